@@ -67,6 +67,7 @@
 #include "Runtime/Sprites/Sprite/Sprite.h"
 #include "Runtime/Sprites/Atlas/SpriteAtlasManager.h"
 #include "Runtime/Sprites/Text/TextRenderingModule.h"
+#include "Runtime/Sprites/Text/TextMeshGenerator.h"
 #include "Runtime/Textures/Base/TexturePropertySheet.h"
 #include "Runtime/Textures/Procedural/SubstanceSystem.h"
 #include "Runtime/Textures/RenderTexture/RenderTexture.h"
@@ -210,6 +211,19 @@
 //   settings, animation)                                 animator lookups when the animation module has them
 namespace
 {
+// The text module, and its sweep of text meshes unused for a few frames in the frame's text-cache slot.
+void InitializeTextRendering()
+{
+    InitializeTextRenderingModule();
+    PlayerLoopCallbacks[kSlotExtensionTextCache] = &TextRendering::TextMeshGenerator::SweepUnused;
+}
+
+void CleanupTextRendering()
+{
+    PlayerLoopCallbacks[kSlotExtensionTextCache] = nullptr;
+    CleanupTextRenderingModule();
+}
+
 const void* FindTypeRecordByClassID(int32_t persistentTypeID)
 {
     return GetTypeRegistry().FindTypeByClassID(persistentTypeID);
@@ -437,8 +451,7 @@ void InstallPlayerServices(const char* bundlePath)
     SetIMGUIScriptingHooks(MakeIMGUIScriptingHooks());
     SetEngineModuleCallbacks(kModuleIMGUI, &InitializeIMGUIModule, &CleanupIMGUIModule);
     // Plain-text layout with FreeType fonts, which the GUI measures and draws text with.
-    SetEngineModuleCallbacks(kModuleTextRendering, &InitializeTextRenderingModule,
-                             &CleanupTextRenderingModule);
+    SetEngineModuleCallbacks(kModuleTextRendering, &InitializeTextRendering, &CleanupTextRendering);
     // Once, however often the services are installed.
     EngineCallbackHub& hub = EngineCallbackHub::Get();
     hub.initializedEngineNoGraphics.Unregister(&ManagedAttributeManager::Create);

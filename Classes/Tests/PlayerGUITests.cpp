@@ -39,3 +39,26 @@ TEST(PlayerGUI, EventCurrentIsSetForUpdateFromTheFirstRepaintOn)
     EXPECT_NE(run.output.find("EventCurrentWatcher: Event.current in Update of frame 2, type 7"), std::string::npos)
         << run.output;
 }
+
+// A label drawn with the default skin finds the built-in font (without it every repaint says it could not
+// load it); batch mode repaints nothing, so there it stays quiet either way.
+TEST(PlayerGUI, ALabelFindsTheBuiltinFont)
+{
+    setenv("LSAN_OPTIONS", PLIMO_LSAN_MESA_OPTIONS, 1);
+    setenv("GALLIUM_DRIVER", "llvmpipe", 1);
+    setenv("LP_NUM_THREADS", "2", 1);
+    BundleFiles files = SampleFiles();
+    files["globalgamemanagers"] = Serialize(GlobalManagersWithAssembly("PlimoPlayerTests.dll"));
+    std::string level = ReadText(fs::path(PLIMO_SAMPLE_DESCRIPTIONS) / "level0.json");
+    level.insert(level.rfind(']'), ScriptedObjectDescriptions("LabelDrawer", "PlimoPlayerTests", "PlimoPlayerTests.dll"));
+    files["level0"] = Serialize(level);
+    const fs::path bundle = MakeBundle("LabelWithBuiltinFont", files, false);
+    for (const char* options : {"-frames 10", "-batchmode -frames 10"})
+    {
+        const PlayerRun run = RunPlayer(bundle, options);
+        ASSERT_EQ(0, run.status) << options << "\n" << run.output;
+        EXPECT_EQ(run.output.find("Couldn't load default font or font material!"), std::string::npos)
+            << options << "\n" << run.output;
+        EXPECT_EQ(run.output.find("Failed to load font from memory"), std::string::npos) << options;
+    }
+}

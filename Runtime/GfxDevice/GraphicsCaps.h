@@ -317,6 +317,8 @@ struct GraphicsCaps
     bool supportsDeferredShading;
 
     bool hasSparseTextures;
+    // Texture contents change through the CPU copy and an apply, not by sub-image uploads to the device.
+    bool updatesTexturesThroughCPUCopy = false;
     uint32_t copyTextureSupport;
     bool isES2;
     float renderScaleMax;

@@ -4,6 +4,7 @@
 #include "Tools/DataWriter/AvatarBuilder.h"
 #include "Tools/DataWriter/ClipBuilder.h"
 #include "Tools/DataWriter/GUISkinBuilder.h"
+#include "Tools/DataWriter/FontBuilder.h"
 #include "Tools/DataWriter/MaterialBuilder.h"
 #include "Tools/DataWriter/MeshBuilder.h"
 #include "Tools/DataWriter/PixelPicture.h"
@@ -297,6 +298,11 @@ bool ParseDataDescription(const std::string& json, DataDescription& description,
             return false;
         }
         if (entry.HasMember("guiSkin") && !BuildGUISkinObject(entry["guiSkin"], object, error))
+        {
+            error = "object " + std::to_string(object.localIdentifier) + ": " + error;
+            return false;
+        }
+        if (entry.HasMember("font") && !BuildFontObject(entry["font"], object, error))
         {
             error = "object " + std::to_string(object.localIdentifier) + ": " + error;
             return false;

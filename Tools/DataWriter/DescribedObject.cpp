@@ -237,6 +237,12 @@ PLIMO_DECLARE_CLASS_REGISTRATION(Texture2D);
 PLIMO_DECLARE_CLASS_REGISTRATION(ProceduralMaterial);
 PLIMO_DECLARE_CLASS_REGISTRATION(ProceduralTexture);
 PLIMO_DECLARE_CLASS_REGISTRATION(SubstanceArchive);
+PLIMO_DECLARE_CLASS_REGISTRATION(Material);
+PLIMO_DECLARE_CLASS_REGISTRATION(Texture);
+namespace TextRendering
+{
+PLIMO_DECLARE_CLASS_REGISTRATION(Font);
+}
 
 void RegisterWrittenClasses()
 {
@@ -246,6 +252,7 @@ void RegisterWrittenClasses()
     for (ClassRegistration* registration :
          {&GetClassRegistration_Shader(), &GetClassRegistration_Texture2D(),
           &GetClassRegistration_ProceduralMaterial(), &GetClassRegistration_ProceduralTexture(),
-          &GetClassRegistration_SubstanceArchive()})
+          &GetClassRegistration_SubstanceArchive(), &GetClassRegistration_Material(),
+          &GetClassRegistration_Texture(), &TextRendering::GetClassRegistration_Font()})
         registration->Register(registry);
 }

@@ -79,6 +79,13 @@ public:
         m_Found = true;
     }
 
+    // The stored type name plays no part in a description.
+    template <typename T>
+    void TransferWithTypeString(T& data, const char* name, const char*, uint32_t flags = kNoTransferFlags)
+    {
+        Transfer(data, name, flags);
+    }
+
     // Maps with text keys are JSON objects; other containers JSON arrays.
     template <typename Container>
     void TransferSTLStyleArray(Container& container, uint32_t = kNoTransferFlags)

@@ -671,9 +671,10 @@ TEST(GUIStyleBindings, DrawingAndMeasuringThroughContents)
                       "System.String,System.Single)",
                       int32_t(*)(void*, ScriptingStringPtr, float))(&record, Text("abc"), 100.0f),
               0);
-    EXPECT_EQ(
+    // The built-in "Arial.ttf" spaces its lines as DejaVu Sans does at 16 pixels: 2384 of 2048 units per em.
+    EXPECT_FLOAT_EQ(
         BINDING("PlimoEngine.GUIStyle::Internal_GetLineHeight(System.IntPtr)", float (*)(void*))(&record),
-        0.0f);
+        16.0f * 2384.0f / 2048.0f);
     ColorRGBA color(1.0f, 1.0f, 1.0f, 1.0f);
     BINDING("PlimoEngine.GUIStyle::INTERNAL_CALL_Internal_DrawCursor(System.IntPtr,PlimoEngine.Rect&,"
             "PlimoEngine.GUIContent,System.Int32,PlimoEngine.Color&)",

@@ -49,6 +49,11 @@ double GetGameCurrentTime()
     return ReadTime(s_TimeSource.currentTime);
 }
 
+int32_t GetGameFrameCount()
+{
+    return s_TimeSource.frameCount != nullptr ? s_TimeSource.frameCount() : 0;
+}
+
 DelayedCallManager::PassClock DelayedCallManager::ReadLiveClock()
 {
     const double fixedTime = ReadTime(s_TimeSource.fixedTime);

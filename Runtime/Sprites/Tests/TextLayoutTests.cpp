@@ -5,6 +5,7 @@
 #include "Runtime/SceneGraph/Objects/Object.h"
 #include "Runtime/Sprites/Text/Font.h"
 #include "Runtime/Sprites/Text/TextGenerator.h"
+#include "Runtime/Sprites/Text/TextMeshGenerator.h"
 #include "Runtime/Sprites/Text/TextRenderingModule.h"
 
 #include <ft2build.h>
@@ -71,7 +72,7 @@ private:
     FT_Face m_Face = nullptr;
 };
 
-class TextLayout : public testing::Test
+class PlainTextLayout : public testing::Test
 {
 protected:
     void SetUp() override
@@ -107,7 +108,7 @@ protected:
 };
 } // namespace
 
-TEST_F(TextLayout, FontMetricsComeFromTheFace)
+TEST_F(PlainTextLayout, FontMetricsComeFromTheFace)
 {
     EXPECT_EQ(m_Font->GetFontSize(), kFontSize);
     EXPECT_FLOAT_EQ(m_Font->GetLineSpacing(), m_Face.LineSpacing(kFontSize));
@@ -130,7 +131,7 @@ TEST_F(TextLayout, FontMetricsComeFromTheFace)
     Object::DestroyAndFree(broken);
 }
 
-TEST_F(TextLayout, LinesAreSummedAdvancesWithKerning)
+TEST_F(PlainTextLayout, LinesAreSummedAdvancesWithKerning)
 {
     struct Case
     {
@@ -165,7 +166,7 @@ TEST_F(TextLayout, LinesAreSummedAdvancesWithKerning)
     EXPECT_NE(m_Face.Kerning('A', 'V', kFontSize), 0.0f);
 }
 
-TEST_F(TextLayout, WordWrapBreaksAtTheLastSpaceOnly)
+TEST_F(PlainTextLayout, WordWrapBreaksAtTheLastSpaceOnly)
 {
     const float first = m_Face.Width("wrap these", kFontSize);
     const float whole = m_Face.Width("wrap these words", kFontSize);
@@ -183,7 +184,7 @@ TEST_F(TextLayout, WordWrapBreaksAtTheLastSpaceOnly)
     EXPECT_FLOAT_EQ(overlong.width, m_Face.Width("unbreakable", kFontSize));
 }
 
-TEST_F(TextLayout, AnchorsAndCursors)
+TEST_F(PlainTextLayout, AnchorsAndCursors)
 {
     const Rectf rect(10.0f, 20.0f, 200.0f, 100.0f);
     const float lineHeight = m_Face.LineSpacing(kFontSize);
@@ -232,7 +233,7 @@ TEST_F(TextLayout, AnchorsAndCursors)
     EXPECT_EQ(module.GetCursorIndex(twoLines, rect, Vector2f(1000.0f, 20.0f + lineHeight * 1.5f)), 5);
 }
 
-TEST_F(TextLayout, CharactersThatFitAndTheCache)
+TEST_F(PlainTextLayout, CharactersThatFitAndTheCache)
 {
     ITextRenderingModule& module = *GetTextRenderingModule();
     UTF16String text("abcdef", kMemTempAlloc);
@@ -271,17 +272,24 @@ TEST_F(TextLayout, CharactersThatFitAndTheCache)
 }
 
 // Every scene load lays text out anew; the module's slot is empty outside its life.
-TEST_F(TextLayout, SceneLoadsDiscardLayoutsAndTheSlotIsEmptyOutsideTheModulesLife)
+TEST_F(PlainTextLayout, SceneLoadsDiscardLayoutsAndTheSlotIsEmptyOutsideTheModulesLife)
 {
     const float lineHeight = Generate("loaded", Settings()).lineHeight;
     const float spacing = m_Font->GetLineSpacing();
     m_Font->SetLineSpacing(2 * spacing);
     EXPECT_FLOAT_EQ(Generate("loaded", Settings()).lineHeight, lineHeight);
+    const uint16_t text[] = {'h', 'i'};
+    ASSERT_NE(nullptr, TextMeshGenerator::Acquire(text, 2, m_Font, TextMeshSettings()));
+    EXPECT_EQ(1, TextMeshGenerator::GetGeneratorCount());
     EngineCallbackHub::Get().afterSceneIntegration.Invoke(nullptr, nullptr, 0);
     EXPECT_FLOAT_EQ(Generate("loaded", Settings()).lineHeight, 2 * lineHeight);
+    EXPECT_EQ(0, TextMeshGenerator::GetGeneratorCount());
     m_Font->SetLineSpacing(spacing);
 
+    // Quitting drops every text mesh too.
+    ASSERT_NE(nullptr, TextMeshGenerator::Acquire(text, 2, m_Font, TextMeshSettings()));
     CleanupTextRenderingModule();
+    EXPECT_EQ(0, TextMeshGenerator::GetGeneratorCount());
     EXPECT_EQ(nullptr, GetTextRenderingModule());
     // Without the module a scene load has nothing to discard.
     EngineCallbackHub::Get().afterSceneIntegration.Invoke(nullptr, nullptr, 0);

@@ -8,6 +8,7 @@
 #include "Runtime/ShaderProperties/FastPropertyName.h"
 #include "Runtime/Shaders/Materials/Material.h"
 #include "Runtime/Sprites/Text/FontFaceCache.h"
+#include "Runtime/Sprites/Text/FontTransfer.h"
 #include "Runtime/Sprites/Text/TextRenderingInterface.h"
 #include "Runtime/Textures/Base/Texture.h"
 #include "Runtime/Transfer/Transfer/CoreValueTransfers.h"
@@ -22,11 +23,6 @@
 #include <cstring>
 #include <type_traits>
 
-template <>
-struct MightContainObjectReference<TextRendering::CharacterInfo>
-{
-    static constexpr bool value = false;
-};
 
 namespace TextRendering
 {
@@ -40,8 +36,8 @@ FT_Face FaceOf(void* face)
 {
     return static_cast<FT_Face>(face);
 }
+} // namespace
 
-// The glyph index's order; lookups need all four equal.
 bool GlyphKeyLess(const CharacterInfo& a, const CharacterInfo& b)
 {
     if (a.index != b.index)
@@ -56,43 +52,6 @@ bool GlyphKeyLess(const CharacterInfo& a, const CharacterInfo& b)
 bool SameGlyphKey(const CharacterInfo& a, const CharacterInfo& b)
 {
     return a.index == b.index && a.size == b.size && a.style == b.style && a.scale == b.scale;
-}
-
-bool KerningLess(const KerningEntry& a, const KerningEntry& b)
-{
-    return a.first < b.first;
-}
-
-// A grid font's per-character advance, as stored before fonts had a character table.
-struct GridAdvance
-{
-    DECLARE_SERIALIZE_TYPE("pair")
-    template <class TransferFunction>
-    void Transfer(TransferFunction& transfer)
-    {
-        TRANSFER(first);
-        TRANSFER(second);
-    }
-    int32_t first = 0;
-    float second = 0;
-};
-} // namespace
-
-template <class TransferFunction>
-void CharacterInfo::Transfer(TransferFunction& transfer)
-{
-    transfer.SetVersion(2);
-    uint32_t storedIndex = uint32_t(index);
-    transfer.Transfer(storedIndex, "index");
-    index = int32_t(storedIndex);
-    TRANSFER(uv);
-    TRANSFER(vert);
-    TRANSFER(advance);
-    TRANSFER(flipped);
-    transfer.Align();
-    // Before the advance was its own field it was the quad's width.
-    if (transfer.IsReading() && !transfer.IsCurrentVersion())
-        advance = vert.width;
 }
 
 FontBody::FontBody(MemLabelIdentifier label, Font* font)
@@ -142,103 +101,6 @@ void Font::SetDefaultMaterial(Material* material)
     m_DefaultMaterial = material;
 }
 
-template <class TransferFunction>
-void Font::TransferGridFont(TransferFunction& transfer)
-{
-    bool gridFont = false;
-    transfer.Transfer(gridFont, "m_GridFont");
-    if (!gridFont)
-        return;
-    int32_t countX = 0, countY = 0;
-    dynamic_array<GridAdvance> advances(kMemTempAlloc);
-    transfer.Transfer(countX, "m_FontCountX");
-    transfer.Transfer(countY, "m_FontCountY");
-    transfer.Transfer(advances, "m_PerCharacterKerning");
-    // Untrusted counts: a grid past 16-bit cells (the stored form's limit) is no grid.
-    if (countX <= 0 || countY <= 0 || countX > 0xFFFF || countY > 0xFFFF || int64_t(countX) * countY > 0xFFFF)
-        return;
-    FontBody& body = *m_Body;
-    body.m_PixelScale = -float(countX);
-    const int32_t cells = countX * countY;
-    for (int32_t i = 0; i < cells; ++i)
-    {
-        const uint16_t column = uint16_t(i % countX), row = uint16_t(i / countX);
-        CharacterInfo cell;
-        cell.index = i;
-        cell.uv = Rectf(float(column) / float(countX), 1 - float(row) / float(countY) - 1 / float(countY),
-                        1 / float(countX), 1 / float(countY));
-        cell.vert = Rectf(0, 0, 1, -1);
-        cell.advance = 1;
-        for (const GridAdvance& entry : advances)
-            if (entry.first - body.m_AsciiStartOffset == i)
-                cell.advance = entry.second;
-        body.m_CharacterRects.push_back(cell);
-    }
-}
-
-template <class TransferFunction>
-void Font::Transfer(TransferFunction& transfer)
-{
-    constexpr bool kRemap = std::is_same_v<TransferFunction, ReferenceRemapTransfer>;
-    Super::Transfer(transfer);
-    FontBody& body = *m_Body;
-    transfer.SetVersion(5);
-    TRANSFER(m_LineSpacing);
-    TRANSFER(m_DefaultMaterial);
-    if (transfer.IsVersionEqual(1))
-        m_LineSpacing += 1;
-    // Stored as a float, read back by truncation.
-    float fontSize = float(m_FontSize);
-    transfer.Transfer(fontSize, "m_FontSize");
-    if (transfer.IsReading())
-        m_FontSize = int32_t(fontSize);
-    TRANSFER(m_Texture);
-    transfer.Align();
-    transfer.Transfer(body.m_AsciiStartOffset, "m_AsciiStartOffset");
-    transfer.Transfer(body.m_Tracking, "m_Tracking");
-    transfer.Transfer(body.m_CharacterSpacing, "m_CharacterSpacing");
-    transfer.Transfer(body.m_CharacterPadding, "m_CharacterPadding");
-    transfer.Transfer(body.m_ConvertCase, "m_ConvertCase");
-    if constexpr (!kRemap)
-    {
-        // A dynamic font renders its glyphs: they are no part of the asset.
-        if (body.m_ConvertCase == kDynamicFontConvertCase)
-        {
-            dynamic_array<CharacterInfo> none(kMemTempAlloc);
-            transfer.Transfer(none, "m_CharacterRects");
-        }
-        else
-            transfer.Transfer(body.m_CharacterRects, "m_CharacterRects");
-        transfer.Align();
-        transfer.TransferWithTypeString(body.m_KerningValues, "m_KerningValues", "map");
-        if (transfer.IsReading())
-            std::stable_sort(body.m_KerningValues.begin(), body.m_KerningValues.end(), &KerningLess);
-        transfer.Transfer(body.m_PixelScale, "m_PixelScale");
-        transfer.Align();
-        // The embedded face reads the bytes in place: it goes before they are replaced.
-        if (transfer.IsReading())
-            body.m_FaceCache.Clear();
-        transfer.Transfer(body.m_FontData, "m_FontData");
-        transfer.Align();
-        transfer.Transfer(body.m_Ascent, "m_Ascent");
-        if (transfer.IsVersionSmallerOrEqual(4))
-            body.m_Descent = body.m_Ascent - m_LineSpacing;
-        else
-            transfer.Transfer(body.m_Descent, "m_Descent");
-        transfer.Transfer(body.m_DefaultStyle, "m_DefaultStyle");
-        transfer.Transfer(body.m_FontNames, "m_FontNames");
-        transfer.Align();
-    }
-    transfer.Transfer(body.m_FallbackFonts, "m_FallbackFonts");
-    transfer.Align();
-    if constexpr (!kRemap)
-    {
-        transfer.Transfer(body.m_FontRenderingMode, "m_FontRenderingMode");
-        if (transfer.IsVersionSmallerOrEqual(3))
-            TransferGridFont(transfer);
-    }
-}
-
 void Font::PostLoad(PostLoadMode mode)
 {
     Super::PostLoad(mode);
@@ -265,6 +127,7 @@ void Font::PostLoad(PostLoadMode mode)
             body.m_FontNames.push_back(core::string("Arial", GetMemoryLabel()));
         }
         LoadEmbeddedFace();
+        RebuildDynamicTexture();
     }
     // Text laid out against the old glyphs is laid out again.
     if ((mode & 1) == 0)
@@ -421,6 +284,25 @@ float Font::GlyphAdvance(int32_t code, int32_t size, int32_t style, uint32_t* ov
 {
     const CharacterInfo* glyph = FindGlyph(code, size, style, overrides, scale);
     return glyph != nullptr ? glyph->advance * m_Body->m_Tracking : 0;
+}
+
+int32_t Font::CharactersFittingWidth(const uint16_t* text, int32_t length, int32_t size, int32_t style,
+                                     float width)
+{
+    // Measured with the glyphs of the size and style measured: made at the default size, every other
+    // size would read as missing.
+    EnsureGlyphs(text, length, size, style, nullptr, 0, 1);
+    float sum = 0;
+    for (int32_t i = 0; i < length; ++i)
+    {
+        const float advance = GlyphAdvance(text[i], size, style, nullptr, 1);
+        if (advance == 0)
+            return -1;
+        sum += advance;
+        if (sum > width)
+            return i;
+    }
+    return length;
 }
 
 bool Font::LookupKerning(uint16_t first, uint16_t second, float& amount) const

@@ -4,6 +4,7 @@
 #include "Runtime/SceneGraph/Tags/NamedObject.h"
 #include "Runtime/SceneGraph/Types/ClassRegistration.h"
 #include "Runtime/Sprites/Text/FontBody.h"
+#include "Runtime/Sprites/Text/RichTextSpan.h"
 
 #include <cstdint>
 
@@ -51,6 +52,9 @@ public:
                     int32_t frame);
     // The advance times the tracking; 0 for a missing glyph.
     float GlyphAdvance(int32_t code, int32_t size, int32_t style, uint32_t* overrides, float scale) const;
+    // How many characters from the start fit the width at the size and style (made available first);
+    // -1 when one of them has no advance.
+    int32_t CharactersFittingWidth(const uint16_t* text, int32_t length, int32_t size, int32_t style, float width);
     // False when the pair has no kerning.
     bool LookupKerning(uint16_t first, uint16_t second, float& amount) const;
     // The texture, else the default material's "_MainTex"; 0 when neither resolves.
@@ -61,6 +65,24 @@ public:
     // A dynamic font's own face from its bytes, its family put first among its names; an ascent not
     // stored is measured from the first face its names or the fallback families find.
     void LoadEmbeddedFace();
+
+    // Dynamic glyphs. The text's characters (UTF-16) at the sizes and styles its spans give, rendered
+    // and packed into the texture where missing; a full texture grows and is rebuilt with every layout
+    // discarded. False when they do not fit even the largest texture. A static font has them all.
+    bool EnsureGlyphs(const uint16_t* text, int32_t length, int32_t size, int32_t style,
+                      const RichTextSpan* spans, int32_t spanCount, float scale);
+    // Renders the glyph into a free cell of the texture and indexes it; false when the texture is full.
+    bool RasteriseAndPlaceGlyph(int32_t code, int32_t size, int32_t style, float scale);
+    // The texture emptied at its packing size (clamped and false past the device limit), every glyph
+    // dropped.
+    bool RebuildDynamicTexture();
+    void GrowTexture(int32_t glyphPixelSize);
+    // Every dynamic font's texture rebuilt, then every layout discarded.
+    static void RebuildAllDynamicTextures();
+    // Tells scripts that the font's texture was rebuilt; installed by the scripting layer.
+    void NotifyTextureRebuilt();
+    typedef void (*TextureRebuiltCallback)(Font& font);
+    static void SetTextureRebuiltCallback(TextureRebuiltCallback callback);
 
     // Reads the face; false (and logged) when the file is not a font FreeType can read.
     bool LoadFromFile(const char* path, int32_t pixelSize);
@@ -88,6 +110,8 @@ private:
                                    float scale) const;
     template <class TransferFunction>
     void TransferGridFont(TransferFunction& transfer);
+    void AddGlyph(const CharacterInfo& glyph);
+    bool PlaceMissingGlyphs(const dynamic_array<CharacterInfo>& needed, bool& rendered);
 
     // FT_Face; opaque so that FreeType stays out of every includer.
     void* m_Face;

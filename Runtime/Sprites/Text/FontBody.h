@@ -39,6 +39,10 @@ struct CharacterInfo
     bool flipped = false;
 };
 
+// The glyph index's order by (index, size, style, scale); lookups need all four equal.
+bool GlyphKeyLess(const CharacterInfo& a, const CharacterInfo& b);
+bool SameGlyphKey(const CharacterInfo& a, const CharacterInfo& b);
+
 // Kerning between two character codes, as stored: ((first, second), amount).
 typedef std::pair<std::pair<uint16_t, uint16_t>, float> KerningEntry;
 

@@ -6,6 +6,7 @@
 #include "Runtime/Core/Modules/ModuleInterfaces.h"
 #include "Runtime/Sprites/Text/Font.h"
 #include "Runtime/Sprites/Text/TextGenerator.h"
+#include "Runtime/Sprites/Text/TextMeshGenerator.h"
 
 #include <cmath>
 #include <cstring>
@@ -58,6 +59,7 @@ public:
         for (CachedGenerator& entry : m_Cache)
             entry.used = false;
         m_Next = 0;
+        TextMeshGenerator::DiscardAll();
     }
 
 private:
@@ -181,6 +183,7 @@ void CleanupTextRenderingModule()
     SetITextRendering(nullptr);
     PLIMO_DELETE(s_Module, kMemFont);
     s_Module = nullptr;
+    TextRendering::TextMeshGenerator::DiscardAll();
 }
 
 namespace TextRendering

@@ -20,6 +20,7 @@
 #include "Runtime/Transfer/Tests/TransferTestSupport.h"
 #include "Runtime/Transfer/Transfer/CoreValueTransfers.h"
 #include "Runtime/Transfer/Transfer/TransferMacros.h"
+#include "Tools/DataWriter/FontBuilder.h"
 #include "Runtime/Transfer/TypeTree/TypeTree.h"
 #include "Tools/DataWriter/DataDescription.h"
 #include "Tools/DataWriter/DescribedObject.h"
@@ -478,6 +479,8 @@ TEST_F(DataWriterTest, ProceduralObjectsAreWrittenInTheirClassesLayouts)
 
 TEST_F(DataWriterTest, SampleBuiltinShadersSitAtTheirBuiltinIdentifiers)
 {
+    // The built-in font takes its bytes from the file the build names.
+    SetDataWriterInputFile("DejaVuSans", PLIMO_DEJAVU_SANS_FONT);
     std::ifstream in(std::string(PLIMO_SAMPLE_DESCRIPTIONS) + "/plimo default resources.json");
     std::stringstream text;
     text << in.rdbuf();
