@@ -72,11 +72,14 @@ testing::Environment* const s_Environment = testing::AddGlobalTestEnvironment(ne
 void RunFrames(int count)
 {
     for (int i = 0; i < count; ++i)
-    {
-        s_Ticks += 20000000;
-        PlatformBeforeFrame();
-        PlatformFrame();
-    }
+        RunFrameOf(20000000);
+}
+
+void RunFrameOf(uint64_t nanoseconds)
+{
+    s_Ticks += nanoseconds;
+    PlatformBeforeFrame();
+    PlatformFrame();
 }
 
 brenic::Ref<PlimoEngine::GameObject> NewObject(const char* name)

@@ -4,6 +4,7 @@
 #include "Platform/Brenic/ClassRecord.h"
 #include "Platform/Brenic/Exceptions.h"
 
+#include <cstdint>
 #include <string>
 
 // The engine started in this process on the sample bundle, whose script manager names the game and the
@@ -11,7 +12,9 @@
 
 extern const brenic::ImageRecord kGameUnitTestImage;
 
+// Frames of 0.02 s.
 void RunFrames(int count);
+void RunFrameOf(uint64_t nanoseconds);
 brenic::Ref<PlimoEngine::GameObject> NewObject(const char* name);
 // SetActive calls the engine was asked for since the start.
 int EngineSetActiveCalls();
