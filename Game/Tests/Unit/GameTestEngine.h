@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Managed/PlimoEngine/Animation/AnimationComponents.h"
 #include "Managed/PlimoEngine/Core/GameObject.h"
 #include "Platform/Brenic/ClassRecord.h"
 #include "Platform/Brenic/Exceptions.h"
@@ -16,6 +17,8 @@ extern const brenic::ImageRecord kGameUnitTestImage;
 void RunFrames(int count);
 void RunFrameOf(uint64_t nanoseconds);
 brenic::Ref<PlimoEngine::GameObject> NewObject(const char* name);
+// The value last set on the animator's float of that name; NaN when none was.
+float LastAnimatorFloat(brenic::Ref<PlimoEngine::Animator> animator, const char* name);
 // SetActive calls the engine was asked for since the start.
 int EngineSetActiveCalls();
 
