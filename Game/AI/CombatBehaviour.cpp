@@ -2,7 +2,7 @@
 
 #include "Game/AI/CommandBrain.h"
 #include "Game/Characters/Character.h"
-#include "Game/Characters/NavMover.h"
+#include "Game/World/NavMover.h"
 #include "Game/Combat/Weapon.h"
 #include "Game/Core/MarrowtideImage.h"
 #include "Platform/Brenic/ClassLibrary/Reflection.h"

@@ -1,6 +1,6 @@
 #include "Game/Characters/Character.h"
 
-#include "Game/Characters/NavMover.h"
+#include "Game/World/NavMover.h"
 #include "Game/Characters/WeaponRig.h"
 #include "Game/Combat/Weapon.h"
 #include "Game/Core/MarrowtideImage.h"

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "Game/Characters/Combatant.h"
-#include "Game/Characters/NavMover.h"
+#include "Game/World/NavMover.h"
 #include "Game/Characters/WeaponRig.h"
 #include "Game/Combat/Weapon.h"
 #include "Game/Items/Inventory.h"

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Game/Items/Item.h"
 #include "Platform/Brenic/ManagedClass.h"
 #include "Platform/Brenic/Ref.h"
 
@@ -10,8 +11,6 @@
 
 namespace Marrowtide
 {
-class Item;
-
 struct ExchangeInfo
 {
     PLIMO_VALUE_TYPE(ExchangeInfo)

@@ -6,9 +6,9 @@
 #include "Game/Tests/Unit/GameTestEngine.h"
 #include "Game/World/CoverZone.h"
 #include "Game/World/ObjectPool.h"
-#include "Platform/Brenic/ClassLibrary/StringMethods.h"
 #include "Managed/PlimoEngine/Core/SmallUtilities.h"
 #include "Managed/PlimoEngine/Physics/Colliders.h"
+#include "Platform/Brenic/ClassLibrary/StringMethods.h"
 #include "Platform/Brenic/Describe.h"
 #include "Platform/Brenic/Testing/HeldRefs.h"
 #include "Runtime/Core/Math/Random.h"
@@ -92,7 +92,8 @@ struct Range
 
     explicit Range(float distance, int32_t roundCount = 10)
     {
-        Ref<Marrowtide::Inventory> inventory = shooter->get_gameObject()->AddComponent<Marrowtide::Inventory>();
+        Ref<Marrowtide::Inventory> inventory =
+            shooter->get_gameObject()->AddComponent<Marrowtide::Inventory>();
         shooter->get_gameObject()->AddComponent<Marrowtide::ItemStore>();
         rounds = Object("Rounds", V(0, 0, 0))->AddComponent<Marrowtide::StackItem>();
         rounds->stackable = true;
@@ -102,6 +103,7 @@ struct Range
         inventory->Add(rounds);
         shooter->get_ItemStore()->Init(shooter);
         rounds->OnOwnerChanged(shooter);
+        rig->animatorComponent = shooter->get_gameObject()->AddComponent<PE::Animator>();
         firearm->range = 20;
         firearm->minDamage = 10;
         firearm->maxDamage = 20;
@@ -151,16 +153,15 @@ struct Range
 // beyond the jitter cannot reach under the range, so every shot deals the least.
 TEST(Firearm, DamageFallsFromMaximumCloseByToMinimumAtRange)
 {
-    for (const auto& [distance, low, high] : {std::tuple{0.0f, 21.5f, 22.0f}, {21.0f, 12.0f, 12.0f},
-                                              {40.0f, 12.0f, 12.0f}})
+    for (const auto& [distance, low, high] :
+         {std::tuple{0.0f, 21.5f, 22.0f}, {21.0f, 12.0f, 12.0f}, {40.0f, 12.0f, 12.0f}})
     {
         Range range(distance);
         for (uint32_t seed : {1u, 7u, 99u, 1234u})
         {
             GetGlobalRandom().Seed(seed);
             float undiminished = 0;
-            const float damage =
-                range.firearm->GetDamageAgainst(range.target, V(0, 0, 0), 2, undiminished);
+            const float damage = range.firearm->GetDamageAgainst(range.target, V(0, 0, 0), 2, undiminished);
             EXPECT_GE(damage, low) << distance;
             EXPECT_LE(damage, high) << distance;
             EXPECT_FLOAT_EQ(undiminished, damage) << "nothing between";
@@ -176,9 +177,9 @@ TEST(Firearm, ShotsWithoutAProjectileLandAtOnceWithKindZeroAndAHitDoingNothingIs
     range.target->zoneFactor = 0;
     range.Shoot();
     range.EndFire();
-    EXPECT_EQ(Heard(), (std::vector<std::string>{"TakeHit 12.00 type 6 from 0.5 kind 0",
-                                                 "Resolved 1 12.00 type 6 from 0.5 kind 0",
-                                                 "Resolved 0 0.00 type 6 from 0.5 kind 0", "Finished target"}));
+    EXPECT_EQ(Heard(), (std::vector<std::string>{
+                           "TakeHit 12.00 type 6 from 0.5 kind 0", "Resolved 1 12.00 type 6 from 0.5 kind 0",
+                           "Resolved 0 0.00 type 6 from 0.5 kind 0", "Finished target"}));
     EXPECT_EQ(range.rounds->count, 8) << "misses are paid too";
 }
 
@@ -198,10 +199,13 @@ TEST(Firearm, CoverOnTheLineReducesDamageUnlessItSheltersTheShooterOrIsTheTarget
     EXPECT_EQ(Heard(), std::vector<std::string>{"Resolved 0 0.00 type 6 from 0.5 kind 0"});
 
     second->coverValue = 0;
-    EXPECT_NEAR(range.firearm->GetDamageAgainst(range.target, V(0, 0, 0), 2, undiminished), 12.0f * 0.4f, 1e-4f);
+    EXPECT_NEAR(range.firearm->GetDamageAgainst(range.target, V(0, 0, 0), 2, undiminished), 12.0f * 0.4f,
+                1e-4f);
     // From inside the first wall's zone, and past it as the excluded cover: all of the damage.
-    EXPECT_FLOAT_EQ(range.firearm->GetDamageAgainst(range.target, V(10, 0, 0.5f), 2, undiminished), undiminished);
-    EXPECT_FLOAT_EQ(range.firearm->ComputeDamage(first, V(0, 0, 0), V(30, 0, 0), 2, undiminished), undiminished);
+    EXPECT_FLOAT_EQ(range.firearm->GetDamageAgainst(range.target, V(10, 0, 0.5f), 2, undiminished),
+                    undiminished);
+    EXPECT_FLOAT_EQ(range.firearm->ComputeDamage(first, V(0, 0, 0), V(30, 0, 0), 2, undiminished),
+                    undiminished);
     EXPECT_FLOAT_EQ(undiminished, 12.0f);
     // The target's own cover never counts against shots at it.
     Ref<CoverZone> own = range.target->get_gameObject()->AddComponent<CoverZone>();
@@ -211,7 +215,8 @@ TEST(Firearm, CoverOnTheLineReducesDamageUnlessItSheltersTheShooterOrIsTheTarget
     PE::Object::DestroyImmediate(second);
     Ref<PE::BoxCollider> targetBox = range.target->get_gameObject()->AddComponent<PE::BoxCollider>();
     RunFrames(1);
-    EXPECT_NEAR(range.firearm->GetDamageAgainst(range.target, V(0, 0, 0), 2, undiminished), 12.0f * 0.4f, 1e-4f);
+    EXPECT_NEAR(range.firearm->GetDamageAgainst(range.target, V(0, 0, 0), 2, undiminished), 12.0f * 0.4f,
+                1e-4f);
     PE::Object::DestroyImmediate(targetBox);
 }
 
@@ -244,13 +249,14 @@ TEST(Firearm, ABurstFiresNoMoreShotsThanRoundsAndPaysThemWhenTheFiringEnds)
     range.firearm->burst = true;
     range.Arm(1);
     range.Shoot();
-    EXPECT_EQ(range.rig->burstValue, 1);
+    EXPECT_EQ(LastAnimatorFloat(range.rig->animatorComponent, "Burst"), 1.0f);
     range.Shoot();
-    EXPECT_EQ(range.rig->burstValue, 0);
+    EXPECT_EQ(LastAnimatorFloat(range.rig->animatorComponent, "Burst"), 0.0f);
     EXPECT_EQ(range.rounds->count, 2) << "counted, not paid yet";
-    range.rig->burstValue = 7;
+    range.rig->SetBurstParameter(7.0f);
     range.Shoot();
-    EXPECT_EQ(range.rig->burstValue, 7) << "the third shot time does nothing";
+    EXPECT_EQ(LastAnimatorFloat(range.rig->animatorComponent, "Burst"), 7.0f)
+        << "the third shot time does nothing";
     range.EndFire();
     EXPECT_EQ(range.rounds->count, 0);
     EXPECT_EQ(Heard().size(), 5u) << "two hits, two results, the end";

@@ -11,6 +11,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <map>
+#include <utility>
+
 #include <unistd.h>
 
 const brenic::ImageRecord kGameUnitTestImage = {"MarrowtideUnitTests.dll"};
@@ -20,6 +24,8 @@ namespace
 uint64_t s_Ticks = 1000000000;
 int s_SetActiveCalls = 0;
 void (*s_EngineSetActive)(System::Object*, bool) = nullptr;
+void (*s_EngineSetFloat)(System::Object*, int32_t, float) = nullptr;
+std::map<std::pair<const System::Object*, int32_t>, float> s_AnimatorFloats;
 
 uint64_t TestTicks()
 {
@@ -30,6 +36,12 @@ void CountingSetActive(System::Object* self, bool value)
 {
     ++s_SetActiveCalls;
     s_EngineSetActive(self, value);
+}
+
+void RecordingSetFloat(System::Object* self, int32_t id, float value)
+{
+    s_AnimatorFloats[{self, id}] = value;
+    s_EngineSetFloat(self, id, value);
 }
 
 class GameEngine : public testing::Environment
@@ -53,6 +65,11 @@ public:
             reinterpret_cast<void (*)(System::Object*, bool)>(brenic::ResolveInternalCall(kSetActive));
         ASSERT_NE(s_EngineSetActive, nullptr);
         brenic::AddInternalCall(kSetActive, &CountingSetActive);
+        const char* const kSetFloat = "PlimoEngine.Animator::SetFloatID(System.Int32,System.Single)";
+        s_EngineSetFloat = reinterpret_cast<void (*)(System::Object*, int32_t, float)>(
+            brenic::ResolveInternalCall(kSetFloat));
+        ASSERT_NE(s_EngineSetFloat, nullptr);
+        brenic::AddInternalCall(kSetFloat, &RecordingSetFloat);
         RunFrames(2);
     }
     void TearDown() override
@@ -72,16 +89,26 @@ testing::Environment* const s_Environment = testing::AddGlobalTestEnvironment(ne
 void RunFrames(int count)
 {
     for (int i = 0; i < count; ++i)
-    {
-        s_Ticks += 20000000;
-        PlatformBeforeFrame();
-        PlatformFrame();
-    }
+        RunFrameOf(20000000);
+}
+
+void RunFrameOf(uint64_t nanoseconds)
+{
+    s_Ticks += nanoseconds;
+    PlatformBeforeFrame();
+    PlatformFrame();
 }
 
 brenic::Ref<PlimoEngine::GameObject> NewObject(const char* name)
 {
     return PlimoEngine::GameObject::New(brenic::Strings::FromUtf8(name));
+}
+
+float LastAnimatorFloat(brenic::Ref<PlimoEngine::Animator> animator, const char* name)
+{
+    const int32_t id = PlimoEngine::Animator::StringToHash(brenic::Strings::FromUtf8(name));
+    const auto found = s_AnimatorFloats.find({animator.GetObject(), id});
+    return found == s_AnimatorFloats.end() ? std::nanf("") : found->second;
 }
 
 int EngineSetActiveCalls()

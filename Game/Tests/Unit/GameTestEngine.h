@@ -1,9 +1,11 @@
 #pragma once
 
+#include "Managed/PlimoEngine/Animation/AnimationComponents.h"
 #include "Managed/PlimoEngine/Core/GameObject.h"
 #include "Platform/Brenic/ClassRecord.h"
 #include "Platform/Brenic/Exceptions.h"
 
+#include <cstdint>
 #include <string>
 
 // The engine started in this process on the sample bundle, whose script manager names the game and the
@@ -11,8 +13,12 @@
 
 extern const brenic::ImageRecord kGameUnitTestImage;
 
+// Frames of 0.02 s.
 void RunFrames(int count);
+void RunFrameOf(uint64_t nanoseconds);
 brenic::Ref<PlimoEngine::GameObject> NewObject(const char* name);
+// The value last set on the animator's float of that name; NaN when none was.
+float LastAnimatorFloat(brenic::Ref<PlimoEngine::Animator> animator, const char* name);
 // SetActive calls the engine was asked for since the start.
 int EngineSetActiveCalls();
 
