@@ -32,39 +32,6 @@ TEST(PlayerScriptComponents, AComponentWithoutItsClassLoadsAndThePlayerRuns)
 
 namespace
 {
-// A second game object "Forward" (local identifiers 400 to 402) whose script component uses the script
-// asset 19 of the scripted objects, with the stored fields given as there.
-std::string ForwardReporterDescriptions(const std::string& storedFields)
-{
-    return R"(,
-  {"localIdentifier": 400, "classID": 1, "className": "GameObject", "version": 5, "fields": [
-    {"name": "m_Component", "type": "vector", "element": {"type": "ComponentPair", "fields": [
-      {"name": "component", "type": "PPtr<Component>"}]},
-     "value": [{"component": {"fileID": 0, "pathID": 401}}, {"component": {"fileID": 0, "pathID": 402}}]},
-    {"name": "m_Layer", "type": "unsigned int", "value": 0},
-    {"name": "m_Name", "type": "string", "value": "Forward"},
-    {"name": "m_Tag", "type": "UInt16", "value": 0},
-    {"name": "m_IsActive", "type": "bool", "value": true, "align": true}]},
-  {"localIdentifier": 401, "classID": 4, "className": "Transform", "version": 1, "fields": [
-    {"name": "m_GameObject", "type": "PPtr<GameObject>", "value": {"fileID": 0, "pathID": 400}},
-    {"name": "m_LocalRotation", "type": "Quaternionf", "fields": [{"name": "x", "type": "float"},
-      {"name": "y", "type": "float"}, {"name": "z", "type": "float"}, {"name": "w", "type": "float"}],
-     "value": {"x": 0, "y": 0, "z": 0, "w": 1}},
-    {"name": "m_LocalPosition", "type": "Vector3f", "fields": [{"name": "x", "type": "float"},
-      {"name": "y", "type": "float"}, {"name": "z", "type": "float"}], "value": {"x": 0, "y": 0, "z": 0}},
-    {"name": "m_LocalScale", "type": "Vector3f", "fields": [{"name": "x", "type": "float"},
-      {"name": "y", "type": "float"}, {"name": "z", "type": "float"}], "value": {"x": 1, "y": 1, "z": 1}},
-    {"name": "m_Children", "type": "vector", "element": {"type": "PPtr<Transform>"}, "value": []},
-    {"name": "m_Father", "type": "PPtr<Transform>", "value": {"fileID": 0, "pathID": 0}}]},
-  {"localIdentifier": 402, "classID": 114, "className": "MonoBehaviour", "version": 1, "fields": [
-    {"name": "m_GameObject", "type": "PPtr<GameObject>", "value": {"fileID": 0, "pathID": 400}},
-    {"name": "m_Enabled", "type": "UInt8", "value": 1, "align": true},
-    {"name": "m_Script", "type": "PPtr<MonoScript>", "value": {"fileID": 0, "pathID": 19}},
-    {"name": "m_Name", "type": "string", "value": "", "align": true})" +
-           storedFields + R"(]}
-)";
-}
-
 std::string ReporterFields(int tag, int targetID, int peerID)
 {
     return ",\n    {\"name\": \"tag\", \"type\": \"int\", \"value\": " + std::to_string(tag) +
@@ -83,7 +50,8 @@ TEST(PlayerScriptComponents, ScriptFieldsReferToObjectsBeforeAndAfterThemInTheSc
     BundleFiles files = SampleFiles();
     files["globalgamemanagers"] = Serialize(GlobalManagersWithAssembly("PlimoPlayerTests.dll"));
     std::string level = SampleLevelWithTestScript("ReferenceReporter", ReporterFields(1, 400, 402));
-    level.insert(level.rfind(']'), ForwardReporterDescriptions(ReporterFields(2, 20, 22)));
+    level.insert(level.rfind(']'), ScriptedGameObjectDescription(400, "Forward") +
+                                         ScriptComponentDescription(400, 19, ReporterFields(2, 20, 22)) + "\n");
     files["level0"] = Serialize(level);
     const PlayerRun run = RunPlayer(MakeBundle("ScriptReferencesBothWays", files, false));
     EXPECT_EQ(0, run.status) << run.output;

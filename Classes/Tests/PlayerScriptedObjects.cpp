@@ -2,20 +2,25 @@
 
 #include "Classes/Tests/PlayerTestBundles.h"
 
-std::string ScriptedObjectDescriptions(const std::string& className, const std::string& namespaze,
-                                       const std::string& assembly, const std::string& storedFields)
+std::string ScriptedGameObjectDescription(int gameObjectID, const std::string& name)
 {
+    const std::string self = std::to_string(gameObjectID);
     return R"(,
-  {"localIdentifier": 20, "classID": 1, "className": "GameObject", "version": 5, "fields": [
+  {"localIdentifier": )" + self + R"(, "classID": 1, "className": "GameObject", "version": 5, "fields": [
     {"name": "m_Component", "type": "vector", "element": {"type": "ComponentPair", "fields": [
       {"name": "component", "type": "PPtr<Component>"}]},
-     "value": [{"component": {"fileID": 0, "pathID": 21}}, {"component": {"fileID": 0, "pathID": 22}}]},
+     "value": [{"component": {"fileID": 0, "pathID": )" +
+           std::to_string(gameObjectID + 1) + R"(}}, {"component": {"fileID": 0, "pathID": )" +
+           std::to_string(gameObjectID + 2) + R"(}}]},
     {"name": "m_Layer", "type": "unsigned int", "value": 0},
-    {"name": "m_Name", "type": "string", "value": "Scripted"},
+    {"name": "m_Name", "type": "string", "value": ")" +
+           name + R"("},
     {"name": "m_Tag", "type": "UInt16", "value": 0},
     {"name": "m_IsActive", "type": "bool", "value": true, "align": true}]},
-  {"localIdentifier": 21, "classID": 4, "className": "Transform", "version": 1, "fields": [
-    {"name": "m_GameObject", "type": "PPtr<GameObject>", "value": {"fileID": 0, "pathID": 20}},
+  {"localIdentifier": )" + std::to_string(gameObjectID + 1) +
+           R"(, "classID": 4, "className": "Transform", "version": 1, "fields": [
+    {"name": "m_GameObject", "type": "PPtr<GameObject>", "value": {"fileID": 0, "pathID": )" +
+           self + R"(}},
     {"name": "m_LocalRotation", "type": "Quaternionf", "fields": [{"name": "x", "type": "float"},
       {"name": "y", "type": "float"}, {"name": "z", "type": "float"}, {"name": "w", "type": "float"}],
      "value": {"x": 0, "y": 0, "z": 0, "w": 1}},
@@ -24,7 +29,27 @@ std::string ScriptedObjectDescriptions(const std::string& className, const std::
     {"name": "m_LocalScale", "type": "Vector3f", "fields": [{"name": "x", "type": "float"},
       {"name": "y", "type": "float"}, {"name": "z", "type": "float"}], "value": {"x": 1, "y": 1, "z": 1}},
     {"name": "m_Children", "type": "vector", "element": {"type": "PPtr<Transform>"}, "value": []},
-    {"name": "m_Father", "type": "PPtr<Transform>", "value": {"fileID": 0, "pathID": 0}}]},
+    {"name": "m_Father", "type": "PPtr<Transform>", "value": {"fileID": 0, "pathID": 0}}]})";
+}
+
+std::string ScriptComponentDescription(int gameObjectID, int scriptID, const std::string& storedFields)
+{
+    return R"(,
+  {"localIdentifier": )" + std::to_string(gameObjectID + 2) +
+           R"(, "classID": 114, "className": "MonoBehaviour", "version": 1, "fields": [
+    {"name": "m_GameObject", "type": "PPtr<GameObject>", "value": {"fileID": 0, "pathID": )" +
+           std::to_string(gameObjectID) + R"(}},
+    {"name": "m_Enabled", "type": "UInt8", "value": 1, "align": true},
+    {"name": "m_Script", "type": "PPtr<MonoScript>", "value": {"fileID": 0, "pathID": )" +
+           std::to_string(scriptID) + R"(}},
+    {"name": "m_Name", "type": "string", "value": "", "align": true})" +
+           storedFields + R"(]})";
+}
+
+std::string ScriptedObjectDescriptions(const std::string& className, const std::string& namespaze,
+                                       const std::string& assembly, const std::string& storedFields)
+{
+    return ScriptedGameObjectDescription(20, "Scripted") + R"(,
   {"localIdentifier": 19, "classID": 115, "className": "MonoScript", "version": 4, "fields": [
     {"name": "m_Name", "type": "string", "value": ")" +
            className + R"(", "align": true},
@@ -35,14 +60,8 @@ std::string ScriptedObjectDescriptions(const std::string& className, const std::
            namespaze + R"(", "align": true},
     {"name": "m_AssemblyName", "type": "string", "value": ")" +
            assembly + R"(", "align": true},
-    {"name": "m_IsEditorScript", "type": "bool", "value": false}]},
-  {"localIdentifier": 22, "classID": 114, "className": "MonoBehaviour", "version": 1, "fields": [
-    {"name": "m_GameObject", "type": "PPtr<GameObject>", "value": {"fileID": 0, "pathID": 20}},
-    {"name": "m_Enabled", "type": "UInt8", "value": 1, "align": true},
-    {"name": "m_Script", "type": "PPtr<MonoScript>", "value": {"fileID": 0, "pathID": 19}},
-    {"name": "m_Name", "type": "string", "value": "", "align": true})" +
-           storedFields + R"(]}
-)";
+    {"name": "m_IsEditorScript", "type": "bool", "value": false}]})" +
+           ScriptComponentDescription(20, 19, storedFields) + "\n";
 }
 
 std::string SampleLevelWithTestScript(const std::string& className, const std::string& storedFields)

@@ -2,6 +2,13 @@
 
 #include <string>
 
+// A game object (local identifier id) and its transform (id + 1), whose second component is id + 2, as
+// description objects to append to a scene's object list (the text starts with the separating comma).
+std::string ScriptedGameObjectDescription(int gameObjectID, const std::string& name);
+// The script component id + 2 of that game object, using the script asset scriptID, with its stored
+// fields (description fields, each preceded by a comma).
+std::string ScriptComponentDescription(int gameObjectID, int scriptID, const std::string& storedFields = "");
+
 // A game object with a transform and one script component, and the script asset it names, as data-writer
 // description objects to append to a scene's object list (the text starts with the separating comma).
 // Local identifiers 19 to 22. The stored fields follow the component's engine fields: description

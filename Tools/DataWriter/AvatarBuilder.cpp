@@ -6,6 +6,7 @@
 #include "Runtime/Core/Utilities/CRC32.h"
 #include "Tools/DataWriter/BuiltObject.h"
 #include "Tools/DataWriter/DescribedObject.h"
+#include "Tools/DataWriter/MeasuringAllocator.h"
 
 #include <vector>
 
@@ -18,24 +19,6 @@ struct FlatNode
     std::string path;
     int32_t parent;
     xform local;
-};
-
-// The bytes the constant's records take laid end to end, as one blob of them would.
-class MeasuringAllocator final : public memory::Allocator
-{
-public:
-    explicit MeasuringAllocator(memory::Allocator& inner) : m_Inner(inner) {}
-    void* Allocate(size_t size, size_t align) override
-    {
-        m_Size = (m_Size + align - 1) / align * align + size;
-        return m_Inner.Allocate(size, align);
-    }
-    void Deallocate(void* pointer) override { m_Inner.Deallocate(pointer); }
-    size_t Size() const { return m_Size; }
-
-private:
-    memory::Allocator& m_Inner;
-    size_t m_Size = 0;
 };
 
 bool ReadNumbers(const rapidjson::Value& node, const char* key, int count, float* out, std::string& error)

@@ -5,6 +5,7 @@
 #include "Runtime/SceneGraph/Types/TypeRegistry.h"
 #include "Tools/DataWriter/BuiltObject.h"
 #include "Tools/DataWriter/DescribedObject.h"
+#include "Tools/DataWriter/MeasuringAllocator.h"
 
 #include <algorithm>
 #include <array>
@@ -202,24 +203,6 @@ void AddToClip(AnimationClip& clip, const DescribedCurve& curve)
     }
     }
 }
-
-// The bytes the constant's records take laid end to end, as one blob of them would.
-class MeasuringAllocator final : public memory::Allocator
-{
-public:
-    explicit MeasuringAllocator(memory::Allocator& inner) : m_Inner(inner) {}
-    void* Allocate(size_t size, size_t align) override
-    {
-        m_Size = (m_Size + align - 1) / align * align + size;
-        return m_Inner.Allocate(size, align);
-    }
-    void Deallocate(void* pointer) override { m_Inner.Deallocate(pointer); }
-    size_t Size() const { return m_Size; }
-
-private:
-    memory::Allocator& m_Inner;
-    size_t m_Size = 0;
-};
 
 template <typename T>
 T* CopyInto(memory::Allocator& allocator, const std::vector<T>& values)
