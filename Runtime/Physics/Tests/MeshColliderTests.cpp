@@ -303,21 +303,44 @@ TEST_F(MeshColliderFixture, SkinWidthIsClampedAndRebuildsOnlyAnInflatedHull)
 
 TEST_F(MeshColliderFixture, AModifiedMeshRebuildsWithAnOwnCookWhenSetAgain)
 {
-    Mesh& quad = MakeMesh();
-    MeshCollider& collider = AddCollider(MakeObject(), quad);
-    ASSERT_TRUE(collider.UsesSharedKitMesh());
-    physx::PxShape* shape = collider.GetShape();
-    collider.SetSharedMesh(quad.GetInstanceID());
-    EXPECT_EQ(collider.GetShape(), shape) << "the same mesh again changes nothing";
-    const Vector3f moved[] = {Vector3f(-1, 1, -1), Vector3f(1, 1, -1), Vector3f(1, 1, 1), Vector3f(-1, 1, 1)};
-    quad.SetPositions(moved, 4);
-    EXPECT_EQ(collider.GetShape(), shape) << "no rebuild at once";
-    collider.SetSharedMesh(quad.GetInstanceID());
-    ASSERT_TRUE(collider.HasShape());
-    EXPECT_FALSE(collider.UsesSharedKitMesh());
-    RaycastHit hit;
-    ASSERT_TRUE(collider.Raycast(PhysicsRay{Vector3f(0.5f, 5, -0.5f), Vector3f(0, -1, 0)}, hit, 10.0f));
-    EXPECT_FLOAT_EQ(hit.distance, 4.0f);
+    // Shared: the mesh's cook is outdated, so the rebuild cooks for the collider. Mirrored: the mesh never
+    // got shared data; the own cook is replaced by one of the new vertices and the old one given back.
+    struct Case
+    {
+        const char* name;
+        Vector3f scale;
+        bool sharedBefore;
+    } cases[] = {{"shared", Vector3f(1, 1, 1), true}, {"mirrored", Vector3f(-1, 1, 1), false}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        Mesh& quad = MakeMesh();
+        GameObject& object = MakeObject();
+        TransformOf(object).SetLocalScale(c.scale);
+        MeshCollider& collider = AddCollider(object, quad);
+        ASSERT_TRUE(collider.HasShape());
+        ASSERT_EQ(collider.UsesSharedKitMesh(), c.sharedBefore);
+        EXPECT_EQ(quad.GetCollisionMeshCache().GetHeldTriangleMesh() != nullptr, c.sharedBefore);
+        physx::PxShape* shape = collider.GetShape();
+        void* ownBefore = collider.GetOwnedKitMesh();
+        collider.SetSharedMesh(quad.GetInstanceID());
+        EXPECT_EQ(collider.GetShape(), shape) << "the same mesh again changes nothing";
+        const Vector3f moved[] = {Vector3f(-1, 1, -1), Vector3f(1, 1, -1), Vector3f(1, 1, 1), Vector3f(-1, 1, 1)};
+        quad.SetPositions(moved, 4);
+        EXPECT_EQ(collider.GetShape(), shape) << "no rebuild at once";
+        const physx::PxU32 live = physx::PxTriangleMesh::liveCount();
+        collider.SetSharedMesh(quad.GetInstanceID());
+        ASSERT_TRUE(collider.HasShape());
+        EXPECT_FALSE(collider.UsesSharedKitMesh());
+        ASSERT_NE(collider.GetOwnedKitMesh(), nullptr);
+        EXPECT_NE(collider.GetOwnedKitMesh(), ownBefore);
+        // One own cook more when the shared one stays with the mesh; the same count when it replaces one.
+        EXPECT_EQ(physx::PxTriangleMesh::liveCount(), live + (c.sharedBefore ? 1 : 0));
+        EXPECT_EQ(quad.GetCollisionMeshCache().GetHeldTriangleMesh() != nullptr, c.sharedBefore);
+        RaycastHit hit;
+        ASSERT_TRUE(collider.Raycast(PhysicsRay{Vector3f(0.5f, 5, -0.5f), Vector3f(0, -1, 0)}, hit, 10.0f));
+        EXPECT_FLOAT_EQ(hit.distance, 4.0f);
+    }
 }
 
 TEST_F(MeshColliderFixture, ConvexCookingFailureIsReportedWithTheMeshName)
