@@ -8,6 +8,7 @@
 #include "Runtime/Core/Testing/LogCapture.h"
 #include "Runtime/GfxDevice/GfxDeviceTypes.h"
 #include "Runtime/Meshes/Mesh/Mesh.h"
+#include "Runtime/Meshes/Mesh/MeshTransfer.h"
 #include "Runtime/Physics/Colliders/MeshCollider.h"
 #include "Runtime/Physics/Manager/PhysicsManager.h"
 #include "Runtime/Physics/MeshCollision/MemoryStream.h"
@@ -20,11 +21,14 @@
 #include "Runtime/SceneGraph/GameObjects/GameObject.h"
 #include "Runtime/SceneGraph/Messages/BuiltinMessages.h"
 #include "Runtime/SceneGraph/Messages/MessageData.h"
+#include "Runtime/SceneGraph/Objects/ObjectTransfer.h"
 #include "Runtime/SceneGraph/Transform/Transform.h"
+#include "Runtime/Transfer/Tests/TransferTestSupport.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string>
 #include <vector>
 
 // Mesh colliders: which kit mesh their shape takes, the extraction and cooking behind it, and its errors.
@@ -325,7 +329,8 @@ TEST_F(MeshColliderFixture, AModifiedMeshRebuildsWithAnOwnCookWhenSetAgain)
         void* ownBefore = collider.GetOwnedKitMesh();
         collider.SetSharedMesh(quad.GetInstanceID());
         EXPECT_EQ(collider.GetShape(), shape) << "the same mesh again changes nothing";
-        const Vector3f moved[] = {Vector3f(-1, 1, -1), Vector3f(1, 1, -1), Vector3f(1, 1, 1), Vector3f(-1, 1, 1)};
+        const Vector3f moved[] = {Vector3f(-1, 1, -1), Vector3f(1, 1, -1), Vector3f(1, 1, 1),
+                                  Vector3f(-1, 1, 1)};
         quad.SetPositions(moved, 4);
         EXPECT_EQ(collider.GetShape(), shape) << "no rebuild at once";
         const physx::PxU32 live = physx::PxTriangleMesh::liveCount();
@@ -412,6 +417,85 @@ TEST_F(MeshColliderFixture, TheModuleCooksBytesAndMakesMeshesFromThem)
     ASSERT_TRUE(BakeMeshToBytes(quad, false, false, true, big));
     EXPECT_EQ(big.size(), bytes.size());
     EXPECT_EQ(big[4], 'B');
+}
+
+dynamic_array<uint8_t> WriteMesh(Mesh& mesh)
+{
+    dynamic_array<uint8_t> bytes(kMemTempAlloc);
+    MemoryCacheWriter cacher(bytes);
+    BlockWriteTransfer transfer(0);
+    transfer.SetCacheWriter(cacher);
+    TransferObjectData(mesh, transfer);
+    transfer.CompleteWriting();
+    return bytes;
+}
+
+bool ReadMesh(dynamic_array<uint8_t>& bytes, Mesh& mesh)
+{
+    MemoryCacheReader cacher(bytes);
+    BlockReadTransferNative transfer(0);
+    transfer.SetCacheReader(cacher, 0, bytes.size());
+    TransferObjectData(mesh, transfer);
+    return transfer.EndReading() == bytes.size() && !transfer.HasError();
+}
+
+TEST_F(MeshColliderFixture, BakedTriangleBytesReadWithAMeshAreItsSharedTriangleMesh)
+{
+    // The bytes are baked from the quad raised to y = 2 and stored with a flat one, so a hit at distance 3
+    // shows that the collider took the baked mesh rather than a cook of the stored vertices.
+    Mesh& raised = MakeMesh();
+    const Vector3f up[] = {Vector3f(-1, 2, -1), Vector3f(1, 2, -1), Vector3f(1, 2, 1), Vector3f(-1, 2, 1)};
+    raised.SetPositions(up, 4);
+    dynamic_array<uint8_t> baked(kMemTempAlloc);
+    ASSERT_TRUE(BakeMeshToBytes(raised, false, false, false, baked));
+    dynamic_array<uint8_t> plain = WriteMesh(MakeMesh(false, false));
+    // The arrays close the mesh's record and are written empty: two zero counts.
+    ASSERT_GE(plain.size(), 8u);
+    ASSERT_EQ(std::vector<uint8_t>(plain.end() - 8, plain.end()), std::vector<uint8_t>(8, 0));
+
+    struct Case
+    {
+        const char* name;
+        size_t storedLength;
+        float distance;
+    } cases[] = {{"whole", baked.size(), 3.0f}, {"cut short", baked.size() / 2, 5.0f}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        dynamic_array<uint8_t> bytes(kMemTempAlloc);
+        bytes.assign(plain.begin(), plain.end() - 4);
+        const uint32_t length = uint32_t(c.storedLength);
+        const uint8_t* lengthBytes = reinterpret_cast<const uint8_t*>(&length);
+        bytes.insert(bytes.end(), lengthBytes, lengthBytes + 4);
+        bytes.insert(bytes.end(), baked.begin(), baked.begin() + c.storedLength);
+        bytes.resize_initialized((bytes.size() + 3) & ~size_t(3), 0);
+
+        Mesh* read = Mesh::CreateFromCode();
+        meshes.push_back(read);
+        LogCapture log;
+        ASSERT_TRUE(ReadMesh(bytes, *read));
+        EXPECT_FALSE(read->IsReadable());
+        void* held = read->GetCollisionMeshCache().GetHeldTriangleMesh();
+        EXPECT_EQ(held != nullptr, c.storedLength == baked.size());
+        EXPECT_EQ(read->GetCollisionMeshCache().GetHeldConvexMesh(), nullptr) << "an empty array gives none";
+        bool reported = false;
+        for (const LogCapture::Entry& entry : log.Entries())
+            reported |= entry.message.find("not a valid triangle mesh") != std::string::npos;
+        EXPECT_EQ(reported, held == nullptr);
+
+        // A damaged array leaves the slot empty: the collider cooks the stored vertices.
+        MeshCollider& collider = AddCollider(MakeObject(), *read);
+        ASSERT_TRUE(collider.HasShape());
+        EXPECT_TRUE(collider.UsesSharedKitMesh());
+        if (held != nullptr)
+            EXPECT_EQ(TriangleGeometry(collider).triangleMesh, held);
+        RaycastHit hit;
+        ASSERT_TRUE(collider.Raycast(PhysicsRay{Vector3f(0.5f, 5, -0.5f), Vector3f(0, -1, 0)}, hit, 10.0f));
+        EXPECT_FLOAT_EQ(hit.distance, c.distance);
+
+        // Written again, the mesh stores no bytes of its cooked meshes.
+        EXPECT_EQ(WriteMesh(*read).size(), plain.size());
+    }
 }
 
 TEST(MeshColliderStream, GrowsByTwiceALargeWriteAndNeverReadsPastTheEnd)
