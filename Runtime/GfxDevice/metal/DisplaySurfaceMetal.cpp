@@ -11,11 +11,6 @@ MetalDisplaySurface s_Main;
 bool s_Initialized = false;
 int s_Width = 64;
 int s_Height = 64;
-
-const GfxDevicePlatformHooksMetal* PlatformHooks()
-{
-    return GetGfxDevicePlatformHooksMetal();
-}
 } // namespace
 
 void SetMetalDisplaySize(int width, int height)
@@ -30,7 +25,7 @@ MetalDisplaySurface* InitMetalDisplayRendering(mtl::Device* device, GfxDevice& g
         return &s_Main;
     s_Main.width = s_Width;
     s_Main.height = s_Height;
-    const GfxDevicePlatformHooksMetal* hooks = PlatformHooks();
+    const GfxDevicePlatformHooksMetal* hooks = GetGfxDevicePlatformHooksMetal();
     // Serves until the platform display has a queue of its own.
     s_Main.commandQueue = device->newCommandQueue();
     // The platform display's layer hands out the drawables; the stand-in is only made without it.
@@ -60,7 +55,7 @@ void EndMetalFrameRendering()
     if (!s_Initialized)
         return;
     mtl::Clear(s_Main.drawable);
-    const GfxDevicePlatformHooksMetal* hooks = PlatformHooks();
+    const GfxDevicePlatformHooksMetal* hooks = GetGfxDevicePlatformHooksMetal();
     if (s_Main.layer == nullptr && hooks != nullptr && hooks->endFrame != nullptr)
         hooks->endFrame();
 }
@@ -69,7 +64,7 @@ mtl::CommandQueue* MetalDisplayCommandQueue(MetalDisplaySurface* display)
 {
     if (display == nullptr)
         return nullptr;
-    const GfxDevicePlatformHooksMetal* hooks = PlatformHooks();
+    const GfxDevicePlatformHooksMetal* hooks = GetGfxDevicePlatformHooksMetal();
     mtl::CommandQueue* platform = hooks != nullptr && hooks->commandQueue != nullptr ? hooks->commandQueue() : nullptr;
     return platform != nullptr ? platform : display->commandQueue;
 }
@@ -80,7 +75,7 @@ mtl::Texture* MetalDisplayDrawableTexture(MetalDisplaySurface* display)
         return nullptr;
     if (display->layer == nullptr)
     {
-        const GfxDevicePlatformHooksMetal* hooks = PlatformHooks();
+        const GfxDevicePlatformHooksMetal* hooks = GetGfxDevicePlatformHooksMetal();
         return hooks != nullptr && hooks->drawableTexture != nullptr ? hooks->drawableTexture() : nullptr;
     }
     return display->drawable != nullptr ? display->drawable->texture() : nullptr;
