@@ -2,6 +2,10 @@
 
 #include <cstdint>
 
+namespace mtl
+{
+class CommandQueue;
+}
 struct PlimoFrameStats;
 struct RenderSurfaceBase;
 
@@ -13,6 +17,7 @@ int PlimoSelectedRenderingAPI();
 void* MainEAGLContext();
 void* MetalFrameworkBundle();
 void* MainMetalDevice();
+mtl::CommandQueue* MainDisplayCommandQueue();
 RenderSurfaceBase* MainDisplayColorSurface();
 RenderSurfaceBase* MainDisplayDepthSurface();
 

@@ -98,6 +98,15 @@ void* MainMetalDevice()
     return s_MetalDevice;
 }
 
+mtl::CommandQueue* MainDisplayCommandQueue()
+{
+    if (!DisplayManager::Exists())
+        return nullptr;
+    DisplayConnection* main = DisplayManager::Instance().mainDisplay();
+    PlimoDisplaySurfaceMTL* surface = main != nullptr ? main->surfaceMTL() : nullptr;
+    return surface != nullptr ? surface->commandQueue : nullptr;
+}
+
 RenderSurfaceBase* MainDisplayColorSurface()
 {
     const DisplayConnection* main = DisplayManager::Instance().mainDisplay();

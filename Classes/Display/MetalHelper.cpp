@@ -235,6 +235,13 @@ mtl::Texture* AcquireDrawableMTL(PlimoDisplaySurfaceMTL* surface)
     return surface->drawableColorTexture;
 }
 
+mtl::Texture* FrameDrawableTextureMTL(PlimoDisplaySurfaceMTL* surface)
+{
+    if (surface == nullptr)
+        return nullptr;
+    return surface->drawable != nullptr ? surface->drawableColorTexture : AcquireDrawableMTL(surface);
+}
+
 void EndFrameRenderingMTL(PlimoDisplaySurfaceMTL& surface)
 {
     mtl::Clear(surface.drawableColorTexture);

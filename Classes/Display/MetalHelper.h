@@ -58,6 +58,9 @@ void EndFrameRenderingMTL(PlimoDisplaySurfaceMTL& surface);
 // The layer's next drawable, whose texture becomes the system colour texture; the system colour texture
 // (the fallback while the layer has none to give) is answered. Null without a surface.
 mtl::Texture* AcquireDrawableMTL(PlimoDisplaySurfaceMTL* surface);
+// The frame's drawable texture for the first use of a colour surface that stands for it: taken on the
+// first call of a frame (AcquireDrawableMTL), answered again until the frame ends. Null without a surface.
+mtl::Texture* FrameDrawableTextureMTL(PlimoDisplaySurfaceMTL* surface);
 void PreparePresentMTL(PlimoDisplaySurfaceMTL& surface);
 void PresentMTL(PlimoDisplaySurfaceMTL& surface);
 

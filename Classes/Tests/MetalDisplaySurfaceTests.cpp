@@ -6,7 +6,9 @@
 #include "Platform/Metal/MetalLayer.h"
 #include "Runtime/Core/Testing/ConsoleCapture.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/GfxDevice/PlatformServices/GraphicsPlatformServices.h"
 #include "Runtime/GfxDevice/Testing/MetalDeviceFixture.h"
+#include "Runtime/GfxDevice/metal/DisplaySurfaceMetal.h"
 #include "Runtime/GfxDevice/metal/RenderSurfacesMetal.h"
 
 #include <gtest/gtest.h>
@@ -216,6 +218,81 @@ TEST_F(MetalDisplaySurfaceTest, PresentingTakesTheDrawableOrKeepsTheFallback)
         mtl::Release(drawable);
     EXPECT_EQ(nullptr, AcquireDrawableMTL(nullptr));
     CompleteGpu();
+}
+
+namespace
+{
+// The platform's side of the device's hooks, on the case's surface instead of the main display's.
+PlimoDisplaySurfaceMTL* s_Hooked = nullptr;
+mtl::CommandQueue* HookedQueue()
+{
+    return s_Hooked->commandQueue;
+}
+mtl::Texture* HookedDrawable()
+{
+    return FrameDrawableTextureMTL(s_Hooked);
+}
+void HookedEndFrame()
+{
+    EndFrameRenderingMTL(*s_Hooked);
+}
+void HookedPresent(const PlimoFrameStats&)
+{
+    PreparePresentMTL(*s_Hooked);
+    PresentMTL(*s_Hooked);
+}
+} // namespace
+
+// With the platform's hooks the device draws each frame into the drawable the screen's surface takes on
+// first use, and only the surface presents: one drawable a frame, let go after presenting.
+TEST_F(MetalDisplaySurfaceTest, TheDevicePresentsThePlatformSurfacesDrawableEachFrame)
+{
+    GfxDevicePlatformHooksMetal hooks;
+    hooks.commandQueue = &HookedQueue;
+    hooks.drawableTexture = &HookedDrawable;
+    hooks.endFrame = &HookedEndFrame;
+    SetGfxDevicePlatformHooksMetal(&hooks);
+    AppControllerGraphicsHooks app;
+    app.callbackPresent = &HookedPresent;
+    SetAppControllerGraphicsHooks(app);
+    s_Hooked = &surface;
+    Build(kSide, 0);
+    surface.commandQueue = Layer().newCommandQueue();
+    ASSERT_NE(nullptr, GetMainMetalDisplaySurface());
+    EXPECT_EQ(nullptr, GetMainMetalDisplaySurface()->layer) << "no layer of the device's own";
+
+    std::vector<std::string> drawn;
+    for (int frame = 0; frame < 3; ++frame)
+    {
+        Device().BeginFrame();
+        EXPECT_EQ(frame, surface.layer->drawablesTaken()) << "taken on first use, not at frame start";
+        Device().Clear(kGfxClearColor, ColorRGBA(1, 0, 0, 1), 1.0f, 0);
+        ASSERT_NE(nullptr, surface.drawable);
+        drawn.push_back("color0=" + surface.drawable->texture()->logName() + " ");
+        Device().EndFrame();
+        Device().PresentFrame();
+        EXPECT_EQ(nullptr, surface.drawable) << "frame " << frame;
+        EXPECT_EQ(frame + 1, surface.layer->drawablesTaken());
+        EXPECT_EQ(uint64_t(frame + 1), EAGLGetLastFrame().number);
+        EXPECT_EQ(nullptr, EAGLGetLastFrame().rgba);
+    }
+    int intoDrawables = 0;
+    int presents = 0;
+    for (const std::string& line : Layer().CommandLog())
+    {
+        presents += line.rfind("presentDrawable ", 0) == 0;
+        if (line.rfind("renderCommandEncoder", 0) == 0)
+            intoDrawables += std::any_of(drawn.begin(), drawn.end(),
+                                         [&](const std::string& into) { return line.find(into) != std::string::npos; });
+    }
+    EXPECT_EQ(3, intoDrawables);
+    EXPECT_EQ(3, presents);
+
+    SetGfxDevicePlatformHooksMetal(nullptr);
+    SetAppControllerGraphicsHooks(AppControllerGraphicsHooks());
+    s_Hooked = nullptr;
+    CompleteGpu();
+    mtl::Clear(surface.commandQueue);
 }
 
 // Pixel-buffer targets through the texture cache, its failures printed and falling back to a plain

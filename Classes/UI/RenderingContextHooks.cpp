@@ -1,7 +1,9 @@
 #include "Classes/UI/RenderingContextHooks.h"
 
 #include "Classes/AppController/AppControllerRendering.h"
+#include "Classes/Display/DisplayConnection.h"
 #include "Classes/Display/DisplayManager.h"
+#include "Classes/Display/MetalHelper.h"
 #include "Platform/EAGL/EAGLContext.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
@@ -66,6 +68,25 @@ void ReleasePresentBlitProgram()
     if (framebuffers != nullptr)
         ReleaseBlitProgram(device->GetCallLayer(), framebuffers->GetPresentBlitProgram());
 }
+
+PlimoDisplaySurfaceMTL* MainSurfaceMTL()
+{
+    if (!DisplayManager::Exists())
+        return nullptr;
+    DisplayConnection* main = DisplayManager::Instance().mainDisplay();
+    return main != nullptr ? main->surfaceMTL() : nullptr;
+}
+
+mtl::Texture* MainDisplayDrawableTexture()
+{
+    return FrameDrawableTextureMTL(MainSurfaceMTL());
+}
+
+void EndDisplaysFrame()
+{
+    if (DisplayManager::Exists())
+        DisplaysEndFrame();
+}
 } // namespace
 
 void InstallRenderingContextHooks()
@@ -76,4 +97,10 @@ void InstallRenderingContextHooks()
     hooks.blitProgram = &PresentBlitProgram;
     hooks.releaseBlitProgram = &ReleasePresentBlitProgram;
     SetGfxDevicePlatformHooksGLES(&hooks);
+
+    GfxDevicePlatformHooksMetal metal;
+    metal.commandQueue = &MainDisplayCommandQueue;
+    metal.drawableTexture = &MainDisplayDrawableTexture;
+    metal.endFrame = &EndDisplaysFrame;
+    SetGfxDevicePlatformHooksMetal(&metal);
 }

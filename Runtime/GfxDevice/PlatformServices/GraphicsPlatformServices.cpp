@@ -155,3 +155,21 @@ const GfxDevicePlatformHooksGLES& GetGfxDevicePlatformHooksGLES()
 {
     return s_DeviceHooks;
 }
+
+namespace
+{
+// Set once by the platform's start-up on the main thread, before the device exists.
+GfxDevicePlatformHooksMetal s_MetalHooks;
+bool s_MetalHooksInstalled = false;
+} // namespace
+
+void SetGfxDevicePlatformHooksMetal(const GfxDevicePlatformHooksMetal* hooks)
+{
+    s_MetalHooksInstalled = hooks != nullptr;
+    s_MetalHooks = hooks != nullptr ? *hooks : GfxDevicePlatformHooksMetal();
+}
+
+const GfxDevicePlatformHooksMetal* GetGfxDevicePlatformHooksMetal()
+{
+    return s_MetalHooksInstalled ? &s_MetalHooks : nullptr;
+}

@@ -3,6 +3,11 @@
 #include <cstdint>
 
 struct BlitProgramGLES;
+namespace mtl
+{
+class CommandQueue;
+class Texture;
+} // namespace mtl
 
 // What the graphics device asks of the platform layer: the master GL context, making it current on a
 // thread, and presenting a frame through the application controller. Implemented over the EAGL stand-in.
@@ -69,3 +74,21 @@ struct GfxDevicePlatformHooksGLES
 void SetGfxDevicePlatformHooksGLES(const GfxDevicePlatformHooksGLES* hooks);
 // Every entry set: the installed hook or its stand-in.
 const GfxDevicePlatformHooksGLES& GetGfxDevicePlatformHooksGLES();
+
+// The platform hooks the Metal device reaches the main display through. The platform layer's start-up
+// installs them before the device is made; without them (engine tests) the device serves the screen from
+// a stand-in layer of its own.
+struct GfxDevicePlatformHooksMetal
+{
+    // The main display's queue, which the device takes its command buffers from.
+    mtl::CommandQueue* (*commandQueue)() = nullptr;
+    // The frame's drawable texture: the first call of a frame takes the drawable from the display's
+    // layer, later ones answer it again. While the layer has none, the display's fallback texture.
+    mtl::Texture* (*drawableTexture)() = nullptr;
+    // After presenting: the display lets the frame's drawable go.
+    void (*endFrame)() = nullptr;
+};
+// Null removes them.
+void SetGfxDevicePlatformHooksMetal(const GfxDevicePlatformHooksMetal* hooks);
+// Null while none are installed. The device checks each entry: an unset one keeps its stand-in.
+const GfxDevicePlatformHooksMetal* GetGfxDevicePlatformHooksMetal();

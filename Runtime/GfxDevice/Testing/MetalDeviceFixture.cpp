@@ -2,6 +2,7 @@
 
 #include "Platform/Metal/MetalRuntime.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/GfxDevice/PlatformServices/GraphicsPlatformServices.h"
 #include "Runtime/GfxDevice/TextureIdMap.h"
 #include "Runtime/GfxDevice/metal/MetalFrames.h"
 #include "Runtime/GfxDevice/metal/TexturesMetal.h"
@@ -13,6 +14,8 @@ void MetalDeviceTest::SetUp()
     m_LiveAtStart = mtl::Object::LiveObjectCount();
     m_SavedCaps = std::make_unique<GraphicsCaps>(GetGraphicsCaps());
     settings.clock = mtl::kGpuClockManual;
+    // The device's own stand-in display serves, whatever an earlier case installed.
+    SetGfxDevicePlatformHooksMetal(nullptr);
     if (!TextureIdMap::IsCreated())
     {
         TextureIdMap::Create();

@@ -2,6 +2,7 @@
 
 #include "Platform/Metal/MetalDevice.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/PlatformServices/GraphicsPlatformServices.h"
 #include "Runtime/GfxDevice/metal/RenderSurfacesMetal.h"
 
 namespace
@@ -24,8 +25,12 @@ MetalDisplaySurface* InitMetalDisplayRendering(mtl::Device* device, GfxDevice& g
         return &s_Main;
     s_Main.width = s_Width;
     s_Main.height = s_Height;
+    const GfxDevicePlatformHooksMetal* hooks = GetGfxDevicePlatformHooksMetal();
+    // Serves until the platform display has a queue of its own.
     s_Main.commandQueue = device->newCommandQueue();
-    s_Main.layer = new mtl::DrawableLayer(device, mtl::kPixelFormatBGRA8Unorm, s_Width, s_Height);
+    // The platform display's layer hands out the drawables; the stand-in is only made without it.
+    if (hooks == nullptr || hooks->drawableTexture == nullptr)
+        s_Main.layer = new mtl::DrawableLayer(device, mtl::kPixelFormatBGRA8Unorm, s_Width, s_Height);
     const MetalDisplaySize size = {s_Width, s_Height, 1, 1, true};
     s_Main.color = InitMetalDisplaySurface(gfxDevice, nullptr, true, 0, kMetalSurfaceNoTextures, size);
     s_Main.depth = InitMetalDisplaySurface(gfxDevice, nullptr, false, 0, kMetalSurfaceNoTextures, size);
@@ -41,15 +46,39 @@ MetalDisplaySurface* GetMainMetalDisplaySurface()
 
 void StartMetalFrameRendering()
 {
-    if (!s_Initialized)
-        return;
-    mtl::Assign(s_Main.drawable, s_Main.layer->nextDrawable());
+    if (s_Initialized && s_Main.layer != nullptr)
+        mtl::Assign(s_Main.drawable, s_Main.layer->nextDrawable());
 }
 
 void EndMetalFrameRendering()
 {
-    if (s_Initialized)
-        mtl::Clear(s_Main.drawable);
+    if (!s_Initialized)
+        return;
+    mtl::Clear(s_Main.drawable);
+    const GfxDevicePlatformHooksMetal* hooks = GetGfxDevicePlatformHooksMetal();
+    if (s_Main.layer == nullptr && hooks != nullptr && hooks->endFrame != nullptr)
+        hooks->endFrame();
+}
+
+mtl::CommandQueue* MetalDisplayCommandQueue(MetalDisplaySurface* display)
+{
+    if (display == nullptr)
+        return nullptr;
+    const GfxDevicePlatformHooksMetal* hooks = GetGfxDevicePlatformHooksMetal();
+    mtl::CommandQueue* platform = hooks != nullptr && hooks->commandQueue != nullptr ? hooks->commandQueue() : nullptr;
+    return platform != nullptr ? platform : display->commandQueue;
+}
+
+mtl::Texture* MetalDisplayDrawableTexture(MetalDisplaySurface* display)
+{
+    if (display == nullptr)
+        return nullptr;
+    if (display->layer == nullptr)
+    {
+        const GfxDevicePlatformHooksMetal* hooks = GetGfxDevicePlatformHooksMetal();
+        return hooks != nullptr && hooks->drawableTexture != nullptr ? hooks->drawableTexture() : nullptr;
+    }
+    return display->drawable != nullptr ? display->drawable->texture() : nullptr;
 }
 
 void PresentMetalDrawable(mtl::CommandBuffer* commandBuffer)

@@ -9,12 +9,14 @@ class CommandQueue;
 class Device;
 class Drawable;
 class DrawableLayer;
+class Texture;
 } // namespace mtl
 class GfxDevice;
 struct RenderSurfaceBase;
 
 // The main display as the Metal device sees it: its back-buffer surface records, its command queue and
-// the drawable of the frame, which the display's layer hands out.
+// the drawable of the frame. With the platform's hooks installed the queue and the drawable are the
+// platform display's; otherwise a stand-in layer of the device's own hands drawables out.
 struct MetalDisplaySurface
 {
     RenderSurfaceBase* color = nullptr;
@@ -31,9 +33,14 @@ void SetMetalDisplaySize(int width, int height);
 // Prepares the main display for rendering with the device: queue, layer and back-buffer records.
 MetalDisplaySurface* InitMetalDisplayRendering(mtl::Device* device, GfxDevice& gfxDevice);
 MetalDisplaySurface* GetMainMetalDisplaySurface();
-// The frame's drawable is taken at the start and let go at the end of frame rendering.
+// The stand-in takes its drawable at the start of frame rendering; the platform's is taken on first use.
 void StartMetalFrameRendering();
+// After presenting: the frame's drawable is let go (the platform display's through its hooks).
 void EndMetalFrameRendering();
-// Presents the frame's drawable on the command buffer (what the platform does while presenting).
+// The platform display's queue once it has one, else the device's own.
+mtl::CommandQueue* MetalDisplayCommandQueue(MetalDisplaySurface* display);
+// The texture the screen's colour surface draws into this frame; null while there is none.
+mtl::Texture* MetalDisplayDrawableTexture(MetalDisplaySurface* display);
+// Presents the stand-in's drawable on the command buffer; the platform presents its own.
 void PresentMetalDrawable(mtl::CommandBuffer* commandBuffer);
 void ShutdownMetalDisplay(GfxDevice& gfxDevice);

@@ -326,7 +326,7 @@ DynamicVBO* GfxDeviceMetal::CreateDynamicVBO()
 
 void GfxDeviceMetal::NewCommandBuffer()
 {
-    mtl::CommandQueue* queue = m_Display != nullptr ? m_Display->commandQueue : nullptr;
+    mtl::CommandQueue* queue = MetalDisplayCommandQueue(m_Display);
     if (queue == nullptr)
         return;
     mtl::AutoreleasePool pool;

@@ -20,9 +20,8 @@ mtl::Texture* ReadTexture(const RenderSurfaceBase* surface)
         return metal->secondTexture;
     if (surface->colorSurface != 0 && surface->backBuffer != 0)
     {
-        MetalDisplaySurface* display = GetMainMetalDisplaySurface();
-        if (display != nullptr && display->drawable != nullptr)
-            return display->drawable->texture();
+        if (mtl::Texture* drawable = MetalDisplayDrawableTexture(GetMainMetalDisplaySurface()))
+            return drawable;
     }
     return metal->texture;
 }

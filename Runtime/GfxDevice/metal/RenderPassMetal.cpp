@@ -26,9 +26,8 @@ uint32_t LoadAction(bool clear, uint8_t surfaceLoad)
 mtl::Texture* ColorTexture(const RenderSurfaceBase* surface, MetalDisplaySurface* display)
 {
     const RenderSurfaceMetal* metal = static_cast<const RenderSurfaceMetal*>(surface);
-    if (surface->backBuffer != 0 && display != nullptr && display->drawable != nullptr)
-        return display->drawable->texture();
-    return metal->texture;
+    mtl::Texture* drawable = surface->backBuffer != 0 ? MetalDisplayDrawableTexture(display) : nullptr;
+    return drawable != nullptr ? drawable : metal->texture;
 }
 
 // Level clamped to the texture's levels; the face or slice by the surface's kind.
