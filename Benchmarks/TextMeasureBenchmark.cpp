@@ -4,6 +4,8 @@
 #include "Runtime/PlayerLoop/IMGUI/GUIResources.h"
 #include "Runtime/PlayerLoop/IMGUI/GUIStyle.h"
 #include "Runtime/Sprites/Text/Font.h"
+#include "Runtime/Sprites/Text/TextLayout.h"
+#include "Runtime/Sprites/Text/TextMeshGenerator.h"
 #include "Runtime/Sprites/Text/TextRenderingModule.h"
 
 #include <ft2build.h>
@@ -14,7 +16,9 @@
 
 // A label measured by a GUI style: CalcSize of a 20-character label through the text module's cached
 // generator, beside summing the same characters' advances with FreeType directly; and the same for 32
-// labels in turn, more than the cache holds, so that every measure lays its label out again.
+// labels in turn, more than the cache holds, so that every measure lays its label out again. Then a
+// 1,000-character paragraph made into a text mesh by the generator, every glyph already in the font's
+// table, beside a plain loop placing the same quads straight from the glyph records.
 namespace
 {
 const char kLabel[] = "Options and Settings";
@@ -88,6 +92,100 @@ void BM_FreeTypeAdvancesSumNewLabels(benchmark::State& state)
     }
 }
 BENCHMARK(BM_FreeTypeAdvancesSumNewLabels);
+const int32_t kParagraphLength = 1000;
+uint16_t s_Paragraph[kParagraphLength];
+// A static font whose table holds DejaVu Sans's metrics for the printable ASCII range.
+TextRendering::Font* s_BakedFont = nullptr;
+// The same records by character code, as the plain loop reads them.
+const TextRendering::CharacterInfo* s_GlyphByCode[128];
+
+void BakeFontTable()
+{
+    s_BakedFont = static_cast<TextRendering::Font*>(
+        Object::CreateObjectOfType(TextRendering::Font::GetClassTypeRecord(), 0, kMemBaseObject));
+    s_BakedFont->ResetDefaults();
+    s_BakedFont->SetFontSize(kFontSize);
+    s_BakedFont->SetLineSpacing(float(s_Face->size->metrics.height >> 6));
+    TextRendering::FontBody& body = s_BakedFont->GetBody();
+    body.m_Ascent = float(s_Face->size->metrics.ascender >> 6);
+    body.m_Descent = float(s_Face->size->metrics.descender >> 6);
+    for (int32_t code = 32; code < 127; ++code)
+    {
+        FT_Load_Char(s_Face, FT_ULong(code), FT_LOAD_DEFAULT);
+        const FT_GlyphSlot slot = s_Face->glyph;
+        TextRendering::CharacterInfo glyph;
+        glyph.index = code;
+        glyph.advance = float(slot->advance.x >> 6);
+        glyph.vert = Rectf(float(slot->bitmap_left), float(slot->bitmap_top), float(slot->bitmap.width),
+                           -float(slot->bitmap.rows));
+        glyph.uv = Rectf(float(code % 16) / 16, float(code / 16) / 8, 1.0f / 16, 1.0f / 8);
+        body.m_CharacterRects.push_back(glyph);
+    }
+    s_BakedFont->RebuildGlyphIndex();
+    for (const TextRendering::CharacterInfo& glyph : body.m_CharacterRects)
+        s_GlyphByCode[glyph.index] = &glyph;
+    // Words of two to nine letters, one space between.
+    for (int32_t i = 0, word = 0; i < kParagraphLength; ++word)
+    {
+        const int32_t letters = 2 + word % 8;
+        for (int32_t j = 0; j < letters && i < kParagraphLength; ++j)
+            s_Paragraph[i++] = uint16_t('a' + (word * 7 + j) % 26);
+        if (i < kParagraphLength)
+            s_Paragraph[i++] = ' ';
+    }
+}
+
+// Every iteration lays the paragraph out anew: the previous generator is discarded first, as a changed
+// text is.
+void BM_TextMeshGeneratorParagraph(benchmark::State& state)
+{
+    TextRendering::TextMeshSettings settings;
+    settings.pixelCorrect = true;
+    for (auto _ : state)
+    {
+        TextRendering::TextMeshGenerator::DiscardAll();
+        benchmark::DoNotOptimize(
+            TextRendering::TextMeshGenerator::Acquire(s_Paragraph, kParagraphLength, s_BakedFont, settings));
+    }
+    TextRendering::TextMeshGenerator::DiscardAll();
+}
+BENCHMARK(BM_TextMeshGeneratorParagraph);
+
+// Four corners and two triangles a character, into buffers kept between iterations.
+void BM_PlainQuadsParagraph(benchmark::State& state)
+{
+    dynamic_array<TextRendering::UIVertex> vertices(size_t(kParagraphLength) * 4, kMemFont);
+    dynamic_array<uint16_t> indices(size_t(kParagraphLength) * 6, kMemFont);
+    const ColorRGBA8 white(255, 255, 255, 255);
+    for (auto _ : state)
+    {
+        float pen = 0;
+        for (int32_t i = 0; i < kParagraphLength; ++i)
+        {
+            const TextRendering::CharacterInfo& glyph = *s_GlyphByCode[s_Paragraph[i]];
+            const Rectf& v = glyph.vert;
+            const Rectf& uv = glyph.uv;
+            TextRendering::UIVertex* quad = &vertices[size_t(i) * 4];
+            quad[0] = {Vector3f(pen + v.x, v.y, 0), white, Vector2f(uv.x, uv.y + uv.height)};
+            quad[1] = {Vector3f(pen + v.x + v.width, v.y, 0), white, Vector2f(uv.x + uv.width, uv.y + uv.height)};
+            quad[2] = {Vector3f(pen + v.x + v.width, v.y + v.height, 0), white, Vector2f(uv.x + uv.width, uv.y)};
+            quad[3] = {Vector3f(pen + v.x, v.y + v.height, 0), white, Vector2f(uv.x, uv.y)};
+            uint16_t* triangles = &indices[size_t(i) * 6];
+            const uint16_t first = uint16_t(i * 4);
+            triangles[0] = first;
+            triangles[1] = uint16_t(first + 1);
+            triangles[2] = uint16_t(first + 2);
+            triangles[3] = uint16_t(first + 2);
+            triangles[4] = uint16_t(first + 3);
+            triangles[5] = first;
+            pen += glyph.advance;
+        }
+        benchmark::DoNotOptimize(vertices.data());
+        benchmark::DoNotOptimize(indices.data());
+        benchmark::ClobberMemory();
+    }
+}
+BENCHMARK(BM_PlainQuadsParagraph);
 } // namespace
 
 int main(int argc, char** argv)
@@ -110,16 +208,19 @@ int main(int argc, char** argv)
         return 1;
     FT_Set_Pixel_Sizes(s_Face, 0, kFontSize);
     InitializeTextRenderingModule();
+    BakeFontTable();
 
     benchmark::Initialize(&argc, argv);
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     reporter.PrintRatios({{"BM_GUIStyleCalcSizeLabel", "BM_FreeTypeAdvancesSum"},
-                          {"BM_GUIStyleCalcSizeNewLabels", "BM_FreeTypeAdvancesSumNewLabels"}});
+                          {"BM_GUIStyleCalcSizeNewLabels", "BM_FreeTypeAdvancesSumNewLabels"},
+                          {"BM_TextMeshGeneratorParagraph", "BM_PlainQuadsParagraph"}});
 
     CleanupTextRenderingModule();
     FT_Done_Face(s_Face);
     FT_Done_FreeType(s_Library);
+    Object::DestroyAndFree(s_BakedFont);
     Object::DestroyAndFree(s_Font);
     registry.CallClassCleanups();
     benchmark::Shutdown();

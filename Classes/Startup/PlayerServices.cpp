@@ -31,6 +31,7 @@
 #include "Runtime/Mono/ScriptingManager/MonoManager.h"
 #include "Runtime/Mono/ScriptingManager/ScriptingRuntime.h"
 #include "Runtime/Mono/Services/AudioScriptCallbacks.h"
+#include "Runtime/Mono/Services/FontScriptCallbacks.h"
 #include "Runtime/Mono/Services/PlayableScriptCallbacks.h"
 #include "Runtime/Physics/Manager/PhysicsTimeSource.h"
 #include "Runtime/Physics/Module/PhysicsModule.h"
@@ -66,6 +67,7 @@
 #include "Runtime/Shaders/ShaderLab/SubProgram.h"
 #include "Runtime/Sprites/Sprite/Sprite.h"
 #include "Runtime/Sprites/Atlas/SpriteAtlasManager.h"
+#include "Runtime/Sprites/Text/Font.h"
 #include "Runtime/Sprites/Text/TextRenderingModule.h"
 #include "Runtime/Sprites/Text/TextMeshGenerator.h"
 #include "Runtime/Textures/Base/TexturePropertySheet.h"
@@ -114,6 +116,8 @@
 //   AudioScriptCalls (audio -> bridge)                   clips whose samples a script makes call their
 //                                                        managed readers, attaching the kit's threads;
 //                                                        configuration changes reach AudioSettings
+//   Font texture-rebuilt callback (text -> bridge)       a rebuilt dynamic font texture reaches
+//                                                        Font.InvokeTextureRebuilt_Internal
 //   PlayableScriptingHooks (playable graph -> bridge)   script playables' behaviour callbacks, found by
 //                                                        name in the script's own classes
 //   IMGUIScriptingHooks (GUI module -> bridge)          OnGUI behaviours and the managed GUI classes,
@@ -216,11 +220,13 @@ void InitializeTextRendering()
 {
     InitializeTextRenderingModule();
     PlayerLoopCallbacks[kSlotExtensionTextCache] = &TextRendering::TextMeshGenerator::SweepUnused;
+    TextRendering::Font::SetTextureRebuiltCallback(&Scripting::NotifyFontTextureRebuilt);
 }
 
 void CleanupTextRendering()
 {
     PlayerLoopCallbacks[kSlotExtensionTextCache] = nullptr;
+    TextRendering::Font::SetTextureRebuiltCallback(nullptr);
     CleanupTextRenderingModule();
 }
 

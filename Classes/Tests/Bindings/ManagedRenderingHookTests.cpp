@@ -20,6 +20,7 @@
 #include "Platform/Brenic/Runtime.h"
 #include "Runtime/Core/Testing/LogCapture.h"
 #include "Runtime/Particles/System/ParticleSystem.h"
+#include "Runtime/Sprites/Text/Font.h"
 #include "Runtime/Sprites/Atlas/SpriteAtlasManager.h"
 #include "Runtime/Terrain/Data/Terrain.h"
 #include "Runtime/Terrain/Data/TerrainData.h"
@@ -58,10 +59,16 @@ public:
     }
     static void OnAnyFont(Ref<PE::Font> font) { Heard().push_back(font ? "any font" : "any null"); }
     static void OnOwnFont() { Heard().push_back("own font"); }
+    static void OnSameFont(Ref<PE::Font> font)
+    {
+        Heard().push_back(font.GetObject() == s_ExpectedFont.GetObject() ? "the rebuilt font" : "another font");
+    }
+    static Ref<PE::Font> s_ExpectedFont;
 
     static Ref<PE::U2D::SpriteAtlasAction> s_LastAction;
 };
 Ref<PE::U2D::SpriteAtlasAction> Listeners::s_LastAction;
+Ref<PE::Font> Listeners::s_ExpectedFont;
 
 class Pipeline : public System::Object, public SRP::IPipeline
 {
@@ -117,6 +124,8 @@ PLIMO_DESCRIBE(ManagedRenderingHookTests::Listeners, kBindingTestImage, "Binding
     d.Method("OnAtlas", &ManagedRenderingHookTests::Listeners::OnAtlas);
     d.Method("OnAnyFont", &ManagedRenderingHookTests::Listeners::OnAnyFont);
     d.Method("OnOwnFont", &ManagedRenderingHookTests::Listeners::OnOwnFont);
+    d.Method("OnSameFont", &ManagedRenderingHookTests::Listeners::OnSameFont);
+    d.StaticField("s_ExpectedFont", &ManagedRenderingHookTests::Listeners::s_ExpectedFont);
 }
 
 PLIMO_DESCRIBE(ManagedRenderingHookTests::Pipeline, kBindingTestImage, "BindingTests", "Pipeline")
@@ -336,6 +345,25 @@ TEST(ManagedRenderingHooks, FontRebuildsReachEveryFontsListenersThenTheFontsOwn)
     EXPECT_EQ(raised.type, "System.NullReferenceException");
     EXPECT_EQ(Heard(), std::vector<std::string>{"any null"}) << "the listeners ran first";
     PE::Font::s_TextureRebuilt = nullptr;
+}
+
+// The engine's own rebuild notice goes out through the installed callback with the font's wrapper.
+TEST(ManagedRenderingHooks, AFontsTextureRebuildReachesScriptsWithItsWrapper)
+{
+    TextRendering::Font& native = *static_cast<TextRendering::Font*>(
+        Object::CreateObjectOfType(TextRendering::Font::GetClassTypeRecord(), 0, kMemFont));
+    Ref<PE::Font> font = Ref<PE::Font>::FromObject(static_cast<System::Object*>(Wrapper(&native)));
+    ASSERT_TRUE(font);
+    Heard().clear();
+    Listeners::s_ExpectedFont = font;
+    PE::Font::s_TextureRebuilt = Listener<PE::FontTextureRebuiltCallback>("OnSameFont", 1);
+    font->m_TextureRebuildCallback = Listener<PE::FontRebuildCallback>("OnOwnFont", 0);
+    native.NotifyTextureRebuilt();
+    EXPECT_EQ(Heard(), (std::vector<std::string>{"the rebuilt font", "own font"}));
+
+    PE::Font::s_TextureRebuilt = nullptr;
+    Listeners::s_ExpectedFont = nullptr;
+    DestroyImmediate(&native);
 }
 
 TEST(ManagedRenderingHooks, BoneRecordsConvertToFreshCopiesThatTheCleanUpFrees)

@@ -149,6 +149,9 @@ void TextMeshGenerator::Generate(Font& font)
         uvs[size_t(i) * 2] = vertices[i].uv.x;
         uvs[size_t(i) * 2 + 1] = vertices[i].uv.y;
     }
+    // The three channels laid out at once: set one by one, each would re-lay the vertices out.
+    m_Mesh->ReshapeVerticesDefault(count, (1u << kVertexChannelPosition) | (1u << kVertexChannelColor) |
+                                              (1u << kVertexChannelTexCoord0));
     m_Mesh->SetPositions(positions.data(), count);
     m_Mesh->SetColorsBytes(colors.data(), count);
     m_Mesh->SetTexCoords(0, uvs.data(), 2, count);
