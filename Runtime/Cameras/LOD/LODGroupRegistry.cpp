@@ -21,8 +21,12 @@ struct LODGroupRegistry::CameraCache
 namespace
 {
 // Groups are kept until the runtime ends; their memory goes back before the memory manager does.
-RegisterRuntimeInitializeAndCleanup s_LODCleanup(nullptr,
-                                                 [](void*) { GetLODGroupRegistry().ReleaseMemory(); });
+// After the transform change dispatch, whose systems report the groups' moves.
+RegisterRuntimeInitializeAndCleanup s_LODCleanup([](void*) { GetLODGroupRegistry().RegisterTransformSystems(); },
+                                                 [](void*) {
+                                                     GetLODGroupRegistry().UnregisterTransformSystems();
+                                                     GetLODGroupRegistry().ReleaseMemory();
+                                                 });
 
 float AsFloat(uint32_t bits)
 {
@@ -89,12 +93,14 @@ int BitCount(uint32_t value)
 } // namespace
 
 LODGroupRegistry::LODGroupRegistry(uint32_t maxRecords)
-    : m_MaxRecords(maxRecords), m_Records(kMemCulling), m_Caches(kMemCulling)
+    : m_MaxRecords(maxRecords), m_Records(kMemCulling), m_TransformRecords(kMemCulling),
+      m_Rescaled(kMemCulling), m_Caches(kMemCulling)
 {
 }
 
 LODGroupRegistry::~LODGroupRegistry()
 {
+    UnregisterTransformSystems();
     ReleaseMemory();
 }
 
@@ -106,7 +112,7 @@ void LODGroupRegistry::EnsureDummyRecord()
 }
 
 uint32_t LODGroupRegistry::AddLODGroup(const LODGroupDescription& group, const Vector3f& worldReferencePoint,
-                                       float worldSize)
+                                       bool registerForTransformChanges, float worldSize)
 {
     EnsureDummyRecord();
     if (m_Records.size() >= m_MaxRecords)
@@ -117,6 +123,8 @@ uint32_t LODGroupRegistry::AddLODGroup(const LODGroupDescription& group, const V
     }
     const uint32_t index = uint32_t(m_Records.size());
     m_Records.push_back(Record());
+    if (registerForTransformChanges)
+        FollowTransform(group, index);
     UpdateLODGroupParameters(index, group, worldReferencePoint, worldSize);
     for (CameraCache* cache : m_Caches)
     {
@@ -333,6 +341,7 @@ void LODGroupRegistry::Reserve(uint32_t count)
 void LODGroupRegistry::Clear()
 {
     m_Records.clear();
+    m_TransformRecords.clear();
     EnsureDummyRecord();
     for (CameraCache* cache : m_Caches)
     {
@@ -347,6 +356,8 @@ void LODGroupRegistry::ReleaseMemory()
         PLIMO_DELETE(cache, kMemCulling);
     m_Caches.clear_dealloc();
     m_Records.clear_dealloc();
+    m_Rescaled.clear_dealloc();
+    m_TransformRecords.clear_dealloc();
 }
 
 float GetLODFade(uint8_t rendererMask, uint8_t activeMask, float fade)
@@ -358,6 +369,13 @@ float GetLODFade(uint8_t rendererMask, uint8_t activeMask, float fade)
         return 0.0f;
     const float clamped = fade > 0.5f ? std::clamp(fade, 0.501f, 0.999f) : std::clamp(fade, 0.001f, 0.499f);
     return (rendererMask & (activeMask >> 1)) == 0 ? clamped : 1.0f - clamped;
+}
+
+int GetLODProviders(const Camera&, LODGroupRegistry* (&providers)[kLODProviderSlotCount], uint32_t)
+{
+    // No terrain manager exists to add tree instances' managers, so the flag has nothing to skip.
+    providers[0] = &GetLODGroupRegistry();
+    return kLODProviderSlotCount;
 }
 
 LODGroupRegistry& GetLODGroupRegistry()

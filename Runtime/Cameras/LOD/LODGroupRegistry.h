@@ -3,9 +3,12 @@
 #include "Runtime/Cameras/Culling/CullingParameters.h"
 #include "Runtime/Core/Containers/DynamicArray.h"
 #include "Runtime/Core/Math/Vector3.h"
+#include "Runtime/SceneGraph/Transform/TransformHierarchy.h"
 
 #include <algorithm>
 #include <cstdint>
+
+class Transform;
 
 // What selection reads of one level of a level-of-detail group.
 struct LODGroupLevel
@@ -16,6 +19,8 @@ struct LODGroupLevel
     int32_t rendererCount = 0;
     // The level's one renderer is a billboard (the tree-style fade then leaves it out).
     bool billboardOnly = false;
+    // Instance IDs of the level's renderers, rendererCount of them; null where only the count is known.
+    const int32_t* renderers = nullptr;
 };
 
 // What selection reads of a group: the group component itself is outside the registry.
@@ -33,6 +38,12 @@ struct LODGroupDescription
     bool animateCrossFading = false;
     const LODGroupLevel* levels = nullptr;
     uint32_t levelCount = 0;
+    // Where the group sits: its reference point and size are in the transform's local space.
+    Transform* transform = nullptr;
+    Vector3f localReferencePoint = Vector3f(0, 0, 0);
+    float size = 1.0f;
+    // The group's record in the global registry, as its owner stored it from AddLODGroup.
+    uint32_t lodGroupIndex = 0;
 };
 
 // One camera's choice: a byte of active levels and a fade per group record (record 0 is no group).
@@ -76,9 +87,9 @@ public:
     LODGroupRegistry& operator=(const LODGroupRegistry&) = delete;
 
     // The group's index, 0 (with a warning) when the registry is full. The description must outlive the
-    // record; levels past the eighth are not used.
+    // record; levels past the eighth are not used. Asked to, the registry follows the group's transform.
     uint32_t AddLODGroup(const LODGroupDescription& group, const Vector3f& worldReferencePoint,
-                         float worldSize);
+                         bool registerForTransformChanges, float worldSize);
     void UpdateLODGroupParameters(uint32_t index, const LODGroupDescription& group,
                                   const Vector3f& worldReferencePoint, float worldSize);
     // Every camera's choice for this culling, recomputed at most once per millisecond of real time.
@@ -89,6 +100,11 @@ public:
     // Choices not updated for longer than a cross-fade goes.
     void RemoveStaleCameraCaches(double realtime);
     void Reserve(uint32_t count);
+    // The change systems that report the groups' moved transforms (position and rotation; scale).
+    void RegisterTransformSystems();
+    void UnregisterTransformSystems();
+    // Reference points of moved groups, and sizes and distances of rescaled ones, brought up to date.
+    void UpdateForTransformChanges();
     // Back to no group; cameras keep their (now empty) choices.
     void Clear();
     // Every record and choice freed (runtime clean-up).
@@ -111,15 +127,45 @@ private:
     void SelectGroup(uint32_t index, uint32_t startBit, float relativeDistance, float fadeStep,
                      CameraCache& cache) const;
 
+    static void UpdateMovedReferencePoints(void* userData, int32_t jobIndex, const TransformRef* batch,
+                                           uint32_t count);
+    void FollowTransform(const LODGroupDescription& group, uint32_t index);
+    uint32_t FindTransformRecord(const TransformRef& ref) const;
+
     uint32_t m_MaxRecords;
     dynamic_array<Record> m_Records;
+    int32_t m_MoveSystem = -1;
+    int32_t m_ScaleSystem = -1;
+    struct FollowedTransform
+    {
+        int32_t transformInstanceID;
+        uint32_t record;
+        bool operator<(const FollowedTransform& other) const
+        {
+            return transformInstanceID < other.transformInstanceID;
+        }
+    };
+    // By the transform's instance ID once sorted: sorted before each update, not on each add.
+    dynamic_array<FollowedTransform> m_TransformRecords;
+    bool m_TransformRecordsSorted = true;
+    dynamic_array<TransformRef> m_Rescaled;
     float m_LODBias = 1.0f;
     int32_t m_MaximumLODLevel = 0;
     float m_CrossFadeAnimationDuration = 0.5f;
     dynamic_array<CameraCache*> m_Caches;
 };
 
+// The managers whose choices culling reads, one per provider slot (null for an empty one), and their
+// count: slot 0 is the global registry. The terrain's managers would fill further slots; bit 0 of
+// skipFlags leaves them out.
+constexpr int kLODProviderSlotCount = 1;
+class Camera;
+int GetLODProviders(const Camera& camera, LODGroupRegistry* (&providers)[kLODProviderSlotCount],
+                    uint32_t skipFlags);
+
 // A renderer's fade inside its group: from the levels it is in, the group's active levels and fade.
 float GetLODFade(uint8_t rendererMask, uint8_t activeMask, float fade);
 
 LODGroupRegistry& GetLODGroupRegistry();
+// The global registry's groups whose transforms changed, before a camera's level choice.
+void UpdateLODGroupsForTransformChanges();

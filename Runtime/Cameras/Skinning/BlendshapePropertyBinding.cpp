@@ -20,7 +20,7 @@ bool StartsWith(const char* text, const char* prefix)
     return std::strncmp(text, prefix, std::strlen(prefix)) == 0;
 }
 
-SkinnedMeshRenderer* Target(const BoundCurve& bound)
+SkinnedMeshRenderer* SkinnedTarget(const BoundCurve& bound)
 {
     return ObjectCast<SkinnedMeshRenderer>(bound.targetObject);
 }
@@ -28,13 +28,13 @@ SkinnedMeshRenderer* Target(const BoundCurve& bound)
 
 float BlendshapePropertyBinding::ReadValue(const BoundCurve& bound) const
 {
-    SkinnedMeshRenderer* renderer = Target(bound);
+    SkinnedMeshRenderer* renderer = SkinnedTarget(bound);
     return renderer != nullptr ? renderer->GetBlendShapeWeight(bound.boundIndex) : 0.0f;
 }
 
 void BlendshapePropertyBinding::WriteValue(const BoundCurve& bound, float value) const
 {
-    if (SkinnedMeshRenderer* renderer = Target(bound))
+    if (SkinnedMeshRenderer* renderer = SkinnedTarget(bound))
         renderer->SetBlendShapeWeight(bound.boundIndex, value);
 }
 

@@ -79,7 +79,7 @@ TEST(LODGroupRegistry, TheCameraDrawsTheLevelWhoseDistanceLiesBeyondIt)
         registry.SetLODBias(c.bias);
         registry.SetMaximumLODLevel(c.maximumLevel);
         ThreeLevels three;
-        const uint32_t index = registry.AddLODGroup(three.group, Vector3f(0, 0, 0), c.worldSize);
+        const uint32_t index = registry.AddLODGroup(three.group, Vector3f(0, 0, 0), false, c.worldSize);
         ASSERT_EQ(index, 1u);
         const LODSelection selection = registry.CalculateLODs(CameraAt(c.cameraX), kCamera, 1.0f / 60, 1.0);
         ASSERT_EQ(selection.count, 2u);
@@ -90,7 +90,7 @@ TEST(LODGroupRegistry, TheCameraDrawsTheLevelWhoseDistanceLiesBeyondIt)
     LODGroupRegistry registry;
     ThreeLevels three(LODGroupDescription::kCrossFade);
     three.levels[0].fadeTransitionWidth = 0.5f;
-    registry.AddLODGroup(three.group, Vector3f(0, 0, 0), 0.0f);
+    registry.AddLODGroup(three.group, Vector3f(0, 0, 0), false, 0.0f);
     const LODGroupRegistry::Record& empty = registry.GetRecord(1);
     EXPECT_EQ(empty.largestDistance, 0.0f);
     for (int i = 0; i < 3; ++i)
@@ -106,7 +106,7 @@ TEST(LODGroupRegistry, AFadeBandBlendsTwoLevelsByHowFarIntoItTheCameraIs)
     ThreeLevels three(LODGroupDescription::kCrossFade);
     // Level 0 fades over the nearest ninth of the way to level 1's height: about 2 units.
     three.levels[0].fadeTransitionWidth = 0.1111f;
-    registry.AddLODGroup(three.group, Vector3f(0, 0, 0), 10.0f);
+    registry.AddLODGroup(three.group, Vector3f(0, 0, 0), false, 10.0f);
     const LODGroupRegistry::Record& record = registry.GetRecord(1);
     const float band = BandOf(record, 0);
     EXPECT_NEAR(band, 2.0f, 0.01f);
@@ -125,7 +125,7 @@ TEST(LODGroupRegistry, AnimatedCrossFadesStepByTheFrameTimeOverTheirDuration)
 {
     LODGroupRegistry registry;
     ThreeLevels three(LODGroupDescription::kCrossFade, true);
-    registry.AddLODGroup(three.group, Vector3f(0, 0, 0), 10.0f);
+    registry.AddLODGroup(three.group, Vector3f(0, 0, 0), false, 10.0f);
     EXPECT_EQ(registry.GetRecord(1).fades[0], LODGroupRegistry::kFadeAnimated);
     EXPECT_EQ(registry.GetRecord(1).fades[1], LODGroupRegistry::kFadeAnimatedFromPrevious);
     EXPECT_EQ(registry.GetCrossFadeAnimationDuration(), 0.5f);
@@ -182,7 +182,7 @@ TEST(LODGroupRegistry, CamerasKeepTheirChoiceForAMillisecondAndStartWithNone)
 {
     LODGroupRegistry registry;
     ThreeLevels three;
-    registry.AddLODGroup(three.group, Vector3f(0, 0, 0), 10.0f);
+    registry.AddLODGroup(three.group, Vector3f(0, 0, 0), false, 10.0f);
     // A new camera within the first millisecond of the run has no choice yet.
     LODSelection selection = registry.CalculateLODs(CameraAt(5), kCamera, 0, 0.0005);
     EXPECT_EQ(selection.masks[1], 0);
@@ -195,7 +195,7 @@ TEST(LODGroupRegistry, CamerasKeepTheirChoiceForAMillisecondAndStartWithNone)
     EXPECT_EQ(selection.masks[1], 0b010);
 
     // A group added later starts with nothing for every camera; another camera has its own choice.
-    registry.AddLODGroup(three.group, Vector3f(100, 0, 0), 10.0f);
+    registry.AddLODGroup(three.group, Vector3f(100, 0, 0), false, 10.0f);
     selection = registry.CalculateLODs(CameraAt(15), kCamera, 0, 1.0025);
     EXPECT_EQ(selection.count, 3u);
     EXPECT_EQ(selection.masks[2], 0);
@@ -216,8 +216,8 @@ TEST(LODGroupRegistry, FullRegistriesAndLastLevelsThatCannotFadeOutAreReported)
     LogCapture log;
     LODGroupRegistry registry(2);
     ThreeLevels three;
-    EXPECT_EQ(registry.AddLODGroup(three.group, Vector3f(0, 0, 0), 10.0f), 1u);
-    EXPECT_EQ(registry.AddLODGroup(three.group, Vector3f(0, 0, 0), 10.0f), 0u);
+    EXPECT_EQ(registry.AddLODGroup(three.group, Vector3f(0, 0, 0), false, 10.0f), 1u);
+    EXPECT_EQ(registry.AddLODGroup(three.group, Vector3f(0, 0, 0), false, 10.0f), 0u);
     ASSERT_EQ(log.Entries().size(), 1u);
     EXPECT_EQ(log.Entries()[0].message, "Reaching maximum allowed number of LODGroups. Skipping.");
     EXPECT_EQ(log.Entries()[0].instanceID, 4242);
@@ -234,7 +234,7 @@ TEST(LODGroupRegistry, FullRegistriesAndLastLevelsThatCannotFadeOutAreReported)
     many.levelCount = uint32_t(levels.size());
     LODGroupRegistry big;
     LogCapture fades;
-    const uint32_t index = big.AddLODGroup(many, Vector3f(0, 0, 0), 10.0f);
+    const uint32_t index = big.AddLODGroup(many, Vector3f(0, 0, 0), false, 10.0f);
     EXPECT_EQ(big.GetRecord(index).lodCount, 8u);
     ASSERT_EQ(fades.Entries().size(), 1u);
     EXPECT_EQ(fades.Entries()[0].message, "Cross-fading from LOD7 to Culled is disabled.");

@@ -103,10 +103,22 @@ void FillLODResults(CullResults& results, const Camera& camera)
     const CullingTimeSource& time = GetCullingTimeSource();
     const double realtime = time.realtimeSinceStartup != nullptr ? time.realtimeSinceStartup() : 0.0;
     const float deltaTime = time.deltaTime != nullptr ? time.deltaTime() : 0.0f;
-    const LODSelection selection = GetLODGroupRegistry().CalculateLODs(
-        results.parameters.lodParameters, camera.GetInstanceID(), deltaTime, realtime);
+    UpdateLODGroupsForTransformChanges();
+    LODGroupRegistry* providers[kLODProviderSlotCount];
+    const int providerCount = GetLODProviders(camera, providers, 0);
     results.lodResults.clear();
-    results.lodResults.push_back(CullingLODData{selection.masks, selection.fades, selection.count});
+    for (int slot = 0; slot < providerCount; ++slot)
+    {
+        LODGroupRegistry* provider = providers[slot];
+        if (provider == nullptr)
+        {
+            results.lodResults.push_back(CullingLODData());
+            continue;
+        }
+        const LODSelection selection = provider->CalculateLODs(results.parameters.lodParameters,
+                                                               camera.GetInstanceID(), deltaTime, realtime);
+        results.lodResults.push_back(CullingLODData{selection.masks, selection.fades, selection.count});
+    }
     results.parameters.lodData = results.lodResults.data();
     results.parameters.lodDataCount = uint32_t(results.lodResults.size());
 }

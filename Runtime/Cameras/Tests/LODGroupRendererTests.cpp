@@ -1,0 +1,184 @@
+#include "Runtime/Cameras/Camera/Camera.h"
+#include "Runtime/Cameras/LOD/LODGroupRegistry.h"
+#include "Runtime/Cameras/LOD/LODGroupRenderers.h"
+#include "Runtime/Cameras/Renderers/MeshFilter.h"
+#include "Runtime/Cameras/Renderers/MeshRenderer.h"
+#include "Runtime/Cameras/Tests/RendererServicesScope.h"
+#include "Runtime/Meshes/Mesh/Mesh.h"
+#include "Runtime/SceneGraph/GameObjects/AddComponent.h"
+#include "Runtime/SceneGraph/GameObjects/DestroyObjects.h"
+#include "Runtime/SceneGraph/GameObjects/GameObject.h"
+#include "Runtime/SceneGraph/Transform/Transform.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+// What the level-of-detail groups read of their renderers and transforms.
+namespace
+{
+void ExpectNear(const Vector3f& actual, const Vector3f& expected)
+{
+    EXPECT_NEAR(actual.x, expected.x, 1e-4f);
+    EXPECT_NEAR(actual.y, expected.y, 1e-4f);
+    EXPECT_NEAR(actual.z, expected.z, 1e-4f);
+}
+
+class LODGroupObjects : public ::testing::Test
+{
+protected:
+    void TearDown() override
+    {
+        for (auto it = objects.rbegin(); it != objects.rend(); ++it)
+            DestroyObjectImmediateChecked(*it, true);
+        if (mesh != nullptr)
+            Object::DestroyAndFree(mesh);
+    }
+    Transform* MakeTransform(const Vector3f& position)
+    {
+        GameObject* host = static_cast<GameObject*>(
+            Object::CreateObjectOfType(GameObject::GetClassTypeRecord(), 0, kMemBaseObject));
+        objects.push_back(host);
+        Transform* transform = static_cast<Transform*>(AddComponent(*host, Transform::GetClassTypeRecord()));
+        transform->SetPosition(position);
+        return transform;
+    }
+    // A mesh renderer around a unit box at its origin; without a mesh when asked.
+    MeshRenderer* MakeRenderer(const Vector3f& position, bool withMesh = true)
+    {
+        if (mesh == nullptr)
+        {
+            mesh = Mesh::CreateFromCode();
+            mesh->AssignBounds(AABB(Vector3f(0, 0, 0), Vector3f(1, 1, 1)));
+        }
+        GameObject& host = MakeTransform(position)->GetGameObject();
+        MeshFilter* filter = static_cast<MeshFilter*>(AddComponent(host, MeshFilter::GetClassTypeRecord()));
+        if (withMesh)
+            filter->AssignMesh(mesh->GetInstanceID());
+        return static_cast<MeshRenderer*>(AddComponent(host, MeshRenderer::GetClassTypeRecord()));
+    }
+
+    std::vector<GameObject*> objects;
+    Mesh* mesh = nullptr;
+};
+} // namespace
+
+TEST_F(LODGroupObjects, ARenderersMaskHasABitForEveryLevelListingIt)
+{
+    MeshRenderer* near = MakeRenderer(Vector3f(0, 0, 0));
+    MeshRenderer* shared = MakeRenderer(Vector3f(0, 0, 0));
+    MeshRenderer* outsider = MakeRenderer(Vector3f(0, 0, 0));
+    const int32_t level0[] = {near->GetInstanceID()};
+    const int32_t level1[] = {shared->GetInstanceID(), 77};
+    const int32_t level2[] = {shared->GetInstanceID()};
+    const LODGroupLevel levels[3] = {{0.5f, 0, 1, false, level0},
+                                     {0.25f, 0, 2, false, level1},
+                                     {0.1f, 0, 1, false, level2}};
+    LODGroupDescription group;
+    group.levels = levels;
+    group.levelCount = 3;
+    group.lodGroupIndex = 12;
+
+    const struct
+    {
+        const Renderer* renderer;
+        uint32_t index;
+        uint8_t mask;
+    } cases[] = {{near, 12, 0b001}, {shared, 12, 0b110}, {outsider, 0, 0}};
+    for (const auto& c : cases)
+    {
+        uint32_t index = 99;
+        uint8_t mask = 99;
+        GetRendererLODMask(group, *c.renderer, index, mask);
+        EXPECT_EQ(index, c.index);
+        EXPECT_EQ(mask, c.mask);
+    }
+}
+
+TEST_F(LODGroupObjects, GroupBoundsHoldEveryLevelsRenderersInTheGroupsSpace)
+{
+    Transform* groupTransform = MakeTransform(Vector3f(10, 0, 0));
+    groupTransform->SetLocalScale(Vector3f(2, 2, 2));
+    MeshRenderer* first = MakeRenderer(Vector3f(12, 0, 0));
+    MeshRenderer* second = MakeRenderer(Vector3f(10, 4, 0));
+    MeshRenderer* meshless = MakeRenderer(Vector3f(100, 0, 0), false);
+    const int32_t level0[] = {first->GetInstanceID(), 123456789};
+    const int32_t level1[] = {second->GetInstanceID(), meshless->GetInstanceID()};
+    const LODGroupLevel levels[2] = {{0.5f, 0, 2, false, level0}, {0.25f, 0, 2, false, level1}};
+    LODGroupDescription group;
+    group.transform = groupTransform;
+    group.levels = levels;
+    group.levelCount = 2;
+
+    MinMaxAABB bounds;
+    CalculateLODGroupBounds(bounds, group);
+    // Boxes of half size 0.5 in the group's space around (1, 0, 0) and (0, 2, 0); the unknown ID and the
+    // renderer without a mesh add nothing.
+    ExpectNear(bounds.m_Min, Vector3f(-0.5f, -0.5f, -0.5f));
+    ExpectNear(bounds.m_Max, Vector3f(1.5f, 2.5f, 0.5f));
+
+    group.levelCount = 0;
+    CalculateLODGroupBounds(bounds, group);
+    EXPECT_TRUE(bounds.IsEmpty());
+}
+
+TEST_F(LODGroupObjects, MovedAndRescaledGroupsAreBroughtUpToDate)
+{
+    RendererServicesScope services;
+    LODGroupRegistry registry;
+    registry.RegisterTransformSystems();
+    Transform* parent = MakeTransform(Vector3f(0, 0, 0));
+    Transform* followed = MakeTransform(Vector3f(0, 0, 0));
+    followed->SetParent(parent, false);
+    Transform* unfollowed = MakeTransform(Vector3f(0, 0, 0));
+    const LODGroupLevel levels[2] = {{0.5f, 0, 1, false}, {0.25f, 0, 1, false}};
+    LODGroupDescription group;
+    group.transform = followed;
+    group.localReferencePoint = Vector3f(1, 0, 0);
+    group.size = 10.0f;
+    group.levels = levels;
+    group.levelCount = 2;
+    LODGroupDescription still = group;
+    still.transform = unfollowed;
+    const uint32_t index = registry.AddLODGroup(group, Vector3f(1, 0, 0), true, 10.0f);
+    const uint32_t stillIndex = registry.AddLODGroup(still, Vector3f(1, 0, 0), false, 10.0f);
+    registry.UpdateForTransformChanges();
+
+    // Moving the parent moves the group through it; the size stays.
+    parent->SetPosition(Vector3f(5, 0, 0));
+    unfollowed->SetPosition(Vector3f(5, 0, 0));
+    registry.UpdateForTransformChanges();
+    ExpectNear(registry.GetRecord(index).worldReferencePoint, Vector3f(6, 0, 0));
+    EXPECT_FLOAT_EQ(registry.GetRecord(index).worldSize, 10.0f);
+    ExpectNear(registry.GetRecord(stillIndex).worldReferencePoint, Vector3f(1, 0, 0));
+
+    // A mirrored scale counts by its size: the group grows three times, and so do its distances.
+    followed->SetLocalScale(Vector3f(-3, 1, 2));
+    registry.UpdateForTransformChanges();
+    EXPECT_FLOAT_EQ(GetLODGroupWorldScale(group), 3.0f);
+    const LODGroupRegistry::Record& record = registry.GetRecord(index);
+    ExpectNear(record.worldReferencePoint, Vector3f(2, 0, 0));
+    EXPECT_FLOAT_EQ(record.worldSize, 30.0f);
+    EXPECT_FLOAT_EQ(record.distances[0], 60.0f);
+    EXPECT_FLOAT_EQ(record.distances[1], 120.0f);
+    EXPECT_FLOAT_EQ(record.largestDistance, 120.0f);
+
+    // Nothing moved since: the records stay as they are.
+    registry.UpdateForTransformChanges();
+    EXPECT_FLOAT_EQ(registry.GetRecord(index).worldSize, 30.0f);
+    registry.UnregisterTransformSystems();
+}
+
+TEST(LODGroupProviders, SlotZeroIsTheGlobalRegistry)
+{
+    GameObject* host = static_cast<GameObject*>(
+        Object::CreateObjectOfType(GameObject::GetClassTypeRecord(), 0, kMemBaseObject));
+    AddComponent(*host, Transform::GetClassTypeRecord());
+    Camera* camera = static_cast<Camera*>(AddComponent(*host, Camera::GetClassTypeRecord()));
+    LODGroupRegistry* providers[kLODProviderSlotCount] = {};
+    EXPECT_EQ(GetLODProviders(*camera, providers, 0), 1);
+    EXPECT_EQ(providers[0], &GetLODGroupRegistry());
+    EXPECT_EQ(GetLODProviders(*camera, providers, 1), 1);
+    EXPECT_EQ(providers[0], &GetLODGroupRegistry());
+    DestroyObjectImmediateChecked(host, true);
+}
