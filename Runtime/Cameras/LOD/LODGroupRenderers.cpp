@@ -2,6 +2,7 @@
 
 #include "Runtime/Cameras/Renderers/MeshFilter.h"
 #include "Runtime/Cameras/Renderers/MeshRenderer.h"
+#include "Runtime/Cameras/Renderers/RendererCullNode.h"
 #include "Runtime/Meshes/Mesh/Mesh.h"
 #include "Runtime/SceneGraph/GameObjects/GameObject.h"
 #include "Runtime/SceneGraph/Objects/Object.h"
@@ -53,6 +54,14 @@ void GetRendererLODMask(const LODGroupDescription& group, const Renderer& render
     mask = uint8_t(bits);
     // A renderer listed in no level is culled as any other, not as a member of the group.
     groupIndex = bits != 0 ? group.lodGroupIndex : 0;
+}
+
+void StoreRendererLODGroup(RendererCullNode& node, uint32_t groupIndex, uint8_t mask)
+{
+    node.flags = (node.flags & ~uint32_t(RendererCullNode::kLODGroupIndexMask)) |
+                 (groupIndex & RendererCullNode::kLODGroupIndexMask);
+    node.lodMask = mask;
+    node.lodProvider = 0;
 }
 
 float GetLODGroupWorldScale(const LODGroupDescription& group)

@@ -6,11 +6,16 @@
 #include <cstdint>
 
 class Renderer;
+struct RendererCullNode;
 
 // Which levels of the group list the renderer (bit i for level i) and the group's record, as the
 // renderer's culling record stores them; both 0 when the renderer is in none of its levels.
 void GetRendererLODMask(const LODGroupDescription& group, const Renderer& renderer, uint32_t& groupIndex,
                         uint8_t& mask);
+
+// The renderer's culling record takes its group index and level mask under the global registry
+// (provider 0); the record's other flags stay.
+void StoreRendererLODGroup(RendererCullNode& node, uint32_t groupIndex, uint8_t mask);
 
 // The largest absolute component of the group transform's lossy scale (1 without a transform).
 float GetLODGroupWorldScale(const LODGroupDescription& group);

@@ -1,6 +1,8 @@
 #include "Runtime/Cameras/Camera/Camera.h"
 #include "Runtime/Cameras/Culling/CullingJobs.h"
 #include "Runtime/Cameras/Culling/ShadowCullInput.h"
+#include "Runtime/Cameras/LOD/LODGroupRegistry.h"
+#include "Runtime/Cameras/LOD/LODGroupRenderers.h"
 #include "Runtime/Cameras/RenderList/CameraRenderList.h"
 #include "Runtime/Cameras/Renderers/MeshRenderer.h"
 #include "Runtime/Cameras/Renderers/RendererCullNode.h"
@@ -306,6 +308,68 @@ TEST_F(CameraCullingRun, TheCamerasViewAndLayersDecideWhatIsVisibleAndTheSceneHe
     Cull(*camera, none);
     EXPECT_TRUE(none.cullingDone);
     EXPECT_TRUE(Dynamic(none).empty());
+}
+
+namespace
+{
+double s_LODClock = 0.0;
+double AdvancingClock()
+{
+    return s_LODClock += 1.0;
+}
+float FrameTime()
+{
+    return 1.0f / 60.0f;
+}
+} // namespace
+
+TEST_F(CameraCullingRun, ARendererInALevelOfDetailGroupIsCulledOnceItsGroupMovesOutOfRange)
+{
+    const CullingTimeSource previousTime = GetCullingTimeSource();
+    CullingTimeSource clock;
+    clock.realtimeSinceStartup = &AdvancingClock;
+    clock.deltaTime = &FrameTime;
+    SetCullingTimeSource(clock);
+    LODGroupRegistry& registry = GetLODGroupRegistry();
+    registry.RegisterTransformSystems();
+    camera->SetCullingMask(~(1u << 5));
+
+    // One level drawn up to 100 units (size 10 over a tenth of the screen), the group on an object of its
+    // own at the renderer.
+    GameObject* groupObject = static_cast<GameObject*>(
+        Object::CreateObjectOfType(GameObject::GetClassTypeRecord(), 0, kMemBaseObject));
+    renderers.push_back(groupObject);
+    Transform& groupTransform =
+        *static_cast<Transform*>(AddComponent(*groupObject, Transform::GetClassTypeRecord()));
+    groupTransform.SetPosition(Vector3f(1, 2, 20));
+    const int32_t members[] = {ahead->GetInstanceID()};
+    const LODGroupLevel level = {0.1f, 0, 1, false, members};
+    LODGroupDescription group;
+    group.transform = &groupTransform;
+    group.size = 10.0f;
+    group.levels = &level;
+    group.levelCount = 1;
+    group.lodGroupIndex = registry.AddLODGroup(group, groupTransform.GetPosition(), true, 10.0f);
+    uint32_t index = 0;
+    uint8_t mask = 0;
+    GetRendererLODMask(group, *ahead, index, mask);
+    StoreRendererLODGroup(GetSceneRendererList().GetNodes()[ahead->GetSceneHandle()], index, mask);
+
+    {
+        CullResults results;
+        Cull(*camera, results);
+        EXPECT_EQ(Dynamic(results), std::vector<int32_t>{ahead->GetSceneHandle()});
+    }
+    // The group moved far beyond its last level: the renderer, still in view, is culled with it.
+    groupTransform.SetPosition(Vector3f(1, 2, 5000));
+    {
+        CullResults results;
+        Cull(*camera, results);
+        EXPECT_TRUE(Dynamic(results).empty());
+    }
+    registry.UnregisterTransformSystems();
+    registry.Clear();
+    SetCullingTimeSource(previousTime);
 }
 
 TEST_F(CameraCullingRun, ScriptsHearOfTheCullingFirstThroughTheMessageThenTheManagedEvent)
