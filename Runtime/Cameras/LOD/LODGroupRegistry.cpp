@@ -20,13 +20,20 @@ struct LODGroupRegistry::CameraCache
 
 namespace
 {
+void InitializeLODGroups(void*)
+{
+    GetLODGroupRegistry().RegisterTransformSystems();
+}
+
 // Groups are kept until the runtime ends; their memory goes back before the memory manager does.
+void CleanupLODGroups(void*)
+{
+    GetLODGroupRegistry().UnregisterTransformSystems();
+    GetLODGroupRegistry().ReleaseMemory();
+}
+
 // After the transform change dispatch, whose systems report the groups' moves.
-RegisterRuntimeInitializeAndCleanup s_LODCleanup([](void*) { GetLODGroupRegistry().RegisterTransformSystems(); },
-                                                 [](void*) {
-                                                     GetLODGroupRegistry().UnregisterTransformSystems();
-                                                     GetLODGroupRegistry().ReleaseMemory();
-                                                 });
+RegisterRuntimeInitializeAndCleanup s_LODRegistration(&InitializeLODGroups, &CleanupLODGroups);
 
 float AsFloat(uint32_t bits)
 {

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cstdint>
 
+class Camera;
 class Transform;
 
 // What selection reads of one level of a level-of-detail group.
@@ -159,7 +160,6 @@ private:
 // count: slot 0 is the global registry. The terrain's managers would fill further slots; bit 0 of
 // skipFlags leaves them out.
 constexpr int kLODProviderSlotCount = 1;
-class Camera;
 int GetLODProviders(const Camera& camera, LODGroupRegistry* (&providers)[kLODProviderSlotCount],
                     uint32_t skipFlags);
 

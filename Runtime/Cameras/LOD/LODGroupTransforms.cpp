@@ -63,7 +63,8 @@ void LODGroupRegistry::UpdateMovedReferencePoints(void* userData, int32_t, const
             continue;
         Record& record = registry.m_Records[index];
         if (record.group != nullptr && record.group->transform != nullptr)
-            record.worldReferencePoint = record.group->transform->TransformPoint(record.group->localReferencePoint);
+            record.worldReferencePoint =
+                record.group->transform->TransformPoint(record.group->localReferencePoint);
     }
 }
 

@@ -71,9 +71,8 @@ TEST_F(LODGroupObjects, ARenderersMaskHasABitForEveryLevelListingIt)
     const int32_t level0[] = {near->GetInstanceID()};
     const int32_t level1[] = {shared->GetInstanceID(), 77};
     const int32_t level2[] = {shared->GetInstanceID()};
-    const LODGroupLevel levels[3] = {{0.5f, 0, 1, false, level0},
-                                     {0.25f, 0, 2, false, level1},
-                                     {0.1f, 0, 1, false, level2}};
+    const LODGroupLevel levels[3] = {
+        {0.5f, 0, 1, false, level0}, {0.25f, 0, 2, false, level1}, {0.1f, 0, 1, false, level2}};
     LODGroupDescription group;
     group.levels = levels;
     group.levelCount = 3;
