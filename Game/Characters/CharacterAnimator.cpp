@@ -65,6 +65,12 @@ void CharacterAnimator::Start()
         Ref<System::Object>(this), brenic::FindMethod(brenic::ClassOf<CharacterAnimator>(), "OnMoved", 2)));
     fadedMaterial = PE::Object::Instantiate(fadeRenderer->get_material());
     fadeRenderer->set_material(fadedMaterial);
+    // Shown before its first frame: sampled then without the light, and with no material to colour.
+    if (visible)
+    {
+        SampleShadow(get_Position());
+        ApplyFade(inShadow ? 1.0f : 0.0f);
+    }
 }
 
 void CharacterAnimator::SetVisible(bool value)
@@ -147,7 +153,7 @@ void CharacterAnimator::Die()
         sounds->Play(CharacterSoundSet::kDeath);
     animatorComponent->SetTrigger(deathId);
     set_Parent(nullptr);
-    PE::Object::Destroy(turner);
+    turner->Remove();
     PE::Object::Destroy(Ref<CharacterAnimator>(this));
 }
 
@@ -197,7 +203,8 @@ void CharacterAnimator::Update()
 void CharacterAnimator::ApplyFade(float x)
 {
     fade = x;
-    fadedMaterial->set_color(PE::Color::Lerp(litColor, shadowColor, x));
+    if (fadedMaterial)
+        fadedMaterial->set_color(PE::Color::Lerp(litColor, shadowColor, x));
 }
 } // namespace Marrowtide
 

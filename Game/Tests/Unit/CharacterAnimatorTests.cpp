@@ -351,17 +351,26 @@ TEST(CharacterAnimator, TurningVisibleSamplesTheShadowAtOnce)
     struct Case
     {
         float x;
+        bool beforeFirstFrame;
         float grey;
     };
-    for (const Case& c : {Case{0.5f, 1.0f}, Case{2.5f, 0.5f}})
+    const Case cases[] = {{0.5f, false, 1.0f}, {2.5f, false, 0.5f}, {2.5f, true, 0.5f}};
+    for (const Case& c : cases)
     {
+        SCOPED_TRACE(c.beforeFirstFrame ? "before the first frame" : "after it");
         ShadowedBody body;
+        body.animator->bodyRenderers = brenic::NewArrayOf<Ref<PE::Renderer>>(1);
+        (*body.animator->bodyRenderers)[0] = body.animator->fadeRenderer;
+        body.animator->fadeRenderer->set_enabled(false);
         body.owner->get_transform()->set_position(Vector3::New(c.x, 0, 0));
-        RunFrames(1);
+        if (!c.beforeFirstFrame)
+            RunFrames(1);
         body.animator->SetVisible(true);
-        EXPECT_EQ(body.Grey(), c.grey) << c.x;
-        RunFrames(3);
-        EXPECT_EQ(body.Grey(), c.grey) << "no fade follows";
+        EXPECT_TRUE(body.animator->fadeRenderer->get_enabled());
+        if (!c.beforeFirstFrame)
+            EXPECT_EQ(body.Grey(), c.grey) << c.x;
+        RunFrames(1);
+        EXPECT_EQ(body.Grey(), c.grey) << "no fade-in at " << c.x;
     }
 }
 } // namespace GameCharacterAnimatorTests
