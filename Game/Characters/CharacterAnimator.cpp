@@ -1,7 +1,7 @@
 #include "Game/Characters/CharacterAnimator.h"
 
-#include "Game/World/ShadowMap.h"
 #include "Game/Core/MarrowtideImage.h"
+#include "Game/World/ShadowMap.h"
 #include "Managed/PlimoEngine/Core/Application.h"
 #include "Managed/PlimoEngine/Math/Mathf.h"
 #include "Platform/Brenic/ClassLibrary/StringMethods.h"

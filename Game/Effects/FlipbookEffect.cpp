@@ -8,8 +8,8 @@ namespace PE = PlimoEngine;
 
 namespace Marrowtide
 {
-Ref<FlipbookEffect> FlipbookEffect::Spawn(Ref<FlipbookEffect> prefab, PE::Vector3 position, PE::Quaternion rotation,
-                                          Ref<PE::Transform> parent)
+Ref<FlipbookEffect> FlipbookEffect::Spawn(Ref<FlipbookEffect> prefab, PE::Vector3 position,
+                                          PE::Quaternion rotation, Ref<PE::Transform> parent)
 {
     return PE::Object::Instantiate(prefab, position, rotation, parent);
 }

@@ -12,8 +12,8 @@ class FlipbookEffect : public GameBehaviour
     PLIMO_CLASS(FlipbookEffect, GameBehaviour)
 public:
     // A copy of the prefab at the pose, under the parent (none keeps it at the scene's root).
-    static brenic::Ref<FlipbookEffect> Spawn(brenic::Ref<FlipbookEffect> prefab, PlimoEngine::Vector3 position,
-                                             PlimoEngine::Quaternion rotation,
+    static brenic::Ref<FlipbookEffect> Spawn(brenic::Ref<FlipbookEffect> prefab,
+                                             PlimoEngine::Vector3 position, PlimoEngine::Quaternion rotation,
                                              brenic::Ref<PlimoEngine::Transform> parent);
 };
 } // namespace Marrowtide

@@ -48,7 +48,8 @@ Ref<PE::AudioClip> NewClip(const char* name)
 
 Ref<PE::Material> NewMaterial()
 {
-    return Wrapped<PE::Material>(::Material::CreateMaterial(::Material::GetDefaultMaterial()->GetShader(), 0));
+    return Wrapped<PE::Material>(
+        ::Material::CreateMaterial(::Material::GetDefaultMaterial()->GetShader(), 0));
 }
 
 // A character with its mover, turner, rig and an animator whose controller knows every parameter; the
@@ -139,7 +140,8 @@ TEST(CharacterAnimator, AHiddenCharacterDrivesNoParameters)
     body.animator->SetVisible(false);
     body.HoldSpeedFraction(0.25f);
     RunFrames(2);
-    EXPECT_EQ(LastAnimatorFloat(body.Animator(), CharacterAnimator::kSpeedName), 0.5f) << "the last value kept";
+    EXPECT_EQ(LastAnimatorFloat(body.Animator(), CharacterAnimator::kSpeedName), 0.5f)
+        << "the last value kept";
 }
 
 TEST(CharacterAnimator, SpeedFractionDrivesTheSpeedParameterAndPlaybackAtLeastOne)
@@ -155,7 +157,8 @@ TEST(CharacterAnimator, SpeedFractionDrivesTheSpeedParameterAndPlaybackAtLeastOn
         body.animator->SetVisible(true);
         body.HoldSpeedFraction(c.fraction);
         RunFrames(2);
-        EXPECT_EQ(LastAnimatorFloat(body.Animator(), CharacterAnimator::kSpeedName), c.parameter) << c.fraction;
+        EXPECT_EQ(LastAnimatorFloat(body.Animator(), CharacterAnimator::kSpeedName), c.parameter)
+            << c.fraction;
         EXPECT_EQ(LastAnimatorSpeed(body.Animator()), c.playback) << c.fraction;
     }
 }

@@ -109,7 +109,8 @@ public:
         brenic::AddInternalCall(kSetFloat, &RecordingSetFloat);
         Intercept("PlimoEngine.Animator::SetBoolID(System.Int32,System.Boolean)", s_EngineSetBool,
                   &RecordingSetBool);
-        Intercept("PlimoEngine.Animator::SetTriggerID(System.Int32)", s_EngineSetTrigger, &RecordingSetTrigger);
+        Intercept("PlimoEngine.Animator::SetTriggerID(System.Int32)", s_EngineSetTrigger,
+                  &RecordingSetTrigger);
         Intercept("PlimoEngine.Animator::set_speed(System.Single)", s_EngineSetSpeed, &RecordingSetSpeed);
         RunFrames(2);
     }
