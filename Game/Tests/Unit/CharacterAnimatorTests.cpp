@@ -257,6 +257,31 @@ TEST(CharacterAnimator, DieTriggersTheDeathClipAndRemovesTheTurnerWithOrWithoutE
     }
 }
 
+// The engine's animator keeps no float parameters yet, so the step phase reads 0 here: the wobble's
+// extent waits for it, its frame and the removal do not.
+TEST(CharacterAnimator, TheBlobShadowFollowsTheStepUntilRemovedAndTheStepReachesTheSounds)
+{
+    Body body;
+    Ref<CharacterSoundSet> sounds = body.AddSounds();
+    sounds->stepClips = brenic::NewArrayOf<Ref<PE::AudioClip>>(1);
+    (*sounds->stepClips)[0] = NewClip("step");
+    Ref<PE::GameObject> blob = body.Made(NewObject("Blob"));
+    blob->get_transform()->set_parent(body.owner->get_transform());
+    blob->get_transform()->set_localScale(Vector3::New(3, 3, 3));
+    body.animator->shadow = blob->get_transform();
+    body.animator->hasShadow = true;
+    body.HoldSpeedFraction(1.0f);
+    body.animator->SetVisible(true);
+    RunFrames(1);
+    EXPECT_TRUE(Vector3::op_Equality(blob->get_transform()->get_localScale(), Vector3::get_one()));
+    EXPECT_TRUE(static_cast<bool>(sounds->stepSource->get_clip())) << "the first step phase plays a step";
+    body.animator->RemoveShadow();
+    RunFrames(2);
+    EXPECT_FALSE(PE::Object::op_Implicit(blob));
+    EXPECT_EQ(LastAnimatorFloat(body.Animator(), CharacterAnimator::kSpeedName), 1.0f) << "frames go on";
+    EXPECT_EQ(RaisedName([&] { body.animator->RemoveShadow(); }), "") << "nothing left to remove";
+}
+
 // A row of eight cells of 0.5 along x from the origin, shadowed from the given cell on (x = 1.75), under a
 // light.
 struct ShadowedBody : Body
