@@ -40,9 +40,6 @@ public:
     bool melee;
     float range;
     int32_t sourceType;
-    int32_t animationSet;
-    // The model the character's weapon rig shows.
-    int32_t modelIndex;
     float minDamage;
     float maxDamage;
     bool marked;

@@ -209,7 +209,9 @@ PLIMO_DESCRIBE(Item, kMarrowtideImage, "", "Item")
         .Field("gameFlow", &Item::gameFlow)
         .Field("actionCost", &Item::actionCost, brenic::kFieldPublic)
         .Field("useSound", &Item::useSound, brenic::kFieldPublic)
-        .Field("dataObject", &Item::dataObject, brenic::kFieldPublic);
+        .Field("dataObject", &Item::dataObject, brenic::kFieldPublic)
+        .Field("animationSet", &Item::animationSet, brenic::kFieldPublic)
+        .Field("modelIndex", &Item::modelIndex, brenic::kFieldPublic);
     d.Method("get_Weight", &Item::get_Weight);
     d.Method("get_Value", &Item::get_Value);
     d.Method("get_CountText", &Item::get_CountText);

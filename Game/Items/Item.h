@@ -77,6 +77,10 @@ public:
     brenic::Ref<PlimoEngine::AudioClip> useSound;
     // The item's catalogue record.
     brenic::Ref<PlimoEngine::Object> dataObject;
+    // The character animator's weapon type while the item is shown.
+    int32_t animationSet;
+    // The model the character's weapon rig shows.
+    int32_t modelIndex;
 
     friend struct brenic::Describe<Item>;
 };

@@ -25,7 +25,13 @@ uint64_t s_Ticks = 1000000000;
 int s_SetActiveCalls = 0;
 void (*s_EngineSetActive)(System::Object*, bool) = nullptr;
 void (*s_EngineSetFloat)(System::Object*, int32_t, float) = nullptr;
+void (*s_EngineSetBool)(System::Object*, int32_t, bool) = nullptr;
+void (*s_EngineSetTrigger)(System::Object*, int32_t) = nullptr;
+void (*s_EngineSetSpeed)(System::Object*, float) = nullptr;
 std::map<std::pair<const System::Object*, int32_t>, float> s_AnimatorFloats;
+std::map<std::pair<const System::Object*, int32_t>, bool> s_AnimatorBools;
+std::map<std::pair<const System::Object*, int32_t>, int> s_AnimatorTriggers;
+std::map<const System::Object*, float> s_AnimatorSpeeds;
 
 uint64_t TestTicks()
 {
@@ -42,6 +48,37 @@ void RecordingSetFloat(System::Object* self, int32_t id, float value)
 {
     s_AnimatorFloats[{self, id}] = value;
     s_EngineSetFloat(self, id, value);
+}
+
+void RecordingSetBool(System::Object* self, int32_t id, bool value)
+{
+    s_AnimatorBools[{self, id}] = value;
+    s_EngineSetBool(self, id, value);
+}
+
+void RecordingSetTrigger(System::Object* self, int32_t id)
+{
+    ++s_AnimatorTriggers[{self, id}];
+    s_EngineSetTrigger(self, id);
+}
+
+void RecordingSetSpeed(System::Object* self, float value)
+{
+    s_AnimatorSpeeds[self] = value;
+    s_EngineSetSpeed(self, value);
+}
+
+template <typename F>
+void Intercept(const char* name, F*& engine, F* recorder)
+{
+    engine = reinterpret_cast<F*>(brenic::ResolveInternalCall(name));
+    ASSERT_NE(engine, nullptr) << name;
+    brenic::AddInternalCall(name, recorder);
+}
+
+int32_t Hash(const char* name)
+{
+    return PlimoEngine::Animator::StringToHash(brenic::Strings::FromUtf8(name));
 }
 
 class GameEngine : public testing::Environment
@@ -70,6 +107,11 @@ public:
             brenic::ResolveInternalCall(kSetFloat));
         ASSERT_NE(s_EngineSetFloat, nullptr);
         brenic::AddInternalCall(kSetFloat, &RecordingSetFloat);
+        Intercept("PlimoEngine.Animator::SetBoolID(System.Int32,System.Boolean)", s_EngineSetBool,
+                  &RecordingSetBool);
+        Intercept("PlimoEngine.Animator::SetTriggerID(System.Int32)", s_EngineSetTrigger,
+                  &RecordingSetTrigger);
+        Intercept("PlimoEngine.Animator::set_speed(System.Single)", s_EngineSetSpeed, &RecordingSetSpeed);
         RunFrames(2);
     }
     void TearDown() override
@@ -109,6 +151,32 @@ float LastAnimatorFloat(brenic::Ref<PlimoEngine::Animator> animator, const char*
     const int32_t id = PlimoEngine::Animator::StringToHash(brenic::Strings::FromUtf8(name));
     const auto found = s_AnimatorFloats.find({animator.GetObject(), id});
     return found == s_AnimatorFloats.end() ? std::nanf("") : found->second;
+}
+
+int LastAnimatorBool(brenic::Ref<PlimoEngine::Animator> animator, const char* name)
+{
+    const auto found = s_AnimatorBools.find({animator.GetObject(), Hash(name)});
+    return found == s_AnimatorBools.end() ? -1 : static_cast<int>(found->second);
+}
+
+int AnimatorTriggerCount(brenic::Ref<PlimoEngine::Animator> animator, const char* name)
+{
+    const auto found = s_AnimatorTriggers.find({animator.GetObject(), Hash(name)});
+    return found == s_AnimatorTriggers.end() ? 0 : found->second;
+}
+
+float LastAnimatorSpeed(brenic::Ref<PlimoEngine::Animator> animator)
+{
+    const auto found = s_AnimatorSpeeds.find(animator.GetObject());
+    return found == s_AnimatorSpeeds.end() ? std::nanf("") : found->second;
+}
+
+void ClearAnimatorRecords()
+{
+    s_AnimatorFloats.clear();
+    s_AnimatorBools.clear();
+    s_AnimatorTriggers.clear();
+    s_AnimatorSpeeds.clear();
 }
 
 int EngineSetActiveCalls()

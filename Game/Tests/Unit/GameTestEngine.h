@@ -19,6 +19,14 @@ void RunFrameOf(uint64_t nanoseconds);
 brenic::Ref<PlimoEngine::GameObject> NewObject(const char* name);
 // The value last set on the animator's float of that name; NaN when none was.
 float LastAnimatorFloat(brenic::Ref<PlimoEngine::Animator> animator, const char* name);
+// The bool last set on the animator by that name: 0 or 1; -1 when none was.
+int LastAnimatorBool(brenic::Ref<PlimoEngine::Animator> animator, const char* name);
+// How often the animator's trigger of that name was set.
+int AnimatorTriggerCount(brenic::Ref<PlimoEngine::Animator> animator, const char* name);
+// The playback speed last set on the animator; NaN when none was.
+float LastAnimatorSpeed(brenic::Ref<PlimoEngine::Animator> animator);
+// Forgets what was recorded of every animator, so that a new one at a freed address starts clean.
+void ClearAnimatorRecords();
 // SetActive calls the engine was asked for since the start.
 int EngineSetActiveCalls();
 
