@@ -1,3 +1,4 @@
+#include "Benchmarks/BenchmarkDejaVuFont.h"
 #include "Benchmarks/BenchmarkEngineStart.h"
 #include "Benchmarks/BenchmarkManagedImage.h"
 #include "Benchmarks/BenchmarkRatios.h"
@@ -89,9 +90,8 @@ int main(int argc, char** argv)
     StartBenchmarkManagedImage(manager);
 
     // Labels are measured with the GUI's default font.
-    TextRendering::Font* font = static_cast<TextRendering::Font*>(
-        Object::CreateObjectOfType(TextRendering::Font::GetClassTypeRecord(), 0, kMemBaseObject));
-    if (!font->LoadFromFile(PLIMO_DEJAVU_SANS_FONT, 14))
+    TextRendering::Font* font = MakeBenchmarkDejaVuFont(PLIMO_DEJAVU_SANS_FONT, 14);
+    if (font == nullptr)
         return 1;
     SetGUIDefaultFont(font->GetInstanceID());
     InitializeTextRenderingModule();
@@ -125,7 +125,7 @@ int main(int argc, char** argv)
                           {"BM_GUISkinGetStyleByName", "BM_PlainDictionaryExactName"}});
     CleanupTextRenderingModule();
     SetGUIDefaultFont(0);
-    Object::DestroyAndFree(font);
+    FreeBenchmarkDejaVuFont(font);
     SetScriptingManager(nullptr);
     registry.CallClassCleanups();
     benchmark::Shutdown();

@@ -1,3 +1,4 @@
+#include "Benchmarks/BenchmarkDejaVuFont.h"
 #include "Benchmarks/BenchmarkEngineStart.h"
 #include "Benchmarks/BenchmarkRatios.h"
 #include "Runtime/PlayerLoop/IMGUI/GUIContent.h"
@@ -16,7 +17,7 @@
 
 // A label measured by a GUI style: CalcSize of a 20-character label through the text module's cached
 // generator, beside summing the same characters' advances with FreeType directly; and the same for 32
-// labels in turn, more than the cache holds, so that every measure lays its label out again. Then a
+// labels in turn, each found among the many cached generators. Then a
 // 1,000-character paragraph made into a text mesh by the generator, every glyph already in the font's
 // table, beside a plain loop placing the same quads straight from the glyph records.
 namespace
@@ -199,9 +200,8 @@ int main(int argc, char** argv)
         s_Labels[i][1] = static_cast<char>('a' + i % 26);
     }
     StartBenchmarkMessages(registry);
-    s_Font = static_cast<TextRendering::Font*>(
-        Object::CreateObjectOfType(TextRendering::Font::GetClassTypeRecord(), 0, kMemBaseObject));
-    if (!s_Font->LoadFromFile(PLIMO_DEJAVU_SANS_FONT, kFontSize))
+    s_Font = MakeBenchmarkDejaVuFont(PLIMO_DEJAVU_SANS_FONT, kFontSize);
+    if (s_Font == nullptr)
         return 1;
     FT_Init_FreeType(&s_Library);
     if (FT_New_Face(s_Library, PLIMO_DEJAVU_SANS_FONT, 0, &s_Face) != 0)
@@ -221,7 +221,7 @@ int main(int argc, char** argv)
     FT_Done_Face(s_Face);
     FT_Done_FreeType(s_Library);
     Object::DestroyAndFree(s_BakedFont);
-    Object::DestroyAndFree(s_Font);
+    FreeBenchmarkDejaVuFont(s_Font);
     registry.CallClassCleanups();
     benchmark::Shutdown();
     return 0;

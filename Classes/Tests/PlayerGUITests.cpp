@@ -1,10 +1,13 @@
 #include "Classes/Tests/PlayerScriptedObjects.h"
 #include "Classes/Tests/PlayerTestBundles.h"
+#include "Platform/EAGL/EAGLFrameSink.h"
+#include "Runtime/GfxDevice/Testing/GoldenImage.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 // With graphics each frame's render step repaints every active display's GUI after its cameras, and
 // the input stage feeds the queued GUI events; the sample has no OnGUI script yet, so both pass through
@@ -61,4 +64,39 @@ TEST(PlayerGUI, ALabelFindsTheBuiltinFont)
             << options << "\n" << run.output;
         EXPECT_EQ(run.output.find("Failed to load font from memory"), std::string::npos) << options;
     }
+}
+
+// With graphics the label's glyphs land on the screen: the top-left corner of a frame, where the label
+// stands, matches its golden picture.
+TEST(PlayerGUI, ALabelDrawsItsGlyphs)
+{
+    setenv("LSAN_OPTIONS", PLIMO_LSAN_MESA_OPTIONS, 1);
+    setenv("GALLIUM_DRIVER", "llvmpipe", 1);
+    setenv("LP_NUM_THREADS", "2", 1);
+    BundleFiles files = SampleFiles();
+    files["globalgamemanagers"] = Serialize(GlobalManagersWithAssembly("PlimoPlayerTests.dll"));
+    std::string level = ReadText(fs::path(PLIMO_SAMPLE_DESCRIPTIONS) / "level0.json");
+    level.insert(level.rfind(']'),
+                 ScriptedObjectDescriptions("LabelDrawer", "PlimoPlayerTests", "PlimoPlayerTests.dll"));
+    files["level0"] = Serialize(level);
+    const fs::path bundle = MakeBundle("LabelGlyphs", files, false);
+    const fs::path png = bundle / "frame.png";
+    // The script quits in frame 4, before that frame is shown, so no capture of it is made: frame 2 is
+    // saved instead. -frames only bounds the run.
+    const PlayerRun run =
+        RunPlayer(bundle, "-frames 10 -capture-frame 2 -capture-file '" + png.string() + "'");
+    ASSERT_EQ(0, run.status) << run.output;
+    std::string rgba;
+    int width = 0;
+    int height = 0;
+    std::string error;
+    ASSERT_TRUE(EAGLReadPNG(png.c_str(), rgba, width, height, error)) << error;
+    const int cropWidth = 128, cropHeight = 48;
+    ASSERT_GE(width, cropWidth);
+    ASSERT_GE(height, cropHeight);
+    std::vector<uint8_t> crop;
+    const uint8_t* pixels = reinterpret_cast<const uint8_t*>(rgba.data());
+    for (int y = 0; y < cropHeight; ++y)
+        crop.insert(crop.end(), pixels + size_t(y) * width * 4, pixels + (size_t(y) * width + cropWidth) * 4);
+    EXPECT_TRUE(MatchesGoldenImage("PlayerGUILabel", crop.data(), cropWidth, cropHeight));
 }

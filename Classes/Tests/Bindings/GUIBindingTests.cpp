@@ -627,7 +627,7 @@ TEST(GUIStyleBindings, DrawingAndMeasuringThroughContents)
     EXPECT_EQ(Utf8Of(state.mouseTooltip), "Set by script");
     EXPECT_EQ(state.mouseTooltipRect.height, 4.0f);
 
-    // Measuring: a fixed size answers directly; text measures zero until fonts exist.
+    // Measuring: a fixed size answers directly.
     Vector2f size(-1.0f, -1.0f);
     BINDING(
         "PlimoEngine.GUIStyle::Internal_CalcSize(System.IntPtr,PlimoEngine.GUIContent,PlimoEngine.Vector2&)",
@@ -660,17 +660,21 @@ TEST(GUIStyleBindings, DrawingAndMeasuringThroughContents)
         "PlimoEngine.GUIContent,System.Int32,PlimoEngine.Vector2&)",
         void (*)(void*, Rectf*, ScriptingObjectPtr, int32_t, Vector2f*))
     (&record, &inside, Content("abc", ""), 2, &cursor);
-    EXPECT_EQ(cursor, Vector2f(0.0f, 0.0f));
+    // The built-in font lays the text out: the bindings answer as the style does.
+    GUIContent abc;
+    new (&abc.m_Text) UTF16String("abc", kMemUTF16String);
+    EXPECT_EQ(cursor, record.GetCursorPixelPosition(inside, abc, 2));
+    EXPECT_GT(cursor.x, inside.x);
     Vector2f point(1.0f, 1.0f);
     EXPECT_EQ(BINDING("PlimoEngine.GUIStyle::INTERNAL_CALL_Internal_GetCursorStringIndex(System.IntPtr,"
                       "PlimoEngine.Rect&,PlimoEngine.GUIContent,PlimoEngine.Vector2&)",
                       int32_t(*)(void*, Rectf*, ScriptingObjectPtr, Vector2f*))(&record, &inside,
                                                                                 Content("abc", ""), &point),
-              0);
+              record.GetCursorStringIndex(inside, abc, point));
     EXPECT_EQ(BINDING("PlimoEngine.GUIStyle::Internal_GetNumCharactersThatFitWithinWidth(System.IntPtr,"
                       "System.String,System.Single)",
                       int32_t(*)(void*, ScriptingStringPtr, float))(&record, Text("abc"), 100.0f),
-              0);
+              3);
     // The built-in "Arial.ttf" spaces its lines as DejaVu Sans does at 16 pixels: 2384 of 2048 units per em.
     EXPECT_FLOAT_EQ(
         BINDING("PlimoEngine.GUIStyle::Internal_GetLineHeight(System.IntPtr)", float (*)(void*))(&record),

@@ -17,7 +17,7 @@ class UTF16String;
 namespace TextRendering
 {
 class Font;
-class TextGenerator;
+class TextMeshGenerator;
 } // namespace TextRendering
 
 // Space around or inside a rectangle, in pixels per side.
@@ -86,10 +86,10 @@ struct GUIStyle
     float GetLineHeight() const;
     // Text laid out for the rectangle shrunk by the padding, coloured as the current display draws the
     // normal state, or as given; null without text module or font.
-    const TextRendering::TextGenerator* GetGeneratorForMeasure(const Rectf& rect,
-                                                               const GUIContent& content) const;
-    const TextRendering::TextGenerator* GetGeneratorForDraw(const Rectf& rect, const GUIContent& content,
-                                                            const ColorRGBA8& color) const;
+    const TextRendering::TextMeshGenerator* GetGeneratorForMeasure(const Rectf& rect,
+                                                                   const GUIContent& content) const;
+    const TextRendering::TextMeshGenerator* GetGeneratorForDraw(const Rectf& rect, const GUIContent& content,
+                                                                const ColorRGBA8& color) const;
     // Which of the eight states shows, by the control's flags and the GUI's enabled state.
     const GUIStyleState& SelectState(const DisplayGUIState& state, bool isHover, bool isActive, bool on,
                                      bool hasKeyboardFocus) const;

@@ -1,6 +1,9 @@
 #include "Runtime/Core/Containers/UTF16String.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/Meshes/Mesh/Mesh.h"
+#include "Runtime/Meshes/Rendering/MeshDrawing.h"
+#include "Runtime/Meshes/VertexData/VertexChannels.h"
 #include "Runtime/PlayerLoop/IMGUI/DisplayGUIState.h"
 #include "Runtime/PlayerLoop/IMGUI/GUIContent.h"
 #include "Runtime/PlayerLoop/IMGUI/GUIResources.h"
@@ -11,7 +14,7 @@
 #include "Runtime/ShaderProperties/ShaderPassContext.h"
 #include "Runtime/Shaders/Materials/Material.h"
 #include "Runtime/Sprites/Text/Font.h"
-#include "Runtime/Sprites/Text/TextGenerator.h"
+#include "Runtime/Sprites/Text/TextMeshGenerator.h"
 #include "Runtime/Textures/Base/Texture.h"
 #include "Runtime/Textures/Builtin/BuiltinTextures.h"
 #include "Runtime/Textures/Texture2D/Texture2D.h"
@@ -19,7 +22,7 @@
 #include <algorithm>
 #include <cmath>
 
-using TextRendering::TextGenerator;
+using TextRendering::TextMeshGenerator;
 
 namespace
 {
@@ -58,22 +61,12 @@ void DrawSolidRect(const Rectf& rect, const ColorRGBA& color)
     DrawTextureWithBorder(rect, GetWhiteTexture(), color, 0, 0, 0, 0);
 }
 
-// The mesh's vertices are relative to the anchor point, which the view matrix moves to.
-void DrawTextMesh(GfxDevice& device, const TextGenerator& generator)
-{
-    device.ImmediateBegin(kPrimitiveQuads, 0);
-    for (const TextRendering::TextVertex& vertex : generator.vertices)
-    {
-        device.ImmediateColor(vertex.color.r / 255.0f, vertex.color.g / 255.0f, vertex.color.b / 255.0f,
-                              vertex.color.a / 255.0f);
-        device.ImmediateTexCoordAll(vertex.uv.x, vertex.uv.y, 0.0f);
-        device.ImmediateVertex(vertex.position.x, vertex.position.y, vertex.position.z);
-    }
-    device.ImmediateEnd();
-}
+// Position, colour and first UV: the channels a text mesh has.
+const uint32_t kTextVertexChannels =
+    (1u << kVertexChannelPosition) | (1u << kVertexChannelColor) | (1u << kVertexChannelTexCoord0);
 
 // The text colour travels in the vertices; the material's colour stays white.
-void DrawText(const GUIStyle& style, const Rectf& rect, const TextGenerator& generator)
+void DrawText(const GUIStyle& style, const Rectf& rect, const TextMeshGenerator& generator)
 {
     Material* material = GetGUITextClipMaterial();
     if (material == nullptr)
@@ -83,13 +76,18 @@ void DrawText(const GUIStyle& style, const Rectf& rect, const TextGenerator& gen
     material->UnshareMaterialData();
     material->SetColor(FastPropertyName::IDFromString("_Color"), ColorRGBA(1.0f, 1.0f, 1.0f, 1.0f));
     if (TextRendering::Font* font = style.GetFont())
-        material->SetTexture(FastPropertyName::IDFromString("_MainTex"), font->GetTexture());
+        material->SetTexture(FastPropertyName::IDFromString("_MainTex"),
+                             Object::IDToPointer(font->ResolveTexture()));
     if (!IsGfxDevice())
         return;
     GfxDevice& device = CurrentGfxDevice();
     const Matrix4x4f view = device.GetViewMatrix();
     const Matrix4x4f world = device.GetWorldMatrix();
-    const Vector2f position = PixelSnapPoint(TextRendering::TextAnchorPoint(generator, rect));
+    Mesh* mesh = generator.GetMesh();
+    if (mesh == nullptr)
+        return;
+    // The mesh's vertices are relative to the text origin, which the view matrix moves to.
+    const Vector2f position = TextMeshGenerator::Origin(generator, rect);
     Matrix4x4f translation;
     translation.SetIdentity();
     translation.Get(0, 3) = position.x;
@@ -101,7 +99,8 @@ void DrawText(const GUIStyle& style, const Rectf& rect, const TextGenerator& gen
         for (int pass = 0; pass < passes; ++pass)
         {
             material->SetPass(pass, *context, 0);
-            DrawTextMesh(device, generator);
+            for (int subMesh = 0; subMesh < mesh->GetSubMeshCount(); ++subMesh)
+                DrawMeshSubMeshNow(kTextVertexChannels, *mesh, subMesh);
         }
     }
     device.SetViewMatrix(view);
@@ -136,13 +135,13 @@ void DrawContent(const GUIStyle& style, const DisplayGUIState& S, const Rectf& r
         contentColor.a *= 0.5f;
         textColor.a *= 0.5f;
     }
-    const TextGenerator* generator = nullptr;
+    const TextMeshGenerator* generator = nullptr;
     Vector2f textSize(0.0f, 0.0f);
     if (style.m_ImagePosition != 2 && content.m_Text.length > 0)
     {
         generator = style.GetGeneratorForDraw(r, content, ToBytes(textColor));
         if (generator != nullptr)
-            textSize = Vector2f(generator->width, generator->height);
+            textSize = Vector2f(generator->GetRect().width, generator->GetRect().height);
     }
     Vector2f imageSize = style.m_ImagePosition != 3 ? GUIContentImageSize(content) : Vector2f(0.0f, 0.0f);
     const Rectf contentRect = style.m_Padding.Remove(r);

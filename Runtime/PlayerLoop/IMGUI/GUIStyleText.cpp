@@ -6,14 +6,16 @@
 #include "Runtime/PlayerLoop/IMGUI/GUIStyle.h"
 #include "Runtime/RenderLoops/GUI/GUITexture.h"
 #include "Runtime/Sprites/Text/Font.h"
-#include "Runtime/Sprites/Text/TextGenerator.h"
+#include "Runtime/Sprites/Text/TextMeshGenerator.h"
+#include "Runtime/Sprites/Text/TextRenderingInterface.h"
 #include "Runtime/Textures/Base/Texture.h"
 
 #include <algorithm>
 #include <cmath>
 
 using TextRendering::Font;
-using TextRendering::TextGenerator;
+using TextRendering::TextMeshGenerator;
+using TextRendering::TextMeshSettings;
 
 namespace
 {
@@ -44,10 +46,29 @@ float MeasureScale(const DisplayGUIState& state)
     return state.pixelsPerPoint * transform;
 }
 
-const TextGenerator* MakeTextGenerator(const Rectf& rect, const GUIContent& content, Font* font,
-                                       int32_t alignment, bool wordWrap, bool richText,
-                                       const ColorRGBA8& color, int32_t fontSize, float scale,
-                                       int32_t fontStyle, int32_t imagePosition)
+// What the GUI lays its labels out with: the style's anchor, alignment from it, on the pixel grid.
+TextMeshSettings GUITextSettings(int32_t alignment, bool richText, const ColorRGBA8& color, float wrapWidth,
+                                 float scale, int32_t fontSize, int32_t fontStyle)
+{
+    TextMeshSettings settings;
+    settings.anchor = alignment;
+    settings.alignment = 3;
+    settings.richText = richText;
+    settings.pixelCorrect = true;
+    settings.color = color;
+    settings.wrapWidth = wrapWidth;
+    settings.tabSize = 16;
+    settings.lineSpacing = 1;
+    settings.pixelsPerPoint = scale;
+    settings.size = fontSize;
+    settings.style = fontStyle;
+    return settings;
+}
+
+const TextMeshGenerator* MakeTextGenerator(const Rectf& rect, const GUIContent& content, Font* font,
+                                           int32_t alignment, bool wordWrap, bool richText,
+                                           const ColorRGBA8& color, int32_t fontSize, float scale,
+                                           int32_t fontStyle, int32_t imagePosition)
 {
     TextRendering::ITextRenderingModule* module = TextRendering::GetTextRenderingModule();
     if (module == nullptr)
@@ -65,25 +86,15 @@ const TextGenerator* MakeTextGenerator(const Rectf& rect, const GUIContent& cont
             wrapWidth -= std::floor(image.x * k + 0.5f);
         }
     }
-    TextRendering::TextGenerationSettings settings;
-    settings.font = font;
-    settings.alignment = alignment;
-    settings.alignmentMode = 3;
-    settings.richText = richText;
-    settings.tabSize = 1;
-    settings.color = color;
-    settings.wrapWidth = wrapWidth;
-    settings.pixelCorrection = 16.0f;
-    settings.lineSpacing = 1.0f;
-    settings.scale = scale;
-    settings.fontSize = fontSize;
-    settings.fontStyle = fontStyle;
-    return module->GetGenerator(content.m_Text, settings);
+    return module->AcquireGenerator(
+        content.m_Text.text, content.m_Text.length, font,
+        GUITextSettings(alignment, richText, color, wrapWidth, scale, fontSize, fontStyle));
 }
 
-Vector2f GeneratorSize(const TextGenerator* generator)
+Vector2f GeneratorSize(const TextMeshGenerator* generator)
 {
-    return generator != nullptr ? Vector2f(generator->width, generator->height) : Vector2f(0.0f, 0.0f);
+    return generator != nullptr ? Vector2f(generator->GetRect().width, generator->GetRect().height)
+                                : Vector2f(0.0f, 0.0f);
 }
 
 bool HasText(const GUIContent& content)
@@ -213,8 +224,8 @@ float GUIStyle::GetLineHeight() const
     return font->GetLineSpacing();
 }
 
-const TextGenerator* GUIStyle::GetGeneratorForDraw(const Rectf& rect, const GUIContent& content,
-                                                   const ColorRGBA8& color) const
+const TextMeshGenerator* GUIStyle::GetGeneratorForDraw(const Rectf& rect, const GUIContent& content,
+                                                       const ColorRGBA8& color) const
 {
     const DisplayGUIState& state = GetCurrentGUIState();
     return MakeTextGenerator(PixelSnapRect(m_Padding.Remove(rect)), content, GetFont(), m_Alignment,
@@ -222,7 +233,7 @@ const TextGenerator* GUIStyle::GetGeneratorForDraw(const Rectf& rect, const GUIC
                              m_ImagePosition);
 }
 
-const TextGenerator* GUIStyle::GetGeneratorForMeasure(const Rectf& rect, const GUIContent& content) const
+const TextMeshGenerator* GUIStyle::GetGeneratorForMeasure(const Rectf& rect, const GUIContent& content) const
 {
     const DisplayGUIState& state = GetCurrentGUIState();
     ColorRGBA color =
@@ -325,14 +336,12 @@ void GUIStyle::CalcMinMaxWidth(const GUIContent& content, float* minWidth, float
     TextRendering::ITextRenderingModule* module = TextRendering::GetTextRenderingModule();
     if (module == nullptr)
         return;
-    TextRendering::TextGenerationSettings settings;
-    settings.font = GetFont();
-    settings.alignment = m_Alignment;
-    settings.richText = m_RichText;
-    settings.scale = GetCurrentGUIState().pixelsPerPoint;
-    settings.fontSize = m_FontSize;
-    settings.fontStyle = m_FontStyle;
-    const float g = GeneratorSize(module->GetGenerator(content.m_Text, settings)).x;
+    const TextMeshSettings settings =
+        GUITextSettings(m_Alignment, m_RichText, ColorRGBA8(255, 255, 255, 255), 0.0f,
+                        GetCurrentGUIState().pixelsPerPoint, m_FontSize, m_FontStyle);
+    const float g = GeneratorSize(module->AcquireGenerator(content.m_Text.text, content.m_Text.length,
+                                                           GetFont(), settings))
+                        .x;
     float low = m_WordWrap ? std::min(g, kWrappedMinWidth) : g;
     float high = g;
     const float iw = GUIContentImageSize(content).x;
@@ -359,23 +368,23 @@ void GUIStyle::CalcMinMaxWidth(const GUIContent& content, float* minWidth, float
 Vector2f GUIStyle::GetCursorPixelPosition(const Rectf& position, const GUIContent& content,
                                           int32_t index) const
 {
-    const TextGenerator* generator = GetGeneratorForMeasure(position, content);
+    const TextMeshGenerator* generator = GetGeneratorForMeasure(position, content);
     TextRendering::ITextRenderingModule* module = TextRendering::GetTextRenderingModule();
     if (generator == nullptr || module == nullptr)
         return Vector2f(0.0f, 0.0f);
-    return module->GetCursorPosition(*generator, m_Padding.Remove(position), index) + m_ContentOffset +
+    return module->CaretPosition(*generator, m_Padding.Remove(position), index) + m_ContentOffset +
            m_ClipOffset;
 }
 
 int32_t GUIStyle::GetCursorStringIndex(const Rectf& position, const GUIContent& content,
                                        const Vector2f& point) const
 {
-    const TextGenerator* generator = GetGeneratorForMeasure(position, content);
+    const TextMeshGenerator* generator = GetGeneratorForMeasure(position, content);
     TextRendering::ITextRenderingModule* module = TextRendering::GetTextRenderingModule();
     if (generator == nullptr || module == nullptr)
         return 0;
-    return module->GetCursorIndex(*generator, m_Padding.Remove(position),
-                                  point - (m_ContentOffset + m_ClipOffset));
+    return module->CaretIndexAt(*generator, m_Padding.Remove(position),
+                                point - (m_ContentOffset + m_ClipOffset));
 }
 
 int32_t GUIStyle::GetNumCharactersThatFitWithinWidth(const UTF16String& text, float width) const
@@ -383,6 +392,6 @@ int32_t GUIStyle::GetNumCharactersThatFitWithinWidth(const UTF16String& text, fl
     TextRendering::ITextRenderingModule* module = TextRendering::GetTextRenderingModule();
     if (module == nullptr)
         return 0;
-    return module->GetCharactersThatFit(GetFont(), text, m_FontSize, m_FontStyle,
-                                        width - static_cast<float>(m_Padding.m_Left + m_Padding.m_Right));
+    return module->CharactersFittingWidth(GetFont(), text.text, text.length, m_FontSize, m_FontStyle,
+                                          width - static_cast<float>(m_Padding.m_Left + m_Padding.m_Right));
 }

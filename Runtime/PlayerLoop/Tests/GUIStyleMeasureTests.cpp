@@ -5,16 +5,17 @@
 #include "Runtime/PlayerLoop/IMGUI/GUIStyle.h"
 #include "Runtime/PlayerLoop/Tests/GUIStyleTestSupport.h"
 #include "Runtime/Sprites/Text/Font.h"
+#include "Runtime/Sprites/Text/FontBody.h"
+#include "Runtime/Sprites/Text/TextMeshGenerator.h"
 #include "Runtime/Sprites/Text/TextRenderingModule.h"
 #include "Runtime/Textures/Texture2D/Texture2D.h"
-
-#include <ft2build.h>
-#include FT_FREETYPE_H
-#include FT_ADVANCES_H
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <fstream>
+#include <iterator>
+#include <vector>
 
 using TextRendering::Font;
 
@@ -23,12 +24,32 @@ namespace
 const float kAdvance = FixedAdvanceText::kAdvance;
 const float kLine = FixedAdvanceText::kLineHeight;
 
+// A dynamic font over the bytes of DejaVu Sans, as the built-in one is, with a texture of its own.
 Font* LoadDejaVu(int32_t size)
 {
+    std::ifstream file(PLIMO_DEJAVU_SANS_FONT, std::ios::binary);
+    const std::vector<char> bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    EXPECT_FALSE(bytes.empty());
     Font* font =
         static_cast<Font*>(Object::CreateObjectOfType(Font::GetClassTypeRecord(), 0, kMemBaseObject));
-    EXPECT_TRUE(font->LoadFromFile(PLIMO_DEJAVU_SANS_FONT, size));
+    font->ResetDefaults();
+    TextRendering::FontBody& body = font->GetBody();
+    body.m_ConvertCase = TextRendering::kDynamicFontConvertCase;
+    body.m_FontNames.push_back(core::string("Arial", kMemTempAlloc));
+    body.m_FontData.assign(bytes.data(), bytes.data() + bytes.size());
+    font->SetFontSize(size);
+    font->SetTexture(Texture2D::CreateFromCode());
+    font->PostLoad(kPostLoadFromFile);
+    EXPECT_TRUE(font->RebuildDynamicTexture());
     return font;
+}
+
+void FreeDejaVu(Font* font)
+{
+    TextRendering::TextMeshGenerator::DiscardAll();
+    Texture* texture = font->GetTexture();
+    Object::DestroyAndFree(font);
+    Object::DestroyAndFree(texture);
 }
 
 void SetPadding(GUIStyle& style, int32_t left, int32_t right, int32_t top, int32_t bottom)
@@ -66,7 +87,7 @@ protected:
         state.pixelsPerPoint = 1.0f;
         state.clip.entries.clear();
         Object::DestroyAndFree(m_Image);
-        Object::DestroyAndFree(m_Font);
+        FreeDejaVu(m_Font);
     }
 
     FixedAdvanceText m_Text;
@@ -234,18 +255,18 @@ TEST_F(GUIStyleMeasure, ColourScaleAndWrapWidthOfTheRequest)
     OwnedContent content("abc", "", m_Image->GetInstanceID());
     // Image left of text in (0, 0, 100, 10): the 40 x 20 image fits at half size, 20 wide.
     style.GetCursorPixelPosition(Rectf(0.0f, 0.0f, 100.0f, 10.0f), content.content, 0);
-    const TextRendering::TextGenerationSettings& s = m_Text.lastSettings;
+    const TextRendering::TextMeshSettings& s = m_Text.lastSettings;
     EXPECT_EQ(s.color, ColorRGBA8(128, 128, 128, 128));
-    EXPECT_FLOAT_EQ(s.scale, 3.0f);
+    EXPECT_FLOAT_EQ(s.pixelsPerPoint, 3.0f);
     EXPECT_FLOAT_EQ(s.wrapWidth, 80.0f);
-    EXPECT_EQ(s.alignment, 5);
-    EXPECT_EQ(s.alignmentMode, 3);
-    EXPECT_EQ(s.fontSize, 12);
-    EXPECT_EQ(s.fontStyle, 2);
+    EXPECT_EQ(s.anchor, 5);
+    EXPECT_EQ(s.alignment, 3);
+    EXPECT_EQ(s.size, 12);
+    EXPECT_EQ(s.style, 2);
     EXPECT_FALSE(s.richText);
-    EXPECT_EQ(s.font, m_Font);
-    EXPECT_EQ(s.tabSize, 1);
-    EXPECT_FLOAT_EQ(s.pixelCorrection, 16.0f);
+    EXPECT_EQ(m_Text.lastFont, m_Font);
+    EXPECT_FLOAT_EQ(s.tabSize, 16.0f);
+    EXPECT_TRUE(s.pixelCorrect);
     EXPECT_FLOAT_EQ(s.lineSpacing, 1.0f);
     EXPECT_EQ(m_Text.lastText, "abc");
     // Image only with word wrap: no layout is asked for.
@@ -339,8 +360,9 @@ TEST_F(GUIStyleMeasure, CursorsWithContentAndClipOffsets)
               Vector2f(12 + 7 + 6.0f, 23 + 14 + 7.0f));
     EXPECT_EQ(style.GetCursorStringIndex(rect, content.content, Vector2f(12 + 14 + 6.0f, 23 + 7.0f)), 2);
     EXPECT_EQ(style.GetCursorStringIndex(rect, content.content, Vector2f(12 + 7 + 6.0f, 23 + 14 + 7.0f)), 5);
-    // Characters that fit: the width less the padding.
-    EXPECT_EQ(style.GetNumCharactersThatFitWithinWidth(content.content.m_Text, 4 + 3 * kAdvance + 6.0f), 3);
+    // Characters that fit: the width less the padding (a newline has no advance, so one line).
+    OwnedContent line("abcdef");
+    EXPECT_EQ(style.GetNumCharactersThatFitWithinWidth(line.content.m_Text, 4 + 3 * kAdvance + 6.0f), 3);
     OwnedContent empty("");
     GUIStyle imageOnly;
     imageOnly.m_WordWrap = true;
@@ -373,7 +395,7 @@ TEST_F(GUIStyleMeasure, LineHeightFontsAndTheDefaultFont)
     // A reference to something that is not a font falls back.
     style.m_Font = m_Image->GetInstanceID();
     EXPECT_EQ(style.GetFont(), m_Font);
-    Object::DestroyAndFree(own);
+    FreeDejaVu(own);
 
     // Cleared: the built-in font is asked for, which is absent until fonts are read from resources.
     SetGUIDefaultFont(0);
@@ -385,36 +407,27 @@ TEST_F(GUIStyleMeasure, LineHeightFontsAndTheDefaultFont)
 
 namespace
 {
-// Pixel width of a string in DejaVu Sans at a size, read from FreeType directly.
-float FaceWidth(const char* text, float size)
+// Pixel width of a string as the font's glyph records give it: the sum of the advances (a dynamic
+// font has no kerning table).
+float FontWidth(Font& font, const char* text, int32_t size)
 {
-    FT_Library library = nullptr;
-    FT_Face face = nullptr;
-    FT_Init_FreeType(&library);
-    FT_New_Face(library, PLIMO_DEJAVU_SANS_FONT, 0, &face);
     float width = 0.0f;
-    FT_UInt previous = 0;
     for (const char* p = text; *p != 0; ++p)
-    {
-        const FT_UInt glyph = FT_Get_Char_Index(face, static_cast<FT_ULong>(*p));
-        FT_Fixed advance = 0;
-        FT_Get_Advance(face, glyph, FT_LOAD_NO_SCALE, &advance);
-        width +=
-            std::floor(static_cast<float>(advance) * size / static_cast<float>(face->units_per_EM) + 0.5f);
-        FT_Vector kerning = {0, 0};
-        if (p != text && FT_Get_Kerning(face, previous, glyph, FT_KERNING_UNSCALED, &kerning) == 0 &&
-            kerning.x != 0)
-            width += std::floor(
-                static_cast<float>(kerning.x) * size / static_cast<float>(face->units_per_EM) + 0.5f);
-        previous = glyph;
-    }
-    FT_Done_Face(face);
-    FT_Done_FreeType(library);
+        width += font.GlyphAdvance(*p, size, 0, nullptr, 1.0f);
     return width;
+}
+
+// A laid-out text's height: the first line's ascent, then the line spacing per further line, down to
+// the last line's descent, on whole pixels.
+float TextHeight(const Font& font, int32_t lines)
+{
+    const TextRendering::FontBody& body = font.GetBody();
+    return std::round(body.m_Ascent) - std::round(body.m_Descent) +
+           static_cast<float>(lines - 1) * std::round(font.GetLineSpacing());
 }
 } // namespace
 
-// Through the real module: sizes are the face's advances and line spacing.
+// Through the real module on a dynamic font: sizes are its glyph advances and line metrics.
 TEST(GUIStyleMeasureFreeType, SizesComeFromTheFace)
 {
     Font* font = LoadDejaVu(14);
@@ -424,18 +437,21 @@ TEST(GUIStyleMeasureFreeType, SizesComeFromTheFace)
     SetPadding(style, 4, 4, 2, 2);
     OwnedContent label("WAVE Typography");
     const Vector2f size = style.CalcSize(label.content);
-    EXPECT_FLOAT_EQ(size.x, FaceWidth("WAVE Typography", 14.0f) + 8.0f);
-    EXPECT_FLOAT_EQ(size.y, font->GetLineSpacing() + 4.0f);
+    EXPECT_FLOAT_EQ(size.x, FontWidth(*font, "WAVE Typography", 0) + 8.0f);
+    EXPECT_FLOAT_EQ(size.y, TextHeight(*font, 1) + 4.0f);
     style.m_FontSize = 28;
-    EXPECT_FLOAT_EQ(style.CalcSize(label.content).x, FaceWidth("WAVE Typography", 28.0f) + 8.0f);
-    // Wrapped at the space when the width holds only the first word.
+    const float large = style.CalcSize(label.content).x;
+    EXPECT_FLOAT_EQ(large, FontWidth(*font, "WAVE Typography", 28) + 8.0f);
+    EXPECT_GT(large, 2.0f * size.x - 16.0f - 8.0f);
+    // Wrapped at the space when the width holds each word but not both.
     style.m_FontSize = 0;
     style.m_WordWrap = true;
-    EXPECT_FLOAT_EQ(style.CalcHeight(label.content, FaceWidth("WAVE ", 14.0f) + 8.0f + 2.0f),
-                    2.0f * font->GetLineSpacing() + 4.0f);
-    EXPECT_EQ(style.GetNumCharactersThatFitWithinWidth(label.content.m_Text, FaceWidth("WAVE", 14.0f) + 8.0f),
-              4);
+    EXPECT_FLOAT_EQ(style.CalcHeight(label.content, FontWidth(*font, "Typography", 0) + 8.0f + 2.0f),
+                    TextHeight(*font, 2) + 4.0f);
+    EXPECT_EQ(
+        style.GetNumCharactersThatFitWithinWidth(label.content.m_Text, FontWidth(*font, "WAVE", 0) + 8.0f),
+        4);
     CleanupTextRenderingModule();
     SetGUIDefaultFont(0);
-    Object::DestroyAndFree(font);
+    FreeDejaVu(font);
 }

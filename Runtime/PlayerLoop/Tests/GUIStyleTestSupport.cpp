@@ -1,91 +1,74 @@
 #include "Runtime/PlayerLoop/Tests/GUIStyleTestSupport.h"
 
 #include "Runtime/Core/Memory/MemoryManager.h"
+#include "Runtime/SceneGraph/Objects/Object.h"
+#include "Runtime/Sprites/Text/Font.h"
 #include "Runtime/Textures/Texture2D/Texture2D.h"
 
-#include <algorithm>
-#include <cmath>
+using TextRendering::TextMeshGenerator;
 
-using TextRendering::TextGenerator;
+FixedAdvanceText::FixedAdvanceText()
+{
+    using TextRendering::Font;
+    m_Font = static_cast<Font*>(Object::CreateObjectOfType(Font::GetClassTypeRecord(), 0, kMemBaseObject));
+    m_Font->ResetDefaults();
+    m_Font->SetFontSize(14);
+    m_Font->SetLineSpacing(kLineHeight);
+    TextRendering::FontBody& body = m_Font->GetBody();
+    body.m_Ascent = 11;
+    body.m_Descent = -3;
+    for (int32_t code = 32; code < 127; ++code)
+    {
+        TextRendering::CharacterInfo glyph;
+        glyph.index = code;
+        glyph.advance = kAdvance;
+        if (code != 32)
+        {
+            glyph.vert = Rectf(0, 11, 6, -14);
+            glyph.uv = Rectf(float(code) / 128, 0, 1.0f / 128, 1.0f / 16);
+        }
+        body.m_CharacterRects.push_back(glyph);
+    }
+    m_Font->RebuildGlyphIndex();
+}
 
-const TextGenerator* FixedAdvanceText::GetGenerator(const UTF16String& text,
-                                                    const TextRendering::TextGenerationSettings& settings)
+FixedAdvanceText::~FixedAdvanceText()
+{
+    TextMeshGenerator::DiscardAll();
+    Object::DestroyAndFree(m_Font);
+}
+
+TextMeshGenerator* FixedAdvanceText::AcquireGenerator(const uint16_t* text, int32_t length,
+                                                      TextRendering::Font* font,
+                                                      const TextRendering::TextMeshSettings& settings)
 {
     ++requests;
+    lastFont = font;
     lastSettings = settings;
-    lastText.clear();
-    for (int32_t i = 0; i < text.length; ++i)
-        lastText += static_cast<char>(text.text[i]);
-    TextGenerator& g = m_Generator;
-    g.anchor = settings.alignment;
-    g.lineHeight = kLineHeight;
-    g.characterCount = text.length;
-    g.cursorPositions.resize_uninitialized(static_cast<size_t>(text.length) + 1);
-    g.lineStarts.clear();
-    g.lineStarts.push_back(0);
-    g.width = 0.0f;
-    int32_t column = 0, lastSpace = -1;
-    for (int32_t i = 0; i <= text.length; ++i)
-    {
-        const bool end = i == text.length;
-        const uint16_t c = end ? 0 : text.text[i];
-        if (!end && c != ' ' && settings.wrapWidth > 0.0f && (column + 1) * kAdvance > settings.wrapWidth &&
-            lastSpace >= g.lineStarts.back())
-        {
-            // Move back to after the space and lay out from there on a new line.
-            i = lastSpace + 1;
-            g.width = std::max(g.width, static_cast<float>(lastSpace - g.lineStarts.back()) * kAdvance);
-            g.lineStarts.push_back(i);
-            column = 0;
-            lastSpace = -1;
-            --i;
-            continue;
-        }
-        const float line = static_cast<float>(g.lineStarts.size() - 1);
-        g.cursorPositions[i] = Vector2f(static_cast<float>(column) * kAdvance, line * kLineHeight);
-        g.width = std::max(g.width, static_cast<float>(column) * kAdvance);
-        if (end)
-            break;
-        if (c == '\n')
-        {
-            g.lineStarts.push_back(i + 1);
-            column = 0;
-            continue;
-        }
-        if (c == ' ')
-            lastSpace = i;
-        ++column;
-    }
-    g.height = static_cast<float>(g.lineStarts.size()) * kLineHeight;
-    return &g;
+    lastText.assign(text, text + length);
+    return TextMeshGenerator::Acquire(text, length, m_Font, settings);
 }
 
-Vector2f FixedAdvanceText::GetCursorPosition(const TextGenerator& generator, const Rectf& rect, int32_t index)
+Vector2f FixedAdvanceText::CaretPosition(const TextMeshGenerator& generator, const Rectf& rect, int32_t index)
 {
-    const int32_t i = std::clamp(index, 0, generator.characterCount);
-    return TextRendering::TextAnchorPoint(generator, rect) + generator.cursorPositions[i];
+    return TextMeshGenerator::CaretPosition(generator, rect, index);
 }
 
-int32_t FixedAdvanceText::GetCursorIndex(const TextGenerator& generator, const Rectf& rect,
-                                         const Vector2f& point)
+int32_t FixedAdvanceText::CaretIndexAt(const TextMeshGenerator& generator, const Rectf& rect,
+                                       const Vector2f& point)
 {
-    const Vector2f local = point - TextRendering::TextAnchorPoint(generator, rect);
-    int32_t best = 0;
-    for (int32_t i = 1; i <= generator.characterCount; ++i)
-    {
-        const Vector2f& p = generator.cursorPositions[i];
-        const Vector2f& b = generator.cursorPositions[best];
-        if (std::floor(local.y / kLineHeight) * kLineHeight == p.y &&
-            std::fabs(p.x - local.x) < std::fabs(b.x - local.x))
-            best = i;
-    }
-    return best;
+    return TextMeshGenerator::CaretIndexAt(generator, rect, point);
 }
 
-int32_t FixedAdvanceText::GetCharactersThatFit(TextRendering::Font*, const UTF16String& text, int32_t,
-                                               int32_t, float width)
+void FixedAdvanceText::DiscardGenerators()
 {
-    return std::clamp(static_cast<int32_t>(std::floor(width / kAdvance)), 0, text.length);
+    TextMeshGenerator::DiscardAll();
+}
+
+int32_t FixedAdvanceText::CharactersFittingWidth(TextRendering::Font*, const uint16_t* text, int32_t length,
+                                                 int32_t size, int32_t style, float width)
+{
+    return m_Font->CharactersFittingWidth(text, length, size, style, width);
 }
 
 OwnedContent::OwnedContent(const char* text, const char* tooltip, int32_t image)

@@ -2,36 +2,42 @@
 
 #include "Runtime/Core/Containers/UTF16String.h"
 #include "Runtime/PlayerLoop/IMGUI/GUIContent.h"
-#include "Runtime/Sprites/Text/TextGenerator.h"
+#include "Runtime/Sprites/Text/TextMeshGenerator.h"
 #include "Runtime/Sprites/Text/TextRenderingInterface.h"
 
 #include <string>
 
 class Texture2D;
 
-// A text module whose every glyph is 7 wide and whose lines are 14 high, so that sizes are exact numbers.
-// It breaks lines at newlines and, with a wrap width, at the last space; it keeps the last request.
+// A text module laying text out in a static font of its own whose every glyph advances 7 and whose lines
+// are 14 apart, so that sizes are exact numbers; it keeps the last request.
 class FixedAdvanceText final : public TextRendering::ITextRenderingModule
 {
 public:
     static constexpr float kAdvance = 7.0f;
     static constexpr float kLineHeight = 14.0f;
 
-    const TextRendering::TextGenerator*
-    GetGenerator(const UTF16String& text, const TextRendering::TextGenerationSettings& settings) override;
-    Vector2f GetCursorPosition(const TextRendering::TextGenerator& generator, const Rectf& rect,
-                               int32_t index) override;
-    int32_t GetCursorIndex(const TextRendering::TextGenerator& generator, const Rectf& rect,
-                           const Vector2f& point) override;
-    int32_t GetCharactersThatFit(TextRendering::Font* font, const UTF16String& text, int32_t fontSize,
-                                 int32_t fontStyle, float width) override;
+    FixedAdvanceText();
+    ~FixedAdvanceText() override;
 
-    TextRendering::TextGenerationSettings lastSettings;
+    TextRendering::TextMeshGenerator*
+    AcquireGenerator(const uint16_t* text, int32_t length, TextRendering::Font* font,
+                     const TextRendering::TextMeshSettings& settings) override;
+    Vector2f CaretPosition(const TextRendering::TextMeshGenerator& generator, const Rectf& rect,
+                           int32_t index) override;
+    int32_t CaretIndexAt(const TextRendering::TextMeshGenerator& generator, const Rectf& rect,
+                         const Vector2f& point) override;
+    void DiscardGenerators() override;
+    int32_t CharactersFittingWidth(TextRendering::Font* font, const uint16_t* text, int32_t length,
+                                   int32_t size, int32_t style, float width) override;
+
+    TextRendering::Font* lastFont = nullptr;
+    TextRendering::TextMeshSettings lastSettings;
     std::string lastText;
     int requests = 0;
 
 private:
-    TextRendering::TextGenerator m_Generator;
+    TextRendering::Font* m_Font = nullptr;
 };
 
 // Content whose texts the content owns.

@@ -2,10 +2,10 @@
 #include "Runtime/Core/Testing/LogCapture.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/SceneGraph/DelayedCalls/DelayedCallManager.h"
+#include "Runtime/Sprites/Tests/FontFaceTestFixture.h"
 #include "Runtime/Sprites/Text/Font.h"
 #include "Runtime/Sprites/Text/FontFaceCache.h"
 #include "Runtime/Sprites/Text/TextRenderingInterface.h"
-#include "Runtime/Sprites/Tests/FontFaceTestFixture.h"
 #include "Runtime/Textures/Texture2D/Texture2D.h"
 
 #include <gtest/gtest.h>
@@ -32,18 +32,24 @@ void CountRebuilt(Font&)
 class DiscardCountingModule : public ITextRenderingModule
 {
 public:
-    const TextGenerator* GetGenerator(const UTF16String&, const TextGenerationSettings&) override
+    TextMeshGenerator* AcquireGenerator(const uint16_t*, int32_t, Font*, const TextMeshSettings&) override
     {
         return nullptr;
     }
-    Vector2f GetCursorPosition(const TextGenerator&, const Rectf&, int32_t) override { return Vector2f(0, 0); }
-    int32_t GetCursorIndex(const TextGenerator&, const Rectf&, const Vector2f&) override { return 0; }
+    Vector2f CaretPosition(const TextMeshGenerator&, const Rectf&, int32_t) override
+    {
+        return Vector2f(0, 0);
+    }
+    int32_t CaretIndexAt(const TextMeshGenerator&, const Rectf&, const Vector2f&) override { return 0; }
     void DiscardGenerators() override
     {
         ++discards;
         notifiedBeforeDiscard += s_RebuiltNotifications;
     }
-    int32_t GetCharactersThatFit(Font*, const UTF16String&, int32_t, int32_t, float) override { return 0; }
+    int32_t CharactersFittingWidth(Font*, const uint16_t*, int32_t, int32_t, int32_t, float) override
+    {
+        return 0;
+    }
     int discards = 0;
     int notifiedBeforeDiscard = 0;
 };
@@ -115,8 +121,8 @@ protected:
     bool Ensure(Font& font, const std::u16string& text, int32_t size, int32_t style = 0,
                 const RichTextSpan* spans = nullptr, int32_t spanCount = 0)
     {
-        return font.EnsureGlyphs(reinterpret_cast<const uint16_t*>(text.data()), int32_t(text.size()), size, style,
-                                 spans, spanCount, 1);
+        return font.EnsureGlyphs(reinterpret_cast<const uint16_t*>(text.data()), int32_t(text.size()), size,
+                                 style, spans, spanCount, 1);
     }
 
     GraphicsCaps m_SavedCaps;
@@ -155,7 +161,8 @@ TEST_F(DynamicTextureTest, GlyphsArePlacedWithPaddingAndTurnedWhenWide)
     ASSERT_LT(tall.width, tall.rows);
     std::vector<uint8_t> tallPixels;
     for (int32_t r = 0; r < tall.rows; ++r)
-        tallPixels.insert(tallPixels.end(), tall.pixels + r * tall.pitch, tall.pixels + r * tall.pitch + tall.width);
+        tallPixels.insert(tallPixels.end(), tall.pixels + r * tall.pitch,
+                          tall.pixels + r * tall.pitch + tall.width);
     ASSERT_TRUE(font.RasteriseAndPlaceGlyph('l', 0, 0, 1));
     const CharacterInfo* l = Glyph(font, 'l', 16, 0);
     ASSERT_NE(nullptr, l);
@@ -182,7 +189,8 @@ TEST_F(DynamicTextureTest, GlyphsArePlacedWithPaddingAndTurnedWhenWide)
     ASSERT_GT(wide.width, wide.rows);
     std::vector<uint8_t> widePixels;
     for (int32_t r = 0; r < wide.rows; ++r)
-        widePixels.insert(widePixels.end(), wide.pixels + r * wide.pitch, wide.pixels + r * wide.pitch + wide.width);
+        widePixels.insert(widePixels.end(), wide.pixels + r * wide.pitch,
+                          wide.pixels + r * wide.pitch + wide.width);
     ASSERT_TRUE(font.RasteriseAndPlaceGlyph('_', 0, 0, 1));
     const CharacterInfo* underscore = Glyph(font, '_', 16, 0);
     ASSERT_NE(nullptr, underscore);
@@ -296,8 +304,9 @@ TEST_F(DynamicTextureTest, TheDeviceLimitStopsGrowth)
     font.SetName("Limited");
     LogCapture log;
     EXPECT_FALSE(Ensure(font, Distinct(52), 160));
-    EXPECT_EQ(1, log.Count("Failed to update dynamic font (Limited) texture; all the needed characters do not fit "
-                           "onto a single texture (max size 512). Try using less text or a smaller font size."));
+    EXPECT_EQ(
+        1, log.Count("Failed to update dynamic font (Limited) texture; all the needed characters do not fit "
+                     "onto a single texture (max size 512). Try using less text or a smaller font size."));
     EXPECT_EQ(512u, font.GetBody().m_Packing.GetTextureWidth());
     EXPECT_EQ(512u, font.GetBody().m_Packing.GetTextureHeight());
     // The next request starts from the largest texture.

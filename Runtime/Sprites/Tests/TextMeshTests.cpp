@@ -272,6 +272,13 @@ TEST_F(TextLayoutFixture, GeneratorMeshesHoldTheLaidOutQuads)
     EXPECT_EQ(6u, mesh->GetSubMesh(1).indexCount);
     EXPECT_FLOAT_EQ(30, generator->GetRect().width);
     EXPECT_FLOAT_EQ(15, mesh->GetBounds().m_Center.x);
+
+    // At quit the world's teardown destroys every object, the generators' meshes among them, before
+    // the text module discards the generators: a generator forgets a mesh that is gone.
+    Object::DestroyAndFree(generator->GetMesh());
+    EXPECT_EQ(nullptr, generator->GetMesh());
+    TextMeshGenerator::DiscardAll();
+    EXPECT_EQ(0, TextMeshGenerator::GetGeneratorCount());
 }
 
 // The origin follows the anchor in the rectangle; carets are found by point within their row.

@@ -56,15 +56,22 @@ TextMeshGenerator::TextMeshGenerator(Font& font, const uint16_t* text, int32_t l
 
 TextMeshGenerator::~TextMeshGenerator()
 {
-    if (m_Mesh != nullptr)
-        Object::DestroyAndFree(m_Mesh);
+    if (Mesh* mesh = GetMesh())
+        Object::DestroyAndFree(mesh);
+}
+
+Mesh* TextMeshGenerator::GetMesh() const
+{
+    Object* object = m_Mesh != 0 ? Object::IDToPointer(m_Mesh) : nullptr;
+    return object != nullptr && object->Is<Mesh>() ? static_cast<Mesh*>(object) : nullptr;
 }
 
 bool TextMeshGenerator::Matches(int32_t font, const uint16_t* text, int32_t length,
                                 const TextMeshSettings& settings) const
 {
     const TextMeshSettings& own = m_Settings;
-    if (m_Font != font || (settings.anchor != 9 && (own.anchor != settings.anchor || own.alignment != settings.alignment)))
+    if (m_Font != font ||
+        (settings.anchor != 9 && (own.anchor != settings.anchor || own.alignment != settings.alignment)))
         return false;
     if (own.wrapWidth != settings.wrapWidth || own.tabSize != settings.tabSize ||
         own.lineSpacing != settings.lineSpacing || own.size != settings.size ||
@@ -102,7 +109,8 @@ TextMeshGenerator* TextMeshGenerator::Acquire(const uint16_t* text, int32_t leng
         }
 
     if (overridden)
-        LogReport(kLogModeWarning, fontID, "Font size and style overrides are only supported for dynamic fonts.");
+        LogReport(kLogModeWarning, fontID,
+                  "Font size and style overrides are only supported for dynamic fonts.");
     if (settings.anchor == 9)
         settings.anchor = 0;
     TextMeshGenerator* generator = PLIMO_NEW(TextMeshGenerator, kMemFont)(*font, text, length, settings);
@@ -130,12 +138,14 @@ void TextMeshGenerator::Generate(Font& font)
     text.Run();
     m_Rect = text.Bounds();
 
-    if (m_Mesh != nullptr)
-        m_Mesh->Clear(false);
+    Mesh* mesh = GetMesh();
+    if (mesh != nullptr)
+        mesh->Clear(false);
     else
     {
-        m_Mesh = Mesh::CreateFromCode(kMemBaseObject, kPostLoadCloned);
-        m_Mesh->SetHideFlags(kGeneratorMeshHideFlags);
+        mesh = Mesh::CreateFromCode(kMemBaseObject, kPostLoadCloned);
+        mesh->SetHideFlags(kGeneratorMeshHideFlags);
+        m_Mesh = mesh->GetInstanceID();
     }
     const dynamic_array<UIVertex>& vertices = text.GetVertices();
     const uint32_t count = uint32_t(std::min<size_t>(vertices.size(), kMaxMeshVertices));
@@ -150,20 +160,20 @@ void TextMeshGenerator::Generate(Font& font)
         uvs[size_t(i) * 2 + 1] = vertices[i].uv.y;
     }
     // The three channels laid out at once: set one by one, each would re-lay the vertices out.
-    m_Mesh->ReshapeVerticesDefault(count, (1u << kVertexChannelPosition) | (1u << kVertexChannelColor) |
-                                              (1u << kVertexChannelTexCoord0));
-    m_Mesh->SetPositions(positions.data(), count);
-    m_Mesh->SetColorsBytes(colors.data(), count);
-    m_Mesh->SetTexCoords(0, uvs.data(), 2, count);
-    m_Mesh->ResizeSubMeshList(uint32_t(text.GetMaterialCount()), false);
+    mesh->ReshapeVerticesDefault(count, (1u << kVertexChannelPosition) | (1u << kVertexChannelColor) |
+                                            (1u << kVertexChannelTexCoord0));
+    mesh->SetPositions(positions.data(), count);
+    mesh->SetColorsBytes(colors.data(), count);
+    mesh->SetTexCoords(0, uvs.data(), 2, count);
+    mesh->ResizeSubMeshList(uint32_t(text.GetMaterialCount()), false);
     for (int32_t material = 0; material < text.GetMaterialCount(); ++material)
     {
         const dynamic_array<uint16_t>& indices = text.GetIndices(material);
         if (!indices.empty())
-            m_Mesh->SetIndices(indices.data(), uint32_t(indices.size()), material, kPrimitiveTriangles, false);
+            mesh->SetIndices(indices.data(), uint32_t(indices.size()), material, kPrimitiveTriangles, false);
     }
-    m_Mesh->AssignBounds(AABB(Vector3f(m_Rect.x + m_Rect.width / 2, m_Rect.y + m_Rect.height / 2, 0),
-                              Vector3f(m_Rect.width / 2, m_Rect.height / 2, 0)));
+    mesh->AssignBounds(AABB(Vector3f(m_Rect.x + m_Rect.width / 2, m_Rect.y + m_Rect.height / 2, 0),
+                            Vector3f(m_Rect.width / 2, m_Rect.height / 2, 0)));
     m_Carets.assign(text.GetCarets().begin(), text.GetCarets().end());
 }
 
@@ -182,16 +192,19 @@ Vector2f TextMeshGenerator::Origin(const TextMeshGenerator& generator, const Rec
     return Vector2f(PixelRound(snap, x), PixelRound(snap, y));
 }
 
-Vector2f TextMeshGenerator::CaretPosition(const TextMeshGenerator& generator, const Rectf& rect, int32_t index)
+Vector2f TextMeshGenerator::CaretPosition(const TextMeshGenerator& generator, const Rectf& rect,
+                                          int32_t index)
 {
     const Vector2f origin = Origin(generator, rect);
     if (generator.m_Carets.empty())
         return origin;
-    index = std::clamp(index, 0, std::min(TextLayout::kMaxCharacters, int32_t(generator.m_Carets.size()) - 1));
+    index =
+        std::clamp(index, 0, std::min(TextLayout::kMaxCharacters, int32_t(generator.m_Carets.size()) - 1));
     return generator.m_Carets[size_t(index)] + origin;
 }
 
-int32_t TextMeshGenerator::CaretIndexAt(const TextMeshGenerator& generator, const Rectf& rect, const Vector2f& point)
+int32_t TextMeshGenerator::CaretIndexAt(const TextMeshGenerator& generator, const Rectf& rect,
+                                        const Vector2f& point)
 {
     const dynamic_array<Vector2f>& carets = generator.m_Carets;
     if (carets.empty())

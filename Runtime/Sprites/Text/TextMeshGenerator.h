@@ -55,7 +55,8 @@ public:
     TextMeshGenerator(const TextMeshGenerator&) = delete;
     TextMeshGenerator& operator=(const TextMeshGenerator&) = delete;
 
-    Mesh* GetMesh() const { return m_Mesh; }
+    // Null once the mesh is gone: the world's teardown at quit destroys it before the generators.
+    Mesh* GetMesh() const;
     int32_t GetFontID() const { return m_Font; }
     const Rectf& GetRect() const { return m_Rect; }
     const dynamic_array<Vector2f>& GetCarets() const { return m_Carets; }
@@ -67,7 +68,7 @@ private:
     bool Matches(int32_t font, const uint16_t* text, int32_t length, const TextMeshSettings& settings) const;
     void Generate(Font& font);
 
-    Mesh* m_Mesh = nullptr;
+    int32_t m_Mesh = 0;
     int32_t m_Font = 0;
     Rectf m_Rect = Rectf(0, 0, 0, 0);
     TextMeshSettings m_Settings;
