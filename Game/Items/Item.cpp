@@ -1,5 +1,6 @@
 #include "Game/Items/Item.h"
 
+#include "Game/Characters/Character.h"
 #include "Game/Core/MarrowtideImage.h"
 #include "Game/Core/WrappingInt.h"
 #include "Game/Core/TypedOperations.h"

@@ -693,12 +693,20 @@ void* WorkerJobQueue::WorkerMain(void* argument)
             }
         }
         JobGroup* completed;
-        if (look && (queue->ExecuteReadyRun(completed) || queue->TakeQueuedGroup()))
+        if (look)
         {
+            // A spinning worker leaves the spinning count before it looks: the job it takes may run for
+            // long, and while it is counted, Wake takes it for a thread free to take the next job and
+            // wakes nobody. Back to spinning, it counts again.
             if (idleSpins != 0)
                 queue->m_SpinningWorkers.fetch_sub(1, std::memory_order_seq_cst);
-            idleSpins = 0;
-            continue;
+            if (queue->ExecuteReadyRun(completed) || queue->TakeQueuedGroup())
+            {
+                idleSpins = 0;
+                continue;
+            }
+            if (idleSpins != 0)
+                queue->m_SpinningWorkers.fetch_add(1, std::memory_order_seq_cst);
         }
         if (quitMode == kQuitWhenIdle)
             break;

@@ -271,6 +271,54 @@ TEST_F(WorkerJobQueueTest, StressBurstsAfterWorkersSleep)
         EXPECT_EQ(c.load(), kBursts * 8);
 }
 
+// A job that holds its worker until released.
+struct HeldJob
+{
+    std::atomic<bool> started{false};
+    std::atomic<bool> release{false};
+};
+void HoldUntilReleased(void* user)
+{
+    HeldJob* job = static_cast<HeldJob*>(user);
+    job->started.store(true);
+    while (!job->release.load())
+        Thread::Sleep(0);
+}
+void MarkStarted(void* user)
+{
+    static_cast<HeldJob*>(user)->started.store(true);
+}
+// Polls until the flag is set or a few seconds have passed.
+bool StartsSoon(const std::atomic<bool>& flag)
+{
+    for (int i = 0; i < 5000 && !flag.load(); ++i)
+        Thread::Sleep(0.001);
+    return flag.load();
+}
+
+// A worker that was spinning when it took a long job must not be counted as free to take the next one:
+// the next job wakes a sleeping worker and starts while the first still runs.
+TEST_F(WorkerJobQueueTest, AJobQueuedWhileAnotherHoldsItsWorkerStartsOnTheOther)
+{
+    WorkerJobQueue* queue = MakeQueue(2);
+    constexpr int kRounds = StressSize(60);
+    for (int round = 0; round < kRounds; ++round)
+    {
+        // Vary how idle the workers are: spinning right after the last round, or asleep.
+        if (round % 3 == 1)
+            Thread::Sleep(0.002);
+        HeldJob first, second;
+        JobDoneFence held = queue->ScheduleSingleJob(&HoldUntilReleased, &first, nullptr, 0, 1);
+        ASSERT_TRUE(StartsSoon(first.started)) << "round " << round;
+        JobDoneFence next = queue->ScheduleSingleJob(&MarkStarted, &second, nullptr, 0, 1);
+        const bool started = StartsSoon(second.started);
+        first.release.store(true);
+        queue->Complete(held);
+        queue->Complete(next);
+        ASSERT_TRUE(started) << "round " << round;
+    }
+}
+
 TEST(WorkerJobQueue, ShutdownModes)
 {
     // Mode 2 runs what was queued; mode 1 abandons it, yet every fence reads complete.

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Runtime/Physics/Bodies/PhysicMaterial.h"
 #include "Runtime/Physics/Colliders/Collider.h"
 #include "Runtime/SceneGraph/GameObjects/ComponentTransfer.h"
 #include "Runtime/Transfer/Transfer/TransferFlags.h"
