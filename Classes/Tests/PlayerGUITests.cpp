@@ -1,3 +1,4 @@
+#include "Classes/Tests/PlayerMesaEnvironment.h"
 #include "Classes/Tests/PlayerScriptedObjects.h"
 #include "Classes/Tests/PlayerTestBundles.h"
 #include "Platform/EAGL/EAGLFrameSink.h"
@@ -5,7 +6,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -14,9 +14,7 @@
 // the module without a word.
 TEST(PlayerGUI, RenderedFramesRunTheGUIStagesQuietly)
 {
-    setenv("LSAN_OPTIONS", PLIMO_LSAN_MESA_OPTIONS, 1);
-    setenv("GALLIUM_DRIVER", "llvmpipe", 1);
-    setenv("LP_NUM_THREADS", "2", 1);
+    UseMesa();
     const PlayerRun run = RunPlayer(fs::path(PLIMO_SAMPLE_BUNDLE), "-frames 3");
     ASSERT_EQ(0, run.status) << run.output;
     for (const char* unwanted : {"GUIClip", "GUI Error", "IMGUI module is stripped", "GUI dispatch nested"})
@@ -28,15 +26,10 @@ TEST(PlayerGUI, RenderedFramesRunTheGUIStagesQuietly)
 // the repaint event.
 TEST(PlayerGUI, EventCurrentIsSetForUpdateFromTheFirstRepaintOn)
 {
-    setenv("LSAN_OPTIONS", PLIMO_LSAN_MESA_OPTIONS, 1);
-    setenv("GALLIUM_DRIVER", "llvmpipe", 1);
-    setenv("LP_NUM_THREADS", "2", 1);
+    UseMesa();
     BundleFiles files = SampleFiles();
     files["globalgamemanagers"] = Serialize(GlobalManagersWithAssembly("PlimoPlayerTests.dll"));
-    std::string level = ReadText(fs::path(PLIMO_SAMPLE_DESCRIPTIONS) / "level0.json");
-    level.insert(level.rfind(']'),
-                 ScriptedObjectDescriptions("EventCurrentWatcher", "PlimoPlayerTests", "PlimoPlayerTests.dll"));
-    files["level0"] = Serialize(level);
+    files["level0"] = Serialize(SampleLevelWithTestScript("EventCurrentWatcher"));
     const PlayerRun run = RunPlayer(MakeBundle("EventCurrentInUpdate", files, false), "-frames 4");
     ASSERT_EQ(0, run.status) << run.output;
     EXPECT_NE(run.output.find("EventCurrentWatcher: Event.current in Update of frame 2, type 7"), std::string::npos)
@@ -47,14 +40,10 @@ TEST(PlayerGUI, EventCurrentIsSetForUpdateFromTheFirstRepaintOn)
 // load it); batch mode repaints nothing, so there it stays quiet either way.
 TEST(PlayerGUI, ALabelFindsTheBuiltinFont)
 {
-    setenv("LSAN_OPTIONS", PLIMO_LSAN_MESA_OPTIONS, 1);
-    setenv("GALLIUM_DRIVER", "llvmpipe", 1);
-    setenv("LP_NUM_THREADS", "2", 1);
+    UseMesa();
     BundleFiles files = SampleFiles();
     files["globalgamemanagers"] = Serialize(GlobalManagersWithAssembly("PlimoPlayerTests.dll"));
-    std::string level = ReadText(fs::path(PLIMO_SAMPLE_DESCRIPTIONS) / "level0.json");
-    level.insert(level.rfind(']'), ScriptedObjectDescriptions("LabelDrawer", "PlimoPlayerTests", "PlimoPlayerTests.dll"));
-    files["level0"] = Serialize(level);
+    files["level0"] = Serialize(SampleLevelWithTestScript("LabelDrawer"));
     const fs::path bundle = MakeBundle("LabelWithBuiltinFont", files, false);
     for (const char* options : {"-frames 10", "-batchmode -frames 10"})
     {
@@ -70,15 +59,10 @@ TEST(PlayerGUI, ALabelFindsTheBuiltinFont)
 // stands, matches its golden picture.
 TEST(PlayerGUI, ALabelDrawsItsGlyphs)
 {
-    setenv("LSAN_OPTIONS", PLIMO_LSAN_MESA_OPTIONS, 1);
-    setenv("GALLIUM_DRIVER", "llvmpipe", 1);
-    setenv("LP_NUM_THREADS", "2", 1);
+    UseMesa();
     BundleFiles files = SampleFiles();
     files["globalgamemanagers"] = Serialize(GlobalManagersWithAssembly("PlimoPlayerTests.dll"));
-    std::string level = ReadText(fs::path(PLIMO_SAMPLE_DESCRIPTIONS) / "level0.json");
-    level.insert(level.rfind(']'),
-                 ScriptedObjectDescriptions("LabelDrawer", "PlimoPlayerTests", "PlimoPlayerTests.dll"));
-    files["level0"] = Serialize(level);
+    files["level0"] = Serialize(SampleLevelWithTestScript("LabelDrawer"));
     const fs::path bundle = MakeBundle("LabelGlyphs", files, false);
     const fs::path png = bundle / "frame.png";
     // The script quits in frame 4, before that frame is shown, so no capture of it is made: frame 2 is
