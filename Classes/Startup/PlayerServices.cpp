@@ -6,6 +6,7 @@
 #include "Classes/Startup/ManagedCollision.h"
 #include "Platform/Sandbox/Sandbox.h"
 #include "Runtime/Animation/AnimationModule.h"
+#include "Runtime/Animation/Scripting/AnimationScriptingClasses.h"
 #include "Runtime/Audio/Scripting/AudioScriptCalls.h"
 #include "Runtime/Cameras/Camera/Camera.h"
 #include "Runtime/Cameras/Camera/CameraTargets.h"
@@ -32,6 +33,7 @@
 #include "Runtime/Mono/ScriptingManager/ScriptingRuntime.h"
 #include "Runtime/Mono/Services/AudioScriptCallbacks.h"
 #include "Runtime/Mono/Services/FontScriptCallbacks.h"
+#include "Runtime/Mono/Services/AnimationScriptingServices.h"
 #include "Runtime/Mono/Services/PlayableScriptCallbacks.h"
 #include "Runtime/Physics/Manager/PhysicsTimeSource.h"
 #include "Runtime/Physics/Module/PhysicsModule.h"
@@ -450,6 +452,9 @@ void InstallPlayerServices(const char* bundlePath)
     SetPreloadScriptingHooks(preload);
     SetAudioScriptCalls(Scripting::MakeAudioScriptCalls());
     SetPlayableScriptingHooks(Scripting::MakePlayableScriptingHooks());
+    // Animation's managed classes are looked up whenever scripting comes up.
+    SetAnimationScriptingHooks(Scripting::MakeAnimationScriptingHooks());
+    RegisterAnimationScriptingClasses();
     // Script fields in JSON: tables 9 and 8 once scripting is ready, and every class's JSON lists.
     SetEngineModuleCallbacks(kModuleJSONSerialization, &InitializeJsonSerializationModule,
                              &CleanupJsonSerializationModule);

@@ -1,5 +1,6 @@
 #include "Runtime/Animation/Playables/Playable.h"
 
+#include "Runtime/Animation/Clips/AnimatedPropertyEvaluator.h"
 #include "Runtime/Animation/Playables/GraphEvaluation.h"
 #include "Runtime/Animation/Playables/PlayableGraph.h"
 #include "Runtime/Animation/Playables/ScriptCallbacks.h"
@@ -34,6 +35,7 @@ Playable::~Playable()
     GetConnectionBlockPool().Release(m_Connections);
     ReleaseHandle();
     m_ScriptObject.ReleaseAndClear();
+    AnimatedPropertyEvaluator::Destroy(m_AnimatedProperties);
 }
 
 PlayableHandle Playable::GetHandle()
@@ -317,6 +319,13 @@ void Playable::SetScriptObject(void* object)
     m_ScriptKey = 0;
 }
 
+void Playable::SetAnimatedPropertyEvaluator(IAnimatedPropertyEvaluator* evaluator)
+{
+    if (evaluator != m_AnimatedProperties)
+        AnimatedPropertyEvaluator::Destroy(m_AnimatedProperties);
+    m_AnimatedProperties = evaluator;
+}
+
 bool Playable::CanRunMultithreaded()
 {
     if (m_ScriptObject.HasHandle() && m_ScriptKey == 0)
@@ -372,6 +381,11 @@ void Playable::InvokeScript(int32_t slot, const PlayableFrameInfo* frame)
 
 void Playable::PrepareFrame(const PlayableFrameInfo& frame)
 {
+    if (m_ScriptObject.HasHandle() && m_ScriptKey == 0)
+        m_ScriptKey = GetScriptCallbackCache().GetKey(ClassOfScript(m_ScriptObject.GetTarget()));
+    // The script sees its animated fields already at this frame's values.
+    if (m_ScriptKey != 0 && m_AnimatedProperties != nullptr)
+        m_AnimatedProperties->Evaluate(m_ScriptObject.GetTarget(), static_cast<float>(m_Time));
     InvokeScript(kScriptPrepareFrame, &frame);
 }
 

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 
+class IAnimatedPropertyEvaluator;
 class PlayableGraph;
 struct PlayableFrameInfo;
 
@@ -112,6 +113,10 @@ public:
     // The managed behaviour object of a script playable, held strongly; null for none.
     void SetScriptObject(void* object);
     void* GetScriptObject() const { return m_ScriptObject.GetTarget(); }
+    // Curves driving fields of the script object, written before each PrepareFrame call at the local
+    // time. The playable owns it and destroys the one it replaces.
+    void SetAnimatedPropertyEvaluator(IAnimatedPropertyEvaluator* evaluator);
+    IAnimatedPropertyEvaluator* GetAnimatedPropertyEvaluator() const { return m_AnimatedProperties; }
 
     // Evaluation: the walk calls these (see GraphEvaluation.h).
     void SyncPlayState(const PlayableFrameInfo& frame);
@@ -177,6 +182,7 @@ private:
     HandleNode* m_HandleNode = nullptr;
     int16_t m_ScriptKey = 0;
     ManagedObjectHandle m_ScriptObject;
+    IAnimatedPropertyEvaluator* m_AnimatedProperties = nullptr;
     uint32_t m_Tag = 0;
     PlayableGraph* m_Graph = nullptr;
     uint32_t m_Flags = kFlagChanged;

@@ -58,16 +58,16 @@ int16_t ScriptCallbackCache::GetKey(void* klass)
     if (hooks.parentOf == nullptr || hooks.findMethodBelow == nullptr)
         return -1;
 
-    // Only what the script's own classes declare counts: the search stops at the behaviour base.
+    // Only what the script's own classes declare counts: the search stops at the behaviour base, or at
+    // the root for a class outside it.
     void* behaviour = hooks.behaviourClass != nullptr ? hooks.behaviourClass() : nullptr;
-    void* stop = nullptr;
-    for (void* c = klass; c != nullptr; c = hooks.parentOf(c))
+    void* stop = klass;
+    while (stop != behaviour)
     {
-        if (c == behaviour)
-        {
-            stop = c;
+        void* parent = hooks.parentOf(stop);
+        if (parent == nullptr)
             break;
-        }
+        stop = parent;
     }
     // Instances of generic classes share the set of the first class below them that is not generic.
     void* normalised = klass;
