@@ -15,6 +15,13 @@ struct AnimatorTransitionInfo
     int32_t words[6];
 };
 
+// A clip an animator plays and its weight, as scripts read it.
+struct AnimatorClipInfoValue
+{
+    int32_t clipInstanceID;
+    float weight;
+};
+
 struct AnimatorClipInfoRecord
 {
     AnimationClip* clip;

@@ -4,6 +4,9 @@
 #include "Runtime/SceneGraph/Objects/PPtr.h"
 #include "Runtime/Transfer/Transfer/TransferMacros.h"
 
+struct AnimatorClipInfoValue;
+struct AnimatorStateInfo;
+
 // A script call at a time of an animation clip: the method name and what it is given.
 struct AnimationEvent
 {
@@ -18,6 +21,11 @@ struct AnimationEvent
     float floatParameter = 0;
     int32_t intParameter = 0;
     int32_t messageOptions = 0;
+    // Who fires it, set only while it is being delivered (not serialized). The sender is the legacy
+    // state, opaque until the legacy Animation component's states exist.
+    mutable void* stateSender = nullptr;
+    mutable const AnimatorStateInfo* animatorStateInfo = nullptr;
+    mutable const AnimatorClipInfoValue* animatorClipInfo = nullptr;
 
     template <class TransferFunction>
     void Transfer(TransferFunction& transfer)
