@@ -284,3 +284,69 @@ TEST_F(GraphEvaluation, AStopPausesBeforeItStops)
     EXPECT_EQ(Names(), (std::vector<std::string>{"changed to 0", "OnBehaviourPause", "OnGraphStop"}));
 }
 } // namespace
+
+// A never-played graph evaluated by hand starts its behaviours once; the frame data tells manual
+// evaluation, a set time, a wrap and a hold at the end apart.
+TEST_F(GraphEvaluation, AManualFirstEvaluationStartsOnceAndTheFlagsTellTheAdvance)
+{
+    FakeClass preparing{&g_Behaviour, false, {"OnGraphStart", "PrepareFrame"}};
+    FakeObject script{&preparing};
+    Playable* root = Make(0, &script);
+    m_Output->SetSourcePlayable(root);
+    root->SetDuration(0.4);
+    root->SetWrapMode(kWrapRepeat);
+
+    constexpr uint32_t kManual = ScriptFrameData::kManualEvaluation;
+    constexpr uint32_t kSet = ScriptFrameData::kTimeNotAdvancedNormally;
+    constexpr uint32_t kWrapped = ScriptFrameData::kWrapped;
+    constexpr uint32_t kHeld = ScriptFrameData::kHeldAtEnd;
+    struct Step
+    {
+        const char* what;
+        void (*run)(PlayableGraph&, Playable&);
+        std::vector<std::string> heard;
+        uint32_t flags;
+    };
+    const Step steps[] = {
+        {"first manual", [](PlayableGraph& g, Playable&) { g.EvaluateNow(0.25); }, {"OnGraphStart", "PrepareFrame"}, kManual},
+        {"wrapping", [](PlayableGraph& g, Playable&) { g.EvaluateNow(0.25); }, {"PrepareFrame"}, kManual | kWrapped},
+        {"time set",
+         [](PlayableGraph& g, Playable& p)
+         {
+             p.SetTime(0.05);
+             g.EvaluateNow(0.1);
+         },
+         {"PrepareFrame"},
+         kManual | kSet},
+        {"held at the end",
+         [](PlayableGraph& g, Playable& p)
+         {
+             p.SetWrapMode(kWrapKeepAtEnd);
+             g.EvaluateNow(1.0);
+         },
+         {"PrepareFrame"},
+         kManual | kHeld},
+    };
+    for (const Step& step : steps)
+    {
+        SCOPED_TRACE(step.what);
+        g_Calls.clear();
+        step.run(*m_Graph, *root);
+        EXPECT_EQ(Names(), step.heard);
+        ASSERT_FALSE(g_Calls.empty());
+        EXPECT_EQ(g_Calls.back().frame.flags, step.flags);
+    }
+}
+
+// A class outside the behaviour base stops the search at its root: the root's methods do not count.
+TEST_F(GraphEvaluation, AClassOutsideTheBehaviourBaseStopsAtItsRoot)
+{
+    FakeClass root{nullptr, false, {"OnGraphStart", "OnGraphStop"}};
+    FakeClass outside{&root, false, {"PrepareFrame"}};
+    FakeClass onlyRoot{&root, false, {}};
+    ScriptCallbackCache& cache = GetScriptCallbackCache();
+    const ScriptCallbackSet& set = cache.GetSet(cache.GetKey(&outside));
+    for (int32_t slot = 0; slot < kScriptCallbackCount; ++slot)
+        EXPECT_EQ(set.methods[slot] != nullptr, slot == kScriptPrepareFrame) << slot;
+    EXPECT_EQ(cache.GetKey(&onlyRoot), -1);
+}
