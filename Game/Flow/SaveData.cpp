@@ -309,6 +309,12 @@ void SaveData::Awake()
         skills->Load();
 }
 
+void SaveData::OnDestroy()
+{
+    if (instance == Ref<SaveData>(this))
+        instance = nullptr;
+}
+
 void SaveData::SetCharacter(Ref<PlayerCharacter> character)
 {
     playerCharacter = character;

@@ -185,6 +185,8 @@ private:
     static void Cctor();
     // The start-up load, before any script's Start binds the character.
     void Awake();
+    // A destroyed record leaves the cache, so nothing it holds outlives the scene.
+    void OnDestroy();
     // The character as the player character; null for any other.
     brenic::Ref<PlayerCharacter> get_Player();
     void SaveDevelopment();

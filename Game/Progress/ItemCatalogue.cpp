@@ -93,6 +93,12 @@ Ref<ItemCatalogue> ItemCatalogue::get_Instance()
     return instance;
 }
 
+void ItemCatalogue::OnDestroy()
+{
+    if (instance == Ref<ItemCatalogue>(this))
+        instance = nullptr;
+}
+
 Ref<Item> ItemCatalogue::FindByName(Ref<System::String> name)
 {
     for (int32_t i = 0; i < AllItems->get_Count(); ++i)

@@ -100,6 +100,8 @@ public:
 
 private:
     static void Cctor() {}
+    // A destroyed catalogue leaves the cache, so nothing it holds outlives the scene.
+    void OnDestroy();
 
     brenic::Ref<ItemList> scratch;
     static brenic::Ref<ItemCatalogue> instance;
