@@ -1,9 +1,9 @@
 #include "Game/Characters/PlayerCharacter.h"
 
 #include "Game/Core/EventField.h"
-#include "Game/Flow/SaveData.h"
 #include "Game/Core/MarrowtideImage.h"
 #include "Game/Core/TypedOperations.h"
+#include "Game/Flow/SaveData.h"
 #include "Platform/Brenic/ClassLibrary/Reflection.h"
 #include "Platform/Brenic/Describe.h"
 
@@ -16,8 +16,9 @@ namespace
 template <typename T>
 Ref<T> As(Ref<Item> item)
 {
-    return item && brenic::IsInstanceOf(item.GetObject(), brenic::ClassOf<T>()) ? Ref<T>::FromObject(item.GetObject())
-                                                                                 : nullptr;
+    return item && brenic::IsInstanceOf(item.GetObject(), brenic::ClassOf<T>())
+               ? Ref<T>::FromObject(item.GetObject())
+               : nullptr;
 }
 
 void RemoveFrom(Ref<PlayerCharacter::ItemList> list, Ref<Item> item)

@@ -44,7 +44,8 @@ int32_t IndexOfName(Ref<StringList> names, Ref<System::String> name)
 
 Ref<brenic::Array<Ref<System::String>>> ToArray(Ref<StringList> names)
 {
-    Ref<brenic::Array<Ref<System::String>>> array = brenic::NewArrayOf<Ref<System::String>>(names->get_Count());
+    Ref<brenic::Array<Ref<System::String>>> array =
+        brenic::NewArrayOf<Ref<System::String>>(names->get_Count());
     for (int32_t i = 0; i < names->get_Count(); ++i)
         array->Data()[i] = names->get_Item(i);
     return array;
@@ -210,7 +211,8 @@ bool SaveData::TryGetSavedTransform(PE::Vector3& position, PE::Quaternion& rotat
 
 void SaveData::RestartScene()
 {
-    PE::SceneManagement::SceneManager::LoadSceneAsync(PE::SceneManagement::SceneManager::GetActiveScene().get_name());
+    PE::SceneManagement::SceneManager::LoadSceneAsync(
+        PE::SceneManagement::SceneManager::GetActiveScene().get_name());
 }
 
 void SaveData::add_CharacterAttached(Ref<CharacterHandler> handler)
@@ -284,7 +286,8 @@ PE::Vector3 SaveData::get_CharacterPosition()
 
 Ref<PlayerCharacter> SaveData::get_Player()
 {
-    if (!playerCharacter || !brenic::IsInstanceOf(playerCharacter.GetObject(), brenic::ClassOf<PlayerCharacter>()))
+    if (!playerCharacter ||
+        !brenic::IsInstanceOf(playerCharacter.GetObject(), brenic::ClassOf<PlayerCharacter>()))
         return nullptr;
     return Ref<PlayerCharacter>::FromObject(playerCharacter.GetObject());
 }
@@ -320,7 +323,8 @@ void SaveData::SetCharacter(Ref<PlayerCharacter> character)
     playerCharacter = character;
     Ref<SaveData> self(this);
     character->add_ArmourChanged(brenic::NewDelegate<PlayerCharacter::CharacterHandler>(
-        Ref<System::Object>(self), brenic::FindMethod(brenic::ClassOf<SaveData>(), "DiscardDepletedItem", 1)));
+        Ref<System::Object>(self),
+        brenic::FindMethod(brenic::ClassOf<SaveData>(), "DiscardDepletedItem", 1)));
     Ref<ItemList> items = ItemCatalogue::ReadItems(get_ItemsKey());
     for (int32_t i = 0; i < items->get_Count(); ++i)
         character->AddItem(items->get_Item(i));
@@ -335,8 +339,9 @@ void SaveData::SetCharacter(Ref<PlayerCharacter> character)
             // Damaged data: the list the indices were saved for is not the one restored.
             if (index < 0 || index >= held->get_Count())
             {
-                PE::Debug::LogError(Ref<System::Object>(Strings::Concat(
-                    get_EquippedKey(), Strings::FromUtf8((kOutsideIndexText + std::to_string(index)).c_str()))));
+                PE::Debug::LogError(Ref<System::Object>(
+                    Strings::Concat(get_EquippedKey(),
+                                    Strings::FromUtf8((kOutsideIndexText + std::to_string(index)).c_str()))));
                 continue;
             }
             character->Equip(held->get_Item(index));
@@ -443,8 +448,8 @@ int32_t SaveData::get_FreePoints()
 int32_t SaveData::AddExperience(int32_t amount)
 {
     const int32_t before = get_Level();
-    const int32_t gained =
-        PE::Mathf::RoundToInt(static_cast<float>(amount) * (LearnPerIntellect * static_cast<float>(Intellect)));
+    const int32_t gained = PE::Mathf::RoundToInt(static_cast<float>(amount) *
+                                                 (LearnPerIntellect * static_cast<float>(Intellect)));
     // In 64 bits: a large gain on a large total would wrap past the cap.
     const int64_t total = static_cast<int64_t>(Experience) + gained;
     const int32_t last = LastThreshold();
@@ -454,7 +459,8 @@ int32_t SaveData::AddExperience(int32_t amount)
     return gained;
 }
 
-void SaveData::SetAttributes(int32_t strength, int32_t agility, int32_t vitality, int32_t intellect, int32_t luck)
+void SaveData::SetAttributes(int32_t strength, int32_t agility, int32_t vitality, int32_t intellect,
+                             int32_t luck)
 {
     const bool vitalityChanged = vitality != Vitality;
     Strength = strength;

@@ -52,7 +52,8 @@ bool CountOf(Ref<System::String> text, int32_t& count)
     catch (const brenic::ManagedException& raised)
     {
         const brenic::ClassRecord* klass = raised.exception->GetClass();
-        if (klass != brenic::ClassOf<System::FormatException>() && klass != brenic::ClassOf<System::OverflowException>())
+        if (klass != brenic::ClassOf<System::FormatException>() &&
+            klass != brenic::ClassOf<System::OverflowException>())
             throw;
         return false;
     }
@@ -120,13 +121,15 @@ Ref<Item> ItemCatalogue::PickByProgress(float fraction)
     return ProgressPools->get_Item(index)->PickRandom();
 }
 
-Ref<ItemCatalogue::ItemList> ItemCatalogue::PickFromTiers(int32_t firstTier, int32_t lastTier, int32_t howMany)
+Ref<ItemCatalogue::ItemList> ItemCatalogue::PickFromTiers(int32_t firstTier, int32_t lastTier,
+                                                          int32_t howMany)
 {
     Ref<ItemList> picked = brenic::New<ItemList>();
     if (howMany <= 0)
         return picked;
     Ref<ItemList> pool = brenic::New<ItemList>();
-    for (int32_t tier = firstTier < 0 ? 0 : firstTier; tier <= lastTier && tier < TierSets->get_Count(); ++tier)
+    for (int32_t tier = firstTier < 0 ? 0 : firstTier; tier <= lastTier && tier < TierSets->get_Count();
+         ++tier)
     {
         Ref<ItemList> items = TierSets->get_Item(tier)->items;
         for (int32_t i = 0; i < items->get_Count(); ++i)
@@ -226,7 +229,8 @@ Ref<ItemCatalogue::ItemList> ItemCatalogue::ReadItems(Ref<System::String> key)
 
 void ItemCatalogue::WriteItems(Ref<System::String> key, Ref<ItemList> items)
 {
-    Ref<brenic::Array<Ref<System::String>>> texts = brenic::NewArrayOf<Ref<System::String>>(items->get_Count());
+    Ref<brenic::Array<Ref<System::String>>> texts =
+        brenic::NewArrayOf<Ref<System::String>>(items->get_Count());
     for (int32_t i = 0; i < items->get_Count(); ++i)
         texts->Data()[i] = items->get_Item(i)->get_SaveText();
     PrefsArrays::SetStringArray(key, texts);
@@ -242,13 +246,15 @@ using Marrowtide::LoadoutGroup;
 PLIMO_DESCRIBE(ItemSet, kMarrowtideImage, "", "ItemSet")
 {
     d.Serializable();
-    d.Field("label", &ItemSet::label, brenic::kFieldPublic).Field("items", &ItemSet::items, brenic::kFieldPublic);
+    d.Field("label", &ItemSet::label, brenic::kFieldPublic)
+        .Field("items", &ItemSet::items, brenic::kFieldPublic);
 }
 
 PLIMO_DESCRIBE(ItemPool, kMarrowtideImage, "", "ItemPool")
 {
     d.Serializable();
-    d.Field("label", &ItemPool::label, brenic::kFieldPublic).Field("items", &ItemPool::items, brenic::kFieldPublic);
+    d.Field("label", &ItemPool::label, brenic::kFieldPublic)
+        .Field("items", &ItemPool::items, brenic::kFieldPublic);
     d.Method("PickRandom", &ItemPool::PickRandom);
 }
 

@@ -280,7 +280,8 @@ PE::Quaternion PrefsArrays::GetQuaternion(S key)
 {
     Ref<brenic::Array<float>> f = GetFloatArray(key);
     const float* v = f->Data();
-    return f->GetLength() >= 4 ? PE::Quaternion::New(v[0], v[1], v[2], v[3]) : PE::Quaternion::New(0, 0, 0, 1);
+    return f->GetLength() >= 4 ? PE::Quaternion::New(v[0], v[1], v[2], v[3])
+                               : PE::Quaternion::New(0, 0, 0, 1);
 }
 
 PE::Color PrefsArrays::GetColorValue(S key)
@@ -339,7 +340,8 @@ PrefsArrays::ArrayOf<E> PrefsArrays::DecodeArray(S key)
     }
     if (buffer->Data()[0] != static_cast<uint8_t>(Element<E>::kTag))
     {
-        LogError(Strings::Concat(key, Text(kWrongTypeText + TagName(static_cast<int>(Element<E>::kTag)) + kClosingText)));
+        LogError(Strings::Concat(
+            key, Text(kWrongTypeText + TagName(static_cast<int>(Element<E>::kTag)) + kClosingText)));
         return brenic::NewArrayOf<E>(0);
     }
     const int32_t count = (length - 1) / elementSize;
@@ -429,18 +431,20 @@ PrefsArrays::ArrayOf<int32_t> PrefsArrays::GetIntArray(S key, int32_t defaultVal
     return PlayerPrefs::HasKey(key) ? GetIntArray(key) : Filled(defaultValue, defaultSize);
 }
 
-PrefsArrays::ArrayOf<PE::Vector2> PrefsArrays::GetVector2Array(S key, PE::Vector2 defaultValue, int32_t defaultSize)
+PrefsArrays::ArrayOf<PE::Vector2> PrefsArrays::GetVector2Array(S key, PE::Vector2 defaultValue,
+                                                               int32_t defaultSize)
 {
     return PlayerPrefs::HasKey(key) ? GetVector2Array(key) : Filled(defaultValue, defaultSize);
 }
 
-PrefsArrays::ArrayOf<PE::Vector3> PrefsArrays::GetVector3Array(S key, PE::Vector3 defaultValue, int32_t defaultSize)
+PrefsArrays::ArrayOf<PE::Vector3> PrefsArrays::GetVector3Array(S key, PE::Vector3 defaultValue,
+                                                               int32_t defaultSize)
 {
     return PlayerPrefs::HasKey(key) ? GetVector3Array(key) : Filled(defaultValue, defaultSize);
 }
 
 PrefsArrays::ArrayOf<PE::Quaternion> PrefsArrays::GetQuaternionArray(S key, PE::Quaternion defaultValue,
-                                                                      int32_t defaultSize)
+                                                                     int32_t defaultSize)
 {
     return PlayerPrefs::HasKey(key) ? GetQuaternionArray(key) : Filled(defaultValue, defaultSize);
 }
@@ -474,7 +478,8 @@ bool PrefsArrays::SetStringArray(S key, ArrayOf<S> values)
         total += entry->GetLength();
     }
     S encoded = System::Convert::ToBase64String(buffer);
-    Ref<System::Text::StringBuilder> text = System::Text::StringBuilder::New(encoded->GetLength() + 1 + total);
+    Ref<System::Text::StringBuilder> text =
+        System::Text::StringBuilder::New(encoded->GetLength() + 1 + total);
     text->Append(encoded)->Append(kStringSeparator);
     for (int32_t i = 0; i < count; ++i)
         text->Append(values->Data()[i]);
@@ -719,8 +724,9 @@ PLIMO_DESCRIBE(PrefsArrays, kMarrowtideImage, "", "PrefsArrays")
     d.Method("SetFloatArray", &PrefsArrays::SetFloatArray);
     d.Method("SetStringArray", &PrefsArrays::SetStringArray);
     d.Method("SetBoolArray", &PrefsArrays::SetBoolArray);
-    d.Method("GetIntArray", static_cast<PrefsArrays::ArrayOf<int32_t> (*)(PrefsArrays::S)>(&PrefsArrays::GetIntArray));
-    d.Method("GetStringArray",
-             static_cast<PrefsArrays::ArrayOf<PrefsArrays::S> (*)(PrefsArrays::S)>(&PrefsArrays::GetStringArray));
+    d.Method("GetIntArray",
+             static_cast<PrefsArrays::ArrayOf<int32_t> (*)(PrefsArrays::S)>(&PrefsArrays::GetIntArray));
+    d.Method("GetStringArray", static_cast<PrefsArrays::ArrayOf<PrefsArrays::S> (*)(PrefsArrays::S)>(
+                                   &PrefsArrays::GetStringArray));
     d.Method("LogStoredType", &PrefsArrays::LogStoredType);
 }

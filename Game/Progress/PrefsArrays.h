@@ -76,11 +76,14 @@ public:
     static ArrayOf<PlimoEngine::Color> GetColorArray(S key);
     static ArrayOf<float> GetFloatArray(S key, float defaultValue, int32_t defaultSize);
     static ArrayOf<int32_t> GetIntArray(S key, int32_t defaultValue, int32_t defaultSize);
-    static ArrayOf<PlimoEngine::Vector2> GetVector2Array(S key, PlimoEngine::Vector2 defaultValue, int32_t defaultSize);
-    static ArrayOf<PlimoEngine::Vector3> GetVector3Array(S key, PlimoEngine::Vector3 defaultValue, int32_t defaultSize);
+    static ArrayOf<PlimoEngine::Vector2> GetVector2Array(S key, PlimoEngine::Vector2 defaultValue,
+                                                         int32_t defaultSize);
+    static ArrayOf<PlimoEngine::Vector3> GetVector3Array(S key, PlimoEngine::Vector3 defaultValue,
+                                                         int32_t defaultSize);
     static ArrayOf<PlimoEngine::Quaternion> GetQuaternionArray(S key, PlimoEngine::Quaternion defaultValue,
-                                                                int32_t defaultSize);
-    static ArrayOf<PlimoEngine::Color> GetColorArray(S key, PlimoEngine::Color defaultValue, int32_t defaultSize);
+                                                               int32_t defaultSize);
+    static ArrayOf<PlimoEngine::Color> GetColorArray(S key, PlimoEngine::Color defaultValue,
+                                                     int32_t defaultSize);
 
     // Strings of up to 255 code units; a null or longer entry is refused with one error line.
     static bool SetStringArray(S key, ArrayOf<S> values);

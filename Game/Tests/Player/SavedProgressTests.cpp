@@ -16,8 +16,10 @@ std::string Script(int id, const char* name, const char* assembly)
 {
     return std::string(R"({"localIdentifier":)") + std::to_string(id) +
            R"(,"classID":115,"className":"MonoScript","version":4,"fields":[{"name":"m_Name","type":"string","align":true,"value":")" +
-           name + R"("},{"name":"m_ExecutionOrder","type":"int","value":0},{"name":"m_ClassName","type":"string","align":true,"value":")" +
-           name + R"("},{"name":"m_Namespace","type":"string","align":true,"value":""},{"name":"m_AssemblyName","type":"string","align":true,"value":")" +
+           name +
+           R"("},{"name":"m_ExecutionOrder","type":"int","value":0},{"name":"m_ClassName","type":"string","align":true,"value":")" +
+           name +
+           R"("},{"name":"m_Namespace","type":"string","align":true,"value":""},{"name":"m_AssemblyName","type":"string","align":true,"value":")" +
            assembly + R"("},{"name":"m_IsEditorScript","type":"bool","value":false}]})";
 }
 
@@ -29,8 +31,10 @@ std::string Object(int id, const char* name, const std::vector<int>& behaviours)
         components += R"(,{"component":{"fileID":0,"pathID":)" + std::to_string(behaviour) + "}}";
     return std::string(R"({"localIdentifier":)") + std::to_string(id) +
            R"(,"classID":1,"className":"GameObject","version":5,"fields":[{"name":"m_Component","type":"vector","element":{"type":"ComponentPair","fields":[{"name":"component","type":"PPtr<Component>"}]},"value":[)" +
-           components + R"(]},{"name":"m_Layer","type":"unsigned int","value":0},{"name":"m_Name","type":"string","value":")" +
-           name + R"("},{"name":"m_Tag","type":"UInt16","value":0},{"name":"m_IsActive","type":"bool","align":true,"value":true}]},)" +
+           components +
+           R"(]},{"name":"m_Layer","type":"unsigned int","value":0},{"name":"m_Name","type":"string","value":")" +
+           name +
+           R"("},{"name":"m_Tag","type":"UInt16","value":0},{"name":"m_IsActive","type":"bool","align":true,"value":true}]},)" +
            R"({"localIdentifier":)" + std::to_string(id + 1) +
            R"(,"classID":4,"className":"Transform","version":1,"fields":[{"name":"m_GameObject","type":"PPtr<GameObject>","value":{"fileID":0,"pathID":)" +
            std::to_string(id) +
@@ -44,13 +48,14 @@ std::string Behaviour(int id, int object, int script, const std::string& fields 
            R"(,"classID":114,"className":"MonoBehaviour","version":1,"fields":[{"name":"m_GameObject","type":"PPtr<GameObject>","value":{"fileID":0,"pathID":)" +
            std::to_string(object) +
            R"(}},{"name":"m_Enabled","type":"UInt8","align":true,"value":1},{"name":"m_Script","type":"PPtr<MonoScript>","value":{"fileID":0,"pathID":)" +
-           std::to_string(script) + R"(}},{"name":"m_Name","type":"string","align":true,"value":""})" + fields + "]}";
+           std::to_string(script) + R"(}},{"name":"m_Name","type":"string","align":true,"value":""})" +
+           fields + "]}";
 }
 
 std::string Reference(const char* name, const char* type, int id)
 {
-    return std::string(R"(,{"name":")") + name + R"(","type":"PPtr<$)" + type + R"(>","value":{"fileID":0,"pathID":)" +
-           std::to_string(id) + "}}";
+    return std::string(R"(,{"name":")") + name + R"(","type":"PPtr<$)" + type +
+           R"(>","value":{"fileID":0,"pathID":)" + std::to_string(id) + "}}";
 }
 
 // y = x between 0 and 1.
@@ -82,23 +87,26 @@ std::string ProgressRig()
         Behaviour(312, 310, 300,
                   Reference("skills", "Skills", 313) + Values("LevelThresholds", "int", "100, 300, 600") +
                       DiagonalCurve("ProgressCurve")),
-        Behaviour(313, 310, 301,
-                  DiagonalCurve("Curve") + Values("start2", "float", "0.25, 0.5, 0.75")),
+        Behaviour(313, 310, 301, DiagonalCurve("Curve") + Values("start2", "float", "0.25, 0.5, 0.75")),
         Object(320, "Catalogue", {322}),
-        Behaviour(322, 320, 302,
-                  R"(,{"name":"AllItems","type":"vector","element":{"type":"PPtr<$Item>"},"value":[{"fileID":0,"pathID":332},{"fileID":0,"pathID":342}]})"),
+        Behaviour(
+            322, 320, 302,
+            R"(,{"name":"AllItems","type":"vector","element":{"type":"PPtr<$Item>"},"value":[{"fileID":0,"pathID":332},{"fileID":0,"pathID":342}]})"),
         Object(330, "Rifle", {332}),
-        Behaviour(332, 330, 80,
-                  R"(,{"name":"count","type":"int","value":1},{"name":"maxCount","type":"int","value":1},{"name":"sourceType","type":"int","value":2})"),
+        Behaviour(
+            332, 330, 80,
+            R"(,{"name":"count","type":"int","value":1},{"name":"maxCount","type":"int","value":1},{"name":"sourceType","type":"int","value":2})"),
         Object(340, "Shells", {342}),
-        Behaviour(342, 340, 83,
-                  R"(,{"name":"stackable","type":"bool","align":true,"value":true},{"name":"count","type":"int","value":10},{"name":"maxCount","type":"int","value":30},{"name":"stockKind","type":"int","value":1})"),
+        Behaviour(
+            342, 340, 83,
+            R"(,{"name":"stackable","type":"bool","align":true,"value":true},{"name":"count","type":"int","value":10},{"name":"maxCount","type":"int","value":30},{"name":"stockKind","type":"int","value":1})"),
         Object(350, "Hero", {352, 353, 354}),
         Behaviour(352, 350, 81),
         Behaviour(353, 350, 82),
         Behaviour(354, 350, 303, R"(,{"name":"maxHealth","type":"float","value":100})"),
         Object(360, "Progress rig", {362}),
-        Behaviour(362, 360, 304, Reference("save", "SaveData", 312) + Reference("hero", "PlayerCharacter", 354)),
+        Behaviour(362, 360, 304,
+                  Reference("save", "SaveData", 312) + Reference("hero", "PlayerCharacter", 354)),
     };
     std::string rig = "[";
     for (const std::string& record : records)
@@ -160,32 +168,36 @@ TEST(GamePlayer, ProgressSavedInOneRunComesBackInTheNext)
 
     const PlayerRun first = RunPlayer(bundle, "-batchmode -frames 100");
     EXPECT_EQ(0, first.status) << first.output;
-    ExpectInOrder(first.output, {"SaveIndex 0 state 0",
-                                 "CharacterAttached items none equipped none flagged none health 1.00 level 0 skill 0.00",
-                                 "Progress saved", "Frames 3"});
+    ExpectInOrder(first.output,
+                  {"SaveIndex 0 state 0",
+                   "CharacterAttached items none equipped none flagged none health 1.00 level 0 skill 0.00",
+                   "Progress saved", "Frames 3"});
     ASSERT_TRUE(fs::exists(store));
 
     const PlayerRun second = RunPlayer(bundle, "-batchmode -frames 100");
     EXPECT_EQ(0, second.status) << second.output;
-    ExpectInOrder(second.output,
-                  {"SaveIndex 1 state 1",
-                   "CharacterAttached items Rifle:1 Shells:12 equipped Rifle flagged Gate health 0.75 level 1 skill 0.30",
-                   "Frames 3"});
+    ExpectInOrder(second.output, {"SaveIndex 1 state 1",
+                                  "CharacterAttached items Rifle:1 Shells:12 equipped Rifle flagged Gate "
+                                  "health 0.75 level 1 skill 0.30",
+                                  "Frames 3"});
     EXPECT_EQ(second.output.find("Progress saved"), std::string::npos);
     for (const PlayerRun* run : {&first, &second})
         for (const char* unexpected : {"Exception", "rror"})
             EXPECT_EQ(run->output.find(unexpected), std::string::npos) << unexpected << "\n" << run->output;
 
-    WriteBytes(store, [&] {
-        const std::string damaged = WithStoredString(ReadText(store), "Save1.Flagged", "@@@@|Gate");
-        return std::vector<uint8_t>(damaged.begin(), damaged.end());
-    }());
+    WriteBytes(store,
+               [&]
+               {
+                   const std::string damaged =
+                       WithStoredString(ReadText(store), "Save1.Flagged", "@@@@|Gate");
+                   return std::vector<uint8_t>(damaged.begin(), damaged.end());
+               }());
     const PlayerRun third = RunPlayer(bundle, "-batchmode -frames 100");
     EXPECT_EQ(0, third.status) << third.output;
-    ExpectInOrder(third.output,
-                  {"Corrupt preference value: Save1.Flagged", "SaveIndex 1 state 1",
-                   "CharacterAttached items Rifle:1 Shells:12 equipped Rifle flagged none health 0.75 level 1 skill 0.30",
-                   "Frames 3"});
+    ExpectInOrder(third.output, {"Corrupt preference value: Save1.Flagged", "SaveIndex 1 state 1",
+                                 "CharacterAttached items Rifle:1 Shells:12 equipped Rifle flagged none "
+                                 "health 0.75 level 1 skill 0.30",
+                                 "Frames 3"});
     EXPECT_EQ(CountOf(third.output, "Corrupt preference value"), 1u);
     EXPECT_EQ(third.output.find("Exception"), std::string::npos) << third.output;
 }

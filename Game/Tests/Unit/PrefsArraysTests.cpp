@@ -98,8 +98,10 @@ class RefusingStores : public testing::Environment
 public:
     void SetUp() override
     {
-        Install<System::String*, int32_t>("PlimoEngine.PlayerPrefs::TrySetInt", "(System.String,System.Int32)");
-        Install<System::String*, float>("PlimoEngine.PlayerPrefs::TrySetFloat", "(System.String,System.Single)");
+        Install<System::String*, int32_t>("PlimoEngine.PlayerPrefs::TrySetInt",
+                                          "(System.String,System.Int32)");
+        Install<System::String*, float>("PlimoEngine.PlayerPrefs::TrySetFloat",
+                                        "(System.String,System.Single)");
         Install<System::String*, System::String*>("PlimoEngine.PlayerPrefs::TrySetSetString",
                                                   "(System.String,System.String)");
     }
@@ -131,7 +133,8 @@ TEST_F(PrefsArraysTest, MissingKeysGiveTheDefaults)
 {
     const Ref<System::String> key = Text("missing");
     const PE::Quaternion rotation = PrefsArrays::GetQuaternion(key);
-    EXPECT_EQ((std::vector<float>{rotation.x, rotation.y, rotation.z, rotation.w}), (std::vector<float>{0, 0, 0, 1}));
+    EXPECT_EQ((std::vector<float>{rotation.x, rotation.y, rotation.z, rotation.w}),
+              (std::vector<float>{0, 0, 0, 1}));
     const PE::Color color = PrefsArrays::GetColorValue(key);
     EXPECT_EQ((std::vector<float>{color.r, color.g, color.b, color.a}), (std::vector<float>{0, 0, 0, 0}));
     const PE::Vector3 position = PrefsArrays::GetVector3(key);
@@ -165,7 +168,8 @@ TEST_F(PrefsArraysTest, ArraysAreTaggedLittleEndianBuffers)
     ASSERT_TRUE(PrefsArrays::SetFloatArray(Text("floats"), ArrayOf<float>({1.0f, -0.5f})));
     EXPECT_EQ(StoredBytes("floats"), (std::vector<uint8_t>{0, 0, 0, 0x80, 0x3f, 0, 0, 0, 0xbf}));
 
-    ASSERT_TRUE(PrefsArrays::SetVector3Array(Text("points"), ArrayOf<PE::Vector3>({{1, 2, 3}, {-4, 5.5f, 6}})));
+    ASSERT_TRUE(
+        PrefsArrays::SetVector3Array(Text("points"), ArrayOf<PE::Vector3>({{1, 2, 3}, {-4, 5.5f, 6}})));
     EXPECT_EQ(StoredBytes("points").size(), 25u);
     EXPECT_EQ(StoredBytes("points")[0], 5);
     const std::vector<PE::Vector3> points = VectorOf(PrefsArrays::GetVector3Array(Text("points")));
@@ -175,7 +179,8 @@ TEST_F(PrefsArraysTest, ArraysAreTaggedLittleEndianBuffers)
     ASSERT_TRUE(PrefsArrays::SetQuaternion(Text("turn"), PE::Quaternion::New(0.5f, -0.5f, 0.25f, 0.75f)));
     EXPECT_EQ(StoredBytes("turn")[0], 0) << "a single rotation is a float array";
     const PE::Quaternion turn = PrefsArrays::GetQuaternion(Text("turn"));
-    EXPECT_EQ((std::vector<float>{turn.x, turn.y, turn.z, turn.w}), (std::vector<float>{0.5f, -0.5f, 0.25f, 0.75f}));
+    EXPECT_EQ((std::vector<float>{turn.x, turn.y, turn.z, turn.w}),
+              (std::vector<float>{0.5f, -0.5f, 0.25f, 0.75f}));
     ASSERT_TRUE(PrefsArrays::SetColorArray(Text("colors"), ArrayOf<PE::Color>({{0.1f, 0.2f, 0.3f, 0.4f}})));
     EXPECT_EQ(StoredBytes("colors")[0], 7);
     EXPECT_EQ(PrefsArrays::GetColorArray(Text("colors"))->Data()[0].a, 0.4f);
@@ -229,8 +234,10 @@ TEST_F(PrefsArraysTest, StringArraysHoldEntriesOfUpTo255CodeUnits)
         EXPECT_EQ(Utf8(PlayerPrefs::GetString(Text("names"))), stored);
     }
     LogCapture log;
-    EXPECT_FALSE(PrefsArrays::SetStringArray(Text("fresh"), ArrayOf<Ref<System::String>>({Text(std::string(256, 'c'))})));
-    EXPECT_EQ(ErrorLines(log), (std::vector<std::string>{"A string array entry is longer than 255 characters: fresh"}));
+    EXPECT_FALSE(PrefsArrays::SetStringArray(Text("fresh"),
+                                             ArrayOf<Ref<System::String>>({Text(std::string(256, 'c'))})));
+    EXPECT_EQ(ErrorLines(log),
+              (std::vector<std::string>{"A string array entry is longer than 255 characters: fresh"}));
     EXPECT_FALSE(PlayerPrefs::HasKey(Text("fresh")));
 }
 
@@ -251,17 +258,24 @@ TEST_F(PrefsArraysTest, DamagedValuesLogOneLineAndReadEmpty)
         Reader reader;
         const char* line;
     } cases[] = {
-        {"ints read as floats", Utf8(Base64({1, 1, 0, 0, 0})), kFloats, "damaged does not hold FloatValues data"},
-        {"a length that is no whole element", Utf8(Base64({0, 1, 2, 3})), kFloats, "Corrupt preference value: damaged"},
+        {"ints read as floats", Utf8(Base64({1, 1, 0, 0, 0})), kFloats,
+         "damaged does not hold FloatValues data"},
+        {"a length that is no whole element", Utf8(Base64({0, 1, 2, 3})), kFloats,
+         "Corrupt preference value: damaged"},
         {"an empty value", "", kInts, "Corrupt preference value: damaged"},
         {"text that is no Base64", "not base64!", kInts, "Corrupt preference value: damaged"},
-        {"a cut string array", Utf8(Base64({3, 4, 4})) + "|abcdef", kStrings, "Corrupt preference value: damaged"},
-        {"a string array without separator", Utf8(Base64({3, 1})) + "a", kStrings, "Corrupt preference value: damaged"},
-        {"a string array with no Base64 before it", "@@@@|abc", kStrings, "Corrupt preference value: damaged"},
+        {"a cut string array", Utf8(Base64({3, 4, 4})) + "|abcdef", kStrings,
+         "Corrupt preference value: damaged"},
+        {"a string array without separator", Utf8(Base64({3, 1})) + "a", kStrings,
+         "Corrupt preference value: damaged"},
+        {"a string array with no Base64 before it", "@@@@|abc", kStrings,
+         "Corrupt preference value: damaged"},
         {"ints read as strings", Utf8(Base64({1})) + "|abc", kStrings, "damaged is not a string array"},
         {"ints read as flags", Utf8(Base64({1, 1, 0, 0, 0})), kFlags, "damaged is not a bool array"},
-        {"flags fewer than their count", Utf8(Base64({2, 9, 0, 0, 0, 1})), kFlags, "Corrupt preference value: damaged"},
-        {"a negative flag count", Utf8(Base64({2, 0xff, 0xff, 0xff, 0xff})), kFlags, "Corrupt preference value: damaged"},
+        {"flags fewer than their count", Utf8(Base64({2, 9, 0, 0, 0, 1})), kFlags,
+         "Corrupt preference value: damaged"},
+        {"a negative flag count", Utf8(Base64({2, 0xff, 0xff, 0xff, 0xff})), kFlags,
+         "Corrupt preference value: damaged"},
         {"flags with no Base64", "AQ=*", kFlags, "Corrupt preference value: damaged"},
     };
     for (const auto& c : cases)
@@ -304,7 +318,8 @@ TEST_F(PrefsArraysTest, LongsAndBoolsSpreadOverIntegerPreferences)
     EXPECT_EQ(PlayerPrefs::GetInt(Text("long_hi"), 99), 1);
     EXPECT_EQ(PrefsArrays::GetLong(Text("long")), int64_t{1} << 32);
     PrefsArrays::SetLong(Text("long"), INT64_MIN + 0xffffffffLL);
-    EXPECT_EQ(PrefsArrays::GetLong(Text("long")), INT64_MIN + 0xffffffffLL) << "a low half with its top bit set";
+    EXPECT_EQ(PrefsArrays::GetLong(Text("long")), INT64_MIN + 0xffffffffLL)
+        << "a low half with its top bit set";
     int32_t low = 0, high = 0;
     PrefsArrays::SplitLong(-2, low, high);
     EXPECT_EQ(low, -2);
@@ -326,7 +341,8 @@ TEST_F(PrefsArraysTest, RefusedStoresAnswerFalseExceptSetLong)
     EXPECT_FALSE(PrefsArrays::SetBoolArray(Text("a"), ArrayOf<bool>({true})));
     EXPECT_FALSE(PrefsArrays::SetStringArray(Text("a"), ArrayOf<Ref<System::String>>({Text("x")})));
     EXPECT_EQ(RaisedName([] { PrefsArrays::SetLong(Text("a"), 5); }), "PlimoEngine.PlayerPrefsException");
-    EXPECT_EQ(RaisedName([] { PrefsArrays::SetIntArray(Text("a"), nullptr); }), "System.NullReferenceException");
+    EXPECT_EQ(RaisedName([] { PrefsArrays::SetIntArray(Text("a"), nullptr); }),
+              "System.NullReferenceException");
     s_RefuseStores = false;
     EXPECT_FALSE(PlayerPrefs::HasKey(Text("a")));
     EXPECT_TRUE(PrefsArrays::SetIntArray(Text("a"), ArrayOf<int32_t>({1})));
@@ -345,6 +361,7 @@ TEST_F(PrefsArraysTest, LogStoredTypeNamesTheTag)
     std::vector<std::string> lines;
     for (const LogCapture::Entry& entry : log.Entries())
         lines.push_back(entry.message);
-    EXPECT_EQ(lines, (std::vector<std::string>{"ints holds IntValues data", "names holds StringValues data"}));
+    EXPECT_EQ(lines,
+              (std::vector<std::string>{"ints holds IntValues data", "names holds StringValues data"}));
 }
 } // namespace GamePrefsTests

@@ -89,19 +89,26 @@ public:
     {
         Heard().push_back("StandingChanged " + std::to_string(change));
     }
-    static void OnNameFlagged(Ref<SaveData>, Ref<System::String> name) { Heard().push_back("NameFlagged " + Utf8(name)); }
+    static void OnNameFlagged(Ref<SaveData>, Ref<System::String> name)
+    {
+        Heard().push_back("NameFlagged " + Utf8(name));
+    }
     static void OnNameUnflagged(Ref<SaveData>, Ref<System::String> name)
     {
         Heard().push_back("NameUnflagged " + Utf8(name));
     }
-    static void OnLevelUp(Ref<SaveData> save) { Heard().push_back("LevelUp " + std::to_string(save->get_Level())); }
+    static void OnLevelUp(Ref<SaveData> save)
+    {
+        Heard().push_back("LevelUp " + std::to_string(save->get_Level()));
+    }
     static void OnAttributesChanged(Ref<SaveData>) { Heard().push_back("AttributesChanged"); }
 };
 
 template <typename D>
 Ref<D> Handler(const char* method, int arguments)
 {
-    return brenic::NewDelegate<D>(nullptr, brenic::FindMethod(brenic::ClassOf<ProgressLog>(), method, arguments));
+    return brenic::NewDelegate<D>(nullptr,
+                                  brenic::FindMethod(brenic::ClassOf<ProgressLog>(), method, arguments));
 }
 
 // y = x on 0..1.
@@ -219,13 +226,13 @@ TEST(SaveData, NewGamesTakeAFreshSaveIndexAndKeysHoldIt)
     EXPECT_EQ(SaveData::get_State(), 0) << "no run started under index 2";
     // Every key of one index is distinct and holds the index.
     const std::vector<Ref<System::String>> keys = {
-        SaveData::get_ItemsKey(),    SaveData::get_EquippedKey(),  SaveData::get_StateKey(),
+        SaveData::get_ItemsKey(),      SaveData::get_EquippedKey(), SaveData::get_StateKey(),
         SaveData::get_DifficultyKey(), SaveData::get_StandingKey(), SaveData::get_StrengthKey(),
-        SaveData::get_AgilityKey(),  SaveData::get_VitalityKey(),  SaveData::get_IntellectKey(),
-        SaveData::get_LuckKey(),     SaveData::get_HealthKey(),    SaveData::get_PositionKey(),
-        SaveData::get_RotationKey(), SaveData::get_FlaggedKey(),   SaveData::get_ExperienceKey(),
-        Skills::get_SkillKey0(),     Skills::get_SkillKey1(),      Skills::get_SkillKey2(),
-        Skills::get_SkillKey3(),     Skills::get_SkillKey4()};
+        SaveData::get_AgilityKey(),    SaveData::get_VitalityKey(), SaveData::get_IntellectKey(),
+        SaveData::get_LuckKey(),       SaveData::get_HealthKey(),   SaveData::get_PositionKey(),
+        SaveData::get_RotationKey(),   SaveData::get_FlaggedKey(),  SaveData::get_ExperienceKey(),
+        Skills::get_SkillKey0(),       Skills::get_SkillKey1(),     Skills::get_SkillKey2(),
+        Skills::get_SkillKey3(),       Skills::get_SkillKey4()};
     std::set<std::string> distinct;
     for (Ref<System::String> key : keys)
     {
@@ -298,7 +305,8 @@ TEST(SaveData, AttributesStandingAndFlaggedNames)
     for (int32_t change : {4, 20, 1, -25})
         save->ChangeStanding(change);
     EXPECT_EQ(save->Standing, -10);
-    EXPECT_EQ(Take(), (std::vector<std::string>{"StandingChanged 4", "StandingChanged 20", "StandingChanged -25"}));
+    EXPECT_EQ(Take(),
+              (std::vector<std::string>{"StandingChanged 4", "StandingChanged 20", "StandingChanged -25"}));
 
     save->FlagName(Text("Gate"));
     save->FlagName(Text("Well"));
@@ -354,7 +362,8 @@ TEST(SaveData, ACharacterSavedAndBoundAgainGetsItsItemsEquipmentAndHealthBack)
     Ref<SaveData> next = scene.Record();
     Ref<PlayerCharacter> second = scene.Player("Second");
     next->SetCharacter(second);
-    EXPECT_EQ(Take(), std::vector<std::string>{"CharacterAttached Rounds:12 Carbine:1 Vest:1 weapon Carbine health 75/100"});
+    EXPECT_EQ(Take(), std::vector<std::string>{
+                          "CharacterAttached Rounds:12 Carbine:1 Vest:1 weapon Carbine health 75/100"});
     EXPECT_TRUE(Exists(second->armour));
     EXPECT_EQ(second->equipped->get_Count(), 2);
     for (int32_t i = 0; i < second->GetItems()->get_Count(); ++i)
@@ -379,8 +388,9 @@ TEST(SaveData, ACharacterSavedAndBoundAgainGetsItsItemsEquipmentAndHealthBack)
     next->ResetAfterDeath();
     EXPECT_EQ(SaveData::get_State(), 2);
     EXPECT_EQ(PlayerPrefs::GetInt(SaveData::get_StrengthKey(), 0), 9);
-    for (Ref<System::String> key : {SaveData::get_ItemsKey(), SaveData::get_EquippedKey(), SaveData::get_HealthKey(),
-                                     SaveData::get_PositionKey(), SaveData::get_RotationKey()})
+    for (Ref<System::String> key :
+         {SaveData::get_ItemsKey(), SaveData::get_EquippedKey(), SaveData::get_HealthKey(),
+          SaveData::get_PositionKey(), SaveData::get_RotationKey()})
         EXPECT_FALSE(PlayerPrefs::HasKey(key)) << Utf8(key);
     EXPECT_FALSE(SaveData::TryGetSavedTransform(position, rotation));
 }
@@ -408,11 +418,12 @@ TEST(SaveData, DamagedItemListsAndEquippedIndicesAreSkippedWithOneLineEach)
     save->SetCharacter(player);
     for (int32_t i = 0; i < player->GetItems()->get_Count(); ++i)
         scene.made.push_back(player->GetItems()->get_Item(i)->get_gameObject());
-    EXPECT_EQ(Take(), std::vector<std::string>{"CharacterAttached Rounds:3 Carbine:1 weapon Carbine health 100/100"});
-    EXPECT_EQ(ErrorLines(log), (std::vector<std::string>{
-                                   "Corrupt preference value: Save1.Items",
-                                   "Save1.Equipped holds an index outside the restored items: 5",
-                                   "Save1.Equipped holds an index outside the restored items: -1"}));
+    EXPECT_EQ(Take(),
+              std::vector<std::string>{"CharacterAttached Rounds:3 Carbine:1 weapon Carbine health 100/100"});
+    EXPECT_EQ(ErrorLines(log),
+              (std::vector<std::string>{"Corrupt preference value: Save1.Items",
+                                        "Save1.Equipped holds an index outside the restored items: 5",
+                                        "Save1.Equipped holds an index outside the restored items: -1"}));
 }
 
 TEST(SaveData, AWornOutArmourIsDiscarded)
@@ -471,15 +482,17 @@ TEST(Skills, MissingKeysStartFromTheTablesOfTheDifficulty)
     object->SetActive(false);
     Ref<Skills> skills = object->AddComponent<Skills>();
     float start = 0.1f;
-    for (Ref<brenic::Array<float>> table : {skills->start0, skills->start1, skills->start3, skills->start2, skills->start4})
+    for (Ref<brenic::Array<float>> table :
+         {skills->start0, skills->start1, skills->start3, skills->start2, skills->start4})
     {
         (*table)[2] = start;
         start += 0.1f;
     }
     skills->Load();
-    EXPECT_EQ((std::vector<float>{skills->proficiency0, skills->proficiency1, skills->proficiency3,
-                                  skills->proficiency2, skills->proficiency4}),
-              (std::vector<float>{0.1f, 0.5f, (*skills->start3)[2], (*skills->start2)[2], (*skills->start4)[2]}));
+    EXPECT_EQ(
+        (std::vector<float>{skills->proficiency0, skills->proficiency1, skills->proficiency3,
+                            skills->proficiency2, skills->proficiency4}),
+        (std::vector<float>{0.1f, 0.5f, (*skills->start3)[2], (*skills->start2)[2], (*skills->start4)[2]}));
 }
 
 TEST(ItemCatalogue, PicksByProgressFromTiersAndLoadouts)
@@ -573,10 +586,12 @@ TEST(ItemCatalogue, SavedItemListsComeBackInOrderWithoutRemovedNames)
     EXPECT_EQ(ItemsOf(read), "Flare:2 Rounds:30");
     EXPECT_NE(read->get_Item(0), flare) << "new items";
     EXPECT_EQ(ItemCatalogue::ReadItems(Text("Nothing"))->get_Count(), 0);
-    EXPECT_EQ(RaisedName([&] {
-                  carried->Add(nullptr);
-                  ItemCatalogue::WriteItems(Text("Loadout"), carried);
-              }),
+    EXPECT_EQ(RaisedName(
+                  [&]
+                  {
+                      carried->Add(nullptr);
+                      ItemCatalogue::WriteItems(Text("Loadout"), carried);
+                  }),
               "System.NullReferenceException");
 }
 } // namespace GameProgressTests

@@ -33,14 +33,16 @@ bool IsSpace(uint16_t c)
 
 [[noreturn]] void RaiseBadCharacter()
 {
-    brenic::RaiseNew(brenic::ClassOf<System::FormatException>(),
-                     "The input is not a valid Base-64 string as it contains a non-base 64 character, more than "
-                     "two padding characters, or an illegal character among the padding characters.");
+    brenic::RaiseNew(
+        brenic::ClassOf<System::FormatException>(),
+        "The input is not a valid Base-64 string as it contains a non-base 64 character, more than "
+        "two padding characters, or an illegal character among the padding characters.");
 }
 
 [[noreturn]] void RaiseBadLength()
 {
-    brenic::RaiseNew(brenic::ClassOf<System::FormatException>(), "Invalid length for a Base-64 char array or string.");
+    brenic::RaiseNew(brenic::ClassOf<System::FormatException>(),
+                     "Invalid length for a Base-64 char array or string.");
 }
 } // namespace
 
@@ -53,7 +55,8 @@ Ref<System::String> System::Convert::ToBase64String(Ref<brenic::Array<uint8_t>> 
     // Four characters per started group of three bytes: the text of a large array outgrows a string.
     const int64_t units = (static_cast<int64_t>(length) + 2) / 3 * 4;
     if (units > INT32_MAX)
-        brenic::RaiseNew(brenic::ClassOf<OutOfMemoryException>(), "The Base-64 text is too long for a string.");
+        brenic::RaiseNew(brenic::ClassOf<OutOfMemoryException>(),
+                         "The Base-64 text is too long for a string.");
     String* text = brenic::AllocateString(static_cast<int32_t>(units));
     uint16_t* out = text->GetChars();
     int32_t i = 0;

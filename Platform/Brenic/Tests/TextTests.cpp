@@ -271,7 +271,8 @@ TEST(BrenicText, Base64RoundTripsEveryPaddingLengthAndAllByteValues)
     std::string every;
     for (int i = 0; i < 256; ++i)
         every += static_cast<char>(i);
-    EXPECT_EQ(BytesOf(System::Convert::FromBase64String(System::Convert::ToBase64String(Bytes(every)))), every);
+    EXPECT_EQ(BytesOf(System::Convert::FromBase64String(System::Convert::ToBase64String(Bytes(every)))),
+              every);
     // White space between the characters is skipped; unused low bits of the last group are dropped.
     EXPECT_EQ(BytesOf(System::Convert::FromBase64String(Text(" Zm9v\r\nYg= =\t"))), "foob");
     EXPECT_EQ(BytesOf(System::Convert::FromBase64String(Text("Zh=="))), "f");
