@@ -35,19 +35,19 @@ void PlayerCharacter::Ctor()
     Character::Ctor();
 }
 
-void PlayerCharacter::add_WeaponChanged(Ref<CharacterHandler> handler)
+void PlayerCharacter::add_WeaponChanged(Ref<PlayerHandler> handler)
 {
     AddHandler(WeaponChanged, handler);
 }
-void PlayerCharacter::remove_WeaponChanged(Ref<CharacterHandler> handler)
+void PlayerCharacter::remove_WeaponChanged(Ref<PlayerHandler> handler)
 {
     RemoveHandler(WeaponChanged, handler);
 }
-void PlayerCharacter::add_ArmourChanged(Ref<CharacterHandler> handler)
+void PlayerCharacter::add_ArmourChanged(Ref<PlayerHandler> handler)
 {
     AddHandler(ArmourChanged, handler);
 }
-void PlayerCharacter::remove_ArmourChanged(Ref<CharacterHandler> handler)
+void PlayerCharacter::remove_ArmourChanged(Ref<PlayerHandler> handler)
 {
     RemoveHandler(ArmourChanged, handler);
 }
@@ -124,11 +124,6 @@ void PlayerCharacter::RestoreHealth(float max, float fraction)
     RaiseHealthChanged();
 }
 
-void PlayerCharacter::RaiseArmourChanged()
-{
-    RaiseEvent(ArmourChanged, Ref<PlayerCharacter>(this));
-}
-
 void PlayerCharacter::AddItem(Ref<Item> item)
 {
     get_Inventory()->Add(item);
@@ -157,7 +152,7 @@ PLIMO_DESCRIBE(PlayerCharacter, kMarrowtideImage, "", "PlayerCharacter")
         .Field("ArmourChanged", &PlayerCharacter::ArmourChanged)
         .Field("defaultWeapon", &PlayerCharacter::defaultWeapon, brenic::kFieldPublic)
         .Field("armour", &PlayerCharacter::armour, brenic::kFieldPublic)
-        .Field("equipped", &PlayerCharacter::equipped, brenic::kFieldPublic);
+        .Field("equipped", &PlayerCharacter::equipped);
     d.Method("add_WeaponChanged", &PlayerCharacter::add_WeaponChanged);
     d.Method("remove_WeaponChanged", &PlayerCharacter::remove_WeaponChanged);
     d.Method("add_ArmourChanged", &PlayerCharacter::add_ArmourChanged);

@@ -13,15 +13,15 @@ class PlayerCharacter : public Character
 {
     PLIMO_CLASS(PlayerCharacter, Character)
 public:
-    using CharacterHandler = System::Action<brenic::Ref<PlayerCharacter>>;
+    using PlayerHandler = System::Action<brenic::Ref<PlayerCharacter>>;
     using ItemList = System::Collections::Generic::List<brenic::Ref<Item>>;
 
     void Ctor();
 
-    void add_WeaponChanged(brenic::Ref<CharacterHandler> handler);
-    void remove_WeaponChanged(brenic::Ref<CharacterHandler> handler);
-    void add_ArmourChanged(brenic::Ref<CharacterHandler> handler);
-    void remove_ArmourChanged(brenic::Ref<CharacterHandler> handler);
+    void add_WeaponChanged(brenic::Ref<PlayerHandler> handler);
+    void remove_WeaponChanged(brenic::Ref<PlayerHandler> handler);
+    void add_ArmourChanged(brenic::Ref<PlayerHandler> handler);
+    void remove_ArmourChanged(brenic::Ref<PlayerHandler> handler);
 
     // The equipped weapon, or the default one while none is.
     brenic::Ref<Weapon> GetCurrentWeapon() override;
@@ -35,7 +35,8 @@ public:
     void RefreshWeapon();
     void SetMaxHealth(float value);
     void RestoreHealth(float max, float fraction);
-    void RaiseArmourChanged();
+    // The equipped items in equip order.
+    brenic::Ref<ItemList> get_Equipped() { return equipped; }
 
     // Into the inventory, the item told its owner; out of it only when it was held.
     void AddItem(brenic::Ref<Item> item);
@@ -44,15 +45,16 @@ public:
     brenic::Ref<ItemList> GetItems();
 
 private:
-    brenic::Ref<CharacterHandler> WeaponChanged;
-    brenic::Ref<CharacterHandler> ArmourChanged;
+    brenic::Ref<PlayerHandler> WeaponChanged;
+    brenic::Ref<PlayerHandler> ArmourChanged;
 
 public:
     brenic::Ref<Weapon> defaultWeapon;
     brenic::Ref<WearArmour> armour;
-    brenic::Ref<ItemList> equipped;
 
 private:
+    brenic::Ref<ItemList> equipped;
+
     friend struct brenic::Describe<PlayerCharacter>;
 };
 } // namespace Marrowtide

@@ -322,7 +322,7 @@ void SaveData::SetCharacter(Ref<PlayerCharacter> character)
 {
     playerCharacter = character;
     Ref<SaveData> self(this);
-    character->add_ArmourChanged(brenic::NewDelegate<PlayerCharacter::CharacterHandler>(
+    character->add_ArmourChanged(brenic::NewDelegate<PlayerCharacter::PlayerHandler>(
         Ref<System::Object>(self),
         brenic::FindMethod(brenic::ClassOf<SaveData>(), "DiscardDepletedItem", 1)));
     Ref<ItemList> items = ItemCatalogue::ReadItems(get_ItemsKey());
@@ -386,7 +386,7 @@ void SaveData::Save()
     if (!Exists(player) || !player->IsAlive())
         return;
     Ref<ItemList> held = player->GetItems();
-    Ref<ItemList> equipped = player->equipped;
+    Ref<ItemList> equipped = player->get_Equipped();
     if (equipped->get_Count() > 0)
     {
         Ref<brenic::Array<int32_t>> indices = brenic::NewArrayOf<int32_t>(equipped->get_Count());

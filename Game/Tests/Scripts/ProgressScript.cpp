@@ -38,8 +38,8 @@ public:
         Ref<PlayerCharacter::ItemList> held = hero->GetItems();
         for (int32_t i = 0; i < held->get_Count(); ++i)
             items += " " + Text(held->get_Item(i)->get_SaveText());
-        for (int32_t i = 0; i < hero->equipped->get_Count(); ++i)
-            equipped += " " + Text(hero->equipped->get_Item(i)->get_name());
+        for (int32_t i = 0; i < hero->get_Equipped()->get_Count(); ++i)
+            equipped += " " + Text(hero->get_Equipped()->get_Item(i)->get_name());
         for (int32_t i = 0; i < record->FlaggedNames->get_Count(); ++i)
             flagged += " " + Text(record->FlaggedNames->get_Item(i));
         char numbers[96];

@@ -365,13 +365,13 @@ TEST(SaveData, ACharacterSavedAndBoundAgainGetsItsItemsEquipmentAndHealthBack)
     EXPECT_EQ(Take(), std::vector<std::string>{
                           "CharacterAttached Rounds:12 Carbine:1 Vest:1 weapon Carbine health 75/100"});
     EXPECT_TRUE(Exists(second->armour));
-    EXPECT_EQ(second->equipped->get_Count(), 2);
+    EXPECT_EQ(second->get_Equipped()->get_Count(), 2);
     for (int32_t i = 0; i < second->GetItems()->get_Count(); ++i)
         scene.made.push_back(second->GetItems()->get_Item(i)->get_gameObject());
 
     // Without equipment the key goes; a dead character saves its development only.
-    second->Unequip(second->equipped->get_Item(0));
-    second->Unequip(second->equipped->get_Item(0));
+    second->Unequip(second->get_Equipped()->get_Item(0));
+    second->Unequip(second->get_Equipped()->get_Item(0));
     second->get_CachedTransform()->set_position(PE::Vector3::New(4, 5, 6));
     next->Save();
     EXPECT_FALSE(PlayerPrefs::HasKey(SaveData::get_EquippedKey()));
@@ -434,16 +434,19 @@ TEST(SaveData, AWornOutArmourIsDiscarded)
     Ref<SaveData> save = scene.Record();
     Ref<PlayerCharacter> player = scene.Player("Hero");
     save->SetCharacter(player);
-    Ref<Item> vest = scene.Give(player, Ref<Item>(vestPrefab), 1);
-    player->Equip(vest);
-    player->armour->wear = 9;
-    player->RaiseArmourChanged();
-    EXPECT_TRUE(player->GetItems()->Contains(vest)) << "some durability left";
-    player->armour->wear = 10;
-    player->RaiseArmourChanged();
-    EXPECT_FALSE(player->GetItems()->Contains(vest));
+    // Equipping armour tells the record, which looks at what is left of it.
+    vestPrefab->wear = 9;
+    Ref<Item> worn = scene.Give(player, Ref<Item>(vestPrefab), 1);
+    player->Equip(worn);
+    EXPECT_TRUE(player->GetItems()->Contains(worn)) << "some durability left";
+    vestPrefab->wear = 10;
+    Ref<Item> spent = scene.Give(player, Ref<Item>(vestPrefab), 1);
+    player->Equip(spent);
+    EXPECT_FALSE(player->GetItems()->Contains(spent));
+    EXPECT_TRUE(player->GetItems()->Contains(worn));
     RunFrames(1);
-    EXPECT_FALSE(Exists(vest)) << "discarded";
+    EXPECT_FALSE(Exists(spent)) << "discarded";
+    EXPECT_TRUE(Exists(worn));
 }
 
 TEST(Skills, TrainingClampsAndEachSkillHasItsFieldAndKey)
