@@ -72,9 +72,9 @@ std::string Values(const char* name, const char* type, const char* values)
 }
 
 // Scripts 300 to 304; the progress object 310 (record 312, skills 313), the catalogue 320 (322), the rifle
-// 330 (332) and the shells 340 (342) it lists, the hero 350 (inventory 352, item store 353, character 354)
-// and the test rig 360 (script 362). The scene's own scripts: Firearm 80, Inventory 81, ItemStore 82,
-// StackItem 83. Skill 2, the rifle's, starts at 0.25 on difficulty 0.
+// 330 (332) and the shells 340 (342) it lists, the hero 350 (inventory 352, item store 353, character 354,
+// mover 355) and the test rig 360 (script 362). The scene's own scripts: NavMover 5, Firearm 80, Inventory
+// 81, ItemStore 82, StackItem 83. Skill 2, the rifle's, starts at 0.25 on difficulty 0.
 std::string ProgressRig()
 {
     const std::vector<std::string> records = {
@@ -100,10 +100,15 @@ std::string ProgressRig()
         Behaviour(
             342, 340, 83,
             R"(,{"name":"stackable","type":"bool","align":true,"value":true},{"name":"count","type":"int","value":10},{"name":"maxCount","type":"int","value":30},{"name":"stockKind","type":"int","value":1})"),
-        Object(350, "Hero", {352, 353, 354}),
+        Object(350, "Hero", {352, 353, 354, 355}),
         Behaviour(352, 350, 81),
         Behaviour(353, 350, 82),
-        Behaviour(354, 350, 303, R"(,{"name":"maxHealth","type":"float","value":100})"),
+        Behaviour(354, 350, 303,
+                  R"(,{"name":"maxHealth","type":"float","value":100})" +
+                      Reference("mover", "NavMover", 355)),
+        Behaviour(
+            355, 350, 5,
+            R"(,{"name":"useAgent","type":"bool","align":true,"value":false},{"name":"speed","type":"float","value":2})"),
         Object(360, "Progress rig", {362}),
         Behaviour(362, 360, 304,
                   Reference("save", "SaveData", 312) + Reference("hero", "PlayerCharacter", 354)),

@@ -8,6 +8,7 @@
 #include "Game/Progress/PrefsArrays.h"
 #include "Game/Progress/Skills.h"
 #include "Game/Tests/Unit/GameTestEngine.h"
+#include "Game/World/NavMover.h"
 #include "Managed/PlimoEngine/Platform/PlayerPrefs.h"
 #include "Platform/Brenic/ClassLibrary/Reflection.h"
 #include "Platform/Brenic/ClassLibrary/StringMethods.h"
@@ -181,6 +182,7 @@ struct Scene
         Ref<PE::GameObject> body = Object(name);
         body->AddComponent<M::Inventory>();
         Ref<PlayerCharacter> player = body->AddComponent<PlayerCharacter>();
+        player->mover = body->AddComponent<M::NavMover>();
         player->maxHealth = 100;
         return player;
     }
