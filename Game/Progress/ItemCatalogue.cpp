@@ -3,7 +3,6 @@
 #include "Game/Core/MarrowtideImage.h"
 #include "Game/Core/TypedOperations.h"
 #include "Game/Progress/PrefsArrays.h"
-#include "Managed/PlimoEngine/Core/Debug.h"
 #include "Managed/PlimoEngine/Math/Mathf.h"
 #include "Managed/PlimoEngine/Math/Random.h"
 #include "Managed/PlimoEngine/Platform/PlayerPrefs.h"
@@ -25,7 +24,6 @@ namespace
 const char kSetLabelFormat[] = "Set {0}";
 const char kGroupLabelFormat[] = "Group {0}";
 const char kMissingKindLabel[] = "(no item)";
-const char kCorruptText[] = "Corrupt preference value: ";
 
 template <typename T>
 Ref<T> RandomEntry(Ref<System::Collections::Generic::List<Ref<T>>> list)
@@ -217,7 +215,7 @@ Ref<ItemCatalogue::ItemList> ItemCatalogue::ReadItems(Ref<System::String> key)
         int32_t count = 0;
         if (!CountOf(text, count))
         {
-            PE::Debug::LogError(Ref<System::Object>(Strings::Concat(Strings::FromUtf8(kCorruptText), key)));
+            PrefsArrays::LogCorrupt(key);
             continue;
         }
         Ref<Item> prefab = catalogue->FindByName(name);

@@ -61,11 +61,6 @@ void LogError(S line)
     PE::Debug::LogError(Ref<System::Object>(line));
 }
 
-void LogCorrupt(S key)
-{
-    LogError(Strings::Concat(Text(kCorruptText), key));
-}
-
 // One element of each numeric array kind: its tag and its components, in stored order.
 template <typename E>
 struct Element;
@@ -189,6 +184,11 @@ void PrefsArrays::Cctor()
     byteOrder1 = 0;
     byteOrder2 = 0;
     scratch = nullptr;
+}
+
+void PrefsArrays::LogCorrupt(S key)
+{
+    LogError(Strings::Concat(Text(kCorruptText), key));
 }
 
 bool PrefsArrays::SetBool(S key, bool value)

@@ -95,6 +95,8 @@ public:
 
     // Logs the type tag of the stored buffer; nothing for an empty or missing value.
     static void LogStoredType(S key);
+    // The one error line of a damaged value under the key.
+    static void LogCorrupt(S key);
 
     // The codec the element converters share: one cursor, one scratch block, main thread only.
     static void ResetCursor();
