@@ -1,3 +1,4 @@
+#include "Platform/Brenic/ClassLibrary/Convert.h"
 #include "Platform/Brenic/ClassLibrary/Formatting.h"
 #include "Platform/Brenic/ClassLibrary/Regex.h"
 #include "Platform/Brenic/ClassLibrary/StringBuilder.h"
@@ -228,4 +229,73 @@ TEST(BrenicText, UriPartsAndRelativeResolution)
               ClassOf<System::UriFormatException>());
     EXPECT_EQ(RaisedClass([&] { Uri::New(relative, relative); }),
               ClassOf<System::ArgumentOutOfRangeException>());
+}
+
+namespace
+{
+Ref<brenic::Array<uint8_t>> Bytes(const std::string& bytes)
+{
+    Ref<brenic::Array<uint8_t>> array = brenic::NewArrayOf<uint8_t>(static_cast<int32_t>(bytes.size()));
+    for (size_t i = 0; i < bytes.size(); ++i)
+        (*array)[static_cast<int32_t>(i)] = static_cast<uint8_t>(bytes[i]);
+    return array;
+}
+
+std::string BytesOf(Ref<brenic::Array<uint8_t>> array)
+{
+    return std::string(reinterpret_cast<const char*>(array->Data()), static_cast<size_t>(array->GetLength()));
+}
+} // namespace
+
+TEST(BrenicText, Base64RoundTripsEveryPaddingLengthAndAllByteValues)
+{
+    const struct
+    {
+        std::string bytes;
+        const char* text;
+    } cases[] = {
+        {"", ""},
+        {"f", "Zg=="},
+        {"fo", "Zm8="},
+        {"foo", "Zm9v"},
+        {"foob", "Zm9vYg=="},
+        {std::string("\x00\xff\xfe\x01", 4), "AP/+AQ=="},
+        {std::string("\xfb\xef\xbe", 3), "++++"},
+        {std::string("\xff\xff\xff", 3), "////"},
+    };
+    for (const auto& c : cases)
+    {
+        EXPECT_EQ(Utf8(System::Convert::ToBase64String(Bytes(c.bytes))), c.text);
+        EXPECT_EQ(BytesOf(System::Convert::FromBase64String(Text(c.text))), c.bytes) << c.text;
+    }
+    std::string every;
+    for (int i = 0; i < 256; ++i)
+        every += static_cast<char>(i);
+    EXPECT_EQ(BytesOf(System::Convert::FromBase64String(System::Convert::ToBase64String(Bytes(every)))),
+              every);
+    // White space between the characters is skipped; unused low bits of the last group are dropped.
+    EXPECT_EQ(BytesOf(System::Convert::FromBase64String(Text(" Zm9v\r\nYg= =\t"))), "foob");
+    EXPECT_EQ(BytesOf(System::Convert::FromBase64String(Text("Zh=="))), "f");
+}
+
+TEST(BrenicText, Base64RefusesTextOutsideTheFormat)
+{
+    const char* const badCharacters[] = {"Zm9v!A==", "Zm9-", "Zm9_", "Zg=a", "Zg==Zg==", "Z===", "===="};
+    for (const char* bad : badCharacters)
+    {
+        System::Object* raised = RaisedException([&] { System::Convert::FromBase64String(Text(bad)); });
+        ASSERT_NE(raised, nullptr) << bad;
+        EXPECT_EQ(raised->GetClass(), ClassOf<System::FormatException>()) << bad;
+        EXPECT_NE(MessageOf(raised).find("non-base 64 character"), std::string::npos) << bad;
+    }
+    for (const char* bad : {"Z", "Zm9", "Zm9vY", "Zg="})
+    {
+        System::Object* raised = RaisedException([&] { System::Convert::FromBase64String(Text(bad)); });
+        ASSERT_NE(raised, nullptr) << bad;
+        EXPECT_EQ(MessageOf(raised), "Invalid length for a Base-64 char array or string.") << bad;
+    }
+    EXPECT_EQ(RaisedClass([] { System::Convert::FromBase64String(nullptr); }),
+              ClassOf<System::ArgumentNullException>());
+    EXPECT_EQ(RaisedClass([] { System::Convert::ToBase64String(nullptr); }),
+              ClassOf<System::ArgumentNullException>());
 }

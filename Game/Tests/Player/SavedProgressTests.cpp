@@ -1,0 +1,208 @@
+#include "Game/Tests/Player/GameTestScenes.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+// Saved progress across runs of the real player: the game's first scene with a progress record, its
+// skills, an item catalogue, a hero and the test script that plays the runs, all sharing one preference
+// folder (the sandbox's Library/Preferences under XDG_DATA_HOME).
+
+namespace
+{
+std::string Script(int id, const char* name, const char* assembly)
+{
+    return std::string(R"({"localIdentifier":)") + std::to_string(id) +
+           R"(,"classID":115,"className":"MonoScript","version":4,"fields":[{"name":"m_Name","type":"string","align":true,"value":")" +
+           name +
+           R"("},{"name":"m_ExecutionOrder","type":"int","value":0},{"name":"m_ClassName","type":"string","align":true,"value":")" +
+           name +
+           R"("},{"name":"m_Namespace","type":"string","align":true,"value":""},{"name":"m_AssemblyName","type":"string","align":true,"value":")" +
+           assembly + R"("},{"name":"m_IsEditorScript","type":"bool","value":false}]})";
+}
+
+// A game object with its transform at id + 1 and its behaviours at the given ids.
+std::string Object(int id, const char* name, const std::vector<int>& behaviours)
+{
+    std::string components = R"({"component":{"fileID":0,"pathID":)" + std::to_string(id + 1) + "}}";
+    for (int behaviour : behaviours)
+        components += R"(,{"component":{"fileID":0,"pathID":)" + std::to_string(behaviour) + "}}";
+    return std::string(R"({"localIdentifier":)") + std::to_string(id) +
+           R"(,"classID":1,"className":"GameObject","version":5,"fields":[{"name":"m_Component","type":"vector","element":{"type":"ComponentPair","fields":[{"name":"component","type":"PPtr<Component>"}]},"value":[)" +
+           components +
+           R"(]},{"name":"m_Layer","type":"unsigned int","value":0},{"name":"m_Name","type":"string","value":")" +
+           name +
+           R"("},{"name":"m_Tag","type":"UInt16","value":0},{"name":"m_IsActive","type":"bool","align":true,"value":true}]},)" +
+           R"({"localIdentifier":)" + std::to_string(id + 1) +
+           R"(,"classID":4,"className":"Transform","version":1,"fields":[{"name":"m_GameObject","type":"PPtr<GameObject>","value":{"fileID":0,"pathID":)" +
+           std::to_string(id) +
+           R"(}},{"name":"m_LocalRotation","type":"Quaternionf","fields":[{"name":"x","type":"float"},{"name":"y","type":"float"},{"name":"z","type":"float"},{"name":"w","type":"float"}],"value":{"x":0,"y":0,"z":0,"w":1}},{"name":"m_LocalPosition","type":"Vector3f","fields":[{"name":"x","type":"float"},{"name":"y","type":"float"},{"name":"z","type":"float"}],"value":{"x":0,"y":0,"z":0}},{"name":"m_LocalScale","type":"Vector3f","fields":[{"name":"x","type":"float"},{"name":"y","type":"float"},{"name":"z","type":"float"}],"value":{"x":1,"y":1,"z":1}},{"name":"m_Children","type":"vector","element":{"type":"PPtr<Transform>"},"value":[]},{"name":"m_Father","type":"PPtr<Transform>","value":{"fileID":0,"pathID":0}}]})";
+}
+
+// A behaviour of the script on the object, with its fields (each preceded by a comma).
+std::string Behaviour(int id, int object, int script, const std::string& fields = "")
+{
+    return std::string(R"({"localIdentifier":)") + std::to_string(id) +
+           R"(,"classID":114,"className":"MonoBehaviour","version":1,"fields":[{"name":"m_GameObject","type":"PPtr<GameObject>","value":{"fileID":0,"pathID":)" +
+           std::to_string(object) +
+           R"(}},{"name":"m_Enabled","type":"UInt8","align":true,"value":1},{"name":"m_Script","type":"PPtr<MonoScript>","value":{"fileID":0,"pathID":)" +
+           std::to_string(script) + R"(}},{"name":"m_Name","type":"string","align":true,"value":""})" +
+           fields + "]}";
+}
+
+std::string Reference(const char* name, const char* type, int id)
+{
+    return std::string(R"(,{"name":")") + name + R"(","type":"PPtr<$)" + type +
+           R"(>","value":{"fileID":0,"pathID":)" + std::to_string(id) + "}}";
+}
+
+// y = x between 0 and 1.
+std::string DiagonalCurve(const char* name)
+{
+    return std::string(R"(,{"name":")") + name +
+           R"(","type":"AnimationCurve","version":2,"fields":[{"name":"m_Curve","type":"vector","element":{"type":"Keyframe","version":2,"fields":[{"name":"time","type":"float"},{"name":"value","type":"float"},{"name":"inSlope","type":"float"},{"name":"outSlope","type":"float"}]},"alignInside":true},{"name":"m_PreInfinity","type":"int"},{"name":"m_PostInfinity","type":"int"},{"name":"m_RotationOrder","type":"int"}],"value":{"m_Curve":[{"time":0,"value":0,"inSlope":1,"outSlope":1},{"time":1,"value":1,"inSlope":1,"outSlope":1}],"m_PreInfinity":2,"m_PostInfinity":2,"m_RotationOrder":4}})";
+}
+
+std::string Values(const char* name, const char* type, const char* values)
+{
+    return std::string(R"(,{"name":")") + name + R"(","type":"vector","element":{"type":")" + type +
+           R"("},"value":[)" + values + "]}";
+}
+
+// Scripts 300 to 304; the progress object 310 (record 312, skills 313), the catalogue 320 (322), the rifle
+// 330 (332) and the shells 340 (342) it lists, the hero 350 (inventory 352, item store 353, character 354,
+// mover 355) and the test rig 360 (script 362). The scene's own scripts: NavMover 5, Firearm 80, Inventory
+// 81, ItemStore 82, StackItem 83. Skill 2, the rifle's, starts at 0.25 on difficulty 0.
+std::string ProgressRig()
+{
+    const std::vector<std::string> records = {
+        Script(300, "SaveData", "Marrowtide.dll"),
+        Script(301, "Skills", "Marrowtide.dll"),
+        Script(302, "ItemCatalogue", "Marrowtide.dll"),
+        Script(303, "PlayerCharacter", "Marrowtide.dll"),
+        Script(304, "ProgressScript", "MarrowtideTests.dll"),
+        Object(310, "Progress", {312, 313}),
+        Behaviour(312, 310, 300,
+                  Reference("skills", "Skills", 313) + Values("LevelThresholds", "int", "100, 300, 600") +
+                      DiagonalCurve("ProgressCurve")),
+        Behaviour(313, 310, 301, DiagonalCurve("Curve") + Values("start2", "float", "0.25, 0.5, 0.75")),
+        Object(320, "Catalogue", {322}),
+        Behaviour(
+            322, 320, 302,
+            R"(,{"name":"AllItems","type":"vector","element":{"type":"PPtr<$Item>"},"value":[{"fileID":0,"pathID":332},{"fileID":0,"pathID":342}]})"),
+        Object(330, "Rifle", {332}),
+        Behaviour(
+            332, 330, 80,
+            R"(,{"name":"count","type":"int","value":1},{"name":"maxCount","type":"int","value":1},{"name":"sourceType","type":"int","value":2})"),
+        Object(340, "Shells", {342}),
+        Behaviour(
+            342, 340, 83,
+            R"(,{"name":"stackable","type":"bool","align":true,"value":true},{"name":"count","type":"int","value":10},{"name":"maxCount","type":"int","value":30},{"name":"stockKind","type":"int","value":1})"),
+        Object(350, "Hero", {352, 353, 354, 355}),
+        Behaviour(352, 350, 81),
+        Behaviour(353, 350, 82),
+        Behaviour(354, 350, 303,
+                  R"(,{"name":"maxHealth","type":"float","value":100})" +
+                      Reference("mover", "NavMover", 355)),
+        Behaviour(
+            355, 350, 5,
+            R"(,{"name":"useAgent","type":"bool","align":true,"value":false},{"name":"speed","type":"float","value":2})"),
+        Object(360, "Progress rig", {362}),
+        Behaviour(362, 360, 304,
+                  Reference("save", "SaveData", 312) + Reference("hero", "PlayerCharacter", 354)),
+    };
+    std::string rig = "[";
+    for (const std::string& record : records)
+        rig += (rig.size() > 1 ? "," : "") + record;
+    return rig + "]";
+}
+
+// The store's record of the key with its value replaced: "s <key length> <key> <value length> <value>\n".
+std::string WithStoredString(std::string store, const std::string& key, const std::string& value)
+{
+    const std::string head = "s " + std::to_string(key.size()) + " " + key + " ";
+    const size_t at = store.find(head);
+    EXPECT_NE(at, std::string::npos) << key << "\n" << store;
+    if (at == std::string::npos)
+        return store;
+    const size_t start = at + head.size();
+    const size_t end = store.find('\n', start);
+    store.replace(start, end - start, std::to_string(value.size()) + " " + value);
+    return store;
+}
+
+class DataHome
+{
+public:
+    explicit DataHome(const fs::path& folder)
+    {
+        if (const char* old = std::getenv("XDG_DATA_HOME"))
+            m_Old = old;
+        m_Had = std::getenv("XDG_DATA_HOME") != nullptr;
+        fs::remove_all(folder);
+        fs::create_directories(folder);
+        setenv("XDG_DATA_HOME", folder.c_str(), 1);
+    }
+    ~DataHome()
+    {
+        if (m_Had)
+            setenv("XDG_DATA_HOME", m_Old.c_str(), 1);
+        else
+            unsetenv("XDG_DATA_HOME");
+    }
+
+private:
+    std::string m_Old;
+    bool m_Had = false;
+};
+} // namespace
+
+// The first run starts a new game and saves what the hero got; the second binds a fresh hero to the same
+// progress; the third finds a damaged flagged-names value, says so once and plays on.
+TEST(GamePlayer, ProgressSavedInOneRunComesBackInTheNext)
+{
+    BundleFiles files = SampleFiles();
+    files["level0"] = GameSceneWith(ProgressRig().c_str(), {});
+    files["globalgamemanagers"] = ManagersWithTestScripts();
+    const fs::path bundle = MakeBundle("SavedProgress", files, false);
+    const fs::path home = fs::path(PLIMO_TEST_SCRATCH) / "SavedProgressHome";
+    DataHome dataHome(home);
+    const fs::path store = home / "plimo3d" / "Library" / "Preferences" / "plimo.playerprefs";
+
+    const PlayerRun first = RunPlayer(bundle, "-batchmode -frames 100");
+    EXPECT_EQ(0, first.status) << first.output;
+    ExpectInOrder(first.output,
+                  {"SaveIndex 0 state 0",
+                   "CharacterAttached items none equipped none flagged none health 1.00 level 0 skill 0.00",
+                   "Progress saved", "Frames 3"});
+    ASSERT_TRUE(fs::exists(store));
+
+    const PlayerRun second = RunPlayer(bundle, "-batchmode -frames 100");
+    EXPECT_EQ(0, second.status) << second.output;
+    ExpectInOrder(second.output, {"SaveIndex 1 state 1",
+                                  "CharacterAttached items Rifle:1 Shells:12 equipped Rifle flagged Gate "
+                                  "health 0.75 level 1 skill 0.30",
+                                  "Frames 3"});
+    EXPECT_EQ(second.output.find("Progress saved"), std::string::npos);
+    for (const PlayerRun* run : {&first, &second})
+        for (const char* unexpected : {"Exception", "rror"})
+            EXPECT_EQ(run->output.find(unexpected), std::string::npos) << unexpected << "\n" << run->output;
+
+    WriteBytes(store,
+               [&]
+               {
+                   const std::string damaged =
+                       WithStoredString(ReadText(store), "Save1.Flagged", "@@@@|Gate");
+                   return std::vector<uint8_t>(damaged.begin(), damaged.end());
+               }());
+    const PlayerRun third = RunPlayer(bundle, "-batchmode -frames 100");
+    EXPECT_EQ(0, third.status) << third.output;
+    ExpectInOrder(third.output, {"Corrupt preference value: Save1.Flagged", "SaveIndex 1 state 1",
+                                 "CharacterAttached items Rifle:1 Shells:12 equipped Rifle flagged none "
+                                 "health 0.75 level 1 skill 0.30",
+                                 "Frames 3"});
+    EXPECT_EQ(CountOf(third.output, "Corrupt preference value"), 1u);
+    EXPECT_EQ(third.output.find("Exception"), std::string::npos) << third.output;
+}
