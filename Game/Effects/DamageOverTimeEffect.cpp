@@ -124,7 +124,11 @@ void DamageOverTimeEffect::Update()
     timer += PE::Time::get_deltaTime();
     if (timer <= tickInterval)
         return;
-    if (!Tick(target))
+    const bool goesOn = Tick(target);
+    // A tick that killed a character clearing its effects has ended this one already.
+    if (!target->get_Effects()->Contains(this))
+        return;
+    if (!goesOn)
         End();
     else
         timer = 0.0f;

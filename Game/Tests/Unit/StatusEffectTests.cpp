@@ -1,4 +1,5 @@
 #include "Game/Characters/NpcCharacter.h"
+#include "Game/Characters/PlayerCharacter.h"
 #include "Game/Effects/DamageOverTimeEffect.h"
 #include "Game/Effects/RootEffect.h"
 #include "Game/Effects/StatusIcon.h"
@@ -44,6 +45,7 @@ public:
         Heard().push_back("HealthChanged " + std::to_string(fraction));
     }
     static void OnDied(Ref<M::Combatant>) { Heard().push_back("Died"); }
+    static void OnEffectRemoved(Ref<M::Character>, Ref<StatusEffect>) { Heard().push_back("EffectRemoved"); }
 };
 
 template <typename D>
@@ -296,6 +298,21 @@ TEST(DamageOverTimeEffect, GainsShowAsTextAndDamageKillsThroughTheHit)
     EXPECT_EQ(scene.character->statusText->pending->get_Count(), 0) << "damage shows no gain";
 }
 
+// The player's character clears its effects when it dies: the tick that killed it ends nothing twice.
+TEST(DamageOverTimeEffect, TheTickThatKillsAPlayerCharacterEndsTheEffectOnce)
+{
+    Scene scene;
+    Ref<M::PlayerCharacter> player = scene.New<M::PlayerCharacter>("Player");
+    player->mover = player->get_gameObject()->AddComponent<M::NavMover>();
+    player->maxHealth = 3;
+    player->add_Died(Handler<M::Combatant::CombatantHandler>("OnDied", 1));
+    player->add_EffectRemoved(Handler<M::Character::EffectHandler>("OnEffectRemoved", 2));
+    DamageOverTimeEffect::Apply(scene.Bleeding(-5, 1, 0.01f), player);
+    RunFrames(2);
+    EXPECT_EQ(Heard(), (Log{"EffectRemoved", "Died"})) << "cleared as it died, and only then";
+    EXPECT_EQ(player->get_Effects()->get_Count(), 0);
+}
+
 TEST(DamageOverTimeEffect, EndsWhenItsCharacterLeavesPlay)
 {
     Scene scene;
@@ -313,4 +330,5 @@ PLIMO_DESCRIBE(EffectLog, kGameUnitTestImage, "GameStatusEffectTests", "EffectLo
 {
     d.Method("OnHealthChanged", &EffectLog::OnHealthChanged);
     d.Method("OnDied", &EffectLog::OnDied);
+    d.Method("OnEffectRemoved", &EffectLog::OnEffectRemoved);
 }
