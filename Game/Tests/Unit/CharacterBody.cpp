@@ -47,6 +47,7 @@ void Wire(Ref<PE::GameObject> owner, Ref<M::Character> character, Ref<CharacterA
         ->SetRuntimeAnimatorController(&controller);
     animator->character = character;
     animator->turner = owner->AddComponent<M::SmoothTurn>();
+    animator->turner->target = character;
     animator->weaponRig = owner->AddComponent<M::WeaponRig>();
     animator->weaponRig->animatorComponent = animator->animatorComponent;
     animator->weaponRig->models = brenic::NewArrayOf<Ref<M::WeaponRig::Model>>(0);

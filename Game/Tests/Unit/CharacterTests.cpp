@@ -1,4 +1,5 @@
 #include "Game/Characters/Character.h"
+#include "Game/Characters/NpcCharacter.h"
 #include "Game/Characters/PlayerCharacter.h"
 #include "Game/Effects/StatusEffect.h"
 #include "Game/Items/ConsumableItem.h"
@@ -11,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -67,7 +69,7 @@ public:
     Ref<Character> owner;
 };
 
-// A weapon that says when it is equipped and unequipped.
+// A weapon that says when it is equipped and unequipped, and where an attack comes from.
 class RecordingWeapon : public M::Weapon
 {
     PLIMO_CLASS(RecordingWeapon, M::Weapon)
@@ -75,6 +77,16 @@ public:
     void SetEquipped(Ref<Character>, bool value) override
     {
         Heard().push_back("SetEquipped " + NameOf(this) + (value ? " true" : " false"));
+    }
+    void Attack(Ref<M::Combatant>, Ref<M::IAttackListener>, int32_t bonus, int32_t zone, Vector3 origin,
+                float hitChance, float critChance) override
+    {
+        char line[96];
+        std::snprintf(line, sizeof line, "Attack %d %d from %g %g %g at %g %g", bonus, zone,
+                      static_cast<double>(origin.x), static_cast<double>(origin.y),
+                      static_cast<double>(origin.z), static_cast<double>(hitChance),
+                      static_cast<double>(critChance));
+        Heard().push_back(line);
     }
 };
 
@@ -109,6 +121,9 @@ public:
         Heard().push_back("WeaponChanged showing " + std::to_string(static_cast<int>(shown)));
     }
     static void OnArmourChanged(Ref<PlayerCharacter>) { Heard().push_back("ArmourChanged"); }
+    static void OnPointStarted(Ref<PlayerCharacter>) { Heard().push_back("PointStarted"); }
+    static void OnPointReached(Ref<PlayerCharacter>) { Heard().push_back("PointReached"); }
+    static void OnArrived(Ref<PlayerCharacter>) { Heard().push_back("Arrived"); }
 };
 
 template <typename D>
@@ -378,6 +393,38 @@ TEST(PlayerCharacter, UnequippedItemsLeaveOutWhatIsEquipped)
     EXPECT_EQ(free->get_Item(0), rope);
     EXPECT_EQ(free->get_Item(1), Ref<M::Item>(player.bow));
 }
+TEST(PlayerCharacter, TellsItsMoversEventsAsItsOwn)
+{
+    Player player;
+    player.character->add_PointStarted(Handler<PlayerCharacter::PlayerHandler>("OnPointStarted", 1));
+    player.character->add_PointReached(Handler<PlayerCharacter::PlayerHandler>("OnPointReached", 1));
+    player.character->add_Arrived(Handler<PlayerCharacter::PlayerHandler>("OnArrived", 1));
+    RunFrames(1);
+    auto path = brenic::New<M::NavMover::PointList>();
+    path->Add(Vector3::New(0.1f, 0, 0));
+    path->Add(Vector3::New(0.2f, 0, 0));
+    ASSERT_TRUE(player.character->mover->FollowPath(path));
+    RunFrames(5);
+    EXPECT_EQ(Take(), (Log{"PointReached", "PointStarted", "PointReached", "Arrived"}));
+}
+
+// The player's character attacks from its feet, a non-player character from its aim point; both turn to
+// the target and play the fire animation with the current weapon.
+TEST(Character, AttacksComeFromTheOwnPositionOrTheAimPoint)
+{
+    Player player;
+    player.character->Equip(player.axe);
+    CharacterBody<M::NpcCharacter> npc("Npc");
+    npc.character->defaultWeapon = player.Weapon("Club", 1);
+    Ref<M::Combatant> target = player.NewItem<M::Combatant>("Target");
+    target->set_Position(Vector3::New(0, 0, 4));
+    Take();
+    EXPECT_EQ(RaisedName([&] { player.character->Attack(target, nullptr, 2, 1, 0.5f, 0.25f); }), "");
+    EXPECT_EQ(RaisedName([&] { npc.character->Attack(target, nullptr, 3, 0, 1.0f, 0.0f); }), "");
+    EXPECT_EQ(Take(), (Log{"Attack 2 1 from 0 0 0 at 0.5 0.25", "Attack 3 0 from 0 1 0 at 1 0"}));
+    EXPECT_EQ(AnimatorTriggerCount(player.Animator(), "Fire"), 1);
+    EXPECT_EQ(AnimatorTriggerCount(npc.Animator(), "Fire"), 1);
+}
 } // namespace GameCharacterTests
 
 using GameCharacterTests::CharacterLog;
@@ -400,4 +447,7 @@ PLIMO_DESCRIBE(CharacterLog, kGameUnitTestImage, "GameCharacterTests", "Characte
     d.Method("OnHealthChanged", &CharacterLog::OnHealthChanged);
     d.Method("OnWeaponChanged", &CharacterLog::OnWeaponChanged);
     d.Method("OnArmourChanged", &CharacterLog::OnArmourChanged);
+    d.Method("OnPointStarted", &CharacterLog::OnPointStarted);
+    d.Method("OnPointReached", &CharacterLog::OnPointReached);
+    d.Method("OnArrived", &CharacterLog::OnArrived);
 }
