@@ -2,9 +2,10 @@
 
 #include "Game/AI/CommandBrain.h"
 #include "Game/Characters/Character.h"
-#include "Game/World/NavMover.h"
+#include "Game/Characters/NpcCharacter.h"
 #include "Game/Combat/Weapon.h"
 #include "Game/Core/MarrowtideImage.h"
+#include "Game/World/NavMover.h"
 #include "Platform/Brenic/ClassLibrary/Reflection.h"
 #include "Platform/Brenic/Describe.h"
 
@@ -65,7 +66,10 @@ bool CombatBehaviour::Attack(Ref<Character> attacked)
         return false;
     const float hitChance = weapon->GetHitChance(attacked, character->get_Position(), character->GetSkill());
     actionPoints -= weapon->actionCost;
-    character->Attack(attacked, Ref<IAttackListener>(Ref<CombatBehaviour>(this)), 0, hitChance);
+    Ref<NpcCharacter> person = brenic::As<NpcCharacter>(character);
+    const float critChance = person ? person->critChance : 0.0f;
+    character->Attack(attacked, Ref<IAttackListener>(Ref<CombatBehaviour>(this)), 0, 0, hitChance,
+                      critChance);
     return true;
 }
 

@@ -64,14 +64,14 @@ void NpcUnit::OnControllerChanged(Ref<Combatant>)
     character->HideStatusIcon();
     if (wasRegistered || !registered)
         return;
-    character->add_ItemAdded(Handler<NpcCharacter::ItemHandler>(this, "OnItemAdded", 2));
-    character->add_ItemRemoved(Handler<NpcCharacter::ItemHandler>(this, "OnItemRemoved", 2));
+    character->add_ItemAdded(Handler<Character::ItemHandler>(this, "OnItemAdded", 2));
+    character->add_ItemRemoved(Handler<Character::ItemHandler>(this, "OnItemRemoved", 2));
     Ref<ItemStore> store = character->get_ItemStore();
     if (Exists(store))
         store->add_Changed(Handler<ItemStore::ChangeHandler>(this, "OnStoreChanged", 2));
     character->add_ArmourChanged(Handler<NpcCharacter::CharacterHandler>(this, "OnArmourChanged", 1));
-    character->add_ConditionAChanged(Handler<NpcCharacter::FlagHandler>(this, "OnConditionAChanged", 2));
-    character->add_ConditionBChanged(Handler<NpcCharacter::FlagHandler>(this, "OnConditionBChanged", 2));
+    character->add_ConditionAChanged(Handler<NpcCharacter::NpcFlagHandler>(this, "OnConditionAChanged", 2));
+    character->add_ConditionBChanged(Handler<Character::FlagHandler>(this, "OnConditionBChanged", 2));
 }
 
 void NpcUnit::OnCharacterDestroyed(Ref<Combatant>)
@@ -261,7 +261,7 @@ void NpcUnit::SecondSlotCommand(Ref<System::Object> value)
     primaryBehaviour->SecondSlotCommand(value);
 }
 
-void NpcUnit::OnItemAdded(Ref<NpcCharacter>, Ref<Item> item)
+void NpcUnit::OnItemAdded(Ref<Character>, Ref<Item> item)
 {
     if (!Exists(behaviour))
         return;
@@ -292,7 +292,7 @@ void NpcUnit::OnItemAdded(Ref<NpcCharacter>, Ref<Item> item)
     }
 }
 
-void NpcUnit::OnItemRemoved(Ref<NpcCharacter>, Ref<Item> item)
+void NpcUnit::OnItemRemoved(Ref<Character>, Ref<Item> item)
 {
     if (item == Ref<Item>(character->GetCurrentWeapon()))
     {
@@ -336,7 +336,7 @@ void NpcUnit::OnConditionAChanged(Ref<NpcCharacter>, bool value)
         behaviour->OfferWeapon(Ref<Item>(ChooseBestWeapon(CarriedWeapons())));
 }
 
-void NpcUnit::OnConditionBChanged(Ref<NpcCharacter>, bool value)
+void NpcUnit::OnConditionBChanged(Ref<Character>, bool value)
 {
     if (value)
         SayLater(character, kConditionBLine);

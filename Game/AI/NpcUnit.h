@@ -80,12 +80,12 @@ private:
     brenic::Ref<WeaponList> CarriedWeapons();
     void OnControllerChanged(brenic::Ref<Combatant> sender);
     void OnCharacterDestroyed(brenic::Ref<Combatant> sender);
-    void OnItemAdded(brenic::Ref<NpcCharacter> sender, brenic::Ref<Item> item);
-    void OnItemRemoved(brenic::Ref<NpcCharacter> sender, brenic::Ref<Item> item);
+    void OnItemAdded(brenic::Ref<Character> sender, brenic::Ref<Item> item);
+    void OnItemRemoved(brenic::Ref<Character> sender, brenic::Ref<Item> item);
     void OnStoreChanged(brenic::Ref<ItemStore> store, brenic::Ref<StackItem> item);
     void OnArmourChanged(brenic::Ref<NpcCharacter> sender);
     void OnConditionAChanged(brenic::Ref<NpcCharacter> sender, bool value);
-    void OnConditionBChanged(brenic::Ref<NpcCharacter> sender, bool value);
+    void OnConditionBChanged(brenic::Ref<Character> sender, bool value);
 
     brenic::Ref<NpcBehaviour> behaviour;
     float viewCos;

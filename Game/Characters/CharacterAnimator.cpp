@@ -1,5 +1,6 @@
 #include "Game/Characters/CharacterAnimator.h"
 
+#include "Game/Characters/Character.h"
 #include "Game/Core/MarrowtideImage.h"
 #include "Game/World/ShadowMap.h"
 #include "Managed/PlimoEngine/Core/Application.h"

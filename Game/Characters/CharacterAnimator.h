@@ -1,8 +1,8 @@
 #pragma once
 
-#include "Game/Characters/Character.h"
 #include "Game/Characters/CharacterSoundSet.h"
 #include "Game/Characters/WeaponRig.h"
+#include "Game/Combat/Weapon.h"
 #include "Game/Effects/FlipbookEffect.h"
 #include "Game/World/NavMover.h"
 #include "Game/World/ShadowLight.h"
@@ -19,6 +19,8 @@
 
 namespace Marrowtide
 {
+class Character;
+
 class CharacterAnimator : public GameBehaviour
 {
     PLIMO_CLASS(CharacterAnimator, GameBehaviour)

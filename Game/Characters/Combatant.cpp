@@ -83,10 +83,14 @@ float Combatant::Heal(float amount)
 
 int32_t Combatant::GetHealthPoints()
 {
-    const float health = GetHealth();
-    if (health <= 0.0f)
+    return ShownPoints(GetHealth());
+}
+
+int32_t Combatant::ShownPoints(float amount)
+{
+    if (amount <= 0.0f)
         return 0;
-    return PE::Mathf::Max(1, PE::Mathf::RoundToInt(health));
+    return PE::Mathf::Max(1, PE::Mathf::RoundToInt(amount));
 }
 
 void Combatant::RaiseDied()

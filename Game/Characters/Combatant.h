@@ -65,6 +65,8 @@ public:
 
     // The registered combatants that still exist; null when the scene has no target registry.
     static brenic::Ref<System::Collections::Generic::List<brenic::Ref<Combatant>>> GetAll();
+    // An amount as the player is shown it: 0 at or below 0, else at least 1, halves rounded to even.
+    static int32_t ShownPoints(float amount);
 
 private:
     brenic::Ref<CombatantHandler> ControllerChanged;

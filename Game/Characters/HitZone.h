@@ -10,6 +10,13 @@ class HitZone : public System::Object
 {
     PLIMO_CLASS(HitZone, System::Object)
 public:
+    // A zone changes nothing until it is given its factors.
+    void Ctor()
+    {
+        hitChanceFactor = 1.0f;
+        damageFactor = 1.0f;
+    }
+
     float hitChanceFactor;
     float damageFactor;
 };

@@ -1,10 +1,17 @@
 #pragma once
 
 #include "Game/Characters/Character.h"
+#include "Game/Characters/HitZone.h"
+#include "Game/Effects/IconFlash.h"
+#include "Game/Items/LootBag.h"
 #include "Game/Items/WearArmour.h"
+#include "Game/World/SightWatcher.h"
 
-// A non-player person: its fallback weapon, worn armour, two conditions and the events its unit follows.
-// Its animation, hit reactions and status indicator join it with the non-player character.
+#include <cstdint>
+
+// A computer-controlled person: its statistics the AI plans with and level-ups raise, four hit zones, a
+// weapon and an armour slot with a fallback weapon, two conditions, effects its hits may bring on, and a
+// loot bag that takes what it carried when it falls.
 
 namespace Marrowtide
 {
@@ -12,50 +19,114 @@ class NpcCharacter : public Character
 {
     PLIMO_CLASS(NpcCharacter, Character)
 public:
-    using ItemHandler = System::Action<brenic::Ref<NpcCharacter>, brenic::Ref<Item>>;
-    using FlagHandler = System::Action<brenic::Ref<NpcCharacter>, bool>;
     using CharacterHandler = System::Action<brenic::Ref<NpcCharacter>>;
+    using NpcFlagHandler = System::Action<brenic::Ref<NpcCharacter>, bool>;
+    using ZoneArray = brenic::Array<brenic::Ref<HitZone>>;
 
-    void add_ItemAdded(brenic::Ref<ItemHandler> handler);
-    void remove_ItemAdded(brenic::Ref<ItemHandler> handler);
-    void add_ItemRemoved(brenic::Ref<ItemHandler> handler);
-    void remove_ItemRemoved(brenic::Ref<ItemHandler> handler);
+    // The four zones of the body, in the order their fields are declared.
+    class HitZones : public System::Object
+    {
+        PLIMO_CLASS(HitZones, System::Object)
+    public:
+        void Ctor();
+        // Built on the first request and kept.
+        brenic::Ref<ZoneArray> Get();
+
+        brenic::Ref<HitZone> first;
+        brenic::Ref<HitZone> second;
+        brenic::Ref<HitZone> third;
+        brenic::Ref<HitZone> fourth;
+
+    private:
+        brenic::Ref<ZoneArray> cached;
+        friend struct brenic::Describe<HitZones>;
+    };
+
+    void Ctor();
+
     void add_ArmourChanged(brenic::Ref<CharacterHandler> handler);
     void remove_ArmourChanged(brenic::Ref<CharacterHandler> handler);
-    void add_ConditionAChanged(brenic::Ref<FlagHandler> handler);
-    void remove_ConditionAChanged(brenic::Ref<FlagHandler> handler);
-    void add_ConditionBChanged(brenic::Ref<FlagHandler> handler);
-    void remove_ConditionBChanged(brenic::Ref<FlagHandler> handler);
+    void add_ConditionAChanged(brenic::Ref<NpcFlagHandler> handler);
+    void remove_ConditionAChanged(brenic::Ref<NpcFlagHandler> handler);
 
+    brenic::Ref<ZoneArray> GetHitZones() override;
+    // The chance times the zone's factor, never above 0.95; a zone outside the four leaves it unchanged.
+    float GetZoneHitChance(int32_t zone, float chance) override;
+    float GetZoneDamage(int32_t zone, float amount) override;
     // The equipped weapon, or the default one while none is.
     brenic::Ref<Weapon> GetCurrentWeapon() override;
-    virtual void HideStatusIcon() { statusIconHidden = true; }
+    PlimoEngine::Vector2 GetArmour() override;
+    float GetSkill() override { return skill; }
+
+    // The default weapon (or none) equips nothing and shows the default weapon.
     virtual void EquipWeapon(brenic::Ref<Weapon> next);
     virtual void UnequipWeapon();
-    virtual void EquipArmour(brenic::Ref<WearArmour> next) { armour = next; }
-    virtual void UnequipArmour() { armour = nullptr; }
-    // Into the inventory, then ItemAdded; out of it, then ItemRemoved (only when it was held).
-    void AddItem(brenic::Ref<Item> item);
-    void RemoveItem(brenic::Ref<Item> item);
-    // Each raises its event only on a change.
+    virtual void EquipArmour(brenic::Ref<WearArmour> next);
+    virtual void UnequipArmour();
+    void RefreshWeapon();
+    void ShowWeaponModel(brenic::Ref<Weapon> shown);
+    // The default weapon is shown while a pose is on.
+    void SetShelterPose(bool on);
+    void SetActivityPose(bool on);
+    // Each raises its event only on a change; condition B also sets the mode, 2 while it is on.
     void SetConditionA(bool value);
-    void SetConditionB(bool value);
+    void SetConditionB(bool value) override;
+    void ResetMode() { mode = 1; }
+    int32_t get_Mode() { return mode; }
+    void set_Mode(int32_t value) { mode = value; }
+    bool get_ConditionA() { return conditionA; }
+    void ShowStatusIcon(int32_t index);
+    void HideStatusIcon();
+    // Five level points a level, and one random roll a level and one for each bonus roll.
+    void LevelUp(int32_t levels);
+    int32_t get_LevelPoints() { return levelPoints; }
+    // The carried items go to the loot bag, which becomes a target of its own.
+    void Die() override;
     void RaiseArmourChanged();
 
-    brenic::Ref<Weapon> defaultWeapon;
-    brenic::Ref<WearArmour> armour;
-    bool conditionA;
-    bool conditionB;
+protected:
+    // Only close-combat hits of kind 1 meet the armour.
+    float AbsorbHit(const DamageRecord& record) override;
+    // A damaging hit of kind 3 or 2 may bring on its effect.
+    void AfterHit(const DamageRecord& record, float amount) override;
+    // Its aim point, a metre above its feet.
+    PlimoEngine::Vector3 GetAttackOrigin() override { return GetAimPoint(); }
 
 private:
-    brenic::Ref<ItemHandler> ItemAdded;
-    brenic::Ref<ItemHandler> ItemRemoved;
+    void ShowWeapon(brenic::Ref<Weapon> shown);
+
     brenic::Ref<CharacterHandler> ArmourChanged;
-    brenic::Ref<FlagHandler> ConditionAChanged;
-    brenic::Ref<FlagHandler> ConditionBChanged;
+    brenic::Ref<NpcFlagHandler> ConditionAChanged;
 
 public:
-    bool statusIconHidden;
+    brenic::Ref<IconFlash> statusIcon;
+    brenic::Ref<Weapon> defaultWeapon;
+    brenic::Ref<LootBag> lootContainer;
+    brenic::Ref<SightWatcher> fogTracker;
+    int32_t meleeBonus;
+    int32_t actionPoints;
+    int32_t attitude;
+    int32_t bonusRolls;
+
+private:
+    int32_t levelPoints;
+
+public:
+    float critChance;
+    float conditionChanceKind3;
+    float conditionChanceKind2;
+    float skill;
+    brenic::Ref<HitZones> hitZones;
+    brenic::Ref<Weapon> weapon;
+    brenic::Ref<WearArmour> armour;
+    brenic::Ref<StatusEffect> onHitEffectKind3;
+    brenic::Ref<StatusEffect> onHitEffectKind2;
+
+private:
+    int32_t mode;
+
+public:
+    bool conditionA;
 
 private:
     friend struct brenic::Describe<NpcCharacter>;

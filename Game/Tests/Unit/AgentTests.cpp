@@ -1,5 +1,5 @@
 #include "Game/AI/CombatBehaviour.h"
-#include "Game/Characters/Character.h"
+#include "Game/Characters/NpcCharacter.h"
 #include "Game/Combat/StrikeWeapon.h"
 #include "Game/Tests/Unit/GameTestEngine.h"
 
@@ -17,7 +17,7 @@ namespace GameAgentTests
 struct Agent
 {
     Ref<PE::GameObject> owner = NewObject("Agent");
-    Ref<Marrowtide::Character> character = owner->AddComponent<Marrowtide::Character>();
+    Ref<Marrowtide::NpcCharacter> character = owner->AddComponent<Marrowtide::NpcCharacter>();
     Ref<Marrowtide::NavMover> mover = owner->AddComponent<Marrowtide::NavMover>();
     Ref<Marrowtide::StrikeWeapon> weapon = owner->AddComponent<Marrowtide::StrikeWeapon>();
     Ref<CombatBehaviour> agent = owner->AddComponent<CombatBehaviour>();

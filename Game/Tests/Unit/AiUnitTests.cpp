@@ -186,6 +186,7 @@ struct Person : Scene
         character = body->AddComponent<M::NpcCharacter>();
         character->maxHealth = 10;
         character->defaultWeapon = NewWeapon<M::Weapon>("Fists", 5);
+        character->statusIcon = body->AddComponent<M::IconFlash>();
         unit = Object("Unit")->AddComponent<M::NpcUnit>();
         unit->character = character;
         unit->eye = unit->get_transform();
@@ -301,10 +302,11 @@ TEST(NpcUnit, RegistersOnceHowEverOftenTheControllerChangesAndLeavesWhenDestroye
 {
     Person person;
     Ref<M::EncounterManager> manager = person.manager;
+    person.character->ShowStatusIcon(2);
     person.character->SetController(person.unit);
     person.character->SetController(person.unit);
     ASSERT_EQ(manager->get_Members()->get_Count(), 1);
-    EXPECT_TRUE(person.character->statusIconHidden);
+    EXPECT_FALSE(person.character->statusIcon->get_Shown());
     person.unit->SwitchBehaviour(1);
     person.Take();
     // Subscribed once: one offer per item.

@@ -1,6 +1,6 @@
 #include "Game/AI/CombatBehaviour.h"
 #include "Game/AI/SkirmisherBrain.h"
-#include "Game/Characters/Character.h"
+#include "Game/Characters/NpcCharacter.h"
 #include "Game/Combat/Firearm.h"
 #include "Game/Combat/StrikeWeapon.h"
 #include "Game/Items/Inventory.h"
@@ -21,6 +21,7 @@ using brenic::Ref;
 using Marrowtide::BattleCommand;
 using Marrowtide::Character;
 using Marrowtide::CommandBrain;
+using Marrowtide::NpcCharacter;
 using Marrowtide::SkirmisherBrain;
 using Marrowtide::StrikeWeapon;
 namespace PE = PlimoEngine;
@@ -61,8 +62,8 @@ struct Fight
 {
     WalkableGround ground{{0, 0, 40}};
     Ref<Marrowtide::PathPlanner> planner = NewObject("Planner")->AddComponent<Marrowtide::PathPlanner>();
-    Ref<Character> self = NewCharacter("Skirmisher", Ground(0, 0));
-    Ref<Character> enemy = NewCharacter("Enemy", Ground(10, 0));
+    Ref<NpcCharacter> self = NewCharacter("Skirmisher", Ground(0, 0));
+    Ref<NpcCharacter> enemy = NewCharacter("Enemy", Ground(10, 0));
     Ref<StrikeWeapon> weapon = self->get_gameObject()->AddComponent<StrikeWeapon>();
     Ref<RecordingAgent> agent = self->get_gameObject()->AddComponent<RecordingAgent>();
     Ref<SkirmisherBrain> brain = self->get_gameObject()->AddComponent<SkirmisherBrain>();
@@ -85,9 +86,9 @@ struct Fight
              {Ref<PE::Component>(self), Ref<PE::Component>(enemy), Ref<PE::Component>(planner)})
             PE::Object::DestroyImmediate(owner->get_gameObject());
     }
-    static Ref<Character> NewCharacter(const char* name, Vector3 position)
+    static Ref<NpcCharacter> NewCharacter(const char* name, Vector3 position)
     {
-        Ref<Character> character = NewObject(name)->AddComponent<Character>();
+        Ref<NpcCharacter> character = NewObject(name)->AddComponent<NpcCharacter>();
         character->set_Position(position);
         character->maxHealth = 10;
         return character;
@@ -155,7 +156,8 @@ TEST(SkirmisherBrain, BetweenPreferredAndRangeItLooksForABetterShotAndElseAttack
                                                      "StepsFor 0", "Attack enemy"}));
 }
 
-// Health 10 against an expected 4 a shot needs 3 shots: no ammunition accepts 0.75, three rounds or more 0.25.
+// Health 10 against an expected 4 a shot needs 3 shots: no ammunition accepts 0.75, three rounds or more
+// 0.25.
 TEST(SkirmisherBrain, AFirearmAcceptsALowerChanceTheMoreShotsItsAmmunitionSpares)
 {
     Fight fight;

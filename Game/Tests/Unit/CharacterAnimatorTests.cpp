@@ -1,4 +1,5 @@
 #include "Game/Characters/CharacterAnimator.h"
+#include "Game/Tests/Unit/CharacterBody.h"
 #include "Game/Tests/Unit/GameTestEngine.h"
 #include "Game/World/ShadowMap.h"
 #include "Managed/PlimoEngine/Audio/AudioComponents.h"
@@ -52,58 +53,9 @@ Ref<PE::Material> NewMaterial()
         ::Material::CreateMaterial(::Material::GetDefaultMaterial()->GetShader(), 0));
 }
 
-// A character with its mover, turner, rig and an animator whose controller knows every parameter; the
-// animator component is set up before its first frame starts it.
-struct Body
+// The shared body of a plain character, with the sounds and the held speed these cases use.
+struct Body : CharacterBody<M::Character>
 {
-    brenic::HeldRefs<PE::Object> made;
-    Ref<PE::GameObject> owner = Made(NewObject("Body"));
-    Ref<M::Character> character = owner->AddComponent<M::Character>();
-    Ref<CharacterAnimator> animator = owner->AddComponent<CharacterAnimator>();
-    AnimatorController& controller = *static_cast<AnimatorController*>(
-        Object::CreateObjectOfType(AnimatorController::GetClassTypeRecord(), 0, kMemBaseObject));
-
-    Body()
-    {
-        ClearAnimatorRecords();
-        character->mover = owner->AddComponent<M::NavMover>();
-        character->mover->speed = 10.0f;
-        controller.AddLayer("Base Layer");
-        for (const char* name : {CharacterAnimator::kSpeedName, CharacterAnimator::kTurnName,
-                                 CharacterAnimator::kWeaponTypeName, CharacterAnimator::kAimName,
-                                 CharacterAnimator::kStepPhaseName, CharacterAnimator::kHurtSideName})
-            controller.AddParameter({name, kAnimatorParameterFloat, 0.0f, 0, false});
-        for (const char* name : {CharacterAnimator::kShelterPoseName, CharacterAnimator::kActivityPoseName})
-            controller.AddParameter({name, kAnimatorParameterBool, 0.0f, 0, false});
-        for (const char* name : {"Fire", CharacterAnimator::kDeathName, CharacterAnimator::kHurtName})
-            controller.AddParameter({name, kAnimatorParameterTrigger, 0.0f, 0, false});
-        controller.AddState({"Idle", 1.0f});
-        controller.AddState({"Fire", 1.0f});
-        controller.AddTransition({0, 1, "Fire"});
-        controller.SetDefaultState(0);
-        animator->animatorComponent = owner->AddComponent<PE::Animator>();
-        static_cast<::Animator*>(animator->animatorComponent->GetNativeObject())
-            ->SetRuntimeAnimatorController(&controller);
-        animator->character = character;
-        animator->turner = owner->AddComponent<M::SmoothTurn>();
-        animator->weaponRig = owner->AddComponent<M::WeaponRig>();
-        animator->weaponRig->animatorComponent = animator->animatorComponent;
-        animator->weaponRig->models = brenic::NewArrayOf<Ref<M::WeaponRig::Model>>(0);
-    }
-    ~Body()
-    {
-        for (Ref<PE::Object> object : made)
-            if (PE::Object::op_Implicit(object))
-                PE::Object::DestroyImmediate(object);
-        DestroyObjectImmediateChecked(&controller, false);
-    }
-    template <typename T>
-    Ref<T> Made(Ref<T> object)
-    {
-        made.push_back(object);
-        return object;
-    }
-    Ref<PE::Animator> Animator() { return animator->animatorComponent; }
     // The mover's own frames would overwrite a speed fraction set by hand.
     void HoldSpeedFraction(float value)
     {
