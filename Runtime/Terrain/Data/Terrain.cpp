@@ -20,3 +20,8 @@ void Terrain::SetTerrainData(TerrainData* data)
 {
     m_TerrainData = data;
 }
+
+void Terrain::OnTerrainDataChanged(int32_t flags)
+{
+    (void)flags;
+}

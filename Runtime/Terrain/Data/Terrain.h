@@ -5,7 +5,7 @@
 
 class TerrainData;
 
-// A terrain in the scene; so far the reference to its data.
+// A terrain in the scene; so far the reference to its data, told of the data's changes.
 class Terrain : public Behaviour
 {
     PLIMO_DECLARE_OBJECT_CLASS(Terrain, Behaviour)
@@ -19,6 +19,9 @@ public:
     // Loaded when persistent; null for none.
     TerrainData* GetTerrainData() const;
     void SetTerrainData(TerrainData* data);
+    // Told by its terrain data what changed (TerrainChangedFlags); the terrain keeps nothing built
+    // from the data yet.
+    void OnTerrainDataChanged(int32_t flags);
 
 private:
     PPtr<TerrainData> m_TerrainData;
