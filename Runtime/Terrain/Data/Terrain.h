@@ -3,6 +3,8 @@
 #include "Runtime/SceneGraph/Behaviours/Behaviour.h"
 #include "Runtime/SceneGraph/Objects/PPtr.h"
 
+#include <cstdint>
+
 class TerrainData;
 
 // A terrain in the scene; so far the reference to its data, told of the data's changes.
@@ -12,6 +14,12 @@ class Terrain : public Behaviour
 public:
     Terrain(MemLabelIdentifier label, ObjectCreationMode mode);
     ~Terrain() override;
+
+    // So far only the reference to the data is read; the terrain's other stored fields come with the
+    // component's drawing.
+    PLIMO_DECLARE_OBJECT_SERIALIZE();
+    template <class TransferFunction>
+    void Transfer(TransferFunction& transfer);
 
     void RegisterWithManager() override {}
     void UnregisterFromManager() override {}
