@@ -318,11 +318,12 @@ void Heightmap::FillPatchPositions(int32_t x, int32_t z, int32_t level, Vector3f
 uint32_t* Heightmap::AllocatePhysicsSamples() const
 {
     const uint64_t count = uint64_t(std::max(m_Width, 0)) * uint64_t(std::max(m_Height, 0));
+    // Samples not yet brought in line with the resolution make no height field.
+    if (count == 0 || count != m_Heights.size())
+        return nullptr;
     const uint64_t bytes = count * 4;
-    uint32_t* samples = count == m_Heights.size() && count > 0
-                            ? static_cast<uint32_t*>(
-                                  AllocateWithLabel(size_t(bytes), 16, kMemTempAlloc, kAllocateOptionMayFail))
-                            : nullptr;
+    uint32_t* samples =
+        static_cast<uint32_t*>(AllocateWithLabel(size_t(bytes), 16, kMemTempAlloc, kAllocateOptionMayFail));
     if (samples == nullptr)
     {
         LogReport(kLogModeError, m_Owner != nullptr ? m_Owner->GetInstanceID() : 0,

@@ -102,8 +102,8 @@ public:
     void CreatePhysicsHeightField();
     void RecreatePhysicsHeightField();
     // Four bytes a sample as the physics height field takes them: the 16-bit height, then 0x80 (material
-    // 0, tessellated) and 0. Null (and said, naming the bytes) when the buffer cannot be had; free it
-    // with FreeWithLabel(kMemTempAlloc).
+    // 0, tessellated) and 0. Null without samples, and (said, naming the bytes) when the buffer cannot be
+    // had; free it with FreeWithLabel(kMemTempAlloc).
     uint32_t* AllocatePhysicsSamples() const;
 
 private:

@@ -289,4 +289,9 @@ TEST_F(HeightmapTest, PhysicsSamplesCarryTheHeightAndTheTessellationBit)
     EXPECT_EQ(0x00801234u, samples[2 * 17 + 3]);
     EXPECT_EQ(0x00800000u, samples[0]);
     FreeWithLabel(samples, kMemTempAlloc);
+    // Samples out of line with the resolution make no buffer, and no out-of-memory report.
+    map.SetResolution(40, 40);
+    LogCapture log;
+    EXPECT_EQ(nullptr, map.AllocatePhysicsSamples());
+    EXPECT_TRUE(log.Entries().empty());
 }
