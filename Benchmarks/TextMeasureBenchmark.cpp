@@ -1,6 +1,9 @@
 #include "Benchmarks/BenchmarkDejaVuFont.h"
 #include "Benchmarks/BenchmarkEngineStart.h"
 #include "Benchmarks/BenchmarkRatios.h"
+#include "Runtime/Core/Math/AABB.h"
+#include "Runtime/GfxDevice/GfxDeviceTypes.h"
+#include "Runtime/Meshes/Mesh/Mesh.h"
 #include "Runtime/PlayerLoop/IMGUI/GUIContent.h"
 #include "Runtime/PlayerLoop/IMGUI/GUIResources.h"
 #include "Runtime/PlayerLoop/IMGUI/GUIStyle.h"
@@ -19,7 +22,8 @@
 // generator, beside summing the same characters' advances with FreeType directly; and the same for 32
 // labels in turn, each found among the many cached generators. Then a
 // 1,000-character paragraph made into a text mesh by the generator, every glyph already in the font's
-// table, beside a plain loop placing the same quads straight from the glyph records.
+// table, beside a plain loop placing the same quads straight from the glyph records; and the mesh's own
+// share of it, made and filled from ready arrays, beside the same loop.
 namespace
 {
 const char kLabel[] = "Options and Settings";
@@ -187,6 +191,31 @@ void BM_PlainQuadsParagraph(benchmark::State& state)
     }
 }
 BENCHMARK(BM_PlainQuadsParagraph);
+
+// What a text mesh costs beyond placing its quads: a mesh made, the paragraph's vertices and triangles
+// copied into it and its bounds set, then destroyed as a discarded generator's is. The floor under the
+// generator's figure.
+void BM_ParagraphMeshFloor(benchmark::State& state)
+{
+    const uint32_t vertexCount = uint32_t(kParagraphLength + 1) * 4;
+    dynamic_array<TextRendering::UIVertex> vertices(vertexCount, kMemFont);
+    dynamic_array<uint16_t> indices(size_t(kParagraphLength) * 6, kMemFont);
+    for (size_t i = 0; i < indices.size(); ++i)
+        indices[i] = uint16_t(i / 6 * 4 + i % 4);
+    const uint32_t channels =
+        (1u << kVertexChannelPosition) | (1u << kVertexChannelColor) | (1u << kVertexChannelTexCoord0);
+    for (auto _ : state)
+    {
+        Mesh* mesh = Mesh::CreateFromCode(kMemBaseObject, kPostLoadCloned);
+        mesh->SetPackedVertices(channels, vertices.data(), vertexCount, false);
+        mesh->ResizeSubMeshList(1, false);
+        mesh->SetIndices(indices.data(), uint32_t(indices.size()), 0, kPrimitiveTriangles, false);
+        mesh->AssignBounds(AABB(Vector3f(0, 0, 0), Vector3f(1, 1, 0)));
+        benchmark::DoNotOptimize(mesh);
+        Object::DestroyAndFree(mesh);
+    }
+}
+BENCHMARK(BM_ParagraphMeshFloor);
 } // namespace
 
 int main(int argc, char** argv)
@@ -215,7 +244,8 @@ int main(int argc, char** argv)
     benchmark::RunSpecifiedBenchmarks(&reporter);
     reporter.PrintRatios({{"BM_GUIStyleCalcSizeLabel", "BM_FreeTypeAdvancesSum"},
                           {"BM_GUIStyleCalcSizeNewLabels", "BM_FreeTypeAdvancesSumNewLabels"},
-                          {"BM_TextMeshGeneratorParagraph", "BM_PlainQuadsParagraph"}});
+                          {"BM_TextMeshGeneratorParagraph", "BM_PlainQuadsParagraph"},
+                          {"BM_ParagraphMeshFloor", "BM_PlainQuadsParagraph"}});
 
     CleanupTextRenderingModule();
     FT_Done_Face(s_Face);

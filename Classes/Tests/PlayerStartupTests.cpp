@@ -110,9 +110,9 @@ void InstallRecorders()
     hub.applicationPaused.Register(&Paused);
 }
 
-// The sample scene's fourteen game objects (seven of them the character "Walker"), and the four its preload
-// data names in the shared assets, in "resources.assets" and in the built-in resources.
-constexpr int kSampleSceneGameObjects = 18;
+// The sample scene's fifteen game objects (seven of them the character "Walker", one the "Terrain"), and the
+// four its preload data names in the shared assets, in "resources.assets" and in the built-in resources.
+constexpr int kSampleSceneGameObjects = 19;
 
 // The scenes' game objects: the one the engine keeps for the whole run (the renderers' identity transform)
 // is left out.
@@ -259,8 +259,8 @@ TEST(PlayerStartup, LoadsTheFirstSceneThroughTheSceneManager)
     Object::FindInstanceIDsOfType(GameObject::GetClassTypeRecord(), loaded);
     for (int32_t id : loaded)
         names.insert(static_cast<const GameObject*>(Object::IDToPointer(id))->GetName());
-    for (const char* asset :
-         {"Supply Crate", "Signal Lantern", "Default Marker", "Quad", "Shared quad", "Main Camera"})
+    for (const char* asset : {"Supply Crate", "Signal Lantern", "Default Marker", "Quad", "Shared quad",
+                              "Main Camera", "Terrain"})
         EXPECT_EQ(1u, names.count(asset)) << asset;
     // The shared assets' texture: uploaded to the null device, and not readable, so its pixels are gone.
     // Beside it live only the built-in textures, made from code.

@@ -3,13 +3,14 @@
 #include "Runtime/Serialization/SerializedFile/SerializedFileWriter.h"
 #include "Tools/DataWriter/AvatarBuilder.h"
 #include "Tools/DataWriter/ClipBuilder.h"
-#include "Tools/DataWriter/GUISkinBuilder.h"
 #include "Tools/DataWriter/FontBuilder.h"
+#include "Tools/DataWriter/GUISkinBuilder.h"
 #include "Tools/DataWriter/MaterialBuilder.h"
 #include "Tools/DataWriter/MeshBuilder.h"
 #include "Tools/DataWriter/PixelPicture.h"
 #include "Tools/DataWriter/ProceduralBuilder.h"
 #include "Tools/DataWriter/ShaderBuilder.h"
+#include "Tools/DataWriter/TerrainDataBuilder.h"
 
 #include <rapidjson/document.h>
 #include <rapidjson/error/en.h>
@@ -316,7 +317,8 @@ bool ParseDataDescription(const std::string& json, DataDescription& description,
              {std::pair{"avatar", &BuildAvatarObject}, std::pair{"clip", &BuildClipObject},
               std::pair{"substanceArchive", &BuildSubstanceArchiveObject},
               std::pair{"proceduralTexture", &BuildProceduralTextureObject},
-              std::pair{"proceduralMaterial", &BuildProceduralMaterialObject}})
+              std::pair{"proceduralMaterial", &BuildProceduralMaterialObject},
+              std::pair{"terrainData", &BuildTerrainDataObject}})
         {
             if (entry.HasMember(member) && !build(entry[member], object, error))
             {

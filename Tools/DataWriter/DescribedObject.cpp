@@ -239,6 +239,8 @@ PLIMO_DECLARE_CLASS_REGISTRATION(ProceduralTexture);
 PLIMO_DECLARE_CLASS_REGISTRATION(SubstanceArchive);
 PLIMO_DECLARE_CLASS_REGISTRATION(Material);
 PLIMO_DECLARE_CLASS_REGISTRATION(Texture);
+PLIMO_DECLARE_CLASS_REGISTRATION(GameObject);
+PLIMO_DECLARE_CLASS_REGISTRATION(TerrainData);
 namespace TextRendering
 {
 PLIMO_DECLARE_CLASS_REGISTRATION(Font);
@@ -253,6 +255,7 @@ void RegisterWrittenClasses()
          {&GetClassRegistration_Shader(), &GetClassRegistration_Texture2D(),
           &GetClassRegistration_ProceduralMaterial(), &GetClassRegistration_ProceduralTexture(),
           &GetClassRegistration_SubstanceArchive(), &GetClassRegistration_Material(),
-          &GetClassRegistration_Texture(), &TextRendering::GetClassRegistration_Font()})
+          &GetClassRegistration_Texture(), &GetClassRegistration_GameObject(),
+          &GetClassRegistration_TerrainData(), &TextRendering::GetClassRegistration_Font()})
         registration->Register(registry);
 }

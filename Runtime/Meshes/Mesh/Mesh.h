@@ -100,6 +100,11 @@ public:
         kIndicesKeepBounds = 1u << 5,
     };
     bool SetPositions(const Vector3f* values, uint32_t count);
+    // The vertex count and every vertex of the channels at once, from vertices packed as one stream of
+    // the channels' default formats in channel order (colours as bytes). Copied in one go when the
+    // mesh lays them out so; the channels not given are dropped. False, with the mesh unchanged, for
+    // too many vertices or fewer than the triangles use.
+    bool SetPackedVertices(uint32_t channels, const void* vertices, uint32_t count, bool recalculateBounds);
     void SetNormals(const Vector3f* values, uint32_t count);
     void SetTangents(const Vector4f* values, uint32_t count);
     void SetTexCoords(int set, const float* values, int dimension, uint32_t count);
@@ -188,6 +193,8 @@ private:
     void AssignChannelArrays(const struct MeshChannelArrays& arrays);
     void ResizeSkin(uint32_t vertexCount);
     void RewriteColors();
+    // False (and said) for a vertex count beyond the indices' reach or below what the triangles use.
+    bool VertexCountFits(uint32_t count) const;
     // Copies count packed elements of the given size into a channel of the vertex data.
     void WriteChannel(int channel, const void* values, uint32_t elementSize, uint32_t count);
     // Converts or adds the channel only when it is not already in that format.

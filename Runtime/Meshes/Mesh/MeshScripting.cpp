@@ -58,7 +58,7 @@ void Mesh::ExtractChannel(int channel, uint8_t format, uint8_t dimension, void* 
     ConvertChannelsFrom(count, 1u << channel, m_Geometry->vertexData, view);
 }
 
-bool Mesh::SetPositions(const Vector3f* values, uint32_t count)
+bool Mesh::VertexCountFits(uint32_t count) const
 {
     if (count > kMaxVertexCount)
     {
@@ -66,21 +66,80 @@ bool Mesh::SetPositions(const Vector3f* values, uint32_t count)
                   "Mesh.vertices is too large. A mesh may not have more than 65000 vertices.");
         return false;
     }
-    const uint32_t previousCount = GetVertexCount();
-    if (count < previousCount)
-    {
-        const uint16_t* indices = m_Geometry->GetIndices();
-        for (uint32_t i = 0; i < m_Geometry->GetIndexCount(); ++i)
+    if (count >= GetVertexCount())
+        return true;
+    const uint16_t* indices = m_Geometry->GetIndices();
+    for (uint32_t i = 0; i < m_Geometry->GetIndexCount(); ++i)
+        if (indices[i] >= count)
         {
-            if (indices[i] >= count)
-            {
-                LogReport(kLogModeError, GetInstanceID(),
-                          "Mesh.vertices is too small. The supplied vertex array has less vertices than are "
-                          "referenced by the triangles array.");
-                return false;
-            }
+            LogReport(kLogModeError, GetInstanceID(),
+                      "Mesh.vertices is too small. The supplied vertex array has less vertices than are "
+                      "referenced by the triangles array.");
+            return false;
         }
+    return true;
+}
+
+bool Mesh::SetPackedVertices(uint32_t channels, const void* vertices, uint32_t count, bool recalculateBounds)
+{
+    channels &= kVertexChannelMaskAll;
+    if (!VertexCountFits(count) || (vertices == nullptr && count != 0))
+        return false;
+    DetachSharedData();
+    ChannelFormat formats[kVertexChannelCount];
+    GetDefaultChannelFormats(formats);
+    uint8_t offsets[kVertexChannelCount];
+    const uint32_t stride = ComputeChannelOffsets(channels, formats, offsets);
+    uint32_t streams[kMaxVertexStreams];
+    GetStreamLayout(streams);
+    // Every given channel takes its default format; the others go.
+    uint32_t changed = 0;
+    for (int channel = 0; channel < kVertexChannelCount; ++channel)
+    {
+        const ChannelInfo& info = m_Geometry->vertexData.GetChannel(channel);
+        if ((channels & (1u << channel)) != 0 && info.dimension != 0 &&
+            (info.format != formats[channel].format || info.dimension != formats[channel].dimension))
+            changed |= 1u << channel;
     }
+    ReshapeVertices(count, channels, changed, formats, streams);
+    if (count != 0)
+    {
+        const VertexData& data = m_Geometry->vertexData;
+        const int first = channels != 0 ? __builtin_ctz(channels) : 0;
+        const StrideIterator start = data.MakeStrideIterator(first);
+        bool packed = channels != 0 && start.stride == stride;
+        for (int channel = first; packed && channel < kVertexChannelCount; ++channel)
+            if ((channels & (1u << channel)) != 0)
+                packed = data.MakeStrideIterator(channel).pointer == start.pointer + offsets[channel];
+        if (packed)
+            std::memcpy(start.pointer, vertices, size_t(count) * stride);
+        else
+            for (int channel = 0; channel < kVertexChannelCount; ++channel)
+                if ((channels & (1u << channel)) != 0)
+                {
+                    StrideIterator out = data.MakeStrideIterator(channel);
+                    const uint32_t size =
+                        GetVertexFormatSize(formats[channel].format) * formats[channel].dimension;
+                    const uint8_t* in = static_cast<const uint8_t*>(vertices) + offsets[channel];
+                    for (uint32_t v = 0; v < count; ++v, in += stride, out.pointer += out.stride)
+                        std::memcpy(out.pointer, in, size);
+                }
+    }
+    if ((channels & (1u << kVertexChannelColor)) != 0 && GetGraphicsCaps().vertexColorOrder != 0)
+        m_StateFlags |= kColorsInDeviceOrder;
+    else
+        m_StateFlags &= uint8_t(~kColorsInDeviceOrder);
+    MarkChanged(channels, false);
+    if (recalculateBounds)
+        RecalculateBounds();
+    return true;
+}
+
+bool Mesh::SetPositions(const Vector3f* values, uint32_t count)
+{
+    if (!VertexCountFits(count))
+        return false;
+    const uint32_t previousCount = GetVertexCount();
     DetachSharedData();
     if (count != previousCount)
     {

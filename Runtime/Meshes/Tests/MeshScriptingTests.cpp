@@ -214,6 +214,64 @@ TEST_F(MeshScriptingFixture, PositionLimitsAndTheTooSmallCheck)
     ExpectBounds(*referenced, Vector3f(0, 0, -2), Vector3f(2, 1, 0));
 }
 
+// Packed vertices land in the channels whether the mesh lays them out the same way (one copy) or in
+// other streams (a skinned mesh); the channels not given go, and the count checks are those of the
+// positions.
+TEST_F(MeshScriptingFixture, PackedVerticesFillTheirChannelsInEitherLayout)
+{
+    struct Packed
+    {
+        Vector3f position;
+        uint32_t colour;
+        float u, v;
+    };
+    static_assert(sizeof(Packed) == 24);
+    std::vector<Packed> packed;
+    for (uint32_t i = 0; i < 6; ++i)
+        packed.push_back(
+            Packed{Vector3f(float(i), 2.0f * float(i), -1), 0x01020304u * (i + 1), 0.5f * float(i), 1});
+    const uint32_t channels =
+        (1u << kVertexChannelPosition) | (1u << kVertexChannelColor) | (1u << kVertexChannelTexCoord0);
+
+    Mesh* fresh = NewMesh();
+    Mesh* skinned = NewScriptedMesh();
+    skinned->GetWritableGeometry().skin.resize_initialized(6, BoneWeights4{{1, 0, 0, 0}, {0, 0, 0, 0}});
+    for (Mesh* mesh : {fresh, skinned})
+    {
+        const bool wasSkinned = mesh == skinned;
+        ASSERT_TRUE(mesh->SetPackedVertices(channels, packed.data(), 6, true)) << wasSkinned;
+        EXPECT_EQ(channels, mesh->GetChannelMask()) << "the normals go";
+        const std::vector<float> p = ReadFloats(*mesh, kVertexChannelPosition, 3);
+        const std::vector<float> uv = ReadFloats(*mesh, kVertexChannelTexCoord0, 2);
+        uint32_t colours[6] = {};
+        ASSERT_TRUE(ReadMeshChannel(*mesh, kVertexChannelColor, 1, 0, colours));
+        for (uint32_t i = 0; i < 6; ++i)
+        {
+            EXPECT_EQ(p[i * 3 + 1], 2.0f * float(i)) << wasSkinned << " vertex " << i;
+            EXPECT_EQ(colours[i], packed[i].colour) << wasSkinned << " vertex " << i;
+            EXPECT_EQ(uv[i * 2], 0.5f * float(i)) << wasSkinned << " vertex " << i;
+        }
+        ExpectBounds(*mesh, Vector3f(0, 0, -1), Vector3f(5, 10, -1));
+    }
+    EXPECT_NE(skinned->GetGeometry().vertexData.MakeStrideIterator(kVertexChannelColor).stride,
+              fresh->GetGeometry().vertexData.MakeStrideIterator(kVertexChannelColor).stride)
+        << "the skinned mesh keeps its colours in a stream of their own";
+
+    // Fewer vertices than the triangles use, or more than the indices reach: said, and nothing changes.
+    const MeshState before(*skinned);
+    {
+        LogCapture log;
+        EXPECT_FALSE(skinned->SetPackedVertices(channels, packed.data(), 3, true));
+        EXPECT_TRUE(
+            log.Contains("Mesh.vertices is too small. The supplied vertex array has less vertices than are "
+                         "referenced by the triangles array."));
+        EXPECT_FALSE(skinned->SetPackedVertices(channels, packed.data(), 65536, true));
+        EXPECT_TRUE(
+            log.Contains("Mesh.vertices is too large. A mesh may not have more than 65000 vertices."));
+    }
+    EXPECT_TRUE(MeshState(*skinned) == before);
+}
+
 TEST_F(MeshScriptingFixture, GrowingAColouredMeshGivesNewVerticesWhiteAndZeros)
 {
     Mesh* mesh = NewMesh();

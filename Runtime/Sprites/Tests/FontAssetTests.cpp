@@ -9,6 +9,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <fstream>
+#include <string>
 #include <vector>
 
 using namespace TextRendering;
@@ -406,16 +409,70 @@ TEST_F(FontAssetTest, ADynamicFontWithoutNamesFallsBackToArial)
     EXPECT_TRUE(staticFont.GetBody().m_FontNames.empty());
 }
 
+// A font loaded from a file is a dynamic font over the file's bytes, as one loaded from data: its face
+// named by its family, measured at its size, drawing glyphs into its texture.
+TEST_F(FontAssetTest, AFontLoadedFromAFileIsADynamicFontOverItsBytes)
+{
+    Font& font = New<Font>();
+    Texture2D& texture = New<Texture2D>(kMemTexture);
+    font.SetTexture(&texture);
+    ASSERT_TRUE(font.LoadFromFile(PLIMO_DEJAVU_SANS_FONT, 16));
+    const FontBody& body = font.GetBody();
+    EXPECT_TRUE(font.IsDynamic());
+    EXPECT_GT(body.m_FontData.size(), 1000u);
+    ASSERT_EQ(1u, body.m_FontNames.size());
+    EXPECT_STREQ("DejaVu Sans", body.m_FontNames[0].c_str());
+    EXPECT_GT(body.m_Ascent, 10.0f);
+    EXPECT_GT(font.GetLineSpacing(), 16.0f);
+    EXPECT_EQ(256, texture.GetDataWidth()) << "the texture is rebuilt as post-load rebuilds it";
+    const uint16_t euro[] = {0x20AC};
+    ASSERT_TRUE(font.EnsureGlyphs(euro, 1, 0, 0, nullptr, 0, 1));
+    EXPECT_GT(font.GlyphAdvance(0x20AC, 16, 0, nullptr, 1), 0.0f);
+
+    // Loaded again at another size: the old glyphs and face go, the family is named once.
+    ASSERT_TRUE(font.LoadFromFile(PLIMO_DEJAVU_SANS_FONT, 20));
+    EXPECT_EQ(1u, body.m_FontNames.size());
+    EXPECT_EQ(0.0f, font.GlyphAdvance(0x20AC, 16, 0, nullptr, 1));
+    EXPECT_EQ(20, font.GetFontSize());
+
+    const std::string notAFont = testing::TempDir() + "FontAssetNotAFont.ttf";
+    std::ofstream(notAFont, std::ios::binary) << "not the bytes of a font";
+    struct Case
+    {
+        const char* path;
+        int32_t size;
+        bool unread;
+    };
+    const Case cases[] = {
+        {"/nonexistent/Font.ttf", 16, true},
+        {PLIMO_DEJAVU_SANS_FONT, 0, true},
+        {notAFont.c_str(), 16, false},
+    };
+    for (const Case& c : cases)
+    {
+        Font& failed = New<Font>();
+        LogCapture log;
+        EXPECT_FALSE(failed.LoadFromFile(c.path, c.size)) << c.path;
+        const std::string message =
+            c.unread ? std::string("Font: '") + c.path + "' is not a font that can be read."
+                     : std::string("Failed to load font from memory");
+        EXPECT_TRUE(log.Contains(message, kLogModeError)) << c.path;
+        EXPECT_EQ(1u, log.Entries().size()) << c.path;
+    }
+    std::remove(notAFont.c_str());
+}
+
 // FreeType goes with the font class, but a face still open keeps it until the face closes.
 TEST_F(FontAssetTest, FreeTypeOutlivesTheClassWhileAFaceIsOpen)
 {
     Font& font = New<Font>();
+    font.SetTexture(&New<Texture2D>(kMemTexture));
     ASSERT_TRUE(font.LoadFromFile(PLIMO_DEJAVU_SANS_FONT, 16));
-    const int32_t advance = font.GetAdvanceUnits(0x20AC);
-    EXPECT_GT(advance, 0);
     FontEngine::Shutdown();
     FontEngine::Shutdown();
-    EXPECT_EQ(advance, font.GetAdvanceUnits(0x20AC)) << "the face still reads its glyphs";
+    const uint16_t euro[] = {0x20AC};
+    ASSERT_TRUE(font.EnsureGlyphs(euro, 1, 0, 0, nullptr, 0, 1));
+    EXPECT_GT(font.GlyphAdvance(0x20AC, 16, 0, nullptr, 1), 0.0f) << "the face still draws its glyphs";
     EXPECT_TRUE(FontEngine::Startup());
     Font& second = New<Font>();
     EXPECT_TRUE(second.LoadFromFile(PLIMO_DEJAVU_SANS_FONT, 16));

@@ -1,9 +1,10 @@
 #include "Runtime/Core/Testing/LogCapture.h"
-#include "Runtime/Sprites/Text/Font.h"
 #include "Runtime/Meshes/Mesh/Mesh.h"
 #include "Runtime/SceneGraph/DelayedCalls/DelayedCallManager.h"
+#include "Runtime/Sprites/Text/Font.h"
 #include "Runtime/Sprites/Text/TextLayout.h"
 #include "Runtime/Sprites/Text/TextMeshGenerator.h"
+#include "Runtime/Textures/Texture2D/Texture2D.h"
 
 #include <gtest/gtest.h>
 
@@ -310,5 +311,48 @@ TEST_F(TextLayoutFixture, OriginCaretsAndCaretIndexByPoint)
         EXPECT_EQ(test.index, TextMeshGenerator::CaretIndexAt(*generator, rect,
                                                                Vector2f(origin.x + test.x, origin.y + test.y)))
             << test.x << "," << test.y;
+}
+// Pixel-correct placement at one and at two pixels per point, with tracking and without baked padding:
+// advances and edges round to the pixel grid of the scale, then the quads take in half a texel.
+TEST_F(TextLayoutFixture, PixelCorrectQuadsFollowTheScaleTrackingAndPadding)
+{
+    Texture2D* texture = Texture2D::CreateFromCode();
+    ASSERT_TRUE(texture->InitTexture(128, 16, kTexFormatAlpha8, 0, 1, 1));
+    m_Font->SetTexture(texture);
+    FontBody& body = m_Font->GetBody();
+    body.m_Tracking = 1.25f;
+    body.m_CharacterPadding = 0;
+    // Glyphs are looked up at the scale they were made for: the two letters also at two pixels a point.
+    for (const char16_t code : {u'a', u'b'})
+    {
+        CharacterInfo glyph = body.m_CharacterRects[size_t(code - 32)];
+        glyph.scale = 2;
+        body.m_CharacterRects.push_back(glyph);
+    }
+    m_Font->RebuildGlyphIndex();
+    struct Case
+    {
+        float pixelsPerPoint, caret;
+    };
+    // 10 x 1.25 = 12.5: a whole pixel at one pixel per point, already on the grid at two.
+    for (const Case& c : {Case{1, 13}, Case{2, 12.5f}})
+    {
+        TextLayoutSettings settings;
+        settings.pixelCorrect = true;
+        settings.pixelsPerPoint = c.pixelsPerPoint;
+        TextLayout& layout = Lay(u"ab", settings);
+        EXPECT_FLOAT_EQ(c.caret, layout.GetCarets()[1].x) << c.pixelsPerPoint;
+        const float half = 0.5f / c.pixelsPerPoint;
+        const UIVertex* b = &layout.GetVertices()[4];
+        EXPECT_FLOAT_EQ(c.caret - half, b[0].position.x) << c.pixelsPerPoint;
+        EXPECT_FLOAT_EQ(c.caret + 8 + half, b[1].position.x) << c.pixelsPerPoint;
+        // The top edge (8 above the base line) sits on the first line's top, less half a pixel.
+        EXPECT_FLOAT_EQ(-half, b[0].position.y) << c.pixelsPerPoint;
+        EXPECT_FLOAT_EQ(10 + half, b[2].position.y) << c.pixelsPerPoint;
+        EXPECT_FLOAT_EQ(float('b') / 128 - 0.5f / 128, b[0].uv.x) << c.pixelsPerPoint;
+        EXPECT_FLOAT_EQ(1.0f / 16 + 0.5f / 16, b[0].uv.y) << c.pixelsPerPoint;
+    }
+    m_Font->SetTexture(nullptr);
+    Object::DestroyAndFree(texture);
 }
 } // namespace

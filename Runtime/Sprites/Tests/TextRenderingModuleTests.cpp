@@ -5,6 +5,7 @@
 #include "Runtime/Sprites/Text/TextMeshGenerator.h"
 #include "Runtime/Sprites/Text/TextRenderingInterface.h"
 #include "Runtime/Sprites/Text/TextRenderingModule.h"
+#include "Runtime/Textures/Texture2D/Texture2D.h"
 
 #include <gtest/gtest.h>
 
@@ -19,6 +20,8 @@ protected:
     {
         m_Font =
             static_cast<Font*>(Object::CreateObjectOfType(Font::GetClassTypeRecord(), 0, kMemBaseObject));
+        m_Texture = Texture2D::CreateFromCode();
+        m_Font->SetTexture(m_Texture);
         ASSERT_TRUE(m_Font->LoadFromFile(PLIMO_DEJAVU_SANS_FONT, 16));
         InitializeTextRenderingModule();
     }
@@ -26,6 +29,7 @@ protected:
     {
         CleanupTextRenderingModule();
         Object::DestroyAndFree(m_Font);
+        Object::DestroyAndFree(m_Texture);
     }
     TextMeshGenerator* Acquire(const char16_t* text, int32_t length, const TextMeshSettings& settings = {})
     {
@@ -34,6 +38,7 @@ protected:
     }
 
     Font* m_Font = nullptr;
+    Texture2D* m_Texture = nullptr;
 };
 } // namespace
 
@@ -57,11 +62,12 @@ TEST_F(TextRenderingModuleTest, OperationsAnswerAsTheGeneratorAndTheFont)
                   module.CaretIndexAt(*generator, rect, point));
 
     const uint16_t text[] = {'a', 'b', 'c'};
+    ASSERT_TRUE(m_Font->EnsureGlyphs(text, 3, 0, 0, nullptr, 0, 1));
     const float abc = m_Font->GlyphAdvance('a', 0, 0, nullptr, 1) +
                       m_Font->GlyphAdvance('b', 0, 0, nullptr, 1) +
                       m_Font->GlyphAdvance('c', 0, 0, nullptr, 1);
-    EXPECT_EQ(m_Font->CharactersFittingWidth(text, 3, 0, 0, abc),
-              module.CharactersFittingWidth(m_Font, text, 3, 0, 0, abc));
+    EXPECT_EQ(3, module.CharactersFittingWidth(m_Font, text, 3, 0, 0, abc));
+    EXPECT_EQ(2, module.CharactersFittingWidth(m_Font, text, 3, 0, 0, abc - 1));
     EXPECT_EQ(-1, module.CharactersFittingWidth(nullptr, text, 3, 0, 0, abc));
 
     module.DiscardGenerators();

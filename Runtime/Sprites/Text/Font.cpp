@@ -17,10 +17,9 @@
 
 #include <ft2build.h>
 #include FT_FREETYPE_H
-#include FT_ADVANCES_H
 
 #include <algorithm>
-#include <cstring>
+#include <cstdio>
 #include <type_traits>
 
 
@@ -30,30 +29,6 @@ PLIMO_REGISTER_CLASS(Font, 128, .classNamespace = "TextRendering", .initializer 
                      .cleanup = &Font::CleanupClass);
 PLIMO_IMPLEMENT_OBJECT_SERIALIZE(Font)
 
-namespace
-{
-FT_Face FaceOf(void* face)
-{
-    return static_cast<FT_Face>(face);
-}
-} // namespace
-
-bool GlyphKeyLess(const CharacterInfo& a, const CharacterInfo& b)
-{
-    if (a.index != b.index)
-        return a.index < b.index;
-    if (a.size != b.size)
-        return a.size < b.size;
-    if (a.style != b.style)
-        return a.style < b.style;
-    return a.scale < b.scale;
-}
-
-bool SameGlyphKey(const CharacterInfo& a, const CharacterInfo& b)
-{
-    return a.index == b.index && a.size == b.size && a.style == b.style && a.scale == b.scale;
-}
-
 FontBody::FontBody(MemLabelIdentifier label, Font* font)
     : m_KerningValues(label), m_CharacterRects(label), m_GlyphIndex(label), owner(font), m_FontData(label),
       m_FontNames(label), m_FallbackFonts(label)
@@ -61,17 +36,13 @@ FontBody::FontBody(MemLabelIdentifier label, Font* font)
 }
 
 Font::Font(MemLabelIdentifier label, ObjectCreationMode mode)
-    : NamedObject(label, mode), m_Face(nullptr), m_FontSize(0), m_LineSpacing(0.0f), m_UnitsPerEM(0),
-      m_AscenderUnits(0), m_HeightUnits(0), m_HasKerning(false),
+    : NamedObject(label, mode), m_FontSize(0), m_LineSpacing(0.0f),
       m_Body(new (label, 16, __FILE__, __LINE__) FontBody(label, this))
 {
-    std::memset(m_Latin1Advances, 0xff, sizeof(m_Latin1Advances));
-    std::memset(m_Latin1Glyphs, 0, sizeof(m_Latin1Glyphs));
 }
 
 Font::~Font()
 {
-    ReleaseFace();
     PLIMO_DELETE(m_Body, GetMemoryLabel());
 }
 
@@ -204,7 +175,7 @@ void Font::RebuildGlyphIndex()
     }
     body.m_GlyphIndex.assign(body.m_CharacterRects.begin(), body.m_CharacterRects.end());
     // A stable sort keeps equal keys in table order, so unique keeps the first.
-    std::stable_sort(body.m_GlyphIndex.begin(), body.m_GlyphIndex.end(), &GlyphKeyLess);
+    std::stable_sort(body.m_GlyphIndex.begin(), body.m_GlyphIndex.end(), GlyphKeyOrder());
     body.m_GlyphIndex.erase(std::unique(body.m_GlyphIndex.begin(), body.m_GlyphIndex.end(), &SameGlyphKey),
                             body.m_GlyphIndex.end());
 }
@@ -256,7 +227,7 @@ const CharacterInfo* Font::FindGlyph(int32_t code, int32_t size, int32_t style, 
     key.style = style;
     key.scale = scale;
     const dynamic_array<CharacterInfo>& index = m_Body->m_GlyphIndex;
-    auto at = std::lower_bound(index.begin(), index.end(), key, &GlyphKeyLess);
+    auto at = std::lower_bound(index.begin(), index.end(), key, GlyphKeyOrder());
     return at != index.end() && SameGlyphKey(*at, key) ? &*at : nullptr;
 }
 
@@ -331,33 +302,43 @@ int32_t Font::ResolveTexture() const
     return mainTexture != nullptr ? mainTexture->GetInstanceID() : 0;
 }
 
-void Font::ReleaseFace()
-{
-    if (m_Face == nullptr)
-        return;
-    CloseFontFace(FaceOf(m_Face));
-    m_Face = nullptr;
-}
-
 bool Font::LoadFromFile(const char* path, int32_t pixelSize)
 {
-    ReleaseFace();
-    std::memset(m_Latin1Advances, 0xff, sizeof(m_Latin1Advances));
-    FT_Face face = pixelSize > 0 ? OpenFontFile(path, 0) : nullptr;
-    if (face == nullptr || face->units_per_EM == 0)
+    FontBody& body = *m_Body;
+    body.m_FontData.clear_dealloc();
+    // Straight from the disk: tests load fonts without the engine's file system. Files of 2 GB or more
+    // are refused, as FreeType takes the size as a long and no face is that large.
+    if (std::FILE* file = pixelSize > 0 ? std::fopen(path, "rb") : nullptr)
     {
-        CloseFontFace(face);
-        LogReport(kLogModeError, 0, "Font: '%s' is not a font that can be read.", path);
+        const long length = std::fseek(file, 0, SEEK_END) == 0 ? std::ftell(file) : -1;
+        if (length > 0 && length < 0x7fffffffL && std::fseek(file, 0, SEEK_SET) == 0)
+        {
+            body.m_FontData.resize_uninitialized(size_t(length));
+            if (std::fread(body.m_FontData.data(), 1, size_t(length), file) != size_t(length))
+                body.m_FontData.clear_dealloc();
+        }
+        std::fclose(file);
+    }
+    if (body.m_FontData.empty())
+    {
+        LogReport(kLogModeError, GetInstanceID(), "Font: '%s' is not a font that can be read.", path);
         return false;
     }
-    m_Face = face;
+    // As a stored dynamic font holds them: no glyphs yet, its names and ascent found from the bytes.
+    body.m_ConvertCase = kDynamicFontConvertCase;
+    body.m_CharacterRects.clear_dealloc();
+    body.m_FaceCache.Clear();
+    body.m_FontNames.clear_dealloc();
+    body.m_Ascent = 0;
+    body.m_Descent = 0;
+    // Opened without a size, so that bytes of no font measure no system face; the embedded face puts
+    // its family first, and post-load measures it at the size.
+    m_FontSize = 0;
+    LoadEmbeddedFace();
+    if (body.m_FontNames.empty())
+        return false;
     m_FontSize = pixelSize;
-    m_UnitsPerEM = face->units_per_EM;
-    m_AscenderUnits = face->ascender;
-    m_HeightUnits = face->height;
-    m_HasKerning = FT_HAS_KERNING(face);
-    m_LineSpacing =
-        static_cast<float>(m_HeightUnits) * static_cast<float>(pixelSize) / static_cast<float>(m_UnitsPerEM);
+    PostLoad(kPostLoadFromFile);
     return true;
 }
 
@@ -371,39 +352,4 @@ void Font::SetTexture(Texture* texture)
     m_Texture = texture;
 }
 
-uint32_t Font::GlyphIndex(uint16_t character)
-{
-    if (character < 256 && m_Latin1Advances[character] >= 0)
-        return m_Latin1Glyphs[character];
-    return FT_Get_Char_Index(FaceOf(m_Face), character);
-}
-
-int32_t Font::GetAdvanceUnits(uint16_t character)
-{
-    if (m_Face == nullptr)
-        return 0;
-    if (character < 256 && m_Latin1Advances[character] >= 0)
-        return m_Latin1Advances[character];
-    const FT_UInt glyph = FT_Get_Char_Index(FaceOf(m_Face), character);
-    FT_Fixed advance = 0;
-    if (FT_Get_Advance(FaceOf(m_Face), glyph, FT_LOAD_NO_SCALE, &advance) != 0)
-        advance = 0;
-    if (character < 256 && advance >= 0 && advance <= INT16_MAX)
-    {
-        m_Latin1Advances[character] = static_cast<int16_t>(advance);
-        m_Latin1Glyphs[character] = glyph;
-    }
-    return static_cast<int32_t>(advance);
-}
-
-int32_t Font::GetKerningUnits(uint16_t left, uint16_t right)
-{
-    if (m_Face == nullptr || !m_HasKerning)
-        return 0;
-    FT_Vector kerning = {0, 0};
-    if (FT_Get_Kerning(FaceOf(m_Face), GlyphIndex(left), GlyphIndex(right), FT_KERNING_UNSCALED, &kerning) !=
-        0)
-        return 0;
-    return static_cast<int32_t>(kerning.x);
-}
 } // namespace TextRendering

@@ -15,8 +15,7 @@ namespace TextRendering
 {
 // A font: a static one with its glyphs baked into a texture and listed in its character table, or a
 // dynamic one (convert case -2) carrying the bytes of a font file. Glyphs are found in an index of the
-// table by code, size, style and scale. The face read by FreeType measures the plain layout: its metrics
-// are kept in the face's own units and scaled per request.
+// table by code, size, style and scale.
 class Font : public NamedObject
 {
     PLIMO_DECLARE_OBJECT_CLASS(Font, NamedObject)
@@ -44,6 +43,9 @@ public:
     // A static font serves one size and no style: others become 0, reported in the flag word's size and
     // style bits. Then size 0 means the font's own size, and no size passes the largest.
     void NormaliseRequest(int32_t& size, int32_t& style, uint32_t* overrides) const;
+    // The glyph of the index; null when it is not there. Valid until glyphs are next made or dropped.
+    const CharacterInfo* FindGlyph(int32_t code, int32_t size, int32_t style, uint32_t* overrides,
+                                   float scale) const;
     // False with zero rectangles when the glyph is not in the index.
     bool LookupGlyph(int32_t code, int32_t size, int32_t style, uint32_t* overrides, float scale, Rectf& uv,
                      Rectf& vert, bool& flipped) const;
@@ -84,9 +86,10 @@ public:
     typedef void (*TextureRebuiltCallback)(Font& font);
     static void SetTextureRebuiltCallback(TextureRebuiltCallback callback);
 
-    // Reads the face; false (and logged) when the file is not a font FreeType can read.
+    // For tests: the font becomes a dynamic font at the size over the bytes of the file, loaded as a
+    // stored one is (its texture, if any, set beforehand). False (and logged) when the file cannot be
+    // read or holds no face FreeType can open.
     bool LoadFromFile(const char* path, int32_t pixelSize);
-    bool IsLoaded() const { return m_Face != nullptr; }
 
     // Between the baselines of two lines, in pixels at the font's size.
     float GetLineSpacing() const { return m_LineSpacing; }
@@ -94,39 +97,17 @@ public:
     Texture* GetTexture() const;
     void SetTexture(Texture* texture);
 
-    // Face units per em; 0 before loading.
-    int32_t GetUnitsPerEM() const { return m_UnitsPerEM; }
-    // Horizontal advance and pair kerning of UTF-16 characters in face units.
-    int32_t GetAdvanceUnits(uint16_t character);
-    int32_t GetKerningUnits(uint16_t left, uint16_t right);
-    // Ascender and line height (ascender - descender + gap) in face units.
-    int32_t GetAscenderUnits() const { return m_AscenderUnits; }
-    int32_t GetHeightUnits() const { return m_HeightUnits; }
-
 private:
-    void ReleaseFace();
-    uint32_t GlyphIndex(uint16_t character);
-    const CharacterInfo* FindGlyph(int32_t code, int32_t size, int32_t style, uint32_t* overrides,
-                                   float scale) const;
     template <class TransferFunction>
     void TransferGridFont(TransferFunction& transfer);
     void AddGlyph(const CharacterInfo& glyph);
     bool PlaceMissingGlyphs(const dynamic_array<CharacterInfo>& needed, bool& rendered);
 
-    // FT_Face; opaque so that FreeType stays out of every includer.
-    void* m_Face;
     int32_t m_FontSize;
     float m_LineSpacing;
-    int32_t m_UnitsPerEM;
-    int32_t m_AscenderUnits;
-    int32_t m_HeightUnits;
-    bool m_HasKerning;
     PPtr<Material> m_DefaultMaterial;
     PPtr<Texture> m_Texture;
     FontBody* m_Body;
-    // Latin-1 advances asked for once; -1 until then.
-    int16_t m_Latin1Advances[256];
-    uint32_t m_Latin1Glyphs[256];
 };
 
 PLIMO_DECLARE_CLASS_REGISTRATION(Font);

@@ -39,9 +39,27 @@ struct CharacterInfo
     bool flipped = false;
 };
 
-// The glyph index's order by (index, size, style, scale); lookups need all four equal.
-bool GlyphKeyLess(const CharacterInfo& a, const CharacterInfo& b);
-bool SameGlyphKey(const CharacterInfo& a, const CharacterInfo& b);
+// The glyph index's order by (index, size, style, scale); lookups need all four equal. Inline: every
+// glyph lookup of a layout runs them.
+inline bool GlyphKeyLess(const CharacterInfo& a, const CharacterInfo& b)
+{
+    if (a.index != b.index)
+        return a.index < b.index;
+    if (a.size != b.size)
+        return a.size < b.size;
+    if (a.style != b.style)
+        return a.style < b.style;
+    return a.scale < b.scale;
+}
+inline bool SameGlyphKey(const CharacterInfo& a, const CharacterInfo& b)
+{
+    return a.index == b.index && a.size == b.size && a.style == b.style && a.scale == b.scale;
+}
+// The order as a function object, so that searches and sorts inline it.
+struct GlyphKeyOrder
+{
+    bool operator()(const CharacterInfo& a, const CharacterInfo& b) const { return GlyphKeyLess(a, b); }
+};
 
 // Kerning between two character codes, as stored: ((first, second), amount).
 typedef std::pair<std::pair<uint16_t, uint16_t>, float> KerningEntry;

@@ -94,7 +94,7 @@ void Font::AddGlyph(const CharacterInfo& glyph)
 {
     FontBody& body = *m_Body;
     body.m_CharacterRects.push_back(glyph);
-    auto at = std::lower_bound(body.m_GlyphIndex.begin(), body.m_GlyphIndex.end(), glyph, &GlyphKeyLess);
+    auto at = std::lower_bound(body.m_GlyphIndex.begin(), body.m_GlyphIndex.end(), glyph, GlyphKeyOrder());
     if (at != body.m_GlyphIndex.end() && SameGlyphKey(*at, glyph))
         *at = glyph;
     else
@@ -247,7 +247,7 @@ bool Font::PlaceMissingGlyphs(const dynamic_array<CharacterInfo>& needed, bool& 
     {
         if (uint16_t(key.index + body.m_AsciiStartOffset) < 32)
             continue;
-        auto at = std::lower_bound(body.m_GlyphIndex.begin(), body.m_GlyphIndex.end(), key, &GlyphKeyLess);
+        auto at = std::lower_bound(body.m_GlyphIndex.begin(), body.m_GlyphIndex.end(), key, GlyphKeyOrder());
         if (at != body.m_GlyphIndex.end() && SameGlyphKey(*at, key))
         {
             at->lastUsedFrame = frame;
@@ -284,7 +284,7 @@ bool Font::EnsureGlyphs(const uint16_t* text, int32_t length, int32_t size, int3
     uint64_t areaSum = 0;
     int32_t largest = 0;
     auto addKey = [&](const CharacterInfo& key) {
-        auto at = std::lower_bound(needed.begin(), needed.end(), key, &GlyphKeyLess);
+        auto at = std::lower_bound(needed.begin(), needed.end(), key, GlyphKeyOrder());
         if (at != needed.end() && SameGlyphKey(*at, key))
             return;
         needed.insert(at, key);

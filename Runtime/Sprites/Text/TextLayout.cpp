@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
+#include <cstring>
 
 namespace TextRendering
 {
@@ -27,16 +28,9 @@ TextLayout::TextLayout(Font& font, const uint16_t* text, int32_t length, const T
         indices = dynamic_array<uint16_t>(kMemTempAlloc);
     if (m_Settings.pixelsPerPoint <= 0)
         m_Settings.pixelsPerPoint = 1;
+    m_UnitPixels = m_Settings.pixelsPerPoint == 1;
     const int32_t size = m_Settings.size != 0 ? m_Settings.size : font.GetFontSize();
     m_EffectiveSize = int32_t(std::floor(float(size) + 0.5f));
-}
-
-float TextLayout::Round(float value) const
-{
-    if (!m_Settings.pixelCorrect)
-        return value;
-    const float ppp = m_Settings.pixelsPerPoint;
-    return std::floor(value * ppp + 0.5f) / ppp;
 }
 
 float TextLayout::ScaledMetric(float metric, int32_t size) const
@@ -45,6 +39,74 @@ float TextLayout::ScaledMetric(float metric, int32_t size) const
     if (size != 0 && fontSize != 0)
         return metric * float(std::min(size, kMaxFontSize)) / float(fontSize);
     return metric;
+}
+
+TextLayout::PlacedGlyph TextLayout::PlaceGlyph(uint16_t code, int32_t size, int32_t style) const
+{
+    const float ppp = m_Settings.pixelsPerPoint;
+    const CharacterInfo* glyph = m_Font.FindGlyph(code, size, style, nullptr, ppp);
+    Rectf uv(0, 0, 0, 0), vert(0, 0, 0, 0);
+    bool flipped = false;
+    PlacedGlyph placed;
+    placed.advance = 0;
+    if (glyph != nullptr)
+    {
+        uv = glyph->uv;
+        vert = glyph->vert;
+        flipped = glyph->flipped;
+        placed.advance = Round(glyph->advance * m_Tracking);
+    }
+    if (vert.width == 0)
+    {
+        vert.width = placed.advance;
+        vert.height = 0;
+    }
+    placed.left = Round(vert.x);
+    placed.right = Round(vert.x + vert.width);
+    placed.top = Round(-vert.y);
+    placed.bottom = Round(-(vert.y + vert.height));
+    if (m_PadTexels)
+    {
+        // Without baked padding the quad takes in the texels' edges.
+        const float half = 0.5f / ppp;
+        placed.left -= half;
+        placed.right += half;
+        placed.top -= half;
+        placed.bottom += half;
+        const float signX = uv.width < 0 ? -1.0f : 1.0f, signY = uv.height < 0 ? -1.0f : 1.0f;
+        uv.x -= signX * m_TexelX;
+        uv.width += 2 * signX * m_TexelX;
+        uv.y -= signY * m_TexelY;
+        uv.height += 2 * signY * m_TexelY;
+    }
+    placed.uvs[0] = Vector2f(uv.x, uv.y + uv.height);
+    placed.uvs[1] = Vector2f(uv.x + uv.width, uv.y + uv.height);
+    placed.uvs[2] = Vector2f(uv.x + uv.width, uv.y);
+    placed.uvs[3] = Vector2f(uv.x, uv.y);
+    if (flipped)
+        std::swap(placed.uvs[0], placed.uvs[2]);
+    return placed;
+}
+
+const TextLayout::PlacedGlyph& TextLayout::Glyph(uint16_t code, int32_t size, int32_t style)
+{
+    if (code >= kCachedCodes)
+    {
+        m_Uncached = PlaceGlyph(code, size, style);
+        return m_Uncached;
+    }
+    if (size != m_CachedSize || style != m_CachedStyle)
+    {
+        std::memset(m_CachedCodes, 0, sizeof(m_CachedCodes));
+        m_CachedSize = size;
+        m_CachedStyle = style;
+    }
+    if (m_CachedCodes[code] == 0)
+    {
+        m_CachedGlyphs[code] = PlaceGlyph(code, size, style);
+        m_CachedCodes[code] = 1;
+    }
+    return m_CachedGlyphs[code];
 }
 
 void TextLayout::Prepare()
@@ -74,6 +136,17 @@ void TextLayout::Prepare()
     m_Font.EnsureGlyphs(m_Text, m_Length, m_EffectiveSize, m_Settings.style, m_Spans.data(),
                         int32_t(m_Spans.size()), ppp);
 
+    const FontBody& body = m_Font.GetBody();
+    m_Tracking = body.m_Tracking;
+    if (body.m_CharacterPadding == 0)
+        if (const Texture* texture =
+                static_cast<const Texture*>(Object::IDToPointer(m_Font.ResolveTexture())))
+        {
+            m_PadTexels = true;
+            m_TexelX = texture->GetDataWidth() > 0 ? 0.5f / float(texture->GetDataWidth()) : 0;
+            m_TexelY = texture->GetDataHeight() > 0 ? 0.5f / float(texture->GetDataHeight()) : 0;
+        }
+
     const float spaceAdvance = m_Font.GlyphAdvance(kSpace, m_EffectiveSize, m_Settings.style, nullptr, ppp);
     m_TabWidth = spaceAdvance != 0 ? float(int32_t(m_Settings.tabSize * spaceAdvance)) : 4;
     if (m_TabWidth <= 0)
@@ -90,6 +163,8 @@ void TextLayout::Prepare()
     m_Carets.resize_initialized(size_t(m_Count + 1), Vector2f(0, 0));
     m_Advances.resize_initialized(size_t(m_Count + 1), 0.0f);
     m_Sizes.resize_initialized(size_t(m_Count + 1), 0);
+    // Room for every character's quad in the first list; other materials grow as they need.
+    m_Indices[0].reserve(size_t(6) * size_t(m_Count));
     m_Pen = Vector3f(0, 0, 0);
     m_MinY = FLT_MAX;
     m_MaxY = 0;
@@ -107,8 +182,14 @@ void TextLayout::Run()
         const uint16_t unit = m_Index < m_Count ? m_Text[m_Index] : kNewLine;
         const int32_t size = m_Formats.back().size;
         m_Sizes[m_Index] = size;
-        m_Carets[m_Index] =
-            Vector2f(Round(m_Pen.x), Round(m_Pen.y - ScaledMetric(m_Font.GetBody().m_Ascent, size)));
+        // The caret's top moves only with the line and the size.
+        if (size != m_CaretSize || m_Pen.y != m_CaretPenY)
+        {
+            m_CaretSize = size;
+            m_CaretPenY = m_Pen.y;
+            m_CaretTop = Round(m_Pen.y - ScaledMetric(m_Font.GetBody().m_Ascent, size));
+        }
+        m_Carets[m_Index] = Vector2f(Round(m_Pen.x), m_CaretTop);
         if (unit == kTab)
             Tab();
         else if (unit == kSpace)
@@ -199,19 +280,9 @@ void TextLayout::MarkWordStart()
 void TextLayout::AddCharacter(uint16_t code)
 {
     const Format& top = m_Formats.back();
-    const float ppp = m_Settings.pixelsPerPoint;
-    Rectf uv, vert;
-    bool flipped = false;
-    m_Font.LookupGlyph(code, top.size, top.style, nullptr, ppp, uv, vert, flipped);
-    const float advance = Round(m_Font.GlyphAdvance(code, top.size, top.style, nullptr, ppp));
+    const PlacedGlyph& glyph = Glyph(code, top.size, top.style);
+    const float advance = glyph.advance;
     m_Advances[m_Index] = advance;
-    if (vert.width == 0)
-    {
-        vert.width = advance;
-        vert.height = 0;
-    }
-    float left = Round(vert.x), right = Round(vert.x + vert.width);
-    float topEdge = Round(-vert.y), bottom = Round(-(vert.y + vert.height));
 
     const FontBody& body = m_Font.GetBody();
     float kerning = 0;
@@ -227,29 +298,7 @@ void TextLayout::AddCharacter(uint16_t code)
         m_WordWidth += kerning;
     }
 
-    if (body.m_CharacterPadding == 0)
-        if (const Texture* texture = static_cast<const Texture*>(Object::IDToPointer(m_Font.ResolveTexture())))
-        {
-            // Without baked padding the quad takes in the texels' edges.
-            const float half = 0.5f / ppp;
-            left -= half;
-            right += half;
-            topEdge -= half;
-            bottom += half;
-            const float texelX = texture->GetDataWidth() > 0 ? 0.5f / float(texture->GetDataWidth()) : 0;
-            const float texelY = texture->GetDataHeight() > 0 ? 0.5f / float(texture->GetDataHeight()) : 0;
-            const float signX = uv.width < 0 ? -1.0f : 1.0f, signY = uv.height < 0 ? -1.0f : 1.0f;
-            uv.x -= signX * texelX;
-            uv.width += 2 * signX * texelX;
-            uv.y -= signY * texelY;
-            uv.height += 2 * signY * texelY;
-        }
-
-    Vector2f uvs[4] = {Vector2f(uv.x, uv.y + uv.height), Vector2f(uv.x + uv.width, uv.y + uv.height),
-                       Vector2f(uv.x + uv.width, uv.y), Vector2f(uv.x, uv.y)};
-    if (flipped)
-        std::swap(uvs[0], uvs[2]);
-    SetQuad(m_Index, left, topEdge, right, bottom, uvs, top.color);
+    SetQuad(m_Index, glyph.left, glyph.top, glyph.right, glyph.bottom, glyph.uvs, top.color);
     AddIndices(m_Index, top.material);
 
     MarkWordStart();
@@ -264,7 +313,7 @@ void TextLayout::AddCharacter(uint16_t code)
 void TextLayout::AddSpace()
 {
     const Format& top = m_Formats.back();
-    const float advance = Round(m_Font.GlyphAdvance(kSpace, top.size, top.style, nullptr, m_Settings.pixelsPerPoint));
+    const float advance = Glyph(kSpace, top.size, top.style).advance;
     m_Advances[m_Index] = advance;
     const Vector2f none[4] = {};
     SetQuad(m_Index, 0, 0, advance, 0, none, top.color);
@@ -367,31 +416,30 @@ float TextLayout::FinishLine(int32_t from, int32_t end)
 
 void TextLayout::Degenerate(int32_t index, float x, float y)
 {
+    const Vector3f position(x, y, m_Pen.z);
+    const ColorRGBA8 color = m_Formats.back().color;
+    UIVertex* quad = m_Vertices.data() + size_t(index) * 4;
     for (int32_t corner = 0; corner < 4; ++corner)
-    {
-        UIVertex& vertex = m_Vertices[size_t(index) * 4 + size_t(corner)];
-        vertex.position = Vector3f(x, y, m_Pen.z);
-        vertex.color = m_Formats.back().color;
-        vertex.uv = Vector2f(0, 0);
-    }
+        quad[corner] = UIVertex{position, color, Vector2f(0, 0)};
 }
 
 void TextLayout::SetQuad(int32_t index, float left, float top, float right, float bottom, const Vector2f (&uvs)[4],
                          ColorRGBA8 color)
 {
-    const float xs[4] = {left, right, right, left};
-    const float ys[4] = {top, top, bottom, bottom};
-    for (int32_t corner = 0; corner < 4; ++corner)
-    {
-        UIVertex& vertex = m_Vertices[size_t(index) * 4 + size_t(corner)];
-        vertex.position = Vector3f(m_Pen.x + xs[corner], m_Pen.y + ys[corner], m_Pen.z);
-        vertex.color = color;
-        vertex.uv = uvs[corner];
-    }
+    // The pen read once: the vertex stores could otherwise alias it.
+    const float x = m_Pen.x, y = m_Pen.y, z = m_Pen.z;
+    UIVertex* quad = m_Vertices.data() + size_t(index) * 4;
+    quad[0] = UIVertex{Vector3f(x + left, y + top, z), color, uvs[0]};
+    quad[1] = UIVertex{Vector3f(x + right, y + top, z), color, uvs[1]};
+    quad[2] = UIVertex{Vector3f(x + right, y + bottom, z), color, uvs[2]};
+    quad[3] = UIVertex{Vector3f(x + left, y + bottom, z), color, uvs[3]};
 }
 
 void TextLayout::Shift(int32_t from, int32_t last, float dx, float dy)
 {
+    // Left-aligned lines and the first line's own offset often move nothing.
+    if (dx == 0 && dy == 0)
+        return;
     last = std::min(last, m_Count);
     for (int32_t i = std::max(from, 0); i <= last; ++i)
     {
@@ -410,9 +458,15 @@ void TextLayout::AddIndices(int32_t index, int32_t material)
 {
     dynamic_array<uint16_t>& indices = m_Indices[std::clamp(material, 0, kMaxMaterials - 1)];
     const uint16_t base = uint16_t(4 * index);
-    const uint16_t order[6] = {1, 2, 0, 2, 3, 0};
-    for (uint16_t corner : order)
-        indices.push_back(uint16_t(base + corner));
+    const size_t at = indices.size();
+    indices.resize_uninitialized(at + 6);
+    uint16_t* out = indices.data() + at;
+    out[0] = uint16_t(base + 1);
+    out[1] = uint16_t(base + 2);
+    out[2] = base;
+    out[3] = uint16_t(base + 2);
+    out[4] = uint16_t(base + 3);
+    out[5] = base;
 }
 
 Rectf TextLayout::Bounds() const

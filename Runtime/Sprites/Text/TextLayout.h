@@ -7,6 +7,7 @@
 #include "Runtime/Core/Math/Vector3.h"
 #include "Runtime/Sprites/Text/RichTextSpan.h"
 
+#include <cmath>
 #include <cstdint>
 
 namespace TextRendering
@@ -81,8 +82,28 @@ private:
         int32_t material;
     };
 
-    float Round(float value) const;
+    // To whole pixels when pixel correct; run for every edge, advance and caret, so kept inline and free
+    // of the division at one pixel per point.
+    float Round(float value) const
+    {
+        if (!m_Settings.pixelCorrect)
+            return value;
+        if (m_UnitPixels)
+            return std::floor(value + 0.5f);
+        const float ppp = m_Settings.pixelsPerPoint;
+        return std::floor(value * ppp + 0.5f) / ppp;
+    }
     float ScaledMetric(float metric, int32_t size) const;
+    // A glyph's quad relative to the pen, rounded as placed, its corners' UVs and its advance; zero
+    // quad and advance for a glyph the font lacks.
+    struct PlacedGlyph
+    {
+        float left, top, right, bottom, advance;
+        Vector2f uvs[4];
+    };
+    PlacedGlyph PlaceGlyph(uint16_t code, int32_t size, int32_t style) const;
+    // Codes below kCachedCodes are placed once per size and style of a layout.
+    const PlacedGlyph& Glyph(uint16_t code, int32_t size, int32_t style);
     void ApplySpans();
     void AddCharacter(uint16_t code);
     void AddSpace();
@@ -97,6 +118,7 @@ private:
     void SetQuad(int32_t index, float left, float top, float right, float bottom, const Vector2f (&uvs)[4],
                  ColorRGBA8 color);
     void Shift(int32_t from, int32_t last, float dx, float dy);
+    // Six indices of the character's quad onto the material's list.
     void AddIndices(int32_t index, int32_t material);
 
     Font& m_Font;
@@ -107,6 +129,22 @@ private:
     int32_t m_Count = 0;
     int32_t m_MaterialCount = 1;
     float m_TabWidth = 4;
+    bool m_UnitPixels = true;
+    // The font's advance factor and, without baked padding, the half texel its quads take in.
+    float m_Tracking = 1;
+    bool m_PadTexels = false;
+    float m_TexelX = 0;
+    float m_TexelY = 0;
+    // The last caret's top, its size and pen height.
+    int32_t m_CaretSize = -1;
+    float m_CaretPenY = 0;
+    float m_CaretTop = 0;
+    static constexpr int32_t kCachedCodes = 128;
+    int32_t m_CachedSize = -1;
+    int32_t m_CachedStyle = -1;
+    uint8_t m_CachedCodes[kCachedCodes] = {};
+    PlacedGlyph m_CachedGlyphs[kCachedCodes];
+    PlacedGlyph m_Uncached;
 
     dynamic_array<RichTextSpan> m_Spans;
     int32_t m_NextSpan = 0;

@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <cstring>
 
 namespace TextRendering
@@ -147,24 +148,14 @@ void TextMeshGenerator::Generate(Font& font)
         mesh->SetHideFlags(kGeneratorMeshHideFlags);
         m_Mesh = mesh->GetInstanceID();
     }
+    // The layout's vertices are the mesh's own interleaved layout of these channels: one copy.
+    static_assert(sizeof(UIVertex) == 24 && offsetof(UIVertex, color) == 12 && offsetof(UIVertex, uv) == 16,
+                  "a text vertex is packed as a mesh vertex of position, colour and first UV");
     const dynamic_array<UIVertex>& vertices = text.GetVertices();
     const uint32_t count = uint32_t(std::min<size_t>(vertices.size(), kMaxMeshVertices));
-    dynamic_array<Vector3f> positions(count, kMemTempAlloc);
-    dynamic_array<uint32_t> colors(count, kMemTempAlloc);
-    dynamic_array<float> uvs(size_t(count) * 2, kMemTempAlloc);
-    for (uint32_t i = 0; i < count; ++i)
-    {
-        positions[i] = vertices[i].position;
-        std::memcpy(&colors[i], &vertices[i].color, sizeof(uint32_t));
-        uvs[size_t(i) * 2] = vertices[i].uv.x;
-        uvs[size_t(i) * 2 + 1] = vertices[i].uv.y;
-    }
-    // The three channels laid out at once: set one by one, each would re-lay the vertices out.
-    mesh->ReshapeVerticesDefault(count, (1u << kVertexChannelPosition) | (1u << kVertexChannelColor) |
-                                            (1u << kVertexChannelTexCoord0));
-    mesh->SetPositions(positions.data(), count);
-    mesh->SetColorsBytes(colors.data(), count);
-    mesh->SetTexCoords(0, uvs.data(), 2, count);
+    mesh->SetPackedVertices((1u << kVertexChannelPosition) | (1u << kVertexChannelColor) |
+                                (1u << kVertexChannelTexCoord0),
+                            vertices.data(), count, false);
     mesh->ResizeSubMeshList(uint32_t(text.GetMaterialCount()), false);
     for (int32_t material = 0; material < text.GetMaterialCount(); ++material)
     {
