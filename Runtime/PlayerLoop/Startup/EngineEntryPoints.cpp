@@ -174,9 +174,10 @@ int EngineRenderingAPIList(int maxCount, int* apis)
 
 void EngineUpdateInput()
 {
-    PlatformBeforeFrame();
-    // The platform layer's touches drive the mouse and the GUI's mouse events.
-    SimulateMouseWithTouches(0);
+    // The platform layer's hand-over refreshes the mouse from its touches itself; without one the
+    // published touches drive the mouse and the GUI's mouse events.
+    if (!PlatformBeforeFrame())
+        SimulateMouseWithTouches(0);
 }
 
 void EngineSetLogHandler(EngineLogHandler handler)
