@@ -32,13 +32,13 @@ private:
 
 namespace
 {
-void LogLine(const char* text)
+void MessageQueueLog(const char* text)
 {
     PlimoEngine::Debug::Log(brenic::Strings::FromUtf8(text));
 }
 
 // How many arrays of one element are nested before a null or a non-array.
-int NestedArrays(brenic::Ref<System::Object> value)
+int MessageNestedArrays(brenic::Ref<System::Object> value)
 {
     int depth = 0;
     for (;;)
@@ -86,7 +86,7 @@ void MessageQueueScript::Update()
     char line[96];
     std::snprintf(line, sizeof(line), "MessageQueueScript: queued at frame %d",
                   PlimoEngine::Time::get_frameCount());
-    LogLine(line);
+    MessageQueueLog(line);
 }
 
 void MessageQueueScript::OnQueued(brenic::Ref<System::Object> value)
@@ -98,7 +98,7 @@ void MessageQueueScript::OnQueued(brenic::Ref<System::Object> value)
     {
         const core::string utf8 = brenic::Strings::ToUtf8(text);
         std::snprintf(line, sizeof(line), "MessageQueueScript: got \"%s\" at frame %d", utf8.c_str(), frame);
-        LogLine(line);
+        MessageQueueLog(line);
         if (utf8 == "first")
         {
             MessageArgument again;
@@ -109,13 +109,13 @@ void MessageQueueScript::OnQueued(brenic::Ref<System::Object> value)
         }
         return;
     }
-    const int depth = NestedArrays(value);
+    const int depth = MessageNestedArrays(value);
     if (depth > 0)
         std::snprintf(line, sizeof(line), "MessageQueueScript: got %d nested arrays at frame %d", depth,
                       frame);
     else
         std::snprintf(line, sizeof(line), "MessageQueueScript: got a value at frame %d:", frame);
-    LogLine(line);
+    MessageQueueLog(line);
     // The value's own text on the next line.
     if (depth == 0)
         PlimoEngine::Debug::Log(value);
