@@ -6,6 +6,7 @@
 #include "Classes/Display/DisplayManager.h"
 #include "Classes/Input/Sensors.h"
 #include "Classes/Input/TouchInput.h"
+#include "Classes/UI/Keyboard.h"
 #include "Classes/UI/PlimoView.h"
 #include "Classes/UI/RenderingContextHooks.h"
 #include "Platform/UIKit/NotificationCenter.h"
@@ -109,6 +110,8 @@ PlimoAppController::~PlimoAppController()
     if (s_AppController == this)
         s_AppController = nullptr;
     DestroyDisplayLink();
+    // The keyboard's delegate lives as long as the controller that made it.
+    KeyboardDelegate::Destroy();
     // A launch that never reached the game view still holds the launch screen.
     HideActivityIndicator();
     DestroySplashScreen();
@@ -164,7 +167,7 @@ bool PlimoAppController::DidFinishLaunching(uikit::Application&, const uikit::Pr
 
     CreateUI();
     PreStartPlimo();
-    // The on-screen keyboard's delegate comes with the keyboard's platform side.
+    KeyboardDelegate::Initialize();
     return true;
 }
 

@@ -2,6 +2,7 @@
 
 #include "Classes/Messages/PlatformMessages.h"
 #include "Classes/Startup/DirectorStages.h"
+#include "Classes/UI/Keyboard.h"
 
 #include "Classes/EngineClasses/EngineClassList.h"
 #include "Classes/Startup/ManagedCollision.h"
@@ -95,6 +96,7 @@
 //   runtime)                                             runtime's collector handles
 //   LevelChangeHooks (scene loading -> time manager,     didLoadLevel: the game clock restarts its level
 //   scripting runtime)                                   time after a single or first-scene load;
+//                                                        sceneLoadStarting: the on-screen keyboard hides;
 //                                                        collectManagedGarbage: the managed heap's
 //   ScriptingRuntimeHooks (player start-up -> scripting  the Brenic runtime starts before the global
 //   runtime)                                             managers load and stops at player shutdown
@@ -432,6 +434,7 @@ void InstallPlayerServices(const char* bundlePath)
     LevelChangeHooks levelChange;
     levelChange.collectManagedGarbage = &ScriptingGCCollect;
     levelChange.didLoadLevel = &RestartLevelTime;
+    levelChange.sceneLoadStarting = &HideOnScreenKeyboard;
     SetLevelChangeHooks(levelChange);
 
     ScriptingRuntimeHooks scripting;
