@@ -95,21 +95,27 @@ TEST(PlayerInput, TouchesFromTheTableReachTheScriptsFrameByFrame)
 }
 
 // A recording controller installed by a test script: holding A shows the aggregated "joystick button 14"
-// and the controller's own button down from the next frame's poll, and both up the frame after release.
-TEST(PlayerInput, AControllersHeldButtonIsDownWhileHeld)
+// and the controller's own button down from the next frame's poll, and both up the frame after release;
+// the pause button reads pressed for exactly one frame, and pressed twice before a frame not at all; the
+// stick pushed up reads -1 on axis 1.
+TEST(PlayerInput, AControllersButtonsPauseAndStick)
 {
     const fs::path bundle = InputBundle("Controller", "ControllerScript", R"(,
     {"name": "holdFrom", "type": "int", "value": 5},
     {"name": "holdUntil", "type": "int", "value": 8},
-    {"name": "quitAt", "type": "int", "value": 12})");
+    {"name": "pauseOnce", "type": "int", "value": 10},
+    {"name": "pauseTwice", "type": "int", "value": 13},
+    {"name": "quitAt", "type": "int", "value": 16})");
     const PlayerRun run = RunPlayer(bundle, "-batchmode -frames 100");
     ASSERT_EQ(0, run.status) << run.output;
-    for (int frame = 3; frame <= 11; ++frame)
+    for (int frame = 3; frame <= 15; ++frame)
     {
-        const bool held = frame >= 6 && frame <= 8;
-        const std::string state = held ? "down" : "up";
+        const std::string state = frame >= 6 && frame <= 8 ? "down" : "up";
+        const std::string pause = frame == 11 ? "down" : "up";
+        const std::string axis = frame >= 6 ? "-1.0" : "0.0";
         const std::string line = "ControllerScript: frame " + std::to_string(frame) + " joystick button 14 " +
-                                 state + ", joystick 1 button 14 " + state + "\n";
+                                 state + ", joystick 1 button 14 " + state + ", pause " + pause +
+                                 ", axis 1 " + axis + "\n";
         EXPECT_NE(std::string::npos, run.output.find(line)) << line << run.output;
     }
 }

@@ -1,7 +1,9 @@
 // ControllerScript: installs a recording game-controller class with one controller before the first poll
 // and holds its A button for the Updates of frames holdFrom up to holdUntil (the poll of the following
-// frame reads it). Every frame logs whether the input manager holds "joystick button 14" and
-// "joystick 1 button 14".
+// frame reads it), presses its pause button once in the Update of frame pauseOnce and twice in that of
+// pauseTwice, and pushes the left stick fully up from frame holdFrom. Every frame logs whether the input
+// manager holds "joystick button 14", "joystick 1 button 14" and "joystick 1 button 0", and joystick 1's
+// axis 1.
 
 #include "Classes/Tests/Scripts/PlimoPlayerTestsImage.h"
 #include "Managed/PlimoEngine/Core/Application.h"
@@ -23,6 +25,8 @@ class ControllerScript : public PlimoEngine::MonoBehaviour
 public:
     int32_t holdFrom;
     int32_t holdUntil;
+    int32_t pauseOnce;
+    int32_t pauseTwice;
     // The frame whose Update ends the run through Application.Quit.
     int32_t quitAt;
 
@@ -55,13 +59,25 @@ void ControllerScript::Update()
 {
     const int32_t frame = PlimoEngine::Time::get_frameCount();
     InputManager* input = GetInputManager();
-    char line[128];
-    std::snprintf(line, sizeof(line),
-                  "ControllerScript: frame %d joystick button 14 %s, joystick 1 button 14 %s", frame,
-                  ControllerKeyState(input, "joystick button 14"),
-                  ControllerKeyState(input, "joystick 1 button 14"));
+    char line[192];
+    std::snprintf(
+        line, sizeof(line),
+        "ControllerScript: frame %d joystick button 14 %s, joystick 1 button 14 %s, pause %s, axis 1 %.1f",
+        frame, ControllerKeyState(input, "joystick button 14"),
+        ControllerKeyState(input, "joystick 1 button 14"), ControllerKeyState(input, "joystick 1 button 0"),
+        // Adding 0 shows a negated 0 as 0.
+        (input != nullptr ? input->GetJoystickAxis(1, 1) : 0.0f) + 0.0f);
     PlimoEngine::Debug::Log(brenic::Strings::FromUtf8(line));
-    s_Controllers.controllers[0].extended.buttonA.pressed = frame >= holdFrom && frame < holdUntil;
+    gc::RecordingController& controller = s_Controllers.controllers[0];
+    controller.extended.buttonA.pressed = frame >= holdFrom && frame < holdUntil;
+    controller.extended.leftThumbstick.y = frame >= holdFrom ? 1.0f : 0.0f;
+    if (frame == pauseOnce)
+        controller.PressPause();
+    if (frame == pauseTwice)
+    {
+        controller.PressPause();
+        controller.PressPause();
+    }
     if (frame == quitAt)
         PlimoEngine::Application::Quit();
 }
@@ -72,5 +88,7 @@ PLIMO_DESCRIBE(PlimoPlayerTests::ControllerScript, kPlimoPlayerTestsImage, "Plim
 {
     d.Field("holdFrom", &PlimoPlayerTests::ControllerScript::holdFrom, brenic::kFieldPublic);
     d.Field("holdUntil", &PlimoPlayerTests::ControllerScript::holdUntil, brenic::kFieldPublic);
+    d.Field("pauseOnce", &PlimoPlayerTests::ControllerScript::pauseOnce, brenic::kFieldPublic);
+    d.Field("pauseTwice", &PlimoPlayerTests::ControllerScript::pauseTwice, brenic::kFieldPublic);
     d.Field("quitAt", &PlimoPlayerTests::ControllerScript::quitAt, brenic::kFieldPublic);
 }
