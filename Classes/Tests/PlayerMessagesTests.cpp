@@ -38,3 +38,26 @@ TEST(PlayerMessages, QueuedMessagesReachTheirScriptsAtTheNextFrame)
     EXPECT_EQ(1, CountOccurrences(run.output, "MessageQueueScript: got \"first\"")) << "delivered once\n"
                                                                                     << run.output;
 }
+
+// An external screen connecting between frames: scripts hear the display list's update in the next frame,
+// once.
+TEST(PlayerMessages, AConnectedScreenFiresTheDisplayUpdateAtTheNextFrame)
+{
+    BundleFiles files = SampleFiles();
+    files["globalgamemanagers"] = Serialize(GlobalManagersWithAssembly("PlimoPlayerTests.dll"));
+    files["level0"] = Serialize(SampleLevelWithTestScript("DisplayListener", R"(,
+    {"name": "connectAt", "type": "int", "value": 5},
+    {"name": "quitAt", "type": "int", "value": 12})"));
+    const fs::path bundle = MakeBundle("DisplayUpdate", files, false);
+    const PlayerRun run = RunPlayer(bundle, "-batchmode -frames 100");
+    ASSERT_EQ(0, run.status) << run.output;
+    const size_t connected = run.output.find("DisplayListener: connected at frame ");
+    ASSERT_NE(std::string::npos, connected) << run.output;
+    const int frame = std::stoi(run.output.substr(connected + 36));
+    // The start's own display list is heard in the first frame; the connection's once, in the next frame.
+    const std::string after = run.output.substr(connected);
+    EXPECT_EQ(1, CountOccurrences(after, "DisplayListener: displays updated at frame ")) << run.output;
+    EXPECT_NE(std::string::npos,
+              after.find("DisplayListener: displays updated at frame " + std::to_string(frame + 1)))
+        << run.output;
+}

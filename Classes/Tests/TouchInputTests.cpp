@@ -1,4 +1,7 @@
 #include "Classes/Input/TouchInput.h"
+#include "Classes/Tests/AppController/AppControllerFixture.h"
+#include "Classes/UI/Keyboard.h"
+#include "Classes/UI/PlimoView.h"
 #include "Platform/Touch/TouchTable.h"
 #include "Platform/UIKit/Views.h"
 #include "Runtime/Core/Testing/LogCapture.h"
@@ -276,4 +279,67 @@ TEST_F(TouchInputTest, InitTouchesStartsOver)
     EXPECT_EQ(0u, GetTouchCount());
     EXPECT_EQ(1, held->references());
     EXPECT_EQ(0u, Frame().size());
+}
+
+// On the launched controller's game view: a view registered with mode 1 has its touches measured in the
+// game view's points; multi-touch follows the game view; the keyboard's bar moves with the keyboard and
+// hides once it goes below the game view.
+TEST_F(AppControllerTest, TheGameViewMeasuresModeOneTouchesAndPlacesTheKeyboardBar)
+{
+    Launch();
+    PlimoView* view = controller->plimoView();
+    ASSERT_NE(nullptr, view);
+    CreateScreenManager(1136, 640);
+    InitTouches();
+    const uikit::Size size = view->bounds().size();
+
+    uikit::View overlay(uikit::Rect{100, 50, 200, 100});
+    view->AddSubview(&overlay);
+    for (int32_t mode : {2, 1})
+    {
+        SetViewTouchProcessing(&overlay, mode);
+        uikit::Touch* touch = uikit::Touch::Create(&overlay);
+        touch->location = touch->previousLocation = {10, 10};
+        touch->phase = kTouchBegan;
+        uikit::TouchSet touches(kMemDefault);
+        touches.push_back(touch);
+        // The overlay handles nothing: the touches reach the game view above it.
+        uikit::DeliverTouches(touches, {&touches});
+        ProcessTouchesForFrame();
+        TouchRecord record;
+        ASSERT_TRUE(GetTouch(0, &record)) << mode;
+        const double x = mode == 1 ? 110 : 10;
+        const double y = mode == 1 ? 60 : 10;
+        const uikit::Size measured = mode == 1 ? size : overlay.bounds().size();
+        EXPECT_FLOAT_EQ(float(x), record.rawPosition[0]) << mode;
+        EXPECT_FLOAT_EQ(float(y), record.rawPosition[1]) << mode;
+        EXPECT_FLOAT_EQ(float(1136 * (x / measured.width)), record.position[0]) << mode;
+        EXPECT_FLOAT_EQ(float(640 * (1 - y / measured.height)), record.position[1]) << mode;
+        touch->phase = kTouchEnded;
+        uikit::DeliverTouches(touches, {&touches});
+        ProcessTouchesForFrame();
+        ProcessTouchesForFrame();
+        touch->Release();
+    }
+    SetViewTouchProcessing(&overlay, 2);
+    overlay.RemoveFromSuperview();
+    view->multipleTouchEnabled = false;
+    EXPECT_FALSE(IsMultiTouchEnabled());
+    view->multipleTouchEnabled = true;
+    EXPECT_TRUE(IsMultiTouchEnabled());
+
+    KeyboardDelegate* keyboard = KeyboardDelegate::Instance();
+    KeyboardShowParam param = {"", nullptr, 0, 0, 0, false, false};
+    keyboard->setKeyboardParams(param);
+    keyboard->show();
+    EXPECT_EQ(static_cast<uikit::View*>(view), keyboard->editView()->superview());
+    uikit::SystemKeyboard::MoveTo({0, size.height / 2, size.width, size.height / 2});
+    EXPECT_FALSE(keyboard->editView()->hidden);
+    EXPECT_EQ(size.height / 2 - 40, keyboard->editView()->frame().y);
+    uikit::SystemKeyboard::MoveTo({0, size.height, size.width, size.height / 2});
+    EXPECT_TRUE(keyboard->editView()->hidden) << "the keyboard went below the view";
+    keyboard->hide();
+    ShutdownTouches();
+    ReleaseScreenManager();
+    uikit::SystemKeyboard::ResetForTests();
 }
