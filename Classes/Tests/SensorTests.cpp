@@ -88,3 +88,20 @@ TEST(Sensors, AccelerometerFrequencyZeroStartsNothing)
     EXPECT_EQ(nullptr, GetMotionManagerForTests());
     cm::SetMotionAvailability(cm::MotionAvailability());
 }
+
+// The location service's delegate fills the location state; a failure marks both services failed.
+TEST(Sensors, TheLocationDelegateFillsTheState)
+{
+    LocationServiceDelegate::DidUpdateLocation(1.7e9, 52.5, 13.4, 34.0, 65.0, 10.0);
+    EXPECT_EQ(2, GetLocationState().locationStatus);
+    EXPECT_FLOAT_EQ(52.5f, GetLocationState().latitude);
+    EXPECT_DOUBLE_EQ(1.7e9, GetLocationState().timestamp);
+    LocationServiceDelegate::DidUpdateHeading(350.0, 10.0, 1.0, 2.0, 3.0, 1.7e9);
+    EXPECT_EQ(2, GetLocationState().headingStatus);
+    EXPECT_FLOAT_EQ(350.0f, GetLocationState().magneticHeading);
+    EXPECT_FLOAT_EQ(10.0f, GetLocationState().trueHeading) << "360 folded away";
+    EXPECT_FALSE(LocationServiceDelegate::ShouldDisplayHeadingCalibration());
+    LocationServiceDelegate::DidFail();
+    EXPECT_EQ(3, GetLocationState().locationStatus);
+    EXPECT_EQ(3, GetLocationState().headingStatus);
+}
