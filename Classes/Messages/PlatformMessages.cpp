@@ -1,6 +1,7 @@
 #include "Classes/Messages/PlatformMessages.h"
 
 #include "Classes/UI/Keyboard.h"
+#include "Runtime/Core/Logging/LogMessage.h"
 #include "Runtime/Core/Memory/MemoryManager.h"
 #include "Runtime/Mono/Scripting/ManagedCall.h"
 #include "Runtime/Mono/Scripting/ScriptingObject.h"
@@ -13,7 +14,6 @@
 #include "Runtime/SceneGraph/Messages/MessageData.h"
 #include "Runtime/SceneGraph/Transform/Transform.h"
 
-#include <cstdio>
 #include <cstring>
 
 namespace
@@ -125,13 +125,13 @@ void PlatformMessageQueue::DeliverQueuedMessages()
         GameObject* gameObject = found != nullptr ? found->GetGameObjectPtr() : nullptr;
         if (gameObject == nullptr)
         {
-            std::printf("SendMessage: object %s not found!\n", objectName);
+            ConsolePrintf("SendMessage: object %s not found!\n", objectName);
             continue;
         }
         const MessageArgument argument = m_Messages[i].argument;
         ScriptingObjectPtr value = ConvertMessageArgument(argument);
         if (!Scripting::SendMessage(*gameObject, methodName, value))
-            std::printf("SendMessage: object %s does not have receiver for function %s!\n",
+            ConsolePrintf("SendMessage: object %s does not have receiver for function %s!\n",
                         m_Messages[i].objectName != nullptr ? m_Messages[i].objectName : "",
                         m_Messages[i].methodName != nullptr ? m_Messages[i].methodName : "");
     }
