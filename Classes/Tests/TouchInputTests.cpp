@@ -279,6 +279,14 @@ TEST_F(TouchInputTest, InitTouchesStartsOver)
     EXPECT_EQ(0u, GetTouchCount());
     EXPECT_EQ(1, held->references());
     EXPECT_EQ(0u, Frame().size());
+
+    // Shutting the touches down also stops the device's orientation notices.
+    uikit::Device::Current().BeginGeneratingDeviceOrientationNotifications();
+    Send(held, kTouchBegan, 10, 10);
+    ShutdownTouches();
+    EXPECT_FALSE(uikit::Device::Current().generatesDeviceOrientationNotifications);
+    EXPECT_EQ(1, held->references());
+    EXPECT_EQ(0u, GetTouchCount());
 }
 
 // On the launched controller's game view: a view registered with mode 1 has its touches measured in the
