@@ -13,9 +13,11 @@
 #include <cstdio>
 
 // The end of an off-size frame on Mesa: a 568 x 320 rendering target presented on a 1136 x 640 drawable
-// through the display surface (resolve check, linear blit, discards, present into the frame sink) beside
-// the same useful work written plainly: one linear framebuffer blit and the frame sink's read. The
-// surface's extra work is a few bindings and invalidations, so the ratio should stay at most 1.2.
+// through the display surface (resolve check, the target drawn as a linearly filtered quad onto the
+// drawable, discards, present into the frame sink) beside the same useful work written plainly: one linear
+// framebuffer blit and the frame sink's read. The surface's extra work is a few bindings, the quad's
+// program and invalidations, so the ratio should stay at most 1.2 (on llvmpipe the quad costs less than
+// the framebuffer blit: about 0.87).
 namespace
 {
 const int kDrawableWidth = 1136;

@@ -6,6 +6,7 @@
 
 #include "Classes/AppController/PlatformFlags.h"
 #include "Classes/AppController/PlimoAppController.h"
+#include "Classes/Input/Sensors.h"
 #include "Classes/Startup/PlayerServices.h"
 #include "Classes/UI/ScreenManagerIPhone.h"
 #include "Platform/Clock/PlatformClock.h"
@@ -112,11 +113,6 @@ bool ReadOptions(char (&bundlePath)[PATH_MAX], int& status)
 
 // The script modules are linked in: nothing to register.
 void RegisterScriptModules()
-{
-}
-
-// The optional input features the desktop lacks stay off: they come with the motion sensors.
-void RegisterPlatformFeatures()
 {
 }
 

@@ -1,5 +1,6 @@
 #include "Classes/AppController/AppControllerEngine.h"
 
+#include "Classes/Messages/PlatformMessages.h"
 #include "Runtime/PlayerLoop/Startup/EngineEntryPoints.h"
 
 namespace
@@ -15,15 +16,15 @@ public:
     void RunPlayerLoop() override { EngineRunPlayerLoop(); }
     void Shutdown() override { EngineShutdown(); }
     bool IsPaused() override { return EngineIsPaused(); }
-    void WillPause() override { EngineWillPause(); }
-    void WillResume() override { EngineWillResume(); }
+    void WillPause() override { EngineWillPause(GetApplicationMessageQueue()); }
+    void WillResume() override { EngineWillResume(GetApplicationMessageQueue()); }
     void Pause(int pause) override { PlimoPause(pause); }
     void SetFocus(bool focused) override { EngineSetFocus(focused); }
     void OnLowMemory() override { EngineOnLowMemory(); }
     int32_t BackgroundBehavior() override { return EngineBackgroundBehavior(); }
     int32_t TargetFrameRate() override { return EngineTargetFrameRate(); }
     int RenderingAPIList(int maxCount, int* apis) override { return EngineRenderingAPIList(maxCount, apis); }
-    void ShowPendingKeyboard() override { EngineShowPendingKeyboard(); }
+    void ShowPendingKeyboard() override { DeliverPendingKeyboardShow(); }
     bool AutorotationEnabled() override { return EngineAutorotationEnabled(); }
     int32_t RequestedOrientation() override { return EngineRequestedOrientation(); }
     bool OrientationChangePending() override { return EngineOrientationChangePending(); }
@@ -48,7 +49,8 @@ public:
     }
     void UpdateDisplays(int /*displayCount*/) override
     {
-        // The engine renders only display 0; its managed display list comes with the display bindings.
+        // The engine renders only display 0; scripts hear of the changed list at the next frame.
+        NotifyDisplaysChanged();
     }
 };
 } // namespace

@@ -20,6 +20,9 @@ void* MainMetalDevice();
 mtl::CommandQueue* MainDisplayCommandQueue();
 RenderSurfaceBase* MainDisplayColorSurface();
 RenderSurfaceBase* MainDisplayDepthSurface();
+// The main display's engine surfaces become the active render target (the Metal device reads the screen
+// from there).
+void SetMainDisplayTarget();
 
 // The display link's frame interval for a rate: 1 below 1 fps, else 60 / rate truncated, at least 1.
 int32_t FrameIntervalForRate(int32_t framesPerSecond);

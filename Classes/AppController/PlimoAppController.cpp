@@ -1,9 +1,12 @@
-#include "Classes/UI/SplashScreen.h"
 #include "Classes/AppController/PlimoAppController.h"
+#include "Classes/UI/SplashScreen.h"
 
 #include "Classes/AppController/AppControllerEngine.h"
 #include "Classes/AppController/PlatformFlags.h"
 #include "Classes/Display/DisplayManager.h"
+#include "Classes/Input/Sensors.h"
+#include "Classes/Input/TouchInput.h"
+#include "Classes/UI/Keyboard.h"
 #include "Classes/UI/PlimoView.h"
 #include "Classes/UI/RenderingContextHooks.h"
 #include "Platform/UIKit/NotificationCenter.h"
@@ -107,6 +110,8 @@ PlimoAppController::~PlimoAppController()
     if (s_AppController == this)
         s_AppController = nullptr;
     DestroyDisplayLink();
+    // The keyboard's delegate lives as long as the controller that made it.
+    KeyboardDelegate::Destroy();
     // A launch that never reached the game view still holds the launch screen.
     HideActivityIndicator();
     DestroySplashScreen();
@@ -134,7 +139,15 @@ bool PlimoAppController::DidFinishLaunching(uikit::Application&, const uikit::Pr
     SetAppControllerGraphicsHooks(hooks);
     InstallRenderingContextHooks();
     EngineSetQuitHandlers(&AppQuit, &AppDestroyDisplayLink);
-    GetPlatformEntryHooks().destroyDisplayEngineSurfaces = &DestroyDisplayEngineSurfaces;
+    PlatformEntryHooks& entryHooks = GetPlatformEntryHooks();
+    entryHooks.destroyDisplayEngineSurfaces = &DestroyDisplayEngineSurfaces;
+    entryHooks.startMotionSensors = &StartMotionSensors;
+    entryHooks.stopMotionSensors = &StopMotionSensors;
+    entryHooks.initTouches = &InitTouches;
+    entryHooks.sampleDeviceMotion = &SampleDeviceMotion;
+    entryHooks.processTouchesForFrame = &ProcessTouchesForFrame;
+    entryHooks.shutdownTouches = &ShutdownTouches;
+    InstallTouchReferences();
 
     m_Engine.StartWithoutGraphics(uikit::GetMainBundlePath());
     // A headless run stays on the null device: no API is chosen.
@@ -154,7 +167,7 @@ bool PlimoAppController::DidFinishLaunching(uikit::Application&, const uikit::Pr
 
     CreateUI();
     PreStartPlimo();
-    // The on-screen keyboard's delegate comes with the keyboard's platform side.
+    KeyboardDelegate::Initialize();
     return true;
 }
 
@@ -263,7 +276,7 @@ void PlimoAppController::WillTerminate(uikit::Application&)
 {
     PrintLifeCycleLine("-> applicationWillTerminate()");
     m_Engine.Shutdown();
-    // The motion sensors come with their platform side.
+    StopMotionSensors();
 }
 
 bool PlimoAppController::OpenURL(uikit::Application&, const char* url, const char* sourceApplication,

@@ -3,6 +3,7 @@
 #include "Classes/AppController/PlatformFlags.h"
 #include "Classes/AppController/PlimoAppController.h"
 #include "Classes/Display/DisplayManager.h"
+#include "Classes/Display/DisplaySurface.h"
 #include "Classes/Plugins/RenderPluginDelegate.h"
 #include "Classes/UI/PlimoView.h"
 #include "Platform/EAGL/EAGLContext.h"
@@ -117,6 +118,11 @@ RenderSurfaceBase* MainDisplayDepthSurface()
 {
     const DisplayConnection* main = DisplayManager::Instance().mainDisplay();
     return main != nullptr && main->surface() != nullptr ? main->surface()->engineDepthSurface : nullptr;
+}
+
+void SetMainDisplayTarget()
+{
+    SetBackBufferSurfaces(MainDisplayColorSurface(), MainDisplayDepthSurface());
 }
 
 void NotifyFramePresented(const PlimoFrameStats& stats)

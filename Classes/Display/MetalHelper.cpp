@@ -32,7 +32,8 @@ RenderSurfaceMetal* Record(GfxDevice& device, RenderSurfaceBase* surface)
 
 SurfaceDesc TargetDesc(const PlimoDisplaySurfaceBase& surface)
 {
-    return {surface.renderWidth, surface.renderHeight, 1, surface.sampleCount > 1 ? uint32_t(surface.sampleCount) : 1u, 1};
+    return {surface.renderWidth, surface.renderHeight, 1,
+            surface.sampleCount > 1 ? uint32_t(surface.sampleCount) : 1u, 1};
 }
 
 SurfaceDesc SystemDesc(const PlimoDisplaySurfaceBase& surface)
@@ -116,31 +117,34 @@ void ReleaseSystemSurfaceMTL(PlimoDisplaySurfaceMTL& surface)
 void CreateRenderingSurfaceMTL(PlimoDisplaySurfaceMTL& surface)
 {
     DestroyRenderingSurfaceMTL(surface);
-    const bool offSize = surface.renderWidth != surface.drawableWidth || surface.renderHeight != surface.drawableHeight;
+    const bool offSize =
+        surface.renderWidth != surface.drawableWidth || surface.renderHeight != surface.drawableHeight;
     if (offSize || surface.targetInPixelBuffer)
     {
         if (surface.targetInPixelBuffer)
             surface.cvTextureCache = CreateCVTextureCache();
         if (surface.cvTextureCache != nullptr)
         {
-            surface.cvTextureCacheTexture = CreateReadableRTFromCVTextureCache(
-                surface.cvTextureCache, surface.renderWidth, surface.renderHeight, &surface.targetPixelBuffer);
+            surface.cvTextureCacheTexture =
+                CreateReadableRTFromCVTextureCache(surface.cvTextureCache, surface.renderWidth,
+                                                   surface.renderHeight, &surface.targetPixelBuffer);
             surface.targetColorRT = mtl::Retain(static_cast<mtl::Texture*>(
-                surface.cvTextureCacheTexture != nullptr ? GetMetalTextureFromCVTextureCache(surface.cvTextureCacheTexture)
-                                                         : nullptr));
+                surface.cvTextureCacheTexture != nullptr
+                    ? GetMetalTextureFromCVTextureCache(surface.cvTextureCacheTexture)
+                    : nullptr));
         }
         // A failed cache falls back to a plain texture.
         if (surface.targetColorRT == nullptr)
-            surface.targetColorRT =
-                NewTexture(surface, ColorFormat(surface), false,
-                           mtl::kTextureUsageShaderRead | mtl::kTextureUsageShaderWrite | mtl::kTextureUsageRenderTarget,
-                           nullptr);
+            surface.targetColorRT = NewTexture(surface, ColorFormat(surface), false,
+                                               mtl::kTextureUsageShaderRead | mtl::kTextureUsageShaderWrite |
+                                                   mtl::kTextureUsageRenderTarget,
+                                               nullptr);
         if (surface.targetColorRT != nullptr)
             surface.targetColorRT->setLabel("targetColorRT");
     }
     if (surface.sampleCount > 1)
-        surface.targetAAColorRT =
-            NewTexture(surface, ColorFormat(surface), true, mtl::kTextureUsageRenderTarget, "targetAAColorRT");
+        surface.targetAAColorRT = NewTexture(surface, ColorFormat(surface), true,
+                                             mtl::kTextureUsageRenderTarget, "targetAAColorRT");
 }
 
 void DestroyRenderingSurfaceMTL(PlimoDisplaySurfaceMTL& surface)
@@ -170,10 +174,11 @@ void CreateRenderBuffersMTL(PlimoDisplaySurfaceMTL& surface)
     const SurfaceDesc target = TargetDesc(surface);
     const SurfaceDesc system = SystemDesc(surface);
     if (surface.targetAAColorRT != nullptr)
-        surface.engineColorSurface =
-            WrapMetalColorSurface(surface.engineColorSurface, surface.targetAAColorRT, surface.targetColorRT, target);
+        surface.engineColorSurface = WrapMetalColorSurface(
+            surface.engineColorSurface, surface.targetAAColorRT, surface.targetColorRT, target);
     else if (surface.targetColorRT != nullptr)
-        surface.engineColorSurface = WrapMetalColorSurface(surface.engineColorSurface, surface.targetColorRT, nullptr, target);
+        surface.engineColorSurface =
+            WrapMetalColorSurface(surface.engineColorSurface, surface.targetColorRT, nullptr, target);
     else
         // Filled in at each frame start with the drawable's side.
         surface.engineColorSurface = CreateDummyRenderSurface(surface.engineColorSurface, true, system);
@@ -211,15 +216,17 @@ void StartFrameRenderingMTL(PlimoDisplaySurfaceMTL& surface)
         UnbindRenderSurfaceFromCameras(surface.engineColorSurface, surface.engineDepthSurface);
         return;
     }
-    surface.systemColorBuffer =
-        WrapMetalColorSurface(surface.systemColorBuffer, surface.drawableColorTexture, nullptr, SystemDesc(surface));
+    surface.systemColorBuffer = WrapMetalColorSurface(surface.systemColorBuffer, surface.drawableColorTexture,
+                                                      nullptr, SystemDesc(surface), &surface);
     if (surface.targetColorRT != nullptr)
         return;
     const SurfaceDesc target = TargetDesc(surface);
     surface.engineColorSurface =
         surface.targetAAColorRT != nullptr
-            ? WrapMetalColorSurface(surface.engineColorSurface, surface.targetAAColorRT, surface.drawableColorTexture, target)
-            : WrapMetalColorSurface(surface.engineColorSurface, surface.drawableColorTexture, nullptr, target);
+            ? WrapMetalColorSurface(surface.engineColorSurface, surface.targetAAColorRT,
+                                    surface.drawableColorTexture, target, &surface)
+            : WrapMetalColorSurface(surface.engineColorSurface, surface.drawableColorTexture, nullptr, target,
+                                    &surface);
 }
 
 mtl::Texture* AcquireDrawableMTL(PlimoDisplaySurfaceMTL* surface)
@@ -253,9 +260,11 @@ void PreparePresentMTL(PlimoDisplaySurfaceMTL& surface)
     if (surface.targetColorRT != nullptr)
     {
         // The blit is the first use of the drawable's side: the drawable is taken now.
-        if (surface.drawable == nullptr && AcquireDrawableMTL(&surface) != nullptr && surface.drawable != nullptr)
-            surface.systemColorBuffer = WrapMetalColorSurface(surface.systemColorBuffer, surface.drawableColorTexture,
-                                                              nullptr, SystemDesc(surface));
+        if (surface.drawable == nullptr && AcquireDrawableMTL(&surface) != nullptr &&
+            surface.drawable != nullptr)
+            surface.systemColorBuffer =
+                WrapMetalColorSurface(surface.systemColorBuffer, surface.drawableColorTexture, nullptr,
+                                      SystemDesc(surface), &surface);
         BlitToSystemBuffer(surface.engineColorSurface, surface.systemColorBuffer, surface.systemDepthBuffer);
     }
     SendFrameResolved();
@@ -296,7 +305,8 @@ RenderSurfaceMetal* WrapRecord(GfxDeviceMetal& device, RenderSurfaceBase*& exist
 } // namespace
 
 RenderSurfaceBase* WrapMetalColorSurface(RenderSurfaceBase* existing, mtl::Texture* texture,
-                                         mtl::Texture* resolveTexture, const SurfaceDesc& desc)
+                                         mtl::Texture* resolveTexture, const SurfaceDesc& desc,
+                                         PlimoDisplaySurfaceMTL* display)
 {
     GfxDeviceMetal* device = MetalDevice();
     if (device == nullptr)
@@ -304,11 +314,12 @@ RenderSurfaceBase* WrapMetalColorSurface(RenderSurfaceBase* existing, mtl::Textu
     RenderSurfaceMetal* record = WrapRecord(*device, existing, true, desc);
     record->texture = mtl::Retain(texture);
     record->secondTexture = mtl::Retain(resolveTexture);
+    static_cast<RenderColorSurfaceMetal*>(record)->displaySurface = display;
     return existing;
 }
 
-RenderSurfaceBase* WrapMetalDepthSurface(RenderSurfaceBase* existing, mtl::Texture* depth, mtl::Texture* stencil,
-                                         const SurfaceDesc& desc)
+RenderSurfaceBase* WrapMetalDepthSurface(RenderSurfaceBase* existing, mtl::Texture* depth,
+                                         mtl::Texture* stencil, const SurfaceDesc& desc)
 {
     GfxDeviceMetal* device = MetalDevice();
     if (device == nullptr)

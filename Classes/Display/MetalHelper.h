@@ -67,9 +67,12 @@ void PresentMTL(PlimoDisplaySurfaceMTL& surface);
 // The Metal device's surface for a texture (a new one when existing is null); the record retains it.
 RenderSurfaceBase* WrapMetalTexture(RenderSurfaceBase* existing, bool color, mtl::Texture* texture,
                                     const SurfaceDesc& desc);
-// A colour wrap that also holds its resolve texture (or none).
+// A colour wrap that also holds its resolve texture (or none). Linked to a display surface it stands for
+// that display's drawable: the device takes the drawable when it first draws into it, and its texture
+// replaces the resolve texture (multisampled) or the texture.
 RenderSurfaceBase* WrapMetalColorSurface(RenderSurfaceBase* existing, mtl::Texture* texture,
-                                         mtl::Texture* resolveTexture, const SurfaceDesc& desc);
+                                         mtl::Texture* resolveTexture, const SurfaceDesc& desc,
+                                         PlimoDisplaySurfaceMTL* display = nullptr);
 // A depth wrap that also holds the stencil texture.
-RenderSurfaceBase* WrapMetalDepthSurface(RenderSurfaceBase* existing, mtl::Texture* depth, mtl::Texture* stencil,
-                                         const SurfaceDesc& desc);
+RenderSurfaceBase* WrapMetalDepthSurface(RenderSurfaceBase* existing, mtl::Texture* depth,
+                                         mtl::Texture* stencil, const SurfaceDesc& desc);

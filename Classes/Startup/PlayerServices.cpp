@@ -1,6 +1,8 @@
 #include "Classes/Startup/PlayerServices.h"
 
+#include "Classes/Messages/PlatformMessages.h"
 #include "Classes/Startup/DirectorStages.h"
+#include "Classes/UI/Keyboard.h"
 
 #include "Classes/EngineClasses/EngineClassList.h"
 #include "Classes/Startup/ManagedCollision.h"
@@ -67,11 +69,11 @@
 #include "Runtime/Shaders/Materials/SavedProperties.h"
 #include "Runtime/Shaders/ShaderLab/GrabPassHooks.h"
 #include "Runtime/Shaders/ShaderLab/SubProgram.h"
-#include "Runtime/Sprites/Sprite/Sprite.h"
 #include "Runtime/Sprites/Atlas/SpriteAtlasManager.h"
+#include "Runtime/Sprites/Sprite/Sprite.h"
 #include "Runtime/Sprites/Text/Font.h"
-#include "Runtime/Sprites/Text/TextRenderingModule.h"
 #include "Runtime/Sprites/Text/TextMeshGenerator.h"
+#include "Runtime/Sprites/Text/TextRenderingModule.h"
 #include "Runtime/Textures/Base/TexturePropertySheet.h"
 #include "Runtime/Textures/Procedural/SubstanceSystem.h"
 #include "Runtime/Textures/RenderTexture/RenderTexture.h"
@@ -96,6 +98,7 @@
 //   runtime)                                             runtime's collector handles
 //   LevelChangeHooks (scene loading -> time manager,     didLoadLevel: the game clock restarts its level
 //   scripting runtime)                                   time after a single or first-scene load;
+//                                                        sceneLoadStarting: the on-screen keyboard hides;
 //                                                        collectManagedGarbage: the managed heap's
 //   ScriptingRuntimeHooks (player start-up -> scripting  the Brenic runtime starts before the global
 //   runtime)                                             managers load and stops at player shutdown
@@ -154,8 +157,13 @@
 //   ApplicationInfoSource, SettingsExitFunction (exit), ResourceScriptClass ("MonoScript")
 //
 //   Passed by the caller, never installed: a PlatformPauseMessageQueue to PlatformWillResignActive and
-//   PlatformDidBecomeActive (EngineWillPause and EngineWillResume pass their own, delivered by the next
-//   EngineRunPlayerLoop); a BatchDeleteObserver to batch deletion (tests)
+//   PlatformDidBecomeActive (the application controller passes the platform's application messages,
+//   delivered by their player-loop step); a BatchDeleteObserver to batch deletion (tests)
+//
+//   The platform's messages:
+//   kSlotPlatformEvents, kSlotPlatformMessages,          here: the platform event records swept, the
+//   kSlotQueuedSendMessages (player loop -> platform)    application messages and the queued messages
+//                                                        to scripts delivered
 //
 //   The scripting runtime fills, when it starts: ScriptingStackTraceHandler (the scripting manager's
 //   post-load); then, when they arrive: ScriptExecutionOrderQuery, ScriptObjectClassFunction
@@ -333,6 +341,8 @@ void InstallPlayerServices(const char* bundlePath)
     InstallEngineModuleRegistration();
     SetEngineClassList(&RegisterEngineClasses);
 
+    // The platform layer's messages reach scripts at their three steps of the frame.
+    InstallPlatformMessageStages();
     // The device library sits below the player loop, so the device's step is installed from here.
     PlayerLoopCallbacks[kSlotGfxDeviceFrameStep] = &GfxDeviceFrameStep;
     // Sprites sit below the player loop too.
@@ -419,13 +429,14 @@ void InstallPlayerServices(const char* bundlePath)
     splashSprites.read = &ReadSpriteForSplash;
     SetSplashSpriteAccess(splashSprites);
     // Mesh renderers sit below the render loops that own their nodes.
-    RegisterRenderNodeCallbacks(Renderer::kRendererMesh, &BuildMeshRendererNodes, &BuildMeshRendererNodesThreaded,
-                                nullptr, nullptr);
+    RegisterRenderNodeCallbacks(Renderer::kRendererMesh, &BuildMeshRendererNodes,
+                                &BuildMeshRendererNodesThreaded, nullptr, nullptr);
 
     // One table: both steps of a level change are set together.
     LevelChangeHooks levelChange;
     levelChange.collectManagedGarbage = &ScriptingGCCollect;
     levelChange.didLoadLevel = &RestartLevelTime;
+    levelChange.sceneLoadStarting = &HideOnScreenKeyboard;
     SetLevelChangeHooks(levelChange);
 
     ScriptingRuntimeHooks scripting;

@@ -144,7 +144,8 @@ TEST_F(MetalDisplaySurfaceTest, TexturesFollowTheOptionsAndTheDevice)
     Build(kSide / 2, 0);
     ASSERT_NE(nullptr, surface.targetColorRT);
     EXPECT_EQ(size_t(kSide / 2), surface.targetColorRT->width());
-    EXPECT_EQ(uint32_t(mtl::kTextureUsageShaderRead | mtl::kTextureUsageShaderWrite | mtl::kTextureUsageRenderTarget),
+    EXPECT_EQ(uint32_t(mtl::kTextureUsageShaderRead | mtl::kTextureUsageShaderWrite |
+                       mtl::kTextureUsageRenderTarget),
               surface.targetColorRT->usage());
     EXPECT_EQ("targetColorRT", surface.targetColorRT->label());
     EXPECT_EQ(surface.targetColorRT, TextureOf(surface.engineColorSurface));
@@ -228,9 +229,10 @@ mtl::CommandQueue* HookedQueue()
 {
     return s_Hooked->commandQueue;
 }
-mtl::Texture* HookedDrawable()
+mtl::Texture* HookedDrawable(void* display)
 {
-    return FrameDrawableTextureMTL(s_Hooked);
+    return FrameDrawableTextureMTL(display != nullptr ? static_cast<PlimoDisplaySurfaceMTL*>(display)
+                                                      : s_Hooked);
 }
 void HookedEndFrame()
 {
@@ -282,8 +284,9 @@ TEST_F(MetalDisplaySurfaceTest, TheDevicePresentsThePlatformSurfacesDrawableEach
     {
         presents += line.rfind("presentDrawable ", 0) == 0;
         if (line.rfind("renderCommandEncoder", 0) == 0)
-            intoDrawables += std::any_of(drawn.begin(), drawn.end(),
-                                         [&](const std::string& into) { return line.find(into) != std::string::npos; });
+            intoDrawables +=
+                std::any_of(drawn.begin(), drawn.end(),
+                            [&](const std::string& into) { return line.find(into) != std::string::npos; });
     }
     EXPECT_EQ(3, intoDrawables);
     EXPECT_EQ(3, presents);
@@ -293,6 +296,178 @@ TEST_F(MetalDisplaySurfaceTest, TheDevicePresentsThePlatformSurfacesDrawableEach
     s_Hooked = nullptr;
     CompleteGpu();
     mtl::Clear(surface.commandQueue);
+}
+
+namespace
+{
+void HookedStartFrame()
+{
+    StartFrameRenderingMTL(*s_Hooked);
+}
+RenderSurfaceBase* HookedColor()
+{
+    return s_Hooked->engineColorSurface;
+}
+RenderSurfaceBase* HookedDepth()
+{
+    return s_Hooked->engineDepthSurface;
+}
+void HookedSetTarget()
+{
+    SetBackBufferSurfaces(s_Hooked->engineColorSurface, s_Hooked->engineDepthSurface);
+}
+
+// Every hook the player installs, on the case's surface.
+class MetalScreenTargetsTest : public MetalDisplaySurfaceTest
+{
+protected:
+    void SetUp() override
+    {
+        MetalDisplaySurfaceTest::SetUp();
+        GfxDevicePlatformHooksMetal hooks;
+        hooks.commandQueue = &HookedQueue;
+        hooks.drawableTexture = &HookedDrawable;
+        hooks.startFrame = &HookedStartFrame;
+        hooks.colorSurface = &HookedColor;
+        hooks.depthSurface = &HookedDepth;
+        hooks.setTarget = &HookedSetTarget;
+        hooks.endFrame = &HookedEndFrame;
+        SetGfxDevicePlatformHooksMetal(&hooks);
+        AppControllerGraphicsHooks app;
+        app.callbackPresent = &HookedPresent;
+        SetAppControllerGraphicsHooks(app);
+        s_Hooked = &surface;
+    }
+
+    void TearDown() override
+    {
+        CompleteGpu();
+        SetGfxDevicePlatformHooksMetal(nullptr);
+        SetAppControllerGraphicsHooks(AppControllerGraphicsHooks());
+        s_Hooked = nullptr;
+        mtl::Clear(surface.commandQueue);
+        MetalDisplaySurfaceTest::TearDown();
+    }
+
+    // The passes of one frame that clears the screen: each pass's line, the drawable it was presented with.
+    std::vector<std::string> Frame(std::string* drawable)
+    {
+        Layer().ClearCommandLog();
+        Device().BeginFrame();
+        Device().Clear(kGfxClearColor | kGfxClearDepth, ColorRGBA(1, 0, 0, 1), 1.0f, 0);
+        *drawable = surface.drawable != nullptr ? surface.drawable->texture()->logName() : "";
+        Device().EndFrame();
+        // The blit takes the drawable when the frame drew elsewhere.
+        AppControllerGraphicsHooks app;
+        app.callbackPresent = [](const PlimoFrameStats&)
+        {
+            PreparePresentMTL(*s_Hooked);
+            s_Drawable = s_Hooked->drawable != nullptr ? s_Hooked->drawable->texture()->logName() : "";
+            PresentMTL(*s_Hooked);
+        };
+        SetAppControllerGraphicsHooks(app);
+        Device().PresentFrame();
+        if (drawable->empty())
+            *drawable = s_Drawable;
+        std::vector<std::string> passes;
+        for (const std::string& line : Layer().CommandLog())
+            if (line.rfind("renderCommandEncoder", 0) == 0)
+                passes.push_back(line + " ");
+        return passes;
+    }
+
+    static std::string s_Drawable;
+};
+std::string MetalScreenTargetsTest::s_Drawable;
+
+bool Has(const std::string& line, const std::string& part)
+{
+    return line.find(part + " ") != std::string::npos;
+}
+} // namespace
+
+// The device draws the screen into the display surface's engine surfaces: an off-size frame into the
+// target (resolving into it when multisampled) and blitted into the drawable, a drawable-size frame into
+// the drawable or its multisample texture resolving into the drawable; depth always in the surface's own.
+TEST_F(MetalScreenTargetsTest, FramesRenderIntoTheDisplaySurfacesTargets)
+{
+    struct Case
+    {
+        const char* name;
+        uint32_t renderSide;
+        int32_t samples;
+        bool blitted;
+    };
+    const Case cases[] = {
+        {"drawable size", kSide, 0, false},
+        {"drawable size, 4 samples", kSide, 4, false},
+        {"off-size", kSide / 2, 0, true},
+        {"off-size, 4 samples", kSide / 2, 4, true},
+    };
+    surface.commandQueue = Layer().newCommandQueue();
+    for (const Case& c : cases)
+    {
+        // The layer's drawables come back once the GPU has shown them.
+        CompleteGpu();
+        ReleaseDisplaySurfaceMTL(surface);
+        Build(c.renderSide, c.samples);
+        std::string drawable;
+        const std::vector<std::string> passes = Frame(&drawable);
+        ASSERT_FALSE(drawable.empty()) << c.name;
+        ASSERT_EQ(c.blitted ? 2u : 1u, passes.size()) << c.name;
+        const std::string& scene = passes[0];
+        EXPECT_TRUE(Has(scene, "depth=" + surface.depthRenderbuffer->logName())) << c.name << ": " << scene;
+        EXPECT_TRUE(Has(scene, "stencil=" + surface.stencilRenderbuffer->logName()))
+            << c.name << ": " << scene;
+        if (c.samples > 1)
+        {
+            EXPECT_TRUE(Has(scene, "color0=" + surface.targetAAColorRT->logName() + " load2"))
+                << c.name << ": " << scene;
+            const std::string into = c.blitted ? surface.targetColorRT->logName() : drawable;
+            EXPECT_TRUE(Has(scene, "resolve=" + into)) << c.name << ": " << scene;
+        }
+        else
+        {
+            const std::string into = c.blitted ? surface.targetColorRT->logName() : drawable;
+            EXPECT_TRUE(Has(scene, "color0=" + into + " load2 store1")) << c.name << ": " << scene;
+        }
+        if (c.blitted)
+            EXPECT_TRUE(Has(passes[1], "color0=" + drawable)) << c.name << ": " << passes[1];
+        EXPECT_EQ(size_t(1), size_t(CountLogLines(Layer().CommandLog(), "presentDrawable"))) << c.name;
+    }
+}
+
+// Reading the screen back reads the display surface's target, where an off-size frame's pixels are.
+TEST_F(MetalScreenTargetsTest, TheScreenIsReadFromTheDisplaySurfacesTarget)
+{
+    surface.commandQueue = Layer().newCommandQueue();
+    Build(kSide / 2, 0);
+    std::string drawable;
+    Frame(&drawable);
+    // A known picture in the target: BGRA rows, top row first.
+    const size_t side = kSide / 2;
+    std::vector<uint8_t> bgra(side * side * 4);
+    for (size_t i = 0; i < side * side; ++i)
+    {
+        bgra[i * 4 + 0] = uint8_t(i);
+        bgra[i * 4 + 1] = uint8_t(i >> 8);
+        bgra[i * 4 + 2] = 200;
+        bgra[i * 4 + 3] = 255;
+    }
+    surface.targetColorRT->replaceRegion(mtl::MakeRegion(0, 0, side, side), 0, bgra.data(), side * 4);
+    Device().BeginFrame();
+    std::vector<uint8_t> rgba(side * side * 4);
+    ASSERT_TRUE(Device().CaptureScreenshot(0, 0, int(side), int(side), rgba.data()));
+    // The screenshot runs bottom-up: its first row is the texture's last.
+    const size_t last = (side - 1) * side;
+    EXPECT_EQ(200, rgba[0]);
+    EXPECT_EQ(uint8_t(last >> 8), rgba[1]);
+    EXPECT_EQ(uint8_t(last), rgba[2]);
+    EXPECT_EQ(255, rgba[3]);
+    EXPECT_EQ(surface.engineColorSurface, Device().GetActiveRenderColorSurface(0).object)
+        << "the screen's target is the active one";
+    Device().EndFrame();
+    Device().PresentFrame();
 }
 
 // Pixel-buffer targets through the texture cache, its failures printed and falling back to a plain
@@ -308,8 +483,10 @@ TEST_F(MetalDisplaySurfaceTest, PixelBufferTargetsComeFromTheTextureCache)
     EXPECT_EQ(surface.targetColorRT, GetMetalTextureFromCVTextureCache(surface.cvTextureCacheTexture));
     EXPECT_EQ(80u, surface.targetColorRT->pixelFormat());
     EXPECT_EQ(size_t(kSide), static_cast<cv::PixelBuffer*>(surface.targetPixelBuffer)->width());
-    EXPECT_EQ(reinterpret_cast<uintptr_t>(surface.targetColorRT), GetTextureFromCVTextureCache(surface.cvTextureCacheTexture));
-    EXPECT_DEATH(GetGLTextureFromCVTextureCache(surface.cvTextureCacheTexture), "PlimoSelectedRenderingAPI\\(\\) != apiMetal");
+    EXPECT_EQ(reinterpret_cast<uintptr_t>(surface.targetColorRT),
+              GetTextureFromCVTextureCache(surface.cvTextureCacheTexture));
+    EXPECT_DEATH(GetGLTextureFromCVTextureCache(surface.cvTextureCacheTexture),
+                 "PlimoSelectedRenderingAPI\\(\\) != apiMetal");
 
     // The buffer's bytes reach the texture.
     cv::PixelBuffer* image = static_cast<cv::PixelBuffer*>(CreatePixelBufferForCVTextureCache(2, 1));
@@ -319,7 +496,8 @@ TEST_F(MetalDisplaySurfaceTest, PixelBufferTargetsComeFromTheTextureCache)
     void* texture = CreateTextureFromCVTextureCache(cache, image, 2, 1);
     ASSERT_NE(nullptr, texture);
     uint8_t read[8] = {};
-    static_cast<mtl::Texture*>(GetMetalTextureFromCVTextureCache(texture))->getBytes(read, 8, mtl::MakeRegion(0, 0, 2, 1), 0);
+    static_cast<mtl::Texture*>(GetMetalTextureFromCVTextureCache(texture))
+        ->getBytes(read, 8, mtl::MakeRegion(0, 0, 2, 1), 0);
     EXPECT_EQ(0, std::memcmp(bgra, read, 8));
 
     {

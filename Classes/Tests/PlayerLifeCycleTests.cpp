@@ -20,9 +20,10 @@ fs::path LifeCycleBundle(const std::string& name, const std::vector<std::string>
     for (const std::string& event : events)
         table += (table.empty() ? "\"" : ", \"") + event + "\"";
     files["globalgamemanagers"] = Serialize(GlobalManagersWithAssembly("PlimoPlayerTests.dll"));
-    files["level0"] = Serialize(SampleLevelWithTestScript("LifeCycleScript", R"(,
-    {"name": "events", "type": "vector", "element": {"type": "string"}, "value": [)" + table +
-                                                                             R"(], "align": true})"));
+    files["level0"] =
+        Serialize(SampleLevelWithTestScript("LifeCycleScript", R"(,
+    {"name": "events", "type": "vector", "element": {"type": "string"}, "value": [)" +
+                                                                   table + R"(], "align": true})"));
     return MakeBundle(name, files, false);
 }
 
@@ -143,4 +144,15 @@ TEST(PlayerLifeCycle, SIGTERMEndsTheRunThroughWillTerminate)
     ASSERT_TRUE(WIFEXITED(status)) << text;
     EXPECT_EQ(WEXITSTATUS(status), 0) << text;
     EXPECT_NE(text.find("-> applicationWillTerminate()"), std::string::npos) << text;
+}
+
+// Resigning twice before a frame queues one pause: scripts hear "OnApplicationPause" true once.
+TEST(PlayerLifeCycle, TwoResignsBeforeAFrameAreOnePause)
+{
+    const fs::path bundle =
+        LifeCycleBundle("TwoResigns", {"10 resign", "10 resign", "15 becomeActive", "20 quit"});
+    const PlayerRun run = RunPlayer(bundle, "-batchmode -frames 100");
+    ASSERT_EQ(0, run.status) << run.output;
+    EXPECT_EQ(2, CountOccurrences(run.output, "-> applicationWillResignActive()")) << run.output;
+    EXPECT_EQ(1, CountOccurrences(run.output, "LifeCycleScript: OnApplicationPause true")) << run.output;
 }

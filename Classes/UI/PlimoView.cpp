@@ -4,6 +4,7 @@
 #include "Classes/AppController/PlatformFlags.h"
 #include "Classes/AppController/PlimoAppController.h"
 #include "Classes/Display/DisplayConnection.h"
+#include "Classes/Input/TouchInput.h"
 #include "Classes/Plugins/RenderPluginDelegate.h"
 #include "Runtime/Core/Memory/MemoryManager.h"
 
@@ -120,11 +121,10 @@ void PlimoView::RecreateGLESSurfaceIfNeeded()
         // A size of 0 follows the drawable.
         const uint32_t wantedWidth = width > 0 ? static_cast<uint32_t>(width) : surface->drawableWidth;
         const uint32_t wantedHeight = height > 0 ? static_cast<uint32_t>(height) : surface->drawableHeight;
-        const bool same =
-            surface->renderWidth == wantedWidth && surface->renderHeight == wantedHeight &&
-            (surface->disableDepthAndStencil != 0) == engine.DepthStencilDisabled() &&
-            (!multisampleSupported || surface->sampleCount == engine.AntiAliasingSamples()) &&
-            (surface->srgb != 0) == engine.LinearColorSpace();
+        const bool same = surface->renderWidth == wantedWidth && surface->renderHeight == wantedHeight &&
+                          (surface->disableDepthAndStencil != 0) == engine.DepthStencilDisabled() &&
+                          (!multisampleSupported || surface->sampleCount == engine.AntiAliasingSamples()) &&
+                          (surface->srgb != 0) == engine.LinearColorSpace();
         if (same)
             return;
     }
@@ -164,4 +164,11 @@ void PlimoView::RecreateGLESSurface()
         }
     }
     m_RecreateView = false;
+}
+
+bool PlimoView::HandleTouches(const uikit::TouchSet& touches, const uikit::Event& event)
+{
+    static const uikit::TouchSet s_None(kMemDefault);
+    UpdateTouches(touches, event.allTouches != nullptr ? *event.allTouches : s_None);
+    return true;
 }

@@ -29,6 +29,8 @@ public:
 
     void OnUpdateSurfaceSize(uikit::Size size);
     void LayoutSubviews() override;
+    // Every phase of the touches goes to the engine's touch tables.
+    bool HandleTouches(const uikit::TouchSet& touches, const uikit::Event& event) override;
     void WillRotateToOrientation(int32_t to, int32_t from);
     void DidRotate();
     void RecreateGLESSurfaceIfNeeded();

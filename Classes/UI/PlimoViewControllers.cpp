@@ -3,6 +3,7 @@
 #include "Classes/AppController/AppControllerEngine.h"
 #include "Classes/AppController/PlatformFlags.h"
 #include "Classes/AppController/PlimoAppController.h"
+#include "Classes/UI/Keyboard.h"
 #include "Classes/UI/PlimoView.h"
 #include "Platform/UIKit/NotificationCenter.h"
 #include "Platform/UIKit/PropertyList.h"
@@ -141,6 +142,8 @@ void PlimoViewControllerBase::WillRotateToInterfaceOrientation(int32_t orientati
     PlimoAppController* controller = GetAppController();
     if (m_UsesSizeTransition || controller == nullptr)
         return;
+    // The keyboard's edit bar survives the rotation: the system's hide notices meanwhile are ignored.
+    KeyboardDelegate::StartReorientation();
     uikit::SetAnimationsEnabled(controller->engine().UsesSystemAutorotation());
     controller->InterfaceWillChangeOrientationTo(ClampControllerOrientation(orientation));
     PostViewControllerNotification(kPlimoInterfaceWillChangeOrientation);
@@ -155,6 +158,7 @@ void PlimoViewControllerBase::DidRotateFromInterfaceOrientation(int32_t orientat
         view->LayoutIfNeeded();
     controller->InterfaceDidChangeOrientationFrom(ClampControllerOrientation(orientation));
     uikit::SetAnimationsEnabled(true);
+    KeyboardDelegate::FinishReorientation();
     PostViewControllerNotification(kPlimoInterfaceDidChangeOrientation);
 }
 

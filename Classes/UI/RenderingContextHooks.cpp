@@ -77,15 +77,33 @@ PlimoDisplaySurfaceMTL* MainSurfaceMTL()
     return main != nullptr ? main->surfaceMTL() : nullptr;
 }
 
-mtl::Texture* MainDisplayDrawableTexture()
+// The device links the display surfaces' own records back to them; null asks for the main display.
+mtl::Texture* DisplayDrawableTexture(void* display)
 {
-    return FrameDrawableTextureMTL(MainSurfaceMTL());
+    return FrameDrawableTextureMTL(display != nullptr ? static_cast<PlimoDisplaySurfaceMTL*>(display)
+                                                      : MainSurfaceMTL());
+}
+
+void StartDisplaysFrame()
+{
+    if (DisplayManager::Exists())
+        DisplaysStartFrame();
 }
 
 void EndDisplaysFrame()
 {
     if (DisplayManager::Exists())
         DisplaysEndFrame();
+}
+
+RenderSurfaceBase* MainColorSurface()
+{
+    return DisplayManager::Exists() ? MainDisplayColorSurface() : nullptr;
+}
+
+RenderSurfaceBase* MainDepthSurface()
+{
+    return DisplayManager::Exists() ? MainDisplayDepthSurface() : nullptr;
 }
 } // namespace
 
@@ -100,7 +118,11 @@ void InstallRenderingContextHooks()
 
     GfxDevicePlatformHooksMetal metal;
     metal.commandQueue = &MainDisplayCommandQueue;
-    metal.drawableTexture = &MainDisplayDrawableTexture;
+    metal.drawableTexture = &DisplayDrawableTexture;
+    metal.startFrame = &StartDisplaysFrame;
+    metal.colorSurface = &MainColorSurface;
+    metal.depthSurface = &MainDepthSurface;
+    metal.setTarget = &SetMainDisplayTarget;
     metal.endFrame = &EndDisplaysFrame;
     SetGfxDevicePlatformHooksMetal(&metal);
 }

@@ -20,6 +20,12 @@ void KeyboardOnScreen::DestroyAndFree(KeyboardOnScreen* keyboard)
 {
     if (keyboard == nullptr)
         return;
-    keyboard->Destroy();
+    DestroyKeyboardRecord(keyboard);
     PLIMO_DELETE(keyboard, kMemDefault);
+}
+
+void DestroyKeyboardRecord(KeyboardOnScreen* record)
+{
+    if (record != nullptr)
+        record->Destroy();
 }

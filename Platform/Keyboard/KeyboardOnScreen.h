@@ -24,3 +24,7 @@ public:
 private:
     core::string m_Text;
 };
+
+// The record's destructor the managed TouchScreenKeyboard's Destroy calls: its text goes; the caller
+// frees the record.
+void DestroyKeyboardRecord(KeyboardOnScreen* record);

@@ -390,7 +390,8 @@ void RenderCommandEncoder::drawPrimitives(uint32_t type, Buffer* indirectBuffer,
         ReportViolation("drawPrimitives: indirect arguments outside their buffer");
         return;
     }
-    Log(Args("drawPrimitives %u indirect ", type) + LogName(indirectBuffer) + Args(" %zu", indirectBufferOffset));
+    Log(Args("drawPrimitives %u indirect ", type) + LogName(indirectBuffer) +
+        Args(" %zu", indirectBufferOffset));
     NotifyDraw(type, 0, 0, false, true);
 }
 
@@ -400,7 +401,8 @@ void RenderCommandEncoder::drawIndexedPrimitives(uint32_t type, uint32_t indexTy
 {
     if (!CheckDraw("drawIndexedPrimitives"))
         return;
-    if (indexBuffer == nullptr || indirectBuffer == nullptr || indirectBufferOffset > indirectBuffer->length() ||
+    if (indexBuffer == nullptr || indirectBuffer == nullptr ||
+        indirectBufferOffset > indirectBuffer->length() ||
         indirectBuffer->length() - indirectBufferOffset < 20)
     {
         ReportViolation("drawIndexedPrimitives: indirect arguments or index buffer missing");
@@ -567,7 +569,8 @@ void ComputeCommandEncoder::dispatchThreadgroups(Size groups, Size threadsPerGro
 }
 
 void ComputeCommandEncoder::dispatchThreadgroupsWithIndirectBuffer(Buffer* indirectBuffer,
-                                                                   size_t indirectBufferOffset, Size threadsPerGroup)
+                                                                   size_t indirectBufferOffset,
+                                                                   Size threadsPerGroup)
 {
     if (!CheckOpen("dispatchThreadgroupsWithIndirectBuffer"))
         return;
@@ -622,9 +625,13 @@ RenderCommandEncoder* CommandBuffer::renderCommandEncoderWithDescriptor(const Re
     std::string line = "renderCommandEncoder";
     for (int i = 0; i < kMaxColorAttachments; ++i)
         if (const Texture* texture = pass->colorAttachment(i)->texture())
+        {
             line += Args(" color%d=", i) + texture->logName() +
                     Args(" load%u store%u", pass->colorAttachment(i)->loadAction,
                          pass->colorAttachment(i)->storeAction);
+            if (const Texture* resolve = pass->colorAttachment(i)->resolveTexture())
+                line += " resolve=" + resolve->logName();
+        }
     if (const Texture* texture = pass->depthAttachment()->texture())
         line += " depth=" + texture->logName() +
                 Args(" load%u store%u", pass->depthAttachment()->loadAction,

@@ -44,3 +44,8 @@ void SetURLOpener(const char* program)
     std::lock_guard<std::mutex> lock(s_Mutex);
     s_Opener = program != nullptr ? program : "";
 }
+
+void PlatformOpenURL(const char* url)
+{
+    OpenURLFromEngine(url);
+}

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Platform/UIKit/AffineTransform.h"
+#include "Platform/UIKit/Touches.h"
 #include "Runtime/Core/Containers/DynamicArray.h"
 
 #include <cstdint>
@@ -53,6 +54,8 @@ public:
     Size currentModeSize() const { return {m_Width, m_Height}; }
     void SelectPreferredMode() { m_ModeSelected = true; }
     int32_t overscanCompensation = 0;
+    // The trait collection's force-touch capability: 0 unknown, 1 unavailable (a desktop), 2 available.
+    int32_t forceTouchCapability = 1;
 
 private:
     Screen(double width, double height) : m_Width(width), m_Height(height) {}
@@ -109,6 +112,9 @@ public:
 
     virtual void LayoutSubviews() {}
     void SetNeedsLayout() { m_NeedsLayout = true; }
+    // Touches of one phase that reached this view (began, moved, ended or cancelled, by their phase);
+    // false passes them on to the superview.
+    virtual bool HandleTouches(const TouchSet& /*touches*/, const Event& /*event*/) { return false; }
     void LayoutIfNeeded();
 
 private:
@@ -172,6 +178,7 @@ public:
     // 0 phone, 1 tablet.
     int32_t userInterfaceIdiom = 0;
     void BeginGeneratingDeviceOrientationNotifications() { generatesDeviceOrientationNotifications = true; }
+    void EndGeneratingDeviceOrientationNotifications() { generatesDeviceOrientationNotifications = false; }
 
 private:
     char m_Version[32] = "10.3";

@@ -3,6 +3,7 @@
 #include <cstdint>
 
 struct BlitProgramGLES;
+struct RenderSurfaceBase;
 namespace mtl
 {
 class CommandQueue;
@@ -82,9 +83,18 @@ struct GfxDevicePlatformHooksMetal
 {
     // The main display's queue, which the device takes its command buffers from.
     mtl::CommandQueue* (*commandQueue)() = nullptr;
-    // The frame's drawable texture: the first call of a frame takes the drawable from the display's
-    // layer, later ones answer it again. While the layer has none, the display's fallback texture.
-    mtl::Texture* (*drawableTexture)() = nullptr;
+    // The frame's drawable texture of a display (null: the main one): the first call of a frame takes the
+    // drawable from the display's layer, later ones answer it again. While the layer has none, the
+    // display's fallback texture.
+    mtl::Texture* (*drawableTexture)(void* display) = nullptr;
+    // At the start of each frame, before the screen's targets are taken: every display starts its frame.
+    void (*startFrame)() = nullptr;
+    // The main display's colour and depth surfaces, which the device makes its screen targets at each frame
+    // start and after presenting. Null (or unset): the device's own back-buffer records.
+    RenderSurfaceBase* (*colorSurface)() = nullptr;
+    RenderSurfaceBase* (*depthSurface)() = nullptr;
+    // Makes the main display's surfaces the active render target; the device reads the screen from there.
+    void (*setTarget)() = nullptr;
     // After presenting: the display lets the frame's drawable go.
     void (*endFrame)() = nullptr;
 };

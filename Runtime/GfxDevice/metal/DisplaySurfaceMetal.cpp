@@ -46,8 +46,56 @@ MetalDisplaySurface* GetMainMetalDisplaySurface()
 
 void StartMetalFrameRendering()
 {
-    if (s_Initialized && s_Main.layer != nullptr)
+    if (!s_Initialized)
+        return;
+    if (s_Main.layer != nullptr)
+    {
         mtl::Assign(s_Main.drawable, s_Main.layer->nextDrawable());
+        return;
+    }
+    const GfxDevicePlatformHooksMetal* hooks = GetGfxDevicePlatformHooksMetal();
+    if (hooks != nullptr && hooks->startFrame != nullptr)
+        hooks->startFrame();
+}
+
+void MetalScreenTargets(MetalDisplaySurface* display, RenderSurfaceBase** color, RenderSurfaceBase** depth)
+{
+    const GfxDevicePlatformHooksMetal* hooks = GetGfxDevicePlatformHooksMetal();
+    RenderSurfaceBase* platformColor =
+        hooks != nullptr && hooks->colorSurface != nullptr ? hooks->colorSurface() : nullptr;
+    RenderSurfaceBase* platformDepth =
+        hooks != nullptr && hooks->depthSurface != nullptr ? hooks->depthSurface() : nullptr;
+    // The pair goes together: half of the platform's with half of the device's would mix sizes.
+    if (platformColor != nullptr && platformDepth != nullptr)
+    {
+        *color = platformColor;
+        *depth = platformDepth;
+        return;
+    }
+    *color = display != nullptr ? display->color : nullptr;
+    *depth = display != nullptr ? display->depth : nullptr;
+}
+
+bool SetMetalScreenAsTarget()
+{
+    const GfxDevicePlatformHooksMetal* hooks = GetGfxDevicePlatformHooksMetal();
+    if (hooks == nullptr || hooks->setTarget == nullptr || hooks->colorSurface == nullptr ||
+        hooks->colorSurface() == nullptr)
+        return false;
+    hooks->setTarget();
+    return true;
+}
+
+MetalColorTextures GetMetalColorTextures(const RenderSurfaceBase* surface)
+{
+    const RenderSurfaceMetal* metal = static_cast<const RenderSurfaceMetal*>(surface);
+    MetalColorTextures textures = {metal->texture, surface->samples >= 2 ? metal->secondTexture : nullptr};
+    void* link = surface->colorSurface != 0
+                     ? static_cast<const RenderColorSurfaceMetal*>(surface)->displaySurface
+                     : nullptr;
+    if (mtl::Texture* drawable = MetalLinkedDrawableTexture(link))
+        (textures.resolve != nullptr ? textures.resolve : textures.texture) = drawable;
+    return textures;
 }
 
 void EndMetalFrameRendering()
@@ -65,7 +113,8 @@ mtl::CommandQueue* MetalDisplayCommandQueue(MetalDisplaySurface* display)
     if (display == nullptr)
         return nullptr;
     const GfxDevicePlatformHooksMetal* hooks = GetGfxDevicePlatformHooksMetal();
-    mtl::CommandQueue* platform = hooks != nullptr && hooks->commandQueue != nullptr ? hooks->commandQueue() : nullptr;
+    mtl::CommandQueue* platform =
+        hooks != nullptr && hooks->commandQueue != nullptr ? hooks->commandQueue() : nullptr;
     return platform != nullptr ? platform : display->commandQueue;
 }
 
@@ -76,9 +125,20 @@ mtl::Texture* MetalDisplayDrawableTexture(MetalDisplaySurface* display)
     if (display->layer == nullptr)
     {
         const GfxDevicePlatformHooksMetal* hooks = GetGfxDevicePlatformHooksMetal();
-        return hooks != nullptr && hooks->drawableTexture != nullptr ? hooks->drawableTexture() : nullptr;
+        return hooks != nullptr && hooks->drawableTexture != nullptr ? hooks->drawableTexture(nullptr)
+                                                                     : nullptr;
     }
     return display->drawable != nullptr ? display->drawable->texture() : nullptr;
+}
+
+mtl::Texture* MetalLinkedDrawableTexture(void* display)
+{
+    if (display == nullptr)
+        return nullptr;
+    if (s_Initialized && display == &s_Main)
+        return MetalDisplayDrawableTexture(&s_Main);
+    const GfxDevicePlatformHooksMetal* hooks = GetGfxDevicePlatformHooksMetal();
+    return hooks != nullptr && hooks->drawableTexture != nullptr ? hooks->drawableTexture(display) : nullptr;
 }
 
 void PresentMetalDrawable(mtl::CommandBuffer* commandBuffer)

@@ -342,27 +342,34 @@ void GfxDeviceMetal::BeginFrame()
     {
         mtl::AutoreleasePool pool;
         StartMetalFrameRendering();
-        if (m_Display != nullptr && m_Display->color != nullptr)
-        {
-            // The back-buffer records stand for the display's; the drawable's texture joins at the first
-            // pass. The records' load and store bytes are the device's: the frame start set them.
-            const uint8_t load[2] = {m_BackBufferColorRecord.loadAction, m_BackBufferDepthRecord.loadAction};
-            const uint8_t store[2] = {m_BackBufferColorRecord.storeAction, m_BackBufferDepthRecord.storeAction};
-            CopyRenderSurfaceRecord(&m_BackBufferColorRecord, m_Display->color);
-            CopyRenderSurfaceRecord(&m_BackBufferDepthRecord, m_Display->depth);
-            m_BackBufferColorRecord.loadAction = load[0];
-            m_BackBufferDepthRecord.loadAction = load[1];
-            m_BackBufferColorRecord.storeAction = store[0];
-            m_BackBufferDepthRecord.storeAction = store[1];
-            m_BackBufferColorRecord.backBuffer = 1;
-            m_BackBufferDepthRecord.backBuffer = 1;
-        }
+        TakeScreenTargets();
         m_LastBegunFrame = frame;
     }
     if (m_Commands.commandBuffer == nullptr)
         NewCommandBuffer();
     m_InsideFrame = true;
     m_StateDirty = true;
+}
+
+void GfxDeviceMetal::TakeScreenTargets()
+{
+    RenderSurfaceBase* color = nullptr;
+    RenderSurfaceBase* depth = nullptr;
+    MetalScreenTargets(m_Display, &color, &depth);
+    if (color == nullptr || depth == nullptr)
+        return;
+    // The back-buffer records stand for the screen's surfaces; a drawable joins at the first pass on a
+    // surface linked to it. The records' load and store bytes are the device's: the frame start set them.
+    const uint8_t load[2] = {m_BackBufferColorRecord.loadAction, m_BackBufferDepthRecord.loadAction};
+    const uint8_t store[2] = {m_BackBufferColorRecord.storeAction, m_BackBufferDepthRecord.storeAction};
+    CopyRenderSurfaceRecord(&m_BackBufferColorRecord, color);
+    CopyRenderSurfaceRecord(&m_BackBufferDepthRecord, depth);
+    m_BackBufferColorRecord.loadAction = load[0];
+    m_BackBufferDepthRecord.loadAction = load[1];
+    m_BackBufferColorRecord.storeAction = store[0];
+    m_BackBufferDepthRecord.storeAction = store[1];
+    m_BackBufferColorRecord.backBuffer = 1;
+    m_BackBufferDepthRecord.backBuffer = 1;
 }
 
 void GfxDeviceMetal::EndFrame()
@@ -428,7 +435,8 @@ void GfxDeviceMetal::BeginMetalFrame()
 {
     AdvanceMetalFrameCounter();
     NewCommandBuffer();
-    m_BackBufferColorRecord.displaySurface = m_Display;
+    // After presenting the screen's surfaces may have been rebuilt: the records take them again.
+    TakeScreenTargets();
     // The frame's first pass on the screen clears it.
     m_BackBufferColorRecord.loadAction = 1;
     m_BackBufferDepthRecord.loadAction = 1;

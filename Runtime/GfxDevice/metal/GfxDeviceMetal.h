@@ -1,9 +1,9 @@
 #pragma once
 
-#include "Runtime/Core/Threads/Semaphore.h"
-#include "Runtime/GfxDevice/NullGfxDevice.h"
 #include "Runtime/Core/Containers/DynamicArray.h"
+#include "Runtime/Core/Threads/Semaphore.h"
 #include "Runtime/GfxDevice/GfxRenderStates.h"
+#include "Runtime/GfxDevice/NullGfxDevice.h"
 #include "Runtime/GfxDevice/metal/ConstantRingMetal.h"
 #include "Runtime/GfxDevice/metal/PipelinesMetal.h"
 #include "Runtime/GfxDevice/metal/RenderSurfacesMetal.h"
@@ -133,8 +133,9 @@ public:
     void CopyTexture(TextureID src, TextureID dst) override;
     void CopyTextureElement(TextureID src, int srcElement, int srcMip, TextureID dst, int dstElement,
                             int dstMip) override;
-    void CopyTextureRegion(TextureID src, int srcElement, int srcMip, int srcX, int srcY, int width, int height,
-                           TextureID dst, int dstElement, int dstMip, int dstX, int dstY) override;
+    void CopyTextureRegion(TextureID src, int srcElement, int srcMip, int srcX, int srcY, int width,
+                           int height, TextureID dst, int dstElement, int dstMip, int dstX,
+                           int dstY) override;
     void GenerateMips(RenderSurfaceBase* colorSurface) override;
     void ResolveColorSurface(RenderSurfaceHandle src, RenderSurfaceHandle dst) override;
     void DiscardContents(RenderSurfaceHandle& handle) override;
@@ -150,7 +151,8 @@ public:
     void DestroyComputeProgram(ComputeProgramHandle& program) override;
     void BeginComputePass(ComputeProgramHandle& program) override;
     void DispatchComputeProgram(ComputeProgramHandle program, unsigned x, unsigned y, unsigned z) override;
-    void DispatchComputeProgramIndirect(ComputeProgramHandle program, ComputeBufferID args, uint32_t offset) override;
+    void DispatchComputeProgramIndirect(ComputeProgramHandle program, ComputeBufferID args,
+                                        uint32_t offset) override;
     void UpdateComputeConstantBuffers(unsigned count, ConstantBufferHandle* buffers, uint32_t dirtyMask,
                                       const uint8_t* data, const uint32_t* sizes, const uint32_t* offsets,
                                       const int* bindPoints) override;
@@ -172,11 +174,11 @@ public:
                                  int instanceCount, int firstIndex) override;
     // Indirect draws: native where the GPU has them, else with the arguments read from the buffer here.
     void DrawBuffersIndirect(GfxBuffer* indexBuffer, const VertexStreamSource* streams, int streamCount,
-                             VertexDeclaration* declaration, GfxPrimitiveType topology, ComputeBufferID argsBuffer,
-                             uint32_t argsOffset) override;
+                             VertexDeclaration* declaration, GfxPrimitiveType topology,
+                             ComputeBufferID argsBuffer, uint32_t argsOffset) override;
     void DrawNullGeometryIndirect(GfxPrimitiveType topology, ComputeBufferID args, uint32_t offset) override;
-    void DrawIndexedNullGeometryIndirect(GfxPrimitiveType topology, GfxBuffer* indexBuffer, ComputeBufferID args,
-                                         uint32_t offset) override;
+    void DrawIndexedNullGeometryIndirect(GfxPrimitiveType topology, GfxBuffer* indexBuffer,
+                                         ComputeBufferID args, uint32_t offset) override;
     void SetSRGBWrite(bool enable) override { m_SRGBWrite = enable; }
     bool GetSRGBWrite() override { return m_SRGBWrite; }
     void SetTextures(ShaderType stage, int count, const GfxTextureParam* textures) override;
@@ -288,7 +290,10 @@ public:
     bool IsDepthStencilDirty() const { return m_DepthStencilDirty; }
     // Stage bits (bit s-1 for stage s) of a built-in matrix: 0 object-to-world ... 5 view-projection.
     uint8_t GetBuiltinMatrixStages(int index) const { return m_BuiltinMatrixTable[index].stageMask; }
-    int GetBuiltinMatrixBindIndex(int index, int stage) const { return m_BuiltinMatrixTable[index].bindIndex[stage]; }
+    int GetBuiltinMatrixBindIndex(int index, int stage) const
+    {
+        return m_BuiltinMatrixTable[index].bindIndex[stage];
+    }
     // The attachment-format id the next draw uses; -1 until it is looked up again.
     int GetCurrentFormatId() const { return m_CurrentFormatId; }
     void EndEncoders();
@@ -300,6 +305,8 @@ private:
     void NewCommandBuffer();
     RectInt FlipForTarget(const RectInt& rect) const;
     void ResetActiveTargetsToBackBuffer();
+    // The back-buffer records become the screen's colour and depth surfaces of this frame.
+    void TakeScreenTargets();
     void CreateClearResources();
     void ReleaseClearResources();
     void ClearByDrawing(uint32_t clearFlags, const ColorRGBA& color);
@@ -319,19 +326,21 @@ private:
     void CopyPair(const TexturePairArgs& args);
     mtl::ComputeCommandEncoder* ComputeEncoderFor(const MetalComputeProgram& program);
     void EndComputeEncoder();
-    void StampBuffers(GfxBuffer* indexBuffer, const VertexStreamSource* streams, int streamCount, BufferMetal* arguments);
+    void StampBuffers(GfxBuffer* indexBuffer, const VertexStreamSource* streams, int streamCount,
+                      BufferMetal* arguments);
     void BindStreams(const VertexStreamSource* streams, int streamCount, uint32_t baseVertex,
                      const MetalRenderPipelineKey& key);
     static bool ReadIndirectArguments(BufferMetal& arguments, uint32_t offset, uint32_t* words, int count);
-    void DrawIndirect(GfxBuffer* indexBuffer, GfxPrimitiveType topology, BufferMetal& arguments, uint32_t offset);
+    void DrawIndirect(GfxBuffer* indexBuffer, GfxPrimitiveType topology, BufferMetal& arguments,
+                      uint32_t offset);
     void ApplyPassViewport();
     void ApplyPassScissor();
     void RebuildBuiltinMatrixTable();
     void WriteBuiltinMatrix(int index, const Matrix4x4f& matrix);
     // Sets depth-stencil and raster state that changed since the last draw.
     void ApplyDrawState(mtl::RenderCommandEncoder* encoder);
-    void CountDraw(GfxPrimitiveType topology, uint32_t primitiveSource, uint32_t vertexCount, uint32_t instances,
-                   bool firstOfBatch);
+    void CountDraw(GfxPrimitiveType topology, uint32_t primitiveSource, uint32_t vertexCount,
+                   uint32_t instances, bool firstOfBatch);
     void GenerateAutomaticMips();
     void SetFullViewport(const RenderSurfaceBase* surface, int mipLevel);
     void ApplyViewportAndScissor();

@@ -12,18 +12,17 @@
 namespace
 {
 // The texture a surface reads back from: a multisampled colour surface's resolve texture, the drawable's
-// texture for the back buffer, else its own.
+// texture for a surface linked to it, else its own.
 mtl::Texture* ReadTexture(const RenderSurfaceBase* surface)
 {
     const RenderSurfaceMetal* metal = static_cast<const RenderSurfaceMetal*>(surface);
-    if (surface->colorSurface != 0 && metal->secondTexture != nullptr)
-        return metal->secondTexture;
-    if (surface->colorSurface != 0 && surface->backBuffer != 0)
-    {
-        if (mtl::Texture* drawable = MetalDisplayDrawableTexture(GetMainMetalDisplaySurface()))
-            return drawable;
-    }
-    return metal->texture;
+    if (surface->colorSurface == 0)
+        return metal->texture;
+    const MetalColorTextures textures = GetMetalColorTextures(surface);
+    if (textures.resolve != nullptr)
+        return textures.resolve;
+    // A resolve texture kept on a single-sample record is still where its pixels went.
+    return metal->secondTexture != nullptr ? metal->secondTexture : textures.texture;
 }
 
 } // namespace
@@ -68,12 +67,19 @@ void FlipInto(Image& read, ImageReference& destination)
 
 bool GfxDeviceMetal::CaptureScreenshot(int left, int bottom, int width, int height, uint8_t* rgba32)
 {
-    m_ActiveTargets = GfxRenderTargetSetup();
-    m_ActiveTargets.color[0] = RenderSurfaceHandle(m_BackBufferColor);
-    m_ActiveTargets.depth = RenderSurfaceHandle(m_BackBufferDepth);
-    m_ActiveTargets.colorCount = 1;
+    // The platform's screen surfaces are read where they are (an off-size frame's target before its blit).
+    const RenderSurfaceBase* screen = m_BackBufferColor;
+    if (SetMetalScreenAsTarget() && m_ActiveTargets.color[0].object != nullptr)
+        screen = m_ActiveTargets.color[0].object;
+    else
+    {
+        m_ActiveTargets = GfxRenderTargetSetup();
+        m_ActiveTargets.color[0] = RenderSurfaceHandle(m_BackBufferColor);
+        m_ActiveTargets.depth = RenderSurfaceHandle(m_BackBufferDepth);
+        m_ActiveTargets.colorCount = 1;
+    }
     ImageReference destination(width, height, width * 4, kTexFormatRGBA32, rgba32);
-    Image* read = ReadbackMetalRenderSurface(*this, m_BackBufferColor, left, bottom, width, height);
+    Image* read = ReadbackMetalRenderSurface(*this, screen, left, bottom, width, height);
     if (read != nullptr)
     {
         FlipInto(*read, destination);

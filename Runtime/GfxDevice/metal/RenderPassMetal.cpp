@@ -22,14 +22,6 @@ uint32_t LoadAction(bool clear, uint8_t surfaceLoad)
     return surfaceLoad == 2 ? mtl::kLoadActionDontCare : mtl::kLoadActionLoad;
 }
 
-// The texture a colour surface draws into: the drawable's for a back buffer, else its own.
-mtl::Texture* ColorTexture(const RenderSurfaceBase* surface, MetalDisplaySurface* display)
-{
-    const RenderSurfaceMetal* metal = static_cast<const RenderSurfaceMetal*>(surface);
-    mtl::Texture* drawable = surface->backBuffer != 0 ? MetalDisplayDrawableTexture(display) : nullptr;
-    return drawable != nullptr ? drawable : metal->texture;
-}
-
 // Level clamped to the texture's levels; the face or slice by the surface's kind.
 void SetSliceAndLevel(const RenderSurfaceBase* surface, const mtl::Texture* texture,
                       const GfxRenderTargetSetup& setup, mtl::RenderPassAttachmentDescriptor* attachment)
@@ -146,7 +138,8 @@ mtl::RenderCommandEncoder* GfxDeviceMetal::BeginMetalRenderPass(uint32_t clearFl
         return nullptr;
     const GraphicsCapsMetal& caps = GetGraphicsCaps().metal;
     mtl::AutoreleasePool pool;
-    mtl::RenderPassDescriptor* pass = NewMetalDescriptor<mtl::RenderPassDescriptor>(kMetalRenderPassDescriptorClass);
+    mtl::RenderPassDescriptor* pass =
+        NewMetalDescriptor<mtl::RenderPassDescriptor>(kMetalRenderPassDescriptorClass);
     if (pass == nullptr)
         return nullptr;
     pass->autorelease();
@@ -157,8 +150,9 @@ mtl::RenderCommandEncoder* GfxDeviceMetal::BeginMetalRenderPass(uint32_t clearFl
         if (surface == nullptr)
             continue;
         const RenderSurfaceMetal* metal = static_cast<const RenderSurfaceMetal*>(surface);
-        mtl::Texture* texture = ColorTexture(surface, m_Display);
-        mtl::Texture* resolve = surface->samples >= 2 ? metal->secondTexture : nullptr;
+        const MetalColorTextures textures = GetMetalColorTextures(surface);
+        mtl::Texture* texture = textures.texture;
+        mtl::Texture* resolve = textures.resolve;
         if (resolve != nullptr && (metal->flagsWord & kMetalSurfaceWordSingleSample) != 0 &&
             !caps.hasStoreAndResolve)
         {

@@ -10,7 +10,6 @@ class Texture;
 class TextureDescriptor;
 } // namespace mtl
 class GfxDevice;
-struct MetalDisplaySurface;
 
 // The Metal part of a render surface record: the main texture, the device's flags word and a second
 // texture (a multisampled colour surface's resolve texture, a depth surface's stencil texture).
@@ -23,8 +22,9 @@ struct RenderSurfaceMetal : RenderSurfaceBase
 
 struct RenderColorSurfaceMetal : RenderSurfaceMetal
 {
-    // Back buffers: the display surface whose drawable is still to be taken.
-    MetalDisplaySurface* displaySurface;
+    // The display whose drawable this surface stands for (the device's own display record, or the
+    // platform's display surface), null for an ordinary surface: the drawable is taken on first use.
+    void* displaySurface;
 };
 
 struct RenderDepthSurfaceMetal : RenderSurfaceMetal

@@ -59,7 +59,7 @@ PLIMO_REGISTER_BINDING(Application, get_platform, Application_get_platform)
 void Application_OpenURL(ScriptingStringPtr url)
 {
     const core::string text = ToUTF8(url);
-    OpenURLFromEngine(text.c_str());
+    PlatformOpenURL(text.c_str());
 }
 PLIMO_REGISTER_BINDING(Application, OpenURL, Application_OpenURL)
 

@@ -18,6 +18,11 @@ enum PlayerLoopSlot : int
     kSlotAnalyticsUpdate = 9,
     kSlotCloudWebServicesUpdate = 10,
     kSlotWebRequestUpdate = 12,
+    // The platform layer's: its event records completed, its application messages, its queued
+    // messages to scripts.
+    kSlotPlatformEvents = 19,
+    kSlotPlatformMessages = 31,
+    kSlotQueuedSendMessages = 88,
     kSlotDirectorSampleTime = 33,
     kSlotPhysicsPreSimulation = 34,
     kSlotSpriteAtlasUpdate = 36,

@@ -1,5 +1,5 @@
-#include "Runtime/Cameras/Renderers/RendererUpdateManager.h"
 #include "Runtime/Cameras/Renderers/RendererGroupRegistry.h"
+#include "Runtime/Cameras/Renderers/RendererUpdateManager.h"
 #include "Runtime/Cameras/Renderers/SceneRendererList.h"
 #include "Runtime/Core/Jobs/BackgroundTaskQueue.h"
 #include "Runtime/Core/Memory/LabelledMemoryManager.h"
@@ -93,11 +93,6 @@ void ResetFrameStatsAtStart()
         CurrentGfxDevice().ResetFrameStats();
 }
 
-void PlatformEvents()
-{
-    // The platform layer's event queue is delivered here once the platform layer has one.
-}
-
 void PreloadIntegration()
 {
     if (PreloadManager* preload = GetPreloadManagerPtr())
@@ -129,12 +124,6 @@ void ProcessInput()
 void DelayedCallsFrameStart()
 {
     UpdateDelayedCalls(kRunStartupFrame);
-}
-
-void PlatformMessages()
-{
-    // The platform layer's queued messages (the pause message among them) are broadcast here once the
-    // platform layer has a queue.
 }
 
 void FixedBehaviourUpdate()
@@ -235,11 +224,6 @@ void PreRenderUpdates()
         renderers->RunFrameCallbacks();
         renderers->UpdateAllBounds(GetSceneRendererList());
     }
-}
-
-void QueuedSendMessages()
-{
-    // The scripting bridge flushes its queued send-messages here.
 }
 
 void BeforeRenderExtensions()
@@ -343,20 +327,20 @@ struct InstalledStage
 const InstalledStage kCoreStages[] = {
     {0, FrameStart}, {1, AsyncUploadTimeSlice}, {8, EmptyStage}, {13, MainThreadJobCallbacks},
     {14, CursorInsideScreen}, {16, EmptyStage}, {17, PresentLateFrame}, {18, ResetFrameStatsAtStart},
-    {19, PlatformEvents}, {21, PreloadIntegration}, {22, RendererVisibility}, {23, TemporaryRenderTextures},
-    {26, ProcessInput}, {29, DelayedCallsFrameStart}, {31, PlatformMessages}, {37, EmptyStage},
+    {21, PreloadIntegration}, {22, RendererVisibility}, {23, TemporaryRenderTextures},
+    {26, ProcessInput}, {29, DelayedCallsFrameStart}, {37, EmptyStage},
     {40, FixedBehaviourUpdate}, {47, DelayedCallsFixed}, {48, SynchronizationContextTasks},
     {53, SampleInputReset}, {55, SendMouseEvents}, {60, BehaviourUpdate}, {62, DelayedCallsAfterUpdate},
     {68, NetworkManagerUpdate}, {69, MasterServerUpdate}, {73, LateBehaviourUpdate}, {74, BeforeRenderGroup},
     {124, InvokeOnBeforeRender}, {76, InvokeCameraExtensionSlots}, {80, DelayedCallsAfterUpdate},
-    {83, ProceduralMaterials}, {84, CustomRenderTextureUpdate}, {85, PreRenderUpdates}, {88, QueuedSendMessages},
+    {83, ProceduralMaterials}, {84, CustomRenderTextureUpdate}, {85, PreRenderUpdates}, 
     {93, BeforeRenderExtensions}, {94, RenderStage}, {95, BatchModeCameras}, {96, EndOfFrameCalls},
     {98, EndFrameAndPresent}, {99, PostRender}, {111, AfterRenderExtension}, {101, ScreenStage},
     {102, InputEndFrame}, {103, ClearGUIEvents}, {104, DeferredShaderCleanup}, {105, ResetInputIfRequested},
     {108, MemoryManagerFrame}, {110, ResetFrameStatsAtEnd},
 };
 // clang-format on
-static_assert(std::size(kCoreStages) == 48, "the player loop installs 48 stages");
+static_assert(std::size(kCoreStages) == 45, "the player loop installs 45 stages");
 } // namespace
 
 void RunAsyncUploadStep()

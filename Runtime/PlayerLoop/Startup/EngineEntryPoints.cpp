@@ -22,30 +22,6 @@ void (*s_DestroyDisplayLink)() = nullptr;
 EngineLogHandler s_LogHandler = nullptr;
 
 // "OnApplicationPause" waiting for the next frame: at most one, the newest request wins.
-class PauseMessageQueue : public PlatformPauseMessageQueue
-{
-public:
-    void QueuePauseMessage(bool paused) override
-    {
-        m_Queued = true;
-        m_Paused = paused;
-    }
-    bool IsPauseMessageQueued(bool paused) const override { return m_Queued && m_Paused == paused; }
-    void Deliver()
-    {
-        if (!m_Queued)
-            return;
-        m_Queued = false;
-        MessageData data;
-        data.SetBool(m_Paused);
-        BroadcastMessageToAllObjects(kOnApplicationPause, data);
-    }
-
-private:
-    bool m_Queued = false;
-    bool m_Paused = false;
-};
-PauseMessageQueue s_PauseMessages;
 
 // The frame step has shut the engine down already when it calls these.
 void QuitApplication()
@@ -103,7 +79,6 @@ void EngineLoadFirstScene()
 
 void EngineRunPlayerLoop()
 {
-    s_PauseMessages.Deliver();
     PlatformFrameStep(s_BatchMode);
 }
 
@@ -126,14 +101,14 @@ bool EngineIsPaused()
     return GetPlayerPauseState() != kPlayerRunning;
 }
 
-void EngineWillPause()
+void EngineWillPause(PlatformPauseMessageQueue& messages)
 {
-    PlatformWillResignActive(s_PauseMessages);
+    PlatformWillResignActive(messages);
 }
 
-void EngineWillResume()
+void EngineWillResume(PlatformPauseMessageQueue& messages)
 {
-    PlatformDidBecomeActive(s_PauseMessages);
+    PlatformDidBecomeActive(messages);
 }
 
 void PlimoPause(int pause)
@@ -174,9 +149,10 @@ int EngineRenderingAPIList(int maxCount, int* apis)
 
 void EngineUpdateInput()
 {
-    PlatformBeforeFrame();
-    // The platform layer's touches drive the mouse and the GUI's mouse events.
-    SimulateMouseWithTouches(0);
+    // The platform layer's hand-over refreshes the mouse from its touches itself; without one the
+    // published touches drive the mouse and the GUI's mouse events.
+    if (!PlatformBeforeFrame())
+        SimulateMouseWithTouches(0);
 }
 
 void EngineSetLogHandler(EngineLogHandler handler)
@@ -253,11 +229,6 @@ bool EngineDepthStencilDisabled()
 {
     const PlayerSettings* settings = GetPlayerSettingsPtr();
     return settings != nullptr && settings->disableDepthAndStencilBuffers;
-}
-
-void EngineShowPendingKeyboard()
-{
-    // The on-screen keyboard's pending request comes with the keyboard's platform side.
 }
 
 void EngineSetMainSurfaces(RenderSurfaceBase* color, RenderSurfaceBase* /*depth*/)

@@ -3,6 +3,7 @@
 #include <cstdarg>
 #include <cstdint>
 
+class PlatformPauseMessageQueue;
 struct RenderSurfaceBase;
 
 // The engine's entry points under the names the application controller calls, over the platform entry
@@ -17,8 +18,8 @@ void EngineStartWithoutGraphics(const char* bundlePath);
 // The graphics device and the engine's graphics; failures end the process with status 1.
 void EngineStartGraphics(int resetFlag);
 void EngineLoadFirstScene();
-// Delivers the application messages queued for this frame, runs the player loop once and acts on a
-// quit request: AppQuit after the shutdown for the application's quit, AppDestroyDisplayLink for the
+// Runs the player loop once (its platform stages deliver the application messages) and acts on a quit
+// request: AppQuit after the shutdown for the application's quit, AppDestroyDisplayLink for the
 // player's.
 void EngineRunPlayerLoop();
 // Once per start: later calls do nothing.
@@ -26,10 +27,10 @@ void EngineShutdown();
 void EngineSetQuitHandlers(void (*appQuit)(), void (*destroyDisplayLink)());
 
 bool EngineIsPaused();
-// Queue "OnApplicationPause" (true on pause, false on resume) for the next frame, as the platform's
-// resign and become-active events ask.
-void EngineWillPause();
-void EngineWillResume();
+// Queue "OnApplicationPause" (true on pause, false on resume) for the next frame in the platform's
+// queue, as its resign and become-active events ask.
+void EngineWillPause(PlatformPauseMessageQueue& messages);
+void EngineWillResume(PlatformPauseMessageQueue& messages);
 void PlimoPause(int pause);
 void EngineSetFocus(bool focused);
 void EngineOnLowMemory();
@@ -62,6 +63,5 @@ void EngineRenderingResolution(int32_t* width, int32_t* height);
 int EngineAntiAliasingSamples();
 bool EngineLinearColorSpace();
 bool EngineDepthStencilDisabled();
-void EngineShowPendingKeyboard();
 // The main display's surfaces become the device's back buffer.
 void EngineSetMainSurfaces(RenderSurfaceBase* color, RenderSurfaceBase* depth);

@@ -33,6 +33,7 @@ AssetCatalogFileSystemHandler* s_AssetCatalogHandler = nullptr;
 AsyncOperation* s_PendingFirstScene = nullptr;
 bool s_PauseMessageSent = false;
 bool s_ApplicationHasFocus = false;
+bool s_TouchesStarted = false;
 const char* const* s_ProgramArguments = nullptr;
 
 void FailStartup(const char* text)
@@ -111,6 +112,10 @@ void PlatformInitGraphics(bool /*resetFlag*/)
         return FailStartup("gfx device intialization failed");
     if (!PlayerInitEngineGraphics())
         return FailStartup("gfx intialization failed");
+    if (s_Hooks.startMotionSensors != nullptr)
+        s_Hooks.startMotionSensors();
+    if (s_Hooks.initTouches != nullptr)
+        s_Hooks.initTouches();
     if (IsSplashScreenEnabled())
         BeginSplashScreen();
 }
@@ -145,6 +150,11 @@ void PlatformQuit()
         s_PendingFirstScene = nullptr;
     }
     PlayerShutdown();
+    if (s_Hooks.shutdownTouches != nullptr)
+        s_Hooks.shutdownTouches();
+    if (s_Hooks.stopMotionSensors != nullptr)
+        s_Hooks.stopMotionSensors();
+    s_TouchesStarted = false;
     if (s_Hooks.destroyDisplayEngineSurfaces != nullptr)
         s_Hooks.destroyDisplayEngineSurfaces();
     ResetSplashScreen();
@@ -152,10 +162,19 @@ void PlatformQuit()
     CleanupRuntimeLate();
 }
 
-void PlatformBeforeFrame()
+bool PlatformBeforeFrame()
 {
-    // The platform layer's input processing, motion sensors and touch phases are started and read here,
-    // once the splash screen is over, when the platform layer has them.
+    if (s_Hooks.processTouchesForFrame == nullptr)
+        return false;
+    if (s_PauseState != kPlayerRunning || !IsGfxDevice())
+        return true;
+    if (!s_TouchesStarted && s_Hooks.initTouches != nullptr)
+        s_Hooks.initTouches();
+    s_TouchesStarted = true;
+    if (s_Hooks.sampleDeviceMotion != nullptr)
+        s_Hooks.sampleDeviceMotion();
+    s_Hooks.processTouchesForFrame();
+    return true;
 }
 
 void PlatformFrame()

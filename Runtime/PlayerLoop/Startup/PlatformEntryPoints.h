@@ -9,7 +9,8 @@ void PlatformInitApplication(const char* bundlePath);
 void PlatformInitGraphics(bool resetFlag);
 void PlatformLoadFirstScene();
 void PlatformQuit();
-void PlatformBeforeFrame();
+// The platform's input before the frame; false when it has no hand-over of its own.
+bool PlatformBeforeFrame();
 void PlatformFrame();
 void PlatformFrameStep(bool paused);
 int32_t GetDisplayLinkFrameRate();
@@ -58,6 +59,15 @@ struct PlatformEntryHooks
     void (*playerQuitHandler)() = nullptr;
     // The displays' engine surfaces go before the graphics device at shutdown.
     void (*destroyDisplayEngineSurfaces)() = nullptr;
+    // The platform's input: the sensors start and the touches reset once graphics have started, the
+    // touches reset again at the first frame with a device; before each frame the motion is sampled and
+    // the touches handed over; at shutdown the touches are let go and the sensors stop.
+    void (*startMotionSensors)() = nullptr;
+    void (*stopMotionSensors)() = nullptr;
+    void (*initTouches)() = nullptr;
+    void (*sampleDeviceMotion)() = nullptr;
+    void (*processTouchesForFrame)() = nullptr;
+    void (*shutdownTouches)() = nullptr;
 };
 
 PlatformEntryHooks& GetPlatformEntryHooks();

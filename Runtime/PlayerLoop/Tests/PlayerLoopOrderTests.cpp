@@ -159,8 +159,9 @@ TEST_F(PlayerLoopOrder, TheInstalledStagesFillExactlyTheLoopsOwnSlots)
         if (PlayerLoopCallbacks[slot] != nullptr)
             filled.push_back(slot);
     }
-    EXPECT_EQ((std::vector<int>{0,  1,  8,  13, 14, 16, 17, 18,  19,  21,  22,  23,  26,  29,  31,  37,
-                                40, 47, 48, 53, 55, 60, 62, 68,  69,  73,  74,  76,  80,  83,  84,  85,
-                                88, 93, 94, 95, 96, 98, 99, 101, 102, 103, 104, 105, 108, 110, 111, 124}),
+    // The platform layer's three steps (19, 31, 88) are its own to fill.
+    EXPECT_EQ((std::vector<int>{0,  1,  8,  13, 14, 16, 17,  18,  21,  22,  23,  26,  29,  37,  40,
+                                47, 48, 53, 55, 60, 62, 68,  69,  73,  74,  76,  80,  83,  84,  85,
+                                93, 94, 95, 96, 98, 99, 101, 102, 103, 104, 105, 108, 110, 111, 124}),
               filled);
 }

@@ -99,6 +99,8 @@ LoadSceneOperation::LoadSceneOperation(RuntimeScene* scene, const core::string& 
       m_MustCompleteNextFrame(mustCompleteNextFrame)
 {
     m_Scene->Retain();
+    if (s_LevelChangeHooks.sceneLoadStarting != nullptr)
+        s_LevelChangeHooks.sceneLoadStarting();
 }
 
 LoadSceneOperation::~LoadSceneOperation()

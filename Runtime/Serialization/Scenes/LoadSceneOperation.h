@@ -32,6 +32,8 @@ struct LevelChangeHooks
     // Last step of a single or first-scene load: the game clock skips one advance and counts the time
     // since the level loaded from here. The time manager sits in a higher layer.
     void (*didLoadLevel)() = nullptr;
+    // Every scene load starts with it: the platform hides its on-screen keyboard.
+    void (*sceneLoadStarting)() = nullptr;
 };
 void SetLevelChangeHooks(const LevelChangeHooks& hooks);
 
