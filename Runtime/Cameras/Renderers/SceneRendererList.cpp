@@ -21,9 +21,15 @@ void CullingResultsReceived(void* list, const VisibleIndexList* visibleLists, co
 
 // Walks the arrays: additions queue and removals wait until it ends.
 // A renderer marked for removal may be gone already; only the slot is left until the walk ends.
+// The scene's records only ever hold components.
+Renderer* AsSceneRenderer(const RendererCullNode& node)
+{
+    return static_cast<Renderer*>(node.renderer);
+}
+
 Renderer* LiveRenderer(const RendererCullNode& node)
 {
-    return (node.flags & RendererCullNode::kPendingRemoval) == 0 ? node.renderer : nullptr;
+    return (node.flags & RendererCullNode::kPendingRemoval) == 0 ? AsSceneRenderer(node) : nullptr;
 }
 
 class IterationScope
@@ -96,7 +102,7 @@ void SceneRendererList::Remove(int32_t handle)
     }
     RendererCullNode& node = m_Nodes[size_t(handle)];
     if (node.renderer != nullptr)
-        CancelPendingAdd(*node.renderer);
+        CancelPendingAdd(*AsSceneRenderer(node));
     node.flags |= RendererCullNode::kPendingRemoval;
     if (std::find(m_PendingRemovals.begin(), m_PendingRemovals.end(), handle) == m_PendingRemovals.end())
         m_PendingRemovals.push_back(handle);
@@ -111,7 +117,7 @@ void SceneRendererList::RemoveNow(int32_t handle)
         m_Bounds[size_t(handle)] = m_Bounds[last];
         m_Visibility[size_t(handle)] = m_Visibility[last];
         if (m_Nodes[size_t(handle)].renderer != nullptr)
-            m_Nodes[size_t(handle)].renderer->m_SceneHandle = handle;
+            AsSceneRenderer(m_Nodes[size_t(handle)])->m_SceneHandle = handle;
     }
     m_Nodes.pop_back();
     m_Bounds.pop_back();

@@ -80,6 +80,7 @@ bool FinishMeshNode(RenderNode& node, RenderNodePayloadBuffer& payload, const Me
     if (memory == nullptr)
     {
         ReleaseNodeMaterials(node);
+        ReleaseNodeCustomProperties(node);
         return false;
     }
     node.meshId = mesh.GetInstanceID();
@@ -101,9 +102,9 @@ void BuildMeshRendererNodesOf(RenderNodeFillContext& context)
     for (; context.position < context.end; ++context.position)
     {
         const RendererCullNode& entry = context.Current();
-        if (entry.renderer == nullptr || entry.renderer->GetRendererType() != Renderer::kRendererMesh)
+        if (entry.renderer == nullptr || entry.renderer->GetRendererType() != uint32_t(Renderer::kRendererMesh))
             return;
-        const MeshRenderer& renderer = static_cast<const MeshRenderer&>(*entry.renderer);
+        MeshRenderer& renderer = static_cast<MeshRenderer&>(*entry.renderer);
         Mesh* mesh = renderer.GetCachedMesh();
         if ((entry.flags & RendererCullNode::kPendingRemoval) != 0 || mesh == nullptr)
             continue;
@@ -133,7 +134,10 @@ void BuildMeshRendererNodesOf(RenderNodeFillContext& context)
             }
         }
         else if (!FillNodeMaterials(renderer, context.payload, node))
+        {
+            ReleaseNodeCustomProperties(node);
             continue;
+        }
         // Out of payload memory: the node fails here, the entry is not deferred.
         if (!FinishMeshNode(node, context.payload, renderer, *mesh))
             continue;
@@ -163,8 +167,13 @@ int AddMeshRendererNode(RenderNodeQueue& queue, MeshRenderer& renderer)
         additional->UploadIfDirty();
     RenderNode& node = *queue.nodes.emplace_back();
     FillNodeBasicData(renderer, node, 0.0f);
-    if (!FillNodeMaterials(renderer, queue.payload, node) ||
-        !FinishMeshNode(node, queue.payload, renderer, *mesh))
+    if (!FillNodeMaterials(renderer, queue.payload, node))
+    {
+        ReleaseNodeCustomProperties(node);
+        queue.nodes.pop_back();
+        return -1;
+    }
+    if (!FinishMeshNode(node, queue.payload, renderer, *mesh))
     {
         queue.nodes.pop_back();
         return -1;
@@ -250,19 +259,6 @@ void MeshRenderNodeCleanup(RenderNodeQueue& queue, int nodeIndex)
         return;
     node.meshData->Release();
     node.meshData = nullptr;
-}
-
-void ReleaseRenderNodes(RenderNodeQueue& queue)
-{
-    for (size_t i = 0; i < queue.nodes.size(); ++i)
-    {
-        if (queue.nodes[i].cleanupCallback != nullptr)
-            queue.nodes[i].cleanupCallback(queue, int(i));
-        ReleaseNodeMaterials(queue.nodes[i]);
-    }
-    queue.nodes.clear();
-    queue.payload.Reset();
-    queue.pages.FreeAll();
 }
 
 void LineGeometryRenderNodeRender(const RenderNodeQueue& queue, int nodeIndex, uint32_t channelMask, int)

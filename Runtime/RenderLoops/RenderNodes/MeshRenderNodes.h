@@ -35,8 +35,6 @@ void MeshRenderNodeRenderMany(RenderNodeQueue& queue, const BatchRun& batch, uin
 void SkinnedMeshRenderNodeRenderMotionVectors(const RenderNodeQueue& queue, int nodeIndex,
                                               uint32_t channelMask, int subMeshIndex);
 
-// Runs every node's clean-up, drops its materials, empties the queue and frees its payload memory.
-void ReleaseRenderNodes(RenderNodeQueue& queue);
 
 // What a line or trail renderer hands its node: a chunk of the frame's dynamic vertex buffer in one of
 // two layouts (position, colour, uv: 24 bytes; with normal and tangent: 52 bytes).

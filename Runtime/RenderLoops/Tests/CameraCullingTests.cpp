@@ -298,6 +298,12 @@ TEST_F(CameraCullingRun, TheCamerasViewAndLayersDecideWhatIsVisibleAndTheSceneHe
         EXPECT_EQ(prepared[0].second, camera);
         ASSERT_EQ(results.visibleByType[Renderer::kRendererMesh].renderers.size(), 1u);
         EXPECT_EQ(results.parameters.lodDataCount, 1u);
+        // The render's shared data holds one node per visible renderer, made from the culling.
+        const RenderNodeQueue& nodes = results.GetOrCreateSharedRenderData()->nodeQueue;
+        ASSERT_EQ(nodes.nodes.size(), 1u);
+        EXPECT_EQ(nodes.rendererNodeCount, 1u);
+        EXPECT_EQ(nodes.nodes[0].renderer, static_cast<BaseRenderer*>(ahead));
+        EXPECT_EQ(nodes.nodes[0].rendererInstanceID, ahead->GetInstanceID());
     }
     EngineCallbackHub::Get().prepareRenderersForCamera[Renderer::kRendererMesh].Unregister(
         &RecordVisibleMeshes, &prepared);
