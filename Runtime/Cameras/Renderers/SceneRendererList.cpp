@@ -1,6 +1,7 @@
 #include "Runtime/Cameras/Renderers/SceneRendererList.h"
 
 #include "Runtime/Cameras/Culling/VisibleIndexList.h"
+#include "Runtime/Cameras/Renderers/IntermediateRenderer.h"
 #include "Runtime/Cameras/Renderers/Renderer.h"
 #include "Runtime/Core/Callbacks/EngineCallbackHub.h"
 #include "Runtime/Core/Initialization/RuntimeInitializeAndCleanup.h"
@@ -47,7 +48,7 @@ private:
 
 SceneRendererList::SceneRendererList()
     : m_Nodes(kMemRenderer), m_Bounds(kMemRenderer), m_PendingAdds(kMemRenderer), m_PendingRemovals(kMemRenderer),
-      m_Visibility(kMemRenderer), m_IntermediateNodes(kMemRenderer), m_IntermediateBounds(kMemRenderer)
+      m_Visibility(kMemRenderer), m_Intermediate(kMemRenderer)
 {
     RegisterForCullingResults();
 }
@@ -224,8 +225,9 @@ void SceneRendererList::ReleaseMemory()
     m_PendingAdds.clear_dealloc();
     m_PendingRemovals.clear_dealloc();
     m_Visibility.clear_dealloc();
-    m_IntermediateNodes.clear_dealloc();
-    m_IntermediateBounds.clear_dealloc();
+    ClearIntermediateRendererList(m_Intermediate);
+    m_Intermediate.nodes.clear_dealloc();
+    m_Intermediate.bounds.clear_dealloc();
 }
 
 SceneRendererList& GetSceneRendererList()

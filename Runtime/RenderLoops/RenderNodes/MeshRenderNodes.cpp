@@ -1,5 +1,6 @@
 #include "Runtime/RenderLoops/RenderNodes/MeshRenderNodes.h"
 
+#include "Runtime/Cameras/Renderers/IntermediateRenderer.h"
 #include "Runtime/Cameras/Renderers/MeshRenderer.h"
 #include "Runtime/Cameras/Renderers/RendererCullNode.h"
 #include "Runtime/Cameras/Renderers/SkinnedMeshRenderer.h"
@@ -73,8 +74,8 @@ bool HasPendingUpload(const Mesh* mesh)
 // the mesh callbacks.
 static_assert(alignof(MeshRenderingData) <= 8, "payload memory is 8-byte aligned");
 
-bool FinishMeshNode(RenderNode& node, RenderNodePayloadBuffer& payload, const MeshRenderer& renderer,
-                    Mesh& mesh)
+bool FinishMeshNode(RenderNode& node, RenderNodePayloadBuffer& payload, Mesh& mesh, Mesh* additional,
+                    int32_t rendererID, int32_t staticBatchId, uint32_t batchKind)
 {
     void* memory = payload.Allocate(sizeof(MeshRenderingData));
     if (memory == nullptr)
@@ -84,16 +85,23 @@ bool FinishMeshNode(RenderNode& node, RenderNodePayloadBuffer& payload, const Me
         return false;
     }
     node.meshId = mesh.GetInstanceID();
-    node.staticBatchId = renderer.GetStaticBatchMeshID();
+    node.staticBatchId = staticBatchId;
     MeshRenderingData* data = new (memory) MeshRenderingData();
-    data->Init(mesh, renderer.GetAdditionalVertexStreamsMesh(), renderer.GetInstanceID(), nullptr, nullptr);
+    data->Init(mesh, additional, rendererID, nullptr, nullptr);
     node.meshData = data;
-    node.batchKind = kRenderNodeBatchable |
-                     (renderer.IsStaticallyBatched() ? 0u : uint32_t(kRenderNodeNotStaticallyBatched));
+    node.batchKind = batchKind;
     node.drawCallback = &MeshRenderNodeRender;
     node.drawManyCallback = &MeshRenderNodeRenderMany;
     node.cleanupCallback = &MeshRenderNodeCleanup;
     return true;
+}
+
+bool FinishMeshNode(RenderNode& node, RenderNodePayloadBuffer& payload, const MeshRenderer& renderer, Mesh& mesh)
+{
+    return FinishMeshNode(node, payload, mesh, renderer.GetAdditionalVertexStreamsMesh(), renderer.GetInstanceID(),
+                          renderer.GetStaticBatchMeshID(),
+                          kRenderNodeBatchable |
+                              (renderer.IsStaticallyBatched() ? 0u : uint32_t(kRenderNodeNotStaticallyBatched)));
 }
 
 template <bool kInJob>
@@ -145,6 +153,46 @@ void BuildMeshRendererNodesOf(RenderNodeFillContext& context)
     }
 }
 } // namespace
+
+void BuildIntermediateRendererNodes(RenderNodeFillContext& context)
+{
+    for (; context.position < context.end; ++context.position)
+    {
+        const RendererCullNode& entry = context.Current();
+        if (entry.renderer == nullptr || entry.renderer->GetRendererType() != IntermediateRenderer::kRendererType)
+            return;
+        if ((entry.flags & RendererCullNode::kPendingRemoval) != 0)
+            continue;
+        IntermediateRenderer& renderer = static_cast<IntermediateRenderer&>(*entry.renderer);
+        Mesh* mesh = renderer.IsMeshIntermediateRenderer()
+                         ? static_cast<MeshIntermediateRenderer&>(renderer).GetMesh()
+                         : nullptr;
+        // A mesh renderer whose mesh went away is listed and culled but draws nothing.
+        if (renderer.IsMeshIntermediateRenderer() && mesh == nullptr)
+            continue;
+        if (mesh != nullptr)
+            mesh->UploadIfDirty();
+        RenderNode& node = context.nodes[context.outIndex];
+        node = RenderNode();
+        FillNodeBasicData(renderer, node, context.CurrentLODFade());
+        if ((context.flags & RenderNodeFillContext::kFillLightingData) != 0)
+            FillNodeLightingData(renderer, node);
+        if (!FillNodeMaterials(renderer, context.payload, node))
+        {
+            ReleaseNodeCustomProperties(node);
+            continue;
+        }
+        if (mesh != nullptr)
+        {
+            const MeshIntermediateRenderer& meshRenderer = static_cast<MeshIntermediateRenderer&>(renderer);
+            node.staticBatchSubMeshStart = uint16_t(meshRenderer.GetSubMeshIndex());
+            if (!FinishMeshNode(node, context.payload, *mesh, nullptr, 0, mesh->GetInstanceID(),
+                                kRenderNodeBatchable | kRenderNodeNotStaticallyBatched))
+                continue;
+        }
+        ++context.outIndex;
+    }
+}
 
 void BuildMeshRendererNodes(RenderNodeFillContext& context)
 {

@@ -18,6 +18,10 @@ int AddMeshRendererNode(RenderNodeQueue& queue, MeshRenderer& renderer);
 // materials are not ready is left for the main thread. Nodes hold their geometry and materials in the
 // context's payload memory; draw flags are 1, plus 2 when not statically batched.
 void BuildMeshRendererNodes(RenderNodeFillContext& context);
+// The main-thread builder of intermediate renderers (type 10): a mesh one draws its sub-mesh with its one
+// material (batch kind 3, the mesh callbacks) and gives no node once its mesh is gone; the others get the
+// plain data and material. They have no job builder: filling may load the material and upload the mesh.
+void BuildIntermediateRendererNodes(RenderNodeFillContext& context);
 void BuildMeshRendererNodesThreaded(RenderNodeFillContext& context);
 
 // A node for a skinned renderer drawing its deformed vertices in place of the mesh's skinned stream:
