@@ -115,9 +115,13 @@ void MeshIntermediateRenderer::InitializePool()
 
 void MeshIntermediateRenderer::CleanupPool()
 {
-    // Renderers still listed for every camera live in the pool's blocks: they end first.
+    // Renderers still listed live in the pool's blocks: they end first.
     if (s_MeshRendererPool != nullptr)
+    {
         ClearIntermediateRendererList(GetSceneRendererList().GetIntermediateRenderers());
+        for (Camera* camera : Camera::GetAllCameras())
+            ClearIntermediateRendererList(camera->GetIntermediateRenderers());
+    }
     if (s_MeshRendererPool != nullptr)
         PLIMO_DELETE(s_MeshRendererPool, kMemPoolAlloc);
     if (s_CanvasBatchRendererPool != nullptr)
