@@ -56,7 +56,7 @@ void BuildScene()
         const Vector3f extent(0.5f + next() * 4, 0.5f + next() * 4, 0.5f + next() * 4);
         scene.boxes[i] = AABB(centre, extent);
         RendererCullNode& node = scene.nodes[i];
-        node.renderer = reinterpret_cast<Renderer*>(&renderer);
+        node.renderer = reinterpret_cast<BaseRenderer*>(&renderer);
         node.layer = uint32_t(next() * 32) & 31;
         node.sceneCullingMask = ~0ull;
         node.flags = 1u << 30;

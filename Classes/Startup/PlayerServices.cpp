@@ -12,6 +12,7 @@
 #include "Runtime/Audio/Scripting/AudioScriptCalls.h"
 #include "Runtime/Cameras/Camera/Camera.h"
 #include "Runtime/Cameras/Camera/CameraTargets.h"
+#include "Runtime/Cameras/Renderers/IntermediateRenderer.h"
 #include "Runtime/Cameras/Renderers/Renderer.h"
 #include "Runtime/Cameras/Skinning/SkinnedMeshRendererManager.h"
 #include "Runtime/Cameras/Skinning/SkinningHooks.h"
@@ -429,8 +430,11 @@ void InstallPlayerServices(const char* bundlePath)
     splashSprites.read = &ReadSpriteForSplash;
     SetSplashSpriteAccess(splashSprites);
     // Mesh renderers sit below the render loops that own their nodes.
-    RegisterRenderNodeCallbacks(Renderer::kRendererMesh, &BuildMeshRendererNodes,
-                                &BuildMeshRendererNodesThreaded, nullptr, nullptr);
+    RegisterRenderNodeCallbacks(Renderer::kRendererMesh, &BuildMeshRendererNodes, &BuildMeshRendererNodesThreaded,
+                                nullptr, nullptr);
+    // Intermediate renderers fill their nodes on the main thread only: they may load and upload.
+    RegisterRenderNodeCallbacks(IntermediateRenderer::kRendererType, &BuildIntermediateRendererNodes, nullptr,
+                                nullptr, nullptr);
 
     // One table: both steps of a level change are set together.
     LevelChangeHooks levelChange;

@@ -2,6 +2,7 @@
 
 #include "Runtime/Cameras/LOD/LODGroupRegistry.h"
 #include "Runtime/Cameras/RenderList/CameraRenderList.h"
+#include "Runtime/Cameras/Renderers/IntermediateRenderer.h"
 #include "Runtime/Core/Logging/LogMessage.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
@@ -111,6 +112,7 @@ Camera::~Camera()
 {
     // A camera never destroyed through the object model (one made on the stack) leaves the list here.
     LeaveAllCameras(this);
+    ClearIntermediateRendererList(*m_IntermediateRenderers);
     PLIMO_DELETE(m_IntermediateRenderers, GetMemoryLabel());
     PLIMO_DELETE(m_RenderLoop, GetMemoryLabel());
     PLIMO_DELETE(m_ShadowMapCache, kMemShadow);
@@ -293,7 +295,7 @@ void Camera::RegisterWithManager()
 
 void Camera::UnregisterFromManager()
 {
-    m_IntermediateRenderers->Clear();
+    ClearIntermediateRendererList(*m_IntermediateRenderers);
     GetCameraRenderList().RemoveCamera(*this);
 }
 

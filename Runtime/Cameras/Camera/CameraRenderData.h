@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Runtime/Cameras/Renderers/IntermediateRendererList.h"
+
 #include "Runtime/Core/Containers/DynamicArray.h"
 #include "Runtime/Core/Memory/MemoryLabels.h"
 
@@ -61,20 +63,6 @@ struct CameraShadowMapCache
     dynamic_array<Entry> entries;
 };
 
-class IntermediateRenderer;
-
-// Renderers drawn by one camera only, with their layers; empty until something adds to it.
-struct IntermediateRendererList
-{
-    explicit IntermediateRendererList(MemLabelIdentifier label) : renderers(label), layers(label) {}
-    void Clear()
-    {
-        renderers.clear();
-        layers.clear();
-    }
-    dynamic_array<IntermediateRenderer*> renderers;
-    dynamic_array<int32_t> layers;
-};
 
 // Command buffers attached per camera event.
 constexpr int kCameraEventCount = 25;

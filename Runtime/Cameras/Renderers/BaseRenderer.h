@@ -115,6 +115,22 @@ public:
     const RendererTransformInfo& GetTransformInfo() const { return m_TransformInfo; }
     // The per-renderer property overrides, shared with the render nodes that copied them; null for none.
     const ShaderPropertySheet* GetCustomProperties() const { return m_CustomProperties; }
+    ShaderPropertySheet* GetCustomPropertiesForNode() const { return m_CustomProperties; }
+
+    // The transform whose position probes are sampled at instead of the bounds' centre; 0 for none.
+    int32_t GetProbeAnchor() const { return m_ProbeAnchor; }
+    void SetProbeAnchor(int32_t transformInstanceID) { m_ProbeAnchor = transformInstanceID; }
+    // The game object whose proxy volume the light probes come from; 0 for none.
+    int32_t GetLightProbeVolumeOverride() const { return m_LightProbeVolumeOverride; }
+    void SetLightProbeVolumeOverride(int32_t gameObjectInstanceID) { m_LightProbeVolumeOverride = gameObjectInstanceID; }
+    // The tetrahedron the probes were last found in (the next search starts there), or the one probe a
+    // renderer with a fixed probe takes; -1 for none.
+    int32_t GetLightProbeIndex() const { return m_LightProbeIndex; }
+    void SetLightProbeIndex(int32_t index) { m_LightProbeIndex = index; }
+    // The instance ID of a renderer that is a component (types below 10), 0 for the others.
+    virtual int32_t GetRendererInstanceID() const { return 0; }
+    // The game object a component renderer sits on, 0 for the others.
+    virtual int32_t GetGameObjectInstanceID() const { return 0; }
 
 protected:
     void SetFlagField(uint32_t shift, uint32_t width, uint32_t value)

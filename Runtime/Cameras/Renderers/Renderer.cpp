@@ -143,6 +143,11 @@ int Renderer::GetLayer() const
     return IsAttached() ? int(GetGameObject().GetLayer()) : 0;
 }
 
+int32_t Renderer::GetGameObjectInstanceID() const
+{
+    return IsAttached() ? GetGameObject().GetInstanceID() : 0;
+}
+
 int Renderer::GetSubsetIndex(int materialIndex) const
 {
     const int first = m_StaticBatchInfo.firstSubMesh;

@@ -87,15 +87,9 @@ public:
     // space). Nothing is loaded, so jobs may ask too.
     Transform* GetRenderTransform() const;
 
-    // The transform whose position probes are sampled at instead of the bounds' centre; 0 for none.
-    int32_t GetProbeAnchor() const { return m_ProbeAnchor; }
-    void SetProbeAnchor(int32_t transformInstanceID) { m_ProbeAnchor = transformInstanceID; }
 
     int32_t GetStaticBatchRoot() const { return m_StaticBatchRoot; }
     void SetStaticBatchRoot(int32_t transformInstanceID) { m_StaticBatchRoot = transformInstanceID; }
-    // The game object whose proxy volume the light probes come from; 0 for none.
-    int32_t GetLightProbeVolumeOverride() const { return m_LightProbeVolumeOverride; }
-    void SetLightProbeVolumeOverride(int32_t gameObjectInstanceID) { m_LightProbeVolumeOverride = gameObjectInstanceID; }
     int32_t GetSortingLayerID() const { return m_SortingLayerID; }
     int16_t GetSortingLayer() const { return m_SortingLayer; }
     int16_t GetSortingOrder() const { return m_SortingOrder; }
@@ -138,6 +132,12 @@ protected:
     virtual void OnRemovedFromScene() {}
 
     int32_t GetLogContext() const override { return GetInstanceID(); }
+
+public:
+    int32_t GetRendererInstanceID() const override { return GetInstanceID(); }
+    int32_t GetGameObjectInstanceID() const override;
+
+protected:
 
     dynamic_array<int32_t> m_Materials;
     int32_t m_SceneHandle = -1;

@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-class Renderer;
+class BaseRenderer;
 
 // A renderer's entry in the scene's culling records, as culling and render-node building read it.
 struct RendererCullNode
@@ -14,7 +14,8 @@ struct RendererCullNode
         kPendingRemoval = 1u << 29,
     };
 
-    Renderer* renderer = nullptr;
+    // A scene renderer (a component) or an intermediate one.
+    BaseRenderer* renderer = nullptr;
     uint32_t layer = 0;
     uint64_t sceneCullingMask = 0;
     // Bits 0-27 the level-of-detail group index, then the bits above; 30-31 the shadow casting mode.

@@ -1,6 +1,7 @@
 #include "Runtime/Cameras/Renderers/SceneRendererList.h"
 
 #include "Runtime/Cameras/Culling/VisibleIndexList.h"
+#include "Runtime/Cameras/Renderers/IntermediateRenderer.h"
 #include "Runtime/Cameras/Renderers/Renderer.h"
 #include "Runtime/Core/Callbacks/EngineCallbackHub.h"
 #include "Runtime/Core/Initialization/RuntimeInitializeAndCleanup.h"
@@ -21,9 +22,15 @@ void CullingResultsReceived(void* list, const VisibleIndexList* visibleLists, co
 
 // Walks the arrays: additions queue and removals wait until it ends.
 // A renderer marked for removal may be gone already; only the slot is left until the walk ends.
+// The scene's records only ever hold components.
+Renderer* AsSceneRenderer(const RendererCullNode& node)
+{
+    return static_cast<Renderer*>(node.renderer);
+}
+
 Renderer* LiveRenderer(const RendererCullNode& node)
 {
-    return (node.flags & RendererCullNode::kPendingRemoval) == 0 ? node.renderer : nullptr;
+    return (node.flags & RendererCullNode::kPendingRemoval) == 0 ? AsSceneRenderer(node) : nullptr;
 }
 
 class IterationScope
@@ -41,7 +48,7 @@ private:
 
 SceneRendererList::SceneRendererList()
     : m_Nodes(kMemRenderer), m_Bounds(kMemRenderer), m_PendingAdds(kMemRenderer), m_PendingRemovals(kMemRenderer),
-      m_Visibility(kMemRenderer), m_IntermediateNodes(kMemRenderer), m_IntermediateBounds(kMemRenderer)
+      m_Visibility(kMemRenderer), m_Intermediate(kMemRenderer)
 {
     RegisterForCullingResults();
 }
@@ -96,7 +103,7 @@ void SceneRendererList::Remove(int32_t handle)
     }
     RendererCullNode& node = m_Nodes[size_t(handle)];
     if (node.renderer != nullptr)
-        CancelPendingAdd(*node.renderer);
+        CancelPendingAdd(*AsSceneRenderer(node));
     node.flags |= RendererCullNode::kPendingRemoval;
     if (std::find(m_PendingRemovals.begin(), m_PendingRemovals.end(), handle) == m_PendingRemovals.end())
         m_PendingRemovals.push_back(handle);
@@ -111,7 +118,7 @@ void SceneRendererList::RemoveNow(int32_t handle)
         m_Bounds[size_t(handle)] = m_Bounds[last];
         m_Visibility[size_t(handle)] = m_Visibility[last];
         if (m_Nodes[size_t(handle)].renderer != nullptr)
-            m_Nodes[size_t(handle)].renderer->m_SceneHandle = handle;
+            AsSceneRenderer(m_Nodes[size_t(handle)])->m_SceneHandle = handle;
     }
     m_Nodes.pop_back();
     m_Bounds.pop_back();
@@ -218,8 +225,9 @@ void SceneRendererList::ReleaseMemory()
     m_PendingAdds.clear_dealloc();
     m_PendingRemovals.clear_dealloc();
     m_Visibility.clear_dealloc();
-    m_IntermediateNodes.clear_dealloc();
-    m_IntermediateBounds.clear_dealloc();
+    ClearIntermediateRendererList(m_Intermediate);
+    m_Intermediate.nodes.clear_dealloc();
+    m_Intermediate.bounds.clear_dealloc();
 }
 
 SceneRendererList& GetSceneRendererList()

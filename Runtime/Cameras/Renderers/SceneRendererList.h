@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Runtime/Cameras/Renderers/IntermediateRendererList.h"
 #include "Runtime/Cameras/Renderers/RendererCullNode.h"
 #include "Runtime/Core/Containers/DynamicArray.h"
 #include "Runtime/Core/Math/AABB.h"
@@ -68,9 +69,11 @@ public:
     AABB* GetDynamicBounds() { return m_Bounds.data() + GetStaticCount(); }
     const RendererCullNode* GetDynamicNodes() const { return m_Nodes.data() + GetStaticCount(); }
     const AABB* GetDynamicBounds() const { return m_Bounds.data() + GetStaticCount(); }
-    // The renderers drawn by every camera for one frame without a component; none exist yet.
-    const dynamic_array<RendererCullNode>& GetIntermediateNodes() const { return m_IntermediateNodes; }
-    const dynamic_array<AABB>& GetIntermediateBounds() const { return m_IntermediateBounds; }
+    // The renderers drawn by every camera for one frame without a component; cleared, ending them, at
+    // the end of the frame's rendering.
+    IntermediateRendererList& GetIntermediateRenderers() { return m_Intermediate; }
+    const dynamic_array<RendererCullNode>& GetIntermediateNodes() const { return m_Intermediate.nodes; }
+    const dynamic_array<AABB>& GetIntermediateBounds() const { return m_Intermediate.bounds; }
 
     // Set when renderers' static state changes: the static part is built again before the next render.
     void SetStaticRenderersDirty() { m_StaticRenderersDirty = true; }
@@ -100,8 +103,7 @@ private:
     dynamic_array<PendingAdd> m_PendingAdds;
     dynamic_array<int32_t> m_PendingRemovals;
     dynamic_array<uint8_t> m_Visibility;
-    dynamic_array<RendererCullNode> m_IntermediateNodes;
-    dynamic_array<AABB> m_IntermediateBounds;
+    IntermediateRendererList m_Intermediate;
     int32_t m_IterationDepth = 0;
     bool m_StaticRenderersDirty = false;
     bool m_RegisteredForCullingResults = false;

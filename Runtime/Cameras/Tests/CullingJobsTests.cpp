@@ -16,10 +16,10 @@
 namespace
 {
 // Culling only asks whether a record has a renderer; it never touches it.
-Renderer* SomeRenderer()
+BaseRenderer* SomeRenderer()
 {
     static int storage;
-    return reinterpret_cast<Renderer*>(&storage);
+    return reinterpret_cast<BaseRenderer*>(&storage);
 }
 
 RendererCullNode NodeInLayer(uint32_t layer)

@@ -1,3 +1,4 @@
+#include "Runtime/Cameras/Renderers/IntermediateRenderer.h"
 #include "Runtime/Cameras/Renderers/RendererGroupRegistry.h"
 #include "Runtime/Cameras/Renderers/RendererUpdateManager.h"
 #include "Runtime/Cameras/Renderers/SceneRendererList.h"
@@ -236,6 +237,8 @@ void RenderStage()
 {
     if (IsPlayerRenderingEnabled() && !IsBatchMode())
         PlayerRenderFrame(false);
+    // What every camera was asked to draw this frame without a component ends with the frame's rendering.
+    ClearIntermediateRendererList(GetSceneRendererList().GetIntermediateRenderers());
 }
 
 void BatchModeCameras()

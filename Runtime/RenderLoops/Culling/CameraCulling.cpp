@@ -74,7 +74,7 @@ void UpdateRendererBounds()
         manager->UpdateAllBounds(GetSceneRendererList());
 }
 
-void FillRendererSources(CullResults& results)
+void FillRendererSources(Camera& camera, CullResults& results)
 {
     SceneRendererList& scene = GetSceneRendererList();
     CullingRendererSource* sources = results.parameters.rendererSources;
@@ -84,8 +84,9 @@ void FillRendererSources(CullResults& results)
     sources[kGlobalIntermediateSource] = {scene.GetIntermediateBounds().data(),
                                           scene.GetIntermediateNodes().data(),
                                           scene.GetIntermediateNodes().size()};
-    // Cameras keep no intermediate renderers of their own yet, and there is no terrain.
-    sources[kCameraIntermediateSource] = CullingRendererSource();
+    IntermediateRendererList& own = camera.GetIntermediateRenderers();
+    sources[kCameraIntermediateSource] = {own.bounds.data(), own.nodes.data(), own.nodes.size()};
+    // There is no terrain yet.
     sources[kTerrainSource] = CullingRendererSource();
     for (int k = 0; k < kRendererSourceCount; ++k)
     {
@@ -296,7 +297,7 @@ void CullWithRequest(Camera& camera, const CullingRequest& request, CullResults&
     PrepareCullingParameters(camera, results.parameters);
     ProcessCullingGroups(results.parameters, camera.GetInstanceID(), results.occlusionFence);
     UpdateRendererBounds();
-    FillRendererSources(results);
+    FillRendererSources(camera, results);
     FillLODResults(results, camera);
     results.replacementShader = request.replacementShader;
     results.replacementTag = request.replacementTag;

@@ -4,6 +4,8 @@
 #include "Runtime/Core/Jobs/JobSystem.h"
 #include "Runtime/Core/Memory/MemoryManager.h"
 #include "Runtime/RenderLoops/Culling/SharedRenderData.h"
+#include "Runtime/RenderLoops/Lighting/ProbeLookups.h"
+#include "Runtime/RenderLoops/RenderNodes/RenderNodeBuilding.h"
 
 namespace
 {
@@ -38,8 +40,15 @@ CullResults::~CullResults()
 
 SharedRenderData* CullResults::GetOrCreateSharedRenderData()
 {
-    if (sharedRenderData == nullptr)
-        sharedRenderData = PLIMO_NEW(SharedRenderData, kMemTempJobAlloc)(kMemTempJobAlloc);
+    if (sharedRenderData != nullptr)
+        return sharedRenderData;
+    sharedRenderData = PLIMO_NEW(SharedRenderData, kMemTempJobAlloc)(kMemTempJobAlloc);
+    if (!cullingDone)
+        return sharedRenderData;
+    // The probe state the nodes are filled against is this frame's.
+    UpdateProxyVolumesEnabled();
+    PrepareRenderNodeQueue(*this, RenderNodeFillContext::kAppendCallbackNodes | RenderNodeFillContext::kFillLightingData,
+                           sharedRenderData->nodeQueue);
     return sharedRenderData;
 }
 

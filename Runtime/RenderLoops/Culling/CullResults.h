@@ -53,8 +53,8 @@ struct CullResults
 
     // Every job that writes the results is done.
     void WaitForJobs();
-    // The render's shared data, made on the first call after culling; the results hold one reference
-    // until they go.
+    // The render's shared data, made on the first call after culling with the render nodes of every
+    // visible renderer; the results hold one reference until they go.
     SharedRenderData* GetOrCreateSharedRenderData();
 
     JobDoneFence occlusionFence;

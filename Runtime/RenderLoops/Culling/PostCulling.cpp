@@ -75,7 +75,8 @@ void CombineClassification(void* userData)
         {
             const RendererCullNode& node = source.nodes[list.indices[kept[k]]];
             if ((node.flags & RendererCullNode::kHandlesWillRenderObject) != 0)
-                results.willRenderObject.push_back(node.renderer);
+                // Only components ask for the message.
+                results.willRenderObject.push_back(static_cast<Renderer*>(node.renderer));
             const uint32_t type = TypeOf(node);
             if (type < uint32_t(kCullingRendererTypeCount) && job->typeWanted[type])
                 results.visibleByType[type].renderers.push_back(node.renderer);

@@ -112,7 +112,7 @@ void FillInstanceArrays(const InstancingLayout& layout, ShaderPropertySheet& she
                         const BatchItem* items, size_t count, const RenderNodeQueue& queue)
 {
     const InstancingPropertyNames& names = GetInstancingPropertyNames();
-    const ShaderPropertySheet* firstSheet = NodeOf(queue, items[0]).rendererSheet;
+    const ShaderPropertySheet* firstSheet = NodeOf(queue, items[0]).customProperties;
     uint8_t* values = WritableValues(sheet);
     const int end = sheet.GetRangeEnd(ShaderPropertySheet::kMatrix);
     for (int index = 0; index < end; ++index)
@@ -184,7 +184,7 @@ void FillInstanceArrays(const InstancingLayout& layout, ShaderPropertySheet& she
                 // Sheets of one property run share their layout: the value sits at the same offset.
                 for (size_t i = 0; i < count; ++i)
                 {
-                    const ShaderPropertySheet* own = NodeOf(queue, items[i]).rendererSheet;
+                    const ShaderPropertySheet* own = NodeOf(queue, items[i]).customProperties;
                     std::memcpy(elements + i * size, own->GetValueData() + offset, size);
                 }
             }

@@ -1,5 +1,6 @@
 #include "Runtime/RenderLoops/RenderNodes/MeshRenderNodes.h"
 
+#include "Runtime/Cameras/Renderers/IntermediateRenderer.h"
 #include "Runtime/Cameras/Renderers/MeshRenderer.h"
 #include "Runtime/Cameras/Renderers/RendererCullNode.h"
 #include "Runtime/Cameras/Renderers/SkinnedMeshRenderer.h"
@@ -73,26 +74,34 @@ bool HasPendingUpload(const Mesh* mesh)
 // the mesh callbacks.
 static_assert(alignof(MeshRenderingData) <= 8, "payload memory is 8-byte aligned");
 
-bool FinishMeshNode(RenderNode& node, RenderNodePayloadBuffer& payload, const MeshRenderer& renderer,
-                    Mesh& mesh)
+bool FinishMeshNode(RenderNode& node, RenderNodePayloadBuffer& payload, Mesh& mesh, Mesh* additional,
+                    int32_t rendererID, int32_t staticBatchId, uint32_t batchKind)
 {
     void* memory = payload.Allocate(sizeof(MeshRenderingData));
     if (memory == nullptr)
     {
         ReleaseNodeMaterials(node);
+        ReleaseNodeCustomProperties(node);
         return false;
     }
     node.meshId = mesh.GetInstanceID();
-    node.staticBatchId = renderer.GetStaticBatchMeshID();
+    node.staticBatchId = staticBatchId;
     MeshRenderingData* data = new (memory) MeshRenderingData();
-    data->Init(mesh, renderer.GetAdditionalVertexStreamsMesh(), renderer.GetInstanceID(), nullptr, nullptr);
+    data->Init(mesh, additional, rendererID, nullptr, nullptr);
     node.meshData = data;
-    node.batchKind = kRenderNodeBatchable |
-                     (renderer.IsStaticallyBatched() ? 0u : uint32_t(kRenderNodeNotStaticallyBatched));
+    node.batchKind = batchKind;
     node.drawCallback = &MeshRenderNodeRender;
     node.drawManyCallback = &MeshRenderNodeRenderMany;
     node.cleanupCallback = &MeshRenderNodeCleanup;
     return true;
+}
+
+bool FinishMeshNode(RenderNode& node, RenderNodePayloadBuffer& payload, const MeshRenderer& renderer, Mesh& mesh)
+{
+    return FinishMeshNode(node, payload, mesh, renderer.GetAdditionalVertexStreamsMesh(), renderer.GetInstanceID(),
+                          renderer.GetStaticBatchMeshID(),
+                          kRenderNodeBatchable |
+                              (renderer.IsStaticallyBatched() ? 0u : uint32_t(kRenderNodeNotStaticallyBatched)));
 }
 
 template <bool kInJob>
@@ -101,9 +110,9 @@ void BuildMeshRendererNodesOf(RenderNodeFillContext& context)
     for (; context.position < context.end; ++context.position)
     {
         const RendererCullNode& entry = context.Current();
-        if (entry.renderer == nullptr || entry.renderer->GetRendererType() != Renderer::kRendererMesh)
+        if (entry.renderer == nullptr || entry.renderer->GetRendererType() != uint32_t(Renderer::kRendererMesh))
             return;
-        const MeshRenderer& renderer = static_cast<const MeshRenderer&>(*entry.renderer);
+        MeshRenderer& renderer = static_cast<MeshRenderer&>(*entry.renderer);
         Mesh* mesh = renderer.GetCachedMesh();
         if ((entry.flags & RendererCullNode::kPendingRemoval) != 0 || mesh == nullptr)
             continue;
@@ -133,7 +142,10 @@ void BuildMeshRendererNodesOf(RenderNodeFillContext& context)
             }
         }
         else if (!FillNodeMaterials(renderer, context.payload, node))
+        {
+            ReleaseNodeCustomProperties(node);
             continue;
+        }
         // Out of payload memory: the node fails here, the entry is not deferred.
         if (!FinishMeshNode(node, context.payload, renderer, *mesh))
             continue;
@@ -141,6 +153,46 @@ void BuildMeshRendererNodesOf(RenderNodeFillContext& context)
     }
 }
 } // namespace
+
+void BuildIntermediateRendererNodes(RenderNodeFillContext& context)
+{
+    for (; context.position < context.end; ++context.position)
+    {
+        const RendererCullNode& entry = context.Current();
+        if (entry.renderer == nullptr || entry.renderer->GetRendererType() != IntermediateRenderer::kRendererType)
+            return;
+        if ((entry.flags & RendererCullNode::kPendingRemoval) != 0)
+            continue;
+        IntermediateRenderer& renderer = static_cast<IntermediateRenderer&>(*entry.renderer);
+        Mesh* mesh = renderer.IsMeshIntermediateRenderer()
+                         ? static_cast<MeshIntermediateRenderer&>(renderer).GetMesh()
+                         : nullptr;
+        // A mesh renderer whose mesh went away is listed and culled but draws nothing.
+        if (renderer.IsMeshIntermediateRenderer() && mesh == nullptr)
+            continue;
+        if (mesh != nullptr)
+            mesh->UploadIfDirty();
+        RenderNode& node = context.nodes[context.outIndex];
+        node = RenderNode();
+        FillNodeBasicData(renderer, node, context.CurrentLODFade());
+        if ((context.flags & RenderNodeFillContext::kFillLightingData) != 0)
+            FillNodeLightingData(renderer, node);
+        if (!FillNodeMaterials(renderer, context.payload, node))
+        {
+            ReleaseNodeCustomProperties(node);
+            continue;
+        }
+        if (mesh != nullptr)
+        {
+            const MeshIntermediateRenderer& meshRenderer = static_cast<MeshIntermediateRenderer&>(renderer);
+            node.staticBatchSubMeshStart = uint16_t(meshRenderer.GetSubMeshIndex());
+            if (!FinishMeshNode(node, context.payload, *mesh, nullptr, 0, mesh->GetInstanceID(),
+                                kRenderNodeBatchable | kRenderNodeNotStaticallyBatched))
+                continue;
+        }
+        ++context.outIndex;
+    }
+}
 
 void BuildMeshRendererNodes(RenderNodeFillContext& context)
 {
@@ -163,8 +215,13 @@ int AddMeshRendererNode(RenderNodeQueue& queue, MeshRenderer& renderer)
         additional->UploadIfDirty();
     RenderNode& node = *queue.nodes.emplace_back();
     FillNodeBasicData(renderer, node, 0.0f);
-    if (!FillNodeMaterials(renderer, queue.payload, node) ||
-        !FinishMeshNode(node, queue.payload, renderer, *mesh))
+    if (!FillNodeMaterials(renderer, queue.payload, node))
+    {
+        ReleaseNodeCustomProperties(node);
+        queue.nodes.pop_back();
+        return -1;
+    }
+    if (!FinishMeshNode(node, queue.payload, renderer, *mesh))
     {
         queue.nodes.pop_back();
         return -1;
@@ -250,19 +307,6 @@ void MeshRenderNodeCleanup(RenderNodeQueue& queue, int nodeIndex)
         return;
     node.meshData->Release();
     node.meshData = nullptr;
-}
-
-void ReleaseRenderNodes(RenderNodeQueue& queue)
-{
-    for (size_t i = 0; i < queue.nodes.size(); ++i)
-    {
-        if (queue.nodes[i].cleanupCallback != nullptr)
-            queue.nodes[i].cleanupCallback(queue, int(i));
-        ReleaseNodeMaterials(queue.nodes[i]);
-    }
-    queue.nodes.clear();
-    queue.payload.Reset();
-    queue.pages.FreeAll();
 }
 
 void LineGeometryRenderNodeRender(const RenderNodeQueue& queue, int nodeIndex, uint32_t channelMask, int)

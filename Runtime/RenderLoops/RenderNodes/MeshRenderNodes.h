@@ -18,6 +18,10 @@ int AddMeshRendererNode(RenderNodeQueue& queue, MeshRenderer& renderer);
 // materials are not ready is left for the main thread. Nodes hold their geometry and materials in the
 // context's payload memory; draw flags are 1, plus 2 when not statically batched.
 void BuildMeshRendererNodes(RenderNodeFillContext& context);
+// The main-thread builder of intermediate renderers (type 10): a mesh one draws its sub-mesh with its one
+// material (batch kind 3, the mesh callbacks) and gives no node once its mesh is gone; the others get the
+// plain data and material. They have no job builder: filling may load the material and upload the mesh.
+void BuildIntermediateRendererNodes(RenderNodeFillContext& context);
 void BuildMeshRendererNodesThreaded(RenderNodeFillContext& context);
 
 // A node for a skinned renderer drawing its deformed vertices in place of the mesh's skinned stream:
@@ -35,8 +39,6 @@ void MeshRenderNodeRenderMany(RenderNodeQueue& queue, const BatchRun& batch, uin
 void SkinnedMeshRenderNodeRenderMotionVectors(const RenderNodeQueue& queue, int nodeIndex,
                                               uint32_t channelMask, int subMeshIndex);
 
-// Runs every node's clean-up, drops its materials, empties the queue and frees its payload memory.
-void ReleaseRenderNodes(RenderNodeQueue& queue);
 
 // What a line or trail renderer hands its node: a chunk of the frame's dynamic vertex buffer in one of
 // two layouts (position, colour, uv: 24 bytes; with normal and tangent: 52 bytes).

@@ -15,16 +15,28 @@ struct DeferredRenderNodeEntry
     uint32_t position;
 };
 
-// The fade of a renderer in a level-of-detail group, from its level mask and the group's index.
-typedef float (*RenderNodeLODFadeFunction)(const void* lodData, uint8_t lodMask, uint32_t groupIndex);
+struct CullingLODData;
+struct CullingRendererSource;
+struct VisibleIndexList;
 
-// What a type's builder works through: the visible entries of a list from the current position to the
-// end, written as nodes from outIndex on. A builder handles the run of its own type and stops at the
+// What one queue build reads: the five renderer sources of a culling with their visible lists, and the
+// level-of-detail choice their fades come from.
+struct RenderNodeSourceSet
+{
+    const CullingRendererSource* sources = nullptr;
+    const VisibleIndexList* visible = nullptr;
+    const CullingLODData* lodData = nullptr;
+    uint32_t lodDataCount = 0;
+};
+
+// What a type's builder works through: the visible entries of one source from the current position to
+// the end, written as nodes from outIndex on. A builder handles the run of its own type and stops at the
 // first entry of another, leaving the position there.
 struct RenderNodeFillContext
 {
     enum : uint32_t
     {
+        kAppendCallbackNodes = 1u << 0,
         kFillLightingData = 1u << 1,
     };
 
@@ -39,14 +51,14 @@ struct RenderNodeFillContext
     uint32_t listIndex = 0;
     uint32_t position = 0;
     uint32_t end = 0;
-    // Indices into the scene's cull nodes.
+    // The current source's visible indices into its cull nodes.
     const int32_t* visible = nullptr;
     const RendererCullNode* sceneNodes = nullptr;
     uint32_t flags = 0;
     RenderNodePayloadBuffer payload;
     dynamic_array<DeferredRenderNodeEntry> deferred;
-    RenderNodeLODFadeFunction lodFade = nullptr;
-    const void* lodData = nullptr;
+    const CullingLODData* lodData = nullptr;
+    uint32_t lodDataCount = 0;
 
     const RendererCullNode& Current() const;
     // The fade of the current entry: 0 unless it sits in a group and has levels there.
@@ -78,12 +90,24 @@ const RenderNodeCallbacks& GetRenderNodeCallbacks(int rendererType);
 // Every row back to empty (shutdown).
 void ClearRenderNodeCallbacks();
 
-// The queue's nodes for the visible entries, after the nodes it already holds. The entries are split
-// into up to 16 jobs of at least 128; each job fills what it can with each type's job builder (types
-// without one leave their entries), and the last jobs' nodes then close the gaps of the earlier ones, so
-// the nodes stay contiguous. The main thread fills what the jobs left, after the jobs' nodes: with the
-// type's own builder, or with the renderer's plain data and materials for a type without one. Gives the
-// number of nodes added.
+struct RenderNodeQueuePreparation;
+
+// Starts building the queue's nodes for the visible entries of the five sources, after the nodes it
+// already holds: the entries, concatenated in source order, are split into up to 16 jobs of at least 128;
+// each job fills what it can with each type's job builder (types without one leave their entries). Null,
+// with the queue unchanged, when nothing is visible.
+RenderNodeQueuePreparation* BeginPrepareRenderNodeQueue(RenderNodeQueue& queue, const RenderNodeSourceSet& set,
+                                                        uint32_t flags);
+// Waits for the jobs, whose last nodes then close the gaps of the earlier ones so that the nodes stay
+// contiguous; fills what the jobs left on the main thread after the jobs' nodes (the type's own builder,
+// or the renderer's plain data and materials for a type without one); appends the projectors' callback
+// nodes when asked to, and frees the preparation. True when the node count changed; false for null.
+bool EndPrepareRenderNodeQueue(RenderNodeQueuePreparation* preparation);
+
+struct CullResults;
+// Both at once over the culling's sources and level-of-detail choice (a camera render's node queue).
+void PrepareRenderNodeQueue(CullResults& results, uint32_t flags, RenderNodeQueue& queue);
+// Both at once over a single list of cull nodes; gives the number of nodes added.
 uint32_t PrepareRenderNodes(RenderNodeQueue& queue, const RendererCullNode* sceneNodes,
                             const int32_t* visible, uint32_t visibleCount, uint32_t flags);
 

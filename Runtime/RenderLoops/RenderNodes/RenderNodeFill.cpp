@@ -1,6 +1,9 @@
 #include "Runtime/RenderLoops/RenderNodes/RenderNodeFill.h"
 
-#include "Runtime/Cameras/Renderers/Renderer.h"
+#include "Runtime/Cameras/Renderers/BaseRenderer.h"
+#include "Runtime/RenderLoops/Lighting/ProbeLookups.h"
+#include "Runtime/ShaderProperties/ShaderPropertySheet.h"
+#include "Runtime/Shaders/Materials/SharedMaterialData.h"
 #include "Runtime/Core/Logging/LogMessage.h"
 #include "Runtime/Core/Memory/MemoryManager.h"
 #include "Runtime/Core/Utilities/StringUtilities.h"
@@ -76,7 +79,7 @@ void RenderNodePayloadBuffer::Reset()
     m_Used = m_Capacity = 0;
 }
 
-void FillNodeBasicData(const Renderer& renderer, RenderNode& node, float lodFade)
+void FillNodeBasicData(const BaseRenderer& renderer, RenderNode& node, float lodFade)
 {
     const RendererTransformInfo& info = renderer.GetTransformInfo();
     node.worldMatrix = info.worldMatrix;
@@ -89,12 +92,19 @@ void FillNodeBasicData(const Renderer& renderer, RenderNode& node, float lodFade
     node.staticBatchSubMeshCount = batch.subMeshCount;
     node.staticallyBatched = batch.subMeshCount != 0;
     node.staticBatchId = 0;
-    node.rendererKind = renderer.GetRendererType();
-    node.layer = renderer.IsAttached() ? renderer.GetGameObject().GetLayer() : 0;
-    node.rendererInstanceID =
-        int32_t(renderer.GetRendererType()) < int32_t(kRendererFirstMeshBased) ? renderer.GetInstanceID() : 0;
+    node.typeValue = 0;
+    node.sortTieBreak = 0;
+    node.nodeKind = 0;
+    node.rendererKind = int32_t(renderer.GetRendererType());
+    node.layer = uint32_t(renderer.GetLayer());
+    node.rendererInstanceID = renderer.GetRendererType() < uint32_t(kRendererFirstMeshBased)
+                                  ? renderer.GetRendererInstanceID()
+                                  : 0;
     node.renderer = &renderer;
     node.lodFade = lodFade;
+    const uint64_t sorting = renderer.GetSortingData();
+    node.sortingOrderKey = uint32_t(sorting);
+    node.sortingGroupKey = uint32_t(sorting >> 32);
     node.lightmapST = renderer.GetLightmapST(0);
     node.dynamicLightmapST = renderer.GetLightmapST(1);
     node.lightmapIndex = renderer.GetLightmapIndex(0);
@@ -102,7 +112,16 @@ void FillNodeBasicData(const Renderer& renderer, RenderNode& node, float lodFade
     node.rendererFlags = renderer.GetFlags();
     node.lightProbeProxyVolumeIndex = -1;
     node.probeAnchorIndex0 = -1;
+    ShaderPropertySheet* sheet = renderer.GetCustomPropertiesForNode();
+    node.customProperties = sheet;
+    if (sheet != nullptr)
+        sheet->AddRef();
+    node.customPropertiesHash = sheet != nullptr ? sheet->GetHash() : 0;
+    node.customInstancedHash = sheet != nullptr ? sheet->GetLayoutHash() : 0;
+    node.sheetValueSize = sheet != nullptr ? uint32_t(sheet->GetValueSize()) : 0;
+    node.sheetLayoutHash = node.customInstancedHash;
     node.batchKind = 0;
+    node.batchKey = 0;
     node.flags = 0;
     node.meshData = nullptr;
     node.drawCallback = nullptr;
@@ -111,25 +130,38 @@ void FillNodeBasicData(const Renderer& renderer, RenderNode& node, float lodFade
     node.cleanupCallback = nullptr;
 }
 
-void FillNodeLightingData(const Renderer& renderer, RenderNode& node)
+void ReleaseNodeCustomProperties(RenderNode& node)
+{
+    if (node.customProperties != nullptr)
+        node.customProperties->Release();
+    node.customProperties = nullptr;
+}
+
+void FillNodeLightingData(BaseRenderer& renderer, RenderNode& node)
 {
     // Only an anchor already in memory: jobs may not load.
     const int32_t anchorID = renderer.GetProbeAnchor();
-    Transform* anchor =
-        anchorID != 0 ? ObjectCast<Transform>(Object::FindInstanceIDInMapThreadSafe(anchorID)) : nullptr;
+    Transform* anchor = ObjectCast<Transform>(FindLoadedObject(anchorID));
     node.probeSampleBounds = node.worldBounds;
     if (anchor != nullptr)
         node.probeSampleBounds.m_Center = anchor->GetPosition();
     node.probeAnchorIndex0 = node.probeAnchorIndex1 = -1;
-    node.lightProbeProxyVolumeIndex = -1;
-    const uint32_t kUsageShift = 16;
+    const ProbeLookupServices& probes = GetProbeLookupServices();
+    node.lightProbeProxyVolumeIndex = int16_t(ProxyVolumeIndexForRenderer(probes, renderer));
+    const uint32_t kUsageShift = BaseRenderer::kLightProbeShift;
     const uint32_t usage = node.rendererFlags >> kUsageShift & 3u;
-    if (usage == 2)
+    if (usage == 2 && node.lightProbeProxyVolumeIndex == -1)
         node.rendererFlags = (node.rendererFlags & ~(3u << kUsageShift)) | 1u << kUsageShift;
     else if (usage == 0 || usage == 3)
         return;
-    // Without light probes no tetrahedron holds the position.
-    node.probeInterpolation = RenderNodeProbeInterpolation();
+    if ((node.rendererFlags & BaseRenderer::kFixedLightProbeBit) != 0)
+    {
+        FixedProbeInterpolation(renderer.GetLightProbeIndex(), node.probeInterpolation);
+        return;
+    }
+    const Vector3f position = anchor != nullptr ? anchor->GetPosition() : node.worldBounds.m_Center;
+    FindProbeInterpolation(probes.lightProbes, position, renderer.GetLightProbeIndex(), node.probeInterpolation);
+    renderer.SetLightProbeIndex(node.probeInterpolation.tetrahedronIndex);
 }
 
 namespace
@@ -146,14 +178,19 @@ RenderNodeMaterial* TakeMaterialList(RenderNodePayloadBuffer& payload, RenderNod
 }
 } // namespace
 
-bool FillNodeMaterials(const Renderer& renderer, RenderNodePayloadBuffer& payload, RenderNode& node)
+Material* LoadNodeMaterial(int32_t instanceID)
+{
+    return instanceID != 0 ? ObjectCast<Material>(Object::IDToPointer(instanceID)) : nullptr;
+}
+
+bool FillNodeMaterials(const BaseRenderer& renderer, RenderNodePayloadBuffer& payload, RenderNode& node)
 {
     RenderNodeMaterial* entries = TakeMaterialList(payload, node, renderer.GetMaterialCount());
     if (entries == nullptr && renderer.GetMaterialCount() > 0)
         return false;
     for (int i = 0; i < node.materialCount; ++i)
     {
-        Material* material = renderer.GetMaterialPointer(i);
+        Material* material = LoadNodeMaterial(renderer.GetMaterial(i));
         if (material != nullptr)
         {
             entries[i] =
@@ -167,31 +204,36 @@ bool FillNodeMaterials(const Renderer& renderer, RenderNodePayloadBuffer& payloa
     return true;
 }
 
-bool TryFillNodeMaterialsThreaded(const Renderer& renderer, RenderNodePayloadBuffer& payload,
+bool TryFillNodeMaterialsThreaded(const BaseRenderer& renderer, RenderNodePayloadBuffer& payload,
                                   RenderNode& node)
 {
     const int count = renderer.GetMaterialCount();
     RenderNodeMaterial* entries = TakeMaterialList(payload, node, count);
-    if (entries == nullptr && count > 0)
-        return false;
-    for (int i = 0; i < count; ++i)
+    bool filled = entries != nullptr || count <= 0;
+    for (int i = 0; filled && i < count; ++i)
     {
         // A named material must be in memory and built; an empty slot takes the fallback.
-        const int32_t id = renderer.GetMaterialInstanceID(i);
+        const int32_t id = renderer.GetMaterial(i);
         const bool fallback = id == 0;
-        Material* material = fallback ? Material::GetMissingMaterial()
-                                      : ObjectCast<Material>(Object::FindInstanceIDInMapThreadSafe(id));
+        Material* material =
+            fallback ? Material::GetMissingMaterial() : ObjectCast<Material>(FindLoadedObject(id));
         SharedMaterialData* shared =
             material != nullptr ? material->AcquireSharedMaterialDataIfReady() : nullptr;
         if (shared == nullptr && (material != nullptr || !fallback))
         {
             node.materialCount = i;
-            ReleaseNodeMaterials(node);
-            return false;
+            filled = false;
+            break;
         }
         entries[i] = RenderNodeMaterial{shared, fallback ? -1 : material->GetCustomRenderQueue()};
     }
-    return true;
+    if (filled)
+        return true;
+    // The entry goes to the main thread, which fills the node again from the start: nothing taken here
+    // may stay held, or the sheet would count a holder that never lets go.
+    ReleaseNodeMaterials(node);
+    ReleaseNodeCustomProperties(node);
+    return false;
 }
 
 void ReleaseNodeMaterials(RenderNode& node)
@@ -201,4 +243,24 @@ void ReleaseNodeMaterials(RenderNode& node)
             node.materials[i].sharedMaterial->Release();
     node.materials = nullptr;
     node.materialCount = 0;
+}
+
+void ReleaseRenderNodes(RenderNodeQueue& queue)
+{
+    for (size_t i = 0; i < queue.nodes.size(); ++i)
+    {
+        if (queue.nodes[i].cleanupCallback != nullptr)
+            queue.nodes[i].cleanupCallback(queue, int(i));
+        ReleaseNodeCustomProperties(queue.nodes[i]);
+        ReleaseNodeMaterials(queue.nodes[i]);
+    }
+    queue.nodes.clear();
+    queue.rendererNodeCount = queue.callbackNodeCount = 0;
+    queue.payload.Reset();
+    queue.pages.FreeAll();
+}
+
+RenderNodeQueue::~RenderNodeQueue()
+{
+    ReleaseRenderNodes(*this);
 }

@@ -9,7 +9,7 @@
 
 #include <cstdint>
 
-class Renderer;
+class BaseRenderer;
 class SharedMaterialData;
 struct MeshRenderingData;
 struct RenderNodeQueue;
@@ -82,7 +82,7 @@ struct RenderNode
     uint16_t staticBatchSubMeshCount = 0;
     uint32_t layer = 0;
     int32_t rendererInstanceID = 0;
-    const Renderer* renderer = nullptr;
+    const BaseRenderer* renderer = nullptr;
     // materialCount entries in the queue's payload memory, or null.
     RenderNodeMaterial* materials = nullptr;
     int32_t materialCount = 0;
@@ -102,12 +102,26 @@ struct RenderNode
     RenderNodeCleanupCallback cleanupCallback = nullptr;
     // Line and trail renderers' chunk of the frame.
     const LineGeometryNodeData* lineData = nullptr;
-    // The renderer's own property sheet, its value size and layout hash when the node was set up.
-    const ShaderPropertySheet* rendererSheet = nullptr;
+    // The renderer's own property sheet (one reference held, null for none), its value size and layout
+    // hash when the node was set up, and its two hash words (0 without a sheet).
+    ShaderPropertySheet* customProperties = nullptr;
+    uint32_t customPropertiesHash = 0;
+    uint32_t customInstancedHash = 0;
     uint32_t sheetValueSize = 0;
     uint32_t sheetLayoutHash = 0;
     int32_t meshId = 0;
     float lodFade = 0.0f;
+    // Sorting layer and order; the sorting group's index in bits 12-31 (0xFFFFF none), order in 0-11.
+    uint32_t sortingOrderKey = 0;
+    uint32_t sortingGroupKey = 0xFFFFF000u;
+    // Written by the sorts: their last key.
+    uint16_t sortTieBreak = 0;
+    // 0 a renderer's node, 1 a callback node drawn at a render-queue position (its layer).
+    uint32_t nodeKind = 0;
+    // The particle renderers' own value; 0 for the others.
+    uint32_t typeValue = 0;
+    // Per-type batching key: neighbours batch only with equal keys.
+    uint32_t batchKey = 0;
     // Lighting: the renderer's lightmaps and flag bits, then what the probe lookup found (-1: none).
     Vector4f lightmapST = Vector4f(1, 1, 0, 0);
     Vector4f dynamicLightmapST = Vector4f(1, 1, 0, 0);
@@ -185,11 +199,22 @@ struct RenderNodeQueue
         : nodes(kMemRenderer), pages("RenderNodeQueue", maxPages), payload(pages)
     {
     }
+    // Every node's clean-up, then its property sheet and material references are dropped.
+    ~RenderNodeQueue();
+    RenderNodeQueue(const RenderNodeQueue&) = delete;
+    RenderNodeQueue& operator=(const RenderNodeQueue&) = delete;
+    // Renderer nodes first, then the callback nodes appended after them.
+    uint32_t rendererNodeCount = 0;
+    uint32_t callbackNodeCount = 0;
     dynamic_array<RenderNode> nodes;
     RenderNodePageAllocator pages;
     // What the main thread adds outside a preparation.
     RenderNodePayloadBuffer payload;
 };
+
+// Runs every node's clean-up, drops its property sheet and materials, empties the queue and frees its
+// payload memory.
+void ReleaseRenderNodes(RenderNodeQueue& queue);
 
 // One node of a run with the sub-mesh it draws.
 struct BatchItem

@@ -4,6 +4,7 @@
 #include "Runtime/Cameras/LOD/LODGroupRegistry.h"
 #include "Runtime/Cameras/LOD/LODGroupRenderers.h"
 #include "Runtime/Cameras/RenderList/CameraRenderList.h"
+#include "Runtime/Cameras/Renderers/IntermediateRenderer.h"
 #include "Runtime/Cameras/Renderers/MeshRenderer.h"
 #include "Runtime/Cameras/Renderers/RendererCullNode.h"
 #include "Runtime/Cameras/Renderers/RendererUpdateManager.h"
@@ -21,6 +22,8 @@
 #include "Runtime/RenderLoops/Culling/PostCulling.h"
 #include "Runtime/RenderLoops/Culling/SharedRenderData.h"
 #include "Runtime/RenderLoops/Lighting/LightingServices.h"
+#include "Runtime/RenderLoops/RenderNodes/MeshRenderNodes.h"
+#include "Runtime/RenderLoops/RenderNodes/RenderNodeBuilding.h"
 #include "Runtime/RenderLoops/Shadows/ShadowCullInputSetup.h"
 #include "Runtime/SceneGraph/GameObjects/AddComponent.h"
 #include "Runtime/SceneGraph/GameObjects/DestroyObjects.h"
@@ -29,6 +32,7 @@
 #include "Runtime/SceneGraph/Messages/MessageData.h"
 #include "Runtime/SceneGraph/Messages/MessageDispatchTable.h"
 #include "Runtime/SceneGraph/Transform/Transform.h"
+#include "Runtime/ShaderProperties/ShaderPropertySheet.h"
 #include "Runtime/ShaderProperties/ShaderTagRegistry.h"
 #include "Runtime/Shaders/Shader.h"
 
@@ -298,6 +302,12 @@ TEST_F(CameraCullingRun, TheCamerasViewAndLayersDecideWhatIsVisibleAndTheSceneHe
         EXPECT_EQ(prepared[0].second, camera);
         ASSERT_EQ(results.visibleByType[Renderer::kRendererMesh].renderers.size(), 1u);
         EXPECT_EQ(results.parameters.lodDataCount, 1u);
+        // The render's shared data holds one node per visible renderer, made from the culling.
+        const RenderNodeQueue& nodes = results.GetOrCreateSharedRenderData()->nodeQueue;
+        ASSERT_EQ(nodes.nodes.size(), 1u);
+        EXPECT_EQ(nodes.rendererNodeCount, 1u);
+        EXPECT_EQ(nodes.nodes[0].renderer, static_cast<BaseRenderer*>(ahead));
+        EXPECT_EQ(nodes.nodes[0].rendererInstanceID, ahead->GetInstanceID());
     }
     EngineCallbackHub::Get().prepareRenderersForCamera[Renderer::kRendererMesh].Unregister(
         &RecordVisibleMeshes, &prepared);
@@ -730,4 +740,166 @@ TEST(CullResultsLifetime, TheSharedRenderDataIsMadeOnceAndOutlivesTheResultsWhil
     }
     EXPECT_EQ(held->GetRefCount(), 1);
     held->Release();
+}
+
+namespace
+{
+// Intermediate renderers fill their nodes on the main thread, as the player's start-up registers them.
+class IntermediateRenderers : public CameraCullingRun
+{
+protected:
+    void SetUp() override
+    {
+        CameraCullingRun::SetUp();
+        RegisterRenderNodeCallbacks(IntermediateRenderer::kRendererType, &BuildIntermediateRendererNodes, nullptr,
+                                    nullptr, nullptr);
+    }
+    void TearDown() override
+    {
+        ClearIntermediateRendererList(camera->GetIntermediateRenderers());
+        ClearIntermediateRendererList(GetSceneRendererList().GetIntermediateRenderers());
+        ClearRenderNodeCallbacks();
+        CameraCullingRun::TearDown();
+    }
+    static Matrix4x4f At(const Vector3f& position)
+    {
+        Matrix4x4f matrix;
+        matrix.SetTranslate(position);
+        return matrix;
+    }
+    static int UserCount(Mesh& target)
+    {
+        int count = 0;
+        for (MeshUserNode* node = target.GetMeshUsers().head.next; node != &target.GetMeshUsers().head; node = node->next)
+            ++count;
+        return count;
+    }
+    // The intermediate renderers among the nodes (the scene's renderer ahead is one too).
+    std::vector<const BaseRenderer*> NodesOf(CullResults& results)
+    {
+        std::vector<const BaseRenderer*> drawn;
+        for (const RenderNode& node : results.GetOrCreateSharedRenderData()->nodeQueue.nodes)
+            if (node.renderer->GetRendererType() == IntermediateRenderer::kRendererType)
+                drawn.push_back(node.renderer);
+        return drawn;
+    }
+    const RenderNode& FirstIntermediateNode(CullResults& results)
+    {
+        for (const RenderNode& node : results.GetOrCreateSharedRenderData()->nodeQueue.nodes)
+            if (node.renderer->GetRendererType() == IntermediateRenderer::kRendererType)
+                return node;
+        return results.GetOrCreateSharedRenderData()->nodeQueue.nodes[0];
+    }
+};
+} // namespace
+
+// The same mesh drawn twice for one camera makes two renderers and two nodes; they end when the camera's
+// list is cleared after it rendered. A request without a camera is drawn by every camera and ends once,
+// with the frame's rendering.
+TEST_F(IntermediateRenderers, RequestsAreDrawnByTheirCameraOrByEveryCameraAndEndWithTheirList)
+{
+    MeshIntermediateRenderer* first =
+        MeshIntermediateRenderer::Create(At(Vector3f(1, 2, 20)), mesh, 0, 40, 1, true, 7, camera);
+    MeshIntermediateRenderer* second =
+        MeshIntermediateRenderer::Create(At(Vector3f(2, 2, 20)), mesh, 0, 0, 0, false, 0, camera);
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(first->GetLayer(), 0) << "a layer outside 0-31 is layer 0";
+    EXPECT_EQ(first->GetSubMeshIndex(), 0u) << "a sub-mesh outside the mesh draws sub-mesh 0";
+    EXPECT_TRUE(first->IsVisibleInScene());
+    EXPECT_EQ(first->GetShadowCastingMode(), 1);
+    EXPECT_EQ(camera->GetIntermediateRenderers().nodes[0].flags, 1u << 30);
+    EXPECT_EQ(camera->GetIntermediateRenderers().nodes[0].sceneCullingMask, 1ull << 63);
+    EXPECT_EQ(UserCount(*mesh), 2);
+    {
+        CullResults results;
+        Cull(*camera, results);
+        EXPECT_EQ(results.visibleLists[kCameraIntermediateSource].size, 2);
+        EXPECT_EQ(NodesOf(results), (std::vector<const BaseRenderer*>{first, second}));
+        const RenderNode& node = FirstIntermediateNode(results);
+        EXPECT_EQ(node.rendererInstanceID, 0);
+        EXPECT_EQ(node.batchKind, 3u);
+        EXPECT_EQ(node.staticBatchId, mesh->GetInstanceID());
+        ASSERT_EQ(node.materialCount, 1);
+        EXPECT_EQ(node.materials[0].customRenderQueue, -1);
+        EXPECT_NE(node.meshData, nullptr);
+    }
+    ClearIntermediateRendererList(camera->GetIntermediateRenderers());
+    EXPECT_EQ(UserCount(*mesh), 0);
+    EXPECT_TRUE(camera->GetIntermediateRenderers().nodes.empty());
+
+    // Another camera at the first one's place, and a request for every camera.
+    GameObject* otherHost = static_cast<GameObject*>(
+        Object::CreateObjectOfType(GameObject::GetClassTypeRecord(), 0, kMemBaseObject));
+    static_cast<Transform*>(AddComponent(*otherHost, Transform::GetClassTypeRecord()))->SetPosition(Vector3f(1, 2, 3));
+    Camera* other = static_cast<Camera*>(AddComponent(*otherHost, Camera::GetClassTypeRecord()));
+    otherHost->Activate();
+    RenderSurfaceBase otherSurface = surface;
+    RenderSurfaceBase* color = &otherSurface;
+    other->SetTargetBuffers(nullptr, 1, &color, nullptr, nullptr);
+    other->SetNearClipPlane(1);
+    other->SetFarClipPlane(100);
+    MeshIntermediateRenderer* everywhere =
+        MeshIntermediateRenderer::Create(At(Vector3f(1, 2, 20)), mesh, 0, 0, 0, false, 0, nullptr);
+    for (Camera* each : {camera, other})
+    {
+        CullResults results;
+        Cull(*each, results);
+        EXPECT_EQ(NodesOf(results), std::vector<const BaseRenderer*>{everywhere});
+    }
+    // The frame's rendering ends it, once.
+    ClearIntermediateRendererList(GetSceneRendererList().GetIntermediateRenderers());
+    EXPECT_EQ(UserCount(*mesh), 0);
+    CullResults after;
+    Cull(*camera, after);
+    EXPECT_TRUE(NodesOf(after).empty());
+    DestroyObjectImmediateChecked(otherHost, true);
+}
+
+// A renderer whose mesh goes away first is still listed and culled but draws nothing.
+TEST_F(IntermediateRenderers, ARendererWhoseMeshWentAwayGivesNoNode)
+{
+    Mesh* doomed = Mesh::CreateFromCode();
+    doomed->AssignBounds(AABB(Vector3f(0, 0, 0), Vector3f(1, 1, 1)));
+    MeshIntermediateRenderer* renderer =
+        MeshIntermediateRenderer::Create(At(Vector3f(1, 2, 20)), doomed, 0, 0, 0, false, 0, camera);
+    Object::DestroyAndFree(doomed);
+    EXPECT_EQ(renderer->GetMesh(), nullptr);
+    CullResults results;
+    Cull(*camera, results);
+    EXPECT_EQ(results.visibleLists[kCameraIntermediateSource].size, 1);
+    EXPECT_TRUE(NodesOf(results).empty());
+}
+
+// Setting the same property block twice copies it once; a node that still holds the sheet it was filled
+// with keeps it unchanged when the renderer writes, because the shared sheet is cloned first.
+TEST_F(IntermediateRenderers, PropertyBlocksAreCopiedOnceAndAHeldSheetStaysUnchanged)
+{
+    MeshIntermediateRenderer* renderer =
+        MeshIntermediateRenderer::Create(At(Vector3f(1, 2, 20)), mesh, 0, 0, 0, false, 0, camera);
+    ShaderPropertySheet block(kMemRenderer);
+    const float red[4] = {1, 0, 0, 1};
+    block.SetVector(77, red);
+    block.ComputeHash();
+    renderer->SetPropertyBlock(block);
+    const ShaderPropertySheet* own = renderer->GetCustomProperties();
+    ASSERT_NE(own, nullptr);
+    renderer->SetPropertyBlock(block);
+    EXPECT_EQ(renderer->GetCustomProperties(), own) << "an equal block is not copied again";
+    EXPECT_EQ(own->GetRefCount(), 2) << "held as the own sheet and as the custom properties";
+
+    CullResults results;
+    Cull(*camera, results);
+    ASSERT_EQ(NodesOf(results).size(), 1u);
+    const RenderNode& node = FirstIntermediateNode(results);
+    ASSERT_EQ(node.customProperties, own);
+    EXPECT_EQ(node.customPropertiesHash, block.GetHash());
+    ShaderPropertySheet green(kMemRenderer);
+    const float greenValue[4] = {0, 1, 0, 1};
+    green.SetVector(77, greenValue);
+    green.ComputeHash();
+    renderer->SetPropertyBlock(green);
+    EXPECT_NE(renderer->GetCustomProperties(), own);
+    const int index = node.customProperties->FindPropertyIndex(77, ShaderPropertySheet::kVector);
+    ASSERT_GE(index, 0);
+    EXPECT_EQ(node.customProperties->GetVector(index), Vector4f(1, 0, 0, 1));
 }

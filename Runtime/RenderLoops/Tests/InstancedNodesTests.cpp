@@ -180,7 +180,7 @@ TEST_F(InstancedNodes, ArraysAreFilledFromNodesRendererSheetsAndTheFallback)
         const float color[4] = {float(i), 0.5f, 0.25f, 1.0f};
         sheets[i].SetVector(NameId("_Color"), color);
         sheets[i].ComputeHash();
-        m_Queue.nodes[size_t(i)].rendererSheet = &sheets[i];
+        m_Queue.nodes[size_t(i)].customProperties = &sheets[i];
         m_Queue.nodes[size_t(i)].sheetValueSize = uint32_t(sheets[i].GetValueSize());
         m_Queue.nodes[size_t(i)].sheetLayoutHash = sheets[i].GetLayoutHash();
     }
@@ -229,6 +229,9 @@ TEST_F(InstancedNodes, ArraysAreFilledFromNodesRendererSheetsAndTheFallback)
     EXPECT_EQ(0.4f, spriteColors[0].w);
     EXPECT_FLOAT_EQ(0.25f, inverses[1].Get(1, 1));
     EXPECT_FLOAT_EQ(-2.0f, inverses[2].Get(0, 3));
+    // The sheets live on this stack, not in references the queue may drop.
+    for (int i = 0; i < 2; ++i)
+        m_Queue.nodes[size_t(i)].customProperties = nullptr;
 }
 
 TEST_F(InstancedNodes, CommandSheetsAreBoundDirectlyWhenTheyCoverTheBatch)

@@ -1,3 +1,4 @@
+#include "Runtime/Cameras/Culling/CullingParameters.h"
 #include "Runtime/Cameras/Renderers/MeshRenderer.h"
 #include "Runtime/Cameras/Renderers/RendererCullNode.h"
 #include "Runtime/Cameras/Renderers/SkinnedMeshRenderer.h"
@@ -13,6 +14,9 @@
 #include "Runtime/Meshes/Rendering/MeshRenderingData.h"
 #include "Runtime/RenderLoops/RenderNodes/MeshRenderNodes.h"
 #include "Runtime/RenderLoops/RenderNodes/RenderNodeBuilding.h"
+#include "Runtime/RenderLoops/RenderNodes/ProjectorNodes.h"
+#include "Runtime/RenderLoops/RenderNodes/RenderNodeFill.h"
+#include "Runtime/ShaderProperties/ShaderPropertySheet.h"
 #include "Runtime/SceneGraph/GameObjects/AddComponent.h"
 #include "Runtime/SceneGraph/GameObjects/DestroyObjects.h"
 #include "Runtime/SceneGraph/GameObjects/GameObject.h"
@@ -642,7 +646,7 @@ TEST_F(MeshNodeBuilding, ManyJobsGiveContiguousNodesWithTheMainThreadsLast)
     std::vector<int> seen(kCount, 0);
     for (uint32_t n = 0; n < expected; ++n)
     {
-        const Renderer* renderer = queue.nodes[n].renderer;
+        const BaseRenderer* renderer = queue.nodes[n].renderer;
         const auto at =
             std::find_if(scene.begin(), scene.end(),
                          [&](const RendererCullNode& entry) { return entry.renderer == renderer; });
@@ -756,4 +760,170 @@ TEST_F(MeshNodeBuilding, LightingDataFollowsLightmapsAnchorsAndProbeUsage)
         EXPECT_EQ(node.lightProbeProxyVolumeIndex, -1) << i;
     }
     ReleaseRenderNodes(queue);
+}
+
+namespace
+{
+// A projector that appends one callback node at its key, and counts the builds that asked it.
+class CountingProjector : public ProjectorCallbackNode
+{
+public:
+    int AddCallbackNode(int32_t key, uint32_t nodeIndex, RenderNodeQueue& queue, RenderNodePayloadBuffer&) override
+    {
+        ++calls;
+        RenderNode& node = queue.nodes[nodeIndex];
+        node = RenderNode();
+        node.nodeKind = 1;
+        node.layer = uint32_t(key);
+        return 1;
+    }
+    int calls = 0;
+};
+
+// The five renderer sources over the fixture's records: entry i of the fixture goes to source
+// sourceOf[i], in order.
+struct FiveSources
+{
+    CullingRendererSource sources[kRendererSourceCount];
+    VisibleIndexList lists[kRendererSourceCount];
+    std::vector<int32_t> indices[kRendererSourceCount];
+    std::vector<RendererCullNode> nodes[kRendererSourceCount];
+
+    FiveSources(const std::vector<RendererCullNode>& scene, const std::vector<int>& sourceOf)
+    {
+        for (size_t i = 0; i < scene.size(); ++i)
+        {
+            std::vector<RendererCullNode>& into = nodes[sourceOf[i]];
+            indices[sourceOf[i]].push_back(int32_t(into.size()));
+            into.push_back(scene[i]);
+        }
+        for (int k = 0; k < kRendererSourceCount; ++k)
+        {
+            sources[k].nodes = nodes[k].data();
+            sources[k].count = nodes[k].size();
+            lists[k].indices = indices[k].data();
+            lists[k].size = int32_t(indices[k].size());
+        }
+    }
+    RenderNodeSourceSet Set() const
+    {
+        RenderNodeSourceSet set;
+        set.sources = sources;
+        set.visible = lists;
+        return set;
+    }
+};
+} // namespace
+
+// Nodes come from every source in source order, jobs' nodes first and the main thread's after them; an
+// empty material slot takes the fallback with queue -1; projectors
+// append their callback nodes last, and nothing visible builds nothing at all.
+TEST_F(MeshNodeBuilding, TheQueueIsBuiltFromEverySourceWithCallbackNodesLast)
+{
+    RegisterRenderNodeCallbacks(Renderer::kRendererMesh, &BuildMeshRendererNodes,
+                                &BuildMeshRendererNodesThreaded, nullptr, nullptr);
+    Material* ready = MakeMaterial(true, 2000);
+    Material* unbuilt = MakeMaterial(false);
+    Mesh* mesh = MakeMesh();
+    const int32_t readyID = ready->GetInstanceID();
+    std::vector<int> sourceOf;
+    for (int source : {1, 1, 4, 2, 0})
+    {
+        MeshRenderer& renderer = AddRenderer<MeshRenderer>();
+        renderer.AssignCachedMesh(mesh->GetInstanceID());
+        SetMaterials(renderer, {readyID});
+        sourceOf.push_back(source);
+    }
+    // An empty slot takes the fallback, which a job takes only once it is built: the main thread fills it.
+    SetMaterials(static_cast<MeshRenderer&>(*scene[3].renderer), {readyID, 0});
+    // Job-safe fills fail for this one; the main thread takes it after the jobs' nodes.
+    SetMaterials(static_cast<MeshRenderer&>(*scene[1].renderer), {unbuilt->GetInstanceID(), 0});
+    // A type without builders is left to the main thread's plain fill.
+    SetMaterials(AddRenderer<SkinnedMeshRenderer>(), {readyID});
+    sourceOf.push_back(3);
+    FiveSources five(scene, sourceOf);
+    CountingProjector projector;
+    ProjectorNodeRegistry& projectors = GetProjectorNodeRegistry();
+    projectors.Add(3000, projector);
+    {
+        RenderNodeQueue queue;
+        ASSERT_TRUE(EndPrepareRenderNodeQueue(BeginPrepareRenderNodeQueue(
+            queue, five.Set(), RenderNodeFillContext::kAppendCallbackNodes)));
+        const BaseRenderer* expected[] = {scene[4].renderer, scene[0].renderer, scene[2].renderer,
+                                          scene[1].renderer, scene[3].renderer, scene[5].renderer};
+        ASSERT_EQ(queue.nodes.size(), 7u);
+        EXPECT_EQ(queue.rendererNodeCount, 6u);
+        EXPECT_EQ(queue.callbackNodeCount, 1u);
+        for (size_t i = 0; i < 6; ++i)
+            EXPECT_EQ(queue.nodes[i].renderer, expected[i]) << i;
+        EXPECT_EQ(queue.nodes[6].nodeKind, 1u);
+        EXPECT_EQ(queue.nodes[6].layer, 3000u);
+        ASSERT_EQ(queue.nodes[4].materialCount, 2);
+        EXPECT_EQ(queue.nodes[4].materials[0].customRenderQueue, 2000);
+        EXPECT_EQ(queue.nodes[4].materials[1].customRenderQueue, -1);
+        EXPECT_EQ(queue.nodes[0].materials[0].customRenderQueue, 2000);
+        EXPECT_EQ(queue.nodes[5].drawCallback, nullptr);
+    }
+
+    // Nothing visible: no preparation, and the projector is not asked.
+    FiveSources none({}, {});
+    RenderNodeQueue empty;
+    EXPECT_EQ(BeginPrepareRenderNodeQueue(empty, none.Set(), RenderNodeFillContext::kAppendCallbackNodes), nullptr);
+    EXPECT_FALSE(EndPrepareRenderNodeQueue(nullptr));
+    EXPECT_TRUE(empty.nodes.empty());
+    EXPECT_EQ(projector.calls, 1);
+    projectors.Remove(3000);
+    EXPECT_EQ(projectors.GetCount(), 0u);
+}
+
+// A job fill that fails hands its entry to the main thread holding nothing: the renderer's sheet and the
+// materials it had taken are let go, so the sheet is not counted as shared (and cloned on every later
+// write). The finished queue holds exactly one reference per node on the sheet and per material entry,
+// and its destruction drops them and cleans each node up once.
+TEST_F(MeshNodeBuilding, NodesHoldOneReferencePerSheetAndMaterialAndAFailedJobFillHoldsNone)
+{
+    Material* ready = MakeMaterial(true);
+    Material* unbuilt = MakeMaterial(false);
+    Mesh* mesh = MakeMesh();
+    MeshRenderer& waits = AddRenderer<MeshRenderer>();
+    waits.AssignCachedMesh(mesh->GetInstanceID());
+    SetMaterials(waits, {ready->GetInstanceID(), unbuilt->GetInstanceID()});
+    const float tint[4] = {1, 0, 0, 1};
+    waits.GetWritableCustomProperties().SetVector(1234, tint);
+    const ShaderPropertySheet* sheet = waits.GetCustomProperties();
+    MeshRenderer& fine = AddRenderer<MeshRenderer>();
+    fine.AssignCachedMesh(mesh->GetInstanceID());
+    SetMaterials(fine, {ready->GetInstanceID()});
+    SharedMaterialData* readyShared = &ready->GetSharedMaterialData();
+    const int32_t readyRefs = readyShared->GetRefCount();
+
+    {
+        RenderNodeQueue queue;
+        RenderNodeFillContext context(queue);
+        StartContext(context, queue);
+        BuildMeshRendererNodesThreaded(context);
+        ASSERT_EQ(context.deferred.size(), 1u);
+        EXPECT_EQ(sheet->GetRefCount(), 1) << "the failed fill let the sheet go";
+        EXPECT_EQ(readyShared->GetRefCount(), readyRefs + 1);
+        queue.nodes.resize_uninitialized(context.outIndex);
+    }
+    EXPECT_EQ(readyShared->GetRefCount(), readyRefs);
+
+    RegisterRenderNodeCallbacks(Renderer::kRendererMesh, &BuildMeshRendererNodes,
+                                &BuildMeshRendererNodesThreaded, nullptr, nullptr);
+    {
+        RenderNodeQueue queue;
+        ASSERT_EQ(PrepareRenderNodes(queue, scene.data(), visible.data(), uint32_t(visible.size()), 0), 2u);
+        ASSERT_EQ(queue.nodes[1].renderer, &waits);
+        EXPECT_EQ(queue.nodes[1].customProperties, sheet);
+        EXPECT_EQ(sheet->GetRefCount(), 2);
+        EXPECT_EQ(readyShared->GetRefCount(), readyRefs + 2);
+        EXPECT_EQ(mesh->GetGeometry().GetRefCount(), 3);
+        // The renderer writing now gets a sheet of its own; the node keeps the values it drew with.
+        EXPECT_NE(&waits.GetWritableCustomProperties(), sheet);
+        EXPECT_EQ(sheet->GetRefCount(), 1);
+    }
+    EXPECT_EQ(readyShared->GetRefCount(), readyRefs);
+    EXPECT_EQ(mesh->GetGeometry().GetRefCount(), 1) << "each node's clean-up ran once";
+    EXPECT_EQ(waits.GetCustomProperties()->GetRefCount(), 1);
 }

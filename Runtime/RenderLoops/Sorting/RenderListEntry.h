@@ -1,0 +1,47 @@
+#pragma once
+
+#include <cstdint>
+
+class Shader;
+
+// One (render node, material slot) a camera draws, as its render loops sort and draw it.
+struct RenderListEntry
+{
+    // The replacement shader when the camera renders with one, else the material's.
+    Shader* shader = nullptr;
+    // The material's instance ID << 20, with the low 20 bits of the node's property hash when the
+    // material does not instance.
+    uint32_t batchWord = 0;
+    uint32_t nodeIndex = 0;
+    int16_t queue = 0;
+    uint16_t subMesh = 0;
+    int16_t subShader = -1;
+    uint16_t materialSlot = 0;
+    // The negated distance (farther objects smaller); larger is nearer.
+    float sortValue = 0.0f;
+    float cameraDepth = 0.0f;
+    // The sub-mesh in the low 16 bits, the node's static-batch id above.
+    uint32_t subMeshAndBatchId = 0;
+    uint32_t sortingKey = 0;
+    // The node's sorting-group word: group index in bits 12-31 (0xFFFFF none).
+    uint32_t sortingGroup = 0xFFFFF000u;
+};
+
+// One pass of one object of the forward loop: its object's index in the loop's list, the pass index in
+// bits 0-7 and, in bit 24, whether it is the first pass drawn of its object.
+struct ForwardPassEntry
+{
+    enum : uint32_t
+    {
+        kPassIndexMask = 0xFF,
+        kFirstPass = 1u << 24,
+    };
+    uint32_t objectIndex = 0;
+    uint32_t passInfo = 0;
+};
+
+// One object of the motion-vector loop, by its index in the loop's list.
+struct MotionVectorItem
+{
+    uint32_t objectIndex = 0;
+};
