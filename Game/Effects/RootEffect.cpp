@@ -3,6 +3,7 @@
 #include "Game/Characters/Character.h"
 #include "Game/Core/MarrowtideImage.h"
 #include "Game/Core/TypedOperations.h"
+#include "Game/World/EncounterManager.h"
 #include "Platform/Brenic/ClassLibrary/Reflection.h"
 #include "Platform/Brenic/Describe.h"
 
