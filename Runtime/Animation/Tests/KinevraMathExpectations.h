@@ -18,4 +18,13 @@ void ExpectNear(const V& a, const V& b, bool withW = true)
     if (withW)
         EXPECT_NEAR(a.w, b.w, kMathTolerance);
 }
+
+// One rotation, whichever of its two quaternions each side holds.
+inline void ExpectSameRotation(const kinevra::float4& a, const kinevra::float4& b, float tolerance = 1e-5f)
+{
+    const float dot = a.x * b.x + a.y * b.y + a.z * b.z + a.w * b.w;
+    EXPECT_NEAR(dot < 0 ? -dot : dot, 1.0f, tolerance) << "(" << a.x << ", " << a.y << ", " << a.z << ", " << a.w
+                                                       << ") vs (" << b.x << ", " << b.y << ", " << b.z << ", "
+                                                       << b.w << ")";
+}
 } // namespace kinevra_test
