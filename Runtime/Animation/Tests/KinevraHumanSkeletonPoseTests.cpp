@@ -35,12 +35,6 @@ struct PoseRun
     }
 };
 
-float4 AxisAngle(float x, float y, float z, float angle)
-{
-    const float s = std::sin(angle * 0.5f);
-    return float4(x * s, y * s, z * s, std::cos(angle * 0.5f));
-}
-
 bool FiniteTransform(const xform& x)
 {
     const float values[] = {x.t.x, x.t.y, x.t.z, x.q.x, x.q.y, x.q.z, x.q.w, x.s.x, x.s.y, x.s.z};

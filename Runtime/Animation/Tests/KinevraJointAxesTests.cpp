@@ -16,12 +16,6 @@ namespace
 {
 const float kPiF = 3.14159265f;
 
-float4 AxisAngle(float x, float y, float z, float angle)
-{
-    const float s = std::sin(angle * 0.5f);
-    return float4(x * s, y * s, z * s, std::cos(angle * 0.5f));
-}
-
 // root <- joint, the joint with one axes record.
 struct JointFixture
 {
