@@ -87,7 +87,8 @@ TEST(KinevraHumanIK, NoWeightsChangeNothingAndReadNoTarget)
 TEST(KinevraHumanIK, HeadFacesTheTargetAndTheClampPullsBack)
 {
     HumanoidFixture rig;
-    auto turnFor = [&](float targetAngle, float clamp) {
+    auto turnFor = [&](float targetAngle, float clamp)
+    {
         IKRun run(rig);
         const float3 target = AroundTheHead(run, targetAngle, 10.0f);
         run.pose.m_LookAtPosition = target;
@@ -116,7 +117,8 @@ TEST(KinevraHumanIK, BodyWeightGoesToTheBonesPresent)
         bool chest, upperChest;
         float spineShare;
     };
-    const Case cases[] = {{"all", true, true, 0.5f}, {"no upper chest", true, false, 0.5f}, {"no chest", false, false, 1.0f}};
+    const Case cases[] = {
+        {"all", true, true, 0.5f}, {"no upper chest", true, false, 0.5f}, {"no chest", false, false, 1.0f}};
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.name);
@@ -130,12 +132,12 @@ TEST(KinevraHumanIK, BodyWeightGoesToTheBonesPresent)
         run.pose.m_LookAtPosition = target;
         run.pose.m_LookAtWeight = float4(0, 1, 0, 0);
         const float4 spineRest = run.global->m_X[rig.Node(kSpine)].q;
-        const float4 spineTurn = LookAtBoneRotation(run.P(*run.global, kSpine), head, run.PostFrame(*run.global, kHead),
-                                                    float3(0, 1, 0), target, c.spineShare);
+        const float4 spineTurn =
+            LookAtBoneRotation(run.P(*run.global, kSpine), head, run.PostFrame(*run.global, kHead),
+                               float3(0, 1, 0), target, c.spineShare);
         run.Solve();
         SkeletonPose* after = run.Globals();
-        ExpectSameRotation(after->m_X[rig.Node(kSpine)].q,
-                           math::Mul(spineTurn, spineRest), 1e-5f);
+        ExpectSameRotation(after->m_X[rig.Node(kSpine)].q, math::Mul(spineTurn, spineRest), 1e-5f);
         // The last bone turned takes the full weight: the head then faces the far target.
         EXPECT_LT(Angle(run.HeadLook(*after), math::Sub(target, run.P(*after, kHead))), 0.5f * kDegree);
     }
@@ -156,12 +158,12 @@ TEST(KinevraHumanIK, NeckThenThreeHeadTurnsFromThePreNeckHead)
     SkeletonPose* local = rig.NewPose();
     SkeletonPose* global = rig.NewGlobalRestPose();
     const int32_t neck = rig.Node(kNeck), head = rig.Node(kHead);
-    auto eyes = [&] {
-        return math::Add(global->m_X[head].t, math::Rotate(global->m_X[head].q, float3(0, 0.08f, 0.08f)));
-    };
-    auto turn = [&](int32_t node, float weight) {
-        const float4 f = LookAtBoneRotation(global->m_X[node].t, eyes(), run.PostFrame(*global, kHead), float3(0, 1, 0),
-                                            target, weight);
+    auto eyes = [&]
+    { return math::Add(global->m_X[head].t, math::Rotate(global->m_X[head].q, float3(0, 0.08f, 0.08f))); };
+    auto turn = [&](int32_t node, float weight)
+    {
+        const float4 f = LookAtBoneRotation(global->m_X[node].t, eyes(), run.PostFrame(*global, kHead),
+                                            float3(0, 1, 0), target, weight);
         global->m_X[node].q = math::Normalize(math::Mul(f, global->m_X[node].q));
         GlobalChainToLocalRotation(skeleton, *global, *local, node, node);
     };
@@ -191,8 +193,9 @@ TEST(KinevraHumanIK, EyesTurnTowardTheTarget)
         run.Solve();
         SkeletonPose* after = run.Globals();
         const int32_t leftEye = 15; // the fixture's node, mapped or not
-        const float3 look = math::Rotate(math::Normalize(math::Mul(after->m_X[leftEye].q, rig.skeleton().m_AxesArray[14].m_PostQ)),
-                                         float3(1, 0, 0));
+        const float3 look = math::Rotate(
+            math::Normalize(math::Mul(after->m_X[leftEye].q, rig.skeleton().m_AxesArray[14].m_PostQ)),
+            float3(1, 0, 0));
         if (eyes)
             EXPECT_LT(Angle(look, math::Sub(target, after->m_X[leftEye].t)), 0.1f * kDegree);
         else
@@ -204,7 +207,8 @@ TEST(KinevraHumanIK, GoalPositionsAndRotations)
 {
     HumanoidFixture rig;
     const float3 handGoal(-0.5f, 1.3f, 0.2f);
-    auto solveWith = [&](float weightT, float weightR, const float4& rotation) {
+    auto solveWith = [&](float weightT, float weightR, const float4& rotation)
+    {
         auto run = std::make_unique<IKRun>(rig);
         // A bent elbow: a straight limb has no plane to fold in.
         DofToRotation(rig.skeleton(), *run->local, float4(0, 0, 0.3f, 0), rig.Node(kLeftLowerArm));
@@ -238,7 +242,8 @@ TEST(KinevraHumanIK, EndTwistMovesToTheMiddleBone)
 {
     HumanoidFixture rig;
     const Skeleton& skeleton = rig.skeleton();
-    const int32_t upper = rig.Node(kLeftUpperArm), lower = rig.Node(kLeftLowerArm), hand = rig.Node(kLeftHand);
+    const int32_t upper = rig.Node(kLeftUpperArm), lower = rig.Node(kLeftLowerArm),
+                  hand = rig.Node(kLeftHand);
     for (float twistDegrees : {0.04f, 30.0f})
     {
         SCOPED_TRACE(twistDegrees);
@@ -275,10 +280,14 @@ TEST(KinevraHumanIK, HintPositions)
 {
     HumanoidFixture rig;
     IKRun run(rig);
-    ExpectNear(HumanGoalHintPosition(rig.human(), *run.global, kRightHandGoal), [&] {
-        const float3 elbow = run.P(*run.global, kRightLowerArm);
-        return float4(elbow.x, elbow.y, elbow.z, elbow.w);
-    }(), false);
+    ExpectNear(
+        HumanGoalHintPosition(rig.human(), *run.global, kRightHandGoal),
+        [&]
+        {
+            const float3 elbow = run.P(*run.global, kRightLowerArm);
+            return float4(elbow.x, elbow.y, elbow.z, elbow.w);
+        }(),
+        false);
     for (float scale : {1.0f, 2.0f})
     {
         rig.human().m_Scale = scale;

@@ -62,8 +62,10 @@ void ExpectSameAnimatedValues(const HumanPose& a, const HumanPose& b)
     for (int g = 0; g < kHumanGoalCount; ++g)
         EXPECT_TRUE(SameBytes(&a.m_GoalArray[g].m_X, &b.m_GoalArray[g].m_X, sizeof(xform))) << g;
     EXPECT_TRUE(SameBytes(a.m_DoFArray, b.m_DoFArray, sizeof(a.m_DoFArray)));
-    EXPECT_TRUE(SameBytes(a.m_LeftHandPose.m_DoFArray, b.m_LeftHandPose.m_DoFArray, sizeof(a.m_LeftHandPose.m_DoFArray)));
-    EXPECT_TRUE(SameBytes(a.m_RightHandPose.m_DoFArray, b.m_RightHandPose.m_DoFArray, sizeof(a.m_RightHandPose.m_DoFArray)));
+    EXPECT_TRUE(SameBytes(a.m_LeftHandPose.m_DoFArray, b.m_LeftHandPose.m_DoFArray,
+                          sizeof(a.m_LeftHandPose.m_DoFArray)));
+    EXPECT_TRUE(SameBytes(a.m_RightHandPose.m_DoFArray, b.m_RightHandPose.m_DoFArray,
+                          sizeof(a.m_RightHandPose.m_DoFArray)));
     EXPECT_TRUE(SameBytes(a.m_TDoFArray, b.m_TDoFArray, sizeof(a.m_TDoFArray)));
 }
 
@@ -111,13 +113,20 @@ TEST(KinevraHumanTables, NamesAndVocabulary)
     {
         int bone;
         const char* prefix;
-    } owners[] = {{kSpine, "Spine "},          {kUpperChest, "UpperChest "}, {kLeftLowerLeg, "Left Lower Leg "},
-                  {kRightFoot, "Right Foot "}, {kLeftEye, "Left Eye "},      {kLeftUpperArm, "Left Arm "},
-                  {kRightLowerArm, "Right Forearm "}, {kJaw, "Jaw "},        {kRightToes, "Right Toes "}};
+    } owners[] = {{kSpine, "Spine "},
+                  {kUpperChest, "UpperChest "},
+                  {kLeftLowerLeg, "Left Lower Leg "},
+                  {kRightFoot, "Right Foot "},
+                  {kLeftEye, "Left Eye "},
+                  {kLeftUpperArm, "Left Arm "},
+                  {kRightLowerArm, "Right Forearm "},
+                  {kJaw, "Jaw "},
+                  {kRightToes, "Right Toes "}};
     for (const auto& owner : owners)
         for (int slot = 0; slot < 3; ++slot)
             if (kHumanBoneMuscles[owner.bone][slot] >= 0)
-                EXPECT_EQ(std::string(MuscleName(kHumanBoneMuscles[owner.bone][slot])).rfind(owner.prefix, 0), 0u)
+                EXPECT_EQ(std::string(MuscleName(kHumanBoneMuscles[owner.bone][slot])).rfind(owner.prefix, 0),
+                          0u)
                     << owner.prefix << slot;
     // The twist slot holds a twist or turn muscle wherever a bone has one.
     EXPECT_STREQ(MuscleName(kHumanBoneMuscles[kLeftLowerArm][2]), "Left Forearm Twist In-Out");
@@ -248,13 +257,16 @@ TEST(KinevraHumanPose, AccumulationFillsTheMissingWeightWithIdentity)
         EXPECT_NEAR(acc.m_DoFArray[3], 0.5f * a.m_DoFArray[3], 1e-6f);
         EXPECT_NEAR(acc.m_TDoFArray[2].x, 0.5f * a.m_TDoFArray[2].x, 1e-6f);
         HumanPoseAccumulateEnd(acc, weightSum);
-        const float4 expected = weightSum < 1.0f ? math::Normalize(math::Add(math::Scale(a.m_RootX.q, 0.5f), float4(0, 0, 0, 0.5f)))
-                                                 : a.m_RootX.q;
+        const float4 expected =
+            weightSum < 1.0f
+                ? math::Normalize(math::Add(math::Scale(a.m_RootX.q, 0.5f), float4(0, 0, 0, 0.5f)))
+                : a.m_RootX.q;
         ExpectSameRotation(acc.m_RootX.q, expected);
-        ExpectSameRotation(acc.m_GoalArray[3].m_X.q,
-                           weightSum < 1.0f ? math::Normalize(math::Add(math::Scale(a.m_GoalArray[3].m_X.q, 0.5f),
-                                                                        float4(0, 0, 0, 0.5f)))
-                                            : a.m_GoalArray[3].m_X.q);
+        ExpectSameRotation(
+            acc.m_GoalArray[3].m_X.q,
+            weightSum < 1.0f
+                ? math::Normalize(math::Add(math::Scale(a.m_GoalArray[3].m_X.q, 0.5f), float4(0, 0, 0, 0.5f)))
+                : a.m_GoalArray[3].m_X.q);
         EXPECT_NEAR(acc.m_RootX.t.y, 0.5f * a.m_RootX.t.y, 1e-6f);
     }
 
@@ -316,8 +328,8 @@ TEST(KinevraHumanPose, MirrorSwapsSidesAndTwiceRestores)
     const HumanPose original = pose;
     HumanPoseMirror(pose);
 
-    EXPECT_FLOAT_EQ(pose.m_DoFArray[0], original.m_DoFArray[0]);   // spine front-back kept
-    EXPECT_FLOAT_EQ(pose.m_DoFArray[1], -original.m_DoFArray[1]);  // left-right negated
+    EXPECT_FLOAT_EQ(pose.m_DoFArray[0], original.m_DoFArray[0]);    // spine front-back kept
+    EXPECT_FLOAT_EQ(pose.m_DoFArray[1], -original.m_DoFArray[1]);   // left-right negated
     EXPECT_FLOAT_EQ(pose.m_DoFArray[16], -original.m_DoFArray[16]); // left eye in-out negated, not exchanged
     EXPECT_FLOAT_EQ(pose.m_DoFArray[19], original.m_DoFArray[19]);  // jaw close kept
     EXPECT_FLOAT_EQ(pose.m_DoFArray[39], original.m_DoFArray[48]);  // arms exchanged
@@ -328,7 +340,8 @@ TEST(KinevraHumanPose, MirrorSwapsSidesAndTwiceRestores)
     // Exchanged, reflected, then turned about the goal's own axis.
     const float4& q0 = original.m_GoalArray[0].m_X.q;
     const float4 reflected(q0.x, -q0.y, -q0.z, q0.w);
-    ExpectSameRotation(pose.m_GoalArray[1].m_X.q, float4(-reflected.z, reflected.w, reflected.x, -reflected.y));
+    ExpectSameRotation(pose.m_GoalArray[1].m_X.q,
+                       float4(-reflected.z, reflected.w, reflected.x, -reflected.y));
     const float4& q2 = original.m_GoalArray[2].m_X.q;
     const float4 reflectedHand(q2.x, -q2.y, -q2.z, q2.w);
     ExpectSameRotation(pose.m_GoalArray[3].m_X.q,

@@ -66,7 +66,8 @@ TEST(KinevraHumanSkeletonPose, BodyLandsOnThePoseRoot)
 {
     // Whatever the muscles do, the placed skeleton's centre of mass and body orientation are the root.
     HumanoidFixture rig;
-    const xform avatars[] = {xform(), [] {
+    const xform avatars[] = {xform(), []
+                             {
                                  xform x;
                                  x.t = float3(3, 0, -2);
                                  x.q = AxisAngle(0, 1, 0, -1.1f);
@@ -80,7 +81,8 @@ TEST(KinevraHumanSkeletonPose, BodyLandsOnThePoseRoot)
         const xform body = HumanBodyX(rig.human(), *globals);
         ExpectNear(body.t, run.work.m_RootX.t, false);
         ExpectSameRotation(body.q, run.work.m_RootX.q, 1e-5f);
-        ExpectNear(run.work.m_RootX.t, math::Add(avatarX.t, math::Rotate(avatarX.q, PoseWithMuscles().m_RootX.t)), false);
+        ExpectNear(run.work.m_RootX.t,
+                   math::Add(avatarX.t, math::Rotate(avatarX.q, PoseWithMuscles().m_RootX.t)), false);
         // Muscles reached their bones.
         const int32_t knee = rig.Node(kLeftLowerLeg);
         ExpectNear(RotationToDof(rig.skeleton(), *run.local, knee), float4(0, 0, -0.5f, 0));
@@ -124,15 +126,17 @@ TEST(KinevraHumanSkeletonPose, MassesOfMissingBonesAreLeftOut)
         if (bone == kUpperChest || rig.Node(bone) < 0)
             continue;
         mass += rig.human().m_HumanBoneMass[bone];
-        sum = math::MulAdd(sum, HumanBoneMassPosition(rig.human(), *rest, bone), rig.human().m_HumanBoneMass[bone]);
+        sum = math::MulAdd(sum, HumanBoneMassPosition(rig.human(), *rest, bone),
+                           rig.human().m_HumanBoneMass[bone]);
     }
     ExpectNear(HumanBodyX(rig.human(), *rest).t, math::Scale(sum, 1.0f / mass), false);
     // Chest falls back to the neck and shoulders without an upper chest.
     auto p = [&](int32_t bone) { return rest->m_X[rig.Node(bone)].t; };
-    ExpectNear(HumanBoneMassPosition(rig.human(), *rest, kChest),
-               math::Scale(math::Add(math::Add(p(kChest), p(kNeck)), math::Add(p(kLeftShoulder), p(kRightShoulder))),
-                           0.25f),
-               false);
+    ExpectNear(
+        HumanBoneMassPosition(rig.human(), *rest, kChest),
+        math::Scale(math::Add(math::Add(p(kChest), p(kNeck)), math::Add(p(kLeftShoulder), p(kRightShoulder))),
+                    0.25f),
+        false);
 }
 
 TEST(KinevraHumanSkeletonPose, MusclesOfMissingBonesFoldIntoNeighbours)
@@ -152,8 +156,14 @@ TEST(KinevraHumanSkeletonPose, MusclesOfMissingBonesFoldIntoNeighbours)
     const Case cases[] = {
         {"neck", noNeck, {{9, 0.3f}, {12, 0.2f}, {11, 0.1f}}, {{9, 0}, {11, 0}, {12, 0.5f}, {14, 0.1f}}},
         {"chests", noChests, {{6, 0.4f}, {3, 0.1f}, {0, 0.05f}}, {{6, 0}, {3, 0}, {0, 0.35f}}},
-        {"left shoulder", noLeftShoulder, {{37, 1}, {38, 1}, {39, 0.1f}}, {{37, 0}, {38, 0}, {39, 0.25f}, {40, 0.28125f}}},
-        {"right shoulder", noRightShoulder, {{46, 1}, {47, -1}}, {{46, 0}, {47, 0}, {48, 0.15f}, {49, -0.28125f}}},
+        {"left shoulder",
+         noLeftShoulder,
+         {{37, 1}, {38, 1}, {39, 0.1f}},
+         {{37, 0}, {38, 0}, {39, 0.25f}, {40, 0.28125f}}},
+        {"right shoulder",
+         noRightShoulder,
+         {{46, 1}, {47, -1}},
+         {{46, 0}, {47, 0}, {48, 0.15f}, {49, -0.28125f}}},
     };
     for (const Case& c : cases)
     {
@@ -192,9 +202,8 @@ TEST(KinevraHumanSkeletonPose, ScaleGoalsFinalPoseAndOffsets)
     single.Run(pose, nullptr, avatarX);
     SkeletonPose* singleGlobals = single.Globals();
     // The offset lengthens the hips-to-spine bone, which lies along the hips' bone axis.
-    auto spineLift = [&](const SkeletonPose& globals) {
-        return math::Length3(math::Sub(globals.m_X[rig.Node(kSpine)].t, globals.m_X[rig.Node(kHips)].t));
-    };
+    auto spineLift = [&](const SkeletonPose& globals)
+    { return math::Length3(math::Sub(globals.m_X[rig.Node(kSpine)].t, globals.m_X[rig.Node(kHips)].t)); };
     EXPECT_NEAR(spineLift(*singleGlobals), 0.1f + 0.1f, 1e-5f);
 
     // The same pose given as the final pose changes nothing.
@@ -207,16 +216,18 @@ TEST(KinevraHumanSkeletonPose, ScaleGoalsFinalPoseAndOffsets)
     }
     // The hand goal is placed; the foot goal moves to the sole along its rotated x axis.
     ExpectNear(single.work.m_GoalArray[2].m_X.t, math::Add(avatarX.t, pose.m_GoalArray[2].m_X.t), false);
-    const float3 sole = math::Rotate(pose.m_GoalArray[0].m_X.q, float3(-rig.BoneAxes(kLeftFoot).m_Length, 0, 0));
-    ExpectNear(single.work.m_GoalArray[0].m_X.t, math::Add(math::Add(avatarX.t, pose.m_GoalArray[0].m_X.t), sole), false);
+    const float3 sole =
+        math::Rotate(pose.m_GoalArray[0].m_X.q, float3(-rig.BoneAxes(kLeftFoot).m_Length, 0, 0));
+    ExpectNear(single.work.m_GoalArray[0].m_X.t,
+               math::Add(math::Add(avatarX.t, pose.m_GoalArray[0].m_X.t), sole), false);
 
     rig.human().m_Scale = 2;
     PoseRun doubled(rig);
     doubled.Run(pose, nullptr, avatarX);
-    ExpectNear(doubled.work.m_RootX.t, math::Add(avatarX.t, math::Rotate(avatarX.q, math::Scale(pose.m_RootX.t, 2))),
-               false);
-    ExpectNear(doubled.work.m_GoalArray[2].m_X.t, math::Add(avatarX.t, math::Scale(pose.m_GoalArray[2].m_X.t, 2)),
-               false);
+    ExpectNear(doubled.work.m_RootX.t,
+               math::Add(avatarX.t, math::Rotate(avatarX.q, math::Scale(pose.m_RootX.t, 2))), false);
+    ExpectNear(doubled.work.m_GoalArray[2].m_X.t,
+               math::Add(avatarX.t, math::Scale(pose.m_GoalArray[2].m_X.t, 2)), false);
     EXPECT_EQ(doubled.work.m_DoFArray[42], pose.m_DoFArray[42]);
     SkeletonPose* doubledGlobals = doubled.Globals();
     EXPECT_NEAR(spineLift(*doubledGlobals), 0.1f + 0.2f, 1e-5f);
@@ -230,7 +241,8 @@ TEST(KinevraHumanSkeletonPose, ScaleGoalsFinalPoseAndOffsets)
     replaced.Run(pose, &final, avatarX);
     ExpectNear(replaced.work.m_GoalArray[3].m_X.t, float3(1.7f, 0.8f, 0.9f), false);
     EXPECT_EQ(replaced.work.m_DoFArray[42], -0.4f);
-    ExpectNear(RotationToDof(rig.skeleton(), *replaced.local, rig.Node(kLeftLowerArm)), float4(0, 0, -0.4f, 0));
+    ExpectNear(RotationToDof(rig.skeleton(), *replaced.local, rig.Node(kLeftLowerArm)),
+               float4(0, 0, -0.4f, 0));
     ExpectNear(replaced.local->m_X[rig.Node(kHips)].t, single.local->m_X[rig.Node(kHips)].t, false);
 }
 

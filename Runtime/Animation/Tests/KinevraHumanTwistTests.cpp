@@ -12,9 +12,9 @@ using namespace kinevra_test;
 
 namespace
 {
-const int32_t kTwistedBones[] = {kLeftUpperArm, kLeftLowerArm, kLeftHand,     kRightUpperArm, kRightLowerArm,
-                                 kRightHand,    kLeftUpperLeg, kLeftLowerLeg, kLeftFoot,      kRightUpperLeg,
-                                 kRightLowerLeg, kRightFoot};
+const int32_t kTwistedBones[] = {kLeftUpperArm,  kLeftLowerArm,  kLeftHand,      kRightUpperArm,
+                                 kRightLowerArm, kRightHand,     kLeftUpperLeg,  kLeftLowerLeg,
+                                 kLeftFoot,      kRightUpperLeg, kRightLowerLeg, kRightFoot};
 
 // Limbs bent and twisted through their muscles, scaled and moved off the rest pose.
 SkeletonPose* TwistedPose(HumanoidFixture& rig, float twist)
@@ -41,7 +41,8 @@ float4 RelativeTo(const Skeleton& skeleton, const SkeletonPose& local, int32_t n
 float3 BoneAxis(HumanoidFixture& rig, const SkeletonPose& local, int32_t bone)
 {
     const int32_t node = rig.Node(bone);
-    return math::Rotate(math::Normalize(math::Mul(local.m_X[node].q, rig.BoneAxes(bone).m_PostQ)), float3(1, 0, 0));
+    return math::Rotate(math::Normalize(math::Mul(local.m_X[node].q, rig.BoneAxes(bone).m_PostQ)),
+                        float3(1, 0, 0));
 }
 } // namespace
 
@@ -73,7 +74,8 @@ TEST(KinevraHumanTwist, ForearmFactorZeroMovesTheTwistIntoTheHand)
     SkeletonPose* before = rig.NewPose();
     CopySkeletonPose(*pose, *before);
     SkeletonPose* scratch = rig.NewPose();
-    const int32_t upper = rig.Node(kLeftUpperArm), lower = rig.Node(kLeftLowerArm), hand = rig.Node(kLeftHand);
+    const int32_t upper = rig.Node(kLeftUpperArm), lower = rig.Node(kLeftLowerArm),
+                  hand = rig.Node(kLeftHand);
 
     ScaleBoneTwist(rig.human(), *pose, *scratch, kLeftLowerArm, kLeftHand, 0.0f);
     ExpectSameRotation(RelativeTo(skeleton, *pose, hand, upper), RelativeTo(skeleton, *before, hand, upper));

@@ -50,7 +50,8 @@ TEST(KinevraFastMath, PolynomialsMatchTheLibraryFunctions)
 {
     for (float t = -20.0f; t <= 20.0f; t += 0.0625f)
         EXPECT_NEAR(math::FastAtan(t), std::atan(t), 1e-5f) << t;
-    const float points[][2] = {{1, 1}, {-1, 1}, {1, -1}, {-1, -1}, {0.2f, -3}, {3, 0.1f}, {0, -1}, {-0.5f, 0}};
+    const float points[][2] = {{1, 1},     {-1, 1},   {1, -1}, {-1, -1},
+                               {0.2f, -3}, {3, 0.1f}, {0, -1}, {-0.5f, 0}};
     for (const auto& p : points)
         EXPECT_NEAR(math::FastAtan2(p[0], p[1]), std::atan2(p[0], p[1]), 1e-5f) << p[0] << ", " << p[1];
     for (float h = -10.0f; h <= 10.0f; h += 0.03125f)
@@ -81,11 +82,13 @@ TEST(KinevraJointAxes, NodeWithoutAxesUsesHalfTangents)
 TEST(KinevraJointAxes, FreshAxesPassEulerAnglesThrough)
 {
     JointFixture joint;
-    const float4 cases[] = {{0.3f, -0.4f, 0.5f, 0}, {-1.2f, 0.7f, -2.5f, 0}, {2.9f, -1.3f, 0.1f, 0}, {0, 0, 0, 0}};
+    const float4 cases[] = {
+        {0.3f, -0.4f, 0.5f, 0}, {-1.2f, 0.7f, -2.5f, 0}, {2.9f, -1.3f, 0.1f, 0}, {0, 0, 0, 0}};
     for (const float4& angles : cases)
     {
-        const float4 expected = math::Mul(math::Mul(AxisAngle(0, 0, 1, angles.z), AxisAngle(0, 1, 0, angles.y)),
-                                          AxisAngle(1, 0, 0, angles.x));
+        const float4 expected =
+            math::Mul(math::Mul(AxisAngle(0, 0, 1, angles.z), AxisAngle(0, 1, 0, angles.y)),
+                      AxisAngle(1, 0, 0, angles.x));
         const float4 built = joint.ToRotation(angles);
         ExpectSameRotation(built, expected);
         ExpectNear(joint.ToDof(expected), angles);
@@ -170,9 +173,13 @@ TEST(KinevraJointAxes, TangentConventionsRoundTrip)
         uint32_t type;
         float3 sgn;
     };
-    const Case cases[] = {{1, float3(1, 1, 1)}, {1, float3(-1, 1, -0.5f)}, {2, float3(1, -3, 1)},
-                          {2, float3(-1, -1, -1)}, {0, float3(1, 1, -1)}};
-    const float4 triples[] = {{0.3f, -0.6f, 0.9f, 0}, {-0.95f, 0.2f, -0.1f, 0}, {0, 0, 0, 0}, {0.5f, 0.5f, -0.7f, 0}};
+    const Case cases[] = {{1, float3(1, 1, 1)},
+                          {1, float3(-1, 1, -0.5f)},
+                          {2, float3(1, -3, 1)},
+                          {2, float3(-1, -1, -1)},
+                          {0, float3(1, 1, -1)}};
+    const float4 triples[] = {
+        {0.3f, -0.6f, 0.9f, 0}, {-0.95f, 0.2f, -0.1f, 0}, {0, 0, 0, 0}, {0.5f, 0.5f, -0.7f, 0}};
     for (const Case& c : cases)
     {
         JointFixture joint;

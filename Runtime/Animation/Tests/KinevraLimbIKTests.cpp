@@ -81,8 +81,8 @@ TEST(KinevraLimbIK, StretchLengthensBeyondTheStartOfReach)
     for (const auto& c : cases)
     {
         LimbFixture limb(1, 1, 0);
-        StretchLimbToGoal(*limb.skeleton, 1, 2, 3, Point(c.distance, 0, 0), float4(0.1f, 0.1f, 0.1f, 0.1f), *limb.local,
-                          *limb.global);
+        StretchLimbToGoal(*limb.skeleton, 1, 2, 3, Point(c.distance, 0, 0), float4(0.1f, 0.1f, 0.1f, 0.1f),
+                          *limb.local, *limb.global);
         EXPECT_NEAR(limb.local->m_X[2].t.x, c.factor, 1e-6f) << c.distance;
         EXPECT_NEAR(limb.local->m_X[3].t.x, c.factor, 1e-6f) << c.distance;
         // The global pose is left to the caller.
@@ -124,7 +124,8 @@ TEST(KinevraLimbIK, TwoBoneSolverWeightAndReach)
         // Beyond reach: straight and pointing at the goal.
         LimbFixture limb;
         const float3 goal(1.0f, 3.0f, -2.0f);
-        SolveTwoBoneLimb(*limb.skeleton, 1, 2, 3, Point(goal.x, goal.y, goal.z), *limb.local, *limb.global, 1.0f);
+        SolveTwoBoneLimb(*limb.skeleton, 1, 2, 3, Point(goal.x, goal.y, goal.z), *limb.local, *limb.global,
+                         1.0f);
         limb.Refresh();
         EXPECT_NEAR(math::Length3(limb.P(3)), 2.0f, 2e-3f);
         const float3 direction = math::Scale(limb.P(3), 1.0f / math::Length3(limb.P(3)));
@@ -159,16 +160,16 @@ TEST(KinevraLimbIK, DegenerateLimbsStayFinite)
         LimbFixture limb(0, 1, 0.3f);
         SolveTwoBoneLimb(*limb.skeleton, 1, 2, 3, Point(0.5f, 0.5f, 0), *limb.local, *limb.global, 1.0f);
         SolveTwoBoneLimb(*limb.skeleton, 1, 2, 3, Point(0, 0, 0), *limb.local, *limb.global, 1.0f);
-        StretchLimbToGoal(*limb.skeleton, 1, 2, 3, Point(0, 0, 0), float4(0.1f, 0.1f, 0.1f, 0.1f), *limb.local,
-                          *limb.global);
+        StretchLimbToGoal(*limb.skeleton, 1, 2, 3, Point(0, 0, 0), float4(0.1f, 0.1f, 0.1f, 0.1f),
+                          *limb.local, *limb.global);
         limb.Refresh();
         EXPECT_TRUE(Finite(*limb.local));
         EXPECT_TRUE(Finite(*limb.global));
     }
     {
         LimbFixture limb(0, 0, 0);
-        StretchLimbToGoal(*limb.skeleton, 1, 2, 3, Point(1, 0, 0), float4(0.1f, 0.1f, 0.1f, 0.1f), *limb.local,
-                          *limb.global);
+        StretchLimbToGoal(*limb.skeleton, 1, 2, 3, Point(1, 0, 0), float4(0.1f, 0.1f, 0.1f, 0.1f),
+                          *limb.local, *limb.global);
         TwistLimbTowardHint(*limb.skeleton, 1, 2, 3, Point(0, 1, 0), *limb.local, *limb.global, 1.0f, 0.05f);
         EXPECT_TRUE(Finite(*limb.local));
     }
@@ -191,7 +192,8 @@ TEST(KinevraLimbIK, HintTwistFadesAsTheLimbStraightens)
         ASSERT_NEAR(limb.P(3).x, 2 * half, 1e-5f);
         const float4 before = limb.global->m_X[1].q;
         // The hint sits a quarter turn away from the bend, about the top-end axis.
-        TwistLimbTowardHint(*limb.skeleton, 1, 2, 3, Point(half, 0, 1), *limb.local, *limb.global, 0.8f, 0.05f);
+        TwistLimbTowardHint(*limb.skeleton, 1, 2, 3, Point(half, 0, 1), *limb.local, *limb.global, 0.8f,
+                            0.05f);
         const float expected = 2.0f * std::atan(0.8f * c.fade);
         EXPECT_NEAR(AngleBetween(before, limb.global->m_X[1].q), expected, 1e-4f) << c.offset;
     }
@@ -213,7 +215,8 @@ TEST(KinevraLimbIK, AlignBoneAxis)
     LimbFixture limb;
     limb.skeleton->m_AxesArray[1].m_PostQ = math::Normalize(float4(0.1f, 0.3f, -0.2f, 0.9f));
     const float4& post = limb.skeleton->m_AxesArray[1].m_PostQ;
-    auto boneAxis = [&](const float4& q) { return math::Rotate(math::Normalize(math::Mul(q, post)), float3(1, 0, 0)); };
+    auto boneAxis = [&](const float4& q)
+    { return math::Rotate(math::Normalize(math::Mul(q, post)), float3(1, 0, 0)); };
     const float4 references[] = {AxisAngle(0, 1, 0, 0.7f), math::Normalize(float4(0.3f, -0.5f, 0.1f, 0.6f)),
                                  AxisAngle(1, 0, 0, 2.0f)};
     for (const float4& reference : references)

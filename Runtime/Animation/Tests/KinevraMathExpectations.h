@@ -32,8 +32,8 @@ inline kinevra::float4 AxisAngle(float x, float y, float z, float angle)
 inline void ExpectSameRotation(const kinevra::float4& a, const kinevra::float4& b, float tolerance = 1e-5f)
 {
     const float dot = a.x * b.x + a.y * b.y + a.z * b.z + a.w * b.w;
-    EXPECT_NEAR(dot < 0 ? -dot : dot, 1.0f, tolerance) << "(" << a.x << ", " << a.y << ", " << a.z << ", " << a.w
-                                                       << ") vs (" << b.x << ", " << b.y << ", " << b.z << ", "
-                                                       << b.w << ")";
+    EXPECT_NEAR(dot < 0 ? -dot : dot, 1.0f, tolerance)
+        << "(" << a.x << ", " << a.y << ", " << a.z << ", " << a.w << ") vs (" << b.x << ", " << b.y << ", "
+        << b.z << ", " << b.w << ")";
 }
 } // namespace kinevra_test

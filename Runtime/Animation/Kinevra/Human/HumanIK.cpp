@@ -54,12 +54,14 @@ struct LookAt
     }
     void Chain(int32_t bone, int32_t stopBone)
     {
-        LocalChainToGlobal(*human.m_Skeleton, local, global, HumanNode(human, bone), HumanNode(human, stopBone));
+        LocalChainToGlobal(*human.m_Skeleton, local, global, HumanNode(human, bone),
+                           HumanNode(human, stopBone));
     }
 };
 
 // Pulls a target lying beyond the clamp cone back toward the current look direction.
-float3 ClampLookTarget(const Human& human, const SkeletonPose& global, const float3& target, float clampWeight)
+float3 ClampLookTarget(const Human& human, const SkeletonPose& global, const float3& target,
+                       float clampWeight)
 {
     const float3 eye = EyeCentre(human, global);
     const float4 head = PostFrame(human, global, kHead);
@@ -79,8 +81,8 @@ float3 ClampLookTarget(const Human& human, const SkeletonPose& global, const flo
 
 void SolveLookAt(const Human& human, const HumanPose& pose, SkeletonPose& local, SkeletonPose& global)
 {
-    const float4 w(Saturate(pose.m_LookAtWeight.x), Saturate(pose.m_LookAtWeight.y), Saturate(pose.m_LookAtWeight.z),
-                   Saturate(pose.m_LookAtWeight.w));
+    const float4 w(Saturate(pose.m_LookAtWeight.x), Saturate(pose.m_LookAtWeight.y),
+                   Saturate(pose.m_LookAtWeight.z), Saturate(pose.m_LookAtWeight.w));
     if (!(w.x > 0.0f || w.y > 0.0f || w.z > 0.0f || w.w > 0.0f))
         return;
     LookAt look{human, local, global, pose.m_LookAtPosition};
@@ -96,7 +98,8 @@ void SolveLookAt(const Human& human, const HumanPose& pose, SkeletonPose& local,
         if (chest)
         {
             look.Chain(kHead, kSpine);
-            look.Turn(kChest, headPosition(), PostFrame(human, global, kHead), up, upperChest ? w.y * 0.5f : w.y);
+            look.Turn(kChest, headPosition(), PostFrame(human, global, kHead), up,
+                      upperChest ? w.y * 0.5f : w.y);
         }
         if (upperChest)
         {
@@ -193,8 +196,8 @@ float4 LookAtBoneRotation(const float3& bonePosition, const float3& eyePosition,
     return QuatWeight(r, weight);
 }
 
-void HumanSolveIK(const Human& human, const HumanPose& pose, SkeletonPose& localPose, SkeletonPose& globalPose,
-                  SkeletonPose& scratchPose)
+void HumanSolveIK(const Human& human, const HumanPose& pose, SkeletonPose& localPose,
+                  SkeletonPose& globalPose, SkeletonPose& scratchPose)
 {
     SolveLookAt(human, pose, localPose, globalPose);
     SolveGoalPositions(human, pose, localPose, globalPose);
@@ -208,8 +211,8 @@ void HumanSetGoalRotation(const Human& human, const float4& rotation, int32_t go
     const int32_t parent = NodeParent(*human.m_Skeleton, end);
     const float4 parentRotation = parent >= 0 ? globalPose.m_X[parent].q : float4(0, 0, 0, 1);
     localPose.m_X[end].q = Normalize(Mul(Conj(parentRotation), rotation));
-    HumanTransferEndTwist(human, localPose, scratchPose, kHumanGoalBones[goal].middle, kHumanGoalBones[goal].end,
-                          kGoalTwistThreshold);
+    HumanTransferEndTwist(human, localPose, scratchPose, kHumanGoalBones[goal].middle,
+                          kHumanGoalBones[goal].end, kGoalTwistThreshold);
 }
 
 void HumanTransferEndTwist(const Human& human, SkeletonPose& localPose, SkeletonPose& scratchPose,
@@ -235,8 +238,7 @@ void HumanTransferEndTwist(const Human& human, SkeletonPose& localPose, Skeleton
     localPose.m_X[m].q = Normalize(Mul(middleAxes.m_PreQ, Conj(middleAxes.m_PostQ)));
     localPose.m_X[e].q = Normalize(Mul(endAxes.m_PreQ, Conj(endAxes.m_PostQ)));
     LocalChainToGlobalRotation(skeleton, localPose, scratchPose, e, m);
-    localPose.m_X[m].q =
-        Normalize(Mul(Mul(endRelative, Conj(scratchPose.m_X[e].q)), localPose.m_X[m].q));
+    localPose.m_X[m].q = Normalize(Mul(Mul(endRelative, Conj(scratchPose.m_X[e].q)), localPose.m_X[m].q));
     AlignBoneAxisTo(skeleton, old, localPose.m_X[m].q, m);
 
     LocalChainToGlobalRotation(skeleton, localPose, scratchPose, e, m);
@@ -251,7 +253,8 @@ float4 HumanGoalHintPosition(const Human& human, const SkeletonPose& globalPose,
         return float4(knee.x, knee.y, knee.z, knee.w);
     const float4 q = PostFrame(human, globalPose, kHumanGoalBones[goal].end);
     const float k = 0.25f * human.m_Scale * 2.0f;
-    const float3 down(k * (q.x * q.y - q.z * q.w), k * (q.y * q.y + q.w * q.w - 0.5f), k * (q.y * q.z + q.x * q.w));
+    const float3 down(k * (q.x * q.y - q.z * q.w), k * (q.y * q.y + q.w * q.w - 0.5f),
+                      k * (q.y * q.z + q.x * q.w));
     const float3 hint = Sub(knee, down);
     return float4(hint.x, hint.y, hint.z, hint.w);
 }

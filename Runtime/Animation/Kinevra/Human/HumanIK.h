@@ -9,8 +9,8 @@ namespace kinevra
 {
 // Look-at (clamp, body, head and eyes weights in m_LookAtWeight), then goal positions with stretch and
 // hints, then goal rotations.
-void HumanSolveIK(const Human& human, const HumanPose& pose, SkeletonPose& localPose, SkeletonPose& globalPose,
-                  SkeletonPose& scratchPose);
+void HumanSolveIK(const Human& human, const HumanPose& pose, SkeletonPose& localPose,
+                  SkeletonPose& globalPose, SkeletonPose& scratchPose);
 // The turn to put before a bone's global rotation so the eyes at eyePosition, looking along lookAxis of
 // eyeRotation, face target; weight scales its vector part.
 float4 LookAtBoneRotation(const float3& bonePosition, const float3& eyePosition, const float4& eyeRotation,

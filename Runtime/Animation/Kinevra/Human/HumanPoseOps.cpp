@@ -21,19 +21,24 @@ void VisitAnimated(HumanPose& dst, const HumanPose& a, const HumanPose& b, const
     auto on = [mask](int bit) { return mask == nullptr || mask->Test(bit); };
     op.Transform(dst.m_RootX, a.m_RootX, b.m_RootX, on(kMaskRootBit));
     for (int g = 0; g < kHumanGoalCount; ++g)
-        op.Transform(dst.m_GoalArray[g].m_X, a.m_GoalArray[g].m_X, b.m_GoalArray[g].m_X, on(kMaskFirstGoalBit + g));
+        op.Transform(dst.m_GoalArray[g].m_X, a.m_GoalArray[g].m_X, b.m_GoalArray[g].m_X,
+                     on(kMaskFirstGoalBit + g));
     for (int k = 0; k < kHumanDoFCount; ++k)
-        dst.m_DoFArray[k] = op.Scalar(a.m_DoFArray[k], b.m_DoFArray[k], dst.m_DoFArray[k], on(kMaskFirstMuscleBit + k));
+        dst.m_DoFArray[k] =
+            op.Scalar(a.m_DoFArray[k], b.m_DoFArray[k], dst.m_DoFArray[k], on(kMaskFirstMuscleBit + k));
     const bool left = on(kMaskLeftHandBit), right = on(kMaskRightHandBit);
     for (int k = 0; k < kHandDoFCount; ++k)
     {
         dst.m_LeftHandPose.m_DoFArray[k] =
-            op.Scalar(a.m_LeftHandPose.m_DoFArray[k], b.m_LeftHandPose.m_DoFArray[k], dst.m_LeftHandPose.m_DoFArray[k], left);
-        dst.m_RightHandPose.m_DoFArray[k] = op.Scalar(a.m_RightHandPose.m_DoFArray[k], b.m_RightHandPose.m_DoFArray[k],
-                                                      dst.m_RightHandPose.m_DoFArray[k], right);
+            op.Scalar(a.m_LeftHandPose.m_DoFArray[k], b.m_LeftHandPose.m_DoFArray[k],
+                      dst.m_LeftHandPose.m_DoFArray[k], left);
+        dst.m_RightHandPose.m_DoFArray[k] =
+            op.Scalar(a.m_RightHandPose.m_DoFArray[k], b.m_RightHandPose.m_DoFArray[k],
+                      dst.m_RightHandPose.m_DoFArray[k], right);
     }
     for (int i = 0; i < kHumanTDoFCount; ++i)
-        dst.m_TDoFArray[i] = op.Vector(a.m_TDoFArray[i], b.m_TDoFArray[i], dst.m_TDoFArray[i], on(kMaskFirstTDoFBit + i));
+        dst.m_TDoFArray[i] =
+            op.Vector(a.m_TDoFArray[i], b.m_TDoFArray[i], dst.m_TDoFArray[i], on(kMaskFirstTDoFBit + i));
 }
 
 // Copies what the mask selects; clear values become identity or zero, or stay when keepUnselected.
@@ -113,7 +118,10 @@ struct AccumulateOp
         d.q = MulAdd(acc.q, src.q, sigma);
     }
     float Scalar(float acc, float src, float, bool) const { return acc + w * src; }
-    float3 Vector(const float3& acc, const float3& src, const float3&, bool) const { return MulAdd(acc, src, w); }
+    float3 Vector(const float3& acc, const float3& src, const float3&, bool) const
+    {
+        return MulAdd(acc, src, w);
+    }
 };
 
 struct BlendOp
@@ -278,8 +286,8 @@ void HumanPoseAddLayer(HumanPose& dst, const HumanPose& src, const HumanPoseMask
 
 void HumanPoseMirror(HumanPose& pose)
 {
-    static const float kAxialSigns[21] = {1, -1, -1, 1, -1, -1, 1, -1, -1, 1, -1, -1,
-                                          1, -1, -1, 1, -1, 1, -1, 1, -1};
+    static const float kAxialSigns[21] = {1,  -1, -1, 1,  -1, -1, 1, -1, -1, 1, -1,
+                                          -1, 1,  -1, -1, 1,  -1, 1, -1, 1,  -1};
     for (int k = 0; k < 21; ++k)
         pose.m_DoFArray[k] *= kAxialSigns[k];
     for (int k = 0; k < 9; ++k)
@@ -292,7 +300,8 @@ void HumanPoseMirror(HumanPose& pose)
 
     const float3 translationSigns(-1, 1, 1, 0);
     const float4 rotationSigns(1, -1, -1, 1);
-    auto mirror = [&](xform& x) {
+    auto mirror = [&](xform& x)
+    {
         x.t = CompMul(x.t, translationSigns);
         x.q = CompMul(x.q, rotationSigns);
     };

@@ -83,7 +83,8 @@ void HandSetBoneRotations(const Hand& hand, const Skeleton& skeleton, const Hand
                 continue;
             const int32_t* slots = kPhalanxMuscles[j];
             const float* dof = handPose.m_DoFArray + f * kFingerMuscleCount;
-            DofToRotation(skeleton, localPose, float4(0, MuscleOrZero(dof, slots[1]), dof[slots[0]], 0), node);
+            DofToRotation(skeleton, localPose, float4(0, MuscleOrZero(dof, slots[1]), dof[slots[0]], 0),
+                          node);
         }
 }
 
@@ -102,11 +103,10 @@ float3 HumanBoneMassPosition(const Human& human, const SkeletonPose& globalPose,
     auto p = [&](int32_t b) { return HumanPosition(human, globalPose, b); };
     auto mid = [&](int32_t a, int32_t b) { return Scale(Add(p(a), p(b)), 0.5f); };
     auto third = [&](int32_t a, int32_t b, int32_t c) { return Scale(Add(Add(p(a), p(b)), p(c)), kThird); };
-    auto quarter = [&](int32_t a, int32_t b, int32_t c, int32_t d) {
-        return Scale(Add(Add(p(a), p(b)), Add(p(c), p(d))), 0.25f);
-    };
-    const bool neckAndShoulders =
-        HasHumanBone(human, kNeck) && HasHumanBone(human, kLeftShoulder) && HasHumanBone(human, kRightShoulder);
+    auto quarter = [&](int32_t a, int32_t b, int32_t c, int32_t d)
+    { return Scale(Add(Add(p(a), p(b)), Add(p(c), p(d))), 0.25f); };
+    const bool neckAndShoulders = HasHumanBone(human, kNeck) && HasHumanBone(human, kLeftShoulder) &&
+                                  HasHumanBone(human, kRightShoulder);
     switch (bone)
     {
     case kHips:
@@ -161,7 +161,8 @@ float4 HumanBodyOrientation(const Human& human, const SkeletonPose& globalPose)
     float3 up, right, forward;
     const bool defined =
         NormalizeVector(Sub(shoulders, hips), up) &&
-        NormalizeVector(Add(Sub(p(kRightUpperLeg), p(kLeftUpperLeg)), Sub(p(kRightUpperArm), p(kLeftUpperArm))), right) &&
+        NormalizeVector(
+            Add(Sub(p(kRightUpperLeg), p(kLeftUpperLeg)), Sub(p(kRightUpperArm), p(kLeftUpperArm))), right) &&
         NormalizeVector(Cross(right, up), forward) && Length3(Cross(right, up)) > 1e-6f;
     if (!defined)
         return Normalize(human.m_RootX.q);
@@ -205,7 +206,8 @@ xform HumanBodyX(const Human& human, const SkeletonPose& globalPose)
     return body;
 }
 
-void HumanApplyTDoF(const Human& human, const HumanPose& pose, SkeletonPose& localPose, SkeletonPose& globalPose)
+void HumanApplyTDoF(const Human& human, const HumanPose& pose, SkeletonPose& localPose,
+                    SkeletonPose& globalPose)
 {
     const Skeleton& skeleton = *human.m_Skeleton;
     for (int i = 0; i < kHumanTDoFCount; ++i)

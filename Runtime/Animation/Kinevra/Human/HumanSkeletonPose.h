@@ -23,5 +23,6 @@ xform HumanBodyX(const Human& human, const SkeletonPose& globalPose);
 float3 HumanBoneMassPosition(const Human& human, const SkeletonPose& globalPose, int32_t bone);
 // The human's own root rotation when the pose has no defined orientation (no width or no height).
 float4 HumanBodyOrientation(const Human& human, const SkeletonPose& globalPose);
-void HumanApplyTDoF(const Human& human, const HumanPose& pose, SkeletonPose& localPose, SkeletonPose& globalPose);
+void HumanApplyTDoF(const Human& human, const HumanPose& pose, SkeletonPose& localPose,
+                    SkeletonPose& globalPose);
 } // namespace kinevra

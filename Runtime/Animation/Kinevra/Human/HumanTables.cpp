@@ -21,20 +21,28 @@ const HumanGoalBones kHumanGoalBones[kHumanGoalCount] = {
 };
 
 const int32_t kTDoFBones[kHumanTDoFCount][2] = {
-    {kSpine, kHips},        {kChest, kSpine},          {kUpperChest, kChest},        {kNeck, kUpperChest},
-    {kLeftUpperLeg, kHips}, {kRightUpperLeg, kHips},   {kLeftShoulder, kUpperChest}, {kRightShoulder, kUpperChest},
+    {kSpine, kHips},
+    {kChest, kSpine},
+    {kUpperChest, kChest},
+    {kNeck, kUpperChest},
+    {kLeftUpperLeg, kHips},
+    {kRightUpperLeg, kHips},
+    {kLeftShoulder, kUpperChest},
+    {kRightShoulder, kUpperChest},
 };
 
 namespace
 {
 const char* const kFingerNames[kFingerCount] = {"Thumb", "Index", "Middle", "Ring", "Little"};
 const char* const kPhalanxNames[kPhalanxCount] = {"Proximal", "Intermediate", "Distal"};
-const char* const kFingerMuscleNames[kFingerMuscleCount] = {"1 Stretched", "Spread", "2 Stretched", "3 Stretched"};
+const char* const kFingerMuscleNames[kFingerMuscleCount] = {"1 Stretched", "Spread", "2 Stretched",
+                                                            "3 Stretched"};
 const char* const kHumanBoneNames[kHumanBoneCount] = {
-    "Hips",          "LeftUpperLeg", "RightUpperLeg", "LeftLowerLeg",  "RightLowerLeg", "LeftFoot",     "RightFoot",
-    "Spine",         "Chest",        "UpperChest",    "Neck",          "Head",          "LeftShoulder", "RightShoulder",
-    "LeftUpperArm",  "RightUpperArm", "LeftLowerArm", "RightLowerArm", "LeftHand",      "RightHand",    "LeftToes",
-    "RightToes",     "LeftEye",      "RightEye",      "Jaw",
+    "Hips",          "LeftUpperLeg", "RightUpperLeg", "LeftLowerLeg",  "RightLowerLeg",
+    "LeftFoot",      "RightFoot",    "Spine",         "Chest",         "UpperChest",
+    "Neck",          "Head",         "LeftShoulder",  "RightShoulder", "LeftUpperArm",
+    "RightUpperArm", "LeftLowerArm", "RightLowerArm", "LeftHand",      "RightHand",
+    "LeftToes",      "RightToes",    "LeftEye",       "RightEye",      "Jaw",
 };
 const char* const kMuscleNames[kHumanDoFCount] = {
     "Spine Front-Back",

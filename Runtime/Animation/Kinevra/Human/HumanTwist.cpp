@@ -39,10 +39,14 @@ void HumanDistributeTwist(const Human& human, SkeletonPose& localPose, SkeletonP
         float Human::*factor;
     };
     static const Step kSteps[] = {
-        {kLeftLowerArm, kLeftHand, &Human::m_ForeArmTwist},      {kLeftUpperArm, kLeftLowerArm, &Human::m_ArmTwist},
-        {kRightLowerArm, kRightHand, &Human::m_ForeArmTwist},    {kRightUpperArm, kRightLowerArm, &Human::m_ArmTwist},
-        {kLeftLowerLeg, kLeftFoot, &Human::m_LegTwist},          {kLeftUpperLeg, kLeftLowerLeg, &Human::m_UpperLegTwist},
-        {kRightLowerLeg, kRightFoot, &Human::m_LegTwist},        {kRightUpperLeg, kRightLowerLeg, &Human::m_UpperLegTwist},
+        {kLeftLowerArm, kLeftHand, &Human::m_ForeArmTwist},
+        {kLeftUpperArm, kLeftLowerArm, &Human::m_ArmTwist},
+        {kRightLowerArm, kRightHand, &Human::m_ForeArmTwist},
+        {kRightUpperArm, kRightLowerArm, &Human::m_ArmTwist},
+        {kLeftLowerLeg, kLeftFoot, &Human::m_LegTwist},
+        {kLeftUpperLeg, kLeftLowerLeg, &Human::m_UpperLegTwist},
+        {kRightLowerLeg, kRightFoot, &Human::m_LegTwist},
+        {kRightUpperLeg, kRightLowerLeg, &Human::m_UpperLegTwist},
     };
     for (const Step& step : kSteps)
         ScaleBoneTwist(human, localPose, scratchPose, step.bone, step.child, human.*step.factor);

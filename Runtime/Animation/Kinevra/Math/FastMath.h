@@ -22,10 +22,12 @@ inline float FastAtan(float t)
     const bool inverted = a > 1.0f;
     const float u = inverted ? 1.0f / a : a;
     const float u2 = u * u;
-    float r = u * (0.99999946f +
-                   u2 * (-0.33326459f +
-                         u2 * (0.19881524f +
-                               u2 * (-0.13487266f + u2 * (0.083871357f + u2 * (-0.037013143f + u2 * 0.0078625083f))))));
+    float r =
+        u *
+        (0.99999946f +
+         u2 * (-0.33326459f +
+               u2 * (0.19881524f +
+                     u2 * (-0.13487266f + u2 * (0.083871357f + u2 * (-0.037013143f + u2 * 0.0078625083f))))));
     if (inverted)
         r = kHalfPi - r;
     return std::signbit(t) ? -r : r;

@@ -58,15 +58,19 @@ float4 EulerToDof(const float4& p)
     const float s = 2.0f * (p.x * p.z - p.w * p.y);
     if (s * s < kGimbalLimit)
     {
-        const float alpha = FastAtan2(2.0f * (p.y * p.z + p.w * p.x), p.w * p.w + p.z * p.z - p.x * p.x - p.y * p.y);
+        const float alpha =
+            FastAtan2(2.0f * (p.y * p.z + p.w * p.x), p.w * p.w + p.z * p.z - p.x * p.x - p.y * p.y);
         const float beta = -FastAtan(s / std::sqrt(1.0f - s * s));
-        const float gamma = FastAtan2(2.0f * (p.x * p.y + p.w * p.z), p.w * p.w + p.x * p.x - p.y * p.y - p.z * p.z);
+        const float gamma =
+            FastAtan2(2.0f * (p.x * p.y + p.w * p.z), p.w * p.w + p.x * p.x - p.y * p.y - p.z * p.z);
         return float4(alpha, beta, gamma, 0);
     }
     // Gimbal lock: the whole twist goes on x.
     const float clamped = s < -1.0f ? -1.0f : (s > 1.0f ? 1.0f : s);
-    const float beta = clamped >= 1.0f ? -kHalfPi : (clamped <= -1.0f ? kHalfPi
-                                                                      : -FastAtan(clamped / std::sqrt(1.0f - clamped * clamped)));
+    const float beta =
+        clamped >= 1.0f
+            ? -kHalfPi
+            : (clamped <= -1.0f ? kHalfPi : -FastAtan(clamped / std::sqrt(1.0f - clamped * clamped)));
     const float zx = 2.0f * p.z * p.x, zw = 2.0f * p.z * p.w, yw = 2.0f * p.y * p.w, xy = 2.0f * p.x * p.y;
     const float alpha = FastAtan2(2.0f * (zx * zw + yw * xy), yw * yw + zw * zw - zx * zx - xy * xy);
     return float4(alpha, beta, 0, 0);
@@ -139,9 +143,12 @@ void DofToRotation(const Skeleton& skeleton, SkeletonPose& pose, const float4& d
     else
     {
         const Limit& limit = axes.m_Limit;
-        const float a = SignedBy(std::tan(WrappedHalfAngle(Project(dof.x, limit.m_Min.x, limit.m_Max.x))), axes.m_Sgn.x);
-        const float b = SignedBy(std::tan(WrappedHalfAngle(Project(dof.y, limit.m_Min.y, limit.m_Max.y))), axes.m_Sgn.y);
-        const float c = SignedBy(std::tan(WrappedHalfAngle(Project(dof.z, limit.m_Min.z, limit.m_Max.z))), axes.m_Sgn.z);
+        const float a =
+            SignedBy(std::tan(WrappedHalfAngle(Project(dof.x, limit.m_Min.x, limit.m_Max.x))), axes.m_Sgn.x);
+        const float b =
+            SignedBy(std::tan(WrappedHalfAngle(Project(dof.y, limit.m_Min.y, limit.m_Max.y))), axes.m_Sgn.y);
+        const float c =
+            SignedBy(std::tan(WrappedHalfAngle(Project(dof.z, limit.m_Min.z, limit.m_Max.z))), axes.m_Sgn.z);
         float x = a, y = b, z = c;
         if (axes.m_Type == kAxesSwingAfterRoll)
         {
