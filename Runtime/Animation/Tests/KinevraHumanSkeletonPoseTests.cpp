@@ -271,3 +271,37 @@ TEST(KinevraHumanSkeletonPose, DegenerateBodiesStayFinite)
     for (uint32_t i = 0; i < rig.skeleton().m_Count; ++i)
         EXPECT_TRUE(FiniteTransform(run.local->m_X[i])) << i;
 }
+
+TEST(KinevraHumanSkeletonPose, FingerMusclesReachTheirPhalanges)
+{
+    // The fixture's eye nodes stand in for an index finger's first two phalanges.
+    HumanoidOptions options;
+    options.eyes = false;
+    HumanoidFixture rig(options);
+    Hand* hand = CreateHand(rig.allocator);
+    const int32_t proximal = 15, intermediate = 16;
+    hand->m_HandBoneIndex[1 * 3 + 0] = proximal;
+    hand->m_HandBoneIndex[1 * 3 + 1] = intermediate;
+    rig.human().m_LeftHand = hand;
+    HumanPose pose;
+    pose.m_LeftHandPose.m_DoFArray[1 * 4 + 0] = 0.3f;  // Index 1 Stretched
+    pose.m_LeftHandPose.m_DoFArray[1 * 4 + 1] = -0.2f; // Index Spread
+    pose.m_LeftHandPose.m_DoFArray[1 * 4 + 2] = 0.5f;  // Index 2 Stretched
+    pose.m_LeftHandPose.m_DoFArray[0] = 0.9f;          // the thumb, which has no bones here
+
+    for (bool hasHand : {false, true})
+    {
+        rig.human().m_HasLeftHand = hasHand;
+        PoseRun run(rig);
+        run.Run(pose);
+        const float4 first = RotationToDof(rig.skeleton(), *run.local, proximal);
+        const float4 second = RotationToDof(rig.skeleton(), *run.local, intermediate);
+        if (!hasHand)
+        {
+            ExpectNear(first, float4(0, 0, 0, 0));
+            continue;
+        }
+        ExpectNear(first, float4(0, -0.2f, 0.3f, 0));
+        ExpectNear(second, float4(0, 0, 0.5f, 0));
+    }
+}
