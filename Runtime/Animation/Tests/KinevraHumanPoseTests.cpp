@@ -124,10 +124,13 @@ TEST(KinevraHumanTables, NamesAndVocabulary)
                   {kRightToes, "Right Toes "}};
     for (const auto& owner : owners)
         for (int slot = 0; slot < 3; ++slot)
-            if (kHumanBoneMuscles[owner.bone][slot] >= 0)
-                EXPECT_EQ(std::string(MuscleName(kHumanBoneMuscles[owner.bone][slot])).rfind(owner.prefix, 0),
-                          0u)
-                    << owner.prefix << slot;
+        {
+            const int32_t muscle = kHumanBoneMuscles[owner.bone][slot];
+            if (muscle >= 0)
+            {
+                EXPECT_EQ(std::string(MuscleName(muscle)).rfind(owner.prefix, 0), 0u) << owner.prefix << slot;
+            }
+        }
     // The twist slot holds a twist or turn muscle wherever a bone has one.
     EXPECT_STREQ(MuscleName(kHumanBoneMuscles[kLeftLowerArm][2]), "Left Forearm Twist In-Out");
     EXPECT_STREQ(MuscleName(kHumanBoneMuscles[kHead][2]), "Head Turn Left-Right");

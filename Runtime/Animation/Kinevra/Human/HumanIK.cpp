@@ -7,6 +7,7 @@
 #include "Runtime/Animation/Kinevra/Skeleton/SkeletonOps.h"
 
 #include <cmath>
+#include <initializer_list>
 
 namespace kinevra
 {
