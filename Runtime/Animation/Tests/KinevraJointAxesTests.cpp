@@ -51,7 +51,7 @@ TEST(KinevraFastMath, PolynomialsMatchTheLibraryFunctions)
     for (float t = -20.0f; t <= 20.0f; t += 0.0625f)
         EXPECT_NEAR(math::FastAtan(t), std::atan(t), 1e-5f) << t;
     const float points[][2] = {{1, 1},     {-1, 1},   {1, -1}, {-1, -1},
-                               {0.2f, -3}, {3, 0.1f}, {0, -1}, {-0.5f, 0}};
+                               {0.2f, -3}, {3, 0.1f}, {0, -1}, {-0.5f, 0}, {0, 0}, {0, -0.0f}, {2, 0}};
     for (const auto& p : points)
         EXPECT_NEAR(math::FastAtan2(p[0], p[1]), std::atan2(p[0], p[1]), 1e-5f) << p[0] << ", " << p[1];
     for (float h = -10.0f; h <= 10.0f; h += 0.03125f)

@@ -36,7 +36,8 @@ inline float FastAtan(float t)
 // A negative zero denominator counts as negative.
 inline float FastAtan2(float n, float d)
 {
-    const float r = FastAtan(std::fabs(n / d));
+    // A zero numerator has no angle of its own, not even over a zero denominator.
+    const float r = n == 0.0f ? 0.0f : FastAtan(std::fabs(n / d));
     const float unsignedAngle = std::signbit(d) ? kPi - r : r;
     return std::signbit(n) ? -unsignedAngle : unsignedAngle;
 }
