@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Runtime/Animation/Kinevra/Human/HumanPose.h"
 #include "Runtime/Animation/Kinevra/Memory/Allocator.h"
 #include "Runtime/Core/Containers/DynamicArray.h"
 #include "Runtime/Core/Strings/CoreString.h"
@@ -43,12 +44,7 @@ struct AvatarMaskData
     int32_t bodyParts[kMaskBodyPartCount] = {};
 };
 
-// 70 bits: the root, the 55 body muscles, the four goals, both hands' fingers, then eight body-part bits.
-struct HumanPoseMask
-{
-    uint32_t words[3] = {};
-    bool Test(int bit) const { return (words[bit / 32] >> (bit % 32)) & 1u; }
-};
+using kinevra::HumanPoseMask;
 
 // The mask of the elements' path hashes and weights, in element order; null without elements.
 kinevra::SkeletonMask* CreateSkeletonMaskFromAvatarMask(const AvatarMaskData& mask,

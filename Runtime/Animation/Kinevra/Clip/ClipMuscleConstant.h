@@ -4,62 +4,13 @@
 #include "Runtime/Animation/Kinevra/Constants/Math.h"
 #include "Runtime/Animation/Kinevra/Constants/OffsetPtr.h"
 #include "Runtime/Animation/Kinevra/Constants/ValueArray.h"
+#include "Runtime/Animation/Kinevra/Human/HumanPose.h"
 #include "Runtime/Animation/Kinevra/Memory/Allocator.h"
 
 #include <cstdint>
 
 namespace kinevra
 {
-enum
-{
-    kHumanGoalCount = 4,
-    kHandDoFCount = 20,
-    kHumanDoFCount = 55,
-    kHumanTDoFCount = 8,
-};
-
-struct HumanGoal
-{
-    static const char* GetTypeString() { return "HumanGoal"; }
-    static constexpr uint64_t kMinStreamedSize = 64;
-    xform m_X;
-    float m_WeightT = 0;
-    float m_WeightR = 0;
-    float3 m_HintT;
-    float m_HintWeightT = 0;
-    template <class TransferFunction>
-    void Transfer(TransferFunction& transfer);
-};
-
-struct HandPose
-{
-    static const char* GetTypeString() { return "HandPose"; }
-    xform m_GrabX;
-    float m_DoFArray[kHandDoFCount] = {};
-    float m_Override = 0;
-    float m_CloseOpen = 0;
-    float m_InOut = 0;
-    float m_Grab = 0;
-    template <class TransferFunction>
-    void Transfer(TransferFunction& transfer);
-};
-
-// A humanoid pose in muscle space; a clip stores the change of pose over its length.
-struct HumanPose
-{
-    static const char* GetTypeString() { return "HumanPose"; }
-    xform m_RootX;
-    float3 m_LookAtPosition;
-    float4 m_LookAtWeight;
-    HumanGoal m_GoalArray[kHumanGoalCount];
-    HandPose m_LeftHandPose;
-    HandPose m_RightHandPose;
-    float m_DoFArray[kHumanDoFCount] = {};
-    float3 m_TDoFArray[kHumanTDoFCount];
-    template <class TransferFunction>
-    void Transfer(TransferFunction& transfer);
-};
-
 // Cubic segments as a forward key stream: frames of {time, key count, keys of {curve, c0..c3}}.
 struct StreamedClip
 {

@@ -69,6 +69,24 @@ inline float4 Align(const float4& v, const float4& ref)
 {
     return SignBitSet(Dot(v, ref)) ? Scale(v, -1.0f) : v;
 }
+inline float Dot3(const float3& a, const float3& b)
+{
+    return a.x * b.x + a.y * b.y + a.z * b.z;
+}
+inline float3 Cross(const float3& a, const float3& b)
+{
+    return float3(a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x);
+}
+inline float Length3(const float3& v)
+{
+    return std::sqrt(Dot3(v, v));
+}
+// The shortest rotation turning a onto b, unnormalised; zero when either is zero or they are opposite.
+inline float4 ArcBetween(const float3& a, const float3& b)
+{
+    const float3 axis = Cross(a, b);
+    return float4(axis.x, axis.y, axis.z, Dot3(a, b) + std::sqrt(Dot3(a, a) * Dot3(b, b)));
+}
 // Unit length; a quaternion of length 0 has no direction and becomes the identity.
 inline float4 Normalize(const float4& q)
 {
