@@ -43,7 +43,8 @@ int32_t LinkHandle(int32_t index, uint32_t version)
 } // namespace
 
 NavMeshManager::NavMeshManager()
-    : m_HasMesh(false), m_NextDataHandle(1), m_Instances(kMemAI), m_Links(kMemAI), m_FreeLink(-1)
+    : m_HasMesh(false), m_NextDataHandle(1), m_Instances(kMemAI), m_Links(kMemAI), m_FreeLink(-1),
+      m_PreUpdate(nullptr)
 {
 }
 
@@ -275,8 +276,19 @@ bool NavMeshManager::SetLinkOwner(int32_t handle, int32_t ownerID)
     return true;
 }
 
+void NavMeshManager::UpdateNavigation()
+{
+    if (m_PreUpdate != nullptr)
+        m_PreUpdate();
+}
+
 NavMeshManager& GetNavMeshManager()
 {
     static NavMeshManager manager;
     return manager;
+}
+
+void NavMeshUpdateStage()
+{
+    GetNavMeshManager().UpdateNavigation();
 }

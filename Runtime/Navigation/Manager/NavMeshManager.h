@@ -49,6 +49,12 @@ public:
     bool IsValidLinkHandle(int32_t handle) const;
     bool SetLinkOwner(int32_t handle, int32_t ownerID);
 
+    // The managed pre-update entry, which the scripting bridge (above navigation) sets at start-up.
+    typedef void (*PreUpdateFunction)();
+    void SetPreUpdateFunction(PreUpdateFunction function) { m_PreUpdate = function; }
+    // The frame's navigation stage: the managed pre-update first, then the agents once the crowd exists.
+    void UpdateNavigation();
+
     bool HasMesh() const { return m_HasMesh; }
     HeightMeshQuery& GetHeightMeshQuery() { return m_HeightMeshQuery; }
 
@@ -95,6 +101,9 @@ private:
     dynamic_array<LinkSlot> m_Links;
     int32_t m_FreeLink;
     HeightMeshQuery m_HeightMeshQuery;
+    PreUpdateFunction m_PreUpdate;
 };
 
 NavMeshManager& GetNavMeshManager();
+// The navigation-update slot's callback.
+void NavMeshUpdateStage();
