@@ -223,8 +223,6 @@ NavMeshManager::LinkSlot* NavMeshManager::FindLink(int32_t handle)
 int32_t NavMeshManager::AddLink(const NavMeshLinkData& link, const Vector3f& position,
                                 const Quaternionf& rotation)
 {
-    (void)position;
-    (void)rotation;
     // Area 1 is not walkable: such a link is never added.
     if (!m_HasMesh || link.area == 1)
         return 0;
@@ -240,12 +238,14 @@ int32_t NavMeshManager::AddLink(const NavMeshLinkData& link, const Vector3f& pos
             return 0;
         }
         index = int32_t(m_Links.size());
-        m_Links.push_back(LinkSlot{1, 0, 0, link});
+        m_Links.push_back(LinkSlot{1, 0, 0, link, position, rotation});
     }
     LinkSlot& slot = m_Links[index];
     slot.nextFree = 0;
     slot.ownerID = 0;
     slot.link = link;
+    slot.position = position;
+    slot.rotation = rotation;
     return LinkHandle(index, slot.version);
 }
 
@@ -280,6 +280,19 @@ void NavMeshManager::UpdateNavigation()
 {
     if (m_PreUpdate != nullptr)
         m_PreUpdate();
+}
+
+bool NavMeshManager::GetLink(int32_t handle, NavMeshLinkData& link, Vector3f& position, Quaternionf& rotation,
+                             int32_t& ownerID) const
+{
+    const LinkSlot* slot = const_cast<NavMeshManager*>(this)->FindLink(handle);
+    if (slot == nullptr)
+        return false;
+    link = slot->link;
+    position = slot->position;
+    rotation = slot->rotation;
+    ownerID = slot->ownerID;
+    return true;
 }
 
 NavMeshManager& GetNavMeshManager()

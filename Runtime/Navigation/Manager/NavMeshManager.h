@@ -48,6 +48,9 @@ public:
     void RemoveLink(int32_t handle);
     bool IsValidLinkHandle(int32_t handle) const;
     bool SetLinkOwner(int32_t handle, int32_t ownerID);
+    // A placed link as it was added, with its placement and owner; false for a stale handle.
+    bool GetLink(int32_t handle, NavMeshLinkData& link, Vector3f& position, Quaternionf& rotation,
+                 int32_t& ownerID) const;
 
     // The managed pre-update entry, which the scripting bridge (above navigation) sets at start-up.
     typedef void (*PreUpdateFunction)();
@@ -76,6 +79,8 @@ private:
         int32_t nextFree;
         int32_t ownerID;
         NavMeshLinkData link;
+        Vector3f position;
+        Quaternionf rotation;
     };
 
     struct Nearest
