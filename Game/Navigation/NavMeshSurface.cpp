@@ -358,6 +358,9 @@ PLIMO_DESCRIBE(NavMeshSurface, kMarrowtideImage, "PlimoEngine.AI", "NavMeshSurfa
         .Field("voxelSize", &NavMeshSurface::voxelSize, brenic::kFieldPublic)
         .Field("heightMesh", &NavMeshSurface::heightMesh, brenic::kFieldPublic)
         .Field("bakedData", &NavMeshSurface::bakedData, brenic::kFieldPublic)
+        .Attr<PE::Serialization::FormerlySerializedAsAttribute>(
+            [](PE::Serialization::FormerlySerializedAsAttribute* a)
+            { a->CtorName(brenic::Strings::FromUtf8("m_BakedNavMeshData")); })
         .Field("dataHandle", &NavMeshSurface::dataHandle)
         .Field("lastPosition", &NavMeshSurface::lastPosition)
         .Field("lastRotation", &NavMeshSurface::lastRotation);

@@ -44,7 +44,7 @@ int32_t LinkHandle(int32_t index, uint32_t version)
 
 NavMeshManager::NavMeshManager()
     : m_HasMesh(false), m_NextDataHandle(1), m_Instances(kMemAI), m_Links(kMemAI), m_FreeLink(-1),
-      m_PreUpdate(nullptr)
+      m_LiveLinkCount(0), m_FirstLinkVersion(1), m_PreUpdate(nullptr)
 {
 }
 
@@ -238,7 +238,7 @@ int32_t NavMeshManager::AddLink(const NavMeshLinkData& link, const Vector3f& pos
             return 0;
         }
         index = int32_t(m_Links.size());
-        m_Links.push_back(LinkSlot{1, 0, 0, link, position, rotation});
+        m_Links.push_back(LinkSlot{m_FirstLinkVersion, 0, 0, link, position, rotation});
     }
     LinkSlot& slot = m_Links[index];
     slot.nextFree = 0;
@@ -246,6 +246,7 @@ int32_t NavMeshManager::AddLink(const NavMeshLinkData& link, const Vector3f& pos
     slot.link = link;
     slot.position = position;
     slot.rotation = rotation;
+    ++m_LiveLinkCount;
     return LinkHandle(index, slot.version);
 }
 
@@ -260,6 +261,14 @@ void NavMeshManager::RemoveLink(int32_t handle)
     while ((slot->version & 0xFFFFu) == 0);
     slot->nextFree = m_FreeLink;
     m_FreeLink = int32_t(slot - m_Links.begin());
+    // With the last link gone the slots go too, as the manager lives to the end of the process.
+    if (--m_LiveLinkCount == 0)
+    {
+        for (const LinkSlot& freed : m_Links)
+            m_FirstLinkVersion = std::max(m_FirstLinkVersion, freed.version);
+        m_Links.clear_dealloc();
+        m_FreeLink = -1;
+    }
 }
 
 bool NavMeshManager::IsValidLinkHandle(int32_t handle) const

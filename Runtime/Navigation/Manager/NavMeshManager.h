@@ -105,6 +105,9 @@ private:
     dynamic_array<Instance> m_Instances;
     dynamic_array<LinkSlot> m_Links;
     int32_t m_FreeLink;
+    int32_t m_LiveLinkCount;
+    // Version of a new slot: above every version handed out, so that no old handle names a new link.
+    uint32_t m_FirstLinkVersion;
     HeightMeshQuery m_HeightMeshQuery;
     PreUpdateFunction m_PreUpdate;
 };
