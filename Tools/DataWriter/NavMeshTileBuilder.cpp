@@ -1,7 +1,7 @@
 #include "Tools/DataWriter/NavMeshTileBuilder.h"
 
 #include "Runtime/Navigation/Data/NavMeshDataTransfer.h"
-#include "Runtime/Navigation/Tiles/NavMeshTileFormat.h"
+#include "Runtime/Navigation/Store/NavMeshTileFormat.h"
 #include "Tools/DataWriter/BuiltObject.h"
 #include "Tools/DataWriter/DescribedObject.h"
 

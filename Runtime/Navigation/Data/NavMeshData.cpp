@@ -2,7 +2,7 @@
 
 #include "Runtime/Core/Logging/LogMessage.h"
 #include "Runtime/Navigation/Data/NavMeshDataTransfer.h"
-#include "Runtime/Navigation/Tiles/NavMeshTileFormat.h"
+#include "Runtime/Navigation/Store/NavMeshTileFormat.h"
 #include "Runtime/SceneGraph/Types/ClassRegistration.h"
 
 #include <algorithm>

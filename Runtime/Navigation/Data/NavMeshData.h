@@ -22,7 +22,7 @@ struct NavMeshWalkableRect
     int32_t area;
 };
 
-// One tile blob (see Tiles/NavMeshTileFormat.h; empty means no tile) with the hash of the inputs the
+// One tile blob (see Store/NavMeshTileFormat.h; empty means no tile) with the hash of the inputs the
 // run-time builder made it from.
 struct NavMeshTileData
 {

@@ -1,6 +1,6 @@
 #include "Runtime/Core/Testing/LogCapture.h"
 #include "Runtime/Navigation/Data/NavMeshData.h"
-#include "Runtime/Navigation/Tiles/NavMeshTileFormat.h"
+#include "Runtime/Navigation/Store/NavMeshTileFormat.h"
 #include "Runtime/SceneGraph/Tests/TransferTestSupport.h"
 #include "Runtime/Serialization/SerializedFile/LoadedSerializedFile.h"
 #include "Runtime/Transfer/CacheIO/CacheReaderBase.h"

@@ -1,4 +1,4 @@
-#include "Runtime/Navigation/Tiles/NavMeshTileFormat.h"
+#include "Runtime/Navigation/Store/NavMeshTileFormat.h"
 
 #include <cstring>
 
