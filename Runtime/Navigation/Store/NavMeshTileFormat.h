@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Runtime/Navigation/Store/NavMeshStatus.h"
+
 #include <cstddef>
 #include <cstdint>
 
@@ -95,3 +97,20 @@ bool ComputeNavMeshTileLayout(const NavMeshTileHeader& header, NavMeshTileLayout
 NavMeshTileCheck CheckNavMeshTile(const uint8_t* data, size_t size, NavMeshTileHeader& header,
                                   NavMeshTileLayout& layout);
 const char* DescribeNavMeshTileCheck(NavMeshTileCheck check);
+
+// What the store asks of a blob before adopting it: magic (failure | wrong magic), version (failure |
+// wrong version), then plain failure for a total size other than the length, and, since the counts come
+// from files, for anything that would make the store read outside the blob: negative counts, a detail
+// mesh count other than the polygon count, a node count other than 0 or twice the polygon count, vertex
+// counts outside 3..6, vertex indices outside the vertices, neighbour values other than a polygon of the
+// tile or one of the four border codes, detail ranges outside their arrays, detail corners outside their
+// polygon's run, node indices and escapes outside their arrays. Success otherwise.
+NavMeshStatus ValidateNavMeshTile(const uint8_t* data, size_t size);
+
+// Byte-reverses the 18 header words when the first two are the magic and version in either byte order;
+// false, nothing changed, otherwise. Converts in either direction.
+bool NavMeshHeaderSwapEndian(uint8_t* data);
+// Byte-reverses the arrays by the counts of a header already in this machine's order (false, nothing
+// changed, otherwise). True when the size is the total the counts give; a blob shorter than that total
+// is left alone, a longer one is converted and reported false.
+bool NavMeshDataSwapEndian(uint8_t* data, size_t size);
