@@ -39,6 +39,31 @@ public:
     // In the tile's own space.
     NavMeshStatus GetPolygonHeight(NavMeshPolyRef ref, const Vector3f& localPos, float& height) const;
 
+    // Surface queries. The nearest polygon passing the filter: polygons the centre lies over by their
+    // vertical distance, the others by the 3-D one; a candidate counts only with its point in the box.
+    NavMeshStatus FindNearestPoly(const Vector3f& center, const Vector3f& extents, const QueryFilter& filter,
+                                  NavMeshPolyRef* nearestRef, Vector3f* nearestPoint) const;
+    NavMeshStatus ProjectToPolygonSurface(Vector3f& point, NavMeshPolyRef ref, const Vector3f& pos) const;
+    NavMeshStatus GetPolygonUpAxis(NavMeshPolyRef ref, Vector3f& up) const;
+    // The path's corners by string pulling through its portals: flags 1 start, 2 end, 4 a connection entered.
+    NavMeshStatus FindCorners(const Vector3f& startPos, const Vector3f& endPos, const NavMeshPolyRef* path,
+                              int pathSize, Vector3f* positions, uint8_t* flags, NavMeshPolyRef* refs, int* count,
+                              int maxCorners) const;
+    struct RayHit
+    {
+        float t;
+        Vector3f normal;
+        float pathCost;
+        NavMeshPolyRef lastPolygon;
+        NavMeshPolyRef nextPolygon;
+    };
+    NavMeshStatus Raycast(NavMeshPolyRef startRef, const Vector3f& startPos, const Vector3f& endPos,
+                          const QueryFilter& filter, RayHit& hit, NavMeshPolyRef* visited, int* visitedCount,
+                          int maxVisited) const;
+    // Pairs of points (six floats each) in the tile's space, with the polygon behind an opening or 0.
+    NavMeshStatus GetWallSegments(NavMeshPolyRef ref, const QueryFilter& filter, float* segments,
+                                  NavMeshPolyRef* segmentRefs, int* count, int maxSegments) const;
+
     const NavMesh* GetNavMesh() const { return m_Mesh; }
     NavMeshNodePool* GetNodePool() const { return m_Pool; }
 
