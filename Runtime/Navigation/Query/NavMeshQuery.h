@@ -60,6 +60,15 @@ public:
     NavMeshStatus Raycast(NavMeshPolyRef startRef, const Vector3f& startPos, const Vector3f& endPos,
                           const QueryFilter& filter, RayHit& hit, NavMeshPolyRef* visited, int* visitedCount,
                           int maxVisited) const;
+    // The point reached moving from the start towards the end over the surface, stopping at walls, with
+    // the polygons passed, start first.
+    NavMeshStatus MoveOverSurface(NavMeshPolyRef startRef, const Vector3f& startPos, const Vector3f& endPos,
+                                  const QueryFilter& filter, Vector3f& resultPos, NavMeshPolyRef* visited,
+                                  int* visitedCount, int maxVisited) const;
+    // The polygons around the start within the radius whose outlines overlap none already taken.
+    NavMeshStatus CollectNeighbourPolygons(NavMeshPolyRef startRef, const Vector3f& centerPos, float radius,
+                                           const QueryFilter& filter, NavMeshPolyRef* refs, NavMeshPolyRef* parents,
+                                           int* count, int maxResult) const;
     // Pairs of points (six floats each) in the tile's space, with the polygon behind an opening or 0.
     NavMeshStatus GetWallSegments(NavMeshPolyRef ref, const QueryFilter& filter, float* segments,
                                   NavMeshPolyRef* segmentRefs, int* count, int maxSegments) const;

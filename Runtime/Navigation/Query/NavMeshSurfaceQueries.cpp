@@ -446,3 +446,221 @@ NavMeshStatus NavMeshQuery::GetWallSegments(NavMeshPolyRef ref, const QueryFilte
     *count = n;
     return status;
 }
+
+namespace
+{
+const int kLocalQueueSize = 48;
+
+// Squared xz distance from p to the segment ab, with the parameter of the nearest point.
+float SegmentDistanceSq2D(const Vector3f& p, const Vector3f& a, const Vector3f& b, float& t)
+{
+    const float dx = b.x - a.x, dz = b.z - a.z;
+    const float length = dx * dx + dz * dz;
+    t = length > 0.0f ? std::clamp(((p.x - a.x) * dx + (p.z - a.z) * dz) / length, 0.0f, 1.0f) : 0.0f;
+    const float ex = a.x + t * dx - p.x, ez = a.z + t * dz - p.z;
+    return ex * ex + ez * ez;
+}
+
+bool OutlinesOverlap2D(const Vector3f* a, int na, const Vector3f* b, int nb)
+{
+    auto separated = [](const Vector3f* axes, int n, const Vector3f* p, int np, const Vector3f* q, int nq)
+    {
+        for (int i = 0, j = n - 1; i < n; j = i++)
+        {
+            const float nx = axes[i].z - axes[j].z, nz = axes[j].x - axes[i].x;
+            float minA = std::numeric_limits<float>::max(), maxA = -minA, minB = minA, maxB = -minA;
+            for (int k = 0; k < np; ++k)
+            {
+                const float d = nx * p[k].x + nz * p[k].z;
+                minA = std::min(minA, d);
+                maxA = std::max(maxA, d);
+            }
+            for (int k = 0; k < nq; ++k)
+            {
+                const float d = nx * q[k].x + nz * q[k].z;
+                minB = std::min(minB, d);
+                maxB = std::max(maxB, d);
+            }
+            if (maxA - 1e-4f < minB || minA + 1e-4f > maxB)
+                return true;
+        }
+        return false;
+    };
+    return !separated(a, na, a, na, b, nb) && !separated(b, nb, a, na, b, nb);
+}
+} // namespace
+
+NavMeshStatus NavMeshQuery::MoveOverSurface(NavMeshPolyRef startRef, const Vector3f& startPos, const Vector3f& endPos,
+                                            const QueryFilter& filter, Vector3f& resultPos, NavMeshPolyRef* visited,
+                                            int* visitedCount, int maxVisited) const
+{
+    *visitedCount = 0;
+    const NavMeshTile* startTile;
+    const NavMeshPoly* startPoly;
+    if (startRef == 0 || NavMeshStatusFailed(m_Mesh->GetTileAndPolyByRef(startRef, &startTile, &startPoly)))
+        return kNavMeshFailure | kNavMeshInvalidParam;
+    if (!Passes(*m_Mesh, filter, startRef))
+        return kNavMeshFailure;
+    const Vector3f start = NavMesh::ToLocal(*startTile, startPos), end = NavMesh::ToLocal(*startTile, endPos);
+    NavMeshNodePool& pool = *m_SmallPool;
+    pool.Clear();
+    NavMeshNode* startNode = pool.GetNode(startRef);
+    startNode->state = NavMeshNode::kClosed;
+    const Vector3f center = (start + end) * 0.5f;
+    const float radius = Magnitude(end - start) * 0.5f + 0.001f;
+    const float radiusSq = radius * radius;
+    Vector3f best = start;
+    float bestDistance = 3.4028235e38f;
+    NavMeshNode* bestNode = nullptr;
+    NavMeshNode* queue[kLocalQueueSize];
+    int head = 0, tail = 0;
+    queue[tail++] = startNode;
+    NavMeshStatus status = kNavMeshSuccess;
+    while (head < tail)
+    {
+        NavMeshNode* cur = queue[head++];
+        Vector3f verts[kNavMeshMaxPolyVertices];
+        NavMeshPolyRef neighbours[4 * kNavMeshMaxPolyVertices];
+        const int n = m_Mesh->GetPolyGeometry(cur->ref, verts, neighbours, 4);
+        bool inside = n > 0;
+        for (int i = 0, j = n - 1; i < n && inside; j = i++)
+            inside = (end.x - verts[j].x) * (verts[i].z - verts[j].z) >= (end.z - verts[j].z) * (verts[i].x - verts[j].x);
+        if (inside)
+        {
+            bestNode = cur;
+            best = end;
+            break;
+        }
+        for (int i = 0, j = n - 1; i < n; j = i++)
+        {
+            int counted = 0;
+            float t;
+            const float edgeDistance = SegmentDistanceSq2D(center, verts[j], verts[i], t);
+            for (int k = 0; k < 4; ++k)
+            {
+                const NavMeshPolyRef next = neighbours[4 * j + k];
+                if (next == 0)
+                    break;
+                NavMeshNode* node = pool.GetNode(next);
+                if (node == nullptr || (node->state & NavMeshNode::kClosed) != 0 || !Passes(*m_Mesh, filter, next) ||
+                    edgeDistance > radiusSq)
+                    continue;
+                node->state = NavMeshNode::kClosed;
+                node->SetParent(pool.IndexOf(cur) + 1);
+                ++counted;
+                if (tail < kLocalQueueSize)
+                    queue[tail++] = node;
+            }
+            if (counted == 0)
+            {
+                const float d = SegmentDistanceSq2D(end, verts[j], verts[i], t);
+                if (d < bestDistance)
+                {
+                    bestDistance = d;
+                    best = verts[j] + (verts[i] - verts[j]) * t;
+                    bestNode = cur;
+                }
+            }
+        }
+    }
+    if (bestNode != nullptr)
+    {
+        NavMeshNode* chain[64];
+        int length = 0;
+        for (NavMeshNode* node = bestNode; node != nullptr && length < 64;
+             node = node->Parent() != 0 ? pool.NodeAt(node->Parent() - 1) : nullptr)
+            chain[length++] = node;
+        int written = 0;
+        for (int i = length - 1; i >= 0; --i)
+        {
+            if (written >= maxVisited)
+            {
+                status |= kNavMeshBufferTooSmall;
+                break;
+            }
+            visited[written++] = chain[i]->ref;
+        }
+        *visitedCount = written;
+    }
+    resultPos = NavMesh::ToWorld(*startTile, best);
+    return status;
+}
+
+NavMeshStatus NavMeshQuery::CollectNeighbourPolygons(NavMeshPolyRef startRef, const Vector3f& centerPos, float radius,
+                                                     const QueryFilter& filter, NavMeshPolyRef* refs,
+                                                     NavMeshPolyRef* parents, int* count, int maxResult) const
+{
+    *count = 0;
+    const NavMeshTile* startTile;
+    const NavMeshPoly* startPoly;
+    if (startRef == 0 || NavMeshStatusFailed(m_Mesh->GetTileAndPolyByRef(startRef, &startTile, &startPoly)))
+        return kNavMeshFailure | kNavMeshInvalidParam;
+    NavMeshNodePool& pool = *m_SmallPool;
+    pool.Clear();
+    pool.GetNode(startRef)->state = NavMeshNode::kClosed;
+    if (maxResult < 1)
+        return kNavMeshSuccess | kNavMeshBufferTooSmall;
+    NavMeshStatus status = kNavMeshSuccess;
+    int n = 0;
+    refs[n] = startRef;
+    if (parents != nullptr)
+        parents[n] = 0;
+    ++n;
+    const Vector3f center = NavMesh::ToLocal(*startTile, centerPos);
+    const float radiusSq = radius * radius;
+    NavMeshNode* queue[kLocalQueueSize];
+    int head = 0, tail = 0;
+    queue[tail++] = pool.FindNode(startRef);
+    while (head < tail)
+    {
+        NavMeshNode* cur = queue[head++];
+        for (const NavMeshPolyLink* link = m_Mesh->GetFirstLink(cur->ref); link != nullptr; link = m_Mesh->GetLink(link->next))
+        {
+            const NavMeshPolyRef target = link->ref;
+            if (target == 0 || NavMeshRef::Type(target) != NavMeshRef::kTypePolygon)
+                continue;
+            NavMeshNode* node = pool.GetNode(target);
+            if (node == nullptr || (node->state & NavMeshNode::kClosed) != 0 || !Passes(*m_Mesh, filter, target))
+                continue;
+            Vector3f left, right;
+            if (NavMeshStatusFailed(GetPortalBetween(cur->ref, target, left, right)))
+                continue;
+            float t;
+            if (SegmentDistanceSq2D(center, NavMesh::ToLocal(*startTile, left), NavMesh::ToLocal(*startTile, right), t) >
+                radiusSq)
+                continue;
+            node->state = NavMeshNode::kClosed;
+            node->SetParent(pool.IndexOf(cur) + 1);
+            Vector3f candidate[kNavMeshMaxPolyVertices];
+            const int nc = m_Mesh->GetPolyGeometry(target, candidate, nullptr, 0);
+            bool overlaps = false;
+            for (int r = 0; r < n && !overlaps; ++r)
+            {
+                bool linked = false;
+                for (const NavMeshPolyLink* back = m_Mesh->GetFirstLink(cur->ref); back != nullptr && !linked;
+                     back = m_Mesh->GetLink(back->next))
+                    linked = back->ref == refs[r];
+                if (linked)
+                    continue;
+                Vector3f recorded[kNavMeshMaxPolyVertices];
+                const int nr = m_Mesh->GetPolyGeometry(refs[r], recorded, nullptr, 0);
+                overlaps = OutlinesOverlap2D(candidate, nc, recorded, nr);
+            }
+            if (overlaps)
+                continue;
+            if (n < maxResult)
+            {
+                refs[n] = target;
+                if (parents != nullptr)
+                    parents[n] = cur->ref;
+                ++n;
+            }
+            else
+                status |= kNavMeshBufferTooSmall;
+            if (tail < kLocalQueueSize)
+                queue[tail++] = node;
+        }
+    }
+    *count = n;
+    return status;
+}

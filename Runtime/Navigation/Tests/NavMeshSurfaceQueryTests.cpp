@@ -141,3 +141,46 @@ TEST(NavMeshSurfaceQueries, TheNearestPolygonPrefersTheOneBelow)
     query.FindNearestPoly(Vector3f(0.95f, 0.2f, 0.5f), Vector3f(1, 1, 1), none, &ref, &point);
     EXPECT_EQ(ref, 0u);
 }
+
+TEST(NavMeshSurfaceQueries, MovesOverTheSurfaceReachTheirEndOrTheWall)
+{
+    GridWorld world(3, 1);
+    NavMeshQuery query(&world.mesh, 64);
+    Vector3f result;
+    NavMeshPolyRef visited[8];
+    int count = 0;
+    EXPECT_EQ(query.MoveOverSurface(world.tile, Vector3f(0.5f, 0, 0.5f), Vector3f(1.5f, 0, 0.5f), world.filter, result,
+                                    visited, &count, 8),
+              kNavMeshSuccess);
+    EXPECT_EQ(result, Vector3f(1.5f, 0, 0.5f));
+    ASSERT_EQ(count, 2);
+    EXPECT_EQ(visited[0], world.tile);
+    EXPECT_EQ(visited[1], world.tile | 1);
+    // Beyond the row's side: the nearest wall point within reach.
+    query.MoveOverSurface(world.tile, Vector3f(0.5f, 0, 0.5f), Vector3f(0.7f, 0, 1.6f), world.filter, result, visited,
+                          &count, 8);
+    EXPECT_NEAR(result.x, 0.7f, 1e-6f);
+    EXPECT_NEAR(result.z, 1.0f, 1e-6f);
+    EXPECT_EQ(count, 1);
+    query.MoveOverSurface(world.tile, Vector3f(0.5f, 0, 0.5f), Vector3f(2.5f, 0, 0.5f), world.filter, result, visited,
+                          &count, 1);
+    EXPECT_EQ(count, 1) << "visited cut to one";
+}
+
+TEST(NavMeshSurfaceQueries, TheNeighbourhoodTakesPolygonsWithinTheRadius)
+{
+    GridWorld world(3, 3);
+    NavMeshQuery query(&world.mesh, 64);
+    NavMeshPolyRef refs[16], parents[16];
+    int count = 0;
+    EXPECT_EQ(query.CollectNeighbourPolygons(world.tile | 4, Vector3f(1.5f, 0, 1.5f), 0.6f, world.filter, refs, parents,
+                                             &count, 16),
+              kNavMeshSuccess);
+    EXPECT_EQ(count, 5) << "the centre cell and its four edge neighbours; the corners are farther";
+    EXPECT_EQ(refs[0], world.tile | 4);
+    EXPECT_EQ(parents[1], world.tile | 4);
+    EXPECT_EQ(query.CollectNeighbourPolygons(world.tile | 4, Vector3f(1.5f, 0, 1.5f), 2.0f, world.filter, refs, parents,
+                                             &count, 3),
+              kNavMeshSuccess | kNavMeshBufferTooSmall);
+    EXPECT_EQ(count, 3);
+}
