@@ -113,11 +113,25 @@ bool NavMeshQuery::PassesFilter(NavMeshPolyRef ref) const
 
 float NavMeshQuery::GetTraversalCost(const NavMesh& mesh, const float* areaCosts, NavMeshPolyRef ref)
 {
+    if (NavMeshRef::Type(ref) == NavMeshRef::kTypeConnection)
+        if (const OffMeshConnection* connection = mesh.GetOffMeshConnection(ref))
+            if (connection->costModifier != -1.0f)
+                return connection->costModifier;
     return areaCosts[mesh.GetPolyArea(ref) & 31];
 }
 
 NavMeshStatus NavMeshQuery::GetPolygonHeight(NavMeshPolyRef ref, const Vector3f& p, float& height) const
 {
+    if (NavMeshRef::Type(ref) == NavMeshRef::kTypeConnection)
+    {
+        const OffMeshConnection* connection = m_Mesh->GetOffMeshConnection(ref);
+        if (connection == nullptr)
+            return kNavMeshFailure | kNavMeshInvalidParam;
+        const Vector3f a = connection->ends[0].segmentStart, b = connection->ends[1].segmentStart;
+        const float d0 = Distance(p, a), d1 = Distance(p, b);
+        height = d0 + d1 > 0.0f ? a.y + (b.y - a.y) * d0 / (d0 + d1) : a.y;
+        return kNavMeshSuccess;
+    }
     const NavMeshTile* tile;
     const NavMeshPoly* poly;
     if (NavMeshStatusFailed(m_Mesh->GetTileAndPolyByRef(ref, &tile, &poly)))
@@ -164,8 +178,23 @@ NavMeshStatus NavMeshQuery::GetPolygonHeight(NavMeshPolyRef ref, const Vector3f&
     return best < std::numeric_limits<float>::max() ? kNavMeshSuccess : kNavMeshFailure;
 }
 
+// A connection's nearer end start when both ends are connected (end 0 on ties).
+static NavMeshStatus ClosestPointOnConnection(const NavMesh& mesh, NavMeshPolyRef ref, const Vector3f& pos, Vector3f& point)
+{
+    const OffMeshConnection* connection = mesh.GetOffMeshConnection(ref);
+    if (connection == nullptr)
+        return kNavMeshFailure | kNavMeshInvalidParam;
+    if (connection->ends[0].connectedPolygon == 0 || connection->ends[1].connectedPolygon == 0)
+        return kNavMeshFailure;
+    const Vector3f a = connection->ends[0].segmentStart, b = connection->ends[1].segmentStart;
+    point = SqrMagnitude(pos - b) < SqrMagnitude(pos - a) ? b : a;
+    return kNavMeshSuccess;
+}
+
 NavMeshStatus NavMeshQuery::ClosestPointOnPolygonBoundary(NavMeshPolyRef ref, const Vector3f& pos, Vector3f& point) const
 {
+    if (NavMeshRef::Type(ref) == NavMeshRef::kTypeConnection)
+        return ClosestPointOnConnection(*m_Mesh, ref, pos, point);
     const NavMeshTile* tile;
     const NavMeshPoly* poly;
     if (NavMeshStatusFailed(m_Mesh->GetTileAndPolyByRef(ref, &tile, &poly)))
@@ -180,6 +209,8 @@ NavMeshStatus NavMeshQuery::ClosestPointOnPolygonBoundary(NavMeshPolyRef ref, co
 
 NavMeshStatus NavMeshQuery::ClosestPointOnPolygon(NavMeshPolyRef ref, const Vector3f& pos, Vector3f& point) const
 {
+    if (NavMeshRef::Type(ref) == NavMeshRef::kTypeConnection)
+        return ClosestPointOnConnection(*m_Mesh, ref, pos, point);
     const NavMeshTile* tile;
     const NavMeshPoly* poly;
     if (NavMeshStatusFailed(m_Mesh->GetTileAndPolyByRef(ref, &tile, &poly)))
@@ -198,6 +229,29 @@ NavMeshStatus NavMeshQuery::ClosestPointOnPolygon(NavMeshPolyRef ref, const Vect
 
 NavMeshStatus NavMeshQuery::GetPortalBetween(NavMeshPolyRef from, NavMeshPolyRef to, Vector3f& left, Vector3f& right) const
 {
+    if (NavMeshRef::Type(from) == NavMeshRef::kTypeConnection || NavMeshRef::Type(to) == NavMeshRef::kTypeConnection)
+    {
+        const NavMeshPolyRef connectionRef = NavMeshRef::Type(from) == NavMeshRef::kTypeConnection ? from : to;
+        const OffMeshConnection* connection = m_Mesh->GetOffMeshConnection(connectionRef);
+        if (connection == nullptr)
+            return kNavMeshFailure;
+        for (const NavMeshPolyLink* link = m_Mesh->GetFirstLink(from); link != nullptr; link = m_Mesh->GetLink(link->next))
+        {
+            if (link->ref != to || link->edge >= 2)
+                continue;
+            const OffMeshConnection::End& end = connection->ends[link->edge];
+            left = end.segmentStart;
+            right = end.segmentEnd;
+            if (link->bmin != 0 || link->bmax != 255)
+            {
+                const Vector3f segment = end.segmentEnd - end.segmentStart;
+                left = end.segmentStart + segment * (float(link->bmin) / 255.0f);
+                right = end.segmentStart + segment * std::min(float(link->bmax) / 255.0f, 1.0f);
+            }
+            return kNavMeshSuccess;
+        }
+        return kNavMeshFailure;
+    }
     const NavMeshTile* tile;
     const NavMeshPoly* poly;
     const NavMeshTile* toTile;

@@ -275,7 +275,9 @@ private:
 };
 } // namespace
 
-NavMesh::NavMesh() : m_Surfaces(kMemAI), m_FreeTile(kNavMeshNullLink), m_Tiles(kMemAI), m_FreeLink(kNavMeshNullLink), m_Links(kMemAI)
+NavMesh::NavMesh()
+    : m_Surfaces(kMemAI), m_FreeTile(kNavMeshNullLink), m_Tiles(kMemAI), m_FreeLink(kNavMeshNullLink), m_Links(kMemAI),
+      m_FreeConnection(kNavMeshNullLink), m_Connections(kMemAI), m_FirstConnection(-1), m_ChangeCounter(1)
 {
 }
 
@@ -506,6 +508,7 @@ NavMeshStatus NavMesh::AddTile(uint8_t* data, int32_t dataSize, uint32_t flags, 
         ConnectBorderLinks(m_Tiles[index], m_Tiles[neighbour->tile], side);
         ConnectBorderLinks(m_Tiles[neighbour->tile], m_Tiles[index], (side + 4) & 6);
     }
+    ConnectConnectionsToTile(m_Tiles[index]);
     if (tileRef != nullptr)
         *tileRef = GetTileRef(&m_Tiles[index]);
     return kNavMeshSuccess;
@@ -606,11 +609,23 @@ void NavMesh::ConnectBorderLinks(NavMeshTile& tile, const NavMeshTile& target, i
 
 void NavMesh::RemoveLinkBetween(NavMeshPolyRef from, NavMeshPolyRef to)
 {
-    const NavMeshTile* tile;
-    const NavMeshPoly* poly;
-    if (NavMeshStatusFailed(GetTileAndPolyByRef(from, &tile, &poly)))
-        return;
-    int32_t* head = &m_Tiles[NavMeshRef::Tile(from)].firstLink[NavMeshRef::Poly(from)];
+    int32_t* head = nullptr;
+    OffMeshConnection* connection = nullptr;
+    if (NavMeshRef::Type(from) == NavMeshRef::kTypeConnection)
+    {
+        connection = FindConnection(from);
+        if (connection == nullptr)
+            return;
+        head = &connection->firstLink;
+    }
+    else
+    {
+        const NavMeshTile* tile;
+        const NavMeshPoly* poly;
+        if (NavMeshStatusFailed(GetTileAndPolyByRef(from, &tile, &poly)))
+            return;
+        head = &m_Tiles[NavMeshRef::Tile(from)].firstLink[NavMeshRef::Poly(from)];
+    }
     uint32_t previous = kNavMeshNullLink;
     for (uint32_t link = uint32_t(*head); link != kNavMeshNullLink; previous = link, link = m_Links[link].next)
     {
@@ -621,6 +636,8 @@ void NavMesh::RemoveLinkBetween(NavMeshPolyRef from, NavMeshPolyRef to)
             *head = int32_t(next);
         else
             m_Links[previous].next = next;
+        if (connection != nullptr && m_Links[link].edge < 2)
+            connection->ends[m_Links[link].edge].connectedPolygon = 0;
         FreeLink(link);
         return;
     }
@@ -656,6 +673,7 @@ NavMeshStatus NavMesh::RemoveTile(NavMeshPolyRef tileRef, int32_t surfaceID, uin
     if (SurfaceRecord* surface = FindSurface(surfaceID))
         if (const TileMapEntry* entry = FindTileAt(*surface, tile.header->x, tile.header->y))
             surface->tiles.erase(surface->tiles.begin() + (entry - surface->tiles.begin()));
+    UnlinkConnectionsFromTile(index);
     UnconnectTile(tile);
     NavMeshTile& removed = m_Tiles[index];
     if ((removed.flags & kNavMeshTileFreeData) != 0)
@@ -708,6 +726,11 @@ NavMeshStatus NavMesh::GetTileAndPolyByRef(NavMeshPolyRef ref, const NavMeshTile
 
 bool NavMesh::IsValidPolyRef(NavMeshPolyRef ref) const
 {
+    if (NavMeshRef::Type(ref) == NavMeshRef::kTypeConnection)
+    {
+        const uint32_t index = NavMeshRef::Poly(ref);
+        return index < m_Connections.size() && m_Connections[index].salt == NavMeshRef::Salt(ref);
+    }
     const NavMeshTile* tile;
     const NavMeshPoly* poly;
     return !NavMeshStatusFailed(GetTileAndPolyByRef(ref, &tile, &poly));
@@ -733,6 +756,17 @@ void NavMesh::GetPolyFlagsAndArea(NavMeshPolyRef ref, uint32_t* flags, uint8_t* 
         *flags = 0;
     if (area != nullptr)
         *area = 0;
+    if (NavMeshRef::Type(ref) == NavMeshRef::kTypeConnection)
+    {
+        if (const OffMeshConnection* connection = GetOffMeshConnection(ref))
+        {
+            if (flags != nullptr)
+                *flags = connection->flags;
+            if (area != nullptr)
+                *area = connection->area;
+        }
+        return;
+    }
     const NavMeshTile* tile;
     const NavMeshPoly* poly;
     if (NavMeshStatusFailed(GetTileAndPolyByRef(ref, &tile, &poly)))
@@ -745,6 +779,11 @@ void NavMesh::GetPolyFlagsAndArea(NavMeshPolyRef ref, uint32_t* flags, uint8_t* 
 
 const NavMeshPolyLink* NavMesh::GetFirstLink(NavMeshPolyRef ref) const
 {
+    if (NavMeshRef::Type(ref) == NavMeshRef::kTypeConnection)
+    {
+        const OffMeshConnection* connection = GetOffMeshConnection(ref);
+        return connection != nullptr && connection->firstLink >= 0 ? &m_Links[uint32_t(connection->firstLink)] : nullptr;
+    }
     const NavMeshTile* tile;
     const NavMeshPoly* poly;
     if (NavMeshStatusFailed(GetTileAndPolyByRef(ref, &tile, &poly)))
@@ -952,4 +991,361 @@ void NavMesh::FindPolygonsOverlappingSegment(int32_t agentTypeID, const Vector3f
     const Vector3f hi(std::max(start.x, end.x), std::max(start.y, end.y) + height, std::max(start.z, end.z));
     QueryPolygons(agentTypeID, (lo + hi) * 0.5f, (hi - lo) * 0.5f, query);
     *count = query.count;
+}
+
+// Off-mesh connections
+
+NavMeshPolyRef NavMesh::ConnectionRef(uint32_t index) const
+{
+    return NavMeshRef::Encode(m_Connections[index].salt, uint32_t(NavMeshRef::kTileMask), NavMeshRef::kTypeConnection,
+                              index);
+}
+
+OffMeshConnection* NavMesh::FindConnection(NavMeshPolyRef ref)
+{
+    return const_cast<OffMeshConnection*>(GetOffMeshConnection(ref));
+}
+
+const OffMeshConnection* NavMesh::GetOffMeshConnection(NavMeshPolyRef ref) const
+{
+    const uint32_t index = NavMeshRef::Poly(ref);
+    if (NavMeshRef::Type(ref) != NavMeshRef::kTypeConnection || NavMeshRef::Tile(ref) != NavMeshRef::kTileMask ||
+        index >= m_Connections.size() || m_Connections[index].salt != NavMeshRef::Salt(ref))
+        return nullptr;
+    // Free slots carry empty bounds, live ones never do.
+    const OffMeshConnection& connection = m_Connections[index];
+    return connection.boundsMin.x <= connection.boundsMax.x ? &connection : nullptr;
+}
+
+const OffMeshConnection* NavMesh::GetFirstOffMeshConnection() const
+{
+    return m_FirstConnection >= 0 ? &m_Connections[uint32_t(m_FirstConnection)] : nullptr;
+}
+
+const OffMeshConnection* NavMesh::GetNextOffMeshConnection(const OffMeshConnection* connection) const
+{
+    return connection->next != kNavMeshNullLink ? &m_Connections[connection->next] : nullptr;
+}
+
+void NavMesh::CountChange()
+{
+    if (++m_ChangeCounter == 0)
+        m_ChangeCounter = 1;
+}
+
+void NavMesh::PushLink(int32_t& head, NavMeshPolyRef target, uint8_t edge, uint8_t side, uint8_t bmin, uint8_t bmax)
+{
+    const uint32_t link = AllocateLink();
+    if (link == kNavMeshNullLink)
+        return;
+    m_Links[link] = NavMeshPolyLink{target, uint32_t(head), edge, side, bmin, bmax};
+    head = int32_t(link);
+}
+
+NavMeshPolyRef NavMesh::AddOffMeshConnection(const OffMeshConnectionParams& params, float connectRadius,
+                                             float connectHeight)
+{
+    if (m_FreeConnection == kNavMeshNullLink)
+    {
+        const size_t old = m_Connections.size();
+        const size_t grown = old == 0 ? 4 : old * 2;
+        if (grown > NavMeshRef::kPolyMask + 1 || !m_Connections.reserve(grown))
+            return 0;
+        const float inf = std::numeric_limits<float>::infinity();
+        for (size_t i = old; i < grown; ++i)
+        {
+            OffMeshConnection slot{};
+            slot.salt = 1;
+            slot.boundsMin = Vector3f(inf, inf, inf);
+            slot.boundsMax = Vector3f(-inf, -inf, -inf);
+            slot.next = i + 1 < grown ? uint32_t(i + 1) : kNavMeshNullLink;
+            m_Connections.push_back(slot);
+        }
+        m_FreeConnection = uint32_t(old);
+    }
+    const uint32_t index = m_FreeConnection;
+    OffMeshConnection& connection = m_Connections[index];
+    m_FreeConnection = connection.next;
+    const uint32_t salt = connection.salt;
+    connection = OffMeshConnection{};
+    connection.salt = salt;
+    connection.next = m_FirstConnection >= 0 ? uint32_t(m_FirstConnection) : kNavMeshNullLink;
+    m_FirstConnection = int32_t(index);
+    connection.firstLink = -1;
+
+    connection.ends[0].position = connection.ends[0].segmentStart = connection.ends[0].segmentEnd = params.start;
+    connection.ends[1].position = connection.ends[1].segmentStart = connection.ends[1].segmentEnd = params.end;
+    Vector3f direction = params.end - params.start;
+    const float length = Magnitude(direction);
+    direction = length < 1e-5f ? Vector3f(0, 0, 1) : direction * (1.0f / length);
+    connection.up = params.up;
+    connection.right = Cross(params.up, direction);
+    connection.forward = Cross(connection.right, params.up);
+    connection.width = params.width;
+    connection.costModifier = params.costModifier;
+    connection.bidirectional = uint8_t(params.bidirectional & 1);
+    connection.flags = params.flags;
+    connection.area = uint8_t(params.areaAndLinkType & 0xFF);
+    connection.linkType = uint16_t(params.areaAndLinkType >> 16);
+    connection.userID = params.userID;
+    connection.agentTypeID = params.agentTypeID;
+    Vector3f spread(0, 0, 0);
+    const float rightLength = Magnitude(connection.right);
+    if (params.width > 0.0f && rightLength > 1e-5f)
+        spread = connection.right * (params.width * 0.5f / rightLength);
+    connection.boundsMin = MinVector(MinVector(params.start - spread, params.start + spread),
+                                     MinVector(params.end - spread, params.end + spread));
+    connection.boundsMax = MaxVector(MaxVector(params.start - spread, params.start + spread),
+                                     MaxVector(params.end - spread, params.end + spread));
+    ConnectConnection(index, connectRadius, connectHeight);
+    CountChange();
+    return ConnectionRef(index);
+}
+
+void NavMesh::RemoveConnectionLinks(uint32_t index)
+{
+    const NavMeshPolyRef self = ConnectionRef(index);
+    while (m_Connections[index].firstLink >= 0)
+    {
+        const uint32_t link = uint32_t(m_Connections[index].firstLink);
+        const NavMeshPolyRef target = m_Links[link].ref;
+        const uint8_t end = m_Links[link].edge;
+        m_Connections[index].firstLink = int32_t(m_Links[link].next);
+        FreeLink(link);
+        if (end < 2)
+            m_Connections[index].ends[end].connectedPolygon = 0;
+        RemoveLinkBetween(target, self);
+    }
+}
+
+void NavMesh::ConnectConnection(uint32_t index, float radius, float height)
+{
+    const NavMeshPolyRef self = ConnectionRef(index);
+    if (m_Connections[index].width > 0.0f)
+    {
+        RemoveConnectionLinks(index);
+        for (int end = 0; end < 2; ++end)
+        {
+            OffMeshConnection& connection = m_Connections[index];
+            const float rightLength = Magnitude(connection.right);
+            Vector3f axis = rightLength > 1e-5f ? connection.right * (1.0f / rightLength) : Vector3f(0, 0, 0);
+            if (end == 1)
+                axis = -axis;
+            OffMeshConnection::End& e = connection.ends[end];
+            e.segmentStart = e.position - axis * (connection.width * 0.5f);
+            e.segmentEnd = e.position + axis * (connection.width * 0.5f);
+            NavMeshPolyRef found[32];
+            float ranges[64];
+            int count = 0;
+            FindPolygonsOverlappingSegment(connection.agentTypeID, e.segmentStart, e.segmentEnd, height, found, ranges,
+                                           &count, 32);
+            for (int k = 0; k < count; ++k)
+            {
+                if (found[k] == 0 || !IsValidPolyRef(found[k]))
+                    continue;
+                m_Connections[index].ends[end].connectedPolygon = found[k];
+                const int lo = int(ranges[2 * k] * 255.0f), hi = int(ranges[2 * k + 1] * 255.0f);
+                if (lo >= hi)
+                    continue;
+                PushLink(m_Connections[index].firstLink, found[k], uint8_t(end), 255, uint8_t(lo), uint8_t(hi));
+                if (end == 0 || m_Connections[index].bidirectional)
+                    PushLink(m_Tiles[NavMeshRef::Tile(found[k])].firstLink[NavMeshRef::Poly(found[k])], self,
+                             uint8_t(end), 255, uint8_t(lo), uint8_t(hi));
+            }
+        }
+        return;
+    }
+    for (int end = 0; end < 2; ++end)
+    {
+        OffMeshConnection& connection = m_Connections[index];
+        OffMeshConnection::End& e = connection.ends[end];
+        if (e.connectedPolygon != 0)
+            continue;
+        Vector3f nearest;
+        const NavMeshPolyRef found =
+            FindNearestPoly(connection.agentTypeID, e.position, Vector3f(radius, height, radius), &nearest);
+        if (found == 0 || !IsValidPolyRef(found) || DistanceSq2D(nearest, e.position) > radius * radius ||
+            std::fabs(nearest.y - e.position.y) > height)
+            continue;
+        e.segmentStart = e.segmentEnd = nearest;
+        e.connectedPolygon = found;
+        PushLink(m_Connections[index].firstLink, found, uint8_t(end), 255, 0, 0);
+        if (end == 0 || m_Connections[index].bidirectional)
+            PushLink(m_Tiles[NavMeshRef::Tile(found)].firstLink[NavMeshRef::Poly(found)], self, uint8_t(end), 255, 0, 0);
+    }
+}
+
+void NavMesh::ConnectConnectionsToTile(const NavMeshTile& tile)
+{
+    const NavMeshTileHeader& header = *tile.header;
+    const Vector3f localMin(header.bmin[0], header.bmin[1], header.bmin[2]);
+    const Vector3f localMax(header.bmax[0], header.bmax[1], header.bmax[2]);
+    const Vector3f center = ToWorld(tile, (localMin + localMax) * 0.5f);
+    const Vector3f extents = tile.hasTransform ? RotateExtents(tile.rotation, (localMax - localMin) * 0.5f)
+                                               : (localMax - localMin) * 0.5f;
+    const Vector3f boxMin = center - extents, boxMax = center + extents;
+    const SurfaceRecord* surface = FindSurface(int32_t(tile.surfaceID));
+    const float radius = surface != nullptr ? surface->settings.agentRadius : 0.0f;
+    const float height = surface != nullptr ? surface->settings.agentClimb : 0.0f;
+    for (int32_t i = m_FirstConnection; i >= 0; i = m_Connections[uint32_t(i)].next == kNavMeshNullLink
+                                                       ? -1
+                                                       : int32_t(m_Connections[uint32_t(i)].next))
+    {
+        const OffMeshConnection& connection = m_Connections[uint32_t(i)];
+        if (connection.agentTypeID != header.agentTypeID || connection.boundsMin.x > boxMax.x ||
+            connection.boundsMax.x < boxMin.x || connection.boundsMin.y > boxMax.y || connection.boundsMax.y < boxMin.y ||
+            connection.boundsMin.z > boxMax.z || connection.boundsMax.z < boxMin.z)
+            continue;
+        ConnectConnection(uint32_t(i), radius, height);
+    }
+}
+
+void NavMesh::UnlinkConnectionsFromTile(uint32_t tileIndex)
+{
+    for (int32_t i = m_FirstConnection; i >= 0; i = m_Connections[uint32_t(i)].next == kNavMeshNullLink
+                                                       ? -1
+                                                       : int32_t(m_Connections[uint32_t(i)].next))
+    {
+        const NavMeshPolyRef self = ConnectionRef(uint32_t(i));
+        for (bool removed = true; removed;)
+        {
+            removed = false;
+            for (int32_t link = m_Connections[uint32_t(i)].firstLink; link >= 0; link = int32_t(m_Links[uint32_t(link)].next == kNavMeshNullLink ? -1 : int32_t(m_Links[uint32_t(link)].next)))
+            {
+                const NavMeshPolyRef target = m_Links[uint32_t(link)].ref;
+                if (NavMeshRef::Type(target) != NavMeshRef::kTypePolygon || NavMeshRef::Tile(target) != tileIndex)
+                    continue;
+                RemoveLinkBetween(self, target);
+                RemoveLinkBetween(target, self);
+                removed = true;
+                break;
+            }
+        }
+    }
+}
+
+NavMeshStatus NavMesh::RemoveOffMeshConnection(NavMeshPolyRef ref)
+{
+    OffMeshConnection* connection = FindConnection(ref);
+    if (connection == nullptr)
+        return kNavMeshFailure | kNavMeshInvalidParam;
+    const uint32_t index = NavMeshRef::Poly(ref);
+    RemoveConnectionLinks(index);
+    if (m_FirstConnection == int32_t(index))
+        m_FirstConnection = m_Connections[index].next == kNavMeshNullLink ? -1 : int32_t(m_Connections[index].next);
+    else
+        for (int32_t i = m_FirstConnection; i >= 0;)
+        {
+            OffMeshConnection& before = m_Connections[uint32_t(i)];
+            if (before.next == index)
+            {
+                before.next = m_Connections[index].next;
+                break;
+            }
+            i = before.next == kNavMeshNullLink ? -1 : int32_t(before.next);
+        }
+    uint32_t salt = (m_Connections[index].salt + 1) & 0xFFFFu;
+    if (salt == 0)
+        salt = 1;
+    const float inf = std::numeric_limits<float>::infinity();
+    m_Connections[index].salt = salt;
+    m_Connections[index].boundsMin = Vector3f(inf, inf, inf);
+    m_Connections[index].boundsMax = Vector3f(-inf, -inf, -inf);
+    m_Connections[index].firstLink = -1;
+    m_Connections[index].next = m_FreeConnection;
+    m_FreeConnection = index;
+    CountChange();
+    return kNavMeshSuccess;
+}
+
+NavMeshStatus NavMesh::SetOffMeshConnectionCostModifier(NavMeshPolyRef ref, float cost)
+{
+    OffMeshConnection* connection = FindConnection(ref);
+    if (connection == nullptr)
+        return kNavMeshFailure | kNavMeshInvalidParam;
+    connection->costModifier = cost < 0.0f ? -1.0f : cost;
+    CountChange();
+    return kNavMeshSuccess;
+}
+
+NavMeshStatus NavMesh::SetOffMeshConnectionFlags(NavMeshPolyRef ref, uint32_t flags)
+{
+    OffMeshConnection* connection = FindConnection(ref);
+    if (connection == nullptr)
+        return kNavMeshFailure | kNavMeshInvalidParam;
+    connection->flags = flags;
+    CountChange();
+    return kNavMeshSuccess;
+}
+
+NavMeshStatus NavMesh::GetOffMeshConnectionUserID(NavMeshPolyRef ref, int32_t& id) const
+{
+    const OffMeshConnection* connection = GetOffMeshConnection(ref);
+    if (connection == nullptr)
+        return kNavMeshFailure | kNavMeshInvalidParam;
+    id = connection->userID;
+    return kNavMeshSuccess;
+}
+
+NavMeshStatus NavMesh::SetOffMeshConnectionUserID(NavMeshPolyRef ref, int32_t id)
+{
+    OffMeshConnection* connection = FindConnection(ref);
+    if (connection == nullptr)
+        return kNavMeshFailure | kNavMeshInvalidParam;
+    connection->userID = id;
+    return kNavMeshSuccess;
+}
+
+NavMeshStatus NavMesh::GetOffMeshConnectionEndPoints(NavMeshPolyRef prevRef, NavMeshPolyRef connRef, Vector3f& start,
+                                                     Vector3f& end) const
+{
+    const OffMeshConnection* connection = GetOffMeshConnection(connRef);
+    if (connection == nullptr)
+        return kNavMeshFailure | kNavMeshInvalidParam;
+    for (const NavMeshPolyLink* link = GetFirstLink(connRef); link != nullptr; link = GetLink(link->next))
+        if (link->ref == prevRef && link->edge < 2)
+        {
+            start = connection->ends[link->edge].position;
+            end = connection->ends[1 - link->edge].position;
+            return kNavMeshSuccess;
+        }
+    return kNavMeshFailure;
+}
+
+NavMeshStatus NavMesh::GetOffMeshConnectionEndPointsNear(NavMeshPolyRef prevRef, NavMeshPolyRef connRef,
+                                                         NavMeshPolyRef nextRef, const Vector3f& position,
+                                                         Vector3f& start, Vector3f& end) const
+{
+    const OffMeshConnection* connection = GetOffMeshConnection(connRef);
+    if (connection == nullptr)
+        return kNavMeshFailure | kNavMeshInvalidParam;
+    const NavMeshPolyLink* entry = nullptr;
+    const NavMeshPolyLink* exit = nullptr;
+    for (const NavMeshPolyLink* link = GetFirstLink(connRef); link != nullptr; link = GetLink(link->next))
+    {
+        if (link->ref == prevRef && entry == nullptr)
+            entry = link;
+        if (link->ref == nextRef && exit == nullptr)
+            exit = link;
+    }
+    if (entry == nullptr || exit == nullptr || entry->edge >= 2)
+        return kNavMeshFailure;
+    const int e = entry->edge;
+    if (connection->width <= 0.0f)
+    {
+        start = connection->ends[e].position;
+        end = connection->ends[1 - e].position;
+        return kNavMeshSuccess;
+    }
+    const OffMeshConnection::End& in = connection->ends[e];
+    const OffMeshConnection::End& out = connection->ends[1 - e];
+    const Vector3f d = in.segmentEnd - in.segmentStart;
+    const float length = d.x * d.x + d.z * d.z;
+    const float t = length > 0.0f ? ((position.x - in.segmentStart.x) * d.x + (position.z - in.segmentStart.z) * d.z) / length
+                                  : 0.0f;
+    const float tin = std::clamp(t, float(entry->bmin) / 255.0f, std::min(float(entry->bmax) / 255.0f, 1.0f));
+    const float tout = std::clamp(1.0f - t, float(exit->bmin) / 255.0f, std::min(float(exit->bmax) / 255.0f, 1.0f));
+    start = in.segmentStart + d * tin;
+    end = out.segmentStart + (out.segmentEnd - out.segmentStart) * tout;
+    return kNavMeshSuccess;
 }

@@ -85,6 +85,50 @@ struct NavMeshTile
 
 const uint32_t kNavMeshTileFreeData = 1;
 
+// A link the polygons do not make: point to point (width 0, each end snapped to the nearest polygon) or
+// segment to segment (each end a segment across the polygons it meets).
+struct OffMeshConnection
+{
+    struct End
+    {
+        Vector3f position;
+        Vector3f segmentStart;
+        Vector3f segmentEnd;
+        NavMeshPolyRef connectedPolygon;
+    };
+    int32_t agentTypeID;
+    Vector3f boundsMin;
+    Vector3f boundsMax;
+    End ends[2];
+    Vector3f right;
+    Vector3f up;
+    Vector3f forward;
+    float width;
+    float costModifier; // -1: the filter's area cost
+    uint8_t bidirectional;
+    uint32_t flags;
+    uint8_t area;
+    uint16_t linkType;
+    int32_t userID;
+    int32_t firstLink;
+    uint32_t salt;
+    uint32_t next;
+};
+
+struct OffMeshConnectionParams
+{
+    Vector3f start;
+    Vector3f end;
+    Vector3f up;
+    float width;
+    float costModifier;
+    uint32_t bidirectional;
+    uint32_t flags;
+    uint32_t areaAndLinkType; // area in the low byte, link type in the high 16 bits
+    int32_t userID;
+    int32_t agentTypeID;
+};
+
 // Receives the polygons a spatial query finds, at most 32 of one tile at a time.
 class NavMeshProcessCallback
 {
@@ -143,6 +187,24 @@ public:
     void FindPolygonsOverlappingSegment(int32_t agentTypeID, const Vector3f& start, const Vector3f& end, float height,
                                         NavMeshPolyRef* refs, float* ranges, int* count, int maxCount) const;
 
+    // Off-mesh connections, with references of type 1; the change counter moves (never to 0) with every
+    // connection added, removed or given another cost or flags.
+    NavMeshPolyRef AddOffMeshConnection(const OffMeshConnectionParams& params, float connectRadius, float connectHeight);
+    NavMeshStatus RemoveOffMeshConnection(NavMeshPolyRef ref);
+    NavMeshStatus SetOffMeshConnectionCostModifier(NavMeshPolyRef ref, float cost);
+    NavMeshStatus SetOffMeshConnectionFlags(NavMeshPolyRef ref, uint32_t flags);
+    NavMeshStatus GetOffMeshConnectionUserID(NavMeshPolyRef ref, int32_t& id) const;
+    NavMeshStatus SetOffMeshConnectionUserID(NavMeshPolyRef ref, int32_t id);
+    const OffMeshConnection* GetOffMeshConnection(NavMeshPolyRef ref) const;
+    const OffMeshConnection* GetFirstOffMeshConnection() const;
+    const OffMeshConnection* GetNextOffMeshConnection(const OffMeshConnection* connection) const;
+    NavMeshStatus GetOffMeshConnectionEndPoints(NavMeshPolyRef prevRef, NavMeshPolyRef connRef, Vector3f& start,
+                                                Vector3f& end) const;
+    // For a segment connection the crossing keeps its lateral offset, mirrored across the direction.
+    NavMeshStatus GetOffMeshConnectionEndPointsNear(NavMeshPolyRef prevRef, NavMeshPolyRef connRef, NavMeshPolyRef nextRef,
+                                                    const Vector3f& position, Vector3f& start, Vector3f& end) const;
+    uint32_t GetChangeCounter() const { return m_ChangeCounter; }
+
     // Tile-local to world and back, for a tile with a transform.
     static Vector3f ToWorld(const NavMeshTile& tile, const Vector3f& local);
     static Vector3f ToLocal(const NavMeshTile& tile, const Vector3f& world);
@@ -179,10 +241,22 @@ private:
     void ConnectBorderLinks(NavMeshTile& tile, const NavMeshTile& target, int side);
     void RemoveLinkBetween(NavMeshPolyRef from, NavMeshPolyRef to);
     void UnconnectTile(NavMeshTile& tile);
+    OffMeshConnection* FindConnection(NavMeshPolyRef ref);
+    void ConnectConnection(uint32_t index, float radius, float height);
+    void RemoveConnectionLinks(uint32_t index);
+    void ConnectConnectionsToTile(const NavMeshTile& tile);
+    void UnlinkConnectionsFromTile(uint32_t tileIndex);
+    void PushLink(int32_t& head, NavMeshPolyRef target, uint8_t edge, uint8_t side, uint8_t bmin, uint8_t bmax);
+    void CountChange();
+    NavMeshPolyRef ConnectionRef(uint32_t index) const;
 
     dynamic_array<SurfaceRecord> m_Surfaces;
     uint32_t m_FreeTile;
     dynamic_array<NavMeshTile> m_Tiles;
     uint32_t m_FreeLink;
     dynamic_array<NavMeshPolyLink> m_Links;
+    uint32_t m_FreeConnection;
+    dynamic_array<OffMeshConnection> m_Connections;
+    int32_t m_FirstConnection;
+    uint32_t m_ChangeCounter;
 };
