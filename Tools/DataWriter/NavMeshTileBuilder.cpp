@@ -6,6 +6,7 @@
 #include "Tools/DataWriter/DescribedObject.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 namespace
@@ -53,6 +54,28 @@ bool CheckPolygon(const NavMeshTileSource& source, size_t index, std::string& er
             return false;
         }
     return true;
+}
+
+// The border code of an edge lying on one of the tile's sides, or 0.
+uint16_t BorderCode(const NavMeshTileSource& source, const Vector3f& a, const Vector3f& b)
+{
+    const float size = source.tileWorldSize;
+    if (!(size > 0.0f))
+        return 0;
+    const float tolerance = 1e-4f * size;
+    auto on = [tolerance](float u, float v, float line) {
+        return std::fabs(u - line) <= tolerance && std::fabs(v - line) <= tolerance;
+    };
+    const float x0 = float(source.x) * size, z0 = float(source.y) * size;
+    if (on(a.x, b.x, x0 + size))
+        return 0x8000;
+    if (on(a.z, b.z, z0 + size))
+        return 0x8002;
+    if (on(a.x, b.x, x0))
+        return 0x8004;
+    if (on(a.z, b.z, z0))
+        return 0x8006;
+    return 0;
 }
 
 // The polygon (index + 1) whose edge runs from b to a, or 0.
@@ -186,7 +209,10 @@ bool BuildNavMeshTile(const NavMeshTileSource& source, std::vector<uint8_t>& blo
         for (size_t i = 0; i < count; ++i)
         {
             poly.verts[i] = uint16_t(polygon.vertices[i]);
-            poly.neis[i] = NeighbourAcross(source, p, polygon.vertices[i], polygon.vertices[(i + 1) % count]);
+            const int a = polygon.vertices[i], b = polygon.vertices[(i + 1) % count];
+            poly.neis[i] = NeighbourAcross(source, p, a, b);
+            if (poly.neis[i] == 0)
+                poly.neis[i] = BorderCode(source, source.vertices[size_t(a)], source.vertices[size_t(b)]);
         }
         poly.flags = 1u << polygon.area;
         poly.vertCount = uint8_t(count);
@@ -228,6 +254,11 @@ bool BuildNavMeshDataObject(const rapidjson::Value& description, DescribedObject
     NavMeshBuildSettings settings;
     if (description.HasMember("agentTypeID") && description["agentTypeID"].IsInt())
         settings.agentTypeID = description["agentTypeID"].GetInt();
+    if (description.HasMember("cellSize") && description["cellSize"].IsNumber())
+        settings.cellSize = description["cellSize"].GetFloat();
+    const bool marksSides = description.HasMember("tileSize") && description["tileSize"].IsInt();
+    if (marksSides)
+        settings.tileSize = description["tileSize"].GetInt();
     data.SetAgentTypeID(settings.agentTypeID);
     data.SetBuildSettings(settings);
     float position[3] = {0, 0, 0}, rotation[4] = {0, 0, 0, 1};
@@ -247,6 +278,7 @@ bool BuildNavMeshDataObject(const rapidjson::Value& description, DescribedObject
         NavMeshTileSource source;
         source.agentTypeID = settings.agentTypeID;
         source.cellSize = settings.cellSize;
+        source.tileWorldSize = marksSides ? settings.cellSize * float(settings.tileSize) : 0.0f;
         std::vector<uint8_t> blob;
         if (!ReadTile(tiles[t], source, error) || !BuildNavMeshTile(source, blob, error))
         {

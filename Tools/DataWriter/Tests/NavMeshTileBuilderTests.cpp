@@ -1,5 +1,7 @@
 #include "Runtime/Core/Testing/LogCapture.h"
 #include "Runtime/Navigation/Data/NavMeshData.h"
+#include "Runtime/Navigation/Query/NavMeshQuery.h"
+#include "Runtime/Navigation/Store/NavMesh.h"
 #include "Runtime/Navigation/Store/NavMeshTileFormat.h"
 #include "Runtime/SceneGraph/Tests/TransferTestSupport.h"
 #include "Runtime/Serialization/SerializedFile/LoadedSerializedFile.h"
@@ -240,4 +242,66 @@ TEST(NavMeshTileBuilderTest, EmptyTilesGiveNoRectanglesAndNoMessages)
     EXPECT_TRUE(data->GetWalkableRects().empty());
     EXPECT_TRUE(log.Entries().empty());
     Object::DestroyAndFree(data);
+}
+
+// Two tiles of a grid of 2-unit tiles: edges on a tile's sides carry the border code of their side, so
+// the tile store links them across.
+TEST(NavMeshTileBuilderTest, TileSidesCarryBorderCodesWhenTheTileSizeIsGiven)
+{
+    NavMeshTileSource source;
+    source.x = 1;
+    source.y = 0;
+    source.tileWorldSize = 2;
+    source.vertices = {Vector3f(2, 0, 0), Vector3f(2, 0, 2), Vector3f(4, 0, 2), Vector3f(4, 0, 0)};
+    source.polygons = {{{0, 1, 2, 3}, 0}};
+    std::vector<uint8_t> blob;
+    std::string error;
+    ASSERT_TRUE(BuildNavMeshTile(source, blob, error)) << error;
+    NavMeshPoly poly;
+    std::memcpy(&poly, blob.data() + sizeof(NavMeshTileHeader) + 4 * 12, sizeof(poly));
+    EXPECT_EQ(poly.neis[0], 0x8004) << "x = 2, the tile's -x side";
+    EXPECT_EQ(poly.neis[1], 0x8002) << "z = 2, +z";
+    EXPECT_EQ(poly.neis[2], 0x8000) << "x = 4, +x";
+    EXPECT_EQ(poly.neis[3], 0x8006) << "z = 0, -z";
+    source.tileWorldSize = 0;
+    ASSERT_TRUE(BuildNavMeshTile(source, blob, error));
+    std::memcpy(&poly, blob.data() + sizeof(NavMeshTileHeader) + 4 * 12, sizeof(poly));
+    EXPECT_EQ(poly.neis[0], 0) << "no tile size, no sides";
+    EXPECT_EQ(ValidateNavMeshTile(blob.data(), blob.size()), kNavMeshSuccess);
+}
+
+// Written tiles side by side join in the tile store, and a search crosses from one into the other.
+TEST(NavMeshTileBuilderTest, WrittenNeighbourTilesJoinInTheStore)
+{
+    std::vector<std::vector<uint8_t>> blobs;
+    for (int32_t x = 0; x < 2; ++x)
+    {
+        NavMeshTileSource source;
+        source.x = x;
+        source.tileWorldSize = 2;
+        const float x0 = 2.0f * float(x);
+        source.vertices = {Vector3f(x0, 0, 0), Vector3f(x0, 0, 2), Vector3f(x0 + 2, 0, 2), Vector3f(x0 + 2, 0, 0)};
+        source.polygons = {{{0, 1, 2, 3}, 0}};
+        blobs.emplace_back();
+        std::string error;
+        ASSERT_TRUE(BuildNavMeshTile(source, blobs.back(), error)) << error;
+    }
+    NavMesh store;
+    NavMeshBuildSettings settings;
+    settings.cellSize = 0.25f;
+    settings.tileSize = 8;
+    const int32_t surface = store.AddSurface(2, settings, Vector3f(0, 0, 0), Quaternionf(0, 0, 0, 1));
+    NavMeshPolyRef left = 0, right = 0;
+    ASSERT_EQ(store.AddTile(blobs[0].data(), int32_t(blobs[0].size()), 0, surface, &left), kNavMeshSuccess);
+    ASSERT_EQ(store.AddTile(blobs[1].data(), int32_t(blobs[1].size()), 0, surface, &right), kNavMeshSuccess);
+    NavMeshQuery query(&store, 16);
+    const QueryFilter filter(1, -1);
+    ASSERT_EQ(query.StartFindPath(left, right, Vector3f(1, 0, 1), Vector3f(3, 0, 1), filter), kNavMeshInProgress);
+    EXPECT_EQ(query.StepFindPath(100, nullptr), kNavMeshSuccess);
+    int count = 0;
+    query.FinishFindPath(&count);
+    NavMeshPolyRef path[4];
+    EXPECT_EQ(query.CopyFoundPath(path, &count, 4), kNavMeshSuccess);
+    ASSERT_EQ(count, 2);
+    EXPECT_EQ(path[1], right);
 }
