@@ -159,7 +159,8 @@ AI::NavMeshBuildSettings NavMeshSurface::MakeBuildSettings()
     AI::NavMeshBuildSettings settings = AI::NavMesh::GetSettingsByID(agentType);
     if (settings.get_agentTypeID() == -1)
     {
-        const std::string message = "NavMeshSurface: no build settings for agent type " + std::to_string(agentType);
+        const std::string message =
+            "NavMeshSurface: no build settings for agent type " + std::to_string(agentType);
         PE::Debug::LogWarning(Ref<System::Object>(brenic::Strings::FromUtf8(message.c_str())),
                               Ref<PE::Object>(this));
         settings.set_agentTypeID(agentType);
@@ -198,8 +199,8 @@ Ref<NavMeshSurface::SourceList> NavMeshSurface::GatherSources()
     }
     const auto geometry = AI::NavMeshCollectGeometry(geometrySource);
     if (collectScope == SourceScope::Children)
-        AI::NavMeshBuilder::CollectSources(get_transform(), includedLayers.mask, geometry, defaultAreaType, markups,
-                                           sources);
+        AI::NavMeshBuilder::CollectSources(get_transform(), includedLayers.mask, geometry, defaultAreaType,
+                                           markups, sources);
     else if (collectScope == SourceScope::InsideBox)
     {
         Ref<PE::Transform> transform = get_transform();
@@ -251,7 +252,8 @@ Bounds NavMeshSurface::SourcesBounds(Ref<SourceList> sources)
 {
     Ref<PE::Transform> transform = get_transform();
     const Matrix4x4 worldToLocal =
-        Matrix4x4::TRS(transform->get_position(), transform->get_rotation(), Vector3::get_one()).get_inverse();
+        Matrix4x4::TRS(transform->get_position(), transform->get_rotation(), Vector3::get_one())
+            .get_inverse();
     Bounds result = Bounds::New(Vector3::get_zero(), Vector3::get_zero());
     for (int32_t i = 0; i < sources->get_Count(); ++i)
     {

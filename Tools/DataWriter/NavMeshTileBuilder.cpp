@@ -63,9 +63,8 @@ uint16_t BorderCode(const NavMeshTileSource& source, const Vector3f& a, const Ve
     if (!(size > 0.0f))
         return 0;
     const float tolerance = 1e-4f * size;
-    auto on = [tolerance](float u, float v, float line) {
-        return std::fabs(u - line) <= tolerance && std::fabs(v - line) <= tolerance;
-    };
+    auto on = [tolerance](float u, float v, float line)
+    { return std::fabs(u - line) <= tolerance && std::fabs(v - line) <= tolerance; };
     const float x0 = float(source.x) * size, z0 = float(source.y) * size;
     if (on(a.x, b.x, x0 + size))
         return 0x8000;
@@ -249,8 +248,9 @@ bool BuildNavMeshDataObject(const rapidjson::Value& description, DescribedObject
     }
     // Made off the registry: only its stored fields are used.
     NavMeshData data(kMemAI, kCreateObjectFromNonMainThread);
-    data.SetName(description.HasMember("name") && description["name"].IsString() ? description["name"].GetString()
-                                                                                  : "");
+    data.SetName(description.HasMember("name") && description["name"].IsString()
+                     ? description["name"].GetString()
+                     : "");
     NavMeshBuildSettings settings;
     if (description.HasMember("agentTypeID") && description["agentTypeID"].IsInt())
         settings.agentTypeID = description["agentTypeID"].GetInt();
@@ -287,7 +287,8 @@ bool BuildNavMeshDataObject(const rapidjson::Value& description, DescribedObject
         }
         for (const Vector3f& vertex : source.vertices)
         {
-            low = anyVertex ? Vector3f(std::min(low.x, vertex.x), std::min(low.y, vertex.y), std::min(low.z, vertex.z))
+            low = anyVertex ? Vector3f(std::min(low.x, vertex.x), std::min(low.y, vertex.y),
+                                       std::min(low.z, vertex.z))
                             : vertex;
             high = anyVertex ? Vector3f(std::max(high.x, vertex.x), std::max(high.y, vertex.y),
                                         std::max(high.z, vertex.z))

@@ -42,7 +42,8 @@ bool BuildNavMeshTile(const NavMeshTileSource& source, std::vector<uint8_t>& blo
 // {
 //   "name": "Ground",
 //   "agentTypeID": 0, "position": [x, y, z], "rotation": [x, y, z, w]      optional
-//   "cellSize": 0.1666667, "tileSize": 256                                  optional; with "tileSize" the tiles'
+//   "cellSize": 0.1666667, "tileSize": 256                                  optional; with "tileSize" the
+//   tiles'
 //                                                                           sides carry border codes
 //   "tiles": [{"x": 0, "y": 0,                                             x and y optional
 //              "vertices": [[x, y, z], ...],

@@ -13,7 +13,8 @@ std::string NavigationScript(int id, const char* name, const char* space, const 
 {
     return std::string(R"({"localIdentifier":)") + std::to_string(id) +
            R"(,"classID":115,"className":"MonoScript","version":4,"fields":[{"name":"m_Name","type":"string","align":true,"value":")" +
-           name + R"("},{"name":"m_ExecutionOrder","type":"int","value":0},{"name":"m_ClassName","type":"string","align":true,"value":")" +
+           name +
+           R"("},{"name":"m_ExecutionOrder","type":"int","value":0},{"name":"m_ClassName","type":"string","align":true,"value":")" +
            name + R"("},{"name":"m_Namespace","type":"string","align":true,"value":")" + space +
            R"("},{"name":"m_AssemblyName","type":"string","align":true,"value":")" + assembly +
            R"("},{"name":"m_IsEditorScript","type":"bool","value":false}]})";
@@ -31,7 +32,8 @@ std::string NavigationObject(int id, const char* name, float x, float y, float z
            R"(,"classID":1,"className":"GameObject","version":5,"fields":[{"name":"m_Component","type":"vector","element":{"type":"ComponentPair","fields":[{"name":"component","type":"PPtr<Component>"}]},"value":[{"component":{"fileID":0,"pathID":)" +
            transform + R"(}},{"component":{"fileID":0,"pathID":)" + behaviour +
            R"(}}]},{"name":"m_Layer","type":"unsigned int","value":0},{"name":"m_Name","type":"string","value":")" +
-           name + R"("},{"name":"m_Tag","type":"UInt16","value":0},{"name":"m_IsActive","type":"bool","align":true,"value":true}]},)" +
+           name +
+           R"("},{"name":"m_Tag","type":"UInt16","value":0},{"name":"m_IsActive","type":"bool","align":true,"value":true}]},)" +
            R"({"localIdentifier":)" + transform +
            R"(,"classID":4,"className":"Transform","version":1,"fields":[{"name":"m_GameObject","type":"PPtr<GameObject>","value":{"fileID":0,"pathID":)" +
            self +
@@ -42,8 +44,8 @@ std::string NavigationObject(int id, const char* name, float x, float y, float z
            R"(,"classID":114,"className":"MonoBehaviour","version":1,"fields":[{"name":"m_GameObject","type":"PPtr<GameObject>","value":{"fileID":0,"pathID":)" +
            self +
            R"(}},{"name":"m_Enabled","type":"UInt8","align":true,"value":1},{"name":"m_Script","type":"PPtr<MonoScript>","value":{"fileID":0,"pathID":)" +
-           std::to_string(script) + R"(}},{"name":"m_Name","type":"string","align":true,"value":""})" + fields +
-           "]}";
+           std::to_string(script) + R"(}},{"name":"m_Name","type":"string","align":true,"value":""})" +
+           fields + "]}";
 }
 
 // A 10 x 10 square of ground around the data's origin, written by the data writer's tile builder.
@@ -56,15 +58,17 @@ std::string NavigationTestObjects()
     return "[" + NavigationScript(300, "NavMeshSurface", "PlimoEngine.AI", "Marrowtide.dll") + "," +
            NavigationScript(301, "NavMeshLink", "PlimoEngine.AI", "Marrowtide.dll") + "," +
            NavigationScript(302, "NavigationProbe", "", "MarrowtideTests.dll") + "," + kGroundData + "," +
-           NavigationObject(320, "Ground", 1000, 0, 0, 300,
-                            R"(,{"name":"m_BakedNavMeshData","type":"PPtr<$NavMeshData>","value":{"fileID":0,"pathID":310}})") +
+           NavigationObject(
+               320, "Ground", 1000, 0, 0, 300,
+               R"(,{"name":"m_BakedNavMeshData","type":"PPtr<$NavMeshData>","value":{"fileID":0,"pathID":310}})") +
            "," +
            NavigationObject(330, "Plank", 1000, 0, 3, 301,
                             R"(,{"name":"followTransform","type":"bool","align":true,"value":true})") +
            "," +
-           NavigationObject(340, "Probe", 0, 0, 0, 302,
-                            R"(,{"name":"surface","type":"PPtr<$NavMeshSurface>","value":{"fileID":0,"pathID":322}})"
-                            R"(,{"name":"link","type":"PPtr<$NavMeshLink>","value":{"fileID":0,"pathID":332}})") +
+           NavigationObject(
+               340, "Probe", 0, 0, 0, 302,
+               R"(,{"name":"surface","type":"PPtr<$NavMeshSurface>","value":{"fileID":0,"pathID":322}})"
+               R"(,{"name":"link","type":"PPtr<$NavMeshLink>","value":{"fileID":0,"pathID":332}})") +
            "]";
 }
 } // namespace
@@ -79,9 +83,10 @@ TEST(GamePlayer, TheScenesGroundSurfaceAndLinkFollowTheirObjects)
     const fs::path bundle = MakeBundle("Navigation", files, false);
     const PlayerRun run = RunPlayer(bundle, "-batchmode -frames 60");
     EXPECT_EQ(0, run.status) << run.output;
-    ExpectInOrder(run.output, {"Path on the surface at 1000: complete", "Link valid: true",
-                               "Path after the move, old place at 1000: none",
-                               "Path after the move, new place at 1100: complete", "Old link handle valid: false",
-                               "New link handle valid: true", "Path after the disable at 1100: none"});
+    ExpectInOrder(run.output,
+                  {"Path on the surface at 1000: complete", "Link valid: true",
+                   "Path after the move, old place at 1000: none",
+                   "Path after the move, new place at 1100: complete", "Old link handle valid: false",
+                   "New link handle valid: true", "Path after the disable at 1100: none"});
     EXPECT_EQ(CountOf(run.output, "Exception"), 0u) << run.output;
 }

@@ -32,9 +32,9 @@ private:
         Ref<AI::NavMeshPath> path = brenic::New<AI::NavMeshPath>();
         const bool found = AI::NavMesh::CalculatePath(PE::Vector3::New(x - 2, 0.5f, 0),
                                                       PE::Vector3::New(x + 2, 0.5f, 0), -1, path);
-        const char* status = !found                                                          ? "none"
+        const char* status = !found                                                      ? "none"
                              : path->get_status() == AI::NavMeshPathStatus::PathComplete ? "complete"
-                                                                                           : "partial";
+                                                                                         : "partial";
         LogLine(std::string("Path ") + label + " at " + FloatText(x) + ": " + status);
     }
     void Update()
@@ -46,7 +46,8 @@ private:
             LogPath("on the surface", 1000);
             firstLink = link->get_handle();
             LogLine(std::string("Link valid: ") + (firstLink.get_valid() ? "true" : "false"));
-            ground->set_position(PE::Vector3::op_Addition(ground->get_position(), PE::Vector3::New(100, 0, 0)));
+            ground->set_position(
+                PE::Vector3::op_Addition(ground->get_position(), PE::Vector3::New(100, 0, 0)));
             Ref<PE::Transform> plank = link->get_transform();
             plank->set_position(PE::Vector3::op_Addition(plank->get_position(), PE::Vector3::New(0, 0, 1)));
         }
@@ -55,7 +56,8 @@ private:
             LogPath("after the move, old place", 1000);
             LogPath("after the move, new place", 1100);
             LogLine(std::string("Old link handle valid: ") + (firstLink.get_valid() ? "true" : "false"));
-            LogLine(std::string("New link handle valid: ") + (link->get_handle().get_valid() ? "true" : "false"));
+            LogLine(std::string("New link handle valid: ") +
+                    (link->get_handle().get_valid() ? "true" : "false"));
             surface->set_enabled(false);
         }
         else if (frames == 3)

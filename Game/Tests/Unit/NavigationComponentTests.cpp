@@ -3,9 +3,9 @@
 #include "Game/Navigation/NavMeshSurface.h"
 #include "Game/Tests/Unit/GameTestEngine.h"
 #include "Managed/PlimoEngine/Core/Transform.h"
+#include "Platform/Brenic/ClassLibrary/StringMethods.h"
 #include "Platform/Brenic/Invoke.h"
 #include "Platform/Brenic/Metadata.h"
-#include "Platform/Brenic/ClassLibrary/StringMethods.h"
 #include "Runtime/Core/Testing/LogCapture.h"
 #include "Runtime/Navigation/Manager/NavMeshManager.h"
 
@@ -100,7 +100,7 @@ TEST(NavMeshModifiers, AppliesToAgentReadsTheFirstEntryAsEveryAgentType)
         int32_t agent;
         bool applies;
     } kCases[] = {
-        {{}, 0, false}, {{}, -1, false}, {{-1}, 3, true}, {{3, -1}, 3, true},
+        {{}, 0, false},      {{}, -1, false},   {{-1}, 3, true},    {{3, -1}, 3, true},
         {{3, -1}, 5, false}, {{2, 3}, 3, true}, {{2, 3}, 5, false},
     };
     Owner owner("Modified");
@@ -165,7 +165,8 @@ TEST(NavMeshSurfaces, DataIsRegisteredAtThePoseAndAgainAfterTheObjectMoved)
     Owner owner("Ground");
     Ref<NavMeshSurface> surface = owner.Add<NavMeshSurface>();
     EXPECT_FALSE(surface->get_dataHandle().get_valid()) << "no data yet";
-    EXPECT_PRED2(SameVector, surface->get_lastPosition(), Vector3::New(5000, 0, 0)) << "the pose is recorded without data";
+    EXPECT_PRED2(SameVector, surface->get_lastPosition(), Vector3::New(5000, 0, 0))
+        << "the pose is recorded without data";
     surface->set_enabled(false);
     surface->bakedData = data;
     surface->set_enabled(true);
@@ -238,7 +239,8 @@ TEST(NavMeshSurfaces, BuildSettingsNameTheirAgentTypeAndTheirOverrides)
 // Volumes enter a build as modifier boxes: one below the surface, scaled, one elsewhere on layer 31.
 TEST(NavMeshSurfaces, GatheredVolumesFollowTheScopeTheLayersAndTheAgentType)
 {
-    Owner root("Surface", Vector3::New(5300, 0, 0)), child("Child"), elsewhere("Elsewhere", Vector3::New(5400, 0, 0));
+    Owner root("Surface", Vector3::New(5300, 0, 0)), child("Child"),
+        elsewhere("Elsewhere", Vector3::New(5400, 0, 0));
     child.object->get_transform()->set_parent(root.object->get_transform());
     child.object->get_transform()->set_position(Vector3::New(5310, 0, 0));
     child.object->get_transform()->set_localScale(Vector3::New(2, -1, 0.5f));
@@ -257,9 +259,12 @@ TEST(NavMeshSurfaces, GatheredVolumesFollowTheScopeTheLayersAndTheAgentType)
         int32_t agentType;
         int count;
     } kCases[] = {
-        {SourceScope::Children, -1, 0, 1},       {SourceScope::Everything, -1, 0, 2},
-        {SourceScope::InsideBox, -1, 0, 2},      {SourceScope::Everything, 0x7FFFFFFF, 0, 1},
-        {SourceScope::Everything, int32_t(0x80000000), 0, 1}, {SourceScope(7), -1, 0, 2},
+        {SourceScope::Children, -1, 0, 1},
+        {SourceScope::Everything, -1, 0, 2},
+        {SourceScope::InsideBox, -1, 0, 2},
+        {SourceScope::Everything, 0x7FFFFFFF, 0, 1},
+        {SourceScope::Everything, int32_t(0x80000000), 0, 1},
+        {SourceScope(7), -1, 0, 2},
     };
     for (const auto& c : kCases)
     {
@@ -330,7 +335,8 @@ TEST(NavMeshSurfaces, BuildBoundsHoldTheSurfaceOriginOrAreItsLocalBox)
 
     // A 2-unit box 10 units along x: the bounds reach from the origin to it.
     AI::NavMeshBuildSource source{};
-    source.m_Transform = PE::Matrix4x4::TRS(Vector3::New(5510, 0, 0), PE::Quaternion::get_identity(), Vector3::get_one());
+    source.m_Transform =
+        PE::Matrix4x4::TRS(Vector3::New(5510, 0, 0), PE::Quaternion::get_identity(), Vector3::get_one());
     source.m_Size = Vector3::New(2, 2, 2);
     source.m_Shape = 2;
     sources->Add(source);
@@ -381,8 +387,8 @@ PlacedLink Placed(Ref<NavMeshLink> link)
 {
     PlacedLink placed;
     EXPECT_TRUE(GetNavMeshManager().GetLink(link->get_handle().get_id(),
-                                            *reinterpret_cast<::NavMeshLinkData*>(&placed.data), placed.position,
-                                            placed.rotation, placed.owner));
+                                            *reinterpret_cast<::NavMeshLinkData*>(&placed.data),
+                                            placed.position, placed.rotation, placed.owner));
     return placed;
 }
 
@@ -426,10 +432,12 @@ TEST(NavMeshLinks, ALinkIsRegisteredAtItsObjectsPoseWithItsSettings)
         {"agent type", [&] { link->set_agentTypeID(4); }, [](const auto& d) { return d.m_AgentTypeID == 4; }},
         {"start", [&] { link->set_startPoint(Vector3::New(1, 0, 0)); },
          [](const auto& d) { return d.m_StartPosition.x == 1; }},
-        {"end", [&] { link->set_endPoint(Vector3::New(0, 0, 9)); }, [](const auto& d) { return d.m_EndPosition.z == 9; }},
+        {"end", [&] { link->set_endPoint(Vector3::New(0, 0, 9)); },
+         [](const auto& d) { return d.m_EndPosition.z == 9; }},
         {"width", [&] { link->set_width(1.5f); }, [](const auto& d) { return d.m_Width == 1.5f; }},
         {"cost", [&] { link->set_costModifier(3); }, [](const auto& d) { return d.m_CostModifier == 3.0f; }},
-        {"two way", [&] { link->set_bidirectional(false); }, [](const auto& d) { return d.m_Bidirectional == 0; }},
+        {"two way", [&] { link->set_bidirectional(false); },
+         [](const auto& d) { return d.m_Bidirectional == 0; }},
         {"area", [&] { link->set_area(2); }, [](const auto& d) { return d.m_Area == 2; }},
     };
     for (const auto& setter : kSetters)

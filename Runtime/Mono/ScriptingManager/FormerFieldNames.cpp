@@ -29,7 +29,8 @@ void RegisterClassFormerNames(brenic::ClassRecord* klass, void* user)
             if (declared == nullptr)
                 break;
             ScriptingStringPtr name;
-            std::memcpy(&name, reinterpret_cast<const char*>(declared) + ScriptingFieldGetOffset(previousName),
+            std::memcpy(&name,
+                        reinterpret_cast<const char*>(declared) + ScriptingFieldGetOffset(previousName),
                         sizeof(name));
             const core::string text = ScriptingStringToCpp(name);
             if (!text.empty())

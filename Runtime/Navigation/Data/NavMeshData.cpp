@@ -15,8 +15,8 @@ namespace
 {
 // Each polygon as the rectangle of its vertices' x and z, at their mean height. A polygon whose vertex
 // count or indices leave the tile is skipped; the count of those is returned.
-uint32_t AppendTileRects(const uint8_t* blob, const NavMeshTileHeader& header, const NavMeshTileLayout& layout,
-                         dynamic_array<NavMeshWalkableRect>& rects)
+uint32_t AppendTileRects(const uint8_t* blob, const NavMeshTileHeader& header,
+                         const NavMeshTileLayout& layout, dynamic_array<NavMeshWalkableRect>& rects)
 {
     uint32_t skipped = 0;
     for (int32_t p = 0; p < header.polyCount; ++p)
@@ -43,7 +43,8 @@ uint32_t AppendTileRects(const uint8_t* blob, const NavMeshTileHeader& header, c
             height += vertex.y;
         }
         NavMeshWalkableRect rect;
-        rect.center = Vector3f((low.x + high.x) * 0.5f, height / float(poly.vertCount), (low.z + high.z) * 0.5f);
+        rect.center =
+            Vector3f((low.x + high.x) * 0.5f, height / float(poly.vertCount), (low.z + high.z) * 0.5f);
         rect.halfWidth = (high.x - low.x) * 0.5f;
         rect.halfDepth = (high.z - low.z) * 0.5f;
         rect.area = poly.area;
@@ -104,8 +105,8 @@ void NavMeshData::RebuildWalkableRects()
         }
         if (const uint32_t skipped = AppendTileRects(blob.data(), header, layout, m_WalkableRects))
             LogReport(kLogModeError, GetInstanceID(),
-                      "NavMeshData '%s': tile %u: %u polygons with vertices outside the tile skipped", GetName(),
-                      unsigned(t), unsigned(skipped));
+                      "NavMeshData '%s': tile %u: %u polygons with vertices outside the tile skipped",
+                      GetName(), unsigned(t), unsigned(skipped));
     }
 }
 

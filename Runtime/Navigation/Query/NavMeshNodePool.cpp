@@ -5,13 +5,17 @@
 #include <cstring>
 
 NavMeshNodePool::NavMeshNodePool(int capacity, int hashSize)
-    : m_Nodes(nullptr), m_First(nullptr), m_Next(nullptr), m_Capacity(capacity), m_HashSize(hashSize), m_Count(0)
+    : m_Nodes(nullptr), m_First(nullptr), m_Next(nullptr), m_Capacity(capacity), m_HashSize(hashSize),
+      m_Count(0)
 {
     if (capacity <= 0 || capacity > 65535 || hashSize <= 0 || (hashSize & (hashSize - 1)) != 0)
         return;
-    m_Nodes = static_cast<NavMeshNode*>(AllocateWithLabel(sizeof(NavMeshNode) * size_t(capacity), alignof(NavMeshNode), kMemAI));
-    m_First = static_cast<uint16_t*>(AllocateWithLabel(sizeof(uint16_t) * size_t(hashSize), alignof(uint16_t), kMemAI));
-    m_Next = static_cast<uint16_t*>(AllocateWithLabel(sizeof(uint16_t) * size_t(capacity), alignof(uint16_t), kMemAI));
+    m_Nodes = static_cast<NavMeshNode*>(
+        AllocateWithLabel(sizeof(NavMeshNode) * size_t(capacity), alignof(NavMeshNode), kMemAI));
+    m_First = static_cast<uint16_t*>(
+        AllocateWithLabel(sizeof(uint16_t) * size_t(hashSize), alignof(uint16_t), kMemAI));
+    m_Next = static_cast<uint16_t*>(
+        AllocateWithLabel(sizeof(uint16_t) * size_t(capacity), alignof(uint16_t), kMemAI));
     if (m_Nodes == nullptr || m_First == nullptr || m_Next == nullptr)
     {
         FreeWithLabel(m_Nodes, kMemAI);

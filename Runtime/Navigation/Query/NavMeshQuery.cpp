@@ -28,7 +28,8 @@ Vector3f ClampToOutline(const Vector3f* v, int n, const Vector3f& p, bool& insid
 {
     inside = false;
     for (int i = 0, j = n - 1; i < n; j = i++)
-        if (((v[i].z > p.z) != (v[j].z > p.z)) && (p.x < v[i].x + (p.z - v[i].z) * (v[j].x - v[i].x) / (v[j].z - v[i].z)))
+        if (((v[i].z > p.z) != (v[j].z > p.z)) &&
+            (p.x < v[i].x + (p.z - v[i].z) * (v[j].x - v[i].x) / (v[j].z - v[i].z)))
             inside = !inside;
     if (inside)
         return p;
@@ -52,7 +53,8 @@ Vector3f ClampToOutline(const Vector3f* v, int n, const Vector3f& p, bool& insid
     return result;
 }
 
-Vector3f DetailVertex(const NavMeshTile& tile, const NavMeshPoly& poly, const NavMeshPolyDetail& detail, uint16_t k)
+Vector3f DetailVertex(const NavMeshTile& tile, const NavMeshPoly& poly, const NavMeshPolyDetail& detail,
+                      uint16_t k)
 {
     if (k < poly.vertCount)
         return tile.Vertex(poly.verts[k]);
@@ -140,9 +142,11 @@ NavMeshStatus NavMeshQuery::GetPolygonHeight(NavMeshPolyRef ref, const Vector3f&
     for (uint32_t t = 0; t < detail.triCount; ++t)
     {
         const uint16_t* tri = &tile->detailTris[4 * (detail.triBase + t)];
-        const Vector3f a = DetailVertex(*tile, *poly, detail, tri[0]), b = DetailVertex(*tile, *poly, detail, tri[1]),
+        const Vector3f a = DetailVertex(*tile, *poly, detail, tri[0]),
+                       b = DetailVertex(*tile, *poly, detail, tri[1]),
                        c = DetailVertex(*tile, *poly, detail, tri[2]);
-        const float v0x = c.x - a.x, v0z = c.z - a.z, v1x = b.x - a.x, v1z = b.z - a.z, v2x = p.x - a.x, v2z = p.z - a.z;
+        const float v0x = c.x - a.x, v0z = c.z - a.z, v1x = b.x - a.x, v1z = b.z - a.z, v2x = p.x - a.x,
+                    v2z = p.z - a.z;
         const float denom = v0x * v1z - v0z * v1x;
         if (std::fabs(denom) < 1e-12f)
             continue;
@@ -165,7 +169,8 @@ NavMeshStatus NavMeshQuery::GetPolygonHeight(NavMeshPolyRef ref, const Vector3f&
             const Vector3f b = DetailVertex(*tile, *poly, detail, tri[(e + 1) % 3]);
             const float dx = b.x - a.x, dz = b.z - a.z;
             const float length = dx * dx + dz * dz;
-            const float s = length > 0.0f ? std::clamp(((p.x - a.x) * dx + (p.z - a.z) * dz) / length, 0.0f, 1.0f) : 0.0f;
+            const float s =
+                length > 0.0f ? std::clamp(((p.x - a.x) * dx + (p.z - a.z) * dz) / length, 0.0f, 1.0f) : 0.0f;
             const float ex = a.x + s * dx - p.x, ez = a.z + s * dz - p.z;
             const float d = ex * ex + ez * ez;
             if (d < best)
@@ -179,7 +184,8 @@ NavMeshStatus NavMeshQuery::GetPolygonHeight(NavMeshPolyRef ref, const Vector3f&
 }
 
 // A connection's nearer end start when both ends are connected (end 0 on ties).
-static NavMeshStatus ClosestPointOnConnection(const NavMesh& mesh, NavMeshPolyRef ref, const Vector3f& pos, Vector3f& point)
+static NavMeshStatus ClosestPointOnConnection(const NavMesh& mesh, NavMeshPolyRef ref, const Vector3f& pos,
+                                              Vector3f& point)
 {
     const OffMeshConnection* connection = mesh.GetOffMeshConnection(ref);
     if (connection == nullptr)
@@ -191,7 +197,8 @@ static NavMeshStatus ClosestPointOnConnection(const NavMesh& mesh, NavMeshPolyRe
     return kNavMeshSuccess;
 }
 
-NavMeshStatus NavMeshQuery::ClosestPointOnPolygonBoundary(NavMeshPolyRef ref, const Vector3f& pos, Vector3f& point) const
+NavMeshStatus NavMeshQuery::ClosestPointOnPolygonBoundary(NavMeshPolyRef ref, const Vector3f& pos,
+                                                          Vector3f& point) const
 {
     if (NavMeshRef::Type(ref) == NavMeshRef::kTypeConnection)
         return ClosestPointOnConnection(*m_Mesh, ref, pos, point);
@@ -203,11 +210,13 @@ NavMeshStatus NavMeshQuery::ClosestPointOnPolygonBoundary(NavMeshPolyRef ref, co
     for (int i = 0; i < poly->vertCount; ++i)
         verts[i] = tile->Vertex(poly->verts[i]);
     bool inside;
-    point = NavMesh::ToWorld(*tile, ClampToOutline(verts, poly->vertCount, NavMesh::ToLocal(*tile, pos), inside));
+    point =
+        NavMesh::ToWorld(*tile, ClampToOutline(verts, poly->vertCount, NavMesh::ToLocal(*tile, pos), inside));
     return kNavMeshSuccess;
 }
 
-NavMeshStatus NavMeshQuery::ClosestPointOnPolygon(NavMeshPolyRef ref, const Vector3f& pos, Vector3f& point) const
+NavMeshStatus NavMeshQuery::ClosestPointOnPolygon(NavMeshPolyRef ref, const Vector3f& pos,
+                                                  Vector3f& point) const
 {
     if (NavMeshRef::Type(ref) == NavMeshRef::kTypeConnection)
         return ClosestPointOnConnection(*m_Mesh, ref, pos, point);
@@ -227,15 +236,19 @@ NavMeshStatus NavMeshQuery::ClosestPointOnPolygon(NavMeshPolyRef ref, const Vect
     return kNavMeshSuccess;
 }
 
-NavMeshStatus NavMeshQuery::GetPortalBetween(NavMeshPolyRef from, NavMeshPolyRef to, Vector3f& left, Vector3f& right) const
+NavMeshStatus NavMeshQuery::GetPortalBetween(NavMeshPolyRef from, NavMeshPolyRef to, Vector3f& left,
+                                             Vector3f& right) const
 {
-    if (NavMeshRef::Type(from) == NavMeshRef::kTypeConnection || NavMeshRef::Type(to) == NavMeshRef::kTypeConnection)
+    if (NavMeshRef::Type(from) == NavMeshRef::kTypeConnection ||
+        NavMeshRef::Type(to) == NavMeshRef::kTypeConnection)
     {
-        const NavMeshPolyRef connectionRef = NavMeshRef::Type(from) == NavMeshRef::kTypeConnection ? from : to;
+        const NavMeshPolyRef connectionRef =
+            NavMeshRef::Type(from) == NavMeshRef::kTypeConnection ? from : to;
         const OffMeshConnection* connection = m_Mesh->GetOffMeshConnection(connectionRef);
         if (connection == nullptr)
             return kNavMeshFailure;
-        for (const NavMeshPolyLink* link = m_Mesh->GetFirstLink(from); link != nullptr; link = m_Mesh->GetLink(link->next))
+        for (const NavMeshPolyLink* link = m_Mesh->GetFirstLink(from); link != nullptr;
+             link = m_Mesh->GetLink(link->next))
         {
             if (link->ref != to || link->edge >= 2)
                 continue;
@@ -259,7 +272,8 @@ NavMeshStatus NavMeshQuery::GetPortalBetween(NavMeshPolyRef from, NavMeshPolyRef
     if (NavMeshStatusFailed(m_Mesh->GetTileAndPolyByRef(from, &tile, &poly)) ||
         NavMeshStatusFailed(m_Mesh->GetTileAndPolyByRef(to, &toTile, &toPoly)))
         return kNavMeshFailure | kNavMeshInvalidParam;
-    for (const NavMeshPolyLink* link = m_Mesh->GetFirstLink(from); link != nullptr; link = m_Mesh->GetLink(link->next))
+    for (const NavMeshPolyLink* link = m_Mesh->GetFirstLink(from); link != nullptr;
+         link = m_Mesh->GetLink(link->next))
     {
         if (link->ref != to)
             continue;
@@ -279,8 +293,9 @@ NavMeshStatus NavMeshQuery::GetPortalBetween(NavMeshPolyRef from, NavMeshPolyRef
     return kNavMeshFailure | kNavMeshInvalidParam;
 }
 
-NavMeshStatus NavMeshQuery::StartFindPath(NavMeshPolyRef startRef, NavMeshPolyRef endRef, const Vector3f& startPos,
-                                          const Vector3f& endPos, const QueryFilter& filter)
+NavMeshStatus NavMeshQuery::StartFindPath(NavMeshPolyRef startRef, NavMeshPolyRef endRef,
+                                          const Vector3f& startPos, const Vector3f& endPos,
+                                          const QueryFilter& filter)
 {
     ClearState();
     m_Search.status = kNavMeshFailure;
@@ -339,7 +354,8 @@ void NavMeshQuery::Expand(NavMeshNode* best, NavMeshPolyRef parentRef, NavMeshPo
             node->position = left;
     }
     const float* costs = m_Search.filter.areaCosts;
-    float cost = best->cost + Distance(best->position, node->position) * GetTraversalCost(*m_Mesh, costs, best->ref);
+    float cost =
+        best->cost + Distance(best->position, node->position) * GetTraversalCost(*m_Mesh, costs, best->ref);
     float heuristic = 0;
     if (target == m_Search.endRef)
         cost += Distance(node->position, m_Search.endPos) * GetTraversalCost(*m_Mesh, costs, target);
@@ -451,7 +467,8 @@ NavMeshStatus NavMeshQuery::FinishFindPath(int* pathCount)
     return kNavMeshSuccess | (m_Search.status & kNavMeshStatusDetailMask);
 }
 
-NavMeshStatus NavMeshQuery::FinishFindPathPartial(const NavMeshPolyRef* existing, int existingCount, int* pathCount)
+NavMeshStatus NavMeshQuery::FinishFindPathPartial(const NavMeshPolyRef* existing, int existingCount,
+                                                  int* pathCount)
 {
     *pathCount = 0;
     if (existingCount == 0)

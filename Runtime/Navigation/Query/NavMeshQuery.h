@@ -32,10 +32,12 @@ public:
     NavMeshStatus FinishFindPathPartial(const NavMeshPolyRef* existing, int existingCount, int* pathCount);
     NavMeshStatus CopyFoundPath(NavMeshPolyRef* refs, int* count, int maxPath);
 
-    NavMeshStatus GetPortalBetween(NavMeshPolyRef from, NavMeshPolyRef to, Vector3f& left, Vector3f& right) const;
+    NavMeshStatus GetPortalBetween(NavMeshPolyRef from, NavMeshPolyRef to, Vector3f& left,
+                                   Vector3f& right) const;
     static float GetTraversalCost(const NavMesh& mesh, const float* areaCosts, NavMeshPolyRef ref);
     NavMeshStatus ClosestPointOnPolygon(NavMeshPolyRef ref, const Vector3f& pos, Vector3f& point) const;
-    NavMeshStatus ClosestPointOnPolygonBoundary(NavMeshPolyRef ref, const Vector3f& pos, Vector3f& point) const;
+    NavMeshStatus ClosestPointOnPolygonBoundary(NavMeshPolyRef ref, const Vector3f& pos,
+                                                Vector3f& point) const;
     // In the tile's own space.
     NavMeshStatus GetPolygonHeight(NavMeshPolyRef ref, const Vector3f& localPos, float& height) const;
 
@@ -47,8 +49,8 @@ public:
     NavMeshStatus GetPolygonUpAxis(NavMeshPolyRef ref, Vector3f& up) const;
     // The path's corners by string pulling through its portals: flags 1 start, 2 end, 4 a connection entered.
     NavMeshStatus FindCorners(const Vector3f& startPos, const Vector3f& endPos, const NavMeshPolyRef* path,
-                              int pathSize, Vector3f* positions, uint8_t* flags, NavMeshPolyRef* refs, int* count,
-                              int maxCorners) const;
+                              int pathSize, Vector3f* positions, uint8_t* flags, NavMeshPolyRef* refs,
+                              int* count, int maxCorners) const;
     struct RayHit
     {
         float t;
@@ -67,8 +69,8 @@ public:
                                   int* visitedCount, int maxVisited) const;
     // The polygons around the start within the radius whose outlines overlap none already taken.
     NavMeshStatus CollectNeighbourPolygons(NavMeshPolyRef startRef, const Vector3f& centerPos, float radius,
-                                           const QueryFilter& filter, NavMeshPolyRef* refs, NavMeshPolyRef* parents,
-                                           int* count, int maxResult) const;
+                                           const QueryFilter& filter, NavMeshPolyRef* refs,
+                                           NavMeshPolyRef* parents, int* count, int maxResult) const;
     // Pairs of points (six floats each) in the tile's space, with the polygon behind an opening or 0.
     NavMeshStatus GetWallSegments(NavMeshPolyRef ref, const QueryFilter& filter, float* segments,
                                   NavMeshPolyRef* segmentRefs, int* count, int maxSegments) const;

@@ -30,7 +30,8 @@ bool InsidePoly2D(const Vector3f* v, int n, const Vector3f& p)
 {
     bool inside = false;
     for (int i = 0, j = n - 1; i < n; j = i++)
-        if (((v[i].z > p.z) != (v[j].z > p.z)) && (p.x < v[i].x + (p.z - v[i].z) * (v[j].x - v[i].x) / (v[j].z - v[i].z)))
+        if (((v[i].z > p.z) != (v[j].z > p.z)) &&
+            (p.x < v[i].x + (p.z - v[i].z) * (v[j].x - v[i].x) / (v[j].z - v[i].z)))
             inside = !inside;
     return inside;
 }
@@ -77,8 +78,9 @@ bool ClipSegment(const Vector3f* v, int n, const Vector3f& p0, const Vector3f& p
 }
 } // namespace
 
-NavMeshStatus NavMeshQuery::FindNearestPoly(const Vector3f& center, const Vector3f& extents, const QueryFilter& filter,
-                                            NavMeshPolyRef* nearestRef, Vector3f* nearestPoint) const
+NavMeshStatus NavMeshQuery::FindNearestPoly(const Vector3f& center, const Vector3f& extents,
+                                            const QueryFilter& filter, NavMeshPolyRef* nearestRef,
+                                            Vector3f* nearestPoint) const
 {
     struct NearestQuery : NavMeshProcessCallback
     {
@@ -88,7 +90,8 @@ NavMeshStatus NavMeshQuery::FindNearestPoly(const Vector3f& center, const Vector
         float best[2] = {3.4028235e38f, 3.4028235e38f};
         NavMeshPolyRef refs[2] = {0, 0};
         Vector3f points[2];
-        void ProcessPolygons(const NavMeshTile* tile, const NavMeshPoly**, const NavMeshPolyRef* found, int count) override
+        void ProcessPolygons(const NavMeshTile* tile, const NavMeshPoly**, const NavMeshPolyRef* found,
+                             int count) override
         {
             const Vector3f local = NavMesh::ToLocal(*tile, center);
             for (int i = 0; i < count; ++i)
@@ -106,7 +109,8 @@ NavMeshStatus NavMeshQuery::FindNearestPoly(const Vector3f& center, const Vector
                 float height;
                 if (!NavMeshStatusFailed(query->GetPolygonHeight(found[i], onLocal, height)))
                     onLocal.y = height;
-                const float d = over ? (onLocal.y - local.y) * (onLocal.y - local.y) : SqrMagnitude(onLocal - local);
+                const float d =
+                    over ? (onLocal.y - local.y) * (onLocal.y - local.y) : SqrMagnitude(onLocal - local);
                 const int candidate = over ? 1 : 0;
                 if (d < best[candidate])
                 {
@@ -123,7 +127,8 @@ NavMeshStatus NavMeshQuery::FindNearestPoly(const Vector3f& center, const Vector
     m_Mesh->QueryPolygons(filter.agentTypeID, center, extents, nearest);
     NavMeshPolyRef taken = 0;
     for (int candidate = 0; candidate < 2; ++candidate)
-        if (m_Mesh->IsValidPolyRef(nearest.refs[candidate]) && InBox(nearest.points[candidate], center, extents))
+        if (m_Mesh->IsValidPolyRef(nearest.refs[candidate]) &&
+            InBox(nearest.points[candidate], center, extents))
         {
             taken = nearest.refs[candidate];
             if (nearestPoint != nullptr)
@@ -134,7 +139,8 @@ NavMeshStatus NavMeshQuery::FindNearestPoly(const Vector3f& center, const Vector
     return kNavMeshSuccess;
 }
 
-NavMeshStatus NavMeshQuery::ProjectToPolygonSurface(Vector3f& point, NavMeshPolyRef ref, const Vector3f& pos) const
+NavMeshStatus NavMeshQuery::ProjectToPolygonSurface(Vector3f& point, NavMeshPolyRef ref,
+                                                    const Vector3f& pos) const
 {
     const NavMeshTile* tile;
     const NavMeshPoly* poly;
@@ -158,14 +164,16 @@ NavMeshStatus NavMeshQuery::GetPolygonUpAxis(NavMeshPolyRef ref, Vector3f& up) c
     return kNavMeshSuccess;
 }
 
-NavMeshStatus NavMeshQuery::FindCorners(const Vector3f& startPos, const Vector3f& endPos, const NavMeshPolyRef* path,
-                                        int pathSize, Vector3f* positions, uint8_t* flags, NavMeshPolyRef* refs,
-                                        int* count, int maxCorners) const
+NavMeshStatus NavMeshQuery::FindCorners(const Vector3f& startPos, const Vector3f& endPos,
+                                        const NavMeshPolyRef* path, int pathSize, Vector3f* positions,
+                                        uint8_t* flags, NavMeshPolyRef* refs, int* count,
+                                        int maxCorners) const
 {
     *count = 0;
     const NavMeshTile* apexTile;
     const NavMeshPoly* apexPoly;
-    if (pathSize < 1 || maxCorners < 2 || NavMeshStatusFailed(m_Mesh->GetTileAndPolyByRef(path[0], &apexTile, &apexPoly)))
+    if (pathSize < 1 || maxCorners < 2 ||
+        NavMeshStatusFailed(m_Mesh->GetTileAndPolyByRef(path[0], &apexTile, &apexPoly)))
         return kNavMeshFailure | kNavMeshInvalidParam;
     int n = 0;
     auto emit = [&](const Vector3f& position, uint8_t flag, NavMeshPolyRef ref)
@@ -190,7 +198,8 @@ NavMeshStatus NavMeshQuery::FindCorners(const Vector3f& startPos, const Vector3f
             const Vector3f u = right - left, v = c - from, w = left - from;
             const float uu = Dot(u, u), uv = Dot(u, v), vv = Dot(v, v), uw = Dot(u, w), vw = Dot(v, w);
             const float denom = uu * vv - uv * uv;
-            const float s = std::fabs(denom) > 1e-12f ? std::clamp((uv * vw - vv * uw) / denom, 0.0f, 1.0f) : 0.5f;
+            const float s =
+                std::fabs(denom) > 1e-12f ? std::clamp((uv * vw - vv * uw) / denom, 0.0f, 1.0f) : 0.5f;
             const bool connection = NavMeshRef::Type(path[k + 1]) == NavMeshRef::kTypeConnection;
             if (emit(left + u * s, connection ? 4 : 0, path[k + 1]))
                 return true;
@@ -253,7 +262,8 @@ NavMeshStatus NavMeshQuery::FindCorners(const Vector3f& startPos, const Vector3f
                 rightIndex = i;
             }
         }
-        if (n > 0 && positions[n - 1].x == endPos.x && positions[n - 1].y == endPos.y && positions[n - 1].z == endPos.z)
+        if (n > 0 && positions[n - 1].x == endPos.x && positions[n - 1].y == endPos.y &&
+            positions[n - 1].z == endPos.z)
             --n;
         if (emitStretch(apexIndex, pathSize - 1, endPos))
         {
@@ -316,7 +326,8 @@ NavMeshStatus NavMeshQuery::Raycast(NavMeshPolyRef startRef, const Vector3f& sta
             break;
         }
         NavMeshPolyRef next = 0;
-        for (const NavMeshPolyLink* link = m_Mesh->GetFirstLink(cur); link != nullptr; link = m_Mesh->GetLink(link->next))
+        for (const NavMeshPolyLink* link = m_Mesh->GetFirstLink(cur); link != nullptr;
+             link = m_Mesh->GetLink(link->next))
         {
             if (link->edge != leaving || NavMeshRef::Type(link->ref) != NavMeshRef::kTypePolygon)
                 continue;
@@ -350,7 +361,8 @@ NavMeshStatus NavMeshQuery::Raycast(NavMeshPolyRef startRef, const Vector3f& sta
         if (length > 0.0f)
         {
             const Vector3f normal(dz / length, 0, -dx / length);
-            hit.normal = NavMesh::ToWorld(*startTile, normal) - NavMesh::ToWorld(*startTile, Vector3f(0, 0, 0));
+            hit.normal =
+                NavMesh::ToWorld(*startTile, normal) - NavMesh::ToWorld(*startTile, Vector3f(0, 0, 0));
         }
         previous = cur;
         cur = 0;
@@ -412,7 +424,8 @@ NavMeshStatus NavMeshQuery::GetWallSegments(NavMeshPolyRef ref, const QueryFilte
                 intervals[at] = Interval{lo, hi, behind};
                 ++stored;
             };
-            for (const NavMeshPolyLink* link = m_Mesh->GetFirstLink(ref); link != nullptr; link = m_Mesh->GetLink(link->next))
+            for (const NavMeshPolyLink* link = m_Mesh->GetFirstLink(ref); link != nullptr;
+                 link = m_Mesh->GetLink(link->next))
                 if (link->edge == j && NavMeshRef::Type(link->ref) == NavMeshRef::kTypePolygon &&
                     Passes(*m_Mesh, filter, link->ref) && stored < 16)
                     insert(link->bmin, link->bmax, link->ref);
@@ -490,9 +503,10 @@ bool OutlinesOverlap2D(const Vector3f* a, int na, const Vector3f* b, int nb)
 }
 } // namespace
 
-NavMeshStatus NavMeshQuery::MoveOverSurface(NavMeshPolyRef startRef, const Vector3f& startPos, const Vector3f& endPos,
-                                            const QueryFilter& filter, Vector3f& resultPos, NavMeshPolyRef* visited,
-                                            int* visitedCount, int maxVisited) const
+NavMeshStatus NavMeshQuery::MoveOverSurface(NavMeshPolyRef startRef, const Vector3f& startPos,
+                                            const Vector3f& endPos, const QueryFilter& filter,
+                                            Vector3f& resultPos, NavMeshPolyRef* visited, int* visitedCount,
+                                            int maxVisited) const
 {
     *visitedCount = 0;
     const NavMeshTile* startTile;
@@ -524,7 +538,8 @@ NavMeshStatus NavMeshQuery::MoveOverSurface(NavMeshPolyRef startRef, const Vecto
         const int n = m_Mesh->GetPolyGeometry(cur->ref, verts, neighbours, 4);
         bool inside = n > 0;
         for (int i = 0, j = n - 1; i < n && inside; j = i++)
-            inside = (end.x - verts[j].x) * (verts[i].z - verts[j].z) >= (end.z - verts[j].z) * (verts[i].x - verts[j].x);
+            inside = (end.x - verts[j].x) * (verts[i].z - verts[j].z) >=
+                     (end.z - verts[j].z) * (verts[i].x - verts[j].x);
         if (inside)
         {
             bestNode = cur;
@@ -542,8 +557,8 @@ NavMeshStatus NavMeshQuery::MoveOverSurface(NavMeshPolyRef startRef, const Vecto
                 if (next == 0)
                     break;
                 NavMeshNode* node = pool.GetNode(next);
-                if (node == nullptr || (node->state & NavMeshNode::kClosed) != 0 || !Passes(*m_Mesh, filter, next) ||
-                    edgeDistance > radiusSq)
+                if (node == nullptr || (node->state & NavMeshNode::kClosed) != 0 ||
+                    !Passes(*m_Mesh, filter, next) || edgeDistance > radiusSq)
                     continue;
                 node->state = NavMeshNode::kClosed;
                 node->SetParent(pool.IndexOf(cur) + 1);
@@ -586,9 +601,10 @@ NavMeshStatus NavMeshQuery::MoveOverSurface(NavMeshPolyRef startRef, const Vecto
     return status;
 }
 
-NavMeshStatus NavMeshQuery::CollectNeighbourPolygons(NavMeshPolyRef startRef, const Vector3f& centerPos, float radius,
-                                                     const QueryFilter& filter, NavMeshPolyRef* refs,
-                                                     NavMeshPolyRef* parents, int* count, int maxResult) const
+NavMeshStatus NavMeshQuery::CollectNeighbourPolygons(NavMeshPolyRef startRef, const Vector3f& centerPos,
+                                                     float radius, const QueryFilter& filter,
+                                                     NavMeshPolyRef* refs, NavMeshPolyRef* parents,
+                                                     int* count, int maxResult) const
 {
     *count = 0;
     const NavMeshTile* startTile;
@@ -614,20 +630,22 @@ NavMeshStatus NavMeshQuery::CollectNeighbourPolygons(NavMeshPolyRef startRef, co
     while (head < tail)
     {
         NavMeshNode* cur = queue[head++];
-        for (const NavMeshPolyLink* link = m_Mesh->GetFirstLink(cur->ref); link != nullptr; link = m_Mesh->GetLink(link->next))
+        for (const NavMeshPolyLink* link = m_Mesh->GetFirstLink(cur->ref); link != nullptr;
+             link = m_Mesh->GetLink(link->next))
         {
             const NavMeshPolyRef target = link->ref;
             if (target == 0 || NavMeshRef::Type(target) != NavMeshRef::kTypePolygon)
                 continue;
             NavMeshNode* node = pool.GetNode(target);
-            if (node == nullptr || (node->state & NavMeshNode::kClosed) != 0 || !Passes(*m_Mesh, filter, target))
+            if (node == nullptr || (node->state & NavMeshNode::kClosed) != 0 ||
+                !Passes(*m_Mesh, filter, target))
                 continue;
             Vector3f left, right;
             if (NavMeshStatusFailed(GetPortalBetween(cur->ref, target, left, right)))
                 continue;
             float t;
-            if (SegmentDistanceSq2D(center, NavMesh::ToLocal(*startTile, left), NavMesh::ToLocal(*startTile, right), t) >
-                radiusSq)
+            if (SegmentDistanceSq2D(center, NavMesh::ToLocal(*startTile, left),
+                                    NavMesh::ToLocal(*startTile, right), t) > radiusSq)
                 continue;
             node->state = NavMeshNode::kClosed;
             node->SetParent(pool.IndexOf(cur) + 1);

@@ -87,7 +87,8 @@ Vector3f ClosestPointOnTriangle(const Vector3f& p, const Vector3f& a, const Vect
 }
 
 // A corner of a detail triangle: a polygon vertex below the polygon's vertex count, else a detail vertex.
-Vector3f DetailCorner(const NavMeshTile& tile, const NavMeshPoly& poly, const NavMeshPolyDetail& detail, uint16_t k)
+Vector3f DetailCorner(const NavMeshTile& tile, const NavMeshPoly& poly, const NavMeshPolyDetail& detail,
+                      uint16_t k)
 {
     if (k < poly.vertCount)
         return tile.Vertex(poly.verts[k]);
@@ -150,7 +151,8 @@ Profile EdgeProfile(const NavMeshTile& tile, uint32_t polyIndex, int edge)
         for (uint32_t i = 0; i < detail.vertCount && count < kMaxProfileDetailPoints + 1; ++i)
         {
             const uint32_t v = detail.vertBase + i;
-            const Vector3f p(tile.detailVerts[3 * v], tile.detailVerts[3 * v + 1], tile.detailVerts[3 * v + 2]);
+            const Vector3f p(tile.detailVerts[3 * v], tile.detailVerts[3 * v + 1],
+                             tile.detailVerts[3 * v + 2]);
             const float t = std::clamp(((p.x - start.x) * dx + (p.z - start.z) * dz) / length, 0.0f, 1.0f);
             const Vector3f on(start.x + t * dx, 0, start.z + t * dz);
             if (t >= 1e-4f && t <= 0.9999f && DistanceSq2D(p, on) <= 1e-4f)
@@ -250,7 +252,9 @@ bool ProfilesMeet(const UY* a, int aCount, const UY* b, int bCount, float tolera
 class PolyBatch
 {
 public:
-    PolyBatch(const NavMeshTile* tile, NavMeshProcessCallback& callback) : m_Tile(tile), m_Callback(callback) {}
+    PolyBatch(const NavMeshTile* tile, NavMeshProcessCallback& callback) : m_Tile(tile), m_Callback(callback)
+    {
+    }
     ~PolyBatch() { Flush(); }
     void Add(const NavMeshPoly* poly, NavMeshPolyRef ref)
     {
@@ -276,8 +280,9 @@ private:
 } // namespace
 
 NavMesh::NavMesh()
-    : m_Surfaces(kMemAI), m_FreeTile(kNavMeshNullLink), m_Tiles(kMemAI), m_FreeLink(kNavMeshNullLink), m_Links(kMemAI),
-      m_FreeConnection(kNavMeshNullLink), m_Connections(kMemAI), m_FirstConnection(-1), m_ChangeCounter(1)
+    : m_Surfaces(kMemAI), m_FreeTile(kNavMeshNullLink), m_Tiles(kMemAI), m_FreeLink(kNavMeshNullLink),
+      m_Links(kMemAI), m_FreeConnection(kNavMeshNullLink), m_Connections(kMemAI), m_FirstConnection(-1),
+      m_ChangeCounter(1)
 {
 }
 
@@ -413,7 +418,8 @@ uint32_t NavMesh::AllocateLink()
         if (grown >= kNavMeshNullLink || !m_Links.reserve(grown))
             return kNavMeshNullLink;
         for (size_t i = old; i < grown; ++i)
-            m_Links.push_back(NavMeshPolyLink{0, i + 1 < grown ? uint32_t(i + 1) : kNavMeshNullLink, 0, 0, 0, 0});
+            m_Links.push_back(
+                NavMeshPolyLink{0, i + 1 < grown ? uint32_t(i + 1) : kNavMeshNullLink, 0, 0, 0, 0});
         m_FreeLink = uint32_t(old);
     }
     const uint32_t index = m_FreeLink;
@@ -456,7 +462,8 @@ NavMeshStatus NavMesh::AddTile(uint8_t* data, int32_t dataSize, uint32_t flags, 
         entry->tile = index;
     else
     {
-        auto at = std::lower_bound(surface.tiles.begin(), surface.tiles.end(), std::pair<int32_t, int32_t>(header.x, header.y),
+        auto at = std::lower_bound(surface.tiles.begin(), surface.tiles.end(),
+                                   std::pair<int32_t, int32_t>(header.x, header.y),
                                    [](const TileMapEntry& e, const std::pair<int32_t, int32_t>& key)
                                    { return e.x < key.first || (e.x == key.first && e.y < key.second); });
         surface.tiles.insert(at, TileMapEntry{header.x, header.y, index});
@@ -476,7 +483,8 @@ NavMeshStatus NavMesh::AddTile(uint8_t* data, int32_t dataSize, uint32_t flags, 
     tile.detailMeshes = reinterpret_cast<const NavMeshPolyDetail*>(data + layout.detailMeshes);
     tile.detailVerts = reinterpret_cast<const float*>(data + layout.detailVerts);
     tile.detailTris = reinterpret_cast<const uint16_t*>(data + layout.detailTris);
-    tile.bvTree = header.bvNodeCount != 0 ? reinterpret_cast<const NavMeshBVNode*>(data + layout.bvNodes) : nullptr;
+    tile.bvTree =
+        header.bvNodeCount != 0 ? reinterpret_cast<const NavMeshBVNode*>(data + layout.bvNodes) : nullptr;
     tile.data = data;
     tile.dataSize = dataSize;
     tile.flags = flags;
@@ -501,7 +509,8 @@ NavMeshStatus NavMesh::AddTile(uint8_t* data, int32_t dataSize, uint32_t flags, 
     const int32_t offsets[4][2] = {{1, 0}, {0, 1}, {-1, 0}, {0, -1}};
     for (int i = 0; i < 4; ++i)
     {
-        const TileMapEntry* neighbour = FindTileAt(surface, header.x + offsets[i][0], header.y + offsets[i][1]);
+        const TileMapEntry* neighbour =
+            FindTileAt(surface, header.x + offsets[i][0], header.y + offsets[i][1]);
         if (neighbour == nullptr || neighbour->tile == index)
             continue;
         const int side = 2 * i;
@@ -517,8 +526,8 @@ NavMeshStatus NavMesh::AddTile(uint8_t* data, int32_t dataSize, uint32_t flags, 
 void NavMesh::ConnectInternalLinks(NavMeshTile& tile)
 {
     const int32_t polyCount = tile.header->polyCount;
-    tile.firstLink =
-        static_cast<int32_t*>(AllocateWithLabel(sizeof(int32_t) * size_t(std::max(polyCount, 1)), alignof(int32_t), kMemAI));
+    tile.firstLink = static_cast<int32_t*>(
+        AllocateWithLabel(sizeof(int32_t) * size_t(std::max(polyCount, 1)), alignof(int32_t), kMemAI));
     const NavMeshPolyRef base = GetTileRef(&tile);
     const uint32_t tileIndex = NavMeshRef::Tile(base);
     for (int32_t p = 0; p < polyCount; ++p)
@@ -534,8 +543,8 @@ void NavMesh::ConnectInternalLinks(NavMeshTile& tile)
             if (link == kNavMeshNullLink)
                 continue;
             NavMeshTile& owner = m_Tiles[tileIndex];
-            m_Links[link] = NavMeshPolyLink{base | NavMeshPolyRef(neighbour - 1), uint32_t(owner.firstLink[p]),
-                                            uint8_t(e), 255, 0, 0};
+            m_Links[link] = NavMeshPolyLink{
+                base | NavMeshPolyRef(neighbour - 1), uint32_t(owner.firstLink[p]), uint8_t(e), 255, 0, 0};
             owner.firstLink[p] = int32_t(link);
         }
     }
@@ -599,8 +608,8 @@ void NavMesh::ConnectBorderLinks(NavMeshTile& tile, const NavMeshTile& target, i
                 const uint8_t bmin = uint8_t(255.0f * std::clamp(std::min(t0, t1), 0.0f, 1.0f));
                 const uint8_t bmax = uint8_t(255.0f * std::clamp(std::max(t0, t1), 0.0f, 1.0f));
                 NavMeshTile& owner = m_Tiles[NavMeshRef::Tile(base)];
-                m_Links[link] =
-                    NavMeshPolyLink{refs[k], uint32_t(owner.firstLink[p]), uint8_t(e), uint8_t(side), bmin, bmax};
+                m_Links[link] = NavMeshPolyLink{
+                    refs[k], uint32_t(owner.firstLink[p]), uint8_t(e), uint8_t(side), bmin, bmax};
                 owner.firstLink[p] = int32_t(link);
             }
         }
@@ -627,7 +636,8 @@ void NavMesh::RemoveLinkBetween(NavMeshPolyRef from, NavMeshPolyRef to)
         head = &m_Tiles[NavMeshRef::Tile(from)].firstLink[NavMeshRef::Poly(from)];
     }
     uint32_t previous = kNavMeshNullLink;
-    for (uint32_t link = uint32_t(*head); link != kNavMeshNullLink; previous = link, link = m_Links[link].next)
+    for (uint32_t link = uint32_t(*head); link != kNavMeshNullLink;
+         previous = link, link = m_Links[link].next)
     {
         if (m_Links[link].ref != to)
             continue;
@@ -663,7 +673,8 @@ void NavMesh::UnconnectTile(NavMeshTile& tile)
     }
 }
 
-NavMeshStatus NavMesh::RemoveTile(NavMeshPolyRef tileRef, int32_t surfaceID, uint8_t** data, int32_t* dataSize)
+NavMeshStatus NavMesh::RemoveTile(NavMeshPolyRef tileRef, int32_t surfaceID, uint8_t** data,
+                                  int32_t* dataSize)
 {
     const uint32_t index = NavMeshRef::Tile(tileRef);
     if (tileRef == 0 || index >= m_Tiles.size() || m_Tiles[index].salt != NavMeshRef::Salt(tileRef) ||
@@ -711,7 +722,8 @@ const NavMeshTile* NavMesh::GetTileByRef(NavMeshPolyRef ref) const
     return &m_Tiles[index];
 }
 
-NavMeshStatus NavMesh::GetTileAndPolyByRef(NavMeshPolyRef ref, const NavMeshTile** tile, const NavMeshPoly** poly) const
+NavMeshStatus NavMesh::GetTileAndPolyByRef(NavMeshPolyRef ref, const NavMeshTile** tile,
+                                           const NavMeshPoly** poly) const
 {
     if (ref == 0)
         return kNavMeshFailure;
@@ -782,7 +794,8 @@ const NavMeshPolyLink* NavMesh::GetFirstLink(NavMeshPolyRef ref) const
     if (NavMeshRef::Type(ref) == NavMeshRef::kTypeConnection)
     {
         const OffMeshConnection* connection = GetOffMeshConnection(ref);
-        return connection != nullptr && connection->firstLink >= 0 ? &m_Links[uint32_t(connection->firstLink)] : nullptr;
+        return connection != nullptr && connection->firstLink >= 0 ? &m_Links[uint32_t(connection->firstLink)]
+                                                                   : nullptr;
     }
     const NavMeshTile* tile;
     const NavMeshPoly* poly;
@@ -792,7 +805,8 @@ const NavMeshPolyLink* NavMesh::GetFirstLink(NavMeshPolyRef ref) const
     return first >= 0 ? &m_Links[uint32_t(first)] : nullptr;
 }
 
-int NavMesh::GetPolyGeometry(NavMeshPolyRef ref, Vector3f* vertices, NavMeshPolyRef* neighbours, int maxPerEdge) const
+int NavMesh::GetPolyGeometry(NavMeshPolyRef ref, Vector3f* vertices, NavMeshPolyRef* neighbours,
+                             int maxPerEdge) const
 {
     const NavMeshTile* tile;
     const NavMeshPoly* poly;
@@ -862,8 +876,8 @@ void NavMesh::QueryPolygonsInTile(const NavMeshTile* tile, const Vector3f& cente
             bmin = MinVector(bmin, tile->Vertex(poly.verts[i]));
             bmax = MaxVector(bmax, tile->Vertex(poly.verts[i]));
         }
-        if (bmin.x <= qmax.x && bmax.x >= qmin.x && bmin.y <= qmax.y && bmax.y >= qmin.y && bmin.z <= qmax.z &&
-            bmax.z >= qmin.z)
+        if (bmin.x <= qmax.x && bmax.x >= qmin.x && bmin.y <= qmax.y && bmax.y >= qmin.y &&
+            bmin.z <= qmax.z && bmax.z >= qmin.z)
             batch.Add(&poly, base | NavMeshPolyRef(p));
     }
 }
@@ -906,7 +920,8 @@ NavMeshPolyRef NavMesh::FindNearestPoly(int32_t agentTypeID, const Vector3f& cen
         float bestDistance = 3.4028235e38f;
         Vector3f bestPoint{0, 0, 0};
         const NavMeshTile* bestTile = nullptr;
-        void ProcessPolygons(const NavMeshTile* tile, const NavMeshPoly**, const NavMeshPolyRef* refs, int count) override
+        void ProcessPolygons(const NavMeshTile* tile, const NavMeshPoly**, const NavMeshPolyRef* refs,
+                             int count) override
         {
             const Vector3f local = ToLocal(*tile, center);
             for (int i = 0; i < count; ++i)
@@ -997,8 +1012,8 @@ void NavMesh::FindPolygonsOverlappingSegment(int32_t agentTypeID, const Vector3f
 
 NavMeshPolyRef NavMesh::ConnectionRef(uint32_t index) const
 {
-    return NavMeshRef::Encode(m_Connections[index].salt, uint32_t(NavMeshRef::kTileMask), NavMeshRef::kTypeConnection,
-                              index);
+    return NavMeshRef::Encode(m_Connections[index].salt, uint32_t(NavMeshRef::kTileMask),
+                              NavMeshRef::kTypeConnection, index);
 }
 
 OffMeshConnection* NavMesh::FindConnection(NavMeshPolyRef ref)
@@ -1009,8 +1024,9 @@ OffMeshConnection* NavMesh::FindConnection(NavMeshPolyRef ref)
 const OffMeshConnection* NavMesh::GetOffMeshConnection(NavMeshPolyRef ref) const
 {
     const uint32_t index = NavMeshRef::Poly(ref);
-    if (NavMeshRef::Type(ref) != NavMeshRef::kTypeConnection || NavMeshRef::Tile(ref) != NavMeshRef::kTileMask ||
-        index >= m_Connections.size() || m_Connections[index].salt != NavMeshRef::Salt(ref))
+    if (NavMeshRef::Type(ref) != NavMeshRef::kTypeConnection ||
+        NavMeshRef::Tile(ref) != NavMeshRef::kTileMask || index >= m_Connections.size() ||
+        m_Connections[index].salt != NavMeshRef::Salt(ref))
         return nullptr;
     // Free slots carry empty bounds, live ones never do.
     const OffMeshConnection& connection = m_Connections[index];
@@ -1033,7 +1049,8 @@ void NavMesh::CountChange()
         m_ChangeCounter = 1;
 }
 
-void NavMesh::PushLink(int32_t& head, NavMeshPolyRef target, uint8_t edge, uint8_t side, uint8_t bmin, uint8_t bmax)
+void NavMesh::PushLink(int32_t& head, NavMeshPolyRef target, uint8_t edge, uint8_t side, uint8_t bmin,
+                       uint8_t bmax)
 {
     const uint32_t link = AllocateLink();
     if (link == kNavMeshNullLink)
@@ -1073,8 +1090,10 @@ NavMeshPolyRef NavMesh::AddOffMeshConnection(const OffMeshConnectionParams& para
     m_FirstConnection = int32_t(index);
     connection.firstLink = -1;
 
-    connection.ends[0].position = connection.ends[0].segmentStart = connection.ends[0].segmentEnd = params.start;
-    connection.ends[1].position = connection.ends[1].segmentStart = connection.ends[1].segmentEnd = params.end;
+    connection.ends[0].position = connection.ends[0].segmentStart = connection.ends[0].segmentEnd =
+        params.start;
+    connection.ends[1].position = connection.ends[1].segmentStart = connection.ends[1].segmentEnd =
+        params.end;
     Vector3f direction = params.end - params.start;
     const float length = Magnitude(direction);
     direction = length < 1e-5f ? Vector3f(0, 0, 1) : direction * (1.0f / length);
@@ -1137,8 +1156,8 @@ void NavMesh::ConnectConnection(uint32_t index, float radius, float height)
             NavMeshPolyRef found[32];
             float ranges[64];
             int count = 0;
-            FindPolygonsOverlappingSegment(connection.agentTypeID, e.segmentStart, e.segmentEnd, height, found, ranges,
-                                           &count, 32);
+            FindPolygonsOverlappingSegment(connection.agentTypeID, e.segmentStart, e.segmentEnd, height,
+                                           found, ranges, &count, 32);
             for (int k = 0; k < count; ++k)
             {
                 if (found[k] == 0 || !IsValidPolyRef(found[k]))
@@ -1147,7 +1166,8 @@ void NavMesh::ConnectConnection(uint32_t index, float radius, float height)
                 const int lo = int(ranges[2 * k] * 255.0f), hi = int(ranges[2 * k + 1] * 255.0f);
                 if (lo >= hi)
                     continue;
-                PushLink(m_Connections[index].firstLink, found[k], uint8_t(end), 255, uint8_t(lo), uint8_t(hi));
+                PushLink(m_Connections[index].firstLink, found[k], uint8_t(end), 255, uint8_t(lo),
+                         uint8_t(hi));
                 if (end == 0 || m_Connections[index].bidirectional)
                     PushLink(m_Tiles[NavMeshRef::Tile(found[k])].firstLink[NavMeshRef::Poly(found[k])], self,
                              uint8_t(end), 255, uint8_t(lo), uint8_t(hi));
@@ -1171,7 +1191,8 @@ void NavMesh::ConnectConnection(uint32_t index, float radius, float height)
         e.connectedPolygon = found;
         PushLink(m_Connections[index].firstLink, found, uint8_t(end), 255, 0, 0);
         if (end == 0 || m_Connections[index].bidirectional)
-            PushLink(m_Tiles[NavMeshRef::Tile(found)].firstLink[NavMeshRef::Poly(found)], self, uint8_t(end), 255, 0, 0);
+            PushLink(m_Tiles[NavMeshRef::Tile(found)].firstLink[NavMeshRef::Poly(found)], self, uint8_t(end),
+                     255, 0, 0);
     }
 }
 
@@ -1188,13 +1209,14 @@ void NavMesh::ConnectConnectionsToTile(const NavMeshTile& tile)
     const float radius = surface != nullptr ? surface->settings.agentRadius : 0.0f;
     const float height = surface != nullptr ? surface->settings.agentClimb : 0.0f;
     for (int32_t i = m_FirstConnection; i >= 0; i = m_Connections[uint32_t(i)].next == kNavMeshNullLink
-                                                       ? -1
-                                                       : int32_t(m_Connections[uint32_t(i)].next))
+                                                        ? -1
+                                                        : int32_t(m_Connections[uint32_t(i)].next))
     {
         const OffMeshConnection& connection = m_Connections[uint32_t(i)];
         if (connection.agentTypeID != header.agentTypeID || connection.boundsMin.x > boxMax.x ||
-            connection.boundsMax.x < boxMin.x || connection.boundsMin.y > boxMax.y || connection.boundsMax.y < boxMin.y ||
-            connection.boundsMin.z > boxMax.z || connection.boundsMax.z < boxMin.z)
+            connection.boundsMax.x < boxMin.x || connection.boundsMin.y > boxMax.y ||
+            connection.boundsMax.y < boxMin.y || connection.boundsMin.z > boxMax.z ||
+            connection.boundsMax.z < boxMin.z)
             continue;
         ConnectConnection(uint32_t(i), radius, height);
     }
@@ -1203,17 +1225,21 @@ void NavMesh::ConnectConnectionsToTile(const NavMeshTile& tile)
 void NavMesh::UnlinkConnectionsFromTile(uint32_t tileIndex)
 {
     for (int32_t i = m_FirstConnection; i >= 0; i = m_Connections[uint32_t(i)].next == kNavMeshNullLink
-                                                       ? -1
-                                                       : int32_t(m_Connections[uint32_t(i)].next))
+                                                        ? -1
+                                                        : int32_t(m_Connections[uint32_t(i)].next))
     {
         const NavMeshPolyRef self = ConnectionRef(uint32_t(i));
         for (bool removed = true; removed;)
         {
             removed = false;
-            for (int32_t link = m_Connections[uint32_t(i)].firstLink; link >= 0; link = int32_t(m_Links[uint32_t(link)].next == kNavMeshNullLink ? -1 : int32_t(m_Links[uint32_t(link)].next)))
+            for (int32_t link = m_Connections[uint32_t(i)].firstLink; link >= 0;
+                 link = int32_t(m_Links[uint32_t(link)].next == kNavMeshNullLink
+                                    ? -1
+                                    : int32_t(m_Links[uint32_t(link)].next)))
             {
                 const NavMeshPolyRef target = m_Links[uint32_t(link)].ref;
-                if (NavMeshRef::Type(target) != NavMeshRef::kTypePolygon || NavMeshRef::Tile(target) != tileIndex)
+                if (NavMeshRef::Type(target) != NavMeshRef::kTypePolygon ||
+                    NavMeshRef::Tile(target) != tileIndex)
                     continue;
                 RemoveLinkBetween(self, target);
                 RemoveLinkBetween(target, self);
@@ -1232,7 +1258,8 @@ NavMeshStatus NavMesh::RemoveOffMeshConnection(NavMeshPolyRef ref)
     const uint32_t index = NavMeshRef::Poly(ref);
     RemoveConnectionLinks(index);
     if (m_FirstConnection == int32_t(index))
-        m_FirstConnection = m_Connections[index].next == kNavMeshNullLink ? -1 : int32_t(m_Connections[index].next);
+        m_FirstConnection =
+            m_Connections[index].next == kNavMeshNullLink ? -1 : int32_t(m_Connections[index].next);
     else
         for (int32_t i = m_FirstConnection; i >= 0;)
         {
@@ -1296,8 +1323,8 @@ NavMeshStatus NavMesh::SetOffMeshConnectionUserID(NavMeshPolyRef ref, int32_t id
     return kNavMeshSuccess;
 }
 
-NavMeshStatus NavMesh::GetOffMeshConnectionEndPoints(NavMeshPolyRef prevRef, NavMeshPolyRef connRef, Vector3f& start,
-                                                     Vector3f& end) const
+NavMeshStatus NavMesh::GetOffMeshConnectionEndPoints(NavMeshPolyRef prevRef, NavMeshPolyRef connRef,
+                                                     Vector3f& start, Vector3f& end) const
 {
     const OffMeshConnection* connection = GetOffMeshConnection(connRef);
     if (connection == nullptr)
@@ -1341,10 +1368,13 @@ NavMeshStatus NavMesh::GetOffMeshConnectionEndPointsNear(NavMeshPolyRef prevRef,
     const OffMeshConnection::End& out = connection->ends[1 - e];
     const Vector3f d = in.segmentEnd - in.segmentStart;
     const float length = d.x * d.x + d.z * d.z;
-    const float t = length > 0.0f ? ((position.x - in.segmentStart.x) * d.x + (position.z - in.segmentStart.z) * d.z) / length
-                                  : 0.0f;
+    const float t =
+        length > 0.0f
+            ? ((position.x - in.segmentStart.x) * d.x + (position.z - in.segmentStart.z) * d.z) / length
+            : 0.0f;
     const float tin = std::clamp(t, float(entry->bmin) / 255.0f, std::min(float(entry->bmax) / 255.0f, 1.0f));
-    const float tout = std::clamp(1.0f - t, float(exit->bmin) / 255.0f, std::min(float(exit->bmax) / 255.0f, 1.0f));
+    const float tout =
+        std::clamp(1.0f - t, float(exit->bmin) / 255.0f, std::min(float(exit->bmax) / 255.0f, 1.0f));
     start = in.segmentStart + d * tin;
     end = out.segmentStart + (out.segmentEnd - out.segmentStart) * tout;
     return kNavMeshSuccess;

@@ -134,8 +134,8 @@ class NavMeshProcessCallback
 {
 public:
     virtual ~NavMeshProcessCallback() = default;
-    virtual void ProcessPolygons(const NavMeshTile* tile, const NavMeshPoly** polys, const NavMeshPolyRef* refs,
-                                 int count) = 0;
+    virtual void ProcessPolygons(const NavMeshTile* tile, const NavMeshPoly** polys,
+                                 const NavMeshPolyRef* refs, int count) = 0;
 };
 
 // The run-time store of the loaded navigation geometry: surfaces (one per loaded data instance, with its
@@ -160,19 +160,25 @@ public:
 
     // The blob is adopted, not copied: it must stay alive and unmoved until the tile is removed, unless
     // flags hands it to the store.
-    NavMeshStatus AddTile(uint8_t* data, int32_t dataSize, uint32_t flags, int32_t surfaceID, NavMeshPolyRef* tileRef);
+    NavMeshStatus AddTile(uint8_t* data, int32_t dataSize, uint32_t flags, int32_t surfaceID,
+                          NavMeshPolyRef* tileRef);
     NavMeshStatus RemoveTile(NavMeshPolyRef tileRef, int32_t surfaceID, uint8_t** data, int32_t* dataSize);
 
     const NavMeshTile* GetTileByRef(NavMeshPolyRef ref) const;
-    NavMeshStatus GetTileAndPolyByRef(NavMeshPolyRef ref, const NavMeshTile** tile, const NavMeshPoly** poly) const;
+    NavMeshStatus GetTileAndPolyByRef(NavMeshPolyRef ref, const NavMeshTile** tile,
+                                      const NavMeshPoly** poly) const;
     bool IsValidPolyRef(NavMeshPolyRef ref) const;
     uint32_t GetPolyFlags(NavMeshPolyRef ref) const;
     uint8_t GetPolyArea(NavMeshPolyRef ref) const;
     void GetPolyFlagsAndArea(NavMeshPolyRef ref, uint32_t* flags, uint8_t* area) const;
     const NavMeshPolyLink* GetFirstLink(NavMeshPolyRef ref) const;
-    const NavMeshPolyLink* GetLink(uint32_t index) const { return index < m_Links.size() ? &m_Links[index] : nullptr; }
+    const NavMeshPolyLink* GetLink(uint32_t index) const
+    {
+        return index < m_Links.size() ? &m_Links[index] : nullptr;
+    }
     // Vertex count; the vertices (tile-local) and, maxPerEdge to an edge, the polygons beyond each edge.
-    int GetPolyGeometry(NavMeshPolyRef ref, Vector3f* vertices, NavMeshPolyRef* neighbours, int maxPerEdge) const;
+    int GetPolyGeometry(NavMeshPolyRef ref, Vector3f* vertices, NavMeshPolyRef* neighbours,
+                        int maxPerEdge) const;
     NavMeshPolyRef GetTileRef(const NavMeshTile* tile) const;
 
     void QueryPolygons(int32_t agentTypeID, const Vector3f& center, const Vector3f& extents,
@@ -184,12 +190,14 @@ public:
     NavMeshPolyRef FindNearestPoly(int32_t agentTypeID, const Vector3f& center, const Vector3f& extents,
                                    Vector3f* nearestPoint) const;
     // The polygons the segment's ground projection crosses, each with its parameter interval.
-    void FindPolygonsOverlappingSegment(int32_t agentTypeID, const Vector3f& start, const Vector3f& end, float height,
-                                        NavMeshPolyRef* refs, float* ranges, int* count, int maxCount) const;
+    void FindPolygonsOverlappingSegment(int32_t agentTypeID, const Vector3f& start, const Vector3f& end,
+                                        float height, NavMeshPolyRef* refs, float* ranges, int* count,
+                                        int maxCount) const;
 
     // Off-mesh connections, with references of type 1; the change counter moves (never to 0) with every
     // connection added, removed or given another cost or flags.
-    NavMeshPolyRef AddOffMeshConnection(const OffMeshConnectionParams& params, float connectRadius, float connectHeight);
+    NavMeshPolyRef AddOffMeshConnection(const OffMeshConnectionParams& params, float connectRadius,
+                                        float connectHeight);
     NavMeshStatus RemoveOffMeshConnection(NavMeshPolyRef ref);
     NavMeshStatus SetOffMeshConnectionCostModifier(NavMeshPolyRef ref, float cost);
     NavMeshStatus SetOffMeshConnectionFlags(NavMeshPolyRef ref, uint32_t flags);
@@ -198,11 +206,12 @@ public:
     const OffMeshConnection* GetOffMeshConnection(NavMeshPolyRef ref) const;
     const OffMeshConnection* GetFirstOffMeshConnection() const;
     const OffMeshConnection* GetNextOffMeshConnection(const OffMeshConnection* connection) const;
-    NavMeshStatus GetOffMeshConnectionEndPoints(NavMeshPolyRef prevRef, NavMeshPolyRef connRef, Vector3f& start,
-                                                Vector3f& end) const;
+    NavMeshStatus GetOffMeshConnectionEndPoints(NavMeshPolyRef prevRef, NavMeshPolyRef connRef,
+                                                Vector3f& start, Vector3f& end) const;
     // For a segment connection the crossing keeps its lateral offset, mirrored across the direction.
-    NavMeshStatus GetOffMeshConnectionEndPointsNear(NavMeshPolyRef prevRef, NavMeshPolyRef connRef, NavMeshPolyRef nextRef,
-                                                    const Vector3f& position, Vector3f& start, Vector3f& end) const;
+    NavMeshStatus GetOffMeshConnectionEndPointsNear(NavMeshPolyRef prevRef, NavMeshPolyRef connRef,
+                                                    NavMeshPolyRef nextRef, const Vector3f& position,
+                                                    Vector3f& start, Vector3f& end) const;
     uint32_t GetChangeCounter() const { return m_ChangeCounter; }
 
     // Tile-local to world and back, for a tile with a transform.
@@ -210,7 +219,10 @@ public:
     static Vector3f ToLocal(const NavMeshTile& tile, const Vector3f& world);
 
     uint32_t GetTileCapacity() const { return uint32_t(m_Tiles.size()); }
-    const NavMeshTile* GetTile(uint32_t index) const { return index < m_Tiles.size() ? &m_Tiles[index] : nullptr; }
+    const NavMeshTile* GetTile(uint32_t index) const
+    {
+        return index < m_Tiles.size() ? &m_Tiles[index] : nullptr;
+    }
 
 private:
     struct TileMapEntry
@@ -246,7 +258,8 @@ private:
     void RemoveConnectionLinks(uint32_t index);
     void ConnectConnectionsToTile(const NavMeshTile& tile);
     void UnlinkConnectionsFromTile(uint32_t tileIndex);
-    void PushLink(int32_t& head, NavMeshPolyRef target, uint8_t edge, uint8_t side, uint8_t bmin, uint8_t bmax);
+    void PushLink(int32_t& head, NavMeshPolyRef target, uint8_t edge, uint8_t side, uint8_t bmin,
+                  uint8_t bmax);
     void CountChange();
     NavMeshPolyRef ConnectionRef(uint32_t index) const;
 

@@ -100,7 +100,8 @@ bool ArePolygonsInside(const uint8_t* data, const NavMeshTileHeader& header, con
         for (uint32_t t = 0; t < detail.triCount; ++t)
         {
             uint16_t triangle[4];
-            std::memcpy(triangle, data + layout.detailTris + (uint64_t(detail.triBase) + t) * 8, sizeof(triangle));
+            std::memcpy(triangle, data + layout.detailTris + (uint64_t(detail.triBase) + t) * 8,
+                        sizeof(triangle));
             if (triangle[0] >= corners || triangle[1] >= corners || triangle[2] >= corners)
                 return false;
         }
@@ -112,7 +113,8 @@ bool AreNodesInside(const uint8_t* data, const NavMeshTileHeader& header, const 
 {
     for (int32_t n = 0; n < header.bvNodeCount; ++n)
     {
-        const NavMeshBVNode node = ReadAt<NavMeshBVNode>(data, layout.bvNodes + uint64_t(n) * sizeof(NavMeshBVNode));
+        const NavMeshBVNode node =
+            ReadAt<NavMeshBVNode>(data, layout.bvNodes + uint64_t(n) * sizeof(NavMeshBVNode));
         if (node.index >= 0 ? node.index >= header.polyCount
                             : int64_t(n) - int64_t(node.index) > int64_t(header.bvNodeCount))
             return false;
@@ -182,7 +184,8 @@ bool NavMeshHeaderSwapEndian(uint8_t* data)
     uint32_t words[2];
     std::memcpy(words, data, sizeof(words));
     const bool native = words[0] == kNavMeshTileMagic && words[1] == kNavMeshTileVersion;
-    const bool foreign = words[0] == Swapped32(kNavMeshTileMagic) && words[1] == Swapped32(kNavMeshTileVersion);
+    const bool foreign =
+        words[0] == Swapped32(kNavMeshTileMagic) && words[1] == Swapped32(kNavMeshTileVersion);
     if (!native && !foreign)
         return false;
     Swap32Run(data, sizeof(NavMeshTileHeader) / 4);

@@ -25,12 +25,17 @@ struct LinkedWorld
         settings.cellSize = 0.25f;
         settings.tileSize = 8;
         blockSurface = mesh.AddSurface(1, settings, Vector3f(0, 0, 0), Quaternionf(0, 0, 0, 1));
-        EXPECT_EQ(mesh.AddTile(block.data(), int32_t(block.size()), 0, blockSurface, &blockTile), kNavMeshSuccess);
+        EXPECT_EQ(mesh.AddTile(block.data(), int32_t(block.size()), 0, blockSurface, &blockTile),
+                  kNavMeshSuccess);
         farSurface = mesh.AddSurface(1, settings, Vector3f(8, 0, 0), Quaternionf(0, 0, 0, 1));
     }
-    void AddFar() { EXPECT_EQ(mesh.AddTile(far.data(), int32_t(far.size()), 0, farSurface, &farTile), kNavMeshSuccess); }
+    void AddFar()
+    {
+        EXPECT_EQ(mesh.AddTile(far.data(), int32_t(far.size()), 0, farSurface, &farTile), kNavMeshSuccess);
+    }
 
-    static OffMeshConnectionParams Params(Vector3f start, Vector3f end, float width = 0, bool bidirectional = true)
+    static OffMeshConnectionParams Params(Vector3f start, Vector3f end, float width = 0,
+                                          bool bidirectional = true)
     {
         OffMeshConnectionParams params{};
         params.start = start;
@@ -46,13 +51,15 @@ struct LinkedWorld
     size_t LinkCount(NavMeshPolyRef ref) const
     {
         size_t count = 0;
-        for (const NavMeshPolyLink* link = mesh.GetFirstLink(ref); link != nullptr; link = mesh.GetLink(link->next))
+        for (const NavMeshPolyLink* link = mesh.GetFirstLink(ref); link != nullptr;
+             link = mesh.GetLink(link->next))
             ++count;
         return count;
     }
     bool LinksTo(NavMeshPolyRef from, NavMeshPolyRef to) const
     {
-        for (const NavMeshPolyLink* link = mesh.GetFirstLink(from); link != nullptr; link = mesh.GetLink(link->next))
+        for (const NavMeshPolyLink* link = mesh.GetFirstLink(from); link != nullptr;
+             link = mesh.GetLink(link->next))
             if (link->ref == to)
                 return true;
         return false;
@@ -65,8 +72,8 @@ TEST(NavMeshConnections, APointConnectionJoinsItsEndsAndCarriesAPathAcross)
     LinkedWorld world;
     world.AddFar();
     const uint32_t changes = world.mesh.GetChangeCounter();
-    const NavMeshPolyRef link =
-        world.mesh.AddOffMeshConnection(LinkedWorld::Params(Vector3f(1.5f, 0, 0.5f), Vector3f(8.5f, 0, 0.5f)), 0.5f, 1);
+    const NavMeshPolyRef link = world.mesh.AddOffMeshConnection(
+        LinkedWorld::Params(Vector3f(1.5f, 0, 0.5f), Vector3f(8.5f, 0, 0.5f)), 0.5f, 1);
     EXPECT_EQ(NavMeshRef::Type(link), NavMeshRef::kTypeConnection);
     EXPECT_EQ(world.mesh.GetChangeCounter(), changes + 1);
     const OffMeshConnection* connection = world.mesh.GetOffMeshConnection(link);
@@ -79,7 +86,8 @@ TEST(NavMeshConnections, APointConnectionJoinsItsEndsAndCarriesAPathAcross)
     // The search crosses it; its cost modifier prices the stretch that starts on it.
     NavMeshQuery query(&world.mesh, 64);
     QueryFilter filter(1, -1);
-    ASSERT_EQ(query.StartFindPath(world.blockTile, world.farTile, Vector3f(0.5f, 0, 0.5f), Vector3f(8.5f, 0, 0.5f), filter),
+    ASSERT_EQ(query.StartFindPath(world.blockTile, world.farTile, Vector3f(0.5f, 0, 0.5f),
+                                  Vector3f(8.5f, 0, 0.5f), filter),
               kNavMeshInProgress);
     EXPECT_EQ(query.StepFindPath(100, nullptr), kNavMeshSuccess);
     int count = 0;
@@ -98,7 +106,8 @@ TEST(NavMeshConnections, APointConnectionJoinsItsEndsAndCarriesAPathAcross)
     Vector3f corners[8];
     uint8_t flags[8];
     NavMeshPolyRef refs[8];
-    ASSERT_EQ(query.FindCorners(Vector3f(0.5f, 0, 0.5f), Vector3f(8.5f, 0, 0.5f), path, 4, corners, flags, refs, &count, 8),
+    ASSERT_EQ(query.FindCorners(Vector3f(0.5f, 0, 0.5f), Vector3f(8.5f, 0, 0.5f), path, 4, corners, flags,
+                                refs, &count, 8),
               kNavMeshSuccess);
     bool entered = false;
     for (int i = 0; i < count; ++i)
@@ -126,7 +135,8 @@ TEST(NavMeshConnections, AnEndOutOfReachWaitsForATileUnderIt)
     // A one-unit tile of the block's surface right of it (column 1 of a 2-cell grid) arrives under the end.
     std::vector<uint8_t> next = MakeGridTile(1, 0, 2, 2, 1, 0, true);
     NavMeshPolyRef nextTile = 0;
-    ASSERT_EQ(world.mesh.AddTile(next.data(), int32_t(next.size()), 0, world.blockSurface, &nextTile), kNavMeshSuccess);
+    ASSERT_EQ(world.mesh.AddTile(next.data(), int32_t(next.size()), 0, world.blockSurface, &nextTile),
+              kNavMeshSuccess);
     EXPECT_EQ(world.mesh.GetOffMeshConnection(link)->ends[1].connectedPolygon, nextTile | 0);
     EXPECT_EQ(world.LinkCount(link), 2u);
 }
@@ -150,12 +160,14 @@ TEST(NavMeshConnections, ASegmentConnectionLinksEveryPolygonItsEndsCross)
     const NavMeshPolyRef link = world.mesh.AddOffMeshConnection(
         LinkedWorld::Params(Vector3f(1.5f, 0, 1.0f), Vector3f(8.5f, 0, 1.0f), 2.0f), 0.5f, 1);
     int atStart = 0;
-    for (const NavMeshPolyLink* l = world.mesh.GetFirstLink(link); l != nullptr; l = world.mesh.GetLink(l->next))
+    for (const NavMeshPolyLink* l = world.mesh.GetFirstLink(link); l != nullptr;
+         l = world.mesh.GetLink(l->next))
         if (l->edge == 0)
         {
             ++atStart;
             EXPECT_TRUE(l->ref == (world.blockTile | 1) || l->ref == (world.blockTile | 3));
-            EXPECT_TRUE((l->bmin == 0 && l->bmax == 127) || (l->bmin == 127 && l->bmax == 255)) << int(l->bmin) << " " << int(l->bmax);
+            EXPECT_TRUE((l->bmin == 0 && l->bmax == 127) || (l->bmin == 127 && l->bmax == 255))
+                << int(l->bmin) << " " << int(l->bmax);
         }
     EXPECT_EQ(atStart, 2);
 
@@ -178,12 +190,13 @@ TEST(NavMeshConnections, AReusedSlotWrapsItsSaltToOne)
     for (int i = 0; i < 65534; ++i)
     {
         world.mesh.RemoveOffMeshConnection(link);
-        link = world.mesh.AddOffMeshConnection(LinkedWorld::Params(Vector3f(0.5f, 0, 0.5f), Vector3f(1.5f, 0, 1.5f)), 0.5f, 1);
+        link = world.mesh.AddOffMeshConnection(
+            LinkedWorld::Params(Vector3f(0.5f, 0, 0.5f), Vector3f(1.5f, 0, 1.5f)), 0.5f, 1);
     }
     EXPECT_EQ(NavMeshRef::Salt(link), 0xFFFFu);
     world.mesh.RemoveOffMeshConnection(link);
-    const NavMeshPolyRef wrapped =
-        world.mesh.AddOffMeshConnection(LinkedWorld::Params(Vector3f(0.5f, 0, 0.5f), Vector3f(1.5f, 0, 1.5f)), 0.5f, 1);
+    const NavMeshPolyRef wrapped = world.mesh.AddOffMeshConnection(
+        LinkedWorld::Params(Vector3f(0.5f, 0, 0.5f), Vector3f(1.5f, 0, 1.5f)), 0.5f, 1);
     EXPECT_EQ(NavMeshRef::Salt(wrapped), 1u);
     EXPECT_NE(world.mesh.GetOffMeshConnection(wrapped), nullptr);
     EXPECT_NE(world.mesh.GetChangeCounter(), 0u);

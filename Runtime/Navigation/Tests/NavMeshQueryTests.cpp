@@ -29,7 +29,8 @@ struct RowWorld
         EXPECT_EQ(mesh.AddTile(row.data(), int32_t(row.size()), 0, surface, &tile), kNavMeshSuccess);
         // A lone cell of its own surface, 3 units past the row's far end.
         const int32_t apart = mesh.AddSurface(1, settings, Vector3f(8, 0, 0), Quaternionf(0, 0, 0, 1));
-        EXPECT_EQ(mesh.AddTile(island.data(), int32_t(island.size()), 0, apart, &islandTile), kNavMeshSuccess);
+        EXPECT_EQ(mesh.AddTile(island.data(), int32_t(island.size()), 0, apart, &islandTile),
+                  kNavMeshSuccess);
     }
 
     NavMeshStatus Search(NavMeshQuery& query, NavMeshPolyRef from, NavMeshPolyRef to, const Vector3f& a,
@@ -52,7 +53,8 @@ TEST(NavMeshQuerySearch, AStartAndEndInOnePolygonIsAPathOfOne)
 {
     RowWorld world;
     NavMeshQuery query(&world.mesh, 64);
-    EXPECT_EQ(query.StartFindPath(world.tile | 2, world.tile | 2, Vector3f(2.2f, 0, 0.5f), Vector3f(2.8f, 0, 0.5f), world.filter),
+    EXPECT_EQ(query.StartFindPath(world.tile | 2, world.tile | 2, Vector3f(2.2f, 0, 0.5f),
+                                  Vector3f(2.8f, 0, 0.5f), world.filter),
               kNavMeshSuccess);
     int count = 0;
     EXPECT_EQ(query.FinishFindPath(&count), kNavMeshSuccess);
@@ -76,8 +78,9 @@ TEST(NavMeshQuerySearch, APathAlongTheRowFillsItsBufferAndReportsWhenFull)
     for (const auto& c : kCases)
     {
         std::vector<NavMeshPolyRef> path;
-        const NavMeshStatus status = world.Search(query, world.tile | 0, world.tile | 4, Vector3f(0.5f, 0, 0.5f),
-                                                  Vector3f(4.5f, 0, 0.5f), path, c.maxPath);
+        const NavMeshStatus status =
+            world.Search(query, world.tile | 0, world.tile | 4, Vector3f(0.5f, 0, 0.5f),
+                         Vector3f(4.5f, 0, 0.5f), path, c.maxPath);
         EXPECT_TRUE(NavMeshStatusSucceeded(status)) << c.maxPath;
         ASSERT_EQ(int(path.size()), c.count) << c.maxPath;
         for (int i = 0; i < c.count; ++i)
@@ -93,8 +96,8 @@ TEST(NavMeshQuerySearch, AnUnreachableEndGivesAPartialPathToTheNearestPolygon)
     RowWorld world;
     NavMeshQuery query(&world.mesh, 64);
     std::vector<NavMeshPolyRef> path;
-    const NavMeshStatus status = world.Search(query, world.tile | 1, world.islandTile, Vector3f(1.5f, 0, 0.5f),
-                                              Vector3f(8.5f, 0, 0.5f), path);
+    const NavMeshStatus status = world.Search(query, world.tile | 1, world.islandTile,
+                                              Vector3f(1.5f, 0, 0.5f), Vector3f(8.5f, 0, 0.5f), path);
     EXPECT_TRUE(NavMeshStatusDetail(status, kNavMeshPartialResult));
     ASSERT_EQ(path.size(), 4u);
     EXPECT_EQ(path.back(), world.tile | 4);
@@ -117,7 +120,8 @@ TEST(NavMeshQuerySearch, ATileRemovedBetweenStepsFailsTheStep)
 {
     RowWorld world;
     NavMeshQuery query(&world.mesh, 64);
-    ASSERT_EQ(query.StartFindPath(world.tile | 0, world.tile | 4, Vector3f(0.5f, 0, 0.5f), Vector3f(4.5f, 0, 0.5f), world.filter),
+    ASSERT_EQ(query.StartFindPath(world.tile | 0, world.tile | 4, Vector3f(0.5f, 0, 0.5f),
+                                  Vector3f(4.5f, 0, 0.5f), world.filter),
               kNavMeshInProgress);
     EXPECT_EQ(query.StepFindPath(1, nullptr), kNavMeshInProgress);
     ASSERT_EQ(world.mesh.RemoveTile(world.tile, world.surface, nullptr, nullptr), kNavMeshSuccess);
@@ -133,10 +137,12 @@ TEST(NavMeshQuerySearch, BadStartsFailAtOnce)
     NavMeshQuery query(&world.mesh, 64);
     EXPECT_EQ(query.StartFindPath(0, world.tile, Vector3f(0, 0, 0), Vector3f(0, 0, 0), world.filter),
               kNavMeshFailure | kNavMeshInvalidParam);
-    EXPECT_EQ(query.StartFindPath(world.tile | 9, world.tile, Vector3f(0, 0, 0), Vector3f(0, 0, 0), world.filter),
-              kNavMeshFailure | kNavMeshInvalidParam);
+    EXPECT_EQ(
+        query.StartFindPath(world.tile | 9, world.tile, Vector3f(0, 0, 0), Vector3f(0, 0, 0), world.filter),
+        kNavMeshFailure | kNavMeshInvalidParam);
     QueryFilter none(0, -1);
-    EXPECT_EQ(query.StartFindPath(world.tile, world.tile | 1, Vector3f(0, 0, 0), Vector3f(0, 0, 0), none), kNavMeshFailure);
+    EXPECT_EQ(query.StartFindPath(world.tile, world.tile | 1, Vector3f(0, 0, 0), Vector3f(0, 0, 0), none),
+              kNavMeshFailure);
 }
 
 TEST(NavMeshNodes, APoolFindsItsNodesAndMakesNoneWhenFull)

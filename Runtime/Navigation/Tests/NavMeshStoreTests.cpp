@@ -25,7 +25,8 @@ struct Collector : NavMeshProcessCallback
 {
     std::vector<NavMeshPolyRef> refs;
     std::vector<int> batches;
-    void ProcessPolygons(const NavMeshTile*, const NavMeshPoly**, const NavMeshPolyRef* found, int count) override
+    void ProcessPolygons(const NavMeshTile*, const NavMeshPoly**, const NavMeshPolyRef* found,
+                         int count) override
     {
         refs.insert(refs.end(), found, found + count);
         batches.push_back(count);
@@ -35,7 +36,8 @@ struct Collector : NavMeshProcessCallback
 std::vector<NavMeshPolyLink> LinksOf(const NavMesh& mesh, NavMeshPolyRef ref)
 {
     std::vector<NavMeshPolyLink> links;
-    for (const NavMeshPolyLink* link = mesh.GetFirstLink(ref); link != nullptr; link = mesh.GetLink(link->next))
+    for (const NavMeshPolyLink* link = mesh.GetFirstLink(ref); link != nullptr;
+         link = mesh.GetLink(link->next))
         links.push_back(*link);
     return links;
 }
@@ -53,7 +55,8 @@ struct Store
     {
         blobs.push_back(std::move(blob));
         NavMeshPolyRef ref = 0;
-        EXPECT_EQ(mesh.AddTile(blobs.back().data(), int32_t(blobs.back().size()), 0, surface, &ref), expected);
+        EXPECT_EQ(mesh.AddTile(blobs.back().data(), int32_t(blobs.back().size()), 0, surface, &ref),
+                  expected);
         return ref;
     }
     Store() { blobs.reserve(64); }
@@ -91,7 +94,8 @@ TEST(NavMeshStore, ARemovedTilesReferencesStopValidatingAndItsSlotComesBackSalte
     EXPECT_EQ(data, blob.data()) << "a blob the store does not own goes back";
     EXPECT_EQ(size, int32_t(blob.size()));
     EXPECT_FALSE(store.mesh.IsValidPolyRef(first));
-    EXPECT_EQ(store.mesh.RemoveTile(first, surface, nullptr, nullptr), kNavMeshFailure | kNavMeshInvalidParam);
+    EXPECT_EQ(store.mesh.RemoveTile(first, surface, nullptr, nullptr),
+              kNavMeshFailure | kNavMeshInvalidParam);
     NavMeshPolyRef again = 0;
     ASSERT_EQ(store.mesh.AddTile(blob.data(), int32_t(blob.size()), 0, surface, &again), kNavMeshSuccess);
     EXPECT_EQ(NavMeshRef::Tile(again), NavMeshRef::Tile(first));
@@ -221,7 +225,8 @@ TEST(NavMeshStore, NearestPolygonsAndTheirPointsFollowTheSurfacesPlacement)
     const int32_t turned = store.Surface(0, 2, Vector3f(10, 0, 0), Quaternionf(0, half, 0, half));
     const NavMeshPolyRef placed = store.Add(turned, MakeGridTile(0, 0, 2, 2, 1, 0, true));
     EXPECT_EQ(store.mesh.GetTileByRef(placed)->hasTransform, 1u);
-    const NavMeshPolyRef found = store.mesh.FindNearestPoly(0, Vector3f(10.5f, 1, -0.5f), Vector3f(0.2f, 2, 0.2f), &point);
+    const NavMeshPolyRef found =
+        store.mesh.FindNearestPoly(0, Vector3f(10.5f, 1, -0.5f), Vector3f(0.2f, 2, 0.2f), &point);
     EXPECT_EQ(found, placed | 0);
     EXPECT_NEAR(point.x, 10.5f, 1e-5f);
     EXPECT_NEAR(point.y, 0.0f, 1e-5f);
@@ -236,12 +241,14 @@ TEST(NavMeshStore, ASegmentCollectsThePolygonsItCrossesUpToTheCapacity)
     NavMeshPolyRef refs[3];
     float ranges[6];
     int count = 0;
-    store.mesh.FindPolygonsOverlappingSegment(0, Vector3f(0.5f, 0, 0.5f), Vector3f(2.5f, 0, 0.5f), 1, refs, ranges, &count, 3);
+    store.mesh.FindPolygonsOverlappingSegment(0, Vector3f(0.5f, 0, 0.5f), Vector3f(2.5f, 0, 0.5f), 1, refs,
+                                              ranges, &count, 3);
     ASSERT_EQ(count, 3);
     EXPECT_EQ(refs[1], tile | 1);
     EXPECT_NEAR(ranges[2], 0.25f, 1e-6f);
     EXPECT_NEAR(ranges[3], 0.75f, 1e-6f);
     EXPECT_NEAR(ranges[0], 0.0f, 1e-6f);
-    store.mesh.FindPolygonsOverlappingSegment(0, Vector3f(0.5f, 0, 0.5f), Vector3f(2.5f, 0, 0.5f), 1, refs, ranges, &count, 2);
+    store.mesh.FindPolygonsOverlappingSegment(0, Vector3f(0.5f, 0, 0.5f), Vector3f(2.5f, 0, 0.5f), 1, refs,
+                                              ranges, &count, 2);
     EXPECT_EQ(count, 2);
 }

@@ -41,12 +41,14 @@ TEST(NavMeshSurfaceQueries, CornersPullTheStringRoundTheBend)
     NavMeshPolyRef refs[8];
     int count = 0;
     const NavMeshPolyRef one[] = {world.tile | 0};
-    EXPECT_EQ(query.FindCorners(Vector3f(0.2f, 0, 0.2f), Vector3f(0.8f, 0, 0.7f), one, 1, corners, flags, refs, &count, 8),
+    EXPECT_EQ(query.FindCorners(Vector3f(0.2f, 0, 0.2f), Vector3f(0.8f, 0, 0.7f), one, 1, corners, flags,
+                                refs, &count, 8),
               kNavMeshSuccess);
     ASSERT_EQ(count, 2);
     EXPECT_EQ(flags[0], 1);
     EXPECT_EQ(flags[1], 2);
-    EXPECT_EQ(query.FindCorners(Vector3f(0.5f, 0, 0.5f), Vector3f(0.5f, 0, 0.5f), one, 1, corners, flags, refs, &count, 8),
+    EXPECT_EQ(query.FindCorners(Vector3f(0.5f, 0, 0.5f), Vector3f(0.5f, 0, 0.5f), one, 1, corners, flags,
+                                refs, &count, 8),
               kNavMeshSuccess);
     ASSERT_EQ(count, 1) << "start and end at one point";
     EXPECT_EQ(flags[0], 2);
@@ -54,7 +56,8 @@ TEST(NavMeshSurfaceQueries, CornersPullTheStringRoundTheBend)
     // Cell (0,0) to (1,0) to (1,1): the straight line would leave the first portal, so the path turns
     // at the grid's centre.
     const NavMeshPolyRef bend[] = {world.tile | 0, world.tile | 1, world.tile | 3};
-    EXPECT_EQ(query.FindCorners(Vector3f(0.2f, 0, 0.9f), Vector3f(1.2f, 0, 1.9f), bend, 3, corners, flags, refs, &count, 8),
+    EXPECT_EQ(query.FindCorners(Vector3f(0.2f, 0, 0.9f), Vector3f(1.2f, 0, 1.9f), bend, 3, corners, flags,
+                                refs, &count, 8),
               kNavMeshSuccess);
     ASSERT_EQ(count, 3);
     EXPECT_EQ(corners[1], Vector3f(1, 0, 1));
@@ -62,27 +65,32 @@ TEST(NavMeshSurfaceQueries, CornersPullTheStringRoundTheBend)
     EXPECT_EQ(flags[1], 0);
     EXPECT_EQ(corners[2], Vector3f(1.2f, 0, 1.9f));
     EXPECT_EQ(flags[2], 2);
-    EXPECT_EQ(query.FindCorners(Vector3f(0.2f, 0, 0.9f), Vector3f(1.2f, 0, 1.9f), bend, 3, corners, flags, refs, &count, 2),
+    EXPECT_EQ(query.FindCorners(Vector3f(0.2f, 0, 0.9f), Vector3f(1.2f, 0, 1.9f), bend, 3, corners, flags,
+                                refs, &count, 2),
               kNavMeshSuccess | kNavMeshBufferTooSmall);
     EXPECT_EQ(count, 2);
     const NavMeshPolyRef broken[] = {world.tile | 0, world.tile | 3};
-    EXPECT_EQ(query.FindCorners(Vector3f(0.2f, 0, 0.2f), Vector3f(1.5f, 0, 1.5f), broken, 2, corners, flags, refs, &count, 8),
-              kNavMeshFailure | kNavMeshInvalidParam) << "no portal between diagonal cells";
+    EXPECT_EQ(query.FindCorners(Vector3f(0.2f, 0, 0.2f), Vector3f(1.5f, 0, 1.5f), broken, 2, corners, flags,
+                                refs, &count, 8),
+              kNavMeshFailure | kNavMeshInvalidParam)
+        << "no portal between diagonal cells";
 }
 
 TEST(NavMeshSurfaceQueries, RaysStopAtWallsAndAtPolygonsTheFilterExcludes)
 {
     // Cell 2 of the row carries flags 2, which the filter leaves out.
-    GridWorld world(5, 1, [](std::vector<uint8_t>& b) {
-        const uint32_t flags = 2;
-        std::memcpy(b.data() + 72 + 12 * 12 + 2 * 32 + 24, &flags, 4);
-    });
+    GridWorld world(5, 1,
+                    [](std::vector<uint8_t>& b)
+                    {
+                        const uint32_t flags = 2;
+                        std::memcpy(b.data() + 72 + 12 * 12 + 2 * 32 + 24, &flags, 4);
+                    });
     NavMeshQuery query(&world.mesh, 64);
     NavMeshQuery::RayHit hit;
     NavMeshPolyRef visited[8];
     int count = 0;
-    ASSERT_EQ(query.Raycast(world.tile, Vector3f(0.2f, 0, 0.5f), Vector3f(0.8f, 0, 0.5f), world.filter, hit, visited,
-                            &count, 8),
+    ASSERT_EQ(query.Raycast(world.tile, Vector3f(0.2f, 0, 0.5f), Vector3f(0.8f, 0, 0.5f), world.filter, hit,
+                            visited, &count, 8),
               kNavMeshSuccess);
     EXPECT_EQ(hit.t, 1.0f);
     EXPECT_EQ(hit.lastPolygon, world.tile);
@@ -91,13 +99,15 @@ TEST(NavMeshSurfaceQueries, RaysStopAtWallsAndAtPolygonsTheFilterExcludes)
     ASSERT_EQ(count, 1);
 
     // Out of the row's side at z = 1: the first edge crossed is a wall facing back in.
-    query.Raycast(world.tile, Vector3f(0.5f, 0, 0.5f), Vector3f(0.5f, 0, 3.0f), world.filter, hit, visited, &count, 8);
+    query.Raycast(world.tile, Vector3f(0.5f, 0, 0.5f), Vector3f(0.5f, 0, 3.0f), world.filter, hit, visited,
+                  &count, 8);
     EXPECT_NEAR(hit.t, 0.2f, 1e-6f);
     EXPECT_EQ(hit.nextPolygon, 0u);
     EXPECT_EQ(hit.normal, Vector3f(0, 0, -1));
 
     // Along the row: cell 2 is left out, so the ray stops where it would enter it.
-    query.Raycast(world.tile, Vector3f(0.5f, 0, 0.5f), Vector3f(4.5f, 0, 0.5f), world.filter, hit, visited, &count, 8);
+    query.Raycast(world.tile, Vector3f(0.5f, 0, 0.5f), Vector3f(4.5f, 0, 0.5f), world.filter, hit, visited,
+                  &count, 8);
     EXPECT_NEAR(hit.t, 0.375f, 1e-6f);
     EXPECT_EQ(hit.lastPolygon, world.tile | 1);
     EXPECT_EQ(hit.nextPolygon, 0u);
@@ -113,9 +123,11 @@ TEST(NavMeshSurfaceQueries, WallSegmentsAreTheEdgesWithoutAPassableNeighbour)
     float segments[6 * 8];
     NavMeshPolyRef refs[8];
     int count = 0;
-    EXPECT_EQ(query.GetWallSegments(world.tile | 4, world.filter, segments, nullptr, &count, 8), kNavMeshSuccess);
+    EXPECT_EQ(query.GetWallSegments(world.tile | 4, world.filter, segments, nullptr, &count, 8),
+              kNavMeshSuccess);
     EXPECT_EQ(count, 0) << "an open interior cell";
-    EXPECT_EQ(query.GetWallSegments(world.tile | 0, world.filter, segments, refs, &count, 8), kNavMeshSuccess);
+    EXPECT_EQ(query.GetWallSegments(world.tile | 0, world.filter, segments, refs, &count, 8),
+              kNavMeshSuccess);
     ASSERT_EQ(count, 4);
     int walls = 0;
     for (int i = 0; i < count; ++i)
@@ -149,21 +161,21 @@ TEST(NavMeshSurfaceQueries, MovesOverTheSurfaceReachTheirEndOrTheWall)
     Vector3f result;
     NavMeshPolyRef visited[8];
     int count = 0;
-    EXPECT_EQ(query.MoveOverSurface(world.tile, Vector3f(0.5f, 0, 0.5f), Vector3f(1.5f, 0, 0.5f), world.filter, result,
-                                    visited, &count, 8),
+    EXPECT_EQ(query.MoveOverSurface(world.tile, Vector3f(0.5f, 0, 0.5f), Vector3f(1.5f, 0, 0.5f),
+                                    world.filter, result, visited, &count, 8),
               kNavMeshSuccess);
     EXPECT_EQ(result, Vector3f(1.5f, 0, 0.5f));
     ASSERT_EQ(count, 2);
     EXPECT_EQ(visited[0], world.tile);
     EXPECT_EQ(visited[1], world.tile | 1);
     // Beyond the row's side: the nearest wall point within reach.
-    query.MoveOverSurface(world.tile, Vector3f(0.5f, 0, 0.5f), Vector3f(0.7f, 0, 1.6f), world.filter, result, visited,
-                          &count, 8);
+    query.MoveOverSurface(world.tile, Vector3f(0.5f, 0, 0.5f), Vector3f(0.7f, 0, 1.6f), world.filter, result,
+                          visited, &count, 8);
     EXPECT_NEAR(result.x, 0.7f, 1e-6f);
     EXPECT_NEAR(result.z, 1.0f, 1e-6f);
     EXPECT_EQ(count, 1);
-    query.MoveOverSurface(world.tile, Vector3f(0.5f, 0, 0.5f), Vector3f(2.5f, 0, 0.5f), world.filter, result, visited,
-                          &count, 1);
+    query.MoveOverSurface(world.tile, Vector3f(0.5f, 0, 0.5f), Vector3f(2.5f, 0, 0.5f), world.filter, result,
+                          visited, &count, 1);
     EXPECT_EQ(count, 1) << "visited cut to one";
 }
 
@@ -173,14 +185,14 @@ TEST(NavMeshSurfaceQueries, TheNeighbourhoodTakesPolygonsWithinTheRadius)
     NavMeshQuery query(&world.mesh, 64);
     NavMeshPolyRef refs[16], parents[16];
     int count = 0;
-    EXPECT_EQ(query.CollectNeighbourPolygons(world.tile | 4, Vector3f(1.5f, 0, 1.5f), 0.6f, world.filter, refs, parents,
-                                             &count, 16),
+    EXPECT_EQ(query.CollectNeighbourPolygons(world.tile | 4, Vector3f(1.5f, 0, 1.5f), 0.6f, world.filter,
+                                             refs, parents, &count, 16),
               kNavMeshSuccess);
     EXPECT_EQ(count, 5) << "the centre cell and its four edge neighbours; the corners are farther";
     EXPECT_EQ(refs[0], world.tile | 4);
     EXPECT_EQ(parents[1], world.tile | 4);
-    EXPECT_EQ(query.CollectNeighbourPolygons(world.tile | 4, Vector3f(1.5f, 0, 1.5f), 2.0f, world.filter, refs, parents,
-                                             &count, 3),
+    EXPECT_EQ(query.CollectNeighbourPolygons(world.tile | 4, Vector3f(1.5f, 0, 1.5f), 2.0f, world.filter,
+                                             refs, parents, &count, 3),
               kNavMeshSuccess | kNavMeshBufferTooSmall);
     EXPECT_EQ(count, 3);
 }

@@ -43,7 +43,8 @@ void BuildTree(const std::vector<GridBox>& boxes, int first, int last, std::vect
 }
 } // namespace
 
-std::vector<uint8_t> MakeGridTile(int32_t x, int32_t y, int cols, int rows, float cell, float height, bool tree)
+std::vector<uint8_t> MakeGridTile(int32_t x, int32_t y, int cols, int rows, float cell, float height,
+                                  bool tree)
 {
     const float ox = float(x * cols) * cell, oz = float(y * rows) * cell;
     std::vector<float> verts;

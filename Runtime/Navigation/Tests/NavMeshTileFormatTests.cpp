@@ -94,8 +94,10 @@ TEST(NavMeshTileFormat, BlobsPassOrFailTheStoresChecksWithTheirStatus)
     } kCases[] = {
         {"valid", nullptr, nullptr, kNavMeshSuccess},
         {"no tree", [](TileBlob& t) { t.nodes.clear(); }, nullptr, kNavMeshSuccess},
-        {"wrong magic", [](TileBlob& t) { t.header.magic = 0x56414E44; }, nullptr, kNavMeshFailure | kNavMeshWrongMagic},
-        {"version 15", [](TileBlob& t) { t.header.version = 15; }, nullptr, kNavMeshFailure | kNavMeshWrongVersion},
+        {"wrong magic", [](TileBlob& t) { t.header.magic = 0x56414E44; }, nullptr,
+         kNavMeshFailure | kNavMeshWrongMagic},
+        {"version 15", [](TileBlob& t) { t.header.version = 15; }, nullptr,
+         kNavMeshFailure | kNavMeshWrongVersion},
         {"one byte too long", nullptr, [](std::vector<uint8_t>& b) { b.push_back(0); }, kNavMeshFailure},
         {"shorter than a header", nullptr, [](std::vector<uint8_t>& b) { b.resize(30); }, kNavMeshFailure},
         {"negative count", nullptr, [](std::vector<uint8_t>& b) { b[32 + 3] = 0xFF; }, kNavMeshFailure},

@@ -33,7 +33,8 @@ int main(int argc, char** argv)
             if (object.byteStart + object.byteSize > sample.size())
                 continue;
             dynamic_array<uint8_t> bytes(kMemTempAlloc);
-            bytes.assign(sample.data() + object.byteStart, sample.data() + object.byteStart + object.byteSize);
+            bytes.assign(sample.data() + object.byteStart,
+                         sample.data() + object.byteStart + object.byteSize);
             NavMeshData data(kMemAI, kCreateObjectFromNonMainThread);
             MemoryCacheReader reader(bytes);
             BlockReadTransferNative transfer;

@@ -346,7 +346,8 @@ void TypeTreeReadTransfer::TransferStreamingInfo(StreamingInfo& info, const char
 
 // Renames.
 
-FieldNameConversionTable::FieldNameConversionTable() : m_Entries(kMemSerialization), m_OwnedNames(kMemSerialization)
+FieldNameConversionTable::FieldNameConversionTable()
+    : m_Entries(kMemSerialization), m_OwnedNames(kMemSerialization)
 {
 }
 

@@ -63,9 +63,10 @@ NavMeshData* ReadWrittenNavMeshData(const char* json)
 NavMeshPoly PolyOf(const dynamic_array<uint8_t>& blob, int index)
 {
     NavMeshPoly poly;
-    std::memcpy(&poly, blob.data() + sizeof(NavMeshTileHeader) +
-                           12 * reinterpret_cast<const NavMeshTileHeader*>(blob.data())->vertCount +
-                           sizeof(NavMeshPoly) * size_t(index),
+    std::memcpy(&poly,
+                blob.data() + sizeof(NavMeshTileHeader) +
+                    12 * reinterpret_cast<const NavMeshTileHeader*>(blob.data())->vertCount +
+                    sizeof(NavMeshPoly) * size_t(index),
                 sizeof(poly));
     return poly;
 }
@@ -143,7 +144,8 @@ TEST(NavMeshTileBuilderTest, PolygonsTheFormatCannotHoldAreRefusedWithTheirReaso
         SCOPED_TRACE(c.polygon);
         const std::string json = std::string(R"({"objects": [{"localIdentifier": 5, "classID": 238,
             "className": "NavMeshData", "navMeshData": {"tiles": [{"vertices": [[0, 0, 0], [0, 0, 2], [4, 0, 2],
-            [4, 0, 0]], "polygons": [)") + c.polygon + "]}]}}]}";
+            [4, 0, 0]], "polygons": [)") +
+                                 c.polygon + "]}]}}]}";
         DataDescription description;
         std::string error;
         EXPECT_FALSE(ParseDataDescription(json, description, error));
@@ -157,7 +159,8 @@ namespace
 std::vector<uint8_t> GroundTile()
 {
     NavMeshTileSource source;
-    source.vertices = {Vector3f(0, 0, 0), Vector3f(0, 0, 2), Vector3f(4, 0, 2), Vector3f(4, 0, 0), Vector3f(6, 0, 1)};
+    source.vertices = {Vector3f(0, 0, 0), Vector3f(0, 0, 2), Vector3f(4, 0, 2), Vector3f(4, 0, 0),
+                       Vector3f(6, 0, 1)};
     source.polygons = {{{0, 1, 2, 3}, 0}, {{3, 2, 4}, 0}};
     std::vector<uint8_t> blob;
     std::string error;
@@ -185,14 +188,20 @@ TEST(NavMeshTileBuilderTest, DamagedTilesAreRefusedOrTheirBadPolygonsSkipped)
         const char* message;
     } kCases[] = {
         {"wrong magic", [](std::vector<uint8_t>& b) { b[0] ^= 1; }, 0, "tile 0 skipped: wrong magic"},
-        {"version 15", [](std::vector<uint8_t>& b) { PutWord(b, 4, 15); }, 0, "tile 0 skipped: wrong version"},
+        {"version 15", [](std::vector<uint8_t>& b) { PutWord(b, 4, 15); }, 0,
+         "tile 0 skipped: wrong version"},
         {"one byte too long", [](std::vector<uint8_t>& b) { b.push_back(0); }, 0,
          "tile 0 skipped: size does not match its counts"},
         {"one byte short", [](std::vector<uint8_t>& b) { b.pop_back(); }, 0,
          "tile 0 skipped: size does not match its counts"},
         {"shorter than its header", [](std::vector<uint8_t>& b) { b.resize(40); }, 0,
          "tile 0 skipped: size does not match its counts"},
-        {"huge counts", [](std::vector<uint8_t>& b) { PutWord(b, 20, 0x7FFFFFFF); PutWord(b, 24, 0x7FFFFFFF); },
+        {"huge counts",
+         [](std::vector<uint8_t>& b)
+         {
+             PutWord(b, 20, 0x7FFFFFFF);
+             PutWord(b, 24, 0x7FFFFFFF);
+         },
          0, "tile 0 skipped: size does not match its counts"},
         // 12 bytes times this vertex count wrap round to the real vertices' bytes in 32 bits.
         {"wrapping counts", [](std::vector<uint8_t>& b) { PutWord(b, 24, 5 + 0x40000000); }, 0,
@@ -280,7 +289,8 @@ TEST(NavMeshTileBuilderTest, WrittenNeighbourTilesJoinInTheStore)
         source.x = x;
         source.tileWorldSize = 2;
         const float x0 = 2.0f * float(x);
-        source.vertices = {Vector3f(x0, 0, 0), Vector3f(x0, 0, 2), Vector3f(x0 + 2, 0, 2), Vector3f(x0 + 2, 0, 0)};
+        source.vertices = {Vector3f(x0, 0, 0), Vector3f(x0, 0, 2), Vector3f(x0 + 2, 0, 2),
+                           Vector3f(x0 + 2, 0, 0)};
         source.polygons = {{{0, 1, 2, 3}, 0}};
         blobs.emplace_back();
         std::string error;
@@ -296,7 +306,8 @@ TEST(NavMeshTileBuilderTest, WrittenNeighbourTilesJoinInTheStore)
     ASSERT_EQ(store.AddTile(blobs[1].data(), int32_t(blobs[1].size()), 0, surface, &right), kNavMeshSuccess);
     NavMeshQuery query(&store, 16);
     const QueryFilter filter(1, -1);
-    ASSERT_EQ(query.StartFindPath(left, right, Vector3f(1, 0, 1), Vector3f(3, 0, 1), filter), kNavMeshInProgress);
+    ASSERT_EQ(query.StartFindPath(left, right, Vector3f(1, 0, 1), Vector3f(3, 0, 1), filter),
+              kNavMeshInProgress);
     EXPECT_EQ(query.StepFindPath(100, nullptr), kNavMeshSuccess);
     int count = 0;
     query.FinishFindPath(&count);
