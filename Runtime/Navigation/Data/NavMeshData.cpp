@@ -2,6 +2,7 @@
 
 #include "Runtime/Core/Logging/LogMessage.h"
 #include "Runtime/Navigation/Data/NavMeshDataTransfer.h"
+#include "Runtime/Navigation/Manager/NavMeshManager.h"
 #include "Runtime/Navigation/Store/NavMeshTileFormat.h"
 #include "Runtime/SceneGraph/Types/ClassRegistration.h"
 
@@ -61,7 +62,16 @@ NavMeshData::NavMeshData(MemLabelIdentifier label, ObjectCreationMode mode)
 {
 }
 
-NavMeshData::~NavMeshData() = default;
+NavMeshData::~NavMeshData()
+{
+    NavMeshManager::NotifyNavMeshDataDestroyed(this);
+}
+
+void NavMeshData::OnWillDestroy()
+{
+    NavMeshManager::NotifyNavMeshDataDestroyed(this);
+    NamedObject::OnWillDestroy();
+}
 
 void NavMeshData::ResetDefaults()
 {

@@ -67,6 +67,8 @@ public:
     ~NavMeshData() override;
 
     void ResetDefaults() override;
+    // Its instances leave the navigation world before its tiles are freed.
+    void OnWillDestroy() override;
 
     int32_t GetAgentTypeID() const { return m_AgentTypeID; }
     void SetAgentTypeID(int32_t agentTypeID) { m_AgentTypeID = agentTypeID; }

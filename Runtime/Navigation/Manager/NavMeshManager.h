@@ -8,17 +8,23 @@
 
 #include <cstdint>
 
+class NavMesh;
 class NavMeshData;
+class NavMeshQuery;
 struct NavMeshWalkableRect;
 
 // The process-wide navigation world: the navigation data instances added to it, the free-standing links
-// and the queries over them. So far it keeps the instances and links by handle, and until the tile store
-// arrives the queries walk the data's walkable rectangles, moved by the instance's position (its rotation
-// is not applied): a path inside one rectangle is complete, one that leaves it ends partial at its edge.
+// and the queries over them. Data with tiles becomes a surface of the tile store, its tiles adopted in
+// place, and paths, positions and corners on it come from the store's search. Data built at run time
+// still carries walkable rectangles until run-time building makes tiles: those answer where no tile does,
+// moved by the instance's position (its rotation is not applied): a path inside one rectangle is
+// complete, one that leaves it ends partial at its edge.
 class NavMeshManager
 {
 public:
     static const int kMaxLinkCount = 65535;
+
+    static const int kQueryNodeCount = 4096;
 
     NavMeshManager();
     ~NavMeshManager();
@@ -39,6 +45,11 @@ public:
     // Handle of the instance added, 0 when nothing was added; the mesh is made on first use.
     int32_t AddNavMeshData(const NavMeshData* data, const Vector3f& position, const Quaternionf& rotation);
     void RemoveNavMeshData(int32_t handle);
+    // Every instance of the data leaves before the data's tiles are freed.
+    void OnNavMeshDataDestroyed(const NavMeshData* data);
+    // Called by every data object about to go, for every live manager.
+    static void NotifyNavMeshDataDestroyed(const NavMeshData* data);
+    const NavMesh* GetStore() const { return m_Store; }
     bool IsValidNavMeshDataHandle(int32_t handle) const;
     bool SetNavMeshDataOwner(int32_t handle, int32_t ownerID);
     int32_t GetNavMeshDataOwner(int32_t handle) const;
@@ -72,6 +83,8 @@ private:
         Vector3f position;
         Quaternionf rotation;
         int32_t ownerID;
+        int32_t surfaceID; // 0 for data without tiles
+        dynamic_array<NavMeshPolyRef> tiles{kMemAI};
     };
     struct LinkSlot
     {
@@ -96,6 +109,12 @@ private:
     // The placed rectangle a polygon reference names; false when it is gone.
     bool FindRect(NavMeshPolyRef polygon, NavMeshWalkableRect& rect) const;
 
+    // The data's tiles as a surface of the store; false, nothing left in the store, when one fails.
+    bool LoadTiles(const NavMeshData& data, Instance& instance);
+    void UnloadTiles(Instance& instance);
+    // -1, the path untouched, when an end is on no tile.
+    int CalculateStorePath(NavMeshPath& path, const Vector3f& source, const Vector3f& target,
+                           const QueryFilter& filter) const;
     Instance* FindInstance(int32_t handle);
     const Instance* FindInstance(int32_t handle) const;
     LinkSlot* FindLink(int32_t handle);
@@ -110,6 +129,9 @@ private:
     uint32_t m_FirstLinkVersion;
     HeightMeshQuery m_HeightMeshQuery;
     PreUpdateFunction m_PreUpdate;
+    NavMesh* m_Store;
+    NavMeshQuery* m_Query;
+    NavMeshManager* m_NextManager;
 };
 
 NavMeshManager& GetNavMeshManager();
