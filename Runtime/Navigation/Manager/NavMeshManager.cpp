@@ -52,7 +52,7 @@ int32_t LinkHandle(int32_t index, uint32_t version)
 NavMeshManager::NavMeshManager()
     : m_HasMesh(false), m_NextDataHandle(1), m_Instances(kMemAI), m_Links(kMemAI), m_FreeLink(-1),
       m_LiveLinkCount(0), m_FirstLinkVersion(1), m_PreUpdate(nullptr), m_Store(nullptr), m_Query(nullptr),
-      m_NextManager(s_FirstManager)
+      m_LinkRadius(0.5f), m_LinkHeight(0.4f), m_NextManager(s_FirstManager)
 {
     s_FirstManager = this;
 }
@@ -118,6 +118,8 @@ bool NavMeshManager::LoadTiles(const NavMeshData& data, Instance& instance)
         }
         instance.tiles.push_back(ref);
     }
+    m_LinkRadius = data.GetBuildSettings().agentRadius;
+    m_LinkHeight = data.GetBuildSettings().agentClimb;
     return true;
 }
 
@@ -130,14 +132,18 @@ void NavMeshManager::UnloadTiles(Instance& instance)
     instance.tiles.clear();
     m_Store->RemoveSurface(instance.surfaceID);
     instance.surfaceID = 0;
-    // The manager lives to the end of the process: with its last surface gone it holds no store.
-    if (m_Store->GetSurfaceCount() == 0)
-    {
-        PLIMO_DELETE(m_Query, kMemAI);
-        PLIMO_DELETE(m_Store, kMemAI);
-        m_Query = nullptr;
-        m_Store = nullptr;
-    }
+    ReleaseStoreIfUnused();
+}
+
+void NavMeshManager::ReleaseStoreIfUnused()
+{
+    // The manager lives to the end of the process: with its last surface and link gone it holds no store.
+    if (m_Store == nullptr || m_Store->GetSurfaceCount() != 0 || m_LiveLinkCount != 0)
+        return;
+    PLIMO_DELETE(m_Query, kMemAI);
+    PLIMO_DELETE(m_Store, kMemAI);
+    m_Query = nullptr;
+    m_Store = nullptr;
 }
 
 NavMeshManager::Nearest NavMeshManager::FindNearest(const Vector3f& point, const Vector3f& extents,
@@ -423,7 +429,7 @@ int32_t NavMeshManager::AddLink(const NavMeshLinkData& link, const Vector3f& pos
             return 0;
         }
         index = int32_t(m_Links.size());
-        m_Links.push_back(LinkSlot{m_FirstLinkVersion, 0, 0, link, position, rotation});
+        m_Links.push_back(LinkSlot{m_FirstLinkVersion, 0, 0, link, position, rotation, 0});
     }
     LinkSlot& slot = m_Links[index];
     slot.nextFree = 0;
@@ -431,8 +437,25 @@ int32_t NavMeshManager::AddLink(const NavMeshLinkData& link, const Vector3f& pos
     slot.link = link;
     slot.position = position;
     slot.rotation = rotation;
+    slot.connection = 0;
     ++m_LiveLinkCount;
-    return LinkHandle(index, slot.version);
+    const int32_t handle = LinkHandle(index, slot.version);
+    if (m_Store != nullptr)
+    {
+        OffMeshConnectionParams params{};
+        params.start = NavMesh::Rotate(rotation, link.startPosition) + position;
+        params.end = NavMesh::Rotate(rotation, link.endPosition) + position;
+        params.up = NavMesh::Rotate(rotation, Vector3f(0, 1, 0));
+        params.width = link.width;
+        params.costModifier = link.costModifier;
+        params.bidirectional = link.bidirectional != 0 ? 1 : 0;
+        params.flags = link.area >= 0 && link.area < 32 ? 1u << link.area : 0u;
+        params.areaAndLinkType = uint32_t(link.area) & 0xFFu;
+        params.userID = handle;
+        params.agentTypeID = link.agentTypeID;
+        slot.connection = m_Store->AddOffMeshConnection(params, m_LinkRadius, m_LinkHeight);
+    }
+    return handle;
 }
 
 void NavMeshManager::RemoveLink(int32_t handle)
@@ -440,6 +463,9 @@ void NavMeshManager::RemoveLink(int32_t handle)
     LinkSlot* slot = FindLink(handle);
     if (slot == nullptr)
         return;
+    if (slot->connection != 0 && m_Store != nullptr)
+        m_Store->RemoveOffMeshConnection(slot->connection);
+    slot->connection = 0;
     // Low 16 version bits of 0 would make handle 0 valid again.
     do
         ++slot->version;
@@ -453,6 +479,7 @@ void NavMeshManager::RemoveLink(int32_t handle)
             m_FirstLinkVersion = std::max(m_FirstLinkVersion, freed.version);
         m_Links.clear_dealloc();
         m_FreeLink = -1;
+        ReleaseStoreIfUnused();
     }
 }
 

@@ -94,6 +94,7 @@ private:
         NavMeshLinkData link;
         Vector3f position;
         Quaternionf rotation;
+        NavMeshPolyRef connection; // the link in the tile store, 0 when it has none
     };
 
     struct Nearest
@@ -112,6 +113,7 @@ private:
     // The data's tiles as a surface of the store; false, nothing left in the store, when one fails.
     bool LoadTiles(const NavMeshData& data, Instance& instance);
     void UnloadTiles(Instance& instance);
+    void ReleaseStoreIfUnused();
     // -1, the path untouched, when an end is on no tile.
     int CalculateStorePath(NavMeshPath& path, const Vector3f& source, const Vector3f& target,
                            const QueryFilter& filter) const;
@@ -131,6 +133,9 @@ private:
     PreUpdateFunction m_PreUpdate;
     NavMesh* m_Store;
     NavMeshQuery* m_Query;
+    // How far a link's ends reach for polygons: the agent radius and climb of the data loaded last.
+    float m_LinkRadius;
+    float m_LinkHeight;
     NavMeshManager* m_NextManager;
 };
 

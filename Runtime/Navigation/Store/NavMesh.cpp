@@ -298,6 +298,11 @@ NavMesh::~NavMesh()
     }
 }
 
+Vector3f NavMesh::Rotate(const Quaternionf& rotation, const Vector3f& point)
+{
+    return ::Rotate(rotation, point);
+}
+
 Vector3f NavMesh::ToWorld(const NavMeshTile& tile, const Vector3f& local)
 {
     return tile.hasTransform ? Rotate(tile.rotation, local) + tile.position : local;

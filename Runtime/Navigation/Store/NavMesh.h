@@ -214,6 +214,8 @@ public:
                                                     Vector3f& start, Vector3f& end) const;
     uint32_t GetChangeCounter() const { return m_ChangeCounter; }
 
+    // A point turned by a rotation.
+    static Vector3f Rotate(const Quaternionf& rotation, const Vector3f& point);
     // Tile-local to world and back, for a tile with a transform.
     static Vector3f ToWorld(const NavMeshTile& tile, const Vector3f& local);
     static Vector3f ToLocal(const NavMeshTile& tile, const Vector3f& world);

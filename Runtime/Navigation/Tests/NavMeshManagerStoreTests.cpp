@@ -97,3 +97,35 @@ TEST(NavMeshManagerStore, DataDestroyedWhilePlacedLeavesTheWorld)
     NavMeshPath path;
     EXPECT_EQ(manager.CalculatePath(path, Vector3f(0.5f, 0, 0.5f), Vector3f(3.5f, 0, 1.5f), kEverything), 0);
 }
+
+// A link across the gap between two tiles of separate surfaces is a connection of the store, which
+// the path crosses; removed, it takes the path with it.
+TEST(NavMeshManagerStore, LinksBecomeConnectionsThatPathsCross)
+{
+    NavMeshManager manager;
+    NavMeshData* left = TiledData();
+    NavMeshData* right = TiledData();
+    const Quaternionf identity(0, 0, 0, 1);
+    ASSERT_NE(manager.AddNavMeshData(left, Vector3f(0, 0, 0), identity), 0);
+    ASSERT_NE(manager.AddNavMeshData(right, Vector3f(10, 0, 0), identity), 0);
+    NavMeshPath path;
+    EXPECT_EQ(manager.CalculatePath(path, Vector3f(0.5f, 0, 0.5f), Vector3f(13.5f, 0, 0.5f), kEverything), 4);
+    EXPECT_EQ(path.status, kPathPartial) << "no way across yet";
+
+    // A link placed at x = 2 whose ends reach the two meshes.
+    const NavMeshLinkData link{Vector3f(1.5f, 0, 0.5f), Vector3f(8.5f, 0, 0.5f), -1, 1, 0, 0, 0};
+    const int32_t handle = manager.AddLink(link, Vector3f(2, 0, 0), identity);
+    ASSERT_NE(handle, 0);
+    const int count =
+        manager.CalculatePath(path, Vector3f(0.5f, 0, 0.5f), Vector3f(13.5f, 0, 0.5f), kEverything);
+    EXPECT_EQ(path.status, kPathComplete);
+    bool crossed = false;
+    for (int i = 0; i < count; ++i)
+        crossed |= NavMeshRef::Type(path.polygons[size_t(i)]) == NavMeshRef::kTypeConnection;
+    EXPECT_TRUE(crossed);
+    manager.RemoveLink(handle);
+    manager.CalculatePath(path, Vector3f(0.5f, 0, 0.5f), Vector3f(13.5f, 0, 0.5f), kEverything);
+    EXPECT_EQ(path.status, kPathPartial);
+    Object::DestroyAndFree(left);
+    Object::DestroyAndFree(right);
+}
