@@ -178,6 +178,14 @@ NavMeshStatus NavMeshQuery::FindCorners(const Vector3f& startPos, const Vector3f
     int n = 0;
     auto emit = [&](const Vector3f& position, uint8_t flag, NavMeshPolyRef ref)
     {
+        // A corner where the last one is (a point connection's entry, say) takes its place: doubled
+        // corners would fill the caller's buffer before the path's end.
+        if (n > 0 && positions[n - 1] == position)
+        {
+            flags[n - 1] = flag;
+            refs[n - 1] = ref;
+            return false;
+        }
         positions[n] = position;
         flags[n] = flag;
         refs[n] = ref;

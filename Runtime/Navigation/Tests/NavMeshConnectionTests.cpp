@@ -111,8 +111,13 @@ TEST(NavMeshConnections, APointConnectionJoinsItsEndsAndCarriesAPathAcross)
               kNavMeshSuccess);
     bool entered = false;
     for (int i = 0; i < count; ++i)
+    {
         entered |= flags[i] == 4 && refs[i] == link;
+        if (i > 0)
+            EXPECT_NE(corners[i], corners[i - 1]) << "no corner twice";
+    }
     EXPECT_TRUE(entered) << "a corner where the connection is entered";
+    EXPECT_EQ(corners[count - 1], Vector3f(8.5f, 0, 0.5f));
 
     // Removing the far tile unlinks that end; removing the connection frees its slot.
     ASSERT_EQ(world.mesh.RemoveTile(world.farTile, world.farSurface, nullptr, nullptr), kNavMeshSuccess);
