@@ -37,7 +37,9 @@
 #include "Runtime/Mono/Services/AudioScriptCallbacks.h"
 #include "Runtime/Mono/Services/FontScriptCallbacks.h"
 #include "Runtime/Mono/Services/AnimationScriptingServices.h"
+#include "Runtime/Mono/Services/NavMeshScriptCallbacks.h"
 #include "Runtime/Mono/Services/PlayableScriptCallbacks.h"
+#include "Runtime/Navigation/Manager/NavMeshManager.h"
 #include "Runtime/Physics/Manager/PhysicsTimeSource.h"
 #include "Runtime/Physics/Module/PhysicsModule.h"
 #include "Runtime/Physics/Module/ScriptCollision.h"
@@ -214,6 +216,11 @@
 //                                                        Collision made from the receiver's side
 //   kModulePhysics                                       here: the physics module interface
 //
+//   Navigation:
+//   kSlotNavMeshUpdate (player loop -> navigation)       here: the navigation manager's update
+//   NavMeshManager::SetPreUpdateFunction (navigation ->  here: its first step runs the managed pre-update
+//   bridge)                                              event through the bridge
+//
 //   The director:
 //   kSlotDirector* (player loop -> director), ten slots  here (DirectorStages.cpp): the time manager's
 //                                                        values, the world-playing test and, for the
@@ -363,6 +370,10 @@ void InstallPlayerServices(const char* bundlePath)
     physicsTime.fixedTime = &GetPhysicsFixedTime;
     SetPhysicsTimeSource(physicsTime);
     SetScriptCollisionFactory(&MakeManagedCollision);
+    // Navigation sits below the player loop and the bridge: its stage, which first runs the managed
+    // pre-update event, is installed from here.
+    GetNavMeshManager().SetPreUpdateFunction(&Scripting::CallNavMeshPreUpdate);
+    PlayerLoopCallbacks[kSlotNavMeshUpdate] = &NavMeshUpdateStage;
     SetEngineModuleCallbacks(kModulePhysics, &InitializePhysicsModule, &CleanupPhysicsModule);
     SetEngineModuleCallbacks(kModuleKinevraAnimation, &InitializeAnimationModule, &CleanupAnimationModule);
     // The director sits below the player loop, the time manager and the loop's state.

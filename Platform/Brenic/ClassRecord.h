@@ -124,6 +124,8 @@ struct FieldRecord
     void* staticAddress;
     ClassRecord** attributes;
     int32_t attributeCount;
+    // One per attribute when any has a set-up; null otherwise.
+    AttributeSetup* attributeSetups;
 };
 
 typedef System::Object* (*MethodInvoker)(const MethodRecord* method, void* target, void** arguments);

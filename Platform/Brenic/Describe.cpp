@@ -40,6 +40,7 @@ struct DescriberBase::PendingMembers
     MonoVector<ClassRecord*> attributes;
     MonoVector<AttributeSetup> attributeSetups;
     MonoVector<MonoVector<ClassRecord*>> fieldAttributes;
+    MonoVector<MonoVector<AttributeSetup>> fieldAttributeSetups;
     MemberKind lastMember = MemberKind::kNone;
 };
 
@@ -52,7 +53,16 @@ DescriberBase::~DescriberBase()
 {
     PendingMembers& pending = *m_Pending;
     for (size_t i = 0; i < pending.fields.size(); ++i)
-        pending.fields[i].attributes = CopyToRecord(pending.fieldAttributes[i], &pending.fields[i].attributeCount);
+    {
+        FieldRecord& field = pending.fields[i];
+        field.attributes = CopyToRecord(pending.fieldAttributes[i], &field.attributeCount);
+        bool fieldSetup = false;
+        for (const AttributeSetup& setup : pending.fieldAttributeSetups[i])
+            fieldSetup |= setup.apply != nullptr;
+        int32_t fieldSetupCount = 0;
+        if (fieldSetup)
+            field.attributeSetups = CopyToRecord(pending.fieldAttributeSetups[i], &fieldSetupCount);
+    }
     m_Record->fields = CopyToRecord(pending.fields, &m_Record->fieldCount);
     m_Record->methods = CopyToRecord(pending.methods, &m_Record->methodCount);
     m_Record->interfaces = CopyToRecord(pending.interfaces, &m_Record->interfaceCount);
@@ -81,7 +91,10 @@ void DescriberBase::AddMemberAttribute(ClassRecord* attribute, AttributeSetup se
 {
     PendingMembers& pending = *m_Pending;
     if (pending.lastMember == MemberKind::kField)
+    {
         pending.fieldAttributes.back().push_back(attribute);
+        pending.fieldAttributeSetups.back().push_back(setup);
+    }
     else if (pending.lastMember == MemberKind::kMethod)
     {
         MethodRecord* method = pending.methods.back();
@@ -123,8 +136,9 @@ void DescriberBase::SetGenericInstance(ClassRecord* definition, std::initializer
 void DescriberBase::AddField(const char* name, const TypeRecord* type, int32_t offset, uint16_t flags,
                              void* staticAddress)
 {
-    m_Pending->fields.push_back(FieldRecord{name, m_Record, type, offset, flags, staticAddress, nullptr, 0});
+    m_Pending->fields.push_back(FieldRecord{name, m_Record, type, offset, flags, staticAddress, nullptr, 0, nullptr});
     m_Pending->fieldAttributes.emplace_back();
+    m_Pending->fieldAttributeSetups.emplace_back();
     m_Pending->lastMember = MemberKind::kField;
 }
 

@@ -7,6 +7,7 @@
 #include "Tools/DataWriter/GUISkinBuilder.h"
 #include "Tools/DataWriter/MaterialBuilder.h"
 #include "Tools/DataWriter/MeshBuilder.h"
+#include "Tools/DataWriter/NavMeshTileBuilder.h"
 #include "Tools/DataWriter/PixelPicture.h"
 #include "Tools/DataWriter/ProceduralBuilder.h"
 #include "Tools/DataWriter/ShaderBuilder.h"
@@ -315,6 +316,7 @@ bool ParseDataDescription(const std::string& json, DataDescription& description,
         }
         for (const auto& [member, build] :
              {std::pair{"avatar", &BuildAvatarObject}, std::pair{"clip", &BuildClipObject},
+              std::pair{"navMeshData", &BuildNavMeshDataObject},
               std::pair{"substanceArchive", &BuildSubstanceArchiveObject},
               std::pair{"proceduralTexture", &BuildProceduralTextureObject},
               std::pair{"proceduralMaterial", &BuildProceduralMaterialObject},

@@ -355,6 +355,12 @@ const MethodRecord* BaseMethodLike(const MethodRecord* method, ClassRecord* klas
 }
 } // namespace
 
+System::Object* brenic::NewFieldAttribute(const FieldRecord* field, int32_t index)
+{
+    return MakeAttribute(field->attributes[index],
+                         field->attributeSetups != nullptr ? &field->attributeSetups[index] : nullptr);
+}
+
 Ref<brenic::Array<Ref<System::Object>>> System::Reflection::MethodBase::GetCustomAttributes(bool inherit)
 {
     const MethodRecord* own = GetRecord();

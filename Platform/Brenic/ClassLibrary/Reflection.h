@@ -187,6 +187,9 @@ System::Object* InvokeDelegate(System::Delegate* callee, A... arguments)
     return InvokeDelegateWith(callee, pointers);
 }
 
+// A new instance of the field's attribute at that index, made as its constructor and set-up make it.
+System::Object* NewFieldAttribute(const FieldRecord* field, int32_t index);
+
 // A delegate of class D over the method (target null for a static one), without the binding checks of
 // CreateDelegate: for the class library's own wiring.
 template <typename D>

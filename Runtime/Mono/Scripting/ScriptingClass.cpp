@@ -1,5 +1,6 @@
 #include "Runtime/Mono/Scripting/ScriptingClass.h"
 
+#include "Platform/Brenic/ClassLibrary/Reflection.h"
 #include "Platform/Brenic/Metadata.h"
 #include "Platform/Brenic/Runtime.h"
 
@@ -220,6 +221,15 @@ uint16_t ScriptingFieldGetFlags(ScriptingFieldPtr field)
 bool ScriptingFieldHasAttribute(ScriptingFieldPtr field, ScriptingClassPtr attributeClass)
 {
     return brenic::HasAttribute(field->attributes, field->attributeCount, attributeClass);
+}
+
+ScriptingObjectPtr ScriptingFieldNewAttribute(ScriptingFieldPtr field, ScriptingClassPtr attributeClass,
+                                              int occurrence)
+{
+    for (int32_t i = 0; i < field->attributeCount; ++i)
+        if (brenic::InheritsFrom(field->attributes[i], attributeClass) && occurrence-- == 0)
+            return brenic::NewFieldAttribute(field, i);
+    return nullptr;
 }
 
 uint8_t ScriptingTypeGetKind(ScriptingTypePtr type)

@@ -45,6 +45,10 @@ ScriptingClassPtr ScriptingFieldGetParent(ScriptingFieldPtr field);
 int ScriptingFieldGetOffset(ScriptingFieldPtr field);
 uint16_t ScriptingFieldGetFlags(ScriptingFieldPtr field);
 bool ScriptingFieldHasAttribute(ScriptingFieldPtr field, ScriptingClassPtr attributeClass);
+// A new instance of the field's occurrence-th attribute of that class, as it was declared; null when
+// the field has fewer.
+ScriptingObjectPtr ScriptingFieldNewAttribute(ScriptingFieldPtr field, ScriptingClassPtr attributeClass,
+                                              int occurrence);
 
 uint8_t ScriptingTypeGetKind(ScriptingTypePtr type);
 ScriptingClassPtr ScriptingClassFromType(ScriptingTypePtr type);

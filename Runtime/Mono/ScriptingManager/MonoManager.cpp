@@ -7,6 +7,7 @@
 #include "Runtime/Mono/Scripting/ScriptingRuntimeServices.h"
 #include "Runtime/Mono/Scripting/ScriptingStackTrace.h"
 #include "Runtime/Mono/ScriptingManager/CoreScriptingClasses.h"
+#include "Runtime/Mono/ScriptingManager/FormerFieldNames.h"
 #include "Runtime/Mono/ScriptingManager/ScriptingRuntime.h"
 #include "Runtime/Mono/Scripts/MonoScript.h"
 #include "Runtime/SceneGraph/Objects/PPtr.h"
@@ -129,6 +130,7 @@ void MonoManager::PostLoad(PostLoadMode mode)
 {
     ScriptingManager::PostLoad(mode);
     LoadAssemblies();
+    RegisterFormerFieldNames();
     if (ScriptingMethodPtr method = GetCoreScriptingClasses().initializeSynchronizationContext)
     {
         ManagedCall call(method);

@@ -1,12 +1,19 @@
 #pragma once
 
 #include "Runtime/Core/Containers/DynamicArray.h"
+#include "Runtime/Core/Hash/Hash128.h"
+#include "Runtime/Core/Math/AABB.h"
 #include "Runtime/Core/Math/Quaternion.h"
 #include "Runtime/Core/Math/Vector3.h"
+#include "Runtime/Navigation/HeightMesh/HeightMeshData.h"
+#include "Runtime/Navigation/Settings/NavMeshBuildSettings.h"
+#include "Runtime/SceneGraph/Objects/TransferVisitorsForward.h"
 #include "Runtime/SceneGraph/Tags/NamedObject.h"
+#include "Runtime/Transfer/Transfer/TransferMacros.h"
 
 // A level walkable rectangle in the data's space: centre (its height included), half-sizes along x and z
-// and its navigation area. Until the tile store arrives a build makes these from box sources.
+// and its navigation area. Until the tile store arrives, a build makes these from box sources and a
+// loaded tile from its polygons.
 struct NavMeshWalkableRect
 {
     Vector3f center;
@@ -15,16 +22,53 @@ struct NavMeshWalkableRect
     int32_t area;
 };
 
-// The navigation-mesh tiles of one agent type with where they are placed. So far the placement, the
-// agent type and walkable rectangles in place of tiles; the tiles come with the tile store.
+// One tile blob (see Store/NavMeshTileFormat.h; empty means no tile) with the hash of the inputs the
+// run-time builder made it from.
+struct NavMeshTileData
+{
+    static const char* GetTypeString() { return "NavMeshTileData"; }
+    static constexpr uint64_t kMinStreamedSize = 20;
+    template <class TransferFunction>
+    void Transfer(TransferFunction& transfer);
+
+    dynamic_array<uint8_t> m_MeshData{kMemAI};
+    Hash128 m_Hash;
+};
+
+// A link between two points found when baking; stored and read, not yet placed.
+struct AutoOffMeshLinkData
+{
+    static const char* GetTypeString() { return "AutoOffMeshLinkData"; }
+    static constexpr uint64_t kMinStreamedSize = 32;
+    template <class TransferFunction>
+    void Transfer(TransferFunction& transfer);
+
+    Vector3f m_Start;
+    Vector3f m_End;
+    float m_Radius;
+    uint16_t m_LinkType;
+    uint8_t m_Area;
+    uint8_t m_LinkDirection;
+};
+
+// The navigation-mesh tiles of one agent type with the settings they were built with, the height data
+// and links baked with them, and where a scene places them. The tile store is still to come: loaded
+// tiles answer queries as walkable rectangles, and the height data and links are kept unused.
 class NavMeshData : public NamedObject
 {
     PLIMO_DECLARE_OBJECT_CLASS(NavMeshData, NamedObject)
 public:
+    DECLARE_SERIALIZE_TYPE("NavMeshData")
+    PLIMO_DECLARE_OBJECT_SERIALIZE();
+    template <class TransferFunction>
+    void Transfer(TransferFunction& transfer);
+
     NavMeshData(MemLabelIdentifier label, ObjectCreationMode mode);
     ~NavMeshData() override;
 
     void ResetDefaults() override;
+    // Its instances leave the navigation world before its tiles are freed.
+    void OnWillDestroy() override;
 
     int32_t GetAgentTypeID() const { return m_AgentTypeID; }
     void SetAgentTypeID(int32_t agentTypeID) { m_AgentTypeID = agentTypeID; }
@@ -32,13 +76,33 @@ public:
     void SetPosition(const Vector3f& position) { m_Position = position; }
     const Quaternionf& GetRotation() const { return m_Rotation; }
     void SetRotation(const Quaternionf& rotation) { m_Rotation = rotation; }
+    const NavMeshBuildSettings& GetBuildSettings() const { return m_NavMeshBuildSettings; }
+    void SetBuildSettings(const NavMeshBuildSettings& settings) { m_NavMeshBuildSettings = settings; }
+    const AABB& GetSourceBounds() const { return m_SourceBounds; }
+    void SetSourceBounds(const AABB& bounds) { m_SourceBounds = bounds; }
+
+    const dynamic_array<NavMeshTileData>& GetNavMeshTiles() const { return m_NavMeshTiles; }
+    // Adds a copy of the blob (not checked here) and gives its polygons walkable rectangles.
+    void AddTile(const uint8_t* bytes, size_t size, const Hash128& hash);
+    const HeightMeshList& GetHeightMeshes() const { return m_HeightMeshes; }
+    const HeightmapList& GetHeightmaps() const { return m_Heightmaps; }
+    const dynamic_array<AutoOffMeshLinkData>& GetOffMeshLinks() const { return m_OffMeshLinks; }
 
     const dynamic_array<NavMeshWalkableRect>& GetWalkableRects() const { return m_WalkableRects; }
     void SetWalkableRects(const NavMeshWalkableRect* rects, size_t count);
 
 private:
-    dynamic_array<NavMeshWalkableRect> m_WalkableRects;
-    int32_t m_AgentTypeID;
-    Vector3f m_Position;
+    // The rectangles of every tile that passes its checks; a tile that fails is reported and skipped.
+    void RebuildWalkableRects();
+
+    NavMeshBuildSettings m_NavMeshBuildSettings;
+    dynamic_array<NavMeshTileData> m_NavMeshTiles;
+    HeightmapList m_Heightmaps;
+    HeightMeshList m_HeightMeshes;
+    dynamic_array<AutoOffMeshLinkData> m_OffMeshLinks;
+    AABB m_SourceBounds;
     Quaternionf m_Rotation;
+    Vector3f m_Position;
+    int32_t m_AgentTypeID;
+    dynamic_array<NavMeshWalkableRect> m_WalkableRects;
 };

@@ -8,17 +8,23 @@
 
 #include <cstdint>
 
+class NavMesh;
 class NavMeshData;
+class NavMeshQuery;
 struct NavMeshWalkableRect;
 
 // The process-wide navigation world: the navigation data instances added to it, the free-standing links
-// and the queries over them. So far it keeps the instances and links by handle, and until the tile store
-// arrives the queries walk the data's walkable rectangles, moved by the instance's position (its rotation
-// is not applied): a path inside one rectangle is complete, one that leaves it ends partial at its edge.
+// and the queries over them. Data with tiles becomes a surface of the tile store, its tiles adopted in
+// place, and paths, positions and corners on it come from the store's search. Data built at run time
+// still carries walkable rectangles until run-time building makes tiles: those answer where no tile does,
+// moved by the instance's position (its rotation is not applied): a path inside one rectangle is
+// complete, one that leaves it ends partial at its edge.
 class NavMeshManager
 {
 public:
     static const int kMaxLinkCount = 65535;
+
+    static const int kQueryNodeCount = 4096;
 
     NavMeshManager();
     ~NavMeshManager();
@@ -39,6 +45,11 @@ public:
     // Handle of the instance added, 0 when nothing was added; the mesh is made on first use.
     int32_t AddNavMeshData(const NavMeshData* data, const Vector3f& position, const Quaternionf& rotation);
     void RemoveNavMeshData(int32_t handle);
+    // Every instance of the data leaves before the data's tiles are freed.
+    void OnNavMeshDataDestroyed(const NavMeshData* data);
+    // Called by every data object about to go, for every live manager.
+    static void NotifyNavMeshDataDestroyed(const NavMeshData* data);
+    const NavMesh* GetStore() const { return m_Store; }
     bool IsValidNavMeshDataHandle(int32_t handle) const;
     bool SetNavMeshDataOwner(int32_t handle, int32_t ownerID);
     int32_t GetNavMeshDataOwner(int32_t handle) const;
@@ -48,6 +59,15 @@ public:
     void RemoveLink(int32_t handle);
     bool IsValidLinkHandle(int32_t handle) const;
     bool SetLinkOwner(int32_t handle, int32_t ownerID);
+    // A placed link as it was added, with its placement and owner; false for a stale handle.
+    bool GetLink(int32_t handle, NavMeshLinkData& link, Vector3f& position, Quaternionf& rotation,
+                 int32_t& ownerID) const;
+
+    // The managed pre-update entry, which the scripting bridge (above navigation) sets at start-up.
+    typedef void (*PreUpdateFunction)();
+    void SetPreUpdateFunction(PreUpdateFunction function) { m_PreUpdate = function; }
+    // The frame's navigation stage: the managed pre-update first, then the agents once the crowd exists.
+    void UpdateNavigation();
 
     bool HasMesh() const { return m_HasMesh; }
     HeightMeshQuery& GetHeightMeshQuery() { return m_HeightMeshQuery; }
@@ -63,6 +83,8 @@ private:
         Vector3f position;
         Quaternionf rotation;
         int32_t ownerID;
+        int32_t surfaceID; // 0 for data without tiles
+        dynamic_array<NavMeshPolyRef> tiles{kMemAI};
     };
     struct LinkSlot
     {
@@ -70,6 +92,9 @@ private:
         int32_t nextFree;
         int32_t ownerID;
         NavMeshLinkData link;
+        Vector3f position;
+        Quaternionf rotation;
+        NavMeshPolyRef connection; // the link in the tile store, 0 when it has none
     };
 
     struct Nearest
@@ -85,6 +110,13 @@ private:
     // The placed rectangle a polygon reference names; false when it is gone.
     bool FindRect(NavMeshPolyRef polygon, NavMeshWalkableRect& rect) const;
 
+    // The data's tiles as a surface of the store; false, nothing left in the store, when one fails.
+    bool LoadTiles(const NavMeshData& data, Instance& instance);
+    void UnloadTiles(Instance& instance);
+    void ReleaseStoreIfUnused();
+    // -1, the path untouched, when an end is on no tile.
+    int CalculateStorePath(NavMeshPath& path, const Vector3f& source, const Vector3f& target,
+                           const QueryFilter& filter) const;
     Instance* FindInstance(int32_t handle);
     const Instance* FindInstance(int32_t handle) const;
     LinkSlot* FindLink(int32_t handle);
@@ -94,7 +126,19 @@ private:
     dynamic_array<Instance> m_Instances;
     dynamic_array<LinkSlot> m_Links;
     int32_t m_FreeLink;
+    int32_t m_LiveLinkCount;
+    // Version of a new slot: above every version handed out, so that no old handle names a new link.
+    uint32_t m_FirstLinkVersion;
     HeightMeshQuery m_HeightMeshQuery;
+    PreUpdateFunction m_PreUpdate;
+    NavMesh* m_Store;
+    NavMeshQuery* m_Query;
+    // How far a link's ends reach for polygons: the agent radius and climb of the data loaded last.
+    float m_LinkRadius;
+    float m_LinkHeight;
+    NavMeshManager* m_NextManager;
 };
 
 NavMeshManager& GetNavMeshManager();
+// The navigation-update slot's callback.
+void NavMeshUpdateStage();

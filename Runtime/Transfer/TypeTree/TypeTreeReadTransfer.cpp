@@ -346,8 +346,26 @@ void TypeTreeReadTransfer::TransferStreamingInfo(StreamingInfo& info, const char
 
 // Renames.
 
-FieldNameConversionTable::FieldNameConversionTable() : m_Entries(kMemSerialization)
+FieldNameConversionTable::FieldNameConversionTable()
+    : m_Entries(kMemSerialization), m_OwnedNames(kMemSerialization)
 {
+}
+
+FieldNameConversionTable::~FieldNameConversionTable()
+{
+    for (char* name : m_OwnedNames)
+        FreeWithLabel(name, kMemSerialization);
+}
+
+void FieldNameConversionTable::RegisterCopy(const char* typeName, const char* oldName, const char* newName)
+{
+    if (Contains(typeName, newName, oldName))
+        return;
+    const size_t size = std::strlen(oldName) + 1;
+    char* copy = static_cast<char*>(AllocateWithLabel(size, 1, kMemSerialization));
+    std::memcpy(copy, oldName, size);
+    m_OwnedNames.push_back(copy);
+    m_Entries.push_back(Entry{typeName, newName, copy});
 }
 
 void FieldNameConversionTable::Register(const char* typeName, const char* oldName, const char* newName)
@@ -518,6 +536,11 @@ FieldNameConversionTable& GetGlobalFieldNameConversions()
 void RegisterFieldNameConversion(const char* typeName, const char* oldName, const char* newName)
 {
     g_ConversionTables.Get().renames.Register(typeName, oldName, newName);
+}
+
+void RegisterFieldNameConversionCopy(const char* typeName, const char* oldName, const char* newName)
+{
+    g_ConversionTables.Get().renames.RegisterCopy(typeName, oldName, newName);
 }
 
 void RegisterConversion(const char* storedType, const char* expectedType, ConversionFunction function)

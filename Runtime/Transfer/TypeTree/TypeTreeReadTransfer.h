@@ -254,7 +254,13 @@ class FieldNameConversionTable
 {
 public:
     FieldNameConversionTable();
+    ~FieldNameConversionTable();
+    FieldNameConversionTable(const FieldNameConversionTable&) = delete;
+    FieldNameConversionTable& operator=(const FieldNameConversionTable&) = delete;
+    // The names are kept by address: they must outlive the table.
     void Register(const char* typeName, const char* oldName, const char* newName);
+    // The same with a copy of the old name, which the table keeps (names read from data or scripts).
+    void RegisterCopy(const char* typeName, const char* oldName, const char* newName);
     bool Contains(const char* typeName, const char* newName, const char* oldName) const;
     // The old names of (typeName, newName) in registration order: each call gives the next one from
     // *cursor (start at 0), null when there is none left.
@@ -269,10 +275,13 @@ private:
         const char* oldName;
     };
     dynamic_array<Entry> m_Entries;
+    dynamic_array<char*> m_OwnedNames;
 };
 
 // The global renames, registered at start by the classes that renamed a field.
 void RegisterFieldNameConversion(const char* typeName, const char* oldName, const char* newName);
+// The same for an old name of passing storage, which the table copies.
+void RegisterFieldNameConversionCopy(const char* typeName, const char* oldName, const char* newName);
 FieldNameConversionTable& GetGlobalFieldNameConversions();
 
 // The conversion table: (stored type name, expected type name) to a conversion.

@@ -24,6 +24,7 @@
 #include "Runtime/Transfer/TypeTree/TypeTree.h"
 #include "Tools/DataWriter/DataDescription.h"
 #include "Tools/DataWriter/DescribedObject.h"
+#include "Tools/DataWriter/Tests/DataWriterTestTypes.h"
 
 #include <gtest/gtest.h>
 
@@ -110,18 +111,7 @@ const char* const kDescription = R"({
 class DataWriterTest : public testing::Test
 {
 protected:
-    static void SetUpTestSuite()
-    {
-        static std::once_flag once;
-        std::call_once(once,
-                       []
-                       {
-                           TypeRegistry& registry = GetTypeRegistry();
-                           RegisterBuiltinValueTypes(registry);
-                           RegisterStaticClasses();
-                           registry.AssignRuntimeTypeIndices();
-                       });
-    }
+    static void SetUpTestSuite() { RegisterDataWriterTestTypes(); }
 
     LogCapture m_Log;
 };
