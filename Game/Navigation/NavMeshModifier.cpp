@@ -2,6 +2,7 @@
 
 #include "Game/Core/MarrowtideImage.h"
 #include "Platform/Brenic/Describe.h"
+#include "Platform/Brenic/Metadata.h"
 
 using brenic::Ref;
 namespace PE = PlimoEngine;
@@ -56,6 +57,12 @@ void NavMeshModifier::Cctor()
     ActiveModifiers = brenic::New<ModifierList>();
 }
 
+Ref<NavMeshModifier::ModifierList> NavMeshModifier::get_activeModifiers()
+{
+    brenic::EnsureClassInitialized(brenic::ClassOf<NavMeshModifier>());
+    return ActiveModifiers;
+}
+
 bool NavMeshModifier::AppliesToAgent(int32_t agentTypeID)
 {
     return AgentTypesInclude(agentTypes, agentTypeID);
@@ -81,6 +88,12 @@ void NavMeshModifierVolume::Ctor()
 void NavMeshModifierVolume::Cctor()
 {
     ActiveModifiers = brenic::New<VolumeList>();
+}
+
+Ref<NavMeshModifierVolume::VolumeList> NavMeshModifierVolume::get_activeModifiers()
+{
+    brenic::EnsureClassInitialized(brenic::ClassOf<NavMeshModifierVolume>());
+    return ActiveModifiers;
 }
 
 bool NavMeshModifierVolume::AppliesToAgent(int32_t agentTypeID)

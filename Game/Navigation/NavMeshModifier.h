@@ -21,7 +21,8 @@ public:
     void Ctor();
     static void Cctor();
     // The list itself, not a copy.
-    static brenic::Ref<ModifierList> get_activeModifiers() { return ActiveModifiers; }
+    // Reading the list runs the class constructor, as a managed static read would.
+    static brenic::Ref<ModifierList> get_activeModifiers();
 
     bool get_overrideArea() const { return replaceArea; }
     void set_overrideArea(bool value) { replaceArea = value; }
@@ -54,7 +55,7 @@ public:
 
     void Ctor();
     static void Cctor();
-    static brenic::Ref<VolumeList> get_activeModifiers() { return ActiveModifiers; }
+    static brenic::Ref<VolumeList> get_activeModifiers();
 
     PlimoEngine::Vector3 get_size() const { return boxSize; }
     void set_size(PlimoEngine::Vector3 value) { boxSize = value; }

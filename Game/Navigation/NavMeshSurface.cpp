@@ -183,7 +183,7 @@ Ref<NavMeshSurface::SourceList> NavMeshSurface::GatherSources()
     Ref<SourceList> sources = brenic::New<SourceList>();
     auto markups = brenic::New<AI::NavMeshBuilder::MarkupList>();
     Ref<NavMeshModifier::ModifierList> modifiers =
-        ModifiersInScope<NavMeshModifier>(Ref<NavMeshSurface>(this), NavMeshModifier::ActiveModifiers);
+        ModifiersInScope<NavMeshModifier>(Ref<NavMeshSurface>(this), NavMeshModifier::get_activeModifiers());
     for (int32_t i = 0; i < modifiers->get_Count(); ++i)
     {
         Ref<NavMeshModifier> modifier = modifiers->get_Item(i);
@@ -228,7 +228,7 @@ void NavMeshSurface::SkipAgentsAndObstacles(Ref<SourceList> sources)
 void NavMeshSurface::AddVolumeSources(Ref<SourceList> sources)
 {
     Ref<NavMeshModifierVolume::VolumeList> volumes = ModifiersInScope<NavMeshModifierVolume>(
-        Ref<NavMeshSurface>(this), NavMeshModifierVolume::ActiveModifiers);
+        Ref<NavMeshSurface>(this), NavMeshModifierVolume::get_activeModifiers());
     for (int32_t i = 0; i < volumes->get_Count(); ++i)
     {
         Ref<NavMeshModifierVolume> volume = volumes->get_Item(i);
