@@ -116,12 +116,11 @@ bool MinMaxCurve::UpdateOptimized()
     if (m_MinMaxState == kMinMaxCurveCurve || m_MinMaxState == kMinMaxCurveTwoCurves)
     {
         CurveRecord& max = EnsureRecord(m_MaxCurve, m_Scalar);
+        // The general path of two curves reads both, whether or not the max curve fits.
+        CurveRecord* min = m_MinMaxState == kMinMaxCurveTwoCurves ? &EnsureRecord(m_MinCurve, m_MinScalar) : nullptr;
         ok = max.polynomial.BuildFrom(max.curve, m_Scalar);
-        if (ok && m_MinMaxState == kMinMaxCurveTwoCurves)
-        {
-            CurveRecord& min = EnsureRecord(m_MinCurve, m_MinScalar);
-            ok = min.polynomial.BuildFrom(min.curve, m_Scalar);
-        }
+        if (ok && min != nullptr)
+            ok = min->polynomial.BuildFrom(min->curve, m_Scalar);
     }
     SetOptimized(ok);
     return ok;

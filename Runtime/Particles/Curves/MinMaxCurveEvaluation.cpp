@@ -1,14 +1,9 @@
 #include "Runtime/Particles/Curves/MinMaxCurveEvaluation.h"
 
-void EvaluateMinMaxCurve4(const MinMaxCurve& curve, const float times[4], const float randoms[4], float out[4])
-{
-    DispatchMinMaxCurve(curve, [&](auto variant) { variant.Evaluate4(curve, times, randoms, out); });
-}
-
 void EvaluateMinMaxCurveByAge(const MinMaxCurve& curve, const float* percentAge, const uint32_t* seeds, uint32_t salt,
                               float* out, size_t count)
 {
-    DispatchMinMaxCurve(curve, [&](auto variant) {
+    DispatchMinMaxCurve(curve, [&](const auto& variant) {
         for (size_t i = 0; i < count; i += 4)
         {
             float times[4], randoms[4];
@@ -17,7 +12,7 @@ void EvaluateMinMaxCurveByAge(const MinMaxCurve& curve, const float* percentAge,
                 times[k] = percentAge[i + k] * 0.01f;
                 randoms[k] = ModuleRandom01(seeds[i + k], salt);
             }
-            variant.Evaluate4(curve, times, randoms, out + i);
+            variant.Evaluate4(times, randoms, out + i);
         }
     });
 }

@@ -166,8 +166,8 @@ TEST(MinMaxCurveTests, EveryModeVariantGivesTheGeneralResultExactly)
     {
         SCOPED_TRACE(c.name);
         int chosen = -1;
-        DispatchMinMaxCurve(c.curve, [&](auto variant) {
-            using V = decltype(variant);
+        DispatchMinMaxCurve(c.curve, [&](const auto& variant) {
+            using V = std::decay_t<decltype(variant)>;
             chosen = std::is_same_v<V, MinMaxCurveVariants::Constant>              ? kMinMaxCurveConstant
                      : std::is_same_v<V, MinMaxCurveVariants::TwoConstants>        ? kMinMaxCurveTwoConstants
                      : std::is_same_v<V, MinMaxCurveVariants::CurvePolynomial>     ? 10
