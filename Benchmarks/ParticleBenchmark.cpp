@@ -70,10 +70,12 @@ void EvaluateVariantLoop(benchmark::State& state, int keyCount)
     Particles p;
     for (auto _ : state)
     {
-        DispatchMinMaxCurve(curve, [&](const auto& variant) {
-            for (size_t i = 0; i < kParticles; i += 4)
-                variant.Evaluate4(&p.times[i], &p.randoms[i], &p.out[i]);
-        });
+        DispatchMinMaxCurve(curve,
+                            [&](const auto& variant)
+                            {
+                                for (size_t i = 0; i < kParticles; i += 4)
+                                    variant.Evaluate4(&p.times[i], &p.randoms[i], &p.out[i]);
+                            });
         benchmark::DoNotOptimize(p.out.data());
         benchmark::ClobberMemory();
     }
@@ -108,8 +110,10 @@ void BM_TwoCurvesPolynomialScalarLoop(benchmark::State& state)
         for (size_t i = 0; i < kParticles; ++i)
         {
             const float t = p.times[i];
-            const float a = t <= lo.split ? PlainCubic(lo.segment0, t) : PlainCubic(lo.segment1, t - lo.split);
-            const float b = t <= hi.split ? PlainCubic(hi.segment0, t) : PlainCubic(hi.segment1, t - hi.split);
+            const float a =
+                t <= lo.split ? PlainCubic(lo.segment0, t) : PlainCubic(lo.segment1, t - lo.split);
+            const float b =
+                t <= hi.split ? PlainCubic(hi.segment0, t) : PlainCubic(hi.segment1, t - hi.split);
             p.out[i] = a + p.randoms[i] * (b - a);
         }
         benchmark::DoNotOptimize(p.out.data());
@@ -137,8 +141,10 @@ void BM_TwoCurvesPolynomialScalarLoopReadingPerGroup(benchmark::State& state)
             for (size_t j = i; j < i + 4; ++j)
             {
                 const float t = p.times[j];
-                const float a = t <= lo.split ? PlainCubic(lo.segment0, t) : PlainCubic(lo.segment1, t - lo.split);
-                const float b = t <= hi.split ? PlainCubic(hi.segment0, t) : PlainCubic(hi.segment1, t - hi.split);
+                const float a =
+                    t <= lo.split ? PlainCubic(lo.segment0, t) : PlainCubic(lo.segment1, t - lo.split);
+                const float b =
+                    t <= hi.split ? PlainCubic(hi.segment0, t) : PlainCubic(hi.segment1, t - hi.split);
                 p.out[j] = a + p.randoms[j] * (b - a);
             }
         }
@@ -190,12 +196,13 @@ int main(int argc, char** argv)
     benchmark::Initialize(&argc, argv);
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    reporter.PrintRatios({{"BM_TwoCurvesPolynomialEvaluate4", "BM_TwoCurvesPolynomialScalarLoop"},
-                          {"BM_TwoCurvesPolynomialScalarLoopReadingPerGroup", "BM_TwoCurvesPolynomialScalarLoop"},
-                          {"BM_TwoCurvesPolynomialEvaluate4", "BM_TwoCurvesPolynomialScalarLoopReadingPerGroup"},
-                          {"BM_TwoCurvesPolynomialVariantLoop", "BM_TwoCurvesPolynomialScalarLoop"},
-                          {"BM_TwoCurvesGeneralEvaluate4", "BM_TwoCurvesGeneralScalarLoop"},
-                          {"BM_TwoCurvesGeneralVariantLoop", "BM_TwoCurvesGeneralScalarLoop"}});
+    reporter.PrintRatios(
+        {{"BM_TwoCurvesPolynomialEvaluate4", "BM_TwoCurvesPolynomialScalarLoop"},
+         {"BM_TwoCurvesPolynomialScalarLoopReadingPerGroup", "BM_TwoCurvesPolynomialScalarLoop"},
+         {"BM_TwoCurvesPolynomialEvaluate4", "BM_TwoCurvesPolynomialScalarLoopReadingPerGroup"},
+         {"BM_TwoCurvesPolynomialVariantLoop", "BM_TwoCurvesPolynomialScalarLoop"},
+         {"BM_TwoCurvesGeneralEvaluate4", "BM_TwoCurvesGeneralScalarLoop"},
+         {"BM_TwoCurvesGeneralVariantLoop", "BM_TwoCurvesGeneralScalarLoop"}});
     benchmark::Shutdown();
     return 0;
 }

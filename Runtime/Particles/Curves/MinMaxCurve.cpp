@@ -5,7 +5,9 @@
 #include <cmath>
 #include <cstring>
 
-CurveRecord::CurveRecord() : curve(kMemParticles) {}
+CurveRecord::CurveRecord() : curve(kMemParticles)
+{
+}
 
 MinMaxCurve::MinMaxCurve()
     : m_MinMaxState(kMinMaxCurveConstant), m_Flags(0), m_MinScalar(1.0f), m_Scalar(1.0f), m_MinCurve(nullptr),
@@ -103,7 +105,8 @@ void MinMaxCurve::ReadMode(uint16_t stored)
     if (stored > kMinMaxCurveTwoConstants)
     {
         // Damaged data: a mode that never created the curves it would read.
-        LogReport(kLogModeError, 0, "MinMaxCurve: minMaxState %u is no curve mode; it is read as 0 (constant).",
+        LogReport(kLogModeError, 0,
+                  "MinMaxCurve: minMaxState %u is no curve mode; it is read as 0 (constant).",
                   static_cast<unsigned>(stored));
         stored = kMinMaxCurveConstant;
     }
@@ -117,7 +120,8 @@ bool MinMaxCurve::UpdateOptimized()
     {
         CurveRecord& max = EnsureRecord(m_MaxCurve, m_Scalar);
         // The general path of two curves reads both, whether or not the max curve fits.
-        CurveRecord* min = m_MinMaxState == kMinMaxCurveTwoCurves ? &EnsureRecord(m_MinCurve, m_MinScalar) : nullptr;
+        CurveRecord* min =
+            m_MinMaxState == kMinMaxCurveTwoCurves ? &EnsureRecord(m_MinCurve, m_MinScalar) : nullptr;
         ok = max.polynomial.BuildFrom(max.curve, m_Scalar);
         if (ok && min != nullptr)
             ok = min->polynomial.BuildFrom(min->curve, m_Scalar);
@@ -133,7 +137,8 @@ bool MinMaxCurve::CanUsePiecewisePolynomials() const
     if (m_MaxCurve == nullptr || ClassifyCurveForPolynomials(m_MaxCurve->curve) != kCurveFitsPolynomials)
         return false;
     if (m_MinMaxState == kMinMaxCurveTwoCurves)
-        return m_MinCurve != nullptr && ClassifyCurveForPolynomials(m_MinCurve->curve) == kCurveFitsPolynomials;
+        return m_MinCurve != nullptr &&
+               ClassifyCurveForPolynomials(m_MinCurve->curve) == kCurveFitsPolynomials;
     return true;
 }
 
@@ -207,7 +212,8 @@ void WidenBySplit(FloatRange& range, const SplitCubicCurve& plain)
     WidenBySegment(range, plain.segment0, 0.0f, plain.split, F);
     // Segment 1's cubic is in time from the split.
     float roots[3];
-    const int count = SolveCubic(plain.segment1[0], plain.segment1[1], plain.segment1[2], plain.segment1[3], roots);
+    const int count =
+        SolveCubic(plain.segment1[0], plain.segment1[1], plain.segment1[2], plain.segment1[3], roots);
     for (int i = 0; i < count; ++i)
         if (roots[i] >= 0.0f && plain.split + roots[i] < 1.0f)
             range.Widen(F(plain.split + roots[i]));

@@ -89,7 +89,10 @@ private:
     void ResetFlat(CurveRecord& record, float owningScalar);
     void CopyFrom(const MinMaxCurve& other);
     void ReadMode(uint16_t stored);
-    void SetOptimized(bool on) { m_Flags = static_cast<uint8_t>((m_Flags & ~kOptimizedBit) | (on ? kOptimizedBit : 0)); }
+    void SetOptimized(bool on)
+    {
+        m_Flags = static_cast<uint8_t>((m_Flags & ~kOptimizedBit) | (on ? kOptimizedBit : 0));
+    }
 
     uint16_t m_MinMaxState;
     uint8_t m_Flags;
@@ -125,7 +128,8 @@ void MinMaxCurve::Transfer(TransferFunction& transfer)
     transfer.Transfer(m_Scalar, "scalar");
     transfer.Transfer(m_MinScalar, "minScalar");
 
-    const bool oldTwoConstants = transfer.IsVersionSmallerOrEqual(1) && m_MinMaxState == kMinMaxCurveTwoConstants;
+    const bool oldTwoConstants =
+        transfer.IsVersionSmallerOrEqual(1) && m_MinMaxState == kMinMaxCurveTwoConstants;
     AnimationCurveFloat unusedMax(kMemParticles), unusedMin(kMemParticles);
     const bool realMax = m_MinMaxState == kMinMaxCurveCurve || m_MinMaxState == kMinMaxCurveTwoCurves;
     const bool realMin = m_MinMaxState == kMinMaxCurveTwoCurves;

@@ -110,7 +110,8 @@ void DispatchMinMaxCurve(const MinMaxCurve& curve, Function&& fn)
 
 // Four particles at once: times (normalised, not clamped) and unit random numbers in, values out. Called
 // per group it reads the curve in place; loops over many groups use DispatchMinMaxCurve instead.
-inline void EvaluateMinMaxCurve4(const MinMaxCurve& curve, const float times[4], const float randoms[4], float out[4])
+inline void EvaluateMinMaxCurve4(const MinMaxCurve& curve, const float times[4], const float randoms[4],
+                                 float out[4])
 {
     const uint16_t mode = curve.GetMode();
     if (mode == kMinMaxCurveTwoConstants || mode == kMinMaxCurveConstant)
@@ -150,5 +151,5 @@ inline void EvaluateMinMaxCurve4(const MinMaxCurve& curve, const float times[4],
 
 // One value per particle for count particles (rounded up to a group of four: the arrays have the room), at
 // normalised age percentAge * 0.01, random by seed and salt.
-void EvaluateMinMaxCurveByAge(const MinMaxCurve& curve, const float* percentAge, const uint32_t* seeds, uint32_t salt,
-                              float* out, size_t count);
+void EvaluateMinMaxCurveByAge(const MinMaxCurve& curve, const float* percentAge, const uint32_t* seeds,
+                              uint32_t salt, float* out, size_t count);

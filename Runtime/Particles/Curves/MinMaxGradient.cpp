@@ -47,7 +47,8 @@ Gradient& MinMaxGradient::Ensure(Gradient*& gradient)
 void MinMaxGradient::SetMode(int mode)
 {
     m_MinMaxState = static_cast<uint16_t>(mode);
-    if (mode == kMinMaxGradientGradient || mode == kMinMaxGradientTwoGradients || mode == kMinMaxGradientRandomColor)
+    if (mode == kMinMaxGradientGradient || mode == kMinMaxGradientTwoGradients ||
+        mode == kMinMaxGradientRandomColor)
         GetMaxGradient();
     if (mode == kMinMaxGradientTwoGradients)
         GetMinGradient();
@@ -103,9 +104,8 @@ ColorRGBA8 LerpColorRGBA8(ColorRGBA8 a, ColorRGBA8 b, float r)
 {
     const int w = static_cast<int>(r * 255.0f);
     // An arithmetic shift is the floor division the rounding relies on for negative differences.
-    const auto channel = [w](uint8_t x, uint8_t y) {
-        return static_cast<uint8_t>(x + (((static_cast<int>(y) - static_cast<int>(x)) * w + 128) >> 8));
-    };
+    const auto channel = [w](uint8_t x, uint8_t y)
+    { return static_cast<uint8_t>(x + (((static_cast<int>(y) - static_cast<int>(x)) * w + 128) >> 8)); };
     return ColorRGBA8(channel(a.r, b.r), channel(a.g, b.g), channel(a.b, b.b), channel(a.a, b.a));
 }
 
@@ -170,7 +170,11 @@ void EvaluateMinMaxGradient4(const MinMaxGradient& gradient, const float times[4
     }
 }
 
-template void EvaluateMinMaxGradient4<false, false>(const MinMaxGradient&, const float*, const float*, ColorRGBA8*);
-template void EvaluateMinMaxGradient4<false, true>(const MinMaxGradient&, const float*, const float*, ColorRGBA8*);
-template void EvaluateMinMaxGradient4<true, false>(const MinMaxGradient&, const float*, const float*, ColorRGBA8*);
-template void EvaluateMinMaxGradient4<true, true>(const MinMaxGradient&, const float*, const float*, ColorRGBA8*);
+template void EvaluateMinMaxGradient4<false, false>(const MinMaxGradient&, const float*, const float*,
+                                                    ColorRGBA8*);
+template void EvaluateMinMaxGradient4<false, true>(const MinMaxGradient&, const float*, const float*,
+                                                   ColorRGBA8*);
+template void EvaluateMinMaxGradient4<true, false>(const MinMaxGradient&, const float*, const float*,
+                                                   ColorRGBA8*);
+template void EvaluateMinMaxGradient4<true, true>(const MinMaxGradient&, const float*, const float*,
+                                                  ColorRGBA8*);

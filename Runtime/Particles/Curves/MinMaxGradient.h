@@ -92,9 +92,8 @@ void MinMaxGradient::Transfer(TransferFunction& transfer)
         ColorRGBA8 minColor8(255, 255, 255, 255), maxColor8(255, 255, 255, 255);
         transfer.Transfer(minColor8, "minColor");
         transfer.Transfer(maxColor8, "maxColor");
-        const auto toFloat = [](ColorRGBA8 c) {
-            return ColorRGBA(c.r / 255.0f, c.g / 255.0f, c.b / 255.0f, c.a / 255.0f);
-        };
+        const auto toFloat = [](ColorRGBA8 c)
+        { return ColorRGBA(c.r / 255.0f, c.g / 255.0f, c.b / 255.0f, c.a / 255.0f); };
         minColor = toFloat(minColor8);
         maxColor = toFloat(maxColor8);
     }
@@ -104,7 +103,8 @@ void MinMaxGradient::Transfer(TransferFunction& transfer)
         transfer.Transfer(maxColor, "maxColor");
     }
     Gradient unusedMax, unusedMin;
-    const bool realMax = m_MinMaxState == kMinMaxGradientGradient || m_MinMaxState == kMinMaxGradientTwoGradients ||
+    const bool realMax = m_MinMaxState == kMinMaxGradientGradient ||
+                         m_MinMaxState == kMinMaxGradientTwoGradients ||
                          m_MinMaxState == kMinMaxGradientRandomColor;
     const bool realMin = m_MinMaxState == kMinMaxGradientTwoGradients;
     transfer.Transfer(realMax ? GetMaxGradient() : unusedMax, "maxGradient");

@@ -71,14 +71,17 @@ void HermiteSegmentCoefficients(const Keyframe<float>& k0, const Keyframe<float>
     out[3] = k0.value;
 }
 
-SplitCubicCurve::SplitCubicCurve() : segment0{}, segment1{}, split(1.0f), integralAtSplit(0.0f) {}
+SplitCubicCurve::SplitCubicCurve() : segment0{}, segment1{}, split(1.0f), integralAtSplit(0.0f)
+{
+}
 
 bool SplitCubicCurve::BuildFrom(const AnimationCurveFloat& curve, float scale)
 {
     const int count = curve.GetKeyCount();
     if (count > 3)
         return false;
-    if (count >= 2 && (std::fabs(curve.GetKey(0).time) > 1e-4f || std::fabs(curve.GetKey(count - 1).time - 1.0f) > 1e-4f))
+    if (count >= 2 &&
+        (std::fabs(curve.GetKey(0).time) > 1e-4f || std::fabs(curve.GetKey(count - 1).time - 1.0f) > 1e-4f))
         return false;
 
     std::memset(segment0, 0, sizeof(segment0));
@@ -130,7 +133,8 @@ float SplitCubicCurve::EvaluateIntegral(float t) const
 float SplitCubicCurve::EvaluateDoubleIntegral(float t) const
 {
     const float w = std::max(t - split, 0.0f);
-    return DoubleIntegratedAt(segment0, std::min(t, split)) + w * integralAtSplit + DoubleIntegratedAt(segment1, w);
+    return DoubleIntegratedAt(segment0, std::min(t, split)) + w * integralAtSplit +
+           DoubleIntegratedAt(segment1, w);
 }
 
 void SegmentedCubicCurve::BuildFrom(const AnimationCurveFloat& curve, float scale)
@@ -199,8 +203,9 @@ template <bool kDouble>
 void EvaluateSegmented4(const SegmentedCubicCurve& curve, const float times[4], float out[4])
 {
     int i = 0;
-    while (i < curve.segmentCount - 1 && !(times[0] <= curve.segmentEnd[i] || times[1] <= curve.segmentEnd[i] ||
-                                           times[2] <= curve.segmentEnd[i] || times[3] <= curve.segmentEnd[i]))
+    while (i < curve.segmentCount - 1 &&
+           !(times[0] <= curve.segmentEnd[i] || times[1] <= curve.segmentEnd[i] ||
+             times[2] <= curve.segmentEnd[i] || times[3] <= curve.segmentEnd[i]))
         ++i;
     bool done[4] = {false, false, false, false};
     for (; i < curve.segmentCount; ++i)

@@ -152,15 +152,17 @@ TEST(MinMaxCurveStorageTests, EveryModeRoundTripsThroughEveryBackEnd)
         const float times[4] = {0.1f, 0.4f, 0.7f, 1.0f}, randoms[4] = {0.0f, 0.3f, 1.0f, 0.6f};
         float expected[4];
         EvaluateMinMaxCurve4(written, times, randoms, expected);
-        RoundTripEveryWay(written, [&](MinMaxCurve& read) {
-            EXPECT_EQ(c.mode, read.GetMode());
-            EXPECT_EQ(-2.5f, read.GetScalar());
-            EXPECT_EQ(0.75f, read.GetMinScalar());
-            EXPECT_EQ(c.optimized, read.IsOptimized());
-            float out[4];
-            EvaluateMinMaxCurve4(read, times, randoms, out);
-            EXPECT_EQ(0, std::memcmp(expected, out, sizeof(out)));
-        });
+        RoundTripEveryWay(written,
+                          [&](MinMaxCurve& read)
+                          {
+                              EXPECT_EQ(c.mode, read.GetMode());
+                              EXPECT_EQ(-2.5f, read.GetScalar());
+                              EXPECT_EQ(0.75f, read.GetMinScalar());
+                              EXPECT_EQ(c.optimized, read.IsOptimized());
+                              float out[4];
+                              EvaluateMinMaxCurve4(read, times, randoms, out);
+                              EXPECT_EQ(0, std::memcmp(expected, out, sizeof(out)));
+                          });
     }
 }
 
@@ -182,7 +184,7 @@ TEST(MinMaxCurveStorageTests, AConstantStillWritesTwoEmptyDefaultCurves)
     BuildTree(constant, tree);
     EXPECT_EQ(2, tree.Root().GetNode().m_Version);
     EXPECT_EQ((std::vector<std::string>{"UInt16 minMaxState", "float scalar", "float minScalar",
-                                         "AnimationCurve maxCurve", "AnimationCurve minCurve"}),
+                                        "AnimationCurve maxCurve", "AnimationCurve minCurve"}),
               ChildNames(tree));
 }
 
@@ -231,7 +233,8 @@ TEST(MinMaxCurveStorageTests, OldTwoConstantsComeFromTheFirstKeysOfTheCurves)
         AnimationCurveFloat max, min;
         float expectedScalar, expectedMinScalar;
     } cases[] = {
-        {"both keyed", MakeTestCurve({{0, 3, 0, 0}, {1, 9, 0, 0}}), MakeTestCurve({{0.5f, -1, 0, 0}}), 6.0f, -2.0f},
+        {"both keyed", MakeTestCurve({{0, 3, 0, 0}, {1, 9, 0, 0}}), MakeTestCurve({{0.5f, -1, 0, 0}}), 6.0f,
+         -2.0f},
         {"empty curves", MakeTestCurve({}), MakeTestCurve({}), 0.0f, 0.0f},
     };
     for (Case& c : cases)
@@ -285,28 +288,31 @@ TEST(MinMaxGradientStorageTests, EveryModeRoundTripsThroughEveryBackEnd)
         written.minColor = ColorRGBA(0.1f, 0.2f, 0.3f, 0.4f);
         written.maxColor = ColorRGBA(0.9f, 0.8f, 0.7f, 0.6f);
         if (written.GetMaxGradientIfAny() != nullptr)
-            written.GetMaxGradient() = StoredTwoKeyGradient(ColorRGBA(1, 0, 0, 1), ColorRGBA(0, 0, 1, 0.5f), 0);
+            written.GetMaxGradient() =
+                StoredTwoKeyGradient(ColorRGBA(1, 0, 0, 1), ColorRGBA(0, 0, 1, 0.5f), 0);
         if (written.GetMinGradientIfAny() != nullptr)
             written.GetMinGradient() = StoredTwoKeyGradient(ColorRGBA(0, 1, 0, 1), ColorRGBA(1, 1, 1, 1), 1);
         const float times[4] = {0.0f, 0.3f, 0.6f, 1.0f}, randoms[4] = {0.9f, 0.1f, 0.5f, 1.0f};
         ColorRGBA8 expected[4];
         EvaluateMinMaxGradient4<true, false>(written, times, randoms, expected);
-        RoundTripEveryWay(written, [&](MinMaxGradient& read) {
-            EXPECT_EQ(mode, read.GetMode());
-            EXPECT_EQ(written.minColor, read.minColor);
-            EXPECT_EQ(written.maxColor, read.maxColor);
-            ColorRGBA8 out[4];
-            EvaluateMinMaxGradient4<true, false>(read, times, randoms, out);
-            for (int k = 0; k < 4; ++k)
-                EXPECT_EQ(expected[k], out[k]);
-        });
+        RoundTripEveryWay(written,
+                          [&](MinMaxGradient& read)
+                          {
+                              EXPECT_EQ(mode, read.GetMode());
+                              EXPECT_EQ(written.minColor, read.minColor);
+                              EXPECT_EQ(written.maxColor, read.maxColor);
+                              ColorRGBA8 out[4];
+                              EvaluateMinMaxGradient4<true, false>(read, times, randoms, out);
+                              for (int k = 0; k < 4; ++k)
+                                  EXPECT_EQ(expected[k], out[k]);
+                          });
     }
     MinMaxGradient value;
     TypeTree tree;
     BuildTree(value, tree);
     EXPECT_EQ(2, tree.Root().GetNode().m_Version);
     EXPECT_EQ((std::vector<std::string>{"UInt16 minMaxState", "ColorRGBA minColor", "ColorRGBA maxColor",
-                                         "Gradient maxGradient", "Gradient minGradient"}),
+                                        "Gradient maxGradient", "Gradient minGradient"}),
               ChildNames(tree));
 }
 

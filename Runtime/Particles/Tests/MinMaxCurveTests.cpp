@@ -166,14 +166,18 @@ TEST(MinMaxCurveTests, EveryModeVariantGivesTheGeneralResultExactly)
     {
         SCOPED_TRACE(c.name);
         int chosen = -1;
-        DispatchMinMaxCurve(c.curve, [&](const auto& variant) {
-            using V = std::decay_t<decltype(variant)>;
-            chosen = std::is_same_v<V, MinMaxCurveVariants::Constant>              ? kMinMaxCurveConstant
-                     : std::is_same_v<V, MinMaxCurveVariants::TwoConstants>        ? kMinMaxCurveTwoConstants
-                     : std::is_same_v<V, MinMaxCurveVariants::CurvePolynomial>     ? 10
-                     : std::is_same_v<V, MinMaxCurveVariants::TwoCurvesPolynomial> ? 20
-                                                                                   : 30;
-        });
+        DispatchMinMaxCurve(c.curve,
+                            [&](const auto& variant)
+                            {
+                                using V = std::decay_t<decltype(variant)>;
+                                chosen = std::is_same_v<V, MinMaxCurveVariants::Constant>
+                                             ? kMinMaxCurveConstant
+                                         : std::is_same_v<V, MinMaxCurveVariants::TwoConstants>
+                                             ? kMinMaxCurveTwoConstants
+                                         : std::is_same_v<V, MinMaxCurveVariants::CurvePolynomial>     ? 10
+                                         : std::is_same_v<V, MinMaxCurveVariants::TwoCurvesPolynomial> ? 20
+                                                                                                       : 30;
+                            });
         const int expected = c.curve.GetMode() == kMinMaxCurveConstant       ? kMinMaxCurveConstant
                              : c.curve.GetMode() == kMinMaxCurveTwoConstants ? kMinMaxCurveTwoConstants
                              : !c.optimized                                  ? 30
@@ -201,7 +205,8 @@ TEST(MinMaxCurveTests, ConstantRangesFollowTheConstants)
     const FloatRange constant = CurveMode(kMinMaxCurveConstant, -2, kRamp).GetIntegralRange();
     EXPECT_EQ(-2.0f, constant.min);
     EXPECT_EQ(0.0f, constant.max);
-    const FloatRange twoConstants = CurveMode(kMinMaxCurveTwoConstants, 3, kRamp, kRamp, 1).GetDoubleIntegralRange();
+    const FloatRange twoConstants =
+        CurveMode(kMinMaxCurveTwoConstants, 3, kRamp, kRamp, 1).GetDoubleIntegralRange();
     EXPECT_EQ(0.5f, twoConstants.min);
     EXPECT_EQ(1.5f, twoConstants.max);
 }
@@ -214,8 +219,10 @@ TEST(MinMaxCurveTests, IntegralRangesHoldTheNumericIntegralsOnBothPaths)
         MinMaxCurve curve;
     } cases[] = {
         {"ramp, split path", CurveMode(kMinMaxCurveCurve, -3, kRamp)},
-        {"three keys, split path", CurveMode(kMinMaxCurveCurve, 2, MakeTestCurve({{0, 1, 0, -8}, {0.5f, -1, 0, 0}, {1, 1, 2, 0}}))},
-        {"two curves, split path", CurveMode(kMinMaxCurveTwoCurves, 1, kHump, MakeTestCurve({{0, -1, 0, 0}, {1, -2, 0, 0}}))},
+        {"three keys, split path",
+         CurveMode(kMinMaxCurveCurve, 2, MakeTestCurve({{0, 1, 0, -8}, {0.5f, -1, 0, 0}, {1, 1, 2, 0}}))},
+        {"two curves, split path",
+         CurveMode(kMinMaxCurveTwoCurves, 1, kHump, MakeTestCurve({{0, -1, 0, 0}, {1, -2, 0, 0}}))},
         {"four keys, segmented path", CurveMode(kMinMaxCurveCurve, 1.5f, kFourKeys)},
         {"late start, segmented path", CurveMode(kMinMaxCurveCurve, -1, kLateStart)},
         {"two curves, segmented path", CurveMode(kMinMaxCurveTwoCurves, 1, kFourKeys, kHump)},
@@ -227,7 +234,8 @@ TEST(MinMaxCurveTests, IntegralRangesHoldTheNumericIntegralsOnBothPaths)
         double lo = 0, hi = 0, lo2 = 0, hi2 = 0;
         for (const CurveRecord* record : {c.curve.GetMaxRecord(), c.curve.GetMinRecord()})
         {
-            if (record == nullptr || (record == c.curve.GetMinRecord() && c.curve.GetMode() != kMinMaxCurveTwoCurves))
+            if (record == nullptr ||
+                (record == c.curve.GetMinRecord() && c.curve.GetMode() != kMinMaxCurveTwoCurves))
                 continue;
             const auto f = [&](double x) { return scalar * record->curve.Evaluate(static_cast<float>(x)); };
             for (int i = 1; i <= 100; ++i)
@@ -238,7 +246,8 @@ TEST(MinMaxCurveTests, IntegralRangesHoldTheNumericIntegralsOnBothPaths)
             }
             for (int i = 1; i <= 20; ++i)
             {
-                const double v = NumericIntegral([&](double x) { return NumericIntegral(f, x, 100); }, i * 0.05, 100);
+                const double v =
+                    NumericIntegral([&](double x) { return NumericIntegral(f, x, 100); }, i * 0.05, 100);
                 lo2 = std::min(lo2, v);
                 hi2 = std::max(hi2, v);
             }

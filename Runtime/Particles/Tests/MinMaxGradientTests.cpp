@@ -7,7 +7,8 @@ namespace
 Gradient RampGradient(ColorRGBA from, ColorRGBA to, int mode)
 {
     Gradient gradient;
-    const Gradient::ColorKey colours[3] = {{from, 0.0f}, {ColorRGBA(0.5f, 0.5f, 0.5f, 1.0f), 0.5f}, {to, 1.0f}};
+    const Gradient::ColorKey colours[3] = {
+        {from, 0.0f}, {ColorRGBA(0.5f, 0.5f, 0.5f, 1.0f), 0.5f}, {to, 1.0f}};
     const Gradient::AlphaKey alphas[2] = {{from.a, 0.0f}, {to.a, 1.0f}};
     gradient.SetColorKeys(colours, 3);
     gradient.SetAlphaKeys(alphas, 2);
@@ -117,9 +118,9 @@ TEST(MinMaxGradientTests, VariantSelectionFollowsTheGradientsInUse)
         int minMode, maxMode;
         bool minFixed, maxFixed;
     } cases[] = {
-        {kMinMaxGradientColor, 1, 1, false, false},         {kMinMaxGradientGradient, 1, 1, false, true},
-        {kMinMaxGradientGradient, 1, 0, false, false},      {kMinMaxGradientTwoColors, 1, 1, false, false},
-        {kMinMaxGradientTwoGradients, 1, 0, true, false},   {kMinMaxGradientTwoGradients, 0, 1, false, true},
+        {kMinMaxGradientColor, 1, 1, false, false},       {kMinMaxGradientGradient, 1, 1, false, true},
+        {kMinMaxGradientGradient, 1, 0, false, false},    {kMinMaxGradientTwoColors, 1, 1, false, false},
+        {kMinMaxGradientTwoGradients, 1, 0, true, false}, {kMinMaxGradientTwoGradients, 0, 1, false, true},
         {kMinMaxGradientRandomColor, 1, 1, false, true},
     };
     for (const Case& c : cases)

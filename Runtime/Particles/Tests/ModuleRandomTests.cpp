@@ -4,8 +4,8 @@
 
 TEST(ModuleRandomTests, FirstDrawOfEverySaltEqualsTheGenerator)
 {
-    const uint32_t salts[] = {kSizeModuleSalt,         kSizeBySpeedModuleSalt,     kVelocityModuleSalt,
-                              kUVModuleStartFrameSalt, kUVModuleFrameOverTimeSalt, kUVModuleRandomRowSalt,
+    const uint32_t salts[] = {kSizeModuleSalt,          kSizeBySpeedModuleSalt,     kVelocityModuleSalt,
+                              kUVModuleStartFrameSalt,  kUVModuleFrameOverTimeSalt, kUVModuleRandomRowSalt,
                               kTrailModuleLifetimeSalt, kTrailModuleRatioSalt};
     const uint32_t seeds[] = {0u, 1u, 367u, 0x7FFFFFFFu, 0xFFFFFFFFu, 0x9E3779B9u};
     for (uint32_t salt : salts)

@@ -27,8 +27,10 @@ std::vector<SplitCase> SplitCases()
         {"ramp 0..1", MakeTestCurve({{0, 0, 0, 1}, {1, 1, 1, 0}}), true, 1.0f},
         {"ends within 1e-4", MakeTestCurve({{0.00005f, 1, 0, -2}, {0.99995f, 3, 4, 0}}), true, 1.0f},
         {"three keys", MakeTestCurve({{0, 1, 0, 3}, {0.4f, 2, -1, -1}, {1, 0.5f, 2, 0}}), true, 0.4f},
-        {"stepped first segment", MakeTestCurve({{0, 1, 0, kStep}, {0.5f, 2, 0, 0}, {1, 3, 0, 0}}), true, 0.5f},
-        {"four keys", MakeTestCurve({{0, 0, 0, 0}, {0.3f, 1, 0, 0}, {0.6f, 0, 0, 0}, {1, 1, 0, 0}}), false, 0},
+        {"stepped first segment", MakeTestCurve({{0, 1, 0, kStep}, {0.5f, 2, 0, 0}, {1, 3, 0, 0}}), true,
+         0.5f},
+        {"four keys", MakeTestCurve({{0, 0, 0, 0}, {0.3f, 1, 0, 0}, {0.6f, 0, 0, 0}, {1, 1, 0, 0}}), false,
+         0},
         {"first key at 0.01", MakeTestCurve({{0.01f, 0, 0, 0}, {1, 1, 0, 0}}), false, 0},
         {"last key at 0.9", MakeTestCurve({{0, 0, 0, 0}, {0.9f, 1, 0, 0}}), false, 0},
     };
@@ -93,8 +95,14 @@ std::vector<IntegralCase> IntegralCases()
         {"last key at 0.6", MakeTestCurve({{0, 0, 0, 4}, {0.6f, 1, 0, 0}})},
         {"three keys", MakeTestCurve({{0, 1, 0, 3}, {0.4f, 2, -1, -1}, {1, -0.5f, 2, 0}})},
         {"stepped", MakeTestCurve({{0, 1, 0, kStep}, {0.5f, 3, 0, 0}, {1, 2, 0, 0}})},
-        {"eight segments", MakeTestCurve({{0, 0, 0, 0}, {0.125f, 1, 2, 2}, {0.25f, 0, 0, 0}, {0.375f, -1, 0, 0},
-                                          {0.5f, 0, 1, 1}, {0.625f, 2, 0, 0}, {0.75f, 1, -1, -1}, {0.875f, 0, 0, 0},
+        {"eight segments", MakeTestCurve({{0, 0, 0, 0},
+                                          {0.125f, 1, 2, 2},
+                                          {0.25f, 0, 0, 0},
+                                          {0.375f, -1, 0, 0},
+                                          {0.5f, 0, 1, 1},
+                                          {0.625f, 2, 0, 0},
+                                          {0.75f, 1, -1, -1},
+                                          {0.875f, 0, 0, 0},
                                           {1, 1, 0, 0}})},
     };
 }
@@ -188,7 +196,8 @@ TEST(SplitCubicCurveTests, IntegralsMatchNumericOnesOfTheKeyedCurve)
         for (double t : {0.0, 0.2, 0.4, 0.41, 0.75, 1.0})
         {
             const auto f = [&](double x) { return -2.0 * CurveValue(c.curve, x); };
-            EXPECT_NEAR(NumericIntegral(f, t), once.EvaluateIntegral(static_cast<float>(t)), 2e-3) << "t " << t;
+            EXPECT_NEAR(NumericIntegral(f, t), once.EvaluateIntegral(static_cast<float>(t)), 2e-3)
+                << "t " << t;
             EXPECT_NEAR(NumericIntegral([&](double x) { return NumericIntegral(f, x, 200); }, t, 200),
                         twice.EvaluateDoubleIntegral(static_cast<float>(t)), 2e-3)
                 << "t " << t;
@@ -198,7 +207,8 @@ TEST(SplitCubicCurveTests, IntegralsMatchNumericOnesOfTheKeyedCurve)
 
 TEST(CurvePolynomialTests, ClassificationByKeysAndWrapModes)
 {
-    const auto nineKeys = [](float first, int32_t pre, int32_t post, float last = 1.0f) {
+    const auto nineKeys = [](float first, int32_t pre, int32_t post, float last = 1.0f)
+    {
         AnimationCurveFloat curve;
         for (int i = 0; i < 9; ++i)
             curve.AddKey(Keyframe<float>(first + (last - first) * i / 8.0f, static_cast<float>(i)));
@@ -216,8 +226,10 @@ TEST(CurvePolynomialTests, ClassificationByKeysAndWrapModes)
         {"nine keys from 0.1, clamp", nineKeys(0.1f, kCurveClamp, kCurveLoop), kCurveNeedsTooManySegments},
         {"nine keys from 0.1, loop", nineKeys(0.1f, kCurveLoop, kCurveClamp), kCurveStartWrapsBeforeFirstKey},
         {"ping-pong before", nineKeys(0.1f, kCurvePingPong, kCurveClamp), kCurveStartWrapsBeforeFirstKey},
-        {"to 0.9, ping-pong after", nineKeys(0.0f, kCurveClamp, kCurvePingPong, 0.9f), kCurveEndWrapsAfterLastKey},
-        {"to 0.9, clamp: nine segments", nineKeys(0.0f, kCurveClamp, kCurveClamp, 0.9f), kCurveNeedsTooManySegments},
+        {"to 0.9, ping-pong after", nineKeys(0.0f, kCurveClamp, kCurvePingPong, 0.9f),
+         kCurveEndWrapsAfterLastKey},
+        {"to 0.9, clamp: nine segments", nineKeys(0.0f, kCurveClamp, kCurveClamp, 0.9f),
+         kCurveNeedsTooManySegments},
         {"no keys", MakeTestCurve({}, kCurveLoop, kCurveLoop), kCurveFitsPolynomials},
         {"one key inside, clamp", MakeTestCurve({{0.5f, 1, 0, 0}}), kCurveFitsPolynomials},
     };
@@ -267,16 +279,11 @@ TEST(CurvePolynomialTests, SolveCubicFindsEveryRealRoot)
         float a, b, c, d;
         std::vector<float> roots; // distinct real roots
     } cases[] = {
-        {"three roots", 1, -6, 11, -6, {1, 2, 3}},
-        {"three roots, scaled", -2, 0, 2, 0, {-1, 0, 1}},
-        {"one root", 1, -1, 1, -1, {1}},
-        {"double and single root", 1, 0, -3, 2, {1, -2}},
-        {"triple root", 1, -3, 3, -1, {1}},
-        {"x^3", 1, 0, 0, 0, {0}},
-        {"quadratic", 0, 2, 0, -8, {2, -2}},
-        {"quadratic without roots", 0, 1, 0, 1, {}},
-        {"linear", 0, 0, 4, -2, {0.5f}},
-        {"constant", 0, 0, 0, 3, {}},
+        {"three roots", 1, -6, 11, -6, {1, 2, 3}}, {"three roots, scaled", -2, 0, 2, 0, {-1, 0, 1}},
+        {"one root", 1, -1, 1, -1, {1}},           {"double and single root", 1, 0, -3, 2, {1, -2}},
+        {"triple root", 1, -3, 3, -1, {1}},        {"x^3", 1, 0, 0, 0, {0}},
+        {"quadratic", 0, 2, 0, -8, {2, -2}},       {"quadratic without roots", 0, 1, 0, 1, {}},
+        {"linear", 0, 0, 4, -2, {0.5f}},           {"constant", 0, 0, 0, 3, {}},
     };
     for (const Case& c : cases)
     {
@@ -290,7 +297,8 @@ TEST(CurvePolynomialTests, SolveCubicFindsEveryRealRoot)
             EXPECT_NEAR(0.0f, ((c.a * x + c.b) * x + c.c) * x + c.d, 2e-3f) << "root " << x;
         }
         for (float expected : c.roots)
-            EXPECT_TRUE(std::any_of(roots, roots + count, [&](float r) { return std::fabs(r - expected) < 2e-3f; }))
+            EXPECT_TRUE(
+                std::any_of(roots, roots + count, [&](float r) { return std::fabs(r - expected) < 2e-3f; }))
                 << "missing " << expected;
     }
 }
