@@ -99,6 +99,12 @@ TEST(MinMaxCurveTests, InitOfACurveModeGivesTheScaledRampOnTheFastPath)
     for (int k = 0; k < 4; ++k)
         EXPECT_FLOAT_EQ(5.0f * times[k], out[k]);
 
+    // The keyed path of the same ramp gives the same values.
+    float general[4];
+    MinMaxCurveVariants::General(curve).Evaluate4(times, randoms, general);
+    for (int k = 0; k < 4; ++k)
+        EXPECT_FLOAT_EQ(5.0f * times[k], general[k]);
+
     // Back to a constant: the curve stays, flat, and the flag clears.
     curve.Init(kMinMaxCurveConstant, 0.0f);
     ASSERT_NE(nullptr, curve.GetMaxRecord());
