@@ -1,0 +1,50 @@
+#pragma once
+
+#include "Runtime/Core/Math/Random.h"
+
+#include <cstdint>
+
+// Per-particle random numbers: a module setting adds its salt to the particle's birth seed and takes the
+// draws of a generator seeded with the sum, so a particle keeps its choice for its whole life without
+// storing it.
+
+enum ModuleRandomSalt : uint32_t
+{
+    kSizeModuleSalt = 0x8D2C8431u,
+    kSizeBySpeedModuleSalt = 0xF3857F6Fu,
+    kVelocityModuleSalt = 0xE0FBD834u,
+    kUVModuleStartFrameSalt = 0x56B3DBB0u,
+    kUVModuleFrameOverTimeSalt = 0x13740583u,
+    kUVModuleRandomRowSalt = 0xAF502044u,
+    kTrailModuleLifetimeSalt = 0x34BBAB1Bu,
+    kTrailModuleRatioSalt = 0x8ABFF360u,
+};
+
+// The first draw of XorShiftRandom seeded with x, without stepping a generator: its w word is
+// 1790253981 x + 1900727103.
+inline uint32_t ModuleRandomFirstDraw(uint32_t x)
+{
+    const uint32_t u = x ^ (x << 11);
+    const uint32_t w = x * 1790253981u + 1900727103u;
+    return w ^ (w >> 19) ^ u ^ (u >> 8);
+}
+
+// [0, 1], both ends reachable.
+inline float ModuleRandom01(uint32_t seed, uint32_t salt)
+{
+    return XorShiftRandom::ToFloat01(ModuleRandomFirstDraw(seed + salt));
+}
+
+inline void ModuleRandom01x4(const uint32_t seeds[4], uint32_t salt, float out[4])
+{
+    for (int k = 0; k < 4; ++k)
+        out[k] = ModuleRandom01(seeds[k], salt);
+}
+
+// A module's own fourfold generator, lane k seeded with seed + 367 k.
+typedef XorShiftRandom4 FourWayRandom;
+
+inline void SeedFourWayRandom(FourWayRandom& random, uint32_t seed)
+{
+    random.Seed(seed);
+}
