@@ -265,7 +265,8 @@ public:
     Result setSoftwareChannels(int count);
     Result init(int maxChannels, unsigned flags, void* extraDriverData);
     Result close();
-    // With a non-real-time output, mixes exactly one DSP block.
+    // With a non-real-time output: the first update after init starts the output, each later one mixes
+    // exactly one DSP block.
     Result update();
     Result getMasterChannelGroup(ChannelGroup** group);
     Result createChannelGroup(const char* name, ChannelGroup** group);

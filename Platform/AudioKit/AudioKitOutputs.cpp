@@ -26,6 +26,7 @@ int s_NextDriverId = 1;
 // The WAV file driver: 32-bit float samples, sizes patched in when the output closes.
 struct WavFile
 {
+    bool used;
     char path[PATH_MAX];
     FILE* file;
     uint64_t frames;
@@ -64,6 +65,9 @@ void FillWavHeader(uint8_t (&header)[kWavHeaderSize], const WavFile& wav)
     std::memcpy(header + 36, "data", 4);
     PutU32(header + 40, dataBytes);
 }
+
+// Records live here, not on the heap: a driver may be registered before the engine's memory is.
+WavFile s_WavFiles[kMaxDrivers];
 
 bool WavOpen(void* context, int sampleRate, int channels)
 {
@@ -137,9 +141,9 @@ void UnregisterOutputDriver(int id)
         if (!slot.used || slot.id != id)
             continue;
         slot.used = false;
-        // The WAV driver's record is the kit's own.
+        // The WAV driver's file record is the kit's own.
         if (slot.record.sink.open == &WavOpen)
-            KitFree(slot.record.sink.context, kMemoryNormal);
+            static_cast<WavFile*>(slot.record.sink.context)->used = false;
     }
 }
 
@@ -186,10 +190,20 @@ bool RegisterWavFileDriver(const char* path, int speakerMode)
 {
     if (path == nullptr || std::strlen(path) >= PATH_MAX)
         return false;
-    WavFile* wav = static_cast<WavFile*>(KitAlloc(sizeof(WavFile), kMemoryNormal));
-    if (wav == nullptr)
-        return false;
-    std::memset(wav, 0, sizeof(*wav));
+    WavFile* wav = nullptr;
+    {
+        std::lock_guard<std::mutex> lock(s_DriverLock);
+        for (WavFile& file : s_WavFiles)
+            if (!file.used)
+            {
+                wav = &file;
+                break;
+            }
+        if (wav == nullptr)
+            return false;
+        std::memset(wav, 0, sizeof(*wav));
+        wav->used = true;
+    }
     std::snprintf(wav->path, sizeof(wav->path), "%s", path);
     DriverRecord record = {};
     std::snprintf(record.name, sizeof(record.name), "WAV file");
@@ -198,7 +212,8 @@ bool RegisterWavFileDriver(const char* path, int speakerMode)
     record.sink = OutputSink{&WavOpen, &WavWrite, &WavClose, wav};
     if (RegisterOutputDriver(record) < 0)
     {
-        KitFree(wav, kMemoryNormal);
+        std::lock_guard<std::mutex> lock(s_DriverLock);
+        wav->used = false;
         return false;
     }
     return true;

@@ -6,7 +6,7 @@
 
 // The output drivers the platform offers the kit. None is registered by default, so a system starts on
 // the no-sound output, whose mixer thread keeps real time. A registered driver is a non-real-time sink:
-// every System::update mixes exactly one block into it.
+// the first System::update after init starts it, every later one mixes exactly one block into it.
 namespace audiokit
 {
 struct OutputSink

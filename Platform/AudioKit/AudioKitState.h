@@ -46,6 +46,8 @@ struct SystemState
 
     // A registered driver's sink (non-real-time), or the no-sound output's pacing thread.
     bool sinkOpen = false;
+    // The first update after init starts the sink's stream; every later one mixes a block.
+    bool sinkStarted = false;
     OutputSink sink = {};
     pthread_t thread = {};
     bool threadRunning = false;

@@ -367,6 +367,7 @@ Result System::init(int maxChannels, unsigned, void*)
             return kErrOutputInit;
         state.sink = driver.sink;
         state.sinkOpen = true;
+        state.sinkStarted = false;
     }
 
     DSP* output = nullptr;
@@ -431,8 +432,9 @@ Result System::update()
 {
     if (!m_State->initialised)
         return kErrNotReady;
-    if (m_State->sinkOpen)
+    if (m_State->sinkOpen && m_State->sinkStarted)
         MixBlock(*this);
+    m_State->sinkStarted = m_State->sinkOpen;
     return kOK;
 }
 

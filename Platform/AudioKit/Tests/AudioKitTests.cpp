@@ -55,6 +55,9 @@ protected:
         ASSERT_EQ(m_System->setDSPBufferSize(16, 4), kOK);
         ASSERT_EQ(m_System->init(32, 0, nullptr), kOK);
         ASSERT_EQ(m_System->getMasterChannelGroup(&m_Master), kOK);
+        // Starts the sink's stream: nothing mixed yet.
+        ASSERT_EQ(m_System->update(), kOK);
+        ASSERT_EQ(m_Sink.FrameCount(), 0u);
     }
     void TearDown() override
     {

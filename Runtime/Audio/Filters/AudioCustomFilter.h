@@ -1,0 +1,28 @@
+#pragma once
+
+#include "Platform/AudioKit/AudioKit.h"
+
+class Object;
+
+// A script component's audio filter: a kit unit made on demand. It passes its input through (bypassed)
+// until scripts can fill it.
+class AudioCustomFilter
+{
+public:
+    explicit AudioCustomFilter(Object* scriptComponent);
+    ~AudioCustomFilter();
+    AudioCustomFilter(const AudioCustomFilter&) = delete;
+    AudioCustomFilter& operator=(const AudioCustomFilter&) = delete;
+
+    // Null without a running kit.
+    audiokit::DSP* GetOrCreateDSP();
+    audiokit::DSP* GetDSP() const { return m_DSP; }
+    void ReleaseDSP();
+    Object* GetBehaviour() const { return m_Behaviour; }
+
+    bool m_SavedBypassState = false;
+
+private:
+    Object* m_Behaviour;
+    audiokit::DSP* m_DSP = nullptr;
+};
