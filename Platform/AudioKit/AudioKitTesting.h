@@ -26,8 +26,8 @@ enum CallKind : int
     kCallAddDSP,
     kCallCount,
 };
-// The next call of the kind answers the code (0 clears the switch).
-void FailNextCall(CallKind kind, Result code);
+// The next count calls of the kind answer the code (0 clears the switch).
+void FailNextCall(CallKind kind, Result code, int count = 1);
 void ClearFailures();
 // The code the switch holds for the kind, cleared as it is taken; the kit asks it first in each call.
 Result TakeFailure(CallKind kind);
