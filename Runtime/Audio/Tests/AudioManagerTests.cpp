@@ -172,6 +172,12 @@ TEST(AudioManagerSettings, KitFileCallbacksAnswerTheKitsCodes)
     EXPECT_EQ(AudioKitFileClose(handle, nullptr), audiokit::kOK);
     EXPECT_EQ(AudioKitFileClose(nullptr, nullptr), audiokit::kErrFileBad);
     std::filesystem::remove(path);
+    // A folder opens but cannot be read: a read error.
+    void* folder = nullptr;
+    ASSERT_EQ(AudioKitFileOpen(std::filesystem::temp_directory_path().string().c_str(), 0, &size, &folder, nullptr),
+              audiokit::kOK);
+    EXPECT_EQ(AudioKitFileRead(folder, buffer, 8, &read, nullptr), audiokit::kErrFileBad);
+    EXPECT_EQ(AudioKitFileClose(folder, nullptr), audiokit::kOK);
     if (ownFileSystem)
         DestroyFileSystem();
 }
