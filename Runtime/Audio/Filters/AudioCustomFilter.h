@@ -20,9 +20,15 @@ public:
     void ReleaseDSP();
     Object* GetBehaviour() const { return m_Behaviour; }
 
+    // The kit closes: every filter keeps its unit's bypass and lets the unit go, to make it again on
+    // demand.
+    static void SaveAndReleaseAllDSPs();
+
     bool m_SavedBypassState = false;
 
 private:
     Object* m_Behaviour;
     audiokit::DSP* m_DSP = nullptr;
+    AudioCustomFilter* m_Next = nullptr;
+    AudioCustomFilter* m_Previous = nullptr;
 };

@@ -1,5 +1,6 @@
 #include "Runtime/Audio/Manager/AudioManager.h"
 
+#include "Runtime/Audio/Filters/AudioCustomFilter.h"
 #include "Runtime/Audio/Manager/AudioHostState.h"
 #include "Runtime/Audio/Manager/AudioKitCall.h"
 #include "Runtime/Audio/Manager/AudioKitCallbacks.h"
@@ -312,7 +313,9 @@ void AudioManager::CloseFMOD()
 {
     if (m_FMODSystem == nullptr)
         return;
-    // Script filters, sources, listeners, mixers and clips hold no kit objects yet.
+    // Filter units go with the system; their owners make them again on demand. Sources, listeners, mixers
+    // and clips hold no kit objects yet.
+    AudioCustomFilter::SaveAndReleaseAllDSPs();
     ReleaseChannelGroups();
     AUDIO_KIT_CALL(m_FMODSystem->close());
 }

@@ -1,5 +1,6 @@
 #include "Platform/AudioKit/AudioKitOutputs.h"
 #include "Platform/AudioKit/AudioKitTesting.h"
+#include "Runtime/Audio/Filters/AudioCustomFilter.h"
 #include "Runtime/Audio/Manager/AudioHostState.h"
 #include "Runtime/Audio/Manager/AudioKitCall.h"
 #include "Runtime/Audio/Manager/AudioKitCallbacks.h"
@@ -393,4 +394,24 @@ TEST_F(AudioManagerStart, AudioManagerNoSoundWithoutADriverTheKitMixesOnItsOwnTh
         std::this_thread::yield();
     EXPECT_GT(GetAudioHostState().dspClock.load(std::memory_order_relaxed), before);
     EXPECT_TRUE(capture.Entries().empty());
+}
+
+// A script filter's unit goes with the kit's close, keeping its bypass, and is made again on demand.
+TEST_F(AudioManagerStart, CloseReleasesFilterUnitsAndKeepsTheirBypass)
+{
+    AddDriver(2);
+    SetGameManager(kAudioManager, &Started());
+    AudioCustomFilter filter(nullptr);
+    audiokit::DSP* dsp = filter.GetOrCreateDSP();
+    ASSERT_NE(dsp, nullptr);
+    bool bypass = false;
+    dsp->getBypass(&bypass);
+    EXPECT_TRUE(bypass);
+    ASSERT_EQ(dsp->setBypass(false), audiokit::kOK);
+    Manager().CloseFMOD();
+    EXPECT_EQ(filter.GetDSP(), nullptr);
+    EXPECT_FALSE(filter.m_SavedBypassState);
+    ASSERT_TRUE(Manager().InitFMOD());
+    EXPECT_NE(filter.GetOrCreateDSP(), nullptr);
+    SetGameManager(kAudioManager, nullptr);
 }
