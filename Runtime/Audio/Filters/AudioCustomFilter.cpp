@@ -40,6 +40,19 @@ void AudioCustomFilter::SaveAndReleaseAllDSPs()
         if (AUDIO_KIT_CALL(filter->m_DSP->getBypass(&bypass)))
             filter->m_SavedBypassState = bypass;
         filter->ReleaseDSP();
+        filter->m_ReleasedByClose = true;
+    }
+}
+
+void AudioCustomFilter::RestoreAllDSPs()
+{
+    for (AudioCustomFilter* filter = s_Filters; filter != nullptr; filter = filter->m_Next)
+    {
+        if (!filter->m_ReleasedByClose)
+            continue;
+        filter->m_ReleasedByClose = false;
+        if (audiokit::DSP* dsp = filter->GetOrCreateDSP())
+            AUDIO_KIT_CALL(dsp->setBypass(filter->m_SavedBypassState));
     }
 }
 

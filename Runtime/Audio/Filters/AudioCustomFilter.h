@@ -23,12 +23,15 @@ public:
     // The kit closes: every filter keeps its unit's bypass and lets the unit go, to make it again on
     // demand.
     static void SaveAndReleaseAllDSPs();
+    // The kit is back after a reload: the filters that had a unit get one again, with the saved bypass.
+    static void RestoreAllDSPs();
 
     bool m_SavedBypassState = false;
 
 private:
     Object* m_Behaviour;
     audiokit::DSP* m_DSP = nullptr;
+    bool m_ReleasedByClose = false;
     AudioCustomFilter* m_Next = nullptr;
     AudioCustomFilter* m_Previous = nullptr;
 };

@@ -326,6 +326,7 @@ void AudioManager::ReloadFMOD()
         return;
     CloseFMOD();
     InitFMOD();
+    AudioCustomFilter::RestoreAllDSPs();
     m_ConfigurationChangePending = true;
     DispatchConfigurationChanged();
 }

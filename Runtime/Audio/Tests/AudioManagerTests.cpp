@@ -396,8 +396,9 @@ TEST_F(AudioManagerStart, AudioManagerNoSoundWithoutADriverTheKitMixesOnItsOwnTh
     EXPECT_TRUE(capture.Entries().empty());
 }
 
-// A script filter's unit goes with the kit's close, keeping its bypass, and is made again on demand.
-TEST_F(AudioManagerStart, CloseReleasesFilterUnitsAndKeepsTheirBypass)
+// A script filter's unit goes with the kit's close, keeping its bypass; made again on demand, or by a
+// reload with that bypass.
+TEST_F(AudioManagerStart, CloseReleasesFilterUnitsAndAReloadRestoresThemWithTheirBypass)
 {
     AddDriver(2);
     SetGameManager(kAudioManager, &Started());
@@ -413,5 +414,21 @@ TEST_F(AudioManagerStart, CloseReleasesFilterUnitsAndKeepsTheirBypass)
     EXPECT_FALSE(filter.m_SavedBypassState);
     ASSERT_TRUE(Manager().InitFMOD());
     EXPECT_NE(filter.GetOrCreateDSP(), nullptr);
+
+    // A reload gives the filter its unit again, with the bypass it had.
+    AudioConfiguration configuration;
+    configuration.dspBufferSize = 512;
+    Manager().SetRequestedConfiguration(configuration);
+    Manager().PostLoad(kPostLoadDefault);
+    ASSERT_NE(filter.GetDSP(), nullptr);
+    filter.GetDSP()->getBypass(&bypass);
+    EXPECT_TRUE(bypass);
+    ASSERT_EQ(filter.GetDSP()->setBypass(false), audiokit::kOK);
+    configuration.dspBufferSize = 256;
+    Manager().SetRequestedConfiguration(configuration);
+    Manager().PostLoad(kPostLoadDefault);
+    ASSERT_NE(filter.GetDSP(), nullptr);
+    filter.GetDSP()->getBypass(&bypass);
+    EXPECT_FALSE(bypass);
     SetGameManager(kAudioManager, nullptr);
 }
