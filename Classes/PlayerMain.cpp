@@ -1,14 +1,18 @@
 // plimo-player: the program entry of the platform layer. The application controller launches the engine
 // and runs one frame per display-link tick of the application kit's main run loop.
 //   plimo-player [-bundle <folder holding Data>] [-frames <n>] [-batchmode]
-//                [-capture-frame <n>] [-capture-file <path.png>] [engine options...]
+//                [-capture-frame <n>] [-capture-file <path.png>] [-audio-capture-file <path.wav>]
+//                [engine options...]
 // -frames ends the run, as the system's termination would, after that many display-link ticks.
+// -audio-capture-file gives the audio kit one output driver, which writes every mixed block (one per
+// frame) to that WAV file of 32-bit float samples.
 
 #include "Classes/AppController/PlatformFlags.h"
 #include "Classes/AppController/PlimoAppController.h"
 #include "Classes/Input/Sensors.h"
 #include "Classes/Startup/PlayerServices.h"
 #include "Classes/UI/ScreenManagerIPhone.h"
+#include "Platform/AudioKit/AudioKitOutputs.h"
 #include "Platform/Clock/PlatformClock.h"
 #include "Platform/EAGL/EAGLFrameSink.h"
 #include "Platform/UIKit/Application.h"
@@ -100,6 +104,13 @@ bool ReadOptions(char (&bundlePath)[PATH_MAX], int& status)
         std::snprintf(s_CaptureFile, sizeof(s_CaptureFile), "%s", captureFile.c_str());
         if (s_CaptureFrame == 0)
             s_CaptureFrame = 1;
+    }
+    const core::string audioCaptureFile = GetCommandLineValue("audio-capture-file");
+    if (!audioCaptureFile.empty() && !audiokit::RegisterWavFileDriver(audioCaptureFile.c_str()))
+    {
+        std::fprintf(stderr, "plimo-player: -audio-capture-file path too long\n");
+        status = 2;
+        return false;
     }
     // The engine is handed an absolute bundle path, as the application bundle always is.
     if (realpath(bundle.c_str(), bundlePath) == nullptr)

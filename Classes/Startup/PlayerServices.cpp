@@ -1,6 +1,7 @@
 #include "Classes/Startup/PlayerServices.h"
 
 #include "Classes/Messages/PlatformMessages.h"
+#include "Classes/Startup/AudioStages.h"
 #include "Classes/Startup/DirectorStages.h"
 #include "Classes/UI/Keyboard.h"
 
@@ -378,6 +379,8 @@ void InstallPlayerServices(const char* bundlePath)
     SetEngineModuleCallbacks(kModuleKinevraAnimation, &InitializeAnimationModule, &CleanupAnimationModule);
     // The director sits below the player loop, the time manager and the loop's state.
     InstallDirectorStages();
+    // Audio too: its module puts its stages into the loop at engine start.
+    InstallAudioModule();
     // Mouse messages to scripts come from the managed side of the bridge, above the player loop.
     SetMouseEventsDispatch(&DispatchMouseEventsToScripts);
     // Culling groups report to scripts through the bridge, above the cameras.

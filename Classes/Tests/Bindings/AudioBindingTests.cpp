@@ -3,6 +3,7 @@
 #include "Platform/Brenic/ClassRecord.h"
 #include "Runtime/Animation/Playables/PlayableGraph.h"
 #include "Runtime/Audio/Clip/AudioClip.h"
+#include "Runtime/Audio/Manager/AudioManager.h"
 #include "Runtime/Audio/Mixer/AudioMixer.h"
 #include "Runtime/Audio/Playables/AudioPlayables.h"
 #include "Runtime/Audio/Source/AudioSource.h"
@@ -167,7 +168,11 @@ TEST(AudioBindings, ListenerVolumeAndSnapshotTransitionWhileAudioIsDisabled)
     auto setVolume = BINDING("PlimoEngine.AudioListener::set_volume(System.Single)", void (*)(float));
     auto transition = BINDING("PlimoEngine.Audio.AudioMixerSnapshot::TransitionTo(System.Single)",
                               void (*)(ScriptingObjectPtr, float));
-    // The sample bundle has no audio manager: the volume goes nowhere and nothing fails.
+    // With audio switched off the volume goes nowhere and nothing fails.
+    AudioManager* manager = GetAudioManagerPtr();
+    const bool wasDisabled = manager == nullptr || manager->IsAudioDisabled();
+    if (manager != nullptr)
+        manager->SetDisableAudio(true);
     setVolume(0.5f);
 
     AudioMixer& mixer = NewAsset<AudioMixer>("Mixer");
@@ -182,6 +187,8 @@ TEST(AudioBindings, ListenerVolumeAndSnapshotTransitionWhileAudioIsDisabled)
     EXPECT_EQ(RaisedBy([&] { transition(nullptr, 1.0f); }).type, "System.NullReferenceException");
     DestroyImmediate(&snapshot);
     DestroyImmediate(&mixer);
+    if (manager != nullptr)
+        manager->SetDisableAudio(wasDisabled);
 }
 
 TEST(AudioPlayableBindings, ClipAndMixerPlayablesAndTheAudioOutput)

@@ -1,7 +1,6 @@
 #include "Runtime/Audio/Clip/AudioClip.h"
 #include "Runtime/Audio/Source/AudioSource.h"
 #include "Runtime/SceneGraph/Objects/ObjectTransfer.h"
-#include "Runtime/SceneGraph/Testing/ObjectModelTestEnvironment.h"
 #include "Runtime/Transfer/CacheIO/CacheReaderBase.h"
 #include "Runtime/Transfer/CacheIO/CacheWriterBase.h"
 #include "Runtime/Transfer/Transfer/BlockWriteTransfer.h"
@@ -15,8 +14,6 @@
 
 namespace
 {
-testing::Environment* const s_Environment = testing::AddGlobalTestEnvironment(new ObjectModelTestEnvironment);
-
 template <typename T>
 T& NewObject()
 {

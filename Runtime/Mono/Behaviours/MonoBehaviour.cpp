@@ -3,6 +3,7 @@
 #include "Runtime/Cameras/Camera/Camera.h"
 #include "Runtime/Cameras/RenderList/CameraRenderList.h"
 #include "Runtime/Core/Logging/LogMessage.h"
+#include "Runtime/Core/Modules/IAudio.h"
 #include "Runtime/Core/Modules/IIMGUI.h"
 #include "Runtime/Core/Modules/ModuleInterfaces.h"
 #include "Runtime/Mono/Coroutines/ScriptCoroutine.h"
@@ -139,7 +140,8 @@ bool MonoBehaviour::InvokeNoArgMethod(ScriptingMethodPtr method)
 void MonoBehaviour::OnWillDestroy()
 {
     LeaveLists();
-    // The audio module, when there is one, destroys the filter; this build has none.
+    if (IAudio* audio = GetIAudio())
+        audio->DestroyFilter(m_AudioCustomFilter);
     m_AudioCustomFilter = nullptr;
     ReleaseScriptCache();
     Behaviour::OnWillDestroy();
@@ -454,17 +456,28 @@ void MonoBehaviour::RemoveImageFilter()
 
 void* MonoBehaviour::GetOrCreateAudioFilterDSP()
 {
-    return nullptr;
+    IAudio* audio = GetIAudio();
+    if (audio == nullptr)
+        return nullptr;
+    if (m_AudioCustomFilter == nullptr)
+        m_AudioCustomFilter = audio->CreateFilter(static_cast<Object*>(this));
+    return audio->GetOrCreateFilterDSP(m_AudioCustomFilter);
 }
 
 void* MonoBehaviour::GetAudioFilterDSP() const
 {
-    return nullptr;
+    IAudio* audio = GetIAudio();
+    if (audio == nullptr || m_AudioCustomFilter == nullptr)
+        return nullptr;
+    return audio->GetFilterDSP(m_AudioCustomFilter);
 }
 
-void MonoBehaviour::SetAudioFilterBypass(bool)
+void MonoBehaviour::SetAudioFilterBypass(bool bypass)
 {
-    // Nothing without an audio module; it passes the flag to the filter's DSP when there is one.
+    // Nothing without an audio module or a filter unit.
+    IAudio* audio = GetIAudio();
+    if (void* dsp = GetAudioFilterDSP())
+        audio->SetDSPBypass(dsp, bypass);
 }
 
 uint32_t MonoBehaviour::GetSupportedMessagesMask() const

@@ -1,0 +1,26 @@
+#pragma once
+
+#include <cstddef>
+
+// Every allocation of the kit goes through the callbacks the engine installed with Memory_Initialize.
+namespace audiokit
+{
+void* KitAlloc(size_t size, unsigned type);
+void* KitRealloc(void* pointer, size_t size, unsigned type);
+void KitFree(void* pointer, unsigned type);
+
+template <class T>
+T* KitNew(unsigned type)
+{
+    void* memory = KitAlloc(sizeof(T), type);
+    return memory != nullptr ? new (memory) T() : nullptr;
+}
+template <class T>
+void KitDelete(T* object, unsigned type)
+{
+    if (object == nullptr)
+        return;
+    object->~T();
+    KitFree(object, type);
+}
+} // namespace audiokit

@@ -1,0 +1,75 @@
+#pragma once
+
+#include "Platform/AudioKit/AudioKit.h"
+
+#include <cstddef>
+
+// The output drivers the platform offers the kit. None is registered by default, so a system starts on
+// the no-sound output, whose mixer thread keeps real time. A registered driver is a non-real-time sink:
+// the first System::update after init starts it, every later one mixes exactly one block into it.
+namespace audiokit
+{
+struct OutputSink
+{
+    // Called by init with the mixing format; false refuses the output (init answers 60).
+    bool (*open)(void* context, int sampleRate, int channels);
+    void (*write)(void* context, const float* samples, unsigned frames, int channels);
+    // Called by close; false when what was written could not be kept.
+    bool (*close)(void* context);
+    void* context;
+};
+
+struct DriverRecord
+{
+    char name[64];
+    Guid guid;
+    int speakerMode;
+    unsigned caps;
+    OutputSink sink;
+};
+
+// Drivers come and go; a system sees the list as it stands when it asks. Returns the driver's id, or -1
+// when the list is full.
+int RegisterOutputDriver(const DriverRecord& driver);
+void UnregisterOutputDriver(int id);
+void UnregisterAllOutputDrivers();
+int GetOutputDriverCount();
+bool GetOutputDriver(int index, DriverRecord& driver);
+
+// A driver that writes what is mixed to a WAV file of 32-bit float samples, finished when the system
+// closes. False when the path does not fit or the list is full.
+bool RegisterWavFileDriver(const char* path, int speakerMode = 2);
+
+// Keeps every mixed frame in memory, for tests of the graph.
+class MemorySink
+{
+public:
+    MemorySink() = default;
+    ~MemorySink();
+    MemorySink(const MemorySink&) = delete;
+    MemorySink& operator=(const MemorySink&) = delete;
+
+    OutputSink Sink();
+    void Clear();
+
+    const float* Samples() const { return m_Samples; }
+    size_t FrameCount() const { return m_Frames; }
+    int Channels() const { return m_Channels; }
+    int SampleRate() const { return m_Rate; }
+    bool IsOpen() const { return m_Open; }
+    int OpenCount() const { return m_OpenCount; }
+
+private:
+    static bool Open(void* context, int sampleRate, int channels);
+    static void Write(void* context, const float* samples, unsigned frames, int channels);
+    static bool Close(void* context);
+
+    float* m_Samples = nullptr;
+    size_t m_Frames = 0;
+    size_t m_Capacity = 0;
+    int m_Channels = 0;
+    int m_Rate = 0;
+    bool m_Open = false;
+    int m_OpenCount = 0;
+};
+} // namespace audiokit

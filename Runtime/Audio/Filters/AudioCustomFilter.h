@@ -1,0 +1,37 @@
+#pragma once
+
+#include "Platform/AudioKit/AudioKit.h"
+
+class Object;
+
+// A script component's audio filter: a kit unit made on demand. It passes its input through (bypassed)
+// until scripts can fill it.
+class AudioCustomFilter
+{
+public:
+    explicit AudioCustomFilter(Object* scriptComponent);
+    ~AudioCustomFilter();
+    AudioCustomFilter(const AudioCustomFilter&) = delete;
+    AudioCustomFilter& operator=(const AudioCustomFilter&) = delete;
+
+    // Null without a running kit.
+    audiokit::DSP* GetOrCreateDSP();
+    audiokit::DSP* GetDSP() const { return m_DSP; }
+    void ReleaseDSP();
+    Object* GetBehaviour() const { return m_Behaviour; }
+
+    // The kit closes: every filter keeps its unit's bypass and lets the unit go, to make it again on
+    // demand.
+    static void SaveAndReleaseAllDSPs();
+    // The kit is back after a reload: the filters that had a unit get one again, with the saved bypass.
+    static void RestoreAllDSPs();
+
+    bool m_SavedBypassState = false;
+
+private:
+    Object* m_Behaviour;
+    audiokit::DSP* m_DSP = nullptr;
+    bool m_ReleasedByClose = false;
+    AudioCustomFilter* m_Next = nullptr;
+    AudioCustomFilter* m_Previous = nullptr;
+};

@@ -1,0 +1,13 @@
+#pragma once
+
+#include "Platform/AudioKit/AudioKit.h"
+
+// Every failed kit call is logged as an error with the calling source's path (from "Runtime/" on, no
+// extension), its line and the call's text, and the caller goes on. Where the reported path or line is
+// fixed whatever our folders, the caller passes them to AUDIO_KIT_CALL_AT.
+bool LogAudioKitFailure(audiokit::Result result, const char* path, int line, const char* callText);
+// The source path as the log line names it: from "Runtime/" on, without the extension.
+void AudioSourcePathText(const char* file, char* text, int size);
+
+#define AUDIO_KIT_CALL_AT(path, line, expression) LogAudioKitFailure((expression), path, line, #expression)
+#define AUDIO_KIT_CALL(expression) AUDIO_KIT_CALL_AT(__FILE__, __LINE__, expression)

@@ -1,0 +1,13 @@
+#pragma once
+
+// What audio reads of the player's clock and pause state. The player loop sits above audio, so its
+// start-up fills this; unset entries read as not paused and no time.
+struct AudioTimeSource
+{
+    bool (*isPlayerPaused)() = nullptr;
+    float (*deltaTime)() = nullptr;
+    float (*unscaledDeltaTime)() = nullptr;
+};
+void SetAudioTimeSource(const AudioTimeSource& source);
+const AudioTimeSource& GetAudioTimeSource();
+bool IsAudioPlayerPaused();
