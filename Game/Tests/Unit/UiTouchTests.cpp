@@ -4,10 +4,12 @@
 #include "Game/Interface/UiTouchPanel.h"
 #include "Game/Interface/UiTouchRoot.h"
 #include "Game/Tests/Unit/GameTestEngine.h"
+#include "Managed/PlimoEngine/Core/Application.h"
 #include "Managed/PlimoEngine/Rendering/Camera.h"
 #include "Platform/Brenic/ClassLibrary/StringMethods.h"
 #include "Platform/Brenic/Describe.h"
 #include "Platform/Brenic/Invoke.h"
+#include "Platform/Touch/TouchTable.h"
 
 #include <gtest/gtest.h>
 
@@ -317,6 +319,34 @@ TEST(UiElement, SetParentMovesTheRegistrationAndDestroySelfWaitsForTheFrameEnd)
     second->Dispatch(TouchAt(0, UiTouch::kEnded));
     EXPECT_TRUE(Take().empty());
     scene.made.erase(scene.made.begin() + 2);
+}
+
+// The player presents itself as the phone, so the root reads the published touches every frame, each with
+// the HUD camera's ray through its point.
+TEST(UiTouchRoot, EveryFrameDispatchesThePublishedTouches)
+{
+    Scene scene;
+    Ref<UiTouchRoot> root = scene.Root();
+    root->multiTouch = false;
+    Ref<PE::GameObject> holder = scene.Object("Hud camera");
+    root->hudCamera = holder->AddComponent<PE::Camera>();
+    root->hudCamera->set_orthographic(true);
+    root->hudCamera->set_cullingMask(1 << 30);
+    scene.Probe("A", root->get_gameObject(), 0.0f);
+    TouchRecord touches[2] = {};
+    touches[0].fingerId = 1;
+    touches[0].phase = kTouchBegan;
+    touches[1].phase = kTouchBegan;
+    touches[1].position[0] = 40;
+    PublishTouches(touches, 2);
+    RunFrames(1);
+    touches[1].phase = kTouchEnded;
+    PublishTouches(&touches[1], 1);
+    RunFrames(1);
+    PublishTouches(nullptr, 0);
+    RunFrames(1);
+    EXPECT_EQ(PE::Application::get_platform(), 8);
+    EXPECT_EQ(Take(), (Lines{"A 0", "A 3"})) << "finger 1 is dropped without multi-touch";
 }
 
 TEST(UiTouchRoot, CreateBuildsTheHudCameraUnderTheMainCamera)
