@@ -2,9 +2,11 @@
 #include "Game/Interface/SliceMeshFactory.h"
 #include "Game/Tests/Unit/GameTestEngine.h"
 #include "Platform/Brenic/Describe.h"
+#include "Runtime/Meshes/Mesh/Mesh.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <set>
 #include <vector>
 
@@ -31,6 +33,60 @@ public:
     }
     int32_t rebuilds;
 };
+
+// The mesh's index list, read from the engine's own mesh.
+std::vector<uint32_t> IndicesOf(Ref<PE::Mesh> mesh)
+{
+    dynamic_array<uint32_t> indices;
+    static_cast<::Mesh*>(mesh->GetNativeObject())->GetAllIndices(indices);
+    return std::vector<uint32_t>(indices.begin(), indices.end());
+}
+
+// Twice the signed area of each triangle in the xy plane; negative is clockwise as a camera looking along
+// +z sees it.
+std::vector<float> Windings(Ref<PE::Mesh> mesh)
+{
+    const std::vector<uint32_t> indices = IndicesOf(mesh);
+    Ref<brenic::Array<PE::Vector3>> v = mesh->get_vertices();
+    std::vector<float> areas;
+    for (size_t i = 0; i + 2 < indices.size(); i += 3)
+    {
+        const PE::Vector3 a = (*v)[indices[i]], b = (*v)[indices[i + 1]], c = (*v)[indices[i + 2]];
+        areas.push_back((b.x - a.x) * (c.y - a.y) - (b.y - a.y) * (c.x - a.x));
+    }
+    return areas;
+}
+
+TEST(SliceMeshFactory, IndexListsAreWoundAlike)
+{
+    EXPECT_EQ(IndicesOf(SliceMeshFactory::CreateQuad()).size(), 6u);
+    EXPECT_EQ(IndicesOf(SliceMeshFactory::CreateNineSlice()).size(), 54u);
+    const std::vector<uint32_t> across = IndicesOf(SliceMeshFactory::CreateThreeSlice(false));
+    const std::vector<uint32_t> down = IndicesOf(SliceMeshFactory::CreateThreeSlice(true));
+    ASSERT_EQ(across.size(), 18u);
+    ASSERT_EQ(down.size(), 18u);
+    // The vertical table holds the same triangles in the opposite order of their vertices.
+    for (size_t t = 0; t < 18; t += 3)
+    {
+        std::vector<uint32_t> forward(across.begin() + t, across.begin() + t + 3);
+        std::vector<uint32_t> backward(down.begin() + t, down.begin() + t + 3);
+        std::sort(forward.begin(), forward.end());
+        std::sort(backward.begin(), backward.end());
+        EXPECT_EQ(forward, backward) << t;
+    }
+    for (Ref<PE::Mesh> mesh : {SliceMeshFactory::CreateQuad(), SliceMeshFactory::CreateNineSlice(),
+                               SliceMeshFactory::CreateThreeSlice(false)})
+        for (float area : Windings(mesh))
+            EXPECT_LT(area, 0.0f);
+    // The vertical strip, laid out with 2k + 1 right of 2k, is wound the same way again.
+    Ref<PE::Mesh> vertical = SliceMeshFactory::CreateThreeSlice(true);
+    Ref<brenic::Array<PE::Vector3>> v = vertical->get_vertices();
+    for (int32_t i = 0; i < 8; ++i)
+        (*v)[i] = PE::Vector3::New(i % 2 == 0 ? -0.5f : 0.5f, -0.5f + static_cast<float>(i / 2) / 3.0f, 0);
+    vertical->set_vertices(v);
+    for (float area : Windings(vertical))
+        EXPECT_LT(area, 0.0f);
+}
 
 TEST(SliceMeshFactory, QuadNineAndThreeSlices)
 {
