@@ -287,6 +287,21 @@ TEST(UiElement, OrderKeysAndTheirPositions)
     EXPECT_FLOAT_EQ(element->GetLocalPosition().z, 0.3f);
 }
 
+TEST(UiElement, SpawnCopiesThePrefabWhereAsked)
+{
+    Scene scene;
+    Ref<UiElement> prefab = scene.Object("Prefab")->AddComponent<UiElement>();
+    prefab->Hide();
+    Ref<UiElement> copy =
+        UiElement::Spawn(prefab, PE::Vector3::New(5, 6, 0.25f), PE::Quaternion::get_identity());
+    ASSERT_TRUE(PE::Object::op_Implicit(copy));
+    scene.made.push_back(copy->get_gameObject());
+    EXPECT_NE(copy, prefab);
+    EXPECT_EQ(copy->GetPosition().x, 5.0f);
+    EXPECT_EQ(copy->GetOrder(), 25);
+    EXPECT_FALSE(copy->IsShown()) << "the layer comes with the copy";
+}
+
 TEST(UiElement, ShownAndHiddenAreTwoLayers)
 {
     Scene scene;
