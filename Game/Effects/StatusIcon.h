@@ -1,7 +1,7 @@
 #pragma once
 
 #include "Game/Core/GameBehaviour.h"
-#include "Game/World/TextLabel.h"
+#include "Game/Interface/TextLabel.h"
 #include "Managed/PlimoEngine/Rendering/Material.h"
 
 // The small display of a status effect: a picture on the material of a renderer and a caption.

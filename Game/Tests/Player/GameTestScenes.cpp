@@ -21,6 +21,16 @@ rapidjson::Value* FieldOf(rapidjson::Value& object, const char* name)
             return &field;
     return nullptr;
 }
+std::string WithObjects(rapidjson::Document& level, const char* testObjects)
+{
+    rapidjson::Value& objects = level["objects"];
+    rapidjson::Document rig(&level.GetAllocator());
+    rig.Parse(testObjects);
+    EXPECT_FALSE(rig.HasParseError());
+    for (rapidjson::Value& object : rig.GetArray())
+        objects.PushBack(rapidjson::Value(object, level.GetAllocator()), level.GetAllocator());
+    return Written(level);
+}
 } // namespace
 
 std::vector<uint8_t> GameSceneWith(const char* testObjects, const std::vector<ScriptSwap>& swaps)
@@ -43,12 +53,15 @@ std::vector<uint8_t> GameSceneWith(const char* testObjects, const std::vector<Sc
         }
         EXPECT_TRUE(found) << "behaviour " << swap.behaviour;
     }
-    rapidjson::Document rig(&level.GetAllocator());
-    rig.Parse(testObjects);
-    EXPECT_FALSE(rig.HasParseError());
-    for (rapidjson::Value& object : rig.GetArray())
-        objects.PushBack(rapidjson::Value(object, level.GetAllocator()), level.GetAllocator());
-    return Serialize(Written(level));
+    return Serialize(WithObjects(level, testObjects));
+}
+
+std::vector<uint8_t> GameSceneFileWith(const char* description, const char* testObjects)
+{
+    rapidjson::Document level;
+    level.Parse(ReadText(fs::path(PLIMO_GAME_DESCRIPTIONS) / description).c_str());
+    EXPECT_FALSE(level.HasParseError()) << description;
+    return Serialize(WithObjects(level, testObjects));
 }
 
 std::vector<uint8_t> ManagersWithTestScripts()

@@ -3,6 +3,7 @@
 #include "Game/Effects/DamageOverTimeEffect.h"
 #include "Game/Effects/RootEffect.h"
 #include "Game/Effects/StatusIcon.h"
+#include "Game/Interface/BitmapText.h"
 #include "Game/Tests/Unit/GameTestEngine.h"
 #include "Game/World/EncounterManager.h"
 #include "Game/World/FloatingTextQueue.h"
@@ -117,6 +118,7 @@ struct Scene
     {
         Ref<M::StatusIcon> icon = New<M::StatusIcon>("Icon");
         icon->caption = New<M::TextLabel>("Caption");
+        icon->caption->get_gameObject()->AddComponent<M::BitmapText>();
         return icon;
     }
 };

@@ -1,0 +1,16 @@
+#include "Game/Interface/UiVisualParts.h"
+
+#include "Platform/Brenic/ClassLibrary/Formatting.h"
+#include "Platform/Brenic/ClassLibrary/StringMethods.h"
+
+using brenic::Ref;
+
+namespace Marrowtide
+{
+Ref<System::String> FormatPercent(int32_t percent)
+{
+    Ref<brenic::Array<Ref<System::Object>>> args = brenic::NewArrayOf<Ref<System::Object>>(1);
+    (*args)[0] = Ref<System::Object>::FromObject(brenic::BoxValue(brenic::ClassOf<int32_t>(), &percent));
+    return brenic::FormatComposite(brenic::Strings::FromUtf8(kPercentFormat), args);
+}
+} // namespace Marrowtide
