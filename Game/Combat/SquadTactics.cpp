@@ -107,7 +107,7 @@ bool SquadTactics::PlanCoverMove(Ref<Character> member, Ref<PointList> out, floa
     const Vector3 position = member->get_Position();
     const Vector3 threatPosition = threat->get_Position();
     const float range = member->GetCurrentWeapon()->range;
-    Ref<CoverZone> held;
+    Ref<CoverZone> held = nullptr;
     if (assignedCover->TryGetValue(member, held))
     {
         if (held->Contains(position))
