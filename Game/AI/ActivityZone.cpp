@@ -68,7 +68,8 @@ void ActivityZone::Initialise()
     AppendChildren<GatherSpot>(this, spotsA);
     AppendChildren<MarketSpot>(this, spotsB);
     AppendChildren<IdleSpot>(this, spotsC);
-    Ref<brenic::Array<Ref<ZoneListener>>> listeners = get_gameObject()->GetComponentsInChildren<ZoneListener>();
+    Ref<brenic::Array<Ref<ZoneListener>>> listeners =
+        get_gameObject()->GetComponentsInChildren<ZoneListener>();
     for (int32_t i = 0; i < listeners->GetLength(); ++i)
         zoneListeners->Add((*listeners)[i]);
     for (int32_t i = 0; i < zoneListeners->get_Count(); ++i)

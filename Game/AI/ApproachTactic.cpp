@@ -31,7 +31,8 @@ bool ApproachTactic::Decide(Ref<Character> character, Ref<Character> target, int
     Ref<Weapon> weapon = character->GetCurrentWeapon();
     const PE::Vector3 position = character->get_Position();
     if (!VectorUtil::IsWithinRangeXZ(target->get_Position(), position, weapon->range))
-        return agent->MoveAlong(get_PathPlanner()->GetPathWithin(position, target->get_Position(), weapon->range));
+        return agent->MoveAlong(
+            get_PathPlanner()->GetPathWithin(position, target->get_Position(), weapon->range));
     if (!weapon->melee)
     {
         float chance = 0.0f;
@@ -48,8 +49,8 @@ bool ApproachTactic::Decide(Ref<Character> character, Ref<Character> target, int
         }
         const int32_t attacks = AttacksAffordable(weapon, points);
         const int32_t steps = agent->StepsFor(points - attacks * weapon->actionCost);
-        if (steps > 0 &&
-            agent->MoveAlong(PathUntilBestShot(character, target, steps, chance, weapon->range * keepAwayFactor)))
+        if (steps > 0 && agent->MoveAlong(PathUntilBestShot(character, target, steps, chance,
+                                                            weapon->range * keepAwayFactor)))
             return true;
     }
     return agent->Attack(target);

@@ -68,7 +68,8 @@ void CombatBehaviour::Later(const char* method, float delay)
 bool CombatBehaviour::IsPlayerWithinEngageRange()
 {
     Ref<Character> player_ = get_Player();
-    return Exists(player_) && VectorUtil::IsWithinRange(player_->get_Position(), Self()->get_Position(), engageRange);
+    return Exists(player_) &&
+           VectorUtil::IsWithinRange(player_->get_Position(), Self()->get_Position(), engageRange);
 }
 
 void CombatBehaviour::Alert(bool on)
@@ -346,8 +347,8 @@ bool CombatBehaviour::Attack(Ref<Character> attacked)
         return false;
     const float hitChance = weapon->GetHitChance(attacked, self->get_Position(), self->GetSkill());
     actionPoints -= weapon->actionCost;
-    self->Attack(attacked, Ref<IAttackListener>(Ref<CombatBehaviour>(this)), weapon->melee ? self->meleeBonus : 0, 0,
-                 hitChance, self->critChance);
+    self->Attack(attacked, Ref<IAttackListener>(Ref<CombatBehaviour>(this)),
+                 weapon->melee ? self->meleeBonus : 0, 0, hitChance, self->critChance);
     return true;
 }
 
@@ -393,7 +394,8 @@ bool GuardBehaviour::ShouldEngage()
 {
     Ref<NpcCharacter> self = Self();
     Ref<Character> player_ = get_Player();
-    if (Exists(player_) && VectorUtil::IsWithinRangeXZ(player_->get_Position(), self->get_Position(), engageRange) &&
+    if (Exists(player_) &&
+        VectorUtil::IsWithinRangeXZ(player_->get_Position(), self->get_Position(), engageRange) &&
         IsHostile())
     {
         if (Exists(zone))

@@ -129,11 +129,12 @@ Ref<CommandBrain::PointList> CommandBrain::PathUntilGoodShot(Ref<Character> char
     }
 }
 
-CommandBrain::ShotStep CommandBrain::ImproveShot(Ref<Character> character, Ref<Character> enemy, int32_t points,
-                                                float& chance)
+CommandBrain::ShotStep CommandBrain::ImproveShot(Ref<Character> character, Ref<Character> enemy,
+                                                 int32_t points, float& chance)
 {
     const float need = GetAggression(character, enemy);
-    chance = character->GetCurrentWeapon()->GetHitChance(enemy, character->get_Position(), character->GetSkill());
+    chance =
+        character->GetCurrentWeapon()->GetHitChance(enemy, character->get_Position(), character->GetSkill());
     if (chance >= need)
         return kShotGoodEnough;
     if (agent->MoveAlong(PathUntilGoodShot(character, enemy, agent->StepsFor(points), need)))

@@ -49,8 +49,8 @@ bool CoverTactic::BeginTurn(Ref<Character> character, Ref<Character> target)
     {
         if (cover->Contains(character->get_Position()) || !IsCoverTakenByAlly(cover))
         {
-            if (VectorUtil::IsOutOfRangeXZ(cover->GetCoverPoint(target->get_Position()), target->get_Position(),
-                                           weapon->range))
+            if (VectorUtil::IsOutOfRangeXZ(cover->GetCoverPoint(target->get_Position()),
+                                           target->get_Position(), weapon->range))
                 cover = nullptr;
         }
         else
@@ -70,7 +70,8 @@ Ref<CoverZone> CoverTactic::ChooseCover(Vector3 from, Vector3 target, float reac
     for (int32_t i = 0; i < all->GetLength(); ++i)
     {
         Ref<CoverZone> candidate = (*all)[i];
-        if (!VectorUtil::IsWithinRangeXZ(candidate->get_Position(), target, reach) || !IsCoverTakenByAlly(candidate))
+        if (!VectorUtil::IsWithinRangeXZ(candidate->get_Position(), target, reach) ||
+            !IsCoverTakenByAlly(candidate))
             continue;
         const Vector3 spot = candidate->GetCoverPoint(target);
         if (!VectorUtil::IsWithinRangeXZ(spot, target, reach) || !PathPlanner::IsOnNavMesh(spot, 0.5f))
@@ -93,13 +94,15 @@ Vector3 CoverTactic::GetAlliesGatherPoint(Ref<Character> character, Ref<Characte
     for (int32_t i = 0; i < allies->get_Count(); ++i)
     {
         Ref<Character> ally = allies->get_Item(i);
-        if (VectorUtil::IsOutOfRangeXZ(ally->get_Position(), target->get_Position(), ally->GetCurrentWeapon()->range))
+        if (VectorUtil::IsOutOfRangeXZ(ally->get_Position(), target->get_Position(),
+                                       ally->GetCurrentWeapon()->range))
         {
             sum = Vector3::op_Addition(sum, ally->get_Position());
             ++count;
         }
     }
-    return count == 0 ? character->get_Position() : Vector3::op_Multiply(sum, 1.0f / static_cast<float>(count));
+    return count == 0 ? character->get_Position()
+                      : Vector3::op_Multiply(sum, 1.0f / static_cast<float>(count));
 }
 
 bool CoverTactic::Decide(Ref<Character> character, Ref<Character> target, int32_t points)
@@ -117,7 +120,8 @@ bool CoverTactic::Decide(Ref<Character> character, Ref<Character> target, int32_
             return true;
     }
     if (!VectorUtil::IsWithinRangeXZ(target->get_Position(), position, weapon->range))
-        return agent->MoveAlong(get_PathPlanner()->GetPathWithin(position, target->get_Position(), weapon->range));
+        return agent->MoveAlong(
+            get_PathPlanner()->GetPathWithin(position, target->get_Position(), weapon->range));
     if (!weapon->melee)
     {
         float chance = 0.0f;

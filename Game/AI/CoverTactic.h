@@ -27,7 +27,8 @@ public:
     // the unit on its side of the target.
     brenic::Ref<CoverZone> ChooseCover(PlimoEngine::Vector3 from, PlimoEngine::Vector3 target, float reach);
     // The average position of the allies out of their own range of the target; the unit's own without any.
-    PlimoEngine::Vector3 GetAlliesGatherPoint(brenic::Ref<Character> character, brenic::Ref<Character> target);
+    PlimoEngine::Vector3 GetAlliesGatherPoint(brenic::Ref<Character> character,
+                                              brenic::Ref<Character> target);
 
     brenic::Ref<FloatRange> keepAwayRange;
     float keepAwayFactor;

@@ -1,8 +1,8 @@
 #include "Game/AI/PathPlanner.h"
 
 #include "Game/Core/MarrowtideImage.h"
-#include "Game/World/CoverZone.h"
 #include "Game/Core/VectorUtil.h"
+#include "Game/World/CoverZone.h"
 #include "Managed/PlimoEngine/Core/SmallUtilities.h"
 #include "Managed/PlimoEngine/Math/Mathf.h"
 #include "Platform/Brenic/Describe.h"

@@ -159,7 +159,8 @@ void Character::Attack(Ref<Combatant> target, Ref<IAttackListener> listener, int
         animator->PlayAttack(GetCurrentWeapon());
 }
 
-void Character::Throw(Ref<ThrownExplosive> item, Ref<IAttackListener> listener, PE::Vector3 point, float chance)
+void Character::Throw(Ref<ThrownExplosive> item, Ref<IAttackListener> listener, PE::Vector3 point,
+                      float chance)
 {
     TurnTowards(point);
     const PE::Vector3 from = get_Position();

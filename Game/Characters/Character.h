@@ -69,8 +69,8 @@ public:
                         int32_t zone, float hitChance, float critChance);
     // Sends the item at the point from its feet with the listener and chance, plays the throw cue and
     // uses one unit of it.
-    void Throw(brenic::Ref<ThrownExplosive> item, brenic::Ref<IAttackListener> listener, PlimoEngine::Vector3 point,
-               float chance);
+    void Throw(brenic::Ref<ThrownExplosive> item, brenic::Ref<IAttackListener> listener,
+               PlimoEngine::Vector3 point, float chance);
 
     // Also when the item was merged into a held stack.
     void AddItem(brenic::Ref<Item> item);

@@ -28,7 +28,8 @@ PE::Vector3 CoverPointSet::PickFlankPoint(PE::Vector3 from, PE::Vector3 towards,
     return PickPoint(flankOffsets, from, towards, minDistance);
 }
 
-PE::Vector3 CoverPointSet::PickPoint(Ref<Offsets> offsets, PE::Vector3 from, PE::Vector3 towards, float minDistance)
+PE::Vector3 CoverPointSet::PickPoint(Ref<Offsets> offsets, PE::Vector3 from, PE::Vector3 towards,
+                                     float minDistance)
 {
     PE::Vector3 best = from;
     float bestAngle = 0.0f;

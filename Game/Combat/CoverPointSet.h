@@ -18,8 +18,10 @@ public:
 
     // The point at least the distance from `from` on the ground plane making the widest angle with the
     // direction towards `towards`; `from` itself when none is that far.
-    PlimoEngine::Vector3 PickCoverPoint(PlimoEngine::Vector3 from, PlimoEngine::Vector3 towards, float minDistance);
-    PlimoEngine::Vector3 PickFlankPoint(PlimoEngine::Vector3 from, PlimoEngine::Vector3 towards, float minDistance);
+    PlimoEngine::Vector3 PickCoverPoint(PlimoEngine::Vector3 from, PlimoEngine::Vector3 towards,
+                                        float minDistance);
+    PlimoEngine::Vector3 PickFlankPoint(PlimoEngine::Vector3 from, PlimoEngine::Vector3 towards,
+                                        float minDistance);
 
     brenic::Ref<Offsets> coverOffsets;
     brenic::Ref<Offsets> flankOffsets;

@@ -70,7 +70,8 @@ void SquadTactics::Register(Ref<Character> member)
 {
     members->Add(member);
     member->add_Destroyed(brenic::NewDelegate<Combatant::CombatantHandler>(
-        Ref<System::Object>(this), brenic::FindMethod(brenic::ClassOf<SquadTactics>(), "OnMemberRemoved", 1)));
+        Ref<System::Object>(this),
+        brenic::FindMethod(brenic::ClassOf<SquadTactics>(), "OnMemberRemoved", 1)));
 }
 
 void SquadTactics::Enrol(Ref<Character> member)
@@ -112,13 +113,15 @@ bool SquadTactics::PlanCoverMove(Ref<Character> member, Ref<PointList> out, floa
     {
         if (held->Contains(position))
         {
-            if (VectorUtil::IsWithinRangeXZ(threatPosition, position, range) && HitValue(member, position) >= minValue)
+            if (VectorUtil::IsWithinRangeXZ(threatPosition, position, range) &&
+                HitValue(member, position) >= minValue)
                 return true;
         }
         else
         {
             const Vector3 point = held->GetCoverPoint(threatPosition);
-            if (VectorUtil::IsWithinRangeXZ(point, threatPosition, range) && HitValue(member, point) >= minValue)
+            if (VectorUtil::IsWithinRangeXZ(point, threatPosition, range) &&
+                HitValue(member, point) >= minValue)
             {
                 Ref<PointList> path = get_PathPlanner()->GetPathTo(position, point, 0.5f);
                 for (int32_t i = 0; i < path->get_Count(); ++i)
@@ -136,7 +139,8 @@ bool SquadTactics::PlanCoverMove(Ref<Character> member, Ref<PointList> out, floa
         if (!VectorUtil::IsWithinRangeXZ(point, threatPosition, range))
             continue;
         // Only a point between the member and the threat.
-        if (!(Vector3::Dot(Vector3::op_Subtraction(point, threatPosition), Vector3::op_Subtraction(point, position)) < 0.0f))
+        if (!(Vector3::Dot(Vector3::op_Subtraction(point, threatPosition),
+                           Vector3::op_Subtraction(point, position)) < 0.0f))
             continue;
         if (HitValue(member, position) >= minValue)
         {
@@ -159,7 +163,8 @@ bool SquadTactics::PlanApproach(Ref<Character> member, Ref<PointList> out, float
     Enrol(member);
     out->Clear();
     const Vector3 threatPosition = threat->get_Position();
-    Ref<PointList> path = get_PathPlanner()->GetPathTo(member->get_Position(), threatPosition, threat->radius);
+    Ref<PointList> path =
+        get_PathPlanner()->GetPathTo(member->get_Position(), threatPosition, threat->radius);
     const float range = member->GetCurrentWeapon()->range;
     for (int32_t i = 0; i < path->get_Count(); ++i)
     {
@@ -181,14 +186,15 @@ bool SquadTactics::PlanAdvance(Ref<Character> member, int32_t steps, Ref<PointLi
     {
         const Vector3 push = GetNearestMateOffset(member, spacing).get_normalized();
         const Vector3 toward = Vector3::op_Subtraction(threatPosition, position).get_normalized();
-        const Vector3 goal = Vector3::op_Addition(
-            position, Vector3::op_Multiply(Vector3::op_Addition(push, toward), static_cast<float>(steps) * 0.5f));
+        const Vector3 goal =
+            Vector3::op_Addition(position, Vector3::op_Multiply(Vector3::op_Addition(push, toward),
+                                                                static_cast<float>(steps) * 0.5f));
         Ref<PointList> path = get_PathPlanner()->GetPathTo(position, goal, approachRange);
         const Vector3 offset = Vector3::op_Subtraction(goal, position);
         char line[160];
         std::snprintf(line, sizeof line, "Squad advance: crowded, offset (%.2f, %.2f, %.2f), %d points",
-                      static_cast<double>(offset.x), static_cast<double>(offset.y), static_cast<double>(offset.z),
-                      path->get_Count());
+                      static_cast<double>(offset.x), static_cast<double>(offset.y),
+                      static_cast<double>(offset.z), path->get_Count());
         PE::Debug::Log(Ref<System::Object>(brenic::Strings::FromUtf8(line)));
         if (steps < 1 || path->get_Count() == 0)
             return false;
@@ -231,7 +237,8 @@ bool SquadTactics::IsCrowded(Ref<Character> member, Vector3 point, float radius)
     for (int32_t i = 0; i < members->get_Count(); ++i)
     {
         Ref<Character> mate = members->get_Item(i);
-        if (PE::Object::op_Inequality(mate, member) && VectorUtil::IsWithinRangeXZ(mate->get_Position(), point, radius))
+        if (PE::Object::op_Inequality(mate, member) &&
+            VectorUtil::IsWithinRangeXZ(mate->get_Position(), point, radius))
             return true;
     }
     return false;

@@ -44,7 +44,8 @@ public:
     // From the nearest mate within the radius to the member; zero when none is.
     PlimoEngine::Vector3 GetNearestMateOffset(brenic::Ref<Character> member, float radius);
     // The point turned about the centre by each multiple of the step; empty for a step of 0.
-    static brenic::Ref<Offsets> RingOffsets(PlimoEngine::Vector3 point, PlimoEngine::Vector3 centre, float step);
+    static brenic::Ref<Offsets> RingOffsets(PlimoEngine::Vector3 point, PlimoEngine::Vector3 centre,
+                                            float step);
 
     float gatherRadius;
     float spacing;

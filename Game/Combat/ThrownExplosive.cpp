@@ -61,7 +61,8 @@ void ThrownExplosive::ForEachInBlast(PE::Vector3 point, Append append)
     for (int32_t i = 0; i < all->get_Count(); ++i)
     {
         Ref<Combatant> combatant = all->get_Item(i);
-        if (combatant->IsAlive() && VectorUtil::IsWithinRangeXZ(combatant->get_Position(), point, blastRadius))
+        if (combatant->IsAlive() &&
+            VectorUtil::IsWithinRangeXZ(combatant->get_Position(), point, blastRadius))
             append(combatant, PE::Vector3::Distance(combatant->get_Position(), point));
     }
 }
@@ -70,18 +71,21 @@ Ref<ThrownExplosive::HitList> ThrownExplosive::PreviewHits(PE::Vector3 from, PE:
 {
     const float radius = GetScatterRadius(from, to, skill);
     Ref<HitList> hits = brenic::New<HitList>();
-    ForEachInBlast(to, [&](Ref<Combatant> combatant, float distance) {
-        hits->Add(Hit{combatant, distance / blastRadius, PE::Mathf::Lerp(0.95f, 0.25f, distance / radius)});
-    });
+    ForEachInBlast(to,
+                   [&](Ref<Combatant> combatant, float distance) {
+                       hits->Add(Hit{combatant, distance / blastRadius,
+                                     PE::Mathf::Lerp(0.95f, 0.25f, distance / radius)});
+                   });
     return hits;
 }
 
 Ref<ThrownExplosive::HitList> ThrownExplosive::GetTargetsAround(PE::Vector3 point)
 {
     Ref<HitList> hits = brenic::New<HitList>();
-    ForEachInBlast(point, [&](Ref<Combatant> combatant, float distance) {
-        hits->Add(Hit{combatant, distance / blastRadius, 1.0f});
-    });
+    ForEachInBlast(point,
+                   [&](Ref<Combatant> combatant, float distance) {
+                       hits->Add(Hit{combatant, distance / blastRadius, 1.0f});
+                   });
     return hits;
 }
 

@@ -27,8 +27,8 @@ void ArcProjectile::remove_Arrived(Ref<ProjectileHandler> handler)
     RemoveHandler(Arrived, handler);
 }
 
-Ref<ArcProjectile> ArcProjectile::Launch(Ref<ArcProjectile> prefab, PE::Vector3 start, PE::Quaternion rotation,
-                                         PE::Vector3 landingPoint)
+Ref<ArcProjectile> ArcProjectile::Launch(Ref<ArcProjectile> prefab, PE::Vector3 start,
+                                         PE::Quaternion rotation, PE::Vector3 landingPoint)
 {
     Ref<ArcProjectile> projectile =
         CastCopy<ArcProjectile>(PE::Object::Instantiate(Ref<PE::Object>(prefab), start, rotation));

@@ -20,7 +20,8 @@ public:
     void remove_Arrived(brenic::Ref<ProjectileHandler> handler);
     // A copy of the prefab at the start with the rotation, flying to the landing point.
     static brenic::Ref<ArcProjectile> Launch(brenic::Ref<ArcProjectile> prefab, PlimoEngine::Vector3 start,
-                                             PlimoEngine::Quaternion rotation, PlimoEngine::Vector3 landingPoint);
+                                             PlimoEngine::Quaternion rotation,
+                                             PlimoEngine::Vector3 landingPoint);
 
 private:
     void Update();

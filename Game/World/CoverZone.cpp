@@ -30,8 +30,8 @@ bool CoverZone::Contains(PE::Vector3 point)
 PE::Vector3 CoverZone::GetCoverPoint(PE::Vector3 threat)
 {
     const PE::Vector3 closest = blocker->ClosestPointOnBounds(threat);
-    const PE::Vector3 away = PE::Vector3::op_Multiply(PE::Vector3::op_Subtraction(closest, threat).get_normalized(),
-                                                      size.get_magnitude());
+    const PE::Vector3 away = PE::Vector3::op_Multiply(
+        PE::Vector3::op_Subtraction(closest, threat).get_normalized(), size.get_magnitude());
     PE::Vector3 point = blocker->ClosestPointOnBounds(PE::Vector3::op_Addition(closest, away));
     point.y = 0.0f;
     return point;

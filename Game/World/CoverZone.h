@@ -24,7 +24,6 @@ public:
     // Inside the zone, with the blocker on the line from the threat.
     bool IsCovered(PlimoEngine::Vector3 point, PlimoEngine::Vector3 threat);
 
-
     brenic::Ref<PlimoEngine::Collider> blocker;
     float coverValue;
     // Width along the zone's x, depth along its z.

@@ -27,9 +27,10 @@ std::string BattleRig()
         SceneScript(407, "BattleLog", "MarrowtideTests.dll"),
         R"({"localIdentifier":406,"classID":115,"className":"MonoScript","version":4,"fields":[{"name":"m_Name","type":"string","align":true,"value":"FramePacer"},{"name":"m_ExecutionOrder","type":"int","value":0},{"name":"m_ClassName","type":"string","align":true,"value":"FramePacer"},{"name":"m_Namespace","type":"string","align":true,"value":"PlimoPlayerTests"},{"name":"m_AssemblyName","type":"string","align":true,"value":"PlimoPlayerTests.dll"},{"name":"m_IsEditorScript","type":"bool","value":false}]})",
         SceneObject(410, "Encounter", {412}),
-        SceneBehaviour(412, 410, 400,
-                       R"(,{"name":"sleepRadius","type":"float","value":60},{"name":"wakeRadius","type":"float","value":50})"
-                       R"(,{"name":"firstTurnDelay","type":"float","value":1.0},{"name":"exploreTurnPeriod","type":"float","value":5.0})"),
+        SceneBehaviour(
+            412, 410, 400,
+            R"(,{"name":"sleepRadius","type":"float","value":60},{"name":"wakeRadius","type":"float","value":50})"
+            R"(,{"name":"firstTurnDelay","type":"float","value":1.0},{"name":"exploreTurnPeriod","type":"float","value":5.0})"),
         SceneObject(420, "Leader", {422}),
         SceneBehaviour(422, 420, 402),
         SceneObject(430, "Progress", {432}),
@@ -39,12 +40,14 @@ std::string BattleRig()
         SceneBehaviour(443, 440, 404, R"(,{"name":"seed","type":"int","value":20261219})"),
         SceneBehaviour(444, 440, 405, R"(,{"name":"size","type":"float","value":20})"),
         SceneBehaviour(445, 440, 403,
-                       SceneReference("manager", "EncounterManager", 412) + SceneReference("leader", "Unit", 422) +
-                           SceneReference("save", "SaveData", 432) + SceneReference("hero", "PlayerCharacter", 33) +
+                       SceneReference("manager", "EncounterManager", 412) +
+                           SceneReference("leader", "Unit", 422) + SceneReference("save", "SaveData", 432) +
+                           SceneReference("hero", "PlayerCharacter", 33) +
                            SceneReference("first", "CombatBehaviour", 49) +
                            SceneReference("second", "CombatBehaviour", 120)),
         // The raider's steps and what reaches the warden.
-        SceneBehaviour(446, 440, 407, SceneReference("walker", "NavMover", 44) + SceneReference("target", "Combatant", 33)),
+        SceneBehaviour(446, 440, 407,
+                       SceneReference("walker", "NavMover", 44) + SceneReference("target", "Combatant", 33)),
     };
     std::string json = "[";
     for (const std::string& record : records)
@@ -74,9 +77,10 @@ TEST(GamePlayer, ABattleRoundHandsEveryEnemyItsTurnAndEachActsHalfASecondIn)
     const fs::path bundle = MakeBundle("BattleRound", files, false);
     const PlayerRun run = RunPlayer(bundle, "-batchmode -frames 1000000");
     EXPECT_EQ(0, run.status) << run.output;
-    ExpectInOrder(run.output, {"BattleStarted", "TurnStarted Leader", "TurnStarted Raider", "Acting Raider after",
-                               "PointReached", "Damaged 12 type 1", "TurnStarted Gunner", "Acting Gunner after",
-                               "TurnCountAdvanced 1", "TurnStarted Leader"});
+    ExpectInOrder(run.output,
+                  {"BattleStarted", "TurnStarted Leader", "TurnStarted Raider", "Acting Raider after",
+                   "PointReached", "Damaged 12 type 1", "TurnStarted Gunner", "Acting Gunner after",
+                   "TurnCountAdvanced 1", "TurnStarted Leader"});
     for (const char* name : {"Raider", "Gunner"})
     {
         const double delay = ActingDelay(run.output, name);

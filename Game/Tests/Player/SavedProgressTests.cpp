@@ -39,8 +39,9 @@ std::string ProgressRig()
         SceneScript(304, "ProgressScript", "MarrowtideTests.dll"),
         SceneObject(310, "Progress", {312, 313}),
         SceneBehaviour(312, 310, 300,
-                  SceneReference("skills", "Skills", 313) + Values("LevelThresholds", "int", "100, 300, 600") +
-                      DiagonalCurve("ProgressCurve")),
+                       SceneReference("skills", "Skills", 313) +
+                           Values("LevelThresholds", "int", "100, 300, 600") +
+                           DiagonalCurve("ProgressCurve")),
         SceneBehaviour(313, 310, 301, DiagonalCurve("Curve") + Values("start2", "float", "0.25, 0.5, 0.75")),
         SceneObject(320, "Catalogue", {322}),
         SceneBehaviour(
@@ -58,14 +59,15 @@ std::string ProgressRig()
         SceneBehaviour(352, 350, 81),
         SceneBehaviour(353, 350, 82),
         SceneBehaviour(354, 350, 303,
-                  R"(,{"name":"maxHealth","type":"float","value":100})" +
-                      SceneReference("mover", "NavMover", 355)),
+                       R"(,{"name":"maxHealth","type":"float","value":100})" +
+                           SceneReference("mover", "NavMover", 355)),
         SceneBehaviour(
             355, 350, 5,
             R"(,{"name":"useAgent","type":"bool","align":true,"value":false},{"name":"speed","type":"float","value":2})"),
         SceneObject(360, "Progress rig", {362}),
         SceneBehaviour(362, 360, 304,
-                  SceneReference("save", "SaveData", 312) + SceneReference("hero", "PlayerCharacter", 354)),
+                       SceneReference("save", "SaveData", 312) +
+                           SceneReference("hero", "PlayerCharacter", 354)),
     };
     std::string rig = "[";
     for (const std::string& record : records)

@@ -21,8 +21,9 @@ void LoggedCombatBehaviour::OnAttackResolved(int32_t outcome, Ref<Marrowtide::Co
     if (weapon)
     {
         Ref<PlimoEngine::AudioClip> clip = weapon->audioSource->get_clip();
-        LogLine(std::string("Played ") + (clip ? brenic::Strings::ToUtf8(clip->get_name()).c_str() : "nothing") +
-                " of " + (clip ? FloatText(clip->get_length()) : "0") + " s");
+        LogLine(std::string("Played ") +
+                (clip ? brenic::Strings::ToUtf8(clip->get_name()).c_str() : "nothing") + " of " +
+                (clip ? FloatText(clip->get_length()) : "0") + " s");
     }
 }
 

@@ -47,7 +47,8 @@ TEST(ActivityZone, SpotsAreChosenNearestAmongTheMostUsedAndTheOthersCountUp)
     Ref<GizmoMarker> near = yard.Spot<Marrowtide::GatherSpot>(1);
     Ref<GizmoMarker> middle = yard.Spot<Marrowtide::GatherSpot>(3);
     Ref<GizmoMarker> far = yard.Spot<Marrowtide::GatherSpot>(6);
-    Ref<Marrowtide::ZonePerson> listener = yard.Object("Listener", Vector3::New(0, 0, 0))->AddComponent<Marrowtide::ZonePerson>();
+    Ref<Marrowtide::ZonePerson> listener =
+        yard.Object("Listener", Vector3::New(0, 0, 0))->AddComponent<Marrowtide::ZonePerson>();
     listener->get_transform()->set_parent(yard.zone->get_transform());
     yard.zone->Initialise();
     EXPECT_EQ(yard.zone->spotsA->get_Count(), 3);
@@ -85,8 +86,10 @@ TEST(ActivityZone, ASpotOfAnotherKindAnswersNullYetIsCounted)
 TEST(ActivityZone, MembersAreKeptOnceAndDestroyedOnesDropOutOfThePositions)
 {
     Zone yard;
-    Ref<Marrowtide::Character> first = yard.Object("First", Vector3::New(1, 0, 2))->AddComponent<Marrowtide::Character>();
-    Ref<Marrowtide::Character> second = yard.Object("Second", Vector3::New(3, 0, 4))->AddComponent<Marrowtide::Character>();
+    Ref<Marrowtide::Character> first =
+        yard.Object("First", Vector3::New(1, 0, 2))->AddComponent<Marrowtide::Character>();
+    Ref<Marrowtide::Character> second =
+        yard.Object("Second", Vector3::New(3, 0, 4))->AddComponent<Marrowtide::Character>();
     yard.zone->AddMember(first);
     yard.zone->AddMember(first);
     yard.zone->AddMember(second);

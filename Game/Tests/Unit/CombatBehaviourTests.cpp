@@ -179,9 +179,9 @@ TEST(CombatBehaviour, TheTacticIsDrawnByAggressionAndTheWeapon)
         const uint32_t seed = SeedWhere(c.draws);
         enemy.Attach();
         const std::map<std::string, Ref<CountingTactic>> named = {{"main", enemy.mainTactic},
-                                                                   {"alternative", enemy.alternativeTactic},
-                                                                   {"ranged", enemy.rangedTactic},
-                                                                   {"fallback", enemy.fallbackTactic}};
+                                                                  {"alternative", enemy.alternativeTactic},
+                                                                  {"ranged", enemy.rangedTactic},
+                                                                  {"fallback", enemy.fallbackTactic}};
         EXPECT_EQ(enemy.behaviour->Tactic(), Ref<CommandBrain>(named.at(c.expected)))
             << c.expected << " at aggression " << c.aggression << ", seed " << seed;
         EXPECT_EQ(named.at(c.expected)->attached, 1);
@@ -286,14 +286,17 @@ TEST(CombatBehaviour, TheUrgeToThrowGrowsWhileThePlayerKeepsToOneSpotAndNoAllyIs
     EXPECT_EQ(enemy.behaviour->LastPlayerPosition().x, 8);
 
     // Sheltered by a cover, the urge jumps to certainty; an ally by the player still stops the throw.
-    Ref<Marrowtide::CoverZone> cover = enemy.Object("Cover", Vector3::New(8, 0, 0))->AddComponent<Marrowtide::CoverZone>();
+    Ref<Marrowtide::CoverZone> cover =
+        enemy.Object("Cover", Vector3::New(8, 0, 0))->AddComponent<Marrowtide::CoverZone>();
     enemy.Object("Planner", Vector3::New(0, 0, 0))->AddComponent<Marrowtide::PathPlanner>();
     enemy.Reattach();
     enemy.unit->TakeTurn(nullptr);
     enemy.behaviour->CancelInvoke();
-    Ref<Marrowtide::ActivityZone> zone = enemy.Object("Yard", Vector3::New(0, 0, 0))->AddComponent<Marrowtide::ActivityZone>();
+    Ref<Marrowtide::ActivityZone> zone =
+        enemy.Object("Yard", Vector3::New(0, 0, 0))->AddComponent<Marrowtide::ActivityZone>();
     Ref<NpcCharacter> ally = enemy.Character("Ally", Vector3::New(9, 0, 0));
-    Ref<Marrowtide::ZonePerson> named = enemy.Object("Named", Vector3::New(0, 0, 0))->AddComponent<Marrowtide::ZonePerson>();
+    Ref<Marrowtide::ZonePerson> named =
+        enemy.Object("Named", Vector3::New(0, 0, 0))->AddComponent<Marrowtide::ZonePerson>();
     named->person = ally;
     zone->zoneListeners->Add(named);
     enemy.behaviour->set_Zone(zone);
@@ -350,11 +353,13 @@ TEST(CombatBehaviour, AWoundedEnemyFallsBackOnceAndAHitWhileNotEngagedTurnsItHos
 TEST(CombatBehaviour, HitResultsShowTheMissOrTheEvenRoundedDamageOfALivingTarget)
 {
     Enemy enemy;
-    auto shown = [&] {
+    auto shown = [&]
+    {
         Ref<Marrowtide::FloatingTextQueue::TextList> pending = enemy.player->statusText->pending;
         return pending->get_Count() == 0
                    ? std::string()
-                   : std::string(brenic::Strings::ToUtf8(pending->get_Item(pending->get_Count() - 1)).c_str());
+                   : std::string(
+                         brenic::Strings::ToUtf8(pending->get_Item(pending->get_Count() - 1)).c_str());
     };
     CombatBehaviour::ShowHitResult(1, enemy.player, 2.5f);
     EXPECT_EQ(shown(), "2");

@@ -33,7 +33,8 @@ struct Squad
 {
     WalkableGround ground{{0, 0, 40}};
     brenic::HeldRefs<PE::GameObject> made;
-    Ref<Marrowtide::PathPlanner> planner = Object("Planner", Ground(0, 0))->AddComponent<Marrowtide::PathPlanner>();
+    Ref<Marrowtide::PathPlanner> planner =
+        Object("Planner", Ground(0, 0))->AddComponent<Marrowtide::PathPlanner>();
     Ref<SquadTactics> squad = Object("Squad", Ground(0, 0))->AddComponent<SquadTactics>();
     Ref<NpcCharacter> threat = Fighter("Threat", Ground(10, 0));
 
@@ -90,9 +91,9 @@ TEST(CoverZone, TheCoverPointIsBehindTheBlockerOnTheGroundAndShieldsOnlyFromInsi
 TEST(SquadTactics, ACoverMoveTakesOnlyAFreeZoneBetweenMemberAndThreatAndARemovedMemberKeepsIt)
 {
     Squad squad;
-    squad.Wall(13, 0);  // beyond the threat
-    squad.Wall(5, 0);   // between
-    squad.Wall(-5, 0);  // beyond the gathering radius
+    squad.Wall(13, 0); // beyond the threat
+    squad.Wall(5, 0);  // between
+    squad.Wall(-5, 0); // beyond the gathering radius
     Ref<NpcCharacter> first = squad.Fighter("First", Ground(0, 0));
     Ref<NpcCharacter> second = squad.Fighter("Second", Ground(0, 2));
     squad.squad->SetThreat(squad.threat);
@@ -113,7 +114,8 @@ TEST(SquadTactics, ACoverMoveTakesOnlyAFreeZoneBetweenMemberAndThreatAndARemoved
     EXPECT_TRUE(squad.squad->PlanCoverMove(second, path, 0.4f));
 
     // Only characters leave the group.
-    Ref<Marrowtide::Combatant> plain = squad.Object("Plain", Ground(0, 0))->AddComponent<Marrowtide::StaticCombatant>();
+    Ref<Marrowtide::Combatant> plain =
+        squad.Object("Plain", Ground(0, 0))->AddComponent<Marrowtide::StaticCombatant>();
     EXPECT_EQ(RaisedName([&] { squad.squad->OnMemberRemoved(plain); }), "System.InvalidCastException");
 }
 
@@ -186,8 +188,8 @@ TEST(CoverPointSet, PicksTheWidestTurnedFarEnoughPointAndKeepsTheStartWhenNoneIs
     holder->get_transform()->set_position(Vector3::New(10, 0, 0));
     Ref<Marrowtide::CoverPointSet> set = holder->AddComponent<Marrowtide::CoverPointSet>();
     set->coverOffsets = brenic::NewArrayOf<Vector3>(3);
-    (*set->coverOffsets)[0] = Vector3::New(0, 0, 3);   // 90 degrees off
-    (*set->coverOffsets)[1] = Vector3::New(-3, 0, 0);  // straight back, the widest
+    (*set->coverOffsets)[0] = Vector3::New(0, 0, 3);  // 90 degrees off
+    (*set->coverOffsets)[1] = Vector3::New(-3, 0, 0); // straight back, the widest
     (*set->coverOffsets)[2] = Vector3::New(0, 0, -3);
     set->flankOffsets = brenic::NewArrayOf<Vector3>(2);
     (*set->flankOffsets)[0] = Vector3::New(0, 0, 0.5f);

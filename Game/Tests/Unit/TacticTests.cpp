@@ -63,12 +63,14 @@ struct Fight
 {
     std::unique_ptr<WalkableGround> ground;
     brenic::HeldRefs<PE::GameObject> made;
-    Ref<Marrowtide::PathPlanner> planner = Object("Planner", Vector3::New(0, 0, 0))->AddComponent<Marrowtide::PathPlanner>();
+    Ref<Marrowtide::PathPlanner> planner =
+        Object("Planner", Vector3::New(0, 0, 0))->AddComponent<Marrowtide::PathPlanner>();
     Ref<NpcCharacter> self = Fighter("Self", Ground(0, 0));
     Ref<NpcCharacter> enemy = Fighter("Enemy", Ground(10, 0));
     Ref<TacticAgent> agent = self->get_gameObject()->AddComponent<TacticAgent>();
     Ref<Marrowtide::NpcUnit> unit = self->get_gameObject()->AddComponent<Marrowtide::NpcUnit>();
-    Ref<Marrowtide::ActivityZone> zone = Object("Yard", Vector3::New(0, 0, 0))->AddComponent<Marrowtide::ActivityZone>();
+    Ref<Marrowtide::ActivityZone> zone =
+        Object("Yard", Vector3::New(0, 0, 0))->AddComponent<Marrowtide::ActivityZone>();
 
     explicit Fight(bool walkable = true)
     {
@@ -167,11 +169,12 @@ TEST(CoverTactic, ACoverIsChosenOnlyWhereAnAllyShelterAndOnTheFightersSideOfTheT
     Fight fight;
     fight.ArmWithFirearm(0.5f);
     Ref<CoverZone> between = fight.Wall(5, 0);
-    fight.Wall(5, 6);                     // nobody shelters there
+    fight.Wall(5, 6);                          // nobody shelters there
     Ref<CoverZone> beyond = fight.Wall(14, 0); // sheltering an ally, but past the target
     fight.Ally("Behind", Ground(14.5f, 0));
     Ref<Marrowtide::CoverTactic> tactic = fight.Tactic<Marrowtide::CoverTactic>();
-    EXPECT_FALSE(tactic->ChooseCover(Ground(0, 0), Ground(10, 0), 19.5f)) << "only the far cover holds an ally";
+    EXPECT_FALSE(tactic->ChooseCover(Ground(0, 0), Ground(10, 0), 19.5f))
+        << "only the far cover holds an ally";
     fight.Ally("Beside", Ground(4.5f, 1));
     EXPECT_EQ(tactic->ChooseCover(Ground(0, 0), Ground(10, 0), 19.5f), between);
     EXPECT_TRUE(tactic->IsCoverTakenByAlly(beyond));
@@ -206,7 +209,8 @@ TEST(CoverTactic, WithNoChanceAndNoBetterPathTheTurnEndsYetASmallChanceStillShoo
 TEST(SkirmishTactic, OnlyAWoundedFighterQueuesItsRetreatAndNoTurnIsTakenBeyondTheRadius)
 {
     Fight fight;
-    Ref<Marrowtide::CoverPointSet> points = fight.Object("Points", Ground(0, 0))->AddComponent<Marrowtide::CoverPointSet>();
+    Ref<Marrowtide::CoverPointSet> points =
+        fight.Object("Points", Ground(0, 0))->AddComponent<Marrowtide::CoverPointSet>();
     points->coverOffsets = brenic::NewArrayOf<Vector3>(0);
     points->flankOffsets = brenic::NewArrayOf<Vector3>(1);
     (*points->flankOffsets)[0] = Vector3::New(-8, 0, 0);

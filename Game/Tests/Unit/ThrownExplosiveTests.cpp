@@ -97,7 +97,8 @@ TEST(ThrownExplosive, ScatterShrinksWithSkillAndGrowsWithDistanceUpToTheFarEnd)
         float distance, skill, radius;
     } cases[] = {{0, 1, 0.5f}, {0, 0, 1.0f}, {10, 0, 3.0f}, {25, 0, 3.0f}, {5, 0.5f, 1.625f}, {0, 2, 0.5f}};
     for (const Case& c : cases)
-        EXPECT_FLOAT_EQ(blast.item->GetScatterRadius(from, PE::Vector3::New(c.distance, 0, 0), c.skill), c.radius)
+        EXPECT_FLOAT_EQ(blast.item->GetScatterRadius(from, PE::Vector3::New(c.distance, 0, 0), c.skill),
+                        c.radius)
             << c.distance << " at skill " << c.skill;
     EXPECT_FLOAT_EQ(blast.item->GetPrecision(from, from, 1), 0.75f);
     EXPECT_FLOAT_EQ(blast.item->GetMaxScatter(), 3.0f);
