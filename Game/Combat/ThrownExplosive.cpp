@@ -151,6 +151,7 @@ PLIMO_DESCRIBE(ThrownExplosive, kMarrowtideImage, "", "ThrownExplosive")
         .Field("listener", &ThrownExplosive::listener, brenic::kFieldPublic)
         .Field("targets", &ThrownExplosive::targets, brenic::kFieldPublic);
     d.Method("Consume", &ThrownExplosive::Consume);
+    d.Method("Use", &ThrownExplosive::Use);
     d.Method("GetMaxScatter", &ThrownExplosive::GetMaxScatter);
     d.Method("GetScatterRadius", &ThrownExplosive::GetScatterRadius);
     d.Method("GetPrecision", &ThrownExplosive::GetPrecision);

@@ -28,6 +28,8 @@ public:
 
     // Answers whether anything is left.
     bool Consume(int32_t used);
+    // A throw uses up what was thrown.
+    bool Use(brenic::Ref<Character>, int32_t units) override { return Consume(units); }
     float GetMaxScatter();
     float GetScatterRadius(PlimoEngine::Vector3 from, PlimoEngine::Vector3 to, float skill);
     float GetPrecision(PlimoEngine::Vector3 from, PlimoEngine::Vector3 to, float skill);

@@ -5,6 +5,7 @@
 #include "Game/Characters/NpcCharacter.h"
 #include "Game/Combat/StrikeWeapon.h"
 #include "Game/Combat/ThrownExplosive.h"
+#include "Game/Flow/SaveData.h"
 #include "Game/Items/ConsumableItem.h"
 #include "Game/Tests/Unit/GameTestEngine.h"
 #include "Game/World/CoverZone.h"
@@ -65,6 +66,13 @@ public:
     float& Urge() { return throwUrge; }
     Vector3 LastPlayerPosition() { return lastPlayerPosition; }
     Ref<CommandBrain> Tactic() { return tactic; }
+};
+
+class FacingGuard : public Marrowtide::GuardBehaviour
+{
+    PLIMO_CLASS(FacingGuard, Marrowtide::GuardBehaviour)
+public:
+    void Face(Ref<Marrowtide::Character> foe) { player = foe; }
 };
 
 // The first seed from 1 whose first draws satisfy the test.
@@ -372,6 +380,45 @@ TEST(CombatBehaviour, HitResultsShowTheMissOrTheEvenRoundedDamageOfALivingTarget
     CombatBehaviour::ShowHitResult(1, enemy.player, 5);
     EXPECT_EQ(enemy.player->statusText->pending->get_Count(), count) << "nothing for the dead";
 }
+TEST(GuardBehaviour, AGuardTurnsHostileWithTheStandingAndEngagingAlertsTheGuardsOfItsZone)
+{
+    Enemy enemy;
+    Ref<FacingGuard> guard = enemy.owner->AddComponent<FacingGuard>();
+    EXPECT_EQ(guard->actionPointBonus, 5);
+    guard->engageRange = 10;
+    guard->reputationThreshold = 3;
+    guard->mainTactic = enemy.mainTactic;
+    guard->Face(enemy.player);
+    enemy.unit->SetBehaviour(guard);
+    EXPECT_FALSE(guard->IsHostile()) << "no saved progress, no grudge";
+    Ref<Marrowtide::SaveData> save = enemy.Object("Progress", Vector3::New(0, 0, 0))->AddComponent<Marrowtide::SaveData>();
+    save->set_Standing(3);
+    EXPECT_FALSE(guard->IsHostile());
+    save->set_Standing(4);
+    EXPECT_TRUE(guard->IsHostile());
+    EXPECT_TRUE(guard->ShouldEngage()) << "with no zone to join it engages all the same";
+
+    Ref<Marrowtide::ActivityZone> zone = enemy.Object("Yard", Vector3::New(0, 0, 0))->AddComponent<Marrowtide::ActivityZone>();
+    guard->set_Zone(zone);
+    EXPECT_TRUE(guard->ShouldEngage());
+    EXPECT_EQ(zone->members->get_Count(), 1);
+    // Peaceful again and the player far away: an alerted member within its reach still makes it engage.
+    save->set_Standing(0);
+    enemy.player->set_Position(Vector3::New(40, 0, 0));
+    zone->members->Clear();
+    EXPECT_FALSE(guard->ShouldEngage());
+    guard->set_Zone(nullptr);
+    EXPECT_FALSE(guard->ShouldEngage()) << "without a zone nobody alerts it";
+    guard->set_Zone(zone);
+    Ref<NpcCharacter> mate = enemy.Character("Mate", Vector3::New(0, 5, 6));
+    zone->AddMember(mate);
+    EXPECT_TRUE(guard->ShouldEngage());
+    EXPECT_EQ(enemy.character->attitude, -1);
+    // Leaving the fight leaves the zone's alerted members.
+    zone->AddMember(enemy.character);
+    guard->Detach(enemy.unit);
+    EXPECT_EQ(zone->members->get_Count(), 1);
+}
 } // namespace GameCombatBehaviourTests
 
 using GameCombatBehaviourTests::CountingTactic;
@@ -383,5 +430,9 @@ PLIMO_DESCRIBE(CountingTactic, kGameUnitTestImage, "GameCombatBehaviourTests", "
         .Field("asked", &CountingTactic::asked);
 }
 PLIMO_DESCRIBE(FacingBehaviour, kGameUnitTestImage, "GameCombatBehaviourTests", "FacingBehaviour")
+{
+}
+using GameCombatBehaviourTests::FacingGuard;
+PLIMO_DESCRIBE(FacingGuard, kGameUnitTestImage, "GameCombatBehaviourTests", "FacingGuard")
 {
 }

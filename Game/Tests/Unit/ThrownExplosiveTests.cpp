@@ -3,7 +3,9 @@
 #include "Game/Combat/ThrownExplosive.h"
 #include "Game/Core/FloatRange.h"
 #include "Game/Tests/Unit/GameTestEngine.h"
+#include "Game/Characters/Character.h"
 #include "Game/World/TargetRegistry.h"
+#include "Managed/PlimoEngine/Core/SmallUtilities.h"
 #include "Platform/Brenic/ClassLibrary/StringMethods.h"
 #include "Platform/Brenic/Describe.h"
 #include "Runtime/Core/Math/Random.h"
@@ -177,6 +179,38 @@ TEST(ThrownExplosive, ConsumingTheWholeStackLeavesNoneAndAMissingRegistryRaises)
     blast.registry = NewObject("Registry again");
     EXPECT_EQ(RaisedName([&] { blast.item->GetTargetsAround(PE::Vector3::New(0, 0, 0)); }),
               "System.NullReferenceException");
+}
+TEST(ThrownExplosive, ACharacterThrowsOneOfItsStackOnAnArcThatLandsWhereTheThrowPicked)
+{
+    Blast blast;
+    Ref<Combatant> struck = blast.Place("Struck", 6, 0, 0);
+    Ref<PE::GameObject> shell = NewObject("Shell");
+    blast.placed.push_back(shell);
+    blast.item->projectilePrefab = shell->AddComponent<Marrowtide::ArcProjectile>();
+    blast.item->projectilePrefab->flightTime = 0.1f;
+    blast.item->stackable = true;
+    blast.item->maxCount = 5;
+    blast.item->set_Count(2);
+    Ref<PE::GameObject> body = NewObject("Thrower");
+    blast.placed.push_back(body);
+    Ref<Marrowtide::Character> thrower = body->AddComponent<Marrowtide::Character>();
+    Ref<BlastLog> log = brenic::New<BlastLog>();
+    GetGlobalRandom().Seed(3);
+    thrower->Throw(blast.item, Ref<IAttackListener>(log), PE::Vector3::New(6, 0, 0), 1);
+    EXPECT_EQ(blast.item->get_Count(), 1) << "one of the stack is used";
+    ASSERT_EQ(blast.item->targets->get_Count(), 1);
+    EXPECT_TRUE(Heard().empty()) << "nothing is dealt before it lands";
+    RunFrames(8);
+    ASSERT_EQ(Heard().size(), 2u);
+    EXPECT_EQ(Heard()[0].rfind("Resolved 1 Struck ", 0), 0u) << Heard()[0];
+    EXPECT_EQ(Heard()[1], "Finished none");
+    EXPECT_GT(struck->damage, 0);
+    // The copy that flew is left to the scene; the prefab never moved.
+    EXPECT_EQ(shell->get_transform()->get_position().x, 0);
+    auto flown = PE::Object::FindObjectsOfType<Marrowtide::ArcProjectile>();
+    for (int32_t i = 0; i < flown->GetLength(); ++i)
+        if ((*flown)[i] != blast.item->projectilePrefab)
+            blast.placed.push_back((*flown)[i]->get_gameObject());
 }
 } // namespace GameThrownTests
 
