@@ -129,6 +129,19 @@ Ref<CommandBrain::PointList> CommandBrain::PathUntilGoodShot(Ref<Character> char
     }
 }
 
+CommandBrain::ShotStep CommandBrain::ImproveShot(Ref<Character> character, Ref<Character> enemy,
+                                                 int32_t points, float& chance)
+{
+    const float need = GetAggression(character, enemy);
+    chance =
+        character->GetCurrentWeapon()->GetHitChance(enemy, character->get_Position(), character->GetSkill());
+    if (chance >= need)
+        return kShotGoodEnough;
+    if (agent->MoveAlong(PathUntilGoodShot(character, enemy, agent->StepsFor(points), need)))
+        return kShotMoved;
+    return chance <= 0.0f ? kShotGiveUp : kShotAttack;
+}
+
 int32_t CommandBrain::AttacksAffordable(Ref<Weapon> weapon, int32_t points)
 {
     const int32_t cost = weapon->actionCost;

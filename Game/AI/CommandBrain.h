@@ -45,6 +45,18 @@ public:
     static int32_t AttacksAffordable(brenic::Ref<Weapon> weapon, int32_t points);
 
 protected:
+    enum ShotStep : int32_t
+    {
+        kShotMoved = 0,
+        kShotGiveUp = 1,
+        kShotAttack = 2,
+        kShotGoodEnough = 3,
+    };
+    // A firearm's first look at its chance: below what it needs it walks towards a better one, gives up
+    // at no chance, or attacks anyway; otherwise the chance is good enough.
+    ShotStep ImproveShot(brenic::Ref<Character> character, brenic::Ref<Character> enemy, int32_t points,
+                         float& chance);
+
     brenic::Ref<PathPlanner> planner;
     brenic::Ref<System::Collections::Generic::Queue<BattleCommand>> commands;
     brenic::Ref<CombatBehaviour> agent;

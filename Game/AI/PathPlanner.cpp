@@ -2,6 +2,8 @@
 
 #include "Game/Core/MarrowtideImage.h"
 #include "Game/Core/VectorUtil.h"
+#include "Game/World/CoverZone.h"
+#include "Managed/PlimoEngine/Core/SmallUtilities.h"
 #include "Managed/PlimoEngine/Math/Mathf.h"
 #include "Platform/Brenic/Describe.h"
 #include "Platform/Brenic/Numbers.h"
@@ -32,6 +34,13 @@ Ref<PathPlanner> PathPlanner::get_Instance()
     if (PE::Object::op_Equality(instance, nullptr))
         instance = PE::Object::FindObjectOfType<PathPlanner>();
     return instance;
+}
+
+Ref<brenic::Array<Ref<CoverZone>>> PathPlanner::get_CoverZones()
+{
+    if (!coverZones)
+        coverZones = PE::Object::FindObjectsOfType<CoverZone>();
+    return coverZones;
 }
 
 bool PathPlanner::CalculateComplete(Vector3 start, Vector3 end)
@@ -163,9 +172,12 @@ int32_t PathPlanner::ClaimIndex(Ref<System::Object> key, Ref<System::Object> cla
 using Marrowtide::PathPlanner;
 PLIMO_DESCRIBE(PathPlanner, kMarrowtideImage, "", "PathPlanner")
 {
-    d.Field("navPath", &PathPlanner::navPath).Field("claims", &PathPlanner::claims);
+    d.Field("navPath", &PathPlanner::navPath)
+        .Field("claims", &PathPlanner::claims)
+        .Field("coverZones", &PathPlanner::coverZones);
     d.StaticField("instance", &PathPlanner::instance);
     d.Method("get_Instance", &PathPlanner::get_Instance);
+    d.Method("get_CoverZones", &PathPlanner::get_CoverZones);
     d.Method("BuildPath", &PathPlanner::BuildPath);
     d.Method("GetPathTo", &PathPlanner::GetPathTo);
     d.Method("GetPathWithin", &PathPlanner::GetPathWithin);

@@ -11,6 +11,8 @@
 
 namespace Marrowtide
 {
+class CoverZone;
+
 class PathPlanner : public GameBehaviour
 {
     PLIMO_CLASS(PathPlanner, GameBehaviour)
@@ -46,6 +48,8 @@ public:
     static float PathLength(brenic::Ref<PointList> points);
     // 0 for a key's first claimant, then the count of claimants before each new one; stable.
     int32_t ClaimIndex(brenic::Ref<System::Object> key, brenic::Ref<System::Object> claimant);
+    // Every cover zone of the scene, found on first use and kept.
+    brenic::Ref<brenic::Array<brenic::Ref<CoverZone>>> get_CoverZones();
 
 private:
     // The path object goes with the planner, so that its native record is given back.
@@ -55,6 +59,7 @@ private:
 
     brenic::Ref<PlimoEngine::AI::NavMeshPath> navPath;
     brenic::Ref<Claims> claims;
+    brenic::Ref<brenic::Array<brenic::Ref<CoverZone>>> coverZones;
     static brenic::Ref<PathPlanner> instance;
 
     friend struct brenic::Describe<PathPlanner>;

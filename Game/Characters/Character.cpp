@@ -2,6 +2,7 @@
 
 #include "Game/Characters/CharacterAnimator.h"
 #include "Game/Characters/CharacterAttachments.h"
+#include "Game/Combat/ThrownExplosive.h"
 #include "Game/Core/EventField.h"
 #include "Game/Core/MarrowtideImage.h"
 #include "Game/Core/TypedOperations.h"
@@ -156,6 +157,18 @@ void Character::Attack(Ref<Combatant> target, Ref<IAttackListener> listener, int
     GetCurrentWeapon()->Attack(target, listener, bonus, zone, GetAttackOrigin(), hitChance, critChance);
     if (Exists(animator))
         animator->PlayAttack(GetCurrentWeapon());
+}
+
+void Character::Throw(Ref<ThrownExplosive> item, Ref<IAttackListener> listener, PE::Vector3 point,
+                      float chance)
+{
+    TurnTowards(point);
+    const PE::Vector3 from = get_Position();
+    item->Throw(listener, from, point, chance);
+    item->Launch(this, GetAimPoint());
+    if (Exists(animator) && Exists(animator->sounds))
+        animator->sounds->Play(CharacterSoundSet::kThrow);
+    UseItem(Ref<Item>(item), 1);
 }
 
 Ref<Inventory> Character::get_Inventory()
@@ -342,6 +355,7 @@ PLIMO_DESCRIBE(Character, kMarrowtideImage, "", "Character")
     d.Method("TakeHit", &Character::TakeHit);
     d.Method("Despawn", &Character::Despawn);
     d.Method("Attack", &Character::Attack);
+    d.Method("Throw", &Character::Throw);
     d.Method("AddItem", &Character::AddItem);
     d.Method("RemoveItem", &Character::RemoveItem);
     d.Method("UseItem", &Character::UseItem);

@@ -19,6 +19,8 @@
 
 namespace Marrowtide
 {
+class ThrownExplosive;
+
 class Character : public Combatant
 {
     PLIMO_CLASS(Character, Combatant)
@@ -65,6 +67,10 @@ public:
     // animation with the weapon timing its shots.
     virtual void Attack(brenic::Ref<Combatant> target, brenic::Ref<IAttackListener> listener, int32_t bonus,
                         int32_t zone, float hitChance, float critChance);
+    // Sends the item at the point from its feet with the listener and chance, plays the throw cue and
+    // uses one unit of it.
+    void Throw(brenic::Ref<ThrownExplosive> item, brenic::Ref<IAttackListener> listener,
+               PlimoEngine::Vector3 point, float chance);
 
     // Also when the item was merged into a held stack.
     void AddItem(brenic::Ref<Item> item);

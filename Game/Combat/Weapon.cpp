@@ -46,6 +46,12 @@ void Weapon::Attack(Ref<Combatant> target, Ref<IAttackListener> listener, int32_
     target->TakeHit(record);
     if (listener)
         listener->OnAttackResolved(outcome, target, record);
+    // Whoever waits for the attack to end, a battle turn among them, hears of it at the fire end.
+    if (melee && listener)
+    {
+        closeListener = listener;
+        closeTarget = target;
+    }
 }
 
 float Weapon::GetHitChance(Ref<Combatant>, PE::Vector3, float)
@@ -64,6 +70,12 @@ void Weapon::OnShot(Ref<WeaponRig>, PE::Vector3)
 
 void Weapon::OnFireEnd(Ref<WeaponRig>)
 {
+    Ref<IAttackListener> listener = closeListener;
+    Ref<Combatant> target = closeTarget;
+    closeListener = nullptr;
+    closeTarget = nullptr;
+    if (listener)
+        listener->OnAttackFinished(target);
 }
 
 Ref<System::String> Weapon::GetDamageText()
@@ -92,7 +104,9 @@ PLIMO_DESCRIBE(Weapon, kMarrowtideImage, "", "Weapon")
         .Field("minDamage", &Weapon::minDamage, brenic::kFieldPublic)
         .Field("maxDamage", &Weapon::maxDamage, brenic::kFieldPublic)
         .Field("marked", &Weapon::marked, brenic::kFieldPublic)
-        .Field("slotValue", &Weapon::slotValue, brenic::kFieldPublic);
+        .Field("slotValue", &Weapon::slotValue, brenic::kFieldPublic)
+        .Field("closeListener", &Weapon::closeListener)
+        .Field("closeTarget", &Weapon::closeTarget);
     d.Method("get_slotValue", &Weapon::get_slotValue);
     d.Method("set_slotValue", &Weapon::set_slotValue);
     d.Method("GetLabelText", &Weapon::GetLabelText);

@@ -25,7 +25,8 @@ public:
     virtual brenic::Ref<System::String> GetAmmoText();
     virtual bool HasAmmo() { return true; }
     virtual float GetExpectedDamage() { return (minDamage + maxDamage) * 0.5f; }
-    // Rounds the rolled damage; the record carries kind 0. Tells the listener the outcome but not the end.
+    // Rounds the rolled damage; the record carries kind 0. Tells the listener the outcome; the end of a
+    // close-combat attack follows when its fire animation ends.
     virtual void Attack(brenic::Ref<Combatant> target, brenic::Ref<IAttackListener> listener, int32_t bonus,
                         int32_t zone, PlimoEngine::Vector3 origin, float hitChance, float critChance);
     virtual void set_marked(bool value) { marked = value; }
@@ -48,5 +49,12 @@ public:
 protected:
     // The damage range through a format with the two rounded ends.
     brenic::Ref<System::String> RangeText(const char* format);
+
+private:
+    // A close-combat attack waiting for its fire animation to end.
+    brenic::Ref<IAttackListener> closeListener;
+    brenic::Ref<Combatant> closeTarget;
+
+    friend struct brenic::Describe<Weapon>;
 };
 } // namespace Marrowtide

@@ -26,6 +26,25 @@ bool CoverZone::Contains(PE::Vector3 point)
     const float halfDepth = size.y / 2.0f;
     return -halfWidth < local.x && local.x < halfWidth && -halfDepth < local.z && local.z < halfDepth;
 }
+
+PE::Vector3 CoverZone::GetCoverPoint(PE::Vector3 threat)
+{
+    const PE::Vector3 closest = blocker->ClosestPointOnBounds(threat);
+    const PE::Vector3 away = PE::Vector3::op_Multiply(
+        PE::Vector3::op_Subtraction(closest, threat).get_normalized(), size.get_magnitude());
+    PE::Vector3 point = blocker->ClosestPointOnBounds(PE::Vector3::op_Addition(closest, away));
+    point.y = 0.0f;
+    return point;
+}
+
+bool CoverZone::IsCovered(PE::Vector3 point, PE::Vector3 threat)
+{
+    if (!Contains(point))
+        return false;
+    PE::RaycastHit hit{};
+    return blocker->Raycast(PE::Ray::New(threat, PE::Vector3::op_Subtraction(point, threat)), hit,
+                            PE::Vector3::Distance(point, threat));
+}
 } // namespace Marrowtide
 
 using Marrowtide::CoverZone;
@@ -37,4 +56,6 @@ PLIMO_DESCRIBE(CoverZone, kMarrowtideImage, "", "CoverZone")
     d.Method("GetCoverValue", &CoverZone::GetCoverValue);
     d.Method("get_CoverValue", &CoverZone::get_CoverValue);
     d.Method("Contains", &CoverZone::Contains);
+    d.Method("GetCoverPoint", &CoverZone::GetCoverPoint);
+    d.Method("IsCovered", &CoverZone::IsCovered);
 }

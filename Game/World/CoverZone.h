@@ -4,8 +4,7 @@
 #include "Managed/PlimoEngine/Physics/Colliders.h"
 
 // A rectangle of cover around a solid blocker. Shots crossing its collider lose accuracy and damage by
-// the zone's cover value, unless the shooter stands inside the zone and the target does not. Squad
-// tactics and cover points join it with the cover zones.
+// the zone's cover value, unless the shooter stands inside the zone and the target does not.
 
 namespace Marrowtide
 {
@@ -20,6 +19,10 @@ public:
     virtual float get_CoverValue() { return coverValue; }
     // Strictly inside the zone's rectangle in its own frame; the height is ignored.
     virtual bool Contains(PlimoEngine::Vector3 point);
+    // The far side of the blocker from the threat, at ground level.
+    PlimoEngine::Vector3 GetCoverPoint(PlimoEngine::Vector3 threat);
+    // Inside the zone, with the blocker on the line from the threat.
+    bool IsCovered(PlimoEngine::Vector3 point, PlimoEngine::Vector3 threat);
 
     brenic::Ref<PlimoEngine::Collider> blocker;
     float coverValue;

@@ -42,7 +42,12 @@ public:
     bool FollowPath(brenic::Ref<PointList> path);
     void Stop();
     void SetAgentMode(bool value);
-    void SetCarving(bool value) { obstacle->set_carving(value); }
+    // Nothing for a mover without an obstacle.
+    void SetCarving(bool value)
+    {
+        if (obstacle)
+            obstacle->set_carving(value);
+    }
     void SetSpeed(float value);
     void SetState(int32_t value);
     // Leaves the state 0 without telling anyone.

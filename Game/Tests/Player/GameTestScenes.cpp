@@ -99,3 +99,49 @@ size_t CountOf(const std::string& output, const std::string& line)
         ++count;
     return count;
 }
+
+std::string SceneScript(int id, const char* name, const char* assembly)
+{
+    return std::string(R"({"localIdentifier":)") + std::to_string(id) +
+           R"(,"classID":115,"className":"MonoScript","version":4,"fields":[{"name":"m_Name","type":"string","align":true,"value":")" +
+           name +
+           R"("},{"name":"m_ExecutionOrder","type":"int","value":0},{"name":"m_ClassName","type":"string","align":true,"value":")" +
+           name +
+           R"("},{"name":"m_Namespace","type":"string","align":true,"value":""},{"name":"m_AssemblyName","type":"string","align":true,"value":")" +
+           assembly + R"("},{"name":"m_IsEditorScript","type":"bool","value":false}]})";
+}
+
+// A game object with its transform at id + 1 and its behaviours at the given ids.
+std::string SceneObject(int id, const char* name, const std::vector<int>& behaviours)
+{
+    std::string components = R"({"component":{"fileID":0,"pathID":)" + std::to_string(id + 1) + "}}";
+    for (int behaviour : behaviours)
+        components += R"(,{"component":{"fileID":0,"pathID":)" + std::to_string(behaviour) + "}}";
+    return std::string(R"({"localIdentifier":)") + std::to_string(id) +
+           R"(,"classID":1,"className":"GameObject","version":5,"fields":[{"name":"m_Component","type":"vector","element":{"type":"ComponentPair","fields":[{"name":"component","type":"PPtr<Component>"}]},"value":[)" +
+           components +
+           R"(]},{"name":"m_Layer","type":"unsigned int","value":0},{"name":"m_Name","type":"string","value":")" +
+           name +
+           R"("},{"name":"m_Tag","type":"UInt16","value":0},{"name":"m_IsActive","type":"bool","align":true,"value":true}]},)" +
+           R"({"localIdentifier":)" + std::to_string(id + 1) +
+           R"(,"classID":4,"className":"Transform","version":1,"fields":[{"name":"m_GameObject","type":"PPtr<GameObject>","value":{"fileID":0,"pathID":)" +
+           std::to_string(id) +
+           R"(}},{"name":"m_LocalRotation","type":"Quaternionf","fields":[{"name":"x","type":"float"},{"name":"y","type":"float"},{"name":"z","type":"float"},{"name":"w","type":"float"}],"value":{"x":0,"y":0,"z":0,"w":1}},{"name":"m_LocalPosition","type":"Vector3f","fields":[{"name":"x","type":"float"},{"name":"y","type":"float"},{"name":"z","type":"float"}],"value":{"x":0,"y":0,"z":0}},{"name":"m_LocalScale","type":"Vector3f","fields":[{"name":"x","type":"float"},{"name":"y","type":"float"},{"name":"z","type":"float"}],"value":{"x":1,"y":1,"z":1}},{"name":"m_Children","type":"vector","element":{"type":"PPtr<Transform>"},"value":[]},{"name":"m_Father","type":"PPtr<Transform>","value":{"fileID":0,"pathID":0}}]})";
+}
+
+// A behaviour of the script on the object, with its fields (each preceded by a comma).
+std::string SceneBehaviour(int id, int object, int script, const std::string& fields)
+{
+    return std::string(R"({"localIdentifier":)") + std::to_string(id) +
+           R"(,"classID":114,"className":"MonoBehaviour","version":1,"fields":[{"name":"m_GameObject","type":"PPtr<GameObject>","value":{"fileID":0,"pathID":)" +
+           std::to_string(object) +
+           R"(}},{"name":"m_Enabled","type":"UInt8","align":true,"value":1},{"name":"m_Script","type":"PPtr<MonoScript>","value":{"fileID":0,"pathID":)" +
+           std::to_string(script) + R"(}},{"name":"m_Name","type":"string","align":true,"value":""})" +
+           fields + "]}";
+}
+
+std::string SceneReference(const char* name, const char* type, int id)
+{
+    return std::string(R"(,{"name":")") + name + R"(","type":"PPtr<$)" + type +
+           R"(>","value":{"fileID":0,"pathID":)" + std::to_string(id) + "}}";
+}

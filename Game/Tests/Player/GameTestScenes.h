@@ -29,3 +29,11 @@ std::vector<uint8_t> PacedManagersWithTestScripts(const char* step);
 // Each line in order, each after the one before.
 void ExpectInOrder(const std::string& output, const std::vector<std::string>& lines);
 size_t CountOf(const std::string& output, const std::string& line);
+
+// Scene records as the data writer reads them: a script of an assembly; a game object with its transform at
+// id + 1 and its behaviours at the given ids; a behaviour of the script on the object with its fields (each
+// preceded by a comma); a reference field.
+std::string SceneScript(int id, const char* name, const char* assembly);
+std::string SceneObject(int id, const char* name, const std::vector<int>& behaviours);
+std::string SceneBehaviour(int id, int object, int script, const std::string& fields = "");
+std::string SceneReference(const char* name, const char* type, int id);

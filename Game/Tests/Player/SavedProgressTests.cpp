@@ -12,52 +12,6 @@
 
 namespace
 {
-std::string Script(int id, const char* name, const char* assembly)
-{
-    return std::string(R"({"localIdentifier":)") + std::to_string(id) +
-           R"(,"classID":115,"className":"MonoScript","version":4,"fields":[{"name":"m_Name","type":"string","align":true,"value":")" +
-           name +
-           R"("},{"name":"m_ExecutionOrder","type":"int","value":0},{"name":"m_ClassName","type":"string","align":true,"value":")" +
-           name +
-           R"("},{"name":"m_Namespace","type":"string","align":true,"value":""},{"name":"m_AssemblyName","type":"string","align":true,"value":")" +
-           assembly + R"("},{"name":"m_IsEditorScript","type":"bool","value":false}]})";
-}
-
-// A game object with its transform at id + 1 and its behaviours at the given ids.
-std::string Object(int id, const char* name, const std::vector<int>& behaviours)
-{
-    std::string components = R"({"component":{"fileID":0,"pathID":)" + std::to_string(id + 1) + "}}";
-    for (int behaviour : behaviours)
-        components += R"(,{"component":{"fileID":0,"pathID":)" + std::to_string(behaviour) + "}}";
-    return std::string(R"({"localIdentifier":)") + std::to_string(id) +
-           R"(,"classID":1,"className":"GameObject","version":5,"fields":[{"name":"m_Component","type":"vector","element":{"type":"ComponentPair","fields":[{"name":"component","type":"PPtr<Component>"}]},"value":[)" +
-           components +
-           R"(]},{"name":"m_Layer","type":"unsigned int","value":0},{"name":"m_Name","type":"string","value":")" +
-           name +
-           R"("},{"name":"m_Tag","type":"UInt16","value":0},{"name":"m_IsActive","type":"bool","align":true,"value":true}]},)" +
-           R"({"localIdentifier":)" + std::to_string(id + 1) +
-           R"(,"classID":4,"className":"Transform","version":1,"fields":[{"name":"m_GameObject","type":"PPtr<GameObject>","value":{"fileID":0,"pathID":)" +
-           std::to_string(id) +
-           R"(}},{"name":"m_LocalRotation","type":"Quaternionf","fields":[{"name":"x","type":"float"},{"name":"y","type":"float"},{"name":"z","type":"float"},{"name":"w","type":"float"}],"value":{"x":0,"y":0,"z":0,"w":1}},{"name":"m_LocalPosition","type":"Vector3f","fields":[{"name":"x","type":"float"},{"name":"y","type":"float"},{"name":"z","type":"float"}],"value":{"x":0,"y":0,"z":0}},{"name":"m_LocalScale","type":"Vector3f","fields":[{"name":"x","type":"float"},{"name":"y","type":"float"},{"name":"z","type":"float"}],"value":{"x":1,"y":1,"z":1}},{"name":"m_Children","type":"vector","element":{"type":"PPtr<Transform>"},"value":[]},{"name":"m_Father","type":"PPtr<Transform>","value":{"fileID":0,"pathID":0}}]})";
-}
-
-// A behaviour of the script on the object, with its fields (each preceded by a comma).
-std::string Behaviour(int id, int object, int script, const std::string& fields = "")
-{
-    return std::string(R"({"localIdentifier":)") + std::to_string(id) +
-           R"(,"classID":114,"className":"MonoBehaviour","version":1,"fields":[{"name":"m_GameObject","type":"PPtr<GameObject>","value":{"fileID":0,"pathID":)" +
-           std::to_string(object) +
-           R"(}},{"name":"m_Enabled","type":"UInt8","align":true,"value":1},{"name":"m_Script","type":"PPtr<MonoScript>","value":{"fileID":0,"pathID":)" +
-           std::to_string(script) + R"(}},{"name":"m_Name","type":"string","align":true,"value":""})" +
-           fields + "]}";
-}
-
-std::string Reference(const char* name, const char* type, int id)
-{
-    return std::string(R"(,{"name":")") + name + R"(","type":"PPtr<$)" + type +
-           R"(>","value":{"fileID":0,"pathID":)" + std::to_string(id) + "}}";
-}
-
 // y = x between 0 and 1.
 std::string DiagonalCurve(const char* name)
 {
@@ -78,40 +32,42 @@ std::string Values(const char* name, const char* type, const char* values)
 std::string ProgressRig()
 {
     const std::vector<std::string> records = {
-        Script(300, "SaveData", "Marrowtide.dll"),
-        Script(301, "Skills", "Marrowtide.dll"),
-        Script(302, "ItemCatalogue", "Marrowtide.dll"),
-        Script(303, "PlayerCharacter", "Marrowtide.dll"),
-        Script(304, "ProgressScript", "MarrowtideTests.dll"),
-        Object(310, "Progress", {312, 313}),
-        Behaviour(312, 310, 300,
-                  Reference("skills", "Skills", 313) + Values("LevelThresholds", "int", "100, 300, 600") +
-                      DiagonalCurve("ProgressCurve")),
-        Behaviour(313, 310, 301, DiagonalCurve("Curve") + Values("start2", "float", "0.25, 0.5, 0.75")),
-        Object(320, "Catalogue", {322}),
-        Behaviour(
+        SceneScript(300, "SaveData", "Marrowtide.dll"),
+        SceneScript(301, "Skills", "Marrowtide.dll"),
+        SceneScript(302, "ItemCatalogue", "Marrowtide.dll"),
+        SceneScript(303, "PlayerCharacter", "Marrowtide.dll"),
+        SceneScript(304, "ProgressScript", "MarrowtideTests.dll"),
+        SceneObject(310, "Progress", {312, 313}),
+        SceneBehaviour(312, 310, 300,
+                       SceneReference("skills", "Skills", 313) +
+                           Values("LevelThresholds", "int", "100, 300, 600") +
+                           DiagonalCurve("ProgressCurve")),
+        SceneBehaviour(313, 310, 301, DiagonalCurve("Curve") + Values("start2", "float", "0.25, 0.5, 0.75")),
+        SceneObject(320, "Catalogue", {322}),
+        SceneBehaviour(
             322, 320, 302,
             R"(,{"name":"AllItems","type":"vector","element":{"type":"PPtr<$Item>"},"value":[{"fileID":0,"pathID":332},{"fileID":0,"pathID":342}]})"),
-        Object(330, "Rifle", {332}),
-        Behaviour(
+        SceneObject(330, "Rifle", {332}),
+        SceneBehaviour(
             332, 330, 80,
             R"(,{"name":"count","type":"int","value":1},{"name":"maxCount","type":"int","value":1},{"name":"sourceType","type":"int","value":2})"),
-        Object(340, "Shells", {342}),
-        Behaviour(
+        SceneObject(340, "Shells", {342}),
+        SceneBehaviour(
             342, 340, 83,
             R"(,{"name":"stackable","type":"bool","align":true,"value":true},{"name":"count","type":"int","value":10},{"name":"maxCount","type":"int","value":30},{"name":"stockKind","type":"int","value":1})"),
-        Object(350, "Hero", {352, 353, 354, 355}),
-        Behaviour(352, 350, 81),
-        Behaviour(353, 350, 82),
-        Behaviour(354, 350, 303,
-                  R"(,{"name":"maxHealth","type":"float","value":100})" +
-                      Reference("mover", "NavMover", 355)),
-        Behaviour(
+        SceneObject(350, "Hero", {352, 353, 354, 355}),
+        SceneBehaviour(352, 350, 81),
+        SceneBehaviour(353, 350, 82),
+        SceneBehaviour(354, 350, 303,
+                       R"(,{"name":"maxHealth","type":"float","value":100})" +
+                           SceneReference("mover", "NavMover", 355)),
+        SceneBehaviour(
             355, 350, 5,
             R"(,{"name":"useAgent","type":"bool","align":true,"value":false},{"name":"speed","type":"float","value":2})"),
-        Object(360, "Progress rig", {362}),
-        Behaviour(362, 360, 304,
-                  Reference("save", "SaveData", 312) + Reference("hero", "PlayerCharacter", 354)),
+        SceneObject(360, "Progress rig", {362}),
+        SceneBehaviour(362, 360, 304,
+                       SceneReference("save", "SaveData", 312) +
+                           SceneReference("hero", "PlayerCharacter", 354)),
     };
     std::string rig = "[";
     for (const std::string& record : records)

@@ -1,4 +1,5 @@
-#include "Game/AI/CombatBehaviour.h"
+#include "Game/Tests/Scripts/LoggedCombatBehaviour.h"
+
 #include "Game/Characters/Character.h"
 #include "Game/Combat/StrikeWeapon.h"
 #include "Game/Tests/Scripts/MarrowtideTestsImage.h"
@@ -11,33 +12,26 @@
 
 using brenic::Ref;
 
-// A combat behaviour that writes how its attacks went and the sound its weapon played, and ends the run
-// once its attack is over.
-class LoggedCombatBehaviour : public Marrowtide::CombatBehaviour
+void LoggedCombatBehaviour::OnAttackResolved(int32_t outcome, Ref<Marrowtide::Combatant>,
+                                             const Marrowtide::DamageRecord& record)
 {
-    PLIMO_CLASS(LoggedCombatBehaviour, Marrowtide::CombatBehaviour)
-public:
-    void OnAttackResolved(int32_t outcome, Ref<Marrowtide::Combatant>,
-                          const Marrowtide::DamageRecord& record) override
+    LogLine("OnAttackResolved " + std::to_string(outcome) + " amount " + FloatText(record.amount) +
+            " action points " + std::to_string(actionPoints));
+    Ref<Marrowtide::StrikeWeapon> weapon = brenic::As<Marrowtide::StrikeWeapon>(Self()->GetCurrentWeapon());
+    if (weapon)
     {
-        LogLine("OnAttackResolved " + std::to_string(outcome) + " amount " + FloatText(record.amount) +
-                " action points " + std::to_string(actionPoints));
-        Ref<Marrowtide::StrikeWeapon> weapon =
-            brenic::As<Marrowtide::StrikeWeapon>(character->GetCurrentWeapon());
-        if (weapon)
-        {
-            Ref<PlimoEngine::AudioClip> clip = weapon->audioSource->get_clip();
-            LogLine(std::string("Played ") +
-                    (clip ? brenic::Strings::ToUtf8(clip->get_name()).c_str() : "nothing") + " of " +
-                    (clip ? FloatText(clip->get_length()) : "0") + " s");
-        }
+        Ref<PlimoEngine::AudioClip> clip = weapon->audioSource->get_clip();
+        LogLine(std::string("Played ") +
+                (clip ? brenic::Strings::ToUtf8(clip->get_name()).c_str() : "nothing") + " of " +
+                (clip ? FloatText(clip->get_length()) : "0") + " s");
     }
-    void OnAttackFinished(Ref<Marrowtide::Combatant>) override
-    {
-        LogLine("OnAttackFinished");
-        PlimoEngine::Application::Quit();
-    }
-};
+}
+
+void LoggedCombatBehaviour::OnAttackFinished(Ref<Marrowtide::Combatant>)
+{
+    LogLine("OnAttackFinished");
+    PlimoEngine::Application::Quit();
+}
 
 PLIMO_DESCRIBE(LoggedCombatBehaviour, kMarrowtideTestsImage, "", "LoggedCombatBehaviour")
 {

@@ -1,4 +1,5 @@
 #include "Game/AI/CombatBehaviour.h"
+#include "Game/AI/NpcUnit.h"
 #include "Game/Characters/NpcCharacter.h"
 #include "Game/Combat/StrikeWeapon.h"
 #include "Game/Tests/Unit/GameTestEngine.h"
@@ -21,12 +22,15 @@ struct Agent
     Ref<Marrowtide::NavMover> mover = owner->AddComponent<Marrowtide::NavMover>();
     Ref<Marrowtide::StrikeWeapon> weapon = owner->AddComponent<Marrowtide::StrikeWeapon>();
     Ref<CombatBehaviour> agent = owner->AddComponent<CombatBehaviour>();
+    Ref<Marrowtide::NpcUnit> unit = owner->AddComponent<Marrowtide::NpcUnit>();
 
     Agent()
     {
         character->mover = mover;
         character->weapon = weapon;
-        agent->character = character;
+        unit->character = character;
+        // Only the base's part of attaching: the behaviour serves the unit.
+        agent->NpcBehaviour::Attach(unit);
         weapon->actionCost = 3;
     }
     ~Agent() { PE::Object::DestroyImmediate(owner); }

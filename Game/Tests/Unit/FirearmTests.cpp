@@ -414,6 +414,24 @@ TEST(Weapon, TheCloseCombatRollRoundsItsDamageAndWritesKindZero)
                                                      "Resolved 0 0.00 type 1 from 2.0 kind 0"}));
     }
 }
+
+// Whoever waits on a close-combat attack hears of its end when the fire animation ends, once; a weapon
+// that is not a close-combat one says nothing there.
+TEST(Weapon, ACloseCombatAttackEndsWhenItsFireAnimationEnds)
+{
+    Range range(1);
+    Ref<Marrowtide::Weapon> fists = range.Object("Fists", V(0, 0, 0))->AddComponent<Marrowtide::Weapon>();
+    fists->melee = true;
+    Ref<Marrowtide::Weapon> sling = range.Object("Sling", V(0, 0, 0))->AddComponent<Marrowtide::Weapon>();
+    for (Ref<Marrowtide::Weapon> weapon : {fists, sling})
+    {
+        weapon->Attack(range.target, Ref<IAttackListener>(range.listener), 0, 0, V(0, 0, 0), 1, 0);
+        Heard().clear();
+        weapon->OnFireEnd(nullptr);
+        weapon->OnFireEnd(nullptr);
+        EXPECT_EQ(Heard(), weapon->melee ? std::vector<std::string>{"Finished target"} : std::vector<std::string>{});
+    }
+}
 } // namespace GameFirearmTests
 
 using GameFirearmTests::ShotLog;

@@ -1,0 +1,9 @@
+#include "Game/AI/PlainTactic.h"
+
+#include "Game/Core/MarrowtideImage.h"
+#include "Platform/Brenic/Describe.h"
+
+using Marrowtide::PlainTactic;
+PLIMO_DESCRIBE(PlainTactic, kMarrowtideImage, "", "PlainTactic")
+{
+}

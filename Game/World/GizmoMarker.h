@@ -1,0 +1,21 @@
+#pragma once
+
+#include "Game/Core/GameBehaviour.h"
+
+#include <cstdint>
+
+// A marked point of the level with a radius, the base of the game's markers; spots count how often they
+// were passed over so that people spread over them.
+
+namespace Marrowtide
+{
+class GizmoMarker : public GameBehaviour
+{
+    PLIMO_CLASS(GizmoMarker, GameBehaviour)
+public:
+    void ResetCounter() { useCount = 0; }
+
+    float gizmoRadius;
+    int32_t useCount;
+};
+} // namespace Marrowtide
