@@ -102,6 +102,8 @@ public:
         if (m_Log != nullptr)
             m_Log->push_back(std::string("bind ") + m_Name);
         ++binds;
+        if (!isBound)
+            ++firstBinds;
         AnimationPlayable::Bind(context);
     }
     void Unbind() override
@@ -133,6 +135,8 @@ public:
     int rootPasses = 0;
     int posePasses = 0;
     int binds = 0;
+    // Binds that found the playable unbound.
+    int firstBinds = 0;
 
 private:
     void Write(const AnimationBindingContext& context, const AnimationPassInput& input,
