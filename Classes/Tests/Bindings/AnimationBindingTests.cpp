@@ -259,7 +259,8 @@ TEST(AnimationPlayableBindings, PlayablesAreMadeInTheGraphAndKeepTheirSettings)
     ASSERT_TRUE(createClip(&graph, Wrapper(&clip), &clipHandle));
     EXPECT_EQ(getClip(&clipHandle), Wrapper(&clip));
     auto& clipPlayable = static_cast<AnimationClipPlayable&>(*fixture.graph->GetPlayable(0));
-    EXPECT_EQ(clipPlayable.GetAssetReference(), &clip);
+    EXPECT_EQ(clipPlayable.GetAssetReferenceID(), clip.GetInstanceID());
+    EXPECT_EQ(AssetReferenceStorage::GetReferenceCount(clip.GetInstanceID()), 1);
     EXPECT_EQ(clipPlayable.GetKind(), kPlayableKindAnimation);
     EXPECT_TRUE(getFootIK(&clipHandle));
     setFootIK(&clipHandle, false);

@@ -8,6 +8,11 @@ AnimationPlayable::AnimationPlayable() : Playable(kPlayableKindAnimation)
 
 AnimationPlayable::~AnimationPlayable() = default;
 
+void AnimationPlayable::SetAssetReference(Object* asset)
+{
+    m_Asset = asset != nullptr ? AssetReference(asset->GetInstanceID()) : AssetReference();
+}
+
 AnimationPlayable* AnimationPlayable::WalkInput(int32_t index) const
 {
     const Playable* current = this;

@@ -4,7 +4,7 @@
 #include "Runtime/Animation/Playables/AnimationBindingContext.h"
 #include "Runtime/Animation/Playables/Playable.h"
 #include "Runtime/Core/Containers/DynamicArray.h"
-#include "Runtime/SceneGraph/Objects/PPtr.h"
+#include "Runtime/Serialization/Async/AssetReference.h"
 
 class Object;
 
@@ -60,8 +60,9 @@ public:
     // Asks the animator's preparation walk to visit the inputs again.
     bool prepareAgain = false;
 
-    Object* GetAssetReference() const { return m_Asset; }
-    void SetAssetReference(Object* asset) { m_Asset = asset; }
+    // Keeps the played clip or controller loaded; null empties it.
+    void SetAssetReference(Object* asset);
+    int32_t GetAssetReferenceID() const { return m_Asset.GetInstanceID(); }
 
 protected:
     kinevra::memory::KinevraAllocator& GetAllocator() { return m_Allocator; }
@@ -70,7 +71,7 @@ protected:
 
 private:
     kinevra::memory::KinevraAllocator m_Allocator{kMemAnimation};
-    PPtr<Object> m_Asset;
+    AssetReference m_Asset;
 };
 
 // The playable whose bindings a change below it invalidates, walking up single outputs through
