@@ -46,7 +46,6 @@ public:
     // Sets topologyChanged whatever the outcome.
     bool ConnectInput(Playable* source, int32_t index) override;
     void Release() override;
-    PlayableTypeName GetPlayableType() const override { return Playable::GetPlayableType(); }
 
     // The animation playable input index reaches, looking through playables of other kinds at the same
     // index; null when it reaches none.

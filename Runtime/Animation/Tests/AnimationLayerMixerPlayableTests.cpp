@@ -65,6 +65,23 @@ TEST(AnimationLayerMixer, SingleOverridingLayerIgnoresItsWeight)
     EXPECT_NE(f.base.lastInput.currentValues, nullptr);
 }
 
+// On the direct path layer 0's own mask still limits what counts as written, and its buffers record it.
+TEST(AnimationLayerMixer, SingleMaskedLayerKeepsOnlyWhatItsMaskPasses)
+{
+    for (bool rootPass : {true, false})
+    {
+        SCOPED_TRACE(rootPass ? "root motion" : "pose");
+        LayerFixture f;
+        Feed(f.layers, 0, f.base, 1.0f);
+        f.MaskLayer(0, {{kArmPathHash, 1.0f}});
+        AnimationPassOutput& out = f.Evaluate(rootPass);
+        EXPECT_FALSE(out.writtenMask->m_PositionValues[kRootPosition]);
+        EXPECT_TRUE(out.writtenMask->m_FloatValues[kFirstFloat]);
+        EXPECT_TRUE(out.writtenMask->m_PositionValues[kArmPosition]);
+        EXPECT_TRUE(f.layers.IsRootMotionEnabled(0)); // layer 0 always moves the root
+    }
+}
+
 TEST(AnimationLayerMixer, LayersOverrideOrAddByWeight)
 {
     struct Case
