@@ -259,7 +259,8 @@ TEST(AnimationPlayableBindings, PlayablesAreMadeInTheGraphAndKeepTheirSettings)
     ASSERT_TRUE(createClip(&graph, Wrapper(&clip), &clipHandle));
     EXPECT_EQ(getClip(&clipHandle), Wrapper(&clip));
     auto& clipPlayable = static_cast<AnimationClipPlayable&>(*fixture.graph->GetPlayable(0));
-    EXPECT_EQ(clipPlayable.GetHeldAsset(), &clip);
+    EXPECT_EQ(clipPlayable.GetAssetReferenceID(), clip.GetInstanceID());
+    EXPECT_EQ(AssetReferenceStorage::GetReferenceCount(clip.GetInstanceID()), 1);
     EXPECT_EQ(clipPlayable.GetKind(), kPlayableKindAnimation);
     EXPECT_TRUE(getFootIK(&clipHandle));
     setFootIK(&clipHandle, false);
@@ -274,6 +275,10 @@ TEST(AnimationPlayableBindings, PlayablesAreMadeInTheGraphAndKeepTheirSettings)
     PlayableHandle layers{nullptr, 0};
     ASSERT_TRUE(createLayers(&graph, &layers));
     EXPECT_FALSE(isAdditive(&layers, 0));
+    // Layers follow the inputs: without a second input there is no layer 1 to make additive.
+    setAdditive(&layers, 1, true);
+    EXPECT_FALSE(isAdditive(&layers, 1));
+    fixture.graph->GetPlayable(2)->SetInputCount(2);
     setAdditive(&layers, 1, true);
     EXPECT_TRUE(isAdditive(&layers, 1));
     EXPECT_FALSE(isAdditive(&layers, 2));

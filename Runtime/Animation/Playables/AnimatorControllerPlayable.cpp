@@ -1,5 +1,7 @@
 #include "Runtime/Animation/Playables/AnimatorControllerPlayable.h"
 
+#include "Runtime/Animation/Playables/AnimationPlayable.h"
+
 #include "Runtime/Animation/Animator/StringToHash.h"
 #include "Runtime/Animation/Controller/AnimatorController.h"
 #include "Runtime/Core/Logging/LogMessage.h"
@@ -9,6 +11,7 @@
 AnimatorControllerPlayable::AnimatorControllerPlayable()
     : Playable(kPlayableKindAnimation), m_Values(kMemAnimation), m_Layers(kMemAnimation)
 {
+    SetTag(kAnimationControllerPlayableTag);
 }
 
 AnimatorControllerPlayable::~AnimatorControllerPlayable() = default;

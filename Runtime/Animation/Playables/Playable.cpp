@@ -79,6 +79,29 @@ bool Playable::SetInputCount(int32_t count)
     return true;
 }
 
+bool Playable::SetOutputCount(int32_t count)
+{
+    if (count < 0)
+        return false;
+    dynamic_array<ConnectionEntry>& outputs = m_Connections->outputs;
+    for (int32_t port = count; port < GetOutputCount(); ++port)
+    {
+        Playable* consumer = outputs[port].source;
+        if (consumer == nullptr || consumer == kOutputClaimedMarker)
+            continue;
+        for (int32_t i = 0; i < consumer->GetInputCount(); ++i)
+            if (consumer->m_Connections->inputs[i].source == this)
+                consumer->DisconnectInput(i);
+    }
+    const size_t old = outputs.size();
+    outputs.reserve(static_cast<size_t>(count));
+    outputs.resize_uninitialized(static_cast<size_t>(count), true);
+    for (size_t i = old; i < outputs.size(); ++i)
+        outputs[i] = ConnectionEntry{1.0f, nullptr};
+    MarkTopologyChanged();
+    return true;
+}
+
 void Playable::SetInputWeight(int32_t index, float weight)
 {
     if (weight < 0.0f || index < 0 || index >= GetInputCount())

@@ -106,6 +106,8 @@ public:
     // False, with nothing changed, for a negative count; new inputs are empty with weight 0, and the
     // inputs cut off are detached from their sources first.
     bool SetInputCount(int32_t count);
+    // Like SetInputCount, for output ports; ports cut off are emptied on their consumers first.
+    bool SetOutputCount(int32_t count);
     const Input& GetInput(int32_t index) const { return m_Connections->inputs[index]; }
     const ConnectionEntry& GetOutput(int32_t index) const { return m_Connections->outputs[index]; }
     int32_t GetConnectionLevel() const { return m_Connections->level; }

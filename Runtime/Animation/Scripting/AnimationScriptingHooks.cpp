@@ -2,15 +2,15 @@
 
 namespace
 {
-AnimationScriptingHooks s_Hooks;
+AnimationScriptingHooks s_AnimationHooks;
 } // namespace
 
 void SetAnimationScriptingHooks(const AnimationScriptingHooks& hooks)
 {
-    s_Hooks = hooks;
+    s_AnimationHooks = hooks;
 }
 
 const AnimationScriptingHooks& GetAnimationScriptingHooks()
 {
-    return s_Hooks;
+    return s_AnimationHooks;
 }

@@ -216,6 +216,26 @@ TEST(KinevraHumanPose, MaskBitsSelectTheirValues)
     }
 }
 
+// Unlike the masked clear, masking a pose leaves the hands and translation offsets alone.
+TEST(KinevraHumanPose, MaskingResetsOnlyRootGoalsAndBodyMuscles)
+{
+    const HumanPose before = MakeVariedPose(2.0f);
+    HumanPose masked = before;
+    MaskHumanPose(masked, MaskOf({1 + 4, 57}));
+    ExpectTransformNear(masked.m_RootX, xform());
+    ExpectTransformNear(masked.m_GoalArray[0].m_X, xform());
+    EXPECT_TRUE(SameBytes(&masked.m_GoalArray[1].m_X, &before.m_GoalArray[1].m_X, sizeof(xform)));
+    EXPECT_EQ(masked.m_GoalArray[0].m_WeightT, before.m_GoalArray[0].m_WeightT);
+    EXPECT_EQ(masked.m_DoFArray[4], before.m_DoFArray[4]);
+    EXPECT_EQ(masked.m_DoFArray[5], 0.0f);
+    EXPECT_EQ(masked.m_LeftHandPose.m_DoFArray[3], before.m_LeftHandPose.m_DoFArray[3]);
+    EXPECT_EQ(masked.m_TDoFArray[7].x, before.m_TDoFArray[7].x);
+
+    HumanPose full = before;
+    MaskHumanPose(full, FullHumanPoseMask());
+    EXPECT_TRUE(SameBytes(&full, &before, sizeof(HumanPose)));
+}
+
 TEST(KinevraHumanPose, BlendWeights)
 {
     const HumanPose src = MakeVariedPose(2.0f);

@@ -53,7 +53,7 @@ struct LimbFixture
     float3 P(int32_t node) const { return global->m_X[node].t; }
 };
 
-bool Finite(const SkeletonPose& pose)
+bool LimbPoseFinite(const SkeletonPose& pose)
 {
     for (uint32_t i = 0; i < pose.m_Count; ++i)
     {
@@ -151,7 +151,7 @@ TEST(KinevraLimbIK, DegenerateLimbsStayFinite)
         LimbFixture limb(1, 1, 0);
         SolveTwoBoneLimb(*limb.skeleton, 1, 2, 3, Point(0, 1.0f, 1.0f), *limb.local, *limb.global, 1.0f);
         limb.Refresh();
-        EXPECT_TRUE(Finite(*limb.local));
+        EXPECT_TRUE(LimbPoseFinite(*limb.local));
         EXPECT_NEAR(limb.P(3).x, 0.0f, 1e-4f);
         EXPECT_NEAR(limb.P(3).y, limb.P(3).z, 1e-4f);
     }
@@ -163,15 +163,15 @@ TEST(KinevraLimbIK, DegenerateLimbsStayFinite)
         StretchLimbToGoal(*limb.skeleton, 1, 2, 3, Point(0, 0, 0), float4(0.1f, 0.1f, 0.1f, 0.1f),
                           *limb.local, *limb.global);
         limb.Refresh();
-        EXPECT_TRUE(Finite(*limb.local));
-        EXPECT_TRUE(Finite(*limb.global));
+        EXPECT_TRUE(LimbPoseFinite(*limb.local));
+        EXPECT_TRUE(LimbPoseFinite(*limb.global));
     }
     {
         LimbFixture limb(0, 0, 0);
         StretchLimbToGoal(*limb.skeleton, 1, 2, 3, Point(1, 0, 0), float4(0.1f, 0.1f, 0.1f, 0.1f),
                           *limb.local, *limb.global);
         TwistLimbTowardHint(*limb.skeleton, 1, 2, 3, Point(0, 1, 0), *limb.local, *limb.global, 1.0f, 0.05f);
-        EXPECT_TRUE(Finite(*limb.local));
+        EXPECT_TRUE(LimbPoseFinite(*limb.local));
     }
 }
 

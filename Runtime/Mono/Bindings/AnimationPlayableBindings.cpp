@@ -21,7 +21,7 @@ bool AnimationClipPlayable_CreateHandleInternal(PlayableGraphHandle* graph, Scri
     *handle = playable->GetHandle();
     AnimationClip* native = Scripting::GetNativeObject<AnimationClip>(clip);
     playable->SetClip(native);
-    playable->HoldAssetReference(native);
+    playable->SetAssetReference(native);
     return true;
 }
 PLIMO_REGISTER_BINDING_IN(Animations, AnimationClipPlayable, INTERNAL_CALL_CreateHandleInternal,
@@ -95,7 +95,7 @@ void AnimationLayerMixerPlayable_SetLayerMaskFromAvatarMaskInternal(PlayableHand
 {
     AnimationLayerMixerPlayable& playable = Scripting::RequirePlayable<AnimationLayerMixerPlayable>(*handle);
     Object* native = RequireNativeObject(&mask);
-    playable.SetLayerMaskFromAvatarMask(layer, native->GetInstanceID());
+    playable.SetLayerMaskInstanceID(layer, native->GetInstanceID());
 }
 PLIMO_REGISTER_BINDING_IN(Animations, AnimationLayerMixerPlayable,
                           INTERNAL_CALL_SetLayerMaskFromAvatarMaskInternal,

@@ -228,6 +228,18 @@ void HumanPoseClearMasked(HumanPose& pose, const HumanPoseMask& mask)
     VisitAnimated(pose, pose, pose, &mask, op);
 }
 
+void MaskHumanPose(HumanPose& pose, const HumanPoseMask& mask)
+{
+    if (!mask.Test(kMaskRootBit))
+        pose.m_RootX = xform{};
+    for (int goal = 0; goal < kHumanGoalCount; ++goal)
+        if (!mask.Test(kMaskFirstGoalBit + goal))
+            pose.m_GoalArray[goal].m_X = xform{};
+    for (int k = 0; k < kHumanDoFCount; ++k)
+        if (!mask.Test(kMaskFirstMuscleBit + k))
+            pose.m_DoFArray[k] = 0;
+}
+
 void HumanPoseAdd(HumanPose& dst, const HumanPose& a, const HumanPose& b)
 {
     AddOp op;

@@ -15,6 +15,8 @@ void HumanPoseZero(HumanPose& pose);
 void HumanPoseCopy(HumanPose& dst, const HumanPose& src, bool keepTransforms);
 void HumanPoseCopyMasked(HumanPose& dst, const HumanPose& src, const HumanPoseMask& mask);
 void HumanPoseClearMasked(HumanPose& pose, const HumanPoseMask& mask);
+// Resets what the mask leaves out: the root and goal transforms to identity, body muscles to 0.
+void MaskHumanPose(HumanPose& pose, const HumanPoseMask& mask);
 void HumanPoseAdd(HumanPose& dst, const HumanPose& a, const HumanPose& b);
 void HumanPoseSub(HumanPose& dst, const HumanPose& a, const HumanPose& b);
 void HumanPoseScale(HumanPose& dst, const HumanPose& src, float w);
