@@ -178,7 +178,7 @@ FontEngine::SystemFace FontEngine::FindSystemFace(const FontFaceKey& key)
     if (known != tables.faces.end() && (IsValid(known->second) || known->second.path.empty()))
         return known->second;
     const SystemFontInfo info =
-        SystemFontLookup(key.name.c_str(), (key.style & 1) != 0, (key.style & 2) != 0);
+        FindSystemFont(key.name.c_str(), (key.style & 1) != 0, (key.style & 2) != 0);
     if (info.path.empty())
         return tables.faces[key] = SystemFace();
     const bool enumeratedNow = tables.enumerated.count(core::string(info.path.c_str(), kMemFont)) == 0;
