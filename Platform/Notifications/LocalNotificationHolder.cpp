@@ -2,6 +2,7 @@
 
 #include "Platform/Notifications/CalendarTable.h"
 #include "Platform/Notifications/PlatformValue.h"
+#include "Runtime/Core/Containers/DynamicArray.h"
 #include "Runtime/Core/Memory/MemoryManager.h"
 #include "Runtime/Core/Strings/CoreString.h"
 
@@ -53,6 +54,53 @@ LocalNotificationHolder* CreateLocalNotificationHolder()
     LocalNotificationHolder* holder = PLIMO_NEW(LocalNotificationHolder, kMemDefault);
     holder->notification = PLIMO_NEW(PlatformLocalNotification, kMemDefault);
     return holder;
+}
+
+LocalNotificationHolder* CopyLocalNotificationHolder(const LocalNotificationHolder* holder)
+{
+    LocalNotificationHolder* copy = PLIMO_NEW(LocalNotificationHolder, kMemDefault);
+    copy->notification = nullptr;
+    if (const PlatformLocalNotification* notification = NotificationOf(holder))
+    {
+        copy->notification = PLIMO_NEW(PlatformLocalNotification, kMemDefault)(*notification);
+        copy->notification->m_UserInfo = PlatformValue::Copy(notification->m_UserInfo);
+    }
+    return copy;
+}
+
+namespace
+{
+struct ReceivedList
+{
+    dynamic_array<LocalNotificationHolder*> cells{kMemDefault};
+    ~ReceivedList()
+    {
+        for (LocalNotificationHolder* cell : cells)
+            DestroyLocalNotificationHolder(cell);
+    }
+};
+
+ReceivedList& Received()
+{
+    static ReceivedList s_List;
+    return s_List;
+}
+} // namespace
+
+void AppendReceivedLocalNotification(const LocalNotificationHolder* notification)
+{
+    if (notification != nullptr)
+        Received().cells.push_back(CopyLocalNotificationHolder(notification));
+}
+
+size_t GetReceivedLocalNotificationCount()
+{
+    return Received().cells.size();
+}
+
+const LocalNotificationHolder* GetReceivedLocalNotification(size_t index)
+{
+    return index < Received().cells.size() ? Received().cells[index] : nullptr;
 }
 
 void DestroyLocalNotificationHolder(LocalNotificationHolder* holder)
