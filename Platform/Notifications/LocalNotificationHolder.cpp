@@ -3,6 +3,7 @@
 #include "Platform/Notifications/CalendarTable.h"
 #include "Platform/Notifications/PlatformValue.h"
 #include "Runtime/Core/Containers/DynamicArray.h"
+#include "Runtime/Core/Initialization/RuntimeInitializeAndCleanup.h"
 #include "Runtime/Core/Memory/MemoryManager.h"
 #include "Runtime/Core/Strings/CoreString.h"
 
@@ -70,37 +71,43 @@ LocalNotificationHolder* CopyLocalNotificationHolder(const LocalNotificationHold
 
 namespace
 {
-struct ReceivedList
-{
-    dynamic_array<LocalNotificationHolder*> cells{kMemDefault};
-    ~ReceivedList()
-    {
-        for (LocalNotificationHolder* cell : cells)
-            DestroyLocalNotificationHolder(cell);
-    }
-};
+dynamic_array<LocalNotificationHolder*>* s_Received = nullptr;
 
-ReceivedList& Received()
+dynamic_array<LocalNotificationHolder*>& Received()
 {
-    static ReceivedList s_List;
-    return s_List;
+    if (s_Received == nullptr)
+        s_Received = PLIMO_NEW(dynamic_array<LocalNotificationHolder*>, kMemDefault)(kMemDefault);
+    return *s_Received;
 }
+
+// The list goes with the runtime, while the memory manager is still there to take it back.
+void ReleaseReceivedLocalNotifications(void*)
+{
+    if (s_Received == nullptr)
+        return;
+    for (LocalNotificationHolder* cell : *s_Received)
+        DestroyLocalNotificationHolder(cell);
+    PLIMO_DELETE(s_Received, kMemDefault);
+    s_Received = nullptr;
+}
+
+RegisterRuntimeInitializeAndCleanup s_ReceivedCleanup(nullptr, &ReleaseReceivedLocalNotifications);
 } // namespace
 
 void AppendReceivedLocalNotification(const LocalNotificationHolder* notification)
 {
     if (notification != nullptr)
-        Received().cells.push_back(CopyLocalNotificationHolder(notification));
+        Received().push_back(CopyLocalNotificationHolder(notification));
 }
 
 size_t GetReceivedLocalNotificationCount()
 {
-    return Received().cells.size();
+    return Received().size();
 }
 
 const LocalNotificationHolder* GetReceivedLocalNotification(size_t index)
 {
-    return index < Received().cells.size() ? Received().cells[index] : nullptr;
+    return index < Received().size() ? Received()[index] : nullptr;
 }
 
 void DestroyLocalNotificationHolder(LocalNotificationHolder* holder)
