@@ -41,22 +41,19 @@ bool IsValidUTF8(const char* text, size_t length)
     return true;
 }
 
-core::string CStringToNSString(const char* text)
+const char* CStringToNSString(const char* text)
 {
-    if (text == nullptr)
-        return core::string(kMemString);
-    const size_t length = std::strlen(text);
-    if (!IsValidUTF8(text, length))
-        return core::string(kMemString);
-    return core::string(text, length, kMemString);
+    if (text == nullptr || !IsValidUTF8(text, std::strlen(text)))
+        return "";
+    return text;
 }
 
-core::string EngineStringToNSString(const core::string& text)
+const char* EngineStringToNSString(const char* engineText)
 {
-    return CStringToNSString(text.c_str());
+    return CStringToNSString(engineText);
 }
 
-core::string NSStringToEngineString(const char* platformText)
+const char* NSStringToEngineString(const char* platformText)
 {
     return CStringToNSString(platformText);
 }

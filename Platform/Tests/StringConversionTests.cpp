@@ -22,8 +22,8 @@ TEST(StringConversion, MalformedOrMissingTextBecomesTheEmptyString)
     };
     for (const Case& c : cases)
     {
-        EXPECT_EQ(CStringToNSString(c.text), c.expected) << (c.text ? c.text : "null");
-        EXPECT_EQ(NSStringToEngineString(c.text), c.expected);
+        EXPECT_STREQ(CStringToNSString(c.text), c.expected) << (c.text ? c.text : "null");
+        EXPECT_STREQ(NSStringToEngineString(c.text), c.expected);
+        EXPECT_STREQ(EngineStringToNSString(c.text), c.expected);
     }
-    EXPECT_EQ(EngineStringToNSString(core::string("\xC3\xA9")), "\xC3\xA9");
 }

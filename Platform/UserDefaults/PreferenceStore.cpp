@@ -169,7 +169,7 @@ Store& Loaded()
 // here, so the two spellings name one preference for each of them.
 core::string Key(const char* key)
 {
-    core::string text(CStringToNSString(key).c_str(), kMemDefault);
+    core::string text(CStringToNSString(key), kMemDefault);
     for (size_t i = 0; i < text.size(); ++i)
         if (text[i] == '@')
             text[i] = '_';
@@ -243,7 +243,7 @@ bool SetFloat(const char* key, float value)
 
 bool SetString(const char* key, const char* value)
 {
-    return Set(key, kStringValue, core::string(CStringToNSString(value).c_str(), kMemDefault));
+    return Set(key, kStringValue, core::string(CStringToNSString(value), kMemDefault));
 }
 
 int32_t GetInt(const char* key, int32_t defaultValue)
