@@ -69,6 +69,20 @@ TEST(PlayerPlatformInfo, PreferencesStoredInOneRunReadBackInTheNext)
         << second.output;
 }
 
+// The application's pause writes the store: a paused application may be ended without another word.
+TEST(PlayerPlatformInfo, PreferencesReachTheDiskWhenTheApplicationPauses)
+{
+    setenv("LSAN_OPTIONS", PLIMO_LSAN_MESA_OPTIONS, 1);
+    setenv("GALLIUM_DRIVER", "llvmpipe", 1);
+    setenv("LP_NUM_THREADS", "2", 1);
+    PlatformInfoDataHome dataHome(fs::path(PLIMO_TEST_SCRATCH) / "PreferencesPauseHome");
+    const PlayerRun run = RunPlayer(PlatformInfoBundle("PreferencesPause", "PreferencesScript", R"(,
+    {"name": "mode", "type": "int", "value": 2})"),
+                                    "-frames 100");
+    ASSERT_EQ(0, run.status) << run.output;
+    EXPECT_NE(std::string::npos, run.output.find("PreferencesScript: written at the pause")) << run.output;
+}
+
 TEST(PlayerPlatformInfo, TheModelSetBeforeAnythingAsksGivesItsGeneration)
 {
     const PlayerRun run =

@@ -1,6 +1,8 @@
 // PreferencesScript: stores an int, a float and a string through PlimoEngine.PlayerPrefs and quits
 // (mode 0), or reads them back and quits (mode 1). The store is written at the player's shutdown. The
-// int is stored under a key with "@" and read under the "_" spelling.
+// int is stored under a key with "@" and read under the "_" spelling. Mode 2 stores a value, lets the
+// application resign active in the next run-loop turn and logs whether the store's file is on disk
+// then, before quitting.
 
 #include "Classes/Tests/Scripts/PlimoPlayerTestsImage.h"
 #include "Managed/PlimoEngine/Core/Application.h"
@@ -10,7 +12,12 @@
 #include "Platform/Brenic/ClassLibrary/StringMethods.h"
 #include "Platform/Brenic/Describe.h"
 
+#include "Platform/UIKit/Application.h"
+#include "Platform/UIKit/RunLoop.h"
+#include "Platform/UserDefaults/PreferenceStore.h"
+
 #include <cstdio>
+#include <sys/stat.h>
 
 namespace PlimoPlayerTests
 {
@@ -26,6 +33,20 @@ private:
 };
 } // namespace PlimoPlayerTests
 
+namespace
+{
+void ResignAndLookAtTheStore(void*)
+{
+    uikit::Application::Shared().ResignActive();
+    struct stat info;
+    const char* path = PlayerPrefs::GetStoreFilePath();
+    const bool written = path != nullptr && stat(path, &info) == 0;
+    PlimoEngine::Debug::Log(brenic::Strings::FromUtf8(written ? "PreferencesScript: written at the pause"
+                                                              : "PreferencesScript: not written at the pause"));
+    PlimoEngine::Application::Quit();
+}
+} // namespace
+
 namespace PlimoPlayerTests
 {
 void PreferencesScript::Start()
@@ -33,6 +54,12 @@ void PreferencesScript::Start()
     using PlimoEngine::PlayerPrefs;
     auto FromUtf8 = [](const char* text) { return brenic::Strings::FromUtf8(text); };
     char line[256];
+    if (mode == 2)
+    {
+        PlayerPrefs::SetInt(FromUtf8("paused"), 1);
+        uikit::RunLoop::Main().PerformNextTurn(&ResignAndLookAtTheStore, nullptr);
+        return;
+    }
     if (mode == 0)
     {
         PlayerPrefs::SetInt(FromUtf8("player@level"), 42);
