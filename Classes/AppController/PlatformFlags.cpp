@@ -40,7 +40,6 @@ bool LogThroughPlatform(int /*logType*/, const char* format, va_list args)
 
 } // namespace
 
-
 void InitPlatformLayer()
 {
     s_PreviousHandler = uikit::GetUncaughtExceptionHandler();

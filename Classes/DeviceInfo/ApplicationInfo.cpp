@@ -92,7 +92,8 @@ int32_t GetProcessInstallMode()
                        core::string data(kMemTempAlloc);
                        char buffer[4096];
                        size_t got;
-                       while ((got = std::fread(buffer, 1, sizeof buffer, file)) > 0 && data.size() <= kMaxProfile)
+                       while ((got = std::fread(buffer, 1, sizeof buffer, file)) > 0 &&
+                              data.size() <= kMaxProfile)
                            data.append(buffer, got);
                        const bool failed = std::ferror(file) != 0;
                        std::fclose(file);

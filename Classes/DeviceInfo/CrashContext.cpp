@@ -47,7 +47,8 @@ void RefreshCrashContextSession(int state, int sessionId, int /*elapsed*/)
     if (state != kSessionStarted && state != kSessionResumed)
         return;
     const BuildSettings* settings = GetBuildSettingsPtr();
-    const core::string guid = settings != nullptr ? GUIDToString(settings->buildGUID) : core::string(kMemTempAlloc);
+    const core::string guid =
+        settings != nullptr ? GUIDToString(settings->buildGUID) : core::string(kMemTempAlloc);
     // No analytics manager runs in this player: its user identifier is empty.
     RecordCrashContextSession(guid.c_str(), GetVendorIdentifier(), "",
                               static_cast<uint64_t>(static_cast<int64_t>(sessionId)));

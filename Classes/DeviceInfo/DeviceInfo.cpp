@@ -280,7 +280,8 @@ core::string GetOperatingSystemString()
     const char* name = GetSystemName();
     const char* version = GetSystemVersion();
     char text[128];
-    std::snprintf(text, sizeof text, "%s %s", name != nullptr ? name : "(null)", version != nullptr ? version : "(null)");
+    std::snprintf(text, sizeof text, "%s %s", name != nullptr ? name : "(null)",
+                  version != nullptr ? version : "(null)");
     return core::string(text, kMemString);
 }
 

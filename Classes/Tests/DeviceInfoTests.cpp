@@ -88,9 +88,9 @@ TEST(DeviceInfo, GenerationAndDensityTables)
         float dpi;
     };
     const Case cases[] = {
-        {"iPad6,11", 34, 264.0f}, {"iPad6,5", 10002, 264.0f}, {"iPhone5,3", 17, 326.0f},
-        {"iPhone9,2", 32, 401.0f}, {"iPhone2,1", 3, 163.0f},  {"iPad2,5", 15, 163.0f},
-        {"iPad2,1", 10, 132.0f},  {"iPod7,1", 33, 326.0f},   {"iPad5,0", 10002, 264.0f},
+        {"iPad6,11", 34, 264.0f},      {"iPad6,5", 10002, 264.0f}, {"iPhone5,3", 17, 326.0f},
+        {"iPhone9,2", 32, 401.0f},     {"iPhone2,1", 3, 163.0f},   {"iPad2,5", 15, 163.0f},
+        {"iPad2,1", 10, 132.0f},       {"iPod7,1", 33, 326.0f},    {"iPad5,0", 10002, 264.0f},
         {"iPhone10,1", 10001, 326.0f}, {"iPod9,1", 10003, 326.0f}, {"Pixel", 0, 0.0f},
     };
     for (const Case& c : cases)
@@ -131,9 +131,9 @@ TEST(DeviceInfo, PreferredAndSystemLanguages)
         const char* language;
         int number;
     };
-    for (const Number& c : {Number{"zh-HK", 41}, Number{"zh", 6}, Number{"pt-BR", 28}, Number{"hr", 31},
-                            Number{"xx", 42}, Number{"zh-Hans-CN", 40}, Number{"zh-TW", 41}, Number{"nb-NO", 26},
-                            Number{"", 42}})
+    for (const Number& c :
+         {Number{"zh-HK", 41}, Number{"zh", 6}, Number{"pt-BR", 28}, Number{"hr", 31}, Number{"xx", 42},
+          Number{"zh-Hans-CN", 40}, Number{"zh-TW", 41}, Number{"nb-NO", 26}, Number{"", 42}})
         EXPECT_EQ(SystemLanguageFromPreferredLanguage(c.language), c.number) << c.language;
     EXPECT_EQ(SystemLanguageFromPreferredLanguage(nullptr), 42);
 
@@ -262,7 +262,8 @@ TEST(DeviceInfo, InstallModeFromProfiles)
         {"device list, task allowed", Profile(std::string(kDevices) + kTaskAllow), 2},
         {"device list", Profile(kDevices), 3},
         {"device list, task not allowed",
-         Profile(std::string(kDevices) + "<key>Entitlements</key><dict><key>get-task-allow</key><false/></dict>"),
+         Profile(std::string(kDevices) +
+                 "<key>Entitlements</key><dict><key>get-task-allow</key><false/></dict>"),
          3},
         {"empty device list", Profile("<key>ProvisionedDevices</key><array/>" + std::string(kTaskAllow)), 1},
         {"store profile", Profile("<key>Name</key><string>Store</string>"), 1},
@@ -301,7 +302,8 @@ TEST(DeviceInfo, BundleIdentityAndInstallModeFromTheBundle)
     EXPECT_EQ(GetStoreName(info), "");
     EXPECT_STREQ(GetLaunchStoryboardName(), "Launch");
     // Once per process: another profile later changes nothing.
-    WriteDeviceInfoFile(bundle / "embedded.mobileprovision", Profile("<key>ProvisionsAllDevices</key><true/>"));
+    WriteDeviceInfoFile(bundle / "embedded.mobileprovision",
+                        Profile("<key>ProvisionsAllDevices</key><true/>"));
     ApplicationInfo again;
     EXPECT_EQ(GetInstallMode(again), 3);
 

@@ -162,9 +162,9 @@ TEST(PlayerLifeCycle, TwoResignsBeforeAFrameAreOnePause)
 TEST(PlayerLifeCycle, ReceivedLocalNotificationsAreKeptInArrivalOrder)
 {
     setenv("LSAN_OPTIONS", PLIMO_LSAN_MESA_OPTIONS, 1);
-    const fs::path bundle = LifeCycleBundle("LocalNotificationReceived",
-                                            {"5 localNotification Reinforcements", "8 localNotification Retreat",
-                                             "12 quit"});
+    const fs::path bundle =
+        LifeCycleBundle("LocalNotificationReceived",
+                        {"5 localNotification Reinforcements", "8 localNotification Retreat", "12 quit"});
     const PlayerRun run = RunPlayer(bundle, "-batchmode -frames 100");
     EXPECT_EQ(0, run.status) << run.output;
     const std::vector<size_t> at =

@@ -39,7 +39,8 @@ private:
     bool m_Had = false;
 };
 
-fs::path PlatformInfoBundle(const std::string& name, const std::string& script, const std::string& fields = "")
+fs::path PlatformInfoBundle(const std::string& name, const std::string& script,
+                            const std::string& fields = "")
 {
     BundleFiles files = SampleFiles();
     files["globalgamemanagers"] = Serialize(GlobalManagersWithAssembly("PlimoPlayerTests.dll"));
@@ -54,8 +55,8 @@ TEST(PlayerPlatformInfo, PreferencesStoredInOneRunReadBackInTheNext)
 {
     const fs::path home = fs::path(PLIMO_TEST_SCRATCH) / "PreferencesHome";
     PlatformInfoDataHome dataHome(home);
-    const PlayerRun first = RunPlayer(PlatformInfoBundle("PreferencesStore", "PreferencesScript"),
-                                      "-batchmode -frames 20");
+    const PlayerRun first =
+        RunPlayer(PlatformInfoBundle("PreferencesStore", "PreferencesScript"), "-batchmode -frames 20");
     ASSERT_EQ(0, first.status) << first.output;
     EXPECT_NE(std::string::npos, first.output.find("PreferencesScript: stored")) << first.output;
     EXPECT_TRUE(fs::exists(home / "plimo3d" / "Library" / "Preferences" / "plimo.playerprefs"));
@@ -64,8 +65,9 @@ TEST(PlayerPlatformInfo, PreferencesStoredInOneRunReadBackInTheNext)
     {"name": "mode", "type": "int", "value": 1})"),
                                        "-batchmode -frames 20");
     ASSERT_EQ(0, second.status) << second.output;
-    EXPECT_NE(std::string::npos,
-              second.output.find("PreferencesScript: level 42 volume 0.75 name Ada \xC3\xA9 missing -1 has 1"))
+    EXPECT_NE(
+        std::string::npos,
+        second.output.find("PreferencesScript: level 42 volume 0.75 name Ada \xC3\xA9 missing -1 has 1"))
         << second.output;
 }
 
@@ -93,22 +95,24 @@ TEST(PlayerPlatformInfo, TheModelSetBeforeAnythingAsksGivesItsGeneration)
 
 TEST(PlayerPlatformInfo, ALocalNotificationKeepsItsFireDateAndUserInformation)
 {
-    const PlayerRun run =
-        RunPlayer(PlatformInfoBundle("LocalNotification", "LocalNotificationScript"), "-batchmode -frames 20");
+    const PlayerRun run = RunPlayer(PlatformInfoBundle("LocalNotification", "LocalNotificationScript"),
+                                    "-batchmode -frames 20");
     ASSERT_EQ(0, run.status) << run.output;
-    EXPECT_NE(std::string::npos, run.output.find("LocalNotificationScript: fire date ticks 631139040100000000 "
-                                                 "entries 2 level 4 title Wave"))
+    EXPECT_NE(std::string::npos,
+              run.output.find("LocalNotificationScript: fire date ticks 631139040100000000 "
+                              "entries 2 level 4 title Wave"))
         << run.output;
 }
 
 // The engine's handler records the exception's texts and ends the process with them on standard error.
 TEST(PlayerPlatformInfo, AnUnhandledExceptionEndsTheRunWithTheCrashRecord)
 {
-    const PlayerRun run =
-        RunPlayer(PlatformInfoBundle("UnhandledException", "UnhandledExceptionScript"), "-batchmode -frames 20");
+    const PlayerRun run = RunPlayer(PlatformInfoBundle("UnhandledException", "UnhandledExceptionScript"),
+                                    "-batchmode -frames 20");
     EXPECT_NE(0, run.status) << run.output;
-    EXPECT_NE(std::string::npos, run.output.find("Crash report: unhandled managed exception\n"
-                                                 "System.InvalidOperationException: the troops ran out of orders"))
+    EXPECT_NE(std::string::npos,
+              run.output.find("Crash report: unhandled managed exception\n"
+                              "System.InvalidOperationException: the troops ran out of orders"))
         << run.output;
     EXPECT_EQ(1, CountOccurrences(run.output, "Crash report:")) << run.output;
 }

@@ -28,8 +28,8 @@ void RecordCrashContextGraphicsText(const char* text)
     CopyField(s_Record.graphicsText, text);
 }
 
-void RecordCrashContextSession(const char* buildGuid, const char* deviceIdentifier, const char* cloudUserIdentifier,
-                               uint64_t sessionIdentifier)
+void RecordCrashContextSession(const char* buildGuid, const char* deviceIdentifier,
+                               const char* cloudUserIdentifier, uint64_t sessionIdentifier)
 {
     CopyField(s_Record.buildGuidText, buildGuid);
     CopyField(s_Record.deviceIdentifierText, deviceIdentifier);

@@ -31,8 +31,8 @@ void RecordManagedExceptionCrash(const char* exceptionType, const char* message,
 // The graphics device's first capabilities text, after the device is set up.
 void RecordCrashContextGraphicsText(const char* text);
 // A play session started or resumed: the build's identifier, the device's and the analytics user's.
-void RecordCrashContextSession(const char* buildGuid, const char* deviceIdentifier, const char* cloudUserIdentifier,
-                               uint64_t sessionIdentifier);
+void RecordCrashContextSession(const char* buildGuid, const char* deviceIdentifier,
+                               const char* cloudUserIdentifier, uint64_t sessionIdentifier);
 const ManagedExceptionCrashRecord& GetManagedExceptionCrashRecord();
 void ResetCrashRecordForTests();
 // Writes the crash report (the exception's texts; never the identifiers) to standard error and ends the

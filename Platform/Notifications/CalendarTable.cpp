@@ -17,8 +17,9 @@ int32_t s_AvailableCount = kCalendarIdentifierCount;
 
 void SetCalendarTablesSystemVersion(const char* systemVersion)
 {
-    s_AvailableCount = systemVersion != nullptr && CompareVersions(systemVersion, "4.0") < 0 ? kBaseCalendarCount
-                                                                                          : kCalendarIdentifierCount;
+    s_AvailableCount = systemVersion != nullptr && CompareVersions(systemVersion, "4.0") < 0
+                           ? kBaseCalendarCount
+                           : kCalendarIdentifierCount;
 }
 
 const char* CalendarIdentifierAt(int32_t index)

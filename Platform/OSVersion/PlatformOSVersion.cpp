@@ -33,7 +33,6 @@ int CompareVersions(const char* a, const char* b)
     return 0;
 }
 
-
 int ParseOSVersionNumber(const char* version)
 {
     int major = 0, minor = 0, patch = 0;

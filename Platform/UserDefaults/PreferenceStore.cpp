@@ -208,8 +208,9 @@ bool WriteAll(int descriptor, const char* data, size_t size)
 bool SyncFolderOf(const char* path)
 {
     const char* slash = std::strrchr(path, '/');
-    const core::string folder = slash == nullptr ? core::string(".", kMemTempAlloc)
-                                                 : core::string(path, slash == path ? 1 : slash - path, kMemTempAlloc);
+    const core::string folder = slash == nullptr
+                                    ? core::string(".", kMemTempAlloc)
+                                    : core::string(path, slash == path ? 1 : slash - path, kMemTempAlloc);
     const int descriptor = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (descriptor < 0)
         return false;

@@ -102,11 +102,11 @@ void Raise(const ScheduledEvent& event)
         application.ReceiveLocalNotification(notification);
         DestroyLocalNotificationHolder(notification);
         const size_t count = GetReceivedLocalNotificationCount();
-        const char* body = LocalNotificationGetText(GetReceivedLocalNotification(count - 1),
-                                                    kLocalNotificationAlertBody);
+        const char* body =
+            LocalNotificationGetText(GetReceivedLocalNotification(count - 1), kLocalNotificationAlertBody);
         char line[320];
-        std::snprintf(line, sizeof(line), "LifeCycleScript: received %zu local notifications, last \"%s\"", count,
-                      body != nullptr ? body : "(none)");
+        std::snprintf(line, sizeof(line), "LifeCycleScript: received %zu local notifications, last \"%s\"",
+                      count, body != nullptr ? body : "(none)");
         Log(line);
     }
     else if (std::strcmp(name, "quit") == 0)

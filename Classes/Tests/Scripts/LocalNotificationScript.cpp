@@ -26,16 +26,20 @@ void LocalNotificationScript::Start()
 {
     using brenic::Ref;
     auto FromUtf8 = [](const char* text) { return brenic::Strings::FromUtf8(text); };
-    Ref<PlimoEngine::iOS::LocalNotification> notification = brenic::New<PlimoEngine::iOS::LocalNotification>();
+    Ref<PlimoEngine::iOS::LocalNotification> notification =
+        brenic::New<PlimoEngine::iOS::LocalNotification>();
     // 2001-01-01 00:00:10 UTC.
-    notification->set_fireDate(System::DateTime::FromTicks(631139040000000000 + 100000000, System::DateTime::kUtc));
+    notification->set_fireDate(
+        System::DateTime::FromTicks(631139040000000000 + 100000000, System::DateTime::kUtc));
     Ref<System::Collections::Hashtable> info = brenic::New<System::Collections::Hashtable>();
     const int32_t level = 4;
-    info->Add(FromUtf8("level"), Ref<System::Object>::FromObject(brenic::BoxValue(brenic::ClassOf<int32_t>(), &level)));
+    info->Add(FromUtf8("level"),
+              Ref<System::Object>::FromObject(brenic::BoxValue(brenic::ClassOf<int32_t>(), &level)));
     info->Add(FromUtf8("title"), FromUtf8("Wave"));
     notification->set_userInfo(info);
 
-    Ref<System::Collections::Hashtable> back = brenic::As<System::Collections::Hashtable>(notification->get_userInfo());
+    Ref<System::Collections::Hashtable> back =
+        brenic::As<System::Collections::Hashtable>(notification->get_userInfo());
     int32_t levelBack = -1;
     core::string title("none");
     if (back)
@@ -48,9 +52,10 @@ void LocalNotificationScript::Start()
             title = brenic::Strings::ToUtf8(text);
     }
     char line[192];
-    std::snprintf(line, sizeof line, "LocalNotificationScript: fire date ticks %lld entries %d level %d title %s",
-                  static_cast<long long>(notification->get_fireDate().get_Ticks()), back ? back->get_Count() : -1,
-                  levelBack, title.c_str());
+    std::snprintf(line, sizeof line,
+                  "LocalNotificationScript: fire date ticks %lld entries %d level %d title %s",
+                  static_cast<long long>(notification->get_fireDate().get_Ticks()),
+                  back ? back->get_Count() : -1, levelBack, title.c_str());
     PlimoEngine::Debug::Log(FromUtf8(line));
     notification->Destroy();
     PlimoEngine::Application::Quit();

@@ -41,8 +41,8 @@ void ResignAndLookAtTheStore(void*)
     struct stat info;
     const char* path = PlayerPrefs::GetStoreFilePath();
     const bool written = path != nullptr && stat(path, &info) == 0;
-    PlimoEngine::Debug::Log(brenic::Strings::FromUtf8(written ? "PreferencesScript: written at the pause"
-                                                              : "PreferencesScript: not written at the pause"));
+    PlimoEngine::Debug::Log(brenic::Strings::FromUtf8(
+        written ? "PreferencesScript: written at the pause" : "PreferencesScript: not written at the pause"));
     PlimoEngine::Application::Quit();
 }
 } // namespace
@@ -69,18 +69,21 @@ void PreferencesScript::Start()
     }
     else
     {
-        const core::string name = brenic::Strings::ToUtf8(PlayerPrefs::GetString(FromUtf8("name"), FromUtf8("none")));
+        const core::string name =
+            brenic::Strings::ToUtf8(PlayerPrefs::GetString(FromUtf8("name"), FromUtf8("none")));
         std::snprintf(line, sizeof line, "PreferencesScript: level %d volume %.2f name %s missing %d has %d",
                       PlayerPrefs::GetInt(FromUtf8("player_level"), -1),
                       static_cast<double>(PlayerPrefs::GetFloat(FromUtf8("volume"), -1.0f)), name.c_str(),
-                      PlayerPrefs::GetInt(FromUtf8("volume"), -1), PlayerPrefs::HasKey(FromUtf8("name")) ? 1 : 0);
+                      PlayerPrefs::GetInt(FromUtf8("volume"), -1),
+                      PlayerPrefs::HasKey(FromUtf8("name")) ? 1 : 0);
     }
     PlimoEngine::Debug::Log(FromUtf8(line));
     PlimoEngine::Application::Quit();
 }
 } // namespace PlimoPlayerTests
 
-PLIMO_DESCRIBE(PlimoPlayerTests::PreferencesScript, kPlimoPlayerTestsImage, "PlimoPlayerTests", "PreferencesScript")
+PLIMO_DESCRIBE(PlimoPlayerTests::PreferencesScript, kPlimoPlayerTestsImage, "PlimoPlayerTests",
+               "PreferencesScript")
 {
     d.Field("mode", &PlimoPlayerTests::PreferencesScript::mode, brenic::kFieldPublic);
 }
