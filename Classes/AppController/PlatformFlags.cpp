@@ -1,4 +1,5 @@
 #include "Classes/AppController/PlatformFlags.h"
+#include "Platform/Notifications/CalendarTable.h"
 
 #include "Platform/UIKit/Exception.h"
 #include "Platform/UIKit/Views.h"
@@ -37,29 +38,7 @@ bool LogThroughPlatform(int /*logType*/, const char* format, va_list args)
     return true;
 }
 
-// The next number of a dotted version; a missing part counts 0.
-long NextPart(const char*& text)
-{
-    while (*text != '\0' && !std::isdigit(static_cast<unsigned char>(*text)))
-        ++text;
-    char* end = nullptr;
-    const long value = std::strtol(text, &end, 10);
-    text = end;
-    return value;
-}
 } // namespace
-
-int CompareVersions(const char* a, const char* b)
-{
-    while (*a != '\0' || *b != '\0')
-    {
-        const long left = NextPart(a);
-        const long right = NextPart(b);
-        if (left != right)
-            return left < right ? -1 : 1;
-    }
-    return 0;
-}
 
 void InitPlatformLayer()
 {
@@ -71,6 +50,7 @@ void InitPlatformLayer()
     iosAtLeast80 = CompareVersions(version, "8.0") >= 0;
     iosAtLeast90 = CompareVersions(version, "9.0") >= 0;
     iosAtLeast91 = CompareVersions(version, "9.1") >= 0;
+    SetCalendarTablesSystemVersion(version);
 
     std::fputc('\n', stdout);
     if (std::ftell(stdout) < 0)

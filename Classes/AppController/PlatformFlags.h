@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Platform/OSVersion/PlatformOSVersion.h"
+
 // The platform layer's process-wide flags, all false at load.
 extern bool iosAtLeast70;
 extern bool iosAtLeast80;
@@ -18,8 +20,6 @@ extern bool appInactive;
 // The engine start has been scheduled once.
 extern bool startScheduled;
 
-// Numeric comparison of dotted versions ("10.0" is above "9.1"): negative, 0 or positive.
-int CompareVersions(const char* a, const char* b);
 // The uncaught-exception handler, the version flags from the device's system version, and the engine's
 // console through the platform log when standard output cannot tell its position (a pipe).
 void InitPlatformLayer();

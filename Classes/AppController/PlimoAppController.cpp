@@ -9,6 +9,7 @@
 #include "Classes/UI/Keyboard.h"
 #include "Classes/UI/PlimoView.h"
 #include "Classes/UI/RenderingContextHooks.h"
+#include "Platform/Notifications/LocalNotificationHolder.h"
 #include "Platform/UIKit/NotificationCenter.h"
 #include "Platform/UIKit/PropertyList.h"
 #include "Runtime/Core/Memory/MemoryManager.h"
@@ -270,6 +271,12 @@ void PlimoAppController::DidReceiveMemoryWarning(uikit::Application&)
 {
     PrintLifeCycleLine("WARNING -> applicationDidReceiveMemoryWarning()");
     m_Engine.OnLowMemory();
+}
+
+void PlimoAppController::DidReceiveLocalNotification(uikit::Application&,
+                                                     const LocalNotificationHolder* notification)
+{
+    AppendReceivedLocalNotification(notification);
 }
 
 void PlimoAppController::WillTerminate(uikit::Application&)

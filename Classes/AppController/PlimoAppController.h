@@ -29,6 +29,8 @@ public:
     void DidEnterBackground(uikit::Application& application) override;
     void WillEnterForeground(uikit::Application& application) override;
     void DidReceiveMemoryWarning(uikit::Application& application) override;
+    void DidReceiveLocalNotification(uikit::Application& application,
+                                     const LocalNotificationHolder* notification) override;
     void WillTerminate(uikit::Application& application) override;
     bool OpenURL(uikit::Application& application, const char* url, const char* sourceApplication,
                  const char* annotation) override;

@@ -1,4 +1,5 @@
 #include "Classes/Messages/PlatformMessages.h"
+#include "Classes/DeviceInfo/CrashContext.h"
 
 #include "Classes/UI/Keyboard.h"
 #include "Runtime/Core/Logging/LogMessage.h"
@@ -456,11 +457,17 @@ void DeliverQueuedMessagesStage()
 {
     GetPlatformMessageQueue().DeliverQueuedMessages();
 }
+
+void PlatformMessagesStage()
+{
+    DeliverPendingApplicationMessages();
+    ReleasePendingOperation();
+}
 } // namespace
 
 void InstallPlatformMessageStages()
 {
     PlayerLoopCallbacks[kSlotPlatformEvents] = &SweepPlatformEvents;
-    PlayerLoopCallbacks[kSlotPlatformMessages] = &DeliverPendingApplicationMessages;
+    PlayerLoopCallbacks[kSlotPlatformMessages] = &PlatformMessagesStage;
     PlayerLoopCallbacks[kSlotQueuedSendMessages] = &DeliverQueuedMessagesStage;
 }

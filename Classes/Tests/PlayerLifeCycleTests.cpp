@@ -156,3 +156,19 @@ TEST(PlayerLifeCycle, TwoResignsBeforeAFrameAreOnePause)
     EXPECT_EQ(2, CountOccurrences(run.output, "-> applicationWillResignActive()")) << run.output;
     EXPECT_EQ(1, CountOccurrences(run.output, "LifeCycleScript: OnApplicationPause true")) << run.output;
 }
+
+// A local notification the system hands the application delegate is kept in the received list as a copy:
+// the sender's own is gone by the time the list is read.
+TEST(PlayerLifeCycle, ReceivedLocalNotificationsAreKeptInArrivalOrder)
+{
+    setenv("LSAN_OPTIONS", PLIMO_LSAN_MESA_OPTIONS, 1);
+    const fs::path bundle =
+        LifeCycleBundle("LocalNotificationReceived",
+                        {"5 localNotification Reinforcements", "8 localNotification Retreat", "12 quit"});
+    const PlayerRun run = RunPlayer(bundle, "-batchmode -frames 100");
+    EXPECT_EQ(0, run.status) << run.output;
+    const std::vector<size_t> at =
+        Positions(run.output, {"LifeCycleScript: received 1 local notifications, last \"Reinforcements\"",
+                               "LifeCycleScript: received 2 local notifications, last \"Retreat\""});
+    EXPECT_NE(std::string::npos, at.back()) << run.output;
+}

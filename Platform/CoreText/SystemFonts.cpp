@@ -128,7 +128,7 @@ struct FallbackNames
 };
 } // namespace
 
-SystemFontInfo SystemFontLookup(const char* familyName, bool bold, bool italic)
+SystemFontInfo FindSystemFont(const char* familyName, bool bold, bool italic)
 {
     if (familyName == nullptr || familyName[0] == '\0')
         return SystemFontInfo();
@@ -142,8 +142,18 @@ SystemFontInfo SystemFontLookup(const char* familyName, bool bold, bool italic)
     FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
     FcDefaultSubstitute(pattern);
     FcResult result = FcResultNoMatch;
-    FcPattern* match = FcFontMatch(nullptr, pattern, &result);
+    // The best face as it is installed: a rendering match would report the slant or weight that
+    // fontconfig synthesises for a family without such a face.
+    FcFontSet* sorted = FcFontSort(nullptr, pattern, FcFalse, nullptr, &result);
     FcPatternDestroy(pattern);
+    FcPattern* match = nullptr;
+    if (sorted != nullptr && sorted->nfont > 0)
+    {
+        match = sorted->fonts[0];
+        FcPatternReference(match);
+    }
+    if (sorted != nullptr)
+        FcFontSetDestroy(sorted);
     SystemFontInfo info;
     // fontconfig always answers with some face; another family is no match.
     if (match != nullptr && HasFamily(match, familyName))
@@ -154,6 +164,9 @@ SystemFontInfo SystemFontLookup(const char* familyName, bool bold, bool italic)
         info.familyName = PatternString(match, FC_FAMILY);
         info.styleName = PatternString(match, FC_STYLE);
         info.path = PatternString(match, FC_FILE);
+        // Callers copy the path into a buffer of that size; one that does not fit is no path.
+        if (info.path.size() >= kSystemFontPathCapacity)
+            info.path.clear();
         int weight = FC_WEIGHT_REGULAR, slant = FC_SLANT_ROMAN;
         FcPatternGetInteger(match, FC_WEIGHT, 0, &weight);
         FcPatternGetInteger(match, FC_SLANT, 0, &slant);

@@ -6,6 +6,12 @@
 // Stands in for the system font queries of iOS over fontconfig: a face looked up by family name and
 // bold and italic traits, and the families to fall back on for characters a font lacks.
 
+enum
+{
+    // The longest path a lookup answers, with its terminator.
+    kSystemFontPathCapacity = 256
+};
+
 struct SystemFontInfo
 {
     std::string fontName;
@@ -16,9 +22,10 @@ struct SystemFontInfo
     bool italic = false;
 };
 
-// The family's face with the traits, or its nearest face (whose own traits are reported); every
-// string empty when the system has no family of that name.
-SystemFontInfo SystemFontLookup(const char* familyName, bool bold, bool italic);
+// The family's face with the traits, or its nearest face (whose own traits are reported): the family
+// must match, the traits need not. Every string empty when the system has no family of that name; the
+// path empty when it is longer than kSystemFontPathCapacity allows.
+SystemFontInfo FindSystemFont(const char* familyName, bool bold, bool italic);
 
 // Families for "sans-serif" in the order fontconfig sorts them for the process locale, null-terminated;
 // built once.

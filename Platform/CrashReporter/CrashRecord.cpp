@@ -8,7 +8,8 @@ namespace
 {
 ManagedExceptionCrashRecord s_Record;
 
-void CopyField(char (&field)[kCrashRecordFieldSize], const char* text)
+template <size_t N>
+void CopyField(char (&field)[N], const char* text)
 {
     std::snprintf(field, sizeof field, "%s", text != nullptr ? text : "");
 }
@@ -20,6 +21,25 @@ void RecordManagedExceptionCrash(const char* exceptionType, const char* message,
     CopyField(s_Record.message, message);
     CopyField(s_Record.stackTrace, stackTrace);
     s_Record.managedExceptionIsCause = true;
+}
+
+void RecordCrashContextGraphicsText(const char* text)
+{
+    CopyField(s_Record.graphicsText, text);
+}
+
+void RecordCrashContextSession(const char* buildGuid, const char* deviceIdentifier,
+                               const char* cloudUserIdentifier, uint64_t sessionIdentifier)
+{
+    CopyField(s_Record.buildGuidText, buildGuid);
+    CopyField(s_Record.deviceIdentifierText, deviceIdentifier);
+    CopyField(s_Record.cloudUserIdentifierText, cloudUserIdentifier);
+    s_Record.sessionIdentifier = sessionIdentifier;
+}
+
+void ResetCrashRecordForTests()
+{
+    std::memset(&s_Record, 0, sizeof s_Record);
 }
 
 const ManagedExceptionCrashRecord& GetManagedExceptionCrashRecord()

@@ -1,5 +1,6 @@
 #include "Platform/Device/PlatformDevice.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <sched.h>
@@ -8,6 +9,7 @@
 namespace
 {
 char s_Model[64] = "iPhone";
+int s_Generation = 0;
 bool s_IdleTimerDisabled = false;
 } // namespace
 
@@ -137,7 +139,73 @@ int DeviceGenerationFromModel(const char* model)
 
 int GetDeviceGeneration()
 {
-    return DeviceGenerationFromModel(GetPlatformDeviceModel());
+    if (s_Generation == 0)
+        s_Generation = DeviceGenerationFromModel(GetPlatformDeviceModel());
+    return s_Generation;
+}
+
+void ForgetDeviceGenerationForTests()
+{
+    s_Generation = 0;
+}
+
+float DeviceDPIFromGeneration(int generation)
+{
+    switch (generation)
+    {
+    case 3:
+    case 15:
+        return 163.0f;
+    case 10:
+        return 132.0f;
+    case 12:
+    case 16:
+    case 19:
+    case 24:
+    case 27:
+    case 30:
+    case 34:
+    case 10002:
+        return 264.0f;
+    case 22:
+    case 26:
+    case 32:
+        return 401.0f;
+    case 10001:
+    case 10003:
+        return 326.0f;
+    default:
+        break;
+    }
+    if (generation >= 3 && generation <= 34 && !(generation >= 4 && generation <= 7))
+        return 326.0f;
+    return 0.0f;
+}
+
+int MemoryMBFromMeminfo(const char* text)
+{
+    if (text == nullptr)
+        return 0;
+    static const char* const kLines[] = {"MemFree:", "Active:", "Inactive:", "Unevictable:"};
+    unsigned long long kilobytes = 0;
+    bool found = false;
+    for (const char* name : kLines)
+    {
+        const size_t nameLength = std::strlen(name);
+        for (const char* line = text; line != nullptr && *line != '\0';)
+        {
+            if (std::strncmp(line, name, nameLength) == 0)
+            {
+                kilobytes += std::strtoull(line + nameLength, nullptr, 10);
+                found = true;
+                break;
+            }
+            line = std::strchr(line, '\n');
+            if (line != nullptr)
+                ++line;
+        }
+    }
+    return found ? static_cast<int>(kilobytes >> 10) : 0;
 }
 
 int GetPhysicalMemoryMB()
@@ -147,7 +215,16 @@ int GetPhysicalMemoryMB()
     const long pages = sysconf(_SC_PHYS_PAGES);
     const long pageSize = sysconf(_SC_PAGE_SIZE);
     if (pages <= 0 || pageSize <= 0)
-        return 0;
+    {
+        char text[4096] = {};
+        if (FILE* file = std::fopen("/proc/meminfo", "r"))
+        {
+            const size_t got = std::fread(text, 1, sizeof text - 1, file);
+            text[got] = '\0';
+            std::fclose(file);
+        }
+        return MemoryMBFromMeminfo(text);
+    }
     return static_cast<int>(
         (static_cast<unsigned long long>(pages) * static_cast<unsigned long long>(pageSize)) >> 20);
 }

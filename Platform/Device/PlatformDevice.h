@@ -5,7 +5,8 @@
 
 // The device model string; "iPhone" until a test or the start-up sets another. Never null.
 const char* GetPlatformDeviceModel();
-// Copies the model (null restores the default).
+// Copies the model (null restores the default). A generation already computed stays, as on a device
+// whose model never changes: set the model before anything asks.
 void SetPlatformDeviceModel(const char* model);
 
 // Processors online, at least 1.
@@ -18,8 +19,15 @@ void SetPlatformIdleTimerDisabled(bool disabled);
 // The generation number of a model string ("iPhone5,3" is 17; any other "iPhone"/"iPad"/"iPod" model
 // 10001/10002/10003; anything else 0), and that of the current model.
 int DeviceGenerationFromModel(const char* model);
+// Cached once known; an unknown model (0) is asked again on the next call.
 int GetDeviceGeneration();
+void ForgetDeviceGenerationForTests();
+// Screen density of a generation in dots per inch, 0 for generations without a known screen.
+float DeviceDPIFromGeneration(int generation);
 
-// Physical memory in MB, 0 when unknown. A value set here (tests) replaces the system's until 0 is set.
+// Physical memory in MB, 0 when unknown: the system's page count, else the free, active, inactive and
+// locked memory of /proc/meminfo. A value set here (tests) replaces the system's until 0 is set.
 int GetPhysicalMemoryMB();
+// The fallback's sum from a /proc/meminfo text, in MB; 0 when none of its lines are there.
+int MemoryMBFromMeminfo(const char* text);
 void SetPhysicalMemoryMB(int megabytes);

@@ -2,6 +2,8 @@
 
 #include "Platform/Notifications/CalendarTable.h"
 #include "Platform/Notifications/PlatformValue.h"
+#include "Runtime/Core/Containers/DynamicArray.h"
+#include "Runtime/Core/Initialization/RuntimeInitializeAndCleanup.h"
 #include "Runtime/Core/Memory/MemoryManager.h"
 #include "Runtime/Core/Strings/CoreString.h"
 
@@ -53,6 +55,59 @@ LocalNotificationHolder* CreateLocalNotificationHolder()
     LocalNotificationHolder* holder = PLIMO_NEW(LocalNotificationHolder, kMemDefault);
     holder->notification = PLIMO_NEW(PlatformLocalNotification, kMemDefault);
     return holder;
+}
+
+LocalNotificationHolder* CopyLocalNotificationHolder(const LocalNotificationHolder* holder)
+{
+    LocalNotificationHolder* copy = PLIMO_NEW(LocalNotificationHolder, kMemDefault);
+    copy->notification = nullptr;
+    if (const PlatformLocalNotification* notification = NotificationOf(holder))
+    {
+        copy->notification = PLIMO_NEW(PlatformLocalNotification, kMemDefault)(*notification);
+        copy->notification->m_UserInfo = PlatformValue::Copy(notification->m_UserInfo);
+    }
+    return copy;
+}
+
+namespace
+{
+dynamic_array<LocalNotificationHolder*>* s_Received = nullptr;
+
+dynamic_array<LocalNotificationHolder*>& Received()
+{
+    if (s_Received == nullptr)
+        s_Received = PLIMO_NEW(dynamic_array<LocalNotificationHolder*>, kMemDefault)(kMemDefault);
+    return *s_Received;
+}
+
+// The list goes with the runtime, while the memory manager is still there to take it back.
+void ReleaseReceivedLocalNotifications(void*)
+{
+    if (s_Received == nullptr)
+        return;
+    for (LocalNotificationHolder* cell : *s_Received)
+        DestroyLocalNotificationHolder(cell);
+    PLIMO_DELETE(s_Received, kMemDefault);
+    s_Received = nullptr;
+}
+
+RegisterRuntimeInitializeAndCleanup s_ReceivedCleanup(nullptr, &ReleaseReceivedLocalNotifications);
+} // namespace
+
+void AppendReceivedLocalNotification(const LocalNotificationHolder* notification)
+{
+    if (notification != nullptr)
+        Received().push_back(CopyLocalNotificationHolder(notification));
+}
+
+size_t GetReceivedLocalNotificationCount()
+{
+    return Received().size();
+}
+
+const LocalNotificationHolder* GetReceivedLocalNotification(size_t index)
+{
+    return index < Received().size() ? Received()[index] : nullptr;
 }
 
 void DestroyLocalNotificationHolder(LocalNotificationHolder* holder)

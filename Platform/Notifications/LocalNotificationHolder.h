@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 class PlatformValue;
@@ -16,6 +17,9 @@ struct LocalNotificationHolder
 
 // A new holder with a new platform notification in it, when the platform has the class.
 LocalNotificationHolder* CreateLocalNotificationHolder();
+// A new holder with a copy of the holder's notification (user information included); a holder without
+// one gives a holder without one.
+LocalNotificationHolder* CopyLocalNotificationHolder(const LocalNotificationHolder* holder);
 // Releases the notification and frees the holder; null does nothing.
 void DestroyLocalNotificationHolder(LocalNotificationHolder* holder);
 
@@ -57,3 +61,9 @@ bool LocalNotificationHasNotification(const LocalNotificationHolder* holder);
 
 // The platform's name of the default notification sound; null where the platform has none.
 const char* LocalNotificationDefaultSoundName();
+
+// The local notifications the application has received, in arrival order. Each is a copy, so the
+// sender may go on changing or destroy its own; the list only grows and is freed at process exit.
+void AppendReceivedLocalNotification(const LocalNotificationHolder* notification);
+size_t GetReceivedLocalNotificationCount();
+const LocalNotificationHolder* GetReceivedLocalNotification(size_t index);

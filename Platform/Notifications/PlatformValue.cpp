@@ -93,3 +93,20 @@ PlatformValue* PlatformValue::ObjectForKey(const char* key) const
             return m_Values[i];
     return nullptr;
 }
+
+PlatformValue* PlatformValue::Copy(const PlatformValue* value)
+{
+    if (value == nullptr)
+        return nullptr;
+    PlatformValue* copy = PLIMO_NEW(PlatformValue, kMemDefault)(value->m_Kind);
+    copy->m_NumberType = value->m_NumberType;
+    copy->m_Integer = value->m_Integer;
+    copy->m_Real = value->m_Real;
+    copy->m_Text = value->m_Text;
+    copy->m_Data = value->m_Data;
+    for (const PlatformValue* key : value->m_Keys)
+        copy->m_Keys.push_back(Copy(key));
+    for (const PlatformValue* element : value->m_Values)
+        copy->m_Values.push_back(Copy(element));
+    return copy;
+}

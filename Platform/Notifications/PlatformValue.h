@@ -31,6 +31,8 @@ public:
     static PlatformValue* NewDate(double secondsSinceReferenceDate);
     static PlatformValue* NewArray();
     static PlatformValue* NewDictionary();
+    // A deep copy, owned by the caller; null gives null.
+    static PlatformValue* Copy(const PlatformValue* value);
     // Frees the value and everything it holds; null does nothing.
     static void Release(PlatformValue* value);
 

@@ -42,7 +42,7 @@ TEST_F(SystemFontTable, LookupsFindTheFamilysNearestFace)
     };
     for (const auto& c : kCases)
     {
-        const SystemFontInfo info = SystemFontLookup(c.family, c.bold, c.italic);
+        const SystemFontInfo info = FindSystemFont(c.family, c.bold, c.italic);
         SCOPED_TRACE(std::string(c.family) + (c.bold ? " bold" : "") + (c.italic ? " italic" : ""));
         EXPECT_EQ(c.path, info.path);
         EXPECT_EQ(c.foundBold, info.bold);
@@ -57,7 +57,7 @@ TEST_F(SystemFontTable, LookupsFindTheFamilysNearestFace)
 // Through fontconfig: the DejaVu faces the project installs, and no face for a family nobody has.
 TEST(SystemFonts, FontconfigFindsInstalledFamiliesOnly)
 {
-    const SystemFontInfo bold = SystemFontLookup("DejaVu Sans", true, false);
+    const SystemFontInfo bold = FindSystemFont("DejaVu Sans", true, false);
     EXPECT_TRUE(bold.bold);
     EXPECT_FALSE(bold.italic);
     EXPECT_EQ("DejaVu Sans", bold.familyName);
@@ -65,7 +65,17 @@ TEST(SystemFonts, FontconfigFindsInstalledFamiliesOnly)
     EXPECT_EQ("DejaVuSans-Bold.ttf", bold.path.substr(bold.path.size() - std::strlen("DejaVuSans-Bold.ttf")));
     EXPECT_FALSE(bold.fontName.empty());
 
-    const SystemFontInfo missing = SystemFontLookup("No Such Family Anywhere", false, false);
+    // Italic of a family without italic faces: the family's best face, not another family's italic.
+    // The math family has none; a machine without it has only the core faces, where Sans has none.
+    const char* family = FindSystemFont("DejaVu Math TeX Gyre", false, false).path.empty()
+                             ? "DejaVu Sans"
+                             : "DejaVu Math TeX Gyre";
+    const SystemFontInfo upright = FindSystemFont(family, false, true);
+    EXPECT_EQ(family, upright.familyName);
+    EXPECT_FALSE(upright.path.empty());
+    EXPECT_FALSE(upright.italic);
+
+    const SystemFontInfo missing = FindSystemFont("No Such Family Anywhere", false, false);
     EXPECT_TRUE(missing.path.empty());
     EXPECT_TRUE(missing.familyName.empty());
 

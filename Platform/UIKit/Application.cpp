@@ -85,6 +85,12 @@ void Application::EnterForeground()
     NotificationCenter::Default().Post(kUIApplicationWillEnterForegroundNotification, this);
 }
 
+void Application::ReceiveLocalNotification(const LocalNotificationHolder* notification)
+{
+    if (m_Delegate != nullptr)
+        m_Delegate->DidReceiveLocalNotification(*this, notification);
+}
+
 void Application::ReceiveMemoryWarning()
 {
     if (m_Delegate != nullptr)

@@ -2,6 +2,8 @@
 
 #include <cstdint>
 
+struct LocalNotificationHolder;
+
 // Stands in for the shared application and its delegate: the program's launch, the life-cycle events
 // the system sends (which harnesses and test scripts raise here), and termination, which SIGTERM and
 // SIGINT request.
@@ -23,6 +25,8 @@ public:
     virtual void DidEnterBackground(Application&) {}
     virtual void WillEnterForeground(Application&) {}
     virtual void DidReceiveMemoryWarning(Application&) {}
+    // The notification is the sender's; a delegate that keeps it makes a copy.
+    virtual void DidReceiveLocalNotification(Application&, const LocalNotificationHolder* /*notification*/) {}
     virtual void WillTerminate(Application&) {}
     // Null for an absent source application or annotation.
     virtual bool OpenURL(Application&, const char* /*url*/, const char* /*sourceApplication*/,
@@ -57,6 +61,7 @@ public:
     void EnterBackground();
     void EnterForeground();
     void ReceiveMemoryWarning();
+    void ReceiveLocalNotification(const LocalNotificationHolder* notification);
     bool OpenURL(const char* url, const char* sourceApplication, const char* annotation);
     // The system ends the application: at the end of the current run-loop turn the delegate hears
     // WillTerminate and the run loop stops. Safe from a signal handler.

@@ -1,5 +1,6 @@
 #include "Platform/UserDefaults/PreferenceStore.h"
 
+#include "Platform/Foundation/StringConversion.h"
 #include "Platform/Sandbox/Sandbox.h"
 #include "Runtime/Core/Logging/LogMessage.h"
 #include "Runtime/Core/Memory/MemoryManager.h"
@@ -52,6 +53,8 @@ Store& GetStore()
     static Store* store = PLIMO_NEW(Store, kMemDefault);
     return *store;
 }
+
+int* s_FolderSyncs = nullptr;
 
 // Every missing folder of the path, as "mkdir -p" makes them.
 void MakeFolders(const core::string& path)
@@ -162,9 +165,15 @@ Store& Loaded()
     return store;
 }
 
+// Every "@" is stored as "_": the quality settings, the analytics client and scripts all come through
+// here, so the two spellings name one preference for each of them.
 core::string Key(const char* key)
 {
-    return core::string(key != nullptr ? key : "", kMemDefault);
+    core::string text(CStringToNSString(key), kMemDefault);
+    for (size_t i = 0; i < text.size(); ++i)
+        if (text[i] == '@')
+            text[i] = '_';
+    return text;
 }
 
 bool Set(const char* key, ValueKind kind, const core::string& text)
@@ -196,6 +205,21 @@ bool WriteAll(int descriptor, const char* data, size_t size)
     }
     return true;
 }
+bool SyncFolderOf(const char* path)
+{
+    const char* slash = std::strrchr(path, '/');
+    const core::string folder = slash == nullptr
+                                    ? core::string(".", kMemTempAlloc)
+                                    : core::string(path, slash == path ? 1 : slash - path, kMemTempAlloc);
+    const int descriptor = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (descriptor < 0)
+        return false;
+    bool synced = fsync(descriptor) == 0;
+    if (s_FolderSyncs != nullptr)
+        ++*s_FolderSyncs;
+    synced = close(descriptor) == 0 && synced;
+    return synced;
+}
 } // namespace
 
 const char* GetStoreFilePath()
@@ -220,7 +244,7 @@ bool SetFloat(const char* key, float value)
 
 bool SetString(const char* key, const char* value)
 {
-    return Set(key, kStringValue, core::string(value != nullptr ? value : "", kMemDefault));
+    return Set(key, kStringValue, core::string(CStringToNSString(value), kMemDefault));
 }
 
 int32_t GetInt(const char* key, int32_t defaultValue)
@@ -265,8 +289,10 @@ void DeleteKey(const char* key)
 
 void DeleteAll()
 {
+    // Key by key, as the user defaults remove them.
     Store& store = Loaded();
-    store.values.clear();
+    while (!store.values.empty())
+        store.values.erase(store.values.begin());
     store.dirty = true;
 }
 
@@ -302,6 +328,13 @@ bool Sync()
         LogReport(kLogModeError, 0, "Player preferences could not be written to %s.", path);
         return false;
     }
+    // The rename lives in the folder's entry: without syncing the folder a power cut can bring back the
+    // old file after Sync answered true.
+    if (!SyncFolderOf(path))
+    {
+        LogReport(kLogModeError, 0, "Player preferences folder of %s could not be synced.", path);
+        return false;
+    }
     store.dirty = false;
     return true;
 }
@@ -314,6 +347,11 @@ void ReloadForTests()
     store.dirty = false;
     store.pathKnown = false;
     store.path.clear();
+}
+
+void CountFolderSyncsForTests(int* counter)
+{
+    s_FolderSyncs = counter;
 }
 
 void SetBeforeRenameHookForTests(void (*hook)())

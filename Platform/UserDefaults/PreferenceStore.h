@@ -31,12 +31,15 @@ ValueKind GetKind(const char* key);
 bool HasKey(const char* key);
 void DeleteKey(const char* key);
 void DeleteAll();
-// Writes pending changes: a temporary file beside the store, then a rename over it, so a crash keeps
-// either the old or the new file. False when the file could not be written (the old one stays).
+// Writes pending changes: a temporary file beside the store, then a rename over it and a sync of the
+// folder, so a crash or power cut keeps either the old or the new file. False when the file could not
+// be written (the old one stays).
 bool Sync();
 
 // Drops what is in memory, so the next access reads the file again (a restart of the store).
 void ReloadForTests();
+// Counts each sync of the store's folder into the counter (null stops counting).
+void CountFolderSyncsForTests(int* counter);
 // Called after the temporary file is complete and before the rename.
 void SetBeforeRenameHookForTests(void (*hook)());
 } // namespace PlayerPrefs

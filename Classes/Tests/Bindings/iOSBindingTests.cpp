@@ -224,8 +224,10 @@ ScriptingObjectPtr NewLocalNotification()
 TEST(iOSBindings, DeviceGenerationAndTheKeyboardRecordFreedOnce)
 {
     SetPlatformDeviceModel("iPhone5,3");
+    ForgetDeviceGenerationForTests();
     EXPECT_EQ(BINDING("PlimoEngine.iOS.Device::get_generation()", int32_t(*)())(), 17);
     SetPlatformDeviceModel(nullptr);
+    ForgetDeviceGenerationForTests();
     EXPECT_EQ(BINDING("PlimoEngine.iOS.Device::get_generation()", int32_t(*)())(), GetDeviceGeneration());
 
     auto destroy = BINDING("PlimoEngine.TouchScreenKeyboard::Destroy()", void (*)(ScriptingObjectPtr));

@@ -1,7 +1,8 @@
 // LifeCycleScript: raises the application's life-cycle events on chosen display-link ticks, as the
 // system would, so that the player's answers can be watched from outside. Its table holds entries
 // "tick event [argument]": resign, becomeActive, enterBackground, enterForeground, memoryWarning,
-// openURL <url>, terminate, connectScreen <width>x<height>, disconnectScreen, quit. The ticks are the
+// openURL <url>, terminate, connectScreen <width>x<height>, disconnectScreen, localNotification <alert
+// body> (logging the received list's count and last body), quit. The ticks are the
 // run loop's, so events also come while the engine is paused. Each event is logged with the count of
 // presented frames before and after it; the pause and focus messages are logged as they arrive.
 
@@ -12,6 +13,7 @@
 #include "Platform/Brenic/ClassLibrary/StringMethods.h"
 #include "Platform/Brenic/Describe.h"
 #include "Platform/EAGL/EAGLFrameSink.h"
+#include "Platform/Notifications/LocalNotificationHolder.h"
 #include "Platform/UIKit/Application.h"
 #include "Platform/UIKit/RunLoop.h"
 #include "Platform/UIKit/Views.h"
@@ -91,6 +93,21 @@ void Raise(const ScheduledEvent& event)
     {
         uikit::Screen::Disconnect(s_ConnectedScreen);
         s_ConnectedScreen = nullptr;
+    }
+    else if (std::strcmp(name, "localNotification") == 0)
+    {
+        // The sender's notification goes once the delegate has it: what the list keeps is its own copy.
+        LocalNotificationHolder* notification = CreateLocalNotificationHolder();
+        LocalNotificationSetText(notification, kLocalNotificationAlertBody, event.argument);
+        application.ReceiveLocalNotification(notification);
+        DestroyLocalNotificationHolder(notification);
+        const size_t count = GetReceivedLocalNotificationCount();
+        const char* body =
+            LocalNotificationGetText(GetReceivedLocalNotification(count - 1), kLocalNotificationAlertBody);
+        char line[320];
+        std::snprintf(line, sizeof(line), "LifeCycleScript: received %zu local notifications, last \"%s\"",
+                      count, body != nullptr ? body : "(none)");
+        Log(line);
     }
     else if (std::strcmp(name, "quit") == 0)
         PlimoEngine::Application::Quit();

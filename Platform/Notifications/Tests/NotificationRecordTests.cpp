@@ -136,3 +136,54 @@ TEST(RemoteNotificationRecord, MissingTextsAreEmptyAndDestroyReleasesTheDictiona
     RemoteNotificationRecord::Destroy(record);
     RemoteNotificationRecord::Destroy(nullptr);
 }
+
+TEST(CalendarTable, SystemsBefore4KnowOnlyTheFirstSevenCalendars)
+{
+    LocalNotificationHolder* holder = CreateLocalNotificationHolder();
+    SetCalendarTablesSystemVersion("3.2");
+    EXPECT_STREQ(CalendarIdentifierAt(6), "japanese");
+    EXPECT_EQ(CalendarIdentifierAt(7), nullptr);
+    EXPECT_EQ(CalendarIndexOf("persian"), 0);
+    LocalNotificationSetRepeatCalendar(holder, 3);
+    LocalNotificationSetRepeatCalendar(holder, 8);
+    EXPECT_EQ(LocalNotificationGetRepeatCalendar(holder), 3);
+    // Compared as numbers: "10.0" is above "4.0".
+    SetCalendarTablesSystemVersion("10.0");
+    LocalNotificationSetRepeatCalendar(holder, 8);
+    EXPECT_EQ(LocalNotificationGetRepeatCalendar(holder), 8);
+    for (int32_t outside : {11, -1})
+    {
+        LocalNotificationSetRepeatCalendar(holder, outside);
+        EXPECT_EQ(LocalNotificationGetRepeatCalendar(holder), 8) << outside;
+    }
+    SetCalendarTablesSystemVersion("4.0");
+    EXPECT_STREQ(CalendarIdentifierAt(10), "iso8601");
+    DestroyLocalNotificationHolder(holder);
+}
+
+TEST(ReceivedLocalNotifications, TheListKeepsCopiesInArrivalOrder)
+{
+    const size_t before = GetReceivedLocalNotificationCount();
+    LocalNotificationHolder* first = CreateLocalNotificationHolder();
+    LocalNotificationSetText(first, kLocalNotificationAlertBody, "first");
+    PlatformValue* info = PlatformValue::NewDictionary();
+    info->SetObjectForKey(PlatformValue::NewInteger('i', 4), PlatformValue::NewString("level"));
+    LocalNotificationSetUserInfo(first, info);
+    AppendReceivedLocalNotification(first);
+    // The sender's later changes and its destruction do not reach the copy.
+    LocalNotificationSetText(first, kLocalNotificationAlertBody, "changed");
+    DestroyLocalNotificationHolder(first);
+    LocalNotificationHolder* second = CreateLocalNotificationHolder();
+    LocalNotificationSetFireDate(second, 12.5);
+    AppendReceivedLocalNotification(second);
+    DestroyLocalNotificationHolder(second);
+    AppendReceivedLocalNotification(nullptr);
+
+    ASSERT_EQ(GetReceivedLocalNotificationCount(), before + 2);
+    const LocalNotificationHolder* kept = GetReceivedLocalNotification(before);
+    EXPECT_STREQ(LocalNotificationGetText(kept, kLocalNotificationAlertBody), "first");
+    ASSERT_NE(LocalNotificationGetUserInfo(kept), nullptr);
+    EXPECT_EQ(LocalNotificationGetUserInfo(kept)->ObjectForKey("level")->GetInteger(), 4);
+    EXPECT_EQ(LocalNotificationGetFireDate(GetReceivedLocalNotification(before + 1)), 12.5);
+    EXPECT_EQ(GetReceivedLocalNotification(before + 2), nullptr);
+}

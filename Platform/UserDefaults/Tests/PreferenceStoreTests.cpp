@@ -160,3 +160,49 @@ TEST_F(PreferenceStore, DamagedFilesOpenEmptyWithOneError)
         EXPECT_EQ(capture.Entries().size(), 1u) << c.name;
     }
 }
+
+TEST_F(PreferenceStore, KindRulesAndKeySpellingsHoldOnTheFileAcrossARestart)
+{
+    PlayerPrefs::SetFloat("f", 2.5f);
+    PlayerPrefs::SetInt("i", 3);
+    PlayerPrefs::SetString("s", "text");
+    PlayerPrefs::SetInt("team@1", 9);
+    ASSERT_TRUE(PlayerPrefs::Sync());
+    PlayerPrefs::ReloadForTests();
+
+    EXPECT_EQ(PlayerPrefs::GetInt("f", 7), 7);
+    EXPECT_EQ(PlayerPrefs::GetFloat("i", 1.5f), 1.5f);
+    EXPECT_EQ(PlayerPrefs::GetInt("s", 7), 7);
+    EXPECT_TRUE(PlayerPrefs::HasKey("s"));
+    EXPECT_EQ(PlayerPrefs::GetInt("never", 4), 4);
+    EXPECT_EQ(PlayerPrefs::GetFloat("never", 4.5f), 4.5f);
+    EXPECT_STREQ(PlayerPrefs::GetString("never", "d"), "d");
+    // "@" and "_" in the same places name one entry, whichever spelling wrote it.
+    EXPECT_EQ(PlayerPrefs::GetInt("team_1", 0), 9);
+    PlayerPrefs::SetInt("a_b@", 1);
+    EXPECT_EQ(PlayerPrefs::GetInt("a@b_", 0), 1);
+    PlayerPrefs::DeleteKey("team_1");
+    EXPECT_FALSE(PlayerPrefs::HasKey("team@1"));
+    // Malformed UTF-8 is no platform string: the value stored is empty.
+    PlayerPrefs::SetString("bad", "\xC0\xAF");
+    EXPECT_STREQ(PlayerPrefs::GetString("bad", "d"), "");
+
+    PlayerPrefs::DeleteAll();
+    ASSERT_TRUE(PlayerPrefs::Sync());
+    PlayerPrefs::ReloadForTests();
+    for (const char* key : {"f", "i", "s", "team@1", "a_b_", "bad"})
+        EXPECT_FALSE(PlayerPrefs::HasKey(key)) << key;
+}
+
+TEST_F(PreferenceStore, SyncSyncsTheFolderAfterTheRename)
+{
+    int folderSyncs = 0;
+    PlayerPrefs::CountFolderSyncsForTests(&folderSyncs);
+    PlayerPrefs::SetInt("a", 1);
+    EXPECT_TRUE(PlayerPrefs::Sync());
+    EXPECT_EQ(folderSyncs, 1);
+    // Nothing changed: nothing written.
+    EXPECT_TRUE(PlayerPrefs::Sync());
+    EXPECT_EQ(folderSyncs, 1);
+    PlayerPrefs::CountFolderSyncsForTests(nullptr);
+}

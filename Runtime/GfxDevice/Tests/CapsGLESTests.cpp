@@ -20,6 +20,7 @@ protected:
     {
         GetGraphicsCaps() = m_Saved;
         SetPlatformDeviceModel(nullptr);
+        ForgetDeviceGenerationForTests();
         SetPhysicalMemoryMB(0);
     }
 
@@ -376,6 +377,7 @@ TEST_F(CapsOnFakeDriver, TierAndMemoryComeFromThePlatform)
     for (const Case& c : {Case{"iPhone", 1}, Case{"iPhone5,1", 0}, Case{"iPhone6,1", 1}, Case{"iPad2,1", 0}})
     {
         SetPlatformDeviceModel(c.model);
+        ForgetDeviceGenerationForTests();
         Detect(kContextLevelES20);
         EXPECT_EQ(caps->activeTier, c.tier) << c.model;
         EXPECT_EQ(caps->gles.isNewerDeviceGeneration, c.tier == 1) << c.model;

@@ -7,14 +7,10 @@
 
 namespace
 {
-// Keys reach the store with every "@" as "_": the two spellings name one preference.
+// The store applies the key rules, as it does for every other caller.
 core::string PrefKey(ScriptingStringPtr key)
 {
-    core::string text = ToUTF8(key);
-    for (size_t i = 0; i < text.size(); ++i)
-        if (text[i] == '@')
-            text[i] = '_';
-    return text;
+    return ToUTF8(key);
 }
 } // namespace
 

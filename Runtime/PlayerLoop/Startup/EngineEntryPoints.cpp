@@ -1,5 +1,6 @@
 #include "Runtime/PlayerLoop/Startup/EngineEntryPoints.h"
 
+#include "Platform/UserDefaults/PreferenceStore.h"
 #include "Runtime/Core/Logging/LogEntry.h"
 #include "Runtime/Core/Utilities/CommandLine.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
@@ -114,6 +115,9 @@ void EngineWillResume(PlatformPauseMessageQueue& messages)
 void PlimoPause(int pause)
 {
     PlatformPause(pause);
+    // A paused application may be ended without another word: what was set so far reaches the disk.
+    if (pause != 0)
+        PlayerPrefs::Sync();
 }
 
 void EngineSetFocus(bool focused)

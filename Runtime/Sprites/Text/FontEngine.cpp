@@ -177,8 +177,7 @@ FontEngine::SystemFace FontEngine::FindSystemFace(const FontFaceKey& key)
     // A valid entry is used; an empty one records a name looked up and not found.
     if (known != tables.faces.end() && (IsValid(known->second) || known->second.path.empty()))
         return known->second;
-    const SystemFontInfo info =
-        SystemFontLookup(key.name.c_str(), (key.style & 1) != 0, (key.style & 2) != 0);
+    const SystemFontInfo info = FindSystemFont(key.name.c_str(), (key.style & 1) != 0, (key.style & 2) != 0);
     if (info.path.empty())
         return tables.faces[key] = SystemFace();
     const bool enumeratedNow = tables.enumerated.count(core::string(info.path.c_str(), kMemFont)) == 0;

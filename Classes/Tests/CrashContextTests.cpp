@@ -1,0 +1,104 @@
+#include "Classes/DeviceInfo/CrashContext.h"
+#include "Classes/DeviceInfo/DeviceInfo.h"
+#include "Classes/Tests/CaseInOwnProcess.h"
+#include "Platform/CrashReporter/CrashRecord.h"
+#include "Runtime/Core/Callbacks/EngineCallbackHub.h"
+#include "Runtime/Core/Initialization/RuntimeInitializeAndCleanup.h"
+#include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/Serialization/Async/AsyncOperation.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace
+{
+class CrashContextOperation : public AsyncOperation
+{
+public:
+    explicit CrashContextOperation(bool* destroyed) : AsyncOperation(kMemDefault), m_Destroyed(destroyed) {}
+    ~CrashContextOperation() override { *m_Destroyed = true; }
+    bool IsDone() const override { return true; }
+    float GetProgress() const override { return 1.0f; }
+
+private:
+    bool* m_Destroyed;
+};
+
+int s_CrashContextCleanups = 0;
+} // namespace
+
+TEST(CrashContext, ManagedExceptionTextsAreCutAtTheFieldSize)
+{
+    ResetCrashRecordForTests();
+    const std::string longText(kCrashRecordFieldSize + 100, 'x');
+    RecordManagedExceptionCrash("System.InvalidOperationException", longText.c_str(), nullptr);
+    const ManagedExceptionCrashRecord& record = GetManagedExceptionCrashRecord();
+    EXPECT_TRUE(record.managedExceptionIsCause);
+    EXPECT_STREQ(record.exceptionType, "System.InvalidOperationException");
+    EXPECT_EQ(std::string(record.message), longText.substr(0, kCrashRecordFieldSize - 1));
+    EXPECT_STREQ(record.stackTrace, "");
+    ResetCrashRecordForTests();
+}
+
+TEST(CrashContext, SessionEventsReplaceTheIdentifiersInPlace)
+{
+    ResetCrashRecordForTests();
+    const ManagedExceptionCrashRecord& record = GetManagedExceptionCrashRecord();
+    RefreshCrashContextSession(1, 42, 0);
+    EXPECT_STREQ(record.deviceIdentifierText, GetVendorIdentifier());
+    EXPECT_EQ(record.sessionIdentifier, 42u);
+    EXPECT_STREQ(record.cloudUserIdentifierText, "");
+    // Without build settings the build's identifier is empty; with them 32 digits.
+    const std::string guid = record.buildGuidText;
+    EXPECT_TRUE(guid.empty() || guid.size() == 32u) << guid;
+
+    // A pause and a stop are no new session; a resume is.
+    RefreshCrashContextSession(2, 7, 0);
+    RefreshCrashContextSession(0, 8, 0);
+    EXPECT_EQ(record.sessionIdentifier, 42u);
+    RefreshCrashContextSession(3, -2, 0);
+    EXPECT_EQ(record.sessionIdentifier, static_cast<uint64_t>(-2));
+
+    GraphicsCaps& caps = GetGraphicsCaps();
+    const core::string saved = caps.rendererString;
+    caps.rendererString = std::string(kCrashRecordIdentifierSize + 10, 'r').c_str();
+    RefreshCrashContextGraphics();
+    EXPECT_EQ(std::string(record.graphicsText), std::string(kCrashRecordIdentifierSize - 1, 'r'));
+    caps.rendererString = "llvmpipe";
+    RefreshCrashContextGraphics();
+    EXPECT_STREQ(record.graphicsText, "llvmpipe");
+    caps.rendererString = saved;
+    ResetCrashRecordForTests();
+}
+
+TEST(CrashContext, CallbacksRegisterAtRuntimeInitialisation)
+{
+    if (RunCaseInOwnProcess())
+        return;
+    ResetCrashRecordForTests();
+    RegisterRuntimeInitializeAndCleanup::ExecuteInitializations();
+    EngineCallbackHub::Get().analyticsStateChanged.Invoke(1, 5, 0);
+    EXPECT_EQ(GetManagedExceptionCrashRecord().sessionIdentifier, 5u);
+    GetGraphicsCaps().rendererString = "registered";
+    EngineCallbackHub::Get().graphicsCapsComputed.Invoke();
+    EXPECT_STREQ(GetManagedExceptionCrashRecord().graphicsText, "registered");
+}
+
+TEST(CrashContext, ThePendingOperationIsCompletedAndReleasedOnce)
+{
+    ReleasePendingOperation();
+    EXPECT_TRUE(WasPendingOperationStepProcessed());
+
+    bool destroyed = false;
+    CrashContextOperation* operation = PLIMO_NEW(CrashContextOperation, kMemDefault)(&destroyed);
+    s_CrashContextCleanups = 0;
+    operation->GetCompletionCallback().Set([](Object*, void*) {}, nullptr, nullptr,
+                                           [](void*) { ++s_CrashContextCleanups; });
+    SetPendingCrashReporterOperation(operation);
+    ReleasePendingOperation();
+    EXPECT_TRUE(destroyed);
+    EXPECT_EQ(s_CrashContextCleanups, 1);
+    ReleasePendingOperation();
+    EXPECT_EQ(s_CrashContextCleanups, 1);
+}

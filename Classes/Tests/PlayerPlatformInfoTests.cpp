@@ -1,0 +1,118 @@
+#include "Classes/Tests/PlayerScriptedObjects.h"
+#include "Classes/Tests/PlayerTestBundles.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+
+// The platform's answers to scripts through the real player: preferences across two runs, the device
+// generation, a local notification's record and the crash report of an unhandled exception.
+
+namespace
+{
+// The player's sandbox in a folder of the test's own, for the life of the case.
+class PlatformInfoDataHome
+{
+public:
+    explicit PlatformInfoDataHome(const fs::path& home)
+    {
+        if (const char* old = std::getenv("XDG_DATA_HOME"))
+        {
+            m_Had = true;
+            m_Old = old;
+        }
+        fs::remove_all(home);
+        fs::create_directories(home);
+        setenv("XDG_DATA_HOME", home.c_str(), 1);
+    }
+    ~PlatformInfoDataHome()
+    {
+        if (m_Had)
+            setenv("XDG_DATA_HOME", m_Old.c_str(), 1);
+        else
+            unsetenv("XDG_DATA_HOME");
+    }
+
+private:
+    std::string m_Old;
+    bool m_Had = false;
+};
+
+fs::path PlatformInfoBundle(const std::string& name, const std::string& script,
+                            const std::string& fields = "")
+{
+    BundleFiles files = SampleFiles();
+    files["globalgamemanagers"] = Serialize(GlobalManagersWithAssembly("PlimoPlayerTests.dll"));
+    files["level0"] = Serialize(SampleLevelWithTestScript(script, fields));
+    return MakeBundle(name, files, false);
+}
+} // namespace
+
+// The first run stores and quits (the store is written at shutdown); the second reads through the
+// bindings what the first stored, the "@" key under its "_" spelling, a float read as an int as the default.
+TEST(PlayerPlatformInfo, PreferencesStoredInOneRunReadBackInTheNext)
+{
+    const fs::path home = fs::path(PLIMO_TEST_SCRATCH) / "PreferencesHome";
+    PlatformInfoDataHome dataHome(home);
+    const PlayerRun first =
+        RunPlayer(PlatformInfoBundle("PreferencesStore", "PreferencesScript"), "-batchmode -frames 20");
+    ASSERT_EQ(0, first.status) << first.output;
+    EXPECT_NE(std::string::npos, first.output.find("PreferencesScript: stored")) << first.output;
+    EXPECT_TRUE(fs::exists(home / "plimo3d" / "Library" / "Preferences" / "plimo.playerprefs"));
+
+    const PlayerRun second = RunPlayer(PlatformInfoBundle("PreferencesRead", "PreferencesScript", R"(,
+    {"name": "mode", "type": "int", "value": 1})"),
+                                       "-batchmode -frames 20");
+    ASSERT_EQ(0, second.status) << second.output;
+    EXPECT_NE(
+        std::string::npos,
+        second.output.find("PreferencesScript: level 42 volume 0.75 name Ada \xC3\xA9 missing -1 has 1"))
+        << second.output;
+}
+
+// The application's pause writes the store: a paused application may be ended without another word.
+TEST(PlayerPlatformInfo, PreferencesReachTheDiskWhenTheApplicationPauses)
+{
+    setenv("LSAN_OPTIONS", PLIMO_LSAN_MESA_OPTIONS, 1);
+    setenv("GALLIUM_DRIVER", "llvmpipe", 1);
+    setenv("LP_NUM_THREADS", "2", 1);
+    PlatformInfoDataHome dataHome(fs::path(PLIMO_TEST_SCRATCH) / "PreferencesPauseHome");
+    const PlayerRun run = RunPlayer(PlatformInfoBundle("PreferencesPause", "PreferencesScript", R"(,
+    {"name": "mode", "type": "int", "value": 2})"),
+                                    "-frames 100");
+    ASSERT_EQ(0, run.status) << run.output;
+    EXPECT_NE(std::string::npos, run.output.find("PreferencesScript: written at the pause")) << run.output;
+}
+
+TEST(PlayerPlatformInfo, TheModelSetBeforeAnythingAsksGivesItsGeneration)
+{
+    const PlayerRun run =
+        RunPlayer(PlatformInfoBundle("DeviceGeneration", "DeviceGenerationScript"), "-batchmode -frames 20");
+    ASSERT_EQ(0, run.status) << run.output;
+    EXPECT_NE(std::string::npos, run.output.find("DeviceGenerationScript: generation 34")) << run.output;
+}
+
+TEST(PlayerPlatformInfo, ALocalNotificationKeepsItsFireDateAndUserInformation)
+{
+    const PlayerRun run = RunPlayer(PlatformInfoBundle("LocalNotification", "LocalNotificationScript"),
+                                    "-batchmode -frames 20");
+    ASSERT_EQ(0, run.status) << run.output;
+    EXPECT_NE(std::string::npos,
+              run.output.find("LocalNotificationScript: fire date ticks 631139040100000000 "
+                              "entries 2 level 4 title Wave"))
+        << run.output;
+}
+
+// The engine's handler records the exception's texts and ends the process with them on standard error.
+TEST(PlayerPlatformInfo, AnUnhandledExceptionEndsTheRunWithTheCrashRecord)
+{
+    const PlayerRun run = RunPlayer(PlatformInfoBundle("UnhandledException", "UnhandledExceptionScript"),
+                                    "-batchmode -frames 20");
+    EXPECT_NE(0, run.status) << run.output;
+    EXPECT_NE(std::string::npos,
+              run.output.find("Crash report: unhandled managed exception\n"
+                              "System.InvalidOperationException: the troops ran out of orders"))
+        << run.output;
+    EXPECT_EQ(1, CountOccurrences(run.output, "Crash report:")) << run.output;
+}
