@@ -8,6 +8,7 @@
 #include <cstdint>
 
 class Camera;
+struct CullResults;
 class Object;
 class RenderTexture;
 class RenderingCommandBuffer;
@@ -49,6 +50,8 @@ class CameraPerformRenderFunction
 {
 public:
     virtual ~CameraPerformRenderFunction() = default;
+    // Once per camera and eye after culling, with the rendering path chosen for this render.
+    virtual void operator()(Camera* camera, int32_t renderingPath, CullResults* cullResults) = 0;
 };
 
 // Shadow textures kept per light for the camera's render, ordered by the light's key.
