@@ -14,6 +14,7 @@
 #include "Runtime/Shaders/Materials/Material.h"
 #include "Runtime/Shaders/Materials/SharedMaterialData.h"
 #include "Runtime/Shaders/Shader.h"
+#include "Runtime/Shaders/ShaderLab/ShaderLabRuntime.h"
 #include "Runtime/Shaders/Tests/ShaderLabTestBuilders.h"
 
 #include <gtest/gtest.h>
@@ -40,6 +41,8 @@ protected:
         hooks.destroySubProgram = &ShaderLab::SubProgram::Destroy;
         SetGfxDeviceNeighbourHooks(hooks);
         CreateGfxDevice(0);
+        // Light-mode and tag values come from the registry, which other cases clean up.
+        ShaderLab::InitializeRuntime();
         if (GetDefaultPassContext() == nullptr)
         {
             ShaderPassContext::Create();
@@ -71,6 +74,7 @@ protected:
         SetLightingServices(LightingServices());
         if (m_OwnsPassContext)
             ShaderPassContext::Destroy();
+        ShaderLab::CleanupRuntime();
         DestroyGfxDevice();
         SetGfxDeviceNeighbourHooks(GfxDeviceNeighbourHooks());
         SetGfxDeviceFactory(nullptr);
