@@ -76,8 +76,8 @@ uint32_t PassKey(const RenderListEntry& object, const RenderNode& node, bool sha
         key |= 1u << 15;
     if (node.lodFade != 0.0f)
         key |= (node.lodFade > 0.0f ? 1u : 3u) << 16;
-    (void)context;
-    if (shadowsOnObjects && (node.rendererFlags & kForwardDrawReceiveShadows) != 0)
+    if (shadowsOnObjects && (node.rendererFlags & kForwardDrawReceiveShadows) != 0 &&
+        InShadowReceiverVolume(context, node.worldBounds))
         key |= 1u << 18;
     return key;
 }
@@ -395,6 +395,8 @@ void RenderForwardEntries(ForwardShaderRenderLoop& loop, const JobDoneFence& sor
                           const CulledLight* mainShadowLight, bool noDynamicBatching, bool setUpCamera, bool opaque,
                           uint32_t eventFlags)
 {
+    // The camera's clear (setUpCamera) and its command-buffer events around the geometry (eventFlags) come
+    // with camera rendering and command buffers; until then neither has anything to do here.
     (void)setUpCamera;
     (void)eventFlags;
     GfxDevice& device = CurrentGfxDevice();

@@ -45,23 +45,6 @@ uint8_t ObjectFlagsOf(const RenderNode& node, const ProbeLightingInput& scene)
     return flags;
 }
 
-// The bounds lie inside the shadow-receiver volume: the camera's planes cut at the shadow distance.
-bool InShadowReceiverVolume(const CameraLoopState& context, const AABB& bounds)
-{
-    if (!context.hasShadowCull)
-        return false;
-    const Vector3f& c = bounds.m_Center;
-    const Vector3f& e = bounds.m_Extent;
-    for (const Vector4f& plane : context.shadowCull.shadowDistancePlanes)
-    {
-        const float distance = plane.x * c.x + plane.y * c.y + plane.z * c.z + plane.w;
-        const float radius = std::fabs(plane.x) * e.x + std::fabs(plane.y) * e.y + std::fabs(plane.z) * e.z;
-        if (distance + radius < 0.0f)
-            return false;
-    }
-    return true;
-}
-
 void GrowBounds(Vector3f& min, Vector3f& max, const AABB& bounds)
 {
     min = Vector3f(std::min(min.x, bounds.GetMin().x), std::min(min.y, bounds.GetMin().y),
@@ -100,6 +83,22 @@ int ChooseSubShader(const RenderListEntry& object, const ShaderLab::RuntimeShade
 }
 
 } // namespace
+
+bool InShadowReceiverVolume(const CameraLoopState& context, const AABB& bounds)
+{
+    if (!context.hasShadowCull)
+        return false;
+    const Vector3f& c = bounds.m_Center;
+    const Vector3f& e = bounds.m_Extent;
+    for (const Vector4f& plane : context.shadowCull.shadowDistancePlanes)
+    {
+        const float distance = plane.x * c.x + plane.y * c.y + plane.z * c.z + plane.w;
+        const float radius = std::fabs(plane.x) * e.x + std::fabs(plane.y) * e.y + std::fabs(plane.z) * e.z;
+        if (distance + radius < 0.0f)
+            return false;
+    }
+    return true;
+}
 
 ForwardShaderRenderLoop::ForwardShaderRenderLoop()
     : GfxDeviceAsyncCommand::Arg(kMemTempJobAlloc), objects(kMemTempJobAlloc), lightSetOffsets(kMemTempJobAlloc),

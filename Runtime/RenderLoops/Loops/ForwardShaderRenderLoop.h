@@ -82,6 +82,8 @@ public:
 // "VERTEX" unlit and the lightmapped mode that matches the encoding; the material may disable the mode.
 bool PassIsUsable(bool softVegetation, const ShaderLab::Pass& pass, int lightMode, uint8_t objectFlags, bool useRGBM,
                   bool hasPixelLights, const SharedMaterialData& material);
+// The bounds lie inside the shadow-receiver volume: the camera's planes cut at the shadow distance.
+bool InShadowReceiverVolume(const CameraLoopState& context, const AABB& bounds);
 // Grows the light's record by the object's bounds, or adds one, unless a local light lies wholly beyond
 // the shadow distance.
 void AddShadowReceiver(const AABB& bounds, const CulledLight& light, const Matrix4x4f& worldToCamera,

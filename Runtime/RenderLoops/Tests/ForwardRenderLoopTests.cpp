@@ -6,6 +6,7 @@
 #include "Runtime/RenderLoops/Loops/ForwardLoopJobs.h"
 #include "Runtime/RenderLoops/Loops/ForwardShaderRenderLoop.h"
 #include "Runtime/RenderLoops/Loops/RenderObjectLists.h"
+#include "Runtime/RenderLoops/Shadows/ShadowRequests.h"
 #include "Runtime/RenderLoops/Tests/ForwardLoopTestScene.h"
 #include "Runtime/Shaders/ShaderLab/ShaderLabLightMode.h"
 
@@ -361,4 +362,29 @@ TEST_F(ForwardLoop, GraphicsJobsDrawEveryObjectOnce)
     }
     EXPECT_GE(callbackAt, 0);
     EXPECT_EQ(std::count(drawn.begin(), drawn.end(), 1), count);
+}
+
+// Shadow work needs the quality level's shadows and a positive distance; screen-space collection needs
+// soft shadows (quality 2) and both build flags.
+TEST(ShadowRequests, QualityDecidesWhetherShadowsAreDrawn)
+{
+    struct Case
+    {
+        int32_t shadows;
+        float distance;
+        bool enabled;
+        bool screenSpace;
+    };
+    const Case cases[] = {
+        {0, 150.0f, false, false}, {1, 150.0f, true, false}, {2, 150.0f, true, true}, {2, 0.0f, false, false}};
+    for (const Case& c : cases)
+    {
+        ShadowQualityValues quality;
+        quality.shadows = c.shadows;
+        quality.shadowDistance = c.distance;
+        EXPECT_EQ(AreShadowsEnabled(quality), c.enabled) << c.shadows << " " << c.distance;
+        EXPECT_EQ(UseScreenSpaceShadows(true, true, c.shadows, c.distance), c.screenSpace);
+    }
+    EXPECT_FALSE(UseScreenSpaceShadows(true, false, 2, 150.0f));
+    EXPECT_FALSE(UseScreenSpaceShadows(false, true, 2, 150.0f));
 }
