@@ -75,10 +75,12 @@ void RenderCameraLoops(CameraRenderLoop& loop, int32_t renderingPath, CullResult
     device.SetWireframe(wireframe);
 }
 
-void Camera::DefaultPerformRenderFunction::operator()(Camera* camera, int32_t renderingPath, CullResults* cullResults)
+void Camera::DefaultPerformRenderFunction::operator()(Camera* camera, int32_t renderingPath,
+                                                      CameraCullingOutput* output)
 {
-    if (camera == nullptr || cullResults == nullptr)
+    if (camera == nullptr || output == nullptr)
         return;
+    CullResults* cullResults = static_cast<CullResults*>(output);
     CameraRenderLoop& loop = camera->GetRenderLoop();
     const bool ownState = loop.context == nullptr;
     if (ownState)

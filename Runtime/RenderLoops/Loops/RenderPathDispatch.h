@@ -14,7 +14,7 @@ class Camera::DefaultPerformRenderFunction : public Camera::PerformRenderFunctio
 public:
     // Does nothing for a null camera or null results. Camera rendering creates the loop state before and
     // releases it after; a call without one makes and releases its own.
-    void operator()(Camera* camera, int32_t renderingPath, CullResults* cullResults) override;
+    void operator()(Camera* camera, int32_t renderingPath, CameraCullingOutput* cullResults) override;
 
     static DefaultPerformRenderFunction& Get();
 };
