@@ -70,7 +70,6 @@ struct CameraShadowMapCache
     dynamic_array<Entry> entries;
 };
 
-
 // Command buffers attached per camera event.
 constexpr int kCameraEventCount = 25;
 struct CameraCommandBufferLists

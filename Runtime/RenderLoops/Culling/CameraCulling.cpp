@@ -234,9 +234,9 @@ int32_t GetRenderingPath(const Camera& camera)
     // No deferred loop is built yet: the device counts as lacking both deferred paths, which then render
     // forward.
     constexpr bool kDeferredLoopsBuilt = false;
-    const bool supported = kDeferredLoopsBuilt && (path == Camera::kRenderingPathDeferred
-                                                       ? caps.supportsDeferredShading
-                                                       : caps.supportsDeferredLighting);
+    const bool supported =
+        kDeferredLoopsBuilt && (path == Camera::kRenderingPathDeferred ? caps.supportsDeferredShading
+                                                                       : caps.supportsDeferredLighting);
     if (!supported || camera.GetOrthographic())
         return Camera::kRenderingPathForward;
     const Matrix4x4f& projection = camera.GetProjectionMatrix();

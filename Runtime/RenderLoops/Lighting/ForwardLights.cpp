@@ -13,7 +13,8 @@ bool Near(float a, float b)
 
 size_t ForwardObjectLightsSize(int32_t lightCount)
 {
-    const size_t raw = sizeof(ForwardObjectLights) + size_t(lightCount) * (sizeof(CulledLight*) + sizeof(float));
+    const size_t raw =
+        sizeof(ForwardObjectLights) + size_t(lightCount) * (sizeof(CulledLight*) + sizeof(float));
     const size_t align = alignof(ForwardObjectLights);
     return (raw + align - 1) / align * align;
 }

@@ -89,7 +89,8 @@ void SetLightmapState(uint16_t lightmapIndex, uint16_t dynamicLightmapIndex, Sha
         s_LightingServices.setLightmapState(lightmapIndex, dynamicLightmapIndex, context);
 }
 
-void GetNodeReflectionProbePair(const SharedRenderData& data, const RenderNode& node, ReflectionProbePairValues& out)
+void GetNodeReflectionProbePair(const SharedRenderData& data, const RenderNode& node,
+                                ReflectionProbePairValues& out)
 {
     out = ReflectionProbePairValues();
     if (s_LightingServices.nodeReflectionProbePair != nullptr)

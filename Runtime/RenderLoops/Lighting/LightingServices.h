@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Runtime/RenderLoops/Lighting/ForwardLights.h"
 #include "Runtime/Core/Math/Vector3.h"
+#include "Runtime/RenderLoops/Lighting/ForwardLights.h"
 
 #include <cstdint>
 
@@ -53,7 +53,8 @@ struct LightingServices
     // intensity factor, the vertex lights.
     void (*clearLights)(ShaderPassContext& context) = nullptr;
     void (*setupForwardBaseLight)(const ForwardObjectLights& lights, ShaderPassContext& context) = nullptr;
-    void (*setupForwardAddLight)(const CulledLight& light, float intensity, ShaderPassContext& context) = nullptr;
+    void (*setupForwardAddLight)(const CulledLight& light, float intensity,
+                                 ShaderPassContext& context) = nullptr;
     void (*setupVertexLights)(const ForwardObjectLights& lights, ShaderPassContext& context) = nullptr;
     void (*applyFogAndAmbient)(ShaderPassContext& context) = nullptr;
     // The light's shadowmask channel and keywords (null light: none).
@@ -81,5 +82,6 @@ void SetupVertexLights(const ForwardObjectLights& lights, ShaderPassContext& con
 void ApplyFogAndAmbient(ShaderPassContext& context);
 void SetShadowMaskState(const CulledLight* light, bool nonDistanceShadowmask, ShaderPassContext& context);
 void SetLightmapState(uint16_t lightmapIndex, uint16_t dynamicLightmapIndex, ShaderPassContext& context);
-void GetNodeReflectionProbePair(const SharedRenderData& data, const RenderNode& node, ReflectionProbePairValues& out);
+void GetNodeReflectionProbePair(const SharedRenderData& data, const RenderNode& node,
+                                ReflectionProbePairValues& out);
 ShadowQualityValues GetCurrentQualityValues();

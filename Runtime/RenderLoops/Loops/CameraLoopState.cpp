@@ -5,7 +5,8 @@
 #include "Runtime/RenderLoops/GrabPass/GrabPasses.h"
 
 CameraLoopState::CameraLoopState()
-    : memLabel(kMemTempJobAlloc), refCount(1), opaqueObjects(kMemTempJobAlloc), transparentObjects(kMemTempJobAlloc)
+    : memLabel(kMemTempJobAlloc), refCount(1), opaqueObjects(kMemTempJobAlloc),
+      transparentObjects(kMemTempJobAlloc)
 {
     worldToCamera.SetIdentity();
 }

@@ -111,9 +111,9 @@ void RestoreScissor(GfxDevice& device, bool enabled, const RectInt& rect)
 }
 
 void DrawAdditiveLights(ForwardShaderRenderLoopScratch& scratch, ForwardShaderRenderLoop& loop,
-                        RenderNodeBatcher& batcher, const ForwardPassEntry& entry, const RenderListEntry& object,
-                        const SharedMaterialData& material, const ForwardObjectLights& lights, bool scissorWasOn,
-                        const RectInt& scissor)
+                        RenderNodeBatcher& batcher, const ForwardPassEntry& entry,
+                        const RenderListEntry& object, const SharedMaterialData& material,
+                        const ForwardObjectLights& lights, bool scissorWasOn, const RectInt& scissor)
 {
     GfxDevice& device = batcher.GetDevice();
     for (int32_t i = 0; i < lights.pixelLightCount; ++i)
@@ -125,8 +125,9 @@ void DrawAdditiveLights(ForwardShaderRenderLoopScratch& scratch, ForwardShaderRe
         const bool local = light.type != CulledLight::kDirectional;
         if (local)
             device.SetScissorRect(LightScissor(light, *scratch.context));
-        batcher.DrawNodeWithOwnPass(scratch.passContext, material, object.shader, *entry.pass, entry.PassIndex(),
-                                    &loop.grabPasses, int(object.nodeIndex), object.subMesh, false);
+        batcher.DrawNodeWithOwnPass(scratch.passContext, material, object.shader, *entry.pass,
+                                    entry.PassIndex(), &loop.grabPasses, int(object.nodeIndex),
+                                    object.subMesh, false);
         if (local)
             RestoreScissor(device, scissorWasOn, scissor);
     }
@@ -186,20 +187,18 @@ void ForwardJob(GfxDeviceAsyncCommand::Arg* arg, void* userData)
             request &= ~2u;
         const uint32_t key = PassKey(object, node, shadowsOnObjects, context);
         const bool additive = mode == ShaderLab::kLightModeForwardAdd;
-        const bool newPass = remembered.additive || additive || !remembered.valid ||
-                             remembered.material != &material || remembered.shader != object.shader ||
-                             remembered.pass != entry.pass || remembered.key != key ||
-                             remembered.lightmapIndex != node.lightmapIndex ||
-                             remembered.dynamicLightmapIndex != node.dynamicLightmapIndex ||
-                             !LightSetsEqual(&lights, remembered.lights) || batcher.NodeNeedsNewPass(node, request);
+        const bool newPass =
+            remembered.additive || additive || !remembered.valid || remembered.material != &material ||
+            remembered.shader != object.shader || remembered.pass != entry.pass || remembered.key != key ||
+            remembered.lightmapIndex != node.lightmapIndex ||
+            remembered.dynamicLightmapIndex != node.dynamicLightmapIndex ||
+            !LightSetsEqual(&lights, remembered.lights) || batcher.NodeNeedsNewPass(node, request);
         if (newPass)
         {
             batcher.Flush();
-            remembered = RememberedPass{&material,          object.shader,
-                                        entry.pass,         key,
-                                        node.lightmapIndex, node.dynamicLightmapIndex,
-                                        &lights,            true,
-                                        additive};
+            remembered = RememberedPass{
+                &material, object.shader, entry.pass, key, node.lightmapIndex, node.dynamicLightmapIndex,
+                &lights,   true,          additive};
             const uint32_t lodMode = (key >> 16) & 3;
             LodFadeKeywords(passContext, lodMode == 3 ? -1 : (lodMode == 1 ? 1 : 0));
             WorldTransformSign(device, (key & (1u << 15)) != 0);
@@ -211,7 +210,8 @@ void ForwardJob(GfxDeviceAsyncCommand::Arg* arg, void* userData)
         lodFade.Set(node.lodFade);
 
         static const float kNoCoefficients[27] = {};
-        const float* wanted = mode == ShaderLab::kLightModeForwardBase ? lights.coefficients : kNoCoefficients;
+        const float* wanted =
+            mode == ShaderLab::kLightModeForwardBase ? lights.coefficients : kNoCoefficients;
         if (std::memcmp(wanted, coefficients.coefficients, sizeof(coefficients.coefficients)) != 0)
         {
             std::memcpy(coefficients.coefficients, wanted, sizeof(coefficients.coefficients));
@@ -229,30 +229,31 @@ void ForwardJob(GfxDeviceAsyncCommand::Arg* arg, void* userData)
 
         if (additive)
         {
-            DrawAdditiveLights(scratch, loop, batcher, entry, object, material, lights, scissorWasOn, scissor);
+            DrawAdditiveLights(scratch, loop, batcher, entry, object, material, lights, scissorWasOn,
+                               scissor);
             continue;
         }
         if (newPass)
         {
             switch (mode)
             {
-                case ShaderLab::kLightModeVertex:
-                case ShaderLab::kLightModeVertexLM:
-                case ShaderLab::kLightModeVertexLMRGBM:
-                {
-                    Matrix4x4f identity;
-                    identity.SetIdentity();
-                    device.SetWorldMatrix(identity);
-                    SetupVertexLights(lights, passContext);
-                    break;
-                }
-                case ShaderLab::kLightModeForwardBase:
-                    SetupForwardBaseLight(lights, passContext);
-                    SetShadowMaskState(lights.mainLight, scratch.nonDistanceShadowmask, passContext);
-                    break;
-                default:
-                    ClearLights(passContext);
-                    break;
+            case ShaderLab::kLightModeVertex:
+            case ShaderLab::kLightModeVertexLM:
+            case ShaderLab::kLightModeVertexLMRGBM:
+            {
+                Matrix4x4f identity;
+                identity.SetIdentity();
+                device.SetWorldMatrix(identity);
+                SetupVertexLights(lights, passContext);
+                break;
+            }
+            case ShaderLab::kLightModeForwardBase:
+                SetupForwardBaseLight(lights, passContext);
+                SetShadowMaskState(lights.mainLight, scratch.nonDistanceShadowmask, passContext);
+                break;
+            default:
+                ClearLights(passContext);
+                break;
             }
             SetLightmapState(node.lightmapIndex, node.dynamicLightmapIndex, passContext);
             batcher.ApplyPass(passContext, material, object.shader, *entry.pass, entry.PassIndex(), request,
@@ -297,7 +298,8 @@ void ReleaseForwardLoop(ForwardShaderRenderLoop& loop)
 }
 } // namespace
 
-ForwardShaderRenderLoopScratch::ForwardShaderRenderLoopScratch() : GfxDeviceAsyncCommand::Arg(kMemTempJobAlloc)
+ForwardShaderRenderLoopScratch::ForwardShaderRenderLoopScratch()
+    : GfxDeviceAsyncCommand::Arg(kMemTempJobAlloc)
 {
 }
 
@@ -366,7 +368,8 @@ void RunForwardJobs(ForwardShaderRenderLoop& loop, const JobDoneFence& sortFence
     scratches.resize_uninitialized(scratchCount);
     for (uint32_t s = 0; s < scratchCount; ++s)
     {
-        ForwardShaderRenderLoopScratch* scratch = PLIMO_NEW(ForwardShaderRenderLoopScratch, kMemTempJobAlloc)();
+        ForwardShaderRenderLoopScratch* scratch =
+            PLIMO_NEW(ForwardShaderRenderLoopScratch, kMemTempJobAlloc)();
         scratch->passContext.CopyFrom(passContext);
         context.AddRef();
         scratch->context = &context;
@@ -392,8 +395,8 @@ void RunForwardJobs(ForwardShaderRenderLoop& loop, const JobDoneFence& sortFence
 }
 
 void RenderForwardEntries(ForwardShaderRenderLoop& loop, const JobDoneFence& sortFence,
-                          const CulledLight* mainShadowLight, bool noDynamicBatching, bool setUpCamera, bool opaque,
-                          uint32_t eventFlags)
+                          const CulledLight* mainShadowLight, bool noDynamicBatching, bool setUpCamera,
+                          bool opaque, uint32_t eventFlags)
 {
     // The camera's clear (setUpCamera) and its command-buffer events around the geometry (eventFlags) come
     // with camera rendering and command buffers; until then neither has anything to do here.
@@ -410,11 +413,13 @@ void RenderForwardEntries(ForwardShaderRenderLoop& loop, const JobDoneFence& sor
     SetLightmapState(0xFFFF, 0xFFFF, passContext);
     device.SetViewMatrix(loop.context->worldToCamera);
     ApplyFogAndAmbient(passContext);
-    const uint8_t batching = noDynamicBatching || passContext.jobifiedRendering
-                                 ? ForwardShaderRenderLoop::kInstancing
-                                 : uint8_t(ForwardShaderRenderLoop::kInstancing | ForwardShaderRenderLoop::kDynamicBatching);
-    loop.flags = uint8_t((loop.flags & ~(ForwardShaderRenderLoop::kInstancing | ForwardShaderRenderLoop::kDynamicBatching)) |
-                         batching);
+    const uint8_t batching =
+        noDynamicBatching || passContext.jobifiedRendering
+            ? ForwardShaderRenderLoop::kInstancing
+            : uint8_t(ForwardShaderRenderLoop::kInstancing | ForwardShaderRenderLoop::kDynamicBatching);
+    loop.flags = uint8_t(
+        (loop.flags & ~(ForwardShaderRenderLoop::kInstancing | ForwardShaderRenderLoop::kDynamicBatching)) |
+        batching);
     loop.mainShadowLight = mainShadowLight;
     RunForwardJobs(loop, sortFence, opaque, quality.shadowmaskMode == 0, passContext);
     device.SetViewMatrix(loop.context->worldToCamera);

@@ -66,8 +66,8 @@ RenderTexture* CachedShadowOf(const CameraShadowMapCache* cache, const CulledLig
 }
 
 // The sub-shader the object draws with, -1 when it has none; sets the vertex-lit flag when that is it.
-int ChooseSubShader(const RenderListEntry& object, const ShaderLab::RuntimeShader& runtime, bool vertexLitPath,
-                    uint8_t& objectFlags)
+int ChooseSubShader(const RenderListEntry& object, const ShaderLab::RuntimeShader& runtime,
+                    bool vertexLitPath, uint8_t& objectFlags)
 {
     if (object.subShader != -1)
         return object.subShader;
@@ -101,8 +101,8 @@ bool InShadowReceiverVolume(const CameraLoopState& context, const AABB& bounds)
 }
 
 ForwardShaderRenderLoop::ForwardShaderRenderLoop()
-    : GfxDeviceAsyncCommand::Arg(kMemTempJobAlloc), objects(kMemTempJobAlloc), lightSetOffsets(kMemTempJobAlloc),
-      lightSets(kMemTempJobAlloc), entries(kMemTempJobAlloc),
+    : GfxDeviceAsyncCommand::Arg(kMemTempJobAlloc), objects(kMemTempJobAlloc),
+      lightSetOffsets(kMemTempJobAlloc), lightSets(kMemTempJobAlloc), entries(kMemTempJobAlloc),
       receiverMin(Vector3f(std::numeric_limits<float>::infinity(), std::numeric_limits<float>::infinity(),
                            std::numeric_limits<float>::infinity())),
       receiverMax(-receiverMin), extraShadows(kMemTempJobAlloc), grabPasses(kMemTempJobAlloc)
@@ -112,8 +112,8 @@ ForwardShaderRenderLoop::ForwardShaderRenderLoop()
 
 ForwardShaderRenderLoop::~ForwardShaderRenderLoop() = default;
 
-bool PassIsUsable(bool softVegetation, const ShaderLab::Pass& pass, int lightMode, uint8_t objectFlags, bool useRGBM,
-                  bool hasPixelLights, const SharedMaterialData& material)
+bool PassIsUsable(bool softVegetation, const ShaderLab::Pass& pass, int lightMode, uint8_t objectFlags,
+                  bool useRGBM, bool hasPixelLights, const SharedMaterialData& material)
 {
     using namespace ShaderLab;
     if ((pass.GetFlags() & kPassFlagSoftVegetation) != 0 && !softVegetation)
@@ -121,7 +121,8 @@ bool PassIsUsable(bool softVegetation, const ShaderLab::Pass& pass, int lightMod
     const bool lightmapped = (objectFlags & ForwardLightRequest::kLightmapped) != 0;
     if ((objectFlags & ForwardLightRequest::kVertexLitSubShader) == 0)
     {
-        if (lightMode != kLightModeAlways && lightMode != kLightModeForwardBase && lightMode != kLightModeForwardAdd)
+        if (lightMode != kLightModeAlways && lightMode != kLightModeForwardBase &&
+            lightMode != kLightModeForwardAdd)
             return false;
         if (lightMode == kLightModeForwardAdd && !hasPixelLights)
             return false;
@@ -130,22 +131,22 @@ bool PassIsUsable(bool softVegetation, const ShaderLab::Pass& pass, int lightMod
     {
         switch (lightMode)
         {
-            case kLightModeAlways:
-                break;
-            case kLightModeVertex:
-                if (lightmapped)
-                    return false;
-                break;
-            case kLightModeVertexLM:
-                if (!lightmapped || useRGBM)
-                    return false;
-                break;
-            case kLightModeVertexLMRGBM:
-                if (!lightmapped || !useRGBM)
-                    return false;
-                break;
-            default:
+        case kLightModeAlways:
+            break;
+        case kLightModeVertex:
+            if (lightmapped)
                 return false;
+            break;
+        case kLightModeVertexLM:
+            if (!lightmapped || useRGBM)
+                return false;
+            break;
+        case kLightModeVertexLMRGBM:
+            if (!lightmapped || !useRGBM)
+                return false;
+            break;
+        default:
+            return false;
         }
     }
     const ShaderTagID modeTag = ShaderTagRegistry::GetLightModeTag(lightMode);
@@ -218,7 +219,8 @@ const CulledLight* PrepareShadowedLights(ForwardShaderRenderLoop& loop, const Cu
     return mainLight;
 }
 
-ForwardShaderRenderLoop* PrepareForwardLoop(CameraLoopState& context, const dynamic_array<RenderListEntry>& objects,
+ForwardShaderRenderLoop* PrepareForwardLoop(CameraLoopState& context,
+                                            const dynamic_array<RenderListEntry>& objects,
                                             CullResults& cullResults, int32_t renderingPath, bool opaque,
                                             JobDoneFence& sortFence, const CulledLight*& mainShadowLight)
 {
@@ -339,8 +341,8 @@ ForwardShaderRenderLoop* PrepareForwardLoop(CameraLoopState& context, const dyna
     sort.objects = loop->objects.data();
     sort.nodes = context.nodeQueue;
     sort.frontToBack = !caps.hasHiddenSurfaceRemoval;
-    ScheduleForwardSort(sortFence, loop->entries.data(), loop->entries.data() + loop->entries.size(), sort, opaque,
-                        JobDoneFence());
+    ScheduleForwardSort(sortFence, loop->entries.data(), loop->entries.data() + loop->entries.size(), sort,
+                        opaque, JobDoneFence());
     return loop;
 }
 
@@ -352,5 +354,6 @@ void RenderForwardLoop(CameraLoopState& context, const dynamic_array<RenderListE
     const CulledLight* mainShadowLight = nullptr;
     ForwardShaderRenderLoop* loop =
         PrepareForwardLoop(context, objects, cullResults, renderingPath, opaque, sortFence, mainShadowLight);
-    RenderForwardEntries(*loop, sortFence, mainShadowLight, noDynamicBatching, setUpCamera, opaque, eventFlags);
+    RenderForwardEntries(*loop, sortFence, mainShadowLight, noDynamicBatching, setUpCamera, opaque,
+                         eventFlags);
 }

@@ -80,8 +80,8 @@ public:
 // Whether the pass draws for an object: soft-vegetation passes need the quality setting, forward
 // objects take "ALWAYS", "FORWARDBASE" and (with pixel lights) "FORWARDADD", vertex-lit ones "ALWAYS",
 // "VERTEX" unlit and the lightmapped mode that matches the encoding; the material may disable the mode.
-bool PassIsUsable(bool softVegetation, const ShaderLab::Pass& pass, int lightMode, uint8_t objectFlags, bool useRGBM,
-                  bool hasPixelLights, const SharedMaterialData& material);
+bool PassIsUsable(bool softVegetation, const ShaderLab::Pass& pass, int lightMode, uint8_t objectFlags,
+                  bool useRGBM, bool hasPixelLights, const SharedMaterialData& material);
 // The bounds lie inside the shadow-receiver volume: the camera's planes cut at the shadow distance.
 bool InShadowReceiverVolume(const CameraLoopState& context, const AABB& bounds);
 // Grows the light's record by the object's bounds, or adds one, unless a local light lies wholly beyond
@@ -102,10 +102,11 @@ void RenderForwardLoop(CameraLoopState& context, const dynamic_array<RenderListE
 
 // The preparation half: the loop with its light sets and passes, their sort scheduled (sortFence) and the
 // main light that gets a shadow.
-ForwardShaderRenderLoop* PrepareForwardLoop(CameraLoopState& context, const dynamic_array<RenderListEntry>& objects,
+ForwardShaderRenderLoop* PrepareForwardLoop(CameraLoopState& context,
+                                            const dynamic_array<RenderListEntry>& objects,
                                             CullResults& cullResults, int32_t renderingPath, bool opaque,
                                             JobDoneFence& sortFence, const CulledLight*& mainShadowLight);
 // The drawing half: shadows, the device jobs and the release of the loop.
 void RenderForwardEntries(ForwardShaderRenderLoop& loop, const JobDoneFence& sortFence,
-                          const CulledLight* mainShadowLight, bool noDynamicBatching, bool setUpCamera, bool opaque,
-                          uint32_t eventFlags);
+                          const CulledLight* mainShadowLight, bool noDynamicBatching, bool setUpCamera,
+                          bool opaque, uint32_t eventFlags);

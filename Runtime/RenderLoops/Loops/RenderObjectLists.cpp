@@ -45,33 +45,33 @@ void TransparencyDistance(const CameraLoopState& state, const Vector3f& p, float
     z = m.Get(2, 0) * p.x + m.Get(2, 1) * p.y + m.Get(2, 2) * p.z + m.Get(2, 3);
     switch (state.transparencySortMode)
     {
-        case CameraLoopState::kSortPerspective:
+    case CameraLoopState::kSortPerspective:
+    {
+        const Vector3f d = p - state.cameraPosition;
+        float e = d.x * d.x + d.y * d.y + d.z * d.z;
+        if (f != 0.0f)
         {
-            const Vector3f d = p - state.cameraPosition;
-            float e = d.x * d.x + d.y * d.y + d.z * d.z;
-            if (f != 0.0f)
-            {
-                const float t = std::sqrt(e) + f;
-                e = Sign(t) * t * t;
-            }
-            v = -e;
-            break;
+            const float t = std::sqrt(e) + f;
+            e = Sign(t) * t * t;
         }
-        case CameraLoopState::kSortCustomAxis:
+        v = -e;
+        break;
+    }
+    case CameraLoopState::kSortCustomAxis:
+    {
+        const Vector3f& a = state.transparencySortAxis;
+        float e = p.x * a.x + p.y * a.y + p.z * a.z;
+        if (f != 0.0f)
         {
-            const Vector3f& a = state.transparencySortAxis;
-            float e = p.x * a.x + p.y * a.y + p.z * a.z;
-            if (f != 0.0f)
-            {
-                const float t = Sign(e) * f + std::sqrt(std::fabs(e));
-                e = Sign(t) * t * t;
-            }
-            v = -e;
-            break;
+            const float t = Sign(e) * f + std::sqrt(std::fabs(e));
+            e = Sign(t) * t * t;
         }
-        default:
-            v = z - f;
-            break;
+        v = -e;
+        break;
+    }
+    default:
+        v = z - f;
+        break;
     }
 }
 
@@ -145,7 +145,8 @@ void BuildRenderObjectLists(CameraLoopState& state, const CullResults& cullResul
             entry.subMeshAndBatchId = uint32_t(entry.subMesh) | (uint32_t(node.staticBatchId) << 16);
             entry.sortingKey = sortingKey;
             entry.sortingGroup = node.sortingGroupKey;
-            (renderQueue <= kLastOpaqueQueue ? state.opaqueObjects : state.transparentObjects).push_back(entry);
+            (renderQueue <= kLastOpaqueQueue ? state.opaqueObjects : state.transparentObjects)
+                .push_back(entry);
         }
     }
 }

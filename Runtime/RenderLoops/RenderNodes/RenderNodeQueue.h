@@ -25,7 +25,8 @@ typedef void (*RenderNodeDrawManyCallback)(RenderNodeQueue& queue, const BatchRu
                                            uint32_t channelMask);
 struct ShaderPassContext;
 // Draws a callback node at its render-queue position with the job's pass context.
-typedef void (*RenderNodeQueueDrawCallback)(const RenderNodeQueue& queue, int nodeIndex, ShaderPassContext& context);
+typedef void (*RenderNodeQueueDrawCallback)(const RenderNodeQueue& queue, int nodeIndex,
+                                            ShaderPassContext& context);
 // Drops what the node holds once the frame is drawn.
 typedef void (*RenderNodeCleanupCallback)(RenderNodeQueue& queue, int nodeIndex);
 struct LineGeometryNodeData;

@@ -15,5 +15,6 @@ bool AreShadowsEnabled(const ShadowQualityValues& quality);
 bool UseScreenSpaceShadows(bool buildHasShadows, bool buildHasSoftShadows, int qualityShadows,
                            float qualityShadowDistance);
 // Null while no shadow maps are rendered: the light is drawn without shadows.
-ShadowMapJobHeader* StartShadowMapJob(CullResults& cullResults, const CulledLight& light, const AABB& receivers);
+ShadowMapJobHeader* StartShadowMapJob(CullResults& cullResults, const CulledLight& light,
+                                      const AABB& receivers);
 void ReleaseShadowMapJob(ShadowMapJobHeader* job);

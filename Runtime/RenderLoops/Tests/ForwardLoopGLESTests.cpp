@@ -51,7 +51,8 @@ protected:
         }
         opaqueShader = LoadShader();
         blendingShader = LoadShader();
-        ShaderLab::PassState& state = blendingShader->GetShaderLabShader()->GetSubShader(0).GetPass(0)->GetState();
+        ShaderLab::PassState& state =
+            blendingShader->GetShaderLabShader()->GetSubShader(0).GetPass(0)->GetState();
         state.renderTargets[0].srcBlend = ShaderLab::StateValue::Constant(float(kBlendSrcAlpha));
         state.renderTargets[0].destBlend = ShaderLab::StateValue::Constant(float(kBlendOneMinusSrcAlpha));
         state.zWrite = ShaderLab::StateValue::Constant(0.0f);
@@ -110,7 +111,8 @@ protected:
             Object::CreateObjectOfType(GameObject::GetClassTypeRecord(), 0, kMemBaseObject));
         m_Hosts.push_back(host);
         Transform* transform = static_cast<Transform*>(AddComponent(*host, Transform::GetClassTypeRecord()));
-        MeshRenderer* renderer = static_cast<MeshRenderer*>(AddComponent(*host, MeshRenderer::GetClassTypeRecord()));
+        MeshRenderer* renderer =
+            static_cast<MeshRenderer*>(AddComponent(*host, MeshRenderer::GetClassTypeRecord()));
         const int32_t materials[] = {material->GetInstanceID()};
         renderer->SetMaterialInstanceIDs(materials, 1);
         renderer->AssignCachedMesh(quad->GetInstanceID());

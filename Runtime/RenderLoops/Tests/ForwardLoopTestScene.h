@@ -35,7 +35,8 @@ public:
 protected:
     void SetUp() override
     {
-        SetGfxDeviceFactory([](int) -> GfxDevice* { return PLIMO_NEW(DrawRecordingDevice, kMemGfxDevice)(); });
+        SetGfxDeviceFactory([](int) -> GfxDevice*
+                            { return PLIMO_NEW(DrawRecordingDevice, kMemGfxDevice)(); });
         SetSelectedRenderingAPI(3);
         GfxDeviceNeighbourHooks hooks = GetGfxDeviceNeighbourHooks();
         hooks.destroySubProgram = &ShaderLab::SubProgram::Destroy;

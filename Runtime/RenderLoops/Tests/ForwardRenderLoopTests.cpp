@@ -102,7 +102,8 @@ protected:
         int lightMode;
         uint32_t flags;
     };
-    std::vector<Prepared> Prepare(const dynamic_array<RenderListEntry>& objects, int32_t path, bool opaque = true)
+    std::vector<Prepared> Prepare(const dynamic_array<RenderListEntry>& objects, int32_t path,
+                                  bool opaque = true)
     {
         JobDoneFence sortFence;
         const CulledLight* mainShadowLight = reinterpret_cast<const CulledLight*>(this);
@@ -112,7 +113,8 @@ protected:
         EXPECT_EQ(mainShadowLight, nullptr) << "no light is shadowed";
         std::vector<Prepared> prepared;
         for (const ForwardPassEntry& entry : loop->entries)
-            prepared.push_back({entry.objectIndex, entry.PassIndex(), entry.LightMode(), entry.passInfo >> 24});
+            prepared.push_back(
+                {entry.objectIndex, entry.PassIndex(), entry.LightMode(), entry.passInfo >> 24});
         CurrentGfxDevice().ReleaseAsyncCommandArg(loop);
         return prepared;
     }
@@ -375,8 +377,10 @@ TEST(ShadowRequests, QualityDecidesWhetherShadowsAreDrawn)
         bool enabled;
         bool screenSpace;
     };
-    const Case cases[] = {
-        {0, 150.0f, false, false}, {1, 150.0f, true, false}, {2, 150.0f, true, true}, {2, 0.0f, false, false}};
+    const Case cases[] = {{0, 150.0f, false, false},
+                          {1, 150.0f, true, false},
+                          {2, 150.0f, true, true},
+                          {2, 0.0f, false, false}};
     for (const Case& c : cases)
     {
         ShadowQualityValues quality;

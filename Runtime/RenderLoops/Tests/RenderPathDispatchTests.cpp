@@ -33,7 +33,8 @@ TEST_F(RenderObjectLists, QueuesUpToTwoThousandFiveHundredAreOpaque)
         AddNode({material}, 5.0f, queue);
     AddNode({material}, 5.0f, 2000).rendererFlags = 3u << 6;
     BuildRenderObjectLists(state, cullResults);
-    EXPECT_EQ(Queues(state.opaqueObjects), (std::vector<int>{2500, 2000, 2499})) << "-1 takes the shader's 2000";
+    EXPECT_EQ(Queues(state.opaqueObjects), (std::vector<int>{2500, 2000, 2499}))
+        << "-1 takes the shader's 2000";
     EXPECT_EQ(Queues(state.transparentObjects), (std::vector<int>{2501, 3000}));
     EXPECT_EQ(state.opaqueObjects[1].nodeIndex, 2u);
     EXPECT_EQ(state.opaqueObjects[0].subShader, -1);
@@ -43,10 +44,13 @@ TEST_F(RenderObjectLists, QueuesUpToTwoThousandFiveHundredAreOpaque)
 // sub-shader's queue; a material whose value none matches is left out of both lists.
 TEST_F(RenderObjectLists, AReplacementShaderPicksItsSubShaderByTheMaterialsTag)
 {
-    Shader* replacement = MakeShader({MakeSubShader({MakePass()}, 0, {{"RenderType", "Other"}}),
-                                      MakeSubShader({MakePass()}, 0, {{"RenderType", "Opaque"}, {"Queue", "Transparent"}})});
-    SharedMaterialData* opaque = MakeMaterial(MakeShader({MakeSubShader({MakePass()}, 0, {{"RenderType", "Opaque"}})}));
-    SharedMaterialData* unmatched = MakeMaterial(MakeShader({MakeSubShader({MakePass()}, 0, {{"RenderType", "Cutout"}})}));
+    Shader* replacement =
+        MakeShader({MakeSubShader({MakePass()}, 0, {{"RenderType", "Other"}}),
+                    MakeSubShader({MakePass()}, 0, {{"RenderType", "Opaque"}, {"Queue", "Transparent"}})});
+    SharedMaterialData* opaque =
+        MakeMaterial(MakeShader({MakeSubShader({MakePass()}, 0, {{"RenderType", "Opaque"}})}));
+    SharedMaterialData* unmatched =
+        MakeMaterial(MakeShader({MakeSubShader({MakePass()}, 0, {{"RenderType", "Cutout"}})}));
     AddNode({opaque, unmatched});
     cullResults.replacementShader = replacement;
     cullResults.replacementTag = Tag("RenderType");
@@ -133,7 +137,8 @@ TEST_F(RenderObjectLists, TransparencyDistanceByMode)
 TEST_F(RenderObjectLists, NodesOfASortingGroupTakeTheGroupsBoundsAndKey)
 {
     SharedMaterialData* material = MakeMaterial(MakeShader({MakeSubShader({MakePass()})}));
-    data->sortingGroups.push_back(SharedRenderData::SortingGroup{AABB(Vector3f(0, 0, -3), Vector3f(1, 1, 1)), 77u});
+    data->sortingGroups.push_back(
+        SharedRenderData::SortingGroup{AABB(Vector3f(0, 0, -3), Vector3f(1, 1, 1)), 77u});
     RenderNode& grouped = AddNode({material}, 9.0f);
     grouped.sortingGroupKey = 0u << 12;
     grouped.sortingOrderKey = 5;
@@ -151,7 +156,8 @@ TEST_F(RenderObjectLists, NodesOfASortingGroupTakeTheGroupsBoundsAndKey)
 
 TEST_F(RenderObjectLists, TheDefaultFunctionDoesNothingWithoutCameraOrResults)
 {
-    Camera* camera = static_cast<Camera*>(Object::CreateObjectOfType(Camera::GetClassTypeRecord(), 0, kMemBaseObject));
+    Camera* camera =
+        static_cast<Camera*>(Object::CreateObjectOfType(Camera::GetClassTypeRecord(), 0, kMemBaseObject));
     camera->ResetDefaults();
     Camera::DefaultPerformRenderFunction& render = Camera::DefaultPerformRenderFunction::Get();
     render(nullptr, Camera::kRenderingPathForward, &cullResults);
@@ -164,7 +170,8 @@ TEST_F(RenderObjectLists, TheDefaultFunctionDoesNothingWithoutCameraOrResults)
 // The camera render's state outlives its release while a job still holds it, and with it the shared data.
 TEST_F(RenderObjectLists, TheLoopStateLivesUntilItsLastHolderLetsGo)
 {
-    Camera* camera = static_cast<Camera*>(Object::CreateObjectOfType(Camera::GetClassTypeRecord(), 0, kMemBaseObject));
+    Camera* camera =
+        static_cast<Camera*>(Object::CreateObjectOfType(Camera::GetClassTypeRecord(), 0, kMemBaseObject));
     camera->ResetDefaults();
     CameraRenderLoop& loop = camera->GetRenderLoop();
     CreateCameraLoopState(*camera, *data, loop);
