@@ -276,15 +276,6 @@ void ForwardJob(GfxDeviceAsyncCommand::Arg* arg, void* userData)
     }
 }
 
-// What AssignCallbackCursors walks: the loop and its scratches with their share of entries.
-struct CallbackCursorJob
-{
-    ForwardShaderRenderLoop* loop;
-    ForwardShaderRenderLoopScratch** scratches;
-    uint32_t scratchCount;
-    uint32_t itemsPerJob;
-};
-
 void ReleaseForwardLoop(ForwardShaderRenderLoop& loop)
 {
     ReleaseShadowMapJob(loop.mainShadow.job);

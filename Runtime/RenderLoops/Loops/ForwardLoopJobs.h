@@ -39,5 +39,14 @@ int ForwardJobCount(const ForwardShaderRenderLoop& loop, const ShaderPassContext
 // Splits the sorted passes into device jobs after the fence and runs them; every scratch is gone after.
 void RunForwardJobs(ForwardShaderRenderLoop& loop, const JobDoneFence& sortFence, bool opaque,
                     bool nonDistanceShadowmask, ShaderPassContext& passContext);
-// Worker job: each scratch's starting callback cursor and queue from the sorted passes before its range.
+// What AssignCallbackCursors walks: the loop and its scratches with their share of the passes.
+struct CallbackCursorJob
+{
+    ForwardShaderRenderLoop* loop;
+    ForwardShaderRenderLoopScratch** scratches;
+    uint32_t scratchCount;
+    uint32_t itemsPerJob;
+};
+// Worker job over a CallbackCursorJob: each scratch's starting callback cursor and queue from the sorted
+// passes before its range.
 void AssignCallbackCursors(void* userData);

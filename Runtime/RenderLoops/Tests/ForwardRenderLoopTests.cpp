@@ -341,9 +341,11 @@ TEST_F(ForwardLoop, GraphicsJobsDrawEveryObjectOnce)
     for (int i = 0; i < count; ++i)
         AddNode({material}, 5.0f + float(i), i < count / 2 ? 1000 : 2400).batchKind = 0;
     AddCallbackNode(2000);
+    CreateJobSystemQueue();
     GetDefaultPassContext()->jobifiedRendering = true;
     DrawBothLists();
     GetDefaultPassContext()->jobifiedRendering = false;
+    DestroyJobSystemQueue();
     std::vector<int> drawn(count, 0);
     int callbackAt = -1;
     int position = 0;
@@ -364,6 +366,49 @@ TEST_F(ForwardLoop, GraphicsJobsDrawEveryObjectOnce)
     }
     EXPECT_GE(callbackAt, 0);
     EXPECT_EQ(std::count(drawn.begin(), drawn.end(), 1), count);
+}
+
+// Each job starts at the callback cursor and queue the passes before its range reached: the callback node
+// at 2000 belongs to the job that first meets a queue past it.
+TEST_F(ForwardLoop, CallbackCursorsOfEachJob)
+{
+    struct Case
+    {
+        uint32_t firstQueueCount;
+        uint32_t secondCursor;
+        int32_t secondQueue;
+    };
+    const Case cases[] = {{200, 0, 1000}, {100, 1, 2400}};
+    for (const Case& c : cases)
+    {
+        ForwardShaderRenderLoop* loop = PLIMO_NEW(ForwardShaderRenderLoop, kMemTempJobAlloc)();
+        loop->context = &state;
+        data->nodeQueue.rendererNodeCount = 400;
+        data->nodeQueue.callbackNodeCount = 1;
+        data->nodeQueue.nodes.resize_initialized(401);
+        data->nodeQueue.nodes[400].nodeKind = 1;
+        data->nodeQueue.nodes[400].layer = 2000;
+        for (uint32_t i = 0; i < 400; ++i)
+        {
+            RenderListEntry object;
+            object.queue = int16_t(i < c.firstQueueCount ? 1000 : 2400);
+            loop->objects.push_back(object);
+            loop->entries.push_back(ForwardPassEntry{i, ForwardPassEntry::kFirstPass, nullptr});
+        }
+        ForwardShaderRenderLoopScratch scratches[2];
+        ForwardShaderRenderLoopScratch* pointers[2] = {&scratches[0], &scratches[1]};
+        for (ForwardShaderRenderLoopScratch& scratch : scratches)
+            scratch.callbackCursor = 99;
+        CallbackCursorJob job{loop, pointers, 2, 200};
+        AssignCallbackCursors(&job);
+        EXPECT_EQ(scratches[0].callbackCursor, 400u);
+        EXPECT_EQ(scratches[0].currentQueue, 0);
+        EXPECT_EQ(scratches[1].callbackCursor, 400u + c.secondCursor) << c.firstQueueCount;
+        EXPECT_EQ(scratches[1].currentQueue, c.secondQueue) << c.firstQueueCount;
+        CurrentGfxDevice().ReleaseAsyncCommandArg(loop);
+        data->nodeQueue.nodes.clear();
+        data->nodeQueue.rendererNodeCount = data->nodeQueue.callbackNodeCount = 0;
+    }
 }
 
 // Shadow work needs the quality level's shadows and a positive distance; screen-space collection needs
