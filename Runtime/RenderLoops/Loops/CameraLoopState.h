@@ -46,7 +46,7 @@ public:
     bool hasShadowCull = false;
     CameraShadowMapCache* shadowMapCache = nullptr;
     Matrix4x4f worldToCamera;
-    Rectf cameraRect;
+    Rectf cameraRect = Rectf(0, 0, 0, 0);
     Vector3f cameraPosition = Vector3f(0, 0, 0);
     Vector3f transparencySortAxis = Vector3f(0, 0, 1);
     int32_t transparencySortMode = 0;
