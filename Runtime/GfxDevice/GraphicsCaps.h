@@ -310,6 +310,10 @@ struct GraphicsCaps
     // The order 8-bit vertex colours take on the device (0: as stored).
     uint8_t vertexColorOrder = 0;
     bool hasGPUSkinning = false;
+    // Lightmaps are RGBM-encoded (shader level 3 and up).
+    bool hasRGBMLightmaps = false;
+    // The GPU removes hidden surfaces itself: opaque objects need not go front to back.
+    bool hasHiddenSurfaceRemoval = false;
     // The dynamic VBO shares a few large mapped buffers between a frame's chunks (usage mode 2).
     bool useSharedDynamicVBOBuffers = false;
 

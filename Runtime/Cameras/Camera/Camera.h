@@ -50,6 +50,8 @@ public:
     typedef CameraImageFilter ImageFilter;
     typedef CameraImageFilterList ImageFilterList;
     typedef CameraPerformRenderFunction PerformRenderFunction;
+    // What draws a camera that holds no perform-render function; the render loops define it.
+    class DefaultPerformRenderFunction;
 
     enum DepthTextureMode : uint32_t
     {

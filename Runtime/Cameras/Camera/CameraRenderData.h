@@ -44,11 +44,18 @@ struct CameraRenderLoop
     CameraRenderLoopContext* context = nullptr;
 };
 
+// What culling a camera gave, as the camera hands it on; the render loops define it.
+struct CameraCullingOutput
+{
+};
+
 // How a camera's culled scene is drawn; a camera without one is drawn by the render loops' default.
 class CameraPerformRenderFunction
 {
 public:
     virtual ~CameraPerformRenderFunction() = default;
+    // Once per camera and eye after culling, with the rendering path chosen for this render.
+    virtual void operator()(Camera* camera, int32_t renderingPath, CameraCullingOutput* cullResults) = 0;
 };
 
 // Shadow textures kept per light for the camera's render, ordered by the light's key.
@@ -62,7 +69,6 @@ struct CameraShadowMapCache
     CameraShadowMapCache() : entries(kMemShadow) {}
     dynamic_array<Entry> entries;
 };
-
 
 // Command buffers attached per camera event.
 constexpr int kCameraEventCount = 25;

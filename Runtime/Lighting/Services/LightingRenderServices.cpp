@@ -21,6 +21,8 @@ ShadowQualityValues CurrentShadowQuality()
         const QualitySetting& level = quality->GetCurrentLevel();
         values.shadowProjection = level.shadowProjection;
         values.shadowDistance = level.shadowDistance;
+        values.shadows = level.shadows;
+        values.shadowmaskMode = level.shadowmaskMode;
     }
     return values;
 }
@@ -31,5 +33,7 @@ void InstallLightingServices()
     LightingServices services;
     services.activeTierRenderingPath = &ActiveTierRenderingPath;
     services.currentShadowQuality = &CurrentShadowQuality;
+    // Until lights are culled and assigned, the forward loops light every object as a scene without
+    // lights: ambient-only sets, no pixel or vertex lights, no shadows.
     SetLightingServices(services);
 }

@@ -231,8 +231,12 @@ int32_t GetRenderingPath(const Camera& camera)
     if (path != Camera::kRenderingPathLegacyDeferred && path != Camera::kRenderingPathDeferred)
         return path;
     const GraphicsCaps& caps = GetGraphicsCaps();
+    // No deferred loop is built yet: the device counts as lacking both deferred paths, which then render
+    // forward.
+    constexpr bool kDeferredLoopsBuilt = false;
     const bool supported =
-        path == Camera::kRenderingPathDeferred ? caps.supportsDeferredShading : caps.supportsDeferredLighting;
+        kDeferredLoopsBuilt && (path == Camera::kRenderingPathDeferred ? caps.supportsDeferredShading
+                                                                       : caps.supportsDeferredLighting);
     if (!supported || camera.GetOrthographic())
         return Camera::kRenderingPathForward;
     const Matrix4x4f& projection = camera.GetProjectionMatrix();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Runtime/Cameras/Camera/CameraRenderData.h"
 #include "Runtime/Cameras/Culling/CullingParameters.h"
 #include "Runtime/Core/Containers/DynamicArray.h"
 #include "Runtime/Core/Jobs/JobTypes.h"
@@ -44,7 +45,7 @@ struct VisibleRenderersOfType
 // "OnWillRenderObject" and those of each renderer type with per-camera callbacks, and what the culling
 // was run with. It lives on the stack of whoever renders the camera; its jobs are waited for before it
 // goes.
-struct CullResults
+struct CullResults : CameraCullingOutput
 {
     CullResults();
     ~CullResults();

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Runtime/Core/Containers/DynamicArray.h"
+#include "Runtime/Core/Math/AABB.h"
 #include "Runtime/Core/Threads/ThreadSharedData.h"
 #include "Runtime/RenderLoops/RenderNodes/RenderNodeQueue.h"
 
@@ -10,6 +12,14 @@ class SharedRenderData : public ThreadSharedData
 public:
     explicit SharedRenderData(MemLabelIdentifier label) : ThreadSharedData(label) {}
 
+    // The sorting groups as they were when the render started: nodes in a group sort by its bounds and key.
+    struct SortingGroup
+    {
+        AABB bounds;
+        uint32_t sortingKey;
+    };
+
     RenderNodeQueue nodeQueue;
     RenderNodeQueue commandBufferQueue;
+    dynamic_array<SortingGroup> sortingGroups{kMemTempJobAlloc};
 };

@@ -1,5 +1,11 @@
 #include "Runtime/RenderLoops/Lighting/LightingServices.h"
 
+#include "Runtime/RenderLoops/Drawing/ProbeShaderValues.h"
+#include "Runtime/RenderLoops/Lighting/ForwardLights.h"
+#include "Runtime/RenderLoops/Lighting/LightProbeData.h"
+
+#include <cstring>
+
 namespace
 {
 LightingServices s_LightingServices;
@@ -13,4 +19,86 @@ void SetLightingServices(const LightingServices& services)
 const LightingServices& GetLightingServices()
 {
     return s_LightingServices;
+}
+
+void FillProbeLightingInput(ProbeLightingInput& out)
+{
+    out = ProbeLightingInput();
+    if (s_LightingServices.fillProbeLightingInput != nullptr)
+    {
+        s_LightingServices.fillProbeLightingInput(out);
+        return;
+    }
+    // The scene's probes give the ambient; objects are probe-lit only where there are cells.
+    const LightProbeData* probes =
+        s_LightingServices.lightProbeData != nullptr ? s_LightingServices.lightProbeData() : nullptr;
+    if (probes == nullptr)
+        return;
+    std::memcpy(out.ambient, probes->ambient, sizeof(out.ambient));
+    out.probes = probes;
+    if (!probes->tetrahedra.empty())
+        out.flags |= ProbeLightingInput::kLightProbes;
+}
+
+uint32_t ForwardLightAssignment(const ForwardLightAssignmentInput& input, ForwardLightSetBuffer& lightSets)
+{
+    if (s_LightingServices.forwardLightAssignment != nullptr)
+        return s_LightingServices.forwardLightAssignment(input, lightSets);
+    return AppendAmbientLightSet(lightSets, input.request->sceneLighting.ambient);
+}
+
+void ClearLights(ShaderPassContext& context)
+{
+    if (s_LightingServices.clearLights != nullptr)
+        s_LightingServices.clearLights(context);
+}
+
+void SetupForwardBaseLight(const ForwardObjectLights& lights, ShaderPassContext& context)
+{
+    if (s_LightingServices.setupForwardBaseLight != nullptr)
+        s_LightingServices.setupForwardBaseLight(lights, context);
+}
+
+void SetupForwardAddLight(const CulledLight& light, float intensity, ShaderPassContext& context)
+{
+    if (s_LightingServices.setupForwardAddLight != nullptr)
+        s_LightingServices.setupForwardAddLight(light, intensity, context);
+}
+
+void SetupVertexLights(const ForwardObjectLights& lights, ShaderPassContext& context)
+{
+    if (s_LightingServices.setupVertexLights != nullptr)
+        s_LightingServices.setupVertexLights(lights, context);
+}
+
+void ApplyFogAndAmbient(ShaderPassContext& context)
+{
+    if (s_LightingServices.applyFogAndAmbient != nullptr)
+        s_LightingServices.applyFogAndAmbient(context);
+}
+
+void SetShadowMaskState(const CulledLight* light, bool nonDistanceShadowmask, ShaderPassContext& context)
+{
+    if (s_LightingServices.setShadowMaskState != nullptr)
+        s_LightingServices.setShadowMaskState(light, nonDistanceShadowmask, context);
+}
+
+void SetLightmapState(uint16_t lightmapIndex, uint16_t dynamicLightmapIndex, ShaderPassContext& context)
+{
+    if (s_LightingServices.setLightmapState != nullptr)
+        s_LightingServices.setLightmapState(lightmapIndex, dynamicLightmapIndex, context);
+}
+
+void GetNodeReflectionProbePair(const SharedRenderData& data, const RenderNode& node,
+                                ReflectionProbePairValues& out)
+{
+    out = ReflectionProbePairValues();
+    if (s_LightingServices.nodeReflectionProbePair != nullptr)
+        s_LightingServices.nodeReflectionProbePair(data, node, out);
+}
+
+ShadowQualityValues GetCurrentQualityValues()
+{
+    return s_LightingServices.currentShadowQuality != nullptr ? s_LightingServices.currentShadowQuality()
+                                                              : ShadowQualityValues();
 }

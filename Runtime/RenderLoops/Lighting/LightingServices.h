@@ -1,16 +1,28 @@
 #pragma once
 
 #include "Runtime/Core/Math/Vector3.h"
+#include "Runtime/RenderLoops/Lighting/ForwardLights.h"
 
 #include <cstdint>
 
+struct CulledLight;
 struct LightProbeData;
+struct ReflectionProbePairValues;
+struct RenderNode;
+struct ShaderPassContext;
+class SharedRenderData;
 
-// The quality level's values that camera culling reads for shadows.
+// The quality level's values that culling and the render loops read.
 struct ShadowQualityValues
 {
     int32_t shadowProjection = 1;
     float shadowDistance = 150.0f;
+    // 0 none, 1 hard only, 2 hard and soft.
+    int32_t shadows = 0;
+    int32_t pixelLightCount = 4;
+    bool softVegetation = true;
+    // 1 distance shadowmask.
+    int32_t shadowmaskMode = 0;
 };
 
 // What the render loops reach of lighting and the render settings, which sit above them; the lighting
@@ -31,7 +43,45 @@ struct LightingServices
     bool (*proxyVolumesAvailable)() = nullptr;
     // The volume index of the proxy-volume component on the game object, -1 for none.
     int32_t (*proxyVolumeOnGameObject)(int32_t gameObjectInstanceID) = nullptr;
+
+    // Forward lighting. The scene's ambient and probe set-up of a forward loop.
+    void (*fillProbeLightingInput)(ProbeLightingInput& out) = nullptr;
+    // Appends the object's forward light set to lightSets and returns its offset there.
+    uint32_t (*forwardLightAssignment)(const ForwardLightAssignmentInput& input,
+                                       ForwardLightSetBuffer& lightSets) = nullptr;
+    // Light values of a pass: none at all, the base pass's main light, one additive light scaled by the
+    // intensity factor, the vertex lights.
+    void (*clearLights)(ShaderPassContext& context) = nullptr;
+    void (*setupForwardBaseLight)(const ForwardObjectLights& lights, ShaderPassContext& context) = nullptr;
+    void (*setupForwardAddLight)(const CulledLight& light, float intensity,
+                                 ShaderPassContext& context) = nullptr;
+    void (*setupVertexLights)(const ForwardObjectLights& lights, ShaderPassContext& context) = nullptr;
+    void (*applyFogAndAmbient)(ShaderPassContext& context) = nullptr;
+    // The light's shadowmask channel and keywords (null light: none).
+    void (*setShadowMaskState)(const CulledLight* light, bool nonDistanceShadowmask,
+                               ShaderPassContext& context) = nullptr;
+    // Lightmap keywords and textures for the indices (0xFFFF both: the scene's set).
+    void (*setLightmapState)(uint16_t lightmapIndex, uint16_t dynamicLightmapIndex,
+                             ShaderPassContext& context) = nullptr;
+    void (*nodeReflectionProbePair)(const SharedRenderData& data, const RenderNode& node,
+                                    ReflectionProbePairValues& out) = nullptr;
 };
 
 void SetLightingServices(const LightingServices& services);
 const LightingServices& GetLightingServices();
+
+// The services' forward lighting with what a scene without lights gives where none is installed:
+// ambient-only light sets (zero ambient), no pixel or vertex lights, no shadowmask, no lightmaps, no
+// reflection probes.
+void FillProbeLightingInput(ProbeLightingInput& out);
+uint32_t ForwardLightAssignment(const ForwardLightAssignmentInput& input, ForwardLightSetBuffer& lightSets);
+void ClearLights(ShaderPassContext& context);
+void SetupForwardBaseLight(const ForwardObjectLights& lights, ShaderPassContext& context);
+void SetupForwardAddLight(const CulledLight& light, float intensity, ShaderPassContext& context);
+void SetupVertexLights(const ForwardObjectLights& lights, ShaderPassContext& context);
+void ApplyFogAndAmbient(ShaderPassContext& context);
+void SetShadowMaskState(const CulledLight* light, bool nonDistanceShadowmask, ShaderPassContext& context);
+void SetLightmapState(uint16_t lightmapIndex, uint16_t dynamicLightmapIndex, ShaderPassContext& context);
+void GetNodeReflectionProbePair(const SharedRenderData& data, const RenderNode& node,
+                                ReflectionProbePairValues& out);
+ShadowQualityValues GetCurrentQualityValues();

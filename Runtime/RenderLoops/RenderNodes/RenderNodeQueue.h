@@ -23,6 +23,10 @@ struct BatchRun;
 // Draws a run of neighbouring nodes of one type that share a pass, as few draws as the type can make of it.
 typedef void (*RenderNodeDrawManyCallback)(RenderNodeQueue& queue, const BatchRun& batch,
                                            uint32_t channelMask);
+struct ShaderPassContext;
+// Draws a callback node at its render-queue position with the job's pass context.
+typedef void (*RenderNodeQueueDrawCallback)(const RenderNodeQueue& queue, int nodeIndex,
+                                            ShaderPassContext& context);
 // Drops what the node holds once the frame is drawn.
 typedef void (*RenderNodeCleanupCallback)(RenderNodeQueue& queue, int nodeIndex);
 struct LineGeometryNodeData;
@@ -116,8 +120,10 @@ struct RenderNode
     uint32_t sortingGroupKey = 0xFFFFF000u;
     // Written by the sorts: their last key.
     uint16_t sortTieBreak = 0;
-    // 0 a renderer's node, 1 a callback node drawn at a render-queue position (its layer).
+    // 0 a renderer's node, 1 a callback node drawn at a render-queue position (its layer) by its
+    // queueDrawCallback.
     uint32_t nodeKind = 0;
+    RenderNodeQueueDrawCallback queueDrawCallback = nullptr;
     // The particle renderers' own value; 0 for the others.
     uint32_t typeValue = 0;
     // Per-type batching key: neighbours batch only with equal keys.

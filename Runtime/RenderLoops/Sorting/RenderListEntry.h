@@ -27,17 +27,33 @@ struct RenderListEntry
     uint32_t sortingGroup = 0xFFFFF000u;
 };
 
+namespace ShaderLab
+{
+class Pass;
+}
+
 // One pass of one object of the forward loop: its object's index in the loop's list, the pass index in
-// bits 0-7 and, in bit 24, whether it is the first pass drawn of its object.
+// bits 0-7, the pass's light mode in bits 8-15 and the flag bits below.
 struct ForwardPassEntry
 {
     enum : uint32_t
     {
         kPassIndexMask = 0xFF,
+        kLightModeShift = 8,
+        kLightModeMask = 0xFF00,
         kFirstPass = 1u << 24,
+        // More than one pass of the object is drawn (no dynamic batching of its draws).
+        kMultiPass = 1u << 25,
+        kGrabPass = 1u << 26,
+        // Lightmapped or probe-lit: instancing is not asked for.
+        kLightmappedOrProbes = 1u << 27,
     };
     uint32_t objectIndex = 0;
     uint32_t passInfo = 0;
+    ShaderLab::Pass* pass = nullptr;
+
+    int PassIndex() const { return int(passInfo & kPassIndexMask); }
+    int LightMode() const { return int((passInfo & kLightModeMask) >> kLightModeShift); }
 };
 
 // One object of the motion-vector loop, by its index in the loop's list.

@@ -1,5 +1,6 @@
 // Drawing sorted (node, material, pass) items through a RenderNodeBatcher on the recording device, with
 // the per-node built-in values and the probe values set between them.
+#include "Runtime/Cameras/Renderers/BaseRenderer.h"
 #include "Runtime/Core/Math/ColorUtility.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/GpuPrograms/GpuProgramParameters.h"
@@ -9,6 +10,7 @@
 #include "Runtime/RenderLoops/Drawing/RenderNodeBatcher.h"
 #include "Runtime/RenderLoops/Lighting/LightProbeData.h"
 #include "Runtime/ShaderProperties/BuiltinShaderParamNames.h"
+#include "Runtime/ShaderProperties/FastPropertyName.h"
 #include "Runtime/ShaderProperties/ShaderPassContext.h"
 #include "Runtime/Shaders/Materials/Material.h"
 #include "Runtime/Shaders/Materials/SharedMaterialData.h"

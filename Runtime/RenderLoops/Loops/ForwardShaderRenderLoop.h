@@ -1,0 +1,112 @@
+#pragma once
+
+#include "Runtime/Core/Containers/DynamicArray.h"
+#include "Runtime/Core/Jobs/JobTypes.h"
+#include "Runtime/Core/Math/AABB.h"
+#include "Runtime/Core/Math/Matrix4x4.h"
+#include "Runtime/Core/Math/Vector3.h"
+#include "Runtime/GfxDevice/GfxDeviceAsyncCommand.h"
+#include "Runtime/RenderLoops/Lighting/ForwardLights.h"
+#include "Runtime/RenderLoops/Sorting/RenderListEntry.h"
+#include "Runtime/ShaderProperties/ShaderPropertySheetMap.h"
+
+#include <cstdint>
+
+class CameraLoopState;
+class RenderTexture;
+class SharedMaterialData;
+struct CulledLight;
+struct CullResults;
+struct CameraShadowMapCache;
+struct ShadowMapJobHeader;
+struct ShadowQualityValues;
+
+// The shadow of one light on the objects a forward loop draws.
+struct ForwardShadowLight
+{
+    const CulledLight* light = nullptr;
+    uint32_t shadowTexture = 0;
+    int32_t shadowTextureWidth = 0;
+    int32_t shadowTextureHeight = 0;
+    RenderTexture* screenSpaceShadow = nullptr;
+    Matrix4x4f worldToShadow;
+    Vector3f receiverMin = Vector3f(0, 0, 0);
+    Vector3f receiverMax = Vector3f(0, 0, 0);
+    // The camera's shadow texture of the light kept from an earlier render of this frame, or null.
+    RenderTexture* cached = nullptr;
+    ShadowMapJobHeader* job = nullptr;
+    bool ownsScreenSpaceShadow = false;
+};
+
+// One call of the forward loop over a list of a camera render: the objects' light sets, the passes to
+// draw (sorted by a job) and the lights that shadow them. Reference counted: the device jobs hold it.
+class alignas(16) ForwardShaderRenderLoop : public GfxDeviceAsyncCommand::Arg
+{
+public:
+    enum : uint8_t
+    {
+        kShadowsOnObjects = 1 << 0,
+        kDynamicBatching = 1 << 1,
+        kInstancing = 1 << 2,
+        kSoftShadows = 1 << 3,
+        kGrabPass = 1 << 4,
+    };
+
+    ForwardShaderRenderLoop();
+    ~ForwardShaderRenderLoop() override;
+
+    const ForwardObjectLights& LightsOf(uint32_t objectIndex) const
+    {
+        return *reinterpret_cast<const ForwardObjectLights*>(lightSets.data() + lightSetOffsets[objectIndex]);
+    }
+
+    CameraLoopState* context = nullptr;
+    const CulledLight* mainShadowLight = nullptr;
+    dynamic_array<RenderListEntry> objects;
+    dynamic_array<uint32_t> lightSetOffsets;
+    ForwardLightSetBuffer lightSets;
+    dynamic_array<ForwardPassEntry> entries;
+    ForwardShadowLight mainShadow;
+    Vector3f receiverMin;
+    Vector3f receiverMax;
+    dynamic_array<ForwardShadowLight> extraShadows;
+    float shadowFadeValues[2] = {0.0f, 0.0f};
+    int32_t shadowProjection = 1;
+    ShaderPropertySheetMap grabPasses;
+    ProbeLightingInput sceneLighting;
+    uint8_t flags = 0;
+};
+
+// Whether the pass draws for an object: soft-vegetation passes need the quality setting, forward
+// objects take "ALWAYS", "FORWARDBASE" and (with pixel lights) "FORWARDADD", vertex-lit ones "ALWAYS",
+// "VERTEX" unlit and the lightmapped mode that matches the encoding; the material may disable the mode.
+bool PassIsUsable(bool softVegetation, const ShaderLab::Pass& pass, int lightMode, uint8_t objectFlags,
+                  bool useRGBM, bool hasPixelLights, const SharedMaterialData& material);
+// The bounds lie inside the shadow-receiver volume: the camera's planes cut at the shadow distance.
+bool InShadowReceiverVolume(const CameraLoopState& context, const AABB& bounds);
+// Grows the light's record by the object's bounds, or adds one, unless a local light lies wholly beyond
+// the shadow distance.
+void AddShadowReceiver(const AABB& bounds, const CulledLight& light, const Matrix4x4f& worldToCamera,
+                       dynamic_array<ForwardShadowLight>& records, float shadowDistance);
+void PrepareShadowLight(ForwardShadowLight& record, const CulledLight& light, CullResults& cullResults,
+                        CameraShadowMapCache* shadowCache);
+// The main light that gets a shadow (null: none) after every shadowed light's map was asked for.
+const CulledLight* PrepareShadowedLights(ForwardShaderRenderLoop& loop, const CulledLight* mainLight,
+                                         CullResults& cullResults);
+
+// Draws one list of a camera render with the forward passes of its objects' shaders; returns when it is
+// drawn. The rendering path decides whether objects are vertex lit (path 0).
+void RenderForwardLoop(CameraLoopState& context, const dynamic_array<RenderListEntry>& objects,
+                       CullResults& cullResults, int32_t renderingPath, bool opaque, bool noDynamicBatching,
+                       bool setUpCamera, uint32_t eventFlags);
+
+// The preparation half: the loop with its light sets and passes, their sort scheduled (sortFence) and the
+// main light that gets a shadow.
+ForwardShaderRenderLoop* PrepareForwardLoop(CameraLoopState& context,
+                                            const dynamic_array<RenderListEntry>& objects,
+                                            CullResults& cullResults, int32_t renderingPath, bool opaque,
+                                            JobDoneFence& sortFence, const CulledLight*& mainShadowLight);
+// The drawing half: shadows, the device jobs and the release of the loop.
+void RenderForwardEntries(ForwardShaderRenderLoop& loop, const JobDoneFence& sortFence,
+                          const CulledLight* mainShadowLight, bool noDynamicBatching, bool setUpCamera,
+                          bool opaque, uint32_t eventFlags);

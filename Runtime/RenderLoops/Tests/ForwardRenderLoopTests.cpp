@@ -1,0 +1,439 @@
+// The forward loop: which passes each object draws, the lights that shadow it, and the device jobs that
+// draw the sorted passes with the callback nodes at their queue positions, on the recording device.
+#include "Runtime/Core/Jobs/JobSystem.h"
+#include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/RenderLoops/Lighting/CulledLight.h"
+#include "Runtime/RenderLoops/Loops/ForwardLoopJobs.h"
+#include "Runtime/RenderLoops/Loops/ForwardShaderRenderLoop.h"
+#include "Runtime/RenderLoops/Loops/RenderObjectLists.h"
+#include "Runtime/RenderLoops/Shadows/ShadowRequests.h"
+#include "Runtime/RenderLoops/Tests/ForwardLoopTestScene.h"
+#include "Runtime/Shaders/ShaderLab/ShaderLabLightMode.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace
+{
+using namespace shaderlabtest;
+using namespace ShaderLab;
+
+// What the installed lighting was asked and did.
+struct ForwardLightingRecord
+{
+    std::vector<int32_t> requestedPixelLights;
+    std::vector<float> additiveIntensities;
+    int baseLightSetups = 0;
+    // The set every object gets: these lights as pixel lights with these occlusion factors.
+    std::vector<const CulledLight*> pixelLights;
+    std::vector<float> occlusion;
+    float lastPixelLightFade = 1.0f;
+};
+ForwardLightingRecord s_ForwardLighting;
+
+uint32_t AssignRecordedLights(const ForwardLightAssignmentInput& input, ForwardLightSetBuffer& lightSets)
+{
+    s_ForwardLighting.requestedPixelLights.push_back(input.request->pixelLightCount);
+    const int32_t count = int32_t(s_ForwardLighting.pixelLights.size());
+    const uint32_t offset = uint32_t(lightSets.size());
+    lightSets.resize_initialized(offset + ForwardObjectLightsSize(count), 0);
+    ForwardObjectLights& lights = *reinterpret_cast<ForwardObjectLights*>(lightSets.data() + offset);
+    lights.mainLight = nullptr;
+    lights.mainLightOcclusion = 1.0f;
+    lights.pixelLightCount = count;
+    lights.vertexLightCount = 0;
+    lights.lastPixelLightFade = s_ForwardLighting.lastPixelLightFade;
+    lights.vertexLightFade = 1.0f;
+    for (int32_t i = 0; i < count; ++i)
+    {
+        const_cast<const CulledLight**>(lights.Lights())[i] = s_ForwardLighting.pixelLights[size_t(i)];
+        const_cast<float*>(lights.Occlusion())[i] = s_ForwardLighting.occlusion[size_t(i)];
+    }
+    return offset;
+}
+
+void RecordAdditiveLight(const CulledLight&, float intensity, ShaderPassContext&)
+{
+    s_ForwardLighting.additiveIntensities.push_back(intensity);
+}
+
+void RecordBaseLight(const ForwardObjectLights&, ShaderPassContext&)
+{
+    ++s_ForwardLighting.baseLightSetups;
+}
+
+class ForwardLoop : public ForwardLoopTestScene
+{
+protected:
+    void SetUp() override
+    {
+        ForwardLoopTestScene::SetUp();
+        s_ForwardLighting = ForwardLightingRecord();
+        LightingServices lighting;
+        lighting.forwardLightAssignment = &AssignRecordedLights;
+        lighting.setupForwardAddLight = &RecordAdditiveLight;
+        lighting.setupForwardBaseLight = &RecordBaseLight;
+        SetLightingServices(lighting);
+        m_SavedCaps = GetGraphicsCaps();
+    }
+    void TearDown() override
+    {
+        GetGraphicsCaps() = m_SavedCaps;
+        ForwardLoopTestScene::TearDown();
+    }
+
+    static SubShader* Passes(std::initializer_list<const char*> lightModes)
+    {
+        SubShader* subShader = MakeSubShader({});
+        for (const char* mode : lightModes)
+        {
+            Pass* pass = LightModePass(mode);
+            pass->ComputeLightModeAndFlags();
+            subShader->AddPass(pass);
+        }
+        return subShader;
+    }
+
+    // The prepared loop's passes in sorted order as (object, pass index, light mode, flag bits 24-27).
+    struct Prepared
+    {
+        uint32_t object;
+        int passIndex;
+        int lightMode;
+        uint32_t flags;
+    };
+    std::vector<Prepared> Prepare(const dynamic_array<RenderListEntry>& objects, int32_t path,
+                                  bool opaque = true)
+    {
+        JobDoneFence sortFence;
+        const CulledLight* mainShadowLight = reinterpret_cast<const CulledLight*>(this);
+        ForwardShaderRenderLoop* loop =
+            PrepareForwardLoop(state, objects, cullResults, path, opaque, sortFence, mainShadowLight);
+        WaitForJobFence(sortFence);
+        EXPECT_EQ(mainShadowLight, nullptr) << "no light is shadowed";
+        std::vector<Prepared> prepared;
+        for (const ForwardPassEntry& entry : loop->entries)
+            prepared.push_back(
+                {entry.objectIndex, entry.PassIndex(), entry.LightMode(), entry.passInfo >> 24});
+        CurrentGfxDevice().ReleaseAsyncCommandArg(loop);
+        return prepared;
+    }
+
+    void DrawBothLists(int32_t path = Camera::kRenderingPathForward)
+    {
+        BuildRenderObjectLists(state, cullResults);
+        RenderForwardLoop(state, state.opaqueObjects, cullResults, path, true, false, true, 0);
+        Log().push_back("|");
+        RenderForwardLoop(state, state.transparentObjects, cullResults, path, false, false, false, 0);
+    }
+
+    GraphicsCaps m_SavedCaps;
+};
+} // namespace
+
+TEST_F(ForwardLoop, PassesUsableByLightModeAndObject)
+{
+    struct Case
+    {
+        int lightMode;
+        uint8_t objectFlags;
+        bool useRGBM;
+        bool pixelLights;
+        bool expected;
+    };
+    const uint8_t vertexLit = ForwardLightRequest::kVertexLitSubShader;
+    const uint8_t lightmapped = ForwardLightRequest::kLightmapped;
+    const Case cases[] = {
+        {kLightModeAlways, 0, false, false, true},
+        {kLightModeForwardBase, 0, false, false, true},
+        {kLightModeForwardAdd, 0, false, false, false},
+        {kLightModeForwardAdd, 0, false, true, true},
+        {kLightModeVertex, 0, false, false, false},
+        {kLightModeForwardBase, vertexLit, false, false, false},
+        {kLightModeAlways, vertexLit, false, false, true},
+        {kLightModeVertex, vertexLit, false, false, true},
+        {kLightModeVertex, uint8_t(vertexLit | lightmapped), false, false, false},
+        {kLightModeVertexLM, uint8_t(vertexLit | lightmapped), false, false, true},
+        {kLightModeVertexLM, uint8_t(vertexLit | lightmapped), true, false, false},
+        {kLightModeVertexLMRGBM, uint8_t(vertexLit | lightmapped), true, false, true},
+        {kLightModeVertexLMRGBM, uint8_t(vertexLit | lightmapped), false, false, false},
+        {kLightModeVertexLMRGBM, vertexLit, true, false, false},
+    };
+    SharedMaterialData* material = MakeMaterial(MakeShader({Passes({"ForwardBase"})}));
+    Pass* pass = MakePass();
+    for (const Case& c : cases)
+        EXPECT_EQ(PassIsUsable(true, *pass, c.lightMode, c.objectFlags, c.useRGBM, c.pixelLights, *material),
+                  c.expected)
+            << "mode " << c.lightMode << " flags " << int(c.objectFlags) << " rgbm " << c.useRGBM;
+
+    Pass* soft = MakePass({{"REQUIREOPTIONS", "SOFTVEGETATION"}});
+    soft->ComputeLightModeAndFlags();
+    EXPECT_FALSE(PassIsUsable(false, *soft, kLightModeAlways, 0, false, false, *material));
+    EXPECT_TRUE(PassIsUsable(true, *soft, kLightModeAlways, 0, false, false, *material));
+    material->AppendDisabledPass(ShaderTagRegistry::GetLightModeTag(kLightModeForwardAdd));
+    EXPECT_FALSE(PassIsUsable(true, *pass, kLightModeForwardAdd, 0, false, true, *material))
+        << "the material disables the mode";
+    pass->Release();
+    soft->Release();
+}
+
+// Shadow records per light: a local light whose reach ends before the shadow distance gets none.
+TEST_F(ForwardLoop, ShadowReceiversByLight)
+{
+    Matrix4x4f worldToCamera;
+    worldToCamera.SetIdentity();
+    CulledLight nearPoint;
+    nearPoint.type = CulledLight::kPoint;
+    nearPoint.position = Vector3f(0, 0, -20);
+    nearPoint.range = 12.0f;
+    CulledLight farPoint = nearPoint;
+    farPoint.range = 5.0f;
+    CulledLight sun;
+    sun.position = Vector3f(0, 0, -1000);
+    dynamic_array<ForwardShadowLight> records(kMemTempAlloc);
+    const AABB first(Vector3f(0, 0, -5), Vector3f(1, 1, 1));
+    const AABB second(Vector3f(3, 0, -5), Vector3f(1, 1, 1));
+    AddShadowReceiver(first, farPoint, worldToCamera, records, 10.0f);
+    EXPECT_TRUE(records.empty()) << "20 - 5 lies beyond the shadow distance 10";
+    AddShadowReceiver(first, nearPoint, worldToCamera, records, 10.0f);
+    AddShadowReceiver(first, sun, worldToCamera, records, 10.0f);
+    AddShadowReceiver(second, nearPoint, worldToCamera, records, 10.0f);
+    ASSERT_EQ(records.size(), 2u);
+    EXPECT_EQ(records[0].light, &nearPoint);
+    EXPECT_EQ(records[0].receiverMin.x, -1.0f);
+    EXPECT_EQ(records[0].receiverMax.x, 4.0f) << "the second receiver grew the record";
+    EXPECT_EQ(records[1].light, &sun);
+}
+
+// One entry per usable pass: bit 24 on the object's first, bit 25 on all of them once two are drawn.
+TEST_F(ForwardLoop, PassesOfAForwardObject)
+{
+    SharedMaterialData* material = MakeMaterial(MakeShader({Passes({"ForwardBase", "ForwardAdd"})}));
+    AddNode({material});
+    BuildRenderObjectLists(state, cullResults);
+    std::vector<Prepared> unlit = Prepare(state.opaqueObjects, Camera::kRenderingPathForward);
+    ASSERT_EQ(unlit.size(), 1u) << "no additive light: the additive pass is not drawn";
+    EXPECT_EQ(unlit[0].lightMode, kLightModeForwardBase);
+    EXPECT_EQ(unlit[0].flags, 1u);
+    EXPECT_EQ(s_ForwardLighting.requestedPixelLights, (std::vector<int32_t>{4}));
+
+    CulledLight light;
+    s_ForwardLighting.pixelLights = {&light};
+    s_ForwardLighting.occlusion = {1.0f};
+    std::vector<Prepared> lit = Prepare(state.opaqueObjects, Camera::kRenderingPathForward);
+    ASSERT_EQ(lit.size(), 2u);
+    EXPECT_EQ(lit[0].lightMode, kLightModeForwardBase);
+    EXPECT_EQ(lit[0].flags, 1u | 2u);
+    EXPECT_EQ(lit[1].lightMode, kLightModeForwardAdd);
+    EXPECT_EQ(lit[1].passIndex, 1);
+    EXPECT_EQ(lit[1].flags, 2u);
+}
+
+// The vertex-lit path draws the vertex-lit sub-shader with no pixel lights; a lightmapped object on an
+// RGBM device takes the RGBM pass; an object whose shader has no vertex-lit sub-shader is skipped.
+TEST_F(ForwardLoop, TheVertexLitPath)
+{
+    GetGraphicsCaps().hasRGBMLightmaps = true;
+    SharedMaterialData* forwardOnly = MakeMaterial(MakeShader({Passes({"ForwardBase"})}));
+    SharedMaterialData* vertexLit =
+        MakeMaterial(MakeShader({Passes({"ForwardBase"}), Passes({"Vertex", "VertexLM", "VertexLMRGBM"})}));
+    AddNode({forwardOnly});
+    AddNode({vertexLit}).lightmapIndex = 0;
+    BuildRenderObjectLists(state, cullResults);
+    std::vector<Prepared> prepared = Prepare(state.opaqueObjects, Camera::kRenderingPathVertexLit);
+    ASSERT_EQ(prepared.size(), 1u);
+    EXPECT_EQ(prepared[0].object, 1u) << "the skipped object still counts";
+    EXPECT_EQ(prepared[0].lightMode, kLightModeVertexLMRGBM);
+    EXPECT_EQ(prepared[0].flags, 1u | 8u) << "first pass, lightmapped";
+    EXPECT_EQ(s_ForwardLighting.requestedPixelLights, (std::vector<int32_t>{0}));
+
+    GetGraphicsCaps().hasRGBMLightmaps = false;
+    prepared = Prepare(state.opaqueObjects, Camera::kRenderingPathVertexLit);
+    ASSERT_EQ(prepared.size(), 1u);
+    EXPECT_EQ(prepared[0].lightMode, kLightModeVertexLM);
+}
+
+// Callback nodes run once per camera render at their queue position: 2000 in the opaque loop before the
+// first object at or past it, 3000 in the transparent loop, 5000 never.
+TEST_F(ForwardLoop, CallbackNodesRunAtTheirQueuePositions)
+{
+    SharedMaterialData* material = MakeMaterial(MakeShader({Passes({"ForwardBase"})}));
+    AddCallbackNode(2000);
+    AddCallbackNode(3000);
+    AddCallbackNode(5000);
+    DrawBothLists();
+    EXPECT_EQ(Log(), (std::vector<std::string>{"callback:2000", "|", "callback:3000"})) << "empty lists";
+
+    Log().clear();
+    ReleaseRenderNodes(data->nodeQueue);
+    AddNode({material}, 5.0f, 1000);
+    AddNode({material}, 5.0f, 2400);
+    AddCallbackNode(2000);
+    AddCallbackNode(3000);
+    AddCallbackNode(5000);
+    DrawBothLists();
+    const std::vector<std::string> expected = {"one:0", "callback:2000", "one:1", "|", "callback:3000"};
+    EXPECT_EQ(Log(), expected);
+
+    Log().clear();
+    state.callerForbidsCallbackNodes = true;
+    DrawBothLists();
+    EXPECT_EQ(Log(), (std::vector<std::string>{"one:0", "one:1", "|"})) << "a caller that forbids them";
+    state.callerForbidsCallbackNodes = false;
+}
+
+// Two objects of one material lit alike share the applied pass.
+TEST_F(ForwardLoop, IdenticalStateAppliesThePassOnce)
+{
+    SharedMaterialData* material = MakeMaterial(MakeShader({Passes({"ForwardBase"})}));
+    AddNode({material}, 5.0f);
+    AddNode({material}, 6.0f);
+    DrawBothLists();
+    EXPECT_EQ(s_ForwardLighting.baseLightSetups, 1);
+    EXPECT_EQ(Log(), (std::vector<std::string>{"one:0", "one:1", "|"}));
+
+    // Another material, sorted after both (farther), needs the pass again.
+    Log().clear();
+    s_ForwardLighting = ForwardLightingRecord();
+    AddNode({MakeMaterial(MakeShader({Passes({"ForwardBase"})}))}, 20.0f);
+    DrawBothLists();
+    EXPECT_EQ(s_ForwardLighting.baseLightSetups, 2);
+}
+
+// Every pixel light of the set draws the additive pass once; the last one fades.
+TEST_F(ForwardLoop, EachAdditiveLightDrawsTheAdditivePass)
+{
+    SharedMaterialData* material = MakeMaterial(MakeShader({Passes({"ForwardBase", "ForwardAdd"})}));
+    AddNode({material});
+    CulledLight lights[3];
+    s_ForwardLighting.pixelLights = {&lights[0], &lights[1], &lights[2]};
+    s_ForwardLighting.occlusion = {1.0f, 0.5f, 0.8f};
+    s_ForwardLighting.lastPixelLightFade = 0.25f;
+    DrawBothLists();
+    ASSERT_EQ(s_ForwardLighting.additiveIntensities.size(), 3u);
+    EXPECT_FLOAT_EQ(s_ForwardLighting.additiveIntensities[0], 1.0f);
+    EXPECT_FLOAT_EQ(s_ForwardLighting.additiveIntensities[1], 0.5f);
+    EXPECT_FLOAT_EQ(s_ForwardLighting.additiveIntensities[2], 0.2f);
+    EXPECT_EQ(Log(), (std::vector<std::string>{"one:0", "one:0", "one:0", "one:0", "|"}))
+        << "the base pass, then one draw per light";
+}
+
+// With graphics jobs the passes split over the workers, but a list that grabs is drawn by one job.
+TEST_F(ForwardLoop, JobCountFollowsGraphicsJobsAndGrabPasses)
+{
+    ForwardShaderRenderLoop* loop = PLIMO_NEW(ForwardShaderRenderLoop, kMemTempJobAlloc)();
+    ShaderPassContext& context = *GetDefaultPassContext();
+    EXPECT_EQ(ForwardJobCount(*loop, context), 1);
+    context.jobifiedRendering = true;
+    EXPECT_EQ(ForwardJobCount(*loop, context), std::max(1, int(GetJobWorkerCount())));
+    loop->flags |= ForwardShaderRenderLoop::kGrabPass;
+    EXPECT_EQ(ForwardJobCount(*loop, context), 1);
+    context.jobifiedRendering = false;
+    CurrentGfxDevice().ReleaseAsyncCommandArg(loop);
+}
+
+// Many objects with graphics jobs on: every object is drawn once and the callback node between their
+// queues runs once, whichever job reaches it.
+TEST_F(ForwardLoop, GraphicsJobsDrawEveryObjectOnce)
+{
+    SharedMaterialData* material = MakeMaterial(MakeShader({Passes({"ForwardBase"})}));
+    const int count = 600;
+    for (int i = 0; i < count; ++i)
+        AddNode({material}, 5.0f + float(i), i < count / 2 ? 1000 : 2400).batchKind = 0;
+    AddCallbackNode(2000);
+    CreateJobSystemQueue();
+    GetDefaultPassContext()->jobifiedRendering = true;
+    DrawBothLists();
+    GetDefaultPassContext()->jobifiedRendering = false;
+    DestroyJobSystemQueue();
+    std::vector<int> drawn(count, 0);
+    int callbackAt = -1;
+    int position = 0;
+    for (const std::string& line : Log())
+    {
+        if (line.rfind("one:", 0) == 0)
+        {
+            const int node = std::stoi(line.substr(4));
+            ++drawn[size_t(node)];
+            EXPECT_EQ(node < count / 2, callbackAt < 0) << "the callback comes between the two queues";
+        }
+        else if (line == "callback:2000")
+        {
+            EXPECT_EQ(callbackAt, -1) << "once";
+            callbackAt = position;
+        }
+        ++position;
+    }
+    EXPECT_GE(callbackAt, 0);
+    EXPECT_EQ(std::count(drawn.begin(), drawn.end(), 1), count);
+}
+
+// Each job starts at the callback cursor and queue the passes before its range reached: the callback node
+// at 2000 belongs to the job that first meets a queue past it.
+TEST_F(ForwardLoop, CallbackCursorsOfEachJob)
+{
+    struct Case
+    {
+        uint32_t firstQueueCount;
+        uint32_t secondCursor;
+        int32_t secondQueue;
+    };
+    const Case cases[] = {{200, 0, 1000}, {100, 1, 2400}};
+    for (const Case& c : cases)
+    {
+        ForwardShaderRenderLoop* loop = PLIMO_NEW(ForwardShaderRenderLoop, kMemTempJobAlloc)();
+        loop->context = &state;
+        data->nodeQueue.rendererNodeCount = 400;
+        data->nodeQueue.callbackNodeCount = 1;
+        data->nodeQueue.nodes.resize_initialized(401);
+        data->nodeQueue.nodes[400].nodeKind = 1;
+        data->nodeQueue.nodes[400].layer = 2000;
+        for (uint32_t i = 0; i < 400; ++i)
+        {
+            RenderListEntry object;
+            object.queue = int16_t(i < c.firstQueueCount ? 1000 : 2400);
+            loop->objects.push_back(object);
+            loop->entries.push_back(ForwardPassEntry{i, ForwardPassEntry::kFirstPass, nullptr});
+        }
+        ForwardShaderRenderLoopScratch scratches[2];
+        ForwardShaderRenderLoopScratch* pointers[2] = {&scratches[0], &scratches[1]};
+        for (ForwardShaderRenderLoopScratch& scratch : scratches)
+            scratch.callbackCursor = 99;
+        CallbackCursorJob job{loop, pointers, 2, 200};
+        AssignCallbackCursors(&job);
+        EXPECT_EQ(scratches[0].callbackCursor, 400u);
+        EXPECT_EQ(scratches[0].currentQueue, 0);
+        EXPECT_EQ(scratches[1].callbackCursor, 400u + c.secondCursor) << c.firstQueueCount;
+        EXPECT_EQ(scratches[1].currentQueue, c.secondQueue) << c.firstQueueCount;
+        CurrentGfxDevice().ReleaseAsyncCommandArg(loop);
+        data->nodeQueue.nodes.clear();
+        data->nodeQueue.rendererNodeCount = data->nodeQueue.callbackNodeCount = 0;
+    }
+}
+
+// Shadow work needs the quality level's shadows and a positive distance; screen-space collection needs
+// soft shadows (quality 2) and both build flags.
+TEST(ShadowRequests, QualityDecidesWhetherShadowsAreDrawn)
+{
+    struct Case
+    {
+        int32_t shadows;
+        float distance;
+        bool enabled;
+        bool screenSpace;
+    };
+    const Case cases[] = {{0, 150.0f, false, false},
+                          {1, 150.0f, true, false},
+                          {2, 150.0f, true, true},
+                          {2, 0.0f, false, false}};
+    for (const Case& c : cases)
+    {
+        ShadowQualityValues quality;
+        quality.shadows = c.shadows;
+        quality.shadowDistance = c.distance;
+        EXPECT_EQ(AreShadowsEnabled(quality), c.enabled) << c.shadows << " " << c.distance;
+        EXPECT_EQ(UseScreenSpaceShadows(true, true, c.shadows, c.distance), c.screenSpace);
+    }
+    EXPECT_FALSE(UseScreenSpaceShadows(true, false, 2, 150.0f));
+    EXPECT_FALSE(UseScreenSpaceShadows(false, true, 2, 150.0f));
+}
