@@ -179,7 +179,8 @@ std::vector<std::pair<Vector3f, Vector3f>> PathEnds()
 {
     std::vector<std::pair<Vector3f, Vector3f>> ends;
     uint32_t seed = 777;
-    auto next = [&seed]() {
+    auto next = [&seed]()
+    {
         seed = seed * 1664525u + 1013904223u;
         return float(seed >> 8) / float(1 << 24) * (kGridCells / 4);
     };
@@ -187,7 +188,8 @@ std::vector<std::pair<Vector3f, Vector3f>> PathEnds()
     {
         const Vector3f a(next(), 0, next());
         const Vector3f b(kGridCells - next(), 0, kGridCells - next());
-        ends.push_back(i % 2 == 0 ? std::make_pair(a, b) : std::make_pair(Vector3f(a.x, 0, b.z), Vector3f(b.x, 0, a.z)));
+        ends.push_back(i % 2 == 0 ? std::make_pair(a, b)
+                                  : std::make_pair(Vector3f(a.x, 0, b.z), Vector3f(b.x, 0, a.z)));
     }
     return ends;
 }
@@ -318,7 +320,8 @@ public:
                 {
                     const Vector3f left = poly.verts[side], right = poly.verts[(side + 1) % 4];
                     const Vector3f edge = right - left;
-                    const float t = std::clamp(Dot(m_Position[best] - left, edge) / Dot(edge, edge), 0.05f, 0.95f);
+                    const float t =
+                        std::clamp(Dot(m_Position[best] - left, edge) / Dot(edge, edge), 0.05f, 0.95f);
                     m_Position[n] = left + edge * t;
                 }
                 float cost = m_Cost[best] + PlanarDistance(m_Position[best], m_Position[n]);
@@ -380,7 +383,8 @@ private:
             const Vector3f a = poly.verts[k], b = poly.verts[(k + 1) % 4];
             const float dx = b.x - a.x, dz = b.z - a.z;
             inside &= dx * (p.z - a.z) - dz * (p.x - a.x) <= 0;
-            const float t = std::clamp(((p.x - a.x) * dx + (p.z - a.z) * dz) / (dx * dx + dz * dz), 0.0f, 1.0f);
+            const float t =
+                std::clamp(((p.x - a.x) * dx + (p.z - a.z) * dz) / (dx * dx + dz * dz), 0.0f, 1.0f);
             const Vector3f on(a.x + t * dx, 0, a.z + t * dz);
             const float d = SqrMagnitude(on - p);
             if (d < best)

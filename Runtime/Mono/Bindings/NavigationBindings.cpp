@@ -227,7 +227,8 @@ PLIMO_REGISTER_BINDING_IN(AI, NavMesh, RemoveLinkInternal, NavMesh_RemoveLinkInt
 void NavMesh_INTERNAL_CALL_GetSettingsByID(int32_t agentTypeID, NavMeshBuildSettings* out)
 {
     const NavMeshProjectSettings* settings = GetNavMeshProjectSettings();
-    const NavMeshBuildSettings* found = settings != nullptr ? settings->GetSettingsByID(agentTypeID) : nullptr;
+    const NavMeshBuildSettings* found =
+        settings != nullptr ? settings->GetSettingsByID(agentTypeID) : nullptr;
     if (found != nullptr)
     {
         *out = *found;

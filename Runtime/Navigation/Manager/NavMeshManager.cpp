@@ -368,9 +368,9 @@ int NavMeshManager::CalculateCorners(Vector3f* corners, int capacity, const NavM
         if (flags.Get() == nullptr || refs.Get() == nullptr)
             return 0;
         int count = 0;
-        const NavMeshStatus status = m_Query->FindCorners(
-            path.sourcePosition, path.targetPosition, path.polygons.data(), path.GetPolygonCount(), corners,
-            flags.Get(), refs.Get(), &count, capacity);
+        const NavMeshStatus status =
+            m_Query->FindCorners(path.sourcePosition, path.targetPosition, path.polygons.data(),
+                                 path.GetPolygonCount(), corners, flags.Get(), refs.Get(), &count, capacity);
         return NavMeshStatusFailed(status) ? 0 : count;
     }
     NavMeshWalkableRect rect;

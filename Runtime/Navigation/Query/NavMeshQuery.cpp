@@ -440,20 +440,25 @@ NavMeshStatus NavMeshQuery::StepFindPath(int maxIterations, int* doneIterations)
             return m_Search.status;
         }
         const NavMeshPolyRef parentRef = best->Parent() != 0 ? m_Pool->NodeAt(best->Parent() - 1)->ref : 0;
-        if (!m_Mesh->IsValidPolyRef(best->ref) || (parentRef != 0 && !m_Mesh->IsValidPolyRef(parentRef)))
+        // A polygon is resolved once: its validity, its links and its geometry for the expansion.
+        const NavMeshTile* bestTile = nullptr;
+        const NavMeshPoly* bestPoly = nullptr;
+        const bool bestValid =
+            NavMeshRef::Type(best->ref) == NavMeshRef::kTypePolygon
+                ? !NavMeshStatusFailed(m_Mesh->GetTileAndPolyByRef(best->ref, &bestTile, &bestPoly))
+                : m_Mesh->IsValidPolyRef(best->ref);
+        if (!bestValid || (parentRef != 0 && !m_Mesh->IsValidPolyRef(parentRef)))
         {
             m_Search.status = kNavMeshFailure;
             if (doneIterations != nullptr)
                 *doneIterations = iterations;
             return m_Search.status;
         }
-        const NavMeshTile* bestTile = nullptr;
-        const NavMeshPoly* bestPoly = nullptr;
-        if (NavMeshRef::Type(best->ref) == NavMeshRef::kTypePolygon)
-            m_Mesh->GetTileAndPolyByRef(best->ref, &bestTile, &bestPoly);
         const float bestCost = GetTraversalCost(*m_Mesh, m_Search.filter.areaCosts, best->ref);
-        for (const NavMeshPolyLink* link = m_Mesh->GetFirstLink(best->ref); link != nullptr;
-             link = m_Mesh->GetLink(link->next))
+        const NavMeshPolyLink* first =
+            bestPoly != nullptr ? m_Mesh->GetLink(uint32_t(bestTile->firstLink[bestPoly - bestTile->polys]))
+                                : m_Mesh->GetFirstLink(best->ref);
+        for (const NavMeshPolyLink* link = first; link != nullptr; link = m_Mesh->GetLink(link->next))
             Expand(best, bestTile, bestPoly, bestCost, parentRef, *link);
     }
     if (m_Open->Empty())
