@@ -288,11 +288,14 @@ public:
             }
     }
 
-    // Polygon count of the path written into path, or 0.
-    int Search(const Vector3f& start, const Vector3f& end, int* path)
+    // Polygon count of the path written into path, or 0. With a pool, every polygon reached is also
+    // looked up in it as the engine's search must: what that lookup costs alone.
+    int Search(const Vector3f& start, const Vector3f& end, int* path, NavMeshNodePool* pool = nullptr)
     {
         const int startPoly = PolyAt(start), endPoly = PolyAt(end);
         std::fill(m_State.begin(), m_State.end(), uint8_t(0));
+        if (pool != nullptr)
+            pool->Clear();
         Heap open;
         m_Cost[startPoly] = 0;
         m_Total[startPoly] = PlanarDistance(end, ClosestOnOutline(m_Polys[size_t(startPoly)], end)) * 0.999f;
@@ -316,6 +319,8 @@ public:
                 const int n = poly.neighbours[side];
                 if (n < 0 || n == m_Parent[best])
                     continue;
+                if (pool != nullptr)
+                    benchmark::DoNotOptimize(pool->GetNode(NavMeshPolyRef(n) + 1));
                 if (m_State[n] == 0)
                 {
                     const Vector3f left = poly.verts[side], right = poly.verts[(side + 1) % 4];
@@ -325,14 +330,13 @@ public:
                     m_Position[n] = left + edge * t;
                 }
                 float cost = m_Cost[best] + PlanarDistance(m_Position[best], m_Position[n]);
-                float heuristic;
                 if (n == endPoly)
-                {
                     cost += PlanarDistance(m_Position[n], end);
-                    heuristic = 0;
-                }
-                else
-                    heuristic = PlanarDistance(end, ClosestOnOutline(m_Polys[size_t(n)], end)) * 0.999f;
+                if (m_State[n] != 0 && cost >= m_Cost[n])
+                    continue;
+                const float heuristic =
+                    n == endPoly ? 0.0f
+                                 : PlanarDistance(end, ClosestOnOutline(m_Polys[size_t(n)], end)) * 0.999f;
                 const float newTotal = cost + heuristic;
                 if (m_State[n] != 0 && newTotal >= m_Total[n])
                     continue;
@@ -403,7 +407,7 @@ private:
     std::vector<uint8_t> m_State;
 };
 
-void BM_PathSearchPlainAStar(benchmark::State& state)
+void RunPlainAStar(benchmark::State& state, NavMeshNodePool* pool)
 {
     KeepOnCurrentProcessor();
     PlainAStar search;
@@ -415,7 +419,7 @@ void BM_PathSearchPlainAStar(benchmark::State& state)
     {
         const auto& [a, b] = ends[next];
         next = (next + 1) % ends.size();
-        const int count = search.Search(a, b, path.data());
+        const int count = search.Search(a, b, path.data(), pool);
         if (count == 0)
         {
             state.SkipWithError("no path");
@@ -427,7 +431,20 @@ void BM_PathSearchPlainAStar(benchmark::State& state)
     state.counters["polygons"] = benchmark::Counter(double(polygons) / double(state.iterations()));
     state.counters["expanded"] = benchmark::Counter(double(search.m_Expanded) / double(state.iterations()));
 }
+
+void BM_PathSearchPlainAStar(benchmark::State& state)
+{
+    RunPlainAStar(state, nullptr);
+}
 BENCHMARK(BM_PathSearchPlainAStar);
+
+// The floor the engine's node pool sets: its 4,096 nodes found by reference through 1,024 hashed buckets.
+void BM_PathSearchPlainAStarWithNodePool(benchmark::State& state)
+{
+    NavMeshNodePool pool(4096, 1024);
+    RunPlainAStar(state, &pool);
+}
+BENCHMARK(BM_PathSearchPlainAStarWithNodePool);
 } // namespace
 
 int main(int argc, char** argv)
@@ -437,7 +454,8 @@ int main(int argc, char** argv)
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     reporter.PrintRatios({{"BM_HeightQueryWithNodes", "BM_HeightQueryFullScan"},
-                          {"BM_PathSearchEngine", "BM_PathSearchPlainAStar"}});
+                          {"BM_PathSearchEngine", "BM_PathSearchPlainAStar"},
+                          {"BM_PathSearchPlainAStarWithNodePool", "BM_PathSearchPlainAStar"}});
     benchmark::Shutdown();
     return 0;
 }

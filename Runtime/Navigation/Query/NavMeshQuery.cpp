@@ -362,7 +362,8 @@ void NavMeshQuery::Expand(NavMeshNode* best, const NavMeshTile* bestTile, const 
         m_Search.status |= kNavMeshOutOfNodes;
         return;
     }
-    if ((node->state & (NavMeshNode::kOpen | NavMeshNode::kClosed)) == 0)
+    const bool seen = (node->state & (NavMeshNode::kOpen | NavMeshNode::kClosed)) != 0;
+    if (!seen)
     {
         Vector3f left, right;
         if (bestPoly != nullptr && poly != nullptr)
@@ -380,11 +381,15 @@ void NavMeshQuery::Expand(NavMeshNode* best, const NavMeshTile* bestTile, const 
             node->position = left;
     }
     float cost = best->cost + Distance(best->position, node->position) * bestCost;
-    float heuristic = 0;
     if (target == m_Search.endRef)
         cost += Distance(node->position, m_Search.endPos) *
                 GetTraversalCost(*m_Mesh, m_Search.filter.areaCosts, target);
-    else
+    // A node seen before has the same heuristic as then, and already took part in the best-node
+    // choice: at no lower cost its total cannot fall, so its boundary is not worked out again.
+    if (seen && cost >= node->cost)
+        return;
+    float heuristic = 0;
+    if (target != m_Search.endRef)
     {
         Vector3f onBoundary;
         if (poly != nullptr)
