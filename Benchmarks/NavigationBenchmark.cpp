@@ -288,14 +288,11 @@ public:
             }
     }
 
-    // Polygon count of the path written into path, or 0. With a pool, every polygon reached is also
-    // looked up in it as the engine's search must: what that lookup costs alone.
-    int Search(const Vector3f& start, const Vector3f& end, int* path, NavMeshNodePool* pool = nullptr)
+    // Polygon count of the path written into path, or 0.
+    int Search(const Vector3f& start, const Vector3f& end, int* path)
     {
         const int startPoly = PolyAt(start), endPoly = PolyAt(end);
         std::fill(m_State.begin(), m_State.end(), uint8_t(0));
-        if (pool != nullptr)
-            pool->Clear();
         Heap open;
         m_Cost[startPoly] = 0;
         m_Total[startPoly] = PlanarDistance(end, ClosestOnOutline(m_Polys[size_t(startPoly)], end)) * 0.999f;
@@ -319,8 +316,6 @@ public:
                 const int n = poly.neighbours[side];
                 if (n < 0 || n == m_Parent[best])
                     continue;
-                if (pool != nullptr)
-                    benchmark::DoNotOptimize(pool->GetNode(NavMeshPolyRef(n) + 1));
                 if (m_State[n] == 0)
                 {
                     const Vector3f left = poly.verts[side], right = poly.verts[(side + 1) % 4];
@@ -352,6 +347,83 @@ public:
         int count = 0;
         for (int at = endPoly; at != -1; at = m_Parent[at])
             path[count++] = at;
+        std::reverse(path, path + count);
+        return count;
+    }
+
+    // The same search with its nodes in a node pool, polygon p under reference p + 1, and its open list
+    // a node queue.
+    int SearchOnPool(const Vector3f& start, const Vector3f& end, int* path, NavMeshNodePool& pool,
+                     NavMeshNodeQueue& open)
+    {
+        const int startPoly = PolyAt(start), endPoly = PolyAt(end);
+        pool.Clear();
+        open.Clear();
+        NavMeshNode* first = pool.GetNode(NavMeshPolyRef(startPoly) + 1);
+        first->position = start;
+        first->cost = 0;
+        first->total = PlanarDistance(end, ClosestOnOutline(m_Polys[size_t(startPoly)], end)) * 0.999f;
+        first->state = NavMeshNode::kOpen;
+        open.Push(first);
+        NavMeshNode* found = nullptr;
+        while (!open.Empty())
+        {
+            NavMeshNode* best = open.Pop();
+            best->state = (best->state & ~NavMeshNode::kOpen) | NavMeshNode::kClosed;
+            ++m_Expanded;
+            const int b = int(best->ref - 1);
+            if (b == endPoly)
+            {
+                found = best;
+                break;
+            }
+            const int parent = best->Parent() != 0 ? int(pool.NodeAt(best->Parent() - 1)->ref - 1) : -1;
+            const Poly& poly = m_Polys[size_t(b)];
+            for (int side = 0; side < 4; ++side)
+            {
+                const int n = poly.neighbours[side];
+                if (n < 0 || n == parent)
+                    continue;
+                NavMeshNode* node = pool.GetNode(NavMeshPolyRef(n) + 1);
+                if (node == nullptr)
+                    continue;
+                const bool seen = (node->state & (NavMeshNode::kOpen | NavMeshNode::kClosed)) != 0;
+                if (!seen)
+                {
+                    const Vector3f left = poly.verts[side], right = poly.verts[(side + 1) % 4];
+                    const Vector3f edge = right - left;
+                    const float t =
+                        std::clamp(Dot(best->position - left, edge) / Dot(edge, edge), 0.05f, 0.95f);
+                    node->position = left + edge * t;
+                }
+                float cost = best->cost + PlanarDistance(best->position, node->position);
+                if (n == endPoly)
+                    cost += PlanarDistance(node->position, end);
+                if (seen && cost >= node->cost)
+                    continue;
+                const float heuristic =
+                    n == endPoly ? 0.0f
+                                 : PlanarDistance(end, ClosestOnOutline(m_Polys[size_t(n)], end)) * 0.999f;
+                const float total = cost + heuristic;
+                if (seen && total >= node->total)
+                    continue;
+                node->SetParent(pool.IndexOf(best) + 1);
+                node->cost = cost;
+                node->total = total;
+                node->state &= ~NavMeshNode::kClosed;
+                if ((node->state & NavMeshNode::kOpen) != 0)
+                    open.Modify(node);
+                else
+                {
+                    node->state |= NavMeshNode::kOpen;
+                    open.Push(node);
+                }
+            }
+        }
+        int count = 0;
+        for (NavMeshNode* at = found; at != nullptr;
+             at = at->Parent() != 0 ? pool.NodeAt(at->Parent() - 1) : nullptr)
+            path[count++] = int(at->ref - 1);
         std::reverse(path, path + count);
         return count;
     }
@@ -407,7 +479,7 @@ private:
     std::vector<uint8_t> m_State;
 };
 
-void RunPlainAStar(benchmark::State& state, NavMeshNodePool* pool)
+void RunPlainAStar(benchmark::State& state, NavMeshNodePool* pool, NavMeshNodeQueue* open)
 {
     KeepOnCurrentProcessor();
     PlainAStar search;
@@ -419,7 +491,8 @@ void RunPlainAStar(benchmark::State& state, NavMeshNodePool* pool)
     {
         const auto& [a, b] = ends[next];
         next = (next + 1) % ends.size();
-        const int count = search.Search(a, b, path.data(), pool);
+        const int count = pool != nullptr ? search.SearchOnPool(a, b, path.data(), *pool, *open)
+                                          : search.Search(a, b, path.data());
         if (count == 0)
         {
             state.SkipWithError("no path");
@@ -434,17 +507,20 @@ void RunPlainAStar(benchmark::State& state, NavMeshNodePool* pool)
 
 void BM_PathSearchPlainAStar(benchmark::State& state)
 {
-    RunPlainAStar(state, nullptr);
+    RunPlainAStar(state, nullptr, nullptr);
 }
 BENCHMARK(BM_PathSearchPlainAStar);
 
-// The floor the engine's node pool sets: its 4,096 nodes found by reference through 1,024 hashed buckets.
-void BM_PathSearchPlainAStarWithNodePool(benchmark::State& state)
+// The floor the search's own structures set: the plain search with its nodes in the engine's pool
+// (4,096 nodes found by reference through 1,024 hashed buckets) and its open list the engine's heap of
+// node pointers.
+void BM_PathSearchPlainAStarOnNodePool(benchmark::State& state)
 {
     NavMeshNodePool pool(4096, 1024);
-    RunPlainAStar(state, &pool);
+    NavMeshNodeQueue open(4097);
+    RunPlainAStar(state, &pool, &open);
 }
-BENCHMARK(BM_PathSearchPlainAStarWithNodePool);
+BENCHMARK(BM_PathSearchPlainAStarOnNodePool);
 } // namespace
 
 int main(int argc, char** argv)
@@ -455,7 +531,8 @@ int main(int argc, char** argv)
     benchmark::RunSpecifiedBenchmarks(&reporter);
     reporter.PrintRatios({{"BM_HeightQueryWithNodes", "BM_HeightQueryFullScan"},
                           {"BM_PathSearchEngine", "BM_PathSearchPlainAStar"},
-                          {"BM_PathSearchPlainAStarWithNodePool", "BM_PathSearchPlainAStar"}});
+                          {"BM_PathSearchEngine", "BM_PathSearchPlainAStarOnNodePool"},
+                          {"BM_PathSearchPlainAStarOnNodePool", "BM_PathSearchPlainAStar"}});
     benchmark::Shutdown();
     return 0;
 }
