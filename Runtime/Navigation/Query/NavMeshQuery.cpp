@@ -459,7 +459,9 @@ NavMeshStatus NavMeshQuery::StepFindPath(int maxIterations, int* doneIterations)
                 *doneIterations = iterations;
             return m_Search.status;
         }
-        const float bestCost = GetTraversalCost(*m_Mesh, m_Search.filter.areaCosts, best->ref);
+        const float bestCost = bestPoly != nullptr
+                                   ? m_Search.filter.areaCosts[bestPoly->area & 31]
+                                   : GetTraversalCost(*m_Mesh, m_Search.filter.areaCosts, best->ref);
         const NavMeshPolyLink* first =
             bestPoly != nullptr ? m_Mesh->GetLink(uint32_t(bestTile->firstLink[bestPoly - bestTile->polys]))
                                 : m_Mesh->GetFirstLink(best->ref);
