@@ -1,14 +1,21 @@
 #include "Benchmarks/BenchmarkRatios.h"
 #include "Runtime/Core/Memory/MemoryManager.h"
 #include "Runtime/Navigation/HeightMesh/HeightMeshQuery.h"
+#include "Runtime/Navigation/Query/NavMeshQuery.h"
+#include "Runtime/Navigation/Store/NavMesh.h"
+#include "Runtime/Navigation/Tests/NavMeshTestTiles.h"
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <numeric>
+#include <queue>
 #include <vector>
 
 // The height query over one detailed tile of 4,096 triangles, walked through its bounding-volume nodes,
-// against the same tile scanned triangle by triangle.
+// against the same tile scanned triangle by triangle. The path search across a mesh of 64 x 64 square
+// polygons in four tiles, against a plain A* over the same polygon graph with the same costs and
+// heuristic, its nodes in flat arrays and its open list a binary heap of the standard library.
 namespace
 {
 const int kQuadsX = 64;
@@ -157,6 +164,363 @@ void BM_HeightQueryFullScan(benchmark::State& state)
     RunQueries(state, false);
 }
 BENCHMARK(BM_HeightQueryFullScan);
+
+const int kGridCells = 64;
+const int kTileCells = 32;
+const int kPathPairs = 16;
+
+float PlanarDistance(const Vector3f& a, const Vector3f& b)
+{
+    return Magnitude(a - b);
+}
+
+// Start and end points spread over the grid, each pair far apart.
+std::vector<std::pair<Vector3f, Vector3f>> PathEnds()
+{
+    std::vector<std::pair<Vector3f, Vector3f>> ends;
+    uint32_t seed = 777;
+    auto next = [&seed]()
+    {
+        seed = seed * 1664525u + 1013904223u;
+        return float(seed >> 8) / float(1 << 24) * (kGridCells / 4);
+    };
+    for (int i = 0; i < kPathPairs; ++i)
+    {
+        const Vector3f a(next(), 0, next());
+        const Vector3f b(kGridCells - next(), 0, kGridCells - next());
+        ends.push_back(i % 2 == 0 ? std::make_pair(a, b)
+                                  : std::make_pair(Vector3f(a.x, 0, b.z), Vector3f(b.x, 0, a.z)));
+    }
+    return ends;
+}
+
+struct GridMesh
+{
+    std::vector<std::vector<uint8_t>> blobs;
+    NavMesh mesh;
+    int32_t surface = 0;
+
+    GridMesh()
+    {
+        NavMeshBuildSettings settings;
+        settings.cellSize = 0.25f;
+        settings.tileSize = kTileCells * 4;
+        surface = mesh.AddSurface(4, settings, Vector3f(0, 0, 0), Quaternionf(0, 0, 0, 1));
+        for (int32_t z = 0; z < kGridCells / kTileCells; ++z)
+            for (int32_t x = 0; x < kGridCells / kTileCells; ++x)
+            {
+                blobs.push_back(MakeGridTile(x, z, kTileCells, kTileCells, 1.0f, 0.0f, true));
+                mesh.AddTile(blobs.back().data(), int32_t(blobs.back().size()), 0, surface, nullptr);
+            }
+    }
+};
+
+void BM_PathSearchEngine(benchmark::State& state)
+{
+    KeepOnCurrentProcessor();
+    GridMesh grid;
+    NavMeshQuery query(&grid.mesh, 4096);
+    const QueryFilter filter(-1, -1);
+    struct Ends
+    {
+        NavMeshPolyRef startRef, endRef;
+        Vector3f start, end;
+    };
+    std::vector<Ends> ends;
+    for (const auto& [a, b] : PathEnds())
+    {
+        Ends e{0, 0, a, b};
+        query.FindNearestPoly(a, Vector3f(0.5f, 1, 0.5f), filter, &e.startRef, &e.start);
+        query.FindNearestPoly(b, Vector3f(0.5f, 1, 0.5f), filter, &e.endRef, &e.end);
+        ends.push_back(e);
+    }
+    std::vector<NavMeshPolyRef> path(4096);
+    size_t next = 0;
+    int64_t polygons = 0, expanded = 0;
+    bool complete = true;
+    for (auto _ : state)
+    {
+        const Ends& e = ends[next];
+        next = (next + 1) % ends.size();
+        NavMeshStatus status = query.StartFindPath(e.startRef, e.endRef, e.start, e.end, filter);
+        int iterations = 0;
+        status = query.StepFindPath(65535, &iterations);
+        expanded += iterations;
+        int count = 0;
+        status = query.FinishFindPath(&count);
+        status = query.CopyFoundPath(path.data(), &count, int(path.size()));
+        complete &= !NavMeshStatusFailed(status) && !NavMeshStatusDetail(status, kNavMeshPartialResult);
+        polygons += count;
+        benchmark::DoNotOptimize(path.data());
+    }
+    if (!complete)
+        state.SkipWithError("a search did not reach its end");
+    state.counters["polygons"] = benchmark::Counter(double(polygons) / double(state.iterations()));
+    state.counters["expanded"] = benchmark::Counter(double(expanded) / double(state.iterations()));
+}
+BENCHMARK(BM_PathSearchEngine);
+
+// The same grid as a plain polygon graph: polygon z * 64 + x with its four corners, and per side the
+// neighbour across it (-1 for none) with the shared edge.
+class PlainAStar
+{
+public:
+    PlainAStar()
+        : m_Polys(kCount), m_Cost(kCount), m_Total(kCount), m_Parent(kCount), m_Position(kCount),
+          m_State(kCount)
+    {
+        for (int z = 0; z < kGridCells; ++z)
+            for (int x = 0; x < kGridCells; ++x)
+            {
+                Poly& poly = m_Polys[size_t(z * kGridCells + x)];
+                const float x0 = float(x), z0 = float(z), x1 = x0 + 1, z1 = z0 + 1;
+                poly.verts[0] = Vector3f(x0, 0, z0);
+                poly.verts[1] = Vector3f(x0, 0, z1);
+                poly.verts[2] = Vector3f(x1, 0, z1);
+                poly.verts[3] = Vector3f(x1, 0, z0);
+                const int dx[4] = {-1, 0, 1, 0}, dz[4] = {0, 1, 0, -1};
+                for (int side = 0; side < 4; ++side)
+                {
+                    const int nx = x + dx[side], nz = z + dz[side];
+                    const bool inside = nx >= 0 && nz >= 0 && nx < kGridCells && nz < kGridCells;
+                    poly.neighbours[side] = inside ? nz * kGridCells + nx : -1;
+                }
+            }
+    }
+
+    // Polygon count of the path written into path, or 0.
+    int Search(const Vector3f& start, const Vector3f& end, int* path)
+    {
+        const int startPoly = PolyAt(start), endPoly = PolyAt(end);
+        std::fill(m_State.begin(), m_State.end(), uint8_t(0));
+        Heap open;
+        m_Cost[startPoly] = 0;
+        m_Total[startPoly] = PlanarDistance(end, ClosestOnOutline(m_Polys[size_t(startPoly)], end)) * 0.999f;
+        m_Parent[startPoly] = -1;
+        m_Position[startPoly] = start;
+        m_State[startPoly] = kOpen;
+        open.push({m_Total[startPoly], startPoly});
+        while (!open.empty())
+        {
+            const auto [total, best] = open.top();
+            open.pop();
+            if (m_State[best] != kOpen || total > m_Total[best])
+                continue;
+            m_State[best] = kClosed;
+            ++m_Expanded;
+            if (best == endPoly)
+                break;
+            const Poly& poly = m_Polys[size_t(best)];
+            for (int side = 0; side < 4; ++side)
+            {
+                const int n = poly.neighbours[side];
+                if (n < 0 || n == m_Parent[best])
+                    continue;
+                if (m_State[n] == 0)
+                {
+                    const Vector3f left = poly.verts[side], right = poly.verts[(side + 1) % 4];
+                    const Vector3f edge = right - left;
+                    const float t =
+                        std::clamp(Dot(m_Position[best] - left, edge) / Dot(edge, edge), 0.05f, 0.95f);
+                    m_Position[n] = left + edge * t;
+                }
+                float cost = m_Cost[best] + PlanarDistance(m_Position[best], m_Position[n]);
+                if (n == endPoly)
+                    cost += PlanarDistance(m_Position[n], end);
+                if (m_State[n] != 0 && cost >= m_Cost[n])
+                    continue;
+                const float heuristic =
+                    n == endPoly ? 0.0f
+                                 : PlanarDistance(end, ClosestOnOutline(m_Polys[size_t(n)], end)) * 0.999f;
+                const float newTotal = cost + heuristic;
+                if (m_State[n] != 0 && newTotal >= m_Total[n])
+                    continue;
+                m_Cost[n] = cost;
+                m_Total[n] = newTotal;
+                m_Parent[n] = best;
+                m_State[n] = kOpen;
+                open.push({newTotal, n});
+            }
+        }
+        if (m_State[endPoly] != kClosed)
+            return 0;
+        int count = 0;
+        for (int at = endPoly; at != -1; at = m_Parent[at])
+            path[count++] = at;
+        std::reverse(path, path + count);
+        return count;
+    }
+
+    // The same search with its nodes in a node pool, polygon p under reference p + 1, and its open list
+    // a node queue.
+    int SearchOnPool(const Vector3f& start, const Vector3f& end, int* path, NavMeshNodePool& pool,
+                     NavMeshNodeQueue& open)
+    {
+        const int startPoly = PolyAt(start), endPoly = PolyAt(end);
+        pool.Clear();
+        open.Clear();
+        NavMeshNode* first = pool.GetNode(NavMeshPolyRef(startPoly) + 1);
+        first->position = start;
+        first->cost = 0;
+        first->total = PlanarDistance(end, ClosestOnOutline(m_Polys[size_t(startPoly)], end)) * 0.999f;
+        first->state = NavMeshNode::kOpen;
+        open.Push(first);
+        NavMeshNode* found = nullptr;
+        while (!open.Empty())
+        {
+            NavMeshNode* best = open.Pop();
+            best->state = (best->state & ~NavMeshNode::kOpen) | NavMeshNode::kClosed;
+            ++m_Expanded;
+            const int b = int(best->ref - 1);
+            if (b == endPoly)
+            {
+                found = best;
+                break;
+            }
+            const int parent = best->Parent() != 0 ? int(pool.NodeAt(best->Parent() - 1)->ref - 1) : -1;
+            const Poly& poly = m_Polys[size_t(b)];
+            for (int side = 0; side < 4; ++side)
+            {
+                const int n = poly.neighbours[side];
+                if (n < 0 || n == parent)
+                    continue;
+                NavMeshNode* node = pool.GetNode(NavMeshPolyRef(n) + 1);
+                if (node == nullptr)
+                    continue;
+                const bool seen = (node->state & (NavMeshNode::kOpen | NavMeshNode::kClosed)) != 0;
+                if (!seen)
+                {
+                    const Vector3f left = poly.verts[side], right = poly.verts[(side + 1) % 4];
+                    const Vector3f edge = right - left;
+                    const float t =
+                        std::clamp(Dot(best->position - left, edge) / Dot(edge, edge), 0.05f, 0.95f);
+                    node->position = left + edge * t;
+                }
+                float cost = best->cost + PlanarDistance(best->position, node->position);
+                if (n == endPoly)
+                    cost += PlanarDistance(node->position, end);
+                if (seen && cost >= node->cost)
+                    continue;
+                const float heuristic =
+                    n == endPoly ? 0.0f
+                                 : PlanarDistance(end, ClosestOnOutline(m_Polys[size_t(n)], end)) * 0.999f;
+                const float total = cost + heuristic;
+                if (seen && total >= node->total)
+                    continue;
+                node->SetParent(pool.IndexOf(best) + 1);
+                node->cost = cost;
+                node->total = total;
+                node->state &= ~NavMeshNode::kClosed;
+                if ((node->state & NavMeshNode::kOpen) != 0)
+                    open.Modify(node);
+                else
+                {
+                    node->state |= NavMeshNode::kOpen;
+                    open.Push(node);
+                }
+            }
+        }
+        int count = 0;
+        for (NavMeshNode* at = found; at != nullptr;
+             at = at->Parent() != 0 ? pool.NodeAt(at->Parent() - 1) : nullptr)
+            path[count++] = int(at->ref - 1);
+        std::reverse(path, path + count);
+        return count;
+    }
+
+    int64_t m_Expanded = 0;
+
+private:
+    static const int kCount = kGridCells * kGridCells;
+    static const uint8_t kOpen = 1, kClosed = 2;
+    struct Poly
+    {
+        Vector3f verts[4];
+        int neighbours[4];
+    };
+    struct Entry
+    {
+        float total;
+        int poly;
+        bool operator<(const Entry& other) const { return total > other.total; }
+    };
+    typedef std::priority_queue<Entry, std::vector<Entry>> Heap;
+
+    static int PolyAt(const Vector3f& p) { return int(p.z) * kGridCells + int(p.x); }
+
+    // The point when inside the convex polygon, else the nearest point of its outline.
+    static Vector3f ClosestOnOutline(const Poly& poly, const Vector3f& p)
+    {
+        bool inside = true;
+        float best = std::numeric_limits<float>::max();
+        Vector3f closest = p;
+        for (int k = 0; k < 4; ++k)
+        {
+            const Vector3f a = poly.verts[k], b = poly.verts[(k + 1) % 4];
+            const float dx = b.x - a.x, dz = b.z - a.z;
+            inside &= dx * (p.z - a.z) - dz * (p.x - a.x) <= 0;
+            const float t =
+                std::clamp(((p.x - a.x) * dx + (p.z - a.z) * dz) / (dx * dx + dz * dz), 0.0f, 1.0f);
+            const Vector3f on(a.x + t * dx, 0, a.z + t * dz);
+            const float d = SqrMagnitude(on - p);
+            if (d < best)
+            {
+                best = d;
+                closest = on;
+            }
+        }
+        return inside ? p : closest;
+    }
+
+    std::vector<Poly> m_Polys;
+    std::vector<float> m_Cost, m_Total;
+    std::vector<int> m_Parent;
+    std::vector<Vector3f> m_Position;
+    std::vector<uint8_t> m_State;
+};
+
+void RunPlainAStar(benchmark::State& state, NavMeshNodePool* pool, NavMeshNodeQueue* open)
+{
+    KeepOnCurrentProcessor();
+    PlainAStar search;
+    const std::vector<std::pair<Vector3f, Vector3f>> ends = PathEnds();
+    std::vector<int> path(4096);
+    size_t next = 0;
+    int64_t polygons = 0;
+    for (auto _ : state)
+    {
+        const auto& [a, b] = ends[next];
+        next = (next + 1) % ends.size();
+        const int count = pool != nullptr ? search.SearchOnPool(a, b, path.data(), *pool, *open)
+                                          : search.Search(a, b, path.data());
+        if (count == 0)
+        {
+            state.SkipWithError("no path");
+            break;
+        }
+        polygons += count;
+        benchmark::DoNotOptimize(path.data());
+    }
+    state.counters["polygons"] = benchmark::Counter(double(polygons) / double(state.iterations()));
+    state.counters["expanded"] = benchmark::Counter(double(search.m_Expanded) / double(state.iterations()));
+}
+
+void BM_PathSearchPlainAStar(benchmark::State& state)
+{
+    RunPlainAStar(state, nullptr, nullptr);
+}
+BENCHMARK(BM_PathSearchPlainAStar);
+
+// The floor the search's own structures set: the plain search with its nodes in the engine's pool
+// (4,096 nodes found by reference through 1,024 hashed buckets) and its open list the engine's heap of
+// node pointers.
+void BM_PathSearchPlainAStarOnNodePool(benchmark::State& state)
+{
+    NavMeshNodePool pool(4096, 1024);
+    NavMeshNodeQueue open(4097);
+    RunPlainAStar(state, &pool, &open);
+}
+BENCHMARK(BM_PathSearchPlainAStarOnNodePool);
 } // namespace
 
 int main(int argc, char** argv)
@@ -165,7 +529,10 @@ int main(int argc, char** argv)
     benchmark::Initialize(&argc, argv);
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    reporter.PrintRatios({{"BM_HeightQueryWithNodes", "BM_HeightQueryFullScan"}});
+    reporter.PrintRatios({{"BM_HeightQueryWithNodes", "BM_HeightQueryFullScan"},
+                          {"BM_PathSearchEngine", "BM_PathSearchPlainAStar"},
+                          {"BM_PathSearchEngine", "BM_PathSearchPlainAStarOnNodePool"},
+                          {"BM_PathSearchPlainAStarOnNodePool", "BM_PathSearchPlainAStar"}});
     benchmark::Shutdown();
     return 0;
 }

@@ -1,4 +1,5 @@
 #include "Runtime/Core/Memory/MemoryManager.h"
+#include "Runtime/Core/Memory/StackOrTempBuffer.h"
 #include "Runtime/Mono/Bindings/BindingSupport.h"
 #include "Runtime/Mono/ScriptingManager/CoreScriptingClasses.h"
 #include "Runtime/Mono/ScriptingManager/ModuleScriptingClasses.h"
@@ -25,30 +26,6 @@ NavMeshPath* PathRecord(ScriptingObjectPtr path)
 {
     return static_cast<NavMeshPath*>(Scripting::GetNativeRecord(path));
 }
-
-// Corner buffers up to this many points stay on the stack.
-const int kStackCorners = 166;
-
-// A temporary corner buffer that is freed also when a raise leaves the binding.
-class CornerBuffer
-{
-public:
-    explicit CornerBuffer(int count)
-        : m_Heap(count > kStackCorners
-                     ? static_cast<Vector3f*>(AllocateWithLabel(size_t(count) * sizeof(Vector3f), 4,
-                                                                kMemTempAlloc, kAllocateOptionsNone))
-                     : nullptr)
-    {
-    }
-    ~CornerBuffer() { FreeWithLabel(m_Heap, kMemTempAlloc); }
-    CornerBuffer(const CornerBuffer&) = delete;
-    CornerBuffer& operator=(const CornerBuffer&) = delete;
-    Vector3f* Get() { return m_Heap != nullptr ? m_Heap : m_Stack; }
-
-private:
-    Vector3f* m_Heap;
-    Vector3f m_Stack[kStackCorners];
-};
 
 // A managed List<NavMeshBuildSource>: its backing array's first element and its count, read in place.
 // The count never reaches past the backing array, whatever the list's size field says.
@@ -250,7 +227,8 @@ PLIMO_REGISTER_BINDING_IN(AI, NavMesh, RemoveLinkInternal, NavMesh_RemoveLinkInt
 void NavMesh_INTERNAL_CALL_GetSettingsByID(int32_t agentTypeID, NavMeshBuildSettings* out)
 {
     const NavMeshProjectSettings* settings = GetNavMeshProjectSettings();
-    const NavMeshBuildSettings* found = settings != nullptr ? settings->GetSettingsByID(agentTypeID) : nullptr;
+    const NavMeshBuildSettings* found =
+        settings != nullptr ? settings->GetSettingsByID(agentTypeID) : nullptr;
     if (found != nullptr)
     {
         *out = *found;
@@ -295,7 +273,9 @@ ScriptingArrayPtr NavMeshPath_CalculateCornersInternal(ScriptingObjectPtr self)
     if (record == nullptr)
         return NewVector3Array(nullptr, 0);
     const int capacity = record->GetPolygonCount() + 2;
-    CornerBuffer corners(capacity);
+    StackOrTempBuffer<Vector3f> corners{size_t(capacity)};
+    if (corners.Get() == nullptr)
+        return NewVector3Array(nullptr, 0);
     const int count = GetNavMeshManager().CalculateCorners(corners.Get(), capacity, *record);
     return NewVector3Array(corners.Get(), count);
 }

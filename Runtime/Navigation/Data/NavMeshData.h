@@ -35,7 +35,7 @@ struct NavMeshTileData
     Hash128 m_Hash;
 };
 
-// A link between two points found when baking; stored and read, not yet placed.
+// A link between two points found when baking; placed as an off-mesh connection with the data.
 struct AutoOffMeshLinkData
 {
     static const char* GetTypeString() { return "AutoOffMeshLinkData"; }
@@ -52,8 +52,7 @@ struct AutoOffMeshLinkData
 };
 
 // The navigation-mesh tiles of one agent type with the settings they were built with, the height data
-// and links baked with them, and where a scene places them. The tile store is still to come: loaded
-// tiles answer queries as walkable rectangles, and the height data and links are kept unused.
+// and links baked with them, and where a scene places them.
 class NavMeshData : public NamedObject
 {
     PLIMO_DECLARE_OBJECT_CLASS(NavMeshData, NamedObject)
@@ -87,6 +86,7 @@ public:
     const HeightMeshList& GetHeightMeshes() const { return m_HeightMeshes; }
     const HeightmapList& GetHeightmaps() const { return m_Heightmaps; }
     const dynamic_array<AutoOffMeshLinkData>& GetOffMeshLinks() const { return m_OffMeshLinks; }
+    void AddOffMeshLink(const AutoOffMeshLinkData& link) { m_OffMeshLinks.push_back(link); }
 
     const dynamic_array<NavMeshWalkableRect>& GetWalkableRects() const { return m_WalkableRects; }
     void SetWalkableRects(const NavMeshWalkableRect* rects, size_t count);

@@ -1,8 +1,10 @@
 #include "Runtime/Navigation/Manager/NavMeshManager.h"
 
 #include "Runtime/Core/Logging/LogMessage.h"
+#include "Runtime/Core/Memory/StackOrTempBuffer.h"
 #include "Runtime/Navigation/Data/NavMeshData.h"
 #include "Runtime/Navigation/Query/NavMeshQuery.h"
+#include "Runtime/Navigation/Settings/NavMeshProjectSettings.h"
 #include "Runtime/Navigation/Store/NavMesh.h"
 #include "Runtime/SceneGraph/Objects/PPtr.h"
 
@@ -17,6 +19,19 @@ namespace
 NavMeshManager* s_FirstManager = nullptr;
 
 const int kMaxPathPolygons = 4096;
+
+// Rectangles of data built at run time map a path's ends within this half-size box.
+const Vector3f kRectQueryExtents(2.0f, 4.0f, 2.0f);
+
+// The project's settings of the agent type; null, with an error for any type but -1, when it has none.
+const NavMeshBuildSettings* FindAgentSettings(int32_t agentTypeID)
+{
+    const NavMeshProjectSettings* project = GetNavMeshProjectSettings();
+    const NavMeshBuildSettings* found = project != nullptr ? project->GetSettingsByID(agentTypeID) : nullptr;
+    if (found == nullptr && agentTypeID != -1)
+        LogReport(kLogModeError, 0, "NavMeshBuildSettings for agent type ID: %d wasn't found", agentTypeID);
+    return found;
+}
 
 bool IsFinite(const Vector3f& v)
 {
@@ -52,7 +67,8 @@ int32_t LinkHandle(int32_t index, uint32_t version)
 NavMeshManager::NavMeshManager()
     : m_HasMesh(false), m_NextDataHandle(1), m_Instances(kMemAI), m_Links(kMemAI), m_FreeLink(-1),
       m_LiveLinkCount(0), m_FirstLinkVersion(1), m_PreUpdate(nullptr), m_Store(nullptr), m_Query(nullptr),
-      m_LinkRadius(0.5f), m_LinkHeight(0.4f), m_NextManager(s_FirstManager)
+      m_DefaultQueryExtents(0.5f, 2.0f, 0.5f), m_DefaultLinkExtents(0.5f, 0.4f, 0.5f),
+      m_NextManager(s_FirstManager)
 {
     s_FirstManager = this;
 }
@@ -118,9 +134,32 @@ bool NavMeshManager::LoadTiles(const NavMeshData& data, Instance& instance)
         }
         instance.tiles.push_back(ref);
     }
-    m_LinkRadius = data.GetBuildSettings().agentRadius;
-    m_LinkHeight = data.GetBuildSettings().agentClimb;
+    PlaceBakedLinks(data, instance);
     return true;
+}
+
+void NavMeshManager::PlaceBakedLinks(const NavMeshData& data, Instance& instance)
+{
+    // Baked links are stored in world space: the instance's placement does not move them.
+    const NavMeshBuildSettings& settings = data.GetBuildSettings();
+    for (const AutoOffMeshLinkData& link : data.GetOffMeshLinks())
+    {
+        OffMeshConnectionParams params{};
+        params.start = link.m_Start;
+        params.end = link.m_End;
+        params.up = Vector3f(0, 1, 0);
+        params.width = 0.0f;
+        params.costModifier = -1.0f;
+        params.bidirectional = link.m_LinkDirection;
+        params.flags = link.m_Area < 32 ? 1u << link.m_Area : 0u;
+        params.areaAndLinkType = uint32_t(link.m_Area) | uint32_t(link.m_LinkType) << 16;
+        params.userID = instance.ownerID;
+        params.agentTypeID = data.GetAgentTypeID();
+        const NavMeshPolyRef ref =
+            m_Store->AddOffMeshConnection(params, settings.agentRadius, settings.agentClimb);
+        if (ref != 0)
+            instance.links.push_back(ref);
+    }
 }
 
 void NavMeshManager::UnloadTiles(Instance& instance)
@@ -130,6 +169,9 @@ void NavMeshManager::UnloadTiles(Instance& instance)
     for (NavMeshPolyRef ref : instance.tiles)
         m_Store->RemoveTile(ref, instance.surfaceID, nullptr, nullptr);
     instance.tiles.clear();
+    for (NavMeshPolyRef ref : instance.links)
+        m_Store->RemoveOffMeshConnection(ref);
+    instance.links.clear();
     m_Store->RemoveSurface(instance.surfaceID);
     instance.surfaceID = 0;
     ReleaseStoreIfUnused();
@@ -197,8 +239,8 @@ int NavMeshManager::CalculatePath(NavMeshPath& path, const Vector3f& source, con
         if (count >= 0)
             return count;
     }
-    const Nearest start = FindNearest(source, GetPathQueryExtents(), filter.areaMask);
-    const Nearest end = FindNearest(target, GetPathQueryExtents(), filter.areaMask);
+    const Nearest start = FindNearest(source, kRectQueryExtents, filter.areaMask);
+    const Nearest end = FindNearest(target, kRectQueryExtents, filter.areaMask);
     if (start.polygon == 0 || end.polygon == 0)
         return 0;
     path.meshVersion = 0;
@@ -224,7 +266,7 @@ int NavMeshManager::CalculatePath(NavMeshPath& path, const Vector3f& source, con
 int NavMeshManager::CalculateStorePath(NavMeshPath& path, const Vector3f& source, const Vector3f& target,
                                        const QueryFilter& filter) const
 {
-    const Vector3f extents = GetPathQueryExtents();
+    const Vector3f extents = GetQueryExtents(filter.agentTypeID);
     NavMeshPolyRef targetRef = 0, sourceRef = 0;
     Vector3f snappedTarget(0, 0, 0), snappedSource(0, 0, 0);
     m_Query->FindNearestPoly(target, extents, filter, &targetRef, &snappedTarget);
@@ -321,14 +363,14 @@ int NavMeshManager::CalculateCorners(Vector3f* corners, int capacity, const NavM
     {
         if (m_Query == nullptr)
             return 0;
-        dynamic_array<uint8_t> flags(kMemTempAlloc);
-        dynamic_array<NavMeshPolyRef> refs(kMemTempAlloc);
-        flags.resize_uninitialized(size_t(capacity));
-        refs.resize_uninitialized(size_t(capacity));
+        StackOrTempBuffer<uint8_t> flags{size_t(capacity)};
+        StackOrTempBuffer<NavMeshPolyRef> refs{size_t(capacity)};
+        if (flags.Get() == nullptr || refs.Get() == nullptr)
+            return 0;
         int count = 0;
-        const NavMeshStatus status = m_Query->FindCorners(
-            path.sourcePosition, path.targetPosition, path.polygons.data(), path.GetPolygonCount(), corners,
-            flags.data(), refs.data(), &count, capacity);
+        const NavMeshStatus status =
+            m_Query->FindCorners(path.sourcePosition, path.targetPosition, path.polygons.data(),
+                                 path.GetPolygonCount(), corners, flags.Get(), refs.Get(), &count, capacity);
         return NavMeshStatusFailed(status) ? 0 : count;
     }
     NavMeshWalkableRect rect;
@@ -358,6 +400,10 @@ int32_t NavMeshManager::AddNavMeshData(const NavMeshData* data, const Vector3f& 
 {
     if (data == nullptr)
         return 0;
+    // The data added last sets the fallback extents, also when its load then fails.
+    const NavMeshBuildSettings& settings = data->GetBuildSettings();
+    m_DefaultQueryExtents = Vector3f(settings.agentRadius, settings.agentHeight, settings.agentRadius);
+    m_DefaultLinkExtents = Vector3f(settings.agentRadius, settings.agentClimb, settings.agentRadius);
     Instance instance{m_NextDataHandle, data->GetInstanceID(), position, rotation, 0, 0};
     if (!data->GetNavMeshTiles().empty() && !LoadTiles(*data, instance))
         return 0;
@@ -392,6 +438,8 @@ bool NavMeshManager::SetNavMeshDataOwner(int32_t handle, int32_t ownerID)
     if (instance == nullptr)
         return false;
     instance->ownerID = ownerID;
+    for (NavMeshPolyRef ref : instance->links)
+        m_Store->SetOffMeshConnectionUserID(ref, ownerID);
     return true;
 }
 
@@ -399,6 +447,20 @@ int32_t NavMeshManager::GetNavMeshDataOwner(int32_t handle) const
 {
     const Instance* instance = FindInstance(handle);
     return instance != nullptr ? instance->ownerID : 0;
+}
+
+Vector3f NavMeshManager::GetQueryExtents(int32_t agentTypeID) const
+{
+    const NavMeshBuildSettings* settings = FindAgentSettings(agentTypeID);
+    return settings != nullptr ? Vector3f(settings->agentRadius, settings->agentHeight, settings->agentRadius)
+                               : m_DefaultQueryExtents;
+}
+
+Vector3f NavMeshManager::GetLinkExtents(int32_t agentTypeID) const
+{
+    const NavMeshBuildSettings* settings = FindAgentSettings(agentTypeID);
+    return settings != nullptr ? Vector3f(settings->agentRadius, settings->agentClimb, settings->agentRadius)
+                               : m_DefaultLinkExtents;
 }
 
 NavMeshManager::LinkSlot* NavMeshManager::FindLink(int32_t handle)
@@ -453,7 +515,8 @@ int32_t NavMeshManager::AddLink(const NavMeshLinkData& link, const Vector3f& pos
         params.areaAndLinkType = uint32_t(link.area) & 0xFFu;
         params.userID = handle;
         params.agentTypeID = link.agentTypeID;
-        slot.connection = m_Store->AddOffMeshConnection(params, m_LinkRadius, m_LinkHeight);
+        const Vector3f reach = GetLinkExtents(link.agentTypeID);
+        slot.connection = m_Store->AddOffMeshConnection(params, reach.x, reach.y);
     }
     return handle;
 }

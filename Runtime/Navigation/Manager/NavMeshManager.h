@@ -72,8 +72,11 @@ public:
     bool HasMesh() const { return m_HasMesh; }
     HeightMeshQuery& GetHeightMeshQuery() { return m_HeightMeshQuery; }
 
-    // Half-size of the box in which a path's ends are mapped onto the mesh.
-    static Vector3f GetPathQueryExtents() { return Vector3f(2.0f, 4.0f, 2.0f); }
+    // Half-size of the box in which a path's ends are mapped onto the mesh, (radius, height, radius) of the
+    // agent type; for type -1, or one the project does not have (an error), those of the data loaded last.
+    Vector3f GetQueryExtents(int32_t agentTypeID) const;
+    // How far a link's ends reach for polygons: (radius, climb, radius), falling back as above.
+    Vector3f GetLinkExtents(int32_t agentTypeID) const;
 
 private:
     struct Instance
@@ -85,6 +88,7 @@ private:
         int32_t ownerID;
         int32_t surfaceID; // 0 for data without tiles
         dynamic_array<NavMeshPolyRef> tiles{kMemAI};
+        dynamic_array<NavMeshPolyRef> links{kMemAI}; // connections of the data's baked links
     };
     struct LinkSlot
     {
@@ -110,8 +114,10 @@ private:
     // The placed rectangle a polygon reference names; false when it is gone.
     bool FindRect(NavMeshPolyRef polygon, NavMeshWalkableRect& rect) const;
 
-    // The data's tiles as a surface of the store; false, nothing left in the store, when one fails.
+    // The data's tiles as a surface of the store and its baked links as connections; false, nothing left
+    // in the store, when a tile fails.
     bool LoadTiles(const NavMeshData& data, Instance& instance);
+    void PlaceBakedLinks(const NavMeshData& data, Instance& instance);
     void UnloadTiles(Instance& instance);
     void ReleaseStoreIfUnused();
     // -1, the path untouched, when an end is on no tile.
@@ -133,9 +139,9 @@ private:
     PreUpdateFunction m_PreUpdate;
     NavMesh* m_Store;
     NavMeshQuery* m_Query;
-    // How far a link's ends reach for polygons: the agent radius and climb of the data loaded last.
-    float m_LinkRadius;
-    float m_LinkHeight;
+    // The extents' fallbacks, set by each data added, also when its load then fails.
+    Vector3f m_DefaultQueryExtents;
+    Vector3f m_DefaultLinkExtents;
     NavMeshManager* m_NextManager;
 };
 

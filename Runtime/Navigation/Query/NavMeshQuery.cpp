@@ -23,22 +23,26 @@ float Distance(const Vector3f& a, const Vector3f& b)
 }
 
 // The point itself when it lies inside the polygon in xz, else the outline's nearest point (first edge
-// on ties), in the tile's space.
-Vector3f ClampToOutline(const Vector3f* v, int n, const Vector3f& p, bool& inside)
+// on ties), in the tile's space. The search asks this of every polygon it reaches: one pass over the
+// edges, without divisions for the inside test.
+Vector3f ClampToOutline(const NavMeshTile& tile, const NavMeshPoly& poly, const Vector3f& p, bool& inside)
 {
     inside = false;
-    for (int i = 0, j = n - 1; i < n; j = i++)
-        if (((v[i].z > p.z) != (v[j].z > p.z)) &&
-            (p.x < v[i].x + (p.z - v[i].z) * (v[j].x - v[i].x) / (v[j].z - v[i].z)))
-            inside = !inside;
-    if (inside)
-        return p;
+    const int n = poly.vertCount;
     float best = std::numeric_limits<float>::max();
     Vector3f result = p;
+    Vector3f a = tile.Vertex(poly.verts[0]);
     for (int k = 0; k < n; ++k)
     {
-        const Vector3f a = v[k], b = v[(k + 1) % n];
+        const Vector3f b = tile.Vertex(poly.verts[k + 1 < n ? k + 1 : 0]);
         const float dx = b.x - a.x, dz = b.z - a.z;
+        if ((a.z > p.z) != (b.z > p.z))
+        {
+            // p.x left of the edge's crossing at p.z, with both sides multiplied by dz.
+            const float lhs = (p.x - a.x) * dz, rhs = (p.z - a.z) * dx;
+            if (dz > 0 ? lhs < rhs : lhs > rhs)
+                inside = !inside;
+        }
         const float length = dx * dx + dz * dz;
         float t = length > 0.0f ? ((p.x - a.x) * dx + (p.z - a.z) * dz) / length : 0.0f;
         t = std::clamp(t, 0.0f, 1.0f);
@@ -49,8 +53,33 @@ Vector3f ClampToOutline(const Vector3f* v, int n, const Vector3f& p, bool& insid
             best = d;
             result = a + (b - a) * t;
         }
+        a = b;
     }
-    return result;
+    return inside ? p : result;
+}
+
+// The world-space portal of a link between two polygons: the link's edge, narrowed to the part a
+// border link covers.
+void PortalOfLink(const NavMeshTile& tile, const NavMeshPoly& poly, const NavMeshPolyLink& link,
+                  Vector3f& left, Vector3f& right)
+{
+    Vector3f a = tile.Vertex(poly.verts[link.edge]);
+    Vector3f b = tile.Vertex(poly.verts[(link.edge + 1) % poly.vertCount]);
+    if (link.side != 255 && (link.bmin != 0 || link.bmax != 255))
+    {
+        const float s0 = float(link.bmin) / 255.0f, s1 = std::min(float(link.bmax) / 255.0f, 1.0f);
+        const Vector3f edge = b - a;
+        b = a + edge * s1;
+        a = a + edge * s0;
+    }
+    left = NavMesh::ToWorld(tile, a);
+    right = NavMesh::ToWorld(tile, b);
+}
+
+Vector3f BoundaryPoint(const NavMeshTile& tile, const NavMeshPoly& poly, const Vector3f& pos)
+{
+    bool inside;
+    return NavMesh::ToWorld(tile, ClampToOutline(tile, poly, NavMesh::ToLocal(tile, pos), inside));
 }
 
 Vector3f DetailVertex(const NavMeshTile& tile, const NavMeshPoly& poly, const NavMeshPolyDetail& detail,
@@ -206,12 +235,7 @@ NavMeshStatus NavMeshQuery::ClosestPointOnPolygonBoundary(NavMeshPolyRef ref, co
     const NavMeshPoly* poly;
     if (NavMeshStatusFailed(m_Mesh->GetTileAndPolyByRef(ref, &tile, &poly)))
         return kNavMeshFailure | kNavMeshInvalidParam;
-    Vector3f verts[kNavMeshMaxPolyVertices];
-    for (int i = 0; i < poly->vertCount; ++i)
-        verts[i] = tile->Vertex(poly->verts[i]);
-    bool inside;
-    point =
-        NavMesh::ToWorld(*tile, ClampToOutline(verts, poly->vertCount, NavMesh::ToLocal(*tile, pos), inside));
+    point = BoundaryPoint(*tile, *poly, pos);
     return kNavMeshSuccess;
 }
 
@@ -224,11 +248,8 @@ NavMeshStatus NavMeshQuery::ClosestPointOnPolygon(NavMeshPolyRef ref, const Vect
     const NavMeshPoly* poly;
     if (NavMeshStatusFailed(m_Mesh->GetTileAndPolyByRef(ref, &tile, &poly)))
         return kNavMeshFailure | kNavMeshInvalidParam;
-    Vector3f verts[kNavMeshMaxPolyVertices];
-    for (int i = 0; i < poly->vertCount; ++i)
-        verts[i] = tile->Vertex(poly->verts[i]);
     bool inside;
-    Vector3f local = ClampToOutline(verts, poly->vertCount, NavMesh::ToLocal(*tile, pos), inside);
+    Vector3f local = ClampToOutline(*tile, *poly, NavMesh::ToLocal(*tile, pos), inside);
     float height;
     if (!NavMeshStatusFailed(GetPolygonHeight(ref, local, height)))
         local.y = height;
@@ -277,17 +298,7 @@ NavMeshStatus NavMeshQuery::GetPortalBetween(NavMeshPolyRef from, NavMeshPolyRef
     {
         if (link->ref != to)
             continue;
-        Vector3f a = tile->Vertex(poly->verts[link->edge]);
-        Vector3f b = tile->Vertex(poly->verts[(link->edge + 1) % poly->vertCount]);
-        if (link->side != 255 && (link->bmin != 0 || link->bmax != 255))
-        {
-            const float s0 = float(link->bmin) / 255.0f, s1 = std::min(float(link->bmax) / 255.0f, 1.0f);
-            const Vector3f edge = b - a;
-            b = a + edge * s1;
-            a = a + edge * s0;
-        }
-        left = NavMesh::ToWorld(*tile, a);
-        right = NavMesh::ToWorld(*tile, b);
+        PortalOfLink(*tile, *poly, *link, left, right);
         return kNavMeshSuccess;
     }
     return kNavMeshFailure | kNavMeshInvalidParam;
@@ -328,9 +339,22 @@ NavMeshStatus NavMeshQuery::StartFindPath(NavMeshPolyRef startRef, NavMeshPolyRe
     return m_Search.status = kNavMeshInProgress;
 }
 
-void NavMeshQuery::Expand(NavMeshNode* best, NavMeshPolyRef parentRef, NavMeshPolyRef target)
+void NavMeshQuery::Expand(NavMeshNode* best, const NavMeshTile* bestTile, const NavMeshPoly* bestPoly,
+                          float bestCost, NavMeshPolyRef parentRef, const NavMeshPolyLink& link)
 {
-    if (target == 0 || target == parentRef || !PassesFilter(target))
+    const NavMeshPolyRef target = link.ref;
+    if (target == 0 || target == parentRef)
+        return;
+    // A polygon target is looked up once for its flags, its portal and its boundary.
+    const NavMeshTile* tile = nullptr;
+    const NavMeshPoly* poly = nullptr;
+    if (NavMeshRef::Type(target) == NavMeshRef::kTypePolygon)
+    {
+        if (NavMeshStatusFailed(m_Mesh->GetTileAndPolyByRef(target, &tile, &poly)) ||
+            (poly->flags & uint32_t(m_Search.filter.areaMask)) == 0)
+            return;
+    }
+    else if (!PassesFilter(target))
         return;
     NavMeshNode* node = m_Pool->GetNode(target);
     if (node == nullptr)
@@ -338,10 +362,13 @@ void NavMeshQuery::Expand(NavMeshNode* best, NavMeshPolyRef parentRef, NavMeshPo
         m_Search.status |= kNavMeshOutOfNodes;
         return;
     }
-    if ((node->state & (NavMeshNode::kOpen | NavMeshNode::kClosed)) == 0)
+    const bool seen = (node->state & (NavMeshNode::kOpen | NavMeshNode::kClosed)) != 0;
+    if (!seen)
     {
         Vector3f left, right;
-        if (NavMeshStatusFailed(GetPortalBetween(best->ref, target, left, right)))
+        if (bestPoly != nullptr && poly != nullptr)
+            PortalOfLink(*bestTile, *bestPoly, link, left, right);
+        else if (NavMeshStatusFailed(GetPortalBetween(best->ref, target, left, right)))
             return;
         const Vector3f portal = right - left;
         const float length = SqrMagnitude(portal);
@@ -353,16 +380,21 @@ void NavMeshQuery::Expand(NavMeshNode* best, NavMeshPolyRef parentRef, NavMeshPo
         else
             node->position = left;
     }
-    const float* costs = m_Search.filter.areaCosts;
-    float cost =
-        best->cost + Distance(best->position, node->position) * GetTraversalCost(*m_Mesh, costs, best->ref);
-    float heuristic = 0;
+    float cost = best->cost + Distance(best->position, node->position) * bestCost;
     if (target == m_Search.endRef)
-        cost += Distance(node->position, m_Search.endPos) * GetTraversalCost(*m_Mesh, costs, target);
-    else
+        cost += Distance(node->position, m_Search.endPos) *
+                GetTraversalCost(*m_Mesh, m_Search.filter.areaCosts, target);
+    // A node seen before has the same heuristic as then, and already took part in the best-node
+    // choice: at no lower cost its total cannot fall, so its boundary is not worked out again.
+    if (seen && cost >= node->cost)
+        return;
+    float heuristic = 0;
+    if (target != m_Search.endRef)
     {
         Vector3f onBoundary;
-        if (NavMeshStatusFailed(ClosestPointOnPolygonBoundary(target, m_Search.endPos, onBoundary)))
+        if (poly != nullptr)
+            onBoundary = BoundaryPoint(*tile, *poly, m_Search.endPos);
+        else if (NavMeshStatusFailed(ClosestPointOnPolygonBoundary(target, m_Search.endPos, onBoundary)))
             return;
         heuristic = Distance(m_Search.endPos, onBoundary) * 0.999f;
     }
@@ -413,16 +445,28 @@ NavMeshStatus NavMeshQuery::StepFindPath(int maxIterations, int* doneIterations)
             return m_Search.status;
         }
         const NavMeshPolyRef parentRef = best->Parent() != 0 ? m_Pool->NodeAt(best->Parent() - 1)->ref : 0;
-        if (!m_Mesh->IsValidPolyRef(best->ref) || (parentRef != 0 && !m_Mesh->IsValidPolyRef(parentRef)))
+        // A polygon is resolved once: its validity, its links and its geometry for the expansion.
+        const NavMeshTile* bestTile = nullptr;
+        const NavMeshPoly* bestPoly = nullptr;
+        const bool bestValid =
+            NavMeshRef::Type(best->ref) == NavMeshRef::kTypePolygon
+                ? !NavMeshStatusFailed(m_Mesh->GetTileAndPolyByRef(best->ref, &bestTile, &bestPoly))
+                : m_Mesh->IsValidPolyRef(best->ref);
+        if (!bestValid || (parentRef != 0 && !m_Mesh->IsValidPolyRef(parentRef)))
         {
             m_Search.status = kNavMeshFailure;
             if (doneIterations != nullptr)
                 *doneIterations = iterations;
             return m_Search.status;
         }
-        for (const NavMeshPolyLink* link = m_Mesh->GetFirstLink(best->ref); link != nullptr;
-             link = m_Mesh->GetLink(link->next))
-            Expand(best, parentRef, link->ref);
+        const float bestCost = bestPoly != nullptr
+                                   ? m_Search.filter.areaCosts[bestPoly->area & 31]
+                                   : GetTraversalCost(*m_Mesh, m_Search.filter.areaCosts, best->ref);
+        const NavMeshPolyLink* first =
+            bestPoly != nullptr ? m_Mesh->GetLink(uint32_t(bestTile->firstLink[bestPoly - bestTile->polys]))
+                                : m_Mesh->GetFirstLink(best->ref);
+        for (const NavMeshPolyLink* link = first; link != nullptr; link = m_Mesh->GetLink(link->next))
+            Expand(best, bestTile, bestPoly, bestCost, parentRef, *link);
     }
     if (m_Open->Empty())
         m_Search.status = kNavMeshSuccess | (m_Search.status & kNavMeshStatusDetailMask);

@@ -10,6 +10,7 @@
 class NavMesh;
 struct NavMeshTile;
 struct NavMeshPoly;
+struct NavMeshPolyLink;
 
 // Searches over one store for one caller at a time: the path search in slices (start, steps with an
 // iteration budget, finish, copy), the portals between polygons and the points on them. Positions are
@@ -94,7 +95,9 @@ private:
 
     bool PassesFilter(NavMeshPolyRef ref) const;
     void ClearState();
-    void Expand(NavMeshNode* best, NavMeshPolyRef parentRef, NavMeshPolyRef target);
+    // bestTile and bestPoly are null when the best node is a connection.
+    void Expand(NavMeshNode* best, const NavMeshTile* bestTile, const NavMeshPoly* bestPoly, float bestCost,
+                NavMeshPolyRef parentRef, const NavMeshPolyLink& link);
     int ReversePath(NavMeshNode* last);
 
     const NavMesh* m_Mesh;

@@ -303,16 +303,6 @@ Vector3f NavMesh::Rotate(const Quaternionf& rotation, const Vector3f& point)
     return ::Rotate(rotation, point);
 }
 
-Vector3f NavMesh::ToWorld(const NavMeshTile& tile, const Vector3f& local)
-{
-    return tile.hasTransform ? Rotate(tile.rotation, local) + tile.position : local;
-}
-
-Vector3f NavMesh::ToLocal(const NavMeshTile& tile, const Vector3f& world)
-{
-    return tile.hasTransform ? Rotate(Conjugate(tile.rotation), world - tile.position) : world;
-}
-
 NavMesh::SurfaceRecord* NavMesh::FindSurface(int32_t id)
 {
     auto at = std::lower_bound(m_Surfaces.begin(), m_Surfaces.end(), id,
@@ -715,29 +705,6 @@ NavMeshStatus NavMesh::RemoveTile(NavMeshPolyRef tileRef, int32_t surfaceID, uin
     removed.salt = salt;
     removed.next = m_FreeTile;
     m_FreeTile = index;
-    return kNavMeshSuccess;
-}
-
-const NavMeshTile* NavMesh::GetTileByRef(NavMeshPolyRef ref) const
-{
-    const uint32_t index = NavMeshRef::Tile(ref);
-    if (ref == 0 || index >= m_Tiles.size() || m_Tiles[index].salt != NavMeshRef::Salt(ref) ||
-        m_Tiles[index].header == nullptr)
-        return nullptr;
-    return &m_Tiles[index];
-}
-
-NavMeshStatus NavMesh::GetTileAndPolyByRef(NavMeshPolyRef ref, const NavMeshTile** tile,
-                                           const NavMeshPoly** poly) const
-{
-    if (ref == 0)
-        return kNavMeshFailure;
-    const NavMeshTile* found = GetTileByRef(ref);
-    if (found == nullptr || NavMeshRef::Type(ref) != NavMeshRef::kTypePolygon ||
-        int32_t(NavMeshRef::Poly(ref)) >= found->header->polyCount)
-        return kNavMeshFailure | kNavMeshInvalidParam;
-    *tile = found;
-    *poly = &found->polys[NavMeshRef::Poly(ref)];
     return kNavMeshSuccess;
 }
 

@@ -275,3 +275,37 @@ private:
     int32_t m_FirstConnection;
     uint32_t m_ChangeCounter;
 };
+
+// Inline: every step of a search resolves references.
+inline const NavMeshTile* NavMesh::GetTileByRef(NavMeshPolyRef ref) const
+{
+    const uint32_t index = NavMeshRef::Tile(ref);
+    if (ref == 0 || index >= m_Tiles.size() || m_Tiles[index].salt != NavMeshRef::Salt(ref) ||
+        m_Tiles[index].header == nullptr)
+        return nullptr;
+    return &m_Tiles[index];
+}
+
+inline NavMeshStatus NavMesh::GetTileAndPolyByRef(NavMeshPolyRef ref, const NavMeshTile** tile,
+                                                  const NavMeshPoly** poly) const
+{
+    if (ref == 0)
+        return kNavMeshFailure;
+    const NavMeshTile* found = GetTileByRef(ref);
+    if (found == nullptr || NavMeshRef::Type(ref) != NavMeshRef::kTypePolygon ||
+        int32_t(NavMeshRef::Poly(ref)) >= found->header->polyCount)
+        return kNavMeshFailure | kNavMeshInvalidParam;
+    *tile = found;
+    *poly = &found->polys[NavMeshRef::Poly(ref)];
+    return kNavMeshSuccess;
+}
+
+inline Vector3f NavMesh::ToWorld(const NavMeshTile& tile, const Vector3f& local)
+{
+    return tile.hasTransform ? Rotate(tile.rotation, local) + tile.position : local;
+}
+
+inline Vector3f NavMesh::ToLocal(const NavMeshTile& tile, const Vector3f& world)
+{
+    return tile.hasTransform ? Rotate(Conjugate(tile.rotation), world - tile.position) : world;
+}

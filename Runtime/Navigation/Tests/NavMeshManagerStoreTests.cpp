@@ -15,11 +15,12 @@
 namespace
 {
 // Two tiles of 2 x 2 unit cells side by side, tiles 2 units wide.
-NavMeshData* TiledData(bool damageSecond = false)
+NavMeshData* TiledData(bool damageSecond = false, float agentHeight = 2.0f)
 {
     NavMeshData* data = static_cast<NavMeshData*>(
         Object::CreateObjectOfType(NavMeshData::GetClassTypeRecord(), 0, kMemBaseObject));
     NavMeshBuildSettings settings;
+    settings.agentHeight = agentHeight;
     settings.cellSize = 0.25f;
     settings.tileSize = 8;
     data->SetBuildSettings(settings);
@@ -128,4 +129,105 @@ TEST(NavMeshManagerStore, LinksBecomeConnectionsThatPathsCross)
     EXPECT_EQ(path.status, kPathPartial);
     Object::DestroyAndFree(left);
     Object::DestroyAndFree(right);
+}
+
+// The data loaded last sets the box a path's ends are mapped in: an end 1 above the mesh is on it for
+// agents 2 high, and off it for agents half a unit high.
+TEST(NavMeshManagerStore, PathEndsAreMappedWithinTheAgentsExtents)
+{
+    const Quaternionf identity(0, 0, 0, 1);
+    for (const float height : {2.0f, 0.5f})
+    {
+        SCOPED_TRACE(height);
+        NavMeshManager manager;
+        NavMeshData* data = TiledData(false, height);
+        ASSERT_NE(manager.AddNavMeshData(data, Vector3f(0, 0, 0), identity), 0);
+        EXPECT_EQ(manager.GetQueryExtents(-1), Vector3f(0.5f, height, 0.5f));
+        NavMeshPath path;
+        const int count =
+            manager.CalculatePath(path, Vector3f(0.5f, 1.0f, 0.5f), Vector3f(3.5f, 0, 1.5f), kEverything);
+        EXPECT_EQ(count > 0, height > 1.0f);
+        Object::DestroyAndFree(data);
+    }
+}
+
+TEST(NavMeshManagerStore, UnknownAgentTypesFallBackToTheExtentsOfTheDataLoadedLast)
+{
+    NavMeshManager manager;
+    NavMeshData* first = TiledData();
+    NavMeshData* last = TiledData();
+    NavMeshBuildSettings settings = last->GetBuildSettings();
+    settings.agentRadius = 0.3f;
+    settings.agentHeight = 1.5f;
+    settings.agentClimb = 0.2f;
+    last->SetBuildSettings(settings);
+    LogCapture log;
+    EXPECT_EQ(manager.GetQueryExtents(-1), Vector3f(0.5f, 2.0f, 0.5f)) << "before any data";
+    EXPECT_EQ(manager.GetLinkExtents(-1), Vector3f(0.5f, 0.4f, 0.5f));
+    ASSERT_NE(manager.AddNavMeshData(first, Vector3f(0, 0, 0), Quaternionf(0, 0, 0, 1)), 0);
+    ASSERT_NE(manager.AddNavMeshData(last, Vector3f(10, 0, 0), Quaternionf(0, 0, 0, 1)), 0);
+    EXPECT_EQ(manager.GetQueryExtents(-1), Vector3f(0.3f, 1.5f, 0.3f));
+    EXPECT_EQ(manager.GetLinkExtents(-1), Vector3f(0.3f, 0.2f, 0.3f));
+    EXPECT_EQ(log.Count("wasn't found"), 0) << "type -1 is no error";
+    EXPECT_EQ(manager.GetQueryExtents(5), Vector3f(0.3f, 1.5f, 0.3f));
+    EXPECT_EQ(log.Count("NavMeshBuildSettings for agent type ID: 5 wasn't found"), 1);
+    Object::DestroyAndFree(first);
+    Object::DestroyAndFree(last);
+}
+
+// A link baked with the data becomes a connection where it was baked, joining the tiles of other data
+// when they arrive, carrying the data's owner, and leaving with the data.
+TEST(NavMeshManagerStore, BakedLinksBecomeConnectionsOfTheirData)
+{
+    NavMeshManager manager;
+    NavMeshData* left = TiledData();
+    NavMeshData* right = TiledData();
+    AutoOffMeshLinkData baked{};
+    baked.m_Start = Vector3f(3.5f, 0, 0.5f);
+    baked.m_End = Vector3f(10.5f, 0, 0.5f);
+    baked.m_Area = 0;
+    baked.m_LinkDirection = 1;
+    left->AddOffMeshLink(baked);
+    const Quaternionf identity(0, 0, 0, 1);
+    const int32_t leftHandle = manager.AddNavMeshData(left, Vector3f(0, 0, 0), identity);
+    ASSERT_NE(leftHandle, 0);
+    ASSERT_TRUE(manager.SetNavMeshDataOwner(leftHandle, 77));
+    ASSERT_NE(manager.AddNavMeshData(right, Vector3f(10, 0, 0), identity), 0);
+
+    NavMeshPath path;
+    for (const bool backwards : {false, true})
+    {
+        SCOPED_TRACE(backwards);
+        const Vector3f a(0.5f, 0, 0.5f), b(13.5f, 0, 0.5f);
+        const int count = manager.CalculatePath(path, backwards ? b : a, backwards ? a : b, kEverything);
+        EXPECT_EQ(path.status, kPathComplete);
+        int32_t owner = 0;
+        for (int i = 0; i < count; ++i)
+            if (NavMeshRef::Type(path.polygons[size_t(i)]) == NavMeshRef::kTypeConnection)
+                manager.GetStore()->GetOffMeshConnectionUserID(path.polygons[size_t(i)], owner);
+        EXPECT_EQ(owner, 77);
+    }
+
+    manager.RemoveNavMeshData(leftHandle);
+    ASSERT_NE(manager.GetStore(), nullptr);
+    EXPECT_EQ(manager.GetStore()->GetFirstOffMeshConnection(), nullptr);
+    Object::DestroyAndFree(left);
+    Object::DestroyAndFree(right);
+}
+
+// A caller's corner room beyond what fits on the stack gives the same corners.
+TEST(NavMeshManagerStore, CornersAreTheSameWhateverTheRoomGiven)
+{
+    NavMeshManager manager;
+    NavMeshData* data = TiledData();
+    ASSERT_NE(manager.AddNavMeshData(data, Vector3f(0, 0, 0), Quaternionf(0, 0, 0, 1)), 0);
+    NavMeshPath path;
+    ASSERT_GT(manager.CalculatePath(path, Vector3f(0.5f, 0, 0.5f), Vector3f(3.5f, 0, 1.5f), kEverything), 0);
+    std::vector<Vector3f> small(8), large(4000);
+    const int count = manager.CalculateCorners(small.data(), int(small.size()), path);
+    ASSERT_GE(count, 2);
+    ASSERT_EQ(manager.CalculateCorners(large.data(), int(large.size()), path), count);
+    for (int i = 0; i < count; ++i)
+        EXPECT_EQ(small[size_t(i)], large[size_t(i)]);
+    Object::DestroyAndFree(data);
 }
