@@ -48,10 +48,16 @@ std::string NavigationObject(int id, const char* name, float x, float y, float z
            fields + "]}";
 }
 
-// A 10 x 10 square of ground around the data's origin, written by the data writer's tile builder.
+// A 10 x 10 square of ground around the data's origin, written by the data writer's tile builder as four
+// 5 x 5 tiles: the store finds a tile by its grid cell, so the ground on either side of the origin must
+// lie in the cells it stands in.
 const char kGroundData[] =
-    R"({"localIdentifier":310,"classID":238,"className":"NavMeshData","navMeshData":{"name":"Ground","tiles":[)"
-    R"({"vertices":[[-5,0,-5],[-5,0,5],[5,0,5],[5,0,-5]],"polygons":[{"vertices":[0,1,2,3]}]}]}})";
+    R"({"localIdentifier":310,"classID":238,"className":"NavMeshData","navMeshData":{"name":"Ground",)"
+    R"("cellSize":0.25,"tileSize":20,"tiles":[)"
+    R"({"x":-1,"y":-1,"vertices":[[-5,0,-5],[-5,0,0],[0,0,0],[0,0,-5]],"polygons":[{"vertices":[0,1,2,3]}]},)"
+    R"({"x":-1,"y":0,"vertices":[[-5,0,0],[-5,0,5],[0,0,5],[0,0,0]],"polygons":[{"vertices":[0,1,2,3]}]},)"
+    R"({"x":0,"y":-1,"vertices":[[0,0,-5],[0,0,0],[5,0,0],[5,0,-5]],"polygons":[{"vertices":[0,1,2,3]}]},)"
+    R"({"x":0,"y":0,"vertices":[[0,0,0],[0,0,5],[5,0,5],[5,0,0]],"polygons":[{"vertices":[0,1,2,3]}]}]}})";
 
 std::string NavigationTestObjects()
 {
