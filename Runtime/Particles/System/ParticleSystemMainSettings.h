@@ -1,8 +1,6 @@
 #pragma once
 
 #include "Runtime/Particles/Curves/MinMaxCurve.h"
-#include "Runtime/SceneGraph/Objects/PPtr.h"
-#include "Runtime/SceneGraph/Transform/Transform.h"
 #include "Runtime/Transfer/Transfer/TransferMacros.h"
 
 #include <cstdint>
@@ -19,6 +17,17 @@ enum ScalingMode : int32_t
     kHierarchyScaling = 0,
     kLocalScaling = 1,
     kShapeScaling = 2,
+};
+
+// The custom simulation space as stored: a transform's instance ID. The stored type name is fixed, so
+// tools that register no classes write the same layout.
+struct ParticleSpaceTransformReference
+{
+    static constexpr bool kIsObjectReference = true;
+    static const char* GetTypeString() { return "PPtr<Transform>"; }
+    int GetInstanceID() const { return m_InstanceID; }
+    void SetInstanceID(int id) { m_InstanceID = id; }
+    int32_t m_InstanceID = 0;
 };
 
 // The system's top-level switches, stored as the first fields of the particle system itself.
@@ -48,7 +57,7 @@ struct ParticleSystemMainSettings
     bool useRigidbodyForVelocity;
     int32_t moveWithTransform;
     int32_t scalingMode;
-    PPtr<Transform> moveWithCustomTransform;
+    ParticleSpaceTransformReference moveWithCustomTransform;
 };
 
 template <class TransferFunction>

@@ -1,0 +1,57 @@
+#pragma once
+
+#include "Runtime/Core/Logging/LogMessage.h"
+#include "Runtime/Particles/Modules/ParticleSystemModules.h"
+#include "Runtime/Particles/System/ParticleRuntimeState.h"
+#include "Runtime/Particles/System/ParticleSystem.h"
+#include "Runtime/Particles/System/ParticleSystemMainSettings.h"
+#include "Runtime/SceneGraph/GameObjects/ComponentTransfer.h"
+#include "Runtime/Transfer/Transfer/ReferenceRemapTransfer.h"
+
+#include <type_traits>
+
+// The system's stored form: component, main settings, then the modules in list order, each checked
+// after its transfer whatever the back end.
+template <class TransferFunction>
+void ParticleSystem::Transfer(TransferFunction& transfer)
+{
+    Super::Transfer(transfer);
+    transfer.SetVersion(5);
+    const int32_t scalingModeBefore = m_Settings->scalingMode;
+
+    m_Settings->Transfer(transfer);
+    m_Settings->Validate();
+    m_State->Transfer(transfer);
+
+    ParticleSystemModules& modules = *m_Modules;
+    transfer.Transfer(modules.initial, "InitialModule");
+    modules.initial.Validate();
+    transfer.Transfer(modules.emission, "EmissionModule");
+    if (transfer.IsReading() && modules.emission.BurstCountWasOutOfRange())
+    {
+        LogReport(kLogModeError, GetInstanceID(),
+                  "ParticleSystem \"%s\": EmissionModule m_BurstCount %d is outside 0..8; %d bursts are read.",
+                  GetName(), modules.emission.GetStoredBurstCount(), modules.emission.m_BurstCount);
+    }
+    modules.emission.Validate(m_Settings->lengthInSec);
+    transfer.Transfer(modules.inheritVelocity, "InheritVelocityModule");
+    modules.inheritVelocity.CheckConsistency();
+
+    if constexpr (!std::is_same_v<TransferFunction, ReferenceRemapTransfer>)
+    {
+        if (transfer.IsReading())
+        {
+            m_State->supportsProcedural = SupportsProcedural();
+            // Kept off the closed-form path until the next restart.
+            m_State->proceduralBlocked = true;
+            if (m_Settings->scalingMode != scalingModeBefore)
+                m_State->transformChangePending = true;
+        }
+        if (transfer.IsTypeTreeReading() && transfer.IsVersionSmallerOrEqual(1) &&
+            modules.initial.legacyInheritVelocity > 0.0f)
+        {
+            modules.inheritVelocity.enabled = true;
+            modules.inheritVelocity.m_Curve.Init(kMinMaxCurveConstant, modules.initial.legacyInheritVelocity);
+        }
+    }
+}
