@@ -23,6 +23,9 @@ public:
     PLIMO_DECLARE_OBJECT_SERIALIZE();
     template <class TransferFunction>
     void Transfer(TransferFunction& transfer);
+    // What follows the component base: main settings and modules, with their checks.
+    template <class TransferFunction>
+    void TransferOwnFields(TransferFunction& transfer);
 
     // Waits for the system's running update jobs before the main thread touches it.
     static void SyncJobs(ParticleSystem& system, bool flag);

@@ -16,6 +16,12 @@ template <class TransferFunction>
 void ParticleSystem::Transfer(TransferFunction& transfer)
 {
     Super::Transfer(transfer);
+    TransferOwnFields(transfer);
+}
+
+template <class TransferFunction>
+void ParticleSystem::TransferOwnFields(TransferFunction& transfer)
+{
     transfer.SetVersion(5);
     const int32_t scalingModeBefore = m_Settings->scalingMode;
 
