@@ -1,5 +1,14 @@
+#include "Classes/Tests/CaseInOwnProcess.h"
+#include "Classes/Tests/PlayerInProcess.h"
 #include "Classes/Tests/PlayerScriptedObjects.h"
 #include "Classes/Tests/PlayerTestBundles.h"
+#include "Runtime/Particles/Modules/ParticleSystemModules.h"
+#include "Runtime/Particles/System/ParticleRuntimeState.h"
+#include "Runtime/Particles/System/ParticleSystem.h"
+#include "Runtime/Particles/System/ParticleSystemMainSettings.h"
+#include "Runtime/PlayerLoop/Startup/PlatformEntryPoints.h"
+#include "Runtime/PlayerLoop/Startup/PlayerStartup.h"
+#include "Runtime/SceneGraph/GameObjects/GameObject.h"
 
 #include <gtest/gtest.h>
 
@@ -53,4 +62,36 @@ TEST(PlayerParticles, ADamagedBurstCountIsSaidOnceAndTheRunEnds)
     EXPECT_EQ(1, CountOccurrences(run.output, "EmissionModule m_BurstCount 200 is outside 0..8")) << run.output;
     EXPECT_EQ(1, CountOccurrences(run.output, "ParticleSystem \"Sparks\"")) << run.output;
     EXPECT_EQ(1, CountOccurrences(run.output, "QuitAtFrame: quit")) << run.output;
+}
+
+// No script reads particle settings yet, so the sample's Sparks system is read back in process: the
+// description's overrides on the engine's defaults.
+TEST(PlayerParticles, TheSampleSparksLoadWithTheirDescribedSettings)
+{
+    if (RunCaseInOwnProcess())
+        return;
+    StartPlayerInProcess(PLIMO_SAMPLE_BUNDLE);
+    PlatformLoadFirstScene();
+    dynamic_array<Object*> found(kMemTempAlloc);
+    Object::FindObjectsOfType(ParticleSystem::GetClassTypeRecord(), found);
+    ASSERT_EQ(found.size(), 1u);
+    ParticleSystem& sparks = *static_cast<ParticleSystem*>(found[0]);
+    EXPECT_STREQ(sparks.GetGameObject().GetName(), "Sparks");
+    const ParticleSystemMainSettings& settings = sparks.GetSettings();
+    EXPECT_EQ(settings.lengthInSec, 2.0f);
+    EXPECT_EQ(settings.randomSeed, 4242);
+    EXPECT_FALSE(settings.autoRandomSeed);
+    EXPECT_TRUE(settings.looping);
+    EXPECT_EQ(settings.moveWithTransform, kLocalSpace);
+    const ParticleSystemModules& modules = sparks.GetModules();
+    EXPECT_EQ(modules.initial.startLifetime.GetScalar(), 5.0f);
+    EXPECT_EQ(modules.initial.maxNumParticles, 1000);
+    EXPECT_EQ(modules.emission.rateOverTime.GetScalar(), 10.0f);
+    ASSERT_EQ(modules.emission.m_BurstCount, 1);
+    EXPECT_EQ(modules.emission.m_Bursts[0].time, 0.0f);
+    EXPECT_EQ(modules.emission.m_Bursts[0].minCount, 30u);
+    EXPECT_EQ(modules.emission.m_Bursts[0].maxCount, 30u);
+    EXPECT_TRUE(sparks.GetState().proceduralBlocked);
+    PlatformFrame();
+    EXPECT_TRUE(PlayerShutdown());
 }
