@@ -61,3 +61,31 @@ void ParticleSystem::TransferOwnFields(TransferFunction& transfer)
         }
     }
 }
+
+// A system's stored form for programs that load no objects (the data writer, fuzzing): the owner stays a
+// plain stored reference instead of the pointer a component keeps; the rest is the system's own transfer.
+struct StoredParticleSystem
+{
+    DECLARE_SERIALIZE_TYPE("ParticleSystem")
+
+    struct OwnerReference
+    {
+        static constexpr bool kIsObjectReference = true;
+        static const char* GetTypeString() { return "PPtr<GameObject>"; }
+        int GetInstanceID() const { return m_InstanceID; }
+        void SetInstanceID(int id) { m_InstanceID = id; }
+        int32_t m_InstanceID = 0;
+    };
+
+    explicit StoredParticleSystem(ParticleSystem& s) : system(s) {}
+
+    template <class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        transfer.Transfer(m_GameObject, "m_GameObject", kMetaHideInEditor | kMetaStrongReference);
+        system.TransferOwnFields(transfer);
+    }
+
+    OwnerReference m_GameObject;
+    ParticleSystem& system;
+};
