@@ -80,6 +80,10 @@ void ParticleSystem::Emit(int32_t count)
 bool ParticleSystem::SupportsProcedural() const
 {
     const ParticleSystemModules& modules = *m_Modules;
+    if (modules.externalForces.enabled || modules.clampVelocity.enabled)
+        return false;
+    if (modules.force.enabled && modules.force.randomizePerFrame)
+        return false;
     return m_Settings->moveWithTransform == kLocalSpace && modules.emission.rateOverDistance.GetScalar() == 0.0f &&
            modules.initial.gravityModifier.GetMode() == kMinMaxCurveConstant;
 }

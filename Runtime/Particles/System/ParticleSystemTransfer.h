@@ -40,8 +40,15 @@ void ParticleSystem::TransferOwnFields(TransferFunction& transfer)
                   GetName(), modules.emission.GetStoredBurstCount(), modules.emission.m_BurstCount);
     }
     modules.emission.Validate(m_Settings->lengthInSec);
+    transfer.Transfer(modules.color, "ColorModule");
     transfer.Transfer(modules.inheritVelocity, "InheritVelocityModule");
     modules.inheritVelocity.CheckConsistency();
+    transfer.Transfer(modules.force, "ForceModule");
+    transfer.Transfer(modules.externalForces, "ExternalForcesModule");
+    transfer.Transfer(modules.clampVelocity, "ClampVelocityModule");
+    modules.clampVelocity.CheckConsistency();
+    transfer.Transfer(modules.colorBySpeed, "ColorBySpeedModule");
+    modules.colorBySpeed.Validate();
 
     if constexpr (!std::is_same_v<TransferFunction, ReferenceRemapTransfer>)
     {

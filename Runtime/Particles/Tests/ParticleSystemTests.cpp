@@ -96,11 +96,54 @@ TEST(ParticleSystemModules, DefaultsDescribeTenPerSecondForFiveSeconds)
     EXPECT_FALSE(modules.inheritVelocity.enabled);
     EXPECT_EQ(modules.inheritVelocity.m_Curve.GetScalar(), 0.0f);
 
+    EXPECT_EQ(modules.color.gradient.GetMode(), kMinMaxGradientGradient);
+    EXPECT_EQ(modules.colorBySpeed.range, Vector2f(0, 1));
+    EXPECT_EQ(modules.force.x.GetScalar(), 0.0f);
+    EXPECT_EQ(modules.force.frameRandom.y[2], 1u);
+    EXPECT_EQ(modules.externalForces.multiplier, 1.0f);
+    EXPECT_EQ(modules.clampVelocity.magnitude.GetScalar(), 1.0f);
+    EXPECT_EQ(modules.clampVelocity.dampen, 1.0f);
+
     modules.initial.maxNumParticles = 3;
     modules.emission.m_BurstCount = 2;
+    modules.clampVelocity.magnitude.Init(kMinMaxCurveConstant, 4.0f);
+    modules.clampVelocity.dampen = 0.5f;
+    modules.colorBySpeed.range = Vector2f(3, 4);
     modules.Reset();
     EXPECT_EQ(modules.initial.maxNumParticles, 1000);
     EXPECT_EQ(modules.emission.m_BurstCount, 0);
+    EXPECT_EQ(modules.clampVelocity.magnitude.GetScalar(), 4.0f) << "the limits are set at construction only";
+    EXPECT_EQ(modules.clampVelocity.dampen, 1.0f);
+    EXPECT_EQ(modules.colorBySpeed.range, Vector2f(0, 1));
+}
+
+TEST(ParticleSystemModules, ConsistencyChecksBringStoredValuesIntoRange)
+{
+    ParticleSystemModules modules;
+    modules.clampVelocity.dampen = 3.0f;
+    modules.clampVelocity.y.Init(kMinMaxCurveConstant, -2.0f);
+    modules.clampVelocity.CheckConsistency();
+    EXPECT_EQ(modules.clampVelocity.dampen, 1.0f);
+    EXPECT_EQ(modules.clampVelocity.y.GetScalar(), 0.0f);
+    modules.colorBySpeed.range = Vector2f(2, 1);
+    modules.colorBySpeed.Validate();
+    EXPECT_FLOAT_EQ(modules.colorBySpeed.range.x, 0.999f);
+    modules.inheritVelocity.m_Curve.Init(kMinMaxCurveConstant, 1e9f);
+    modules.inheritVelocity.CheckConsistency();
+    EXPECT_EQ(modules.inheritVelocity.m_Curve.GetScalar(), 100000.0f);
+    modules.emission.m_BurstCount = 1;
+    modules.emission.m_Bursts[0] = ParticleSystemEmissionBurst{9.0f, uint32_t(-4), 2, uint32_t(-1), 0.0f};
+    modules.emission.Validate(5.0f);
+    EXPECT_EQ(modules.emission.m_Bursts[0].time, 5.0f);
+    EXPECT_EQ(modules.emission.m_Bursts[0].minCount, 0u);
+    EXPECT_EQ(modules.emission.m_Bursts[0].maxCount, 2u);
+    EXPECT_EQ(modules.emission.m_Bursts[0].cycleCount, 0u);
+    EXPECT_EQ(modules.emission.m_Bursts[0].repeatInterval, 0.01f);
+    modules.initial.startLifetime.Init(kMinMaxCurveConstant, 0.0f);
+    modules.initial.randomizeRotationDirection = 2.0f;
+    modules.initial.Validate();
+    EXPECT_EQ(modules.initial.startLifetime.GetScalar(), 0.05f);
+    EXPECT_EQ(modules.initial.randomizeRotationDirection, 1.0f);
 }
 
 TEST(ParticleSystem, StoredOrderVersionAndEveryBackEnd)
@@ -113,15 +156,20 @@ TEST(ParticleSystem, StoredOrderVersionAndEveryBackEnd)
     emission.m_Bursts[1].time = 1.5f;
     emission.m_Bursts[1].maxCount = 40;
     written->GetModules().inheritVelocity.m_Mode = 1;
+    written->GetModules().clampVelocity.separateAxis = true;
+    written->GetModules().clampVelocity.dampen = 0.25f;
+    written->GetModules().externalForces.multiplier = 3.0f;
 
     TypeTree tree;
     BuildTypeTree(*written, tree);
     EXPECT_EQ(tree.Root().GetNode().m_Version, 5);
     const std::vector<std::string> names = ChildNamesOf(tree);
-    ASSERT_GE(names.size(), 4u);
+    ASSERT_GE(names.size(), 9u);
     EXPECT_EQ(names[1], "lengthInSec");
-    EXPECT_EQ(std::vector<std::string>(names.end() - 3, names.end()),
-              (std::vector<std::string>{"InitialModule", "EmissionModule", "InheritVelocityModule"}));
+    EXPECT_EQ(std::vector<std::string>(names.end() - 8, names.end()),
+              (std::vector<std::string>{"InitialModule", "EmissionModule", "ColorModule", "InheritVelocityModule",
+                                        "ForceModule", "ExternalForcesModule", "ClampVelocityModule",
+                                        "ColorBySpeedModule"}));
 
     dynamic_array<uint8_t> bytes = WriteObject(*written);
     ParticleSystem* native = NewParticleSystem();
@@ -140,6 +188,10 @@ TEST(ParticleSystem, StoredOrderVersionAndEveryBackEnd)
         EXPECT_EQ(read->GetModules().emission.m_Bursts[1].time, 1.5f);
         EXPECT_EQ(read->GetModules().emission.m_Bursts[1].maxCount, 40u);
         EXPECT_EQ(read->GetModules().inheritVelocity.m_Mode, 1);
+        EXPECT_TRUE(read->GetModules().clampVelocity.separateAxis);
+        EXPECT_FALSE(read->GetModules().clampVelocity.inWorldSpace);
+        EXPECT_EQ(read->GetModules().clampVelocity.dampen, 0.25f);
+        EXPECT_EQ(read->GetModules().externalForces.multiplier, 3.0f);
         EXPECT_TRUE(read->GetState().proceduralBlocked) << "kept off the closed form until a restart";
     }
     for (ParticleSystem* s : {written, native, swapped, byTree})
@@ -199,7 +251,9 @@ TEST(ParticleSystem, TheOldestDataConvertsSpeedScalingAndInheritVelocity)
         TypeTree tree;
         dynamic_array<uint8_t> bytes = WriteOldLayout(old, tree);
         ParticleSystem* read = NewParticleSystem();
+        read->GetModules().clampVelocity.dampen = 5.0f;
         ReadObjectByTypeTree(*read, tree, bytes);
+        EXPECT_EQ(read->GetModules().clampVelocity.dampen, 1.0f) << "the check runs for a module the data lacks";
         EXPECT_EQ(read->GetSettings().lengthInSec, 3.0f);
         EXPECT_EQ(read->GetSettings().simulationSpeed, 2.0f) << "\"speed\" is the old name";
         EXPECT_EQ(read->GetSettings().scalingMode, kShapeScaling);
