@@ -8,6 +8,11 @@
 #include "Runtime/Particles/Modules/ForceModule.h"
 #include "Runtime/Particles/Modules/InheritVelocityModule.h"
 #include "Runtime/Particles/Modules/InitialModule.h"
+#include "Runtime/Particles/Modules/RotationBySpeedModule.h"
+#include "Runtime/Particles/Modules/RotationModule.h"
+#include "Runtime/Particles/Modules/SizeBySpeedModule.h"
+#include "Runtime/Particles/Modules/SizeModule.h"
+#include "Runtime/Particles/Modules/VelocityModule.h"
 
 // One instance of every module of a system, by value, in list order. Shared with render jobs through the
 // buffer's count: the holder that releases the last count destroys this set and then the buffer.
@@ -18,20 +23,30 @@ struct ParticleSystemModules
     {
         initial.Reset();
         emission.Reset();
+        size.Reset();
+        rotation.Reset();
         color.Reset();
+        velocity.Reset();
         inheritVelocity.Reset();
         force.Reset();
         externalForces.Reset();
         clampVelocity.Reset();
+        sizeBySpeed.Reset();
+        rotationBySpeed.Reset();
         colorBySpeed.Reset();
     }
 
     InitialModule initial;
     EmissionModule emission;
+    SizeModule size;
+    RotationModule rotation;
     ColorModule color;
+    VelocityModule velocity;
     InheritVelocityModule inheritVelocity;
     ForceModule force;
     ExternalForcesModule externalForces;
     ClampVelocityModule clampVelocity;
+    SizeBySpeedModule sizeBySpeed;
+    RotationBySpeedModule rotationBySpeed;
     ColorBySpeedModule colorBySpeed;
 };

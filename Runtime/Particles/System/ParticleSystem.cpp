@@ -10,6 +10,7 @@
 #include "Runtime/SceneGraph/Types/ClassRegistration.h"
 #include "Runtime/Transfer/TypeTree/TypeTreeReadTransfer.h"
 
+#include <initializer_list>
 #include <new>
 
 PLIMO_REGISTER_CLASS(ParticleSystem, 198, .initializer = &ParticleSystem::InitializeClass);
@@ -80,9 +81,24 @@ void ParticleSystem::Emit(int32_t count)
 bool ParticleSystem::SupportsProcedural() const
 {
     const ParticleSystemModules& modules = *m_Modules;
-    if (modules.externalForces.enabled || modules.clampVelocity.enabled)
+    if (modules.externalForces.enabled || modules.clampVelocity.enabled || modules.rotationBySpeed.enabled)
         return false;
     if (modules.force.enabled && modules.force.randomizePerFrame)
+        return false;
+    // The closed form integrates these curves as piecewise polynomials.
+    const auto fits = [](std::initializer_list<const MinMaxCurve*> curves) {
+        for (const MinMaxCurve* curve : curves)
+            if (!curve->CanUsePiecewisePolynomials())
+                return false;
+        return true;
+    };
+    const RotationModule& rotation = modules.rotation;
+    if (rotation.enabled && !(rotation.separateAxes ? fits({&rotation.x, &rotation.y, &rotation.curve})
+                                                    : fits({&rotation.curve})))
+        return false;
+    if (modules.velocity.enabled && !fits({&modules.velocity.x, &modules.velocity.y, &modules.velocity.z}))
+        return false;
+    if (modules.force.enabled && !fits({&modules.force.x, &modules.force.y, &modules.force.z}))
         return false;
     return m_Settings->moveWithTransform == kLocalSpace && modules.emission.rateOverDistance.GetScalar() == 0.0f &&
            modules.initial.gravityModifier.GetMode() == kMinMaxCurveConstant;

@@ -40,13 +40,20 @@ void ParticleSystem::TransferOwnFields(TransferFunction& transfer)
                   GetName(), modules.emission.GetStoredBurstCount(), modules.emission.m_BurstCount);
     }
     modules.emission.Validate(m_Settings->lengthInSec);
+    transfer.Transfer(modules.size, "SizeModule");
+    transfer.Transfer(modules.rotation, "RotationModule");
     transfer.Transfer(modules.color, "ColorModule");
+    transfer.Transfer(modules.velocity, "VelocityModule");
     transfer.Transfer(modules.inheritVelocity, "InheritVelocityModule");
     modules.inheritVelocity.CheckConsistency();
     transfer.Transfer(modules.force, "ForceModule");
     transfer.Transfer(modules.externalForces, "ExternalForcesModule");
     transfer.Transfer(modules.clampVelocity, "ClampVelocityModule");
     modules.clampVelocity.CheckConsistency();
+    transfer.Transfer(modules.sizeBySpeed, "SizeBySpeedModule");
+    modules.sizeBySpeed.CheckConsistency();
+    transfer.Transfer(modules.rotationBySpeed, "RotationBySpeedModule");
+    modules.rotationBySpeed.Validate();
     transfer.Transfer(modules.colorBySpeed, "ColorBySpeedModule");
     modules.colorBySpeed.Validate();
 

@@ -96,6 +96,11 @@ TEST(ParticleSystemModules, DefaultsDescribeTenPerSecondForFiveSeconds)
     EXPECT_FALSE(modules.inheritVelocity.enabled);
     EXPECT_EQ(modules.inheritVelocity.m_Curve.GetScalar(), 0.0f);
 
+    EXPECT_EQ(modules.size.curve.GetMode(), kMinMaxCurveCurve);
+    EXPECT_EQ(modules.sizeBySpeed.z.GetScalar(), 1.0f);
+    EXPECT_FLOAT_EQ(modules.rotation.curve.GetScalar(), 0.7853982f);
+    EXPECT_EQ(modules.rotationBySpeed.range, Vector2f(0, 1));
+    EXPECT_FALSE(modules.velocity.enabled || modules.velocity.inWorldSpace);
     EXPECT_EQ(modules.color.gradient.GetMode(), kMinMaxGradientGradient);
     EXPECT_EQ(modules.colorBySpeed.range, Vector2f(0, 1));
     EXPECT_EQ(modules.force.x.GetScalar(), 0.0f);
@@ -125,9 +130,24 @@ TEST(ParticleSystemModules, ConsistencyChecksBringStoredValuesIntoRange)
     modules.clampVelocity.CheckConsistency();
     EXPECT_EQ(modules.clampVelocity.dampen, 1.0f);
     EXPECT_EQ(modules.clampVelocity.y.GetScalar(), 0.0f);
-    modules.colorBySpeed.range = Vector2f(2, 1);
-    modules.colorBySpeed.Validate();
-    EXPECT_FLOAT_EQ(modules.colorBySpeed.range.x, 0.999f);
+    struct RangeCase
+    {
+        Vector2f stored, colorBySpeed, sizeBySpeed, rotationBySpeed;
+    } ranges[] = {{{2, 1}, {0.999f, 1}, {0.999f, 1}, {2, 2.001f}},
+                  {{5, 5}, {4.999f, 5}, {4.999f, 5}, {5, 5.001f}},
+                  {{0, 1}, {0, 1}, {0, 1}, {0, 1}}};
+    for (const RangeCase& c : ranges)
+    {
+        SCOPED_TRACE(c.stored.x);
+        modules.colorBySpeed.range = modules.sizeBySpeed.range = modules.rotationBySpeed.range = c.stored;
+        modules.colorBySpeed.Validate();
+        modules.sizeBySpeed.CheckConsistency();
+        modules.rotationBySpeed.Validate();
+        EXPECT_FLOAT_EQ(modules.colorBySpeed.range.x, c.colorBySpeed.x);
+        EXPECT_FLOAT_EQ(modules.sizeBySpeed.range.x, c.sizeBySpeed.x);
+        EXPECT_FLOAT_EQ(modules.rotationBySpeed.range.y, c.rotationBySpeed.y);
+        EXPECT_EQ(modules.rotationBySpeed.range.x, c.stored.x);
+    }
     modules.inheritVelocity.m_Curve.Init(kMinMaxCurveConstant, 1e9f);
     modules.inheritVelocity.CheckConsistency();
     EXPECT_EQ(modules.inheritVelocity.m_Curve.GetScalar(), 100000.0f);
@@ -164,12 +184,13 @@ TEST(ParticleSystem, StoredOrderVersionAndEveryBackEnd)
     BuildTypeTree(*written, tree);
     EXPECT_EQ(tree.Root().GetNode().m_Version, 5);
     const std::vector<std::string> names = ChildNamesOf(tree);
-    ASSERT_GE(names.size(), 9u);
+    ASSERT_GE(names.size(), 14u);
     EXPECT_EQ(names[1], "lengthInSec");
-    EXPECT_EQ(std::vector<std::string>(names.end() - 8, names.end()),
-              (std::vector<std::string>{"InitialModule", "EmissionModule", "ColorModule", "InheritVelocityModule",
-                                        "ForceModule", "ExternalForcesModule", "ClampVelocityModule",
-                                        "ColorBySpeedModule"}));
+    EXPECT_EQ(std::vector<std::string>(names.end() - 13, names.end()),
+              (std::vector<std::string>{"InitialModule", "EmissionModule", "SizeModule", "RotationModule",
+                                        "ColorModule", "VelocityModule", "InheritVelocityModule", "ForceModule",
+                                        "ExternalForcesModule", "ClampVelocityModule", "SizeBySpeedModule",
+                                        "RotationBySpeedModule", "ColorBySpeedModule"}));
 
     dynamic_array<uint8_t> bytes = WriteObject(*written);
     ParticleSystem* native = NewParticleSystem();
