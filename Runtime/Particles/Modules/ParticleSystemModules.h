@@ -3,11 +3,13 @@
 #include "Runtime/Particles/Modules/ClampVelocityModule.h"
 #include "Runtime/Particles/Modules/ColorBySpeedModule.h"
 #include "Runtime/Particles/Modules/ColorModule.h"
+#include "Runtime/Particles/Modules/CustomDataModule.h"
 #include "Runtime/Particles/Modules/EmissionModule.h"
 #include "Runtime/Particles/Modules/ExternalForcesModule.h"
 #include "Runtime/Particles/Modules/ForceModule.h"
 #include "Runtime/Particles/Modules/InheritVelocityModule.h"
 #include "Runtime/Particles/Modules/InitialModule.h"
+#include "Runtime/Particles/Modules/LightsModule.h"
 #include "Runtime/Particles/Modules/RotationBySpeedModule.h"
 #include "Runtime/Particles/Modules/RotationModule.h"
 #include "Runtime/Particles/Modules/SizeBySpeedModule.h"
@@ -34,6 +36,8 @@ struct ParticleSystemModules
         sizeBySpeed.Reset();
         rotationBySpeed.Reset();
         colorBySpeed.Reset();
+        lights.Reset();
+        customData.Reset();
     }
 
     InitialModule initial;
@@ -49,4 +53,6 @@ struct ParticleSystemModules
     SizeBySpeedModule sizeBySpeed;
     RotationBySpeedModule rotationBySpeed;
     ColorBySpeedModule colorBySpeed;
+    LightsModule lights;
+    CustomDataModule customData;
 };

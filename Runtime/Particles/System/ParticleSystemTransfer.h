@@ -56,6 +56,10 @@ void ParticleSystem::TransferOwnFields(TransferFunction& transfer)
     modules.rotationBySpeed.Validate();
     transfer.Transfer(modules.colorBySpeed, "ColorBySpeedModule");
     modules.colorBySpeed.Validate();
+    transfer.Transfer(modules.lights, "LightsModule");
+    modules.lights.Validate();
+    transfer.Transfer(modules.customData, "CustomDataModule");
+    modules.customData.Validate();
 
     if constexpr (!std::is_same_v<TransferFunction, ReferenceRemapTransfer>)
     {

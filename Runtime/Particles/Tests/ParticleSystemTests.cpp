@@ -108,7 +108,13 @@ TEST(ParticleSystemModules, DefaultsDescribeTenPerSecondForFiveSeconds)
     EXPECT_EQ(modules.externalForces.multiplier, 1.0f);
     EXPECT_EQ(modules.clampVelocity.magnitude.GetScalar(), 1.0f);
     EXPECT_EQ(modules.clampVelocity.dampen, 1.0f);
+    EXPECT_EQ(modules.lights.maxLights, 20);
+    EXPECT_TRUE(modules.lights.randomDistribution && modules.lights.useParticleColor);
+    EXPECT_EQ(modules.lights.random.w, 1900727103u);
+    EXPECT_EQ(modules.customData.vectorComponentCount[1], 4);
+    EXPECT_EQ(modules.customData.color[0].GetMode(), kMinMaxGradientColor);
 
+    modules.lights.light.SetInstanceID(12);
     modules.initial.maxNumParticles = 3;
     modules.emission.m_BurstCount = 2;
     modules.clampVelocity.magnitude.Init(kMinMaxCurveConstant, 4.0f);
@@ -120,6 +126,7 @@ TEST(ParticleSystemModules, DefaultsDescribeTenPerSecondForFiveSeconds)
     EXPECT_EQ(modules.clampVelocity.magnitude.GetScalar(), 4.0f) << "the limits are set at construction only";
     EXPECT_EQ(modules.clampVelocity.dampen, 1.0f);
     EXPECT_EQ(modules.colorBySpeed.range, Vector2f(0, 1));
+    EXPECT_EQ(modules.lights.light.GetInstanceID(), 12) << "the template light is set at construction only";
 }
 
 TEST(ParticleSystemModules, ConsistencyChecksBringStoredValuesIntoRange)
@@ -159,6 +166,18 @@ TEST(ParticleSystemModules, ConsistencyChecksBringStoredValuesIntoRange)
     EXPECT_EQ(modules.emission.m_Bursts[0].maxCount, 2u);
     EXPECT_EQ(modules.emission.m_Bursts[0].cycleCount, 0u);
     EXPECT_EQ(modules.emission.m_Bursts[0].repeatInterval, 0.01f);
+    modules.lights.ratio = 1.5f;
+    modules.lights.maxLights = -1;
+    modules.lights.rangeCurve.Init(kMinMaxCurveConstant, -1.0f);
+    modules.lights.Validate();
+    EXPECT_EQ(modules.lights.ratio, 1.0f);
+    EXPECT_EQ(modules.lights.maxLights, 0);
+    EXPECT_EQ(modules.lights.rangeCurve.GetScalar(), 0.0f);
+    modules.customData.vectorComponentCount[0] = 0;
+    modules.customData.vectorComponentCount[1] = 9;
+    modules.customData.Validate();
+    EXPECT_EQ(modules.customData.vectorComponentCount[0], 1);
+    EXPECT_EQ(modules.customData.vectorComponentCount[1], 4);
     modules.initial.startLifetime.Init(kMinMaxCurveConstant, 0.0f);
     modules.initial.randomizeRotationDirection = 2.0f;
     modules.initial.Validate();
@@ -179,18 +198,27 @@ TEST(ParticleSystem, StoredOrderVersionAndEveryBackEnd)
     written->GetModules().clampVelocity.separateAxis = true;
     written->GetModules().clampVelocity.dampen = 0.25f;
     written->GetModules().externalForces.multiplier = 3.0f;
+    written->GetModules().lights.useParticleColor = false;
+    written->GetModules().lights.maxLights = 7;
+    written->GetModules().customData.mode[1] = 2;
+    written->GetModules().customData.vector[1][3].Init(kMinMaxCurveConstant, 6.0f);
 
     TypeTree tree;
     BuildTypeTree(*written, tree);
     EXPECT_EQ(tree.Root().GetNode().m_Version, 5);
     const std::vector<std::string> names = ChildNamesOf(tree);
-    ASSERT_GE(names.size(), 14u);
+    ASSERT_GE(names.size(), 16u);
     EXPECT_EQ(names[1], "lengthInSec");
-    EXPECT_EQ(std::vector<std::string>(names.end() - 13, names.end()),
+    EXPECT_EQ(std::vector<std::string>(names.end() - 15, names.end()),
               (std::vector<std::string>{"InitialModule", "EmissionModule", "SizeModule", "RotationModule",
                                         "ColorModule", "VelocityModule", "InheritVelocityModule", "ForceModule",
                                         "ExternalForcesModule", "ClampVelocityModule", "SizeBySpeedModule",
-                                        "RotationBySpeedModule", "ColorBySpeedModule"}));
+                                        "RotationBySpeedModule", "ColorBySpeedModule", "LightsModule",
+                                        "CustomDataModule"}));
+
+    for (const char* path : {"CustomDataModule.mode1", "CustomDataModule.vectorComponentCount0",
+                             "CustomDataModule.color1", "CustomDataModule.vector1_3", "LightsModule.intensity"})
+        EXPECT_TRUE(tree.Root().FindPath(path)) << path;
 
     dynamic_array<uint8_t> bytes = WriteObject(*written);
     ParticleSystem* native = NewParticleSystem();
@@ -213,6 +241,12 @@ TEST(ParticleSystem, StoredOrderVersionAndEveryBackEnd)
         EXPECT_FALSE(read->GetModules().clampVelocity.inWorldSpace);
         EXPECT_EQ(read->GetModules().clampVelocity.dampen, 0.25f);
         EXPECT_EQ(read->GetModules().externalForces.multiplier, 3.0f);
+        EXPECT_FALSE(read->GetModules().lights.useParticleColor);
+        EXPECT_TRUE(read->GetModules().lights.sizeAffectsRange);
+        EXPECT_EQ(read->GetModules().lights.maxLights, 7);
+        EXPECT_EQ(read->GetModules().customData.mode[1], 2);
+        EXPECT_EQ(read->GetModules().customData.vector[1][3].GetScalar(), 6.0f);
+        EXPECT_EQ(read->GetModules().customData.vector[0][3].GetScalar(), 0.0f);
         EXPECT_TRUE(read->GetState().proceduralBlocked) << "kept off the closed form until a restart";
     }
     for (ParticleSystem* s : {written, native, swapped, byTree})
