@@ -10,6 +10,7 @@
 #include "Runtime/Particles/Modules/InheritVelocityModule.h"
 #include "Runtime/Particles/Modules/InitialModule.h"
 #include "Runtime/Particles/Modules/LightsModule.h"
+#include "Runtime/Particles/Modules/NoiseModule.h"
 #include "Runtime/Particles/Modules/RotationBySpeedModule.h"
 #include "Runtime/Particles/Modules/RotationModule.h"
 #include "Runtime/Particles/Modules/SizeBySpeedModule.h"
@@ -33,6 +34,7 @@ struct ParticleSystemModules
         force.Reset();
         externalForces.Reset();
         clampVelocity.Reset();
+        noise.Reset();
         sizeBySpeed.Reset();
         rotationBySpeed.Reset();
         colorBySpeed.Reset();
@@ -50,6 +52,7 @@ struct ParticleSystemModules
     ForceModule force;
     ExternalForcesModule externalForces;
     ClampVelocityModule clampVelocity;
+    NoiseModule noise;
     SizeBySpeedModule sizeBySpeed;
     RotationBySpeedModule rotationBySpeed;
     ColorBySpeedModule colorBySpeed;

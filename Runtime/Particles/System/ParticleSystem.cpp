@@ -81,7 +81,8 @@ void ParticleSystem::Emit(int32_t count)
 bool ParticleSystem::SupportsProcedural() const
 {
     const ParticleSystemModules& modules = *m_Modules;
-    if (modules.externalForces.enabled || modules.clampVelocity.enabled || modules.rotationBySpeed.enabled)
+    if (modules.externalForces.enabled || modules.clampVelocity.enabled || modules.noise.enabled ||
+        modules.rotationBySpeed.enabled)
         return false;
     if (modules.force.enabled && modules.force.randomizePerFrame)
         return false;

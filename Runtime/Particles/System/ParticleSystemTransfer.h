@@ -50,6 +50,8 @@ void ParticleSystem::TransferOwnFields(TransferFunction& transfer)
     transfer.Transfer(modules.externalForces, "ExternalForcesModule");
     transfer.Transfer(modules.clampVelocity, "ClampVelocityModule");
     modules.clampVelocity.CheckConsistency();
+    transfer.Transfer(modules.noise, "NoiseModule");
+    modules.noise.Validate();
     transfer.Transfer(modules.sizeBySpeed, "SizeBySpeedModule");
     modules.sizeBySpeed.CheckConsistency();
     transfer.Transfer(modules.rotationBySpeed, "RotationBySpeedModule");

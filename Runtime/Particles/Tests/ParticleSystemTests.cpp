@@ -108,6 +108,13 @@ TEST(ParticleSystemModules, DefaultsDescribeTenPerSecondForFiveSeconds)
     EXPECT_EQ(modules.externalForces.multiplier, 1.0f);
     EXPECT_EQ(modules.clampVelocity.magnitude.GetScalar(), 1.0f);
     EXPECT_EQ(modules.clampVelocity.dampen, 1.0f);
+    EXPECT_EQ(modules.noise.frequency, 0.5f);
+    EXPECT_EQ(modules.noise.quality, 2);
+    EXPECT_EQ(modules.noise.remapZ.GetMode(), kMinMaxCurveCurve);
+    ASSERT_NE(modules.noise.remapZ.GetMaxRecord(), nullptr);
+    EXPECT_EQ(modules.noise.remapZ.GetMaxRecord()->curve.GetKey(0).value, -1.0f);
+    EXPECT_EQ(modules.noise.remapZ.GetMaxRecord()->curve.GetKey(1).inSlope, 2.0f);
+    EXPECT_TRUE(modules.noise.remap.IsOptimized());
     EXPECT_EQ(modules.lights.maxLights, 20);
     EXPECT_TRUE(modules.lights.randomDistribution && modules.lights.useParticleColor);
     EXPECT_EQ(modules.lights.random.w, 1900727103u);
@@ -166,6 +173,19 @@ TEST(ParticleSystemModules, ConsistencyChecksBringStoredValuesIntoRange)
     EXPECT_EQ(modules.emission.m_Bursts[0].maxCount, 2u);
     EXPECT_EQ(modules.emission.m_Bursts[0].cycleCount, 0u);
     EXPECT_EQ(modules.emission.m_Bursts[0].repeatInterval, 0.01f);
+    modules.noise.frequency = 0;
+    modules.noise.octaves = 9;
+    modules.noise.octaveScale = 0.5f;
+    modules.noise.quality = -1;
+    modules.noise.strengthY.Init(kMinMaxCurveConstant, -1e9f);
+    modules.noise.sizeAmount.Init(kMinMaxCurveConstant, -1e9f);
+    modules.noise.Validate();
+    EXPECT_EQ(modules.noise.frequency, 0.0001f);
+    EXPECT_EQ(modules.noise.octaves, 4);
+    EXPECT_EQ(modules.noise.octaveScale, 1.0f);
+    EXPECT_EQ(modules.noise.quality, 0);
+    EXPECT_EQ(modules.noise.strengthY.GetScalar(), -100000.0f);
+    EXPECT_EQ(modules.noise.sizeAmount.GetScalar(), -1e9f) << "the amounts are not clamped";
     modules.lights.ratio = 1.5f;
     modules.lights.maxLights = -1;
     modules.lights.rangeCurve.Init(kMinMaxCurveConstant, -1.0f);
@@ -207,12 +227,12 @@ TEST(ParticleSystem, StoredOrderVersionAndEveryBackEnd)
     BuildTypeTree(*written, tree);
     EXPECT_EQ(tree.Root().GetNode().m_Version, 5);
     const std::vector<std::string> names = ChildNamesOf(tree);
-    ASSERT_GE(names.size(), 16u);
+    ASSERT_GE(names.size(), 17u);
     EXPECT_EQ(names[1], "lengthInSec");
-    EXPECT_EQ(std::vector<std::string>(names.end() - 15, names.end()),
+    EXPECT_EQ(std::vector<std::string>(names.end() - 16, names.end()),
               (std::vector<std::string>{"InitialModule", "EmissionModule", "SizeModule", "RotationModule",
                                         "ColorModule", "VelocityModule", "InheritVelocityModule", "ForceModule",
-                                        "ExternalForcesModule", "ClampVelocityModule", "SizeBySpeedModule",
+                                        "ExternalForcesModule", "ClampVelocityModule", "NoiseModule", "SizeBySpeedModule",
                                         "RotationBySpeedModule", "ColorBySpeedModule", "LightsModule",
                                         "CustomDataModule"}));
 
@@ -307,8 +327,11 @@ TEST(ParticleSystem, TheOldestDataConvertsSpeedScalingAndInheritVelocity)
         dynamic_array<uint8_t> bytes = WriteOldLayout(old, tree);
         ParticleSystem* read = NewParticleSystem();
         read->GetModules().clampVelocity.dampen = 5.0f;
+        read->GetModules().noise.octaves = 7;
         ReadObjectByTypeTree(*read, tree, bytes);
         EXPECT_EQ(read->GetModules().clampVelocity.dampen, 1.0f) << "the check runs for a module the data lacks";
+        EXPECT_EQ(read->GetModules().noise.octaves, 4);
+        EXPECT_EQ(read->GetModules().noise.frequency, 0.5f) << "and its other values stay";
         EXPECT_EQ(read->GetSettings().lengthInSec, 3.0f);
         EXPECT_EQ(read->GetSettings().simulationSpeed, 2.0f) << "\"speed\" is the old name";
         EXPECT_EQ(read->GetSettings().scalingMode, kShapeScaling);
