@@ -12,6 +12,7 @@
 #include "Tools/DataWriter/ProceduralBuilder.h"
 #include "Tools/DataWriter/ShaderBuilder.h"
 #include "Tools/DataWriter/TerrainDataBuilder.h"
+#include "Tools/DataWriter/ParticleSystemBuilder.h"
 
 #include <rapidjson/document.h>
 #include <rapidjson/error/en.h>
@@ -320,7 +321,8 @@ bool ParseDataDescription(const std::string& json, DataDescription& description,
               std::pair{"substanceArchive", &BuildSubstanceArchiveObject},
               std::pair{"proceduralTexture", &BuildProceduralTextureObject},
               std::pair{"proceduralMaterial", &BuildProceduralMaterialObject},
-              std::pair{"terrainData", &BuildTerrainDataObject}})
+              std::pair{"terrainData", &BuildTerrainDataObject},
+              std::pair{"particleSystem", &BuildParticleSystemObject}})
         {
             if (entry.HasMember(member) && !build(entry[member], object, error))
             {

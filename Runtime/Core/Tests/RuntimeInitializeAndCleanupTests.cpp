@@ -11,16 +11,16 @@
 
 namespace
 {
-std::vector<std::string> s_Events;
+std::vector<std::string> s_InitCleanupEvents;
 RuntimeInitializeAndCleanupTable* s_Table = nullptr;
 
 void Initialize(void* user)
 {
-    s_Events.push_back("init " + std::to_string(*static_cast<int*>(user)));
+    s_InitCleanupEvents.push_back("init " + std::to_string(*static_cast<int*>(user)));
 }
 void Cleanup(void* user)
 {
-    s_Events.push_back("cleanup " + std::to_string(*static_cast<int*>(user)));
+    s_InitCleanupEvents.push_back("cleanup " + std::to_string(*static_cast<int*>(user)));
 }
 
 int s_Late = 7;
@@ -35,7 +35,7 @@ std::unique_ptr<RuntimeInitializeAndCleanupTable> MakeTable()
     auto table = std::make_unique<RuntimeInitializeAndCleanupTable>();
     table->m_Count = 0;
     s_Table = table.get();
-    s_Events.clear();
+    s_InitCleanupEvents.clear();
     return table;
 }
 
@@ -65,7 +65,7 @@ TEST(RuntimeInitializeAndCleanup, InitialisationsAscendCleanupsDescend)
     table->Register(&Initialize, &Cleanup, 0, &zero);
     table->ExecuteInitializations();
     table->ExecuteCleanup();
-    EXPECT_EQ(s_Events, (std::vector<std::string>{"init -1", "init 0", "init 1", "cleanup 1", "cleanup 0",
+    EXPECT_EQ(s_InitCleanupEvents, (std::vector<std::string>{"init -1", "init 0", "init 1", "cleanup 1", "cleanup 0",
                                                   "cleanup -1"}));
 }
 
@@ -77,18 +77,18 @@ TEST(RuntimeInitializeAndCleanup, SecondPassRunsOnlyNewRecordsAndAppendedOnesRun
     table->Register(&InitializeAndRegister, nullptr, 1, &b);
     table->ExecuteInitializations();
     // The record added during the pass (order -5) runs after the existing ones.
-    EXPECT_EQ(s_Events, (std::vector<std::string>{"init 1", "init 2", "init 7"}));
+    EXPECT_EQ(s_InitCleanupEvents, (std::vector<std::string>{"init 1", "init 2", "init 7"}));
 
-    s_Events.clear();
+    s_InitCleanupEvents.clear();
     table->Register(&Initialize, &Cleanup, 0, &c);
     table->ExecuteInitializations();
-    EXPECT_EQ(s_Events, (std::vector<std::string>{"init 3"}));
+    EXPECT_EQ(s_InitCleanupEvents, (std::vector<std::string>{"init 3"}));
 
     // Cleanups run whether or not their initialisation ran.
-    s_Events.clear();
+    s_InitCleanupEvents.clear();
     table->Register(nullptr, &Cleanup, 0, &a);
     table->ExecuteCleanup();
-    EXPECT_EQ(s_Events.size(), 4u);
+    EXPECT_EQ(s_InitCleanupEvents.size(), 4u);
 }
 
 TEST(RuntimeInitializeAndCleanupDeathTest, FiveHundredAndFirstRegistrationEndsTheProcess)

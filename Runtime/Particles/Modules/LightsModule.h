@@ -1,0 +1,85 @@
+#pragma once
+
+#include "Runtime/Core/Math/Random.h"
+#include "Runtime/Particles/Curves/MinMaxCurve.h"
+#include "Runtime/Particles/Modules/ParticleSystemModule.h"
+
+#include <cstdint>
+
+// Gives a share of the particles a copy of a template light.
+class LightsModule : public ParticleSystemModule
+{
+public:
+    DECLARE_SERIALIZE_TYPE("LightsModule")
+
+    // The template as stored: the light's instance ID, under a fixed type name.
+    struct LightReference
+    {
+        static constexpr bool kIsObjectReference = true;
+        static const char* GetTypeString() { return "PPtr<Light>"; }
+        int GetInstanceID() const { return m_InstanceID; }
+        void SetInstanceID(int id) { m_InstanceID = id; }
+        int32_t m_InstanceID = 0;
+    };
+
+    // The template light is set at construction only; Reset keeps it.
+    LightsModule()
+    {
+        random.Seed(0);
+        Reset();
+    }
+    void Reset()
+    {
+        ratio = 0.0f;
+        randomDistribution = true;
+        useParticleColor = true;
+        sizeAffectsRange = true;
+        alphaAffectsIntensity = true;
+        rangeCurve.Init(kMinMaxCurveConstant, 1.0f);
+        intensityCurve.Init(kMinMaxCurveConstant, 1.0f);
+        maxLights = 20;
+        ratioAccumulator = 0.0f;
+    }
+    void Validate()
+    {
+        if (!(ratio >= 0.0f))
+            ratio = 0.0f;
+        else if (ratio > 1.0f)
+            ratio = 1.0f;
+        if (maxLights < 0)
+            maxLights = 0;
+        for (MinMaxCurve* curve : {&rangeCurve, &intensityCurve})
+        {
+            if (curve->GetScalar() <= 0.0f)
+                curve->SetScalar(0.0f);
+            curve->UpdateOptimized();
+        }
+    }
+
+    template <class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        TransferBase(transfer);
+        TRANSFER(ratio);
+        TRANSFER(light);
+        TRANSFER(randomDistribution);
+        transfer.Transfer(useParticleColor, "color");
+        transfer.Transfer(sizeAffectsRange, "range");
+        transfer.Transfer(alphaAffectsIntensity, "intensity");
+        TRANSFER(rangeCurve);
+        TRANSFER(intensityCurve);
+        TRANSFER(maxLights);
+    }
+
+    float ratio;
+    LightReference light;
+    bool randomDistribution;
+    bool useParticleColor;
+    bool sizeAffectsRange;
+    bool alphaAffectsIntensity;
+    MinMaxCurve rangeCurve;
+    MinMaxCurve intensityCurve;
+    int32_t maxLights;
+    XorShiftRandom random;
+    float ratioAccumulator;
+};
