@@ -17,17 +17,19 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstring>
 #include <thread>
 #include <unistd.h>
 
 namespace
 {
-uint64_t s_Ticks = 1000000000;
+// The audio kit's mixer thread reads the clock too.
+std::atomic<uint64_t> s_Ticks{1000000000};
 
 uint64_t TestTicks()
 {
-    return s_Ticks;
+    return s_Ticks.load(std::memory_order_relaxed);
 }
 
 // The resource table names the lantern of "resources.assets" as "Props/Lantern", so that resources are
@@ -99,7 +101,7 @@ void RunFrames(int count)
 {
     for (int i = 0; i < count; ++i)
     {
-        s_Ticks += 20000000;
+        s_Ticks.fetch_add(20000000, std::memory_order_relaxed);
         PlatformBeforeFrame();
         PlatformFrame();
     }

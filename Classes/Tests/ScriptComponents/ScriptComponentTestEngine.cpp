@@ -20,17 +20,19 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstring>
 #include <unistd.h>
 
 namespace
 {
 constexpr uint64_t kFrameTicks = 20000000;
-uint64_t s_Ticks = 1000000000;
+// The audio kit's mixer thread reads the clock too.
+std::atomic<uint64_t> s_Ticks{1000000000};
 
 uint64_t TestTicks()
 {
-    return s_Ticks;
+    return s_Ticks.load(std::memory_order_relaxed);
 }
 
 // The animation module's part: it marks its own classes when their caches are made.
@@ -192,7 +194,7 @@ void RunFrames(int count)
     for (int i = 0; i < count; ++i)
     {
         ScriptEvents().push_back("frame");
-        s_Ticks += kFrameTicks;
+        s_Ticks.fetch_add(kFrameTicks, std::memory_order_relaxed);
         PlatformBeforeFrame();
         // As the player's frame routine: the published touches drive the mouse.
         SimulateMouseWithTouches(0);

@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cmath>
 #include <map>
 #include <utility>
@@ -21,7 +22,8 @@ const brenic::ImageRecord kGameUnitTestImage = {"MarrowtideUnitTests.dll"};
 
 namespace
 {
-uint64_t s_Ticks = 1000000000;
+// The audio kit's mixer thread reads the clock too.
+std::atomic<uint64_t> s_Ticks{1000000000};
 int s_SetActiveCalls = 0;
 void (*s_EngineSetActive)(System::Object*, bool) = nullptr;
 void (*s_EngineSetFloat)(System::Object*, int32_t, float) = nullptr;
@@ -35,7 +37,7 @@ std::map<const System::Object*, float> s_AnimatorSpeeds;
 
 uint64_t TestTicks()
 {
-    return s_Ticks;
+    return s_Ticks.load(std::memory_order_relaxed);
 }
 
 void CountingSetActive(System::Object* self, bool value)
@@ -136,7 +138,7 @@ void RunFrames(int count)
 
 void RunFrameOf(uint64_t nanoseconds)
 {
-    s_Ticks += nanoseconds;
+    s_Ticks.fetch_add(nanoseconds, std::memory_order_relaxed);
     PlatformBeforeFrame();
     PlatformFrame();
 }
