@@ -18,7 +18,7 @@ Ref<TargetRegistry> TargetRegistry::instance;
 
 void TargetRegistry::Ctor()
 {
-    targets = brenic::New<ObjectList>();
+    targets = brenic::New<TargetList>();
     fingers = brenic::NewArrayOf<Ref<TargetFinger>>(kFingers);
     for (int32_t i = 0; i < kFingers; ++i)
         (*fingers)[i] = brenic::New<TargetFinger>();
@@ -49,27 +49,33 @@ MARROWTIDE_TARGET_EVENT(GroundTapped, PointHandler)
 
 void TargetRegistry::AddTarget(Ref<System::Object> target)
 {
-    targets->Add(target);
+    if (Ref<Interactable> pickable = brenic::As<Interactable>(target))
+        targets->Add(pickable);
 }
 
 void TargetRegistry::RemoveTarget(Ref<System::Object> target)
 {
-    const int32_t at = targets->IndexOf(target);
+    Ref<Interactable> pickable = brenic::As<Interactable>(target);
+    if (!pickable)
+        return;
+    const int32_t at = targets->IndexOf(pickable);
     if (at >= 0)
         targets->RemoveAt(at);
 }
 
-bool TargetRegistry::Exists(Ref<System::Object> target)
+bool TargetRegistry::Exists(Ref<Interactable> target)
 {
-    Ref<PE::Object> engineObject = brenic::As<PE::Object>(target);
-    return !engineObject || PE::Object::op_Inequality(engineObject, nullptr);
+    return PE::Object::op_Inequality(target, nullptr);
 }
 
 void TargetRegistry::Start()
 {
+    // A scene that only lists targets has neither; its registry never sees a touch.
     mainCamera = PE::Camera::get_main();
-    viewDirection = mainCamera->get_transform()->get_forward();
-    groundPoint = ground->get_transform()->get_position();
+    if (PE::Object::op_Implicit(mainCamera))
+        viewDirection = mainCamera->get_transform()->get_forward();
+    if (PE::Object::op_Implicit(ground))
+        groundPoint = ground->get_transform()->get_position();
 }
 
 void TargetRegistry::SetShown(bool shown)
@@ -105,8 +111,8 @@ Ref<Interactable> TargetRegistry::FindTarget(float x, float z)
     const int32_t count = targets->get_Count();
     for (int32_t i = 0; i < count; ++i)
     {
-        Ref<Interactable> target = brenic::As<Interactable>(targets->get_Item(i));
-        if (!target || target->hidden)
+        Ref<Interactable> target = targets->get_Item(i);
+        if (target->hidden)
             continue;
         const PE::Vector3 spot = ProjectToHeight(target->get_InteractionPoint(), viewDirection, groundPoint.y);
         const float dx = x - spot.x;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Game/Characters/Interactable.h"
 #include "Game/Interface/UiElement.h"
 #include "Game/Interface/UiTouch.h"
 #include "Managed/PlimoEngine/Math/Geometry.h"
@@ -16,8 +17,6 @@
 
 namespace Marrowtide
 {
-class Interactable;
-
 class TargetFinger : public System::Object
 {
     PLIMO_CLASS(TargetFinger, System::Object)
@@ -44,7 +43,7 @@ class TargetRegistry : public UiElement, public IUiTouchReceiver
 {
     PLIMO_CLASS(TargetRegistry, UiElement)
 public:
-    using ObjectList = System::Collections::Generic::List<brenic::Ref<System::Object>>;
+    using TargetList = System::Collections::Generic::List<brenic::Ref<Interactable>>;
     using PointHandler = System::Action<PlimoEngine::Vector3>;
     using DragHandler = System::Action<PlimoEngine::Vector3, PlimoEngine::Vector2>;
     using CountHandler = System::Action<int32_t>;
@@ -79,7 +78,7 @@ public:
     MARROWTIDE_TARGET_EVENT(GroundTapped, PointHandler)
 #undef MARROWTIDE_TARGET_EVENT
 
-    // No duplicate check.
+    // No duplicate check; only what can be picked is listed.
     void AddTarget(brenic::Ref<System::Object> target);
     // The first occurrence.
     void RemoveTarget(brenic::Ref<System::Object> target);
@@ -103,7 +102,7 @@ public:
     float height;
     brenic::Ref<PlimoEngine::Collider> ground;
     brenic::Ref<PlimoEngine::Camera> mainCamera;
-    brenic::Ref<ObjectList> targets;
+    brenic::Ref<TargetList> targets;
     brenic::Ref<brenic::Array<brenic::Ref<TargetFinger>>> fingers;
     PlimoEngine::Vector3 viewDirection;
     PlimoEngine::Vector3 groundPoint;
@@ -113,7 +112,7 @@ private:
     void Began(brenic::Ref<TargetFinger> finger, const UiTouch& touch);
     void Moved(brenic::Ref<TargetFinger> finger, const UiTouch& touch);
     void Ended(brenic::Ref<TargetFinger> finger, const UiTouch& touch);
-    bool Exists(brenic::Ref<System::Object> target);
+    static bool Exists(brenic::Ref<Interactable> target);
 
     brenic::Ref<PointHandler> TouchBegan;
     brenic::Ref<DragHandler> Dragged;
@@ -139,7 +138,7 @@ brenic::Ref<System::Collections::Generic::List<brenic::Ref<T>>> TargetRegistry::
     for (int32_t i = 0; i < count; ++i)
     {
         brenic::Ref<T> target = brenic::As<T>(targets->get_Item(i));
-        if (target && Exists(target))
+        if (target && Exists(targets->get_Item(i)))
             found->Add(target);
     }
     return found;

@@ -4,6 +4,8 @@
 #include <rapidjson/stringbuffer.h>
 #include <rapidjson/writer.h>
 
+#include <cstdlib>
+
 namespace
 {
 std::string Written(const rapidjson::Document& document)
@@ -98,4 +100,22 @@ size_t CountOf(const std::string& output, const std::string& line)
     for (size_t at = output.find(line); at != std::string::npos; at = output.find(line, at + line.size()))
         ++count;
     return count;
+}
+
+DataHome::DataHome(const fs::path& folder)
+{
+    if (const char* old = std::getenv("XDG_DATA_HOME"))
+        m_Old = old;
+    m_Had = std::getenv("XDG_DATA_HOME") != nullptr;
+    fs::remove_all(folder);
+    fs::create_directories(folder);
+    setenv("XDG_DATA_HOME", folder.c_str(), 1);
+}
+
+DataHome::~DataHome()
+{
+    if (m_Had)
+        setenv("XDG_DATA_HOME", m_Old.c_str(), 1);
+    else
+        unsetenv("XDG_DATA_HOME");
 }

@@ -29,3 +29,17 @@ std::vector<uint8_t> PacedManagersWithTestScripts(const char* step);
 // Each line in order, each after the one before.
 void ExpectInOrder(const std::string& output, const std::vector<std::string>& lines);
 size_t CountOf(const std::string& output, const std::string& line);
+
+// The player's preferences in a fresh folder of their own (XDG_DATA_HOME) while it lives.
+class DataHome
+{
+public:
+    explicit DataHome(const fs::path& folder);
+    ~DataHome();
+    DataHome(const DataHome&) = delete;
+    DataHome& operator=(const DataHome&) = delete;
+
+private:
+    std::string m_Old;
+    bool m_Had = false;
+};
