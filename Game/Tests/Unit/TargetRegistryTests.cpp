@@ -1,6 +1,8 @@
 #include "Game/Characters/Interactable.h"
 #include "Game/Tests/Unit/GameTestEngine.h"
+#include "Game/World/CameraRig.h"
 #include "Game/World/TargetRegistry.h"
+#include "Managed/PlimoEngine/Platform/PlayerPrefs.h"
 #include "Managed/PlimoEngine/Math/QuaternionAndMatrix.h"
 #include "Managed/PlimoEngine/Physics/Colliders.h"
 #include "Managed/PlimoEngine/Rendering/Camera.h"
@@ -341,6 +343,28 @@ TEST(TargetRegistry, HitTestIsTheShownHalfOpenRectangleAroundThePosition)
         EXPECT_EQ(field.registry->HitTest(PE::Ray::New(PE::Vector3::New(c.x, c.y, -5), PE::Vector3::New(0, 0, 1))),
                   c.hit)
             << c.x << "," << c.y;
+}
+// Bound to the registry, the rig stops coasting on a press and zooms with the pinch: spreading 30 px at
+// zoom 0.5 (pan scale 2) and 0.01 units a pixel lowers the zoom by 0.3.
+TEST(TargetRegistry, ABoundRigZoomsWithThePinchAndStopsCoastingOnAPress)
+{
+    Battlefield field;
+    Ref<PE::GameObject> rigObject = field.Made("Rig");
+    Ref<PE::GameObject> rigCamera = field.Made("Rig camera");
+    rigCamera->get_transform()->set_parent(rigObject->get_transform());
+    Ref<Marrowtide::CameraRig> rig = rigObject->AddComponent<Marrowtide::CameraRig>();
+    rig->rigCamera = rigCamera->AddComponent<PE::Camera>();
+    rig->Bind(field.registry);
+    rig->unitsPerPixel = 0.01f;
+    rig->set_Zoom(0.5f);
+    rig->coasting = true;
+    const PE::Vector2 a = field.Pixel(0, 5);
+    field.Touch(0, UiTouch::kBegan, a);
+    EXPECT_FALSE(rig->coasting);
+    field.Touch(1, UiTouch::kBegan, Offset(a, 100, 0));
+    field.Touch(1, UiTouch::kMoved, Offset(a, 130, 0));
+    EXPECT_NEAR(rig->get_Zoom(), 0.2f, 1e-5f);
+    PE::PlayerPrefs::DeleteKey(brenic::Strings::FromUtf8(Marrowtide::CameraRig::kZoomKey));
 }
 } // namespace GameTargetRegistryTests
 
