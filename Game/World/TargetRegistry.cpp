@@ -19,9 +19,9 @@ Ref<TargetRegistry> TargetRegistry::instance;
 void TargetRegistry::Ctor()
 {
     targets = brenic::New<TargetList>();
-    fingers = brenic::NewArrayOf<Ref<TargetFinger>>(kFingers);
+    fingers = brenic::NewArrayOf<Ref<FingerState>>(kFingers);
     for (int32_t i = 0; i < kFingers; ++i)
-        (*fingers)[i] = brenic::New<TargetFinger>();
+        (*fingers)[i] = brenic::New<FingerState>();
 }
 
 Ref<TargetRegistry> TargetRegistry::get_Instance()
@@ -150,7 +150,7 @@ bool TargetRegistry::HandleTouch(UiTouch touch)
     // Only two finger records: any other id, negative ones included, is not ours.
     if (touch.fingerId < 0 || touch.fingerId >= kFingers)
         return true;
-    Ref<TargetFinger> finger = (*fingers)[touch.fingerId];
+    Ref<FingerState> finger = (*fingers)[touch.fingerId];
     switch (touch.phase)
     {
     case UiTouch::kBegan:
@@ -172,7 +172,7 @@ bool TargetRegistry::HandleTouch(UiTouch touch)
     return true;
 }
 
-void TargetRegistry::Began(Ref<TargetFinger> finger, const UiTouch& touch)
+void TargetRegistry::Began(Ref<FingerState> finger, const UiTouch& touch)
 {
     finger->startPosition = touch.position;
     finger->lastPosition = touch.position;
@@ -180,7 +180,7 @@ void TargetRegistry::Began(Ref<TargetFinger> finger, const UiTouch& touch)
     {
         for (int32_t i = 0; i < kFingers; ++i)
         {
-            Ref<TargetFinger> each = (*fingers)[i];
+            Ref<FingerState> each = (*fingers)[i];
             if (!PE::Object::op_Implicit(each->target))
                 continue;
             Ref<Interactable> cancelled = each->target;
@@ -190,7 +190,7 @@ void TargetRegistry::Began(Ref<TargetFinger> finger, const UiTouch& touch)
         RaiseEvent(MultiTouchStarted, Ref<TargetRegistry>(this));
         for (int32_t i = 0; i < kFingers; ++i)
             if ((*fingers)[i]->IsActive())
-                (*fingers)[i]->mode = TargetFinger::kPinch;
+                (*fingers)[i]->mode = FingerState::kPinch;
         RaiseEvent(PinchBegan, GetActiveFingerCount());
         return;
     }
@@ -208,11 +208,11 @@ void TargetRegistry::Began(Ref<TargetFinger> finger, const UiTouch& touch)
     RaiseEvent(TouchBegan, point);
 }
 
-void TargetRegistry::Moved(Ref<TargetFinger> finger, const UiTouch& touch)
+void TargetRegistry::Moved(Ref<FingerState> finger, const UiTouch& touch)
 {
-    if (finger->mode == TargetFinger::kPinch)
+    if (finger->mode == FingerState::kPinch)
     {
-        Ref<TargetFinger> other = nullptr;
+        Ref<FingerState> other = nullptr;
         for (int32_t i = 0; i < kFingers; ++i)
             if ((*fingers)[i] != finger && (*fingers)[i]->IsActive())
                 other = (*fingers)[i];
@@ -234,9 +234,9 @@ void TargetRegistry::Moved(Ref<TargetFinger> finger, const UiTouch& touch)
     finger->lastPosition = touch.position;
 }
 
-void TargetRegistry::Ended(Ref<TargetFinger> finger, const UiTouch& touch)
+void TargetRegistry::Ended(Ref<FingerState> finger, const UiTouch& touch)
 {
-    if (finger->mode == TargetFinger::kPinch)
+    if (finger->mode == FingerState::kPinch)
         return;
     PE::Vector3 point;
     if (!PickGround(touch.position, point))
@@ -256,17 +256,17 @@ void TargetRegistry::Ended(Ref<TargetFinger> finger, const UiTouch& touch)
 }
 } // namespace Marrowtide
 
-using Marrowtide::TargetFinger;
+using Marrowtide::FingerState;
 using Marrowtide::TargetRegistry;
 
-PLIMO_DESCRIBE(TargetFinger, kMarrowtideImage, "", "TargetFinger")
+PLIMO_DESCRIBE(FingerState, kMarrowtideImage, "", "FingerState")
 {
-    d.Field("mode", &TargetFinger::mode)
-        .Field("startPosition", &TargetFinger::startPosition)
-        .Field("lastPosition", &TargetFinger::lastPosition)
-        .Field("target", &TargetFinger::target);
-    d.Method("IsActive", &TargetFinger::IsActive);
-    d.Method("Reset", &TargetFinger::Reset);
+    d.Field("mode", &FingerState::mode)
+        .Field("startPosition", &FingerState::startPosition)
+        .Field("lastPosition", &FingerState::lastPosition)
+        .Field("target", &FingerState::target);
+    d.Method("IsActive", &FingerState::IsActive);
+    d.Method("Reset", &FingerState::Reset);
 }
 
 PLIMO_DESCRIBE(TargetRegistry, kMarrowtideImage, "", "TargetRegistry")

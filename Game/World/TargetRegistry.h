@@ -17,9 +17,9 @@
 
 namespace Marrowtide
 {
-class TargetFinger : public System::Object
+class FingerState : public System::Object
 {
-    PLIMO_CLASS(TargetFinger, System::Object)
+    PLIMO_CLASS(FingerState, System::Object)
 public:
     static constexpr int32_t kSingle = 0;
     static constexpr int32_t kPinch = 1;
@@ -103,15 +103,15 @@ public:
     brenic::Ref<PlimoEngine::Collider> ground;
     brenic::Ref<PlimoEngine::Camera> mainCamera;
     brenic::Ref<TargetList> targets;
-    brenic::Ref<brenic::Array<brenic::Ref<TargetFinger>>> fingers;
+    brenic::Ref<brenic::Array<brenic::Ref<FingerState>>> fingers;
     PlimoEngine::Vector3 viewDirection;
     PlimoEngine::Vector3 groundPoint;
 
 private:
     bool PickGround(PlimoEngine::Vector2 position, PlimoEngine::Vector3& point);
-    void Began(brenic::Ref<TargetFinger> finger, const UiTouch& touch);
-    void Moved(brenic::Ref<TargetFinger> finger, const UiTouch& touch);
-    void Ended(brenic::Ref<TargetFinger> finger, const UiTouch& touch);
+    void Began(brenic::Ref<FingerState> finger, const UiTouch& touch);
+    void Moved(brenic::Ref<FingerState> finger, const UiTouch& touch);
+    void Ended(brenic::Ref<FingerState> finger, const UiTouch& touch);
     static bool Exists(brenic::Ref<Interactable> target);
 
     brenic::Ref<PointHandler> TouchBegan;
