@@ -68,9 +68,9 @@ private:
                     FloatText(hudCamera->get_orthographicSize()));
         if (elapsed >= 1.0f && dragStep <= kDragSteps)
             Drag();
-        if (elapsed >= 2.0f && !finished)
+        // Counted in frames, so that slow frames cut nothing short; the rig coasts meanwhile.
+        else if (dragStep > kDragSteps && ++framesAfterDrag == 10)
         {
-            finished = true;
             rig->SetZoom(0.75f);
             PE::Application::Quit();
         }
@@ -108,7 +108,7 @@ private:
     int32_t frame;
     int32_t dragStep;
     PE::Vector3 dragStart;
-    bool finished;
+    int32_t framesAfterDrag;
 
     friend struct brenic::Describe<WorldInputScript>;
 };
@@ -123,7 +123,7 @@ PLIMO_DESCRIBE(WorldInputScript, kMarrowtideTestsImage, "", "WorldInputScript")
         .Field("frame", &WorldInputScript::frame)
         .Field("dragStep", &WorldInputScript::dragStep)
         .Field("dragStart", &WorldInputScript::dragStart)
-        .Field("finished", &WorldInputScript::finished);
+        .Field("framesAfterDrag", &WorldInputScript::framesAfterDrag);
     d.Method("Start", &WorldInputScript::Start);
     d.Method("Update", &WorldInputScript::Update);
     d.Method("OnGroundTapped", &WorldInputScript::OnGroundTapped);
