@@ -172,7 +172,13 @@ void CombatBehaviour::OnTurn(Ref<NpcUnit>)
     if (Exists(self->fogTracker))
         self->fogTracker->SetForcedVisible(true);
     if (Exists(cameraRig))
-        cameraRig->SetFollowTargets(Ref<GameBehaviour>(self), Ref<GameBehaviour>(player_));
+    {
+        Ref<CameraRig::TargetList> followed = brenic::New<CameraRig::TargetList>();
+        followed->Add(Ref<GameBehaviour>(self));
+        if (Exists(player_))
+            followed->Add(Ref<GameBehaviour>(player_));
+        cameraRig->SetFollowTargets(followed);
+    }
     self->mover->SetCarving(false);
     Alert(true);
     self->SetAiming(false);

@@ -291,9 +291,27 @@ void Character::SetConditionB(bool value)
     RaiseEvent(ConditionBChanged, Ref<Character>(this), value);
 }
 
+void Character::add_Moved(Ref<CharacterMovedHandler> handler)
+{
+    AddHandler(Moved, handler);
+}
+
+void Character::remove_Moved(Ref<CharacterMovedHandler> handler)
+{
+    RemoveHandler(Moved, handler);
+}
+
+void Character::OnMoverMoved(Ref<NavMover>, PE::Vector3)
+{
+    RaiseEvent(Moved, Ref<Character>(this));
+}
+
 void Character::Awake()
 {
     Ref<Character> self(this);
+    if (Exists(mover))
+        mover->add_Moved(brenic::NewDelegate<NavMover::MovedHandler>(
+            Ref<System::Object>(self), brenic::FindMethod(brenic::ClassOf<Character>(), "OnMoverMoved", 2)));
     Ref<Inventory> held = get_Inventory();
     Ref<ItemStore> store = get_ItemStore();
     if (Exists(store) && Exists(held))
@@ -330,7 +348,8 @@ PLIMO_DESCRIBE(Character, kMarrowtideImage, "", "Character")
         .Field("effects", &Character::effects)
         .Field("speechLine", &Character::speechLine, brenic::kFieldPublic)
         .Field("ConditionBChanged", &Character::ConditionBChanged)
-        .Field("conditionB", &Character::conditionB);
+        .Field("conditionB", &Character::conditionB)
+        .Field("Moved", &Character::Moved);
     d.Method("add_ItemRemoved", &Character::add_ItemRemoved);
     d.Method("remove_ItemRemoved", &Character::remove_ItemRemoved);
     d.Method("add_ItemAdded", &Character::add_ItemAdded);
@@ -341,6 +360,9 @@ PLIMO_DESCRIBE(Character, kMarrowtideImage, "", "Character")
     d.Method("remove_EffectRemoved", &Character::remove_EffectRemoved);
     d.Method("add_ConditionBChanged", &Character::add_ConditionBChanged);
     d.Method("remove_ConditionBChanged", &Character::remove_ConditionBChanged);
+    d.Method("add_Moved", &Character::add_Moved);
+    d.Method("remove_Moved", &Character::remove_Moved);
+    d.Method("OnMoverMoved", &Character::OnMoverMoved);
     d.Method("GetAimPoint", &Character::GetAimPoint);
     d.Method("GetAimPointAt", &Character::GetAimPointAt);
     d.Method("TurnTowards", &Character::TurnTowards);

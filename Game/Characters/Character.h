@@ -28,6 +28,7 @@ public:
     using ItemHandler = System::Action<brenic::Ref<Character>, brenic::Ref<Item>>;
     using EffectHandler = System::Action<brenic::Ref<Character>, brenic::Ref<StatusEffect>>;
     using FlagHandler = System::Action<brenic::Ref<Character>, bool>;
+    using CharacterMovedHandler = System::Action<brenic::Ref<Character>>;
     using EffectList = System::Collections::Generic::List<brenic::Ref<StatusEffect>>;
 
     void Ctor();
@@ -43,6 +44,10 @@ public:
     // Raised when the rooted flag (condition B) switches.
     void add_ConditionBChanged(brenic::Ref<FlagHandler> handler);
     void remove_ConditionBChanged(brenic::Ref<FlagHandler> handler);
+    // Every step of its mover, walking a path or following its agent.
+    void add_Moved(brenic::Ref<CharacterMovedHandler> handler);
+    void remove_Moved(brenic::Ref<CharacterMovedHandler> handler);
+    void OnMoverMoved(brenic::Ref<NavMover> mover, PlimoEngine::Vector3 position);
 
     // One metre above its feet.
     PlimoEngine::Vector3 GetAimPoint() override;
@@ -133,6 +138,7 @@ public:
 private:
     brenic::Ref<FlagHandler> ConditionBChanged;
     bool conditionB;
+    brenic::Ref<CharacterMovedHandler> Moved;
 
     friend struct brenic::Describe<Character>;
 };

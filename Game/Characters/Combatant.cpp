@@ -118,7 +118,7 @@ Ref<System::Collections::Generic::List<Ref<Combatant>>> Combatant::GetAll()
     Ref<TargetRegistry> registry = TargetRegistry::get_Instance();
     if (PE::Object::op_Equality(registry, nullptr))
         return nullptr;
-    return registry->GetTargets<Combatant>();
+    return registry->GetAll<Combatant>();
 }
 
 void StaticCombatant::Start()

@@ -36,7 +36,9 @@ PLIMO_DESCRIBE(Interactable, kMarrowtideImage, "", "Interactable")
     d.Field("radius", &Interactable::radius, brenic::kFieldPublic)
         .Field("reachRadius", &Interactable::reachRadius, brenic::kFieldPublic)
         .Field("hidden", &Interactable::hidden, brenic::kFieldPublic)
-        .Field("controller", &Interactable::controller);
+        .Field("pickLayer", &Interactable::pickLayer, brenic::kFieldPublic)
+        .Field("controller", &Interactable::controller)
+        .Field("link", &Interactable::link);
     d.Method("get_InteractionPoint", &Interactable::get_InteractionPoint);
     d.Method("SetController", &Interactable::SetController);
     d.Method("Register", &Interactable::Register);

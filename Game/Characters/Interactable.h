@@ -23,10 +23,13 @@ public:
 
     float radius;
     float reachRadius;
+    // Never picked by a touch while hidden or while its pick layer is negative.
     bool hidden;
+    int32_t pickLayer;
 
 protected:
     brenic::Ref<System::Object> controller;
+    brenic::Ref<System::Object> link;
     friend struct brenic::Describe<Interactable>;
 };
 } // namespace Marrowtide

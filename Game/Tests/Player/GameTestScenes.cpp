@@ -4,6 +4,8 @@
 #include <rapidjson/stringbuffer.h>
 #include <rapidjson/writer.h>
 
+#include <cstdlib>
+
 namespace
 {
 std::string Written(const rapidjson::Document& document)
@@ -144,4 +146,22 @@ std::string SceneReference(const char* name, const char* type, int id)
 {
     return std::string(R"(,{"name":")") + name + R"(","type":"PPtr<$)" + type +
            R"(>","value":{"fileID":0,"pathID":)" + std::to_string(id) + "}}";
+}
+
+DataHome::DataHome(const fs::path& folder)
+{
+    if (const char* old = std::getenv("XDG_DATA_HOME"))
+        m_Old = old;
+    m_Had = std::getenv("XDG_DATA_HOME") != nullptr;
+    fs::remove_all(folder);
+    fs::create_directories(folder);
+    setenv("XDG_DATA_HOME", folder.c_str(), 1);
+}
+
+DataHome::~DataHome()
+{
+    if (m_Had)
+        setenv("XDG_DATA_HOME", m_Old.c_str(), 1);
+    else
+        unsetenv("XDG_DATA_HOME");
 }

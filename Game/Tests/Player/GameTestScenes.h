@@ -37,3 +37,17 @@ std::string SceneScript(int id, const char* name, const char* assembly);
 std::string SceneObject(int id, const char* name, const std::vector<int>& behaviours);
 std::string SceneBehaviour(int id, int object, int script, const std::string& fields = "");
 std::string SceneReference(const char* name, const char* type, int id);
+
+// The player's preferences in a fresh folder of their own (XDG_DATA_HOME) while it lives.
+class DataHome
+{
+public:
+    explicit DataHome(const fs::path& folder);
+    ~DataHome();
+    DataHome(const DataHome&) = delete;
+    DataHome& operator=(const DataHome&) = delete;
+
+private:
+    std::string m_Old;
+    bool m_Had = false;
+};

@@ -88,31 +88,6 @@ std::string WithStoredString(std::string store, const std::string& key, const st
     store.replace(start, end - start, std::to_string(value.size()) + " " + value);
     return store;
 }
-
-class DataHome
-{
-public:
-    explicit DataHome(const fs::path& folder)
-    {
-        if (const char* old = std::getenv("XDG_DATA_HOME"))
-            m_Old = old;
-        m_Had = std::getenv("XDG_DATA_HOME") != nullptr;
-        fs::remove_all(folder);
-        fs::create_directories(folder);
-        setenv("XDG_DATA_HOME", folder.c_str(), 1);
-    }
-    ~DataHome()
-    {
-        if (m_Had)
-            setenv("XDG_DATA_HOME", m_Old.c_str(), 1);
-        else
-            unsetenv("XDG_DATA_HOME");
-    }
-
-private:
-    std::string m_Old;
-    bool m_Had = false;
-};
 } // namespace
 
 // The first run starts a new game and saves what the hero got; the second binds a fresh hero to the same

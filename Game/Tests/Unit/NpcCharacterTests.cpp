@@ -245,7 +245,7 @@ TEST(NpcCharacter, DeathHandsTheItemsToTheLootBagWhichBecomesATarget)
     EXPECT_EQ(bag->GetAt(0), rope);
     EXPECT_EQ(bag->GetAt(1), lamp);
     EXPECT_TRUE(bag->get_IsActive());
-    EXPECT_TRUE(registry->targets->Contains(Ref<System::Object>(bag)));
+    EXPECT_TRUE(registry->targets->Contains(bag));
     EXPECT_EQ(AnimatorTriggerCount(npc.Animator(), M::CharacterAnimator::kDeathName), 1);
 }
 } // namespace GameNpcCharacterTests
