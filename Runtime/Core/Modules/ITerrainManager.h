@@ -2,6 +2,8 @@
 
 #include "Runtime/Core/Math/Vector3.h"
 
+class Terrain;
+
 // The interface through which engine code reaches the terrain module; null when the module is absent.
 // Its operations are added by the module that implements it.
 class ITerrainManager
@@ -20,4 +22,8 @@ public:
         (void)height;
         return false;
     }
+
+    // Terrains drawn while enabled; each is listed once.
+    virtual void RegisterTerrain(Terrain* terrain) { (void)terrain; }
+    virtual void UnregisterTerrain(Terrain* terrain) { (void)terrain; }
 };
