@@ -9,10 +9,13 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cmath>
 #include <limits>
 #include <memory>
+#include <mutex>
 #include <set>
+#include <thread>
 #include <vector>
 
 namespace
@@ -310,4 +313,70 @@ TEST_F(PatchTreeTest, BuffersAreRecycledSharedAndOutliveTheirTree)
     volatile uint8_t first = vertices->GetData()[0];
     (void)first;
     drop(held);
+}
+
+// Render nodes drawn on another thread keep reading their buffers while the main thread moves the cut
+// and finally destroys the tree: each node's references keep its buffers whole until it is done.
+TEST(PatchTreeThreads, DrawnNodesOutliveTheTreesReleases)
+{
+    TerrainData* data = static_cast<TerrainData*>(
+        Object::CreateObjectOfType(TerrainData::GetClassTypeRecord(), 0, kMemBaseObject));
+    data->GetHeightmap().Reset(2, Vector3f(4, 50, 4));
+    auto* tree = new TerrainPatchTree(data->GetInstanceID(), Vector3f(0, 0, 0));
+
+    struct Payload
+    {
+        TerrainPatchBuffer* vertices;
+        TerrainPatchBuffer* indices;
+    };
+    std::vector<Payload> handed;
+    std::mutex lock;
+    std::atomic<bool> done{false};
+    std::thread renderThread(
+        [&]
+        {
+            uint32_t sum = 0;
+            for (;;)
+            {
+                std::vector<Payload> batch;
+                {
+                    std::lock_guard<std::mutex> hold(lock);
+                    batch.swap(handed);
+                }
+                for (const Payload& node : batch)
+                {
+                    for (size_t i = 0; i < node.indices->GetSize(); i += 64)
+                        sum += node.indices->GetData()[i];
+                    sum += node.vertices->GetData()[0];
+                    node.vertices->Release();
+                    node.indices->Release();
+                }
+                if (batch.empty() && done.load())
+                    break;
+                std::this_thread::yield();
+            }
+            EXPECT_GE(sum, 0u);
+        });
+    for (int32_t frame = 0; frame < 40; ++frame)
+    {
+        const Vector3f camera = frame % 2 == 0 ? Vector3f(1, 10, 1) : Vector3f(1e6f, 0, 1e6f);
+        tree->SelectLOD(camera, 100, 0, 1000);
+        tree->RestrictNeighbours();
+        std::vector<TerrainPatchNode*> cut;
+        tree->UpdateCut([&](TerrainPatchNode& node) { cut.push_back(&node); });
+        for (TerrainPatchNode* node : cut)
+        {
+            Payload payload{};
+            uint32_t count = 0;
+            ASSERT_TRUE(tree->AcquireBuffers(*node, payload.vertices, payload.indices, count));
+            std::lock_guard<std::mutex> hold(lock);
+            handed.push_back(payload);
+        }
+        if (frame % 10 == 9)
+            tree->ReleaseAllBuffers();
+    }
+    delete tree;
+    done.store(true);
+    renderThread.join();
+    Object::DestroyAndFree(data);
 }
