@@ -31,7 +31,7 @@
 #include "Runtime/Sprites/Sprite/Sprite.h"
 #include "Runtime/Sprites/Text/Font.h"
 #include "Runtime/Sprites/Trails/TrailRenderer.h"
-#include "Runtime/Terrain/Data/Terrain.h"
+#include "Runtime/Terrain/Terrain/Terrain.h"
 #include "Runtime/Terrain/Data/TerrainData.h"
 #include "Runtime/Textures/Base/Texture.h"
 #include "Runtime/Textures/Cubemap/Cubemap.h"

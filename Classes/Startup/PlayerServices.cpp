@@ -78,6 +78,7 @@
 #include "Runtime/Sprites/Text/Font.h"
 #include "Runtime/Sprites/Text/TextMeshGenerator.h"
 #include "Runtime/Sprites/Text/TextRenderingModule.h"
+#include "Runtime/Terrain/Manager/TerrainManager.h"
 #include "Runtime/Textures/Base/TexturePropertySheet.h"
 #include "Runtime/Textures/Procedural/SubstanceSystem.h"
 #include "Runtime/Textures/RenderTexture/RenderTexture.h"
@@ -216,6 +217,9 @@
 //   ScriptCollisionFactory (physics -> managed classes)  here: collision messages carry a managed
 //                                                        Collision made from the receiver's side
 //   kModulePhysics                                       here: the physics module interface
+//
+//   Terrain:
+//   kModuleTerrain                                       here: the terrain manager, culled by every camera
 //
 //   Navigation:
 //   kSlotNavMeshUpdate (player loop -> navigation)       here: the navigation manager's update
@@ -492,6 +496,7 @@ void InstallPlayerServices(const char* bundlePath)
     SetEngineModuleCallbacks(kModuleIMGUI, &InitializeIMGUIModule, &CleanupIMGUIModule);
     // Plain-text layout with FreeType fonts, which the GUI measures and draws text with.
     SetEngineModuleCallbacks(kModuleTextRendering, &InitializeTextRendering, &CleanupTextRendering);
+    SetEngineModuleCallbacks(kModuleTerrain, &InitializeTerrainModule, &CleanupTerrainModule);
     // Once, however often the services are installed.
     EngineCallbackHub& hub = EngineCallbackHub::Get();
     hub.initializedEngineNoGraphics.Unregister(&ManagedAttributeManager::Create);

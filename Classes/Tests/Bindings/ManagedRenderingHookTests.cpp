@@ -22,7 +22,7 @@
 #include "Runtime/Particles/System/ParticleSystem.h"
 #include "Runtime/Sprites/Text/Font.h"
 #include "Runtime/Sprites/Atlas/SpriteAtlasManager.h"
-#include "Runtime/Terrain/Data/Terrain.h"
+#include "Runtime/Terrain/Terrain/Terrain.h"
 #include "Runtime/Terrain/Data/TerrainData.h"
 
 #include <gtest/gtest.h>

@@ -8,7 +8,7 @@
 #include "Runtime/SceneGraph/GameObjects/AddComponent.h"
 #include "Runtime/SceneGraph/GameObjects/GameObject.h"
 #include "Runtime/SceneGraph/Transform/Transform.h"
-#include "Runtime/Terrain/Data/Terrain.h"
+#include "Runtime/Terrain/Terrain/Terrain.h"
 #include "Runtime/Terrain/Data/TerrainData.h"
 
 #include <gtest/gtest.h>

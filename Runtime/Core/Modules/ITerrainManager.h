@@ -1,9 +1,22 @@
 #pragma once
 
+#include "Runtime/Core/Math/AABB.h"
 #include "Runtime/Core/Math/Vector3.h"
 
+#include <cstdint>
+
+class Camera;
+class GameObject;
+class Material;
+class Mesh;
+class Object;
+class Terrain;
+class TerrainData;
+struct CullingParameters;
+
 // The interface through which engine code reaches the terrain module; null when the module is absent.
-// Its operations are added by the module that implements it.
+// Its operations are added by the module that implements it; the defaults answer as if there were no
+// terrain.
 class ITerrainManager
 {
 public:
@@ -20,4 +33,42 @@ public:
         (void)height;
         return false;
     }
+
+    // Terrains drawn while enabled; each is listed once.
+    virtual void RegisterTerrain(Terrain* terrain) { (void)terrain; }
+    virtual void UnregisterTerrain(Terrain* terrain) { (void)terrain; }
+
+    // Selects, links and hands to the camera the patches of every terrain the parameters see.
+    virtual void CullTerrains(Camera& /*camera*/, const CullingParameters& /*parameters*/) {}
+    // The height of a terrain data placed at position under a world point; false off the terrain.
+    virtual bool GetHeightAtWorldPosition(Object* /*terrainData*/, const Vector3f& /*position*/,
+                                          const Vector3f& /*world*/, float& /*height*/)
+    {
+        return false;
+    }
+    virtual void ResetAllTerrainLightmaps() {}
+    // For the objects that are terrains: indices below 0xFFFE move by the offsets.
+    virtual void OffsetLightmapIndices(const int32_t* /*instanceIDs*/, int32_t /*count*/,
+                                       int32_t /*staticOffset*/, int32_t /*dynamicOffset*/)
+    {
+    }
+    // For every terrain: indices from a threshold up to 0xFFFE move by the rule's delta.
+    virtual void ShiftLightmapIndices(int32_t /*staticThreshold*/, int32_t /*staticDelta*/,
+                                      int32_t /*dynamicThreshold*/, int32_t /*dynamicDelta*/)
+    {
+    }
+    virtual Terrain* GetFirstTerrain() { return nullptr; }
+    virtual void ReleaseGPUResources() {}
+    virtual void RecreateGPUResources() {}
+    virtual Material* GetBaseMapMaterial(Terrain& /*terrain*/) { return nullptr; }
+    virtual AABB GetTerrainBounds(Terrain& /*terrain*/) { return AABB(Vector3f(0, 0, 0), Vector3f(0, 0, 0)); }
+    virtual AABB GetTerrainBoundsForProbes(Terrain& /*terrain*/)
+    {
+        return AABB(Vector3f(0, 0, 0), Vector3f(0, 0, 0));
+    }
+    virtual TerrainData* GetTerrainData(Terrain& /*terrain*/) { return nullptr; }
+    virtual Vector3f GetTerrainPosition(Terrain& /*terrain*/) { return Vector3f(0, 0, 0); }
+    virtual Mesh* GetTerrainQuadMesh(Terrain& /*terrain*/) { return nullptr; }
+    // An active game object "Terrain" with a transform and a terrain drawing data (none for null).
+    virtual GameObject* CreateTerrainGameObject(TerrainData* /*data*/) { return nullptr; }
 };

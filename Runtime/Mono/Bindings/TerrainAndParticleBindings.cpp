@@ -1,6 +1,6 @@
 #include "Runtime/Mono/Bindings/BindingSupport.h"
 #include "Runtime/Particles/System/ParticleSystem.h"
-#include "Runtime/Terrain/Data/Terrain.h"
+#include "Runtime/Terrain/Terrain/Terrain.h"
 #include "Runtime/Terrain/Data/TerrainData.h"
 
 // PlimoEngine.TerrainData, Terrain and ParticleSystem.

@@ -13,6 +13,8 @@
 #include "Runtime/Core/Jobs/JobSystem.h"
 #include "Runtime/Core/Logging/LogMessage.h"
 #include "Runtime/Core/Memory/MemoryManager.h"
+#include "Runtime/Core/Modules/ITerrainManager.h"
+#include "Runtime/Core/Modules/ModuleInterfaces.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/RenderLoops/Culling/CullResults.h"
 #include "Runtime/RenderLoops/Culling/PostCulling.h"
@@ -301,6 +303,10 @@ void CullWithRequest(Camera& camera, const CullingRequest& request, CullResults&
     PrepareCullingParameters(camera, results.parameters);
     ProcessCullingGroups(results.parameters, camera.GetInstanceID(), results.occlusionFence);
     UpdateRendererBounds();
+    // Terrain patches join the camera's own renderers before those are gathered.
+    if (ITerrainManager* terrains = GetITerrainManager();
+        terrains != nullptr && results.parameters.cullingMask != 0)
+        terrains->CullTerrains(camera, results.parameters);
     FillRendererSources(camera, results);
     FillLODResults(results, camera);
     results.replacementShader = request.replacementShader;

@@ -57,6 +57,14 @@ public:
     int32_t GetColorSpace() const { return m_ColorSpace; }
     bool GetMaterialRequiresMetallic() const { return m_MaterialRequiresMetallic; }
     bool GetMaterialRequiresSmoothness() const { return m_MaterialRequiresSmoothness; }
+    // What the terrain's materials read; a change means the base map must be made again.
+    void SetMaterialRequirements(bool smoothness, bool metallic)
+    {
+        if (smoothness != m_MaterialRequiresSmoothness || metallic != m_MaterialRequiresMetallic)
+            m_BaseMapDirty = true;
+        m_MaterialRequiresSmoothness = smoothness;
+        m_MaterialRequiresMetallic = metallic;
+    }
     bool IsBaseMapDirty() const { return m_BaseMapDirty; }
     TerrainData* GetOwner() const { return m_Owner; }
 

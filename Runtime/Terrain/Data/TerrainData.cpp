@@ -6,7 +6,7 @@
 #include "Runtime/SceneGraph/Messages/MessageData.h"
 #include "Runtime/SceneGraph/Messages/MessageDef.h"
 #include "Runtime/SceneGraph/Types/ClassRegistration.h"
-#include "Runtime/Terrain/Data/Terrain.h"
+#include "Runtime/Terrain/Terrain/Terrain.h"
 #include "Runtime/Terrain/Data/TerrainDataTransfer.h"
 
 #include <algorithm>

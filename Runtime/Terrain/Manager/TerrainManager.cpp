@@ -1,0 +1,327 @@
+#include "Runtime/Terrain/Manager/TerrainManager.h"
+
+#include "Runtime/Cameras/Camera/Camera.h"
+#include "Runtime/Cameras/Culling/CullingParameters.h"
+#include "Runtime/Core/Logging/LogMessage.h"
+#include "Runtime/Core/Memory/MemoryManager.h"
+#include "Runtime/Core/Modules/ModuleInterfaces.h"
+#include "Runtime/SceneGraph/GameObjects/AddComponent.h"
+#include "Runtime/SceneGraph/GameObjects/GameObject.h"
+#include "Runtime/SceneGraph/Objects/Object.h"
+#include "Runtime/SceneGraph/Transform/Transform.h"
+#include "Runtime/Terrain/Data/TerrainData.h"
+#include "Runtime/Terrain/Materials/TerrainSplatMaterials.h"
+#include "Runtime/Terrain/Patches/TerrainPatchTree.h"
+#include "Runtime/Terrain/Terrain/Terrain.h"
+
+#include <limits>
+
+namespace
+{
+TerrainManager* s_TerrainManager = nullptr;
+
+const char* const kNeighbourWarnings[4] = {
+    "Left neighbor of the terrain has a different heightmap resolution. Stop neighboring.",
+    "Top neighbor of the terrain has a different heightmap resolution. Stop neighboring.",
+    "Right neighbor of the terrain has a different heightmap resolution. Stop neighboring.",
+    "Bottom neighbor of the terrain has a different heightmap resolution. Stop neighboring.",
+};
+
+// Warned pairs of terrain and side, so each is said once.
+struct NeighbourWarning
+{
+    int32_t terrain;
+    int32_t side;
+};
+dynamic_array<NeighbourWarning>& WarnedNeighbours()
+{
+    static dynamic_array<NeighbourWarning> warned(kMemTerrain);
+    return warned;
+}
+
+uint16_t Shifted(uint16_t index, int32_t threshold, int32_t delta)
+{
+    return int32_t(index) >= threshold && index < 0xFFFE ? uint16_t(int32_t(index) + delta) : index;
+}
+} // namespace
+
+TerrainManager::TerrainManager() : m_Visible(kMemTerrain), m_TreePrepared(kMemTerrain)
+{
+    m_Sentinel.previous = m_Sentinel.next = &m_Sentinel;
+    m_Sentinel.terrain = nullptr;
+}
+
+TerrainManager::~TerrainManager()
+{
+    while (m_Sentinel.next != &m_Sentinel)
+        UnregisterTerrain(m_Sentinel.next->terrain);
+}
+
+TerrainManager::Node* TerrainManager::Find(Terrain* terrain)
+{
+    for (Node* node = m_Sentinel.next; node != &m_Sentinel; node = node->next)
+        if (node->terrain == terrain)
+            return node;
+    return nullptr;
+}
+
+void TerrainManager::RegisterTerrain(Terrain* terrain)
+{
+    if (terrain == nullptr || Find(terrain) != nullptr)
+        return;
+    Node* node = PLIMO_NEW(Node, kMemTerrain)();
+    node->terrain = terrain;
+    node->next = &m_Sentinel;
+    node->previous = m_Sentinel.previous;
+    m_Sentinel.previous->next = node;
+    m_Sentinel.previous = node;
+    ++m_Count;
+}
+
+void TerrainManager::UnregisterTerrain(Terrain* terrain)
+{
+    Node* node = Find(terrain);
+    if (node == nullptr)
+        return;
+    node->previous->next = node->next;
+    node->next->previous = node->previous;
+    PLIMO_DELETE(node, kMemTerrain);
+    --m_Count;
+}
+
+Terrain* TerrainManager::GetFirstTerrain()
+{
+    return m_Sentinel.next != &m_Sentinel ? m_Sentinel.next->terrain : nullptr;
+}
+
+void TerrainManager::CullTerrains(Camera& camera, const CullingParameters& parameters)
+{
+    CullTerrainsAt(camera, parameters.cullingMask, parameters.sceneCullingMask, parameters.cullingPosition,
+                   camera.GetNearClipPlane(), camera.GetFieldOfView(), camera.GetPixelRect().height);
+}
+
+void TerrainManager::CullTerrainsAt(Camera& camera, uint32_t layerMask, uint64_t sceneMask,
+                                    const Vector3f& cameraPosition, float nearClip, float fieldOfView,
+                                    float pixelHeight)
+{
+    m_Visible.clear();
+    for (Node* node = m_Sentinel.next; node != &m_Sentinel; node = node->next)
+    {
+        Terrain& terrain = *node->terrain;
+        const GameObject& gameObject = terrain.GetGameObject();
+        if ((layerMask & (1u << gameObject.GetLayer())) == 0 ||
+            (gameObject.GetSceneCullingMask() & sceneMask) == 0)
+            continue;
+        terrain.UpdateCachedPosition();
+        terrain.ExpireCameraRenderers();
+        terrain.ApplyPendingChanges();
+        terrain.RefreshMaterial();
+        TerrainCameraRenderers* entry = terrain.GetCameraRenderers(&camera, true);
+        if (entry == nullptr)
+            continue;
+        const Vector3f size = terrain.GetTerrainData()->GetHeightmap().GetSize();
+        if (size.x == 0 || size.z == 0)
+            continue;
+        m_Visible.push_back(Visible{&terrain, entry});
+        if (terrain.DrawsHeightmap())
+        {
+            const float baseMapDistance = terrain.GetDrawFlags() == kTerrainDrawHeightmap
+                                              ? std::numeric_limits<float>::max()
+                                              : terrain.GetSplatMapDistance();
+            const float factor = TerrainPatchTree::ComputeLODFactor(nearClip, fieldOfView, pixelHeight,
+                                                                    terrain.GetHeightmapPixelError());
+            entry->patchTree->SelectLOD(cameraPosition, factor, terrain.GetHeightmapMaximumLOD(),
+                                        baseMapDistance);
+        }
+    }
+    for (Visible& visible : m_Visible)
+        if (visible.terrain->DrawsHeightmap())
+            LinkNeighbours(camera, *visible.terrain, *visible.entry);
+    for (Visible& visible : m_Visible)
+        if (visible.terrain->DrawsHeightmap())
+            visible.entry->patchTree->RestrictNeighbours();
+    for (Visible& visible : m_Visible)
+    {
+        if (!visible.terrain->DrawsHeightmap())
+            continue;
+        Terrain& terrain = *visible.terrain;
+        visible.entry->patchTree->UpdateCut(
+            [&](TerrainPatchNode& patch)
+            {
+                if (m_PatchVisitor != nullptr)
+                    m_PatchVisitor(m_PatchVisitorContext, terrain, camera, patch);
+            });
+    }
+    m_Visible.clear();
+}
+
+void TerrainManager::LinkNeighbours(Camera& camera, Terrain& terrain, TerrainCameraRenderers& entry)
+{
+    // Stored left, right, bottom, top; visited left, top, right, bottom.
+    static const int32_t kVisitOrder[4] = {0, 3, 1, 2};
+    TerrainPatchTree* trees[4] = {};
+    for (int32_t i = 0; i < 4; ++i)
+    {
+        const int32_t stored = kVisitOrder[i];
+        Terrain* neighbour =
+            ObjectCast<Terrain>(Object::IDToPointer(terrain.GetNeighbour(stored).GetInstanceID()));
+        if (neighbour == nullptr || !neighbour->DrawsHeightmap())
+            continue;
+        TerrainCameraRenderers* other = neighbour->GetCameraRenderers(&camera, false);
+        if (other == nullptr)
+            continue;
+        if (other->patchTree->GetLevels() != entry.patchTree->GetLevels())
+        {
+            dynamic_array<NeighbourWarning>& warned = WarnedNeighbours();
+            bool said = false;
+            for (const NeighbourWarning& w : warned)
+                said = said || (w.terrain == terrain.GetInstanceID() && w.side == i);
+            if (!said)
+            {
+                warned.push_back(NeighbourWarning{terrain.GetInstanceID(), i});
+                LogReport(kLogModeWarning, terrain.GetInstanceID(), "%s", kNeighbourWarnings[i]);
+            }
+            continue;
+        }
+        trees[stored] = other->patchTree;
+    }
+    entry.patchTree->SetNeighbours(trees[3], trees[1], trees[2], trees[0]);
+}
+
+bool TerrainManager::GetHeightAtWorldPosition(Object* terrainData, const Vector3f& position,
+                                              const Vector3f& world, float& height)
+{
+    TerrainData* data = ObjectCast<TerrainData>(terrainData);
+    if (data == nullptr)
+        return false;
+    const Vector3f size = data->GetHeightmap().GetSize();
+    // A heightmap without width or depth covers no point.
+    if (!(size.x > 0) || !(size.z > 0))
+        return false;
+    const float u = (world.x - position.x) / size.x;
+    const float v = (world.z - position.z) / size.z;
+    if (!(u >= 0 && u <= 1 && v >= 0 && v <= 1))
+        return false;
+    height = position.y + data->GetHeightmap().SampleHeight(u, v);
+    return true;
+}
+
+bool TerrainManager::SampleHeight(void* terrain, const Vector3f& placement, const Vector3f& point,
+                                  float& height)
+{
+    return GetHeightAtWorldPosition(static_cast<Object*>(terrain), placement, point, height);
+}
+
+void TerrainManager::ResetAllTerrainLightmaps()
+{
+    dynamic_array<Object*> terrains(kMemTempAlloc);
+    Object::FindObjectsOfType(Terrain::GetClassTypeRecord(), terrains);
+    for (Object* object : terrains)
+    {
+        if (object->IsPersistent())
+            continue;
+        Terrain& terrain = *static_cast<Terrain*>(object);
+        terrain.SetLightmapIndices((terrain.GetLightmapIndices() & 0xFFFF0000u) | 0xFFFFu);
+        terrain.SetLightmapIndices(terrain.GetLightmapIndices() | 0xFFFF0000u);
+        terrain.SetLightmapScaleOffset(Vector4f(1, 1, 0, 0), 0);
+        terrain.SetLightmapScaleOffset(Vector4f(1, 1, 0, 0), 1);
+    }
+}
+
+void TerrainManager::OffsetLightmapIndices(const int32_t* instanceIDs, int32_t count, int32_t staticOffset,
+                                           int32_t dynamicOffset)
+{
+    for (int32_t i = 0; i < count; ++i)
+    {
+        Terrain* terrain = ObjectCast<Terrain>(Object::IDToPointer(instanceIDs[i]));
+        if (terrain == nullptr)
+            continue;
+        uint16_t index = terrain->GetLightmapIndex(), dynamic = terrain->GetLightmapIndexDynamic();
+        if (index < 0xFFFE)
+            index = uint16_t(index + staticOffset);
+        if (dynamic < 0xFFFE)
+            dynamic = uint16_t(dynamic + dynamicOffset);
+        terrain->SetLightmapIndices(uint32_t(index) | (uint32_t(dynamic) << 16));
+    }
+}
+
+void TerrainManager::ShiftLightmapIndices(int32_t staticThreshold, int32_t staticDelta,
+                                          int32_t dynamicThreshold, int32_t dynamicDelta)
+{
+    ForEachTerrain(
+        [&](Terrain& terrain)
+        {
+            const uint16_t index = Shifted(terrain.GetLightmapIndex(), staticThreshold, staticDelta);
+            const uint16_t dynamic =
+                Shifted(terrain.GetLightmapIndexDynamic(), dynamicThreshold, dynamicDelta);
+            terrain.SetLightmapIndices(uint32_t(index) | (uint32_t(dynamic) << 16));
+        });
+}
+
+void TerrainManager::ReleaseGPUResources()
+{
+    ForEachTerrain(
+        [](Terrain& terrain)
+        {
+            for (const TerrainCameraRenderers& entry : terrain.GetAllCameraRenderers())
+                entry.patchTree->ReleaseAllBuffers();
+        });
+}
+
+Material* TerrainManager::GetBaseMapMaterial(Terrain& terrain)
+{
+    return terrain.GetSplatMaterials() != nullptr ? terrain.GetSplatMaterials()->GetBaseMapMaterial()
+                                                  : nullptr;
+}
+
+AABB TerrainManager::GetTerrainBounds(Terrain& terrain)
+{
+    return terrain.GetWorldBounds();
+}
+
+TerrainData* TerrainManager::GetTerrainData(Terrain& terrain)
+{
+    return terrain.GetTerrainData();
+}
+
+Vector3f TerrainManager::GetTerrainPosition(Terrain& terrain)
+{
+    return terrain.GetTerrainPosition();
+}
+
+Mesh* TerrainManager::GetTerrainQuadMesh(Terrain& terrain)
+{
+    return terrain.GetQuadMesh();
+}
+
+GameObject* TerrainManager::CreateTerrainGameObject(TerrainData* data)
+{
+    GameObject* gameObject = NewGameObjectWithComponents("Terrain", "Transform", "Terrain", nullptr);
+    if (Terrain* terrain = gameObject->QueryComponent<Terrain>())
+        terrain->AssignTerrainData(PPtr<TerrainData>(data));
+    return gameObject;
+}
+
+void InitializeTerrainModule()
+{
+    if (s_TerrainManager != nullptr)
+        return;
+    s_TerrainManager = PLIMO_NEW(TerrainManager, kMemTerrain)();
+    SetITerrainManager(s_TerrainManager);
+}
+
+void CleanupTerrainModule()
+{
+    if (s_TerrainManager == nullptr)
+        return;
+    SetITerrainManager(nullptr);
+    PLIMO_DELETE(s_TerrainManager, kMemTerrain);
+    s_TerrainManager = nullptr;
+    TerrainPatchTree::CleanupSharedIndexBuffers();
+    WarnedNeighbours().clear_dealloc();
+}
+
+TerrainManager* GetTerrainManager()
+{
+    return s_TerrainManager;
+}

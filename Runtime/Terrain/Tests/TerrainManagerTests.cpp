@@ -1,0 +1,254 @@
+#include "Runtime/Cameras/Camera/Camera.h"
+#include "Runtime/Core/Testing/LogCapture.h"
+#include "Runtime/SceneGraph/GameObjects/AddComponent.h"
+#include "Runtime/SceneGraph/GameObjects/DestroyObjects.h"
+#include "Runtime/SceneGraph/GameObjects/GameObject.h"
+#include "Runtime/SceneGraph/Objects/Object.h"
+#include "Runtime/SceneGraph/Transform/Transform.h"
+#include "Runtime/Terrain/Data/TerrainData.h"
+#include "Runtime/Terrain/Manager/TerrainManager.h"
+#include "Runtime/Terrain/Patches/TerrainPatchTree.h"
+#include "Runtime/Terrain/Terrain/Terrain.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace
+{
+class TerrainManagerTest : public testing::Test
+{
+protected:
+    void SetUp() override { InitializeTerrainModule(); }
+    void TearDown() override
+    {
+        for (GameObject* gameObject : m_GameObjects)
+            DestroyGameObjectHierarchy(*gameObject);
+        for (Object* object : m_Objects)
+            Object::DestroyAndFree(object);
+        CleanupTerrainModule();
+    }
+    TerrainManager& Manager() { return *GetTerrainManager(); }
+    TerrainData& NewData(int32_t levels = 2, float step = 4)
+    {
+        TerrainData* data = static_cast<TerrainData*>(
+            Object::CreateObjectOfType(TerrainData::GetClassTypeRecord(), 0, kMemBaseObject));
+        m_Objects.push_back(data);
+        data->GetHeightmap().Reset(levels, Vector3f(step, 50, step));
+        return *data;
+    }
+    Terrain& NewTerrain(TerrainData* data, const Vector3f& position = Vector3f(0, 0, 0))
+    {
+        GameObject* gameObject = NewGameObjectWithComponents("Ground", "Transform", "Terrain", nullptr);
+        m_GameObjects.push_back(gameObject);
+        static_cast<Transform*>(gameObject->GetTransformComponent())->SetPosition(position);
+        Terrain& terrain = *gameObject->QueryComponent<Terrain>();
+        terrain.SetTerrainData(data);
+        return terrain;
+    }
+    Camera& NewCamera()
+    {
+        Camera* camera =
+            static_cast<Camera*>(Object::CreateObjectOfType(Camera::GetClassTypeRecord(), 0, kMemBaseObject));
+        m_Objects.push_back(camera);
+        return *camera;
+    }
+    // Drawn patches of one cull: total and how many use the splat materials.
+    struct Counts
+    {
+        int32_t drawn = 0, near = 0;
+    };
+    Counts Cull(Camera& camera, const Vector3f& position)
+    {
+        Counts counts;
+        Manager().SetPatchVisitor(
+            [](void* context, Terrain&, Camera&, TerrainPatchNode& node)
+            {
+                Counts& c = *static_cast<Counts*>(context);
+                ++c.drawn;
+                c.near += (node.flags & kPatchNear) != 0 ? 1 : 0;
+            },
+            &counts);
+        Manager().CullTerrainsAt(camera, ~0u, ~0ull, position, 0.3f, 60, 600);
+        Manager().SetPatchVisitor(nullptr, nullptr);
+        return counts;
+    }
+    std::vector<GameObject*> m_GameObjects;
+    std::vector<Object*> m_Objects;
+};
+} // namespace
+
+// Enabled terrains are listed once, in order; disabling or unregistering an unknown one is harmless.
+TEST_F(TerrainManagerTest, TerrainsRegisterOnceInOrder)
+{
+    TerrainData& data = NewData();
+    Terrain& first = NewTerrain(&data);
+    Terrain& second = NewTerrain(&data);
+    EXPECT_TRUE(first.IsAdded());
+    EXPECT_EQ(2, Manager().GetTerrainCount());
+    Manager().RegisterTerrain(&first);
+    EXPECT_EQ(2, Manager().GetTerrainCount());
+    EXPECT_EQ(&first, Manager().GetFirstTerrain());
+    first.SetEnabled(false);
+    EXPECT_FALSE(first.IsAdded());
+    EXPECT_EQ(&second, Manager().GetFirstTerrain());
+    Manager().UnregisterTerrain(&first);
+    EXPECT_EQ(1, Manager().GetTerrainCount());
+    first.SetEnabled(true);
+    std::vector<Terrain*> order;
+    Manager().ForEachTerrain([&](Terrain& t) { order.push_back(&t); });
+    EXPECT_EQ((std::vector<Terrain*>{&second, &first}), order);
+}
+
+TEST_F(TerrainManagerTest, DrawConditionsFollowFlagsAndDistances)
+{
+    Terrain& terrain = NewTerrain(nullptr);
+    struct Case
+    {
+        int32_t flags;
+        bool heightmap, foliage;
+        float treeDistance, detailDistance;
+        bool drawsHeightmap, drawsTrees, drawsDetails;
+    };
+    const Case cases[] = {
+        {7, true, true, 5000, 80, true, true, true},
+        {1, true, true, 5000, 80, true, false, false},
+        {6, true, true, 5000, 80, false, true, true},
+        {7, false, false, 5000, 80, false, false, false},
+        {7, true, true, 0.001f, 0.001f, true, false, false},
+        {7, true, true, 0.0011f, 0.0011f, true, true, true},
+    };
+    for (const Case& c : cases)
+    {
+        terrain.SetDrawFlags(c.flags);
+        terrain.SetDrawHeightmap(c.heightmap);
+        terrain.SetDrawTreesAndFoliage(c.foliage);
+        terrain.SetTreeDistance(c.treeDistance);
+        terrain.SetDetailObjectDistance(c.detailDistance);
+        EXPECT_EQ(c.drawsHeightmap, terrain.DrawsHeightmap()) << c.flags << " " << c.detailDistance;
+        EXPECT_EQ(c.drawsTrees, terrain.DrawsTrees()) << c.flags << " " << c.treeDistance;
+        EXPECT_EQ(c.drawsDetails, terrain.DrawsDetails()) << c.flags << " " << c.detailDistance;
+    }
+}
+
+// Heightmap-only terrains use the splat materials at any distance; otherwise the splat distance holds.
+TEST_F(TerrainManagerTest, HeightmapOnlyTerrainsAreNearEverywhere)
+{
+    TerrainData& data = NewData(2, 64);
+    Terrain& terrain = NewTerrain(&data);
+    terrain.SetDetailObjectDistance(0);
+    Camera& camera = NewCamera();
+    const Vector3f far(20000, 10, 20000);
+    terrain.SetDrawFlags(3);
+    const Counts splat = Cull(camera, far);
+    ASSERT_GT(splat.drawn, 0);
+    EXPECT_EQ(0, splat.near);
+    terrain.SetDrawFlags(1);
+    const Counts everywhere = Cull(camera, far);
+    EXPECT_EQ(everywhere.drawn, everywhere.near);
+}
+
+// Neighbours link only when both have this camera's entry and equal levels; different levels warn once
+// per terrain and side and stay unlinked.
+TEST_F(TerrainManagerTest, NeighboursLinkWithEqualLevelsOnly)
+{
+    TerrainData& data = NewData(2);
+    TerrainData& finer = NewData(3, 2);
+    Terrain& left = NewTerrain(&data);
+    Terrain& right = NewTerrain(&data, Vector3f(256, 0, 0));
+    left.SetNeighbours(nullptr, &right, nullptr, nullptr);
+    right.SetNeighbours(&left, nullptr, nullptr, nullptr);
+    Camera& camera = NewCamera();
+    right.GetGameObject().SetLayer(3);
+    camera.SetCullingMask(~(1u << 3));
+    Cull(camera, Vector3f(0, 10, 0));
+    EXPECT_EQ(nullptr,
+              left.GetCameraRenderers(&camera, false)->patchTree->GetNeighbour(TerrainPatchTree::kRight))
+        << "no entry on the right terrain for this camera";
+    camera.SetCullingMask(~0u);
+    Cull(camera, Vector3f(0, 10, 0));
+    TerrainPatchTree* leftTree = left.GetCameraRenderers(&camera, false)->patchTree;
+    TerrainPatchTree* rightTree = right.GetCameraRenderers(&camera, false)->patchTree;
+    EXPECT_EQ(rightTree, leftTree->GetNeighbour(TerrainPatchTree::kRight));
+    EXPECT_EQ(leftTree, rightTree->GetNeighbour(TerrainPatchTree::kLeft));
+
+    right.SetTerrainData(&finer);
+    LogCapture log;
+    for (int32_t frame = 0; frame < 3; ++frame)
+        Cull(camera, Vector3f(0, 10, 0));
+    EXPECT_EQ(
+        1,
+        log.Count("Right neighbor of the terrain has a different heightmap resolution. Stop neighboring."));
+    EXPECT_EQ(
+        1, log.Count("Left neighbor of the terrain has a different heightmap resolution. Stop neighboring."));
+    EXPECT_EQ(nullptr,
+              left.GetCameraRenderers(&camera, false)->patchTree->GetNeighbour(TerrainPatchTree::kRight));
+    EXPECT_EQ(nullptr,
+              right.GetCameraRenderers(&camera, false)->patchTree->GetNeighbour(TerrainPatchTree::kLeft));
+}
+
+TEST_F(TerrainManagerTest, LightmapIndexRules)
+{
+    Terrain& a = NewTerrain(nullptr);
+    Terrain& b = NewTerrain(nullptr);
+    Terrain& c = NewTerrain(nullptr);
+    Terrain& d = NewTerrain(nullptr);
+    a.SetLightmapIndices(3 | (0u << 16));
+    b.SetLightmapIndices(5 | (0xFFFFu << 16));
+    c.SetLightmapIndices(2 | (7u << 16));
+    d.SetLightmapIndices(0xFFFE | (3u << 16));
+    Manager().ShiftLightmapIndices(3, -1, 100, 1);
+    EXPECT_EQ(2, a.GetLightmapIndex());
+    EXPECT_EQ(4, b.GetLightmapIndex());
+    EXPECT_EQ(2, c.GetLightmapIndex());
+    EXPECT_EQ(0xFFFE, d.GetLightmapIndex());
+    EXPECT_EQ(7, c.GetLightmapIndexDynamic()) << "below the dynamic threshold";
+
+    a.SetLightmapIndices(0 | (0xFFFFu << 16));
+    const int32_t ids[] = {a.GetInstanceID(), a.GetGameObject().GetInstanceID(), 0};
+    Manager().OffsetLightmapIndices(ids, 3, 4, 4);
+    EXPECT_EQ(4, a.GetLightmapIndex());
+    EXPECT_EQ(0xFFFF, a.GetLightmapIndexDynamic());
+
+    Manager().ResetAllTerrainLightmaps();
+    EXPECT_EQ(0xFFFFFFFFu, b.GetLightmapIndices());
+}
+
+// The far edge (u = 1) reads the last sample; a little beyond, or a heightmap without width, is off.
+TEST_F(TerrainManagerTest, HeightAtWorldPositionCoversTheTerrainOnly)
+{
+    TerrainData& data = NewData(0, 1);
+    Heightmap& map = data.GetHeightmap();
+    map.SetRawHeight(16, 16, 16383);
+    const Vector3f position(10, 5, 20);
+    float height = 0;
+    ASSERT_TRUE(Manager().GetHeightAtWorldPosition(&data, position, Vector3f(26, 0, 36), height));
+    EXPECT_NEAR(5 + 50 * 16383.0f / 32766.0f, height, 0.01f);
+    EXPECT_FALSE(Manager().GetHeightAtWorldPosition(&data, position, Vector3f(26.0001f, 0, 36), height));
+    EXPECT_FALSE(Manager().GetHeightAtWorldPosition(nullptr, position, Vector3f(26, 0, 36), height));
+    Camera& notData = NewCamera();
+    EXPECT_FALSE(Manager().GetHeightAtWorldPosition(&notData, position, Vector3f(26, 0, 36), height));
+
+    map.SetScale(Vector3f(0, 50, 1));
+    EXPECT_FALSE(Manager().GetHeightAtWorldPosition(&data, position, Vector3f(10, 0, 30), height))
+        << "zero width covers nothing";
+}
+
+TEST_F(TerrainManagerTest, CreateTerrainGameObjectGivesTheData)
+{
+    TerrainData& data = NewData();
+    for (TerrainData* given : {&data, static_cast<TerrainData*>(nullptr)})
+    {
+        GameObject* gameObject = Manager().CreateTerrainGameObject(given);
+        ASSERT_NE(nullptr, gameObject);
+        m_GameObjects.push_back(gameObject);
+        EXPECT_STREQ("Terrain", gameObject->GetName());
+        EXPECT_TRUE(gameObject->IsActive());
+        EXPECT_NE(nullptr, gameObject->GetTransformComponent());
+        Terrain* terrain = gameObject->QueryComponent<Terrain>();
+        ASSERT_NE(nullptr, terrain);
+        EXPECT_EQ(given, terrain->GetTerrainData());
+        EXPECT_TRUE(terrain->IsAdded());
+    }
+}
