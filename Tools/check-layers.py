@@ -43,6 +43,15 @@ PENDING_EXCEPTIONS = [
     # The native Camera the hub names is not built yet; the only Camera defined is the managed interface's
     # PlimoEngine::Camera, another class of the same name. Goes once the cameras arrive.
     ("Runtime/Core/Callbacks/EngineCallbackHub.h", "Camera"),
+    # The terrain module's interface names the records it hands on (the camera and its culling parameters,
+    # terrains, their data, materials, meshes, game objects) as opaque pointers; only the module uses them.
+    ("Runtime/Core/Modules/ITerrainManager.h", "Camera"),
+    ("Runtime/Core/Modules/ITerrainManager.h", "CullingParameters"),
+    ("Runtime/Core/Modules/ITerrainManager.h", "GameObject"),
+    ("Runtime/Core/Modules/ITerrainManager.h", "Material"),
+    ("Runtime/Core/Modules/ITerrainManager.h", "Mesh"),
+    ("Runtime/Core/Modules/ITerrainManager.h", "Terrain"),
+    ("Runtime/Core/Modules/ITerrainManager.h", "TerrainData"),
     # Transforms keep their scene as an opaque pointer the scene manager gives them.
     ("Runtime/SceneGraph/Transform/SceneRootList.h", "PlimoScene"),
     # The device's bind and destroy operations pass the shaders' sub-programs on as opaque pointers. Goes

@@ -483,9 +483,11 @@ TEST_F(DataWriterTest, SampleBuiltinShadersSitAtTheirBuiltinIdentifiers)
         if (object.classID == 48)
             shaders[object.localIdentifier] = object.className;
     }
-    // 71, the GUI's text shader, is reached through the always-included shaders, not by built-in name.
-    const std::map<int64_t, std::string> expected = {
-        {17, "Shader"}, {68, "Shader"}, {69, "Shader"}, {70, "Shader"}, {71, "Shader"}};
+    // 71, the GUI's text shader, is reached through the always-included shaders, and 72-74, the terrain's
+    // splat shaders, through the script mapper, not by built-in name.
+    const std::map<int64_t, std::string> expected = {{17, "Shader"}, {68, "Shader"}, {69, "Shader"},
+                                                     {70, "Shader"}, {71, "Shader"}, {72, "Shader"},
+                                                     {73, "Shader"}, {74, "Shader"}};
     EXPECT_EQ(shaders, expected);
 }
 } // namespace
