@@ -1,5 +1,6 @@
 #include "Game/AI/PlainTactic.h"
 
+#include "Game/AI/CombatBehaviour.h"
 #include "Game/Core/MarrowtideImage.h"
 #include "Platform/Brenic/Describe.h"
 

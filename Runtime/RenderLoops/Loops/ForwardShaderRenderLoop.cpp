@@ -8,6 +8,7 @@
 #include "Runtime/RenderLoops/Lighting/CulledLight.h"
 #include "Runtime/RenderLoops/Lighting/LightingServices.h"
 #include "Runtime/RenderLoops/Loops/CameraLoopState.h"
+#include "Runtime/RenderLoops/RenderNodes/RenderNodeQueue.h"
 #include "Runtime/RenderLoops/Shadows/ShadowRequests.h"
 #include "Runtime/RenderLoops/Sorting/RenderObjectSorting.h"
 #include "Runtime/Shaders/Materials/SharedMaterialData.h"
