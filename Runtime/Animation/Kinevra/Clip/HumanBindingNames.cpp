@@ -1,5 +1,7 @@
 #include "Runtime/Animation/Kinevra/Clip/HumanBindingNames.h"
 
+#include "Runtime/Animation/Kinevra/Human/HumanPose.h"
+#include "Runtime/Animation/Kinevra/Human/HumanTables.h"
 #include "Runtime/Core/Containers/DynamicArray.h"
 #include "Runtime/Core/Memory/MemoryManager.h"
 #include "Runtime/Core/Utilities/CRC32.h"
@@ -18,66 +20,10 @@ struct BindingID
 };
 
 const char* const kGoalBones[] = {"LeftFoot", "RightFoot", "LeftHand", "RightHand"};
-const char* const kTDoFBones[] = {"Spine",        "Chest",         "UpperChest",   "Neck",
-                                  "LeftUpperLeg", "RightUpperLeg", "LeftShoulder", "RightShoulder"};
+const char* const kTDoFBoneNames[] = {"Spine",        "Chest",         "UpperChest",   "Neck",
+                                      "LeftUpperLeg", "RightUpperLeg", "LeftShoulder", "RightShoulder"};
 const char* const kFingers[] = {"Thumb", "Index", "Middle", "Ring", "Little"};
 const char* const kFingerMuscles[] = {"1 Stretched", "Spread", "2 Stretched", "3 Stretched"};
-const char* const kBodyMuscles[] = {"Spine Front-Back",
-                                    "Spine Left-Right",
-                                    "Spine Twist Left-Right",
-                                    "Chest Front-Back",
-                                    "Chest Left-Right",
-                                    "Chest Twist Left-Right",
-                                    "UpperChest Front-Back",
-                                    "UpperChest Left-Right",
-                                    "UpperChest Twist Left-Right",
-                                    "Neck Nod Down-Up",
-                                    "Neck Tilt Left-Right",
-                                    "Neck Turn Left-Right",
-                                    "Head Nod Down-Up",
-                                    "Head Tilt Left-Right",
-                                    "Head Turn Left-Right",
-                                    "Left Eye Down-Up",
-                                    "Left Eye In-Out",
-                                    "Right Eye Down-Up",
-                                    "Right Eye In-Out",
-                                    "Jaw Close",
-                                    "Jaw Left-Right",
-                                    "Left Upper Leg Front-Back",
-                                    "Left Upper Leg In-Out",
-                                    "Left Upper Leg Twist In-Out",
-                                    "Left Lower Leg Stretch",
-                                    "Left Lower Leg Twist In-Out",
-                                    "Left Foot Up-Down",
-                                    "Left Foot Twist In-Out",
-                                    "Left Toes Up-Down",
-                                    "Right Upper Leg Front-Back",
-                                    "Right Upper Leg In-Out",
-                                    "Right Upper Leg Twist In-Out",
-                                    "Right Lower Leg Stretch",
-                                    "Right Lower Leg Twist In-Out",
-                                    "Right Foot Up-Down",
-                                    "Right Foot Twist In-Out",
-                                    "Right Toes Up-Down",
-                                    "Left Shoulder Down-Up",
-                                    "Left Shoulder Front-Back",
-                                    "Left Arm Down-Up",
-                                    "Left Arm Front-Back",
-                                    "Left Arm Twist In-Out",
-                                    "Left Forearm Stretch",
-                                    "Left Forearm Twist In-Out",
-                                    "Left Hand Down-Up",
-                                    "Left Hand In-Out",
-                                    "Right Shoulder Down-Up",
-                                    "Right Shoulder Front-Back",
-                                    "Right Arm Down-Up",
-                                    "Right Arm Front-Back",
-                                    "Right Arm Twist In-Out",
-                                    "Right Forearm Stretch",
-                                    "Right Forearm Twist In-Out",
-                                    "Right Hand Down-Up",
-                                    "Right Hand In-Out"};
-static_assert(sizeof(kBodyMuscles) / sizeof(kBodyMuscles[0]) == 55, "55 body muscles");
 
 // Static storage without a constructor: lookups before the build find nothing.
 dynamic_array<core::string>* s_Names = nullptr;
@@ -125,13 +71,14 @@ void BuildHumanBindingNames()
         AddAxes(names, core::string(bone) + "T", "xyz");
         AddAxes(names, core::string(bone) + "Q", "xyzw");
     }
-    for (const char* muscle : kBodyMuscles)
-        names.push_back(core::string(muscle));
+    // The body's muscles are named as the muscle space names them.
+    for (int32_t muscle = 0; muscle < kHumanDoFCount; ++muscle)
+        names.push_back(core::string(MuscleName(muscle)));
     for (const char* hand : {"LeftHand.", "RightHand."})
         for (const char* finger : kFingers)
             for (const char* muscle : kFingerMuscles)
                 names.push_back(core::string(hand) + finger + "." + muscle);
-    for (const char* bone : kTDoFBones)
+    for (const char* bone : kTDoFBoneNames)
         AddAxes(names, core::string(bone) + "TDOF", "xyz");
 
     for (uint32_t i = 0; i < kHumanBindingCount; ++i)
