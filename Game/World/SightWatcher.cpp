@@ -1,6 +1,6 @@
 #include "Game/World/SightWatcher.h"
 
-#include "Game/Characters/Character.h"
+#include "Game/Characters/Combatant.h"
 #include "Game/Core/MarrowtideImage.h"
 #include "Platform/Brenic/Describe.h"
 

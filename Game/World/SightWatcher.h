@@ -2,12 +2,12 @@
 
 #include "Game/Core/GameBehaviour.h"
 
-// Keeps a non-player character hidden outside what the player's side can see. So far the forced
+// Keeps a non-player combatant hidden outside what the player's side can see. So far the forced
 // visibility a character's battle turn asks for; following the sight registry joins it with sight.
 
 namespace Marrowtide
 {
-class Character;
+class Combatant;
 
 class SightWatcher : public GameBehaviour
 {
@@ -20,7 +20,7 @@ public:
     void SetVisible(bool value);
     bool get_ForcedVisible() { return forcedVisible; }
 
-    brenic::Ref<Character> character;
+    brenic::Ref<Combatant> character;
     float radius;
 
 private:

@@ -1,0 +1,18 @@
+#include "Game/AI/IdleCreatureBehaviour.h"
+
+#include "Game/Core/MarrowtideImage.h"
+#include "Platform/Brenic/Describe.h"
+
+namespace Marrowtide
+{
+void IdleCreatureBehaviour::Attach(brenic::Ref<StateUnit> unit_)
+{
+    CreatureBehaviour::Attach(unit_);
+    get_Character()->mover->Stop();
+}
+} // namespace Marrowtide
+
+using Marrowtide::IdleCreatureBehaviour;
+PLIMO_DESCRIBE(IdleCreatureBehaviour, kMarrowtideImage, "", "IdleCreatureBehaviour")
+{
+}
