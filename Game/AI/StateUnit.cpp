@@ -50,6 +50,11 @@ void StateUnit::OnCharacterDestroyed(Ref<Combatant>)
     Leave(registered);
 }
 
+void StateUnit::OnDestroy()
+{
+    Leave(registered);
+}
+
 void StateUnit::Update()
 {
     if (IsThinkingFrame(paused) && Exists(currentState))

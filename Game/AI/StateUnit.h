@@ -54,6 +54,8 @@ public:
 private:
     void Start();
     void Update();
+    // A body removed without the creature's Destroyed event must not stay among the encounter's members.
+    void OnDestroy();
     void OnControllerChanged(brenic::Ref<Combatant> sender);
     void OnCharacterDestroyed(brenic::Ref<Combatant> sender);
 

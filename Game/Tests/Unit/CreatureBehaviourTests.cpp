@@ -62,7 +62,11 @@ struct Fighter : CreatureRig<M::Creature>
         (*body->eventTimes)[0] = 0.5f;
         creature->SetController(unit);
     }
-    ~Fighter() { combat->CancelInvoke(); }
+    ~Fighter()
+    {
+        if (Exists(combat))
+            combat->CancelInvoke();
+    }
     // The turn is handed over; false once it was ended.
     Ref<M::TurnToken> GiveTurn()
     {
@@ -296,6 +300,21 @@ TEST(CreatureRoamBehaviour, AtASpotItWaitsTheDrawnTimeThenPicksTheSpotTheCounter
     RunFrames(10);
     EXPECT_EQ(roaming.beast.roam->get_State(), 1);
     EXPECT_EQ(roaming.beast.roam->get_Spot(), second);
+}
+
+TEST(StateUnit, AUnitWhoseBodyIsRemovedLeavesTheEncounter)
+{
+    Field field(Ground(10, 0));
+    Ref<M::EncounterManager> manager = field.Object("Manager", Vector3::New(0, 0, 0))->AddComponent<M::EncounterManager>();
+    auto beast = std::make_unique<Fighter>("Beast", Ground(0, 0));
+    RunFrames(1);
+    beast->creature->SetController(beast->unit);
+    ASSERT_EQ(manager->get_Members()->get_Count(), 1);
+    // As the body remover does: the game object goes, and no Destroyed event is raised.
+    PE::Object::DestroyImmediate(beast->owner);
+    EXPECT_EQ(manager->get_Members()->get_Count(), 0);
+    beast.reset();
+    RunFrames(1);
 }
 
 TEST(InteractableBase, BothPenaltiesAnswerTheSettingAndNothingShelters)
