@@ -39,7 +39,8 @@ public:
     brenic::Ref<CreatureList> GetAllies();
     void EndTurnActions();
 
-    void OnAttackResolved(int32_t outcome, brenic::Ref<Combatant> attacked, const DamageRecord& record) override;
+    void OnAttackResolved(int32_t outcome, brenic::Ref<Combatant> attacked,
+                          const DamageRecord& record) override;
     // The turn goes on only while the target lives.
     void OnAttackFinished(brenic::Ref<Combatant> attacked) override;
 

@@ -50,7 +50,8 @@ void DetachableParts::Release(Ref<PE::Transform> parent)
     {
         const Vector3 start = (*pieces)[i]->get_localPosition();
         (*startPositions)[i] = start;
-        (*endPositions)[i] = targetPositions && i < targetPositions->GetLength() ? (*targetPositions)[i] : start;
+        (*endPositions)[i] =
+            targetPositions && i < targetPositions->GetLength() ? (*targetPositions)[i] : start;
     }
 }
 

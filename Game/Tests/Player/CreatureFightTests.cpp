@@ -31,11 +31,12 @@ std::string FightRig()
         SceneBehaviour(442, 440, 404, R"(,{"name":"quitAtFrame","type":"int","value":3000})"),
         SceneBehaviour(443, 440, 402, R"(,{"name":"seed","type":"int","value":20261219})"),
         SceneBehaviour(444, 440, 403, R"(,{"name":"size","type":"float","value":24})"),
-        SceneBehaviour(445, 440, 401,
-                       SceneReference("manager", "EncounterManager", 42) + SceneReference("leader", "Unit", 422) +
-                           SceneReference("save", "SaveData", 47) + SceneReference("hero", "PlayerCharacter", 53) +
-                           SceneReference("first", "StateUnit", 82) + SceneReference("second", "StateUnit", 112) +
-                           R"(,{"name":"farAway","type":"Vector3f","fields":[{"name":"x","type":"float"},{"name":"y","type":"float"},{"name":"z","type":"float"}],"value":{"x":0,"y":0.5,"z":-8}})"),
+        SceneBehaviour(
+            445, 440, 401,
+            SceneReference("manager", "EncounterManager", 42) + SceneReference("leader", "Unit", 422) +
+                SceneReference("save", "SaveData", 47) + SceneReference("hero", "PlayerCharacter", 53) +
+                SceneReference("first", "StateUnit", 82) + SceneReference("second", "StateUnit", 112) +
+                R"(,{"name":"farAway","type":"Vector3f","fields":[{"name":"x","type":"float"},{"name":"y","type":"float"},{"name":"z","type":"float"}],"value":{"x":0,"y":0.5,"z":-8}})"),
     };
     std::string json = "[";
     for (const std::string& record : records)
@@ -104,11 +105,11 @@ TEST(GamePlayer, CreaturesOfAZoneFightTheirTurnsAndAFelledOnesBodyGoesOnceThePla
     const PlayerRun run = RunPlayer(bundle, "-batchmode -frames 1000000");
     EXPECT_EQ(0, run.status) << run.output;
     ExpectInOrder(run.output,
-                  {"BattleStarted by Boar", "TurnStarted Leader", "Engaged Boar with 8 points", "TurnStarted Boar",
-                   "PointReached Boar", "OnAttackResolved Boar", "OnAttackFinished Boar", "Engaged Wolf with 14 points",
-                   "TurnStarted Wolf", "PointReached Wolf", "OnAttackResolved Wolf",
-                   "OnAttackFinished Wolf", "BattleEnded", "Died Boar", "Body stays with the leader",
-                   "Despawned Boar with the leader"});
+                  {"BattleStarted by Boar", "TurnStarted Leader", "Engaged Boar with 8 points",
+                   "TurnStarted Boar", "PointReached Boar", "OnAttackResolved Boar", "OnAttackFinished Boar",
+                   "Engaged Wolf with 14 points", "TurnStarted Wolf", "PointReached Wolf",
+                   "OnAttackResolved Wolf", "OnAttackFinished Wolf", "BattleEnded", "Died Boar",
+                   "Body stays with the leader", "Despawned Boar with the leader"});
     struct Turn
     {
         const char* name;

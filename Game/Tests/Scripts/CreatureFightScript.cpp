@@ -43,8 +43,9 @@ private:
     template <typename D>
     Ref<D> Handler(const char* method, int arguments)
     {
-        return brenic::NewDelegate<D>(Ref<System::Object>(this),
-                                      brenic::FindMethod(brenic::ClassOf<CreatureFightScript>(), method, arguments));
+        return brenic::NewDelegate<D>(
+            Ref<System::Object>(this),
+            brenic::FindMethod(brenic::ClassOf<CreatureFightScript>(), method, arguments));
     }
     void Awake()
     {
@@ -52,13 +53,17 @@ private:
         manager->add_ModeChanged(Handler<EncounterManager::ModeHandler>("OnModeChanged", 2));
         for (Ref<StateUnit> unit : {first, second})
         {
-            unit->character->mover->add_PointReached(Handler<Marrowtide::NavMover::MoverHandler>("OnPointReached", 1));
+            unit->character->mover->add_PointReached(
+                Handler<Marrowtide::NavMover::MoverHandler>("OnPointReached", 1));
             unit->character->add_Died(Handler<Marrowtide::Combatant::CombatantHandler>("OnDied", 1));
         }
         body = first->character->get_gameObject();
         bodyName = first->get_name();
     }
-    static std::string NameOf(Ref<PE::Object> object) { return brenic::Strings::ToUtf8(object->get_name()).c_str(); }
+    static std::string NameOf(Ref<PE::Object> object)
+    {
+        return brenic::Strings::ToUtf8(object->get_name()).c_str();
+    }
     float HeroDistanceTo(PE::Vector3 point)
     {
         const PE::Vector3 away = PE::Vector3::op_Subtraction(hero->get_Position(), point);
@@ -86,7 +91,8 @@ private:
         {
             char line[96];
             std::snprintf(line, sizeof line, "Despawned %s with the leader %.2f away",
-                          brenic::Strings::ToUtf8(bodyName).c_str(), static_cast<double>(HeroDistanceTo(bodyAt)));
+                          brenic::Strings::ToUtf8(bodyName).c_str(),
+                          static_cast<double>(HeroDistanceTo(bodyAt)));
             LogLine(line);
             PE::Application::Quit();
             felledAt = 0;

@@ -140,7 +140,8 @@ TEST(CreatureCombatBehaviour, ThreePointsWalkThreePathPointsAndTheTurnEndsOnArri
     RunUntilTurnEnds(beast, 200);
     EXPECT_FALSE(beast.HoldsTurn());
     EXPECT_EQ(beast.combat->get_ActionPoints(), 0);
-    EXPECT_NEAR(beast.creature->get_Position().x - WalkableGround::kOriginX, 1.5f, 1e-3f) << "three steps of 0.5";
+    EXPECT_NEAR(beast.creature->get_Position().x - WalkableGround::kOriginX, 1.5f, 1e-3f)
+        << "three steps of 0.5";
     EXPECT_EQ(AnimatorTriggerCount(beast.Animator(), M::CharacterBody::kAttackName), 0);
 }
 
@@ -221,7 +222,8 @@ TEST(IdleCreatureBehaviour, BecomingCurrentStopsTheCreature)
     Field field(Ground(10, 0));
     Fighter beast("Beast", Ground(0, 0));
     RunFrames(1);
-    ASSERT_TRUE(beast.creature->mover->FollowPath(field.planner->GetPathWithin(Ground(0, 0), Ground(5, 0), 1)));
+    ASSERT_TRUE(
+        beast.creature->mover->FollowPath(field.planner->GetPathWithin(Ground(0, 0), Ground(5, 0), 1)));
     RunFrames(1);
     ASSERT_TRUE(beast.creature->mover->IsMoving());
     beast.unit->SetStateByNumber(0);
@@ -233,7 +235,8 @@ struct Roaming
 {
     Field field{Ground(0, -6)};
     Fighter beast{"Beast", Ground(0, 0)};
-    Ref<M::EncounterManager> manager = field.Object("Manager", Vector3::New(0, 0, 0))->AddComponent<M::EncounterManager>();
+    Ref<M::EncounterManager> manager =
+        field.Object("Manager", Vector3::New(0, 0, 0))->AddComponent<M::EncounterManager>();
 
     Ref<M::GizmoMarker> Spot(const char* name, float x, float z)
     {
@@ -287,7 +290,8 @@ TEST(CreatureRoamBehaviour, AtASpotItWaitsTheDrawnTimeThenPicksTheSpotTheCounter
     EXPECT_EQ(first->useCount, 0);
     EXPECT_EQ(second->useCount, 1);
     // The engine's agents do not walk: the creature is put inside the spot as if it had.
-    roaming.beast.creature->set_Position(Vector3::op_Addition(first->get_Position(), Vector3::New(0.3f, 0, 0)));
+    roaming.beast.creature->set_Position(
+        Vector3::op_Addition(first->get_Position(), Vector3::New(0.3f, 0, 0)));
     RunFrames(10);
     ASSERT_EQ(roaming.beast.roam->get_State(), 2) << "it reached the first spot";
     EXPECT_FLOAT_EQ(roaming.beast.roam->get_Timer(), 0.9f);
@@ -305,7 +309,8 @@ TEST(CreatureRoamBehaviour, AtASpotItWaitsTheDrawnTimeThenPicksTheSpotTheCounter
 TEST(StateUnit, AUnitWhoseBodyIsRemovedLeavesTheEncounter)
 {
     Field field(Ground(10, 0));
-    Ref<M::EncounterManager> manager = field.Object("Manager", Vector3::New(0, 0, 0))->AddComponent<M::EncounterManager>();
+    Ref<M::EncounterManager> manager =
+        field.Object("Manager", Vector3::New(0, 0, 0))->AddComponent<M::EncounterManager>();
     auto beast = std::make_unique<Fighter>("Beast", Ground(0, 0));
     RunFrames(1);
     beast->creature->SetController(beast->unit);

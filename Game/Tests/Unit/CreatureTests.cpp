@@ -12,12 +12,9 @@
 #include "Platform/Brenic/ClassLibrary/StringMethods.h"
 #include "Platform/Brenic/Describe.h"
 #include "Platform/Brenic/Testing/HeldRefs.h"
-#include "Runtime/Animation/Animator/Animator.h"
-#include "Runtime/Animation/Controller/AnimatorController.h"
 #include "Runtime/Audio/Clip/AudioClip.h"
 #include "Runtime/Core/Math/Random.h"
 #include "Runtime/Mono/Scripting/ScriptingWrapper.h"
-#include "Runtime/SceneGraph/GameObjects/DestroyObjects.h"
 
 #include <gtest/gtest.h>
 
@@ -32,8 +29,8 @@
 using brenic::Ref;
 namespace M = Marrowtide;
 namespace PE = PlimoEngine;
-using PE::Vector3;
 using Marrowtide::Exists;
+using PE::Vector3;
 
 namespace GameCreatureTests
 {
@@ -56,7 +53,10 @@ class EventRecorder : public System::Object, public M::IAnimationEventListener
     PLIMO_CLASS(EventRecorder, System::Object)
 public:
     void OnAnimationEvent(Ref<M::CharacterBody> body) override { Heard().push_back("event " + Time(body)); }
-    void OnAnimationFinished(Ref<M::CharacterBody> body) override { Heard().push_back("finished " + Time(body)); }
+    void OnAnimationFinished(Ref<M::CharacterBody> body) override
+    {
+        Heard().push_back("finished " + Time(body));
+    }
     static std::string Time(Ref<M::CharacterBody> body)
     {
         const PE::AnimatorStateInfo info = body->animator->GetCurrentAnimatorStateInfo(0);
@@ -74,6 +74,7 @@ public:
     {
         Outcomes().push_back(outcome);
         Amounts().push_back(record.amount);
+        Last() = record;
     }
     void OnAttackFinished(Ref<M::Combatant> target) override
     {
@@ -88,6 +89,11 @@ public:
     {
         static std::vector<float> amounts;
         return amounts;
+    }
+    static M::DamageRecord& Last()
+    {
+        static M::DamageRecord last;
+        return last;
     }
 };
 
@@ -111,7 +117,8 @@ Ref<PE::AudioClip> NewClip(const char* name)
     ::AudioClip& clip = *static_cast<::AudioClip*>(
         Object::CreateObjectOfType(::AudioClip::GetClassTypeRecord(), 0, kMemBaseObject));
     clip.SetName(name);
-    return Ref<PE::AudioClip>::FromObject(static_cast<System::Object*>(Scripting::GetOrCreateScriptingWrapper(&clip)));
+    return Ref<PE::AudioClip>::FromObject(
+        static_cast<System::Object*>(Scripting::GetOrCreateScriptingWrapper(&clip)));
 }
 
 // The shared rig over the creature that hears its own death hook.
@@ -238,7 +245,8 @@ TEST(CharacterBody, AHiddenBodyLeavesTheAnimatorAloneAndHidesItsRenderersAndPart
     Beast beast;
     beast.creature->mover->set_enabled(false);
     beast.creature->mover->set_SpeedFraction(0.75f);
-    Ref<M::DetachableParts> parts = beast.Object("Parts", Vector3::New(0, 2, 0))->AddComponent<M::DetachableParts>();
+    Ref<M::DetachableParts> parts =
+        beast.Object("Parts", Vector3::New(0, 2, 0))->AddComponent<M::DetachableParts>();
     beast.body->parts = parts;
     beast.body->renderers = brenic::NewArrayOf<Ref<PE::Renderer>>(0);
     beast.body->SetVisible(false);
@@ -258,7 +266,8 @@ TEST(CharacterBody, AHiddenBodyLeavesTheAnimatorAloneAndHidesItsRenderersAndPart
 TEST(DetachableParts, PiecesFollowTheirAnchorsUntilReleasedThenSlideToTheirTargetsAndStop)
 {
     Beast beast;
-    Ref<M::DetachableParts> parts = beast.Object("Parts", Vector3::New(0, 2, 0))->AddComponent<M::DetachableParts>();
+    Ref<M::DetachableParts> parts =
+        beast.Object("Parts", Vector3::New(0, 2, 0))->AddComponent<M::DetachableParts>();
     Ref<PE::GameObject> piece = beast.Object("Horn", Vector3::New(0, 0, 0));
     Ref<PE::GameObject> anchor = beast.Object("Anchor", Vector3::New(1, 5, 3));
     parts->pieces = brenic::NewArrayOf<Ref<PE::Transform>>(1);
@@ -344,7 +353,8 @@ TEST(Creature, StrikesHitStrictlyBelowTheChanceAndACriticalDoublesAnUnroundedDra
             EXPECT_EQ(OutcomeRecorder::Outcomes()[i], c.outcome);
             EXPECT_GE(OutcomeRecorder::Amounts()[i], c.low);
             EXPECT_LE(OutcomeRecorder::Amounts()[i], c.high);
-            unrounded |= OutcomeRecorder::Amounts()[i] != static_cast<float>(static_cast<int>(OutcomeRecorder::Amounts()[i]));
+            unrounded |= OutcomeRecorder::Amounts()[i] !=
+                         static_cast<float>(static_cast<int>(OutcomeRecorder::Amounts()[i]));
         }
         if (c.low < c.high)
             EXPECT_TRUE(unrounded) << "the draw is not rounded";
@@ -355,6 +365,22 @@ TEST(Creature, StrikesHitStrictlyBelowTheChanceAndACriticalDoublesAnUnroundedDra
             dealt += amount;
         EXPECT_FLOAT_EQ(strike.target.creature->damage, dealt);
     }
+}
+
+TEST(Creature, ADrawEqualToTheHitChanceMisses)
+{
+    Strike strike;
+    GetGlobalRandom().Seed(9);
+    const float draw = PE::Random::get_value();
+    for (const float chance : {draw, std::nextafter(draw, 1.0f)})
+    {
+        // The attack's voice draws its pitch: the strike's own draw comes after it.
+        strike.Strikes(0, strike.listener);
+        GetGlobalRandom().Seed(9);
+        strike.striker.creature->hitChance = chance;
+        strike.striker.creature->OnAnimationEvent(strike.striker.body);
+    }
+    EXPECT_EQ(OutcomeRecorder::Outcomes(), (std::vector<int32_t>{0, 1}));
 }
 
 TEST(Creature, WithoutAListenerAStrikeStillDamagesAndTheEndGoesToTheListener)
@@ -369,12 +395,15 @@ TEST(Creature, WithoutAListenerAStrikeStillDamagesAndTheEndGoesToTheListener)
     strike.Strikes(0, strike.listener);
     strike.striker.creature->OnAnimationFinished(strike.striker.body);
     EXPECT_EQ(Heard(), std::vector<std::string>{"finished with target"});
-    // The record carries the creature's source code and its position, and no zone.
-    strike.striker.creature->critChance = 0;
+    // The record carries the creature's source code and its position, and kind 0.
     Ref<M::Creature> target = strike.target.creature;
     const float before = target->damage;
     strike.Strikes(1, strike.listener);
-    EXPECT_FLOAT_EQ(target->damage - before, OutcomeRecorder::Amounts().back());
+    const M::DamageRecord& record = OutcomeRecorder::Last();
+    EXPECT_FLOAT_EQ(target->damage - before, record.amount);
+    EXPECT_EQ(record.attackType, 4);
+    EXPECT_TRUE(Vector3::op_Equality(record.point, strike.striker.creature->get_Position()));
+    EXPECT_EQ(record.damageType, 0);
 }
 
 TEST(Creature, AimsHalfAMetreUpAndItsTwoZonesScaleChanceAndDamage)
@@ -396,7 +425,8 @@ TEST(Creature, DeathRaisesDiedThenTheHookReleasesThePartsArmsTheRemoverAndDropsT
     Beast beast;
     beast.Object("Save", Vector3::New(10, 0, 0))->AddComponent<M::SaveData>();
     beast.creature->bodyRemover->despawnDistance = 5;
-    Ref<M::DetachableParts> parts = beast.Object("Parts", Vector3::New(0, 0, 0))->AddComponent<M::DetachableParts>();
+    Ref<M::DetachableParts> parts =
+        beast.Object("Parts", Vector3::New(0, 0, 0))->AddComponent<M::DetachableParts>();
     beast.body->parts = parts;
     Ref<DeathWatcher> watcher = brenic::New<DeathWatcher>();
     beast.creature->add_Died(brenic::NewDelegate<M::Combatant::CombatantHandler>(
