@@ -1,5 +1,6 @@
 #include "Game/Characters/CharacterBody.h"
 
+#include "Game/Characters/Creature.h"
 #include "Game/Core/MarrowtideImage.h"
 #include "Game/Core/TypedOperations.h"
 #include "Managed/PlimoEngine/Math/Mathf.h"
@@ -54,7 +55,8 @@ void CharacterBody::Update()
 {
     if (!visible)
         return;
-    animator->SetFloat(speedHash, Exists(owner) ? owner->get_SpeedFraction() : 0.0f);
+    animator->SetFloat(speedHash,
+                       Exists(owner) && Exists(owner->mover) ? owner->mover->get_SpeedFraction() : 0.0f);
     OnStepCurve(animator->GetFloat(stepCurveHash));
     if (attackPhase == kAttackIdle)
         return;

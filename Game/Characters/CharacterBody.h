@@ -2,7 +2,6 @@
 
 #include "Game/Characters/DetachableParts.h"
 #include "Game/Core/GameBehaviour.h"
-#include "Game/World/NavMover.h"
 #include "Game/World/SmoothTurn.h"
 #include "Managed/PlimoEngine/Animation/AnimationComponents.h"
 #include "Managed/PlimoEngine/Audio/AudioComponents.h"
@@ -10,13 +9,14 @@
 
 #include <cstdint>
 
-// The visible body of a creature: drives its animator from the mover's speed, sounds footsteps on the
+// The visible body of a creature: drives its animator from its mover's speed, sounds footsteps on the
 // walk's step curve, plays attack, hurt and death with their sounds, and turns the attack animation into
 // timed events for its listener. At death it hands its detachable parts a new parent.
 
 namespace Marrowtide
 {
 class CharacterBody;
+class Creature;
 
 class IAnimationEventListener
 {
@@ -62,7 +62,8 @@ public:
     int32_t get_StepIndex() { return stepIndex; }
 
     brenic::Ref<PlimoEngine::Animator> animator;
-    brenic::Ref<NavMover> owner;
+    // Its mover's speed drives the walk.
+    brenic::Ref<Creature> owner;
     brenic::Ref<SmoothTurn> driver;
     brenic::Ref<DetachableParts> parts;
     brenic::Ref<PlimoEngine::AudioSource> voice;

@@ -40,7 +40,7 @@ void Wire(Ref<PE::GameObject> owner, Ref<M::Creature> creature, AnimatorControll
     creature->mover = owner->AddComponent<M::NavMover>();
     Ref<M::CharacterBody> body = owner->AddComponent<M::CharacterBody>();
     creature->driver = body;
-    body->owner = creature->mover;
+    body->owner = creature;
     body->animator = owner->AddComponent<PE::Animator>();
     static_cast<::Animator*>(body->animator->GetNativeObject())->SetRuntimeAnimatorController(&controller);
     Ref<M::SmoothTurn> turner = owner->AddComponent<M::SmoothTurn>();
