@@ -98,12 +98,12 @@ PLIMO_DESCRIBE(DetachableParts, kMarrowtideImage, "", "DetachableParts")
     d.Field("pieces", &DetachableParts::pieces, brenic::kFieldPublic)
         .Field("anchors", &DetachableParts::anchors, brenic::kFieldPublic)
         .Field("targetPositions", &DetachableParts::targetPositions, brenic::kFieldPublic)
-        .Field("released", &DetachableParts::released, brenic::kFieldPublic)
+        .Field("released", &DetachableParts::released)
         .Field("moveDuration", &DetachableParts::moveDuration, brenic::kFieldPublic)
-        .Field("shown", &DetachableParts::shown, brenic::kFieldPublic)
-        .Field("timer", &DetachableParts::timer, brenic::kFieldPublic)
-        .Field("startPositions", &DetachableParts::startPositions, brenic::kFieldPublic)
-        .Field("endPositions", &DetachableParts::endPositions, brenic::kFieldPublic);
+        .Field("shown", &DetachableParts::shown)
+        .Field("timer", &DetachableParts::timer)
+        .Field("startPositions", &DetachableParts::startPositions)
+        .Field("endPositions", &DetachableParts::endPositions);
     d.Method("SetShown", &DetachableParts::SetShown);
     d.Method("FollowAnchors", &DetachableParts::FollowAnchors);
     d.Method("Release", &DetachableParts::Release);

@@ -21,6 +21,7 @@ public:
     void Release(brenic::Ref<PlimoEngine::Transform> parent);
     void Remove();
 
+    // Scene data: the pieces, their anchors, their places after release and the time to get there.
     brenic::Ref<TransformArray> pieces;
     brenic::Ref<TransformArray> anchors;
     brenic::Ref<PointArray> targetPositions;
