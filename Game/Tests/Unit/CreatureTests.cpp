@@ -6,6 +6,7 @@
 #include "Game/Flow/SaveData.h"
 #include "Game/Tests/Unit/CreatureFixture.h"
 #include "Game/Tests/Unit/GameTestEngine.h"
+#include "Game/World/TargetRegistry.h"
 #include "Managed/PlimoEngine/Audio/AudioComponents.h"
 #include "Managed/PlimoEngine/Math/Random.h"
 #include "Platform/Brenic/ClassLibrary/Reflection.h"
@@ -418,6 +419,28 @@ TEST(Creature, AimsHalfAMetreUpAndItsTwoZonesScaleChanceAndDamage)
     EXPECT_FLOAT_EQ(beast.creature->GetZoneDamage(1, 2), 6);
     EXPECT_FLOAT_EQ(beast.creature->GetZoneHitChance(2, 0.6f), 0.6f);
     EXPECT_FLOAT_EQ(beast.creature->GetZoneDamage(-1, 2), 2);
+}
+
+TEST(Creature, AControllerReachesTheMoverAndTheRegistryAndTurnsGoThroughTheBodysTurner)
+{
+    Beast beast;
+    Ref<M::TargetRegistry> registry =
+        beast.Object("Registry", Vector3::New(0, 0, 0))->AddComponent<M::TargetRegistry>();
+    Ref<System::Object> controller = brenic::New<System::Object>();
+    beast.creature->SetController(controller);
+    EXPECT_EQ(beast.creature->mover->avoidanceKey, controller);
+    EXPECT_EQ(beast.creature->get_Controller(), controller);
+    EXPECT_EQ(registry->GetAll<M::Creature>()->get_Count(), 1);
+
+    // A quarter turn takes an eighth of a second at the fast speed, three eighths at the slow one.
+    beast.creature->TurnTowards(Vector3::New(5, 0, 0));
+    RunFrames(8);
+    EXPECT_NEAR(beast.creature->get_Forward().x, 1.0f, 1e-3f);
+    beast.creature->TurnTowardsSlowly(Vector3::New(0, 0, 5));
+    RunFrames(8);
+    EXPECT_GT(beast.creature->get_Forward().x, 0.1f) << "still turning";
+    RunFrames(14);
+    EXPECT_NEAR(beast.creature->get_Forward().z, 1.0f, 1e-3f);
 }
 
 TEST(Creature, DeathRaisesDiedThenTheHookReleasesThePartsArmsTheRemoverAndDropsTheTurner)
