@@ -369,7 +369,6 @@ void AnimationClipPlayable::EvaluatePose(const AnimationBindingContext& context,
 
     if (const ValueArray* source = UnboundSource(context, input))
     {
-        ClearValueArrayMask(*out.writtenMask);
         TransformValuesFromClipSamples(*source, *m_ClipOutput, bindings, *out.values, *out.writtenMask,
                                        !writeDefaults, input.valueMask);
         ApplyValueArrayCorrections(constant, *context.valueConstant, bindings, context.avatar,
