@@ -31,7 +31,8 @@ xform BoundRootTransform(const AnimationBindingContext& context, const ClipValue
                          const float* s)
 {
     xform x;
-    auto binding = [](const int16_t* table, int32_t slot) { return table != nullptr && slot != -1 ? table[slot] : -1; };
+    auto binding = [](const int16_t* table, int32_t slot)
+    { return table != nullptr && slot != -1 ? table[slot] : -1; };
     if (const int32_t b = binding(bindings.positions, context.rootPositionIndex); b != -1)
         x.t = float3(s[b], s[b + 1], s[b + 2], 0);
     if (const int32_t b = binding(bindings.quaternions, context.rootRotationIndex); b != -1)
@@ -59,15 +60,15 @@ void ScaleMotionVectors(MotionDeltaRecord& record)
 }
 
 // The clip-time rule on a time in seconds, for event windows.
-float EventClipTime(const ClipMuscleConstant* constant, bool loop, float seconds, float length, bool backwards,
-                    float cycleOffset, float speed, float& cycles)
+float EventClipTime(const ClipMuscleConstant* constant, bool loop, float seconds, float length,
+                    bool backwards, float cycleOffset, float speed, float& cycles)
 {
     const float divisor = length == 0.0f ? 1.0f : length;
     const float start = constant != nullptr ? constant->m_StartTime : 0.0f;
     const float stop = constant != nullptr ? constant->m_StopTime : 0.0f;
     float normalized = 0;
-    return ClipTimeFromNormalized(loop, normalized, cycles, backwards, seconds / divisor, start, stop, cycleOffset,
-                                  speed);
+    return ClipTimeFromNormalized(loop, normalized, cycles, backwards, seconds / divisor, start, stop,
+                                  cycleOffset, speed);
 }
 } // namespace
 
@@ -160,10 +161,12 @@ void AnimationClipPlayable::Bind(const AnimationBindingContext& context)
             m_HasMotionCurves |= ClipHasMotionCurves(*constant) || ClipHasRootCurves(*constant);
             m_HasHumanCurves |= ClipHasHumanCurves(*constant);
             const Clip& curves = *constant->m_Clip;
-            const uint32_t count = context.transformsComplete ? entry->boundValueCount : GetClipCurveCount(curves);
+            const uint32_t count =
+                context.transformsComplete ? entry->boundValueCount : GetClipCurveCount(curves);
             m_ClipMemory = CreateClipEvaluationCache(curves, count, GetAllocator());
             m_ClipOutput = CreateClipValueBuffer(curves, GetAllocator());
-            bool complete = m_ClipMemory != nullptr && (m_ClipOutput != nullptr || GetClipCurveCount(curves) == 0);
+            bool complete =
+                m_ClipMemory != nullptr && (m_ClipOutput != nullptr || GetClipCurveCount(curves) == 0);
             if (complete && (context.hasRootMotion || context.isHuman))
             {
                 m_SavedMotion = NewRecords<MotionDeltaRecord>(GetAllocator(), 1);
@@ -213,7 +216,8 @@ const ValueArray* AnimationClipPlayable::UnboundSource(const AnimationBindingCon
 }
 
 void AnimationClipPlayable::EvaluateRootMotion(const AnimationBindingContext& context,
-                                               const AnimationPassInput& input, AnimationPassOutputHolder& holder)
+                                               const AnimationPassInput& input,
+                                               AnimationPassOutputHolder& holder)
 {
     AnimationPassOutput& out = *holder.output;
     out.motionWritten |= m_HasMotionCurves;
@@ -285,7 +289,8 @@ void AnimationClipPlayable::EvaluateRootMotion(const AnimationBindingContext& co
         if (special != -1 && input.hasGenericValues && uint32_t(special) < out.writtenMask->m_FloatCount &&
             out.writtenMask->m_FloatValues[special])
             record.gravityWeight = out.values->m_FloatValues[special];
-        else if (context.isHuman || (context.avatar != nullptr && context.avatar->m_RootMotionBoneIndex != -1))
+        else if (context.isHuman ||
+                 (context.avatar != nullptr && context.avatar->m_RootMotionBoneIndex != -1))
             record.gravityWeight = constant.m_LoopBlendPositionY ? 1.0f : 0.0f;
         else
             record.gravityWeight = 1.0f;
@@ -296,9 +301,9 @@ void AnimationClipPlayable::EvaluateRootMotion(const AnimationBindingContext& co
     if (writesValues)
     {
         const bool loopBlend = constant.m_LoopTime && constant.m_LoopBlend;
-        ApplyRootTransformCorrections(rootP, rootR, rootS, constant, bindings, out, m_CycleTime, input.additive,
-                                      loopBlend);
-        if (input.hasGenericValues)
+        ApplyRootTransformCorrections(rootP, rootR, rootS, constant, bindings, out, m_CycleTime,
+                                      input.additive, loopBlend);
+        if (input.hasGenericValues && context.valueConstant != nullptr)
             ApplyCurveCorrections(constant, *context.valueConstant, bindings, out, input.additive, loopBlend,
                                   m_CycleTime);
     }
@@ -314,8 +319,10 @@ void AnimationClipPlayable::EvaluateRootMotion(const AnimationBindingContext& co
     }
 }
 
-void AnimationClipPlayable::PredictTarget(const AnimationBindingContext& context, const MuscleClipInput& clipInput,
-                                          const AnimationRootMotionRequest& request, MotionDeltaRecord& record)
+void AnimationClipPlayable::PredictTarget(const AnimationBindingContext& context,
+                                          const MuscleClipInput& clipInput,
+                                          const AnimationRootMotionRequest& request,
+                                          MotionDeltaRecord& record)
 {
     const ClipMuscleConstant& constant = *m_Constant;
     memory::KinevraAllocator temporary(kMemTempJobAlloc);
@@ -340,8 +347,8 @@ void AnimationClipPlayable::PredictTarget(const AnimationBindingContext& context
     DestroyClipValueBuffer(values, temporary);
 }
 
-void AnimationClipPlayable::EvaluatePose(const AnimationBindingContext& context, const AnimationPassInput& input,
-                                         AnimationPassOutputHolder& holder)
+void AnimationClipPlayable::EvaluatePose(const AnimationBindingContext& context,
+                                         const AnimationPassInput& input, AnimationPassOutputHolder& holder)
 {
     AnimationPassOutput& out = *holder.output;
     const int32_t rootP = context.rootPositionIndex, rootR = context.rootRotationIndex,
@@ -367,7 +374,8 @@ void AnimationClipPlayable::EvaluatePose(const AnimationBindingContext& context,
     if (context.hasRootMotion && out.motion != nullptr)
         MotionDeltaRecordCopy(*out.motion, *m_SavedMotion, kMotionForceRoot, false, kEveryHumanBit);
 
-    if (const ValueArray* source = UnboundSource(context, input))
+    if (const ValueArray* source = UnboundSource(context, input);
+        source != nullptr && context.valueConstant != nullptr)
     {
         TransformValuesFromClipSamples(*source, *m_ClipOutput, bindings, *out.values, *out.writtenMask,
                                        !writeDefaults, input.valueMask);

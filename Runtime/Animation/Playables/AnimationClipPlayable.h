@@ -104,4 +104,4 @@ namespace kinevra
 {
 // target relative to root: an axis whose root scale is below 1e-9 in magnitude divides to 0.
 xform ExpressInRootSpace(const xform& root, const xform& target);
-}
+} // namespace kinevra

@@ -25,8 +25,10 @@ struct ClipDeltaArrays
 
     ClipDeltaArrays(const ValueArrayConstant& constant, bool floatsOnly)
     {
-        auto create = [&]()
-        { return floatsOnly ? CreateFloatValueArray(constant, allocator) : CreateValueArray(constant, allocator); };
+        auto create = [&]() {
+            return floatsOnly ? CreateFloatValueArray(constant, allocator)
+                              : CreateValueArray(constant, allocator);
+        };
         start = create();
         stop = create();
         reference = create();
@@ -120,8 +122,9 @@ void ApplyValueArrayCorrections(const ClipMuscleConstant& constant, const ValueA
                                 normalizedTime);
 }
 
-void ApplyRootMotionBone(const AvatarConstant& avatar, const int32_t* nodeSlots, const MotionDeltaRecord& motion,
-                         ValueArray& values, ValueArray* start, ValueArray* stop, bool loopBlend)
+void ApplyRootMotionBone(const AvatarConstant& avatar, const int32_t* nodeSlots,
+                         const MotionDeltaRecord& motion, ValueArray& values, ValueArray* start,
+                         ValueArray* stop, bool loopBlend)
 {
     if (avatar.m_RootMotionSkeleton.IsNull() || avatar.m_RootMotionSkeleton->m_Count == 0)
         return;
@@ -149,7 +152,8 @@ void MoveRootIntoBoneChain(const AvatarConstant& avatar, const int32_t* nodeSlot
     const int32_t bone = static_cast<int32_t>(skeleton.m_Count) - 1;
     const BoneValueBinding* bindings = NodeBindings(nodeSlots);
     const int32_t* map = avatar.m_RootMotionSkeletonIndexArray.Get();
-    SkeletonPoseChainFromValues(skeleton, *avatar.m_AvatarSkeletonPose, values, bindings, map, local, bone, -1);
+    SkeletonPoseChainFromValues(skeleton, *avatar.m_AvatarSkeletonPose, values, bindings, map, local, bone,
+                                -1);
     LocalPoseToGlobal(skeleton, local, global);
     const xform boneGlobal = global.m_X[bone];
     local.m_X[0] = x;

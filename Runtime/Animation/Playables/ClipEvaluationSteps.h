@@ -32,8 +32,9 @@ void ApplyValueArrayCorrections(const ClipMuscleConstant& constant, const ValueA
                                 const ClipValueBindings& bindings, const AvatarConstant* avatar,
                                 const int32_t* nodeSlots, AnimationPoseOutput& output, bool rootMotionWanted,
                                 float normalizedTime, bool additive, bool loopBlend);
-void ApplyRootMotionBone(const AvatarConstant& avatar, const int32_t* nodeSlots, const MotionDeltaRecord& motion,
-                         ValueArray& values, ValueArray* start, ValueArray* stop, bool loopBlend);
+void ApplyRootMotionBone(const AvatarConstant& avatar, const int32_t* nodeSlots,
+                         const MotionDeltaRecord& motion, ValueArray& values, ValueArray* start,
+                         ValueArray* stop, bool loopBlend);
 // The root carries x while the root-motion bone keeps its place in the world.
 void MoveRootIntoBoneChain(const AvatarConstant& avatar, const int32_t* nodeSlots, const xform& x,
                            ValueArray& values, SkeletonPose& local, SkeletonPose& global);

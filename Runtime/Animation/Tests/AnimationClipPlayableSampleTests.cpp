@@ -32,7 +32,8 @@ AnimationClip* LoadSampleClip(const char* name)
     LoadedSerializedFile* serialized = PLIMO_NEW(LoadedSerializedFile, kMemSerialization)(kMemSerialization);
     MemoryCacheReader* cacher = PLIMO_NEW(MemoryCacheReader, kMemSerialization)(file);
     AnimationClip* found = nullptr;
-    if (!file.empty() && serialized->OpenWithCacher(cacher, nullptr, 0, 0, -1) == kSerializedFileOpenSucceeded)
+    if (!file.empty() &&
+        serialized->OpenWithCacher(cacher, nullptr, 0, 0, -1) == kSerializedFileOpenSucceeded)
     {
         for (const SerializedObjectEntry& object : serialized->GetObjects())
         {
@@ -69,7 +70,8 @@ float HermiteAt(const float (*keys)[4], int count, float t)
         const float u = (t - keys[k][0]) / span;
         const float h00 = 2 * u * u * u - 3 * u * u + 1, h10 = u * u * u - 2 * u * u + u;
         const float h01 = -2 * u * u * u + 3 * u * u, h11 = u * u * u - u * u;
-        return h00 * keys[k][1] + h10 * span * keys[k][3] + h01 * keys[k + 1][1] + h11 * span * keys[k + 1][2];
+        return h00 * keys[k][1] + h10 * span * keys[k][3] + h01 * keys[k + 1][1] +
+               h11 * span * keys[k + 1][2];
     }
     return keys[count - 1][1];
 }
@@ -88,10 +90,10 @@ TEST(AnimationClipPlayableSample, AGenericWalkWritesItsBonesAtAQuarterSecond)
     // The character's layout: the root and the hips' position, the root and four bones' rotations, the
     // root's scale. The root is not animated by the clip.
     kinevra_test::CountingAllocator allocator;
-    ValueArrayConstant* constant = kinevra_test::MakeValueConstant(
-        {kPositionType, kPositionType, kQuaternionType, kQuaternionType, kQuaternionType, kQuaternionType,
-         kQuaternionType, kScaleType},
-        allocator);
+    ValueArrayConstant* constant =
+        kinevra_test::MakeValueConstant({kPositionType, kPositionType, kQuaternionType, kQuaternionType,
+                                         kQuaternionType, kQuaternionType, kQuaternionType, kScaleType},
+                                        allocator);
     ValueArray* defaults = CreateValueArray(*constant, allocator);
     defaults->m_PositionValues[0] = float3(0, 0, 0);
     defaults->m_PositionValues[1] = float3(0, 1, 0);
@@ -110,8 +112,8 @@ TEST(AnimationClipPlayableSample, AGenericWalkWritesItsBonesAtAQuarterSecond)
             if (binding.attribute == 2 && binding.path == ComputeCRC32(bones[b], std::strlen(bones[b])))
                 quaternions[1 + b] = curve;
         curve += binding.attribute == 1 || binding.attribute == 3 || binding.attribute == 4 ? 3
-                 : binding.attribute == 2                                                  ? 4
-                                                                                           : 1;
+                 : binding.attribute == 2                                                   ? 4
+                                                                                            : 1;
     }
     ASSERT_NE(positions[1], -1);
     for (int b = 1; b < 5; ++b)
@@ -153,7 +155,8 @@ TEST(AnimationClipPlayableSample, AGenericWalkWritesItsBonesAtAQuarterSecond)
     playable.EvaluatePose(context, input, poseHolder);
 
     // The data writer's keys of the sample description: {time, value, in-slope, out-slope}.
-    const float hipsY[5][4] = {{0, 1, 0, 0}, {0.25f, 1.04f, 0, 0}, {0.5f, 1, 0, 0}, {0.75f, 1.04f, 0, 0}, {1, 1, 0, 0}};
+    const float hipsY[5][4] = {
+        {0, 1, 0, 0}, {0.25f, 1.04f, 0, 0}, {0.5f, 1, 0, 0}, {0.75f, 1.04f, 0, 0}, {1, 1, 0, 0}};
     const float legLX[3][4] = {{0, 0.21644f, 0, 0}, {0.5f, -0.21644f, 0, 0}, {1, 0.21644f, 0, 0}};
     const float legRX[3][4] = {{0, -0.21644f, 0, 0}, {0.5f, 0.21644f, 0, 0}, {1, -0.21644f, 0, 0}};
     auto normalized = [](float x, float w)

@@ -36,8 +36,8 @@ ClipMuscleConstant* AttachWalkingMuscleClip(AnimationClip& clip, float stopTime 
     constant->m_Clip.Set(clip_test::MakeClip(allocator, 0, {}, 7, 3, 1, 0, frames, {4, 5, 6, 0.25f}));
     for (int32_t i = 0; i < 7; ++i)
         constant->m_IndexArray[kRootGroupBase + i] = i;
-    std::vector<ValueDelta> deltas = clip_motion_test::GroupDeltas(float3(0, 0, 0), float4(0, 0, 0, 1),
-                                                                   float3(0, 0, stopTime), float4(0, 0, 0, 1));
+    std::vector<ValueDelta> deltas = clip_motion_test::GroupDeltas(
+        float3(0, 0, 0), float4(0, 0, 0, 1), float3(0, 0, stopTime), float4(0, 0, 0, 1));
     for (float v : {4.0f, 5.0f, 6.0f, 0.25f})
         deltas.push_back({v, v});
     clip_test::FillArray(constant->m_ValueArrayDelta, constant->m_ValueArrayCount, deltas, allocator);
@@ -331,10 +331,12 @@ TEST(AnimationClipPlayable, EventRangesUnwrapACycleAndStopAtTheExitTime)
         float from, to;
         bool fire;
     } cases[] = {
-        {"across the loop", 128, 0, false, 1.8f, 2.2f, true},
-        {"exit at a whole cycle", 2, 1.0f, false, 1.8f, 2.0f, false},
-        {"exit inside the cycle", 2, 0.95f, false, 1.8f, 1.9f, true},
-        {"exit in seconds", 2, 0.85f, true, 0.85f, 0.85f, true},
+        {"across the loop", 128, 1.0f, false, 1.8f, 2.2f, true},
+        {"an updating state has no exit limit", 28, 1.0f, false, 1.8f, 2.2f, true},
+        {"an entered state reaches back to fire at its start", 25, 1.0f, false, 1.8f - 1e-6f, 2.2f, true},
+        {"exit at a whole cycle", 26, 1.0f, false, 1.8f, 2.0f, false},
+        {"exit inside the cycle", 26, 0.95f, false, 1.8f, 1.9f, true},
+        {"exit in seconds", 26, 0.85f, true, 0.85f, 0.85f, true},
     };
     for (const Case& c : cases)
     {
@@ -349,10 +351,12 @@ TEST(AnimationClipPlayable, EventRangesUnwrapACycleAndStopAtTheExitTime)
         f.playable.SetEventFlags(c.flags);
         float multiplier = 2;
         std::memcpy(&f.playable.stateInfo.words[6], &multiplier, sizeof(multiplier));
-        const std::vector<AnimationEventRange> ranges = f.Events(1);
+        // A state change reports even at weight 0.
+        const std::vector<AnimationEventRange> ranges =
+            f.Events(c.flags == 128 || c.flags == 28 ? 1.0f : 0.0f);
         ASSERT_EQ(ranges.size(), 1u) << c.name;
-        EXPECT_NEAR(ranges[0].fromTime, c.from, 1e-5) << c.name;
-        EXPECT_NEAR(ranges[0].toTime, c.to, 1e-5) << c.name;
+        EXPECT_NEAR(ranges[0].fromTime, c.from, 1e-7) << c.name;
+        EXPECT_NEAR(ranges[0].toTime, c.to, 1e-6) << c.name;
         EXPECT_EQ(ranges[0].fire, c.fire) << c.name;
         EXPECT_FLOAT_EQ(ranges[0].speed, 2.0f) << "scaled by the state's multiplier with an exit record";
     }

@@ -45,7 +45,8 @@ TEST(ClipEvaluationSteps, EvaluateClipAtTimeSamplesTheMappedClipTime)
         MuscleClipInput input;
         input.time = c.inputTime;
         input.speed = c.speed;
-        EXPECT_NEAR(EvaluateClipAtTime(*clip.constant, input, *buffer, *cache, c.normalizedTime), c.used, 1e-6f);
+        EXPECT_NEAR(EvaluateClipAtTime(*clip.constant, input, *buffer, *cache, c.normalizedTime), c.used,
+                    1e-6f);
         EXPECT_NEAR(buffer->values[0], std::min(c.value, 3.0f), 1e-5f);
     }
     DestroyClipEvaluationCache(cache, clip.allocator);
@@ -56,8 +57,8 @@ TEST(ClipEvaluationSteps, EvaluateClipAtTimeSamplesTheMappedClipTime)
 // the root position and curve 3 the float.
 struct CorrectionCase : MuscleClipFixture
 {
-    ValueArrayConstant* valueConstant =
-        kinevra_test::MakeValueConstant({kPositionType, kQuaternionType, kScaleType, kFloatType, kFloatType}, allocator);
+    ValueArrayConstant* valueConstant = kinevra_test::MakeValueConstant(
+        {kPositionType, kQuaternionType, kScaleType, kFloatType, kFloatType}, allocator);
     AnimationPoseOutput* output = CreateAnimationPoseOutput(*valueConstant, 0, false, 1, allocator);
     int16_t positions[1] = {0};
     int16_t floats[2] = {3, -1};
@@ -104,7 +105,8 @@ TEST(ClipEvaluationSteps, AdditiveMakesValuesRelativeToTheReferencePoseOrElseThe
         ApplyCurveCorrections(*c.constant, *c.valueConstant, c.bindings, *c.output, true, false, 0.5f);
         EXPECT_NEAR(c.output->values->m_FloatValues[0], withReference ? 0.4f : 0.3f, 1e-6f);
         ApplyRootTransformCorrections(0, -1, -1, *c.constant, c.bindings, *c.output, 0.5f, true, false);
-        ExpectNear(c.output->values->m_PositionValues[0], withReference ? float3(4, 3, 3) : float3(2, 3, 3), false);
+        ExpectNear(c.output->values->m_PositionValues[0], withReference ? float3(4, 3, 3) : float3(2, 3, 3),
+                   false);
     }
     // Additive before loop blend, both on the same values.
     CorrectionCase c;
@@ -131,7 +133,8 @@ struct RootMotionBoneCase : CorrectionCase
         avatar->m_RootMotionSkeleton = chain;
         avatar->m_RootMotionSkeletonPose = CreateSkeletonPose(allocator, 2);
         avatar->m_RootMotionSkeletonIndexCount = 2;
-        avatar->m_RootMotionSkeletonIndexArray = reinterpret_cast<int32_t*>(AllocateZeroedWords(allocator, 2));
+        avatar->m_RootMotionSkeletonIndexArray =
+            reinterpret_cast<int32_t*>(AllocateZeroedWords(allocator, 2));
         avatar->m_RootMotionSkeletonIndexArray[1] = 1;
         avatar->m_RootMotionBoneIndex = boneIndex;
         MotionDeltaRecordReset(motion);
@@ -147,8 +150,8 @@ struct RootMotionBoneCase : CorrectionCase
 TEST(ClipEvaluationSteps, TheRootMotionBoneKeepsItsPlaceWhileTheRootCarriesTheMotion)
 {
     RootMotionBoneCase c(1);
-    ApplyValueArrayCorrections(*c.constant, *c.valueConstant, c.bindings, c.avatar, c.nodeSlots, *c.output, true,
-                               0, false, false);
+    ApplyValueArrayCorrections(*c.constant, *c.valueConstant, c.bindings, c.avatar, c.nodeSlots, *c.output,
+                               true, 0, false, false);
     // The hips at (1, 1, 0) seen from a root at (0, 0, 5) turned a quarter about y.
     const float3 local = c.output->values->m_PositionValues[0];
     ExpectNear(local, float3(5, 1, 1), false);
@@ -164,10 +167,11 @@ TEST(ClipEvaluationSteps, TheRootMotionBoneKeepsItsPlaceWhileTheRootCarriesTheMo
     {
         RootMotionBoneCase skipped(s.bone);
         skipped.SetDeltas({{1, 1}, {1, 1}, {0, 0}, {0, 0}});
-        ApplyValueArrayCorrections(*skipped.constant, *skipped.valueConstant, skipped.bindings, skipped.avatar,
-                                   skipped.nodeSlots, *skipped.output, s.rootMotion, 0, s.additive, false);
-        ExpectNear(skipped.output->values->m_PositionValues[0], s.additive ? float3(0, 0, 0) : float3(1, 1, 0),
-                   false);
+        ApplyValueArrayCorrections(*skipped.constant, *skipped.valueConstant, skipped.bindings,
+                                   skipped.avatar, skipped.nodeSlots, *skipped.output, s.rootMotion, 0,
+                                   s.additive, false);
+        ExpectNear(skipped.output->values->m_PositionValues[0],
+                   s.additive ? float3(0, 0, 0) : float3(1, 1, 0), false);
     }
 }
 
@@ -188,7 +192,8 @@ TEST(ClipEvaluationSteps, AdditiveHumanPoseIsRelativeToTheStartWithGoalsAtIdenti
         EXPECT_NEAR(output->humanPose->m_DoFArray[0], additive ? 0.3f : 0.5f, 1e-6f);
         EXPECT_FLOAT_EQ(output->humanPose->m_GoalArray[0].m_X.t.x, additive ? 0.0f : 2.0f);
         EXPECT_FLOAT_EQ(output->humanPoseBase->m_DoFArray[0], output->humanPose->m_DoFArray[0]);
-        EXPECT_FLOAT_EQ(output->humanPoseBase->m_GoalArray[0].m_X.t.x, output->humanPose->m_GoalArray[0].m_X.t.x);
+        EXPECT_FLOAT_EQ(output->humanPoseBase->m_GoalArray[0].m_X.t.x,
+                        output->humanPose->m_GoalArray[0].m_X.t.x);
     }
     DestroyAnimationPoseOutput(output, clip.allocator);
 }

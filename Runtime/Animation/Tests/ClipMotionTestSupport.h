@@ -28,8 +28,8 @@ struct MuscleClipFixture
     }
     void SetReferencePose(const std::vector<float>& values)
     {
-        clip_test::FillArray(constant->m_ValueArrayReferencePose, constant->m_ValueArrayReferencePoseCount, values,
-                             allocator);
+        clip_test::FillArray(constant->m_ValueArrayReferencePose, constant->m_ValueArrayReferencePoseCount,
+                             values, allocator);
     }
     // Curves of the given constant values only, so the clip can be evaluated at any time.
     void SetConstantCurves(const std::vector<float>& values)

@@ -49,8 +49,8 @@ TEST(KinevraClipTime, MapsNormalizedTimeOntoTheClip)
     for (const ClipTimeCase& c : cases)
     {
         float normalized = -9, whole = -9;
-        const float time = ClipTimeFromNormalized(c.loop, normalized, whole, c.addOne, c.u, c.startTime, c.stopTime,
-                                                  c.cycleOffset, c.direction);
+        const float time = ClipTimeFromNormalized(c.loop, normalized, whole, c.addOne, c.u, c.startTime,
+                                                  c.stopTime, c.cycleOffset, c.direction);
         EXPECT_NEAR(normalized, c.normalized, 1e-6f) << c.name;
         EXPECT_EQ(whole, c.whole) << c.name;
         EXPECT_NEAR(time, c.startTime + (c.stopTime - c.startTime) * c.normalized, 1e-6f) << c.name;
@@ -93,9 +93,9 @@ TEST(KinevraClipGroups, HumanPoseReadsSampledAndInterleavedDeltaValues)
 {
     MuscleClipFixture fixture;
     fixture.BindGroup(kRootGroupBase, 0);
-    fixture.constant->m_IndexArray[14] = 7;      // left foot goal T.x
-    fixture.constant->m_IndexArray[42 + 3] = 8;  // body muscle 3
-    fixture.constant->m_IndexArray[97 + 1] = 9;  // left hand muscle 1
+    fixture.constant->m_IndexArray[14] = 7;       // left foot goal T.x
+    fixture.constant->m_IndexArray[42 + 3] = 8;   // body muscle 3
+    fixture.constant->m_IndexArray[97 + 1] = 9;   // left hand muscle 1
     fixture.constant->m_IndexArray[117 + 2] = 10; // right hand muscle 2
     fixture.constant->m_IndexArray[137 + 4] = 11; // TDoF 1, y
     std::vector<float> sampled = GroupSample(float3(1, 2, 3), float4(0, 0, 0, 4));

@@ -141,8 +141,10 @@ TEST(KinevraMuscleClipMotion, OrientationOffsetTurnsARootDerivedMotionAboutY)
     {
         float degrees;
         float4 q;
-    } cases[] = {{90, float4(0, kHalf, 0, kHalf)}, {270, float4(0, -kHalf, 0, kHalf)},
-                 {-90, float4(0, -kHalf, 0, kHalf)}, {0, float4(0, 0, 0, 1)}};
+    } cases[] = {{90, float4(0, kHalf, 0, kHalf)},
+                 {270, float4(0, -kHalf, 0, kHalf)},
+                 {-90, float4(0, -kHalf, 0, kHalf)},
+                 {0, float4(0, 0, 0, 1)}};
     const std::vector<float> values = GroupSample(float3(0, 0, 0), float4(0, 0, 0, 1));
     for (const Case& c : cases)
     {
@@ -161,8 +163,7 @@ TEST(KinevraMuscleClipMotion, LoopBlendFlagsOfARootDerivedClipRemoveTheirPartOfT
 {
     const std::vector<float> previous = GroupSample(float3(0, 0, 0), float4(0, 0, 0, 1));
     // Moved forward, up and sideways, turned about y and tilted about x.
-    const std::vector<float> current =
-        GroupSample(float3(0.5f, 0.25f, 1), AxisAngle(0, 1, 0, 0.5f));
+    const std::vector<float> current = GroupSample(float3(0.5f, 0.25f, 1), AxisAngle(0, 1, 0, 0.5f));
     struct Case
     {
         bool orientation, y, xz;
@@ -247,7 +248,7 @@ struct PoseClip : MuscleClipFixture
 {
     PoseClip()
     {
-        constant->m_IndexArray[14] = 0; // left hand goal T.x
+        constant->m_IndexArray[14] = 0; // left foot goal T.x
         constant->m_IndexArray[42] = 1; // first body muscle
         HumanPoseReset(constant->m_DeltaPose);
         constant->m_DeltaPose.m_DoFArray[0] = 0.4f;

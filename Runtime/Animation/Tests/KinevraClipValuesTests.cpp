@@ -16,8 +16,9 @@ namespace
 {
 float4 HamiltonProduct(const float4& a, const float4& b)
 {
-    return float4(a.w * b.x + a.x * b.w + a.y * b.z - a.z * b.y, a.w * b.y + a.y * b.w + a.z * b.x - a.x * b.z,
-                  a.w * b.z + a.z * b.w + a.x * b.y - a.y * b.x, a.w * b.w - a.x * b.x - a.y * b.y - a.z * b.z);
+    return float4(
+        a.w * b.x + a.x * b.w + a.y * b.z - a.z * b.y, a.w * b.y + a.y * b.w + a.z * b.x - a.x * b.z,
+        a.w * b.z + a.z * b.w + a.x * b.y - a.y * b.x, a.w * b.w - a.x * b.x - a.y * b.y - a.z * b.z);
 }
 
 TEST(KinevraEulerToQuaternion, EachOrderComposesTheAxisTurnsInItsOwnSequence)
@@ -31,8 +32,8 @@ TEST(KinevraEulerToQuaternion, EachOrderComposesTheAxisTurnsInItsOwnSequence)
     for (int32_t k = 0; k < 6; ++k)
     {
         const std::string order = orders[k];
-        const float4 expected =
-            HamiltonProduct(HamiltonProduct(axes[order[0] - 'x'], axes[order[1] - 'x']), axes[order[2] - 'x']);
+        const float4 expected = HamiltonProduct(HamiltonProduct(axes[order[0] - 'x'], axes[order[1] - 'x']),
+                                                axes[order[2] - 'x']);
         const float4 q = EulerDegreesToQuaternion(degrees, k);
         EXPECT_NEAR(q.x, expected.x, 1e-5f) << order;
         EXPECT_NEAR(q.y, expected.y, 1e-5f) << order;
@@ -86,7 +87,8 @@ TEST(KinevraClipValues, BoundSlotsTakeTheClipAndUnboundOnesTheDefaults)
     for (bool defaultWritten : {false, true})
     {
         ClipValueCase c;
-        ValuesFromClipSamples(*c.defaults, c.buffer, c.bindings, 4, *c.values, *c.written, defaultWritten, nullptr);
+        ValuesFromClipSamples(*c.defaults, c.buffer, c.bindings, 4, *c.values, *c.written, defaultWritten,
+                              nullptr);
         ExpectNear(c.values->m_PositionValues[0], float3(1, 2, 3), false);
         ExpectNear(c.values->m_PositionValues[1], float3(7, 7, 7), false);
         ExpectNear(c.values->m_QuaternionValues[0], float4(0, 0, 0, 1));
@@ -97,9 +99,9 @@ TEST(KinevraClipValues, BoundSlotsTakeTheClipAndUnboundOnesTheDefaults)
         EXPECT_FLOAT_EQ(c.values->m_FloatValues[1], 9.0f);
         EXPECT_EQ(c.values->m_IntValues[0], 72) << "2.9 truncates to the third entry";
         EXPECT_EQ(c.values->m_IntValues[1], -6);
-        for (const bool* bound : {&c.written->m_PositionValues[0], &c.written->m_QuaternionValues[0],
-                                  &c.written->m_QuaternionValues[1], &c.written->m_FloatValues[0],
-                                  &c.written->m_IntValues[0]})
+        for (const bool* bound :
+             {&c.written->m_PositionValues[0], &c.written->m_QuaternionValues[0],
+              &c.written->m_QuaternionValues[1], &c.written->m_FloatValues[0], &c.written->m_IntValues[0]})
             EXPECT_TRUE(*bound);
         for (const bool* unbound : {&c.written->m_PositionValues[1], &c.written->m_ScaleValues[0],
                                     &c.written->m_FloatValues[1], &c.written->m_IntValues[1]})
@@ -140,8 +142,8 @@ TEST(KinevraClipValues, IntSamplesReadTheTableByStrideAndNeverPastIt)
         float sample;
         int32_t expected;
         bool written;
-    } cases[] = {{0.0f, 40, true}, {-3.0f, 40, true}, {1.99f, 41, true}, {2.0f, 42, true},
-                 {3.0f, -5, false}, {1e20f, -5, false}};
+    } cases[] = {{0.0f, 40, true}, {-3.0f, 40, true}, {1.99f, 41, true},
+                 {2.0f, 42, true}, {3.0f, -5, false}, {1e20f, -5, false}};
     for (const Case& k : cases)
     {
         ClipValueCase c;
@@ -208,7 +210,8 @@ TEST(KinevraClipDeltaValues, StartStopAndReferenceWithAndWithoutAReferencePose)
 
         ExpectNear(c.values->m_PositionValues[0], float3(0, 1, 2), false);
         ExpectNear(stop->m_PositionValues[0], float3(0.5f, 1.5f, 2.5f), false);
-        ExpectNear(reference->m_PositionValues[0], withReference ? float3(-1, -2, -3) : float3(0, 1, 2), false);
+        ExpectNear(reference->m_PositionValues[0], withReference ? float3(-1, -2, -3) : float3(0, 1, 2),
+                   false);
         // Unbound slots are skipped.
         ExpectNear(c.values->m_PositionValues[1], float3(6, 6, 6), false);
         // Quaternion deltas are taken as they stand; Euler deltas are converted.

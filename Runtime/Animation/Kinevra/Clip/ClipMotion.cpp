@@ -161,8 +161,8 @@ float MuscleClipNormalizedTime(const ClipMuscleConstant& constant, const MuscleC
 }
 
 void EvaluateMuscleClipMotion(const ClipMuscleConstant& constant, const MuscleClipInput& input,
-                              const float* previousValues, const float* currentValues, MotionDeltaRecord& record,
-                              bool withFeet)
+                              const float* previousValues, const float* currentValues,
+                              MotionDeltaRecord& record, bool withFeet)
 {
     MotionDeltaRecordReset(record);
     const bool hasMotion = ClipHasMotionCurves(constant);
@@ -233,8 +233,8 @@ void EvaluateMuscleClipMotion(const ClipMuscleConstant& constant, const MuscleCl
         ApplyRootMotionDelta(s, dt, dq, s, constant.m_LoopBlendOrientation, constant.m_LoopBlendPositionY,
                              constant.m_LoopBlendPositionXZ);
         for (xform* x : {&e, &c, &p})
-            ApplyRootMotionDelta(*x, dt, dq, s, constant.m_LoopBlendOrientation, constant.m_LoopBlendPositionY,
-                                 constant.m_LoopBlendPositionXZ);
+            ApplyRootMotionDelta(*x, dt, dq, s, constant.m_LoopBlendOrientation,
+                                 constant.m_LoopBlendPositionY, constant.m_LoopBlendPositionXZ);
         record.pivotFollowWeight = constant.m_LoopBlendPositionXZ ? 0.0f : 1.0f;
     }
 
@@ -304,10 +304,10 @@ void EvaluateMuscleClipMotion(const ClipMuscleConstant& constant, const MuscleCl
         rfp = MirroredFootFrom(oldLp);
     }
 
-    const float elapsed = input.speed == 0.0f ? 0.0f
-                                              : (input.time - input.previousTime) *
-                                                    (constant.m_StopTime - constant.m_StartTime) /
-                                                    std::fabs(input.speed);
+    const float elapsed = input.speed == 0.0f
+                              ? 0.0f
+                              : (input.time - input.previousTime) *
+                                    (constant.m_StopTime - constant.m_StartTime) / std::fabs(input.speed);
     record.elapsedTime = elapsed;
     MotionDeltaToVelocities(record, d);
 

@@ -34,9 +34,10 @@ float MuscleClipNormalizedTime(const ClipMuscleConstant& constant, const MuscleC
 // Rewrites the record from the values sampled at the previous and the current time. withFeet adds the foot
 // goals and makes mirroring apply.
 void EvaluateMuscleClipMotion(const ClipMuscleConstant& constant, const MuscleClipInput& input,
-                              const float* previousValues, const float* currentValues, MotionDeltaRecord& record,
-                              bool withFeet);
+                              const float* previousValues, const float* currentValues,
+                              MotionDeltaRecord& record, bool withFeet);
 // The animated parts of the pose at the current time, placed at the record's root offset.
 void EvaluateMuscleClipHumanPose(const ClipMuscleConstant& constant, const MuscleClipInput& input,
-                                 const float* currentValues, const MotionDeltaRecord& record, HumanPose& pose);
+                                 const float* currentValues, const MotionDeltaRecord& record,
+                                 HumanPose& pose);
 } // namespace kinevra

@@ -112,8 +112,9 @@ void HumanPoseFromSampledValues(const ClipMuscleConstant& constant, const float*
 void HumanPoseFromDeltaValues(const ClipMuscleConstant& constant, const float* values, HumanPose& pose)
 {
     const uint32_t count = constant.m_ValueArrayCount;
-    HumanPoseFromClipValues(constant, pose, [values, count](uint32_t curve, float fallback)
-                   { return curve < count ? values[2 * curve] : fallback; });
+    HumanPoseFromClipValues(constant, pose,
+                            [values, count](uint32_t curve, float fallback)
+                            { return curve < count ? values[2 * curve] : fallback; });
 }
 
 void MotionAngularVelocityFromDelta(MotionDeltaRecord& record, const float4& delta)
@@ -131,8 +132,8 @@ void MotionAngularVelocityFromDelta(MotionDeltaRecord& record, const float4& del
 void MotionDeltaToVelocities(MotionDeltaRecord& record, const xform& delta)
 {
     const float time = record.elapsedTime;
-    record.velocity = time != 0.0f ? float4(delta.t.x / time, delta.t.y / time, delta.t.z / time, 0)
-                                   : float4(0, 0, 0, 0);
+    record.velocity =
+        time != 0.0f ? float4(delta.t.x / time, delta.t.y / time, delta.t.z / time, 0) : float4(0, 0, 0, 0);
     MotionAngularVelocityFromDelta(record, delta.q);
 }
 

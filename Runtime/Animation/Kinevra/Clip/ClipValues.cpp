@@ -50,8 +50,9 @@ void WritePosition(uint32_t i, const ValueArray& defaults, const float* s, const
     (written.*maskKind)[i] = true;
 }
 
-void WriteQuaternion(uint32_t i, const ValueArray& defaults, const float* s, const ClipValueBindings& bindings,
-                     ValueArray& values, ValueArrayMask& written, bool defaultWritten)
+void WriteQuaternion(uint32_t i, const ValueArray& defaults, const float* s,
+                     const ClipValueBindings& bindings, ValueArray& values, ValueArrayMask& written,
+                     bool defaultWritten)
 {
     const int32_t q = bindings.quaternions != nullptr ? bindings.quaternions[i] : -1;
     const int32_t e = bindings.eulers != nullptr ? bindings.eulers[i] : -1;
@@ -89,7 +90,8 @@ void WriteFloat(uint32_t i, const ValueArray& defaults, const float* s, const Cl
 
 void TransformValuesFromClipSamples(const ValueArray& defaults, const ClipValueBuffer& samples,
                                     const ClipValueBindings& bindings, ValueArray& values,
-                                    ValueArrayMask& written, bool defaultWritten, const ValueArrayMask* selection)
+                                    ValueArrayMask& written, bool defaultWritten,
+                                    const ValueArrayMask* selection)
 {
     const float* s = samples.values;
     for (uint32_t i = 0; i < values.m_PositionCount; ++i)
@@ -139,17 +141,18 @@ void ValuesFromClipSamples(const ValueArray& defaults, const ClipValueBuffer& sa
 }
 
 void FloatValuesFromClipSamples(const ValueArray& defaults, const ClipValueBuffer& samples,
-                                const ClipValueBindings& bindings, ValueArray& values, ValueArrayMask& written,
-                                bool defaultWritten, const ValueArrayMask* selection)
+                                const ClipValueBindings& bindings, ValueArray& values,
+                                ValueArrayMask& written, bool defaultWritten, const ValueArrayMask* selection)
 {
     for (uint32_t i = 0; i < values.m_FloatCount; ++i)
         if (Selected(selection, &ValueArrayMask::m_FloatValues, i))
             WriteFloat(i, defaults, samples.values, bindings, values, written, defaultWritten);
 }
 
-void BoneValuesFromClipSamples(int32_t position, int32_t quaternion, int32_t scale, const ValueArray& defaults,
-                               const ClipValueBuffer& samples, const ClipValueBindings& bindings,
-                               ValueArray& values, ValueArrayMask& written, bool defaultWritten)
+void BoneValuesFromClipSamples(int32_t position, int32_t quaternion, int32_t scale,
+                               const ValueArray& defaults, const ClipValueBuffer& samples,
+                               const ClipValueBindings& bindings, ValueArray& values, ValueArrayMask& written,
+                               bool defaultWritten)
 {
     const float* s = samples.values;
     if (position != -1)
@@ -178,9 +181,10 @@ CurveDelta DeltaOf(const ClipMuscleConstant& constant, uint32_t curve)
         d.start = constant.m_ValueArrayDelta[curve].m_Start;
         d.stop = constant.m_ValueArrayDelta[curve].m_Stop;
     }
-    d.reference = curve < constant.m_ValueArrayReferencePoseCount && !constant.m_ValueArrayReferencePose.IsNull()
-                      ? constant.m_ValueArrayReferencePose[curve]
-                      : d.start;
+    d.reference =
+        curve < constant.m_ValueArrayReferencePoseCount && !constant.m_ValueArrayReferencePose.IsNull()
+            ? constant.m_ValueArrayReferencePose[curve]
+            : d.start;
     return d;
 }
 
@@ -310,8 +314,9 @@ void BoneDeltaValuesFromClip(int32_t position, int32_t quaternion, int32_t scale
     else
         start.q = stop.q = reference.q = float4(0, 0, 0, 1);
 
-    const int32_t s =
-        scale != -1 && selection.m_ScaleValues[scale] && bindings.scales != nullptr ? bindings.scales[scale] : -1;
+    const int32_t s = scale != -1 && selection.m_ScaleValues[scale] && bindings.scales != nullptr
+                          ? bindings.scales[scale]
+                          : -1;
     if (s != -1)
     {
         const Delta3 d = DeltaOf3(constant, s);

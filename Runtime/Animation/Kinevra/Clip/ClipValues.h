@@ -36,17 +36,20 @@ void ValuesFromClipSamples(const ValueArray& defaults, const ClipValueBuffer& sa
 // The parts of ValuesFromClipSamples.
 void TransformValuesFromClipSamples(const ValueArray& defaults, const ClipValueBuffer& samples,
                                     const ClipValueBindings& bindings, ValueArray& values,
-                                    ValueArrayMask& written, bool defaultWritten, const ValueArrayMask* selection);
+                                    ValueArrayMask& written, bool defaultWritten,
+                                    const ValueArrayMask* selection);
 void IntValuesFromClipSamples(const ValueArray& defaults, const ClipValueBuffer& samples,
                               const ClipValueBindings& bindings, uint32_t intStride, ValueArray& values,
                               ValueArrayMask& written, bool defaultWritten);
 void FloatValuesFromClipSamples(const ValueArray& defaults, const ClipValueBuffer& samples,
-                                const ClipValueBindings& bindings, ValueArray& values, ValueArrayMask& written,
-                                bool defaultWritten, const ValueArrayMask* selection);
+                                const ClipValueBindings& bindings, ValueArray& values,
+                                ValueArrayMask& written, bool defaultWritten,
+                                const ValueArrayMask* selection);
 // One transform's slots; -1 skips a part.
-void BoneValuesFromClipSamples(int32_t position, int32_t quaternion, int32_t scale, const ValueArray& defaults,
-                               const ClipValueBuffer& samples, const ClipValueBindings& bindings,
-                               ValueArray& values, ValueArrayMask& written, bool defaultWritten);
+void BoneValuesFromClipSamples(int32_t position, int32_t quaternion, int32_t scale,
+                               const ValueArray& defaults, const ClipValueBuffer& samples,
+                               const ClipValueBindings& bindings, ValueArray& values, ValueArrayMask& written,
+                               bool defaultWritten);
 
 // Start, stop and reference values of each selected, bound slot; the reference is the start without a
 // reference pose. Slot counts are those of start.
