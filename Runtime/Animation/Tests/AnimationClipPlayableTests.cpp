@@ -61,6 +61,7 @@ AnimationEvent ClipEventAt(float time)
 struct ClipPlayableFixture : PassFixture
 {
     AnimationClip* clip = NewPlayedClip("Walk");
+    ClipMuscleConstant* muscle = nullptr;
     int16_t positions[2] = {0, 7};
     int16_t quaternions[1] = {3};
     int16_t none[2] = {-1, -1};
@@ -74,7 +75,7 @@ struct ClipPlayableFixture : PassFixture
     explicit ClipPlayableFixture(bool withCurves = true)
     {
         if (withCurves)
-            AttachWalkingMuscleClip(*clip);
+            muscle = AttachWalkingMuscleClip(*clip);
         clip->m_Events.push_back(ClipEventAt(0));
         entry.clip = clip;
         entry.boundValueCount = 11;
@@ -260,6 +261,31 @@ TEST(AnimationClipPlayable, RootMotionBetweenTheTwoTimes)
         EXPECT_NEAR(out.motion->velocity.z, c.velocity, 1e-5f) << c.name;
         EXPECT_FLOAT_EQ(out.motion->gravityWeight, c.additive ? 0.0f : 1.0f) << c.name;
         EXPECT_FLOAT_EQ(f.playable.GetEvaluatedCycleTime(), 0.5f) << c.name;
+    }
+}
+
+TEST(AnimationClipPlayable, AHumanoidClipWritesItsMusclePoseAndAsksForFootIK)
+{
+    for (bool footIK : {true, false})
+    {
+        ClipPlayableFixture f;
+        f.context.isHuman = true;
+        // The first body muscle on the first float's constant curve.
+        f.muscle->m_IndexArray[42] = 10;
+        f.playable.SetApplyFootIK(footIK);
+        f.playable.Bind(f.context);
+        EXPECT_TRUE(f.playable.HasHumanCurves());
+        f.playable.AdvanceTime(0.5);
+        const AnimationPassOutput& root = f.RootPass(f.Input());
+        AnimationPassOutput& pose = f.NewOutput();
+        AnimationPassOutputHolder holder{&pose, 0};
+        f.playable.EvaluatePose(f.context, f.Input(), holder);
+        EXPECT_EQ(holder.footIK, footIK ? 1 : 0);
+        EXPECT_TRUE(pose.humanWritten);
+        EXPECT_FLOAT_EQ(pose.humanPose->m_DoFArray[0], 0.25f);
+        EXPECT_FLOAT_EQ(pose.humanPoseBase->m_DoFArray[0], 0.25f);
+        // The root of the pose sits where the motion evaluation put it.
+        ExpectNear(pose.humanPose->m_RootX.t, root.motion->motionX0.t, false);
     }
 }
 
