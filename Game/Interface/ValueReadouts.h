@@ -5,8 +5,8 @@
 
 #include <cstdint>
 
-// Number readouts of unit panels and brackets: a pair of counts, one rounded value, a percentage with a
-// piece that follows the label's left edge, and a stand-in that shows another element.
+// Number readouts of unit panels and brackets: a pair of counts, one rounded value, a percentage whose
+// follower keeps to the label's left edge, and a readout that shows another element.
 
 namespace Marrowtide
 {
