@@ -280,6 +280,14 @@ TEST(QuadMesh, CreateStoresValuesAndTheFirstAccessBuildsWithThem)
     EXPECT_EQ(shown.b, 1.0f);
     EXPECT_EQ(shown.r, 0.0f);
     EXPECT_EQ(shown.a, 0.25f) << "the colour, then the alpha";
+
+    // Left alone, the component's start builds it.
+    objects.made.push_back(NewObject("Started quad"));
+    Ref<QuadMesh> started = QuadMesh::Create(objects.made.back(), PE::Vector2::New(6, 6), PE::Rect::New(0, 0, 1, 1));
+    EXPECT_FALSE(SharedMesh(started));
+    RunFrames(1);
+    ASSERT_TRUE(SharedMesh(started));
+    EXPECT_EQ((*SharedMesh(started)->get_vertices())[2].x, 3);
 }
 
 TEST(ThreeSliceMesh, CapsKeepTheirLengthAlongEitherAxis)
