@@ -31,7 +31,7 @@ public:
     static void SyncJobs(ParticleSystem& system, bool flag);
     // count particles at once with the current settings; 0 or less emits nothing.
     void Emit(int32_t count);
-    uint32_t GetParticleCount() const { return m_ParticleCount; }
+    uint32_t GetParticleCount() const;
     uint32_t GetMaxParticles() const;
 
     ParticleBuffer& GetBuffer() { return *m_Buffer; }
@@ -52,5 +52,4 @@ private:
     ParticleSystemMainSettings* m_Settings;
     ParticleRuntimeState* m_State;
     ParticleSystemModules* m_Modules;
-    uint32_t m_ParticleCount = 0;
 };
