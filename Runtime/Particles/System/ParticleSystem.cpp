@@ -59,6 +59,12 @@ void ParticleSystem::InitializeClass()
     RegisterFieldNameConversion("ParticleSystem", "speed", "simulationSpeed");
 }
 
+void ParticleSystem::PostLoad(PostLoadMode mode)
+{
+    Super::PostLoad(mode);
+    m_Modules->initial.ResetSeed(uint32_t(m_Settings->randomSeed));
+}
+
 void ParticleSystem::SyncJobs(ParticleSystem& system, bool flag)
 {
     (void)system;

@@ -19,6 +19,8 @@ public:
     ~ParticleSystem() override;
 
     static void InitializeClass();
+    // A loaded system seeds its modules from its random seed.
+    void PostLoad(PostLoadMode mode) override;
 
     PLIMO_DECLARE_OBJECT_SERIALIZE();
     template <class TransferFunction>
