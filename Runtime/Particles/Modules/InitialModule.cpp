@@ -70,51 +70,10 @@ void InitialModule::ResetEmitOverrides()
 
 namespace
 {
-struct StartDraw
-{
-    uint32_t words[4];
-    float units[4];
-};
-
-void Draw(XorShiftRandom4& random, StartDraw& draw)
-{
-    random.Next(draw.words);
-    for (int k = 0; k < 4; ++k)
-        draw.units[k] = XorShiftRandom::ToFloat01(draw.words[k]);
-}
-
-void Evaluate(XorShiftRandom4& random, const MinMaxCurve& curve, const float times[4], float out[4])
-{
-    StartDraw draw;
-    Draw(random, draw);
-    EvaluateMinMaxCurve4(curve, times, draw.units, out);
-}
-
-void EvaluateColors(XorShiftRandom4& random, const MinMaxGradient& gradient, const float times[4],
-                    ColorRGBA8 out[4])
-{
-    StartDraw draw;
-    Draw(random, draw);
-    const MinMaxGradientVariant v = SelectMinMaxGradientVariant(gradient);
-    if (v.minFixed && v.maxFixed)
-        EvaluateMinMaxGradient4<true, true>(gradient, times, draw.units, out);
-    else if (v.minFixed)
-        EvaluateMinMaxGradient4<true, false>(gradient, times, draw.units, out);
-    else if (v.maxFixed)
-        EvaluateMinMaxGradient4<false, true>(gradient, times, draw.units, out);
-    else
-        EvaluateMinMaxGradient4<false, false>(gradient, times, draw.units, out);
-}
-
 uint8_t TintChannel(uint8_t c, uint8_t t)
 {
     const uint32_t x = uint32_t(c) * uint32_t(t) + 128u;
     return uint8_t((x + (x >> 8)) >> 8);
-}
-
-float RotationSign(uint32_t seed, float randomizeRotationDirection)
-{
-    return ModuleRandom01(seed, kStartRotationSignSalt) > randomizeRotationDirection ? 1.0f : -1.0f;
 }
 
 float NonNegative(float v)
@@ -122,69 +81,169 @@ float NonNegative(float v)
     return v > 0.0f ? v : 0.0f;
 }
 
-// What both spawn forms write alike for slots i..i+3: place, heading, and the arrays new particles zero.
-void WriteBirthPlace(ParticleBuffer& b, size_t i, const Matrix4x4f& emitter)
+// The arrays of one spawn held in locals: writes to particle floats then cannot make the compiler read
+// the buffer's or the module's fields again.
+struct SpawnArrays
 {
-    const Vector3f origin = emitter.GetPosition();
-    const Vector3f axis = emitter.GetAxisZ();
-    const float sq = SqrMagnitude(axis);
-    const Vector3f heading = sq > 1e-30f ? axis / std::sqrt(sq) : Vector3f(0, 0, 0);
-    for (size_t j = i; j < i + 4; ++j)
+    explicit SpawnArrays(ParticleBuffer& b)
+        : px(b.position.x.data()), py(b.position.y.data()), pz(b.position.z.data()), vx(b.velocity.x.data()),
+          vy(b.velocity.y.data()), vz(b.velocity.z.data()), mx(b.moduleVelocity.x.data()),
+          my(b.moduleVelocity.y.data()), mz(b.moduleVelocity.z.data()), age(b.agePercent.data()),
+          inv(b.invStartLifetime.data()), sizeX(b.birthSize.x.data()),
+          sizeY(b.Has3DSize() ? b.birthSize.y.data() : nullptr), sizeZ(b.Has3DSize() ? b.birthSize.z.data() : nullptr),
+          scaledX(b.HasScaledSize() ? b.scaledSize.x.data() : nullptr),
+          scaledY(b.HasScaledSize() && b.Has3DSize() ? b.scaledSize.y.data() : nullptr),
+          scaledZ(b.HasScaledSize() && b.Has3DSize() ? b.scaledSize.z.data() : nullptr), rotZ(b.rotation.z.data()),
+          rotX(b.Has3DRotation() ? b.rotation.x.data() : nullptr),
+          rotY(b.Has3DRotation() ? b.rotation.y.data() : nullptr), seed(b.particleSeed.data()), color(b.color.data())
     {
-        b.position.x[j] = origin.x;
-        b.position.y[j] = origin.y;
-        b.position.z[j] = origin.z;
-        b.velocity.x[j] = heading.x;
-        b.velocity.y[j] = heading.y;
-        b.velocity.z[j] = heading.z;
-        b.moduleVelocity.x[j] = 0;
-        b.moduleVelocity.y[j] = 0;
-        b.moduleVelocity.z[j] = 0;
     }
+    float *px, *py, *pz, *vx, *vy, *vz, *mx, *my, *mz, *age, *inv;
+    float *sizeX, *sizeY, *sizeZ, *scaledX, *scaledY, *scaledZ, *rotZ, *rotX, *rotY;
+    uint32_t* seed;
+    ColorRGBA8* color;
+};
+
+struct BirthPlace
+{
+    explicit BirthPlace(const Matrix4x4f& emitter) : origin(emitter.GetPosition())
+    {
+        const Vector3f axis = emitter.GetAxisZ();
+        const float sq = SqrMagnitude(axis);
+        heading = sq > 1e-30f ? axis / std::sqrt(sq) : Vector3f(0, 0, 0);
+    }
+    void Write(const SpawnArrays& a, size_t j) const
+    {
+        a.px[j] = origin.x;
+        a.py[j] = origin.y;
+        a.pz[j] = origin.z;
+        a.vx[j] = heading.x;
+        a.vy[j] = heading.y;
+        a.vz[j] = heading.z;
+        a.mx[j] = a.my[j] = a.mz[j] = 0.0f;
+    }
+    Vector3f origin, heading;
+};
+
+float RotationSign(uint32_t seed, float randomizeRotationDirection)
+{
+    return ModuleRandom01(seed, kStartRotationSignSalt) > randomizeRotationDirection ? 1.0f : -1.0f;
 }
 
-void ZeroVector(ParticleVectorArrays& v, size_t j)
+// One step of the start random as the unit numbers of its four words, one per particle of the group.
+struct StartDraw
 {
-    v.x[j] = 0;
-    v.y[j] = 0;
-    v.z[j] = 0;
-}
+    explicit StartDraw(XorShiftRandom4& random)
+    {
+        uint32_t words[4];
+        random.Next(words);
+        for (int k = 0; k < 4; ++k)
+            units[k] = ParticleUnitFloat(words[k]);
+    }
+    float units[4];
+};
 
-void ClearOptionalStarts(ParticleBuffer& b, size_t j, const Vector3f& inherited, bool clearTriggerAndTrail)
+// The start colour at one time: the colour modes are converted once, the gradient modes sampled per group.
+struct ColorDraw
 {
+    ColorDraw(const MinMaxGradient& g, float t) : gradient(g), variant(SelectMinMaxGradientVariant(g)), mode(g.GetMode())
+    {
+        for (float& time : times)
+            time = t;
+        ColorRGBAToColorRGBA8(lo, g.minColor);
+        ColorRGBAToColorRGBA8(hi, g.maxColor);
+    }
+    void Evaluate(const StartDraw& draw, ColorRGBA8 out[4]) const
+    {
+        if (mode == kMinMaxGradientColor)
+            for (int k = 0; k < 4; ++k)
+                out[k] = hi;
+        else if (mode == kMinMaxGradientTwoColors)
+            for (int k = 0; k < 4; ++k)
+                out[k] = LerpColorRGBA8(lo, hi, draw.units[k]);
+        else if (variant.minFixed && variant.maxFixed)
+            EvaluateMinMaxGradient4<true, true>(gradient, times, draw.units, out);
+        else if (variant.minFixed)
+            EvaluateMinMaxGradient4<true, false>(gradient, times, draw.units, out);
+        else if (variant.maxFixed)
+            EvaluateMinMaxGradient4<false, true>(gradient, times, draw.units, out);
+        else
+            EvaluateMinMaxGradient4<false, false>(gradient, times, draw.units, out);
+    }
+    const MinMaxGradient& gradient;
+    MinMaxGradientVariant variant;
+    uint16_t mode;
+    ColorRGBA8 lo, hi;
+    float times[4];
+};
+
+// The optional arrays new particles start cleared, over [from, to): one pass per array.
+void ClearOptionalStarts(ParticleBuffer& b, size_t from, size_t to, const Vector3f& inherited, bool triggerAndTrail)
+{
+    const auto fill = [from, to](dynamic_array<float>& array, float value) {
+        float* p = array.data();
+        for (size_t j = from; j < to; ++j)
+            p[j] = value;
+    };
     if (b.HasAngularVelocity())
     {
-        b.angularVelocity.z[j] = 0;
+        fill(b.angularVelocity.z, 0.0f);
         if (b.Has3DRotation())
-            b.angularVelocity.x[j] = b.angularVelocity.y[j] = 0;
+        {
+            fill(b.angularVelocity.x, 0.0f);
+            fill(b.angularVelocity.y, 0.0f);
+        }
     }
     if (b.HasInheritedVelocity())
     {
-        b.inheritedVelocity.x[j] = inherited.x;
-        b.inheritedVelocity.y[j] = inherited.y;
-        b.inheritedVelocity.z[j] = inherited.z;
+        fill(b.inheritedVelocity.x, inherited.x);
+        fill(b.inheritedVelocity.y, inherited.y);
+        fill(b.inheritedVelocity.z, inherited.z);
     }
-    if (b.HasNoiseSum())
-        ZeroVector(b.noiseSum, j);
-    if (b.HasNoiseImpulse())
-        ZeroVector(b.noiseImpulse, j);
+    for (ParticleVectorArrays* v : {b.HasNoiseSum() ? &b.noiseSum : nullptr, b.HasNoiseImpulse() ? &b.noiseImpulse : nullptr})
+        if (v != nullptr)
+        {
+            fill(v->x, 0.0f);
+            fill(v->y, 0.0f);
+            fill(v->z, 0.0f);
+        }
     for (int s = 0; s < b.GetSubEmitterAccumulatorCount(); ++s)
-        b.subEmitterAccumulator[s][j] = 0;
-    // Bit sets and the trail rings end at the count; slots of a group past it are not theirs.
-    if (b.HasLightBits() && j < b.lightBits.size())
-        b.lightBits.set(j, false);
+        fill(b.subEmitterAccumulator[s], 0.0f);
     for (int s = 0; s < 2; ++s)
         if (b.HasCustomData(s))
-            b.customData[s].x[j] = b.customData[s].y[j] = b.customData[s].z[j] = b.customData[s].w[j] = 0;
-    if (!clearTriggerAndTrail)
+        {
+            fill(b.customData[s].x, 0.0f);
+            fill(b.customData[s].y, 0.0f);
+            fill(b.customData[s].z, 0.0f);
+            fill(b.customData[s].w, 0.0f);
+        }
+    // Bit sets and trail rings end at the count; slots of a group past it are not theirs.
+    if (b.HasLightBits())
+        for (size_t j = from; j < to && j < b.lightBits.size(); ++j)
+            b.lightBits.set(j, false);
+    if (!triggerAndTrail)
         return;
-    if (b.HasTriggerInsideBits() && j < b.triggerInsideBits.size())
-        b.triggerInsideBits.set(j, false);
-    if (b.HasTrailHistory() && j < b.trailHistory.head.size())
+    if (b.HasTriggerInsideBits())
+        for (size_t j = from; j < to && j < b.triggerInsideBits.size(); ++j)
+            b.triggerInsideBits.set(j, false);
+    if (b.HasTrailHistory())
+        for (size_t j = from; j < to && j < b.trailHistory.head.size(); ++j)
+        {
+            b.trailHistory.head[j] = b.trailHistory.pointsPerParticle - 1;
+            b.trailHistory.start[j] = 0;
+            b.trailHistory.count[j] = 0;
+        }
+}
+
+void FillRotationAxis(ParticleBuffer& b, size_t from, size_t to, const Vector3f& axis)
+{
+    if (!b.HasRotationAxis())
+        return;
+    for (size_t j = from; j < to; ++j)
     {
-        b.trailHistory.head[j] = b.trailHistory.pointsPerParticle - 1;
-        b.trailHistory.start[j] = 0;
-        b.trailHistory.count[j] = 0;
+        b.rotationAxis.x[j] = axis.x;
+        b.rotationAxis.y[j] = axis.y;
+        b.rotationAxis.z[j] = axis.z;
     }
 }
 } // namespace
@@ -193,120 +252,141 @@ void InitialModule::Spawn(const ParticleSystemMainSettings& settings, ParticleBu
                           size_t first, float emissionTime)
 {
     const size_t end = b.GetParticleCount();
+    if (first >= end)
+        return;
+    const size_t groupsEnd = first + ((end - first + 3) & ~size_t(3));
     const float t = emissionTime / settings.lengthInSec;
-    const float times[4] = {t, t, t, t};
-    const bool axisGiven = SqrMagnitude(emitRotationAxis) > 1e-5f;
-    const Vector3f axis = axisGiven ? emitRotationAxis : Vector3f(0, 0, 1);
-    float values[4], signs[4];
-    for (size_t i = first; i < end; i += 4)
+    const SpawnArrays a(b);
+    const BirthPlace place(emitter);
+    const MinMaxCurveAtTime lifetime = EvaluateMinMaxCurveAtTime(startLifetime, t);
+    const MinMaxCurveAtTime size = EvaluateMinMaxCurveAtTime(startSize, t);
+    const MinMaxCurveAtTime sizeY = EvaluateMinMaxCurveAtTime(startSizeY, t);
+    const MinMaxCurveAtTime sizeZ = EvaluateMinMaxCurveAtTime(startSizeZ, t);
+    const MinMaxCurveAtTime rotation = EvaluateMinMaxCurveAtTime(startRotation, t);
+    const MinMaxCurveAtTime rotationX = EvaluateMinMaxCurveAtTime(startRotationX, t);
+    const MinMaxCurveAtTime rotationY = EvaluateMinMaxCurveAtTime(startRotationY, t);
+    const ColorDraw colors(startColor, t);
+    const bool perAxisSize = a.sizeY != nullptr && size3D;
+    const bool perAxisRotation = a.rotX != nullptr && rotation3D;
+    const float flip = randomizeRotationDirection;
+    const Vector3f scale = emitSizeScale, offset = emitRotationOffset;
+    const ColorRGBA8 tint = emitTint;
+    // White leaves every channel as it is.
+    const bool tinted = !(tint == ColorRGBA8(255, 255, 255, 255));
+    XorShiftRandom4 random = startRandom;
+    for (size_t i = first; i < groupsEnd; i += 4)
     {
-        StartDraw seeds;
-        Draw(startRandom, seeds);
+        uint32_t seeds[4];
+        random.Next(seeds);
+        float signs[4];
         for (int k = 0; k < 4; ++k)
         {
-            b.particleSeed[i + k] = seeds.words[k];
-            signs[k] = RotationSign(seeds.words[k], randomizeRotationDirection);
-            b.agePercent[i + k] = 0;
+            const size_t j = i + size_t(k);
+            a.seed[j] = seeds[k];
+            signs[k] = RotationSign(seeds[k], flip);
+            a.age[j] = 0.0f;
+            place.Write(a, j);
         }
-        WriteBirthPlace(b, i, emitter);
-
-        Evaluate(startRandom, startLifetime, times, values);
+        const StartDraw life(random);
         for (int k = 0; k < 4; ++k)
-            b.invStartLifetime[i + k] = 1.0f / (values[k] > 1e-5f ? values[k] : 1e-5f);
-
-        float sx[4], sy[4], sz[4];
-        Evaluate(startRandom, startSize, times, values);
-        for (int k = 0; k < 4; ++k)
-            sx[k] = emitSizeScale.x * NonNegative(values[k]);
-        if (b.Has3DSize())
         {
-            if (size3D)
+            const float l = lifetime.Evaluate(life.units[k]);
+            a.inv[i + size_t(k)] = 1.0f / (l > 1e-5f ? l : 1e-5f);
+        }
+        const StartDraw sx(random);
+        for (int k = 0; k < 4; ++k)
+            a.sizeX[i + size_t(k)] = scale.x * NonNegative(size.Evaluate(sx.units[k]));
+        if (a.sizeY != nullptr)
+        {
+            if (perAxisSize)
             {
-                Evaluate(startRandom, startSizeY, times, values);
+                const StartDraw sy(random);
                 for (int k = 0; k < 4; ++k)
-                    sy[k] = emitSizeScale.y * NonNegative(values[k]);
-                Evaluate(startRandom, startSizeZ, times, values);
+                    a.sizeY[i + size_t(k)] = scale.y * NonNegative(sizeY.Evaluate(sy.units[k]));
+                const StartDraw sz(random);
                 for (int k = 0; k < 4; ++k)
-                    sz[k] = emitSizeScale.z * NonNegative(values[k]);
+                    a.sizeZ[i + size_t(k)] = scale.z * NonNegative(sizeZ.Evaluate(sz.units[k]));
             }
             else
-            {
-                for (int k = 0; k < 4; ++k)
+                for (size_t j = i; j < i + 4; ++j)
                 {
-                    sy[k] = emitSizeScale.y * sx[k];
-                    sz[k] = emitSizeScale.z * sx[k];
+                    a.sizeY[j] = scale.y * a.sizeX[j];
+                    a.sizeZ[j] = scale.z * a.sizeX[j];
+                }
+        }
+        if (a.scaledX != nullptr)
+            for (size_t j = i; j < i + 4; ++j)
+            {
+                a.scaledX[j] = a.sizeX[j];
+                if (a.scaledY != nullptr)
+                {
+                    a.scaledY[j] = a.sizeY[j];
+                    a.scaledZ[j] = a.sizeZ[j];
                 }
             }
-        }
+        const StartDraw rz(random);
         for (int k = 0; k < 4; ++k)
+            a.rotZ[i + size_t(k)] = signs[k] * (offset.z + rotation.Evaluate(rz.units[k]));
+        if (a.rotX != nullptr)
         {
-            b.birthSize.x[i + k] = sx[k];
-            if (b.HasScaledSize())
-                b.scaledSize.x[i + k] = sx[k];
-            if (!b.Has3DSize())
-                continue;
-            b.birthSize.y[i + k] = sy[k];
-            b.birthSize.z[i + k] = sz[k];
-            if (b.HasScaledSize())
+            if (perAxisRotation)
             {
-                b.scaledSize.y[i + k] = sy[k];
-                b.scaledSize.z[i + k] = sz[k];
-            }
-        }
-
-        Evaluate(startRandom, startRotation, times, values);
-        for (int k = 0; k < 4; ++k)
-            b.rotation.z[i + k] = signs[k] * (emitRotationOffset.z + values[k]);
-        if (b.Has3DRotation())
-        {
-            if (rotation3D)
-            {
-                Evaluate(startRandom, startRotationX, times, values);
+                const StartDraw rx(random);
                 for (int k = 0; k < 4; ++k)
-                    b.rotation.x[i + k] = signs[k] * (emitRotationOffset.x + values[k]);
-                Evaluate(startRandom, startRotationY, times, values);
+                    a.rotX[i + size_t(k)] = signs[k] * (offset.x + rotationX.Evaluate(rx.units[k]));
+                const StartDraw ry(random);
                 for (int k = 0; k < 4; ++k)
-                    b.rotation.y[i + k] = signs[k] * (emitRotationOffset.y + values[k]);
+                    a.rotY[i + size_t(k)] = signs[k] * (offset.y + rotationY.Evaluate(ry.units[k]));
             }
             else
-                for (int k = 0; k < 4; ++k)
-                    b.rotation.x[i + k] = b.rotation.y[i + k] = 0;
+                for (size_t j = i; j < i + 4; ++j)
+                    a.rotX[j] = a.rotY[j] = 0.0f;
         }
-        for (int k = 0; k < 4; ++k)
-            ClearOptionalStarts(b, i + k, Vector3f(0, 0, 0), true);
-
-        ColorRGBA8 colors[4];
-        EvaluateColors(startRandom, startColor, times, colors);
-        for (int k = 0; k < 4; ++k)
-        {
-            const ColorRGBA8 c = colors[k];
-            b.color[i + k] = ColorRGBA8(TintChannel(c.r, emitTint.r), TintChannel(c.g, emitTint.g),
-                                        TintChannel(c.b, emitTint.b), TintChannel(c.a, emitTint.a));
-            if (b.HasRotationAxis())
+        const StartDraw cd(random);
+        colors.Evaluate(cd, &a.color[i]);
+        if (tinted)
+            for (size_t j = i; j < i + 4; ++j)
             {
-                b.rotationAxis.x[i + k] = axis.x;
-                b.rotationAxis.y[i + k] = axis.y;
-                b.rotationAxis.z[i + k] = axis.z;
+                const ColorRGBA8 c = a.color[j];
+                a.color[j] = ColorRGBA8(TintChannel(c.r, tint.r), TintChannel(c.g, tint.g), TintChannel(c.b, tint.b),
+                                        TintChannel(c.a, tint.a));
             }
-        }
     }
+    startRandom = random;
+    ClearOptionalStarts(b, first, groupsEnd, Vector3f(0, 0, 0), true);
+    FillRotationAxis(b, first, groupsEnd, SqrMagnitude(emitRotationAxis) > 1e-5f ? emitRotationAxis : Vector3f(0, 0, 1));
 }
 
 void InitialModule::SpawnBatch(const ParticleSystemMainSettings& settings, ParticleBuffer& b,
                                const Matrix4x4f& emitter, const Vector3f& emitterVelocity,
                                const EmissionBatch& batch, size_t& count)
 {
+    if (batch.count <= 0)
+        return;
     const float t = batch.time / settings.lengthInSec;
-    const float times[4] = {t, t, t, t};
-    float values[4];
+    const SpawnArrays a(b);
+    const BirthPlace place(emitter);
+    const MinMaxCurveAtTime lifetimeAt = EvaluateMinMaxCurveAtTime(startLifetime, t);
+    const MinMaxCurveAtTime size = EvaluateMinMaxCurveAtTime(startSize, t);
+    const MinMaxCurveAtTime sizeY = EvaluateMinMaxCurveAtTime(startSizeY, t);
+    const MinMaxCurveAtTime sizeZ = EvaluateMinMaxCurveAtTime(startSizeZ, t);
+    const MinMaxCurveAtTime rotation = EvaluateMinMaxCurveAtTime(startRotation, t);
+    const MinMaxCurveAtTime rotationX = EvaluateMinMaxCurveAtTime(startRotationX, t);
+    const MinMaxCurveAtTime rotationY = EvaluateMinMaxCurveAtTime(startRotationY, t);
+    const ColorDraw colors(startColor, t);
+    const bool perAxisSize = a.sizeY != nullptr && size3D;
+    const bool perAxisRotation = a.rotX != nullptr && rotation3D;
+    const size_t firstNew = count;
+    XorShiftRandom4 random = startRandom;
     for (int32_t k0 = 0; k0 < batch.count; k0 += 4)
     {
         float lifetime[4], remaining[4];
-        Evaluate(startRandom, startLifetime, times, lifetime);
+        const StartDraw life(random);
         bool anyAlive = false;
         for (int k = 0; k < 4; ++k)
         {
-            lifetime[k] = lifetime[k] > 1e-6f ? lifetime[k] : 1e-6f;
+            const float l = lifetimeAt.Evaluate(life.units[k]);
+            lifetime[k] = l > 1e-6f ? l : 1e-6f;
             const float index = float(k0 + k);
             const float extra = index < batch.spreadCount ? batch.spreadInterval * (batch.spreadPhase + index) : 0.0f;
             remaining[k] = lifetime[k] - batch.baseAge - extra;
@@ -318,81 +398,72 @@ void InitialModule::SpawnBatch(const ParticleSystemMainSettings& settings, Parti
         const int32_t left = batch.count - k0;
         count += size_t(left < 4 ? left : 4);
 
-        StartDraw seeds;
-        Draw(startRandom, seeds);
+        uint32_t seeds[4];
+        random.Next(seeds);
         float signs[4];
         for (int k = 0; k < 4; ++k)
         {
-            b.particleSeed[i + k] = seeds.words[k];
-            signs[k] = RotationSign(seeds.words[k], randomizeRotationDirection);
-            b.agePercent[i + k] = (1.0f - remaining[k] / lifetime[k]) * 100.0f;
-            b.invStartLifetime[i + k] = 1.0f / lifetime[k];
+            const size_t j = i + size_t(k);
+            a.seed[j] = seeds[k];
+            signs[k] = RotationSign(seeds[k], randomizeRotationDirection);
+            a.age[j] = (1.0f - remaining[k] / lifetime[k]) * 100.0f;
+            a.inv[j] = 1.0f / lifetime[k];
+            place.Write(a, j);
         }
-        WriteBirthPlace(b, i, emitter);
-
-        Evaluate(startRandom, startSize, times, values);
+        const StartDraw sx(random);
         for (int k = 0; k < 4; ++k)
-            b.birthSize.x[i + k] = NonNegative(values[k]);
-        if (b.Has3DSize())
+            a.sizeX[i + size_t(k)] = NonNegative(size.Evaluate(sx.units[k]));
+        if (a.sizeY != nullptr)
         {
-            if (size3D)
+            if (perAxisSize)
             {
-                Evaluate(startRandom, startSizeY, times, values);
+                const StartDraw sy(random);
                 for (int k = 0; k < 4; ++k)
-                    b.birthSize.y[i + k] = NonNegative(values[k]);
-                Evaluate(startRandom, startSizeZ, times, values);
+                    a.sizeY[i + size_t(k)] = NonNegative(sizeY.Evaluate(sy.units[k]));
+                const StartDraw sz(random);
                 for (int k = 0; k < 4; ++k)
-                    b.birthSize.z[i + k] = NonNegative(values[k]);
+                    a.sizeZ[i + size_t(k)] = NonNegative(sizeZ.Evaluate(sz.units[k]));
             }
             else
-                for (int k = 0; k < 4; ++k)
-                    b.birthSize.y[i + k] = b.birthSize.z[i + k] = b.birthSize.x[i + k];
+                for (size_t j = i; j < i + 4; ++j)
+                    a.sizeY[j] = a.sizeZ[j] = a.sizeX[j];
         }
-        if (b.HasScaledSize())
-            for (int k = 0; k < 4; ++k)
+        if (a.scaledX != nullptr)
+            for (size_t j = i; j < i + 4; ++j)
             {
-                b.scaledSize.x[i + k] = b.birthSize.x[i + k];
-                if (b.Has3DSize())
+                a.scaledX[j] = a.sizeX[j];
+                if (a.scaledY != nullptr)
                 {
-                    b.scaledSize.y[i + k] = b.birthSize.y[i + k];
-                    b.scaledSize.z[i + k] = b.birthSize.z[i + k];
+                    a.scaledY[j] = a.sizeY[j];
+                    a.scaledZ[j] = a.sizeZ[j];
                 }
             }
-
-        Evaluate(startRandom, startRotation, times, values);
+        const StartDraw rz(random);
         for (int k = 0; k < 4; ++k)
-            b.rotation.z[i + k] = signs[k] * values[k];
-        if (b.Has3DRotation())
+            a.rotZ[i + size_t(k)] = signs[k] * rotation.Evaluate(rz.units[k]);
+        if (a.rotX != nullptr)
         {
-            if (rotation3D)
+            if (perAxisRotation)
             {
-                Evaluate(startRandom, startRotationX, times, values);
+                const StartDraw rx(random);
                 for (int k = 0; k < 4; ++k)
-                    b.rotation.x[i + k] = signs[k] * values[k];
-                Evaluate(startRandom, startRotationY, times, values);
+                    a.rotX[i + size_t(k)] = signs[k] * rotationX.Evaluate(rx.units[k]);
+                const StartDraw ry(random);
                 for (int k = 0; k < 4; ++k)
-                    b.rotation.y[i + k] = signs[k] * values[k];
+                    a.rotY[i + size_t(k)] = signs[k] * rotationY.Evaluate(ry.units[k]);
             }
             else
-                for (int k = 0; k < 4; ++k)
-                    b.rotation.x[i + k] = b.rotation.y[i + k] = 0;
+                for (size_t j = i; j < i + 4; ++j)
+                    a.rotX[j] = a.rotY[j] = 0.0f;
         }
-        for (int k = 0; k < 4; ++k)
-            ClearOptionalStarts(b, i + k, emitterVelocity, false);
-
-        ColorRGBA8 colors[4];
-        EvaluateColors(startRandom, startColor, times, colors);
-        for (int k = 0; k < 4; ++k)
-        {
-            b.color[i + k] = colors[k];
-            if (b.HasRotationAxis())
-            {
-                b.rotationAxis.x[i + k] = 0;
-                b.rotationAxis.y[i + k] = 0;
-                b.rotationAxis.z[i + k] = 1;
-            }
-        }
+        const StartDraw cd(random);
+        colors.Evaluate(cd, &a.color[i]);
     }
+    startRandom = random;
+    // Kept groups are written whole: clear up to the last group's end.
+    const size_t written = firstNew + ((count - firstNew + 3) & ~size_t(3));
+    ClearOptionalStarts(b, firstNew, written, emitterVelocity, false);
+    FillRotationAxis(b, firstNew, written, Vector3f(0, 0, 1));
 }
 
 Vector3f InitialModule::GetGravity() const
@@ -456,7 +527,11 @@ void InitialModule::UpdateGravity(const ParticleSystemMainSettings& settings, co
         }
     }
     for (size_t j = first; j < end; ++j)
-        ZeroVector(b.moduleVelocity, j);
+    {
+        b.moduleVelocity.x[j] = 0;
+        b.moduleVelocity.y[j] = 0;
+        b.moduleVelocity.z[j] = 0;
+    }
     if (clearAngularVelocity && b.HasAngularVelocity())
         for (size_t j = first; j < end; ++j)
         {
