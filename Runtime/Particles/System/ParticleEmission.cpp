@@ -17,14 +17,6 @@
 
 #include <cmath>
 
-void ParticleUpdateContext::Init(ParticleSystem& s)
-{
-    *this = ParticleUpdateContext();
-    system = &s;
-    settings = &s.GetSettings();
-    state = &s.GetState();
-}
-
 namespace
 {
 // Step of a sub-emitter target until the update hands over the time manager's fixed step.
