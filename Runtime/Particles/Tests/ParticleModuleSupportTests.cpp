@@ -175,3 +175,28 @@ TEST(ParticleModuleSupport, CollisionRecordingSwitchesAndBitsCopy)
     EXPECT_FALSE(to.test(2));
     EXPECT_TRUE(to.test(39));
 }
+
+TEST(ParticleModuleSupport, BirthSubEmittersCountTheTargetsRatesOverTheParentsLife)
+{
+    ParticleSystem* parent = NewSupportSystem();
+    ParticleSystem* child = NewSupportSystem();
+    child->GetModules().emission.rateOverTime.Init(kMinMaxCurveConstant, 10.0f);
+    child->GetModules().emission.rateOverDistance.Init(kMinMaxCurveConstant, 1.0f);
+    parent->Emit(1);
+    ParticleBuffer& b = parent->GetBuffer();
+    b.agePercent[0] = 20.0f; // one second of five
+    // Starting after a quarter of a second, the target emits over the last half second of the parent's
+    // life: 5 by time, and 2.5 by the parent's 5 units/s over it with the half carried.
+    const SubEmitterRecord birth{5.0f, 0.25f, 3.4028235e38f, 0, child};
+    ParticleUpdateContext context;
+    context.Init(*parent);
+    context.subEmitters = &birth;
+    context.birthCount = 1;
+    EmissionAccumulator carry;
+    carry.random.Seed(3);
+    SpawnSubEmitterParticles(carry, context, b, kSubEmitterBirth, 0, 0, 0.5f, 0.0f);
+    EXPECT_EQ(child->GetParticleCount(), 7u);
+    EXPECT_FLOAT_EQ(carry.carry, 0.5f) << "the parent particle keeps the fraction";
+    Object::DestroyAndFree(parent);
+    Object::DestroyAndFree(child);
+}
