@@ -2,6 +2,7 @@
 
 #include "Runtime/Core/Math/Random.h"
 
+#include <bit>
 #include <cstdint>
 
 // Per-particle random numbers: a module setting adds its salt to the particle's birth seed and takes the
@@ -18,7 +19,18 @@ enum ModuleRandomSalt : uint32_t
     kUVModuleRandomRowSalt = 0xAF502044u,
     kTrailModuleLifetimeSalt = 0x34BBAB1Bu,
     kTrailModuleRatioSalt = 0x8ABFF360u,
+    kStartRotationSignSalt = 0xFF2BB1A4u,
+    kGravityModifierSalt = 0xE2B7C3C3u,
+    kStartSpeedSalt = 0x96AA4DE3u,
+    kInheritVelocitySalt = 3401255u,
 };
+
+// XorShiftRandom::ToFloat01, inline for the particle loops that turn several draws per particle into
+// floats: the low 23 bits times the float nearest 1 / 8388607.
+inline float ParticleUnitFloat(uint32_t draw)
+{
+    return static_cast<float>(draw & 0x7FFFFFu) * std::bit_cast<float>(0x34000001u);
+}
 
 // The first draw of XorShiftRandom seeded with x, without stepping a generator: its w word is
 // 1790253981 x + 1900727103.
@@ -32,7 +44,7 @@ inline uint32_t ModuleRandomFirstDraw(uint32_t x)
 // [0, 1], both ends reachable.
 inline float ModuleRandom01(uint32_t seed, uint32_t salt)
 {
-    return XorShiftRandom::ToFloat01(ModuleRandomFirstDraw(seed + salt));
+    return ParticleUnitFloat(ModuleRandomFirstDraw(seed + salt));
 }
 
 inline void ModuleRandom01x4(const uint32_t seeds[4], uint32_t salt, float out[4])
