@@ -281,13 +281,13 @@ void BM_SpawnCurveStartValuesScalarLoop(benchmark::State& state)
                 mx[j] = my[j] = mz[j] = 0.0f;
                 age[j] = 0.0f;
                 const float a = SplitCubicAt(lifeLo, t);
-                const float lifetime = a + ParticleUnitFloat(life[k]) * (SplitCubicAt(lifeHi, t) - a);
+                const float lifetime = a + XorShiftRandom::ToFloat01(life[k]) * (SplitCubicAt(lifeHi, t) - a);
                 inv[j] = 1.0f / (lifetime > 1e-5f ? lifetime : 1e-5f);
                 const float s = SplitCubicAt(size, t);
                 birth[j] = s > 0.0f ? s : 0.0f;
                 const float sign = ModuleRandom01(seed[k], kStartRotationSignSalt) > flip ? 1.0f : -1.0f;
                 rot[j] = sign * SplitCubicAt(rotation, t);
-                colors[j] = LerpColorRGBA8(colorLo, colorHi, ParticleUnitFloat(col[k]));
+                colors[j] = LerpColorRGBA8(colorLo, colorHi, XorShiftRandom::ToFloat01(col[k]));
             }
         }
         benchmark::DoNotOptimize(seeds.data());

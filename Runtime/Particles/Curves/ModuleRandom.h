@@ -25,13 +25,6 @@ enum ModuleRandomSalt : uint32_t
     kInheritVelocitySalt = 3401255u,
 };
 
-// XorShiftRandom::ToFloat01, inline for the particle loops that turn several draws per particle into
-// floats: the low 23 bits times the float nearest 1 / 8388607.
-inline float ParticleUnitFloat(uint32_t draw)
-{
-    return static_cast<float>(draw & 0x7FFFFFu) * std::bit_cast<float>(0x34000001u);
-}
-
 // The first draw of XorShiftRandom seeded with x, without stepping a generator: its w word is
 // 1790253981 x + 1900727103.
 inline uint32_t ModuleRandomFirstDraw(uint32_t x)
@@ -44,7 +37,7 @@ inline uint32_t ModuleRandomFirstDraw(uint32_t x)
 // [0, 1], both ends reachable.
 inline float ModuleRandom01(uint32_t seed, uint32_t salt)
 {
-    return ParticleUnitFloat(ModuleRandomFirstDraw(seed + salt));
+    return XorShiftRandom::ToFloat01(ModuleRandomFirstDraw(seed + salt));
 }
 
 inline void ModuleRandom01x4(const uint32_t seeds[4], uint32_t salt, float out[4])

@@ -138,7 +138,7 @@ struct StartDraw
         uint32_t words[4];
         random.Next(words);
         for (int k = 0; k < 4; ++k)
-            units[k] = ParticleUnitFloat(words[k]);
+            units[k] = XorShiftRandom::ToFloat01(words[k]);
     }
     float units[4];
 };
