@@ -227,8 +227,13 @@ TEST(NavigationBindings, QueriesHandlesAndLinksOfTheManager)
         Record(path)->status = kPathPartial;
         EXPECT_FALSE(calculate(V(&origin), V(&target), -1, path));
         EXPECT_EQ(Record(path)->status, kPathPartial) << "the record stays untouched";
+        // A link makes the world, and its removal, with nothing else in it, tears it down.
         NavMeshLinkData link{};
-        EXPECT_EQ(addLink(&link, V(&origin), Q(&identity)), 0) << "no mesh takes links";
+        const int32_t alone = addLink(&link, V(&origin), Q(&identity));
+        EXPECT_NE(alone, 0);
+        EXPECT_TRUE(GetNavMeshManager().HasMesh());
+        removeLink(alone);
+        EXPECT_FALSE(GetNavMeshManager().HasMesh());
     }
 
     // A sample that finds nothing.
