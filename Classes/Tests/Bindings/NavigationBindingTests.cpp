@@ -248,10 +248,16 @@ TEST(NavigationBindings, QueriesHandlesAndLinksOfTheManager)
 
     // Navigation data made by scripts, added and removed by handle.
     brenic::Ref<PlimoEngine::AI::NavMeshData> wrapper = brenic::New<PlimoEngine::AI::NavMeshData>();
-    create(wrapper.GetObject(), 3);
+    create(wrapper.GetObject(), 7);
     NavMeshData* data = Scripting::GetNativeObject<NavMeshData>(wrapper.GetObject());
     ASSERT_NE(data, nullptr);
-    EXPECT_EQ(data->GetAgentTypeID(), 3);
+    // A new data has its own defaults, whatever the project says of agent type 7.
+    EXPECT_EQ(data->GetAgentTypeID(), 7);
+    EXPECT_TRUE(data->GetNavMeshTiles().empty());
+    EXPECT_EQ(data->GetPosition(), Vector3f(0, 0, 0));
+    EXPECT_EQ(data->GetRotation().w, 1.0f);
+    const NavMeshBuildSettings defaults;
+    EXPECT_EQ(std::memcmp(&data->GetBuildSettings(), &defaults, sizeof(defaults)), 0);
     const Vector3f placed(5, 6, 7);
     const Quaternionf turned(0, 1, 0, 0);
     setPosition(wrapper.GetObject(), V(&placed));
