@@ -343,3 +343,27 @@ TEST(NavMeshWorld, APositionChangeMovesOnlyLaterInstances)
     EXPECT_FALSE(manager.SamplePosition(hit, Vector3f(1, 0, 1), kAnyArea, 0.5f));
     EXPECT_TRUE(manager.SamplePosition(hit, Vector3f(51, 0, 1), kAnyArea, 0.5f));
 }
+
+// A sampled point is lifted onto the data's height mesh; the distance is the one to the mesh polygon.
+TEST(NavMeshWorld, SampledPositionsTakeTheHeightMeshesHeight)
+{
+    NavMeshManager manager;
+    WorldData data(1);
+    HeightMeshData ground;
+    ground.vertices.push_back(Vector3f(0, 0.25f, 0));
+    ground.vertices.push_back(Vector3f(0, 0.25f, 2));
+    ground.vertices.push_back(Vector3f(2, 0.25f, 0));
+    for (uint32_t i : {0u, 1u, 2u})
+        ground.indices.push_back(i);
+    ground.bounds = AABB(Vector3f(1, 0.25f, 1), Vector3f(1, 0, 1));
+    ground.nodes.push_back(HeightMeshBVNode{Vector3f(0, 0.25f, 0), Vector3f(2, 0.25f, 2), 0, 1});
+    data.data->AddHeightMesh(ground);
+    ASSERT_NE(manager.AddNavMeshData(data.data, Vector3f(0, 0, 0), kIdentity), 0);
+    NavMeshHit hit;
+    ASSERT_TRUE(manager.SamplePosition(hit, Vector3f(0.5f, 1.5f, 0.5f), kAnyArea, 2.0f));
+    EXPECT_NEAR(hit.distance, 1.5f, 1e-5f);
+    EXPECT_NEAR(hit.position.y, 0.25f, 1e-5f);
+    // Outside the height mesh the polygon's own height stands.
+    ASSERT_TRUE(manager.SamplePosition(hit, Vector3f(1.5f, 1.5f, 1.5f), kAnyArea, 2.0f));
+    EXPECT_EQ(hit.position.y, 0.0f);
+}
