@@ -98,7 +98,8 @@ void NavMeshData::AddTile(const uint8_t* bytes, size_t size, const Hash128& hash
 
 void SwapNavMeshTileBlob(dynamic_array<uint8_t>& blob)
 {
-    if (!NavMeshHeaderSwapEndian(&blob[0]))
+    // The header's conversion reads a whole header: a shorter blob from a file is refused first.
+    if (blob.size() < sizeof(NavMeshTileHeader) || !NavMeshHeaderSwapEndian(&blob[0]))
         LogReport(kLogModeError, 0, "!NavMeshHeaderSwapEndian(&data[0])");
     else if (!NavMeshDataSwapEndian(&blob[0], blob.size()))
         LogReport(kLogModeError, 0, "!NavMeshDataSwapEndian(&data[0], data.size())");

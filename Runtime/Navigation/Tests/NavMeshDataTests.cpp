@@ -119,6 +119,8 @@ TEST(NavMeshDataStorage, SwappedFilesConvertTheirTilesInPlace)
     const Case cases[] = {
         {"an empty and a converted tile", {{}, foreign}, nullptr},
         {"no header", {notATile}, "!NavMeshHeaderSwapEndian(&data[0])"},
+        {"shorter than a header", {std::vector<uint8_t>(foreign.begin(), foreign.begin() + 12)},
+         "!NavMeshHeaderSwapEndian(&data[0])"},
         {"arrays cut short", {shortArrays}, "!NavMeshDataSwapEndian(&data[0], data.size())"},
     };
     for (const Case& c : cases)
