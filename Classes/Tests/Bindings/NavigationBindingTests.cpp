@@ -317,6 +317,9 @@ TEST(NavigationBindings, SettingsByAgentTypeAndAreaCosts)
     NavMeshBuildSettings out;
     out.agentTypeID = 12345;
     out.cellSize = 9.0f;
+    // The sample's global managers may have brought project settings: this case starts without them.
+    Object* previous = GetGameManager(kNavMeshProjectSettings);
+    SetGameManager(kNavMeshProjectSettings, nullptr);
     settingsByID(0, &out);
     EXPECT_EQ(out.agentTypeID, -1) << "no project settings: the defaults";
     EXPECT_EQ(out.cellSize, defaults.cellSize);
@@ -329,7 +332,6 @@ TEST(NavigationBindings, SettingsByAgentTypeAndAreaCosts)
     NavMeshBuildSettings& small = settings->AddSettings("Small");
     small.agentTypeID = 77;
     small.agentRadius = 0.25f;
-    Object* previous = GetGameManager(kNavMeshProjectSettings);
     SetGameManager(kNavMeshProjectSettings, settings);
 
     settingsByID(77, &out);
