@@ -29,7 +29,8 @@ const char kSceneNavigation[] = R"(,
 
 std::string ReporterFields(const char* name, int value)
 {
-    return std::string(R"(,{"name": ")") + name + R"(", "type": "int", "value": )" + std::to_string(value) + "}";
+    return std::string(R"(,{"name": ")") + name + R"(", "type": "int", "value": )" + std::to_string(value) +
+           "}";
 }
 
 std::string WithObjects(std::string description, const std::string& objects)
@@ -43,23 +44,24 @@ std::string WithObjects(std::string description, const std::string& objects)
 fs::path GapBundle(const char* name, int secondTileVersion, bool secondScene)
 {
     BundleFiles files = SampleFiles();
-    files["sharedassets0.assets"] = Serialize(WithObjects(
-        ReadText(fs::path(PLIMO_SAMPLE_DESCRIPTIONS) / "sharedassets0.assets.json"), GapData(secondTileVersion)));
+    files["sharedassets0.assets"] =
+        Serialize(WithObjects(ReadText(fs::path(PLIMO_SAMPLE_DESCRIPTIONS) / "sharedassets0.assets.json"),
+                              GapData(secondTileVersion)));
     const std::string reporter =
         secondScene ? ReporterFields("loadAdditively", 1) : ReporterFields("loadAdditively", -1);
-    files["level0"] =
-        Serialize(WithObjects(SampleLevelWithTestScript("NavigationSceneReporter", reporter), kSceneNavigation));
+    files["level0"] = Serialize(
+        WithObjects(SampleLevelWithTestScript("NavigationSceneReporter", reporter), kSceneNavigation));
     std::string managers = GlobalManagersWithAssembly("PlimoPlayerTests.dll");
     if (secondScene)
     {
         managers = Replaced(managers, "\"Assets/Scenes/Sample.plimo\"",
                             "\"Assets/Scenes/Sample.plimo\", \"Assets/Scenes/Second.plimo\"");
-        files["level1"] = Serialize(
-            std::string(R"({"externals": [{"path": "sharedassets0.assets"}], "objects": [)") +
-            (kSceneNavigation + 1) +
-            ScriptedObjectDescriptions("NavigationSceneReporter", "PlimoPlayerTests", "PlimoPlayerTests.dll",
-                                       ReporterFields("unload", 0)) +
-            "]}");
+        files["level1"] =
+            Serialize(std::string(R"({"externals": [{"path": "sharedassets0.assets"}], "objects": [)") +
+                      (kSceneNavigation + 1) +
+                      ScriptedObjectDescriptions("NavigationSceneReporter", "PlimoPlayerTests",
+                                                 "PlimoPlayerTests.dll", ReporterFields("unload", 0)) +
+                      "]}");
     }
     files["globalgamemanagers"] = Serialize(managers);
     return MakeBundle(name, files, false);
@@ -83,7 +85,8 @@ TEST(PlayerNavigationScene, DataWithATileOfAnotherVersionIsRefusedOnceAndThePlay
 {
     const PlayerRun run = RunPlayer(GapBundle("NavigationGapVersion15", 15, false), "-batchmode -frames 600");
     EXPECT_EQ(run.status, 0) << run.output;
-    EXPECT_EQ(CountOccurrences(run.output, "Loading NavMesh failed - wrong format. Please rebake the NavMesh."), 1)
+    EXPECT_EQ(
+        CountOccurrences(run.output, "Loading NavMesh failed - wrong format. Please rebake the NavMesh."), 1)
         << run.output;
     EXPECT_NE(run.output.find("nav path at start: none\n"), std::string::npos) << run.output;
 }

@@ -166,19 +166,22 @@ bool ReadOffMeshLinks(const rapidjson::Value& links, NavMeshData& data, std::str
         AutoOffMeshLinkData link{};
         link.m_Start = Vector3f(start[0], start[1], start[2]);
         link.m_End = Vector3f(end[0], end[1], end[2]);
-        link.m_Radius = entry.HasMember("radius") && entry["radius"].IsNumber() ? entry["radius"].GetFloat() : 0.0f;
+        link.m_Radius =
+            entry.HasMember("radius") && entry["radius"].IsNumber() ? entry["radius"].GetFloat() : 0.0f;
         link.m_LinkType = entry.HasMember("linkType") && entry["linkType"].IsUint()
                               ? uint16_t(entry["linkType"].GetUint())
                               : uint16_t(0);
-        const unsigned area = entry.HasMember("area") && entry["area"].IsUint() ? entry["area"].GetUint() : 0u;
+        const unsigned area =
+            entry.HasMember("area") && entry["area"].IsUint() ? entry["area"].GetUint() : 0u;
         if (area > 31)
         {
             error = "an off-mesh link's area is 0 to 31";
             return false;
         }
         link.m_Area = uint8_t(area);
-        link.m_LinkDirection =
-            entry.HasMember("direction") && entry["direction"].IsUint() ? uint8_t(entry["direction"].GetUint() != 0) : 1;
+        link.m_LinkDirection = entry.HasMember("direction") && entry["direction"].IsUint()
+                                   ? uint8_t(entry["direction"].GetUint() != 0)
+                                   : 1;
         data.AddOffMeshLink(link);
     }
     return true;
@@ -205,8 +208,12 @@ bool ReadHeightMeshes(const rapidjson::Value& meshes, NavMeshData& data, std::st
                 return false;
             }
             const Vector3f point(v[0], v[1], v[2]);
-            low = mesh.vertices.empty() ? point : Vector3f(std::min(low.x, point.x), std::min(low.y, point.y), std::min(low.z, point.z));
-            high = mesh.vertices.empty() ? point : Vector3f(std::max(high.x, point.x), std::max(high.y, point.y), std::max(high.z, point.z));
+            low = mesh.vertices.empty() ? point
+                                        : Vector3f(std::min(low.x, point.x), std::min(low.y, point.y),
+                                                   std::min(low.z, point.z));
+            high = mesh.vertices.empty() ? point
+                                         : Vector3f(std::max(high.x, point.x), std::max(high.y, point.y),
+                                                    std::max(high.z, point.z));
             mesh.vertices.push_back(point);
         }
         for (const rapidjson::Value& index : entry["indices"].GetArray())
@@ -378,9 +385,11 @@ bool BuildNavMeshDataObject(const rapidjson::Value& description, DescribedObject
     }
     data.SetSourceBounds(AABB((low + high) * 0.5f, (high - low) * 0.5f));
     if ((description.HasMember("offMeshLinks") &&
-         (!description["offMeshLinks"].IsArray() || !ReadOffMeshLinks(description["offMeshLinks"], data, error))) ||
+         (!description["offMeshLinks"].IsArray() ||
+          !ReadOffMeshLinks(description["offMeshLinks"], data, error))) ||
         (description.HasMember("heightMeshes") &&
-         (!description["heightMeshes"].IsArray() || !ReadHeightMeshes(description["heightMeshes"], data, error))))
+         (!description["heightMeshes"].IsArray() ||
+          !ReadHeightMeshes(description["heightMeshes"], data, error))))
     {
         if (error.empty())
             error = "\"offMeshLinks\" and \"heightMeshes\" are lists";

@@ -41,7 +41,8 @@ private:
             return;
         }
         ConsolePrintf("nav path %s: %s, corners", when,
-                      path->get_status() == AI::NavMeshPathStatus::PathComplete ? "complete" : "not complete");
+                      path->get_status() == AI::NavMeshPathStatus::PathComplete ? "complete"
+                                                                                : "not complete");
         brenic::Ref<brenic::Array<Vector3>> corners = path->get_corners();
         for (int32_t i = 0; i < corners->GetLength(); ++i)
             ConsolePrintf(" (%.2f %.2f %.2f)", double(corners->Data()[i].x), double(corners->Data()[i].y),
@@ -51,7 +52,8 @@ private:
     void Start()
     {
         LogPath("at start");
-        ConsolePrintf("nav settings of type 5: agent type %d\n", int(AI::NavMesh::GetSettingsByID(5).get_agentTypeID()));
+        ConsolePrintf("nav settings of type 5: agent type %d\n",
+                      int(AI::NavMesh::GetSettingsByID(5).get_agentTypeID()));
         if (loadAdditively >= 0)
         {
             PlimoEngine::SceneManagement::SceneManager::LoadSceneAsync(
@@ -91,7 +93,8 @@ private:
 PLIMO_DESCRIBE(PlimoPlayerTests::NavigationSceneReporter, kPlimoPlayerTestsImage, "PlimoPlayerTests",
                "NavigationSceneReporter")
 {
-    d.Field("loadAdditively", &PlimoPlayerTests::NavigationSceneReporter::loadAdditively, brenic::kFieldPublic);
+    d.Field("loadAdditively", &PlimoPlayerTests::NavigationSceneReporter::loadAdditively,
+            brenic::kFieldPublic);
     d.Field("unload", &PlimoPlayerTests::NavigationSceneReporter::unload, brenic::kFieldPublic);
     d.Field("pending", &PlimoPlayerTests::NavigationSceneReporter::pending);
 }

@@ -44,7 +44,10 @@ public:
     float GetAvoidancePredictionTime() const { return m_AvoidancePredictionTime; }
     void SetAvoidancePredictionTime(float seconds) { m_AvoidancePredictionTime = seconds; }
     int32_t GetPathfindingIterationsPerUpdate() const { return m_PathfindingIterationsPerUpdate; }
-    void SetPathfindingIterationsPerUpdate(int32_t iterations) { m_PathfindingIterationsPerUpdate = iterations; }
+    void SetPathfindingIterationsPerUpdate(int32_t iterations)
+    {
+        m_PathfindingIterationsPerUpdate = iterations;
+    }
     int32_t GetAgentCapacity() const { return m_AgentCapacity; }
     int32_t GetObstacleCapacity() const { return m_ObstacleCapacity; }
     const NavMeshQuery* GetQuery() const { return m_Query; }

@@ -72,10 +72,10 @@ void ReportCreationFailure(const char* reason)
 
 NavMeshManager::NavMeshManager()
     : m_AvoidancePredictionTime(kDefaultAvoidancePredictionTime),
-      m_PathfindingIterationsPerUpdate(kDefaultPathfindingIterations), m_DefaultQueryExtents(0.5f, 2.0f, 0.5f),
-      m_DefaultLinkExtents(0.5f, 0.4f, 0.5f), m_LinkFreeHead(-1), m_LinkSlots(kMemAI), m_Crowd(nullptr),
-      m_Store(nullptr), m_Query(nullptr), m_HeightQuery(nullptr), m_Loaded(kMemAI), m_SceneEntries(kMemAI),
-      m_NextManager(s_FirstManager)
+      m_PathfindingIterationsPerUpdate(kDefaultPathfindingIterations),
+      m_DefaultQueryExtents(0.5f, 2.0f, 0.5f), m_DefaultLinkExtents(0.5f, 0.4f, 0.5f), m_LinkFreeHead(-1),
+      m_LinkSlots(kMemAI), m_Crowd(nullptr), m_Store(nullptr), m_Query(nullptr), m_HeightQuery(nullptr),
+      m_Loaded(kMemAI), m_SceneEntries(kMemAI), m_NextManager(s_FirstManager)
 {
     s_FirstManager = this;
 }
@@ -211,7 +211,8 @@ int32_t NavMeshManager::Load(const NavMeshData& data, const Vector3f& position, 
     m_DefaultLinkExtents = Vector3f(settings.agentRadius, settings.agentClimb, settings.agentRadius);
 
     const dynamic_array<NavMeshTileData>& tiles = data.GetNavMeshTiles();
-    LoadedData loaded{m_Store->AddSurface(int(tiles.size()), settings, position, rotation), &data, position, 0};
+    LoadedData loaded{m_Store->AddSurface(int(tiles.size()), settings, position, rotation), &data, position,
+                      0};
     loaded.tiles.resize_initialized(tiles.size(), 0);
     for (size_t t = 0; t < tiles.size(); ++t)
     {
@@ -219,8 +220,8 @@ int32_t NavMeshManager::Load(const NavMeshData& data, const Vector3f& position, 
         if (blob.empty())
             continue;
         // Adopted in place: the data outlives its instances, which leave when it goes.
-        const NavMeshStatus status = m_Store->AddTile(const_cast<uint8_t*>(blob.data()), int32_t(blob.size()), 0,
-                                                      loaded.surfaceID, &loaded.tiles[t]);
+        const NavMeshStatus status = m_Store->AddTile(const_cast<uint8_t*>(blob.data()), int32_t(blob.size()),
+                                                      0, loaded.surfaceID, &loaded.tiles[t]);
         if (!NavMeshStatusFailed(status))
             continue;
         if ((status & (kNavMeshWrongMagic | kNavMeshWrongVersion)) != 0)
@@ -254,7 +255,8 @@ int32_t NavMeshManager::Load(const NavMeshData& data, const Vector3f& position, 
         params.areaAndLinkType = uint32_t(link.m_Area) | uint32_t(link.m_LinkType) << 16;
         params.userID = 0;
         params.agentTypeID = data.GetAgentTypeID();
-        const NavMeshPolyRef ref = m_Store->AddOffMeshConnection(params, settings.agentRadius, settings.agentClimb);
+        const NavMeshPolyRef ref =
+            m_Store->AddOffMeshConnection(params, settings.agentRadius, settings.agentClimb);
         if (ref != 0)
             loaded.links.push_back(ref);
     }
@@ -408,9 +410,8 @@ void NavMeshManager::SyncNavMeshData(int32_t surfaceID, const NavMeshBuildSettin
         if (ref != 0)
             m_Store->RemoveTile(ref, surfaceID, nullptr, nullptr);
         ref = 0;
-        if (!blob.empty() &&
-            NavMeshStatusFailed(m_Store->AddTile(const_cast<uint8_t*>(blob.data()), int32_t(blob.size()), 0,
-                                                 surfaceID, &ref)))
+        if (!blob.empty() && NavMeshStatusFailed(m_Store->AddTile(const_cast<uint8_t*>(blob.data()),
+                                                                  int32_t(blob.size()), 0, surfaceID, &ref)))
             ref = 0;
     }
     m_Store->SetSurfaceSettings(surfaceID, settings);
@@ -690,7 +691,8 @@ bool NavMeshManager::SamplePosition(NavMeshHit& hit, const Vector3f& source, con
         Vector3f nearest(0, 0, 0);
         m_Query->FindNearestPoly(source, Vector3f(maxDistance, maxDistance, maxDistance), filter, &ref,
                                  &nearest);
-        const float distance = ref != 0 ? Magnitude(nearest - source) : std::numeric_limits<float>::infinity();
+        const float distance =
+            ref != 0 ? Magnitude(nearest - source) : std::numeric_limits<float>::infinity();
         if (ref != 0 && distance <= maxDistance)
         {
             m_HeightQuery->SetPositionHeight(nearest);
@@ -701,7 +703,8 @@ bool NavMeshManager::SamplePosition(NavMeshHit& hit, const Vector3f& source, con
             hit.hit = 1;
             return true;
         }
-        const Nearest rect = FindNearest(source, Vector3f(maxDistance, maxDistance, maxDistance), filter.areaMask);
+        const Nearest rect =
+            FindNearest(source, Vector3f(maxDistance, maxDistance, maxDistance), filter.areaMask);
         if (rect.polygon != 0 && rect.distance <= maxDistance)
         {
             hit.position = rect.point;
@@ -801,8 +804,13 @@ int32_t NavMeshManager::AddLink(const NavMeshLinkData& link, const Vector3f& pos
         const size_t grown = std::min<size_t>(old == 0 ? 4 : old * 2, size_t(kMaxLinkCount) + 2);
         m_LinkSlots.resize_uninitialized(grown);
         for (size_t i = old; i < grown; ++i)
-            m_LinkSlots[i] = LinkSlot{1, i + 1 < grown ? int32_t(i + 1) : -1, 0, 0, NavMeshLinkData{},
-                                      Vector3f(0, 0, 0), Quaternionf(0, 0, 0, 1)};
+            m_LinkSlots[i] = LinkSlot{1,
+                                      i + 1 < grown ? int32_t(i + 1) : -1,
+                                      0,
+                                      0,
+                                      NavMeshLinkData{},
+                                      Vector3f(0, 0, 0),
+                                      Quaternionf(0, 0, 0, 1)};
         m_LinkFreeHead = int32_t(old);
     }
     const int32_t index = m_LinkFreeHead;

@@ -26,9 +26,10 @@ void OnSceneLoaded(PlimoScene* scene, LoadSceneOperation*, int mode)
         return;
     // An additive load leaves the installed managers alone: the scene's own settings are those it was
     // given from its objects.
-    Object* settings = mode == kLoadSceneAdditive
-                           ? Object::IDToPointer(RuntimeScene::FromPlimoScene(scene)->GetLevelManagerID(kNavMeshSettings))
-                           : GetGameManager(kNavMeshSettings);
+    Object* settings =
+        mode == kLoadSceneAdditive
+            ? Object::IDToPointer(RuntimeScene::FromPlimoScene(scene)->GetLevelManagerID(kNavMeshSettings))
+            : GetGameManager(kNavMeshSettings);
     if (settings == nullptr || !settings->Is<NavMeshSettings>())
         return;
     // The reference comes from a file: it may name anything.

@@ -40,7 +40,10 @@ public:
     // An index of 32 or more is reported and costs 0.
     float GetAreaCost(unsigned index) const;
     void SetAreaCost(unsigned index, float cost);
-    const core::string& GetAreaName(unsigned index) const { return m_Areas[index < kAreaCount ? index : 0].name; }
+    const core::string& GetAreaName(unsigned index) const
+    {
+        return m_Areas[index < kAreaCount ? index : 0].name;
+    }
     // The first entry of that agent type, or null.
     const NavMeshBuildSettings* GetSettingsByID(int32_t agentTypeID) const;
     // Null for an index outside the list.

@@ -49,10 +49,10 @@ dynamic_array<uint8_t> SwappedData(const std::vector<std::vector<uint8_t>>& tile
     std::memcpy(words, &settings, sizeof(words));
     for (uint32_t word : words)
         fixture.U32(word);
-    fixture.U32(0).U32(0).U32(0);                                    // height maps, height meshes, links
+    fixture.U32(0).U32(0).U32(0); // height maps, height meshes, links
     for (int i = 0; i < 6; ++i)
-        fixture.U32(0);                                              // source bounds
-    fixture.U32(0).U32(0).U32(0).U32(FloatBits(1.0f));               // rotation
+        fixture.U32(0);                                                     // source bounds
+    fixture.U32(0).U32(0).U32(0).U32(FloatBits(1.0f));                      // rotation
     fixture.U32(FloatBits(1.0f)).U32(FloatBits(2.0f)).U32(FloatBits(3.0f)); // position
     fixture.U32(3);
     return std::move(fixture.bytes);
@@ -119,7 +119,8 @@ TEST(NavMeshDataStorage, SwappedFilesConvertTheirTilesInPlace)
     const Case cases[] = {
         {"an empty and a converted tile", {{}, foreign}, nullptr},
         {"no header", {notATile}, "!NavMeshHeaderSwapEndian(&data[0])"},
-        {"shorter than a header", {std::vector<uint8_t>(foreign.begin(), foreign.begin() + 12)},
+        {"shorter than a header",
+         {std::vector<uint8_t>(foreign.begin(), foreign.begin() + 12)},
          "!NavMeshHeaderSwapEndian(&data[0])"},
         {"arrays cut short", {shortArrays}, "!NavMeshDataSwapEndian(&data[0], data.size())"},
     };

@@ -105,8 +105,8 @@ protected:
     }
     void TearDown() override { Object::DestroyAndFree(project); }
 
-    void Read(Reader reader, const std::vector<StoredArea>& areas, const std::vector<NavMeshBuildSettings>& settings,
-              std::initializer_list<const char*> names)
+    void Read(Reader reader, const std::vector<StoredArea>& areas,
+              const std::vector<NavMeshBuildSettings>& settings, std::initializer_list<const char*> names)
     {
         if (reader == kByTypeTree)
         {
@@ -141,70 +141,99 @@ TEST(NavMeshBuildSettingsValidation, OutOfRangeValuesAreCorrected)
 {
     const ValidationCase cases[] = {
         {"radius 0.01, automatic cell size", With([](NavMeshBuildSettings& s) { s.agentRadius = 0.01f; }),
-         With([](NavMeshBuildSettings& s) {
-             s.agentRadius = 0.05f;
-             s.cellSize = (0.05f + 0.05f) / 6.0f;
-         })},
-        {"radius 0.01, manual cell size", With([](NavMeshBuildSettings& s) {
-             s.agentRadius = 0.01f;
-             s.manualCellSize = 1;
-         }),
-         With([](NavMeshBuildSettings& s) {
-             s.agentRadius = 0.01f;
-             s.manualCellSize = 1;
-             s.cellSize = 1.0f / 6.0f;
-         })},
+         With(
+             [](NavMeshBuildSettings& s)
+             {
+                 s.agentRadius = 0.05f;
+                 s.cellSize = (0.05f + 0.05f) / 6.0f;
+             })},
+        {"radius 0.01, manual cell size",
+         With(
+             [](NavMeshBuildSettings& s)
+             {
+                 s.agentRadius = 0.01f;
+                 s.manualCellSize = 1;
+             }),
+         With(
+             [](NavMeshBuildSettings& s)
+             {
+                 s.agentRadius = 0.01f;
+                 s.manualCellSize = 1;
+                 s.cellSize = 1.0f / 6.0f;
+             })},
         {"climb 2.5 with height 2", With([](NavMeshBuildSettings& s) { s.agentClimb = 2.5f; }),
-         With([](NavMeshBuildSettings& s) {
-             s.agentClimb = 2.0f - 1.0f / 8388608.0f;
-             s.cellSize = 1.0f / 6.0f;
-         })},
-        {"manual tile size 8", With([](NavMeshBuildSettings& s) {
-             s.manualTileSize = 1;
-             s.tileSize = 8;
-         }),
-         With([](NavMeshBuildSettings& s) {
-             s.manualTileSize = 1;
-             s.tileSize = 16;
-         })},
-        {"manual tile size 5000", With([](NavMeshBuildSettings& s) {
-             s.manualTileSize = 1;
-             s.tileSize = 5000;
-         }),
-         With([](NavMeshBuildSettings& s) {
-             s.manualTileSize = 1;
-             s.tileSize = 1024;
-         })},
+         With(
+             [](NavMeshBuildSettings& s)
+             {
+                 s.agentClimb = 2.0f - 1.0f / 8388608.0f;
+                 s.cellSize = 1.0f / 6.0f;
+             })},
+        {"manual tile size 8",
+         With(
+             [](NavMeshBuildSettings& s)
+             {
+                 s.manualTileSize = 1;
+                 s.tileSize = 8;
+             }),
+         With(
+             [](NavMeshBuildSettings& s)
+             {
+                 s.manualTileSize = 1;
+                 s.tileSize = 16;
+             })},
+        {"manual tile size 5000",
+         With(
+             [](NavMeshBuildSettings& s)
+             {
+                 s.manualTileSize = 1;
+                 s.tileSize = 5000;
+             }),
+         With(
+             [](NavMeshBuildSettings& s)
+             {
+                 s.manualTileSize = 1;
+                 s.tileSize = 1024;
+             })},
         {"automatic tile size", With([](NavMeshBuildSettings& s) { s.tileSize = 40; }),
          With([](NavMeshBuildSettings&) {})},
-        {"manual cell size 0.001", With([](NavMeshBuildSettings& s) {
-             s.manualCellSize = 1;
-             s.cellSize = 0.001f;
-         }),
-         With([](NavMeshBuildSettings& s) {
-             s.manualCellSize = 1;
-             s.cellSize = 0.01f;
-         })},
+        {"manual cell size 0.001",
+         With(
+             [](NavMeshBuildSettings& s)
+             {
+                 s.manualCellSize = 1;
+                 s.cellSize = 0.001f;
+             }),
+         With(
+             [](NavMeshBuildSettings& s)
+             {
+                 s.manualCellSize = 1;
+                 s.cellSize = 0.01f;
+             })},
         {"automatic cell size", With([](NavMeshBuildSettings& s) { s.cellSize = 3.0f; }),
          With([](NavMeshBuildSettings&) {})},
         {"slope -5", With([](NavMeshBuildSettings& s) { s.agentSlope = -5.0f; }),
          With([](NavMeshBuildSettings& s) { s.agentSlope = 0.0f; })},
         {"slope 75", With([](NavMeshBuildSettings& s) { s.agentSlope = 75.0f; }),
          With([](NavMeshBuildSettings& s) { s.agentSlope = 75.0f; })},
-        {"fields it does not read", With([](NavMeshBuildSettings& s) {
-             s.agentTypeID = 9;
-             s.ledgeDropHeight = 3;
-             s.maxJumpAcrossDistance = 4;
-             s.minRegionArea = -1;
-             s.accuratePlacement = 1;
-         }),
-         With([](NavMeshBuildSettings& s) {
-             s.agentTypeID = 9;
-             s.ledgeDropHeight = 3;
-             s.maxJumpAcrossDistance = 4;
-             s.minRegionArea = -1;
-             s.accuratePlacement = 1;
-         })},
+        {"fields it does not read",
+         With(
+             [](NavMeshBuildSettings& s)
+             {
+                 s.agentTypeID = 9;
+                 s.ledgeDropHeight = 3;
+                 s.maxJumpAcrossDistance = 4;
+                 s.minRegionArea = -1;
+                 s.accuratePlacement = 1;
+             }),
+         With(
+             [](NavMeshBuildSettings& s)
+             {
+                 s.agentTypeID = 9;
+                 s.ledgeDropHeight = 3;
+                 s.maxJumpAcrossDistance = 4;
+                 s.minRegionArea = -1;
+                 s.accuratePlacement = 1;
+             })},
     };
     for (const ValidationCase& c : cases)
     {

@@ -88,7 +88,8 @@ TEST(NavMeshWorld, AWrongVersionTileFailsTheLoadAndLeavesNothingBehind)
         Object::DestroyAndFree(bad.data);
         bad.data = nullptr;
         NavMeshPath path;
-        EXPECT_EQ(manager.CalculatePath(path, Vector3f(10.5f, 0, 0.5f), Vector3f(11.5f, 0, 1.5f), kAnyArea), 0);
+        EXPECT_EQ(manager.CalculatePath(path, Vector3f(10.5f, 0, 0.5f), Vector3f(11.5f, 0, 1.5f), kAnyArea),
+                  0);
     }
     // A managed link keeps the world just as data does.
     NavMeshManager manager;
@@ -225,7 +226,9 @@ TEST(NavMeshWorld, PathRecordsAcrossBadEndsUnreachableTargetsAndClearing)
     EXPECT_EQ(path.status, before.status);
     EXPECT_EQ(path.meshVersion, before.meshVersion);
     ASSERT_EQ(path.GetPolygonCount(), before.GetPolygonCount());
-    EXPECT_EQ(std::memcmp(path.polygons.data(), before.polygons.data(), sizeof(NavMeshPolyRef) * path.polygons.size()), 0);
+    EXPECT_EQ(std::memcmp(path.polygons.data(), before.polygons.data(),
+                          sizeof(NavMeshPolyRef) * path.polygons.size()),
+              0);
     EXPECT_EQ(path.sourcePosition, before.sourcePosition);
     EXPECT_EQ(path.targetPosition, before.targetPosition);
 
