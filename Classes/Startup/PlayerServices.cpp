@@ -223,8 +223,11 @@
 //
 //   Navigation:
 //   kSlotNavMeshUpdate (player loop -> navigation)       here: the navigation manager's update
+//   kSlotNavAgentsUpdate (player loop -> navigation)     here: the obstacle and carving stage
 //   NavMeshManager::SetPreUpdateFunction (navigation ->  here: its first step runs the managed pre-update
 //   bridge)                                              event through the bridge
+//   NavMeshManager::SetDeltaTimeFunction (navigation ->  here: the time manager's frame delta
+//   player loop)
 //
 //   The director:
 //   kSlotDirector* (player loop -> director), ten slots  here (DirectorStages.cpp): the time manager's
@@ -320,6 +323,12 @@ bool IsPhysicsFixedStepDue()
     return time != nullptr && time->IsFixedStepDue();
 }
 
+float GetNavigationDeltaTime()
+{
+    TimeManager* time = FindTimeManager();
+    return time != nullptr ? time->GetDeltaTime() : 0.0f;
+}
+
 float GetPhysicsFixedDeltaTime()
 {
     TimeManager* time = FindTimeManager();
@@ -377,8 +386,10 @@ void InstallPlayerServices(const char* bundlePath)
     SetScriptCollisionFactory(&MakeManagedCollision);
     // Navigation sits below the player loop and the bridge: its stage, which first runs the managed
     // pre-update event, is installed from here.
-    GetNavMeshManager().SetPreUpdateFunction(&Scripting::CallNavMeshPreUpdate);
+    NavMeshManager::SetPreUpdateFunction(&Scripting::CallNavMeshPreUpdate);
+    NavMeshManager::SetDeltaTimeFunction(&GetNavigationDeltaTime);
     PlayerLoopCallbacks[kSlotNavMeshUpdate] = &NavMeshUpdateStage;
+    PlayerLoopCallbacks[kSlotNavAgentsUpdate] = &NavMeshObstacleStage;
     SetEngineModuleCallbacks(kModulePhysics, &InitializePhysicsModule, &CleanupPhysicsModule);
     SetEngineModuleCallbacks(kModuleKinevraAnimation, &InitializeAnimationModule, &CleanupAnimationModule);
     // The director sits below the player loop, the time manager and the loop's state.
