@@ -184,11 +184,12 @@ bool TransportiPhone::CheckTimeout()
 {
     if (m_Timeout <= 0.0 || WebRequestSecondsSinceStart() - m_StartTime < m_Timeout)
         return false;
-    if (PlimoWWWConnectionDelegate* connection = GetConnection())
-        WWWCancelConnection(connection);
+    // The error first: the cancel wakes the hop's Begin, which reads it.
     m_Aborted.store(true, std::memory_order_release);
     m_ErrorText = "The connection timed out.";
     m_Error.store(kWebErrorTimeout, std::memory_order_release);
+    if (PlimoWWWConnectionDelegate* connection = GetConnection())
+        WWWCancelConnection(connection);
     return true;
 }
 
