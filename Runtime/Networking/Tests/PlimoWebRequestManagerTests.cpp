@@ -30,6 +30,7 @@ public:
         *trace += name;
         return --left <= 0;
     }
+    void Stop() override {}
     char name;
     int left;
     std::string* trace;

@@ -88,6 +88,9 @@ void PlimoWebRequestManager::Shutdown()
                 request->Abort();
         }
     }
+    // Nothing pumps after the quit: no connection may wait for room in a handler's buffer.
+    for (PumpedDownloadHandler* handler : m_Pumped)
+        handler->Stop();
     OnRequestDestroyed();
     m_Initialized = false;
 }

@@ -11,6 +11,8 @@ class PumpedDownloadHandler
 public:
     // True when the handler is finished and leaves the pump list.
     virtual bool Pump() = 0;
+    // The engine quits: the handler takes no more data and lets a waiting writer go.
+    virtual void Stop() = 0;
 
 protected:
     ~PumpedDownloadHandler() = default;
