@@ -2,6 +2,7 @@
 
 #include "Classes/Messages/PlatformMessages.h"
 #include "Classes/Startup/AudioStages.h"
+#include "Classes/Startup/WebRequestStages.h"
 #include "Classes/Startup/DirectorStages.h"
 #include "Classes/UI/Keyboard.h"
 
@@ -385,6 +386,8 @@ void InstallPlayerServices(const char* bundlePath)
     InstallDirectorStages();
     // Audio too: its module puts its stages into the loop at engine start.
     InstallAudioModule();
+    // Web requests step in the loop and reach managed code, both above networking.
+    InstallWebRequestModule();
     // Mouse messages to scripts come from the managed side of the bridge, above the player loop.
     SetMouseEventsDispatch(&DispatchMouseEventsToScripts);
     // Culling groups report to scripts through the bridge, above the cameras.

@@ -19,7 +19,7 @@ WWWOperationQueue::~WWWOperationQueue()
     WaitUntilIdle();
     pthread_mutex_lock(&m_Lock);
     // Threads that ended have left m_Running; the last ones may still be on their way out.
-    std::vector<pthread_t> ended;
+    std::vector<pthread_t, WWWSystemAllocator<pthread_t>> ended;
     ended.swap(m_Ended);
     pthread_mutex_unlock(&m_Lock);
     for (pthread_t thread : ended)
@@ -35,7 +35,7 @@ WWWOperationQueue* WWWOperationQueue::Current()
 
 void WWWOperationQueue::AddJob(JobFunction function, void* userData)
 {
-    std::vector<pthread_t> ended;
+    std::vector<pthread_t, WWWSystemAllocator<pthread_t>> ended;
     pthread_mutex_lock(&m_Lock);
     m_Jobs.push_back({function, userData});
     ended.swap(m_Ended);

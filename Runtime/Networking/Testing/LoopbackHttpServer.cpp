@@ -121,6 +121,7 @@ bool LoopbackHttpServer::Start(const Limits& limits)
     m_Port = ntohs(address.sin_port);
     m_DeadlineNs = NowNs() + int64_t(limits.deadlineMs) * 1000000;
     m_Stop.store(false);
+    m_Serving.store(true);
     if (pthread_create(&m_Thread, nullptr, &ThreadMain, this) != 0)
     {
         close(m_Listen);
@@ -196,6 +197,7 @@ void LoopbackHttpServer::Serve()
         HandleConnection(connection);
         close(connection);
     }
+    m_Serving.store(false);
 }
 
 void LoopbackHttpServer::HandleConnection(int socket)

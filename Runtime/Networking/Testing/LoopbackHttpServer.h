@@ -61,6 +61,8 @@ public:
     bool Start() { return Start(Limits()); }
     void Stop();
 
+    // False once the server has served its connections or passed its deadline.
+    bool IsServing() const { return m_Serving.load(); }
     uint16_t GetPort() const { return m_Port; }
     std::string URL(const char* path) const;
     std::vector<LoopbackRequest> Requests() const;
@@ -88,6 +90,7 @@ private:
     pthread_t m_Thread{};
     bool m_Running = false;
     std::atomic<bool> m_Stop{false};
+    std::atomic<bool> m_Serving{false};
     int64_t m_DeadlineNs = 0;
     mutable pthread_mutex_t m_Lock = PTHREAD_MUTEX_INITIALIZER;
     std::vector<LoopbackRequest> m_Requests;

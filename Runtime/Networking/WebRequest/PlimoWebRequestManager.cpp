@@ -89,8 +89,10 @@ void PlimoWebRequestManager::Shutdown()
         }
     }
     // Nothing pumps after the quit: no connection may wait for room in a handler's buffer.
+    // A stopped handler's pump reports it finished, so one last pass empties the list.
     for (PumpedDownloadHandler* handler : m_Pumped)
         handler->Stop();
+    Update();
     OnRequestDestroyed();
     m_Initialized = false;
 }
