@@ -232,6 +232,11 @@
 //                                                        values, the world-playing test and, for the
 //                                                        render stage, rendering and the device's state
 //
+//   Web requests:
+//   kSlotWebRequestUpdate (player loop -> networking)    here (WebRequestStages.cpp): the manager pumps
+//   WebRequestRedirectResolver, ScriptDownloadHandler-   script-backed download handlers; redirects are
+//   Calls (networking -> bridge)                         resolved and handlers fed through managed code
+//
 //   The game centre:
 //   kSlotGameCenterUpdate (player loop -> bridge)        here: the oldest queued game-centre result is
 //                                                        delivered to managed code

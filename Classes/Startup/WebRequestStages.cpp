@@ -2,7 +2,7 @@
 
 #include "Platform/Brenic/Handles.h"
 #include "Platform/Brenic/Ref.h"
-#include "Runtime/Mono/Scripting/ManagedCall.h"
+#include "Runtime/Mono/Scripting/ScriptingMethod.h"
 #include "Runtime/Mono/Scripting/ScriptingExceptionLog.h"
 #include "Runtime/Mono/Scripting/ScriptingObject.h"
 #include "Runtime/Mono/ScriptingManager/ScriptingClassRecord.h"
@@ -56,12 +56,10 @@ bool ResolveRedirect(const char* url, const char* location, core::string* result
     ScriptingMethodPtr method = Methods().redirectTo;
     if (method == nullptr)
         return false;
-    ManagedCall call(method);
-    call.AddString(url);
-    call.AddString(location);
-    call.SetLogExceptions(false);
+    // Invoked directly: the request handles what the resolution throws, which is no unhandled exception.
+    void* arguments[2] = {ScriptingStringNew(url), ScriptingStringNew(location)};
     ScriptingObjectPtr exception = nullptr;
-    ScriptingObjectPtr resolved = call.Invoke(&exception);
+    ScriptingObjectPtr resolved = ScriptingInvokeMethod(method, nullptr, arguments, &exception);
     if (exception != nullptr)
     {
         Scripting::LogException(exception, 0, "PlimoWebRequest redirect failed: ");
@@ -71,44 +69,48 @@ bool ResolveRedirect(const char* url, const char* location, core::string* result
     return true;
 }
 
+// The handler's methods are invoked directly: what they throw stops the handler (and is logged), it
+// does not end the program as an unhandled exception would.
+ScriptingObjectPtr InvokeHandlerMethod(uint32_t handle, ScriptingMethodPtr method, void** arguments, bool* threw)
+{
+    *threw = false;
+    ScriptingObjectPtr target = brenic::GetHandleTarget(handle);
+    if (target == nullptr || method == nullptr)
+        return nullptr;
+    ScriptingObjectPtr exception = nullptr;
+    ScriptingObjectPtr result = ScriptingInvokeMethod(method, target, arguments, &exception);
+    if (exception != nullptr)
+    {
+        Scripting::LogException(exception, 0, nullptr);
+        *threw = true;
+    }
+    return result;
+}
+
 bool CallReceiveContentLength(uint32_t handle, uint64_t length)
 {
-    ScriptingObjectPtr target = brenic::GetHandleTarget(handle);
-    ScriptingMethodPtr method = Methods().receiveContentLength;
-    if (target == nullptr || method == nullptr)
-        return true;
-    ManagedCall call(target, method);
-    call.AddInt(int32_t(length));
-    ScriptingObjectPtr exception = nullptr;
-    call.Invoke(&exception);
-    return exception == nullptr;
+    int32_t value = int32_t(length);
+    void* arguments[1] = {&value};
+    bool threw;
+    InvokeHandlerMethod(handle, Methods().receiveContentLength, arguments, &threw);
+    return !threw;
 }
 
 bool CallReceiveData(uint32_t handle, const uint8_t* bytes, uint32_t length)
 {
-    ScriptingObjectPtr target = brenic::GetHandleTarget(handle);
-    ScriptingMethodPtr method = Methods().receiveData;
-    if (target == nullptr || method == nullptr)
-        return false;
     brenic::Ref<brenic::Array<uint8_t>> array = brenic::NewArrayOf<uint8_t>(int32_t(length));
     std::memcpy(array->Data(), bytes, length);
-    ManagedCall call(target, method);
-    call.AddArray(reinterpret_cast<ScriptingArrayPtr>(array.GetObject()));
-    call.AddInt(int32_t(length));
-    ScriptingObjectPtr exception = nullptr;
-    const bool accepted = call.InvokeReturningBool(&exception);
-    return exception == nullptr && accepted;
+    int32_t count = int32_t(length);
+    void* arguments[2] = {array.GetObject(), &count};
+    bool threw;
+    ScriptingObjectPtr accepted = InvokeHandlerMethod(handle, Methods().receiveData, arguments, &threw);
+    return !threw && accepted != nullptr && *static_cast<const bool*>(ScriptingObjectUnbox(accepted));
 }
 
 void CallCompleteContent(uint32_t handle)
 {
-    ScriptingObjectPtr target = brenic::GetHandleTarget(handle);
-    ScriptingMethodPtr method = Methods().completeContent;
-    if (target == nullptr || method == nullptr)
-        return;
-    ManagedCall call(target, method);
-    ScriptingObjectPtr exception = nullptr;
-    call.Invoke(&exception);
+    bool threw;
+    InvokeHandlerMethod(handle, Methods().completeContent, nullptr, &threw);
 }
 
 void FreeManagedHandle(uint32_t handle)

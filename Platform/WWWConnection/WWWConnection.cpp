@@ -540,7 +540,8 @@ void PlimoWWWConnectionDelegate::DeliverResponse()
     {
         for (const auto& field : m_ResponseFields)
         {
-            if (strcasecmp(field.first.c_str(), "Location") != 0)
+            // An empty value names no place; the engine sees it as it came.
+            if (strcasecmp(field.first.c_str(), "Location") != 0 || field.second.empty())
                 continue;
             CURLU* resolved = curl_url();
             if (resolved != nullptr && curl_url_set(resolved, CURLUPART_URL, m_URL.c_str(), 0) == CURLUE_OK &&
