@@ -202,6 +202,24 @@ TEST_F(PlimoWebRequestTest, RedirectToGetWithoutDownloadHandlerWarns)
                              kLogModeWarning));
 }
 
+TEST_F(PlimoWebRequestTest, TheRedirectWarningLeavesCredentialsOut)
+{
+    LoopbackHttpServer server;
+    ASSERT_TRUE(server.Start());
+    const std::string target = server.URL("/landing?q=1");
+    const std::string withCredentials = "http://ann:secret@" + target.substr(7);
+    server.Stop();
+    LoopbackHttpServer redirecting;
+    redirecting.AddRoute(Redirect("/post", 302, withCredentials.c_str()));
+    ASSERT_TRUE(redirecting.Start());
+    LogCapture log;
+    PlimoWebRequest* request = Make(redirecting.URL("/post"), kWebMethodPost);
+    ASSERT_TRUE(Finish(request));
+    EXPECT_TRUE(log.Contains("Redirect to " + target + " expects a GET, but DownloadHandler is not set"));
+    for (const LogCapture::Entry& entry : log.Entries())
+        EXPECT_EQ(entry.message.find("secret"), std::string::npos) << entry.message;
+}
+
 TEST_F(PlimoWebRequestTest, FinalErrorStatusEndsAsHTTPError)
 {
     LoopbackHttpServer server;

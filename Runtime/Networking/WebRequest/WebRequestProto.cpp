@@ -4,12 +4,30 @@
 #include "Runtime/Core/Logging/LogMessage.h"
 #include "Runtime/Core/Memory/MemoryManager.h"
 
+#include <cstring>
 #include <unistd.h>
 
 namespace
 {
 std::atomic<WebRequestRedirectResolver> s_RedirectResolver{nullptr};
+
+// The URL as it may be logged: a user and password in it are left out.
+core::string WithoutCredentials(const core::string& url)
+{
+    const char* text = url.c_str();
+    const char* scheme = std::strstr(text, "://");
+    if (scheme == nullptr)
+        return url;
+    const char* authority = scheme + 3;
+    const size_t authorityLength = std::strcspn(authority, "/?#");
+    const char* at = static_cast<const char*>(std::memchr(authority, '@', authorityLength));
+    if (at == nullptr)
+        return url;
+    core::string shown(text, size_t(authority - text), kMemWebRequest);
+    shown.append(at + 1);
+    return shown;
 }
+} // namespace
 
 void SetWebRequestRedirectResolver(WebRequestRedirectResolver resolver)
 {
@@ -294,7 +312,7 @@ void PROTO::RedirectMethodStep(PlimoWebRequestProto* request)
         request->m_Method = kWebMethodGet;
         if (request->m_Download == nullptr)
             LogReport(kLogModeWarning, 0, "Redirect to %s expects a GET, but DownloadHandler is not set",
-                      request->m_URL.c_str());
+                      WithoutCredentials(request->m_URL).c_str());
     }
     request->SetError(request->m_Transport.WaitForCompletion());
 }
