@@ -159,7 +159,17 @@ TEST_F(PlimoWebRequestTest, RedirectLimits)
     EXPECT_EQ(unlimited->SetRedirectLimit(-1), kWebErrorOK);
     EXPECT_EQ(unlimited->GetRedirectLimit(), 0xFFFFFFFFu);
     RecordingDownloadHandler* download = Download(unlimited);
-    ASSERT_TRUE(Finish(unlimited));
+    ASSERT_EQ(unlimited->Begin(), kWebErrorOK);
+    // The main thread may ask for the response code while the worker adds a record per hop.
+    bool onlyKnownCodes = true;
+    ASSERT_TRUE(PumpMainThreadUntil(
+        [&]
+        {
+            const int64_t code = unlimited->GetResponseCode();
+            onlyKnownCodes = onlyKnownCodes && (code == 0 || code == 302 || code == 200);
+            return unlimited->IsDone() && unlimited->GetRefCount() == 1;
+        }));
+    EXPECT_TRUE(onlyKnownCodes);
     EXPECT_EQ(unlimited->GetState(), kWebRequestDone);
     EXPECT_EQ(download->Data(), "end");
 }

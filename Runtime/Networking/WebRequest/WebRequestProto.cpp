@@ -48,6 +48,7 @@ WebResponseRecord* ResponseHelper::Append()
     WebResponseRecord* record = PLIMO_NEW(WebResponseRecord, kMemWebRequest);
     record->status = PLIMO_NEW(StatusHelper, kMemWebRequest);
     m_Records.push_back(record);
+    m_Last.store(record, std::memory_order_release);
     return record;
 }
 

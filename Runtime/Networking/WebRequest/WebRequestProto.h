@@ -33,19 +33,23 @@ struct RedirectHelper
     uint32_t hops = 0;
 };
 
-// One response record per hop.
+// One response record per hop, appended by the request's worker. The newest is published on its own,
+// so the main thread may ask for its status while the worker appends; a record's headers are read once
+// the request is done.
 class ResponseHelper
 {
 public:
     ResponseHelper() : m_Records(kMemWebRequest) {}
     ~ResponseHelper();
     WebResponseRecord* Append();
-    WebResponseRecord* Last() const { return m_Records.empty() ? nullptr : m_Records.back(); }
+    WebResponseRecord* Last() const { return m_Last.load(std::memory_order_acquire); }
+    // The worker's, or anyone's once the request is done.
     size_t GetCount() const { return m_Records.size(); }
     const WebResponseRecord* Get(size_t index) const { return m_Records[index]; }
 
 private:
     dynamic_array<WebResponseRecord*> m_Records;
+    std::atomic<WebResponseRecord*> m_Last{nullptr};
 };
 
 // What a caller may attach to learn on the main thread that a request ended.
