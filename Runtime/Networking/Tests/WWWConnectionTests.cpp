@@ -4,16 +4,15 @@
 #include "Runtime/Networking/Tests/WebRequestTestSupport.h"
 #include "Runtime/Networking/WebRequest/TransportiPhone.h"
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
 
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
+#include <iterator>
 #include <mutex>
 #include <string>
 #include <unistd.h>
@@ -293,18 +292,6 @@ TEST(WWWConnection, RefusedPortFailsWithCannotConnect)
     EXPECT_TRUE(recorder.statuses.empty());
 }
 
-bool Accepts(uint16_t port)
-{
-    const int probe = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    address.sin_port = htons(port);
-    const bool connected = connect(probe, reinterpret_cast<sockaddr*>(&address), sizeof(address)) == 0;
-    close(probe);
-    return connected;
-}
-
 // A TLS server from openssl s_server with a certificate made for this run.
 class TLSServer
 {
@@ -322,20 +309,22 @@ public:
         pin = "sha256//" + Run("openssl x509 -in " + cert +
                                " -pubkey -noout | openssl pkey -pubin -outform der | openssl dgst -sha256 -binary "
                                "| openssl base64 -A");
-        // A free port: bound by the loopback server, then given up for s_server.
-        LoopbackHttpServer probe;
-        if (!probe.Start())
-            return false;
-        port = probe.GetPort();
-        probe.Stop();
+        // The system picks the port; s_server names it once it listens.
         const std::string log = m_Folder + "/server.log";
-        m_Pid = Run("sh -c 'openssl s_server -quiet -www -accept 127.0.0.1:" + std::to_string(port) + " -cert " +
-                    cert + " -key " + key + " >" + log + " 2>&1 & echo $!'");
-        // Ready once its port answers.
-        for (int tries = 0; tries < 3000; ++tries)
+        m_Pid = Run("sh -c 'openssl s_server -www -accept 127.0.0.1:0 -cert " + cert + " -key " + key + " >" + log +
+                    " 2>&1 & echo $!'");
+        while (!m_Pid.empty() && (m_Pid.back() == '\n' || m_Pid.back() == '\r'))
+            m_Pid.pop_back();
+        for (int tries = 0; tries < 6000; ++tries)
         {
-            if (Accepts(port))
-                return !pin.empty();
+            std::ifstream in(log);
+            const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+            const size_t accept = text.find("ACCEPT 127.0.0.1:");
+            if (accept != std::string::npos && text.find('\n', accept) != std::string::npos)
+            {
+                port = uint16_t(std::atoi(text.c_str() + accept + std::strlen("ACCEPT 127.0.0.1:")));
+                return port != 0 && !pin.empty();
+            }
             usleep(10000);
         }
         return false;
@@ -343,7 +332,7 @@ public:
     ~TLSServer()
     {
         if (!m_Pid.empty())
-            Run("kill " + m_Pid + " 2>/dev/null; sleep 0.1");
+            Run("kill " + m_Pid + " 2>/dev/null");
         if (!m_Folder.empty())
             Run("rm -rf " + m_Folder);
     }
