@@ -2,6 +2,7 @@
 
 #include "Classes/Messages/PlatformMessages.h"
 #include "Classes/Startup/AudioStages.h"
+#include "Classes/Startup/WebRequestStages.h"
 #include "Classes/Startup/DirectorStages.h"
 #include "Classes/UI/Keyboard.h"
 
@@ -234,6 +235,11 @@
 //                                                        values, the world-playing test and, for the
 //                                                        render stage, rendering and the device's state
 //
+//   Web requests:
+//   kSlotWebRequestUpdate (player loop -> networking)    here (WebRequestStages.cpp): the manager pumps
+//   WebRequestRedirectResolver, ScriptDownloadHandler-   script-backed download handlers; redirects are
+//   Calls (networking -> bridge)                         resolved and handlers fed through managed code
+//
 //   The game centre:
 //   kSlotGameCenterUpdate (player loop -> bridge)        here: the oldest queued game-centre result is
 //                                                        delivered to managed code
@@ -396,6 +402,8 @@ void InstallPlayerServices(const char* bundlePath)
     InstallDirectorStages();
     // Audio too: its module puts its stages into the loop at engine start.
     InstallAudioModule();
+    // Web requests step in the loop and reach managed code, both above networking.
+    InstallWebRequestModule();
     // Mouse messages to scripts come from the managed side of the bridge, above the player loop.
     SetMouseEventsDispatch(&DispatchMouseEventsToScripts);
     // Culling groups report to scripts through the bridge, above the cameras.
