@@ -2,6 +2,7 @@
 
 #include "Platform/Brenic/Handles.h"
 #include "Platform/Brenic/Ref.h"
+#include "Platform/Brenic/Runtime.h"
 #include "Runtime/Mono/Scripting/ScriptingMethod.h"
 #include "Runtime/Mono/Scripting/ScriptingExceptionLog.h"
 #include "Runtime/Mono/Scripting/ScriptingObject.h"
