@@ -6,7 +6,6 @@
 #include <cstdint>
 
 class Camera;
-struct CameraStackState;
 
 // The cameras' shared render state: the camera being rendered, the enabled cameras, those drawing to the
 // screen and those drawing into a texture, each kept in ascending depth (equal depths in the order they
@@ -39,14 +38,6 @@ public:
     // it makes the first on-screen camera current.
     Camera* GetCurrentCamera() const;
     void SetCurrentCamera(Camera* camera);
-    // The state of the camera stack being rendered (the render loops own its meaning); null outside one.
-    CameraStackState* GetCurrentStackState() const { return m_CurrentStackState; }
-    void SetCurrentCamera(Camera* camera, CameraStackState* stackState)
-    {
-        SetCurrentCamera(camera);
-        m_CurrentStackState = stackState;
-    }
-    void SetCurrentStackState(CameraStackState* stackState) { m_CurrentStackState = stackState; }
 
     // Moves a linked node to the end.
     void AddRenderObjectBehaviour(BehaviourListNode& node);
@@ -59,7 +50,6 @@ private:
     void RemoveFromLists(int32_t id);
 
     int32_t m_CurrentCamera = 0;
-    CameraStackState* m_CurrentStackState = nullptr;
     bool m_RenderingInProgress = false;
     BehaviourListNode m_RenderObjectBehaviours;
     dynamic_array<int32_t> m_OnscreenCameras;

@@ -33,7 +33,7 @@ void RenderCameraList(CameraRenderList& list, const dynamic_array<int32_t>& came
     {
         const CameraStack& stack = stacks[s];
         CameraStackState state;
-        list.SetCurrentStackState(&state);
+        SetCurrentCameraStackState(&state);
         BeginCameraStack(state, stack, s == 0);
         for (int32_t id : stack.cameras)
         {
@@ -60,7 +60,7 @@ void RenderCameraList(CameraRenderList& list, const dynamic_array<int32_t>& came
         }
         EndCameraStack(state);
         ReleaseCameraStackTargets(state);
-        list.SetCurrentStackState(nullptr);
+        SetCurrentCameraStackState(nullptr);
     }
 }
 } // namespace

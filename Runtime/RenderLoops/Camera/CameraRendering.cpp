@@ -18,6 +18,7 @@
 #include "Runtime/RenderLoops/Lighting/LightingServices.h"
 #include "Runtime/RenderLoops/Loops/CameraLoopState.h"
 #include "Runtime/RenderLoops/Loops/RenderPathDispatch.h"
+#include "Runtime/RenderLoops/Skybox/Skybox.h"
 #include "Runtime/SceneGraph/GameObjects/GameObject.h"
 #include "Runtime/SceneGraph/Messages/BuiltinMessages.h"
 #include "Runtime/SceneGraph/Messages/MessageData.h"
@@ -294,7 +295,7 @@ void RenderSkybox(Camera& camera)
     if (material == nullptr)
         return;
     // The skybox's command-buffer events come with command buffers.
-    (void)material;
+    DrawSkybox(material, camera);
 }
 
 void SaveDeviceState(SavedDeviceState& state, ShaderPassContext&)
@@ -306,7 +307,7 @@ void SaveDeviceState(SavedDeviceState& state, ShaderPassContext&)
     state.scissorEnabled = device.IsScissorEnabled();
     Camera* current = list.GetCurrentCamera();
     state.currentCamera = current != nullptr ? current->GetInstanceID() : 0;
-    state.stackState = list.GetCurrentStackState();
+    state.stackState = GetCurrentCameraStackState();
     RenderTexture* active = RenderTexture::GetActive();
     state.activeTexture = active != nullptr ? active->GetInstanceID() : 0;
     state.sRGBWrite = device.GetSRGBWrite();
@@ -321,7 +322,8 @@ void RestoreDeviceState(const SavedDeviceState& state, ShaderPassContext& passCo
     CameraRenderList& list = GetCameraRenderList();
     Object* object = state.currentCamera != 0 ? Object::IDToPointer(state.currentCamera) : nullptr;
     Camera* camera = object != nullptr && object->Is<Camera>() ? static_cast<Camera*>(object) : nullptr;
-    list.SetCurrentCamera(camera, state.stackState);
+    list.SetCurrentCamera(camera);
+    SetCurrentCameraStackState(state.stackState);
     if (camera != nullptr)
         SetupRender(*camera, passContext, 0);
     RenderTexture::SetActive(FindRenderTexture(state.activeTexture), 0, -1, 0, 0);
@@ -376,7 +378,7 @@ void RenderWithCullResults(Camera& camera, CullResults& results, ShaderPassConte
     camera.SetCurrentTargetTexture(camera.GetTargetTexture());
     SharedRenderData* shared = results.GetOrCreateSharedRenderData();
     // Depth textures come with the depth-texture passes.
-    CameraStackState* stack = GetCameraRenderList().GetCurrentStackState();
+    CameraStackState* stack = GetCurrentCameraStackState();
     if (stack != nullptr)
         camera.SetCurrentTargetTexture(stack->GetCameraTarget());
     SetupRender(camera, passContext, flags);
@@ -454,9 +456,9 @@ void Render(Camera& camera, int32_t flags, Shader* replacementShader, const core
             RenderWithCullResults(camera, results, passContext, nullptr, flags, performRender, nullptr);
             ClearIntermediateRendererList(camera.GetIntermediateRenderers());
         }
-        if (keepState)
-            RestoreDeviceState(saved, passContext);
         if (beganFrame)
             device.EndFrame();
+        if (keepState)
+            RestoreDeviceState(saved, passContext);
     }
 }

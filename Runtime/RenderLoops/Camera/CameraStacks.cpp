@@ -16,6 +16,8 @@
 
 namespace
 {
+CameraStackState* s_CurrentStackState = nullptr;
+
 bool IsDeferredPath(int32_t path)
 {
     return path == Camera::kRenderingPathLegacyDeferred || path == Camera::kRenderingPathDeferred;
@@ -82,6 +84,16 @@ bool CameraStackKey::operator==(const CameraStackKey& other) const
         if (colorBuffers[i] != other.colorBuffers[i])
             return false;
     return true;
+}
+
+CameraStackState* GetCurrentCameraStackState()
+{
+    return s_CurrentStackState;
+}
+
+void SetCurrentCameraStackState(CameraStackState* state)
+{
+    s_CurrentStackState = state;
 }
 
 int GetAntiAliasingSampleCount()
@@ -362,7 +374,7 @@ RenderTexture* GetBuiltinRenderTexture(Camera& camera, int type)
     default:
         break;
     }
-    CameraStackState* state = GetCameraRenderList().GetCurrentStackState();
+    CameraStackState* state = s_CurrentStackState;
     if (state == nullptr)
         return nullptr;
     if (type == 1)
@@ -374,13 +386,15 @@ CameraRenderScope::CameraRenderScope(Camera& camera)
 {
     CameraRenderList& list = GetCameraRenderList();
     m_SavedCamera = list.GetCurrentCamera();
-    m_SavedState = list.GetCurrentStackState();
-    list.SetCurrentCamera(&camera, &m_State);
+    m_SavedState = s_CurrentStackState;
+    list.SetCurrentCamera(&camera);
+    s_CurrentStackState = &m_State;
     m_State.InitForCamera(camera);
 }
 
 CameraRenderScope::~CameraRenderScope()
 {
     ReleaseCameraStackTargets(m_State);
-    GetCameraRenderList().SetCurrentCamera(m_SavedCamera, m_SavedState);
+    GetCameraRenderList().SetCurrentCamera(m_SavedCamera);
+    s_CurrentStackState = m_SavedState;
 }

@@ -102,6 +102,10 @@ void ReleaseCameraStackTargets(CameraStackState& state);
 // them is reported and gives none.
 RenderTexture* GetStereoTarget(int32_t targetType);
 
+// The state of the stack being rendered, beside the render list's current camera; null outside one.
+CameraStackState* GetCurrentCameraStackState();
+void SetCurrentCameraStackState(CameraStackState* state);
+
 // Binds the camera's targets (its current target, else its target buffers or the back buffer); true
 // when the bound colour buffer is the back buffer's.
 bool PrepareTargets(Camera& camera);

@@ -116,7 +116,7 @@ RenderTexture* RenderImageFiltersAfterOpaque(CameraRenderLoop& loop)
     if (state == nullptr || state->camera == nullptr)
         return nullptr;
     Camera& camera = *state->camera;
-    CameraStackState* stack = GetCameraRenderList().GetCurrentStackState();
+    CameraStackState* stack = GetCurrentCameraStackState();
     RenderTexture* target = stack != nullptr ? stack->GetCameraTarget() : camera.GetCurrentTargetTexture();
     RenderImageFilters(target, target, loop.afterOpaqueFilters);
     return stack != nullptr ? stack->GetCameraTarget() : target;
@@ -128,7 +128,7 @@ RenderTexture* RenderImageFiltersFinal(CameraRenderLoop& loop)
     if (state == nullptr || state->camera == nullptr)
         return nullptr;
     Camera& camera = *state->camera;
-    CameraStackState* stack = GetCameraRenderList().GetCurrentStackState();
+    CameraStackState* stack = GetCurrentCameraStackState();
     if (stack == nullptr)
     {
         RenderTexture* target = camera.GetCurrentTargetTexture();

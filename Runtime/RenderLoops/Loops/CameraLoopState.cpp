@@ -39,7 +39,7 @@ void CreateCameraLoopState(Camera& camera, SharedRenderData& data, CameraRenderL
     state->nodeQueue = &data.nodeQueue;
     state->commandBufferQueue = &data.commandBufferQueue;
     state->owner = &loop.context;
-    if (const CameraStackState* stack = GetCameraRenderList().GetCurrentStackState())
+    if (const CameraStackState* stack = GetCurrentCameraStackState())
         state->cameraStackTargetType = stack->targetType;
 }
 
