@@ -16,13 +16,14 @@ namespace
 Material* s_BlitCopyMaterial = nullptr;
 } // namespace
 
-Material* CreateHiddenBuiltinMaterial(const char* shaderName)
+Material* CreateHiddenBuiltinMaterial(const char* shaderName, bool reportMissing)
 {
     ScriptMapper* mapper = GetScriptMapperIfExists();
     Shader* shader = mapper != nullptr ? mapper->FindShader(core::string(shaderName, kMemTempAlloc)) : nullptr;
     if (shader == nullptr)
     {
-        LogReport(kLogModeError, 0, "Unable to use Blit. Shader is not yet initialized!");
+        if (reportMissing)
+            LogReport(kLogModeError, 0, "Unable to use Blit. Shader is not yet initialized!");
         return nullptr;
     }
     return Material::CreateMaterial(shader, kHiddenBuiltinMaterialFlags);
@@ -36,7 +37,7 @@ void ForgetCopyBlitMaterials()
 Material* GetBlitCopyMaterial()
 {
     if (s_BlitCopyMaterial == nullptr)
-        s_BlitCopyMaterial = CreateHiddenBuiltinMaterial("Hidden/BlitCopy");
+        s_BlitCopyMaterial = CreateHiddenBuiltinMaterial("Hidden/BlitCopy", false);
     return s_BlitCopyMaterial;
 }
 

@@ -7,7 +7,7 @@ class Texture;
 struct CameraStackState;
 
 // The cached material of "Hidden/BlitCopy"; null while the shader cannot be found (looked up again on
-// the next call).
+// the next call), and the copies are skipped.
 Material* GetBlitCopyMaterial();
 // Copies the source (null: the current target, read back from the device) into the destination (null:
 // the back buffer) over its whole size.
@@ -17,7 +17,7 @@ void BlitOrCopy(Texture* source, RenderTexture* destination);
 void CopyTargetIntoIntermediate(Camera& camera, CameraStackState& state);
 
 // For the blit units: a hidden built-in material of the named shader found through the shader name
-// map, or null with "Unable to use Blit. Shader is not yet initialized!".
-Material* CreateHiddenBuiltinMaterial(const char* shaderName);
+// map; null without it (reported as "Unable to use Blit. Shader is not yet initialized!" when asked to).
+Material* CreateHiddenBuiltinMaterial(const char* shaderName, bool reportMissing);
 // Runtime clean-up forgets (without destroying) the cached materials.
 void ForgetCopyBlitMaterials();

@@ -37,7 +37,7 @@ int32_t MainTexName()
 Material* GetBlitCopyDepthMaterial()
 {
     if (s_BlitCopyDepthMaterial == nullptr)
-        s_BlitCopyDepthMaterial = CreateHiddenBuiltinMaterial("Hidden/BlitCopyDepth");
+        s_BlitCopyDepthMaterial = CreateHiddenBuiltinMaterial("Hidden/BlitCopyDepth", true);
     return s_BlitCopyDepthMaterial;
 }
 
@@ -116,7 +116,7 @@ void BlitWithMaterial(ShaderPassContext& passContext, Texture* source, RenderTex
     const int last = pass == -1 ? passCount - 1 : pass;
     for (int p = first; p <= last; ++p)
     {
-        const int channels = material.SetPass(p, passContext, 0);
+        const int channels = material.ApplyPass(*parsed->GetSubShader(0).GetPass(p), passContext, shader, p);
         if (channels < 0)
             continue;
         if (!FillQuadChunk(device, flip, uv, chunk))

@@ -19,6 +19,7 @@
 #include "Runtime/SceneGraph/Transform/Transform.h"
 #include "Runtime/ShaderProperties/ShaderPassContext.h"
 #include "Runtime/Shaders/ShaderLab/ShaderLabRuntime.h"
+#include "Runtime/Shaders/ShaderLab/SubProgram.h"
 #include "Runtime/Textures/RenderTexture/TemporaryRenderTexturePool.h"
 
 #include <gtest/gtest.h>
@@ -82,6 +83,9 @@ protected:
     {
         SetGfxDeviceFactory([](int) -> GfxDevice* { return PLIMO_NEW(ClearRecordingDevice, kMemGfxDevice)(); });
         SetSelectedRenderingAPI(3);
+        GfxDeviceNeighbourHooks hooks = GetGfxDeviceNeighbourHooks();
+        hooks.destroySubProgram = &ShaderLab::SubProgram::Destroy;
+        SetGfxDeviceNeighbourHooks(hooks);
         CreateGfxDevice(0);
         device = static_cast<ClearRecordingDevice*>(&CurrentGfxDevice());
         ShaderLab::InitializeRuntime();
@@ -119,6 +123,7 @@ protected:
             ShaderPassContext::Destroy();
         ShaderLab::CleanupRuntime();
         DestroyGfxDevice();
+        SetGfxDeviceNeighbourHooks(GfxDeviceNeighbourHooks());
         SetGfxDeviceFactory(nullptr);
         SetSelectedRenderingAPI(0);
     }
