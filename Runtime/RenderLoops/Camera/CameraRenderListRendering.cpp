@@ -65,6 +65,19 @@ void RenderCameraList(CameraRenderList& list, const dynamic_array<int32_t>& came
 }
 } // namespace
 
+void InitializeCameraRenderList()
+{
+    CleanupCameraRenderList();
+}
+
+void CleanupCameraRenderList()
+{
+    CameraRenderList& list = GetCameraRenderList();
+    list.ClearCameras();
+    list.SetCurrentCamera(nullptr);
+    SetCurrentCameraStackState(nullptr);
+}
+
 void SetRenderObjectInvoker(RenderObjectInvoker invoker)
 {
     s_RenderObjectInvoker = invoker;

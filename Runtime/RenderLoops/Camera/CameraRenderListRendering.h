@@ -8,6 +8,11 @@ class CameraRenderList;
 // The render stage's side of the camera render list: each list's cameras grouped into stacks, culled and
 // drawn in depth order, with the changes scripts make to the lists meanwhile applied afterwards.
 
+// The render list's life, from the graphics settings' class set-up to its clean-up: it starts and ends
+// with no camera, no current camera and no stack being rendered.
+void InitializeCameraRenderList();
+void CleanupCameraRenderList();
+
 // Cameras drawing into render textures.
 void RenderOffscreenCameras(CameraRenderList& list);
 // Cameras drawing to the display, those whose target display is the given one.

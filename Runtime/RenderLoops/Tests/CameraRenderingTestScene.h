@@ -24,6 +24,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <deque>
 #include <functional>
 #include <string>
@@ -153,6 +154,13 @@ protected:
         camera->SetDepth(depth);
         host->Activate();
         return camera;
+    }
+
+    void DestroyCamera(Camera* camera)
+    {
+        GameObject* host = &camera->GetGameObject();
+        m_Hosts.erase(std::find(m_Hosts.begin(), m_Hosts.end(), host));
+        DestroyObjectImmediateChecked(host, true);
     }
 
     RendererServicesScope services;

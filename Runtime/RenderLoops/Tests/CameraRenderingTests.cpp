@@ -319,3 +319,16 @@ TEST_F(CameraRendering, TheFrameStartAdvancesTheMotionStampForMotionVectors)
     if (ownsManager)
         DestroyRendererUpdateManager();
 }
+
+// A camera going away gives back the textures it holds for its renders.
+TEST_F(CameraRendering, ADestroyedCameraGivesBackItsRenderTextures)
+{
+    Camera* camera = AddCamera("A");
+    TemporaryRenderTexturePool& pool = *GetTemporaryRenderTexturePool();
+    const int taken = pool.GetTakenCount();
+    camera->SetDepthTexture(pool.GetTempBuffer(16, 16, 2, 1, 0, 0, 1));
+    camera->GetShadowMapCache().entries.push_back({7, pool.GetTempBuffer(32, 32, 2, 3, 0, 0, 1)});
+    ASSERT_EQ(pool.GetTakenCount(), taken + 2);
+    DestroyCamera(camera);
+    EXPECT_EQ(pool.GetTakenCount(), taken);
+}
