@@ -340,7 +340,10 @@ void DrawSkybox(Material* material, const Camera& camera)
     projection.Get(2, 2) = e - 1.0f;
     projection.Get(3, 2) = -1.0f;
     projection.Get(2, 3) = nearPlane * (e - 2.0f);
+    // Setting the view again is what brings the device's view-projection up to date.
+    const Matrix4x4f view = device.GetViewMatrix();
     device.SetProjectionMatrix(projection);
+    device.SetViewMatrix(view);
     device.SetWorldMatrix(world);
     SetSkyboxLightingValues(device);
     // No parsed shader here asks for its six passes to be drawn as a sphere.
