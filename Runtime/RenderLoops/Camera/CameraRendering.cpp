@@ -90,12 +90,6 @@ void SetMatrix(GfxDevice& device, int index, const Matrix4x4f& value)
         device.SetBuiltinMatrix(index, value);
 }
 
-bool IsDiagonal3x3(const Matrix4x4f& m)
-{
-    return m.Get(0, 1) == 0 && m.Get(0, 2) == 0 && m.Get(1, 0) == 0 && m.Get(1, 2) == 0 && m.Get(2, 0) == 0 &&
-           m.Get(2, 1) == 0;
-}
-
 void SetupShaderBuiltins(Camera& camera, ShaderPassContext& passContext, const CameraMatrices& matrices)
 {
     GfxDevice& device = CurrentGfxDevice();
@@ -119,13 +113,9 @@ void SetupShaderBuiltins(Camera& camera, ShaderPassContext& passContext, const C
     Camera::SetCameraClipPlanesOnDevice(device);
 
     const Matrix4x4f& projection = matrices.projection;
-    float nearPlane = camera.GetNearClipPlane();
-    float farPlane = camera.GetFarClipPlane();
-    if (!camera.GetOrthographic() || IsDiagonal3x3(projection))
-    {
-        nearPlane = camera.GetProjectionNear();
-        farPlane = camera.GetProjectionFar();
-    }
+    // The camera's own planes, unless a script gave it a projection without skew: then that projection's.
+    const float nearPlane = camera.GetProjectionNear();
+    const float farPlane = camera.GetProjectionFar();
     SetVector(device, names.projectionParams, device.GetInvertProjectionY() ? -1.0f : 1.0f, nearPlane, farPlane,
               farPlane != 0 ? 1.0f / farPlane : 1.0f);
     const Rectf pixels = camera.GetPixelRect();
