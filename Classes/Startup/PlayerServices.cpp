@@ -52,6 +52,7 @@
 #include "Runtime/PlayerLoop/Startup/GlobalManagerLoading.h"
 #include "Runtime/PlayerLoop/Startup/PlayerStartup.h"
 #include "Runtime/PlayerLoop/Time/TimeManager.h"
+#include "Runtime/RenderLoops/Camera/CameraRenderListRendering.h"
 #include "Runtime/RenderLoops/Culling/CameraCulling.h"
 #include "Runtime/RenderLoops/Culling/CullResults.h"
 #include "Runtime/RenderLoops/GrabPass/GrabPasses.h"
@@ -410,6 +411,9 @@ void InstallPlayerServices(const char* bundlePath)
     SetCullingGroupEventSender(&SendCullingGroupEvents);
     // Cameras raise their managed pre-cull event through the bridge, above the render loops.
     SetCameraPreCullSender(&SendCameraPreCull);
+    // Scripts draw after each camera's scene in "OnRenderObject", called through the bridge.
+    SetRenderObjectInvoker([](Behaviour& behaviour)
+                           { static_cast<MonoBehaviour&>(behaviour).InvokeOnRenderObject(); });
     // Level-of-detail cross-fades step by the player's clock, which sits above the render loops.
     CullingTimeSource cullingTime;
     cullingTime.realtimeSinceStartup = [] { return GetTimeManager().GetRealtimeSinceStartup(); };
