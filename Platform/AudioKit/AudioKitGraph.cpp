@@ -1,5 +1,6 @@
 #include "Platform/AudioKit/AudioKit.h"
 #include "Platform/AudioKit/AudioKitMemory.h"
+#include "Platform/AudioKit/AudioKitSoundData.h"
 #include "Platform/AudioKit/AudioKitState.h"
 #include "Platform/AudioKit/AudioKitTesting.h"
 
@@ -110,6 +111,9 @@ struct Mixer
             for (unsigned s = 0; s < floats; ++s)
                 in[s] += samples[s] * mix;
         }
+        // A group's channels feed the lowest unit of its chain.
+        if (dsp->m_ChainOf != nullptr && dsp->m_ChainOf->Target() == dsp)
+            MixGroupChannels(*dsp->m_System, dsp->m_ChainOf, in, tick, length, channels);
         if (dsp->m_Bypass || dsp->m_Description.read == nullptr)
             std::memcpy(out, in, sizeof(float) * floats);
         else if (dsp->m_Description.read(&dsp->m_State, in, out, length, channels, channels) != kOK)
@@ -128,11 +132,17 @@ const float* MixBlock(System& system)
     if (state.outputUnit == nullptr)
         return nullptr;
     const uint64_t tick = state.clock.load(std::memory_order_relaxed);
+    PrepareChannels(system, tick, state.bufferLength);
     const float* block = Mixer::Pull(state.outputUnit, tick, state.bufferLength, state.channels);
     state.clock.store(tick + state.bufferLength, std::memory_order_relaxed);
     if (block != nullptr && state.sinkOpen)
         state.sink.write(state.sink.context, block, state.bufferLength, state.channels);
     return block;
+}
+
+const float* PullUnit(DSP* dsp, uint64_t tick, unsigned length, int channels)
+{
+    return Mixer::Pull(dsp, tick, length, channels);
 }
 
 Result DSPConnection::getInput(DSP** input)

@@ -1,6 +1,7 @@
 #include "Platform/AudioKit/AudioKit.h"
 #include "Platform/AudioKit/AudioKitMemory.h"
 #include "Platform/AudioKit/AudioKitOutputs.h"
+#include "Platform/AudioKit/AudioKitSoundData.h"
 #include "Platform/AudioKit/AudioKitState.h"
 #include "Platform/AudioKit/AudioKitTesting.h"
 #include "Platform/Clock/PlatformClock.h"
@@ -371,7 +372,9 @@ Result System::init(int maxChannels, unsigned, void*)
     }
 
     DSP* output = nullptr;
-    Result result = NewDSP(&output);
+    Result result = AllocateChannelPool(*this, maxChannels);
+    if (result == kOK)
+        result = NewDSP(&output);
     if (result == kOK)
     {
         std::snprintf(output->m_Description.name, sizeof(output->m_Description.name), "Output");
@@ -406,6 +409,8 @@ Result System::close()
 {
     SystemState& state = *m_State;
     StopNoSoundThread(state);
+    ReleaseAllSounds(*this);
+    FreeChannelPool(*this);
     while (state.groups != nullptr)
         FreeGroup(state.groups);
     if (state.master != nullptr)
@@ -435,6 +440,7 @@ Result System::update()
     if (m_State->sinkOpen && m_State->sinkStarted)
         MixBlock(*this);
     m_State->sinkStarted = m_State->sinkOpen;
+    DeliverEndedChannels(*this);
     return kOK;
 }
 
@@ -560,6 +566,7 @@ Result System::set3DListenerAttributes(int listener, const Vector* position, con
 {
     if (listener != 0)
         return kErrInvalidParam;
+    Mutex::AutoLock lock(m_State->graphLock);
     const Vector* parts[4] = {position, velocity, forward, up};
     for (int i = 0; i < 4; ++i)
         if (parts[i] != nullptr)
@@ -621,6 +628,9 @@ void System::FreeGroup(ChannelGroup* group)
                 unit->m_ChainOf = nullptr;
             }
         Unlink(m_State->groups, group);
+        for (int i = 0; i < m_State->channelPoolSize; ++i)
+            if (m_State->channelPool[i].m_Data->group == group)
+                m_State->channelPool[i].m_Data->group = m_State->master;
     }
     FreeDSP(group->m_Head);
     KitDelete(group, kMemoryNormal);

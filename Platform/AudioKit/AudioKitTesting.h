@@ -24,6 +24,10 @@ enum CallKind : int
     kCallAddGroup,
     kCallCreateDSP,
     kCallAddDSP,
+    kCallCreateSound,
+    // The next play (playSound, playDSP) or seek (setPosition).
+    kCallPlaySound,
+    kCallSetPosition,
     kCallCount,
 };
 // The next count calls of the kind answer the code (0 clears the switch).
