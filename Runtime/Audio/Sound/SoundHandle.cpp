@@ -75,7 +75,7 @@ SoundChannel SoundHandle::CreateChannel(bool paused)
 {
     CheckMainThread("SoundChannel SoundHandle::CreateChannel(bool)");
     Instance* instance = GetInstance();
-    if (instance == nullptr || instance->m_LoadState == kLoadStateFailed)
+    if (instance == nullptr || instance->m_LoadState == SoundHandle::kLoadStateFailed)
         return SoundChannel();
     return instance->CreateChannel(*this, paused);
 }
@@ -112,13 +112,13 @@ float SoundHandleAPI::GetFrequency() const
     return frequency;
 }
 
-SoundHandle::Instance::Instance(SoundManager& manager)
+SoundHandleInstance::SoundHandleInstance(SoundManager& manager)
     : m_Manager(manager), m_ManagerNode(this), m_UserData(MakeSoundUserData(this)), m_FamilyPrevious(this),
       m_FamilyNext(this), m_Block(NewWeakBlock(this))
 {
 }
 
-SoundHandle::Instance::~Instance()
+SoundHandleInstance::~SoundHandleInstance()
 {
     StopAllChannels();
     if (m_Block != nullptr)
@@ -164,7 +164,7 @@ void SoundHandle::Instance::ReleaseIfNotReferenced()
 {
     if (m_Block == nullptr || m_Block->GetRefCount() != 1)
         return;
-    if (m_LoadState == kLoadStateLoaded || m_LoadState == kLoadStateFailed)
+    if (m_LoadState == SoundHandle::kLoadStateLoaded || m_LoadState == SoundHandle::kLoadStateFailed)
         m_Manager.DisposeSound(this);
 }
 
@@ -183,40 +183,40 @@ void SoundHandle::Instance::Dispose()
 
 void SoundHandle::Instance::UpdateLoadState()
 {
-    if (m_LoadState == kLoadStateLoadingContainer)
+    if (m_LoadState == SoundHandle::kLoadStateLoadingContainer)
     {
         audiokit::OpenState open = audiokit::kOpenStateLoading;
         if (m_FSB == nullptr || m_FSB->getOpenState(&open, nullptr, nullptr) != audiokit::kOK)
             return;
         if (open == audiokit::kOpenStateError)
-            m_LoadState = kLoadStateFailed;
+            m_LoadState = SoundHandle::kLoadStateFailed;
         else if (open == audiokit::kOpenStateReady)
         {
             if (audiokit::Sound* subsound =
                     GetSubSoundOfContainer(m_FSB, m_SubsoundIndex < 0 ? 0 : m_SubsoundIndex))
             {
                 m_Sound = subsound;
-                m_LoadState = kLoadStateLoadingSubsound;
+                m_LoadState = SoundHandle::kLoadStateLoadingSubsound;
             }
             else
             {
                 m_Sound = m_FSB;
                 m_FSB = nullptr;
-                m_LoadState = kLoadStateLoaded;
+                m_LoadState = SoundHandle::kLoadStateLoaded;
             }
         }
     }
-    else if (m_LoadState == kLoadStateLoadingSubsound)
+    else if (m_LoadState == SoundHandle::kLoadStateLoadingSubsound)
     {
         audiokit::OpenState open = audiokit::kOpenStateLoading;
         if (m_Sound == nullptr || m_Sound->getOpenState(&open, nullptr, nullptr) != audiokit::kOK)
             return;
         if (open == audiokit::kOpenStateError)
-            m_LoadState = kLoadStateFailed;
+            m_LoadState = SoundHandle::kLoadStateFailed;
         else if (open == audiokit::kOpenStateReady)
         {
             AUDIO_KIT_CALL(m_Sound->setUserData(&m_UserData));
-            m_LoadState = kLoadStateLoaded;
+            m_LoadState = SoundHandle::kLoadStateLoaded;
         }
     }
 }
@@ -228,7 +228,7 @@ audiokit::Result SoundHandle::Instance::PlayOnKit(audiokit::Channel** channel)
 
 SoundChannel SoundHandle::Instance::CreateChannel(SoundHandle& handle, bool paused)
 {
-    if (m_LoadState == kLoadStateFailed)
+    if (m_LoadState == SoundHandle::kLoadStateFailed)
         return SoundChannel();
     if (m_Disposed)
     {
@@ -237,24 +237,24 @@ SoundChannel SoundHandle::Instance::CreateChannel(SoundHandle& handle, bool paus
     }
     SampleClip* clip = GetClip();
     const int clipID = clip != nullptr ? clip->GetInstanceID() : 0;
-    if ((m_Flags & kFlagStreaming) && !m_Channels.IsEmpty())
+    if ((m_Flags & SoundHandle::kFlagStreaming) && !m_Channels.IsEmpty())
     {
         // A stream plays once at a time: the extra channel gets an instance of its own.
         SoundHandle extra = m_Manager.GetHandle(m_Resource, m_SubsoundIndex, m_Mode, m_Flags, clip);
-        Instance* added = extra.GetInstance();
+        SoundHandleInstance* added = extra.GetInstance();
         if (added == nullptr)
             return SoundChannel();
         added->m_FamilyNext = m_FamilyNext;
         added->m_FamilyPrevious = this;
         m_FamilyNext->m_FamilyPrevious = added;
         m_FamilyNext = added;
-        if (added->m_LoadState == kLoadStateFailed)
+        if (added->m_LoadState == SoundHandle::kLoadStateFailed)
         {
             added->Dispose();
             return SoundChannel();
         }
         handle = extra;
-        if (added->m_LoadState == kLoadStateLoaded)
+        if (added->m_LoadState == SoundHandle::kLoadStateLoaded)
             return added->CreateChannel(handle, paused);
         SoundChannel channel = SoundChannel::Create(handle, paused);
         added->m_PendingChannels.PushBack(channel->m_PendingNode);
@@ -262,7 +262,7 @@ SoundChannel SoundHandle::Instance::CreateChannel(SoundHandle& handle, bool paus
         return channel;
     }
     SoundChannel channel = SoundChannel::Create(handle, paused);
-    if (m_LoadState != kLoadStateLoaded)
+    if (m_LoadState != SoundHandle::kLoadStateLoaded)
     {
         m_PendingChannels.PushBack(channel->m_PendingNode);
         m_Channels.PushBack(channel->m_SoundNode);

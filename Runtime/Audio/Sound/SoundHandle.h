@@ -9,6 +9,7 @@
 class SampleClip;
 class SoundChannel;
 class SoundChannelInstance;
+class SoundHandleInstance;
 class SoundManager;
 
 // What a handle shows of its sound: the queries answer 0 unless the sound is loaded.
@@ -44,7 +45,8 @@ public:
         kFlagStreaming = 2,
     };
 
-    class Instance;
+    // The owner of one loaded kit sound.
+    using Instance = SoundHandleInstance;
     typedef WeakPtr<Instance>::SharedData SharedData;
 
     SoundHandle() = default;
@@ -74,13 +76,13 @@ private:
     SharedData* m_Block = nullptr;
 };
 
-class SoundHandle::Instance : public SoundHandleAPI
+class SoundHandleInstance : public SoundHandleAPI
 {
 public:
-    explicit Instance(SoundManager& manager);
-    ~Instance();
-    Instance(const Instance&) = delete;
-    Instance& operator=(const Instance&) = delete;
+    explicit SoundHandleInstance(SoundManager& manager);
+    ~SoundHandleInstance();
+    SoundHandleInstance(const SoundHandleInstance&) = delete;
+    SoundHandleInstance& operator=(const SoundHandleInstance&) = delete;
 
     SoundChannel CreateChannel(SoundHandle& handle, bool paused);
     // Disposes the sound once no handle is left and it no longer loads.
@@ -92,23 +94,23 @@ public:
     SampleClip* GetClip() const;
 
     SoundManager& m_Manager;
-    SoundListNode<Instance> m_ManagerNode;
+    SoundListNode<SoundHandleInstance> m_ManagerNode;
     SoundUserDataGeneric m_UserData;
     int m_SubsoundIndex = -1;
     SoundList<SoundChannelInstance> m_Channels;
     audiokit::Sound* m_FSB = nullptr;
     audiokit::Sound* m_Sound = nullptr;
-    unsigned m_LoadState = kLoadStateNone;
+    unsigned m_LoadState = SoundHandle::kLoadStateNone;
     unsigned m_Mode = 0;
     WeakPtr<SampleClip>::SharedData* m_Clip = nullptr;
     unsigned m_Flags = 0;
     StreamedResource m_Resource;
     SoundList<SoundChannelInstance> m_PendingChannels;
-    Instance* m_FamilyPrevious;
-    Instance* m_FamilyNext;
+    SoundHandleInstance* m_FamilyPrevious;
+    SoundHandleInstance* m_FamilyNext;
     unsigned m_UpdateCount = 0;
     bool m_Disposed = false;
-    SharedData* m_Block;
+    SoundHandle::SharedData* m_Block;
 
 private:
     void LeaveFamily();
