@@ -97,21 +97,24 @@ TEST(PlayerAudio, TheCapturedWavHoldsOneSilentBlockPerFrame)
 // Audio switched off in the settings: the kit never starts, so nothing is written and nothing logged.
 TEST(PlayerAudio, DisabledAudioWritesNoWavAndLogsNothing)
 {
-    const fs::path bundle = AudioBundle("AudioDisabled", "\"name\": \"m_DisableAudio\",\n     \"type\": \"bool\",\n     \"value\": false",
-                                        "\"name\": \"m_DisableAudio\",\n     \"type\": \"bool\",\n     \"value\": true");
+    const fs::path bundle = AudioBundle(
+        "AudioDisabled", "\"name\": \"m_DisableAudio\",\n     \"type\": \"bool\",\n     \"value\": false",
+        "\"name\": \"m_DisableAudio\",\n     \"type\": \"bool\",\n     \"value\": true");
     const fs::path wav = bundle / "out.wav";
     const PlayerRun run = RunPlayer(bundle, "-batchmode -frames 600 -audio-capture-file " + wav.string());
     ASSERT_EQ(run.status, 0) << run.output;
     EXPECT_EQ(CountOccurrences(run.output, "QuitAtFrame: quit"), 1) << run.output;
     EXPECT_FALSE(fs::exists(wav));
-    EXPECT_FALSE(MentionsAnyOf(run.output, {"FMOD", "Error executing", "speaker mode", "output device"})) << run.output;
+    EXPECT_FALSE(MentionsAnyOf(run.output, {"FMOD", "Error executing", "speaker mode", "output device"}))
+        << run.output;
 }
 
 // A sample rate beyond the settings' range is brought to 96000 before the kit starts.
 TEST(PlayerAudio, ASampleRateAboveTheRangeMixesAt96000)
 {
-    const fs::path bundle = AudioBundle("AudioFastRate", "\"name\": \"m_SampleRate\",\n     \"type\": \"int\",\n     \"value\": 0",
-                                        "\"name\": \"m_SampleRate\",\n     \"type\": \"int\",\n     \"value\": 200000");
+    const fs::path bundle = AudioBundle(
+        "AudioFastRate", "\"name\": \"m_SampleRate\",\n     \"type\": \"int\",\n     \"value\": 0",
+        "\"name\": \"m_SampleRate\",\n     \"type\": \"int\",\n     \"value\": 200000");
     const fs::path wav = bundle / "out.wav";
     const PlayerRun run = RunPlayer(bundle, "-batchmode -frames 600 -audio-capture-file " + wav.string());
     ASSERT_EQ(run.status, 0) << run.output;
@@ -179,20 +182,24 @@ ToneSpan FindTone(const WavFormat& wav)
             lastCrossing = f;
         }
     if (crossings > 1)
-        span.frequency = (crossings - 1) * static_cast<double>(wav.rate) / static_cast<double>(lastCrossing - firstCrossing);
+        span.frequency = (crossings - 1) * static_cast<double>(wav.rate) /
+                         static_cast<double>(lastCrossing - firstCrossing);
     return span;
 }
 } // namespace
 
-// A script plays the clip at frame 10: the kit opens the bank member from the resource file, and the
+// A script plays the clip at frame 10: the kit opens the bank member from the resource file (loose, or
+// inside the bundle's archive), and the
 // mixed blocks (one per frame) hold silence for frames 1 to 9, then from the first sample of the tenth
 // block one second of 440 Hz, then silence.
 TEST(PlayerAudio, AClipFromTheBundlePlaysItsToneIntoTheCapturedWav)
 {
-    for (const std::string format : {"ogg", "wav"})
+    for (const auto& [format, packed] :
+         {std::pair{"ogg", false}, std::pair{"wav", false}, std::pair{"ogg", true}})
     {
-        SCOPED_TRACE(format);
-        const fs::path bundle = ToneBundle("AudioTone-" + format, format);
+        SCOPED_TRACE(std::string(format) + (packed ? " packed" : " loose"));
+        const fs::path bundle =
+            ToneBundle(std::string("AudioTone-") + format + (packed ? "Packed" : ""), format, packed);
         const fs::path wav = bundle / "out.wav";
         const PlayerRun run = RunPlayer(bundle, "-batchmode -frames 600 -audio-capture-file " + wav.string());
         ASSERT_EQ(run.status, 0) << run.output;
@@ -210,4 +217,24 @@ TEST(PlayerAudio, AClipFromTheBundlePlaysItsToneIntoTheCapturedWav)
         EXPECT_NEAR(tone.frequency, 440.0, 4.4);
         EXPECT_LT(tone.lastFrame, 80u * 1024u);
     }
+}
+
+// The resource file ends before the clip's range: the kit refuses the sound when the scene loads and
+// again when the script plays the clip (which tries to load it once more), each time named by its
+// resource, and the run goes on silently to its quit.
+TEST(PlayerAudio, AClipWhoseResourceRangeIsDamagedIsReportedAndTheRunGoesOn)
+{
+    const fs::path bundle = ToneBundle("AudioToneDamaged", "ogg");
+    const fs::path resource = bundle / "Data" / "level0.resS";
+    fs::resize_file(resource, fs::file_size(resource) / 2);
+    const fs::path wav = bundle / "out.wav";
+    const PlayerRun run = RunPlayer(bundle, "-batchmode -frames 600 -audio-capture-file " + wav.string());
+    ASSERT_EQ(run.status, 0) << run.output;
+    EXPECT_EQ(
+        CountOccurrences(run.output, "Error: Cannot create FMOD::Sound instance for resource level0.resS, ("),
+        2)
+        << run.output;
+    EXPECT_EQ(CountOccurrences(run.output, "TonePlayer: quit 0"), 1) << run.output;
+    const WavFormat captured = ReadWav(wav);
+    EXPECT_EQ(FindTone(captured).frequency, 0.0);
 }
