@@ -61,7 +61,8 @@ struct Mixer
         connection->m_Input = input;
         connection->m_Output = output;
         connection->m_Mix = mix;
-        std::memmove(output->m_Inputs + 1, output->m_Inputs, sizeof(DSPConnection*) * static_cast<size_t>(output->m_InputCount));
+        std::memmove(output->m_Inputs + 1, output->m_Inputs,
+                     sizeof(DSPConnection*) * static_cast<size_t>(output->m_InputCount));
         output->m_Inputs[0] = connection;
         ++output->m_InputCount;
         input->m_Outputs[input->m_OutputCount++] = connection;
@@ -216,7 +217,8 @@ Result DSP::remove()
     for (int o = 0; o < m_OutputCount; ++o)
         for (int i = m_InputCount - 1; i >= 0; --i)
         {
-            const Result result = Mixer::Connect(m_Outputs[o]->m_Output, m_Inputs[i]->m_Input, m_Inputs[i]->m_Mix, nullptr);
+            const Result result =
+                Mixer::Connect(m_Outputs[o]->m_Output, m_Inputs[i]->m_Input, m_Inputs[i]->m_Mix, nullptr);
             if (result != kOK)
                 return result;
         }
@@ -312,8 +314,9 @@ Result DSP::getParameter(int index, float* value, char* valueText, int)
     if (index < 0 || index >= m_Description.parameterCount)
         return kErrInvalidParam;
     Mutex::AutoLock lock(m_System->State().graphLock);
-    return m_Description.getParameter != nullptr ? m_Description.getParameter(&m_State, index, value, valueText)
-                                                 : kOK;
+    return m_Description.getParameter != nullptr
+               ? m_Description.getParameter(&m_State, index, value, valueText)
+               : kOK;
 }
 
 Result DSP::getInfo(char* name, unsigned* version, int* channels)

@@ -154,6 +154,7 @@ void FreeSoundData(Sound* sound)
     CloseSource(data.encoded);
     KitFree(data.pcm, kMemoryNormal);
     KitFree(data.name, kMemoryNormal);
+    KitFree(data.memoryCopy, kMemoryNormal);
     KitDelete(sound->m_Data, kMemoryNormal);
     KitDelete(sound, kMemoryNormal);
 }
@@ -332,7 +333,17 @@ Result System::createSound(const char* nameOrData, unsigned mode, CreateSoundExI
         data.userData = info->userData;
     }
     if (mode & kModeOpenMemory)
-        data.memory = nameOrData;
+    {
+        // Copied: the caller's bytes need not outlive the call, also for streams and background opens.
+        data.memoryCopy = KitAlloc(data.length, kMemoryNormal);
+        if (data.memoryCopy == nullptr)
+        {
+            FreeSoundData(made);
+            return kErrMemory;
+        }
+        std::memcpy(data.memoryCopy, nameOrData, data.length);
+        data.memory = data.memoryCopy;
+    }
     else
     {
         const size_t length = std::strlen(nameOrData) + 1;

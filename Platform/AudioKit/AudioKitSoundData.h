@@ -47,6 +47,8 @@ struct Sound::Data
     // What the file thread opens.
     char* name = nullptr;
     const void* memory = nullptr;
+    // The kit's own copy of a sound opened from memory (a bank's members read their parent's).
+    void* memoryCopy = nullptr;
     unsigned offset = 0;
     unsigned length = 0;
     SoundType hint = kSoundTypeUnknown;

@@ -42,7 +42,8 @@ void* NoSoundThread(void* argument)
             MixBlock(system);
             pthread_mutex_lock(&state.paceLock);
             // A stalled thread catches up no more than a few blocks at once.
-            next = now > next + period * static_cast<uint64_t>(state.bufferCount) ? now + period : next + period;
+            next =
+                now > next + period * static_cast<uint64_t>(state.bufferCount) ? now + period : next + period;
             continue;
         }
         const uint64_t waitNs = static_cast<uint64_t>((next - now) * (1e9 / ticksPerSecond));
@@ -360,11 +361,12 @@ Result System::init(int maxChannels, unsigned, void*)
     state.clock.store(0, std::memory_order_relaxed);
 
     DriverRecord driver = {};
-    const bool useDriver = state.output != kOutputNoSound && GetOutputDriverCount() > 0 &&
-                           GetOutputDriver(state.driver, driver);
+    const bool useDriver =
+        state.output != kOutputNoSound && GetOutputDriverCount() > 0 && GetOutputDriver(state.driver, driver);
     if (useDriver)
     {
-        if (driver.sink.open == nullptr || !driver.sink.open(driver.sink.context, state.sampleRate, state.channels))
+        if (driver.sink.open == nullptr ||
+            !driver.sink.open(driver.sink.context, state.sampleRate, state.channels))
             return kErrOutputInit;
         state.sink = driver.sink;
         state.sinkOpen = true;
@@ -477,7 +479,8 @@ Result System::createChannelGroup(const char* name, ChannelGroup** group)
         KitDelete(made, kMemoryNormal);
         return result;
     }
-    std::snprintf(made->m_Head->m_Description.name, sizeof(made->m_Head->m_Description.name), "%s", made->m_Name);
+    std::snprintf(made->m_Head->m_Description.name, sizeof(made->m_Head->m_Description.name), "%s",
+                  made->m_Name);
     made->m_Head->m_ChainOf = made;
     Mutex::AutoLock lock(m_State->graphLock);
     Link(m_State->groups, made);
