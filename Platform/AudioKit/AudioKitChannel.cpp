@@ -532,6 +532,8 @@ Result Channel::stop()
 #define PLIMO_CHANNEL_LOCKED                                                                                 \
     if (const Result usable = Usable(this))                                                                  \
         return usable;                                                                                       \
+    if (__func__[0] == 's' && __func__[1] == 'e' && __func__[2] == 't')                                      \
+        testing::NotifyChannelCall(__func__);                                                                \
     Mutex::AutoLock lock(LockOf(this));                                                                      \
     Data& data = *m_Data
 

@@ -216,7 +216,12 @@ Result OpenSoundData(Sound::Data& data)
     ByteSource* source = OpenWindow(data, 0, data.length, &result);
     if (source == nullptr)
         return result;
-    if (data.hint == kSoundTypeSampleBank)
+    // A bank is what the hint asks for, or what the bytes say when there is no hint.
+    uint8_t magic[4] = {};
+    unsigned got = 0;
+    const bool bankMagic =
+        source->Read(magic, 4, &got) == kOK && got == 4 && std::memcmp(magic, "PLSB", 4) == 0;
+    if (data.hint == kSoundTypeSampleBank || (data.hint == kSoundTypeUnknown && bankMagic))
         return OpenBank(data, source);
     return OpenSingle(data, source, data.hint);
 }
@@ -499,6 +504,9 @@ Result Sound::setLoopPoints(unsigned start, TimeUnit startUnit, unsigned end, Ti
         return kErrInvalidParam;
     m_Data->loopStart = start;
     m_Data->loopEnd = end;
+    // A bank's loop points are its members'.
+    for (int i = 0; i < m_Data->subsoundCount; ++i)
+        m_Data->subsounds[i]->setLoopPoints(start, startUnit, end, endUnit);
     return kOK;
 }
 

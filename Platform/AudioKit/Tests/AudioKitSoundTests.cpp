@@ -236,7 +236,7 @@ TEST_F(KitSounds, DamagedAndForeignFilesAreRefused)
         {"bank of another version", Bank({good}, 2), kSoundTypeSampleBank, kErrFormat},
         {"member past the bank", memberPastEnd, kSoundTypeSampleBank, kErrFileBad},
         {"more members than bytes", manyMembers, kSoundTypeSampleBank, kErrFileBad},
-        {"a bank without the hint", Bank({good}), kSoundTypeUnknown, kErrFormat},
+        {"a bank of a damaged member without the hint", Bank({truncated}), kSoundTypeUnknown, kErrFileBad},
         {"a bank in a bank", Bank({Bank({good})}), kSoundTypeSampleBank, kErrFormat},
     };
     for (const auto& c : cases)

@@ -324,6 +324,8 @@ void SoundManager::Update()
 {
     CheckMainThread("void SoundManager::Update()");
     UpdateChannels();
+    // A load that failed now is disposed after this update's destruction pass: the next one frees it.
+    SoundList<SoundHandle::Instance> failed;
     int loadingVisited = 0;
     for (SoundListNode<SoundHandle::Instance>* node = m_Loading.First(); node != m_Loading.End();)
     {
@@ -338,7 +340,7 @@ void SoundManager::Update()
             m_Loaded.PushBack(instance->m_ManagerNode);
         }
         else if (instance->m_LoadState == SoundHandle::kLoadStateFailed)
-            DisposeSound(instance);
+            failed.PushBack(instance->m_ManagerNode);
     }
     int disposedVisited = 0;
     int disposedLoading = 0;
@@ -356,6 +358,8 @@ void SoundManager::Update()
             ++disposedLoading;
         }
     }
+    while (!failed.IsEmpty())
+        DisposeSound(failed.First()->GetOwner());
     m_LoadingVisited = loadingVisited;
     m_LoadedCount = m_Loaded.Count();
     m_DisposedVisited = disposedVisited;
