@@ -154,6 +154,45 @@ bool Step(Channel::Data& data, double step)
     return true;
 }
 
+// A decoded sample played forward into stereo, the common case: every frame is in memory, so the loop
+// reads them directly and wraps at the loop points without the window's bookkeeping. False when the
+// channel ended.
+bool MixSampleForward(Channel::Data& data, const Gains& gains, double step, float* out, unsigned begin,
+                      unsigned end)
+{
+    const Sound::Data& sound = *data.sound->m_Data;
+    const float* pcm = sound.pcm;
+    const int channels = sound.channels;
+    const int second = channels > 1 ? 1 : 0;
+    const uint64_t length = sound.lengthFrames;
+    const double loopStart = sound.loopStart;
+    const double loopEnd = std::min(static_cast<double>(sound.loopEnd) + 1.0, static_cast<double>(length));
+    const bool loop = (data.loopMode & kModeLoopNormal) != 0 && loopEnd > loopStart;
+    const double stop = loop ? loopEnd : static_cast<double>(length);
+    double position = data.position;
+    for (unsigned f = begin; f < end; ++f)
+    {
+        if (position >= stop)
+        {
+            if (!loop)
+            {
+                data.position = position;
+                return false;
+            }
+            position = loopStart + std::fmod(position - loopStart, loopEnd - loopStart);
+        }
+        const uint64_t index = static_cast<uint64_t>(position);
+        const float* a = pcm + index * static_cast<uint64_t>(channels);
+        const float* b = index + 1 < length ? a + channels : a;
+        const float fraction = static_cast<float>(position - static_cast<double>(index));
+        out[f * 2] += (a[0] + (b[0] - a[0]) * fraction) * gains.left;
+        out[f * 2 + 1] += (a[second] + (b[second] - a[second]) * fraction) * gains.right;
+        position += step;
+    }
+    data.position = position;
+    return true;
+}
+
 void MixSound(Channel* channel, const SystemState& state, float* out, unsigned begin, unsigned end,
               int outChannels)
 {
@@ -161,6 +200,12 @@ void MixSound(Channel* channel, const SystemState& state, float* out, unsigned b
     const int channels = data.sound->m_Data->channels;
     const Gains gains = ChannelGains(channel, state);
     const double step = static_cast<double>(data.frequency) / state.sampleRate;
+    if (data.decoder == nullptr && step >= 0.0 && outChannels == 2 && data.position >= 0.0)
+    {
+        if (!MixSampleForward(data, gains, step, out, begin, end))
+            data.ended = true;
+        return;
+    }
     for (unsigned f = begin; f < end; ++f)
     {
         const int64_t index = static_cast<int64_t>(std::floor(data.position));
@@ -419,6 +464,7 @@ void PrepareChannels(System& system, uint64_t tick, unsigned length)
                       return x.audibility > y.audibility;
                   return a < b;
               });
+    state.realVoices = std::min(candidates, state.softwareChannels);
     for (int n = 0; n < candidates; ++n)
     {
         Channel::Data& data = *pool[state.voiceOrder[n]].m_Data;
@@ -448,9 +494,10 @@ void MixGroupChannels(System& system, ChannelGroup* group, float* out, uint64_t 
                       int channels)
 {
     SystemState& state = system.State();
-    for (int i = 0; i < state.channelPoolSize; ++i)
+    // The real voices lead the order PrepareChannels left.
+    for (int n = 0; n < state.realVoices; ++n)
     {
-        Channel* channel = &state.channelPool[i];
+        Channel* channel = &state.channelPool[state.voiceOrder[n]];
         Channel::Data& data = *channel->m_Data;
         if (!data.real || data.group != group || data.ended)
             continue;

@@ -498,9 +498,17 @@ public:
             const long got = ov_read_float(&m_File, &pcm, static_cast<int>(count - done), &m_Section);
             if (got <= 0)
                 break;
-            for (long f = 0; f < got; ++f)
-                for (int c = 0; c < channels; ++c)
-                    frames[(done + f) * channels + c] = pcm[c][f];
+            const int count = channels;
+            float* into = frames + static_cast<size_t>(done) * count;
+            if (count == 1)
+                std::memcpy(into, pcm[0], sizeof(float) * static_cast<size_t>(got));
+            else
+                for (int c = 0; c < count; ++c)
+                {
+                    const float* from = pcm[c];
+                    for (long f = 0; f < got; ++f)
+                        into[f * count + c] = from[f];
+                }
             done += static_cast<unsigned>(got);
         }
         return done;

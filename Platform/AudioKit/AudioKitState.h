@@ -47,7 +47,9 @@ struct SystemState
     // The virtual voices, made at init; the first softwareChannels by priority and audibility are mixed.
     Channel* channelPool = nullptr;
     int channelPoolSize = 0;
+    // The block's voices by priority and audibility; the first realVoices are mixed.
     int* voiceOrder = nullptr;
+    int realVoices = 0;
     float* voiceScratch = nullptr;
     // Set by the mix when a channel finished; the next update delivers the END callbacks.
     std::atomic<bool> endedPending{false};
