@@ -33,9 +33,10 @@ void ResetSlot(Channel::Data& data)
     data.system = system;
 }
 
+// Whether a slot is in use changes on the caller's thread only; whether it ended, under the graph lock.
 Result Usable(const Channel* channel)
 {
-    if (channel == nullptr || channel->m_Data == nullptr || !channel->m_Data->inUse || channel->m_Data->ended)
+    if (channel == nullptr || channel->m_Data == nullptr || !channel->m_Data->inUse)
         return kErrInvalidHandle;
     return kOK;
 }
@@ -582,7 +583,9 @@ Result Channel::stop()
     if (__func__[0] == 's' && __func__[1] == 'e' && __func__[2] == 't')                                      \
         testing::NotifyChannelCall(__func__);                                                                \
     Mutex::AutoLock lock(LockOf(this));                                                                      \
-    Data& data = *m_Data
+    Data& data = *m_Data;                                                                                    \
+    if (data.ended)                                                                                          \
+    return kErrInvalidHandle
 
 Result Channel::setPaused(bool paused)
 {

@@ -246,8 +246,10 @@ void JoinFileThread(Sound::Data& data)
     data.threadRunning = false;
 }
 
+// Sounds are made on the engine's loading thread too: the list changes under the graph lock.
 void LinkSound(SystemState& state, Sound* sound)
 {
+    Mutex::AutoLock lock(state.graphLock);
     sound->m_Data->nextInSystem = state.sounds;
     if (state.sounds != nullptr)
         state.sounds->m_Data->previousInSystem = sound;
@@ -256,6 +258,7 @@ void LinkSound(SystemState& state, Sound* sound)
 
 void UnlinkSound(SystemState& state, Sound* sound)
 {
+    Mutex::AutoLock lock(state.graphLock);
     Sound::Data& data = *sound->m_Data;
     if (data.previousInSystem != nullptr)
         data.previousInSystem->m_Data->nextInSystem = data.nextInSystem;
@@ -292,8 +295,17 @@ Result ReadyForUse(const Sound* sound)
 void ReleaseAllSounds(System& system)
 {
     SystemState& state = system.State();
-    while (state.sounds != nullptr)
-        state.sounds->release();
+    for (;;)
+    {
+        Sound* first = nullptr;
+        {
+            Mutex::AutoLock lock(state.graphLock);
+            first = state.sounds;
+        }
+        if (first == nullptr)
+            return;
+        first->release();
+    }
 }
 
 Result System::createStream(const char* nameOrData, unsigned mode, CreateSoundExInfo* info, Sound** sound)

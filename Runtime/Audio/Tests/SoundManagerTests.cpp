@@ -186,7 +186,9 @@ TEST_F(SoundManagerTest, PlayingAnswers10And54AsWarningsAndOthersAsErrorsWithThe
 
 TEST_F(SoundManagerTest, TheMainThreadOperationsEndTheProgramOnAnyOtherThread)
 {
-    // The engine log prints to the standard output; the death test reads the error stream.
+    // The engine log prints to the standard output; the death test reads the error stream. The child
+    // runs the case again from the start, as it runs beside the fixture's threads.
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_DEATH(
         {
             dup2(STDERR_FILENO, STDOUT_FILENO);
