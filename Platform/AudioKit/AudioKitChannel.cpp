@@ -481,7 +481,7 @@ void PrepareChannels(System& system, uint64_t tick, unsigned length)
             const double step = static_cast<double>(data.frequency) / state.sampleRate;
             if (!Step(data, step * (end - begin)))
                 data.ended = true;
-            else if (data.decoder == nullptr &&
+            else if (data.sound->m_Data->lengthFrames > 0 &&
                      data.position >= static_cast<double>(data.sound->m_Data->lengthFrames))
                 data.ended = true;
             FinishBlock(data, tick, length);
