@@ -513,3 +513,52 @@ TEST(AudioKitNonBlocking, ASoundOpensOnTheFileThreadAndPlaysWhenReady)
     EXPECT_EQ(system->release(), kOK);
 }
 } // namespace
+
+namespace
+{
+// A sound inside a larger file: the window of the file offset and length is all the kit reads, so a
+// bank at an offset finds its members from its own start, and bytes past the window do not count.
+TEST_F(KitSounds, ASoundByNameReadsOnlyItsWindowOfTheFile)
+{
+    const Bytes bank = Bank({Pcm16({100, 200, 300}), Pcm16({400})});
+    Bytes file(100, 0xAB);
+    file.insert(file.end(), bank.begin(), bank.end());
+    file.resize(file.size() + 50, 0xCD);
+    const std::string path = ::testing::TempDir() + "AudioKitWindow.bin";
+    FILE* out = std::fopen(path.c_str(), "wb");
+    ASSERT_NE(out, nullptr);
+    std::fwrite(file.data(), 1, file.size(), out);
+    std::fclose(out);
+
+    CreateSoundExInfo info;
+    std::memset(&info, 0, sizeof(info));
+    info.cbsize = sizeof(info);
+    info.fileOffset = 100;
+    info.length = static_cast<unsigned>(bank.size());
+    info.suggestedSoundType = kSoundTypeSampleBank;
+    Sound* sound = nullptr;
+    ASSERT_EQ(m_System->createSound(path.c_str(), kModeCreateSample | kMode2D, &info, &sound), kOK);
+    int count = 0;
+    EXPECT_EQ(sound->getNumSubSounds(&count), kOK);
+    ASSERT_EQ(count, 2);
+    Sound* first = nullptr;
+    ASSERT_EQ(sound->getSubSound(0, &first), kOK);
+    Play(first);
+    const std::vector<float> left = Mix();
+    EXPECT_FLOAT_EQ(left[0], 100.0f / 32768.0f);
+    EXPECT_FLOAT_EQ(left[2], 300.0f / 32768.0f);
+    EXPECT_EQ(left[3], 0.0f);
+    EXPECT_EQ(sound->release(), kOK);
+
+    // A window past the end of the file, a wrong record size and a missing file are refused.
+    info.length = static_cast<unsigned>(bank.size()) + 51;
+    EXPECT_EQ(m_System->createSound(path.c_str(), kModeCreateSample, &info, &sound), kErrFileBad);
+    info.length = 0;
+    info.cbsize = 200;
+    EXPECT_EQ(m_System->createSound(path.c_str(), kModeCreateSample, &info, &sound), kErrInvalidParam);
+    info.cbsize = sizeof(info);
+    EXPECT_EQ(m_System->createSound((path + ".missing").c_str(), kModeCreateSample, &info, &sound),
+              kErrFileNotFound);
+    std::remove(path.c_str());
+}
+} // namespace

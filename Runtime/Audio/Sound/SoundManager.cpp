@@ -169,7 +169,7 @@ SoundHandle SoundManager::GetHandleFromFMODSound(SoundHandle::Instance* instance
         return SoundHandle();
     for (SoundListNode<SoundHandle::Instance>* node = m_Loaded.First(); node != m_Loaded.End();
          node = node->Next())
-        if (node->GetOwner() != instance && node->GetOwner()->m_Sound == sound)
+        if (node->GetOwner()->m_Sound == sound)
             return SoundHandle(node->GetOwner());
     instance->m_FSB = sound;
     instance->m_Sound = nullptr;

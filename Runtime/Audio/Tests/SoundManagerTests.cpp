@@ -198,3 +198,38 @@ TEST_F(SoundManagerTest, TheMainThreadOperationsEndTheProgramOnAnyOtherThread)
         "Function void SoundManager::Update\\(\\) may only be called from main thread!");
 }
 } // namespace
+
+namespace
+{
+// An engine-made sound (from memory, with the caller's record) is loaded at once; a kit sound handed
+// over by its instance is found again when a loaded instance already plays it.
+TEST_F(SoundManagerTest, InternalSoundsAreLoadedAtOnceAndAHandedOverSoundIsNotOpenedTwice)
+{
+    std::vector<uint8_t> wav;
+    std::string error;
+    ASSERT_TRUE(EncodeTone(440.0, 0.05, 48000, 1, "wav", wav, error)) << error;
+    audiokit::CreateSoundExInfo info;
+    std::memset(&info, 0, sizeof(info));
+    info.cbsize = sizeof(info);
+    info.length = static_cast<unsigned>(wav.size());
+    SoundHandle handle;
+    EXPECT_EQ(Sounds().CreateSoundInternal(reinterpret_cast<const char*>(wav.data()),
+                                           audiokit::kModeOpenMemory | audiokit::kModeCreateSample, &info,
+                                           handle, 0, nullptr),
+              audiokit::kOK);
+    ASSERT_EQ(handle.GetLoadState(), SoundHandle::kLoadStateLoaded);
+    EXPECT_EQ(handle->GetLengthPCM(), 2400u);
+    EXPECT_TRUE(handle.GetInstance()->m_Resource.m_Source.empty());
+    EXPECT_EQ(handle.GetInstance()->m_SubsoundIndex, -1);
+    SoundHandle again = Sounds().GetHandleFromFMODSound(handle.GetInstance(), 0, nullptr);
+    EXPECT_EQ(again.GetInstance(), handle.GetInstance());
+    EXPECT_TRUE(Sounds().GetHandleFromFMODSound(nullptr, 0, nullptr).IsNull());
+
+    // A record the kit refuses leaves the handle empty.
+    info.cbsize = 1;
+    EXPECT_EQ(Sounds().CreateSoundInternal(reinterpret_cast<const char*>(wav.data()),
+                                           audiokit::kModeOpenMemory, &info, handle, 0, nullptr),
+              audiokit::kErrInvalidParam);
+    EXPECT_TRUE(handle.IsNull());
+}
+} // namespace
