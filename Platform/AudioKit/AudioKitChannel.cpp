@@ -162,14 +162,15 @@ bool MixSampleForward(Channel::Data& data, const Gains& gains, double step, floa
                       unsigned end)
 {
     const Sound::Data& sound = *data.sound->m_Data;
-    const float* pcm = sound.pcm;
-    const int channels = sound.channels;
-    const int second = channels > 1 ? 1 : 0;
+    const float* __restrict pcm = sound.pcm;
+    float* __restrict into = out;
+    const uint64_t channels = static_cast<uint64_t>(sound.channels);
     const uint64_t length = sound.lengthFrames;
     const double loopStart = sound.loopStart;
     const double loopEnd = std::min(static_cast<double>(sound.loopEnd) + 1.0, static_cast<double>(length));
     const bool loop = (data.loopMode & kModeLoopNormal) != 0 && loopEnd > loopStart;
     const double stop = loop ? loopEnd : static_cast<double>(length);
+    const float left = gains.left, right = gains.right;
     double position = data.position;
     for (unsigned f = begin; f < end; ++f)
     {
@@ -182,12 +183,24 @@ bool MixSampleForward(Channel::Data& data, const Gains& gains, double step, floa
             }
             position = loopStart + std::fmod(position - loopStart, loopEnd - loopStart);
         }
-        const uint64_t index = static_cast<uint64_t>(position);
-        const float* a = pcm + index * static_cast<uint64_t>(channels);
-        const float* b = index + 1 < length ? a + channels : a;
+        // Through a signed conversion, which is one instruction; the position is never negative here.
+        const uint64_t index = static_cast<uint64_t>(static_cast<int64_t>(position));
+        const uint64_t next = index + 1 < length ? index + 1 : index;
         const float fraction = static_cast<float>(position - static_cast<double>(index));
-        out[f * 2] += (a[0] + (b[0] - a[0]) * fraction) * gains.left;
-        out[f * 2 + 1] += (a[second] + (b[second] - a[second]) * fraction) * gains.right;
+        if (channels == 1)
+        {
+            const float a = pcm[index];
+            const float value = a + (pcm[next] - a) * fraction;
+            into[f * 2] += value * left;
+            into[f * 2 + 1] += value * right;
+        }
+        else
+        {
+            const float a0 = pcm[index * channels], a1 = pcm[index * channels + 1];
+            const float b0 = pcm[next * channels], b1 = pcm[next * channels + 1];
+            into[f * 2] += (a0 + (b0 - a0) * fraction) * left;
+            into[f * 2 + 1] += (a1 + (b1 - a1) * fraction) * right;
+        }
         position += step;
     }
     data.position = position;
