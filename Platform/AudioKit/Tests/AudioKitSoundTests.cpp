@@ -562,3 +562,71 @@ TEST_F(KitSounds, ASoundByNameReadsOnlyItsWindowOfTheFile)
     std::remove(path.c_str());
 }
 } // namespace
+
+namespace
+{
+float s_ThreadGain = 1.0f;
+float ThreadRolloff(void* channel, float)
+{
+    void* data = nullptr;
+    static_cast<Channel*>(channel)->getUserData(&data);
+    return data != nullptr ? s_ThreadGain : 1.0f;
+}
+
+// The no-sound output mixes on its own thread while the caller changes, plays and ends channels.
+TEST(AudioKitNoSound, ChannelsChangeWhileTheMixerThreadPlaysThem)
+{
+    System* system = nullptr;
+    ASSERT_EQ(System_Create(&system), kOK);
+    ASSERT_EQ(system->setOutput(kOutputNoSound), kOK);
+    ASSERT_EQ(system->setDSPBufferSize(64, 2), kOK);
+    ASSERT_EQ(system->set3DRolloffCallback(&ThreadRolloff), kOK);
+    ASSERT_EQ(system->init(8, 0, nullptr), kOK);
+    const Bytes bytes = Pcm16(std::vector<int16_t>(2000, 1000));
+    CreateSoundExInfo info;
+    std::memset(&info, 0, sizeof(info));
+    info.cbsize = sizeof(info);
+    info.length = static_cast<unsigned>(bytes.size());
+    Sound* sound = nullptr;
+    ASSERT_EQ(system->createSound(reinterpret_cast<const char*>(bytes.data()),
+                                  kModeOpenMemory | kModeCreateCompressedSample | kMode3D | kModeLoopNormal,
+                                  &info, &sound),
+              kOK);
+    int marker = 0;
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(60);
+    int rounds = 0;
+    std::vector<Channel*> kept;
+    while (std::chrono::steady_clock::now() < until)
+    {
+        Channel* channel = nullptr;
+        ASSERT_EQ(system->playSound(-1, sound, false, &channel), kOK);
+        channel->setUserData(&marker);
+        channel->setVolume(0.5f);
+        channel->setPan(rounds % 2 ? 0.5f : -0.5f);
+        channel->setPosition(static_cast<unsigned>(rounds * 10 % 2000), kTimeUnitPCM);
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        unsigned position = 0;
+        EXPECT_EQ(channel->getPosition(&position, kTimeUnitPCM), kOK);
+        EXPECT_LT(position, 2000u);
+        EXPECT_EQ(system->update(), kOK);
+        // Every other channel ends at once; the rest play on, four at most.
+        if (rounds % 2 == 0)
+            EXPECT_EQ(channel->stop(), kOK);
+        else
+            kept.push_back(channel);
+        if (kept.size() > 4)
+        {
+            EXPECT_EQ(kept.front()->stop(), kOK);
+            kept.erase(kept.begin());
+        }
+        ++rounds;
+    }
+    int playing = 0;
+    EXPECT_EQ(system->getChannelsPlaying(&playing), kOK);
+    EXPECT_GT(playing, 0);
+    EXPECT_EQ(sound->release(), kOK);
+    EXPECT_EQ(system->getChannelsPlaying(&playing), kOK);
+    EXPECT_EQ(playing, 0);
+    EXPECT_EQ(system->release(), kOK);
+}
+} // namespace
