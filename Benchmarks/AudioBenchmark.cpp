@@ -2,17 +2,25 @@
 #include "Benchmarks/BenchmarkRatios.h"
 #include "Platform/AudioKit/AudioKitOutputs.h"
 #include "Runtime/Audio/Manager/AudioManager.h"
+#include "Tools/DataWriter/SoundBuilder.h"
 
 #include <benchmark/benchmark.h>
+#include <vorbis/vorbisfile.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <string>
 #include <vector>
 
 // One 1024-frame stereo block through the kit graph the audio manager starts (output unit, master group,
 // master unit, the four volume groups, one source unit feeding "FX_UseVol"), beside a plain loop that does
 // the same copies and sums over buffers of its own: per unit, clear the input, add each input's output by
-// its mix, copy the input to the output.
+// its mix, copy the input to the output. The same block with 32 channels playing a 44100 Hz sample
+// resampled to 48000 Hz into "FX_UseVol", beside the plain loop with the same linear resampling and sums
+// added; and a second of Ogg Vorbis decoded into a sample by the kit, beside vorbisfile reading the same
+// bytes into floats directly.
 namespace
 {
 const unsigned kFrames = 1024;
@@ -51,7 +59,7 @@ BENCHMARK(BM_StartUpTopologyBlock);
 
 // The same path as plain buffers: source, FX_UseVol, FX_IgnoreVol, NoFX_UseVol, NoFX_IgnoreVol, the
 // master unit, the master group's head and the output unit.
-void BM_SameCopiesAndSumsLoop(benchmark::State& state)
+struct PlainTopology
 {
     struct Unit
     {
@@ -61,15 +69,21 @@ void BM_SameCopiesAndSumsLoop(benchmark::State& state)
         float volume = 1.0f;
     };
     Unit source, fxUse, fxIgnore, noFxUse, noFxIgnore, masterUnit, masterHead, output;
-    fxUse.inputs = {&source};
-    fxIgnore.inputs = {&fxUse};
-    noFxIgnore.inputs = {&noFxUse};
-    masterUnit.inputs = {&noFxIgnore, &fxIgnore};
-    masterHead.inputs = {&masterUnit};
-    output.inputs = {&masterHead};
-    Unit* const order[] = {&fxUse, &fxIgnore, &noFxUse, &noFxIgnore, &masterUnit, &masterHead, &output};
-    for (auto _ : state)
+
+    PlainTopology()
     {
+        fxUse.inputs = {&source};
+        fxIgnore.inputs = {&fxUse};
+        noFxIgnore.inputs = {&noFxUse};
+        masterUnit.inputs = {&noFxIgnore, &fxIgnore};
+        masterHead.inputs = {&masterUnit};
+        output.inputs = {&masterHead};
+    }
+    // channels (length × stereo) is added into FX_UseVol's input, as the kit mixes a group's channels.
+    template <class AddChannels>
+    void Run(AddChannels&& addChannels)
+    {
+        Unit* const order[] = {&fxUse, &fxIgnore, &noFxUse, &noFxIgnore, &masterUnit, &masterHead, &output};
         for (unsigned i = 0; i < kFloats; ++i)
             source.out[i] = 0.25f;
         for (Unit* unit : order)
@@ -78,6 +92,8 @@ void BM_SameCopiesAndSumsLoop(benchmark::State& state)
             for (const Unit* input : unit->inputs)
                 for (unsigned i = 0; i < kFloats; ++i)
                     unit->in[i] += input->out[i] * 1.0f;
+            if (unit == &fxUse)
+                addChannels(unit->in.data());
             std::memcpy(unit->out.data(), unit->in.data(), sizeof(float) * kFloats);
             if (unit->volume != 1.0f)
                 for (unsigned i = 0; i < kFloats; ++i)
@@ -85,8 +101,140 @@ void BM_SameCopiesAndSumsLoop(benchmark::State& state)
         }
         benchmark::DoNotOptimize(output.out[0]);
     }
+};
+
+void BM_SameCopiesAndSumsLoop(benchmark::State& state)
+{
+    PlainTopology topology;
+    for (auto _ : state)
+        topology.Run([](float*) {});
 }
 BENCHMARK(BM_SameCopiesAndSumsLoop);
+
+const int kPlayingChannels = 32;
+const unsigned kSampleFrames = 44100;
+std::vector<audiokit::Channel*> s_Playing;
+
+// 32 looping channels of a mono 44100 Hz sample, each from its own place, in "FX_UseVol".
+void BM_KitMixes32ResampledChannels(benchmark::State& state)
+{
+    audiokit::System* system = s_Manager->GetFMODSystem();
+    for (audiokit::Channel* channel : s_Playing)
+        channel->setPaused(false);
+    for (auto _ : state)
+        system->update();
+    for (audiokit::Channel* channel : s_Playing)
+        channel->setPaused(true);
+}
+BENCHMARK(BM_KitMixes32ResampledChannels);
+
+// The same: per channel and frame, the two neighbouring samples interpolated, added to both sides.
+void BM_SameResamplingAndSumsLoop(benchmark::State& state)
+{
+    std::vector<float> sample(kSampleFrames);
+    for (unsigned i = 0; i < kSampleFrames; ++i)
+        sample[i] = 0.5f * std::sin(0.0627f * static_cast<float>(i));
+    std::vector<double> positions(kPlayingChannels);
+    for (int c = 0; c < kPlayingChannels; ++c)
+        positions[c] = c * 1000.0;
+    const double step = 44100.0 / 48000.0;
+    PlainTopology topology;
+    for (auto _ : state)
+        topology.Run(
+            [&](float* into)
+            {
+                for (int c = 0; c < kPlayingChannels; ++c)
+                {
+                    double position = positions[c];
+                    for (unsigned f = 0; f < kFrames; ++f)
+                    {
+                        const unsigned index = static_cast<unsigned>(position);
+                        const float a = sample[index];
+                        const float b = sample[index + 1 < kSampleFrames ? index + 1 : index];
+                        const float value = a + (b - a) * static_cast<float>(position - index);
+                        into[f * 2] += value;
+                        into[f * 2 + 1] += value;
+                        position += step;
+                        if (position >= kSampleFrames)
+                            position -= kSampleFrames;
+                    }
+                    positions[c] = position;
+                }
+            });
+}
+BENCHMARK(BM_SameResamplingAndSumsLoop);
+
+std::vector<uint8_t> s_Ogg;
+
+void BM_KitDecodesOggIntoASample(benchmark::State& state)
+{
+    audiokit::System* system = s_Manager->GetFMODSystem();
+    audiokit::CreateSoundExInfo info = {};
+    info.cbsize = sizeof(info);
+    info.length = static_cast<unsigned>(s_Ogg.size());
+    for (auto _ : state)
+    {
+        audiokit::Sound* sound = nullptr;
+        system->createSound(reinterpret_cast<const char*>(s_Ogg.data()),
+                            audiokit::kModeOpenMemory | audiokit::kModeCreateSample, &info, &sound);
+        unsigned length = 0;
+        sound->getLength(&length, audiokit::kTimeUnitPCM);
+        benchmark::DoNotOptimize(length);
+        sound->release();
+    }
+}
+BENCHMARK(BM_KitDecodesOggIntoASample);
+
+struct OggMemory
+{
+    const uint8_t* data;
+    size_t size;
+    size_t at;
+};
+size_t OggMemoryRead(void* buffer, size_t size, size_t count, void* source)
+{
+    OggMemory& memory = *static_cast<OggMemory*>(source);
+    const size_t bytes = std::min(size * count, memory.size - memory.at);
+    std::memcpy(buffer, memory.data + memory.at, bytes);
+    memory.at += bytes;
+    return size == 0 ? 0 : bytes / size;
+}
+int OggMemorySeek(void* source, ogg_int64_t offset, int whence)
+{
+    OggMemory& memory = *static_cast<OggMemory*>(source);
+    const int64_t base = whence == SEEK_SET   ? 0
+                         : whence == SEEK_CUR ? int64_t(memory.at)
+                                              : int64_t(memory.size);
+    if (base + offset < 0 || base + offset > int64_t(memory.size))
+        return -1;
+    memory.at = static_cast<size_t>(base + offset);
+    return 0;
+}
+long OggMemoryTell(void* source)
+{
+    return static_cast<long>(static_cast<OggMemory*>(source)->at);
+}
+
+// vorbisfile on the same bytes, the decoded floats interleaved into a buffer that grows as the kit's does.
+void BM_VorbisfileReadsTheSameOgg(benchmark::State& state)
+{
+    for (auto _ : state)
+    {
+        OggMemory memory = {s_Ogg.data(), s_Ogg.size(), 0};
+        OggVorbis_File file;
+        const ov_callbacks callbacks = {&OggMemoryRead, &OggMemorySeek, nullptr, &OggMemoryTell};
+        ov_open_callbacks(&memory, &file, nullptr, 0, callbacks);
+        std::vector<float> frames;
+        int section = 0;
+        float** pcm = nullptr;
+        long got;
+        while ((got = ov_read_float(&file, &pcm, 4096, &section)) > 0)
+            frames.insert(frames.end(), pcm[0], pcm[0] + got);
+        benchmark::DoNotOptimize(frames.data());
+        ov_clear(&file);
+    }
+}
+BENCHMARK(BM_VorbisfileReadsTheSameOgg);
 } // namespace
 
 int main(int argc, char** argv)
@@ -118,11 +266,39 @@ int main(int argc, char** argv)
     // The first update starts the output; the blocks come after.
     s_Manager->GetFMODSystem()->update();
 
+    std::string error;
+    std::vector<uint8_t> wav;
+    if (!EncodeTone(440.0, 1.0, 44100, 1, "wav", wav, error) ||
+        !EncodeTone(440.0, 1.0, 44100, 1, "ogg", s_Ogg, error))
+    {
+        std::fprintf(stderr, "AudioBenchmark: %s\n", error.c_str());
+        return 1;
+    }
+    audiokit::CreateSoundExInfo info = {};
+    info.cbsize = sizeof(info);
+    info.length = static_cast<unsigned>(wav.size());
+    audiokit::Sound* sample = nullptr;
+    s_Manager->GetFMODSystem()->createSound(reinterpret_cast<const char*>(wav.data()),
+                                            audiokit::kModeOpenMemory | audiokit::kModeCreateSample |
+                                                audiokit::kModeLoopNormal | audiokit::kMode2D,
+                                            &info, &sample);
+    for (int c = 0; c < kPlayingChannels; ++c)
+    {
+        audiokit::Channel* channel = nullptr;
+        s_Manager->GetFMODSystem()->playSound(-1, sample, true, &channel);
+        channel->setChannelGroup(s_Manager->GetChannelGroup_FX_UseVolume());
+        channel->setPosition(static_cast<unsigned>(c * 1000), audiokit::kTimeUnitPCM);
+        s_Playing.push_back(channel);
+    }
+
     benchmark::Initialize(&argc, argv);
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    reporter.PrintRatios({{"BM_StartUpTopologyBlock", "BM_SameCopiesAndSumsLoop"}});
+    reporter.PrintRatios({{"BM_StartUpTopologyBlock", "BM_SameCopiesAndSumsLoop"},
+                          {"BM_KitMixes32ResampledChannels", "BM_SameResamplingAndSumsLoop"},
+                          {"BM_KitDecodesOggIntoASample", "BM_VorbisfileReadsTheSameOgg"}});
 
+    sample->release();
     source->release();
     Object::DestroyAndFree(s_Manager);
     audiokit::UnregisterAllOutputDrivers();

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -95,25 +97,144 @@ TEST(PlayerAudio, TheCapturedWavHoldsOneSilentBlockPerFrame)
 // Audio switched off in the settings: the kit never starts, so nothing is written and nothing logged.
 TEST(PlayerAudio, DisabledAudioWritesNoWavAndLogsNothing)
 {
-    const fs::path bundle = AudioBundle("AudioDisabled", "\"name\": \"m_DisableAudio\",\n     \"type\": \"bool\",\n     \"value\": false",
-                                        "\"name\": \"m_DisableAudio\",\n     \"type\": \"bool\",\n     \"value\": true");
+    const fs::path bundle = AudioBundle(
+        "AudioDisabled", "\"name\": \"m_DisableAudio\",\n     \"type\": \"bool\",\n     \"value\": false",
+        "\"name\": \"m_DisableAudio\",\n     \"type\": \"bool\",\n     \"value\": true");
     const fs::path wav = bundle / "out.wav";
     const PlayerRun run = RunPlayer(bundle, "-batchmode -frames 600 -audio-capture-file " + wav.string());
     ASSERT_EQ(run.status, 0) << run.output;
     EXPECT_EQ(CountOccurrences(run.output, "QuitAtFrame: quit"), 1) << run.output;
     EXPECT_FALSE(fs::exists(wav));
-    EXPECT_FALSE(MentionsAnyOf(run.output, {"FMOD", "Error executing", "speaker mode", "output device"})) << run.output;
+    EXPECT_FALSE(MentionsAnyOf(run.output, {"FMOD", "Error executing", "speaker mode", "output device"}))
+        << run.output;
 }
 
 // A sample rate beyond the settings' range is brought to 96000 before the kit starts.
 TEST(PlayerAudio, ASampleRateAboveTheRangeMixesAt96000)
 {
-    const fs::path bundle = AudioBundle("AudioFastRate", "\"name\": \"m_SampleRate\",\n     \"type\": \"int\",\n     \"value\": 0",
-                                        "\"name\": \"m_SampleRate\",\n     \"type\": \"int\",\n     \"value\": 200000");
+    const fs::path bundle = AudioBundle(
+        "AudioFastRate", "\"name\": \"m_SampleRate\",\n     \"type\": \"int\",\n     \"value\": 0",
+        "\"name\": \"m_SampleRate\",\n     \"type\": \"int\",\n     \"value\": 200000");
     const fs::path wav = bundle / "out.wav";
     const PlayerRun run = RunPlayer(bundle, "-batchmode -frames 600 -audio-capture-file " + wav.string());
     ASSERT_EQ(run.status, 0) << run.output;
     const WavFormat format = ReadWav(wav);
     EXPECT_EQ(format.rate, 96000u);
     EXPECT_EQ(format.samples.size(), 50u * 1024u * 2u);
+}
+
+namespace
+{
+// The sample's scene with a speaker (game object 600, its source 602) holding the clip 610, whose tone
+// the data writer appends to "level0.resS", and the TonePlayer that plays it at frame 10 and quits at 80.
+fs::path ToneBundle(const std::string& name, const std::string& format, bool packed = false)
+{
+    std::string level = SampleLevelWithTestScript("TonePlayer", R"(,
+    {"name": "source", "type": "PPtr<AudioSource>", "value": {"fileID": 0, "pathID": 602}},
+    {"name": "playFrame", "type": "int", "value": 10},
+    {"name": "quitFrame", "type": "int", "value": 80})");
+    const std::string speaker = ScriptedGameObjectDescription(600, "Speaker") + R"(,
+  {"localIdentifier": 602, "classID": 82, "className": "AudioSource", "version": 4, "fields": [
+    {"name": "m_GameObject", "type": "PPtr<GameObject>", "value": {"fileID": 0, "pathID": 600}},
+    {"name": "m_Enabled", "type": "UInt8", "value": 1, "align": true},
+    {"name": "m_audioClip", "type": "PPtr<AudioClip>", "value": {"fileID": 0, "pathID": 610}},
+    {"name": "m_Pitch", "type": "float", "value": 1}]},
+  {"localIdentifier": 610, "classID": 83, "className": "AudioClip", "version": 1,
+   "sound": {"m_Name": "Tone", "m_LoadType": 0, "m_PreloadAudioData": true, "resource": "level0.resS",
+             "tone": {"frequency": 440, "seconds": 1, "rate": 44100, "channels": 1, "format": ")" +
+                                format + R"("}}})";
+    level.insert(level.rfind(']'), speaker);
+    BundleFiles files = SampleFiles();
+    SerializeInto(files, "level0", level);
+    files["globalgamemanagers"] = Serialize(GlobalManagersWithAssembly("PlimoPlayerTests.dll"));
+    return MakeBundle(name, files, packed);
+}
+
+struct ToneSpan
+{
+    size_t firstFrame = 0;
+    size_t lastFrame = 0;
+    double frequency = 0.0;
+};
+
+// Where the left channel sounds, and its pitch from the rising zero crossings in between.
+ToneSpan FindTone(const WavFormat& wav)
+{
+    ToneSpan span;
+    const size_t frames = wav.samples.size() / 2;
+    size_t first = frames, last = 0;
+    for (size_t f = 0; f < frames; ++f)
+        if (std::fabs(wav.samples[f * 2]) > 1e-4f)
+        {
+            first = std::min(first, f);
+            last = f;
+        }
+    if (first == frames)
+        return span;
+    span.firstFrame = first;
+    span.lastFrame = last;
+    size_t crossings = 0, firstCrossing = 0, lastCrossing = 0;
+    for (size_t f = first + 1; f <= last; ++f)
+        if (wav.samples[(f - 1) * 2] < 0.0f && wav.samples[f * 2] >= 0.0f)
+        {
+            if (crossings++ == 0)
+                firstCrossing = f;
+            lastCrossing = f;
+        }
+    if (crossings > 1)
+        span.frequency = (crossings - 1) * static_cast<double>(wav.rate) /
+                         static_cast<double>(lastCrossing - firstCrossing);
+    return span;
+}
+} // namespace
+
+// A script plays the clip at frame 10: the kit opens the bank member from the resource file (loose, or
+// inside the bundle's archive), and the
+// mixed blocks (one per frame) hold silence for frames 1 to 9, then from the first sample of the tenth
+// block one second of 440 Hz, then silence.
+TEST(PlayerAudio, AClipFromTheBundlePlaysItsToneIntoTheCapturedWav)
+{
+    for (const auto& [format, packed] :
+         {std::pair{"ogg", false}, std::pair{"wav", false}, std::pair{"ogg", true}})
+    {
+        SCOPED_TRACE(std::string(format) + (packed ? " packed" : " loose"));
+        const fs::path bundle =
+            ToneBundle(std::string("AudioTone-") + format + (packed ? "Packed" : ""), format, packed);
+        const fs::path wav = bundle / "out.wav";
+        const PlayerRun run = RunPlayer(bundle, "-batchmode -frames 600 -audio-capture-file " + wav.string());
+        ASSERT_EQ(run.status, 0) << run.output;
+        EXPECT_EQ(CountOccurrences(run.output, "TonePlayer: playing 1"), 1) << run.output;
+        // At frame 80 the second-long tone is over: the channel ended and the source stopped.
+        EXPECT_EQ(CountOccurrences(run.output, "TonePlayer: quit 0 0.000"), 1) << run.output;
+        EXPECT_FALSE(MentionsAnyOf(run.output, {"Error", "FMOD", "Ran out"})) << run.output;
+        const WavFormat captured = ReadWav(wav);
+        ASSERT_EQ(captured.channels, 2);
+        const ToneSpan tone = FindTone(captured);
+        EXPECT_GE(tone.firstFrame, 9u * 1024u);
+        EXPECT_LE(tone.firstFrame, 9u * 1024u + 1u);
+        const double seconds = static_cast<double>(tone.lastFrame + 1 - tone.firstFrame) / captured.rate;
+        EXPECT_NEAR(seconds, 1.0, 0.01);
+        EXPECT_NEAR(tone.frequency, 440.0, 4.4);
+        EXPECT_LT(tone.lastFrame, 80u * 1024u);
+    }
+}
+
+// The resource file ends before the clip's range: the kit refuses the sound when the scene loads and
+// again when the script plays the clip (which tries to load it once more), each time named by its
+// resource, and the run goes on silently to its quit.
+TEST(PlayerAudio, AClipWhoseResourceRangeIsDamagedIsReportedAndTheRunGoesOn)
+{
+    const fs::path bundle = ToneBundle("AudioToneDamaged", "ogg");
+    const fs::path resource = bundle / "Data" / "level0.resS";
+    fs::resize_file(resource, fs::file_size(resource) / 2);
+    const fs::path wav = bundle / "out.wav";
+    const PlayerRun run = RunPlayer(bundle, "-batchmode -frames 600 -audio-capture-file " + wav.string());
+    ASSERT_EQ(run.status, 0) << run.output;
+    EXPECT_EQ(
+        CountOccurrences(run.output, "Error: Cannot create FMOD::Sound instance for resource level0.resS, ("),
+        2)
+        << run.output;
+    EXPECT_EQ(CountOccurrences(run.output, "TonePlayer: quit 0"), 1) << run.output;
+    const WavFormat captured = ReadWav(wav);
+    EXPECT_EQ(FindTone(captured).frequency, 0.0);
 }

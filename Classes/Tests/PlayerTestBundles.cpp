@@ -20,6 +20,18 @@ std::vector<uint8_t> Serialize(const std::string& json)
     return std::vector<uint8_t>(bytes.begin(), bytes.end());
 }
 
+void SerializeInto(BundleFiles& files, const std::string& name, const std::string& json)
+{
+    DataDescription description;
+    std::string error;
+    EXPECT_TRUE(ParseDataDescription(json, description, error)) << error;
+    dynamic_array<uint8_t> bytes(kMemTempAlloc);
+    EXPECT_TRUE(WriteDataDescription(description, bytes, error)) << error;
+    files[name] = std::vector<uint8_t>(bytes.begin(), bytes.end());
+    for (const auto& [resource, content] : description.resources)
+        files[resource] = content;
+}
+
 std::string ReadText(const fs::path& path)
 {
     std::ifstream in(path);

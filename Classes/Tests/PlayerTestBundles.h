@@ -10,15 +10,19 @@
 
 namespace fs = std::filesystem;
 
+// The sample's files by name, each replaceable; an empty entry leaves the file out.
+typedef std::map<std::string, std::vector<uint8_t>> BundleFiles;
+
 // The serialized file of a data-writer description.
 std::vector<uint8_t> Serialize(const std::string& json);
+// Serializes the description into files under name, with the resource files it appends to (sounds)
+// under theirs.
+void SerializeInto(BundleFiles& files, const std::string& name, const std::string& json);
 std::string ReadText(const fs::path& path);
 // The text with the first occurrence of from replaced; a missing one fails the case.
 std::string Replaced(std::string text, const std::string& from, const std::string& to);
 void WriteBytes(const fs::path& path, const std::vector<uint8_t>& bytes);
 
-// The sample's files by name, each replaceable; an empty entry leaves the file out.
-typedef std::map<std::string, std::vector<uint8_t>> BundleFiles;
 BundleFiles SampleFiles();
 // A bundle folder in the test scratch folder, its files loose in "Data" or packed into "data.plimo3d".
 fs::path MakeBundle(const std::string& name, const BundleFiles& files, bool packed);

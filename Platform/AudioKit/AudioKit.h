@@ -85,6 +85,96 @@ class System;
 class ChannelGroup;
 class DSP;
 class DSPConnection;
+class Sound;
+class Channel;
+
+// Mode bits of a sound (createSound) and of a channel (setMode: only the loop bits).
+enum : unsigned
+{
+    kModeLoopOff = 0x1,
+    kModeLoopNormal = 0x2,
+    kMode2D = 0x8,
+    kMode3D = 0x10,
+    // Accepted and ignored: every sound is mixed in software.
+    kModeHardware = 0x20,
+    kModeSoftware = 0x40,
+    // Read from its file while playing; one channel at a time.
+    kModeCreateStream = 0x80,
+    // Decoded into memory at open.
+    kModeCreateSample = 0x100,
+    // Its encoded bytes are kept in memory and decoded while playing.
+    kModeCreateCompressedSample = 0x200,
+    kModeOpenMemory = 0x800,
+    kModeAccurateTime = 0x4000,
+    // Opened on a kit file thread; getOpenState tells when it is ready.
+    kModeNonBlocking = 0x10000,
+};
+
+// Sound-type hints of the extended information.
+enum SoundType : int
+{
+    kSoundTypeUnknown = 0,
+    kSoundTypeWav = 1,
+    kSoundTypeOgg = 2,
+    kSoundTypeTracker = 3,
+    // Our own sample bank: "PLSB", version 1, member count, {offset, size} per member; each member is a
+    // file of the other types and becomes a subsound.
+    kSoundTypeSampleBank = 8,
+};
+
+// Open states of a non-blocking sound.
+enum OpenState : int
+{
+    kOpenStateReady = 0,
+    kOpenStateLoading = 1,
+    kOpenStateError = 2,
+};
+
+enum TimeUnit : unsigned
+{
+    kTimeUnitMS = 1,
+    kTimeUnitPCM = 2,
+};
+
+enum DelayType : int
+{
+    kDelayEndMS = 0,
+    kDelayDSPClockStart = 1,
+    kDelayDSPClockEnd = 2,
+    kDelayDSPClockPause = 3,
+    kDelayTypeCount = 4,
+};
+
+enum ChannelCallbackType : int
+{
+    kChannelCallbackEnd = 0,
+};
+typedef Result (*ChannelCallback)(Channel* channel, ChannelCallbackType type, void* data1, void* data2);
+
+struct ReverbChannelProperties
+{
+    int direct;
+    int room;
+    unsigned flags;
+    DSP* connectionPoint;
+};
+
+// What createSound takes besides the name and the mode. Only the fields below are read; cbsize must be
+// the record's size (216).
+struct CreateSoundExInfo
+{
+    int cbsize;
+    // Bytes of the file to read, from fileOffset on (0: to the end); for memory, the data's length.
+    unsigned length;
+    unsigned fileOffset;
+    int numChannels;
+    int defaultFrequency;
+    SoundFormat format;
+    SoundType suggestedSoundType;
+    void* userData;
+    unsigned char reserved[216 - 40];
+};
+static_assert(sizeof(CreateSoundExInfo) == 216, "the record's size is part of the interface");
 
 typedef Result (*SystemCallback)(System* system, int type, void* parameter1, void* parameter2);
 typedef float (*RolloffCallback)(void* channel, float distance);
@@ -203,6 +293,84 @@ public:
     DSP* m_PreviousInSystem = nullptr;
 };
 
+class Sound
+{
+public:
+    Sound() = default;
+    // Stops the channels playing it; a bank's members go with the bank (releasing one alone does nothing).
+    Result release();
+    Result getOpenState(OpenState* state, unsigned* percentBuffered, bool* starving);
+    Result getNumSubSounds(int* count);
+    Result getSubSound(int index, Sound** subsound);
+    Result getLength(unsigned* length, TimeUnit unit);
+    Result getDefaults(float* frequency, float* volume, float* pan, int* priority);
+    Result getFormat(SoundType* type, SoundFormat* format, int* channels, int* bits);
+    Result getMode(unsigned* mode);
+    Result setLoopPoints(unsigned start, TimeUnit startUnit, unsigned end, TimeUnit endUnit);
+    Result getLoopPoints(unsigned* start, TimeUnit startUnit, unsigned* end, TimeUnit endUnit);
+    Result setUserData(void* userData);
+    Result getUserData(void** userData);
+
+    // The kit's own side.
+    struct Data;
+    Data* m_Data = nullptr;
+};
+
+class Channel
+{
+public:
+    Channel() = default;
+    // Ends the channel: its END callback runs before stop returns.
+    Result stop();
+    Result setPaused(bool paused);
+    Result getPaused(bool* paused);
+    Result setVolume(float volume);
+    Result getVolume(float* volume);
+    Result setFrequency(float frequency);
+    Result getFrequency(float* frequency);
+    Result setPan(float pan);
+    Result getPan(float* pan);
+    Result setMute(bool mute);
+    Result getMute(bool* mute);
+    // Only the loop bits count.
+    Result setMode(unsigned mode);
+    Result getMode(unsigned* mode);
+    Result setPosition(unsigned position, TimeUnit unit);
+    Result getPosition(unsigned* position, TimeUnit unit);
+    // 0 most important .. 256 least.
+    Result setPriority(int priority);
+    Result getPriority(int* priority);
+    Result setDelay(DelayType type, unsigned high, unsigned low);
+    Result getDelay(DelayType type, unsigned* high, unsigned* low);
+    Result setChannelGroup(ChannelGroup* group);
+    Result getChannelGroup(ChannelGroup** group);
+    Result setCallback(ChannelCallback callback);
+    Result setUserData(void* userData);
+    Result getUserData(void** userData);
+    Result isPlaying(bool* playing);
+    Result isVirtual(bool* isVirtual);
+    Result getCurrentSound(Sound** sound);
+    Result getAudibility(float* audibility);
+    Result set3DAttributes(const Vector* position, const Vector* velocity);
+    Result get3DAttributes(Vector* position, Vector* velocity);
+    Result set3DMinMaxDistance(float minimum, float maximum);
+    Result get3DMinMaxDistance(float* minimum, float* maximum);
+    Result set3DPanLevel(float level);
+    Result get3DPanLevel(float* level);
+    Result set3DSpread(float degrees);
+    Result get3DSpread(float* degrees);
+    Result set3DDopplerLevel(float level);
+    Result get3DDopplerLevel(float* level);
+    Result set3DConeOrientation(const Vector* orientation);
+    Result get3DConeOrientation(Vector* orientation);
+    Result setReverbProperties(const ReverbChannelProperties* properties);
+    Result getReverbProperties(ReverbChannelProperties* properties);
+
+    // The kit's own side.
+    struct Data;
+    Data* m_Data = nullptr;
+};
+
 class ChannelGroup
 {
 public:
@@ -279,6 +447,13 @@ public:
                                    const Vector* forward, const Vector* up);
     Result setUserData(void* userData);
     Result getUserData(void** userData);
+    // A name through the file callbacks, or with kModeOpenMemory the bytes at nameOrData (info->length).
+    Result createSound(const char* nameOrData, unsigned mode, CreateSoundExInfo* info, Sound** sound);
+    Result createStream(const char* nameOrData, unsigned mode, CreateSoundExInfo* info, Sound** sound);
+    // channelIndex -1 takes a free channel; 10 when none of the virtual voices is free.
+    Result playSound(int channelIndex, Sound* sound, bool paused, Channel** channel);
+    Result playDSP(int channelIndex, DSP* dsp, bool paused, Channel** channel);
+    Result getChannelsPlaying(int* count);
 
     // The kit's own side, for its units and outputs.
     SystemState& State() { return *m_State; }

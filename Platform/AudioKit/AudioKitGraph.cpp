@@ -1,5 +1,6 @@
 #include "Platform/AudioKit/AudioKit.h"
 #include "Platform/AudioKit/AudioKitMemory.h"
+#include "Platform/AudioKit/AudioKitSoundData.h"
 #include "Platform/AudioKit/AudioKitState.h"
 #include "Platform/AudioKit/AudioKitTesting.h"
 
@@ -60,7 +61,8 @@ struct Mixer
         connection->m_Input = input;
         connection->m_Output = output;
         connection->m_Mix = mix;
-        std::memmove(output->m_Inputs + 1, output->m_Inputs, sizeof(DSPConnection*) * static_cast<size_t>(output->m_InputCount));
+        std::memmove(output->m_Inputs + 1, output->m_Inputs,
+                     sizeof(DSPConnection*) * static_cast<size_t>(output->m_InputCount));
         output->m_Inputs[0] = connection;
         ++output->m_InputCount;
         input->m_Outputs[input->m_OutputCount++] = connection;
@@ -110,6 +112,9 @@ struct Mixer
             for (unsigned s = 0; s < floats; ++s)
                 in[s] += samples[s] * mix;
         }
+        // A group's channels feed the lowest unit of its chain.
+        if (dsp->m_ChainOf != nullptr && dsp->m_ChainOf->Target() == dsp)
+            MixGroupChannels(*dsp->m_System, dsp->m_ChainOf, in, tick, length, channels);
         if (dsp->m_Bypass || dsp->m_Description.read == nullptr)
             std::memcpy(out, in, sizeof(float) * floats);
         else if (dsp->m_Description.read(&dsp->m_State, in, out, length, channels, channels) != kOK)
@@ -128,11 +133,17 @@ const float* MixBlock(System& system)
     if (state.outputUnit == nullptr)
         return nullptr;
     const uint64_t tick = state.clock.load(std::memory_order_relaxed);
+    PrepareChannels(system, tick, state.bufferLength);
     const float* block = Mixer::Pull(state.outputUnit, tick, state.bufferLength, state.channels);
     state.clock.store(tick + state.bufferLength, std::memory_order_relaxed);
     if (block != nullptr && state.sinkOpen)
         state.sink.write(state.sink.context, block, state.bufferLength, state.channels);
     return block;
+}
+
+const float* PullUnit(DSP* dsp, uint64_t tick, unsigned length, int channels)
+{
+    return Mixer::Pull(dsp, tick, length, channels);
 }
 
 Result DSPConnection::getInput(DSP** input)
@@ -206,7 +217,8 @@ Result DSP::remove()
     for (int o = 0; o < m_OutputCount; ++o)
         for (int i = m_InputCount - 1; i >= 0; --i)
         {
-            const Result result = Mixer::Connect(m_Outputs[o]->m_Output, m_Inputs[i]->m_Input, m_Inputs[i]->m_Mix, nullptr);
+            const Result result =
+                Mixer::Connect(m_Outputs[o]->m_Output, m_Inputs[i]->m_Input, m_Inputs[i]->m_Mix, nullptr);
             if (result != kOK)
                 return result;
         }
@@ -302,8 +314,9 @@ Result DSP::getParameter(int index, float* value, char* valueText, int)
     if (index < 0 || index >= m_Description.parameterCount)
         return kErrInvalidParam;
     Mutex::AutoLock lock(m_System->State().graphLock);
-    return m_Description.getParameter != nullptr ? m_Description.getParameter(&m_State, index, value, valueText)
-                                                 : kOK;
+    return m_Description.getParameter != nullptr
+               ? m_Description.getParameter(&m_State, index, value, valueText)
+               : kOK;
 }
 
 Result DSP::getInfo(char* name, unsigned* version, int* channels)

@@ -1,5 +1,5 @@
-#include "Platform/AudioKit/AudioKit.h"
 #include "Platform/AudioKit/AudioKitMemory.h"
+#include "Platform/AudioKit/AudioKit.h"
 
 #include <atomic>
 #include <cstdlib>

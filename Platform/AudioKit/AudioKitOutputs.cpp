@@ -51,7 +51,8 @@ const size_t kWavHeaderSize = 44;
 void FillWavHeader(uint8_t (&header)[kWavHeaderSize], const WavFile& wav)
 {
     const uint64_t dataBytes64 = wav.frames * static_cast<uint64_t>(wav.channels) * 4u;
-    const uint32_t dataBytes = dataBytes64 > 0xFFFFFFFFu - 36u ? 0xFFFFFFFFu - 36u : static_cast<uint32_t>(dataBytes64);
+    const uint32_t dataBytes =
+        dataBytes64 > 0xFFFFFFFFu - 36u ? 0xFFFFFFFFu - 36u : static_cast<uint32_t>(dataBytes64);
     std::memcpy(header, "RIFF", 4);
     PutU32(header + 4, 36u + dataBytes);
     std::memcpy(header + 8, "WAVEfmt ", 8);

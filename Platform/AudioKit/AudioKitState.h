@@ -43,6 +43,16 @@ struct SystemState
     ChannelGroup* master = nullptr;
     DSP* dsps = nullptr;
     ChannelGroup* groups = nullptr;
+    Sound* sounds = nullptr;
+    // The virtual voices, made at init; the first softwareChannels by priority and audibility are mixed.
+    Channel* channelPool = nullptr;
+    int channelPoolSize = 0;
+    // The block's voices by priority and audibility; the first realVoices are mixed.
+    int* voiceOrder = nullptr;
+    int realVoices = 0;
+    float* voiceScratch = nullptr;
+    // Set by the mix when a channel finished; the next update delivers the END callbacks.
+    std::atomic<bool> endedPending{false};
 
     // A registered driver's sink (non-real-time), or the no-sound output's pacing thread.
     bool sinkOpen = false;
@@ -58,4 +68,6 @@ struct SystemState
 
 // Mixes one block through the graph into the output unit's buffer; returns it (length × channels).
 const float* MixBlock(System& system);
+// The unit's output for the block at tick (mixed once per block).
+const float* PullUnit(DSP* dsp, uint64_t tick, unsigned length, int channels);
 } // namespace audiokit

@@ -1,6 +1,7 @@
 #include "Platform/AudioKit/AudioKit.h"
 #include "Platform/AudioKit/AudioKitMemory.h"
 #include "Platform/AudioKit/AudioKitOutputs.h"
+#include "Platform/AudioKit/AudioKitSoundData.h"
 #include "Platform/AudioKit/AudioKitState.h"
 #include "Platform/AudioKit/AudioKitTesting.h"
 #include "Platform/Clock/PlatformClock.h"
@@ -41,7 +42,8 @@ void* NoSoundThread(void* argument)
             MixBlock(system);
             pthread_mutex_lock(&state.paceLock);
             // A stalled thread catches up no more than a few blocks at once.
-            next = now > next + period * static_cast<uint64_t>(state.bufferCount) ? now + period : next + period;
+            next =
+                now > next + period * static_cast<uint64_t>(state.bufferCount) ? now + period : next + period;
             continue;
         }
         const uint64_t waitNs = static_cast<uint64_t>((next - now) * (1e9 / ticksPerSecond));
@@ -359,11 +361,12 @@ Result System::init(int maxChannels, unsigned, void*)
     state.clock.store(0, std::memory_order_relaxed);
 
     DriverRecord driver = {};
-    const bool useDriver = state.output != kOutputNoSound && GetOutputDriverCount() > 0 &&
-                           GetOutputDriver(state.driver, driver);
+    const bool useDriver =
+        state.output != kOutputNoSound && GetOutputDriverCount() > 0 && GetOutputDriver(state.driver, driver);
     if (useDriver)
     {
-        if (driver.sink.open == nullptr || !driver.sink.open(driver.sink.context, state.sampleRate, state.channels))
+        if (driver.sink.open == nullptr ||
+            !driver.sink.open(driver.sink.context, state.sampleRate, state.channels))
             return kErrOutputInit;
         state.sink = driver.sink;
         state.sinkOpen = true;
@@ -371,7 +374,9 @@ Result System::init(int maxChannels, unsigned, void*)
     }
 
     DSP* output = nullptr;
-    Result result = NewDSP(&output);
+    Result result = AllocateChannelPool(*this, maxChannels);
+    if (result == kOK)
+        result = NewDSP(&output);
     if (result == kOK)
     {
         std::snprintf(output->m_Description.name, sizeof(output->m_Description.name), "Output");
@@ -406,6 +411,8 @@ Result System::close()
 {
     SystemState& state = *m_State;
     StopNoSoundThread(state);
+    ReleaseAllSounds(*this);
+    FreeChannelPool(*this);
     while (state.groups != nullptr)
         FreeGroup(state.groups);
     if (state.master != nullptr)
@@ -435,6 +442,7 @@ Result System::update()
     if (m_State->sinkOpen && m_State->sinkStarted)
         MixBlock(*this);
     m_State->sinkStarted = m_State->sinkOpen;
+    DeliverEndedChannels(*this);
     return kOK;
 }
 
@@ -471,7 +479,8 @@ Result System::createChannelGroup(const char* name, ChannelGroup** group)
         KitDelete(made, kMemoryNormal);
         return result;
     }
-    std::snprintf(made->m_Head->m_Description.name, sizeof(made->m_Head->m_Description.name), "%s", made->m_Name);
+    std::snprintf(made->m_Head->m_Description.name, sizeof(made->m_Head->m_Description.name), "%s",
+                  made->m_Name);
     made->m_Head->m_ChainOf = made;
     Mutex::AutoLock lock(m_State->graphLock);
     Link(m_State->groups, made);
@@ -560,6 +569,7 @@ Result System::set3DListenerAttributes(int listener, const Vector* position, con
 {
     if (listener != 0)
         return kErrInvalidParam;
+    Mutex::AutoLock lock(m_State->graphLock);
     const Vector* parts[4] = {position, velocity, forward, up};
     for (int i = 0; i < 4; ++i)
         if (parts[i] != nullptr)
@@ -621,6 +631,9 @@ void System::FreeGroup(ChannelGroup* group)
                 unit->m_ChainOf = nullptr;
             }
         Unlink(m_State->groups, group);
+        for (int i = 0; i < m_State->channelPoolSize; ++i)
+            if (m_State->channelPool[i].m_Data->group == group)
+                m_State->channelPool[i].m_Data->group = m_State->master;
     }
     FreeDSP(group->m_Head);
     KitDelete(group, kMemoryNormal);

@@ -11,6 +11,7 @@ namespace
 std::atomic<Result> s_Failures[kCallCount];
 std::atomic<int> s_FailureCounts[kCallCount];
 std::atomic<ReleaseObserver> s_ReleaseObserver{nullptr};
+std::atomic<ChannelCallObserver> s_ChannelCallObserver{nullptr};
 } // namespace
 
 void FailNextCall(CallKind kind, Result code, int count)
@@ -48,6 +49,17 @@ void NotifyRelease(const char* name)
 {
     if (ReleaseObserver observer = s_ReleaseObserver.load(std::memory_order_relaxed))
         observer(name);
+}
+
+void SetChannelCallObserver(ChannelCallObserver observer)
+{
+    s_ChannelCallObserver.store(observer, std::memory_order_relaxed);
+}
+
+void NotifyChannelCall(const char* call)
+{
+    if (ChannelCallObserver observer = s_ChannelCallObserver.load(std::memory_order_relaxed))
+        observer(call);
 }
 } // namespace testing
 } // namespace audiokit

@@ -24,6 +24,10 @@ enum CallKind : int
     kCallAddGroup,
     kCallCreateDSP,
     kCallAddDSP,
+    kCallCreateSound,
+    // The next play (playSound, playDSP) or seek (setPosition).
+    kCallPlaySound,
+    kCallSetPosition,
     kCallCount,
 };
 // The next count calls of the kind answer the code (0 clears the switch).
@@ -36,5 +40,10 @@ Result TakeFailure(CallKind kind);
 typedef void (*ReleaseObserver)(const char* name);
 void SetReleaseObserver(ReleaseObserver observer);
 void NotifyRelease(const char* name);
+
+// Called with the name of every channel call that changes the channel ("setMute", "setDelay", ...).
+typedef void (*ChannelCallObserver)(const char* call);
+void SetChannelCallObserver(ChannelCallObserver observer);
+void NotifyChannelCall(const char* call);
 } // namespace testing
 } // namespace audiokit

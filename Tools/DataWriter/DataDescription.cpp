@@ -330,6 +330,11 @@ bool ParseDataDescription(const std::string& json, DataDescription& description,
                 return false;
             }
         }
+        if (entry.HasMember("sound") && !BuildSoundObject(entry["sound"], object, description.resources, error))
+        {
+            error = "object " + std::to_string(object.localIdentifier) + ": " + error;
+            return false;
+        }
         if (entry.HasMember("fields") && entry["fields"].IsArray())
         {
             for (const Json& field : entry["fields"].GetArray())
@@ -394,6 +399,24 @@ bool WriteSerializedFileFromDescription(const std::string& descriptionPath, cons
     {
         error = "cannot write " + outputPath;
         return false;
+    }
+    const size_t slash = outputPath.rfind('/');
+    const std::string folder = slash == std::string::npos ? std::string() : outputPath.substr(0, slash + 1);
+    for (const auto& [name, bytes] : description.resources)
+    {
+        if (name.empty() || name.find('/') != std::string::npos || name == "." || name == "..")
+        {
+            error = "a resource file is named by a plain file name, not \"" + name + "\"";
+            return false;
+        }
+        std::ofstream resource(folder + name, std::ios::binary | std::ios::trunc);
+        resource.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+        resource.close();
+        if (!resource)
+        {
+            error = "cannot write " + folder + name;
+            return false;
+        }
     }
     return true;
 }

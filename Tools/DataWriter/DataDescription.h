@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Tools/DataWriter/DescribedObject.h"
+#include "Tools/DataWriter/SoundBuilder.h"
 
 #include "Runtime/Core/Containers/DynamicArray.h"
 #include "Runtime/Core/Utilities/GUID.h"
@@ -16,6 +17,8 @@
 //   "externals": [ {"path": "sharedassets0.assets", "guid": [0, 0, 0, 0], "type": 0} ],
 //   "objects": [ {"localIdentifier": 1, "classID": 31001, "className": "SampleAsset", "version": 1,
 //                 "fields": [ <field>, ... ]} ]
+//   an object may instead be built from a record ("shader", "mesh", "sound", ...; see the builders); a
+//   "sound" also appends its samples to a resource file written beside the serialized file
 // }
 // <field> is {"name": ..., "type": ..., "value": ..., "align": false, "version": 1, "flags": 0} ("alignInside":
 // true pads an array inside it, after its elements, as script arrays are stored) where type is
@@ -35,6 +38,7 @@ struct DataDescription
     std::string engineVersion;
     std::vector<External> externals;
     std::vector<DescribedObject> objects;
+    ResourceFiles resources;
 };
 
 // A described value (as in a field's "value") applied to a field whose layout is already made.
@@ -45,5 +49,6 @@ bool ParseDataDescription(const std::string& json, DataDescription& description,
 bool WriteDataDescription(const DataDescription& description, dynamic_array<uint8_t>& bytes,
                           std::string& error);
 bool WriteDataDescription(const DataDescription& description, dynamic_array<uint8_t>& bytes);
+// Also writes the description's resource files into the output's folder.
 bool WriteSerializedFileFromDescription(const std::string& descriptionPath, const std::string& outputPath,
                                         std::string& error);

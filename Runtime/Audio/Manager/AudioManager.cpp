@@ -1,11 +1,16 @@
 #include "Runtime/Audio/Manager/AudioManager.h"
 
+#include "Runtime/Audio/Clip/AudioClip.h"
 #include "Runtime/Audio/Filters/AudioCustomFilter.h"
 #include "Runtime/Audio/Manager/AudioHostState.h"
 #include "Runtime/Audio/Manager/AudioKitCall.h"
 #include "Runtime/Audio/Manager/AudioKitCallbacks.h"
 #include "Runtime/Audio/Manager/AudioTimeSource.h"
 #include "Runtime/Audio/Scripting/AudioScriptCalls.h"
+#include "Runtime/Audio/Sound/SoundChannel.h"
+#include "Runtime/Audio/Sound/SoundManager.h"
+#include "Runtime/Audio/Source/AudioSource.h"
+#include "Runtime/Core/Memory/MemoryManager.h"
 #include "Runtime/Core/Logging/LogMessage.h"
 #include "Runtime/SceneGraph/Objects/ObjectTransfer.h"
 #include "Runtime/SceneGraph/Types/ClassRegistration.h"
@@ -130,7 +135,8 @@ bool AudioManager::InitFMOD()
     // Device-list changes arrive here once the runtime side handles them; nothing asks yet.
     if (!CheckKitResult(m_FMODSystem->setCallback(nullptr), "FMOD failed to setup system callbacks ... "))
         return false;
-    if (!CheckKitResult(m_FMODSystem->set3DRolloffCallback(nullptr), "FMOD failed to setup channel callbacks ... "))
+    if (!CheckKitResult(m_FMODSystem->set3DRolloffCallback(&SoundChannelInstance::FMODRolloffCallback),
+                        "FMOD failed to setup channel callbacks ... "))
         return false;
 
     if (!InitOutput())
@@ -183,6 +189,7 @@ bool AudioManager::InitFMOD()
 
     RerouteReverbDSPs();
     m_ActiveConfiguration = m_RequestedConfiguration;
+    m_SoundManager = PLIMO_NEW(SoundManager, kMemAudio)(*m_FMODSystem);
     return true;
 }
 
@@ -316,7 +323,21 @@ void AudioManager::CloseFMOD()
     // Filter units go with the system; their owners make them again on demand. Sources, listeners, mixers
     // and clips hold no kit objects yet.
     AudioCustomFilter::SaveAndReleaseAllDSPs();
+    // Sources stop first: a playing channel goes with its clip's sound.
+    dynamic_array<Object*> found(kMemTempAlloc);
+    Object::FindObjectsOfType(AudioSource::GetClassTypeRecord(), found);
+    for (Object* source : found)
+        static_cast<AudioSource*>(source)->Stop(true);
     ReleaseChannelGroups();
+    found.clear();
+    Object::FindObjectsOfType(AudioClip::GetClassTypeRecord(), found);
+    for (Object* clip : found)
+        static_cast<AudioClip*>(clip)->ReleaseSound();
+    if (m_SoundManager != nullptr)
+    {
+        DeleteWithLabel(m_SoundManager, kMemAudio);
+        m_SoundManager = nullptr;
+    }
     AUDIO_KIT_CALL(m_FMODSystem->close());
 }
 
@@ -378,6 +399,8 @@ void AudioManager::Update()
     if (IsAudioPlayerPaused())
         flags |= AudioHostState::kFlagPlayerPaused;
     host.flags.store(flags, std::memory_order_relaxed);
+    if (m_SoundManager != nullptr)
+        m_SoundManager->Update();
     AUDIO_KIT_CALL(m_FMODSystem->update());
     if (m_ResetRequested)
     {

@@ -27,6 +27,8 @@ struct AudioConfiguration
 // The project's audio settings and the owner of the audio kit: it starts the kit from them, builds the
 // fixed channel-group topology with the master unit that counts the DSP clock, and closes and reloads
 // the kit. Main thread only.
+class SoundManager;
+
 class AudioManager : public GlobalGameManager
 {
     PLIMO_DECLARE_OBJECT_CLASS(AudioManager, GlobalGameManager)
@@ -75,6 +77,8 @@ public:
     audiokit::ChannelGroup* GetChannelGroup_NoFX_UseVolume() const { return m_ChannelGroup_NoFX_UseVolume; }
     audiokit::DSP* GetMasterDSP() const { return m_MasterDSP; }
     EffectDefinitionRegistry& GetEffectRegistry() { return m_EffectRegistry; }
+    // Made at the end of a successful start-up, gone when the kit closes.
+    SoundManager* GetSoundManager() const { return m_SoundManager; }
 
     const AudioConfiguration& GetRequestedConfiguration() const { return m_RequestedConfiguration; }
     const AudioConfiguration& GetActiveConfiguration() const { return m_ActiveConfiguration; }
@@ -126,6 +130,7 @@ private:
     int m_LastErrorCode = 0;
     float m_CurrentVolume = 1.0f;
     EffectDefinitionRegistry m_EffectRegistry;
+    SoundManager* m_SoundManager = nullptr;
     bool m_ConfigurationChangePending = false;
     bool m_DeviceChanged = false;
     bool m_ResetRequested = false;

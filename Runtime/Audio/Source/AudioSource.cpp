@@ -1,6 +1,7 @@
 #include "Runtime/Audio/Source/AudioSource.h"
 
 #include "Runtime/Audio/Clip/AudioClip.h"
+#include "Runtime/Audio/Manager/AudioManager.h"
 #include "Runtime/SceneGraph/Behaviours/BehaviourTransfer.h"
 #include "Runtime/SceneGraph/Types/ClassRegistration.h"
 #include "Runtime/Transfer/Transfer/CoreValueTransfers.h"
@@ -16,7 +17,10 @@ AudioSource::AudioSource(MemLabelIdentifier label, ObjectCreationMode mode) : Au
 {
 }
 
-AudioSource::~AudioSource() = default;
+AudioSource::~AudioSource()
+{
+    Stop(true);
+}
 
 template <class TransferFunction>
 void AudioSource::Transfer(TransferFunction& transfer)
@@ -44,15 +48,72 @@ void AudioSource::SetClip(AudioClip* clip)
     m_AudioClip = clip;
 }
 
+void AudioSource::SetPitch(float pitch)
+{
+    m_Pitch = pitch;
+    if (SoundChannelInstance* channel = m_Channel.GetInstance())
+    {
+        channel->m_Pitch = pitch;
+        channel->UpdatePitch();
+    }
+}
+
+void AudioSource::SetLoop(bool loop)
+{
+    m_Loop = loop;
+    if (SoundChannelInstance* channel = m_Channel.GetInstance())
+        channel->SetLoop(loop);
+}
+
 void AudioSource::Play(double delay)
 {
-    m_Playing = true;
-    m_PlayDelay = delay;
+    AudioManager* manager = GetAudioManagerPtr();
+    if (manager == nullptr || manager->IsAudioDisabled() || manager->GetFMODSystem() == nullptr)
+        return;
+    Stop(false);
+    AudioClip* clip = m_AudioClip;
+    if (clip == nullptr)
+        return;
+    uint64_t start = 0;
+    if (delay > 0.0)
+        start = manager->GetDSPClock() + static_cast<uint64_t>(delay * manager->GetOutputSampleRate());
+    m_Channel = clip->CreateChannel(true, start);
+    SoundChannelInstance* channel = m_Channel.GetInstance();
+    if (channel == nullptr)
+        return;
+    channel->setChannelGroup(manager->GetChannelGroup_FX_UseVolume());
+    channel->SetLoop(m_Loop);
+    channel->m_Volume = m_Volume;
+    channel->UpdateVolume();
+    channel->m_Pitch = m_Pitch;
+    channel->UpdatePitch();
+    channel->SetPositionPCM(0);
+    m_Paused = false;
+    channel->m_Paused = false;
+    channel->UpdatePauseState();
 }
 
 void AudioSource::Stop(bool stopOneShots)
 {
     (void)stopOneShots;
-    m_Playing = false;
-    m_PlayDelay = 0.0;
+    if (m_Channel.IsNull())
+        return;
+    if (SoundChannelInstance* channel = m_Channel.GetInstance())
+        channel->Stop();
+    m_Channel.ClearInstance();
+    m_Channel.Release();
+}
+
+bool AudioSource::IsPlaying() const
+{
+    const SoundChannelInstance* channel = m_Channel.GetInstance();
+    if (channel == nullptr || channel->m_Paused)
+        return false;
+    return channel->isPlaying() || channel->IsWaitingForSound();
+}
+
+float AudioSource::GetTime() const
+{
+    const SoundChannelInstance* channel = m_Channel.GetInstance();
+    return channel != nullptr ? static_cast<float>(channel->GetPositionMS()) * 0.001f : 0.0f;
 }

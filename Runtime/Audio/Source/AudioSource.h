@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Runtime/Audio/Sound/SoundChannel.h"
 #include "Runtime/SceneGraph/Behaviours/Behaviour.h"
 #include "Runtime/SceneGraph/Objects/PPtr.h"
 #include "Runtime/SceneGraph/Objects/TransferVisitorsForward.h"
@@ -24,7 +25,7 @@ public:
     void UnregisterFromManager() override {}
 };
 
-// Plays a clip. Without an audio kit playback is bookkeeping: what plays, from when, at what settings.
+// Plays a clip on one main channel of the clip's sound.
 class AudioSource : public AudioBehaviour
 {
     PLIMO_DECLARE_OBJECT_CLASS(AudioSource, AudioBehaviour)
@@ -44,27 +45,27 @@ public:
     // Clamped to 0..1.
     void SetVolume(float volume);
     float GetPitch() const { return m_Pitch; }
-    void SetPitch(float pitch) { m_Pitch = pitch; }
+    void SetPitch(float pitch);
     bool GetLoop() const { return m_Loop; }
-    void SetLoop(bool loop) { m_Loop = loop; }
-    // Seconds into the clip.
-    float GetTime() const { return 0.0f; }
+    void SetLoop(bool loop);
+    // Seconds into the clip; 0 without a channel.
+    float GetTime() const;
 
     AudioClip* GetClip() const;
     // Another clip stops the source first; the same clip changes nothing.
     void SetClip(AudioClip* clip);
 
-    // Starts after delay seconds.
+    // Starts from the beginning after delay seconds of the kit's clock (0: at once).
     void Play(double delay);
     void Stop(bool stopOneShots);
-    bool IsPlaying() const { return m_Playing; }
-    double GetPlayDelay() const { return m_PlayDelay; }
+    bool IsPlaying() const;
+    const SoundChannel& GetMainChannel() const { return m_Channel; }
 
 private:
     PPtr<AudioClip> m_AudioClip;
     float m_Volume = 1.0f;
     float m_Pitch = 1.0f;
     bool m_Loop = false;
-    bool m_Playing = false;
-    double m_PlayDelay = 0.0;
+    bool m_Paused = true;
+    SoundChannel m_Channel;
 };

@@ -1,0 +1,632 @@
+#include "Platform/AudioKit/AudioKit.h"
+#include "Platform/AudioKit/AudioKitOutputs.h"
+#include "Platform/AudioKit/AudioKitTesting.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cmath>
+#include <cstring>
+#include <string>
+#include <thread>
+#include <vector>
+
+// Sounds and channels of the kit: the decoders on hand-made files, damaged files, banks and their
+// members, the channels' mixing (resampling, delays, the real-voice limit) and their END callback.
+
+using namespace audiokit;
+
+namespace
+{
+typedef std::vector<uint8_t> Bytes;
+
+void Put32(Bytes& bytes, uint32_t value)
+{
+    for (int i = 0; i < 4; ++i)
+        bytes.push_back(static_cast<uint8_t>(value >> (8 * i)));
+}
+void Put16(Bytes& bytes, uint16_t value)
+{
+    bytes.push_back(static_cast<uint8_t>(value));
+    bytes.push_back(static_cast<uint8_t>(value >> 8));
+}
+
+// A RIFF WAVE file: its fmt chunk (tag, channels, rate, block align, bits and any extra bytes) and data.
+Bytes Wav(uint16_t tag, uint16_t channels, uint32_t rate, uint16_t blockAlign, uint16_t bits,
+          const Bytes& data, const Bytes& extra = {})
+{
+    Bytes fmt;
+    Put16(fmt, tag);
+    Put16(fmt, channels);
+    Put32(fmt, rate);
+    Put32(fmt, rate * blockAlign);
+    Put16(fmt, blockAlign);
+    Put16(fmt, bits);
+    fmt.insert(fmt.end(), extra.begin(), extra.end());
+    Bytes file = {'R', 'I', 'F', 'F'};
+    Put32(file, static_cast<uint32_t>(4 + 8 + fmt.size() + 8 + data.size()));
+    file.insert(file.end(), {'W', 'A', 'V', 'E', 'f', 'm', 't', ' '});
+    Put32(file, static_cast<uint32_t>(fmt.size()));
+    file.insert(file.end(), fmt.begin(), fmt.end());
+    file.insert(file.end(), {'d', 'a', 't', 'a'});
+    Put32(file, static_cast<uint32_t>(data.size()));
+    file.insert(file.end(), data.begin(), data.end());
+    return file;
+}
+
+// Mono 16-bit PCM holding the values.
+Bytes Pcm16(const std::vector<int16_t>& values, uint32_t rate = 48000)
+{
+    Bytes data;
+    for (int16_t v : values)
+        Put16(data, static_cast<uint16_t>(v));
+    return Wav(1, 1, rate, 2, 16, data);
+}
+
+Bytes Bank(const std::vector<Bytes>& members, uint32_t version = 1)
+{
+    Bytes bank = {'P', 'L', 'S', 'B'};
+    Put32(bank, version);
+    Put32(bank, static_cast<uint32_t>(members.size()));
+    uint32_t offset = static_cast<uint32_t>(12 + 8 * members.size());
+    for (const Bytes& member : members)
+    {
+        Put32(bank, offset);
+        Put32(bank, static_cast<uint32_t>(member.size()));
+        offset += static_cast<uint32_t>(member.size());
+    }
+    for (const Bytes& member : members)
+        bank.insert(bank.end(), member.begin(), member.end());
+    return bank;
+}
+
+std::vector<Channel*> s_Ended;
+Result RecordEnd(Channel* channel, ChannelCallbackType type, void*, void*)
+{
+    if (type == kChannelCallbackEnd)
+        s_Ended.push_back(channel);
+    return kOK;
+}
+
+// A system on a memory sink mixing blocks of 64 frames at 48000 Hz, 4 real of 8 virtual voices.
+class KitSounds : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        audiokit::testing::ClearFailures();
+        s_Ended.clear();
+        UnregisterAllOutputDrivers();
+        DriverRecord driver = {};
+        std::snprintf(driver.name, sizeof(driver.name), "memory");
+        driver.speakerMode = 2;
+        driver.sink = m_Sink.Sink();
+        m_Driver = RegisterOutputDriver(driver);
+        ASSERT_EQ(System_Create(&m_System), kOK);
+        ASSERT_EQ(m_System->setDSPBufferSize(64, 4), kOK);
+        ASSERT_EQ(m_System->setSoftwareChannels(4), kOK);
+        ASSERT_EQ(m_System->init(8, 0, nullptr), kOK);
+        ASSERT_EQ(m_System->update(), kOK);
+    }
+    void TearDown() override
+    {
+        if (m_System != nullptr)
+            m_System->release();
+        UnregisterOutputDriver(m_Driver);
+        audiokit::testing::ClearFailures();
+    }
+
+    Result Create(const Bytes& bytes, unsigned mode, Sound** sound, SoundType hint = kSoundTypeUnknown)
+    {
+        CreateSoundExInfo info;
+        std::memset(&info, 0, sizeof(info));
+        info.cbsize = sizeof(info);
+        info.length = static_cast<unsigned>(bytes.size());
+        info.suggestedSoundType = hint;
+        return m_System->createSound(reinterpret_cast<const char*>(bytes.data()),
+                                     mode | kModeOpenMemory | kMode2D, &info, sound);
+    }
+    Channel* Play(Sound* sound)
+    {
+        Channel* channel = nullptr;
+        EXPECT_EQ(m_System->playSound(-1, sound, false, &channel), kOK);
+        return channel;
+    }
+    // The left samples of the next blocks.
+    std::vector<float> Mix(int blocks = 1)
+    {
+        m_Sink.Clear();
+        for (int i = 0; i < blocks; ++i)
+            EXPECT_EQ(m_System->update(), kOK);
+        std::vector<float> left;
+        for (size_t f = 0; f < m_Sink.FrameCount(); ++f)
+            left.push_back(m_Sink.Samples()[f * 2]);
+        return left;
+    }
+
+    MemorySink m_Sink;
+    int m_Driver = -1;
+    System* m_System = nullptr;
+};
+
+TEST_F(KitSounds, EachWavCodecDecodesToItsKnownSamples)
+{
+    // IMA ADPCM: one mono block of 36 bytes (predictor 1000, index 0, nibbles 0) holds 65 samples that
+    // keep the predictor.
+    Bytes ima = {0xE8, 0x03, 0x00, 0x00};
+    ima.resize(36, 0);
+    Bytes imaExtra;
+    Put16(imaExtra, 2);
+    Put16(imaExtra, 65);
+    Bytes float32;
+    for (float v : {0.25f, -0.5f, 0.75f})
+    {
+        uint32_t bits;
+        std::memcpy(&bits, &v, 4);
+        Put32(float32, bits);
+    }
+    const struct
+    {
+        const char* name;
+        Bytes file;
+        int bits;
+        std::vector<float> samples;
+    } cases[] = {
+        {"8-bit", Wav(1, 1, 48000, 1, 8, {0x80, 0xC0, 0x40}), 8, {0.0f, 0.5f, -0.5f}},
+        {"16-bit", Pcm16({16384, -16384, 8192}), 16, {0.5f, -0.5f, 0.25f}},
+        {"24-bit", Wav(1, 1, 48000, 3, 24, {0, 0, 0x40, 0, 0, 0xC0, 0, 0, 0x20}), 24, {0.5f, -0.5f, 0.25f}},
+        {"float", Wav(3, 1, 48000, 4, 32, float32), 32, {0.25f, -0.5f, 0.75f}},
+        {"IMA ADPCM", Wav(0x11, 1, 48000, 36, 4, ima, imaExtra), 4,
+         std::vector<float>(65, 1000.0f / 32768.0f)},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        Sound* sound = nullptr;
+        ASSERT_EQ(Create(c.file, kModeCreateSample, &sound), kOK);
+        unsigned length = 0;
+        EXPECT_EQ(sound->getLength(&length, kTimeUnitPCM), kOK);
+        EXPECT_EQ(length, c.samples.size());
+        SoundType type = kSoundTypeUnknown;
+        int channels = 0, bits = 0;
+        EXPECT_EQ(sound->getFormat(&type, nullptr, &channels, &bits), kOK);
+        EXPECT_EQ(type, kSoundTypeWav);
+        EXPECT_EQ(channels, 1);
+        EXPECT_EQ(bits, c.bits);
+        Play(sound);
+        const std::vector<float> left = Mix(2);
+        for (size_t i = 0; i < c.samples.size(); ++i)
+            EXPECT_FLOAT_EQ(left[i], c.samples[i]) << i;
+        EXPECT_EQ(left[c.samples.size()], 0.0f);
+        EXPECT_EQ(sound->release(), kOK);
+    }
+}
+
+TEST_F(KitSounds, DamagedAndForeignFilesAreRefused)
+{
+    const Bytes good = Pcm16({1, 2, 3, 4});
+    Bytes truncated = good;
+    truncated.resize(30);
+    Bytes fmtPastEnd = good;
+    fmtPastEnd[16] = 0xFF;
+    Bytes dataFirst = {'R', 'I', 'F', 'F', 0,   0, 0, 0, 'W', 'A', 'V',
+                       'E', 'd', 'a', 't', 'a', 2, 0, 0, 0,   1,   2};
+    Bytes badAlign = Wav(1, 2, 48000, 3, 16, {0, 0, 0, 0});
+    Bytes tinyRate = Wav(1, 1, 10, 2, 16, {0, 0});
+    Bytes memberPastEnd = Bank({good});
+    memberPastEnd[16] = 0xFF;
+    Bytes manyMembers = Bank({good});
+    manyMembers[8] = 0xFF;
+    manyMembers[9] = 0xFF;
+    const struct
+    {
+        const char* name;
+        Bytes file;
+        SoundType hint;
+        Result expected;
+    } cases[] = {
+        {"not a sound", {'h', 'e', 'l', 'l', 'o', '!'}, kSoundTypeUnknown, kErrFormat},
+        {"truncated header", truncated, kSoundTypeUnknown, kErrFileBad},
+        {"fmt past the end", fmtPastEnd, kSoundTypeUnknown, kErrFileBad},
+        {"data before fmt", dataFirst, kSoundTypeUnknown, kErrFileBad},
+        {"ADPCM of another kind", Wav(2, 1, 48000, 36, 4, Bytes(36, 0)), kSoundTypeUnknown, kErrFormat},
+        {"block align off the format", badAlign, kSoundTypeUnknown, kErrFormat},
+        {"rate out of range", tinyRate, kSoundTypeUnknown, kErrFileBad},
+        {"not a bank under the bank hint", good, kSoundTypeSampleBank, kErrFormat},
+        {"bank of another version", Bank({good}, 2), kSoundTypeSampleBank, kErrFormat},
+        {"member past the bank", memberPastEnd, kSoundTypeSampleBank, kErrFileBad},
+        {"more members than bytes", manyMembers, kSoundTypeSampleBank, kErrFileBad},
+        {"a bank of a damaged member without the hint", Bank({truncated}), kSoundTypeUnknown, kErrFileBad},
+        {"a bank in a bank", Bank({Bank({good})}), kSoundTypeSampleBank, kErrFormat},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        Sound* sound = reinterpret_cast<Sound*>(1);
+        EXPECT_EQ(Create(c.file, kModeCreateSample, &sound, c.hint), c.expected);
+        EXPECT_EQ(sound, nullptr);
+    }
+}
+
+TEST_F(KitSounds, BankMembersAreSubsoundsThatGoWithTheBank)
+{
+    Sound* bank = nullptr;
+    ASSERT_EQ(Create(Bank({Pcm16({100, 200}), Pcm16({300, 400, 500}, 24000)}), kModeCreateSample, &bank,
+                     kSoundTypeSampleBank),
+              kOK);
+    int count = 0;
+    EXPECT_EQ(bank->getNumSubSounds(&count), kOK);
+    ASSERT_EQ(count, 2);
+    Sound* second = nullptr;
+    ASSERT_EQ(bank->getSubSound(1, &second), kOK);
+    Sound* none = nullptr;
+    EXPECT_EQ(bank->getSubSound(2, &none), kErrInvalidParam);
+    unsigned length = 0;
+    EXPECT_EQ(second->getLength(&length, kTimeUnitPCM), kOK);
+    EXPECT_EQ(length, 3u);
+    float frequency = 0.0f;
+    EXPECT_EQ(second->getDefaults(&frequency, nullptr, nullptr, nullptr), kOK);
+    EXPECT_EQ(frequency, 24000.0f);
+    // A bank itself does not play; its members do, and go when it is released.
+    Channel* channel = nullptr;
+    EXPECT_EQ(m_System->playSound(-1, bank, false, &channel), kErrInvalidParam);
+    channel = Play(second);
+    ASSERT_NE(channel, nullptr);
+    ASSERT_EQ(channel->setCallback(&RecordEnd), kOK);
+    EXPECT_EQ(second->release(), kOK);
+    bool playing = false;
+    EXPECT_EQ(channel->isPlaying(&playing), kOK);
+    EXPECT_TRUE(playing);
+    EXPECT_EQ(bank->release(), kOK);
+    EXPECT_EQ(s_Ended, std::vector<Channel*>{channel});
+    EXPECT_EQ(channel->isPlaying(&playing), kErrInvalidHandle);
+}
+
+TEST_F(KitSounds, ChannelsResampleLinearlyLoopAndEndWithTheirCallback)
+{
+    Sound* sound = nullptr;
+    ASSERT_EQ(Create(Pcm16({0, 16384, 0, -16384}, 24000), kModeCreateSample, &sound), kOK);
+    Channel* channel = Play(sound);
+    ASSERT_EQ(channel->setCallback(&RecordEnd), kOK);
+    // At 24000 Hz into 48000 every other output frame lies halfway between two samples.
+    std::vector<float> left = Mix();
+    const std::vector<float> halfway = {0.0f, 0.25f, 0.5f, 0.25f, 0.0f, -0.25f, -0.5f};
+    for (size_t i = 0; i < halfway.size(); ++i)
+        EXPECT_FLOAT_EQ(left[i], halfway[i]) << i;
+    EXPECT_EQ(left[8], 0.0f);
+    // Ended while mixing; the update that mixed delivers the callback, on the caller's thread.
+    EXPECT_EQ(s_Ended, std::vector<Channel*>{channel});
+
+    // Looping, at twice the frequency and half the volume: the four samples repeat every four frames.
+    channel = Play(sound);
+    ASSERT_EQ(channel->setMode(kModeLoopNormal), kOK);
+    ASSERT_EQ(channel->setFrequency(48000.0f), kOK);
+    ASSERT_EQ(channel->setVolume(0.5f), kOK);
+    left = Mix();
+    for (size_t i = 0; i < 64; ++i)
+        EXPECT_FLOAT_EQ(left[i], (i % 4 == 1 ? 0.25f : i % 4 == 3 ? -0.25f : 0.0f)) << i;
+    bool playing = false;
+    EXPECT_EQ(channel->isPlaying(&playing), kOK);
+    EXPECT_TRUE(playing);
+    s_Ended.clear();
+    ASSERT_EQ(channel->setCallback(&RecordEnd), kOK);
+    EXPECT_EQ(channel->stop(), kOK);
+    EXPECT_EQ(s_Ended, std::vector<Channel*>{channel});
+    EXPECT_EQ(channel->stop(), kErrInvalidHandle);
+}
+
+TEST_F(KitSounds, ClockDelaysStartEndAndPauseAtTheirSample)
+{
+    Sound* sound = nullptr;
+    ASSERT_EQ(Create(Pcm16(std::vector<int16_t>(400, 16384)), kModeCreateSample, &sound), kOK);
+    unsigned high = 0, low = 0;
+    ASSERT_EQ(m_System->getDSPClock(&high, &low), kOK);
+    Channel* channel = nullptr;
+    ASSERT_EQ(m_System->playSound(-1, sound, true, &channel), kOK);
+    ASSERT_EQ(channel->setDelay(kDelayDSPClockStart, high, low + 10), kOK);
+    ASSERT_EQ(channel->setDelay(kDelayDSPClockEnd, high, low + 40), kOK);
+    ASSERT_EQ(channel->setPaused(false), kOK);
+    const std::vector<float> left = Mix();
+    for (size_t i = 0; i < 64; ++i)
+        EXPECT_EQ(left[i], i >= 10 && i < 40 ? 0.5f : 0.0f) << i;
+    unsigned position = 0;
+    EXPECT_EQ(channel->getPosition(&position, kTimeUnitPCM), kErrInvalidHandle);
+
+    ASSERT_EQ(m_System->getDSPClock(&high, &low), kOK);
+    channel = Play(sound);
+    ASSERT_EQ(channel->setDelay(kDelayDSPClockPause, high, low + 64), kOK);
+    Mix(2);
+    bool paused = false;
+    EXPECT_EQ(channel->getPaused(&paused), kOK);
+    EXPECT_TRUE(paused);
+    EXPECT_EQ(channel->getPosition(&position, kTimeUnitPCM), kOK);
+    EXPECT_EQ(position, 64u);
+}
+
+TEST_F(KitSounds, OnlyTheRealVoiceCountIsHeardByPriorityThenAudibilityAndTheRestKeepsTime)
+{
+    Sound* sound = nullptr;
+    ASSERT_EQ(Create(Pcm16(std::vector<int16_t>(1000, 3277)), kModeCreateSample, &sound), kOK);
+    const struct
+    {
+        int priority;
+        float volume;
+        bool heard;
+    } voices[] = {{128, 1.0f, true}, {200, 1.0f, false}, {128, 0.2f, false},
+                  {0, 0.1f, true},   {128, 0.9f, true},  {128, 0.5f, true}};
+    std::vector<Channel*> channels;
+    for (const auto& v : voices)
+    {
+        Channel* channel = Play(sound);
+        ASSERT_EQ(channel->setPriority(v.priority), kOK);
+        ASSERT_EQ(channel->setVolume(v.volume), kOK);
+        channels.push_back(channel);
+    }
+    const std::vector<float> left = Mix();
+    float heard = 0.0f;
+    for (size_t i = 0; i < channels.size(); ++i)
+    {
+        bool isVirtual = false;
+        EXPECT_EQ(channels[i]->isVirtual(&isVirtual), kOK);
+        EXPECT_EQ(isVirtual, !voices[i].heard) << i;
+        unsigned position = 0;
+        EXPECT_EQ(channels[i]->getPosition(&position, kTimeUnitPCM), kOK);
+        EXPECT_EQ(position, 64u) << i;
+        heard += voices[i].heard ? voices[i].volume * 3277.0f / 32768.0f : 0.0f;
+    }
+    EXPECT_NEAR(left[0], heard, 1e-5f);
+    // Eight virtual voices in all: a ninth play finds none free.
+    Channel* extra = nullptr;
+    EXPECT_EQ(m_System->playSound(-1, sound, false, &extra), kOK);
+    EXPECT_EQ(m_System->playSound(-1, sound, false, &extra), kOK);
+    EXPECT_EQ(m_System->playSound(-1, sound, false, &extra), kErrChannelAlloc);
+    EXPECT_EQ(extra, nullptr);
+}
+
+TEST_F(KitSounds, AStreamPlaysOnceAtATimeAndTheSwitchAnswersTheNextPlayOrSeek)
+{
+    std::vector<int16_t> ramp;
+    for (int i = 0; i < 300; ++i)
+        ramp.push_back(static_cast<int16_t>(i * 100));
+    Sound* stream = nullptr;
+    ASSERT_EQ(Create(Pcm16(ramp), kModeCreateStream, &stream), kOK);
+    unsigned mode = 0;
+    EXPECT_EQ(stream->getMode(&mode), kOK);
+    EXPECT_EQ(mode & (kModeCreateStream | kModeCreateSample), kModeCreateStream);
+    Channel* first = Play(stream);
+    ASSERT_EQ(first->setCallback(&RecordEnd), kOK);
+    Mix();
+    Channel* second = Play(stream);
+    EXPECT_EQ(s_Ended, std::vector<Channel*>{first});
+    // The second starts over, read from the file again through the window.
+    std::vector<float> left = Mix(5);
+    for (size_t i = 0; i < 300; ++i)
+        EXPECT_NEAR(left[i], static_cast<float>(i * 100) / 32768.0f, 1e-6f) << i;
+    EXPECT_EQ(left[300], 0.0f);
+
+    audiokit::testing::FailNextCall(audiokit::testing::kCallPlaySound, kErrNotReady);
+    Channel* refused = nullptr;
+    EXPECT_EQ(m_System->playSound(-1, stream, false, &refused), kErrNotReady);
+    second = Play(stream);
+    audiokit::testing::FailNextCall(audiokit::testing::kCallSetPosition, kErrNotReady);
+    EXPECT_EQ(second->setPosition(10, kTimeUnitPCM), kErrNotReady);
+    EXPECT_EQ(second->setPosition(10, kTimeUnitPCM), kOK);
+    EXPECT_EQ(second->setPosition(300, kTimeUnitPCM), kErrInvalidParam);
+}
+
+TEST_F(KitSounds, CompressedSamplesDecodeOnEachChannelOnItsOwn)
+{
+    std::vector<int16_t> ramp;
+    for (int i = 0; i < 200; ++i)
+        ramp.push_back(static_cast<int16_t>(i * 100));
+    Sound* sound = nullptr;
+    ASSERT_EQ(Create(Pcm16(ramp), kModeCreateCompressedSample, &sound), kOK);
+    Play(sound);
+    Mix();
+    // The second channel starts from the beginning while the first goes on from frame 64.
+    Play(sound);
+    const std::vector<float> left = Mix();
+    for (size_t i = 0; i < 64; ++i)
+        EXPECT_NEAR(left[i], static_cast<float>((64 + i) * 100 + i * 100) / 32768.0f, 1e-6f) << i;
+}
+
+float s_Gain = 0.25f;
+float Rolloff(void*, float)
+{
+    return s_Gain;
+}
+
+TEST_F(KitSounds, ThreeDimensionalChannelsTakeTheRolloffGainAndBlendTheirPan)
+{
+    ASSERT_EQ(m_System->set3DRolloffCallback(&Rolloff), kOK);
+    const Vector origin = {0, 0, 0}, forward = {0, 0, 1}, up = {0, 1, 0};
+    ASSERT_EQ(m_System->set3DListenerAttributes(0, &origin, nullptr, &forward, &up), kOK);
+    CreateSoundExInfo info;
+    std::memset(&info, 0, sizeof(info));
+    info.cbsize = sizeof(info);
+    const Bytes bytes = Pcm16(std::vector<int16_t>(200, 16384));
+    info.length = static_cast<unsigned>(bytes.size());
+    Sound* sound = nullptr;
+    ASSERT_EQ(m_System->createSound(reinterpret_cast<const char*>(bytes.data()), kModeOpenMemory | kMode3D,
+                                    &info, &sound),
+              kOK);
+    Channel* channel = Play(sound);
+    // Full to the right of the listener, fully 3-D: the left side is silent, the right gets the gain.
+    const Vector right = {5, 0, 0};
+    ASSERT_EQ(channel->set3DAttributes(&right, nullptr), kOK);
+    Mix();
+    EXPECT_FLOAT_EQ(m_Sink.Samples()[0], 0.0f);
+    EXPECT_FLOAT_EQ(m_Sink.Samples()[1], 0.5f * 0.25f);
+    // Half 3-D with a 2-D pan to the left: the pans cancel, and the gain is half the rolloff.
+    ASSERT_EQ(channel->set3DPanLevel(0.5f), kOK);
+    ASSERT_EQ(channel->setPan(-1.0f), kOK);
+    Mix();
+    EXPECT_FLOAT_EQ(m_Sink.Samples()[0], 0.5f * 0.625f);
+    EXPECT_FLOAT_EQ(m_Sink.Samples()[1], 0.5f * 0.625f);
+    // Stored values answer back; out-of-range ones are refused.
+    EXPECT_EQ(channel->set3DPanLevel(1.5f), kErrInvalidParam);
+    EXPECT_EQ(channel->set3DSpread(400.0f), kErrInvalidParam);
+    EXPECT_EQ(channel->set3DMinMaxDistance(10.0f, 5.0f), kErrInvalidParam);
+    const Vector cone = {1, 0, 0};
+    ASSERT_EQ(channel->set3DConeOrientation(&cone), kOK);
+    Vector read = {};
+    ASSERT_EQ(channel->get3DConeOrientation(&read), kOK);
+    EXPECT_EQ(read.x, 1.0f);
+    const ReverbChannelProperties reverb = {-100, -200, 3, nullptr};
+    ASSERT_EQ(channel->setReverbProperties(&reverb), kOK);
+    ReverbChannelProperties answered = {};
+    ASSERT_EQ(channel->getReverbProperties(&answered), kOK);
+    EXPECT_EQ(answered.room, -200);
+}
+
+TEST(AudioKitNonBlocking, ASoundOpensOnTheFileThreadAndPlaysWhenReady)
+{
+    System* system = nullptr;
+    ASSERT_EQ(System_Create(&system), kOK);
+    ASSERT_EQ(system->setOutput(kOutputNoSound), kOK);
+    ASSERT_EQ(system->init(8, 0, nullptr), kOK);
+    const Bytes good = Pcm16(std::vector<int16_t>(100, 1000));
+    for (const auto& [bytes, finalState] :
+         {std::pair{good, kOpenStateReady}, std::pair{Bytes{1, 2, 3, 4, 5}, kOpenStateError}})
+    {
+        CreateSoundExInfo info;
+        std::memset(&info, 0, sizeof(info));
+        info.cbsize = sizeof(info);
+        info.length = static_cast<unsigned>(bytes.size());
+        Sound* sound = nullptr;
+        ASSERT_EQ(system->createSound(reinterpret_cast<const char*>(bytes.data()),
+                                      kModeOpenMemory | kModeNonBlocking, &info, &sound),
+                  kOK);
+        OpenState state = kOpenStateLoading;
+        for (int i = 0; i < 2000 && state == kOpenStateLoading; ++i)
+        {
+            ASSERT_EQ(sound->getOpenState(&state, nullptr, nullptr), kOK);
+            if (state == kOpenStateLoading)
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        EXPECT_EQ(state, finalState);
+        Channel* channel = nullptr;
+        EXPECT_EQ(system->playSound(-1, sound, true, &channel),
+                  finalState == kOpenStateReady ? kOK : kErrFormat);
+        EXPECT_EQ(sound->release(), kOK);
+    }
+    EXPECT_EQ(system->release(), kOK);
+}
+} // namespace
+
+namespace
+{
+// A sound inside a larger file: the window of the file offset and length is all the kit reads, so a
+// bank at an offset finds its members from its own start, and bytes past the window do not count.
+TEST_F(KitSounds, ASoundByNameReadsOnlyItsWindowOfTheFile)
+{
+    const Bytes bank = Bank({Pcm16({100, 200, 300}), Pcm16({400})});
+    Bytes file(100, 0xAB);
+    file.insert(file.end(), bank.begin(), bank.end());
+    file.resize(file.size() + 50, 0xCD);
+    const std::string path = ::testing::TempDir() + "AudioKitWindow.bin";
+    FILE* out = std::fopen(path.c_str(), "wb");
+    ASSERT_NE(out, nullptr);
+    std::fwrite(file.data(), 1, file.size(), out);
+    std::fclose(out);
+
+    CreateSoundExInfo info;
+    std::memset(&info, 0, sizeof(info));
+    info.cbsize = sizeof(info);
+    info.fileOffset = 100;
+    info.length = static_cast<unsigned>(bank.size());
+    info.suggestedSoundType = kSoundTypeSampleBank;
+    Sound* sound = nullptr;
+    ASSERT_EQ(m_System->createSound(path.c_str(), kModeCreateSample | kMode2D, &info, &sound), kOK);
+    int count = 0;
+    EXPECT_EQ(sound->getNumSubSounds(&count), kOK);
+    ASSERT_EQ(count, 2);
+    Sound* first = nullptr;
+    ASSERT_EQ(sound->getSubSound(0, &first), kOK);
+    Play(first);
+    const std::vector<float> left = Mix();
+    EXPECT_FLOAT_EQ(left[0], 100.0f / 32768.0f);
+    EXPECT_FLOAT_EQ(left[2], 300.0f / 32768.0f);
+    EXPECT_EQ(left[3], 0.0f);
+    EXPECT_EQ(sound->release(), kOK);
+
+    // A window past the end of the file, a wrong record size and a missing file are refused.
+    info.length = static_cast<unsigned>(bank.size()) + 51;
+    EXPECT_EQ(m_System->createSound(path.c_str(), kModeCreateSample, &info, &sound), kErrFileBad);
+    info.length = 0;
+    info.cbsize = 200;
+    EXPECT_EQ(m_System->createSound(path.c_str(), kModeCreateSample, &info, &sound), kErrInvalidParam);
+    info.cbsize = sizeof(info);
+    EXPECT_EQ(m_System->createSound((path + ".missing").c_str(), kModeCreateSample, &info, &sound),
+              kErrFileNotFound);
+    std::remove(path.c_str());
+}
+} // namespace
+
+namespace
+{
+float s_ThreadGain = 1.0f;
+float ThreadRolloff(void* channel, float)
+{
+    void* data = nullptr;
+    static_cast<Channel*>(channel)->getUserData(&data);
+    return data != nullptr ? s_ThreadGain : 1.0f;
+}
+
+// The no-sound output mixes on its own thread while the caller changes, plays and ends channels.
+TEST(AudioKitNoSound, ChannelsChangeWhileTheMixerThreadPlaysThem)
+{
+    System* system = nullptr;
+    ASSERT_EQ(System_Create(&system), kOK);
+    ASSERT_EQ(system->setOutput(kOutputNoSound), kOK);
+    ASSERT_EQ(system->setDSPBufferSize(64, 2), kOK);
+    ASSERT_EQ(system->set3DRolloffCallback(&ThreadRolloff), kOK);
+    ASSERT_EQ(system->init(8, 0, nullptr), kOK);
+    const Bytes bytes = Pcm16(std::vector<int16_t>(2000, 1000));
+    CreateSoundExInfo info;
+    std::memset(&info, 0, sizeof(info));
+    info.cbsize = sizeof(info);
+    info.length = static_cast<unsigned>(bytes.size());
+    Sound* sound = nullptr;
+    ASSERT_EQ(system->createSound(reinterpret_cast<const char*>(bytes.data()),
+                                  kModeOpenMemory | kModeCreateCompressedSample | kMode3D | kModeLoopNormal,
+                                  &info, &sound),
+              kOK);
+    int marker = 0;
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(60);
+    int rounds = 0;
+    std::vector<Channel*> kept;
+    while (std::chrono::steady_clock::now() < until)
+    {
+        Channel* channel = nullptr;
+        ASSERT_EQ(system->playSound(-1, sound, false, &channel), kOK);
+        channel->setUserData(&marker);
+        channel->setVolume(0.5f);
+        channel->setPan(rounds % 2 ? 0.5f : -0.5f);
+        channel->setPosition(static_cast<unsigned>(rounds * 10 % 2000), kTimeUnitPCM);
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        unsigned position = 0;
+        EXPECT_EQ(channel->getPosition(&position, kTimeUnitPCM), kOK);
+        EXPECT_LT(position, 2000u);
+        EXPECT_EQ(system->update(), kOK);
+        // Every other channel ends at once; the rest play on, four at most.
+        if (rounds % 2 == 0)
+            EXPECT_EQ(channel->stop(), kOK);
+        else
+            kept.push_back(channel);
+        if (kept.size() > 4)
+        {
+            EXPECT_EQ(kept.front()->stop(), kOK);
+            kept.erase(kept.begin());
+        }
+        ++rounds;
+    }
+    int playing = 0;
+    EXPECT_EQ(system->getChannelsPlaying(&playing), kOK);
+    EXPECT_GT(playing, 0);
+    EXPECT_EQ(sound->release(), kOK);
+    EXPECT_EQ(system->getChannelsPlaying(&playing), kOK);
+    EXPECT_EQ(playing, 0);
+    EXPECT_EQ(system->release(), kOK);
+}
+} // namespace
