@@ -32,10 +32,14 @@ void FlipbookEffect::Start()
         columns = 1;
         rows = 1;
     }
+    // Looked up once: the blend changes every frame.
+    currentFrameId = PE::Shader::PropertyToID(brenic::Strings::FromUtf8(kCurrentFrameTexture));
+    nextFrameId = PE::Shader::PropertyToID(brenic::Strings::FromUtf8(kNextFrameTexture));
+    blendId = PE::Shader::PropertyToID(brenic::Strings::FromUtf8(kBlendAmount));
     tileSize = PE::Vector2::New(1.0f / static_cast<float>(columns), 1.0f / static_cast<float>(rows));
     material = sheetRenderer->get_material();
-    material->SetTextureScale(brenic::Strings::FromUtf8(kCurrentFrameTexture), tileSize);
-    material->SetTextureScale(brenic::Strings::FromUtf8(kNextFrameTexture), tileSize);
+    material->SetTextureScale(currentFrameId, tileSize);
+    material->SetTextureScale(nextFrameId, tileSize);
     SetFrame(frame);
     lastFrame = columns * rows - 1;
     timeLeft = duration;
@@ -48,8 +52,8 @@ void FlipbookEffect::SetFrame(int32_t index)
         return PE::Vector2::New(std::fmod(static_cast<float>(i) * tileSize.x, static_cast<float>(columns)),
                                 tileSize.y * static_cast<float>(i / columns));
     };
-    material->SetTextureOffset(brenic::Strings::FromUtf8(kCurrentFrameTexture), offsetOf(index));
-    material->SetTextureOffset(brenic::Strings::FromUtf8(kNextFrameTexture), offsetOf(index + 1));
+    material->SetTextureOffset(currentFrameId, offsetOf(index));
+    material->SetTextureOffset(nextFrameId, offsetOf(index + 1));
     SetBlend(0.0f);
 }
 
@@ -72,7 +76,7 @@ void FlipbookEffect::SetProgress(float progress)
 
 void FlipbookEffect::SetBlend(float amount)
 {
-    material->SetFloat(brenic::Strings::FromUtf8(kBlendAmount), amount);
+    material->SetFloat(blendId, amount);
 }
 } // namespace Marrowtide
 
@@ -87,7 +91,10 @@ PLIMO_DESCRIBE(FlipbookEffect, kMarrowtideImage, "", "FlipbookEffect")
         .Field("tileSize", &FlipbookEffect::tileSize)
         .Field("frame", &FlipbookEffect::frame, brenic::kFieldPublic)
         .Field("lastFrame", &FlipbookEffect::lastFrame)
-        .Field("timeLeft", &FlipbookEffect::timeLeft);
+        .Field("timeLeft", &FlipbookEffect::timeLeft)
+        .Field("currentFrameId", &FlipbookEffect::currentFrameId)
+        .Field("nextFrameId", &FlipbookEffect::nextFrameId)
+        .Field("blendId", &FlipbookEffect::blendId);
     d.Method("Spawn", &FlipbookEffect::Spawn);
     d.Method("SetFrame", &FlipbookEffect::SetFrame);
     d.Method("SetProgress", &FlipbookEffect::SetProgress);

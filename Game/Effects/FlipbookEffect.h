@@ -52,6 +52,9 @@ public:
 private:
     int32_t lastFrame;
     float timeLeft;
+    int32_t currentFrameId;
+    int32_t nextFrameId;
+    int32_t blendId;
 
     friend struct brenic::Describe<FlipbookEffect>;
 };

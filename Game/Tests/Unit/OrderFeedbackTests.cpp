@@ -261,6 +261,29 @@ TEST(MarkerPool, SingleMarksStandAtThePointAndAPulsedOneStopsWithTheNextDisplay)
     EXPECT_EQ(goal->get_LocalScale().x, 1);
 }
 
+// Every display clears the one before; a hostile frame is red, a neutral one yellow; a path towards a target
+// keeps both its marks and the frame.
+TEST(MarkerPool, TargetDisplaysFrameInTheirColourAndAPathToATargetKeepsBoth)
+{
+    Markers m;
+    Ref<M::Combatant> raider = m.Object("Raider")->AddComponent<M::Combatant>();
+    raider->maxHealth = 10;
+    m.pool->PlaceGoalMarker(false, Vector3::New(1, 0, 1));
+    m.pool->ShowHostileTarget(raider, Text("Raider"), 4, 2, Vector3::get_zero(), PE::Vector2::New(1, 1));
+    EXPECT_TRUE(m.Shown().empty());
+    EXPECT_EQ(m.bracket->get_Target(), raider);
+    EXPECT_EQ(m.bracket->cornerFrontLeft->get_Color().g, 0);
+    m.pool->ShowNeutralTarget(raider, Text("Crate"), false, Vector3::get_zero(), PE::Vector2::New(1, 1));
+    EXPECT_FLOAT_EQ(m.bracket->cornerBackRight->get_Color().g, 0.92156863f);
+    m.pool->ShowPathToTarget(raider, Text("Raider"), 4, 0, m.Path(2), 1, Vector3::get_zero(), PE::Vector2::New(1, 1));
+    EXPECT_EQ(m.Shown(), (std::vector<std::string>{"Step reached", "End unreached"}));
+    EXPECT_TRUE(m.bracket->get_Active());
+    EXPECT_EQ(m.bracket->cornerFrontRight->get_Color().g, 0);
+    m.pool->HideAll();
+    EXPECT_FALSE(m.bracket->get_Active());
+    EXPECT_FALSE(m.bracket->get_Target());
+}
+
 TEST(TargetBracket, LayoutKeepsTheMinimumSizeAndPlacesTheTagsFrontAndBack)
 {
     Bracket b;
