@@ -13,6 +13,24 @@ int32_t ActiveTierRenderingPath()
                                : TierGraphicsSettings().renderingPath;
 }
 
+bool ActiveTierUseHDR()
+{
+    const GraphicsSettings* settings = TryGetGraphicsSettings();
+    return settings != nullptr && settings->GetActiveTierSettings().useHDR;
+}
+
+int32_t ActiveTierHDRMode()
+{
+    const GraphicsSettings* settings = TryGetGraphicsSettings();
+    return settings != nullptr ? settings->GetActiveTierSettings().hdrMode : 0;
+}
+
+int32_t QualityAntiAliasing()
+{
+    const QualitySettings* quality = TryGetQualitySettings();
+    return quality != nullptr ? quality->GetCurrentLevel().antiAliasing : 0;
+}
+
 ShadowQualityValues CurrentShadowQuality()
 {
     ShadowQualityValues values;
@@ -33,6 +51,11 @@ void InstallLightingServices()
     LightingServices services;
     services.activeTierRenderingPath = &ActiveTierRenderingPath;
     services.currentShadowQuality = &CurrentShadowQuality;
+    services.activeTierUseHDR = &ActiveTierUseHDR;
+    services.activeTierHDRMode = &ActiveTierHDRMode;
+    services.qualityAntiAliasing = &QualityAntiAliasing;
+    // The built-in shader entries, the skybox material and the sun come with the complete graphics and
+    // render settings; until then every entry is the built-in shader and no sky or sun is drawn.
     // Until lights are culled and assigned, the forward loops light every object as a scene without
     // lights: ambient-only sets, no pixel or vertex lights, no shadows.
     SetLightingServices(services);

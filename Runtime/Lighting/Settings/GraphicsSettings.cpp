@@ -1,8 +1,20 @@
 #include "Runtime/Lighting/Settings/GraphicsSettings.h"
 
 #include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/RenderLoops/Camera/CameraRenderListRendering.h"
 
-PLIMO_REGISTER_CLASS(GraphicsSettings, 30);
+PLIMO_REGISTER_CLASS(GraphicsSettings, 30, .initializer = &GraphicsSettings::InitializeClass,
+                     .cleanup = &GraphicsSettings::CleanupClass);
+
+void GraphicsSettings::InitializeClass()
+{
+    InitializeCameraRenderList();
+}
+
+void GraphicsSettings::CleanupClass()
+{
+    CleanupCameraRenderList();
+}
 
 void GraphicsSettings::ResetToDefaults()
 {

@@ -42,6 +42,9 @@ public:
     static constexpr int kTierCount = 3;
 
     GraphicsSettings(MemLabelIdentifier label, ObjectCreationMode mode) : GlobalGameManager(label, mode) {}
+    // The class's set-up and clean-up bring up and take down the camera render list.
+    static void InitializeClass();
+    static void CleanupClass();
 
     // The tier records become all zero and false.
     void ResetToDefaults();
