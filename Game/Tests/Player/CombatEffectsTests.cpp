@@ -1,8 +1,12 @@
+#include "Classes/Tests/PlayerMesaEnvironment.h"
 #include "Game/Tests/Player/GameTestScenes.h"
+#include "Platform/EAGL/EAGLFrameSink.h"
 
 #include <gtest/gtest.h>
 
 #include <regex>
+#include <cstdint>
+#include <cstdlib>
 #include <string>
 
 // The game bundle's effects scene in the real player: a test script of "MarrowtideTests.dll" launches the
@@ -57,4 +61,37 @@ TEST(GamePlayer, EffectsSceneFliesProjectilesShowsPathMarksAndReusesPooledEffect
     ExpectInOrder(run.output, {"Arc arrived at frame", "Arc back in the pool", "Flipbook frame 7 of 7"});
     for (const char* unexpected : {"Exception", "rror", "missing"})
         EXPECT_EQ(run.output.find(unexpected), std::string::npos) << unexpected << "\n" << run.output;
+}
+
+// With graphics the path's marks lie on the ground where the path runs: the camera 8 above (1, 0, 0) looks
+// straight down with a 60 degree view, so a unit on the ground spans 320 / (8 tan 30) = 69.3 pixels of the
+// 1136 x 640 frame and the points (0..2, 0, 1) have their marks, 0.8 wide, centred 69 pixels above the middle
+// row at 499, 568 and 637. Between two marks, and far from them, the camera's clear colour shows.
+TEST(GamePlayer, EffectsSceneDrawsThePathMarksAtThePathPoints)
+{
+    UseMesa();
+    BundleFiles files = SampleFiles();
+    files["level0"] = GameSceneFileWith("effects.json", kCombatEffectsObjects.c_str());
+    files["globalgamemanagers"] = PacedManagersWithTestScripts("0.02");
+    const fs::path bundle = MakeBundle("CombatEffectsFrame", files, false);
+    const fs::path png = bundle / "frame.png";
+    const PlayerRun run = RunPlayer(bundle, "-frames 200 -capture-frame 10 -capture-file '" + png.string() + "'");
+    ASSERT_EQ(0, run.status) << run.output;
+    std::string rgba;
+    int width = 0;
+    int height = 0;
+    std::string error;
+    ASSERT_TRUE(EAGLReadPNG(png.c_str(), rgba, width, height, error)) << error;
+    ASSERT_EQ(width, 1136);
+    ASSERT_EQ(height, 640);
+    const auto pixel = [&](int x, int y) {
+        const uint8_t* p = reinterpret_cast<const uint8_t*>(rgba.data()) + (size_t(y) * width + x) * 4;
+        return std::to_string(p[0]) + " " + std::to_string(p[1]) + " " + std::to_string(p[2]);
+    };
+    const std::string background = pixel(20, 20);
+    for (int x : {499, 568, 637})
+        EXPECT_NE(pixel(x, 251), background) << "no mark at column " << x;
+    for (int x : {533, 603})
+        EXPECT_EQ(pixel(x, 251), background) << "between the marks at " << x;
+    EXPECT_EQ(pixel(568, 320), background) << "nothing below the path";
 }
