@@ -1,10 +1,12 @@
 #pragma once
 
+#include "Game/Core/BezierCurve.h"
 #include "Game/Effects/PooledEffect.h"
 #include "Platform/Brenic/ClassLibrary/Action.h"
 
-// A thrown object's flight: from its start to a landing point on a parabola of a set height, in a set
-// time, telling its subscribers once it lands. The handler decides what becomes of it.
+// A thrown object's flight: along a three-point curve from its start to its target, spinning about a
+// random axis, at a set speed along the straight distance. It tells its subscribers once it lands and
+// then goes back to the pool.
 
 namespace Marrowtide
 {
@@ -18,10 +20,15 @@ public:
 
     void add_Arrived(brenic::Ref<ProjectileHandler> handler);
     void remove_Arrived(brenic::Ref<ProjectileHandler> handler);
-    // A copy of the prefab at the start with the rotation, flying to the landing point.
-    static brenic::Ref<ArcProjectile> Launch(brenic::Ref<ArcProjectile> prefab, PlimoEngine::Vector3 start,
-                                             PlimoEngine::Quaternion rotation,
-                                             PlimoEngine::Vector3 landingPoint);
+    // A copy of the prefab at from with the rotation, flying to the target.
+    static brenic::Ref<ArcProjectile> Launch(brenic::Ref<ArcProjectile> prefab, PlimoEngine::Vector3 from,
+                                             PlimoEngine::Quaternion rotation, PlimoEngine::Vector3 target);
+    // A new flight from where it stands: the control point halfway along, raised by arcHeight times the
+    // distance.
+    void SetTarget(PlimoEngine::Vector3 target);
+
+    float get_Duration() { return duration; }
+    brenic::Ref<BezierCurve> get_Curve() { return curve; }
 
 private:
     void Update();
@@ -29,14 +36,17 @@ private:
     brenic::Ref<ProjectileHandler> Arrived;
 
 public:
-    float flightTime;
+    // Units per second along the straight line; degrees per second.
+    float speed;
+    float spinSpeed;
+    // The apex's rise as a share of the distance.
     float arcHeight;
 
 private:
-    PlimoEngine::Vector3 start;
-    PlimoEngine::Vector3 landing;
+    float duration;
     float elapsed;
-    bool flying;
+    brenic::Ref<BezierCurve> curve;
+    PlimoEngine::Vector3 spinAxis;
 
     friend struct brenic::Describe<ArcProjectile>;
 };

@@ -195,6 +195,8 @@ TEST(CharacterAnimator, DieTriggersTheDeathClipAndRemovesTheTurnerWithOrWithoutE
             sounds = body.AddSounds();
             Ref<PE::GameObject> effect = body.Made(NewObject("Death Effect"));
             body.animator->deathEffect = effect->AddComponent<M::FlipbookEffect>();
+            body.animator->deathEffect->sheetRenderer = effect->AddComponent<PE::MeshRenderer>();
+            body.animator->deathEffect->columns = body.animator->deathEffect->rows = 1;
         }
         Ref<M::SmoothTurn> turner = body.animator->turner;
         body.animator->Die();

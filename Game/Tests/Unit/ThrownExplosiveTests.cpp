@@ -187,7 +187,9 @@ TEST(ThrownExplosive, ACharacterThrowsOneOfItsStackOnAnArcThatLandsWhereTheThrow
     Ref<PE::GameObject> shell = NewObject("Shell");
     blast.placed.push_back(shell);
     blast.item->projectilePrefab = shell->AddComponent<Marrowtide::ArcProjectile>();
-    blast.item->projectilePrefab->flightTime = 0.1f;
+    blast.item->projectilePrefab->speed = 60.0f;
+    blast.placed.push_back(NewObject("Pool"));
+    blast.placed.back()->AddComponent<Marrowtide::ObjectPool>();
     blast.item->stackable = true;
     blast.item->maxCount = 5;
     blast.item->set_Count(2);

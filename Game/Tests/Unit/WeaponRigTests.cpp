@@ -194,6 +194,7 @@ TEST(WeaponRig, AnEjectedCopyFliesAwayFromThePointWithTheSelectedMesh)
     rig.made.push_back(prefab);
     prefab->AddComponent<PE::MeshFilter>();
     rig.rig->ejectPrefab = prefab->AddComponent<Marrowtide::Debris>();
+    rig.rig->ejectPrefab->launchSpeed = Marrowtide::FloatRange::New(2, 2);
     rig.rig->EjectWeapon(PE::Vector3::New(0, 0, -2));
     EXPECT_EQ(PE::Object::FindObjectsOfType<Marrowtide::Debris>()->GetLength(), 1)
         << "nothing without a model";
@@ -208,7 +209,7 @@ TEST(WeaponRig, AnEjectedCopyFliesAwayFromThePointWithTheSelectedMesh)
         rig.made.push_back(debris->get_gameObject());
         if (PE::Object::op_Equality(debris, rig.rig->ejectPrefab))
             continue;
-        EXPECT_TRUE(PE::Vector3::op_Equality(debris->get_Direction(), PE::Vector3::New(0, 0, 1)));
+        EXPECT_TRUE(PE::Vector3::op_Equality(debris->get_Velocity(), PE::Vector3::New(0, 0, 2)));
         EXPECT_TRUE(PE::Object::op_Equality(debris->GetComponent<PE::MeshFilter>()->get_sharedMesh(),
                                             (*rig.rig->models)[1]->mesh));
     }

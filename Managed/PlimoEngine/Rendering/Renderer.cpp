@@ -7,6 +7,7 @@
 using brenic::Array;
 using brenic::Ref;
 using PlimoEngine::Material;
+using PlimoEngine::MeshRenderer;
 using PlimoEngine::Renderer;
 
 bool Renderer::get_enabled()
@@ -69,4 +70,8 @@ PLIMO_DESCRIBE(Renderer, kPlimoEngineImage, "PlimoEngine", "Renderer")
     d.Method("set_sharedMaterial", &Renderer::set_sharedMaterial);
     d.Method("set_materials", &Renderer::set_materials);
     d.Method("get_sharedMaterials", &Renderer::get_sharedMaterials);
+}
+
+PLIMO_DESCRIBE(MeshRenderer, kPlimoEngineImage, "PlimoEngine", "MeshRenderer")
+{
 }

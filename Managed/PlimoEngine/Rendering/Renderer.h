@@ -27,4 +27,10 @@ public:
     // A new array on every read.
     brenic::Ref<brenic::Array<brenic::Ref<Material>>> get_sharedMaterials();
 };
+
+// The renderer of a mesh filter's mesh; scripts add it to objects they build.
+class MeshRenderer : public Renderer
+{
+    PLIMO_CLASS(MeshRenderer, Renderer)
+};
 } // namespace PlimoEngine
