@@ -29,5 +29,7 @@ void CleanupAnimationModule()
     SetIAnimation(nullptr);
     if (GetAnimationBindingRegistry() == GetAnimationBindingCache())
         SetAnimationBindingRegistry(nullptr);
+    if (AnimationBindingCache* cache = GetAnimationBindingCache())
+        cache->ForgetBinders();
     kinevra::ReleaseHumanBindingNames();
 }

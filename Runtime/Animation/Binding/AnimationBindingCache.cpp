@@ -122,6 +122,13 @@ void AnimationBindingCache::RegisterBinding(const TypeRecord* type, int bindingK
     m_Binders[size_t(bindingKind)] = binding;
 }
 
+void AnimationBindingCache::ForgetBinders()
+{
+    m_RegisteredTypes.clear();
+    for (IAnimationBinding*& binder : m_Binders)
+        binder = nullptr;
+}
+
 IAnimationBinding* AnimationBindingCache::GetBinder(int bindingKind) const
 {
     return bindingKind >= 0 && bindingKind < kBinderSlotCount ? m_Binders[size_t(bindingKind)] : nullptr;

@@ -58,6 +58,8 @@ public:
     // Binders outside 0..30 are refused with an error: the table has 31 slots.
     void RegisterBinding(const TypeRecord* type, int bindingKind, IAnimationBinding* binding) override;
     IAnimationBinding* GetBinder(int bindingKind) const;
+    // Forgets every binder: the classes free theirs at engine shutdown and register anew at a restart.
+    void ForgetBinders();
 
     void CreateGenericBinding(const char* path, const TypeRecord* type, int32_t scriptInstanceID,
                               const char* attribute, bool isReferenceCurve, GenericBinding& out) const;

@@ -319,15 +319,25 @@ TEST_F(BindingCacheTest, ChangedTargetsHearOncePerRun)
     EXPECT_EQ(probe->animatedNotices + other->animatedNotices, 3);
 }
 
-TEST(AnimationModuleTest, StartUpInstallsTheProcessCache)
+TEST(AnimationModuleTest, StartUpInstallsTheProcessCacheAndShutdownForgetsItsBinders)
 {
-    ASSERT_NE(GetAnimationBindingCache(), nullptr);
+    AnimationBindingCache* cache = GetAnimationBindingCache();
+    ASSERT_NE(cache, nullptr);
     InitializeAnimationModule();
-    EXPECT_EQ(GetAnimationBindingRegistry(), GetAnimationBindingCache());
+    EXPECT_EQ(GetAnimationBindingRegistry(), cache);
     EXPECT_NE(GetIAnimation(), nullptr);
+    GenericPropertyBinding binder;
+    binder.RegisterProperty("speed", &BuiltinValueTypes::Float, nullptr, nullptr);
+    GetAnimationBindingRegistry()->RegisterBinding(BindingProbe::GetClassTypeRecord(), 25, &binder);
+    EXPECT_EQ(cache->GetBinder(25), &binder);
     CleanupAnimationModule();
     EXPECT_EQ(GetAnimationBindingRegistry(), nullptr);
     EXPECT_EQ(GetIAnimation(), nullptr);
+    // The classes free their binders after this; none may stay behind.
+    EXPECT_EQ(cache->GetBinder(25), nullptr);
+    GenericBinding binding;
+    cache->CreateGenericBinding("B", BindingProbe::GetClassTypeRecord(), 0, "speed", false, binding);
+    EXPECT_EQ(binding.customType, 0);
 }
 
 // A component class that registers a light's fourteen properties.
