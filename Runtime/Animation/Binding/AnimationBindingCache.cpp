@@ -75,16 +75,22 @@ void FlushScriptTablesCallback()
 
 void CreateProcessCache(void*)
 {
-    if (s_Cache == nullptr)
-        s_Cache = PLIMO_NEW(AnimationBindingCache, kMemAnimation)();
+    if (s_Cache != nullptr)
+        return;
+    s_Cache = PLIMO_NEW(AnimationBindingCache, kMemAnimation)();
+    // Script layouts change when the scripts are reloaded.
+    EngineCallbackHub::Get().didReloadAllScripts.Register(&FlushScriptTablesCallback);
 }
 
 void DestroyProcessCache(void*)
 {
+    if (s_Cache == nullptr)
+        return;
     if (GetAnimationBindingRegistry() == s_Cache)
         SetAnimationBindingRegistry(nullptr);
     PLIMO_DELETE(s_Cache, kMemAnimation);
     s_Cache = nullptr;
+    EngineCallbackHub::Get().didReloadAllScripts.Unregister(&FlushScriptTablesCallback);
 }
 
 RegisterRuntimeInitializeAndCleanup s_CacheLifetime(&CreateProcessCache, &DestroyProcessCache);
@@ -99,7 +105,6 @@ AnimationBindingCache::AnimationBindingCache()
     : m_RegisteredTypes(kMemAnimation), m_Binders(kBinderSlotCount, nullptr, kMemAnimation),
       m_ComponentTables(kMemAnimation), m_ScriptTables(kMemAnimation), m_ActiveAttributeHash(HashText("m_IsActive"))
 {
-    EngineCallbackHub::Get().didReloadAllScripts.Register(&FlushScriptTablesCallback);
 }
 
 AnimationBindingCache::~AnimationBindingCache()
@@ -107,7 +112,6 @@ AnimationBindingCache::~AnimationBindingCache()
     for (PropertyTable* table : m_ComponentTables)
         FreePropertyTable(table);
     FlushScriptTables();
-    EngineCallbackHub::Get().didReloadAllScripts.Unregister(&FlushScriptTablesCallback);
 }
 
 void AnimationBindingCache::RegisterBinding(const TypeRecord* type, int bindingKind, IAnimationBinding* binding)
@@ -327,8 +331,11 @@ bool IsTransformBinding(const GenericBinding& binding)
            binding.customType == kTransformCustomType;
 }
 
+// A target destroyed after binding is null: its curves write and read nothing.
 bool SetBoundFloatValue(const BoundCurve& bound, float value)
 {
+    if (bound.targetObject == nullptr)
+        return false;
     switch (bound.boundType)
     {
     case kBoundGameObjectActive:
@@ -358,6 +365,8 @@ bool SetBoundFloatValue(const BoundCurve& bound, float value)
 
 float GetBoundFloatValue(const BoundCurve& bound)
 {
+    if (bound.targetObject == nullptr)
+        return 0.0f;
     switch (bound.boundType)
     {
     case kBoundFloatField:
@@ -373,14 +382,14 @@ float GetBoundFloatValue(const BoundCurve& bound)
 
 bool SetBoundObjectReference(const BoundCurve& bound, int32_t instanceID)
 {
-    if (bound.boundType != kBoundObjectReferenceField && bound.binder != nullptr)
+    if (bound.targetObject != nullptr && bound.boundType != kBoundObjectReferenceField && bound.binder != nullptr)
         bound.binder->WriteReference(bound, instanceID);
     return false;
 }
 
 int32_t GetBoundObjectReference(const BoundCurve& bound)
 {
-    if (bound.boundType != kBoundObjectReferenceField && bound.binder != nullptr)
+    if (bound.targetObject != nullptr && bound.boundType != kBoundObjectReferenceField && bound.binder != nullptr)
         return bound.binder->ReadReference(bound);
     return 0;
 }

@@ -244,6 +244,11 @@ TEST_F(BindingCacheTest, FieldWritesReportOnlyRealChanges)
     EXPECT_FALSE(SetBoundFloatValue(number, 3.0f));
     EXPECT_EQ(probe->b.a, 3.0f);
     EXPECT_EQ(GetBoundFloatValue(number), 3.0f);
+    // Tracking nulls the target of a destroyed component; its field is not touched any more.
+    number.targetObject = nullptr;
+    EXPECT_FALSE(SetBoundFloatValue(number, 5.0f));
+    EXPECT_EQ(probe->b.a, 3.0f);
+    EXPECT_EQ(GetBoundFloatValue(number), 0.0f);
 }
 
 float ReadSpeed(Object* target)
