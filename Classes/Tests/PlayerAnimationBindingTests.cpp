@@ -41,9 +41,11 @@ TEST(PlayerAnimationBinding, StartUpRegistersTheBindersIntoTheCache)
         Object::CreateObjectOfType(GameObject::GetClassTypeRecord(), 0, kMemBaseObject));
     host->SetName("Host");
     Transform* transform = static_cast<Transform*>(AddComponent(*host, Transform::GetClassTypeRecord()));
-    MeshRenderer* renderer = static_cast<MeshRenderer*>(AddComponent(*host, MeshRenderer::GetClassTypeRecord()));
+    MeshRenderer* renderer =
+        static_cast<MeshRenderer*>(AddComponent(*host, MeshRenderer::GetClassTypeRecord()));
     GenericBinding binding;
-    cache->CreateGenericBinding("", MeshRenderer::GetClassTypeRecord(), 0, "m_ReceiveShadows", false, binding);
+    cache->CreateGenericBinding("", MeshRenderer::GetClassTypeRecord(), 0, "m_ReceiveShadows", false,
+                                binding);
     EXPECT_EQ(binding.customType, 26);
     BoundCurve bound;
     ASSERT_EQ(cache->BindCurve(binding, *transform, bound), &BuiltinValueTypes::Bool);
@@ -53,18 +55,21 @@ TEST(PlayerAnimationBinding, StartUpRegistersTheBindersIntoTheCache)
     EXPECT_TRUE(renderer->GetReceiveShadows());
     EXPECT_EQ(GetBoundFloatValue(bound), 1.0f);
     GenericBinding reference;
-    cache->CreateGenericBinding("", MeshRenderer::GetClassTypeRecord(), 0, "m_ReceiveShadows", true, reference);
+    cache->CreateGenericBinding("", MeshRenderer::GetClassTypeRecord(), 0, "m_ReceiveShadows", true,
+                                reference);
     EXPECT_EQ(reference.customType, 0);
     DestroyObjectImmediateChecked(host, true);
     PlayerShutdown();
 
-    EXPECT_EQ(CountOccurrences([&] {
-                  std::string all;
-                  for (const LogCapture::Entry& entry : log.Entries())
-                      all += entry.message + "\n";
-                  return all;
-              }(),
-                               "not registered"),
+    EXPECT_EQ(CountOccurrences(
+                  [&]
+                  {
+                      std::string all;
+                      for (const LogCapture::Entry& entry : log.Entries())
+                          all += entry.message + "\n";
+                      return all;
+                  }(),
+                  "not registered"),
               0);
 }
 
@@ -74,7 +79,8 @@ TEST(PlayerAnimationBinding, TheSampleRunsWithTheCacheInstalled)
     {
         const PlayerRun run = RunPlayer(bundle, "-batchmode -frames 30");
         EXPECT_EQ(0, run.status) << bundle << "\n" << run.output;
-        EXPECT_FALSE(MentionsAnyOf(run.output, {"rror", "binder", "not registered"})) << bundle << "\n" << run.output;
+        EXPECT_FALSE(MentionsAnyOf(run.output, {"rror", "binder", "not registered"})) << bundle << "\n"
+                                                                                      << run.output;
     }
 }
 } // namespace

@@ -51,7 +51,8 @@ int32_t CountHierarchyMatches(Transform& transform, const kinevra::Skeleton& ske
         if (skeleton.m_Node[j].m_ParentId != node)
             continue;
         uint32_t childRegister = 0;
-        Transform* child = FindChildByPathHash(transform, parentRegister, skeleton.m_ID[j], childRegister, found);
+        Transform* child =
+            FindChildByPathHash(transform, parentRegister, skeleton.m_ID[j], childRegister, found);
         if (child == nullptr)
             continue;
         total += 1 + CountHierarchyMatches(*child, skeleton, j, childRegister);
@@ -93,8 +94,9 @@ Transform* FindAvatarRoot(const kinevra::Skeleton& skeleton, const uint32_t* ide
     for (size_t i = 0; i < size; ++i)
     {
         Transform& candidate = *list[i];
-        const int32_t score = hierarchical ? CountHierarchyMatches(candidate, skeleton, 0, kRootRegister)
-                                           : CountDirectChildMatches(candidate, identifiers, skeleton.m_Count);
+        const int32_t score = hierarchical
+                                  ? CountHierarchyMatches(candidate, skeleton, 0, kRootRegister)
+                                  : CountDirectChildMatches(candidate, identifiers, skeleton.m_Count);
         if (score > best)
         {
             best = score;

@@ -40,7 +40,8 @@ int32_t FieldCode(const TypeTreeIterator& node)
     const char* type = node.Type();
     if (std::strcmp(type, "float") == 0)
         return kBoundFloatField;
-    if (std::strcmp(type, "bool") == 0 || (std::strcmp(type, "UInt8") == 0 && (flags & kBooleanByteFlag) != 0))
+    if (std::strcmp(type, "bool") == 0 ||
+        (std::strcmp(type, "UInt8") == 0 && (flags & kBooleanByteFlag) != 0))
         return kBoundBoolField;
     return kBoundNone;
 }
@@ -103,7 +104,8 @@ AnimationBindingCache* GetAnimationBindingCache()
 
 AnimationBindingCache::AnimationBindingCache()
     : m_RegisteredTypes(kMemAnimation), m_Binders(kBinderSlotCount, nullptr, kMemAnimation),
-      m_ComponentTables(kMemAnimation), m_ScriptTables(kMemAnimation), m_ActiveAttributeHash(HashText("m_IsActive"))
+      m_ComponentTables(kMemAnimation), m_ScriptTables(kMemAnimation),
+      m_ActiveAttributeHash(HashText("m_IsActive"))
 {
 }
 
@@ -114,12 +116,14 @@ AnimationBindingCache::~AnimationBindingCache()
     FlushScriptTables();
 }
 
-void AnimationBindingCache::RegisterBinding(const TypeRecord* type, int bindingKind, IAnimationBinding* binding)
+void AnimationBindingCache::RegisterBinding(const TypeRecord* type, int bindingKind,
+                                            IAnimationBinding* binding)
 {
     if (type == nullptr || bindingKind < 0 || bindingKind >= kBinderSlotCount)
     {
-        LogReport(kLogModeError, 0, "Animation binder of kind %d for %s not registered: kinds run from 0 to %d.",
-                  bindingKind, type != nullptr ? type->GetName() : "no class", kBinderSlotCount - 1);
+        LogReport(kLogModeError, 0,
+                  "Animation binder of kind %d for %s not registered: kinds run from 0 to %d.", bindingKind,
+                  type != nullptr ? type->GetName() : "no class", kBinderSlotCount - 1);
         return;
     }
     m_RegisteredTypes.push_back(RegisteredType{type, uint32_t(bindingKind)});
@@ -138,9 +142,9 @@ IAnimationBinding* AnimationBindingCache::GetBinder(int bindingKind) const
     return bindingKind >= 0 && bindingKind < kBinderSlotCount ? m_Binders[size_t(bindingKind)] : nullptr;
 }
 
-void AnimationBindingCache::CreateGenericBinding(const char* path, const TypeRecord* type, int32_t scriptInstanceID,
-                                                 const char* attribute, bool isReferenceCurve,
-                                                 GenericBinding& out) const
+void AnimationBindingCache::CreateGenericBinding(const char* path, const TypeRecord* type,
+                                                 int32_t scriptInstanceID, const char* attribute,
+                                                 bool isReferenceCurve, GenericBinding& out) const
 {
     out.path = HashText(path);
     out.attribute = HashText(attribute);
@@ -203,7 +207,8 @@ const TypeRecord* AnimationBindingCache::BindComponent(const GenericBinding& bin
         out.boundType = kBoundNone;
         return nullptr;
     }
-    return BindPropertyFromTable(*table, binding.attribute, binding.isPPtrCurve != 0, component, component, out);
+    return BindPropertyFromTable(*table, binding.attribute, binding.isPPtrCurve != 0, component, component,
+                                 out);
 }
 
 const animation_binding::PropertyTable* AnimationBindingCache::GetComponentTable(Object& component)
@@ -250,8 +255,8 @@ const TypeRecord* AnimationBindingCache::BindCurve(const GenericBinding& binding
     return BindComponent(binding, type, *gameObject, out);
 }
 
-const TypeRecord* AnimationBindingCache::BindAnimatorCurve(const GenericBinding& binding, Transform& transform,
-                                                           BoundCurve& out)
+const TypeRecord* AnimationBindingCache::BindAnimatorCurve(const GenericBinding& binding,
+                                                           Transform& transform, BoundCurve& out)
 {
     const TypeRecord* type = GetTypeRegistry().FindTypeByClassID(binding.typeID);
     GameObject* gameObject = transform.GetGameObjectPtr();
@@ -382,14 +387,16 @@ float GetBoundFloatValue(const BoundCurve& bound)
 
 bool SetBoundObjectReference(const BoundCurve& bound, int32_t instanceID)
 {
-    if (bound.targetObject != nullptr && bound.boundType != kBoundObjectReferenceField && bound.binder != nullptr)
+    if (bound.targetObject != nullptr && bound.boundType != kBoundObjectReferenceField &&
+        bound.binder != nullptr)
         bound.binder->WriteReference(bound, instanceID);
     return false;
 }
 
 int32_t GetBoundObjectReference(const BoundCurve& bound)
 {
-    if (bound.targetObject != nullptr && bound.boundType != kBoundObjectReferenceField && bound.binder != nullptr)
+    if (bound.targetObject != nullptr && bound.boundType != kBoundObjectReferenceField &&
+        bound.binder != nullptr)
         return bound.binder->ReadReference(bound);
     return 0;
 }

@@ -80,10 +80,10 @@ private:
         uint32_t bindingKind;
     };
 
-    const TypeRecord* BindCustom(const GenericBinding& binding, const TypeRecord* type, GameObject& gameObject,
-                                 BoundCurve& out) const;
-    const TypeRecord* BindComponent(const GenericBinding& binding, const TypeRecord* type, GameObject& gameObject,
-                                    BoundCurve& out);
+    const TypeRecord* BindCustom(const GenericBinding& binding, const TypeRecord* type,
+                                 GameObject& gameObject, BoundCurve& out) const;
+    const TypeRecord* BindComponent(const GenericBinding& binding, const TypeRecord* type,
+                                    GameObject& gameObject, BoundCurve& out);
 
     dynamic_array<RegisteredType> m_RegisteredTypes;
     dynamic_array<IAnimationBinding*> m_Binders;

@@ -18,7 +18,8 @@ namespace
 constexpr float kRadiansToDegrees = 57.295776f;
 constexpr float kChangeTolerance = 1e-5f;
 
-int32_t SkeletonIndexOf(uint32_t hash, const AvatarConstant* avatar, const Skeleton* skeleton, bool useSkeleton)
+int32_t SkeletonIndexOf(uint32_t hash, const AvatarConstant* avatar, const Skeleton* skeleton,
+                        bool useSkeleton)
 {
     if (useSkeleton)
         return skeleton != nullptr ? FindSkeletonNodeById(*skeleton, hash) : -1;
@@ -109,11 +110,13 @@ uint32_t TransformCurveFloatCount(int32_t bindingType)
     }
 }
 
-void CollectTransformBindings(Transform& transform, uint32_t runningHash, dynamic_array<TransformBindingEntry>& out,
-                              const AvatarConstant* avatar, const Skeleton* skeleton, bool useSkeleton)
+void CollectTransformBindings(Transform& transform, uint32_t runningHash,
+                              dynamic_array<TransformBindingEntry>& out, const AvatarConstant* avatar,
+                              const Skeleton* skeleton, bool useSkeleton)
 {
     const uint32_t hash = ~runningHash;
-    out.push_back(TransformBindingEntry{hash, &transform, SkeletonIndexOf(hash, avatar, skeleton, useSkeleton)});
+    out.push_back(
+        TransformBindingEntry{hash, &transform, SkeletonIndexOf(hash, avatar, skeleton, useSkeleton)});
     for (int32_t c = 0; c < transform.GetChildrenCount(); ++c)
     {
         Transform& child = transform.GetChild(c);
@@ -122,8 +125,9 @@ void CollectTransformBindings(Transform& transform, uint32_t runningHash, dynami
     }
 }
 
-AnimatorBindingMemory* CreateBindingMemory(Object* owner, const ValueArrayConstant& constant, uint32_t entryCount,
-                                           const Skeleton* skeleton, memory::Allocator& allocator)
+AnimatorBindingMemory* CreateBindingMemory(Object* owner, const ValueArrayConstant& constant,
+                                           uint32_t entryCount, const Skeleton* skeleton,
+                                           memory::Allocator& allocator)
 {
     AnimatorBindingMemory* memory =
         static_cast<AnimatorBindingMemory*>(allocator.Allocate(sizeof(AnimatorBindingMemory), 8));
@@ -237,7 +241,8 @@ void CaptureTransformDefaults(const AvatarBoundObjects& record, dynamic_array<Tr
 {
     for (Transform* transform : record.transforms)
         if (transform != nullptr)
-            defaults.push_back(TransformDefault{transform->GetLocalPosition(), transform->GetLocalRotation()});
+            defaults.push_back(
+                TransformDefault{transform->GetLocalPosition(), transform->GetLocalRotation()});
 }
 
 void ReadDefaultValues(const AnimatorBindingView& bindings, ValueArray& target, bool readFromTransforms)
@@ -301,7 +306,8 @@ size_t FindLastChangedBinding(const AnimatorBindingView& bindings, const float* 
     for (size_t i = 0; i < start && i < bindings.transformCount; ++i)
         at += TransformCurveFloatCount(bindings.transformCurves[i].bindingType);
     const Skeleton* skeleton = bindings.avatar != nullptr ? bindings.avatar->m_AvatarSkeleton.Get() : nullptr;
-    const SkeletonPose* pose = bindings.avatar != nullptr ? bindings.avatar->m_AvatarSkeletonPose.Get() : nullptr;
+    const SkeletonPose* pose =
+        bindings.avatar != nullptr ? bindings.avatar->m_AvatarSkeletonPose.Get() : nullptr;
     size_t last = start;
     for (size_t i = start; i < bindings.transformCount; ++i)
     {

@@ -29,7 +29,8 @@ struct TransformBindingEntry
 
 // Appends the transform and, depth first in child order, its descendants. With useSkeleton the
 // skeleton index comes from the skeleton, else from the avatar's skeleton name array; -1 without one.
-void CollectTransformBindings(Transform& transform, uint32_t runningHash, dynamic_array<TransformBindingEntry>& out,
+void CollectTransformBindings(Transform& transform, uint32_t runningHash,
+                              dynamic_array<TransformBindingEntry>& out,
                               const kinevra::AvatarConstant* avatar, const kinevra::Skeleton* skeleton,
                               bool useSkeleton);
 
@@ -110,7 +111,8 @@ struct AnimatorBindingView
     const kinevra::BoneValueBinding* nodeSlots = nullptr;
 };
 
-void ReadDefaultValues(const AnimatorBindingView& bindings, kinevra::ValueArray& target, bool readFromTransforms);
+void ReadDefaultValues(const AnimatorBindingView& bindings, kinevra::ValueArray& target,
+                       bool readFromTransforms);
 // From start on, one past the last transform curve whose current value differs from its defaults (the
 // curves' floats in order: 3, 4, 3 and 3 for position, rotation, scale and Euler, else 1) by more than
 // 1e-5; start when none does.

@@ -50,10 +50,11 @@ float PolynomialAtan(float t)
     if (std::fabs(t) > 1.0f)
         return SignOf(t) * kHalfPi - PolynomialAtan(1.0f / t);
     const float t2 = t * t;
-    return t * (0.99999946f +
-                t2 * (-0.3332646f +
-                      t2 * (0.19881524f + t2 * (-0.13487266f + t2 * (0.08387136f + t2 * (-0.037013143f +
-                                                                                          t2 * 0.007862508f))))));
+    return t *
+           (0.99999946f +
+            t2 * (-0.3332646f +
+                  t2 * (0.19881524f + t2 * (-0.13487266f +
+                                            t2 * (0.08387136f + t2 * (-0.037013143f + t2 * 0.007862508f))))));
 }
 
 float PolynomialAtan2(float y, float x)
@@ -72,9 +73,11 @@ Vector3f QuaternionToEulerXYZ(const Quaternionf& q)
     const float x = q.x, y = q.y, z = q.z, w = q.w;
     const float d = 2.0f * (x * z - y * w);
     if (d * d < kGimbalThreshold)
-        return Vector3f(PolynomialAtan2(2.0f * (y * z + x * w), w * w - x * x - y * y + z * z), NegatedArcSine(d),
+        return Vector3f(PolynomialAtan2(2.0f * (y * z + x * w), w * w - x * x - y * y + z * z),
+                        NegatedArcSine(d),
                         PolynomialAtan2(2.0f * (x * y + z * w), w * w + x * x - y * y - z * z));
     const float clamped = std::min(1.0f, std::max(-1.0f, d));
     const float yz = y * y + z * z;
-    return Vector3f(PolynomialAtan2(8.0f * x * w * yz, 4.0f * (w * w - x * x) * yz), NegatedArcSine(clamped), 0.0f);
+    return Vector3f(PolynomialAtan2(8.0f * x * w * yz, 4.0f * (w * w - x * x) * yz), NegatedArcSine(clamped),
+                    0.0f);
 }

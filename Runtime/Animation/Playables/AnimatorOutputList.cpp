@@ -30,8 +30,8 @@ Playable* GetBindingSourcePlayable(const AnimatorOutputBinding& binding)
 
 EvaluationOutputList::EvaluationOutputList(Object* animator_, uint32_t frame_, Playable* controller_,
                                            PlayableHandle primary_, float weight, PlayableHandle playable)
-    : animator(animator_), frame(frame_), controller(controller_), primary(primary_), playables(kMemTempJobAlloc),
-      pending(kMemTempJobAlloc), counter(2)
+    : animator(animator_), frame(frame_), controller(controller_), primary(primary_),
+      playables(kMemTempJobAlloc), pending(kMemTempJobAlloc), counter(2)
 {
     AppendWeightedPlayable(playables, AnimatorOutputEntry{weight, playable});
 }

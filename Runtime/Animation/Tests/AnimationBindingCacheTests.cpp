@@ -153,7 +153,9 @@ TEST_F(BindingCacheTest, GenericBindingsCarryHashesAndTransformCodes)
         const TypeRecord* type;
         const char* attribute;
         bool reference;
-    } plain[] = {{transform, "m_LocalRotation", true}, {transform, "m_Other", false}, {nullptr, "m_LocalScale", false}};
+    } plain[] = {{transform, "m_LocalRotation", true},
+                 {transform, "m_Other", false},
+                 {nullptr, "m_LocalScale", false}};
     for (const auto& c : plain)
     {
         GenericBinding out;
@@ -171,7 +173,8 @@ TEST_F(BindingCacheTest, ActivityBindsOnlyBelowTheRoot)
     BoundCurve bound;
     EXPECT_EQ(Bind("", GameObject::GetClassTypeRecord(), "m_IsActive", false, bound), nullptr);
     EXPECT_EQ(Bind("B", GameObject::GetClassTypeRecord(), "m_Name", false, bound), nullptr);
-    ASSERT_EQ(Bind("B", GameObject::GetClassTypeRecord(), "m_IsActive", false, bound), &BuiltinValueTypes::Bool);
+    ASSERT_EQ(Bind("B", GameObject::GetClassTypeRecord(), "m_IsActive", false, bound),
+              &BuiltinValueTypes::Bool);
     EXPECT_EQ(bound.boundType, kBoundGameObjectActive);
     EXPECT_EQ(bound.targetObject, child);
     const struct
@@ -300,7 +303,8 @@ TEST_F(BindingCacheTest, BinderKindsOutsideTheTableAreRefused)
     LogCapture log;
     cache.RegisterBinding(BindingProbe::GetClassTypeRecord(), 31, &binder);
     cache.RegisterBinding(BindingProbe::GetClassTypeRecord(), -1, &binder);
-    EXPECT_EQ(log.Count("Animation binder of kind 31 for BindingProbe not registered: kinds run from 0 to 30."), 1);
+    EXPECT_EQ(
+        log.Count("Animation binder of kind 31 for BindingProbe not registered: kinds run from 0 to 30."), 1);
     EXPECT_EQ(log.Entries().size(), 2u);
     GenericBinding binding;
     cache.CreateGenericBinding("B", BindingProbe::GetClassTypeRecord(), 0, "speed", false, binding);
@@ -392,9 +396,11 @@ void RegisterLightProperties(GenericPropertyBinding& binding)
     binding.RegisterProperty("m_Color.g", f, &GetRed, &SetRed);
     binding.RegisterProperty("m_Color.b", f, &GetRed, &SetRed);
     binding.RegisterProperty("m_Color.a", f, &GetRed, &SetRed);
-    binding.RegisterProperty("m_CookieSize", f, &GetField<&LightLike::cookieSize>, &SetField<&LightLike::cookieSize>);
+    binding.RegisterProperty("m_CookieSize", f, &GetField<&LightLike::cookieSize>,
+                             &SetField<&LightLike::cookieSize>);
     binding.RegisterProperty("m_DrawHalo", b, &GetFlag<&LightLike::drawHalo>, &SetFlag<&LightLike::drawHalo>);
-    binding.RegisterProperty("m_Intensity", f, &GetField<&LightLike::intensity>, &SetField<&LightLike::intensity>);
+    binding.RegisterProperty("m_Intensity", f, &GetField<&LightLike::intensity>,
+                             &SetField<&LightLike::intensity>);
     binding.RegisterProperty("m_Range", f, &GetField<&LightLike::range>, &SetField<&LightLike::range>);
     binding.RegisterProperty("m_Shadows.m_Strength", f, &GetField<&LightLike::strength>,
                              &SetField<&LightLike::strength>);
@@ -403,7 +409,8 @@ void RegisterLightProperties(GenericPropertyBinding& binding)
                              &SetField<&LightLike::normalBias>);
     binding.RegisterProperty("m_Shadows.m_NearPlane", f, &GetField<&LightLike::nearPlane>,
                              &SetField<&LightLike::nearPlane>);
-    binding.RegisterProperty("m_SpotAngle", f, &GetField<&LightLike::spotAngle>, &SetField<&LightLike::spotAngle>);
+    binding.RegisterProperty("m_SpotAngle", f, &GetField<&LightLike::spotAngle>,
+                             &SetField<&LightLike::spotAngle>);
     binding.RegisterProperty("m_ColorTemperature", b, &GetFlag<&LightLike::colorTemperature>,
                              &SetFlag<&LightLike::colorTemperature>);
 }
@@ -418,13 +425,14 @@ TEST(GenericPropertyBindingTest, LightPropertiesResolveByExactPath)
         const char* path;
         bool reference;
         bool matches;
-    } cases[] = {{"m_Intensity", false, true},       {"m_intensity", false, false},
-                 {"m_Intensity", true, false},       {"m_DrawHalo", true, false},
+    } cases[] = {{"m_Intensity", false, true},           {"m_intensity", false, false},
+                 {"m_Intensity", true, false},           {"m_DrawHalo", true, false},
                  {"m_Shadows.m_NearPlane", false, true}, {"m_Shadows", false, false}};
     for (const auto& c : cases)
     {
         GenericBinding out;
-        EXPECT_EQ(binding.MatchAttribute(core::string(c.path, kMemString), c.reference, out), c.matches) << c.path;
+        EXPECT_EQ(binding.MatchAttribute(core::string(c.path, kMemString), c.reference, out), c.matches)
+            << c.path;
         EXPECT_EQ(out.attribute, c.matches ? Crc(c.path) : 0u) << c.path;
     }
     GenericBinding reference;
@@ -472,7 +480,8 @@ TEST(GenericPropertyBindingTest, APropertyPastTheSixteenthIsRefused)
     EXPECT_TRUE(binding.RegisterProperty("extra1", &BuiltinValueTypes::Float, &GetRed, &SetRed));
     LogCapture log;
     EXPECT_FALSE(binding.RegisterProperty("m_Extra", &BuiltinValueTypes::Float, &GetRed, &SetRed));
-    EXPECT_EQ(log.Count("Animated property \"m_Extra\" not registered: a binding holds at most 16 properties."), 1);
+    EXPECT_EQ(
+        log.Count("Animated property \"m_Extra\" not registered: a binding holds at most 16 properties."), 1);
     EXPECT_EQ(binding.GetPropertyCount(), 16u);
     GenericBinding out;
     EXPECT_FALSE(binding.MatchAttribute(core::string("m_Extra", kMemString), false, out));
