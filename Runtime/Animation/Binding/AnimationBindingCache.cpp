@@ -7,11 +7,13 @@
 #include "Runtime/Core/Memory/MemoryManager.h"
 #include "Runtime/Core/Utilities/CRC32.h"
 #include "Runtime/SceneGraph/GameObjects/GameObject.h"
+#include "Runtime/SceneGraph/GameObjects/ScriptComponentAccess.h"
 #include "Runtime/SceneGraph/Objects/PostLoadMode.h"
 #include "Runtime/SceneGraph/Transform/Transform.h"
 #include "Runtime/SceneGraph/Types/BuiltinValueTypes.h"
 #include "Runtime/SceneGraph/Types/TypeRegistry.h"
 #include "Runtime/Serialization/SerializedFile/LoadedSerializedFile.h"
+#include "Runtime/Serialization/SerializedFile/SerializedFileScriptingHooks.h"
 #include "Runtime/Transfer/TypeTree/TypeTree.h"
 
 #include <algorithm>
@@ -47,7 +49,7 @@ int32_t FieldCode(const TypeTreeIterator& node)
 }
 
 // Children of a node continue its running CRC with "." and their name; the root's children start fresh.
-void CollectFields(const TypeTreeIterator& parent, uint32_t running, bool parentIsRoot,
+void CollectFields(const TypeTreeIterator& parent, uint32_t running, bool parentIsRoot, bool managed,
                    dynamic_array<PropertyEntry>& entries)
 {
     for (TypeTreeIterator node = parent.Children(); !node.IsNull(); node = node.Next())
@@ -58,13 +60,14 @@ void CollectFields(const TypeTreeIterator& parent, uint32_t running, bool parent
         const char* name = node.Name();
         hash = CRC32Update(hash, name, std::strlen(name));
         const int32_t offset = node.ByteOffset();
-        if (offset != -1 && (uint32_t(offset) & kOutsideObjectBit) == 0)
+        if (offset != -1 && ((uint32_t(offset) & kOutsideObjectBit) != 0) == managed)
         {
             const int32_t code = FieldCode(node);
             if (code != kBoundNone)
-                entries.push_back(PropertyEntry{CRC32End(hash), offset, code, nullptr});
+                entries.push_back(PropertyEntry{
+                    CRC32End(hash), int32_t(uint32_t(offset) & ~kOutsideObjectBit), code, nullptr});
         }
-        CollectFields(node, hash, false, entries);
+        CollectFields(node, hash, false, managed, entries);
     }
 }
 
@@ -182,7 +185,10 @@ const TypeRecord* AnimationBindingCache::BindCustom(const GenericBinding& bindin
                                                     GameObject& gameObject, BoundCurve& out) const
 {
     const IAnimationBinding* binder = GetBinder(binding.customType);
-    Object* target = gameObject.FindComponentOfType(type);
+    const TypeRecord* script = GetScriptComponentAccess().scriptComponentType;
+    Object* target = script != nullptr && type->IsDerivedFrom(script)
+                         ? FindScriptComponent(gameObject, binding.script.GetInstanceID())
+                         : gameObject.FindComponentOfType(type);
     if (binder == nullptr || target == nullptr)
         return nullptr;
     BoundCurve prepared;
@@ -245,13 +251,9 @@ const TypeRecord* AnimationBindingCache::BindCurve(const GenericBinding& binding
     // Transform curves are written by the evaluator's transform path.
     if (type == Transform::GetClassTypeRecord())
         return &BuiltinValueTypes::Float;
-    const TypeRecord* script = GetTypeRegistry().FindTypeByName("MonoBehaviour");
-    // Script fields need the managed instance's layout, which this layer does not reach.
+    const TypeRecord* script = GetScriptComponentAccess().scriptComponentType;
     if (script != nullptr && type->IsDerivedFrom(script))
-    {
-        out.boundType = kBoundNone;
-        return nullptr;
-    }
+        return BindScript(binding, *gameObject, out);
     return BindComponent(binding, type, *gameObject, out);
 }
 
@@ -264,6 +266,9 @@ const TypeRecord* AnimationBindingCache::BindAnimatorCurve(const GenericBinding&
         return nullptr;
     if (binding.customType != 0 && binding.customType != kTransformCustomType)
         return BindCustom(binding, type, *gameObject, out);
+    const TypeRecord* script = GetScriptComponentAccess().scriptComponentType;
+    if (script != nullptr && type->IsDerivedFrom(script))
+        return BindScript(binding, *gameObject, out);
     out.boundType = kBoundNone;
     return nullptr;
 }
@@ -275,24 +280,97 @@ void AnimationBindingCache::FlushScriptTables()
     m_ScriptTables.clear();
 }
 
-PropertyTable* BuildComponentPropertyTable(Object& component)
+namespace
+{
+PropertyTable* BuildPropertyTable(Object& object, const void* scriptClass)
 {
     TypeTree tree(kMemTempAlloc);
-    GenerateTypeTreeForObject(component, tree, 0);
+    GenerateTypeTreeForObject(object, tree, 0);
     dynamic_array<PropertyEntry> entries(kMemTempAlloc);
-    CollectFields(tree.Root(), CRC32Begin(), true, entries);
+    CollectFields(tree.Root(), CRC32Begin(), true, scriptClass != nullptr, entries);
     std::sort(entries.begin(), entries.end(),
               [](const PropertyEntry& a, const PropertyEntry& b) { return a.hash < b.hash; });
     const size_t headerSize = (sizeof(PropertyTable) + 15) & ~size_t(15);
     void* block = AllocateWithLabel(headerSize + entries.size() * sizeof(PropertyEntry), 16, kMemAnimation);
     PropertyTable* table = static_cast<PropertyTable*>(block);
-    table->scriptClass = nullptr;
-    table->type = component.GetTypeRecord();
+    table->scriptClass = scriptClass;
+    table->type = object.GetTypeRecord();
     table->count = uint32_t(entries.size());
     table->entries = reinterpret_cast<PropertyEntry*>(static_cast<uint8_t*>(block) + headerSize);
     if (!entries.empty())
         std::memcpy(table->entries, entries.data(), entries.size() * sizeof(PropertyEntry));
     return table;
+}
+} // namespace
+
+PropertyTable* BuildComponentPropertyTable(Object& component)
+{
+    return BuildPropertyTable(component, nullptr);
+}
+
+PropertyTable* BuildScriptPropertyTable(Object& behaviour, const void* scriptClass)
+{
+    return BuildPropertyTable(behaviour, scriptClass);
+}
+
+Component* FindScriptComponent(GameObject& gameObject, int32_t scriptInstanceID)
+{
+    const ScriptComponentAccess& access = GetScriptComponentAccess();
+    Object* script = Object::IDToPointer(scriptInstanceID);
+    if (script == nullptr || access.scriptComponentType == nullptr ||
+        access.getComponentScriptClass == nullptr || access.getScriptObject == nullptr ||
+        std::strcmp(script->GetTypeRecord()->GetName(), "MonoScript") != 0)
+        return nullptr;
+    void* scriptClass = nullptr;
+    if (access.findScriptClassByName != nullptr && access.getScriptClassName != nullptr)
+        scriptClass = access.findScriptClassByName(access.getScriptClassName(script));
+    for (int i = 0; i < gameObject.GetComponentCount(); ++i)
+    {
+        Component& component = gameObject.GetComponentAtIndex(i);
+        if (!component.GetTypeRecord()->IsDerivedFrom(access.scriptComponentType))
+            continue;
+        void* componentClass = access.getComponentScriptClass(&component);
+        if (componentClass == nullptr)
+            continue;
+        if (access.getScriptObject(componentClass) == script ||
+            (scriptClass != nullptr && access.isSubclassOf != nullptr &&
+             access.isSubclassOf(componentClass, scriptClass)))
+            return &component;
+    }
+    return nullptr;
+}
+
+const animation_binding::PropertyTable* AnimationBindingCache::GetScriptTable(Component& behaviour)
+{
+    const ScriptComponentAccess& access = GetScriptComponentAccess();
+    const void* scriptClass =
+        access.getComponentScriptClass != nullptr ? access.getComponentScriptClass(&behaviour) : nullptr;
+    if (scriptClass == nullptr)
+        return nullptr;
+    for (PropertyTable* table : m_ScriptTables)
+        if (table->scriptClass == scriptClass)
+            return table;
+    PropertyTable* table = BuildScriptPropertyTable(behaviour, scriptClass);
+    m_ScriptTables.push_back(table);
+    return table;
+}
+
+const TypeRecord* AnimationBindingCache::BindScript(const GenericBinding& binding, GameObject& gameObject,
+                                                    BoundCurve& out)
+{
+    out.boundType = kBoundNone;
+    Component* behaviour = FindScriptComponent(gameObject, binding.script.GetInstanceID());
+    const SerializedFileScriptingHooks& hooks = GetSerializedFileScriptingHooks();
+    const void* start = nullptr;
+    size_t size = 0;
+    if (behaviour == nullptr || hooks.getManagedInstanceRange == nullptr ||
+        !hooks.getManagedInstanceRange(*behaviour, &start, &size) || start == nullptr)
+        return nullptr;
+    const PropertyTable* table = GetScriptTable(*behaviour);
+    if (table == nullptr)
+        return nullptr;
+    return BindPropertyFromTable(*table, binding.attribute, binding.isPPtrCurve != 0, behaviour,
+                                 const_cast<void*>(start), out);
 }
 
 void FreePropertyTable(PropertyTable* table)

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 
+class Component;
 class GameObject;
 class Transform;
 
@@ -70,8 +71,11 @@ public:
 
     // Forgets the tables of script classes; component tables stay.
     void FlushScriptTables();
+    size_t GetScriptTableCount() const { return m_ScriptTables.size(); }
     // The table of a built-in component's class, built on first use; null when the class has no slot.
     const animation_binding::PropertyTable* GetComponentTable(Object& component);
+    // The table of a script component's class, shared by every component running it; built on first use.
+    const animation_binding::PropertyTable* GetScriptTable(Component& behaviour);
 
 private:
     struct RegisteredType
@@ -84,6 +88,7 @@ private:
                                  GameObject& gameObject, BoundCurve& out) const;
     const TypeRecord* BindComponent(const GenericBinding& binding, const TypeRecord* type,
                                     GameObject& gameObject, BoundCurve& out);
+    const TypeRecord* BindScript(const GenericBinding& binding, GameObject& gameObject, BoundCurve& out);
 
     dynamic_array<RegisteredType> m_RegisteredTypes;
     dynamic_array<IAnimationBinding*> m_Binders;
@@ -99,6 +104,11 @@ AnimationBindingCache* GetAnimationBindingCache();
 // UInt8 flagged as a boolean), nodes flagged as not animatable left out; sorted by hash. Null when the
 // class has no such field. Freed with FreePropertyTable.
 animation_binding::PropertyTable* BuildComponentPropertyTable(Object& component);
+// The same for a script component's managed fields (offsets into its managed instance).
+animation_binding::PropertyTable* BuildScriptPropertyTable(Object& behaviour, const void* scriptClass);
+// The script component of the game object running the script asset with that instance ID, or a class
+// derived from its class; null without one or without scripting.
+Component* FindScriptComponent(GameObject& gameObject, int32_t scriptInstanceID);
 void FreePropertyTable(animation_binding::PropertyTable* table);
 // Looks the attribute up by halving; fills target, pointer and type, and answers the value type.
 const TypeRecord* BindPropertyFromTable(const animation_binding::PropertyTable& table, uint32_t attribute,
