@@ -29,6 +29,7 @@ public:
     bool visible;
     Inner b;
     int32_t count;
+    brenic::Ref<PlimoEngine::Transform> target;
 };
 
 class DerivedAnimatedFields : public AnimatedFields
@@ -52,6 +53,7 @@ PLIMO_DESCRIBE(ScriptAnimationBindingTests::AnimatedFields, kScriptComponentTest
     d.Field("visible", &AnimatedFields::visible, brenic::kFieldPublic);
     d.Field("b", &AnimatedFields::b, brenic::kFieldPublic);
     d.Field("count", &AnimatedFields::count, brenic::kFieldPublic);
+    d.Field("target", &AnimatedFields::target, brenic::kFieldPublic);
 }
 
 PLIMO_DESCRIBE(ScriptAnimationBindingTests::DerivedAnimatedFields, kScriptComponentTestImage, "ScriptTests",
@@ -99,8 +101,9 @@ TEST(ScriptAnimationBinding, ScriptFieldsBindByTheirDottedPath)
         {"b.a", false, &BuiltinValueTypes::Float, &fields->b.a},
         {"a", false, nullptr, nullptr},
         {"count", false, nullptr, nullptr},
-        // A reference curve on a float field binds nothing.
+        // A reference curve on a float field binds nothing, nor a float curve on a reference field.
         {"speed", true, nullptr, nullptr},
+        {"target", false, nullptr, nullptr},
     };
     for (const auto& c : cases)
     {
@@ -113,6 +116,21 @@ TEST(ScriptAnimationBinding, ScriptFieldsBindByTheirDottedPath)
     ASSERT_NE(BindField(gameObject, script, "b.a", false, speed), nullptr);
     EXPECT_TRUE(SetBoundFloatValue(speed, 2.5f));
     EXPECT_EQ(fields->b.a, 2.5f);
+
+    // The script component's own switch goes through the binder its class registered.
+    GenericBinding enabled;
+    GetAnimationBindingCache()->CreateGenericBinding("", MonoBehaviour::GetClassTypeRecord(), script,
+                                                     "m_Enabled", false, enabled);
+    EXPECT_EQ(enabled.customType, 24);
+    BoundCurve enabledCurve;
+    ASSERT_NE(
+        GetAnimationBindingCache()->BindCurve(enabled, *gameObject.QueryComponent<Transform>(), enabledCurve),
+        nullptr);
+    EXPECT_EQ(enabledCurve.targetObject, behaviour);
+    SetBoundFloatValue(enabledCurve, 0.0005f);
+    EXPECT_FALSE(behaviour->GetEnabled());
+    SetBoundFloatValue(enabledCurve, 1.0f);
+    EXPECT_TRUE(behaviour->GetEnabled());
 
     // A script the game object does not run binds nothing.
     GameObject& bare = NewGameObject("Bare");

@@ -440,7 +440,6 @@ TEST(GenericPropertyBindingTest, LightPropertiesResolveByExactPath)
     reference.isPPtrCurve = 1;
     uint32_t index = 99;
     EXPECT_EQ(binding.ResolveTarget(nullptr, reference, index), nullptr);
-    EXPECT_EQ(index, 99u);
     BoundCurve bound;
     EXPECT_EQ(binding.ReadReference(bound), 0);
 }

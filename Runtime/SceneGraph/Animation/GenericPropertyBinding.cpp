@@ -61,20 +61,21 @@ bool GenericPropertyBinding::MatchAttribute(const core::string& attribute, bool 
     return true;
 }
 
-const TypeRecord* GenericPropertyBinding::ResolveValueType(Object* target, const GenericBinding& binding) const
-{
-    uint32_t index = 0;
-    return ResolveTarget(target, binding, index);
-}
-
-const TypeRecord* GenericPropertyBinding::ResolveTarget(Object*, const GenericBinding& binding,
-                                                        uint32_t& boundIndex) const
+const TypeRecord* GenericPropertyBinding::ResolveValueType(Object*, const GenericBinding& binding) const
 {
     const uint32_t index = FindProperty(binding.attribute);
     if (index == kMaxProperties || binding.isPPtrCurve != 0)
         return nullptr;
-    boundIndex = index;
     return m_ValueTypes[index];
+}
+
+// Binders that derive from this class for its path-text queries answer the value type themselves.
+const TypeRecord* GenericPropertyBinding::ResolveTarget(Object* target, const GenericBinding& binding,
+                                                        uint32_t& boundIndex) const
+{
+    const uint32_t index = FindProperty(binding.attribute);
+    boundIndex = index != kMaxProperties ? index : 0;
+    return ResolveValueType(target, binding);
 }
 
 core::string GenericPropertyBinding::PathForAttributeName(const char*) const
