@@ -154,37 +154,21 @@ public:
     }
 };
 
-class ReceiveShadowsBinding final : public GenericPropertyBinding
+float ReadReceiveShadows(Object* target)
 {
-public:
-    float ReadValue(const BoundCurve& bound) const override
-    {
-        Renderer* renderer = Target(bound);
-        return renderer != nullptr && renderer->GetReceiveShadows() ? 1.0f : 0.0f;
-    }
-    void WriteValue(const BoundCurve& bound, float value) const override
-    {
-        if (Renderer* renderer = Target(bound))
-            renderer->SetReceiveShadows(value < -0.001f || value > 0.001f);
-    }
-    void WriteReference(const BoundCurve&, int32_t) const override {}
-    int32_t ReadReference(const BoundCurve&) const override { return 0; }
-    bool MatchAttribute(const core::string& attribute, bool isReferenceCurve, GenericBinding& out) const override
-    {
-        if (isReferenceCurve || std::strcmp(attribute.c_str(), "m_ReceiveShadows") != 0)
-            return false;
-        out.attribute = 0;
-        return true;
-    }
-    const TypeRecord* ResolveValueType(Object* target, const GenericBinding&) const override
-    {
-        return ObjectCast<Renderer>(target) != nullptr ? &BuiltinValueTypes::Bool : nullptr;
-    }
-};
+    Renderer* renderer = ObjectCast<Renderer>(target);
+    return renderer != nullptr && renderer->GetReceiveShadows() ? 1.0f : 0.0f;
+}
+
+void WriteReceiveShadows(Object* target, float value)
+{
+    if (Renderer* renderer = ObjectCast<Renderer>(target))
+        renderer->SetReceiveShadows(GenericPropertyBoolFromFloat(value));
+}
 
 MaterialSlotBinding* s_SlotBinding = nullptr;
 MaterialPropertyBinding* s_PropertyBinding = nullptr;
-ReceiveShadowsBinding* s_GenericBinding = nullptr;
+GenericPropertyBinding* s_GenericBinding = nullptr;
 } // namespace
 
 // Made on first use and kept until the class cleanup.
@@ -205,7 +189,11 @@ IAnimationBinding& GetRendererMaterialPropertyBinding()
 IAnimationBinding& GetRendererGenericBinding()
 {
     if (s_GenericBinding == nullptr)
-        s_GenericBinding = PLIMO_NEW(ReceiveShadowsBinding, kMemAnimation)();
+    {
+        s_GenericBinding = PLIMO_NEW(GenericPropertyBinding, kMemAnimation)();
+        s_GenericBinding->RegisterProperty("m_ReceiveShadows", &BuiltinValueTypes::Bool, &ReadReceiveShadows,
+                                           &WriteReceiveShadows);
+    }
     return *s_GenericBinding;
 }
 

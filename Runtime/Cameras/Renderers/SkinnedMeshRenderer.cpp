@@ -150,9 +150,11 @@ void SkinnedMeshRenderer::InitializeClass()
     RegisterFieldNameConversion("SkinnedMeshRenderer", "m_Animation", "m_DisableAnimationWhenOffscreen");
     RegisterSkinnedRendererBoundsUpdate();
     IAnimationBindingRegistry* animation = GetIAnimation() != nullptr ? GetAnimationBindingRegistry() : nullptr;
-    if (animation != nullptr && g_BlendShapeBinding == nullptr)
+    // Registered into whichever registry is installed now: a restarted engine has a fresh one.
+    if (animation != nullptr)
     {
-        g_BlendShapeBinding = PLIMO_NEW(BlendshapePropertyBinding, kMemAnimation);
+        if (g_BlendShapeBinding == nullptr)
+            g_BlendShapeBinding = PLIMO_NEW(BlendshapePropertyBinding, kMemAnimation);
         animation->RegisterBinding(GetClassTypeRecord(), kBlendShapeCustomBindingType, g_BlendShapeBinding);
     }
 }

@@ -152,8 +152,10 @@ TEST_F(RendererBindingTest, ReceiveShadowsFollowsCurvesAwayFromZero)
     IAnimationBinding& binding = GetRendererGenericBinding();
     GenericBinding out;
     EXPECT_FALSE(binding.MatchAttribute(core::string("m_CastShadows", kMemString), false, out));
-    BoundCurve bound = Bind(binding, "m_ReceiveShadows", false);
+    EXPECT_FALSE(binding.MatchAttribute(core::string("m_ReceiveShadows", kMemString), true, out));
+    ASSERT_TRUE(binding.MatchAttribute(core::string("m_ReceiveShadows", kMemString), false, out));
     EXPECT_EQ(binding.ResolveValueType(renderer, out), &BuiltinValueTypes::Bool);
+    BoundCurve bound = Bind(binding, "m_ReceiveShadows", false);
     const struct
     {
         float value;

@@ -113,9 +113,11 @@ void MonoBehaviour::InitializeTransfers()
     RegisterEventFieldRenames();
     IAnimationBindingRegistry* animation =
         GetIAnimation() != nullptr ? GetAnimationBindingRegistry() : nullptr;
-    if (animation != nullptr && s_EnabledBinding == nullptr)
+    // Registered into whichever registry is installed now: a restarted engine has a fresh one.
+    if (animation != nullptr)
     {
-        s_EnabledBinding = PLIMO_NEW(MonoBehaviourPropertyBinding, kMemAnimation);
+        if (s_EnabledBinding == nullptr)
+            s_EnabledBinding = PLIMO_NEW(MonoBehaviourPropertyBinding, kMemAnimation);
         animation->RegisterBinding(GetClassTypeRecord(), kMonoBehaviourCustomBindingType, s_EnabledBinding);
     }
 }

@@ -62,16 +62,21 @@ struct ClipInfo
     float weight;
 };
 
+// The managed record of a clip reference: no clip gives instance ID 0, the weight stays.
+Object* ClipInfoToManaged(const AnimatorClipInfoRecord& record, ClipInfo& out)
+{
+    Object* clip = reinterpret_cast<Object*>(record.clip);
+    out = ClipInfo{clip != nullptr ? clip->GetInstanceID() : 0, record.weight};
+    return clip;
+}
+
 void CollectClipInfo(Controller& controller, int32_t layer, bool current, dynamic_array<ClipInfo>& out)
 {
     dynamic_array<AnimatorClipInfoRecord> clips(kMemTempAlloc);
     controller.GetAnimatorClipInfo(layer, current, clips);
     out.resize_uninitialized(clips.size());
     for (size_t i = 0; i < clips.size(); ++i)
-    {
-        Object* clip = reinterpret_cast<Object*>(clips[i].clip);
-        out[i] = ClipInfo{clip != nullptr ? clip->GetInstanceID() : 0, clips[i].weight};
-    }
+        ClipInfoToManaged(clips[i], out[i]);
 }
 
 ScriptingArrayPtr ClipInfoArray(PlayableHandle* handle, int32_t layer, bool current)
@@ -92,6 +97,16 @@ void SetField(ScriptingObjectPtr object, ScriptingClassPtr klass, const char* na
     ScriptingFieldPtr field = ScriptingClassGetField(klass, name);
     if (field != nullptr)
         std::memcpy(reinterpret_cast<char*>(object) + ScriptingFieldGetOffset(field), &value, sizeof value);
+}
+// The fields are copied as they are; the name becomes a managed string.
+void ParameterToManaged(const AnimatorControllerParameterDescription& parameter, ScriptingClassPtr klass,
+                        ScriptingObjectPtr object)
+{
+    SetField(object, klass, "m_Name", ScriptingStringNewWithLength(parameter.name.c_str(), parameter.name.size()));
+    SetField(object, klass, "m_Type", static_cast<int32_t>(parameter.type));
+    SetField(object, klass, "m_DefaultFloat", parameter.defaultFloat);
+    SetField(object, klass, "m_DefaultInt", parameter.defaultInt);
+    SetField(object, klass, "m_DefaultBool", parameter.defaultBool);
 }
 } // namespace
 
@@ -265,14 +280,8 @@ ScriptingArrayPtr AnimatorControllerPlayable_GetParametersArrayInternal(Playable
     ScriptingArrayPtr array = ScriptingArrayNew(klass, sizeof(void*), count);
     for (int32_t i = 0; i < count; ++i)
     {
-        const AnimatorControllerParameterDescription& parameter = (*parameters)[i];
         ScriptingObjectPtr object = ScriptingObjectNew(klass);
-        SetField(object, klass, "m_Name",
-                 ScriptingStringNewWithLength(parameter.name.c_str(), parameter.name.size()));
-        SetField(object, klass, "m_Type", static_cast<int32_t>(parameter.type));
-        SetField(object, klass, "m_DefaultFloat", parameter.defaultFloat);
-        SetField(object, klass, "m_DefaultInt", parameter.defaultInt);
-        SetField(object, klass, "m_DefaultBool", parameter.defaultBool);
+        ParameterToManaged((*parameters)[i], klass, object);
         ScriptingArraySetElement(array, i, object);
     }
     return array;

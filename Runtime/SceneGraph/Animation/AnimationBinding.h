@@ -13,11 +13,19 @@ struct TypeRecord;
 // The persistent class ID a stored class reference resolves to: the ID, or -1 for none.
 int32_t ResolveStoredClassID(int32_t persistentTypeID);
 
-// What the animation module hands a custom binding: the object a bound curve drives.
+class IAnimationBinding;
+
+// A curve resolved to what it drives: the value's address (for fields), how to write it, the custom
+// binding that writes it otherwise, and the object it drives.
 struct BoundCurve
 {
+    void* value = nullptr;
+    // 0 unbound, 5 float field, 6 one-byte boolean field, 7 game object active state, 9 object
+    // reference field of a script; custom bindings use their own kind.
+    int32_t boundType = 0;
+    const IAnimationBinding* binder = nullptr;
     Object* targetObject = nullptr;
-    // Which of the target's values the curve drives, as the binding resolved it.
+    // Which of the target's values a custom binding drives, as it resolved it.
     uint32_t boundIndex = 0;
 };
 
