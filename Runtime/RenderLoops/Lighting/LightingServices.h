@@ -12,6 +12,27 @@ struct RenderNode;
 struct ShaderPassContext;
 class SharedRenderData;
 
+// One of the graphics settings' built-in shader entries: 0 off, 1 the built-in shader, 2 the project's
+// shader given by instance ID.
+struct BuiltinShaderSettings
+{
+    int32_t mode = 1;
+    int32_t shaderInstanceID = 0;
+};
+
+// The graphics settings' built-in shader entries by index.
+enum BuiltinShaderSettingIndex : int32_t
+{
+    kBuiltinShaderDeferred = 0,
+    kBuiltinShaderDeferredReflections = 1,
+    kBuiltinShaderLegacyDeferred = 2,
+    kBuiltinShaderScreenSpaceShadows = 3,
+    kBuiltinShaderDepthNormals = 4,
+    kBuiltinShaderMotionVectors = 5,
+    kBuiltinShaderLightHalo = 6,
+    kBuiltinShaderLensFlare = 7,
+};
+
 // The quality level's values that culling and the render loops read.
 struct ShadowQualityValues
 {
