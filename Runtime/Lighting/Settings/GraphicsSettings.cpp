@@ -71,9 +71,10 @@ struct BuiltinShaderSettingsTransfer
     }
 };
 
-// A light switch: a changed value is stored and refreshes every light at once.
+// A light switch: a changed value is stored and refreshes every light at once. Data older than the
+// switches reads as off, so lights are never refreshed with a value that does not stay.
 template <class TransferFunction>
-void TransferLightSwitch(TransferFunction& transfer, bool& field, const char* name)
+void TransferLightSwitch(TransferFunction& transfer, bool& field, const char* name, bool storedOff)
 {
     if (!transfer.IsReading())
     {
@@ -86,6 +87,8 @@ void TransferLightSwitch(TransferFunction& transfer, bool& field, const char* na
         return;
     if (transfer.ConvertEndianess())
         stored = stored != 0 ? 1 : 0;
+    if (storedOff)
+        stored = 0;
     if (stored != static_cast<uint8_t>(field))
     {
         field = stored != 0;
@@ -169,16 +172,16 @@ void GraphicsSettings::Transfer(TransferFunction& transfer)
     transfer.Transfer(m_TierSettings_Tier3, "m_TierSettings_Tier3");
     transfer.Transfer(m_ShaderDefinesPerShaderCompiler, "m_ShaderDefinesPerShaderCompiler");
     transfer.Align();
-    TransferLightSwitch(transfer, m_LightsUseLinearIntensity, "m_LightsUseLinearIntensity");
-    TransferLightSwitch(transfer, m_LightsUseColorTemperature, "m_LightsUseColorTemperature");
+    bool oldData = false;
     if constexpr (std::is_same_v<TransferFunction, TypeTreeReadTransfer>)
+        oldData = transfer.IsVersionSmallerOrEqual(10);
+    TransferLightSwitch(transfer, m_LightsUseLinearIntensity, "m_LightsUseLinearIntensity", oldData);
+    TransferLightSwitch(transfer, m_LightsUseColorTemperature, "m_LightsUseColorTemperature", oldData);
+    // Older projects had no switches; their lights keep the gamma rule.
+    if (oldData)
     {
-        // Older projects had no switches; their lights keep the gamma rule.
-        if (transfer.IsVersionSmallerOrEqual(10))
-        {
-            m_LightsUseLinearIntensity = false;
-            m_LightsUseColorTemperature = false;
-        }
+        m_LightsUseLinearIntensity = false;
+        m_LightsUseColorTemperature = false;
     }
     if (transfer.IsReading())
     {
