@@ -233,3 +233,34 @@ TEST(SharedLightData, CookiesOfTheWrongKindOrShapeAreDropped)
     DestroyObjectImmediateChecked(wide, true);
     DestroyObjectImmediateChecked(square, true);
 }
+
+TEST(SharedLightData, TheCookieBindingComesFromTheTextureInOneStep)
+{
+    Texture2D* cookie = Texture2D::CreateFromCode();
+    ASSERT_TRUE(cookie->InitTexture(8, 4, kTexFormatRGBA32, 0));
+    TextureBindingInfo info;
+    FillTextureBindingInfo(info, cookie, true);
+    EXPECT_EQ(info.textureID, cookie->GetTextureID());
+    EXPECT_EQ(info.dimension, static_cast<uint32_t>(cookie->GetDimension()));
+    EXPECT_EQ(info.texelSize[2], static_cast<float>(cookie->GetGPUWidth()));
+    EXPECT_EQ(info.texelSize[3], static_cast<float>(cookie->GetGPUHeight()));
+    FillTextureBindingInfo(info, cookie, false);
+    EXPECT_EQ(info.texelSize[2], 8.0f);
+    EXPECT_EQ(info.texelSize[3], 4.0f);
+
+    // Without a texture only the identifier is cleared.
+    info.textureID = 5;
+    FillTextureBindingInfo(info, nullptr, true);
+    EXPECT_EQ(info.textureID, 0u);
+    EXPECT_EQ(info.texelSize[2], 8.0f);
+
+    LightRecord light;
+    light->m_Type = kLightDirectional;
+    light->m_Cookie = PPtr<Texture>(cookie);
+    light->UpdateCookie();
+    EXPECT_EQ(light->m_CookieInfo.textureID, cookie->GetTextureID());
+    EXPECT_EQ(light->m_CookieInfo.texelSize[2], static_cast<float>(cookie->GetGPUWidth()));
+    DestroyObjectImmediateChecked(cookie, true);
+    light->UpdateCookie();
+    EXPECT_EQ(light->m_CookieInfo.textureID, 0u);
+}
