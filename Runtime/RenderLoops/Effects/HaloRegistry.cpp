@@ -33,7 +33,7 @@ void HaloRegistry::Remove(int32_t handle, int32_t ownerInstanceID)
     for (size_t i = 0; i < m_Entries.size(); ++i)
     {
         const Entry& entry = m_Entries[i];
-        if (entry.handle == handle && (entry.ownerInstanceID == ownerInstanceID || entry.ownerInstanceID == 0))
+        if (entry.handle == handle && entry.ownerInstanceID == ownerInstanceID)
         {
             m_Entries.erase(m_Entries.begin() + i);
             return;

@@ -25,6 +25,7 @@ public:
     // False for an unknown handle.
     bool Update(int32_t handle, Transform* transform, ColorRGBA8 color, uint32_t layerMask, int32_t ownerInstanceID,
                 float size);
+    // Only the owner's entry goes.
     void Remove(int32_t handle, int32_t ownerInstanceID);
 
     const Entry* Find(int32_t handle) const;
