@@ -6,6 +6,7 @@
 #include "Runtime/Lighting/Lights/Light.h"
 #include "Runtime/SceneGraph/GameObjects/DestroyObjects.h"
 #include "Runtime/SceneGraph/Tests/TransferTestSupport.h"
+#include "Runtime/Transfer/Transfer/ReferenceRemapTransfer.h"
 #include "Runtime/Transfer/Tests/TransferTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -333,4 +334,43 @@ TEST_F(GraphicsSettingsStorage, SelectingDefinesAndResettingToDefaults)
     EXPECT_EQ(settings->m_CustomRenderPipeline, 8);
     EXPECT_EQ(settings->m_ShaderDefinesPerShaderCompiler.size(), 3u);
     EXPECT_FALSE(LightWasRefreshed());
+}
+
+TEST_F(GraphicsSettingsStorage, TheRemapVisitsEveryReferenceInFileOrder)
+{
+    settings->m_Deferred.shaderInstanceID = 10;
+    settings->m_DeferredReflections.shaderInstanceID = 11;
+    settings->m_ScreenSpaceShadows.shaderInstanceID = 12;
+    settings->m_LegacyDeferred.shaderInstanceID = 13;
+    settings->m_DepthNormals.shaderInstanceID = 14;
+    settings->m_MotionVectors.shaderInstanceID = 15;
+    settings->m_LightHalo.shaderInstanceID = 16;
+    settings->m_LensFlare.shaderInstanceID = 17;
+    settings->m_AlwaysIncludedShaders.push_back(20);
+    settings->m_AlwaysIncludedShaders.push_back(21);
+    settings->m_PreloadedShaders.push_back(30);
+    settings->m_SpritesDefaultMaterial = 40;
+    settings->m_CustomRenderPipeline = 50;
+    struct Recorder : GenerateIDFunctor
+    {
+        std::vector<int32_t> seen;
+        int32_t GenerateInstanceID(int32_t oldID, uint32_t) override
+        {
+            seen.push_back(oldID);
+            return oldID + 100;
+        }
+    };
+    for (bool writeBack : {false, true})
+    {
+        Recorder recorder;
+        ReferenceRemapTransfer remap(0, &recorder, writeBack);
+        settings->VirtualRedirectTransfer(remap);
+        EXPECT_EQ(recorder.seen, (std::vector<int32_t>{10, 11, 12, 13, 14, 15, 16, 17, 20, 21, 30, 40, 50}))
+            << writeBack;
+    }
+    // Only the writing pass stored its answers.
+    EXPECT_EQ(settings->m_DepthNormals.shaderInstanceID, 114);
+    EXPECT_EQ(settings->m_AlwaysIncludedShaders[1], 121);
+    EXPECT_EQ(settings->m_PreloadedShaders[0], 130);
+    EXPECT_EQ(settings->GetCustomRenderPipeline(), 150);
 }
