@@ -141,16 +141,15 @@ size_t LightRegistry::GetLightCount() const
     return count;
 }
 
-std::vector<Light*> LightRegistry::GetLightsOfType(int32_t type, int32_t layer) const
+void LightRegistry::GetLightsOfType(int32_t type, int32_t layer, dynamic_array<Light*>& out) const
 {
-    std::vector<Light*> lights;
+    out.clear();
     for (Light* light = First(); light != nullptr; light = Next(*light))
     {
         const SharedLightData& data = light->GetLightData();
         if (data.m_Type == type && layer >= 0 && layer < 32 && (data.m_CullingMask & (1u << layer)) != 0)
-            lights.push_back(light);
+            out.push_back(light);
     }
-    return lights;
 }
 
 void LightRegistry::ApplyTransformChanges()

@@ -4,7 +4,6 @@
 #include "Runtime/RenderLoops/Lighting/SharedLightData.h"
 
 #include <cstdint>
-#include <vector>
 
 class Light;
 
@@ -33,8 +32,8 @@ public:
     Light* First() const;
     Light* Next(const Light& light) const;
     size_t GetLightCount() const;
-    // Registered lights of the type whose culling mask has the layer's bit.
-    std::vector<Light*> GetLightsOfType(int32_t type, int32_t layer) const;
+    // Registered lights of the type whose culling mask has the layer's bit, in list order.
+    void GetLightsOfType(int32_t type, int32_t layer, dynamic_array<Light*>& out) const;
 
     // Brings every light whose transform changed up to date.
     void ApplyTransformChanges();

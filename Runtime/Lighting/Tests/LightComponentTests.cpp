@@ -92,8 +92,14 @@ TEST_F(LightComponent, TheRegistryHoldsExactlyTheEnabledLightsOfActiveObjectsInO
     inactive->GetGameObject().Activate();
     second->GetGameObject().SetActive(true);
     EXPECT_EQ(Registered(), (std::vector<Light*>{first, inactive, second}));
-    EXPECT_EQ(GetLightRegistry()->GetLightsOfType(kLightPoint, 0).size(), 3u);
-    EXPECT_TRUE(GetLightRegistry()->GetLightsOfType(kLightDirectional, 0).empty());
+    dynamic_array<Light*> ofType(kMemTempAlloc);
+    GetLightRegistry()->GetLightsOfType(kLightPoint, 0, ofType);
+    EXPECT_EQ(ofType.size(), 3u);
+    inactive->GetWritableLightData().m_CullingMask = ~1u;
+    GetLightRegistry()->GetLightsOfType(kLightPoint, 0, ofType);
+    EXPECT_EQ(std::vector<Light*>(ofType.begin(), ofType.end()), (std::vector<Light*>{first, second}));
+    GetLightRegistry()->GetLightsOfType(kLightDirectional, 0, ofType);
+    EXPECT_TRUE(ofType.empty());
 
     DestroyObjectImmediateChecked(&first->GetGameObject(), true);
     EXPECT_EQ(Registered(), (std::vector<Light*>{inactive, second}));

@@ -15,9 +15,10 @@ namespace
 {
 constexpr float kDegToRad = 3.14159265358979323846f / 180.0f;
 
+// Below the threshold intensity an area light reaches nowhere (the root would be of a negative number).
 float AreaLightRange(float intensity, const Vector2f& size)
 {
-    return std::sqrt(intensity / 0.005f - 1.0f) * std::max(size.x, size.y) * 0.5f;
+    return std::sqrt(std::max(intensity / 0.005f - 1.0f, 0.0f)) * std::max(size.x, size.y) * 0.5f;
 }
 
 void InitialShaderRecord(LightShaderRecord& record)

@@ -104,6 +104,11 @@ TEST(SharedLightData, DerivedSpotAndAreaValues)
     EXPECT_FLOAT_EQ(light->m_AreaLightRange, std::sqrt(199.0f) * 1.5f);
     // The reach of an area light is its area range, also in the shader record.
     EXPECT_FLOAT_EQ(ShaderValue(*light.data, 12), std::sqrt(199.0f) * 1.5f);
+    // A dim area light reaches nowhere rather than a not-a-number distance.
+    light->m_Intensity = 0.001f;
+    light->Precalc(false);
+    EXPECT_EQ(light->m_AreaLightRange, 0.0f);
+    EXPECT_EQ(ShaderValue(*light.data, 12), 0.0f);
 
     LightRecord spot;
     spot->m_Type = kLightSpot;
