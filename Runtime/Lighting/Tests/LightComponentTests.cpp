@@ -277,3 +277,20 @@ TEST_F(LightComponent, TheBrightestDirectionalLightIsTheSunFallback)
     EXPECT_EQ(FindBrightestDirectionalLight(true), dim);
     EXPECT_EQ(FindBrightestDirectionalLight(false), bright);
 }
+
+TEST_F(LightComponent, LoadingTakesTheTransformUnlessTheModeSaysOtherwise)
+{
+    Light* light = MakeLight();
+    // Moved without telling the light system: only the load can see it.
+    TransformOf(light).SetLocalPositionWithoutNotification(Vector3f(0, 5, 0));
+    light->PostLoad(static_cast<PostLoadMode>(1));
+    EXPECT_EQ(light->GetLightData().GetPosition(), Vector3f(0, 0, 0));
+    light->PostLoad(kPostLoadDefault);
+    EXPECT_EQ(light->GetLightData().GetPosition(), Vector3f(0, 5, 0));
+    EXPECT_EQ(light->GetLightData().m_InstanceID, light->GetInstanceID());
+    // An inactive light keeps its record's matrices.
+    light->SetEnabled(false);
+    TransformOf(light).SetLocalPositionWithoutNotification(Vector3f(0, 7, 0));
+    light->PostLoad(kPostLoadDefault);
+    EXPECT_EQ(light->GetLightData().GetPosition(), Vector3f(0, 5, 0));
+}
