@@ -8,6 +8,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <thread>
 
 // The light record's clamps, derived values, shader record and bake queries.
 namespace
@@ -268,4 +269,26 @@ TEST(SharedLightData, TheCookieBindingComesFromTheTextureInOneStep)
     DestroyObjectImmediateChecked(cookie, true);
     light->UpdateCookie();
     EXPECT_EQ(light->m_CookieInfo.textureID, 0u);
+}
+
+// Culling and render work drop their references on their own threads; the last one frees the record
+// exactly once, whichever thread it is.
+TEST(SharedLightData, ThreadsReleasingTheirReferencesFreeTheRecordOnce)
+{
+    for (int round = 0; round < 50; ++round)
+    {
+        SharedLightData* data = SharedLightData::Create(kMemDefault);
+        constexpr int kHeld = 64;
+        for (int i = 0; i < kHeld; ++i)
+            data->AddRef();
+        std::thread other([data] {
+            for (int i = 0; i < kHeld / 2; ++i)
+                data->Release();
+        });
+        for (int i = 0; i < kHeld / 2; ++i)
+            data->Release();
+        other.join();
+        ASSERT_EQ(data->GetRefCount(), 1);
+        data->Release();
+    }
 }
