@@ -1,6 +1,10 @@
 #include "Benchmarks/BenchmarkRatios.h"
 #include "Runtime/Core/Memory/MemoryManager.h"
+#include "Runtime/Core/Math/Matrix4x4.h"
 #include "Runtime/Particles/Curves/MinMaxCurveEvaluation.h"
+#include "Runtime/Particles/Modules/InitialModule.h"
+#include "Runtime/Particles/System/ParticleBuffer.h"
+#include "Runtime/Particles/System/ParticleSystemMainSettings.h"
 
 #include <vector>
 
@@ -187,6 +191,113 @@ void BM_TwoCurvesGeneralScalarLoop(benchmark::State& state)
     state.SetItemsProcessed(int64_t(state.iterations()) * int64_t(kParticles));
 }
 BENCHMARK(BM_TwoCurvesGeneralScalarLoop);
+
+// 10,000 particles spawned by the initial module alone with curve-valued start values (two curves for the
+// lifetime, curves for size and rotation, two colours), against a plain loop drawing the same four-lane
+// numbers and writing the same values into plain arrays.
+const size_t kSpawned = 10000;
+const uint32_t kSpawnSeed = 1234;
+const float kSpawnTime = 1.0f;
+
+MinMaxCurve ThreeKeyCurve(float scalar, float phase)
+{
+    MinMaxCurve curve;
+    curve.Init(kMinMaxCurveCurve, scalar);
+    curve.GetMaxCurve() = KeyedCurve(3, phase);
+    curve.UpdateOptimized();
+    return curve;
+}
+
+InitialModule CurveStarts()
+{
+    InitialModule module;
+    module.startLifetime = TwoCurves(3);
+    module.startSize = ThreeKeyCurve(1.5f, 0.25f);
+    module.startRotation = ThreeKeyCurve(0.5f, -0.25f);
+    module.startColor.ResetToWhite(kMinMaxGradientTwoColors);
+    module.startColor.minColor = ColorRGBA(1, 0.5f, 0, 1);
+    module.randomizeRotationDirection = 0.5f;
+    return module;
+}
+
+void BM_SpawnCurveStartValues(benchmark::State& state)
+{
+    InitialModule module = CurveStarts();
+    const ParticleSystemMainSettings settings;
+    ParticleBuffer buffer;
+    buffer.Reserve(kSpawned);
+    buffer.Resize(kSpawned);
+    Matrix4x4f emitter;
+    emitter.SetIdentity();
+    for (auto _ : state)
+    {
+        module.ResetSeed(kSpawnSeed);
+        module.Spawn(settings, buffer, emitter, 0, kSpawnTime);
+        benchmark::DoNotOptimize(buffer.particleSeed.data());
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(int64_t(state.iterations()) * int64_t(kSpawned));
+}
+BENCHMARK(BM_SpawnCurveStartValues);
+
+float SplitCubicAt(const SplitCubicCurve& c, float t)
+{
+    return t <= c.split ? PlainCubic(c.segment0, t) : PlainCubic(c.segment1, t - c.split);
+}
+
+void BM_SpawnCurveStartValuesScalarLoop(benchmark::State& state)
+{
+    const InitialModule module = CurveStarts();
+    const SplitCubicCurve lifeLo = module.startLifetime.GetMinRecord()->polynomial;
+    const SplitCubicCurve lifeHi = module.startLifetime.GetMaxRecord()->polynomial;
+    const SplitCubicCurve size = module.startSize.GetMaxRecord()->polynomial;
+    const SplitCubicCurve rotation = module.startRotation.GetMaxRecord()->polynomial;
+    const ColorRGBA8 colorLo(255, 128, 0, 255), colorHi(255, 255, 255, 255);
+    const float flip = module.randomizeRotationDirection;
+    std::vector<float> px(kSpawned), py(kSpawned), pz(kSpawned), vx(kSpawned), vy(kSpawned), vz(kSpawned),
+        mx(kSpawned), my(kSpawned), mz(kSpawned), age(kSpawned), inv(kSpawned), birth(kSpawned), rot(kSpawned);
+    std::vector<uint32_t> seeds(kSpawned);
+    std::vector<ColorRGBA8> colors(kSpawned);
+    const float t = kSpawnTime / ParticleSystemMainSettings().lengthInSec;
+    for (auto _ : state)
+    {
+        XorShiftRandom4 random;
+        random.Seed(kSpawnSeed);
+        for (size_t i = 0; i < kSpawned; i += 4)
+        {
+            uint32_t seed[4], life[4], sz[4], rt[4], col[4];
+            random.Next(seed);
+            random.Next(life);
+            random.Next(sz);
+            random.Next(rt);
+            random.Next(col);
+            for (size_t k = 0; k < 4; ++k)
+            {
+                const size_t j = i + k;
+                seeds[j] = seed[k];
+                px[j] = py[j] = pz[j] = 0.0f;
+                vx[j] = vy[j] = 0.0f;
+                vz[j] = 1.0f;
+                mx[j] = my[j] = mz[j] = 0.0f;
+                age[j] = 0.0f;
+                const float a = SplitCubicAt(lifeLo, t);
+                const float lifetime = a + XorShiftRandom::ToFloat01(life[k]) * (SplitCubicAt(lifeHi, t) - a);
+                inv[j] = 1.0f / (lifetime > 1e-5f ? lifetime : 1e-5f);
+                const float s = SplitCubicAt(size, t);
+                birth[j] = s > 0.0f ? s : 0.0f;
+                const float sign = ModuleRandom01(seed[k], kStartRotationSignSalt) > flip ? 1.0f : -1.0f;
+                rot[j] = sign * SplitCubicAt(rotation, t);
+                colors[j] = LerpColorRGBA8(colorLo, colorHi, XorShiftRandom::ToFloat01(col[k]));
+            }
+        }
+        benchmark::DoNotOptimize(seeds.data());
+        benchmark::DoNotOptimize(colors.data());
+        benchmark::DoNotOptimize(rot.data());
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(int64_t(state.iterations()) * int64_t(kSpawned));
+}
+BENCHMARK(BM_SpawnCurveStartValuesScalarLoop);
 } // namespace
 
 int main(int argc, char** argv)
@@ -202,7 +313,8 @@ int main(int argc, char** argv)
          {"BM_TwoCurvesPolynomialEvaluate4", "BM_TwoCurvesPolynomialScalarLoopReadingPerGroup"},
          {"BM_TwoCurvesPolynomialVariantLoop", "BM_TwoCurvesPolynomialScalarLoop"},
          {"BM_TwoCurvesGeneralEvaluate4", "BM_TwoCurvesGeneralScalarLoop"},
-         {"BM_TwoCurvesGeneralVariantLoop", "BM_TwoCurvesGeneralScalarLoop"}});
+         {"BM_TwoCurvesGeneralVariantLoop", "BM_TwoCurvesGeneralScalarLoop"},
+         {"BM_SpawnCurveStartValues", "BM_SpawnCurveStartValuesScalarLoop"}});
     benchmark::Shutdown();
     return 0;
 }

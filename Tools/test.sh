@@ -96,7 +96,7 @@ brief_benchmarks=(
     ImageDecodeBenchmark ProceduralCacheBenchmark ScriptSerializationBenchmark ScriptMessageBenchmark
     ManagedInterfaceBenchmark RenderingInterfaceBenchmark SceneInterfaceBenchmark PlatformBenchmark
     NavigationBenchmark PhysicsNavigationInterfaceBenchmark MeshLoadBenchmark MeshUtilitiesBenchmark
-    PhysicsBenchmark SpriteTilingBenchmark ParticleBenchmark AudioBenchmark
+    PhysicsBenchmark SpriteTilingBenchmark ParticleBenchmark AudioBenchmark WebRequestBenchmark
 )
 
 # The README's player: Release with g++, with the benchmarks above.

@@ -17,6 +17,7 @@
 #include "Runtime/Navigation/Components/NavMeshAgent.h"
 #include "Runtime/Navigation/Components/NavMeshObstacle.h"
 #include "Runtime/Navigation/Data/NavMeshData.h"
+#include "Runtime/Navigation/Manager/NavMeshSettings.h"
 #include "Runtime/Navigation/Settings/NavMeshProjectSettings.h"
 #include "Runtime/Particles/System/ParticleSystem.h"
 #include "Runtime/Physics/Colliders/MeshCollider.h"
@@ -106,6 +107,7 @@
     X(NavMeshAgent)                                                                                          \
     X(NavMeshObstacle)                                                                                       \
     X(NavMeshData)                                                                                           \
+    X(NavMeshSettings)                                                                                       \
     X(Rigidbody)                                                                                             \
     X(PhysicsManager)                                                                                        \
     X(PhysicMaterial)                                                                                        \
@@ -145,7 +147,6 @@ namespace
     X(NetworkManager)                                                                                        \
     X(MasterServerInterface)                                                                                 \
     X(LightmapSettings)                                                                                      \
-    X(NavMeshSettings)                                                                                       \
     X(ParticleSystemRenderer)                                                                                \
     X(LightProbes)                                                                                           \
     X(AudioMixerGroup)                                                                                       \
@@ -273,7 +274,7 @@ void RegisterEngineClasses()
     Add(r, GetClassRegistration_AudioBehaviour());
     Add(r, GetClassRegistration_Texture2DArray());
     Add(r, GetClassRegistration_NavMeshAgent());
-    AddRecord(r, c.NavMeshSettings, "NavMeshSettings", 196, levelManager);
+    Add(r, GetClassRegistration_NavMeshSettings());
     Add(r, GetClassRegistration_ParticleSystem());
     AddRecord(r, c.ParticleSystemRenderer, "ParticleSystemRenderer", 199, renderer);
     Add(r, GetClassRegistration_Motion());

@@ -2,6 +2,7 @@
 
 #include "Classes/Messages/PlatformMessages.h"
 #include "Classes/Startup/AudioStages.h"
+#include "Classes/Startup/WebRequestStages.h"
 #include "Classes/Startup/DirectorStages.h"
 #include "Classes/UI/Keyboard.h"
 
@@ -51,6 +52,7 @@
 #include "Runtime/PlayerLoop/Startup/GlobalManagerLoading.h"
 #include "Runtime/PlayerLoop/Startup/PlayerStartup.h"
 #include "Runtime/PlayerLoop/Time/TimeManager.h"
+#include "Runtime/RenderLoops/Camera/CameraRenderListRendering.h"
 #include "Runtime/RenderLoops/Culling/CameraCulling.h"
 #include "Runtime/RenderLoops/Culling/CullResults.h"
 #include "Runtime/RenderLoops/GrabPass/GrabPasses.h"
@@ -223,13 +225,21 @@
 //
 //   Navigation:
 //   kSlotNavMeshUpdate (player loop -> navigation)       here: the navigation manager's update
+//   kSlotNavAgentsUpdate (player loop -> navigation)     here: the obstacle and carving stage
 //   NavMeshManager::SetPreUpdateFunction (navigation ->  here: its first step runs the managed pre-update
 //   bridge)                                              event through the bridge
+//   NavMeshManager::SetDeltaTimeFunction (navigation ->  here: the time manager's frame delta
+//   player loop)
 //
 //   The director:
 //   kSlotDirector* (player loop -> director), ten slots  here (DirectorStages.cpp): the time manager's
 //                                                        values, the world-playing test and, for the
 //                                                        render stage, rendering and the device's state
+//
+//   Web requests:
+//   kSlotWebRequestUpdate (player loop -> networking)    here (WebRequestStages.cpp): the manager pumps
+//   WebRequestRedirectResolver, ScriptDownloadHandler-   script-backed download handlers; redirects are
+//   Calls (networking -> bridge)                         resolved and handlers fed through managed code
 //
 //   The game centre:
 //   kSlotGameCenterUpdate (player loop -> bridge)        here: the oldest queued game-centre result is
@@ -320,6 +330,12 @@ bool IsPhysicsFixedStepDue()
     return time != nullptr && time->IsFixedStepDue();
 }
 
+float GetNavigationDeltaTime()
+{
+    TimeManager* time = FindTimeManager();
+    return time != nullptr ? time->GetDeltaTime() : 0.0f;
+}
+
 float GetPhysicsFixedDeltaTime()
 {
     TimeManager* time = FindTimeManager();
@@ -377,20 +393,27 @@ void InstallPlayerServices(const char* bundlePath)
     SetScriptCollisionFactory(&MakeManagedCollision);
     // Navigation sits below the player loop and the bridge: its stage, which first runs the managed
     // pre-update event, is installed from here.
-    GetNavMeshManager().SetPreUpdateFunction(&Scripting::CallNavMeshPreUpdate);
+    NavMeshManager::SetPreUpdateFunction(&Scripting::CallNavMeshPreUpdate);
+    NavMeshManager::SetDeltaTimeFunction(&GetNavigationDeltaTime);
     PlayerLoopCallbacks[kSlotNavMeshUpdate] = &NavMeshUpdateStage;
+    PlayerLoopCallbacks[kSlotNavAgentsUpdate] = &NavMeshObstacleStage;
     SetEngineModuleCallbacks(kModulePhysics, &InitializePhysicsModule, &CleanupPhysicsModule);
     SetEngineModuleCallbacks(kModuleKinevraAnimation, &InitializeAnimationModule, &CleanupAnimationModule);
     // The director sits below the player loop, the time manager and the loop's state.
     InstallDirectorStages();
     // Audio too: its module puts its stages into the loop at engine start.
     InstallAudioModule();
+    // Web requests step in the loop and reach managed code, both above networking.
+    InstallWebRequestModule();
     // Mouse messages to scripts come from the managed side of the bridge, above the player loop.
     SetMouseEventsDispatch(&DispatchMouseEventsToScripts);
     // Culling groups report to scripts through the bridge, above the cameras.
     SetCullingGroupEventSender(&SendCullingGroupEvents);
     // Cameras raise their managed pre-cull event through the bridge, above the render loops.
     SetCameraPreCullSender(&SendCameraPreCull);
+    // Scripts draw after each camera's scene in "OnRenderObject", called through the bridge.
+    SetRenderObjectInvoker([](Behaviour& behaviour)
+                           { static_cast<MonoBehaviour&>(behaviour).InvokeOnRenderObject(); });
     // Level-of-detail cross-fades step by the player's clock, which sits above the render loops.
     CullingTimeSource cullingTime;
     cullingTime.realtimeSinceStartup = [] { return GetTimeManager().GetRealtimeSinceStartup(); };

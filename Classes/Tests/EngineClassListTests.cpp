@@ -17,7 +17,7 @@ namespace
 {
 void StartPlayer()
 {
-    const char* argv[] = {"player", "-batchmode"};
+    static const char* argv[] = {"player", "-batchmode"};
     PlatformPreInit(2, argv);
     InstallPlayerServices(PLIMO_SAMPLE_BUNDLE);
     PlatformInitApplication(PLIMO_SAMPLE_BUNDLE);

@@ -3,6 +3,8 @@
 // stored fields, the load's clamps and the screen's pixel rectangle.
 #include "Classes/Tests/CaseInOwnProcess.h"
 #include "Classes/Tests/PlayerInProcess.h"
+#include "Classes/Tests/PlayerMesaEnvironment.h"
+#include "Classes/Tests/PlayerScriptedObjects.h"
 #include "Classes/Tests/PlayerTestBundles.h"
 #include "Runtime/Cameras/Camera/Camera.h"
 #include "Runtime/Cameras/RenderList/CameraRenderList.h"
@@ -107,4 +109,88 @@ TEST(PlayerCamera, ACameraStoredOutOfRangeIsBroughtIntoRangeOnLoad)
     EXPECT_EQ(camera->GetRenderingPath(), int32_t(Camera::kRenderingPathDeferred));
     PlatformFrame();
     EXPECT_TRUE(PlayerShutdown());
+}
+
+namespace
+{
+// The sample with a second camera drawing into a render texture, at a greater depth than the main
+// camera's; each camera carries a CameraRenderReporter (the main one labelled 1, the texture's 2).
+fs::path MakeTextureCameraBundle()
+{
+    std::string level = ReadText(fs::path(PLIMO_SAMPLE_DESCRIPTIONS) / "level0.json");
+    const size_t start = level.find(R"({"localIdentifier": 303, "classID": 20)");
+    std::string camera = level.substr(start, level.find('\n', start) - start);
+    if (!camera.empty() && camera.back() == ',')
+        camera.pop_back();
+    camera = Replaced(camera, R"("localIdentifier": 303)", R"("localIdentifier": 153)");
+    camera = Replaced(camera, R"("value": {"fileID": 0, "pathID": 301})", R"("value": {"fileID": 0, "pathID": 150})");
+    camera = Replaced(camera, R"({"name": "m_Depth", "type": "float", "value": 0})",
+                      R"({"name": "m_Depth", "type": "float", "value": 1})");
+    camera = Replaced(camera, R"({"name": "m_TargetTexture", "type": "PPtr<RenderTexture>", "value": {"fileID": 0, "pathID": 0}})",
+                      R"({"name": "m_TargetTexture", "type": "PPtr<RenderTexture>", "value": {"fileID": 0, "pathID": 155}})");
+    level = Replaced(level, R"({"component": {"fileID": 0, "pathID": 303}}])",
+                     R"({"component": {"fileID": 0, "pathID": 303}}, {"component": {"fileID": 0, "pathID": 156}}])");
+    std::string textureCamera = ScriptedGameObjectDescription(150, "Texture Camera");
+    textureCamera = Replaced(textureCamera, R"({"component": {"fileID": 0, "pathID": 152}}])",
+                             R"({"component": {"fileID": 0, "pathID": 152}}, {"component": {"fileID": 0, "pathID": 153}}])");
+    const std::string added = textureCamera + ScriptComponentDescription(150, 149, R"(, {"name": "label", "type": "int", "value": 2})") +
+                              ScriptComponentDescription(154, 149, R"(, {"name": "label", "type": "int", "value": 1})") +
+                              ",\n  " + camera + R"(,
+  {"localIdentifier": 149, "classID": 115, "className": "MonoScript", "version": 4, "fields": [
+    {"name": "m_Name", "type": "string", "value": "CameraRenderReporter", "align": true},
+    {"name": "m_ExecutionOrder", "type": "int", "value": 0},
+    {"name": "m_ClassName", "type": "string", "value": "CameraRenderReporter", "align": true},
+    {"name": "m_Namespace", "type": "string", "value": "PlimoPlayerTests", "align": true},
+    {"name": "m_AssemblyName", "type": "string", "value": "PlimoPlayerTests.dll", "align": true},
+    {"name": "m_IsEditorScript", "type": "bool", "value": false}]},
+  {"localIdentifier": 155, "classID": 84, "className": "RenderTexture", "version": 1, "fields": [
+    {"name": "m_Name", "type": "string", "value": "Camera Target"},
+    {"name": "m_Width", "type": "int", "value": 64},
+    {"name": "m_Height", "type": "int", "value": 64},
+    {"name": "m_AntiAliasing", "type": "int", "value": 1},
+    {"name": "m_DepthFormat", "type": "int", "value": 2},
+    {"name": "m_ColorFormat", "type": "int", "value": 0},
+    {"name": "m_MipMap", "type": "bool", "value": false},
+    {"name": "m_GenerateMips", "type": "bool", "value": false},
+    {"name": "m_SRGB", "type": "bool", "value": false, "align": true},
+    {"name": "m_TextureSettings", "type": "GLTextureSettings", "version": 2, "fields": [{"name": "m_FilterMode", "type": "int"},
+      {"name": "m_Aniso", "type": "int"}, {"name": "m_MipBias", "type": "float"}, {"name": "m_WrapU", "type": "int"},
+      {"name": "m_WrapV", "type": "int"}, {"name": "m_WrapW", "type": "int"}],
+     "value": {"m_FilterMode": 1, "m_Aniso": 1, "m_MipBias": 0, "m_WrapU": 1, "m_WrapV": 1, "m_WrapW": 1}},
+    {"name": "m_Dimension", "type": "int", "value": 2},
+    {"name": "m_VolumeDepth", "type": "int", "value": 1}]}
+)";
+    level.insert(level.rfind(']'), added);
+    // The main camera's reporter: component 156 of game object 301.
+    level = Replaced(level, R"("localIdentifier": 156, "classID": 114, "className": "MonoBehaviour", "version": 1, "fields": [
+    {"name": "m_GameObject", "type": "PPtr<GameObject>", "value": {"fileID": 0, "pathID": 154}})",
+                     R"("localIdentifier": 156, "classID": 114, "className": "MonoBehaviour", "version": 1, "fields": [
+    {"name": "m_GameObject", "type": "PPtr<GameObject>", "value": {"fileID": 0, "pathID": 301}})");
+    BundleFiles files = SampleFiles();
+    files["globalgamemanagers"] = Serialize(GlobalManagersWithAssembly("PlimoPlayerTests.dll"));
+    files["level0"] = Serialize(level);
+    return MakeBundle("TextureCamera", files, false);
+}
+} // namespace
+
+// A camera drawing into a render texture renders before the screen's cameras, whatever its depth, in
+// every frame; the screen's frame is the sample's as before.
+TEST(PlayerCamera, ACameraWithARenderTextureRendersFirst)
+{
+    UseMesa();
+    const fs::path bundle = MakeTextureCameraBundle();
+    const fs::path png = bundle / "frame.png";
+    const PlayerRun run = RunPlayer(bundle, "-frames 4 -capture-frame 3 -capture-file '" + png.string() + "'");
+    ASSERT_EQ(run.status, 0) << run.output;
+    EXPECT_EQ(run.output.find("different serialization layout"), std::string::npos) << run.output;
+    std::vector<std::string> order;
+    for (size_t at = run.output.find("CameraRenderReporter: OnPreRender "); at != std::string::npos;
+         at = run.output.find("CameraRenderReporter: OnPreRender ", at + 1))
+        order.push_back(run.output.substr(at + 34, 1));
+    ASSERT_GE(order.size(), 8u) << run.output;
+    for (size_t i = 0; i + 1 < order.size(); i += 2)
+    {
+        EXPECT_EQ(order[i], "2") << i;
+        EXPECT_EQ(order[i + 1], "1") << i;
+    }
 }

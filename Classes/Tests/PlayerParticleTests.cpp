@@ -2,7 +2,10 @@
 #include "Classes/Tests/PlayerInProcess.h"
 #include "Classes/Tests/PlayerScriptedObjects.h"
 #include "Classes/Tests/PlayerTestBundles.h"
+#include "Runtime/Core/Math/Random.h"
+#include "Runtime/Particles/Curves/MinMaxGradient.h"
 #include "Runtime/Particles/Modules/ParticleSystemModules.h"
+#include "Runtime/Particles/System/ParticleBuffer.h"
 #include "Runtime/Particles/System/ParticleRuntimeState.h"
 #include "Runtime/Particles/System/ParticleSystem.h"
 #include "Runtime/Particles/System/ParticleSystemMainSettings.h"
@@ -39,6 +42,51 @@ bool DamageSparksBurstCount(std::vector<uint8_t>& bytes, int32_t count)
         return false;
     std::memcpy(&*at, &count, sizeof(count));
     return true;
+}
+// The sample scene whose Sparks start with random lifetimes, sizes and colours, with a script that emits
+// five of them in its Start and quits in frame 5.
+BundleFiles ParticleEmitterFiles()
+{
+    BundleFiles files = SampleFiles();
+    files["globalgamemanagers"] = Serialize(GlobalManagersWithAssembly("PlimoPlayerTests.dll"));
+    const std::string level = SampleLevelWithTestScript("ParticleEmitter", R"(,
+    {"name": "system", "type": "PPtr<ParticleSystem>", "value": {"fileID": 0, "pathID": 432}})");
+    files["level0"] = Serialize(Replaced(level, R"("autoRandomSeed": false, )", R"("autoRandomSeed": false,
+        "InitialModule": {"startLifetime": {"minMaxState": 3, "scalar": 4, "minScalar": 2},
+                          "startSize": {"minMaxState": 3, "scalar": 0.5, "minScalar": 0.25},
+                          "startColor": {"minMaxState": 2, "minColor": {"r": 1, "g": 0, "b": 0, "a": 1},
+                                         "maxColor": {"r": 0, "g": 0, "b": 1, "a": 1}}}, )"));
+    return files;
+}
+
+// What the initial module gives particle i of a spawn from seed 4242: one draw per value and group of
+// four, in the order seed, lifetime, size, rotation, colour.
+struct SparkStart
+{
+    uint32_t seed;
+    float lifetime;
+    float size;
+    ColorRGBA8 color;
+};
+
+SparkStart ExpectedSpark(size_t i)
+{
+    XorShiftRandom4 random;
+    random.Seed(4242);
+    uint32_t seed[4], life[4], size[4], rotation[4], color[4];
+    for (size_t group = 0; group <= i / 4; ++group)
+    {
+        random.Next(seed);
+        random.Next(life);
+        random.Next(size);
+        random.Next(rotation);
+        random.Next(color);
+    }
+    const size_t k = i % 4;
+    return SparkStart{seed[k], 2.0f + 2.0f * XorShiftRandom::ToFloat01(life[k]),
+                      0.25f + 0.25f * XorShiftRandom::ToFloat01(size[k]),
+                      LerpColorRGBA8(ColorRGBA8(255, 0, 0, 255), ColorRGBA8(0, 0, 255, 255),
+                                     XorShiftRandom::ToFloat01(color[k]))};
 }
 } // namespace
 
@@ -94,4 +142,48 @@ TEST(PlayerParticles, TheSampleSparksLoadWithTheirDescribedSettings)
     EXPECT_TRUE(sparks.GetState().proceduralBlocked);
     PlatformFrame();
     EXPECT_TRUE(PlayerShutdown());
+}
+
+// A script's ParticleSystem.Emit(5) in its Start gives five particles at the emitter with the start values
+// the fixed seed draws; no script can read particles, so the case looks at the buffer in process.
+TEST(PlayerParticles, AScriptEmitsFiveParticlesWithTheSeedsStartValues)
+{
+    if (RunCaseInOwnProcess())
+        return;
+    const fs::path bundle = MakeBundle("ParticleEmitterInProcess", ParticleEmitterFiles(), false);
+    StartPlayerInProcess(bundle.c_str());
+    PlatformLoadFirstScene();
+    PlatformFrame();
+    dynamic_array<Object*> found(kMemTempAlloc);
+    Object::FindObjectsOfType(ParticleSystem::GetClassTypeRecord(), found);
+    ASSERT_EQ(found.size(), 1u);
+    ParticleSystem& sparks = *static_cast<ParticleSystem*>(found[0]);
+    ASSERT_EQ(sparks.GetParticleCount(), 5u);
+    const ParticleBuffer& buffer = sparks.GetBuffer();
+    for (size_t i = 0; i < 5; ++i)
+    {
+        SCOPED_TRACE(i);
+        const SparkStart expected = ExpectedSpark(i);
+        EXPECT_EQ(buffer.particleSeed[i], expected.seed);
+        EXPECT_FLOAT_EQ(1.0f / buffer.invStartLifetime[i], expected.lifetime);
+        EXPECT_FLOAT_EQ(buffer.birthSize.x[i], expected.size);
+        EXPECT_EQ(buffer.color[i], expected.color);
+        EXPECT_EQ(buffer.agePercent[i], 0.0f) << "born now";
+        EXPECT_EQ(buffer.position.x[i], 0.0f) << "at the emitter of a local system";
+        EXPECT_FLOAT_EQ(buffer.velocity.z[i], 5.0f);
+    }
+    PlatformFrame();
+    EXPECT_EQ(sparks.GetParticleCount(), 5u) << "emitted once";
+    EXPECT_TRUE(PlayerShutdown());
+}
+
+// The same bundle in the real player: the script emits, the run ends in frame 5 and nothing is said.
+TEST(PlayerParticles, ThePlayerEmitsFromAScriptSilently)
+{
+    const PlayerRun run =
+        RunPlayer(MakeBundle("ParticleEmitter", ParticleEmitterFiles(), false), "-batchmode -frames 50");
+    ASSERT_EQ(0, run.status) << run.output;
+    EXPECT_EQ(1, CountOccurrences(run.output, "ParticleEmitter: quit")) << run.output;
+    EXPECT_FALSE(MentionsAnyOf(run.output, {"ParticleSystem", "Module", "gravity", "Exception", "rror"}))
+        << run.output;
 }

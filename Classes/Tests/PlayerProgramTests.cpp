@@ -99,15 +99,25 @@ struct SavedFrame
     {
         return reinterpret_cast<const uint8_t*>(rgba.data()) + (size_t(y) * width + x) * 4;
     }
-    // The bottom-right square of the given side, where the development watermark sits.
-    std::vector<uint8_t> Corner(int side) const
+    // The square of the given side whose top-left pixel is (x, y).
+    std::vector<uint8_t> Crop(int x, int y, int side) const
     {
-        std::vector<uint8_t> corner;
-        for (int y = height - side; y < height; ++y)
-            corner.insert(corner.end(), At(width - side, y), At(width - side, y) + side * 4);
-        return corner;
+        std::vector<uint8_t> square;
+        for (int row = y; row < y + side; ++row)
+            square.insert(square.end(), At(x, row), At(x, row) + side * 4);
+        return square;
     }
+    // The bottom-right square of the given side, where the development watermark sits.
+    std::vector<uint8_t> Corner(int side) const { return Crop(width - side, height - side, side); }
 };
+
+// The sample camera's background colour (0.1, 0.15, 0.2) as the frame stores it, and where its quad
+// covers the 1136 x 640 frame (rows top-down).
+const uint8_t kSampleBackground[4] = {26, 38, 51, 255};
+bool InSampleQuad(int x, int y)
+{
+    return x >= 64 && x < 1072 && y >= 160 && y < 480;
+}
 
 // Runs the player with graphics on Mesa and reads back the frame it saved.
 testing::AssertionResult RunAndCapture(const fs::path& bundle, const std::string& options, SavedFrame& frame)
@@ -334,16 +344,29 @@ TEST(PlayerProgram, CapturedFramesAreSavedAsPNG)
     ASSERT_TRUE(RunAndCapture(bundle, "-frames 4 -capture-frame 2", frame));
     EXPECT_EQ(frame.width, 1136);
     EXPECT_EQ(frame.height, 640);
-    // The sample is a development build: its watermark sits in the bottom-right corner. Drawing it is the
-    // frame's first use of the back buffer, whose old contents are dropped (opaque black), so the
-    // drawable's marker colour is gone.
+    // The main camera clears to its background colour; the quad and, in the bottom-right corner, the
+    // development watermark are drawn over it. The drawable's marker colour is gone.
     const int corner = 64;
-    const uint8_t kOpaqueBlack[4] = {0, 0, 0, 255};
     for (int y = 0; y < frame.height; ++y)
         for (int x = 0; x < frame.width; ++x)
-            if (x < frame.width - corner || y < frame.height - corner)
-                ASSERT_EQ(0, std::memcmp(frame.At(x, y), kOpaqueBlack, 4)) << x << ", " << y;
+            if (!InSampleQuad(x, y) && (x < frame.width - corner || y < frame.height - corner))
+                ASSERT_EQ(0, std::memcmp(frame.At(x, y), kSampleBackground, 4)) << x << ", " << y;
     EXPECT_TRUE(MatchesGoldenImage("PlayerWatermarkCorner", frame.Corner(corner).data(), corner, corner));
+}
+
+// The sample's frame drawn through its camera: the background, the quad's "Crate Planks" as the player
+// resolved it, and the watermark over both.
+TEST(PlayerProgram, TheSampleFrameIsDrawnThroughTheMainCamera)
+{
+    SavedFrame frame;
+    ASSERT_TRUE(RunAndCapture(MakeBundle("CameraFrame", SampleFiles(), false), "-frames 4 -capture-frame 3", frame));
+    ASSERT_EQ(frame.width, 1136);
+    ASSERT_EQ(frame.height, 640);
+    const int side = 64;
+    EXPECT_TRUE(MatchesGoldenImage("PlayerFrameQuad", frame.Crop(568 - side / 2, 320 - side / 2, side).data(),
+                                   side, side));
+    EXPECT_TRUE(MatchesGoldenImage("PlayerFrameBackground", frame.Crop(0, 0, side).data(), side, side));
+    EXPECT_TRUE(MatchesGoldenImage("PlayerWatermarkCorner", frame.Corner(side).data(), side, side));
 }
 
 // With the splash on, frames show its background over the whole screen. Here the background is the

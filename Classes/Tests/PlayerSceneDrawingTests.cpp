@@ -102,7 +102,8 @@ TEST_F(PlayerSceneOnMesa, TheMainCameraDrawsTheQuadWithItsMaterial)
     CullResults results;
     Cull(*camera, results);
     ASSERT_TRUE(results.cullingDone);
-    // The camera's own clear comes with camera rendering; until then the target is cleared here.
+    // Called on its own, outside a camera render that sets the camera's viewport, the function draws over
+    // the target as it is: the target is cleared here.
     ClearTarget(0, 0, 0.25f, 1);
     Camera::DefaultPerformRenderFunction::Get()(camera, GetRenderingPath(*camera), &results);
     EXPECT_EQ(camera->GetRenderLoop().context, nullptr) << "the render's state is released";

@@ -140,7 +140,7 @@ std::vector<std::string> RunPlayerInChild()
     if (child == 0)
     {
         close(channel[0]);
-        const char* argv[] = {"player", "-batchmode"};
+        static const char* argv[] = {"player", "-batchmode"};
         PlatformPreInit(2, argv);
         InstallRecorders();
         PlatformInitApplication(PLIMO_SAMPLE_BUNDLE);
@@ -221,7 +221,7 @@ std::vector<uint8_t> SamplePlanksTexels()
 // The player with the OpenGL ES device on the sample bundle, its first scene loaded.
 void StartPlayerOnOpenGLES()
 {
-    const char* argv[] = {"player"};
+    static const char* argv[] = {"player"};
     PlatformPreInit(1, argv);
     InstallPlayerServices(PLIMO_SAMPLE_BUNDLE);
     SetSelectedRenderingAPI(3);
@@ -418,7 +418,7 @@ TEST(PlayerStartup, GraphicsStartRunsOnceAndLateCleanupNeedsAnEarlyStart)
         return;
     CleanupRuntimeLate();
     EXPECT_FALSE(IsRuntimeInitializedEarly());
-    const char* argv[] = {"player"};
+    static const char* argv[] = {"player"};
     PlatformPreInit(1, argv);
     InstallPlayerServices(PLIMO_SAMPLE_BUNDLE);
     PlatformInitApplication(PLIMO_SAMPLE_BUNDLE);

@@ -1,5 +1,6 @@
 #include "Game/AI/IdleCreatureBehaviour.h"
 
+#include "Game/AI/StateUnit.h"
 #include "Game/Core/MarrowtideImage.h"
 #include "Platform/Brenic/Describe.h"
 

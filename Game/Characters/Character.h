@@ -8,7 +8,7 @@
 #include "Game/Effects/StatusEffect.h"
 #include "Game/Items/Inventory.h"
 #include "Game/Items/ItemStore.h"
-#include "Game/World/FloatingText.h"
+#include "Game/Effects/FloatingText.h"
 #include "Game/World/NavMover.h"
 
 #include <cstdint>

@@ -2,7 +2,7 @@
 
 #include "Game/Core/EventField.h"
 #include "Game/Core/MarrowtideImage.h"
-#include "Game/World/FloatingTextQueue.h"
+#include "Game/Effects/FloatingTextQueue.h"
 #include "Game/World/TargetRegistry.h"
 #include "Managed/PlimoEngine/Math/Mathf.h"
 #include "Platform/Brenic/Describe.h"

@@ -3,7 +3,7 @@
 #include "Game/Characters/HitZone.h"
 #include "Game/Characters/Interactable.h"
 #include "Game/Combat/DamageRecord.h"
-#include "Game/World/FloatingTextQueue.h"
+#include "Game/Effects/FloatingTextQueue.h"
 #include "Platform/Brenic/ClassLibrary/Action.h"
 #include "Platform/Brenic/ClassLibrary/Collections.h"
 

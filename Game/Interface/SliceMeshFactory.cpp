@@ -21,8 +21,8 @@ constexpr int32_t kCellCorners[9][4] = {
     {12, 5, 7, 14}, {0, 1, 2, 3},     {3, 2, 4, 5},     {5, 4, 6, 7},
 };
 
-// Clockwise as the camera sees it, over corners bottom-left, top-left, top-right, bottom-right.
-constexpr int32_t kQuadOrder[6] = {0, 1, 2, 0, 2, 3};
+// Clockwise as the camera sees it.
+constexpr const int32_t* kQuadOrder = kCellTriangleCorners;
 
 constexpr float kNinePositions[16][2] = {
     {-0.3f, 0.1f}, {-0.3f, 0.3f}, {-0.1f, 0.3f},  {-0.1f, 0.1f},  {0.1f, 0.3f},   {0.1f, 0.1f},

@@ -11,6 +11,10 @@
 
 namespace Marrowtide
 {
+// The two triangles of a cell over its corners bottom-left, top-left, top-right, bottom-right, wound as
+// every panel mesh is.
+inline constexpr int32_t kCellTriangleCorners[6] = {0, 1, 2, 0, 2, 3};
+
 class SliceMeshFactory : public System::Object
 {
     PLIMO_CLASS(SliceMeshFactory, System::Object)

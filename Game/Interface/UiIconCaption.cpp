@@ -42,8 +42,8 @@ void UiIconCaption::SetTexture(Ref<PE::Texture> texture)
 using Marrowtide::UiIconCaption;
 PLIMO_DESCRIBE(UiIconCaption, kMarrowtideImage, "", "UiIconCaption")
 {
-    d.Field("caption", &UiIconCaption::caption, brenic::kFieldPublic)
-        .Field("icon", &UiIconCaption::icon, brenic::kFieldPublic);
+    d.Field("icon", &UiIconCaption::icon, brenic::kFieldPublic)
+        .Field("caption", &UiIconCaption::caption, brenic::kFieldPublic);
     d.Method("SetText", &UiIconCaption::SetText);
     d.Method("SetColor", &UiIconCaption::SetColor);
     d.Method("SetTexture", &UiIconCaption::SetTexture);

@@ -69,4 +69,6 @@ void TintParts(brenic::Ref<brenic::Array<brenic::Ref<T>>> parts, PlimoEngine::Co
 // The text of the percentage displays: one integer argument.
 inline constexpr const char* kPercentFormat = "{0}%";
 brenic::Ref<System::String> FormatPercent(int32_t percent);
+// A count or a rounded value as the readouts show it.
+brenic::Ref<System::String> IntegerText(int32_t value);
 } // namespace Marrowtide

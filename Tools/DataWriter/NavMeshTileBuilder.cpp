@@ -117,6 +117,8 @@ bool ReadTile(const rapidjson::Value& tile, NavMeshTileSource& source, std::stri
         source.x = tile["x"].GetInt();
     if (tile.HasMember("y") && tile["y"].IsInt())
         source.y = tile["y"].GetInt();
+    if (tile.HasMember("version") && tile["version"].IsUint())
+        source.version = tile["version"].GetUint();
     for (const rapidjson::Value& vertex : tile["vertices"].GetArray())
     {
         float v[3];
@@ -150,6 +152,85 @@ bool ReadTile(const rapidjson::Value& tile, NavMeshTileSource& source, std::stri
     }
     return true;
 }
+bool ReadOffMeshLinks(const rapidjson::Value& links, NavMeshData& data, std::string& error)
+{
+    for (const rapidjson::Value& entry : links.GetArray())
+    {
+        float start[3], end[3];
+        if (!entry.IsObject() || !entry.HasMember("start") || !entry.HasMember("end") ||
+            !ReadVector(entry["start"], 3, start) || !ReadVector(entry["end"], 3, end))
+        {
+            error = "every off-mesh link needs a \"start\" and an \"end\" of 3 numbers";
+            return false;
+        }
+        AutoOffMeshLinkData link{};
+        link.m_Start = Vector3f(start[0], start[1], start[2]);
+        link.m_End = Vector3f(end[0], end[1], end[2]);
+        link.m_Radius =
+            entry.HasMember("radius") && entry["radius"].IsNumber() ? entry["radius"].GetFloat() : 0.0f;
+        link.m_LinkType = entry.HasMember("linkType") && entry["linkType"].IsUint()
+                              ? uint16_t(entry["linkType"].GetUint())
+                              : uint16_t(0);
+        const unsigned area =
+            entry.HasMember("area") && entry["area"].IsUint() ? entry["area"].GetUint() : 0u;
+        if (area > 31)
+        {
+            error = "an off-mesh link's area is 0 to 31";
+            return false;
+        }
+        link.m_Area = uint8_t(area);
+        link.m_LinkDirection = entry.HasMember("direction") && entry["direction"].IsUint()
+                                   ? uint8_t(entry["direction"].GetUint() != 0)
+                                   : 1;
+        data.AddOffMeshLink(link);
+    }
+    return true;
+}
+
+bool ReadHeightMeshes(const rapidjson::Value& meshes, NavMeshData& data, std::string& error)
+{
+    for (const rapidjson::Value& entry : meshes.GetArray())
+    {
+        if (!entry.IsObject() || !entry.HasMember("vertices") || !entry["vertices"].IsArray() ||
+            !entry.HasMember("indices") || !entry["indices"].IsArray() || entry["indices"].Size() % 3 != 0)
+        {
+            error = "a height mesh needs \"vertices\" and \"indices\", three per triangle";
+            return false;
+        }
+        HeightMeshData mesh;
+        Vector3f low(0, 0, 0), high(0, 0, 0);
+        for (const rapidjson::Value& vertex : entry["vertices"].GetArray())
+        {
+            float v[3];
+            if (!ReadVector(vertex, 3, v))
+            {
+                error = "every height-mesh vertex needs 3 numbers";
+                return false;
+            }
+            const Vector3f point(v[0], v[1], v[2]);
+            low = mesh.vertices.empty() ? point
+                                        : Vector3f(std::min(low.x, point.x), std::min(low.y, point.y),
+                                                   std::min(low.z, point.z));
+            high = mesh.vertices.empty() ? point
+                                         : Vector3f(std::max(high.x, point.x), std::max(high.y, point.y),
+                                                    std::max(high.z, point.z));
+            mesh.vertices.push_back(point);
+        }
+        for (const rapidjson::Value& index : entry["indices"].GetArray())
+        {
+            if (!index.IsUint() || index.GetUint() >= mesh.vertices.size())
+            {
+                error = "a height mesh's indices name its vertices";
+                return false;
+            }
+            mesh.indices.push_back(index.GetUint());
+        }
+        mesh.bounds = AABB((low + high) * 0.5f, (high - low) * 0.5f);
+        mesh.nodes.push_back(HeightMeshBVNode{low, high, 0, int32_t(mesh.indices.size() / 3)});
+        data.AddHeightMesh(mesh);
+    }
+    return true;
+}
 } // namespace
 
 bool BuildNavMeshTile(const NavMeshTileSource& source, std::vector<uint8_t>& blob, std::string& error)
@@ -170,7 +251,7 @@ bool BuildNavMeshTile(const NavMeshTileSource& source, std::vector<uint8_t>& blo
 
     NavMeshTileHeader header{};
     header.magic = kNavMeshTileMagic;
-    header.version = kNavMeshTileVersion;
+    header.version = source.version != 0 ? source.version : kNavMeshTileVersion;
     header.x = source.x;
     header.y = source.y;
     header.agentTypeID = source.agentTypeID;
@@ -259,6 +340,11 @@ bool BuildNavMeshDataObject(const rapidjson::Value& description, DescribedObject
     const bool marksSides = description.HasMember("tileSize") && description["tileSize"].IsInt();
     if (marksSides)
         settings.tileSize = description["tileSize"].GetInt();
+    for (const auto& [key, field] : {std::pair{"agentRadius", &NavMeshBuildSettings::agentRadius},
+                                     std::pair{"agentHeight", &NavMeshBuildSettings::agentHeight},
+                                     std::pair{"agentClimb", &NavMeshBuildSettings::agentClimb}})
+        if (description.HasMember(key) && description[key].IsNumber())
+            settings.*field = description[key].GetFloat();
     data.SetAgentTypeID(settings.agentTypeID);
     data.SetBuildSettings(settings);
     float position[3] = {0, 0, 0}, rotation[4] = {0, 0, 0, 1};
@@ -298,6 +384,17 @@ bool BuildNavMeshDataObject(const rapidjson::Value& description, DescribedObject
         data.AddTile(blob.data(), blob.size(), Hash128());
     }
     data.SetSourceBounds(AABB((low + high) * 0.5f, (high - low) * 0.5f));
+    if ((description.HasMember("offMeshLinks") &&
+         (!description["offMeshLinks"].IsArray() ||
+          !ReadOffMeshLinks(description["offMeshLinks"], data, error))) ||
+        (description.HasMember("heightMeshes") &&
+         (!description["heightMeshes"].IsArray() ||
+          !ReadHeightMeshes(description["heightMeshes"], data, error))))
+    {
+        if (error.empty())
+            error = "\"offMeshLinks\" and \"heightMeshes\" are lists";
+        return false;
+    }
     StoreBuiltObject(object, data, "NavMeshData");
     return true;
 }

@@ -27,6 +27,8 @@ struct NavMeshTileSource
     // The tile's world size along x and z (cellSize x tileSize of the build settings); 0 leaves the
     // tile's sides unmarked.
     float tileWorldSize = 0.0f;
+    // The format version written into the header; another one makes a tile the store refuses.
+    uint32_t version = 0;
     std::vector<Vector3f> vertices;
     std::vector<NavMeshTilePolygon> polygons;
 };
@@ -45,9 +47,15 @@ bool BuildNavMeshTile(const NavMeshTileSource& source, std::vector<uint8_t>& blo
 //   "cellSize": 0.1666667, "tileSize": 256                                  optional; with "tileSize" the
 //   tiles'
 //                                                                           sides carry border codes
+//   "agentRadius": 0.5, "agentHeight": 2, "agentClimb": 0.4                 optional
 //   "tiles": [{"x": 0, "y": 0,                                             x and y optional
+//              "version": 16,                                              optional: another is refused
 //              "vertices": [[x, y, z], ...],
 //              "polygons": [{"vertices": [0, 1, 2, 3], "area": 0}, ...]}]  area optional
+//   "offMeshLinks": [{"start": [x, y, z], "end": [x, y, z],                 optional
+//                     "radius": 0, "linkType": 0, "area": 0, "direction": 1}]
+//   "heightMeshes": [{"vertices": [[x, y, z], ...], "indices": [0, 1, 2, ...]}]   optional; one leaf
+//                                                                           node over all triangles
 // }
 // Written through the engine's own navigation-data transfer.
 bool BuildNavMeshDataObject(const rapidjson::Value& description, DescribedObject& object, std::string& error);

@@ -265,9 +265,10 @@ TEST(AnimationPlayableBindings, PlayablesAreMadeInTheGraphAndKeepTheirSettings)
     EXPECT_TRUE(getFootIK(&clipHandle));
     setFootIK(&clipHandle, false);
     EXPECT_FALSE(getFootIK(&clipHandle));
-    EXPECT_TRUE(getOffset(&clipHandle));
-    setOffset(&clipHandle, false);
+    // A new clip playable keeps the clip's start offset.
     EXPECT_FALSE(getOffset(&clipHandle));
+    setOffset(&clipHandle, true);
+    EXPECT_TRUE(getOffset(&clipHandle));
     PlayableHandle noClip{nullptr, 0};
     ASSERT_TRUE(createClip(&graph, nullptr, &noClip));
     EXPECT_EQ(getClip(&noClip), nullptr);

@@ -227,8 +227,13 @@ TEST(NavigationBindings, QueriesHandlesAndLinksOfTheManager)
         Record(path)->status = kPathPartial;
         EXPECT_FALSE(calculate(V(&origin), V(&target), -1, path));
         EXPECT_EQ(Record(path)->status, kPathPartial) << "the record stays untouched";
+        // A link makes the world, and its removal, with nothing else in it, tears it down.
         NavMeshLinkData link{};
-        EXPECT_EQ(addLink(&link, V(&origin), Q(&identity)), 0) << "no mesh takes links";
+        const int32_t alone = addLink(&link, V(&origin), Q(&identity));
+        EXPECT_NE(alone, 0);
+        EXPECT_TRUE(GetNavMeshManager().HasMesh());
+        removeLink(alone);
+        EXPECT_FALSE(GetNavMeshManager().HasMesh());
     }
 
     // A sample that finds nothing.
@@ -243,10 +248,16 @@ TEST(NavigationBindings, QueriesHandlesAndLinksOfTheManager)
 
     // Navigation data made by scripts, added and removed by handle.
     brenic::Ref<PlimoEngine::AI::NavMeshData> wrapper = brenic::New<PlimoEngine::AI::NavMeshData>();
-    create(wrapper.GetObject(), 3);
+    create(wrapper.GetObject(), 7);
     NavMeshData* data = Scripting::GetNativeObject<NavMeshData>(wrapper.GetObject());
     ASSERT_NE(data, nullptr);
-    EXPECT_EQ(data->GetAgentTypeID(), 3);
+    // A new data has its own defaults, whatever the project says of agent type 7.
+    EXPECT_EQ(data->GetAgentTypeID(), 7);
+    EXPECT_TRUE(data->GetNavMeshTiles().empty());
+    EXPECT_EQ(data->GetPosition(), Vector3f(0, 0, 0));
+    EXPECT_EQ(data->GetRotation().w, 1.0f);
+    const NavMeshBuildSettings defaults;
+    EXPECT_EQ(std::memcmp(&data->GetBuildSettings(), &defaults, sizeof(defaults)), 0);
     const Vector3f placed(5, 6, 7);
     const Quaternionf turned(0, 1, 0, 0);
     setPosition(wrapper.GetObject(), V(&placed));
@@ -306,6 +317,9 @@ TEST(NavigationBindings, SettingsByAgentTypeAndAreaCosts)
     NavMeshBuildSettings out;
     out.agentTypeID = 12345;
     out.cellSize = 9.0f;
+    // The sample's global managers may have brought project settings: this case starts without them.
+    Object* previous = GetGameManager(kNavMeshProjectSettings);
+    SetGameManager(kNavMeshProjectSettings, nullptr);
     settingsByID(0, &out);
     EXPECT_EQ(out.agentTypeID, -1) << "no project settings: the defaults";
     EXPECT_EQ(out.cellSize, defaults.cellSize);
@@ -318,7 +332,6 @@ TEST(NavigationBindings, SettingsByAgentTypeAndAreaCosts)
     NavMeshBuildSettings& small = settings->AddSettings("Small");
     small.agentTypeID = 77;
     small.agentRadius = 0.25f;
-    Object* previous = GetGameManager(kNavMeshProjectSettings);
     SetGameManager(kNavMeshProjectSettings, settings);
 
     settingsByID(77, &out);

@@ -160,7 +160,7 @@ public:
 
         SetPlatformTickSource(&TestTicks);
         EngineCallbackHub::Get().scriptCacheRecordCreated.Register(&MarkStateMachineBehaviours);
-        const char* argv[] = {"player", "-batchmode"};
+        static const char* argv[] = {"player", "-batchmode"};
         PlatformPreInit(2, argv);
         InstallPlayerServices(m_Bundle.c_str());
         // The Awake-throws cases see the exception logged and go on.

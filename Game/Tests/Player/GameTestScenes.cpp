@@ -35,11 +35,11 @@ std::string WithObjects(rapidjson::Document& level, const char* testObjects)
 }
 } // namespace
 
-std::vector<uint8_t> GameSceneWith(const char* testObjects, const std::vector<ScriptSwap>& swaps)
+namespace
 {
-    rapidjson::Document level;
-    level.Parse(ReadText(fs::path(PLIMO_GAME_DESCRIPTIONS) / "level0.json").c_str());
-    EXPECT_FALSE(level.HasParseError());
+// Each swapped behaviour takes the test script in place of its own.
+void SwapScripts(rapidjson::Document& level, const std::vector<ScriptSwap>& swaps)
+{
     rapidjson::Value& objects = level["objects"];
     for (const ScriptSwap& swap : swaps)
     {
@@ -55,14 +55,21 @@ std::vector<uint8_t> GameSceneWith(const char* testObjects, const std::vector<Sc
         }
         EXPECT_TRUE(found) << "behaviour " << swap.behaviour;
     }
-    return Serialize(WithObjects(level, testObjects));
+}
+} // namespace
+
+std::vector<uint8_t> GameSceneWith(const char* testObjects, const std::vector<ScriptSwap>& swaps)
+{
+    return GameSceneFileWith("level0.json", testObjects, swaps);
 }
 
-std::vector<uint8_t> GameSceneFileWith(const char* description, const char* testObjects)
+std::vector<uint8_t> GameSceneFileWith(const char* description, const char* testObjects,
+                                       const std::vector<ScriptSwap>& swaps)
 {
     rapidjson::Document level;
     level.Parse(ReadText(fs::path(PLIMO_GAME_DESCRIPTIONS) / description).c_str());
     EXPECT_FALSE(level.HasParseError()) << description;
+    SwapScripts(level, swaps);
     return Serialize(WithObjects(level, testObjects));
 }
 

@@ -19,8 +19,9 @@ struct ScriptSwap
 
 // The test objects are a JSON array of records whose scripts come before the behaviours naming them.
 std::vector<uint8_t> GameSceneWith(const char* testObjects, const std::vector<ScriptSwap>& swaps);
-// Another scene of the game's descriptions ("hud.json") with test objects appended.
-std::vector<uint8_t> GameSceneFileWith(const char* description, const char* testObjects);
+// Another scene of the game's descriptions ("hud.json") with test objects appended and scripts swapped.
+std::vector<uint8_t> GameSceneFileWith(const char* description, const char* testObjects,
+                                       const std::vector<ScriptSwap>& swaps = {});
 // The sample's managers, whose script manager also names the test scripts' assembly.
 std::vector<uint8_t> ManagersWithTestScripts();
 // The same, also naming "PlimoPlayerTests.dll" for its frame pacer, with the time manager's "Maximum

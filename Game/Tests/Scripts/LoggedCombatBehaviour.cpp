@@ -1,5 +1,6 @@
 #include "Game/Tests/Scripts/LoggedCombatBehaviour.h"
 
+#include "Game/AI/NpcUnit.h"
 #include "Game/Characters/Character.h"
 #include "Game/Combat/StrikeWeapon.h"
 #include "Game/Tests/Scripts/MarrowtideTestsImage.h"

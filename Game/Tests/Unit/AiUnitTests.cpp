@@ -414,7 +414,7 @@ TEST(NpcUnit, ItemOffersGoByKindAndTheBaseTakesOnlyWhatIsBetter)
 TEST(NpcUnit, ConditionLinesAreQueuedAndConditionAReArms)
 {
     Person person;
-    Ref<M::FloatingTextQueue> text = person.Object("Text")->AddComponent<M::FloatingTextQueue>();
+    Ref<M::FloatingTextQueue> text = AddHeldTextQueue(person.Object("Text"));
     person.character->statusText = text;
     person.character->SetController(person.unit);
     person.unit->SwitchBehaviour(1);
@@ -422,7 +422,7 @@ TEST(NpcUnit, ConditionLinesAreQueuedAndConditionAReArms)
     person.character->SetConditionA(true);
     person.character->SetConditionB(true);
     EXPECT_EQ(person.Take(), Log{"Primary Rearm"});
-    EXPECT_EQ(text->pending->get_Count(), 2);
+    EXPECT_EQ(DelayedTexts(text).size(), 2u) << "both lines wait for their delay";
     person.character->SetConditionA(false);
     EXPECT_EQ(person.Take(), Log{"Primary OfferWeapon Fists"});
 }

@@ -187,7 +187,7 @@ TEST(Character, HealingItemsShowOnlyWholeAmountsAndLeaveWithTheirLastUnit)
 {
     Fighter<Character> fighter;
     Ref<PE::GameObject> above = fighter.Made(NewObject("Status text"));
-    fighter.character->statusText = above->AddComponent<M::FloatingTextQueue>();
+    fighter.character->statusText = AddHeldTextQueue(above);
     fighter.character->damage = 5;
     struct Case
     {
@@ -202,7 +202,7 @@ TEST(Character, HealingItemsShowOnlyWholeAmountsAndLeaveWithTheirLastUnit)
         salve->count = 2;
         salve->potency = c.potency;
         fighter.character->AddItem(salve);
-        fighter.character->statusText->pending->Clear();
+        fighter.character->statusText->queue->Clear();
 
         EXPECT_TRUE(fighter.character->UseItem(salve, 1)) << c.potency;
         EXPECT_EQ(salve->count, 1);
@@ -210,13 +210,13 @@ TEST(Character, HealingItemsShowOnlyWholeAmountsAndLeaveWithTheirLastUnit)
         EXPECT_FALSE(fighter.character->UseItem(salve, 1));
         EXPECT_FALSE(fighter.character->get_Inventory()->Contains(salve)) << "used up, it left";
 
-        Ref<M::FloatingTextQueue::TextList> pending = fighter.character->statusText->pending;
+        const std::vector<std::string> shown = QueuedTexts(fighter.character->statusText);
         if (c.shown == nullptr)
-            EXPECT_EQ(pending->get_Count(), 0) << "0.4 rounds to nothing shown";
+            EXPECT_TRUE(shown.empty()) << "0.4 rounds to nothing shown";
         else
         {
-            ASSERT_EQ(pending->get_Count(), 2);
-            EXPECT_EQ(brenic::Strings::ToUtf8(pending->get_Item(0)), c.shown);
+            ASSERT_EQ(shown.size(), 2u);
+            EXPECT_EQ(shown[0], c.shown);
         }
     }
 }

@@ -9,7 +9,7 @@
 #include "Game/Items/ConsumableItem.h"
 #include "Game/Tests/Unit/GameTestEngine.h"
 #include "Game/World/CoverZone.h"
-#include "Game/World/FloatingTextQueue.h"
+#include "Game/Effects/FloatingTextQueue.h"
 #include "Game/World/TurnToken.h"
 #include "Managed/PlimoEngine/Math/Random.h"
 #include "Platform/Brenic/ClassLibrary/StringMethods.h"
@@ -111,7 +111,7 @@ struct Enemy
         character->maxHealth = 100;
         character->mover = mover;
         character->weapon = weapon;
-        character->statusText = owner->AddComponent<Marrowtide::FloatingTextQueue>();
+        character->statusText = AddHeldTextQueue(owner);
         weapon->melee = true;
         weapon->actionCost = 2;
         // Worth carrying: the unit arms the character with it.
@@ -142,7 +142,7 @@ struct Enemy
     {
         Ref<NpcCharacter> made_ = Object(name, at)->AddComponent<NpcCharacter>();
         made_->maxHealth = 100;
-        made_->statusText = made_->get_gameObject()->AddComponent<Marrowtide::FloatingTextQueue>();
+        made_->statusText = AddHeldTextQueue(made_->get_gameObject());
         return made_;
     }
     void Attach() { unit->SetBehaviour(behaviour); }
@@ -363,11 +363,8 @@ TEST(CombatBehaviour, HitResultsShowTheMissOrTheEvenRoundedDamageOfALivingTarget
     Enemy enemy;
     auto shown = [&]
     {
-        Ref<Marrowtide::FloatingTextQueue::TextList> pending = enemy.player->statusText->pending;
-        return pending->get_Count() == 0
-                   ? std::string()
-                   : std::string(
-                         brenic::Strings::ToUtf8(pending->get_Item(pending->get_Count() - 1)).c_str());
+        const std::vector<std::string> texts = QueuedTexts(enemy.player->statusText);
+        return texts.empty() ? std::string() : texts.back();
     };
     CombatBehaviour::ShowHitResult(1, enemy.player, 2.5f);
     EXPECT_EQ(shown(), "2");
@@ -375,10 +372,10 @@ TEST(CombatBehaviour, HitResultsShowTheMissOrTheEvenRoundedDamageOfALivingTarget
     EXPECT_EQ(shown(), "4");
     CombatBehaviour::ShowHitResult(0, enemy.player, 7);
     EXPECT_EQ(shown(), "Miss");
-    const int32_t count = enemy.player->statusText->pending->get_Count();
+    const size_t count = QueuedTexts(enemy.player->statusText).size();
     enemy.player->damage = 100;
     CombatBehaviour::ShowHitResult(1, enemy.player, 5);
-    EXPECT_EQ(enemy.player->statusText->pending->get_Count(), count) << "nothing for the dead";
+    EXPECT_EQ(QueuedTexts(enemy.player->statusText).size(), count) << "nothing for the dead";
 }
 TEST(GuardBehaviour, AGuardTurnsHostileWithTheStandingAndEngagingAlertsTheGuardsOfItsZone)
 {

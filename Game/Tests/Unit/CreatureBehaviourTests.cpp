@@ -6,12 +6,12 @@
 #include "Game/AI/StateUnit.h"
 #include "Game/AI/ZoneCreature.h"
 #include "Game/Characters/PlayerCharacter.h"
+#include "Game/Effects/FloatingTextQueue.h"
 #include "Game/Flow/SaveData.h"
 #include "Game/Tests/Unit/CreatureFixture.h"
 #include "Game/Tests/Unit/GameTestEngine.h"
 #include "Game/Tests/Unit/WalkableGround.h"
 #include "Game/World/EncounterManager.h"
-#include "Game/World/FloatingTextQueue.h"
 #include "Game/World/InteractableBase.h"
 #include "Game/World/TurnToken.h"
 #include "Managed/PlimoEngine/AI/Navigation.h"
@@ -94,7 +94,7 @@ struct Field
         player = hero->AddComponent<M::PlayerCharacter>();
         player->mover = mover;
         player->maxHealth = 100;
-        player->statusText = hero->AddComponent<M::FloatingTextQueue>();
+        player->statusText = AddHeldTextQueue(hero);
         save->playerCharacter = player;
         GetGlobalRandom().Seed(3);
     }
@@ -169,7 +169,7 @@ TEST(CreatureCombatBehaviour, InReachItStrikesWhenItCanPayAndTheTurnGoesOnOnlyWh
         EXPECT_FALSE(beast.HoldsTurn());
         EXPECT_EQ(AnimatorTriggerCount(beast.Animator(), M::CharacterBody::kAttackName), c.strikes);
         EXPECT_FLOAT_EQ(field.player->damage, 4.0f * static_cast<float>(c.strikes));
-        EXPECT_EQ(field.player->statusText->pending->get_Count(), c.strikes) << "the damage is shown";
+        EXPECT_EQ(QueuedTexts(field.player->statusText).size(), c.strikes) << "the damage is shown";
     }
     // A killing strike's end acts no more; one that leaves the target standing acts a quarter second on.
     Field field(Ground(0.8f, 0));

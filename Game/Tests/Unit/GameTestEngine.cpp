@@ -2,6 +2,7 @@
 
 #include "Classes/Tests/PlayerInProcess.h"
 #include "Classes/Tests/PlayerTestBundles.h"
+#include "Game/Effects/FloatingTextQueue.h"
 #include "Platform/Brenic/ClassLibrary/StringMethods.h"
 #include "Platform/Brenic/InternalCalls.h"
 #include "Platform/Clock/PlatformClock.h"
@@ -179,6 +180,34 @@ void ClearAnimatorRecords()
     s_AnimatorBools.clear();
     s_AnimatorTriggers.clear();
     s_AnimatorSpeeds.clear();
+}
+
+brenic::Ref<Marrowtide::FloatingTextQueue> AddHeldTextQueue(brenic::Ref<PlimoEngine::GameObject> owner)
+{
+    brenic::Ref<Marrowtide::FloatingTextQueue> queue = owner->AddComponent<Marrowtide::FloatingTextQueue>();
+    queue->set_enabled(false);
+    return queue;
+}
+
+std::vector<std::string> QueuedTexts(brenic::Ref<Marrowtide::FloatingTextQueue> queue)
+{
+    std::vector<std::string> texts;
+    const int32_t count = queue->queue->get_Count();
+    for (int32_t i = 0; i < count; ++i)
+    {
+        const Marrowtide::QueuedText entry = queue->queue->Dequeue();
+        texts.push_back(brenic::Strings::ToUtf8(entry.text).c_str());
+        queue->queue->Enqueue(entry);
+    }
+    return texts;
+}
+
+std::vector<std::string> DelayedTexts(brenic::Ref<Marrowtide::FloatingTextQueue> queue)
+{
+    std::vector<std::string> texts;
+    for (int32_t i = 0; i < queue->delayed->get_Count(); ++i)
+        texts.push_back(brenic::Strings::ToUtf8(queue->delayed->get_Item(i).text).c_str());
+    return texts;
 }
 
 int EngineSetActiveCalls()

@@ -7,11 +7,17 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 // The engine started in this process on the sample bundle, whose script manager names the game and the
 // cases' own assembly "MarrowtideUnitTests.dll".
 
 extern const brenic::ImageRecord kGameUnitTestImage;
+
+namespace Marrowtide
+{
+class FloatingTextQueue;
+}
 
 // Frames of 0.02 s.
 void RunFrames(int count);
@@ -29,6 +35,12 @@ float LastAnimatorSpeed(brenic::Ref<PlimoEngine::Animator> animator);
 void ClearAnimatorRecords();
 // SetActive calls the engine was asked for since the start.
 int EngineSetActiveCalls();
+// A floating-text queue added to the object, switched off so that no frame shows what it holds: for cases
+// that read what was queued and give it no popup.
+brenic::Ref<Marrowtide::FloatingTextQueue> AddHeldTextQueue(brenic::Ref<PlimoEngine::GameObject> owner);
+// The texts a floating-text queue holds, oldest first, left in place; those waiting for their delay apart.
+std::vector<std::string> QueuedTexts(brenic::Ref<Marrowtide::FloatingTextQueue> queue);
+std::vector<std::string> DelayedTexts(brenic::Ref<Marrowtide::FloatingTextQueue> queue);
 
 // The class name (with namespace, "." when there is none) of what the call raised; empty when it returned.
 template <typename F>

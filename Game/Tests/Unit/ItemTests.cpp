@@ -343,16 +343,15 @@ TEST(ConsumableItem, UseHealsShowsTheAmountAndCountsDown)
     Ref<Marrowtide::Character> character = scene.Object("Patient")->AddComponent<Marrowtide::Character>();
     character->maxHealth = 100;
     character->damage = 30;
-    character->statusText = character->get_gameObject()->AddComponent<Marrowtide::FloatingTextQueue>();
+    character->statusText = AddHeldTextQueue(character->get_gameObject());
     Ref<Marrowtide::ConsumableItem> medkit = scene.Stack<Marrowtide::ConsumableItem>("Medkit", 2);
     medkit->potency = 20;
     EXPECT_TRUE(medkit->Use(character, 1));
     EXPECT_FLOAT_EQ(character->damage, 10);
-    ASSERT_EQ(character->statusText->pending->get_Count(), 1);
-    EXPECT_EQ(Utf8(character->statusText->pending->get_Item(0)), "+20");
+    EXPECT_EQ(QueuedTexts(character->statusText), std::vector<std::string>{"+20"});
     EXPECT_EQ(Utf8(medkit->get_CountText()), "1");
     EXPECT_FALSE(medkit->Use(character, 1)) << "the last one";
-    EXPECT_EQ(character->statusText->pending->get_Count(), 2);
+    EXPECT_EQ(QueuedTexts(character->statusText).size(), 2u);
 }
 
 // Writes the name of each changed stack.

@@ -6,7 +6,7 @@
 #include "Game/Interface/BitmapText.h"
 #include "Game/Tests/Unit/GameTestEngine.h"
 #include "Game/World/EncounterManager.h"
-#include "Game/World/FloatingTextQueue.h"
+#include "Game/Effects/FloatingTextQueue.h"
 #include "Platform/Brenic/ClassLibrary/Reflection.h"
 #include "Platform/Brenic/ClassLibrary/StringMethods.h"
 #include "Platform/Brenic/Describe.h"
@@ -72,7 +72,9 @@ struct Scene
     {
         manager->SetMode(1);
         character->maxHealth = 10;
-        character->statusText = New<M::FloatingTextQueue>("Status text");
+        Ref<PE::GameObject> above = NewObject("Status text");
+        made.push_back(above);
+        character->statusText = AddHeldTextQueue(above);
         Heard().clear();
     }
     ~Scene()
@@ -282,10 +284,7 @@ TEST(DamageOverTimeEffect, GainsShowAsTextAndDamageKillsThroughTheHit)
         Ref<DamageOverTimeEffect> running = scene.Running<DamageOverTimeEffect>();
         EXPECT_TRUE(running->Tick(scene.character));
         EXPECT_EQ(running->get_TicksDone(), 1);
-        std::vector<std::string> shown;
-        for (int32_t i = 0; i < scene.character->statusText->pending->get_Count(); ++i)
-            shown.push_back(Text(scene.character->statusText->pending->get_Item(i)));
-        EXPECT_EQ(shown, c.shown) << c.amount;
+        EXPECT_EQ(QueuedTexts(scene.character->statusText), c.shown) << c.amount;
     }
 
     Scene scene;
@@ -297,7 +296,7 @@ TEST(DamageOverTimeEffect, GainsShowAsTextAndDamageKillsThroughTheHit)
     EXPECT_TRUE(running->Tick(scene.character));
     EXPECT_FALSE(running->Tick(scene.character));
     EXPECT_EQ(Heard(), (Log{"HealthChanged 0.400000", "Died"}));
-    EXPECT_EQ(scene.character->statusText->pending->get_Count(), 0) << "damage shows no gain";
+    EXPECT_TRUE(QueuedTexts(scene.character->statusText).empty()) << "damage shows no gain";
 }
 
 // The player's character clears its effects when it dies: the tick that killed it ends nothing twice.

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Runtime/Animation/Animator/AnimatorInfo.h"
+#include "Runtime/Animation/Kinevra/Clip/ClipValues.h"
 #include "Runtime/Animation/Kinevra/Constants/ValueArray.h"
 #include "Runtime/Animation/Kinevra/Human/HumanPose.h"
 #include "Runtime/Animation/Kinevra/Memory/Allocator.h"
@@ -21,7 +23,7 @@ struct AnimationClipBindingEntry
 {
     AnimationClip* clip = nullptr;
     uint32_t boundValueCount = 0;
-    const int32_t* curveToValue = nullptr;
+    kinevra::ClipValueBindings bindings;
 };
 
 // What an animator hands every playable of one output when binding and evaluating; constant while the
@@ -107,12 +109,18 @@ inline AnimationPassOutput* CreateAnimationPassOutput(const AnimationBindingCont
                                               context.isHuman, context.singleHumanPose ? 1u : 0u, allocator);
 }
 
-// A clip's events between two times, with the weight it plays at.
+// A clip's events between two times in clip seconds, with the weight it plays at.
 struct AnimationEventRange
 {
     const AnimationClip* clip = nullptr;
     const Playable* source = nullptr;
+    // The previous and the current time.
     double fromTime = 0;
     double toTime = 0;
     float weight = 0;
+    AnimatorStateInfo stateInfo{};
+    int32_t clipInstanceID = 0;
+    float speed = 1;
+    // Whether an event at time 0 fires when the last loop of a looping clip is reached.
+    bool fire = true;
 };

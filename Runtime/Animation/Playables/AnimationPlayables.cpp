@@ -1,17 +1,6 @@
 #include "Runtime/Animation/Playables/AnimationPlayables.h"
 
 #include "Runtime/Animation/Animator/Animator.h"
-#include "Runtime/Animation/Clips/AnimationClip.h"
-
-AnimationClip* AnimationClipPlayable::GetClip() const
-{
-    return m_Clip;
-}
-
-void AnimationClipPlayable::SetClip(AnimationClip* clip)
-{
-    m_Clip = clip;
-}
 
 Animator* AnimationPlayableOutput::GetTarget() const
 {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Runtime/Animation/Playables/AnimationClipPlayable.h"
 #include "Runtime/Animation/Playables/AnimationLayerMixerPlayable.h"
 #include "Runtime/Animation/Playables/AnimationMixerPlayable.h"
 #include "Runtime/Animation/Playables/AnimationOffsetPlayable.h"
@@ -11,30 +12,7 @@
 
 #include <cstdint>
 
-class AnimationClip;
 class Animator;
-
-class AnimationClipPlayable : public AnimationPlayable
-{
-public:
-    AnimationClipPlayable() { SetTag(kAnimationClipPlayableTag); }
-    PlayableTypeName GetPlayableType() const override
-    {
-        return {"PlimoEngine.Animations", "AnimationClipPlayable"};
-    }
-
-    AnimationClip* GetClip() const;
-    void SetClip(AnimationClip* clip);
-    bool GetApplyFootIK() const { return m_ApplyFootIK; }
-    void SetApplyFootIK(bool apply) { m_ApplyFootIK = apply; }
-    bool GetRemoveStartOffset() const { return m_RemoveStartOffset; }
-    void SetRemoveStartOffset(bool remove) { m_RemoveStartOffset = remove; }
-
-private:
-    PPtr<AnimationClip> m_Clip;
-    bool m_ApplyFootIK = true;
-    bool m_RemoveStartOffset = true;
-};
 
 // Sends a graph's pose to an animator.
 class AnimationPlayableOutput : public PlayableOutput

@@ -15,6 +15,7 @@
 #include "Runtime/ShaderProperties/ShaderTagRegistry.h"
 #include "Runtime/Shaders/Shader.h"
 #include "Runtime/Textures/RenderTexture/RenderTexture.h"
+#include "Runtime/Textures/RenderTexture/TemporaryRenderTexturePool.h"
 #include "Runtime/Transfer/Transfer/CoreValueTransfers.h"
 
 #include <algorithm>
@@ -275,6 +276,19 @@ void Camera::PostLoad(PostLoadMode mode)
 
 void Camera::OnWillDestroy()
 {
+    // No render is in flight now: what the camera holds for its renders goes back.
+    if (TemporaryRenderTexturePool* pool = GetTemporaryRenderTexturePool())
+    {
+        for (RenderTexture* depth : {m_DepthTexture, m_DepthNormalsTexture})
+            if (depth != nullptr)
+                pool->ReleaseTempBuffer(depth);
+        for (const CameraShadowMapCache::Entry& entry : m_ShadowMapCache->entries)
+            if (entry.texture != nullptr)
+                pool->ReleaseTempBuffer(entry.texture);
+    }
+    m_DepthTexture = m_DepthNormalsTexture = nullptr;
+    m_ShadowMapCache->entries.clear();
+    ClearIntermediateRendererList(*m_IntermediateRenderers);
     m_CommandBuffers.ClearAll();
     if (RenderTexture* target = GetTargetTexture())
         target->Release();

@@ -157,6 +157,7 @@ public:
     void SetAspect(float aspect);
     // The pixel rectangle's width over its height (1 for no height); the aspect follows it again.
     void ResetAspect();
+    bool IsAspectImplicit() const { return m_ImplicitAspect; }
     uint32_t GetCullingMask() const { return m_CullingMask; }
     void SetCullingMask(uint32_t mask) { m_CullingMask = mask; }
     uint32_t GetEventMask() const { return m_EventMask; }

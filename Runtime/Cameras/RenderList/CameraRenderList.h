@@ -43,6 +43,7 @@ public:
     void AddRenderObjectBehaviour(BehaviourListNode& node);
     // The list's head; nodes follow from head.next until the head comes round again.
     const BehaviourListNode& GetRenderObjectBehaviours() const { return m_RenderObjectBehaviours; }
+    BehaviourListNode& GetRenderObjectBehaviourHead() { return m_RenderObjectBehaviours; }
     int GetRenderObjectBehaviourCount() const;
 
 private:

@@ -1,17 +1,7 @@
 #include "Runtime/Core/Math/Random.h"
 
 #include <cmath>
-#include <cstring>
 #include <ctime>
-
-float XorShiftRandom::ToFloat01(uint32_t value)
-{
-    // The float nearest 1 / 8388607, so that 0x7FFFFF maps to exactly 1.
-    const uint32_t scaleBits = 0x34000001u;
-    float scale;
-    std::memcpy(&scale, &scaleBits, sizeof(scale));
-    return static_cast<float>(value & 0x7FFFFFu) * scale;
-}
 
 void XorShiftRandom4::Seed(uint32_t seed)
 {

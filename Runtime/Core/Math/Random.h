@@ -2,6 +2,7 @@
 
 #include "Runtime/Core/Math/Vector3.h"
 
+#include <bit>
 #include <cstdint>
 
 // xorshift128 on four 32-bit words, seeded with the Mersenne-Twister initialisation multiplier. The same
@@ -31,7 +32,12 @@ struct XorShiftRandom
     // [0, 1], both ends reachable.
     float NextFloat01() { return ToFloat01(Next()); }
 
-    static float ToFloat01(uint32_t value);
+    // Inline: particle loops turn several draws per particle into floats. The low 23 bits times the float
+    // nearest 1 / 8388607, so that 0x7FFFFF maps to exactly 1.
+    static float ToFloat01(uint32_t value)
+    {
+        return static_cast<float>(value & 0x7FFFFFu) * std::bit_cast<float>(0x34000001u);
+    }
 };
 
 // Four generators side by side (lane k in element k), each stepping as XorShiftRandom.

@@ -4,6 +4,7 @@
 
 // The process arguments, kept from the program's entry. Options are "-" + name, letter case ignored;
 // a value is any following argument that is not empty and not "-" + a non-digit (so "-5" is a value).
+// The array is kept, not copied: it must live as long as anything reads the command line.
 void ParseCommandLine(int argc, const char* const* argv);
 inline void ParseCommandLine(int argc, char** argv)
 {

@@ -13,6 +13,30 @@ int32_t ActiveTierRenderingPath()
                                : TierGraphicsSettings().renderingPath;
 }
 
+bool ActiveTierUseHDR()
+{
+    const GraphicsSettings* settings = TryGetGraphicsSettings();
+    return settings != nullptr && settings->GetActiveTierSettings().useHDR;
+}
+
+int32_t ActiveTierHDRMode()
+{
+    const GraphicsSettings* settings = TryGetGraphicsSettings();
+    return settings != nullptr ? settings->GetActiveTierSettings().hdrMode : 0;
+}
+
+int32_t QualityAntiAliasing()
+{
+    const QualitySettings* quality = TryGetQualitySettings();
+    return quality != nullptr ? quality->GetCurrentLevel().antiAliasing : 0;
+}
+
+BuiltinShaderSettings BuiltinShaderEntry(int32_t index)
+{
+    const GraphicsSettings* settings = TryGetGraphicsSettings();
+    return settings != nullptr ? settings->GetBuiltinShaderSettings(index) : BuiltinShaderSettings();
+}
+
 ShadowQualityValues CurrentShadowQuality()
 {
     ShadowQualityValues values;
@@ -33,6 +57,12 @@ void InstallLightingServices()
     LightingServices services;
     services.activeTierRenderingPath = &ActiveTierRenderingPath;
     services.currentShadowQuality = &CurrentShadowQuality;
+    services.activeTierUseHDR = &ActiveTierUseHDR;
+    services.activeTierHDRMode = &ActiveTierHDRMode;
+    services.qualityAntiAliasing = &QualityAntiAliasing;
+    services.builtinShaderSettings = &BuiltinShaderEntry;
+    // The skybox material and the sun come with the complete render settings; until then no sky or sun
+    // is drawn.
     // Until lights are culled and assigned, the forward loops light every object as a scene without
     // lights: ambient-only sets, no pixel or vertex lights, no shadows.
     SetLightingServices(services);

@@ -3,13 +3,25 @@
 #include "Runtime/Cameras/Camera/Camera.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/Lighting/Lights/Light.h"
+#include "Runtime/RenderLoops/Camera/CameraRenderListRendering.h"
 #include "Runtime/SceneGraph/Objects/ObjectTransfer.h"
 #include "Runtime/Transfer/Transfer/CoreValueTransfers.h"
 #include "Runtime/Transfer/TypeTree/TypeTreeReadTransfer.h"
 
 #include <type_traits>
 
-PLIMO_REGISTER_CLASS(GraphicsSettings, 30);
+PLIMO_REGISTER_CLASS(GraphicsSettings, 30, .initializer = &GraphicsSettings::InitializeClass,
+                     .cleanup = &GraphicsSettings::CleanupClass);
+
+void GraphicsSettings::InitializeClass()
+{
+    InitializeCameraRenderList();
+}
+
+void GraphicsSettings::CleanupClass()
+{
+    CleanupCameraRenderList();
+}
 
 namespace
 {

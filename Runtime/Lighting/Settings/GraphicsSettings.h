@@ -67,6 +67,9 @@ public:
     static constexpr int kBuiltinShaderCount = 8;
 
     GraphicsSettings(MemLabelIdentifier label, ObjectCreationMode mode);
+    // The class's set-up and clean-up bring up and take down the camera render list.
+    static void InitializeClass();
+    static void CleanupClass();
 
     void ResetToDefaults();
     void ResetDefaults() override { ResetToDefaults(); }

@@ -154,6 +154,16 @@ TEST_F(GraphicsSettingsStorage, BuiltinShaderEntriesByIndex)
     for (const auto& c : cases)
         EXPECT_EQ(&settings->GetBuiltinShaderSettings(c.index), c.entry) << c.index;
     EXPECT_EQ(settings->m_LensFlare.mode, 1);
+
+    // The render loops read the entries through the lighting services.
+    settings->m_MotionVectors = BuiltinShaderSettings{0, 33};
+    InstallLightingServices();
+    EXPECT_EQ(GetBuiltinShaderSettings(kBuiltinShaderMotionVectors).mode, 0);
+    EXPECT_EQ(GetBuiltinShaderSettings(kBuiltinShaderMotionVectors).shaderInstanceID, 33);
+    SetGameManager(kGraphicsSettings, nullptr);
+    EXPECT_EQ(GetBuiltinShaderSettings(kBuiltinShaderMotionVectors).mode, 1);
+    SetGameManager(kGraphicsSettings, settings);
+    SetLightingServices(LightingServices());
 }
 
 TEST_F(GraphicsSettingsStorage, ANewManagerIsStoredIn230BytesAndReadBackWhole)

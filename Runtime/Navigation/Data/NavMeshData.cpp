@@ -96,6 +96,50 @@ void NavMeshData::AddTile(const uint8_t* bytes, size_t size, const Hash128& hash
     RebuildWalkableRects();
 }
 
+void SwapNavMeshTileBlob(dynamic_array<uint8_t>& blob)
+{
+    // The header's conversion reads a whole header: a shorter blob from a file is refused first.
+    if (blob.size() < sizeof(NavMeshTileHeader) || !NavMeshHeaderSwapEndian(&blob[0]))
+        LogReport(kLogModeError, 0, "!NavMeshHeaderSwapEndian(&data[0])");
+    else if (!NavMeshDataSwapEndian(&blob[0], blob.size()))
+        LogReport(kLogModeError, 0, "!NavMeshDataSwapEndian(&data[0], data.size())");
+}
+
+void NavMeshData::UpdateTiles(const dynamic_array<int32_t>& removed, dynamic_array<NavMeshTileData>& newTiles,
+                              dynamic_array<int32_t>& added)
+{
+    added.clear();
+    // Moving swaps the byte buffers: no blob is copied, so the store's tiles stay where they are.
+    dynamic_array<NavMeshTileData> old(kMemTempAlloc);
+    old.resize_initialized(m_NavMeshTiles.size());
+    for (size_t i = 0; i < m_NavMeshTiles.size(); ++i)
+    {
+        old[i].m_MeshData.swap(m_NavMeshTiles[i].m_MeshData);
+        old[i].m_Hash = m_NavMeshTiles[i].m_Hash;
+    }
+    for (int32_t index : removed)
+        if (index >= 0 && size_t(index) < old.size())
+            old[size_t(index)].m_MeshData.clear_dealloc();
+    m_NavMeshTiles.clear();
+    for (NavMeshTileData& tile : old)
+    {
+        if (tile.m_MeshData.empty())
+            continue;
+        m_NavMeshTiles.emplace_back();
+        m_NavMeshTiles.back().m_MeshData.swap(tile.m_MeshData);
+        m_NavMeshTiles.back().m_Hash = tile.m_Hash;
+    }
+    for (NavMeshTileData& tile : newTiles)
+    {
+        added.push_back(int32_t(m_NavMeshTiles.size()));
+        m_NavMeshTiles.emplace_back();
+        m_NavMeshTiles.back().m_MeshData.swap(tile.m_MeshData);
+        m_NavMeshTiles.back().m_Hash = tile.m_Hash;
+    }
+    newTiles.clear();
+    RebuildWalkableRects();
+}
+
 void NavMeshData::RebuildWalkableRects()
 {
     m_WalkableRects.clear();

@@ -81,12 +81,17 @@ public:
     void SetSourceBounds(const AABB& bounds) { m_SourceBounds = bounds; }
 
     const dynamic_array<NavMeshTileData>& GetNavMeshTiles() const { return m_NavMeshTiles; }
+    // A finished run-time build: the removed tiles go, the survivors close up in order keeping their
+    // blobs where they are, the new tiles follow; added receives the new tiles' indices.
+    void UpdateTiles(const dynamic_array<int32_t>& removed, dynamic_array<NavMeshTileData>& newTiles,
+                     dynamic_array<int32_t>& added);
     // Adds a copy of the blob (not checked here) and gives its polygons walkable rectangles.
     void AddTile(const uint8_t* bytes, size_t size, const Hash128& hash);
     const HeightMeshList& GetHeightMeshes() const { return m_HeightMeshes; }
     const HeightmapList& GetHeightmaps() const { return m_Heightmaps; }
     const dynamic_array<AutoOffMeshLinkData>& GetOffMeshLinks() const { return m_OffMeshLinks; }
     void AddOffMeshLink(const AutoOffMeshLinkData& link) { m_OffMeshLinks.push_back(link); }
+    void AddHeightMesh(const HeightMeshData& mesh) { m_HeightMeshes.push_back(mesh); }
 
     const dynamic_array<NavMeshWalkableRect>& GetWalkableRects() const { return m_WalkableRects; }
     void SetWalkableRects(const NavMeshWalkableRect* rects, size_t count);

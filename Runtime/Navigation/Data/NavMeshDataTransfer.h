@@ -84,13 +84,43 @@ struct SerializeTraits<HeightmapData>
     }
 };
 
+// A tile read from a file of the other byte order is brought into this machine's order in place,
+// header first: the arrays' conversion reads the counts from it. A failure is reported and the tile kept.
+void SwapNavMeshTileBlob(dynamic_array<uint8_t>& blob);
+
 template <class TransferFunction>
 void NavMeshTileData::Transfer(TransferFunction& transfer)
 {
     transfer.Transfer(m_MeshData, "m_MeshData");
     transfer.Align();
+    if (transfer.IsReading() && transfer.ConvertEndianess() && !m_MeshData.empty())
+        SwapNavMeshTileBlob(m_MeshData);
     transfer.Transfer(m_Hash, "m_Hash");
 }
+
+// The agent measures of the oldest layout, which kept no build settings.
+struct NavMeshParamsVersion1
+{
+    static const char* GetTypeString() { return "NavMeshParams"; }
+    template <class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        transfer.Transfer(walkableHeight, "walkableHeight");
+        transfer.Transfer(walkableRadius, "walkableRadius");
+        transfer.Transfer(walkableClimb, "walkableClimb");
+        transfer.Transfer(cellSize, "cellSize");
+    }
+
+    float walkableHeight;
+    float walkableRadius;
+    float walkableClimb;
+    float cellSize;
+};
+template <>
+struct MightContainObjectReference<NavMeshParamsVersion1>
+{
+    static constexpr bool value = false;
+};
 
 template <>
 struct MightContainObjectReference<NavMeshTileData>
@@ -129,6 +159,19 @@ void NavMeshData::Transfer(TransferFunction& transfer)
     transfer.Transfer(m_NavMeshTiles, "m_NavMeshTiles");
     transfer.Align();
     transfer.Transfer(m_NavMeshBuildSettings, "m_NavMeshBuildSettings");
+    if (transfer.IsReading() && transfer.IsVersionEqual(1))
+    {
+        NavMeshParamsVersion1 params{m_NavMeshBuildSettings.agentHeight, m_NavMeshBuildSettings.agentRadius,
+                                     m_NavMeshBuildSettings.agentClimb, m_NavMeshBuildSettings.cellSize};
+        transfer.Transfer(params, "m_NavMeshParams");
+        if (transfer.DidReadLastField())
+        {
+            m_NavMeshBuildSettings.agentHeight = params.walkableHeight;
+            m_NavMeshBuildSettings.agentRadius = params.walkableRadius;
+            m_NavMeshBuildSettings.agentClimb = params.walkableClimb;
+            m_NavMeshBuildSettings.cellSize = params.cellSize;
+        }
+    }
     transfer.Transfer(m_Heightmaps, "m_Heightmaps");
     transfer.Align();
     transfer.Transfer(m_HeightMeshes, "m_HeightMeshes");

@@ -20,3 +20,8 @@ struct NavMeshBuildSettings
     int32_t accuratePlacement = 0;
 };
 static_assert(sizeof(NavMeshBuildSettings) == 52);
+
+// The settings as a build uses them: every out-of-range value corrected, silently. Radius, height and
+// slope get their floors, the climb stays below the height, the cell size follows the radius unless set
+// by hand, and the tile size is 256 unless set by hand within 16..1024.
+NavMeshBuildSettings ValidateNavMeshBuildSettings(const NavMeshBuildSettings& settings);

@@ -24,29 +24,53 @@ struct DataObject
 TEST(NavMeshManager, LinkSlotsAreReusedWithNewVersionsUpToTheLimit)
 {
     NavMeshManager manager;
-    DataObject object;
     const NavMeshLinkData link{Vector3f(0, 0, 0), Vector3f(1, 0, 0), 1, 1, 0, 0, 0};
     const Vector3f origin(0, 0, 0);
     const Quaternionf identity = Quaternionf::Identity();
-    EXPECT_EQ(manager.AddLink(link, origin, identity), 0) << "no mesh yet";
-    ASSERT_NE(manager.AddNavMeshData(object.data, origin, identity), 0);
+    NavMeshLinkData notWalkable = link;
+    notWalkable.area = 1;
+    EXPECT_EQ(manager.AddLink(notWalkable, origin, identity), 0) << "area 1 is refused";
 
+    // The first link makes the world and takes slot 0 at version 1; area 1 took no slot.
     const int32_t first = manager.AddLink(link, origin, identity);
-    EXPECT_EQ(first, 1 << 16) << "slot 0, version 1";
-    for (int i = 1; i < NavMeshManager::kMaxLinkCount; ++i)
+    EXPECT_EQ(first, 65536);
+    EXPECT_TRUE(manager.HasMesh());
+    for (int i = 1; i <= NavMeshManager::kMaxLinkCount; ++i)
         ASSERT_NE(manager.AddLink(link, origin, identity), 0) << i;
     {
         LogCapture capture;
-        EXPECT_EQ(manager.AddLink(link, origin, identity), 0);
-        EXPECT_TRUE(capture.Contains("Failed to allocate NavMeshLink. Exceeding maximum count of 65535",
-                                     kLogModeError));
+        EXPECT_EQ(manager.AddLink(link, origin, identity), 0) << "the 65537th live link";
+        EXPECT_EQ(capture.Count("Failed to allocate NavMeshLink. Exceeding maximum count of 65535"), 1);
     }
     manager.RemoveLink(first);
     const int32_t again = manager.AddLink(link, origin, identity);
-    EXPECT_EQ(again, 2 << 16) << "slot 0 again, version 2";
+    EXPECT_EQ(again, 131072) << "slot 0 again, version 2";
     EXPECT_FALSE(manager.IsValidLinkHandle(first));
     EXPECT_TRUE(manager.IsValidLinkHandle(again));
-    EXPECT_FALSE(manager.IsValidLinkHandle(0x0001FFFF)) << "no slot 65535";
+    EXPECT_FALSE(manager.IsValidLinkHandle(0));
+}
+
+// A slot's version lives in 16 bits of its handles: after 65535 removals it wraps to 1, never to 0,
+// and every handle it hands out stays checkable.
+TEST(NavMeshManager, LinkVersionsWrapWithinSixteenBitsSkippingZero)
+{
+    NavMeshManager manager;
+    const NavMeshLinkData link{Vector3f(0, 0, 0), Vector3f(1, 0, 0), 1, 1, 0, 0, 0};
+    const Quaternionf identity = Quaternionf::Identity();
+    // A second live link keeps the world, and so the slots' versions, between removals.
+    ASSERT_NE(manager.AddLink(link, Vector3f(5, 0, 0), identity), 0);
+    int32_t handle = 0;
+    for (int i = 0; i < 65535; ++i)
+    {
+        handle = manager.AddLink(link, Vector3f(0, 0, 0), identity);
+        ASSERT_EQ(uint32_t(handle) >> 16, uint32_t(i + 1)) << i;
+        manager.RemoveLink(handle);
+    }
+    EXPECT_EQ(uint32_t(handle) >> 16, 0xFFFFu);
+    const int32_t wrapped = manager.AddLink(link, Vector3f(0, 0, 0), identity);
+    EXPECT_EQ(uint32_t(wrapped) >> 16, 1u);
+    EXPECT_TRUE(manager.IsValidLinkHandle(wrapped));
+    EXPECT_FALSE(manager.IsValidLinkHandle(handle));
 }
 
 TEST(NavMeshManager, QueriesWithoutPolygonsFindNothing)

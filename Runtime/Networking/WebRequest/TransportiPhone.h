@@ -1,52 +1,88 @@
 #pragma once
 
+#include "Platform/WWWConnection/WWWConnection.h"
 #include "Runtime/Core/Strings/CoreString.h"
+#include "Runtime/Core/Threads/Mutex.h"
+#include "Runtime/Networking/WebRequest/HeaderHelper.h"
+#include "Runtime/Networking/WebRequest/WebRequestTypes.h"
 
+#include <atomic>
 #include <cstdint>
 
-class PlimoWWWConnectionDelegate;
+class DownloadHandler;
+class UploadHandler;
+class StatusHelper;
 
-enum
+// One response of a request: its status and headers.
+struct WebResponseRecord
 {
-    // The error a web request reports once it was aborted.
-    kWebErrorAborted = 17
+    StatusHelper* status;
+    HeaderHelper headers;
 };
 
-// The platform transport a web request embeds: it owns the platform connection of the running request
-// (one reference), aborts it and waits for it. The connection's callbacks come from the platform's
-// connection thread; everything here runs on the thread that owns the request.
-class TransportiPhone
+// The platform's error code of a failed connection as a web-request error.
+WebRequestError MapPlatformError(int platformCode);
+
+// The platform transport a web request embeds: each hop of the request runs as one platform connection,
+// whose callbacks feed the response record and the download handler and read the upload handler.
+// Begin, the waits and Cleanup run on the request's worker thread; Abort on the main thread; the
+// callbacks on the connection's queue thread.
+class TransportiPhone : public WWWConnectionClient
 {
 public:
+    static constexpr uint64_t kNoTimeoutLimit = ~uint64_t(0);
+
     TransportiPhone();
     ~TransportiPhone();
     TransportiPhone(const TransportiPhone&) = delete;
     TransportiPhone& operator=(const TransportiPhone&) = delete;
 
-    // Creates the request's connection; a transport aborted before fails at once with the abort's error
-    // and makes none.
-    bool Start();
-    // Cleans the connection up and lets go of it; harmless without one.
-    void ReleaseConnection();
-    // Cancels a running connection and marks the request aborted; the error becomes the abort's.
-    void Abort();
-    // For a request torn down before it finished: waits for the connection's signal, then cancels it.
+    // Blocks until the hop's connection has ended or a redirect response has arrived. The two options
+    // are accepted and ignored.
+    WebRequestError Begin(const char* url, uint64_t timeoutMs, uint32_t method, const char* customMethod,
+                          bool option1, bool option2, const HeaderHelper* headers, UploadHandler* upload,
+                          DownloadHandler* download, WebResponseRecord* response);
+    WebRequestError WaitForCompletion();
     void WaitAndCancel();
+    void Cleanup();
+    void Abort();
 
-    uint32_t GetErrorCode() const { return m_ErrorCode; }
-    bool IsAborted() const { return m_Aborted != 0; }
-    PlimoWWWConnectionDelegate* GetConnection() const { return m_Connection; }
-    const core::string& GetText() const { return m_Text; }
-    void SetText(const char* text) { m_Text = text; }
+    WebRequestError GetError() const { return m_Error.load(std::memory_order_acquire); }
+    int64_t GetResponseCode() const;
+    bool IsAborted() const { return m_Aborted.load(std::memory_order_acquire); }
+    // The platform's or the HTTP reason text of the last failure. Read once the hop has ended.
+    const core::string& GetErrorText() const { return m_ErrorText; }
+    // With the all-ones time-out the content is completed when the connection finishes, and only then.
+    bool HasCompletedContent() const { return m_ContentCompleted.load(std::memory_order_acquire); }
+    PlimoWWWConnectionDelegate* GetConnection() const { return m_Connection.load(std::memory_order_acquire); }
+
+    // Connection callbacks.
+    void OnResponse(int status, int64_t expectedLength, const char* headerText) override;
+    void OnHTTPError(int status, const char* reasonText) override;
+    void OnReceiveData(const void* bytes, int32_t length, int32_t expectedLength) override;
+    void OnSendProgress(int64_t totalBytesWritten) override;
+    void OnFailure(int platformCode, const char* description) override;
+    void OnFinish() override;
 
 private:
-    core::string m_Text;
-    PlimoWWWConnectionDelegate* m_Connection = nullptr;
-    uint8_t m_Aborted = 0;
-    uint32_t m_ErrorCode = 0;
+    // True when the request's own time-out has passed: the connection is then cancelled.
+    bool CheckTimeout();
+
+    UploadHandler* m_Upload = nullptr;
+    DownloadHandler* m_Download = nullptr;
+    WebResponseRecord* m_Response = nullptr;
+    core::string m_ErrorText;
+    std::atomic<PlimoWWWConnectionDelegate*> m_Connection{nullptr};
+    // Abort and the hop's creation of its connection exclude each other.
+    Mutex m_ConnectionMutex;
+    std::atomic<bool> m_Aborted{false};
+    bool m_CompleteOnFinish = false;
+    std::atomic<bool> m_ContentCompleted{false};
+    std::atomic<WebRequestError> m_Error{0};
+    double m_StartTime = 0.0;
+    double m_Timeout = 0.0;
 };
 
 // Seconds a download still needs at the rate it has had since it started: (total - received) bytes at
-// received / elapsed bytes a second, the elapsed time at least 0.1 s. The clock reading is passed in
-// by the caller (SecondsSinceStart of the player).
+// received / elapsed bytes a second, the elapsed time at least 0.1 s.
 double EstimateRemainingDownloadTime(int32_t received, int32_t total, double startTime, double now);

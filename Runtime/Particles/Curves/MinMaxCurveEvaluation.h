@@ -149,6 +149,40 @@ inline void EvaluateMinMaxCurve4(const MinMaxCurve& curve, const float times[4],
         MinMaxCurveVariants::General(curve).Evaluate4(times, randoms, out);
 }
 
+// A curve at one normalised time for many particles: base + r x span is exactly what EvaluateMinMaxCurve4
+// gives at that time for the unit number r.
+struct MinMaxCurveAtTime
+{
+    float base;
+    float span;
+    float Evaluate(float r) const { return base + r * span; }
+};
+
+inline MinMaxCurveAtTime EvaluateMinMaxCurveAtTime(const MinMaxCurve& curve, float time)
+{
+    const uint16_t mode = curve.GetMode();
+    if (mode == kMinMaxCurveConstant)
+        return MinMaxCurveAtTime{curve.GetScalar(), 0.0f};
+    if (mode == kMinMaxCurveTwoConstants)
+        return MinMaxCurveAtTime{curve.GetMinScalar(), curve.GetScalar() - curve.GetMinScalar()};
+    float hi, lo;
+    if (curve.IsOptimized())
+    {
+        hi = curve.GetMaxRecord()->polynomial.Evaluate(time);
+        if (mode != kMinMaxCurveTwoCurves)
+            return MinMaxCurveAtTime{hi, 0.0f};
+        lo = curve.GetMinRecord()->polynomial.Evaluate(time);
+    }
+    else
+    {
+        hi = curve.GetMaxRecord()->curve.Evaluate(time) * curve.GetScalar();
+        if (mode != kMinMaxCurveTwoCurves)
+            return MinMaxCurveAtTime{hi, 0.0f};
+        lo = curve.GetMinRecord()->curve.Evaluate(time) * curve.GetScalar();
+    }
+    return MinMaxCurveAtTime{lo, hi - lo};
+}
+
 // One value per particle for count particles (rounded up to a group of four: the arrays have the room), at
 // normalised age percentAge * 0.01, random by seed and salt.
 void EvaluateMinMaxCurveByAge(const MinMaxCurve& curve, const float* percentAge, const uint32_t* seeds,

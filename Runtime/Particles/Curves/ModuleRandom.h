@@ -2,6 +2,7 @@
 
 #include "Runtime/Core/Math/Random.h"
 
+#include <bit>
 #include <cstdint>
 
 // Per-particle random numbers: a module setting adds its salt to the particle's birth seed and takes the
@@ -18,6 +19,10 @@ enum ModuleRandomSalt : uint32_t
     kUVModuleRandomRowSalt = 0xAF502044u,
     kTrailModuleLifetimeSalt = 0x34BBAB1Bu,
     kTrailModuleRatioSalt = 0x8ABFF360u,
+    kStartRotationSignSalt = 0xFF2BB1A4u,
+    kGravityModifierSalt = 0xE2B7C3C3u,
+    kStartSpeedSalt = 0x96AA4DE3u,
+    kInheritVelocitySalt = 3401255u,
 };
 
 // The first draw of XorShiftRandom seeded with x, without stepping a generator: its w word is

@@ -15,6 +15,7 @@
 #include "Runtime/Particles/Modules/RotationModule.h"
 #include "Runtime/Particles/Modules/SizeBySpeedModule.h"
 #include "Runtime/Particles/Modules/SizeModule.h"
+#include "Runtime/Particles/Modules/TrailModule.h"
 #include "Runtime/Particles/Modules/VelocityModule.h"
 
 // One instance of every module of a system, by value, in list order. Shared with render jobs through the
@@ -39,6 +40,7 @@ struct ParticleSystemModules
         rotationBySpeed.Reset();
         colorBySpeed.Reset();
         lights.Reset();
+        trail.Reset();
         customData.Reset();
     }
 
@@ -57,5 +59,7 @@ struct ParticleSystemModules
     RotationBySpeedModule rotationBySpeed;
     ColorBySpeedModule colorBySpeed;
     LightsModule lights;
+    // Not stored yet: see TrailModule.
+    TrailModule trail;
     CustomDataModule customData;
 };

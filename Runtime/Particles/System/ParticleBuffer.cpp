@@ -387,6 +387,8 @@ bool ParticleBuffer::SetHasCustomData(int stream, bool on)
 
 void ParticleBuffer::SetRecordsCollisionEvents(bool on)
 {
+    if (on == m_RecordsCollisionEvents)
+        return;
     if (!on)
         collisionEvents.clear();
     m_RecordsCollisionEvents = on;

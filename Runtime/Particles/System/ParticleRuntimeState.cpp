@@ -8,7 +8,7 @@ ParticleRuntimeState::ParticleRuntimeState() : proceduralEmissions(kMemParticles
     emitterToSimulation.SetIdentity();
     worldToLocal.SetIdentity();
     emitterRotation.SetIdentity();
-    random.Seed(0);
+    emission.random.Seed(0);
 }
 
 void ParticleRuntimeState::AdvancePlaybackTime(const ParticleSystemMainSettings& settings, float dt)

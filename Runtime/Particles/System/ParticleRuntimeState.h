@@ -6,6 +6,7 @@
 #include "Runtime/Core/Math/Matrix4x4.h"
 #include "Runtime/Core/Math/Random.h"
 #include "Runtime/Core/Math/Vector3.h"
+#include "Runtime/Particles/Modules/EmissionModule.h"
 
 #include <cstdint>
 
@@ -79,8 +80,7 @@ struct ParticleRuntimeState
     float maxParticleSize = 0;
     float playbackTime = 0;
     dynamic_array<ParticleProceduralEmission> proceduralEmissions;
-    float emissionRate = 0;
-    float emissionFraction = 0;
-    XorShiftRandom random;
+    // The emission pair (spacing and carry of the last count) with the system's generator.
+    EmissionAccumulator emission;
     dynamic_array<ColliderForceRecord> colliderForces;
 };

@@ -4,8 +4,10 @@
 #include "Runtime/Core/Memory/MemoryManager.h"
 #include "Runtime/Particles/Modules/ParticleSystemModules.h"
 #include "Runtime/Particles/System/ParticleBuffer.h"
+#include "Runtime/Particles/System/ParticleEmission.h"
 #include "Runtime/Particles/System/ParticleRuntimeState.h"
 #include "Runtime/Particles/System/ParticleSystemMainSettings.h"
+#include "Runtime/Particles/System/ParticleUpdateContext.h"
 #include "Runtime/SceneGraph/Objects/ObjectTransfer.h"
 #include "Runtime/SceneGraph/Types/ClassRegistration.h"
 #include "Runtime/Transfer/TypeTree/TypeTreeReadTransfer.h"
@@ -57,6 +59,12 @@ void ParticleSystem::InitializeClass()
     RegisterFieldNameConversion("ParticleSystem", "speed", "simulationSpeed");
 }
 
+void ParticleSystem::PostLoad(PostLoadMode mode)
+{
+    Super::PostLoad(mode);
+    m_Modules->initial.ResetSeed(uint32_t(m_Settings->randomSeed));
+}
+
 void ParticleSystem::SyncJobs(ParticleSystem& system, bool flag)
 {
     (void)system;
@@ -73,9 +81,15 @@ void ParticleSystem::Emit(int32_t count)
 {
     if (count <= 0)
         return;
-    const uint32_t max = GetMaxParticles();
-    const uint32_t room = max > m_ParticleCount ? max - m_ParticleCount : 0u;
-    m_ParticleCount += uint32_t(count) < room ? uint32_t(count) : room;
+    // All born now at the emitter, at the current cycle time.
+    ParticleUpdateContext context;
+    context.Init(*this);
+    EmitParticles(context, *m_Buffer, 0, uint32_t(count), m_State->playbackTime, 0.0f, 0.0f);
+}
+
+uint32_t ParticleSystem::GetParticleCount() const
+{
+    return uint32_t(m_Buffer->GetParticleCount());
 }
 
 bool ParticleSystem::SupportsProcedural() const

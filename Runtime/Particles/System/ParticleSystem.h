@@ -19,6 +19,8 @@ public:
     ~ParticleSystem() override;
 
     static void InitializeClass();
+    // A loaded system seeds its modules from its random seed.
+    void PostLoad(PostLoadMode mode) override;
 
     PLIMO_DECLARE_OBJECT_SERIALIZE();
     template <class TransferFunction>
@@ -31,7 +33,7 @@ public:
     static void SyncJobs(ParticleSystem& system, bool flag);
     // count particles at once with the current settings; 0 or less emits nothing.
     void Emit(int32_t count);
-    uint32_t GetParticleCount() const { return m_ParticleCount; }
+    uint32_t GetParticleCount() const;
     uint32_t GetMaxParticles() const;
 
     ParticleBuffer& GetBuffer() { return *m_Buffer; }
@@ -52,5 +54,4 @@ private:
     ParticleSystemMainSettings* m_Settings;
     ParticleRuntimeState* m_State;
     ParticleSystemModules* m_Modules;
-    uint32_t m_ParticleCount = 0;
 };

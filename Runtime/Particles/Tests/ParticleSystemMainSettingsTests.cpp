@@ -229,10 +229,10 @@ TEST(ParticleRuntimeState, ConstructionValuesAndPlaybackAdvance)
     EXPECT_EQ(state.bounds.m_Min, Vector3f(0, 0, 0));
     EXPECT_EQ(state.bounds.m_Max, Vector3f(0, 0, 0));
     EXPECT_EQ(state.shapeScale, Vector3f(1, 1, 1));
-    EXPECT_EQ(state.random.x, 0u);
-    EXPECT_EQ(state.random.y, 1u);
-    EXPECT_EQ(state.random.z, 1812433254u);
-    EXPECT_EQ(state.random.w, 1900727103u);
+    EXPECT_EQ(state.emission.random.x, 0u);
+    EXPECT_EQ(state.emission.random.y, 1u);
+    EXPECT_EQ(state.emission.random.z, 1812433254u);
+    EXPECT_EQ(state.emission.random.w, 1900727103u);
     EXPECT_EQ(state.proceduralEmissions.get_memory_label(), kMemParticles);
 
     ParticleSystemMainSettings settings;

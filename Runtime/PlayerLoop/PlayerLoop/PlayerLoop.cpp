@@ -1,13 +1,16 @@
 #include "Runtime/PlayerLoop/PlayerLoop/PlayerLoop.h"
 
 #include "Platform/Brenic/Runtime.h"
+#include "Runtime/Cameras/RenderList/CameraRenderList.h"
 #include "Runtime/Core/Logging/LogMessage.h"
 #include "Runtime/Core/Threads/Thread.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/PlayerLoop/PlatformServices/PlatformServices.h"
+#include "Runtime/RenderLoops/Camera/CameraRenderListRendering.h"
 #include "Runtime/PlayerLoop/Time/TimeManager.h"
 #include "Runtime/SceneGraph/DelayedCalls/DelayedCallManager.h"
 #include "Runtime/SceneGraph/Managers/GameManager.h"
+#include "Runtime/Textures/RenderTexture/RenderTexture.h"
 #include "Runtime/Textures/SplashScreen/SplashScreen.h"
 
 // Zero-initialised static storage: the table is empty before any initialiser runs.
@@ -164,7 +167,9 @@ void PlayerRenderFrame(bool presentNow)
             return;
         }
     }
-    // Off-screen cameras render here once cameras exist.
+    CameraRenderList& cameras = GetCameraRenderList();
+    RenderOffscreenCameras(cameras);
+    RenderTexture::SetActive(nullptr, 0, -1, 0, 0);
     if (!device->IsInsideFrame())
         device->BeginFrame();
 
@@ -173,7 +178,7 @@ void PlayerRenderFrame(bool presentNow)
         if (!IsDisplayActive(display))
             continue;
         s_DisplayIndex = display;
-        // Each display's cameras render here once cameras exist.
+        RenderOnscreenCameras(cameras, display, nullptr);
         CallSlot(kSlotExtensionDisplayRender);
         const bool sRGBWrite = device->GetSRGBWrite();
         device->SetSRGBWrite(false);

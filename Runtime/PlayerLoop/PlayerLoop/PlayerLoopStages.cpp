@@ -1,3 +1,4 @@
+#include "Runtime/Cameras/RenderList/CameraRenderList.h"
 #include "Runtime/Cameras/Renderers/IntermediateRenderer.h"
 #include "Runtime/Cameras/Renderers/RendererGroupRegistry.h"
 #include "Runtime/Cameras/Renderers/RendererUpdateManager.h"
@@ -12,6 +13,7 @@
 #include "Runtime/PlayerLoop/PlayerLoop/PlayerLoop.h"
 #include "Runtime/PlayerLoop/Screen/ScreenManager.h"
 #include "Runtime/PlayerLoop/Time/TimeManager.h"
+#include "Runtime/RenderLoops/Camera/CameraRenderListRendering.h"
 #include "Runtime/SceneGraph/Behaviours/BehaviourManager.h"
 #include "Runtime/SceneGraph/DelayedCalls/DelayedCallManager.h"
 #include "Runtime/SceneGraph/Managers/GameManager.h"
@@ -56,6 +58,7 @@ void EmptyStage()
 
 void FrameStart()
 {
+    CameraRenderListFrameStart(GetCameraRenderList());
     if (TimeManager* time = FindTimeManager())
         time->Update();
 }
@@ -218,13 +221,8 @@ void CustomRenderTextureUpdate()
 
 void PreRenderUpdates()
 {
-    // Renderer types' frame callbacks, then the bounds of moved renderers into the scene's boxes, so that
-    // cameras cull with this frame's positions. Particle and light hooks join here with their subsystems.
-    if (RendererUpdateManager* renderers = GetRendererUpdateManager())
-    {
-        renderers->RunFrameCallbacks();
-        renderers->UpdateAllBounds(GetSceneRendererList());
-    }
+    // So that cameras cull with this frame's positions.
+    PreRenderUpdate();
 }
 
 void BeforeRenderExtensions()
@@ -243,7 +241,9 @@ void RenderStage()
 
 void BatchModeCameras()
 {
-    // In batch mode the cameras update without rendering here, once cameras exist.
+    // Nothing is drawn in batch mode: what cameras were asked to draw without a component is dropped.
+    if (IsBatchMode())
+        ClearCameraIntermediateRenderers(GetCameraRenderList());
 }
 
 void EndOfFrameCalls()

@@ -24,6 +24,7 @@
 #include "Runtime/PlayerLoop/Startup/PlatformEntryPoints.h"
 #include "Runtime/PlayerLoop/Time/TimeManager.h"
 #include "Runtime/RenderLoops/GrabPass/GrabPasses.h"
+#include "Runtime/RenderLoops/Skybox/Skybox.h"
 #include "Runtime/SceneGraph/Destruction/BatchDelete.h"
 #include "Runtime/SceneGraph/GameObjects/DestroyObjects.h"
 #include "Runtime/SceneGraph/GameObjects/GameObject.h"
@@ -362,6 +363,7 @@ void CleanupEngine()
 {
     if (GfxDevice* device = GetUncheckedGfxDevice())
         device->FinishRendering();
+    ReleaseSkyboxBuffers();
     // The pool destroys its textures while the device still holds their surfaces; grab textures were
     // the pool's.
     ShaderLab::ForgetGrabTextures();

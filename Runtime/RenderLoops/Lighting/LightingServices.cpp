@@ -102,3 +102,40 @@ ShadowQualityValues GetCurrentQualityValues()
     return s_LightingServices.currentShadowQuality != nullptr ? s_LightingServices.currentShadowQuality()
                                                               : ShadowQualityValues();
 }
+
+bool GetActiveTierUseHDR()
+{
+    return s_LightingServices.activeTierUseHDR != nullptr && s_LightingServices.activeTierUseHDR();
+}
+
+int32_t GetActiveTierHDRMode()
+{
+    return s_LightingServices.activeTierHDRMode != nullptr ? s_LightingServices.activeTierHDRMode() : 0;
+}
+
+int32_t GetQualityAntiAliasing()
+{
+    return s_LightingServices.qualityAntiAliasing != nullptr ? s_LightingServices.qualityAntiAliasing() : 0;
+}
+
+bool GetBillboardsFaceCameraPosition()
+{
+    return s_LightingServices.billboardsFaceCameraPosition != nullptr &&
+           s_LightingServices.billboardsFaceCameraPosition();
+}
+
+BuiltinShaderSettings GetBuiltinShaderSettings(int32_t index)
+{
+    return s_LightingServices.builtinShaderSettings != nullptr ? s_LightingServices.builtinShaderSettings(index)
+                                                               : BuiltinShaderSettings();
+}
+
+Material* GetRenderSettingsSkyboxMaterial()
+{
+    return s_LightingServices.skyboxMaterial != nullptr ? s_LightingServices.skyboxMaterial() : nullptr;
+}
+
+bool GetSunLight(SunLightValues& out)
+{
+    return s_LightingServices.sunLight != nullptr && s_LightingServices.sunLight(out);
+}

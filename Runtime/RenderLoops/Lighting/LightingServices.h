@@ -11,6 +11,7 @@ struct ReflectionProbePairValues;
 struct RenderNode;
 struct ShaderPassContext;
 class SharedRenderData;
+class Material;
 
 // One of the graphics settings' built-in shader entries: 0 off, 1 the built-in shader, 2 the project's
 // shader given by instance ID.
@@ -33,6 +34,13 @@ enum BuiltinShaderSettingIndex : int32_t
     kBuiltinShaderLensFlare = 7,
 };
 
+// The render settings' sun as the skybox shaders see it.
+struct SunLightValues
+{
+    Vector3f direction;
+    float color[4];
+};
+
 // The quality level's values that culling and the render loops read.
 struct ShadowQualityValues
 {
@@ -53,6 +61,18 @@ struct LightingServices
     // The rendering path of the active graphics tier's record, for cameras that leave it to the
     // settings.
     int32_t (*activeTierRenderingPath)() = nullptr;
+    // The active tier's HDR switch and mode.
+    bool (*activeTierUseHDR)() = nullptr;
+    int32_t (*activeTierHDRMode)() = nullptr;
+    // The current quality level's anti-aliasing setting.
+    int32_t (*qualityAntiAliasing)() = nullptr;
+    bool (*billboardsFaceCameraPosition)() = nullptr;
+    // The entry of the index (any other index reads entry 0).
+    BuiltinShaderSettings (*builtinShaderSettings)(int32_t index) = nullptr;
+    // The render settings' skybox material, null without one.
+    Material* (*skyboxMaterial)() = nullptr;
+    // False without a sun light.
+    bool (*sunLight)(SunLightValues& out) = nullptr;
     ShadowQualityValues (*currentShadowQuality)() = nullptr;
     // The scene's light probes, null without any.
     const LightProbeData* (*lightProbeData)() = nullptr;
@@ -106,3 +126,10 @@ void SetLightmapState(uint16_t lightmapIndex, uint16_t dynamicLightmapIndex, Sha
 void GetNodeReflectionProbePair(const SharedRenderData& data, const RenderNode& node,
                                 ReflectionProbePairValues& out);
 ShadowQualityValues GetCurrentQualityValues();
+bool GetActiveTierUseHDR();
+int32_t GetActiveTierHDRMode();
+int32_t GetQualityAntiAliasing();
+bool GetBillboardsFaceCameraPosition();
+BuiltinShaderSettings GetBuiltinShaderSettings(int32_t index);
+Material* GetRenderSettingsSkyboxMaterial();
+bool GetSunLight(SunLightValues& out);

@@ -1,5 +1,8 @@
 #include "Runtime/RenderLoops/Loops/CameraLoopState.h"
 
+#include "Runtime/Cameras/RenderList/CameraRenderList.h"
+#include "Runtime/RenderLoops/Camera/CameraStacks.h"
+
 #include "Runtime/Core/Memory/MemoryManager.h"
 #include "Runtime/RenderLoops/Culling/SharedRenderData.h"
 #include "Runtime/RenderLoops/GrabPass/GrabPasses.h"
@@ -36,7 +39,8 @@ void CreateCameraLoopState(Camera& camera, SharedRenderData& data, CameraRenderL
     state->nodeQueue = &data.nodeQueue;
     state->commandBufferQueue = &data.commandBufferQueue;
     state->owner = &loop.context;
-    // No camera stack is rendering yet: the state keeps the stand-alone target type 2.
+    if (const CameraStackState* stack = GetCurrentCameraStackState())
+        state->cameraStackTargetType = stack->targetType;
 }
 
 void ReleaseCameraLoopState(CameraRenderLoop& loop)

@@ -11,6 +11,7 @@
 #include "Runtime/RenderLoops/Lighting/CulledLight.h"
 #include "Runtime/RenderLoops/Lighting/LightingServices.h"
 #include "Runtime/RenderLoops/Loops/CameraLoopState.h"
+#include "Runtime/RenderLoops/Camera/CameraRendering.h"
 #include "Runtime/RenderLoops/Loops/ForwardLoopJobs.h"
 #include "Runtime/RenderLoops/Loops/ForwardShaderRenderLoop.h"
 #include "Runtime/RenderLoops/Shadows/ShadowRequests.h"
@@ -389,10 +390,10 @@ void RenderForwardEntries(ForwardShaderRenderLoop& loop, const JobDoneFence& sor
                           const CulledLight* mainShadowLight, bool noDynamicBatching, bool setUpCamera,
                           bool opaque, uint32_t eventFlags)
 {
-    // The camera's clear (setUpCamera) and its command-buffer events around the geometry (eventFlags) come
-    // with camera rendering and command buffers; until then neither has anything to do here.
-    (void)setUpCamera;
+    // The command-buffer events around the geometry (eventFlags) come with command buffers.
     (void)eventFlags;
+    if (setUpCamera && loop.context->camera != nullptr)
+        Clear(*loop.context->camera, false);
     GfxDevice& device = CurrentGfxDevice();
     ShaderPassContext& passContext = *GetDefaultPassContext();
     const ShadowQualityValues quality = GetCurrentQualityValues();

@@ -3,11 +3,14 @@
 #include "Runtime/Core/Math/ColorUtility.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/RenderLoops/Camera/CameraRendering.h"
+#include "Runtime/RenderLoops/Camera/ImageFilters.h"
 #include "Runtime/RenderLoops/Culling/CullResults.h"
 #include "Runtime/RenderLoops/Culling/SharedRenderData.h"
 #include "Runtime/RenderLoops/Loops/CameraLoopState.h"
 #include "Runtime/RenderLoops/Loops/ForwardShaderRenderLoop.h"
 #include "Runtime/RenderLoops/Loops/RenderObjectLists.h"
+#include "Runtime/ShaderProperties/ShaderPassContext.h"
 
 namespace
 {
@@ -67,7 +70,9 @@ void RenderCameraLoops(CameraRenderLoop& loop, int32_t renderingPath, CullResult
     // Both deferred paths fall back to forward until their loops exist (see GetRenderingPath); the
     // vertex-lit path shares the forward loop.
     RenderForwardLoop(*state, state->opaqueObjects, cullResults, renderingPath, true, false, true, 0);
-    // Skybox, motion vectors and the after-opaque image filters come here with their own code.
+    RenderSkybox(camera);
+    // Motion vectors come here with their loop.
+    RenderImageFilterStage(loop, true);
     SetCameraMatrices(device, camera, *state);
     RenderForwardLoop(*state, state->transparentObjects, cullResults, renderingPath, false, false, false, 0);
     // The forward path reports no depth textures: no late objects are added to them.
@@ -88,6 +93,18 @@ void Camera::DefaultPerformRenderFunction::operator()(Camera* camera, int32_t re
     RenderCameraLoops(loop, renderingPath, *cullResults, &camera->GetShadowMapCache(), false);
     if (ownState)
         ReleaseCameraLoopState(loop);
+}
+
+void RenderImageFilterStage(CameraRenderLoop& loop, bool opaque)
+{
+    CameraLoopState* state = GetCameraLoopState(loop);
+    ShaderPassContext* passContext = GetDefaultPassContext();
+    if (state == nullptr || state->camera == nullptr || passContext == nullptr)
+        return;
+    // The command buffers of the stage's camera events run here when they arrive.
+    RenderTexture* target = opaque ? RenderImageFiltersAfterOpaque(loop) : RenderImageFiltersFinal(loop);
+    state->camera->SetCurrentTargetTexture(target);
+    SetupRender(*state->camera, *passContext, kCameraRenderSetViewport);
 }
 
 Camera::DefaultPerformRenderFunction& Camera::DefaultPerformRenderFunction::Get()

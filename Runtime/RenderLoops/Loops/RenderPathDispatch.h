@@ -22,3 +22,7 @@ public:
 // The body of the default function on a render loop whose state is stored.
 void RenderCameraLoops(CameraRenderLoop& loop, int32_t renderingPath, CullResults& cullResults,
                        CameraShadowMapCache* shadowMapCache, bool callerForbidsCallbackNodes);
+
+// The after-opaque (opaque) or the final image filters of the camera being rendered; what they return
+// becomes the camera's current target, and the camera is set up on it again.
+void RenderImageFilterStage(CameraRenderLoop& loop, bool opaque);

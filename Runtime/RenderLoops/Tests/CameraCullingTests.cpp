@@ -17,6 +17,7 @@
 #include "Runtime/GfxDevice/GfxDeviceTypes.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/Meshes/Mesh/Mesh.h"
+#include "Runtime/RenderLoops/Camera/CameraRenderListRendering.h"
 #include "Runtime/RenderLoops/Culling/CameraCulling.h"
 #include "Runtime/RenderLoops/Culling/CullResults.h"
 #include "Runtime/RenderLoops/Culling/PostCulling.h"
@@ -902,4 +903,17 @@ TEST_F(IntermediateRenderers, PropertyBlocksAreCopiedOnceAndAHeldSheetStaysUncha
     const int index = node.customProperties->FindPropertyIndex(77, ShaderPropertySheet::kVector);
     ASSERT_GE(index, 0);
     EXPECT_EQ(node.customProperties->GetVector(index), Vector4f(1, 0, 0, 1));
+}
+
+// In batch mode nothing is drawn: the render stage ends every listed camera's own requests, and leaves
+// those of every camera to the end of the frame.
+TEST_F(IntermediateRenderers, BatchModeEndsEachCamerasOwnRequests)
+{
+    MeshIntermediateRenderer::Create(At(Vector3f(1, 2, 20)), mesh, 0, 0, 0, false, 0, camera);
+    MeshIntermediateRenderer::Create(At(Vector3f(1, 2, 20)), mesh, 0, 0, 0, false, 0, nullptr);
+    ASSERT_EQ(UserCount(*mesh), 2);
+    ClearCameraIntermediateRenderers(GetCameraRenderList());
+    EXPECT_TRUE(camera->GetIntermediateRenderers().nodes.empty());
+    EXPECT_EQ(GetSceneRendererList().GetIntermediateRenderers().nodes.size(), 1u);
+    EXPECT_EQ(UserCount(*mesh), 1);
 }

@@ -91,6 +91,7 @@ public:
     void Allocate(const RenderTextureDesc& desc);
     void Release();
     bool IsEmpty() const { return m_First == nullptr; }
+    bool IsAllocated() const { return m_Allocated; }
     RenderTexture* GetEye(int eye) const { return m_Second != nullptr && eye != 0 ? m_Second : m_First; }
     // Forgets the textures without giving them back.
     void Reset();

@@ -316,3 +316,47 @@ TEST(NavMeshTileBuilderTest, WrittenNeighbourTilesJoinInTheStore)
     ASSERT_EQ(count, 2);
     EXPECT_EQ(path[1], right);
 }
+
+// Whole navigation data: agent measures, baked links and height meshes go into the stored form, and a
+// tile can be written in a version the store refuses.
+TEST(NavMeshTileBuilderTest, LinksHeightMeshesAndTileVersionsAreWritten)
+{
+    const char json[] = R"({"objects": [
+  {"localIdentifier": 5, "classID": 238, "className": "NavMeshData", "navMeshData": {
+    "name": "Gap", "agentRadius": 0.3, "agentHeight": 1.5, "agentClimb": 0.2,
+    "tiles": [{"vertices": [[0, 0, 0], [0, 0, 2], [2, 0, 2]], "polygons": [{"vertices": [0, 1, 2]}]},
+              {"version": 15, "vertices": [[5, 0, 0], [5, 0, 2], [7, 0, 2]], "polygons": [{"vertices": [0, 1, 2]}]}],
+    "offMeshLinks": [{"start": [1, 0, 1], "end": [6, 0, 1], "area": 2, "linkType": 1, "direction": 0}],
+    "heightMeshes": [{"vertices": [[0, 0.5, 0], [0, 0.5, 2], [2, 0.5, 2]], "indices": [0, 1, 2]}]}}
+]})";
+    LogCapture log;
+    NavMeshData* data = ReadWrittenNavMeshData(json);
+    EXPECT_EQ(data->GetBuildSettings().agentRadius, 0.3f);
+    EXPECT_EQ(data->GetBuildSettings().agentHeight, 1.5f);
+    EXPECT_EQ(data->GetBuildSettings().agentClimb, 0.2f);
+    ASSERT_EQ(data->GetNavMeshTiles().size(), 2u);
+    NavMeshTileHeader header;
+    std::memcpy(&header, data->GetNavMeshTiles()[1].m_MeshData.data(), sizeof(header));
+    EXPECT_EQ(header.version, 15u);
+    ASSERT_EQ(data->GetOffMeshLinks().size(), 1u);
+    const AutoOffMeshLinkData& link = data->GetOffMeshLinks()[0];
+    EXPECT_EQ(link.m_End, Vector3f(6, 0, 1));
+    EXPECT_EQ(link.m_Area, 2);
+    EXPECT_EQ(link.m_LinkType, 1);
+    EXPECT_EQ(link.m_LinkDirection, 0);
+    ASSERT_EQ(data->GetHeightMeshes().size(), 1u);
+    const HeightMeshData& mesh = data->GetHeightMeshes()[0];
+    EXPECT_EQ(mesh.indices.size(), 3u);
+    ASSERT_EQ(mesh.nodes.size(), 1u);
+    EXPECT_EQ(mesh.nodes[0].count, 1);
+    EXPECT_EQ(mesh.bounds.m_Center, Vector3f(1, 0.5f, 1));
+    Object::DestroyAndFree(data);
+
+    DataDescription description;
+    std::string error;
+    EXPECT_FALSE(ParseDataDescription(
+        R"({"objects": [{"localIdentifier": 5, "classID": 238, "className": "NavMeshData", "navMeshData": {
+            "tiles": [], "heightMeshes": [{"vertices": [[0, 0, 0]], "indices": [0, 1, 2]}]}}]})",
+        description, error));
+    EXPECT_NE(error.find("indices name its vertices"), std::string::npos) << error;
+}

@@ -1,15 +1,19 @@
 #pragma once
 
 #include "Game/Core/GameBehaviour.h"
+#include "Managed/PlimoEngine/Animation/AnimationCurve.h"
 #include "Managed/PlimoEngine/Math/Colors.h"
 
 #include <cstdint>
 
-// A speech line above a character: a text in a colour of its palette, shown for some seconds. So far the
-// text, its colour and its timing; the label and background join it with the text popups.
+// A speech line above a character: a text in a colour of its palette on a background as wide as the
+// text, fading along its curve for some seconds while it keeps facing the camera.
 
 namespace Marrowtide
 {
+class NineSliceMesh;
+class TextLabel;
+
 class FloatingText : public GameBehaviour
 {
     PLIMO_CLASS(FloatingText, GameBehaviour)
@@ -17,18 +21,19 @@ public:
     // A colour index outside the palette raises IndexOutOfRangeException; an empty text hides the line
     // and keeps the previous timing.
     void Show(brenic::Ref<System::String> text, int32_t colorIndex, float seconds);
-    brenic::Ref<System::String> get_Text() { return text; }
-    PlimoEngine::Color get_Color() { return color; }
+    // The label's and the background's.
+    void SetAlpha(float alpha);
 
+    brenic::Ref<PlimoEngine::AnimationCurve> fadeCurve;
     brenic::Ref<brenic::Array<PlimoEngine::Color>> palette;
+    brenic::Ref<TextLabel> label;
+    brenic::Ref<NineSliceMesh> background;
+    PlimoEngine::Vector3 facingEuler;
     float duration;
+    float remaining;
 
 private:
     void Update();
-
-    float remaining;
-    brenic::Ref<System::String> text;
-    PlimoEngine::Color color;
 
     friend struct brenic::Describe<FloatingText>;
 };

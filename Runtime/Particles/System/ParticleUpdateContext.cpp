@@ -1,0 +1,11 @@
+#include "Runtime/Particles/System/ParticleUpdateContext.h"
+
+#include "Runtime/Particles/System/ParticleSystem.h"
+
+void ParticleUpdateContext::Init(ParticleSystem& s)
+{
+    *this = ParticleUpdateContext();
+    system = &s;
+    settings = &s.GetSettings();
+    state = &s.GetState();
+}

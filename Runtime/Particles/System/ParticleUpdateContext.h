@@ -1,0 +1,52 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+class ParticleSystem;
+struct ParticleRuntimeState;
+struct ParticleSystemMainSettings;
+
+enum SubEmitterKind : int32_t
+{
+    kSubEmitterBirth = 0,
+    kSubEmitterCollision = 1,
+    kSubEmitterDeath = 2,
+};
+
+// What a sub-emitter hands its particles of the one that caused them.
+enum SubEmitterInherit : int32_t
+{
+    kSubEmitterInheritColor = 1,
+    kSubEmitterInheritSize = 2,
+    kSubEmitterInheritRotation = 4,
+};
+
+// One target of the step's sub-emitter lists. The three floats are those of birth records only.
+struct SubEmitterRecord
+{
+    float lifetime;
+    float startDelay;
+    float duration;
+    int32_t properties;
+    ParticleSystem* system;
+};
+
+// The per-step record of one system: its records and the sub-emitter lists made before the step, the
+// birth list first, then collision, then death, in one block the maker owns.
+struct ParticleUpdateContext
+{
+    void Init(ParticleSystem& s);
+
+    const SubEmitterRecord* Birth() const { return subEmitters; }
+    const SubEmitterRecord* Collision() const { return subEmitters + birthCount; }
+    const SubEmitterRecord* Death() const { return subEmitters + birthCount + collisionCount; }
+
+    ParticleSystem* system = nullptr;
+    ParticleSystemMainSettings* settings = nullptr;
+    ParticleRuntimeState* state = nullptr;
+    const SubEmitterRecord* subEmitters = nullptr;
+    size_t birthCount = 0;
+    size_t collisionCount = 0;
+    size_t deathCount = 0;
+};

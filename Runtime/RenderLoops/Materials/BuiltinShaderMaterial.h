@@ -1,0 +1,12 @@
+#pragma once
+
+#include <cstdint>
+
+class Material;
+class Shader;
+
+// The material a render feature keeps for one of the graphics settings' built-in shaders, made on first
+// use and switched to another shader when the settings change (the same material object). A shader whose
+// active sub-shader has fewer passes than the feature needs is reported and leaves the slot as it was.
+// The shader, or null without one.
+Shader* EnsureBuiltinShaderMaterial(int32_t shaderInstanceID, Material*& material, int minimumPasses);

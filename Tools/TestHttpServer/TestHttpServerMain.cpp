@@ -1,0 +1,93 @@
+// plimo-test-http-server: serves scripted routes on 127.0.0.1 for a player test, prints "port <n>",
+// writes every request it sees to a file and exits once it served its connections or its deadline
+// passed.
+//
+//   plimo-test-http-server --requests <file> [--deadline-ms <n>] [--connections <n>]
+//                          [--redirect <path> <location>]... [--text <path> <body>]...
+
+#include "Runtime/Networking/Testing/LoopbackHttpServer.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <unistd.h>
+
+namespace
+{
+void WriteRequest(const LoopbackRequest& request, void* file)
+{
+    FILE* out = static_cast<FILE*>(file);
+    std::fprintf(out, "%s %s\n", request.method.c_str(), request.target.c_str());
+    for (const auto& header : request.headers)
+        std::fprintf(out, "%s: %s\n", header.first.c_str(), header.second.c_str());
+    std::fprintf(out, "\n");
+    std::fflush(out);
+}
+
+int Usage()
+{
+    std::fprintf(stderr, "usage: plimo-test-http-server --requests <file> [--deadline-ms <n>] [--connections <n>] "
+                         "[--redirect <path> <location>]... [--text <path> <body>]...\n");
+    return 2;
+}
+} // namespace
+
+int main(int argc, char** argv)
+{
+    LoopbackHttpServer server;
+    LoopbackHttpServer::Limits limits;
+    limits.deadlineMs = 60000;
+    const char* requestsPath = nullptr;
+    for (int i = 1; i < argc; ++i)
+    {
+        const std::string option = argv[i];
+        if (option == "--requests" && i + 1 < argc)
+            requestsPath = argv[++i];
+        else if (option == "--deadline-ms" && i + 1 < argc)
+            limits.deadlineMs = std::atoi(argv[++i]);
+        else if (option == "--connections" && i + 1 < argc)
+            limits.maxConnections = std::atoi(argv[++i]);
+        else if ((option == "--redirect" || option == "--text") && i + 2 < argc)
+        {
+            LoopbackRoute route;
+            route.path = argv[i + 1];
+            if (option == "--redirect")
+            {
+                route.status = 302;
+                route.headers.emplace_back("Location", argv[i + 2]);
+            }
+            else
+            {
+                route.headers.emplace_back("Content-Type", "text/plain");
+                route.body = argv[i + 2];
+            }
+            server.AddRoute(route);
+            i += 2;
+        }
+        else
+            return Usage();
+    }
+    if (requestsPath == nullptr || limits.deadlineMs <= 0 || limits.maxConnections <= 0)
+        return Usage();
+    FILE* requests = std::fopen(requestsPath, "w");
+    if (requests == nullptr)
+    {
+        std::fprintf(stderr, "plimo-test-http-server: cannot write %s\n", requestsPath);
+        return 1;
+    }
+    server.SetRequestObserver(&WriteRequest, requests);
+    if (!server.Start(limits))
+    {
+        std::fprintf(stderr, "plimo-test-http-server: cannot listen on 127.0.0.1\n");
+        std::fclose(requests);
+        return 1;
+    }
+    std::printf("port %u\n", unsigned(server.GetPort()));
+    std::fflush(stdout);
+    while (server.IsServing())
+        usleep(10000);
+    server.Stop();
+    std::fclose(requests);
+    return 0;
+}
