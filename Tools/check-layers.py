@@ -40,6 +40,8 @@ PENDING_EXCEPTIONS = [
     ("Runtime/Core/Callbacks/EngineCallbackHub.h", "BaseRenderer"),
     ("Runtime/Core/Callbacks/EngineCallbackHub.h", "VisibleIndexList"),
     ("Runtime/Core/Callbacks/EngineCallbackHub.h", "CullingRendererSource"),
+    # The light-probe update list hands on the light as an opaque pointer.
+    ("Runtime/Core/Callbacks/EngineCallbackHub.h", "Light"),
     # The native Camera the hub names is not built yet; the only Camera defined is the managed interface's
     # PlimoEngine::Camera, another class of the same name. Goes once the cameras arrive.
     ("Runtime/Core/Callbacks/EngineCallbackHub.h", "Camera"),

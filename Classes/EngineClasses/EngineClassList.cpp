@@ -12,6 +12,7 @@
 #include "Runtime/Cameras/Renderers/MeshFilter.h"
 #include "Runtime/Cameras/Renderers/MeshRenderer.h"
 #include "Runtime/Cameras/Renderers/SkinnedMeshRenderer.h"
+#include "Runtime/Lighting/Lights/LightRegistry.h"
 #include "Runtime/Meshes/Mesh/Mesh.h"
 #include "Runtime/Navigation/Components/NavMeshAgent.h"
 #include "Runtime/Navigation/Components/NavMeshObstacle.h"
@@ -64,6 +65,7 @@
     X(GameManager)                                                                                           \
     X(InputManager)                                                                                          \
     X(GraphicsSettings)                                                                                      \
+    X(Light)                                                                                                 \
     X(QualitySettings)                                                                                       \
     X(TagManager)                                                                                            \
     X(DelayedCallManager)                                                                                    \
@@ -140,7 +142,6 @@ namespace
 // line in the list below and its home here goes.
 #define PLIMO_CLASSES_TO_COME(X)                                                                             \
     X(RenderSettings)                                                                                        \
-    X(Light)                                                                                                 \
     X(Animation)                                                                                             \
     X(NetworkView)                                                                                           \
     X(NetworkManager)                                                                                        \
@@ -178,7 +179,9 @@ void AddRecord(TypeRegistry& registry, TypeRecord& home, const char* name, int32
     descriptor.record.isAbstract = options.isAbstract ? 1 : 0;
     descriptor.record.flags1 = options.flags1;
     descriptor.record.flags2 = options.flags2;
+    descriptor.initializer = options.initializer;
     descriptor.postInitializer = options.postInitializer;
+    descriptor.cleanup = options.cleanup;
     descriptor.home = &home;
     registry.RegisterType(descriptor);
 }
@@ -193,7 +196,6 @@ void RegisterEngineClasses()
     const TypeRecord* globalManager = GlobalGameManager::GetClassTypeRecord();
     const TypeRecord* levelManager = LevelGameManager::GetClassTypeRecord();
     const TypeRecord* renderer = Renderer::GetClassTypeRecord();
-    const ClassRegistrationOptions flagged{.flags1 = 1};
 
     RegisterBuiltinValueTypes(r);
     // The generated order: these three first, then by class ID.
@@ -241,8 +243,10 @@ void RegisterEngineClasses()
     Add(r, GetClassRegistration_TrailRenderer());
     Add(r, GetClassRegistration_DelayedCallManager());
     AddRecord(r, c.RenderSettings, "RenderSettings", 104, levelManager,
-              {.postInitializer = &RenderSettingsPostInitialize});
-    AddRecord(r, c.Light, "Light", 108, behaviour, flagged);
+              {.initializer = &InitializeLightRegistry,
+               .postInitializer = &RenderSettingsPostInitialize,
+               .cleanup = &CleanupLightRegistry});
+    Add(r, GetClassRegistration_Light());
     AddRecord(r, c.Animation, "Animation", 111, behaviour);
     Add(r, GetClassRegistration_MonoBehaviour());
     Add(r, GetClassRegistration_MonoScript());

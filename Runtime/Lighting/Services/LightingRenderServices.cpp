@@ -31,6 +31,12 @@ int32_t QualityAntiAliasing()
     return quality != nullptr ? quality->GetCurrentLevel().antiAliasing : 0;
 }
 
+BuiltinShaderSettings BuiltinShaderEntry(int32_t index)
+{
+    const GraphicsSettings* settings = TryGetGraphicsSettings();
+    return settings != nullptr ? settings->GetBuiltinShaderSettings(index) : BuiltinShaderSettings();
+}
+
 ShadowQualityValues CurrentShadowQuality()
 {
     ShadowQualityValues values;
@@ -54,8 +60,9 @@ void InstallLightingServices()
     services.activeTierUseHDR = &ActiveTierUseHDR;
     services.activeTierHDRMode = &ActiveTierHDRMode;
     services.qualityAntiAliasing = &QualityAntiAliasing;
-    // The built-in shader entries, the skybox material and the sun come with the complete graphics and
-    // render settings; until then every entry is the built-in shader and no sky or sun is drawn.
+    services.builtinShaderSettings = &BuiltinShaderEntry;
+    // The skybox material and the sun come with the complete render settings; until then no sky or sun
+    // is drawn.
     // Until lights are culled and assigned, the forward loops light every object as a scene without
     // lights: ambient-only sets, no pixel or vertex lights, no shadows.
     SetLightingServices(services);

@@ -38,6 +38,20 @@ bool WriteSeed(const char* folder, int index, uint8_t mode, const dynamic_array<
     std::fwrite(bytes.data(), 1, bytes.size(), file);
     return std::fclose(file) == 0;
 }
+
+bool ReadWholeFile(const char* path, dynamic_array<uint8_t>& bytes)
+{
+    FILE* file = std::fopen(path, "rb");
+    if (file == nullptr)
+        return false;
+    bytes.clear();
+    uint8_t chunk[4096];
+    size_t read = 0;
+    while ((read = std::fread(chunk, 1, sizeof(chunk), file)) > 0)
+        bytes.insert(bytes.end(), chunk, chunk + read);
+    std::fclose(file);
+    return true;
+}
 } // namespace
 
 // Writes the serialized-file fuzzer's seeds, files made by the data writer, into the folder given as
@@ -91,17 +105,14 @@ int main(int argc, char** argv)
     older.WriteToMemory(bytes);
     WriteSeed(argv[1], index++, 0, bytes);
 
-    // A file of cameras (one drawing into a texture of another file) as the data writer stores them.
-    FILE* cameras = std::fopen(PLIMO_DATAWRITER_CAMERA_EXAMPLE, "rb");
-    if (cameras == nullptr)
-        return 1;
-    bytes.clear();
-    uint8_t chunk[4096];
-    size_t read = 0;
-    while ((read = std::fread(chunk, 1, sizeof(chunk), cameras)) > 0)
-        bytes.insert(bytes.end(), chunk, chunk + read);
-    std::fclose(cameras);
-    for (uint8_t mode = 0; mode < 3; ++mode)
-        WriteSeed(argv[1], index++, mode, bytes);
+    // Files of cameras (one drawing into a texture of another file) and of lights (one with a cookie and
+    // a flare in another file) as the data writer stores them.
+    for (const char* example : {PLIMO_DATAWRITER_CAMERA_EXAMPLE, PLIMO_DATAWRITER_LIGHT_EXAMPLE})
+    {
+        if (!ReadWholeFile(example, bytes))
+            return 1;
+        for (uint8_t mode = 0; mode < 3; ++mode)
+            WriteSeed(argv[1], index++, mode, bytes);
+    }
     return 0;
 }

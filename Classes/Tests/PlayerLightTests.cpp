@@ -1,0 +1,80 @@
+// The sample scene's sun as the player loads it: registered with the light registry through its enabled
+// component, its record holding the stored colour and the direction of its rotated transform; a copy whose
+// light is disabled registers none. The loaded graphics settings hand their switches to the light.
+#include "Classes/Tests/CaseInOwnProcess.h"
+#include "Classes/Tests/PlayerInProcess.h"
+#include "Classes/Tests/PlayerTestBundles.h"
+#include "Runtime/Lighting/Lights/Light.h"
+#include "Runtime/Lighting/Settings/GraphicsSettings.h"
+#include "Runtime/PlayerLoop/Startup/PlatformEntryPoints.h"
+#include "Runtime/PlayerLoop/Startup/PlayerStartup.h"
+#include "Runtime/SceneGraph/GameObjects/GameObject.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace
+{
+fs::path MakeDisabledSunBundle()
+{
+    std::string level = ReadText(fs::path(PLIMO_SAMPLE_DESCRIPTIONS) / "level0.json");
+    level = Replaced(level,
+                     R"({"name": "m_Enabled", "type": "UInt8", "align": true, "value": 1}, {"name": "m_Type", "type": "int", "value": 1})",
+                     R"({"name": "m_Enabled", "type": "UInt8", "align": true, "value": 0}, {"name": "m_Type", "type": "int", "value": 1})");
+    BundleFiles files = SampleFiles();
+    files["level0"] = Serialize(level);
+    return MakeBundle("DisabledSun", files, false);
+}
+
+LightRegistry& LoadFirstSceneAndGetLights(const char* bundle)
+{
+    StartPlayerInProcess(bundle);
+    PlatformLoadFirstScene();
+    LightRegistry* registry = GetLightRegistry();
+    EXPECT_NE(registry, nullptr) << "the render settings' class hooks make the registry";
+    return *registry;
+}
+} // namespace
+
+TEST(PlayerLight, TheSampleSunIsRegisteredWithItsColourAndDirection)
+{
+    if (RunCaseInOwnProcess())
+        return;
+    LightRegistry& registry = LoadFirstSceneAndGetLights(PLIMO_SAMPLE_BUNDLE);
+    ASSERT_EQ(registry.GetLightCount(), 1u);
+    Light* sun = registry.First();
+    EXPECT_STREQ(sun->GetGameObject().GetName(), "Sun");
+    EXPECT_TRUE(sun->IsTransformCurrent());
+    const SharedLightData& data = sun->GetLightData();
+    EXPECT_EQ(data.m_InstanceID, sun->GetInstanceID());
+    EXPECT_EQ(data.m_Type, kLightDirectional);
+    EXPECT_EQ(data.m_Color, ColorRGBA(1, 1, 1, 1));
+    EXPECT_EQ(data.m_Intensity, 1.0f);
+    EXPECT_EQ(data.m_Shadows.m_Type, 0);
+    EXPECT_EQ(data.m_Falloff.GetTable(), nullptr);
+    // Rotated 50 degrees about x: forward tips down by 50 degrees.
+    const float angle = 50.0f * 3.14159265f / 180.0f;
+    EXPECT_NEAR(data.GetForward().x, 0.0f, 1e-5f);
+    EXPECT_NEAR(data.GetForward().y, -std::sin(angle), 1e-5f);
+    EXPECT_NEAR(data.GetForward().z, std::cos(angle), 1e-5f);
+    // The shader record carries the direction and the white of the gamma rule the settings choose.
+    EXPECT_FALSE(GetGraphicsSettings().m_LightsUseLinearIntensity);
+    EXPECT_NEAR(data.m_ShaderRecord.values[1], -std::sin(angle), 1e-5f);
+    EXPECT_FLOAT_EQ(data.m_FinalColor.r, 1.0f);
+    EXPECT_EQ(FindBrightestDirectionalLight(true), sun);
+    PlatformFrame();
+    EXPECT_TRUE(PlayerShutdown());
+}
+
+TEST(PlayerLight, ADisabledSunRegistersNoLight)
+{
+    if (RunCaseInOwnProcess())
+        return;
+    static const std::string bundle = MakeDisabledSunBundle().string();
+    LightRegistry& registry = LoadFirstSceneAndGetLights(bundle.c_str());
+    EXPECT_EQ(registry.GetLightCount(), 0u);
+    EXPECT_EQ(FindBrightestDirectionalLight(false), nullptr);
+    PlatformFrame();
+    EXPECT_TRUE(PlayerShutdown());
+}

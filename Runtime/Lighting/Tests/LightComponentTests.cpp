@@ -1,0 +1,296 @@
+#include "Runtime/Core/Math/ColorUtility.h"
+#include "Runtime/Lighting/Lights/Light.h"
+#include "Runtime/Lighting/Tests/LightingTestEnvironment.h"
+#include "Runtime/RenderLoops/Effects/FlareRegistry.h"
+#include "Runtime/RenderLoops/Effects/HaloRegistry.h"
+#include "Runtime/SceneGraph/Animation/AnimationBinding.h"
+#include "Runtime/SceneGraph/GameObjects/AddComponent.h"
+#include "Runtime/SceneGraph/GameObjects/DestroyObjects.h"
+#include "Runtime/SceneGraph/GameObjects/GameObject.h"
+#include "Runtime/SceneGraph/Transform/Transform.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <vector>
+
+// The light component: registration with its game object's state, the animated properties, following the
+// transform, halo and flare entries, shared falloff tables.
+namespace
+{
+class LightComponent : public testing::Test
+{
+protected:
+    void TearDown() override
+    {
+        for (int32_t id : m_Hosts)
+            if (Object* host = Object::IDToPointer(id))
+                DestroyObjectImmediateChecked(host, true);
+        ASSERT_EQ(GetLightRegistry()->GetLightCount(), 0u);
+    }
+    Light* MakeLight(bool active = true)
+    {
+        GameObject* host = static_cast<GameObject*>(
+            Object::CreateObjectOfType(GameObject::GetClassTypeRecord(), 0, kMemBaseObject));
+        AddComponent(*host, Transform::GetClassTypeRecord());
+        Light* light = static_cast<Light*>(AddComponent(*host, Light::GetClassTypeRecord()));
+        if (active)
+            host->Activate();
+        m_Hosts.push_back(host->GetInstanceID());
+        return light;
+    }
+    static std::vector<Light*> Registered()
+    {
+        std::vector<Light*> lights;
+        LightRegistry* registry = GetLightRegistry();
+        for (Light* light = registry->First(); light != nullptr; light = registry->Next(*light))
+            lights.push_back(light);
+        return lights;
+    }
+    static Transform& TransformOf(Light* light)
+    {
+        return *light->GetGameObject().QueryComponent<Transform>();
+    }
+
+    std::vector<int32_t> m_Hosts;
+};
+
+struct Animated
+{
+    IAnimationBinding* binding = RegisteredAnimationBinding(kLightBindingKind);
+    BoundCurve Bound(Light* light, const char* name) const
+    {
+        GenericBinding generic;
+        EXPECT_TRUE(binding->MatchAttribute(core::string(name), false, generic)) << name;
+        BoundCurve bound;
+        bound.targetObject = light;
+        EXPECT_NE(binding->ResolveTarget(light, generic, bound.boundIndex), nullptr) << name;
+        return bound;
+    }
+    void Write(Light* light, const char* name, float value) const { binding->WriteValue(Bound(light, name), value); }
+    float Read(Light* light, const char* name) const { return binding->ReadValue(Bound(light, name)); }
+};
+} // namespace
+
+TEST_F(LightComponent, TheRegistryHoldsExactlyTheEnabledLightsOfActiveObjectsInOrder)
+{
+    Light* first = MakeLight();
+    Light* second = MakeLight();
+    Light* inactive = MakeLight(false);
+    EXPECT_EQ(Registered(), (std::vector<Light*>{first, second}));
+
+    first->SetEnabled(false);
+    EXPECT_EQ(Registered(), (std::vector<Light*>{second}));
+    EXPECT_FALSE(first->IsInList());
+    first->SetEnabled(true);
+    // Re-registered lights go to the end.
+    EXPECT_EQ(Registered(), (std::vector<Light*>{second, first}));
+
+    second->GetGameObject().SetActive(false);
+    EXPECT_EQ(Registered(), (std::vector<Light*>{first}));
+    inactive->GetGameObject().Activate();
+    second->GetGameObject().SetActive(true);
+    EXPECT_EQ(Registered(), (std::vector<Light*>{first, inactive, second}));
+    dynamic_array<Light*> ofType(kMemTempAlloc);
+    GetLightRegistry()->GetLightsOfType(kLightPoint, 0, ofType);
+    EXPECT_EQ(ofType.size(), 3u);
+    inactive->GetWritableLightData().m_CullingMask = ~1u;
+    GetLightRegistry()->GetLightsOfType(kLightPoint, 0, ofType);
+    EXPECT_EQ(std::vector<Light*>(ofType.begin(), ofType.end()), (std::vector<Light*>{first, second}));
+    GetLightRegistry()->GetLightsOfType(kLightDirectional, 0, ofType);
+    EXPECT_TRUE(ofType.empty());
+
+    DestroyObjectImmediateChecked(&first->GetGameObject(), true);
+    EXPECT_EQ(Registered(), (std::vector<Light*>{inactive, second}));
+}
+
+TEST_F(LightComponent, AnimatedPropertiesClampAndRecalculate)
+{
+    Animated animated;
+    ASSERT_NE(animated.binding, nullptr);
+    Light* light = MakeLight();
+
+    animated.Write(light, "m_Intensity", -2);
+    EXPECT_EQ(light->GetLightData().m_Intensity, 0.0f);
+    EXPECT_EQ(light->GetLightData().m_FinalColor.r, 0.0f) << "the write recalculates";
+    animated.Write(light, "m_Range", -3);
+    EXPECT_EQ(light->GetLightData().m_Range, 0.0f);
+    animated.Write(light, "m_Range", std::numeric_limits<float>::quiet_NaN());
+    EXPECT_EQ(light->GetLightData().m_Range, 0.0f);
+
+    const struct
+    {
+        float written, stored;
+    } angles[] = {{200, 179}, {0.5f, 1}, {45, 45}};
+    for (const auto& a : angles)
+    {
+        animated.Write(light, "m_SpotAngle", a.written);
+        EXPECT_EQ(animated.Read(light, "m_SpotAngle"), a.stored) << a.written;
+    }
+
+    animated.Write(light, "m_Color.g", 0.25f);
+    EXPECT_EQ(light->GetLightData().m_Color, ColorRGBA(1, 0.25f, 1, 1));
+
+    // An area light reads its derived reach; the write goes to the range it does not use.
+    light->GetWritableLightData().m_Type = kLightArea;
+    light->GetWritableLightData().m_Intensity = 1;
+    light->RecalculateLightData();
+    animated.Write(light, "m_Range", 4);
+    EXPECT_EQ(light->GetLightData().m_Range, 4.0f);
+    EXPECT_FLOAT_EQ(animated.Read(light, "m_Range"), light->GetLightData().m_AreaLightRange);
+    EXPECT_NE(animated.Read(light, "m_Range"), 4.0f);
+
+    animated.Write(light, "m_Shadows.m_Bias", 0.5f);
+    EXPECT_EQ(light->GetLightData().m_Shadows.m_Bias, 0.5f);
+
+    // The temperature animates as a float; its switch stays as it is.
+    animated.Write(light, "m_ColorTemperature", 3200);
+    EXPECT_EQ(light->GetLightData().m_ColorTemperature, 3200.0f);
+    EXPECT_EQ(light->GetLightData().m_UseColorTemperature, 0);
+    GenericBinding unknown;
+    EXPECT_FALSE(animated.binding->MatchAttribute(core::string("m_UseColorTemperature"), false, unknown));
+}
+
+TEST_F(LightComponent, WritesLeaveARecordOthersHoldUnchanged)
+{
+    Light* light = MakeLight();
+    SharedLightData* culled = light->GetSharedLightData();
+    culled->AddRef();
+    light->SetIntensity(3);
+    EXPECT_NE(light->GetSharedLightData(), culled);
+    EXPECT_EQ(culled->m_Intensity, 1.0f);
+    EXPECT_EQ(culled->GetRefCount(), 1);
+    EXPECT_EQ(light->GetLightData().m_Intensity, 3.0f);
+    culled->Release();
+    // A record nobody else holds is written in place.
+    SharedLightData* own = light->GetSharedLightData();
+    light->SetIntensity(2);
+    EXPECT_EQ(light->GetSharedLightData(), own);
+}
+
+TEST_F(LightComponent, PendingTransformChangesReachTheRecordWhenAReaderAsks)
+{
+    Light* light = MakeLight();
+    Light* other = MakeLight();
+    ASSERT_TRUE(light->IsTransformCurrent());
+    TransformOf(light).SetPosition(Vector3f(1, 2, 3));
+    TransformOf(other).SetPosition(Vector3f(4, 0, 0));
+    EXPECT_FALSE(light->IsTransformCurrent());
+    EXPECT_EQ(light->GetLightData().GetPosition(), Vector3f(0, 0, 0));
+    light->EnsureTransformCurrent();
+    EXPECT_TRUE(light->IsTransformCurrent());
+    EXPECT_EQ(light->GetLightData().GetPosition(), Vector3f(1, 2, 3));
+    EXPECT_FLOAT_EQ(light->GetLightData().m_ShaderRecord.values[0], 1.0f);
+    // One application brings every changed light up to date.
+    EXPECT_EQ(other->GetLightData().GetPosition(), Vector3f(4, 0, 0));
+
+    // A light that is not registered is never current.
+    light->SetEnabled(false);
+    EXPECT_FALSE(light->IsTransformCurrent());
+}
+
+TEST_F(LightComponent, HaloEntriesFollowTheFlagAndTheLightsState)
+{
+    Animated animated;
+    Light* light = MakeLight();
+    light->SetRange(8);
+    EXPECT_EQ(light->GetHaloHandle(), 0);
+    animated.Write(light, "m_DrawHalo", 1);
+    ASSERT_NE(light->GetHaloHandle(), 0);
+    const HaloRegistry::Entry* entry = GetHaloRegistry().Find(light->GetHaloHandle());
+    ASSERT_NE(entry, nullptr);
+    EXPECT_FLOAT_EQ(entry->size, Light::kHaloStrength * 8);
+    EXPECT_EQ(entry->layerMask, 1u);
+    EXPECT_EQ(entry->ownerInstanceID, light->GetInstanceID());
+
+    // Not above the threshold: the flag clears and the entry goes.
+    const int32_t handle = light->GetHaloHandle();
+    animated.Write(light, "m_DrawHalo", 0.0005f);
+    EXPECT_EQ(animated.Read(light, "m_DrawHalo"), 0.0f);
+    EXPECT_EQ(light->GetHaloHandle(), 0);
+    EXPECT_EQ(GetHaloRegistry().Find(handle), nullptr);
+
+    animated.Write(light, "m_DrawHalo", -1);
+    EXPECT_NE(light->GetHaloHandle(), 0);
+    light->SetEnabled(false);
+    EXPECT_EQ(light->GetHaloHandle(), 0);
+    EXPECT_EQ(GetHaloRegistry().GetCount(), 0u);
+}
+
+TEST_F(LightComponent, FlareEntriesExistOnlyForLightsInTheScene)
+{
+    Light* flareAsset = MakeLight(false);
+    Light* light = MakeLight(false);
+    light->SetFlare(flareAsset->GetInstanceID());
+    EXPECT_EQ(light->GetFlareHandle(), -1) << "an inactive object has no flare";
+    light->GetGameObject().Activate();
+    ASSERT_NE(light->GetFlareHandle(), -1);
+    const FlareRegistry::Entry* entry = GetFlareRegistry().Find(light->GetFlareHandle());
+    ASSERT_NE(entry, nullptr);
+    EXPECT_EQ(entry->flareInstanceID, flareAsset->GetInstanceID());
+    EXPECT_FALSE(entry->directional);
+    EXPECT_EQ(entry->ignoreLayers, 6u);
+    EXPECT_EQ(entry->brightness, Light::kFlareStrength);
+    light->GetGameObject().SetActive(false);
+    EXPECT_EQ(light->GetFlareHandle(), -1);
+    EXPECT_EQ(GetFlareRegistry().GetUsedCount(), 0u);
+}
+
+TEST_F(LightComponent, FalloffDescriptionsShareOneTableAndTheDefaultIsNone)
+{
+    LightRegistry& registry = *GetLightRegistry();
+    const float zeros[13] = {};
+    EXPECT_EQ(registry.GetFalloffTable(zeros), nullptr);
+    // Sums of the three sample rows that cancel count as empty.
+    const float cancelling[13] = {1, 0, 0, 0, -1};
+    EXPECT_EQ(registry.GetFalloffTable(cancelling), nullptr);
+
+    const size_t before = registry.GetCachedTableCount();
+    const float a[13] = {1, 0.8f, 0.6f, 0.4f, 0.2f};
+    const float b[13] = {1, 0.5f};
+    LightFalloff::Table* first = registry.GetFalloffTable(a);
+    ASSERT_NE(first, nullptr);
+    LightFalloff::Table* other = registry.GetFalloffTable(b);
+    EXPECT_NE(other, first);
+    EXPECT_EQ(registry.GetFalloffTable(a), first);
+    EXPECT_EQ(registry.GetFalloffTable(b), other);
+    EXPECT_EQ(registry.GetCachedTableCount(), before + 2);
+    EXPECT_EQ(first->GetKitTable().samples[1], 0.8f);
+    EXPECT_EQ(first->GetKitTable().scale, 1.0f);
+    EXPECT_EQ(first->GetKitTable().header, 0u);
+}
+
+TEST_F(LightComponent, TheBrightestDirectionalLightIsTheSunFallback)
+{
+    EXPECT_EQ(FindBrightestDirectionalLight(false), nullptr);
+    Light* dim = MakeLight();
+    Light* bright = MakeLight();
+    MakeLight();
+    for (Light* light : {dim, bright})
+        light->GetWritableLightData().m_Type = kLightDirectional;
+    dim->SetIntensity(0.5f);
+    bright->SetIntensity(2);
+    EXPECT_EQ(FindBrightestDirectionalLight(true), bright);
+    // Culled away from every layer: not usable, only found without the usability check.
+    bright->GetWritableLightData().m_CullingMask = 0;
+    EXPECT_EQ(FindBrightestDirectionalLight(true), dim);
+    EXPECT_EQ(FindBrightestDirectionalLight(false), bright);
+}
+
+TEST_F(LightComponent, LoadingTakesTheTransformUnlessTheModeSaysOtherwise)
+{
+    Light* light = MakeLight();
+    // Moved without telling the light system: only the load can see it.
+    TransformOf(light).SetLocalPositionWithoutNotification(Vector3f(0, 5, 0));
+    light->PostLoad(static_cast<PostLoadMode>(1));
+    EXPECT_EQ(light->GetLightData().GetPosition(), Vector3f(0, 0, 0));
+    light->PostLoad(kPostLoadDefault);
+    EXPECT_EQ(light->GetLightData().GetPosition(), Vector3f(0, 5, 0));
+    EXPECT_EQ(light->GetLightData().m_InstanceID, light->GetInstanceID());
+    // An inactive light keeps its record's matrices.
+    light->SetEnabled(false);
+    TransformOf(light).SetLocalPositionWithoutNotification(Vector3f(0, 7, 0));
+    light->PostLoad(kPostLoadDefault);
+    EXPECT_EQ(light->GetLightData().GetPosition(), Vector3f(0, 5, 0));
+}
