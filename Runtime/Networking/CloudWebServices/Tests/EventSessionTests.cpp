@@ -134,6 +134,28 @@ TEST_F(EventSessionTest, SaveFailsWithoutTheArchiveFolderAndStaysDirty)
     EXPECT_FALSE(session.IsDirty());
 }
 
+TEST_F(EventSessionTest, AFailedEventsWriteIsNotTakenForASave)
+{
+    m_Session.SetHeader(core::string("{}"));
+    Add("{\"n\":1}");
+    ASSERT_TRUE(m_Session.Save());
+    const std::string folder = Str(m_Session.GetFolderName());
+    // Something in the way of "e": the header part succeeds, the events do not.
+    ASSERT_EQ(::remove(SessionFile(folder, "e").c_str()), 0);
+    ASSERT_EQ(mkdir(SessionFile(folder, "e").c_str(), 0755), 0);
+    Add("{\"n\":2}");
+    m_Session.SetHeader(core::string("{\"h\":2}"));
+    EXPECT_FALSE(m_Session.Save());
+    EXPECT_TRUE(m_Session.IsDirty());
+    EXPECT_FALSE(m_Session.IsHeaderDirty());
+    EXPECT_EQ(fstest::ReadFile(SessionFile(folder, "s")), "{\"h\":2}");
+
+    // The next save writes the events that were kept dirty.
+    ASSERT_EQ(rmdir(SessionFile(folder, "e").c_str()), 0);
+    EXPECT_TRUE(m_Session.Save());
+    EXPECT_EQ(fstest::ReadFile(SessionFile(folder, "e")), "{\"n\":1}\n{\"n\":2}\n");
+}
+
 TEST_F(EventSessionTest, BlockIdsOfOneSecondDiffer)
 {
     EventSession other;
