@@ -138,6 +138,13 @@ core::string EventSession::MakeFolderName(uint64_t blockId, const core::string& 
     return core::string(name, kMemCloudService);
 }
 
+bool EventSession::IsSessionFolderName(const core::string& name)
+{
+    if (name.empty() || name.find('/') != core::string::npos || std::memchr(name.data(), 0, name.size()) != nullptr)
+        return false;
+    return name.compare(".") != 0 && name.compare("..") != 0;
+}
+
 bool EventSession::ParseFolderName(const char* name, uint64_t* blockId)
 {
     uint64_t value = 0;
@@ -301,7 +308,7 @@ bool EventSession::Load(const core::string& folderName, char* readBuffer, size_t
 {
     Reset();
     uint64_t blockId = 0;
-    if (!ParseFolderName(folderName.c_str(), &blockId))
+    if (!IsSessionFolderName(folderName) || !ParseFolderName(folderName.c_str(), &blockId))
         return false;
     m_BlockId = blockId;
     m_CreationTime = static_cast<uint32_t>(blockId / kBlockIdSequenceRange);
@@ -321,12 +328,12 @@ bool EventSession::Load(const core::string& folderName, char* readBuffer, size_t
 
 bool EventSession::IsDelivered(const core::string& folderName) const
 {
-    return FileExists(FilePath(folderName, kDeliveredFile));
+    return IsSessionFolderName(folderName) && FileExists(FilePath(folderName, kDeliveredFile));
 }
 
 bool EventSession::MarkDelivered(const core::string& folderName) const
 {
-    return WriteArchiveFile(FilePath(folderName, kDeliveredFile), "", 0);
+    return IsSessionFolderName(folderName) && WriteArchiveFile(FilePath(folderName, kDeliveredFile), "", 0);
 }
 
 namespace
@@ -371,6 +378,8 @@ bool EventSession::DeleteReportingLock(const core::string& path, uint8_t* locked
 bool EventSession::Delete(const core::string& folderName)
 {
     m_LockReport = {};
+    if (!IsSessionFolderName(folderName))
+        return false;
     const core::string folder = FilePath(folderName, nullptr);
     if (DeleteSessionFolder(folder) || DeleteSessionFolder(folder))
         return true;

@@ -54,6 +54,9 @@ public:
     // True when the folder is gone; otherwise the lock report says which files stayed and why.
     bool Delete(const core::string& folderName);
 
+    // A name that stays one level inside the archive: not empty, not "." or "..", without '/'. Every
+    // operation on a named folder refuses other names.
+    static bool IsSessionFolderName(const core::string& name);
     // The block id and creation time a session folder's name starts with; false for a name of more
     // than 64 bits' worth of digits. A name without a leading number gives 0.
     static bool ParseFolderName(const char* name, uint64_t* blockId);

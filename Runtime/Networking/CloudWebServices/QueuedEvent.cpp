@@ -13,7 +13,7 @@ QueuedEvent::QueuedEvent() : m_Json(kMemCloudService), m_CustomUrl(kMemCloudServ
 QueuedEvent* QueuedEvent::Create(const char* json, size_t jsonLength, uint32_t flags, uint32_t format,
                                  const char* customUrl)
 {
-    QueuedEvent* event = new (kMemCloudService, alignof(QueuedEvent), __FILE__, __LINE__) QueuedEvent();
+    QueuedEvent* event = PLIMO_NEW(QueuedEvent, kMemCloudService)();
     event->m_Json.assign(json, jsonLength);
     if (customUrl != nullptr)
         event->m_CustomUrl.assign(customUrl);

@@ -270,6 +270,27 @@ TEST_F(EventSessionTest, DamagedFoldersLoadWithoutTrust)
     }
 }
 
+TEST_F(EventSessionTest, FolderNamesStayInsideTheArchive)
+{
+    // A session folder beside the archive that a bad name would reach.
+    fstest::WriteFile(Path("keep"), "x");
+    const std::string nested = m_Archive + "/170000000000001.0a0b0c0d";
+    mkdir(nested.c_str(), 0755);
+    fstest::WriteFile(nested + "/e", "{}\n");
+    for (const char* name : {"", ".", "..", "../keep", "170000000000001.0a0b0c0d/e", "a/../.."})
+    {
+        const core::string folder(name);
+        char buffer[64];
+        EXPECT_FALSE(m_Session.Load(folder, buffer, sizeof(buffer))) << name;
+        EXPECT_FALSE(m_Session.Delete(folder)) << name;
+        EXPECT_FALSE(m_Session.MarkDelivered(folder)) << name;
+        EXPECT_FALSE(m_Session.IsDelivered(folder)) << name;
+    }
+    EXPECT_TRUE(fstest::PathExists(Path("keep")));
+    EXPECT_TRUE(fstest::PathExists(nested + "/e"));
+    EXPECT_TRUE(fstest::PathExists(m_Archive));
+}
+
 TEST_F(EventSessionTest, DeliveredMarkerAndDeletion)
 {
     Add("{}");
