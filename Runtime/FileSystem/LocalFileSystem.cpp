@@ -730,6 +730,11 @@ core::string GetCachesDataFolder()
     return DataFolderWithParents(GetCachesPath());
 }
 
+core::string GetPersistentDataPath()
+{
+    return GetDocumentsDataFolder();
+}
+
 core::string GetSharedDataFolderName()
 {
     return core::string("Shared");

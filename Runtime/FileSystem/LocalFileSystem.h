@@ -111,4 +111,6 @@ uint32_t MapSystemErrorToFileError(int error);
 // there is none or it cannot be created.
 core::string GetDocumentsDataFolder();
 core::string GetCachesDataFolder();
+// The application's persistent data folder, the sandbox's Documents (created when missing), or empty.
+core::string GetPersistentDataPath();
 core::string GetSharedDataFolderName();

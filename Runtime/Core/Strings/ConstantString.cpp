@@ -1,7 +1,7 @@
 #include "Runtime/Core/Strings/ConstantString.h"
 
-#include "Runtime/Core/Initialization/RuntimeInitializeAndCleanup.h"
 #include "Runtime/Core/Memory/MemoryManager.h"
+#include "Runtime/Core/Strings/CommonStringTable.h"
 #include "Runtime/Core/Strings/CommonTypeNameTable.h"
 
 #include <atomic>
@@ -17,78 +17,6 @@ struct HeapHeader
 static_assert(sizeof(HeapHeader) == 8);
 
 const char* const kEmptyEntry = kCommonTypeNameTable + kCommonStringEmpty;
-
-// Index of the common table by hash, built at runtime initialisation and read-only afterwards.
-struct CommonStringEntry
-{
-    uint32_t hash;
-    const char* text;
-};
-
-struct CommonStringBucket
-{
-    CommonStringEntry* entries;
-    uint32_t count;
-};
-
-enum
-{
-    kCommonStringBucketCount = 20
-};
-
-struct CommonStringIndex
-{
-    int32_t label;
-    CommonStringBucket buckets[kCommonStringBucketCount];
-};
-
-CommonStringIndex* s_Index = nullptr;
-
-void CreateCommonStringIndex(void*)
-{
-    if (s_Index != nullptr)
-        return;
-    CommonStringIndex* index = static_cast<CommonStringIndex*>(
-        AllocateWithLabel(sizeof(CommonStringIndex), alignof(CommonStringIndex), kMemString));
-    index->label = kMemString;
-    uint32_t counts[kCommonStringBucketCount] = {};
-    for (const char* p = GetCommonTypeNameTableBegin(); p < GetCommonTypeNameTableEnd();
-         p += std::strlen(p) + 1)
-        ++counts[HashCommonString(p) % kCommonStringBucketCount];
-    // Each bucket is sized exactly: the table never changes.
-    for (int i = 0; i < kCommonStringBucketCount; ++i)
-    {
-        index->buckets[i].count = 0;
-        index->buckets[i].entries =
-            counts[i] == 0
-                ? nullptr
-                : static_cast<CommonStringEntry*>(AllocateWithLabel(counts[i] * sizeof(CommonStringEntry),
-                                                                    alignof(CommonStringEntry), kMemString));
-    }
-    for (const char* p = GetCommonTypeNameTableBegin(); p < GetCommonTypeNameTableEnd();
-         p += std::strlen(p) + 1)
-    {
-        const uint32_t hash = HashCommonString(p);
-        CommonStringBucket& bucket = index->buckets[hash % kCommonStringBucketCount];
-        bucket.entries[bucket.count++] = {hash, p};
-    }
-    s_Index = index;
-}
-
-void DestroyCommonStringIndex(void*)
-{
-    CommonStringIndex* index = s_Index;
-    if (index == nullptr)
-        return;
-    s_Index = nullptr;
-    for (int i = 0; i < kCommonStringBucketCount; ++i)
-        if (index->buckets[i].entries != nullptr)
-            FreeWithLabel(index->buckets[i].entries, index->label);
-    FreeWithLabel(index, kMemString);
-}
-
-RegisterRuntimeInitializeAndCleanup s_CommonStringIndexRegistration(&CreateCommonStringIndex,
-                                                                    &DestroyCommonStringIndex, 0);
 
 HeapHeader* HeaderOf(const char* buffer)
 {
@@ -106,34 +34,16 @@ std::atomic_ref<int32_t> ReferenceCountOf(const char* buffer)
 }
 } // namespace
 
-unsigned HashCommonString(const char* text)
-{
-    uint32_t hash = 2166136261u;
-    for (const unsigned char* p = reinterpret_cast<const unsigned char*>(text); *p != 0; ++p)
-    {
-        hash ^= *p;
-        hash *= 16777619u;
-    }
-    return hash;
-}
-
 const char* FindCommonTypeName(const char* text)
 {
+    if (const CommonStringTable* table = GetCommonStringTable())
+        return table->Lookup(text);
+    // Before the runtime initialisation built the index.
     if (IsInCommonTypeNameTable(text))
         return text;
-    if (s_Index == nullptr)
-    {
-        for (const char* p = GetCommonTypeNameTableBegin(); p < GetCommonTypeNameTableEnd();
-             p += std::strlen(p) + 1)
-            if (std::strcmp(p, text) == 0)
-                return p;
-        return nullptr;
-    }
-    const uint32_t hash = HashCommonString(text);
-    const CommonStringBucket& bucket = s_Index->buckets[hash % kCommonStringBucketCount];
-    for (uint32_t i = 0; i < bucket.count; ++i)
-        if (bucket.entries[i].hash == hash && std::strcmp(bucket.entries[i].text, text) == 0)
-            return bucket.entries[i].text;
+    for (const char* p = GetCommonTypeNameTableBegin(); p < GetCommonTypeNameTableEnd(); p += std::strlen(p) + 1)
+        if (std::strcmp(p, text) == 0)
+            return p;
     return nullptr;
 }
 

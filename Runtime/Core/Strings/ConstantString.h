@@ -38,8 +38,5 @@ private:
     const char* m_Buffer;
 };
 
-// The 32-bit FNV-1a hash the common-string index files its entries under.
-unsigned HashCommonString(const char* text);
-
 // Reference count of a heap copy, or -1 for a text inside the common table (for diagnostics).
 int GetConstantStringReferenceCount(const ConstantString& text);
