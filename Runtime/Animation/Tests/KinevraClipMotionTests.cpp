@@ -30,11 +30,28 @@ void ExpectResetRecord(const MotionDeltaRecord& record)
     }
 }
 
+// Field by field: the record's alignment padding is never written.
 void ExpectFinite(const MotionDeltaRecord& record)
 {
-    const float* f = reinterpret_cast<const float*>(&record);
-    for (size_t i = 0; i < sizeof(record) / sizeof(float); ++i)
-        EXPECT_TRUE(std::isfinite(f[i])) << "float " << i;
+    const auto finite4 = [](const auto& v, const char* what)
+    {
+        EXPECT_TRUE(std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z) && std::isfinite(v.w))
+            << what;
+    };
+    EXPECT_TRUE(std::isfinite(record.elapsedTime));
+    finite4(record.velocity, "velocity");
+    finite4(record.angularVelocity, "angularVelocity");
+    for (const xform* x : {&record.motionX0, &record.motionX1, &record.motionX2, &record.motionX3,
+                           &record.leftFootX, &record.rightFootX, &record.leftFootDeltaX,
+                           &record.rightFootDeltaX, &record.rootOffsetX, &record.targetX})
+    {
+        finite4(x->t, "t");
+        finite4(x->q, "q");
+        finite4(x->s, "s");
+    }
+    for (float f : {record.leftFootValues[0], record.leftFootValues[1], record.rightFootValues[0],
+                    record.rightFootValues[1], record.gravityWeight, record.pivotFollowWeight})
+        EXPECT_TRUE(std::isfinite(f));
 }
 
 // A clip whose motion (or root) group sits on curves 0..6 and moves from start to stop.
