@@ -2,6 +2,7 @@
 #include "Runtime/Particles/System/ParticleSystemTransfer.h"
 
 #include "Runtime/Core/Jobs/JobSystem.h"
+#include "Runtime/Particles/Bindings/ParticleSystemPropertyBinding.h"
 #include "Runtime/Core/Memory/MemoryManager.h"
 #include "Runtime/Particles/Modules/ParticleSystemModules.h"
 #include "Runtime/Particles/System/ParticleBuffer.h"
@@ -72,11 +73,13 @@ void ParticleSystem::InitializeClass()
     RegisterFieldNameConversion("ParticleSystem", "speed", "simulationSpeed");
     CreateParticleSystemRegistry();
     EngineCallbackHub::Get().afterSceneIntegration.Register(&ParticleSystemAfterSceneLoad);
+    RegisterParticleSystemPropertyBinding();
 }
 
 void ParticleSystem::CleanupClass()
 {
     EngineCallbackHub::Get().afterSceneIntegration.Unregister(&ParticleSystemAfterSceneLoad);
+    UnregisterParticleSystemPropertyBinding();
     DestroyParticleSystemRegistry();
 }
 
