@@ -74,11 +74,13 @@ void ParticleSystem::InitializeClass()
     CreateParticleSystemRegistry();
     EngineCallbackHub::Get().afterSceneIntegration.Register(&ParticleSystemAfterSceneLoad);
     RegisterParticleSystemPropertyBinding();
+    InstallParticlesModule();
 }
 
 void ParticleSystem::CleanupClass()
 {
     EngineCallbackHub::Get().afterSceneIntegration.Unregister(&ParticleSystemAfterSceneLoad);
+    UninstallParticlesModule();
     UnregisterParticleSystemPropertyBinding();
     DestroyParticleSystemRegistry();
 }

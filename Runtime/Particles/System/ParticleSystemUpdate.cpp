@@ -2,6 +2,8 @@
 
 #include "Runtime/Core/Jobs/JobSystem.h"
 #include "Runtime/Core/Memory/MemoryManager.h"
+#include "Runtime/Core/Modules/IParticleSystem.h"
+#include "Runtime/Core/Modules/ModuleInterfaces.h"
 #include "Runtime/Particles/Modules/ParticleSystemModules.h"
 #include "Runtime/Particles/System/ParticleBuffer.h"
 #include "Runtime/Particles/System/ParticleEmission.h"
@@ -78,6 +80,28 @@ void SyncAllParticleSystems()
         return;
     for (ParticleSystem* system : registry->systems)
         ParticleSystem::SyncJobs(*system, false);
+}
+
+namespace
+{
+// The engine-wide particles interface; stateless.
+class ParticlesModule final : public IParticleSystem
+{
+public:
+    void SyncAllJobs() override { SyncAllParticleSystems(); }
+};
+ParticlesModule s_ParticlesModule;
+} // namespace
+
+void InstallParticlesModule()
+{
+    SetIParticleSystem(&s_ParticlesModule);
+}
+
+void UninstallParticlesModule()
+{
+    if (GetIParticleSystem() == &s_ParticlesModule)
+        SetIParticleSystem(nullptr);
 }
 
 void ParticleSystemFrameUpdate()

@@ -11,3 +11,6 @@ void ParticleSystemEndOfFrame();
 void ParticleSystemAfterSceneLoad(PlimoScene* scene, LoadSceneOperation* operation, int mode);
 // Every listed system's job taken over.
 void SyncAllParticleSystems();
+// The particles module in the engine's interface slot while the class is registered.
+void InstallParticlesModule();
+void UninstallParticlesModule();

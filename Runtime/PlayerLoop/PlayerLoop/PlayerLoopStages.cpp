@@ -4,6 +4,8 @@
 #include "Runtime/Cameras/Renderers/SceneRendererList.h"
 #include "Runtime/Core/Jobs/BackgroundTaskQueue.h"
 #include "Runtime/Core/Memory/LabelledMemoryManager.h"
+#include "Runtime/Core/Modules/IParticleSystem.h"
+#include "Runtime/Core/Modules/ModuleInterfaces.h"
 #include "Runtime/Core/Utilities/CommandLine.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/Lighting/Settings/QualitySettings.h"
@@ -220,6 +222,9 @@ void PreRenderUpdates()
 {
     // Renderer types' frame callbacks, then the bounds of moved renderers into the scene's boxes, so that
     // cameras cull with this frame's positions. Particle and light hooks join here with their subsystems.
+    // Particle results are taken over first: their renderers' bounds come from the finished steps.
+    if (IParticleSystem* particles = GetIParticleSystem())
+        particles->SyncAllJobs();
     if (RendererUpdateManager* renderers = GetRendererUpdateManager())
     {
         renderers->RunFrameCallbacks();
