@@ -82,7 +82,9 @@ void ParticleModulePropertyTable::RegisterBindings(ParticlePropertyRegistry& reg
     const TypeRecord* floatType = GetTypeRegistry().FindTypeByClassID(kFloatValueType);
     for (size_t i = 0; i < m_Count; ++i)
         registry.push_back(PropertyBindingEntry{ParticlePropertyKey(m_Properties[i].path), this,
-                                                m_Properties[i].kind == kFlag ? boolType : floatType,
+                                                m_Properties[i].kind == kFlag || m_Properties[i].kind == kFlagNonZero
+                                                    ? boolType
+                                                    : floatType,
                                                 int32_t(i)});
 }
 
@@ -109,6 +111,7 @@ float ParticleModulePropertyTable::GetValue(ParticleSystem& system, int32_t inde
     switch (p.kind)
     {
     case kFlag:
+    case kFlagNonZero:
         return *static_cast<bool*>(p.field(system, p.arg)) ? 1.0f : 0.0f;
     case kCurveScalar:
         return static_cast<MinMaxCurve*>(p.field(system, p.arg))->GetScalar();
@@ -136,6 +139,9 @@ void ParticleModulePropertyTable::SetValue(ParticleSystem& system, int32_t index
     {
     case kFlag:
         *static_cast<bool*>(field) = ParticlePropertyFlag(value);
+        break;
+    case kFlagNonZero:
+        *static_cast<bool*>(field) = value != 0.0f;
         break;
     case kCurveScalar:
         static_cast<MinMaxCurve*>(field)->SetScalar(value);

@@ -51,6 +51,8 @@ public:
     enum Kind : uint8_t
     {
         kFlag,
+        // A flag set by any value other than 0.
+        kFlagNonZero,
         kFloat,
         // A curve's scalar: writing it rebuilds the curve's fast form.
         kCurveScalar,

@@ -38,3 +38,69 @@ class VelocityModulePropertyBindings final : public ParticleModulePropertyTable
 public:
     VelocityModulePropertyBindings();
 };
+
+class ClampVelocityModulePropertyBindings final : public ParticleModulePropertyTable
+{
+public:
+    ClampVelocityModulePropertyBindings();
+};
+
+class ColorBySpeedModulePropertyBindings final : public ParticleModulePropertyTable
+{
+public:
+    ColorBySpeedModulePropertyBindings();
+};
+
+class ColorModulePropertyBindings final : public ParticleModulePropertyTable
+{
+public:
+    ColorModulePropertyBindings();
+};
+
+class CustomDataModulePropertyBindings final : public ParticleModulePropertyTable
+{
+public:
+    CustomDataModulePropertyBindings();
+};
+
+class ExternalForcesModulePropertyBindings final : public ParticleModulePropertyTable
+{
+public:
+    ExternalForcesModulePropertyBindings();
+};
+
+class ForceModulePropertyBindings final : public ParticleModulePropertyTable
+{
+public:
+    ForceModulePropertyBindings();
+};
+
+class InheritVelocityModulePropertyBindings final : public ParticleModulePropertyTable
+{
+public:
+    InheritVelocityModulePropertyBindings();
+};
+
+class LightsModulePropertyBindings final : public ParticleModulePropertyTable
+{
+public:
+    LightsModulePropertyBindings();
+};
+
+class NoiseModulePropertyBindings final : public ParticleModulePropertyTable
+{
+public:
+    NoiseModulePropertyBindings();
+};
+
+class RotationBySpeedModulePropertyBindings final : public ParticleModulePropertyTable
+{
+public:
+    RotationBySpeedModulePropertyBindings();
+};
+
+class RotationModulePropertyBindings final : public ParticleModulePropertyTable
+{
+public:
+    RotationModulePropertyBindings();
+};

@@ -11,13 +11,14 @@ ParticleSystemPropertyBinding* s_Binding = nullptr;
 
 ParticleSystemPropertyBinding::ParticleSystemPropertyBinding() : m_Registry(kMemParticles)
 {
-    // The tables register in this order; the modules not built yet have no table.
+    // The tables register in this order; the collision, shape, trail, trigger and UV modules have none yet.
     m_Registry.reserve(304);
-    m_Emission.RegisterBindings(m_Registry);
-    m_Initial.RegisterBindings(m_Registry);
-    m_SizeBySpeed.RegisterBindings(m_Registry);
-    m_Size.RegisterBindings(m_Registry);
-    m_Velocity.RegisterBindings(m_Registry);
+    IParticleSystemModulePropertyBindings* const tables[] = {
+        &m_ClampVelocity, &m_ColorBySpeed, &m_Color, &m_CustomData, &m_ExternalForces, &m_Emission,
+        &m_Force, &m_InheritVelocity, &m_Initial, &m_Lights, &m_Noise, &m_RotationBySpeed,
+        &m_Rotation, &m_SizeBySpeed, &m_Size, &m_Velocity};
+    for (IParticleSystemModulePropertyBindings* table : tables)
+        table->RegisterBindings(m_Registry);
     SortPropertyRegistry(m_Registry);
 }
 

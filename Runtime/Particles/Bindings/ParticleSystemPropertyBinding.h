@@ -27,8 +27,19 @@ public:
 
 private:
     ParticlePropertyRegistry m_Registry;
-    InitialModulePropertyBindings m_Initial;
+    ClampVelocityModulePropertyBindings m_ClampVelocity;
+    ColorBySpeedModulePropertyBindings m_ColorBySpeed;
+    ColorModulePropertyBindings m_Color;
+    CustomDataModulePropertyBindings m_CustomData;
+    ExternalForcesModulePropertyBindings m_ExternalForces;
     EmissionModulePropertyBindings m_Emission;
+    ForceModulePropertyBindings m_Force;
+    InheritVelocityModulePropertyBindings m_InheritVelocity;
+    InitialModulePropertyBindings m_Initial;
+    LightsModulePropertyBindings m_Lights;
+    NoiseModulePropertyBindings m_Noise;
+    RotationBySpeedModulePropertyBindings m_RotationBySpeed;
+    RotationModulePropertyBindings m_Rotation;
     SizeBySpeedModulePropertyBindings m_SizeBySpeed;
     SizeModulePropertyBindings m_Size;
     VelocityModulePropertyBindings m_Velocity;

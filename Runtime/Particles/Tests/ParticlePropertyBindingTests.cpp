@@ -147,8 +147,58 @@ TEST(ParticlePropertyBinding, IndicesOutsideATableNeitherReadNorWrite)
     EXPECT_EQ(table.GetValue(*f.system, -1), 0.0f);
     table.SetValue(*f.system, 9, 1.0f);
     EXPECT_EQ(f.system->GetModules().sizeBySpeed.range.y, 6.0f);
-    EmissionModulePropertyBindings emission;
-    EXPECT_EQ(emission.GetPropertyCount(), 46u);
-    EXPECT_EQ(InitialModulePropertyBindings().GetPropertyCount(), 30u);
-    EXPECT_EQ(table.GetPropertyCount(), 9u);
+}
+
+// Each table holds its module's whole list: a lost or doubled entry shows in its length. The collision,
+// shape, trail, trigger and UV modules (78 settings) have no table yet.
+TEST(ParticlePropertyBinding, EveryTableHoldsItsModulesSettings)
+{
+    const struct
+    {
+        const char* module;
+        size_t count;
+        size_t actual;
+    } tables[] = {
+        {"ClampVelocity", 10, ClampVelocityModulePropertyBindings().GetPropertyCount()},
+        {"ColorBySpeed", 11, ColorBySpeedModulePropertyBindings().GetPropertyCount()},
+        {"Color", 9, ColorModulePropertyBindings().GetPropertyCount()},
+        {"CustomData", 33, CustomDataModulePropertyBindings().GetPropertyCount()},
+        {"ExternalForces", 2, ExternalForcesModulePropertyBindings().GetPropertyCount()},
+        {"Emission", 46, EmissionModulePropertyBindings().GetPropertyCount()},
+        {"Force", 8, ForceModulePropertyBindings().GetPropertyCount()},
+        {"InheritVelocity", 3, InheritVelocityModulePropertyBindings().GetPropertyCount()},
+        {"Initial", 30, InitialModulePropertyBindings().GetPropertyCount()},
+        {"Lights", 10, LightsModulePropertyBindings().GetPropertyCount()},
+        {"Noise", 25, NoiseModulePropertyBindings().GetPropertyCount()},
+        {"RotationBySpeed", 9, RotationBySpeedModulePropertyBindings().GetPropertyCount()},
+        {"Rotation", 7, RotationModulePropertyBindings().GetPropertyCount()},
+        {"SizeBySpeed", 9, SizeBySpeedModulePropertyBindings().GetPropertyCount()},
+        {"Size", 7, SizeModulePropertyBindings().GetPropertyCount()},
+        {"Velocity", 7, VelocityModulePropertyBindings().GetPropertyCount()},
+    };
+    size_t total = 0;
+    for (const auto& t : tables)
+    {
+        EXPECT_EQ(t.actual, t.count) << t.module;
+        total += t.actual;
+    }
+    BindingFixture f;
+    EXPECT_EQ(f.binding.GetRegistry().size(), total);
+}
+
+TEST(ParticlePropertyBinding, NoiseDampingIsSetByAnyValueOtherThanZero)
+{
+    BindingFixture f;
+    bool& damping = f.system->GetModules().noise.damping;
+    for (const auto& c : {std::pair<float, bool>{0.0005f, true}, {0.0f, false}, {-0.0f, false}, {-2.0f, true}})
+    {
+        f.Set("NoiseModule.damping", c.first);
+        EXPECT_EQ(damping, c.second) << c.first;
+    }
+    f.Set("NoiseModule.enabled", 0.0005f);
+    EXPECT_FALSE(f.system->GetModules().noise.enabled) << "the other flags keep the ±0.001 rule";
+    f.Set("CustomDataModule.vector1_3.minScalar", 0.5f);
+    EXPECT_EQ(f.system->GetModules().customData.vector[1][3].GetMinScalar(), 0.5f);
+    f.Set("CustomDataModule.color1.maxColor.a", 0.75f);
+    EXPECT_EQ(f.system->GetModules().customData.color[1].maxColor.a, 0.75f);
 }
