@@ -67,6 +67,9 @@ public:
     // Advances by t on the main thread and pauses; flags are ParticleSimulateFlags.
     void Simulate(int flags, float t);
     bool IsPlaying() const;
+    // Whether a system whose renderer left every camera may be culled: not yet culled and able to catch up
+    // in closed form. The renderer adds its own condition (attached to the scene).
+    bool CullCheck() const;
     // The renderer left every camera, or came back into one.
     void Cull();
     void ResumeIfVisible();
@@ -104,7 +107,6 @@ public:
     bool SupportsProcedural() const;
 
 private:
-    bool CullCheck() const;
     bool IsAliveWhileCulled(double time) const;
     void DrawAutoSeed();
 

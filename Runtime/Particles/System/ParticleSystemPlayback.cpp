@@ -70,6 +70,7 @@ void ParticleSystem::Play(bool allowPrewarm)
 {
     if (!ActiveInHierarchy(*this))
         return;
+    SyncJobs(*this, true);
     ParticleRuntimeState& state = *m_State;
     const ParticleSystemMainSettings& settings = *m_Settings;
     if (state.isSubEmitter)
@@ -252,6 +253,7 @@ void ParticleSystem::Emit(int32_t count)
 {
     if (count <= 0)
         return;
+    SyncJobs(*this, true);
     ParticleRuntimeState& state = *m_State;
     if (ActiveInHierarchy(*this))
     {
@@ -308,6 +310,8 @@ void ParticleSystem::Cull()
 {
     if (!ParticleWorldIsPlaying())
         return;
+    // An unlisted system is not synced by the end of the frame: its job is taken over now.
+    SyncJobs(*this, true);
     m_State->culled = true;
     m_State->cullTime = ParticleEngineTime();
     Unlist(*this);
@@ -318,6 +322,7 @@ void ParticleSystem::ResumeIfVisible()
     ParticleRuntimeState& state = *m_State;
     if (!state.culled)
         return;
+    SyncJobs(*this, true);
     state.culled = false;
     if (state.playState != kParticlePlaying || !ParticleWorldIsPlaying())
         return;

@@ -147,8 +147,13 @@ TEST(ParticlePlayback, ACulledSystemCatchesUpByItsCycleWhenSeenAgain)
     PlaybackFixture f;
     f.Settings().lengthInSec = 2.0f;
     f.system->Play(false);
+    EXPECT_TRUE(f.system->CullCheck());
+    f.State().proceduralBlocked = true;
+    EXPECT_FALSE(f.system->CullCheck()) << "a system that cannot catch up in closed form stays";
+    f.State().proceduralBlocked = false;
     f.system->Cull();
     EXPECT_TRUE(f.State().culled);
+    EXPECT_FALSE(f.system->CullCheck()) << "culled once";
     EXPECT_FALSE(f.Listed());
     EXPECT_TRUE(f.system->IsPlaying()) << "a looping system stays alive while culled";
     f.clock.time = 7.5;
