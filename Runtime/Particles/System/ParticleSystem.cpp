@@ -13,6 +13,10 @@
 #include "Runtime/Particles/System/ParticleSystemUpdate.h"
 #include "Runtime/Core/Callbacks/EngineCallbackHub.h"
 #include "Runtime/SceneGraph/GameObjects/GameObject.h"
+#include "Runtime/SceneGraph/Messages/BuiltinMessages.h"
+#include "Runtime/SceneGraph/Messages/MessageDispatchTable.h"
+#include "Runtime/SceneGraph/Transform/Transform.h"
+#include "Runtime/SceneGraph/Transform/TransformChangeDispatch.h"
 #include "Runtime/Particles/System/ParticleUpdateContext.h"
 #include "Runtime/SceneGraph/Objects/ObjectTransfer.h"
 #include "Runtime/SceneGraph/Types/ClassRegistration.h"
@@ -27,6 +31,25 @@ PLIMO_IMPLEMENT_OBJECT_SERIALIZE(ParticleSystem)
 
 namespace
 {
+ParticleSystem* SystemOf(Transform& transform)
+{
+    GameObject* gameObject = transform.GetGameObjectPtr();
+    return gameObject != nullptr ? gameObject->QueryComponent<ParticleSystem>() : nullptr;
+}
+
+void SetPlayOnAwakeBelow(Transform& transform, bool playOnAwake)
+{
+    if (ParticleSystem* system = SystemOf(transform))
+        system->GetSettings().playOnAwake = playOnAwake;
+    for (int i = 0; i < transform.GetChildrenCount(); ++i)
+        SetPlayOnAwakeBelow(transform.GetChild(i), playOnAwake);
+}
+
+void OnParticleSystemTransformChanged(Object* receiver, int, MessageData& data)
+{
+    static_cast<ParticleSystem*>(receiver)->TransformChanged(static_cast<uint32_t>(data.GetInt()));
+}
+
 template <class T>
 T* NewRecord(MemLabelIdentifier label)
 {
@@ -71,6 +94,8 @@ void ParticleSystem::ReleaseSharedData(ParticleBuffer* buffer, ParticleSystemMod
 void ParticleSystem::InitializeClass()
 {
     RegisterFieldNameConversion("ParticleSystem", "speed", "simulationSpeed");
+    GetMessageHandler().RegisterClassCallback(GetClassTypeRecord(), kOnTransformChanged,
+                                              &OnParticleSystemTransformChanged);
     CreateParticleSystemRegistry();
     EngineCallbackHub::Get().afterSceneIntegration.Register(&ParticleSystemAfterSceneLoad);
     RegisterParticleSystemPropertyBinding();
@@ -106,6 +131,22 @@ void ParticleSystem::PostLoad(PostLoadMode mode)
     ParticleSystemRegistry* registry = GetParticleSystemRegistry();
     if (registry != nullptr && alive && !m_State->culled && (GetParticleCount() > 0 || IsPlaying()))
         registry->Add(*this);
+}
+
+void ParticleSystem::TransformChanged(uint32_t flags)
+{
+    SyncJobs(*this, false);
+    GameObject* gameObject = GetGameObjectPtr();
+    Transform* transform = gameObject ? static_cast<Transform*>(gameObject->GetTransformComponent()) : nullptr;
+    if (transform == nullptr || (flags & kTransformParentChanged) == 0 || (flags & kTransformChangedThroughAncestor))
+        return;
+    // A system moved under another plays on awake as the topmost system above it does, and so does
+    // every system below it.
+    Transform* top = transform;
+    for (Transform* parent = transform->GetParent(); parent != nullptr && SystemOf(*parent) != nullptr;
+         parent = parent->GetParent())
+        top = parent;
+    SetPlayOnAwakeBelow(*transform, SystemOf(*top)->GetSettings().playOnAwake);
 }
 
 void ParticleSystem::Deactivate(int mode)

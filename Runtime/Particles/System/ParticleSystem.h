@@ -45,6 +45,8 @@ public:
     static void CleanupClass();
     // A loaded system seeds its modules from its random seed and, woken in a playing world, plays.
     void PostLoad(PostLoadMode mode) override;
+    // "OnTransformChanged": takes the job over; moved under another system, takes its playOnAwake.
+    void TransformChanged(uint32_t flags);
     // Deactivated or destroyed at once: stopped, cleared and unlisted.
     void Deactivate(int mode) override;
 

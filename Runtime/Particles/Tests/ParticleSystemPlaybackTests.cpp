@@ -9,6 +9,8 @@
 #include "Runtime/SceneGraph/GameObjects/AddComponent.h"
 #include "Runtime/SceneGraph/GameObjects/DestroyObjects.h"
 #include "Runtime/SceneGraph/GameObjects/GameObject.h"
+#include "Runtime/SceneGraph/Transform/Transform.h"
+#include "Runtime/SceneGraph/Transform/TransformChangeDispatch.h"
 
 #include <gtest/gtest.h>
 
@@ -179,4 +181,25 @@ TEST(ParticlePlayback, ACulledSystemCatchesUpByItsCycleWhenSeenAgain)
     h.system->Play(false);
     h.system->Cull();
     EXPECT_FALSE(h.State().culled);
+}
+
+// Moved under another system, a system and every system below it play on awake as the topmost does; a
+// move of an ancestor changes nothing.
+TEST(ParticlePlayback, AReparentedSystemTakesPlayOnAwakeFromTheTopmostSystemAbove)
+{
+    PlaybackFixture top, middle, child;
+    top.Settings().playOnAwake = false;
+    Transform& topTransform = *static_cast<Transform*>(top.gameObject->GetTransformComponent());
+    Transform& middleTransform = *static_cast<Transform*>(middle.gameObject->GetTransformComponent());
+    Transform& childTransform = *static_cast<Transform*>(child.gameObject->GetTransformComponent());
+    ASSERT_TRUE(childTransform.SetParent(&middleTransform));
+    EXPECT_TRUE(child.Settings().playOnAwake) << "the middle system plays on awake";
+    ASSERT_TRUE(middleTransform.SetParent(&topTransform));
+    EXPECT_FALSE(middle.Settings().playOnAwake);
+    EXPECT_FALSE(child.Settings().playOnAwake) << "the systems below follow";
+    top.Settings().playOnAwake = true;
+    top.system->TransformChanged(kTransformParentChanged | kTransformChangedThroughAncestor);
+    EXPECT_FALSE(child.Settings().playOnAwake);
+    ASSERT_TRUE(childTransform.SetParent(nullptr));
+    ASSERT_TRUE(middleTransform.SetParent(nullptr));
 }
