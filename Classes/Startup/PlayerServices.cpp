@@ -2,6 +2,7 @@
 
 #include "Classes/Messages/PlatformMessages.h"
 #include "Classes/Startup/AudioStages.h"
+#include "Classes/Startup/ParticleStages.h"
 #include "Classes/Startup/WebRequestStages.h"
 #include "Classes/Startup/DirectorStages.h"
 #include "Classes/UI/Keyboard.h"
@@ -223,6 +224,10 @@
 //   Terrain:
 //   kModuleTerrain                                       here: the terrain manager, culled by every camera
 //
+//   Particles:
+//   kSlotParticlesUpdate, kSlotParticlesEndOfFrame       here (ParticleStages.cpp): the frame update and
+//   ParticleTimeSource (particles -> player loop, time)  its end, by the time manager's clock
+//
 //   Navigation:
 //   kSlotNavMeshUpdate (player loop -> navigation)       here: the navigation manager's update
 //   kSlotNavAgentsUpdate (player loop -> navigation)     here: the obstacle and carving stage
@@ -403,6 +408,8 @@ void InstallPlayerServices(const char* bundlePath)
     InstallDirectorStages();
     // Audio too: its module puts its stages into the loop at engine start.
     InstallAudioModule();
+    // Particles step at their two stages by the time manager's clock, both above them.
+    InstallParticleStages();
     // Web requests step in the loop and reach managed code, both above networking.
     InstallWebRequestModule();
     // Mouse messages to scripts come from the managed side of the bridge, above the player loop.

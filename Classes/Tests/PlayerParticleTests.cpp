@@ -52,6 +52,7 @@ BundleFiles ParticleEmitterFiles()
     const std::string level = SampleLevelWithTestScript("ParticleEmitter", R"(,
     {"name": "system", "type": "PPtr<ParticleSystem>", "value": {"fileID": 0, "pathID": 432}})");
     files["level0"] = Serialize(Replaced(level, R"("autoRandomSeed": false, )", R"("autoRandomSeed": false,
+        "playOnAwake": false,
         "InitialModule": {"startLifetime": {"minMaxState": 3, "scalar": 4, "minScalar": 2},
                           "startSize": {"minMaxState": 3, "scalar": 0.5, "minScalar": 0.25},
                           "startColor": {"minMaxState": 2, "minColor": {"r": 1, "g": 0, "b": 0, "a": 1},
@@ -139,13 +140,16 @@ TEST(PlayerParticles, TheSampleSparksLoadWithTheirDescribedSettings)
     EXPECT_EQ(modules.emission.m_Bursts[0].time, 0.0f);
     EXPECT_EQ(modules.emission.m_Bursts[0].minCount, 30u);
     EXPECT_EQ(modules.emission.m_Bursts[0].maxCount, 30u);
-    EXPECT_TRUE(sparks.GetState().proceduralBlocked);
+    // Woken in the playing world, the looping Sparks play at once; the play restarts the closed-form mark.
+    EXPECT_TRUE(sparks.IsPlaying());
+    EXPECT_FALSE(sparks.GetState().proceduralBlocked);
     PlatformFrame();
     EXPECT_TRUE(PlayerShutdown());
 }
 
 // A script's ParticleSystem.Emit(5) in its Start gives five particles at the emitter with the start values
-// the fixed seed draws; no script can read particles, so the case looks at the buffer in process.
+// the fixed seed draws, aged together by the frame's update; no script can read particles, so the case
+// looks at the buffer in process.
 TEST(PlayerParticles, AScriptEmitsFiveParticlesWithTheSeedsStartValues)
 {
     if (RunCaseInOwnProcess())
@@ -168,7 +172,10 @@ TEST(PlayerParticles, AScriptEmitsFiveParticlesWithTheSeedsStartValues)
         EXPECT_FLOAT_EQ(1.0f / buffer.invStartLifetime[i], expected.lifetime);
         EXPECT_FLOAT_EQ(buffer.birthSize.x[i], expected.size);
         EXPECT_EQ(buffer.color[i], expected.color);
-        EXPECT_EQ(buffer.agePercent[i], 0.0f) << "born now";
+        const float age = buffer.agePercent[i] * 0.01f / buffer.invStartLifetime[i];
+        const float firstAge = buffer.agePercent[0] * 0.01f / buffer.invStartLifetime[0];
+        EXPECT_GT(age, 0.0f) << "aged by the frame it was born in";
+        EXPECT_NEAR(age, firstAge, 1e-5f) << "born together";
         EXPECT_EQ(buffer.position.x[i], 0.0f) << "at the emitter of a local system";
         EXPECT_FLOAT_EQ(buffer.velocity.z[i], 5.0f);
     }
@@ -185,5 +192,73 @@ TEST(PlayerParticles, ThePlayerEmitsFromAScriptSilently)
     ASSERT_EQ(0, run.status) << run.output;
     EXPECT_EQ(1, CountOccurrences(run.output, "ParticleEmitter: quit")) << run.output;
     EXPECT_FALSE(MentionsAnyOf(run.output, {"ParticleSystem", "Module", "gravity", "Exception", "rror"}))
+        << run.output;
+}
+
+namespace
+{
+// The sample paced by FramePacer at 0.02 s a frame (the time manager's "Maximum Allowed Timestep"), its
+// Sparks made a short one-shot: 0.1 s of emission of particles that live 0.05 s, played on awake.
+BundleFiles PacedSparkFiles(int quitAtFrame)
+{
+    BundleFiles files = SampleFiles();
+    files["globalgamemanagers"] = Serialize(
+        Replaced(GlobalManagersWithAssembly("PlimoPlayerTests.dll"), "\"value\": 0.3333333", "\"value\": 0.02"));
+    const std::string level = SampleLevelWithTestScript("FramePacer", R"(,
+    {"name": "quitAtFrame", "type": "int", "value": )" + std::to_string(quitAtFrame) + "}");
+    files["level0"] = Serialize(Replaced(level, R"("lengthInSec": 2, )", R"("lengthInSec": 0.1, "looping": false,
+        "InitialModule": {"startLifetime": {"minMaxState": 0, "scalar": 0.05}}, )"));
+    return files;
+}
+
+// Frames until the Sparks stop, with the particle count after each.
+std::vector<uint32_t> PacedSparkCounts(const fs::path& bundle)
+{
+    StartPlayerInProcess(bundle.c_str());
+    PlatformLoadFirstScene();
+    dynamic_array<Object*> found(kMemTempAlloc);
+    Object::FindObjectsOfType(ParticleSystem::GetClassTypeRecord(), found);
+    std::vector<uint32_t> counts;
+    if (found.size() != 1)
+        return counts;
+    ParticleSystem& sparks = *static_cast<ParticleSystem*>(found[0]);
+    EXPECT_TRUE(sparks.IsPlaying()) << "played on awake";
+    for (int frame = 0; frame < 60 && sparks.IsPlaying(); ++frame)
+    {
+        PlatformFrame();
+        ParticleSystem::SyncJobs(sparks, false);
+        counts.push_back(sparks.GetParticleCount());
+    }
+    EXPECT_FALSE(sparks.IsPlaying());
+    EXPECT_EQ(sparks.GetRegistryIndex(), -1) << "off the update list";
+    EXPECT_TRUE(PlayerShutdown());
+    return counts;
+}
+} // namespace
+
+// The paced one-shot stops in the frame its duration and lifetime give, the same on every run, its
+// particles aged and removed on the way. Frame 1 and 2 are the time manager's start-up frames.
+TEST(PlayerParticles, APacedOneShotStopsInTheSameFrameOnEveryRun)
+{
+    if (RunCaseInOwnProcess())
+        return;
+    const fs::path bundle = MakeBundle("ParticlesPacedOneShot", PacedSparkFiles(1000), false);
+    // The burst of 30 at 0 lives two frames (0.04 s < 0.05 s < 0.06 s); the rate of 10 a second gives no
+    // whole particle in 0.1 s; emission ends with the fifth 0.02 s step and the system with that frame.
+    EXPECT_EQ(PacedSparkCounts(bundle), (std::vector<uint32_t>{30, 30, 0, 0, 0}));
+}
+
+// The real player on the paced sample: 300 frames of running particles and not a word about them.
+TEST(PlayerParticles, ThePacedSampleRunsThreeHundredFramesSilently)
+{
+    BundleFiles files = SampleFiles();
+    files["globalgamemanagers"] = Serialize(
+        Replaced(GlobalManagersWithAssembly("PlimoPlayerTests.dll"), "\"value\": 0.3333333", "\"value\": 0.02"));
+    files["level0"] = Serialize(SampleLevelWithTestScript("FramePacer", R"(,
+    {"name": "quitAtFrame", "type": "int", "value": 300})"));
+    const PlayerRun run = RunPlayer(MakeBundle("ParticlesPacedSample", files, false), "-batchmode -frames 400");
+    ASSERT_EQ(0, run.status) << run.output;
+    EXPECT_EQ(300, CountOccurrences(run.output, "FramePacer frame ")) << "ended by the script, not the limit";
+    EXPECT_FALSE(MentionsAnyOf(run.output, {"ParticleSystem", "Module", "Sub-emitters", "rror", "Exception"}))
         << run.output;
 }

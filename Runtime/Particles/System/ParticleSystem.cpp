@@ -1,12 +1,22 @@
 #include "Runtime/Particles/System/ParticleSystem.h"
 #include "Runtime/Particles/System/ParticleSystemTransfer.h"
 
+#include "Runtime/Core/Jobs/JobSystem.h"
+#include "Runtime/Particles/Bindings/ParticleSystemPropertyBinding.h"
 #include "Runtime/Core/Memory/MemoryManager.h"
 #include "Runtime/Particles/Modules/ParticleSystemModules.h"
 #include "Runtime/Particles/System/ParticleBuffer.h"
 #include "Runtime/Particles/System/ParticleEmission.h"
 #include "Runtime/Particles/System/ParticleRuntimeState.h"
 #include "Runtime/Particles/System/ParticleSystemMainSettings.h"
+#include "Runtime/Particles/System/ParticleSystemRegistry.h"
+#include "Runtime/Particles/System/ParticleSystemUpdate.h"
+#include "Runtime/Core/Callbacks/EngineCallbackHub.h"
+#include "Runtime/SceneGraph/GameObjects/GameObject.h"
+#include "Runtime/SceneGraph/Messages/BuiltinMessages.h"
+#include "Runtime/SceneGraph/Messages/MessageDispatchTable.h"
+#include "Runtime/SceneGraph/Transform/Transform.h"
+#include "Runtime/SceneGraph/Transform/TransformChangeDispatch.h"
 #include "Runtime/Particles/System/ParticleUpdateContext.h"
 #include "Runtime/SceneGraph/Objects/ObjectTransfer.h"
 #include "Runtime/SceneGraph/Types/ClassRegistration.h"
@@ -15,11 +25,31 @@
 #include <initializer_list>
 #include <new>
 
-PLIMO_REGISTER_CLASS(ParticleSystem, 198, .initializer = &ParticleSystem::InitializeClass);
+PLIMO_REGISTER_CLASS(ParticleSystem, 198, .initializer = &ParticleSystem::InitializeClass,
+                     .cleanup = &ParticleSystem::CleanupClass);
 PLIMO_IMPLEMENT_OBJECT_SERIALIZE(ParticleSystem)
 
 namespace
 {
+ParticleSystem* SystemOf(Transform& transform)
+{
+    GameObject* gameObject = transform.GetGameObjectPtr();
+    return gameObject != nullptr ? gameObject->QueryComponent<ParticleSystem>() : nullptr;
+}
+
+void SetPlayOnAwakeBelow(Transform& transform, bool playOnAwake)
+{
+    if (ParticleSystem* system = SystemOf(transform))
+        system->GetSettings().playOnAwake = playOnAwake;
+    for (int i = 0; i < transform.GetChildrenCount(); ++i)
+        SetPlayOnAwakeBelow(transform.GetChild(i), playOnAwake);
+}
+
+void OnParticleSystemTransformChanged(Object* receiver, int, MessageData& data)
+{
+    static_cast<ParticleSystem*>(receiver)->TransformChanged(static_cast<uint32_t>(data.GetInt()));
+}
+
 template <class T>
 T* NewRecord(MemLabelIdentifier label)
 {
@@ -39,6 +69,13 @@ ParticleSystem::ParticleSystem(MemLabelIdentifier label, ObjectCreationMode mode
 
 ParticleSystem::~ParticleSystem()
 {
+    if (m_JobPending)
+    {
+        m_JobPending = false;
+        WaitForJobFence(m_JobFence);
+    }
+    if (ParticleSystemRegistry* registry = GetParticleSystemRegistry())
+        registry->Remove(*this);
     const MemLabelIdentifier label = GetMemoryLabel();
     DeleteWithLabel(m_State, label);
     DeleteWithLabel(m_Settings, label);
@@ -57,34 +94,77 @@ void ParticleSystem::ReleaseSharedData(ParticleBuffer* buffer, ParticleSystemMod
 void ParticleSystem::InitializeClass()
 {
     RegisterFieldNameConversion("ParticleSystem", "speed", "simulationSpeed");
+    GetMessageHandler().RegisterClassCallback(GetClassTypeRecord(), kOnTransformChanged,
+                                              &OnParticleSystemTransformChanged);
+    CreateParticleSystemRegistry();
+    EngineCallbackHub::Get().afterSceneIntegration.Register(&ParticleSystemAfterSceneLoad);
+    RegisterParticleSystemPropertyBinding();
+    InstallParticlesModule();
+}
+
+void ParticleSystem::CleanupClass()
+{
+    EngineCallbackHub::Get().afterSceneIntegration.Unregister(&ParticleSystemAfterSceneLoad);
+    UninstallParticlesModule();
+    UnregisterParticleSystemPropertyBinding();
+    DestroyParticleSystemRegistry();
 }
 
 void ParticleSystem::PostLoad(PostLoadMode mode)
 {
     Super::PostLoad(mode);
     m_Modules->initial.ResetSeed(uint32_t(m_Settings->randomSeed));
+    if (mode == kPostLoadDefault || int(mode) == 16)
+        return;
+    GameObject* gameObject = GetGameObjectPtr();
+    if (gameObject == nullptr || !gameObject->IsActiveInHierarchy())
+        return;
+    SyncJobs(*this, true);
+    RefreshEmitterFrame();
+    m_State->maxParticleSize = 0;
+    m_State->proceduralBlocked = false;
+    m_State->keep3DRotation = false;
+    m_State->keep3DSize = false;
+    if (ParticleWorldIsPlaying() && m_Settings->playOnAwake)
+        Play(true);
+    const bool alive = !m_State->culled || IsAliveWhileCulled(ParticleEngineTime());
+    ParticleSystemRegistry* registry = GetParticleSystemRegistry();
+    if (registry != nullptr && alive && !m_State->culled && (GetParticleCount() > 0 || IsPlaying()))
+        registry->Add(*this);
 }
 
-void ParticleSystem::SyncJobs(ParticleSystem& system, bool flag)
+void ParticleSystem::TransformChanged(uint32_t flags)
 {
-    (void)system;
-    (void)flag;
+    SyncJobs(*this, false);
+    GameObject* gameObject = GetGameObjectPtr();
+    Transform* transform = gameObject ? static_cast<Transform*>(gameObject->GetTransformComponent()) : nullptr;
+    if (transform == nullptr || (flags & kTransformParentChanged) == 0 || (flags & kTransformChangedThroughAncestor))
+        return;
+    // A system moved under another plays on awake as the topmost system above it does, and so does
+    // every system below it.
+    Transform* top = transform;
+    for (Transform* parent = transform->GetParent(); parent != nullptr && SystemOf(*parent) != nullptr;
+         parent = parent->GetParent())
+        top = parent;
+    SetPlayOnAwakeBelow(*transform, SystemOf(*top)->GetSettings().playOnAwake);
+}
+
+void ParticleSystem::Deactivate(int mode)
+{
+    Super::Deactivate(mode);
+    SyncJobs(*this, true);
+    m_State->needRestart = true;
+    m_State->stopEmitting = true;
+    m_State->stopTime = ParticleEngineTime();
+    FinishStop();
+    if (ParticleSystemRegistry* registry = GetParticleSystemRegistry())
+        registry->Remove(*this);
 }
 
 uint32_t ParticleSystem::GetMaxParticles() const
 {
     const int32_t max = m_Modules->initial.maxNumParticles;
     return max > 0 ? uint32_t(max) : 0u;
-}
-
-void ParticleSystem::Emit(int32_t count)
-{
-    if (count <= 0)
-        return;
-    // All born now at the emitter, at the current cycle time.
-    ParticleUpdateContext context;
-    context.Init(*this);
-    EmitParticles(context, *m_Buffer, 0, uint32_t(count), m_State->playbackTime, 0.0f, 0.0f);
 }
 
 uint32_t ParticleSystem::GetParticleCount() const

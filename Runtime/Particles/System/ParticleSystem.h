@@ -1,16 +1,39 @@
 #pragma once
 
+#include "Runtime/Core/Jobs/JobTypes.h"
 #include "Runtime/SceneGraph/GameObjects/Component.h"
 
 #include <cstdint>
 
 class ParticleBuffer;
+struct ParticleUpdateContext;
 struct ParticleRuntimeState;
 struct ParticleSystemMainSettings;
 struct ParticleSystemModules;
 
-// A particle emitter: its main settings, modules, runtime state and particle store. No update jobs run
-// yet, so there are none to wait for.
+// Playback states.
+enum ParticlePlayState : int32_t
+{
+    kParticleStopped = 0,
+    kParticlePlaying = 1,
+    kParticlePaused = 2,
+};
+
+// simulate's flags.
+enum ParticleSimulateFlags : int
+{
+    kSimulateFixedSteps = 1,
+    kSimulateRestart = 2,
+};
+// A step's flags.
+enum ParticleStepFlags : int
+{
+    kStepFixedTimeStep = 1,
+    kStepProcedural = 2,
+};
+
+// A particle emitter: its main settings, modules, runtime state and particle store. Its step runs as a
+// job; everything on the main thread that touches a listed system completes that job first (SyncJobs).
 class ParticleSystem : public Component
 {
     PLIMO_DECLARE_OBJECT_CLASS(ParticleSystem, Component)
@@ -19,8 +42,13 @@ public:
     ~ParticleSystem() override;
 
     static void InitializeClass();
-    // A loaded system seeds its modules from its random seed.
+    static void CleanupClass();
+    // A loaded system seeds its modules from its random seed and, woken in a playing world, plays.
     void PostLoad(PostLoadMode mode) override;
+    // "OnTransformChanged": takes the job over; moved under another system, takes its playOnAwake.
+    void TransformChanged(uint32_t flags);
+    // Deactivated or destroyed at once: stopped, cleared and unlisted.
+    void Deactivate(int mode) override;
 
     PLIMO_DECLARE_OBJECT_SERIALIZE();
     template <class TransferFunction>
@@ -31,8 +59,39 @@ public:
 
     // Waits for the system's running update jobs before the main thread touches it.
     static void SyncJobs(ParticleSystem& system, bool flag);
-    // count particles at once with the current settings; 0 or less emits nothing.
+    // count particles at once at the emitter; 0 or less changes nothing. A stopped system plays only these.
     void Emit(int32_t count);
+
+    void Play(bool allowPrewarm);
+    void Stop(bool letParticlesDie);
+    // Clears the particles and ends playback now.
+    void FinishStop();
+    // Advances by t on the main thread and pauses; flags are ParticleSimulateFlags.
+    void Simulate(int flags, float t);
+    bool IsPlaying() const;
+    // Whether a system whose renderer left every camera may be culled: not yet culled and able to catch up
+    // in closed form. The renderer adds its own condition (attached to the scene).
+    bool CullCheck() const;
+    // The renderer left every camera, or came back into one.
+    void Cull();
+    void ResumeIfVisible();
+    // The modules' generators and per-system state back to their start.
+    void RestartModules();
+    // Where a prewarm of p seconds starts (into playbackTime and the emission pair) and how long it runs;
+    // false when nothing would survive it or single precision cannot step it.
+    bool ComputePrewarmWindow(float p, float& length);
+    // One step of the system on the calling thread, as the update job runs it.
+    static void Step(ParticleUpdateContext& context, int flags, int64_t budget, float dt);
+
+    int32_t GetRegistryIndex() const { return m_RegistryIndex; }
+    void SetRegistryIndex(int32_t index) { m_RegistryIndex = index; }
+    bool IsJobPending() const { return m_JobPending; }
+    void SetJobPending(bool pending) { m_JobPending = pending; }
+    JobDoneFence& GetJobFence() { return m_JobFence; }
+    // The emitter's matrices, scales and rigid-body sample from its Transform.
+    void RefreshEmitterFrame();
+    // The bounds of the particles, or of where particles can reach in closed form, with their size.
+    void RecomputeBounds();
     uint32_t GetParticleCount() const;
     uint32_t GetMaxParticles() const;
 
@@ -50,8 +109,14 @@ public:
     bool SupportsProcedural() const;
 
 private:
+    bool IsAliveWhileCulled(double time) const;
+    void DrawAutoSeed();
+
     ParticleBuffer* m_Buffer;
     ParticleSystemMainSettings* m_Settings;
     ParticleRuntimeState* m_State;
     ParticleSystemModules* m_Modules;
+    int32_t m_RegistryIndex = -1;
+    bool m_JobPending = false;
+    JobDoneFence m_JobFence;
 };

@@ -9,3 +9,11 @@ void ParticleUpdateContext::Init(ParticleSystem& s)
     settings = &s.GetSettings();
     state = &s.GetState();
 }
+
+void ParticleUpdateContext::Clear()
+{
+    subEmitters = nullptr;
+    birthCount = 0;
+    collisionCount = 0;
+    deathCount = 0;
+}

@@ -37,6 +37,8 @@ struct SubEmitterRecord
 struct ParticleUpdateContext
 {
     void Init(ParticleSystem& s);
+    // The step's end: the sub-emitter lists go back to empty.
+    void Clear();
 
     const SubEmitterRecord* Birth() const { return subEmitters; }
     const SubEmitterRecord* Collision() const { return subEmitters + birthCount; }

@@ -5,6 +5,8 @@
 #include "Runtime/Cameras/Renderers/RendererUpdateManager.h"
 #include "Runtime/Cameras/Renderers/SceneRendererList.h"
 #include "Runtime/Cameras/RenderList/CameraRenderList.h"
+#include "Runtime/Core/Modules/IParticleSystem.h"
+#include "Runtime/Core/Modules/ModuleInterfaces.h"
 #include "Runtime/RenderLoops/Camera/CameraStacks.h"
 #include "Runtime/RenderLoops/Culling/CameraCulling.h"
 #include "Runtime/RenderLoops/Culling/CullResults.h"
@@ -143,7 +145,10 @@ void CameraRenderListFrameStart(CameraRenderList& list)
 
 void PreRenderUpdate()
 {
-    // Particle and light hooks join here with their subsystems.
+    // Particle results are taken over first: their renderers' bounds come from the finished steps. Light
+    // hooks join here with their subsystem.
+    if (IParticleSystem* particles = GetIParticleSystem())
+        particles->SyncAllJobs();
     if (RendererUpdateManager* renderers = GetRendererUpdateManager())
     {
         renderers->RunFrameCallbacks();
