@@ -28,7 +28,7 @@ void SortPropertyRegistry(ParticlePropertyRegistry& registry)
               [](const PropertyBindingEntry& a, const PropertyBindingEntry& b) { return a.key < b.key; });
 }
 
-const PropertyBindingEntry* FindProperty(const ParticlePropertyRegistry& registry, int32_t key)
+const PropertyBindingEntry* FindParticleProperty(const ParticlePropertyRegistry& registry, int32_t key)
 {
     const PropertyBindingEntry* at = std::lower_bound(
         registry.begin(), registry.end(), key, [](const PropertyBindingEntry& e, int32_t k) { return e.key < k; });

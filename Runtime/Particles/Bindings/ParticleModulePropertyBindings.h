@@ -23,7 +23,7 @@ typedef dynamic_array<PropertyBindingEntry> ParticlePropertyRegistry;
 
 // Keys compare as signed values, so CRCs with the top bit set sort first.
 void SortPropertyRegistry(ParticlePropertyRegistry& registry);
-const PropertyBindingEntry* FindProperty(const ParticlePropertyRegistry& registry, int32_t key);
+const PropertyBindingEntry* FindParticleProperty(const ParticlePropertyRegistry& registry, int32_t key);
 int32_t ParticlePropertyKey(const char* path);
 // An animated flag is on outside ±0.001; NaN is off.
 inline bool ParticlePropertyFlag(float value)

@@ -24,7 +24,7 @@ ParticleSystemPropertyBinding::ParticleSystemPropertyBinding() : m_Registry(kMem
 
 float ParticleSystemPropertyBinding::ReadValue(const BoundCurve& bound) const
 {
-    const PropertyBindingEntry* entry = FindProperty(m_Registry, int32_t(bound.boundIndex));
+    const PropertyBindingEntry* entry = FindParticleProperty(m_Registry, int32_t(bound.boundIndex));
     ParticleSystem* system = ObjectCast<ParticleSystem>(bound.targetObject);
     if (entry == nullptr || system == nullptr)
         return 0.0f;
@@ -33,7 +33,7 @@ float ParticleSystemPropertyBinding::ReadValue(const BoundCurve& bound) const
 
 void ParticleSystemPropertyBinding::WriteValue(const BoundCurve& bound, float value) const
 {
-    const PropertyBindingEntry* entry = FindProperty(m_Registry, int32_t(bound.boundIndex));
+    const PropertyBindingEntry* entry = FindParticleProperty(m_Registry, int32_t(bound.boundIndex));
     ParticleSystem* system = ObjectCast<ParticleSystem>(bound.targetObject);
     if (entry != nullptr && system != nullptr)
         entry->table->SetValue(*system, entry->index, value);
@@ -50,7 +50,7 @@ bool ParticleSystemPropertyBinding::MatchAttribute(const core::string& attribute
 {
     const int32_t key = ParticlePropertyKey(attribute.c_str());
     out.attribute = uint32_t(key);
-    const PropertyBindingEntry* entry = FindProperty(m_Registry, key);
+    const PropertyBindingEntry* entry = FindParticleProperty(m_Registry, key);
     return entry != nullptr && entry->valueType != nullptr;
 }
 
@@ -58,7 +58,7 @@ const TypeRecord* ParticleSystemPropertyBinding::ResolveValueType(Object*, const
 {
     if (binding.isPPtrCurve)
         return nullptr;
-    const PropertyBindingEntry* entry = FindProperty(m_Registry, int32_t(binding.attribute));
+    const PropertyBindingEntry* entry = FindParticleProperty(m_Registry, int32_t(binding.attribute));
     return entry != nullptr ? entry->valueType : nullptr;
 }
 

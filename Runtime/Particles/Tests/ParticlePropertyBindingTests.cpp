@@ -89,7 +89,7 @@ TEST(ParticlePropertyBinding, TheIndexIsSortedAsSignedKeysEachTheZlibCrcOfADisti
                              "EmissionModule.m_Bursts.Array.data[7].repeatInterval", "SizeModule.enabled",
                              "SizeBySpeedModule.range.y", "VelocityModule.z.minScalar"})
     {
-        const PropertyBindingEntry* entry = FindProperty(registry, int32_t(ZlibKey(path)));
+        const PropertyBindingEntry* entry = FindParticleProperty(registry, int32_t(ZlibKey(path)));
         ASSERT_NE(entry, nullptr) << path;
         EXPECT_EQ(uint32_t(entry->key), ZlibKey(path));
     }
