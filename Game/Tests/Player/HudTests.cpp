@@ -51,7 +51,8 @@ TEST(GamePlayer, HudFrameShowsTheLabelWhereTheHudCameraPutsItAndNothingOfTheHidd
     BundleFiles files = SampleFiles();
     files["level0"] = GameSceneFileWith("hud.json", "[]");
     CapturedFrame frame;
-    ASSERT_TRUE(RunAndCaptureFrame(MakeBundle("HudFrame", files, false), "-frames 4 -capture-frame 3", frame));
+    const fs::path bundle = MakeBundle("HudFrame", files, false);
+    ASSERT_TRUE(RunAndCaptureFrame(bundle, "-frames 4 -capture-frame 3", frame));
     ASSERT_EQ(frame.width, 1136);
     ASSERT_EQ(frame.height, 640);
     const uint8_t background[3] = {26, 38, 51};
