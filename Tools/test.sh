@@ -89,6 +89,7 @@ stage "ThreadSanitizer tests" env TSAN_OPTIONS=halt_on_error=1:second_deadlock_s
 # for measuring by hand.
 brief_benchmarks=(
     GfxDeviceBenchmark GfxDrawingBenchmark GfxProgramBenchmark GfxThreadedBenchmark MetalDeviceBenchmark
+    RenderLoopBenchmark
     BrenicBenchmark ManagedCallBenchmark GLESDeviceBenchmark DisplaySurfaceBenchmark BindingBenchmark
     PluginRegistryBenchmark
     ScriptingBenchmark BehaviourBenchmark ShaderPropertyBenchmark ShaderLabBenchmark ShaderLoadBenchmark

@@ -1,4 +1,5 @@
 #include "Game/Tests/Player/GameTestScenes.h"
+#include "Platform/EAGL/EAGLFrameSink.h"
 
 #include <gtest/gtest.h>
 #include <rapidjson/stringbuffer.h>
@@ -171,4 +172,38 @@ DataHome::~DataHome()
         setenv("XDG_DATA_HOME", m_Old.c_str(), 1);
     else
         unsetenv("XDG_DATA_HOME");
+}
+
+int CapturedFrame::CountUnlike(int x0, int y0, int x1, int y1, const uint8_t (&rgb)[3]) const
+{
+    int count = 0;
+    for (int y = y0; y < y1; ++y)
+        for (int x = x0; x < x1; ++x)
+        {
+            const uint8_t* pixel = At(x, y);
+            for (int channel = 0; channel < 3; ++channel)
+                if (std::abs(int(pixel[channel]) - int(rgb[channel])) > 2)
+                {
+                    ++count;
+                    break;
+                }
+        }
+    return count;
+}
+
+testing::AssertionResult RunAndCaptureFrame(const fs::path& bundle, const std::string& options,
+                                            CapturedFrame& frame)
+{
+    // Mesa's compiler keeps objects past the end of the process.
+    setenv("LSAN_OPTIONS", PLIMO_LSAN_MESA_OPTIONS, 1);
+    setenv("GALLIUM_DRIVER", "llvmpipe", 1);
+    setenv("LP_NUM_THREADS", "2", 1);
+    const fs::path png = bundle / "frame.png";
+    const PlayerRun run = RunPlayer(bundle, options + " -capture-file '" + png.string() + "'");
+    if (run.status != 0)
+        return testing::AssertionFailure() << "exit status " << run.status << "\n" << run.output;
+    std::string error;
+    if (!EAGLReadPNG(png.c_str(), frame.rgba, frame.width, frame.height, error))
+        return testing::AssertionFailure() << error << "\n" << run.output;
+    return testing::AssertionSuccess();
 }

@@ -2,6 +2,7 @@
 
 #include "Classes/Tests/PlayerTestBundles.h"
 
+#include <gtest/gtest.h>
 #include <rapidjson/document.h>
 
 #include <cstdint>
@@ -38,6 +39,24 @@ std::string SceneScript(int id, const char* name, const char* assembly);
 std::string SceneObject(int id, const char* name, const std::vector<int>& behaviours);
 std::string SceneBehaviour(int id, int object, int script, const std::string& fields = "");
 std::string SceneReference(const char* name, const char* type, int id);
+
+// A frame the player saved with graphics: its pixels (rows top-down) and size.
+struct CapturedFrame
+{
+    std::string rgba;
+    int width = 0;
+    int height = 0;
+
+    const uint8_t* At(int x, int y) const
+    {
+        return reinterpret_cast<const uint8_t*>(rgba.data()) + (size_t(y) * width + x) * 4;
+    }
+    // Pixels of the rectangle [x0, x1) x [y0, y1) whose colour is more than 2 off the given one in a channel.
+    int CountUnlike(int x0, int y0, int x1, int y1, const uint8_t (&rgb)[3]) const;
+};
+// Runs the player with graphics on Mesa's software driver and reads back the frame it saved.
+testing::AssertionResult RunAndCaptureFrame(const fs::path& bundle, const std::string& options,
+                                            CapturedFrame& frame);
 
 // The player's preferences in a fresh folder of their own (XDG_DATA_HOME) while it lives.
 class DataHome

@@ -84,3 +84,58 @@ TEST(GamePlayer, TextsSceneShowsQueuedMessagesOneASecondThroughPooledPopups)
     for (const char* unexpected : {"Exception", "rror", "missing"})
         EXPECT_EQ(run.output.find(unexpected), std::string::npos) << unexpected << "\n" << run.output;
 }
+
+namespace
+{
+// Changes between the crate material's dark and light planks along a row of the frame, [x0, x1).
+int PlankChangesAlongRow(const CapturedFrame& frame, int y, int x0, int x1)
+{
+    int changes = 0;
+    for (int x = x0 + 1; x < x1; ++x)
+        changes += (frame.At(x, y)[0] > 120) != (frame.At(x - 1, y)[0] > 120);
+    return changes;
+}
+} // namespace
+
+// The texts scene drawn: the HUD camera (one unit a pixel) shows the 200 x 100 nine-slice panel centred
+// at (-120, 200) and, under it at (-120, 120), the 160 x 16 fill bar three quarters full from its left
+// edge. The scene gives both the bundle's one material, whose planks run across the texture eight
+// texels apart: the 16-unit borders take a third of the texture each, so their planks change every few
+// pixels, while the middle stretches its third over 168.
+TEST(GamePlayer, TextsFrameShowsTheNineSlicePanelAndTheFillBarWhereTheHudCameraPutsThem)
+{
+    BundleFiles files = SampleFiles();
+    files["level0"] = GameSceneFileWith("texts.json", "[]");
+    CapturedFrame frame;
+    const fs::path bundle = MakeBundle("TextsFrame", files, false);
+    ASSERT_TRUE(RunAndCaptureFrame(bundle, "-frames 4 -capture-frame 3", frame));
+    ASSERT_EQ(frame.width, 1136);
+    ASSERT_EQ(frame.height, 640);
+    const uint8_t background[3] = {26, 38, 51};
+
+    // The panel covers x 348 to 548 and rows 70 to 170, nothing around it.
+    EXPECT_EQ(frame.CountUnlike(348, 70, 548, 170, background), 200 * 100);
+    EXPECT_EQ(frame.CountUnlike(346, 68, 548 + 2, 70, background), 0);
+    EXPECT_EQ(frame.CountUnlike(346, 170, 548 + 2, 172, background), 0);
+    EXPECT_EQ(frame.CountUnlike(346, 70, 348, 170, background), 0);
+    EXPECT_EQ(frame.CountUnlike(548, 70, 550, 170, background), 0);
+    for (int y : {72, 120, 167})
+    {
+        SCOPED_TRACE(y);
+        EXPECT_GE(PlankChangesAlongRow(frame, y, 348, 364), 4);
+        EXPECT_GE(PlankChangesAlongRow(frame, y, 532, 548), 4);
+        for (int x = 364; x + 16 <= 532; x += 8)
+            EXPECT_LE(PlankChangesAlongRow(frame, y, x, x + 16), 1) << x;
+    }
+
+    // The bar's filled three quarters cover x 368 to 488 and rows 192 to 208; its empty quarter is clear.
+    EXPECT_EQ(frame.CountUnlike(368, 192, 488, 208, background), 120 * 16);
+    EXPECT_EQ(frame.CountUnlike(488, 190, 530, 210, background), 0);
+    EXPECT_EQ(frame.CountUnlike(366, 190, 488, 192, background), 0);
+    EXPECT_EQ(frame.CountUnlike(366, 208, 488, 210, background), 0);
+    EXPECT_EQ(frame.CountUnlike(366, 192, 368, 208, background), 0);
+
+    // The texts without materials draw nothing; only the watermark shows besides.
+    const int drawn = frame.CountUnlike(0, 0, 1136, 640, background);
+    EXPECT_EQ(drawn - frame.CountUnlike(1136 - 64, 640 - 64, 1136, 640, background), 200 * 100 + 120 * 16);
+}
