@@ -61,6 +61,8 @@ void NavMeshAgent::CleanupClass()
             dispatch->UnregisterSystem(s_ScaleSystem);
     }
     s_PositionSystem = s_ScaleSystem = -1;
+    // Agents are the only class with an entry in the table.
+    ClearClassExecutionOrders();
 }
 
 int32_t NavMeshAgent::GetPositionSystem()
