@@ -108,7 +108,7 @@ fs::path UBundle()
                                                        WalkingAgent(7120, 3, 50, 50, 9, 8)));
     files["globalgamemanagers"] = Serialize(
         Replaced(GlobalManagersWithAssembly("PlimoPlayerTests.dll"), "\"value\": 0.3333333", "\"value\": 0.02"));
-    return MakeBundle("NavigationU", files, false);
+    return MakeBundle("NavigationAgentsOnAU", files, false);
 }
 
 // The "walker <label> arrived ..." line, empty when there is none.
@@ -156,6 +156,6 @@ TEST(PlayerNavigationAgents, AgentsWalkAroundTheUAndAcrossItsLinkAndArriveOnTheS
 
     const PlayerRun again = RunPlayer(bundle, "-batchmode -frames 3000");
     ASSERT_EQ(again.status, 0) << again.output;
-    EXPECT_EQ(ArrivalLine(again.output, 1), around);
+    EXPECT_EQ(ArrivalLine(again.output, 1), around) << again.output;
     EXPECT_EQ(ArrivalLine(again.output, 2), across);
 }

@@ -432,6 +432,13 @@ void CrowdManager::RunStage(AgentStage stage, float deltaTime)
 {
     m_Stage = stage;
     m_StageDeltaTime = deltaTime;
+    // Programs without a job system (tools) run the batches in turn.
+    if (GetJobQueue() == nullptr)
+    {
+        for (unsigned b = 0; b < unsigned(m_Batches.size()); ++b)
+            RunStageJob(this, b);
+        return;
+    }
     JobDoneFence fence;
     EnqueueJobForEach(&fence, &CrowdManager::RunStageJob, this, unsigned(m_Batches.size()), nullptr);
     WaitForJobFence(fence);

@@ -144,9 +144,15 @@ void NavMeshManager::WriteAgentTransforms(float deltaTime)
         start = end;
     }
     m_LastWriteGroupCount = used;
-    JobDoneFence fence;
-    EnqueueJobForEach(&fence, &WriteGroupJob, groups, unsigned(used), nullptr);
-    WaitForJobFence(fence);
+    if (GetJobQueue() != nullptr)
+    {
+        JobDoneFence fence;
+        EnqueueJobForEach(&fence, &WriteGroupJob, groups, unsigned(used), nullptr);
+        WaitForJobFence(fence);
+    }
+    else
+        for (int g = 0; g < used; ++g)
+            WriteGroupJob(groups, unsigned(g));
 
     for (int i = 0; i < n; ++i)
         if (flags[size_t(i)] != 0)
