@@ -99,6 +99,23 @@ int NavMeshManager::ComputeWriteGroupCount(int agentCount)
     return agentCount / 10 < kMaxWriteGroups ? agentCount / 10 + 1 : kMaxWriteGroups;
 }
 
+int NavMeshManager::SplitWriteGroups(const TransformRef* sorted, int count, int groupCount, int32_t* ends)
+{
+    int used = 0;
+    for (int start = 0; start < count && used < std::min(groupCount, kMaxWriteGroups); ++used)
+    {
+        const int remaining = groupCount - used;
+        int end = start + (count - start) / remaining;
+        while (end < count && end > 0 && sorted[end].hierarchy == sorted[end - 1].hierarchy)
+            ++end;
+        if (end == start)
+            end = start + 1;
+        ends[used] = end;
+        start = end;
+    }
+    return used;
+}
+
 void NavMeshManager::WriteAgentTransforms(float deltaTime)
 {
     const int n = int(m_Agents.size());
@@ -128,21 +145,12 @@ void NavMeshManager::WriteAgentTransforms(float deltaTime)
         sortedAgents[size_t(i)] = m_Agents[size_t(order[size_t(i)])];
     }
 
-    const int groupCount = ComputeWriteGroupCount(n);
+    int32_t ends[kMaxWriteGroups];
+    const int used = SplitWriteGroups(sortedAccesses.data(), n, ComputeWriteGroupCount(n), ends);
     WriteGroup groups[kMaxWriteGroups];
-    int used = 0;
-    for (int start = 0; start < n && used < groupCount; ++used)
-    {
-        const int remaining = groupCount - used;
-        int end = start + (n - start) / remaining;
-        while (end < n && end > 0 && sortedAccesses[size_t(end)].hierarchy == sortedAccesses[size_t(end - 1)].hierarchy)
-            ++end;
-        if (end == start)
-            end = start + 1;
-        groups[used] = WriteGroup{sortedAgents.data() + start, sortedAccesses.data() + start, flags.data() + start,
-                                  end - start, deltaTime};
-        start = end;
-    }
+    for (int g = 0, start = 0; g < used; start = ends[g++])
+        groups[g] = WriteGroup{sortedAgents.data() + start, sortedAccesses.data() + start, flags.data() + start,
+                               ends[g] - start, deltaTime};
     m_LastWriteGroupCount = used;
     if (GetJobQueue() != nullptr)
     {

@@ -17,6 +17,7 @@ class NavMeshQuery;
 struct GarbageCollectorObjectMapping;
 struct NavMeshTileData;
 struct NavMeshWalkableRect;
+struct TransformRef;
 
 // One tile of a loaded instance as carving sees it: its baked bounds in the surface's space.
 struct NavMeshTileRecord
@@ -151,6 +152,9 @@ public:
     void WriteAgentTransforms(float deltaTime);
     // Job groups for n agents: about ten agents a job, at most 16 jobs.
     static int ComputeWriteGroupCount(int agentCount);
+    // Splits accesses sorted by hierarchy into at most groupCount runs, never parting one hierarchy; the
+    // end of each run into ends, the number of runs returned.
+    static int SplitWriteGroups(const TransformRef* sorted, int count, int groupCount, int32_t* ends);
     // How many groups the last write-back used.
     int GetLastWriteGroupCount() const { return m_LastWriteGroupCount; }
 

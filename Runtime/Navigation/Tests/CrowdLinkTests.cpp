@@ -1,4 +1,5 @@
 #include "Runtime/Core/Jobs/JobSystem.h"
+#include "Runtime/Navigation/Query/NavMeshQuery.h"
 #include "Runtime/Navigation/Tests/CrowdTestWorld.h"
 
 #include <gtest/gtest.h>
@@ -151,4 +152,37 @@ TEST_F(CrowdLinkTest, RemovingAnAgentOnALinkFreesTheLink)
     world.crowd.SetAgentStopped(first, true);
     world.crowd.RemoveAgent(first);
     EXPECT_GT(world.RunUntilOnLink(second, 0.02f, 3), 0);
+}
+
+TEST_F(CrowdLinkTest, AnEntryCornerAtTheAgentIsKeptAndEndsTheCorners)
+{
+    LinkWorld world;
+    NavMeshQuery query(&world.mesh, 256);
+    const QueryFilter filter(-1, -1);
+    NavMeshPolyRef from = 0, to = 0;
+    Vector3f a, b;
+    query.FindNearestPoly(Vector3f(4.5f, 0, 0.5f), Vector3f(0.1f, 1, 0.1f), filter, &from, &a);
+    query.FindNearestPoly(Vector3f(11.5f, 0, 0.5f), Vector3f(0.1f, 1, 0.1f), filter, &to, &b);
+    query.StartFindPath(from, to, a, b, filter);
+    query.StepFindPath(1000, nullptr);
+    int count = 0;
+    query.FinishFindPath(&count);
+    NavMeshPolyRef path[16];
+    query.CopyFoundPath(path, &count, 16);
+    ASSERT_GE(count, 3);
+    ASSERT_EQ(path[1], world.link);
+
+    AgentCorridor corridor;
+    corridor.mesh = &world.mesh;
+    ResetCorridor(corridor, from, Vector3f(4.495f, 0, 0.5f));
+    SetCorridorPath(corridor, b, query, path, count, false);
+    Vector3f positions[4];
+    uint8_t flags[4];
+    NavMeshPolyRef polygons[4];
+    int corners = 0;
+    FindCorridorCorners(corridor, positions, flags, polygons, &corners, 4, query);
+    ASSERT_EQ(corners, 1);
+    EXPECT_EQ(flags[0] & kCornerOffMeshEntry, kCornerOffMeshEntry);
+    EXPECT_EQ(polygons[0], world.link);
+    EXPECT_EQ(positions[0], Vector3f(4.5f, 0, 0.5f));
 }

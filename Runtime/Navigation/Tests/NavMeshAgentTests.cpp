@@ -227,6 +227,31 @@ TEST_F(NavMeshAgentTest, WriteGroupsAimAtTenAgentsAJobAndAtMost16)
         EXPECT_EQ(NavMeshManager::ComputeWriteGroupCount(c[0]), c[1]) << c[0];
 }
 
+TEST_F(NavMeshAgentTest, AgentsOfOneHierarchyAreWrittenByOneJob)
+{
+    // 25 agents sorted by hierarchy: the even split of three groups would end the first group at 8, inside
+    // the run 6..11 of one hierarchy; the second then takes half of the rest, ending after the pair 16..17.
+    TransformHierarchy* h[25];
+    TransformRef sorted[25];
+    for (int i = 0; i < 25; ++i)
+    {
+        const bool shared = i >= 6 && i <= 11;
+        const bool pair = i == 16 || i == 17;
+        h[i] = reinterpret_cast<TransformHierarchy*>(uintptr_t(shared ? 1000 : pair ? 2000 : 16 * (i + 1)));
+        sorted[i] = TransformRef{h[i], uint32_t(i)};
+    }
+    int32_t ends[16];
+    ASSERT_EQ(NavMeshManager::SplitWriteGroups(sorted, 25, 3, ends), 3);
+    EXPECT_EQ(ends[0], 12);
+    EXPECT_EQ(ends[1], 18);
+    EXPECT_EQ(ends[2], 25);
+    // One hierarchy for all: one job takes everything.
+    for (TransformRef& ref : sorted)
+        ref.hierarchy = h[7];
+    EXPECT_EQ(NavMeshManager::SplitWriteGroups(sorted, 25, 3, ends), 1);
+    EXPECT_EQ(ends[0], 25);
+}
+
 TEST_F(NavMeshAgentTest, TheFrameRunsThePreUpdateFirstThenWalksAndWritesTheTransform)
 {
     LoadData();
