@@ -5,6 +5,7 @@
 #include "Runtime/Navigation/Data/NavMeshData.h"
 #include "Runtime/Navigation/Manager/NavMeshManager.h"
 #include "Runtime/Navigation/Path/NavMeshPath.h"
+#include "Runtime/Navigation/Settings/NavMeshProjectSettings.h"
 #include "Runtime/Navigation/Tests/NavMeshTestTiles.h"
 #include "Runtime/SceneGraph/GameObjects/AddComponent.h"
 #include "Runtime/SceneGraph/GameObjects/DestroyObjects.h"
@@ -225,6 +226,40 @@ TEST_F(NavMeshAgentTest, WriteGroupsAimAtTenAgentsAJobAndAtMost16)
     const int counts[][2] = {{9, 1}, {10, 2}, {149, 15}, {150, 16}, {1000, 16}};
     for (const auto& c : counts)
         EXPECT_EQ(NavMeshManager::ComputeWriteGroupCount(c[0]), c[1]) << c[0];
+}
+
+TEST_F(NavMeshAgentTest, FittingWithoutARendererTakesTheDefaultSizeAndTheNearestAgentTypeFirstOfEquals)
+{
+    NavMeshProjectSettings* settings = static_cast<NavMeshProjectSettings*>(
+        Object::CreateObjectOfType(NavMeshProjectSettings::GetClassTypeRecord(), 0, kMemBaseObject));
+    settings->ResetDefaults();
+    SetGameManager(kNavMeshProjectSettings, settings);
+    const int32_t bigID = 11;
+    for (int32_t id : {bigID, 12})
+    {
+        NavMeshBuildSettings& entry = settings->AddSettings(id == bigID ? "Big" : "Same");
+        entry.agentTypeID = id;
+        entry.agentRadius = 1.0f;
+        entry.agentHeight = 6.0f;
+    }
+
+    NavMeshAgent& agent = MakeAgent(Vector3f(0, 0, 0), Vector3f(2, 3, 1));
+    agent.SetRadius(3);
+    agent.SetHeight(7);
+    agent.SetBaseOffset(1);
+    agent.FitToRendererBounds();
+    EXPECT_EQ(agent.GetRadius(), 0.5f);
+    EXPECT_EQ(agent.GetHeight(), 2.0f);
+    EXPECT_EQ(agent.GetBaseOffset(), 0.0f);
+    // Scaled (1, 6): the two equal types are nearest, the earlier wins.
+    EXPECT_EQ(agent.GetAgentTypeID(), bigID);
+
+    // Unscaled (0.5, 2): the built-in type.
+    NavMeshAgent& plain = MakeAgent(Vector3f(0, 0, 0));
+    plain.FitToRendererBounds();
+    EXPECT_EQ(plain.GetAgentTypeID(), settings->GetSettingsByIndex(0)->agentTypeID);
+    SetGameManager(kNavMeshProjectSettings, nullptr);
+    Object::DestroyAndFree(settings);
 }
 
 TEST_F(NavMeshAgentTest, AgentsOfOneHierarchyAreWrittenByOneJob)
