@@ -35,7 +35,8 @@ std::string AgentFloatField(const char* name, float value)
 
 std::string AgentIntField(const char* name, int value)
 {
-    return std::string(R"(,{"name": ")") + name + R"(", "type": "int", "value": )" + std::to_string(value) + "}";
+    return std::string(R"(,{"name": ")") + name + R"(", "type": "int", "value": )" + std::to_string(value) +
+           "}";
 }
 
 const char kWalkerScript[] = R"(,
@@ -53,8 +54,9 @@ std::string WalkingAgent(int id, int label, float x, float z, float toX, float t
 {
     std::string object = ScriptedGameObjectDescription(id, "Agent" + std::to_string(label));
     const std::string third = std::to_string(id + 2) + "}}]";
-    object = Replaced(object, third, std::to_string(id + 2) + R"(}}, {"component": {"fileID": 0, "pathID": )" +
-                                         std::to_string(id + 3) + "}}]");
+    object = Replaced(object, third,
+                      std::to_string(id + 2) + R"(}}, {"component": {"fileID": 0, "pathID": )" +
+                          std::to_string(id + 3) + "}}]");
     std::ostringstream position;
     position << R"("value": {"x": )" << x << R"(, "y": 0, "z": )" << z << R"(}},
     {"name": "m_LocalScale")";
@@ -63,8 +65,8 @@ std::string WalkingAgent(int id, int label, float x, float z, float toX, float t
                       position.str());
     const std::string walker = ScriptComponentDescription(
         id, 7000,
-        AgentIntField("label", label) + AgentIntField("walkers", 2) + AgentFloatField("x", toX) + AgentFloatField("y", 0) +
-            AgentFloatField("z", toZ));
+        AgentIntField("label", label) + AgentIntField("walkers", 2) + AgentFloatField("x", toX) +
+            AgentFloatField("y", 0) + AgentFloatField("z", toZ));
     const std::string agent = R"(,
   {"localIdentifier": )" + std::to_string(id + 3) +
                               R"(, "classID": 195, "className": "NavMeshAgent", "version": 1, "fields": [
@@ -97,17 +99,16 @@ std::string WithAgentObjects(std::string description, const std::string& objects
 fs::path UBundle()
 {
     BundleFiles files = SampleFiles();
-    files["sharedassets0.assets"] = Serialize(
-        WithAgentObjects(ReadText(fs::path(PLIMO_SAMPLE_DESCRIPTIONS) / "sharedassets0.assets.json"), kUData));
+    files["sharedassets0.assets"] = Serialize(WithAgentObjects(
+        ReadText(fs::path(PLIMO_SAMPLE_DESCRIPTIONS) / "sharedassets0.assets.json"), kUData));
     // The pacer only holds every frame to one step; the walkers end the run.
     const std::string level = SampleLevelWithTestScript("FramePacer", R"(,
     {"name": "quitAtFrame", "type": "int", "value": 0})");
-    files["level0"] = Serialize(WithAgentObjects(level, std::string(kUSceneSettings) + kWalkerScript +
-                                                       WalkingAgent(7100, 1, 1, 3, 9, 3) +
-                                                       WalkingAgent(7110, 2, 1, 8, 9, 8) +
-                                                       WalkingAgent(7120, 3, 50, 50, 9, 8)));
-    files["globalgamemanagers"] = Serialize(
-        Replaced(GlobalManagersWithAssembly("PlimoPlayerTests.dll"), "\"value\": 0.3333333", "\"value\": 0.02"));
+    files["level0"] = Serialize(WithAgentObjects(
+        level, std::string(kUSceneSettings) + kWalkerScript + WalkingAgent(7100, 1, 1, 3, 9, 3) +
+                   WalkingAgent(7110, 2, 1, 8, 9, 8) + WalkingAgent(7120, 3, 50, 50, 9, 8)));
+    files["globalgamemanagers"] = Serialize(Replaced(GlobalManagersWithAssembly("PlimoPlayerTests.dll"),
+                                                     "\"value\": 0.3333333", "\"value\": 0.02"));
     return MakeBundle("NavigationAgentsOnAU", files, false);
 }
 
@@ -149,8 +150,9 @@ TEST(PlayerNavigationAgents, AgentsWalkAroundTheUAndAcrossItsLinkAndArriveOnTheS
     EXPECT_NEAR(aroundFrame, 185, 25) << run.output;
     EXPECT_LT(acrossFrame, 130) << run.output;
     // The agent off the mesh was refused once; it never walked.
-    EXPECT_EQ(CountOccurrences(run.output, "Failed to create agent because it is not close enough to the NavMesh"),
-              1)
+    EXPECT_EQ(
+        CountOccurrences(run.output, "Failed to create agent because it is not close enough to the NavMesh"),
+        1)
         << run.output;
     EXPECT_EQ(CountOccurrences(run.output, "walker 3 arrived"), 0) << run.output;
 

@@ -59,7 +59,8 @@ private:
         {
             brenic::Ref<AI::NavMeshPath> path = agent->get_path();
             ConsolePrintf("walker %d walking: path %s\n", int(label),
-                          path->get_status() == AI::NavMeshPathStatus::PathComplete ? "complete" : "not complete");
+                          path->get_status() == AI::NavMeshPathStatus::PathComplete ? "complete"
+                                                                                    : "not complete");
             state = 1;
         }
         if (state == 1 && distance < 0.1f && !agent->get_hasPath())
@@ -72,7 +73,8 @@ private:
         if (state != 2)
             return;
         state = 3;
-        ConsolePrintf("walker %d after arrival: hasPath %s\n", int(label), agent->get_hasPath() ? "true" : "false");
+        ConsolePrintf("walker %d after arrival: hasPath %s\n", int(label),
+                      agent->get_hasPath() ? "true" : "false");
         if (++s_Arrived == walkers)
             PlimoEngine::Application::Quit();
     }

@@ -33,8 +33,8 @@ void RegisterAgentSystems()
     if (dispatch == nullptr)
         return;
     if (s_PositionSystem < 0)
-        s_PositionSystem =
-            dispatch->RegisterSystem(kTransformInterestPosition | kTransformInterestRotation | kTransformInterestScale);
+        s_PositionSystem = dispatch->RegisterSystem(kTransformInterestPosition | kTransformInterestRotation |
+                                                    kTransformInterestScale);
     if (s_ScaleSystem < 0)
         s_ScaleSystem = dispatch->RegisterSystem(kTransformInterestScale);
 }
@@ -208,7 +208,8 @@ void NavMeshAgent::CreateCrowdAgent()
     m_CrowdHandle = crowd->AddAgent(start, m_WalkableMask, m_AgentTypeID, params);
     if (m_CrowdHandle == 0)
     {
-        LogReport(kLogModeWarning, GetInstanceID(), "Failed to create agent because it is not close enough to the NavMesh");
+        LogReport(kLogModeWarning, GetInstanceID(),
+                  "Failed to create agent because it is not close enough to the NavMesh");
         return;
     }
     float costs[NavMeshProjectSettings::kAreaCount];
@@ -293,7 +294,8 @@ Vector3f NavMeshAgent::GetDestination() const
 Vector3f NavMeshAgent::GetVelocity() const
 {
     CrowdManager* crowd = GetCrowd();
-    const CrowdAgent* agent = m_CrowdHandle != 0 && crowd != nullptr ? crowd->GetAgent(m_CrowdHandle) : nullptr;
+    const CrowdAgent* agent =
+        m_CrowdHandle != 0 && crowd != nullptr ? crowd->GetAgent(m_CrowdHandle) : nullptr;
     return agent != nullptr ? agent->previousPosition : Vector3f(0, 0, 0);
 }
 
@@ -322,7 +324,8 @@ void NavMeshAgent::Resume()
 int32_t NavMeshAgent::GetPathStatus() const
 {
     CrowdManager* crowd = GetCrowd();
-    const CrowdAgent* agent = m_CrowdHandle != 0 && crowd != nullptr ? crowd->GetAgent(m_CrowdHandle) : nullptr;
+    const CrowdAgent* agent =
+        m_CrowdHandle != 0 && crowd != nullptr ? crowd->GetAgent(m_CrowdHandle) : nullptr;
     if (agent == nullptr || (agent->corridor.pathState & kCorridorValid) == 0)
         return kPathInvalid;
     return (agent->corridor.pathState & kCorridorPartial) != 0 ? kPathPartial : kPathComplete;
@@ -331,7 +334,8 @@ int32_t NavMeshAgent::GetPathStatus() const
 void NavMeshAgent::CopyPath(NavMeshPath& path) const
 {
     CrowdManager* crowd = GetCrowd();
-    const CrowdAgent* agent = m_CrowdHandle != 0 && crowd != nullptr ? crowd->GetAgent(m_CrowdHandle) : nullptr;
+    const CrowdAgent* agent =
+        m_CrowdHandle != 0 && crowd != nullptr ? crowd->GetAgent(m_CrowdHandle) : nullptr;
     if (agent == nullptr)
     {
         path.SetPolygonCount(0);
@@ -350,7 +354,8 @@ void NavMeshAgent::MoveCrowdAgentToTransform(int32_t jobIndex)
 {
     CrowdManager* crowd = GetCrowd();
     Transform* transform = GetGameObject().QueryComponent<Transform>();
-    if ((m_UpdateFlags & kUpdatePosition) == 0 || m_CrowdHandle == 0 || crowd == nullptr || transform == nullptr)
+    if ((m_UpdateFlags & kUpdatePosition) == 0 || m_CrowdHandle == 0 || crowd == nullptr ||
+        transform == nullptr)
         return;
     // Position only: the surface-up direction of the offset comes with the full synchronisation.
     const Vector3f up(0, 1, 0);
@@ -374,7 +379,8 @@ void NavMeshAgent::SynchronizeSimulationIfMoved()
 uint32_t NavMeshAgent::WriteSimulationToTransform(const TransformRef& access, float) const
 {
     CrowdManager* crowd = GetCrowd();
-    const CrowdAgent* agent = m_CrowdHandle != 0 && crowd != nullptr ? crowd->GetAgent(m_CrowdHandle) : nullptr;
+    const CrowdAgent* agent =
+        m_CrowdHandle != 0 && crowd != nullptr ? crowd->GetAgent(m_CrowdHandle) : nullptr;
     if (agent == nullptr || (m_UpdateFlags & kUpdatePosition) == 0)
         return 0;
     TransformHierarchy& h = *access.hierarchy;
@@ -460,7 +466,8 @@ void NavMeshAgent::SetBaseOffset(float offset)
 {
     m_BaseOffset = offset;
     CrowdManager* crowd = GetCrowd();
-    const CrowdAgent* agent = m_CrowdHandle != 0 && crowd != nullptr ? crowd->GetAgent(m_CrowdHandle) : nullptr;
+    const CrowdAgent* agent =
+        m_CrowdHandle != 0 && crowd != nullptr ? crowd->GetAgent(m_CrowdHandle) : nullptr;
     Transform* transform = GetGameObject().QueryComponent<Transform>();
     if (agent == nullptr || transform == nullptr || (m_UpdateFlags & kUpdatePosition) == 0)
         return;

@@ -14,8 +14,8 @@ uint32_t StoreCounter(const AgentCorridor& corridor)
 }
 
 // The furthest path polygon that the list also holds: path index i and list index k, false for none.
-bool FindFurthestShared(const dynamic_array<NavMeshPolyRef>& path, const NavMeshPolyRef* list, int count, int& i,
-                        int& k)
+bool FindFurthestShared(const dynamic_array<NavMeshPolyRef>& path, const NavMeshPolyRef* list, int count,
+                        int& i, int& k)
 {
     for (i = int(path.size()) - 1; i >= 0; --i)
         for (k = count - 1; k >= 0; --k)
@@ -135,8 +135,9 @@ NavMeshStatus FindCorridorCorners(const AgentCorridor& corridor, Vector3f* posit
                                   NavMeshPolyRef* polygons, int* count, int max, const NavMeshQuery& query)
 {
     int found = 0;
-    const NavMeshStatus status = query.FindCorners(corridor.position, corridor.target, corridor.path.data(),
-                                                   corridor.PathCount(), positions, flags, polygons, &found, max);
+    const NavMeshStatus status =
+        query.FindCorners(corridor.position, corridor.target, corridor.path.data(), corridor.PathCount(),
+                          positions, flags, polygons, &found, max);
     *count = 0;
     if (NavMeshStatusFailed(status) || found <= 0)
         return kNavMeshSuccess;
@@ -160,8 +161,8 @@ NavMeshStatus FindCorridorCorners(const AgentCorridor& corridor, Vector3f* posit
     return kNavMeshSuccess | (status & kNavMeshPartialResult);
 }
 
-float ComputeRemainingDistance(const Vector3f& from, int count, const uint8_t* flags, const Vector3f* positions,
-                               const AgentCorridor& corridor)
+float ComputeRemainingDistance(const Vector3f& from, int count, const uint8_t* flags,
+                               const Vector3f* positions, const AgentCorridor& corridor)
 {
     if (count == 0)
         return Magnitude(corridor.target - from);
@@ -202,7 +203,8 @@ void OptimizeCorridorTopology(AgentCorridor& corridor, NavMeshQuery& query, cons
     if (!NavMeshStatusSucceeded(step))
         return;
     int count = 0;
-    if (!NavMeshStatusSucceeded(query.FinishFindPathPartial(corridor.path.data(), corridor.PathCount(), &count)))
+    if (!NavMeshStatusSucceeded(
+            query.FinishFindPathPartial(corridor.path.data(), corridor.PathCount(), &count)))
         return;
     NavMeshPolyRef found[kMaxShortcut];
     int copied = 0;

@@ -52,8 +52,8 @@ void MoveCorridorPosition(AgentCorridor& corridor, const Vector3f& pos, const Na
 // corner search.
 NavMeshStatus FindCorridorCorners(const AgentCorridor& corridor, Vector3f* positions, uint8_t* flags,
                                   NavMeshPolyRef* polygons, int* count, int max, const NavMeshQuery& query);
-float ComputeRemainingDistance(const Vector3f& from, int count, const uint8_t* flags, const Vector3f* positions,
-                               const AgentCorridor& corridor);
+float ComputeRemainingDistance(const Vector3f& from, int count, const uint8_t* flags,
+                               const Vector3f* positions, const AgentCorridor& corridor);
 void OptimizeCorridorVisibility(AgentCorridor& corridor, const Vector3f& next, const NavMeshQuery& query,
                                 const QueryFilter& filter);
 void OptimizeCorridorTopology(AgentCorridor& corridor, NavMeshQuery& query, const QueryFilter& filter);

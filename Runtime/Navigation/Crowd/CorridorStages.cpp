@@ -126,8 +126,8 @@ void CrowdManager::CheckPathValidity(int32_t slot, NavMeshQuery& query, float)
         return;
     bool replan = (corridor.pathState & kCorridorValid) == 0;
     if (!replan && (corridor.pathState & kCorridorPartial) != 0 &&
-        (corridor.meshVersion == 0 || corridor.meshVersion != mesh.GetChangeCounter()) && agent.cornerCount > 0 &&
-        (agent.cornerFlags[0] & kCornerEnd) != 0 &&
+        (corridor.meshVersion == 0 || corridor.meshVersion != mesh.GetChangeCounter()) &&
+        agent.cornerCount > 0 && (agent.cornerFlags[0] & kCornerEnd) != 0 &&
         SqrMagnitude(agent.cornerPositions[0] - agent.position) < agent.params.radius * agent.params.radius)
         replan = true;
     if (replan)
@@ -214,8 +214,8 @@ void CrowdManager::Reanchor(int32_t slot, NavMeshQuery& query, float)
     agent.position = corridor.position;
     if (agent.state == kCrowdAgentIdle)
         ResetCorridor(corridor, corridor.FirstPolygon(), corridor.position);
-    FindCorridorCorners(corridor, agent.cornerPositions, agent.cornerFlags, agent.cornerPolygons, &agent.cornerCount,
-                        CrowdAgent::kMaxCorners, query);
+    FindCorridorCorners(corridor, agent.cornerPositions, agent.cornerFlags, agent.cornerPolygons,
+                        &agent.cornerCount, CrowdAgent::kMaxCorners, query);
     agent.remainingDistance = ComputeRemainingDistance(agent.position, agent.cornerCount, agent.cornerFlags,
                                                        agent.cornerPositions, corridor);
     if (m_HeightQuery != nullptr && m_HeightQuery->GetSurfaceCount() > 0)

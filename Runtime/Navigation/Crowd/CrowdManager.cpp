@@ -11,9 +11,9 @@
 
 CrowdManager::CrowdManager()
     : m_JobQueries(), m_FirstFreeAgent(0), m_ActiveAgentCount(0), m_FirstFreeObstacle(0),
-      m_ActiveObstacleCount(0), m_DefaultFilter(nullptr), m_Agents(kMemAI), m_Links(kMemAI), m_Filters(kMemAI),
-      m_PathBuffer(kMemAI), m_Obstacles(kMemAI), m_PathRequestQueue(kMemAI), m_ActiveAgents(kMemAI),
-      m_ActiveObstacles(kMemAI), m_Batches(kMemAI), m_AvoidancePredictionTime(2.0f),
+      m_ActiveObstacleCount(0), m_DefaultFilter(nullptr), m_Agents(kMemAI), m_Links(kMemAI),
+      m_Filters(kMemAI), m_PathBuffer(kMemAI), m_Obstacles(kMemAI), m_PathRequestQueue(kMemAI),
+      m_ActiveAgents(kMemAI), m_ActiveObstacles(kMemAI), m_Batches(kMemAI), m_AvoidancePredictionTime(2.0f),
       m_PathfindingIterationsPerUpdate(100), m_CurrentPathRequest(0), m_PathRequestQueueLength(0),
       m_Query(nullptr), m_HeightQuery(nullptr), m_NeighbourGridCapacity(0), m_NeighbourGridRebuilds(0),
       m_Stage(nullptr), m_StageDeltaTime(0)
@@ -62,7 +62,8 @@ bool CrowdManager::InitQueries(const NavMesh* store, const HeightMeshQuery* heig
     ReleaseQueries();
     bool ok = m_Runner.Init(store, std::max(nodeBudget, 1), kPathGranularity);
     m_Query = PLIMO_NEW(NavMeshQuery, kMemAI)(nullptr, 0);
-    ok = ok && !NavMeshStatusFailed(m_Query->Init(store, std::min(std::max(nodeBudget, 1), kMaxMainQueryNodes)));
+    ok = ok &&
+         !NavMeshStatusFailed(m_Query->Init(store, std::min(std::max(nodeBudget, 1), kMaxMainQueryNodes)));
     for (NavMeshQuery*& query : m_JobQueries)
     {
         query = PLIMO_NEW(NavMeshQuery, kMemAI)(nullptr, 0);
@@ -324,13 +325,15 @@ Vector3f CrowdManager::GetAgentDestination(CrowdHandle handle) const
     const CrowdAgent* agent = FindAgent(handle);
     if (agent == nullptr)
         return Vector3f(0, 0, 0);
-    return (agent->flags & kCrowdAgentRequestPending) != 0 ? agent->projectedDestination : agent->corridor.target;
+    return (agent->flags & kCrowdAgentRequestPending) != 0 ? agent->projectedDestination
+                                                           : agent->corridor.target;
 }
 
 void CrowdManager::SetAgentStopped(CrowdHandle handle, bool stopped)
 {
     if (CrowdAgent* agent = FindAgent(handle))
-        agent->flags = uint8_t(stopped ? (agent->flags | kCrowdAgentStopped) : (agent->flags & ~kCrowdAgentStopped));
+        agent->flags =
+            uint8_t(stopped ? (agent->flags | kCrowdAgentStopped) : (agent->flags & ~kCrowdAgentStopped));
 }
 
 bool CrowdManager::AgentHasPath(CrowdHandle handle) const
@@ -479,8 +482,9 @@ void CrowdManager::UpdateCrowd(float deltaTime)
         CrowdAgent& agent = m_Agents[size_t(m_ActiveAgents[size_t(i)])];
         if ((agent.flags & kCrowdAgentReplan) == 0)
             continue;
-        RequestAgentDestination(MakeCrowdHandle(kCrowdHandleAgent, uint32_t(m_ActiveAgents[size_t(i)]), agent.salt),
-                                agent.destination);
+        RequestAgentDestination(
+            MakeCrowdHandle(kCrowdHandleAgent, uint32_t(m_ActiveAgents[size_t(i)]), agent.salt),
+            agent.destination);
         agent.flags = uint8_t(agent.flags & ~kCrowdAgentReplan);
     }
     ProcessPathRequests();

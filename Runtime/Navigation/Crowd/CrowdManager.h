@@ -53,7 +53,10 @@ public:
     float GetAvoidancePredictionTime() const { return m_AvoidancePredictionTime; }
     void SetAvoidancePredictionTime(float seconds) { m_AvoidancePredictionTime = seconds; }
     int32_t GetPathfindingIterationsPerUpdate() const { return m_PathfindingIterationsPerUpdate; }
-    void SetPathfindingIterationsPerUpdate(int32_t iterations) { m_PathfindingIterationsPerUpdate = iterations; }
+    void SetPathfindingIterationsPerUpdate(int32_t iterations)
+    {
+        m_PathfindingIterationsPerUpdate = iterations;
+    }
     int32_t GetAgentCapacity() const { return int32_t(m_Agents.size()); }
     int32_t GetObstacleCapacity() const { return int32_t(m_Obstacles.size()); }
     const NavMeshQuery* GetQuery() const { return m_Query; }

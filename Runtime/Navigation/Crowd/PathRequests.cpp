@@ -86,7 +86,9 @@ void CrowdManager::ProcessPathRequests()
             agent.destinationPolygon = ref;
             const NavMeshPolyRef start = agent.corridor.FirstPolygon();
             const uint32_t id =
-                (ref == 0 || start == 0) ? 0 : m_Runner.StartPathRequest(start, ref, agent.corridor.position, point, filter);
+                (ref == 0 || start == 0)
+                    ? 0
+                    : m_Runner.StartPathRequest(start, ref, agent.corridor.position, point, filter);
             if (id == 0)
             {
                 agent.requestState = kCrowdRequestNone;
@@ -122,8 +124,9 @@ void CrowdManager::ProcessPathRequests()
                 int count = 0;
                 Vector3f endPos;
                 uint32_t version = 0;
-                const NavMeshStatus taken = m_Runner.TakePathResult(m_CurrentPathRequest, m_PathBuffer.data(), &count,
-                                                                    &endPos, &version, int(m_PathBuffer.size()));
+                const NavMeshStatus taken =
+                    m_Runner.TakePathResult(m_CurrentPathRequest, m_PathBuffer.data(), &count, &endPos,
+                                            &version, int(m_PathBuffer.size()));
                 agent.corridor.meshVersion = version;
                 AgentCorridor& corridor = agent.corridor;
                 if (NavMeshStatusSucceeded(taken) && count > 0 && corridor.LastPolygon() == m_PathBuffer[0])

@@ -133,12 +133,15 @@ void NavMeshManager::WriteAgentTransforms(float deltaTime)
         accesses[size_t(i)] = transform->GetTransformAccess();
         order[size_t(i)] = i;
     }
-    std::sort(order.begin(), order.end(), [&](int32_t a, int32_t b) {
-        const uintptr_t ha = uintptr_t(accesses[size_t(a)].hierarchy), hb = uintptr_t(accesses[size_t(b)].hierarchy);
-        if (ha != hb)
-            return ha < hb;
-        return accesses[size_t(a)].index < accesses[size_t(b)].index;
-    });
+    std::sort(order.begin(), order.end(),
+              [&](int32_t a, int32_t b)
+              {
+                  const uintptr_t ha = uintptr_t(accesses[size_t(a)].hierarchy),
+                                  hb = uintptr_t(accesses[size_t(b)].hierarchy);
+                  if (ha != hb)
+                      return ha < hb;
+                  return accesses[size_t(a)].index < accesses[size_t(b)].index;
+              });
     for (int i = 0; i < n; ++i)
     {
         sortedAccesses[size_t(i)] = accesses[size_t(order[size_t(i)])];
@@ -149,8 +152,8 @@ void NavMeshManager::WriteAgentTransforms(float deltaTime)
     const int used = SplitWriteGroups(sortedAccesses.data(), n, ComputeWriteGroupCount(n), ends);
     WriteGroup groups[kMaxWriteGroups];
     for (int g = 0, start = 0; g < used; start = ends[g++])
-        groups[g] = WriteGroup{sortedAgents.data() + start, sortedAccesses.data() + start, flags.data() + start,
-                               ends[g] - start, deltaTime};
+        groups[g] = WriteGroup{sortedAgents.data() + start, sortedAccesses.data() + start,
+                               flags.data() + start, ends[g] - start, deltaTime};
     m_LastWriteGroupCount = used;
     if (GetJobQueue() != nullptr)
     {
@@ -164,7 +167,8 @@ void NavMeshManager::WriteAgentTransforms(float deltaTime)
 
     for (int i = 0; i < n; ++i)
         if (flags[size_t(i)] != 0)
-            sortedAgents[size_t(i)]->GetGameObject().QueryComponent<Transform>()->SendTransformChanged(flags[size_t(i)]);
+            sortedAgents[size_t(i)]->GetGameObject().QueryComponent<Transform>()->SendTransformChanged(
+                flags[size_t(i)]);
     // The transforms just written are not moves by others in the next frame.
     TransformChangeDispatch* dispatch = TransformChangeDispatch::Get();
     if (dispatch != nullptr && NavMeshAgent::GetPositionSystem() >= 0)

@@ -149,7 +149,8 @@ TEST_F(AgentCorridorTest, ANinthPolygonFailingIsRepairedOnlyOnceAmongTheFirstEig
     const NavMeshPoly* poly = nullptr;
     ASSERT_EQ(world.mesh.GetTileAndPolyByRef(ninth, &tile, &poly), kNavMeshSuccess);
     const_cast<NavMeshPoly*>(poly)->flags = 0;
-    auto indexOfNinth = [&] {
+    auto indexOfNinth = [&]
+    {
         for (int i = 0; i < record.corridor.PathCount(); ++i)
             if (record.corridor.path[size_t(i)] == ninth)
                 return i;

@@ -119,7 +119,8 @@ TEST_F(CrowdLinkTest, AFastApproachTriggersFartherThanTheReach)
     // At 7.2 units a step it crosses the whole link within the update that triggered it.
     world.crowd.UpdateCrowd(dt);
     EXPECT_NEAR(world.crowd.GetLinkTraversal(agent)->approachStart.x, 3.2f, 1e-4f);
-    EXPECT_GT(Magnitude(world.crowd.GetLinkTraversal(agent)->approachStart - Vector3f(4.5f, 0, 0.5f)), 1.125f);
+    EXPECT_GT(Magnitude(world.crowd.GetLinkTraversal(agent)->approachStart - Vector3f(4.5f, 0, 0.5f)),
+              1.125f);
     EXPECT_EQ(world.mesh.GetTileByRef(world.crowd.GetAgent(agent)->corridor.FirstPolygon()),
               world.mesh.GetTileByRef(world.farRef));
 }

@@ -171,9 +171,10 @@ TEST_F(NavMeshAgentTest, WithoutACrowdAgentTheAnswersAreNeutralAndTheGuardsRepor
     agent.Resume();
     agent.SynchronizeSimulationIfMoved();
     for (const char* name : {"SetDestination", "Stop", "Resume", "SynchronizeSimulationIfMoved"})
-        EXPECT_TRUE(log.Contains(std::string("\"") + name +
-                                     "\" can only be called on an active agent that has been placed on a NavMesh.",
-                                 kLogModeError))
+        EXPECT_TRUE(
+            log.Contains(std::string("\"") + name +
+                             "\" can only be called on an active agent that has been placed on a NavMesh.",
+                         kLogModeError))
             << name;
 }
 
@@ -188,8 +189,8 @@ TEST_F(NavMeshAgentTest, AnAgentEnabledBeforeDataEntersTheCrowdWhenTheyArriveWit
     EXPECT_FLOAT_EQ(record.params.radius, 1.0f);
     EXPECT_FLOAT_EQ(record.params.height, 6.0f);
     EXPECT_EQ(record.params.priority, 99);
-    EXPECT_EQ(record.params.flags, kCrowdObstacleAvoidance | kCrowdAutoTraverseLinks | kCrowdAutoBraking |
-                                       kCrowdAutoRepath);
+    EXPECT_EQ(record.params.flags,
+              kCrowdObstacleAvoidance | kCrowdAutoTraverseLinks | kCrowdAutoBraking | kCrowdAutoRepath);
     agent.SetAvoidancePriority(99);
     EXPECT_EQ(record.params.priority, 0);
 
@@ -199,7 +200,8 @@ TEST_F(NavMeshAgentTest, AnAgentEnabledBeforeDataEntersTheCrowdWhenTheyArriveWit
     EXPECT_FALSE(far.IsOnNavMesh());
     EXPECT_GE(far.GetManagerIndex(), 0);
     ASSERT_EQ(log.Entries().size(), 1u);
-    EXPECT_EQ(log.Entries()[0].message, "Failed to create agent because it is not close enough to the NavMesh");
+    EXPECT_EQ(log.Entries()[0].message,
+              "Failed to create agent because it is not close enough to the NavMesh");
 
     // The world going takes every agent out of the crowd; they stay registered.
     GetNavMeshManager().DestroyNavMesh();
