@@ -11,12 +11,14 @@
 #include "Runtime/SceneGraph/GameObjects/DestroyObjects.h"
 #include "Runtime/SceneGraph/GameObjects/GameObject.h"
 #include "Runtime/SceneGraph/Managers/GameManager.h"
+#include "Runtime/SceneGraph/Tests/TransferTestSupport.h"
 #include "Runtime/SceneGraph/Transform/Transform.h"
 #include "Runtime/SceneGraph/Transform/TransformChangeDispatch.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <vector>
 
 // The agent component in the process's navigation manager: its settings, its place in the crowd and the
@@ -148,6 +150,24 @@ TEST_F(NavMeshAgentTest, DefaultsAndClamps)
     EXPECT_EQ(agent.GetObstacleAvoidanceType(), 4);
     agent.SetObstacleAvoidanceType(-3);
     EXPECT_EQ(agent.GetObstacleAvoidanceType(), 0);
+}
+
+TEST_F(NavMeshAgentTest, TheStoredFormHolds48BytesAfterTheBehaviourAndAnAvoidanceTypeOutsideIsBroughtIn)
+{
+    NavMeshAgent& agent = MakeAgent(Vector3f(0, 0, 0));
+    agent.SetWalkableMask(0x5);
+    dynamic_array<uint8_t> bytes = WriteObject(agent);
+    // The behaviour part: the game object reference (4 + 8 bytes) and the enabled byte, aligned.
+    ASSERT_EQ(bytes.size(), 16u + 48u);
+    uint32_t mask = 0;
+    std::memcpy(&mask, bytes.data() + bytes.size() - 8, 4);
+    EXPECT_EQ(mask, 0x5u);
+    for (int32_t stored : {9, -2, 3})
+    {
+        std::memcpy(bytes.data() + bytes.size() - 4, &stored, 4);
+        ReadObject(agent, bytes);
+        EXPECT_EQ(agent.GetObstacleAvoidanceType(), stored < 0 ? 0 : stored > 4 ? 4 : stored) << stored;
+    }
 }
 
 TEST_F(NavMeshAgentTest, WithoutACrowdAgentTheAnswersAreNeutralAndTheGuardsReport)
