@@ -385,11 +385,13 @@ uint32_t NavMeshAgent::WriteSimulationToTransform(const TransformRef& access, fl
         return 0;
     TransformHierarchy& h = *access.hierarchy;
     const uint32_t node = access.index;
-    const Vector3f up(0, 1, 0);
-    const Matrix3x3f rotationScale = TransformHierarchy::GetWorldRotationAndScale(h, node);
-    const Vector3f scaledUp = rotationScale.MultiplyVector3(Vector3f(0, 1, 0));
-    const float k = Dot(up, scaledUp);
-    Vector3f local = agent->position + up * (m_BaseOffset * k);
+    Vector3f local = agent->position;
+    // The offset's length along world up follows the transform's scale; without an offset there is none.
+    if (m_BaseOffset != 0.0f)
+    {
+        const Matrix3x3f rotationScale = TransformHierarchy::GetWorldRotationAndScale(h, node);
+        local.y += m_BaseOffset * rotationScale.MultiplyVector3(Vector3f(0, 1, 0)).y;
+    }
     const int32_t parent = h.parentIndices[node];
     if (parent >= 0)
         TransformHierarchy::InverseTransformPosition(h, uint32_t(parent), local);

@@ -126,10 +126,12 @@ void NavMeshManager::WriteAgentTransforms(float deltaTime)
     dynamic_array<TransformRef> accesses(size_t(n), kMemTempAlloc);
     dynamic_array<TransformRef> sortedAccesses(size_t(n), kMemTempAlloc);
     dynamic_array<NavMeshAgent*> sortedAgents(size_t(n), kMemTempAlloc);
+    dynamic_array<Transform*> transforms(size_t(n), kMemTempAlloc);
     dynamic_array<uint32_t> flags(size_t(n), uint32_t(0), kMemTempAlloc);
     for (int i = 0; i < n; ++i)
     {
         Transform* transform = m_Agents[size_t(i)]->GetGameObject().QueryComponent<Transform>();
+        transforms[size_t(i)] = transform;
         accesses[size_t(i)] = transform->GetTransformAccess();
         order[size_t(i)] = i;
     }
@@ -167,8 +169,7 @@ void NavMeshManager::WriteAgentTransforms(float deltaTime)
 
     for (int i = 0; i < n; ++i)
         if (flags[size_t(i)] != 0)
-            sortedAgents[size_t(i)]->GetGameObject().QueryComponent<Transform>()->SendTransformChanged(
-                flags[size_t(i)]);
+            transforms[size_t(order[size_t(i)])]->SendTransformChanged(flags[size_t(i)]);
     // The transforms just written are not moves by others in the next frame.
     TransformChangeDispatch* dispatch = TransformChangeDispatch::Get();
     if (dispatch != nullptr && NavMeshAgent::GetPositionSystem() >= 0)
