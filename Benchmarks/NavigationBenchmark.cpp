@@ -1,9 +1,19 @@
+#include "Benchmarks/BenchmarkEngineStart.h"
 #include "Benchmarks/BenchmarkRatios.h"
+#include "Runtime/Core/Jobs/JobSystem.h"
 #include "Runtime/Core/Memory/MemoryManager.h"
+#include "Runtime/Navigation/Components/NavMeshAgent.h"
+#include "Runtime/Navigation/Crowd/CrowdManager.h"
+#include "Runtime/Navigation/Data/NavMeshData.h"
 #include "Runtime/Navigation/HeightMesh/HeightMeshQuery.h"
+#include "Runtime/Navigation/Manager/NavMeshManager.h"
 #include "Runtime/Navigation/Query/NavMeshQuery.h"
 #include "Runtime/Navigation/Store/NavMesh.h"
 #include "Runtime/Navigation/Tests/NavMeshTestTiles.h"
+#include "Runtime/SceneGraph/GameObjects/AddComponent.h"
+#include "Runtime/SceneGraph/GameObjects/GameObject.h"
+#include "Runtime/SceneGraph/Managers/GameManager.h"
+#include "Runtime/SceneGraph/Transform/Transform.h"
 
 #include <algorithm>
 #include <cmath>
@@ -15,7 +25,9 @@
 // The height query over one detailed tile of 4,096 triangles, walked through its bounding-volume nodes,
 // against the same tile scanned triangle by triangle. The path search across a mesh of 64 x 64 square
 // polygons in four tiles, against a plain A* over the same polygon graph with the same costs and
-// heuristic, its nodes in flat arrays and its open list a binary heap of the standard library.
+// heuristic, its nodes in flat arrays and its open list a binary heap of the standard library. The
+// per-frame write-back of 500 agents in 50 hierarchies (a root and nine children each) onto their
+// transforms, in parallel jobs, against setting the same positions with Transform::SetPosition in a loop.
 namespace
 {
 const int kQuadsX = 64;
@@ -521,18 +533,127 @@ void BM_PathSearchPlainAStarOnNodePool(benchmark::State& state)
     RunPlainAStar(state, &pool, &open);
 }
 BENCHMARK(BM_PathSearchPlainAStarOnNodePool);
+
+// 50 roots with nine children each, every one an agent in the crowd on one 40 x 40 tile.
+struct AgentScene
+{
+    static constexpr int kHierarchies = 50;
+    static constexpr int kPerHierarchy = 10;
+    NavMeshData* data = nullptr;
+    std::vector<NavMeshAgent*> agents;
+    std::vector<Transform*> transforms;
+    std::vector<Vector3f> crowdPositions;
+
+    AgentScene()
+    {
+        data = static_cast<NavMeshData*>(
+            Object::CreateObjectOfType(NavMeshData::GetClassTypeRecord(), 0, kMemBaseObject));
+        NavMeshBuildSettings settings;
+        settings.cellSize = 0.25f;
+        settings.tileSize = 160;
+        data->SetBuildSettings(settings);
+        std::vector<uint8_t> blob = MakeGridTile(0, 0, 40, 40, 1, 0, true);
+        data->AddTile(blob.data(), blob.size(), Hash128());
+        GetNavMeshManager().AddNavMeshData(data, Vector3f(0, 0, 0), Quaternionf(0, 0, 0, 1));
+        for (int h = 0; h < kHierarchies; ++h)
+        {
+            Transform* root = nullptr;
+            for (int k = 0; k < kPerHierarchy; ++k)
+            {
+                GameObject* object = NewGameObjectWithComponents("Agent", "Transform", nullptr);
+                Transform* transform = object->QueryComponent<Transform>();
+                if (root == nullptr)
+                    root = transform;
+                else
+                    transform->SetParent(root, false);
+                transform->SetPosition(Vector3f(0.5f + float(h % 40), 0, 0.5f + float(k * 3 + h / 40)));
+                agents.push_back(
+                    static_cast<NavMeshAgent*>(AddComponent(*object, NavMeshAgent::GetClassTypeRecord())));
+                transforms.push_back(transform);
+            }
+        }
+        for (NavMeshAgent* agent : agents)
+            crowdPositions.push_back(
+                GetNavMeshManager().GetCrowd()->GetAgent(agent->GetCrowdHandle())->position);
+    }
+    // Every transform somewhere else, so that the next write changes it.
+    void MoveAway()
+    {
+        for (Transform* transform : transforms)
+            transform->SetLocalPosition(transform->GetLocalPosition() + Vector3f(0.25f, 0, 0));
+    }
+};
+
+AgentScene& Agents()
+{
+    static AgentScene scene;
+    return scene;
+}
+
+void BM_WriteAgentTransforms(benchmark::State& state)
+{
+    AgentScene& scene = Agents();
+    for (auto _ : state)
+    {
+        state.PauseTiming();
+        scene.MoveAway();
+        state.ResumeTiming();
+        GetNavMeshManager().WriteAgentTransforms(0.02f);
+    }
+    state.SetItemsProcessed(state.iterations() * int64_t(scene.agents.size()));
+}
+BENCHMARK(BM_WriteAgentTransforms)->UseRealTime();
+
+void BM_SetPositionLoop(benchmark::State& state)
+{
+    AgentScene& scene = Agents();
+    for (auto _ : state)
+    {
+        state.PauseTiming();
+        scene.MoveAway();
+        state.ResumeTiming();
+        for (size_t i = 0; i < scene.transforms.size(); ++i)
+            scene.transforms[i]->SetPosition(scene.crowdPositions[i]);
+    }
+    state.SetItemsProcessed(state.iterations() * int64_t(scene.transforms.size()));
+}
+BENCHMARK(BM_SetPositionLoop)->UseRealTime();
+
+// The floor under the write-back: its 16 jobs doing nothing, scheduled and waited for.
+void NoWrite(void*, unsigned)
+{
+}
+void BM_WriteJobsFloor(benchmark::State& state)
+{
+    for (auto _ : state)
+    {
+        JobDoneFence fence;
+        EnqueueJobForEach(&fence, &NoWrite, nullptr, 16, nullptr);
+        WaitForJobFence(fence);
+    }
+}
+BENCHMARK(BM_WriteJobsFloor)->UseRealTime();
 } // namespace
 
 int main(int argc, char** argv)
 {
-    InitializeMemoryManager();
+    TypeRegistry& registry = StartBenchmarkRuntime(argc, argv, BenchmarkClasses::kStatic);
+    StartBenchmarkMessages(registry);
+    CreateJobSystemQueue();
+    SetPlayModeActive(true);
+    CreateNavMeshManager();
     benchmark::Initialize(&argc, argv);
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     reporter.PrintRatios({{"BM_HeightQueryWithNodes", "BM_HeightQueryFullScan"},
                           {"BM_PathSearchEngine", "BM_PathSearchPlainAStar"},
                           {"BM_PathSearchEngine", "BM_PathSearchPlainAStarOnNodePool"},
-                          {"BM_PathSearchPlainAStarOnNodePool", "BM_PathSearchPlainAStar"}});
+                          {"BM_PathSearchPlainAStarOnNodePool", "BM_PathSearchPlainAStar"},
+                          {"BM_WriteAgentTransforms", "BM_SetPositionLoop"},
+                          {"BM_WriteJobsFloor", "BM_SetPositionLoop"}});
     benchmark::Shutdown();
+    // The scene's objects go with the process; the manager and the jobs end first.
+    DestroyNavMeshManager();
+    DestroyJobSystemQueue();
     return 0;
 }

@@ -1,6 +1,12 @@
 #pragma once
 
+#include "Runtime/Core/Containers/DynamicArray.h"
+#include "Runtime/Core/Containers/StlAllocator.h"
+#include "Runtime/Navigation/Crowd/CrowdTypes.h"
+#include "Runtime/Navigation/Crowd/PathRequestRunner.h"
+
 #include <cstdint>
+#include <set>
 
 class HeightMeshQuery;
 class NavMesh;
@@ -18,14 +24,17 @@ struct AvoidanceParams
     uint8_t adaptiveDepth = 3;
 };
 
-// The crowd that moves navigation agents. So far what the navigation manager sets up: the slot room,
-// the five avoidance levels, the look-ahead and search budget it copies in, and the query over the
-// current world.
+// The crowd that moves every navigation agent of the world. Agents and obstacles live in slots named
+// by salted handles; an update runs the agents' stages in parallel batches, each batch with its own
+// query, and the path search, topology step and link crossing serially on the calling thread.
 class CrowdManager
 {
 public:
     static constexpr int kAvoidanceLevelCount = 5;
     static constexpr int kMaxMainQueryNodes = 512;
+    static constexpr int kJobQueryCount = 16;
+    static constexpr int kJobQueryNodes = 500;
+    static constexpr int kPathGranularity = 32;
 
     CrowdManager();
     ~CrowdManager();
@@ -34,7 +43,7 @@ public:
 
     // Room for initialRoom agents and obstacles, every avoidance level at its defaults; false for no room.
     bool Initialize(int32_t initialRoom);
-    // A query over the world just made; the old one went with the old world.
+    // Queries over the world just made; the old ones went with the old world.
     bool InitQueries(const NavMesh* store, const HeightMeshQuery* heightQuery, int32_t nodeBudget);
     // The world is going: nothing may reach into it any more.
     void ReleaseQueries();
@@ -48,17 +57,112 @@ public:
     {
         m_PathfindingIterationsPerUpdate = iterations;
     }
-    int32_t GetAgentCapacity() const { return m_AgentCapacity; }
-    int32_t GetObstacleCapacity() const { return m_ObstacleCapacity; }
+    int32_t GetAgentCapacity() const { return int32_t(m_Agents.size()); }
+    int32_t GetObstacleCapacity() const { return int32_t(m_Obstacles.size()); }
     const NavMeshQuery* GetQuery() const { return m_Query; }
     const HeightMeshQuery* GetHeightQuery() const { return m_HeightQuery; }
+    // Items the neighbour grid is sized for, and how often it was rebuilt for growth.
+    int32_t GetNeighbourGridCapacity() const { return m_NeighbourGridCapacity; }
+    int32_t GetNeighbourGridRebuilds() const { return m_NeighbourGridRebuilds; }
+
+    // Agents. An invalid handle makes each a no-op with a neutral answer.
+    CrowdHandle AddAgent(const Vector3f& position, uint32_t includeMask, int32_t agentType,
+                         const CrowdAgentParams& params);
+    void RemoveAgent(CrowdHandle handle);
+    const CrowdAgent* GetAgent(CrowdHandle handle) const;
+    const LinkTraversal* GetLinkTraversal(CrowdHandle handle) const;
+    const QueryFilter* GetAgentFilter(CrowdHandle handle) const;
+    void SetAgentParams(CrowdHandle handle, const CrowdAgentParams& params);
+    void SetAgentFilter(CrowdHandle handle, uint32_t includeMask, int32_t agentType);
+    void SetAgentAreaCosts(CrowdHandle handle, const float* costs, int32_t count);
+    bool RequestAgentDestination(CrowdHandle handle, const Vector3f& destination);
+    Vector3f GetAgentDestination(CrowdHandle handle) const;
+    void SetAgentStopped(CrowdHandle handle, bool stopped);
+    bool AgentHasPath(CrowdHandle handle) const;
+    // May run from several jobs at once with distinct slots and agents.
+    void MoveAgentTo(CrowdHandle handle, int32_t jobQuerySlot, const Vector3f& position);
+    Vector3f GetAgentSurfaceUp(CrowdHandle handle) const;
+
+    // Obstacles.
+    CrowdHandle AddCrowdObstacle();
+    void RemoveCrowdObstacle(CrowdHandle handle);
+    void SetObstacleMotion(CrowdHandle handle, const Vector3f& position, const Vector3f& velocity);
+
+    void UpdateCrowd(float deltaTime);
+
+    // Batches for n active agents with w job workers.
+    static int ComputeBatchCount(int activeAgents, int workerCount);
+    int GetPathRequestQueueLength() const { return m_PathRequestQueueLength; }
+    uint32_t GetCurrentPathRequest() const { return m_CurrentPathRequest; }
+    const PathRequestRunner& GetPathRequestRunner() const { return m_Runner; }
 
 private:
+    struct Batch
+    {
+        int32_t first;
+        int32_t count;
+    };
+    typedef void (CrowdManager::*AgentStage)(int32_t slot, NavMeshQuery& query, float deltaTime);
+
+    void Purge();
+    void GrowAgents(int32_t n);
+    void GrowObstacles(int32_t n);
+    void RebuildNeighbourGrid();
+    CrowdAgent* FindAgent(CrowdHandle handle);
+    const CrowdAgent* FindAgent(CrowdHandle handle) const;
+    int32_t FindObstacleSlot(CrowdHandle handle) const;
+    Vector3f SearchExtents(const CrowdAgent& agent) const;
+    void CorrectHeight(Vector3f& position) const;
+    void RemoveQueueEntry(int32_t index);
+
+    // Runs stage over every batch as one parallel-for and waits.
+    void RunStage(AgentStage stage, float deltaTime);
+    static void RunStageJob(void* userData, unsigned index);
+
+    // Stages (AgentCorridorStages.cpp, Steering/).
+    void CheckPathValidity(int32_t slot, NavMeshQuery& query, float deltaTime);
+    void ResetAgentPath(int32_t slot, NavMeshPolyRef current);
+    void FindCornersAndShortcut(int32_t slot, NavMeshQuery& query, float deltaTime);
+    void Steer(int32_t slot, NavMeshQuery& query, float deltaTime);
+    void CornersAndSteering(int32_t slot, NavMeshQuery& query, float deltaTime);
+    void Integrate(int32_t slot, NavMeshQuery& query, float deltaTime);
+    void Reanchor(int32_t slot, NavMeshQuery& query, float deltaTime);
+    void StoreActualVelocity(int32_t slot, NavMeshQuery& query, float deltaTime);
+    void OptimizeTopologyStep(float deltaTime);
+    // PathRequests.cpp.
+    void ProcessPathRequests();
+    // CrowdLinks.cpp.
+    void UpdateLinks(float deltaTime);
+    void EndLinkTraversal(int32_t slot, bool moveToEnd);
+    bool MoveCorridorOverLink(int32_t slot, NavMeshPolyRef link, Vector3f& start, Vector3f& end);
+
+    NavMeshQuery* m_JobQueries[kJobQueryCount];
+    int32_t m_FirstFreeAgent;
+    int32_t m_ActiveAgentCount;
+    int32_t m_FirstFreeObstacle;
+    int32_t m_ActiveObstacleCount;
+    QueryFilter* m_DefaultFilter;
+    dynamic_array<CrowdAgent> m_Agents;
+    dynamic_array<LinkTraversal> m_Links;
+    dynamic_array<QueryFilter> m_Filters;
+    dynamic_array<NavMeshPolyRef> m_PathBuffer;
+    dynamic_array<CrowdObstacle> m_Obstacles;
+    dynamic_array<int32_t> m_PathRequestQueue;
+    dynamic_array<int32_t> m_ActiveAgents;
+    dynamic_array<int32_t> m_ActiveObstacles;
+    dynamic_array<Batch> m_Batches;
+    PathRequestRunner m_Runner;
     AvoidanceParams m_AvoidanceParams[kAvoidanceLevelCount];
+    std::set<NavMeshPolyRef, std::less<NavMeshPolyRef>, stl_allocator<NavMeshPolyRef, kMemAI>> m_LinksInUse;
     float m_AvoidancePredictionTime;
     int32_t m_PathfindingIterationsPerUpdate;
-    int32_t m_AgentCapacity;
-    int32_t m_ObstacleCapacity;
+    uint32_t m_CurrentPathRequest;
+    int32_t m_PathRequestQueueLength;
     NavMeshQuery* m_Query;
     const HeightMeshQuery* m_HeightQuery;
+    int32_t m_NeighbourGridCapacity;
+    int32_t m_NeighbourGridRebuilds;
+    // The stage being run by the parallel-for and its delta time.
+    AgentStage m_Stage;
+    float m_StageDeltaTime;
 };

@@ -75,13 +75,21 @@ NavMeshManager::NavMeshManager()
       m_PathfindingIterationsPerUpdate(kDefaultPathfindingIterations),
       m_DefaultQueryExtents(0.5f, 2.0f, 0.5f), m_DefaultLinkExtents(0.5f, 0.4f, 0.5f), m_LinkFreeHead(-1),
       m_LinkSlots(kMemAI), m_Crowd(nullptr), m_Store(nullptr), m_Query(nullptr), m_HeightQuery(nullptr),
-      m_Loaded(kMemAI), m_SceneEntries(kMemAI), m_NextManager(s_FirstManager)
+      m_Loaded(kMemAI), m_SceneEntries(kMemAI), m_Agents(kMemAI), m_LastWriteGroupCount(0),
+      m_NextManager(s_FirstManager)
 {
     s_FirstManager = this;
 }
 
 NavMeshManager::~NavMeshManager()
 {
+    // Agents outliving the manager are left unregistered, without a crowd agent.
+    for (NavMeshAgent* agent : m_Agents)
+    {
+        agent->ReleaseCrowdAgent();
+        agent->SetManagerIndex(-1);
+    }
+    m_Agents.clear_dealloc();
     DestroyNavMesh();
     PLIMO_DELETE(m_Crowd, kMemAI);
     for (NavMeshManager** at = &s_FirstManager; *at != nullptr; at = &(*at)->m_NextManager)
@@ -131,7 +139,7 @@ void NavMeshManager::CreateNavMesh()
 
 void NavMeshManager::DestroyNavMesh()
 {
-    // Agents leave the crowd with the world once the agent registry exists; the crowd's queries go now.
+    ReleaseAllCrowdAgents();
     if (m_Crowd != nullptr)
         m_Crowd->ReleaseQueries();
     // The store goes as a whole: its tiles and connections need no removal one by one.
@@ -286,9 +294,11 @@ int32_t NavMeshManager::AddNavMeshData(const NavMeshData* data, const Vector3f& 
     if (m_Store == nullptr)
         return 0;
     const int32_t surfaceID = Load(*data, position, rotation);
-    // Carving refreshes the new surface and agents without a crowd agent take one, once both exist.
+    // Carving refreshes the new surface once it exists.
     if (surfaceID == 0)
         DestroyNavMeshIfUnused();
+    else
+        NotifyAgentsNavMeshAdded();
     return surfaceID;
 }
 
@@ -415,6 +425,7 @@ void NavMeshManager::SyncNavMeshData(int32_t surfaceID, const NavMeshBuildSettin
             ref = 0;
     }
     m_Store->SetSurfaceSettings(surfaceID, settings);
+    NotifyAgentsNavMeshAdded();
 }
 
 // ---- Carving
@@ -913,6 +924,8 @@ void NavMeshManager::UpdateNavigation()
 {
     if (s_PreUpdate != nullptr)
         s_PreUpdate();
+    if (m_Query != nullptr)
+        UpdateAgents();
 }
 
 void NavMeshManager::UpdateObstacles()

@@ -11,11 +11,13 @@
 class CrowdManager;
 class HeightMeshQuery;
 class NavMesh;
+class NavMeshAgent;
 class NavMeshData;
 class NavMeshQuery;
 struct GarbageCollectorObjectMapping;
 struct NavMeshTileData;
 struct NavMeshWalkableRect;
+struct TransformRef;
 
 // One tile of a loaded instance as carving sees it: its baked bounds in the surface's space.
 struct NavMeshTileRecord
@@ -55,6 +57,7 @@ public:
     bool HasMesh() const { return m_Store != nullptr; }
     const NavMesh* GetStore() const { return m_Store; }
     const CrowdManager* GetCrowd() const { return m_Crowd; }
+    CrowdManager* GetMutableCrowd() { return m_Crowd; }
     HeightMeshQuery* GetHeightMeshQuery() { return m_HeightQuery; }
     float GetAvoidancePredictionTime() const { return m_AvoidancePredictionTime; }
     void SetAvoidancePredictionTime(float seconds);
@@ -137,6 +140,24 @@ public:
     static float GetDeltaTime();
     // The frame's first navigation stage: the managed pre-update first, then the agents once they move.
     void UpdateNavigation();
+    // Agent registry: the enabled agents on active game objects, in registration order.
+    int32_t RegisterAgent(NavMeshAgent& agent);
+    void UnregisterAgent(int32_t index);
+    int32_t GetAgentCount() const { return int32_t(m_Agents.size()); }
+    NavMeshAgent* GetAgent(int32_t index) const { return m_Agents[size_t(index)]; }
+    void NotifyAgentsNavMeshAdded();
+    void ReleaseAllCrowdAgents();
+    // Writes every agent's crowd result to its transform in parallel jobs, one transform hierarchy per
+    // job, and announces the changes afterwards.
+    void WriteAgentTransforms(float deltaTime);
+    // Job groups for n agents: about ten agents a job, at most 16 jobs.
+    static int ComputeWriteGroupCount(int agentCount);
+    // Splits accesses sorted by hierarchy into at most groupCount runs, never parting one hierarchy; the
+    // end of each run into ends, the number of runs returned.
+    static int SplitWriteGroups(const TransformRef* sorted, int count, int groupCount, int32_t* ends);
+    // How many groups the last write-back used.
+    int GetLastWriteGroupCount() const { return m_LastWriteGroupCount; }
+
     // The stage after the scripts' Update: obstacles and carving, once they exist.
     void UpdateObstacles();
 
@@ -192,6 +213,7 @@ private:
     // -1, the path untouched, when an end is on no tile.
     int CalculateStorePath(NavMeshPath& path, const Vector3f& source, const Vector3f& target,
                            const QueryFilter& filter) const;
+    void UpdateAgents();
 
     float m_AvoidancePredictionTime;
     int32_t m_PathfindingIterationsPerUpdate;
@@ -206,6 +228,8 @@ private:
     HeightMeshQuery* m_HeightQuery;
     dynamic_array<LoadedData> m_Loaded; // ascending by surface ID
     dynamic_array<SceneEntry> m_SceneEntries;
+    dynamic_array<NavMeshAgent*> m_Agents;
+    int m_LastWriteGroupCount;
     NavMeshManager* m_NextManager;
 };
 

@@ -1,0 +1,177 @@
+#include "Runtime/Core/Jobs/JobSystem.h"
+#include "Runtime/Navigation/Components/NavMeshAgent.h"
+#include "Runtime/Navigation/Crowd/CrowdManager.h"
+#include "Runtime/Navigation/Manager/NavMeshManager.h"
+#include "Runtime/SceneGraph/GameObjects/GameObject.h"
+#include "Runtime/SceneGraph/Transform/Transform.h"
+#include "Runtime/SceneGraph/Transform/TransformChangeDispatch.h"
+
+#include <algorithm>
+
+namespace
+{
+constexpr int kMaxWriteGroups = 16;
+
+NavMeshAgent* AgentOf(const TransformRef& ref)
+{
+    Transform* transform = ref.hierarchy->transforms[ref.index];
+    return transform != nullptr ? transform->GetGameObject().QueryComponent<NavMeshAgent>() : nullptr;
+}
+
+void MoveAgentsBatch(void*, int32_t jobIndex, const TransformRef* batch, uint32_t count)
+{
+    for (uint32_t i = 0; i < count; ++i)
+        if (NavMeshAgent* agent = AgentOf(batch[i]))
+            agent->MoveCrowdAgentToTransform(jobIndex);
+}
+
+void ScaleAgentsBatch(void*, int32_t, const TransformRef* batch, uint32_t count)
+{
+    for (uint32_t i = 0; i < count; ++i)
+        if (NavMeshAgent* agent = AgentOf(batch[i]))
+            agent->PushParametersToCrowd();
+}
+
+struct WriteGroup
+{
+    NavMeshAgent* const* agents;
+    const TransformRef* accesses;
+    uint32_t* flags;
+    int32_t count;
+    float deltaTime;
+};
+
+void WriteGroupJob(void* userData, unsigned index)
+{
+    const WriteGroup& group = static_cast<const WriteGroup*>(userData)[index];
+    for (int32_t i = 0; i < group.count; ++i)
+        group.flags[i] = group.agents[i]->WriteSimulationToTransform(group.accesses[i], group.deltaTime);
+}
+} // namespace
+
+int32_t NavMeshManager::RegisterAgent(NavMeshAgent& agent)
+{
+    m_Agents.push_back(&agent);
+    return int32_t(m_Agents.size()) - 1;
+}
+
+void NavMeshManager::UnregisterAgent(int32_t index)
+{
+    if (index < 0 || size_t(index) >= m_Agents.size())
+        return;
+    NavMeshAgent* last = m_Agents[m_Agents.size() - 1];
+    m_Agents[size_t(index)] = last;
+    last->SetManagerIndex(index);
+    m_Agents.pop_back();
+}
+
+void NavMeshManager::NotifyAgentsNavMeshAdded()
+{
+    for (size_t i = 0; i < m_Agents.size(); ++i)
+        if (!m_Agents[i]->IsOnNavMesh())
+            m_Agents[i]->CreateCrowdAgent();
+}
+
+void NavMeshManager::ReleaseAllCrowdAgents()
+{
+    for (NavMeshAgent* agent : m_Agents)
+        agent->ReleaseCrowdAgent();
+}
+
+void NavMeshManager::UpdateAgents()
+{
+    const float deltaTime = GetDeltaTime();
+    if (deltaTime == 0.0f || m_Agents.empty() || m_Crowd == nullptr)
+        return;
+    TransformChangeDispatch* dispatch = TransformChangeDispatch::Get();
+    const int32_t positionSystem = NavMeshAgent::GetPositionSystem();
+    const int32_t scaleSystem = NavMeshAgent::GetScaleSystem();
+    if (dispatch != nullptr && positionSystem >= 0)
+        dispatch->GetAndClearChangedAsBatchedJobs(positionSystem, &MoveAgentsBatch, m_Crowd);
+    if (dispatch != nullptr && scaleSystem >= 0)
+        dispatch->GetAndClearChangedAsBatchedJobs(scaleSystem, &ScaleAgentsBatch, m_Crowd);
+    m_Crowd->UpdateCrowd(deltaTime);
+    WriteAgentTransforms(deltaTime);
+}
+
+int NavMeshManager::ComputeWriteGroupCount(int agentCount)
+{
+    return agentCount / 10 < kMaxWriteGroups ? agentCount / 10 + 1 : kMaxWriteGroups;
+}
+
+int NavMeshManager::SplitWriteGroups(const TransformRef* sorted, int count, int groupCount, int32_t* ends)
+{
+    int used = 0;
+    for (int start = 0; start < count && used < std::min(groupCount, kMaxWriteGroups); ++used)
+    {
+        const int remaining = groupCount - used;
+        int end = start + (count - start) / remaining;
+        while (end < count && end > 0 && sorted[end].hierarchy == sorted[end - 1].hierarchy)
+            ++end;
+        if (end == start)
+            end = start + 1;
+        ends[used] = end;
+        start = end;
+    }
+    return used;
+}
+
+void NavMeshManager::WriteAgentTransforms(float deltaTime)
+{
+    const int n = int(m_Agents.size());
+    m_LastWriteGroupCount = 0;
+    if (n == 0)
+        return;
+    dynamic_array<int32_t> order(size_t(n), kMemTempAlloc);
+    dynamic_array<TransformRef> accesses(size_t(n), kMemTempAlloc);
+    dynamic_array<TransformRef> sortedAccesses(size_t(n), kMemTempAlloc);
+    dynamic_array<NavMeshAgent*> sortedAgents(size_t(n), kMemTempAlloc);
+    dynamic_array<Transform*> transforms(size_t(n), kMemTempAlloc);
+    dynamic_array<uint32_t> flags(size_t(n), uint32_t(0), kMemTempAlloc);
+    for (int i = 0; i < n; ++i)
+    {
+        Transform* transform = m_Agents[size_t(i)]->GetGameObject().QueryComponent<Transform>();
+        transforms[size_t(i)] = transform;
+        accesses[size_t(i)] = transform->GetTransformAccess();
+        order[size_t(i)] = i;
+    }
+    std::sort(order.begin(), order.end(),
+              [&](int32_t a, int32_t b)
+              {
+                  const uintptr_t ha = uintptr_t(accesses[size_t(a)].hierarchy),
+                                  hb = uintptr_t(accesses[size_t(b)].hierarchy);
+                  if (ha != hb)
+                      return ha < hb;
+                  return accesses[size_t(a)].index < accesses[size_t(b)].index;
+              });
+    for (int i = 0; i < n; ++i)
+    {
+        sortedAccesses[size_t(i)] = accesses[size_t(order[size_t(i)])];
+        sortedAgents[size_t(i)] = m_Agents[size_t(order[size_t(i)])];
+    }
+
+    int32_t ends[kMaxWriteGroups];
+    const int used = SplitWriteGroups(sortedAccesses.data(), n, ComputeWriteGroupCount(n), ends);
+    WriteGroup groups[kMaxWriteGroups];
+    for (int g = 0, start = 0; g < used; start = ends[g++])
+        groups[g] = WriteGroup{sortedAgents.data() + start, sortedAccesses.data() + start,
+                               flags.data() + start, ends[g] - start, deltaTime};
+    m_LastWriteGroupCount = used;
+    if (GetJobQueue() != nullptr)
+    {
+        JobDoneFence fence;
+        EnqueueJobForEach(&fence, &WriteGroupJob, groups, unsigned(used), nullptr);
+        WaitForJobFence(fence);
+    }
+    else
+        for (int g = 0; g < used; ++g)
+            WriteGroupJob(groups, unsigned(g));
+
+    for (int i = 0; i < n; ++i)
+        if (flags[size_t(i)] != 0)
+            transforms[size_t(order[size_t(i)])]->SendTransformChanged(flags[size_t(i)]);
+    // The transforms just written are not moves by others in the next frame.
+    TransformChangeDispatch* dispatch = TransformChangeDispatch::Get();
+    if (dispatch != nullptr && NavMeshAgent::GetPositionSystem() >= 0)
+        dispatch->GetAndClearAnyChanged(NavMeshAgent::GetPositionSystem());
+}
