@@ -10,7 +10,7 @@ packages=(
   libgles-dev libegl-dev libegl-mesa0 libgl1-mesa-dri libpng-dev libjpeg62-turbo-dev libastcenc-dev
   libfreetype-dev fonts-dejavu-core libfontconfig-dev libxml2-dev libicu-dev
   libcurl4-openssl-dev openssl ca-certificates
-  libogg-dev libvorbis-dev
+  libogg-dev libvorbis-dev libxmp-dev
 )
 
 missing=()

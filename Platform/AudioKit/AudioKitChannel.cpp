@@ -329,7 +329,7 @@ Result PlayOn(System& system, int channelIndex, Sound* sound, DSP* dsp, bool pau
             ByteSource* reader = data.encoded != nullptr ? data.encoded->Clone() : nullptr;
             if (reader == nullptr)
                 return kErrMemory;
-            const Result opened = OpenDecoder(reader, data.type, &decoder);
+            const Result opened = OpenDecoder(reader, data.type, data.rate, &decoder);
             if (opened != kOK)
                 return opened;
             ownsDecoder = true;

@@ -4,6 +4,7 @@
 #include "Platform/AudioKit/AudioKitState.h"
 
 #include <vorbis/vorbisfile.h>
+#include <xmp.h>
 
 #include <cstdio>
 #include <cstring>
@@ -526,8 +527,188 @@ private:
     int m_Section = 0;
 };
 
-template <class T>
-Result TryDecoder(ByteSource* source, Decoder** decoder)
+// The tags a four-character MOD signature at byte 1080 may hold: the common ones and the channel counts
+// written as "6CHN" or "12CH".
+bool IsModTag(const uint8_t* tag)
+{
+    static const char* const kTags[] = {"M.K.", "M!K!", "M&K!", "FLT4", "FLT8", "CD81", "OKTA", "OCTA"};
+    for (const char* known : kTags)
+        if (std::memcmp(tag, known, 4) == 0)
+            return true;
+    const auto digit = [](uint8_t c) { return c >= '0' && c <= '9'; };
+    if (digit(tag[0]) && std::memcmp(tag + 1, "CHN", 3) == 0)
+        return true;
+    return digit(tag[0]) && digit(tag[1]) &&
+           (std::memcmp(tag + 2, "CH", 2) == 0 || std::memcmp(tag + 2, "CN", 2) == 0);
+}
+
+// Only it, xm, s3m and mod are trackers to the kit: their signatures are checked here, so the library's
+// many other loaders never see outside bytes.
+bool IsTrackerModule(ByteSource& source)
+{
+    uint8_t head[48] = {};
+    unsigned got = 0;
+    if (source.Seek(0) != kOK || source.Read(head, sizeof(head), &got) != kOK)
+        return false;
+    if ((got >= 4 && std::memcmp(head, "IMPM", 4) == 0) ||
+        (got >= 17 && std::memcmp(head, "Extended Module: ", 17) == 0) ||
+        (got >= 48 && std::memcmp(head + 44, "SCRM", 4) == 0))
+        return true;
+    uint8_t tag[4];
+    return source.Size() >= 1084 && source.Seek(1080) == kOK && ReadExactly(source, tag, 4) && IsModTag(tag);
+}
+
+unsigned long TrackerRead(void* buffer, unsigned long size, unsigned long count, void* source)
+{
+    unsigned got = 0;
+    const unsigned long bytes = size * count;
+    if (size == 0 || (count != 0 && bytes / count != size) ||
+        static_cast<ByteSource*>(source)->Read(
+            buffer, bytes > 0xFFFFFFFFu ? 0xFFFFFFFFu : static_cast<unsigned>(bytes), &got) != kOK)
+        return 0;
+    return got / size;
+}
+int TrackerSeek(void* source, long offset, int whence)
+{
+    return OggSeek(source, offset, whence);
+}
+long TrackerTell(void* source)
+{
+    return OggTell(source);
+}
+
+// A tracker module rendered as 16-bit stereo at the mixing rate (within the library's range), once
+// through its order list: the kit's own loop modes repeat it, so the module's jump back to its start
+// ends the sound and the length stays what the kit reports.
+class TrackerDecoder : public Decoder
+{
+public:
+    ~TrackerDecoder() override
+    {
+        if (m_Playing)
+            xmp_end_player(m_Context);
+        if (m_Loaded)
+            xmp_release_module(m_Context);
+        if (m_Context != nullptr)
+            xmp_free_context(m_Context);
+        CloseSource(m_Source);
+    }
+
+    Result Open(ByteSource* source, int mixRate)
+    {
+        m_Source = source;
+        if (!IsTrackerModule(*source) || source->Seek(0) != kOK)
+            return kErrFormat;
+        m_Context = xmp_create_context();
+        if (m_Context == nullptr)
+            return kErrMemory;
+        const xmp_callbacks callbacks = {&TrackerRead, &TrackerSeek, &TrackerTell, nullptr};
+        if (xmp_load_module_from_callbacks(m_Context, source, callbacks) != 0)
+            return kErrFileBad;
+        m_Loaded = true;
+        rate = mixRate < XMP_MIN_SRATE ? XMP_MIN_SRATE : (mixRate > 48000 ? 48000 : mixRate);
+        if (!Restart())
+            return kErrFileBad;
+        xmp_get_frame_info(m_Context, &m_Info);
+        if (m_Info.total_time <= 0)
+            return kErrFileBad;
+        type = kSoundTypeTracker;
+        format = kFormatPCM16;
+        channels = 2;
+        bits = 16;
+        lengthFrames = static_cast<uint64_t>(m_Info.total_time) * static_cast<uint64_t>(rate) / 1000u;
+        return kOK;
+    }
+
+    unsigned Read(float* frames, unsigned count) override { return Render(frames, count); }
+
+    bool Seek(uint64_t frame) override
+    {
+        if (frame > lengthFrames)
+            return false;
+        // The player only runs forward: an earlier frame renders again from the start.
+        if (frame < m_Frame && !Restart())
+            return false;
+        while (m_Frame < frame)
+            if (Render(nullptr, static_cast<unsigned>(frame - m_Frame < 65536u ? frame - m_Frame : 65536u)) ==
+                0)
+                return false;
+        return true;
+    }
+
+private:
+    bool Restart()
+    {
+        if (m_Playing)
+            xmp_end_player(m_Context);
+        m_Playing = xmp_start_player(m_Context, rate, 0) == 0;
+        m_Frame = 0;
+        m_Pending = 0;
+        m_Ended = false;
+        return m_Playing;
+    }
+
+    // Up to count frames into out (dropped when null); silence after the song's last tick up to the
+    // length its scan gave.
+    unsigned Render(float* out, unsigned count)
+    {
+        unsigned done = 0;
+        while (done < count && m_Frame < lengthFrames)
+        {
+            unsigned take = count - done;
+            if (take > lengthFrames - m_Frame)
+                take = static_cast<unsigned>(lengthFrames - m_Frame);
+            if (m_Pending == 0 && !m_Ended)
+            {
+                m_Ended = xmp_play_frame(m_Context) != 0;
+                if (!m_Ended)
+                {
+                    xmp_get_frame_info(m_Context, &m_Info);
+                    m_Ended = m_Info.loop_count > 0 || m_Info.buffer == nullptr;
+                    m_Pending = m_Ended ? 0u : static_cast<unsigned>(m_Info.buffer_size) / 4u;
+                    m_PendingAt = 0;
+                }
+                continue;
+            }
+            if (m_Ended)
+            {
+                if (out != nullptr)
+                    std::memset(out + static_cast<size_t>(done) * 2, 0, sizeof(float) * 2 * take);
+            }
+            else
+            {
+                if (take > m_Pending)
+                    take = m_Pending;
+                if (out != nullptr)
+                {
+                    const int16_t* from = static_cast<const int16_t*>(m_Info.buffer) + m_PendingAt * 2;
+                    float* into = out + static_cast<size_t>(done) * 2;
+                    for (unsigned i = 0; i < take * 2; ++i)
+                        into[i] = from[i] / 32768.0f;
+                }
+                m_Pending -= take;
+                m_PendingAt += take;
+            }
+            done += take;
+            m_Frame += take;
+        }
+        return done;
+    }
+
+    ByteSource* m_Source = nullptr;
+    xmp_context m_Context = nullptr;
+    bool m_Loaded = false;
+    bool m_Playing = false;
+    bool m_Ended = false;
+    uint64_t m_Frame = 0;
+    // The frames of the player's last tick not yet handed out.
+    unsigned m_Pending = 0;
+    unsigned m_PendingAt = 0;
+    xmp_frame_info m_Info = {};
+};
+
+template <class T, class... Settings>
+Result TryDecoder(ByteSource* source, Decoder** decoder, Settings... settings)
 {
     T* made = KitNew<T>(kMemoryStreamDecode);
     if (made == nullptr)
@@ -535,7 +716,7 @@ Result TryDecoder(ByteSource* source, Decoder** decoder)
         CloseSource(source);
         return kErrMemory;
     }
-    const Result result = made->Open(source);
+    const Result result = made->Open(source, settings...);
     if (result != kOK)
     {
         KitDelete(made, kMemoryStreamDecode);
@@ -589,7 +770,7 @@ void CloseSource(ByteSource* source)
     KitFree(source, kMemoryStreamFile);
 }
 
-Result OpenDecoder(ByteSource* source, SoundType hint, Decoder** decoder)
+Result OpenDecoder(ByteSource* source, SoundType hint, int mixRate, Decoder** decoder)
 {
     *decoder = nullptr;
     uint8_t magic[4] = {};
@@ -604,6 +785,8 @@ Result OpenDecoder(ByteSource* source, SoundType hint, Decoder** decoder)
         return TryDecoder<WavDecoder>(source, decoder);
     if (ogg && (hint == kSoundTypeUnknown || hint == kSoundTypeOgg))
         return TryDecoder<OggDecoder>(source, decoder);
+    if (!wav && !ogg && (hint == kSoundTypeUnknown || hint == kSoundTypeTracker))
+        return TryDecoder<TrackerDecoder>(source, decoder, mixRate);
     CloseSource(source);
     return kErrFormat;
 }

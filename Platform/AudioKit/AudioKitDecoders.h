@@ -53,7 +53,8 @@ public:
 };
 
 // Takes the source (closed with the decoder). A hint other than unknown asks for that type only.
-Result OpenDecoder(ByteSource* source, SoundType hint, Decoder** decoder);
+// Tracker modules are rendered at mixRate; the decoder's rate says what it became.
+Result OpenDecoder(ByteSource* source, SoundType hint, int mixRate, Decoder** decoder);
 void CloseDecoder(Decoder* decoder);
 
 // A sample bank's members: offsets from the bank's start. Refused (25) unless the magic and version

@@ -93,7 +93,7 @@ Result OpenSingle(Sound::Data& data, ByteSource* source, SoundType hint)
         }
     }
     Decoder* decoder = nullptr;
-    Result result = OpenDecoder(source, hint, &decoder);
+    Result result = OpenDecoder(source, hint, data.system->State().sampleRate, &decoder);
     if (result != kOK)
     {
         CloseSource(kept);

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstring>
@@ -78,6 +79,40 @@ Bytes Bank(const std::vector<Bytes>& members, uint32_t version = 1)
     for (const Bytes& member : members)
         bank.insert(bank.end(), member.begin(), member.end());
     return bank;
+}
+
+// A 4-channel MOD: one looped square-wave sample of 32 bytes and one pattern whose first row plays it on
+// the first channel at the given period; a pattern break on row 15 ends the song after 16 rows
+// (16 rows of 6 ticks at 125 BPM: 1.92 s).
+Bytes SquareModule(uint16_t period)
+{
+    Bytes module(20, 0);
+    for (int sample = 0; sample < 31; ++sample)
+    {
+        Bytes record(30, 0);
+        if (sample == 0)
+        {
+            record[23] = 16; // length in words
+            record[25] = 64; // volume
+            record[29] = 16; // loop of 16 words from 0
+        }
+        else
+            record[29] = 1;
+        module.insert(module.end(), record.begin(), record.end());
+    }
+    module.push_back(1);   // orders
+    module.push_back(127); // restart
+    module.resize(module.size() + 128, 0);
+    module.insert(module.end(), {'M', '.', 'K', '.'});
+    Bytes pattern(64 * 4 * 4, 0);
+    pattern[0] = static_cast<uint8_t>(period >> 8);
+    pattern[1] = static_cast<uint8_t>(period);
+    pattern[2] = 0x10; // sample 1, no effect
+    pattern[15 * 16 + 2] = 0x0D;
+    module.insert(module.end(), pattern.begin(), pattern.end());
+    for (int i = 0; i < 32; ++i)
+        module.push_back(i < 16 ? 96 : static_cast<uint8_t>(-96));
+    return module;
 }
 
 std::vector<Channel*> s_Ended;
@@ -245,6 +280,139 @@ TEST_F(KitSounds, DamagedAndForeignFilesAreRefused)
         Sound* sound = reinterpret_cast<Sound*>(1);
         EXPECT_EQ(Create(c.file, kModeCreateSample, &sound, c.hint), c.expected);
         EXPECT_EQ(sound, nullptr);
+    }
+}
+
+// Sign changes of the samples from first to last, counted as frequency over that span.
+double Frequency(const std::vector<float>& samples, size_t first, size_t last, double rate = 48000.0)
+{
+    int crossings = 0;
+    for (size_t i = first + 1; i < last; ++i)
+        crossings += (samples[i - 1] < 0.0f) != (samples[i] < 0.0f);
+    return crossings / 2.0 / ((last - first) / rate);
+}
+
+// Period 428 plays the sample at the PAL clock's 3546895 / 428 bytes a second: 32 bytes a cycle.
+const double kSquareModuleHz = 3546895.0 / 428.0 / 32.0;
+
+TEST_F(KitSounds, TrackerModulesRenderAtTheMixingRateAndLoopAsTheModeSays)
+{
+    const double expected = kSquareModuleHz;
+    const uint64_t songFrames = 1920 * 48;
+    const Bytes module = SquareModule(428);
+    const struct
+    {
+        const char* name;
+        unsigned mode;
+    } cases[] = {
+        {"sample", kModeCreateSample},
+        {"compressed sample", kModeCreateCompressedSample},
+        {"stream", kModeCreateStream},
+        {"sample, looping", kModeCreateSample | kModeLoopNormal},
+        {"compressed sample, looping", kModeCreateCompressedSample | kModeLoopNormal},
+        {"stream, looping", kModeCreateStream | kModeLoopNormal},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        Sound* sound = nullptr;
+        ASSERT_EQ(Create(module, c.mode, &sound), kOK);
+        SoundType type = kSoundTypeUnknown;
+        int channels = 0, bits = 0;
+        EXPECT_EQ(sound->getFormat(&type, nullptr, &channels, &bits), kOK);
+        EXPECT_EQ(type, kSoundTypeTracker);
+        EXPECT_EQ(channels, 2);
+        EXPECT_EQ(bits, 16);
+        float rate = 0.0f;
+        EXPECT_EQ(sound->getDefaults(&rate, nullptr, nullptr, nullptr), kOK);
+        EXPECT_EQ(rate, 48000.0f);
+        unsigned length = 0;
+        EXPECT_EQ(sound->getLength(&length, kTimeUnitPCM), kOK);
+        EXPECT_EQ(length, songFrames);
+
+        Play(sound);
+        const std::vector<float> left = Mix(static_cast<int>((songFrames + 48000) / 64));
+        EXPECT_NEAR(Frequency(left, 480, 48480), expected, expected * 0.005);
+        // The note sounds to the song's end; after it the sound is over, or starts again when looping.
+        EXPECT_NEAR(Frequency(left, songFrames - 9600, songFrames), expected, expected * 0.01);
+        float after = 0.0f;
+        for (size_t i = songFrames + 4800; i < left.size(); ++i)
+            after = std::max(after, std::fabs(left[i]));
+        if (c.mode & kModeLoopNormal)
+        {
+            EXPECT_GT(after, 0.1f);
+            EXPECT_NEAR(Frequency(left, songFrames + 4800, left.size()), expected, expected * 0.01);
+        }
+        else
+            EXPECT_EQ(after, 0.0f);
+        EXPECT_EQ(sound->release(), kOK);
+    }
+}
+
+TEST_F(KitSounds, TrackerModulesRenderAtTheKitsRateWithinTheLibrarysRange)
+{
+    const struct
+    {
+        int mixRate;
+        int renderRate;
+    } cases[] = {{22050, 22050}, {32000, 32000}, {96000, 48000}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.mixRate);
+        ASSERT_EQ(m_System->release(), kOK);
+        ASSERT_EQ(System_Create(&m_System), kOK);
+        ASSERT_EQ(m_System->setDSPBufferSize(64, 4), kOK);
+        ASSERT_EQ(m_System->setSoftwareFormat(c.mixRate, kFormatPCMFloat, 0, 2, 1), kOK);
+        ASSERT_EQ(m_System->init(8, 0, nullptr), kOK);
+        ASSERT_EQ(m_System->update(), kOK);
+        Sound* sound = nullptr;
+        ASSERT_EQ(Create(SquareModule(428), kModeCreateCompressedSample, &sound), kOK);
+        float rate = 0.0f;
+        EXPECT_EQ(sound->getDefaults(&rate, nullptr, nullptr, nullptr), kOK);
+        EXPECT_EQ(rate, static_cast<float>(c.renderRate));
+        unsigned length = 0;
+        EXPECT_EQ(sound->getLength(&length, kTimeUnitMS), kOK);
+        EXPECT_EQ(length, 1920u);
+        // A rate above the library's is resampled by the channel to the kit's.
+        Play(sound);
+        const std::vector<float> left = Mix(c.mixRate / 64);
+        EXPECT_NEAR(Frequency(left, 0, left.size(), c.mixRate), kSquareModuleHz, kSquareModuleHz * 0.01);
+        EXPECT_EQ(sound->release(), kOK);
+    }
+}
+
+TEST_F(KitSounds, DamagedOrForeignTrackerModulesAreRefused)
+{
+    const Bytes good = SquareModule(428);
+    Bytes cutInPattern = good;
+    cutInPattern.resize(1084 + 200);
+    Bytes noOrders = good;
+    noOrders[950] = 0;
+    Bytes impulseHeaderOnly = {'I', 'M', 'P', 'M', 0, 0, 0, 0};
+    const struct
+    {
+        const char* name;
+        Bytes file;
+        SoundType hint;
+        Result expected;
+    } cases[] = {
+        {"cut inside its pattern", cutInPattern, kSoundTypeUnknown, kErrFileBad},
+        {"cut inside its pattern, under the tracker hint", cutInPattern, kSoundTypeTracker, kErrFileBad},
+        {"an empty order list", noOrders, kSoundTypeUnknown, kErrFileBad},
+        {"a signature and nothing behind it", impulseHeaderOnly, kSoundTypeUnknown, kErrFileBad},
+        {"a WAV file under the tracker hint", Pcm16({1, 2, 3}), kSoundTypeTracker, kErrFormat},
+        {"a module under the WAV hint", good, kSoundTypeWav, kErrFormat},
+        {"bytes without a module's signature", Bytes(2000, 0), kSoundTypeTracker, kErrFormat},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        for (unsigned mode : {kModeCreateSample, kModeCreateStream})
+        {
+            Sound* sound = reinterpret_cast<Sound*>(1);
+            EXPECT_EQ(Create(c.file, mode, &sound, c.hint), c.expected);
+            EXPECT_EQ(sound, nullptr);
+        }
     }
 }
 
@@ -559,6 +727,36 @@ TEST_F(KitSounds, ASoundByNameReadsOnlyItsWindowOfTheFile)
     info.cbsize = sizeof(info);
     EXPECT_EQ(m_System->createSound((path + ".missing").c_str(), kModeCreateSample, &info, &sound),
               kErrFileNotFound);
+    std::remove(path.c_str());
+}
+
+// The module's signature and every seek of the library's loader are inside the window, not the file.
+TEST_F(KitSounds, ATrackerModuleStreamsFromItsWindowOfTheFile)
+{
+    const Bytes module = SquareModule(428);
+    Bytes file(100, 0xAB);
+    file.insert(file.end(), module.begin(), module.end());
+    file.resize(file.size() + 50, 0xCD);
+    const std::string path = ::testing::TempDir() + "AudioKitTrackerWindow.bin";
+    FILE* out = std::fopen(path.c_str(), "wb");
+    ASSERT_NE(out, nullptr);
+    std::fwrite(file.data(), 1, file.size(), out);
+    std::fclose(out);
+
+    CreateSoundExInfo info;
+    std::memset(&info, 0, sizeof(info));
+    info.cbsize = sizeof(info);
+    info.fileOffset = 100;
+    info.length = static_cast<unsigned>(module.size());
+    Sound* sound = nullptr;
+    ASSERT_EQ(m_System->createSound(path.c_str(), kModeCreateStream | kMode2D, &info, &sound), kOK);
+    unsigned length = 0;
+    EXPECT_EQ(sound->getLength(&length, kTimeUnitMS), kOK);
+    EXPECT_EQ(length, 1920u);
+    Play(sound);
+    const std::vector<float> left = Mix(48000 / 2 / 64);
+    EXPECT_NEAR(Frequency(left, 0, left.size()), kSquareModuleHz, kSquareModuleHz * 0.01);
+    EXPECT_EQ(sound->release(), kOK);
     std::remove(path.c_str());
 }
 } // namespace
