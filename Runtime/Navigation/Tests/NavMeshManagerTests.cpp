@@ -1,14 +1,12 @@
 #include "Runtime/Core/Testing/LogCapture.h"
 #include "Runtime/Navigation/Data/NavMeshData.h"
 #include "Runtime/Navigation/Manager/NavMeshManager.h"
-#include "Runtime/SceneGraph/Testing/ObjectModelTestEnvironment.h"
+#include "Runtime/SceneGraph/Objects/Object.h"
 
 #include <gtest/gtest.h>
 
 namespace
 {
-testing::Environment* const s_Environment = testing::AddGlobalTestEnvironment(new ObjectModelTestEnvironment);
-
 struct DataObject
 {
     NavMeshData* data = static_cast<NavMeshData*>(

@@ -74,8 +74,6 @@ ParticleSystem::~ParticleSystem()
         m_JobPending = false;
         WaitForJobFence(m_JobFence);
     }
-    if (ParticleSystemRegistry* registry = GetParticleSystemRegistry())
-        registry->Remove(*this);
     const MemLabelIdentifier label = GetMemoryLabel();
     DeleteWithLabel(m_State, label);
     DeleteWithLabel(m_Settings, label);
@@ -104,6 +102,8 @@ void ParticleSystem::InitializeClass()
 
 void ParticleSystem::CleanupClass()
 {
+    // No step may still be running when the registry and the bindings go.
+    SyncAllParticleSystems();
     EngineCallbackHub::Get().afterSceneIntegration.Unregister(&ParticleSystemAfterSceneLoad);
     UninstallParticlesModule();
     UnregisterParticleSystemPropertyBinding();
@@ -147,6 +147,16 @@ void ParticleSystem::TransformChanged(uint32_t flags)
          parent = parent->GetParent())
         top = parent;
     SetPlayOnAwakeBelow(*transform, SystemOf(*top)->GetSettings().playOnAwake);
+}
+
+// On the main thread, before the object is handed to the thread that frees it: the registry is the
+// main thread's.
+void ParticleSystem::OnWillDestroy()
+{
+    Super::OnWillDestroy();
+    SyncJobs(*this, false);
+    if (ParticleSystemRegistry* registry = GetParticleSystemRegistry())
+        registry->Remove(*this);
 }
 
 void ParticleSystem::Deactivate(int mode)

@@ -47,6 +47,7 @@ public:
     void PostLoad(PostLoadMode mode) override;
     // "OnTransformChanged": takes the job over; moved under another system, takes its playOnAwake.
     void TransformChanged(uint32_t flags);
+    void OnWillDestroy() override;
     // Deactivated or destroyed at once: stopped, cleared and unlisted.
     void Deactivate(int mode) override;
 

@@ -36,9 +36,7 @@ float SystemDelta(const ParticleSystemRegistry& registry, const ParticleSystem& 
 void StepJob(void* userData)
 {
     ParticleUpdateContext* context = static_cast<ParticleUpdateContext*>(userData);
-    const ParticleSystemRegistry* registry = GetParticleSystemRegistry();
-    const float dt = registry ? SystemDelta(*registry, *context->system) : 0.0f;
-    ParticleSystem::Step(*context, 0, 0, dt);
+    ParticleSystem::Step(*context, 0, 0, context->deltaTime);
     context->Clear();
     DeleteWithLabel(context, kMemTempJobAlloc);
 }
@@ -109,6 +107,9 @@ void ParticleSystemFrameUpdate()
     ParticleSystemRegistry* registry = GetParticleSystemRegistry();
     if (registry == nullptr)
         return;
+    // Last frame's steps still running read and write their systems: take them over before touching any.
+    for (ParticleSystem* system : registry->systems)
+        ParticleSystem::SyncJobs(*system, false);
     registry->deltaTime = ParticleFrameDeltaTime();
     registry->unscaledDeltaTime = ParticleFrameUnscaledDeltaTime();
     for (ParticleSystem* system : registry->systems)
@@ -123,8 +124,8 @@ void ParticleSystemFrameUpdate()
         JobBatchSubmitter batch(0, 100);
         for (ParticleSystem* system : registry->systems)
         {
-            ParticleSystem::SyncJobs(*system, false);
             ParticleUpdateContext* context = NewJobContext(*system);
+            context->deltaTime = SystemDelta(*registry, *system);
             system->SetJobPending(true);
             batch.ScheduleJobDepends(&system->GetJobFence(), &StepJob, context);
             if (NeedsCompletionThisFrame(system->GetModules()))

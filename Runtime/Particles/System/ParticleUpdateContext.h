@@ -51,4 +51,6 @@ struct ParticleUpdateContext
     size_t birthCount = 0;
     size_t collisionCount = 0;
     size_t deathCount = 0;
+    // The frame's step, taken when the job is scheduled: the registry's deltas change while jobs run.
+    float deltaTime = 0;
 };
