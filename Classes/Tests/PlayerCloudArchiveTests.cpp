@@ -7,7 +7,6 @@
 
 #include <cinttypes>
 #include <cstdio>
-#include <cstdlib>
 #include <ctime>
 #include <string>
 #include <vector>
@@ -17,39 +16,12 @@
 
 namespace
 {
-// The player's sandbox in a folder of the test's own, for the life of the case.
-class CloudArchiveDataHome
-{
-public:
-    explicit CloudArchiveDataHome(const fs::path& home)
-    {
-        if (const char* old = std::getenv("XDG_DATA_HOME"))
-        {
-            m_Had = true;
-            m_Old = old;
-        }
-        fs::remove_all(home);
-        fs::create_directories(home);
-        setenv("XDG_DATA_HOME", home.c_str(), 1);
-    }
-    ~CloudArchiveDataHome()
-    {
-        if (m_Had)
-            setenv("XDG_DATA_HOME", m_Old.c_str(), 1);
-        else
-            unsetenv("XDG_DATA_HOME");
-    }
-
-private:
-    std::string m_Old;
-    bool m_Had = false;
-};
 } // namespace
 
 TEST(PlayerCloudArchive, AProducerLeavesOneSessionFolderInTheArchive)
 {
     const fs::path home = fs::path(PLIMO_TEST_SCRATCH) / "CloudArchiveHome";
-    CloudArchiveDataHome dataHome(home);
+    DataHome dataHome(home);
     BundleFiles files = SampleFiles();
     files["globalgamemanagers"] = Serialize(GlobalManagersWithAssembly("PlimoPlayerTests.dll"));
     files["level0"] = Serialize(SampleLevelWithTestScript("CloudArchiveScript"));

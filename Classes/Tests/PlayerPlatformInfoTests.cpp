@@ -11,34 +11,6 @@
 
 namespace
 {
-// The player's sandbox in a folder of the test's own, for the life of the case.
-class PlatformInfoDataHome
-{
-public:
-    explicit PlatformInfoDataHome(const fs::path& home)
-    {
-        if (const char* old = std::getenv("XDG_DATA_HOME"))
-        {
-            m_Had = true;
-            m_Old = old;
-        }
-        fs::remove_all(home);
-        fs::create_directories(home);
-        setenv("XDG_DATA_HOME", home.c_str(), 1);
-    }
-    ~PlatformInfoDataHome()
-    {
-        if (m_Had)
-            setenv("XDG_DATA_HOME", m_Old.c_str(), 1);
-        else
-            unsetenv("XDG_DATA_HOME");
-    }
-
-private:
-    std::string m_Old;
-    bool m_Had = false;
-};
-
 fs::path PlatformInfoBundle(const std::string& name, const std::string& script,
                             const std::string& fields = "")
 {
@@ -54,7 +26,7 @@ fs::path PlatformInfoBundle(const std::string& name, const std::string& script,
 TEST(PlayerPlatformInfo, PreferencesStoredInOneRunReadBackInTheNext)
 {
     const fs::path home = fs::path(PLIMO_TEST_SCRATCH) / "PreferencesHome";
-    PlatformInfoDataHome dataHome(home);
+    DataHome dataHome(home);
     const PlayerRun first =
         RunPlayer(PlatformInfoBundle("PreferencesStore", "PreferencesScript"), "-batchmode -frames 20");
     ASSERT_EQ(0, first.status) << first.output;
@@ -77,7 +49,7 @@ TEST(PlayerPlatformInfo, PreferencesReachTheDiskWhenTheApplicationPauses)
     setenv("LSAN_OPTIONS", PLIMO_LSAN_MESA_OPTIONS, 1);
     setenv("GALLIUM_DRIVER", "llvmpipe", 1);
     setenv("LP_NUM_THREADS", "2", 1);
-    PlatformInfoDataHome dataHome(fs::path(PLIMO_TEST_SCRATCH) / "PreferencesPauseHome");
+    DataHome dataHome(fs::path(PLIMO_TEST_SCRATCH) / "PreferencesPauseHome");
     const PlayerRun run = RunPlayer(PlatformInfoBundle("PreferencesPause", "PreferencesScript", R"(,
     {"name": "mode", "type": "int", "value": 2})"),
                                     "-frames 100");

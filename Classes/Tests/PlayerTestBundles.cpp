@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <sys/wait.h>
@@ -152,4 +153,22 @@ std::string Replaced(std::string text, const std::string& from, const std::strin
     if (at != std::string::npos)
         text.replace(at, from.size(), to);
     return text;
+}
+
+DataHome::DataHome(const fs::path& folder)
+{
+    if (const char* old = std::getenv("XDG_DATA_HOME"))
+        m_Old = old;
+    m_Had = std::getenv("XDG_DATA_HOME") != nullptr;
+    fs::remove_all(folder);
+    fs::create_directories(folder);
+    setenv("XDG_DATA_HOME", folder.c_str(), 1);
+}
+
+DataHome::~DataHome()
+{
+    if (m_Had)
+        setenv("XDG_DATA_HOME", m_Old.c_str(), 1);
+    else
+        unsetenv("XDG_DATA_HOME");
 }

@@ -49,3 +49,17 @@ std::string Data(const fs::path& bundle);
 // (each followed by a comma).
 std::vector<uint8_t> SampleManagersWithSplashScreen(int logoCount, float logoSeconds = 0.5f,
                                                     const std::string& fields = "");
+
+// The player's preferences and documents in a fresh folder of their own (XDG_DATA_HOME) while it lives.
+class DataHome
+{
+public:
+    explicit DataHome(const fs::path& folder);
+    ~DataHome();
+    DataHome(const DataHome&) = delete;
+    DataHome& operator=(const DataHome&) = delete;
+
+private:
+    std::string m_Old;
+    bool m_Had = false;
+};

@@ -156,24 +156,6 @@ std::string SceneReference(const char* name, const char* type, int id)
            R"(>","value":{"fileID":0,"pathID":)" + std::to_string(id) + "}}";
 }
 
-DataHome::DataHome(const fs::path& folder)
-{
-    if (const char* old = std::getenv("XDG_DATA_HOME"))
-        m_Old = old;
-    m_Had = std::getenv("XDG_DATA_HOME") != nullptr;
-    fs::remove_all(folder);
-    fs::create_directories(folder);
-    setenv("XDG_DATA_HOME", folder.c_str(), 1);
-}
-
-DataHome::~DataHome()
-{
-    if (m_Had)
-        setenv("XDG_DATA_HOME", m_Old.c_str(), 1);
-    else
-        unsetenv("XDG_DATA_HOME");
-}
-
 int CapturedFrame::CountUnlike(int x0, int y0, int x1, int y1, const uint8_t (&rgb)[3]) const
 {
     int count = 0;

@@ -58,16 +58,3 @@ struct CapturedFrame
 testing::AssertionResult RunAndCaptureFrame(const fs::path& bundle, const std::string& options,
                                             CapturedFrame& frame);
 
-// The player's preferences in a fresh folder of their own (XDG_DATA_HOME) while it lives.
-class DataHome
-{
-public:
-    explicit DataHome(const fs::path& folder);
-    ~DataHome();
-    DataHome(const DataHome&) = delete;
-    DataHome& operator=(const DataHome&) = delete;
-
-private:
-    std::string m_Old;
-    bool m_Had = false;
-};
