@@ -4,6 +4,7 @@
 #include "Runtime/Animation/Binding/AnimationBindingCache.h"
 #include "Runtime/Core/Callbacks/EngineCallbackHub.h"
 #include "Runtime/Mono/Behaviours/MonoBehaviour.h"
+#include "Runtime/Mono/Scripting/ScriptingWrapper.h"
 #include "Runtime/SceneGraph/GameObjects/GameObject.h"
 #include "Runtime/SceneGraph/Transform/Transform.h"
 #include "Runtime/SceneGraph/Types/BuiltinValueTypes.h"
@@ -30,6 +31,7 @@ public:
     Inner b;
     int32_t count;
     brenic::Ref<PlimoEngine::Transform> target;
+    brenic::Ref<PlimoEngine::MonoBehaviour> partner;
 };
 
 class DerivedAnimatedFields : public AnimatedFields
@@ -54,6 +56,7 @@ PLIMO_DESCRIBE(ScriptAnimationBindingTests::AnimatedFields, kScriptComponentTest
     d.Field("b", &AnimatedFields::b, brenic::kFieldPublic);
     d.Field("count", &AnimatedFields::count, brenic::kFieldPublic);
     d.Field("target", &AnimatedFields::target, brenic::kFieldPublic);
+    d.Field("partner", &AnimatedFields::partner, brenic::kFieldPublic);
 }
 
 PLIMO_DESCRIBE(ScriptAnimationBindingTests::DerivedAnimatedFields, kScriptComponentTestImage, "ScriptTests",
@@ -104,6 +107,9 @@ TEST(ScriptAnimationBinding, ScriptFieldsBindByTheirDottedPath)
         // A reference curve on a float field binds nothing, nor a float curve on a reference field.
         {"speed", true, nullptr, nullptr},
         {"target", false, nullptr, nullptr},
+        {"target", true, Transform::GetClassTypeRecord(), &fields->target},
+        // Script references are not animated.
+        {"partner", true, nullptr, nullptr},
     };
     for (const auto& c : cases)
     {
@@ -138,6 +144,37 @@ TEST(ScriptAnimationBinding, ScriptFieldsBindByTheirDottedPath)
     EXPECT_EQ(BindField(bare, script, "speed", false, none), nullptr);
     EXPECT_EQ(none.boundType, 0);
     DestroyImmediate(&bare);
+    DestroyImmediate(&gameObject);
+}
+
+TEST(ScriptAnimationBinding, AReferenceCurveStoresTheWrapperOfTheObjectOfItsClass)
+{
+    GameObject& gameObject = NewGameObject("Referencing");
+    GameObject& other = NewGameObject("Referenced");
+    MonoBehaviour* behaviour = AddScript(gameObject, brenic::ClassOf<AnimatedFields>());
+    ASSERT_NE(behaviour, nullptr);
+    Transform* otherTransform = other.QueryComponent<Transform>();
+    BoundCurve bound;
+    ASSERT_EQ(BindField(gameObject, behaviour->GetScriptInstanceID(), "target", true, bound),
+              Transform::GetClassTypeRecord());
+    EXPECT_EQ(GetBoundObjectReference(bound), 0);
+
+    EXPECT_TRUE(SetBoundObjectReference(bound, otherTransform->GetInstanceID()));
+    EXPECT_FALSE(SetBoundObjectReference(bound, otherTransform->GetInstanceID()));
+    EXPECT_EQ(GetBoundObjectReference(bound), otherTransform->GetInstanceID());
+    auto* managed = Fields(*behaviour)->target.GetObject();
+    ASSERT_NE(managed, nullptr);
+    EXPECT_EQ(static_cast<Object*>(Scripting::GetCachedNativePointer(reinterpret_cast<ScriptingObjectPtr>(managed))),
+              otherTransform);
+
+    // An object of another class would break the field's type: it is refused and the field kept.
+    EXPECT_FALSE(SetBoundObjectReference(bound, other.GetInstanceID()));
+    EXPECT_EQ(GetBoundObjectReference(bound), otherTransform->GetInstanceID());
+
+    EXPECT_TRUE(SetBoundObjectReference(bound, 0));
+    EXPECT_EQ(Fields(*behaviour)->target.GetObject(), nullptr);
+    EXPECT_EQ(GetBoundObjectReference(bound), 0);
+    DestroyImmediate(&other);
     DestroyImmediate(&gameObject);
 }
 

@@ -1,6 +1,7 @@
 #include "Runtime/Animation/Binding/AnimationBindingCache.h"
 
 #include "Runtime/Animation/Kinevra/Clip/TransformAttribute.h"
+#include "Runtime/Animation/Scripting/AnimationScriptingHooks.h"
 #include "Runtime/Core/Callbacks/EngineCallbackHub.h"
 #include "Runtime/Core/Initialization/RuntimeInitializeAndCleanup.h"
 #include "Runtime/Core/Logging/LogMessage.h"
@@ -48,10 +49,51 @@ int32_t FieldCode(const TypeTreeIterator& node)
     return kBoundNone;
 }
 
+constexpr int32_t kManagedHeaderSize = 16;
+constexpr int32_t kClassTypeKind = 0x12;
+
+// The engine class a top-level reference field of the script class holds, with the field's offset
+// into the instance's field data (past the header); null for a field no curve can drive: value
+// fields, scripts and the base object class.
+const TypeRecord* FindReferenceField(const void* scriptClass, const char* name, int32_t& offset)
+{
+    const AnimationScriptingHooks& hooks = GetAnimationScriptingHooks();
+    if (hooks.declaredField == nullptr || hooks.parentOf == nullptr || hooks.engineTypeOf == nullptr)
+        return nullptr;
+    for (void* klass = const_cast<void*>(scriptClass); klass != nullptr; klass = hooks.parentOf(klass))
+    {
+        AnimationScriptField field;
+        for (int32_t i = 0; hooks.declaredField(klass, i, field); ++i)
+        {
+            if (std::strcmp(field.name, name) != 0)
+                continue;
+            const TypeRecord* held =
+                field.typeKind == kClassTypeKind && field.typeClass != nullptr ? hooks.engineTypeOf(field.typeClass)
+                                                                                : nullptr;
+            const TypeRecord* script = GetScriptComponentAccess().scriptComponentType;
+            if (held == nullptr || held == Object::GetClassTypeRecord() ||
+                (script != nullptr && held->IsDerivedFrom(script)) || field.offset < kManagedHeaderSize)
+                return nullptr;
+            offset = field.offset - kManagedHeaderSize;
+            return held;
+        }
+    }
+    return nullptr;
+}
+
+// A reference field's node holds the reference's own parts, which hold nothing.
+bool IsReferenceNode(const TypeTreeIterator& node)
+{
+    const TypeTreeIterator first = node.Children();
+    return !first.IsNull() && first.Children().IsNull();
+}
+
 // Children of a node continue its running CRC with "." and their name; the root's children start fresh.
-void CollectFields(const TypeTreeIterator& parent, uint32_t running, bool parentIsRoot, bool managed,
+// Reference fields are looked up by name in the script class, which knows only its top-level fields.
+void CollectFields(const TypeTreeIterator& parent, uint32_t running, bool parentIsRoot, const void* scriptClass,
                    dynamic_array<PropertyEntry>& entries)
 {
+    const bool managed = scriptClass != nullptr;
     for (TypeTreeIterator node = parent.Children(); !node.IsNull(); node = node.Next())
     {
         uint32_t hash = running;
@@ -60,14 +102,19 @@ void CollectFields(const TypeTreeIterator& parent, uint32_t running, bool parent
         const char* name = node.Name();
         hash = CRC32Update(hash, name, std::strlen(name));
         const int32_t offset = node.ByteOffset();
-        if (offset != -1 && ((uint32_t(offset) & kOutsideObjectBit) != 0) == managed)
+        const int32_t code = FieldCode(node);
+        if (code != kBoundNone && offset != -1 && ((uint32_t(offset) & kOutsideObjectBit) != 0) == managed)
+            entries.push_back(PropertyEntry{
+                CRC32End(hash), int32_t(uint32_t(offset) & ~kOutsideObjectBit), code, nullptr});
+        else if (managed && parentIsRoot && IsReferenceNode(node))
         {
-            const int32_t code = FieldCode(node);
-            if (code != kBoundNone)
-                entries.push_back(PropertyEntry{
-                    CRC32End(hash), int32_t(uint32_t(offset) & ~kOutsideObjectBit), code, nullptr});
+            int32_t fieldOffset = -1;
+            const TypeRecord* held = FindReferenceField(scriptClass, name, fieldOffset);
+            if (held != nullptr && fieldOffset >= 0)
+                entries.push_back(
+                    PropertyEntry{CRC32End(hash), fieldOffset, kBoundObjectReferenceField, held});
         }
-        CollectFields(node, hash, false, managed, entries);
+        CollectFields(node, hash, false, scriptClass, entries);
     }
 }
 
@@ -287,7 +334,7 @@ PropertyTable* BuildPropertyTable(Object& object, const void* scriptClass)
     TypeTree tree(kMemTempAlloc);
     GenerateTypeTreeForObject(object, tree, 0);
     dynamic_array<PropertyEntry> entries(kMemTempAlloc);
-    CollectFields(tree.Root(), CRC32Begin(), true, scriptClass != nullptr, entries);
+    CollectFields(tree.Root(), CRC32Begin(), true, scriptClass, entries);
     std::sort(entries.begin(), entries.end(),
               [](const PropertyEntry& a, const PropertyEntry& b) { return a.hash < b.hash; });
     const size_t headerSize = (sizeof(PropertyTable) + 15) & ~size_t(15);
@@ -405,6 +452,9 @@ const TypeRecord* BindPropertyFromTable(const PropertyTable& table, uint32_t att
     out.targetObject = target;
     out.value = static_cast<uint8_t*>(base) + found->offset;
     out.boundType = found->type;
+    // A reference field keeps the class it holds, so that no object of another class lands in it.
+    if (found->type == kBoundObjectReferenceField)
+        out.boundIndex = uint32_t(found->referenceClass->persistentTypeID);
     return result;
 }
 
@@ -465,18 +515,40 @@ float GetBoundFloatValue(const BoundCurve& bound)
 
 bool SetBoundObjectReference(const BoundCurve& bound, int32_t instanceID)
 {
-    if (bound.targetObject != nullptr && bound.boundType != kBoundObjectReferenceField &&
-        bound.binder != nullptr)
+    if (bound.targetObject == nullptr)
+        return false;
+    if (bound.boundType == kBoundObjectReferenceField)
+    {
+        const AnimationScriptingHooks& hooks = GetAnimationScriptingHooks();
+        if (hooks.wrapperOf == nullptr || bound.value == nullptr)
+            return false;
+        void** field = static_cast<void**>(bound.value);
+        Object* object = Object::IDToPointer(instanceID);
+        const TypeRecord* held = GetTypeRegistry().FindTypeByClassID(int32_t(bound.boundIndex));
+        if (object != nullptr && (held == nullptr || !object->GetTypeRecord()->IsDerivedFrom(held)))
+            return false;
+        void* next = object != nullptr ? hooks.wrapperOf(*object) : nullptr;
+        const bool changed = *field != next;
+        *field = next;
+        return changed;
+    }
+    if (bound.binder != nullptr)
         bound.binder->WriteReference(bound, instanceID);
     return false;
 }
 
 int32_t GetBoundObjectReference(const BoundCurve& bound)
 {
-    if (bound.targetObject != nullptr && bound.boundType != kBoundObjectReferenceField &&
-        bound.binder != nullptr)
-        return bound.binder->ReadReference(bound);
-    return 0;
+    if (bound.targetObject == nullptr)
+        return 0;
+    if (bound.boundType == kBoundObjectReferenceField)
+    {
+        const AnimationScriptingHooks& hooks = GetAnimationScriptingHooks();
+        return hooks.instanceIDOf != nullptr && bound.value != nullptr
+                   ? hooks.instanceIDOf(*static_cast<void**>(bound.value))
+                   : 0;
+    }
+    return bound.binder != nullptr ? bound.binder->ReadReference(bound) : 0;
 }
 
 void NotifyAnimatedTarget(Object* target)

@@ -4,6 +4,7 @@
 
 class Component;
 class Object;
+struct TypeRecord;
 
 // What animation needs of the scripting runtime to reach script code: its classes, the methods and
 // fields of script classes, new managed objects and calls. The bridge sits above and fills this at
@@ -60,6 +61,9 @@ struct AnimationScriptingHooks
 
     // The managed wrapper of an engine object, made when it has none.
     void* (*wrapperOf)(Object& object) = nullptr;
+    // The engine object behind a wrapper (0 for null), and the engine class a managed class stands for.
+    int32_t (*instanceIDOf)(void* wrapper) = nullptr;
+    const TypeRecord* (*engineTypeOf)(void* klass) = nullptr;
     // A new zero-filled object of the class (no constructor runs), and a new string.
     void* (*newObject)(void* klass) = nullptr;
     void* (*newString)(const char* utf8) = nullptr;

@@ -121,6 +121,9 @@ AnimationScriptingHooks MakeAnimationScriptingHooks()
         return type != nullptr ? ScriptingClassFromType(type) : nullptr;
     };
     hooks.wrapperOf = [](Object& object) -> void* { return GetOrCreateScriptingWrapper(&object); };
+    hooks.instanceIDOf = [](void* wrapper)
+    { return GetInstanceIDFromScriptingWrapper(static_cast<ScriptingObjectPtr>(wrapper)); };
+    hooks.engineTypeOf = [](void* klass) { return Scripting::ClassToEngineType(AsClass(klass)); };
     hooks.newObject = [](void* klass) -> void* { return ScriptingObjectNew(AsClass(klass)); };
     hooks.newString = [](const char* utf8) -> void* { return ScriptingStringNew(utf8); };
     hooks.invoke = &Invoke;
