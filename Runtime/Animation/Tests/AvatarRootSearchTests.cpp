@@ -116,6 +116,40 @@ TEST_F(AvatarRootSearchTest, EqualScoresKeepTheFirstCandidateAndDeepMatchesAreRe
     EXPECT_EQ(FindAvatarRoot(avatar.skeleton, avatar.ids, *chain, true), y);
 }
 
+TEST_F(AvatarRootSearchTest, TheSearchStopsWhenTheBestReachesTheCandidatesLeft)
+{
+    // A candidate matches at most one node per descendant while identifiers are distinct, so the stop
+    // only shows when they repeat (siblings of one name): every repeat of a name scores once more.
+    kinevra::Node nodes[6];
+    uint32_t ids[6] = {0, PathCrc("Knee"), PathCrc("Knee"), PathCrc("Hips"), PathCrc("Hips"), PathCrc("Hips")};
+    nodes[0].m_ParentId = -1;
+    for (int i = 1; i < 6; ++i)
+        nodes[i].m_ParentId = 0;
+    kinevra::Skeleton repeated;
+    repeated.m_Count = 6;
+    repeated.m_Node = nodes;
+    repeated.m_ID = ids;
+
+    // Depth first: R, E, Knee, Z, Hips. After Knee the best (E's 2) is at least the two candidates
+    // left, so Z, which would score 3, is never scored.
+    Transform* root = Make("R");
+    Transform* e = Make("E", root);
+    Make("Knee", e);
+    Transform* z = Make("Z", root);
+    Make("Hips", z);
+    for (const bool hierarchical : {true, false})
+    {
+        const auto score = [&](Transform& t)
+        {
+            return hierarchical ? CountHierarchyMatches(t, repeated, 0, 0xFFFFFFFFu)
+                                : CountDirectChildMatches(t, ids, 6);
+        };
+        EXPECT_EQ(score(*e), 2) << hierarchical;
+        EXPECT_EQ(score(*z), 3) << hierarchical;
+        EXPECT_EQ(FindAvatarRoot(repeated, ids, *root, hierarchical), e) << hierarchical;
+    }
+}
+
 using PlayableTesting::DirectorTest;
 using PlayableTesting::RecordingOutput;
 using PlayableTesting::RecordingPlayable;
