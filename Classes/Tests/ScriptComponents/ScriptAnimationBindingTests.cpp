@@ -164,7 +164,8 @@ TEST(ScriptAnimationBinding, AReferenceCurveStoresTheWrapperOfTheObjectOfItsClas
     EXPECT_EQ(GetBoundObjectReference(bound), otherTransform->GetInstanceID());
     auto* managed = Fields(*behaviour)->target.GetObject();
     ASSERT_NE(managed, nullptr);
-    EXPECT_EQ(static_cast<Object*>(Scripting::GetCachedNativePointer(reinterpret_cast<ScriptingObjectPtr>(managed))),
+    EXPECT_EQ(static_cast<Object*>(
+                  Scripting::GetCachedNativePointer(reinterpret_cast<ScriptingObjectPtr>(managed))),
               otherTransform);
 
     // An object of another class would break the field's type: it is refused and the field kept.

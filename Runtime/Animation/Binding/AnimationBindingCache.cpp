@@ -67,9 +67,9 @@ const TypeRecord* FindReferenceField(const void* scriptClass, const char* name, 
         {
             if (std::strcmp(field.name, name) != 0)
                 continue;
-            const TypeRecord* held =
-                field.typeKind == kClassTypeKind && field.typeClass != nullptr ? hooks.engineTypeOf(field.typeClass)
-                                                                                : nullptr;
+            const TypeRecord* held = field.typeKind == kClassTypeKind && field.typeClass != nullptr
+                                         ? hooks.engineTypeOf(field.typeClass)
+                                         : nullptr;
             const TypeRecord* script = GetScriptComponentAccess().scriptComponentType;
             if (held == nullptr || held == Object::GetClassTypeRecord() ||
                 (script != nullptr && held->IsDerivedFrom(script)) || field.offset < kManagedHeaderSize)
@@ -90,8 +90,8 @@ bool IsReferenceNode(const TypeTreeIterator& node)
 
 // Children of a node continue its running CRC with "." and their name; the root's children start fresh.
 // Reference fields are looked up by name in the script class, which knows only its top-level fields.
-void CollectFields(const TypeTreeIterator& parent, uint32_t running, bool parentIsRoot, const void* scriptClass,
-                   dynamic_array<PropertyEntry>& entries)
+void CollectFields(const TypeTreeIterator& parent, uint32_t running, bool parentIsRoot,
+                   const void* scriptClass, dynamic_array<PropertyEntry>& entries)
 {
     const bool managed = scriptClass != nullptr;
     for (TypeTreeIterator node = parent.Children(); !node.IsNull(); node = node.Next())
@@ -104,8 +104,8 @@ void CollectFields(const TypeTreeIterator& parent, uint32_t running, bool parent
         const int32_t offset = node.ByteOffset();
         const int32_t code = FieldCode(node);
         if (code != kBoundNone && offset != -1 && ((uint32_t(offset) & kOutsideObjectBit) != 0) == managed)
-            entries.push_back(PropertyEntry{
-                CRC32End(hash), int32_t(uint32_t(offset) & ~kOutsideObjectBit), code, nullptr});
+            entries.push_back(
+                PropertyEntry{CRC32End(hash), int32_t(uint32_t(offset) & ~kOutsideObjectBit), code, nullptr});
         else if (managed && parentIsRoot && IsReferenceNode(node))
         {
             int32_t fieldOffset = -1;

@@ -121,7 +121,8 @@ TEST_F(AvatarRootSearchTest, TheSearchStopsWhenTheBestReachesTheCandidatesLeft)
     // A candidate matches at most one node per descendant while identifiers are distinct, so the stop
     // only shows when they repeat (siblings of one name): every repeat of a name scores once more.
     kinevra::Node nodes[6];
-    uint32_t ids[6] = {0, PathCrc("Knee"), PathCrc("Knee"), PathCrc("Hips"), PathCrc("Hips"), PathCrc("Hips")};
+    uint32_t ids[6] = {
+        0, PathCrc("Knee"), PathCrc("Knee"), PathCrc("Hips"), PathCrc("Hips"), PathCrc("Hips")};
     nodes[0].m_ParentId = -1;
     for (int i = 1; i < 6; ++i)
         nodes[i].m_ParentId = 0;
