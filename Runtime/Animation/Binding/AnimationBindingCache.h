@@ -104,7 +104,8 @@ AnimationBindingCache* GetAnimationBindingCache();
 // UInt8 flagged as a boolean), nodes flagged as not animatable left out; sorted by hash. Null when the
 // class has no such field. Freed with FreePropertyTable.
 animation_binding::PropertyTable* BuildComponentPropertyTable(Object& component);
-// The same for a script component's managed fields (offsets into its managed instance).
+// The same for a script component's managed fields (offsets into its managed instance's field data),
+// with code 9 for top-level references to engine classes other than scripts and the base object class.
 animation_binding::PropertyTable* BuildScriptPropertyTable(Object& behaviour, const void* scriptClass);
 // The script component of the game object running the script asset with that instance ID, or a class
 // derived from its class; null without one or without scripting.
