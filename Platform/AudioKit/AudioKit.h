@@ -104,6 +104,8 @@ enum : unsigned
     kModeCreateSample = 0x100,
     // Its encoded bytes are kept in memory and decoded while playing.
     kModeCreateCompressedSample = 0x200,
+    // No data of its own: the PCM read callback of the extended information fills it.
+    kModeOpenUser = 0x400,
     kModeOpenMemory = 0x800,
     kModeAccurateTime = 0x4000,
     // Opened on a kit file thread; getOpenState tells when it is ready.
@@ -159,6 +161,12 @@ struct ReverbChannelProperties
     DSP* connectionPoint;
 };
 
+// A user sound's data: fill dataLength bytes in the sound's format (called while it opens, and for a
+// stream while it plays). A result other than 0 ends the data there.
+typedef Result (*SoundPCMReadCallback)(Sound* sound, void* data, unsigned dataLength);
+// A user stream is asked to go back (or forward) to a frame before the next read.
+typedef Result (*SoundPCMSetPosCallback)(Sound* sound, int subsound, unsigned position, TimeUnit unit);
+
 // What createSound takes besides the name and the mode. Only the fields below are read; cbsize must be
 // the record's size (216).
 struct CreateSoundExInfo
@@ -172,7 +180,16 @@ struct CreateSoundExInfo
     SoundFormat format;
     SoundType suggestedSoundType;
     void* userData;
-    unsigned char reserved[216 - 40];
+    // A user sound (kModeOpenUser): length is its size in bytes of format, numChannels and
+    // defaultFrequency describe it.
+    SoundPCMReadCallback pcmReadCallback;
+    SoundPCMSetPosCallback pcmSetPosCallback;
+    // This sound's own file access, all four or none; the system's otherwise.
+    FileOpenCallback userOpen;
+    FileCloseCallback userClose;
+    FileReadCallback userRead;
+    FileSeekCallback userSeek;
+    unsigned char reserved[216 - 40 - 6 * sizeof(void*)];
 };
 static_assert(sizeof(CreateSoundExInfo) == 216, "the record's size is part of the interface");
 

@@ -707,6 +707,83 @@ private:
     xmp_frame_info m_Info = {};
 };
 
+// Asks the owner for bytes in its own format and converts them; the owner's set-position callback
+// answers seeks (without one only the start can be reached again, and only before any read).
+class UserDecoder : public Decoder
+{
+public:
+    ~UserDecoder() override { KitFree(m_Bytes, kMemoryStreamDecode); }
+
+    Result Open(Sound* sound, const CreateSoundExInfo& info)
+    {
+        m_Sound = sound;
+        m_Read = info.pcmReadCallback;
+        m_SetPosition = info.pcmSetPosCallback;
+        m_BytesPerSample = info.format == kFormatPCM16 ? 2u : 4u;
+        type = kSoundTypeUnknown;
+        format = info.format;
+        channels = info.numChannels;
+        rate = info.defaultFrequency;
+        bits = static_cast<int>(m_BytesPerSample * 8);
+        lengthFrames = info.length / (m_BytesPerSample * static_cast<unsigned>(channels));
+        m_Bytes = static_cast<uint8_t*>(
+            KitAlloc(kChunkFrames * m_BytesPerSample * static_cast<unsigned>(channels), kMemoryStreamDecode));
+        return m_Bytes != nullptr ? kOK : kErrMemory;
+    }
+
+    unsigned Read(float* frames, unsigned count) override
+    {
+        unsigned done = 0;
+        while (done < count && m_Frame < lengthFrames && !m_Failed)
+        {
+            unsigned take = count - done < kChunkFrames ? count - done : kChunkFrames;
+            if (take > lengthFrames - m_Frame)
+                take = static_cast<unsigned>(lengthFrames - m_Frame);
+            const unsigned samples = take * static_cast<unsigned>(channels);
+            if (m_Read(m_Sound, m_Bytes, samples * m_BytesPerSample) != kOK)
+            {
+                m_Failed = true;
+                break;
+            }
+            float* into = frames + static_cast<size_t>(done) * channels;
+            if (format == kFormatPCM16)
+                for (unsigned i = 0; i < samples; ++i)
+                    into[i] = static_cast<int16_t>(U16(m_Bytes + i * 2)) / 32768.0f;
+            else
+                std::memcpy(into, m_Bytes, samples * sizeof(float));
+            done += take;
+            m_Frame += take;
+        }
+        return done;
+    }
+
+    bool Seek(uint64_t frame) override
+    {
+        if (frame > lengthFrames)
+            return false;
+        if (m_SetPosition == nullptr)
+        {
+            if (frame != m_Frame)
+                return false;
+        }
+        else if (m_SetPosition(m_Sound, 0, static_cast<unsigned>(frame), kTimeUnitPCM) != kOK)
+            return false;
+        m_Frame = frame;
+        m_Failed = false;
+        return true;
+    }
+
+private:
+    static constexpr unsigned kChunkFrames = 1024;
+    Sound* m_Sound = nullptr;
+    SoundPCMReadCallback m_Read = nullptr;
+    SoundPCMSetPosCallback m_SetPosition = nullptr;
+    unsigned m_BytesPerSample = 2;
+    uint8_t* m_Bytes = nullptr;
+    uint64_t m_Frame = 0;
+    bool m_Failed = false;
+};
+
 template <class T, class... Settings>
 Result TryDecoder(ByteSource* source, Decoder** decoder, Settings... settings)
 {
@@ -727,10 +804,12 @@ Result TryDecoder(ByteSource* source, Decoder** decoder, Settings... settings)
 }
 } // namespace
 
-ByteSource* OpenFileSource(const SystemState& state, const char* name, unsigned offset, unsigned length,
-                           Result* result)
+ByteSource* OpenFileSource(const SystemState& state, const FileCallbacks& own, const char* name,
+                           unsigned offset, unsigned length, Result* result)
 {
-    FileAccess access = {state.fileOpen, state.fileClose, state.fileRead, state.fileSeek};
+    FileAccess access = {own.open, own.close, own.read, own.seek};
+    if (access.open == nullptr || access.close == nullptr || access.read == nullptr || access.seek == nullptr)
+        access = {state.fileOpen, state.fileClose, state.fileRead, state.fileSeek};
     if (access.open == nullptr || access.close == nullptr || access.read == nullptr || access.seek == nullptr)
         access = {&StdioOpen, &StdioClose, &StdioRead, &StdioSeek};
     FileSource* source = KitNew<FileSource>(kMemoryStreamFile, access, offset);
@@ -797,6 +876,28 @@ void CloseDecoder(Decoder* decoder)
         return;
     decoder->~Decoder();
     KitFree(decoder, kMemoryStreamDecode);
+}
+
+Result OpenUserDecoder(Sound* sound, const CreateSoundExInfo& info, Decoder** decoder)
+{
+    *decoder = nullptr;
+    if (info.pcmReadCallback == nullptr || info.numChannels < 1 || info.numChannels > 8 ||
+        info.defaultFrequency <= 0 || (info.format != kFormatPCM16 && info.format != kFormatPCMFloat))
+        return kErrInvalidParam;
+    const unsigned frameBytes = (info.format == kFormatPCM16 ? 2u : 4u) * static_cast<unsigned>(info.numChannels);
+    if (info.length < frameBytes)
+        return kErrInvalidParam;
+    UserDecoder* made = KitNew<UserDecoder>(kMemoryStreamDecode);
+    if (made == nullptr)
+        return kErrMemory;
+    const Result result = made->Open(sound, info);
+    if (result != kOK)
+    {
+        CloseDecoder(made);
+        return result;
+    }
+    *decoder = made;
+    return kOK;
 }
 
 Result ReadBankTable(ByteSource& source, BankMember* members, unsigned capacity, unsigned* count)

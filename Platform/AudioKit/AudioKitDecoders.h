@@ -28,10 +28,19 @@ protected:
     unsigned m_Position = 0;
 };
 
+// A sound's own file access; with any of the four missing the system's is used.
+struct FileCallbacks
+{
+    FileOpenCallback open = nullptr;
+    FileCloseCallback close = nullptr;
+    FileReadCallback read = nullptr;
+    FileSeekCallback seek = nullptr;
+};
+
 // length 0 reads to the end of the file. Null with the kit's answer when the file cannot be opened or
 // the window lies past its end.
-ByteSource* OpenFileSource(const SystemState& state, const char* name, unsigned offset, unsigned length,
-                           Result* result);
+ByteSource* OpenFileSource(const SystemState& state, const FileCallbacks& own, const char* name,
+                           unsigned offset, unsigned length, Result* result);
 // The bytes stay the caller's; owning copies the window into the kit's own memory.
 ByteSource* OpenMemorySource(const void* data, unsigned length, bool owning);
 void CloseSource(ByteSource* source);
@@ -56,6 +65,8 @@ public:
 // Tracker modules are rendered at mixRate; the decoder's rate says what it became.
 Result OpenDecoder(ByteSource* source, SoundType hint, int mixRate, Decoder** decoder);
 void CloseDecoder(Decoder* decoder);
+// A user sound's frames through its PCM callbacks; 37 for a description it cannot be read with.
+Result OpenUserDecoder(Sound* sound, const CreateSoundExInfo& info, Decoder** decoder);
 
 // A sample bank's members: offsets from the bank's start. Refused (25) unless the magic and version
 // match; 19 when the table or a member lies outside the bank.

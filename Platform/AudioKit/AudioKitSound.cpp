@@ -25,7 +25,7 @@ ByteSource* OpenWindow(Sound::Data& data, unsigned offset, unsigned length, Resu
         *result = source != nullptr ? kOK : kErrMemory;
         return source;
     }
-    return OpenFileSource(data.system->State(), data.name, data.offset + offset, length, result);
+    return OpenFileSource(data.system->State(), data.files, data.name, data.offset + offset, length, result);
 }
 
 // Decodes everything into data.pcm, growing as frames arrive: the header's length is not trusted.
@@ -190,6 +190,7 @@ Result OpenBank(Sound::Data& data, ByteSource* source)
         Sound::Data& memberData = *member->m_Data;
         memberData.memory = data.memory;
         memberData.offset = data.offset;
+        memberData.files = data.files;
         if (data.name != nullptr)
         {
             const size_t length = std::strlen(data.name) + 1;
@@ -210,8 +211,34 @@ Result OpenBank(Sound::Data& data, ByteSource* source)
     return result;
 }
 
+// Every mode but a stream takes the frames at open; a stream asks for them while it plays.
+Result OpenUser(Sound::Data& data)
+{
+    Decoder* decoder = nullptr;
+    Result result = OpenUserDecoder(data.self, data.user, &decoder);
+    if (result != kOK)
+        return result;
+    data.format = decoder->format;
+    data.channels = decoder->channels;
+    data.rate = decoder->rate;
+    data.bits = decoder->bits;
+    data.lengthFrames = decoder->lengthFrames;
+    if (data.mode & kModeCreateStream)
+        data.streamDecoder = decoder;
+    else
+    {
+        result = DecodeAll(data, *decoder);
+        CloseDecoder(decoder);
+    }
+    data.loopStart = 0;
+    data.loopEnd = data.lengthFrames > 0 ? static_cast<unsigned>(data.lengthFrames - 1) : 0;
+    return result;
+}
+
 Result OpenSoundData(Sound::Data& data)
 {
+    if (data.mode & kModeOpenUser)
+        return OpenUser(data);
     Result result = kOK;
     ByteSource* source = OpenWindow(data, 0, data.length, &result);
     if (source == nullptr)
@@ -320,11 +347,14 @@ Result System::createSound(const char* nameOrData, unsigned mode, CreateSoundExI
     *sound = nullptr;
     if (!m_State->initialised)
         return kErrNotReady;
-    if (nameOrData == nullptr ||
-        (info != nullptr && info->cbsize != static_cast<int>(sizeof(CreateSoundExInfo))))
+    if (info != nullptr && info->cbsize != static_cast<int>(sizeof(CreateSoundExInfo)))
         return kErrInvalidParam;
-    if ((mode & kModeOpenMemory) && (info == nullptr || info->length == 0))
+    if (nameOrData == nullptr && !(mode & kModeOpenUser))
         return kErrInvalidParam;
+    if ((mode & (kModeOpenMemory | kModeOpenUser)) && (info == nullptr || info->length == 0))
+        return kErrInvalidParam;
+    if (mode & kModeOpenUser)
+        mode &= ~(kModeOpenMemory | kModeCreateCompressedSample);
     if (const Result failure = testing::TakeFailure(testing::kCallCreateSound))
         return failure;
     // One way of keeping the data: a stream, else a compressed sample, else a sample.
@@ -348,6 +378,9 @@ Result System::createSound(const char* nameOrData, unsigned mode, CreateSoundExI
         data.offset = (mode & kModeOpenMemory) ? 0 : info->fileOffset;
         data.hint = info->suggestedSoundType;
         data.userData = info->userData;
+        data.files = {info->userOpen, info->userClose, info->userRead, info->userSeek};
+        if (mode & kModeOpenUser)
+            data.user = *info;
     }
     if (mode & kModeOpenMemory)
     {
@@ -361,7 +394,7 @@ Result System::createSound(const char* nameOrData, unsigned mode, CreateSoundExI
         std::memcpy(data.memoryCopy, nameOrData, data.length);
         data.memory = data.memoryCopy;
     }
-    else
+    else if (!(mode & kModeOpenUser))
     {
         const size_t length = std::strlen(nameOrData) + 1;
         data.name = static_cast<char*>(KitAlloc(length, kMemoryNormal));

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Platform/AudioKit/AudioKit.h"
+#include "Platform/AudioKit/AudioKitDecoders.h"
 
 #include <atomic>
 #include <cstdint>
@@ -52,6 +53,9 @@ struct Sound::Data
     unsigned offset = 0;
     unsigned length = 0;
     SoundType hint = kSoundTypeUnknown;
+    FileCallbacks files;
+    // A user sound's description and callbacks.
+    CreateSoundExInfo user = {};
     pthread_t thread = {};
     bool threadRunning = false;
 

@@ -828,3 +828,197 @@ TEST(AudioKitNoSound, ChannelsChangeWhileTheMixerThreadPlaysThem)
     EXPECT_EQ(system->release(), kOK);
 }
 } // namespace
+
+namespace
+{
+// A user sound counting up from its read position: sample n is n (PCM16), so what plays shows where
+// the callbacks were asked to read from.
+struct Counter
+{
+    int16_t next = 0;
+    int reads = 0;
+    std::vector<unsigned> seeks;
+};
+Counter s_Counter;
+
+Result CountingRead(Sound* sound, void* data, unsigned length)
+{
+    void* userData = nullptr;
+    EXPECT_EQ(sound->getUserData(&userData), kOK);
+    EXPECT_EQ(userData, &s_Counter);
+    ++s_Counter.reads;
+    int16_t* samples = static_cast<int16_t*>(data);
+    for (unsigned i = 0; i < length / 2; ++i)
+        samples[i] = s_Counter.next++;
+    return kOK;
+}
+
+Result CountingSeek(Sound*, int subsound, unsigned position, TimeUnit unit)
+{
+    EXPECT_EQ(subsound, 0);
+    EXPECT_EQ(unit, kTimeUnitPCM);
+    s_Counter.seeks.push_back(position);
+    s_Counter.next = static_cast<int16_t>(position);
+    return kOK;
+}
+} // namespace
+
+TEST_F(KitSounds, UserSoundsTakeTheirFramesFromThePCMCallbacks)
+{
+    CreateSoundExInfo info;
+    std::memset(&info, 0, sizeof(info));
+    info.cbsize = sizeof(info);
+    info.length = 3000 * 2;
+    info.numChannels = 1;
+    info.defaultFrequency = 48000;
+    info.format = kFormatPCM16;
+    info.userData = &s_Counter;
+    info.pcmReadCallback = &CountingRead;
+    info.pcmSetPosCallback = &CountingSeek;
+
+    struct Case
+    {
+        const char* name;
+        unsigned mode;
+        // A sample is read whole at open; a stream only as it plays.
+        bool readAtOpen;
+    };
+    const Case cases[] = {
+        {"sample", kModeCreateSample, true},
+        {"compressed sample, kept as a sample", kModeCreateCompressedSample, true},
+        {"stream", kModeCreateStream, false},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        s_Counter = Counter();
+        Sound* sound = nullptr;
+        ASSERT_EQ(m_System->createSound(nullptr, c.mode | kModeOpenUser | kMode2D, &info, &sound), kOK);
+        EXPECT_EQ(s_Counter.reads > 0, c.readAtOpen);
+        unsigned length = 0;
+        EXPECT_EQ(sound->getLength(&length, kTimeUnitPCM), kOK);
+        EXPECT_EQ(length, 3000u);
+        Play(sound);
+        const std::vector<float> left = Mix(2);
+        ASSERT_EQ(left.size(), 128u);
+        for (size_t i : {size_t(0), size_t(1), size_t(127)})
+            EXPECT_FLOAT_EQ(left[i], static_cast<float>(i) / 32768.0f) << i;
+        // A stream starts each play from its start through the set-position callback.
+        if (!c.readAtOpen)
+        {
+            EXPECT_FALSE(s_Counter.seeks.empty());
+            for (unsigned position : s_Counter.seeks)
+                EXPECT_EQ(position, 0u);
+        }
+        EXPECT_EQ(sound->release(), kOK);
+    }
+
+    // Descriptions it cannot read are refused.
+    struct Bad
+    {
+        const char* name;
+        void (*spoil)(CreateSoundExInfo&);
+    };
+    const Bad bad[] = {
+        {"no read callback", [](CreateSoundExInfo& i) { i.pcmReadCallback = nullptr; }},
+        {"no channels", [](CreateSoundExInfo& i) { i.numChannels = 0; }},
+        {"no rate", [](CreateSoundExInfo& i) { i.defaultFrequency = 0; }},
+        {"no format", [](CreateSoundExInfo& i) { i.format = kFormatNone; }},
+        {"less than a frame", [](CreateSoundExInfo& i) { i.length = 1; }},
+    };
+    for (const Bad& b : bad)
+    {
+        SCOPED_TRACE(b.name);
+        CreateSoundExInfo spoilt = info;
+        b.spoil(spoilt);
+        Sound* sound = nullptr;
+        EXPECT_EQ(m_System->createSound(nullptr, kModeOpenUser | kModeCreateSample, &spoilt, &sound),
+                  kErrInvalidParam);
+        EXPECT_EQ(sound, nullptr);
+    }
+}
+
+namespace
+{
+// A sound's own file access serving one in-memory file; the system's callbacks are never installed.
+struct OwnFile
+{
+    Bytes bytes;
+    std::vector<std::string> opened;
+    int closes = 0;
+};
+OwnFile s_OwnFile;
+
+Result OwnOpen(const char* name, int, unsigned* size, void** handle, void**)
+{
+    s_OwnFile.opened.push_back(name);
+    if (std::strcmp(name, "own:bank") != 0)
+        return kErrFileNotFound;
+    *size = static_cast<unsigned>(s_OwnFile.bytes.size());
+    *handle = new size_t(0);
+    return kOK;
+}
+Result OwnClose(void* handle, void*)
+{
+    ++s_OwnFile.closes;
+    delete static_cast<size_t*>(handle);
+    return kOK;
+}
+Result OwnRead(void* handle, void* buffer, unsigned bytes, unsigned* got, void*)
+{
+    size_t& at = *static_cast<size_t*>(handle);
+    const size_t left = s_OwnFile.bytes.size() - std::min(at, s_OwnFile.bytes.size());
+    *got = static_cast<unsigned>(std::min<size_t>(bytes, left));
+    std::memcpy(buffer, s_OwnFile.bytes.data() + at, *got);
+    at += *got;
+    return *got < bytes ? kErrFileEOF : kOK;
+}
+Result OwnSeek(void* handle, unsigned position, void*)
+{
+    *static_cast<size_t*>(handle) = position;
+    return kOK;
+}
+} // namespace
+
+TEST_F(KitSounds, ASoundsOwnFileCallbacksReadItsFile)
+{
+    s_OwnFile = OwnFile();
+    const Bytes bank = Bank({Pcm16({700, 800})});
+    s_OwnFile.bytes.assign(10, 0xEE);
+    s_OwnFile.bytes.insert(s_OwnFile.bytes.end(), bank.begin(), bank.end());
+
+    CreateSoundExInfo info;
+    std::memset(&info, 0, sizeof(info));
+    info.cbsize = sizeof(info);
+    info.fileOffset = 10;
+    info.length = static_cast<unsigned>(bank.size());
+    info.suggestedSoundType = kSoundTypeSampleBank;
+    info.userOpen = &OwnOpen;
+    info.userClose = &OwnClose;
+    info.userRead = &OwnRead;
+    info.userSeek = &OwnSeek;
+    struct Case
+    {
+        const char* name;
+        unsigned mode;
+    };
+    for (const Case& c : {Case{"sample", kModeCreateSample}, Case{"stream", kModeCreateStream}})
+    {
+        SCOPED_TRACE(c.name);
+        Sound* sound = nullptr;
+        ASSERT_EQ(m_System->createSound("own:bank", c.mode | kMode2D, &info, &sound), kOK);
+        Sound* member = nullptr;
+        ASSERT_EQ(sound->getSubSound(0, &member), kOK);
+        Play(member);
+        const std::vector<float> left = Mix();
+        EXPECT_FLOAT_EQ(left[0], 700.0f / 32768.0f);
+        EXPECT_FLOAT_EQ(left[1], 800.0f / 32768.0f);
+        EXPECT_EQ(sound->release(), kOK);
+    }
+    EXPECT_EQ(s_OwnFile.closes, static_cast<int>(s_OwnFile.opened.size()));
+
+    // Its own open answers for the name: no file of that name is looked for elsewhere.
+    Sound* sound = nullptr;
+    EXPECT_EQ(m_System->createSound("own:missing", kModeCreateSample, &info, &sound), kErrFileNotFound);
+    EXPECT_EQ(s_OwnFile.opened.back(), "own:missing");
+}

@@ -8,6 +8,7 @@
 #include "Runtime/Core/Logging/LogMessage.h"
 #include "Runtime/Core/Threads/Mutex.h"
 #include "Runtime/SceneGraph/Types/ClassRegistration.h"
+#include "Runtime/Serialization/PersistentManager/PersistentManager.h"
 
 PLIMO_REGISTER_CLASS(SampleClip, 271);
 PLIMO_REGISTER_CLASS(AudioClip, 83);
@@ -190,6 +191,15 @@ bool SampleClip::ReloadSound()
     ReleaseSound();
     LoadSound();
     return m_Sound.IsValid();
+}
+
+void SampleClip::OnReload()
+{
+    m_ModifiedNode.RemoveFromList();
+    if (!IsPersistent())
+        return;
+    if (PersistentManager* manager = GetPersistentManagerPtr())
+        manager->RereadObject(*this);
 }
 
 AudioClip::AudioClip(MemLabelIdentifier label, ObjectCreationMode mode) : SampleClip(label, mode)

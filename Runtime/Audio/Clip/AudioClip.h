@@ -39,6 +39,9 @@ public:
     void ReleaseSound();
     void ReleaseSoundIfSame(const SoundHandle& handle);
     bool ReloadSound();
+    // After the kit was started again: the clip is no longer modified, and a clip stored in a file
+    // reads its description again (and with it makes its sound as it did at load).
+    void OnReload();
     const SoundHandle& GetSoundHandle() const { return m_Sound; }
 
     // From the stored description, also before the data is loaded.

@@ -320,8 +320,7 @@ void AudioManager::CloseFMOD()
 {
     if (m_FMODSystem == nullptr)
         return;
-    // Filter units go with the system; their owners make them again on demand. Sources, listeners, mixers
-    // and clips hold no kit objects yet.
+    // Filter units go with the system; their owners make them again on demand.
     AudioCustomFilter::SaveAndReleaseAllDSPs();
     // Sources stop first: a playing channel goes with its clip's sound.
     dynamic_array<Object*> found(kMemTempAlloc);
@@ -347,6 +346,15 @@ void AudioManager::ReloadFMOD()
         return;
     CloseFMOD();
     InitFMOD();
+    // The old system took every sound with it: clips open theirs again, sources set themselves up again.
+    dynamic_array<Object*> found(kMemTempAlloc);
+    Object::FindObjectsOfType(AudioClip::GetClassTypeRecord(), found);
+    for (Object* clip : found)
+        static_cast<AudioClip*>(clip)->OnReload();
+    found.clear();
+    Object::FindObjectsOfType(AudioSource::GetClassTypeRecord(), found);
+    for (Object* source : found)
+        source->PostLoad(kPostLoadDefault);
     AudioCustomFilter::RestoreAllDSPs();
     m_ConfigurationChangePending = true;
     DispatchConfigurationChanged();

@@ -105,7 +105,9 @@ audiokit::Result SoundManager::CreateFMODSound(SoundHandle::Instance** instance,
     if (result != audiokit::kOK)
     {
         LogReport(kLogModeError, clip != nullptr ? clip->GetInstanceID() : 0,
-                  "Error: Cannot create FMOD::Sound instance for resource %s, (%s)", path,
+                  "Error: Cannot create FMOD::Sound instance for resource %s, (%s)",
+                  // Memory and user sounds have no name: their bytes are no text to print.
+                  (mode & (audiokit::kModeOpenMemory | audiokit::kModeOpenUser)) || path == nullptr ? "" : path,
                   audiokit::ErrorString(result));
         DeleteWithLabel(made, kMemAudio);
         return result;

@@ -1,5 +1,6 @@
 #include "Runtime/Audio/Tests/SoundTestFixture.h"
 #include "Runtime/Core/Testing/LogCapture.h"
+#include "Runtime/Serialization/PersistentManager/PersistentManager.h"
 
 #include <thread>
 
@@ -161,5 +162,43 @@ TEST_F(AudioClipSound, AClipLoadedByScriptIsListedAsModifiedAndRevertedOnLeaving
               audiokit::kOK);
     EXPECT_EQ(start, 2112u);
     EXPECT_EQ(end, 2400u + 2112u);
+}
+} // namespace
+
+namespace
+{
+// Restarting the kit takes every sound with the old system: a clip a script loaded is no longer listed
+// as modified, and its next play opens it on the new kit; a clip stored in a file is read again.
+TEST_F(AudioClipSound, AKitReloadUnlistsModifiedClipsAndTheyOpenAgainOnTheNewKit)
+{
+    SampleClip::Description description;
+    description.preloadAudioData = false;
+    AudioClip& clip = NewClip(ToneResource("AudioClipReload.resS"), description);
+    ASSERT_TRUE(clip.LoadAudioData());
+    ASSERT_TRUE(clip.m_ModifiedNode.IsInList());
+    SoundChannel playing = clip.CreateChannel(false, 0);
+    ASSERT_TRUE(playing.IsValid());
+
+    const bool madeFiles = GetPersistentManagerPtr() == nullptr;
+    if (madeFiles)
+        CreatePersistentManager();
+    AudioClip& stored = NewClip(clip.GetResource());
+    stored.SetIsPersistent(true);
+    LogCapture capture;
+    m_Manager->ReloadFMOD();
+    ASSERT_NE(GetSoundManager(), nullptr);
+    EXPECT_FALSE(clip.m_ModifiedNode.IsInList());
+    EXPECT_FALSE(playing.IsValid());
+    EXPECT_EQ(clip.GetLoadState(), SoundHandle::kLoadStateNone);
+    // Not really in a file: the reread is tried and refused with its message.
+    EXPECT_TRUE(capture.Contains("Trying to reload asset from disk that is not stored on disk"));
+    stored.SetIsPersistent(false);
+    if (madeFiles)
+        DestroyPersistentManager();
+
+    SoundChannel again = clip.CreateChannel(true, 0);
+    ASSERT_TRUE(again.IsValid());
+    EXPECT_EQ(clip.GetLoadState(), SoundHandle::kLoadStateLoaded);
+    EXPECT_EQ(Sounds().GetLoadedList().Count(), 1);
 }
 } // namespace

@@ -233,3 +233,41 @@ TEST_F(SoundManagerTest, InternalSoundsAreLoadedAtOnceAndAHandedOverSoundIsNotOp
     EXPECT_TRUE(handle.IsNull());
 }
 } // namespace
+
+namespace
+{
+// The user data the user sound's read callback found on its sound.
+void* s_ReadWith = nullptr;
+
+audiokit::Result ReadSilence(audiokit::Sound* sound, void* data, unsigned length)
+{
+    void* userData = nullptr;
+    if (sound->getUserData(&userData) == audiokit::kOK)
+        s_ReadWith = userData;
+    std::memset(data, 0, length);
+    return audiokit::kOK;
+}
+
+// A sound filled by the caller's PCM callback: the record reaches the kit with the callback, and the
+// sound's user data leads the callback back to its instance.
+TEST_F(SoundManagerTest, AnInternalSoundsPCMCallbackFindsItsInstance)
+{
+    s_ReadWith = nullptr;
+    audiokit::CreateSoundExInfo info;
+    std::memset(&info, 0, sizeof(info));
+    info.cbsize = sizeof(info);
+    info.length = 480 * 2 * 2;
+    info.numChannels = 2;
+    info.defaultFrequency = 48000;
+    info.format = audiokit::kFormatPCM16;
+    info.pcmReadCallback = &ReadSilence;
+    SoundHandle handle;
+    ASSERT_EQ(Sounds().CreateSoundInternal(nullptr, audiokit::kModeOpenUser | audiokit::kModeCreateSample,
+                                           &info, handle, 0, nullptr),
+              audiokit::kOK);
+    ASSERT_EQ(handle.GetLoadState(), SoundHandle::kLoadStateLoaded);
+    EXPECT_EQ(s_ReadWith, &handle.GetInstance()->m_UserData);
+    EXPECT_EQ(handle->GetLengthPCM(), 480u);
+    EXPECT_FLOAT_EQ(handle->GetFrequency(), 48000.0f);
+}
+} // namespace
