@@ -8,8 +8,12 @@
 #include "Classes/Tests/PlayerTestBundles.h"
 #include "Runtime/Cameras/Camera/Camera.h"
 #include "Runtime/Cameras/RenderList/CameraRenderList.h"
+#include "Runtime/Cameras/Renderers/IntermediateRenderer.h"
+#include "Runtime/Cameras/Renderers/SceneRendererList.h"
+#include "Runtime/Meshes/Mesh/Mesh.h"
 #include "Runtime/PlayerLoop/Startup/PlatformEntryPoints.h"
 #include "Runtime/PlayerLoop/Startup/PlayerStartup.h"
+#include "Runtime/SceneGraph/GameObjects/DestroyObjects.h"
 #include "Runtime/SceneGraph/GameObjects/GameObject.h"
 #include "Runtime/SceneGraph/GameObjects/GameObjectQueries.h"
 
@@ -193,4 +197,25 @@ TEST(PlayerCamera, ACameraWithARenderTextureRendersFirst)
         EXPECT_EQ(order[i], "2") << i;
         EXPECT_EQ(order[i + 1], "1") << i;
     }
+}
+
+// Nothing is drawn in batch mode, yet what a camera was asked to draw without a component ends with the
+// frame: the start-up's camera render list hands its clearing to the device layer, which runs it.
+TEST(PlayerCamera, InBatchModeAFrameEndsTheCamerasOwnDrawRequests)
+{
+    if (RunCaseInOwnProcess())
+        return;
+    Camera* camera = LoadFirstSceneAndFindMainCamera(PLIMO_SAMPLE_BUNDLE);
+    ASSERT_NE(camera, nullptr);
+    Mesh* mesh = Mesh::CreateFromCode();
+    Matrix4x4f at;
+    at.SetIdentity();
+    MeshIntermediateRenderer::Create(at, mesh, 0, 0, 0, false, 0, camera);
+    MeshIntermediateRenderer::Create(at, mesh, 0, 0, 0, false, 0, nullptr);
+    ASSERT_EQ(camera->GetIntermediateRenderers().nodes.size(), 1u);
+    PlatformFrame();
+    EXPECT_TRUE(camera->GetIntermediateRenderers().nodes.empty());
+    EXPECT_TRUE(GetSceneRendererList().GetIntermediateRenderers().nodes.empty());
+    DestroyObjectImmediateChecked(mesh, true);
+    EXPECT_TRUE(PlayerShutdown());
 }
