@@ -219,3 +219,28 @@ TEST(PlayerCamera, InBatchModeAFrameEndsTheCamerasOwnDrawRequests)
     DestroyObjectImmediateChecked(mesh, true);
     EXPECT_TRUE(PlayerShutdown());
 }
+
+// Scripts listening to the managed camera events hear, in every rendered frame, the main camera's
+// pre-render event and then its post-render event.
+TEST(PlayerCamera, ScriptsHearTheManagedCameraEventsAroundEachRender)
+{
+    UseMesa();
+    BundleFiles files = SampleFiles();
+    files["globalgamemanagers"] = Serialize(GlobalManagersWithAssembly("PlimoPlayerTests.dll"));
+    files["level0"] = Serialize(SampleLevelWithTestScript("CameraEventListener"));
+    const fs::path bundle = MakeBundle("CameraEvents", files, false);
+    const PlayerRun run = RunPlayer(bundle, "-frames 4");
+    ASSERT_EQ(run.status, 0) << run.output;
+    std::vector<std::string> heard;
+    const std::string prefix = "CameraEventListener: ";
+    for (size_t at = run.output.find(prefix); at != std::string::npos; at = run.output.find(prefix, at + 1))
+        heard.push_back(run.output.substr(at + prefix.size(), run.output.find('\n', at) - at - prefix.size()));
+    ASSERT_GE(heard.size(), 4u) << run.output;
+    ASSERT_EQ(heard.size() % 2, 0u) << run.output;
+    for (size_t i = 0; i < heard.size(); i += 2)
+    {
+        const std::string frame = heard[i].substr(heard[i].rfind(' '));
+        EXPECT_EQ(heard[i], "onPreRender Main Camera at frame" + frame) << i;
+        EXPECT_EQ(heard[i + 1], "onPostRender Main Camera at frame" + frame) << i;
+    }
+}
