@@ -234,7 +234,8 @@ TEST(PlayerCamera, ScriptsHearTheManagedCameraEventsAroundEachRender)
     std::vector<std::string> heard;
     const std::string prefix = "CameraEventListener: ";
     for (size_t at = run.output.find(prefix); at != std::string::npos; at = run.output.find(prefix, at + 1))
-        heard.push_back(run.output.substr(at + prefix.size(), run.output.find('\n', at) - at - prefix.size()));
+        heard.push_back(
+            run.output.substr(at + prefix.size(), run.output.find('\n', at) - at - prefix.size()));
     ASSERT_GE(heard.size(), 4u) << run.output;
     ASSERT_EQ(heard.size() % 2, 0u) << run.output;
     for (size_t i = 0; i < heard.size(); i += 2)

@@ -5,10 +5,10 @@
 #include "Classes/Tests/CaseInOwnProcess.h"
 #include "Classes/Tests/PlayerInProcess.h"
 #include "Classes/Tests/PlayerTestBundles.h"
-#include "Runtime/Lighting/Lights/Light.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/GfxRenderer.h"
+#include "Runtime/Lighting/Lights/Light.h"
 #include "Runtime/Lighting/Settings/GraphicsSettings.h"
 #include "Runtime/PlayerLoop/Startup/PlatformEntryPoints.h"
 #include "Runtime/PlayerLoop/Startup/PlayerStartup.h"
@@ -38,13 +38,15 @@ fs::path MakePlatformDefinesBundle(uint32_t platform)
     const uint32_t other = platform == 1 ? 2 : 1;
     auto entry = [](uint32_t code, int word)
     {
-        return "{\"shaderPlatform\": " + std::to_string(code) + ", \"defines_Tier1\": [" + std::to_string(word) +
-               "], \"defines_Tier2\": [" + std::to_string(word + 1) + "], \"defines_Tier3\": [0]}";
+        return "{\"shaderPlatform\": " + std::to_string(code) + ", \"defines_Tier1\": [" +
+               std::to_string(word) + "], \"defines_Tier2\": [" + std::to_string(word + 1) +
+               "], \"defines_Tier3\": [0]}";
     };
     const std::string sets = entry(other, 3) + ", " + entry(platform, 7) + ", " + entry(platform, 9);
     std::string managers = ReadText(fs::path(PLIMO_SAMPLE_DESCRIPTIONS) / "globalgamemanagers.json");
-    managers = Replaced(managers, "\"value\": []\n    },\n    {\n     \"name\": \"m_LightsUseLinearIntensity\"",
-                        "\"value\": [" + sets + "]\n    },\n    {\n     \"name\": \"m_LightsUseLinearIntensity\"");
+    managers =
+        Replaced(managers, "\"value\": []\n    },\n    {\n     \"name\": \"m_LightsUseLinearIntensity\"",
+                 "\"value\": [" + sets + "]\n    },\n    {\n     \"name\": \"m_LightsUseLinearIntensity\"");
     BundleFiles files = SampleFiles();
     files["globalgamemanagers"] = Serialize(managers);
     return MakeBundle("PlatformDefines" + std::to_string(platform), files, false);

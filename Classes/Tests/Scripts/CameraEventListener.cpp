@@ -33,8 +33,7 @@ namespace
 {
 void CameraEventLog(const char* event, brenic::Ref<PlimoEngine::Camera> cam)
 {
-    const core::string name =
-        cam ? brenic::Strings::ToUtf8(cam->get_name()) : core::string("<none>");
+    const core::string name = cam ? brenic::Strings::ToUtf8(cam->get_name()) : core::string("<none>");
     char line[160];
     std::snprintf(line, sizeof(line), "CameraEventListener: %s %s at frame %d", event, name.c_str(),
                   PlimoEngine::Time::get_frameCount());

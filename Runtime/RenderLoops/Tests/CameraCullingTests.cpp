@@ -16,8 +16,8 @@
 #include "Runtime/Core/Testing/LogCapture.h"
 #include "Runtime/GfxDevice/GfxDeviceTypes.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
-#include "Runtime/Meshes/Mesh/Mesh.h"
 #include "Runtime/GfxDevice/GraphicsLayerCallbacks.h"
+#include "Runtime/Meshes/Mesh/Mesh.h"
 #include "Runtime/RenderLoops/Camera/CameraRenderListRendering.h"
 #include "Runtime/RenderLoops/Culling/CameraCulling.h"
 #include "Runtime/RenderLoops/Culling/CullResults.h"
@@ -936,7 +936,8 @@ TEST_F(IntermediateRenderers, TheDeviceLayersDropEndsEveryRequestWhileTheListExi
     CleanupCameraRenderList();
     MeshIntermediateRenderer::Create(At(Vector3f(1, 2, 20)), mesh, 0, 0, 0, false, 0, nullptr);
     DropIntermediateRenderers();
-    EXPECT_EQ(GetSceneRendererList().GetIntermediateRenderers().nodes.size(), 1u) << "unregistered with the list";
+    EXPECT_EQ(GetSceneRendererList().GetIntermediateRenderers().nodes.size(), 1u)
+        << "unregistered with the list";
     InitializeCameraRenderList();
     InitializeCameraRenderList();
     EXPECT_EQ(GetGraphicsLayerCallbacks().dropIntermediateRenderers.GetCount(), 1u) << "registered once";
