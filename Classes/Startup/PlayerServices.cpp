@@ -54,6 +54,7 @@
 #include "Runtime/PlayerLoop/Startup/PlayerStartup.h"
 #include "Runtime/PlayerLoop/Time/TimeManager.h"
 #include "Runtime/RenderLoops/Camera/CameraRenderListRendering.h"
+#include "Runtime/RenderLoops/Camera/CameraRendering.h"
 #include "Runtime/RenderLoops/Culling/CameraCulling.h"
 #include "Runtime/RenderLoops/Culling/CullResults.h"
 #include "Runtime/RenderLoops/GrabPass/GrabPasses.h"
@@ -418,6 +419,7 @@ void InstallPlayerServices(const char* bundlePath)
     SetCullingGroupEventSender(&SendCullingGroupEvents);
     // Cameras raise their managed pre-cull event through the bridge, above the render loops.
     SetCameraPreCullSender(&SendCameraPreCull);
+    SetCameraRenderEventSenders(&SendCameraPreRender, &SendCameraPostRender);
     // Scripts draw after each camera's scene in "OnRenderObject", called through the bridge.
     SetRenderObjectInvoker([](Behaviour& behaviour)
                            { static_cast<MonoBehaviour&>(behaviour).InvokeOnRenderObject(); });

@@ -8,8 +8,12 @@
 #include "Classes/Tests/PlayerTestBundles.h"
 #include "Runtime/Cameras/Camera/Camera.h"
 #include "Runtime/Cameras/RenderList/CameraRenderList.h"
+#include "Runtime/Cameras/Renderers/IntermediateRenderer.h"
+#include "Runtime/Cameras/Renderers/SceneRendererList.h"
+#include "Runtime/Meshes/Mesh/Mesh.h"
 #include "Runtime/PlayerLoop/Startup/PlatformEntryPoints.h"
 #include "Runtime/PlayerLoop/Startup/PlayerStartup.h"
+#include "Runtime/SceneGraph/GameObjects/DestroyObjects.h"
 #include "Runtime/SceneGraph/GameObjects/GameObject.h"
 #include "Runtime/SceneGraph/GameObjects/GameObjectQueries.h"
 
@@ -192,5 +196,52 @@ TEST(PlayerCamera, ACameraWithARenderTextureRendersFirst)
     {
         EXPECT_EQ(order[i], "2") << i;
         EXPECT_EQ(order[i + 1], "1") << i;
+    }
+}
+
+// Nothing is drawn in batch mode, yet what a camera was asked to draw without a component ends with the
+// frame: the start-up's camera render list hands its clearing to the device layer, which runs it.
+TEST(PlayerCamera, InBatchModeAFrameEndsTheCamerasOwnDrawRequests)
+{
+    if (RunCaseInOwnProcess())
+        return;
+    Camera* camera = LoadFirstSceneAndFindMainCamera(PLIMO_SAMPLE_BUNDLE);
+    ASSERT_NE(camera, nullptr);
+    Mesh* mesh = Mesh::CreateFromCode();
+    Matrix4x4f at;
+    at.SetIdentity();
+    MeshIntermediateRenderer::Create(at, mesh, 0, 0, 0, false, 0, camera);
+    MeshIntermediateRenderer::Create(at, mesh, 0, 0, 0, false, 0, nullptr);
+    ASSERT_EQ(camera->GetIntermediateRenderers().nodes.size(), 1u);
+    PlatformFrame();
+    EXPECT_TRUE(camera->GetIntermediateRenderers().nodes.empty());
+    EXPECT_TRUE(GetSceneRendererList().GetIntermediateRenderers().nodes.empty());
+    DestroyObjectImmediateChecked(mesh, true);
+    EXPECT_TRUE(PlayerShutdown());
+}
+
+// Scripts listening to the managed camera events hear, in every rendered frame, the main camera's
+// pre-render event and then its post-render event.
+TEST(PlayerCamera, ScriptsHearTheManagedCameraEventsAroundEachRender)
+{
+    UseMesa();
+    BundleFiles files = SampleFiles();
+    files["globalgamemanagers"] = Serialize(GlobalManagersWithAssembly("PlimoPlayerTests.dll"));
+    files["level0"] = Serialize(SampleLevelWithTestScript("CameraEventListener"));
+    const fs::path bundle = MakeBundle("CameraEvents", files, false);
+    const PlayerRun run = RunPlayer(bundle, "-frames 4");
+    ASSERT_EQ(run.status, 0) << run.output;
+    std::vector<std::string> heard;
+    const std::string prefix = "CameraEventListener: ";
+    for (size_t at = run.output.find(prefix); at != std::string::npos; at = run.output.find(prefix, at + 1))
+        heard.push_back(
+            run.output.substr(at + prefix.size(), run.output.find('\n', at) - at - prefix.size()));
+    ASSERT_GE(heard.size(), 4u) << run.output;
+    ASSERT_EQ(heard.size() % 2, 0u) << run.output;
+    for (size_t i = 0; i < heard.size(); i += 2)
+    {
+        const std::string frame = heard[i].substr(heard[i].rfind(' '));
+        EXPECT_EQ(heard[i], "onPreRender Main Camera at frame" + frame) << i;
+        EXPECT_EQ(heard[i + 1], "onPostRender Main Camera at frame" + frame) << i;
     }
 }

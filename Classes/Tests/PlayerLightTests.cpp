@@ -1,14 +1,19 @@
 // The sample scene's sun as the player loads it: registered with the light registry through its enabled
 // component, its record holding the stored colour and the direction of its rotated transform; a copy whose
-// light is disabled registers none. The loaded graphics settings hand their switches to the light.
+// light is disabled registers none. The loaded graphics settings hand their switches to the light, and
+// the graphics start-up picks their define sets for the running device.
 #include "Classes/Tests/CaseInOwnProcess.h"
 #include "Classes/Tests/PlayerInProcess.h"
 #include "Classes/Tests/PlayerTestBundles.h"
+#include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/GfxDevice/GfxRenderer.h"
 #include "Runtime/Lighting/Lights/Light.h"
 #include "Runtime/Lighting/Settings/GraphicsSettings.h"
 #include "Runtime/PlayerLoop/Startup/PlatformEntryPoints.h"
 #include "Runtime/PlayerLoop/Startup/PlayerStartup.h"
 #include "Runtime/SceneGraph/GameObjects/GameObject.h"
+#include "Runtime/Shaders/Serialized/ShaderPlatform.h"
 
 #include <gtest/gtest.h>
 
@@ -25,6 +30,26 @@ fs::path MakeDisabledSunBundle()
     BundleFiles files = SampleFiles();
     files["level0"] = Serialize(level);
     return MakeBundle("DisabledSun", files, false);
+}
+
+// Define sets for another platform, then two for the given one: the first of those two is the one to pick.
+fs::path MakePlatformDefinesBundle(uint32_t platform)
+{
+    const uint32_t other = platform == 1 ? 2 : 1;
+    auto entry = [](uint32_t code, int word)
+    {
+        return "{\"shaderPlatform\": " + std::to_string(code) + ", \"defines_Tier1\": [" +
+               std::to_string(word) + "], \"defines_Tier2\": [" + std::to_string(word + 1) +
+               "], \"defines_Tier3\": [0]}";
+    };
+    const std::string sets = entry(other, 3) + ", " + entry(platform, 7) + ", " + entry(platform, 9);
+    std::string managers = ReadText(fs::path(PLIMO_SAMPLE_DESCRIPTIONS) / "globalgamemanagers.json");
+    managers =
+        Replaced(managers, "\"value\": []\n    },\n    {\n     \"name\": \"m_LightsUseLinearIntensity\"",
+                 "\"value\": [" + sets + "]\n    },\n    {\n     \"name\": \"m_LightsUseLinearIntensity\"");
+    BundleFiles files = SampleFiles();
+    files["globalgamemanagers"] = Serialize(managers);
+    return MakeBundle("PlatformDefines" + std::to_string(platform), files, false);
 }
 
 LightRegistry& LoadFirstSceneAndGetLights(const char* bundle)
@@ -76,5 +101,22 @@ TEST(PlayerLight, ADisabledSunRegistersNoLight)
     EXPECT_EQ(registry.GetLightCount(), 0u);
     EXPECT_EQ(FindBrightestDirectionalLight(false), nullptr);
     PlatformFrame();
+    EXPECT_TRUE(PlayerShutdown());
+}
+
+TEST(PlayerLight, TheGraphicsStartUpSelectsTheDefineSetsOfTheRunningDevice)
+{
+    if (RunCaseInOwnProcess())
+        return;
+    // In batch mode the start-up makes the null device, whose platform code the bundle names.
+    const uint32_t platform = ShaderPlatform::GetShaderPlatformForRenderer(kGfxRendererNull);
+    static const std::string bundle = MakePlatformDefinesBundle(platform).string();
+    StartPlayerInProcess(bundle.c_str());
+    ASSERT_NE(GetUncheckedGfxDevice(), nullptr);
+    ASSERT_EQ(GetUncheckedGfxDevice()->GetRenderer(), kGfxRendererNull);
+    const PlatformShaderDefines& current = GetGraphicsSettings().m_CurrentPlatformDefines;
+    EXPECT_EQ(current.shaderPlatform, int32_t(platform));
+    EXPECT_EQ(current.defines_Tier1.word, 7u) << "the first set of the device's platform wins";
+    EXPECT_EQ(current.defines_Tier2.word, 8u);
     EXPECT_TRUE(PlayerShutdown());
 }

@@ -7,6 +7,7 @@
 #include "Runtime/Core/Memory/LabelledMemoryManager.h"
 #include "Runtime/Core/Utilities/CommandLine.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/GfxDevice/GraphicsLayerCallbacks.h"
 #include "Runtime/Lighting/Settings/QualitySettings.h"
 #include "Runtime/PlayerLoop/IMGUI/GUIEventManager.h"
 #include "Runtime/PlayerLoop/Input/InputManager.h"
@@ -243,7 +244,7 @@ void BatchModeCameras()
 {
     // Nothing is drawn in batch mode: what cameras were asked to draw without a component is dropped.
     if (IsBatchMode())
-        ClearCameraIntermediateRenderers(GetCameraRenderList());
+        DropIntermediateRenderers();
 }
 
 void EndOfFrameCalls()

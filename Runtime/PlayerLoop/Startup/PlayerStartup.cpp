@@ -19,6 +19,7 @@
 #include "Runtime/FileSystem/LocalFileSystem.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/Lighting/Settings/GraphicsSettings.h"
 #include "Runtime/PlayerLoop/PlayerLoop/PlayerLoop.h"
 #include "Runtime/PlayerLoop/Screen/ScreenManager.h"
 #include "Runtime/PlayerLoop/Startup/PlatformEntryPoints.h"
@@ -40,6 +41,7 @@
 #include "Runtime/Serialization/Settings/BuildSettings.h"
 #include "Runtime/Serialization/Unloading/GarbageCollector.h"
 #include "Runtime/ShaderProperties/ShaderPassContext.h"
+#include "Runtime/Shaders/Serialized/ShaderPlatform.h"
 #include "Runtime/Shaders/Shader.h"
 #include "Runtime/Shaders/ShaderLab/ShaderLabRuntime.h"
 #include "Runtime/Textures/Builtin/BuiltinTextures.h"
@@ -306,9 +308,14 @@ bool PlayerInitEngineGraphics()
         ConsolePrintf("PlayerInitEngineGraphics: %s\n", error.c_str());
         return false;
     }
+    // The project's define sets are chosen once, for the compiler platform of the device that now exists.
+    GfxDevice* device = GetUncheckedGfxDevice();
+    if (GraphicsSettings* settings = TryGetGraphicsSettings(); settings != nullptr && device != nullptr)
+        settings->SelectCurrentPlatformDefines(
+            int32_t(ShaderPlatform::GetShaderPlatformForRenderer(int(device->GetRenderer()))));
     // Shaders read the clock from the first frame on.
     const TimeManager* time = FindTimeManager();
-    if (GfxDevice* device = GetUncheckedGfxDevice(); device != nullptr && time != nullptr)
+    if (device != nullptr && time != nullptr)
         ShaderLab::SetTimeShaderValues(
             *device, -1.0f, {time->GetCurTime(), time->GetDeltaTime(), time->GetSmoothDeltaTime()});
     EngineCallbackHub::Get().initializedEngineWithGraphics.Invoke();

@@ -7,6 +7,7 @@
 #include "Runtime/Cameras/RenderList/CameraRenderList.h"
 #include "Runtime/Core/Modules/IParticleSystem.h"
 #include "Runtime/Core/Modules/ModuleInterfaces.h"
+#include "Runtime/GfxDevice/GraphicsLayerCallbacks.h"
 #include "Runtime/RenderLoops/Camera/CameraStacks.h"
 #include "Runtime/RenderLoops/Culling/CameraCulling.h"
 #include "Runtime/RenderLoops/Culling/CullResults.h"
@@ -70,10 +71,12 @@ void RenderCameraList(CameraRenderList& list, const dynamic_array<int32_t>& came
 void InitializeCameraRenderList()
 {
     CleanupCameraRenderList();
+    GetGraphicsLayerCallbacks().dropIntermediateRenderers.Register(&ClearAllIntermediateRenderers);
 }
 
 void CleanupCameraRenderList()
 {
+    GetGraphicsLayerCallbacks().dropIntermediateRenderers.Unregister(&ClearAllIntermediateRenderers);
     CameraRenderList& list = GetCameraRenderList();
     list.ClearCameras();
     list.SetCurrentCamera(nullptr);
@@ -113,6 +116,11 @@ void ClearAllIntermediateRenderers(CameraRenderList& list)
 {
     ClearIntermediateRendererList(GetSceneRendererList().GetIntermediateRenderers());
     ClearCameraIntermediateRenderers(list);
+}
+
+void ClearAllIntermediateRenderers()
+{
+    ClearAllIntermediateRenderers(GetCameraRenderList());
 }
 
 bool AnyCameraNeedsMotionVectors(const CameraRenderList& list)

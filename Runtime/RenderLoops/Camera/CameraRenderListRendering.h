@@ -21,6 +21,8 @@ void RenderOnscreenCameras(CameraRenderList& list, int display, CameraRenderCall
 void ClearCameraIntermediateRenderers(CameraRenderList& list);
 // The global list's renderers, then every camera's own.
 void ClearAllIntermediateRenderers(CameraRenderList& list);
+// The same for the global camera render list; the device layer runs it while that list exists.
+void ClearAllIntermediateRenderers();
 // Some live, enabled camera asks for motion vectors.
 bool AnyCameraNeedsMotionVectors(const CameraRenderList& list);
 void StorePreviousViewProjections(const CameraRenderList& list);

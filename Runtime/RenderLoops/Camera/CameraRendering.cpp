@@ -40,6 +40,8 @@ const char* const kCameraInvalidAfterPreRenderWarning =
 namespace
 {
 constexpr uint32_t kHideFlagDuringNotifications = 64;
+CameraRenderEventSender s_PreRenderSender = nullptr;
+CameraRenderEventSender s_PostRenderSender = nullptr;
 // The keyword passes see while the camera renders into a floating-point target.
 constexpr int kHDRKeywordBit = 22;
 
@@ -171,6 +173,12 @@ void CleanupAfterRender(Camera& camera, CullResults& results)
         ReleaseCameraShadowMapCache(camera);
 }
 } // namespace
+
+void SetCameraRenderEventSenders(CameraRenderEventSender preRender, CameraRenderEventSender postRender)
+{
+    s_PreRenderSender = preRender;
+    s_PostRenderSender = postRender;
+}
 
 void ReleaseCameraShadowMapCache(Camera& camera)
 {
@@ -356,6 +364,8 @@ void RenderWithCullResults(Camera& camera, CullResults& results, ShaderPassConte
         RenderTexture* after = camera.GetCurrentTargetTexture();
         if ((after != nullptr ? after->GetInstanceID() : 0) != target)
             ApplyViewport(camera);
+        if (s_PreRenderSender != nullptr)
+            s_PreRenderSender(camera);
         camera.SetHideFlags(hideFlags);
     }
     if (!camera.IsValidForRendering())
@@ -387,7 +397,11 @@ void RenderWithCullResults(Camera& camera, CullResults& results, ShaderPassConte
             function = &Camera::DefaultPerformRenderFunction::Get();
         (*function)(&camera, GetRenderingPath(camera), &results);
         if (notify)
+        {
             SendToGameObject(camera, kOnPostRender);
+            if (s_PostRenderSender != nullptr)
+                s_PostRenderSender(camera);
+        }
         device.SetUserBackfaceMode(false);
     }
 

@@ -25,6 +25,10 @@ enum CameraRenderFlags : int32_t
 
 typedef void (*CameraRenderCallback)();
 
+// The managed camera events around each render; scripting sits above the render loops and installs them.
+typedef void (*CameraRenderEventSender)(Camera& camera);
+void SetCameraRenderEventSenders(CameraRenderEventSender preRender, CameraRenderEventSender postRender);
+
 // A render a script asks for: culled and drawn at once, even when the camera is disabled, and the
 // caller's device state (viewport, scissor, target, matrices, current camera) is kept unless asked not to.
 void Render(Camera& camera, int32_t flags, Shader* replacementShader, const core::string& replacementTag,

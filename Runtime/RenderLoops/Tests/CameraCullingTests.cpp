@@ -16,6 +16,7 @@
 #include "Runtime/Core/Testing/LogCapture.h"
 #include "Runtime/GfxDevice/GfxDeviceTypes.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/GfxDevice/GraphicsLayerCallbacks.h"
 #include "Runtime/Meshes/Mesh/Mesh.h"
 #include "Runtime/RenderLoops/Camera/CameraRenderListRendering.h"
 #include "Runtime/RenderLoops/Culling/CameraCulling.h"
@@ -916,4 +917,28 @@ TEST_F(IntermediateRenderers, BatchModeEndsEachCamerasOwnRequests)
     EXPECT_TRUE(camera->GetIntermediateRenderers().nodes.empty());
     EXPECT_EQ(GetSceneRendererList().GetIntermediateRenderers().nodes.size(), 1u);
     EXPECT_EQ(UserCount(*mesh), 1);
+}
+
+// The camera render list hands its clearing to the device layer's drop list while it exists: the drop ends
+// the global requests and every listed camera's own, and does nothing once the list is gone.
+TEST_F(IntermediateRenderers, TheDeviceLayersDropEndsEveryRequestWhileTheListExists)
+{
+    InitializeCameraRenderList();
+    GetCameraRenderList().AddCamera(*camera);
+    GetCameraRenderList().ApplyPendingChanges();
+    MeshIntermediateRenderer::Create(At(Vector3f(1, 2, 20)), mesh, 0, 0, 0, false, 0, camera);
+    MeshIntermediateRenderer::Create(At(Vector3f(1, 2, 20)), mesh, 0, 0, 0, false, 0, nullptr);
+    DropIntermediateRenderers();
+    EXPECT_TRUE(camera->GetIntermediateRenderers().nodes.empty());
+    EXPECT_TRUE(GetSceneRendererList().GetIntermediateRenderers().nodes.empty());
+    EXPECT_EQ(UserCount(*mesh), 0);
+
+    CleanupCameraRenderList();
+    MeshIntermediateRenderer::Create(At(Vector3f(1, 2, 20)), mesh, 0, 0, 0, false, 0, nullptr);
+    DropIntermediateRenderers();
+    EXPECT_EQ(GetSceneRendererList().GetIntermediateRenderers().nodes.size(), 1u)
+        << "unregistered with the list";
+    InitializeCameraRenderList();
+    InitializeCameraRenderList();
+    EXPECT_EQ(GetGraphicsLayerCallbacks().dropIntermediateRenderers.GetCount(), 1u) << "registered once";
 }

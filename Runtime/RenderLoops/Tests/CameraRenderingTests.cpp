@@ -52,6 +52,24 @@ void CountRenderObject(Behaviour&)
 }
 } // namespace
 
+// The managed events follow the game object's messages on each side of the render, and are held back
+// with them by a replacement shader.
+TEST_F(CameraRendering, TheManagedEventsFollowTheMessagesAndAreHeldBackWithThem)
+{
+    Camera* camera = AddCamera("A");
+    SetCameraRenderEventSenders(
+        [](Camera& c) { Events().push_back(std::string("managed pre:") + c.GetGameObject().GetName()); },
+        [](Camera& c) { Events().push_back(std::string("managed post:") + c.GetGameObject().GetName()); });
+    RenderList();
+    EXPECT_EQ(Events(), (std::vector<std::string>{"pre:A", "managed pre:A", "post:A", "managed post:A"}));
+    Events().clear();
+    Shader* replacement = Shader::CreateFromCode("Test/Replacement");
+    Render(*camera, 0, replacement, core::string("RenderType"));
+    EXPECT_TRUE(Events().empty());
+    SetCameraRenderEventSenders(nullptr, nullptr);
+    Object::DestroyAndFree(replacement);
+}
+
 // A camera of the list hears "OnPreRender" before and "OnPostRender" after its scene, and clears its part
 // of the target to its background first.
 TEST_F(CameraRendering, AListedCameraIsNotifiedAndClearsItsTarget)
