@@ -2,6 +2,7 @@
 
 #include "Runtime/Core/Logging/LogMessage.h"
 #include "Runtime/Core/Memory/StackOrTempBuffer.h"
+#include "Runtime/Navigation/Components/NavMeshAgent.h"
 #include "Runtime/Navigation/Crowd/CrowdManager.h"
 #include "Runtime/Navigation/Data/NavMeshData.h"
 #include "Runtime/Navigation/HeightMesh/HeightMeshQuery.h"
