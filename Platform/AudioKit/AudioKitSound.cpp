@@ -56,6 +56,16 @@ Result DecodeAll(Sound::Data& data, Decoder& decoder)
     return kOK;
 }
 
+// What a sound reports of its frames is what its decoder found.
+void TakeDecodedFormat(Sound::Data& data, const Decoder& decoder)
+{
+    data.format = decoder.format;
+    data.channels = decoder.channels;
+    data.rate = decoder.rate;
+    data.bits = decoder.bits;
+    data.lengthFrames = decoder.lengthFrames;
+}
+
 Result OpenSingle(Sound::Data& data, ByteSource* source, SoundType hint)
 {
     ByteSource* kept = nullptr;
@@ -100,11 +110,7 @@ Result OpenSingle(Sound::Data& data, ByteSource* source, SoundType hint)
         return result;
     }
     data.type = decoder->type;
-    data.format = decoder->format;
-    data.channels = decoder->channels;
-    data.rate = decoder->rate;
-    data.bits = decoder->bits;
-    data.lengthFrames = decoder->lengthFrames;
+    TakeDecodedFormat(data, *decoder);
     if (data.mode & kModeCreateStream)
     {
         data.encoded = kept;
@@ -218,11 +224,7 @@ Result OpenUser(Sound::Data& data)
     Result result = OpenUserDecoder(data.self, data.user, &decoder);
     if (result != kOK)
         return result;
-    data.format = decoder->format;
-    data.channels = decoder->channels;
-    data.rate = decoder->rate;
-    data.bits = decoder->bits;
-    data.lengthFrames = decoder->lengthFrames;
+    TakeDecodedFormat(data, *decoder);
     if (data.mode & kModeCreateStream)
         data.streamDecoder = decoder;
     else
