@@ -19,6 +19,7 @@
 #include "Runtime/Navigation/Data/NavMeshData.h"
 #include "Runtime/Navigation/Manager/NavMeshSettings.h"
 #include "Runtime/Navigation/Settings/NavMeshProjectSettings.h"
+#include "Runtime/Networking/CloudWebServices/CloudWebServicesManager.h"
 #include "Runtime/Particles/System/ParticleSystem.h"
 #include "Runtime/Physics/Colliders/MeshCollider.h"
 #include "Runtime/Physics/Colliders/PrimitiveColliders.h"
@@ -128,7 +129,8 @@
     X(ProceduralMaterial)                                                                                    \
     X(ProceduralTexture)                                                                                     \
     X(CustomRenderTexture)                                                                                   \
-    X(Sprite)
+    X(Sprite)                                                                                                \
+    X(CloudWebServicesManager)
 
 #define PLIMO_DECLARE_CLASS_IN_BUILD(Name) PLIMO_DECLARE_CLASS_REGISTRATION(Name);
 PLIMO_CLASSES_IN_BUILD(PLIMO_DECLARE_CLASS_IN_BUILD)
@@ -150,7 +152,6 @@ namespace
     X(ParticleSystemRenderer)                                                                                \
     X(LightProbes)                                                                                           \
     X(AudioMixerGroup)                                                                                       \
-    X(CloudWebServicesManager)                                                                               \
     X(PlimoConnectSettings)
 
 struct RecordsToCome
@@ -289,7 +290,7 @@ void RegisterEngineClasses()
     Add(r, GetClassRegistration_AudioMixerSnapshot());
     AddRecord(r, c.AudioMixerGroup, "AudioMixerGroup", 273, named);
     Add(r, GetClassRegistration_RuntimeInitializeOnLoadManager());
-    AddRecord(r, c.CloudWebServicesManager, "CloudWebServicesManager", 301, globalManager);
+    Add(r, GetClassRegistration_CloudWebServicesManager());
     AddRecord(r, c.PlimoConnectSettings, "PlimoConnectSettings", 310, globalManager);
     Add(r, GetClassRegistration_LowerResBlitTexture());
     Add(r, GetClassRegistration_CustomRenderTexture());

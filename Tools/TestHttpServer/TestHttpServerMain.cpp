@@ -4,6 +4,10 @@
 //
 //   plimo-test-http-server --requests <file> [--deadline-ms <n>] [--connections <n>]
 //                          [--redirect <path> <location>]... [--text <path> <body>]...
+//                          [--status <path> <code> <uses>]...
+//
+// A request with a body has it written after its headers between "-- body <n>" and "-- end" lines.
+// Routes of one path answer in the order given; a --status route answers <uses> requests (0: all).
 
 #include "Runtime/Networking/Testing/LoopbackHttpServer.h"
 
@@ -21,6 +25,12 @@ void WriteRequest(const LoopbackRequest& request, void* file)
     std::fprintf(out, "%s %s\n", request.method.c_str(), request.target.c_str());
     for (const auto& header : request.headers)
         std::fprintf(out, "%s: %s\n", header.first.c_str(), header.second.c_str());
+    if (!request.body.empty())
+    {
+        std::fprintf(out, "-- body %zu\n", request.body.size());
+        std::fwrite(request.body.data(), 1, request.body.size(), out);
+        std::fprintf(out, "-- end\n");
+    }
     std::fprintf(out, "\n");
     std::fflush(out);
 }
@@ -28,7 +38,8 @@ void WriteRequest(const LoopbackRequest& request, void* file)
 int Usage()
 {
     std::fprintf(stderr, "usage: plimo-test-http-server --requests <file> [--deadline-ms <n>] [--connections <n>] "
-                         "[--redirect <path> <location>]... [--text <path> <body>]...\n");
+                         "[--redirect <path> <location>]... [--text <path> <body>]... "
+                         "[--status <path> <code> <uses>]...\n");
     return 2;
 }
 } // namespace
@@ -64,6 +75,15 @@ int main(int argc, char** argv)
             }
             server.AddRoute(route);
             i += 2;
+        }
+        else if (option == "--status" && i + 3 < argc)
+        {
+            LoopbackRoute route;
+            route.path = argv[i + 1];
+            route.status = std::atoi(argv[i + 2]);
+            route.uses = std::atoi(argv[i + 3]);
+            server.AddRoute(route);
+            i += 3;
         }
         else
             return Usage();

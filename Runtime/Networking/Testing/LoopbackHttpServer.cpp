@@ -103,6 +103,7 @@ bool LoopbackHttpServer::Start(const Limits& limits)
     if (m_Running)
         return false;
     m_Limits = limits;
+    m_RouteUses.assign(m_Routes.size(), 0);
     m_Listen = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     if (m_Listen < 0)
         return false;
@@ -291,10 +292,12 @@ void LoopbackHttpServer::Answer(int socket, const LoopbackRequest& request)
 {
     const std::string path = request.target.substr(0, request.target.find('?'));
     const LoopbackRoute* route = nullptr;
-    for (const LoopbackRoute& candidate : m_Routes)
+    for (size_t i = 0; i < m_Routes.size(); ++i)
     {
-        if (candidate.path == path)
+        const LoopbackRoute& candidate = m_Routes[i];
+        if (candidate.path == path && (candidate.uses == 0 || m_RouteUses[i] < candidate.uses))
         {
+            ++m_RouteUses[i];
             route = &candidate;
             break;
         }
@@ -333,6 +336,8 @@ void LoopbackHttpServer::Answer(int socket, const LoopbackRequest& request)
     head += line;
     if (!SendAll(socket, head.data(), head.size()) || request.method == "HEAD")
         return;
+    if (route->closeAfterBytes != 0 && route->closeAfterBytes < body.size())
+        body.resize(route->closeAfterBytes);
     if (route->chunkSize == 0)
     {
         SendAll(socket, body.data(), body.size());

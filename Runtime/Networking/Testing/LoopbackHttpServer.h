@@ -26,6 +26,10 @@ struct LoopbackRoute
     // Answered with 401 and a Basic challenge unless the request carries these credentials.
     std::string basicUser;
     std::string basicPassword;
+    // Answers this many requests, then the next route of the path takes over (0: no limit).
+    int uses = 0;
+    // The full length is announced but the connection closes after this many body bytes (0: all).
+    size_t closeAfterBytes = 0;
 };
 
 struct LoopbackRequest
@@ -83,6 +87,7 @@ private:
     bool Expired() const;
 
     std::vector<LoopbackRoute> m_Routes;
+    std::vector<int> m_RouteUses;
     Limits m_Limits;
     int m_Listen = -1;
     int m_WakePipe[2] = {-1, -1};
