@@ -381,20 +381,26 @@ void DataDispatcher::SetRequestHeaders()
     AppendDecimal(number, m_EventsInRequest);
     m_Client->SetRequestHeader("event_count", number);
     m_Client->SetBody(m_Body.data(), m_Body.size());
-    uint64_t hash1 = 0;
-    uint64_t hash2 = 0;
-    SpookyHash::Hash128(m_Body.data(), m_Body.size(), &hash1, &hash2);
     char blockId[33];
-    for (int i = 0; i < 16; ++i)
-    {
-        const uint64_t word = i < 8 ? hash1 : hash2;
-        std::snprintf(blockId + i * 2, 3, "%02hhx", static_cast<unsigned char>(word >> ((i % 8) * 8)));
-    }
+    MakeBlockId(m_Body.data(), m_Body.size(), blockId);
     m_Client->SetRequestHeader("data_block_id", blockId);
     AppendDecimal(number, m_ExpiredDropped);
     m_Client->SetRequestHeader("expired_session_dropped", number);
     m_ExpiredDropped = 0;
     m_Attempt = 0;
+}
+
+void DataDispatcher::MakeBlockId(const void* body, size_t size, char (&blockId)[33])
+{
+    uint64_t hash1 = 0;
+    uint64_t hash2 = 0;
+    SpookyHash::Hash128(body, size, &hash1, &hash2);
+    // Each word's bytes in little-endian order, the first word first.
+    for (int i = 0; i < 16; ++i)
+    {
+        const uint64_t word = i < 8 ? hash1 : hash2;
+        std::snprintf(blockId + i * 2, 3, "%02hhx", static_cast<unsigned char>(word >> ((i % 8) * 8)));
+    }
 }
 
 void DataDispatcher::Send()

@@ -80,6 +80,9 @@ public:
     void OnSessionReady(EventSession& session) override;
     void OnDownloadDone(RestDownloader& downloader) override;
 
+    // "data_block_id": the 128-bit SpookyHash of the body, both seeds 0, as 32 lower-case hex digits.
+    static void MakeBlockId(const void* body, size_t size, char (&blockId)[33]);
+
     void SetClock(IDispatcherClock* clock) { m_Clock = clock; }
     uint32_t GetState() const { return m_State.load(std::memory_order_acquire); }
     bool IsIdle() const { return m_Idle.load(std::memory_order_acquire); }
