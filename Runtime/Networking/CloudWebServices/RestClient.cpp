@@ -109,18 +109,19 @@ void WebRequestRestClient::SetRequestHeader(const char* name, const char* value)
 
 void WebRequestRestClient::Cleanup()
 {
-    if (m_Request != nullptr)
-        m_Request->Release();
-    m_Request = nullptr;
-    if (m_Upload != nullptr)
-        m_Upload->Release();
-    m_Upload = nullptr;
+    // Detaching first waits for a report under way, which may still read this client's request.
     if (m_Download != nullptr)
     {
         m_Download->Detach();
         m_Download->Release();
     }
     m_Download = nullptr;
+    if (m_Request != nullptr)
+        m_Request->Release();
+    m_Request = nullptr;
+    if (m_Upload != nullptr)
+        m_Upload->Release();
+    m_Upload = nullptr;
 }
 
 bool WebRequestRestClient::Prepare()

@@ -262,6 +262,21 @@ TEST_F(DataDispatcherTest, AnEmptyDelayListWaitsAMinuteEachTime)
     EXPECT_TRUE(Folders().empty());
 }
 
+// A delay of 0 would read as "no wait pending" and leave the session unsent for the rest of the run.
+TEST_F(DataDispatcherTest, AZeroDelayStillComesRound)
+{
+    Serve({Answer("/v1/object", 500, 1), Answer("/v1/object", 200)});
+    m_Config.retryDelays.push_back(0);
+    Archived("", {R"({"soon":1})"});
+    ASSERT_TRUE(m_Dispatcher.Start(&m_Config));
+    ASSERT_TRUE(DriveToWait());
+    EXPECT_EQ(m_Dispatcher.GetWaitLength(), 1u);
+    m_Clock.Advance(1);
+    ASSERT_TRUE(DriveToRequests(2));
+    ASSERT_TRUE(DriveToIdle());
+    EXPECT_TRUE(Folders().empty());
+}
+
 TEST_F(DataDispatcherTest, ClientErrorsDropTheBatchTransportFailuresRetry)
 {
     Serve({Answer("/v1/object", 404)});
