@@ -56,7 +56,8 @@ std::vector<RecordedPost> ReadPosts(const fs::path& path)
                 continue;
             }
             const size_t colon = line.find(": ");
-            post.headers.emplace_back(line.substr(0, colon), colon == std::string::npos ? "" : line.substr(colon + 2));
+            post.headers.emplace_back(line.substr(0, colon),
+                                      colon == std::string::npos ? "" : line.substr(colon + 2));
         }
         ++at;
         posts.push_back(post);
@@ -72,13 +73,15 @@ struct ServedRun
 
 // One player run on the delivery script against the test server answering with the given routes; the
 // caller's DataHome keeps the sandbox.
-ServedRun RunDelivery(const std::string& name, const std::string& routes, int connections, const std::string& fields)
+ServedRun RunDelivery(const std::string& name, const std::string& routes, int connections,
+                      const std::string& fields)
 {
     const fs::path requests = fs::path(PLIMO_TEST_SCRATCH) / (name + "Requests.txt");
     fs::create_directories(requests.parent_path());
     fs::remove(requests);
     const std::string command = std::string(PLIMO_TEST_HTTP_SERVER) + " --requests " + requests.string() +
-                                " --connections " + std::to_string(connections) + " --deadline-ms 60000 " + routes;
+                                " --connections " + std::to_string(connections) + " --deadline-ms 60000 " +
+                                routes;
     FILE* server = popen(command.c_str(), "r");
     EXPECT_NE(server, nullptr);
     unsigned port = 0;
@@ -86,9 +89,10 @@ ServedRun RunDelivery(const std::string& name, const std::string& routes, int co
 
     BundleFiles files = SampleFiles();
     files["globalgamemanagers"] = Serialize(GlobalManagersWithAssembly("PlimoPlayerTests.dll"));
-    files["level0"] = Serialize(SampleLevelWithTestScript(
-        "CloudDeliveryScript", R"(,
-    {"name": "url", "type": "string", "value": "http://127.0.0.1:)" + std::to_string(port) + R"(/v1/events"})" + fields));
+    files["level0"] =
+        Serialize(SampleLevelWithTestScript("CloudDeliveryScript", R"(,
+    {"name": "url", "type": "string", "value": "http://127.0.0.1:)" + std::to_string(port) +
+                                                                       R"(/v1/events"})" + fields));
     ServedRun served;
     served.run = RunPlayer(MakeBundle(name, files, false), "-batchmode -frames 20000");
     EXPECT_EQ(pclose(server), 0);
@@ -99,7 +103,8 @@ ServedRun RunDelivery(const std::string& name, const std::string& routes, int co
 std::string IntField(const char* name, int value)
 {
     return std::string(R"(,
-    {"name": ")") + name + R"(", "type": "int", "value": )" + std::to_string(value) + "}";
+    {"name": ")") +
+           name + R"(", "type": "int", "value": )" + std::to_string(value) + "}";
 }
 
 const char kArchive[] = "plimo3d/Documents/Plimo/cloud-delivery/Analytics/ArchivedEvents";
@@ -124,14 +129,16 @@ TEST(PlayerCloudDelivery, QueuedEventsArePostedAsOneBatchWithTheCustomHeaders)
     DataHome dataHome(home);
     const ServedRun served = RunDelivery("CloudDelivery", "--status /v1/events 200 0", 1, "");
     ASSERT_EQ(0, served.run.status) << served.run.output;
-    EXPECT_NE(std::string::npos, served.run.output.find("CloudDeliveryScript: delivered")) << served.run.output;
+    EXPECT_NE(std::string::npos, served.run.output.find("CloudDeliveryScript: delivered"))
+        << served.run.output;
     ASSERT_EQ(served.posts.size(), 1u);
     const RecordedPost& post = served.posts[0];
     EXPECT_EQ(post.target, "POST /v1/events");
     EXPECT_EQ(post.body, kExpectedBody);
 
-    const std::vector<std::string> custom = {"Accept", "Content-Type", "event_count", "data_block_id",
-                                             "expired_session_dropped", "data_retry_count", "continuous_request"};
+    const std::vector<std::string> custom = {
+        "Accept",           "Content-Type",      "event_count", "data_block_id", "expired_session_dropped",
+        "data_retry_count", "continuous_request"};
     std::vector<std::string> order;
     for (const auto& header : post.headers)
         for (const std::string& name : custom)
@@ -152,11 +159,12 @@ TEST(PlayerCloudDelivery, AServerErrorIsRetriedWithTheSameBody)
 {
     const fs::path home = fs::path(PLIMO_TEST_SCRATCH) / "CloudDeliveryRetryHome";
     DataHome dataHome(home);
-    const ServedRun served = RunDelivery("CloudDeliveryRetry",
-                                         "--status /v1/events 500 1 --status /v1/events 200 0", 2,
-                                         IntField("retryDelay", 1));
+    const ServedRun served =
+        RunDelivery("CloudDeliveryRetry", "--status /v1/events 500 1 --status /v1/events 200 0", 2,
+                    IntField("retryDelay", 1));
     ASSERT_EQ(0, served.run.status) << served.run.output;
-    EXPECT_NE(std::string::npos, served.run.output.find("CloudDeliveryScript: delivered")) << served.run.output;
+    EXPECT_NE(std::string::npos, served.run.output.find("CloudDeliveryScript: delivered"))
+        << served.run.output;
     ASSERT_EQ(served.posts.size(), 2u);
     for (size_t i = 0; i < 2; ++i)
     {
@@ -176,8 +184,10 @@ TEST(PlayerCloudDelivery, ASessionLeftWhileTheServerWasDownGoesOutOnTheNextRun)
         BundleFiles files = SampleFiles();
         files["globalgamemanagers"] = Serialize(GlobalManagersWithAssembly("PlimoPlayerTests.dll"));
         files["level0"] = Serialize(SampleLevelWithTestScript("CloudDeliveryScript", R"(,
-    {"name": "url", "type": "string", "value": "http://127.0.0.1:1/v1/events"})" + IntField("quitOnFailure", 1)));
-        const PlayerRun down = RunPlayer(MakeBundle("CloudDeliveryDown", files, false), "-batchmode -frames 20000");
+    {"name": "url", "type": "string", "value": "http://127.0.0.1:1/v1/events"})" + IntField("quitOnFailure",
+                                                                                            1)));
+        const PlayerRun down =
+            RunPlayer(MakeBundle("CloudDeliveryDown", files, false), "-batchmode -frames 20000");
         ASSERT_EQ(0, down.status) << down.output;
         EXPECT_NE(std::string::npos, down.output.find("CloudDeliveryScript: waiting")) << down.output;
     }
@@ -186,7 +196,8 @@ TEST(PlayerCloudDelivery, ASessionLeftWhileTheServerWasDownGoesOutOnTheNextRun)
     EXPECT_EQ(ReadText(left[0] / "e"), "{\"type\":\"event\",\"n\":1}\n{\"type\":\"event\",\"n\":2}\n"
                                        "{\"type\":\"event\",\"n\":3}\n{\"type\":\"event\",\"n\":4}\n");
 
-    const ServedRun up = RunDelivery("CloudDeliveryUp", "--status /v1/events 200 0", 1, IntField("eventCount", 0));
+    const ServedRun up =
+        RunDelivery("CloudDeliveryUp", "--status /v1/events 200 0", 1, IntField("eventCount", 0));
     ASSERT_EQ(0, up.run.status) << up.run.output;
     EXPECT_NE(std::string::npos, up.run.output.find("CloudDeliveryScript: delivered")) << up.run.output;
     ASSERT_EQ(up.posts.size(), 1u);

@@ -37,9 +37,10 @@ void WriteRequest(const LoopbackRequest& request, void* file)
 
 int Usage()
 {
-    std::fprintf(stderr, "usage: plimo-test-http-server --requests <file> [--deadline-ms <n>] [--connections <n>] "
-                         "[--redirect <path> <location>]... [--text <path> <body>]... "
-                         "[--status <path> <code> <uses>]...\n");
+    std::fprintf(stderr,
+                 "usage: plimo-test-http-server --requests <file> [--deadline-ms <n>] [--connections <n>] "
+                 "[--redirect <path> <location>]... [--text <path> <body>]... "
+                 "[--status <path> <code> <uses>]...\n");
     return 2;
 }
 } // namespace

@@ -73,7 +73,8 @@ void CloudDeliveryScript::Start()
 {
     using namespace PlimoEngine::CloudWebService;
     CloudWebServicesManager* manager = GetCloudWebServicesManager();
-    CloudServiceHandler* handler = manager != nullptr ? manager->GetCloudServiceHandler(kCloudServiceAnalytics) : nullptr;
+    CloudServiceHandler* handler =
+        manager != nullptr ? manager->GetCloudServiceHandler(kCloudServiceAnalytics) : nullptr;
     if (handler == nullptr || !handler->Initialize(core::string("cloud-delivery"), 0))
     {
         CloudDeliveryQuit("no handler");
@@ -86,7 +87,8 @@ void CloudDeliveryScript::Start()
     config.url2 = brenic::Strings::ToUtf8(url).c_str();
     if (retryDelay >= 0)
         config.retryDelays.push_back(uint32_t(retryDelay));
-    handler->StartEventSession(core::string(R"({"sessionid":"cloud-delivery","platform":"Linux"})"), 10, 3600);
+    handler->StartEventSession(core::string(R"({"sessionid":"cloud-delivery","platform":"Linux"})"), 10,
+                               3600);
     handler->SetConfig(config, nullptr);
     for (int32_t i = 1; i <= eventCount; ++i)
     {
@@ -116,7 +118,8 @@ void CloudDeliveryScript::Update()
 }
 } // namespace PlimoPlayerTests
 
-PLIMO_DESCRIBE(PlimoPlayerTests::CloudDeliveryScript, kPlimoPlayerTestsImage, "PlimoPlayerTests", "CloudDeliveryScript")
+PLIMO_DESCRIBE(PlimoPlayerTests::CloudDeliveryScript, kPlimoPlayerTestsImage, "PlimoPlayerTests",
+               "CloudDeliveryScript")
 {
     d.Field("url", &PlimoPlayerTests::CloudDeliveryScript::url, brenic::kFieldPublic);
     d.Field("eventCount", &PlimoPlayerTests::CloudDeliveryScript::eventCount, brenic::kFieldPublic);

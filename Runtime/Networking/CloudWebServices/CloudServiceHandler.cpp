@@ -31,8 +31,9 @@ const char* GetCloudServiceTypeName(CloudServiceType type)
 }
 
 CloudServiceHandler::CloudServiceHandler(CloudServiceType type)
-    : m_Type(type), m_Identifier(kMemCloudService), m_ServiceName(kMemCloudService), m_ServiceFolder(kMemCloudService),
-      m_ArchiveFolder(kMemCloudService), m_Dispatcher(&m_Client), m_Downloads(kMemCloudService)
+    : m_Type(type), m_Identifier(kMemCloudService), m_ServiceName(kMemCloudService),
+      m_ServiceFolder(kMemCloudService), m_ArchiveFolder(kMemCloudService), m_Dispatcher(&m_Client),
+      m_Downloads(kMemCloudService)
 {
     if (const char* name = GetCloudServiceTypeName(type))
         m_ServiceName = name;
@@ -53,16 +54,18 @@ void CloudServiceHandler::Release()
     FreeWithLabel(this, kMemCloudService);
 }
 
-core::string CloudServiceHandler::MakeServiceFolder(const core::string& persistentPath, const core::string& temporaryPath,
-                                                    const core::string& identifier, const core::string& serviceName)
+core::string CloudServiceHandler::MakeServiceFolder(const core::string& persistentPath,
+                                                    const core::string& temporaryPath,
+                                                    const core::string& identifier,
+                                                    const core::string& serviceName)
 {
     const core::string& base = persistentPath.empty() ? temporaryPath : persistentPath;
-    const int length = std::snprintf(nullptr, 0, "%s%c%s%c%s%c%s", base.c_str(), '/', "Plimo", '/', identifier.c_str(),
-                                     '/', serviceName.c_str());
+    const int length = std::snprintf(nullptr, 0, "%s%c%s%c%s%c%s", base.c_str(), '/', "Plimo", '/',
+                                     identifier.c_str(), '/', serviceName.c_str());
     core::string folder(kMemCloudService);
     folder.resize(size_t(length));
-    std::snprintf(&folder[0], size_t(length) + 1, "%s%c%s%c%s%c%s", base.c_str(), '/', "Plimo", '/', identifier.c_str(),
-                  '/', serviceName.c_str());
+    std::snprintf(&folder[0], size_t(length) + 1, "%s%c%s%c%s%c%s", base.c_str(), '/', "Plimo", '/',
+                  identifier.c_str(), '/', serviceName.c_str());
     return folder;
 }
 
@@ -93,7 +96,8 @@ core::string CloudServiceHandler::FilePath(const core::string& fileName) const
 
 void CloudServiceHandler::SetupFolders(uint32_t flags)
 {
-    m_ServiceFolder = MakeServiceFolder(GetPersistentDataPath(), GetCachesDataFolder(), m_Identifier, m_ServiceName);
+    m_ServiceFolder =
+        MakeServiceFolder(GetPersistentDataPath(), GetCachesDataFolder(), m_Identifier, m_ServiceName);
     if ((flags & kDeleteServiceFolder) != 0)
         DeleteFileOrDirectoryIfExists(m_ServiceFolder, true);
     m_ArchiveFolder = m_ServiceFolder;
@@ -165,7 +169,8 @@ bool CloudServiceHandler::CloseEventSession()
     return m_Producer.Close();
 }
 
-bool CloudServiceHandler::SetConfig(const DataDispatcherConfig& config, const WebRequestRestHeaderMap* extraHeaders)
+bool CloudServiceHandler::SetConfig(const DataDispatcherConfig& config,
+                                    const WebRequestRestHeaderMap* extraHeaders)
 {
     m_Config.format = config.format;
     m_Config.maxEventsPerRequest = config.maxEventsPerRequest;

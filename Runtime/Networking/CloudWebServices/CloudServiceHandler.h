@@ -31,7 +31,8 @@ const char* GetCloudServiceTypeName(CloudServiceType type);
 class ICloudServiceHandlerListener
 {
 public:
-    virtual void OnFileDownloaded(const core::string& fileName, const core::string& etag, bool changed, int32_t responseCode) = 0;
+    virtual void OnFileDownloaded(const core::string& fileName, const core::string& etag, bool changed,
+                                  int32_t responseCode) = 0;
     virtual void OnFileRead(const core::string& fileName, const core::string& content, bool success) = 0;
     virtual ~ICloudServiceHandlerListener() = default;
 };
@@ -60,7 +61,8 @@ public:
     void SetListener(ICloudServiceHandlerListener* listener) { m_Listener = listener; }
     bool Initialize(const core::string& identifier, uint32_t flags);
     bool Shutdown();
-    bool StartEventSession(const core::string& sessionHeader, int32_t eventsPerSession, int32_t flushIntervalSeconds);
+    bool StartEventSession(const core::string& sessionHeader, int32_t eventsPerSession,
+                           int32_t flushIntervalSeconds);
     bool StopEventSession(bool flushNow);
     bool CloseEventSession();
     bool SetConfig(const DataDispatcherConfig& config, const WebRequestRestHeaderMap* extraHeaders);
@@ -70,9 +72,13 @@ public:
     bool FlushEvents();
 
     // A name stays inside the service folder: no ".." part, no leading "/".
-    bool DownloadFile(const core::string& fileName, const core::string& url, const WebRequestRestHeaderMap* headers);
+    bool DownloadFile(const core::string& fileName, const core::string& url,
+                      const WebRequestRestHeaderMap* headers);
     bool SaveFile(const core::string& fileName, const void* bytes, size_t size);
-    bool SaveFile(const core::string& fileName, const core::string& bytes) { return SaveFile(fileName, bytes.data(), bytes.size()); }
+    bool SaveFile(const core::string& fileName, const core::string& bytes)
+    {
+        return SaveFile(fileName, bytes.data(), bytes.size());
+    }
     bool ReadFile(const core::string& fileName, core::string& out);
     bool ReadFileAsync(const core::string& fileName);
 
@@ -92,8 +98,9 @@ public:
     int32_t GetRefCount() const { return m_RefCount.load(std::memory_order_seq_cst); }
 
     // base/Plimo/identifier/service, base the persistent path or, when that is empty, the temporary one.
-    static core::string MakeServiceFolder(const core::string& persistentPath, const core::string& temporaryPath,
-                                          const core::string& identifier, const core::string& serviceName);
+    static core::string MakeServiceFolder(const core::string& persistentPath,
+                                          const core::string& temporaryPath, const core::string& identifier,
+                                          const core::string& serviceName);
     static bool IsServiceFileName(const core::string& fileName);
 
 private:

@@ -45,7 +45,8 @@ CloudServiceHandler* CloudWebServicesManager::GetCloudServiceHandler(ServiceType
     auto found = m_Handlers.find(type);
     if (found != m_Handlers.end())
         return found->second;
-    if (type == PlimoEngine::CloudWebService::kCloudServiceUnknown || type == PlimoEngine::CloudWebService::kCloudServiceTypeCount)
+    if (type == PlimoEngine::CloudWebService::kCloudServiceUnknown ||
+        type == PlimoEngine::CloudWebService::kCloudServiceTypeCount)
         return nullptr;
     CloudServiceHandler* handler = PLIMO_NEW(CloudServiceHandler, kMemCloudService)(type);
     m_Handlers[type] = handler;

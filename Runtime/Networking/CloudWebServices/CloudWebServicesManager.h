@@ -28,7 +28,8 @@ public:
     size_t GetUpdateListSize() const { return m_UpdateList.size(); }
 
 private:
-    typedef std::map<ServiceType, Handler*, std::less<ServiceType>, stl_allocator<std::pair<const ServiceType, Handler*>, kMemCloudService>>
+    typedef std::map<ServiceType, Handler*, std::less<ServiceType>,
+                     stl_allocator<std::pair<const ServiceType, Handler*>, kMemCloudService>>
         HandlerMap;
     typedef std::list<Handler*, stl_allocator<Handler*, kMemCloudService>> UpdateList;
 

@@ -66,8 +66,9 @@ IDispatcherClock& GetEngineDispatcherClock()
 }
 
 DataDispatcherConfig::DataDispatcherConfig()
-    : headerKey("header", kMemCloudService), commonKey("common", kMemCloudService), eventsKey("events", kMemCloudService),
-      url1(kMemCloudService), url2(kMemCloudService), retryDelays(kMemDynamicArray)
+    : headerKey("header", kMemCloudService), commonKey("common", kMemCloudService),
+      eventsKey("events", kMemCloudService), url1(kMemCloudService), url2(kMemCloudService),
+      retryDelays(kMemDynamicArray)
 {
 }
 
@@ -95,6 +96,13 @@ bool DataDispatcher::Init(const core::string& archiveFolder, char* readBuffer, s
     m_Own.Reset();
     m_Own.Setup(DataProducer::kSessionCount, nullptr, archiveFolder);
     m_ProducerSession.clear();
+    // A handler initialised again starts a new run: nothing carries over from the last one.
+    m_FailedDeletions.clear();
+    m_RetryIndex.store(0, std::memory_order_release);
+    m_WaitLength.store(0, std::memory_order_release);
+    m_ContinuousRequests = 0;
+    m_ExpiredDropped = 0;
+    m_Idle.store(true, std::memory_order_release);
     m_Client->SetListener(&m_Sink);
     m_State.store(kIdle, std::memory_order_release);
     return true;
@@ -147,7 +155,8 @@ void DataDispatcher::ResetRetry()
     if (m_WaitLength.load(std::memory_order_acquire) == 0)
         return;
     const DataDispatcherConfig* config = m_Config;
-    const uint32_t first = config != nullptr && !config->retryDelays.empty() ? config->retryDelays[0] : kDefaultRetryDelay;
+    const uint32_t first =
+        config != nullptr && !config->retryDelays.empty() ? config->retryDelays[0] : kDefaultRetryDelay;
     m_WaitLength.store(first, std::memory_order_release);
 }
 
@@ -545,7 +554,8 @@ EventSession* DataDispatcher::FindNextArchivedSession()
     const uint64_t now = m_Clock->Now();
     const uint32_t foldersOnly = kEnumerateSkipHiddenFiles | kEnumerateSkipVisibleFiles;
     Names names(kMemCloudService);
-    auto list = [&]() {
+    auto list = [&]()
+    {
         FolderContents contents;
         GetFolderContentsAtPath(m_ArchiveFolder, foldersOnly, contents, kFolderContentsFullPath);
         for (const core::string& path : contents)

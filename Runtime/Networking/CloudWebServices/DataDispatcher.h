@@ -23,11 +23,11 @@ struct DataDispatcherConfig
 {
     DataDispatcherConfig();
 
-    uint32_t format = 1; // 1 JSON object to URL 1; any other value lines to URL 2
-    uint32_t maxEventsPerRequest = 1; // 0 = no limit
+    uint32_t format = 1;                      // 1 JSON object to URL 1; any other value lines to URL 2
+    uint32_t maxEventsPerRequest = 1;         // 0 = no limit
     uint32_t archivedSessionExpiry = 2592000; // seconds; 0 = never
-    uint32_t maxContinuousRequests = 20; // 0 = no limit
-    uint32_t continuousLimitWait = 60; // seconds; 0 = no wait
+    uint32_t maxContinuousRequests = 20;      // 0 = no limit
+    uint32_t continuousLimitWait = 60;        // seconds; 0 = no wait
     core::string headerKey;
     core::string commonKey;
     core::string eventsKey;
@@ -67,7 +67,8 @@ public:
     DataDispatcher(const DataDispatcher&) = delete;
     DataDispatcher& operator=(const DataDispatcher&) = delete;
 
-    bool Init(const core::string& archiveFolder, char* readBuffer, size_t readBufferSize, ICloudJobScheduler* scheduler);
+    bool Init(const core::string& archiveFolder, char* readBuffer, size_t readBufferSize,
+              ICloudJobScheduler* scheduler);
     bool Start(const DataDispatcherConfig* config);
     bool Pause();
     bool Shutdown();
@@ -92,7 +93,8 @@ public:
     const core::string& GetRequestBody() const { return m_Body; }
 
 private:
-    typedef std::set<core::string, std::less<core::string>, stl_allocator<core::string, kMemCloudService>> FolderSet;
+    typedef std::set<core::string, std::less<core::string>, stl_allocator<core::string, kMemCloudService>>
+        FolderSet;
 
     bool IsRunning() const
     {

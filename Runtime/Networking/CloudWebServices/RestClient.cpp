@@ -264,7 +264,8 @@ bool RestFileDownloader::Prepare(const core::string& path)
     m_BytesWritten = 0;
     m_Path = path;
     const size_t slash = path.rfind('/');
-    if (slash != core::string::npos && slash != 0 && !CreateDirectoryRecursive(core::string(path.c_str(), slash)))
+    if (slash != core::string::npos && slash != 0 &&
+        !CreateDirectoryRecursive(core::string(path.c_str(), slash)))
         return false;
     if (IsDirectoryCreated(path))
         return false;

@@ -61,8 +61,14 @@ public:
     {
         m_RequestHeaders.SetHeader(name, value, true);
     }
-    const core::string* GetRequestHeader(const char* name) const override { return m_RequestHeaders.FindHeader(name); }
-    const core::string* GetResponseHeader(const char* name) override { return GetResponseHeaders().FindHeader(name); }
+    const core::string* GetRequestHeader(const char* name) const override
+    {
+        return m_RequestHeaders.FindHeader(name);
+    }
+    const core::string* GetResponseHeader(const char* name) override
+    {
+        return GetResponseHeaders().FindHeader(name);
+    }
 
     const HeaderMap& GetRequestHeaders() const { return m_RequestHeaders; }
     virtual const HeaderMap& GetResponseHeaders() { return m_ResponseHeaders; }
@@ -81,13 +87,19 @@ protected:
 class WebRequestUploadHandler : public UploadHandler
 {
 public:
-    WebRequestUploadHandler(const void* body, uint64_t size) : m_Body(static_cast<const uint8_t*>(body)), m_Size(size) {}
+    WebRequestUploadHandler(const void* body, uint64_t size)
+        : m_Body(static_cast<const uint8_t*>(body)), m_Size(size)
+    {
+    }
 
     void Rewind() override { m_Position = 0; }
     uint32_t Read(void* destination, uint32_t size, uint32_t count) override;
     uint32_t GetRemaining() const override { return m_Position < m_Size ? uint32_t(m_Size - m_Position) : 0; }
     uint64_t GetBytesSent() const override { return m_Position; }
-    float GetProgress() const override { return m_Size == 0 ? 1.0f : float(double(m_Position) / double(m_Size)); }
+    float GetProgress() const override
+    {
+        return m_Size == 0 ? 1.0f : float(double(m_Position) / double(m_Size));
+    }
     const void* GetData() const { return m_Body; }
 
 private:
@@ -101,7 +113,10 @@ private:
 class WebRequestDownloadHandler : public DownloadHandler
 {
 public:
-    WebRequestDownloadHandler(RestDownloader* target, const PlimoWebRequest* request) : m_Target(target), m_Request(request) {}
+    WebRequestDownloadHandler(RestDownloader* target, const PlimoWebRequest* request)
+        : m_Target(target), m_Request(request)
+    {
+    }
 
     uint32_t ReceiveData(const void* bytes, uint32_t length) override;
     void ReceiveContentLength(uint64_t length) override;

@@ -56,7 +56,10 @@ protected:
 class RestFileDownloader : public RestDownloader
 {
 public:
-    explicit RestFileDownloader(IRestDownloaderListener* listener = nullptr) : RestDownloader(listener), m_Path(kMemCloudService) {}
+    explicit RestFileDownloader(IRestDownloaderListener* listener = nullptr)
+        : RestDownloader(listener), m_Path(kMemCloudService)
+    {
+    }
     ~RestFileDownloader() override;
 
     // Creates the parent folders and an empty file where none is; false for a folder in the way.
@@ -87,7 +90,10 @@ template <class Client, class HeaderMap>
 class WebFileDownloader : public RestFileDownloader
 {
 public:
-    WebFileDownloader() : m_ETag(kMemCloudService), m_FileName(kMemCloudService) { m_Client.SetListener(this); }
+    WebFileDownloader() : m_ETag(kMemCloudService), m_FileName(kMemCloudService)
+    {
+        m_Client.SetListener(this);
+    }
 
     bool Prepare(const core::string& path) override
     {

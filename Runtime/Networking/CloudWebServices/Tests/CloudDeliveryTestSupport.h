@@ -141,11 +141,15 @@ public:
         m_Connection = accept(m_Listen, nullptr, nullptr);
         std::string head;
         char byte;
-        while (m_Connection >= 0 && head.find("\r\n\r\n") == std::string::npos && recv(m_Connection, &byte, 1, 0) == 1)
+        while (m_Connection >= 0 && head.find("\r\n\r\n") == std::string::npos &&
+               recv(m_Connection, &byte, 1, 0) == 1)
             head += byte;
         return m_Connection >= 0;
     }
-    void Send(const std::string& bytes) { (void)!send(m_Connection, bytes.data(), bytes.size(), MSG_NOSIGNAL); }
+    void Send(const std::string& bytes)
+    {
+        (void)!send(m_Connection, bytes.data(), bytes.size(), MSG_NOSIGNAL);
+    }
     void Close()
     {
         close(m_Connection);

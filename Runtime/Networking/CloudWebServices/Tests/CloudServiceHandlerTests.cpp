@@ -1,3 +1,4 @@
+#include "Platform/Sandbox/Sandbox.h"
 #include "Runtime/FileSystem/FileUtilities.h"
 #include "Runtime/FileSystem/LocalFileSystem.h"
 #include "Runtime/Networking/CloudWebServices/CloudServiceHandler.h"
@@ -29,7 +30,8 @@ public:
         bool changed;
         int32_t code;
     };
-    void OnFileDownloaded(const core::string& name, const core::string& etag, bool changed, int32_t code) override
+    void OnFileDownloaded(const core::string& name, const core::string& etag, bool changed,
+                          int32_t code) override
     {
         std::lock_guard<std::mutex> lock(m_Lock);
         downloads.push_back(Download{Str(name), Str(etag), changed, code});
@@ -171,9 +173,10 @@ TEST_F(CloudServiceHandlerTest, TheServiceFolderFallsBackToTheTemporaryCache)
         {"", "/data/Caches", "/data/Caches/Plimo/id/Analytics"},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(Str(CloudServiceHandler::MakeServiceFolder(core::string(c.persistent), core::string(c.temporary),
-                                                             core::string("id"), core::string("Analytics"))),
-                  c.folder);
+        EXPECT_EQ(
+            Str(CloudServiceHandler::MakeServiceFolder(core::string(c.persistent), core::string(c.temporary),
+                                                       core::string("id"), core::string("Analytics"))),
+            c.folder);
 }
 
 TEST_F(CloudServiceHandlerTest, FilesStayInsideTheServiceFolder)
@@ -205,11 +208,13 @@ TEST_F(CloudServiceHandlerTest, FilesStayInsideTheServiceFolder)
     EXPECT_EQ(Str(content), "kept");
 
     fstest::WriteFile(Path("outside.txt"), "secret");
-    for (const char* name : {"../outside.txt", "../../outside.txt", "remote/../../outside.txt", "/etc/hostname", "", ".."})
+    for (const char* name :
+         {"../outside.txt", "../../outside.txt", "remote/../../outside.txt", "/etc/hostname", "", ".."})
     {
         EXPECT_FALSE(handler->SaveFile(core::string(name), core::string("x"))) << name;
         EXPECT_FALSE(handler->ReadFile(core::string(name), content)) << name;
-        EXPECT_FALSE(handler->DownloadFile(core::string(name), core::string("http://127.0.0.1:1/"), nullptr)) << name;
+        EXPECT_FALSE(handler->DownloadFile(core::string(name), core::string("http://127.0.0.1:1/"), nullptr))
+            << name;
     }
     EXPECT_EQ(fstest::ReadFile(Path("outside.txt")), "secret");
     EXPECT_EQ(handler->GetQueuedDownloadCount(), 0u);
@@ -288,6 +293,7 @@ TEST_F(CloudServiceHandlerTest, DownloadsRunOneAfterAnotherWithRevalidation)
     EXPECT_FALSE(seen[1].changed);
     EXPECT_EQ(seen[1].code, 304);
     EXPECT_EQ(fstest::ReadFile(ServiceFolder() + "/config.json"), "{\"version\":2}");
+    EXPECT_TRUE(IsExcludedFromBackup((ServiceFolder() + "/config.json").c_str()));
     EXPECT_EQ(server.Requests()[1].Header("If-None-Match"), "\"v2\"");
     EXPECT_EQ(handler->GetQueuedDownloadCount(), 0u);
 }
@@ -338,9 +344,11 @@ TEST_F(CloudServiceHandlerTest, QueuedEventsArePostedWithTheConfiguredHeaders)
     EXPECT_EQ(request.Header("X-Project"), "project-id");
     EXPECT_EQ(request.Header("event_count"), "2");
     // Delivered: the session's folder goes.
-    ASSERT_TRUE(Frames([&] {
-        FolderContents contents;
-        GetFolderContentsAtPath(handler->GetArchiveFolder(), contents);
-        return contents.empty() && handler->GetDispatcher().IsIdle();
-    }));
+    ASSERT_TRUE(Frames(
+        [&]
+        {
+            FolderContents contents;
+            GetFolderContentsAtPath(handler->GetArchiveFolder(), contents);
+            return contents.empty() && handler->GetDispatcher().IsIdle();
+        }));
 }

@@ -68,7 +68,8 @@ protected:
         return route;
     }
     // Saves a session into the archive; its folder name.
-    std::string Archived(const std::string& header, const std::vector<std::string>& events, const std::string& marker = "")
+    std::string Archived(const std::string& header, const std::vector<std::string>& events,
+                         const std::string& marker = "")
     {
         EventSession session;
         session.Setup(0, nullptr, Archive());
@@ -90,10 +91,12 @@ protected:
     template <typename Condition>
     bool Drive(Condition condition)
     {
-        return cloudtest::DriveUntil(condition, [this] {
-            m_Scheduler.RunAll();
-            m_Dispatcher.Update();
-        });
+        return cloudtest::DriveUntil(condition,
+                                     [this]
+                                     {
+                                         m_Scheduler.RunAll();
+                                         m_Dispatcher.Update();
+                                     });
     }
     bool DriveToRequests(size_t count)
     {
@@ -101,7 +104,12 @@ protected:
     }
     bool DriveToIdle()
     {
-        return Drive([&] { return m_Dispatcher.IsIdle() && m_Scheduler.Pending() == 0 && (!m_Client.HasRequest() || m_Client.IsDone()); });
+        return Drive(
+            [&]
+            {
+                return m_Dispatcher.IsIdle() && m_Scheduler.Pending() == 0 &&
+                       (!m_Client.HasRequest() || m_Client.IsDone());
+            });
     }
     // A failed post has set its wait once the request is over and its report ran.
     bool DriveToWait()
@@ -142,8 +150,8 @@ TEST_F(DataDispatcherTest, ASessionGoesOutInBoundedBatches)
     Serve({Answer("/v1/object", 200)});
     m_Config.maxEventsPerRequest = 3;
     const std::string folder =
-        Archived(R"({"sessionid":"s1"})", {R"({"n":1})", R"({"n":2})", R"({"n":3})", R"({"n":4})", R"({"n":5})",
-                                           R"({"n":6})", R"({"n":7})"});
+        Archived(R"({"sessionid":"s1"})", {R"({"n":1})", R"({"n":2})", R"({"n":3})", R"({"n":4})",
+                                           R"({"n":5})", R"({"n":6})", R"({"n":7})"});
     ASSERT_TRUE(m_Dispatcher.Start(&m_Config));
     ASSERT_TRUE(DriveToRequests(3));
     ASSERT_TRUE(DriveToIdle());
@@ -367,7 +375,8 @@ TEST_F(DataDispatcherTest, ASessionThatExpiresWhileRetryingIsDropped)
 TEST_F(DataDispatcherTest, TheScanClearsJunkAndLeavesFilesAlone)
 {
     Serve({Answer("/v1/object", 200)});
-    for (const char* junk : {"junk", "123abc", "99999999999999999999999.ffffffff", ".hidden", "1700000000.00000000"})
+    for (const char* junk :
+         {"junk", "123abc", "99999999999999999999999.ffffffff", ".hidden", "1700000000.00000000"})
         ASSERT_TRUE(CreateDirectoryAtPath(core::string((m_Archive + "/" + junk).c_str())));
     fstest::WriteFile(m_Archive + "/123abc/e", "\xff\xfe garbage without newline");
     fstest::WriteFile(m_Archive + "/stray-file", "not a session");
@@ -409,11 +418,13 @@ TEST_F(DataDispatcherTest, PausingWithAPostInFlightKeepsTheSessionForALaterRun)
     later.SetClock(&m_Clock);
     ASSERT_TRUE(later.Init(Archive(), m_Buffer.data(), m_Buffer.size(), &m_Scheduler));
     ASSERT_TRUE(later.Start(&m_Config));
-    ASSERT_TRUE(cloudtest::DriveUntil([&] { return later.IsIdle() && client.IsDone() && m_Scheduler.Pending() == 0; },
-                                      [&] {
-                                          m_Scheduler.RunAll();
-                                          later.Update();
-                                      }));
+    ASSERT_TRUE(
+        cloudtest::DriveUntil([&] { return later.IsIdle() && client.IsDone() && m_Scheduler.Pending() == 0; },
+                              [&]
+                              {
+                                  m_Scheduler.RunAll();
+                                  later.Update();
+                              }));
     ASSERT_EQ(m_Server.Requests().size(), 1u);
     EXPECT_EQ(m_Server.Requests()[0].body, R"({"events":[{"kept":1},{"kept":2}]})");
     EXPECT_TRUE(Folders().empty());
@@ -439,7 +450,9 @@ TEST_F(DataDispatcherTest, AFolderThatCannotBeDeletedIsMarkedAndReported)
         close(release[1]);
         const int first = open(SessionFile(folder, "e").c_str(), O_RDONLY);
         const int second = open(SessionFile(raw, "e").c_str(), O_RDONLY);
-        const char status = first >= 0 && second >= 0 && flock(first, LOCK_EX) == 0 && flock(second, LOCK_EX) == 0 ? 'l' : 'x';
+        const char status =
+            first >= 0 && second >= 0 && flock(first, LOCK_EX) == 0 && flock(second, LOCK_EX) == 0 ? 'l'
+                                                                                                   : 'x';
         (void)!write(ready[1], &status, 1);
         char byte;
         (void)!read(release[0], &byte, 1);
@@ -464,15 +477,20 @@ TEST_F(DataDispatcherTest, AFolderThatCannotBeDeletedIsMarkedAndReported)
     std::vector<std::string> bodies;
     for (const LoopbackRequest& request : seen)
         bodies.push_back(request.target + " " + request.body);
-    const std::string report = "/v1/object {\"header\":{\"sessionid\":\"locked\"},\"events\":[{\"type\":\"error\",\"ts\":" +
-                               std::to_string(m_Clock.now.load() * 1000) +
-                               ",\"name\":\"delete_failed\",\"custom_params\":{\"path\":\"" + m_Archive +
-                               "\",\"folder\":\"" + folder +
-                               "\",\"files\":[{\"name\":\"e\",\"result\":0,\"locked\":1},{\"name\":\"s\",\"result\":1,"
-                               "\"locked\":0}]}}]}";
-    EXPECT_NE(std::find(bodies.begin(), bodies.end(), report), bodies.end()) << ::testing::PrintToString(bodies);
+    const std::string report =
+        "/v1/object {\"header\":{\"sessionid\":\"locked\"},\"events\":[{\"type\":\"error\",\"ts\":" +
+        std::to_string(m_Clock.now.load() * 1000) +
+        ",\"name\":\"delete_failed\",\"custom_params\":{\"path\":\"" + m_Archive + "\",\"folder\":\"" +
+        folder +
+        "\",\"files\":[{\"name\":\"e\",\"result\":0,\"locked\":1},{\"name\":\"s\",\"result\":1,"
+        "\"locked\":0}]}}]}";
+    EXPECT_NE(std::find(bodies.begin(), bodies.end(), report), bodies.end())
+        << ::testing::PrintToString(bodies);
     EXPECT_NE(std::find(bodies.begin(), bodies.end(), "/raw raw text"), bodies.end());
-    EXPECT_EQ(std::count_if(bodies.begin(), bodies.end(), [](const std::string& b) { return b.find("delete_failed") != std::string::npos; }), 1);
+    EXPECT_EQ(std::count_if(bodies.begin(), bodies.end(),
+                            [](const std::string& b)
+                            { return b.find("delete_failed") != std::string::npos; }),
+              1);
     for (const std::string& name : {folder, raw})
         EXPECT_TRUE(fstest::PathExists(SessionFile(name, "d"))) << name;
 

@@ -48,9 +48,11 @@ protected:
     static bool Finish(WebRestFileDownloader& downloader)
     {
         downloader.GetClient().Get();
-        return cloudtest::WaitUntil([&] {
-            return downloader.IsDone() && (!downloader.GetClient().HasRequest() || downloader.GetClient().IsDone());
-        });
+        return cloudtest::WaitUntil(
+            [&] {
+                return downloader.IsDone() &&
+                       (!downloader.GetClient().HasRequest() || downloader.GetClient().IsDone());
+            });
     }
 
     LoopbackHttpServer m_Server;
@@ -139,8 +141,7 @@ TEST_F(RestClientTest, TheCodeAndProgressOfARequestInFlight)
 // Revalidation: the file of the last download stays unless a 2xx answer brings a body.
 TEST_F(RestClientTest, RevalidatedDownloadsKeepTheLastGoodFile)
 {
-    StartServer({Answer("/not-modified", 304, "", {{"ETag", "\"abc\""}}),
-                 Answer("/no-etag", 200, "fresh"),
+    StartServer({Answer("/not-modified", 304, "", {{"ETag", "\"abc\""}}), Answer("/no-etag", 200, "fresh"),
                  Answer("/server-error", 500, "<html>error page</html>", {{"ETag", "\"err\""}}),
                  Answer("/new", 200, "new content", {{"ETag", "\"def\""}})});
     struct Case
