@@ -157,7 +157,7 @@ void DataDispatcher::ResetRetry()
     const DataDispatcherConfig* config = m_Config;
     const uint32_t first =
         config != nullptr && !config->retryDelays.empty() ? config->retryDelays[0] : kDefaultRetryDelay;
-    m_WaitLength.store(first, std::memory_order_release);
+    m_WaitLength.store(first != 0 ? first : 1, std::memory_order_release);
 }
 
 void DataDispatcher::Update()
