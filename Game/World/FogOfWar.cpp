@@ -103,6 +103,9 @@ bool FogOfWar::AreAllRevealed(Ref<PointList> points)
 
 void FogOfWar::Start()
 {
+    // Without an overlay the fog still answers what is revealed.
+    if (PE::Object::op_Equality(meshFilter, nullptr))
+        return;
     mesh = meshFilter->get_mesh();
     vertices = mesh->get_vertices();
     colors = mesh->get_colors();
@@ -115,7 +118,12 @@ void FogOfWar::Start()
         for (int32_t k = 0; k < vertexCount; ++k)
             paint[k] = fogColor;
     }
-    overlayRenderer->get_material()->set_color(fogColor);
+    if (PE::Object::op_Inequality(overlayRenderer, nullptr))
+    {
+        Ref<PE::Material> material = overlayRenderer->get_material();
+        if (PE::Object::op_Inequality(material, nullptr))
+            material->set_color(fogColor);
+    }
     Refresh();
 }
 
@@ -144,6 +152,8 @@ void FogOfWar::Update()
 
 void FogOfWar::Refresh()
 {
+    if (!colors || !vertices)
+        return;
     PE::Color* paint = colors->Data();
     const int32_t colorCount = colors->GetLength();
     for (int32_t k = 0; k < colorCount; ++k)

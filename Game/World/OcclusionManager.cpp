@@ -9,6 +9,7 @@
 #include "Game/World/NavMover.h"
 #include "Game/World/Occluder.h"
 #include "Managed/PlimoEngine/Core/Application.h"
+#include "Managed/PlimoEngine/Core/SmallUtilities.h"
 #include "Managed/PlimoEngine/Core/Transform.h"
 #include "Platform/Brenic/ClassLibrary/Reflection.h"
 #include "Platform/Brenic/ClassLibrary/StringMethods.h"
