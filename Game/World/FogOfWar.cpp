@@ -154,11 +154,16 @@ void FogOfWar::Refresh()
 {
     if (!colors || !vertices)
         return;
+    PaintOverlay(get_Position());
+    mesh->set_colors(colors);
+}
+
+void FogOfWar::PaintOverlay(PE::Vector3 at)
+{
     PE::Color* paint = colors->Data();
     const int32_t colorCount = colors->GetLength();
     for (int32_t k = 0; k < colorCount; ++k)
         paint[k] = fogColor;
-    const PE::Vector3 at = get_Position();
     const PE::Vector3* offsets = vertices->Data();
     const int32_t count = vertices->GetLength() < colorCount ? vertices->GetLength() : colorCount;
     const float fogAlpha = fogColor.a;
@@ -190,7 +195,6 @@ void FogOfWar::Refresh()
                 paint[k].a = a;
         }
     }
-    mesh->set_colors(colors);
 }
 } // namespace Marrowtide
 
@@ -229,4 +233,5 @@ PLIMO_DESCRIBE(FogOfWar, kMarrowtideImage, "", "FogOfWar")
     d.Method("Start", &FogOfWar::Start);
     d.Method("Update", &FogOfWar::Update);
     d.Method("Refresh", &FogOfWar::Refresh);
+    d.Method("PaintOverlay", &FogOfWar::PaintOverlay);
 }

@@ -61,6 +61,8 @@ public:
     void Start();
     void Update();
     void Refresh();
+    // The colours for the overlay standing at that point; the mesh is not touched.
+    void PaintOverlay(PlimoEngine::Vector3 at);
 
 private:
     brenic::Ref<FogHandler> Moved;
