@@ -60,12 +60,17 @@ void BM_FogPaintOverlay(benchmark::State& state)
         for (int i = 0; i < kSide; ++i)
             (*fog->vertices)[i + j * kSide] = PlimoEngine::Vector3::New(i - 20.0f, 0.0f, j - 20.0f);
     fog->range = 30.0f;
+    fog->fadeWidth = 1.0f;
+    fog->fogColor = PlimoEngine::Color::New(0, 0, 0, 1);
+    // Listed directly: the registration's near test asks the component's transform, which a bare
+    // component has not.
+    fog->revealers = brenic::New<Marrowtide::FogOfWar::RevealerList>();
     for (const Point& point : RevealerPoints())
     {
         brenic::Ref<BenchRevealer> revealer = brenic::New<BenchRevealer>();
         revealer->position = PlimoEngine::Vector3::New(point.x, point.y, point.z);
         revealer->radius = 5.0f;
-        fog->Register(brenic::As<Marrowtide::IFogRevealer>(revealer));
+        fog->revealers->Add(brenic::As<Marrowtide::IFogRevealer>(revealer));
     }
     for (auto _ : state)
     {
@@ -74,7 +79,7 @@ void BM_FogPaintOverlay(benchmark::State& state)
     }
     benchmark::DoNotOptimize((*fog->colors)[kSide * kSide / 2].a);
 }
-BENCHMARK(BM_FogPaintOverlay)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_FogPaintOverlay);
 
 void BM_PlainFogLoop(benchmark::State& state)
 {
@@ -115,7 +120,7 @@ void BM_PlainFogLoop(benchmark::State& state)
     }
     benchmark::DoNotOptimize(colours[kSide * kSide / 2].a);
 }
-BENCHMARK(BM_PlainFogLoop)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_PlainFogLoop);
 } // namespace
 
 int main(int argc, char** argv)

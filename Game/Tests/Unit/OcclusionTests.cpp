@@ -167,6 +167,12 @@ TEST(OcclusionManager, OccludersInTheLineOfSightAndWithinRangeTurnSeeThroughOnTh
     scene.manager->OnCharacterMoved(nullptr, V(-6, 0, 0));
     EXPECT_FALSE(scene.wall->get_SeeThrough());
     EXPECT_EQ(Scene::Shown(scene.wall).Get(), scene.normal.Get());
+
+    // Towards the camera's position, the range measured to the anchors.
+    scene.body.character->get_transform()->set_position(V(0.5f, 0, 0));
+    scene.manager->RefreshTowardsCamera();
+    EXPECT_TRUE(scene.wall->get_SeeThrough());
+    EXPECT_FALSE(scene.aside->get_SeeThrough());
 }
 
 TEST(Occluder, SwitchingToTheCurrentStateTouchesNoMaterials)
