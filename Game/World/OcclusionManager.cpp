@@ -64,6 +64,7 @@ bool OcclusionManager::Following()
 
 void OcclusionManager::Awake()
 {
+    maskProperty = PE::Shader::PropertyToID(brenic::Strings::FromUtf8(kMaskProperty));
     if (PE::Object::op_Inequality(saveData, nullptr))
         saveData->add_CharacterAttached(
             Marrowtide::ManagerHandler<SaveData::CharacterHandler>(this, "OnPlayerCharacterSet", 2));
@@ -136,10 +137,9 @@ void OcclusionManager::UpdateMask(PE::Vector3 point)
     const float d = maskSize->Lerp(zoom);
     const float e = d * aspect;
     const PE::Vector4 mask = PE::Vector4::New(0.5f - e * screen.x / screenWidth, 0.5f - screen.y * d / screenHeight, e, d);
-    Ref<System::String> property = brenic::Strings::FromUtf8(kMaskProperty);
     const int32_t count = seeThroughMaterials->get_Count();
     for (int32_t i = 0; i < count; ++i)
-        seeThroughMaterials->get_Item(i)->SetVector(property, mask);
+        seeThroughMaterials->get_Item(i)->SetVector(maskProperty, mask);
 }
 
 void OcclusionManager::Refresh()
@@ -216,7 +216,8 @@ PLIMO_DESCRIBE(OcclusionManager, kMarrowtideImage, "", "OcclusionManager")
         .Field("aspect", &OcclusionManager::aspect)
         .Field("zoom", &OcclusionManager::zoom)
         .Field("screenWidth", &OcclusionManager::screenWidth)
-        .Field("screenHeight", &OcclusionManager::screenHeight);
+        .Field("screenHeight", &OcclusionManager::screenHeight)
+        .Field("maskProperty", &OcclusionManager::maskProperty);
     d.StaticField("instance", &OcclusionManager::instance);
     d.Method("get_Instance", &OcclusionManager::get_Instance);
     d.Method("add_Refreshed", &OcclusionManager::add_Refreshed);

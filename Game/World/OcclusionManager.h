@@ -70,6 +70,9 @@ public:
     float screenHeight;
 
 private:
+    // The mask property's ID, resolved once.
+    int32_t maskProperty;
+
     bool Following();
     // Each occluder near the point and hit by the ray from it is switched to the answer.
     void TestOccluders(PlimoEngine::Ray ray, PlimoEngine::Vector3 near, bool byAnchor);
