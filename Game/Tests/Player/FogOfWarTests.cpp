@@ -13,7 +13,7 @@
 
 namespace
 {
-// After the scene's objects, which end at 1205: the scripts 1194 and 1195 on the test object 1196 (pacer
+// After the scene's objects, which end at 1209: the scripts 1194 and 1195 on the test object 1196 (pacer
 // 1198, script 1199).
 // The scene's walker is 1132, the lurker 1142, the fog 1124, the map 1152, the occlusion manager 1172 and
 // the walls' occluders 1185 and 1205.
@@ -78,4 +78,28 @@ TEST(GamePlayer, FogClearsAroundTheWalkerRevealsTheLurkerAndTheExploredMapOutliv
     const PlayerRun second = RunPlayer(bundle, "-batchmode -frames 2000");
     ASSERT_EQ(0, second.status) << second.output;
     ExpectInOrder(second.output, {"Start explored true true false"});
+}
+
+// The fog scene drawn: the main camera looks at the origin from 45 degrees, 9 units above and below the
+// centre row of the 1136 x 640 frame, so a point on the x axis lies on row 320 at 568 + 35.5 px a unit.
+// The overlay covers x -18 to 2 around the standing walker at x -8: black fog, except the walker's
+// radius-3 circle, where what lies behind shows as it does past the overlay's edge.
+TEST(GamePlayer, FogFrameShowsTheOverlayDarkExceptAroundTheWalker)
+{
+    BundleFiles files = SampleFiles();
+    files["level0"] = GameSceneFileWith("fog.json", "[]");
+    CapturedFrame frame;
+    const fs::path bundle = MakeBundle("FogFrame", files, false);
+    ASSERT_TRUE(RunAndCaptureFrame(bundle, "-frames 4 -capture-frame 3", frame));
+    ASSERT_EQ(frame.width, 1136);
+    ASSERT_EQ(frame.height, 640);
+    const auto column = [](float x) { return static_cast<int>(568 + x * 35.5f); };
+    const uint8_t* beyond = frame.At(column(8), 320);
+    const uint8_t behind[3] = {beyond[0], beyond[1], beyond[2]};
+    const uint8_t fog[3] = {0, 0, 0};
+    ASSERT_GT(frame.CountUnlike(column(8), 318, column(8) + 1, 319, fog), 0) << "the background is not black";
+    EXPECT_EQ(frame.CountUnlike(column(-8) - 20, 300, column(-8) + 20, 340, behind), 0);
+    EXPECT_EQ(frame.CountUnlike(column(-2) - 10, 310, column(-2) + 10, 330, fog), 0);
+    EXPECT_EQ(frame.CountUnlike(column(-15) - 10, 310, column(-15) + 10, 330, fog), 0);
+    EXPECT_EQ(frame.CountUnlike(column(5) - 20, 300, column(5) + 20, 340, behind), 0);
 }
