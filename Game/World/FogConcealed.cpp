@@ -1,0 +1,48 @@
+#include "Game/World/FogConcealed.h"
+
+#include "Game/Characters/Combatant.h"
+#include "Game/Core/MarrowtideImage.h"
+#include "Game/World/FogOfWar.h"
+#include "Platform/Brenic/ClassLibrary/Reflection.h"
+#include "Platform/Brenic/Describe.h"
+
+using brenic::Ref;
+namespace PE = PlimoEngine;
+
+namespace Marrowtide
+{
+void FogConcealed::Start()
+{
+    fog = FogOfWar::get_Instance();
+    combatant->add_ControllerChanged(brenic::NewDelegate<Combatant::CombatantHandler>(
+        Ref<System::Object>(this), brenic::FindMethod(brenic::ClassOf<FogConcealed>(), "OnControllerChanged", 1)));
+}
+
+void FogConcealed::OnControllerChanged(Ref<Combatant> sender)
+{
+    revealed = PE::Object::op_Inequality(fog, nullptr) && fog->IsInsideAny(get_Position());
+    sender->SetVisible(revealed);
+}
+
+void FogConcealed::Update()
+{
+    if (!EveryNthCall(10) || PE::Object::op_Equality(fog, nullptr))
+        return;
+    const bool now = fog->IsInsideAny(get_Position());
+    if (now == revealed)
+        return;
+    revealed = now;
+    combatant->SetVisible(now);
+}
+} // namespace Marrowtide
+
+using Marrowtide::FogConcealed;
+PLIMO_DESCRIBE(FogConcealed, kMarrowtideImage, "", "FogConcealed")
+{
+    d.Field("combatant", &FogConcealed::combatant, brenic::kFieldPublic)
+        .Field("revealed", &FogConcealed::revealed)
+        .Field("fog", &FogConcealed::fog);
+    d.Method("Start", &FogConcealed::Start);
+    d.Method("Update", &FogConcealed::Update);
+    d.Method("OnControllerChanged", &FogConcealed::OnControllerChanged);
+}

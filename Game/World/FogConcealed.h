@@ -1,0 +1,25 @@
+#pragma once
+
+#include "Game/Core/GameBehaviour.h"
+
+// Sits on a combatant that stays hidden under the fog: shows it only while the fog reveals its place,
+// tested one frame in ten and at once when its controller changes. It registers nothing.
+
+namespace Marrowtide
+{
+class Combatant;
+class FogOfWar;
+
+class FogConcealed : public GameBehaviour
+{
+    PLIMO_CLASS(FogConcealed, GameBehaviour)
+public:
+    void Start();
+    void Update();
+    void OnControllerChanged(brenic::Ref<Combatant> sender);
+
+    brenic::Ref<Combatant> combatant;
+    bool revealed;
+    brenic::Ref<FogOfWar> fog;
+};
+} // namespace Marrowtide
