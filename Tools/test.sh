@@ -98,6 +98,7 @@ brief_benchmarks=(
     ManagedInterfaceBenchmark RenderingInterfaceBenchmark SceneInterfaceBenchmark PlatformBenchmark
     NavigationBenchmark PhysicsNavigationInterfaceBenchmark MeshLoadBenchmark MeshUtilitiesBenchmark
     PhysicsBenchmark SpriteTilingBenchmark ParticleBenchmark AudioBenchmark WebRequestBenchmark
+    FogOfWarBenchmark
 )
 
 # The README's player: Release with g++, with the benchmarks above.
