@@ -251,11 +251,15 @@ void ShapeModule::ConvertOlderVersions(TransferFunction& transfer)
             m_Scale = Vector3f(meshScale, meshScale, meshScale);
         }
         // Retired surface forms become their volume shapes emitting from the surface only.
-        if (type == 1 || type == 3 || type == 7 || type == 9 || type == 11)
-        {
-            type -= 1;
-            radiusThickness = 0.0f;
-        }
+        static const int32_t kRetired[][2] = {{1, kShapeSphere}, {3, kShapeHemisphere}, {7, kShapeCone},
+                                              {9, kShapeConeVolume}, {11, kShapeCircle}};
+        for (const auto& retired : kRetired)
+            if (type == retired[0])
+            {
+                type = retired[1];
+                radiusThickness = 0.0f;
+                break;
+            }
     }
     if (transfer.IsVersionSmallerOrEqual(2))
     {
