@@ -371,9 +371,10 @@ struct LaneStates
     float Next(int k) { return XorShiftRandom::ToFloat01(StepLane(x[k], y[k], z[k], w[k])); }
 };
 
-// Position += T p, velocity = normalised 3x3 of T times d: the common step's work without its options.
-inline void PlainWrite(const Matrix4x4f& T, PlacedArrays& a, size_t j, float px, float py, float pz, float dx, float dy,
-                       float dz)
+// Position += M T p, velocity = M times the normalised 3x3 of T times d: the common step's work without
+// its options, M the emission matrix.
+inline void PlainWrite(const Matrix3x3f& M, const Matrix4x4f& T, PlacedArrays& a, size_t j, float px, float py,
+                       float pz, float dx, float dy, float dz)
 {
     float sq = dx * dx + dy * dy + dz * dz;
     if (sq > 1e-30f)
@@ -381,12 +382,13 @@ inline void PlainWrite(const Matrix4x4f& T, PlacedArrays& a, size_t j, float px,
         const float inv = 1.0f / std::sqrt(sq);
         dx *= inv, dy *= inv, dz *= inv;
     }
-    const Vector3f q = T.MultiplyPoint3(Vector3f(px, py, pz));
+    const Vector3f q = M.MultiplyVector3(T.MultiplyPoint3(Vector3f(px, py, pz)));
     a.px[j] += q.x, a.py[j] += q.y, a.pz[j] += q.z;
     Vector3f e = T.MultiplyVector3(Vector3f(dx, dy, dz));
     sq = Dot(e, e);
     if (sq > 1e-30f)
         e = e * (1.0f / std::sqrt(sq));
+    e = M.MultiplyVector3(e);
     a.vx[j] = e.x, a.vy[j] = e.y, a.vz[j] = e.z;
 }
 
@@ -416,6 +418,8 @@ void BM_ShapePlaceSphereScalarLoop(benchmark::State& state)
     ShapeModule shape;
     MakeSphere(shape);
     const Matrix4x4f T = shape.BuildShapeTransform(Vector3f(1, 1, 1));
+    Matrix3x3f M;
+    M.SetIdentity();
     const float R = shape.radius.value;
     const float m = std::max(1.0f - shape.radiusThickness, 0.01f);
     PlacedArrays a;
@@ -437,7 +441,7 @@ void BM_ShapePlaceSphereScalarLoop(benchmark::State& state)
                 const float x = r * sinTheta * ShapeFastMath::CosTurns(phi);
                 const float y = r * sinTheta * ShapeFastMath::SinTurns(phi);
                 const float z = r * cosTheta;
-                PlainWrite(T, a, i + size_t(k), x, y, z, x, y, z);
+                PlainWrite(M, T, a, i + size_t(k), x, y, z, x, y, z);
             }
         }
         benchmark::DoNotOptimize(a.px.data());
@@ -509,6 +513,9 @@ void BM_ShapePlaceMeshTrianglesScalarLoop(benchmark::State& state)
     ShapeModule shape;
     MakeMeshShape(shape);
     const Matrix4x4f T = shape.BuildShapeTransform(Vector3f(1, 1, 1));
+    Matrix3x3f M;
+    M.SetIdentity();
+    const float offset = shape.m_MeshNormalOffset;
     const MeshTriangleRecord* triangles = shape.GetTriangles().data();
     const size_t count = shape.GetTriangles().size();
     const float total = shape.GetTotalArea();
@@ -557,7 +564,9 @@ void BM_ShapePlaceMeshTrianglesScalarLoop(benchmark::State& state)
                         p[e] += w[c] * pv[e], n[e] += w[c] * nv[e];
                 }
                 const size_t j = i + size_t(k);
-                PlainWrite(T, a, j, p[0], p[1], p[2], n[0], n[1], n[2]);
+                for (int e = 0; e < 3; ++e)
+                    p[e] += n[e] * offset;
+                PlainWrite(M, T, a, j, p[0], p[1], p[2], n[0], n[1], n[2]);
                 a.colors[j] = MultiplyColors(a.colors[j], MixMeshColors(corners, w));
             }
         }

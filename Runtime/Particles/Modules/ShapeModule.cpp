@@ -565,21 +565,27 @@ void ShapeModule::WriteParticles(const Matrix3x3f& M, const Matrix4x4f& T, Parti
     }
     const bool align = (flags & kShapeAlignToDirection) != 0 && b.Has3DRotation();
     const bool deriveAxis = (flags & kShapeDeriveRotationAxis) != 0 && b.HasRotationAxis();
+    float* const positionX = b.position.x.data() + index;
+    float* const positionY = b.position.y.data() + index;
+    float* const positionZ = b.position.z.data() + index;
+    float* const velocityX = b.velocity.x.data() + index;
+    float* const velocityY = b.velocity.y.data() + index;
+    float* const velocityZ = b.velocity.z.data() + index;
     for (int j = 0; j < 4; ++j)
     {
         const size_t at = index + size_t(j);
         const Vector3f q = M.MultiplyVector3(T.MultiplyPoint3(Vector3f(px[j], py[j], pz[j])));
-        b.position.x[at] += q.x;
-        b.position.y[at] += q.y;
-        b.position.z[at] += q.z;
+        positionX[j] += q.x;
+        positionY[j] += q.y;
+        positionZ[j] += q.z;
         float ex = dx[j], ey = dy[j], ez = dz[j];
         const Vector3f e3 = T.MultiplyVector3(Vector3f(ex, ey, ez));
         ex = e3.x, ey = e3.y, ez = e3.z;
         ShapeNormalize3(ex, ey, ez);
         const Vector3f v = M.MultiplyVector3(Vector3f(ex, ey, ez));
-        b.velocity.x[at] = v.x;
-        b.velocity.y[at] = v.y;
-        b.velocity.z[at] = v.z;
+        velocityX[j] = v.x;
+        velocityY[j] = v.y;
+        velocityZ[j] = v.z;
         const float x = dx[j], y = dy[j], z = dz[j];
         if (align)
         {
