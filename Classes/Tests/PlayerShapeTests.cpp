@@ -15,6 +15,7 @@
 #include <cmath>
 #include <cstring>
 #include <string>
+#include <vector>
 
 namespace
 {
@@ -45,8 +46,10 @@ std::string ShapedEmitter(int id, const char* name, float x, const std::string& 
 )";
 }
 
-// The sample scene with two more systems: a surface sphere of radius 2 at x = 3 and one emitting from the
-// triangles of the sample quad (pathID 105, the unit square in z = 0) at x = -3; quit after frame 60.
+// The sample scene with three more systems: a surface sphere of radius 2 at x = 3, one emitting from the
+// triangles of the sample quad (pathID 105, the unit square in z = 0) at x = -3 and one from the vertices
+// of the sample walker's skinned body (renderer 334, the walker at x = 50 in its bind pose) at x = -6;
+// quit after frame 60.
 BundleFiles ShapeFiles()
 {
     BundleFiles files = SampleFiles();
@@ -56,7 +59,9 @@ BundleFiles ShapeFiles()
     const std::string emitters =
         ShapedEmitter(900, "Sphere emitter", 3.0f, R"({"type": 0, "radius": {"value": 2}, "radiusThickness": 0})") +
         ShapedEmitter(910, "Quad emitter", -3.0f,
-                      R"({"type": 6, "placementMode": 2, "m_Mesh": {"fileID": 0, "pathID": 105}})");
+                      R"({"type": 6, "placementMode": 2, "m_Mesh": {"fileID": 0, "pathID": 105}})") +
+        ShapedEmitter(920, "Skinned emitter", -6.0f,
+                      R"({"type": 14, "placementMode": 0, "m_SkinnedMeshRenderer": {"fileID": 0, "pathID": 334}})");
     files["level0"] = Serialize(Replaced(level, R"(  {"localIdentifier": 432,)", emitters + R"(  {"localIdentifier": 432,)"));
     return files;
 }
@@ -111,6 +116,26 @@ TEST(PlayerShapes, ParticlesStartOnTheSphereAndOnTheSampleQuad)
         EXPECT_LE(std::fabs(q.position.y[i]), 0.5f + 1e-6f) << i;
     }
     EXPECT_FALSE(quad->GetModules().shape.HoldsMeshData()) << "the geometry is let go after each step";
+
+    // The walker's bones put its body at x = 50, 56 to the right of the skinned emitter: each particle is
+    // a vertex so moved, where the unskinned mesh would have put it at the emitter.
+    ParticleSystem* skinned = SystemNamed("Skinned emitter");
+    ASSERT_NE(skinned, nullptr);
+    ParticleSystem::SyncJobs(*skinned, false);
+    ASSERT_GE(skinned->GetParticleCount(), 40u);
+    const Mesh* body = skinned->GetModules().shape.GetCurrentMesh();
+    ASSERT_NE(body, nullptr);
+    std::vector<Vector3f> vertices(body->GetVertexCount());
+    body->ExtractPositions(vertices.data());
+    const ParticleBuffer& k = skinned->GetBuffer();
+    for (size_t i = 0; i < skinned->GetParticleCount(); ++i)
+    {
+        const Vector3f p(k.position.x[i] - 56.0f, k.position.y[i], k.position.z[i]);
+        bool onVertex = false;
+        for (const Vector3f& v : vertices)
+            onVertex |= std::fabs(p.x - v.x) < 1e-4f && std::fabs(p.y - v.y) < 1e-4f && std::fabs(p.z - v.z) < 1e-4f;
+        EXPECT_TRUE(onVertex) << i << ": " << k.position.x[i] << ", " << p.y << ", " << p.z;
+    }
     EXPECT_TRUE(PlayerShutdown());
 }
 
