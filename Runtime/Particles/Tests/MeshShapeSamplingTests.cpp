@@ -52,7 +52,7 @@ struct KernelMesh
 };
 
 // The unit quad in z = 0 as two triangles of equal area, split along x + y = 1.
-KernelMesh Quad()
+KernelMesh KernelQuad()
 {
     KernelMesh m;
     m.positions = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {1, 1, 0}};
@@ -65,19 +65,19 @@ KernelMesh Quad()
     return m;
 }
 
-XorShiftRandom4 Seeded(uint32_t seed)
+XorShiftRandom4 SeededShapeLanes(uint32_t seed)
 {
     XorShiftRandom4 r;
     r.Seed(seed);
     return r;
 }
 
-typedef void (*Kernel)(const MeshSampleSource&, XorShiftRandom4&, MeshSamples4&);
+typedef void (*ShapeKernel)(const MeshSampleSource&, XorShiftRandom4&, MeshSamples4&);
 
-std::vector<Vector3f> SampleMany(Kernel kernel, const MeshSampleSource& source, int groups,
+std::vector<Vector3f> SampleKernelMany(ShapeKernel kernel, const MeshSampleSource& source, int groups,
                                  std::vector<ColorRGBA8>* colors = nullptr)
 {
-    XorShiftRandom4 random = Seeded(17);
+    XorShiftRandom4 random = SeededShapeLanes(17);
     std::vector<Vector3f> out;
     MeshSamples4 s;
     for (int g = 0; g < groups; ++g)
@@ -96,8 +96,8 @@ std::vector<Vector3f> SampleMany(Kernel kernel, const MeshSampleSource& source, 
 
 TEST(MeshShapeSampling, TwoEqualTrianglesShareTheParticlesAndVerticesHitEveryCorner)
 {
-    const KernelMesh quad = Quad();
-    const std::vector<Vector3f> inside = SampleMany(&SampleMeshTriangle4, quad.Source(), 1000);
+    const KernelMesh quad = KernelQuad();
+    const std::vector<Vector3f> inside = SampleKernelMany(&SampleMeshTriangle4, quad.Source(), 1000);
     int lower = 0;
     for (const Vector3f& p : inside)
     {
@@ -109,14 +109,14 @@ TEST(MeshShapeSampling, TwoEqualTrianglesShareTheParticlesAndVerticesHitEveryCor
     EXPECT_NEAR(lower, 2000, 150) << "about half of 4000 in each triangle";
 
     std::set<std::pair<int, int>> corners;
-    for (const Vector3f& p : SampleMany(&SampleMeshVertex4, quad.Source(), 100))
+    for (const Vector3f& p : SampleKernelMany(&SampleMeshVertex4, quad.Source(), 100))
     {
         EXPECT_TRUE((p.x == 0.0f || p.x == 1.0f) && (p.y == 0.0f || p.y == 1.0f)) << p.x << ", " << p.y;
         corners.insert({int(p.x), int(p.y)});
     }
     EXPECT_EQ(corners.size(), 4u);
 
-    for (const Vector3f& p : SampleMany(&SampleMeshEdge4, quad.Source(), 100))
+    for (const Vector3f& p : SampleKernelMany(&SampleMeshEdge4, quad.Source(), 100))
     {
         const bool onBorder = p.x == 0.0f || p.y == 0.0f || std::fabs(p.x - 1.0f) < 1e-6f ||
                               std::fabs(p.y - 1.0f) < 1e-6f;
@@ -127,19 +127,19 @@ TEST(MeshShapeSampling, TwoEqualTrianglesShareTheParticlesAndVerticesHitEveryCor
 
 TEST(MeshShapeSampling, FloatAndByteColourMeshesAgree)
 {
-    const KernelMesh quad = Quad();
+    const KernelMesh quad = KernelQuad();
     const struct
     {
-        Kernel floatKernel;
-        Kernel byteKernel;
+        ShapeKernel floatKernel;
+        ShapeKernel byteKernel;
     } kernels[] = {{&SampleMeshVertex4, &SampleMeshVertex4Color32},
                    {&SampleMeshEdge4, &SampleMeshEdge4Color32},
                    {&SampleMeshTriangle4, &SampleMeshTriangle4Color32}};
     for (const auto& k : kernels)
     {
         std::vector<ColorRGBA8> fromFloats, fromBytes;
-        const std::vector<Vector3f> a = SampleMany(k.floatKernel, quad.Source(2), 50, &fromFloats);
-        const std::vector<Vector3f> b = SampleMany(k.byteKernel, quad.Source(1), 50, &fromBytes);
+        const std::vector<Vector3f> a = SampleKernelMany(k.floatKernel, quad.Source(2), 50, &fromFloats);
+        const std::vector<Vector3f> b = SampleKernelMany(k.byteKernel, quad.Source(1), 50, &fromBytes);
         ASSERT_EQ(a.size(), b.size());
         std::set<uint32_t> distinct;
         for (size_t i = 0; i < a.size(); ++i)
@@ -154,14 +154,14 @@ TEST(MeshShapeSampling, FloatAndByteColourMeshesAgree)
 
 TEST(MeshShapeSampling, WithoutVertexColoursTheSubMeshColourIsUsed)
 {
-    KernelMesh quad = Quad();
+    KernelMesh quad = KernelQuad();
     quad.triangles[0].subMesh = 1;
     quad.triangles[1].subMesh = 1;
     std::vector<ColorRGBA8> colors;
-    for (Kernel kernel : {&SampleMeshVertex4, &SampleMeshEdge4, &SampleMeshTriangle4})
+    for (ShapeKernel kernel : {&SampleMeshVertex4, &SampleMeshEdge4, &SampleMeshTriangle4})
     {
         colors.clear();
-        SampleMany(kernel, quad.Source(0), 10, &colors);
+        SampleKernelMany(kernel, quad.Source(0), 10, &colors);
         for (const ColorRGBA8& c : colors)
             EXPECT_EQ(c, ColorRGBA8(10, 20, 30, 40));
     }
@@ -198,7 +198,7 @@ TEST(MeshShapeSampling, TheNormalOffsetPushesAlongTheNormals)
         for (uint16_t b : {2, 3})
             for (uint16_t c : {4, 5})
                 m.AddTriangle(a, b, c);
-    for (const Vector3f& p : SampleMany(&SampleMeshVertex4, m.Source(0, 0.5f), 50))
+    for (const Vector3f& p : SampleKernelMany(&SampleMeshVertex4, m.Source(0, 0.5f), 50))
         EXPECT_NEAR(Magnitude(p), 1.5f, 1e-6f);
 }
 
@@ -265,7 +265,7 @@ TEST(MeshShapeSampling, ColourMixingAndTintingRoundAsBytes)
 
 TEST(MeshShapeSampling, RandomWithSpreadGivesWholeMultiplesOfTheSpread)
 {
-    XorShiftRandom4 random = Seeded(5);
+    XorShiftRandom4 random = SeededShapeLanes(5);
     const float range[4] = {1, 1, 1, 1}, spread[4] = {0.25f, 0.25f, 0.25f, 0.25f};
     std::set<float> seen;
     for (int g = 0; g < 200; ++g)

@@ -40,7 +40,7 @@ Mesh* TwoSubMeshes()
                          {{4, 5, 6}, {0, 1, 2, 1, 3, 2}}, {kPrimitiveTriangles, kPrimitiveTriangles});
 }
 
-uint32_t Packed(ColorRGBA8 c)
+uint32_t PackedShapeColor(ColorRGBA8 c)
 {
     uint32_t v;
     static_assert(sizeof(v) == sizeof(c));
@@ -160,7 +160,7 @@ TEST(ShapeMeshSource, StripsAreUnrolledAndLinesOrPointsPlaceNothing)
 
 TEST(ShapeMeshSource, PlacedParticlesLieOnTheMeshTintedByItsColours)
 {
-    const uint32_t grey = Packed(ColorRGBA8(128, 128, 128, 255));
+    const uint32_t grey = PackedShapeColor(ColorRGBA8(128, 128, 128, 255));
     Mesh* mesh = MakeShapeMesh({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {1, 1, 0}}, {{0, 1, 2, 1, 3, 2}},
                                {kPrimitiveTriangles}, {grey, grey, grey, grey});
     for (int32_t mode : {kShapePlaceVertex, kShapePlaceEdge, kShapePlaceTriangle})

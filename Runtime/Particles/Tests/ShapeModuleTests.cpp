@@ -93,7 +93,7 @@ struct OldShapeModule
     }
 };
 
-void ReadOld(OldShapeModule& old, ShapeModule& read)
+void ReadOldShapeModule(OldShapeModule& old, ShapeModule& read)
 {
     TypeTree tree;
     BuildTree(old, tree);
@@ -559,7 +559,7 @@ TEST(ShapeModule, StoredFormRoundTripsAndOlderVersionsConvert)
         old.version = 3;
         old.type = 7;
         ShapeModule shape;
-        ReadOld(old, shape);
+        ReadOldShapeModule(old, shape);
         EXPECT_EQ(shape.type, kShapeCone);
         EXPECT_EQ(shape.radiusThickness, 0.0f);
         EXPECT_EQ(shape.radius.value, 3.0f) << "plain floats up to version 3";
@@ -574,7 +574,7 @@ TEST(ShapeModule, StoredFormRoundTripsAndOlderVersionsConvert)
         old.boxX = 2.0f;
         old.boxZ = 3.0f;
         ShapeModule shape;
-        ReadOld(old, shape);
+        ReadOldShapeModule(old, shape);
         EXPECT_EQ(shape.m_Scale, Vector3f(2, 1, 3));
         EXPECT_EQ(shape.radiusThickness, 1.0f);
     }
@@ -584,7 +584,7 @@ TEST(ShapeModule, StoredFormRoundTripsAndOlderVersionsConvert)
         old.type = kShapeMeshRenderer;
         old.m_MeshScale = 0.5f;
         ShapeModule shape;
-        ReadOld(old, shape);
+        ReadOldShapeModule(old, shape);
         EXPECT_EQ(shape.m_Scale, Vector3f(0.5f, 0.5f, 0.5f));
     }
     for (const bool present : {true, false})
@@ -595,7 +595,7 @@ TEST(ShapeModule, StoredFormRoundTripsAndOlderVersionsConvert)
         old.writeRandomDirection = present;
         old.randomDirection = false;
         ShapeModule shape;
-        ReadOld(old, shape);
+        ReadOldShapeModule(old, shape);
         EXPECT_EQ(shape.randomDirectionAmount, present ? 0.0f : 1.0f);
     }
 }
