@@ -4,6 +4,7 @@
 #include "Runtime/Particles/Modules/ShapeRandom.h"
 #include "Runtime/ShaderProperties/FastPropertyName.h"
 
+#include <cmath>
 #include <cstring>
 
 namespace
