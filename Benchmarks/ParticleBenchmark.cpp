@@ -1,7 +1,7 @@
 #include "Benchmarks/BenchmarkEngineStart.h"
 #include "Benchmarks/BenchmarkRatios.h"
-#include "Runtime/Core/Memory/MemoryManager.h"
 #include "Runtime/Core/Math/Matrix4x4.h"
+#include "Runtime/Core/Memory/MemoryManager.h"
 #include "Runtime/Meshes/Mesh/Mesh.h"
 #include "Runtime/Particles/Curves/MinMaxCurveEvaluation.h"
 #include "Runtime/Particles/Modules/InitialModule.h"
@@ -316,7 +316,10 @@ struct PlacedArrays
 {
     std::vector<float> px, py, pz, vx, vy, vz;
     std::vector<ColorRGBA8> colors;
-    PlacedArrays() : px(kPlaced), py(kPlaced), pz(kPlaced), vx(kPlaced), vy(kPlaced), vz(kPlaced), colors(kPlaced) {}
+    PlacedArrays()
+        : px(kPlaced), py(kPlaced), pz(kPlaced), vx(kPlaced), vy(kPlaced), vz(kPlaced), colors(kPlaced)
+    {
+    }
 };
 
 struct ShapeBench
@@ -373,8 +376,8 @@ struct LaneStates
 
 // Position += M T p, velocity = M times the normalised 3x3 of T times d: the common step's work without
 // its options, M the emission matrix.
-inline void PlainWrite(const Matrix3x3f& M, const Matrix4x4f& T, PlacedArrays& a, size_t j, float px, float py,
-                       float pz, float dx, float dy, float dz)
+inline void PlainWrite(const Matrix3x3f& M, const Matrix4x4f& T, PlacedArrays& a, size_t j, float px,
+                       float py, float pz, float dx, float dy, float dz)
 {
     float sq = dx * dx + dy * dy + dz * dz;
     if (sq > 1e-30f)

@@ -32,13 +32,15 @@ std::string ShapedEmitter(int id, const char* name, float x, const std::string& 
            R"(}}]}, {"name": "m_Layer", "type": "unsigned int", "value": 0}, {"name": "m_Name", "type": "string", "value": ")" +
            name +
            R"("}, {"name": "m_Tag", "type": "UInt16", "value": 0}, {"name": "m_IsActive", "type": "bool", "value": true, "align": true}]},
-  {"localIdentifier": )" + transform +
+  {"localIdentifier": )" +
+           transform +
            R"(, "classID": 4, "className": "Transform", "version": 1, "fields": [{"name": "m_GameObject", "type": "PPtr<GameObject>", "value": {"fileID": 0, "pathID": )" +
            i +
            R"(}}, {"name": "m_LocalRotation", "type": "Quaternionf", "fields": [{"name": "x", "type": "float"}, {"name": "y", "type": "float"}, {"name": "z", "type": "float"}, {"name": "w", "type": "float"}], "value": {"x": 0, "y": 0, "z": 0, "w": 1}}, {"name": "m_LocalPosition", "type": "Vector3f", "fields": [{"name": "x", "type": "float"}, {"name": "y", "type": "float"}, {"name": "z", "type": "float"}], "value": {"x": )" +
            std::to_string(x) +
            R"(, "y": 0, "z": 0}}, {"name": "m_LocalScale", "type": "Vector3f", "fields": [{"name": "x", "type": "float"}, {"name": "y", "type": "float"}, {"name": "z", "type": "float"}], "value": {"x": 1, "y": 1, "z": 1}}, {"name": "m_Children", "type": "vector", "element": {"type": "PPtr<Transform>"}, "value": []}, {"name": "m_Father", "type": "PPtr<Transform>", "value": {"fileID": 0, "pathID": 0}}]},
-  {"localIdentifier": )" + system +
+  {"localIdentifier": )" +
+           system +
            R"(, "classID": 198, "className": "ParticleSystem", "particleSystem": {"m_GameObject": {"fileID": 0, "pathID": )" +
            i + R"(}, "randomSeed": )" + std::to_string(id) +
            R"(, "autoRandomSeed": false, "InitialModule": {"startSpeed": {"minMaxState": 0, "scalar": 0}}, "EmissionModule": {"m_BurstCount": 1, "m_Bursts": [{"time": 0, "minCount": 40, "maxCount": 40, "cycleCount": 1, "repeatInterval": 0.01}]}, "ShapeModule": )" +
@@ -57,12 +59,15 @@ BundleFiles ShapeFiles()
     const std::string level = SampleLevelWithTestScript("QuitAtFrame", R"(,
     {"name": "frames", "type": "int", "value": 60})");
     const std::string emitters =
-        ShapedEmitter(900, "Sphere emitter", 3.0f, R"({"type": 0, "radius": {"value": 2}, "radiusThickness": 0})") +
+        ShapedEmitter(900, "Sphere emitter", 3.0f,
+                      R"({"type": 0, "radius": {"value": 2}, "radiusThickness": 0})") +
         ShapedEmitter(910, "Quad emitter", -3.0f,
                       R"({"type": 6, "placementMode": 2, "m_Mesh": {"fileID": 0, "pathID": 105}})") +
-        ShapedEmitter(920, "Skinned emitter", -6.0f,
-                      R"({"type": 14, "placementMode": 0, "m_SkinnedMeshRenderer": {"fileID": 0, "pathID": 334}})");
-    files["level0"] = Serialize(Replaced(level, R"(  {"localIdentifier": 432,)", emitters + R"(  {"localIdentifier": 432,)"));
+        ShapedEmitter(
+            920, "Skinned emitter", -6.0f,
+            R"({"type": 14, "placementMode": 0, "m_SkinnedMeshRenderer": {"fileID": 0, "pathID": 334}})");
+    files["level0"] = Serialize(
+        Replaced(level, R"(  {"localIdentifier": 432,)", emitters + R"(  {"localIdentifier": 432,)"));
     return files;
 }
 
@@ -93,7 +98,8 @@ TEST(PlayerShapes, ParticlesStartOnTheSphereAndOnTheSampleQuad)
     ParticleSystem* quad = SystemNamed("Quad emitter");
     ASSERT_NE(sphere, nullptr);
     ASSERT_NE(quad, nullptr);
-    EXPECT_NE(quad->GetModules().shape.GetCurrentMesh(), nullptr) << "the quad is found when the system wakes";
+    EXPECT_NE(quad->GetModules().shape.GetCurrentMesh(), nullptr)
+        << "the quad is found when the system wakes";
     EXPECT_EQ(quad->GetModules().shape.GetTriangles().size(), 2u);
     for (int frame = 0; frame < 6; ++frame)
         PlatformFrame();
@@ -133,7 +139,8 @@ TEST(PlayerShapes, ParticlesStartOnTheSphereAndOnTheSampleQuad)
         const Vector3f p(k.position.x[i] - 56.0f, k.position.y[i], k.position.z[i]);
         bool onVertex = false;
         for (const Vector3f& v : vertices)
-            onVertex |= std::fabs(p.x - v.x) < 1e-4f && std::fabs(p.y - v.y) < 1e-4f && std::fabs(p.z - v.z) < 1e-4f;
+            onVertex |=
+                std::fabs(p.x - v.x) < 1e-4f && std::fabs(p.y - v.y) < 1e-4f && std::fabs(p.z - v.z) < 1e-4f;
         EXPECT_TRUE(onVertex) << i << ": " << k.position.x[i] << ", " << p.y << ", " << p.z;
     }
     EXPECT_TRUE(PlayerShutdown());
@@ -142,8 +149,10 @@ TEST(PlayerShapes, ParticlesStartOnTheSphereAndOnTheSampleQuad)
 // The same bundle in the real player: the script quits after frame 60 and nothing is said.
 TEST(PlayerShapes, ThePlayerRunsTheShapedSystemsSilently)
 {
-    const PlayerRun run = RunPlayer(MakeBundle("ParticleShapes", ShapeFiles(), false), "-batchmode -frames 200");
+    const PlayerRun run =
+        RunPlayer(MakeBundle("ParticleShapes", ShapeFiles(), false), "-batchmode -frames 200");
     ASSERT_EQ(0, run.status) << run.output;
     EXPECT_EQ(1, CountOccurrences(run.output, "QuitAtFrame: quit")) << run.output;
-    EXPECT_FALSE(MentionsAnyOf(run.output, {"ParticleSystem", "Module", "Mesh", "rror", "Exception"})) << run.output;
+    EXPECT_FALSE(MentionsAnyOf(run.output, {"ParticleSystem", "Module", "Mesh", "rror", "Exception"}))
+        << run.output;
 }

@@ -54,9 +54,8 @@ ColorRGBA8 MeshReadColor(const MeshChannelView& view, uint32_t vertex)
 // The lane's skin matrix: one bone's, or the weighted sum of two or four.
 bool MeshSkinMatrix(const MeshSkinningData& skin, uint32_t vertex, Matrix4x4f& m)
 {
-    auto bone = [&](int32_t index) -> const Matrix4x4f* {
-        return index >= 0 && uint32_t(index) < skin.boneCount ? &skin.boneMatrices[index] : nullptr;
-    };
+    auto bone = [&](int32_t index) -> const Matrix4x4f*
+    { return index >= 0 && uint32_t(index) < skin.boneCount ? &skin.boneMatrices[index] : nullptr; };
     if (skin.bonesPerVertex == 1)
     {
         const Matrix4x4f* b = bone(static_cast<const int32_t*>(skin.boneRecords)[vertex]);
@@ -96,9 +95,11 @@ bool MeshSkinMatrix(const MeshSkinningData& skin, uint32_t vertex, Matrix4x4f& m
 }
 
 template <bool kFloatColors>
-void MeshFetchCorners(const MeshSampleSource& s, const uint32_t records[4], const uint32_t corners[4], MeshSamples4& out)
+void MeshFetchCorners(const MeshSampleSource& s, const uint32_t records[4], const uint32_t corners[4],
+                      MeshSamples4& out)
 {
-    const bool skinned = s.skinning != nullptr && s.skinning->bonesPerVertex != 0 && s.skinning->boneRecords != nullptr;
+    const bool skinned =
+        s.skinning != nullptr && s.skinning->bonesPerVertex != 0 && s.skinning->boneRecords != nullptr;
     for (int i = 0; i < 4; ++i)
     {
         const MeshTriangleRecord& record = s.triangles[records[i]];
@@ -162,7 +163,7 @@ void MeshChooseTriangles(const MeshSampleSource& s, XorShiftRandom4& random, uin
 
 template <bool kFloatColors>
 void MeshMixCornersAndColor(const MeshSampleSource& s, const uint32_t chosen[4], const float weights[3][4],
-                        MeshSamples4& out)
+                            MeshSamples4& out)
 {
     MeshSamples4 c[3];
     for (uint32_t k = 0; k < 3; ++k)
@@ -288,7 +289,8 @@ void SampleMeshTriangle4Color32(const MeshSampleSource& s, XorShiftRandom4& rand
     MeshSampleTriangle<false>(s, random, out);
 }
 
-void ShapeRandomWithSpread4(XorShiftRandom4& random, const float range[4], const float spread[4], float out[4])
+void ShapeRandomWithSpread4(XorShiftRandom4& random, const float range[4], const float spread[4],
+                            float out[4])
 {
     uint32_t w[4];
     ShapeRandomStep(random, w);
@@ -329,7 +331,8 @@ ColorRGBA8 MixMeshColors(const ColorRGBA8 corners[3], const float weights[3])
 
 ColorRGBA8 MultiplyColors(ColorRGBA8 a, ColorRGBA8 b)
 {
-    auto mul = [](uint8_t x, uint8_t y) {
+    auto mul = [](uint8_t x, uint8_t y)
+    {
         const uint32_t p = uint32_t(x) * uint32_t(y) + 128u;
         return uint8_t((p + (p >> 8)) >> 8);
     };

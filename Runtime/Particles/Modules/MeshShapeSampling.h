@@ -74,7 +74,8 @@ void SampleMeshTriangle4Color32(const MeshSampleSource& source, XorShiftRandom4&
 
 // Random placement along a range: multiples of spread from 0 to the spread-rounded range when spread > 0
 // (lane 0's spread decides), else range x (1 - u).
-void ShapeRandomWithSpread4(XorShiftRandom4& random, const float range[4], const float spread[4], float out[4]);
+void ShapeRandomWithSpread4(XorShiftRandom4& random, const float range[4], const float spread[4],
+                            float out[4]);
 
 // Colour weighting as the edge and triangle kernels mix corners: weights become bytes, the products are
 // rounded divisions by 255, summed with saturation.

@@ -58,10 +58,11 @@ inline float Cbrt(float x)
 inline float AtanUnit(float a)
 {
     const float a2 = a * a;
-    return a * (0.99999946f +
-                a2 * (-0.3332646f +
-                      a2 * (0.19881524f +
-                            a2 * (-0.13487266f + a2 * (0.08387136f + a2 * (-0.037013143f + a2 * 0.007862508f))))));
+    return a *
+           (0.99999946f +
+            a2 * (-0.3332646f +
+                  a2 * (0.19881524f + a2 * (-0.13487266f +
+                                            a2 * (0.08387136f + a2 * (-0.037013143f + a2 * 0.007862508f))))));
 }
 
 inline float Atan2(float y, float x)

@@ -83,7 +83,8 @@ void ShapeModule::ClampMeshMaterialIndex()
     if (m_MeshMaterialIndex < 0)
         m_MeshMaterialIndex = 0;
     else
-        m_MeshMaterialIndex = std::min(m_MeshMaterialIndex, std::max(m_CurrentMesh->GetSubMeshCount() - 1, 0));
+        m_MeshMaterialIndex =
+            std::min(m_MeshMaterialIndex, std::max(m_CurrentMesh->GetSubMeshCount() - 1, 0));
 }
 
 void ShapeModule::UnlinkFromMesh()
@@ -122,7 +123,8 @@ void ShapeModule::UpdateMeshSource()
     }
     else if (type == kShapeSkinnedMeshRenderer)
     {
-        if (SkinnedMeshRenderer* renderer = ShapeResolve<SkinnedMeshRenderer>(m_SkinnedMeshRenderer.GetInstanceID()))
+        if (SkinnedMeshRenderer* renderer =
+                ShapeResolve<SkinnedMeshRenderer>(m_SkinnedMeshRenderer.GetInstanceID()))
         {
             m_CurrentMesh = ShapeRendererMesh(*renderer);
             m_MeshBounds = renderer->GetLocalAABB();
@@ -149,8 +151,8 @@ void ShapeModule::AddTriangles(const MeshGeometry& geometry, const uint16_t* ind
     const VertexData& vertices = geometry.vertexData;
     const ChannelInfo& channel = vertices.GetChannel(kVertexChannelPosition);
     const bool floatPositions = channel.dimension >= 3 && channel.format == kComponentFormatFloat;
-    const StrideIterator positions = floatPositions ? vertices.MakeStrideIterator(kVertexChannelPosition)
-                                                    : StrideIterator{nullptr, 0};
+    const StrideIterator positions =
+        floatPositions ? vertices.MakeStrideIterator(kVertexChannelPosition) : StrideIterator{nullptr, 0};
     const uint32_t vertexCount = vertices.GetVertexCount();
     for (uint32_t t = 0; t < triangleCount; ++t)
     {
@@ -182,7 +184,8 @@ void ShapeModule::BuildTriangleCache()
     const MeshGeometry& geometry = m_CurrentMesh->GetGeometry();
     const int subMeshCount = int(geometry.subMeshes.size());
     const int firstUsed = m_UseMeshMaterialIndex ? m_MeshMaterialIndex : 0;
-    const int endUsed = m_UseMeshMaterialIndex ? std::min(m_MeshMaterialIndex + 1, subMeshCount) : subMeshCount;
+    const int endUsed =
+        m_UseMeshMaterialIndex ? std::min(m_MeshMaterialIndex + 1, subMeshCount) : subMeshCount;
     const size_t usedCount = endUsed > firstUsed ? size_t(endUsed - firstUsed) : 0;
 
     StackOrTempBuffer<uint32_t> counts(usedCount);
@@ -240,8 +243,9 @@ void ShapeModule::UpdateMeshColors()
     const Renderer* renderer = ShapeSourceRenderer(*this);
     const int first = m_UseMeshMaterialIndex ? m_MeshMaterialIndex : 0;
     for (size_t i = 0; i < m_MeshColors.size(); ++i)
-        m_MeshColors[i] = renderer != nullptr ? ShapeMaterialColor(renderer->GetMaterialPointer(first + int(i)))
-                                              : ColorRGBA8(255, 255, 255, 255);
+        m_MeshColors[i] = renderer != nullptr
+                              ? ShapeMaterialColor(renderer->GetMaterialPointer(first + int(i)))
+                              : ColorRGBA8(255, 255, 255, 255);
 }
 
 void ShapeModule::AcquireMeshData(const Matrix4x4f& worldToLocal)
@@ -257,7 +261,8 @@ void ShapeModule::AcquireMeshData(const Matrix4x4f& worldToLocal)
             if (MeshRenderer* renderer = ShapeResolve<MeshRenderer>(m_MeshRenderer.GetInstanceID()))
                 resolves = true, drawn = ShapeRendererMesh(*renderer);
         }
-        else if (SkinnedMeshRenderer* renderer = ShapeResolve<SkinnedMeshRenderer>(m_SkinnedMeshRenderer.GetInstanceID()))
+        else if (SkinnedMeshRenderer* renderer =
+                     ShapeResolve<SkinnedMeshRenderer>(m_SkinnedMeshRenderer.GetInstanceID()))
             resolves = true, drawn = ShapeRendererMesh(*renderer);
         if (!resolves || drawn != m_CurrentMesh || m_CurrentMesh == nullptr)
         {
@@ -282,7 +287,8 @@ void ShapeModule::AcquireMeshData(const Matrix4x4f& worldToLocal)
         (bonesPerVertex != 1 && bonesPerVertex != 2 && bonesPerVertex != 4))
         return;
     m_BonePalette.resize_uninitialized(bones);
-    if (!renderer->CalculateSkinMatrices(worldToLocal, m_Geometry->bindPoses.data(), m_BonePalette.data(), int(bones)))
+    if (!renderer->CalculateSkinMatrices(worldToLocal, m_Geometry->bindPoses.data(), m_BonePalette.data(),
+                                         int(bones)))
         return;
     m_Skinning = MeshSkinningData{bonesPerVertex, weights, m_BonePalette.data(), bones};
     m_HasSkinning = true;
@@ -356,9 +362,9 @@ void ShapeModule::PlaceMesh(const ParticleRuntimeState&, ParticleBuffer& buffer,
     for (size_t i = first; i < count; i += 4)
     {
         kernel(source, random, samples);
-        WriteParticles(emission, shapeTransform, buffer, i, samples.px, samples.py, samples.pz, samples.nx, samples.ny,
-                       samples.nz, random, randomDirectionAmount, sphericalDirectionAmount, randomPositionAmount,
-                       flags);
+        WriteParticles(emission, shapeTransform, buffer, i, samples.px, samples.py, samples.pz, samples.nx,
+                       samples.ny, samples.nz, random, randomDirectionAmount, sphericalDirectionAmount,
+                       randomPositionAmount, flags);
         for (int j = 0; j < 4; ++j)
         {
             ColorRGBA8& c = buffer.color[i + size_t(j)];

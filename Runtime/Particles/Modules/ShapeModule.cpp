@@ -43,7 +43,7 @@ struct ShapePlacementFrame
 // The value along a range for the four particles k..k+3 of this call: radians for the arc, units for the
 // edge. R is the range, S the snapping step, phases in the range's units.
 void ShapeSampleRange(const MultiModeParameter& p, float R, float current, float previous, bool partialArc,
-                 const ShapePlacementFrame& frame, size_t k0, XorShiftRandom4& random, float out[4])
+                      const ShapePlacementFrame& frame, size_t k0, XorShiftRandom4& random, float out[4])
 {
     const float S = R * p.spread;
     if (p.mode == kMultiModeRandom)
@@ -109,11 +109,12 @@ void ShapeSampleRange(const MultiModeParameter& p, float R, float current, float
     }
 }
 
-void ShapeArcAngles(const ShapeModule& m, const ShapePlacementFrame& frame, size_t k0, XorShiftRandom4& random, float out[4])
+void ShapeArcAngles(const ShapeModule& m, const ShapePlacementFrame& frame, size_t k0,
+                    XorShiftRandom4& random, float out[4])
 {
     const float R = m.arc.value / 360.0f * kTwoPi;
-    ShapeSampleRange(m.arc, R, m.arcPhase * kTwoPi, m.previousArcPhase * kTwoPi, m.arc.value != 360.0f, frame, k0, random,
-                out);
+    ShapeSampleRange(m.arc, R, m.arcPhase * kTwoPi, m.previousArcPhase * kTwoPi, m.arc.value != 360.0f, frame,
+                     k0, random, out);
 }
 
 void ShapeNormalize3(float& x, float& y, float& z)
@@ -146,7 +147,8 @@ void ShapeRandomUnitVectors(XorShiftRandom4& random, float vx[4], float vy[4], f
 } // namespace
 
 ShapeModule::ShapeModule()
-    : ParticleSystemModule(true), m_Triangles(kMemParticles), m_MeshColors(kMemParticles), m_BonePalette(kMemParticles)
+    : ParticleSystemModule(true), m_Triangles(kMemParticles), m_MeshColors(kMemParticles),
+      m_BonePalette(kMemParticles)
 {
     SeedFourWayWithZero(random);
     Reset();
@@ -198,7 +200,8 @@ void ShapeModule::Validate()
     sphericalDirectionAmount = ShapeClamp(sphericalDirectionAmount, 0.0f, 1.0f);
     length = ShapeNotBelowZero(length);
     randomPositionAmount = ShapeNotBelowZero(randomPositionAmount);
-    m_Scale = Vector3f(ShapeNotBelowZero(m_Scale.x), ShapeNotBelowZero(m_Scale.y), ShapeNotBelowZero(m_Scale.z));
+    m_Scale =
+        Vector3f(ShapeNotBelowZero(m_Scale.x), ShapeNotBelowZero(m_Scale.y), ShapeNotBelowZero(m_Scale.z));
     arc.value = ShapeClamp(arc.value, 0.0f, 360.0f);
     if (!(donutRadius >= 0.01f))
         donutRadius = 0.01f;
@@ -211,7 +214,8 @@ void ShapeModule::Reseed(const ParticleSystemMainSettings& settings)
     radiusPhase = previousRadiusPhase = arcPhase = previousArcPhase = 0.0f;
 }
 
-void ShapeModule::AdvancePhases(const ParticleSystemMainSettings& settings, const ParticleRuntimeState& state, float dt)
+void ShapeModule::AdvancePhases(const ParticleSystemMainSettings& settings, const ParticleRuntimeState& state,
+                                float dt)
 {
     const float u = settings.lengthInSec > 0.0f ? state.playbackTime / settings.lengthInSec : 0.0f;
     const float times[4] = {u, u, u, u};
@@ -313,18 +317,22 @@ void ShapeModule::ComputeBounds(float bounds[6], const Vector3f& shapeScale, con
 
 Matrix4x4f ShapeModule::BuildShapeTransform(const Vector3f& shapeScale) const
 {
-    const Quaternionf q = ShapeAxisRotation(1, m_Rotation.y) * ShapeAxisRotation(0, m_Rotation.x) * ShapeAxisRotation(2, m_Rotation.z);
+    const Quaternionf q = ShapeAxisRotation(1, m_Rotation.y) * ShapeAxisRotation(0, m_Rotation.x) *
+                          ShapeAxisRotation(2, m_Rotation.z);
     Matrix4x4f m;
-    m.SetTRS(m_Position, q, Vector3f(m_Scale.x * shapeScale.x, m_Scale.y * shapeScale.y, m_Scale.z * shapeScale.z));
+    m.SetTRS(m_Position, q,
+             Vector3f(m_Scale.x * shapeScale.x, m_Scale.y * shapeScale.y, m_Scale.z * shapeScale.z));
     return m;
 }
 
 void ShapeModule::PlaceParticles(const ParticleSystemMainSettings&, const ParticleRuntimeState& state,
                                  ParticleBuffer& buffer, const EmissionAccumulator& accumulator,
-                                 const Matrix3x3f& emission, size_t first, bool deriveAxis, uint32_t batchCount)
+                                 const Matrix3x3f& emission, size_t first, bool deriveAxis,
+                                 uint32_t batchCount)
 {
     const Matrix4x4f T = BuildShapeTransform(state.shapeScale);
-    const uint32_t flags = (alignToDirection ? kShapeAlignToDirection : 0u) | (deriveAxis ? kShapeDeriveRotationAxis : 0u);
+    const uint32_t flags =
+        (alignToDirection ? kShapeAlignToDirection : 0u) | (deriveAxis ? kShapeDeriveRotationAxis : 0u);
     if (IsMeshShape())
     {
         PlaceMesh(state, buffer, emission, T, first, flags);

@@ -97,7 +97,8 @@ public:
     // Restart: lane k seeded with seed + 367 k, phases back to 0.
     void Reseed(const ParticleSystemMainSettings& settings);
     // Once per step, before placing: the loop and ping-pong phases move by the speed curves.
-    void AdvancePhases(const ParticleSystemMainSettings& settings, const ParticleRuntimeState& state, float dt);
+    void AdvancePhases(const ParticleSystemMainSettings& settings, const ParticleRuntimeState& state,
+                       float dt);
     // The shape's reach (box in shape space, scaled) widened by the travel distances d0 and d1 along the
     // directions the shape can give; replaces bounds (min x, y, z, max x, y, z).
     void ComputeBounds(float bounds[6], const Vector3f& shapeScale, const float distances[2]) const;
@@ -105,14 +106,15 @@ public:
     // Positions and directions of particles first.. of the buffer; the buffer's arrays must reach the count
     // rounded up to four. emission carries shape space into simulation space.
     void PlaceParticles(const ParticleSystemMainSettings& settings, const ParticleRuntimeState& state,
-                        ParticleBuffer& buffer, const EmissionAccumulator& accumulator, const Matrix3x3f& emission,
-                        size_t first, bool deriveAxis, uint32_t batchCount);
+                        ParticleBuffer& buffer, const EmissionAccumulator& accumulator,
+                        const Matrix3x3f& emission, size_t first, bool deriveAxis, uint32_t batchCount);
     // The common last step for the four particles from index: directions blended and normalised,
     // positions jittered, both carried into the buffer; flags are ShapeWriteFlags.
-    static void WriteParticles(const Matrix3x3f& emission, const Matrix4x4f& shapeTransform, ParticleBuffer& buffer,
-                               size_t index, float px[4], float py[4], float pz[4], float dx[4], float dy[4],
-                               float dz[4], XorShiftRandom4& random, float randomDirection, float sphericalDirection,
-                               float randomPosition, uint32_t flags);
+    static void WriteParticles(const Matrix3x3f& emission, const Matrix4x4f& shapeTransform,
+                               ParticleBuffer& buffer, size_t index, float px[4], float py[4], float pz[4],
+                               float dx[4], float dy[4], float dz[4], XorShiftRandom4& random,
+                               float randomDirection, float sphericalDirection, float randomPosition,
+                               uint32_t flags);
     // translation x rotation (y x x x z, degrees) x (scale x shape scale).
     Matrix4x4f BuildShapeTransform(const Vector3f& shapeScale) const;
 
@@ -130,7 +132,10 @@ public:
     float GetTotalArea() const { return m_TotalArea; }
     const AABB& GetMeshBounds() const { return m_MeshBounds; }
     bool HoldsMeshData() const { return m_Geometry != nullptr; }
-    bool IsMeshShape() const { return type == kShapeMesh || type == kShapeMeshRenderer || type == kShapeSkinnedMeshRenderer; }
+    bool IsMeshShape() const
+    {
+        return type == kShapeMesh || type == kShapeMeshRenderer || type == kShapeSkinnedMeshRenderer;
+    }
 
     template <class TransferFunction>
     void Transfer(TransferFunction& transfer);
@@ -169,7 +174,8 @@ private:
     void PlaceMesh(const ParticleRuntimeState& state, ParticleBuffer& buffer, const Matrix3x3f& emission,
                    const Matrix4x4f& shapeTransform, size_t first, uint32_t flags);
     // Appends one record per triangle of a triangle list; false for an index past the vertices.
-    void AddTriangles(const MeshGeometry& geometry, const uint16_t* indices, uint32_t triangleCount, uint16_t ordinal);
+    void AddTriangles(const MeshGeometry& geometry, const uint16_t* indices, uint32_t triangleCount,
+                      uint16_t ordinal);
     void ClearMeshCache();
     // Into [0, sub-mesh count - 1] while a mesh is cached.
     void ClampMeshMaterialIndex();
@@ -251,8 +257,11 @@ void ShapeModule::ConvertOlderVersions(TransferFunction& transfer)
             m_Scale = Vector3f(meshScale, meshScale, meshScale);
         }
         // Retired surface forms become their volume shapes emitting from the surface only.
-        static const int32_t kRetired[][2] = {{1, kShapeSphere}, {3, kShapeHemisphere}, {7, kShapeCone},
-                                              {9, kShapeConeVolume}, {11, kShapeCircle}};
+        static const int32_t kRetired[][2] = {{1, kShapeSphere},
+                                              {3, kShapeHemisphere},
+                                              {7, kShapeCone},
+                                              {9, kShapeConeVolume},
+                                              {11, kShapeCircle}};
         for (const auto& retired : kRetired)
             if (type == retired[0])
             {

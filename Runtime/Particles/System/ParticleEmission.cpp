@@ -436,7 +436,8 @@ void MaterialiseProceduralEmissions(ParticleUpdateContext& c, ParticleBuffer& b)
             // The shape places up to the buffer's count; the room reserved above stays.
             const size_t room = b.GetParticleCount();
             b.Resize(count);
-            shape.PlaceParticles(*c.settings, *c.state, b, spread, emission, before, true, uint32_t(record.count));
+            shape.PlaceParticles(*c.settings, *c.state, b, spread, emission, before, true,
+                                 uint32_t(record.count));
             b.Resize(room);
         }
         const float t = record.emitTime / c.settings->lengthInSec;

@@ -120,7 +120,8 @@ void ParticleSystem::RecomputeBounds()
             float bounds[6] = {box.m_Min.x, box.m_Min.y, box.m_Min.z, box.m_Max.x, box.m_Max.y, box.m_Max.z};
             const float distances[2] = {s0 * lifetime, s1 * lifetime};
             modules.shape.ComputeBounds(bounds, state.shapeScale, distances);
-            box = MinMaxAABB(Vector3f(bounds[0], bounds[1], bounds[2]), Vector3f(bounds[3], bounds[4], bounds[5]));
+            box = MinMaxAABB(Vector3f(bounds[0], bounds[1], bounds[2]),
+                             Vector3f(bounds[3], bounds[4], bounds[5]));
         }
         Vector3f fall = Vector3f(0, -9.81f, 0) * (0.5f * lifetime * lifetime * modules.initial.gravityModifier.GetScalar());
         if (!world)

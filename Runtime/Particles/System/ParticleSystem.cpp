@@ -1,10 +1,11 @@
 #include "Runtime/Particles/System/ParticleSystem.h"
 #include "Runtime/Particles/System/ParticleSystemTransfer.h"
 
+#include "Runtime/Core/Callbacks/EngineCallbackHub.h"
 #include "Runtime/Core/Jobs/JobSystem.h"
-#include "Runtime/Particles/Bindings/ParticleSystemPropertyBinding.h"
 #include "Runtime/Core/Memory/MemoryManager.h"
 #include "Runtime/Meshes/Mesh/Mesh.h"
+#include "Runtime/Particles/Bindings/ParticleSystemPropertyBinding.h"
 #include "Runtime/Particles/Modules/ParticleSystemModules.h"
 #include "Runtime/Particles/System/ParticleBuffer.h"
 #include "Runtime/Particles/System/ParticleEmission.h"
@@ -12,14 +13,13 @@
 #include "Runtime/Particles/System/ParticleSystemMainSettings.h"
 #include "Runtime/Particles/System/ParticleSystemRegistry.h"
 #include "Runtime/Particles/System/ParticleSystemUpdate.h"
-#include "Runtime/Core/Callbacks/EngineCallbackHub.h"
+#include "Runtime/Particles/System/ParticleUpdateContext.h"
 #include "Runtime/SceneGraph/GameObjects/GameObject.h"
 #include "Runtime/SceneGraph/Messages/BuiltinMessages.h"
 #include "Runtime/SceneGraph/Messages/MessageDispatchTable.h"
+#include "Runtime/SceneGraph/Objects/ObjectTransfer.h"
 #include "Runtime/SceneGraph/Transform/Transform.h"
 #include "Runtime/SceneGraph/Transform/TransformChangeDispatch.h"
-#include "Runtime/Particles/System/ParticleUpdateContext.h"
-#include "Runtime/SceneGraph/Objects/ObjectTransfer.h"
 #include "Runtime/SceneGraph/Types/ClassRegistration.h"
 #include "Runtime/Transfer/TypeTree/TypeTreeReadTransfer.h"
 
@@ -105,7 +105,8 @@ void ParticleSystem::InitializeClass()
     RegisterFieldNameConversion("ParticleSystem", "speed", "simulationSpeed");
     GetMessageHandler().RegisterClassCallback(GetClassTypeRecord(), kOnTransformChanged,
                                               &OnParticleSystemTransformChanged);
-    GetMessageHandler().RegisterClassCallback(GetClassTypeRecord(), kOnDidModifyMesh, &OnParticleSystemMeshModified);
+    GetMessageHandler().RegisterClassCallback(GetClassTypeRecord(), kOnDidModifyMesh,
+                                              &OnParticleSystemMeshModified);
     GetMessageHandler().RegisterClassCallback(GetClassTypeRecord(), kOnDidModifyMeshDelete,
                                               &OnParticleSystemMeshDeleted, Mesh::GetClassTypeRecord());
     CreateParticleSystemRegistry();

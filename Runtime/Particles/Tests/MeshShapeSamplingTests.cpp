@@ -34,8 +34,9 @@ struct KernelMesh
         MeshSampleSource s;
         s.colorTable = table.data();
         s.positions = {reinterpret_cast<const uint8_t*>(positions.data()), sizeof(Vector3f)};
-        s.normals = normals.empty() ? MeshChannelView{nullptr, 0}
-                                    : MeshChannelView{reinterpret_cast<const uint8_t*>(normals.data()), sizeof(Vector3f)};
+        s.normals = normals.empty()
+                        ? MeshChannelView{nullptr, 0}
+                        : MeshChannelView{reinterpret_cast<const uint8_t*>(normals.data()), sizeof(Vector3f)};
         if (colors == 1)
             s.colors = {reinterpret_cast<const uint8_t*>(bytes.data()), sizeof(ColorRGBA8)};
         else if (colors == 2)
@@ -75,7 +76,7 @@ XorShiftRandom4 SeededShapeLanes(uint32_t seed)
 typedef void (*ShapeKernel)(const MeshSampleSource&, XorShiftRandom4&, MeshSamples4&);
 
 std::vector<Vector3f> SampleKernelMany(ShapeKernel kernel, const MeshSampleSource& source, int groups,
-                                 std::vector<ColorRGBA8>* colors = nullptr)
+                                       std::vector<ColorRGBA8>* colors = nullptr)
 {
     XorShiftRandom4 random = SeededShapeLanes(17);
     std::vector<Vector3f> out;
@@ -118,8 +119,8 @@ TEST(MeshShapeSampling, TwoEqualTrianglesShareTheParticlesAndVerticesHitEveryCor
 
     for (const Vector3f& p : SampleKernelMany(&SampleMeshEdge4, quad.Source(), 100))
     {
-        const bool onBorder = p.x == 0.0f || p.y == 0.0f || std::fabs(p.x - 1.0f) < 1e-6f ||
-                              std::fabs(p.y - 1.0f) < 1e-6f;
+        const bool onBorder =
+            p.x == 0.0f || p.y == 0.0f || std::fabs(p.x - 1.0f) < 1e-6f || std::fabs(p.y - 1.0f) < 1e-6f;
         const bool onDiagonal = std::fabs(p.x + p.y - 1.0f) < 1e-5f;
         EXPECT_TRUE(onBorder || onDiagonal) << p.x << ", " << p.y;
     }

@@ -230,11 +230,11 @@ TEST(ParticleSystem, StoredOrderVersionAndEveryBackEnd)
     ASSERT_GE(names.size(), 18u);
     EXPECT_EQ(names[1], "lengthInSec");
     EXPECT_EQ(std::vector<std::string>(names.end() - 17, names.end()),
-              (std::vector<std::string>{"InitialModule", "ShapeModule", "EmissionModule", "SizeModule", "RotationModule",
-                                        "ColorModule", "VelocityModule", "InheritVelocityModule", "ForceModule",
-                                        "ExternalForcesModule", "ClampVelocityModule", "NoiseModule", "SizeBySpeedModule",
-                                        "RotationBySpeedModule", "ColorBySpeedModule", "LightsModule",
-                                        "CustomDataModule"}));
+              (std::vector<std::string>{
+                  "InitialModule", "ShapeModule", "EmissionModule", "SizeModule", "RotationModule",
+                  "ColorModule", "VelocityModule", "InheritVelocityModule", "ForceModule",
+                  "ExternalForcesModule", "ClampVelocityModule", "NoiseModule", "SizeBySpeedModule",
+                  "RotationBySpeedModule", "ColorBySpeedModule", "LightsModule", "CustomDataModule"}));
 
     for (const char* path : {"CustomDataModule.mode1", "CustomDataModule.vectorComponentCount0",
                              "CustomDataModule.color1", "CustomDataModule.vector1_3", "LightsModule.intensity"})

@@ -30,7 +30,8 @@ struct TintMaterial
         runtime->AddSubShader(PLIMO_NEW(ShaderLab::SubShader, kMemShader)());
         ShaderPropertySheet* defaults = PLIMO_NEW(ShaderPropertySheet, kMemShader)(kMemShader);
         const float white[4] = {1, 1, 1, 1};
-        defaults->SetVector(FastPropertyName::IDFromString(property), white, ShaderPropertySheet::kOptionGamma);
+        defaults->SetVector(FastPropertyName::IDFromString(property), white,
+                            ShaderPropertySheet::kOptionGamma);
         runtime->SetDefaultProperties(defaults);
         defaults->Release();
         shader->SetShaderLabShader(runtime);
@@ -105,7 +106,8 @@ TEST(ShapeMaterialColors, RendererMaterialsTintParticlesOfMeshesWithoutColours)
         emission.SetIdentity();
         shape.PlaceParticles(settings, state, buffer, accumulator, emission, 0, false, 8);
         for (size_t i = 0; i < 8; ++i)
-            EXPECT_EQ(buffer.color[i], c.tinted ? ColorRGBA8(200, 0, 0, 255) : ColorRGBA8(200, 100, 50, 255)) << i;
+            EXPECT_EQ(buffer.color[i], c.tinted ? ColorRGBA8(200, 0, 0, 255) : ColorRGBA8(200, 100, 50, 255))
+                << i;
         shape.ReleaseMeshData();
         shape.ForgetMesh();
         DestroyObjectImmediateChecked(host, true);

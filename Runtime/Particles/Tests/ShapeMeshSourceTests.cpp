@@ -18,7 +18,8 @@
 namespace
 {
 // A mesh in z = 0 of one sub-mesh per index list, each with its topology; vertex colours when given.
-Mesh* MakeShapeMesh(const std::vector<Vector3f>& positions, const std::vector<std::vector<uint16_t>>& subMeshes,
+Mesh* MakeShapeMesh(const std::vector<Vector3f>& positions,
+                    const std::vector<std::vector<uint16_t>>& subMeshes,
                     const std::vector<uint32_t>& topologies, const std::vector<uint32_t>& colors = {})
 {
     Mesh* mesh = Mesh::CreateFromCode();
@@ -29,7 +30,8 @@ Mesh* MakeShapeMesh(const std::vector<Vector3f>& positions, const std::vector<st
         mesh->SetColorsBytes(colors.data(), uint32_t(colors.size()));
     mesh->ResizeSubMeshList(uint32_t(subMeshes.size()), false);
     for (size_t s = 0; s < subMeshes.size(); ++s)
-        EXPECT_TRUE(mesh->SetIndices(subMeshes[s].data(), uint32_t(subMeshes[s].size()), int(s), topologies[s], true));
+        EXPECT_TRUE(mesh->SetIndices(subMeshes[s].data(), uint32_t(subMeshes[s].size()), int(s),
+                                     topologies[s], true));
     return mesh;
 }
 
@@ -125,7 +127,8 @@ TEST(ShapeMeshSource, UsedSubMeshesGiveTheTrianglesLargestFirst)
 
 TEST(ShapeMeshSource, StripsAreUnrolledAndLinesOrPointsPlaceNothing)
 {
-    Mesh* strip = MakeShapeMesh({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {1, 1, 0}}, {{0, 1, 2, 3}}, {kPrimitiveTriangleStrip});
+    Mesh* strip = MakeShapeMesh({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {1, 1, 0}}, {{0, 1, 2, 3}},
+                                {kPrimitiveTriangleStrip});
     ShapeModule shape;
     shape.type = kShapeMesh;
     shape.m_Mesh.SetInstanceID(strip->GetInstanceID());
@@ -179,7 +182,8 @@ TEST(ShapeMeshSource, PlacedParticlesLieOnTheMeshTintedByItsColours)
         f.Place(shape, 40, ColorRGBA8(255, 128, 0, 255));
         for (size_t i = 0; i < 40; ++i)
         {
-            EXPECT_EQ(f.buffer.position.z[i], -7.0f + 2.0f) << "added to the start position, moved by the shape";
+            EXPECT_EQ(f.buffer.position.z[i], -7.0f + 2.0f)
+                << "added to the start position, moved by the shape";
             EXPECT_GE(f.buffer.position.x[i], -7.0f - 1e-6f);
             EXPECT_LE(f.buffer.position.x[i], -6.0f + 1e-6f);
             EXPECT_NEAR(f.buffer.velocity.z[i], 1.0f, 1e-6f) << "along the normal";

@@ -37,8 +37,14 @@ struct ShapeFixture
         shape.PlaceParticles(settings, state, buffer, accumulator, emission, 0, false,
                              batch != 0 ? batch : uint32_t(count));
     }
-    Vector3f Position(size_t i) const { return {buffer.position.x[i], buffer.position.y[i], buffer.position.z[i]}; }
-    Vector3f Velocity(size_t i) const { return {buffer.velocity.x[i], buffer.velocity.y[i], buffer.velocity.z[i]}; }
+    Vector3f Position(size_t i) const
+    {
+        return {buffer.position.x[i], buffer.position.y[i], buffer.position.z[i]};
+    }
+    Vector3f Velocity(size_t i) const
+    {
+        return {buffer.velocity.x[i], buffer.velocity.y[i], buffer.velocity.z[i]};
+    }
     // The angle of particle i around z, in degrees within [0, 360).
     float AngleDegrees(size_t i) const
     {
@@ -56,8 +62,8 @@ struct ShapeFixture
     Matrix3x3f emission;
 };
 
-// The stored layouts of versions 2 to 4: plain-float radius and arc, box sizes and mesh scale as loose fields,
-// and (version 2) a random-direction switch.
+// The stored layouts of versions 2 to 4: plain-float radius and arc, box sizes and mesh scale as loose
+// fields, and (version 2) a random-direction switch.
 struct OldShapeModule
 {
     DECLARE_SERIALIZE_TYPE("ShapeModule")
@@ -363,8 +369,8 @@ TEST(ShapeModule, TheCommonStepBlendsJittersAlignsAndDerivesAxes)
     };
     for (const auto& c : cases)
     {
-        SCOPED_TRACE(testing::Message() << "direction " << c.direction.x << " " << c.direction.y << " "
-                                        << c.direction.z);
+        SCOPED_TRACE(testing::Message()
+                     << "direction " << c.direction.x << " " << c.direction.y << " " << c.direction.z);
         ParticleBuffer b;
         b.Reserve(4);
         b.Resize(4);
@@ -387,8 +393,8 @@ TEST(ShapeModule, TheCommonStepBlendsJittersAlignsAndDerivesAxes)
         transform.SetIdentity();
         XorShiftRandom4 random;
         random.Seed(3);
-        ShapeModule::WriteParticles(identity, transform, b, 0, px, py, pz, dx, dy, dz, random, 0.0f, 0.0f, 0.0f,
-                                    kShapeAlignToDirection | kShapeDeriveRotationAxis);
+        ShapeModule::WriteParticles(identity, transform, b, 0, px, py, pz, dx, dy, dz, random, 0.0f, 0.0f,
+                                    0.0f, kShapeAlignToDirection | kShapeDeriveRotationAxis);
         EXPECT_NEAR(b.rotation.x[0], c.rotationX, 1e-5f);
         EXPECT_NEAR(b.rotation.y[0], c.rotationY, 1e-5f);
         EXPECT_NEAR(b.rotationAxis.x[0], c.axis.x, 1e-6f);
@@ -411,7 +417,8 @@ TEST(ShapeModule, TheCommonStepBlendsJittersAlignsAndDerivesAxes)
     XorShiftRandom4 random;
     random.Seed(3);
     const Vector3f before[4] = {{1, 0, 0}, {0, 2, 0}, {0, 0, -1}, {3, 4, 0}};
-    ShapeModule::WriteParticles(identity, transform, b, 0, px, py, pz, dx, dy, dz, random, 0.0f, 1.0f, 0.5f, 0);
+    ShapeModule::WriteParticles(identity, transform, b, 0, px, py, pz, dx, dy, dz, random, 0.0f, 1.0f, 0.5f,
+                                0);
     for (size_t i = 0; i < 4; ++i)
     {
         const Vector3f p(b.position.x[i], b.position.y[i], b.position.z[i]);
@@ -448,8 +455,8 @@ TEST(ShapeModule, BoundsCoverEachShapeAndTheDirectionsItGives)
     };
     for (const auto& c : cases)
     {
-        SCOPED_TRACE(testing::Message() << "type " << c.type << " random " << c.randomDirection << " travel "
-                                        << c.distances[1]);
+        SCOPED_TRACE(testing::Message()
+                     << "type " << c.type << " random " << c.randomDirection << " travel " << c.distances[1]);
         ShapeModule shape;
         shape.type = c.type;
         shape.radius.value = 2.0f;
