@@ -1,11 +1,19 @@
+#include "Benchmarks/BenchmarkEngineStart.h"
 #include "Benchmarks/BenchmarkRatios.h"
-#include "Runtime/Core/Memory/MemoryManager.h"
 #include "Runtime/Core/Math/Matrix4x4.h"
+#include "Runtime/Core/Memory/MemoryManager.h"
+#include "Runtime/Meshes/Mesh/Mesh.h"
 #include "Runtime/Particles/Curves/MinMaxCurveEvaluation.h"
 #include "Runtime/Particles/Modules/InitialModule.h"
+#include "Runtime/Particles/Modules/ShapeFastMath.h"
+#include "Runtime/Particles/Modules/ShapeModule.h"
 #include "Runtime/Particles/System/ParticleBuffer.h"
+#include "Runtime/Particles/System/ParticleRuntimeState.h"
 #include "Runtime/Particles/System/ParticleSystemMainSettings.h"
 
+#include <algorithm>
+#include <cmath>
+#include <cstring>
 #include <vector>
 
 // One curve setting over 100,000 particles: the four-particle evaluation called per group of four and
@@ -298,11 +306,285 @@ void BM_SpawnCurveStartValuesScalarLoop(benchmark::State& state)
     state.SetItemsProcessed(int64_t(state.iterations()) * int64_t(kSpawned));
 }
 BENCHMARK(BM_SpawnCurveStartValuesScalarLoop);
+
+// 10,000 particles placed by the shape module on a sphere and on the triangles of a 1,000-triangle mesh,
+// against plain loops taking the same draws and the same formulas particle by particle into plain arrays.
+const size_t kPlaced = 10000;
+const uint32_t kShapeSeed = 77;
+
+struct PlacedArrays
+{
+    std::vector<float> px, py, pz, vx, vy, vz;
+    std::vector<ColorRGBA8> colors;
+    PlacedArrays()
+        : px(kPlaced), py(kPlaced), pz(kPlaced), vx(kPlaced), vy(kPlaced), vz(kPlaced), colors(kPlaced)
+    {
+    }
+};
+
+struct ShapeBench
+{
+    ShapeBench()
+    {
+        settings.randomSeed = int32_t(kShapeSeed);
+        emission.SetIdentity();
+        buffer.Reserve(kPlaced);
+        buffer.Resize(kPlaced);
+        for (size_t i = 0; i < kPlaced; ++i)
+        {
+            buffer.position.x[i] = buffer.position.y[i] = buffer.position.z[i] = 0.0f;
+            buffer.color[i] = ColorRGBA8(255, 255, 255, 255);
+        }
+    }
+    void Place(ShapeModule& shape)
+    {
+        shape.Reseed(settings);
+        shape.PlaceParticles(settings, state, buffer, accumulator, emission, 0, false, uint32_t(kPlaced));
+    }
+    ParticleSystemMainSettings settings;
+    ParticleRuntimeState state;
+    ParticleBuffer buffer;
+    EmissionAccumulator accumulator;
+    Matrix3x3f emission;
+};
+
+// The lane's xorshift step, written out as a plain loop would.
+inline uint32_t StepLane(uint32_t& x, uint32_t& y, uint32_t& z, uint32_t& w)
+{
+    const uint32_t t = x ^ (x << 11);
+    x = y;
+    y = z;
+    z = w;
+    w = w ^ (w >> 19) ^ t ^ (t >> 8);
+    return w;
+}
+
+struct LaneStates
+{
+    uint32_t x[4], y[4], z[4], w[4];
+    explicit LaneStates(uint32_t seed)
+    {
+        for (uint32_t k = 0; k < 4; ++k)
+        {
+            XorShiftRandom lane;
+            lane.Seed(seed + 367u * k);
+            x[k] = lane.x, y[k] = lane.y, z[k] = lane.z, w[k] = lane.w;
+        }
+    }
+    float Next(int k) { return XorShiftRandom::ToFloat01(StepLane(x[k], y[k], z[k], w[k])); }
+};
+
+// Position += M T p, velocity = M times the normalised 3x3 of T times d: the common step's work without
+// its options, M the emission matrix.
+inline void PlainWrite(const Matrix3x3f& M, const Matrix4x4f& T, PlacedArrays& a, size_t j, float px,
+                       float py, float pz, float dx, float dy, float dz)
+{
+    float sq = dx * dx + dy * dy + dz * dz;
+    if (sq > 1e-30f)
+    {
+        const float inv = 1.0f / std::sqrt(sq);
+        dx *= inv, dy *= inv, dz *= inv;
+    }
+    const Vector3f q = M.MultiplyVector3(T.MultiplyPoint3(Vector3f(px, py, pz)));
+    a.px[j] += q.x, a.py[j] += q.y, a.pz[j] += q.z;
+    Vector3f e = T.MultiplyVector3(Vector3f(dx, dy, dz));
+    sq = Dot(e, e);
+    if (sq > 1e-30f)
+        e = e * (1.0f / std::sqrt(sq));
+    e = M.MultiplyVector3(e);
+    a.vx[j] = e.x, a.vy[j] = e.y, a.vz[j] = e.z;
+}
+
+void MakeSphere(ShapeModule& shape)
+{
+    shape.type = kShapeSphere;
+    shape.radius.value = 2.0f;
+}
+
+void BM_ShapePlaceSphere(benchmark::State& state)
+{
+    ShapeModule shape;
+    MakeSphere(shape);
+    ShapeBench bench;
+    for (auto _ : state)
+    {
+        bench.Place(shape);
+        benchmark::DoNotOptimize(bench.buffer.position.x.data());
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(int64_t(state.iterations()) * int64_t(kPlaced));
+}
+BENCHMARK(BM_ShapePlaceSphere);
+
+void BM_ShapePlaceSphereScalarLoop(benchmark::State& state)
+{
+    ShapeModule shape;
+    MakeSphere(shape);
+    const Matrix4x4f T = shape.BuildShapeTransform(Vector3f(1, 1, 1));
+    Matrix3x3f M;
+    M.SetIdentity();
+    const float R = shape.radius.value;
+    const float m = std::max(1.0f - shape.radiusThickness, 0.01f);
+    PlacedArrays a;
+    for (auto _ : state)
+    {
+        LaneStates lanes(kShapeSeed);
+        for (size_t i = 0; i < kPlaced; i += 4)
+        {
+            float u[3][4];
+            for (int d = 0; d < 3; ++d)
+                for (int k = 0; k < 4; ++k)
+                    u[d][k] = lanes.Next(k);
+            for (int k = 0; k < 4; ++k)
+            {
+                const float cosTheta = 1.0f - 2.0f * u[0][k];
+                const float sinTheta = ShapeFastMath::Sqrt(1.0f - cosTheta * cosTheta);
+                const float phi = 1.0f - u[1][k];
+                const float r = R * ShapeFastMath::Cbrt(ShapeFastMath::Lerp(1.0f, m, u[2][k]));
+                const float x = r * sinTheta * ShapeFastMath::CosTurns(phi);
+                const float y = r * sinTheta * ShapeFastMath::SinTurns(phi);
+                const float z = r * cosTheta;
+                PlainWrite(M, T, a, i + size_t(k), x, y, z, x, y, z);
+            }
+        }
+        benchmark::DoNotOptimize(a.px.data());
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(int64_t(state.iterations()) * int64_t(kPlaced));
+}
+BENCHMARK(BM_ShapePlaceSphereScalarLoop);
+
+// A strip of 500 quads, 1,000 triangles of three sizes, grey vertex colours.
+Mesh* ThousandTriangleMesh()
+{
+    static Mesh* mesh = nullptr;
+    if (mesh != nullptr)
+        return mesh;
+    std::vector<Vector3f> positions, normals;
+    std::vector<uint32_t> colors;
+    std::vector<uint16_t> indices;
+    for (int q = 0; q <= 500; ++q)
+    {
+        const float height = 1.0f + float(q % 3);
+        positions.push_back(Vector3f(float(q), 0, 0));
+        positions.push_back(Vector3f(float(q), height, 0));
+    }
+    normals.assign(positions.size(), Vector3f(0, 0, 1));
+    colors.assign(positions.size(), 0xFF808080u);
+    for (uint16_t q = 0; q < 500; ++q)
+    {
+        const uint16_t a = uint16_t(2 * q), b = uint16_t(a + 1), c = uint16_t(a + 2), d = uint16_t(a + 3);
+        for (uint16_t v : {a, c, b, b, c, d})
+            indices.push_back(v);
+    }
+    mesh = Mesh::CreateFromCode();
+    mesh->SetPositions(positions.data(), uint32_t(positions.size()));
+    mesh->SetNormals(normals.data(), uint32_t(normals.size()));
+    mesh->SetColorsBytes(colors.data(), uint32_t(colors.size()));
+    mesh->SetIndices(indices.data(), uint32_t(indices.size()), 0, kPrimitiveTriangles, true);
+    return mesh;
+}
+
+// The mesh shape holding the mesh's geometry as a step does; the module lets go of it when it goes.
+void MakeMeshShape(ShapeModule& shape)
+{
+    shape.type = kShapeMesh;
+    shape.placementMode = kShapePlaceTriangle;
+    shape.m_Mesh.SetInstanceID(ThousandTriangleMesh()->GetInstanceID());
+    Matrix4x4f identity;
+    identity.SetIdentity();
+    shape.AcquireMeshData(identity);
+}
+
+void BM_ShapePlaceMeshTriangles(benchmark::State& state)
+{
+    ShapeModule shape;
+    MakeMeshShape(shape);
+    ShapeBench bench;
+    for (auto _ : state)
+    {
+        bench.Place(shape);
+        benchmark::DoNotOptimize(bench.buffer.position.x.data());
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(int64_t(state.iterations()) * int64_t(kPlaced));
+}
+BENCHMARK(BM_ShapePlaceMeshTriangles);
+
+void BM_ShapePlaceMeshTrianglesScalarLoop(benchmark::State& state)
+{
+    ShapeModule shape;
+    MakeMeshShape(shape);
+    const Matrix4x4f T = shape.BuildShapeTransform(Vector3f(1, 1, 1));
+    Matrix3x3f M;
+    M.SetIdentity();
+    const float offset = shape.m_MeshNormalOffset;
+    const MeshTriangleRecord* triangles = shape.GetTriangles().data();
+    const size_t count = shape.GetTriangles().size();
+    const float total = shape.GetTotalArea();
+    const MeshGeometry& geometry = shape.GetCurrentMesh()->GetGeometry();
+    const StrideIterator positions = geometry.vertexData.MakeStrideIterator(kVertexChannelPosition);
+    const StrideIterator normals = geometry.vertexData.MakeStrideIterator(kVertexChannelNormal);
+    const StrideIterator colors = geometry.vertexData.MakeStrideIterator(kVertexChannelColor);
+    auto at = [](const StrideIterator& it, uint32_t v) { return it.pointer + size_t(it.stride) * v; };
+    PlacedArrays a;
+    for (auto _ : state)
+    {
+        LaneStates lanes(kShapeSeed);
+        for (size_t i = 0; i < kPlaced; i += 4)
+        {
+            float u[3][4];
+            for (int d = 0; d < 3; ++d)
+                for (int k = 0; k < 4; ++k)
+                    u[d][k] = lanes.Next(k);
+            for (int k = 0; k < 4; ++k)
+            {
+                const float target = total * (1.0f - u[0][k]);
+                size_t chosen = count - 1;
+                float sum = 0.0f;
+                for (size_t r = 0; r < count; ++r)
+                {
+                    sum += triangles[r].area;
+                    if (sum >= target)
+                    {
+                        chosen = r;
+                        break;
+                    }
+                }
+                float wa = u[1][k], wb = u[2][k];
+                if (wa + wb > 1.0f)
+                    wa = 1.0f - wa, wb = 1.0f - wb;
+                const float w[3] = {wa, wb, 1.0f - wa - wb};
+                float p[3] = {0, 0, 0}, n[3] = {0, 0, 0};
+                ColorRGBA8 corners[3];
+                for (int c = 0; c < 3; ++c)
+                {
+                    const uint32_t v = triangles[chosen].vertices[c];
+                    const float* pv = reinterpret_cast<const float*>(at(positions, v));
+                    const float* nv = reinterpret_cast<const float*>(at(normals, v));
+                    std::memcpy(&corners[c], at(colors, v), sizeof(ColorRGBA8));
+                    for (int e = 0; e < 3; ++e)
+                        p[e] += w[c] * pv[e], n[e] += w[c] * nv[e];
+                }
+                const size_t j = i + size_t(k);
+                for (int e = 0; e < 3; ++e)
+                    p[e] += n[e] * offset;
+                PlainWrite(M, T, a, j, p[0], p[1], p[2], n[0], n[1], n[2]);
+                a.colors[j] = MultiplyColors(a.colors[j], MixMeshColors(corners, w));
+            }
+        }
+        benchmark::DoNotOptimize(a.px.data());
+        benchmark::DoNotOptimize(a.colors.data());
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(int64_t(state.iterations()) * int64_t(kPlaced));
+}
+BENCHMARK(BM_ShapePlaceMeshTrianglesScalarLoop);
 } // namespace
 
 int main(int argc, char** argv)
 {
-    InitializeMemoryManager();
+    StartBenchmarkRuntime(argc, argv, BenchmarkClasses::kStatic);
     KeepOnCurrentProcessor();
     benchmark::Initialize(&argc, argv);
     RatioReporter reporter;
@@ -314,7 +596,9 @@ int main(int argc, char** argv)
          {"BM_TwoCurvesPolynomialVariantLoop", "BM_TwoCurvesPolynomialScalarLoop"},
          {"BM_TwoCurvesGeneralEvaluate4", "BM_TwoCurvesGeneralScalarLoop"},
          {"BM_TwoCurvesGeneralVariantLoop", "BM_TwoCurvesGeneralScalarLoop"},
-         {"BM_SpawnCurveStartValues", "BM_SpawnCurveStartValuesScalarLoop"}});
+         {"BM_SpawnCurveStartValues", "BM_SpawnCurveStartValuesScalarLoop"},
+         {"BM_ShapePlaceSphere", "BM_ShapePlaceSphereScalarLoop"},
+         {"BM_ShapePlaceMeshTriangles", "BM_ShapePlaceMeshTrianglesScalarLoop"}});
     benchmark::Shutdown();
     return 0;
 }

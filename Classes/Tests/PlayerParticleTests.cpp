@@ -53,6 +53,7 @@ BundleFiles ParticleEmitterFiles()
     {"name": "system", "type": "PPtr<ParticleSystem>", "value": {"fileID": 0, "pathID": 432}})");
     files["level0"] = Serialize(Replaced(level, R"("autoRandomSeed": false, )", R"("autoRandomSeed": false,
         "playOnAwake": false,
+        "ShapeModule": {"enabled": false},
         "InitialModule": {"startLifetime": {"minMaxState": 3, "scalar": 4, "minScalar": 2},
                           "startSize": {"minMaxState": 3, "scalar": 0.5, "minScalar": 0.25},
                           "startColor": {"minMaxState": 2, "minColor": {"r": 1, "g": 0, "b": 0, "a": 1},

@@ -13,6 +13,7 @@
 #include "Runtime/Particles/Modules/NoiseModule.h"
 #include "Runtime/Particles/Modules/RotationBySpeedModule.h"
 #include "Runtime/Particles/Modules/RotationModule.h"
+#include "Runtime/Particles/Modules/ShapeModule.h"
 #include "Runtime/Particles/Modules/SizeBySpeedModule.h"
 #include "Runtime/Particles/Modules/SizeModule.h"
 #include "Runtime/Particles/Modules/TrailModule.h"
@@ -26,6 +27,7 @@ struct ParticleSystemModules
     void Reset()
     {
         initial.Reset();
+        shape.Reset();
         emission.Reset();
         size.Reset();
         rotation.Reset();
@@ -45,6 +47,7 @@ struct ParticleSystemModules
     }
 
     InitialModule initial;
+    ShapeModule shape;
     EmissionModule emission;
     SizeModule size;
     RotationModule rotation;

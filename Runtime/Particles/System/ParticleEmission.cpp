@@ -38,6 +38,8 @@ struct EmitRequest
     Vector3f emitterVelocity;
     // Sub-emitter events inherit as world-space systems do, whatever the target's space.
     bool inheritAsWorld;
+    // The emit parameters give the rotation axis, so the shape does not derive one.
+    bool explicitAxis;
     float spacing;
     float firstFraction;
     uint64_t spreadCount;
@@ -132,6 +134,17 @@ bool EmitBlock(ParticleUpdateContext& c, ParticleBuffer& b, const EmitRequest& r
 
     ParticleSystemModules& modules = c.system->GetModules();
     modules.initial.Spawn(*c.settings, b, request.emitter, s, request.time);
+    if (modules.shape.enabled)
+    {
+        // The emission pair of this request spreads loop-mode placements over the step.
+        EmissionAccumulator spread = c.state->emission;
+        spread.spacing = request.spacing;
+        spread.carry = request.firstFraction;
+        Matrix3x3f emission;
+        emission.FromMatrix3x4Padded(request.emitter);
+        modules.shape.PlaceParticles(*c.settings, *c.state, b, spread, emission, s, !request.explicitAxis,
+                                     uint32_t(count));
+    }
     ApplyStartSpeedAndInheritance(c, b, request, s, blockEnd);
 
     const bool clearAngular = ClearsAngularVelocity(modules);
@@ -236,6 +249,7 @@ size_t EmitParticles(ParticleUpdateContext& c, ParticleBuffer& b, uint64_t sprea
     const EmitRequest request{SystemEmitterMatrix(c),
                               world ? c.state->emitterVelocity : Vector3f(0, 0, 0),
                               false,
+                              false,
                               c.state->emission.spacing,
                               c.state->emission.carry,
                               spreadCount,
@@ -336,6 +350,7 @@ void EmitFromSubEmitterEvent(const SubEmitterEvent& event)
     const EmitRequest request{frame,
                               velocity,
                               true,
+                              event.axis.x != 0.0f || event.axis.y != 0.0f || event.axis.z != 0.0f,
                               event.emission.spacing,
                               event.emission.carry,
                               event.spreadCount,
@@ -399,6 +414,11 @@ void MaterialiseProceduralEmissions(ParticleUpdateContext& c, ParticleBuffer& b)
     if (c.settings->moveWithTransform != kWorldSpace)
         g = c.state->worldToLocal.MultiplyVector3(g);
     const Matrix4x4f emitter = SystemEmitterMatrix(c);
+    Matrix3x3f emission;
+    emission.FromMatrix3x4Padded(emitter);
+    ShapeModule& shape = c.system->GetModules().shape;
+    // Rebuilt every step from the records: each rebuild takes the same draws.
+    const XorShiftRandom4 shapeRandom = shape.random;
     size_t count = 0;
     size_t lastProduced = 0;
     for (const ParticleProceduralEmission& record : records)
@@ -408,6 +428,18 @@ void MaterialiseProceduralEmissions(ParticleUpdateContext& c, ParticleBuffer& b)
         const size_t before = count;
         c.system->GetModules().initial.SpawnBatch(*c.settings, b, emitter, Vector3f(0, 0, 0), batch, count);
         lastProduced = count - before;
+        if (shape.enabled && count > before)
+        {
+            EmissionAccumulator spread = c.state->emission;
+            spread.spacing = record.spacing;
+            spread.carry = record.firstFraction;
+            // The shape places up to the buffer's count; the room reserved above stays.
+            const size_t room = b.GetParticleCount();
+            b.Resize(count);
+            shape.PlaceParticles(*c.settings, *c.state, b, spread, emission, before, true,
+                                 uint32_t(record.count));
+            b.Resize(room);
+        }
         const float t = record.emitTime / c.settings->lengthInSec;
         for (size_t j = before; j < count; ++j)
         {
@@ -425,6 +457,7 @@ void MaterialiseProceduralEmissions(ParticleUpdateContext& c, ParticleBuffer& b)
             b.velocity.z[j] = nv.z;
         }
     }
+    shape.random = shapeRandom;
     b.Resize(count);
     KillDead(c, b, 0);
     if (!records.empty() && lastProduced == 0)

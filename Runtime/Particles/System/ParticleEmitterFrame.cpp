@@ -115,6 +115,14 @@ void ParticleSystem::RecomputeBounds()
         const float z0 = std::min(std::min(0.0f, s0 * lifetime), s1 * lifetime);
         const float z1 = std::max(std::max(0.0f, s0 * lifetime), s1 * lifetime);
         box = MinMaxAABB(Vector3f(0, 0, z0), Vector3f(0, 0, z1));
+        if (modules.shape.enabled)
+        {
+            float bounds[6] = {box.m_Min.x, box.m_Min.y, box.m_Min.z, box.m_Max.x, box.m_Max.y, box.m_Max.z};
+            const float distances[2] = {s0 * lifetime, s1 * lifetime};
+            modules.shape.ComputeBounds(bounds, state.shapeScale, distances);
+            box = MinMaxAABB(Vector3f(bounds[0], bounds[1], bounds[2]),
+                             Vector3f(bounds[3], bounds[4], bounds[5]));
+        }
         Vector3f fall = Vector3f(0, -9.81f, 0) * (0.5f * lifetime * lifetime * modules.initial.gravityModifier.GetScalar());
         if (!world)
             fall = state.worldToLocal.MultiplyVector3(fall);

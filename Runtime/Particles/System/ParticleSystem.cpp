@@ -1,9 +1,11 @@
 #include "Runtime/Particles/System/ParticleSystem.h"
 #include "Runtime/Particles/System/ParticleSystemTransfer.h"
 
+#include "Runtime/Core/Callbacks/EngineCallbackHub.h"
 #include "Runtime/Core/Jobs/JobSystem.h"
-#include "Runtime/Particles/Bindings/ParticleSystemPropertyBinding.h"
 #include "Runtime/Core/Memory/MemoryManager.h"
+#include "Runtime/Meshes/Mesh/Mesh.h"
+#include "Runtime/Particles/Bindings/ParticleSystemPropertyBinding.h"
 #include "Runtime/Particles/Modules/ParticleSystemModules.h"
 #include "Runtime/Particles/System/ParticleBuffer.h"
 #include "Runtime/Particles/System/ParticleEmission.h"
@@ -11,14 +13,13 @@
 #include "Runtime/Particles/System/ParticleSystemMainSettings.h"
 #include "Runtime/Particles/System/ParticleSystemRegistry.h"
 #include "Runtime/Particles/System/ParticleSystemUpdate.h"
-#include "Runtime/Core/Callbacks/EngineCallbackHub.h"
+#include "Runtime/Particles/System/ParticleUpdateContext.h"
 #include "Runtime/SceneGraph/GameObjects/GameObject.h"
 #include "Runtime/SceneGraph/Messages/BuiltinMessages.h"
 #include "Runtime/SceneGraph/Messages/MessageDispatchTable.h"
+#include "Runtime/SceneGraph/Objects/ObjectTransfer.h"
 #include "Runtime/SceneGraph/Transform/Transform.h"
 #include "Runtime/SceneGraph/Transform/TransformChangeDispatch.h"
-#include "Runtime/Particles/System/ParticleUpdateContext.h"
-#include "Runtime/SceneGraph/Objects/ObjectTransfer.h"
 #include "Runtime/SceneGraph/Types/ClassRegistration.h"
 #include "Runtime/Transfer/TypeTree/TypeTreeReadTransfer.h"
 
@@ -48,6 +49,16 @@ void SetPlayOnAwakeBelow(Transform& transform, bool playOnAwake)
 void OnParticleSystemTransformChanged(Object* receiver, int, MessageData& data)
 {
     static_cast<ParticleSystem*>(receiver)->TransformChanged(static_cast<uint32_t>(data.GetInt()));
+}
+
+void OnParticleSystemMeshModified(Object* receiver, int, MessageData&)
+{
+    static_cast<ParticleSystem*>(receiver)->OnShapeMeshModified();
+}
+
+void OnParticleSystemMeshDeleted(Object* receiver, int, MessageData&)
+{
+    static_cast<ParticleSystem*>(receiver)->OnShapeMeshDeleted();
 }
 
 template <class T>
@@ -94,6 +105,10 @@ void ParticleSystem::InitializeClass()
     RegisterFieldNameConversion("ParticleSystem", "speed", "simulationSpeed");
     GetMessageHandler().RegisterClassCallback(GetClassTypeRecord(), kOnTransformChanged,
                                               &OnParticleSystemTransformChanged);
+    GetMessageHandler().RegisterClassCallback(GetClassTypeRecord(), kOnDidModifyMesh,
+                                              &OnParticleSystemMeshModified);
+    GetMessageHandler().RegisterClassCallback(GetClassTypeRecord(), kOnDidModifyMeshDelete,
+                                              &OnParticleSystemMeshDeleted, Mesh::GetClassTypeRecord());
     CreateParticleSystemRegistry();
     EngineCallbackHub::Get().afterSceneIntegration.Register(&ParticleSystemAfterSceneLoad);
     RegisterParticleSystemPropertyBinding();
@@ -114,6 +129,8 @@ void ParticleSystem::PostLoad(PostLoadMode mode)
 {
     Super::PostLoad(mode);
     m_Modules->initial.ResetSeed(uint32_t(m_Settings->randomSeed));
+    SyncJobs(*this, true);
+    m_Modules->shape.AttachToSystem(*this, *m_Settings);
     if (mode == kPostLoadDefault || int(mode) == 16)
         return;
     GameObject* gameObject = GetGameObjectPtr();
@@ -155,6 +172,8 @@ void ParticleSystem::OnWillDestroy()
 {
     Super::OnWillDestroy();
     SyncJobs(*this, false);
+    m_Modules->shape.ReleaseMeshData();
+    m_Modules->shape.UnlinkFromMesh();
     if (ParticleSystemRegistry* registry = GetParticleSystemRegistry())
         registry->Remove(*this);
 }
@@ -207,4 +226,29 @@ bool ParticleSystem::SupportsProcedural() const
         return false;
     return m_Settings->moveWithTransform == kLocalSpace && modules.emission.rateOverDistance.GetScalar() == 0.0f &&
            modules.initial.gravityModifier.GetMode() == kMinMaxCurveConstant;
+}
+
+void ParticleSystem::AcquireStepData()
+{
+    ShapeModule& shape = m_Modules->shape;
+    if (shape.enabled)
+        shape.AcquireMeshData(m_State->worldToLocal);
+}
+
+void ParticleSystem::ReleaseStepData()
+{
+    m_Modules->shape.ReleaseMeshData();
+}
+
+// A running step reads the triangle list: it ends before the list changes.
+void ParticleSystem::OnShapeMeshModified()
+{
+    SyncJobs(*this, true);
+    m_Modules->shape.BuildTriangleCache();
+}
+
+void ParticleSystem::OnShapeMeshDeleted()
+{
+    SyncJobs(*this, true);
+    m_Modules->shape.ForgetMesh();
 }

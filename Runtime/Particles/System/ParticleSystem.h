@@ -106,6 +106,14 @@ public:
     // A render job's hold on the buffer and module set; the last release frees both.
     static void ReleaseSharedData(ParticleBuffer* buffer, ParticleSystemModules* modules, MemLabelIdentifier label);
 
+    // Main thread, around every step: what the modules hold for the step's duration (the mesh shape's
+    // geometry). A step's job releases at its sync.
+    void AcquireStepData();
+    void ReleaseStepData();
+    // The shape's mesh changed or went away.
+    void OnShapeMeshModified();
+    void OnShapeMeshDeleted();
+
     // Whether the settings and modules allow the closed-form simulation.
     bool SupportsProcedural() const;
 

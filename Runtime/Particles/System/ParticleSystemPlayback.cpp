@@ -64,6 +64,7 @@ void ParticleSystem::DrawAutoSeed()
 void ParticleSystem::RestartModules()
 {
     m_Modules->initial.ResetSeed(uint32_t(m_Settings->randomSeed));
+    m_Modules->shape.Reseed(*m_Settings);
 }
 
 void ParticleSystem::Play(bool allowPrewarm)
@@ -192,6 +193,7 @@ void ParticleSystem::Simulate(int flags, float t)
     const ParticleSystemMainSettings& settings = *m_Settings;
     const int fixed = (flags & kSimulateFixedSteps) ? kStepFixedTimeStep : 0;
     bool paused = true;
+    AcquireStepData();
     if (flags & kSimulateRestart)
     {
         RestartModules();
@@ -241,6 +243,7 @@ void ParticleSystem::Simulate(int flags, float t)
         context.Init(*this);
         Step(context, fixed, 0, t);
     }
+    ReleaseStepData();
     if (paused)
     {
         state.playState = kParticlePaused;
@@ -273,7 +276,9 @@ void ParticleSystem::Emit(int32_t count)
     RefreshEmitterFrame();
     ParticleUpdateContext context;
     context.Init(*this);
+    AcquireStepData();
     EmitParticles(context, *m_Buffer, 0, uint32_t(count), state.playbackTime, 0.0f, 0.0f);
+    ReleaseStepData();
     state.localToWorld = localToWorld;
     state.emitterToSimulation = emitterToSimulation;
     state.worldToLocal = worldToLocal;

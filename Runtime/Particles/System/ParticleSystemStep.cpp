@@ -69,7 +69,11 @@ void TimeSteppingLoop(ParticleUpdateContext& c, bool procedural, float s)
         if (procedural)
             AgeProceduralEmissions(system, w);
         else
+        {
+            if (modules.shape.enabled)
+                modules.shape.AdvancePhases(settings, state, w);
             SimulateParticles(c, buffer, 0, w);
+        }
         if (!state.stopEmitting)
         {
             // The start delay is used up first; only the time beyond it emits.

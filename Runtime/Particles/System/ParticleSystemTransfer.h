@@ -32,6 +32,8 @@ void ParticleSystem::TransferOwnFields(TransferFunction& transfer)
     ParticleSystemModules& modules = *m_Modules;
     transfer.Transfer(modules.initial, "InitialModule");
     modules.initial.Validate();
+    transfer.Transfer(modules.shape, "ShapeModule");
+    modules.shape.Validate();
     transfer.Transfer(modules.emission, "EmissionModule");
     if (transfer.IsReading() && modules.emission.BurstCountWasOutOfRange())
     {

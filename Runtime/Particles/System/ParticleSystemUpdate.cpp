@@ -64,6 +64,7 @@ void ParticleSystem::SyncJobs(ParticleSystem& system, bool waitGeometry)
         return;
     system.m_JobPending = false;
     WaitForJobFence(system.m_JobFence);
+    system.ReleaseStepData();
     const ParticleSystemRegistry* registry = GetParticleSystemRegistry();
     // A paused game leaves the results in the buffer without the post-step.
     if (registry == nullptr || SystemDelta(*registry, system) == 0.0f)
@@ -126,6 +127,7 @@ void ParticleSystemFrameUpdate()
         {
             ParticleUpdateContext* context = NewJobContext(*system);
             context->deltaTime = SystemDelta(*registry, *system);
+            system->AcquireStepData();
             system->SetJobPending(true);
             batch.ScheduleJobDepends(&system->GetJobFence(), &StepJob, context);
             if (NeedsCompletionThisFrame(system->GetModules()))

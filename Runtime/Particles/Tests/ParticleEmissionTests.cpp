@@ -71,6 +71,8 @@ struct EmissionFixture
         system = static_cast<ParticleSystem*>(
             Object::CreateObjectOfType(ParticleSystem::GetClassTypeRecord(), 0, kMemBaseObject));
         system->GetModules().initial.ResetSeed(21);
+        // The cases read where the initial module alone puts particles.
+        system->GetModules().shape.enabled = false;
         context.Init(*system);
     }
     ~EmissionFixture() { Object::DestroyAndFree(system); }

@@ -28,6 +28,8 @@ struct FrameFixture
         c.SetParent(&p, false);
         c.SetLocalPosition(Vector3f(0, 0, 1));
         system = child->QueryComponent<ParticleSystem>();
+        // The reach below is that of particles born at the emitter, without a shape.
+        system->GetModules().shape.enabled = false;
     }
     ~FrameFixture()
     {

@@ -36,6 +36,7 @@ ParticleSystem* NewSupportSystem()
     ParticleSystem* system = static_cast<ParticleSystem*>(
         Object::CreateObjectOfType(ParticleSystem::GetClassTypeRecord(), 0, kMemBaseObject));
     system->GetModules().initial.ResetSeed(5);
+    system->GetModules().shape.enabled = false;
     return system;
 }
 } // namespace

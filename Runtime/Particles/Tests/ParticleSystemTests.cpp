@@ -227,14 +227,14 @@ TEST(ParticleSystem, StoredOrderVersionAndEveryBackEnd)
     BuildTypeTree(*written, tree);
     EXPECT_EQ(tree.Root().GetNode().m_Version, 5);
     const std::vector<std::string> names = ChildNamesOf(tree);
-    ASSERT_GE(names.size(), 17u);
+    ASSERT_GE(names.size(), 18u);
     EXPECT_EQ(names[1], "lengthInSec");
-    EXPECT_EQ(std::vector<std::string>(names.end() - 16, names.end()),
-              (std::vector<std::string>{"InitialModule", "EmissionModule", "SizeModule", "RotationModule",
-                                        "ColorModule", "VelocityModule", "InheritVelocityModule", "ForceModule",
-                                        "ExternalForcesModule", "ClampVelocityModule", "NoiseModule", "SizeBySpeedModule",
-                                        "RotationBySpeedModule", "ColorBySpeedModule", "LightsModule",
-                                        "CustomDataModule"}));
+    EXPECT_EQ(std::vector<std::string>(names.end() - 17, names.end()),
+              (std::vector<std::string>{
+                  "InitialModule", "ShapeModule", "EmissionModule", "SizeModule", "RotationModule",
+                  "ColorModule", "VelocityModule", "InheritVelocityModule", "ForceModule",
+                  "ExternalForcesModule", "ClampVelocityModule", "NoiseModule", "SizeBySpeedModule",
+                  "RotationBySpeedModule", "ColorBySpeedModule", "LightsModule", "CustomDataModule"}));
 
     for (const char* path : {"CustomDataModule.mode1", "CustomDataModule.vectorComponentCount0",
                              "CustomDataModule.color1", "CustomDataModule.vector1_3", "LightsModule.intensity"})

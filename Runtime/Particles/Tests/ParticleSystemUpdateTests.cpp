@@ -34,6 +34,8 @@ struct UpdateFixture
         system = gameObject->QueryComponent<ParticleSystem>();
         Settings().autoRandomSeed = false;
         Settings().randomSeed = 7;
+        // Heights and counts are those of particles born at the emitter.
+        Modules().shape.enabled = false;
         SetIPhysics(&gravity);
     }
     ~UpdateFixture()
