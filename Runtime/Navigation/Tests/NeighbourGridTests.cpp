@@ -13,7 +13,7 @@
 
 namespace
 {
-CrowdHandle AgentHandle(uint32_t slot)
+CrowdHandle GridAgentHandle(uint32_t slot)
 {
     return MakeCrowdHandle(kCrowdHandleAgent, slot, 1);
 }
@@ -46,7 +46,7 @@ struct NeighbourFixture
         for (size_t i = 0; i < agents.size(); ++i)
         {
             const Vector3f& p = agents[i].position;
-            InsertNeighbourBox(grid, AgentHandle(uint32_t(i)), p.x - 0.5f, p.z - 0.5f, p.x + 0.5f, p.z + 0.5f);
+            InsertNeighbourBox(grid, GridAgentHandle(uint32_t(i)), p.x - 0.5f, p.z - 0.5f, p.x + 0.5f, p.z + 0.5f);
         }
     }
     // The neighbour slots of agent i, nearest first.
@@ -84,11 +84,11 @@ TEST(NeighbourGridTest, ASingleCellIsAnsweredFromItsChainOnly)
 {
     NeighbourHashGrid grid;
     InitNeighbourGrid(grid, 8); // 4 buckets: cells (0, 0) and (4, 0) share one
-    InsertNeighbourBox(grid, AgentHandle(1), 0.2f, 0.2f, 0.8f, 0.8f);
-    InsertNeighbourBox(grid, AgentHandle(2), 4.2f, 0.2f, 4.8f, 0.8f);
+    InsertNeighbourBox(grid, GridAgentHandle(1), 0.2f, 0.2f, 0.8f, 0.8f);
+    InsertNeighbourBox(grid, GridAgentHandle(2), 4.2f, 0.2f, 4.8f, 0.8f);
     CrowdHandle found[8];
     ASSERT_EQ(QueryNeighbourBox(grid, 0.1f, 0.1f, 0.9f, 0.9f, found, 8), 1);
-    EXPECT_EQ(found[0], AgentHandle(1));
+    EXPECT_EQ(found[0], GridAgentHandle(1));
     // Outside the cells ever used nothing is walked.
     EXPECT_EQ(QueryNeighbourBox(grid, 10.1f, 0.1f, 10.9f, 0.9f, found, 8), 0);
 }
@@ -100,8 +100,8 @@ TEST(NeighbourGridTest, ABoxOfThreeByTwoCellsWalksTheSpiralInside)
     // One item per cell, slot = 10 x + z; one more item covering every cell.
     for (int z = 0; z < 2; ++z)
         for (int x = 0; x < 3; ++x)
-            InsertNeighbourBox(grid, AgentHandle(uint32_t(10 * x + z)), x + 0.5f, z + 0.5f, x + 0.5f, z + 0.5f);
-    InsertNeighbourBox(grid, AgentHandle(99), 0.5f, 0.5f, 2.5f, 1.5f);
+            InsertNeighbourBox(grid, GridAgentHandle(uint32_t(10 * x + z)), x + 0.5f, z + 0.5f, x + 0.5f, z + 0.5f);
+    InsertNeighbourBox(grid, GridAgentHandle(99), 0.5f, 0.5f, 2.5f, 1.5f);
     CrowdHandle found[16];
     const int n = QueryNeighbourBox(grid, 0.5f, 0.5f, 2.5f, 1.5f, found, 16);
     // Centre (1, 0), a walk of 9 cells: +x, +z, -x, -x, -z, -z, +x, +x; the three at z = -1 are skipped.
@@ -119,8 +119,8 @@ TEST(NeighbourGridTest, InsertionStopsSilentlyWhenTheItemsRunOut)
 {
     NeighbourHashGrid grid;
     InitNeighbourGrid(grid, 3);
-    InsertNeighbourBox(grid, AgentHandle(1), 0.5f, 0.5f, 1.5f, 1.5f); // 4 cells, room for 3
-    InsertNeighbourBox(grid, AgentHandle(2), 5.5f, 5.5f, 5.5f, 5.5f);
+    InsertNeighbourBox(grid, GridAgentHandle(1), 0.5f, 0.5f, 1.5f, 1.5f); // 4 cells, room for 3
+    InsertNeighbourBox(grid, GridAgentHandle(2), 5.5f, 5.5f, 5.5f, 5.5f);
     EXPECT_EQ(grid.itemCount, 3);
     CrowdHandle found[4];
     EXPECT_EQ(QueryNeighbourBox(grid, 1.2f, 1.2f, 1.4f, 1.4f, found, 4), 0); // the fourth cell

@@ -8,18 +8,18 @@
 
 namespace
 {
-const Vector3f kX(1, 0, 0), kY(0, 1, 0), kZ(0, 0, 1);
+const Vector3f kShapeAxisX(1, 0, 0), kShapeAxisY(0, 1, 0), kShapeAxisZ(0, 0, 1);
 
 void UnitCubeCorners(Vector3f corners[kBoxCornerCount], const Vector3f& centre = Vector3f(0, 0, 0))
 {
-    ComputeBoxCorners(corners, centre, Vector3f(0.5f, 0.5f, 0.5f), kX, kY, kZ);
+    ComputeBoxCorners(corners, centre, Vector3f(0.5f, 0.5f, 0.5f), kShapeAxisX, kShapeAxisY, kShapeAxisZ);
 }
 } // namespace
 
 TEST(ObstacleShapeTest, BoxCornersFollowTheBitsOfTheirIndex)
 {
     Vector3f corners[kBoxCornerCount];
-    ComputeBoxCorners(corners, Vector3f(10, 0, 0), Vector3f(1, 2, 3), kX, kY, kZ);
+    ComputeBoxCorners(corners, Vector3f(10, 0, 0), Vector3f(1, 2, 3), kShapeAxisX, kShapeAxisY, kShapeAxisZ);
     EXPECT_EQ(corners[0], Vector3f(9, -2, -3));
     EXPECT_EQ(corners[1], Vector3f(11, -2, -3));
     EXPECT_EQ(corners[2], Vector3f(9, 2, -3));
@@ -131,12 +131,12 @@ TEST(ObstacleShapeTest, CapsuleSlices)
         float radius;
     } cases[] = {
         // Radius 0.5, half height 1.5: inner segment from y -1 to 1.
-        {"vertical, band above the segment", kY, 1.3f, 3.0f, 1, {0, 0}, {0, 0}, 0.4f},
-        {"vertical, band below the segment", kY, -4.0f, -1.4f, 1, {0, 0}, {0, 0}, 0.3f},
-        {"vertical, too far above", kY, 1.6f, 3.0f, 0, {0, 0}, {0, 0}, 0.0f},
-        {"vertical, band through it", kY, -0.5f, 0.5f, 2, {0, 0}, {0, 0}, 0.5f},
+        {"vertical, band above the segment", kShapeAxisY, 1.3f, 3.0f, 1, {0, 0}, {0, 0}, 0.4f},
+        {"vertical, band below the segment", kShapeAxisY, -4.0f, -1.4f, 1, {0, 0}, {0, 0}, 0.3f},
+        {"vertical, too far above", kShapeAxisY, 1.6f, 3.0f, 0, {0, 0}, {0, 0}, 0.0f},
+        {"vertical, band through it", kShapeAxisY, -0.5f, 0.5f, 2, {0, 0}, {0, 0}, 0.5f},
         // Lying along x: the footprint is the whole segment.
-        {"level along x", kX, -0.2f, 0.2f, 2, {-1, 0}, {1, 0}, 0.5f},
+        {"level along x", kShapeAxisX, -0.2f, 0.2f, 2, {-1, 0}, {1, 0}, 0.5f},
         // Tilted 45 degrees in the x-y plane, band through its lower half.
         {"tilted, band cuts the top", Vector3f(diag, diag, 0), -2.0f, 0.0f, 2,
          {-diag, 0}, {0.1464466f, 0}, 0.5f},
@@ -179,7 +179,7 @@ TEST(ObstacleShapeTest, CapsulePenetrationMeasuresToTheClampedSegment)
     for (const Case& c : cases)
     {
         float depth = -1.0f;
-        EXPECT_EQ(GetCapsulePenetration(depth, Vector3f(0, 0, 0), Vector3f(0.5f, 1.5f, 0.5f), kX, c.position,
+        EXPECT_EQ(GetCapsulePenetration(depth, Vector3f(0, 0, 0), Vector3f(0.5f, 1.5f, 0.5f), kShapeAxisX, c.position,
                                         0.3f, -0.2f, 0.2f),
                   c.overlaps)
             << c.position.x;
@@ -187,7 +187,7 @@ TEST(ObstacleShapeTest, CapsulePenetrationMeasuresToTheClampedSegment)
     }
     // A capsule whose inner segment is a point (half height at most the radius) measures to point 0.
     float depth = -1.0f;
-    EXPECT_TRUE(GetCapsulePenetration(depth, Vector3f(1, 0, 0), Vector3f(0.5f, 0.5f, 0.5f), kX,
+    EXPECT_TRUE(GetCapsulePenetration(depth, Vector3f(1, 0, 0), Vector3f(0.5f, 0.5f, 0.5f), kShapeAxisX,
                                       Vector3f(1.6f, 0, 0), 0.3f, -0.2f, 0.2f));
     EXPECT_NEAR(depth, 0.2f, 1e-5f);
 }
@@ -196,11 +196,11 @@ TEST(ObstacleShapeTest, WorldExtentsOfRotatedShapes)
 {
     const float diag = std::sqrt(0.5f);
     const Vector3f box =
-        GetBoxExtents(Vector3f(1, 1, 1), Vector3f(diag, 0, -diag), kY, Vector3f(diag, 0, diag));
+        GetBoxExtents(Vector3f(1, 1, 1), Vector3f(diag, 0, -diag), kShapeAxisY, Vector3f(diag, 0, diag));
     EXPECT_NEAR(box.x, std::sqrt(2.0f), 1e-5f);
     EXPECT_NEAR(box.y, 1.0f, 1e-6f);
     EXPECT_NEAR(box.z, std::sqrt(2.0f), 1e-5f);
-    const Vector3f capsule = GetCapsuleExtents(Vector3f(0.5f, 1.5f, 0.5f), kX);
+    const Vector3f capsule = GetCapsuleExtents(Vector3f(0.5f, 1.5f, 0.5f), kShapeAxisX);
     EXPECT_FLOAT_EQ(capsule.x, 1.5f);
     EXPECT_FLOAT_EQ(capsule.y, 0.5f);
     EXPECT_FLOAT_EQ(capsule.z, 0.5f);

@@ -128,6 +128,23 @@ float EdgeTimeOfImpact(const AvoidanceScene::Edge& edge, const Vector2f& r)
 float ScoreCandidate(const AvoidanceScene& scene, const Vector2f& v, const Vector2f& vc, const Vector2f& vd)
 {
     const AvoidanceParams& params = scene.params;
+    const float tMin = AvoidanceTimeOfImpact(scene, v, vc);
+    return params.weightDesiredVelocity * Length2(v - vd) * scene.inverseDesiredSpeed +
+           params.weightCurrentVelocity * Length2(v - vc) * scene.inverseDesiredSpeed +
+           params.weightTimeOfImpact / (tMin * scene.inverseHorizon + 0.1f);
+}
+
+// The frame's rotation part is orthonormal: its transpose carries local vectors back to the world.
+Vector3f WorldVector(const Matrix4x4f& frame, const Vector3f& v)
+{
+    return Vector3f(frame[0] * v.x + frame[1] * v.y + frame[2] * v.z,
+                    frame[4] * v.x + frame[5] * v.y + frame[6] * v.z,
+                    frame[8] * v.x + frame[9] * v.y + frame[10] * v.z);
+}
+} // namespace
+
+float AvoidanceTimeOfImpact(const AvoidanceScene& scene, const Vector2f& v, const Vector2f& vc)
+{
     float tMin = scene.horizon;
     for (int i = 0; i < scene.circleCount; ++i)
     {
@@ -158,19 +175,8 @@ float ScoreCandidate(const AvoidanceScene& scene, const Vector2f& v, const Vecto
             continue;
         tMin = std::min(tMin, t / wall.timeScale);
     }
-    return params.weightDesiredVelocity * Length2(v - vd) * scene.inverseDesiredSpeed +
-           params.weightCurrentVelocity * Length2(v - vc) * scene.inverseDesiredSpeed +
-           params.weightTimeOfImpact / (tMin * scene.inverseHorizon + 0.1f);
+    return tMin;
 }
-
-// The frame's rotation part is orthonormal: its transpose carries local vectors back to the world.
-Vector3f WorldVector(const Matrix4x4f& frame, const Vector3f& v)
-{
-    return Vector3f(frame[0] * v.x + frame[1] * v.y + frame[2] * v.z,
-                    frame[4] * v.x + frame[5] * v.y + frame[6] * v.z,
-                    frame[8] * v.x + frame[9] * v.y + frame[10] * v.z);
-}
-} // namespace
 
 void BeginAvoidanceScene(AvoidanceScene& scene, const Vector3f& position, const Quaternionf& surfaceRotation,
                          float ownRadius, float ownHeight)
@@ -263,18 +269,9 @@ void AddAvoidanceBox(AvoidanceScene& scene, const Vector3f& centre, const Vector
     }
 }
 
-int SampleAvoidanceVelocity(AvoidanceScene& scene, Vector3f& newVelocity, const Vector3f& currentVelocity,
-                            const Vector3f& desiredVelocity, const AvoidanceParams& params, float desiredSpeed,
-                            float horizon)
+void PrepareAvoidanceScene(AvoidanceScene& scene, const AvoidanceParams& params, float desiredSpeed,
+                           float horizon)
 {
-    if (horizon < 1e-5f || (scene.circleCount == 0 && scene.wallCount == 0))
-    {
-        newVelocity = desiredVelocity;
-        return 0;
-    }
-    newVelocity = Vector3f(0, 0, 0);
-    if (desiredSpeed < 1e-5f)
-        return 0;
     for (int i = 0; i < scene.edgeCount; ++i)
     {
         AvoidanceScene::Edge& edge = scene.edges[i];
@@ -296,15 +293,13 @@ int SampleAvoidanceVelocity(AvoidanceScene& scene, Vector3f& newVelocity, const 
     scene.horizon = horizon;
     scene.inverseHorizon = 1.0f / horizon;
     scene.inverseDesiredSpeed = 1.0f / desiredSpeed;
+}
 
-    const Vector2f vc = LocalVector(scene, currentVelocity);
-    const Vector2f vd = LocalVector(scene, desiredVelocity);
-
-    const int rings = std::min(std::max(int(params.adaptiveRings), 1), 3);
-    const int divisions = std::min(std::max(int(params.adaptiveDivisions), 1), 7);
-    Vector2f pattern[1 + 3 * 7];
+int BuildAvoidancePattern(Vector2f pattern[kMaxAvoidancePattern], int rings, int divisions, float baseAngle)
+{
+    rings = std::min(std::max(rings, 1), 3);
+    divisions = std::min(std::max(divisions, 1), 7);
     pattern[0] = Vector2f(0, 0);
-    const float baseAngle = std::atan2(vd.y, vd.x);
     const float step = kTwoPi / float(divisions);
     for (int i = 0; i < rings; ++i)
     {
@@ -316,7 +311,29 @@ int SampleAvoidanceVelocity(AvoidanceScene& scene, Vector3f& newVelocity, const 
             pattern[1 + i * divisions + k] = Vector2f(std::cos(angle), std::sin(angle)) * scale;
         }
     }
-    const int patternCount = 1 + rings * divisions;
+    return 1 + rings * divisions;
+}
+
+int SampleAvoidanceVelocity(AvoidanceScene& scene, Vector3f& newVelocity, const Vector3f& currentVelocity,
+                            const Vector3f& desiredVelocity, const AvoidanceParams& params, float desiredSpeed,
+                            float horizon)
+{
+    if (horizon < 1e-5f || (scene.circleCount == 0 && scene.wallCount == 0))
+    {
+        newVelocity = desiredVelocity;
+        return 0;
+    }
+    newVelocity = Vector3f(0, 0, 0);
+    if (desiredSpeed < 1e-5f)
+        return 0;
+    PrepareAvoidanceScene(scene, params, desiredSpeed, horizon);
+
+    const Vector2f vc = LocalVector(scene, currentVelocity);
+    const Vector2f vd = LocalVector(scene, desiredVelocity);
+
+    Vector2f pattern[kMaxAvoidancePattern];
+    const int patternCount =
+        BuildAvoidancePattern(pattern, params.adaptiveRings, params.adaptiveDivisions, std::atan2(vd.y, vd.x));
 
     const float bias = params.velocityBias;
     Vector2f centre(bias * vd.x + 0.04f * vd.y, bias * vd.y - 0.04f * vd.x);

@@ -65,6 +65,16 @@ void AddAvoidanceBox(AvoidanceScene& scene, const Vector3f& centre, const Vector
                      const Vector3f& axisX, const Vector3f& axisY, const Vector3f& axisZ,
                      const Vector3f& velocity);
 
+// Fills the edges' midpoints, directions and half lengths and the inverses the scoring uses.
+void PrepareAvoidanceScene(AvoidanceScene& scene, const AvoidanceParams& params, float desiredSpeed,
+                           float horizon);
+// Unit pattern of the sampler: the centre, then ring by ring from the outermost, every second ring
+// turned by half a step; the number of entries (1 + rings x divisions after clamping to 1..3 and 1..7).
+constexpr int kMaxAvoidancePattern = 1 + 3 * 7;
+int BuildAvoidancePattern(Vector2f pattern[kMaxAvoidancePattern], int rings, int divisions, float baseAngle);
+// Soonest impact, at most the horizon, of candidate v against a prepared scene, the agent moving at vc.
+float AvoidanceTimeOfImpact(const AvoidanceScene& scene, const Vector2f& v, const Vector2f& vc);
+
 // The best-scoring velocity of adaptive samples around the desired one; the number of candidates scored.
 int SampleAvoidanceVelocity(AvoidanceScene& scene, Vector3f& newVelocity, const Vector3f& currentVelocity,
                             const Vector3f& desiredVelocity, const AvoidanceParams& params, float desiredSpeed,
