@@ -371,8 +371,10 @@ bool BitsDiffer(const Quaternionf& a, const Quaternionf& b)
 // The length along up of the node's local up axis in world space: its scale along its up direction.
 float BaseOffsetFactor(const TransformHierarchy& h, uint32_t node)
 {
-    const Vector3f up = TransformMath::Rotate(TransformHierarchy::GetWorldRotation(h, node), Vector3f(0, 1, 0));
-    const Vector3f scaledUp = TransformHierarchy::GetWorldRotationAndScale(h, node).MultiplyVector3(Vector3f(0, 1, 0));
+    const Vector3f up =
+        TransformMath::Rotate(TransformHierarchy::GetWorldRotation(h, node), Vector3f(0, 1, 0));
+    const Vector3f scaledUp =
+        TransformHierarchy::GetWorldRotationAndScale(h, node).MultiplyVector3(Vector3f(0, 1, 0));
     return Dot(up, scaledUp);
 }
 
@@ -469,8 +471,9 @@ uint32_t NavMeshAgent::WriteSimulationToTransform(const TransformRef& access, fl
             const float yaw = std::atan2(d.x, d.z);
             const float rate = m_AngularSpeed / 360.0f * 2.0f * float(M_PI);
             const float remaining = std::fabs(yaw);
-            const float step = (yaw < 0.0f ? -1.0f : 1.0f) *
-                               std::min(std::min(rate, remaining * (std::sqrt(s) + 1.0f)) * deltaTime, remaining);
+            const float step =
+                (yaw < 0.0f ? -1.0f : 1.0f) *
+                std::min(std::min(rate, remaining * (std::sqrt(s) + 1.0f)) * deltaTime, remaining);
             const Quaternionf turn(0, std::sin(step * 0.5f), 0, std::cos(step * 0.5f));
             result |= StoreWorldRotation(h, node, TransformHierarchy::GetWorldRotation(h, node) * turn);
         }

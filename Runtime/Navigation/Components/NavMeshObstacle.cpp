@@ -61,7 +61,8 @@ float Snap(float x)
 void NavMeshObstacle::InitializeClass()
 {
     RegisterObstacleSystem();
-    GetMessageHandler().RegisterClassCallback(GetClassTypeRecord(), kOnDidVelocityChange, &OnDidVelocityChange);
+    GetMessageHandler().RegisterClassCallback(GetClassTypeRecord(), kOnDidVelocityChange,
+                                              &OnDidVelocityChange);
 }
 
 void NavMeshObstacle::CleanupClass()
@@ -79,11 +80,11 @@ int32_t NavMeshObstacle::GetTransformSystem()
 }
 
 NavMeshObstacle::NavMeshObstacle(MemLabelIdentifier label, ObjectCreationMode mode)
-    : Behaviour(label, mode), m_ManagerIndex(-1), m_Shape(kShapeBox), m_Center(0, 0, 0), m_Extents(0.5f, 1.0f, 0.5f),
-      m_Carve(false), m_CarveOnlyStationary(true), m_MoveThreshold(0.1f), m_TimeToStationary(0.5f),
-      m_Velocity(0, 0, 0), m_LastPosition(0, 0, 0), m_LastRotation(0, 0, 0, 1), m_LastScale(1, 1, 1),
-      m_LastExtentLengthSq(0.0f), m_ChangeFlags(kChangedParameters), m_Moving(0), m_StationaryTimer(0.0f),
-      m_ShapeVersion(0)
+    : Behaviour(label, mode), m_ManagerIndex(-1), m_Shape(kShapeBox), m_Center(0, 0, 0),
+      m_Extents(0.5f, 1.0f, 0.5f), m_Carve(false), m_CarveOnlyStationary(true), m_MoveThreshold(0.1f),
+      m_TimeToStationary(0.5f), m_Velocity(0, 0, 0), m_LastPosition(0, 0, 0), m_LastRotation(0, 0, 0, 1),
+      m_LastScale(1, 1, 1), m_LastExtentLengthSq(0.0f), m_ChangeFlags(kChangedParameters), m_Moving(0),
+      m_StationaryTimer(0.0f), m_ShapeVersion(0)
 {
     ResetDefaults();
 }
@@ -166,8 +167,8 @@ void NavMeshObstacle::FitToRendererBounds(const AABB* localRendererBounds)
         return;
     }
     const bool hasBounds = localRendererBounds != nullptr && GetGameObjectPtr() != nullptr &&
-                           (localRendererBounds->m_Extent.x > 0.0f || localRendererBounds->m_Extent.y > 0.0f ||
-                            localRendererBounds->m_Extent.z > 0.0f);
+                           (localRendererBounds->m_Extent.x > 0.0f ||
+                            localRendererBounds->m_Extent.y > 0.0f || localRendererBounds->m_Extent.z > 0.0f);
     if (!hasBounds)
     {
         m_Center = Vector3f(0, 0, 0);

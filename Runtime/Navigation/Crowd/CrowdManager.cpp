@@ -14,10 +14,10 @@ CrowdManager::CrowdManager()
     : m_JobQueries(), m_FirstFreeAgent(0), m_ActiveAgentCount(0), m_FirstFreeObstacle(0),
       m_ActiveObstacleCount(0), m_DefaultFilter(nullptr), m_Agents(kMemAI), m_Links(kMemAI),
       m_Filters(kMemAI), m_PathBuffer(kMemAI), m_Obstacles(kMemAI), m_PathRequestQueue(kMemAI),
-      m_ActiveAgents(kMemAI), m_ActiveObstacles(kMemAI), m_Batches(kMemAI), m_Snapshots(kMemAI), m_AvoidancePredictionTime(2.0f),
-      m_PathfindingIterationsPerUpdate(100), m_CurrentPathRequest(0), m_PathRequestQueueLength(0),
-      m_Query(nullptr), m_HeightQuery(nullptr), m_NeighbourGridCapacity(0), m_NeighbourGridRebuilds(0),
-      m_Stage(nullptr), m_StageDeltaTime(0)
+      m_ActiveAgents(kMemAI), m_ActiveObstacles(kMemAI), m_Batches(kMemAI), m_Snapshots(kMemAI),
+      m_AvoidancePredictionTime(2.0f), m_PathfindingIterationsPerUpdate(100), m_CurrentPathRequest(0),
+      m_PathRequestQueueLength(0), m_Query(nullptr), m_HeightQuery(nullptr), m_NeighbourGridCapacity(0),
+      m_NeighbourGridRebuilds(0), m_Stage(nullptr), m_StageDeltaTime(0)
 {
 }
 

@@ -198,7 +198,8 @@ int GetCapsuleSlice(Vector2f points[2], float& radius, const Vector3f& centre, c
     const float v = r * (1.0f - m);
     const float span = yt - yb;
     // A level segment has no span; its far end is meant then.
-    auto lerp = [&](float t) {
+    auto lerp = [&](float t)
+    {
         const float f = span > 0.0f ? Clamp01(t / span) : 1.0f;
         return Vector2f(bottom.x + (top.x - bottom.x) * f, bottom.z + (top.z - bottom.z) * f);
     };
@@ -232,8 +233,9 @@ int GetCapsuleSlice(Vector2f points[2], float& radius, const Vector3f& centre, c
     return 2;
 }
 
-bool GetCapsulePenetration(float& depth, const Vector3f& centre, const Vector3f& extents, const Vector3f& axis,
-                           const Vector3f& position, float agentRadius, float yMin, float yMax)
+bool GetCapsulePenetration(float& depth, const Vector3f& centre, const Vector3f& extents,
+                           const Vector3f& axis, const Vector3f& position, float agentRadius, float yMin,
+                           float yMax)
 {
     depth = 0.0f;
     Vector2f points[2];

@@ -33,8 +33,9 @@ bool GetBoxPenetration(float& depth, const Vector3f corners[kBoxCornerCount], co
 // 0 no footprint, 1 a circle (point 0), 2 a flat capsule (segment point 0 - point 1), with its radius.
 int GetCapsuleSlice(Vector2f points[2], float& radius, const Vector3f& centre, const Vector3f& extents,
                     const Vector3f& axis, float yMin, float yMax);
-bool GetCapsulePenetration(float& depth, const Vector3f& centre, const Vector3f& extents, const Vector3f& axis,
-                           const Vector3f& position, float agentRadius, float yMin, float yMax);
+bool GetCapsulePenetration(float& depth, const Vector3f& centre, const Vector3f& extents,
+                           const Vector3f& axis, const Vector3f& position, float agentRadius, float yMin,
+                           float yMax);
 Vector3f GetCapsuleExtents(const Vector3f& extents, const Vector3f& axis);
 Vector3f GetBoxExtents(const Vector3f& halfExtents, const Vector3f& axis0, const Vector3f& axis1,
                        const Vector3f& axis2);

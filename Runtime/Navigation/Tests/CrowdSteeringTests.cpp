@@ -32,8 +32,8 @@ CrowdAgentParams SteeringParams(float speed, uint8_t flags, uint8_t priority = 4
 TEST_F(CrowdSteeringTest, AStoppedAgentWantsNothingAndSlowsWithinItsAcceleration)
 {
     CrowdTestWorld world(20, 1);
-    const CrowdHandle agent =
-        world.crowd.AddAgent(Vector3f(0.5f, 0, 0.5f), 0xFFFFFFFFu, 0, SteeringParams(3.5f, kCrowdObstacleAvoidance));
+    const CrowdHandle agent = world.crowd.AddAgent(Vector3f(0.5f, 0, 0.5f), 0xFFFFFFFFu, 0,
+                                                   SteeringParams(3.5f, kCrowdObstacleAvoidance));
     world.crowd.RequestAgentDestination(agent, Vector3f(19.5f, 0, 0.5f));
     for (int i = 0; i < 40; ++i)
         world.crowd.UpdateCrowd(0.02f);
@@ -55,8 +55,8 @@ TEST_F(CrowdSteeringTest, AutoBrakingSlowsDownBeforeTheEnd)
 {
     // At full speed 3.5, 0.3 before its new end, radius 0.5, 60 updates per second.
     CrowdTestWorld world(20, 1);
-    const CrowdHandle agent =
-        world.crowd.AddAgent(Vector3f(0.5f, 0, 0.5f), 0xFFFFFFFFu, 0, SteeringParams(3.5f, kCrowdAutoBraking));
+    const CrowdHandle agent = world.crowd.AddAgent(Vector3f(0.5f, 0, 0.5f), 0xFFFFFFFFu, 0,
+                                                   SteeringParams(3.5f, kCrowdAutoBraking));
     world.crowd.RequestAgentDestination(agent, Vector3f(19.5f, 0, 0.5f));
     const float dt = 1.0f / 60.0f;
     for (int i = 0; i < 60; ++i)
@@ -132,8 +132,8 @@ TEST_F(CrowdSteeringTest, AgentsSentHeadOnPassEachOther)
     for (int i = 0; i < 600; ++i)
     {
         world.crowd.UpdateCrowd(0.02f);
-        closest = std::min(closest, Magnitude(world.crowd.GetAgent(east)->position -
-                                              world.crowd.GetAgent(west)->position));
+        closest = std::min(
+            closest, Magnitude(world.crowd.GetAgent(east)->position - world.crowd.GetAgent(west)->position));
     }
     EXPECT_GE(closest, 1.0f - 0.05f);
     EXPECT_LT(Magnitude(world.crowd.GetAgent(east)->position - Vector3f(19, 0, 2)), 0.2f);
@@ -143,8 +143,8 @@ TEST_F(CrowdSteeringTest, AgentsSentHeadOnPassEachOther)
 TEST_F(CrowdSteeringTest, AgentsSteerAroundAMovingBoxAndArePushedOutOfIt)
 {
     CrowdTestWorld world(20, 6);
-    const CrowdHandle agent = world.crowd.AddAgent(Vector3f(1, 0, 3), 0xFFFFFFFFu, 0,
-                                                   SteeringParams(3.5f, kCrowdObstacleAvoidance | kCrowdAutoBraking));
+    const CrowdHandle agent = world.crowd.AddAgent(
+        Vector3f(1, 0, 3), 0xFFFFFFFFu, 0, SteeringParams(3.5f, kCrowdObstacleAvoidance | kCrowdAutoBraking));
     world.crowd.RequestAgentDestination(agent, Vector3f(19, 0, 3));
     const CrowdHandle box = world.crowd.AddCrowdObstacle();
     const Vector3f extents(0.75f, 1.0f, 0.75f);

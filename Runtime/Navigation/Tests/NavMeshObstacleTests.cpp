@@ -181,7 +181,8 @@ TEST_F(NavMeshObstacleTest, WorldExtentsAndCarveBounds)
     box.SetExtents(Vector3f(0.5f, 1, 0.5f));
     box.SetCenter(Vector3f(0, 1, 0));
     const float half = std::sin(float(M_PI) / 8.0f);
-    box.GetGameObject().QueryComponent<Transform>()->SetRotation(Quaternionf(0, half, 0, std::cos(float(M_PI) / 8.0f)));
+    box.GetGameObject().QueryComponent<Transform>()->SetRotation(
+        Quaternionf(0, half, 0, std::cos(float(M_PI) / 8.0f)));
     box.ComputeCarveShape(shape);
     EXPECT_NEAR(shape.center.y, 1.0f, 1e-6f);
     EXPECT_NEAR(shape.boundsMax.x - shape.center.x, std::sqrt(2.0f), 1e-5f);
@@ -435,9 +436,11 @@ TEST_F(NavMeshObstacleTest, AnAgentAndAnObstacleOnOneObjectWarnOnce)
     LogCapture log;
     NavMeshObstacle& obstacle =
         *static_cast<NavMeshObstacle*>(AddComponent(object, NavMeshObstacle::GetClassTypeRecord()));
-    NavMeshAgent& agent = *static_cast<NavMeshAgent*>(AddComponent(object, NavMeshAgent::GetClassTypeRecord()));
-    const char* text = "NavMeshAgent and NavMeshObstacle components are active at the same time. This can lead "
-                       "to errorneous behavior.";
+    NavMeshAgent& agent =
+        *static_cast<NavMeshAgent*>(AddComponent(object, NavMeshAgent::GetClassTypeRecord()));
+    const char* text =
+        "NavMeshAgent and NavMeshObstacle components are active at the same time. This can lead "
+        "to errorneous behavior.";
     int warnings = 0;
     for (const LogCapture::Entry& entry : log.Entries())
         if (entry.message == text)

@@ -46,14 +46,16 @@ struct NeighbourFixture
         for (size_t i = 0; i < agents.size(); ++i)
         {
             const Vector3f& p = agents[i].position;
-            InsertNeighbourBox(grid, GridAgentHandle(uint32_t(i)), p.x - 0.5f, p.z - 0.5f, p.x + 0.5f, p.z + 0.5f);
+            InsertNeighbourBox(grid, GridAgentHandle(uint32_t(i)), p.x - 0.5f, p.z - 0.5f, p.x + 0.5f,
+                               p.z + 0.5f);
         }
     }
     // The neighbour slots of agent i, nearest first.
     std::vector<uint32_t> Collect(size_t i)
     {
         Fill();
-        CollectNeighbours(agents[i], int32_t(i), NeighbourContext{&grid, agents.data(), obstacles.data(), horizon});
+        CollectNeighbours(agents[i], int32_t(i),
+                          NeighbourContext{&grid, agents.data(), obstacles.data(), horizon});
         std::vector<uint32_t> slots;
         for (int k = 0; k < agents[i].neighbourCount; ++k)
             slots.push_back(CrowdHandleSlot(agents[i].neighbours[k].handle));
@@ -100,7 +102,8 @@ TEST(NeighbourGridTest, ABoxOfThreeByTwoCellsWalksTheSpiralInside)
     // One item per cell, slot = 10 x + z; one more item covering every cell.
     for (int z = 0; z < 2; ++z)
         for (int x = 0; x < 3; ++x)
-            InsertNeighbourBox(grid, GridAgentHandle(uint32_t(10 * x + z)), x + 0.5f, z + 0.5f, x + 0.5f, z + 0.5f);
+            InsertNeighbourBox(grid, GridAgentHandle(uint32_t(10 * x + z)), x + 0.5f, z + 0.5f, x + 0.5f,
+                               z + 0.5f);
     InsertNeighbourBox(grid, GridAgentHandle(99), 0.5f, 0.5f, 2.5f, 1.5f);
     CrowdHandle found[16];
     const int n = QueryNeighbourBox(grid, 0.5f, 0.5f, 2.5f, 1.5f, found, 16);
@@ -208,7 +211,8 @@ TEST(NeighbourCollectionTest, ObstaclesAreListedWithTheirFootprintAsRadius)
     f.obstacles.push_back(obstacle);
     f.Fill();
     InsertNeighbourBox(f.grid, MakeCrowdHandle(kCrowdHandleObstacle, 0, 1), 2.9f, -0.8f, 4.1f, 0.8f);
-    CollectNeighbours(f.agents[0], 0, NeighbourContext{&f.grid, f.agents.data(), f.obstacles.data(), f.horizon});
+    CollectNeighbours(f.agents[0], 0,
+                      NeighbourContext{&f.grid, f.agents.data(), f.obstacles.data(), f.horizon});
     ASSERT_EQ(f.agents[0].neighbourCount, 1);
     EXPECT_EQ(CrowdHandleKindOf(f.agents[0].neighbours[0].handle), kCrowdHandleObstacle);
     EXPECT_FLOAT_EQ(f.agents[0].neighbours[0].timeToContact, 2.0f); // (3.5 - 1 - 0.5) / 1

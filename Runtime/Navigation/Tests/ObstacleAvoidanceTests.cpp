@@ -30,9 +30,12 @@ TEST(ObstacleAvoidanceTest, TheSamplePatternStartsOutsideAndTurnsOddRings)
         int index;
         float length;
         float angle;
-    } entries[] = {{1, 1.0f, 0.0f},           {2, 1.0f, step},
-                   {8, 2.0f / 3.0f, 0.5f * step}, {9, 2.0f / 3.0f, 1.5f * step},
-                   {15, 1.0f / 3.0f, 0.0f},   {21, 1.0f / 3.0f, 6.0f * step}};
+    } entries[] = {{1, 1.0f, 0.0f},
+                   {2, 1.0f, step},
+                   {8, 2.0f / 3.0f, 0.5f * step},
+                   {9, 2.0f / 3.0f, 1.5f * step},
+                   {15, 1.0f / 3.0f, 0.0f},
+                   {21, 1.0f / 3.0f, 6.0f * step}};
     for (const Entry& e : entries)
     {
         EXPECT_NEAR(pattern[e.index].x, e.length * std::cos(e.angle), 1e-5f) << e.index;
@@ -57,24 +60,71 @@ TEST(ObstacleAvoidanceTest, TimesOfImpact)
         Vector2f vc;
         float expected;
     } cases[] = {
-        {"circle ahead", [](AvoidanceScene& s) { AddAvoidanceCircle(s, {5, 0, 0}, {0, 0, 0}, 0.5f, 1.0f); },
-         {1, 0}, {0, 0}, 4.0f},
-        {"circle coming closer", [](AvoidanceScene& s) { AddAvoidanceCircle(s, {5, 0, 0}, {-1, 0, 0}, 0.5f, 1.0f); },
-         {1, 0}, {0, 0}, 2.0f},
+        {"circle ahead",
+         [](AvoidanceScene& s) {
+             AddAvoidanceCircle(s, {5, 0, 0}, {0, 0, 0}, 0.5f, 1.0f);
+         },
+         {1, 0},
+         {0, 0},
+         4.0f},
+        {"circle coming closer",
+         [](AvoidanceScene& s) {
+             AddAvoidanceCircle(s, {5, 0, 0}, {-1, 0, 0}, 0.5f, 1.0f);
+         },
+         {1, 0},
+         {0, 0},
+         2.0f},
         // Weight 0.5: the other is taken to move halfway between its velocity and ours.
-        {"circle sharing the way", [](AvoidanceScene& s) { AddAvoidanceCircle(s, {5, 0, 0}, {-1, 0, 0}, 0.5f, 0.5f); },
-         {1, 0}, {1, 0}, 4.0f},
-        {"circle overlapping", [](AvoidanceScene& s) { AddAvoidanceCircle(s, {0.5f, 0, 0}, {0, 0, 0}, 0.5f, 1.0f); },
-         {1, 0}, {0, 0}, 2.0f / 3.0f},
-        {"circle moving along", [](AvoidanceScene& s) { AddAvoidanceCircle(s, {5, 0, 0}, {1, 0, 0}, 0.5f, 1.0f); },
-         {1, 0}, {0, 0}, 10.0f},
-        {"circle missed", [](AvoidanceScene& s) { AddAvoidanceCircle(s, {5, 0, 3}, {0, 0, 0}, 0.5f, 1.0f); },
-         {1, 0}, {0, 0}, 10.0f},
+        {"circle sharing the way",
+         [](AvoidanceScene& s) {
+             AddAvoidanceCircle(s, {5, 0, 0}, {-1, 0, 0}, 0.5f, 0.5f);
+         },
+         {1, 0},
+         {1, 0},
+         4.0f},
+        {"circle overlapping",
+         [](AvoidanceScene& s) {
+             AddAvoidanceCircle(s, {0.5f, 0, 0}, {0, 0, 0}, 0.5f, 1.0f);
+         },
+         {1, 0},
+         {0, 0},
+         2.0f / 3.0f},
+        {"circle moving along",
+         [](AvoidanceScene& s) {
+             AddAvoidanceCircle(s, {5, 0, 0}, {1, 0, 0}, 0.5f, 1.0f);
+         },
+         {1, 0},
+         {0, 0},
+         10.0f},
+        {"circle missed",
+         [](AvoidanceScene& s) {
+             AddAvoidanceCircle(s, {5, 0, 3}, {0, 0, 0}, 0.5f, 1.0f);
+         },
+         {1, 0},
+         {0, 0},
+         10.0f},
         // Walls count twice as far.
-        {"wall ahead", [](AvoidanceScene& s) { AddAvoidanceWall(s, {2, 0, 1}, {2, 0, -1}); }, {1, 0}, {0, 0}, 4.0f},
-        {"wall parallel", [](AvoidanceScene& s) { AddAvoidanceWall(s, {2, 0, 1}, {2, 0, -1}); }, {0, 1}, {0, 0}, 10.0f},
-        {"wall beside its end", [](AvoidanceScene& s) { AddAvoidanceWall(s, {2, 0, 1}, {2, 0, 0.5f}); }, {1, 0},
-         {0, 0}, 10.0f},
+        {"wall ahead",
+         [](AvoidanceScene& s) {
+             AddAvoidanceWall(s, {2, 0, 1}, {2, 0, -1});
+         },
+         {1, 0},
+         {0, 0},
+         4.0f},
+        {"wall parallel",
+         [](AvoidanceScene& s) {
+             AddAvoidanceWall(s, {2, 0, 1}, {2, 0, -1});
+         },
+         {0, 1},
+         {0, 0},
+         10.0f},
+        {"wall beside its end",
+         [](AvoidanceScene& s) {
+             AddAvoidanceWall(s, {2, 0, 1}, {2, 0, 0.5f});
+         },
+         {1, 0},
+         {0, 0},
+         10.0f},
     };
     for (const Case& c : cases)
     {
@@ -93,9 +143,9 @@ TEST(ObstacleAvoidanceTest, EdgeHitsNearTheMiddleCountAsCloser)
         Vector2f p, q;
         float expected;
     } cases[] = {
-        {"across the middle", {3, -1}, {3, 1}, 1.25f},  // 2.5 halved
+        {"across the middle", {3, -1}, {3, 1}, 1.25f}, // 2.5 halved
         {"at an end", {3, 0}, {3, 2}, 2.5f},
-        {"a point", {3, 0}, {3, 0}, 2.5f},               // a circle of the edge radius
+        {"a point", {3, 0}, {3, 0}, 2.5f}, // a circle of the edge radius
         {"behind", {-3, -1}, {-3, 1}, 10.0f},
     };
     for (const Case& c : cases)
@@ -109,7 +159,8 @@ TEST(ObstacleAvoidanceTest, EdgeHitsNearTheMiddleCountAsCloser)
         edge.weight = 1.0f;
         f.scene.edgeCount = 1;
         f.Prepare();
-        EXPECT_NEAR(AvoidanceTimeOfImpact(f.scene, Vector2f(1, 0), Vector2f(0, 0)), c.expected, 1e-5f) << c.name;
+        EXPECT_NEAR(AvoidanceTimeOfImpact(f.scene, Vector2f(1, 0), Vector2f(0, 0)), c.expected, 1e-5f)
+            << c.name;
     }
 }
 
@@ -141,21 +192,39 @@ TEST(ObstacleAvoidanceTest, ShapesBecomeCirclesAndEdgesOfTheAgentsBand)
         int edges;
     } cases[] = {
         // The unit cube at x = 3 shows the agent one side: that edge and its two corners.
-        {"box", [](AvoidanceScene& s) { AddAvoidanceBox(s, {3, 0, 0}, {0.5f, 0.5f, 0.5f}, {1, 0, 0}, {0, 1, 0},
-                                                        {0, 0, 1}, {0, 0, 0}); }, 2, 1},
+        {"box",
+         [](AvoidanceScene& s) {
+             AddAvoidanceBox(s, {3, 0, 0}, {0.5f, 0.5f, 0.5f}, {1, 0, 0}, {0, 1, 0}, {0, 0, 1}, {0, 0, 0});
+         },
+         2, 1},
         // Seen from a corner's side: two edges and three corners.
-        {"box off its corner", [](AvoidanceScene& s) { AddAvoidanceBox(s, {3, 0, 3}, {0.5f, 0.5f, 0.5f}, {1, 0, 0},
-                                                                       {0, 1, 0}, {0, 0, 1}, {0, 0, 0}); }, 3, 2},
-        {"box above the agent", [](AvoidanceScene& s) { AddAvoidanceBox(s, {3, 5, 0}, {0.5f, 0.5f, 0.5f}, {1, 0, 0},
-                                                                        {0, 1, 0}, {0, 0, 1}, {0, 0, 0}); }, 0, 0},
+        {"box off its corner",
+         [](AvoidanceScene& s) {
+             AddAvoidanceBox(s, {3, 0, 3}, {0.5f, 0.5f, 0.5f}, {1, 0, 0}, {0, 1, 0}, {0, 0, 1}, {0, 0, 0});
+         },
+         3, 2},
+        {"box above the agent",
+         [](AvoidanceScene& s) {
+             AddAvoidanceBox(s, {3, 5, 0}, {0.5f, 0.5f, 0.5f}, {1, 0, 0}, {0, 1, 0}, {0, 0, 1}, {0, 0, 0});
+         },
+         0, 0},
         // Its inner segment within the band: a flat capsule of no length, its two ends and the edge.
-        {"upright capsule", [](AvoidanceScene& s) { AddAvoidanceCapsule(s, {3, 1, 0}, {0.5f, 1, 0.5f}, {0, 1, 0},
-                                                                        {0, 0, 0}); }, 2, 1},
+        {"upright capsule",
+         [](AvoidanceScene& s) {
+             AddAvoidanceCapsule(s, {3, 1, 0}, {0.5f, 1, 0.5f}, {0, 1, 0}, {0, 0, 0});
+         },
+         2, 1},
         // Only its top cap reaches into the band: one circle.
-        {"sunken capsule", [](AvoidanceScene& s) { AddAvoidanceCapsule(s, {3, -0.7f, 0}, {0.5f, 1, 0.5f}, {0, 1, 0},
-                                                                       {0, 0, 0}); }, 1, 0},
-        {"lying capsule", [](AvoidanceScene& s) { AddAvoidanceCapsule(s, {3, 0.5f, 0}, {0.5f, 2, 0.5f}, {0, 0, 1},
-                                                                      {0, 0, 0}); }, 2, 1},
+        {"sunken capsule",
+         [](AvoidanceScene& s) {
+             AddAvoidanceCapsule(s, {3, -0.7f, 0}, {0.5f, 1, 0.5f}, {0, 1, 0}, {0, 0, 0});
+         },
+         1, 0},
+        {"lying capsule",
+         [](AvoidanceScene& s) {
+             AddAvoidanceCapsule(s, {3, 0.5f, 0}, {0.5f, 2, 0.5f}, {0, 0, 1}, {0, 0, 0});
+         },
+         2, 1},
     };
     for (const Case& c : cases)
     {
@@ -206,13 +275,16 @@ TEST(ObstacleAvoidanceTest, SamplingPicksAWayAroundAndFollowsTheParameters)
         AvoidanceSceneFixture f;
         AddAvoidanceCircle(f.scene, {2, 0, 0}, {0, 0, 0}, 0.5f, 1.0f);
         Vector3f out;
-        const int scored = SampleAvoidanceVelocity(f.scene, out, desired, desired, AvoidanceParams(), 2.0f, 2.0f);
+        const int scored =
+            SampleAvoidanceVelocity(f.scene, out, desired, desired, AvoidanceParams(), 2.0f, 2.0f);
         EXPECT_GT(scored, 44);
         EXPECT_LE(scored, 66);
         EXPECT_GT(std::fabs(out.z), 0.3f);
         EXPECT_LE(Magnitude(out), 2.0f + 0.001f);
         // A desired speed of 0 stands still.
-        EXPECT_EQ(SampleAvoidanceVelocity(f.scene, out, desired, Vector3f(0, 0, 0), AvoidanceParams(), 0.0f, 2.0f), 0);
+        EXPECT_EQ(
+            SampleAvoidanceVelocity(f.scene, out, desired, Vector3f(0, 0, 0), AvoidanceParams(), 0.0f, 2.0f),
+            0);
         EXPECT_EQ(out, Vector3f(0, 0, 0));
     }
     {

@@ -102,11 +102,11 @@ TEST(ObstacleShapeTest, BoxPenetrationDepths)
         bool overlaps;
         float depth;
     } cases[] = {
-        {{0.0f, 0, 0.0f}, true, 0.5f + 0.3f},  // centre: distance to an edge plus the radius
-        {{0.3f, 0, 0.0f}, true, 0.2f + 0.3f},  // inside, nearer the +x side
-        {{0.6f, 0, 0.0f}, true, 0.3f - 0.1f},  // outside, the disc reaches in
-        {{0.8f, 0, 0.0f}, false, 0.0f},        // touching at exactly the radius
-        {{0.0f, 0, -1.0f}, false, 0.0f},       // clear of the -z side
+        {{0.0f, 0, 0.0f}, true, 0.5f + 0.3f},       // centre: distance to an edge plus the radius
+        {{0.3f, 0, 0.0f}, true, 0.2f + 0.3f},       // inside, nearer the +x side
+        {{0.6f, 0, 0.0f}, true, 0.3f - 0.1f},       // outside, the disc reaches in
+        {{0.8f, 0, 0.0f}, false, 0.0f},             // touching at exactly the radius
+        {{0.0f, 0, -1.0f}, false, 0.0f},            // clear of the -z side
         {{0.7f, 0, 0.7f}, true, 0.3f - 0.2828427f}, // off the corner
     };
     for (const Case& c : cases)
@@ -138,8 +138,14 @@ TEST(ObstacleShapeTest, CapsuleSlices)
         // Lying along x: the footprint is the whole segment.
         {"level along x", kShapeAxisX, -0.2f, 0.2f, 2, {-1, 0}, {1, 0}, 0.5f},
         // Tilted 45 degrees in the x-y plane, band through its lower half.
-        {"tilted, band cuts the top", Vector3f(diag, diag, 0), -2.0f, 0.0f, 2,
-         {-diag, 0}, {0.1464466f, 0}, 0.5f},
+        {"tilted, band cuts the top",
+         Vector3f(diag, diag, 0),
+         -2.0f,
+         0.0f,
+         2,
+         {-diag, 0},
+         {0.1464466f, 0},
+         0.5f},
     };
     for (const Case& c : cases)
     {
@@ -170,17 +176,17 @@ TEST(ObstacleShapeTest, CapsulePenetrationMeasuresToTheClampedSegment)
         bool overlaps;
         float depth;
     } cases[] = {
-        {{0.0f, 0, 0.6f}, true, 0.2f},   // beside the middle
-        {{1.5f, 0, 0.0f}, true, 0.3f},   // beyond the +x end: measured to that end
-        {{-1.6f, 0, 0.0f}, true, 0.2f},  // beyond the -x end
-        {{2.5f, 0, 0.0f}, false, 0.0f},  // clear beyond the end
-        {{0.0f, 0, 0.8f}, true, 0.0f},   // touching: overlap of depth 0
+        {{0.0f, 0, 0.6f}, true, 0.2f},  // beside the middle
+        {{1.5f, 0, 0.0f}, true, 0.3f},  // beyond the +x end: measured to that end
+        {{-1.6f, 0, 0.0f}, true, 0.2f}, // beyond the -x end
+        {{2.5f, 0, 0.0f}, false, 0.0f}, // clear beyond the end
+        {{0.0f, 0, 0.8f}, true, 0.0f},  // touching: overlap of depth 0
     };
     for (const Case& c : cases)
     {
         float depth = -1.0f;
-        EXPECT_EQ(GetCapsulePenetration(depth, Vector3f(0, 0, 0), Vector3f(0.5f, 1.5f, 0.5f), kShapeAxisX, c.position,
-                                        0.3f, -0.2f, 0.2f),
+        EXPECT_EQ(GetCapsulePenetration(depth, Vector3f(0, 0, 0), Vector3f(0.5f, 1.5f, 0.5f), kShapeAxisX,
+                                        c.position, 0.3f, -0.2f, 0.2f),
                   c.overlaps)
             << c.position.x;
         EXPECT_NEAR(depth, c.depth, 1e-5f) << c.position.x;

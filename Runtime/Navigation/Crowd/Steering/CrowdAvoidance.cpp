@@ -38,8 +38,9 @@ float PriorityShare(uint8_t own, uint8_t other, float above, float equal)
 
 Quaternionf CrowdManager::SurfaceRotation(const CrowdAgent& agent) const
 {
-    const NavMeshTile* tile =
-        agent.corridor.mesh != nullptr ? agent.corridor.mesh->GetTileByRef(agent.corridor.FirstPolygon()) : nullptr;
+    const NavMeshTile* tile = agent.corridor.mesh != nullptr
+                                  ? agent.corridor.mesh->GetTileByRef(agent.corridor.FirstPolygon())
+                                  : nullptr;
     return tile != nullptr && tile->hasTransform ? tile->rotation : Quaternionf(0, 0, 0, 1);
 }
 
@@ -75,7 +76,8 @@ void CrowdManager::Avoid(int32_t slot)
         {
             const CrowdObstacle& obstacle = m_Obstacles[other];
             if (obstacle.shape == kCrowdObstacleCapsule)
-                AddAvoidanceCapsule(scene, obstacle.position, obstacle.extents, obstacle.axisY, obstacle.velocity);
+                AddAvoidanceCapsule(scene, obstacle.position, obstacle.extents, obstacle.axisY,
+                                    obstacle.velocity);
             else if (obstacle.shape == kCrowdObstacleBox)
                 AddAvoidanceBox(scene, obstacle.position, obstacle.extents, obstacle.axisX, obstacle.axisY,
                                 obstacle.axisZ, obstacle.velocity);
@@ -83,8 +85,9 @@ void CrowdManager::Avoid(int32_t slot)
         }
         const CrowdAgent& n = m_Agents[other];
         const AgentSnapshot& seen = m_Snapshots[other];
-        const float weight =
-            HoldsNeighbour(n, self) ? PriorityShare(agent.params.priority, n.params.priority, 1.0f, 0.5f) : 1.0f;
+        const float weight = HoldsNeighbour(n, self)
+                                 ? PriorityShare(agent.params.priority, n.params.priority, 1.0f, 0.5f)
+                                 : 1.0f;
         const Vector3f up = NavMesh::Rotate(seen.surfaceRotation, Vector3f(0, 1, 0));
         if (SameRotation(seen.surfaceRotation, own.surfaceRotation))
         {
@@ -96,8 +99,8 @@ void CrowdManager::Avoid(int32_t slot)
         else
         {
             const float half = n.params.height * 0.5f;
-            AddAvoidanceCapsule(scene, seen.position + up * half, Vector3f(n.params.radius, half, n.params.radius),
-                                up, seen.velocity);
+            AddAvoidanceCapsule(scene, seen.position + up * half,
+                                Vector3f(n.params.radius, half, n.params.radius), up, seen.velocity);
         }
     }
     for (int i = 0; i < agent.walls.count; ++i)
@@ -137,12 +140,12 @@ void CrowdManager::ResolveCollisions()
                     const Vector3f& d = agent.desiredVelocity;
                     if (dist < 1e-4f)
                         agent.displacement += uint32_t(slot) <= other ? Vector3f(d.z, 0, -d.x) * 0.01f
-                                                                       : Vector3f(-d.z, 0, d.x) * 0.01f;
+                                                                      : Vector3f(-d.z, 0, d.x) * 0.01f;
                     else
                         agent.displacement +=
                             delta * ((reach - dist) *
-                                     PriorityShare(agent.params.priority, n.params.priority, 1.0f, 0.5f) * 0.7f /
-                                     dist);
+                                     PriorityShare(agent.params.priority, n.params.priority, 1.0f, 0.5f) *
+                                     0.7f / dist);
                     count += 1.0f;
                     continue;
                 }
@@ -151,13 +154,14 @@ void CrowdManager::ResolveCollisions()
                 const Vector3f axisY = NavMesh::Rotate(toSurface, obstacle.axisY);
                 float depth = 0.0f;
                 if (obstacle.shape == kCrowdObstacleCapsule)
-                    GetCapsulePenetration(depth, rel, obstacle.extents, axisY, Vector3f(0, 0, 0), radius, 0.0f,
-                                          agent.params.height);
+                    GetCapsulePenetration(depth, rel, obstacle.extents, axisY, Vector3f(0, 0, 0), radius,
+                                          0.0f, agent.params.height);
                 else if (obstacle.shape == kCrowdObstacleBox)
                 {
                     Vector3f corners[kBoxCornerCount];
-                    ComputeBoxCorners(corners, rel, obstacle.extents, NavMesh::Rotate(toSurface, obstacle.axisX),
-                                      axisY, NavMesh::Rotate(toSurface, obstacle.axisZ));
+                    ComputeBoxCorners(corners, rel, obstacle.extents,
+                                      NavMesh::Rotate(toSurface, obstacle.axisX), axisY,
+                                      NavMesh::Rotate(toSurface, obstacle.axisZ));
                     GetBoxPenetration(depth, corners, Vector3f(0, 0, 0), radius, 0.0f, agent.params.height);
                 }
                 else

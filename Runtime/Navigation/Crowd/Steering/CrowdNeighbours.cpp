@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <cmath>
 
-
 void CrowdManager::ResizeNeighbourGrid()
 {
     m_NeighbourGridCapacity = 8 * (GetAgentCapacity() + GetObstacleCapacity());
@@ -36,8 +35,9 @@ void CrowdManager::RebuildNeighbourGrid()
     m_NeighbourGrid.inverseCellSizeZ = 1.0f / cellZ;
     ClearNeighbourGrid(m_NeighbourGrid);
 
-    auto insert = [&](CrowdHandle handle, const Vector3f& position, const Vector3f& velocity, float growX,
-                      float growZ) {
+    auto insert =
+        [&](CrowdHandle handle, const Vector3f& position, const Vector3f& velocity, float growX, float growZ)
+    {
         const Vector3f ahead = position + velocity * horizon;
         InsertNeighbourBox(m_NeighbourGrid, handle, std::min(position.x, ahead.x) - growX,
                            std::min(position.z, ahead.z) - growZ, std::max(position.x, ahead.x) + growX,

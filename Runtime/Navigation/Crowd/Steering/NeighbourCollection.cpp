@@ -61,9 +61,8 @@ void CollectNeighbours(CrowdAgent& agent, int32_t slot, const NeighbourContext& 
             const CrowdObstacle& obstacle = context.obstacles[CrowdHandleSlot(handle)];
             position = obstacle.position;
             velocity = obstacle.velocity;
-            candidateRadius =
-                std::sqrt(obstacle.boundsExtents.x * obstacle.boundsExtents.x +
-                          obstacle.boundsExtents.z * obstacle.boundsExtents.z);
+            candidateRadius = std::sqrt(obstacle.boundsExtents.x * obstacle.boundsExtents.x +
+                                        obstacle.boundsExtents.z * obstacle.boundsExtents.z);
         }
         else
         {
@@ -73,11 +72,10 @@ void CollectNeighbours(CrowdAgent& agent, int32_t slot, const NeighbourContext& 
         const Vector3f offset = position - agent.position;
         if (hasHeading && Dot(heading, offset) < -(radius + candidateRadius))
             continue;
-        const float time = (Magnitude(offset) - candidateRadius - radius) /
-                           (agent.params.maxSpeed + Magnitude(velocity));
+        const float time =
+            (Magnitude(offset) - candidateRadius - radius) / (agent.params.maxSpeed + Magnitude(velocity));
         if (time > horizon)
             continue;
         InsertNeighbour(agent, handle, time);
     }
 }
-

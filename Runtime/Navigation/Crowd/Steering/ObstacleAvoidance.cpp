@@ -190,8 +190,8 @@ void BeginAvoidanceScene(AvoidanceScene& scene, const Vector3f& position, const 
     scene.circleCount = scene.wallCount = scene.edgeCount = 0;
 }
 
-void AddAvoidanceCircle(AvoidanceScene& scene, const Vector3f& position, const Vector3f& velocity, float radius,
-                        float weight)
+void AddAvoidanceCircle(AvoidanceScene& scene, const Vector3f& position, const Vector3f& velocity,
+                        float radius, float weight)
 {
     PushCircle(scene, LocalPoint(scene, position), LocalVector(scene, velocity), scene.ownRadius + radius,
                weight);
@@ -315,8 +315,8 @@ int BuildAvoidancePattern(Vector2f pattern[kMaxAvoidancePattern], int rings, int
 }
 
 int SampleAvoidanceVelocity(AvoidanceScene& scene, Vector3f& newVelocity, const Vector3f& currentVelocity,
-                            const Vector3f& desiredVelocity, const AvoidanceParams& params, float desiredSpeed,
-                            float horizon)
+                            const Vector3f& desiredVelocity, const AvoidanceParams& params,
+                            float desiredSpeed, float horizon)
 {
     if (horizon < 1e-5f || (scene.circleCount == 0 && scene.wallCount == 0))
     {
@@ -332,8 +332,8 @@ int SampleAvoidanceVelocity(AvoidanceScene& scene, Vector3f& newVelocity, const 
     const Vector2f vd = LocalVector(scene, desiredVelocity);
 
     Vector2f pattern[kMaxAvoidancePattern];
-    const int patternCount =
-        BuildAvoidancePattern(pattern, params.adaptiveRings, params.adaptiveDivisions, std::atan2(vd.y, vd.x));
+    const int patternCount = BuildAvoidancePattern(pattern, params.adaptiveRings, params.adaptiveDivisions,
+                                                   std::atan2(vd.y, vd.x));
 
     const float bias = params.velocityBias;
     Vector2f centre(bias * vd.x + 0.04f * vd.y, bias * vd.y - 0.04f * vd.x);

@@ -56,8 +56,8 @@ struct AvoidanceScene
 void BeginAvoidanceScene(AvoidanceScene& scene, const Vector3f& position, const Quaternionf& surfaceRotation,
                          float ownRadius, float ownHeight);
 // All in world space; additions beyond the room of a kind are dropped.
-void AddAvoidanceCircle(AvoidanceScene& scene, const Vector3f& position, const Vector3f& velocity, float radius,
-                        float weight);
+void AddAvoidanceCircle(AvoidanceScene& scene, const Vector3f& position, const Vector3f& velocity,
+                        float radius, float weight);
 void AddAvoidanceWall(AvoidanceScene& scene, const Vector3f& p, const Vector3f& q);
 void AddAvoidanceCapsule(AvoidanceScene& scene, const Vector3f& centre, const Vector3f& extents,
                          const Vector3f& axis, const Vector3f& velocity);
@@ -77,5 +77,5 @@ float AvoidanceTimeOfImpact(const AvoidanceScene& scene, const Vector2f& v, cons
 
 // The best-scoring velocity of adaptive samples around the desired one; the number of candidates scored.
 int SampleAvoidanceVelocity(AvoidanceScene& scene, Vector3f& newVelocity, const Vector3f& currentVelocity,
-                            const Vector3f& desiredVelocity, const AvoidanceParams& params, float desiredSpeed,
-                            float horizon);
+                            const Vector3f& desiredVelocity, const AvoidanceParams& params,
+                            float desiredSpeed, float horizon);
