@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 
 namespace
 {
@@ -15,14 +16,40 @@ int32_t CellOf(float v, float inverse)
     return int32_t(std::floor(v * inverse));
 }
 
-bool Contains(const CrowdHandle* handles, int count, CrowdHandle handle)
+// The handles collected so far, for the repeat test of items that cover several cells: a query keeps at
+// most a few dozen, so a small open-addressed table on the stack answers in one or two probes.
+class SeenHandles
 {
-    return std::find(handles, handles + count, handle) != handles + count;
-}
+public:
+    SeenHandles() { std::fill(std::begin(m_Slots), std::end(m_Slots), CrowdHandle(0)); }
+    // False when the handle was already in.
+    bool Insert(CrowdHandle handle)
+    {
+        for (uint32_t i = Hash(handle);; i = (i + 1) & (kSlots - 1))
+        {
+            if (m_Slots[i] == handle)
+                return false;
+            if (m_Slots[i] == 0)
+            {
+                m_Slots[i] = handle;
+                return true;
+            }
+        }
+    }
 
-// Appends the cell's items not yet among the results up to max; the new count.
+private:
+    static constexpr uint32_t kSlots = 256; // twice the most a query may ask for
+    static uint32_t Hash(CrowdHandle handle)
+    {
+        return uint32_t((handle * 0x9E3779B97F4A7C15ull) >> 56) & (kSlots - 1);
+    }
+    CrowdHandle m_Slots[kSlots];
+};
+
+// Appends the cell's items up to max, those already among the results left out when seen is given;
+// the new count.
 int CollectCell(const NeighbourHashGrid& grid, int32_t x, int32_t z, CrowdHandle* handles, int count,
-                int maxHandles, int firstOfCell)
+                int maxHandles, SeenHandles* seen)
 {
     for (int32_t i = grid.buckets[HashCell(x, z, grid.buckets.size())]; i != -1 && count < maxHandles;
          i = grid.items[size_t(i)].next)
@@ -30,8 +57,7 @@ int CollectCell(const NeighbourHashGrid& grid, int32_t x, int32_t z, CrowdHandle
         const NeighbourHashGrid::Item& item = grid.items[size_t(i)];
         if (item.cellX != x || item.cellZ != z)
             continue;
-        // Items of one cell are distinct handles; only earlier cells can hold a repeat.
-        if (!Contains(handles, firstOfCell, item.handle))
+        if (seen == nullptr || seen->Insert(item.handle))
             handles[count++] = item.handle;
     }
     return count;
@@ -97,7 +123,10 @@ int QueryNeighbourBox(const NeighbourHashGrid& grid, float minX, float minZ, flo
     if (x0 > x1 || z0 > z1)
         return 0;
     if (x0 == x1 && z0 == z1)
-        return CollectCell(grid, x0, z0, handles, 0, maxHandles, 0);
+        return CollectCell(grid, x0, z0, handles, 0, maxHandles, nullptr);
+    // Handles are never 0, the table's empty mark; more than it holds are never asked for.
+    maxHandles = std::min(maxHandles, 128);
+    SeenHandles seen;
 
     const int32_t cx = (x0 + x1) / 2;
     const int32_t cz = (z0 + z1) / 2;
@@ -110,7 +139,7 @@ int QueryNeighbourBox(const NeighbourHashGrid& grid, float minX, float minZ, flo
         const int32_t x = cx + dx;
         const int32_t z = cz + dz;
         if (x >= x0 && x <= x1 && z >= z0 && z <= z1)
-            count = CollectCell(grid, x, z, handles, count, maxHandles, count);
+            count = CollectCell(grid, x, z, handles, count, maxHandles, &seen);
         if (dx == dz || (dx < 0 && dx == -dz) || (dx > 0 && dx == 1 - dz))
         {
             const int32_t turned = -stepZ;

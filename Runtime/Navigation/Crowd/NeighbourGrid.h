@@ -32,6 +32,7 @@ void ClearNeighbourGrid(NeighbourHashGrid& grid);
 // Once the item room is used up the rest of the box, and later boxes, are left out.
 void InsertNeighbourBox(NeighbourHashGrid& grid, CrowdHandle handle, float minX, float minZ, float maxX,
                         float maxZ);
-// Every handle once, roughly by distance from the box centre; the number written.
+// Every handle once, roughly by distance from the box centre; the number written, at most 128 when the
+// box covers several cells.
 int QueryNeighbourBox(const NeighbourHashGrid& grid, float minX, float minZ, float maxX, float maxZ,
                       CrowdHandle* handles, int maxHandles);
