@@ -177,3 +177,38 @@ TEST_F(CrowdSteeringTest, AgentsSteerAroundAMovingBoxAndArePushedOutOfIt)
     EXPECT_EQ(world.crowd.GetObstacle(box)->shape, kCrowdObstacleCapsule);
     EXPECT_EQ(world.crowd.GetObstacle(box)->boundsExtents, Vector3f(1.5f, 0.5f, 0.5f));
 }
+
+TEST_F(CrowdSteeringTest, AvoidanceLevelZeroSamplesWithTheDefaultSet)
+{
+    // A walks +x towards B standing 2 ahead. Level 0 keeps the defaults (7, 3, 3) and picks another
+    // velocity than the centre; a level whose depth is 0 takes the biased centre, 0.7 x desired turned
+    // slightly right.
+    struct Case
+    {
+        uint8_t level;
+        bool sampled;
+    } cases[] = {{0, true}, {1, false}};
+    for (const Case& c : cases)
+    {
+        CrowdTestWorld world(10, 5);
+        AvoidanceParams flat = world.crowd.GetAvoidanceParams(1);
+        flat.adaptiveDepth = 0;
+        world.crowd.SetAvoidanceParams(1, flat);
+        CrowdAgentParams params = SteeringParams(1.0f, kCrowdObstacleAvoidance);
+        params.avoidanceType = c.level;
+        const CrowdHandle a = world.crowd.AddAgent(Vector3f(1.5f, 0, 2.5f), 0xFFFFFFFFu, 0, params);
+        world.crowd.AddAgent(Vector3f(3.5f, 0, 2.5f), 0xFFFFFFFFu, 0, SteeringParams(1.0f, 0));
+        world.crowd.RequestAgentDestination(a, Vector3f(9.5f, 0, 2.5f));
+        world.crowd.UpdateCrowd(0.02f);
+        const CrowdAgent& record = *world.crowd.GetAgent(a);
+        ASSERT_EQ(record.desiredVelocity, Vector3f(1, 0, 0)) << int(c.level);
+        if (c.sampled)
+            EXPECT_GT(Magnitude(record.newVelocity - Vector3f(0.7f, 0, -0.04f)), 0.1f)
+                << record.newVelocity.x;
+        else
+        {
+            EXPECT_NEAR(record.newVelocity.x, 0.7f, 1e-6f);
+            EXPECT_NEAR(record.newVelocity.z, -0.04f, 1e-6f);
+        }
+    }
+}
