@@ -735,9 +735,10 @@ int main(int argc, char** argv)
                           {"BM_PathSearchEngine", "BM_PathSearchPlainAStar"},
                           {"BM_PathSearchEngine", "BM_PathSearchPlainAStarOnNodePool"},
                           {"BM_PathSearchPlainAStarOnNodePool", "BM_PathSearchPlainAStar"},
-                          {"BM_WriteAgentTransforms", "BM_SetPositionLoop"},
-                          {"BM_WriteJobsFloor", "BM_SetPositionLoop"},
-                          {"BM_UpdateCrowd", "BM_DetourCrowdUpdate"}});
+                          // Runs timed in real time carry the suffix in their names.
+                          {"BM_WriteAgentTransforms/real_time", "BM_SetPositionLoop/real_time"},
+                          {"BM_WriteJobsFloor/real_time", "BM_SetPositionLoop/real_time"},
+                          {"BM_UpdateCrowd/real_time", "BM_DetourCrowdUpdate/real_time"}});
     benchmark::Shutdown();
     // The scene's objects go with the process; the manager and the jobs end first.
     DestroyNavMeshManager();
