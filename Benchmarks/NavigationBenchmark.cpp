@@ -1,5 +1,6 @@
 #include "Benchmarks/BenchmarkEngineStart.h"
 #include "Benchmarks/BenchmarkRatios.h"
+#include "Benchmarks/DetourCrowdBaseline.h"
 #include "Runtime/Core/Jobs/JobSystem.h"
 #include "Runtime/Core/Memory/MemoryManager.h"
 #include "Runtime/Navigation/Components/NavMeshAgent.h"
@@ -17,6 +18,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <limits>
 #include <numeric>
 #include <queue>
@@ -28,6 +30,8 @@
 // heuristic, its nodes in flat arrays and its open list a binary heap of the standard library. The
 // per-frame write-back of 500 agents in 50 hierarchies (a root and nine children each) onto their
 // transforms, in parallel jobs, against setting the same positions with Transform::SetPosition in a loop.
+// The crowd's update of 200 agents on 32 x 32 polygons, in its parallel batches, against DetourCrowd's
+// single-threaded update of the same agents and avoidance parameters on the same polygons.
 namespace
 {
 const int kQuadsX = 64;
@@ -620,6 +624,88 @@ void BM_SetPositionLoop(benchmark::State& state)
 BENCHMARK(BM_SetPositionLoop)->UseRealTime();
 
 // The floor under the write-back: its 16 jobs doing nothing, scheduled and waited for.
+// 200 agents on a mesh of 32 x 32 unit polygons in rows that walk in turn east and west through each
+// other; one timed iteration is 100 updates of 0.02 s from the same start.
+constexpr int kCrowdUpdates = 100;
+constexpr float kCrowdDelta = 0.02f;
+
+CrowdAgentParams CrowdBenchmarkParams()
+{
+    CrowdAgentParams params;
+    params.radius = 0.5f;
+    params.height = 2.0f;
+    params.maxAcceleration = 8.0f;
+    params.maxSpeed = 3.5f;
+    params.flags = kCrowdObstacleAvoidance | kCrowdAutoTraverseLinks | kCrowdAutoBraking | kCrowdAutoRepath;
+    params.avoidanceType = 4;
+    return params;
+}
+
+struct EngineCrowdScene
+{
+    NavMesh mesh;
+    std::vector<uint8_t> tile = MakeGridTile(0, 0, kCrowdCells, kCrowdCells, 1, 0, true);
+    CrowdManager crowd;
+    std::vector<CrowdHandle> agents;
+
+    EngineCrowdScene()
+    {
+        NavMeshBuildSettings settings;
+        settings.cellSize = 0.25f;
+        settings.tileSize = 4 * kCrowdCells;
+        const int32_t surface = mesh.AddSurface(1, settings, Vector3f(0, 0, 0), Quaternionf(0, 0, 0, 1));
+        NavMeshPolyRef ref = 0;
+        mesh.AddTile(tile.data(), int32_t(tile.size()), 0, surface, &ref);
+        crowd.Initialize(kCrowdAgents);
+        crowd.InitQueries(&mesh, nullptr, 4096);
+    }
+    void Restart()
+    {
+        for (CrowdHandle agent : agents)
+            crowd.RemoveAgent(agent);
+        agents.clear();
+        for (int i = 0; i < kCrowdAgents; ++i)
+        {
+            float x, z, toX;
+            CrowdStartAndGoal(i, x, z, toX);
+            const CrowdHandle agent =
+                crowd.AddAgent(Vector3f(x, 0, z), 0xFFFFFFFFu, 0, CrowdBenchmarkParams());
+            crowd.RequestAgentDestination(agent, Vector3f(toX, 0, z));
+            agents.push_back(agent);
+        }
+    }
+};
+
+void BM_UpdateCrowd(benchmark::State& state)
+{
+    static EngineCrowdScene scene;
+    for (auto _ : state)
+    {
+        state.PauseTiming();
+        scene.Restart();
+        state.ResumeTiming();
+        for (int update = 0; update < kCrowdUpdates; ++update)
+            scene.crowd.UpdateCrowd(kCrowdDelta);
+    }
+    state.SetItemsProcessed(state.iterations() * kCrowdUpdates * kCrowdAgents);
+}
+BENCHMARK(BM_UpdateCrowd)->UseRealTime()->Unit(benchmark::kMillisecond);
+
+void BM_DetourCrowdUpdate(benchmark::State& state)
+{
+    static DetourCrowdBaseline scene;
+    for (auto _ : state)
+    {
+        state.PauseTiming();
+        scene.Restart();
+        state.ResumeTiming();
+        for (int update = 0; update < kCrowdUpdates; ++update)
+            scene.Update(kCrowdDelta);
+    }
+    state.SetItemsProcessed(state.iterations() * kCrowdUpdates * kCrowdAgents);
+}
+BENCHMARK(BM_DetourCrowdUpdate)->UseRealTime()->Unit(benchmark::kMillisecond);
+
 void NoWrite(void*, unsigned)
 {
 }
@@ -649,8 +735,10 @@ int main(int argc, char** argv)
                           {"BM_PathSearchEngine", "BM_PathSearchPlainAStar"},
                           {"BM_PathSearchEngine", "BM_PathSearchPlainAStarOnNodePool"},
                           {"BM_PathSearchPlainAStarOnNodePool", "BM_PathSearchPlainAStar"},
-                          {"BM_WriteAgentTransforms", "BM_SetPositionLoop"},
-                          {"BM_WriteJobsFloor", "BM_SetPositionLoop"}});
+                          // Runs timed in real time carry the suffix in their names.
+                          {"BM_WriteAgentTransforms/real_time", "BM_SetPositionLoop/real_time"},
+                          {"BM_WriteJobsFloor/real_time", "BM_SetPositionLoop/real_time"},
+                          {"BM_UpdateCrowd/real_time", "BM_DetourCrowdUpdate/real_time"}});
     benchmark::Shutdown();
     // The scene's objects go with the process; the manager and the jobs end first.
     DestroyNavMeshManager();

@@ -5,7 +5,7 @@ set -euo pipefail
 packages=(
   cmake g++ clang libclang-rt-14-dev lld ninja-build ccache pkg-config clang-format
   googletest libgtest-dev libgmock-dev libbenchmark-dev
-  libsparsehash-dev libtbb-dev rapidjson-dev
+  libsparsehash-dev libtbb-dev rapidjson-dev librecast-dev
   liblz4-dev lzma-dev libgc-dev libxxhash-dev libstb-dev zlib1g-dev python3
   libgles-dev libegl-dev libegl-mesa0 libgl1-mesa-dri libpng-dev libjpeg62-turbo-dev libastcenc-dev
   libfreetype-dev fonts-dejavu-core libfontconfig-dev libxml2-dev libicu-dev

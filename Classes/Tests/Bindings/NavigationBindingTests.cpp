@@ -393,7 +393,7 @@ TEST(NavigationBindings, BuildSourcesObstaclesAndBuilds)
 
     setCarving(Wrapper(&obstacle), true);
     EXPECT_TRUE(obstacle.GetCarving());
-    EXPECT_EQ(obstacle.GetStatus() & NavMeshObstacle::kCarvingChanged, NavMeshObstacle::kCarvingChanged);
+    EXPECT_NE(obstacle.GetChangeFlags() & NavMeshObstacle::kChangedParameters, 0u);
 
     // Nothing to collect: an empty array, never null, for render meshes and for colliders alike.
     AABB bounds(Vector3f(0, 0, 0), Vector3f(10, 10, 10));

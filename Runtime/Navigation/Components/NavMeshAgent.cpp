@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 PLIMO_REGISTER_CLASS(NavMeshAgent, 195, .initializer = &NavMeshAgent::InitializeClass,
@@ -350,6 +351,50 @@ void NavMeshAgent::CopyPath(NavMeshPath& path) const
     path.status = GetPathStatus();
 }
 
+namespace
+{
+// The shortest arc from a onto b; a zero quaternion when a and b are opposite, which the store below
+// turns into the identity.
+Quaternionf ShortestArc(const Vector3f& a, const Vector3f& b)
+{
+    const Vector3f axis = Cross(a, b);
+    const Quaternionf q(axis.x, axis.y, axis.z, Dot(a, b) + std::sqrt(SqrMagnitude(a) * SqrMagnitude(b)));
+    const float lengthSq = Dot(q, q);
+    return lengthSq > 1e-30f ? q / std::sqrt(lengthSq) : Quaternionf(0, 0, 0, 0);
+}
+
+bool BitsDiffer(const Quaternionf& a, const Quaternionf& b)
+{
+    return std::memcmp(&a, &b, sizeof(Quaternionf)) != 0;
+}
+
+// The length along up of the node's local up axis in world space: its scale along its up direction.
+float BaseOffsetFactor(const TransformHierarchy& h, uint32_t node)
+{
+    const Vector3f up =
+        TransformMath::Rotate(TransformHierarchy::GetWorldRotation(h, node), Vector3f(0, 1, 0));
+    const Vector3f scaledUp =
+        TransformHierarchy::GetWorldRotationAndScale(h, node).MultiplyVector3(Vector3f(0, 1, 0));
+    return Dot(up, scaledUp);
+}
+
+// Stores a world rotation as the node's local one; the rotation-changed flag when its bits changed.
+uint32_t StoreWorldRotation(TransformHierarchy& h, uint32_t node, Quaternionf world)
+{
+    const int32_t parent = h.parentIndices[node];
+    if (parent >= 0)
+        TransformHierarchy::InverseTransformRotation(h, uint32_t(parent), world);
+    world = TransformMath::NormalizeSafe(world);
+    Quaternionf& stored = h.localTRS[node].q;
+    if (!BitsDiffer(stored, world))
+        return 0;
+    stored = world;
+    TransformHierarchy::FlagSubtree(h, node, h.RotationSelection());
+    h.pendingChangeFlags[node] |= kTransformRotationChanged;
+    return kTransformRotationChanged;
+}
+} // namespace
+
 void NavMeshAgent::MoveCrowdAgentToTransform(int32_t jobIndex)
 {
     CrowdManager* crowd = GetCrowd();
@@ -357,10 +402,9 @@ void NavMeshAgent::MoveCrowdAgentToTransform(int32_t jobIndex)
     if ((m_UpdateFlags & kUpdatePosition) == 0 || m_CrowdHandle == 0 || crowd == nullptr ||
         transform == nullptr)
         return;
-    // Position only: the surface-up direction of the offset comes with the full synchronisation.
-    const Vector3f up(0, 1, 0);
-    const Vector3f scaledUp = transform->TransformVector(Vector3f(0, 1, 0));
-    const float k = Dot(up, scaledUp);
+    const TransformRef access = transform->GetTransformAccess();
+    const Vector3f up = crowd->GetAgentSurfaceUp(m_CrowdHandle);
+    const float k = BaseOffsetFactor(*access.hierarchy, access.index);
     crowd->MoveAgentTo(m_CrowdHandle, jobIndex, transform->GetPosition() - up * (m_BaseOffset * k));
 }
 
@@ -376,32 +420,65 @@ void NavMeshAgent::SynchronizeSimulationIfMoved()
         MoveCrowdAgentToTransform(0);
 }
 
-uint32_t NavMeshAgent::WriteSimulationToTransform(const TransformRef& access, float) const
+uint32_t NavMeshAgent::WriteSimulationToTransform(const TransformRef& access, float deltaTime) const
 {
     CrowdManager* crowd = GetCrowd();
     const CrowdAgent* agent =
         m_CrowdHandle != 0 && crowd != nullptr ? crowd->GetAgent(m_CrowdHandle) : nullptr;
-    if (agent == nullptr || (m_UpdateFlags & kUpdatePosition) == 0)
+    if (agent == nullptr)
         return 0;
     TransformHierarchy& h = *access.hierarchy;
     const uint32_t node = access.index;
-    Vector3f local = agent->position;
-    // The offset's length along world up follows the transform's scale; without an offset there is none.
-    if (m_BaseOffset != 0.0f)
+    const Vector3f n = crowd->GetAgentSurfaceUp(m_CrowdHandle);
+    uint32_t result = 0;
+
+    if ((m_UpdateFlags & kUpdateUpAxis) != 0)
     {
-        const Matrix3x3f rotationScale = TransformHierarchy::GetWorldRotationAndScale(h, node);
-        local.y += m_BaseOffset * rotationScale.MultiplyVector3(Vector3f(0, 1, 0)).y;
+        const Quaternionf r = TransformHierarchy::GetWorldRotation(h, node);
+        const Vector3f up = TransformMath::Rotate(r, Vector3f(0, 1, 0));
+        const Vector3f forward = TransformMath::Rotate(r, Vector3f(0, 0, 1));
+        const Quaternionf r1 = ShortestArc(up, n) * r;
+        // The old heading, turned back about the new up.
+        const Vector3f projected = forward - n * Dot(n, forward);
+        Quaternionf r2 = r1;
+        if (Magnitude(projected) > 0.001f)
+            r2 = ShortestArc(TransformMath::Rotate(r1, Vector3f(0, 0, 1)), projected) * r1;
+        result |= StoreWorldRotation(h, node, r2);
     }
-    const int32_t parent = h.parentIndices[node];
-    if (parent >= 0)
-        TransformHierarchy::InverseTransformPosition(h, uint32_t(parent), local);
-    Vector4f& t = h.localTRS[node].t;
-    if (t.x == local.x && t.y == local.y && t.z == local.z)
-        return 0;
-    t = Vector4f(local.x, local.y, local.z, t.w);
-    TransformHierarchy::FlagSubtree(h, node, h.PositionSelection());
-    h.pendingChangeFlags[node] |= kTransformPositionChanged;
-    return kTransformPositionChanged;
+
+    if ((m_UpdateFlags & kUpdatePosition) != 0)
+    {
+        Vector3f target = agent->position + n * (m_BaseOffset * BaseOffsetFactor(h, node));
+        const int32_t parent = h.parentIndices[node];
+        if (parent >= 0)
+            TransformHierarchy::InverseTransformPosition(h, uint32_t(parent), target);
+        Vector4f& t = h.localTRS[node].t;
+        if (t.x != target.x || t.y != target.y || t.z != target.z)
+        {
+            t = Vector4f(target.x, target.y, target.z, t.w);
+            TransformHierarchy::FlagSubtree(h, node, h.PositionSelection());
+            h.pendingChangeFlags[node] |= kTransformPositionChanged;
+            result |= kTransformPositionChanged;
+        }
+    }
+
+    if ((m_UpdateFlags & kUpdateRotation) != 0)
+    {
+        const Vector3f d = TransformHierarchy::InverseTransformDirection(h, node, agent->velocity, false);
+        const float s = d.x * d.x + d.z * d.z;
+        if (s > 0.001f)
+        {
+            const float yaw = std::atan2(d.x, d.z);
+            const float rate = m_AngularSpeed / 360.0f * 2.0f * float(M_PI);
+            const float remaining = std::fabs(yaw);
+            const float step =
+                (yaw < 0.0f ? -1.0f : 1.0f) *
+                std::min(std::min(rate, remaining * (std::sqrt(s) + 1.0f)) * deltaTime, remaining);
+            const Quaternionf turn(0, std::sin(step * 0.5f), 0, std::cos(step * 0.5f));
+            result |= StoreWorldRotation(h, node, TransformHierarchy::GetWorldRotation(h, node) * turn);
+        }
+    }
+    return result;
 }
 
 void NavMeshAgent::SetSpeed(float speed)

@@ -2,6 +2,7 @@
 
 #include "Runtime/Core/Jobs/JobSystem.h"
 #include "Runtime/Core/Memory/MemoryManager.h"
+#include "Runtime/Navigation/Crowd/ObstacleShapes.h"
 #include "Runtime/Navigation/HeightMesh/HeightMeshQuery.h"
 #include "Runtime/Navigation/Query/NavMeshQuery.h"
 #include "Runtime/Navigation/Store/NavMesh.h"
@@ -13,10 +14,10 @@ CrowdManager::CrowdManager()
     : m_JobQueries(), m_FirstFreeAgent(0), m_ActiveAgentCount(0), m_FirstFreeObstacle(0),
       m_ActiveObstacleCount(0), m_DefaultFilter(nullptr), m_Agents(kMemAI), m_Links(kMemAI),
       m_Filters(kMemAI), m_PathBuffer(kMemAI), m_Obstacles(kMemAI), m_PathRequestQueue(kMemAI),
-      m_ActiveAgents(kMemAI), m_ActiveObstacles(kMemAI), m_Batches(kMemAI), m_AvoidancePredictionTime(2.0f),
-      m_PathfindingIterationsPerUpdate(100), m_CurrentPathRequest(0), m_PathRequestQueueLength(0),
-      m_Query(nullptr), m_HeightQuery(nullptr), m_NeighbourGridCapacity(0), m_NeighbourGridRebuilds(0),
-      m_Stage(nullptr), m_StageDeltaTime(0)
+      m_ActiveAgents(kMemAI), m_ActiveObstacles(kMemAI), m_Batches(kMemAI), m_Snapshots(kMemAI),
+      m_AvoidancePredictionTime(2.0f), m_PathfindingIterationsPerUpdate(100), m_CurrentPathRequest(0),
+      m_PathRequestQueueLength(0), m_Query(nullptr), m_HeightQuery(nullptr), m_NeighbourGridCapacity(0),
+      m_NeighbourGridRebuilds(0), m_Stage(nullptr), m_StageDeltaTime(0)
 {
 }
 
@@ -36,6 +37,9 @@ void CrowdManager::Purge()
     m_PathRequestQueue.clear_dealloc();
     m_ActiveAgents.clear_dealloc();
     m_ActiveObstacles.clear_dealloc();
+    m_Snapshots.clear_dealloc();
+    m_NeighbourGrid.items.clear_dealloc();
+    m_NeighbourGrid.buckets.clear_dealloc();
     m_FirstFreeAgent = m_FirstFreeObstacle = 0;
     m_ActiveAgentCount = m_ActiveObstacleCount = 0;
     m_PathRequestQueueLength = 0;
@@ -102,6 +106,7 @@ void CrowdManager::GrowAgents(int32_t n)
     m_Filters.resize_initialized(size_t(n), QueryFilter(int32_t(0xFFFFFFFF), -1));
     m_PathRequestQueue.resize_initialized(size_t(n), 0);
     m_ActiveAgents.resize_initialized(size_t(n), 0);
+    m_Snapshots.resize_uninitialized(size_t(n));
     for (int32_t i = old; i < n; ++i)
     {
         m_Agents[size_t(i)].flags = 0;
@@ -110,7 +115,7 @@ void CrowdManager::GrowAgents(int32_t n)
         m_Links[size_t(i)].link = 0;
     }
     m_FirstFreeAgent = old;
-    RebuildNeighbourGrid();
+    ResizeNeighbourGrid();
 }
 
 void CrowdManager::GrowObstacles(int32_t n)
@@ -127,14 +132,7 @@ void CrowdManager::GrowObstacles(int32_t n)
         m_Obstacles[size_t(i)].salt = 1;
     }
     m_FirstFreeObstacle = old;
-    RebuildNeighbourGrid();
-}
-
-void CrowdManager::RebuildNeighbourGrid()
-{
-    // The grid itself comes with neighbour collection; its size already follows the slot room.
-    m_NeighbourGridCapacity = 8 * (GetAgentCapacity() + GetObstacleCapacity());
-    ++m_NeighbourGridRebuilds;
+    ResizeNeighbourGrid();
 }
 
 CrowdAgent* CrowdManager::FindAgent(CrowdHandle handle)
@@ -201,6 +199,7 @@ CrowdHandle CrowdManager::AddAgent(const Vector3f& position, uint32_t includeMas
     m_Filters[size_t(slot)] = filter;
     agent.corridor.mesh = m_Query->GetNavMesh();
     ResetCorridor(agent.corridor, ref, point);
+    ClearWallCache(agent.walls);
     agent.neighbourCount = 0;
     agent.cornerCount = 0;
     agent.position = point;
@@ -415,6 +414,42 @@ void CrowdManager::SetObstacleMotion(CrowdHandle handle, const Vector3f& positio
     m_Obstacles[size_t(slot)].velocity = velocity;
 }
 
+void CrowdManager::SetObstacleCapsule(CrowdHandle handle, const Vector3f& extents, const Vector3f& axisX,
+                                      const Vector3f& axisY, const Vector3f& axisZ)
+{
+    const int32_t slot = FindObstacleSlot(handle);
+    if (slot < 0)
+        return;
+    CrowdObstacle& obstacle = m_Obstacles[size_t(slot)];
+    obstacle.shape = kCrowdObstacleCapsule;
+    obstacle.extents = extents;
+    obstacle.axisX = axisX;
+    obstacle.axisY = axisY;
+    obstacle.axisZ = axisZ;
+    obstacle.boundsExtents = GetCapsuleExtents(extents, axisY);
+}
+
+void CrowdManager::SetObstacleBox(CrowdHandle handle, const Vector3f& extents, const Vector3f& axisX,
+                                  const Vector3f& axisY, const Vector3f& axisZ)
+{
+    const int32_t slot = FindObstacleSlot(handle);
+    if (slot < 0)
+        return;
+    CrowdObstacle& obstacle = m_Obstacles[size_t(slot)];
+    obstacle.shape = kCrowdObstacleBox;
+    obstacle.extents = extents;
+    obstacle.axisX = axisX;
+    obstacle.axisY = axisY;
+    obstacle.axisZ = axisZ;
+    obstacle.boundsExtents = GetBoxExtents(extents, axisX, axisY, axisZ);
+}
+
+const CrowdObstacle* CrowdManager::GetObstacle(CrowdHandle handle) const
+{
+    const int32_t slot = FindObstacleSlot(handle);
+    return slot < 0 ? nullptr : &m_Obstacles[size_t(slot)];
+}
+
 int CrowdManager::ComputeBatchCount(int activeAgents, int workerCount)
 {
     if (workerCount + 1 < 2 || activeAgents <= 0)
@@ -489,9 +524,13 @@ void CrowdManager::UpdateCrowd(float deltaTime)
     }
     ProcessPathRequests();
     OptimizeTopologyStep(deltaTime);
-    // Neighbour collection, avoidance and collision resolution come with their stages.
+    RebuildNeighbourGrid();
+    RunStage(&CrowdManager::NeighboursAndWalls, deltaTime);
+    TakeAgentSnapshot();
     RunStage(&CrowdManager::CornersAndSteering, deltaTime);
-    RunStage(&CrowdManager::Integrate, deltaTime);
+    TakeAgentSnapshot();
+    RunStage(&CrowdManager::AvoidAndIntegrate, deltaTime);
+    ResolveCollisions();
     RunStage(&CrowdManager::Reanchor, deltaTime);
     UpdateLinks(deltaTime);
     RunStage(&CrowdManager::StoreActualVelocity, deltaTime);

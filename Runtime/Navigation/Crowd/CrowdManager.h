@@ -2,7 +2,9 @@
 
 #include "Runtime/Core/Containers/DynamicArray.h"
 #include "Runtime/Core/Containers/StlAllocator.h"
+#include "Runtime/Core/Math/Quaternion.h"
 #include "Runtime/Navigation/Crowd/CrowdTypes.h"
+#include "Runtime/Navigation/Crowd/NeighbourGrid.h"
 #include "Runtime/Navigation/Crowd/PathRequestRunner.h"
 
 #include <cstdint>
@@ -11,18 +13,6 @@
 class HeightMeshQuery;
 class NavMesh;
 class NavMeshQuery;
-
-// How one avoidance level samples velocities around the desired one.
-struct AvoidanceParams
-{
-    float velocityBias = 0.7f;
-    float weightDesiredVelocity = 0.2f;
-    float weightCurrentVelocity = 0.1f;
-    float weightTimeOfImpact = 2.0f;
-    uint8_t adaptiveDivisions = 7;
-    uint8_t adaptiveRings = 3;
-    uint8_t adaptiveDepth = 3;
-};
 
 // The crowd that moves every navigation agent of the world. Agents and obstacles live in slots named
 // by salted handles; an update runs the agents' stages in parallel batches, each batch with its own
@@ -64,6 +54,7 @@ public:
     // Items the neighbour grid is sized for, and how often it was rebuilt for growth.
     int32_t GetNeighbourGridCapacity() const { return m_NeighbourGridCapacity; }
     int32_t GetNeighbourGridRebuilds() const { return m_NeighbourGridRebuilds; }
+    const NeighbourHashGrid& GetNeighbourGrid() const { return m_NeighbourGrid; }
 
     // Agents. An invalid handle makes each a no-op with a neutral answer.
     CrowdHandle AddAgent(const Vector3f& position, uint32_t includeMask, int32_t agentType,
@@ -87,6 +78,11 @@ public:
     CrowdHandle AddCrowdObstacle();
     void RemoveCrowdObstacle(CrowdHandle handle);
     void SetObstacleMotion(CrowdHandle handle, const Vector3f& position, const Vector3f& velocity);
+    void SetObstacleCapsule(CrowdHandle handle, const Vector3f& extents, const Vector3f& axisX,
+                            const Vector3f& axisY, const Vector3f& axisZ);
+    void SetObstacleBox(CrowdHandle handle, const Vector3f& extents, const Vector3f& axisX,
+                        const Vector3f& axisY, const Vector3f& axisZ);
+    const CrowdObstacle* GetObstacle(CrowdHandle handle) const;
 
     void UpdateCrowd(float deltaTime);
 
@@ -102,12 +98,20 @@ private:
         int32_t first;
         int32_t count;
     };
+    // What other agents see of an agent during stages 3 and 4, taken before each of them, so that a
+    // batch's writes never reach another batch's reads.
+    struct AgentSnapshot
+    {
+        Vector3f position;
+        Vector3f velocity;
+        Quaternionf surfaceRotation;
+    };
     typedef void (CrowdManager::*AgentStage)(int32_t slot, NavMeshQuery& query, float deltaTime);
 
     void Purge();
     void GrowAgents(int32_t n);
     void GrowObstacles(int32_t n);
-    void RebuildNeighbourGrid();
+    void ResizeNeighbourGrid();
     CrowdAgent* FindAgent(CrowdHandle handle);
     const CrowdAgent* FindAgent(CrowdHandle handle) const;
     int32_t FindObstacleSlot(CrowdHandle handle) const;
@@ -124,8 +128,19 @@ private:
     void ResetAgentPath(int32_t slot, NavMeshPolyRef current);
     void FindCornersAndShortcut(int32_t slot, NavMeshQuery& query, float deltaTime);
     void Steer(int32_t slot, NavMeshQuery& query, float deltaTime);
+    void Separate(CrowdAgent& agent, float speed) const;
     void CornersAndSteering(int32_t slot, NavMeshQuery& query, float deltaTime);
-    void Integrate(int32_t slot, NavMeshQuery& query, float deltaTime);
+    void Integrate(int32_t slot, float deltaTime);
+    void AvoidAndIntegrate(int32_t slot, NavMeshQuery& query, float deltaTime);
+    // Steering/CrowdNeighbours.cpp.
+    void RebuildNeighbourGrid();
+    void UpdateWallCache(int32_t slot, NavMeshQuery& query);
+    void NeighboursAndWalls(int32_t slot, NavMeshQuery& query, float deltaTime);
+    // Steering/CrowdAvoidance.cpp.
+    Quaternionf SurfaceRotation(const CrowdAgent& agent) const;
+    void TakeAgentSnapshot();
+    void Avoid(int32_t slot);
+    void ResolveCollisions();
     void Reanchor(int32_t slot, NavMeshQuery& query, float deltaTime);
     void StoreActualVelocity(int32_t slot, NavMeshQuery& query, float deltaTime);
     void OptimizeTopologyStep(float deltaTime);
@@ -151,6 +166,8 @@ private:
     dynamic_array<int32_t> m_ActiveAgents;
     dynamic_array<int32_t> m_ActiveObstacles;
     dynamic_array<Batch> m_Batches;
+    dynamic_array<AgentSnapshot> m_Snapshots;
+    NeighbourHashGrid m_NeighbourGrid;
     PathRequestRunner m_Runner;
     AvoidanceParams m_AvoidanceParams[kAvoidanceLevelCount];
     std::set<NavMeshPolyRef, std::less<NavMeshPolyRef>, stl_allocator<NavMeshPolyRef, kMemAI>> m_LinksInUse;

@@ -4,6 +4,7 @@
 #include "Runtime/Navigation/Crowd/AgentCorridor.h"
 #include "Runtime/Navigation/Path/NavMeshPath.h"
 
+#include <cfloat>
 #include <cstdint>
 
 // kind (bits 0-3), slot (bits 4-35), salt (bits 36-51); 0 names nothing.
@@ -84,6 +85,45 @@ enum CrowdAgentFlags : uint8_t
     kCrowdAgentFlagMask = 63,
 };
 
+// How one avoidance level samples velocities around the desired one.
+struct AvoidanceParams
+{
+    float velocityBias = 0.7f;
+    float weightDesiredVelocity = 0.2f;
+    float weightCurrentVelocity = 0.1f;
+    float weightTimeOfImpact = 2.0f;
+    uint8_t adaptiveDivisions = 7;
+    uint8_t adaptiveRings = 3;
+    uint8_t adaptiveDepth = 3;
+};
+
+struct WallSegment
+{
+    Vector3f p;
+    Vector3f q;
+    float distanceSq;
+};
+
+// Walls around where an agent stood, nearest first; rebuilt once it has moved away.
+struct WallSegmentCache
+{
+    static constexpr int kMaxSegments = 8;
+
+    Vector3f centre{FLT_MAX, FLT_MAX, FLT_MAX};
+    NavMeshPolyRef polygon = 0;
+    float range = 0.0f;
+    WallSegment segments[kMaxSegments] = {};
+    int32_t count = 0;
+};
+
+inline void ClearWallCache(WallSegmentCache& cache)
+{
+    cache.centre = Vector3f(FLT_MAX, FLT_MAX, FLT_MAX);
+    cache.polygon = 0;
+    cache.range = 0.0f;
+    cache.count = 0;
+}
+
 struct CrowdNeighbour
 {
     CrowdHandle handle;
@@ -97,6 +137,7 @@ struct CrowdAgent
 
     AgentCorridor corridor;
     CrowdAgentParams params;
+    WallSegmentCache walls;
     CrowdNeighbour neighbours[kMaxNeighbours] = {};
     // In a free slot: the next free slot.
     int32_t neighbourCount = 0;

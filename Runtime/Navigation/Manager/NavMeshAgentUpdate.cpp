@@ -1,5 +1,6 @@
 #include "Runtime/Core/Jobs/JobSystem.h"
 #include "Runtime/Navigation/Components/NavMeshAgent.h"
+#include "Runtime/Navigation/Components/NavMeshObstacle.h"
 #include "Runtime/Navigation/Crowd/CrowdManager.h"
 #include "Runtime/Navigation/Manager/NavMeshManager.h"
 #include "Runtime/SceneGraph/GameObjects/GameObject.h"
@@ -52,6 +53,9 @@ void WriteGroupJob(void* userData, unsigned index)
 int32_t NavMeshManager::RegisterAgent(NavMeshAgent& agent)
 {
     m_Agents.push_back(&agent);
+    const NavMeshObstacle* obstacle = agent.GetGameObject().QueryComponent<NavMeshObstacle>();
+    if (obstacle != nullptr && obstacle->GetManagerIndex() != -1)
+        WarnAgentAndObstacle(agent.GetGameObject());
     return int32_t(m_Agents.size()) - 1;
 }
 

@@ -76,8 +76,8 @@ NavMeshManager::NavMeshManager()
       m_PathfindingIterationsPerUpdate(kDefaultPathfindingIterations),
       m_DefaultQueryExtents(0.5f, 2.0f, 0.5f), m_DefaultLinkExtents(0.5f, 0.4f, 0.5f), m_LinkFreeHead(-1),
       m_LinkSlots(kMemAI), m_Crowd(nullptr), m_Store(nullptr), m_Query(nullptr), m_HeightQuery(nullptr),
-      m_Loaded(kMemAI), m_SceneEntries(kMemAI), m_Agents(kMemAI), m_LastWriteGroupCount(0),
-      m_NextManager(s_FirstManager)
+      m_Loaded(kMemAI), m_SceneEntries(kMemAI), m_Agents(kMemAI), m_Obstacles(kMemAI),
+      m_ChangedObstacleTransforms(kMemAI), m_LastWriteGroupCount(0), m_NextManager(s_FirstManager)
 {
     s_FirstManager = this;
 }
@@ -929,10 +929,6 @@ void NavMeshManager::UpdateNavigation()
         UpdateAgents();
 }
 
-void NavMeshManager::UpdateObstacles()
-{
-}
-
 NavMeshManager& GetNavMeshManager()
 {
     // Programs that never initialise the scene-settings class (tools, unit tests) get one on first use.
@@ -967,5 +963,5 @@ void NavMeshUpdateStage()
 void NavMeshObstacleStage()
 {
     if (s_Manager != nullptr)
-        s_Manager->UpdateObstacles();
+        s_Manager->UpdateObstaclesAndCarving();
 }

@@ -5,19 +5,21 @@
 #include "Runtime/Core/Math/Vector3.h"
 #include "Runtime/Navigation/Path/NavMeshPath.h"
 #include "Runtime/Navigation/Settings/NavMeshBuildSettings.h"
+#include "Runtime/SceneGraph/Transform/TransformHierarchy.h"
 
 #include <cstdint>
 
 class CrowdManager;
+class GameObject;
 class HeightMeshQuery;
 class NavMesh;
 class NavMeshAgent;
+class NavMeshObstacle;
 class NavMeshData;
 class NavMeshQuery;
 struct GarbageCollectorObjectMapping;
 struct NavMeshTileData;
 struct NavMeshWalkableRect;
-struct TransformRef;
 
 // One tile of a loaded instance as carving sees it: its baked bounds in the surface's space.
 struct NavMeshTileRecord
@@ -158,7 +160,21 @@ public:
     // How many groups the last write-back used.
     int GetLastWriteGroupCount() const { return m_LastWriteGroupCount; }
 
-    // The stage after the scripts' Update: obstacles and carving, once they exist.
+    // Obstacle registry: the enabled obstacles on active game objects, in registration order. The first
+    // makes the world when there is none; the last one leaving lets it go when nothing else holds it.
+    struct ObstacleEntry
+    {
+        NavMeshObstacle* obstacle;
+        int32_t carvingHandle; // -1: no carving entry
+        uint64_t crowdHandle;  // 0: no crowd obstacle
+    };
+    int32_t RegisterObstacle(NavMeshObstacle& obstacle);
+    void UnregisterObstacle(int32_t index);
+    int32_t GetObstacleCount() const { return int32_t(m_Obstacles.size()); }
+    const ObstacleEntry& GetObstacleEntry(int32_t index) const { return m_Obstacles[size_t(index)]; }
+    // The stage after the scripts' Update: obstacles, then carving once it exists.
+    void UpdateObstaclesAndCarving();
+    // Brings every obstacle's moving state up to date and mirrors it in the crowd.
     void UpdateObstacles();
 
 private:
@@ -229,6 +245,8 @@ private:
     dynamic_array<LoadedData> m_Loaded; // ascending by surface ID
     dynamic_array<SceneEntry> m_SceneEntries;
     dynamic_array<NavMeshAgent*> m_Agents;
+    dynamic_array<ObstacleEntry> m_Obstacles;
+    dynamic_array<TransformRef> m_ChangedObstacleTransforms;
     int m_LastWriteGroupCount;
     NavMeshManager* m_NextManager;
 };
@@ -238,6 +256,8 @@ NavMeshManager& GetNavMeshManager();
 bool HasNavMeshManager();
 void CreateNavMeshManager();
 void DestroyNavMeshManager();
+// Logged when one game object has an agent and an obstacle registered at once; both stay.
+void WarnAgentAndObstacle(const GameObject& gameObject);
 // The two player-loop stages' callbacks.
 void NavMeshUpdateStage();
 void NavMeshObstacleStage();

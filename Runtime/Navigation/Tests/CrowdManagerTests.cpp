@@ -115,8 +115,10 @@ TEST_F(CrowdManagerTest, AWalkingAgentReachesItsDestinationAndStandsWithoutAPath
     EXPECT_LT(Magnitude(record.position - Vector3f(4.5f, 0, 3.5f)), 0.1f);
     EXPECT_EQ(record.corridor.PathCount(), 1);
     EXPECT_EQ(record.corridor.pathState, kCorridorValid);
-    // A straight line of 5 units at 3.5 per second is about 72 updates of 0.02 s.
-    EXPECT_NEAR(updates, 72, 4);
+    // A straight line of 5 units at 3.5 per second is about 72 updates of 0.02 s; braking over the last
+    // unit (speed falling with the square root of the distance left) takes about twice as long as
+    // running it, less the arrival's snap.
+    EXPECT_NEAR(updates, 81, 4);
     // The actual velocity is what the last updates moved it.
     EXPECT_LT(Magnitude(record.previousPosition), 3.6f);
 }

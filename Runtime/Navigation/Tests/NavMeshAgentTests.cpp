@@ -87,7 +87,7 @@ protected:
         return *static_cast<NavMeshAgent*>(AddComponent(*object, NavMeshAgent::GetClassTypeRecord()));
     }
     // Data of one tile of 10 x 10 unit cells at the origin, loaded into the manager.
-    void LoadData()
+    void LoadData(const Quaternionf& rotation = kNoTurn)
     {
         m_Data = static_cast<NavMeshData*>(
             Object::CreateObjectOfType(NavMeshData::GetClassTypeRecord(), 0, kMemBaseObject));
@@ -97,7 +97,7 @@ protected:
         m_Data->SetBuildSettings(settings);
         std::vector<uint8_t> blob = MakeGridTile(0, 0, 10, 10, 1, 0, true);
         m_Data->AddTile(blob.data(), blob.size(), Hash128());
-        ASSERT_NE(GetNavMeshManager().AddNavMeshData(m_Data, Vector3f(0, 0, 0), kNoTurn), 0);
+        ASSERT_NE(GetNavMeshManager().AddNavMeshData(m_Data, Vector3f(0, 0, 0), rotation), 0);
     }
     const CrowdAgent* CrowdRecord(const NavMeshAgent& agent)
     {
@@ -340,4 +340,107 @@ TEST_F(NavMeshAgentTest, TheFrameRunsThePreUpdateFirstThenWalksAndWritesTheTrans
     agent.CopyPath(path);
     EXPECT_EQ(path.GetPolygonCount(), 1);
     EXPECT_LT(Magnitude(path.targetPosition - Vector3f(8.5f, 0, 0.5f)), 1e-4f);
+}
+
+namespace
+{
+Quaternionf YawRotation(float radians)
+{
+    return Quaternionf(0, std::sin(radians * 0.5f), 0, std::cos(radians * 0.5f));
+}
+
+float YawOf(const Quaternionf& q)
+{
+    return 2.0f * std::atan2(q.y, q.w);
+}
+} // namespace
+
+TEST_F(NavMeshAgentTest, TheBaseOffsetFollowsTheTransformsScale)
+{
+    LoadData();
+    NavMeshAgent& agent = MakeAgent(Vector3f(2.5f, 0, 2.5f), Vector3f(2, 2, 2));
+    Transform& transform = *agent.GetGameObject().QueryComponent<Transform>();
+    agent.SetBaseOffset(1.0f);
+    EXPECT_FLOAT_EQ(transform.GetPosition().y, 2.0f);
+    EXPECT_FLOAT_EQ(CrowdRecord(agent)->position.y, 0.0f);
+    // The write-back puts the pivot where it already is: nothing to announce.
+    const TransformRef access = transform.GetTransformAccess();
+    EXPECT_EQ(agent.WriteSimulationToTransform(access, 0.02f), 0u);
+    GetNavMeshManager().UpdateNavigation();
+    EXPECT_FLOAT_EQ(transform.GetPosition().y, 2.0f);
+    // A script's move of the transform reaches the crowd less the offset.
+    transform.SetPosition(Vector3f(3.5f, 2, 2.5f));
+    GetNavMeshManager().UpdateNavigation();
+    EXPECT_NEAR(CrowdRecord(agent)->position.x, 3.5f, 1e-5f);
+    EXPECT_FLOAT_EQ(CrowdRecord(agent)->position.y, 0.0f);
+}
+
+TEST_F(NavMeshAgentTest, TheHeadingTurnsTowardsTheVelocityWithinTheAngularSpeed)
+{
+    LoadData();
+    NavMeshAgent& agent = MakeAgent(Vector3f(0.5f, 0, 0.5f));
+    ASSERT_TRUE(agent.SetDestination(Vector3f(9.5f, 0, 0.5f)));
+    for (int i = 0; i < 40; ++i)
+        GetNavMeshManager().UpdateNavigation();
+    // Walking along +x at full speed.
+    ASSERT_NEAR(CrowdRecord(agent)->velocity.x, 3.5f, 1e-4f);
+    Transform& transform = *agent.GetGameObject().QueryComponent<Transform>();
+    const TransformRef access = transform.GetTransformAccess();
+    struct Case
+    {
+        float facing; // yaw; the velocity is at yaw pi/2
+        float dt;
+        float turn;
+    } cases[] = {
+        {0.0f, 0.1f, 120.0f / 360.0f * 2.0f * float(M_PI) * 0.1f}, // the rate limits: 0.2094
+        {float(M_PI) / 2 - 0.01f, 0.1f, 0.01f * 4.5f * 0.1f},      // the remaining angle limits
+        {float(M_PI) / 2 - 0.01f, 1.0f, 0.01f},                    // never past the velocity
+    };
+    for (const Case& c : cases)
+    {
+        transform.SetRotation(YawRotation(c.facing));
+        const uint32_t flags = agent.WriteSimulationToTransform(access, c.dt);
+        EXPECT_NE(flags & kTransformRotationChanged, 0u);
+        EXPECT_NEAR(YawOf(transform.GetRotation()) - c.facing, c.turn, 2e-5f) << c.facing << " " << c.dt;
+    }
+    // Standing still: the rotation stays as it is.
+    agent.Stop();
+    for (int i = 0; i < 40; ++i)
+        GetNavMeshManager().UpdateNavigation();
+    ASSERT_LT(SqrMagnitude(CrowdRecord(agent)->velocity), 0.001f);
+    transform.SetRotation(YawRotation(0.3f));
+    const Quaternionf before = access.hierarchy->localTRS[access.index].q;
+    EXPECT_EQ(agent.WriteSimulationToTransform(access, 0.1f) & kTransformRotationChanged, 0u);
+    EXPECT_EQ(std::memcmp(&before, &access.hierarchy->localTRS[access.index].q, sizeof(before)), 0);
+}
+
+TEST_F(NavMeshAgentTest, OnATiltedSurfaceTheUpAxisFollowsAndTheHeadingStays)
+{
+    const float angle = float(M_PI) / 6.0f;
+    LoadData(Quaternionf(0, 0, std::sin(angle * 0.5f), std::cos(angle * 0.5f)));
+    const Vector3f surfaceUp(-std::sin(angle), std::cos(angle), 0);
+    NavMeshAgent& agent = MakeAgent(Vector3f(2.5f * std::cos(angle), 2.5f * std::sin(angle), 2.5f));
+    ASSERT_TRUE(agent.IsOnNavMesh());
+    Transform& transform = *agent.GetGameObject().QueryComponent<Transform>();
+    transform.SetRotation(YawRotation(float(M_PI) / 4));
+    const Vector3f oldForward = transform.TransformVector(Vector3f(0, 0, 1));
+    agent.WriteSimulationToTransform(transform.GetTransformAccess(), 0.02f);
+    const Vector3f up = transform.TransformVector(Vector3f(0, 1, 0));
+    EXPECT_NEAR(Magnitude(up - surfaceUp), 0.0f, 1e-5f);
+    const Vector3f projected = Normalize(oldForward - surfaceUp * Dot(surfaceUp, oldForward));
+    EXPECT_NEAR(Dot(transform.TransformVector(Vector3f(0, 0, 1)), projected), 1.0f, 1e-5f);
+    EXPECT_NEAR(Magnitude(transform.GetPosition() - CrowdRecord(agent)->position), 0.0f, 1e-5f);
+}
+
+TEST_F(NavMeshAgentTest, AnUpAxisOppositeToTheSurfaceStoresTheIdentity)
+{
+    LoadData();
+    NavMeshAgent& agent = MakeAgent(Vector3f(2.5f, 0, 2.5f));
+    Transform& transform = *agent.GetGameObject().QueryComponent<Transform>();
+    transform.SetRotation(Quaternionf(1, 0, 0, 0)); // upside down
+    const TransformRef access = transform.GetTransformAccess();
+    EXPECT_EQ(agent.WriteSimulationToTransform(access, 0.02f), uint32_t(kTransformRotationChanged));
+    const Quaternionf stored = access.hierarchy->localTRS[access.index].q;
+    EXPECT_EQ(stored, Quaternionf(0, 0, 0, 1));
+    EXPECT_EQ(agent.WriteSimulationToTransform(access, 0.02f), 0u);
 }

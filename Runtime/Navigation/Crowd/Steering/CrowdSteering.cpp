@@ -22,8 +22,7 @@ Vector3f MoveTowards(const Vector3f& from, const Vector3f& to, float maxDelta)
 }
 } // namespace
 
-// Towards the next corner at full speed; no braking ramp or separation yet, only the arrival on the
-// target, so that an agent ends its path standing on it.
+// Towards the next corner, slowing down before the end of the path and kept apart from neighbours.
 void CrowdManager::Steer(int32_t slot, NavMeshQuery&, float deltaTime)
 {
     CrowdAgent& agent = m_Agents[size_t(slot)];
@@ -70,20 +69,68 @@ void CrowdManager::Steer(int32_t slot, NavMeshQuery&, float deltaTime)
             SnapCorridorToTarget(agent.corridor);
             agent.position = agent.corridor.position;
             agent.velocity = Vector3f(0, 0, 0);
+            ClearWallCache(agent.walls);
+            agent.flags |= kCrowdAgentBraking;
+        }
+        else if (v < u && v * agent.params.maxSpeed < u * Magnitude(agent.velocity))
+        {
+            const float current = Magnitude(agent.velocity);
+            agent.desiredSpeed = speed = current - deltaTime * current * current / (2.0f * v);
+            ClearWallCache(agent.walls);
             agent.flags |= kCrowdAgentBraking;
         }
     }
     agent.desiredVelocity = direction * speed;
+    Separate(agent, speed);
 }
 
-// Without avoidance the new velocity is the desired one; the velocity follows it within the acceleration.
-void CrowdManager::Integrate(int32_t slot, NavMeshQuery&, float deltaTime)
+// Neighbours of higher priority push twice as hard as equals; lower ones not at all.
+void CrowdManager::Separate(CrowdAgent& agent, float speed) const
+{
+    if (agent.neighbourCount == 0)
+        return;
+    const float reach = 2.5f * agent.params.radius;
+    Vector3f sum(0, 0, 0);
+    float count = 0.0f;
+    for (int i = 0; i < agent.neighbourCount; ++i)
+    {
+        const CrowdHandle handle = agent.neighbours[i].handle;
+        if (CrowdHandleKindOf(handle) != kCrowdHandleAgent)
+            continue;
+        const uint32_t other = CrowdHandleSlot(handle);
+        const Vector3f delta = agent.position - m_Snapshots[other].position;
+        const float distSq = SqrMagnitude(delta);
+        if (distSq < 1e-5f || distSq > reach * reach)
+            continue;
+        const float dist = std::sqrt(distSq);
+        const uint8_t own = agent.params.priority, theirs = m_Agents[other].params.priority;
+        const float share = theirs > own ? 2.0f : (theirs == own ? 1.0f : 0.0f);
+        const float fall = dist / reach;
+        sum += delta * ((1.0f - fall * fall) * 0.7f * share / dist);
+        count += 1.0f;
+    }
+    if (count <= 1e-4f)
+        return;
+    agent.desiredVelocity += sum / count;
+    const float lengthSq = SqrMagnitude(agent.desiredVelocity);
+    if (lengthSq > speed * speed)
+        agent.desiredVelocity = agent.desiredVelocity * (speed * speed / lengthSq);
+}
+
+void CrowdManager::AvoidAndIntegrate(int32_t slot, NavMeshQuery&, float deltaTime)
+{
+    if (m_Agents[size_t(slot)].state != kCrowdAgentOnLink)
+        Avoid(slot);
+    Integrate(slot, deltaTime);
+}
+
+// The velocity follows the avoidance result within the acceleration; braking slows down at once.
+void CrowdManager::Integrate(int32_t slot, float deltaTime)
 {
     CrowdAgent& agent = m_Agents[size_t(slot)];
     agent.previousPosition = agent.position;
     if (agent.state == kCrowdAgentOnLink)
         return;
-    agent.newVelocity = agent.desiredVelocity;
     agent.position = agent.position + agent.velocity * deltaTime;
     const float maxDelta = deltaTime * agent.params.maxAcceleration;
     if ((agent.flags & kCrowdAgentBraking) == 0)
