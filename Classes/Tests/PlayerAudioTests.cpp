@@ -138,6 +138,7 @@ fs::path ToneBundle(const std::string& name, const std::string& format, bool pac
     {"name": "m_GameObject", "type": "PPtr<GameObject>", "value": {"fileID": 0, "pathID": 600}},
     {"name": "m_Enabled", "type": "UInt8", "value": 1, "align": true},
     {"name": "m_audioClip", "type": "PPtr<AudioClip>", "value": {"fileID": 0, "pathID": 610}},
+    {"name": "m_PlayOnAwake", "type": "bool", "value": false, "align": true},
     {"name": "m_Pitch", "type": "float", "value": 1}]},
   {"localIdentifier": 610, "classID": 83, "className": "AudioClip", "version": 1,
    "sound": {"m_Name": "Tone", "m_LoadType": 0, "m_PreloadAudioData": true, "resource": "level0.resS",

@@ -1,0 +1,48 @@
+#pragma once
+
+#include "Runtime/Audio/Manager/AudioRegistry.h"
+#include "Runtime/Audio/Source/AudioBehaviour.h"
+#include "Runtime/Core/Math/Matrix4x4.h"
+#include "Runtime/Core/Math/Vector3.h"
+
+// The point sounds are heard from: while enabled it sends its game object's place, velocity and
+// orientation to the kit as listener 0 every frame, and takes the script filters of its game object into
+// the chain every effect-processed sound passes.
+class AudioListener : public AudioBehaviour
+{
+    PLIMO_DECLARE_OBJECT_CLASS(AudioListener, AudioBehaviour)
+public:
+    AudioListener(MemLabelIdentifier label, ObjectCreationMode mode);
+    ~AudioListener() override;
+
+    PLIMO_DECLARE_OBJECT_SERIALIZE();
+    template <class TransferFunction>
+    void Transfer(TransferFunction& transfer);
+
+    void Update() override;
+    void FixedUpdate() override;
+    void RegisterWithManager() override { AddToManager(); }
+    void UnregisterFromManager() override { RemoveFromManager(); }
+    void AddToManager();
+    void RemoveFromManager();
+
+    void ApplyFilters();
+    void ReleaseFilterDSPs();
+
+    const Vector3f& GetPosition() const { return m_LastPosition; }
+    const Vector3f& GetVelocity() const { return m_Velocity; }
+    const Matrix4x4f& GetWorldToLocalMatrix() const { return m_WorldToLocal; }
+    // The listener's local-to-world matrix, for sources that pass both to spatializers.
+    Matrix4x4f GetLocalToWorldMatrix() const;
+
+    AudioRegistryNode<AudioListener> m_ManagerNode{this};
+
+private:
+    void ResolveVelocityUpdateMode();
+    void DoUpdate();
+
+    Vector3f m_LastPosition = Vector3f(0.0f, 0.0f, 0.0f);
+    Vector3f m_Velocity = Vector3f(0.0f, 0.0f, 0.0f);
+    uint32_t m_VelocityUpdateMode = 0;
+    Matrix4x4f m_WorldToLocal;
+};
