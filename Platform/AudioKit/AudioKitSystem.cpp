@@ -447,6 +447,9 @@ Result System::update()
     if (generation != m_State->driverListGeneration)
     {
         m_State->driverListGeneration = generation;
+        // A chosen driver that went away leaves the default one chosen.
+        if (m_State->driver >= GetOutputDriverCount())
+            m_State->driver = 0;
         if (m_State->callback != nullptr)
             m_State->callback(this, 0, nullptr, nullptr);
     }

@@ -99,9 +99,10 @@ void AudioManager::ProcessScheduledSources()
             if (value != 0.0)
             {
                 // Script values may be negative, huge or NaN: the counts saturate.
-                const uint64_t start = value > 0.0
-                                           ? audiosource::SecondsToSamples(value, rate) + m_PausedDSPTotal
-                                           : audiosource::SecondsToSamples(-value, rate) + now;
+                const uint64_t start = value > 0.0 ? audiosource::SaturatingAdd(
+                                                         audiosource::SecondsToSamples(value, rate), m_PausedDSPTotal)
+                                                   : audiosource::SaturatingAdd(
+                                                         audiosource::SecondsToSamples(-value, rate), now);
                 source.SetScheduledStart(start);
             }
             m_ScheduledSources.Remove(source.m_ScheduledNode);

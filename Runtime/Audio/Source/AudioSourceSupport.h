@@ -31,6 +31,11 @@ inline uint64_t SecondsToSamples(double seconds, double rate)
     return static_cast<uint64_t>(samples);
 }
 
+inline uint64_t SaturatingAdd(uint64_t a, uint64_t b)
+{
+    return a > std::numeric_limits<uint64_t>::max() - b ? std::numeric_limits<uint64_t>::max() : a + b;
+}
+
 // The game object's transform, null for a component without one.
 Transform* TransformOf(const Component& component);
 } // namespace audiosource
