@@ -92,6 +92,8 @@ public:
     const core::string& GetLastErrorText() const { return m_LastErrorText; }
     float GetRolloffScale() const { return m_RolloffScale; }
     float GetDopplerFactor() const { return m_DopplerFactor; }
+    void SetRolloffScale(float scale) { m_RolloffScale = scale; }
+    void SetDopplerFactor(float factor) { m_DopplerFactor = factor; }
     const core::string& GetSpatializerPlugin() const { return m_SpatializerPlugin; }
     const core::string& GetAmbisonicDecoderPlugin() const { return m_AmbisonicDecoderPlugin; }
     bool GetVirtualizeEffects() const { return m_VirtualizeEffects; }
