@@ -97,6 +97,7 @@
     X(AudioMixer)                                                                                            \
     X(SampleClip)                                                                                            \
     X(AudioMixerSnapshot)                                                                                    \
+    X(AudioMixerGroup)                                                                                       \
     X(Animator)                                                                                              \
     X(AnimationClip)                                                                                         \
     X(Motion)                                                                                                \
@@ -149,7 +150,6 @@ namespace
     X(LightmapSettings)                                                                                      \
     X(ParticleSystemRenderer)                                                                                \
     X(LightProbes)                                                                                           \
-    X(AudioMixerGroup)                                                                                       \
     X(CloudWebServicesManager)                                                                               \
     X(PlimoConnectSettings)
 
@@ -287,7 +287,7 @@ void RegisterEngineClasses()
     AddRecord(r, c.LightProbes, "LightProbes", 258, named);
     Add(r, GetClassRegistration_SampleClip());
     Add(r, GetClassRegistration_AudioMixerSnapshot());
-    AddRecord(r, c.AudioMixerGroup, "AudioMixerGroup", 273, named);
+    Add(r, GetClassRegistration_AudioMixerGroup());
     Add(r, GetClassRegistration_RuntimeInitializeOnLoadManager());
     AddRecord(r, c.CloudWebServicesManager, "CloudWebServicesManager", 301, globalManager);
     AddRecord(r, c.PlimoConnectSettings, "PlimoConnectSettings", 310, globalManager);

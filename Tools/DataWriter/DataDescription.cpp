@@ -1,6 +1,7 @@
 #include "Tools/DataWriter/DataDescription.h"
 
 #include "Runtime/Serialization/SerializedFile/SerializedFileWriter.h"
+#include "Tools/DataWriter/AudioSourceBuilder.h"
 #include "Tools/DataWriter/AvatarBuilder.h"
 #include "Tools/DataWriter/ClipBuilder.h"
 #include "Tools/DataWriter/FontBuilder.h"
@@ -322,7 +323,8 @@ bool ParseDataDescription(const std::string& json, DataDescription& description,
               std::pair{"proceduralTexture", &BuildProceduralTextureObject},
               std::pair{"proceduralMaterial", &BuildProceduralMaterialObject},
               std::pair{"terrainData", &BuildTerrainDataObject},
-              std::pair{"particleSystem", &BuildParticleSystemObject}})
+              std::pair{"particleSystem", &BuildParticleSystemObject},
+              std::pair{"audioSource", &BuildAudioSourceObject}})
         {
             if (entry.HasMember(member) && !build(entry[member], object, error))
             {

@@ -65,6 +65,9 @@ public:
     PLIMO_DECLARE_OBJECT_SERIALIZE();
     template <class TransferFunction>
     void Transfer(TransferFunction& transfer);
+    // The fields after the behaviour's, for records that carry those themselves.
+    template <class TransferFunction>
+    void TransferOwnFields(TransferFunction& transfer);
 
     void Reset();
     void ResetDefaults() override { Reset(); }

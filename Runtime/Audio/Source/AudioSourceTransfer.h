@@ -1,8 +1,11 @@
 #pragma once
 
+#include "Runtime/Audio/Clip/AudioClip.h"
+#include "Runtime/Audio/Mixer/AudioMixerGroup.h"
 #include "Runtime/Audio/Source/AudioSource.h"
 #include "Runtime/SceneGraph/Behaviours/BehaviourTransfer.h"
 #include "Runtime/Transfer/Transfer/CoreValueTransfers.h"
+#include "Runtime/Transfer/Transfer/TransferMacros.h"
 
 // The source's stored form (version 4), for the tools that write sources as well as for its own back
 // ends. Older versions are read through their stored type tree and upgraded.
@@ -10,6 +13,12 @@ template <class TransferFunction>
 void AudioSource::Transfer(TransferFunction& transfer)
 {
     Super::Transfer(transfer);
+    TransferOwnFields(transfer);
+}
+
+template <class TransferFunction>
+void AudioSource::TransferOwnFields(TransferFunction& transfer)
+{
     transfer.SetVersion(4);
     const bool currentVersion = transfer.IsCurrentVersion();
     if (transfer.IsTypeTreeReading() && !currentVersion)
@@ -80,3 +89,34 @@ void AudioSource::TransferLegacy(TransferFunction& transfer)
     BuildLegacyRolloffCurve(rolloffFactor, minVolume, maxVolume);
     rolloffMode = kRolloffCustom;
 }
+
+// A source's stored record for the tools: the owner and enabled flag as the file holds them, then the
+// source's own fields, so that a source made off the registry can be written.
+struct StoredAudioSource
+{
+    DECLARE_SERIALIZE_TYPE("AudioSource")
+
+    struct OwnerReference
+    {
+        static constexpr bool kIsObjectReference = true;
+        static const char* GetTypeString() { return "PPtr<GameObject>"; }
+        int GetInstanceID() const { return m_InstanceID; }
+        void SetInstanceID(int id) { m_InstanceID = id; }
+        int32_t m_InstanceID = 0;
+    };
+
+    explicit StoredAudioSource(AudioSource& s) : source(s) {}
+
+    template <class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        transfer.Transfer(m_GameObject, "m_GameObject", kMetaHideInEditor | kMetaStrongReference);
+        transfer.Transfer(m_Enabled, "m_Enabled", kMetaHideInEditor | kMetaShowAsCheckBox);
+        transfer.Align();
+        source.TransferOwnFields(transfer);
+    }
+
+    OwnerReference m_GameObject;
+    uint8_t m_Enabled = 1;
+    AudioSource& source;
+};
