@@ -27,6 +27,9 @@ public:
     static void RestoreAllDSPs();
 
     bool m_SavedBypassState = false;
+    // Who the unit belongs to: a source playing it directly, or the listener whose chain holds it.
+    Object* m_PlayingSource = nullptr;
+    Object* m_Listener = nullptr;
 
 private:
     Object* m_Behaviour;

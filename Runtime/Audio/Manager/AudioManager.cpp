@@ -367,6 +367,8 @@ void AudioManager::ReloadFMOD()
     for (Object* source : found)
         source->PostLoad(kPostLoadDefault);
     AudioCustomFilter::RestoreAllDSPs();
+    // The new volume groups take the listener's filters again.
+    m_Listeners.ForEach([](AudioListener& listener) { listener.ApplyFilters(); });
     m_ConfigurationChangePending = true;
     DispatchConfigurationChanged();
 }

@@ -1,21 +1,32 @@
 #include "Runtime/Audio/Source/AudioListener.h"
 
+#include "Runtime/Audio/Filters/AudioCustomFilter.h"
 #include "Runtime/Audio/Manager/AudioKitCall.h"
 #include "Runtime/Audio/Manager/AudioManager.h"
 #include "Runtime/Audio/Manager/AudioTimeSource.h"
+#include "Runtime/Audio/Scripting/AudioScriptCalls.h"
+#include "Runtime/Core/Logging/LogMessage.h"
 #include "Runtime/Audio/Source/AudioSourceSupport.h"
 #include "Runtime/SceneGraph/Behaviours/BehaviourTransfer.h"
 #include "Runtime/SceneGraph/GameObjects/GameObject.h"
+#include "Runtime/SceneGraph/Messages/BuiltinMessages.h"
+#include "Runtime/SceneGraph/Messages/MessageDispatchTable.h"
 #include "Runtime/SceneGraph/Transform/Transform.h"
 #include "Runtime/SceneGraph/Types/ClassRegistration.h"
 
 PLIMO_REGISTER_CLASS(AudioBehaviour, 180);
-PLIMO_REGISTER_CLASS(AudioListener, 81);
+PLIMO_REGISTER_CLASS(AudioListener, 81, .initializer = &AudioListener::InitializeClass);
 PLIMO_IMPLEMENT_OBJECT_SERIALIZE(AudioListener)
 
 namespace
 {
 const uint32_t kVelocityUpdateDynamic = 2;
+
+// A filter component added beside the listener joins the chain at once.
+void ApplyFiltersOnDidAddComponent(Object* receiver, int, MessageData&)
+{
+    static_cast<AudioListener*>(receiver)->ApplyFilters();
+}
 
 // A direction of the transform in world space, normalised; nothing for a degenerate (zero-scaled) one.
 audiokit::Vector Direction(const Transform& transform, const Vector3f& local)
@@ -40,6 +51,12 @@ AudioListener::AudioListener(MemLabelIdentifier label, ObjectCreationMode mode) 
 }
 
 AudioListener::~AudioListener() = default;
+
+void AudioListener::InitializeClass()
+{
+    GetMessageHandler().RegisterClassCallback(GetClassTypeRecord(), kOnDidAddComponent,
+                                              &ApplyFiltersOnDidAddComponent);
+}
 
 template <class TransferFunction>
 void AudioListener::Transfer(TransferFunction& transfer)
@@ -115,9 +132,33 @@ void AudioListener::DoUpdate()
 
 void AudioListener::ApplyFilters()
 {
-    // Script filters join the listener's chain with the script filter routing.
-}
-
-void AudioListener::ReleaseFilterDSPs()
-{
+    AudioManager* manager = GetAudioManagerPtr();
+    const GameObject* gameObject = GetGameObjectPtr();
+    const AudioScriptCalls& calls = GetAudioScriptCalls();
+    if (manager == nullptr || manager->GetChannelGroup_FX_IgnoreVolume() == nullptr || gameObject == nullptr ||
+        calls.componentFilterDSP == nullptr)
+        return;
+    for (int i = 0; i < gameObject->GetComponentCount(); ++i)
+    {
+        audiokit::DSP* dsp = calls.componentFilterDSP(gameObject->GetComponentAtIndex(i), true);
+        if (dsp == nullptr)
+            continue;
+        void* userData = nullptr;
+        dsp->getUserData(&userData);
+        AudioCustomFilter* filter = static_cast<AudioCustomFilter*>(userData);
+        if (filter == nullptr)
+            continue;
+        if (filter->m_PlayingSource != nullptr)
+        {
+            LogReport(kLogModeWarning, GetInstanceID(),
+                      "GameObject has both an AudioSource and an AudioListener attached. While built-in filters "
+                      "like lowpass are instantiated separately, the custom script DSP filter components may only "
+                      "be used by either the AudioSource or AudioListener at a time. In this case it was attached "
+                      "to the AudioListener first, so it remains connected to this.");
+            continue;
+        }
+        filter->m_Listener = this;
+        AUDIO_KIT_CALL(dsp->remove());
+        AUDIO_KIT_CALL(manager->GetChannelGroup_FX_IgnoreVolume()->addDSP(dsp, nullptr));
+    }
 }

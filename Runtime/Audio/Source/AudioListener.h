@@ -14,6 +14,7 @@ class AudioListener : public AudioBehaviour
 public:
     AudioListener(MemLabelIdentifier label, ObjectCreationMode mode);
     ~AudioListener() override;
+    static void InitializeClass();
 
     PLIMO_DECLARE_OBJECT_SERIALIZE();
     template <class TransferFunction>
@@ -26,8 +27,8 @@ public:
     void AddToManager();
     void RemoveFromManager();
 
+    // The script filters of the game object join the chain every effect-processed sound passes.
     void ApplyFilters();
-    void ReleaseFilterDSPs();
 
     const Vector3f& GetPosition() const { return m_LastPosition; }
     const Vector3f& GetVelocity() const { return m_Velocity; }
