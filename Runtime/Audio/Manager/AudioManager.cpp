@@ -333,11 +333,12 @@ void AudioManager::CloseFMOD()
         return;
     // Filter units go with the system; their owners make them again on demand.
     AudioCustomFilter::SaveAndReleaseAllDSPs();
-    // Sources stop first: a playing channel goes with its clip's sound.
+    // Sources stop first (a playing channel goes with its clip's sound) and let go of their groups, which
+    // go with the system.
     dynamic_array<Object*> found(kMemTempAlloc);
     Object::FindObjectsOfType(AudioSource::GetClassTypeRecord(), found);
     for (Object* source : found)
-        static_cast<AudioSource*>(source)->Stop(true);
+        static_cast<AudioSource*>(source)->ReleaseGroupsAndDSPs();
     ReleaseChannelGroups();
     found.clear();
     Object::FindObjectsOfType(AudioClip::GetClassTypeRecord(), found);

@@ -117,14 +117,7 @@ void AudioManager::Update()
 {
     if (m_FMODSystem == nullptr)
         return;
-    const AudioTimeSource& time = GetAudioTimeSource();
-    m_Mixers.ForEach(
-        [&](AudioMixer& mixer)
-        {
-            // Mixers run their snapshots and effects once their runtime exists.
-            (void)mixer;
-            (void)time;
-        });
+    // Registered mixers step their snapshots here once they have a runtime graph.
     ProcessScheduledSources();
     m_Listeners.ForEach([](AudioListener& listener) { listener.Update(); });
     m_Sources.ForEach([](AudioSource& source) { source.Update(); });

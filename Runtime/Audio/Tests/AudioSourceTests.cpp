@@ -198,7 +198,8 @@ TEST_F(AudioSourceLifecycle, TheFixedUpdateLeavesADynamicSourceAlone)
     EXPECT_FLOAT_EQ(source.GetParameterCache().distance, 4.0f);
 }
 
-// Disabling stops the source and takes it and its groups away; enabling and playing makes them again.
+// Disabling stops the source and takes it and its groups away; enabling and playing makes them again, as
+// after a kit reload.
 TEST_F(AudioSourceLifecycle, DisablingStopsAndReleasesTheGroups)
 {
     AudioClip& clip = ToneClip();
@@ -218,5 +219,14 @@ TEST_F(AudioSourceLifecycle, DisablingStopsAndReleasesTheGroups)
     source.Play(0.0);
     EXPECT_NE(source.GetDryGroup(), nullptr);
     EXPECT_TRUE(source.IsPlaying());
+
+    // The kit reloads: the groups went with the old system, the next play makes new ones.
+    m_Manager->ReloadFMOD();
+    EXPECT_FALSE(source.IsPlaying());
+    EXPECT_EQ(source.GetDryGroup(), nullptr);
+    source.Play(0.0);
+    Frame();
+    EXPECT_TRUE(source.IsPlaying());
+    EXPECT_NE(source.GetDryGroup(), nullptr);
 }
 } // namespace
