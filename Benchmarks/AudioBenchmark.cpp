@@ -257,6 +257,42 @@ void BM_Update256Sources(benchmark::State& state)
 }
 BENCHMARK(BM_Update256Sources);
 
+// The floor under the update that is not its arithmetic: per source the transform's world matrix, the
+// channel handle passed through the update list, and the thirteen channel calls with their checks.
+void BM_Floor256SourcesTransformsAndChannelCalls(benchmark::State& state)
+{
+    std::vector<SoundChannel> list;
+    list.reserve(1);
+    for (auto _ : state)
+        for (int i = 0; i < kSources; ++i)
+        {
+            const Transform* transform =
+                static_cast<Transform*>(s_Sources[i]->GetGameObject().GetTransformComponent());
+            const Matrix4x4f matrix = transform->GetLocalToWorldMatrix();
+            benchmark::DoNotOptimize(matrix);
+            list.push_back(s_SourceChannels[i]);
+            SoundChannelInstance& channel = *list.back().GetInstance();
+            const audiokit::Vector position = {matrix[12], matrix[13], matrix[14]};
+            channel.set3DAttributes(position, position);
+            channel.set3DPanLevel(1.0f);
+            channel.set3DSpread(0.0f);
+            channel.setPan(0.0f);
+            channel.set3DMinMaxDistance(1.0f, 500.0f);
+            audiokit::ReverbChannelProperties reverb = {0, 0, 0, nullptr};
+            channel.getReverbProperties(&reverb);
+            channel.setReverbProperties(reverb);
+            channel.UpdatePitch();
+            channel.set3DDopplerLevel(1.0f);
+            channel.SetSpatializationRevision(0);
+            channel.UpdateVolume();
+            channel.setMute(false);
+            channel.setPriority(128);
+            benchmark::DoNotOptimize(channel.isVirtual());
+            list.clear();
+        }
+}
+BENCHMARK(BM_Floor256SourcesTransformsAndChannelCalls);
+
 // The same per source: world position and matrices read, velocity, distance, the curves' single keys,
 // logarithmic rolloff, the reverb level, doppler, then the thirteen values a channel records.
 void BM_SameSourceArithmeticLoop(benchmark::State& state)
@@ -425,7 +461,9 @@ int main(int argc, char** argv)
     reporter.PrintRatios({{"BM_StartUpTopologyBlock", "BM_SameCopiesAndSumsLoop"},
                           {"BM_KitMixes32ResampledChannels", "BM_SameResamplingAndSumsLoop"},
                           {"BM_KitDecodesOggIntoASample", "BM_VorbisfileReadsTheSameOgg"},
-                          {"BM_Update256Sources", "BM_SameSourceArithmeticLoop"}});
+                          {"BM_Update256Sources", "BM_SameSourceArithmeticLoop"},
+                          {"BM_Floor256SourcesTransformsAndChannelCalls", "BM_SameSourceArithmeticLoop"},
+                          {"BM_Update256Sources", "BM_Floor256SourcesTransformsAndChannelCalls"}});
 
     for (SoundChannel& channel : s_SourceChannels)
         if (SoundChannelInstance* instance = channel.GetInstance())

@@ -48,6 +48,7 @@ Transform* audiosource::TransformOf(const Component& component)
 AudioListener::AudioListener(MemLabelIdentifier label, ObjectCreationMode mode) : AudioBehaviour(label, mode)
 {
     m_WorldToLocal.SetIdentity();
+    m_LocalToWorld.SetIdentity();
 }
 
 AudioListener::~AudioListener() = default;
@@ -62,18 +63,6 @@ template <class TransferFunction>
 void AudioListener::Transfer(TransferFunction& transfer)
 {
     Super::Transfer(transfer);
-}
-
-Matrix4x4f AudioListener::GetLocalToWorldMatrix() const
-{
-    const Transform* transform = audiosource::TransformOf(*this);
-    if (transform == nullptr)
-    {
-        Matrix4x4f identity;
-        identity.SetIdentity();
-        return identity;
-    }
-    return transform->GetLocalToWorldMatrix();
 }
 
 void AudioListener::AddToManager()
@@ -116,6 +105,7 @@ void AudioListener::DoUpdate()
         return;
     const Vector3f position = transform->GetPosition();
     m_WorldToLocal = transform->GetWorldToLocalMatrix();
+    m_LocalToWorld = transform->GetLocalToWorldMatrix();
     m_Velocity = (position - m_LastPosition) * AudioInverseDeltaTime();
     const audiokit::Vector forward = Direction(*transform, Vector3f(0.0f, 0.0f, 1.0f));
     const audiokit::Vector up = Direction(*transform, Vector3f(0.0f, 1.0f, 0.0f));

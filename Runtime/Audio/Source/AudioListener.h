@@ -33,8 +33,8 @@ public:
     const Vector3f& GetPosition() const { return m_LastPosition; }
     const Vector3f& GetVelocity() const { return m_Velocity; }
     const Matrix4x4f& GetWorldToLocalMatrix() const { return m_WorldToLocal; }
-    // The listener's local-to-world matrix, for sources that pass both to spatializers.
-    Matrix4x4f GetLocalToWorldMatrix() const;
+    // As of the last update, for sources that pass both matrices to spatializers.
+    const Matrix4x4f& GetLocalToWorldMatrix() const { return m_LocalToWorld; }
 
     AudioRegistryNode<AudioListener> m_ManagerNode{this};
 
@@ -46,4 +46,5 @@ private:
     Vector3f m_Velocity = Vector3f(0.0f, 0.0f, 0.0f);
     uint32_t m_VelocityUpdateMode = 0;
     Matrix4x4f m_WorldToLocal;
+    Matrix4x4f m_LocalToWorld;
 };

@@ -167,6 +167,7 @@ private:
     void UpdateAttenuation();
     void ShiftScheduledStart(uint64_t ticks);
     void ResetParameterCache();
+    float Rolloff(float distance, float rolloffScale) const;
     template <class TransferFunction>
     void TransferLegacy(TransferFunction& transfer);
 

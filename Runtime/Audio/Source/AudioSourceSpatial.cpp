@@ -73,8 +73,14 @@ void AudioSource::UpdateParameterCache()
     const AudioListener* listener = manager != nullptr ? manager->GetFirstListener() : nullptr;
     const Transform* transform = audiosource::TransformOf(*this);
 
-    // Position and velocity, also relative to the listener.
-    const Vector3f position = transform != nullptr ? transform->GetPosition() : m_Cache.position;
+    // Position and velocity, also relative to the listener; the world matrix holds the position.
+    if (transform != nullptr)
+        m_Cache.sourceMatrix = transform->GetLocalToWorldMatrix();
+    else
+        m_Cache.sourceMatrix.SetIdentity();
+    const Vector3f position = transform != nullptr ? Vector3f(m_Cache.sourceMatrix[12], m_Cache.sourceMatrix[13],
+                                                              m_Cache.sourceMatrix[14])
+                                                   : m_Cache.position;
     m_Cache.velocity = (position - m_Cache.position) * AudioInverseDeltaTime();
     m_Cache.position = position;
     if (listener != nullptr)
@@ -123,14 +129,10 @@ void AudioSource::UpdateParameterCache()
     }
     m_Cache.dopplerLevel = DopplerLevel;
 
-    if (transform != nullptr)
-        m_Cache.sourceMatrix = transform->GetLocalToWorldMatrix();
-    else
-        m_Cache.sourceMatrix.SetIdentity();
     m_Cache.listenerMatrix = listener != nullptr ? listener->GetLocalToWorldMatrix() : m_Cache.sourceMatrix;
     m_Cache.outputChannelCount = OutputChannelCount(manager);
 
-    m_Cache.attenuation = CalculateRolloff(m_Cache.distance);
+    m_Cache.attenuation = Rolloff(m_Cache.distance, manager != nullptr ? manager->GetRolloffScale() : 1.0f);
     m_Cache.volume = m_Volume;
     if (m_dryGroup != nullptr)
         m_dryGroup->setAudibilityFactor(1.0f);
@@ -140,6 +142,12 @@ void AudioSource::UpdateParameterCache()
 
 float AudioSource::CalculateRolloff(float distance) const
 {
+    const AudioManager* manager = GetAudioManagerPtr();
+    return Rolloff(distance, manager != nullptr ? manager->GetRolloffScale() : 1.0f);
+}
+
+float AudioSource::Rolloff(float distance, float rolloffScale) const
+{
     const float n = MinDistance;
     const float x = MaxDistance;
     float gain = 1.0f;
@@ -147,11 +155,9 @@ float AudioSource::CalculateRolloff(float distance) const
     {
         case kRolloffLogarithmic:
         {
-            const AudioManager* manager = GetAudioManagerPtr();
-            const float scale = manager != nullptr ? manager->GetRolloffScale() : 1.0f;
             float d = distance;
-            if (scale != 1.0f && n < d)
-                d = n + scale * (d - n);
+            if (rolloffScale != 1.0f && n < d)
+                d = n + rolloffScale * (d - n);
             gain = n / std::max(d, 1e-6f);
             break;
         }
