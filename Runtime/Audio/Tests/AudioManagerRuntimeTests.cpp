@@ -50,6 +50,7 @@ TEST_F(AudioManagerRuntime, ScheduledStartsCountFromThePausedTotalOrFromNow)
         {"0.5 s after 2 s paused", 0.5, true, [](uint64_t, uint64_t paused) { return 24000 + paused; }},
         {"-0.25 s", -0.25, false, [](uint64_t now, uint64_t) { return now + 12000; }},
         {"a huge delay", -1e300, false, [](uint64_t, uint64_t) { return std::numeric_limits<uint64_t>::max(); }},
+        {"a huge time", 1e300, false, [](uint64_t, uint64_t) { return std::numeric_limits<uint64_t>::max(); }},
         {"NaN", std::nan(""), false, [](uint64_t now, uint64_t) { return now; }},
     };
     AudioClip& clip = ToneClip();

@@ -124,6 +124,11 @@ TEST(AudioSourceComponent, TheConsistencyCheckClampsSettingsAndCurves)
     source.SetPitch(5.0f);
     source.CheckConsistency();
     EXPECT_EQ(source.GetPitch(), 3.0f);
+    // Applying the settings alone closes the gap between the distances without keeping one.
+    source.MinDistance = 10.0f;
+    source.MaxDistance = 5.0f;
+    source.ApplyProperties();
+    EXPECT_EQ(source.MaxDistance, 10.0f);
     Object::DestroyAndFree(&source);
 }
 
