@@ -3,6 +3,8 @@
 #include "Platform/AudioKit/AudioKit.h"
 
 class Object;
+class AudioListener;
+class AudioSource;
 
 // A script component's audio filter: a kit unit made on demand. It passes its input through (bypassed)
 // until scripts can fill it.
@@ -28,8 +30,8 @@ public:
 
     bool m_SavedBypassState = false;
     // Who the unit belongs to: a source playing it directly, or the listener whose chain holds it.
-    Object* m_PlayingSource = nullptr;
-    Object* m_Listener = nullptr;
+    AudioSource* m_PlayingSource = nullptr;
+    AudioListener* m_Listener = nullptr;
 
 private:
     Object* m_Behaviour;

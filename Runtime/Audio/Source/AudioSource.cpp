@@ -1,6 +1,7 @@
 #include "Runtime/Audio/Source/AudioSource.h"
 
 #include "Runtime/Audio/Clip/AudioClip.h"
+#include "Runtime/Audio/Filters/AudioCustomFilter.h"
 #include "Runtime/Audio/Manager/AudioManager.h"
 #include "Runtime/Audio/Mixer/AudioMixerGroup.h"
 #include "Runtime/Audio/Source/AudioSourceSupport.h"
@@ -61,13 +62,26 @@ AudioSource::AudioSource(MemLabelIdentifier label, ObjectCreationMode mode)
 
 AudioSource::~AudioSource()
 {
+    // The game object's other components may be gone already: nothing here looks at them.
     m_ScheduledNode.Unlink();
     m_ActiveNode.Unlink();
     if (SoundChannelInstance* channel = m_Channel.GetInstance())
         channel->Stop();
     m_Channel.ClearInstance();
     m_Channel.Release();
-    ReleaseGroupsAndDSPs();
+    if (m_PlayingDSP != nullptr)
+    {
+        void* userData = nullptr;
+        m_PlayingDSP->getUserData(&userData);
+        if (AudioCustomFilter* filter = static_cast<AudioCustomFilter*>(userData))
+            filter->m_PlayingSource = nullptr;
+        m_PlayingDSP->remove();
+    }
+    // Groups exist only while the kit that made them runs.
+    if (m_dryGroup != nullptr)
+        m_dryGroup->release();
+    if (m_wetGroup != nullptr)
+        m_wetGroup->release();
 }
 
 void AudioSource::ResetParameterCache()

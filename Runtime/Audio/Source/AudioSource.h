@@ -112,6 +112,11 @@ public:
     void ApplyFilterChain();
     void ReleaseGroupsAndDSPs();
     void RemoveFromAudioManagerIfIdle(bool force);
+    // The filter units of the game object's script components, in component order; made where missing
+    // with create.
+    void GetFilterDSPs(dynamic_array<audiokit::DSP*>& dsps, bool create) const;
+    // The filter unit played directly when the source has no clip.
+    audiokit::DSP* GetPlayingDSP() const { return m_PlayingDSP; }
     audiokit::ChannelGroup* GetDryGroup() const { return m_dryGroup; }
     audiokit::ChannelGroup* GetWetGroup() const { return m_wetGroup; }
 
@@ -170,6 +175,8 @@ private:
     float Rolloff(float distance, float rolloffScale) const;
     template <class TransferFunction>
     void TransferLegacy(TransferFunction& transfer);
+    // Plays the first script filter's unit on a free kit channel; false when nothing could be started.
+    bool PlayFilter();
 
     float m_Pitch = 1.0f;
     float m_Volume = 1.0f;
@@ -189,6 +196,7 @@ private:
     uint64_t m_PauseClock = 0;
     bool m_Paused = true;
     bool m_EffectsInactive = false;
+    audiokit::DSP* m_PlayingDSP = nullptr;
     bool m_LegacyUpgrade = false;
     int32_t m_SpatializationRevision = 0;
 };

@@ -1,4 +1,6 @@
 #include "Runtime/Audio/Clip/AudioClip.h"
+#include "Runtime/Audio/Filters/AudioCustomFilter.h"
+#include "Runtime/Audio/Manager/AudioKitCall.h"
 #include "Runtime/Audio/Manager/AudioManager.h"
 #include "Runtime/Audio/Source/AudioSource.h"
 #include "Runtime/Audio/Source/AudioSourceSupport.h"
@@ -51,15 +53,8 @@ void AudioSource::Play(double time)
         if (!m_Channel.IsValid())
             return;
     }
-    else
-    {
-        // Filter-only playback needs a script filter on the game object; none can be found yet.
-        const GameObject* gameObject = GetGameObjectPtr();
-        LogReport(kLogModeWarning, GetInstanceID(),
-                  "Only custom filters can be played. Please add a custom filter or an audioclip to the "
-                  "audiosource (%s).",
-                  gameObject != nullptr ? gameObject->GetName() : "");
-    }
+    else if (!PlayFilter())
+        return;
 
     SoundChannelInstance* channel = m_Channel.GetInstance();
     if (channel == nullptr)
@@ -73,8 +68,65 @@ void AudioSource::Play(double time)
     manager->ScheduleAudioSource(*this, time);
 }
 
+bool AudioSource::PlayFilter()
+{
+    dynamic_array<audiokit::DSP*> dsps(kMemTempAlloc);
+    GetFilterDSPs(dsps, true);
+    if (dsps.empty())
+    {
+        const GameObject* gameObject = GetGameObjectPtr();
+        LogReport(kLogModeWarning, GetInstanceID(),
+                  "Only custom filters can be played. Please add a custom filter or an audioclip to the "
+                  "audiosource (%s).",
+                  gameObject != nullptr ? gameObject->GetName() : "");
+        return false;
+    }
+    audiokit::DSP* dsp = dsps[0];
+    void* userData = nullptr;
+    dsp->getUserData(&userData);
+    AudioCustomFilter* filter = static_cast<AudioCustomFilter*>(userData);
+    if (filter == nullptr)
+        return false;
+    if (filter->m_Listener != nullptr)
+    {
+        LogReport(kLogModeWarning, GetInstanceID(),
+                  "GameObject has both an AudioSource and an AudioListener attached. While built-in filters like "
+                  "lowpass are instantiated separately, the custom script DSP filter components may only be used "
+                  "by either the AudioSource or AudioListener at a time. In this case it was attached to the "
+                  "AudioListener first, so it remains connected to this.");
+        return false;
+    }
+    filter->m_PlayingSource = this;
+    m_PlayingDSP = dsp;
+    AUDIO_KIT_CALL(m_PlayingDSP->remove());
+    audiokit::System* system = GetAudioManagerPtr()->GetFMODSystem();
+    audiokit::Channel* fmodChannel = nullptr;
+    const audiokit::Result result =
+        system != nullptr ? system->playDSP(-1, m_PlayingDSP, true, &fmodChannel) : audiokit::kErrNotReady;
+    if (result == audiokit::kErrChannelAlloc)
+    {
+        LogReport(kLogModeWarning, GetInstanceID(), "Ran out of virtual channels. Sound will not be played.");
+        return false;
+    }
+    if (result != audiokit::kOK)
+    {
+        LogReport(kLogModeError, GetInstanceID(), "Sound could not be played. FMOD Error: %s",
+                  audiokit::ErrorString(result));
+        return false;
+    }
+    const unsigned mode = audiokit::kModeSoftware | audiokit::kMode3D | audiokit::kModeLoopNormal;
+    AUDIO_KIT_CALL(fmodChannel->setMode(mode));
+    int samplerate = 0;
+    AUDIO_KIT_CALL(system->getSoftwareFormat(&samplerate, nullptr, nullptr, nullptr, nullptr, nullptr));
+    AUDIO_KIT_CALL(fmodChannel->setFrequency(static_cast<float>(samplerate)));
+    m_Channel = SoundChannel::Create(SoundHandle(), true);
+    m_Channel->SetFMODChannel(fmodChannel);
+    return true;
+}
+
 void AudioSource::Stop(bool all)
 {
+    // Both callers stop everything the source plays: its channel and a directly played filter.
     (void)all;
     m_HasScheduledStart = false;
     if (!m_Channel.IsNull())
@@ -83,6 +135,15 @@ void AudioSource::Stop(bool all)
             channel->Stop();
         m_Channel.ClearInstance();
         m_Channel.Release();
+    }
+    if (m_PlayingDSP != nullptr)
+    {
+        AUDIO_KIT_CALL(m_PlayingDSP->remove());
+        void* userData = nullptr;
+        AUDIO_KIT_CALL(m_PlayingDSP->getUserData(&userData));
+        if (AudioCustomFilter* filter = static_cast<AudioCustomFilter*>(userData))
+            filter->m_PlayingSource = nullptr;
+        m_PlayingDSP = nullptr;
     }
     RemoveFromAudioManagerIfIdle(false);
 }

@@ -1,7 +1,10 @@
+#include "Runtime/Audio/Filters/AudioCustomFilter.h"
 #include "Runtime/Audio/Manager/AudioKitCall.h"
 #include "Runtime/Audio/Manager/AudioManager.h"
 #include "Runtime/Audio/Mixer/AudioMixerGroup.h"
+#include "Runtime/Audio/Scripting/AudioScriptCalls.h"
 #include "Runtime/Audio/Source/AudioSource.h"
+#include "Runtime/SceneGraph/GameObjects/GameObject.h"
 
 // The source's channels play into its dry group, which feeds its wet group (the script filters' place),
 // which feeds the output.
@@ -38,9 +41,29 @@ void AudioSource::ApplyFilterChain()
     // Script filters and spatializers join the wet group with the routing of effects.
 }
 
+void AudioSource::GetFilterDSPs(dynamic_array<audiokit::DSP*>& dsps, bool create) const
+{
+    const GameObject* gameObject = GetGameObjectPtr();
+    const AudioScriptCalls& calls = GetAudioScriptCalls();
+    if (gameObject == nullptr || calls.componentFilterDSP == nullptr)
+        return;
+    for (int i = 0; i < gameObject->GetComponentCount(); ++i)
+        if (audiokit::DSP* dsp = calls.componentFilterDSP(gameObject->GetComponentAtIndex(i), create))
+            dsps.push_back(dsp);
+}
+
 void AudioSource::ReleaseGroupsAndDSPs()
 {
     Stop(true);
+    dynamic_array<audiokit::DSP*> dsps(kMemTempAlloc);
+    GetFilterDSPs(dsps, false);
+    for (audiokit::DSP* dsp : dsps)
+    {
+        void* userData = nullptr;
+        dsp->getUserData(&userData);
+        if (AudioCustomFilter* filter = static_cast<AudioCustomFilter*>(userData))
+            filter->ReleaseDSP();
+    }
     if (m_dryGroup != nullptr)
         AUDIO_KIT_CALL(m_dryGroup->release());
     if (m_wetGroup != nullptr)
@@ -51,9 +74,14 @@ void AudioSource::ReleaseGroupsAndDSPs()
 
 void AudioSource::RemoveFromAudioManagerIfIdle(bool force)
 {
+    // Without video channels here, force makes no difference yet.
     (void)force;
     if (m_Channel.IsValid())
         return;
+    dynamic_array<audiokit::DSP*> dsps(kMemTempAlloc);
+    GetFilterDSPs(dsps, false);
+    for (audiokit::DSP* dsp : dsps)
+        AUDIO_KIT_CALL(dsp->remove());
     if (AudioManager* manager = GetAudioManagerPtr())
         manager->RemoveAudioSource(*this);
     else

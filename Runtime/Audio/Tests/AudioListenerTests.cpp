@@ -120,8 +120,9 @@ TEST_F(AudioListenerFilters, TheListenersFiltersJoinTheChainAndFollowAReload)
     ASSERT_NE(filter.GetDSP(), nullptr);
     EXPECT_EQ(FirstUnitOfIgnoreVolume(), filter.GetDSP());
 
+    AudioSource& source = NewSource();
     filter.m_Listener = nullptr;
-    filter.m_PlayingSource = &listener;
+    filter.m_PlayingSource = &source;
     filter.GetDSP()->remove();
     LogCapture capture;
     listener.ApplyFilters();
@@ -133,7 +134,7 @@ TEST_F(AudioListenerFilters, TheListenersFiltersJoinTheChainAndFollowAReload)
               1);
     EXPECT_NE(FirstUnitOfIgnoreVolume(), filter.GetDSP());
     EXPECT_EQ(filter.m_Listener, nullptr);
-    DestroyObjectImmediateChecked(&gameObject, true);
-    m_GameObjects.clear();
+    filter.m_PlayingSource = nullptr;
+    listener.SetEnabled(false);
 }
 } // namespace

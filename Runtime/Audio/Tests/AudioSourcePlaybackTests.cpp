@@ -1,3 +1,5 @@
+#include "Runtime/Audio/Filters/AudioCustomFilter.h"
+#include "Runtime/Audio/Scripting/AudioScriptCalls.h"
 #include "Runtime/Audio/Tests/AudioSourceFixture.h"
 #include "Runtime/Core/Testing/LogCapture.h"
 
@@ -5,7 +7,9 @@
 
 #include <cmath>
 #include <limits>
+#include <memory>
 #include <string>
+#include <vector>
 
 // Starting, restarting, resuming, stopping and the setters' refusals, on the running kit.
 
@@ -170,5 +174,123 @@ TEST_F(AudioSourcePlayback, APauseMovesAScheduledStartLater)
     EXPECT_GE(paused, 2u * 48000u);
     EXPECT_EQ(StartDelay(source), start + paused);
     EXPECT_TRUE(source.IsPlaying());
+}
+
+// Stands in for the scripting bridge: the one component given filters through its unit.
+Object* s_PlayedFilterComponent = nullptr;
+AudioCustomFilter* s_PlayedFilter = nullptr;
+audiokit::DSP* PlayedFilterOf(Object& component, bool create)
+{
+    if (&component != s_PlayedFilterComponent)
+        return nullptr;
+    return create ? s_PlayedFilter->GetOrCreateDSP() : s_PlayedFilter->GetDSP();
+}
+
+class AudioSourceFilterPlayback : public AudioSourcePlayback
+{
+protected:
+    void SetUp() override
+    {
+        AudioSourcePlayback::SetUp();
+        m_Previous = GetAudioScriptCalls();
+        AudioScriptCalls calls = m_Previous;
+        calls.componentFilterDSP = &PlayedFilterOf;
+        SetAudioScriptCalls(calls);
+    }
+    void TearDown() override
+    {
+        SetAudioScriptCalls(m_Previous);
+        s_PlayedFilterComponent = nullptr;
+        s_PlayedFilter = nullptr;
+        AudioSourcePlayback::TearDown();
+    }
+    // A source without a clip whose game object's transform stands for a filter script.
+    AudioSource& FilteringSource(AudioCustomFilter*& filter)
+    {
+        AudioSource& source = NewSource();
+        Transform* transform = source.GetGameObject().QueryComponent<Transform>();
+        m_Filters.emplace_back(new AudioCustomFilter(transform));
+        filter = m_Filters.back().get();
+        s_PlayedFilter = filter;
+        s_PlayedFilterComponent = transform;
+        return source;
+    }
+    AudioScriptCalls m_Previous;
+    std::vector<std::unique_ptr<AudioCustomFilter>> m_Filters;
+};
+
+// Without a clip the source plays its first script filter's unit on a kit channel of its own; Stop and a
+// released unit both end that playback and give the filter back.
+TEST_F(AudioSourceFilterPlayback, ASourceWithoutAClipPlaysItsFilter)
+{
+    NewListener();
+    AudioCustomFilter* filter = nullptr;
+    AudioSource& source = FilteringSource(filter);
+    source.Play(0.0);
+    ASSERT_TRUE(source.GetMainChannel().IsValid());
+    ASSERT_NE(filter->GetDSP(), nullptr);
+    EXPECT_EQ(source.GetPlayingDSP(), filter->GetDSP());
+    EXPECT_EQ(filter->m_PlayingSource, &source);
+    EXPECT_NE(source.GetMainChannel()->GetFMODChannel(), nullptr);
+    Frame();
+    EXPECT_TRUE(source.IsPlaying());
+    float frequency = 0.0f;
+    source.GetMainChannel()->GetFMODChannel()->getFrequency(&frequency);
+    EXPECT_EQ(frequency, 48000.0f);
+
+    const SoundChannel handle = source.GetMainChannel();
+    source.Stop(true);
+    EXPECT_FALSE(handle.IsValid());
+    EXPECT_EQ(source.GetPlayingDSP(), nullptr);
+    EXPECT_EQ(filter->m_PlayingSource, nullptr);
+
+    source.Play(0.0);
+    Frame();
+    ASSERT_TRUE(source.IsPlaying());
+    filter->ReleaseDSP();
+    EXPECT_FALSE(source.IsPlaying());
+    EXPECT_EQ(source.GetPlayingDSP(), nullptr);
+    EXPECT_FALSE(source.m_ActiveNode.IsLinked());
+}
+
+// A filter the listener holds stays there; a kit without a free channel, or failing otherwise, is
+// reported with its own text.
+TEST_F(AudioSourceFilterPlayback, AFilterThatCannotBePlayedIsReported)
+{
+    AudioListener& listener = NewListener();
+    struct Case
+    {
+        const char* name;
+        bool listenerOwns;
+        audiokit::Result failure;
+        std::string message;
+    };
+    const Case cases[] = {
+        {"held by the listener", true, audiokit::kOK,
+         "GameObject has both an AudioSource and an AudioListener attached. While built-in filters like lowpass "
+         "are instantiated separately, the custom script DSP filter components may only be used by either the "
+         "AudioSource or AudioListener at a time. In this case it was attached to the AudioListener first, so it "
+         "remains connected to this."},
+        {"no free channel", false, audiokit::kErrChannelAlloc, "Ran out of virtual channels. Sound will not be played."},
+        {"another failure", false, audiokit::kErrMemory,
+         std::string("Sound could not be played. FMOD Error: ") + audiokit::ErrorString(audiokit::kErrMemory)},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        AudioCustomFilter* filter = nullptr;
+        AudioSource& source = FilteringSource(filter);
+        if (c.listenerOwns)
+            filter->m_Listener = &listener;
+        if (c.failure != audiokit::kOK)
+            audiokit::testing::FailNextCall(audiokit::testing::kCallPlaySound, c.failure);
+        LogCapture capture;
+        source.Play(0.0);
+        EXPECT_EQ(capture.Count(c.message.c_str()), 1);
+        EXPECT_FALSE(source.GetMainChannel().IsValid());
+        EXPECT_FALSE(source.IsPlaying());
+        filter->m_Listener = nullptr;
+        source.Stop(true);
+    }
 }
 } // namespace
