@@ -235,3 +235,48 @@ TEST_F(AudioSourceLifecycle, DisablingStopsAndReleasesTheGroups)
     EXPECT_NE(source.GetDryGroup(), nullptr);
 }
 } // namespace
+
+namespace
+{
+// What a channel group's head feeds.
+audiokit::DSP* FedBy(audiokit::ChannelGroup* group)
+{
+    audiokit::DSP* head = nullptr;
+    audiokit::DSP* output = nullptr;
+    group->getDSPHead(&head);
+    head->getOutput(0, &output, nullptr);
+    return output;
+}
+
+// The source's dry group feeds its wet group, which feeds "FX_UseVol"; bypassing effects puts the dry
+// group under the output directly, bypassing the listener's effects takes "NoFX_UseVol" as the output.
+TEST_F(AudioSourceLifecycle, TheSourcesGroupsHangUnderTheirOutput)
+{
+    struct Case
+    {
+        const char* name;
+        bool bypassEffects;
+        bool bypassListenerEffects;
+    };
+    const Case cases[] = {{"plain", false, false}, {"bypass effects", true, false}, {"bypass listener effects", false, true}};
+    AudioClip& clip = ToneClip();
+    NewListener();
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        AudioSource& source = NewSource(Vector3f(0.0f, 0.0f, 0.0f), &clip);
+        source.BypassEffects = c.bypassEffects;
+        source.BypassListenerEffects = c.bypassListenerEffects;
+        source.Play(0.0);
+        audiokit::ChannelGroup* output = c.bypassListenerEffects ? m_Manager->GetChannelGroup_NoFX_UseVolume()
+                                                                 : m_Manager->GetChannelGroup_FX_UseVolume();
+        ASSERT_NE(source.GetWetGroup(), nullptr);
+        EXPECT_EQ(FedBy(source.GetWetGroup()), output->Target());
+        EXPECT_EQ(FedBy(source.GetDryGroup()), c.bypassEffects ? output->Target() : source.GetWetGroup()->Target());
+        audiokit::ChannelGroup* group = nullptr;
+        source.GetMainChannel()->GetFMODChannel()->getChannelGroup(&group);
+        EXPECT_EQ(group, source.GetDryGroup());
+        source.Stop(true);
+    }
+}
+} // namespace
