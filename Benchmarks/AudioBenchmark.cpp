@@ -355,10 +355,11 @@ void BM_SameSourceArithmeticLoop(benchmark::State& state)
                 room = static_cast<int>((mix - 1.0f) * 10000.0f);
             else if (mix > 0.0f)
                 room = static_cast<int>(2000.0f * std::log10(mix));
-            const float along = distance > 0.0f ? (relativeVelocity[0] * relative[0] + relativeVelocity[1] * relative[1] +
-                                                   relativeVelocity[2] * relative[2]) /
-                                                      distance
-                                                : 0.0f;
+            const float along = distance > 0.0f
+                                    ? (relativeVelocity[0] * relative[0] + relativeVelocity[1] * relative[1] +
+                                       relativeVelocity[2] * relative[2]) /
+                                          distance
+                                    : 0.0f;
             const float doppler = 1.0f - blend + blend * std::max((340.0f - along) / 340.0f, 1e-6f);
             float matrices[32];
             std::memcpy(matrices, source.matrix, sizeof(source.matrix));
@@ -449,7 +450,8 @@ int main(int argc, char** argv)
         GameObject* speaker = NewGameObjectWithComponents("Speaker", "Transform", nullptr);
         speaker->QueryComponent<Transform>()->SetPosition(
             Vector3f(static_cast<float>(i % 16), 0.0f, 2.0f + static_cast<float>(i / 16)));
-        AudioSource* source = static_cast<AudioSource*>(AddComponent(*speaker, AudioSource::GetClassTypeRecord()));
+        AudioSource* source =
+            static_cast<AudioSource*>(AddComponent(*speaker, AudioSource::GetClassTypeRecord()));
         s_Sources.push_back(source);
         s_SourceChannels.push_back(SoundChannel::Create(SoundHandle(), false));
         speakers.push_back(speaker);

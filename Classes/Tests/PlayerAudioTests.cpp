@@ -304,11 +304,11 @@ TEST(PlayerAudio, A3DSourceTwoUnitsAwayPlaysAtHalfTheLevelOfA2DOne)
     for (int spatial = 0; spatial < 2; ++spatial)
     {
         SCOPED_TRACE(spatial != 0 ? "3-D" : "2-D");
-        const fs::path bundle =
-            ListenerBundle(spatial != 0 ? "AudioSource3D" : "AudioSource2D", "QuitAtFrame",
-                           R"(,
+        const fs::path bundle = ListenerBundle(
+            spatial != 0 ? "AudioSource3D" : "AudioSource2D", "QuitAtFrame",
+            R"(,
     {"name": "frames", "type": "int", "value": 60})",
-                           PlacedGameObject(600, "Speaker", 2.0f) + SourceObject(600, spatial != 0 ? 1.0f : 0.0f, true));
+            PlacedGameObject(600, "Speaker", 2.0f) + SourceObject(600, spatial != 0 ? 1.0f : 0.0f, true));
         const fs::path wav = bundle / "out.wav";
         const PlayerRun run = RunPlayer(bundle, "-batchmode -frames 600 -audio-capture-file " + wav.string());
         ASSERT_EQ(run.status, 0) << run.output;
@@ -331,22 +331,24 @@ TEST(PlayerAudio, A3DSourceTwoUnitsAwayPlaysAtHalfTheLevelOfA2DOne)
 // second at 44100) after the update that scheduled it; Play on a source it switched off is refused.
 TEST(PlayerAudio, AScriptsDelayedPlayStartsOneSecondAfterItsUpdate)
 {
-    const fs::path bundle = ListenerBundle("AudioDelayedPlay", "DelayedPlayer", R"(,
+    const fs::path bundle =
+        ListenerBundle("AudioDelayedPlay", "DelayedPlayer", R"(,
     {"name": "source", "type": "PPtr<AudioSource>", "value": {"fileID": 0, "pathID": 602}},
     {"name": "disabledSource", "type": "PPtr<AudioSource>", "value": {"fileID": 0, "pathID": 632}},
     {"name": "playFrame", "type": "int", "value": 10},
     {"name": "quitFrame", "type": "int", "value": 80},
     {"name": "delay", "type": "int", "value": 44100})",
-                                           PlacedGameObject(600, "Speaker", 0.0f) + SourceObject(600, 0.0f, false) +
-                                               PlacedGameObject(630, "Mute", 0.0f) + SourceObject(630, 0.0f, false));
+                       PlacedGameObject(600, "Speaker", 0.0f) + SourceObject(600, 0.0f, false) +
+                           PlacedGameObject(630, "Mute", 0.0f) + SourceObject(630, 0.0f, false));
     const fs::path wav = bundle / "out.wav";
     const PlayerRun run = RunPlayer(bundle, "-batchmode -frames 600 -audio-capture-file " + wav.string());
     ASSERT_EQ(run.status, 0) << run.output;
     EXPECT_EQ(CountOccurrences(run.output, "DelayedPlayer: scheduled 10"), 1) << run.output;
-    EXPECT_EQ(CountOccurrences(run.output,
-                               "Delayed playback via the optional argument of Play is deprecated. Use PlayDelayed "
-                               "instead!"),
-              1)
+    EXPECT_EQ(
+        CountOccurrences(run.output,
+                         "Delayed playback via the optional argument of Play is deprecated. Use PlayDelayed "
+                         "instead!"),
+        1)
         << run.output;
     EXPECT_EQ(CountOccurrences(run.output, "Can not play a disabled audio source"), 1) << run.output;
     const ToneSpan tone = FindTone(ReadWav(wav));

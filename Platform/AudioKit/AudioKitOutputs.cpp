@@ -1,11 +1,11 @@
 #include "Platform/AudioKit/AudioKitOutputs.h"
 #include "Platform/AudioKit/AudioKitMemory.h"
 
+#include <atomic>
 #include <climits>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
-#include <atomic>
 #include <mutex>
 
 namespace audiokit

@@ -9,11 +9,11 @@
 #include "Tools/DataWriter/MaterialBuilder.h"
 #include "Tools/DataWriter/MeshBuilder.h"
 #include "Tools/DataWriter/NavMeshTileBuilder.h"
+#include "Tools/DataWriter/ParticleSystemBuilder.h"
 #include "Tools/DataWriter/PixelPicture.h"
 #include "Tools/DataWriter/ProceduralBuilder.h"
 #include "Tools/DataWriter/ShaderBuilder.h"
 #include "Tools/DataWriter/TerrainDataBuilder.h"
-#include "Tools/DataWriter/ParticleSystemBuilder.h"
 
 #include <rapidjson/document.h>
 #include <rapidjson/error/en.h>

@@ -201,7 +201,8 @@ static audiokit::Result AudioManagerSystemCallback(audiokit::System* system, int
                                                    void* parameter2)
 {
     AudioManager* manager = GetAudioManagerPtr();
-    return manager != nullptr ? manager->OnSystemCallback(system, type, parameter1, parameter2) : audiokit::kOK;
+    return manager != nullptr ? manager->OnSystemCallback(system, type, parameter1, parameter2)
+                              : audiokit::kOK;
 }
 
 bool AudioManager::InitOutput()

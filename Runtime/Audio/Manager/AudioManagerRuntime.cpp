@@ -32,7 +32,8 @@ EffectDefinitionEntry* FindDefinition(const EffectDefinitionRegistry& registry, 
     dynamic_array<EffectDefinitionEntry*> found(kMemTempAlloc);
     registry.GetWithFlags(flags, found);
     for (EffectDefinitionEntry* entry : found)
-        if (entry->description != nullptr && std::strcmp(entry->description->definition.name, name.c_str()) == 0)
+        if (entry->description != nullptr &&
+            std::strcmp(entry->description->definition.name, name.c_str()) == 0)
             return entry;
     return nullptr;
 }
@@ -99,10 +100,11 @@ void AudioManager::ProcessScheduledSources()
             if (value != 0.0)
             {
                 // Script values may be negative, huge or NaN: the counts saturate.
-                const uint64_t start = value > 0.0 ? audiosource::SaturatingAdd(
-                                                         audiosource::SecondsToSamples(value, rate), m_PausedDSPTotal)
-                                                   : audiosource::SaturatingAdd(
-                                                         audiosource::SecondsToSamples(-value, rate), now);
+                const uint64_t start =
+                    value > 0.0
+                        ? audiosource::SaturatingAdd(audiosource::SecondsToSamples(value, rate),
+                                                     m_PausedDSPTotal)
+                        : audiosource::SaturatingAdd(audiosource::SecondsToSamples(-value, rate), now);
                 source.SetScheduledStart(start);
             }
             m_ScheduledSources.Remove(source.m_ScheduledNode);
@@ -216,7 +218,8 @@ bool AudioManager::SetDriverByGUID(const audiokit::Guid* guid)
     }
     int count = 0;
     int current = 0;
-    if (!AUDIO_KIT_CALL(m_FMODSystem->getNumDrivers(&count)) || !AUDIO_KIT_CALL(m_FMODSystem->getDriver(&current)))
+    if (!AUDIO_KIT_CALL(m_FMODSystem->getNumDrivers(&count)) ||
+        !AUDIO_KIT_CALL(m_FMODSystem->getDriver(&current)))
         return false;
     char name[64] = {};
     audiokit::Guid currentGUID = {};

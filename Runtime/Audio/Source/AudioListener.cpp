@@ -5,8 +5,8 @@
 #include "Runtime/Audio/Manager/AudioManager.h"
 #include "Runtime/Audio/Manager/AudioTimeSource.h"
 #include "Runtime/Audio/Scripting/AudioScriptCalls.h"
-#include "Runtime/Core/Logging/LogMessage.h"
 #include "Runtime/Audio/Source/AudioSourceSupport.h"
+#include "Runtime/Core/Logging/LogMessage.h"
 #include "Runtime/SceneGraph/Behaviours/BehaviourTransfer.h"
 #include "Runtime/SceneGraph/GameObjects/GameObject.h"
 #include "Runtime/SceneGraph/Messages/BuiltinMessages.h"
@@ -125,8 +125,8 @@ void AudioListener::ApplyFilters()
     AudioManager* manager = GetAudioManagerPtr();
     const GameObject* gameObject = GetGameObjectPtr();
     const AudioScriptCalls& calls = GetAudioScriptCalls();
-    if (manager == nullptr || manager->GetChannelGroup_FX_IgnoreVolume() == nullptr || gameObject == nullptr ||
-        calls.componentFilterDSP == nullptr)
+    if (manager == nullptr || manager->GetChannelGroup_FX_IgnoreVolume() == nullptr ||
+        gameObject == nullptr || calls.componentFilterDSP == nullptr)
         return;
     for (int i = 0; i < gameObject->GetComponentCount(); ++i)
     {
@@ -140,11 +140,12 @@ void AudioListener::ApplyFilters()
             continue;
         if (filter->m_PlayingSource != nullptr)
         {
-            LogReport(kLogModeWarning, GetInstanceID(),
-                      "GameObject has both an AudioSource and an AudioListener attached. While built-in filters "
-                      "like lowpass are instantiated separately, the custom script DSP filter components may only "
-                      "be used by either the AudioSource or AudioListener at a time. In this case it was attached "
-                      "to the AudioListener first, so it remains connected to this.");
+            LogReport(
+                kLogModeWarning, GetInstanceID(),
+                "GameObject has both an AudioSource and an AudioListener attached. While built-in filters "
+                "like lowpass are instantiated separately, the custom script DSP filter components may only "
+                "be used by either the AudioSource or AudioListener at a time. In this case it was attached "
+                "to the AudioListener first, so it remains connected to this.");
             continue;
         }
         filter->m_Listener = this;

@@ -26,10 +26,11 @@ void AudioSource::Play(double time)
     }
     AudioClip* clip = m_audioClip;
     if (clip != nullptr && clip->IsAmbisonic() && m_Spatialize)
-        LogReport(kLogModeWarning, GetInstanceID(),
-                  "Playing an ambisonic audio clip on a spatialized audio source is not expected. "
-                  "Spatialization, distance attenuation, and SetSpatializerFloat script calls may not work as "
-                  "expected.");
+        LogReport(
+            kLogModeWarning, GetInstanceID(),
+            "Playing an ambisonic audio clip on a spatialized audio source is not expected. "
+            "Spatialization, distance attenuation, and SetSpatializerFloat script calls may not work as "
+            "expected.");
     SetupGroups();
     // Creating the channel below loads a clip whose sound is not there yet.
 
@@ -89,11 +90,12 @@ bool AudioSource::PlayFilter()
         return false;
     if (filter->m_Listener != nullptr)
     {
-        LogReport(kLogModeWarning, GetInstanceID(),
-                  "GameObject has both an AudioSource and an AudioListener attached. While built-in filters like "
-                  "lowpass are instantiated separately, the custom script DSP filter components may only be used "
-                  "by either the AudioSource or AudioListener at a time. In this case it was attached to the "
-                  "AudioListener first, so it remains connected to this.");
+        LogReport(
+            kLogModeWarning, GetInstanceID(),
+            "GameObject has both an AudioSource and an AudioListener attached. While built-in filters like "
+            "lowpass are instantiated separately, the custom script DSP filter components may only be used "
+            "by either the AudioSource or AudioListener at a time. In this case it was attached to the "
+            "AudioListener first, so it remains connected to this.");
         return false;
     }
     filter->m_PlayingSource = this;
@@ -229,17 +231,19 @@ void AudioSource::SetPitch(float pitch)
     }
     if (std::isnan(pitch))
     {
-        LogReport(kLogModeWarning, GetInstanceID(), "Attempt to set pitch to NaN value in AudioSource::SetPitch ignored!");
+        LogReport(kLogModeWarning, GetInstanceID(),
+                  "Attempt to set pitch to NaN value in AudioSource::SetPitch ignored!");
         return;
     }
     const AudioClip* clip = m_audioClip;
     if (clip != nullptr && pitch < 0.0f && clip->GetCompressionFormat() != kCompressionPCM &&
         clip->GetLoadType() != AudioClip::kDecompressOnLoad)
     {
-        LogReport(kLogModeWarning, GetInstanceID(),
-                  "Attempt to set pitch to a negative value in AudioSource::SetPitch ignored! This is only "
-                  "supported for AudioClips which are stored in an uncompressed format or will be decompressed "
-                  "at load time.");
+        LogReport(
+            kLogModeWarning, GetInstanceID(),
+            "Attempt to set pitch to a negative value in AudioSource::SetPitch ignored! This is only "
+            "supported for AudioClips which are stored in an uncompressed format or will be decompressed "
+            "at load time.");
         return;
     }
     if (m_Pitch != pitch)

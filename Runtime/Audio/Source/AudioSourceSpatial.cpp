@@ -78,9 +78,10 @@ void AudioSource::UpdateParameterCache()
         m_Cache.sourceMatrix = transform->GetLocalToWorldMatrix();
     else
         m_Cache.sourceMatrix.SetIdentity();
-    const Vector3f position = transform != nullptr ? Vector3f(m_Cache.sourceMatrix[12], m_Cache.sourceMatrix[13],
-                                                              m_Cache.sourceMatrix[14])
-                                                   : m_Cache.position;
+    const Vector3f position =
+        transform != nullptr
+            ? Vector3f(m_Cache.sourceMatrix[12], m_Cache.sourceMatrix[13], m_Cache.sourceMatrix[14])
+            : m_Cache.position;
     m_Cache.velocity = (position - m_Cache.position) * AudioInverseDeltaTime();
     m_Cache.position = position;
     if (listener != nullptr)
@@ -153,22 +154,22 @@ float AudioSource::Rolloff(float distance, float rolloffScale) const
     float gain = 1.0f;
     switch (rolloffMode)
     {
-        case kRolloffLogarithmic:
-        {
-            float d = distance;
-            if (rolloffScale != 1.0f && n < d)
-                d = n + rolloffScale * (d - n);
-            gain = n / std::max(d, 1e-6f);
-            break;
-        }
-        case kRolloffLinear:
-            gain = x - n > 0.0f ? (x - distance) / (x - n) : 1.0f;
-            break;
-        case kRolloffCustom:
-            gain = x > 0.0f ? rolloffCustomCurve.Evaluate(distance / x) : 1.0f;
-            break;
-        default:
-            break;
+    case kRolloffLogarithmic:
+    {
+        float d = distance;
+        if (rolloffScale != 1.0f && n < d)
+            d = n + rolloffScale * (d - n);
+        gain = n / std::max(d, 1e-6f);
+        break;
+    }
+    case kRolloffLinear:
+        gain = x - n > 0.0f ? (x - distance) / (x - n) : 1.0f;
+        break;
+    case kRolloffCustom:
+        gain = x > 0.0f ? rolloffCustomCurve.Evaluate(distance / x) : 1.0f;
+        break;
+    default:
+        break;
     }
     return audiosource::Clamped(gain, 0.0f, 1.0f);
 }
@@ -205,7 +206,8 @@ void AudioSource::BuildLegacyRolloffCurve(float rolloffFactor, float minVolume, 
         const float denominator = (d - 1.0f) * rolloffFactor + 1.0f;
         return denominator > 0.0f ? 1.0f / denominator : 1.0f;
     };
-    auto clamp = [minVolume, maxVolume](float value) { return std::max(std::min(value, maxVolume), minVolume); };
+    auto clamp = [minVolume, maxVolume](float value)
+    { return std::max(std::min(value, maxVolume), minVolume); };
     rolloffCustomCurve.RemoveKeyRange(0, rolloffCustomCurve.GetKeyCount());
     rolloffCustomCurve.AddKey(Keyframe<float>(0.0f, clamp(volume * gain(0.0f))));
     for (float d = 0.1f; d < distanceLimit; d *= 2.0f)

@@ -61,7 +61,6 @@ TEST_F(AudioListenerKit, AZeroScaledListenerSendsZeroForwardAndUp)
 }
 } // namespace
 
-
 namespace
 {
 // Stands in for the scripting bridge: the one component given filters through its unit.
@@ -126,12 +125,13 @@ TEST_F(AudioListenerFilters, TheListenersFiltersJoinTheChainAndFollowAReload)
     filter.GetDSP()->remove();
     LogCapture capture;
     listener.ApplyFilters();
-    EXPECT_EQ(capture.Count("GameObject has both an AudioSource and an AudioListener attached. While built-in "
-                            "filters like lowpass are instantiated separately, the custom script DSP filter "
-                            "components may only be used by either the AudioSource or AudioListener at a time. In "
-                            "this case it was attached to the AudioListener first, so it remains connected to "
-                            "this."),
-              1);
+    EXPECT_EQ(
+        capture.Count("GameObject has both an AudioSource and an AudioListener attached. While built-in "
+                      "filters like lowpass are instantiated separately, the custom script DSP filter "
+                      "components may only be used by either the AudioSource or AudioListener at a time. In "
+                      "this case it was attached to the AudioListener first, so it remains connected to "
+                      "this."),
+        1);
     EXPECT_NE(FirstUnitOfIgnoreVolume(), filter.GetDSP());
     EXPECT_EQ(filter.m_Listener, nullptr);
     filter.m_PlayingSource = nullptr;

@@ -49,8 +49,10 @@ TEST_F(AudioManagerRuntime, ScheduledStartsCountFromThePausedTotalOrFromNow)
     const Case cases[] = {
         {"0.5 s after 2 s paused", 0.5, true, [](uint64_t, uint64_t paused) { return 24000 + paused; }},
         {"-0.25 s", -0.25, false, [](uint64_t now, uint64_t) { return now + 12000; }},
-        {"a huge delay", -1e300, false, [](uint64_t, uint64_t) { return std::numeric_limits<uint64_t>::max(); }},
-        {"a huge time", 1e300, false, [](uint64_t, uint64_t) { return std::numeric_limits<uint64_t>::max(); }},
+        {"a huge delay", -1e300, false,
+         [](uint64_t, uint64_t) { return std::numeric_limits<uint64_t>::max(); }},
+        {"a huge time", 1e300, false,
+         [](uint64_t, uint64_t) { return std::numeric_limits<uint64_t>::max(); }},
         {"NaN", std::nan(""), false, [](uint64_t now, uint64_t) { return now; }},
     };
     AudioClip& clip = ToneClip();
@@ -176,9 +178,10 @@ TEST_F(AudioManagerRuntime, ALostDeviceWarnsAndTheNextUpdateReloadsTheKit)
     {
         LogCapture capture;
         Frame();
-        EXPECT_EQ(capture.Count("Default audio device was changed, but the audio system failed to initialize it "
-                                "(No errors.). Attempting to reset sound system."),
-                  1);
+        EXPECT_EQ(
+            capture.Count("Default audio device was changed, but the audio system failed to initialize it "
+                          "(No errors.). Attempting to reset sound system."),
+            1);
     }
     EXPECT_FALSE(m_Manager->IsResetRequested());
     EXPECT_EQ(m_Sink.OpenCount(), opened + 1);
@@ -237,8 +240,9 @@ TEST_F(AudioManagerRuntime, SpatializerAndDecoderLookupsMatchTheSettingExactly)
     EXPECT_EQ(m_Manager->GetSpatializerDefinition(), nullptr);
     m_Manager->SetAmbisonicDecoderPlugin("Room");
     ASSERT_NE(m_Manager->GetAmbisonicDecoderDefinition(kAudioEffectSpatializer), nullptr);
-    EXPECT_STREQ(m_Manager->GetAmbisonicDecoderDefinition(kAudioEffectSpatializer)->description->definition.name,
-                 "Room");
+    EXPECT_STREQ(
+        m_Manager->GetAmbisonicDecoderDefinition(kAudioEffectSpatializer)->description->definition.name,
+        "Room");
     EXPECT_EQ(m_Manager->GetAmbisonicDecoderDefinition(1u << 5), nullptr);
     m_Manager->SetSpatializerPlugin("");
     m_Manager->SetAmbisonicDecoderPlugin("");

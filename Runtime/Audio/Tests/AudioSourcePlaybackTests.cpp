@@ -70,12 +70,14 @@ TEST_F(AudioSourcePlayback, RefusalsAndWarningsNameWhatIsWrong)
          false},
         {"infinite pitch", &tone, [](AudioSource& s) { s.SetPitch(std::numeric_limits<float>::infinity()); },
          "Attempt to set pitch to infinite value in AudioSource::SetPitch ignored!", false},
-        {"minus infinite pitch", &tone, [](AudioSource& s) { s.SetPitch(-std::numeric_limits<float>::infinity()); },
+        {"minus infinite pitch", &tone,
+         [](AudioSource& s) { s.SetPitch(-std::numeric_limits<float>::infinity()); },
          "Attempt to set pitch to infinite value in AudioSource::SetPitch ignored!", false},
         {"NaN pitch", &tone, [](AudioSource& s) { s.SetPitch(std::nanf("")); },
          "Attempt to set pitch to NaN value in AudioSource::SetPitch ignored!", false},
         {"negative pitch on a compressed stream", &streamed, [](AudioSource& s) { s.SetPitch(-1.0f); },
-         "Attempt to set pitch to a negative value in AudioSource::SetPitch ignored! This is only supported for "
+         "Attempt to set pitch to a negative value in AudioSource::SetPitch ignored! This is only supported "
+         "for "
          "AudioClips which are stored in an uncompressed format or will be decompressed at load time.",
          false},
     };
@@ -267,13 +269,18 @@ TEST_F(AudioSourceFilterPlayback, AFilterThatCannotBePlayedIsReported)
     };
     const Case cases[] = {
         {"held by the listener", true, audiokit::kOK,
-         "GameObject has both an AudioSource and an AudioListener attached. While built-in filters like lowpass "
-         "are instantiated separately, the custom script DSP filter components may only be used by either the "
-         "AudioSource or AudioListener at a time. In this case it was attached to the AudioListener first, so it "
+         "GameObject has both an AudioSource and an AudioListener attached. While built-in filters like "
+         "lowpass "
+         "are instantiated separately, the custom script DSP filter components may only be used by either "
+         "the "
+         "AudioSource or AudioListener at a time. In this case it was attached to the AudioListener first, "
+         "so it "
          "remains connected to this."},
-        {"no free channel", false, audiokit::kErrChannelAlloc, "Ran out of virtual channels. Sound will not be played."},
+        {"no free channel", false, audiokit::kErrChannelAlloc,
+         "Ran out of virtual channels. Sound will not be played."},
         {"another failure", false, audiokit::kErrMemory,
-         std::string("Sound could not be played. FMOD Error: ") + audiokit::ErrorString(audiokit::kErrMemory)},
+         std::string("Sound could not be played. FMOD Error: ") +
+             audiokit::ErrorString(audiokit::kErrMemory)},
     };
     for (const Case& c : cases)
     {

@@ -67,10 +67,8 @@ TEST_F(AudioSourceSpatial, DopplerPitchFollowsTheSpeedAwayFromTheListener)
         float pitch;
     };
     const Case cases[] = {
-        {"34 units/s away", 34.0f, 1.0f, 0.9f},
-        {"340 units/s away", 340.0f, 1.0f, 1e-6f},
-        {"faster than sound", 680.0f, 1.0f, 1e-6f},
-        {"2-D", 340.0f, 0.0f, 1.0f},
+        {"34 units/s away", 34.0f, 1.0f, 0.9f},     {"340 units/s away", 340.0f, 1.0f, 1e-6f},
+        {"faster than sound", 680.0f, 1.0f, 1e-6f}, {"2-D", 340.0f, 0.0f, 1.0f},
         {"half 3-D, 34 away", 34.0f, 0.5f, 0.95f},
     };
     NewListener();
@@ -92,7 +90,8 @@ TEST_F(AudioSourceSpatial, DopplerPitchFollowsTheSpeedAwayFromTheListener)
 // The reverb send in millibels from the mix curve's value.
 TEST_F(AudioSourceSpatial, TheReverbZoneMixBecomesARoomLevel)
 {
-    const std::pair<float, int> cases[] = {{1.1f, 1000}, {0.5f, -602}, {2.0f, 1000}, {1.0625f, 625}, {1.0f, 0}};
+    const std::pair<float, int> cases[] = {
+        {1.1f, 1000}, {0.5f, -602}, {2.0f, 1000}, {1.0625f, 625}, {1.0f, 0}};
     AudioSource& source = NewSource();
     for (const auto& [mix, room] : cases)
     {
@@ -154,8 +153,9 @@ TEST_F(AudioSourceSpatial, TheCacheReachesTheChannelInOrder)
     source.ApplyCacheToChannel(*channel);
     audiokit::testing::SetChannelCallObserver(nullptr);
     const std::vector<std::string> expected = {
-        "set3DAttributes", "set3DPanLevel", "set3DSpread", "setPan",   "set3DMinMaxDistance", "setReverbProperties",
-        "setFrequency",    "set3DDopplerLevel", "setVolume", "setMute", "setPriority"};
+        "set3DAttributes",     "set3DPanLevel", "set3DSpread",       "setPan",    "set3DMinMaxDistance",
+        "setReverbProperties", "setFrequency",  "set3DDopplerLevel", "setVolume", "setMute",
+        "setPriority"};
     EXPECT_EQ(s_CacheCalls, expected);
     EXPECT_FLOAT_EQ(channel->m_RolloffAttenuation.load(), 0.25f);
     float pan = 0.0f;

@@ -1,12 +1,12 @@
 #include "Runtime/Audio/Clip/AudioClip.h"
 #include "Runtime/Audio/Source/AudioSourceTransfer.h"
-#include "Runtime/Transfer/Transfer/TransferMacros.h"
 #include "Runtime/SceneGraph/Objects/ObjectTransfer.h"
 #include "Runtime/Transfer/CacheIO/CacheReaderBase.h"
 #include "Runtime/Transfer/CacheIO/CacheWriterBase.h"
 #include "Runtime/Transfer/Tests/TransferTestSupport.h"
 #include "Runtime/Transfer/Transfer/BlockReadTransfer.h"
 #include "Runtime/Transfer/Transfer/BlockWriteTransfer.h"
+#include "Runtime/Transfer/Transfer/TransferMacros.h"
 #include "Runtime/Transfer/TypeTree/TypeTreeBuildTransfer.h"
 #include "Runtime/Transfer/TypeTree/TypeTreeReadTransfer.h"
 
@@ -161,12 +161,30 @@ TEST(AudioSourceStorage, Version4ComesBackThroughEveryReader)
 
     TypeTree tree = TreeOf(stored);
     EXPECT_EQ(tree.Root().GetNode().m_Version, 4);
-    const char* const kNames[] = {"m_GameObject", "m_Enabled", "OutputAudioMixerGroup", "m_audioClip",
-                                  "m_PlayOnAwake", "m_Volume", "m_Pitch", "Loop", "Mute", "Spatialize",
-                                  "SpatializePostEffects", "Priority", "DopplerLevel", "MinDistance",
-                                  "MaxDistance", "Pan2D", "rolloffMode", "BypassEffects",
-                                  "BypassListenerEffects", "BypassReverbZones", "rolloffCustomCurve",
-                                  "panLevelCustomCurve", "spreadCustomCurve", "reverbZoneMixCustomCurve"};
+    const char* const kNames[] = {"m_GameObject",
+                                  "m_Enabled",
+                                  "OutputAudioMixerGroup",
+                                  "m_audioClip",
+                                  "m_PlayOnAwake",
+                                  "m_Volume",
+                                  "m_Pitch",
+                                  "Loop",
+                                  "Mute",
+                                  "Spatialize",
+                                  "SpatializePostEffects",
+                                  "Priority",
+                                  "DopplerLevel",
+                                  "MinDistance",
+                                  "MaxDistance",
+                                  "Pan2D",
+                                  "rolloffMode",
+                                  "BypassEffects",
+                                  "BypassListenerEffects",
+                                  "BypassReverbZones",
+                                  "rolloffCustomCurve",
+                                  "panLevelCustomCurve",
+                                  "spreadCustomCurve",
+                                  "reverbZoneMixCustomCurve"};
     TypeTreeIterator child = tree.Root().Children();
     for (const char* name : kNames)
     {

@@ -72,9 +72,12 @@ TEST(AudioSourceComponent, TheConsistencyCheckClampsSettingsAndCurves)
         void (*check)(const AudioSource&);
     };
     const Case cases[] = {
-        {"priority 300", [](AudioSource& s) { s.Priority = 300; }, [](const AudioSource& s) { EXPECT_EQ(s.Priority, 256); }},
-        {"priority -1", [](AudioSource& s) { s.Priority = -1; }, [](const AudioSource& s) { EXPECT_EQ(s.Priority, 0); }},
-        {"doppler 9", [](AudioSource& s) { s.DopplerLevel = 9.0f; }, [](const AudioSource& s) { EXPECT_EQ(s.DopplerLevel, 5.0f); }},
+        {"priority 300", [](AudioSource& s) { s.Priority = 300; },
+         [](const AudioSource& s) { EXPECT_EQ(s.Priority, 256); }},
+        {"priority -1", [](AudioSource& s) { s.Priority = -1; },
+         [](const AudioSource& s) { EXPECT_EQ(s.Priority, 0); }},
+        {"doppler 9", [](AudioSource& s) { s.DopplerLevel = 9.0f; },
+         [](const AudioSource& s) { EXPECT_EQ(s.DopplerLevel, 5.0f); }},
         {"distances 10 and 5",
          [](AudioSource& s)
          {
@@ -86,7 +89,8 @@ TEST(AudioSourceComponent, TheConsistencyCheckClampsSettingsAndCurves)
              EXPECT_EQ(s.MinDistance, 10.0f);
              EXPECT_EQ(s.MaxDistance, 10.0f + 1e-6f);
          }},
-        {"negative minimum", [](AudioSource& s) { s.MinDistance = -3.0f; }, [](const AudioSource& s) { EXPECT_EQ(s.MinDistance, 0.0f); }},
+        {"negative minimum", [](AudioSource& s) { s.MinDistance = -3.0f; },
+         [](const AudioSource& s) { EXPECT_EQ(s.MinDistance, 0.0f); }},
         {"single keys",
          [](AudioSource& s)
          {
@@ -103,7 +107,9 @@ TEST(AudioSourceComponent, TheConsistencyCheckClampsSettingsAndCurves)
              EXPECT_EQ(s.rolloffCustomCurve.GetKey(0).value, 1.0f);
          }},
         {"curves of two keys are kept",
-         [](AudioSource& s) { SetKeys(s.panLevelCustomCurve, {{0.0f, 3.0f}, {1.0f, -2.0f}}); },
+         [](AudioSource& s) {
+             SetKeys(s.panLevelCustomCurve, {{0.0f, 3.0f}, {1.0f, -2.0f}});
+         },
          [](const AudioSource& s)
          {
              EXPECT_EQ(s.panLevelCustomCurve.GetKey(0).value, 3.0f);
@@ -169,9 +175,10 @@ TEST_F(AudioSourceLifecycle, AFailedPlayOnAwakeLeavesTheList)
     NewListener();
     LogCapture capture;
     Frame();
-    EXPECT_EQ(capture.Count("Only custom filters can be played. Please add a custom filter or an audioclip to "
-                            "the audiosource (Speaker)."),
-              1);
+    EXPECT_EQ(
+        capture.Count("Only custom filters can be played. Please add a custom filter or an audioclip to "
+                      "the audiosource (Speaker)."),
+        1);
     EXPECT_FALSE(source.m_ActiveNode.IsLinked());
     EXPECT_FALSE(source.m_ScheduledNode.IsLinked());
     EXPECT_FALSE(source.IsPlayOnAwakePending());
@@ -258,7 +265,8 @@ TEST_F(AudioSourceLifecycle, TheSourcesGroupsHangUnderTheirOutput)
         bool bypassEffects;
         bool bypassListenerEffects;
     };
-    const Case cases[] = {{"plain", false, false}, {"bypass effects", true, false}, {"bypass listener effects", false, true}};
+    const Case cases[] = {
+        {"plain", false, false}, {"bypass effects", true, false}, {"bypass listener effects", false, true}};
     AudioClip& clip = ToneClip();
     NewListener();
     for (const Case& c : cases)
@@ -272,7 +280,8 @@ TEST_F(AudioSourceLifecycle, TheSourcesGroupsHangUnderTheirOutput)
                                                                  : m_Manager->GetChannelGroup_FX_UseVolume();
         ASSERT_NE(source.GetWetGroup(), nullptr);
         EXPECT_EQ(FedBy(source.GetWetGroup()), output->Target());
-        EXPECT_EQ(FedBy(source.GetDryGroup()), c.bypassEffects ? output->Target() : source.GetWetGroup()->Target());
+        EXPECT_EQ(FedBy(source.GetDryGroup()),
+                  c.bypassEffects ? output->Target() : source.GetWetGroup()->Target());
         audiokit::ChannelGroup* group = nullptr;
         source.GetMainChannel()->GetFMODChannel()->getChannelGroup(&group);
         EXPECT_EQ(group, source.GetDryGroup());

@@ -114,7 +114,8 @@ audiokit::DSP* ComponentFilterDSP(Object& component, bool create)
     MonoBehaviour& behaviour = static_cast<MonoBehaviour&>(component);
     if (!behaviour.CanFilterAudio())
         return nullptr;
-    return static_cast<audiokit::DSP*>(create ? behaviour.GetOrCreateAudioFilterDSP() : behaviour.GetAudioFilterDSP());
+    return static_cast<audiokit::DSP*>(create ? behaviour.GetOrCreateAudioFilterDSP()
+                                              : behaviour.GetAudioFilterDSP());
 }
 } // namespace
 
