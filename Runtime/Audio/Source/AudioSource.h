@@ -128,6 +128,7 @@ public:
     bool ApplyCacheToChannel(SoundChannelInstance& channel);
     void AddChannelToUpdate(const SoundChannel& channel);
     const ParameterCache& GetParameterCache() const { return m_Cache; }
+    int32_t GetSpatializationRevision() const { return m_SpatializationRevision; }
 
     // Called by the manager's schedule: the main channel starts at the DSP clock given.
     void SetScheduledStart(uint64_t clock);

@@ -270,10 +270,15 @@ void AudioSource::SetLoop(bool loop)
 
 void AudioSource::SetSpatialize(bool spatialize)
 {
-    // No spatializer unit exists yet, so only a change of the setting is a new spatialization.
-    if (m_Spatialize != spatialize)
+    const bool changed = m_Spatialize != spatialize;
+    m_Spatialize = spatialize;
+    // No spatializer unit exists yet: asking for one sets the groups up again and is a new spatialization.
+    const bool hasSpatializer = false;
+    if (spatialize != hasSpatializer)
     {
-        m_Spatialize = spatialize;
+        SetupGroups();
         ++m_SpatializationRevision;
     }
+    else if (changed)
+        ++m_SpatializationRevision;
 }

@@ -161,5 +161,16 @@ TEST_F(AudioSourceSpatial, TheCacheReachesTheChannelInOrder)
     float pan = 0.0f;
     channel->GetFMODChannel()->getPan(&pan);
     EXPECT_EQ(pan, 0.5f);
+
+    // Asking for spatialization while no spatializer exists is a new revision each time; the channel
+    // takes it with the cache.
+    const int32_t revision = source.GetSpatializationRevision();
+    source.SetSpatialize(true);
+    source.SetSpatialize(true);
+    source.SetSpatialize(false);
+    source.SetSpatialize(false);
+    EXPECT_EQ(source.GetSpatializationRevision(), revision + 3);
+    source.ApplyCacheToChannel(*channel);
+    EXPECT_EQ(channel->m_SpatializationRevision, revision + 3);
 }
 } // namespace
