@@ -2,6 +2,11 @@
 #include "Benchmarks/BenchmarkRatios.h"
 #include "Platform/AudioKit/AudioKitOutputs.h"
 #include "Runtime/Audio/Manager/AudioManager.h"
+#include "Runtime/Audio/Source/AudioSource.h"
+#include "Runtime/SceneGraph/GameObjects/AddComponent.h"
+#include "Runtime/SceneGraph/GameObjects/DestroyObjects.h"
+#include "Runtime/SceneGraph/GameObjects/GameObject.h"
+#include "Runtime/SceneGraph/Transform/Transform.h"
 #include "Tools/DataWriter/SoundBuilder.h"
 
 #include <benchmark/benchmark.h>
@@ -20,7 +25,9 @@
 // its mix, copy the input to the output. The same block with 32 channels playing a 44100 Hz sample
 // resampled to 48000 Hz into "FX_UseVol", beside the plain loop with the same linear resampling and sums
 // added; and a second of Ogg Vorbis decoded into a sample by the kit, beside vorbisfile reading the same
-// bytes into floats directly.
+// bytes into floats directly. The per-frame update of 256 playing 3-D sources (parameter cache, then the
+// channel calls, which a channel without a kit channel records for later), beside the same arithmetic and
+// stores as a plain loop over arrays.
 namespace
 {
 const unsigned kFrames = 1024;
@@ -235,6 +242,149 @@ void BM_VorbisfileReadsTheSameOgg(benchmark::State& state)
     }
 }
 BENCHMARK(BM_VorbisfileReadsTheSameOgg);
+const int kSources = 256;
+std::vector<AudioSource*> s_Sources;
+std::vector<SoundChannel> s_SourceChannels;
+
+void BM_Update256Sources(benchmark::State& state)
+{
+    for (auto _ : state)
+        for (int i = 0; i < kSources; ++i)
+        {
+            s_Sources[i]->AddChannelToUpdate(s_SourceChannels[i]);
+            s_Sources[i]->UpdateChannels();
+        }
+}
+BENCHMARK(BM_Update256Sources);
+
+// The floor under the update that is not its arithmetic: per source the transform's world matrix, the
+// channel handle passed through the update list, and the thirteen channel calls with their checks.
+void BM_Floor256SourcesTransformsAndChannelCalls(benchmark::State& state)
+{
+    std::vector<SoundChannel> list;
+    list.reserve(1);
+    for (auto _ : state)
+        for (int i = 0; i < kSources; ++i)
+        {
+            const Transform* transform =
+                static_cast<Transform*>(s_Sources[i]->GetGameObject().GetTransformComponent());
+            const Matrix4x4f matrix = transform->GetLocalToWorldMatrix();
+            benchmark::DoNotOptimize(matrix);
+            list.push_back(s_SourceChannels[i]);
+            SoundChannelInstance& channel = *list.back().GetInstance();
+            const audiokit::Vector position = {matrix[12], matrix[13], matrix[14]};
+            channel.set3DAttributes(position, position);
+            channel.set3DPanLevel(1.0f);
+            channel.set3DSpread(0.0f);
+            channel.setPan(0.0f);
+            channel.set3DMinMaxDistance(1.0f, 500.0f);
+            audiokit::ReverbChannelProperties reverb = {0, 0, 0, nullptr};
+            channel.getReverbProperties(&reverb);
+            channel.setReverbProperties(reverb);
+            channel.UpdatePitch();
+            channel.set3DDopplerLevel(1.0f);
+            channel.SetSpatializationRevision(0);
+            channel.UpdateVolume();
+            channel.setMute(false);
+            channel.setPriority(128);
+            benchmark::DoNotOptimize(channel.isVirtual());
+            list.clear();
+        }
+}
+BENCHMARK(BM_Floor256SourcesTransformsAndChannelCalls);
+
+// The same per source: world position and matrices read, velocity, distance, the curves' single keys,
+// logarithmic rolloff, the reverb level, doppler, then the thirteen values a channel records.
+void BM_SameSourceArithmeticLoop(benchmark::State& state)
+{
+    struct Recorded
+    {
+        float position[3], velocity[3], panLevel, spread, pan, minDistance, maxDistance, frequency,
+            dopplerLevel, volume, attenuation;
+        int room, priority;
+        bool mute;
+    };
+    struct Source
+    {
+        float position[3], cached[3];
+        float matrix[16];
+        float panKey, spreadKey, reverbKey, volume;
+    };
+    std::vector<Source> sources(kSources);
+    std::vector<Recorded> recorded(kSources);
+    float listenerMatrix[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+    for (int i = 0; i < kSources; ++i)
+    {
+        Source& source = sources[i];
+        source.position[0] = static_cast<float>(i % 16);
+        source.position[1] = 0.0f;
+        source.position[2] = 2.0f + static_cast<float>(i / 16);
+        std::memcpy(source.cached, source.position, sizeof(source.cached));
+        std::memcpy(source.matrix, listenerMatrix, sizeof(source.matrix));
+        source.panKey = 1.0f;
+        source.spreadKey = 0.0f;
+        source.reverbKey = 1.0f;
+        source.volume = 1.0f;
+    }
+    const float listener[3] = {0.0f, 0.0f, 0.0f};
+    const float listenerVelocity[3] = {0.0f, 0.0f, 0.0f};
+    const float inverseDelta = 50.0f;
+    for (auto _ : state)
+    {
+        for (int i = 0; i < kSources; ++i)
+        {
+            Source& source = sources[i];
+            Recorded& out = recorded[i];
+            float velocity[3], relative[3], relativeVelocity[3];
+            for (int k = 0; k < 3; ++k)
+            {
+                velocity[k] = (source.position[k] - source.cached[k]) * inverseDelta;
+                source.cached[k] = source.position[k];
+                relative[k] = source.position[k] - listener[k];
+                relativeVelocity[k] = velocity[k] - listenerVelocity[k];
+            }
+            const float distance =
+                std::sqrt(relative[0] * relative[0] + relative[1] * relative[1] + relative[2] * relative[2]);
+            const float blend = std::clamp(source.panKey, 0.0f, 1.0f);
+            const float spread = std::clamp(source.spreadKey, 0.0f, 1.0f) * 360.0f;
+            const float mix = source.reverbKey;
+            int room = 0;
+            if (mix > 1.1f)
+                room = 1000;
+            else if (mix > 1.0f)
+                room = static_cast<int>((mix - 1.0f) * 10000.0f);
+            else if (mix > 0.0f)
+                room = static_cast<int>(2000.0f * std::log10(mix));
+            const float along = distance > 0.0f
+                                    ? (relativeVelocity[0] * relative[0] + relativeVelocity[1] * relative[1] +
+                                       relativeVelocity[2] * relative[2]) /
+                                          distance
+                                    : 0.0f;
+            const float doppler = 1.0f - blend + blend * std::max((340.0f - along) / 340.0f, 1e-6f);
+            float matrices[32];
+            std::memcpy(matrices, source.matrix, sizeof(source.matrix));
+            std::memcpy(matrices + 16, listenerMatrix, sizeof(listenerMatrix));
+            benchmark::DoNotOptimize(matrices);
+            const float attenuation = std::clamp(1.0f / std::max(distance, 1e-6f), 0.0f, 1.0f);
+            std::memcpy(out.position, source.position, sizeof(out.position));
+            std::memcpy(out.velocity, velocity, sizeof(out.velocity));
+            out.panLevel = blend;
+            out.spread = spread;
+            out.pan = 0.0f;
+            out.minDistance = 1.0f;
+            out.maxDistance = 500.0f;
+            out.room = room;
+            out.frequency = 44100.0f * doppler;
+            out.dopplerLevel = 1.0f;
+            out.volume = source.volume;
+            out.mute = false;
+            out.priority = 128;
+            out.attenuation = attenuation;
+        }
+        benchmark::DoNotOptimize(recorded.data());
+    }
+}
+BENCHMARK(BM_SameSourceArithmeticLoop);
 } // namespace
 
 int main(int argc, char** argv)
@@ -291,12 +441,40 @@ int main(int argc, char** argv)
         s_Playing.push_back(channel);
     }
 
+    // 256 sources in a 16 x 16 grid in front of a listener, each driving one channel.
+    SetPlayModeActive(true);
+    GameObject* ears = NewGameObjectWithComponents("Ears", "Transform", "AudioListener", nullptr);
+    std::vector<GameObject*> speakers;
+    for (int i = 0; i < kSources; ++i)
+    {
+        GameObject* speaker = NewGameObjectWithComponents("Speaker", "Transform", nullptr);
+        speaker->QueryComponent<Transform>()->SetPosition(
+            Vector3f(static_cast<float>(i % 16), 0.0f, 2.0f + static_cast<float>(i / 16)));
+        AudioSource* source =
+            static_cast<AudioSource*>(AddComponent(*speaker, AudioSource::GetClassTypeRecord()));
+        s_Sources.push_back(source);
+        s_SourceChannels.push_back(SoundChannel::Create(SoundHandle(), false));
+        speakers.push_back(speaker);
+    }
+
     benchmark::Initialize(&argc, argv);
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     reporter.PrintRatios({{"BM_StartUpTopologyBlock", "BM_SameCopiesAndSumsLoop"},
                           {"BM_KitMixes32ResampledChannels", "BM_SameResamplingAndSumsLoop"},
-                          {"BM_KitDecodesOggIntoASample", "BM_VorbisfileReadsTheSameOgg"}});
+                          {"BM_KitDecodesOggIntoASample", "BM_VorbisfileReadsTheSameOgg"},
+                          {"BM_Update256Sources", "BM_SameSourceArithmeticLoop"},
+                          {"BM_Floor256SourcesTransformsAndChannelCalls", "BM_SameSourceArithmeticLoop"},
+                          {"BM_Update256Sources", "BM_Floor256SourcesTransformsAndChannelCalls"}});
+
+    for (SoundChannel& channel : s_SourceChannels)
+        if (SoundChannelInstance* instance = channel.GetInstance())
+            instance->Stop();
+    s_SourceChannels.clear();
+    s_Sources.clear();
+    for (GameObject* speaker : speakers)
+        DestroyObjectImmediateChecked(speaker, true);
+    DestroyObjectImmediateChecked(ears, true);
 
     sample->release();
     source->release();

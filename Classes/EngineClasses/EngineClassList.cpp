@@ -98,6 +98,7 @@
     X(AudioMixer)                                                                                            \
     X(SampleClip)                                                                                            \
     X(AudioMixerSnapshot)                                                                                    \
+    X(AudioMixerGroup)                                                                                       \
     X(Animator)                                                                                              \
     X(AnimationClip)                                                                                         \
     X(Motion)                                                                                                \
@@ -151,7 +152,6 @@ namespace
     X(LightmapSettings)                                                                                      \
     X(ParticleSystemRenderer)                                                                                \
     X(LightProbes)                                                                                           \
-    X(AudioMixerGroup)                                                                                       \
     X(PlimoConnectSettings)
 
 struct RecordsToCome
@@ -288,7 +288,7 @@ void RegisterEngineClasses()
     AddRecord(r, c.LightProbes, "LightProbes", 258, named);
     Add(r, GetClassRegistration_SampleClip());
     Add(r, GetClassRegistration_AudioMixerSnapshot());
-    AddRecord(r, c.AudioMixerGroup, "AudioMixerGroup", 273, named);
+    Add(r, GetClassRegistration_AudioMixerGroup());
     Add(r, GetClassRegistration_RuntimeInitializeOnLoadManager());
     Add(r, GetClassRegistration_CloudWebServicesManager());
     AddRecord(r, c.PlimoConnectSettings, "PlimoConnectSettings", 310, globalManager);

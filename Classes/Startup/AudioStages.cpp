@@ -67,6 +67,12 @@ void InstallAudioModule()
         const TimeManager* manager = FindTimeManager();
         return manager != nullptr ? manager->GetUnscaledDeltaTime() : 0.0f;
     };
+    time.inverseDeltaTime = []
+    {
+        const TimeManager* manager = FindTimeManager();
+        const float delta = manager != nullptr ? manager->GetDeltaTime() : 0.0f;
+        return delta > 1e-5f ? 1.0f / delta : 1.0f;
+    };
     SetAudioTimeSource(time);
     SetEngineModuleCallbacks(kModuleAudio, &StartAudioModule, &StopAudioModule);
 }

@@ -138,6 +138,7 @@ fs::path ToneBundle(const std::string& name, const std::string& format, bool pac
     {"name": "m_GameObject", "type": "PPtr<GameObject>", "value": {"fileID": 0, "pathID": 600}},
     {"name": "m_Enabled", "type": "UInt8", "value": 1, "align": true},
     {"name": "m_audioClip", "type": "PPtr<AudioClip>", "value": {"fileID": 0, "pathID": 610}},
+    {"name": "m_PlayOnAwake", "type": "bool", "value": false, "align": true},
     {"name": "m_Pitch", "type": "float", "value": 1}]},
   {"localIdentifier": 610, "classID": 83, "className": "AudioClip", "version": 1,
    "sound": {"m_Name": "Tone", "m_LoadType": 0, "m_PreloadAudioData": true, "resource": "level0.resS",
@@ -237,4 +238,122 @@ TEST(PlayerAudio, AClipWhoseResourceRangeIsDamagedIsReportedAndTheRunGoesOn)
     EXPECT_EQ(CountOccurrences(run.output, "TonePlayer: quit 0"), 1) << run.output;
     const WavFormat captured = ReadWav(wav);
     EXPECT_EQ(FindTone(captured).frequency, 0.0);
+}
+
+namespace
+{
+// A game object (id, its transform id + 1) at (0, 0, z) holding one more component (id + 2).
+std::string PlacedGameObject(int id, const std::string& name, float z)
+{
+    return Replaced(ScriptedGameObjectDescription(id, name), R"("value": {"x": 0, "y": 0, "z": 0}})",
+                    R"("value": {"x": 0, "y": 0, "z": )" + std::to_string(z) + "}}");
+}
+
+// A source written by the data writer from its settings: the 440 Hz clip 610, logarithmic from
+// MinDistance 1, the given spatial blend.
+std::string SourceObject(int gameObjectID, float spatialBlend, bool playOnAwake)
+{
+    return R"(,
+  {"localIdentifier": )" +
+           std::to_string(gameObjectID + 2) + R"(, "classID": 82, "className": "AudioSource", "audioSource": {
+    "m_GameObject": {"fileID": 0, "pathID": )" +
+           std::to_string(gameObjectID) + R"(}, "m_Enabled": 1,
+    "m_audioClip": {"fileID": 0, "pathID": 610}, "m_PlayOnAwake": )" +
+           (playOnAwake ? "true" : "false") + R"(, "MinDistance": 1, "rolloffMode": 0,
+    "panLevelCustomCurve": {"m_Curve": [{"time": 0, "value": )" +
+           std::to_string(spatialBlend) + R"(, "inSlope": 0, "outSlope": 0}],
+                            "m_PreInfinity": 2, "m_PostInfinity": 2}}})";
+}
+
+// The sample's scene with a listener (game object 620, its listener 622) at the origin, the sources
+// given and the clip 610 of one second of 440 Hz; the level's test script as given.
+fs::path ListenerBundle(const std::string& name, const std::string& script, const std::string& scriptFields,
+                        const std::string& sources)
+{
+    std::string level = SampleLevelWithTestScript(script, scriptFields);
+    const std::string objects = PlacedGameObject(620, "Ears", 0.0f) + R"(,
+  {"localIdentifier": 622, "classID": 81, "className": "AudioListener", "version": 1, "fields": [
+    {"name": "m_GameObject", "type": "PPtr<GameObject>", "value": {"fileID": 0, "pathID": 620}},
+    {"name": "m_Enabled", "type": "UInt8", "value": 1, "align": true}]})" +
+                                sources + R"(,
+  {"localIdentifier": 610, "classID": 83, "className": "AudioClip", "version": 1,
+   "sound": {"m_Name": "Tone", "m_LoadType": 0, "m_PreloadAudioData": true, "resource": "level0.resS",
+             "tone": {"frequency": 440, "seconds": 1, "rate": 44100, "channels": 1, "format": "wav"}}})";
+    level.insert(level.rfind(']'), objects);
+    BundleFiles files = SampleFiles();
+    SerializeInto(files, "level0", level);
+    files["globalgamemanagers"] = Serialize(GlobalManagersWithAssembly("PlimoPlayerTests.dll"));
+    return MakeBundle(name, files, false);
+}
+
+float PeakOfLeftChannel(const WavFormat& wav)
+{
+    float peak = 0.0f;
+    for (size_t f = 0; f < wav.samples.size() / 2; ++f)
+        peak = std::max(peak, std::fabs(wav.samples[f * 2]));
+    return peak;
+}
+} // namespace
+
+// Two runs of a play-on-awake source 2 units in front of the listener: 2-D it plays at full level, 3-D
+// (blend 1, logarithmic from MinDistance 1) the source's own rolloff halves it, and the kit's pan keeps
+// both channels alike for a source straight ahead.
+TEST(PlayerAudio, A3DSourceTwoUnitsAwayPlaysAtHalfTheLevelOfA2DOne)
+{
+    float peaks[2] = {};
+    for (int spatial = 0; spatial < 2; ++spatial)
+    {
+        SCOPED_TRACE(spatial != 0 ? "3-D" : "2-D");
+        const fs::path bundle = ListenerBundle(
+            spatial != 0 ? "AudioSource3D" : "AudioSource2D", "QuitAtFrame",
+            R"(,
+    {"name": "frames", "type": "int", "value": 60})",
+            PlacedGameObject(600, "Speaker", 2.0f) + SourceObject(600, spatial != 0 ? 1.0f : 0.0f, true));
+        const fs::path wav = bundle / "out.wav";
+        const PlayerRun run = RunPlayer(bundle, "-batchmode -frames 600 -audio-capture-file " + wav.string());
+        ASSERT_EQ(run.status, 0) << run.output;
+        EXPECT_EQ(CountOccurrences(run.output, "QuitAtFrame: quit"), 1) << run.output;
+        const WavFormat captured = ReadWav(wav);
+        const ToneSpan tone = FindTone(captured);
+        EXPECT_NEAR(tone.frequency, 440.0, 4.4);
+        EXPECT_LT(tone.firstFrame, 2u * 1024u);
+        peaks[spatial] = PeakOfLeftChannel(captured);
+        float right = 0.0f;
+        for (size_t f = 0; f < captured.samples.size() / 2; ++f)
+            right = std::max(right, std::fabs(captured.samples[f * 2 + 1]));
+        EXPECT_NEAR(right, peaks[spatial], peaks[spatial] * 0.02f);
+    }
+    ASSERT_GT(peaks[0], 0.1f);
+    EXPECT_NEAR(peaks[1] / peaks[0], 0.5f, 0.01f);
+}
+
+// A script's Play(44100) warns that the argument is old and starts the tone 48000 output samples (one
+// second at 44100) after the update that scheduled it; Play on a source it switched off is refused.
+TEST(PlayerAudio, AScriptsDelayedPlayStartsOneSecondAfterItsUpdate)
+{
+    const fs::path bundle =
+        ListenerBundle("AudioDelayedPlay", "DelayedPlayer", R"(,
+    {"name": "source", "type": "PPtr<AudioSource>", "value": {"fileID": 0, "pathID": 602}},
+    {"name": "disabledSource", "type": "PPtr<AudioSource>", "value": {"fileID": 0, "pathID": 632}},
+    {"name": "playFrame", "type": "int", "value": 10},
+    {"name": "quitFrame", "type": "int", "value": 80},
+    {"name": "delay", "type": "int", "value": 44100})",
+                       PlacedGameObject(600, "Speaker", 0.0f) + SourceObject(600, 0.0f, false) +
+                           PlacedGameObject(630, "Mute", 0.0f) + SourceObject(630, 0.0f, false));
+    const fs::path wav = bundle / "out.wav";
+    const PlayerRun run = RunPlayer(bundle, "-batchmode -frames 600 -audio-capture-file " + wav.string());
+    ASSERT_EQ(run.status, 0) << run.output;
+    EXPECT_EQ(CountOccurrences(run.output, "DelayedPlayer: scheduled 10"), 1) << run.output;
+    EXPECT_EQ(
+        CountOccurrences(run.output,
+                         "Delayed playback via the optional argument of Play is deprecated. Use PlayDelayed "
+                         "instead!"),
+        1)
+        << run.output;
+    EXPECT_EQ(CountOccurrences(run.output, "Can not play a disabled audio source"), 1) << run.output;
+    const ToneSpan tone = FindTone(ReadWav(wav));
+    // Nine blocks were mixed before the update of frame 10.
+    const double expected = 9.0 * 1024.0 + 48000.0;
+    EXPECT_NEAR(static_cast<double>(tone.firstFrame), expected, 1024.0);
+    EXPECT_NEAR(tone.frequency, 440.0, 4.4);
 }

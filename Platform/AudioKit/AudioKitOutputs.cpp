@@ -1,6 +1,7 @@
 #include "Platform/AudioKit/AudioKitOutputs.h"
 #include "Platform/AudioKit/AudioKitMemory.h"
 
+#include <atomic>
 #include <climits>
 #include <cstdint>
 #include <cstdio>
@@ -22,6 +23,8 @@ struct DriverSlot
 std::mutex s_DriverLock;
 DriverSlot s_Drivers[kMaxDrivers];
 int s_NextDriverId = 1;
+// Counts every change of the list, for systems that tell their owner.
+std::atomic<unsigned> s_DriverListGeneration{0};
 
 // The WAV file driver: 32-bit float samples, sizes patched in when the output closes.
 struct WavFile
@@ -129,6 +132,7 @@ int RegisterOutputDriver(const DriverRecord& driver)
         slot.id = s_NextDriverId++;
         slot.record = driver;
         slot.record.name[sizeof(slot.record.name) - 1] = '\0';
+        s_DriverListGeneration.fetch_add(1, std::memory_order_relaxed);
         return slot.id;
     }
     return -1;
@@ -142,6 +146,7 @@ void UnregisterOutputDriver(int id)
         if (!slot.used || slot.id != id)
             continue;
         slot.used = false;
+        s_DriverListGeneration.fetch_add(1, std::memory_order_relaxed);
         // The WAV driver's file record is the kit's own.
         if (slot.record.sink.open == &WavOpen)
             static_cast<WavFile*>(slot.record.sink.context)->used = false;
@@ -160,6 +165,11 @@ void UnregisterAllOutputDrivers()
     }
     for (int i = 0; i < count; ++i)
         UnregisterOutputDriver(ids[i]);
+}
+
+unsigned GetOutputDriverListGeneration()
+{
+    return s_DriverListGeneration.load(std::memory_order_relaxed);
 }
 
 int GetOutputDriverCount()

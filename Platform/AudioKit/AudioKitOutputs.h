@@ -34,6 +34,9 @@ int RegisterOutputDriver(const DriverRecord& driver);
 void UnregisterOutputDriver(int id);
 void UnregisterAllOutputDrivers();
 int GetOutputDriverCount();
+// Changes whenever a driver comes or goes; a running system's update then calls its system callback
+// with type 0.
+unsigned GetOutputDriverListGeneration();
 bool GetOutputDriver(int index, DriverRecord& driver);
 
 // A driver that writes what is mixed to a WAV file of 32-bit float samples, finished when the system

@@ -35,6 +35,7 @@ struct SystemState
     FileReadCallback fileRead = nullptr;
     FileSeekCallback fileSeek = nullptr;
     SystemCallback callback = nullptr;
+    unsigned driverListGeneration = 0;
     RolloffCallback rolloff = nullptr;
     void* userData = nullptr;
 

@@ -215,10 +215,9 @@ Result System::getDriver(int* driver)
     return kOK;
 }
 
+// A running system keeps mixing into the sink it opened; the driver chosen takes over at the next init.
 Result System::setDriver(int driver)
 {
-    if (m_State->initialised)
-        return kErrInvalidParam;
     if (driver < 0 || (driver > 0 && driver >= GetOutputDriverCount()))
         return kErrInvalidParam;
     m_State->driver = driver;
@@ -400,6 +399,7 @@ Result System::init(int maxChannels, unsigned, void*)
         }
     }
     state.initialised = true;
+    state.driverListGeneration = GetOutputDriverListGeneration();
     if (result == kOK && !useDriver && !StartNoSoundThread(*this))
         result = kErrOutputInit;
     if (result != kOK)
@@ -443,6 +443,16 @@ Result System::update()
         MixBlock(*this);
     m_State->sinkStarted = m_State->sinkOpen;
     DeliverEndedChannels(*this);
+    const unsigned generation = GetOutputDriverListGeneration();
+    if (generation != m_State->driverListGeneration)
+    {
+        m_State->driverListGeneration = generation;
+        // A chosen driver that went away leaves the default one chosen.
+        if (m_State->driver >= GetOutputDriverCount())
+            m_State->driver = 0;
+        if (m_State->callback != nullptr)
+            m_State->callback(this, 0, nullptr, nullptr);
+    }
     return kOK;
 }
 

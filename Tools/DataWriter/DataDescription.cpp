@@ -1,6 +1,7 @@
 #include "Tools/DataWriter/DataDescription.h"
 
 #include "Runtime/Serialization/SerializedFile/SerializedFileWriter.h"
+#include "Tools/DataWriter/AudioSourceBuilder.h"
 #include "Tools/DataWriter/AvatarBuilder.h"
 #include "Tools/DataWriter/ClipBuilder.h"
 #include "Tools/DataWriter/FontBuilder.h"
@@ -8,11 +9,11 @@
 #include "Tools/DataWriter/MaterialBuilder.h"
 #include "Tools/DataWriter/MeshBuilder.h"
 #include "Tools/DataWriter/NavMeshTileBuilder.h"
+#include "Tools/DataWriter/ParticleSystemBuilder.h"
 #include "Tools/DataWriter/PixelPicture.h"
 #include "Tools/DataWriter/ProceduralBuilder.h"
 #include "Tools/DataWriter/ShaderBuilder.h"
 #include "Tools/DataWriter/TerrainDataBuilder.h"
-#include "Tools/DataWriter/ParticleSystemBuilder.h"
 
 #include <rapidjson/document.h>
 #include <rapidjson/error/en.h>
@@ -322,7 +323,8 @@ bool ParseDataDescription(const std::string& json, DataDescription& description,
               std::pair{"proceduralTexture", &BuildProceduralTextureObject},
               std::pair{"proceduralMaterial", &BuildProceduralMaterialObject},
               std::pair{"terrainData", &BuildTerrainDataObject},
-              std::pair{"particleSystem", &BuildParticleSystemObject}})
+              std::pair{"particleSystem", &BuildParticleSystemObject},
+              std::pair{"audioSource", &BuildAudioSourceObject}})
         {
             if (entry.HasMember(member) && !build(entry[member], object, error))
             {

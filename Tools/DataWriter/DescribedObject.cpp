@@ -241,6 +241,9 @@ PLIMO_DECLARE_CLASS_REGISTRATION(Material);
 PLIMO_DECLARE_CLASS_REGISTRATION(Texture);
 PLIMO_DECLARE_CLASS_REGISTRATION(GameObject);
 PLIMO_DECLARE_CLASS_REGISTRATION(TerrainData);
+PLIMO_DECLARE_CLASS_REGISTRATION(SampleClip);
+PLIMO_DECLARE_CLASS_REGISTRATION(AudioClip);
+PLIMO_DECLARE_CLASS_REGISTRATION(AudioMixerGroup);
 namespace TextRendering
 {
 PLIMO_DECLARE_CLASS_REGISTRATION(Font);
@@ -256,6 +259,8 @@ void RegisterWrittenClasses()
           &GetClassRegistration_ProceduralMaterial(), &GetClassRegistration_ProceduralTexture(),
           &GetClassRegistration_SubstanceArchive(), &GetClassRegistration_Material(),
           &GetClassRegistration_Texture(), &GetClassRegistration_GameObject(),
-          &GetClassRegistration_TerrainData(), &TextRendering::GetClassRegistration_Font()})
+          &GetClassRegistration_TerrainData(), &TextRendering::GetClassRegistration_Font(),
+          &GetClassRegistration_SampleClip(), &GetClassRegistration_AudioClip(),
+          &GetClassRegistration_AudioMixerGroup()})
         registration->Register(registry);
 }

@@ -2,6 +2,7 @@
 
 #include "Runtime/Audio/Manager/AudioKitCall.h"
 #include "Runtime/Audio/Manager/AudioManager.h"
+#include "Runtime/Audio/Source/AudioSource.h"
 
 #include <cstdio>
 
@@ -77,6 +78,10 @@ void AudioCustomFilter::ReleaseDSP()
 {
     if (m_DSP == nullptr)
         return;
+    // A source playing the unit directly stops with it.
+    if (m_PlayingSource != nullptr)
+        m_PlayingSource->Stop(true);
+    m_Listener = nullptr;
     AUDIO_KIT_CALL(m_DSP->release());
     m_DSP = nullptr;
 }

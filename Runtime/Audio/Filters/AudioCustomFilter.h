@@ -3,6 +3,8 @@
 #include "Platform/AudioKit/AudioKit.h"
 
 class Object;
+class AudioListener;
+class AudioSource;
 
 // A script component's audio filter: a kit unit made on demand. It passes its input through (bypassed)
 // until scripts can fill it.
@@ -27,6 +29,9 @@ public:
     static void RestoreAllDSPs();
 
     bool m_SavedBypassState = false;
+    // Who the unit belongs to: a source playing it directly, or the listener whose chain holds it.
+    AudioSource* m_PlayingSource = nullptr;
+    AudioListener* m_Listener = nullptr;
 
 private:
     Object* m_Behaviour;

@@ -54,6 +54,10 @@ struct AudioSessionRecord
 };
 } // namespace
 
+// Device-list changes and the kit's other system events reach the game's manager.
+static audiokit::Result AudioManagerSystemCallback(audiokit::System* system, int type, void* parameter1,
+                                                   void* parameter2);
+
 AudioManager::AudioManager(MemLabelIdentifier label, ObjectCreationMode mode)
     : GlobalGameManager(label, mode), m_SpatializerPlugin(label), m_AmbisonicDecoderPlugin(label),
       m_LastErrorText(label)
@@ -132,8 +136,8 @@ bool AudioManager::InitFMOD()
     if (!CheckKitResult(m_FMODSystem->setStreamBufferSize(kStreamBufferBytes, kStreamBufferUnitRawBytes),
                         "FMOD failed to initialize ... "))
         return false;
-    // Device-list changes arrive here once the runtime side handles them; nothing asks yet.
-    if (!CheckKitResult(m_FMODSystem->setCallback(nullptr), "FMOD failed to setup system callbacks ... "))
+    if (!CheckKitResult(m_FMODSystem->setCallback(&AudioManagerSystemCallback),
+                        "FMOD failed to setup system callbacks ... "))
         return false;
     if (!CheckKitResult(m_FMODSystem->set3DRolloffCallback(&SoundChannelInstance::FMODRolloffCallback),
                         "FMOD failed to setup channel callbacks ... "))
@@ -191,6 +195,14 @@ bool AudioManager::InitFMOD()
     m_ActiveConfiguration = m_RequestedConfiguration;
     m_SoundManager = PLIMO_NEW(SoundManager, kMemAudio)(*m_FMODSystem);
     return true;
+}
+
+static audiokit::Result AudioManagerSystemCallback(audiokit::System* system, int type, void* parameter1,
+                                                   void* parameter2)
+{
+    AudioManager* manager = GetAudioManagerPtr();
+    return manager != nullptr ? manager->OnSystemCallback(system, type, parameter1, parameter2)
+                              : audiokit::kOK;
 }
 
 bool AudioManager::InitOutput()
@@ -322,11 +334,12 @@ void AudioManager::CloseFMOD()
         return;
     // Filter units go with the system; their owners make them again on demand.
     AudioCustomFilter::SaveAndReleaseAllDSPs();
-    // Sources stop first: a playing channel goes with its clip's sound.
+    // Sources stop first (a playing channel goes with its clip's sound) and let go of their groups, which
+    // go with the system.
     dynamic_array<Object*> found(kMemTempAlloc);
     Object::FindObjectsOfType(AudioSource::GetClassTypeRecord(), found);
     for (Object* source : found)
-        static_cast<AudioSource*>(source)->Stop(true);
+        static_cast<AudioSource*>(source)->ReleaseGroupsAndDSPs();
     ReleaseChannelGroups();
     found.clear();
     Object::FindObjectsOfType(AudioClip::GetClassTypeRecord(), found);
@@ -356,6 +369,8 @@ void AudioManager::ReloadFMOD()
     for (Object* source : found)
         source->PostLoad(kPostLoadDefault);
     AudioCustomFilter::RestoreAllDSPs();
+    // The new volume groups take the listener's filters again.
+    m_Listeners.ForEach([](AudioListener& listener) { listener.ApplyFilters(); });
     m_ConfigurationChangePending = true;
     DispatchConfigurationChanged();
 }
@@ -381,6 +396,7 @@ void AudioManager::PostLoad(PostLoadMode mode)
     if (m_FMODSystem == nullptr)
     {
         InitFMOD();
+        m_ListenerPause = 0;
         if (m_FMODSystem == nullptr)
             return;
     }
@@ -392,30 +408,6 @@ void AudioManager::PostLoad(PostLoadMode mode)
     }
     SetVolume(m_Volume);
     AUDIO_KIT_CALL(m_FMODSystem->set3DSettings(0.0f, 1.0f, m_RolloffScale));
-}
-
-void AudioManager::Update()
-{
-    if (m_FMODSystem == nullptr)
-        return;
-    AudioHostState& host = GetAudioHostState();
-    int rate = 0;
-    AUDIO_KIT_CALL(m_FMODSystem->getSoftwareFormat(&rate, nullptr, nullptr, nullptr, nullptr, nullptr));
-    host.sampleRate.store(static_cast<uint32_t>(rate), std::memory_order_relaxed);
-    uint32_t flags = host.flags.load(std::memory_order_relaxed) & ~3u;
-    flags |= AudioHostState::kFlagManagerUpdated;
-    if (IsAudioPlayerPaused())
-        flags |= AudioHostState::kFlagPlayerPaused;
-    host.flags.store(flags, std::memory_order_relaxed);
-    if (m_SoundManager != nullptr)
-        m_SoundManager->Update();
-    AUDIO_KIT_CALL(m_FMODSystem->update());
-    if (m_ResetRequested)
-    {
-        m_ResetRequested = false;
-        ReloadFMOD();
-    }
-    DispatchConfigurationChanged();
 }
 
 void AudioManager::SetVolume(float volume)
@@ -470,35 +462,6 @@ int AudioManager::GetSpeakerModeChannels() const
     if (m_FMODSystem == nullptr)
         return 2;
     return audiokit::SpeakerModeChannels(m_ActiveConfiguration.speakerMode);
-}
-
-void AudioManager::DispatchConfigurationChanged()
-{
-    if (!m_ConfigurationChangePending)
-        return;
-    const bool deviceChanged = m_DeviceChanged;
-    m_DeviceChanged = false;
-    NotifyConfigurationChanged(deviceChanged);
-}
-
-void AudioManager::NotifyConfigurationChanged(bool deviceWasChanged)
-{
-    const int kMaxNoticeDepth = 2;
-    if (m_ConfigurationNoticeDepth >= kMaxNoticeDepth)
-    {
-        LogReport(kLogModeError, GetInstanceID(),
-                  "It appears that OnAudioConfigurationChanged is being called recursively and therefore the "
-                  "calls have been aborted after two recursions. Use the deviceWasChanged argument to only "
-                  "call AudioSettings.SetConfiguration in response to device changes.");
-        return;
-    }
-    m_ConfigurationChangePending = false;
-    const AudioScriptCalls& calls = GetAudioScriptCalls();
-    if (calls.configurationChanged == nullptr)
-        return;
-    ++m_ConfigurationNoticeDepth;
-    calls.configurationChanged(deviceWasChanged);
-    --m_ConfigurationNoticeDepth;
 }
 
 AudioManager* GetAudioManagerPtr()

@@ -2,6 +2,7 @@
 
 #include "Platform/AudioKit/AudioKit.h"
 #include "Runtime/Audio/Effects/EffectHost.h"
+#include "Runtime/Audio/Manager/AudioRegistry.h"
 #include "Runtime/Core/Strings/CoreString.h"
 #include "Runtime/SceneGraph/Managers/GameManager.h"
 #include "Runtime/Transfer/Transfer/TransferMacros.h"
@@ -28,6 +29,9 @@ struct AudioConfiguration
 // fixed channel-group topology with the master unit that counts the DSP clock, and closes and reloads
 // the kit. Main thread only.
 class SoundManager;
+class AudioSource;
+class AudioListener;
+class AudioMixer;
 
 class AudioManager : public GlobalGameManager
 {
@@ -54,9 +58,10 @@ public:
     // True for 0; otherwise keeps the kit's text and code as the last error and logs the message with it.
     bool CheckKitResult(audiokit::Result result, const char* message);
 
-    // The per-frame work that needs no sources yet: the host state, the kit update, a requested reset,
-    // the configuration notice.
+    // The per-frame work: mixers, the schedule, listeners and sources, the host state, the kit update, a
+    // requested reset, the configuration notice. Nothing without a kit system.
     void Update();
+    void FixedUpdate();
     void SetVolume(float volume);
     // The volume last applied to the two volume groups.
     float GetVolume() const { return m_CurrentVolume; }
@@ -87,6 +92,8 @@ public:
     const core::string& GetLastErrorText() const { return m_LastErrorText; }
     float GetRolloffScale() const { return m_RolloffScale; }
     float GetDopplerFactor() const { return m_DopplerFactor; }
+    void SetRolloffScale(float scale) { m_RolloffScale = scale; }
+    void SetDopplerFactor(float factor) { m_DopplerFactor = factor; }
     const core::string& GetSpatializerPlugin() const { return m_SpatializerPlugin; }
     const core::string& GetAmbisonicDecoderPlugin() const { return m_AmbisonicDecoderPlugin; }
     bool GetVirtualizeEffects() const { return m_VirtualizeEffects; }
@@ -100,11 +107,58 @@ public:
     void SetConfigurationChangePending() { m_ConfigurationChangePending = true; }
     void DispatchConfigurationChanged();
 
+    // The registries; each object is in each list at most once.
+    void AddAudioSource(AudioSource& source);
+    // Out of the scheduled and the playing lists.
+    void RemoveAudioSource(AudioSource& source);
+    // (Re)links the source into the scheduled list with its start value.
+    void ScheduleAudioSource(AudioSource& source, double time);
+    void AddAudioListener(AudioListener& listener);
+    void RemoveAudioListener(AudioListener& listener);
+    void AddAudioMixer(AudioMixer& mixer);
+    void RemoveAudioMixer(AudioMixer& mixer);
+    AudioListener* GetFirstListener() const;
+    AudioRegistry<AudioSource>& GetPlayingSources() { return m_Sources; }
+    AudioRegistry<AudioSource>& GetScheduledSources() { return m_ScheduledSources; }
+    AudioRegistry<AudioListener>& GetListeners() { return m_Listeners; }
+    AudioRegistry<AudioMixer>& GetMixers() { return m_Mixers; }
+    // Starts every scheduled source: a positive value is a time on the DSP clock that excludes time spent
+    // paused, a negative one a delay from now, 0 at once.
+    void ProcessScheduledSources();
+
+    // The listener pause and the player pause; the DSP time spent in either is kept apart.
+    void SetPause(bool pause);
+    void SetSystemPause(bool pause);
+    bool IsSourcePaused(bool ignoreListenerPause) const;
+    bool IsPaused() const { return m_ListenerPause != 0 || m_SystemPause != 0; }
+    uint64_t GetPausedDSPTotal() const { return m_PausedDSPTotal; }
+    uint64_t GetPauseStart() const { return m_PauseStart; }
+
+    bool HasSpatializer() const { return !m_SpatializerPlugin.empty(); }
+    EffectDefinitionEntry* GetSpatializerDefinition() const;
+    EffectDefinitionEntry* GetAmbisonicDecoderDefinition(uint64_t flagMask) const;
+    void SetSpatializerPlugin(const char* name) { m_SpatializerPlugin = name; }
+    void SetAmbisonicDecoderPlugin(const char* name) { m_AmbisonicDecoderPlugin = name; }
+
+    // Output devices.
+    bool SetDriverByGUID(const audiokit::Guid* guid);
+    void SetRequestedDriverGUID(const audiokit::Guid* guid);
+    const uint8_t* GetCurrentDeviceGUID() const { return m_CurrentDeviceGUID; }
+    bool IsResetRequested() const { return m_ResetRequested; }
+    audiokit::Result OnSystemCallback(audiokit::System* system, int type, void* parameter1, void* parameter2);
+
+    // Mixers leave with their runtime; sources follow their routing again.
+    void ReleaseMixerRuntime(AudioMixer& mixer);
+    void UnloadMixer(AudioMixer& mixer);
+    // Only the sources whose output belongs to the mixer; all with null.
+    void RerouteSources(AudioMixer* mixer);
+
     // The kit's default block length, read at the first start and kept for the process.
     static unsigned GetRememberedDefaultDSPBufferSize();
 
 private:
     void ReleaseChannelGroups();
+    void UpdatePauseState();
 
     float m_Volume;
     float m_RolloffScale;
@@ -138,6 +192,14 @@ private:
     // The audio-session guid pair of the device in use and of the one asked for.
     uint8_t m_CurrentDeviceGUID[16] = {};
     uint8_t m_RequestedDeviceGUID[16] = {};
+    uint8_t m_ListenerPause = 0;
+    uint8_t m_SystemPause = 0;
+    uint64_t m_PausedDSPTotal = 0;
+    uint64_t m_PauseStart = 0;
+    AudioRegistry<AudioSource> m_Sources;
+    AudioRegistry<AudioSource> m_ScheduledSources;
+    AudioRegistry<AudioListener> m_Listeners;
+    AudioRegistry<AudioMixer> m_Mixers;
 };
 
 template <class TransferFunction>

@@ -19,3 +19,8 @@ bool IsAudioPlayerPaused()
 {
     return s_Source.isPlayerPaused != nullptr && s_Source.isPlayerPaused();
 }
+
+float AudioInverseDeltaTime()
+{
+    return s_Source.inverseDeltaTime != nullptr ? s_Source.inverseDeltaTime() : 1.0f;
+}

@@ -7,7 +7,11 @@ struct AudioTimeSource
     bool (*isPlayerPaused)() = nullptr;
     float (*deltaTime)() = nullptr;
     float (*unscaledDeltaTime)() = nullptr;
+    // 1 / delta, or 1 for a delta of at most 1e-5.
+    float (*inverseDeltaTime)() = nullptr;
 };
 void SetAudioTimeSource(const AudioTimeSource& source);
 const AudioTimeSource& GetAudioTimeSource();
 bool IsAudioPlayerPaused();
+// 1 when unset.
+float AudioInverseDeltaTime();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Runtime/Audio/Manager/AudioRegistry.h"
 #include "Runtime/SceneGraph/Objects/PPtr.h"
 #include "Runtime/SceneGraph/Tags/NamedObject.h"
 
@@ -17,6 +18,9 @@ public:
     void TransitionToSnapshot(int32_t snapshotInstanceID, float timeToReach);
     bool IsInitialized() const { return m_Initialized; }
     int32_t GetTargetSnapshot() const { return m_TargetSnapshot; }
+
+    // Membership in the audio manager's list of loaded mixers.
+    AudioRegistryNode<AudioMixer> m_ManagerNode{this};
 
 private:
     bool m_Initialized = false;

@@ -13,10 +13,21 @@ namespace
 class AudioModule final : public IAudio
 {
 public:
-    // Pause, the fixed update and the sources arrive with the sources' own work.
-    void SetListenerPause(bool) override {}
-    void SetPlayerPause(bool) override {}
-    void FixedUpdate() override {}
+    void SetListenerPause(bool pause) override
+    {
+        if (AudioManager* manager = GetAudioManagerPtr())
+            manager->SetPause(pause);
+    }
+    void SetPlayerPause(bool pause) override
+    {
+        if (AudioManager* manager = GetAudioManagerPtr())
+            manager->SetSystemPause(pause);
+    }
+    void FixedUpdate() override
+    {
+        if (AudioManager* manager = GetAudioManagerPtr())
+            manager->FixedUpdate();
+    }
     void Update() override
     {
         if (AudioManager* manager = GetAudioManagerPtr())

@@ -1,8 +1,11 @@
 #pragma once
 
+#include "Platform/AudioKit/AudioKit.h"
+
 #include <cstdint>
 
 class AudioClip;
+class Object;
 
 // What the audio system asks of scripts: the samples of clips a script makes, seeks in them, and the
 // notice of a changed output configuration. The audio library sits below the scripting bridge, which
@@ -14,6 +17,9 @@ struct AudioScriptCalls
     bool (*readSamples)(AudioClip& clip, void* destination, uint32_t count) = nullptr;
     void (*setPosition)(AudioClip& clip, int32_t position) = nullptr;
     void (*configurationChanged)(bool deviceWasChanged) = nullptr;
+    // The filter unit of a script component that can filter (its script reads audio and its game object
+    // is active), made on demand with create; null for any other component.
+    audiokit::DSP* (*componentFilterDSP)(Object& component, bool create) = nullptr;
 };
 void SetAudioScriptCalls(const AudioScriptCalls& calls);
 const AudioScriptCalls& GetAudioScriptCalls();

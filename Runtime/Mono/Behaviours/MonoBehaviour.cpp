@@ -472,6 +472,11 @@ void* MonoBehaviour::GetAudioFilterDSP() const
     return audio->GetFilterDSP(m_AudioCustomFilter);
 }
 
+bool MonoBehaviour::CanFilterAudio() const
+{
+    return HasMethod(kAudioFilterRead) && IsOnActiveGameObject();
+}
+
 void MonoBehaviour::SetAudioFilterBypass(bool bypass)
 {
     // Nothing without an audio module or a filter unit.

@@ -129,6 +129,8 @@ public:
     void* GetOrCreateAudioFilterDSP();
     void* GetAudioFilterDSP() const;
     void SetAudioFilterBypass(bool bypass);
+    // The script reads audio (OnAudioFilterRead) and the game object is active.
+    bool CanFilterAudio() const;
 
     // Intrusive list membership; joining and leaving allocate nothing.
     BehaviourListNode& GetUpdateNode() { return m_UpdateNode; }

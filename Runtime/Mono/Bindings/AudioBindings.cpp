@@ -85,15 +85,14 @@ void AudioSource_set_clip(ScriptingObjectPtr self, ScriptingObjectPtr clip)
 }
 PLIMO_REGISTER_BINDING(AudioSource, set_clip, AudioSource_set_clip)
 
-// The delay counts samples at 44100 Hz.
+// The delay counts samples at 44100 Hz; a negative time is a delay from the next schedule.
 void AudioSource_Play(ScriptingObjectPtr self, uint64_t delay)
 {
     if (delay != 0)
         LogReport(
             kLogModeWarning, ReportedInstanceID(self),
             "Delayed playback via the optional argument of Play is deprecated. Use PlayDelayed instead!");
-    Scripting::RequireInstance<AudioSource>(self).Play(static_cast<double>(delay) *
-                                                       (1.0 / kSamplesPerSecond));
+    Scripting::RequireInstance<AudioSource>(self).Play(-static_cast<double>(delay) / kSamplesPerSecond);
 }
 PLIMO_REGISTER_BINDING(AudioSource, Play, AudioSource_Play)
 

@@ -3,6 +3,7 @@
 #include "Platform/Brenic/Handles.h"
 #include "Platform/Brenic/Runtime.h"
 #include "Runtime/Audio/Clip/AudioClip.h"
+#include "Runtime/Mono/Behaviours/MonoBehaviour.h"
 #include "Runtime/Mono/Scripting/ManagedCall.h"
 #include "Runtime/Mono/Scripting/ScriptingObject.h"
 #include "Runtime/Mono/Scripting/ScriptingRuntimeServices.h"
@@ -105,6 +106,17 @@ void ConfigurationChanged(bool deviceWasChanged)
     ScriptingObjectPtr exception = nullptr;
     call.Invoke(&exception);
 }
+
+audiokit::DSP* ComponentFilterDSP(Object& component, bool create)
+{
+    if (!component.Is<MonoBehaviour>())
+        return nullptr;
+    MonoBehaviour& behaviour = static_cast<MonoBehaviour&>(component);
+    if (!behaviour.CanFilterAudio())
+        return nullptr;
+    return static_cast<audiokit::DSP*>(create ? behaviour.GetOrCreateAudioFilterDSP()
+                                              : behaviour.GetAudioFilterDSP());
+}
 } // namespace
 
 namespace Scripting
@@ -115,6 +127,7 @@ AudioScriptCalls MakeAudioScriptCalls()
     calls.readSamples = &ReadSamples;
     calls.setPosition = &SetPosition;
     calls.configurationChanged = &ConfigurationChanged;
+    calls.componentFilterDSP = &ComponentFilterDSP;
     return calls;
 }
 } // namespace Scripting

@@ -1,0 +1,27 @@
+#pragma once
+
+#include "Runtime/Audio/Mixer/AudioMixer.h"
+#include "Runtime/Core/Containers/DynamicArray.h"
+#include "Runtime/Core/Utilities/GUID.h"
+
+// A group of a mixer that sources name as their output; so far its mixer and its identity.
+class AudioMixerGroup : public NamedObject
+{
+    PLIMO_DECLARE_OBJECT_CLASS(AudioMixerGroup, NamedObject)
+public:
+    AudioMixerGroup(MemLabelIdentifier label, ObjectCreationMode mode);
+
+    PLIMO_DECLARE_OBJECT_SERIALIZE();
+    template <class TransferFunction>
+    void Transfer(TransferFunction& transfer);
+
+    AudioMixer* GetAudioMixer() const { return m_AudioMixer; }
+    void SetAudioMixer(AudioMixer* mixer) { m_AudioMixer = mixer; }
+    const GUID& GetGroupID() const { return m_GroupID; }
+    void SetGroupID(const GUID& id) { m_GroupID = id; }
+
+private:
+    PPtr<AudioMixer> m_AudioMixer;
+    GUID m_GroupID = kZeroGUID;
+    dynamic_array<PPtr<AudioMixerGroup>> m_Children;
+};

@@ -1,0 +1,6 @@
+#include "Runtime/Audio/Source/AudioSourceTransfer.h"
+
+#include "Runtime/Audio/Clip/AudioClip.h"
+#include "Runtime/Audio/Mixer/AudioMixerGroup.h"
+
+PLIMO_IMPLEMENT_OBJECT_SERIALIZE(AudioSource)
