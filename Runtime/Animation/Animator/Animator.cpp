@@ -2,6 +2,7 @@
 
 #include "Runtime/Animation/Animator/AnimatorStates.h"
 #include "Runtime/Animation/Animator/StringToHash.h"
+#include "Runtime/Animation/Avatar/Avatar.h"
 #include "Runtime/Animation/Controller/AnimatorController.h"
 #include "Runtime/Animation/Playables/AnimatorControllerPlayable.h"
 #include "Runtime/Core/Logging/LogMessage.h"
@@ -43,11 +44,52 @@ Animator::~Animator()
     UnregisterAnimatorStates(*this);
 }
 
+namespace
+{
+constexpr uint32_t kNotAnimatable = 1u << 23;
+}
+
 template <class TransferFunction>
 void Animator::Transfer(TransferFunction& transfer)
 {
     Super::Transfer(transfer);
-    transfer.Transfer(m_Controller, "m_Controller");
+    transfer.SetVersion(3);
+    TRANSFER(m_Avatar);
+    TRANSFER(m_Controller);
+    TRANSFER(m_CullingMode);
+    TRANSFER(m_UpdateMode);
+    transfer.Transfer(m_ApplyRootMotion, "m_ApplyRootMotion", kNotAnimatable);
+    transfer.Transfer(m_LinearVelocityBlending, "m_LinearVelocityBlending", kNotAnimatable);
+    // Older files said only whether the animator steps with physics.
+    if (transfer.IsTypeTreeReading() && transfer.IsVersionSmallerOrEqual(2))
+    {
+        bool animatePhysics = false;
+        transfer.Transfer(animatePhysics, "m_AnimatePhysics");
+        m_UpdateMode = animatePhysics ? kUpdateAnimatePhysics : kUpdateGameTime;
+    }
+    transfer.Align();
+    transfer.Transfer(m_HasTransformHierarchy, "m_HasTransformHierarchy", kNotAnimatable);
+    transfer.Transfer(m_AllowConstantClipSamplingOptimization, "m_AllowConstantClipSamplingOptimization",
+                      kNotAnimatable);
+    transfer.Align();
+}
+
+void Animator::ResetDefaults()
+{
+    m_ApplyRootMotion = false;
+    m_CullingMode = kCullingNone;
+    m_UpdateMode = kUpdateGameTime;
+    m_HasTransformHierarchy = true;
+}
+
+Avatar* Animator::GetAvatar() const
+{
+    return m_Avatar;
+}
+
+void Animator::SetAvatar(Avatar* avatar)
+{
+    m_Avatar = avatar;
 }
 
 void Animator::RegisterWithManager()

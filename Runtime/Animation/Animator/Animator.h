@@ -10,6 +10,7 @@
 
 class AnimatorController;
 class AnimatorControllerPlayable;
+class Avatar;
 class RuntimeAnimatorController;
 
 // The component that animates its game object. So far: its speed and its parameters, which it sets on
@@ -25,13 +26,42 @@ public:
         kAnimatorNotInitialized = 64,
     };
 
+    enum CullingMode : int32_t
+    {
+        kCullingNone = 0,
+        kCullingPose = 1,
+        kCullingAll = 2,
+    };
+    enum UpdateMode : int32_t
+    {
+        kUpdateGameTime = 0,
+        kUpdateAnimatePhysics = 1,
+        kUpdateUnscaledGameTime = 2,
+    };
+
     Animator(MemLabelIdentifier label, ObjectCreationMode mode);
     ~Animator() override;
 
-    // So far the controller of the stored form.
     PLIMO_DECLARE_OBJECT_SERIALIZE();
     template <class TransferFunction>
     void Transfer(TransferFunction& transfer);
+    // The settings a user resets; the asset references and the two optimisation choices stay.
+    void ResetDefaults() override;
+
+    Avatar* GetAvatar() const;
+    void SetAvatar(Avatar* avatar);
+    int32_t GetCullingMode() const { return m_CullingMode; }
+    void SetCullingMode(int32_t mode) { m_CullingMode = mode; }
+    int32_t GetUpdateMode() const { return m_UpdateMode; }
+    void SetUpdateMode(int32_t mode) { m_UpdateMode = mode; }
+    bool GetApplyRootMotion() const { return m_ApplyRootMotion; }
+    void SetApplyRootMotion(bool apply) { m_ApplyRootMotion = apply; }
+    bool GetLinearVelocityBlending() const { return m_LinearVelocityBlending; }
+    void SetLinearVelocityBlending(bool blend) { m_LinearVelocityBlending = blend; }
+    bool GetHasTransformHierarchy() const { return m_HasTransformHierarchy; }
+    void SetHasTransformHierarchy(bool has) { m_HasTransformHierarchy = has; }
+    bool GetAllowConstantClipSamplingOptimization() const { return m_AllowConstantClipSamplingOptimization; }
+    void SetAllowConstantClipSamplingOptimization(bool allow) { m_AllowConstantClipSamplingOptimization = allow; }
 
     // Enabled animators with a controller are stepped each frame.
     void RegisterWithManager() override;
@@ -70,7 +100,14 @@ private:
     void EnterState(int32_t state);
 
     dynamic_array<AnimatorControllerPlayable*> m_ControllerPlayables;
+    PPtr<Avatar> m_Avatar;
     PPtr<RuntimeAnimatorController> m_Controller;
+    int32_t m_CullingMode = kCullingNone;
+    int32_t m_UpdateMode = kUpdateGameTime;
+    bool m_ApplyRootMotion = false;
+    bool m_LinearVelocityBlending = false;
+    bool m_HasTransformHierarchy = true;
+    bool m_AllowConstantClipSamplingOptimization = true;
     dynamic_array<int32_t> m_PendingTriggers;
     // Links of the list of stepped animators (AnimatorStates.cpp), which allocates nothing.
     Animator* m_PreviousStepped = nullptr;
