@@ -6,13 +6,15 @@
 #include "Runtime/Animation/Controller/AnimatorController.h"
 #include "Runtime/Animation/Playables/AnimatorControllerPlayable.h"
 #include "Runtime/Core/Logging/LogMessage.h"
+#include "Runtime/SceneGraph/Messages/BuiltinMessages.h"
+#include "Runtime/SceneGraph/Messages/MessageDispatchTable.h"
 #include "Runtime/SceneGraph/Behaviours/BehaviourTransfer.h"
 #include "Runtime/SceneGraph/Types/ClassRegistration.h"
 
 #include <algorithm>
 #include <cstring>
 
-PLIMO_REGISTER_CLASS(Animator, 95);
+PLIMO_REGISTER_CLASS(Animator, 95, .initializer = &Animator::InitializeClass);
 PLIMO_IMPLEMENT_OBJECT_SERIALIZE(Animator)
 
 namespace
@@ -35,13 +37,69 @@ void FillStateInfo(const AnimatorController::StateHashes& hashes, float length, 
 } // namespace
 
 Animator::Animator(MemLabelIdentifier label, ObjectCreationMode mode)
-    : Behaviour(label, mode), m_ControllerPlayables(kMemAnimation), m_PendingTriggers(kMemAnimation)
+    : Behaviour(label, mode), m_ControllerPlayables(kMemAnimation), m_PendingTriggers(kMemAnimation),
+      m_ClipList(kMemDynamicArray), m_BoundClips(kMemDynamicArray), m_AnimatedRenderers(kMemDynamicArray),
+      m_AvatarLink(this), m_MotionDependents(this), m_ControllerDependents(this), m_ForwardDependents(this)
 {
+    m_AvatarRuntime.allocator = kinevra::memory::KinevraAllocator(label);
 }
 
 Animator::~Animator()
 {
     UnregisterAnimatorStates(*this);
+    // OnWillDestroy released the bindings of a destroyed animator; one never destroyed that way still
+    // must not leave records or callbacks behind.
+    ClearBindings();
+}
+
+namespace
+{
+void OnAvatarChanged(Object* receiver, int, MessageData&)
+{
+    static_cast<Animator*>(receiver)->ClearBindings();
+}
+
+// What its clips change reaches the objects that depend on the animator too.
+void OnMotionChanged(Object* receiver, int, MessageData&)
+{
+    Animator* animator = static_cast<Animator*>(receiver);
+    animator->ClearBindings();
+    ObjectLinkList::SendMessageToAll(animator->GetForwardDependents(), kOnDidDeleteMotion);
+}
+
+void OnControllerChanged(Object* receiver, int, MessageData&)
+{
+    static_cast<Animator*>(receiver)->ClearBindings();
+}
+} // namespace
+
+void Animator::InitializeClass()
+{
+    MessageDispatchTable& table = GetMessageHandler();
+    table.RegisterClassCallback(GetClassTypeRecord(), kOnDidModifyAnimatorController, &OnControllerChanged);
+    table.RegisterClassCallback(GetClassTypeRecord(), kOnDidModifyMotion, &OnMotionChanged);
+    table.RegisterClassCallback(GetClassTypeRecord(), kOnDidDeleteMotion, &OnMotionChanged);
+    table.RegisterClassCallback(GetClassTypeRecord(), kOnDidModifyAvatar, &OnAvatarChanged);
+}
+
+void Animator::PostLoad(PostLoadMode mode)
+{
+    Super::PostLoad(mode);
+    if ((m_BusyFlags & kBusyWritingTransforms) == 0)
+        Rebind();
+}
+
+void Animator::OnWillDestroy()
+{
+    ClearBindings();
+    ObjectLinkList::Clear(m_ForwardDependents);
+}
+
+void Animator::Deactivate(int mode)
+{
+    Super::Deactivate(mode);
+    m_AnimatedRenderers.clear();
+    ClearBindings();
 }
 
 namespace

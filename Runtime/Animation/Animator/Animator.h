@@ -1,6 +1,9 @@
 #pragma once
 
+#include "Runtime/Animation/Animator/AnimatorBinding.h"
 #include "Runtime/Animation/Animator/AnimatorInfo.h"
+#include "Runtime/Animation/Playables/AnimationBindingContext.h"
+#include "Runtime/SceneGraph/Messages/ObjectLinkList.h"
 #include "Runtime/Core/Containers/DynamicArray.h"
 #include "Runtime/SceneGraph/Behaviours/Behaviour.h"
 #include "Runtime/SceneGraph/Objects/PPtr.h"
@@ -10,8 +13,10 @@
 
 class AnimatorController;
 class AnimatorControllerPlayable;
+class AnimationClip;
 class Avatar;
 class RuntimeAnimatorController;
+struct ClipSetBindings;
 
 // The component that animates its game object. So far: its speed and its parameters, which it sets on
 // the controller playables of its graph; without a graph, its own controller's first layer, whose
@@ -39,8 +44,24 @@ public:
         kUpdateUnscaledGameTime = 2,
     };
 
+    // Re-entrancy bits: while transforms are written, bindings are neither cleared nor rebuilt.
+    enum : uint32_t
+    {
+        kBusyRootMotion = 0x2,
+        kBusyInverseKinematics = 0x4,
+        kBusyFiringEvents = 0x8,
+        kBusyWritingTransforms = 0x10,
+    };
+    // The event kind the Animator's own object callbacks hear before its bindings go.
+    static constexpr int32_t kAnimatorEventBindingsCleared = 3;
+
     Animator(MemLabelIdentifier label, ObjectCreationMode mode);
     ~Animator() override;
+
+    static void InitializeClass();
+    void PostLoad(PostLoadMode mode) override;
+    void OnWillDestroy() override;
+    void Deactivate(int mode) override;
 
     PLIMO_DECLARE_OBJECT_SERIALIZE();
     template <class TransferFunction>
@@ -76,6 +97,27 @@ public:
     float GetSpeed() const { return m_Speed; }
     void SetSpeed(float speed) { m_Speed = speed; }
 
+    // Binding is lazy: whatever invalidates it clears it, and the next question rebuilds it.
+    bool IsBound();
+    void Rebind();
+    void ClearBindings();
+    void ClearGenericBindings();
+    // Puts the bound defaults back on the targets; the own transform stays under root motion.
+    void WriteDefaultValues();
+    // Binds the avatar when needed.
+    const kinevra::AvatarConstant* GetAvatarConstant();
+    bool IsHuman() const;
+    const AnimatorAvatarRuntime& GetAvatarRuntime() const { return m_AvatarRuntime; }
+    const AnimationBindingContext& GetBindingContext() const { return m_BindingContext; }
+    const dynamic_array<int32_t>& GetAnimatedRenderers() const { return m_AnimatedRenderers; }
+    // Clips of further outputs that play through this Animator; with any, it binds a clip set of its own
+    // instead of borrowing its controller's.
+    void SetBoundClips(AnimationClip* const* clips, size_t count);
+    uint32_t GetBusyFlags() const { return m_BusyFlags; }
+    void SetBusyFlags(uint32_t flags) { m_BusyFlags = flags; }
+    ObjectLinkList& GetForwardDependents() { return m_ForwardDependents; }
+    ObjectLinkList& GetMotionDependents() { return m_MotionDependents; }
+
     bool IsInitialized() const { return m_Initialized; }
     // The graph that plays through this animator binds it, with the controller playables it drives.
     void BindControllerPlayables(AnimatorControllerPlayable* const* playables, size_t count);
@@ -94,6 +136,16 @@ private:
     friend void RegisterAnimatorStates(Animator& animator);
     friend void UnregisterAnimatorStates(Animator& animator);
     friend void UpdateAnimatorStates(float deltaTime);
+
+    bool HasBindings() const;
+    bool IsGameObjectActiveInHierarchy() const;
+    void BindAvatar();
+    void BindSkeleton(Transform& root);
+    bool BindController();
+    AnimatorGenericBindings* BuildGenericBindings(const ClipSetBindings& clipSet);
+    void BuildBindingContext();
+    void BindPlayables();
+    void ComputeWorldPose();
 
     // The controller when it is the state machine this animator plays itself.
     const AnimatorController* OwnController() const;
@@ -117,4 +169,15 @@ private:
     float m_NormalizedTime = 0.0f;
     float m_Speed = 1.0f;
     bool m_Initialized = false;
+
+    uint32_t m_BusyFlags = 0;
+    AnimatorAvatarRuntime m_AvatarRuntime;
+    AnimationBindingContext m_BindingContext;
+    dynamic_array<AnimationClip*> m_ClipList;
+    dynamic_array<AnimationClip*> m_BoundClips;
+    dynamic_array<int32_t> m_AnimatedRenderers;
+    SingleObjectLink m_AvatarLink;
+    ObjectLinkList m_MotionDependents;
+    ObjectLinkList m_ControllerDependents;
+    ObjectLinkList m_ForwardDependents;
 };
