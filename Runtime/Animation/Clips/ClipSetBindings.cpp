@@ -394,7 +394,9 @@ ClipSetBindings* BuildClipSetBindings(AnimationClip* const* clips, size_t count,
                 else
                 {
                     eulerArray[index] = CurveIndex(c);
-                    orderArray[index] = static_cast<int16_t>(int32_t(binding.customType) - 10);
+                    // Orders run 0..5 from custom type 10; anything else in a file reads as the first.
+                    const int32_t order = int32_t(binding.customType) - 10;
+                    orderArray[index] = static_cast<int16_t>(order >= 0 && order <= 5 ? order : 0);
                 }
                 break;
             default:

@@ -13,6 +13,7 @@
 #include "Runtime/SceneGraph/GameObjects/DestroyObjects.h"
 #include "Runtime/SceneGraph/GameObjects/GameObject.h"
 #include "Runtime/SceneGraph/Messages/BuiltinMessages.h"
+#include "Runtime/SceneGraph/Messages/MessageDispatchTable.h"
 #include "Runtime/SceneGraph/Transform/Transform.h"
 
 #include <gtest/gtest.h>
@@ -196,6 +197,47 @@ TEST_F(AnimatorBindTest, AvatarChangesClearTheBindingsUntilTheNextQuestion)
     EXPECT_EQ(animator->GetAvatarRuntime().generic.bindings, nullptr);
     EXPECT_TRUE(animator->IsBound());
     EXPECT_EQ(animator->GetAvatarConstant(), avatar->GetAsset());
+}
+
+TEST_F(AnimatorBindTest, AssetMessagesClearTheBindingsAndMotionChangesReachTheForwardDependents)
+{
+    // A second animator hears what the first forwards.
+    body->GetGameObject().Activate();
+    Animator* follower = static_cast<Animator*>(AddComponent(body->GetGameObject(), Animator::GetClassTypeRecord()));
+    struct Case
+    {
+        const MessageDef* message;
+        bool forwarded;
+    } cases[] = {{&kOnDidModifyAvatar, false},
+                 {&kOnDidModifyAnimatorController, false},
+                 {&kOnDidModifyMotion, true},
+                 {&kOnDidDeleteMotion, true}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.message->name);
+        ASSERT_TRUE(animator->IsBound());
+        ASSERT_TRUE(follower->IsBound());
+        // Clearing its bindings unlinks what the follower's motion list held.
+        ObjectLinkList::Link(animator->GetForwardDependents(), follower->GetMotionDependents());
+        MessageData data;
+        GetMessageHandler().SendMessageToObject(animator, *c.message, data);
+        EXPECT_FALSE(animator->GetAvatarRuntime().isAvatarBound);
+        EXPECT_EQ(follower->GetAvatarRuntime().isAvatarBound, !c.forwarded);
+    }
+    // Once destroyed, the animator forwards nothing more.
+    ObjectLinkList::Link(animator->GetForwardDependents(), follower->GetMotionDependents());
+    DestroyObjectImmediateChecked(animator, true);
+    animator = nullptr;
+    EXPECT_EQ(follower->GetMotionDependents().GetCount(), 0);
+}
+
+TEST_F(AnimatorBindTest, ClipChangesReachAnAnimatorThatBindsItsOwnClips)
+{
+    AnimationClip* clip = MakeClip("Walk");
+    animator->SetBoundClips(&clip, 1);
+    ASSERT_TRUE(animator->IsBound());
+    ObjectLinkList::SendMessageToAll(clip->GetUsers(), kOnDidModifyMotion);
+    EXPECT_FALSE(animator->GetAvatarRuntime().isAvatarBound);
 }
 
 TEST_F(AnimatorBindTest, HumanBonesAreLeftToTheHumanPose)
