@@ -5,6 +5,7 @@
 #include "Runtime/Animation/Avatar/Avatar.h"
 #include "Runtime/Animation/Controller/AnimatorController.h"
 #include "Runtime/Animation/Playables/AnimatorControllerPlayable.h"
+#include "Runtime/Cameras/Renderers/Renderer.h"
 #include "Runtime/Core/Logging/LogMessage.h"
 #include "Runtime/SceneGraph/Messages/BuiltinMessages.h"
 #include "Runtime/SceneGraph/Messages/MessageDispatchTable.h"
@@ -38,8 +39,8 @@ void FillStateInfo(const AnimatorController::StateHashes& hashes, float length, 
 
 Animator::Animator(MemLabelIdentifier label, ObjectCreationMode mode)
     : Behaviour(label, mode), m_ControllerPlayables(kMemAnimation), m_PendingTriggers(kMemAnimation),
-      m_ClipList(kMemDynamicArray), m_BoundClips(kMemDynamicArray), m_AnimatedRenderers(kMemDynamicArray),
-      m_AvatarLink(this), m_MotionDependents(this), m_ControllerDependents(this), m_ForwardDependents(this)
+      m_CullingRenderers(kMemDynamicArray), m_ClipList(kMemDynamicArray), m_BoundClips(kMemDynamicArray),
+      m_AnimatedRenderers(kMemDynamicArray), m_AvatarLink(this), m_MotionDependents(this), m_ControllerDependents(this), m_ForwardDependents(this)
 {
     m_AvatarRuntime.allocator = kinevra::memory::KinevraAllocator(label);
 }
@@ -50,6 +51,7 @@ Animator::~Animator()
     // OnWillDestroy released the bindings of a destroyed animator; one never destroyed that way still
     // must not leave records or callbacks behind.
     ClearBindings();
+    UntrackRenderers();
 }
 
 namespace
@@ -71,6 +73,12 @@ void OnControllerChanged(Object* receiver, int, MessageData&)
 {
     static_cast<Animator*>(receiver)->ClearBindings();
 }
+
+void OnComponentAdded(Object* receiver, int, MessageData& data)
+{
+    if (ObjectCast<Renderer>(data.GetObject()) != nullptr)
+        static_cast<Animator*>(receiver)->TrackRenderers();
+}
 } // namespace
 
 void Animator::InitializeClass()
@@ -80,19 +88,24 @@ void Animator::InitializeClass()
     table.RegisterClassCallback(GetClassTypeRecord(), kOnDidModifyMotion, &OnMotionChanged);
     table.RegisterClassCallback(GetClassTypeRecord(), kOnDidDeleteMotion, &OnMotionChanged);
     table.RegisterClassCallback(GetClassTypeRecord(), kOnDidModifyAvatar, &OnAvatarChanged);
+    table.RegisterClassCallback(GetClassTypeRecord(), kOnDidAddComponent, &OnComponentAdded,
+                                Component::GetClassTypeRecord());
 }
 
 void Animator::PostLoad(PostLoadMode mode)
 {
     Super::PostLoad(mode);
-    if ((m_BusyFlags & kBusyWritingTransforms) == 0)
-        Rebind();
+    if ((m_BusyFlags & kBusyWritingTransforms) != 0)
+        return;
+    Rebind();
+    TrackRenderers();
 }
 
 void Animator::OnWillDestroy()
 {
     ClearBindings();
     ObjectLinkList::Clear(m_ForwardDependents);
+    UntrackRenderers();
 }
 
 void Animator::Deactivate(int mode)
@@ -100,6 +113,7 @@ void Animator::Deactivate(int mode)
     Super::Deactivate(mode);
     m_AnimatedRenderers.clear();
     ClearBindings();
+    UntrackRenderers();
 }
 
 namespace

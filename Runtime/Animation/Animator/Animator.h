@@ -113,6 +113,13 @@ public:
     // Clips of further outputs that play through this Animator; with any, it binds a clip set of its own
     // instead of borrowing its controller's.
     void SetBoundClips(AnimationClip* const* clips, size_t count);
+    // Culling: the renderers below the animator tell it when they become visible or invisible, or go.
+    void TrackRenderers();
+    void SetVisible(bool visible);
+    bool IsVisible() const { return m_Visible; }
+    const dynamic_array<int32_t>& GetCullingRenderers() const { return m_CullingRenderers; }
+    static void OnRendererEvent(void* userData, Object* renderer, int32_t eventKind);
+
     uint32_t GetBusyFlags() const { return m_BusyFlags; }
     void SetBusyFlags(uint32_t flags) { m_BusyFlags = flags; }
     ObjectLinkList& GetForwardDependents() { return m_ForwardDependents; }
@@ -138,6 +145,9 @@ private:
     friend void UpdateAnimatorStates(float deltaTime);
 
     bool HasBindings() const;
+    bool AnyTrackedRendererVisible() const;
+    void UntrackRenderers();
+    void PushVisibility();
     bool IsGameObjectActiveInHierarchy() const;
     void BindAvatar();
     void BindSkeleton(Transform& root);
@@ -171,6 +181,8 @@ private:
     bool m_Initialized = false;
 
     uint32_t m_BusyFlags = 0;
+    bool m_Visible = false;
+    dynamic_array<int32_t> m_CullingRenderers;
     AnimatorAvatarRuntime m_AvatarRuntime;
     AnimationBindingContext m_BindingContext;
     dynamic_array<AnimationClip*> m_ClipList;

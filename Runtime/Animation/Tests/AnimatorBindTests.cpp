@@ -8,6 +8,7 @@
 #include "Runtime/Animation/Kinevra/Constants/Skeleton.h"
 #include "Runtime/Animation/Kinevra/Values/ValueArrayOps.h"
 #include "Runtime/Animation/Tests/ClipTestSupport.h"
+#include "Runtime/Cameras/Renderers/MeshRenderer.h"
 #include "Runtime/Core/Utilities/CRC32.h"
 #include "Runtime/SceneGraph/GameObjects/AddComponent.h"
 #include "Runtime/SceneGraph/GameObjects/DestroyObjects.h"
@@ -351,5 +352,48 @@ TEST_F(AnimatorBindTest, DestroyingABoundTransformEmptiesItsSlot)
     DestroyObjectImmediateChecked(&leg->GetGameObject(), true);
     EXPECT_EQ(animator->GetAvatarRuntime().skeleton.bound.transforms[2], nullptr);
     animator->WriteDefaultValues();
+}
+TEST_F(AnimatorBindTest, WithoutCullingTheAnimatorIsVisibleWhateverItsRenderers)
+{
+    body->GetGameObject().Activate();
+    AddComponent(body->GetGameObject(), MeshRenderer::GetClassTypeRecord());
+    animator->TrackRenderers();
+    EXPECT_TRUE(animator->IsVisible());
+    EXPECT_TRUE(animator->GetCullingRenderers().empty());
+}
+
+TEST_F(AnimatorBindTest, TrackedRenderersSayWhenTheAnimatorIsVisible)
+{
+    body->GetGameObject().Activate();
+    Renderer* renderer =
+        static_cast<Renderer*>(AddComponent(body->GetGameObject(), MeshRenderer::GetClassTypeRecord()));
+    animator->SetCullingMode(Animator::kCullingPose);
+    animator->TrackRenderers();
+    ASSERT_EQ(animator->GetCullingRenderers().size(), 1u);
+    EXPECT_EQ(animator->GetCullingRenderers()[0], renderer->GetInstanceID());
+    // Not registered with any scene yet.
+    EXPECT_FALSE(animator->IsVisible());
+    Object::InvokeEvent(renderer, 0);
+    EXPECT_TRUE(animator->IsVisible());
+    Object::InvokeEvent(renderer, 1);
+    EXPECT_FALSE(animator->IsVisible());
+    // The only visible renderer goes: the list forgets it and the animator is invisible.
+    Object::InvokeEvent(renderer, 0);
+    DestroyObjectImmediateChecked(renderer, true);
+    EXPECT_TRUE(animator->GetCullingRenderers().empty());
+    EXPECT_FALSE(animator->IsVisible());
+    // Other kinds mean nothing here.
+    animator->SetVisible(true);
+    Object::InvokeEvent(animator, 7);
+    EXPECT_TRUE(animator->IsVisible());
+}
+
+TEST_F(AnimatorBindTest, AnAddedRendererIsTracked)
+{
+    animator->SetCullingMode(Animator::kCullingAll);
+    animator->TrackRenderers();
+    EXPECT_TRUE(animator->GetCullingRenderers().empty());
+    AddComponent(root->GetGameObject(), MeshRenderer::GetClassTypeRecord());
+    EXPECT_EQ(animator->GetCullingRenderers().size(), 1u);
 }
 } // namespace
