@@ -233,6 +233,8 @@ void Animator::StepStates(float deltaTime)
 void Animator::BindControllerPlayables(AnimatorControllerPlayable* const* playables, size_t count)
 {
     m_ControllerPlayables.assign(playables, playables + count);
+    for (size_t i = 0; i < count; ++i)
+        m_MaxLayerCount = std::max(m_MaxLayerCount, playables[i]->GetLayerCount());
     m_Initialized = true;
 }
 

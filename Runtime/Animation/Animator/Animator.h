@@ -128,6 +128,9 @@ public:
     bool IsInitialized() const { return m_Initialized; }
     // The graph that plays through this animator binds it, with the controller playables it drives.
     void BindControllerPlayables(AnimatorControllerPlayable* const* playables, size_t count);
+    // The most layers any controller playable it was bound with had; never lowered, so that per-layer
+    // state sized by it stays valid when a controller with fewer layers replaces one with more.
+    int32_t GetMaxLayerCount() const { return m_MaxLayerCount; }
     void Unbind();
 
     int32_t SetFloat(int32_t id, float value);
@@ -181,6 +184,7 @@ private:
     bool m_Initialized = false;
 
     uint32_t m_BusyFlags = 0;
+    int32_t m_MaxLayerCount = 0;
     bool m_Visible = false;
     dynamic_array<int32_t> m_CullingRenderers;
     AnimatorAvatarRuntime m_AvatarRuntime;

@@ -7,6 +7,7 @@
 #include "Runtime/Animation/Kinevra/Constants/NewRecords.h"
 #include "Runtime/Animation/Kinevra/Constants/Skeleton.h"
 #include "Runtime/Animation/Kinevra/Values/ValueArrayOps.h"
+#include "Runtime/Animation/Playables/AnimatorControllerPlayable.h"
 #include "Runtime/Animation/Tests/ClipTestSupport.h"
 #include "Runtime/Cameras/Renderers/MeshRenderer.h"
 #include "Runtime/Core/Utilities/CRC32.h"
@@ -353,6 +354,25 @@ TEST_F(AnimatorBindTest, DestroyingABoundTransformEmptiesItsSlot)
     EXPECT_EQ(animator->GetAvatarRuntime().skeleton.bound.transforms[2], nullptr);
     animator->WriteDefaultValues();
 }
+TEST_F(AnimatorBindTest, TheLargestLayerCountSeenIsKept)
+{
+    AnimatorController* twoLayers = MakeController({});
+    twoLayers->AddLayer("Base");
+    twoLayers->AddLayer("Arms");
+    AnimatorController* oneLayer = MakeController({});
+    oneLayer->AddLayer("Base");
+    AnimatorControllerPlayable first, second;
+    first.SetController(twoLayers);
+    second.SetController(oneLayer);
+    AnimatorControllerPlayable* playable = &first;
+    animator->BindControllerPlayables(&playable, 1);
+    EXPECT_EQ(animator->GetMaxLayerCount(), 2);
+    playable = &second;
+    animator->BindControllerPlayables(&playable, 1);
+    animator->Unbind();
+    EXPECT_EQ(animator->GetMaxLayerCount(), 2);
+}
+
 TEST_F(AnimatorBindTest, WithoutCullingTheAnimatorIsVisibleWhateverItsRenderers)
 {
     body->GetGameObject().Activate();
