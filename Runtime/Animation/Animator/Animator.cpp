@@ -4,6 +4,8 @@
 #include "Runtime/Animation/Animator/StringToHash.h"
 #include "Runtime/Animation/Avatar/Avatar.h"
 #include "Runtime/Animation/Controller/AnimatorController.h"
+#include "Runtime/Animation/Playables/AnimationPlayables.h"
+#include "Runtime/Animation/Playables/PlayableOutput.h"
 #include "Runtime/Animation/Playables/AnimatorControllerPlayable.h"
 #include "Runtime/Cameras/Renderers/Renderer.h"
 #include "Runtime/Core/Logging/LogMessage.h"
@@ -39,7 +41,7 @@ void FillStateInfo(const AnimatorController::StateHashes& hashes, float length, 
 
 Animator::Animator(MemLabelIdentifier label, ObjectCreationMode mode)
     : Behaviour(label, mode), m_ControllerPlayables(kMemAnimation), m_PendingTriggers(kMemAnimation),
-      m_CullingRenderers(kMemDynamicArray), m_ClipList(kMemDynamicArray), m_BoundClips(kMemDynamicArray),
+      m_CullingRenderers(kMemDynamicArray), m_Outputs(kMemDynamicArray), m_ClipList(kMemDynamicArray), m_BoundClips(kMemDynamicArray),
       m_AnimatedRenderers(kMemDynamicArray), m_AvatarLink(this), m_MotionDependents(this), m_ControllerDependents(this), m_ForwardDependents(this)
 {
     m_AvatarRuntime.allocator = kinevra::memory::KinevraAllocator(label);
@@ -105,7 +107,40 @@ void Animator::OnWillDestroy()
 {
     ClearBindings();
     ObjectLinkList::Clear(m_ForwardDependents);
+    // Outputs that still target this animator forget it; each unregisters as it does.
+    dynamic_array<AnimatorOutputBinding> outputs(m_Outputs);
+    for (const AnimatorOutputBinding& entry : outputs)
+        if (PlayableOutput* output = GetBindingOutput(entry))
+            static_cast<AnimationPlayableOutput*>(output)->SetTarget(nullptr);
+    m_Outputs.clear();
     UntrackRenderers();
+}
+
+int Animator::FindOutput(AnimationPlayableOutput& output)
+{
+    const PlayableOutputHandle handle = output.GetHandle();
+    for (size_t i = 0; i < m_Outputs.size(); ++i)
+        if (m_Outputs[i].output.node == handle.node && m_Outputs[i].output.version == handle.version)
+            return int(i);
+    return -1;
+}
+
+void Animator::AddOutput(AnimationPlayableOutput& output)
+{
+    if (FindOutput(output) != -1)
+        return;
+    m_Outputs.push_back(MakeOutputBinding(output));
+    // The bindings are rebuilt for the new set of outputs by the next update.
+    ClearGenericBindings();
+    PushVisibility();
+}
+
+void Animator::RemoveOutput(AnimationPlayableOutput& output)
+{
+    const int index = FindOutput(output);
+    if (index == -1)
+        return;
+    m_Outputs.erase(m_Outputs.begin() + index);
 }
 
 void Animator::Deactivate(int mode)

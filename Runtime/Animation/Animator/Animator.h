@@ -3,6 +3,7 @@
 #include "Runtime/Animation/Animator/AnimatorBinding.h"
 #include "Runtime/Animation/Animator/AnimatorInfo.h"
 #include "Runtime/Animation/Playables/AnimationBindingContext.h"
+#include "Runtime/Animation/Playables/AnimatorOutputList.h"
 #include "Runtime/SceneGraph/Messages/ObjectLinkList.h"
 #include "Runtime/Core/Containers/DynamicArray.h"
 #include "Runtime/SceneGraph/Behaviours/Behaviour.h"
@@ -14,6 +15,7 @@
 class AnimatorController;
 class AnimatorControllerPlayable;
 class AnimationClip;
+class AnimationPlayableOutput;
 class Avatar;
 class RuntimeAnimatorController;
 struct ClipSetBindings;
@@ -120,6 +122,11 @@ public:
     const dynamic_array<int32_t>& GetCullingRenderers() const { return m_CullingRenderers; }
     static void OnRendererEvent(void* userData, Object* renderer, int32_t eventKind);
 
+    // The animation outputs that feed this Animator, in the order they registered; each is kept once.
+    void AddOutput(AnimationPlayableOutput& output);
+    void RemoveOutput(AnimationPlayableOutput& output);
+    const dynamic_array<AnimatorOutputBinding>& GetOutputs() const { return m_Outputs; }
+
     uint32_t GetBusyFlags() const { return m_BusyFlags; }
     void SetBusyFlags(uint32_t flags) { m_BusyFlags = flags; }
     ObjectLinkList& GetForwardDependents() { return m_ForwardDependents; }
@@ -149,6 +156,7 @@ private:
 
     bool HasBindings() const;
     bool AnyTrackedRendererVisible() const;
+    int FindOutput(AnimationPlayableOutput& output);
     void UntrackRenderers();
     void PushVisibility();
     bool IsGameObjectActiveInHierarchy() const;
@@ -187,6 +195,7 @@ private:
     int32_t m_MaxLayerCount = 0;
     bool m_Visible = false;
     dynamic_array<int32_t> m_CullingRenderers;
+    dynamic_array<AnimatorOutputBinding> m_Outputs;
     AnimatorAvatarRuntime m_AvatarRuntime;
     AnimationBindingContext m_BindingContext;
     dynamic_array<AnimationClip*> m_ClipList;

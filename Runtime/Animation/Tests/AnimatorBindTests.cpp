@@ -7,7 +7,10 @@
 #include "Runtime/Animation/Kinevra/Constants/NewRecords.h"
 #include "Runtime/Animation/Kinevra/Constants/Skeleton.h"
 #include "Runtime/Animation/Kinevra/Values/ValueArrayOps.h"
+#include "Runtime/Animation/Playables/AnimationClipPlayable.h"
+#include "Runtime/Animation/Playables/AnimationPlayables.h"
 #include "Runtime/Animation/Playables/AnimatorControllerPlayable.h"
+#include "Runtime/Animation/Playables/PlayableGraph.h"
 #include "Runtime/Animation/Tests/ClipTestSupport.h"
 #include "Runtime/Cameras/Renderers/MeshRenderer.h"
 #include "Runtime/Core/Utilities/CRC32.h"
@@ -354,6 +357,41 @@ TEST_F(AnimatorBindTest, DestroyingABoundTransformEmptiesItsSlot)
     EXPECT_EQ(animator->GetAvatarRuntime().skeleton.bound.transforms[2], nullptr);
     animator->WriteDefaultValues();
 }
+TEST_F(AnimatorBindTest, OutputsFeedTheAnimatorWhileTheyHaveATargetAndALiveSource)
+{
+    PlayableGraph* graph = PlayableGraph::Create();
+    AnimationPlayableOutput* output = graph->CreateOutput<AnimationPlayableOutput>("Script");
+    AnimationPlayableOutput* second = graph->CreateOutput<AnimationPlayableOutput>("Other");
+    AnimationClipPlayable* source = graph->CreatePlayable<AnimationClipPlayable>();
+    output->SetTarget(animator);
+    EXPECT_TRUE(animator->GetOutputs().empty());
+
+    ASSERT_TRUE(animator->IsBound());
+    output->SetSourcePlayable(source);
+    graph->NotifyOutputsChanged();
+    ASSERT_EQ(animator->GetOutputs().size(), 1u);
+    EXPECT_EQ(animator->GetOutputs()[0].source.node, source->GetHandle().node);
+    // A new output asks for new bindings.
+    EXPECT_EQ(animator->GetAvatarRuntime().generic.bindings, nullptr);
+    output->SetTarget(animator);
+    second->SetSourcePlayable(source);
+    second->SetTarget(animator);
+    ASSERT_EQ(animator->GetOutputs().size(), 2u);
+
+    // Losing the source unregisters; the other output moves up.
+    output->SetSourcePlayable(nullptr);
+    output->UpdateRegistration();
+    ASSERT_EQ(animator->GetOutputs().size(), 1u);
+    EXPECT_EQ(animator->GetOutputs()[0].output.node, second->GetHandle().node);
+
+    // A destroyed animator leaves its outputs without a target.
+    DestroyObjectImmediateChecked(animator, true);
+    animator = nullptr;
+    EXPECT_EQ(second->GetTarget(), nullptr);
+    EXPECT_EQ(output->GetTarget(), animator);
+    PlayableGraph::Destroy(graph);
+}
+
 TEST_F(AnimatorBindTest, TheLargestLayerCountSeenIsKept)
 {
     AnimatorController* twoLayers = MakeController({});
