@@ -392,6 +392,23 @@ TEST_F(AnimatorBindTest, OutputsFeedTheAnimatorWhileTheyHaveATargetAndALiveSourc
     PlayableGraph::Destroy(graph);
 }
 
+TEST_F(AnimatorBindTest, DisablingKeepsTheBindingsAndDeactivatingDropsThem)
+{
+    animator->SetAvatar(MakeAvatar(true));
+    animator->Rebind();
+    ASSERT_TRUE(animator->IsBound());
+    const AnimatorGenericBindings* bindings = animator->GetAvatarRuntime().generic.bindings;
+    animator->SetEnabled(false);
+    animator->SetEnabled(true);
+    EXPECT_EQ(animator->GetAvatarRuntime().generic.bindings, bindings);
+    EXPECT_TRUE(animator->GetAvatarRuntime().isAvatarBound);
+
+    root->GetGameObject().SetActive(false);
+    EXPECT_FALSE(animator->GetAvatarRuntime().isAvatarBound);
+    // An inactive animator does not bind.
+    EXPECT_FALSE(animator->IsBound());
+}
+
 TEST_F(AnimatorBindTest, TheLargestLayerCountSeenIsKept)
 {
     AnimatorController* twoLayers = MakeController({});
