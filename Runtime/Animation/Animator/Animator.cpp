@@ -5,6 +5,7 @@
 #include "Runtime/Animation/Avatar/Avatar.h"
 #include "Runtime/Animation/Controller/AnimatorController.h"
 #include "Runtime/Animation/Playables/AnimationPlayables.h"
+#include "Runtime/Animation/Playables/PlayableGraph.h"
 #include "Runtime/Animation/Playables/PlayableOutput.h"
 #include "Runtime/Animation/Playables/AnimatorControllerPlayable.h"
 #include "Runtime/Cameras/Renderers/Renderer.h"
@@ -106,6 +107,7 @@ void Animator::PostLoad(PostLoadMode mode)
 void Animator::OnWillDestroy()
 {
     ClearBindings();
+    DestroyGraph();
     ObjectLinkList::Clear(m_ForwardDependents);
     // Outputs that still target this animator forget it; each unregisters as it does.
     dynamic_array<AnimatorOutputBinding> outputs(m_Outputs);
@@ -202,11 +204,59 @@ void Animator::SetAvatar(Avatar* avatar)
 void Animator::RegisterWithManager()
 {
     RegisterAnimatorStates(*this);
+    CreateGraph();
+    if (PlayableGraph* graph = GetGraph())
+        graph->Play();
 }
 
 void Animator::UnregisterFromManager()
 {
     UnregisterAnimatorStates(*this);
+    // Only the graph stops: the bindings stay for when the animator is enabled again.
+    if (PlayableGraph* graph = GetGraph())
+        graph->Stop();
+}
+
+PlayableGraph* Animator::GetGraph() const
+{
+    return m_Graph.IsValid() ? static_cast<PlayableGraph*>(m_Graph.node->target) : nullptr;
+}
+
+AnimationPlayableOutput* Animator::GetOwnOutput() const
+{
+    return m_OwnOutput.IsValid() ? static_cast<AnimationPlayableOutput*>(m_OwnOutput.node->target) : nullptr;
+}
+
+void Animator::CreateGraph()
+{
+    if (GetGraph() != nullptr)
+        return;
+    PlayableGraph* graph = PlayableGraph::Create();
+    if (graph == nullptr)
+        return;
+    m_Graph = graph->GetHandle();
+    if (AnimationPlayableOutput* output = graph->CreateOutput<AnimationPlayableOutput>("AnimatorOuput"))
+    {
+        m_OwnOutput = output->GetHandle();
+        output->SetTarget(this);
+    }
+    graph->SetTimeSource(m_UpdateMode == kUpdateUnscaledGameTime ? kTimeSourceUnscaledGameTime
+                                                                 : kTimeSourceGameTime);
+    ApplyUpdateModeToGraph();
+}
+
+void Animator::DestroyGraph()
+{
+    PlayableGraph* graph = GetGraph();
+    m_Graph = PlayableGraphHandle{nullptr, 0};
+    m_OwnOutput = PlayableOutputHandle{nullptr, 0};
+    PlayableGraph::Destroy(graph);
+}
+
+void Animator::ApplyUpdateModeToGraph()
+{
+    if (PlayableGraph* graph = GetGraph())
+        graph->SetUpdateStage(m_UpdateMode == kUpdateAnimatePhysics ? 0 : 3);
 }
 
 RuntimeAnimatorController* Animator::GetRuntimeAnimatorController() const

@@ -16,6 +16,7 @@ class AnimatorController;
 class AnimatorControllerPlayable;
 class AnimationClip;
 class AnimationPlayableOutput;
+class PlayableGraph;
 class Avatar;
 class RuntimeAnimatorController;
 struct ClipSetBindings;
@@ -126,6 +127,12 @@ public:
     void AddOutput(AnimationPlayableOutput& output);
     void RemoveOutput(AnimationPlayableOutput& output);
     const dynamic_array<AnimatorOutputBinding>& GetOutputs() const { return m_Outputs; }
+    // The animator's own graph with its "AnimatorOuput" output; made when it is first added to its
+    // manager or bound, destroyed with it.
+    PlayableGraph* GetGraph() const;
+    AnimationPlayableOutput* GetOwnOutput() const;
+    // Stage 0 (fixed update) when animating with physics, else 3; ignored while the graph plays.
+    void ApplyUpdateModeToGraph();
 
     uint32_t GetBusyFlags() const { return m_BusyFlags; }
     void SetBusyFlags(uint32_t flags) { m_BusyFlags = flags; }
@@ -157,6 +164,8 @@ private:
     bool HasBindings() const;
     bool AnyTrackedRendererVisible() const;
     int FindOutput(AnimationPlayableOutput& output);
+    void CreateGraph();
+    void DestroyGraph();
     void UntrackRenderers();
     void PushVisibility();
     bool IsGameObjectActiveInHierarchy() const;
@@ -196,6 +205,8 @@ private:
     bool m_Visible = false;
     dynamic_array<int32_t> m_CullingRenderers;
     dynamic_array<AnimatorOutputBinding> m_Outputs;
+    PlayableGraphHandle m_Graph{nullptr, 0};
+    PlayableOutputHandle m_OwnOutput{nullptr, 0};
     AnimatorAvatarRuntime m_AvatarRuntime;
     AnimationBindingContext m_BindingContext;
     dynamic_array<AnimationClip*> m_ClipList;

@@ -96,6 +96,7 @@ void Animator::Rebind()
     BindAvatar();
     if (m_AvatarRuntime.avatarConstant == nullptr)
         return;
+    CreateGraph();
     BindController();
     BindPlayables();
     // Each run of material curves on one renderer names it once.

@@ -398,8 +398,14 @@ TEST_F(AnimatorBindTest, DisablingKeepsTheBindingsAndDeactivatingDropsThem)
     animator->Rebind();
     ASSERT_TRUE(animator->IsBound());
     const AnimatorGenericBindings* bindings = animator->GetAvatarRuntime().generic.bindings;
+    PlayableGraph* graph = animator->GetGraph();
+    ASSERT_NE(graph, nullptr);
+    EXPECT_TRUE(graph->IsPlaying());
     animator->SetEnabled(false);
+    EXPECT_FALSE(graph->IsPlaying());
     animator->SetEnabled(true);
+    EXPECT_EQ(animator->GetGraph(), graph);
+    EXPECT_TRUE(graph->IsPlaying());
     EXPECT_EQ(animator->GetAvatarRuntime().generic.bindings, bindings);
     EXPECT_TRUE(animator->GetAvatarRuntime().isAvatarBound);
 
@@ -407,6 +413,27 @@ TEST_F(AnimatorBindTest, DisablingKeepsTheBindingsAndDeactivatingDropsThem)
     EXPECT_FALSE(animator->GetAvatarRuntime().isAvatarBound);
     // An inactive animator does not bind.
     EXPECT_FALSE(animator->IsBound());
+}
+
+TEST_F(AnimatorBindTest, TheOwnGraphHasTheAnimatorsOutputAtItsUpdateStage)
+{
+    PlayableGraph* graph = animator->GetGraph();
+    ASSERT_NE(graph, nullptr);
+    AnimationPlayableOutput* output = animator->GetOwnOutput();
+    ASSERT_NE(output, nullptr);
+    EXPECT_EQ(output->GetNameHash(), PathHash("AnimatorOuput"));
+    EXPECT_EQ(output->GetTarget(), animator);
+    EXPECT_EQ(graph->GetUpdateStage(), 3);
+    EXPECT_EQ(graph->GetTimeSource(), kTimeSourceGameTime);
+    // Without a source it feeds nothing.
+    EXPECT_TRUE(animator->GetOutputs().empty());
+    // The stage follows the update mode only while the graph is stopped.
+    animator->SetUpdateMode(Animator::kUpdateAnimatePhysics);
+    animator->ApplyUpdateModeToGraph();
+    EXPECT_EQ(graph->GetUpdateStage(), 3);
+    animator->SetEnabled(false);
+    animator->ApplyUpdateModeToGraph();
+    EXPECT_EQ(graph->GetUpdateStage(), 0);
 }
 
 TEST_F(AnimatorBindTest, TheLargestLayerCountSeenIsKept)
