@@ -2,16 +2,23 @@
 
 #include "Runtime/Animation/Animator/AnimatorStates.h"
 #include "Runtime/Animation/Animator/StringToHash.h"
+#include "Runtime/Animation/Avatar/Avatar.h"
 #include "Runtime/Animation/Controller/AnimatorController.h"
+#include "Runtime/Animation/Playables/AnimationPlayables.h"
+#include "Runtime/Animation/Playables/PlayableGraph.h"
+#include "Runtime/Animation/Playables/PlayableOutput.h"
 #include "Runtime/Animation/Playables/AnimatorControllerPlayable.h"
+#include "Runtime/Cameras/Renderers/Renderer.h"
 #include "Runtime/Core/Logging/LogMessage.h"
+#include "Runtime/SceneGraph/Messages/BuiltinMessages.h"
+#include "Runtime/SceneGraph/Messages/MessageDispatchTable.h"
 #include "Runtime/SceneGraph/Behaviours/BehaviourTransfer.h"
 #include "Runtime/SceneGraph/Types/ClassRegistration.h"
 
 #include <algorithm>
 #include <cstring>
 
-PLIMO_REGISTER_CLASS(Animator, 95);
+PLIMO_REGISTER_CLASS(Animator, 95, .initializer = &Animator::InitializeClass);
 PLIMO_IMPLEMENT_OBJECT_SERIALIZE(Animator)
 
 namespace
@@ -34,30 +41,222 @@ void FillStateInfo(const AnimatorController::StateHashes& hashes, float length, 
 } // namespace
 
 Animator::Animator(MemLabelIdentifier label, ObjectCreationMode mode)
-    : Behaviour(label, mode), m_ControllerPlayables(kMemAnimation), m_PendingTriggers(kMemAnimation)
+    : Behaviour(label, mode), m_ControllerPlayables(kMemAnimation), m_PendingTriggers(kMemAnimation),
+      m_CullingRenderers(kMemDynamicArray), m_Outputs(kMemDynamicArray), m_ClipList(kMemDynamicArray), m_BoundClips(kMemDynamicArray),
+      m_AnimatedRenderers(kMemDynamicArray), m_AvatarLink(this), m_MotionDependents(this), m_ControllerDependents(this), m_ForwardDependents(this)
 {
+    m_AvatarRuntime.allocator = kinevra::memory::KinevraAllocator(label);
 }
 
 Animator::~Animator()
 {
     UnregisterAnimatorStates(*this);
+    // OnWillDestroy released the bindings of a destroyed animator; one never destroyed that way still
+    // must not leave records or callbacks behind.
+    ClearBindings();
+    UntrackRenderers();
+}
+
+namespace
+{
+void OnAvatarChanged(Object* receiver, int, MessageData&)
+{
+    static_cast<Animator*>(receiver)->ClearBindings();
+}
+
+// What its clips change reaches the objects that depend on the animator too.
+void OnMotionChanged(Object* receiver, int, MessageData&)
+{
+    Animator* animator = static_cast<Animator*>(receiver);
+    animator->ClearBindings();
+    ObjectLinkList::SendMessageToAll(animator->GetForwardDependents(), kOnDidDeleteMotion);
+}
+
+void OnControllerChanged(Object* receiver, int, MessageData&)
+{
+    static_cast<Animator*>(receiver)->ClearBindings();
+}
+
+void OnComponentAdded(Object* receiver, int, MessageData& data)
+{
+    if (ObjectCast<Renderer>(data.GetObject()) != nullptr)
+        static_cast<Animator*>(receiver)->TrackRenderers();
+}
+} // namespace
+
+void Animator::InitializeClass()
+{
+    MessageDispatchTable& table = GetMessageHandler();
+    table.RegisterClassCallback(GetClassTypeRecord(), kOnDidModifyAnimatorController, &OnControllerChanged);
+    table.RegisterClassCallback(GetClassTypeRecord(), kOnDidModifyMotion, &OnMotionChanged);
+    table.RegisterClassCallback(GetClassTypeRecord(), kOnDidDeleteMotion, &OnMotionChanged);
+    table.RegisterClassCallback(GetClassTypeRecord(), kOnDidModifyAvatar, &OnAvatarChanged);
+    table.RegisterClassCallback(GetClassTypeRecord(), kOnDidAddComponent, &OnComponentAdded,
+                                Component::GetClassTypeRecord());
+}
+
+void Animator::PostLoad(PostLoadMode mode)
+{
+    Super::PostLoad(mode);
+    if ((m_BusyFlags & kBusyWritingTransforms) != 0)
+        return;
+    Rebind();
+    TrackRenderers();
+}
+
+void Animator::OnWillDestroy()
+{
+    ClearBindings();
+    DestroyGraph();
+    ObjectLinkList::Clear(m_ForwardDependents);
+    // Outputs that still target this animator forget it; each unregisters as it does.
+    dynamic_array<AnimatorOutputBinding> outputs(m_Outputs);
+    for (const AnimatorOutputBinding& entry : outputs)
+        if (PlayableOutput* output = GetBindingOutput(entry))
+            static_cast<AnimationPlayableOutput*>(output)->SetTarget(nullptr);
+    m_Outputs.clear();
+    UntrackRenderers();
+}
+
+int Animator::FindOutput(AnimationPlayableOutput& output)
+{
+    const PlayableOutputHandle handle = output.GetHandle();
+    for (size_t i = 0; i < m_Outputs.size(); ++i)
+        if (m_Outputs[i].output.node == handle.node && m_Outputs[i].output.version == handle.version)
+            return int(i);
+    return -1;
+}
+
+void Animator::AddOutput(AnimationPlayableOutput& output)
+{
+    if (FindOutput(output) != -1)
+        return;
+    m_Outputs.push_back(MakeOutputBinding(output));
+    // The bindings are rebuilt for the new set of outputs by the next update.
+    ClearGenericBindings();
+    PushVisibility();
+}
+
+void Animator::RemoveOutput(AnimationPlayableOutput& output)
+{
+    const int index = FindOutput(output);
+    if (index == -1)
+        return;
+    m_Outputs.erase(m_Outputs.begin() + index);
+}
+
+void Animator::Deactivate(int mode)
+{
+    Super::Deactivate(mode);
+    m_AnimatedRenderers.clear();
+    ClearBindings();
+    UntrackRenderers();
+}
+
+namespace
+{
+constexpr uint32_t kNotAnimatable = 1u << 23;
 }
 
 template <class TransferFunction>
 void Animator::Transfer(TransferFunction& transfer)
 {
     Super::Transfer(transfer);
-    transfer.Transfer(m_Controller, "m_Controller");
+    transfer.SetVersion(3);
+    TRANSFER(m_Avatar);
+    TRANSFER(m_Controller);
+    TRANSFER(m_CullingMode);
+    TRANSFER(m_UpdateMode);
+    transfer.Transfer(m_ApplyRootMotion, "m_ApplyRootMotion", kNotAnimatable);
+    transfer.Transfer(m_LinearVelocityBlending, "m_LinearVelocityBlending", kNotAnimatable);
+    // Older files said only whether the animator steps with physics.
+    if (transfer.IsTypeTreeReading() && transfer.IsVersionSmallerOrEqual(2))
+    {
+        bool animatePhysics = false;
+        transfer.Transfer(animatePhysics, "m_AnimatePhysics");
+        m_UpdateMode = animatePhysics ? kUpdateAnimatePhysics : kUpdateGameTime;
+    }
+    transfer.Align();
+    transfer.Transfer(m_HasTransformHierarchy, "m_HasTransformHierarchy", kNotAnimatable);
+    transfer.Transfer(m_AllowConstantClipSamplingOptimization, "m_AllowConstantClipSamplingOptimization",
+                      kNotAnimatable);
+    transfer.Align();
+}
+
+void Animator::ResetDefaults()
+{
+    m_ApplyRootMotion = false;
+    m_CullingMode = kCullingNone;
+    m_UpdateMode = kUpdateGameTime;
+    m_HasTransformHierarchy = true;
+}
+
+Avatar* Animator::GetAvatar() const
+{
+    return m_Avatar;
+}
+
+void Animator::SetAvatar(Avatar* avatar)
+{
+    m_Avatar = avatar;
 }
 
 void Animator::RegisterWithManager()
 {
     RegisterAnimatorStates(*this);
+    CreateGraph();
+    if (PlayableGraph* graph = GetGraph())
+        graph->Play();
 }
 
 void Animator::UnregisterFromManager()
 {
     UnregisterAnimatorStates(*this);
+    // Only the graph stops: the bindings stay for when the animator is enabled again.
+    if (PlayableGraph* graph = GetGraph())
+        graph->Stop();
+}
+
+PlayableGraph* Animator::GetGraph() const
+{
+    return m_Graph.IsValid() ? static_cast<PlayableGraph*>(m_Graph.node->target) : nullptr;
+}
+
+AnimationPlayableOutput* Animator::GetOwnOutput() const
+{
+    return m_OwnOutput.IsValid() ? static_cast<AnimationPlayableOutput*>(m_OwnOutput.node->target) : nullptr;
+}
+
+void Animator::CreateGraph()
+{
+    if (GetGraph() != nullptr)
+        return;
+    PlayableGraph* graph = PlayableGraph::Create();
+    if (graph == nullptr)
+        return;
+    m_Graph = graph->GetHandle();
+    if (AnimationPlayableOutput* output = graph->CreateOutput<AnimationPlayableOutput>("AnimatorOuput"))
+    {
+        m_OwnOutput = output->GetHandle();
+        output->SetTarget(this);
+    }
+    graph->SetTimeSource(m_UpdateMode == kUpdateUnscaledGameTime ? kTimeSourceUnscaledGameTime
+                                                                 : kTimeSourceGameTime);
+    ApplyUpdateModeToGraph();
+}
+
+void Animator::DestroyGraph()
+{
+    PlayableGraph* graph = GetGraph();
+    m_Graph = PlayableGraphHandle{nullptr, 0};
+    m_OwnOutput = PlayableOutputHandle{nullptr, 0};
+    PlayableGraph::Destroy(graph);
+}
+
+void Animator::ApplyUpdateModeToGraph()
+{
+    if (PlayableGraph* graph = GetGraph())
+        graph->SetUpdateStage(m_UpdateMode == kUpdateAnimatePhysics ? 0 : 3);
 }
 
 RuntimeAnimatorController* Animator::GetRuntimeAnimatorController() const
@@ -119,6 +318,8 @@ void Animator::StepStates(float deltaTime)
 void Animator::BindControllerPlayables(AnimatorControllerPlayable* const* playables, size_t count)
 {
     m_ControllerPlayables.assign(playables, playables + count);
+    for (size_t i = 0; i < count; ++i)
+        m_MaxLayerCount = std::max(m_MaxLayerCount, playables[i]->GetLayerCount());
     m_Initialized = true;
 }
 

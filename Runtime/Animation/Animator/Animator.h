@@ -1,6 +1,10 @@
 #pragma once
 
+#include "Runtime/Animation/Animator/AnimatorBinding.h"
 #include "Runtime/Animation/Animator/AnimatorInfo.h"
+#include "Runtime/Animation/Playables/AnimationBindingContext.h"
+#include "Runtime/Animation/Playables/AnimatorOutputList.h"
+#include "Runtime/SceneGraph/Messages/ObjectLinkList.h"
 #include "Runtime/Core/Containers/DynamicArray.h"
 #include "Runtime/SceneGraph/Behaviours/Behaviour.h"
 #include "Runtime/SceneGraph/Objects/PPtr.h"
@@ -10,7 +14,12 @@
 
 class AnimatorController;
 class AnimatorControllerPlayable;
+class AnimationClip;
+class AnimationPlayableOutput;
+class PlayableGraph;
+class Avatar;
 class RuntimeAnimatorController;
+struct ClipSetBindings;
 
 // The component that animates its game object. So far: its speed and its parameters, which it sets on
 // the controller playables of its graph; without a graph, its own controller's first layer, whose
@@ -25,13 +34,58 @@ public:
         kAnimatorNotInitialized = 64,
     };
 
+    enum CullingMode : int32_t
+    {
+        kCullingNone = 0,
+        kCullingPose = 1,
+        kCullingAll = 2,
+    };
+    enum UpdateMode : int32_t
+    {
+        kUpdateGameTime = 0,
+        kUpdateAnimatePhysics = 1,
+        kUpdateUnscaledGameTime = 2,
+    };
+
+    // Re-entrancy bits: while transforms are written, bindings are neither cleared nor rebuilt.
+    enum : uint32_t
+    {
+        kBusyRootMotion = 0x2,
+        kBusyInverseKinematics = 0x4,
+        kBusyFiringEvents = 0x8,
+        kBusyWritingTransforms = 0x10,
+    };
+    // The event kind the Animator's own object callbacks hear before its bindings go.
+    static constexpr int32_t kAnimatorEventBindingsCleared = 3;
+
     Animator(MemLabelIdentifier label, ObjectCreationMode mode);
     ~Animator() override;
 
-    // So far the controller of the stored form.
+    static void InitializeClass();
+    void PostLoad(PostLoadMode mode) override;
+    void OnWillDestroy() override;
+    void Deactivate(int mode) override;
+
     PLIMO_DECLARE_OBJECT_SERIALIZE();
     template <class TransferFunction>
     void Transfer(TransferFunction& transfer);
+    // The settings a user resets; the asset references and the two optimisation choices stay.
+    void ResetDefaults() override;
+
+    Avatar* GetAvatar() const;
+    void SetAvatar(Avatar* avatar);
+    int32_t GetCullingMode() const { return m_CullingMode; }
+    void SetCullingMode(int32_t mode) { m_CullingMode = mode; }
+    int32_t GetUpdateMode() const { return m_UpdateMode; }
+    void SetUpdateMode(int32_t mode) { m_UpdateMode = mode; }
+    bool GetApplyRootMotion() const { return m_ApplyRootMotion; }
+    void SetApplyRootMotion(bool apply) { m_ApplyRootMotion = apply; }
+    bool GetLinearVelocityBlending() const { return m_LinearVelocityBlending; }
+    void SetLinearVelocityBlending(bool blend) { m_LinearVelocityBlending = blend; }
+    bool GetHasTransformHierarchy() const { return m_HasTransformHierarchy; }
+    void SetHasTransformHierarchy(bool has) { m_HasTransformHierarchy = has; }
+    bool GetAllowConstantClipSamplingOptimization() const { return m_AllowConstantClipSamplingOptimization; }
+    void SetAllowConstantClipSamplingOptimization(bool allow) { m_AllowConstantClipSamplingOptimization = allow; }
 
     // Enabled animators with a controller are stepped each frame.
     void RegisterWithManager() override;
@@ -46,9 +100,51 @@ public:
     float GetSpeed() const { return m_Speed; }
     void SetSpeed(float speed) { m_Speed = speed; }
 
+    // Binding is lazy: whatever invalidates it clears it, and the next question rebuilds it.
+    bool IsBound();
+    void Rebind();
+    void ClearBindings();
+    void ClearGenericBindings();
+    // Puts the bound defaults back on the targets; the own transform stays under root motion.
+    void WriteDefaultValues();
+    // Binds the avatar when needed.
+    const kinevra::AvatarConstant* GetAvatarConstant();
+    bool IsHuman() const;
+    const AnimatorAvatarRuntime& GetAvatarRuntime() const { return m_AvatarRuntime; }
+    const AnimationBindingContext& GetBindingContext() const { return m_BindingContext; }
+    const dynamic_array<int32_t>& GetAnimatedRenderers() const { return m_AnimatedRenderers; }
+    // Clips of further outputs that play through this Animator; with any, it binds a clip set of its own
+    // instead of borrowing its controller's.
+    void SetBoundClips(AnimationClip* const* clips, size_t count);
+    // Culling: the renderers below the animator tell it when they become visible or invisible, or go.
+    void TrackRenderers();
+    void SetVisible(bool visible);
+    bool IsVisible() const { return m_Visible; }
+    const dynamic_array<int32_t>& GetCullingRenderers() const { return m_CullingRenderers; }
+    static void OnRendererEvent(void* userData, Object* renderer, int32_t eventKind);
+
+    // The animation outputs that feed this Animator, in the order they registered; each is kept once.
+    void AddOutput(AnimationPlayableOutput& output);
+    void RemoveOutput(AnimationPlayableOutput& output);
+    const dynamic_array<AnimatorOutputBinding>& GetOutputs() const { return m_Outputs; }
+    // The animator's own graph with its "AnimatorOuput" output; made when it is first added to its
+    // manager or bound, destroyed with it.
+    PlayableGraph* GetGraph() const;
+    AnimationPlayableOutput* GetOwnOutput() const;
+    // Stage 0 (fixed update) when animating with physics, else 3; ignored while the graph plays.
+    void ApplyUpdateModeToGraph();
+
+    uint32_t GetBusyFlags() const { return m_BusyFlags; }
+    void SetBusyFlags(uint32_t flags) { m_BusyFlags = flags; }
+    ObjectLinkList& GetForwardDependents() { return m_ForwardDependents; }
+    ObjectLinkList& GetMotionDependents() { return m_MotionDependents; }
+
     bool IsInitialized() const { return m_Initialized; }
     // The graph that plays through this animator binds it, with the controller playables it drives.
     void BindControllerPlayables(AnimatorControllerPlayable* const* playables, size_t count);
+    // The most layers any controller playable it was bound with had; never lowered, so that per-layer
+    // state sized by it stays valid when a controller with fewer layers replaces one with more.
+    int32_t GetMaxLayerCount() const { return m_MaxLayerCount; }
     void Unbind();
 
     int32_t SetFloat(int32_t id, float value);
@@ -65,12 +161,35 @@ private:
     friend void UnregisterAnimatorStates(Animator& animator);
     friend void UpdateAnimatorStates(float deltaTime);
 
+    bool HasBindings() const;
+    bool AnyTrackedRendererVisible() const;
+    int FindOutput(AnimationPlayableOutput& output);
+    void CreateGraph();
+    void DestroyGraph();
+    void UntrackRenderers();
+    void PushVisibility();
+    bool IsGameObjectActiveInHierarchy() const;
+    void BindAvatar();
+    void BindSkeleton(Transform& root);
+    bool BindController();
+    AnimatorGenericBindings* BuildGenericBindings(const ClipSetBindings& clipSet);
+    void BuildBindingContext();
+    void BindPlayables();
+    void ComputeWorldPose();
+
     // The controller when it is the state machine this animator plays itself.
     const AnimatorController* OwnController() const;
     void EnterState(int32_t state);
 
     dynamic_array<AnimatorControllerPlayable*> m_ControllerPlayables;
+    PPtr<Avatar> m_Avatar;
     PPtr<RuntimeAnimatorController> m_Controller;
+    int32_t m_CullingMode = kCullingNone;
+    int32_t m_UpdateMode = kUpdateGameTime;
+    bool m_ApplyRootMotion = false;
+    bool m_LinearVelocityBlending = false;
+    bool m_HasTransformHierarchy = true;
+    bool m_AllowConstantClipSamplingOptimization = true;
     dynamic_array<int32_t> m_PendingTriggers;
     // Links of the list of stepped animators (AnimatorStates.cpp), which allocates nothing.
     Animator* m_PreviousStepped = nullptr;
@@ -80,4 +199,21 @@ private:
     float m_NormalizedTime = 0.0f;
     float m_Speed = 1.0f;
     bool m_Initialized = false;
+
+    uint32_t m_BusyFlags = 0;
+    int32_t m_MaxLayerCount = 0;
+    bool m_Visible = false;
+    dynamic_array<int32_t> m_CullingRenderers;
+    dynamic_array<AnimatorOutputBinding> m_Outputs;
+    PlayableGraphHandle m_Graph{nullptr, 0};
+    PlayableOutputHandle m_OwnOutput{nullptr, 0};
+    AnimatorAvatarRuntime m_AvatarRuntime;
+    AnimationBindingContext m_BindingContext;
+    dynamic_array<AnimationClip*> m_ClipList;
+    dynamic_array<AnimationClip*> m_BoundClips;
+    dynamic_array<int32_t> m_AnimatedRenderers;
+    SingleObjectLink m_AvatarLink;
+    ObjectLinkList m_MotionDependents;
+    ObjectLinkList m_ControllerDependents;
+    ObjectLinkList m_ForwardDependents;
 };

@@ -1,6 +1,7 @@
 #include "Runtime/Animation/Controller/AnimatorController.h"
 
 #include "Runtime/Animation/Animator/StringToHash.h"
+#include "Runtime/Animation/Clips/ClipSetBindings.h"
 
 #include "Runtime/SceneGraph/Tags/NamedObjectTransfer.h"
 #include "Runtime/SceneGraph/Types/ClassRegistration.h"
@@ -41,11 +42,33 @@ void AnimatorControllerTransitionDescription::Transfer(TransferFunction& transfe
 AnimatorController::AnimatorController(MemLabelIdentifier label, ObjectCreationMode mode)
     : RuntimeAnimatorController(label, mode), m_LayerNames(kMemAnimation), m_Parameters(kMemAnimation),
       m_States(kMemAnimation), m_Transitions(kMemAnimation), m_StateHashes(kMemAnimation),
-      m_TriggerHashes(kMemAnimation)
+      m_TriggerHashes(kMemAnimation), m_AnimationClips(kMemAnimation)
 {
 }
 
-AnimatorController::~AnimatorController() = default;
+AnimatorController::~AnimatorController()
+{
+    kinevra::memory::KinevraAllocator allocator(kMemAnimation);
+    DestroyClipSetBindings(m_ClipSetBindings, allocator);
+}
+
+void AnimatorController::SetAnimationClips(AnimationClip* const* clips, size_t count)
+{
+    m_AnimationClips.assign(clips, clips + count);
+    kinevra::memory::KinevraAllocator allocator(kMemAnimation);
+    DestroyClipSetBindings(m_ClipSetBindings, allocator);
+    m_ClipSetBindings = nullptr;
+}
+
+ClipSetBindings* AnimatorController::GetClipSetBindings()
+{
+    if (m_ClipSetBindings == nullptr)
+    {
+        kinevra::memory::KinevraAllocator allocator(kMemAnimation);
+        m_ClipSetBindings = BuildClipSetBindings(m_AnimationClips.data(), m_AnimationClips.size(), allocator);
+    }
+    return m_ClipSetBindings;
+}
 
 template <class TransferFunction>
 void AnimatorController::Transfer(TransferFunction& transfer)

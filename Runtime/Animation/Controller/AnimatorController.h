@@ -7,6 +7,9 @@
 
 #include <cstdint>
 
+class AnimationClip;
+struct ClipSetBindings;
+
 enum AnimatorControllerParameterType : int32_t
 {
     kAnimatorParameterFloat = 1,
@@ -110,6 +113,12 @@ public:
         return transition < m_TriggerHashes.size() ? m_TriggerHashes[transition] : 0;
     }
 
+    // The clips its states play; changing them drops the clip-set bindings built from them.
+    void SetAnimationClips(AnimationClip* const* clips, size_t count);
+    const dynamic_array<AnimationClip*>& GetAnimationClips() const { return m_AnimationClips; }
+    // Shared by every animator that plays this controller alone; built on first use, owned here.
+    ClipSetBindings* GetClipSetBindings();
+
 private:
     dynamic_array<core::string> m_LayerNames;
     dynamic_array<AnimatorControllerParameterDescription> m_Parameters;
@@ -118,6 +127,8 @@ private:
     int32_t m_DefaultState = 0;
     dynamic_array<StateHashes> m_StateHashes;
     dynamic_array<int32_t> m_TriggerHashes;
+    dynamic_array<AnimationClip*> m_AnimationClips;
+    ClipSetBindings* m_ClipSetBindings = nullptr;
 
     void RebuildHashes();
 };

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Runtime/Animation/Animator/AnimatorInfo.h"
+#include "Runtime/Animation/Kinevra/Avatar/AnimationClipSet.h"
 #include "Runtime/Animation/Kinevra/Clip/ClipValues.h"
 #include "Runtime/Animation/Kinevra/Constants/ValueArray.h"
 #include "Runtime/Animation/Kinevra/Human/HumanPose.h"
@@ -19,12 +20,7 @@ struct AvatarConstant;
 }
 
 // One clip bound by an animator: how many of its curves it binds and to which values.
-struct AnimationClipBindingEntry
-{
-    AnimationClip* clip = nullptr;
-    uint32_t boundValueCount = 0;
-    kinevra::ClipValueBindings bindings;
-};
+using AnimationClipBindingEntry = kinevra::AnimationClipSetEntry;
 
 // What an animator hands every playable of one output when binding and evaluating; constant while the
 // passes run.

@@ -25,11 +25,15 @@ public:
     }
     // The animator's state and pose steps are its batch work; none is registered until it has them.
     void CollectBatchCallbacks(dynamic_array<OutputBatchCallback>&) override {}
-    void OnTopologyChanged() override {}
+    void OnTopologyChanged() override { UpdateRegistration(); }
+    void OnDestroy() override;
 
     Animator* GetTarget() const;
     void SetTarget(Animator* animator);
+    // Registers with the target's output list exactly while there is a target and a live source.
+    void UpdateRegistration();
 
 private:
     PPtr<Animator> m_Target;
+    PPtr<Animator> m_Registered;
 };

@@ -1,0 +1,124 @@
+#include "Runtime/Animation/Animator/Animator.h"
+
+#include "Runtime/Animation/Playables/AnimatorControllerPlayable.h"
+#include "Runtime/Animation/Playables/DirectorScheduler.h"
+#include "Runtime/Cameras/Renderers/Renderer.h"
+#include "Runtime/SceneGraph/GameObjects/GameObject.h"
+#include "Runtime/SceneGraph/Managers/GameManager.h"
+#include "Runtime/SceneGraph/Transform/Transform.h"
+
+namespace
+{
+enum : int32_t
+{
+    kRendererBecameVisible = 0,
+    kRendererBecameInvisible = 1,
+    kRendererDestroyed = 2,
+};
+
+void CollectRenderers(Transform& transform, dynamic_array<Renderer*>& renderers)
+{
+    if (transform.GetGameObjectPtr() != nullptr)
+        if (Renderer* renderer = transform.GetGameObject().QueryComponent<Renderer>())
+            renderers.push_back(renderer);
+    for (int i = 0; i < transform.GetChildrenCount(); ++i)
+        CollectRenderers(transform.GetChild(i), renderers);
+}
+} // namespace
+
+void Animator::OnRendererEvent(void* userData, Object* renderer, int32_t eventKind)
+{
+    Animator& animator = *static_cast<Animator*>(userData);
+    switch (eventKind)
+    {
+    case kRendererBecameVisible:
+        animator.SetVisible(true);
+        break;
+    case kRendererBecameInvisible:
+        animator.SetVisible(animator.AnyTrackedRendererVisible());
+        break;
+    case kRendererDestroyed:
+    {
+        dynamic_array<int32_t>& list = animator.m_CullingRenderers;
+        for (size_t i = 0; i < list.size(); ++i)
+            if (list[i] == renderer->GetInstanceID())
+            {
+                list[i] = list.back();
+                list.pop_back();
+                break;
+            }
+        animator.SetVisible(animator.AnyTrackedRendererVisible());
+        break;
+    }
+    default:
+        break;
+    }
+}
+
+bool Animator::AnyTrackedRendererVisible() const
+{
+    for (int32_t id : m_CullingRenderers)
+        if (const Renderer* renderer = ObjectCast<Renderer>(Object::IDToPointer(id)))
+            if (renderer->IsVisibleInScene())
+                return true;
+    return false;
+}
+
+void Animator::UntrackRenderers()
+{
+    for (int32_t id : m_CullingRenderers)
+        if (Object* renderer = Object::IDToPointer(id))
+            Object::RemoveEventCallback(renderer, &Animator::OnRendererEvent, this);
+    m_CullingRenderers.clear();
+}
+
+void Animator::TrackRenderers()
+{
+    if (!IsGameObjectActiveInHierarchy())
+        return;
+    UntrackRenderers();
+    if (m_CullingMode == kCullingNone)
+    {
+        m_Visible = true;
+        return;
+    }
+    Transform* self = GetGameObject().QueryComponent<Transform>();
+    if (self == nullptr)
+        return;
+    dynamic_array<Renderer*> renderers(kMemTempAlloc);
+    CollectRenderers(*self, renderers);
+    for (Renderer* renderer : renderers)
+    {
+        m_CullingRenderers.push_back(renderer->GetInstanceID());
+        Object::AddEventCallback(renderer, &Animator::OnRendererEvent, this);
+    }
+    m_Visible = AnyTrackedRendererVisible();
+}
+
+void Animator::SetVisible(bool visible)
+{
+    const bool becameVisible = visible && !m_Visible;
+    m_Visible = visible;
+    if (!IsPlayModeActive() || !IsActiveAndEnabled())
+        return;
+    if (becameVisible)
+    {
+        // A frame that does not advance time has nothing to catch up and changes no play state.
+        const DirectorScheduler* director = DirectorScheduler::Get();
+        if (director == nullptr || director->GetFrameTime().scaledDelta == 0.0f)
+            return;
+        if (IsBound() && m_AvatarRuntime.memory != nullptr)
+        {
+            m_AvatarRuntime.memory->m_FirstEval = true;
+            m_AvatarRuntime.memory->m_SkeletonPoseOutputReady = false;
+        }
+    }
+    PushVisibility();
+}
+
+void Animator::PushVisibility()
+{
+    const bool paused = !m_Visible && m_CullingMode == kCullingAll;
+    for (AnimatorControllerPlayable* playable : m_ControllerPlayables)
+        playable->SetPlayState(paused ? kPlayStatePaused : kPlayStatePlaying);
+}
