@@ -54,7 +54,8 @@ TEST(HexGrid, NeighboursFollowTheRowParityTableAndSkipOutsideBlockedAndUnflagged
     grid->SetCost(At(1, 0), -1);
     grid->ClearFlag(At(1, 2), 0);
     grid->SetFlag(At(1, 2), 3);
-    EXPECT_EQ(Coords(grid->NeighbourCoords(At(1, 1), 1)), (std::vector<std::string>{"(0, 1)", "(2, 1)", "(0, 0)", "(0, 2)"}));
+    EXPECT_EQ(Coords(grid->NeighbourCoords(At(1, 1), 1)),
+              (std::vector<std::string>{"(0, 1)", "(2, 1)", "(0, 0)", "(0, 2)"}));
     EXPECT_EQ(Coords(grid->NeighbourCoords(At(1, 1), 8)), (std::vector<std::string>{"(1, 2)"}));
     Ref<HexGrid::NodeList> nodes = grid->NeighbourNodes(At(1, 1), 1);
     ASSERT_EQ(nodes->get_Count(), 4);
@@ -120,7 +121,8 @@ TEST(HexGrid, ASearchOfSeveralStepsListsTheCheapestWayTargetFirst)
         for (int32_t x = 0; x < 5; ++x)
             grid->SetCost(At(x, y), costs[y][x]);
     EXPECT_EQ(Coords(grid->FindPath(At(0, 3), At(4, 1), 1)),
-              (std::vector<std::string>{"(4, 1)", "(4, 2)", "(4, 3)", "(3, 3)", "(2, 2)", "(1, 2)", "(0, 2)", "(0, 3)"}));
+              (std::vector<std::string>{"(4, 1)", "(4, 2)", "(4, 3)", "(3, 3)", "(2, 2)", "(1, 2)", "(0, 2)",
+                                        "(0, 3)"}));
     // Every cell's cost on the way, the start's included.
     EXPECT_EQ(grid->PathCost(At(0, 3), At(4, 1)), 8.0f);
     // A second search over the same nodes finds the same way.

@@ -111,7 +111,8 @@ TEST(MazeGrid, SeededMazesKeepTheirBordersAndAWayDownFromEverySet)
                 open[cell->setId] += cell->HasBottom() ? 0 : 1;
             }
             for (const auto& [set, count] : size)
-                EXPECT_GT(open[set], 0) << "seed " << seed << " row " << r << " set " << set << " of " << count;
+                EXPECT_GT(open[set], 0)
+                    << "seed " << seed << " row " << r << " set " << set << " of " << count;
         }
         for (int32_t c = 1; c < columns; ++c)
         {
@@ -148,7 +149,8 @@ TEST(MazeBuilder, ShapeCodesComeFromTheCellsWallsAndTheirNeighbours)
     builder->grid->columns = 1;
     builder->grid->rows = 1;
     builder->grid->cells = MazeGrid::CreateCells(1, 1);
-    builder->grid->GetCell(0, 0)->walls = MazeCell::kTop | MazeCell::kRight | MazeCell::kBottom | MazeCell::kLeft;
+    builder->grid->GetCell(0, 0)->walls =
+        MazeCell::kTop | MazeCell::kRight | MazeCell::kBottom | MazeCell::kLeft;
     EXPECT_EQ(builder->ShapeAt(0, 0), 0x1FE);
 
     // One column of two rows: the upper cell opens down, the lower up; each sees the other's side walls
@@ -272,7 +274,8 @@ TEST(TileCatalog, SortsKindsIntoThreeCategoriesAndLeavesUnknownKindsOut)
     EXPECT_TRUE(TileCatalog::IsWideKind(256));
     catalog->Sort();
 
-    const std::map<int32_t, std::vector<int32_t>> expected = {{0, {32, 128}}, {1, {256, 16, 64}}, {2, {512, 2048, 1024}}};
+    const std::map<int32_t, std::vector<int32_t>> expected = {
+        {0, {32, 128}}, {1, {256, 16, 64}}, {2, {512, 2048, 1024}}};
     EXPECT_EQ(catalog->byCategory->get_Count(), 3);
     for (const auto& [category, wanted] : expected)
     {

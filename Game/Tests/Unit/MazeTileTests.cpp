@@ -96,10 +96,10 @@ TEST(MazeTile, BitHelpersTakeTheBitModulo32AndTheSignBitNeverTests)
         int32_t mask, bit, set, cleared;
         bool has;
     };
-    for (const Case& c : {Case{0, 0, 1, 0, false}, Case{1, 0, 1, 0, true}, Case{0, 33, 2, 0, false},
-                          Case{2, 33, 2, 0, true}, Case{5, 2, 5, 1, true},
-                          Case{INT_MIN, 31, INT_MIN, 0, false}, Case{-1, 31, -1, INT_MAX, false},
-                          Case{0, 31, INT_MIN, 0, false}})
+    for (const Case& c :
+         {Case{0, 0, 1, 0, false}, Case{1, 0, 1, 0, true}, Case{0, 33, 2, 0, false}, Case{2, 33, 2, 0, true},
+          Case{5, 2, 5, 1, true}, Case{INT_MIN, 31, INT_MIN, 0, false}, Case{-1, 31, -1, INT_MAX, false},
+          Case{0, 31, INT_MIN, 0, false}})
     {
         EXPECT_EQ(MazeTile::SetBit(c.mask, c.bit), c.set) << c.mask << " bit " << c.bit;
         EXPECT_EQ(MazeTile::ClearBit(c.mask, c.bit), c.cleared) << c.mask << " bit " << c.bit;
@@ -149,7 +149,8 @@ TEST(MazeTile, PopulateFillsSlotsFromTheFirstPoolOfTheirKeyAndLeavesUnknownKeysE
     tile->spawnSlots = brenic::NewArrayOf<Ref<MarkerSpawner>>(4);
     for (int32_t i = 0; i < 4; ++i)
     {
-        Ref<PE::GameObject> slotObject = scene.Object("Slot", PE::Vector3::New(10.0f + static_cast<float>(i), 0, 20));
+        Ref<PE::GameObject> slotObject =
+            scene.Object("Slot", PE::Vector3::New(10.0f + static_cast<float>(i), 0, 20));
         slotObject->get_transform()->set_rotation(PE::Quaternion::Euler(0, 90, 0));
         slotObject->get_transform()->set_parent(object->get_transform());
         (*tile->spawnSlots)[i] = slotObject->AddComponent<MarkerSpawner>();
@@ -175,7 +176,8 @@ TEST(MazeTile, PopulateFillsSlotsFromTheFirstPoolOfTheirKeyAndLeavesUnknownKeysE
         }
         ASSERT_EQ(slot->get_childCount(), 1) << "slot " << i;
         Ref<PE::Transform> spawned = slot->GetChild(0);
-        EXPECT_EQ(NameOf(spawned->get_gameObject()).rfind(expected[i], 0), 0u) << NameOf(spawned->get_gameObject());
+        EXPECT_EQ(NameOf(spawned->get_gameObject()).rfind(expected[i], 0), 0u)
+            << NameOf(spawned->get_gameObject());
         const PE::Vector3 at = spawned->get_position();
         EXPECT_NEAR(at.x, 10.0f + static_cast<float>(i), 1e-4f);
         EXPECT_NEAR(at.z, 20.0f, 1e-4f);

@@ -8,7 +8,8 @@ using Marrowtide::HexNode;
 
 PLIMO_DESCRIBE(HexCell, kMarrowtideImage, "", "HexCell")
 {
-    d.Field("flags", &HexCell::flags, brenic::kFieldPublic).Field("cost", &HexCell::cost, brenic::kFieldPublic);
+    d.Field("flags", &HexCell::flags, brenic::kFieldPublic)
+        .Field("cost", &HexCell::cost, brenic::kFieldPublic);
     d.Method(".ctor", &HexCell::CtorWith);
     d.Method("SetFlag", &HexCell::SetFlag);
     d.Method("ClearFlag", &HexCell::ClearFlag);

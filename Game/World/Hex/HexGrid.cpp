@@ -98,7 +98,8 @@ Ref<HexNode> HexGrid::NodeAt(HexCoord coord)
 float HexGrid::MoveCost(HexCoord from, HexCoord to, PE::Vector2 bias, float weight)
 {
     const float c = GetCost(from);
-    const PE::Vector2 d = PE::Vector2::New(static_cast<float>(to.x - from.x), static_cast<float>(to.y - from.y));
+    const PE::Vector2 d =
+        PE::Vector2::New(static_cast<float>(to.x - from.x), static_cast<float>(to.y - from.y));
     return c + c * PE::Vector2::Dot(d, bias) * weight;
 }
 

@@ -21,7 +21,8 @@ public:
     using NodeList = System::Collections::Generic::List<brenic::Ref<HexNode>>;
     static constexpr int32_t kAllFlags = 2147483647;
 
-    static brenic::Ref<HexGrid> Create(int32_t width, int32_t height, int32_t initialFlags, float initialCost);
+    static brenic::Ref<HexGrid> Create(int32_t width, int32_t height, int32_t initialFlags,
+                                       float initialCost);
     void CtorWith(int32_t width_, int32_t height_, int32_t initialFlags, float initialCost);
 
     int32_t IndexOf(int32_t x, int32_t y) { return y * width + x; }

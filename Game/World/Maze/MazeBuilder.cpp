@@ -51,7 +51,8 @@ void MazeBuilder::Build()
                 const PE::Vector3 position =
                     PE::Vector3::New(static_cast<float>(x) * MazeTile::kSize + 27.5f, 0,
                                      static_cast<float>(rows - 1 - y) * MazeTile::kSize + 27.5f);
-                tiles->Add(MazeTile::Create(prefab, get_CachedTransform(), position, PE::Quaternion::get_identity()));
+                tiles->Add(MazeTile::Create(prefab, get_CachedTransform(), position,
+                                            PE::Quaternion::get_identity()));
             }
     }
     RaiseEvent(Built, Ref<MazeBuilder>(this));

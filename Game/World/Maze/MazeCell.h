@@ -34,7 +34,10 @@ public:
     int32_t setId;
 
 private:
-    static int32_t BitOf(int32_t bit) { return static_cast<int32_t>(1u << (static_cast<uint32_t>(bit) & 31u)); }
+    static int32_t BitOf(int32_t bit)
+    {
+        return static_cast<int32_t>(1u << (static_cast<uint32_t>(bit) & 31u));
+    }
     void Put(int32_t value, bool on) { walls = on ? (walls | value) : (walls & ~value); }
 };
 } // namespace Marrowtide

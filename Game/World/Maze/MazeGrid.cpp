@@ -206,7 +206,8 @@ using Marrowtide::MazeCell;
 using Marrowtide::MazeGrid;
 PLIMO_DESCRIBE(MazeCell, kMarrowtideImage, "", "MazeCell")
 {
-    d.Field("walls", &MazeCell::walls, brenic::kFieldPublic).Field("setId", &MazeCell::setId, brenic::kFieldPublic);
+    d.Field("walls", &MazeCell::walls, brenic::kFieldPublic)
+        .Field("setId", &MazeCell::setId, brenic::kFieldPublic);
 }
 
 PLIMO_DESCRIBE(MazeGrid, kMarrowtideImage, "", "MazeGrid")

@@ -19,7 +19,8 @@ public:
     static constexpr float kSize = 56.0f;
 
     // The copy at the pose with its openings cleared, under the parent with its world pose kept.
-    static brenic::Ref<MazeTile> Create(brenic::Ref<MazeTile> prefab, brenic::Ref<PlimoEngine::Transform> parent,
+    static brenic::Ref<MazeTile> Create(brenic::Ref<MazeTile> prefab,
+                                        brenic::Ref<PlimoEngine::Transform> parent,
                                         PlimoEngine::Vector3 position, PlimoEngine::Quaternion rotation);
     void Initialise() { Populate(); }
     // Slots whose key has no pool stay empty.

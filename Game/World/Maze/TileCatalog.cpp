@@ -45,7 +45,8 @@ Ref<TileCatalog::PointList> TileCatalog::NewPointList()
 PE::Vector3 TileCatalog::CellCenter(int32_t column, int32_t row)
 {
     const PE::Vector3 origin = get_Position();
-    return PE::Vector3::New(origin.x + static_cast<float>(column), origin.y, origin.z - static_cast<float>(row));
+    return PE::Vector3::New(origin.x + static_cast<float>(column), origin.y,
+                            origin.z - static_cast<float>(row));
 }
 } // namespace Marrowtide
 

@@ -23,7 +23,10 @@ public:
     void Add(brenic::Ref<TileCatalogEntry> entry, int32_t category);
     static bool IsNarrowKind(int32_t kind) { return kind == 16 || kind == 64 || kind == 256; }
     static bool IsPairKind(int32_t kind) { return kind == 32 || kind == 128; }
-    static bool IsWideKind(int32_t kind) { return kind == 256 || kind == 512 || kind == 1024 || kind == 2048; }
+    static bool IsWideKind(int32_t kind)
+    {
+        return kind == 256 || kind == 512 || kind == 1024 || kind == 2048;
+    }
     static brenic::Ref<PointList> NewPointList();
     PlimoEngine::Vector3 CellCenter(int32_t column, int32_t row);
 
