@@ -1,0 +1,62 @@
+#include "Game/Tests/Scripts/MarrowtideTestsImage.h"
+#include "Game/Tests/Scripts/ScriptLog.h"
+#include "Game/World/Maze/MazeBuilder.h"
+#include "Managed/PlimoEngine/Core/GameObject.h"
+#include "Managed/PlimoEngine/Core/MonoBehaviour.h"
+#include "Platform/Brenic/ClassLibrary/Reflection.h"
+#include "Platform/Brenic/ClassLibrary/StringMethods.h"
+#include "Platform/Brenic/Describe.h"
+
+#include <string>
+
+using brenic::Ref;
+using Marrowtide::MazeBuilder;
+using Marrowtide::MazeTile;
+namespace PE = PlimoEngine;
+
+// Subscribes to the maze builder when the scene wakes and writes what stands once it has built: each
+// cell's shape code, each placed tile's position and the objects spawned in its slots.
+class MazeBuildLog : public PE::MonoBehaviour
+{
+    PLIMO_CLASS(MazeBuildLog, PE::MonoBehaviour)
+public:
+    Ref<MazeBuilder> builder;
+
+private:
+    void Awake()
+    {
+        builder->add_Built(brenic::NewDelegate<MazeBuilder::BuiltHandler>(
+            Ref<System::Object>(this), brenic::FindMethod(brenic::ClassOf<MazeBuildLog>(), "OnBuilt", 1)));
+    }
+    static std::string Text(Ref<System::String> text) { return brenic::Strings::ToUtf8(text).c_str(); }
+    void OnBuilt(Ref<MazeBuilder> built)
+    {
+        LogLine("Built " + std::to_string(built->columns) + "x" + std::to_string(built->rows));
+        for (int32_t x = 0; x < built->columns; ++x)
+            for (int32_t k = 0; k < built->rows; ++k)
+                LogLine("Cell " + std::to_string(x) + " " + std::to_string(k) + " shape " +
+                        std::to_string(built->ShapeAt(x, k)));
+        Ref<MazeBuilder::TileList> tiles = built->get_Tiles();
+        for (int32_t i = 0; i < tiles->get_Count(); ++i)
+        {
+            Ref<MazeTile> tile = tiles->get_Item(i);
+            const PE::Vector3 at = tile->get_Position();
+            std::string line = "Tile " + Text(tile->get_name()) + " at " + FloatText(at.x) + " " +
+                               FloatText(at.y) + " " + FloatText(at.z) + " slots";
+            for (int32_t s = 0; s < tile->spawnSlots->GetLength(); ++s)
+            {
+                Ref<PE::Transform> slot = (*tile->spawnSlots)[s]->get_transform();
+                line += " " + (slot->get_childCount() == 0
+                                   ? std::string("-")
+                                   : Text(slot->GetChild(0)->get_gameObject()->get_name()));
+            }
+            LogLine(line);
+        }
+    }
+};
+
+PLIMO_DESCRIBE(MazeBuildLog, kMarrowtideTestsImage, "", "MazeBuildLog")
+{
+    d.Field("builder", &MazeBuildLog::builder, brenic::kFieldPublic);
+    d.Method("OnBuilt", &MazeBuildLog::OnBuilt);
+}
