@@ -78,18 +78,21 @@ void UiPageNavigator::ShowPage(Ref<UiPage> page)
     history->Push(page);
     if (!panels)
         return;
+    // A page from scene data may come without its list: it shows no panel.
+    Ref<System::Collections::Generic::List<int32_t>> shown = page->panelIndices;
+    auto onPage = [&](int32_t i) { return shown && shown->Contains(i); };
     const int32_t count = panels->get_Count();
     Ref<PE::Object> self(this);
     for (int32_t i = 0; i < count; ++i)
     {
         Ref<UiPanel> panel = panels->get_Item(i);
-        if (!page->panelIndices->Contains(i) && PE::Object::op_Implicit(panel) && panel->IsOpen())
+        if (!onPage(i) && PE::Object::op_Implicit(panel) && panel->IsOpen())
             Close(panel, true);
     }
     for (int32_t j = 0; j < count; ++j)
     {
         Ref<UiPanel> panel = panels->get_Item(j);
-        if (page->panelIndices->Contains(j) && PE::Object::op_Implicit(panel) && !panel->IsOpen())
+        if (onPage(j) && PE::Object::op_Implicit(panel) && !panel->IsOpen())
             OpenBy(self, panel);
     }
 }

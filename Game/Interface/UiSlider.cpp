@@ -98,7 +98,7 @@ bool UiSlider::HandleTouch(UiTouch touch)
     if (touch.phase != UiTouch::kBegan && touch.phase != UiTouch::kMoved && touch.phase != UiTouch::kStationary)
         return true;
     // No track to measure against: the touch has no value to give.
-    if (!(trackLength > 0.0f))
+    if (trackLength == 0.0f)
         return true;
     const PE::Vector3 local = get_CachedTransform()->InverseTransformPoint(touch.ray.get_origin());
     const int32_t range = maxValue - minValue > 2 ? maxValue - minValue : 2;

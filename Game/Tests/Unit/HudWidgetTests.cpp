@@ -550,10 +550,18 @@ TEST(UiSoundBinder, SoundsGoToTheSourcesInTurn)
 TEST(UiSoundBinder, WithoutASourceItStaysSilent)
 {
     SoundFixture f(0);
+    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
     f.binder->Play(Clip("a"));
     f.binder->Play(Clip("a"));
+    const std::string logged = testing::internal::GetCapturedStdout() + testing::internal::GetCapturedStderr();
     EXPECT_FALSE(f.binder->NextSource());
     EXPECT_EQ(f.binder->sourceIndex, 0);
+    size_t warnings = 0;
+    for (size_t at = logged.find(M::UiSoundBinder::kNoSourceWarning); at != std::string::npos;
+         at = logged.find(M::UiSoundBinder::kNoSourceWarning, at + 1))
+        ++warnings;
+    EXPECT_EQ(warnings, 1u) << "one warning, not one a sound:\n" << logged;
 }
 
 TEST(UiSoundBinder, BindingsSubscribeOnlyTheEventsWithAClip)
