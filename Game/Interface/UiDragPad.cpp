@@ -86,8 +86,8 @@ Ref<PE::Material> UiDragPad::EnsureMaterial()
 
 void UiDragPad::BuildMesh()
 {
-    Ref<PE::Mesh> mesh =
-        SliceMeshFactory::CreateQuad(PE::Vector2::New(width, height), PE::Vector4::New(0.0f, 0.0f, 1.0f, 1.0f));
+    Ref<PE::Mesh> mesh = SliceMeshFactory::CreateQuad(PE::Vector2::New(width, height),
+                                                      PE::Vector4::New(0.0f, 0.0f, 1.0f, 1.0f));
     Ref<brenic::Array<PE::Vector2>> uv = mesh->get_uv();
     mesh->set_uv2(uv);
     const PE::Quaternion turn = PE::Quaternion::Euler(0.0f, 0.0f, uvRotation);
@@ -96,8 +96,8 @@ void UiDragPad::BuildMesh()
     for (int32_t i = 0; i < uv->GetLength(); ++i)
     {
         const PE::Vector3 p = PE::Vector3::New((*uv)[i].x, (*uv)[i].y, 0.0f);
-        const PE::Vector3 q =
-            PE::Vector3::op_Addition(centre, PE::Quaternion::op_Multiply(turn, PE::Vector3::op_Subtraction(p, centre)));
+        const PE::Vector3 q = PE::Vector3::op_Addition(
+            centre, PE::Quaternion::op_Multiply(turn, PE::Vector3::op_Subtraction(p, centre)));
         (*turned)[i] = PE::Vector2::New(q.x, q.y);
     }
     mesh->set_uv(turned);

@@ -63,7 +63,8 @@ using Marrowtide::UiPanel;
 using Marrowtide::UiPanelStack;
 PLIMO_DESCRIBE(UiPanel, kMarrowtideImage, "", "UiPanel")
 {
-    d.Field("root", &UiPanel::root, brenic::kFieldPublic).Field("owner", &UiPanel::owner, brenic::kFieldPublic);
+    d.Field("root", &UiPanel::root, brenic::kFieldPublic)
+        .Field("owner", &UiPanel::owner, brenic::kFieldPublic);
     d.Method("OnOpening", &UiPanel::OnOpening);
     d.Method("OnOpened", &UiPanel::OnOpened);
     d.Method("OnClosing", &UiPanel::OnClosing);

@@ -95,7 +95,8 @@ void UiSlider::SetValue(int32_t newValue, bool animated)
 
 bool UiSlider::HandleTouch(UiTouch touch)
 {
-    if (touch.phase != UiTouch::kBegan && touch.phase != UiTouch::kMoved && touch.phase != UiTouch::kStationary)
+    if (touch.phase != UiTouch::kBegan && touch.phase != UiTouch::kMoved &&
+        touch.phase != UiTouch::kStationary)
         return true;
     // No track to measure against: the touch has no value to give.
     if (trackLength == 0.0f)

@@ -14,14 +14,16 @@ namespace PE = PlimoEngine;
 
 namespace Marrowtide
 {
-const char* const UiSoundBinder::kNoSourceWarning = "The HUD sound binder has no audio source: its sounds stay silent";
+const char* const UiSoundBinder::kNoSourceWarning =
+    "The HUD sound binder has no audio source: its sounds stay silent";
 
 namespace
 {
 template <typename D, typename Owner>
 Ref<D> BindingHandler(Ref<Owner> self, const char* method)
 {
-    return brenic::NewDelegate<D>(Ref<System::Object>(self), brenic::FindMethod(brenic::ClassOf<Owner>(), method, 1));
+    return brenic::NewDelegate<D>(Ref<System::Object>(self),
+                                  brenic::FindMethod(brenic::ClassOf<Owner>(), method, 1));
 }
 
 bool Exists(Ref<PE::Object> object)
@@ -42,14 +44,16 @@ void ButtonSoundBinding::Bind(Ref<UiSoundBinder> by)
 {
     binder = by;
     Ref<ButtonSoundBinding> self(this);
-    EachOf(buttons, [&](Ref<UiButton> button) {
-        if (!Exists(button))
-            return;
-        if (Exists(pressClip))
-            button->add_Pressed(BindingHandler<UiButton::ButtonHandler>(self, "OnPressed"));
-        if (Exists(clickClip))
-            button->add_Clicked(BindingHandler<UiButton::ButtonHandler>(self, "OnClicked"));
-    });
+    EachOf(buttons,
+           [&](Ref<UiButton> button)
+           {
+               if (!Exists(button))
+                   return;
+               if (Exists(pressClip))
+                   button->add_Pressed(BindingHandler<UiButton::ButtonHandler>(self, "OnPressed"));
+               if (Exists(clickClip))
+                   button->add_Clicked(BindingHandler<UiButton::ButtonHandler>(self, "OnClicked"));
+           });
 }
 
 void ButtonSoundBinding::OnPressed(Ref<System::Object>)
@@ -66,10 +70,12 @@ void PressButtonSoundBinding::Bind(Ref<UiSoundBinder> by)
 {
     binder = by;
     Ref<PressButtonSoundBinding> self(this);
-    EachOf(buttons, [&](Ref<UiPressButton> button) {
-        if (Exists(button) && Exists(clip))
-            button->add_Pressed(BindingHandler<UiPressButton::PressHandler>(self, "OnPressed"));
-    });
+    EachOf(buttons,
+           [&](Ref<UiPressButton> button)
+           {
+               if (Exists(button) && Exists(clip))
+                   button->add_Pressed(BindingHandler<UiPressButton::PressHandler>(self, "OnPressed"));
+           });
 }
 
 void PressButtonSoundBinding::OnPressed(Ref<UiPressButton>)
@@ -81,14 +87,16 @@ void ScreenSoundBinding::Bind(Ref<UiSoundBinder> by)
 {
     binder = by;
     Ref<ScreenSoundBinding> self(this);
-    EachOf(screens, [&](Ref<UiScreen> screen) {
-        if (!Exists(screen))
-            return;
-        if (Exists(openClip))
-            screen->add_Opened(BindingHandler<UiScreen::ScreenHandler>(self, "OnOpened"));
-        if (Exists(closeClip))
-            screen->add_Closed(BindingHandler<UiScreen::ScreenHandler>(self, "OnClosed"));
-    });
+    EachOf(screens,
+           [&](Ref<UiScreen> screen)
+           {
+               if (!Exists(screen))
+                   return;
+               if (Exists(openClip))
+                   screen->add_Opened(BindingHandler<UiScreen::ScreenHandler>(self, "OnOpened"));
+               if (Exists(closeClip))
+                   screen->add_Closed(BindingHandler<UiScreen::ScreenHandler>(self, "OnClosed"));
+           });
 }
 
 void ScreenSoundBinding::OnOpened(Ref<UiScreen>)
@@ -104,18 +112,24 @@ void ScreenSoundBinding::OnClosed(Ref<UiScreen>)
 void UiSoundBinder::Start()
 {
     Ref<UiSoundBinder> self(this);
-    EachOf(buttonBindings, [&](Ref<ButtonSoundBinding> b) {
-        if (b)
-            b->Bind(self);
-    });
-    EachOf(pressButtonBindings, [&](Ref<PressButtonSoundBinding> b) {
-        if (b)
-            b->Bind(self);
-    });
-    EachOf(screenBindings, [&](Ref<ScreenSoundBinding> b) {
-        if (b)
-            b->Bind(self);
-    });
+    EachOf(buttonBindings,
+           [&](Ref<ButtonSoundBinding> b)
+           {
+               if (b)
+                   b->Bind(self);
+           });
+    EachOf(pressButtonBindings,
+           [&](Ref<PressButtonSoundBinding> b)
+           {
+               if (b)
+                   b->Bind(self);
+           });
+    EachOf(screenBindings,
+           [&](Ref<ScreenSoundBinding> b)
+           {
+               if (b)
+                   b->Bind(self);
+           });
 }
 
 Ref<PE::AudioSource> UiSoundBinder::NextSource()

@@ -16,8 +16,8 @@ namespace
 {
 Ref<UiButton::ButtonHandler> StepperHandler(Ref<UiStepper> self, const char* method)
 {
-    return brenic::NewDelegate<UiButton::ButtonHandler>(Ref<System::Object>(self),
-                                                        brenic::FindMethod(brenic::ClassOf<UiStepper>(), method, 1));
+    return brenic::NewDelegate<UiButton::ButtonHandler>(
+        Ref<System::Object>(self), brenic::FindMethod(brenic::ClassOf<UiStepper>(), method, 1));
 }
 } // namespace
 

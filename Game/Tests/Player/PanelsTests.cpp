@@ -34,9 +34,9 @@ TEST(GamePlayer, PanelsScenePagesSlidersSoundsAndAnchors)
     const fs::path bundle = MakeBundle("Panels", files, false);
     const PlayerRun run = RunPlayer(bundle, "-batchmode -frames 100000");
     EXPECT_EQ(0, run.status) << run.output;
-    ExpectInOrder(run.output, {"Sound on source 1", "Sound on source 2", "Sound on source 0", "Sound on source 1",
-                               "Sound on source 2", "Slider 5 animated", "Slider 8 animated", "Press fired",
-                               "Sound on source 0", "Stepped 1"});
+    ExpectInOrder(run.output, {"Sound on source 1", "Sound on source 2", "Sound on source 0",
+                               "Sound on source 1", "Sound on source 2", "Slider 5 animated",
+                               "Slider 8 animated", "Press fired", "Sound on source 0", "Stepped 1"});
     ExpectInOrder(run.output, {"Opened Menu", "Page Menu history 1", "Closed Menu", "Opened Options",
                                "Page Options history 2", "Closed Options", "Page Credits history 3",
                                "Opened Options", "Page Options history 2", "Closed Options", "Opened Menu",

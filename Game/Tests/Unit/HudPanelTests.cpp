@@ -60,8 +60,14 @@ class ScreenLog : public System::Object
 {
     PLIMO_CLASS(ScreenLog, System::Object)
 public:
-    static void OnOpened(Ref<UiScreen> screen) { Heard().push_back("Opened " + NameOf(screen->get_gameObject())); }
-    static void OnClosed(Ref<UiScreen> screen) { Heard().push_back("Closed " + NameOf(screen->get_gameObject())); }
+    static void OnOpened(Ref<UiScreen> screen)
+    {
+        Heard().push_back("Opened " + NameOf(screen->get_gameObject()));
+    }
+    static void OnClosed(Ref<UiScreen> screen)
+    {
+        Heard().push_back("Closed " + NameOf(screen->get_gameObject()));
+    }
 };
 
 std::vector<std::string> Take()
@@ -121,7 +127,8 @@ struct Scene
             navigator->panels->Add(panel);
         return navigator;
     }
-    static Ref<UiPage> AddPage(Ref<UiPageNavigator> navigator, const char* name, std::initializer_list<int32_t> indices)
+    static Ref<UiPage> AddPage(Ref<UiPageNavigator> navigator, const char* name,
+                               std::initializer_list<int32_t> indices)
     {
         Ref<UiPage> page = brenic::New<UiPage>();
         page->name = brenic::Strings::FromUtf8(name);
@@ -184,12 +191,12 @@ TEST(UiPageNavigator, PagesOpenAndCloseOnlyWhatChanges)
     Scene::AddPage(navigator, "Two", {1});
 
     navigator->ShowPageAt(0);
-    EXPECT_EQ(Take(), (Lines{"Shared opening", "Shared opened", "Left opening", "Left opened", "Rootless opening",
-                             "Rootless opened"}));
+    EXPECT_EQ(Take(), (Lines{"Shared opening", "Shared opened", "Left opening", "Left opened",
+                             "Rootless opening", "Rootless opened"}));
     navigator->ShowPageNamed(brenic::Strings::FromUtf8("Two"));
     // The shared panel stays without hooks; the rootless one is never open, so it opens again.
-    EXPECT_EQ(Take(), (Lines{"Left closing", "Left closed", "Right opening", "Right opened", "Rootless opening",
-                             "Rootless opened"}));
+    EXPECT_EQ(Take(), (Lines{"Left closing", "Left closed", "Right opening", "Right opened",
+                             "Rootless opening", "Rootless opened"}));
     EXPECT_TRUE(navigator->get_CurrentPage() == two) << "two pages of one name: the first";
     EXPECT_TRUE(left->owner == Ref<PE::Object>(navigator)) << "a navigator close keeps the owner";
     EXPECT_TRUE(shared->IsOpen() && right->IsOpen() && !left->IsOpen());
@@ -283,7 +290,8 @@ TEST(UiStatRow, ValuesAndAPercentageRoundedToEven)
 {
     Scene scene;
     Ref<M::UiStatRow> row = scene.Object("Row")->AddComponent<M::UiStatRow>();
-    auto label = [&](const char* name) {
+    auto label = [&](const char* name)
+    {
         Ref<PE::GameObject> object = scene.Object(name);
         object->AddComponent<PE::MeshFilter>();
         object->AddComponent<M::BitmapText>();

@@ -3,12 +3,12 @@
 #include "Game/Interface/CountDisplay.h"
 #include "Game/Interface/FillBarMesh.h"
 #include "Game/Interface/InstanceCloner.h"
+#include "Game/Interface/NineSliceMesh.h"
 #include "Game/Interface/PanelMesh.h"
 #include "Game/Interface/ScreenAnchor.h"
 #include "Game/Interface/SliceMeshFactory.h"
 #include "Game/Interface/TextLabel.h"
 #include "Game/Interface/TextToast.h"
-#include "Game/Interface/NineSliceMesh.h"
 #include "Game/Interface/UiButton.h"
 #include "Game/Interface/UiButtonVisual.h"
 #include "Game/Interface/UiDragPad.h"
@@ -84,10 +84,14 @@ public:
     static void OnDragged(Ref<M::UiDragPad>, PE::Vector2 d)
     {
         char text[48];
-        std::snprintf(text, sizeof text, "drag %.2f %.2f", static_cast<double>(d.x), static_cast<double>(d.y));
+        std::snprintf(text, sizeof text, "drag %.2f %.2f", static_cast<double>(d.x),
+                      static_cast<double>(d.y));
         Heard().push_back(text);
     }
-    static void OnStepped(Ref<M::UiStepper>, int32_t step) { Heard().push_back("step " + std::to_string(step)); }
+    static void OnStepped(Ref<M::UiStepper>, int32_t step)
+    {
+        Heard().push_back("step " + std::to_string(step));
+    }
 };
 
 // Notes the state calls a button makes on its visual.
@@ -96,14 +100,21 @@ class NotedVisual : public M::UiButtonVisual
     PLIMO_CLASS(NotedVisual, M::UiButtonVisual)
 public:
     void SetPressed(bool v) override { Heard().push_back(std::string("visual pressed ") + (v ? "1" : "0")); }
-    void SetSelected(bool v) override { Heard().push_back(std::string("visual selected ") + (v ? "1" : "0")); }
-    void SetDisabled(bool v) override { Heard().push_back(std::string("visual disabled ") + (v ? "1" : "0")); }
+    void SetSelected(bool v) override
+    {
+        Heard().push_back(std::string("visual selected ") + (v ? "1" : "0"));
+    }
+    void SetDisabled(bool v) override
+    {
+        Heard().push_back(std::string("visual disabled ") + (v ? "1" : "0"));
+    }
 };
 
 template <typename D>
 Ref<D> Handler(const char* method, int arguments)
 {
-    return brenic::NewDelegate<D>(nullptr, brenic::FindMethod(brenic::ClassOf<WidgetLog>(), method, arguments));
+    return brenic::NewDelegate<D>(nullptr,
+                                  brenic::FindMethod(brenic::ClassOf<WidgetLog>(), method, arguments));
 }
 
 UiTouch TouchAt(int32_t phase, float x, float y = 0.0f)
@@ -227,7 +238,8 @@ TEST(UiSlider, ARangeOfOneUsesHalfTheTrackPerStep)
     Scene scene;
     Ref<M::UiSlider> slider = scene.Slider(3, 4, 200);
     // Divisor 100: -100 → 0, 0 → 1, 100 → 2 clamped to the maximum.
-    for (const std::pair<float, int32_t>& c : {std::pair<float, int32_t>{0, 4}, {-100, 3}, {100, 4}, {-60, 3}})
+    for (const std::pair<float, int32_t>& c :
+         {std::pair<float, int32_t>{0, 4}, {-100, 3}, {100, 4}, {-60, 3}})
     {
         slider->HandleTouch(TouchAt(UiTouch::kBegan, c.first));
         EXPECT_EQ(slider->get_Value(), c.second) << c.first;
@@ -287,7 +299,8 @@ TEST(UiPressButton, FiresOnBeganOnlyAndRefusesWhenSelectedOrDisabled)
     button->width = 20;
     button->height = 10;
     button->add_Pressed(Handler<M::UiPressButton::PressHandler>("OnPressed", 1));
-    for (int32_t phase : {UiTouch::kBegan, UiTouch::kMoved, UiTouch::kStationary, UiTouch::kEnded, UiTouch::kCancelled})
+    for (int32_t phase :
+         {UiTouch::kBegan, UiTouch::kMoved, UiTouch::kStationary, UiTouch::kEnded, UiTouch::kCancelled})
         EXPECT_TRUE(button->HandleTouch(TouchAt(phase, 0)));
     EXPECT_EQ(Take(), (Lines{"visual pressed 1", "pressed"})) << "the rest are ignored, the press look stays";
 
@@ -326,7 +339,8 @@ TEST(UiDragPad, DragsAreNormalisedByThePadSize)
     root->Dispatch(TouchAt(UiTouch::kEnded, 130, -20));
     root->Dispatch(TouchAt(UiTouch::kMoved, 140, -20));
     EXPECT_EQ(Take(), (Lines{"drag 0.20 0.10", "drag 1.00 -0.50"}));
-    for (int32_t phase : {UiTouch::kBegan, UiTouch::kMoved, UiTouch::kStationary, UiTouch::kEnded, UiTouch::kCancelled})
+    for (int32_t phase :
+         {UiTouch::kBegan, UiTouch::kMoved, UiTouch::kStationary, UiTouch::kEnded, UiTouch::kCancelled})
         EXPECT_TRUE(pad->HandleTouch(TouchAt(phase, 0)));
     Take();
 }
@@ -373,7 +387,8 @@ TEST(UiStepper, ButtonsStepByOneAndEndsMarkTheirButton)
     Ref<M::UiTouchRoot> root = scene.Object("Root")->AddComponent<M::UiTouchRoot>();
     Ref<M::UiStepper> stepper = scene.Object("Stepper")->AddComponent<M::UiStepper>();
     stepper->valueLabel = scene.Label("StepValue");
-    auto button = [&](const char* name, float x) {
+    auto button = [&](const char* name, float x)
+    {
         Ref<PE::GameObject> object = scene.Object(name, root->get_gameObject());
         object->get_transform()->set_localPosition(PE::Vector3::New(x, 0, 0));
         Ref<M::UiButton> made = object->AddComponent<M::UiButton>();
@@ -554,7 +569,8 @@ TEST(UiSoundBinder, WithoutASourceItStaysSilent)
     testing::internal::CaptureStderr();
     f.binder->Play(Clip("a"));
     f.binder->Play(Clip("a"));
-    const std::string logged = testing::internal::GetCapturedStdout() + testing::internal::GetCapturedStderr();
+    const std::string logged =
+        testing::internal::GetCapturedStdout() + testing::internal::GetCapturedStderr();
     EXPECT_FALSE(f.binder->NextSource());
     EXPECT_EQ(f.binder->sourceIndex, 0);
     size_t warnings = 0;
@@ -665,9 +681,10 @@ TEST(InstanceCloner, TheCopyHasItsOwnMeshesBesideTheSource)
     const PE::Vector3 at = copy->get_transform()->get_position();
     EXPECT_EQ(at.x, 3.0f);
     EXPECT_EQ(at.z, 5.0f);
-    Ref<PE::MeshFilter> copied = copy->get_gameObject()->GetComponentsInChildren<PE::MeshFilter>()->GetLength() > 0
-                                     ? (*copy->get_gameObject()->GetComponentsInChildren<PE::MeshFilter>())[0]
-                                     : nullptr;
+    Ref<PE::MeshFilter> copied =
+        copy->get_gameObject()->GetComponentsInChildren<PE::MeshFilter>()->GetLength() > 0
+            ? (*copy->get_gameObject()->GetComponentsInChildren<PE::MeshFilter>())[0]
+            : nullptr;
     ASSERT_TRUE(PE::Object::op_Implicit(copied));
     EXPECT_FALSE(copied->get_sharedMesh() == filter->get_sharedMesh());
     Ref<brenic::Array<PE::Vector3>> moved = copied->get_sharedMesh()->get_vertices();
@@ -703,7 +720,8 @@ struct AnchorFixture
         anchor = scene.Object("Anchored")->AddComponent<M::ScreenAnchor>();
         anchor->get_transform()->set_position(PE::Vector3::New(2, 3, 4));
     }
-    Ref<M::ScreenAnchorEntry> Add(int32_t edge, int32_t sizeMode, float offset, Ref<PE::Transform> reference = nullptr)
+    Ref<M::ScreenAnchorEntry> Add(int32_t edge, int32_t sizeMode, float offset,
+                                  Ref<PE::Transform> reference = nullptr)
     {
         Ref<M::ScreenAnchorEntry> entry = brenic::New<M::ScreenAnchorEntry>();
         entry->edge = edge;
@@ -732,9 +750,12 @@ TEST(ScreenAnchor, EntriesSetOneCoordinateFromAnEdgeOrAReference)
         float y;
     };
     const Case cases[] = {
-        {"left, world units", 0, 0, 1.0f, -6.5f, 3.0f},   {"left, a tenth of the width", 0, 1, 0.1f, -6.0f, 3.0f},
-        {"right, world units", 2, 0, 1.0f, 6.5f, 3.0f},   {"top, world units", 1, 0, 1.0f, 2.0f, 4.0f},
-        {"bottom, half the height", 3, 1, 0.5f, 2.0f, 0.0f}, {"edge 7", 7, 1, 0.5f, 2.0f, 3.0f},
+        {"left, world units", 0, 0, 1.0f, -6.5f, 3.0f},
+        {"left, a tenth of the width", 0, 1, 0.1f, -6.0f, 3.0f},
+        {"right, world units", 2, 0, 1.0f, 6.5f, 3.0f},
+        {"top, world units", 1, 0, 1.0f, 2.0f, 4.0f},
+        {"bottom, half the height", 3, 1, 0.5f, 2.0f, 0.0f},
+        {"edge 7", 7, 1, 0.5f, 2.0f, 3.0f},
     };
     for (const Case& c : cases)
     {
@@ -756,7 +777,7 @@ TEST(ScreenAnchor, AReferenceReplacesTheEdgeAndEntriesCanBeRemoved)
     AnchorFixture f(5.0f, 1.5f);
     Ref<PE::GameObject> mark = f.scene.Object("Mark");
     mark->get_transform()->set_position(PE::Vector3::New(0, 2, 0));
-    Ref<M::ScreenAnchorEntry> top = f.Add(1, 0, 0.5f, mark->get_transform());
+    f.Add(1, 0, 0.5f, mark->get_transform());
     Ref<M::ScreenAnchorEntry> left = f.Add(0, 0, 1.0f);
     const PE::Vector3 at = f.Applied();
     EXPECT_NEAR(at.y, 1.5f, 1e-5f) << "the reference's height less the offset";
@@ -767,7 +788,6 @@ TEST(ScreenAnchor, AReferenceReplacesTheEdgeAndEntriesCanBeRemoved)
     f.anchor->RemoveLast();
     EXPECT_EQ(f.anchor->entries->get_Count(), 0);
     EXPECT_TRUE(f.anchor->get_Transform() == f.anchor->get_transform());
-    (void)top;
 }
 } // namespace GameHudWidgetTests
 
