@@ -194,3 +194,95 @@ TEST_F(TerrainTreeRendererTest, BatchMeshesLiveWhileTheirLeafStaysFar)
     EXPECT_EQ(trees.GetNearList().size(), 3u);
 }
 } // namespace
+
+#include "Runtime/Core/Math/Rotation.h"
+#include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/GfxDevice/Tests/RecordingGfxDevice.h"
+#include "Runtime/Terrain/Trees/TreeImposter.h"
+#include "Runtime/Textures/RenderTexture/RenderTexture.h"
+
+namespace
+{
+// Render textures get surfaces on a recording device.
+class TreeImposterTest : public TerrainTreeRendererTest
+{
+protected:
+    void SetUp() override
+    {
+        SetGfxDeviceFactory([](int) -> GfxDevice* { return PLIMO_NEW(RecordingGfxDevice, kMemGfxDevice)(); });
+        SetSelectedRenderingAPI(3);
+        ASSERT_NE(CreateGfxDevice(0), nullptr);
+        m_SavedCaps = GetGraphicsCaps();
+        GetGraphicsCaps().maxRenderTargetSize = 4096;
+        GetGraphicsCaps().maxTextureSize = 4096;
+        TerrainTreeRendererTest::SetUp();
+    }
+    void TearDown() override
+    {
+        TerrainTreeRendererTest::TearDown();
+        DestroyGfxDevice();
+        SetGfxDeviceFactory(nullptr);
+        SetSelectedRenderingAPI(0);
+        GetGraphicsCaps() = m_SavedCaps;
+    }
+    GraphicsCaps m_SavedCaps;
+};
+
+TEST_F(TreeImposterTest, ItRerendersOnlyPastATenthOfADegreeAndSettlesOnMipmaps)
+{
+    AddMeshTreePrototype();
+    AddTree(500, 900);
+    Trees().RebuildPrototypes();
+    TreeImposter imposter(Trees());
+    // One prototype of aspect 0.475: 122.6 texels, nearest power of two 128.
+    EXPECT_EQ(imposter.GetLayout().width, 128);
+    RenderTexture* plain = nullptr;
+    ASSERT_NE(imposter.GetTexture(), nullptr);
+    RenderTexture* mipmapped = imposter.GetTexture();
+    EXPECT_TRUE(imposter.IsMipmapped());
+    EXPECT_EQ(std::string(mipmapped->GetName()), "Tree Imposter Texture");
+    EXPECT_EQ(mipmapped->GetHideFlags(), 61u);
+    const Camera& eye = *imposter.GetImposterCamera();
+    EXPECT_TRUE(eye.GetOrthographic());
+    EXPECT_EQ(eye.GetCullingMask(), 0u);
+    EXPECT_EQ(eye.GetClearFlags(), uint32_t(Camera::kClearSolidColor));
+    EXPECT_FALSE(eye.GetEnabled());
+    EXPECT_EQ(std::string(eye.GetGameObject().GetName()), "Imposter Camera");
+
+    const float deg = 3.14159265f / 180.0f;
+    Transform& view = *m_CameraObject->QueryComponent<Transform>();
+    const auto look = [&](float pitch, float yaw) {
+        view.SetRotation(EulerToQuaternion(Vector3f(pitch * deg, yaw * deg, 0), kDefaultRotationOrder));
+    };
+    look(30, 45);
+    EXPECT_TRUE(imposter.Refresh(*m_Camera));
+    EXPECT_EQ(imposter.GetRenderCount(), 1);
+    EXPECT_FALSE(imposter.IsMipmapped()) << "while the view turns the plain texture is used";
+    plain = imposter.GetTexture();
+    EXPECT_NE(plain, mipmapped);
+    // Turned as the camera, without its roll; camera space looks down its -z, so pitching down tips the
+    // third column up.
+    EXPECT_NEAR(imposter.GetCameraMatrix().Get(1, 2), std::sin(30 * deg), 1e-4f);
+    EXPECT_NEAR(imposter.GetCameraMatrix().Get(1, 0), 0.0f, 1e-5f);
+
+    for (int frame = 0; frame < TreeImposter::kStableFramesForMipmaps; ++frame)
+    {
+        look(30, 45.05f); // under a tenth of a degree from the picture
+        EXPECT_FALSE(imposter.Refresh(*m_Camera)) << frame;
+    }
+    EXPECT_EQ(imposter.GetRenderCount(), 1);
+    EXPECT_TRUE(imposter.Refresh(*m_Camera)) << "after 16 stable frames: mipmaps, rendered once";
+    EXPECT_TRUE(imposter.IsMipmapped());
+    EXPECT_EQ(imposter.GetTexture(), mipmapped);
+    EXPECT_EQ(imposter.GetRenderCount(), 2);
+
+    // A slow turn: compared with the last picture, not the last frame.
+    look(30, 45.12f);
+    EXPECT_FALSE(imposter.Refresh(*m_Camera));
+    look(30, 45.2f);
+    EXPECT_TRUE(imposter.Refresh(*m_Camera));
+    EXPECT_EQ(imposter.GetTexture(), plain);
+    EXPECT_EQ(imposter.GetRenderCount(), 3);
+}
+} // namespace

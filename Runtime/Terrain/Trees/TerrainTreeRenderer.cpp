@@ -20,6 +20,8 @@
 #include "Runtime/Terrain/Trees/NearTreeValues.h"
 #include "Runtime/Terrain/Trees/TreeBillboards.h"
 #include "Runtime/Terrain/Trees/TreeCullNode.h"
+#include "Runtime/Terrain/Trees/TreeImposter.h"
+#include "Runtime/Textures/RenderTexture/RenderTexture.h"
 #include "Runtime/Terrain/Wind/TreeWindRegistry.h"
 
 #include <algorithm>
@@ -48,20 +50,16 @@ void DestroyMesh(Mesh*& mesh)
     mesh = nullptr;
 }
 
-// The billboards' view: the camera's pitch and yaw without its roll, as the imposter pictures trees.
-TreeBillboardCamera BillboardView(Camera& camera)
+// The billboards face the imposter camera's axes, which follow the drawing camera's pitch and yaw.
+TreeBillboardCamera BillboardView(const TreeImposter& imposter, Camera& camera)
 {
     TreeBillboardCamera view;
-    const Transform* transform = camera.GetGameObject().QueryComponent<Transform>();
-    const Quaternionf rotation = transform != nullptr ? transform->GetRotation() : Quaternionf(0, 0, 0, 1);
-    const Vector3f euler = QuaternionToEuler(rotation, kDefaultRotationOrder);
-    Matrix4x4f axes;
-    QuaternionToMatrix4x4(EulerToQuaternion(Vector3f(euler.x, euler.y, 0), kDefaultRotationOrder), axes);
-    view.right = axes.MultiplyVector3(Vector3f(1, 0, 0));
-    view.up = axes.MultiplyVector3(Vector3f(0, 1, 0));
-    view.front = axes.MultiplyVector3(Vector3f(0, 0, 1));
+    const Matrix4x4f& axes = imposter.GetCameraMatrix();
+    view.right = Vector3f(axes.Get(0, 0), axes.Get(1, 0), axes.Get(2, 0));
+    view.up = Vector3f(axes.Get(0, 1), axes.Get(1, 1), axes.Get(2, 1));
+    view.front = Vector3f(axes.Get(0, 2), axes.Get(1, 2), axes.Get(2, 2));
     view.position = camera.GetPosition();
-    const TreeImposterViewFactors factors = ComputeTreeImposterViewFactors(euler.x);
+    const TreeImposterViewFactors factors = imposter.GetViewFactors();
     view.tilt = factors.tilt;
     view.vertical = factors.vertical;
     return view;
@@ -85,7 +83,7 @@ TerrainTreeRenderer::TerrainTreeRenderer(TreeDatabase& database, const Vector3f&
     m_Database = &database;
     m_TerrainSize = terrainSize;
     m_TerrainPosition = terrainPosition;
-    ComputeTreeImposterLayout(prototypes, m_ImposterLayout);
+    m_Imposter = PLIMO_NEW(TreeImposter, kMemTerrain)(database);
     Shader* shader = FindTreeShader("Hidden/TerrainEngine/BillboardTree");
     if (shader == nullptr)
     {
@@ -96,6 +94,7 @@ TerrainTreeRenderer::TerrainTreeRenderer(TreeDatabase& database, const Vector3f&
     }
     if (shader != nullptr)
         m_BillboardMaterial = Material::CreateMaterial(shader, kRuntimeHideFlags);
+    BindImposterTexture();
     m_TreeSheets.resize_initialized(database.GetInstances().size(), nullptr);
     RebuildSpatialTree();
 }
@@ -114,6 +113,15 @@ TerrainTreeRenderer::~TerrainTreeRenderer()
         if (sheet != nullptr)
             sheet->Release();
     m_BillboardSheet->Release();
+    if (m_Imposter != nullptr)
+        PLIMO_DELETE(m_Imposter, kMemTerrain);
+}
+
+void TerrainTreeRenderer::BindImposterTexture()
+{
+    static const int32_t mainTex = FastPropertyName::IDFromString("_MainTex");
+    if (m_BillboardMaterial != nullptr && m_Imposter != nullptr && m_BillboardMaterial->HasProperty(mainTex))
+        m_BillboardMaterial->SetTexture(mainTex, m_Imposter->GetTexture());
 }
 
 void TerrainTreeRenderer::RebuildSpatialTree()
@@ -149,7 +157,7 @@ struct TerrainTreeRenderer::BillboardSourceFrame
         TreeBillboardSource source;
         source.instances = &renderer.m_Database->GetInstances();
         source.prototypes = &renderer.m_Database->GetPrototypes();
-        source.cells = &renderer.m_ImposterLayout.cells;
+        source.cells = &renderer.m_Imposter->GetLayout().cells;
         source.terrainSize = renderer.m_TerrainSize;
         source.terrainPosition = renderer.m_TerrainPosition;
         source.linearColorSpace = renderer.m_ColorSpace == kLinearColorSpace;
@@ -283,7 +291,9 @@ void TerrainTreeRenderer::Render(Camera& camera, const TerrainTreeLight* lights,
     });
     SetLightVectors(lights, std::min(lightCount, int32_t(4)));
 
-    const TreeBillboardCamera view = BillboardView(camera);
+    if (m_Imposter->Refresh(camera))
+        BindImposterTexture();
+    const TreeBillboardCamera view = BillboardView(*m_Imposter, camera);
     SetTreeBillboardCameraParameters(*m_BillboardSheet, view, treeDistance * treeDistance);
     for (TreeCullNode* node : m_BillboardNodes)
         DrawBillboardMesh(*node->batchMesh, layer, camera);
@@ -299,7 +309,6 @@ void TerrainTreeRenderer::Render(Camera& camera, const TerrainTreeLight* lights,
         DrawBillboardMesh(*m_FrameBillboardMesh, layer, camera);
     }
     DrawNearTrees(camera, layer, pass.limit2, limits.fade, limits.limit);
-    (void)view;
 }
 
 void TerrainTreeRenderer::DrawNearTrees(Camera& camera, int32_t layer, float limit2, float fade, float limit)
@@ -309,7 +318,7 @@ void TerrainTreeRenderer::DrawNearTrees(Camera& camera, int32_t layer, float lim
     const Transform* cameraTransform = camera.GetGameObject().QueryComponent<Transform>();
     const Vector3f forward =
         cameraTransform != nullptr ? cameraTransform->TransformDirection(Vector3f(0, 0, 1)) : Vector3f(0, 0, 1);
-    const float vertical = BillboardView(camera).vertical;
+    const float vertical = m_Imposter->GetViewFactors().vertical;
     const bool linear = m_ColorSpace == kLinearColorSpace;
     TreeDrawLimits limits;
     limits.fade = fade;

@@ -4,7 +4,6 @@
 #include "Runtime/Core/Math/Color.h"
 #include "Runtime/Core/Math/Vector3.h"
 #include "Runtime/Core/Math/Vector4.h"
-#include "Runtime/Terrain/Trees/TreeImposterLayout.h"
 
 #include <cstdint>
 
@@ -13,6 +12,7 @@ class Material;
 class Mesh;
 class ShaderPropertySheet;
 class TreeDatabase;
+class TreeImposter;
 struct TreeCullNode;
 
 // A light as the tree shaders see it: the direction it shines from and its colour.
@@ -54,7 +54,7 @@ public:
     const ShaderPropertySheet* GetTreeSheet(uint32_t instance) const;
     int32_t GetLightProbeFirst() const { return m_LightProbeFirst; }
     int32_t GetLightProbeCount() const { return m_LightProbeCount; }
-    const TreeImposterLayout& GetImposterLayout() const { return m_ImposterLayout; }
+    TreeImposter* GetImposter() const { return m_Imposter; }
 
 private:
     static void OnFarLeaf(void* user, TreeCullNode& node, int32_t cell);
@@ -63,6 +63,7 @@ private:
     void DrawBillboardMesh(Mesh& mesh, int32_t layer, Camera& camera);
     void DrawNearTrees(Camera& camera, int32_t layer, float limit2, float fade, float limit);
     void SetLightVectors(const TerrainTreeLight* lights, int32_t count);
+    void BindImposterTexture();
     struct BillboardSourceFrame;
 
     TreeDatabase* m_Database = nullptr;
@@ -76,7 +77,7 @@ private:
     dynamic_array<uint32_t> m_NearList;
     dynamic_array<uint32_t> m_BillboardList;
     dynamic_array<TreeCullNode*> m_BillboardNodes;
-    TreeImposterLayout m_ImposterLayout;
+    TreeImposter* m_Imposter = nullptr;
     int32_t m_ColorSpace = 0;
     int32_t m_LightProbeFirst = -1;
     int32_t m_LightProbeCount = 0;

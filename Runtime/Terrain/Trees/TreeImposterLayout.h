@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-struct PreparedTreePrototype;
+#include "Runtime/Terrain/Data/TreeDatabase.h"
 
 // Where each prototype's picture sits in the imposter texture: cells side by side, each as wide as the
 // prototype's aspect (at most square) asks, in a texture of 256 rows and a power-of-two width.
