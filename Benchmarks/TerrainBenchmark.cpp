@@ -125,7 +125,7 @@ void BM_TreeSplit(benchmark::State& state)
         }
         benchmark::DoNotOptimize(scene.nearList.data());
     }
-    state.counters["near"] = double(scene.nearList.size());
+    state.counters["listed"] = double(scene.nearList.size());
     state.counters["farLeaves"] = double(scene.farLeaves);
 }
 BENCHMARK(BM_TreeSplit)->Unit(benchmark::kMicrosecond)->UseRealTime()->Repetitions(5);

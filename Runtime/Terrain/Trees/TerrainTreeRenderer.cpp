@@ -291,7 +291,8 @@ void TerrainTreeRenderer::Render(Camera& camera, const TerrainTreeLight* lights,
     });
     SetLightVectors(lights, std::min(lightCount, int32_t(4)));
 
-    if (m_Imposter->Refresh(camera))
+    // The pictures are brought up to date only for frames that show billboards.
+    if ((!m_BillboardNodes.empty() || !m_BillboardList.empty()) && m_Imposter->Refresh(camera))
         BindImposterTexture();
     const TreeBillboardCamera view = BillboardView(*m_Imposter, camera);
     SetTreeBillboardCameraParameters(*m_BillboardSheet, view, treeDistance * treeDistance);

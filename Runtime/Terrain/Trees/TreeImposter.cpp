@@ -35,7 +35,8 @@ RenderTexture* MakeImposterTexture(int32_t width, bool mipmaps)
     texture->SetMipMap(mipmaps);
     texture->SetSRGBReadWrite(false);
     texture->SetMipMapBias(-1.0f);
-    texture->Create();
+    // Its surfaces are made when the first picture is taken: terrains whose trees are all near never
+    // need them.
     return texture;
 }
 
