@@ -52,7 +52,8 @@ void BuildScene()
 
     XorShiftRandom random;
     random.Seed(146);
-    const auto place = [&](float radiusMin, float radiusMax) {
+    const auto place = [&](float radiusMin, float radiusMax)
+    {
         const float angle = random.NextFloat01() * 6.2831853f;
         const float r = radiusMin + (radiusMax - radiusMin) * std::sqrt(random.NextFloat01());
         TreeInstance tree;
@@ -67,7 +68,8 @@ void BuildScene()
         place(1, kLimits.limit - 1);
     for (int i = 500; i < 10000; ++i)
         place(kLimits.limit + 20, 990);
-    scene.root = BuildTreeCullTree(nullptr, scene.instances, scene.prototypes, kTerrainSize, Vector3f(0, 0, 0), 500);
+    scene.root =
+        BuildTreeCullTree(nullptr, scene.instances, scene.prototypes, kTerrainSize, Vector3f(0, 0, 0), 500);
 
     // Looking north from the middle of the terrain.
     Matrix4x4f projection;
@@ -148,7 +150,8 @@ void BM_TreePlainLoop(benchmark::State& state)
             tree.temporaryDistance = s;
             if (s >= distance2)
                 continue;
-            const bool visible = IntersectAABBFrustumFull(TreeWorldBox(tree, scene.prototypes[tree.index], p), scene.planes);
+            const bool visible =
+                IntersectAABBFrustumFull(TreeWorldBox(tree, scene.prototypes[tree.index], p), scene.planes);
             if (s < limit2)
             {
                 WriteNear(scene, i, s);

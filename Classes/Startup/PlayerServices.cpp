@@ -384,7 +384,8 @@ void InstallPlayerServices(const char* bundlePath)
     // Sprites sit below the player loop too.
     PlayerLoopCallbacks[kSlotSpriteAtlasUpdate] = &SpriteAtlasManager::PlayerLoopCallback;
     // Tree winds sit below the player loop and its clock.
-    PlayerLoopCallbacks[kSlotTreeWindUpdate] = [] {
+    PlayerLoopCallbacks[kSlotTreeWindUpdate] = []
+    {
         const TimeManager& time = GetTimeManager();
         UpdateTreeWinds(float(time.GetCurTime()), float(time.GetTimeSinceLevelLoad()));
     };

@@ -12,8 +12,8 @@
 #include "Runtime/Terrain/Data/TerrainData.h"
 #include "Runtime/Terrain/Materials/TerrainSplatMaterials.h"
 #include "Runtime/Terrain/Patches/TerrainPatchTree.h"
-#include "Runtime/Terrain/Trees/TerrainTreeRenderer.h"
 #include "Runtime/Terrain/Terrain/Terrain.h"
+#include "Runtime/Terrain/Trees/TerrainTreeRenderer.h"
 
 #include <limits>
 
@@ -160,9 +160,9 @@ void TerrainManager::CullTerrainsAt(Camera& camera, uint32_t layerMask, uint64_t
         if (!terrain.DrawsTrees())
             continue;
         if (TerrainTreeRenderer* trees = terrain.GetTreeRenderer(*visible.entry))
-            trees->Render(camera, nullptr, 0, terrain.GetTreeMaximumFullLODCount(), terrain.GetGameObject().GetLayer(),
-                          terrain.GetTreeDistance(), terrain.GetTreeBillboardDistance(),
-                          terrain.GetTreeCrossFadeLength());
+            trees->Render(camera, nullptr, 0, terrain.GetTreeMaximumFullLODCount(),
+                          terrain.GetGameObject().GetLayer(), terrain.GetTreeDistance(),
+                          terrain.GetTreeBillboardDistance(), terrain.GetTreeCrossFadeLength());
     }
     m_Visible.clear();
 }

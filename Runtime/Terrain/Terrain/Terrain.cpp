@@ -279,9 +279,8 @@ TerrainTreeRenderer* Terrain::GetTreeRenderer(TerrainCameraRenderers& entry)
     TerrainData* data = GetTerrainData();
     if (data == nullptr)
         return nullptr;
-    entry.treeRenderer = PLIMO_NEW(TerrainTreeRenderer, kMemTerrain)(data->GetTreeDatabase(),
-                                                                      data->GetHeightmap().GetSize(),
-                                                                      GetTerrainPosition());
+    entry.treeRenderer = PLIMO_NEW(TerrainTreeRenderer, kMemTerrain)(
+        data->GetTreeDatabase(), data->GetHeightmap().GetSize(), GetTerrainPosition());
     return entry.treeRenderer;
 }
 

@@ -82,9 +82,13 @@ protected:
         Trees().GetInstances().push_back(tree);
     }
     TreeDatabase& Trees() { return m_Data->GetTreeDatabase(); }
-    void PlaceCamera(const Vector3f& position) { m_CameraObject->QueryComponent<Transform>()->SetPosition(position); }
+    void PlaceCamera(const Vector3f& position)
+    {
+        m_CameraObject->QueryComponent<Transform>()->SetPosition(position);
+    }
     // One frame: drawn, then the camera's one-frame list counted and cleared.
-    size_t RenderFrame(TerrainTreeRenderer& trees, float treeDistance, float billboardDistance, float crossFade)
+    size_t RenderFrame(TerrainTreeRenderer& trees, float treeDistance, float billboardDistance,
+                       float crossFade)
     {
         trees.Render(*m_Camera, nullptr, 0, 50, 0, treeDistance, billboardDistance, crossFade);
         IntermediateRendererList& list = m_Camera->GetIntermediateRenderers();
@@ -252,9 +256,8 @@ TEST_F(TreeImposterTest, ItRerendersOnlyPastATenthOfADegreeAndSettlesOnMipmaps)
 
     const float deg = 3.14159265f / 180.0f;
     Transform& view = *m_CameraObject->QueryComponent<Transform>();
-    const auto look = [&](float pitch, float yaw) {
-        view.SetRotation(EulerToQuaternion(Vector3f(pitch * deg, yaw * deg, 0), kDefaultRotationOrder));
-    };
+    const auto look = [&](float pitch, float yaw)
+    { view.SetRotation(EulerToQuaternion(Vector3f(pitch * deg, yaw * deg, 0), kDefaultRotationOrder)); };
     look(30, 45);
     EXPECT_TRUE(imposter.Refresh(*m_Camera));
     EXPECT_EQ(imposter.GetRenderCount(), 1);

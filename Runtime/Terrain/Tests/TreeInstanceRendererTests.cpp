@@ -40,7 +40,8 @@ TEST(TreeWindRecords, PhasesAddUpAcrossFramesAndRestartAfterASkippedFrame)
     const int32_t index = records.Add(0, WindBoundsKey(), &wind.model, true, true);
     TreeWindRegistry& registry = GetTreeWindRegistry();
     float now = 100.0f;
-    const auto frame = [&](bool seen) {
+    const auto frame = [&](bool seen)
+    {
         TreeWindRecords::Result result;
         if (seen)
             result = records.Update(index, kWindLayoutFull);
@@ -55,14 +56,16 @@ TEST(TreeWindRecords, PhasesAddUpAcrossFramesAndRestartAfterASkippedFrame)
     ASSERT_NE(first.sheet, nullptr);
     EXPECT_EQ(first.sheet, records.GetEntry(index).fullSheet);
     const float startPhase = records.GetEntry(index).record.phases[0];
-    EXPECT_EQ(startPhase, wind.model.phases[0] - wind.model.phaseDeltas[0]) << "the model's phases of this frame";
+    EXPECT_EQ(startPhase, wind.model.phases[0] - wind.model.phaseDeltas[0])
+        << "the model's phases of this frame";
 
     frame(true); // frame n + 1 adds that frame's delta
     EXPECT_FLOAT_EQ(records.GetEntry(index).record.phases[0], startPhase + 1.0f);
 
     frame(false); // frame n + 2: not seen, and the model is not asked for either
     frame(true);  // frame n + 3 restarts from the model's phases
-    EXPECT_FLOAT_EQ(records.GetEntry(index).record.phases[0], wind.model.phases[0] - wind.model.phaseDeltas[0]);
+    EXPECT_FLOAT_EQ(records.GetEntry(index).record.phases[0],
+                    wind.model.phases[0] - wind.model.phaseDeltas[0]);
     EXPECT_GT(records.GetEntry(index).record.phases[0], startPhase + 1.0f);
 
     // Two cameras in one frame: evaluated once.

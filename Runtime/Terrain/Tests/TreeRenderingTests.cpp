@@ -1,9 +1,9 @@
 #include "Runtime/Meshes/Mesh/Mesh.h"
-#include "Runtime/ShaderProperties/FastPropertyName.h"
-#include "Runtime/ShaderProperties/ShaderPropertySheet.h"
 #include "Runtime/SceneGraph/GameObjects/DestroyObjects.h"
 #include "Runtime/SceneGraph/GameObjects/GameObject.h"
 #include "Runtime/SceneGraph/Transform/Transform.h"
+#include "Runtime/ShaderProperties/FastPropertyName.h"
+#include "Runtime/ShaderProperties/ShaderPropertySheet.h"
 #include "Runtime/Terrain/Data/TreeDatabase.h"
 #include "Runtime/Terrain/Trees/NearTreeValues.h"
 #include "Runtime/Terrain/Trees/TreeBillboards.h"
@@ -164,15 +164,16 @@ TEST(TreeDrawLimits, BandArithmetic)
         float start, fade, limit;
     };
     const Case cases[] = {
-        {100, 150, 5, 100, 0, 100},  // billboards start at the tree distance: no band
-        {5000, 50, -3, 50, 0, 50},   // a negative band is none
+        {100, 150, 5, 100, 0, 100}, // billboards start at the tree distance: no band
+        {5000, 50, -3, 50, 0, 50},  // a negative band is none
         {100, 50, 20, 50, 20, 70},
-        {100, 50, 80, 50, 50, 100},  // the band ends at the tree distance
+        {100, 50, 80, 50, 50, 100}, // the band ends at the tree distance
     };
     for (const Case& c : cases)
     {
         const TreeDrawLimits l = ComputeTreeDrawLimits(c.treeDistance, c.billboardDistance, c.crossFade);
-        EXPECT_EQ(l.billboardStart, c.start) << c.treeDistance << " " << c.billboardDistance << " " << c.crossFade;
+        EXPECT_EQ(l.billboardStart, c.start)
+            << c.treeDistance << " " << c.billboardDistance << " " << c.crossFade;
         EXPECT_EQ(l.fade, c.fade);
         EXPECT_EQ(l.limit, c.limit);
     }
@@ -198,7 +199,8 @@ TEST(TreeCullNode, SortsTreesIntoNearAndBillboardListsAtTheLimit)
     CullResult seen = Cull(forest, *root, camera, limits, 200);
     EXPECT_EQ(std::vector<uint32_t>(seen.nearList.begin(), seen.nearList.end()), std::vector<uint32_t>({0}));
     EXPECT_EQ(std::vector<uint32_t>(seen.billboards.begin(), seen.billboards.end()),
-              std::vector<uint32_t>({1, 2})) << "a tree exactly at the limit is a billboard";
+              std::vector<uint32_t>({1, 2}))
+        << "a tree exactly at the limit is a billboard";
     EXPECT_NEAR(forest.instances[1].temporaryDistance, 100.0f * 100.0f, 0.5f);
 
     // Out of the frustum, trees at or past the limit stay on the near list for the renderer to drop.
@@ -247,8 +249,8 @@ TEST(TreeViewCell, NineCellsAroundALeaf)
         float x, z;
         int32_t cell;
     };
-    const Case cases[] = {{-1, 11, 0}, {5, 11, 1}, {11, 11, 2}, {-1, 5, 3}, {5, 5, 4},
-                          {11, 5, 5},  {-1, -1, 6}, {5, -1, 7}, {11, -1, 8}};
+    const Case cases[] = {{-1, 11, 0}, {5, 11, 1},  {11, 11, 2}, {-1, 5, 3}, {5, 5, 4},
+                          {11, 5, 5},  {-1, -1, 6}, {5, -1, 7},  {11, -1, 8}};
     for (const Case& c : cases)
         EXPECT_EQ(TreeViewCell(Vector3f(c.x, 0, c.z), mn, mx), c.cell) << c.x << ", " << c.z;
 }
@@ -281,7 +283,8 @@ TEST(TreeBillboards, CornersFollowThePrototypeShape)
     for (int corner = 0; corner < 8; ++corner)
         EXPECT_EQ(v[corner].position, Vector3f(50, 5, 25));
     // 4 high, 1.9 wide: M = 4, P = 0.
-    const float tall[4][4] = {{0.1f, -2, -0.95f, 0}, {0.4f, -2, 0.95f, 0}, {0.1f, 2, -0.95f, 4}, {0.4f, 2, 0.95f, 4}};
+    const float tall[4][4] = {
+        {0.1f, -2, -0.95f, 0}, {0.4f, -2, 0.95f, 0}, {0.1f, 2, -0.95f, 4}, {0.4f, 2, 0.95f, 4}};
     for (int corner = 0; corner < 4; ++corner)
     {
         EXPECT_FLOAT_EQ(v[corner].uv0[0], tall[corner][0]) << corner;
@@ -327,7 +330,8 @@ TEST(TreeBillboards, QuadsAreSortedFarFirstForTheViewCell)
     const uint32_t list[3] = {0, 1, 2};
     dynamic_array<uint16_t> indices(kMemTerrain);
     dynamic_array<uint32_t> scratch(kMemTerrain);
-    const auto quadOrder = [&](int32_t cell) {
+    const auto quadOrder = [&](int32_t cell)
+    {
         WriteTreeBillboardIndices(source, list, 3, cell, indices, scratch);
         std::vector<int> order;
         for (size_t k = 0; k < indices.size(); k += 6)
@@ -380,7 +384,8 @@ TEST(TreeBillboards, MeshesTakeTheQuadsAndTheirBox)
 
 Vector4f VectorOf(const ShaderPropertySheet& sheet, const char* name)
 {
-    const int index = sheet.FindPropertyIndex(FastPropertyName::IDFromString(name), ShaderPropertySheet::kVector);
+    const int index =
+        sheet.FindPropertyIndex(FastPropertyName::IDFromString(name), ShaderPropertySheet::kVector);
     return index < 0 ? Vector4f(NAN, NAN, NAN, NAN) : sheet.GetVector(index);
 }
 
@@ -408,7 +413,8 @@ TEST(TreeBillboards, CameraParametersReplaceTheSheet)
 
 TEST(TreeImposterLayout, CellsShareAPowerOfTwoWidth)
 {
-    const auto layoutOf = [](std::initializer_list<float> aspects) {
+    const auto layoutOf = [](std::initializer_list<float> aspects)
+    {
         dynamic_array<PreparedTreePrototype> prototypes(kMemTerrain);
         for (float a : aspects)
         {
@@ -435,7 +441,8 @@ TEST(TreeImposterLayout, CellsShareAPowerOfTwoWidth)
     const double total = 256 * 0.475 + 1 + 257 + 129;
     ASSERT_EQ(layout.cells.size(), 3u);
     EXPECT_FLOAT_EQ(layout.cells[0].x, 1.0f / 512);
-    EXPECT_NEAR(layout.cells[1].width, 256 / total - 2.0 / 512, 1e-6) << "an aspect above 1 takes a full share";
+    EXPECT_NEAR(layout.cells[1].width, 256 / total - 2.0 / 512, 1e-6)
+        << "an aspect above 1 takes a full share";
     EXPECT_NEAR(layout.cells[2].x, (256 * 0.475 + 256) / total + 1.0 / 512, 1e-6);
     EXPECT_EQ(layout.cells[2].height, 1.0f);
 }
@@ -504,7 +511,7 @@ TEST(NearTreeValues, NoWindKeepsTreesUprightAndTheFadeSquashes)
     ShaderPropertySheet sheet(kMemTerrain);
     WriteNearTreeProperties(sheet, values, false);
     const char* const order[6] = {"_TerrainEngineBendTree", "_TreeInstanceColor", "_TreeInstanceScale",
-                                  "_SquashPlaneNormal", "_SquashAmount", "_Wind"};
+                                  "_SquashPlaneNormal",     "_SquashAmount",      "_Wind"};
     ASSERT_EQ(sheet.GetPropertyCount(), 6);
     for (const char* name : order)
         EXPECT_TRUE(sheet.HasProperty(FastPropertyName::IDFromString(name))) << name;
@@ -516,11 +523,11 @@ TEST(NearTreeValues, NoWindKeepsTreesUprightAndTheFadeSquashes)
 
 TEST(NearTreeValues, WindBendsTreesDownwind)
 {
-    GameObject* owner =
-        static_cast<GameObject*>(Object::CreateObjectOfType(GameObject::GetClassTypeRecord(), 0, kMemBaseObject));
+    GameObject* owner = static_cast<GameObject*>(
+        Object::CreateObjectOfType(GameObject::GetClassTypeRecord(), 0, kMemBaseObject));
     owner->ResetDefaults();
-    Transform* transform =
-        static_cast<Transform*>(Object::CreateObjectOfType(Transform::GetClassTypeRecord(), 0, kMemBaseObject));
+    Transform* transform = static_cast<Transform*>(
+        Object::CreateObjectOfType(Transform::GetClassTypeRecord(), 0, kMemBaseObject));
     transform->ResetDefaults();
     owner->AddComponentInternal(transform);
     // Blowing along +x (forward turned a quarter about y), without turbulence so the noise stays out.

@@ -67,11 +67,10 @@ TEST(WindModel, CurvesAreSampledByStrengthWithTheEndsHeld)
         float expected;
     };
     const Case cases[] = {
-        {-0.2f, 10.0f}, // s = -1.8: below point 0
-        {-0.05f, 9.55f}, // s = -0.45 truncates to 0 and still blends the first two
-        {0.5f, 14.5f},  // half of point 4 and half of point 5
-        {0.1f, 10.9f},
-        {1.0f, 19.0f},  // point 9 alone
+        {-0.2f, 10.0f},                 // s = -1.8: below point 0
+        {-0.05f, 9.55f},                // s = -0.45 truncates to 0 and still blends the first two
+        {0.5f, 14.5f},                  // half of point 4 and half of point 5
+        {0.1f, 10.9f},   {1.0f, 19.0f}, // point 9 alone
         {1.7f, 19.0f},
     };
     for (const Case& c : cases)
@@ -130,13 +129,15 @@ TEST(WindModel, AZeroResponseTimeJumpsToTheTarget)
 
 TEST(WindModel, GustsComeFromOneSharedGenerator)
 {
-    const auto gusty = [] {
+    const auto gusty = []
+    {
         WindModel model = MakeModel();
         model.gustsEnabled = 1;
         model.parameters.words[WindParameters::kGustFrequency] = 1000.0f; // starts whenever it may
         return model;
     };
-    const auto run = [&](bool aFirst) {
+    const auto run = [&](bool aFirst)
+    {
         ResetWindRandom();
         WindModel a = gusty(), b = gusty();
         std::vector<float> gusts;
@@ -176,8 +177,8 @@ protected:
         GameObject* owner = static_cast<GameObject*>(
             Object::CreateObjectOfType(GameObject::GetClassTypeRecord(), 0, kMemBaseObject));
         owner->ResetDefaults();
-        Transform* transform =
-            static_cast<Transform*>(Object::CreateObjectOfType(Transform::GetClassTypeRecord(), 0, kMemBaseObject));
+        Transform* transform = static_cast<Transform*>(
+            Object::CreateObjectOfType(Transform::GetClassTypeRecord(), 0, kMemBaseObject));
         transform->ResetDefaults();
         owner->AddComponentInternal(transform);
         transform->SetPosition(position);
@@ -300,8 +301,8 @@ TEST_F(TreeWindTest, ACalmGlobalModelIsEasedToRestAndThenTreatedAsAbsent)
     EXPECT_EQ(record.phases[0], 0.0f) << "the record is zeroed";
     ShaderPropertySheet sheet(GetWindLayoutSheet(kWindLayoutFull), kMemTerrain);
     WriteWindProperties(sheet, kWindLayoutFull, nullptr, record);
-    const int enabled = sheet.FindPropertyIndex(FastPropertyName::IDFromString("_WindEnabled"),
-                                                ShaderPropertySheet::kFloat);
+    const int enabled =
+        sheet.FindPropertyIndex(FastPropertyName::IDFromString("_WindEnabled"), ShaderPropertySheet::kFloat);
     ASSERT_GE(enabled, 0);
     EXPECT_EQ(sheet.GetFloat(enabled), 0.0f);
     m_Registry.RemoveGlobalWind(&asset);
@@ -341,7 +342,8 @@ TEST_F(TreeWindTest, TreePhasesRestartAndThenAccumulateOncePerUpdate)
 
 float VectorAt(const ShaderPropertySheet& sheet, const char* name, int component)
 {
-    const int index = sheet.FindPropertyIndex(FastPropertyName::IDFromString(name), ShaderPropertySheet::kVector);
+    const int index =
+        sheet.FindPropertyIndex(FastPropertyName::IDFromString(name), ShaderPropertySheet::kVector);
     if (index < 0)
         return NAN;
     const Vector4f v = sheet.GetVector(index);
@@ -404,7 +406,8 @@ TEST_F(TreeWindTest, SimpleWindPulsesAndFallsOffInSpheres)
     EXPECT_NEAR(w.w, 0.5f * pulse0, 1e-5f);
     // One second later the angle is π.
     const float pi = 3.14159265f;
-    const float pulse1 = 0.5f * ((std::cos(pi) + std::cos(0.375f * pi) + std::cos(0.05f * pi)) * 0.333f) + 1.0f;
+    const float pulse1 =
+        0.5f * ((std::cos(pi) + std::cos(0.375f * pi) + std::cos(0.05f * pi)) * 0.333f) + 1.0f;
     EXPECT_NEAR(SumSimpleWind(tree, 1.0f).z, 2.0f * pulse1, 1e-5f);
     RemoveWindSource(directional);
 

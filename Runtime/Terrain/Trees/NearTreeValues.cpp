@@ -22,9 +22,12 @@ struct NearTreeNames
 const NearTreeNames& NearTreePropertyNames()
 {
     static const NearTreeNames names = {
-        FastPropertyName::IDFromString("_TerrainEngineBendTree"), FastPropertyName::IDFromString("_TreeInstanceColor"),
-        FastPropertyName::IDFromString("_TreeInstanceScale"),     FastPropertyName::IDFromString("_SquashPlaneNormal"),
-        FastPropertyName::IDFromString("_SquashAmount"),          FastPropertyName::IDFromString("_Wind"),
+        FastPropertyName::IDFromString("_TerrainEngineBendTree"),
+        FastPropertyName::IDFromString("_TreeInstanceColor"),
+        FastPropertyName::IDFromString("_TreeInstanceScale"),
+        FastPropertyName::IDFromString("_SquashPlaneNormal"),
+        FastPropertyName::IDFromString("_SquashAmount"),
+        FastPropertyName::IDFromString("_Wind"),
     };
     return names;
 }
@@ -70,7 +73,8 @@ void ComputeNearTreeValues(const NearTreeInput& input, NearTreeValues& out)
 
     WindBoundsKey bounds;
     bounds.center = p;
-    bounds.extents = Vector3f(w * prototype.boundsExtents.x, h * prototype.boundsExtents.y, w * prototype.boundsExtents.z);
+    bounds.extents =
+        Vector3f(w * prototype.boundsExtents.x, h * prototype.boundsExtents.y, w * prototype.boundsExtents.z);
     const Vector4f W = SumSimpleWind(bounds, input.time);
     out.wind = W;
 
@@ -93,12 +97,14 @@ void ComputeNearTreeValues(const NearTreeInput& input, NearTreeValues& out)
     const float nz = Noise2D(p.z * 0.22f - t * 4.3f, p.z * 9.005f);
     const float k = f * prototype.bendFactor;
     const float a = k * kDegToRad * W.w;
-    const Quaternionf noise = EulerToQuaternion(
-        Vector3f((nx + 0.69f) / 1.483f * 0.7f * a, 0.0f, (nz + 0.69f) / 1.483f * 0.5f * a), kDefaultRotationOrder);
+    const Quaternionf noise =
+        EulerToQuaternion(Vector3f((nx + 0.69f) / 1.483f * 0.7f * a, 0.0f, (nz + 0.69f) / 1.483f * 0.5f * a),
+                          kDefaultRotationOrder);
     const Quaternionf bend = AxisAngle(axis, k * 7.0f * kDegToRad * strength);
     QuaternionToMatrix4x4(bend * noise, out.bend);
 
-    out.scale = Vector4f(w * prototype.prefabScale.x, h * prototype.prefabScale.y, w * prototype.prefabScale.z, 1.0f);
+    out.scale =
+        Vector4f(w * prototype.prefabScale.x, h * prototype.prefabScale.y, w * prototype.prefabScale.z, 1.0f);
     out.squashPlaneNormal = Vector4f(input.cameraForward.x, input.cameraForward.y, input.cameraForward.z,
                                      prototype.billboardWidth * w * 0.5f * input.verticalFactor);
     out.squashAmount = f + (1.0f - f) * 0.04f;

@@ -21,8 +21,8 @@
 #include "Runtime/Terrain/Trees/TreeBillboards.h"
 #include "Runtime/Terrain/Trees/TreeCullNode.h"
 #include "Runtime/Terrain/Trees/TreeImposter.h"
-#include "Runtime/Textures/RenderTexture/RenderTexture.h"
 #include "Runtime/Terrain/Wind/TreeWindRegistry.h"
+#include "Runtime/Textures/RenderTexture/RenderTexture.h"
 
 #include <algorithm>
 
@@ -74,9 +74,9 @@ TerrainTreeRenderer::TerrainTreeRenderer(TreeDatabase& database, const Vector3f&
     m_ColorSpace = GetActiveColorSpace();
     m_BillboardSheet = PLIMO_NEW(ShaderPropertySheet, kMemTerrain)(kMemTerrain);
     const dynamic_array<PreparedTreePrototype>& prototypes = database.GetPrototypes();
-    const bool usable = std::any_of(prototypes.begin(), prototypes.end(), [](const PreparedTreePrototype& p) {
-        return p.kind != PreparedTreePrototype::kUnusable;
-    });
+    const bool usable = std::any_of(prototypes.begin(), prototypes.end(),
+                                    [](const PreparedTreePrototype& p)
+                                    { return p.kind != PreparedTreePrototype::kUnusable; });
     if (!usable)
         return;
 
@@ -135,8 +135,8 @@ void TerrainTreeRenderer::RebuildSpatialTree()
     }
     m_BillboardNodes.clear();
     m_NearList.clear();
-    m_Root = BuildTreeCullTree(m_Database, m_Database->GetInstances(), m_Database->GetPrototypes(), m_TerrainSize,
-                               m_TerrainPosition, kLeafLimit);
+    m_Root = BuildTreeCullTree(m_Database, m_Database->GetInstances(), m_Database->GetPrototypes(),
+                               m_TerrainSize, m_TerrainPosition, kLeafLimit);
     // Instances may have come or gone: sheets follow the list.
     for (ShaderPropertySheet* sheet : m_TreeSheets)
         if (sheet != nullptr)
@@ -233,8 +233,9 @@ void TerrainTreeRenderer::SetLightVectors(const TerrainTreeLight* lights, int32_
     {
         const bool present = i < count && lights != nullptr;
         directions[i] = present ? lights[i].direction : Vector4f(0, 0, 0, 0);
-        colors[i] = present ? Vector4f(lights[i].color.r, lights[i].color.g, lights[i].color.b, lights[i].color.a)
-                            : Vector4f(0, 0, 0, 0);
+        colors[i] = present
+                        ? Vector4f(lights[i].color.r, lights[i].color.g, lights[i].color.b, lights[i].color.a)
+                        : Vector4f(0, 0, 0, 0);
     }
     context->properties.SetArray(directionsName, ShaderPropertySheet::kVector, directions, 4);
     context->properties.SetArray(colorsName, ShaderPropertySheet::kVector, colors, 4);
@@ -286,9 +287,9 @@ void TerrainTreeRenderer::Render(Camera& camera, const TerrainTreeLight* lights,
     CullTreeNode(*m_Root, instances, m_Database->GetPrototypes(), pass);
     DestroyBatchMeshes(*m_Root, true);
 
-    std::sort(m_BillboardList.begin(), m_BillboardList.end(), [&](uint32_t a, uint32_t b) {
-        return instances[a].temporaryDistance > instances[b].temporaryDistance;
-    });
+    std::sort(m_BillboardList.begin(), m_BillboardList.end(),
+              [&](uint32_t a, uint32_t b)
+              { return instances[a].temporaryDistance > instances[b].temporaryDistance; });
     SetLightVectors(lights, std::min(lightCount, int32_t(4)));
 
     // The pictures are brought up to date only for frames that show billboards.
@@ -305,8 +306,8 @@ void TerrainTreeRenderer::Render(Camera& camera, const TerrainTreeLight* lights,
             m_FrameBillboardMesh = Mesh::CreateFromCode(kMemTerrain);
             m_FrameBillboardMesh->SetHideFlags(kRuntimeHideFlags);
         }
-        FillTreeBillboardMesh(*m_FrameBillboardMesh, BillboardSourceFrame::Make(*this), m_BillboardList.data(),
-                              uint32_t(m_BillboardList.size()), true);
+        FillTreeBillboardMesh(*m_FrameBillboardMesh, BillboardSourceFrame::Make(*this),
+                              m_BillboardList.data(), uint32_t(m_BillboardList.size()), true);
         DrawBillboardMesh(*m_FrameBillboardMesh, layer, camera);
     }
     DrawNearTrees(camera, layer, pass.limit2, limits.fade, limits.limit);
@@ -317,8 +318,9 @@ void TerrainTreeRenderer::DrawNearTrees(Camera& camera, int32_t layer, float lim
     dynamic_array<TreeInstance>& instances = m_Database->GetInstances();
     const dynamic_array<PreparedTreePrototype>& prototypes = m_Database->GetPrototypes();
     const Transform* cameraTransform = camera.GetGameObject().QueryComponent<Transform>();
-    const Vector3f forward =
-        cameraTransform != nullptr ? cameraTransform->TransformDirection(Vector3f(0, 0, 1)) : Vector3f(0, 0, 1);
+    const Vector3f forward = cameraTransform != nullptr
+                                 ? cameraTransform->TransformDirection(Vector3f(0, 0, 1))
+                                 : Vector3f(0, 0, 1);
     const float vertical = m_Imposter->GetViewFactors().vertical;
     const bool linear = m_ColorSpace == kLinearColorSpace;
     TreeDrawLimits limits;
@@ -330,7 +332,8 @@ void TerrainTreeRenderer::DrawNearTrees(Camera& camera, int32_t layer, float lim
     {
         const TreeInstance& instance = instances[index];
         const PreparedTreePrototype& prototype = prototypes[instance.index];
-        Mesh* mesh = prototype.kind == PreparedTreePrototype::kMeshTree ? ResolveMesh(prototype.mesh) : nullptr;
+        Mesh* mesh =
+            prototype.kind == PreparedTreePrototype::kMeshTree ? ResolveMesh(prototype.mesh) : nullptr;
         if (mesh == nullptr || !(instance.temporaryDistance < limit2))
             continue;
         m_NearList[kept++] = index;

@@ -13,8 +13,8 @@
 namespace
 {
 const Vector3f kCellDirections[9] = {
-    Vector3f(-1, 0, 1),  Vector3f(0, 0, 1),  Vector3f(1, 0, 1),  Vector3f(-1, 0, 0), Vector3f(0, 0, 0),
-    Vector3f(1, 0, 0),   Vector3f(-1, 0, -1), Vector3f(0, 0, -1), Vector3f(1, 0, -1),
+    Vector3f(-1, 0, 1), Vector3f(0, 0, 1),   Vector3f(1, 0, 1),  Vector3f(-1, 0, 0), Vector3f(0, 0, 0),
+    Vector3f(1, 0, 0),  Vector3f(-1, 0, -1), Vector3f(0, 0, -1), Vector3f(1, 0, -1),
 };
 
 float SrgbToLinear(float c)
@@ -43,8 +43,6 @@ void WriteQuadIndices(uint32_t quad, uint16_t* out)
     out[4] = uint16_t(base + 1);
     out[5] = uint16_t(base + 3);
 }
-
-
 
 struct BillboardNames
 {
@@ -91,7 +89,8 @@ AABB WriteTreeBillboardVertices(const TreeBillboardSource& source, const uint32_
         const float B = prototype.billboardWidth;
         const float M = std::max(H, B);
         const float P = (M - H) * 0.5f;
-        const ColorRGBA8 tint = TreeBillboardTint(instance.color, instance.lightmapColor, source.linearColorSpace);
+        const ColorRGBA8 tint =
+            TreeBillboardTint(instance.color, instance.lightmapColor, source.linearColorSpace);
         const float halfSize = M * E * 0.5f;
         const float halfWidth = B * E * 0.5f;
         const float bottom = -F * (H - T + P);
@@ -135,7 +134,8 @@ void WriteTreeBillboardIndices(const TreeBillboardSource& source, const uint32_t
     if (cell >= 0 && cell < 9 && cell != 4)
     {
         const Vector3f direction = kCellDirections[cell];
-        const auto key = [&](uint32_t quad) { return Dot(direction, (*source.instances)[list[quad]].position); };
+        const auto key = [&](uint32_t quad)
+        { return Dot(direction, (*source.instances)[list[quad]].position); };
         std::sort(order.begin(), order.end(), [&](uint32_t a, uint32_t b) { return key(a) < key(b); });
     }
     out.resize_uninitialized(size_t(count) * 6);
@@ -143,8 +143,8 @@ void WriteTreeBillboardIndices(const TreeBillboardSource& source, const uint32_t
         WriteQuadIndices(order[k], out.data() + 6 * k);
 }
 
-void FillTreeBillboardMesh(Mesh& mesh, const TreeBillboardSource& source, const uint32_t* list, uint32_t count,
-                           bool withIndices)
+void FillTreeBillboardMesh(Mesh& mesh, const TreeBillboardSource& source, const uint32_t* list,
+                           uint32_t count, bool withIndices)
 {
     dynamic_array<TreeBillboardVertex> vertices(kMemTempAlloc);
     vertices.resize_uninitialized(size_t(count) * 4);
@@ -165,8 +165,8 @@ void FillTreeBillboardMesh(Mesh& mesh, const TreeBillboardSource& source, const 
     mesh.AssignBounds(bounds);
 }
 
-void SortTreeBillboardMesh(Mesh& mesh, const TreeBillboardSource& source, const uint32_t* list, uint32_t count,
-                           int32_t cell)
+void SortTreeBillboardMesh(Mesh& mesh, const TreeBillboardSource& source, const uint32_t* list,
+                           uint32_t count, int32_t cell)
 {
     dynamic_array<uint16_t> indices(kMemTempAlloc);
     dynamic_array<uint32_t> order(kMemTempAlloc);
@@ -184,7 +184,8 @@ void SetTreeBillboardCameraParameters(ShaderPropertySheet& sheet, const TreeBill
     sheet.SetVector(names.right, Vector4f(camera.right.x, camera.right.y, camera.right.z, 0));
     sheet.SetVector(names.up, Vector4f(camera.up.x, camera.up.y, camera.up.z, camera.vertical));
     sheet.SetVector(names.front, Vector4f(camera.front.x, camera.front.y, camera.front.z, 0));
-    sheet.SetVector(names.position, Vector4f(camera.position.x, camera.position.y, camera.position.z, camera.tilt));
+    sheet.SetVector(names.position,
+                    Vector4f(camera.position.x, camera.position.y, camera.position.z, camera.tilt));
     sheet.SetVector(names.distances, Vector4f(treeDistance2, 0, 0, 0));
     sheet.ComputeHash();
 }

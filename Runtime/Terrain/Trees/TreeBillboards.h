@@ -48,11 +48,11 @@ void WriteTreeBillboardIndices(const TreeBillboardSource& source, const uint32_t
                                int32_t cell, dynamic_array<uint16_t>& out, dynamic_array<uint32_t>& scratch);
 
 // The mesh gets the quads (and, asked to, their indices in list order) and their box.
-void FillTreeBillboardMesh(Mesh& mesh, const TreeBillboardSource& source, const uint32_t* list, uint32_t count,
-                           bool withIndices);
+void FillTreeBillboardMesh(Mesh& mesh, const TreeBillboardSource& source, const uint32_t* list,
+                           uint32_t count, bool withIndices);
 // The quad order of a batch mesh re-sorted for the cell.
-void SortTreeBillboardMesh(Mesh& mesh, const TreeBillboardSource& source, const uint32_t* list, uint32_t count,
-                           int32_t cell);
+void SortTreeBillboardMesh(Mesh& mesh, const TreeBillboardSource& source, const uint32_t* list,
+                           uint32_t count, int32_t cell);
 
 // The five camera values the billboard shader expands quads with, into the sheet (cleared first).
 struct TreeBillboardCamera

@@ -10,7 +10,6 @@
 namespace
 {
 
-
 struct SplitInput
 {
     const dynamic_array<TreeInstance>& instances;
@@ -83,14 +82,16 @@ float SqrHorizontalDistance(const Vector3f& c, const Vector3f& mn, const Vector3
 }
 } // namespace
 
-Vector3f TreeWorldPosition(const TreeInstance& instance, const Vector3f& terrainSize, const Vector3f& terrainPosition)
+Vector3f TreeWorldPosition(const TreeInstance& instance, const Vector3f& terrainSize,
+                           const Vector3f& terrainPosition)
 {
     return Vector3f(instance.position.x * terrainSize.x, instance.position.y * terrainSize.y,
                     instance.position.z * terrainSize.z) +
            terrainPosition;
 }
 
-AABB TreeWorldBox(const TreeInstance& instance, const PreparedTreePrototype& prototype, const Vector3f& worldPosition)
+AABB TreeWorldBox(const TreeInstance& instance, const PreparedTreePrototype& prototype,
+                  const Vector3f& worldPosition)
 {
     const float w = instance.widthScale;
     const float h = instance.heightScale;
@@ -112,8 +113,8 @@ TreeCullNode::~TreeCullNode()
 }
 
 TreeCullNode* BuildTreeCullTree(const TreeDatabase* database, const dynamic_array<TreeInstance>& instances,
-                                const dynamic_array<PreparedTreePrototype>& prototypes, const Vector3f& terrainSize,
-                                const Vector3f& terrainPosition, int32_t limit)
+                                const dynamic_array<PreparedTreePrototype>& prototypes,
+                                const Vector3f& terrainSize, const Vector3f& terrainPosition, int32_t limit)
 {
     TreeCullNode* root = PLIMO_NEW(TreeCullNode, kMemTerrain)(database);
     for (uint32_t i = 0; i < instances.size(); ++i)
@@ -172,7 +173,8 @@ void CullTreeNode(TreeCullNode& node, dynamic_array<TreeInstance>& instances,
             continue;
         // Trees at or past the limit that fail the frustum test stay on the near list; the renderer
         // drops them again with its own limit test.
-        if (s >= pass.limit2 && IntersectAABBFrustumFull(TreeWorldBox(instance, prototypes[instance.index], p), pass.planes))
+        if (s >= pass.limit2 &&
+            IntersectAABBFrustumFull(TreeWorldBox(instance, prototypes[instance.index], p), pass.planes))
             pass.billboardList->push_back(index);
         else
             pass.nearList->push_back(index);

@@ -22,8 +22,10 @@ inline Vector3f TreeBoundsMax(const Vector3f& a, const Vector3f& b)
 }
 
 // Where a tree stands and how far it reaches, from its normalised position.
-Vector3f TreeWorldPosition(const TreeInstance& instance, const Vector3f& terrainSize, const Vector3f& terrainPosition);
-AABB TreeWorldBox(const TreeInstance& instance, const PreparedTreePrototype& prototype, const Vector3f& worldPosition);
+Vector3f TreeWorldPosition(const TreeInstance& instance, const Vector3f& terrainSize,
+                           const Vector3f& terrainPosition);
+AABB TreeWorldBox(const TreeInstance& instance, const PreparedTreePrototype& prototype,
+                  const Vector3f& worldPosition);
 
 // A node of the spatial split of a terrain's mesh trees: leaves hold the instances, inner nodes a vertical
 // split plane. A far leaf is drawn as one prebuilt billboard mesh while it stays far.
@@ -54,8 +56,8 @@ struct TreeCullNode
 
 // The split of every mesh tree (prototype kind 1) into leaves of at most limit trees; null without any.
 TreeCullNode* BuildTreeCullTree(const TreeDatabase* database, const dynamic_array<TreeInstance>& instances,
-                                const dynamic_array<PreparedTreePrototype>& prototypes, const Vector3f& terrainSize,
-                                const Vector3f& terrainPosition, int32_t limit);
+                                const dynamic_array<PreparedTreePrototype>& prototypes,
+                                const Vector3f& terrainSize, const Vector3f& terrainPosition, int32_t limit);
 
 // One camera's walk over the split, far to near.
 struct TreeCullPass

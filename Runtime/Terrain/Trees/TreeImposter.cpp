@@ -85,8 +85,8 @@ bool TreeImposter::Refresh(Camera& camera)
         m_Camera->SetTargetTexture(m_MipmappedTexture);
     }
     const Transform* transform = camera.GetGameObject().QueryComponent<Transform>();
-    const Vector3f euler = QuaternionToEuler(transform != nullptr ? transform->GetRotation() : Quaternionf(0, 0, 0, 1),
-                                             kDefaultRotationOrder);
+    const Vector3f euler = QuaternionToEuler(
+        transform != nullptr ? transform->GetRotation() : Quaternionf(0, 0, 0, 1), kDefaultRotationOrder);
     const float pitch = euler.x;
     const float yaw = euler.y;
     if (!switchToMipmaps)

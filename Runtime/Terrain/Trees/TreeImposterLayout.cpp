@@ -21,7 +21,8 @@ float AngleDifference(float a, float b)
 }
 } // namespace
 
-void ComputeTreeImposterLayout(const dynamic_array<PreparedTreePrototype>& prototypes, TreeImposterLayout& out)
+void ComputeTreeImposterLayout(const dynamic_array<PreparedTreePrototype>& prototypes,
+                               TreeImposterLayout& out)
 {
     out.cells.resize_uninitialized(prototypes.size());
     double total = 0;

@@ -18,7 +18,8 @@ struct TreeImposterLayout
     // Per prepared prototype, in texture coordinates.
     dynamic_array<Rectf> cells;
 };
-void ComputeTreeImposterLayout(const dynamic_array<PreparedTreePrototype>& prototypes, TreeImposterLayout& out);
+void ComputeTreeImposterLayout(const dynamic_array<PreparedTreePrototype>& prototypes,
+                               TreeImposterLayout& out);
 
 // How the billboards lean for the camera's pitch (degrees, as the imposter last saw it).
 struct TreeImposterViewFactors

@@ -13,15 +13,16 @@ bool IsTreeWindOff(Material* material)
     return material->GetFloat(windQuality) == 0.0f;
 }
 
-LODTreeInstanceRenderer::LODTreeInstanceRenderer(int32_t instanceIndex, int32_t windRecord, Material* firstMaterial)
+LODTreeInstanceRenderer::LODTreeInstanceRenderer(int32_t instanceIndex, int32_t windRecord,
+                                                 Material* firstMaterial)
     : TreeIntermediateRenderer(kLODMesh, instanceIndex), m_WindRecord(windRecord),
       m_WindOff(IsTreeWindOff(firstMaterial))
 {
 }
 
 BillboardTreeInstanceRenderer::BillboardTreeInstanceRenderer(int32_t instanceIndex, int32_t windRecord,
-                                                             BillboardRenderData* data, float width, float height,
-                                                             float rotation)
+                                                             BillboardRenderData* data, float width,
+                                                             float height, float rotation)
     : TreeIntermediateRenderer(kLODBillboard, instanceIndex), m_Data(data), m_Width(width), m_Height(height),
       m_Rotation(rotation), m_WindRecord(windRecord)
 {
@@ -70,7 +71,8 @@ void UpdateVisibleTreeWind(TreeWindRecords& records, TreeIntermediateRenderer* c
         {
             BillboardTreeInstanceRenderer& billboard = static_cast<BillboardTreeInstanceRenderer&>(renderer);
             Object* object = Object::IDToPointer(billboard.GetMaterial(0));
-            Material* material = object != nullptr && object->Is<Material>() ? static_cast<Material*>(object) : nullptr;
+            Material* material =
+                object != nullptr && object->Is<Material>() ? static_cast<Material*>(object) : nullptr;
             billboard.SetWindOff(IsTreeWindOff(material));
             const TreeWindRecords::Result wind =
                 records.Update(billboard.IsWindOff() ? -1 : billboard.GetWindRecord(), kWindLayoutBillboard);

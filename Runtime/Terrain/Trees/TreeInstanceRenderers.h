@@ -22,7 +22,10 @@ public:
         kLODBillboard = 2,
     };
 
-    TreeIntermediateRenderer(int32_t kind, int32_t instanceIndex) : m_Kind(kind), m_InstanceIndex(instanceIndex) {}
+    TreeIntermediateRenderer(int32_t kind, int32_t instanceIndex)
+        : m_Kind(kind), m_InstanceIndex(instanceIndex)
+    {
+    }
     int32_t GetKind() const { return m_Kind; }
     int32_t GetInstanceIndex() const { return m_InstanceIndex; }
     // Drawn in the tree renderer's current layer.
@@ -71,8 +74,8 @@ public:
         float reserved;
     };
 
-    BillboardTreeInstanceRenderer(int32_t instanceIndex, int32_t windRecord, BillboardRenderData* data, float width,
-                                  float height, float rotation);
+    BillboardTreeInstanceRenderer(int32_t instanceIndex, int32_t windRecord, BillboardRenderData* data,
+                                  float width, float height, float rotation);
     // False without billboard data (no node).
     bool FillDrawRecord(DrawRecord& out) const;
     static void ReleaseDrawRecord(DrawRecord& record);

@@ -19,12 +19,13 @@ TreeWindRegistry* s_Registry = nullptr;
 float s_SceneTime = 0;
 
 const char* const kOutputNames[WindModel::kOutputCount] = {
-    "_ST_WindVector",          "_ST_WindGlobal",      "_ST_WindBranch",      "_ST_WindBranchTwitch",
-    "_ST_WindBranchWhip",      "_ST_WindBranchAnchor", "_ST_WindBranchAdherences", "_ST_WindTurbulences",
-    "_ST_WindLeaf1Ripple",     "_ST_WindLeaf1Tumble", "_ST_WindLeaf1Twitch", "_ST_WindLeaf2Ripple",
-    "_ST_WindLeaf2Tumble",     "_ST_WindLeaf2Twitch", "_ST_WindFrondRipple",
+    "_ST_WindVector",      "_ST_WindGlobal",       "_ST_WindBranch",           "_ST_WindBranchTwitch",
+    "_ST_WindBranchWhip",  "_ST_WindBranchAnchor", "_ST_WindBranchAdherences", "_ST_WindTurbulences",
+    "_ST_WindLeaf1Ripple", "_ST_WindLeaf1Tumble",  "_ST_WindLeaf1Twitch",      "_ST_WindLeaf2Ripple",
+    "_ST_WindLeaf2Tumble", "_ST_WindLeaf2Twitch",  "_ST_WindFrondRipple",
 };
-const int kBillboardOutputs[3] = {WindModel::kWindVector, WindModel::kWindGlobal, WindModel::kWindBranchAdherences};
+const int kBillboardOutputs[3] = {WindModel::kWindVector, WindModel::kWindGlobal,
+                                  WindModel::kWindBranchAdherences};
 // Which output component carries each of the ten channel phases.
 const int kPhaseSlots[WindModel::kChannelCount][2] = {
     {WindModel::kWindGlobal, 0},      {WindModel::kWindBranch, 0},      {WindModel::kWindBranch, 2},
@@ -222,7 +223,8 @@ void TreeWindRegistry::UpdateWinds(float now)
     m_WindTime = now;
 }
 
-WindModel* TreeWindRegistry::GetLocalWind(const WindBoundsKey& key, LocalWindBlock*& slot, const WindModel& assetWind)
+WindModel* TreeWindRegistry::GetLocalWind(const WindBoundsKey& key, LocalWindBlock*& slot,
+                                          const WindModel& assetWind)
 {
     const Vector3f global = GlobalWind();
     GlobalWindEntry* entry = FindGlobalWind(&assetWind);
@@ -376,10 +378,11 @@ Vector4f SumSimpleWind(const WindBoundsKey& bounds, float t)
     Vector4f sum(0, 0, 0, 0);
     for (const WindSource* source = GetFirstWindSource(); source; source = source->next)
     {
-        const float angle = t * kPi * source->pulseFrequency + 0.1f * bounds.center.x + 0.1f * bounds.center.z;
-        float pulse =
-            source->pulseMagnitude * ((std::cos(angle) + std::cos(0.375f * angle) + std::cos(0.05f * angle)) * 0.333f) +
-            1.0f;
+        const float angle =
+            t * kPi * source->pulseFrequency + 0.1f * bounds.center.x + 0.1f * bounds.center.z;
+        float pulse = source->pulseMagnitude *
+                          ((std::cos(angle) + std::cos(0.375f * angle) + std::cos(0.05f * angle)) * 0.333f) +
+                      1.0f;
         Vector3f direction;
         if (source->mode == WindSource::kSpherical)
         {

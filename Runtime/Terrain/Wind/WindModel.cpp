@@ -82,7 +82,8 @@ void WindModel::SetTarget(const Vector3f& direction, float strength)
     {
         const float t = 1.0f - (Dot(currentDirection, direction) + 1.0f) * 0.5f;
         directionChangeStart = lastUpdateTime;
-        directionChangeEnd = lastUpdateTime + parameters.words[WindParameters::kDirectionResponse] * (0.5f + 0.5f * t);
+        directionChangeEnd =
+            lastUpdateTime + parameters.words[WindParameters::kDirectionResponse] * (0.5f + 0.5f * t);
         directionAtChangeStart = currentDirection;
         targetDirection = direction;
         middleDirection = NormalizeOrZero((currentDirection + direction) * 0.5f);
@@ -148,7 +149,8 @@ void WindModel::UpdateGust(double now, double dt)
         gustStart = now;
         gustStartValue = gustStrength;
         float r = NextWindRandom();
-        double target = w[WindParameters::kGustStrengthMin] * r + w[WindParameters::kGustStrengthMax] * (1.0f - r);
+        double target =
+            w[WindParameters::kGustStrengthMin] * r + w[WindParameters::kGustStrengthMax] * (1.0f - r);
         target = std::min(target, double(1.0f - currentStrength));
         gustTarget = target;
         const double difference = std::fabs(target - currentStrength);
@@ -184,9 +186,11 @@ void WindModel::WriteOutputs(float a)
     const WindParameters& p = parameters;
     const float* w = p.words;
     const auto curve = [&](int first) { return p.SampleCurve(first, a); };
-    const auto twitch = [&](int channel, int leaf) {
+    const auto twitch = [&](int channel, int leaf)
+    {
         const float speed = curve(WindParameters::kPhaseSpeedCurves + 10 * channel);
-        return speed < 1.1920929e-7f ? 0.0f : (1.0f / speed) * w[leaf + WindParameters::kLeafTwitchFactor] * 10.0f;
+        return speed < 1.1920929e-7f ? 0.0f
+                                     : (1.0f / speed) * w[leaf + WindParameters::kLeafTwitchFactor] * 10.0f;
     };
     const int b1 = WindParameters::kBranch1;
     const int b2 = WindParameters::kBranch2;
@@ -195,25 +199,26 @@ void WindModel::WriteOutputs(float a)
 
     outputs[kWindVector] = Vector4f(currentDirection.x, currentDirection.y, currentDirection.z, a);
     const float height = w[WindParameters::kGlobalHeightReciprocal];
-    outputs[kWindGlobal] = Vector4f(phases[0], curve(WindParameters::kGlobalCurve), height == 0.0f ? 1.0f : 1.0f / height,
-                                    w[WindParameters::kGlobalW]);
+    outputs[kWindGlobal] = Vector4f(phases[0], curve(WindParameters::kGlobalCurve),
+                                    height == 0.0f ? 1.0f : 1.0f / height, w[WindParameters::kGlobalW]);
     outputs[kWindBranch] = Vector4f(phases[1], curve(b1 + WindParameters::kBranchCurve), phases[2],
                                     curve(b2 + WindParameters::kBranchCurve));
     outputs[kWindBranchTwitch] =
         Vector4f(w[b1 + WindParameters::kBranchTwitch], w[b1 + WindParameters::kBranchTwitchFreqScale],
                  w[b2 + WindParameters::kBranchTwitch], w[b2 + WindParameters::kBranchTwitchFreqScale]);
-    outputs[kWindBranchWhip] =
-        Vector4f(curve(b1 + WindParameters::kBranchWhipCurve), curve(b2 + WindParameters::kBranchWhipCurve), 0, 0);
+    outputs[kWindBranchWhip] = Vector4f(curve(b1 + WindParameters::kBranchWhipCurve),
+                                        curve(b2 + WindParameters::kBranchWhipCurve), 0, 0);
 
-    const Vector3f anchorDirection =
-        NormalizeOrZero(Vector3f(currentDirection.x, currentDirection.y + w[WindParameters::kAnchorOffset], currentDirection.z));
+    const Vector3f anchorDirection = NormalizeOrZero(Vector3f(
+        currentDirection.x, currentDirection.y + w[WindParameters::kAnchorOffset], currentDirection.z));
     const Vector3f anchorPosition(w[WindParameters::kAnchorPosition], w[WindParameters::kAnchorPosition + 1],
                                   w[WindParameters::kAnchorPosition + 2]);
     const Vector3f point = anchorPosition + anchorDirection * (w[WindParameters::kAnchorDistance] *
                                                                w[WindParameters::kAnchorDistanceScale]);
     const float length = std::sqrt(Dot(point, point));
-    outputs[kWindBranchAnchor] = length > 0.0f ? Vector4f(point.x / length, point.y / length, point.z / length, length)
-                                               : Vector4f(0, 0, 0, 0);
+    outputs[kWindBranchAnchor] = length > 0.0f
+                                     ? Vector4f(point.x / length, point.y / length, point.z / length, length)
+                                     : Vector4f(0, 0, 0, 0);
 
     float adherence1 = curve(b1 + WindParameters::kBranchAdherenceCurve);
     float adherence2 = curve(b2 + WindParameters::kBranchAdherenceCurve);
@@ -221,7 +226,8 @@ void WindModel::WriteOutputs(float a)
         adherence1 *= w[WindParameters::kAnchorDistance];
     if (p.options[WindParameters::kOptionBranch2Adherence])
         adherence2 *= w[WindParameters::kAnchorDistance];
-    outputs[kWindBranchAdherences] = Vector4f(curve(WindParameters::kGlobalAdherenceCurve), adherence1, adherence2, 0);
+    outputs[kWindBranchAdherences] =
+        Vector4f(curve(WindParameters::kGlobalAdherenceCurve), adherence1, adherence2, 0);
     outputs[kWindTurbulences] =
         Vector4f(w[b1 + WindParameters::kBranchTurbulence], w[b2 + WindParameters::kBranchTurbulence], 0, 0);
 
@@ -231,10 +237,12 @@ void WindModel::WriteOutputs(float a)
         const int leaf = leaves[i];
         const int channel = 3 + 3 * i;
         outputs[kWindLeaf1Ripple + 3 * i] =
-            Vector4f(phases[channel], curve(leaf + WindParameters::kLeafRippleCurve), w[leaf + WindParameters::kLeafRippleZ], 0);
+            Vector4f(phases[channel], curve(leaf + WindParameters::kLeafRippleCurve),
+                     w[leaf + WindParameters::kLeafRippleZ], 0);
         outputs[kWindLeaf1Tumble + 3 * i] =
             Vector4f(phases[channel + 1], curve(leaf + WindParameters::kLeafTumbleCurves),
-                     curve(leaf + WindParameters::kLeafTumbleCurves + 10), curve(leaf + WindParameters::kLeafTumbleCurves + 20));
+                     curve(leaf + WindParameters::kLeafTumbleCurves + 10),
+                     curve(leaf + WindParameters::kLeafTumbleCurves + 20));
         outputs[kWindLeaf1Twitch + 3 * i] = Vector4f(curve(leaf + WindParameters::kLeafTwitchCurve),
                                                      twitch(channel + 2, leaf), phases[channel + 2], 0);
     }
