@@ -83,6 +83,7 @@
 #include "Runtime/Sprites/Text/TextMeshGenerator.h"
 #include "Runtime/Sprites/Text/TextRenderingModule.h"
 #include "Runtime/Terrain/Manager/TerrainManager.h"
+#include "Runtime/Terrain/Wind/TreeWindRegistry.h"
 #include "Runtime/Textures/Base/TexturePropertySheet.h"
 #include "Runtime/Textures/Procedural/SubstanceSystem.h"
 #include "Runtime/Textures/RenderTexture/RenderTexture.h"
@@ -382,6 +383,12 @@ void InstallPlayerServices(const char* bundlePath)
     PlayerLoopCallbacks[kSlotGfxDeviceFrameStep] = &GfxDeviceFrameStep;
     // Sprites sit below the player loop too.
     PlayerLoopCallbacks[kSlotSpriteAtlasUpdate] = &SpriteAtlasManager::PlayerLoopCallback;
+    // Tree winds sit below the player loop and its clock.
+    PlayerLoopCallbacks[kSlotTreeWindUpdate] = []
+    {
+        const TimeManager& time = GetTimeManager();
+        UpdateTreeWinds(float(time.GetCurTime()), float(time.GetTimeSinceLevelLoad()));
+    };
     // The skinned renderers sit below the player loop and the quality settings.
     PlayerLoopCallbacks[kSlotGPUSkinning] = &SkinVisibleSkinnedRenderers;
     // The game centre's results reach managed code through the bridge, above the player loop.

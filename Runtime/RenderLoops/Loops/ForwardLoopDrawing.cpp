@@ -259,6 +259,9 @@ void ForwardJob(GfxDeviceAsyncCommand::Arg* arg, void* userData)
             SetLightmapState(node.lightmapIndex, node.dynamicLightmapIndex, passContext);
             batcher.ApplyPass(passContext, material, object.shader, *entry.pass, entry.PassIndex(), request,
                               (entry.passInfo & ForwardPassEntry::kMultiPass) != 0, &loop.grabPasses);
+            // A renderer's own values override the material's; a node with other values starts a new pass.
+            if (node.customProperties != nullptr && !batcher.IsInstancingActive())
+                device.SetShaderPropertiesCopied(*node.customProperties);
         }
         batcher.AddNode(BatchItem{int32_t(object.nodeIndex), int32_t(object.subMesh)});
     }

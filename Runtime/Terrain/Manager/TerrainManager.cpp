@@ -13,6 +13,7 @@
 #include "Runtime/Terrain/Materials/TerrainSplatMaterials.h"
 #include "Runtime/Terrain/Patches/TerrainPatchTree.h"
 #include "Runtime/Terrain/Terrain/Terrain.h"
+#include "Runtime/Terrain/Trees/TerrainTreeRenderer.h"
 
 #include <limits>
 
@@ -151,6 +152,17 @@ void TerrainManager::CullTerrainsAt(Camera& camera, uint32_t layerMask, uint64_t
                 if (m_PatchVisitor != nullptr)
                     m_PatchVisitor(m_PatchVisitorContext, terrain, camera, patch);
             });
+    }
+    // Trees, after the patches: near ones as meshes, far ones as billboards, for this camera only.
+    for (Visible& visible : m_Visible)
+    {
+        Terrain& terrain = *visible.terrain;
+        if (!terrain.DrawsTrees())
+            continue;
+        if (TerrainTreeRenderer* trees = terrain.GetTreeRenderer(*visible.entry))
+            trees->Render(camera, nullptr, 0, terrain.GetTreeMaximumFullLODCount(),
+                          terrain.GetGameObject().GetLayer(), terrain.GetTreeDistance(),
+                          terrain.GetTreeBillboardDistance(), terrain.GetTreeCrossFadeLength());
     }
     m_Visible.clear();
 }

@@ -16,6 +16,7 @@
 #include "Runtime/Terrain/Data/TerrainData.h"
 #include "Runtime/Terrain/Materials/TerrainSplatMaterials.h"
 #include "Runtime/Terrain/Patches/TerrainPatchTree.h"
+#include "Runtime/Terrain/Trees/TerrainTreeRenderer.h"
 #include "Runtime/Transfer/Transfer/CoreValueTransfers.h"
 #include "Runtime/Transfer/Transfer/ReferenceRemapTransfer.h"
 
@@ -219,10 +220,14 @@ void Terrain::ApplyPendingChanges()
     if ((m_PendingChanges & kTerrainChangedHeightsDeferred) != 0)
         for (TerrainCameraRenderers& entry : m_CameraRenderers)
             entry.patchTree->RefreshErrors();
-    // Trees are rebuilt on heights or trees (1 | 2) once the tree renderer exists.
     if ((m_PendingChanges & kTerrainChangedHeights) != 0)
         for (TerrainCameraRenderers& entry : m_CameraRenderers)
             entry.patchTree->Rebuild();
+    // Heights or trees (1 | 2): the trees' split is made anew.
+    if ((m_PendingChanges & (kTerrainChangedHeights | kTerrainChangedTrees)) != 0)
+        for (TerrainCameraRenderers& entry : m_CameraRenderers)
+            if (entry.treeRenderer != nullptr)
+                entry.treeRenderer->RebuildSpatialTree();
     m_PendingChanges = 0;
 }
 
@@ -262,6 +267,21 @@ void Terrain::DestroyEntry(TerrainCameraRenderers& entry)
 {
     PLIMO_DELETE(entry.patchTree, kMemTerrain);
     entry.patchTree = nullptr;
+    if (entry.treeRenderer != nullptr)
+        PLIMO_DELETE(entry.treeRenderer, kMemTerrain);
+    entry.treeRenderer = nullptr;
+}
+
+TerrainTreeRenderer* Terrain::GetTreeRenderer(TerrainCameraRenderers& entry)
+{
+    if (entry.treeRenderer != nullptr)
+        return entry.treeRenderer;
+    TerrainData* data = GetTerrainData();
+    if (data == nullptr)
+        return nullptr;
+    entry.treeRenderer = PLIMO_NEW(TerrainTreeRenderer, kMemTerrain)(
+        data->GetTreeDatabase(), data->GetHeightmap().GetSize(), GetTerrainPosition());
+    return entry.treeRenderer;
 }
 
 void Terrain::DestroyCameraRenderers()

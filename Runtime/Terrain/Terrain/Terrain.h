@@ -17,6 +17,7 @@ class ShaderPropertySheet;
 class TerrainData;
 class TerrainPatchTree;
 class TerrainSplatMaterials;
+class TerrainTreeRenderer;
 
 // A colour of four bytes kept as one 32-bit value, bytes r, g, b, a in memory order.
 struct TerrainColor32
@@ -33,6 +34,8 @@ struct TerrainCameraRenderers
 {
     Camera* camera = nullptr;
     TerrainPatchTree* patchTree = nullptr;
+    // Made at the first cull that draws trees.
+    TerrainTreeRenderer* treeRenderer = nullptr;
     int32_t lastUsedFrame = 0;
 };
 
@@ -108,6 +111,13 @@ public:
     int32_t GetHeightmapMaximumLOD() const { return m_HeightmapMaximumLOD; }
     float GetSplatMapDistance() const { return m_SplatMapDistance; }
     float GetTreeDistance() const { return m_TreeDistance; }
+    float GetTreeBillboardDistance() const { return m_TreeBillboardDistance; }
+    float GetTreeCrossFadeLength() const { return m_TreeCrossFadeLength; }
+    int32_t GetTreeMaximumFullLODCount() const { return m_TreeMaximumFullLODCount; }
+    void SetTreeBillboardDistance(float distance) { m_TreeBillboardDistance = distance; }
+    void SetTreeCrossFadeLength(float length) { m_TreeCrossFadeLength = length; }
+    // The camera entry's tree renderer, made when missing; null without tree data.
+    TerrainTreeRenderer* GetTreeRenderer(TerrainCameraRenderers& entry);
     float GetDetailObjectDistance() const { return m_DetailObjectDistance; }
     void SetDetailObjectDistance(float distance) { m_DetailObjectDistance = distance; }
     void SetTreeDistance(float distance) { m_TreeDistance = distance; }

@@ -1,0 +1,291 @@
+#include "Runtime/Cameras/Camera/Camera.h"
+#include "Runtime/Cameras/Renderers/IntermediateRenderer.h"
+#include "Runtime/Cameras/Renderers/IntermediateRendererList.h"
+#include "Runtime/Cameras/Renderers/MeshFilter.h"
+#include "Runtime/Cameras/Renderers/MeshRenderer.h"
+#include "Runtime/Core/Math/ColorUtility.h"
+#include "Runtime/Core/Testing/LogCapture.h"
+#include "Runtime/Meshes/Mesh/Mesh.h"
+#include "Runtime/SceneGraph/GameObjects/AddComponent.h"
+#include "Runtime/SceneGraph/GameObjects/DestroyObjects.h"
+#include "Runtime/SceneGraph/GameObjects/GameObject.h"
+#include "Runtime/SceneGraph/Transform/Transform.h"
+#include "Runtime/ShaderProperties/ShaderPropertySheet.h"
+#include "Runtime/Shaders/Materials/Material.h"
+#include "Runtime/Terrain/Data/TerrainData.h"
+#include "Runtime/Terrain/Trees/TerrainTreeRenderer.h"
+#include "Runtime/Terrain/Trees/TreeCullNode.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace
+{
+// A 1000 × 1000 terrain whose mesh-tree prefab is 4 high with two materials, a camera looking north.
+class TerrainTreeRendererTest : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        m_Data = New<TerrainData>();
+        m_Data->GetHeightmap().Reset(2, Vector3f(15.625f, 50, 15.625f)); // 64 cells: 1000 across
+        m_CameraObject = NewGameObjectWithComponents("Eye", "Transform", "Camera", nullptr);
+        m_Camera = m_CameraObject->QueryComponent<Camera>();
+        m_Camera->SetFarClipPlane(5000);
+    }
+    void TearDown() override
+    {
+        ClearIntermediateRendererList(m_Camera->GetIntermediateRenderers());
+        SetActiveColorSpaceQuery(nullptr);
+        Object::DestroyAndFree(m_Data);
+        DestroyGameObjectHierarchy(*m_CameraObject);
+        if (m_Prefab != nullptr)
+            DestroyGameObjectHierarchy(*m_Prefab);
+        for (auto it = m_Objects.rbegin(); it != m_Objects.rend(); ++it)
+            Object::DestroyAndFree(*it);
+    }
+    template <class T>
+    T* New()
+    {
+        T* object = static_cast<T*>(Object::CreateObjectOfType(T::GetClassTypeRecord(), 0, kMemBaseObject));
+        object->ResetDefaults();
+        return object;
+    }
+    template <class T>
+    T* Keep()
+    {
+        T* object = New<T>();
+        m_Objects.push_back(object);
+        return object;
+    }
+    void AddMeshTreePrototype()
+    {
+        m_Prefab = NewGameObjectWithComponents("Oak", "Transform", "MeshFilter", "MeshRenderer", nullptr);
+        Mesh* mesh = Keep<Mesh>();
+        mesh->AssignBounds(AABB(Vector3f(0, 2, 0), Vector3f(1, 2, 0.5f)));
+        m_Prefab->QueryComponent<MeshFilter>()->AssignMesh(mesh->GetInstanceID());
+        MeshRenderer* renderer = m_Prefab->QueryComponent<MeshRenderer>();
+        renderer->SetMaterialCount(2);
+        renderer->SetMaterial(Keep<Material>()->GetInstanceID(), 0);
+        renderer->SetMaterial(Keep<Material>()->GetInstanceID(), 1);
+        TreePrototype prototype;
+        prototype.prefab.SetInstanceID(m_Prefab->GetInstanceID());
+        Trees().GetTreePrototypes().push_back(prototype);
+    }
+    void AddTree(float x, float z)
+    {
+        TreeInstance tree;
+        tree.position = Vector3f(x / 1000.0f, 0, z / 1000.0f);
+        tree.widthScale = tree.heightScale = 1;
+        tree.color = tree.lightmapColor = ColorRGBA8(255, 255, 255, 255);
+        Trees().GetInstances().push_back(tree);
+    }
+    TreeDatabase& Trees() { return m_Data->GetTreeDatabase(); }
+    void PlaceCamera(const Vector3f& position)
+    {
+        m_CameraObject->QueryComponent<Transform>()->SetPosition(position);
+    }
+    // One frame: drawn, then the camera's one-frame list counted and cleared.
+    size_t RenderFrame(TerrainTreeRenderer& trees, float treeDistance, float billboardDistance,
+                       float crossFade)
+    {
+        trees.Render(*m_Camera, nullptr, 0, 50, 0, treeDistance, billboardDistance, crossFade);
+        IntermediateRendererList& list = m_Camera->GetIntermediateRenderers();
+        m_LastShadowModes.clear();
+        for (const RendererCullNode& node : list.nodes)
+            m_LastShadowModes.push_back(node.renderer->GetShadowCastingMode());
+        const size_t drawn = list.nodes.size();
+        ClearIntermediateRendererList(list);
+        return drawn;
+    }
+
+    TerrainData* m_Data = nullptr;
+    GameObject* m_Prefab = nullptr;
+    GameObject* m_CameraObject = nullptr;
+    Camera* m_Camera = nullptr;
+    std::vector<Object*> m_Objects;
+    std::vector<int> m_LastShadowModes;
+};
+
+TEST_F(TerrainTreeRendererTest, UnusablePrototypesGiveARendererThatDrawsNothing)
+{
+    TreePrototype missing;
+    Trees().GetTreePrototypes().push_back(missing);
+    AddTree(500, 510);
+    LogCapture log;
+    Trees().RebuildPrototypes();
+    TerrainTreeRenderer trees(Trees(), m_Data->GetHeightmap().GetSize(), Vector3f(0, 0, 0));
+    EXPECT_FALSE(trees.HasDatabase());
+    PlaceCamera(Vector3f(500, 1, 500));
+    EXPECT_EQ(RenderFrame(trees, 100, 50, 5), 0u);
+    EXPECT_TRUE(trees.GetNearList().empty());
+    EXPECT_FALSE(log.Contains("Unable to find shaders used for the terrain engine."));
+}
+
+TEST_F(TerrainTreeRendererTest, NearTreesDrawAsMeshesWithTheirValuesAndFarOnesAsBillboards)
+{
+    AddMeshTreePrototype();
+    AddTree(500, 520); // 20 ahead: full mesh
+    AddTree(500, 560); // 60 ahead: in the cross-fade band
+    AddTree(500, 600); // 100 ahead: billboard
+    AddTree(500, 800); // past the tree distance
+    Trees().RebuildPrototypes();
+    LogCapture log;
+    TerrainTreeRenderer trees(Trees(), m_Data->GetHeightmap().GetSize(), Vector3f(0, 0, 0));
+    ASSERT_TRUE(trees.HasDatabase());
+    // The test has no shaders: the error, and billboards without a material.
+    EXPECT_EQ(1, log.Count("Unable to find shaders used for the terrain engine. Please include "
+                           "Nature/Terrain/Diffuse shader in Graphics settings."));
+    EXPECT_EQ(trees.GetBillboardMaterial(), nullptr);
+
+    PlaceCamera(Vector3f(500, 1, 500));
+    // Billboards from 50, a band of 20: meshes up to 70.
+    const size_t drawn = RenderFrame(trees, 200, 50, 20);
+    EXPECT_EQ(std::vector<uint32_t>(trees.GetNearList().begin(), trees.GetNearList().end()),
+              std::vector<uint32_t>({0, 1}));
+    EXPECT_EQ(std::vector<uint32_t>(trees.GetBillboardList().begin(), trees.GetBillboardList().end()),
+              std::vector<uint32_t>({2}));
+    ASSERT_NE(trees.GetFrameBillboardMesh(), nullptr);
+    EXPECT_EQ(trees.GetFrameBillboardMesh()->GetVertexCount(), 4u);
+    EXPECT_EQ(drawn, 4u) << "two near trees of two materials each";
+    // Shadows follow the fade: the band tree casts none.
+    EXPECT_EQ(m_LastShadowModes, std::vector<int>({1, 1, 0, 0}));
+
+    const ShaderPropertySheet* sheet = trees.GetTreeSheet(1);
+    ASSERT_NE(sheet, nullptr);
+    EXPECT_EQ(sheet->GetPropertyCount(), 6);
+    const int squash = sheet->FindPropertyIndex(FastPropertyName::IDFromString("_SquashAmount"),
+                                                ShaderPropertySheet::kFloat);
+    ASSERT_GE(squash, 0);
+    // 60 of 50..70: e = 0.5, fade 0.5.
+    EXPECT_NEAR(sheet->GetFloat(squash), 0.52f, 1e-4f);
+    EXPECT_EQ(trees.GetTreeSheet(2), nullptr) << "billboards get no mesh values";
+}
+
+TEST_F(TerrainTreeRendererTest, BatchMeshesLiveWhileTheirLeafStaysFar)
+{
+    AddMeshTreePrototype();
+    for (int i = 0; i < 3; ++i)
+        AddTree(500 + 2.0f * i, 900);
+    Trees().RebuildPrototypes();
+    TerrainTreeRenderer trees(Trees(), m_Data->GetHeightmap().GetSize(), Vector3f(0, 0, 0));
+    PlaceCamera(Vector3f(501, 1, 500));
+
+    RenderFrame(trees, 1000, 100, 0);
+    ASSERT_EQ(trees.GetBillboardNodes().size(), 1u);
+    TreeCullNode& leaf = *trees.GetBillboardNodes()[0];
+    ASSERT_NE(leaf.batchMesh, nullptr);
+    EXPECT_EQ(leaf.batchMesh->GetVertexCount(), 12u);
+    EXPECT_EQ(leaf.lastSortedCell, 7) << "camera south of the leaf, inside its x range";
+    const int32_t firstMesh = leaf.batchMesh->GetInstanceID();
+
+    RenderFrame(trees, 1000, 100, 0);
+    EXPECT_EQ(leaf.batchMesh->GetInstanceID(), firstMesh) << "kept while drawn every frame";
+
+    // A change of colour space remakes it: the tints are baked.
+    SetActiveColorSpaceQuery([] { return 1; });
+    RenderFrame(trees, 1000, 100, 0);
+    ASSERT_NE(leaf.batchMesh, nullptr);
+    EXPECT_NE(leaf.batchMesh->GetInstanceID(), firstMesh);
+
+    // The camera walks up to the trees: the leaf is no longer a batch and its mesh goes at once.
+    PlaceCamera(Vector3f(501, 1, 880));
+    RenderFrame(trees, 1000, 100, 0);
+    EXPECT_TRUE(trees.GetBillboardNodes().empty());
+    EXPECT_EQ(leaf.batchMesh, nullptr);
+    EXPECT_EQ(leaf.batchState, 0);
+    EXPECT_EQ(trees.GetNearList().size(), 3u);
+}
+} // namespace
+
+#include "Runtime/Core/Math/Rotation.h"
+#include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/GfxDevice/Tests/RecordingGfxDevice.h"
+#include "Runtime/Terrain/Trees/TreeImposter.h"
+#include "Runtime/Textures/RenderTexture/RenderTexture.h"
+
+namespace
+{
+// Render textures get surfaces on a recording device.
+class TreeImposterTest : public TerrainTreeRendererTest
+{
+protected:
+    void SetUp() override
+    {
+        SetGfxDeviceFactory([](int) -> GfxDevice* { return PLIMO_NEW(RecordingGfxDevice, kMemGfxDevice)(); });
+        SetSelectedRenderingAPI(3);
+        ASSERT_NE(CreateGfxDevice(0), nullptr);
+        m_SavedCaps = GetGraphicsCaps();
+        GetGraphicsCaps().maxRenderTargetSize = 4096;
+        GetGraphicsCaps().maxTextureSize = 4096;
+        TerrainTreeRendererTest::SetUp();
+    }
+    void TearDown() override
+    {
+        TerrainTreeRendererTest::TearDown();
+        DestroyGfxDevice();
+        SetGfxDeviceFactory(nullptr);
+        SetSelectedRenderingAPI(0);
+        GetGraphicsCaps() = m_SavedCaps;
+    }
+    GraphicsCaps m_SavedCaps;
+};
+
+TEST_F(TreeImposterTest, ItRerendersOnlyPastATenthOfADegreeAndSettlesOnMipmaps)
+{
+    AddMeshTreePrototype();
+    AddTree(500, 900);
+    Trees().RebuildPrototypes();
+    TreeImposter imposter(Trees());
+    // One prototype of aspect 0.475: 122.6 texels, nearest power of two 128.
+    EXPECT_EQ(imposter.GetLayout().width, 128);
+    RenderTexture* plain = nullptr;
+    ASSERT_NE(imposter.GetTexture(), nullptr);
+    RenderTexture* mipmapped = imposter.GetTexture();
+    EXPECT_TRUE(imposter.IsMipmapped());
+    EXPECT_EQ(std::string(mipmapped->GetName()), "Tree Imposter Texture");
+    EXPECT_EQ(mipmapped->GetHideFlags(), 61u);
+    const Camera& eye = *imposter.GetImposterCamera();
+    EXPECT_TRUE(eye.GetOrthographic());
+    EXPECT_EQ(eye.GetCullingMask(), 0u);
+    EXPECT_EQ(eye.GetClearFlags(), uint32_t(Camera::kClearSolidColor));
+    EXPECT_FALSE(eye.GetEnabled());
+    EXPECT_EQ(std::string(eye.GetGameObject().GetName()), "Imposter Camera");
+
+    const float deg = 3.14159265f / 180.0f;
+    Transform& view = *m_CameraObject->QueryComponent<Transform>();
+    const auto look = [&](float pitch, float yaw)
+    { view.SetRotation(EulerToQuaternion(Vector3f(pitch * deg, yaw * deg, 0), kDefaultRotationOrder)); };
+    look(30, 45);
+    EXPECT_TRUE(imposter.Refresh(*m_Camera));
+    EXPECT_EQ(imposter.GetRenderCount(), 1);
+    EXPECT_FALSE(imposter.IsMipmapped()) << "while the view turns the plain texture is used";
+    plain = imposter.GetTexture();
+    EXPECT_NE(plain, mipmapped);
+    // Turned as the camera, without its roll; camera space looks down its -z, so pitching down tips the
+    // third column up.
+    EXPECT_NEAR(imposter.GetCameraMatrix().Get(1, 2), std::sin(30 * deg), 1e-4f);
+    EXPECT_NEAR(imposter.GetCameraMatrix().Get(1, 0), 0.0f, 1e-5f);
+
+    for (int frame = 0; frame < TreeImposter::kStableFramesForMipmaps; ++frame)
+    {
+        look(30, 45.05f); // under a tenth of a degree from the picture
+        EXPECT_FALSE(imposter.Refresh(*m_Camera)) << frame;
+    }
+    EXPECT_EQ(imposter.GetRenderCount(), 1);
+    EXPECT_TRUE(imposter.Refresh(*m_Camera)) << "after 16 stable frames: mipmaps, rendered once";
+    EXPECT_TRUE(imposter.IsMipmapped());
+    EXPECT_EQ(imposter.GetTexture(), mipmapped);
+    EXPECT_EQ(imposter.GetRenderCount(), 2);
+
+    // A slow turn: compared with the last picture, not the last frame.
+    look(30, 45.12f);
+    EXPECT_FALSE(imposter.Refresh(*m_Camera));
+    look(30, 45.2f);
+    EXPECT_TRUE(imposter.Refresh(*m_Camera));
+    EXPECT_EQ(imposter.GetTexture(), plain);
+    EXPECT_EQ(imposter.GetRenderCount(), 3);
+}
+} // namespace

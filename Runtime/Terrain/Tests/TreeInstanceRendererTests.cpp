@@ -1,0 +1,157 @@
+#include "Runtime/Cameras/LOD/LODGroupRegistry.h"
+#include "Runtime/Cameras/Renderers/BillboardRenderData.h"
+#include "Runtime/Core/Testing/LogCapture.h"
+#include "Runtime/ShaderProperties/FastPropertyName.h"
+#include "Runtime/ShaderProperties/ShaderPropertySheet.h"
+#include "Runtime/Shaders/Materials/Material.h"
+#include "Runtime/Terrain/Trees/TreeInstanceRenderers.h"
+#include "Runtime/Terrain/Trees/TreeWindRecords.h"
+#include "Runtime/Terrain/Wind/WindSource.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace
+{
+// A wind asset's model registered as a global wind, kept moving by a steady target.
+struct GlobalWind
+{
+    GlobalWind()
+    {
+        model.SetDefaults();
+        for (int i = 0; i < 10; ++i)
+            model.parameters.words[WindParameters::kPhaseSpeedCurves + i] = 2.0f; // channel 0: speed 2
+        // Easing so slowly from 0.5 that it never comes to rest here: trees keep asking for it.
+        model.parameters.words[WindParameters::kStrengthResponse] = 1e6f;
+        model.currentStrength = model.targetStrength = 0.5f;
+        model.lastUpdateTime = 100.0;
+        GetTreeWindRegistry().AddGlobalWind(&model, &needsUpdate);
+    }
+    ~GlobalWind() { GetTreeWindRegistry().RemoveGlobalWind(&model); }
+    WindModel model;
+    uint8_t needsUpdate = 0;
+};
+
+TEST(TreeWindRecords, PhasesAddUpAcrossFramesAndRestartAfterASkippedFrame)
+{
+    GlobalWind wind;
+    TreeWindRecords records;
+    const int32_t index = records.Add(0, WindBoundsKey(), &wind.model, true, true);
+    TreeWindRegistry& registry = GetTreeWindRegistry();
+    float now = 100.0f;
+    const auto frame = [&](bool seen)
+    {
+        TreeWindRecords::Result result;
+        if (seen)
+            result = records.Update(index, kWindLayoutFull);
+        records.EndFrame();
+        now += 0.5f;
+        registry.UpdateWinds(now); // the next frame's stage 39
+        return result;
+    };
+
+    TreeWindRecords::Result first = frame(true); // frame n: restarts from the model
+    ASSERT_TRUE(first.hasWind);
+    ASSERT_NE(first.sheet, nullptr);
+    EXPECT_EQ(first.sheet, records.GetEntry(index).fullSheet);
+    const float startPhase = records.GetEntry(index).record.phases[0];
+    EXPECT_EQ(startPhase, wind.model.phases[0] - wind.model.phaseDeltas[0])
+        << "the model's phases of this frame";
+
+    frame(true); // frame n + 1 adds that frame's delta
+    EXPECT_FLOAT_EQ(records.GetEntry(index).record.phases[0], startPhase + 1.0f);
+
+    frame(false); // frame n + 2: not seen, and the model is not asked for either
+    frame(true);  // frame n + 3 restarts from the model's phases
+    EXPECT_FLOAT_EQ(records.GetEntry(index).record.phases[0],
+                    wind.model.phases[0] - wind.model.phaseDeltas[0]);
+    EXPECT_GT(records.GetEntry(index).record.phases[0], startPhase + 1.0f);
+
+    // Two cameras in one frame: evaluated once.
+    records.Update(index, kWindLayoutFull);
+    const float before = records.GetEntry(index).record.phases[0];
+    EXPECT_EQ(records.Update(index, kWindLayoutBillboard).sheet, records.GetEntry(index).billboardSheet);
+    EXPECT_EQ(records.GetEntry(index).record.phases[0], before);
+    EXPECT_EQ(records.Update(-1, kWindLayoutFull).sheet, nullptr);
+}
+
+Material* WindMaterial(float quality)
+{
+    Material* material =
+        static_cast<Material*>(Object::CreateObjectOfType(Material::GetClassTypeRecord(), 0, kMemBaseObject));
+    material->ResetDefaults();
+    if (quality >= 0)
+        material->SetFloat(FastPropertyName::IDFromString("_WindQuality"), quality);
+    return material;
+}
+
+TEST(TreeInstanceRenderers, AZeroWindQualityMeansNoWindAndPlainNodes)
+{
+    GlobalWind wind;
+    TreeWindRecords records;
+    const int32_t index = records.Add(0, WindBoundsKey(), &wind.model, true, false);
+    Material* calm = WindMaterial(0);
+    Material* windy = WindMaterial(3);
+    EXPECT_TRUE(IsTreeWindOff(nullptr));
+    EXPECT_TRUE(IsTreeWindOff(calm));
+
+    LODTreeInstanceRenderer still(0, index, calm);
+    LODTreeInstanceRenderer moving(1, index, windy);
+    TreeIntermediateRenderer* visible[3] = {&still, &moving, &moving};
+    uint8_t processed[3] = {};
+    UpdateVisibleTreeWind(records, visible, 3, processed, false);
+    EXPECT_EQ(processed[0], 0) << "only while the world plays";
+
+    UpdateVisibleTreeWind(records, visible, 3, processed, true);
+    EXPECT_EQ(still.GetCustomProperties(), nullptr);
+    EXPECT_EQ(still.GetNodeFlags(), 3u);
+    if (!IsTreeWindOff(windy))
+    {
+        EXPECT_EQ(moving.GetCustomProperties(), records.GetEntry(index).fullSheet);
+        EXPECT_EQ(moving.GetNodeFlags(), 2u);
+    }
+    EXPECT_EQ(processed[2], 1);
+    still.SetCustomProperties(nullptr);
+    moving.SetCustomProperties(nullptr);
+    Object::DestroyAndFree(calm);
+    Object::DestroyAndFree(windy);
+}
+
+TEST(TreeInstanceRenderers, BillboardDrawRecordsHoldTheRenderData)
+{
+    BillboardRenderData* data = PLIMO_NEW(BillboardRenderData, kMemTerrain)(kMemTerrain);
+    BillboardTreeInstanceRenderer billboard(4, -1, data, 2.0f, 3.0f, 0.5f);
+    billboard.SetWindPhase(1.25f);
+    BillboardTreeInstanceRenderer::DrawRecord record;
+    ASSERT_TRUE(billboard.FillDrawRecord(record));
+    EXPECT_EQ(data->GetRefCount(), 2) << "the node keeps the data alive";
+    EXPECT_EQ(record.width, 2.0f);
+    EXPECT_EQ(record.height, 3.0f);
+    EXPECT_EQ(record.rotation, 0.5f);
+    EXPECT_EQ(record.windPhase, 1.25f);
+    data->Release(); // the asset goes; the record still draws
+    EXPECT_EQ(record.data->width, 0.0f);
+    BillboardTreeInstanceRenderer::ReleaseDrawRecord(record);
+
+    BillboardTreeInstanceRenderer empty(5, -1, nullptr, 1, 1, 0);
+    EXPECT_FALSE(empty.FillDrawRecord(record)) << "no billboard data: no node";
+}
+
+TEST(TreeInstanceRenderers, ATreeWhoseGroupDoesNotFitIsNeverDrawn)
+{
+    LODGroupRegistry set(2); // room for one group besides the empty record
+    LODGroupLevel levels[2];
+    LODGroupDescription group;
+    group.levels = levels;
+    group.levelCount = 2;
+    LogCapture log;
+    const uint32_t first = set.AddLODGroup(group, Vector3f(0, 0, 0), false, 4.0f);
+    const uint32_t second = set.AddLODGroup(group, Vector3f(5, 0, 0), false, 4.0f);
+    EXPECT_NE(first, 0u);
+    EXPECT_EQ(second, 0u);
+    EXPECT_EQ(1, log.Count("Reaching maximum allowed number of LODGroups. Skipping."));
+    EXPECT_EQ(TreeRendererLevelMask(first, 0x3), 0x3);
+    EXPECT_EQ(TreeRendererLevelMask(second, 0x3), 0);
+}
+} // namespace

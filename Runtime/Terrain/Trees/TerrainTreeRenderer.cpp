@@ -1,0 +1,384 @@
+#include "Runtime/Terrain/Trees/TerrainTreeRenderer.h"
+
+#include "Runtime/Cameras/Camera/Camera.h"
+#include "Runtime/Cameras/Culling/CullingGeometry.h"
+#include "Runtime/Cameras/Renderers/IntermediateRenderer.h"
+#include "Runtime/Core/Logging/LogMessage.h"
+#include "Runtime/Core/Math/ColorUtility.h"
+#include "Runtime/Core/Math/Matrix4x4.h"
+#include "Runtime/Core/Math/Rotation.h"
+#include "Runtime/Core/Memory/MemoryManager.h"
+#include "Runtime/Meshes/Mesh/Mesh.h"
+#include "Runtime/SceneGraph/GameObjects/GameObject.h"
+#include "Runtime/SceneGraph/Transform/Transform.h"
+#include "Runtime/ShaderProperties/FastPropertyName.h"
+#include "Runtime/ShaderProperties/ShaderPassContext.h"
+#include "Runtime/ShaderProperties/ShaderPropertySheet.h"
+#include "Runtime/Shaders/Materials/Material.h"
+#include "Runtime/Shaders/ScriptMapper.h"
+#include "Runtime/Terrain/Data/TreeDatabase.h"
+#include "Runtime/Terrain/Trees/NearTreeValues.h"
+#include "Runtime/Terrain/Trees/TreeBillboards.h"
+#include "Runtime/Terrain/Trees/TreeCullNode.h"
+#include "Runtime/Terrain/Trees/TreeImposter.h"
+#include "Runtime/Terrain/Wind/TreeWindRegistry.h"
+#include "Runtime/Textures/RenderTexture/RenderTexture.h"
+
+#include <algorithm>
+
+namespace
+{
+const uint32_t kRuntimeHideFlags = 61;
+const int32_t kLinearColorSpace = 1;
+
+Shader* FindTreeShader(const char* name)
+{
+    ScriptMapper* mapper = GetScriptMapper();
+    return mapper != nullptr ? mapper->FindShader(core::string(name, kMemTempAlloc)) : nullptr;
+}
+
+Mesh* ResolveMesh(int32_t id)
+{
+    Object* object = Object::IDToPointer(id);
+    return object != nullptr && object->Is<Mesh>() ? static_cast<Mesh*>(object) : nullptr;
+}
+
+void DestroyMesh(Mesh*& mesh)
+{
+    if (mesh != nullptr)
+        Object::DestroyAndFree(mesh);
+    mesh = nullptr;
+}
+
+// The billboards face the imposter camera's axes, which follow the drawing camera's pitch and yaw.
+TreeBillboardCamera BillboardView(const TreeImposter& imposter, Camera& camera)
+{
+    TreeBillboardCamera view;
+    const Matrix4x4f& axes = imposter.GetCameraMatrix();
+    view.right = Vector3f(axes.Get(0, 0), axes.Get(1, 0), axes.Get(2, 0));
+    view.up = Vector3f(axes.Get(0, 1), axes.Get(1, 1), axes.Get(2, 1));
+    view.front = Vector3f(axes.Get(0, 2), axes.Get(1, 2), axes.Get(2, 2));
+    view.position = camera.GetPosition();
+    const TreeImposterViewFactors factors = imposter.GetViewFactors();
+    view.tilt = factors.tilt;
+    view.vertical = factors.vertical;
+    return view;
+}
+} // namespace
+
+TerrainTreeRenderer::TerrainTreeRenderer(TreeDatabase& database, const Vector3f& terrainSize,
+                                         const Vector3f& terrainPosition)
+    : m_NearList(kMemTerrain), m_BillboardList(kMemTerrain), m_BillboardNodes(kMemTerrain),
+      m_TreeSheets(kMemTerrain)
+{
+    m_ColorSpace = GetActiveColorSpace();
+    m_BillboardSheet = PLIMO_NEW(ShaderPropertySheet, kMemTerrain)(kMemTerrain);
+    const dynamic_array<PreparedTreePrototype>& prototypes = database.GetPrototypes();
+    const bool usable = std::any_of(prototypes.begin(), prototypes.end(),
+                                    [](const PreparedTreePrototype& p)
+                                    { return p.kind != PreparedTreePrototype::kUnusable; });
+    if (!usable)
+        return;
+
+    m_Database = &database;
+    m_TerrainSize = terrainSize;
+    m_TerrainPosition = terrainPosition;
+    m_Imposter = PLIMO_NEW(TreeImposter, kMemTerrain)(database);
+    Shader* shader = FindTreeShader("Hidden/TerrainEngine/BillboardTree");
+    if (shader == nullptr)
+    {
+        LogReport(kLogModeError, 0,
+                  "Unable to find shaders used for the terrain engine. Please include Nature/Terrain/Diffuse "
+                  "shader in Graphics settings.");
+        shader = FindTreeShader("Diffuse");
+    }
+    if (shader != nullptr)
+        m_BillboardMaterial = Material::CreateMaterial(shader, kRuntimeHideFlags);
+    BindImposterTexture();
+    m_TreeSheets.resize_initialized(database.GetInstances().size(), nullptr);
+    RebuildSpatialTree();
+}
+
+TerrainTreeRenderer::~TerrainTreeRenderer()
+{
+    if (m_Root != nullptr)
+    {
+        DestroyBatchMeshes(*m_Root, false);
+        PLIMO_DELETE(m_Root, kMemTerrain);
+    }
+    DestroyMesh(m_FrameBillboardMesh);
+    if (m_BillboardMaterial != nullptr)
+        Object::DestroyAndFree(m_BillboardMaterial);
+    for (ShaderPropertySheet* sheet : m_TreeSheets)
+        if (sheet != nullptr)
+            sheet->Release();
+    m_BillboardSheet->Release();
+    if (m_Imposter != nullptr)
+        PLIMO_DELETE(m_Imposter, kMemTerrain);
+}
+
+void TerrainTreeRenderer::BindImposterTexture()
+{
+    static const int32_t mainTex = FastPropertyName::IDFromString("_MainTex");
+    if (m_BillboardMaterial != nullptr && m_Imposter != nullptr && m_BillboardMaterial->HasProperty(mainTex))
+        m_BillboardMaterial->SetTexture(mainTex, m_Imposter->GetTexture());
+}
+
+void TerrainTreeRenderer::RebuildSpatialTree()
+{
+    if (m_Database == nullptr)
+        return;
+    if (m_Root != nullptr)
+    {
+        DestroyBatchMeshes(*m_Root, false);
+        PLIMO_DELETE(m_Root, kMemTerrain);
+    }
+    m_BillboardNodes.clear();
+    m_NearList.clear();
+    m_Root = BuildTreeCullTree(m_Database, m_Database->GetInstances(), m_Database->GetPrototypes(),
+                               m_TerrainSize, m_TerrainPosition, kLeafLimit);
+    // Instances may have come or gone: sheets follow the list.
+    for (ShaderPropertySheet* sheet : m_TreeSheets)
+        if (sheet != nullptr)
+            sheet->Release();
+    m_TreeSheets.clear();
+    m_TreeSheets.resize_initialized(m_Database->GetInstances().size(), nullptr);
+}
+
+const ShaderPropertySheet* TerrainTreeRenderer::GetTreeSheet(uint32_t instance) const
+{
+    return instance < m_TreeSheets.size() ? m_TreeSheets[instance] : nullptr;
+}
+
+struct TerrainTreeRenderer::BillboardSourceFrame
+{
+    static TreeBillboardSource Make(TerrainTreeRenderer& renderer)
+    {
+        TreeBillboardSource source;
+        source.instances = &renderer.m_Database->GetInstances();
+        source.prototypes = &renderer.m_Database->GetPrototypes();
+        source.cells = &renderer.m_Imposter->GetLayout().cells;
+        source.terrainSize = renderer.m_TerrainSize;
+        source.terrainPosition = renderer.m_TerrainPosition;
+        source.linearColorSpace = renderer.m_ColorSpace == kLinearColorSpace;
+        return source;
+    }
+};
+
+void TerrainTreeRenderer::EnsureBatchMesh(TreeCullNode& node)
+{
+    if (node.batchState == 0)
+    {
+        DestroyMesh(node.batchMesh);
+        node.batchMesh = Mesh::CreateFromCode(kMemTerrain);
+        node.batchMesh->SetHideFlags(kRuntimeHideFlags);
+        node.batchMesh->SetName("tree billboard");
+        FillTreeBillboardMesh(*node.batchMesh, BillboardSourceFrame::Make(*this), node.instances.data(),
+                              uint32_t(node.instances.size()), false);
+        node.lastSortedCell = -1;
+    }
+    node.batchState = 1;
+    m_BillboardNodes.push_back(&node);
+}
+
+void TerrainTreeRenderer::OnFarLeaf(void* user, TreeCullNode& node, int32_t cell)
+{
+    TerrainTreeRenderer& self = *static_cast<TerrainTreeRenderer*>(user);
+    node.currentCell = cell;
+    self.EnsureBatchMesh(node);
+    if (cell != node.lastSortedCell)
+    {
+        SortTreeBillboardMesh(*node.batchMesh, BillboardSourceFrame::Make(self), node.instances.data(),
+                              uint32_t(node.instances.size()), cell);
+        node.lastSortedCell = cell;
+    }
+}
+
+void TerrainTreeRenderer::DestroyBatchMeshes(TreeCullNode& node, bool onlyStale)
+{
+    if (!node.IsLeaf())
+    {
+        DestroyBatchMeshes(*node.positive, onlyStale);
+        DestroyBatchMeshes(*node.nonPositive, onlyStale);
+        return;
+    }
+    if (!onlyStale || node.batchState == -1)
+    {
+        DestroyMesh(node.batchMesh);
+        node.batchState = 0;
+    }
+}
+
+void TerrainTreeRenderer::DrawBillboardMesh(Mesh& mesh, int32_t layer, Camera& camera)
+{
+    if (m_BillboardMaterial == nullptr)
+        return;
+    Matrix4x4f identity;
+    identity.SetIdentity();
+    MeshIntermediateRenderer* renderer = MeshIntermediateRenderer::Create(
+        identity, &mesh, m_BillboardMaterial->GetInstanceID(), layer, 1, true, 0, &camera);
+    if (renderer != nullptr)
+        renderer->SetCustomProperties(m_BillboardSheet);
+}
+
+void TerrainTreeRenderer::SetLightVectors(const TerrainTreeLight* lights, int32_t count)
+{
+    static const int32_t directionsName = FastPropertyName::IDFromString("_TerrainTreeLightDirections");
+    static const int32_t colorsName = FastPropertyName::IDFromString("_TerrainTreeLightColors");
+    ShaderPassContext* context = GetDefaultPassContext();
+    if (context == nullptr)
+        return;
+    Vector4f directions[4], colors[4];
+    for (int32_t i = 0; i < 4; ++i)
+    {
+        const bool present = i < count && lights != nullptr;
+        directions[i] = present ? lights[i].direction : Vector4f(0, 0, 0, 0);
+        colors[i] = present
+                        ? Vector4f(lights[i].color.r, lights[i].color.g, lights[i].color.b, lights[i].color.a)
+                        : Vector4f(0, 0, 0, 0);
+    }
+    context->properties.SetArray(directionsName, ShaderPropertySheet::kVector, directions, 4);
+    context->properties.SetArray(colorsName, ShaderPropertySheet::kVector, colors, 4);
+}
+
+void TerrainTreeRenderer::Render(Camera& camera, const TerrainTreeLight* lights, int32_t lightCount, int32_t,
+                                 int32_t layer, float treeDistance, float billboardDistance, float crossFade)
+{
+    if (m_Database == nullptr)
+        return;
+    m_CurrentLayer = layer;
+    Vector4f planes[6];
+    FrustumPlanesFromMatrix(camera.GetCullingMatrix(), planes);
+    if (m_Root == nullptr)
+    {
+        m_NearList.clear();
+        return;
+    }
+
+    const TreeDrawLimits limits = ComputeTreeDrawLimits(treeDistance, billboardDistance, crossFade);
+    const int32_t colorSpace = GetActiveColorSpace();
+    if (colorSpace != m_ColorSpace)
+    {
+        // Tints are baked into the billboard vertices.
+        DestroyBatchMeshes(*m_Root, false);
+        DestroyMesh(m_FrameBillboardMesh);
+        m_BillboardNodes.clear();
+        m_ColorSpace = colorSpace;
+    }
+    for (TreeCullNode* node : m_BillboardNodes)
+        if (node->batchState == 1)
+            node->batchState = -1;
+    m_BillboardNodes.clear();
+    m_NearList.clear();
+    m_BillboardList.clear();
+
+    TreeCullPass pass;
+    pass.planes = planes;
+    pass.camera = camera.GetPosition();
+    pass.limit2 = limits.limit * limits.limit;
+    pass.distance2 = treeDistance * treeDistance;
+    pass.terrainSize = m_TerrainSize;
+    pass.terrainPosition = m_TerrainPosition;
+    pass.nearList = &m_NearList;
+    pass.billboardList = &m_BillboardList;
+    pass.farLeaf = &OnFarLeaf;
+    pass.user = this;
+    dynamic_array<TreeInstance>& instances = m_Database->GetInstances();
+    CullTreeNode(*m_Root, instances, m_Database->GetPrototypes(), pass);
+    DestroyBatchMeshes(*m_Root, true);
+
+    std::sort(m_BillboardList.begin(), m_BillboardList.end(),
+              [&](uint32_t a, uint32_t b)
+              { return instances[a].temporaryDistance > instances[b].temporaryDistance; });
+    SetLightVectors(lights, std::min(lightCount, int32_t(4)));
+
+    // The pictures are brought up to date only for frames that show billboards.
+    if ((!m_BillboardNodes.empty() || !m_BillboardList.empty()) && m_Imposter->Refresh(camera))
+        BindImposterTexture();
+    const TreeBillboardCamera view = BillboardView(*m_Imposter, camera);
+    SetTreeBillboardCameraParameters(*m_BillboardSheet, view, treeDistance * treeDistance);
+    for (TreeCullNode* node : m_BillboardNodes)
+        DrawBillboardMesh(*node->batchMesh, layer, camera);
+    if (!m_BillboardList.empty())
+    {
+        if (m_FrameBillboardMesh == nullptr)
+        {
+            m_FrameBillboardMesh = Mesh::CreateFromCode(kMemTerrain);
+            m_FrameBillboardMesh->SetHideFlags(kRuntimeHideFlags);
+        }
+        FillTreeBillboardMesh(*m_FrameBillboardMesh, BillboardSourceFrame::Make(*this),
+                              m_BillboardList.data(), uint32_t(m_BillboardList.size()), true);
+        DrawBillboardMesh(*m_FrameBillboardMesh, layer, camera);
+    }
+    DrawNearTrees(camera, layer, pass.limit2, limits.fade, limits.limit);
+}
+
+void TerrainTreeRenderer::DrawNearTrees(Camera& camera, int32_t layer, float limit2, float fade, float limit)
+{
+    dynamic_array<TreeInstance>& instances = m_Database->GetInstances();
+    const dynamic_array<PreparedTreePrototype>& prototypes = m_Database->GetPrototypes();
+    const Transform* cameraTransform = camera.GetGameObject().QueryComponent<Transform>();
+    const Vector3f forward = cameraTransform != nullptr
+                                 ? cameraTransform->TransformDirection(Vector3f(0, 0, 1))
+                                 : Vector3f(0, 0, 1);
+    const float vertical = m_Imposter->GetViewFactors().vertical;
+    const bool linear = m_ColorSpace == kLinearColorSpace;
+    TreeDrawLimits limits;
+    limits.fade = fade;
+    limits.limit = limit;
+
+    size_t kept = 0;
+    for (uint32_t index : m_NearList)
+    {
+        const TreeInstance& instance = instances[index];
+        const PreparedTreePrototype& prototype = prototypes[instance.index];
+        Mesh* mesh =
+            prototype.kind == PreparedTreePrototype::kMeshTree ? ResolveMesh(prototype.mesh) : nullptr;
+        if (mesh == nullptr || !(instance.temporaryDistance < limit2))
+            continue;
+        m_NearList[kept++] = index;
+
+        NearTreeInput input;
+        input.instance = &instance;
+        input.prototype = &prototype;
+        input.worldPosition = TreeWorldPosition(instance, m_TerrainSize, m_TerrainPosition);
+        input.fade = ComputeTreeFade(limits, instance.temporaryDistance);
+        input.time = GetTreeWindSceneTime();
+        input.cameraForward = forward;
+        input.verticalFactor = vertical;
+        NearTreeValues values;
+        ComputeNearTreeValues(input, values);
+
+        ShaderPropertySheet*& sheet = m_TreeSheets[index];
+        if (sheet != nullptr && sheet->GetRefCount() > 1)
+        {
+            // A node of an earlier draw still holds it: it is not written under it.
+            sheet->Release();
+            sheet = nullptr;
+        }
+        if (sheet == nullptr)
+            sheet = PLIMO_NEW(ShaderPropertySheet, kMemTerrain)(kMemTerrain);
+        WriteNearTreeProperties(*sheet, values, linear);
+
+        Matrix4x4f matrix;
+        matrix.SetTRS(input.worldPosition, Quaternionf(0, 0, 0, 1), Vector3f(1, 1, 1));
+        const int shadowMode = values.shadows ? 1 : 0;
+        for (size_t k = 0; k < prototype.meshMaterials.size(); ++k)
+        {
+            const Material* material = prototype.meshMaterials[k];
+            if (material == nullptr)
+                continue;
+            MeshIntermediateRenderer* renderer = MeshIntermediateRenderer::Create(
+                matrix, mesh, material->GetInstanceID(), layer, shadowMode, values.shadows, int(k), &camera);
+            if (renderer != nullptr)
+                renderer->SetCustomProperties(sheet);
+        }
+    }
+    m_NearList.resize_uninitialized(kept);
+}
+
+void TerrainTreeRenderer::SetLightProbeRange(int32_t first, int32_t count)
+{
+    m_LightProbeFirst = first;
+    m_LightProbeCount = count;
+}

@@ -1,0 +1,88 @@
+#pragma once
+
+#include "Runtime/Core/Containers/DynamicArray.h"
+#include "Runtime/Core/Math/Color.h"
+#include "Runtime/Core/Math/Vector3.h"
+#include "Runtime/Core/Math/Vector4.h"
+
+#include <cstdint>
+
+class Camera;
+class Material;
+class Mesh;
+class ShaderPropertySheet;
+class TreeDatabase;
+class TreeImposter;
+struct TreeCullNode;
+
+// A light as the tree shaders see it: the direction it shines from and its colour.
+struct TerrainTreeLight
+{
+    Vector4f direction;
+    ColorRGBA color;
+};
+
+// One camera's drawing of a terrain's mesh trees: the spatial split culled far to near, whole far leaves
+// drawn as prebuilt billboard meshes, nearer far trees packed into one billboard mesh per frame, near
+// trees drawn as meshes with their bend, tint, scale, squash and wind. Main thread only.
+class TerrainTreeRenderer
+{
+public:
+    static constexpr int32_t kLeafLimit = 500;
+
+    // Without a usable prototype the renderer draws nothing.
+    TerrainTreeRenderer(TreeDatabase& database, const Vector3f& terrainSize, const Vector3f& terrainPosition);
+    ~TerrainTreeRenderer();
+    TerrainTreeRenderer(const TerrainTreeRenderer&) = delete;
+    TerrainTreeRenderer& operator=(const TerrainTreeRenderer&) = delete;
+
+    // The trees or the heights changed: the split is made anew.
+    void RebuildSpatialTree();
+    // maxFullTrees is accepted and not used: the cross-fade band decides which trees are meshes.
+    void Render(Camera& camera, const TerrainTreeLight* lights, int32_t lightCount, int32_t maxFullTrees,
+                int32_t layer, float treeDistance, float billboardDistance, float crossFade);
+    void SetLightProbeRange(int32_t first, int32_t count);
+
+    bool HasDatabase() const { return m_Database != nullptr; }
+    const dynamic_array<uint32_t>& GetNearList() const { return m_NearList; }
+    const dynamic_array<uint32_t>& GetBillboardList() const { return m_BillboardList; }
+    const dynamic_array<TreeCullNode*>& GetBillboardNodes() const { return m_BillboardNodes; }
+    Mesh* GetFrameBillboardMesh() const { return m_FrameBillboardMesh; }
+    Material* GetBillboardMaterial() const { return m_BillboardMaterial; }
+    const ShaderPropertySheet& GetBillboardSheet() const { return *m_BillboardSheet; }
+    // The near tree's own sheet, null before it was first drawn near.
+    const ShaderPropertySheet* GetTreeSheet(uint32_t instance) const;
+    int32_t GetLightProbeFirst() const { return m_LightProbeFirst; }
+    int32_t GetLightProbeCount() const { return m_LightProbeCount; }
+    TreeImposter* GetImposter() const { return m_Imposter; }
+
+private:
+    static void OnFarLeaf(void* user, TreeCullNode& node, int32_t cell);
+    void EnsureBatchMesh(TreeCullNode& node);
+    void DestroyBatchMeshes(TreeCullNode& node, bool onlyStale);
+    void DrawBillboardMesh(Mesh& mesh, int32_t layer, Camera& camera);
+    void DrawNearTrees(Camera& camera, int32_t layer, float limit2, float fade, float limit);
+    void SetLightVectors(const TerrainTreeLight* lights, int32_t count);
+    void BindImposterTexture();
+    struct BillboardSourceFrame;
+
+    TreeDatabase* m_Database = nullptr;
+    Material* m_BillboardMaterial = nullptr;
+    ShaderPropertySheet* m_BillboardSheet = nullptr;
+    Vector3f m_TerrainSize = Vector3f(0, 0, 0);
+    int32_t m_CurrentLayer = -1;
+    Vector3f m_TerrainPosition = Vector3f(0, 0, 0);
+    TreeCullNode* m_Root = nullptr;
+    Mesh* m_FrameBillboardMesh = nullptr;
+    dynamic_array<uint32_t> m_NearList;
+    dynamic_array<uint32_t> m_BillboardList;
+    dynamic_array<TreeCullNode*> m_BillboardNodes;
+    TreeImposter* m_Imposter = nullptr;
+    int32_t m_ColorSpace = 0;
+    int32_t m_LightProbeFirst = -1;
+    int32_t m_LightProbeCount = 0;
+    // Per instance: the sheet of its values while drawn near, kept from frame to frame.
+    dynamic_array<ShaderPropertySheet*> m_TreeSheets;
+    // Camera of the running Render, for the far-leaf callback.
+    Vector3f m_CullCamera = Vector3f(0, 0, 0);
+};

@@ -1,0 +1,106 @@
+#pragma once
+
+#include "Runtime/Cameras/Renderers/IntermediateRenderer.h"
+
+#include <cstdint>
+
+class BillboardRenderData;
+class LODGroupRegistry;
+class Material;
+class TreeWindRecords;
+struct LODGroupDescription;
+
+// A tree instance as the camera's culling and node building see it: a renderer outside the scene that
+// the tree renderer owns for as long as its instance exists and hands to the cull lists each frame.
+class TreeIntermediateRenderer : public IntermediateRenderer
+{
+public:
+    enum Kind : int32_t
+    {
+        kMeshTree = 0,
+        kLODMesh = 1,
+        kLODBillboard = 2,
+    };
+
+    TreeIntermediateRenderer(int32_t kind, int32_t instanceIndex)
+        : m_Kind(kind), m_InstanceIndex(instanceIndex)
+    {
+    }
+    int32_t GetKind() const { return m_Kind; }
+    int32_t GetInstanceIndex() const { return m_InstanceIndex; }
+    // Drawn in the tree renderer's current layer.
+    void SetTreeLayer(int32_t layer) { m_Layer = uint32_t(layer) & 31u; }
+    // A cleared cull list does not end it: its tree renderer does.
+    void Destroy() override {}
+
+private:
+    int32_t m_Kind;
+    int32_t m_InstanceIndex;
+};
+
+// Whether a tree's first material leaves wind out: no float "_WindQuality", or one of 0.
+bool IsTreeWindOff(Material* firstMaterial);
+
+// One mesh renderer of a level-of-detail tree, with the wind record of its instance (-1 for none).
+class LODTreeInstanceRenderer final : public TreeIntermediateRenderer
+{
+public:
+    LODTreeInstanceRenderer(int32_t instanceIndex, int32_t windRecord, Material* firstMaterial);
+    int32_t GetWindRecord() const { return m_WindRecord; }
+    bool IsWindOff() const { return m_WindOff; }
+    bool HasWind() const { return m_HasWind; }
+    void SetHasWind(bool hasWind) { m_HasWind = hasWind; }
+    // Nodes with wind this frame take the wind pass (2); the others draw plainly (3).
+    uint32_t GetNodeFlags() const { return m_HasWind ? 2u : 3u; }
+
+private:
+    int32_t m_WindRecord;
+    bool m_HasWind = false;
+    bool m_WindOff;
+};
+
+// The billboard level of a level-of-detail tree: its asset's picture at the instance's size and rotation.
+class BillboardTreeInstanceRenderer final : public TreeIntermediateRenderer
+{
+public:
+    // What a billboard node draws with; it holds a reference on the render data until released.
+    struct DrawRecord
+    {
+        BillboardRenderData* data;
+        float width;
+        float height;
+        float rotation;
+        float windPhase;
+        float reserved;
+    };
+
+    BillboardTreeInstanceRenderer(int32_t instanceIndex, int32_t windRecord, BillboardRenderData* data,
+                                  float width, float height, float rotation);
+    // False without billboard data (no node).
+    bool FillDrawRecord(DrawRecord& out) const;
+    static void ReleaseDrawRecord(DrawRecord& record);
+
+    int32_t GetWindRecord() const { return m_WindRecord; }
+    bool IsWindOff() const { return m_WindOff; }
+    void SetWindOff(bool off) { m_WindOff = off; }
+    float GetWindPhase() const { return m_WindPhase; }
+    void SetWindPhase(float phase) { m_WindPhase = phase; }
+
+private:
+    BillboardRenderData* m_Data;
+    float m_Width;
+    float m_Height;
+    float m_Rotation;
+    int32_t m_WindRecord;
+    float m_WindPhase = 0;
+    bool m_WindOff = false;
+};
+
+// The group's index in the tree renderer's own set, and the levels a renderer is drawn in: none when the
+// set was full (index 0), so a tree that could not be added never shows.
+uint8_t TreeRendererLevelMask(uint32_t groupIndex, uint8_t levelMask);
+
+// After a camera's culling, while the world plays: each visible level-of-detail renderer takes this
+// frame's wind sheet; an entry listed twice is handled once.
+void UpdateVisibleTreeWind(TreeWindRecords& records, TreeIntermediateRenderer* const* visible, size_t count,
+                           uint8_t* processed, bool worldPlaying);
