@@ -38,6 +38,8 @@ T* ChoosePivot(T* first, T* last, Less& less)
 template <class T, class Less>
 void InsertionSort(T* first, T* last, Less& less)
 {
+    if (last - first < 2)
+        return;
     for (T* i = first + 1; i < last; ++i)
     {
         T value = std::move(*i);
