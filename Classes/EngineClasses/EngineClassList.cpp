@@ -20,6 +20,7 @@
 #include "Runtime/Navigation/Manager/NavMeshSettings.h"
 #include "Runtime/Navigation/Settings/NavMeshProjectSettings.h"
 #include "Runtime/Networking/CloudWebServices/CloudWebServicesManager.h"
+#include "Runtime/Particles/Rendering/ParticleSystemRenderer.h"
 #include "Runtime/Particles/System/ParticleSystem.h"
 #include "Runtime/Physics/Colliders/MeshCollider.h"
 #include "Runtime/Physics/Colliders/PrimitiveColliders.h"
@@ -119,6 +120,7 @@
     X(CapsuleCollider)                                                                                       \
     X(TerrainData)                                                                                           \
     X(ParticleSystem)                                                                                        \
+    X(ParticleSystemRenderer)                                                                                \
     X(Terrain)                                                                                               \
     X(Shader)                                                                                                \
     X(Material)                                                                                              \
@@ -149,7 +151,6 @@ namespace
     X(NetworkManager)                                                                                        \
     X(MasterServerInterface)                                                                                 \
     X(LightmapSettings)                                                                                      \
-    X(ParticleSystemRenderer)                                                                                \
     X(LightProbes)                                                                                           \
     X(AudioMixerGroup)                                                                                       \
     X(PlimoConnectSettings)
@@ -277,7 +278,7 @@ void RegisterEngineClasses()
     Add(r, GetClassRegistration_NavMeshAgent());
     Add(r, GetClassRegistration_NavMeshSettings());
     Add(r, GetClassRegistration_ParticleSystem());
-    AddRecord(r, c.ParticleSystemRenderer, "ParticleSystemRenderer", 199, renderer);
+    Add(r, GetClassRegistration_ParticleSystemRenderer());
     Add(r, GetClassRegistration_Motion());
     Add(r, GetClassRegistration_NavMeshObstacle());
     Add(r, GetClassRegistration_Sprite());
