@@ -1,12 +1,15 @@
 #include "Runtime/Particles/Rendering/ParticleSystemRenderer.h"
 
 #include "Runtime/Cameras/Renderers/RendererTransfer.h"
+#include "Runtime/Cameras/Renderers/RendererUpdateManager.h"
 #include "Runtime/Meshes/Mesh/Mesh.h"
 #include "Runtime/Meshes/Strips/TriangleStrips.h"
 #include "Runtime/Meshes/VertexData/VertexChannels.h"
 #include "Runtime/Particles/System/ParticleSystem.h"
+#include "Runtime/Particles/System/ParticleSystemMainSettings.h"
 #include "Runtime/SceneGraph/GameObjects/GameObject.h"
 #include "Runtime/SceneGraph/Messages/MessageDispatchTable.h"
+#include "Runtime/SceneGraph/Transform/Transform.h"
 #include "Runtime/ShaderProperties/FastPropertyName.h"
 #include "Runtime/ShaderProperties/ShaderPropertySheet.h"
 #include "Runtime/Transfer/Transfer/ReferenceRemapTransfer.h"
@@ -63,6 +66,10 @@ void ParticleSystemRenderer::InitializeClass()
 {
     GetMessageHandler().RegisterClassCallback(GetClassTypeRecord(), kOnDidModifyMeshDelete,
                                               &OnParticleRendererMeshDeleted, Mesh::GetClassTypeRecord());
+    if (RendererUpdateManager* manager = GetRendererUpdateManager())
+        manager->RegisterRendererType(kRendererParticleSystem, &UpdateParticleRendererTransforms,
+                                      &CreateRendererBoundsJobData, &CreateSingleRendererBoundsJobData,
+                                      &FreeRendererBoundsJobData);
 }
 
 template <class TransferFunction>
@@ -215,4 +222,64 @@ void ParticleSystemRenderer::UpdateMaskProperty()
     sheet.ReserveProperties(1);
     sheet.SetFloat(s_MaskProperty, m_Settings.m_MaskInteraction != 0 ? 1.0f : 0.0f);
     sheet.ComputeHash();
+}
+
+void ComputeParticleLocalBounds(const AABB& world, const Matrix4x4f& toWorld, AABB& local)
+{
+    local = AABB(Vector3f(0, 0, 0), Vector3f(0, 0, 0));
+    float squared = 0.0f;
+    for (int c = 0; c < 3; ++c)
+        for (int r = 0; r < 3; ++r)
+            squared += toWorld.Get(r, c) * toWorld.Get(r, c);
+    const float average = squared / 3.0f;
+    if (average < 1e-30f)
+        return;
+    // The flatness test runs on the axes scaled to unit average length, so it does not depend on size.
+    const float k = 1.0f / std::sqrt(average);
+    const auto m = [&](int r, int c) { return toWorld.Get(r, c) * k; };
+    const float det = m(0, 0) * (m(1, 1) * m(2, 2) - m(1, 2) * m(2, 1)) -
+                      m(0, 1) * (m(1, 0) * m(2, 2) - m(1, 2) * m(2, 0)) +
+                      m(0, 2) * (m(1, 0) * m(2, 1) - m(1, 1) * m(2, 0));
+    Matrix4x4f inverse;
+    if (!(std::fabs(det) > 1e-6f) || !InvertAffineMatrix4x4(toWorld, inverse))
+        return;
+    const Vector3f centre = inverse.MultiplyPoint3(world.m_Center);
+    const Vector3f& e = world.m_Extent;
+    Vector3f extent;
+    float* out[3] = {&extent.x, &extent.y, &extent.z};
+    for (int r = 0; r < 3; ++r)
+        *out[r] = std::fabs(inverse.Get(r, 0)) * e.x + std::fabs(inverse.Get(r, 1)) * e.y +
+                  std::fabs(inverse.Get(r, 2)) * e.z;
+    local = AABB(centre, extent);
+}
+
+void ParticleSystemRenderer::UpdateParticleRendererTransforms(void* jobData, int32_t, const TransformRef* changed,
+                                                              uint32_t count)
+{
+    const RendererBoundsJobData& data = *static_cast<const RendererBoundsJobData*>(jobData);
+    for (uint32_t i = 0; i < count; ++i)
+    {
+        Transform* transform = changed[i].hierarchy->transforms[changed[i].index];
+        ParticleSystemRenderer* renderer = transform != nullptr && transform->IsAttached()
+                                               ? transform->GetGameObject().QueryComponent<ParticleSystemRenderer>()
+                                               : nullptr;
+        if (renderer == nullptr)
+            continue;
+        const Matrix4x4f world = transform->GetLocalToWorldMatrix();
+        AABB worldBox(transform->GetPosition(), Vector3f(0, 0, 0));
+        AABB localBox(Vector3f(0, 0, 0), Vector3f(0, 0, 0));
+        if (const ParticleSystem* system = FindParticleSystem(*renderer))
+        {
+            worldBox = renderer->m_StoredBounds;
+            Matrix4x4f frame = world;
+            if (system->GetSettings().scalingMode != kHierarchyScaling)
+                frame.SetTR(transform->GetPosition(), transform->GetRotation());
+            ComputeParticleLocalBounds(worldBox, frame, localBox);
+        }
+        renderer->SetLocalAABB(localBox);
+        renderer->UpdateTransformInfo(world, transform->GetTransformType(), data.frame);
+        renderer->m_TransformInfo.worldAABB = worldBox;
+        if (data.sceneBounds != nullptr && renderer->GetSceneHandle() != -1)
+            data.sceneBounds[renderer->GetSceneHandle()] = worldBox;
+    }
 }

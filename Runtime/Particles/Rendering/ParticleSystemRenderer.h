@@ -7,6 +7,11 @@
 #include "Runtime/SceneGraph/Messages/ObjectLinkList.h"
 
 class Mesh;
+struct TransformRef;
+
+// The renderer's box in the space of a matrix: the world box carried back through its inverse. A matrix
+// too small or too flat to invert gives an empty box at the origin.
+void ComputeParticleLocalBounds(const AABB& world, const Matrix4x4f& toWorld, AABB& local);
 
 // Draws the particles of the particle system on its game object. Holds the render settings, the meshes
 // of mesh mode (those with exactly one sub-mesh, packed to the front) and the derived vertex streams.
@@ -47,6 +52,16 @@ public:
     void UpdateVertexStreams();
     const ParticleVertexStreamState& GetVertexStreams() const { return m_Streams; }
 
+    // The world box the particle system hands over after each update; the transform job derives the
+    // local box from it.
+    void SetStoredBounds(const AABB& worldBounds) { m_StoredBounds = worldBounds; }
+    const AABB& GetStoredBounds() const { return m_StoredBounds; }
+    // The bounds job of particle renderers over a batch of changed transforms (a RendererBoundsJobData):
+    // world box from the system, local box through the transform (its full matrix with hierarchy
+    // scaling, else position and rotation only), and the matrices.
+    static void UpdateParticleRendererTransforms(void* jobData, int32_t workerIndex, const TransformRef* changed,
+                                                 uint32_t count);
+
     // The "_MaskInteractionEnabled" property of the renderer's own sheet follows the mask interaction.
     void UpdateMaskProperty();
 
@@ -58,4 +73,5 @@ private:
     SingleObjectLink m_MeshLinks[kMaxMeshes];
     dynamic_array<uint16_t> m_ConvertedIndices[kMaxMeshes];
     float m_LargestMeshExtent = 0.0f;
+    AABB m_StoredBounds{Vector3f(0, 0, 0), Vector3f(0, 0, 0)};
 };

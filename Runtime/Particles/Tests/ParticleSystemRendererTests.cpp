@@ -2,6 +2,9 @@
 #include "Runtime/GfxDevice/GfxDeviceTypes.h"
 #include "Runtime/Meshes/Mesh/Mesh.h"
 #include "Runtime/Particles/Rendering/ParticleSystemRenderer.h"
+#include "Runtime/Particles/System/ParticleSystem.h"
+#include "Runtime/Particles/System/ParticleSystemMainSettings.h"
+#include "Runtime/SceneGraph/Transform/Transform.h"
 #include "Runtime/SceneGraph/GameObjects/AddComponent.h"
 #include "Runtime/SceneGraph/GameObjects/DestroyObjects.h"
 #include "Runtime/SceneGraph/GameObjects/GameObject.h"
@@ -13,6 +16,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <vector>
 
 namespace
@@ -180,4 +184,76 @@ TEST_F(ParticleRendererTest, MaskPropertyAndStoredForm)
     read->UpdateVertexStreams();
     EXPECT_NE(read->GetVertexStreams().streamsHash, 0u);
     DestroyObjectImmediateChecked(other, true);
+}
+
+TEST(ParticleLocalBounds, ThroughTheTransformsInverse)
+{
+    Matrix4x4f scaled;
+    scaled.SetTRS(Vector3f(10, 0, 0), Quaternionf(0, 0, 0, 1), Vector3f(2, 2, 2));
+    Matrix4x4f moved;
+    moved.SetTR(Vector3f(10, 0, 0), Quaternionf(0, 0, 0, 1));
+    Matrix4x4f turned;
+    turned.SetTR(Vector3f(10, 0, 0), Quaternionf(0, 0, 0.70710677f, 0.70710677f));
+    Matrix4x4f flat;
+    flat.SetTRS(Vector3f(1, 2, 3), Quaternionf(0, 0, 0, 1), Vector3f(1, 1, 0));
+    Matrix4x4f zero;
+    std::memset(&zero, 0, sizeof(zero));
+    struct Case
+    {
+        const char* name;
+        const Matrix4x4f* toWorld;
+        AABB world;
+        Vector3f centre, extent;
+    } cases[] = {
+        {"hierarchy scaling", &scaled, {{12, 0, 0}, {2, 2, 2}}, {1, 0, 0}, {1, 1, 1}},
+        {"position only", &moved, {{12, 0, 0}, {2, 2, 2}}, {2, 0, 0}, {2, 2, 2}},
+        {"turned a quarter", &turned, {{10, 3, 0}, {1, 2, 3}}, {3, 0, 0}, {2, 1, 3}},
+        {"flat", &flat, {{1, 1, 1}, {1, 1, 1}}, {0, 0, 0}, {0, 0, 0}},
+        {"zero", &zero, {{1, 1, 1}, {1, 1, 1}}, {0, 0, 0}, {0, 0, 0}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        AABB local;
+        ComputeParticleLocalBounds(c.world, *c.toWorld, local);
+        EXPECT_NEAR(local.m_Center.x, c.centre.x, 1e-5f);
+        EXPECT_NEAR(local.m_Center.y, c.centre.y, 1e-5f);
+        EXPECT_NEAR(local.m_Center.z, c.centre.z, 1e-5f);
+        EXPECT_NEAR(local.m_Extent.x, c.extent.x, 1e-5f);
+        EXPECT_NEAR(local.m_Extent.y, c.extent.y, 1e-5f);
+        EXPECT_NEAR(local.m_Extent.z, c.extent.z, 1e-5f);
+    }
+}
+
+TEST_F(ParticleRendererTest, TransformJobKeepsTheSystemsWorldBox)
+{
+    Transform* transform = host->QueryComponent<Transform>();
+    ASSERT_NE(transform, nullptr);
+    transform->SetLocalPosition(Vector3f(10, 0, 0));
+    transform->SetLocalScale(Vector3f(2, 2, 2));
+
+    // Without a particle system: a point at the transform.
+    const AABB& alone = renderer->GetUpdatedWorldAABB();
+    EXPECT_EQ(alone.m_Center.x, 10.0f);
+    EXPECT_EQ(alone.m_Extent.x, 0.0f);
+
+    auto* system = static_cast<ParticleSystem*>(AddComponent(*host, ParticleSystem::GetClassTypeRecord()));
+    ASSERT_NE(system, nullptr);
+    renderer->SetStoredBounds(AABB(Vector3f(12, 0, 0), Vector3f(2, 2, 2)));
+    system->GetSettings().scalingMode = kHierarchyScaling;
+    transform->SetLocalPosition(Vector3f(10, 0, 0));
+    EXPECT_EQ(renderer->GetUpdatedWorldAABB().m_Extent.x, 2.0f) << "the stored box, not the local box carried back";
+    EXPECT_NEAR(renderer->GetUpdatedLocalAABB().m_Extent.x, 1.0f, 1e-5f);
+    EXPECT_NEAR(renderer->GetUpdatedWorldMatrix().Get(0, 0), 2.0f, 1e-5f);
+
+    system->GetSettings().scalingMode = kLocalScaling;
+    transform->SetLocalPosition(Vector3f(10, 0, 0));
+    EXPECT_NEAR(renderer->GetUpdatedLocalAABB().m_Extent.x, 2.0f, 1e-5f) << "scale left out of the local frame";
+    EXPECT_NEAR(renderer->GetUpdatedLocalAABB().m_Center.x, 2.0f, 1e-5f);
+
+    // Turned by 45 degrees the local box grows, and the world box still is the stored one.
+    transform->SetLocalRotation(Quaternionf(0, 0, 0.38268343f, 0.92387953f));
+    EXPECT_NEAR(renderer->GetUpdatedLocalAABB().m_Extent.x, 2.0f * std::sqrt(2.0f), 1e-4f);
+    EXPECT_EQ(renderer->GetUpdatedWorldAABB().m_Extent.x, 2.0f);
+    EXPECT_EQ(renderer->GetUpdatedWorldAABB().m_Center.x, 12.0f);
 }
