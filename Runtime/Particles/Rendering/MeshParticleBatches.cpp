@@ -22,7 +22,8 @@ int PickMeshParticleMesh(uint32_t particleSeed, int meshCount)
     return 0;
 }
 
-void BuildMeshParticleBatches(MeshParticleBatchTable& table, const uint32_t* particleSeeds, size_t particleCount)
+void BuildMeshParticleBatches(MeshParticleBatchTable& table, const uint32_t* particleSeeds,
+                              size_t particleCount)
 {
     table.boundaryCount = 0;
     table.largestVertexCount = 0;
@@ -47,11 +48,13 @@ void BuildMeshParticleBatches(MeshParticleBatchTable& table, const uint32_t* par
             table.boundaryIndex[b] = int32_t(indices);
             if (table.boundaryCount == MeshParticleBatchTable::kMaxBatches)
             {
-                LogReport(kLogModeWarning, 0,
-                          "Mesh particle system has too many vertices - some particles will be ignored (%zu exceeds "
-                          "limit of %d)",
-                          particleCount * size_t(table.meshVertexCount[0]),
-                          int(MeshParticleBatchTable::kMaxBatches * MeshParticleBatchTable::kBatchVertexLimit));
+                LogReport(
+                    kLogModeWarning, 0,
+                    "Mesh particle system has too many vertices - some particles will be ignored (%zu "
+                    "exceeds "
+                    "limit of %d)",
+                    particleCount * size_t(table.meshVertexCount[0]),
+                    int(MeshParticleBatchTable::kMaxBatches * MeshParticleBatchTable::kBatchVertexLimit));
                 return;
             }
             batchVertices = 0;

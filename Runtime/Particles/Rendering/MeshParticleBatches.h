@@ -27,4 +27,5 @@ int PickMeshParticleMesh(uint32_t particleSeed, int meshCount);
 
 // Walks the particles with the table's meshes (meshCount and the per-mesh counts set) and records the
 // boundaries. Particles past the eighth batch are dropped with a warning.
-void BuildMeshParticleBatches(MeshParticleBatchTable& table, const uint32_t* particleSeeds, size_t particleCount);
+void BuildMeshParticleBatches(MeshParticleBatchTable& table, const uint32_t* particleSeeds,
+                              size_t particleCount);

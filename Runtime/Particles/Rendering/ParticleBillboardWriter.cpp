@@ -81,15 +81,16 @@ bool WriteFastBillboards(uint8_t* out, const ParticleRenderData& data, const Par
 
     const bool custom = settings.useCustomVertexStreams;
     const uint32_t recordStride = settings.customStride;
-    StackOrTempBuffer<StreamRecordWords> records(custom ? (((count + 3) & ~size_t(3)) * recordStride + 15) / 16 : 0);
+    StackOrTempBuffer<StreamRecordWords> records(
+        custom ? (((count + 3) & ~size_t(3)) * recordStride + 15) / 16 : 0);
     StreamLocationTable table{};
     bool hasNormal = true, hasColor = true, hasTangent = false;
     if (custom)
     {
         if (records.Get() == nullptr && recordStride != 0 && count != 0)
             return false;
-        WriteParticleVertexStreams(settings.streams, reinterpret_cast<uint8_t*>(records.Get()), recordStride, 0,
-                                   data.frameCount, buffer, scratch.animationFrames, table);
+        WriteParticleVertexStreams(settings.streams, reinterpret_cast<uint8_t*>(records.Get()), recordStride,
+                                   0, data.frameCount, buffer, scratch.animationFrames, table);
         hasNormal = table.entries[kParticleStreamNormal] != nullptr;
         hasColor = table.entries[kParticleStreamColor] != nullptr;
         hasTangent = table.entries[kParticleStreamTangent] != nullptr;
@@ -105,8 +106,8 @@ bool WriteFastBillboards(uint8_t* out, const ParticleRenderData& data, const Par
         const Vector3f pW = data.particleToWorld.MultiplyPoint3(local);
 
         // Half size within the on-screen limits at the particle's depth.
-        const float depth =
-            data.depthRow[0] * local.x + data.depthRow[1] * local.y + data.depthRow[2] * local.z + data.depthRow[3];
+        const float depth = data.depthRow[0] * local.x + data.depthRow[1] * local.y +
+                            data.depthRow[2] * local.z + data.depthRow[3];
         const float m = std::max(size.x[i], 1e-6f);
         const float lo = data.minSizeOffset + data.minSizeSlope * depth;
         const float hi = data.maxSizeOffset + data.maxSizeSlope * depth;
@@ -120,7 +121,8 @@ bool WriteFastBillboards(uint8_t* out, const ParticleRenderData& data, const Par
         const float J = half * s, H = half * c;
         const Vector3f c0 = BillboardAdd(BillboardScale(axes[0], J - H), BillboardScale(axes[1], J + H));
         const Vector3f c1 = BillboardAdd(BillboardScale(axes[0], J + H), BillboardScale(axes[1], H - J));
-        const Vector3f corners[4] = {BillboardAdd(pW, c0), BillboardAdd(pW, c1), BillboardAdd(pW, BillboardScale(c0, -1)),
+        const Vector3f corners[4] = {BillboardAdd(pW, c0), BillboardAdd(pW, c1),
+                                     BillboardAdd(pW, BillboardScale(c0, -1)),
                                      BillboardAdd(pW, BillboardScale(c1, -1))};
         const Vector3f e0 = BillboardScale(BillboardNormalize(c0), data.normalSpread);
         const Vector3f e1 = BillboardScale(BillboardNormalize(c1), data.normalSpread);
@@ -147,14 +149,16 @@ bool WriteFastBillboards(uint8_t* out, const ParticleRenderData& data, const Par
         uint8_t* record = reinterpret_cast<uint8_t*>(records.Get()) + recordOffset;
         if (uint8_t* slot = table.entries[kParticleStreamCenter])
             StoreVector(slot + recordOffset, pW);
-        const Vector3f velocity = data.particleToWorld.MultiplyVector3(
-            {buffer.velocity.x[i] + buffer.moduleVelocity.x[i], buffer.velocity.y[i] + buffer.moduleVelocity.y[i],
-             buffer.velocity.z[i] + buffer.moduleVelocity.z[i]});
+        const Vector3f velocity =
+            data.particleToWorld.MultiplyVector3({buffer.velocity.x[i] + buffer.moduleVelocity.x[i],
+                                                  buffer.velocity.y[i] + buffer.moduleVelocity.y[i],
+                                                  buffer.velocity.z[i] + buffer.moduleVelocity.z[i]});
         if (uint8_t* slot = table.entries[kParticleStreamVelocity])
             StoreVector(slot + recordOffset, velocity);
         if (uint8_t* slot = table.entries[kParticleStreamSpeed])
         {
-            const float speed = std::sqrt(velocity.x * velocity.x + velocity.y * velocity.y + velocity.z * velocity.z);
+            const float speed =
+                std::sqrt(velocity.x * velocity.x + velocity.y * velocity.y + velocity.z * velocity.z);
             StoreFloats(slot + recordOffset, &speed, 1);
         }
         const Vector3f tangent = BillboardNormalize(BillboardAdd(corners[1], BillboardScale(corners[0], -1)));

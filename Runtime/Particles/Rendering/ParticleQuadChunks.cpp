@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-size_t SplitParticleQuads(uint32_t quadCount, uint32_t stride, uint32_t vertexByteOffset, uint32_t indexByteOffset,
-                          ParticleQuadChunk* out, size_t room)
+size_t SplitParticleQuads(uint32_t quadCount, uint32_t stride, uint32_t vertexByteOffset,
+                          uint32_t indexByteOffset, ParticleQuadChunk* out, size_t room)
 {
     size_t written = 0;
     uint64_t offset = vertexByteOffset;

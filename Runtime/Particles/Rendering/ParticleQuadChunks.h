@@ -18,8 +18,8 @@ struct ParticleQuadChunk
 // Splits one renderer's quads into draws of at most kMaxParticleQuadsPerDraw quads, each starting where
 // the last one's vertices end and all reading the shared indices. Returns the chunks written (at most
 // room).
-size_t SplitParticleQuads(uint32_t quadCount, uint32_t stride, uint32_t vertexByteOffset, uint32_t indexByteOffset,
-                          ParticleQuadChunk* out, size_t room);
+size_t SplitParticleQuads(uint32_t quadCount, uint32_t stride, uint32_t vertexByteOffset,
+                          uint32_t indexByteOffset, ParticleQuadChunk* out, size_t room);
 
 // Triangles (0, 1, 2) and (0, 2, 3) of every quad, six indices each.
 void WriteParticleQuadIndices(uint16_t* out, uint32_t quadCount);

@@ -2,8 +2,8 @@
 
 #include <cmath>
 
-void SetParticleSizeLimits(ParticleRenderData& data, float minSize, float maxSize, float viewWidth, float farClip,
-                           bool orthographic)
+void SetParticleSizeLimits(ParticleRenderData& data, float minSize, float maxSize, float viewWidth,
+                           float farClip, bool orthographic)
 {
     const float scale = orthographic ? viewWidth : -viewWidth / farClip;
     float lo = minSize * scale;

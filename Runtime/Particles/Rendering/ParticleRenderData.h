@@ -57,5 +57,5 @@ struct ParticleRenderScratch
 // The drawn-size limits from the renderer's limits (fractions of the view width): absolute for
 // orthographic cameras (viewWidth is the view's world width), per unit of view depth for perspective
 // ones (viewWidth at the far plane). A limit that comes out non-finite turns off: minimum 0, maximum -1.
-void SetParticleSizeLimits(ParticleRenderData& data, float minSize, float maxSize, float viewWidth, float farClip,
-                           bool orthographic);
+void SetParticleSizeLimits(ParticleRenderData& data, float minSize, float maxSize, float viewWidth,
+                           float farClip, bool orthographic);

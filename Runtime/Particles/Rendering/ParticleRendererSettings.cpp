@@ -15,9 +15,9 @@ void ParticleRendererSettings::StreamListFromMask(int32_t mask, uint8_t list[kPa
 {
     // Codes appended per bit, in bit order; 0xFF ends a row.
     static constexpr uint8_t kCodes[14][3] = {
-        {0, 0xFF, 0xFF},  {1, 0xFF, 0xFF},  {2, 0xFF, 0xFF},  {3, 0xFF, 0xFF}, {4, 5, 0xFF},
-        {5, 8, 9},        {10, 11, 0xFF},   {14, 12, 0xFF},   {16, 15, 0xFF},  {19, 31, 0xFF},
-        {21, 22, 0xFF},   {34, 0xFF, 0xFF}, {38, 0xFF, 0xFF}, {25, 27, 0xFF},
+        {0, 0xFF, 0xFF}, {1, 0xFF, 0xFF},  {2, 0xFF, 0xFF},  {3, 0xFF, 0xFF}, {4, 5, 0xFF},
+        {5, 8, 9},       {10, 11, 0xFF},   {14, 12, 0xFF},   {16, 15, 0xFF},  {19, 31, 0xFF},
+        {21, 22, 0xFF},  {34, 0xFF, 0xFF}, {38, 0xFF, 0xFF}, {25, 27, 0xFF},
     };
     std::memset(list, kParticleStreamListEnd, kParticleStreamListRoom);
     int n = 0;
@@ -37,9 +37,10 @@ void ParticleRendererSettings::ReportDroppedStreams(const char* rendererName, in
 {
     if (m_DroppedStreams == 0)
         return;
-    LogReport(kLogModeError, instanceID,
-              "ParticleSystemRenderer \"%s\": the stored vertex stream list holds %d codes; the %d beyond the "
-              "first 45 are dropped.",
-              rendererName, m_DroppedStreams + kMaxParticleStreams, m_DroppedStreams);
+    LogReport(
+        kLogModeError, instanceID,
+        "ParticleSystemRenderer \"%s\": the stored vertex stream list holds %d codes; the %d beyond the "
+        "first 45 are dropped.",
+        rendererName, m_DroppedStreams + kMaxParticleStreams, m_DroppedStreams);
     m_DroppedStreams = 0;
 }

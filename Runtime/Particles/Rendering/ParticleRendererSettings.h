@@ -114,7 +114,8 @@ void ParticleRendererSettings::TransferStreamList(TransferFunction& transfer)
         if (!transfer.IsReading() || !transfer.DidReadLastField())
             return;
         // Stored lists longer than the room keep their first codes.
-        const size_t kept = codes.size() < size_t(kMaxParticleStreams) ? codes.size() : size_t(kMaxParticleStreams);
+        const size_t kept =
+            codes.size() < size_t(kMaxParticleStreams) ? codes.size() : size_t(kMaxParticleStreams);
         m_DroppedStreams = static_cast<int32_t>(codes.size() - kept);
         std::memset(m_VertexStreams, kParticleStreamListEnd, sizeof(m_VertexStreams));
         if (kept != 0)

@@ -25,7 +25,8 @@ size_t SortParticlesForDrawing(ParticleSortRecord* out, const ParticleBuffer& bu
         for (size_t i = 0; i < count; ++i)
         {
             const float d =
-                (nx * buffer.position.x[i] + ny * buffer.position.y[i] + nz * buffer.position.z[i] + nw) * inv;
+                (nx * buffer.position.x[i] + ny * buffer.position.y[i] + nz * buffer.position.z[i] + nw) *
+                inv;
             out[i] = {uint32_t(i), std::min(d, kNearest)};
         }
     }
@@ -39,9 +40,9 @@ size_t SortParticlesForDrawing(ParticleSortRecord* out, const ParticleBuffer& bu
         }
     }
     // Keys compare as unsigned bit patterns: the farthest negative distance or the largest age key first.
-    SortParticleKeys(out, out + count, std::ptrdiff_t(count), [](const ParticleSortRecord& a, const ParticleSortRecord& b) {
-        return std::bit_cast<uint32_t>(a.key) > std::bit_cast<uint32_t>(b.key);
-    });
+    SortParticleKeys(out, out + count, std::ptrdiff_t(count),
+                     [](const ParticleSortRecord& a, const ParticleSortRecord& b)
+                     { return std::bit_cast<uint32_t>(a.key) > std::bit_cast<uint32_t>(b.key); });
     const size_t padded = (count + 3) & ~size_t(3);
     for (size_t i = count; i < padded; ++i)
         out[i] = out[count - 1];

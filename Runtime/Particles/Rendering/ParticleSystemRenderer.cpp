@@ -51,8 +51,10 @@ const uint16_t* ParticleMeshIndices(const MeshGeometry& geometry, const SubMesh&
 } // namespace
 
 ParticleSystemRenderer::ParticleSystemRenderer(MemLabelIdentifier label, ObjectCreationMode mode)
-    : Renderer(label, mode, kRendererParticleSystem),
-      m_MeshLinks{SingleObjectLink(this), SingleObjectLink(this), SingleObjectLink(this), SingleObjectLink(this)},
+    : Renderer(label, mode, kRendererParticleSystem), m_MeshLinks{SingleObjectLink(this),
+                                                                  SingleObjectLink(this),
+                                                                  SingleObjectLink(this),
+                                                                  SingleObjectLink(this)},
       m_ConvertedIndices{dynamic_array<uint16_t>(kMemParticles), dynamic_array<uint16_t>(kMemParticles),
                          dynamic_array<uint16_t>(kMemParticles), dynamic_array<uint16_t>(kMemParticles)}
 {
@@ -135,8 +137,8 @@ void ParticleSystemRenderer::RendererBecameInvisible()
 
 void ParticleSystemRenderer::RefreshMeshes()
 {
-    const ParticleRendererSettings::MeshReference* refs[kMaxMeshes] = {&m_Settings.m_Mesh, &m_Settings.m_Mesh1,
-                                                                      &m_Settings.m_Mesh2, &m_Settings.m_Mesh3};
+    const ParticleRendererSettings::MeshReference* refs[kMaxMeshes] = {
+        &m_Settings.m_Mesh, &m_Settings.m_Mesh1, &m_Settings.m_Mesh2, &m_Settings.m_Mesh3};
     for (Mesh*& mesh : m_ResolvedMeshes)
         mesh = nullptr;
     m_ResolvedMeshCount = 0;
@@ -253,16 +255,17 @@ void ComputeParticleLocalBounds(const AABB& world, const Matrix4x4f& toWorld, AA
     local = AABB(centre, extent);
 }
 
-void ParticleSystemRenderer::UpdateParticleRendererTransforms(void* jobData, int32_t, const TransformRef* changed,
-                                                              uint32_t count)
+void ParticleSystemRenderer::UpdateParticleRendererTransforms(void* jobData, int32_t,
+                                                              const TransformRef* changed, uint32_t count)
 {
     const RendererBoundsJobData& data = *static_cast<const RendererBoundsJobData*>(jobData);
     for (uint32_t i = 0; i < count; ++i)
     {
         Transform* transform = changed[i].hierarchy->transforms[changed[i].index];
-        ParticleSystemRenderer* renderer = transform != nullptr && transform->IsAttached()
-                                               ? transform->GetGameObject().QueryComponent<ParticleSystemRenderer>()
-                                               : nullptr;
+        ParticleSystemRenderer* renderer =
+            transform != nullptr && transform->IsAttached()
+                ? transform->GetGameObject().QueryComponent<ParticleSystemRenderer>()
+                : nullptr;
         if (renderer == nullptr)
             continue;
         const Matrix4x4f world = transform->GetLocalToWorldMatrix();

@@ -44,7 +44,10 @@ public:
     int GetResolvedMeshCount() const { return m_ResolvedMeshCount; }
     Mesh* GetResolvedMesh(int position) const { return m_ResolvedMeshes[position]; }
     // The triangle list of a strip mesh at that position, empty otherwise.
-    const dynamic_array<uint16_t>& GetConvertedIndices(int position) const { return m_ConvertedIndices[position]; }
+    const dynamic_array<uint16_t>& GetConvertedIndices(int position) const
+    {
+        return m_ConvertedIndices[position];
+    }
     float GetLargestMeshExtent() const { return m_LargestMeshExtent; }
     void OnMeshDeleted(Mesh* mesh);
 
@@ -59,8 +62,8 @@ public:
     // The bounds job of particle renderers over a batch of changed transforms (a RendererBoundsJobData):
     // world box from the system, local box through the transform (its full matrix with hierarchy
     // scaling, else position and rotation only), and the matrices.
-    static void UpdateParticleRendererTransforms(void* jobData, int32_t workerIndex, const TransformRef* changed,
-                                                 uint32_t count);
+    static void UpdateParticleRendererTransforms(void* jobData, int32_t workerIndex,
+                                                 const TransformRef* changed, uint32_t count);
 
     // The "_MaskInteractionEnabled" property of the renderer's own sheet follows the mask interaction.
     void UpdateMaskProperty();

@@ -16,17 +16,17 @@ constexpr uint32_t kStreamRandomSalt = 1068538453u;
 
 // Bytes per record stream, indexed by code.
 constexpr uint8_t kStreamRooms[kMaxParticleStreams] = {
-    0,  0,  0,  0,              // position, normal, tangent, colour
-    8,  8,  8,  8,              // UV0..UV3
-    4,  4,  12, 4,              // frame blend, frame number, centre, vertex index
-    4,  8,  12,                 // size x, xy, xyz
-    4,  12, 4,  12,             // rotation z, xyz, angular velocity z, xyz
-    12, 4,  4,  4,              // velocity, speed, normalised age, inverse lifetime
-    4,  8,  12, 16,             // seed random 1..4
-    4,  8,  12, 16,             // age random 1..4
-    4,  8,  12, 16,             // custom 0
-    4,  8,  12, 16,             // custom 1
-    4,  8,  12, 4,  8,  12,     // noise sum, noise impulse
+    0,  0,  0,  0,         // position, normal, tangent, colour
+    8,  8,  8,  8,         // UV0..UV3
+    4,  4,  12, 4,         // frame blend, frame number, centre, vertex index
+    4,  8,  12,            // size x, xy, xyz
+    4,  12, 4,  12,        // rotation z, xyz, angular velocity z, xyz
+    12, 4,  4,  4,         // velocity, speed, normalised age, inverse lifetime
+    4,  8,  12, 16,        // seed random 1..4
+    4,  8,  12, 16,        // age random 1..4
+    4,  8,  12, 16,        // custom 0
+    4,  8,  12, 16,        // custom 1
+    4,  8,  12, 4,  8, 12, // noise sum, noise impulse
 };
 
 bool IsParticleTexCoordStream(uint8_t code)
@@ -129,9 +129,10 @@ void BuildParticleVertexLayout(const uint8_t* streams, ParticleVertexLayout& lay
     }
     for (int c = 0; c < 4; ++c)
         DeclareParticleChannel(channels[kVertexChannelTexCoord0 + c], offset + 16 * c, kComponentFormatFloat,
-                       texCoordFloats[c]);
+                               texCoordFloats[c]);
     if (hasTangent)
-        DeclareParticleChannel(channels[kVertexChannelTangent], offset + packedBytes, kComponentFormatFloat, 4);
+        DeclareParticleChannel(channels[kVertexChannelTangent], offset + packedBytes, kComponentFormatFloat,
+                               4);
     layout.packedSize = static_cast<uint16_t>(packedBytes);
     layout.stride = static_cast<uint16_t>(fixedBytes + packedBytes);
 }
@@ -141,7 +142,8 @@ namespace
 // Mesh lists carry the mesh's own texture coordinates: set 1 as four floats, the others as two.
 void AddParticleMeshTexCoords(const ParticleMeshChannels& mesh, ParticleVertexLayout& layout)
 {
-    const int count = mesh.highestTexCoord < 0 ? 0 : (mesh.highestTexCoord > 3 ? 4 : mesh.highestTexCoord + 1);
+    const int count =
+        mesh.highestTexCoord < 0 ? 0 : (mesh.highestTexCoord > 3 ? 4 : mesh.highestTexCoord + 1);
     layout.texCoordSetCount = static_cast<uint16_t>(count);
     if (count == 0)
         return;
@@ -152,7 +154,8 @@ void AddParticleMeshTexCoords(const ParticleMeshChannels& mesh, ParticleVertexLa
     static constexpr uint8_t kDimensions[4] = {2, 4, 2, 2};
     for (int c = 0; c < count; ++c)
     {
-        DeclareParticleChannel(channels[kVertexChannelTexCoord0 + c], offset, kComponentFormatFloat, kDimensions[c]);
+        DeclareParticleChannel(channels[kVertexChannelTexCoord0 + c], offset, kComponentFormatFloat,
+                               kDimensions[c]);
         offset += 4u * kDimensions[c];
     }
     const uint32_t uvBytes = 8u * count + (count >= 2 ? 8u : 0u);
@@ -197,7 +200,8 @@ bool ParticleVertexStreamState::Update(const uint8_t* userStreams, bool useCusto
     BuildParticleVertexLayout(activeStreams, layout);
     if (meshDefaults)
         AddParticleMeshTexCoords(*mesh, layout);
-    streamsHash = useCustomStreams ? ComputeXXHash32(activeStreams, kParticleStreamListRoom, kStreamsHashSeed) : 0;
+    streamsHash =
+        useCustomStreams ? ComputeXXHash32(activeStreams, kParticleStreamListRoom, kStreamsHashSeed) : 0;
     return true;
 }
 
@@ -231,9 +235,9 @@ const dynamic_array<float>& StreamComponentOf(const ParticleCustomDataArrays& v,
 }
 } // namespace
 
-void WriteParticleVertexStreams(const uint8_t* streams, uint8_t* recordBlock, uint32_t recordStride, uint32_t flags,
-                                float frameCount, const ParticleBuffer& buffer, const float* frames,
-                                StreamLocationTable& table)
+void WriteParticleVertexStreams(const uint8_t* streams, uint8_t* recordBlock, uint32_t recordStride,
+                                uint32_t flags, float frameCount, const ParticleBuffer& buffer,
+                                const float* frames, StreamLocationTable& table)
 {
     for (uint8_t*& entry : table.entries)
         entry = nullptr;
@@ -271,27 +275,33 @@ void WriteParticleVertexStreams(const uint8_t* streams, uint8_t* recordBlock, ui
         case kParticleStreamFrameNumber:
         {
             const bool blend = code == kParticleStreamFrameBlend;
-            WriteStreamComponents(slot, recordStride, n, 1, [&](size_t p, int) {
-                if (frames == nullptr)
-                    return 0.0f;
-                const float f = frames[p] * frameCount;
-                return blend ? f - std::trunc(f) : f;
-            });
+            WriteStreamComponents(slot, recordStride, n, 1,
+                                  [&](size_t p, int)
+                                  {
+                                      if (frames == nullptr)
+                                          return 0.0f;
+                                      const float f = frames[p] * frameCount;
+                                      return blend ? f - std::trunc(f) : f;
+                                  });
             break;
         }
         case kParticleStreamSizeX:
         case kParticleStreamSizeXY:
         case kParticleStreamSizeXYZ:
             WriteStreamComponents(slot, recordStride, n, code - kParticleStreamSizeX + 1,
-                            [&](size_t p, int c) { return size3D ? StreamComponentOf(size, c)[p] : size.x[p]; });
+                                  [&](size_t p, int c)
+                                  { return size3D ? StreamComponentOf(size, c)[p] : size.x[p]; });
             break;
         case kParticleStreamRotationZ:
-            WriteStreamComponents(slot, recordStride, n, 1, [&](size_t p, int) { return buffer.rotation.z[p]; });
+            WriteStreamComponents(slot, recordStride, n, 1,
+                                  [&](size_t p, int) { return buffer.rotation.z[p]; });
             break;
         case kParticleStreamRotationXYZ:
-            WriteStreamComponents(slot, recordStride, n, 3, [&](size_t p, int c) {
-                return rotate3D || c == 2 ? StreamComponentOf(buffer.rotation, c)[p] : 0.0f;
-            });
+            WriteStreamComponents(slot, recordStride, n, 3,
+                                  [&](size_t p, int c) {
+                                      return rotate3D || c == 2 ? StreamComponentOf(buffer.rotation, c)[p]
+                                                                : 0.0f;
+                                  });
             break;
         case kParticleStreamAngularVelocityZ:
         case kParticleStreamAngularVelocityXYZ:
@@ -303,57 +313,77 @@ void WriteParticleVertexStreams(const uint8_t* streams, uint8_t* recordBlock, ui
                 break;
             }
             const bool xyz = count == 3;
-            WriteStreamComponents(slot, recordStride, n, count, [&](size_t p, int c) {
-                if (!xyz)
-                    return buffer.angularVelocity.z[p];
-                return rotate3D || c == 2 ? StreamComponentOf(buffer.angularVelocity, c)[p] : 0.0f;
-            });
+            WriteStreamComponents(slot, recordStride, n, count,
+                                  [&](size_t p, int c)
+                                  {
+                                      if (!xyz)
+                                          return buffer.angularVelocity.z[p];
+                                      return rotate3D || c == 2
+                                                 ? StreamComponentOf(buffer.angularVelocity, c)[p]
+                                                 : 0.0f;
+                                  });
             break;
         }
         case kParticleStreamVelocity:
             table.entries[code] = slot;
-            WriteStreamComponents(slot, recordStride, n, 3, [&](size_t p, int c) {
-                return StreamComponentOf(buffer.velocity, c)[p] + StreamComponentOf(buffer.moduleVelocity, c)[p];
-            });
+            WriteStreamComponents(slot, recordStride, n, 3,
+                                  [&](size_t p, int c) {
+                                      return StreamComponentOf(buffer.velocity, c)[p] +
+                                             StreamComponentOf(buffer.moduleVelocity, c)[p];
+                                  });
             break;
         case kParticleStreamSpeed:
             table.entries[code] = slot;
-            WriteStreamComponents(slot, recordStride, n, 1, [&](size_t p, int) {
-                const float x = buffer.velocity.x[p] + buffer.moduleVelocity.x[p];
-                const float y = buffer.velocity.y[p] + buffer.moduleVelocity.y[p];
-                const float z = buffer.velocity.z[p] + buffer.moduleVelocity.z[p];
-                return std::sqrt(x * x + y * y + z * z);
-            });
+            WriteStreamComponents(slot, recordStride, n, 1,
+                                  [&](size_t p, int)
+                                  {
+                                      const float x = buffer.velocity.x[p] + buffer.moduleVelocity.x[p];
+                                      const float y = buffer.velocity.y[p] + buffer.moduleVelocity.y[p];
+                                      const float z = buffer.velocity.z[p] + buffer.moduleVelocity.z[p];
+                                      return std::sqrt(x * x + y * y + z * z);
+                                  });
             break;
         case kParticleStreamNormalizedAge:
-            WriteStreamComponents(slot, recordStride, n, 1, [&](size_t p, int) { return buffer.agePercent[p] * 0.01f; });
+            WriteStreamComponents(slot, recordStride, n, 1,
+                                  [&](size_t p, int) { return buffer.agePercent[p] * 0.01f; });
             break;
         case kParticleStreamInverseLifetime:
-            WriteStreamComponents(slot, recordStride, n, 1, [&](size_t p, int) { return buffer.invStartLifetime[p]; });
+            WriteStreamComponents(slot, recordStride, n, 1,
+                                  [&](size_t p, int) { return buffer.invStartLifetime[p]; });
             break;
         default:
             if (code <= kParticleStreamSeedRandom4)
             {
-                WriteStreamComponents(slot, recordStride, n, code - kParticleStreamSeedRandom1 + 1, [&](size_t p, int c) {
-                    return ModuleRandom01(buffer.particleSeed[p] + static_cast<uint32_t>(c), kStreamRandomSalt);
-                });
+                WriteStreamComponents(slot, recordStride, n, code - kParticleStreamSeedRandom1 + 1,
+                                      [&](size_t p, int c) {
+                                          return ModuleRandom01(buffer.particleSeed[p] +
+                                                                    static_cast<uint32_t>(c),
+                                                                kStreamRandomSalt);
+                                      });
             }
             else if (code <= kParticleStreamAgeRandom4)
             {
-                WriteStreamComponents(slot, recordStride, n, code - kParticleStreamAgeRandom1 + 1, [&](size_t p, int c) {
-                    const uint32_t age = static_cast<uint32_t>(static_cast<int32_t>(buffer.agePercent[p] * 100000.0f));
-                    return ModuleRandom01(age + buffer.particleSeed[p] + static_cast<uint32_t>(c), kStreamRandomSalt);
-                });
+                WriteStreamComponents(
+                    slot, recordStride, n, code - kParticleStreamAgeRandom1 + 1,
+                    [&](size_t p, int c)
+                    {
+                        const uint32_t age =
+                            static_cast<uint32_t>(static_cast<int32_t>(buffer.agePercent[p] * 100000.0f));
+                        return ModuleRandom01(age + buffer.particleSeed[p] + static_cast<uint32_t>(c),
+                                              kStreamRandomSalt);
+                    });
             }
             else if (code <= kParticleStreamCustom1XYZW)
             {
                 const int stream = code <= kParticleStreamCustom0XYZW ? 0 : 1;
-                const int count = code - (stream == 0 ? kParticleStreamCustom0X : kParticleStreamCustom1X) + 1;
+                const int count =
+                    code - (stream == 0 ? kParticleStreamCustom0X : kParticleStreamCustom1X) + 1;
                 if (!buffer.HasCustomData(stream))
                     WriteStreamZeros(slot, recordStride, n, count);
                 else
                     WriteStreamComponents(slot, recordStride, n, count,
-                                    [&](size_t p, int c) { return StreamComponentOf(buffer.customData[stream], c)[p]; });
+                                          [&](size_t p, int c)
+                                          { return StreamComponentOf(buffer.customData[stream], c)[p]; });
             }
             else
             {
@@ -364,7 +394,7 @@ void WriteParticleVertexStreams(const uint8_t* streams, uint8_t* recordBlock, ui
                     WriteStreamZeros(slot, recordStride, n, count);
                 else
                     WriteStreamComponents(slot, recordStride, n, count,
-                                    [&](size_t p, int c) { return StreamComponentOf(noise, c)[p]; });
+                                          [&](size_t p, int c) { return StreamComponentOf(noise, c)[p]; });
             }
             break;
         }

@@ -95,7 +95,8 @@ struct ParticleVertexStreamState
     ParticleVertexLayout layout;
 
     // Returns whether the layout was recomputed. mesh is the first resolved mesh in mesh mode, else null.
-    bool Update(const uint8_t* userStreams, bool useCustomStreams, bool meshMode, const ParticleMeshChannels* mesh);
+    bool Update(const uint8_t* userStreams, bool useCustomStreams, bool meshMode,
+                const ParticleMeshChannels* mesh);
 };
 
 // Addresses of the streams in the record block, one per code below the end marker.
@@ -107,6 +108,6 @@ struct StreamLocationTable
 // Evaluates every record stream of every particle into the record block (list order, stream by stream)
 // and fills the location table. frames is the optional sheet frame array (one value in [0, 1) per
 // particle), frameCount the sheet's frame count. Bit 0 of flags: the particles rotate in 3-D.
-void WriteParticleVertexStreams(const uint8_t* streams, uint8_t* recordBlock, uint32_t recordStride, uint32_t flags,
-                                float frameCount, const ParticleBuffer& buffer, const float* frames,
-                                StreamLocationTable& table);
+void WriteParticleVertexStreams(const uint8_t* streams, uint8_t* recordBlock, uint32_t recordStride,
+                                uint32_t flags, float frameCount, const ParticleBuffer& buffer,
+                                const float* frames, StreamLocationTable& table);

@@ -46,8 +46,8 @@ struct BillboardFixture
     std::vector<ParticleQuadVertex> WriteFixed()
     {
         std::vector<ParticleQuadVertex> out(4 * buffer.GetParticleCount());
-        EXPECT_TRUE(WriteFastBillboards(reinterpret_cast<uint8_t*>(out.data()), data, settings, buffer, scratch,
-                                        buffer.GetParticleCount()));
+        EXPECT_TRUE(WriteFastBillboards(reinterpret_cast<uint8_t*>(out.data()), data, settings, buffer,
+                                        scratch, buffer.GetParticleCount()));
         return out;
     }
 };
@@ -125,10 +125,10 @@ TEST(ParticleBillboardWriter, AlignmentChoosesTheFrame)
         int alignment;
         Vector3f corner0;
     } cases[] = {
-        {0, {-1, -1, 0}},  // the camera's axes, turned a quarter about z
-        {1, {-1, 1, 0}},   // world axes whatever the camera
-        {2, {1, -1, 0}},   // the system's rotation: a half turn
-        {7, {-1, -1, 0}},  // unknown values align to the view
+        {0, {-1, -1, 0}}, // the camera's axes, turned a quarter about z
+        {1, {-1, 1, 0}},  // world axes whatever the camera
+        {2, {1, -1, 0}},  // the system's rotation: a half turn
+        {7, {-1, -1, 0}}, // unknown values align to the view
     };
     for (const Case& c : cases)
     {
@@ -190,7 +190,8 @@ TEST(ParticleBillboardWriter, CustomLayoutCopiesTheRecords)
     ASSERT_EQ(layout.stride, 12 + 4 + 12 + 4 + 8 + 4 + 16);
 
     std::vector<float> out(2 * 4 * layout.stride / 4, -7.0f);
-    ASSERT_TRUE(WriteFastBillboards(reinterpret_cast<uint8_t*>(out.data()), f.data, f.settings, f.buffer, f.scratch, 2));
+    ASSERT_TRUE(WriteFastBillboards(reinterpret_cast<uint8_t*>(out.data()), f.data, f.settings, f.buffer,
+                                    f.scratch, 2));
     const size_t floats = layout.stride / 4;
     for (int k = 0; k < 4; ++k)
     {

@@ -117,11 +117,11 @@ TEST(ParticleRendererSettings, EveryBackEndKeepsEveryField)
         if (names.back() == "m_UseCustomVertexStreams")
             EXPECT_NE(child.GetNode().m_MetaFlag & 0x800000u, 0u);
     }
-    EXPECT_EQ(names, (std::vector<std::string>{"m_RenderMode", "m_SortMode", "m_MinParticleSize", "m_MaxParticleSize",
-                                               "m_CameraVelocityScale", "m_VelocityScale", "m_LengthScale",
-                                               "m_SortingFudge", "m_NormalDirection", "m_RenderAlignment", "m_Pivot",
-                                               "m_UseCustomVertexStreams", "m_VertexStreams", "m_Mesh", "m_Mesh1",
-                                               "m_Mesh2", "m_Mesh3", "m_MaskInteraction"}));
+    EXPECT_EQ(names, (std::vector<std::string>{
+                         "m_RenderMode", "m_SortMode", "m_MinParticleSize", "m_MaxParticleSize",
+                         "m_CameraVelocityScale", "m_VelocityScale", "m_LengthScale", "m_SortingFudge",
+                         "m_NormalDirection", "m_RenderAlignment", "m_Pivot", "m_UseCustomVertexStreams",
+                         "m_VertexStreams", "m_Mesh", "m_Mesh1", "m_Mesh2", "m_Mesh3", "m_MaskInteraction"}));
 
     dynamic_array<uint8_t> bytes = WriteToBytes(written);
     dynamic_array<uint8_t> swapped = bytes;
@@ -185,9 +185,10 @@ TEST(ParticleRendererSettings, StoredStreamListsOfEveryLength)
         EXPECT_EQ(read.GetDroppedStreamCount(), count > 45 ? static_cast<int>(count - 45) : 0);
         LogCapture log;
         read.ReportDroppedStreams("Sparks", 7);
-        EXPECT_EQ(log.Contains("ParticleSystemRenderer \"Sparks\": the stored vertex stream list holds 60 codes; "
-                               "the 15 beyond the first 45 are dropped."),
-                  count == 60);
+        EXPECT_EQ(
+            log.Contains("ParticleSystemRenderer \"Sparks\": the stored vertex stream list holds 60 codes; "
+                         "the 15 beyond the first 45 are dropped."),
+            count == 60);
         read.ReportDroppedStreams("Sparks", 7);
         EXPECT_EQ(log.Entries().size(), count == 60 ? 1u : 0u) << "reported once";
     }
@@ -254,9 +255,10 @@ TEST(ParticleRendererSettings, MaskTable)
 {
     uint8_t list[kParticleStreamListRoom];
     ParticleRendererSettings::StreamListFromMask(0x3FFF, list);
-    const std::vector<uint8_t> full(list, std::find(list, list + kParticleStreamListRoom, kParticleStreamListEnd));
-    EXPECT_EQ(full, (std::vector<uint8_t>{0, 1, 2, 3, 4, 5, 5, 8, 9, 10, 11, 14, 12, 16, 15, 19, 31, 21, 22, 34, 38,
-                                          25, 27}));
+    const std::vector<uint8_t> full(list,
+                                    std::find(list, list + kParticleStreamListRoom, kParticleStreamListEnd));
+    EXPECT_EQ(full, (std::vector<uint8_t>{0,  1,  2,  3,  4,  5,  5,  8,  9,  10, 11, 14,
+                                          12, 16, 15, 19, 31, 21, 22, 34, 38, 25, 27}));
     ParticleRendererSettings::StreamListFromMask(0, list);
     EXPECT_EQ(list[0], kParticleStreamListEnd);
 }
@@ -292,7 +294,8 @@ std::vector<SortRecord> Records(size_t count, uint32_t seed, int distinctKeys)
 TEST(SortParticleKeys, SortsEverySizeAndBudget)
 {
     for (size_t count : {size_t(0), size_t(1), size_t(31), size_t(32), size_t(65), size_t(66), size_t(1000)})
-        for (std::ptrdiff_t budget : {std::ptrdiff_t(0), std::ptrdiff_t(1), static_cast<std::ptrdiff_t>(count)})
+        for (std::ptrdiff_t budget :
+             {std::ptrdiff_t(0), std::ptrdiff_t(1), static_cast<std::ptrdiff_t>(count)})
             for (int distinct : {3, 1000000})
             {
                 SCOPED_TRACE(testing::Message() << count << " " << budget << " " << distinct);
@@ -300,7 +303,8 @@ TEST(SortParticleKeys, SortsEverySizeAndBudget)
                 int comparisons = 0;
                 SortParticleKeys(r.data(), r.data() + r.size(), budget, CountingLess{&comparisons});
                 EXPECT_TRUE(std::is_sorted(r.begin(), r.end(),
-                                           [](const SortRecord& a, const SortRecord& b) { return a.key < b.key; }));
+                                           [](const SortRecord& a, const SortRecord& b)
+                                           { return a.key < b.key; }));
                 std::vector<bool> seen(count);
                 for (const SortRecord& x : r)
                     seen[x.index] = true;

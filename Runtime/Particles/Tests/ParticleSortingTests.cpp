@@ -43,7 +43,8 @@ TEST(ParticleSorting, KeysOrderAndPadding)
 
     size_t n = SortParticlesForDrawing(out.data(), buffer, kParticleSortByDistance, view);
     EXPECT_EQ(n, 8u);
-    EXPECT_EQ(Order(out, 5), (std::vector<uint32_t>{3, 0, 1, 4, 2})) << "farthest first, behind the camera last";
+    EXPECT_EQ(Order(out, 5), (std::vector<uint32_t>{3, 0, 1, 4, 2}))
+        << "farthest first, behind the camera last";
     EXPECT_EQ(out[0].key, -40.0f);
     EXPECT_EQ(out[4].key, -1.1920929e-7f);
     for (size_t i = 5; i < 8; ++i)

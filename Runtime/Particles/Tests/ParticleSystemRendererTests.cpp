@@ -4,11 +4,11 @@
 #include "Runtime/Particles/Rendering/ParticleSystemRenderer.h"
 #include "Runtime/Particles/System/ParticleSystem.h"
 #include "Runtime/Particles/System/ParticleSystemMainSettings.h"
-#include "Runtime/SceneGraph/Transform/Transform.h"
 #include "Runtime/SceneGraph/GameObjects/AddComponent.h"
 #include "Runtime/SceneGraph/GameObjects/DestroyObjects.h"
 #include "Runtime/SceneGraph/GameObjects/GameObject.h"
 #include "Runtime/SceneGraph/Tests/TransferTestSupport.h"
+#include "Runtime/SceneGraph/Transform/Transform.h"
 #include "Runtime/ShaderProperties/FastPropertyName.h"
 #include "Runtime/ShaderProperties/ShaderPropertySheet.h"
 
@@ -22,8 +22,8 @@
 namespace
 {
 // A unit quad with one sub-mesh per index list, in the given topologies.
-Mesh* MakeRendererMesh(const std::vector<std::vector<uint16_t>>& subMeshes, const std::vector<uint32_t>& topologies,
-                       bool tangentsAndTwoUVs = false)
+Mesh* MakeRendererMesh(const std::vector<std::vector<uint16_t>>& subMeshes,
+                       const std::vector<uint32_t>& topologies, bool tangentsAndTwoUVs = false)
 {
     Mesh* mesh = Mesh::CreateFromCode();
     const Vector3f positions[4] = {{0, 0, 0}, {2, 0, 0}, {0, 2, 0}, {2, 2, 0}};
@@ -40,7 +40,8 @@ Mesh* MakeRendererMesh(const std::vector<std::vector<uint16_t>>& subMeshes, cons
     }
     mesh->ResizeSubMeshList(uint32_t(subMeshes.size()), false);
     for (size_t s = 0; s < subMeshes.size(); ++s)
-        EXPECT_TRUE(mesh->SetIndices(subMeshes[s].data(), uint32_t(subMeshes[s].size()), int(s), topologies[s], true));
+        EXPECT_TRUE(mesh->SetIndices(subMeshes[s].data(), uint32_t(subMeshes[s].size()), int(s),
+                                     topologies[s], true));
     return mesh;
 }
 
@@ -173,9 +174,10 @@ TEST_F(ParticleRendererTest, MaskPropertyAndStoredForm)
     renderer->SetMaterialCount(2);
     renderer->UpdateVertexStreams();
     dynamic_array<uint8_t> bytes = WriteObject(*renderer);
-    GameObject* other =
-        static_cast<GameObject*>(Object::CreateObjectOfType(GameObject::GetClassTypeRecord(), 0, kMemBaseObject));
-    auto* read = static_cast<ParticleSystemRenderer*>(AddComponent(*other, ParticleSystemRenderer::GetClassTypeRecord()));
+    GameObject* other = static_cast<GameObject*>(
+        Object::CreateObjectOfType(GameObject::GetClassTypeRecord(), 0, kMemBaseObject));
+    auto* read = static_cast<ParticleSystemRenderer*>(
+        AddComponent(*other, ParticleSystemRenderer::GetClassTypeRecord()));
     ReadObject(*read, bytes);
     EXPECT_EQ(read->GetSettings().m_RenderMode, kParticleRenderStretch);
     EXPECT_EQ(read->GetSettings().m_LengthScale, 7.0f);
@@ -242,13 +244,15 @@ TEST_F(ParticleRendererTest, TransformJobKeepsTheSystemsWorldBox)
     renderer->SetStoredBounds(AABB(Vector3f(12, 0, 0), Vector3f(2, 2, 2)));
     system->GetSettings().scalingMode = kHierarchyScaling;
     transform->SetLocalPosition(Vector3f(10, 0, 0));
-    EXPECT_EQ(renderer->GetUpdatedWorldAABB().m_Extent.x, 2.0f) << "the stored box, not the local box carried back";
+    EXPECT_EQ(renderer->GetUpdatedWorldAABB().m_Extent.x, 2.0f)
+        << "the stored box, not the local box carried back";
     EXPECT_NEAR(renderer->GetUpdatedLocalAABB().m_Extent.x, 1.0f, 1e-5f);
     EXPECT_NEAR(renderer->GetUpdatedWorldMatrix().Get(0, 0), 2.0f, 1e-5f);
 
     system->GetSettings().scalingMode = kLocalScaling;
     transform->SetLocalPosition(Vector3f(10, 0, 0));
-    EXPECT_NEAR(renderer->GetUpdatedLocalAABB().m_Extent.x, 2.0f, 1e-5f) << "scale left out of the local frame";
+    EXPECT_NEAR(renderer->GetUpdatedLocalAABB().m_Extent.x, 2.0f, 1e-5f)
+        << "scale left out of the local frame";
     EXPECT_NEAR(renderer->GetUpdatedLocalAABB().m_Center.x, 2.0f, 1e-5f);
 
     // Turned by 45 degrees the local box grows, and the world box still is the stored one.

@@ -186,8 +186,9 @@ struct StreamFixture
     }
 
     // Each record's floats, poisoned first so that unwritten slots show.
-    const float* Write(std::initializer_list<uint8_t> codes, uint32_t strideFloats, StreamLocationTable& table,
-                       uint32_t flags = 0, const float* frames = nullptr, float frameCount = 1)
+    const float* Write(std::initializer_list<uint8_t> codes, uint32_t strideFloats,
+                       StreamLocationTable& table, uint32_t flags = 0, const float* frames = nullptr,
+                       float frameCount = 1)
     {
         block.assign(4 * strideFloats + 4, -999.0f);
         WriteParticleVertexStreams(StreamList(codes).bytes, reinterpret_cast<uint8_t*>(block.data()),
@@ -309,8 +310,8 @@ TEST(WriteParticleVertexStreams, UnknownCodeShiftsNothing)
 
     ParticleBuffer empty;
     std::vector<float> block(4, -1.0f);
-    WriteParticleVertexStreams(StreamList{0, 4}.bytes, reinterpret_cast<uint8_t*>(block.data()), 8, 0, 1, empty,
-                               nullptr, table);
+    WriteParticleVertexStreams(StreamList{0, 4}.bytes, reinterpret_cast<uint8_t*>(block.data()), 8, 0, 1,
+                               empty, nullptr, table);
     EXPECT_EQ(table.entries[4], reinterpret_cast<uint8_t*>(block.data()));
     EXPECT_EQ(block[0], -1.0f);
 }
