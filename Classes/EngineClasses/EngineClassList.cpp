@@ -197,7 +197,6 @@ void RegisterEngineClasses()
     const TypeRecord* named = NamedObject::GetClassTypeRecord();
     const TypeRecord* globalManager = GlobalGameManager::GetClassTypeRecord();
     const TypeRecord* levelManager = LevelGameManager::GetClassTypeRecord();
-    const TypeRecord* renderer = Renderer::GetClassTypeRecord();
 
     RegisterBuiltinValueTypes(r);
     // The generated order: these three first, then by class ID.
