@@ -20,6 +20,7 @@
 #include "Runtime/Navigation/Manager/NavMeshSettings.h"
 #include "Runtime/Navigation/Settings/NavMeshProjectSettings.h"
 #include "Runtime/Networking/CloudWebServices/CloudWebServicesManager.h"
+#include "Runtime/Particles/Rendering/ParticleSystemRenderer.h"
 #include "Runtime/Particles/System/ParticleSystem.h"
 #include "Runtime/Physics/Colliders/MeshCollider.h"
 #include "Runtime/Physics/Colliders/PrimitiveColliders.h"
@@ -120,6 +121,7 @@
     X(CapsuleCollider)                                                                                       \
     X(TerrainData)                                                                                           \
     X(ParticleSystem)                                                                                        \
+    X(ParticleSystemRenderer)                                                                                \
     X(Terrain)                                                                                               \
     X(Shader)                                                                                                \
     X(Material)                                                                                              \
@@ -150,7 +152,6 @@ namespace
     X(NetworkManager)                                                                                        \
     X(MasterServerInterface)                                                                                 \
     X(LightmapSettings)                                                                                      \
-    X(ParticleSystemRenderer)                                                                                \
     X(LightProbes)                                                                                           \
     X(PlimoConnectSettings)
 
@@ -196,7 +197,6 @@ void RegisterEngineClasses()
     const TypeRecord* named = NamedObject::GetClassTypeRecord();
     const TypeRecord* globalManager = GlobalGameManager::GetClassTypeRecord();
     const TypeRecord* levelManager = LevelGameManager::GetClassTypeRecord();
-    const TypeRecord* renderer = Renderer::GetClassTypeRecord();
 
     RegisterBuiltinValueTypes(r);
     // The generated order: these three first, then by class ID.
@@ -277,7 +277,7 @@ void RegisterEngineClasses()
     Add(r, GetClassRegistration_NavMeshAgent());
     Add(r, GetClassRegistration_NavMeshSettings());
     Add(r, GetClassRegistration_ParticleSystem());
-    AddRecord(r, c.ParticleSystemRenderer, "ParticleSystemRenderer", 199, renderer);
+    Add(r, GetClassRegistration_ParticleSystemRenderer());
     Add(r, GetClassRegistration_Motion());
     Add(r, GetClassRegistration_NavMeshObstacle());
     Add(r, GetClassRegistration_Sprite());

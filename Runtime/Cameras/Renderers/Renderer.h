@@ -27,6 +27,7 @@ public:
         kRendererMesh = 1,
         kRendererSkinnedMesh = 2,
         kRendererTrail = 5,
+        kRendererParticleSystem = 7,
     };
 
     Renderer(MemLabelIdentifier label, ObjectCreationMode mode, RendererType type = kRendererUnknown);
