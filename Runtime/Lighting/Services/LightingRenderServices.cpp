@@ -1,5 +1,8 @@
 #include "Runtime/Lighting/Services/LightingRenderServices.h"
 
+#include "Runtime/Lighting/Culling/LightCulling.h"
+#include "Runtime/Lighting/LightSets/DeviceLightValues.h"
+#include "Runtime/Lighting/LightSets/ObjectLightSet.h"
 #include "Runtime/Lighting/Settings/GraphicsSettings.h"
 #include "Runtime/Lighting/Settings/QualitySettings.h"
 #include "Runtime/RenderLoops/Lighting/LightingServices.h"
@@ -61,9 +64,8 @@ void InstallLightingServices()
     services.activeTierHDRMode = &ActiveTierHDRMode;
     services.qualityAntiAliasing = &QualityAntiAliasing;
     services.builtinShaderSettings = &BuiltinShaderEntry;
-    // The skybox material and the sun come with the complete render settings; until then no sky or sun
-    // is drawn.
-    // Until lights are culled and assigned, the forward loops light every object as a scene without
-    // lights: ambient-only sets, no pixel or vertex lights, no shadows.
+    services.lightGatheringSteps = &CullLightsForCamera;
+    services.forwardLightAssignment = &AssignForwardLights;
     SetLightingServices(services);
+    InstallDeviceLightServices();
 }
