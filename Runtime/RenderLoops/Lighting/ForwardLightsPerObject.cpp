@@ -8,6 +8,12 @@
 #include "Runtime/RenderLoops/Lighting/CulledLight.h"
 #include "Runtime/RenderLoops/Lighting/SharedLightData.h"
 #include "Runtime/RenderLoops/RenderNodes/RenderNodeQueue.h"
+#include "Runtime/Shaders/Materials/SharedMaterialData.h"
+#include "Runtime/Shaders/Shader.h"
+#include "Runtime/Shaders/ShaderLab/Pass.h"
+#include "Runtime/Shaders/ShaderLab/RuntimeShader.h"
+#include "Runtime/Shaders/ShaderLab/ShaderLabLightMode.h"
+#include "Runtime/Shaders/ShaderLab/SubShader.h"
 
 #include <algorithm>
 
@@ -56,6 +62,14 @@ void AddLightToNode(dynamic_array<LightImportance>& list, const CulledLight& lig
     list.push_back(LightImportance{index, ForwardLightImportance(light, Dot(d, d))});
 }
 
+bool HasPassOfMode(const ShaderLab::SubShader& subShader, int lightMode)
+{
+    for (int i = 0; i < subShader.GetPassCount(); ++i)
+        if (subShader.GetPass(i)->GetLightMode() == lightMode)
+            return true;
+    return false;
+}
+
 bool NodeWantsList(int32_t path, const RenderNode& node, const CulledLightList& lights, bool fewTargets)
 {
     if (path <= Camera::kRenderingPathForward)
@@ -67,9 +81,21 @@ bool NodeWantsList(int32_t path, const RenderNode& node, const CulledLightList& 
         return true;
     if (((node.rendererFlags >> kNodeProbeUsageShift) & 3) != 0)
         return true;
+    const int deferredMode = path == Camera::kRenderingPathLegacyDeferred ? ShaderLab::kLightModePrePassBase
+                                                                          : ShaderLab::kLightModeDeferred;
     for (int32_t m = 0; m < node.materialCount; ++m)
-        if (node.materials[m].customRenderQueue > 2500)
+    {
+        const RenderNodeMaterial& material = node.materials[m];
+        const Shader* shader = material.sharedMaterial != nullptr ? material.sharedMaterial->m_ResolvedShader : nullptr;
+        const ShaderLab::RuntimeShader* runtime = shader != nullptr ? shader->GetShaderLabShader() : nullptr;
+        const int queue = material.customRenderQueue >= 0 ? material.customRenderQueue
+                          : runtime != nullptr          ? runtime->GetQueue()
+                                                        : 2000;
+        if (queue > 2500)
             return true;
+        if (runtime != nullptr && !HasPassOfMode(runtime->GetActiveSubShader(), deferredMode))
+            return true;
+    }
     return false;
 }
 
