@@ -50,8 +50,16 @@ ShadowQualityValues CurrentShadowQuality()
         values.shadowDistance = level.shadowDistance;
         values.shadows = level.shadows;
         values.shadowmaskMode = level.shadowmaskMode;
+        values.pixelLightCount = level.pixelLightCount;
+        values.softVegetation = level.softVegetation;
     }
     return values;
+}
+
+bool BillboardsFaceCameraPosition()
+{
+    const QualitySettings* quality = TryGetQualitySettings();
+    return quality != nullptr && quality->GetCurrentLevel().billboardsFaceCameraPosition;
 }
 } // namespace
 
@@ -64,6 +72,7 @@ void InstallLightingServices()
     services.activeTierHDRMode = &ActiveTierHDRMode;
     services.qualityAntiAliasing = &QualityAntiAliasing;
     services.builtinShaderSettings = &BuiltinShaderEntry;
+    services.billboardsFaceCameraPosition = &BillboardsFaceCameraPosition;
     services.lightGatheringSteps = &CullLightsForCamera;
     services.forwardLightAssignment = &AssignForwardLights;
     SetLightingServices(services);
