@@ -71,8 +71,8 @@ void RenderSettings::Transfer(TransferFunction& transfer)
     {
         if (transfer.IsVersionSmallerOrEqual(1))
         {
-            if (transfer.HasStoredField("m_AmbientLight"))
-                transfer.Transfer(m_AmbientSkyColor, "m_AmbientLight");
+            // Missing fields keep the value they have; "m_Ambient" is read under its later name.
+            transfer.Transfer(m_AmbientSkyColor, "m_AmbientLight");
             m_AmbientEquatorColor = m_AmbientSkyColor;
             m_AmbientGroundColor = m_AmbientSkyColor;
             m_AmbientMode = kAmbientFlat;
@@ -91,7 +91,7 @@ void RenderSettings::Transfer(TransferFunction& transfer)
             m_AmbientEquatorColor = Scaled(m_AmbientEquatorColor, m_AmbientIntensity);
             m_AmbientGroundColor = Scaled(m_AmbientGroundColor, m_AmbientIntensity);
         }
-        if (transfer.IsVersionSmallerOrEqual(7) && transfer.HasStoredField("m_MixedShadowColor"))
+        if (transfer.IsVersionSmallerOrEqual(7))
             transfer.Transfer(m_SubtractiveShadowColor, "m_MixedShadowColor");
     }
 }
