@@ -17,6 +17,7 @@
 #include "Runtime/Textures/Builtin/BuiltinTextures.h"
 #include "Runtime/Textures/Cubemap/Cubemap.h"
 #include "Runtime/Textures/Texture2D/Texture2D.h"
+#include "Runtime/Transfer/TypeTree/TypeTreeReadTransfer.h"
 
 #include <algorithm>
 #include <cmath>

@@ -75,6 +75,8 @@ protected:
         WaitForJobFence(m_Out.fence);
     }
 
+    // Before the queue: the queue's destruction releases its nodes' materials.
+    RenderNodeMaterial m_Materials[2] = {{nullptr, 3000}, {nullptr, 2000}};
     RenderNodeQueue m_Queue;
     CulledLightList m_Lights;
     ForwardLightsPerObject m_Out;
@@ -85,13 +87,11 @@ TEST_F(ForwardLightsPerObjectTest, ForwardNodesAllGetListsAndDeferredOnlyThoseDr
 {
     AddNode(Vector3f(0, 0, 0));
     AddNode(Vector3f(0, 0, 0)).rendererFlags = 1u << 16; // blended light probes
-    RenderNodeMaterial transparent{nullptr, 3000};
-    RenderNodeMaterial opaque{nullptr, 2000};
     RenderNode& drawnLate = AddNode(Vector3f(0, 0, 0));
-    drawnLate.materials = &transparent;
+    drawnLate.materials = &m_Materials[0];
     drawnLate.materialCount = 1;
     RenderNode& drawnOpaque = AddNode(Vector3f(0, 0, 0));
-    drawnOpaque.materials = &opaque;
+    drawnOpaque.materials = &m_Materials[1];
     drawnOpaque.materialCount = 1;
     SetLights({Directional(1.0f)}, {});
 
