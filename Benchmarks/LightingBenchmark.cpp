@@ -1,6 +1,6 @@
 // One camera's lighting of 1,000 render nodes under 16 point and spot lights: light culling, the nodes'
 // sorted light lists and their light sets, against a plain loop that computes each node's same sorted
-// light list from the same light array. The worker count follows the processors the program may use:
+// light list from the same (already culled) light array with the same tests. The worker count follows the processors the program may use:
 // run it under `taskset -c 2,3` for one worker.
 #include "BenchmarkEngineStart.h"
 #include "BenchmarkRatios.h"
@@ -29,10 +29,23 @@ struct Scene
 {
     RenderNodeQueue queue;
     LightCullingCamera camera;
-    // The plain loop's copy of the lights: position, squared range and luminance.
-    std::vector<Vector4f> spheres;
-    std::vector<float> luminance;
+    // The plain loop's lights: the camera's culled lights, made once.
+    CulledLightList culled;
 };
+
+// The camera's lights as the culling leaves them.
+void CullLights(Scene& scene, CulledLightList& lights)
+{
+    CulledLightList extra;
+    GatheredLights gathered;
+    GatherLightsForCulling(*GetLightRegistry(), scene.camera, gathered);
+    AddDirectionalCulledLights(gathered.directional.data(), gathered.directional.size(), lights);
+    LightCullingViewParams view;
+    FillLightCullingViewParams(scene.camera, view);
+    JobDoneFence culled;
+    ScheduleLocalLightCulling(view, scene.camera, gathered, extra, lights, culled);
+    WaitForJobFence(culled);
+}
 
 Scene& TheScene()
 {
@@ -75,9 +88,6 @@ void BuildScene()
         const Vector3f position(next() * 40.0f - 20.0f, 3.0f, 5.0f + next() * 25.0f);
         // Spots look down at the nodes.
         host->QueryComponent<Transform>()->SetPositionAndRotation(position, Quaternionf(0.7071068f, 0, 0, 0.7071068f));
-        const float range = data.m_Range;
-        scene.spheres.push_back(Vector4f(position.x, position.y, position.z, range * range));
-        scene.luminance.push_back(data.m_Intensity);
     }
     Matrix4x4f projection;
     projection.SetPerspective(60.0f, 1.5f, 0.3f, 100.0f);
@@ -88,6 +98,7 @@ void BuildScene()
     scene.camera.forward = Vector3f(0, 0, 1);
     scene.camera.farDistance = 100.0f;
     scene.camera.shadowDistance = 40.0f;
+    CullLights(scene, scene.culled);
 }
 
 void BM_CameraLighting(benchmark::State& state)
@@ -101,15 +112,7 @@ void BM_CameraLighting(benchmark::State& state)
     for (auto _ : state)
     {
         CulledLightList lights;
-        CulledLightList extra;
-        GatheredLights gathered;
-        GatherLightsForCulling(*GetLightRegistry(), scene.camera, gathered);
-        AddDirectionalCulledLights(gathered.directional.data(), gathered.directional.size(), lights);
-        LightCullingViewParams view;
-        FillLightCullingViewParams(scene.camera, view);
-        JobDoneFence culled;
-        ScheduleLocalLightCulling(view, scene.camera, gathered, extra, lights, culled);
-        WaitForJobFence(culled);
+        CullLights(scene, lights);
         ForwardLightsPerObject lists;
         ScheduleForwardLightsPerObject(1, scene.queue, lights, lists);
         WaitForJobFence(lists.fence);
@@ -130,6 +133,7 @@ BENCHMARK(BM_CameraLighting)->Unit(benchmark::kMicrosecond)->UseRealTime()->Repe
 void BM_PlainLoop(benchmark::State& state)
 {
     Scene& scene = TheScene();
+    const CulledLightList& culled = scene.culled;
     std::vector<LightImportance> lights;
     std::vector<uint32_t> offsets(kNodes + 1);
     lights.reserve(size_t(kNodes) * 5);
@@ -138,18 +142,23 @@ void BM_PlainLoop(benchmark::State& state)
         lights.clear();
         for (int k = 0; k < kNodes; ++k)
         {
-            const AABB& box = scene.queue.nodes[size_t(k)].worldBounds;
+            const RenderNode& node = scene.queue.nodes[size_t(k)];
             const size_t start = lights.size();
             offsets[size_t(k)] = uint32_t(start);
-            for (int i = 0; i < kLights; ++i)
+            for (size_t i = 0; i < culled.size(); ++i)
             {
-                const Vector4f& s = scene.spheres[size_t(i)];
-                const Vector3f centre(s.x, s.y, s.z);
-                if (!(SqrDistancePointAABB(centre, box) < s.w))
+                const CulledLight& light = culled.entries[i];
+                if (light.type == CulledLight::kSpot)
+                {
+                    if (IsSpotLightCulledForNode(light, 1u, false, node))
+                        continue;
+                }
+                else if (!(SqrDistancePointAABB(light.position, node.worldBounds) < light.range * light.range) ||
+                         !IntersectSphereTransformedAABB(node.localBounds, node.worldMatrix, node.transformType,
+                                                         light.sphere))
                     continue;
-                const Vector3f d = box.m_Center - centre;
-                lights.push_back(
-                    LightImportance{i, scene.luminance[size_t(i)] / (25.0f * Dot(d, d) / s.w + 1.0f)});
+                const Vector3f d = node.worldBounds.m_Center - light.position;
+                lights.push_back(LightImportance{int32_t(i), ForwardLightImportance(light, Dot(d, d))});
             }
             std::sort(lights.begin() + long(start), lights.end(),
                       [](const LightImportance& a, const LightImportance& b) { return a.importance > b.importance; });
