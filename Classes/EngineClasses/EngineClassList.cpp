@@ -1,6 +1,5 @@
 #include "Classes/EngineClasses/EngineClassList.h"
 
-#include "Classes/EngineClasses/StandInSettingsManagers.h"
 #include "Runtime/Animation/Animator/Animator.h"
 #include "Runtime/Animation/Avatar/Avatar.h"
 #include "Runtime/Animation/Clips/AnimationClip.h"
@@ -12,7 +11,6 @@
 #include "Runtime/Cameras/Renderers/MeshFilter.h"
 #include "Runtime/Cameras/Renderers/MeshRenderer.h"
 #include "Runtime/Cameras/Renderers/SkinnedMeshRenderer.h"
-#include "Runtime/Lighting/Lights/LightRegistry.h"
 #include "Runtime/Meshes/Mesh/Mesh.h"
 #include "Runtime/Navigation/Components/NavMeshAgent.h"
 #include "Runtime/Navigation/Components/NavMeshObstacle.h"
@@ -133,7 +131,8 @@
     X(ProceduralTexture)                                                                                     \
     X(CustomRenderTexture)                                                                                   \
     X(Sprite)                                                                                                \
-    X(CloudWebServicesManager)
+    X(CloudWebServicesManager)                                                                               \
+    X(RenderSettings)
 
 #define PLIMO_DECLARE_CLASS_IN_BUILD(Name) PLIMO_DECLARE_CLASS_REGISTRATION(Name);
 PLIMO_CLASSES_IN_BUILD(PLIMO_DECLARE_CLASS_IN_BUILD)
@@ -146,7 +145,6 @@ namespace
 // final; such a class has no factory yet. When its subsystem lands, its own registration takes over its
 // line in the list below and its home here goes.
 #define PLIMO_CLASSES_TO_COME(X)                                                                             \
-    X(RenderSettings)                                                                                        \
     X(Animation)                                                                                             \
     X(NetworkView)                                                                                           \
     X(NetworkManager)                                                                                        \
@@ -243,10 +241,7 @@ void RegisterEngineClasses()
     Add(r, GetClassRegistration_Animator());
     Add(r, GetClassRegistration_TrailRenderer());
     Add(r, GetClassRegistration_DelayedCallManager());
-    AddRecord(r, c.RenderSettings, "RenderSettings", 104, levelManager,
-              {.initializer = &InitializeLightRegistry,
-               .postInitializer = &RenderSettingsPostInitialize,
-               .cleanup = &CleanupLightRegistry});
+    Add(r, GetClassRegistration_RenderSettings());
     Add(r, GetClassRegistration_Light());
     AddRecord(r, c.Animation, "Animation", 111, behaviour);
     Add(r, GetClassRegistration_MonoBehaviour());

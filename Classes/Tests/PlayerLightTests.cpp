@@ -67,8 +67,10 @@ TEST(PlayerLight, TheSampleSunIsRegisteredWithItsColourAndDirection)
     if (RunCaseInOwnProcess())
         return;
     LightRegistry& registry = LoadFirstSceneAndGetLights(PLIMO_SAMPLE_BUNDLE);
-    ASSERT_EQ(registry.GetLightCount(), 1u);
+    // The sun, then the crate's point light.
+    ASSERT_EQ(registry.GetLightCount(), 2u);
     Light* sun = registry.First();
+    EXPECT_STREQ(registry.Next(*sun)->GetGameObject().GetName(), "Crate Lamp");
     EXPECT_STREQ(sun->GetGameObject().GetName(), "Sun");
     EXPECT_TRUE(sun->IsTransformCurrent());
     const SharedLightData& data = sun->GetLightData();
@@ -98,7 +100,9 @@ TEST(PlayerLight, ADisabledSunRegistersNoLight)
         return;
     static const std::string bundle = MakeDisabledSunBundle().string();
     LightRegistry& registry = LoadFirstSceneAndGetLights(bundle.c_str());
-    EXPECT_EQ(registry.GetLightCount(), 0u);
+    // Only the crate's point light is left.
+    ASSERT_EQ(registry.GetLightCount(), 1u);
+    EXPECT_EQ(registry.First()->GetLightData().m_Type, kLightPoint);
     EXPECT_EQ(FindBrightestDirectionalLight(false), nullptr);
     PlatformFrame();
     EXPECT_TRUE(PlayerShutdown());

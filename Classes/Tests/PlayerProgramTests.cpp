@@ -355,7 +355,8 @@ TEST(PlayerProgram, CapturedFramesAreSavedAsPNG)
 }
 
 // The sample's frame drawn through its camera: the background, the quad's "Crate Planks" as the player
-// resolved it, and the watermark over both.
+// resolved it (lit by the sun, the crate lamp and the flat ambient, in linear fog), and the watermark over
+// both.
 TEST(PlayerProgram, TheSampleFrameIsDrawnThroughTheMainCamera)
 {
     SavedFrame frame;
@@ -367,6 +368,33 @@ TEST(PlayerProgram, TheSampleFrameIsDrawnThroughTheMainCamera)
                                    side, side));
     EXPECT_TRUE(MatchesGoldenImage("PlayerFrameBackground", frame.Crop(0, 0, side).data(), side, side));
     EXPECT_TRUE(MatchesGoldenImage("PlayerWatermarkCorner", frame.Corner(side).data(), side, side));
+}
+
+// The crate lamp lights the upper right of the crate per pixel in the level in force ("High", two pixel
+// lights); with the preference on the level without pixel lights ("Low") the same lamp reaches the crate
+// per vertex, brighter at the corners near it and smooth across the face. The sun side of the crate
+// (its lower left, away from the lamp) is the same in both.
+TEST(PlayerProgram, TheCrateLampIsLitPerPixelOrPerVertexAsTheQualityLevelSays)
+{
+    const int side = 64;
+    SavedFrame pixel;
+    ASSERT_TRUE(RunAndCapture(MakeBundle("LitFrame", SampleFiles(), false), "-frames 4 -capture-frame 3", pixel));
+    EXPECT_TRUE(MatchesGoldenImage("PlayerLitLampSpot", pixel.Crop(632, 208, side).data(), side, side));
+    EXPECT_TRUE(MatchesGoldenImage("PlayerLitSunSide", pixel.Crop(96, 400, side).data(), side, side));
+
+    // The data home starts empty; the store then holds the level's index as a player left it.
+    const fs::path home = fs::path(PLIMO_TEST_SCRATCH) / "LowQualityHome";
+    DataHome dataHome(home);
+    const fs::path preferences = home / "plimo3d" / "Library" / "Preferences";
+    fs::create_directories(preferences);
+    const std::string store = "PlimoPreferences 1\ni 20 PlimoGraphicsQuality 1 0\n";
+    WriteBytes(preferences / "plimo.playerprefs", std::vector<uint8_t>(store.begin(), store.end()));
+    SavedFrame vertex;
+    ASSERT_TRUE(
+        RunAndCapture(MakeBundle("VertexLitFrame", SampleFiles(), false), "-frames 4 -capture-frame 3", vertex));
+    EXPECT_TRUE(MatchesGoldenImage("PlayerVertexLitLampSpot", vertex.Crop(632, 208, side).data(), side, side));
+    EXPECT_TRUE(MatchesGoldenImage("PlayerLitSunSide", vertex.Crop(96, 400, side).data(), side, side));
+    EXPECT_NE(0, std::memcmp(pixel.Crop(632, 208, side).data(), vertex.Crop(632, 208, side).data(), side * side * 4));
 }
 
 // With the splash on, frames show its background over the whole screen. Here the background is the

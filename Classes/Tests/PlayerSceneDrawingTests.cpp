@@ -89,9 +89,9 @@ TEST_F(PlayerSceneOnMesa, TheMainCameraDrawsTheQuadWithItsMaterial)
     ASSERT_EQ(quad->GetMaterialCount(), 1);
     Material* material = quad->GetMaterialPointer(0);
     ASSERT_NE(material, nullptr);
-    EXPECT_STREQ(material->GetName(), "Crate Planks");
+    EXPECT_STREQ(material->GetName(), "Lit Crate Planks");
     ASSERT_NE(material->GetShader(), nullptr);
-    EXPECT_STREQ(material->GetShader()->GetName(), "Unlit/Texture");
+    EXPECT_STREQ(material->GetShader()->GetName(), "Plimo/Lit Crate");
     Object* texture = material->GetTexture(FastPropertyName::IDFromString("_MainTex"));
     ASSERT_NE(texture, nullptr);
     EXPECT_STREQ(texture->GetName(), "Crate Planks");

@@ -161,15 +161,16 @@ TEST(ManagedInterfaceCore, OpenURLAndQualityLevelReachThePlatformAndTheQualitySe
     PlimoEngine::Application::OpenURL(S(url));
     EXPECT_STREQ(GetLastOpenedURL(), url);
 
-    // The loaded settings have one level: any request selects it and is kept in the preferences.
+    // The loaded settings have two levels: a request is clamped to them and kept in the preferences.
     QualitySettings& quality = GetQualitySettings();
-    ASSERT_EQ(quality.GetLevelCount(), 1);
+    ASSERT_EQ(quality.GetLevelCount(), 2);
     for (int32_t level : {3, -1})
     {
         ::PlayerPrefs::SetInt("PlimoGraphicsQuality", 9);
         PlimoEngine::QualitySettings::SetQualityLevel(level, level > 0);
-        EXPECT_EQ(quality.GetCurrentIndex(), 0) << level;
-        EXPECT_EQ(::PlayerPrefs::GetInt("PlimoGraphicsQuality", -1), 0) << level;
+        const int expected = level > 0 ? 1 : 0;
+        EXPECT_EQ(quality.GetCurrentIndex(), expected) << level;
+        EXPECT_EQ(::PlayerPrefs::GetInt("PlimoGraphicsQuality", -1), expected) << level;
     }
     ::PlayerPrefs::DeleteKey("PlimoGraphicsQuality");
 }

@@ -60,13 +60,17 @@ TEST(PlayerPrefsBindings, ValuesKeepTheirKindsAndSurviveASave)
 
 TEST(QualitySettingsBindings, LevelsAreClampedAndKeptInThePreferences)
 {
-    // The sample's settings name no levels: the loaded manager keeps the one "High" level.
+    // The sample's settings name two levels, "Low" and "High": requests beyond them select the nearest.
     QualitySettings& loaded = GetQualitySettings();
-    ASSERT_EQ(loaded.GetLevelCount(), 1);
-    EXPECT_STREQ(loaded.GetLevel(0).name.c_str(), "High");
+    ASSERT_EQ(loaded.GetLevelCount(), 2);
+    EXPECT_STREQ(loaded.GetLevel(0).name.c_str(), "Low");
+    EXPECT_STREQ(loaded.GetLevel(1).name.c_str(), "High");
     auto setLevel = BINDING("PlimoEngine.QualitySettings::SetQualityLevel(System.Int32,System.Boolean)",
                             void (*)(int32_t, bool));
     setLevel(4, true);
+    EXPECT_EQ(loaded.GetCurrentIndex(), 1);
+    EXPECT_EQ(PlayerPrefs::GetInt("PlimoGraphicsQuality", -1), 1);
+    setLevel(-2, false);
     EXPECT_EQ(loaded.GetCurrentIndex(), 0);
     EXPECT_EQ(PlayerPrefs::GetInt("PlimoGraphicsQuality", -1), 0);
 

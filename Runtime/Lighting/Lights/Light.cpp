@@ -2,6 +2,7 @@
 
 #include "Runtime/Core/Math/ColorUtility.h"
 #include "Runtime/Lighting/Settings/GraphicsSettings.h"
+#include "Runtime/Lighting/Settings/RenderSettings.h"
 #include "Runtime/RenderLoops/Effects/FlareRegistry.h"
 #include "Runtime/RenderLoops/Effects/HaloRegistry.h"
 #include "Runtime/RenderLoops/Lighting/LightColorSpace.h"
@@ -153,7 +154,8 @@ void Light::UpdateHalo()
         }
         return;
     }
-    const float strength = kHaloStrength;
+    const RenderSettings* settings = GetRenderSettings();
+    const float strength = settings != nullptr ? settings->m_HaloStrength : kHaloStrength;
     if (m_HaloHandle == 0)
     {
         m_HaloHandle = GetHaloRegistry().Add();
@@ -203,8 +205,11 @@ void Light::UpdateFlare()
         color.g = LinearToGammaSpace(color.g);
         color.b = LinearToGammaSpace(color.b);
     }
+    const RenderSettings* settings = GetRenderSettings();
     GetFlareRegistry().Update(m_FlareHandle, m_Flare.GetInstanceID(), GetTransform(), data.m_Type == kLightDirectional,
-                              color, 1u << GetGameObject().GetLayer(), 6u, kFlareStrength, kFlareFadeSpeed);
+                              color, 1u << GetGameObject().GetLayer(), 6u,
+                              settings != nullptr ? settings->m_FlareStrength : kFlareStrength,
+                              settings != nullptr ? settings->m_FlareFadeSpeed : kFlareFadeSpeed);
 }
 
 bool Light::IsTransformCurrent() const

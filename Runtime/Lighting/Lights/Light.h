@@ -13,7 +13,7 @@ class Light : public Behaviour, public LightListNode
 {
     PLIMO_DECLARE_OBJECT_CLASS(Light, Behaviour)
 public:
-    // The render settings' halo and flare values until that class carries them.
+    // The halo and flare values without render settings.
     static constexpr float kHaloStrength = 0.5f;
     static constexpr float kFlareStrength = 1.0f;
     static constexpr float kFlareFadeSpeed = 3.0f;

@@ -1,7 +1,17 @@
 #include "Runtime/Lighting/Services/LightingRenderServices.h"
 
+#include "Runtime/Lighting/Culling/LightCulling.h"
+#include "Runtime/Lighting/LightSets/DeviceLightValues.h"
+#include "Runtime/Lighting/LightSets/ObjectLightSet.h"
 #include "Runtime/Lighting/Settings/GraphicsSettings.h"
 #include "Runtime/Lighting/Settings/QualitySettings.h"
+#include "Runtime/Lighting/Settings/RenderSettings.h"
+#include "Runtime/Lighting/Lights/Light.h"
+#include "Runtime/Textures/Texture2D/Texture2D.h"
+#include "Runtime/RenderLoops/Lighting/ForwardLights.h"
+#include "Runtime/RenderLoops/Lighting/LightProbeData.h"
+
+#include <cstring>
 #include "Runtime/RenderLoops/Lighting/LightingServices.h"
 
 namespace
@@ -47,8 +57,59 @@ ShadowQualityValues CurrentShadowQuality()
         values.shadowDistance = level.shadowDistance;
         values.shadows = level.shadows;
         values.shadowmaskMode = level.shadowmaskMode;
+        values.pixelLightCount = level.pixelLightCount;
+        values.softVegetation = level.softVegetation;
     }
     return values;
+}
+
+bool BillboardsFaceCameraPosition()
+{
+    const QualitySettings* quality = TryGetQualitySettings();
+    return quality != nullptr && quality->GetCurrentLevel().billboardsFaceCameraPosition;
+}
+Material* SkyboxMaterial()
+{
+    const RenderSettings* settings = GetRenderSettings();
+    return settings != nullptr ? settings->GetSkyboxMaterial() : nullptr;
+}
+
+Texture* SpotCookie()
+{
+    const RenderSettings* settings = GetRenderSettings();
+    return settings != nullptr ? settings->GetSpotCookie() : nullptr;
+}
+
+bool SunLight(SunLightValues& out)
+{
+    const RenderSettings* settings = GetRenderSettings();
+    Light* sun = settings != nullptr ? settings->GetSun() : nullptr;
+    if (sun == nullptr)
+        return false;
+    sun->EnsureTransformCurrent();
+    const SharedLightData& data = sun->GetLightData();
+    out.direction = -data.GetForward();
+    std::memcpy(out.color, data.m_ShaderRecord.values + 8, sizeof(out.color));
+    return true;
+}
+
+// Objects without light probes start from the render settings' ambient probe; the scene's probes, when
+// there are any, light the others.
+void SceneProbeLighting(ProbeLightingInput& out)
+{
+    if (const RenderSettings* settings = GetRenderSettings())
+        std::memcpy(out.ambient, settings->m_AmbientProbeInUse.sh, sizeof(out.ambient));
+    const LightingServices& services = GetLightingServices();
+    const LightProbeData* probes = services.lightProbeData != nullptr ? services.lightProbeData() : nullptr;
+    out.probes = probes;
+    if (probes != nullptr && !probes->tetrahedra.empty())
+        out.flags |= ProbeLightingInput::kLightProbes;
+}
+
+void FogAndAmbient(ShaderPassContext&)
+{
+    if (RenderSettings* settings = GetRenderSettings())
+        settings->UploadAmbientColors();
 }
 } // namespace
 
@@ -61,9 +122,14 @@ void InstallLightingServices()
     services.activeTierHDRMode = &ActiveTierHDRMode;
     services.qualityAntiAliasing = &QualityAntiAliasing;
     services.builtinShaderSettings = &BuiltinShaderEntry;
-    // The skybox material and the sun come with the complete render settings; until then no sky or sun
-    // is drawn.
-    // Until lights are culled and assigned, the forward loops light every object as a scene without
-    // lights: ambient-only sets, no pixel or vertex lights, no shadows.
+    services.billboardsFaceCameraPosition = &BillboardsFaceCameraPosition;
+    services.skyboxMaterial = &SkyboxMaterial;
+    services.spotCookie = &SpotCookie;
+    services.sunLight = &SunLight;
+    services.fillProbeLightingInput = &SceneProbeLighting;
+    services.applyFogAndAmbient = &FogAndAmbient;
+    services.lightGatheringSteps = &CullLightsForCamera;
+    services.forwardLightAssignment = &AssignForwardLights;
     SetLightingServices(services);
+    InstallDeviceLightServices();
 }

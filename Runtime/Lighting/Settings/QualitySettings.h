@@ -15,7 +15,10 @@
 // Defaults are the lowest level's ("Very Low").
 struct QualitySetting
 {
+    DECLARE_SERIALIZE_TYPE("QualitySetting")
     core::string name;
+    // Lights drawn per pixel; at least 0.
+    int32_t pixelLightCount = 0;
     // 0 none, 1 hard only, 2 hard and soft.
     int32_t shadows = 0;
     // Shadow map resolution step 0..3, for lights that leave it to the level.
@@ -28,16 +31,31 @@ struct QualitySetting
     float shadowCascade2Split = 1.0f / 3.0f;
     Vector3f shadowCascade4Split = Vector3f(1.0f / 15.0f, 3.0f / 15.0f, 7.0f / 15.0f);
     int32_t shadowmaskMode = 0;
-    // Streamed texture uploads: the per-frame time budget (ms) and the staging memory (MB).
-    int32_t asyncUploadTimeSlice = 2;
-    int32_t asyncUploadBufferSize = 4;
     // Bones per vertex for skinned renderers that leave it to the level: 1, 2 or 4.
     int32_t blendWeights = 1;
+    // The textures' master mip limit, 0..10.
+    int32_t textureQuality = 1;
+    // 0 off, 1 per texture, 2 forced on.
+    int32_t anisotropicTextures = 0;
     // Multisample count 0, 2, 4 or 8.
     int32_t antiAliasing = 0;
+    // Vertical blanks per frame, 0..2.
+    int32_t vSyncCount = 0;
+    bool softParticles = false;
+    bool softVegetation = false;
+    bool realtimeReflectionProbes = false;
+    bool billboardsFaceCameraPosition = false;
     // Handed to the LOD groups when the level is applied: above 0.01, and 0..7.
     float lodBias = 0.3f;
     int32_t maximumLODLevel = 0;
+    int32_t particleRaycastBudget = 4;
+    // Streamed texture uploads: the per-frame time budget (ms) and the staging memory (MB).
+    int32_t asyncUploadTimeSlice = 2;
+    int32_t asyncUploadBufferSize = 4;
+    float resolutionScalingFixedDPIFactor = 1.0f;
+
+    template <class TransferFunction>
+    void Transfer(TransferFunction& transfer);
 };
 
 class QualitySettings : public GlobalGameManager
@@ -63,6 +81,7 @@ public:
     const QualitySetting& GetLevel(int index) const { return m_QualitySettings[index]; }
     QualitySetting& GetLevel(int index) { return m_QualitySettings[index]; }
     int GetCurrentIndex() const { return m_CurrentQuality; }
+    dynamic_array<QualitySetting>& GetLevelList() { return m_QualitySettings; }
     // The level in force; the default level when the list is empty.
     const QualitySetting& GetCurrentLevel() const;
     // Clamped into the list, stored, written to the preference, then applied (expensive changes only
@@ -93,3 +112,6 @@ int GetCurrentQualityBlendWeights();
 // The level's LOD bias and maximum LOD level into the LOD groups; while the game runs the maximum is
 // at least the stripped level.
 void QualitySettingsApplyLOD(const QualitySetting& level, int32_t strippedMaximumLODLevel);
+// Whoever owns the screen asks for its resolution again when a level change alters anti-aliasing or
+// vertical sync with expensive changes allowed; without one nothing happens.
+void SetQualityResolutionReapplier(void (*reapply)());

@@ -3,6 +3,8 @@
 #include "Runtime/Lighting/Settings/QualitySettings.h"
 #include "Runtime/SceneGraph/GameObjects/DestroyObjects.h"
 #include "Runtime/SceneGraph/Managers/GameManager.h"
+#include "Runtime/SceneGraph/Tests/TransferTestSupport.h"
+#include "Runtime/Transfer/TypeTree/TypeTree.h"
 
 #include <gtest/gtest.h>
 
@@ -168,4 +170,130 @@ TEST_F(QualitySettingsTest, ShadowDistanceEditsTheLevelInForce)
     m_Settings->SetShadowDistance(-5.0f);
     EXPECT_EQ(m_Settings->GetShadowDistance(), 0.0f);
     EXPECT_EQ(m_Settings->GetLevel(2).shadowDistance, 20.0f);
+}
+
+namespace
+{
+int s_ResolutionRequests = 0;
+void CountResolutionRequest()
+{
+    ++s_ResolutionRequests;
+}
+
+// A file of version 3, which held its levels as six named fields; only "Good" is stored here.
+struct OldQualityFile
+{
+    DECLARE_SERIALIZE_TYPE("QualitySettings")
+    int32_t current = 1;
+    QualitySetting good;
+
+    template <class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        transfer.SetVersion(3);
+        transfer.Transfer(current, "m_CurrentQuality");
+        transfer.Transfer(good, "Good");
+    }
+};
+} // namespace
+
+TEST_F(QualitySettingsTest, TheLevelInForceIsClampedAndKeptInThePreference)
+{
+    m_Settings->SetQualityLevel(-3, false);
+    EXPECT_EQ(m_Settings->GetCurrentIndex(), 0);
+    EXPECT_EQ(PlayerPrefs::GetInt("PlimoGraphicsQuality", -1), 0);
+    m_Settings->SetQualityLevel(99, false);
+    EXPECT_EQ(m_Settings->GetCurrentIndex(), 5);
+    EXPECT_EQ(PlayerPrefs::GetInt("PlimoGraphicsQuality", -1), 5);
+    EXPECT_EQ(m_Settings->GetCurrentLevel().pixelLightCount, 4);
+
+    // A preference beyond a four-level list starts the game at the last level.
+    m_Settings->ResetDefaults();
+    for (int i = 0; i < 2; ++i)
+        m_Settings->GetLevelList().pop_back();
+    PlayerPrefs::SetInt("PlimoGraphicsQuality", 7);
+    m_Settings->PostLoad(kPostLoadFromFile);
+    EXPECT_EQ(m_Settings->GetCurrentIndex(), 3);
+    EXPECT_STREQ(m_Settings->GetCurrentLevel().name.c_str(), "High");
+}
+
+TEST_F(QualitySettingsTest, ExpensiveChangesAskForTheResolutionWhenAntiAliasingOrVSyncDiffer)
+{
+    SetQualityResolutionReapplier(&CountResolutionRequest);
+    struct Case
+    {
+        const char* what;
+        int32_t antiAliasing, vSyncCount;
+        bool expensive;
+        int requests;
+    } cases[] = {
+        {"anti-aliasing differs", 4, 1, true, 1}, {"vertical sync differs", 0, 2, true, 1},
+        {"both match", 0, 1, true, 0},           {"not asked", 4, 2, false, 0},
+    };
+    for (const Case& c : cases)
+    {
+        m_Settings->ResetDefaults();
+        // "Medium" and "High" differ in neither.
+        m_Settings->GetLevel(3).antiAliasing = c.antiAliasing;
+        m_Settings->GetLevel(3).vSyncCount = c.vSyncCount;
+        m_Settings->SetQualityLevel(2, false);
+        s_ResolutionRequests = 0;
+        m_Settings->SetQualityLevel(3, c.expensive);
+        EXPECT_EQ(s_ResolutionRequests, c.requests) << c.what;
+    }
+    SetQualityResolutionReapplier(nullptr);
+}
+
+TEST_F(QualitySettingsTest, StoredLevelsRoundTripAndAreClampedWhenLoaded)
+{
+    QualitySetting& level = m_Settings->GetLevel(1);
+    level.shadowCascades = 3;
+    level.antiAliasing = 6;
+    level.blendWeights = 3;
+    level.lodBias = 0.0f;
+    level.pixelLightCount = -2;
+    level.softVegetation = true;
+    level.vSyncCount = 2;
+    m_Settings->SetStrippedMaximumLODLevel(2);
+    dynamic_array<uint8_t> bytes = WriteObject(*m_Settings);
+    QualitySettings* loaded = static_cast<QualitySettings*>(
+        Object::CreateObjectOfType(QualitySettings::GetClassTypeRecord(), 0, kMemBaseObject));
+    ReadObject(*loaded, bytes);
+    loaded->CheckConsistency();
+    ASSERT_EQ(loaded->GetLevelCount(), 6);
+    const QualitySetting& read = loaded->GetLevel(1);
+    EXPECT_STREQ(read.name.c_str(), "Low");
+    EXPECT_EQ(read.shadowCascades, 2);
+    EXPECT_EQ(read.antiAliasing, 4);
+    EXPECT_EQ(read.blendWeights, 2);
+    EXPECT_EQ(read.lodBias, 0.01f);
+    EXPECT_EQ(read.pixelLightCount, 0);
+    EXPECT_TRUE(read.softVegetation);
+    EXPECT_EQ(read.vSyncCount, 2);
+    EXPECT_EQ(loaded->GetStrippedMaximumLODLevel(), 2);
+    EXPECT_EQ(loaded->GetCurrentIndex(), 5);
+    DestroyObjectImmediateChecked(loaded, true);
+}
+
+TEST_F(QualitySettingsTest, AVersionThreeFileOverwritesTheDefaultsByPosition)
+{
+    OldQualityFile old;
+    old.good.name = core::string("Mine", kMemTempAlloc);
+    old.good.pixelLightCount = 7;
+    old.good.shadowDistance = 33.0f;
+    TypeTree tree;
+    dynamic_array<uint8_t> bytes = WriteOldLayout(old, tree);
+    QualitySettings* loaded = static_cast<QualitySettings*>(
+        Object::CreateObjectOfType(QualitySettings::GetClassTypeRecord(), 0, kMemBaseObject));
+    ReadObjectByTypeTree(*loaded, tree, bytes);
+    ASSERT_EQ(loaded->GetLevelCount(), 6);
+    // Names of a six-level list are the default ones; the stored mobile default (2 when absent) wins.
+    EXPECT_STREQ(loaded->GetLevel(3).name.c_str(), "High");
+    EXPECT_EQ(loaded->GetLevel(3).pixelLightCount, 7);
+    EXPECT_EQ(loaded->GetLevel(3).shadowDistance, 33.0f);
+    EXPECT_EQ(loaded->GetLevel(2).pixelLightCount, 1);
+    EXPECT_EQ(loaded->GetLevel(5).shadowDistance, 150.0f);
+    EXPECT_EQ(loaded->GetLevel(0).shadowProjection, 1);
+    EXPECT_EQ(loaded->GetCurrentIndex(), 2);
+    DestroyObjectImmediateChecked(loaded, true);
 }

@@ -126,13 +126,15 @@ void FillLODResults(CullResults& results, const Camera& camera)
     results.parameters.lodDataCount = uint32_t(results.lodResults.size());
 }
 
-void FinishCulling(Camera& camera, CullResults& results)
+void FinishCulling(Camera& camera, CullResults& results, bool cullLights)
 {
     ScheduleSceneCullingJobs(results.visibilityFence, results.occlusionFence, results.parameters,
                              results.visibleLists);
     // The sorting of what was seen needs the final lists' sizes to split its work.
     WaitForJobFence(results.visibilityFence);
     ScheduleVisibleRendererClassification(results);
+    if (cullLights)
+        LightGatheringSteps(camera, results);
     // The callbacks may switch renderers off, which marks their records: the sorting that reads them is
     // done first.
     WaitForJobFence(results.postCullingFence);
@@ -318,6 +320,7 @@ void CullWithRequest(Camera& camera, const CullingRequest& request, CullResults&
     }
     if ((request.flags & kCullShadowCastersAndLights) != 0)
         FillCameraShadowCullInput(camera, request, results);
-    FinishCulling(camera, results);
+    results.renderingPath = GetRenderingPath(camera);
+    FinishCulling(camera, results, (request.flags & kCullShadowCastersAndLights) != 0);
     results.cullingDone = true;
 }

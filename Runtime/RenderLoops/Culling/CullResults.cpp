@@ -4,6 +4,7 @@
 #include "Runtime/Core/Jobs/JobSystem.h"
 #include "Runtime/Core/Memory/MemoryManager.h"
 #include "Runtime/RenderLoops/Culling/SharedRenderData.h"
+#include "Runtime/RenderLoops/Lighting/ForwardLightsPerObject.h"
 #include "Runtime/RenderLoops/Lighting/ProbeLookups.h"
 #include "Runtime/RenderLoops/RenderNodes/RenderNodeBuilding.h"
 
@@ -49,6 +50,11 @@ SharedRenderData* CullResults::GetOrCreateSharedRenderData()
     UpdateProxyVolumesEnabled();
     PrepareRenderNodeQueue(*this, RenderNodeFillContext::kAppendCallbackNodes | RenderNodeFillContext::kFillLightingData,
                            sharedRenderData->nodeQueue);
+    WaitForJobFence(lightCullingFence);
+    sharedRenderData->lights.CopyFrom(activeLights);
+    sharedRenderData->renderingPath = renderingPath;
+    ScheduleForwardLightsPerObject(renderingPath, sharedRenderData->nodeQueue, sharedRenderData->lights,
+                                   sharedRenderData->forwardLights);
     return sharedRenderData;
 }
 

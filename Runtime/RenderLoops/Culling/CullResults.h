@@ -4,6 +4,7 @@
 #include "Runtime/Cameras/Culling/CullingParameters.h"
 #include "Runtime/Core/Containers/DynamicArray.h"
 #include "Runtime/Core/Jobs/JobTypes.h"
+#include "Runtime/RenderLoops/Lighting/CulledLight.h"
 
 #include <cstdint>
 
@@ -75,6 +76,14 @@ struct CullResults : CameraCullingOutput
     ShadowCullInput* shadowCullInput = nullptr;
     bool cullingDone = false;
     SharedRenderData* sharedRenderData = nullptr;
+    // The camera's lights, complete once the light culling fence is done.
+    CulledLightList activeLights;
+    // The lights' subscribers' entries and the camera values the light jobs read.
+    CulledLightList extraLights;
+    LightCullingCamera lightCullingCamera;
+    // One byte per gathered local light: it casts hard-enough shadows.
+    dynamic_array<uint8_t> lightShadowFlags{kMemTempJobAlloc};
+    int32_t renderingPath = 1;
 };
 
 // Where level-of-detail cross-fades take their time from; installed by the start-up function (the time

@@ -5,6 +5,8 @@
 #include <cstdint>
 
 struct CulledLight;
+struct CulledLightList;
+struct LightImportance;
 struct LightProbeData;
 struct RenderNode;
 
@@ -71,9 +73,11 @@ bool LightSetsEqual(const ForwardObjectLights* a, const ForwardObjectLights* b);
 // What the light assignment reads of one object.
 struct ForwardLightAssignmentInput
 {
-    // The node's entries of the per-object light lists and whether the node is off screen.
-    const CulledLight* const* lights = nullptr;
+    // The node's list of the per-object light lists (most important first) into the camera's lights,
+    // and whether it holds an off-screen light.
+    const LightImportance* lights = nullptr;
     uint32_t lightCount = 0;
+    const CulledLightList* culledLights = nullptr;
     bool offScreen = false;
     const RenderNode* node = nullptr;
     const ForwardLightRequest* request = nullptr;

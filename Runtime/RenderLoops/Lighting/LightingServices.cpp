@@ -9,6 +9,12 @@
 namespace
 {
 LightingServices s_LightingServices;
+CullExtraLightsCallbacks s_CullExtraLights;
+} // namespace
+
+CullExtraLightsCallbacks& GetCullExtraLightsCallbacks()
+{
+    return s_CullExtraLights;
 }
 
 void SetLightingServices(const LightingServices& services)
@@ -38,6 +44,18 @@ void FillProbeLightingInput(ProbeLightingInput& out)
     out.probes = probes;
     if (!probes->tetrahedra.empty())
         out.flags |= ProbeLightingInput::kLightProbes;
+}
+
+void LightGatheringSteps(const Camera& camera, CullResults& results)
+{
+    if (s_LightingServices.lightGatheringSteps != nullptr)
+        s_LightingServices.lightGatheringSteps(camera, results);
+}
+
+void SetLightKeywords(const CulledLight& light, ShaderPassContext& context)
+{
+    if (s_LightingServices.setLightKeywords != nullptr)
+        s_LightingServices.setLightKeywords(light, context);
 }
 
 uint32_t ForwardLightAssignment(const ForwardLightAssignmentInput& input, ForwardLightSetBuffer& lightSets)

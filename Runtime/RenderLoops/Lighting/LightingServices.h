@@ -1,17 +1,23 @@
 #pragma once
 
+#include "Runtime/Core/Callbacks/CallbackList.h"
 #include "Runtime/Core/Math/Vector3.h"
 #include "Runtime/RenderLoops/Lighting/ForwardLights.h"
 
 #include <cstdint>
 
 struct CulledLight;
+struct CulledLightList;
+struct LightCullingViewParams;
+struct CullResults;
+class Camera;
 struct LightProbeData;
 struct ReflectionProbePairValues;
 struct RenderNode;
 struct ShaderPassContext;
 class SharedRenderData;
 class Material;
+class Texture;
 
 // One of the graphics settings' built-in shader entries: 0 off, 1 the built-in shader, 2 the project's
 // shader given by instance ID.
@@ -69,6 +75,8 @@ struct LightingServices
     bool (*billboardsFaceCameraPosition)() = nullptr;
     // The entry of the index (any other index reads entry 0).
     BuiltinShaderSettings (*builtinShaderSettings)(int32_t index) = nullptr;
+    // The render settings' default spot-light cookie, null without one.
+    Texture* (*spotCookie)() = nullptr;
     // The render settings' skybox material, null without one.
     Material* (*skyboxMaterial)() = nullptr;
     // False without a sun light.
@@ -85,6 +93,11 @@ struct LightingServices
     // The volume index of the proxy-volume component on the game object, -1 for none.
     int32_t (*proxyVolumeOnGameObject)(int32_t gameObjectInstanceID) = nullptr;
 
+    // Light culling of a camera that culls lights: gathers the registered lights, fills the results'
+    // active lights with the directional ones and schedules the local lights' culling on the results'
+    // light culling fence.
+    void (*lightGatheringSteps)(const Camera& camera, CullResults& results) = nullptr;
+
     // Forward lighting. The scene's ambient and probe set-up of a forward loop.
     void (*fillProbeLightingInput)(ProbeLightingInput& out) = nullptr;
     // Appends the object's forward light set to lightSets and returns its offset there.
@@ -97,6 +110,8 @@ struct LightingServices
     void (*setupForwardAddLight)(const CulledLight& light, float intensity,
                                  ShaderPassContext& context) = nullptr;
     void (*setupVertexLights)(const ForwardObjectLights& lights, ShaderPassContext& context) = nullptr;
+    // The light's type keywords on the pass context.
+    void (*setLightKeywords)(const CulledLight& light, ShaderPassContext& context) = nullptr;
     void (*applyFogAndAmbient)(ShaderPassContext& context) = nullptr;
     // The light's shadowmask channel and keywords (null light: none).
     void (*setShadowMaskState)(const CulledLight* light, bool nonDistanceShadowmask,
@@ -109,12 +124,22 @@ struct LightingServices
 };
 
 void SetLightingServices(const LightingServices& services);
+
+// Systems with lights of their own (the particles' light module) add them to a camera's culling: each
+// entry is called once for spot lights (type 0) and once for point lights (2), appends its entries of the
+// type to the list and adds their number to the count.
+typedef CallbackList<const LightCullingViewParams*, CullResults*, CulledLightList*, uint64_t*, int>
+    CullExtraLightsCallbacks;
+CullExtraLightsCallbacks& GetCullExtraLightsCallbacks();
 const LightingServices& GetLightingServices();
 
 // The services' forward lighting with what a scene without lights gives where none is installed:
 // ambient-only light sets (zero ambient), no pixel or vertex lights, no shadowmask, no lightmaps, no
 // reflection probes.
 void FillProbeLightingInput(ProbeLightingInput& out);
+// Nothing without the services: the camera's active lights stay empty.
+void LightGatheringSteps(const Camera& camera, CullResults& results);
+void SetLightKeywords(const CulledLight& light, ShaderPassContext& context);
 uint32_t ForwardLightAssignment(const ForwardLightAssignmentInput& input, ForwardLightSetBuffer& lightSets);
 void ClearLights(ShaderPassContext& context);
 void SetupForwardBaseLight(const ForwardObjectLights& lights, ShaderPassContext& context);

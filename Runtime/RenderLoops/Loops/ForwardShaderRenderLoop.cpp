@@ -3,9 +3,12 @@
 #include "Runtime/Cameras/Camera/Camera.h"
 #include "Runtime/Core/Memory/MemoryManager.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/Core/Jobs/JobSystem.h"
 #include "Runtime/RenderLoops/Culling/CullResults.h"
+#include "Runtime/RenderLoops/Culling/SharedRenderData.h"
 #include "Runtime/RenderLoops/GrabPass/GrabPasses.h"
 #include "Runtime/RenderLoops/Lighting/CulledLight.h"
+#include "Runtime/RenderLoops/Lighting/ForwardLightsPerObject.h"
 #include "Runtime/RenderLoops/Lighting/LightingServices.h"
 #include "Runtime/RenderLoops/Loops/CameraLoopState.h"
 #include "Runtime/RenderLoops/RenderNodes/RenderNodeQueue.h"
@@ -245,6 +248,11 @@ ForwardShaderRenderLoop* PrepareForwardLoop(CameraLoopState& context,
     request.pixelLightCount = vertexLitPath ? 0 : quality.pixelLightCount;
     request.sceneLighting = loop->sceneLighting;
     const RenderNodeQueue& queue = *context.nodeQueue;
+    // Light lists exist for the render's own nodes only, once their jobs are done.
+    SharedRenderData* shared = context.sharedRenderData;
+    const bool nodesHaveLists = shared != nullptr && context.nodeQueue == &shared->nodeQueue;
+    if (nodesHaveLists)
+        WaitForJobFence(shared->forwardLights.fence);
     const CulledLight* candidate = nullptr;
     for (uint32_t k = 0; k < count; ++k)
     {
@@ -273,7 +281,13 @@ ForwardShaderRenderLoop* PrepareForwardLoop(CameraLoopState& context,
         ForwardLightAssignmentInput input;
         input.node = &node;
         input.request = &request;
-        // No per-object light lists are made yet; distance shadowmask fades need the lightmap settings.
+        if (nodesHaveLists)
+        {
+            input.lights = shared->forwardLights.NodeLights(object.nodeIndex, input.lightCount);
+            input.offScreen = shared->forwardLights.NodeHasOffScreenLight(object.nodeIndex);
+            input.culledLights = &shared->lights;
+        }
+        // Distance shadowmask fades need the lightmap settings.
         input.shadowFade = 1.0f;
         loop->lightSetOffsets[k] = ForwardLightAssignment(input, loop->lightSets);
         const ForwardObjectLights& lights = loop->LightsOf(k);
