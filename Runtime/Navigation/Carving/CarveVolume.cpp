@@ -120,6 +120,9 @@ bool BuildCarvePlanes(dynamic_array<Plane>& planes, const CarveTileShape& shape,
     dynamic_array<Vector2f> hull(kMemTempAlloc);
     ConvexHull2D(hull, flat, count);
     SimplifyHull(hull, 0.1f * agentRadius);
+    // A hull of 2 points (collinear input) would grow into a thin box around a line: no volume.
+    if (hull.size() < 3)
+        return false;
     dynamic_array<Vector2f> grown(kMemTempAlloc);
     GrowHull(grown, hull, agentRadius);
     if (grown.size() < 3)

@@ -247,7 +247,7 @@ bool DynamicMesh::MergeTwo(Piece& a, const Piece& b)
             for (int k = 1; k < na; ++k)
                 merged.v[merged.count++] = a.v[(i + k) % na];
             for (int k = 1; k < nb; ++k)
-                merged.v[merged.count++] = b.v[(j + 1 + k) % nb];
+                merged.v[merged.count++] = b.v[(j + k) % nb];
             for (int k = 0; k < merged.count; ++k)
                 if (CarveTurn(merged.v[(k + merged.count - 1) % merged.count], merged.v[k],
                               merged.v[(k + 1) % merged.count]) <= 0.01f)

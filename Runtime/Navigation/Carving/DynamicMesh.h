@@ -66,14 +66,16 @@ public:
     static void SubtractInside(dynamic_array<Triangle>& triangles, const Vector3f* source, int count,
                                const TaggedPolygon& inside, const Plane* planes, float epsilon);
 
-private:
     struct Piece
     {
         Vector3f v[kMaxVerts];
         int count;
     };
-    static bool MergeTwo(Piece& a, const Piece& b);
+    // Merges pieces pairwise along shared edges into convex polygons of up to 6 vertices.
     static void MergePieces(dynamic_array<Piece>& pieces);
+
+private:
+    static bool MergeTwo(Piece& a, const Piece& b);
     uint32_t Bucket(const Vector3f& p) const;
     void RemovePolygonAt(size_t index);
     void RemoveSliver(size_t index);
