@@ -15,7 +15,7 @@ namespace
 const Quaternionf kNoTurn(0, 0, 0, 1);
 const float kRadius = 0.2f;
 const float kHeight = 2.0f;
-const float kWeld = 0.25f / 64.0f;
+const float kTileWeld = 0.25f / 64.0f;
 
 CarveShape UprightCarveShape(int32_t type, const Vector3f& center, const Vector3f& extents)
 {
@@ -71,7 +71,7 @@ struct CarvedTile
 void Carve(CarvedTile& out, const std::vector<uint8_t>& baked, const std::vector<CarveShape>& shapes)
 {
     out.status = CarveTile(out.data, out.size, baked.data(), baked.size(), shapes.data(), int(shapes.size()),
-                           Vector3f(0, 0, 0), kNoTurn, kHeight, kRadius, kWeld);
+                           Vector3f(0, 0, 0), kNoTurn, kHeight, kRadius, kTileWeld);
     if (out.status == kCarveTileCarved)
     {
         ASSERT_FALSE(NavMeshStatusFailed(ValidateNavMeshTile(out.data, size_t(out.size))));
@@ -118,7 +118,7 @@ TEST(CarveTile, NothingToCutOrUnreadableData)
         out.data = reinterpret_cast<uint8_t*>(uintptr_t(1)); // overwritten on entry
         out.size = 99;
         out.status = CarveTile(out.data, out.size, baked.data(), baked.size(), c.shapes.data(),
-                               int(c.shapes.size()), Vector3f(0, 0, 0), kNoTurn, kHeight, kRadius, kWeld);
+                               int(c.shapes.size()), Vector3f(0, 0, 0), kNoTurn, kHeight, kRadius, kTileWeld);
         EXPECT_EQ(out.status, c.status);
         EXPECT_EQ(out.data, nullptr);
         EXPECT_EQ(out.size, 0);
@@ -199,7 +199,7 @@ TEST(CarveTile, ShapesArePlacedThroughTheSurfacePose)
     const CarveShape shape = UprightCarveShape(1, Vector3f(12, 0.5f, 2), Vector3f(0.3f, 0.5f, 0.3f));
     CarvedTile out;
     out.status = CarveTile(out.data, out.size, baked.data(), baked.size(), &shape, 1, Vector3f(10, 0, 0), kNoTurn,
-                           kHeight, kRadius, kWeld);
+                           kHeight, kRadius, kTileWeld);
     ASSERT_EQ(out.status, kCarveTileCarved);
     ASSERT_EQ(CheckNavMeshTile(out.data, size_t(out.size), out.header, out.layout), kNavMeshTileValid);
     EXPECT_NEAR(out.Area(), 15.0f, 1e-3f);
