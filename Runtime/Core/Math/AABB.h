@@ -4,6 +4,8 @@
 
 #include <limits>
 
+struct Matrix4x4f;
+
 // Box by centre and half size per axis.
 struct AABB
 {
@@ -46,21 +48,5 @@ inline bool IntersectMinMaxAABB(const MinMaxAABB& a, const MinMaxAABB& b)
            a.m_Min.z <= b.m_Max.z && a.m_Max.z >= b.m_Min.z;
 }
 
-// The box around the eight corners transformed by a matrix with MultiplyPoint3.
-template <class Matrix>
-MinMaxAABB TransformMinMaxAABB(const MinMaxAABB& box, const Matrix& matrix)
-{
-    const float inf = std::numeric_limits<float>::infinity();
-    MinMaxAABB out(Vector3f(inf, inf, inf), Vector3f(-inf, -inf, -inf));
-    for (int k = 0; k < 8; ++k)
-    {
-        const Vector3f corner((k & 1) ? box.m_Max.x : box.m_Min.x, (k & 2) ? box.m_Max.y : box.m_Min.y,
-                              (k & 4) ? box.m_Max.z : box.m_Min.z);
-        const Vector3f p = matrix.MultiplyPoint3(corner);
-        out.m_Min = Vector3f(p.x < out.m_Min.x ? p.x : out.m_Min.x, p.y < out.m_Min.y ? p.y : out.m_Min.y,
-                             p.z < out.m_Min.z ? p.z : out.m_Min.z);
-        out.m_Max = Vector3f(p.x > out.m_Max.x ? p.x : out.m_Max.x, p.y > out.m_Max.y ? p.y : out.m_Max.y,
-                             p.z > out.m_Max.z ? p.z : out.m_Max.z);
-    }
-    return out;
-}
+// The box around the eight corners of the box transformed by the matrix.
+MinMaxAABB TransformMinMaxAABB(const MinMaxAABB& box, const Matrix4x4f& matrix);
