@@ -93,7 +93,8 @@ LoggedPath FindPath(const std::string& output, const std::string& name)
     const size_t at = output.find(name + ": ");
     if (at == std::string::npos)
         return path;
-    std::istringstream line(output.substr(at + name.size() + 2, output.find('\n', at) - at - name.size() - 2));
+    std::istringstream line(
+        output.substr(at + name.size() + 2, output.find('\n', at) - at - name.size() - 2));
     int count = 0;
     std::string word;
     if (!(line >> count >> word))

@@ -55,8 +55,8 @@ private:
             const Vector3 at = get_transform()->get_position();
             AI::NavMeshHit hit{};
             const bool found = AI::NavMesh::SamplePosition(at, hit, 5.0f, -1);
-            ConsolePrintf("carved sample: %s %.3f %.3f\n", found ? "hit" : "miss", double(hit.get_position().x),
-                          double(hit.get_position().z));
+            ConsolePrintf("carved sample: %s %.3f %.3f\n", found ? "hit" : "miss",
+                          double(hit.get_position().x), double(hit.get_position().z));
             GetComponent<AI::NavMeshObstacle>()->set_enabled(false);
         }
         else if (frames == restFrames + 1)

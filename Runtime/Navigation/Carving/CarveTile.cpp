@@ -64,8 +64,10 @@ MinMaxAABB DetailPolygonBox(const DetailMesh& mesh, int p)
     for (int v = 1; v < record.vertexCount; ++v)
     {
         const Vector3f& q = mesh.vertices[size_t(record.firstVertex + v)];
-        box.m_Min = Vector3f(std::min(box.m_Min.x, q.x), std::min(box.m_Min.y, q.y), std::min(box.m_Min.z, q.z));
-        box.m_Max = Vector3f(std::max(box.m_Max.x, q.x), std::max(box.m_Max.y, q.y), std::max(box.m_Max.z, q.z));
+        box.m_Min =
+            Vector3f(std::min(box.m_Min.x, q.x), std::min(box.m_Min.y, q.y), std::min(box.m_Min.z, q.z));
+        box.m_Max =
+            Vector3f(std::max(box.m_Max.x, q.x), std::max(box.m_Max.y, q.y), std::max(box.m_Max.z, q.z));
     }
     return box;
 }
@@ -152,7 +154,8 @@ void BuildDetailHulls(dynamic_array<DynamicMesh::DetailHull>& regions, const Det
                     const Vector2f& b = hull[(k + 1) % hull.size()];
                     const float dx = b.x - a.x, dz = b.y - a.y;
                     if (dx * dx + dz * dz > 1e-10f)
-                        region.planes.push_back(CarveEdgePlane(Vector3f(a.x, 0.0f, a.y), Vector3f(b.x, 0.0f, b.y)));
+                        region.planes.push_back(
+                            CarveEdgePlane(Vector3f(a.x, 0.0f, a.y), Vector3f(b.x, 0.0f, b.y)));
                 }
             }
             else
@@ -255,7 +258,8 @@ int32_t CarveTile(uint8_t*& blob, int32_t& blobSize, const uint8_t* baked, size_
         if (count == 0 || !BuildCarvePlanes(planes, local, c, points, count, agentHeight, agentRadius))
             continue;
         MinMaxAABB carveBox(local.bounds.m_Min - c, local.bounds.m_Max - c);
-        carveBox.m_Min = carveBox.m_Min - Vector3f(1.415f * agentRadius, 1.415f * agentHeight, 1.415f * agentRadius);
+        carveBox.m_Min =
+            carveBox.m_Min - Vector3f(1.415f * agentRadius, 1.415f * agentHeight, 1.415f * agentRadius);
         carveBox.m_Max = carveBox.m_Max + Vector3f(1.415f * agentRadius, 0.0f, 1.415f * agentRadius);
         BuildDetailHulls(regions, detail, tile, planes, carveBox, bmin - c, bmax - c, w);
     }

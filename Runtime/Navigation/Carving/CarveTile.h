@@ -21,4 +21,5 @@ enum CarveTileStatus : int32_t
 // the tile in the world; the weld tolerance is the surface's cell size / 64.
 int32_t CarveTile(uint8_t*& blob, int32_t& blobSize, const uint8_t* baked, size_t bakedSize,
                   const CarveShape* shapes, int shapeCount, const Vector3f& surfacePosition,
-                  const Quaternionf& surfaceRotation, float agentHeight, float agentRadius, float weldTolerance);
+                  const Quaternionf& surfaceRotation, float agentHeight, float agentRadius,
+                  float weldTolerance);

@@ -155,7 +155,8 @@ bool BuildCarvePlanes(dynamic_array<Plane>& planes, const CarveTileShape& shape,
     planes.push_back(Plane{up, -hi * upSq});
     if (std::fabs(up.y) <= 0.9848077f)
     {
-        planes.push_back(Plane{Vector3f(0.0f, -1.0f, 0.0f), shape.bounds.m_Min.y - tileCenter.y - agentHeight});
+        planes.push_back(
+            Plane{Vector3f(0.0f, -1.0f, 0.0f), shape.bounds.m_Min.y - tileCenter.y - agentHeight});
         planes.push_back(Plane{Vector3f(0.0f, 1.0f, 0.0f), -(shape.bounds.m_Max.y - tileCenter.y)});
     }
     return true;

@@ -110,13 +110,14 @@ void BuildDetailBVTree(dynamic_array<DetailMesh::Node>& nodes, DetailMesh::Node*
     nodes.push_back(node);
     if (end - first == 1)
         return;
-    const float extent[3] = {node.bmax[0] - node.bmin[0], node.bmax[1] - node.bmin[1], node.bmax[2] - node.bmin[2]};
+    const float extent[3] = {node.bmax[0] - node.bmin[0], node.bmax[1] - node.bmin[1],
+                             node.bmax[2] - node.bmin[2]};
     int axis = extent[1] > extent[0] ? 1 : 0;
     if (extent[2] > extent[axis])
         axis = 2;
-    std::sort(items + first, items + end, [axis](const DetailMesh::Node& a, const DetailMesh::Node& b) {
-        return NodeCentre(a, axis) < NodeCentre(b, axis);
-    });
+    std::sort(items + first, items + end,
+              [axis](const DetailMesh::Node& a, const DetailMesh::Node& b)
+              { return NodeCentre(a, axis) < NodeCentre(b, axis); });
     const int mid = first + (end - first) / 2;
     BuildDetailBVTree(nodes, items, first, mid);
     BuildDetailBVTree(nodes, items, mid, end);
@@ -155,7 +156,8 @@ void QueryDetailBVTree(const DetailMesh& mesh, const DetailMesh::PolygonRecord& 
 {
     int32_t batch[kDetailQueryBatch];
     int count = 0;
-    auto add = [&](int32_t triangle) {
+    auto add = [&](int32_t triangle)
+    {
         if (count == kDetailQueryBatch)
         {
             callback.ProcessTriangles(mesh, polygon, batch, count);
@@ -187,8 +189,8 @@ void QueryDetailBVTree(const DetailMesh& mesh, const DetailMesh::PolygonRecord& 
         callback.ProcessTriangles(mesh, polygon, batch, count);
 }
 
-float PickDetailPolyHeight(const DetailMesh& mesh, int polygonIndex, const Vector3f& point, const Vector3f& bmin,
-                           const Vector3f& bmax)
+float PickDetailPolyHeight(const DetailMesh& mesh, int polygonIndex, const Vector3f& point,
+                           const Vector3f& bmin, const Vector3f& bmax)
 {
     PickHeightCallback pick(point);
     QueryDetailBVTree(mesh, mesh.polygons[size_t(polygonIndex)], bmin, bmax, pick);
@@ -249,10 +251,12 @@ int DetailVertexWelder::FindOrAddDetailVertex(const Vector3f& position)
     const float cell = 10.0f * w;
     int best = -1;
     float bestSq = 0.0f;
-    for (int64_t iz = CarveCellFloor((position.z - w) / cell); iz <= CarveCellFloor((position.z + w) / cell); ++iz)
-        for (int64_t iy = CarveCellFloor((position.y - w) / cell); iy <= CarveCellFloor((position.y + w) / cell); ++iy)
-            for (int64_t ix = CarveCellFloor((position.x - w) / cell); ix <= CarveCellFloor((position.x + w) / cell);
-                 ++ix)
+    for (int64_t iz = CarveCellFloor((position.z - w) / cell); iz <= CarveCellFloor((position.z + w) / cell);
+         ++iz)
+        for (int64_t iy = CarveCellFloor((position.y - w) / cell);
+             iy <= CarveCellFloor((position.y + w) / cell); ++iy)
+            for (int64_t ix = CarveCellFloor((position.x - w) / cell);
+                 ix <= CarveCellFloor((position.x + w) / cell); ++ix)
             {
                 const uint32_t bucket =
                     (3u * uint32_t(ix) + uint32_t(iy) + 31u * uint32_t(iz)) & uint32_t(kBuckets - 1);
@@ -269,17 +273,18 @@ int DetailVertexWelder::FindOrAddDetailVertex(const Vector3f& position)
     if (best != -1 && bestSq < w * w)
         return best;
     const int index = int(m_Vertices->size());
-    const uint32_t bucket = (3u * uint32_t(CarveCellFloor(position.x / cell)) +
-                             uint32_t(CarveCellFloor(position.y / cell)) +
-                             31u * uint32_t(CarveCellFloor(position.z / cell))) &
-                            uint32_t(kBuckets - 1);
+    const uint32_t bucket =
+        (3u * uint32_t(CarveCellFloor(position.x / cell)) + uint32_t(CarveCellFloor(position.y / cell)) +
+         31u * uint32_t(CarveCellFloor(position.z / cell))) &
+        uint32_t(kBuckets - 1);
     m_Vertices->push_back(position);
     m_Chain.push_back(m_Buckets[bucket]);
     m_Buckets[bucket] = index;
     return index;
 }
 
-void DetailHullClipCallback::ProcessTriangles(const DetailMesh& mesh, const DetailMesh::PolygonRecord& polygon,
+void DetailHullClipCallback::ProcessTriangles(const DetailMesh& mesh,
+                                              const DetailMesh::PolygonRecord& polygon,
                                               const int32_t* triangles, int count)
 {
     for (int t = 0; t < count; ++t)
@@ -295,7 +300,8 @@ void DetailHullClipCallback::ProcessTriangles(const DetailMesh& mesh, const Deta
     }
 }
 
-void DetailMeshClipCallback::ProcessTriangles(const DetailMesh& mesh, const DetailMesh::PolygonRecord& polygon,
+void DetailMeshClipCallback::ProcessTriangles(const DetailMesh& mesh,
+                                              const DetailMesh::PolygonRecord& polygon,
                                               const int32_t* triangles, int count)
 {
     for (int t = 0; t < count; ++t)

@@ -57,8 +57,8 @@ void BuildDetailPolygonTree(DetailMesh& mesh, int polygonIndex);
 void QueryDetailBVTree(const DetailMesh& mesh, const DetailMesh::PolygonRecord& polygon, const Vector3f& bmin,
                        const Vector3f& bmax, QueryDetailBVTreeCallback& callback);
 // Height of the polygon's detail at the point; the point's own y when no triangle is near.
-float PickDetailPolyHeight(const DetailMesh& mesh, int polygonIndex, const Vector3f& point, const Vector3f& bmin,
-                           const Vector3f& bmax);
+float PickDetailPolyHeight(const DetailMesh& mesh, int polygonIndex, const Vector3f& point,
+                           const Vector3f& bmin, const Vector3f& bmax);
 // Clips a convex polygon against the planes in order, without snapping; empty when fully outside one.
 void ClipConvexPolygon(dynamic_array<Vector3f>& polygon, const Plane* planes, int planeCount,
                        dynamic_array<Vector3f>& scratch);
@@ -107,7 +107,8 @@ private:
 class DetailMeshClipCallback : public QueryDetailBVTreeCallback
 {
 public:
-    DetailMeshClipCallback(ClippedDetailMesh& target, const dynamic_array<Plane>& planes, DetailVertexWelder& welder)
+    DetailMeshClipCallback(ClippedDetailMesh& target, const dynamic_array<Plane>& planes,
+                           DetailVertexWelder& welder)
         : m_Target(target), m_Planes(planes), m_Welder(welder)
     {
     }

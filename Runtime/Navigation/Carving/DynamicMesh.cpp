@@ -64,10 +64,12 @@ int DynamicMesh::FindOrAddVertex(const Vector3f& position)
     int best = -1;
     float bestSq = 0.0f;
     // 64-bit counters: saturated cells at the ends of the range must not wrap.
-    for (int64_t iz = CarveCellFloor((position.z - w) / cell); iz <= CarveCellFloor((position.z + w) / cell); ++iz)
-        for (int64_t iy = CarveCellFloor((position.y - w) / cell); iy <= CarveCellFloor((position.y + w) / cell); ++iy)
-            for (int64_t ix = CarveCellFloor((position.x - w) / cell); ix <= CarveCellFloor((position.x + w) / cell);
-                 ++ix)
+    for (int64_t iz = CarveCellFloor((position.z - w) / cell); iz <= CarveCellFloor((position.z + w) / cell);
+         ++iz)
+        for (int64_t iy = CarveCellFloor((position.y - w) / cell);
+             iy <= CarveCellFloor((position.y + w) / cell); ++iy)
+            for (int64_t ix = CarveCellFloor((position.x - w) / cell);
+                 ix <= CarveCellFloor((position.x + w) / cell); ++ix)
             {
                 const uint32_t bucket = (835u * uint32_t(ix) + 65u * uint32_t(iy) + 799u * uint32_t(iz)) &
                                         uint32_t(kHashBuckets - 1);
@@ -161,7 +163,8 @@ void DynamicMesh::SubtractInside(dynamic_array<Triangle>& triangles, const Vecto
     const int m = int(inside.vertices.size());
     if (n < 2 || m == 0)
         return;
-    auto emit = [&](const Vector3f& a, const Vector3f& b, const Vector3f& c) {
+    auto emit = [&](const Vector3f& a, const Vector3f& b, const Vector3f& c)
+    {
         const Triangle t{{a, b, c}};
         if (IsDegenerate(t))
             return false;
@@ -292,7 +295,8 @@ bool DynamicMesh::ClipPolys(const DetailHull* regions, size_t regionCount)
                 continue;
             cutAny = true;
             triangles.clear();
-            SubtractInside(triangles, positions, polygon.vertexCount, inside, region.planes.data(), m_Epsilon);
+            SubtractInside(triangles, positions, polygon.vertexCount, inside, region.planes.data(),
+                           m_Epsilon);
             pieces.clear();
             for (const Triangle& t : triangles)
                 pieces.push_back(Piece{{t.v[0], t.v[1], t.v[2]}, 3});
@@ -367,7 +371,8 @@ void DynamicMesh::FinishMesh()
         {
             reachSq = std::max(reachSq, SqrMagnitude(m_Vertices[polygon.vertices[k]] - first));
             if (k + 1 < n)
-                area += CarveTurn(first, m_Vertices[polygon.vertices[k]], m_Vertices[polygon.vertices[k + 1]]);
+                area +=
+                    CarveTurn(first, m_Vertices[polygon.vertices[k]], m_Vertices[polygon.vertices[k + 1]]);
         }
         if (n <= 2 || area <= 0.0f || area * area <= sliver * sliver * reachSq)
             RemoveSliver(p);

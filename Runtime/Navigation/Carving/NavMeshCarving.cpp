@@ -36,7 +36,9 @@ bool CompareCarveShapes(const CarveShape& a, const CarveShape& b)
     return SqrMagnitude(a.extents) > SqrMagnitude(b.extents);
 }
 
-NavMeshCarving::NavMeshCarving(NavMeshManager& manager) : m_Manager(manager) {}
+NavMeshCarving::NavMeshCarving(NavMeshManager& manager) : m_Manager(manager)
+{
+}
 
 NavMeshCarving::~NavMeshCarving()
 {
@@ -193,8 +195,8 @@ void NavMeshCarving::CarveTileJob(void* userData, unsigned index)
         return;
     std::sort(job.shapes.begin(), job.shapes.end(), CompareCarveShapes);
     result.status = CarveTile(result.data, result.size, job.baked, job.bakedSize, job.shapes.data(),
-                              int(job.shapes.size()), job.surfacePosition, job.surfaceRotation, job.agentHeight,
-                              job.agentRadius, job.cellSize * (1.0f / 64.0f));
+                              int(job.shapes.size()), job.surfacePosition, job.surfaceRotation,
+                              job.agentHeight, job.agentRadius, job.cellSize * (1.0f / 64.0f));
 }
 
 void NavMeshCarving::ScheduleCarveJobs()

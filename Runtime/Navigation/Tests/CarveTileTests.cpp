@@ -26,9 +26,9 @@ CarveShape UprightCarveShape(int32_t type, const Vector3f& center, const Vector3
     shape.axisX = Vector3f(1, 0, 0);
     shape.axisY = Vector3f(0, 1, 0);
     shape.axisZ = Vector3f(0, 0, 1);
-    const Vector3f reach = type == 0 ? Vector3f(std::max(extents.x, extents.z), extents.y,
-                                                std::max(extents.x, extents.z))
-                                     : extents;
+    const Vector3f reach =
+        type == 0 ? Vector3f(std::max(extents.x, extents.z), extents.y, std::max(extents.x, extents.z))
+                  : extents;
     shape.boundsMin = center - reach;
     shape.boundsMax = center + reach;
     return shape;
@@ -44,7 +44,10 @@ struct CarvedTile
     NavMeshTileLayout layout{};
     ~CarvedTile() { FreeWithLabel(data, kMemAI); }
     const Vector3f* Vertices() const { return reinterpret_cast<const Vector3f*>(data + layout.verts); }
-    const NavMeshPoly& Poly(int i) const { return reinterpret_cast<const NavMeshPoly*>(data + layout.polys)[i]; }
+    const NavMeshPoly& Poly(int i) const
+    {
+        return reinterpret_cast<const NavMeshPoly*>(data + layout.polys)[i];
+    }
     const NavMeshPolyDetail& Detail(int i) const
     {
         return reinterpret_cast<const NavMeshPolyDetail*>(data + layout.detailMeshes)[i];
@@ -103,7 +106,11 @@ TEST(CarveTile, NothingToCutOrUnreadableData)
     const CarveShape beside = UprightCarveShape(0, Vector3f(4.55f, 0.5f, 2), Vector3f(0.3f, 1, 0.3f));
     const Case cases[] = {
         {"no shapes", {}, kNavMeshTileMagic, kNavMeshTileVersion, kCarveTileUnchanged},
-        {"a shape value carving nothing", {other}, kNavMeshTileMagic, kNavMeshTileVersion, kCarveTileUnchanged},
+        {"a shape value carving nothing",
+         {other},
+         kNavMeshTileMagic,
+         kNavMeshTileVersion,
+         kCarveTileUnchanged},
         {"a capsule beside the floor", {beside}, kNavMeshTileMagic, kNavMeshTileVersion, kCarveTileUnchanged},
         {"wrong magic", {middle}, 0x12345678, kNavMeshTileVersion, kCarveTileFailed},
         {"wrong version", {middle}, kNavMeshTileMagic, 15, kCarveTileFailed},
@@ -198,8 +205,8 @@ TEST(CarveTile, ShapesArePlacedThroughTheSurfacePose)
     const std::vector<uint8_t> baked = Floor();
     const CarveShape shape = UprightCarveShape(1, Vector3f(12, 0.5f, 2), Vector3f(0.3f, 0.5f, 0.3f));
     CarvedTile out;
-    out.status = CarveTile(out.data, out.size, baked.data(), baked.size(), &shape, 1, Vector3f(10, 0, 0), kNoTurn,
-                           kHeight, kRadius, kTileWeld);
+    out.status = CarveTile(out.data, out.size, baked.data(), baked.size(), &shape, 1, Vector3f(10, 0, 0),
+                           kNoTurn, kHeight, kRadius, kTileWeld);
     ASSERT_EQ(out.status, kCarveTileCarved);
     ASSERT_EQ(CheckNavMeshTile(out.data, size_t(out.size), out.header, out.layout), kNavMeshTileValid);
     EXPECT_NEAR(out.Area(), 15.0f, 1e-3f);

@@ -56,7 +56,8 @@ TEST(CarveVolume, AnUprightBoxGetsFourSidesABottomAndATop)
     dynamic_array<Plane> planes(kMemTempAlloc);
     ASSERT_TRUE(BuildCarvePlanes(planes, shape, Vector3f(0, 0, 0), points, count, 2.0f, 0.5f));
     ASSERT_EQ(planes.size(), 6u);
-    for (const Vector3f& normal : {Vector3f(1, 0, 0), Vector3f(-1, 0, 0), Vector3f(0, 0, 1), Vector3f(0, 0, -1)})
+    for (const Vector3f& normal :
+         {Vector3f(1, 0, 0), Vector3f(-1, 0, 0), Vector3f(0, 0, 1), Vector3f(0, 0, -1)})
         EXPECT_TRUE(HasPlane(planes, normal, -1.5f)) << normal.x << " " << normal.z;
     EXPECT_TRUE(HasPlane(planes, Vector3f(0, -1, 0), -3.0f)) << "keeps y >= -1 - h";
     EXPECT_TRUE(HasPlane(planes, Vector3f(0, 1, 0), -1.0f)) << "keeps y <= 1";

@@ -8,14 +8,16 @@
 namespace
 {
 // One polygon whose run holds the given vertices and triangles.
-DetailMesh OnePolygon(const std::vector<Vector3f>& vertices, const std::vector<DetailMesh::Triangle>& triangles)
+DetailMesh OnePolygon(const std::vector<Vector3f>& vertices,
+                      const std::vector<DetailMesh::Triangle>& triangles)
 {
     DetailMesh mesh;
     for (const Vector3f& v : vertices)
         mesh.vertices.push_back(v);
     for (const DetailMesh::Triangle& t : triangles)
         mesh.triangles.push_back(t);
-    mesh.polygons.push_back(DetailMesh::PolygonRecord{0, int32_t(vertices.size()), 0, int32_t(triangles.size()), 0, 0});
+    mesh.polygons.push_back(
+        DetailMesh::PolygonRecord{0, int32_t(vertices.size()), 0, int32_t(triangles.size()), 0, 0});
     BuildDetailPolygonTree(mesh, 0);
     return mesh;
 }
@@ -95,8 +97,8 @@ TEST(DetailTriangles, QueriesVisitTouchingBoxesInBatchesOfThirtyTwo)
 TEST(DetailTriangles, PickedHeights)
 {
     // Two triangles sharing the edge (0,0)-(1,1), of different heights along it (not continuous).
-    const DetailMesh mesh = OnePolygon({Vector3f(0, 0, 0), Vector3f(0, 1, 1), Vector3f(1, 1, 1), Vector3f(1, 5, 0),
-                                        Vector3f(0, 3, 0), Vector3f(1, 3, 1)},
+    const DetailMesh mesh = OnePolygon({Vector3f(0, 0, 0), Vector3f(0, 1, 1), Vector3f(1, 1, 1),
+                                        Vector3f(1, 5, 0), Vector3f(0, 3, 0), Vector3f(1, 3, 1)},
                                        {{{0, 1, 2, 0}}, {{4, 5, 3, 0}}});
     struct Case
     {
@@ -112,18 +114,21 @@ TEST(DetailTriangles, PickedHeights)
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.name);
-        EXPECT_NEAR(PickDetailPolyHeight(mesh, 0, c.point, Vector3f(-9, 0, -9), Vector3f(9, 0, 9)), c.height, 1e-4f);
+        EXPECT_NEAR(PickDetailPolyHeight(mesh, 0, c.point, Vector3f(-9, 0, -9), Vector3f(9, 0, 9)), c.height,
+                    1e-4f);
     }
     // No triangle in the box (a polygon with a tree): the point keeps its height.
     const DetailMesh strip = Strip(8);
-    EXPECT_EQ(PickDetailPolyHeight(strip, 0, Vector3f(9, 9, 7), Vector3f(8.9f, 0, 6.9f), Vector3f(9.1f, 0, 7.1f)),
-              9.0f);
+    EXPECT_EQ(
+        PickDetailPolyHeight(strip, 0, Vector3f(9, 9, 7), Vector3f(8.9f, 0, 6.9f), Vector3f(9.1f, 0, 7.1f)),
+        9.0f);
 }
 
 TEST(DetailTriangles, ASliverWeldsItsVerticesButAddsNoTriangle)
 {
     // The triangle clipped to x <= 0.00001: a sliver along its left side.
-    const DetailMesh mesh = OnePolygon({Vector3f(0, 0, 0), Vector3f(0, 0, 1), Vector3f(1, 0, 0)}, {{{0, 1, 2, 0}}});
+    const DetailMesh mesh =
+        OnePolygon({Vector3f(0, 0, 0), Vector3f(0, 0, 1), Vector3f(1, 0, 0)}, {{{0, 1, 2, 0}}});
     dynamic_array<Plane> planes(kMemTempAlloc);
     planes.push_back(Plane{Vector3f(1, 0, 0), -0.00001f});
     ClippedDetailMesh clipped;

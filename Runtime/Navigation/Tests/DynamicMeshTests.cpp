@@ -106,10 +106,11 @@ TEST(DynamicMesh, SubtractInsideCoversTheRestOfTheSource)
     };
     const Case cases[] = {
         {"half", {Plane{Vector3f(1, 0, 0), -1}}, 2.0f},
-        {"hole", {CarveEdgePlane(Vector3f(0.5f, 0, 0.5f), Vector3f(0.5f, 0, 1.5f)),
-                  CarveEdgePlane(Vector3f(0.5f, 0, 1.5f), Vector3f(1.5f, 0, 1.5f)),
-                  CarveEdgePlane(Vector3f(1.5f, 0, 1.5f), Vector3f(1.5f, 0, 0.5f)),
-                  CarveEdgePlane(Vector3f(1.5f, 0, 0.5f), Vector3f(0.5f, 0, 0.5f))},
+        {"hole",
+         {CarveEdgePlane(Vector3f(0.5f, 0, 0.5f), Vector3f(0.5f, 0, 1.5f)),
+          CarveEdgePlane(Vector3f(0.5f, 0, 1.5f), Vector3f(1.5f, 0, 1.5f)),
+          CarveEdgePlane(Vector3f(1.5f, 0, 1.5f), Vector3f(1.5f, 0, 0.5f)),
+          CarveEdgePlane(Vector3f(1.5f, 0, 0.5f), Vector3f(0.5f, 0, 0.5f))},
          3.0f},
         {"corner", {Plane{Vector3f(1, 0, 1), -1}}, 3.5f},
     };
@@ -134,7 +135,8 @@ TEST(DynamicMesh, SubtractInsideCoversTheRestOfTheSource)
 TEST(DynamicMesh, MergingRefusesConcaveAndOversizedPolygons)
 {
     using Piece = DynamicMesh::Piece;
-    auto merged = [](std::initializer_list<Piece> list) {
+    auto merged = [](std::initializer_list<Piece> list)
+    {
         dynamic_array<Piece> pieces(kMemTempAlloc);
         for (const Piece& p : list)
             pieces.push_back(p);
@@ -151,7 +153,7 @@ TEST(DynamicMesh, MergingRefusesConcaveAndOversizedPolygons)
     EXPECT_EQ(merged({Piece{{a, b, dent}, 3}, Piece{{dent, b, c}, 3}}).size(), 2u);
     // A hexagon and a triangle on one of its edges would make 7 vertices.
     const Vector3f hex[6] = {Vector3f(0, 0, 0), Vector3f(-1, 0, 1), Vector3f(0, 0, 2),
-                             Vector3f(2, 0, 2), Vector3f(3, 0, 1), Vector3f(2, 0, 0)};
+                             Vector3f(2, 0, 2), Vector3f(3, 0, 1),  Vector3f(2, 0, 0)};
     Piece hexagon{{hex[0], hex[1], hex[2], hex[3], hex[4], hex[5]}, 6};
     EXPECT_EQ(merged({hexagon, Piece{{hex[5], Vector3f(1, 0, -1), hex[0]}, 3}}).size(), 2u);
 }
@@ -167,19 +169,23 @@ TEST(DynamicMesh, ARegionCutsOnlyThePolygonsItReaches)
         size_t polygons; // 0: any
     };
     const Case cases[] = {
-        {"covers it", Region({Vector3f(-1, 0, -1), Vector3f(-1, 0, 3), Vector3f(3, 0, 3), Vector3f(3, 0, -1)}),
-         true, 0.0f, 0},
+        {"covers it",
+         Region({Vector3f(-1, 0, -1), Vector3f(-1, 0, 3), Vector3f(3, 0, 3), Vector3f(3, 0, -1)}), true, 0.0f,
+         0},
         {"outside one plane",
-         Region({Vector3f(5, 0, 0), Vector3f(5, 0, 2), Vector3f(7, 0, 2), Vector3f(7, 0, 0)}), false, 4.0f, 1},
-        {"not in its list",
-         Region({Vector3f(-1, 0, -1), Vector3f(-1, 0, 3), Vector3f(3, 0, 3), Vector3f(3, 0, -1)}, 9), false, 4.0f,
+         Region({Vector3f(5, 0, 0), Vector3f(5, 0, 2), Vector3f(7, 0, 2), Vector3f(7, 0, 0)}), false, 4.0f,
          1},
-        {"a hole", Region({Vector3f(0.5f, 0, 0.5f), Vector3f(0.5f, 0, 1.5f), Vector3f(1.5f, 0, 1.5f),
-                           Vector3f(1.5f, 0, 0.5f)}),
+        {"not in its list",
+         Region({Vector3f(-1, 0, -1), Vector3f(-1, 0, 3), Vector3f(3, 0, 3), Vector3f(3, 0, -1)}, 9), false,
+         4.0f, 1},
+        {"a hole",
+         Region({Vector3f(0.5f, 0, 0.5f), Vector3f(0.5f, 0, 1.5f), Vector3f(1.5f, 0, 1.5f),
+                 Vector3f(1.5f, 0, 0.5f)}),
          true, 3.0f, 0},
         // Touching the side x = 2 within the epsilon: cut and re-triangulated, the area kept.
-        {"touching", Region({Vector3f(2.005f, 0, 0.5f), Vector3f(2.005f, 0, 1.5f), Vector3f(3, 0, 1.5f),
-                             Vector3f(3, 0, 0.5f)}),
+        {"touching",
+         Region({Vector3f(2.005f, 0, 0.5f), Vector3f(2.005f, 0, 1.5f), Vector3f(3, 0, 1.5f),
+                 Vector3f(3, 0, 0.5f)}),
          true, 4.0f, 0},
     };
     for (const Case& c : cases)

@@ -178,7 +178,8 @@ TEST_F(NavMeshCarvingTest, JobsFollowChangedBoxesInSurfaceThenTileOrder)
     // A long carver over both surfaces' tiles: jobs in surface order, then tile order.
     MakeCarver(Vector3f(6, 0.5f, 7), Vector3f(6, 0.5f, 3.5f));
     Manager().UpdateObstacles();
-    EXPECT_EQ(PrepareAndList(), (std::vector<std::vector<int32_t>>{{a, 0, 2}, {a, 1, 1}, {a, 2, 1}, {b, 0, 1}}));
+    EXPECT_EQ(PrepareAndList(),
+              (std::vector<std::vector<int32_t>>{{a, 0, 2}, {a, 1, 1}, {a, 2, 1}, {b, 0, 1}}));
 }
 
 TEST_F(NavMeshCarvingTest, DirtySurfacesAndTouchingBoxes)
@@ -213,14 +214,15 @@ TEST_F(NavMeshCarvingTest, WhilePlayingResultsShowAtTheNextNavigationStage)
 
 TEST(CarveShapeOrder, PositionXThenZThenYThenLargerExtentsFirst)
 {
-    auto shape = [](float x, float y, float z, float extent) {
+    auto shape = [](float x, float y, float z, float extent)
+    {
         CarveShape s{};
         s.center = Vector3f(x, y, z);
         s.extents = Vector3f(extent, extent, extent);
         return s;
     };
-    std::vector<CarveShape> shapes = {shape(1, 0, 0, 1), shape(0, 0, 1, 1), shape(0, 1, 0, 1), shape(0, 0, 0, 1),
-                                      shape(0, 0, 0, 2)};
+    std::vector<CarveShape> shapes = {shape(1, 0, 0, 1), shape(0, 0, 1, 1), shape(0, 1, 0, 1),
+                                      shape(0, 0, 0, 1), shape(0, 0, 0, 2)};
     std::sort(shapes.begin(), shapes.end(), CompareCarveShapes);
     const Vector3f order[] = {Vector3f(0, 0, 0), Vector3f(0, 0, 0), Vector3f(0, 1, 0), Vector3f(0, 0, 1),
                               Vector3f(1, 0, 0)};
