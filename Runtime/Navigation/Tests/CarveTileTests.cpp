@@ -211,3 +211,31 @@ TEST(CarveTile, ShapesArePlacedThroughTheSurfacePose)
     ASSERT_EQ(CheckNavMeshTile(out.data, size_t(out.size), out.header, out.layout), kNavMeshTileValid);
     EXPECT_NEAR(out.Area(), 15.0f, 1e-3f);
 }
+
+// Without agent radius a box over exactly one cell removes that polygon; its neighbours, touched along
+// their sides only, keep their area, and polygons further away come through with their own detail.
+TEST(CarveTile, ABoxOverOneCellRemovesItsPolygon)
+{
+    const std::vector<uint8_t> baked = Floor();
+    const CarveShape cell = UprightCarveShape(1, Vector3f(1.5f, 0.5f, 1.5f), Vector3f(0.5f, 0.5f, 0.5f));
+    CarvedTile out;
+    out.status = CarveTile(out.data, out.size, baked.data(), baked.size(), &cell, 1, Vector3f(0, 0, 0),
+                           kNoTurn, kHeight, 0.0f, kTileWeld);
+    ASSERT_EQ(out.status, kCarveTileCarved);
+    ASSERT_FALSE(NavMeshStatusFailed(ValidateNavMeshTile(out.data, size_t(out.size))));
+    ASSERT_EQ(CheckNavMeshTile(out.data, size_t(out.size), out.header, out.layout), kNavMeshTileValid);
+    EXPECT_NEAR(out.Area(), 15.0f, 1e-3f);
+    int whole = 0;
+    for (int p = 0; p < out.header.polyCount; ++p)
+    {
+        const NavMeshPoly& poly = out.Poly(p);
+        Vector3f centre(0, 0, 0);
+        for (int k = 0; k < poly.vertCount; ++k)
+            centre += out.Vertices()[poly.verts[k]];
+        centre = centre * (1.0f / float(poly.vertCount));
+        EXPECT_FALSE(centre.x > 1 && centre.x < 2 && centre.z > 1 && centre.z < 2)
+            << "nothing left in the cell";
+        whole += poly.vertCount == 4 ? 1 : 0;
+    }
+    EXPECT_EQ(whole, 15) << "every other cell stays one square";
+}
