@@ -134,16 +134,6 @@ bool IntersectAABBAABBInclusive(const AABB& a, const AABB& b)
     return true;
 }
 
-bool IntersectMinMaxAABB(const MinMaxAABB& a, const MinMaxAABB& b)
-{
-    for (int axis = 0; axis < 3; ++axis)
-    {
-        if (a.m_Min[axis] > b.m_Max[axis] || a.m_Max[axis] < b.m_Min[axis])
-            return false;
-    }
-    return true;
-}
-
 bool GetMinMaxAABBIntersection(const MinMaxAABB& a, const MinMaxAABB& b, MinMaxAABB& out)
 {
     if (!IntersectMinMaxAABB(a, b))
@@ -388,13 +378,6 @@ AABB TransformAABBByCorners(const AABB& box, const Matrix4x4f& matrix)
     MinMaxAABB bounds = EmptyMinMaxAABB();
     GrowByTransformedCorners(box, matrix, bounds);
     return AABB(bounds.GetCenter(), bounds.GetExtent());
-}
-
-MinMaxAABB TransformMinMaxAABB(const MinMaxAABB& box, const Matrix4x4f& matrix)
-{
-    MinMaxAABB bounds = EmptyMinMaxAABB();
-    GrowByTransformedCorners(AABB(box.GetCenter(), box.GetExtent()), matrix, bounds);
-    return bounds;
 }
 
 AABB TransformAABBByPose(const AABB& box, const Vector3f& position, const Quaternionf& rotation)

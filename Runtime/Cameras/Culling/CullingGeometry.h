@@ -24,8 +24,6 @@
 bool IntersectAABBAABB(const AABB& a, const AABB& b);
 // The same with touching boxes intersecting.
 bool IntersectAABBAABBInclusive(const AABB& a, const AABB& b);
-// Touching boxes intersect.
-bool IntersectMinMaxAABB(const MinMaxAABB& a, const MinMaxAABB& b);
 // The common part when the boxes intersect; out is left alone otherwise.
 bool GetMinMaxAABBIntersection(const MinMaxAABB& a, const MinMaxAABB& b, MinMaxAABB& out);
 bool IsAABBInsideAABB(const AABB& inner, const AABB& outer);
@@ -79,7 +77,6 @@ float DistanceBehindNearestPlane(const Vector3f& point, const Vector4f* planes, 
 AABB TransformAABB(const AABB& box, const Matrix4x4f& matrix);
 // The box around the eight transformed corners.
 AABB TransformAABBByCorners(const AABB& box, const Matrix4x4f& matrix);
-MinMaxAABB TransformMinMaxAABB(const MinMaxAABB& box, const Matrix4x4f& matrix);
 AABB TransformAABBByPose(const AABB& box, const Vector3f& position, const Quaternionf& rotation);
 // The box in the space of the pose: the inverse of TransformAABBByPose's placement.
 AABB InverseTransformAABBByPose(const AABB& box, const Vector3f& position, const Quaternionf& rotation);

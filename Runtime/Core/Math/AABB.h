@@ -4,6 +4,8 @@
 
 #include <limits>
 
+struct Matrix4x4f;
+
 // Box by centre and half size per axis.
 struct AABB
 {
@@ -38,3 +40,13 @@ struct MinMaxAABB
     }
 };
 static_assert(sizeof(MinMaxAABB) == 24);
+
+// Touching boxes intersect.
+inline bool IntersectMinMaxAABB(const MinMaxAABB& a, const MinMaxAABB& b)
+{
+    return a.m_Min.x <= b.m_Max.x && a.m_Max.x >= b.m_Min.x && a.m_Min.y <= b.m_Max.y &&
+           a.m_Max.y >= b.m_Min.y && a.m_Min.z <= b.m_Max.z && a.m_Max.z >= b.m_Min.z;
+}
+
+// The box around the eight corners of the box transformed by the matrix.
+MinMaxAABB TransformMinMaxAABB(const MinMaxAABB& box, const Matrix4x4f& matrix);

@@ -98,16 +98,12 @@ int SliceBoxBetweenHeights(Vector2f points[kBoxSliceMaxPoints], const Vector3f c
     return count;
 }
 
-int ConvexHull2D(Vector2f* hull, const Vector2f* points, int count)
+namespace
 {
-    if (count <= 0)
-        return 0;
-    Vector2f sorted[2 * kBoxSliceMaxPoints];
-    count = std::min(count, 2 * kBoxSliceMaxPoints);
-    std::copy(points, points + count, sorted);
+// Sorts the points and writes the clockwise outline (room for 2 * count + 1); returns its size.
+int BuildHullOutline(Vector2f* outline, Vector2f* sorted, int count)
+{
     std::sort(sorted, sorted + count, LessXZ);
-    // The outline is built in a local buffer of twice the room, as both passes add to it.
-    Vector2f outline[4 * kBoxSliceMaxPoints + 1];
     int n = 0;
     for (int i = 0; i < count; ++i)
     {
@@ -124,8 +120,33 @@ int ConvexHull2D(Vector2f* hull, const Vector2f* points, int count)
     }
     if (n > 1)
         --n;
+    return n;
+}
+} // namespace
+
+int ConvexHull2D(Vector2f* hull, const Vector2f* points, int count)
+{
+    if (count <= 0)
+        return 0;
+    Vector2f sorted[2 * kBoxSliceMaxPoints];
+    count = std::min(count, 2 * kBoxSliceMaxPoints);
+    std::copy(points, points + count, sorted);
+    // The outline is built in a local buffer of twice the room, as both passes add to it.
+    Vector2f outline[4 * kBoxSliceMaxPoints + 1];
+    const int n = BuildHullOutline(outline, sorted, count);
     std::copy(outline, outline + n, hull);
     return n;
+}
+
+void ConvexHull2D(dynamic_array<Vector2f>& hull, const Vector2f* points, int count)
+{
+    hull.clear();
+    if (count <= 0)
+        return;
+    dynamic_array<Vector2f> sorted(kMemTempAlloc);
+    sorted.assign(points, points + count);
+    hull.resize_uninitialized(2 * size_t(count) + 1);
+    hull.resize_uninitialized(size_t(BuildHullOutline(hull.data(), sorted.data(), count)));
 }
 
 int GetInflatedHullSegments(ObstacleHullSegment segments[kBoxSliceMaxPoints],

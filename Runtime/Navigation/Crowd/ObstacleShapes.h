@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Runtime/Core/Containers/DynamicArray.h"
 #include "Runtime/Core/Math/Vector2.h"
 #include "Runtime/Core/Math/Vector3.h"
 
@@ -24,6 +25,8 @@ int SliceBoxBetweenHeights(Vector2f points[kBoxSliceMaxPoints], const Vector3f c
                            float yMin, float yMax);
 // Clockwise outline (x right, z up) without collinear points; hull needs room for count points.
 int ConvexHull2D(Vector2f* hull, const Vector2f* points, int count);
+// The same for any number of points, into a growing array.
+void ConvexHull2D(dynamic_array<Vector2f>& hull, const Vector2f* points, int count);
 // Hull edge k moved outwards by the radius, and hull point k; 0 when the footprint has under 3 points.
 int GetInflatedHullSegments(ObstacleHullSegment segments[kBoxSliceMaxPoints],
                             Vector2f hullPoints[kBoxSliceMaxPoints], const Vector3f corners[kBoxCornerCount],

@@ -2,6 +2,7 @@
 
 #include "Runtime/Core/Logging/LogMessage.h"
 #include "Runtime/Core/Memory/StackOrTempBuffer.h"
+#include "Runtime/Navigation/Carving/NavMeshCarving.h"
 #include "Runtime/Navigation/Components/NavMeshAgent.h"
 #include "Runtime/Navigation/Crowd/CrowdManager.h"
 #include "Runtime/Navigation/Data/NavMeshData.h"
@@ -75,7 +76,7 @@ NavMeshManager::NavMeshManager()
     : m_AvoidancePredictionTime(kDefaultAvoidancePredictionTime),
       m_PathfindingIterationsPerUpdate(kDefaultPathfindingIterations),
       m_DefaultQueryExtents(0.5f, 2.0f, 0.5f), m_DefaultLinkExtents(0.5f, 0.4f, 0.5f), m_LinkFreeHead(-1),
-      m_LinkSlots(kMemAI), m_Crowd(nullptr), m_Store(nullptr), m_Query(nullptr), m_HeightQuery(nullptr),
+      m_LinkSlots(kMemAI), m_Crowd(nullptr), m_Carving(nullptr), m_Store(nullptr), m_Query(nullptr), m_HeightQuery(nullptr),
       m_Loaded(kMemAI), m_SceneEntries(kMemAI), m_Agents(kMemAI), m_Obstacles(kMemAI),
       m_ChangedObstacleTransforms(kMemAI), m_LastWriteGroupCount(0), m_NextManager(s_FirstManager)
 {
@@ -92,6 +93,7 @@ NavMeshManager::~NavMeshManager()
     }
     m_Agents.clear_dealloc();
     DestroyNavMesh();
+    PLIMO_DELETE(m_Carving, kMemAI);
     PLIMO_DELETE(m_Crowd, kMemAI);
     for (NavMeshManager** at = &s_FirstManager; *at != nullptr; at = &(*at)->m_NextManager)
         if (*at == this)
@@ -135,11 +137,19 @@ void NavMeshManager::CreateNavMesh()
         DestroyNavMesh();
         return;
     }
-    // The carving manager comes with carving; until then tiles stay as baked.
+    if (m_Carving == nullptr)
+        m_Carving = PLIMO_NEW(NavMeshCarving, kMemAI)(*this);
+}
+
+void NavMeshManager::CompleteCarveJobs()
+{
+    if (m_Carving != nullptr)
+        m_Carving->CompleteCarveJobs();
 }
 
 void NavMeshManager::DestroyNavMesh()
 {
+    CompleteCarveJobs();
     ReleaseAllCrowdAgents();
     if (m_Crowd != nullptr)
         m_Crowd->ReleaseQueries();
@@ -294,17 +304,21 @@ int32_t NavMeshManager::AddNavMeshData(const NavMeshData* data, const Vector3f& 
         CreateNavMesh();
     if (m_Store == nullptr)
         return 0;
+    CompleteCarveJobs();
     const int32_t surfaceID = Load(*data, position, rotation);
-    // Carving refreshes the new surface once it exists.
     if (surfaceID == 0)
         DestroyNavMeshIfUnused();
     else
+    {
+        RefreshCarving(surfaceID);
         NotifyAgentsNavMeshAdded();
+    }
     return surfaceID;
 }
 
 void NavMeshManager::RemoveNavMeshData(int32_t surfaceID)
 {
+    CompleteCarveJobs();
     LoadedData* loaded = FindLoaded(surfaceID);
     if (loaded == nullptr)
         return;
@@ -365,6 +379,8 @@ void NavMeshManager::CollectSurfaces(const NavMeshData* data, dynamic_array<int3
 
 void NavMeshManager::RemoveTiles(int32_t surfaceID, const dynamic_array<int32_t>& tileIndices)
 {
+    // A build replaces the data's tiles next: no carving job may still read them.
+    CompleteCarveJobs();
     LoadedData* loaded = FindLoaded(surfaceID);
     if (loaded == nullptr)
         return;
@@ -385,6 +401,7 @@ bool NavMeshManager::ShowsBlob(NavMeshPolyRef ref, const uint8_t* blob) const
 void NavMeshManager::SyncNavMeshData(int32_t surfaceID, const NavMeshBuildSettings& settings,
                                      const dynamic_array<int32_t>& addedTiles)
 {
+    CompleteCarveJobs();
     LoadedData* loaded = FindLoaded(surfaceID);
     if (loaded == nullptr)
         return;
@@ -426,6 +443,7 @@ void NavMeshManager::SyncNavMeshData(int32_t surfaceID, const NavMeshBuildSettin
             ref = 0;
     }
     m_Store->SetSurfaceSettings(surfaceID, settings);
+    RefreshCarving(surfaceID);
     NotifyAgentsNavMeshAdded();
 }
 
@@ -474,9 +492,13 @@ NavMeshPolyRef NavMeshManager::GetTileRef(int32_t surfaceID, int32_t tileIndex) 
 
 void NavMeshManager::RemoveCarvedTile(int32_t surfaceID, int32_t tileIndex)
 {
-    dynamic_array<int32_t> one(kMemTempAlloc);
-    one.push_back(tileIndex);
-    RemoveTiles(surfaceID, one);
+    LoadedData* loaded = FindLoaded(surfaceID);
+    if (loaded == nullptr || tileIndex < 0 || size_t(tileIndex) >= loaded->tiles.size())
+        return;
+    NavMeshPolyRef& ref = loaded->tiles[size_t(tileIndex)];
+    if (ref != 0)
+        m_Store->RemoveTile(ref, surfaceID, nullptr, nullptr);
+    ref = 0;
 }
 
 void NavMeshManager::RestoreBakedTile(int32_t surfaceID, int32_t tileIndex)
@@ -495,6 +517,8 @@ void NavMeshManager::RestoreBakedTile(int32_t surfaceID, int32_t tileIndex)
     if (NavMeshStatusFailed(m_Store->AddTile(const_cast<uint8_t*>(baked->m_MeshData.data()),
                                              int32_t(baked->m_MeshData.size()), 0, surfaceID, &ref)))
         ref = 0;
+    else
+        NotifyAgentsNavMeshAdded();
 }
 
 void NavMeshManager::AddCarvedTile(int32_t surfaceID, int32_t tileIndex, uint8_t* blob, int32_t size)
@@ -514,6 +538,8 @@ void NavMeshManager::AddCarvedTile(int32_t surfaceID, int32_t tileIndex, uint8_t
         FreeWithLabel(blob, kMemAI);
         ref = 0;
     }
+    else
+        NotifyAgentsNavMeshAdded();
 }
 
 // ---- Scenes
@@ -926,7 +952,10 @@ void NavMeshManager::UpdateNavigation()
     if (s_PreUpdate != nullptr)
         s_PreUpdate();
     if (m_Query != nullptr)
+    {
+        CompleteCarveJobs();
         UpdateAgents();
+    }
 }
 
 NavMeshManager& GetNavMeshManager()

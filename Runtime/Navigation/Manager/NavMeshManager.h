@@ -13,6 +13,7 @@ class CrowdManager;
 class GameObject;
 class HeightMeshQuery;
 class NavMesh;
+class NavMeshCarving;
 class NavMeshAgent;
 class NavMeshObstacle;
 class NavMeshData;
@@ -61,6 +62,8 @@ public:
     const CrowdManager* GetCrowd() const { return m_Crowd; }
     CrowdManager* GetMutableCrowd() { return m_Crowd; }
     HeightMeshQuery* GetHeightMeshQuery() { return m_HeightQuery; }
+    // Made with the first world and kept across teardowns, so resting obstacles stay carved.
+    NavMeshCarving* GetCarving() { return m_Carving; }
     float GetAvoidancePredictionTime() const { return m_AvoidancePredictionTime; }
     void SetAvoidancePredictionTime(float seconds);
     int32_t GetPathfindingIterationsPerUpdate() const { return m_PathfindingIterationsPerUpdate; }
@@ -176,8 +179,13 @@ public:
     void UpdateObstaclesAndCarving();
     // Brings every obstacle's moving state up to date and mirrors it in the crowd.
     void UpdateObstacles();
+    // Carving jobs read the baked data and write the store: every change of either waits for them.
+    void CompleteCarveJobs();
+    // Carving of a surface whose baked tiles were just added.
+    void RefreshCarving(int32_t surfaceID);
 
 private:
+    void SyncObstacleCarving(ObstacleEntry& entry);
     struct LoadedData
     {
         int32_t surfaceID;
@@ -239,6 +247,7 @@ private:
     int32_t m_LinkFreeHead;
     dynamic_array<LinkSlot> m_LinkSlots;
     CrowdManager* m_Crowd;
+    NavMeshCarving* m_Carving;
     NavMesh* m_Store;
     NavMeshQuery* m_Query;
     HeightMeshQuery* m_HeightQuery;

@@ -1,9 +1,11 @@
 #include "Runtime/Core/Logging/LogMessage.h"
 #include "Runtime/Navigation/Components/NavMeshAgent.h"
 #include "Runtime/Navigation/Components/NavMeshObstacle.h"
+#include "Runtime/Navigation/Carving/NavMeshCarving.h"
 #include "Runtime/Navigation/Crowd/CrowdManager.h"
 #include "Runtime/Navigation/Manager/NavMeshManager.h"
 #include "Runtime/SceneGraph/GameObjects/GameObject.h"
+#include "Runtime/SceneGraph/Managers/GameManager.h"
 #include "Runtime/SceneGraph/Transform/Transform.h"
 #include "Runtime/SceneGraph/Transform/TransformChangeDispatch.h"
 
@@ -31,7 +33,8 @@ void NavMeshManager::UnregisterObstacle(int32_t index)
     if (index < 0 || size_t(index) >= m_Obstacles.size())
         return;
     ObstacleEntry& entry = m_Obstacles[size_t(index)];
-    // Carving entries come with the carving manager; until then no entry holds one.
+    if (entry.carvingHandle != -1 && m_Carving != nullptr)
+        m_Carving->RemoveObstacle(entry.carvingHandle);
     if (entry.crowdHandle != 0 && m_Crowd != nullptr)
         m_Crowd->RemoveCrowdObstacle(entry.crowdHandle);
     NavMeshObstacle* leaving = entry.obstacle;
@@ -45,7 +48,37 @@ void NavMeshManager::UnregisterObstacle(int32_t index)
 void NavMeshManager::UpdateObstaclesAndCarving()
 {
     UpdateObstacles();
-    // Carving's preparation and scheduling follow here once the carving manager exists.
+    if (m_Carving == nullptr)
+        return;
+    m_Carving->PrepareCarveJobs();
+    m_Carving->ScheduleCarveJobs();
+    if (!IsPlayModeActive())
+        m_Carving->CompleteCarveJobs();
+}
+
+void NavMeshManager::SyncObstacleCarving(ObstacleEntry& entry)
+{
+    if (m_Carving == nullptr)
+        return;
+    const bool carve = entry.obstacle->GetCarving() && !entry.obstacle->IsMoving();
+    if (carve && entry.carvingHandle == -1)
+        m_Carving->AddObstacle(*entry.obstacle, entry.carvingHandle);
+    else if (!carve && entry.carvingHandle != -1)
+        m_Carving->RemoveObstacle(entry.carvingHandle);
+}
+
+void NavMeshManager::RefreshCarving(int32_t surfaceID)
+{
+    if (m_Carving == nullptr)
+        return;
+    m_Carving->CompleteCarveJobs();
+    // Only the carving entries: the moving states were brought up to date in this frame's stage.
+    for (ObstacleEntry& entry : m_Obstacles)
+        SyncObstacleCarving(entry);
+    m_Carving->MarkSurfaceDirty(surfaceID);
+    m_Carving->PrepareCarveJobs();
+    m_Carving->ScheduleCarveJobs();
+    m_Carving->CompleteCarveJobs();
 }
 
 void NavMeshManager::UpdateObstacles()
@@ -71,9 +104,18 @@ void NavMeshManager::UpdateObstacles()
     {
         NavMeshObstacle& obstacle = *entry.obstacle;
         obstacle.UpdateMovementState(deltaTime);
+        SyncObstacleCarving(entry);
         if (m_Crowd == nullptr)
             continue;
         // Without a carving manager nothing is cut out, so a resting carving obstacle is avoided too.
+        const bool avoided = m_Carving == nullptr || !obstacle.GetCarving() || obstacle.IsMoving();
+        if (!avoided)
+        {
+            if (entry.crowdHandle != 0)
+                m_Crowd->RemoveCrowdObstacle(entry.crowdHandle);
+            entry.crowdHandle = 0;
+            continue;
+        }
         if (entry.crowdHandle == 0)
             entry.crowdHandle = m_Crowd->AddCrowdObstacle();
         Vector3f center, axisX, axisY, axisZ;

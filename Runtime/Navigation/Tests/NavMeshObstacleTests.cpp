@@ -459,7 +459,7 @@ TEST_F(NavMeshObstacleTest, TheObstacleStagePushesMotionAndShapeToTheCrowd)
     NavMeshManager& manager = GetNavMeshManager();
     NavMeshObstacle& obstacle = MakeObstacle(Vector3f(2, 0, 3), Vector3f(2, 1, 2));
     obstacle.SetExtents(Vector3f(0.5f, 1, 0.5f));
-    obstacle.SetCarving(true); // carving waits for its manager: a resting carving obstacle is avoided too
+    // Without carving a resting obstacle is avoided too.
     Vector3f velocity(0, 0, 1);
     MessageData data;
     data.type = kOnDidVelocityChange.parameterType;
