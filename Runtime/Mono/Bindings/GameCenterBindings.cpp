@@ -3,8 +3,13 @@
 #include "Platform/Brenic/Handles.h"
 #include "Platform/GameCenter/GameCenterCallQueue.h"
 #include "Platform/GameCenter/GameCenterService.h"
+#include "Platform/GameCenter/GameKitClasses.h"
 #include "Runtime/Images/TextureFormat.h"
 #include "Runtime/Mono/Bindings/BindingSupport.h"
+#include "Runtime/Mono/GameCenter/GameCenterAuthentication.h"
+#include "Runtime/Mono/GameCenter/GameCenterDelivery.h"
+#include "Runtime/Mono/GameCenter/GameCenterImages.h"
+#include "Runtime/Mono/GameCenter/GameCenterRequests.h"
 #include "Runtime/Mono/Scripting/ManagedCall.h"
 #include "Runtime/Mono/Scripting/ScriptingClass.h"
 #include "Runtime/Mono/ScriptingManager/ScriptingClassLookup.h"
@@ -21,71 +26,27 @@
 
 namespace
 {
-const char kGameCenterNamespace[] = "PlimoEngine.SocialPlatforms.GameCenter";
-const int32_t kPlaceholderImageSize = 76;
-
-// The local player's photo, by its texture's instance ID (0 for none): kept across runtime restarts,
-// and a destroyed texture is simply gone.
-int32_t s_LocalPlayerImage = 0;
-
 uint32_t HoldCallback(ScriptingObjectPtr callback)
 {
-    return brenic::NewStrongHandle(callback);
+    return HoldGameCenterCallback(callback);
 }
 
 bool HasPlayer()
 {
-    return GameCenterService::Get().IsAuthenticated();
+    return GetGameCenterService().IsAuthenticated();
 }
 
-// A new empty array of a plain record class of the platform.
-ScriptingArrayPtr NoRecords(const char* className)
+// The kit answers these requests itself.
+bool HasKit()
 {
-    ScriptingClassPtr klass =
-        Scripting::GetClass(Scripting::kEngineAssemblyName, kGameCenterNamespace, className);
-    return klass != nullptr ? ScriptingArrayNew(klass, ScriptingClassGetArrayElementSize(klass), 0) : nullptr;
+    return GetGameCenterService().KitPlayer() != nullptr;
 }
-
-void CallGameCenterPlatform(const PendingGameCenterCall& pending)
-{
-    ManagedCall call(Scripting::kEngineAssemblyName, kGameCenterNamespace, "GameCenterPlatform",
-                     pending.method);
-    if (call.GetMethod() == nullptr)
-        return;
-    if (pending.hasCallback)
-        call.AddObject(brenic::GetHandleTarget(pending.callback));
-    for (int32_t i = 0; i < pending.argumentCount; ++i)
-    {
-        const GameCenterArgument& argument = pending.arguments[i];
-        switch (argument.kind)
-        {
-        case GameCenterArgument::kInt:
-            call.AddInt(argument.value);
-            break;
-        case GameCenterArgument::kText:
-            call.AddString(argument.text.c_str());
-            break;
-        case GameCenterArgument::kNullText:
-            call.AddManagedString(nullptr);
-            break;
-        case GameCenterArgument::kNoAchievements:
-            call.AddArray(NoRecords("GcAchievementData"));
-            break;
-        case GameCenterArgument::kNoScores:
-            call.AddArray(NoRecords("GcScoreData"));
-            break;
-        }
-    }
-    ScriptingObjectPtr exception = nullptr;
-    call.Invoke(&exception);
-}
-
 // With a player the request is recorded for the kit (true); without one the caller queues its failure.
 bool RecordForPlayer(const core::string& description, ScriptingObjectPtr callback)
 {
     if (!HasPlayer())
         return false;
-    GameCenterService::Get().Record(description.c_str(), HoldCallback(callback));
+    GetGameCenterService().Record(description.c_str(), HoldCallback(callback));
     return true;
 }
 
@@ -116,52 +77,19 @@ core::string JoinIdentifiers(ScriptingArrayPtr identifiers)
     return joined;
 }
 
-Texture2D* NewPlaceholderImage()
-{
-    Texture2D* texture = static_cast<Texture2D*>(
-        Object::CreateObjectOfType(Texture2D::GetClassTypeRecord(), 0, kMemBaseObject));
-    if (texture == nullptr)
-        return nullptr;
-    texture->ResetDefaults();
-    if (!texture->InitTexture(kPlaceholderImageSize, kPlaceholderImageSize, kTexFormatARGB32, 0, 1, -1, 0))
-    {
-        Object::DestroyAndFree(texture);
-        return nullptr;
-    }
-    texture->PostLoad(kPostLoadCloned);
-    return texture;
-}
-
 GameCenterLeaderboardLoad* LoadOf(ScriptingObjectPtr self)
 {
     return static_cast<GameCenterLeaderboardLoad*>(Scripting::GetNativeRecord(self));
 }
 } // namespace
 
-void ReleaseGameCenterCallback(uint32_t callback)
-{
-    brenic::FreeHandle(callback);
-}
-
-void GameCenterUpdate()
-{
-    PendingGameCenterCall pending("");
-    if (!TakeGameCenterCall(pending))
-        return;
-    CallGameCenterPlatform(pending);
-    if (pending.hasCallback)
-        ReleaseGameCenterCallback(pending.callback);
-}
-
 namespace PlimoBindings
 {
 void GameCenterPlatform_Internal_Authenticate()
 {
-    GameCenterService& service = GameCenterService::Get();
-    if (!service.IsSupported())
-        CallGameCenterPlatform(PendingGameCenterCall("AuthenticateCallbackWrapper")
-                                   .AddInt(0)
-                                   .AddText("GameCenter is not supported"));
+    GameCenterService& service = GetGameCenterService();
+    if (!service.IsSupported() || HasKit())
+        AuthenticateGameCenterPlayer();
     else if (service.IsAuthenticated())
         CallGameCenterPlatform(
             PendingGameCenterCall("AuthenticateCallbackWrapper").AddInt(1).AddText(nullptr));
@@ -174,14 +102,14 @@ PLIMO_REGISTER_BINDING_IN2(SocialPlatforms, GameCenter, GameCenterPlatform, Inte
 
 bool GameCenterPlatform_Internal_Authenticated()
 {
-    return GameCenterService::Get().IsAuthenticated();
+    return GetGameCenterService().IsAuthenticated();
 }
 PLIMO_REGISTER_BINDING_IN2(SocialPlatforms, GameCenter, GameCenterPlatform, Internal_Authenticated,
                            GameCenterPlatform_Internal_Authenticated)
 
 ScriptingStringPtr GameCenterPlatform_Internal_UserName()
 {
-    const char* name = GameCenterService::Get().GetUserName();
+    const char* name = GetGameCenterService().GetUserName();
     return ScriptingStringNewWithLength(name, std::strlen(name));
 }
 PLIMO_REGISTER_BINDING_IN2(SocialPlatforms, GameCenter, GameCenterPlatform, Internal_UserName,
@@ -189,7 +117,7 @@ PLIMO_REGISTER_BINDING_IN2(SocialPlatforms, GameCenter, GameCenterPlatform, Inte
 
 ScriptingStringPtr GameCenterPlatform_Internal_UserID()
 {
-    const char* id = GameCenterService::Get().GetUserID();
+    const char* id = GetGameCenterService().GetUserID();
     return ScriptingStringNewWithLength(id, std::strlen(id));
 }
 PLIMO_REGISTER_BINDING_IN2(SocialPlatforms, GameCenter, GameCenterPlatform, Internal_UserID,
@@ -197,26 +125,28 @@ PLIMO_REGISTER_BINDING_IN2(SocialPlatforms, GameCenter, GameCenterPlatform, Inte
 
 bool GameCenterPlatform_Internal_Underage()
 {
-    return GameCenterService::Get().IsUnderage();
+    return GetGameCenterService().IsUnderage();
 }
 PLIMO_REGISTER_BINDING_IN2(SocialPlatforms, GameCenter, GameCenterPlatform, Internal_Underage,
                            GameCenterPlatform_Internal_Underage)
 
 ScriptingObjectPtr GameCenterPlatform_Internal_UserImage()
 {
-    Object* stored = s_LocalPlayerImage != 0 ? Object::IDToPointer(s_LocalPlayerImage) : nullptr;
+    ScriptingObjectPtr stored = GetLocalPlayerImage();
     if (HasPlayer() && stored != nullptr)
-        return Scripting::GetOrCreateScriptingWrapper(stored);
+        return stored;
     // A new stand-by picture each time, the latest kept.
-    Texture2D* placeholder = NewPlaceholderImage();
-    s_LocalPlayerImage = placeholder != nullptr ? placeholder->GetInstanceID() : 0;
-    return placeholder != nullptr ? Scripting::GetOrCreateScriptingWrapper(placeholder) : nullptr;
+    ScriptingObjectPtr placeholder = CreatePlaceholderUserImage();
+    SetLocalPlayerImage(placeholder);
+    return placeholder;
 }
 PLIMO_REGISTER_BINDING_IN2(SocialPlatforms, GameCenter, GameCenterPlatform, Internal_UserImage,
                            GameCenterPlatform_Internal_UserImage)
 
 void GameCenterPlatform_Internal_LoadFriends(ScriptingObjectPtr callback)
 {
+    if (HasKit())
+        return LoadGameCenterFriends(callback);
     if (!RecordForPlayer(Describe("LoadFriends"), callback))
         QueueGameCenterCall(
             PendingGameCenterCall("TriggerFriendsCallbackWrapper", HoldCallback(callback)).AddInt(0));
@@ -227,7 +157,7 @@ PLIMO_REGISTER_BINDING_IN2(SocialPlatforms, GameCenter, GameCenterPlatform, Inte
 void GameCenterPlatform_Internal_LoadAchievementDescriptions(ScriptingObjectPtr callback)
 {
     if (HasPlayer())
-        return GameCenterService::Get().Record("LoadAchievementDescriptions", HoldCallback(callback));
+        return GetGameCenterService().Record("LoadAchievementDescriptions", HoldCallback(callback));
     QueueGameCenterCall(PendingGameCenterCall("ClearAchievementDescriptions").AddInt(0));
     QueueGameCenterCall(
         PendingGameCenterCall("TriggerAchievementDescriptionCallback", HoldCallback(callback)));
@@ -250,7 +180,7 @@ void GameCenterPlatform_Internal_ReportProgress(ScriptingStringPtr id, double pr
 {
     char detail[64];
     std::snprintf(detail, sizeof detail, " %.17g banner=%d", progress,
-                  GameCenterService::Get().GetShowCompletionBanner() ? 1 : 0);
+                  GetGameCenterService().GetShowCompletionBanner() ? 1 : 0);
     if (!RecordForPlayer(Describe("ReportProgress", (ToUTF8(id) + detail).c_str()), callback))
         QueueGameCenterCall(
             PendingGameCenterCall("ProgressCallbackWrapper", HoldCallback(callback)).AddInt(0));
@@ -261,6 +191,8 @@ PLIMO_REGISTER_BINDING_IN2(SocialPlatforms, GameCenter, GameCenterPlatform, Inte
 void GameCenterPlatform_Internal_ReportScore(int64_t score, ScriptingStringPtr leaderboardID,
                                              ScriptingObjectPtr callback)
 {
+    if (HasKit())
+        return ReportGameCenterScore(score, ToUTF8(leaderboardID).c_str(), callback);
     char value[24];
     std::snprintf(value, sizeof value, "%" PRId64 " ", score);
     if (!RecordForPlayer(
@@ -283,7 +215,7 @@ PLIMO_REGISTER_BINDING_IN2(SocialPlatforms, GameCenter, GameCenterPlatform, Inte
 void GameCenterPlatform_Internal_ShowAchievementsUI()
 {
     if (HasPlayer())
-        GameCenterService::Get().Record("ShowAchievementsUI", brenic::kNoHandle);
+        GetGameCenterService().Record("ShowAchievementsUI", brenic::kNoHandle);
 }
 PLIMO_REGISTER_BINDING_IN2(SocialPlatforms, GameCenter, GameCenterPlatform, Internal_ShowAchievementsUI,
                            GameCenterPlatform_Internal_ShowAchievementsUI)
@@ -291,7 +223,7 @@ PLIMO_REGISTER_BINDING_IN2(SocialPlatforms, GameCenter, GameCenterPlatform, Inte
 void GameCenterPlatform_Internal_ShowLeaderboardUI()
 {
     if (HasPlayer())
-        GameCenterService::Get().Record("ShowLeaderboardUI", brenic::kNoHandle);
+        GetGameCenterService().Record("ShowLeaderboardUI", brenic::kNoHandle);
 }
 PLIMO_REGISTER_BINDING_IN2(SocialPlatforms, GameCenter, GameCenterPlatform, Internal_ShowLeaderboardUI,
                            GameCenterPlatform_Internal_ShowLeaderboardUI)
@@ -299,7 +231,7 @@ PLIMO_REGISTER_BINDING_IN2(SocialPlatforms, GameCenter, GameCenterPlatform, Inte
 void GameCenterPlatform_Internal_LoadUsers(ScriptingArrayPtr userIDs, ScriptingObjectPtr callback)
 {
     if (HasPlayer())
-        return GameCenterService::Get().Record(
+        return GetGameCenterService().Record(
             Describe("LoadUsers", JoinIdentifiers(userIDs).c_str()).c_str(), HoldCallback(callback));
     // The answer is an empty list, not the players an earlier request left.
     QueueGameCenterCall(PendingGameCenterCall("ClearUsers").AddInt(0));
@@ -311,7 +243,7 @@ PLIMO_REGISTER_BINDING_IN2(SocialPlatforms, GameCenter, GameCenterPlatform, Inte
 void GameCenterPlatform_Internal_ResetAllAchievements()
 {
     if (HasPlayer())
-        GameCenterService::Get().Record("ResetAllAchievements", brenic::kNoHandle);
+        GetGameCenterService().Record("ResetAllAchievements", brenic::kNoHandle);
     else
         QueueGameCenterCall(PendingGameCenterCall("TriggerResetAchievementCallback").AddInt(0));
 }
@@ -320,7 +252,7 @@ PLIMO_REGISTER_BINDING_IN2(SocialPlatforms, GameCenter, GameCenterPlatform, Inte
 
 void GameCenterPlatform_Internal_ShowDefaultAchievementBanner(bool value)
 {
-    GameCenterService::Get().SetShowCompletionBanner(value);
+    GetGameCenterService().SetShowCompletionBanner(value);
 }
 PLIMO_REGISTER_BINDING_IN2(SocialPlatforms, GameCenter, GameCenterPlatform,
                            Internal_ShowDefaultAchievementBanner,
@@ -333,7 +265,7 @@ void GameCenterPlatform_Internal_ShowSpecificLeaderboardUI(ScriptingStringPtr le
         return;
     char scope[16];
     std::snprintf(scope, sizeof scope, " %d", timeScope);
-    GameCenterService::Get().Record(
+    GetGameCenterService().Record(
         Describe("ShowSpecificLeaderboardUI", (ToUTF8(leaderboardID) + scope).c_str()).c_str(),
         brenic::kNoHandle);
 }
@@ -347,7 +279,7 @@ void GcLeaderboard_Internal_LoadScores(ScriptingObjectPtr self, ScriptingStringP
 {
     if (self == nullptr)
         Scripting::RaiseNullReferenceException("%s", "");
-    GameCenterService& service = GameCenterService::Get();
+    GameCenterService& service = GetGameCenterService();
     // An earlier load of the same object goes once it has finished.
     GameCenterService::ReleaseLeaderboardLoad(LoadOf(self));
     GameCenterLeaderboardLoad* load = service.StartLeaderboardLoad(HasPlayer());

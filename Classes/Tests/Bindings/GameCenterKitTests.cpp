@@ -1,0 +1,291 @@
+#include "Classes/Tests/Bindings/BindingTestEngine.h"
+#include "Classes/Tests/Bindings/BindingTestScripts.h"
+#include "Classes/Tests/Bindings/GameCenterKitEnvironment.h"
+#include "Managed/PlimoEngine/Social/GameCenterPlatform.h"
+#include "Platform/Brenic/ClassLibrary/StringMethods.h"
+#include "Platform/Brenic/Describe.h"
+#include "Platform/GameCenter/GameCenterCallQueue.h"
+#include "Platform/GameCenter/GameCenterService.h"
+#include "Platform/UIKit/Views.h"
+#include "Runtime/Mono/Bindings/GameCenterBindings.h"
+#include "Runtime/Mono/GameCenter/GameCenterAuthentication.h"
+#include "Runtime/Mono/Scripting/ScriptingWrapper.h"
+#include "Runtime/Textures/Texture2D/Texture2D.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+// The social service over a game kit that the recording kit stands in for: each request stays open
+// until the case completes it, on a thread of the kit's own, in the order the case chooses.
+
+namespace PlimoBindings
+{
+ScriptingObjectPtr GameCenterPlatform_Internal_UserImage();
+}
+
+using brenic::Ref;
+namespace Social = PlimoEngine::SocialPlatforms;
+namespace GC = PlimoEngine::SocialPlatforms::GameCenter;
+
+namespace GameCenterKitTests
+{
+std::vector<std::string>& KitHeard()
+{
+    static std::vector<std::string> heard;
+    return heard;
+}
+
+class KitCallbacks : public System::Object
+{
+    PLIMO_CLASS(KitCallbacks, System::Object)
+public:
+    static void OnBool(bool value) { KitHeard().push_back(std::string("bool ") + (value ? "1" : "0")); }
+    static void OnOther(bool value) { KitHeard().push_back(std::string("other ") + (value ? "1" : "0")); }
+    static void OnSignIn(bool value, Ref<System::String> error)
+    {
+        KitHeard().push_back(std::string("signin ") + (value ? "1 " : "0 ") +
+                             (error ? brenic::Strings::ToUtf8(error).c_str() : "<null>"));
+    }
+};
+} // namespace GameCenterKitTests
+
+using namespace GameCenterKitTests;
+
+PLIMO_DESCRIBE(KitCallbacks, kBindingTestImage, "BindingTests", "KitCallbacks")
+{
+    d.Method("OnBool", &KitCallbacks::OnBool);
+    d.Method("OnOther", &KitCallbacks::OnOther);
+    d.Method("OnSignIn", &KitCallbacks::OnSignIn);
+}
+
+namespace GameCenterKitTests
+{
+template <typename D>
+Ref<D> KitCallback(const char* method)
+{
+    return brenic::NewDelegate<D>(nullptr, brenic::FindMethod(brenic::ClassOf<KitCallbacks>(), method, -1));
+}
+
+Ref<Social::ISocialService> NewKitService()
+{
+    return Ref<Social::ISocialService>(brenic::New<GC::GameCenterPlatform>());
+}
+
+uikit::ViewController& Root()
+{
+    static uikit::ViewController root;
+    return root;
+}
+
+std::vector<bool>& FocusChanges()
+{
+    static std::vector<bool> changes;
+    return changes;
+}
+
+// Delivers every queued result, one per frame, and counts the frames.
+int DeliverAll()
+{
+    int frames = 0;
+    while (CountQueuedGameCenterCalls() > 0)
+    {
+        GameCenterUpdate();
+        ++frames;
+    }
+    return frames;
+}
+
+// Completes the open request whose text is the given one.
+bool CompleteNamed(gamekit::RecordingKit& kit, const std::string& what)
+{
+    const std::vector<std::string> open = kit.Pending();
+    for (size_t i = 0; i < open.size(); ++i)
+        if (open[i] == what)
+            return kit.Complete(i);
+    return false;
+}
+
+class GameCenterKit : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        Clear();
+        GameCenterService::Get().SetSupported(true);
+        SetGameCenterRootViewController([] { return &Root(); });
+        SetGameCenterFocusHandler([](bool focused) { FocusChanges().push_back(focused); });
+    }
+    void TearDown() override
+    {
+        Clear();
+        SetGameCenterRootViewController(nullptr);
+        SetGameCenterFocusHandler(nullptr);
+    }
+
+    static void Clear()
+    {
+        kit.Reset();
+        GameCenterService::Get().Reset(&ReleaseGameCenterCallback);
+        PendingGameCenterCall left("");
+        while (TakeGameCenterCall(left))
+            if (left.hasCallback)
+                ReleaseGameCenterCallback(left.callback);
+        brenic::EnsureClassInitialized(brenic::ClassOf<GC::GameCenterPlatform>());
+        GC::GameCenterPlatform::Cctor();
+        KitHeard().clear();
+        FocusChanges().clear();
+        Root().presentedViewController = nullptr;
+    }
+
+    static void SignInNow()
+    {
+        Ref<Social::ISocialService> service = NewKitService();
+        service->Authenticate(service->GetLocalUser(), KitCallback<Social::SignInCallback>("OnSignIn"));
+        kit.CompleteAll();
+        DeliverAll();
+        KitHeard().clear();
+    }
+
+    static gamekit::RecordingKit& kit;
+};
+gamekit::RecordingKit& GameCenterKit::kit = BindingTestGameKit();
+
+TEST_F(GameCenterKit, TheSignInViewIsShownOnceWithFocusLostThenRegainedAndAFailedPhotoGivesThePlaceholder)
+{
+    kit.showsSignInView = true;
+    kit.local.photoFails = true;
+    Ref<Social::ISocialService> service = NewKitService();
+    service->Authenticate(service->GetLocalUser(), KitCallback<Social::SignInCallback>("OnSignIn"));
+    EXPECT_TRUE(KitHeard().empty());
+    ASSERT_EQ(kit.Pending(), std::vector<std::string>{"authenticate"});
+
+    ASSERT_TRUE(kit.Complete(0)); // the handler's first run hands over the view
+    EXPECT_EQ(Root().presentedViewController, kit.SignInView());
+    EXPECT_TRUE(IsGameCenterSignInViewShown());
+    EXPECT_EQ(FocusChanges(), std::vector<bool>{false});
+    EXPECT_EQ(CountQueuedGameCenterCalls(), 0u);
+
+    ASSERT_TRUE(kit.Complete(0)); // signed in on the view: the next run comes without one
+    EXPECT_EQ(FocusChanges(), (std::vector<bool>{false, true}));
+    EXPECT_FALSE(IsGameCenterSignInViewShown());
+    // The answer waits for the photo attempt.
+    EXPECT_EQ(CountQueuedGameCenterCalls(), 0u);
+    ASSERT_EQ(kit.Pending(), std::vector<std::string>{"loadPhoto G:1"});
+    ASSERT_TRUE(kit.Complete(0));
+    EXPECT_EQ(DeliverAll(), 1);
+    EXPECT_EQ(KitHeard(), std::vector<std::string>{"signin 1 <null>"});
+    EXPECT_EQ(kit.SignInViewsShown(), 1);
+
+    Ref<Social::SocialLocalUser> user = service->GetLocalUser();
+    EXPECT_TRUE(user->get_authenticated());
+    Texture2D* image = static_cast<Texture2D*>(Scripting::GetCachedNativePointer(PlimoBindings::GameCenterPlatform_Internal_UserImage()));
+    ASSERT_NE(image, nullptr);
+    EXPECT_EQ(image->GetDataWidth(), 76);
+    EXPECT_EQ(image->GetDataHeight(), 76);
+}
+
+TEST_F(GameCenterKit, SigningInAnswersAtOnceWhenSignedInAndQueuesTheKitsFailure)
+{
+    kit.SetAuthenticated(true);
+    Ref<Social::ISocialService> service = NewKitService();
+    service->Authenticate(service->GetLocalUser(), KitCallback<Social::SignInCallback>("OnSignIn"));
+    EXPECT_EQ(KitHeard(), std::vector<std::string>{"signin 1 <null>"});
+    EXPECT_TRUE(kit.Log().empty()); // no handler installed
+
+    // A failed sign-in on the older system shape passes the kit's text on.
+    kit.SetAuthenticated(false);
+    kit.olderSystem = true;
+    kit.signInFails = true;
+    KitHeard().clear();
+    service->Authenticate(service->GetLocalUser(), KitCallback<Social::SignInCallback>("OnSignIn"));
+    ASSERT_EQ(kit.Pending(), std::vector<std::string>{"authenticateWithCompletion"});
+    kit.CompleteAll();
+    EXPECT_EQ(DeliverAll(), 1);
+    EXPECT_EQ(KitHeard(), std::vector<std::string>{"signin 0 sign-in failed"});
+}
+
+TEST_F(GameCenterKit, FriendsWithNoneOnBothSystemShapes)
+{
+    SignInNow();
+    Ref<Social::ISocialService> service = NewKitService();
+    // Newer system: the list is cleared to none, no friend is set, the callback hears success.
+    service->LoadFriends(service->GetLocalUser(), KitCallback<Social::BoolCallback>("OnBool"));
+    kit.CompleteAll();
+    ASSERT_TRUE(GC::GameCenterPlatform::s_Friends);
+    EXPECT_EQ(GC::GameCenterPlatform::s_Friends->GetLength(), 0);
+    EXPECT_EQ(DeliverAll(), 1);
+    EXPECT_EQ(KitHeard(), std::vector<std::string>{"bool 1"});
+
+    // Older system: identifiers only, none, so nothing is cleared or asked of the players.
+    GC::GameCenterPlatform::s_Friends = nullptr;
+    KitHeard().clear();
+    kit.olderSystem = true;
+    service->LoadFriends(service->GetLocalUser(), KitCallback<Social::BoolCallback>("OnBool"));
+    ASSERT_EQ(kit.Pending(), std::vector<std::string>{"loadFriends"});
+    kit.CompleteAll();
+    EXPECT_FALSE(GC::GameCenterPlatform::s_Friends);
+    EXPECT_EQ(DeliverAll(), 1);
+    EXPECT_EQ(KitHeard(), std::vector<std::string>{"bool 1"});
+}
+
+TEST_F(GameCenterKit, PhotosArrivingOutOfOrderFinishAFriendRequestOnceAfterTheLast)
+{
+    SignInNow();
+    kit.friends = {{"Bo", "G:2", true, false}, {"Cy", "G:3", true, true}, {"Di", "G:4", true, false}};
+    Ref<Social::ISocialService> service = NewKitService();
+    service->LoadFriends(service->GetLocalUser(), KitCallback<Social::BoolCallback>("OnBool"));
+    ASSERT_TRUE(CompleteNamed(kit, "loadFriendPlayers"));
+    ASSERT_TRUE(GC::GameCenterPlatform::s_Friends);
+    ASSERT_EQ(GC::GameCenterPlatform::s_Friends->GetLength(), 3);
+    EXPECT_EQ(brenic::Strings::ToUtf8((*GC::GameCenterPlatform::s_Friends)[1]->get_userName()), "Cy");
+
+    ASSERT_TRUE(CompleteNamed(kit, "loadPhoto G:4"));
+    ASSERT_TRUE(CompleteNamed(kit, "loadPhoto G:2"));
+    EXPECT_EQ(CountQueuedGameCenterCalls(), 0u);
+    ASSERT_TRUE(CompleteNamed(kit, "loadPhoto G:3")); // fails: the placeholder stays in its place
+    EXPECT_EQ(DeliverAll(), 1);
+    EXPECT_EQ(KitHeard(), std::vector<std::string>{"bool 1"});
+}
+
+// Each request counts its own photos: the first to finish is not the one that happened to see the
+// shared count reach its total.
+TEST_F(GameCenterKit, TwoFriendRequestsInFlightEachFinishAtTheirOwnLastPhoto)
+{
+    SignInNow();
+    kit.friends = {{"Bo", "G:2", true, false}, {"Cy", "G:3", true, false}};
+    Ref<Social::ISocialService> service = NewKitService();
+    service->LoadFriends(service->GetLocalUser(), KitCallback<Social::BoolCallback>("OnBool"));
+    service->LoadFriends(service->GetLocalUser(), KitCallback<Social::BoolCallback>("OnOther"));
+    ASSERT_TRUE(kit.Complete(0));
+    ASSERT_TRUE(kit.Complete(0));
+    ASSERT_EQ(kit.Pending(), (std::vector<std::string>{"loadPhoto G:2", "loadPhoto G:3", "loadPhoto G:2",
+                                                        "loadPhoto G:3"}));
+    ASSERT_TRUE(kit.Complete(2)); // the second request's first photo
+    ASSERT_TRUE(kit.Complete(0)); // the first request's first photo
+    EXPECT_EQ(CountQueuedGameCenterCalls(), 0u);
+    ASSERT_TRUE(kit.Complete(1)); // the second request's last
+    EXPECT_EQ(DeliverAll(), 1);
+    EXPECT_EQ(KitHeard(), std::vector<std::string>{"other 1"});
+    ASSERT_TRUE(kit.Complete(0));
+    EXPECT_EQ(DeliverAll(), 1);
+    EXPECT_EQ(KitHeard(), (std::vector<std::string>{"other 1", "bool 1"}));
+}
+
+TEST_F(GameCenterKit, AScoreKeepsAll64BitsAndItsCallbackHearsTheKitsAnswer)
+{
+    SignInNow();
+    Ref<Social::ISocialService> service = NewKitService();
+    const int64_t big = (int64_t{1} << 32) + 5;
+    service->ReportScore(big, brenic::Strings::FromUtf8("board"), KitCallback<Social::BoolCallback>("OnBool"));
+    ASSERT_EQ(kit.Pending(), std::vector<std::string>{"reportScores 4294967301 board"});
+    kit.CompleteAll();
+    kit.scoreReportFails = true;
+    service->ReportScore(3, brenic::Strings::FromUtf8("board"), KitCallback<Social::BoolCallback>("OnBool"));
+    kit.CompleteAll();
+    EXPECT_EQ(DeliverAll(), 2);
+    EXPECT_EQ(KitHeard(), (std::vector<std::string>{"bool 1", "bool 0"}));
+    EXPECT_EQ(kit.ReportedScores(), (std::vector<int64_t>{big, 3}));
+}
+} // namespace GameCenterKitTests
