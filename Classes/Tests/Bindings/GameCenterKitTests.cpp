@@ -10,6 +10,8 @@
 #include "Runtime/Mono/Bindings/GameCenterBindings.h"
 #include "Runtime/Mono/GameCenter/GameCenterAuthentication.h"
 #include "Runtime/Mono/Scripting/ScriptingWrapper.h"
+#include "Runtime/Core/Testing/LogCapture.h"
+#include "Platform/Brenic/Handles.h"
 #include "Runtime/Textures/Texture2D/Texture2D.h"
 
 #include <gtest/gtest.h>
@@ -287,5 +289,87 @@ TEST_F(GameCenterKit, AScoreKeepsAll64BitsAndItsCallbackHearsTheKitsAnswer)
     EXPECT_EQ(DeliverAll(), 2);
     EXPECT_EQ(KitHeard(), (std::vector<std::string>{"bool 1", "bool 0"}));
     EXPECT_EQ(kit.ReportedScores(), (std::vector<int64_t>{big, 3}));
+}
+} // namespace GameCenterKitTests
+
+namespace GameCenterKitTests
+{
+class GameCenterDelivery : public testing::Test
+{
+protected:
+    void TearDown() override
+    {
+        PendingGameCenterCall left("");
+        while (TakeGameCenterCall(left))
+            if (left.hasCallback)
+                ReleaseGameCenterCallback(left.callback);
+        KitHeard().clear();
+    }
+};
+
+TEST_F(GameCenterDelivery, TheClassCacheFindsEveryMethodAndAMissingOneIsDroppedWithItsHandle)
+{
+    LogCapture log;
+    const GameCenterScriptingClasses& classes = GetGameCenterScriptingClasses();
+    EXPECT_NE(classes.gameCenterPlatform, nullptr);
+    for (int i = 0; i < kGameCenterMethodCount; ++i)
+        EXPECT_NE(classes.methods[i], nullptr) << kGameCenterMethodNames[i];
+    EXPECT_NE(classes.achievementData, nullptr);
+    EXPECT_NE(classes.achievementDescriptionData, nullptr);
+    EXPECT_NE(classes.scoreData, nullptr);
+    EXPECT_NE(classes.userProfileData, nullptr);
+    EXPECT_TRUE(log.Entries().empty());
+
+    // A call naming no method is not made; its record goes and its callback is let go.
+    Ref<Social::BoolCallback> callback = KitCallback<Social::BoolCallback>("OnBool");
+    const uint32_t handle = HoldGameCenterCallback(callback.GetObject());
+    QueueGameCenterCall(PendingGameCenterCall("NoSuchCallbackWrapper", handle).AddInt(1));
+    QueueGameCenterCall(PendingGameCenterCall("ScoreCallbackWrapper", HoldGameCenterCallback(callback.GetObject())).AddInt(1));
+    GameCenterUpdate();
+    EXPECT_EQ(brenic::GetHandleTarget(handle), nullptr);
+    EXPECT_EQ(CountQueuedGameCenterCalls(), 1u);
+    EXPECT_TRUE(KitHeard().empty());
+    GameCenterUpdate();
+    EXPECT_EQ(KitHeard(), std::vector<std::string>{"bool 1"});
+}
+
+// A result queued while another is delivered waits for a later frame; three wait for three frames.
+class RequeueingCallbacks : public System::Object
+{
+    PLIMO_CLASS(RequeueingCallbacks, System::Object)
+public:
+    static void OnBool(bool value)
+    {
+        KitHeard().push_back(std::string("first ") + (value ? "1" : "0"));
+        QueueGameCenterCall(PendingGameCenterCall("TriggerResetAchievementCallback").AddInt(1));
+    }
+};
+} // namespace GameCenterKitTests
+
+PLIMO_DESCRIBE(RequeueingCallbacks, kBindingTestImage, "BindingTests", "RequeueingCallbacks")
+{
+    d.Method("OnBool", &RequeueingCallbacks::OnBool);
+}
+
+namespace GameCenterKitTests
+{
+TEST_F(GameCenterDelivery, OneResultAFrameOldestFirstAndOneQueuedDuringDeliveryComesLater)
+{
+    Ref<Social::BoolCallback> requeue = brenic::NewDelegate<Social::BoolCallback>(
+        nullptr, brenic::FindMethod(brenic::ClassOf<RequeueingCallbacks>(), "OnBool", -1));
+    QueueGameCenterCall(PendingGameCenterCall("ScoreCallbackWrapper", HoldGameCenterCallback(requeue.GetObject())).AddInt(1));
+    QueueGameCenterCall(PendingGameCenterCall("ProgressCallbackWrapper",
+                                              HoldGameCenterCallback(KitCallback<Social::BoolCallback>("OnBool").GetObject()))
+                            .AddInt(0));
+    QueueGameCenterCall(PendingGameCenterCall("LeaderboardCallbackWrapper",
+                                              HoldGameCenterCallback(KitCallback<Social::BoolCallback>("OnOther").GetObject()))
+                            .AddInt(1));
+    GameCenterUpdate();
+    EXPECT_EQ(KitHeard(), std::vector<std::string>{"first 1"});
+    EXPECT_EQ(CountQueuedGameCenterCalls(), 3u); // the new one waits behind the other two
+    GameCenterUpdate();
+    GameCenterUpdate();
+    EXPECT_EQ(KitHeard(), (std::vector<std::string>{"first 1", "bool 0", "other 1"}));
+    EXPECT_EQ(CountQueuedGameCenterCalls(), 1u);
 }
 } // namespace GameCenterKitTests
