@@ -45,6 +45,10 @@ class KitCallbacks : public System::Object
 public:
     static void OnBool(bool value) { KitHeard().push_back(std::string("bool ") + (value ? "1" : "0")); }
     static void OnOther(bool value) { KitHeard().push_back(std::string("other ") + (value ? "1" : "0")); }
+    static void OnUsers(Ref<System::Object> users)
+    {
+        KitHeard().push_back("users " + (users ? std::to_string(brenic::LengthOf(users.GetObject())) : std::string("null")));
+    }
     static void OnSignIn(bool value, Ref<System::String> error)
     {
         KitHeard().push_back(std::string("signin ") + (value ? "1 " : "0 ") +
@@ -60,6 +64,7 @@ PLIMO_DESCRIBE(KitCallbacks, kBindingTestImage, "BindingTests", "KitCallbacks")
     d.Method("OnBool", &KitCallbacks::OnBool);
     d.Method("OnOther", &KitCallbacks::OnOther);
     d.Method("OnSignIn", &KitCallbacks::OnSignIn);
+    d.Method("OnUsers", &KitCallbacks::OnUsers);
 }
 
 namespace GameCenterKitTests
@@ -273,6 +278,56 @@ TEST_F(GameCenterKit, TwoFriendRequestsInFlightEachFinishAtTheirOwnLastPhoto)
     ASSERT_TRUE(kit.Complete(0));
     EXPECT_EQ(DeliverAll(), 1);
     EXPECT_EQ(KitHeard(), (std::vector<std::string>{"other 1", "bool 1"}));
+}
+
+Ref<Social::Identifiers> Ids(std::initializer_list<const char*> ids)
+{
+    Ref<Social::Identifiers> array = brenic::NewArrayOf<Ref<System::String>>(static_cast<int32_t>(ids.size()));
+    int32_t i = 0;
+    for (const char* id : ids)
+        (*array)[i++] = id != nullptr ? brenic::Strings::FromUtf8(id) : nullptr;
+    return array;
+}
+
+// Which loaded players are friends: the newer system asks for the friend list, the older one asks
+// each player; an empty list asks nothing and clears nothing.
+TEST_F(GameCenterKit, OtherPlayersAreFriendsByTheFriendListOrTheirOwnFlag)
+{
+    SignInNow();
+    kit.friends = {{"Bo", "G:2", false, false}};
+    kit.others = {{"Ed", "G:5", true, false}};
+    Ref<Social::ISocialService> service = NewKitService();
+    // An earlier answer's list stays: ClearUsers is not called.
+    GC::GameCenterPlatform::s_Users = brenic::NewArrayOf<Ref<Social::SocialUserProfile>>(3);
+    service->LoadUsers(Ids({}), KitCallback<Social::ProfilesCallback>("OnUsers"));
+    EXPECT_TRUE(kit.Pending().empty());
+    EXPECT_EQ(DeliverAll(), 1);
+    EXPECT_EQ(KitHeard(), std::vector<std::string>{"users 3"});
+
+    struct Case
+    {
+        bool olderSystem;
+        std::vector<std::string> steps;
+        bool boFriend;
+        bool edFriend;
+    };
+    for (const Case& c : {Case{false, {"loadPlayers", "loadFriendPlayers"}, true, false},
+                          Case{true, {"loadPlayers"}, false, true}})
+    {
+        SCOPED_TRACE(c.olderSystem ? "older" : "newer");
+        KitHeard().clear();
+        kit.olderSystem = c.olderSystem;
+        service->LoadUsers(Ids({"G:2", "G:5"}), KitCallback<Social::ProfilesCallback>("OnUsers"));
+        for (const std::string& step : c.steps)
+            ASSERT_TRUE(CompleteNamed(kit, step)) << step;
+        ASSERT_TRUE(GC::GameCenterPlatform::s_Users);
+        ASSERT_EQ(GC::GameCenterPlatform::s_Users->GetLength(), 2);
+        EXPECT_EQ((*GC::GameCenterPlatform::s_Users)[0]->get_isFriend(), c.boFriend);
+        EXPECT_EQ((*GC::GameCenterPlatform::s_Users)[1]->get_isFriend(), c.edFriend);
+        kit.CompleteAll(); // the photos
+        EXPECT_EQ(DeliverAll(), 1);
+        EXPECT_EQ(KitHeard(), std::vector<std::string>{"users 2"});
+    }
 }
 
 TEST_F(GameCenterKit, AScoreKeepsAll64BitsAndItsCallbackHearsTheKitsAnswer)

@@ -1,6 +1,7 @@
 #include "Runtime/Mono/Bindings/GameCenterBindings.h"
 
 #include "Platform/Brenic/Handles.h"
+#include "Runtime/Core/Containers/DynamicArray.h"
 #include "Platform/GameCenter/GameCenterCallQueue.h"
 #include "Platform/GameCenter/GameCenterService.h"
 #include "Platform/GameCenter/GameKitClasses.h"
@@ -230,6 +231,16 @@ PLIMO_REGISTER_BINDING_IN2(SocialPlatforms, GameCenter, GameCenterPlatform, Inte
 
 void GameCenterPlatform_Internal_LoadUsers(ScriptingArrayPtr userIDs, ScriptingObjectPtr callback)
 {
+    if (HasKit())
+    {
+        // A null element is the empty identifier.
+        const int32_t count = userIDs != nullptr ? GetScriptingArrayLength(userIDs) : 0;
+        dynamic_array<core::string> identifiers(kMemString);
+        identifiers.reserve(count);
+        for (int32_t i = 0; i < count; ++i)
+            identifiers.push_back(ToUTF8(static_cast<ScriptingStringPtr>(ScriptingArrayGetObjectElement(userIDs, i))));
+        return LoadGameCenterUsers(identifiers.data(), count, callback);
+    }
     if (HasPlayer())
         return GetGameCenterService().Record(
             Describe("LoadUsers", JoinIdentifiers(userIDs).c_str()).c_str(), HoldCallback(callback));

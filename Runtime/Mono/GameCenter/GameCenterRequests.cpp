@@ -10,6 +10,9 @@
 #include <atomic>
 #include <functional>
 #include <memory>
+#include <set>
+#include <string>
+#include <vector>
 
 namespace
 {
@@ -85,24 +88,60 @@ void ProcessUsers(const gamekit::Strong<gamekit::Player>* players, int32_t count
         done();
 }
 
-void LoadUserIdentifiers(const core::string* identifiers, int32_t count, const std::function<void()>& done)
+int32_t AlwaysFriend(gamekit::Player&)
 {
-    gamekit::PlayerClass* players = GameKitPlayerClass();
-    if (identifiers == nullptr || count == 0 || players == nullptr)
+    return 1;
+}
+
+// Players that are not loaded as friends: the friend list of newer systems says which are.
+void ProcessNonFriendUsers(const std::vector<gamekit::Strong<gamekit::Player>>& players,
+                           const gamekit::Strong<gamekit::Player>* friends, int32_t friendCount,
+                           const std::function<void()>& done)
+{
+    std::set<std::string> friendIDs;
+    for (int32_t i = 0; friends != nullptr && i < friendCount; ++i)
+        if (const char* id = friends[i]->playerID())
+            friendIDs.insert(id);
+    ProcessUsers(players.data(), static_cast<int32_t>(players.size()), false, done,
+                 [&friendIDs](gamekit::Player& player) {
+                     const char* id = player.playerID();
+                     return id != nullptr && friendIDs.count(id) != 0 ? 1 : 0;
+                 });
+}
+
+void LoadUserIdentifiers(const core::string* identifiers, int32_t count, bool isFriends,
+                         const std::function<void()>& done)
+{
+    if (identifiers == nullptr || count == 0)
     {
-        if (identifiers == nullptr || count == 0)
-            done();
+        done();
         return;
     }
+    gamekit::PlayerClass* players = GameKitPlayerClass();
+    if (players == nullptr)
+        return;
     players->loadPlayersForIdentifiers(
         identifiers, count,
-        [done](const gamekit::Strong<gamekit::Player>* loaded, int32_t loadedCount, const gamekit::Error* error) {
+        [done, isFriends](const gamekit::Strong<gamekit::Player>* loaded, int32_t loadedCount,
+                          const gamekit::Error* error) {
             if (loaded == nullptr || error != nullptr)
             {
                 done();
                 return;
             }
-            ProcessUsers(loaded, loadedCount, true, done, [](gamekit::Player&) { return 1; });
+            if (isFriends)
+                return ProcessUsers(loaded, loadedCount, true, done, &AlwaysFriend);
+            gamekit::LocalPlayer* local = GameKitLocalPlayer();
+            if (local != nullptr && local->RespondsTo("loadFriendPlayersWithCompletionHandler:"))
+            {
+                std::vector<gamekit::Strong<gamekit::Player>> kept(loaded, loaded + loadedCount);
+                local->loadFriendPlayersWithCompletionHandler(
+                    [kept, done](const gamekit::Strong<gamekit::Player>* friends, int32_t friendCount,
+                                 const gamekit::Error*) { ProcessNonFriendUsers(kept, friends, friendCount, done); });
+                return;
+            }
+            ProcessUsers(loaded, loadedCount, false, done,
+                         [](gamekit::Player& player) { return player.isFriend() ? 1 : 0; });
         });
 }
 } // namespace
@@ -119,12 +158,12 @@ void LoadGameCenterFriends(ScriptingObjectPtr callback)
     if (local->RespondsTo("loadFriendPlayersWithCompletionHandler:"))
         local->loadFriendPlayersWithCompletionHandler(
             [done](const gamekit::Strong<gamekit::Player>* friends, int32_t count, const gamekit::Error*) {
-                ProcessUsers(friends, count, true, done, [](gamekit::Player&) { return 1; });
+                ProcessUsers(friends, count, true, done, &AlwaysFriend);
             });
     else
         local->loadFriendsWithCompletionHandler(
             [done](const core::string* identifiers, int32_t count, const gamekit::Error*) {
-                LoadUserIdentifiers(identifiers, count, done);
+                LoadUserIdentifiers(identifiers, count, true, done);
             });
 }
 
@@ -141,5 +180,13 @@ void ReportGameCenterScore(int64_t score, const char* leaderboardID, ScriptingOb
     const uint32_t handle = HoldGameCenterCallback(callback);
     scores->reportScores(&reported, 1, [handle](const gamekit::Error* error) {
         QueueGameCenterCall(PendingGameCenterCall("ScoreCallbackWrapper", handle).AddInt(error == nullptr ? 1 : 0));
+    });
+}
+
+void LoadGameCenterUsers(const core::string* identifiers, int32_t count, ScriptingObjectPtr callback)
+{
+    const uint32_t handle = HoldGameCenterCallback(callback);
+    LoadUserIdentifiers(identifiers, count, false, [handle] {
+        QueueGameCenterCall(PendingGameCenterCall("TriggerUsersCallbackWrapper", handle));
     });
 }
