@@ -9,6 +9,7 @@ struct ClassTable
     gamekit::LocalPlayerClass* localPlayer = nullptr;
     gamekit::PlayerClass* player = nullptr;
     gamekit::ScoreClass* score = nullptr;
+    gamekit::AchievementClass* achievement = nullptr;
     gamekit::GameCenterViewControllerClass* gameCenterViewController = nullptr;
 };
 
@@ -33,6 +34,7 @@ void LoadGameKit()
     s_Classes.gameCenterViewController =
         static_cast<gamekit::GameCenterViewControllerClass*>(gamekit::ClassFromString("GKGameCenterViewController"));
     s_Classes.score = static_cast<gamekit::ScoreClass*>(gamekit::ClassFromString("GKScore"));
+    s_Classes.achievement = static_cast<gamekit::AchievementClass*>(gamekit::ClassFromString("GKAchievement"));
     s_Classes.player = static_cast<gamekit::PlayerClass*>(gamekit::ClassFromString("GKPlayer"));
     s_Classes.localPlayer = static_cast<gamekit::LocalPlayerClass*>(gamekit::ClassFromString("GKLocalPlayer"));
 }
@@ -50,6 +52,11 @@ gamekit::PlayerClass* GameKitPlayerClass()
 gamekit::ScoreClass* GameKitScoreClass()
 {
     return Classes().score;
+}
+
+gamekit::AchievementClass* GameKitAchievementClass()
+{
+    return Classes().achievement;
 }
 
 gamekit::GameCenterViewControllerClass* GameKitGameCenterViewControllerClass()

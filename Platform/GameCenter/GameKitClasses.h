@@ -8,6 +8,7 @@ void LoadGameKit();
 gamekit::LocalPlayerClass* GameKitLocalPlayerClass();
 gamekit::PlayerClass* GameKitPlayerClass();
 gamekit::ScoreClass* GameKitScoreClass();
+gamekit::AchievementClass* GameKitAchievementClass();
 gamekit::GameCenterViewControllerClass* GameKitGameCenterViewControllerClass();
 // The local player, null without the kit.
 gamekit::LocalPlayer* GameKitLocalPlayer();

@@ -43,6 +43,8 @@ void* ClassFromString(const char* name)
         return kit->player;
     if (std::strcmp(name, "GKScore") == 0)
         return kit->score;
+    if (std::strcmp(name, "GKAchievement") == 0)
+        return kit->achievement;
     if (std::strcmp(name, "GKGameCenterViewController") == 0)
         return kit->gameCenterViewController;
     return nullptr;

@@ -127,6 +127,21 @@ public:
     core::string leaderboardIdentifier;
 };
 
+class Achievement : public Object
+{
+public:
+    core::string identifier;
+    double percentComplete = 0;
+    bool isHidden = false;
+    bool showsCompletionBanner = false;
+    // Seconds since 1970-01-01 UTC.
+    int64_t lastReportedDate = 0;
+    bool isCompleted() const { return percentComplete >= 100; }
+};
+
+typedef std::function<void(const Strong<Achievement>* achievements, int32_t count, const Error* error)>
+    AchievementsCompletion;
+
 // Class objects: what the kit offers without an instance.
 class LocalPlayerClass
 {
@@ -150,6 +165,19 @@ public:
     // A new score (one reference, the caller's) for the leaderboard.
     virtual Score* initWithLeaderboardIdentifier(const char* identifier) = 0;
     virtual void reportScores(const Strong<Score>* scores, int32_t count, ErrorCompletion completion) = 0;
+};
+
+class AchievementClass
+{
+public:
+    virtual ~AchievementClass() = default;
+    // A new achievement (one reference, the caller's).
+    virtual Achievement* initWithIdentifier(const char* identifier) = 0;
+    virtual void loadAchievementsWithCompletionHandler(AchievementsCompletion completion) = 0;
+    // "reportAchievements:withCompletionHandler:".
+    virtual void reportAchievements(const Strong<Achievement>* achievements, int32_t count,
+                                    ErrorCompletion completion) = 0;
+    virtual void resetAchievementsWithCompletionHandler(ErrorCompletion completion) = 0;
 };
 
 class GameCenterViewControllerDelegate
@@ -185,6 +213,7 @@ struct Kit
     LocalPlayerClass* localPlayer = nullptr;
     PlayerClass* player = nullptr;
     ScoreClass* score = nullptr;
+    AchievementClass* achievement = nullptr;
     GameCenterViewControllerClass* gameCenterViewController = nullptr;
 };
 
@@ -193,6 +222,6 @@ void InstallKit(const Kit* kit);
 // A framework bundle loads when its path names the installed kit's framework.
 bool LoadBundle(const char* path);
 // The class registered under the name once the bundle loaded ("GKLocalPlayer", "GKPlayer", "GKScore",
-// "GKGameCenterViewController"), else null.
+// "GKAchievement", "GKGameCenterViewController"), else null.
 void* ClassFromString(const char* name);
 } // namespace gamekit

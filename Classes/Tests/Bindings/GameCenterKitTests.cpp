@@ -8,6 +8,7 @@
 #include "Platform/GameCenter/GameCenterService.h"
 #include "Platform/UIKit/Views.h"
 #include "Runtime/Mono/Bindings/GameCenterBindings.h"
+#include "Runtime/Mono/GameCenter/GameCenterAchievements.h"
 #include "Runtime/Mono/GameCenter/GameCenterAuthentication.h"
 #include "Runtime/Mono/Scripting/ScriptingWrapper.h"
 #include "Runtime/Core/Testing/LogCapture.h"
@@ -25,6 +26,7 @@
 namespace PlimoBindings
 {
 ScriptingObjectPtr GameCenterPlatform_Internal_UserImage();
+void GameCenterPlatform_Internal_ShowDefaultAchievementBanner(bool value);
 }
 
 using brenic::Ref;
@@ -49,6 +51,16 @@ public:
     {
         KitHeard().push_back("users " + (users ? std::to_string(brenic::LengthOf(users.GetObject())) : std::string("null")));
     }
+    static void OnAchievements(Ref<System::Object> achievements)
+    {
+        std::string heard = "achievements";
+        if (Ref<Social::Achievements> array = brenic::As<Social::Achievements>(achievements))
+            for (int32_t i = 0; i < array->GetLength(); ++i)
+                heard += " " + std::string(brenic::Strings::ToUtf8((*array)[i]->get_id()).c_str()) + "=" +
+                         std::to_string(static_cast<int>((*array)[i]->get_percentCompleted())) + "/" +
+                         ((*array)[i]->get_completed() ? "1" : "0");
+        KitHeard().push_back(heard);
+    }
     static void OnSignIn(bool value, Ref<System::String> error)
     {
         KitHeard().push_back(std::string("signin ") + (value ? "1 " : "0 ") +
@@ -65,6 +77,7 @@ PLIMO_DESCRIBE(KitCallbacks, kBindingTestImage, "BindingTests", "KitCallbacks")
     d.Method("OnOther", &KitCallbacks::OnOther);
     d.Method("OnSignIn", &KitCallbacks::OnSignIn);
     d.Method("OnUsers", &KitCallbacks::OnUsers);
+    d.Method("OnAchievements", &KitCallbacks::OnAchievements);
 }
 
 namespace GameCenterKitTests
@@ -134,6 +147,7 @@ protected:
     static void Clear()
     {
         kit.Reset();
+        ForgetGameCenterAchievementCache();
         GameCenterService::Get().Reset(&ReleaseGameCenterCallback);
         PendingGameCenterCall left("");
         while (TakeGameCenterCall(left))
@@ -328,6 +342,63 @@ TEST_F(GameCenterKit, OtherPlayersAreFriendsByTheFriendListOrTheirOwnFlag)
         EXPECT_EQ(DeliverAll(), 1);
         EXPECT_EQ(KitHeard(), std::vector<std::string>{"users 2"});
     }
+}
+
+TEST_F(GameCenterKit, AchievementsLoadIntoTheCacheAndALoadErrorLeavesItAsItWas)
+{
+    SignInNow();
+    kit.achievements = {{"wave", 60, 978307200}, {"boss", 100, 0}};
+    Ref<Social::ISocialService> service = NewKitService();
+    testing::internal::CaptureStderr();
+    service->LoadAchievements(KitCallback<Social::AchievementsCallback>("OnAchievements"));
+    kit.CompleteAll();
+    const std::string loadedLog = testing::internal::GetCapturedStderr();
+    EXPECT_NE(loadedLog.find("Nr 0: wave - 0 - 2001-01-01 00:00:00 +0000\nNr 1: boss - 1 - 1970-01-01 00:00:00 +0000\n"),
+              std::string::npos)
+        << loadedLog;
+    // Delivered at once, on the kit's thread.
+    EXPECT_EQ(KitHeard(), std::vector<std::string>{"achievements wave=60/0 boss=100/1"});
+    EXPECT_EQ(CachedGameCenterAchievementProgress("wave"), 60);
+
+    kit.achievementLoadFails = true;
+    kit.achievements.clear();
+    testing::internal::CaptureStderr();
+    service->LoadAchievements(KitCallback<Social::AchievementsCallback>("OnAchievements"));
+    kit.CompleteAll();
+    const std::string failedLog = testing::internal::GetCapturedStderr();
+    EXPECT_NE(failedLog.find("Failed to load achievements offline\n"), std::string::npos) << failedLog;
+    EXPECT_EQ(KitHeard(), (std::vector<std::string>{"achievements wave=60/0 boss=100/1", "achievements"}));
+    EXPECT_EQ(CachedGameCenterAchievementProgress("wave"), 60);
+    EXPECT_EQ(CountQueuedGameCenterCalls(), 0u);
+}
+
+TEST_F(GameCenterKit, ProgressIsReportedOnlyAboveTheCachedValueAndAsksForTheBannerWhenSet)
+{
+    SignInNow();
+    kit.achievements = {{"wave", 60, 0}, {"boss", 100, 0}};
+    Ref<Social::ISocialService> service = NewKitService();
+    // Before any load: the achievements are loaded first and the cache built from them.
+    EXPECT_FALSE(HasGameCenterAchievementCache());
+    service->ReportProgress(brenic::Strings::FromUtf8("wave"), 50, KitCallback<Social::BoolCallback>("OnBool"));
+    ASSERT_EQ(kit.Pending(), std::vector<std::string>{"loadAchievements"});
+    kit.CompleteAll();
+    EXPECT_TRUE(HasGameCenterAchievementCache());
+    for (const char* id : {"boss"})
+        service->ReportProgress(brenic::Strings::FromUtf8(id), 100, KitCallback<Social::BoolCallback>("OnBool"));
+    EXPECT_TRUE(kit.Pending().empty()); // 50 against 60, and one already done: nothing sent
+    EXPECT_EQ(DeliverAll(), 2);
+    EXPECT_EQ(KitHeard(), (std::vector<std::string>{"bool 0", "bool 0"}));
+
+    KitHeard().clear();
+    PlimoBindings::GameCenterPlatform_Internal_ShowDefaultAchievementBanner(true);
+    service->ReportProgress(brenic::Strings::FromUtf8("wave"), 70, KitCallback<Social::BoolCallback>("OnBool"));
+    service->ReportProgress(brenic::Strings::FromUtf8("new"), 10, KitCallback<Social::BoolCallback>("OnBool"));
+    EXPECT_EQ(kit.Pending(), (std::vector<std::string>{"reportAchievements wave 70 banner=1",
+                                                        "reportAchievements new 10 banner=1"}));
+    kit.CompleteAll();
+    EXPECT_EQ(DeliverAll(), 2);
+    EXPECT_EQ(KitHeard(), (std::vector<std::string>{"bool 1", "bool 1"}));
+    EXPECT_EQ(CachedGameCenterAchievementProgress("new"), 10);
 }
 
 TEST_F(GameCenterKit, AScoreKeepsAll64BitsAndItsCallbackHearsTheKitsAnswer)

@@ -2,6 +2,7 @@
 
 #include "Platform/UIKit/Views.h"
 
+#include <cstdio>
 #include <cstring>
 #include <thread>
 
@@ -171,14 +172,67 @@ private:
     RecordingKit& m_Kit;
 };
 
+class RecordingKit::AchievementClassObject : public AchievementClass
+{
+public:
+    explicit AchievementClassObject(RecordingKit& kit) : m_Kit(kit) {}
+    Achievement* initWithIdentifier(const char* identifier) override
+    {
+        Achievement* achievement = new Achievement();
+        achievement->identifier = identifier != nullptr ? identifier : "";
+        return achievement;
+    }
+    void loadAchievementsWithCompletionHandler(AchievementsCompletion completion) override
+    {
+        m_Kit.Open("loadAchievements", [this, completion] {
+            if (m_Kit.achievementLoadFails)
+            {
+                Error error{core::string("offline", kMemString)};
+                completion(nullptr, 0, &error);
+                return;
+            }
+            std::vector<Strong<Achievement>> loaded;
+            for (const AchievementSetup& setup : m_Kit.achievements)
+            {
+                Strong<Achievement> achievement = Strong<Achievement>::Adopt(initWithIdentifier(setup.identifier.c_str()));
+                achievement->percentComplete = setup.percent;
+                achievement->lastReportedDate = setup.lastReported;
+                loaded.push_back(achievement);
+            }
+            completion(loaded.data(), static_cast<int32_t>(loaded.size()), nullptr);
+        });
+    }
+    void reportAchievements(const Strong<Achievement>* reported, int32_t count, ErrorCompletion completion) override
+    {
+        std::string what = "reportAchievements";
+        for (int32_t i = 0; i < count; ++i)
+        {
+            char line[160];
+            std::snprintf(line, sizeof line, " %s %g banner=%d", reported[i]->identifier.c_str(),
+                          reported[i]->percentComplete, reported[i]->showsCompletionBanner ? 1 : 0);
+            what += line;
+        }
+        m_Kit.Open(what, [completion] { completion(nullptr); });
+    }
+    void resetAchievementsWithCompletionHandler(ErrorCompletion completion) override
+    {
+        m_Kit.Open("resetAchievements", [completion] { completion(nullptr); });
+    }
+
+private:
+    RecordingKit& m_Kit;
+};
+
 RecordingKit::RecordingKit()
     : m_LocalPlayer(new LocalPlayerObject(*this)), m_LocalPlayerClass(new LocalPlayerClassObject(m_LocalPlayer)),
       m_PlayerClass(new PlayerClassObject(*this)), m_ScoreClass(new ScoreClassObject(*this)),
+      m_AchievementClass(new AchievementClassObject(*this)),
       m_SignInView(new uikit::ViewController())
 {
     m_Kit.localPlayer = m_LocalPlayerClass;
     m_Kit.player = m_PlayerClass;
     m_Kit.score = m_ScoreClass;
+    m_Kit.achievement = m_AchievementClass;
 }
 
 RecordingKit::~RecordingKit()
@@ -188,6 +242,7 @@ RecordingKit::~RecordingKit()
     delete m_LocalPlayerClass;
     delete m_PlayerClass;
     delete m_ScoreClass;
+    delete m_AchievementClass;
     delete m_SignInView;
 }
 
@@ -203,6 +258,8 @@ void RecordingKit::Reset()
     underage = showsSignInView = signInFails = olderSystem = scoreReportFails = false;
     friends.clear();
     others.clear();
+    achievements.clear();
+    achievementLoadFails = false;
     m_Open.clear();
     m_Log.clear();
     m_Scores.clear();

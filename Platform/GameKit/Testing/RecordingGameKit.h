@@ -44,6 +44,14 @@ public:
     std::vector<PlayerSetup> friends;
     std::vector<PlayerSetup> others;
     bool scoreReportFails = false;
+    struct AchievementSetup
+    {
+        std::string identifier;
+        double percent = 0;
+        int64_t lastReported = 0;
+    };
+    std::vector<AchievementSetup> achievements;
+    bool achievementLoadFails = false;
 
     void SetAuthenticated(bool authenticated);
     bool IsAuthenticated() const;
@@ -77,6 +85,7 @@ private:
     class LocalPlayerClassObject;
     class PlayerClassObject;
     class ScoreClassObject;
+    class AchievementClassObject;
 
     mutable std::mutex m_Mutex;
     std::vector<Request> m_Open;
@@ -89,6 +98,7 @@ private:
     LocalPlayerClassObject* m_LocalPlayerClass;
     PlayerClassObject* m_PlayerClass;
     ScoreClassObject* m_ScoreClass;
+    AchievementClassObject* m_AchievementClass;
     uikit::ViewController* m_SignInView;
     Kit m_Kit;
 };

@@ -7,6 +7,7 @@
 #include "Platform/GameCenter/GameKitClasses.h"
 #include "Runtime/Images/TextureFormat.h"
 #include "Runtime/Mono/Bindings/BindingSupport.h"
+#include "Runtime/Mono/GameCenter/GameCenterAchievements.h"
 #include "Runtime/Mono/GameCenter/GameCenterAuthentication.h"
 #include "Runtime/Mono/GameCenter/GameCenterDelivery.h"
 #include "Runtime/Mono/GameCenter/GameCenterImages.h"
@@ -169,6 +170,8 @@ PLIMO_REGISTER_BINDING_IN2(SocialPlatforms, GameCenter, GameCenterPlatform,
 
 void GameCenterPlatform_Internal_LoadAchievements(ScriptingObjectPtr callback)
 {
+    if (HasKit())
+        return LoadGameCenterAchievements(callback);
     if (!RecordForPlayer(Describe("LoadAchievements"), callback))
         QueueGameCenterCall(PendingGameCenterCall("AchievementCallbackWrapper", HoldCallback(callback))
                                 .AddEmpty(GameCenterArgument::kNoAchievements));
@@ -179,6 +182,8 @@ PLIMO_REGISTER_BINDING_IN2(SocialPlatforms, GameCenter, GameCenterPlatform, Inte
 void GameCenterPlatform_Internal_ReportProgress(ScriptingStringPtr id, double progress,
                                                 ScriptingObjectPtr callback)
 {
+    if (HasKit())
+        return ReportGameCenterAchievementProgress(ToUTF8(id).c_str(), progress, callback);
     char detail[64];
     std::snprintf(detail, sizeof detail, " %.17g banner=%d", progress,
                   GetGameCenterService().GetShowCompletionBanner() ? 1 : 0);
@@ -253,6 +258,8 @@ PLIMO_REGISTER_BINDING_IN2(SocialPlatforms, GameCenter, GameCenterPlatform, Inte
 
 void GameCenterPlatform_Internal_ResetAllAchievements()
 {
+    if (HasKit())
+        return ResetGameCenterAchievements();
     if (HasPlayer())
         GetGameCenterService().Record("ResetAllAchievements", brenic::kNoHandle);
     else
