@@ -10,6 +10,7 @@ struct ClassTable
     gamekit::PlayerClass* player = nullptr;
     gamekit::ScoreClass* score = nullptr;
     gamekit::AchievementClass* achievement = nullptr;
+    gamekit::AchievementDescriptionClass* achievementDescription = nullptr;
     gamekit::GameCenterViewControllerClass* gameCenterViewController = nullptr;
 };
 
@@ -34,6 +35,8 @@ void LoadGameKit()
     s_Classes.gameCenterViewController =
         static_cast<gamekit::GameCenterViewControllerClass*>(gamekit::ClassFromString("GKGameCenterViewController"));
     s_Classes.score = static_cast<gamekit::ScoreClass*>(gamekit::ClassFromString("GKScore"));
+    s_Classes.achievementDescription =
+        static_cast<gamekit::AchievementDescriptionClass*>(gamekit::ClassFromString("GKAchievementDescription"));
     s_Classes.achievement = static_cast<gamekit::AchievementClass*>(gamekit::ClassFromString("GKAchievement"));
     s_Classes.player = static_cast<gamekit::PlayerClass*>(gamekit::ClassFromString("GKPlayer"));
     s_Classes.localPlayer = static_cast<gamekit::LocalPlayerClass*>(gamekit::ClassFromString("GKLocalPlayer"));
@@ -57,6 +60,11 @@ gamekit::ScoreClass* GameKitScoreClass()
 gamekit::AchievementClass* GameKitAchievementClass()
 {
     return Classes().achievement;
+}
+
+gamekit::AchievementDescriptionClass* GameKitAchievementDescriptionClass()
+{
+    return Classes().achievementDescription;
 }
 
 gamekit::GameCenterViewControllerClass* GameKitGameCenterViewControllerClass()

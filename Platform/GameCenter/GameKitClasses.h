@@ -9,6 +9,7 @@ gamekit::LocalPlayerClass* GameKitLocalPlayerClass();
 gamekit::PlayerClass* GameKitPlayerClass();
 gamekit::ScoreClass* GameKitScoreClass();
 gamekit::AchievementClass* GameKitAchievementClass();
+gamekit::AchievementDescriptionClass* GameKitAchievementDescriptionClass();
 gamekit::GameCenterViewControllerClass* GameKitGameCenterViewControllerClass();
 // The local player, null without the kit.
 gamekit::LocalPlayer* GameKitLocalPlayer();

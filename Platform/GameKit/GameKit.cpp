@@ -45,6 +45,8 @@ void* ClassFromString(const char* name)
         return kit->score;
     if (std::strcmp(name, "GKAchievement") == 0)
         return kit->achievement;
+    if (std::strcmp(name, "GKAchievementDescription") == 0)
+        return kit->achievementDescription;
     if (std::strcmp(name, "GKGameCenterViewController") == 0)
         return kit->gameCenterViewController;
     return nullptr;

@@ -142,6 +142,21 @@ public:
 typedef std::function<void(const Strong<Achievement>* achievements, int32_t count, const Error* error)>
     AchievementsCompletion;
 
+class AchievementDescription : public Object
+{
+public:
+    core::string identifier;
+    core::string title;
+    core::string achievedDescription;
+    core::string unachievedDescription;
+    bool isHidden = false;
+    int32_t maximumPoints = 0;
+    virtual void loadImageWithCompletionHandler(ImageCompletion completion) = 0;
+};
+
+typedef std::function<void(const Strong<AchievementDescription>* descriptions, int32_t count, const Error* error)>
+    DescriptionsCompletion;
+
 // Class objects: what the kit offers without an instance.
 class LocalPlayerClass
 {
@@ -180,6 +195,13 @@ public:
     virtual void resetAchievementsWithCompletionHandler(ErrorCompletion completion) = 0;
 };
 
+class AchievementDescriptionClass
+{
+public:
+    virtual ~AchievementDescriptionClass() = default;
+    virtual void loadAchievementDescriptionsWithCompletionHandler(DescriptionsCompletion completion) = 0;
+};
+
 class GameCenterViewControllerDelegate
 {
 public:
@@ -214,6 +236,7 @@ struct Kit
     PlayerClass* player = nullptr;
     ScoreClass* score = nullptr;
     AchievementClass* achievement = nullptr;
+    AchievementDescriptionClass* achievementDescription = nullptr;
     GameCenterViewControllerClass* gameCenterViewController = nullptr;
 };
 
@@ -222,6 +245,6 @@ void InstallKit(const Kit* kit);
 // A framework bundle loads when its path names the installed kit's framework.
 bool LoadBundle(const char* path);
 // The class registered under the name once the bundle loaded ("GKLocalPlayer", "GKPlayer", "GKScore",
-// "GKAchievement", "GKGameCenterViewController"), else null.
+// "GKAchievement", "GKAchievementDescription", "GKGameCenterViewController"), else null.
 void* ClassFromString(const char* name);
 } // namespace gamekit

@@ -51,6 +51,11 @@ public:
     {
         KitHeard().push_back("users " + (users ? std::to_string(brenic::LengthOf(users.GetObject())) : std::string("null")));
     }
+    static void OnDescriptions(Ref<System::Object> descriptions)
+    {
+        KitHeard().push_back("descriptions " +
+                             (descriptions ? std::to_string(brenic::LengthOf(descriptions.GetObject())) : std::string("null")));
+    }
     static void OnAchievements(Ref<System::Object> achievements)
     {
         std::string heard = "achievements";
@@ -78,6 +83,7 @@ PLIMO_DESCRIBE(KitCallbacks, kBindingTestImage, "BindingTests", "KitCallbacks")
     d.Method("OnSignIn", &KitCallbacks::OnSignIn);
     d.Method("OnUsers", &KitCallbacks::OnUsers);
     d.Method("OnAchievements", &KitCallbacks::OnAchievements);
+    d.Method("OnDescriptions", &KitCallbacks::OnDescriptions);
 }
 
 namespace GameCenterKitTests
@@ -399,6 +405,30 @@ TEST_F(GameCenterKit, ProgressIsReportedOnlyAboveTheCachedValueAndAsksForTheBann
     EXPECT_EQ(DeliverAll(), 2);
     EXPECT_EQ(KitHeard(), (std::vector<std::string>{"bool 1", "bool 1"}));
     EXPECT_EQ(CachedGameCenterAchievementProgress("new"), 10);
+}
+
+// Each description request counts its own images, so two in flight finish at their own last image.
+TEST_F(GameCenterKit, TwoDescriptionRequestsInFlightEachFinishAtTheirOwnLastImage)
+{
+    SignInNow();
+    kit.descriptionCount = 2;
+    Ref<Social::ISocialService> service = NewKitService();
+    service->LoadAchievementDescriptions(KitCallback<Social::DescriptionsCallback>("OnDescriptions"));
+    service->LoadAchievementDescriptions(KitCallback<Social::DescriptionsCallback>("OnDescriptions"));
+    ASSERT_TRUE(kit.Complete(0));
+    ASSERT_TRUE(kit.Complete(0));
+    ASSERT_EQ(kit.Pending(), (std::vector<std::string>{"loadImage d0", "loadImage d1", "loadImage d0", "loadImage d1"}));
+    ASSERT_TRUE(kit.Complete(3));
+    ASSERT_TRUE(kit.Complete(0));
+    EXPECT_EQ(CountQueuedGameCenterCalls(), 0u);
+    ASSERT_TRUE(kit.Complete(1)); // the second request's last image
+    EXPECT_EQ(CountQueuedGameCenterCalls(), 1u);
+    ASSERT_TRUE(kit.Complete(0));
+    EXPECT_EQ(DeliverAll(), 2);
+    EXPECT_EQ(KitHeard(), (std::vector<std::string>{"descriptions 2", "descriptions 2"}));
+    ASSERT_TRUE(GC::GameCenterPlatform::s_AchievementDescriptions);
+    EXPECT_EQ((*GC::GameCenterPlatform::s_AchievementDescriptions)[1]->get_points(), 20);
+    EXPECT_TRUE((*GC::GameCenterPlatform::s_AchievementDescriptions)[1]->get_image());
 }
 
 TEST_F(GameCenterKit, AScoreKeepsAll64BitsAndItsCallbackHearsTheKitsAnswer)

@@ -223,16 +223,59 @@ private:
     RecordingKit& m_Kit;
 };
 
+class RecordingKit::DescriptionClassObject : public AchievementDescriptionClass
+{
+public:
+    class Description : public AchievementDescription
+    {
+    public:
+        explicit Description(RecordingKit& kit) : m_Kit(kit) {}
+        void loadImageWithCompletionHandler(ImageCompletion completion) override
+        {
+            m_Kit.Open(std::string("loadImage ") + identifier.c_str(), [completion] {
+                Image image;
+                image.width = 8;
+                image.height = 8;
+                completion(&image, nullptr);
+            });
+        }
+
+    private:
+        RecordingKit& m_Kit;
+    };
+
+    explicit DescriptionClassObject(RecordingKit& kit) : m_Kit(kit) {}
+    void loadAchievementDescriptionsWithCompletionHandler(DescriptionsCompletion completion) override
+    {
+        m_Kit.Open("loadAchievementDescriptions", [this, completion] {
+            std::vector<Strong<AchievementDescription>> loaded;
+            for (int i = 0; i < m_Kit.descriptionCount; ++i)
+            {
+                Description* description = new Description(m_Kit);
+                description->identifier = ("d" + std::to_string(i)).c_str();
+                description->title = "Title";
+                description->maximumPoints = 10 * (i + 1);
+                loaded.push_back(Strong<AchievementDescription>::Adopt(description));
+            }
+            completion(loaded.data(), static_cast<int32_t>(loaded.size()), nullptr);
+        });
+    }
+
+private:
+    RecordingKit& m_Kit;
+};
+
 RecordingKit::RecordingKit()
     : m_LocalPlayer(new LocalPlayerObject(*this)), m_LocalPlayerClass(new LocalPlayerClassObject(m_LocalPlayer)),
       m_PlayerClass(new PlayerClassObject(*this)), m_ScoreClass(new ScoreClassObject(*this)),
-      m_AchievementClass(new AchievementClassObject(*this)),
+      m_AchievementClass(new AchievementClassObject(*this)), m_DescriptionClass(new DescriptionClassObject(*this)),
       m_SignInView(new uikit::ViewController())
 {
     m_Kit.localPlayer = m_LocalPlayerClass;
     m_Kit.player = m_PlayerClass;
     m_Kit.score = m_ScoreClass;
     m_Kit.achievement = m_AchievementClass;
+    m_Kit.achievementDescription = m_DescriptionClass;
 }
 
 RecordingKit::~RecordingKit()
@@ -243,6 +286,7 @@ RecordingKit::~RecordingKit()
     delete m_PlayerClass;
     delete m_ScoreClass;
     delete m_AchievementClass;
+    delete m_DescriptionClass;
     delete m_SignInView;
 }
 
@@ -260,6 +304,7 @@ void RecordingKit::Reset()
     others.clear();
     achievements.clear();
     achievementLoadFails = false;
+    descriptionCount = 0;
     m_Open.clear();
     m_Log.clear();
     m_Scores.clear();

@@ -52,6 +52,8 @@ public:
     };
     std::vector<AchievementSetup> achievements;
     bool achievementLoadFails = false;
+    // Descriptions "d0", "d1", ... whose images load from requests "loadImage dN".
+    int descriptionCount = 0;
 
     void SetAuthenticated(bool authenticated);
     bool IsAuthenticated() const;
@@ -86,6 +88,7 @@ private:
     class PlayerClassObject;
     class ScoreClassObject;
     class AchievementClassObject;
+    class DescriptionClassObject;
 
     mutable std::mutex m_Mutex;
     std::vector<Request> m_Open;
@@ -99,6 +102,7 @@ private:
     PlayerClassObject* m_PlayerClass;
     ScoreClassObject* m_ScoreClass;
     AchievementClassObject* m_AchievementClass;
+    DescriptionClassObject* m_DescriptionClass;
     uikit::ViewController* m_SignInView;
     Kit m_Kit;
 };

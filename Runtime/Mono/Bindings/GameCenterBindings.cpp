@@ -158,6 +158,8 @@ PLIMO_REGISTER_BINDING_IN2(SocialPlatforms, GameCenter, GameCenterPlatform, Inte
 
 void GameCenterPlatform_Internal_LoadAchievementDescriptions(ScriptingObjectPtr callback)
 {
+    if (HasKit())
+        return LoadGameCenterAchievementDescriptions(callback);
     if (HasPlayer())
         return GetGameCenterService().Record("LoadAchievementDescriptions", HoldCallback(callback));
     QueueGameCenterCall(PendingGameCenterCall("ClearAchievementDescriptions").AddInt(0));

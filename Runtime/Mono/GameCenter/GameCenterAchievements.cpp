@@ -3,13 +3,16 @@
 #include "Platform/GameCenter/GameKitClasses.h"
 #include "Platform/UIKit/Exception.h"
 #include "Runtime/Mono/GameCenter/GameCenterDelivery.h"
+#include "Runtime/Mono/GameCenter/GameCenterImages.h"
 #include "Platform/Brenic/Handles.h"
 #include "Runtime/Mono/Scripting/ManagedCall.h"
 #include "Runtime/Mono/Scripting/ScriptingClass.h"
 #include "Runtime/Mono/Scripting/ScriptingObject.h"
 #include "Runtime/Mono/ScriptingManager/ScriptingClassLookup.h"
 
+#include <atomic>
 #include <ctime>
+#include <memory>
 #include <functional>
 #include <map>
 #include <mutex>
@@ -25,6 +28,25 @@ struct AchievementRecord
     int32_t completed;
     int32_t hidden;
     int32_t lastReportedDate;
+};
+
+// The managed layout of GcAchievementDescriptionData.
+struct DescriptionRecord
+{
+    ScriptingStringPtr identifier;
+    ScriptingStringPtr title;
+    ScriptingObjectPtr image;
+    ScriptingStringPtr achievedDescription;
+    ScriptingStringPtr unachievedDescription;
+    int32_t hidden;
+    int32_t points;
+};
+
+// Each description request counts its own images.
+struct ImageCount
+{
+    int32_t total;
+    std::atomic<int32_t> done{0};
 };
 
 typedef std::map<std::string, gamekit::Strong<gamekit::Achievement>> AchievementCache;
@@ -190,4 +212,69 @@ void ForgetGameCenterAchievementCache()
     std::lock_guard<std::mutex> lock(s_CacheMutex);
     delete s_Cache;
     s_Cache = nullptr;
+}
+
+void LoadGameCenterAchievementDescriptions(ScriptingObjectPtr callback)
+{
+    gamekit::AchievementDescriptionClass* descriptions = GameKitAchievementDescriptionClass();
+    if (descriptions == nullptr)
+        return;
+    const uint32_t handle = HoldGameCenterCallback(callback);
+    descriptions->loadAchievementDescriptionsWithCompletionHandler(
+        [handle](const gamekit::Strong<gamekit::AchievementDescription>* loaded, int32_t count,
+                 const gamekit::Error* error) {
+            GameCenterThreadScope attached;
+            if (error != nullptr)
+            {
+                uikit::Log("Failed to load achievement descriptions %s\n", error->localizedDescription.c_str());
+                QueueGameCenterCall(PendingGameCenterCall("ClearAchievementDescriptions").AddInt(0));
+                QueueGameCenterCall(PendingGameCenterCall("TriggerAchievementDescriptionCallback", handle));
+                return;
+            }
+            CallGameCenterPlatform(PendingGameCenterCall("ClearAchievementDescriptions").AddInt(count));
+            std::shared_ptr<ImageCount> images = std::make_shared<ImageCount>();
+            images->total = count;
+            for (int32_t i = 0; i < count; ++i)
+            {
+                gamekit::AchievementDescription& description = *loaded[i].get();
+                DescriptionRecord record{ScriptingStringNew(description.identifier.c_str()),
+                                         ScriptingStringNew(description.title.c_str()),
+                                         nullptr,
+                                         ScriptingStringNew(description.achievedDescription.c_str()),
+                                         ScriptingStringNew(description.unachievedDescription.c_str()),
+                                         description.isHidden ? 1 : 0,
+                                         description.maximumPoints};
+                {
+                    ManagedCall call(Scripting::kEngineAssemblyName, kGameCenterNamespace, "GameCenterPlatform",
+                                     "SetAchievementDescription");
+                    if (call.GetMethod() != nullptr)
+                    {
+                        call.AddStruct(&record);
+                        call.AddInt(i);
+                        ScriptingObjectPtr exception = nullptr;
+                        call.Invoke(&exception);
+                    }
+                }
+                description.loadImageWithCompletionHandler(
+                    [handle, images, i](const gamekit::Image* image, const gamekit::Error* imageError) {
+                        GameCenterThreadScope imageAttached;
+                        if (imageError == nullptr && image != nullptr)
+                        {
+                            ManagedCall call(Scripting::kEngineAssemblyName, kGameCenterNamespace, "GameCenterPlatform",
+                                             "SetAchievementDescriptionImage");
+                            if (call.GetMethod() != nullptr)
+                            {
+                                call.AddObject(TextureFromImage(*image));
+                                call.AddInt(i);
+                                ScriptingObjectPtr exception = nullptr;
+                                call.Invoke(&exception);
+                            }
+                        }
+                        if (images->done.fetch_add(1) + 1 == images->total)
+                            QueueGameCenterCall(PendingGameCenterCall("TriggerAchievementDescriptionCallback", handle));
+                    });
+            }
+            if (count == 0)
+                QueueGameCenterCall(PendingGameCenterCall("TriggerAchievementDescriptionCallback", handle));
+        });
 }

@@ -8,6 +8,8 @@
 void LoadGameCenterAchievements(ScriptingObjectPtr callback);
 void ReportGameCenterAchievementProgress(const char* identifier, double progress, ScriptingObjectPtr callback);
 void ResetGameCenterAchievements();
+// The descriptions, each image filled as it arrives; the callback is queued after the last image.
+void LoadGameCenterAchievementDescriptions(ScriptingObjectPtr callback);
 // Whether the cache exists and how far it has the achievement (-1 when it has none).
 bool HasGameCenterAchievementCache();
 double CachedGameCenterAchievementProgress(const char* identifier);
