@@ -11,6 +11,7 @@ struct ClassTable
     gamekit::ScoreClass* score = nullptr;
     gamekit::AchievementClass* achievement = nullptr;
     gamekit::AchievementDescriptionClass* achievementDescription = nullptr;
+    gamekit::LeaderboardClass* leaderboard = nullptr;
     gamekit::GameCenterViewControllerClass* gameCenterViewController = nullptr;
 };
 
@@ -38,6 +39,7 @@ void LoadGameKit()
     s_Classes.achievementDescription =
         static_cast<gamekit::AchievementDescriptionClass*>(gamekit::ClassFromString("GKAchievementDescription"));
     s_Classes.achievement = static_cast<gamekit::AchievementClass*>(gamekit::ClassFromString("GKAchievement"));
+    s_Classes.leaderboard = static_cast<gamekit::LeaderboardClass*>(gamekit::ClassFromString("GKLeaderboard"));
     s_Classes.player = static_cast<gamekit::PlayerClass*>(gamekit::ClassFromString("GKPlayer"));
     s_Classes.localPlayer = static_cast<gamekit::LocalPlayerClass*>(gamekit::ClassFromString("GKLocalPlayer"));
 }
@@ -65,6 +67,11 @@ gamekit::AchievementClass* GameKitAchievementClass()
 gamekit::AchievementDescriptionClass* GameKitAchievementDescriptionClass()
 {
     return Classes().achievementDescription;
+}
+
+gamekit::LeaderboardClass* GameKitLeaderboardClass()
+{
+    return Classes().leaderboard;
 }
 
 gamekit::GameCenterViewControllerClass* GameKitGameCenterViewControllerClass()

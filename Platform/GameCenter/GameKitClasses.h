@@ -10,6 +10,7 @@ gamekit::PlayerClass* GameKitPlayerClass();
 gamekit::ScoreClass* GameKitScoreClass();
 gamekit::AchievementClass* GameKitAchievementClass();
 gamekit::AchievementDescriptionClass* GameKitAchievementDescriptionClass();
+gamekit::LeaderboardClass* GameKitLeaderboardClass();
 gamekit::GameCenterViewControllerClass* GameKitGameCenterViewControllerClass();
 // The local player, null without the kit.
 gamekit::LocalPlayer* GameKitLocalPlayer();

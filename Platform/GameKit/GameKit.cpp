@@ -47,6 +47,8 @@ void* ClassFromString(const char* name)
         return kit->achievement;
     if (std::strcmp(name, "GKAchievementDescription") == 0)
         return kit->achievementDescription;
+    if (std::strcmp(name, "GKLeaderboard") == 0)
+        return kit->leaderboard;
     if (std::strcmp(name, "GKGameCenterViewController") == 0)
         return kit->gameCenterViewController;
     return nullptr;

@@ -125,6 +125,32 @@ class Score : public Object
 public:
     int64_t value = 0;
     core::string leaderboardIdentifier;
+    // Seconds since 1970-01-01 UTC.
+    int64_t date = 0;
+    core::string formattedValue;
+    core::string playerID;
+    int32_t rank = 0;
+};
+
+typedef std::function<void(const Strong<Score>* scores, int32_t count, const Error* error)> ScoresCompletion;
+
+// 0 today, 1 this week, 2 all time; player scope 0 global, 1 friends.
+class Leaderboard : public Object
+{
+public:
+    core::string identifier;
+    int32_t timeScope = 2;
+    int32_t playerScope = 0;
+    int64_t rangeLocation = 1;
+    int64_t rangeLength = 25;
+    // The players a leaderboard of given players was made for.
+    int32_t playerCount = 0;
+    virtual bool isLoading() const = 0;
+    virtual void loadScoresWithCompletionHandler(ScoresCompletion completion) = 0;
+    // Known once scores loaded: the local player's score (null for none), the range and the title.
+    virtual const Score* localPlayerScore() const = 0;
+    virtual uint32_t maxRange() const = 0;
+    virtual const char* title() const = 0;
 };
 
 class Achievement : public Object
@@ -202,6 +228,15 @@ public:
     virtual void loadAchievementDescriptionsWithCompletionHandler(DescriptionsCompletion completion) = 0;
 };
 
+class LeaderboardClass
+{
+public:
+    virtual ~LeaderboardClass() = default;
+    // New leaderboards (one reference, the caller's): all players, or the given ones.
+    virtual Leaderboard* init() = 0;
+    virtual Leaderboard* initWithPlayers(const Strong<Player>* players, int32_t count) = 0;
+};
+
 class GameCenterViewControllerDelegate
 {
 public:
@@ -237,6 +272,7 @@ struct Kit
     ScoreClass* score = nullptr;
     AchievementClass* achievement = nullptr;
     AchievementDescriptionClass* achievementDescription = nullptr;
+    LeaderboardClass* leaderboard = nullptr;
     GameCenterViewControllerClass* gameCenterViewController = nullptr;
 };
 
@@ -245,6 +281,7 @@ void InstallKit(const Kit* kit);
 // A framework bundle loads when its path names the installed kit's framework.
 bool LoadBundle(const char* path);
 // The class registered under the name once the bundle loaded ("GKLocalPlayer", "GKPlayer", "GKScore",
-// "GKAchievement", "GKAchievementDescription", "GKGameCenterViewController"), else null.
+// "GKAchievement", "GKAchievementDescription", "GKLeaderboard",
+// "GKGameCenterViewController"), else null.
 void* ClassFromString(const char* name);
 } // namespace gamekit

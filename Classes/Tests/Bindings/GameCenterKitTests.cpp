@@ -10,7 +10,9 @@
 #include "Runtime/Mono/Bindings/GameCenterBindings.h"
 #include "Runtime/Mono/GameCenter/GameCenterAchievements.h"
 #include "Runtime/Mono/GameCenter/GameCenterAuthentication.h"
+#include "Runtime/Mono/GameCenter/GameCenterLeaderboards.h"
 #include "Runtime/Mono/Scripting/ScriptingWrapper.h"
+#include "Runtime/Mono/Scripting/ScriptingObject.h"
 #include "Runtime/Core/Testing/LogCapture.h"
 #include "Platform/Brenic/Handles.h"
 #include "Runtime/Textures/Texture2D/Texture2D.h"
@@ -27,6 +29,11 @@ namespace PlimoBindings
 {
 ScriptingObjectPtr GameCenterPlatform_Internal_UserImage();
 void GameCenterPlatform_Internal_ShowDefaultAchievementBanner(bool value);
+void GcLeaderboard_Internal_LoadScores(ScriptingObjectPtr self, ScriptingStringPtr leaderboardID, int32_t rangeStart,
+                                       int32_t rangeLength, ScriptingArrayPtr userIDs, int32_t playerScope,
+                                       int32_t timeScope, ScriptingObjectPtr callback);
+bool GcLeaderboard_Loading(ScriptingObjectPtr self);
+void GcLeaderboard_Dispose(ScriptingObjectPtr self);
 }
 
 using brenic::Ref;
@@ -56,6 +63,14 @@ public:
         KitHeard().push_back("descriptions " +
                              (descriptions ? std::to_string(brenic::LengthOf(descriptions.GetObject())) : std::string("null")));
     }
+    static void OnScores(Ref<System::Object> scores)
+    {
+        std::string heard = "scores";
+        if (Ref<Social::Scores> array = brenic::As<Social::Scores>(scores))
+            for (int32_t i = 0; i < array->GetLength(); ++i)
+                heard += " " + std::to_string((*array)[i]->get_value());
+        KitHeard().push_back(heard);
+    }
     static void OnAchievements(Ref<System::Object> achievements)
     {
         std::string heard = "achievements";
@@ -84,6 +99,7 @@ PLIMO_DESCRIBE(KitCallbacks, kBindingTestImage, "BindingTests", "KitCallbacks")
     d.Method("OnUsers", &KitCallbacks::OnUsers);
     d.Method("OnAchievements", &KitCallbacks::OnAchievements);
     d.Method("OnDescriptions", &KitCallbacks::OnDescriptions);
+    d.Method("OnScores", &KitCallbacks::OnScores);
 }
 
 namespace GameCenterKitTests
@@ -152,6 +168,11 @@ protected:
 
     static void Clear()
     {
+        brenic::EnsureClassInitialized(brenic::ClassOf<GC::GameCenterPlatform>());
+        // The queries' records go with their objects, which a process ending does not finalise.
+        if (GC::GameCenterPlatform::s_Leaderboards)
+            for (int32_t i = 0; i < GC::GameCenterPlatform::s_Leaderboards->get_Count(); ++i)
+                GC::GameCenterPlatform::s_Leaderboards->get_Item(i)->Dispose();
         kit.Reset();
         ForgetGameCenterAchievementCache();
         GameCenterService::Get().Reset(&ReleaseGameCenterCallback);
@@ -429,6 +450,81 @@ TEST_F(GameCenterKit, TwoDescriptionRequestsInFlightEachFinishAtTheirOwnLastImag
     ASSERT_TRUE(GC::GameCenterPlatform::s_AchievementDescriptions);
     EXPECT_EQ((*GC::GameCenterPlatform::s_AchievementDescriptions)[1]->get_points(), 20);
     EXPECT_TRUE((*GC::GameCenterPlatform::s_AchievementDescriptions)[1]->get_image());
+}
+
+TEST_F(GameCenterKit, TheTopScoreAsksForTheFirstPlaceOfAllTimeAndALoadErrorGivesNoScores)
+{
+    SignInNow();
+    kit.leaderboardScores = {(int64_t{1} << 32) + 5, 7};
+    Ref<Social::ISocialService> service = NewKitService();
+    service->LoadScores(brenic::Strings::FromUtf8("board"), KitCallback<Social::ScoresCallback>("OnScores"));
+    ASSERT_EQ(kit.Pending(), std::vector<std::string>{"loadScores board time=2 players=0 range=1+1 of=0"});
+    testing::internal::CaptureStderr();
+    kit.CompleteAll();
+    const std::string logged = testing::internal::GetCapturedStderr();
+    EXPECT_NE(logged.find("Nr 0: G:1 - 4294967301 - 2001-01-01 00:00:00 +0000\n"), std::string::npos) << logged;
+    EXPECT_EQ(KitHeard(), std::vector<std::string>{"scores 4294967301 7"});
+
+    kit.leaderboardLoadFails = true;
+    service->LoadScores(brenic::Strings::FromUtf8("board"), KitCallback<Social::ScoresCallback>("OnScores"));
+    testing::internal::CaptureStderr();
+    kit.CompleteAll();
+    const std::string failed = testing::internal::GetCapturedStderr();
+    EXPECT_NE(failed.find("Failed to load scores offline\n"), std::string::npos) << failed;
+    EXPECT_EQ(KitHeard(), (std::vector<std::string>{"scores 4294967301 7", "scores"}));
+}
+
+TEST_F(GameCenterKit, ALeaderboardQueryFillsItsBoardAndReportsWhetherItIsLoading)
+{
+    SignInNow();
+    kit.leaderboardScores = {30, 20};
+    Ref<Social::ISocialService> service = NewKitService();
+    Ref<Social::SocialLeaderboard> board = service->NewLeaderboard();
+    board->set_id(brenic::Strings::FromUtf8("weekly"));
+    board->set_timeScope(1);
+    board->set_range(Social::SocialRange::New(5, 10));
+    EXPECT_FALSE(service->IsLeaderboardLoading(Ref<Social::ILeaderboard>(board)));
+    service->LoadScores(Ref<Social::ILeaderboard>(board), KitCallback<Social::BoolCallback>("OnBool"));
+    ASSERT_EQ(kit.Pending(), std::vector<std::string>{"loadScores weekly time=1 players=0 range=5+10 of=0"});
+    EXPECT_TRUE(service->IsLeaderboardLoading(Ref<Social::ILeaderboard>(board)));
+    kit.CompleteAll();
+    EXPECT_FALSE(service->IsLeaderboardLoading(Ref<Social::ILeaderboard>(board)));
+    EXPECT_EQ(DeliverAll(), 1);
+    EXPECT_EQ(KitHeard(), std::vector<std::string>{"bool 1"});
+    ASSERT_TRUE(board->get_scores());
+    EXPECT_EQ(board->get_scores()->GetLength(), 2);
+    EXPECT_EQ(board->get_maxRange(), 2u);
+    EXPECT_EQ(brenic::Strings::ToUtf8(board->get_title()), "Top");
+    ASSERT_TRUE(board->get_localUserScore());
+    EXPECT_EQ(board->get_localUserScore()->get_value(), 30);
+}
+
+// A second query of one object lets go of the first record, which its load still holds: it is freed
+// when that load has delivered, not before and not never.
+TEST_F(GameCenterKit, ASecondQueryOfOneObjectFreesTheFirstRecordOnceItsLoadHasFinished)
+{
+    SignInNow();
+    Ref<GC::GcLeaderboard> object = GC::GcLeaderboard::New(brenic::New<Social::SocialLeaderboard>());
+    ScriptingObjectPtr self = object.GetObject();
+    const int32_t before = CountGameCenterLeaderboardRecords();
+    EXPECT_FALSE(PlimoBindings::GcLeaderboard_Loading(self));
+    auto load = [&] {
+        PlimoBindings::GcLeaderboard_Internal_LoadScores(self, ScriptingStringNew("b"), 1, 1, nullptr, 0, 2,
+                                                          KitCallback<Social::BoolCallback>("OnBool").GetObject());
+    };
+    load();
+    load();
+    EXPECT_EQ(CountGameCenterLeaderboardRecords(), before + 2);
+    EXPECT_TRUE(PlimoBindings::GcLeaderboard_Loading(self));
+    ASSERT_TRUE(kit.Complete(0));
+    EXPECT_EQ(CountGameCenterLeaderboardRecords(), before + 1);
+    ASSERT_TRUE(kit.Complete(0));
+    EXPECT_EQ(DeliverAll(), 2);
+    EXPECT_EQ(KitHeard(), (std::vector<std::string>{"bool 1", "bool 1"}));
+    PlimoBindings::GcLeaderboard_Dispose(self);
+    PlimoBindings::GcLeaderboard_Dispose(self);
+    EXPECT_EQ(CountGameCenterLeaderboardRecords(), before);
+    EXPECT_FALSE(PlimoBindings::GcLeaderboard_Loading(self));
 }
 
 TEST_F(GameCenterKit, AScoreKeepsAll64BitsAndItsCallbackHearsTheKitsAnswer)

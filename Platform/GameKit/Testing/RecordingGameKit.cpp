@@ -2,6 +2,7 @@
 
 #include "Platform/UIKit/Views.h"
 
+#include <atomic>
 #include <cstdio>
 #include <cstring>
 #include <thread>
@@ -265,10 +266,73 @@ private:
     RecordingKit& m_Kit;
 };
 
+class RecordingKit::LeaderboardClassObject : public LeaderboardClass
+{
+public:
+    class Board : public Leaderboard
+    {
+    public:
+        explicit Board(RecordingKit& kit) : m_Kit(kit) {}
+        bool isLoading() const override { return m_Loading.load(); }
+        void loadScoresWithCompletionHandler(ScoresCompletion completion) override
+        {
+            m_Loading.store(true);
+            char what[192];
+            std::snprintf(what, sizeof what, "loadScores %s time=%d players=%d range=%lld+%lld of=%d", identifier.c_str(),
+                          timeScope, playerScope, static_cast<long long>(rangeLocation),
+                          static_cast<long long>(rangeLength), playerCount);
+            Retain();
+            m_Kit.Open(what, [this, completion] {
+                std::vector<Strong<Score>> loaded;
+                const bool fails = m_Kit.leaderboardLoadFails;
+                if (!fails)
+                    for (size_t i = 0; i < m_Kit.leaderboardScores.size(); ++i)
+                    {
+                        Strong<Score> score = Strong<Score>::Adopt(new Score());
+                        score->value = m_Kit.leaderboardScores[i];
+                        score->leaderboardIdentifier = identifier;
+                        score->formattedValue = std::to_string(score->value).c_str();
+                        score->playerID = i == 0 ? "G:1" : ("G:" + std::to_string(i + 1)).c_str();
+                        score->rank = static_cast<int32_t>(i + 1);
+                        score->date = 978307200;
+                        loaded.push_back(score);
+                    }
+                if (!loaded.empty())
+                    m_Local = loaded[0];
+                m_Loading.store(false);
+                Error error{core::string("offline", kMemString)};
+                completion(fails ? nullptr : loaded.data(), static_cast<int32_t>(loaded.size()), fails ? &error : nullptr);
+                Release();
+            });
+        }
+        const Score* localPlayerScore() const override { return m_Local.get(); }
+        uint32_t maxRange() const override { return static_cast<uint32_t>(m_Kit.leaderboardScores.size()); }
+        const char* title() const override { return "Top"; }
+
+    private:
+        RecordingKit& m_Kit;
+        std::atomic<bool> m_Loading{false};
+        Strong<Score> m_Local;
+    };
+
+    explicit LeaderboardClassObject(RecordingKit& kit) : m_Kit(kit) {}
+    Leaderboard* init() override { return new Board(m_Kit); }
+    Leaderboard* initWithPlayers(const Strong<Player>*, int32_t count) override
+    {
+        Board* board = new Board(m_Kit);
+        board->playerCount = count;
+        return board;
+    }
+
+private:
+    RecordingKit& m_Kit;
+};
+
 RecordingKit::RecordingKit()
     : m_LocalPlayer(new LocalPlayerObject(*this)), m_LocalPlayerClass(new LocalPlayerClassObject(m_LocalPlayer)),
       m_PlayerClass(new PlayerClassObject(*this)), m_ScoreClass(new ScoreClassObject(*this)),
       m_AchievementClass(new AchievementClassObject(*this)), m_DescriptionClass(new DescriptionClassObject(*this)),
+      m_LeaderboardClass(new LeaderboardClassObject(*this)),
       m_SignInView(new uikit::ViewController())
 {
     m_Kit.localPlayer = m_LocalPlayerClass;
@@ -276,6 +340,7 @@ RecordingKit::RecordingKit()
     m_Kit.score = m_ScoreClass;
     m_Kit.achievement = m_AchievementClass;
     m_Kit.achievementDescription = m_DescriptionClass;
+    m_Kit.leaderboard = m_LeaderboardClass;
 }
 
 RecordingKit::~RecordingKit()
@@ -287,6 +352,7 @@ RecordingKit::~RecordingKit()
     delete m_ScoreClass;
     delete m_AchievementClass;
     delete m_DescriptionClass;
+    delete m_LeaderboardClass;
     delete m_SignInView;
 }
 
@@ -305,6 +371,8 @@ void RecordingKit::Reset()
     achievements.clear();
     achievementLoadFails = false;
     descriptionCount = 0;
+    leaderboardScores.clear();
+    leaderboardLoadFails = false;
     m_Open.clear();
     m_Log.clear();
     m_Scores.clear();

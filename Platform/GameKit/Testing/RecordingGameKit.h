@@ -54,6 +54,9 @@ public:
     bool achievementLoadFails = false;
     // Descriptions "d0", "d1", ... whose images load from requests "loadImage dN".
     int descriptionCount = 0;
+    // The scores every leaderboard load gives (a local score among them when its player is "G:1").
+    std::vector<int64_t> leaderboardScores;
+    bool leaderboardLoadFails = false;
 
     void SetAuthenticated(bool authenticated);
     bool IsAuthenticated() const;
@@ -89,6 +92,7 @@ private:
     class ScoreClassObject;
     class AchievementClassObject;
     class DescriptionClassObject;
+    class LeaderboardClassObject;
 
     mutable std::mutex m_Mutex;
     std::vector<Request> m_Open;
@@ -103,6 +107,7 @@ private:
     ScoreClassObject* m_ScoreClass;
     AchievementClassObject* m_AchievementClass;
     DescriptionClassObject* m_DescriptionClass;
+    LeaderboardClassObject* m_LeaderboardClass;
     uikit::ViewController* m_SignInView;
     Kit m_Kit;
 };

@@ -11,6 +11,7 @@
 #include "Runtime/Mono/GameCenter/GameCenterAuthentication.h"
 #include "Runtime/Mono/GameCenter/GameCenterDelivery.h"
 #include "Runtime/Mono/GameCenter/GameCenterImages.h"
+#include "Runtime/Mono/GameCenter/GameCenterLeaderboards.h"
 #include "Runtime/Mono/GameCenter/GameCenterRequests.h"
 #include "Runtime/Mono/Scripting/ManagedCall.h"
 #include "Runtime/Mono/Scripting/ScriptingClass.h"
@@ -213,6 +214,8 @@ PLIMO_REGISTER_BINDING_IN2(SocialPlatforms, GameCenter, GameCenterPlatform, Inte
 
 void GameCenterPlatform_Internal_LoadScores(ScriptingStringPtr leaderboardID, ScriptingObjectPtr callback)
 {
+    if (HasKit())
+        return LoadGameCenterTopScore(ToUTF8(leaderboardID).c_str(), callback);
     if (!RecordForPlayer(Describe("LoadScores", ToUTF8(leaderboardID).c_str()), callback))
         QueueGameCenterCall(PendingGameCenterCall("ScoreLoaderCallbackWrapper", HoldCallback(callback))
                                 .AddEmpty(GameCenterArgument::kNoScores));
@@ -299,6 +302,23 @@ void GcLeaderboard_Internal_LoadScores(ScriptingObjectPtr self, ScriptingStringP
 {
     if (self == nullptr)
         Scripting::RaiseNullReferenceException("%s", "");
+    GcLeaderboardNative* earlier = AsGameCenterLeaderboard(Scripting::GetNativeRecord(self));
+    if (earlier != nullptr)
+        Scripting::SetNativeRecord(self, nullptr);
+    // The earlier record goes once its own load, if any, has let go of it too.
+    ReleaseGameCenterLeaderboard(earlier);
+    if (HasKit())
+    {
+        const int32_t count = userIDs != nullptr ? GetScriptingArrayLength(userIDs) : 0;
+        dynamic_array<core::string> identifiers(kMemString);
+        identifiers.reserve(count);
+        for (int32_t i = 0; i < count; ++i)
+            identifiers.push_back(ToUTF8(static_cast<ScriptingStringPtr>(ScriptingArrayGetObjectElement(userIDs, i))));
+        Scripting::SetNativeRecord(
+            self, LoadGameCenterLeaderboard(self, ToUTF8(leaderboardID).c_str(), rangeStart, rangeLength, identifiers.data(),
+                                            count, userIDs != nullptr, playerScope, timeScope, callback));
+        return;
+    }
     GameCenterService& service = GetGameCenterService();
     // An earlier load of the same object goes once it has finished.
     GameCenterService::ReleaseLeaderboardLoad(LoadOf(self));
@@ -321,6 +341,8 @@ PLIMO_REGISTER_BINDING_IN2(SocialPlatforms, GameCenter, GcLeaderboard, Internal_
 
 bool GcLeaderboard_Loading(ScriptingObjectPtr self)
 {
+    if (GcLeaderboardNative* record = AsGameCenterLeaderboard(Scripting::GetNativeRecord(self)))
+        return IsGameCenterLeaderboardLoading(record);
     const GameCenterLeaderboardLoad* load = LoadOf(self);
     return load != nullptr && load->loading;
 }
@@ -328,6 +350,12 @@ PLIMO_REGISTER_BINDING_IN2(SocialPlatforms, GameCenter, GcLeaderboard, Loading, 
 
 void GcLeaderboard_Dispose(ScriptingObjectPtr self)
 {
+    if (GcLeaderboardNative* record = AsGameCenterLeaderboard(Scripting::GetNativeRecord(self)))
+    {
+        ReleaseGameCenterLeaderboard(record);
+        Scripting::SetNativeRecord(self, nullptr);
+        return;
+    }
     if (GameCenterLeaderboardLoad* load = LoadOf(self))
     {
         GameCenterService::ReleaseLeaderboardLoad(load);

@@ -67,17 +67,6 @@ void ReplaceCache(const gamekit::Strong<gamekit::Achievement>* loaded, int32_t c
     s_Cache = cache;
 }
 
-// As the platform's date description reads: "2001-01-01 00:00:00 +0000".
-std::string DateDescription(int64_t seconds)
-{
-    const std::time_t time = static_cast<std::time_t>(seconds);
-    std::tm utc{};
-    gmtime_r(&time, &utc);
-    char text[40];
-    std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S +0000", &utc);
-    return text;
-}
-
 void ReportWithCache(double progress, const std::string& identifier, const std::function<void(int32_t)>& done)
 {
     gamekit::AchievementClass* achievements = GameKitAchievementClass();
@@ -138,7 +127,7 @@ void LoadGameCenterAchievements(ScriptingObjectPtr callback)
             {
                 const gamekit::Achievement& achievement = *loaded[i].get();
                 uikit::Log("Nr %d: %s - %d - %s\n", i, achievement.identifier.c_str(), achievement.isCompleted() ? 1 : 0,
-                           DateDescription(achievement.lastReportedDate).c_str());
+                           GameCenterDateDescription(achievement.lastReportedDate).c_str());
                 AchievementRecord* record =
                     static_cast<AchievementRecord*>(ScriptingArrayElementAddress(array, i, sizeof(AchievementRecord)));
                 record->identifier = ScriptingStringNew(achievement.identifier.c_str());

@@ -12,6 +12,7 @@
 #include "Runtime/PlayerLoop/Startup/PlatformEntryPoints.h"
 
 #include <atomic>
+#include <ctime>
 
 const char kGameCenterNamespace[] = "PlimoEngine.SocialPlatforms.GameCenter";
 
@@ -183,4 +184,14 @@ void DismissGameCenterView(uikit::ViewController* controller)
 void ApplyGameCenterFocus(bool focused)
 {
     s_ApplyFocus(focused);
+}
+
+core::string GameCenterDateDescription(int64_t secondsSince1970)
+{
+    const std::time_t time = static_cast<std::time_t>(secondsSince1970);
+    std::tm utc{};
+    gmtime_r(&time, &utc);
+    char text[40];
+    std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S +0000", &utc);
+    return core::string(text, kMemString);
 }

@@ -35,6 +35,8 @@ private:
 void CallGameCenterPlatform(const PendingGameCenterCall& pending);
 // Delivers the oldest queued call, one per frame; its callback handle goes after the call.
 void GameCenterUpdate();
+// As the platform describes a date in its log lines: "2001-01-01 00:00:00 +0000".
+core::string GameCenterDateDescription(int64_t secondsSince1970);
 uint32_t HoldGameCenterCallback(ScriptingObjectPtr callback);
 void ReleaseGameCenterCallback(uint32_t callback);
 
