@@ -260,7 +260,7 @@ class GameCenterViewControllerClass
 {
 public:
     virtual ~GameCenterViewControllerClass() = default;
-    // Owned by the caller; null when the kit cannot make one.
+    // The kit keeps it; null when the kit cannot make one.
     virtual GameCenterViewController* alloc() = 0;
 };
 

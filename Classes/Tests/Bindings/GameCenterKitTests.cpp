@@ -34,6 +34,7 @@ void GcLeaderboard_Internal_LoadScores(ScriptingObjectPtr self, ScriptingStringP
                                        int32_t timeScope, ScriptingObjectPtr callback);
 bool GcLeaderboard_Loading(ScriptingObjectPtr self);
 void GcLeaderboard_Dispose(ScriptingObjectPtr self);
+void GameCenterPlatform_Internal_ShowSpecificLeaderboardUI(ScriptingStringPtr leaderboardID, int32_t timeScope);
 }
 
 using brenic::Ref;
@@ -525,6 +526,28 @@ TEST_F(GameCenterKit, ASecondQueryOfOneObjectFreesTheFirstRecordOnceItsLoadHasFi
     PlimoBindings::GcLeaderboard_Dispose(self);
     EXPECT_EQ(CountGameCenterLeaderboardRecords(), before);
     EXPECT_FALSE(PlimoBindings::GcLeaderboard_Loading(self));
+}
+
+TEST_F(GameCenterKit, GameCenterViewsAreShownFromTheRootWithoutFocusUntilTheyFinish)
+{
+    SignInNow();
+    Ref<Social::ISocialService> service = NewKitService();
+    service->ShowAchievementsUI();
+    ASSERT_EQ(kit.GameCenterViews(), std::vector<std::string>{"state=1 id=none scope=-1"});
+    EXPECT_NE(Root().presentedViewController, nullptr);
+    EXPECT_EQ(FocusChanges(), std::vector<bool>{false});
+    kit.FinishGameCenterView();
+    EXPECT_EQ(Root().presentedViewController, nullptr);
+    EXPECT_EQ(FocusChanges(), (std::vector<bool>{false, true}));
+
+    // Without an identifier the kit's time scope stays; with one, both are set.
+    service->ShowLeaderboardUI();
+    kit.FinishGameCenterView();
+    PlimoBindings::GameCenterPlatform_Internal_ShowSpecificLeaderboardUI(ScriptingStringNew("weekly"), 1);
+    EXPECT_EQ(kit.GameCenterViews(), (std::vector<std::string>{"state=1 id=none scope=-1", "state=0 id=none scope=-1",
+                                                               "state=0 id=weekly scope=1"}));
+    kit.FinishGameCenterView();
+    EXPECT_EQ(FocusChanges(), (std::vector<bool>{false, true, false, true, false, true}));
 }
 
 TEST_F(GameCenterKit, AScoreKeepsAll64BitsAndItsCallbackHearsTheKitsAnswer)

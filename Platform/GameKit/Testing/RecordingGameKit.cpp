@@ -328,11 +328,54 @@ private:
     RecordingKit& m_Kit;
 };
 
+class RecordingKit::ViewControllerClassObject : public GameCenterViewControllerClass
+{
+public:
+    class View : public GameCenterViewController
+    {
+    public:
+        uikit::ViewController* controller() override { return &m_Controller; }
+        void setGameCenterDelegate(GameCenterViewControllerDelegate* delegate) override { m_Delegate = delegate; }
+        void setViewState(int32_t state) override { m_State = state; }
+        void setLeaderboardIdentifier(const char* identifier) override { m_Identifier = identifier != nullptr ? identifier : ""; }
+        void setLeaderboardTimeScope(int64_t scope) override { m_Scope = scope; }
+        std::string Describe() const
+        {
+            return "state=" + std::to_string(m_State) + " id=" + m_Identifier + " scope=" + std::to_string(m_Scope);
+        }
+        void Finish()
+        {
+            if (m_Delegate != nullptr)
+                m_Delegate->gameCenterViewControllerDidFinish(&m_Controller);
+        }
+
+    private:
+        uikit::ViewController m_Controller;
+        GameCenterViewControllerDelegate* m_Delegate = nullptr;
+        int32_t m_State = -1;
+        std::string m_Identifier = "none";
+        // The kit's own time scope until one is set.
+        int64_t m_Scope = -1;
+    };
+
+    explicit ViewControllerClassObject(RecordingKit& kit) : m_Kit(kit) {}
+    GameCenterViewController* alloc() override
+    {
+        View* view = new View();
+        std::lock_guard<std::mutex> lock(m_Kit.m_Mutex);
+        m_Kit.m_Views.push_back(view);
+        return view;
+    }
+
+private:
+    RecordingKit& m_Kit;
+};
+
 RecordingKit::RecordingKit()
     : m_LocalPlayer(new LocalPlayerObject(*this)), m_LocalPlayerClass(new LocalPlayerClassObject(m_LocalPlayer)),
       m_PlayerClass(new PlayerClassObject(*this)), m_ScoreClass(new ScoreClassObject(*this)),
       m_AchievementClass(new AchievementClassObject(*this)), m_DescriptionClass(new DescriptionClassObject(*this)),
-      m_LeaderboardClass(new LeaderboardClassObject(*this)),
+      m_LeaderboardClass(new LeaderboardClassObject(*this)), m_ViewControllerClass(new ViewControllerClassObject(*this)),
       m_SignInView(new uikit::ViewController())
 {
     m_Kit.localPlayer = m_LocalPlayerClass;
@@ -341,6 +384,7 @@ RecordingKit::RecordingKit()
     m_Kit.achievement = m_AchievementClass;
     m_Kit.achievementDescription = m_DescriptionClass;
     m_Kit.leaderboard = m_LeaderboardClass;
+    m_Kit.gameCenterViewController = m_ViewControllerClass;
 }
 
 RecordingKit::~RecordingKit()
@@ -353,6 +397,9 @@ RecordingKit::~RecordingKit()
     delete m_AchievementClass;
     delete m_DescriptionClass;
     delete m_LeaderboardClass;
+    delete m_ViewControllerClass;
+    for (GameCenterViewController* view : m_Views)
+        delete view;
     delete m_SignInView;
 }
 
@@ -378,6 +425,9 @@ void RecordingKit::Reset()
     m_Scores.clear();
     m_Authenticated = false;
     m_SignInViews = 0;
+    for (GameCenterViewController* view : m_Views)
+        delete view;
+    m_Views.clear();
     m_Handler = nullptr;
 }
 
@@ -416,6 +466,27 @@ void RecordingKit::RunAuthenticateHandler()
     SetAuthenticated(!signInFails);
     Error error{core::string("sign-in failed", kMemString)};
     handler(nullptr, signInFails ? &error : nullptr);
+}
+
+std::vector<std::string> RecordingKit::GameCenterViews() const
+{
+    std::lock_guard<std::mutex> lock(m_Mutex);
+    std::vector<std::string> views;
+    for (GameCenterViewController* view : m_Views)
+        views.push_back(static_cast<ViewControllerClassObject::View*>(view)->Describe());
+    return views;
+}
+
+void RecordingKit::FinishGameCenterView()
+{
+    GameCenterViewController* view = nullptr;
+    {
+        std::lock_guard<std::mutex> lock(m_Mutex);
+        if (!m_Views.empty())
+            view = m_Views.back();
+    }
+    if (view != nullptr)
+        static_cast<ViewControllerClassObject::View*>(view)->Finish();
 }
 
 std::vector<std::string> RecordingKit::Pending() const

@@ -70,6 +70,10 @@ public:
     // Every request seen, open or done.
     std::vector<std::string> Log() const;
     std::vector<int64_t> ReportedScores() const;
+    // The game centre views made so far, as "state=1 id=board scope=0" (the settings each last had).
+    std::vector<std::string> GameCenterViews() const;
+    // Finishes the newest game centre view, as its player closing it does.
+    void FinishGameCenterView();
     // The sign-in views handed over so far.
     int SignInViewsShown() const;
     uikit::ViewController* SignInView();
@@ -93,11 +97,13 @@ private:
     class AchievementClassObject;
     class DescriptionClassObject;
     class LeaderboardClassObject;
+    class ViewControllerClassObject;
 
     mutable std::mutex m_Mutex;
     std::vector<Request> m_Open;
     std::vector<std::string> m_Log;
     std::vector<int64_t> m_Scores;
+    std::vector<GameCenterViewController*> m_Views;
     bool m_Authenticated = false;
     int m_SignInViews = 0;
     std::function<void(uikit::ViewController*, const Error*)> m_Handler;
@@ -108,6 +114,7 @@ private:
     AchievementClassObject* m_AchievementClass;
     DescriptionClassObject* m_DescriptionClass;
     LeaderboardClassObject* m_LeaderboardClass;
+    ViewControllerClassObject* m_ViewControllerClass;
     uikit::ViewController* m_SignInView;
     Kit m_Kit;
 };

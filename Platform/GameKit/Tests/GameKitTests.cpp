@@ -20,10 +20,9 @@ TEST(GameKitLookup, TheFrameworkLoadsOnlyByItsPathWithAKitInstalled)
     EXPECT_FALSE(gamekit::LoadBundle("/System/Library/Frameworks/GameController.framework"));
     EXPECT_FALSE(gamekit::LoadBundle(nullptr));
     ASSERT_TRUE(gamekit::LoadBundle(gamekit::kFrameworkPath));
-    for (const char* name : {"GKLocalPlayer", "GKPlayer", "GKScore"})
+    for (const char* name : {"GKLocalPlayer", "GKPlayer", "GKScore", "GKAchievement", "GKAchievementDescription",
+                             "GKLeaderboard", "GKGameCenterViewController"})
         EXPECT_NE(gamekit::ClassFromString(name), nullptr) << name;
-    // The recording kit offers no view controllers; unknown names are null.
-    EXPECT_EQ(gamekit::ClassFromString("GKGameCenterViewController"), nullptr);
     EXPECT_EQ(gamekit::ClassFromString("GKNoSuchClass"), nullptr);
     EXPECT_EQ(gamekit::ClassFromString(nullptr), nullptr);
 }

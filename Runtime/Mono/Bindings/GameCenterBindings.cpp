@@ -13,6 +13,7 @@
 #include "Runtime/Mono/GameCenter/GameCenterImages.h"
 #include "Runtime/Mono/GameCenter/GameCenterLeaderboards.h"
 #include "Runtime/Mono/GameCenter/GameCenterRequests.h"
+#include "Runtime/Mono/GameCenter/GameCenterViews.h"
 #include "Runtime/Mono/Scripting/ManagedCall.h"
 #include "Runtime/Mono/Scripting/ScriptingClass.h"
 #include "Runtime/Mono/ScriptingManager/ScriptingClassLookup.h"
@@ -225,6 +226,8 @@ PLIMO_REGISTER_BINDING_IN2(SocialPlatforms, GameCenter, GameCenterPlatform, Inte
 
 void GameCenterPlatform_Internal_ShowAchievementsUI()
 {
+    if (HasKit())
+        return ShowGameCenterAchievementsView();
     if (HasPlayer())
         GetGameCenterService().Record("ShowAchievementsUI", brenic::kNoHandle);
 }
@@ -233,6 +236,8 @@ PLIMO_REGISTER_BINDING_IN2(SocialPlatforms, GameCenter, GameCenterPlatform, Inte
 
 void GameCenterPlatform_Internal_ShowLeaderboardUI()
 {
+    if (HasKit())
+        return ShowGameCenterLeaderboardView();
     if (HasPlayer())
         GetGameCenterService().Record("ShowLeaderboardUI", brenic::kNoHandle);
 }
@@ -284,6 +289,8 @@ PLIMO_REGISTER_BINDING_IN2(SocialPlatforms, GameCenter, GameCenterPlatform,
 void GameCenterPlatform_Internal_ShowSpecificLeaderboardUI(ScriptingStringPtr leaderboardID,
                                                            int32_t timeScope)
 {
+    if (HasKit())
+        return ShowGameCenterSpecificLeaderboardView(ToUTF8(leaderboardID).c_str(), timeScope);
     if (!HasPlayer())
         return;
     char scope[16];
