@@ -68,6 +68,8 @@ GameCenterService& GetGameCenterService()
     ScriptingDomainPtr none = nullptr;
     if (s_Domain.load(std::memory_order_acquire) == nullptr)
         s_Domain.compare_exchange_strong(none, ScriptingGetCurrentDomain(), std::memory_order_acq_rel);
+    // Built here, on the scripts' thread, before any kit thread reads it.
+    GetGameCenterScriptingClasses();
     return GameCenterService::Get();
 }
 
