@@ -150,6 +150,15 @@ bool CompleteNamed(gamekit::RecordingKit& kit, const std::string& what)
     return false;
 }
 
+Ref<Social::Identifiers> Ids(std::initializer_list<const char*> ids)
+{
+    Ref<Social::Identifiers> array = brenic::NewArrayOf<Ref<System::String>>(static_cast<int32_t>(ids.size()));
+    int32_t i = 0;
+    for (const char* id : ids)
+        (*array)[i++] = id != nullptr ? brenic::Strings::FromUtf8(id) : nullptr;
+    return array;
+}
+
 class GameCenterKit : public testing::Test
 {
 protected:
@@ -322,15 +331,6 @@ TEST_F(GameCenterKit, TwoFriendRequestsInFlightEachFinishAtTheirOwnLastPhoto)
     EXPECT_EQ(KitHeard(), (std::vector<std::string>{"other 1", "bool 1"}));
 }
 
-Ref<Social::Identifiers> Ids(std::initializer_list<const char*> ids)
-{
-    Ref<Social::Identifiers> array = brenic::NewArrayOf<Ref<System::String>>(static_cast<int32_t>(ids.size()));
-    int32_t i = 0;
-    for (const char* id : ids)
-        (*array)[i++] = id != nullptr ? brenic::Strings::FromUtf8(id) : nullptr;
-    return array;
-}
-
 // Which loaded players are friends: the newer system asks for the friend list, the older one asks
 // each player; an empty list asks nothing and clears nothing.
 TEST_F(GameCenterKit, OtherPlayersAreFriendsByTheFriendListOrTheirOwnFlag)
@@ -498,6 +498,16 @@ TEST_F(GameCenterKit, ALeaderboardQueryFillsItsBoardAndReportsWhetherItIsLoading
     EXPECT_EQ(brenic::Strings::ToUtf8(board->get_title()), "Top");
     ASSERT_TRUE(board->get_localUserScore());
     EXPECT_EQ(board->get_localUserScore()->get_value(), 30);
+
+    // With a user filter the players are loaded first and the leaderboard is made for them.
+    kit.friends = {{"Bo", "G:2", true, false}};
+    board->SetUserFilter(Ids({"G:2"}));
+    service->LoadScores(Ref<Social::ILeaderboard>(board), KitCallback<Social::BoolCallback>("OnBool"));
+    ASSERT_EQ(kit.Pending(), std::vector<std::string>{"loadPlayers"});
+    ASSERT_TRUE(kit.Complete(0));
+    EXPECT_EQ(kit.Pending(), std::vector<std::string>{"loadScores weekly time=1 players=0 range=5+10 of=1"});
+    kit.CompleteAll();
+    EXPECT_EQ(DeliverAll(), 1);
 }
 
 // A second query of one object lets go of the first record, which its load still holds: it is freed
