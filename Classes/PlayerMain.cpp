@@ -19,6 +19,7 @@
 #include "Platform/UIKit/Exception.h"
 #include "Platform/UIKit/PropertyList.h"
 #include "Platform/UIKit/RunLoop.h"
+#include "Runtime/Mono/GameCenter/GameCenterDelivery.h"
 #include "Runtime/Core/Utilities/CommandLine.h"
 #include "Runtime/PlayerLoop/PlatformServices/PlatformServices.h"
 #include "Runtime/PlayerLoop/Startup/EngineEntryPoints.h"
@@ -151,6 +152,7 @@ int main(int argc, char** argv)
     std::signal(SIGPIPE, SIG_IGN);
 
     RegisterPlimoAppController();
+    SetGameCenterRootViewController(&AppRootViewController);
     uikit::RunLoop::Main().AddTurnObserver(&AfterTurn, nullptr);
     uikit::ApplicationMain(argc, argv, nullptr, "PlimoAppController");
 

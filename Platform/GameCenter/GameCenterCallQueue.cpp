@@ -12,10 +12,12 @@ struct CallQueue
     dynamic_array<PendingGameCenterCall> calls{kMemDefault};
 };
 
+// Made at static initialisation, on the main thread: kit threads may be the first to queue.
+CallQueue s_Queue;
+
 CallQueue& Queue()
 {
-    static CallQueue queue;
-    return queue;
+    return s_Queue;
 }
 } // namespace
 
@@ -72,6 +74,9 @@ bool TakeGameCenterCall(PendingGameCenterCall& call)
         return false;
     call = queue.calls[0];
     queue.calls.erase(queue.calls.begin());
+    // A few results a session: an empty queue holds no storage.
+    if (queue.calls.empty())
+        queue.calls.clear_dealloc();
     return true;
 }
 

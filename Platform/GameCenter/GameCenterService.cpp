@@ -1,6 +1,15 @@
 #include "Platform/GameCenter/GameCenterService.h"
 
+#include "Platform/GameCenter/GameKitClasses.h"
 #include "Runtime/Core/Memory/MemoryManager.h"
+
+namespace
+{
+const char* TextOrEmpty(const char* text)
+{
+    return text != nullptr ? text : "";
+}
+} // namespace
 
 GameCenterService& GameCenterService::Get()
 {
@@ -8,14 +17,49 @@ GameCenterService& GameCenterService::Get()
     return service;
 }
 
+gamekit::LocalPlayer* GameCenterService::KitPlayer() const
+{
+    return m_Supported && !m_StandIn ? GameKitLocalPlayer() : nullptr;
+}
+
+GameCenterService::GameCenterService() : m_Supported(GameKitLocalPlayerClass() != nullptr)
+{
+}
+
+bool GameCenterService::IsAuthenticated() const
+{
+    if (!m_Supported)
+        return false;
+    if (gamekit::LocalPlayer* player = KitPlayer())
+        return player->isAuthenticated();
+    return m_SignedIn;
+}
+
 const char* GameCenterService::GetUserName() const
 {
-    return IsAuthenticated() ? m_UserName.c_str() : "";
+    if (!m_Supported)
+        return "";
+    if (gamekit::LocalPlayer* player = KitPlayer())
+        return TextOrEmpty(player->alias());
+    return m_SignedIn ? m_UserName.c_str() : "";
 }
 
 const char* GameCenterService::GetUserID() const
 {
-    return IsAuthenticated() ? m_UserID.c_str() : "";
+    if (!m_Supported)
+        return "";
+    if (gamekit::LocalPlayer* player = KitPlayer())
+        return TextOrEmpty(player->playerID());
+    return m_SignedIn ? m_UserID.c_str() : "";
+}
+
+bool GameCenterService::IsUnderage() const
+{
+    if (!m_Supported)
+        return false;
+    if (gamekit::LocalPlayer* player = KitPlayer())
+        return player->isUnderage();
+    return m_SignedIn && m_Underage;
 }
 
 void GameCenterService::Record(const char* description, uint32_t callback, GameCenterLeaderboardLoad* load)
@@ -61,6 +105,7 @@ void GameCenterService::FinishLeaderboardLoad(GameCenterLeaderboardLoad* load)
 void GameCenterService::SignIn(const char* userName, const char* userID, bool underage)
 {
     m_Supported = true;
+    m_StandIn = true;
     m_SignedIn = true;
     m_UserName = userName != nullptr ? userName : "";
     m_UserID = userID != nullptr ? userID : "";
@@ -77,6 +122,7 @@ void GameCenterService::Reset(void (*release)(uint32_t callback))
     }
     m_Requests.clear();
     m_Supported = false;
+    m_StandIn = false;
     m_SignedIn = false;
     m_Underage = false;
     m_ShowCompletionBanner = false;

@@ -5,6 +5,11 @@
 
 #include <cstdint>
 
+namespace gamekit
+{
+class LocalPlayer;
+}
+
 // Stands in for the platform's game-centre kit, which Linux does not have. Out of the box the game
 // centre is not supported: nobody can sign in, the local player's queries answer false and empty
 // texts, and whoever asks for something is answered with a failure. A program that has a kit of its
@@ -35,13 +40,17 @@ public:
     static GameCenterService& Get();
 
     bool IsSupported() const { return m_Supported; }
-    bool IsAuthenticated() const { return m_Supported && m_SignedIn; }
-    // Empty when not signed in.
+    // With the kit, its local player answers; otherwise the stand-in's signed-in player.
+    bool IsAuthenticated() const;
+    // Empty when not supported or when the kit has no text.
     const char* GetUserName() const;
     const char* GetUserID() const;
-    bool IsUnderage() const { return IsAuthenticated() && m_Underage; }
+    bool IsUnderage() const;
     bool GetShowCompletionBanner() const { return m_ShowCompletionBanner; }
     void SetShowCompletionBanner(bool show) { m_ShowCompletionBanner = show; }
+
+    // The kit's local player, when the kit answers (not the stand-in's signed-in player).
+    gamekit::LocalPlayer* KitPlayer() const;
 
     // A request of a supported service, kept until answered.
     void Record(const char* description, uint32_t callback, GameCenterLeaderboardLoad* load = nullptr);
@@ -65,9 +74,11 @@ public:
     void Reset(void (*release)(uint32_t callback));
 
 private:
-    GameCenterService() = default;
+    // Supported once the kit's local-player class is found (the kit loads then).
+    GameCenterService();
 
     bool m_Supported = false;
+    bool m_StandIn = false;
     bool m_SignedIn = false;
     bool m_Underage = false;
     bool m_ShowCompletionBanner = false;

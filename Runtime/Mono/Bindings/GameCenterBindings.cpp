@@ -1,10 +1,19 @@
 #include "Runtime/Mono/Bindings/GameCenterBindings.h"
 
 #include "Platform/Brenic/Handles.h"
+#include "Runtime/Core/Containers/DynamicArray.h"
 #include "Platform/GameCenter/GameCenterCallQueue.h"
 #include "Platform/GameCenter/GameCenterService.h"
+#include "Platform/GameCenter/GameKitClasses.h"
 #include "Runtime/Images/TextureFormat.h"
 #include "Runtime/Mono/Bindings/BindingSupport.h"
+#include "Runtime/Mono/GameCenter/GameCenterAchievements.h"
+#include "Runtime/Mono/GameCenter/GameCenterAuthentication.h"
+#include "Runtime/Mono/GameCenter/GameCenterDelivery.h"
+#include "Runtime/Mono/GameCenter/GameCenterImages.h"
+#include "Runtime/Mono/GameCenter/GameCenterLeaderboards.h"
+#include "Runtime/Mono/GameCenter/GameCenterRequests.h"
+#include "Runtime/Mono/GameCenter/GameCenterViews.h"
 #include "Runtime/Mono/Scripting/ManagedCall.h"
 #include "Runtime/Mono/Scripting/ScriptingClass.h"
 #include "Runtime/Mono/ScriptingManager/ScriptingClassLookup.h"
@@ -21,71 +30,27 @@
 
 namespace
 {
-const char kGameCenterNamespace[] = "PlimoEngine.SocialPlatforms.GameCenter";
-const int32_t kPlaceholderImageSize = 76;
-
-// The local player's photo, by its texture's instance ID (0 for none): kept across runtime restarts,
-// and a destroyed texture is simply gone.
-int32_t s_LocalPlayerImage = 0;
-
 uint32_t HoldCallback(ScriptingObjectPtr callback)
 {
-    return brenic::NewStrongHandle(callback);
+    return HoldGameCenterCallback(callback);
 }
 
 bool HasPlayer()
 {
-    return GameCenterService::Get().IsAuthenticated();
+    return GetGameCenterService().IsAuthenticated();
 }
 
-// A new empty array of a plain record class of the platform.
-ScriptingArrayPtr NoRecords(const char* className)
+// The kit answers these requests itself.
+bool HasKit()
 {
-    ScriptingClassPtr klass =
-        Scripting::GetClass(Scripting::kEngineAssemblyName, kGameCenterNamespace, className);
-    return klass != nullptr ? ScriptingArrayNew(klass, ScriptingClassGetArrayElementSize(klass), 0) : nullptr;
+    return GetGameCenterService().KitPlayer() != nullptr;
 }
-
-void CallGameCenterPlatform(const PendingGameCenterCall& pending)
-{
-    ManagedCall call(Scripting::kEngineAssemblyName, kGameCenterNamespace, "GameCenterPlatform",
-                     pending.method);
-    if (call.GetMethod() == nullptr)
-        return;
-    if (pending.hasCallback)
-        call.AddObject(brenic::GetHandleTarget(pending.callback));
-    for (int32_t i = 0; i < pending.argumentCount; ++i)
-    {
-        const GameCenterArgument& argument = pending.arguments[i];
-        switch (argument.kind)
-        {
-        case GameCenterArgument::kInt:
-            call.AddInt(argument.value);
-            break;
-        case GameCenterArgument::kText:
-            call.AddString(argument.text.c_str());
-            break;
-        case GameCenterArgument::kNullText:
-            call.AddManagedString(nullptr);
-            break;
-        case GameCenterArgument::kNoAchievements:
-            call.AddArray(NoRecords("GcAchievementData"));
-            break;
-        case GameCenterArgument::kNoScores:
-            call.AddArray(NoRecords("GcScoreData"));
-            break;
-        }
-    }
-    ScriptingObjectPtr exception = nullptr;
-    call.Invoke(&exception);
-}
-
 // With a player the request is recorded for the kit (true); without one the caller queues its failure.
 bool RecordForPlayer(const core::string& description, ScriptingObjectPtr callback)
 {
     if (!HasPlayer())
         return false;
-    GameCenterService::Get().Record(description.c_str(), HoldCallback(callback));
+    GetGameCenterService().Record(description.c_str(), HoldCallback(callback));
     return true;
 }
 
@@ -116,52 +81,19 @@ core::string JoinIdentifiers(ScriptingArrayPtr identifiers)
     return joined;
 }
 
-Texture2D* NewPlaceholderImage()
-{
-    Texture2D* texture = static_cast<Texture2D*>(
-        Object::CreateObjectOfType(Texture2D::GetClassTypeRecord(), 0, kMemBaseObject));
-    if (texture == nullptr)
-        return nullptr;
-    texture->ResetDefaults();
-    if (!texture->InitTexture(kPlaceholderImageSize, kPlaceholderImageSize, kTexFormatARGB32, 0, 1, -1, 0))
-    {
-        Object::DestroyAndFree(texture);
-        return nullptr;
-    }
-    texture->PostLoad(kPostLoadCloned);
-    return texture;
-}
-
 GameCenterLeaderboardLoad* LoadOf(ScriptingObjectPtr self)
 {
     return static_cast<GameCenterLeaderboardLoad*>(Scripting::GetNativeRecord(self));
 }
 } // namespace
 
-void ReleaseGameCenterCallback(uint32_t callback)
-{
-    brenic::FreeHandle(callback);
-}
-
-void GameCenterUpdate()
-{
-    PendingGameCenterCall pending("");
-    if (!TakeGameCenterCall(pending))
-        return;
-    CallGameCenterPlatform(pending);
-    if (pending.hasCallback)
-        ReleaseGameCenterCallback(pending.callback);
-}
-
 namespace PlimoBindings
 {
 void GameCenterPlatform_Internal_Authenticate()
 {
-    GameCenterService& service = GameCenterService::Get();
-    if (!service.IsSupported())
-        CallGameCenterPlatform(PendingGameCenterCall("AuthenticateCallbackWrapper")
-                                   .AddInt(0)
-                                   .AddText("GameCenter is not supported"));
+    GameCenterService& service = GetGameCenterService();
+    if (!service.IsSupported() || HasKit())
+        AuthenticateGameCenterPlayer();
     else if (service.IsAuthenticated())
         CallGameCenterPlatform(
             PendingGameCenterCall("AuthenticateCallbackWrapper").AddInt(1).AddText(nullptr));
@@ -174,14 +106,14 @@ PLIMO_REGISTER_BINDING_IN2(SocialPlatforms, GameCenter, GameCenterPlatform, Inte
 
 bool GameCenterPlatform_Internal_Authenticated()
 {
-    return GameCenterService::Get().IsAuthenticated();
+    return GetGameCenterService().IsAuthenticated();
 }
 PLIMO_REGISTER_BINDING_IN2(SocialPlatforms, GameCenter, GameCenterPlatform, Internal_Authenticated,
                            GameCenterPlatform_Internal_Authenticated)
 
 ScriptingStringPtr GameCenterPlatform_Internal_UserName()
 {
-    const char* name = GameCenterService::Get().GetUserName();
+    const char* name = GetGameCenterService().GetUserName();
     return ScriptingStringNewWithLength(name, std::strlen(name));
 }
 PLIMO_REGISTER_BINDING_IN2(SocialPlatforms, GameCenter, GameCenterPlatform, Internal_UserName,
@@ -189,7 +121,7 @@ PLIMO_REGISTER_BINDING_IN2(SocialPlatforms, GameCenter, GameCenterPlatform, Inte
 
 ScriptingStringPtr GameCenterPlatform_Internal_UserID()
 {
-    const char* id = GameCenterService::Get().GetUserID();
+    const char* id = GetGameCenterService().GetUserID();
     return ScriptingStringNewWithLength(id, std::strlen(id));
 }
 PLIMO_REGISTER_BINDING_IN2(SocialPlatforms, GameCenter, GameCenterPlatform, Internal_UserID,
@@ -197,26 +129,28 @@ PLIMO_REGISTER_BINDING_IN2(SocialPlatforms, GameCenter, GameCenterPlatform, Inte
 
 bool GameCenterPlatform_Internal_Underage()
 {
-    return GameCenterService::Get().IsUnderage();
+    return GetGameCenterService().IsUnderage();
 }
 PLIMO_REGISTER_BINDING_IN2(SocialPlatforms, GameCenter, GameCenterPlatform, Internal_Underage,
                            GameCenterPlatform_Internal_Underage)
 
 ScriptingObjectPtr GameCenterPlatform_Internal_UserImage()
 {
-    Object* stored = s_LocalPlayerImage != 0 ? Object::IDToPointer(s_LocalPlayerImage) : nullptr;
+    ScriptingObjectPtr stored = GetLocalPlayerImage();
     if (HasPlayer() && stored != nullptr)
-        return Scripting::GetOrCreateScriptingWrapper(stored);
+        return stored;
     // A new stand-by picture each time, the latest kept.
-    Texture2D* placeholder = NewPlaceholderImage();
-    s_LocalPlayerImage = placeholder != nullptr ? placeholder->GetInstanceID() : 0;
-    return placeholder != nullptr ? Scripting::GetOrCreateScriptingWrapper(placeholder) : nullptr;
+    ScriptingObjectPtr placeholder = CreatePlaceholderUserImage();
+    SetLocalPlayerImage(placeholder);
+    return placeholder;
 }
 PLIMO_REGISTER_BINDING_IN2(SocialPlatforms, GameCenter, GameCenterPlatform, Internal_UserImage,
                            GameCenterPlatform_Internal_UserImage)
 
 void GameCenterPlatform_Internal_LoadFriends(ScriptingObjectPtr callback)
 {
+    if (HasKit())
+        return LoadGameCenterFriends(callback);
     if (!RecordForPlayer(Describe("LoadFriends"), callback))
         QueueGameCenterCall(
             PendingGameCenterCall("TriggerFriendsCallbackWrapper", HoldCallback(callback)).AddInt(0));
@@ -226,8 +160,10 @@ PLIMO_REGISTER_BINDING_IN2(SocialPlatforms, GameCenter, GameCenterPlatform, Inte
 
 void GameCenterPlatform_Internal_LoadAchievementDescriptions(ScriptingObjectPtr callback)
 {
+    if (HasKit())
+        return LoadGameCenterAchievementDescriptions(callback);
     if (HasPlayer())
-        return GameCenterService::Get().Record("LoadAchievementDescriptions", HoldCallback(callback));
+        return GetGameCenterService().Record("LoadAchievementDescriptions", HoldCallback(callback));
     QueueGameCenterCall(PendingGameCenterCall("ClearAchievementDescriptions").AddInt(0));
     QueueGameCenterCall(
         PendingGameCenterCall("TriggerAchievementDescriptionCallback", HoldCallback(callback)));
@@ -238,6 +174,8 @@ PLIMO_REGISTER_BINDING_IN2(SocialPlatforms, GameCenter, GameCenterPlatform,
 
 void GameCenterPlatform_Internal_LoadAchievements(ScriptingObjectPtr callback)
 {
+    if (HasKit())
+        return LoadGameCenterAchievements(callback);
     if (!RecordForPlayer(Describe("LoadAchievements"), callback))
         QueueGameCenterCall(PendingGameCenterCall("AchievementCallbackWrapper", HoldCallback(callback))
                                 .AddEmpty(GameCenterArgument::kNoAchievements));
@@ -248,9 +186,11 @@ PLIMO_REGISTER_BINDING_IN2(SocialPlatforms, GameCenter, GameCenterPlatform, Inte
 void GameCenterPlatform_Internal_ReportProgress(ScriptingStringPtr id, double progress,
                                                 ScriptingObjectPtr callback)
 {
+    if (HasKit())
+        return ReportGameCenterAchievementProgress(ToUTF8(id).c_str(), progress, callback);
     char detail[64];
     std::snprintf(detail, sizeof detail, " %.17g banner=%d", progress,
-                  GameCenterService::Get().GetShowCompletionBanner() ? 1 : 0);
+                  GetGameCenterService().GetShowCompletionBanner() ? 1 : 0);
     if (!RecordForPlayer(Describe("ReportProgress", (ToUTF8(id) + detail).c_str()), callback))
         QueueGameCenterCall(
             PendingGameCenterCall("ProgressCallbackWrapper", HoldCallback(callback)).AddInt(0));
@@ -261,6 +201,8 @@ PLIMO_REGISTER_BINDING_IN2(SocialPlatforms, GameCenter, GameCenterPlatform, Inte
 void GameCenterPlatform_Internal_ReportScore(int64_t score, ScriptingStringPtr leaderboardID,
                                              ScriptingObjectPtr callback)
 {
+    if (HasKit())
+        return ReportGameCenterScore(score, ToUTF8(leaderboardID).c_str(), callback);
     char value[24];
     std::snprintf(value, sizeof value, "%" PRId64 " ", score);
     if (!RecordForPlayer(
@@ -273,6 +215,8 @@ PLIMO_REGISTER_BINDING_IN2(SocialPlatforms, GameCenter, GameCenterPlatform, Inte
 
 void GameCenterPlatform_Internal_LoadScores(ScriptingStringPtr leaderboardID, ScriptingObjectPtr callback)
 {
+    if (HasKit())
+        return LoadGameCenterTopScore(ToUTF8(leaderboardID).c_str(), callback);
     if (!RecordForPlayer(Describe("LoadScores", ToUTF8(leaderboardID).c_str()), callback))
         QueueGameCenterCall(PendingGameCenterCall("ScoreLoaderCallbackWrapper", HoldCallback(callback))
                                 .AddEmpty(GameCenterArgument::kNoScores));
@@ -282,24 +226,38 @@ PLIMO_REGISTER_BINDING_IN2(SocialPlatforms, GameCenter, GameCenterPlatform, Inte
 
 void GameCenterPlatform_Internal_ShowAchievementsUI()
 {
+    if (HasKit())
+        return ShowGameCenterAchievementsView();
     if (HasPlayer())
-        GameCenterService::Get().Record("ShowAchievementsUI", brenic::kNoHandle);
+        GetGameCenterService().Record("ShowAchievementsUI", brenic::kNoHandle);
 }
 PLIMO_REGISTER_BINDING_IN2(SocialPlatforms, GameCenter, GameCenterPlatform, Internal_ShowAchievementsUI,
                            GameCenterPlatform_Internal_ShowAchievementsUI)
 
 void GameCenterPlatform_Internal_ShowLeaderboardUI()
 {
+    if (HasKit())
+        return ShowGameCenterLeaderboardView();
     if (HasPlayer())
-        GameCenterService::Get().Record("ShowLeaderboardUI", brenic::kNoHandle);
+        GetGameCenterService().Record("ShowLeaderboardUI", brenic::kNoHandle);
 }
 PLIMO_REGISTER_BINDING_IN2(SocialPlatforms, GameCenter, GameCenterPlatform, Internal_ShowLeaderboardUI,
                            GameCenterPlatform_Internal_ShowLeaderboardUI)
 
 void GameCenterPlatform_Internal_LoadUsers(ScriptingArrayPtr userIDs, ScriptingObjectPtr callback)
 {
+    if (HasKit())
+    {
+        // A null element is the empty identifier.
+        const int32_t count = userIDs != nullptr ? GetScriptingArrayLength(userIDs) : 0;
+        dynamic_array<core::string> identifiers(kMemString);
+        identifiers.reserve(count);
+        for (int32_t i = 0; i < count; ++i)
+            identifiers.push_back(ToUTF8(static_cast<ScriptingStringPtr>(ScriptingArrayGetObjectElement(userIDs, i))));
+        return LoadGameCenterUsers(identifiers.data(), count, callback);
+    }
     if (HasPlayer())
-        return GameCenterService::Get().Record(
+        return GetGameCenterService().Record(
             Describe("LoadUsers", JoinIdentifiers(userIDs).c_str()).c_str(), HoldCallback(callback));
     // The answer is an empty list, not the players an earlier request left.
     QueueGameCenterCall(PendingGameCenterCall("ClearUsers").AddInt(0));
@@ -310,8 +268,10 @@ PLIMO_REGISTER_BINDING_IN2(SocialPlatforms, GameCenter, GameCenterPlatform, Inte
 
 void GameCenterPlatform_Internal_ResetAllAchievements()
 {
+    if (HasKit())
+        return ResetGameCenterAchievements();
     if (HasPlayer())
-        GameCenterService::Get().Record("ResetAllAchievements", brenic::kNoHandle);
+        GetGameCenterService().Record("ResetAllAchievements", brenic::kNoHandle);
     else
         QueueGameCenterCall(PendingGameCenterCall("TriggerResetAchievementCallback").AddInt(0));
 }
@@ -320,7 +280,7 @@ PLIMO_REGISTER_BINDING_IN2(SocialPlatforms, GameCenter, GameCenterPlatform, Inte
 
 void GameCenterPlatform_Internal_ShowDefaultAchievementBanner(bool value)
 {
-    GameCenterService::Get().SetShowCompletionBanner(value);
+    GetGameCenterService().SetShowCompletionBanner(value);
 }
 PLIMO_REGISTER_BINDING_IN2(SocialPlatforms, GameCenter, GameCenterPlatform,
                            Internal_ShowDefaultAchievementBanner,
@@ -329,11 +289,13 @@ PLIMO_REGISTER_BINDING_IN2(SocialPlatforms, GameCenter, GameCenterPlatform,
 void GameCenterPlatform_Internal_ShowSpecificLeaderboardUI(ScriptingStringPtr leaderboardID,
                                                            int32_t timeScope)
 {
+    if (HasKit())
+        return ShowGameCenterSpecificLeaderboardView(ToUTF8(leaderboardID).c_str(), timeScope);
     if (!HasPlayer())
         return;
     char scope[16];
     std::snprintf(scope, sizeof scope, " %d", timeScope);
-    GameCenterService::Get().Record(
+    GetGameCenterService().Record(
         Describe("ShowSpecificLeaderboardUI", (ToUTF8(leaderboardID) + scope).c_str()).c_str(),
         brenic::kNoHandle);
 }
@@ -347,7 +309,24 @@ void GcLeaderboard_Internal_LoadScores(ScriptingObjectPtr self, ScriptingStringP
 {
     if (self == nullptr)
         Scripting::RaiseNullReferenceException("%s", "");
-    GameCenterService& service = GameCenterService::Get();
+    GcLeaderboardNative* earlier = AsGameCenterLeaderboard(Scripting::GetNativeRecord(self));
+    if (earlier != nullptr)
+        Scripting::SetNativeRecord(self, nullptr);
+    // The earlier record goes once its own load, if any, has let go of it too.
+    ReleaseGameCenterLeaderboard(earlier);
+    if (HasKit())
+    {
+        const int32_t count = userIDs != nullptr ? GetScriptingArrayLength(userIDs) : 0;
+        dynamic_array<core::string> identifiers(kMemString);
+        identifiers.reserve(count);
+        for (int32_t i = 0; i < count; ++i)
+            identifiers.push_back(ToUTF8(static_cast<ScriptingStringPtr>(ScriptingArrayGetObjectElement(userIDs, i))));
+        Scripting::SetNativeRecord(
+            self, LoadGameCenterLeaderboard(self, ToUTF8(leaderboardID).c_str(), rangeStart, rangeLength, identifiers.data(),
+                                            count, userIDs != nullptr, playerScope, timeScope, callback));
+        return;
+    }
+    GameCenterService& service = GetGameCenterService();
     // An earlier load of the same object goes once it has finished.
     GameCenterService::ReleaseLeaderboardLoad(LoadOf(self));
     GameCenterLeaderboardLoad* load = service.StartLeaderboardLoad(HasPlayer());
@@ -369,6 +348,8 @@ PLIMO_REGISTER_BINDING_IN2(SocialPlatforms, GameCenter, GcLeaderboard, Internal_
 
 bool GcLeaderboard_Loading(ScriptingObjectPtr self)
 {
+    if (GcLeaderboardNative* record = AsGameCenterLeaderboard(Scripting::GetNativeRecord(self)))
+        return IsGameCenterLeaderboardLoading(record);
     const GameCenterLeaderboardLoad* load = LoadOf(self);
     return load != nullptr && load->loading;
 }
@@ -376,6 +357,12 @@ PLIMO_REGISTER_BINDING_IN2(SocialPlatforms, GameCenter, GcLeaderboard, Loading, 
 
 void GcLeaderboard_Dispose(ScriptingObjectPtr self)
 {
+    if (GcLeaderboardNative* record = AsGameCenterLeaderboard(Scripting::GetNativeRecord(self)))
+    {
+        ReleaseGameCenterLeaderboard(record);
+        Scripting::SetNativeRecord(self, nullptr);
+        return;
+    }
     if (GameCenterLeaderboardLoad* load = LoadOf(self))
     {
         GameCenterService::ReleaseLeaderboardLoad(load);

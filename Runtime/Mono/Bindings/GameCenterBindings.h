@@ -1,9 +1,5 @@
 #pragma once
 
-#include <cstdint>
-
-// The game centre's results reach managed code here: the player loop's game-centre stage delivers the
-// oldest queued result each frame.
-void GameCenterUpdate();
-// Lets go of a callback a queued or recorded result holds.
-void ReleaseGameCenterCallback(uint32_t callback);
+// The game centre's internal calls; the delivery of its results, one per frame, is in
+// Runtime/Mono/GameCenter/GameCenterDelivery.h.
+#include "Runtime/Mono/GameCenter/GameCenterDelivery.h"
