@@ -2,6 +2,7 @@
 
 #include "Game/Core/MarrowtideImage.h"
 #include "Platform/Brenic/Describe.h"
+#include "Platform/Brenic/Runtime.h"
 
 using brenic::Ref;
 

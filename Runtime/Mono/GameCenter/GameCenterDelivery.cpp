@@ -5,6 +5,7 @@
 #include "Platform/UIKit/Views.h"
 #include "Runtime/Core/Memory/MemoryManager.h"
 #include "Runtime/Mono/Scripting/ManagedCall.h"
+#include "Runtime/Mono/Scripting/ScriptingObject.h"
 #include "Runtime/Mono/Scripting/ScriptingClass.h"
 #include "Runtime/Mono/Scripting/ScriptingRuntimeServices.h"
 #include "Runtime/Mono/ScriptingManager/ScriptingClassLookup.h"

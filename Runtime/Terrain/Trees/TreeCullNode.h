@@ -4,13 +4,12 @@
 #include "Runtime/Core/Math/AABB.h"
 #include "Runtime/Core/Math/Vector3.h"
 #include "Runtime/Core/Math/Vector4.h"
+#include "Runtime/Terrain/Data/TreeDatabase.h"
 
 #include <cstdint>
 
 class Mesh;
 class TreeDatabase;
-struct PreparedTreePrototype;
-struct TreeInstance;
 
 inline Vector3f TreeBoundsMin(const Vector3f& a, const Vector3f& b)
 {

@@ -1,6 +1,7 @@
 #include "Runtime/Terrain/Wind/WindParameters.h"
 
 #include <cstring>
+#include <initializer_list>
 
 void WindParameters::SetDefaults()
 {

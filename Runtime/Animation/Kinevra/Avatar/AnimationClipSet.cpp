@@ -3,6 +3,8 @@
 #include "Runtime/Animation/Kinevra/Constants/NewRecords.h"
 #include "Runtime/Animation/Kinevra/Values/ValueArrayOps.h"
 
+#include <initializer_list>
+
 namespace kinevra
 {
 AnimationClipSet* CreateAnimationClipSet(uint32_t clipCount, memory::Allocator& allocator)
