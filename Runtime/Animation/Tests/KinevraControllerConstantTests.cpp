@@ -282,3 +282,230 @@ TEST(KinevraControllerConstant, TypeTreeNamesVersionsAndTheCastFieldName)
     EXPECT_EQ(read->m_LayerBlendingMode, 0);
     EXPECT_EQ(read->m_DefaultWeight, 0.5f);
 }
+
+namespace
+{
+// Stored forms of older versions, with only the fields the conversions read.
+struct OldStateConstant
+{
+    static const char* GetTypeString() { return "StateConstant"; }
+    int version = 2;
+    uint32_t indexCount = 0;
+    OffsetPtr<int32_t> indices;
+    uint32_t treeCount = 0;
+    OffsetPtr<OffsetPtr<BlendTreeConstant>> trees;
+    float cycleOffset = 0.75f;
+    uint32_t leafInfoCount = 0;
+    OffsetPtr<LeafInfoConstant> leafInfo;
+    template <class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        transfer.SetVersion(version);
+        TransferArray(indices, indexCount, "m_BlendTreeConstantIndexArray", transfer);
+        TransferPointerArray(trees, treeCount, "m_BlendTreeConstantArray", transfer);
+        transfer.Transfer(cycleOffset, "m_CycleOffset");
+        TransferArray(leafInfo, leafInfoCount, "m_LeafInfoArray", transfer);
+    }
+};
+
+struct OldBlendTreeNode
+{
+    static const char* GetTypeString() { return "BlendTreeNodeConstant"; }
+    uint32_t childCount = 0;
+    OffsetPtr<float> thresholds;
+    template <class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        transfer.SetVersion(1);
+        TransferArray(thresholds, childCount, "m_ChildThresholdArray", transfer);
+    }
+};
+
+template <typename Stored, typename Current>
+bool ReadAsStored(Stored& stored, memory::Allocator& source, Current& out, memory::Allocator& allocator)
+{
+    const dynamic_array<uint8_t> bytes = WriteStreamed(stored, &source);
+    TypeTree tree;
+    GenerateTypeTree(stored, tree, 0);
+    return ReadByStoredTree(tree, bytes.data(), bytes.size(), out, &allocator);
+}
+} // namespace
+
+TEST(KinevraControllerConstant, OlderStoredVersionsAreConverted)
+{
+    memory::ChainedAllocator source(kMemAnimation);
+    memory::ChainedAllocator allocator(kMemAnimation);
+
+    // Version 2: clip identifiers become indices through the leaf-info table.
+    OldStateConstant old;
+    NewArray<int32_t>(old.indices, old.indexCount, {0, -1, 0}, source);
+    BlendTreeConstant* tree = NewPointerArray(old.trees, old.treeCount, 1, source);
+    BlendTreeNodeConstant* nodes = NewPointerArray(tree->m_NodeArray, tree->m_NodeCount, 3, source);
+    nodes[0].m_ClipID = 9;
+    nodes[1].m_ClipID = 5;
+    nodes[2].m_ClipID = 7;
+    LeafInfoConstant* entries = NewRecords<LeafInfoConstant>(source, 2);
+    old.leafInfo.Set(entries);
+    old.leafInfoCount = 2;
+    entries[0].m_IndexOffset = 10;
+    NewArray<uint32_t>(entries[0].m_IDArray, entries[0].m_Count, {7, 9}, source);
+    // A later entry with the same identifier wins.
+    entries[1].m_IndexOffset = 20;
+    NewArray<uint32_t>(entries[1].m_IDArray, entries[1].m_Count, {3, 4, 7}, source);
+    StateConstant* state = NewRecords<StateConstant>(allocator, 1);
+    ASSERT_TRUE(ReadAsStored(old, source, *state, allocator));
+    const BlendTreeConstant& read = *state->m_BlendTreeConstantArray[0];
+    EXPECT_EQ(read.m_NodeArray[0]->m_ClipID, 11u);
+    EXPECT_EQ(read.m_NodeArray[1]->m_ClipID, 5u);
+    EXPECT_EQ(read.m_NodeArray[2]->m_ClipID, 22u);
+    // The index array keeps the count stored for it, not the table's.
+    ASSERT_EQ(state->m_BlendTreeIndexCount, 3u);
+    EXPECT_EQ(state->m_BlendTreeConstantIndexArray[1], -1);
+    EXPECT_EQ(state->m_CycleOffset, 0.75f);
+
+    // Version 1 had no cycle offset.
+    old.version = 1;
+    StateConstant* first = NewRecords<StateConstant>(allocator, 1);
+    ASSERT_TRUE(ReadAsStored(old, source, *first, allocator));
+    EXPECT_EQ(first->m_CycleOffset, 0.0f);
+    EXPECT_EQ(first->m_BlendTreeConstantArray[0]->m_NodeArray[0]->m_ClipID, 11u);
+
+    // Nodes of version 1 held their thresholds themselves.
+    OldBlendTreeNode oldNode;
+    NewArray<float>(oldNode.thresholds, oldNode.childCount, {0.0f, 0.5f, 1.0f}, source);
+    BlendTreeNodeConstant* node = NewRecords<BlendTreeNodeConstant>(allocator, 1);
+    ASSERT_TRUE(ReadAsStored(oldNode, source, *node, allocator));
+    ASSERT_FALSE(node->m_Blend1dData.IsNull());
+    ASSERT_EQ(node->m_Blend1dData->m_ChildCount, 3u);
+    EXPECT_EQ(node->m_Blend1dData->m_ChildThresholdArray[1], 0.5f);
+    EXPECT_EQ(node->m_ClipID, kNoClip);
+}
+
+TEST(KinevraControllerConstant, StoredCountsPastTheDataFailTheReadUnallocated)
+{
+    memory::ChainedAllocator source(kMemAnimation);
+    ControllerConstant* constant = MakeSampleControllerConstant(source);
+    const dynamic_array<uint8_t> written = WriteStreamed(*constant, &source);
+    // Offsets of counts in the stream: the layer count first, then the first layer's fields.
+    struct Case
+    {
+        const char* what;
+        size_t offset;
+    };
+    const Case cases[] = {{"layer count", 0}, {"skeleton mask count", 24}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        for (bool swap : {false, true})
+        {
+            dynamic_array<uint8_t> bytes(kMemSerialization);
+            bytes.assign(written.begin(), written.end());
+            uint32_t huge = 0x08000000u;
+            if (swap)
+                huge = __builtin_bswap32(huge);
+            std::memcpy(bytes.data() + c.offset, &huge, 4);
+            CountingAllocator allocator;
+            ControllerConstant read;
+            const bool ok = swap ? ReadStreamed<true>(bytes.data(), bytes.size(), read, &allocator)
+                                 : ReadStreamed<false>(bytes.data(), bytes.size(), read, &allocator);
+            EXPECT_FALSE(ok);
+            for (const CountingAllocator::Request& request : allocator.requests)
+                EXPECT_LT(request.size, bytes.size() * 8);
+        }
+    }
+}
+
+TEST(KinevraControllerConstant, ValidationRejectsIndicesPastTheirArrays)
+{
+    struct Case
+    {
+        const char* what;
+        void (*damage)(ControllerConstant&);
+    };
+    const Case cases[] = {
+        {"layer's state machine", [](ControllerConstant& c) { c.m_LayerArray[0]->m_StateMachineIndex = 1; }},
+        {"layer's motion set", [](ControllerConstant& c) { c.m_LayerArray[0]->m_StateMachineMotionSetIndex = 1; }},
+        {"default state", [](ControllerConstant& c) { c.m_StateMachineArray[0]->m_DefaultState = 2; }},
+        {"transition destination",
+         [](ControllerConstant& c) {
+             c.m_StateMachineArray[0]->m_StateConstantArray[0]->m_TransitionConstantArray[0]->m_DestinationState = 2;
+         }},
+        {"any-state selector",
+         [](ControllerConstant& c) {
+             c.m_StateMachineArray[0]->m_AnyStateTransitionConstantArray[0]->m_DestinationState = 30001;
+         }},
+        {"selector destination",
+         [](ControllerConstant& c) {
+             c.m_StateMachineArray[0]->m_SelectorStateConstantArray[0]->m_TransitionConstantArray[0]->m_Destination = 5;
+         }},
+        {"motion set's tree",
+         [](ControllerConstant& c) {
+             c.m_StateMachineArray[0]->m_StateConstantArray[1]->m_BlendTreeConstantIndexArray[0] = 1;
+         }},
+        {"child before its parent",
+         [](ControllerConstant& c) {
+             BlendTreeConstant& tree = *c.m_StateMachineArray[0]->m_StateConstantArray[0]->m_BlendTreeConstantArray[0];
+             tree.m_NodeArray[0]->m_ChildIndices[0] = 0;
+         }},
+        {"child past the nodes",
+         [](ControllerConstant& c) {
+             BlendTreeConstant& tree = *c.m_StateMachineArray[0]->m_StateConstantArray[0]->m_BlendTreeConstantArray[0];
+             tree.m_NodeArray[0]->m_ChildIndices[1] = 3;
+         }},
+        {"thresholds short of the children",
+         [](ControllerConstant& c) {
+             BlendTreeConstant& tree = *c.m_StateMachineArray[0]->m_StateConstantArray[0]->m_BlendTreeConstantArray[0];
+             tree.m_NodeArray[0]->m_Blend1dData->m_ChildCount = 1;
+         }},
+        {"leaf clip",
+         [](ControllerConstant& c) {
+             BlendTreeConstant& tree = *c.m_StateMachineArray[0]->m_StateConstantArray[0]->m_BlendTreeConstantArray[0];
+             tree.m_NodeArray[2]->m_ClipID = kFixtureClipCount;
+         }},
+        {"pair table not the square",
+         [](ControllerConstant& c) {
+             BlendTreeConstant& tree = *c.m_StateMachineArray[0]->m_StateConstantArray[1]->m_BlendTreeConstantArray[0];
+             tree.m_NodeArray[0]->m_Blend2dData->m_ChildPairVectorCount = 2;
+         }},
+        {"positions short of the children",
+         [](ControllerConstant& c) {
+             BlendTreeConstant& tree = *c.m_StateMachineArray[0]->m_StateConstantArray[1]->m_BlendTreeConstantArray[0];
+             tree.m_NodeArray[0]->m_Blend2dData->m_ChildCount = 1;
+         }},
+        {"neighbour past the children",
+         [](ControllerConstant& c) {
+             BlendTreeConstant& tree = *c.m_StateMachineArray[0]->m_StateConstantArray[1]->m_BlendTreeConstantArray[0];
+             tree.m_NodeArray[0]->m_Blend2dData->m_ChildNeighborListArray[0].m_NeighborArray[0] = 2;
+         }},
+        {"unknown blend type",
+         [](ControllerConstant& c) {
+             BlendTreeConstant& tree = *c.m_StateMachineArray[0]->m_StateConstantArray[1]->m_BlendTreeConstantArray[0];
+             tree.m_NodeArray[0]->m_BlendType = 5;
+         }},
+        {"parameter slot", [](ControllerConstant& c) { c.m_Values->m_ValueArray[1].m_Index = 1; }},
+        {"missing defaults", [](ControllerConstant& c) { c.m_DefaultValues.Set(nullptr); }},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        memory::ChainedAllocator allocator(kMemAnimation);
+        ControllerConstant* constant = MakeSampleControllerConstant(allocator);
+        ASSERT_TRUE(ValidateControllerConstant(*constant, kFixtureClipCount));
+        c.damage(*constant);
+        EXPECT_FALSE(ValidateControllerConstant(*constant, kFixtureClipCount));
+    }
+}
+
+TEST(KinevraControllerConstant, AByteCopyOfTheBlobResolvesToItself)
+{
+    alignas(16) static uint8_t block[8192];
+    alignas(16) static uint8_t copy[8192];
+    memory::InPlaceAllocator inPlace(block, sizeof(block));
+    ControllerConstant* constant = MakeSampleControllerConstant(inPlace);
+    ASSERT_NE(constant, nullptr);
+    std::memcpy(copy, block, sizeof(block));
+    const ControllerConstant& moved =
+        *reinterpret_cast<const ControllerConstant*>(copy + (reinterpret_cast<uint8_t*>(constant) - block));
+    std::memset(block, 0, sizeof(block));
+    ExpectSampleController(moved);
+}
