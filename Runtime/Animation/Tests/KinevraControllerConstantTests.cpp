@@ -509,3 +509,22 @@ TEST(KinevraControllerConstant, AByteCopyOfTheBlobResolvesToItself)
     std::memset(block, 0, sizeof(block));
     ExpectSampleController(moved);
 }
+
+TEST(KinevraControllerConstant, OldFieldNamesAreAccepted)
+{
+    RegisterControllerConstantRenames();
+    memory::ChainedAllocator source(kMemAnimation);
+    ControllerConstant* constant = MakeSampleControllerConstant(source);
+    const dynamic_array<uint8_t> data = WriteStreamed(*constant, &source);
+    TypeTree tree;
+    GenerateTypeTree(*constant, tree, 0);
+    tree.SetName(ControllerChild(tree.Root(), "m_LayerArray"), "m_HumanLayerArray");
+    const TypeTreeIterator state = tree.Root().FindPath("m_StateMachineArray.Array.data.data.m_StateConstantArray.Array.data.data");
+    ASSERT_FALSE(state.IsNull());
+    tree.SetName(ControllerChild(state, "m_PathID"), "m_ID");
+    memory::ChainedAllocator allocator(kMemAnimation);
+    ControllerConstant* read = NewRecords<ControllerConstant>(allocator, 1);
+    ASSERT_TRUE(ReadByStoredTree(tree, data.data(), data.size(), *read, &allocator));
+    ExpectSampleController(*read);
+    EXPECT_EQ(read->m_StateMachineArray[0]->m_StateConstantArray[0]->m_PathID, 0x2222u);
+}

@@ -48,4 +48,7 @@ struct ControllerConstant
 // damaged file that fails this must not be used.
 // clipCount bounds the clips leaves name.
 bool ValidateControllerConstant(const ControllerConstant& constant, uint32_t clipCount);
+
+// Older names of the constant's stored fields; once, at start-up.
+void RegisterControllerConstantRenames();
 } // namespace kinevra

@@ -2,19 +2,20 @@
 
 #include "Runtime/Animation/Kinevra/StateMachine/ControllerConstant.h"
 #include "Runtime/Animation/Kinevra/Transfer/ConstantTransfers.h"
+#include "Runtime/Transfer/Transfer/CoreValueTransfers.h"
 
 // The serialized form of the controller constant, one routine per record for every back end. Include
 // this where a controller constant is transferred.
 
 template <>
-struct SerializeTraits<HumanPoseMask>
+struct SerializeTraits<kinevra::HumanPoseMask>
 {
     static const char* GetTypeString() { return "HumanPoseMask"; }
     static constexpr bool kIsBasicType = false;
     static constexpr bool kIsContainer = false;
     static constexpr uint64_t kMinStreamedSize = 12;
     template <class TransferFunction>
-    static void Transfer(HumanPoseMask& data, TransferFunction& transfer)
+    static void Transfer(kinevra::HumanPoseMask& data, TransferFunction& transfer)
     {
         transfer.Transfer(data.words[0], "word0");
         transfer.Transfer(data.words[1], "word1");
