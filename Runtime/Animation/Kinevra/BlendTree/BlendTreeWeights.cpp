@@ -12,17 +12,6 @@ namespace kinevra
 namespace
 {
 template <typename T>
-T* NewZeroedArray(uint32_t count, memory::Allocator& allocator)
-{
-    if (count == 0)
-        return nullptr;
-    void* memory = allocator.Allocate(sizeof(T) * count, alignof(T));
-    if (memory != nullptr)
-        std::memset(memory, 0, sizeof(T) * count);
-    return static_cast<T*>(memory);
-}
-
-template <typename T>
 void DeleteRecord(T* record, memory::Allocator& allocator)
 {
     if (record == nullptr)
@@ -148,9 +137,9 @@ BlendTreeScratch* CreateBlendTreeScratch(uint32_t nodeCount, memory::Allocator& 
     BlendTreeScratch* scratch = NewRecords<BlendTreeScratch>(allocator, 1);
     if (scratch == nullptr || nodeCount == 0)
         return scratch;
-    scratch->m_NodeWeights = NewZeroedArray<float>(nodeCount, allocator);
-    scratch->m_ChildWeights = NewZeroedArray<float>(nodeCount, allocator);
-    scratch->m_Indices = NewZeroedArray<int32_t>(nodeCount, allocator);
+    scratch->m_NodeWeights = NewRecords<float>(allocator, nodeCount);
+    scratch->m_ChildWeights = NewRecords<float>(allocator, nodeCount);
+    scratch->m_Indices = NewRecords<int32_t>(allocator, nodeCount);
     scratch->m_ChildOffsets =
         static_cast<Vector2f*>(allocator.Allocate(sizeof(Vector2f) * nodeCount, alignof(Vector2f)));
     if (scratch->m_NodeWeights == nullptr || scratch->m_ChildWeights == nullptr || scratch->m_Indices == nullptr ||
