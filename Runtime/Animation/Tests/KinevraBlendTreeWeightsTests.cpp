@@ -234,13 +234,16 @@ TEST(KinevraBlendTreeWeights, SimpleDirectional)
         {"half way to one, no centre", false, 0.5f, 0, {0.5f + 0.125f, 0.125f, 0.125f, 0.125f}},
         {"half way to one, centre", true, 0.5f, 0, {0.5f, 0, 0, 0, 0.5f}},
         {"at the origin, centre", true, 0, 0, {0, 0, 0, 0, 1}},
+        {"between opposite children only", false, 0, 1, {0.5f, 0.5f}},
     };
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.what);
-        WeightFixture f(c.centre ? 6 : 5);
+        WeightFixture f(static_cast<uint32_t>(c.weights.size()) + 1);
         f.Root(kBlendSimpleDirectional2D);
-        if (c.centre)
+        if (c.weights.size() == 2)
+            f.Positions({Vector2f(1, 0), Vector2f(-1, 0)});
+        else if (c.centre)
             f.Positions({Vector2f(1, 0), Vector2f(0, 1), Vector2f(-1, 0), Vector2f(0, -1), Vector2f(0, 0)});
         else
             f.Positions({Vector2f(1, 0), Vector2f(0, 1), Vector2f(-1, 0), Vector2f(0, -1)});

@@ -255,11 +255,13 @@ void ComputeSimpleDirectional2dWeights(const Blend2dDataConstant& data, float* w
         }
     }
     float h = 1;
-    if (a >= 0 && b >= 0)
+    // Two winners on one line through the origin span no triangle with it: solving for them would divide
+    // by zero, so the centre share takes everything.
+    const float det = a >= 0 && b >= 0 ? p[a].x * p[b].y - p[a].y * p[b].x : 0.0f;
+    if (det != 0)
     {
         const Vector2f& pa = p[a];
         const Vector2f& pb = p[b];
-        const float det = pa.x * pb.y - pa.y * pb.x;
         float wa = (pb.y * x - pb.x * y) / det;
         float wb = (pa.x * y - pa.y * x) / det;
         h = 1 - wa - wb;
