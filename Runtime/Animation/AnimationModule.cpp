@@ -3,6 +3,7 @@
 #include "Runtime/Animation/Binding/AnimationBindingCache.h"
 #include "Runtime/Animation/Clips/AnimationClip.h"
 #include "Runtime/Animation/Kinevra/Clip/HumanBindingNames.h"
+#include "Runtime/Animation/Kinevra/StateMachine/ControllerConstant.h"
 #include "Runtime/Core/Modules/IAnimation.h"
 #include "Runtime/Core/Modules/ModuleInterfaces.h"
 
@@ -19,6 +20,7 @@ void InitializeAnimationModule()
 {
     kinevra::BuildHumanBindingNames();
     RegisterAnimationClipFieldRenames();
+    kinevra::RegisterControllerConstantRenames();
     // Runs before the class initialisers, which register their binders into the cache.
     SetAnimationBindingRegistry(GetAnimationBindingCache());
     SetIAnimation(&s_Interface);

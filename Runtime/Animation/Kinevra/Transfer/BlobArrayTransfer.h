@@ -450,7 +450,7 @@ struct SerializeTraits<kinevra::OffsetPtr<T>>
     static const char* GetTypeString() { return "OffsetPtr"; }
     static constexpr bool kIsBasicType = false;
     static constexpr bool kIsContainer = false;
-    static constexpr uint64_t kMinStreamedSize = 0;
+    static constexpr uint64_t kMinStreamedSize = SerializeTraits<T>::kMinStreamedSize;
     template <class TransferFunction>
     static void Transfer(kinevra::OffsetPtr<T>& data, TransferFunction& transfer)
     {
