@@ -7,16 +7,24 @@
 #include "Runtime/Audio/Source/AudioSourceSupport.h"
 #include "Runtime/SceneGraph/GameObjects/GameObject.h"
 #include "Runtime/SceneGraph/Managers/GameManager.h"
+#include "Runtime/SceneGraph/Messages/BuiltinMessages.h"
+#include "Runtime/SceneGraph/Messages/MessageDispatchTable.h"
 #include "Runtime/SceneGraph/Transform/Transform.h"
 #include "Runtime/SceneGraph/Types/ClassRegistration.h"
 
 #include <algorithm>
 #include <cstring>
 
-PLIMO_REGISTER_CLASS(AudioSource, 82);
+PLIMO_REGISTER_CLASS(AudioSource, 82, .initializer = &AudioSource::InitializeClass);
 
 namespace
 {
+// A filter component added beside a source joins its wet group at once.
+void ApplyFilterChainOnDidAddComponent(Object* receiver, int, MessageData&)
+{
+    static_cast<AudioSource*>(receiver)->ApplyFilterChain();
+}
+
 void SetSingleKey(AnimationCurveFloat& curve, float value)
 {
     curve.RemoveKeyRange(0, curve.GetKeyCount());
@@ -52,12 +60,18 @@ void ClampField(T& field, T minimum, T maximum)
 
 AudioSource::AudioSource(MemLabelIdentifier label, ObjectCreationMode mode)
     : AudioBehaviour(label, mode), panLevelCustomCurve(label), reverbZoneMixCustomCurve(label),
-      spreadCustomCurve(label), rolloffCustomCurve(label), m_UpdateList(label)
+      spreadCustomCurve(label), rolloffCustomCurve(label), m_UpdateList(label), m_VideoChannels(label)
 {
     SetSingleKey(panLevelCustomCurve, 1.0f);
     SetSingleKey(reverbZoneMixCustomCurve, 1.0f);
     SetSingleKey(spreadCustomCurve, 0.0f);
     ResetParameterCache();
+}
+
+void AudioSource::InitializeClass()
+{
+    GetMessageHandler().RegisterClassCallback(GetClassTypeRecord(), kOnDidAddComponent,
+                                              &ApplyFilterChainOnDidAddComponent);
 }
 
 AudioSource::~AudioSource()
@@ -193,6 +207,7 @@ void AudioSource::AddToManager()
     AudioManager* manager = GetAudioManagerPtr();
     if (manager == nullptr)
         return;
+    ReattachVideoChannels();
     if (m_PlayOnAwake && IsPlayModeActive())
     {
         if (manager->GetFirstListener() != nullptr)
@@ -212,6 +227,7 @@ void AudioSource::AddToManager()
 
 void AudioSource::RemoveFromManager()
 {
+    MuteVideoChannels();
     Stop(true);
     ReleaseGroupsAndDSPs();
     RemoveFromAudioManagerIfIdle(true);

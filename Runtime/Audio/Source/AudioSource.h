@@ -13,6 +13,8 @@
 
 class AudioClip;
 class AudioMixerGroup;
+class VideoAudioChannel;
+struct AudioSpatializerData;
 
 // Plays sound in the scene on one main channel: a channel of its clip's sound. It joins the audio
 // manager's lists while something of it plays or is about to, and every frame computes its 3-D
@@ -61,6 +63,8 @@ public:
 
     AudioSource(MemLabelIdentifier label, ObjectCreationMode mode);
     ~AudioSource() override;
+    static void InitializeClass();
+    void OnWillDestroy() override;
 
     PLIMO_DECLARE_OBJECT_SERIALIZE();
     template <class TransferFunction>
@@ -119,6 +123,16 @@ public:
     audiokit::DSP* GetPlayingDSP() const { return m_PlayingDSP; }
     audiokit::ChannelGroup* GetDryGroup() const { return m_dryGroup; }
     audiokit::ChannelGroup* GetWetGroup() const { return m_wetGroup; }
+    // The spatializer plug-in's unit and the record the source shares with it; null without one.
+    audiokit::DSP* GetSpatializerDSP() const { return m_SpatializerDSP; }
+    AudioSpatializerData* GetSpatializerData() const { return m_SpatializerData; }
+    void SetEffectsActive(bool active);
+    bool AreEffectsInactive() const { return m_EffectsInactive; }
+
+    // A video's audio track played through the source, fed by the video side through the channel's
+    // ring; null, with the source unchanged, when the kit cannot play it.
+    VideoAudioChannel* CreateVideoAudioChannel(int channels, int sampleRate);
+    const dynamic_array<VideoAudioChannel*>& GetVideoChannels() const { return m_VideoChannels; }
 
     // The 3-D update.
     void UpdateChannels();
@@ -178,6 +192,12 @@ private:
     void TransferLegacy(TransferFunction& transfer);
     // Plays the first script filter's unit on a free kit channel; false when nothing could be started.
     bool PlayFilter();
+    void ReleaseSpatializer();
+    // All channels of the last update were virtual: effects switch off while the project says so.
+    void UpdateEffectsVirtualization(bool allChannelsVirtual);
+    // Disabled sources keep their video channels silent; enabled ones route them again.
+    void MuteVideoChannels();
+    void ReattachVideoChannels();
 
     float m_Pitch = 1.0f;
     float m_Volume = 1.0f;
@@ -198,6 +218,9 @@ private:
     bool m_Paused = true;
     bool m_EffectsInactive = false;
     audiokit::DSP* m_PlayingDSP = nullptr;
+    audiokit::DSP* m_SpatializerDSP = nullptr;
+    AudioSpatializerData* m_SpatializerData = nullptr;
+    dynamic_array<VideoAudioChannel*> m_VideoChannels;
     bool m_LegacyUpgrade = false;
     int32_t m_SpatializationRevision = 0;
 };

@@ -1,13 +1,15 @@
+#include "Runtime/Audio/Effects/EffectHost.h"
 #include "Runtime/Audio/Filters/AudioCustomFilter.h"
 #include "Runtime/Audio/Manager/AudioKitCall.h"
 #include "Runtime/Audio/Manager/AudioManager.h"
 #include "Runtime/Audio/Mixer/AudioMixerGroup.h"
 #include "Runtime/Audio/Scripting/AudioScriptCalls.h"
 #include "Runtime/Audio/Source/AudioSource.h"
+#include "Runtime/Core/Logging/LogMessage.h"
 #include "Runtime/SceneGraph/GameObjects/GameObject.h"
 
 // The source's channels play into its dry group, which feeds its wet group (the script filters' place),
-// which feeds the output.
+// which feeds the output; with BypassEffects the dry group feeds the output itself.
 
 void AudioSource::SetupGroups()
 {
@@ -19,7 +21,43 @@ void AudioSource::SetupGroups()
         AUDIO_KIT_CALL(system->createChannelGroup("ASrcDryGroup", &m_dryGroup));
     if (m_wetGroup == nullptr)
         AUDIO_KIT_CALL(system->createChannelGroup("ASrcWetGroup", &m_wetGroup));
+
+    if (!m_Spatialize)
+        ReleaseSpatializer();
+    else if (m_SpatializerDSP == nullptr && manager->HasSpatializer())
+    {
+        if (EffectDefinitionEntry* definition = manager->GetSpatializerDefinition())
+        {
+            m_SpatializerDSP =
+                CreateEffectDSP(*definition, *system, nullptr, nullptr, nullptr, &m_SpatializerData);
+            if (m_SpatializerDSP != nullptr)
+                ApplyFilterChain();
+            else
+                LogReport(kLogModeWarning, GetInstanceID(),
+                          "Audio source failed to initialize audio spatializer. Please check that the project "
+                          "audio settings and make sure that the selected spatializer is compatible with the "
+                          "target.");
+        }
+        else
+            LogReport(kLogModeWarning, GetInstanceID(),
+                      "Audio source failed to initialize audio spatializer. An audio spatializer is specified "
+                      "in the audio project settings, but the associated plugin was not found or initialized "
+                      "properly. Please make sure that the selected spatializer is compatible with the "
+                      "target.");
+    }
+
     UpdateParentGroup();
+    if (AudioMixerGroup* group = m_OutputAudioMixerGroup)
+        if (AudioMixer* mixer = group->GetAudioMixer())
+            mixer->WakeUp();
+}
+
+void AudioSource::ReleaseSpatializer()
+{
+    m_SpatializerData = nullptr;
+    if (m_SpatializerDSP != nullptr)
+        AUDIO_KIT_CALL(m_SpatializerDSP->release());
+    m_SpatializerDSP = nullptr;
 }
 
 void AudioSource::UpdateParentGroup()
@@ -27,18 +65,77 @@ void AudioSource::UpdateParentGroup()
     AudioManager* manager = GetAudioManagerPtr();
     if (manager == nullptr || m_dryGroup == nullptr || m_wetGroup == nullptr)
         return;
-    // A mixer group's own channel group arrives with the mixer runtime; until then the fixed groups serve.
-    audiokit::ChannelGroup* output = BypassListenerEffects ? manager->GetChannelGroup_NoFX_UseVolume()
-                                                           : manager->GetChannelGroup_FX_UseVolume();
+    audiokit::ChannelGroup* output = nullptr;
+    if (AudioMixerGroup* group = m_OutputAudioMixerGroup)
+        if (AudioMixer* mixer = group->GetAudioMixer())
+            output = mixer->GetGroupChannelGroup(group->GetGroupID());
+    if (output == nullptr)
+        output = BypassListenerEffects ? manager->GetChannelGroup_NoFX_UseVolume()
+                                       : manager->GetChannelGroup_FX_UseVolume();
     if (output == nullptr)
         return;
-    AUDIO_KIT_CALL(output->addGroup(m_wetGroup));
-    AUDIO_KIT_CALL((BypassEffects ? output : m_wetGroup)->addGroup(m_dryGroup));
+
+    audiokit::ChannelGroup* parentGroup = nullptr;
+    AUDIO_KIT_CALL(m_dryGroup->getParentGroup(&parentGroup));
+    audiokit::ChannelGroup* dryParent = BypassEffects ? output : m_wetGroup;
+    if (parentGroup != dryParent)
+    {
+        if (BypassEffects)
+        {
+            audiokit::ChannelGroup* newParentGroup = output;
+            AUDIO_KIT_CALL(newParentGroup->addGroup(m_dryGroup));
+        }
+        else
+            AUDIO_KIT_CALL(m_wetGroup->addGroup(m_dryGroup));
+    }
+    parentGroup = nullptr;
+    AUDIO_KIT_CALL(m_wetGroup->getParentGroup(&parentGroup));
+    if (parentGroup != output)
+    {
+        audiokit::ChannelGroup* newParentGroup = output;
+        AUDIO_KIT_CALL(newParentGroup->addGroup(m_wetGroup));
+    }
+    ApplyFilterChain();
 }
 
 void AudioSource::ApplyFilterChain()
 {
-    // Script filters and spatializers join the wet group with the routing of effects.
+    if (m_wetGroup == nullptr)
+        return;
+    dynamic_array<audiokit::DSP*> dsps(kMemTempAlloc);
+    GetFilterDSPs(dsps, true);
+    for (audiokit::DSP* dsp : dsps)
+    {
+        if (dsp == m_PlayingDSP)
+            continue;
+        AUDIO_KIT_CALL(dsp->remove());
+        AUDIO_KIT_CALL(m_wetGroup->addDSP(dsp, 0));
+    }
+    if (m_SpatializerDSP != nullptr)
+    {
+        AUDIO_KIT_CALL(m_SpatializerDSP->remove());
+        if (SpatializePostEffects && !BypassEffects)
+            AUDIO_KIT_CALL(m_wetGroup->addDSP(m_SpatializerDSP, NULL));
+        else if (m_dryGroup != nullptr)
+            AUDIO_KIT_CALL(m_dryGroup->addDSP(m_SpatializerDSP, NULL));
+    }
+    SetEffectsActive(!m_EffectsInactive);
+}
+
+void AudioSource::SetEffectsActive(bool active)
+{
+    if (m_SpatializerDSP != nullptr)
+        AUDIO_KIT_CALL(m_SpatializerDSP->setActive(active));
+}
+
+void AudioSource::UpdateEffectsVirtualization(bool allChannelsVirtual)
+{
+    const AudioManager* manager = GetAudioManagerPtr();
+    const bool inactive = allChannelsVirtual && manager != nullptr && manager->GetVirtualizeEffects();
+    if (inactive == m_EffectsInactive)
+        return;
+    SetEffectsActive(!inactive);
+    m_EffectsInactive = inactive;
 }
 
 void AudioSource::GetFilterDSPs(dynamic_array<audiokit::DSP*>& dsps, bool create) const
@@ -64,6 +161,7 @@ void AudioSource::ReleaseGroupsAndDSPs()
         if (AudioCustomFilter* filter = static_cast<AudioCustomFilter*>(userData))
             filter->ReleaseDSP();
     }
+    ReleaseSpatializer();
     if (m_dryGroup != nullptr)
         AUDIO_KIT_CALL(m_dryGroup->release());
     if (m_wetGroup != nullptr)
@@ -74,9 +172,7 @@ void AudioSource::ReleaseGroupsAndDSPs()
 
 void AudioSource::RemoveFromAudioManagerIfIdle(bool force)
 {
-    // Without video channels here, force makes no difference yet.
-    (void)force;
-    if (m_Channel.IsValid())
+    if (m_Channel.IsValid() || (!force && !m_VideoChannels.empty()))
         return;
     dynamic_array<audiokit::DSP*> dsps(kMemTempAlloc);
     GetFilterDSPs(dsps, false);

@@ -485,6 +485,20 @@ void MonoBehaviour::SetAudioFilterBypass(bool bypass)
         audio->SetDSPBypass(dsp, bypass);
 }
 
+bool MonoBehaviour::CallAudioFilterRead(ScriptingArrayPtr samples, int32_t channels)
+{
+    ScriptingObjectPtr instance = GetInstance();
+    if (instance == nullptr || !HasMethod(kAudioFilterRead))
+        return false;
+    ManagedCall call(instance, Method(kAudioFilterRead));
+    call.SetContextInstanceID(GetInstanceID());
+    call.AddArray(samples);
+    call.AddInt(channels);
+    ScriptingObjectPtr exception = nullptr;
+    call.Invoke(&exception);
+    return exception == nullptr;
+}
+
 uint32_t MonoBehaviour::GetSupportedMessagesMask() const
 {
     if (GetInstance() == nullptr || m_Methods == nullptr)
