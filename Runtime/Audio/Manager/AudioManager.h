@@ -101,6 +101,7 @@ public:
     const core::string& GetSpatializerPlugin() const { return m_SpatializerPlugin; }
     const core::string& GetAmbisonicDecoderPlugin() const { return m_AmbisonicDecoderPlugin; }
     bool GetVirtualizeEffects() const { return m_VirtualizeEffects; }
+    void SetVirtualizeEffects(bool virtualize) { m_VirtualizeEffects = virtualize; }
     void SetResetRequested() { m_ResetRequested = true; }
 
     // The output configuration changed: the pending flag is cleared and scripts are told whether the

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -49,6 +50,13 @@ public:
         return *m_Filters[&component];
     }
     void RemoveFilter(Object& component) { m_Filters.erase(&component); }
+    AudioCustomFilter* Filter(Object& component)
+    {
+        auto found = m_Filters.find(&component);
+        return found != m_Filters.end() ? found->second.get() : nullptr;
+    }
+    // Components that get their filter when it is first asked for, as scripts added later do.
+    std::function<bool(Object&)> filtersOnDemand;
     size_t ArraysMade()
     {
         std::lock_guard<std::mutex> lock(m_ArrayMutex);
@@ -68,7 +76,11 @@ private:
     {
         auto found = s_Bridge->m_Filters.find(&component);
         if (found == s_Bridge->m_Filters.end())
-            return nullptr;
+        {
+            if (!create || !s_Bridge->filtersOnDemand || !s_Bridge->filtersOnDemand(component))
+                return nullptr;
+            return s_Bridge->AddFilter(component).GetOrCreateDSP();
+        }
         return create ? found->second->GetOrCreateDSP() : found->second->GetDSP();
     }
     static void* NewArray(int32_t length)
