@@ -96,7 +96,8 @@ audiokit::Result AudioCustomFilter::ReadCallback(audiokit::DSPState* state, floa
     if (filter == nullptr || manager == nullptr)
         return audiokit::kOK;
     const AudioScriptCalls& calls = GetAudioScriptCalls();
-    void* attachment = calls.attachThread != nullptr ? calls.attachThread(filter->m_ScriptingDomain) : nullptr;
+    void* attachment =
+        calls.attachThread != nullptr ? calls.attachThread(filter->m_ScriptingDomain) : nullptr;
     Component* owner = static_cast<Component*>(filter->m_Behaviour);
     ScriptAudioBufferPool* pool = manager->GetScriptBufferPoolIfMade();
     if (owner != nullptr && owner->GetEnabled() && calls.filterRead != nullptr && pool != nullptr)
@@ -109,7 +110,7 @@ audiokit::Result AudioCustomFilter::ReadCallback(audiokit::DSPState* state, floa
             {
                 float* samples = calls.floatArrayElements(array);
                 std::memcpy(samples, in, sizeof(float) * static_cast<size_t>(count));
-                        // After a raise the block goes on unfiltered.
+                // After a raise the block goes on unfiltered.
                 const bool filtered = calls.filterRead(*owner, array, inChannels);
                 std::memcpy(out, filtered ? samples : in, sizeof(float) * static_cast<size_t>(count));
             }

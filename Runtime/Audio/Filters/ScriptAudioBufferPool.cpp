@@ -45,7 +45,8 @@ int32_t ScriptAudioBufferPool::FilterArrayLength(audiokit::System& system)
     unsigned blockLength = 0;
     int outputChannels = 0, maxInputChannels = 0;
     AUDIO_KIT_CALL(system.getDSPBufferSize(&blockLength, nullptr));
-    AUDIO_KIT_CALL(system.getSoftwareFormat(nullptr, nullptr, &outputChannels, &maxInputChannels, nullptr, nullptr));
+    AUDIO_KIT_CALL(
+        system.getSoftwareFormat(nullptr, nullptr, &outputChannels, &maxInputChannels, nullptr, nullptr));
     return static_cast<int32_t>(blockLength) * std::max(outputChannels, maxInputChannels);
 }
 

@@ -33,17 +33,19 @@ void AudioSource::SetupGroups()
             if (m_SpatializerDSP != nullptr)
                 ApplyFilterChain();
             else
-                LogReport(kLogModeWarning, GetInstanceID(),
-                          "Audio source failed to initialize audio spatializer. Please check that the project "
-                          "audio settings and make sure that the selected spatializer is compatible with the "
-                          "target.");
+                LogReport(
+                    kLogModeWarning, GetInstanceID(),
+                    "Audio source failed to initialize audio spatializer. Please check that the project "
+                    "audio settings and make sure that the selected spatializer is compatible with the "
+                    "target.");
         }
         else
-            LogReport(kLogModeWarning, GetInstanceID(),
-                      "Audio source failed to initialize audio spatializer. An audio spatializer is specified "
-                      "in the audio project settings, but the associated plugin was not found or initialized "
-                      "properly. Please make sure that the selected spatializer is compatible with the "
-                      "target.");
+            LogReport(
+                kLogModeWarning, GetInstanceID(),
+                "Audio source failed to initialize audio spatializer. An audio spatializer is specified "
+                "in the audio project settings, but the associated plugin was not found or initialized "
+                "properly. Please make sure that the selected spatializer is compatible with the "
+                "target.");
     }
 
     UpdateParentGroup();

@@ -87,7 +87,8 @@ TEST(AudioRingBuffer, SixChannelFramesStayWholeThroughSplitsAndOverflow)
         const uint32_t written = ring.Write(frames.data(), samples, channels);
         ASSERT_EQ(written % channels, 0u);
         nextFrame += offered;
-        const uint32_t read = ring.Read(out.data(), static_cast<uint32_t>(reads[step % 8] * channels), channels);
+        const uint32_t read =
+            ring.Read(out.data(), static_cast<uint32_t>(reads[step % 8] * channels), channels);
         ASSERT_EQ(read % channels, 0u);
         for (uint32_t frame = 0; frame < read / channels; ++frame)
         {
@@ -116,7 +117,8 @@ TEST(AudioRingBuffer, OneWriterAndOneReaderThreads)
             while (next < total)
             {
                 const std::vector<float> frames = NumberedFrames(next, std::min(37, total - next), channels);
-                const uint32_t written = ring.Write(frames.data(), static_cast<uint32_t>(frames.size()), channels);
+                const uint32_t written =
+                    ring.Write(frames.data(), static_cast<uint32_t>(frames.size()), channels);
                 next += static_cast<int>(written) / channels;
                 if (written == 0)
                     std::this_thread::yield();
@@ -131,7 +133,8 @@ TEST(AudioRingBuffer, OneWriterAndOneReaderThreads)
         for (uint32_t frame = 0; frame < read / channels && intact; ++frame)
         {
             for (int c = 0; c < channels; ++c)
-                intact = intact && out[frame * channels + static_cast<uint32_t>(c)] == static_cast<float>(expected);
+                intact = intact &&
+                         out[frame * channels + static_cast<uint32_t>(c)] == static_cast<float>(expected);
             ++expected;
         }
         if (read == 0)

@@ -191,11 +191,12 @@ TEST_F(AudioSourceRouting, TheSpatializerIsMadeWherePossibleAndPlacedByItsFlags)
         AudioSource& source = NewSource();
         LogCapture capture;
         source.SetSpatialize(true);
-        EXPECT_EQ(capture.Count("Audio source failed to initialize audio spatializer. An audio spatializer is "
-                                "specified in the audio project settings, but the associated plugin was not "
-                                "found or initialized properly. Please make sure that the selected spatializer "
-                                "is compatible with the target."),
-                  1);
+        EXPECT_EQ(
+            capture.Count("Audio source failed to initialize audio spatializer. An audio spatializer is "
+                          "specified in the audio project settings, but the associated plugin was not "
+                          "found or initialized properly. Please make sure that the selected spatializer "
+                          "is compatible with the target."),
+            1);
         EXPECT_EQ(source.GetSpatializerDSP(), nullptr);
     }
     OfferPlugins();

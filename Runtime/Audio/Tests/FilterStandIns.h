@@ -31,7 +31,8 @@ public:
         AudioScriptCalls calls = m_Previous;
         calls.componentFilterDSP = &FilterDSP;
         calls.newFloatArray = &NewArray;
-        calls.floatArrayElements = [](void* array) { return static_cast<FloatArray*>(array)->samples.data(); };
+        calls.floatArrayElements = [](void* array)
+        { return static_cast<FloatArray*>(array)->samples.data(); };
         calls.floatArrayLength = [](void* array)
         { return static_cast<int32_t>(static_cast<FloatArray*>(array)->samples.size()); };
         calls.filterRead = &FilterRead;

@@ -32,7 +32,8 @@ AudioRingBuffer::~AudioRingBuffer()
 
 uint32_t AudioRingBuffer::CapacityFor(int channels, int sampleRate)
 {
-    const uint64_t bytes = static_cast<uint64_t>(std::max(channels, 1)) * static_cast<uint64_t>(std::max(sampleRate, 1)) * 8;
+    const uint64_t bytes =
+        static_cast<uint64_t>(std::max(channels, 1)) * static_cast<uint64_t>(std::max(sampleRate, 1)) * 8;
     uint64_t capacity = 1;
     while (capacity * 2 < bytes && capacity < (1ull << 31))
         capacity *= 2;
@@ -44,7 +45,8 @@ bool AudioRingBuffer::Allocate(uint32_t capacityBytes, MemLabelIdentifier label)
     Free();
     if (capacityBytes == 0 || (capacityBytes & (capacityBytes - 1)) != 0)
         return false;
-    m_Data = static_cast<uint8_t*>(AllocateWithLabel(capacityBytes, 16, label, kAllocateOptionsNone, __FILE__, __LINE__));
+    m_Data = static_cast<uint8_t*>(
+        AllocateWithLabel(capacityBytes, 16, label, kAllocateOptionsNone, __FILE__, __LINE__));
     if (m_Data == nullptr)
         return false;
     m_Owned = true;

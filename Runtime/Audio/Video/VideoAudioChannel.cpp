@@ -6,7 +6,8 @@
 #include <cstdio>
 #include <cstring>
 
-VideoAudioChannel::VideoAudioChannel(int channels, int sampleRate) : m_Channels(channels), m_SampleRate(sampleRate)
+VideoAudioChannel::VideoAudioChannel(int channels, int sampleRate)
+    : m_Channels(channels), m_SampleRate(sampleRate)
 {
 }
 
@@ -66,8 +67,8 @@ void VideoAudioChannel::Release()
     }
 }
 
-audiokit::Result VideoAudioChannel::ReadCallback(audiokit::DSPState* state, float*, float* out, unsigned length,
-                                                 int, int outChannels)
+audiokit::Result VideoAudioChannel::ReadCallback(audiokit::DSPState* state, float*, float* out,
+                                                 unsigned length, int, int outChannels)
 {
     VideoAudioChannel* data = nullptr;
     audiokit::DSP* dsp = state->instance;

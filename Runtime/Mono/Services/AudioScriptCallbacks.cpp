@@ -137,7 +137,7 @@ bool FilterRead(Object& component, void* array, int32_t channels)
     if (!component.Is<MonoBehaviour>())
         return false;
     return static_cast<MonoBehaviour&>(component).CallAudioFilterRead(static_cast<ScriptingArrayPtr>(array),
-                                                                       channels);
+                                                                      channels);
 }
 
 void* CurrentDomain()
