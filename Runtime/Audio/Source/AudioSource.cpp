@@ -5,6 +5,7 @@
 #include "Runtime/Audio/Manager/AudioManager.h"
 #include "Runtime/Audio/Mixer/AudioMixerGroup.h"
 #include "Runtime/Audio/Source/AudioSourceSupport.h"
+#include "Runtime/Core/Memory/MemoryManager.h"
 #include "Runtime/SceneGraph/GameObjects/GameObject.h"
 #include "Runtime/SceneGraph/Managers/GameManager.h"
 #include "Runtime/SceneGraph/Messages/BuiltinMessages.h"
@@ -77,6 +78,7 @@ void AudioSource::InitializeClass()
 AudioSource::~AudioSource()
 {
     // The game object's other components may be gone already: nothing here looks at them.
+    PLIMO_DELETE(m_AmbisonicData, kMemAudio);
     m_ScheduledNode.Unlink();
     m_ActiveNode.Unlink();
     if (SoundChannelInstance* channel = m_Channel.GetInstance())

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Runtime/Audio/Effects/AudioEffectDefinition.h"
 #include "Runtime/Audio/Manager/AudioRegistry.h"
 #include "Runtime/Audio/Sound/SoundChannel.h"
 #include "Runtime/Audio/Source/AudioBehaviour.h"
@@ -14,7 +15,6 @@
 class AudioClip;
 class AudioMixerGroup;
 class VideoAudioChannel;
-struct AudioSpatializerData;
 
 // Plays sound in the scene on one main channel: a channel of its clip's sound. It joins the audio
 // manager's lists while something of it plays or is about to, and every frame computes its 3-D
@@ -129,6 +129,18 @@ public:
     void SetEffectsActive(bool active);
     bool AreEffectsInactive() const { return m_EffectsInactive; }
 
+    // What the source keeps for the decoder of its ambisonic clips: the spatializer record's leading
+    // fields, the output channel count and the decoder's parameter values, +infinity where not known yet.
+    struct AmbisonicData
+    {
+        AudioSpatializerData spatial;
+        int32_t outputChannels;
+        dynamic_array<float> parameters;
+    };
+    // Called for an ambisonic clip's channel: its decoder is made and takes the values of the last one.
+    void SetupAmbisonicDecoder(SoundChannelInstance& channel);
+    const AmbisonicData* GetAmbisonicData() const { return m_AmbisonicData; }
+
     // A video's audio track played through the source, fed by the video side through the channel's
     // ring; null, with the source unchanged, when the kit cannot play it.
     VideoAudioChannel* CreateVideoAudioChannel(int channels, int sampleRate);
@@ -221,6 +233,7 @@ private:
     audiokit::DSP* m_SpatializerDSP = nullptr;
     AudioSpatializerData* m_SpatializerData = nullptr;
     dynamic_array<VideoAudioChannel*> m_VideoChannels;
+    AmbisonicData* m_AmbisonicData = nullptr;
     bool m_LegacyUpgrade = false;
     int32_t m_SpatializationRevision = 0;
 };

@@ -61,6 +61,8 @@ void AudioSource::Play(double time)
     if (channel == nullptr)
         return;
     channel->setChannelGroup(m_dryGroup);
+    if (clip != nullptr && clip->IsAmbisonic())
+        SetupAmbisonicDecoder(*channel);
     ApplyFilterChain();
     ApplyProperties();
     ApplyCacheToChannel(*channel);

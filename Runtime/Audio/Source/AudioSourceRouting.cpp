@@ -6,7 +6,11 @@
 #include "Runtime/Audio/Scripting/AudioScriptCalls.h"
 #include "Runtime/Audio/Source/AudioSource.h"
 #include "Runtime/Core/Logging/LogMessage.h"
+#include "Runtime/Core/Memory/MemoryManager.h"
 #include "Runtime/SceneGraph/GameObjects/GameObject.h"
+
+#include <cstring>
+#include <limits>
 
 // The source's channels play into its dry group, which feeds its wet group (the script filters' place),
 // which feeds the output; with BypassEffects the dry group feeds the output itself.
@@ -60,6 +64,55 @@ void AudioSource::ReleaseSpatializer()
     if (m_SpatializerDSP != nullptr)
         AUDIO_KIT_CALL(m_SpatializerDSP->release());
     m_SpatializerDSP = nullptr;
+}
+
+void AudioSource::SetupAmbisonicDecoder(SoundChannelInstance& channel)
+{
+    AudioManager* manager = GetAudioManagerPtr();
+    if (manager == nullptr)
+        return;
+    if (m_AmbisonicData == nullptr)
+    {
+        m_AmbisonicData = PLIMO_NEW(AmbisonicData, kMemAudio)();
+        std::memset(&m_AmbisonicData->spatial, 0, sizeof(m_AmbisonicData->spatial));
+        for (int i = 0; i < 4; ++i)
+            m_AmbisonicData->spatial.listenerMatrix[i * 5] = m_AmbisonicData->spatial.sourceMatrix[i * 5] = 1.0f;
+        m_AmbisonicData->outputChannels = 0;
+        m_AmbisonicData->parameters.set_memory_label(kMemAudio);
+    }
+    const uint64_t kAmbisonicDecoderKind = 1u << 2;
+    if (EffectDefinitionEntry* definition = manager->GetAmbisonicDecoderDefinition(kAmbisonicDecoderKind))
+    {
+        const size_t count = definition->description->definition.parameterCount;
+        if (m_AmbisonicData->parameters.size() != count)
+        {
+            m_AmbisonicData->parameters.clear();
+            for (size_t i = 0; i < count; ++i)
+                m_AmbisonicData->parameters.push_back(std::numeric_limits<float>::infinity());
+        }
+    }
+    audiokit::DSP* decoder = channel.m_AmbisonicDecoder;
+    if (decoder == nullptr)
+        decoder = channel.GetOrCreateAmbisonicDecoder(kAmbisonicDecoderKind, m_AmbisonicData);
+    if (decoder == nullptr)
+    {
+        LogReport(kLogModeWarning, GetInstanceID(),
+                  "Audio source is playing an ambisonic audio clip, but an ambisonic decoder could not be "
+                  "created successfully. Make sure an ambisonic decoder is selected in the audio settings.");
+        return;
+    }
+    for (size_t i = 0; i < m_AmbisonicData->parameters.size(); ++i)
+    {
+        float& stored = m_AmbisonicData->parameters[i];
+        if (stored != std::numeric_limits<float>::infinity())
+            AUDIO_KIT_CALL(decoder->setParameter(static_cast<int>(i), stored));
+        else
+        {
+            float current = 0.0f;
+            if (decoder->getParameter(static_cast<int>(i), &current, nullptr, 0) == audiokit::kOK)
+                stored = current;
+        }
+    }
 }
 
 void AudioSource::UpdateParentGroup()
@@ -164,6 +217,8 @@ void AudioSource::ReleaseGroupsAndDSPs()
             filter->ReleaseDSP();
     }
     ReleaseSpatializer();
+    PLIMO_DELETE(m_AmbisonicData, kMemAudio);
+    m_AmbisonicData = nullptr;
     if (m_dryGroup != nullptr)
         AUDIO_KIT_CALL(m_dryGroup->release());
     if (m_wetGroup != nullptr)

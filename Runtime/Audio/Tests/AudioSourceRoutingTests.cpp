@@ -25,6 +25,29 @@ int32_t RoutingPluginLibrary(void** definitions)
     return 2;
 }
 
+// The decoder's one parameter starts at the number of decoders made so far; the values set are kept.
+int s_DecodersMade = 0;
+float s_DecoderValue[8] = {};
+AudioEffectParameterDefinition s_DecoderParameter = {};
+int32_t DecoderCreate(AudioEffectState* state)
+{
+    float* value = &s_DecoderValue[s_DecodersMade % 8];
+    ++s_DecodersMade;
+    *value = static_cast<float>(s_DecodersMade);
+    state->effectData = value;
+    return 0;
+}
+int32_t DecoderSet(AudioEffectState* state, int32_t, float value)
+{
+    *static_cast<float*>(state->effectData) = value;
+    return 0;
+}
+int32_t DecoderGet(AudioEffectState* state, int32_t, float* value, char*)
+{
+    *value = *static_cast<float*>(state->effectData);
+    return 0;
+}
+
 std::vector<std::string> s_ReleasedGroups;
 void CountReleasedGroups(const char* name)
 {
@@ -63,6 +86,14 @@ protected:
             s_RoutingPlugins[i].flags = flags[i];
             std::snprintf(s_RoutingPlugins[i].name, sizeof(s_RoutingPlugins[i].name), "%s", names[i]);
         }
+        std::snprintf(s_DecoderParameter.name, sizeof(s_DecoderParameter.name), "Gain");
+        s_DecoderParameter.maximum = 100.0f;
+        s_RoutingPlugins[1].parameterCount = 1;
+        s_RoutingPlugins[1].parameterDefinitions = &s_DecoderParameter;
+        s_RoutingPlugins[1].create = &DecoderCreate;
+        s_RoutingPlugins[1].setFloatParameter = &DecoderSet;
+        s_RoutingPlugins[1].getFloatParameter = &DecoderGet;
+        s_DecodersMade = 0;
         NativePluginEntry library = {};
         library.audioEffectDefinitions = &RoutingPluginLibrary;
         GetNativePluginList().push_back(library);
@@ -279,6 +310,48 @@ TEST_F(AudioSourceRouting, EffectsSleepWhileAllChannelsAreVirtual)
         quiet.GetSpatializerDSP()->getActive(&active);
         EXPECT_TRUE(active);
         quiet.Stop(true);
+    }
+}
+
+// Each playback of an ambisonic clip gets a decoder of its own, which takes the parameter values read
+// from the first; without a decoder plug-in the play warns.
+TEST_F(AudioSourceRouting, AmbisonicPlaybacksKeepTheDecodersParameters)
+{
+    NewListener();
+    SampleClip::Description description;
+    description.ambisonic = true;
+    AudioClip& clip = NewClip(ToneResource("ambisonic.resS"), description);
+    {
+        AudioSource& source = NewSource(Vector3f(0.0f, 0.0f, 0.0f), &clip);
+        LogCapture capture;
+        source.Play(0.0);
+        EXPECT_EQ(
+            capture.Count("Audio source is playing an ambisonic audio clip, but an ambisonic decoder could "
+                          "not be created successfully. Make sure an ambisonic decoder is selected in the "
+                          "audio settings."),
+            1);
+        source.Stop(true);
+    }
+    OfferPlugins();
+    m_Manager->SetAmbisonicDecoderPlugin("Test Decoder");
+    AudioSource& source = NewSource(Vector3f(0.0f, 0.0f, 0.0f), &clip);
+    for (int playback = 1; playback <= 2; ++playback)
+    {
+        SCOPED_TRACE(playback);
+        source.Play(0.0);
+        ASSERT_TRUE(source.GetMainChannel().IsValid());
+        audiokit::DSP* decoder = source.GetMainChannel()->m_AmbisonicDecoder;
+        ASSERT_NE(decoder, nullptr);
+        EXPECT_EQ(s_DecodersMade, playback);
+        float value = 0.0f;
+        const audiokit::Result got = decoder->getParameter(0, &value, nullptr, 0);
+        EXPECT_EQ(got, audiokit::kOK);
+        EXPECT_EQ(value, 1.0f);
+        ASSERT_NE(source.GetAmbisonicData(), nullptr);
+        ASSERT_EQ(source.GetAmbisonicData()->parameters.size(), 1u);
+        EXPECT_EQ(source.GetAmbisonicData()->parameters[0], 1.0f);
+        EXPECT_EQ(source.GetAmbisonicData()->spatial.sourceMatrix[15], 1.0f);
+        source.Stop(true);
     }
 }
 } // namespace
