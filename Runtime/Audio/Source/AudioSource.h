@@ -127,6 +127,8 @@ public:
     audiokit::DSP* GetSpatializerDSP() const { return m_SpatializerDSP; }
     AudioSpatializerData* GetSpatializerData() const { return m_SpatializerData; }
     void SetEffectsActive(bool active);
+    // The mix of the unit's first input connection: how much of the dry signal the spatializer hears.
+    static void SetDSPInputMix(audiokit::DSP* dsp, float gain);
     bool AreEffectsInactive() const { return m_EffectsInactive; }
 
     // What the source keeps for the decoder of its ambisonic clips: the spatializer record's leading

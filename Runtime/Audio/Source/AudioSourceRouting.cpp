@@ -76,7 +76,8 @@ void AudioSource::SetupAmbisonicDecoder(SoundChannelInstance& channel)
         m_AmbisonicData = PLIMO_NEW(AmbisonicData, kMemAudio)();
         std::memset(&m_AmbisonicData->spatial, 0, sizeof(m_AmbisonicData->spatial));
         for (int i = 0; i < 4; ++i)
-            m_AmbisonicData->spatial.listenerMatrix[i * 5] = m_AmbisonicData->spatial.sourceMatrix[i * 5] = 1.0f;
+            m_AmbisonicData->spatial.listenerMatrix[i * 5] = m_AmbisonicData->spatial.sourceMatrix[i * 5] =
+                1.0f;
         m_AmbisonicData->outputChannels = 0;
         m_AmbisonicData->parameters.set_memory_label(kMemAudio);
     }
@@ -181,6 +182,18 @@ void AudioSource::SetEffectsActive(bool active)
 {
     if (m_SpatializerDSP != nullptr)
         AUDIO_KIT_CALL(m_SpatializerDSP->setActive(active));
+}
+
+void AudioSource::SetDSPInputMix(audiokit::DSP* dsp, float gain)
+{
+    // Our kit mixes a group's channels into its lowest unit without connections: a unit fed only by
+    // channels has no input to set.
+    int inputs = 0;
+    if (dsp == nullptr || dsp->getNumInputs(&inputs) != audiokit::kOK || inputs == 0)
+        return;
+    audiokit::DSPConnection* dspCon = nullptr;
+    if (AUDIO_KIT_CALL(dsp->getInput(0, NULL, &dspCon)) && dspCon != nullptr)
+        AUDIO_KIT_CALL(dspCon->setMix(gain));
 }
 
 void AudioSource::UpdateEffectsVirtualization(bool allChannelsVirtual)

@@ -268,6 +268,16 @@ TEST_F(AudioSourceRouting, TheSpatializerIsMadeWherePossibleAndPlacedByItsFlags)
         ASSERT_NE(source.GetSpatializerData(), nullptr);
         EXPECT_EQ(source.GetSpatializerData()->listenerMatrix[0], 1.0f);
         EXPECT_EQ(FirstUnitOf(c.inWetGroup ? source.GetWetGroup() : source.GetDryGroup()), spatializer);
+        // Post-effects the unit hears the dry group through a connection whose mix can be set.
+        if (c.inWetGroup)
+        {
+            AudioSource::SetDSPInputMix(spatializer, 0.25f);
+            audiokit::DSPConnection* input = nullptr;
+            ASSERT_EQ(spatializer->getInput(0, nullptr, &input), audiokit::kOK);
+            float mix = 0.0f;
+            input->getMix(&mix);
+            EXPECT_EQ(mix, 0.25f);
+        }
         source.SetSpatialize(false);
         EXPECT_EQ(source.GetSpatializerDSP(), nullptr);
         source.Stop(true);
