@@ -3,6 +3,7 @@
 #include "Platform/AudioKit/AudioKitOutputs.h"
 #include "Runtime/Audio/Manager/AudioManager.h"
 #include "Runtime/Audio/Source/AudioSource.h"
+#include "Runtime/Audio/Video/AudioRingBuffer.h"
 #include "Runtime/SceneGraph/GameObjects/AddComponent.h"
 #include "Runtime/SceneGraph/GameObjects/DestroyObjects.h"
 #include "Runtime/SceneGraph/GameObjects/GameObject.h"
@@ -27,7 +28,8 @@
 // added; and a second of Ogg Vorbis decoded into a sample by the kit, beside vorbisfile reading the same
 // bytes into floats directly. The per-frame update of 256 playing 3-D sources (parameter cache, then the
 // channel calls, which a channel without a kit channel records for later), beside the same arithmetic and
-// stores as a plain loop over arrays.
+// stores as a plain loop over arrays. A video's 1024-frame stereo block written into its ring and read
+// out again, beside memcpy of the same bytes in and out.
 namespace
 {
 const unsigned kFrames = 1024;
@@ -385,6 +387,40 @@ void BM_SameSourceArithmeticLoop(benchmark::State& state)
     }
 }
 BENCHMARK(BM_SameSourceArithmeticLoop);
+// The ring of a 2-channel 48000 Hz video (524288 bytes): one block in from the decoder, one block out
+// to the mixer, wrapping round the storage as a long playback does.
+void BM_VideoRingWriteThenRead(benchmark::State& state)
+{
+    AudioRingBuffer ring;
+    ring.Allocate(AudioRingBuffer::CapacityFor(2, 48000), kMemAudio);
+    std::vector<float> in(kFloats, 0.25f), out(kFloats);
+    for (auto _ : state)
+    {
+        benchmark::DoNotOptimize(ring.Write(in.data(), kFloats, kChannels));
+        benchmark::DoNotOptimize(ring.Read(out.data(), kFloats, kChannels));
+        benchmark::ClobberMemory();
+    }
+}
+BENCHMARK(BM_VideoRingWriteThenRead);
+
+// The same bytes copied into storage of the ring's size and back, at the same advancing offset.
+void BM_MemcpyTheSameBlock(benchmark::State& state)
+{
+    const size_t capacity = AudioRingBuffer::CapacityFor(2, 48000);
+    std::vector<uint8_t> storage(capacity);
+    std::vector<float> in(kFloats, 0.25f), out(kFloats);
+    const size_t bytes = kFloats * sizeof(float);
+    size_t offset = 0;
+    for (auto _ : state)
+    {
+        std::memcpy(storage.data() + offset, in.data(), bytes);
+        std::memcpy(out.data(), storage.data() + offset, bytes);
+        offset = (offset + bytes) % capacity;
+        benchmark::ClobberMemory();
+    }
+}
+BENCHMARK(BM_MemcpyTheSameBlock);
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -465,7 +501,8 @@ int main(int argc, char** argv)
                           {"BM_KitDecodesOggIntoASample", "BM_VorbisfileReadsTheSameOgg"},
                           {"BM_Update256Sources", "BM_SameSourceArithmeticLoop"},
                           {"BM_Floor256SourcesTransformsAndChannelCalls", "BM_SameSourceArithmeticLoop"},
-                          {"BM_Update256Sources", "BM_Floor256SourcesTransformsAndChannelCalls"}});
+                          {"BM_Update256Sources", "BM_Floor256SourcesTransformsAndChannelCalls"},
+                          {"BM_VideoRingWriteThenRead", "BM_MemcpyTheSameBlock"}});
 
     for (SoundChannel& channel : s_SourceChannels)
         if (SoundChannelInstance* instance = channel.GetInstance())

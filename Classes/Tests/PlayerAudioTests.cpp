@@ -357,3 +357,111 @@ TEST(PlayerAudio, AScriptsDelayedPlayStartsOneSecondAfterItsUpdate)
     EXPECT_NEAR(static_cast<double>(tone.firstFrame), expected, 1024.0);
     EXPECT_NEAR(tone.frequency, 440.0, 4.4);
 }
+
+namespace
+{
+// The ChannelSilencer script asset (local identifier 599, below its components: objects load in identifier
+// order) and its component (componentID) on the game object, which lists it as its third component after the
+// one at gameObjectID + 2.
+std::string SilencerOn(int gameObjectID, int componentID)
+{
+    return Replaced(
+        ScriptComponentDescription(gameObjectID, 599, R"(, {"name": "channel", "type": "int", "value": 0})"),
+        "\"localIdentifier\": " + std::to_string(gameObjectID + 2),
+        "\"localIdentifier\": " + std::to_string(componentID));
+}
+
+std::string WithThirdComponent(const std::string& gameObject, int gameObjectID, int componentID)
+{
+    const std::string second =
+        "{\"component\": {\"fileID\": 0, \"pathID\": " + std::to_string(gameObjectID + 2) + "}}";
+    return Replaced(gameObject, second + "]",
+                    second + ", {\"component\": {\"fileID\": 0, \"pathID\": " + std::to_string(componentID) +
+                        "}}]");
+}
+
+const char* const kSilencerScript = R"(,
+  {"localIdentifier": 599, "classID": 115, "className": "MonoScript", "version": 4, "fields": [
+    {"name": "m_Name", "type": "string", "value": "ChannelSilencer", "align": true},
+    {"name": "m_ExecutionOrder", "type": "int", "value": 0},
+    {"name": "m_ClassName", "type": "string", "value": "ChannelSilencer", "align": true},
+    {"name": "m_Namespace", "type": "string", "value": "PlimoPlayerTests", "align": true},
+    {"name": "m_AssemblyName", "type": "string", "value": "PlimoPlayerTests.dll", "align": true},
+    {"name": "m_IsEditorScript", "type": "bool", "value": false}]})";
+
+// A play-on-awake 2-D source's tone, its settings' extra fields given; "source" puts the silencer on
+// the speaker's game object, "listener" on the listener's, with a second speaker beside the first.
+fs::path SilencedToneBundle(const std::string& name, const std::string& silencerOn,
+                            const std::string& sourceFields)
+{
+    std::string level = SampleLevelWithTestScript("QuitAtFrame", R"(,
+    {"name": "frames", "type": "int", "value": 60})");
+    std::string speaker = SourceObject(600, 0.0f, true);
+    speaker.insert(speaker.find("\"m_PlayOnAwake\""), sourceFields);
+    std::string objects = std::string(kSilencerScript) + PlacedGameObject(620, "Ears", 0.0f) + R"(,
+  {"localIdentifier": 622, "classID": 81, "className": "AudioListener", "version": 1, "fields": [
+    {"name": "m_GameObject", "type": "PPtr<GameObject>", "value": {"fileID": 0, "pathID": 620}},
+    {"name": "m_Enabled", "type": "UInt8", "value": 1, "align": true}]})";
+    if (silencerOn == "listener")
+    {
+        objects = WithThirdComponent(objects, 620, 623) + SilencerOn(620, 623) +
+                  PlacedGameObject(600, "Speaker", 0.0f) + speaker + PlacedGameObject(630, "Second", 0.0f) +
+                  SourceObject(630, 0.0f, true);
+    }
+    else
+        objects += WithThirdComponent(PlacedGameObject(600, "Speaker", 0.0f), 600, 603) + speaker +
+                   SilencerOn(600, 603);
+    objects += R"(,
+  {"localIdentifier": 610, "classID": 83, "className": "AudioClip", "version": 1,
+   "sound": {"m_Name": "Tone", "m_LoadType": 0, "m_PreloadAudioData": true, "resource": "level0.resS",
+             "tone": {"frequency": 440, "seconds": 1, "rate": 44100, "channels": 1, "format": "wav"}}})";
+    level.insert(level.rfind(']'), objects);
+    BundleFiles files = SampleFiles();
+    SerializeInto(files, "level0", level);
+    files["globalgamemanagers"] = Serialize(GlobalManagersWithAssembly("PlimoPlayerTests.dll"));
+    return MakeBundle(name, files, false);
+}
+
+float PeakOfChannel(const WavFormat& wav, size_t channel)
+{
+    float peak = 0.0f;
+    for (size_t f = 0; f < wav.samples.size() / 2; ++f)
+        peak = std::max(peak, std::fabs(wav.samples[f * 2 + channel]));
+    return peak;
+}
+} // namespace
+
+// A script filter silencing the left channel: on the speaker's game object it shapes that source unless
+// the source bypasses its effects; on the listener's it shapes every source.
+TEST(PlayerAudio, AScriptFilterSilencesTheLeftChannel)
+{
+    struct Case
+    {
+        const char* name;
+        const char* silencerOn;
+        const char* sourceFields;
+        bool leftSilent;
+    };
+    const Case cases[] = {
+        {"AudioFilterOnSource", "source", "", true},
+        {"AudioFilterBypassed", "source", "\"BypassEffects\": true, ", false},
+        {"AudioFilterOnListener", "listener", "", true},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const fs::path bundle = SilencedToneBundle(c.name, c.silencerOn, c.sourceFields);
+        const fs::path wav = bundle / "out.wav";
+        const PlayerRun run = RunPlayer(bundle, "-batchmode -frames 600 -audio-capture-file " + wav.string());
+        ASSERT_EQ(run.status, 0) << run.output;
+        EXPECT_EQ(CountOccurrences(run.output, "QuitAtFrame: quit"), 1) << run.output;
+        EXPECT_FALSE(MentionsAnyOf(run.output, {"Error", "FMOD", "exception"})) << run.output;
+        const WavFormat captured = ReadWav(wav);
+        ASSERT_EQ(captured.channels, 2);
+        EXPECT_GT(PeakOfChannel(captured, 1), 0.1f);
+        if (c.leftSilent)
+            EXPECT_EQ(PeakOfChannel(captured, 0), 0.0f);
+        else
+            EXPECT_NEAR(PeakOfChannel(captured, 0), PeakOfChannel(captured, 1), 0.01f);
+    }
+}

@@ -396,6 +396,8 @@ public:
     Result release();
     // The group's head takes the sub-group's head as its input (the newest input is input 0).
     Result addGroup(ChannelGroup* group);
+    // The group whose chain the head feeds, or null.
+    Result getParentGroup(ChannelGroup** group);
     // Inserts the unit directly below the head: units process in the order they were added.
     Result addDSP(DSP* dsp, DSPConnection** connection);
     Result getDSPHead(DSP** head);

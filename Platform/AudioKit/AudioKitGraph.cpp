@@ -378,6 +378,15 @@ Result ChannelGroup::addGroup(ChannelGroup* group)
     return Mixer::Connect(Target(), group->m_Head, 1.0f, nullptr);
 }
 
+Result ChannelGroup::getParentGroup(ChannelGroup** group)
+{
+    if (group == nullptr)
+        return kErrInvalidParam;
+    Mutex::AutoLock lock(m_System->State().graphLock);
+    *group = m_Head->m_OutputCount > 0 ? m_Head->m_Outputs[0]->m_Output->m_ChainOf : nullptr;
+    return kOK;
+}
+
 Result ChannelGroup::addDSP(DSP* dsp, DSPConnection** connection)
 {
     if (dsp == nullptr || dsp == m_Head)

@@ -325,7 +325,7 @@ Result System::getSoftwareFormat(int* rate, SoundFormat* format, int* outputChan
     if (format != nullptr)
         *format = m_State->format;
     if (outputChannels != nullptr)
-        *outputChannels = 0;
+        *outputChannels = m_State->channels;
     if (maxInputChannels != nullptr)
         *maxInputChannels = m_State->maxInputChannels;
     if (resampler != nullptr)

@@ -2,6 +2,8 @@
 
 #include "Platform/AudioKit/AudioKit.h"
 
+#include <atomic>
+
 class Object;
 class AudioListener;
 class AudioSource;
@@ -21,6 +23,8 @@ public:
     audiokit::DSP* GetDSP() const { return m_DSP; }
     void ReleaseDSP();
     Object* GetBehaviour() const { return m_Behaviour; }
+    // True while the script runs on the kit's mixer thread.
+    bool IsInCallback() const { return m_InCallback.load(std::memory_order_acquire); }
 
     // The kit closes: every filter keeps its unit's bypass and lets the unit go, to make it again on
     // demand.
@@ -34,6 +38,11 @@ public:
     AudioListener* m_Listener = nullptr;
 
 private:
+    static audiokit::Result ReadCallback(audiokit::DSPState* state, float* in, float* out, unsigned length,
+                                         int inChannels, int outChannels);
+
+    void* m_ScriptingDomain = nullptr;
+    std::atomic<bool> m_InCallback{false};
     Object* m_Behaviour;
     audiokit::DSP* m_DSP = nullptr;
     bool m_ReleasedByClose = false;

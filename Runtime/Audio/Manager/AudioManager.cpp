@@ -2,6 +2,7 @@
 
 #include "Runtime/Audio/Clip/AudioClip.h"
 #include "Runtime/Audio/Filters/AudioCustomFilter.h"
+#include "Runtime/Audio/Filters/ScriptAudioBufferPool.h"
 #include "Runtime/Audio/Manager/AudioHostState.h"
 #include "Runtime/Audio/Manager/AudioKitCall.h"
 #include "Runtime/Audio/Manager/AudioKitCallbacks.h"
@@ -10,6 +11,7 @@
 #include "Runtime/Audio/Sound/SoundChannel.h"
 #include "Runtime/Audio/Sound/SoundManager.h"
 #include "Runtime/Audio/Source/AudioSource.h"
+#include "Runtime/Core/Callbacks/EngineCallbackHub.h"
 #include "Runtime/Core/Memory/MemoryManager.h"
 #include "Runtime/Core/Logging/LogMessage.h"
 #include "Runtime/SceneGraph/Objects/ObjectTransfer.h"
@@ -63,11 +65,30 @@ AudioManager::AudioManager(MemLabelIdentifier label, ObjectCreationMode mode)
       m_LastErrorText(label)
 {
     ResetDefaults();
+    EngineCallbackHub::Get().didReloadAllScripts.Register(&AudioManager::RefreshScriptBufferPool, this);
 }
 
 AudioManager::~AudioManager()
 {
+    EngineCallbackHub::Get().didReloadAllScripts.Unregister(&AudioManager::RefreshScriptBufferPool, this);
     MainThreadCleanup();
+}
+
+void AudioManager::RefreshScriptBufferPool(void* manager)
+{
+    AudioManager& self = *static_cast<AudioManager*>(manager);
+    // A new pool has just sized its arrays.
+    if (self.m_ScriptBufferPool == nullptr)
+        self.GetScriptBufferPool();
+    else
+        self.m_ScriptBufferPool->Allocate();
+}
+
+ScriptAudioBufferPool& AudioManager::GetScriptBufferPool()
+{
+    if (m_ScriptBufferPool == nullptr)
+        m_ScriptBufferPool = PLIMO_NEW(ScriptAudioBufferPool, kMemAudio)();
+    return *m_ScriptBufferPool;
 }
 
 void AudioManager::ResetDefaults()
@@ -383,6 +404,8 @@ void AudioManager::MainThreadCleanup()
         AUDIO_KIT_CALL(m_FMODSystem->release());
         m_FMODSystem = nullptr;
     }
+    PLIMO_DELETE(m_ScriptBufferPool, kMemAudio);
+    m_ScriptBufferPool = nullptr;
     m_EffectRegistry.Clear();
     ReleaseEffectDefinitionEntry(m_MasterDSPEntry);
     m_MasterDSPEntry = nullptr;

@@ -32,6 +32,7 @@ class SoundManager;
 class AudioSource;
 class AudioListener;
 class AudioMixer;
+class ScriptAudioBufferPool;
 
 class AudioManager : public GlobalGameManager
 {
@@ -82,6 +83,9 @@ public:
     audiokit::ChannelGroup* GetChannelGroup_NoFX_UseVolume() const { return m_ChannelGroup_NoFX_UseVolume; }
     audiokit::DSP* GetMasterDSP() const { return m_MasterDSP; }
     EffectDefinitionRegistry& GetEffectRegistry() { return m_EffectRegistry; }
+    // Made on first use (or when script caches are flushed), gone with the manager's cleanup.
+    ScriptAudioBufferPool& GetScriptBufferPool();
+    ScriptAudioBufferPool* GetScriptBufferPoolIfMade() const { return m_ScriptBufferPool; }
     // Made at the end of a successful start-up, gone when the kit closes.
     SoundManager* GetSoundManager() const { return m_SoundManager; }
 
@@ -97,6 +101,7 @@ public:
     const core::string& GetSpatializerPlugin() const { return m_SpatializerPlugin; }
     const core::string& GetAmbisonicDecoderPlugin() const { return m_AmbisonicDecoderPlugin; }
     bool GetVirtualizeEffects() const { return m_VirtualizeEffects; }
+    void SetVirtualizeEffects(bool virtualize) { m_VirtualizeEffects = virtualize; }
     void SetResetRequested() { m_ResetRequested = true; }
 
     // The output configuration changed: the pending flag is cleared and scripts are told whether the
@@ -158,6 +163,7 @@ public:
 
 private:
     void ReleaseChannelGroups();
+    static void RefreshScriptBufferPool(void* manager);
     void UpdatePauseState();
 
     float m_Volume;
@@ -185,6 +191,7 @@ private:
     float m_CurrentVolume = 1.0f;
     EffectDefinitionRegistry m_EffectRegistry;
     SoundManager* m_SoundManager = nullptr;
+    ScriptAudioBufferPool* m_ScriptBufferPool = nullptr;
     bool m_ConfigurationChangePending = false;
     bool m_DeviceChanged = false;
     bool m_ResetRequested = false;

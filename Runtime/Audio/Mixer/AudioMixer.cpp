@@ -47,3 +47,12 @@ void AudioMixerGroup::Transfer(TransferFunction& transfer)
     TRANSFER(m_Children);
     transfer.Align();
 }
+
+audiokit::ChannelGroup* AudioMixer::GetGroupChannelGroup(const GUID&) const
+{
+    return nullptr;
+}
+
+void AudioMixer::WakeUp()
+{
+}

@@ -1,6 +1,8 @@
 #pragma once
 
+#include "Platform/AudioKit/AudioKit.h"
 #include "Runtime/Audio/Manager/AudioRegistry.h"
+#include "Runtime/Core/Utilities/GUID.h"
 #include "Runtime/SceneGraph/Objects/PPtr.h"
 #include "Runtime/SceneGraph/Tags/NamedObject.h"
 
@@ -17,6 +19,10 @@ public:
     // Nothing while audio is disabled; an uninitialised mixer reports it and does nothing.
     void TransitionToSnapshot(int32_t snapshotInstanceID, float timeToReach);
     bool IsInitialized() const { return m_Initialized; }
+    // The kit group that plays the mixer group of this GUID; none until the mixer runs its own graph.
+    audiokit::ChannelGroup* GetGroupChannelGroup(const GUID& groupID) const;
+    // A suspended mixer resumes processing.
+    void WakeUp();
     int32_t GetTargetSnapshot() const { return m_TargetSnapshot; }
 
     // Membership in the audio manager's list of loaded mixers.

@@ -1,7 +1,9 @@
 #include "Runtime/Audio/Sound/SoundChannel.h"
 
 #include "Runtime/Audio/Clip/AudioClip.h"
+#include "Runtime/Audio/Effects/EffectHost.h"
 #include "Runtime/Audio/Manager/AudioKitCall.h"
+#include "Runtime/Audio/Manager/AudioManager.h"
 #include "Runtime/Audio/Sound/SoundManager.h"
 #include "Runtime/Core/Memory/MemoryManager.h"
 
@@ -457,4 +459,14 @@ float SoundChannelInstance::FMODRolloffCallback(void* channel, float)
         return 1.0f;
     const SoundChannelInstance* instance = ReadSoundUserData<SoundChannelInstance>(userData);
     return instance != nullptr ? instance->m_RolloffAttenuation.load(std::memory_order_relaxed) : 1.0f;
+}
+
+audiokit::DSP* SoundChannelInstance::GetOrCreateAmbisonicDecoder(uint64_t kindMask, void* pluginData)
+{
+    AudioManager* manager = GetAudioManagerPtr();
+    if (m_AmbisonicDecoder == nullptr && manager != nullptr && manager->GetFMODSystem() != nullptr)
+        if (EffectDefinitionEntry* definition = manager->GetAmbisonicDecoderDefinition(kindMask))
+            m_AmbisonicDecoder =
+                CreateEffectDSP(*definition, *manager->GetFMODSystem(), nullptr, nullptr, pluginData);
+    return m_AmbisonicDecoder;
 }

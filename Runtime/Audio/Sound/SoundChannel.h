@@ -127,6 +127,10 @@ public:
     void UpdatePitch();
     void UpdatePauseState();
     void SetSpatializationRevision(int revision);
+    // The decoder of the manager's ambisonic-decoder plug-in of the kind given, made once per playback
+    // with the plug-in data; null without such a plug-in. Kit channels carry no units of their own, so
+    // the decoder is held beside the channel rather than inserted into it.
+    audiokit::DSP* GetOrCreateAmbisonicDecoder(uint64_t kindMask, void* pluginData);
     // The kit channel stops and its END callback destroys this; without one it is destroyed at once.
     // Either way the caller must not use it afterwards.
     void Stop();

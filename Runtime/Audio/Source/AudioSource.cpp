@@ -5,18 +5,27 @@
 #include "Runtime/Audio/Manager/AudioManager.h"
 #include "Runtime/Audio/Mixer/AudioMixerGroup.h"
 #include "Runtime/Audio/Source/AudioSourceSupport.h"
+#include "Runtime/Core/Memory/MemoryManager.h"
 #include "Runtime/SceneGraph/GameObjects/GameObject.h"
 #include "Runtime/SceneGraph/Managers/GameManager.h"
+#include "Runtime/SceneGraph/Messages/BuiltinMessages.h"
+#include "Runtime/SceneGraph/Messages/MessageDispatchTable.h"
 #include "Runtime/SceneGraph/Transform/Transform.h"
 #include "Runtime/SceneGraph/Types/ClassRegistration.h"
 
 #include <algorithm>
 #include <cstring>
 
-PLIMO_REGISTER_CLASS(AudioSource, 82);
+PLIMO_REGISTER_CLASS(AudioSource, 82, .initializer = &AudioSource::InitializeClass);
 
 namespace
 {
+// A filter component added beside a source joins its wet group at once.
+void ApplyFilterChainOnDidAddComponent(Object* receiver, int, MessageData&)
+{
+    static_cast<AudioSource*>(receiver)->ApplyFilterChain();
+}
+
 void SetSingleKey(AnimationCurveFloat& curve, float value)
 {
     curve.RemoveKeyRange(0, curve.GetKeyCount());
@@ -52,7 +61,7 @@ void ClampField(T& field, T minimum, T maximum)
 
 AudioSource::AudioSource(MemLabelIdentifier label, ObjectCreationMode mode)
     : AudioBehaviour(label, mode), panLevelCustomCurve(label), reverbZoneMixCustomCurve(label),
-      spreadCustomCurve(label), rolloffCustomCurve(label), m_UpdateList(label)
+      spreadCustomCurve(label), rolloffCustomCurve(label), m_UpdateList(label), m_VideoChannels(label)
 {
     SetSingleKey(panLevelCustomCurve, 1.0f);
     SetSingleKey(reverbZoneMixCustomCurve, 1.0f);
@@ -60,9 +69,16 @@ AudioSource::AudioSource(MemLabelIdentifier label, ObjectCreationMode mode)
     ResetParameterCache();
 }
 
+void AudioSource::InitializeClass()
+{
+    GetMessageHandler().RegisterClassCallback(GetClassTypeRecord(), kOnDidAddComponent,
+                                              &ApplyFilterChainOnDidAddComponent);
+}
+
 AudioSource::~AudioSource()
 {
     // The game object's other components may be gone already: nothing here looks at them.
+    PLIMO_DELETE(m_AmbisonicData, kMemAudio);
     m_ScheduledNode.Unlink();
     m_ActiveNode.Unlink();
     if (SoundChannelInstance* channel = m_Channel.GetInstance())
@@ -193,6 +209,7 @@ void AudioSource::AddToManager()
     AudioManager* manager = GetAudioManagerPtr();
     if (manager == nullptr)
         return;
+    ReattachVideoChannels();
     if (m_PlayOnAwake && IsPlayModeActive())
     {
         if (manager->GetFirstListener() != nullptr)
@@ -212,6 +229,7 @@ void AudioSource::AddToManager()
 
 void AudioSource::RemoveFromManager()
 {
+    MuteVideoChannels();
     Stop(true);
     ReleaseGroupsAndDSPs();
     RemoveFromAudioManagerIfIdle(true);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Runtime/Audio/Effects/AudioEffectDefinition.h"
 #include "Runtime/Audio/Manager/AudioRegistry.h"
 #include "Runtime/Audio/Sound/SoundChannel.h"
 #include "Runtime/Audio/Source/AudioBehaviour.h"
@@ -13,6 +14,7 @@
 
 class AudioClip;
 class AudioMixerGroup;
+class VideoAudioChannel;
 
 // Plays sound in the scene on one main channel: a channel of its clip's sound. It joins the audio
 // manager's lists while something of it plays or is about to, and every frame computes its 3-D
@@ -61,6 +63,8 @@ public:
 
     AudioSource(MemLabelIdentifier label, ObjectCreationMode mode);
     ~AudioSource() override;
+    static void InitializeClass();
+    void OnWillDestroy() override;
 
     PLIMO_DECLARE_OBJECT_SERIALIZE();
     template <class TransferFunction>
@@ -119,6 +123,30 @@ public:
     audiokit::DSP* GetPlayingDSP() const { return m_PlayingDSP; }
     audiokit::ChannelGroup* GetDryGroup() const { return m_dryGroup; }
     audiokit::ChannelGroup* GetWetGroup() const { return m_wetGroup; }
+    // The spatializer plug-in's unit and the record the source shares with it; null without one.
+    audiokit::DSP* GetSpatializerDSP() const { return m_SpatializerDSP; }
+    AudioSpatializerData* GetSpatializerData() const { return m_SpatializerData; }
+    void SetEffectsActive(bool active);
+    // The mix of the unit's first input connection: how much of the dry signal the spatializer hears.
+    static void SetDSPInputMix(audiokit::DSP* dsp, float gain);
+    bool AreEffectsInactive() const { return m_EffectsInactive; }
+
+    // What the source keeps for the decoder of its ambisonic clips: the spatializer record's leading
+    // fields, the output channel count and the decoder's parameter values, +infinity where not known yet.
+    struct AmbisonicData
+    {
+        AudioSpatializerData spatial;
+        int32_t outputChannels;
+        dynamic_array<float> parameters;
+    };
+    // Called for an ambisonic clip's channel: its decoder is made and takes the values of the last one.
+    void SetupAmbisonicDecoder(SoundChannelInstance& channel);
+    const AmbisonicData* GetAmbisonicData() const { return m_AmbisonicData; }
+
+    // A video's audio track played through the source, fed by the video side through the channel's
+    // ring; null, with the source unchanged, when the kit cannot play it.
+    VideoAudioChannel* CreateVideoAudioChannel(int channels, int sampleRate);
+    const dynamic_array<VideoAudioChannel*>& GetVideoChannels() const { return m_VideoChannels; }
 
     // The 3-D update.
     void UpdateChannels();
@@ -178,6 +206,12 @@ private:
     void TransferLegacy(TransferFunction& transfer);
     // Plays the first script filter's unit on a free kit channel; false when nothing could be started.
     bool PlayFilter();
+    void ReleaseSpatializer();
+    // All channels of the last update were virtual: effects switch off while the project says so.
+    void UpdateEffectsVirtualization(bool allChannelsVirtual);
+    // Disabled sources keep their video channels silent; enabled ones route them again.
+    void MuteVideoChannels();
+    void ReattachVideoChannels();
 
     float m_Pitch = 1.0f;
     float m_Volume = 1.0f;
@@ -198,6 +232,10 @@ private:
     bool m_Paused = true;
     bool m_EffectsInactive = false;
     audiokit::DSP* m_PlayingDSP = nullptr;
+    audiokit::DSP* m_SpatializerDSP = nullptr;
+    AudioSpatializerData* m_SpatializerData = nullptr;
+    dynamic_array<VideoAudioChannel*> m_VideoChannels;
+    AmbisonicData* m_AmbisonicData = nullptr;
     bool m_LegacyUpgrade = false;
     int32_t m_SpatializationRevision = 0;
 };

@@ -61,6 +61,8 @@ void AudioSource::Play(double time)
     if (channel == nullptr)
         return;
     channel->setChannelGroup(m_dryGroup);
+    if (clip != nullptr && clip->IsAmbisonic())
+        SetupAmbisonicDecoder(*channel);
     ApplyFilterChain();
     ApplyProperties();
     ApplyCacheToChannel(*channel);
@@ -272,8 +274,9 @@ void AudioSource::SetSpatialize(bool spatialize)
 {
     const bool changed = m_Spatialize != spatialize;
     m_Spatialize = spatialize;
-    // No spatializer unit exists yet: asking for one sets the groups up again and is a new spatialization.
-    const bool hasSpatializer = false;
+    // Asking for a spatializer the source has not got (or dropping one it has) sets the groups up again
+    // and is a new spatialization.
+    const bool hasSpatializer = m_SpatializerDSP != nullptr;
     if (spatialize != hasSpatializer)
     {
         SetupGroups();

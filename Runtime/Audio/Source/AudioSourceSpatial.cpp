@@ -2,6 +2,7 @@
 #include "Runtime/Audio/Manager/AudioTimeSource.h"
 #include "Runtime/Audio/Source/AudioSource.h"
 #include "Runtime/Audio/Source/AudioSourceSupport.h"
+#include "Runtime/Audio/Video/VideoAudioChannel.h"
 #include "Runtime/SceneGraph/Transform/Transform.h"
 
 #include <algorithm>
@@ -51,14 +52,14 @@ void AudioSource::UpdateChannels()
         m_HasScheduledStart = false;
         m_ScheduledNode.Unlink();
     }
+    for (VideoAudioChannel* video : m_VideoChannels)
+        AddChannelToUpdate(video->GetChannel());
     bool allVirtual = true;
     for (const SoundChannel& channel : m_UpdateList)
         if (SoundChannelInstance* instance = channel.GetInstance())
             allVirtual = ApplyCacheToChannel(*instance) && allVirtual;
     m_UpdateList.clear();
-    // Effects are switched off for virtual sources with the spatializer unit, which comes with the routing
-    // of effects.
-    (void)allVirtual;
+    UpdateEffectsVirtualization(allVirtual);
 }
 
 void AudioSource::AddChannelToUpdate(const SoundChannel& channel)

@@ -459,9 +459,14 @@ void* MonoBehaviour::GetOrCreateAudioFilterDSP()
     IAudio* audio = GetIAudio();
     if (audio == nullptr)
         return nullptr;
+    void* existing = m_AudioCustomFilter != nullptr ? audio->GetFilterDSP(m_AudioCustomFilter) : nullptr;
     if (m_AudioCustomFilter == nullptr)
         m_AudioCustomFilter = audio->CreateFilter(static_cast<Object*>(this));
-    return audio->GetOrCreateFilterDSP(m_AudioCustomFilter);
+    void* dsp = audio->GetOrCreateFilterDSP(m_AudioCustomFilter);
+    // A unit made after the component was enabled would otherwise stay bypassed.
+    if (dsp != nullptr && existing == nullptr)
+        audio->SetDSPBypass(dsp, !GetEnabled());
+    return dsp;
 }
 
 void* MonoBehaviour::GetAudioFilterDSP() const
@@ -483,6 +488,20 @@ void MonoBehaviour::SetAudioFilterBypass(bool bypass)
     IAudio* audio = GetIAudio();
     if (void* dsp = GetAudioFilterDSP())
         audio->SetDSPBypass(dsp, bypass);
+}
+
+bool MonoBehaviour::CallAudioFilterRead(ScriptingArrayPtr samples, int32_t channels)
+{
+    ScriptingObjectPtr instance = GetInstance();
+    if (instance == nullptr || !HasMethod(kAudioFilterRead))
+        return false;
+    ManagedCall call(instance, Method(kAudioFilterRead));
+    call.SetContextInstanceID(GetInstanceID());
+    call.AddArray(samples);
+    call.AddInt(channels);
+    ScriptingObjectPtr exception = nullptr;
+    call.Invoke(&exception);
+    return exception == nullptr;
 }
 
 uint32_t MonoBehaviour::GetSupportedMessagesMask() const

@@ -129,6 +129,8 @@ public:
     void* GetOrCreateAudioFilterDSP();
     void* GetAudioFilterDSP() const;
     void SetAudioFilterBypass(bool bypass);
+    // Runs "OnAudioFilterRead" with the managed float array; false without an instance or after a raise.
+    bool CallAudioFilterRead(ScriptingArrayPtr samples, int32_t channels);
     // The script reads audio (OnAudioFilterRead) and the game object is active.
     bool CanFilterAudio() const;
 

@@ -117,6 +117,46 @@ audiokit::DSP* ComponentFilterDSP(Object& component, bool create)
     return static_cast<audiokit::DSP*>(create ? behaviour.GetOrCreateAudioFilterDSP()
                                               : behaviour.GetAudioFilterDSP());
 }
+void* NewFloatArray(int32_t length)
+{
+    return brenic::NewArray(brenic::ClassOf<float>(), length);
+}
+
+float* FloatArrayElements(void* array)
+{
+    return static_cast<float*>(static_cast<ScriptingArrayPtr>(array)->GetElements());
+}
+
+int32_t FloatArrayLength(void* array)
+{
+    return static_cast<int32_t>(static_cast<ScriptingArrayPtr>(array)->GetLength());
+}
+
+bool FilterRead(Object& component, void* array, int32_t channels)
+{
+    if (!component.Is<MonoBehaviour>())
+        return false;
+    return static_cast<MonoBehaviour&>(component).CallAudioFilterRead(static_cast<ScriptingArrayPtr>(array),
+                                                                      channels);
+}
+
+void* CurrentDomain()
+{
+    return ScriptingGetCurrentDomain();
+}
+
+void* AttachThread(void* domain)
+{
+    if (domain == nullptr || ScriptingThreadGetCurrent() != nullptr)
+        return nullptr;
+    return ScriptingThreadAttach(static_cast<ScriptingDomainPtr>(domain));
+}
+
+void DetachThread(void* attachment)
+{
+    if (attachment != nullptr)
+        ScriptingThreadDetach(static_cast<ScriptingThreadPtr>(attachment));
+}
 } // namespace
 
 namespace Scripting
@@ -128,6 +168,13 @@ AudioScriptCalls MakeAudioScriptCalls()
     calls.setPosition = &SetPosition;
     calls.configurationChanged = &ConfigurationChanged;
     calls.componentFilterDSP = &ComponentFilterDSP;
+    calls.newFloatArray = &NewFloatArray;
+    calls.floatArrayElements = &FloatArrayElements;
+    calls.floatArrayLength = &FloatArrayLength;
+    calls.filterRead = &FilterRead;
+    calls.currentDomain = &CurrentDomain;
+    calls.attachThread = &AttachThread;
+    calls.detachThread = &DetachThread;
     return calls;
 }
 } // namespace Scripting
