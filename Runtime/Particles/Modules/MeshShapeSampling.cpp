@@ -1,6 +1,7 @@
 #include "Runtime/Particles/Modules/MeshShapeSampling.h"
 
 #include "Runtime/Core/Math/Kernels/SkinningKernels.h"
+#include "Runtime/Meshes/Skinning/BlendShapeApplication.h"
 #include "Runtime/Particles/Modules/ShapeRandom.h"
 #include "Runtime/ShaderProperties/FastPropertyName.h"
 
@@ -100,15 +101,35 @@ void MeshFetchCorners(const MeshSampleSource& s, const uint32_t records[4], cons
 {
     const bool skinned =
         s.skinning != nullptr && s.skinning->bonesPerVertex != 0 && s.skinning->boneRecords != nullptr;
+    // Lanes as x0..x3, y0..y3, z0..z3, the layout the blend-shape pass adds into.
+    uint32_t vertices[4];
+    float positions[12];
+    float normals[12] = {};
     for (int i = 0; i < 4; ++i)
     {
-        const MeshTriangleRecord& record = s.triangles[records[i]];
-        const uint32_t v = record.vertices[corners[i]];
-        const float* p = MeshReadFloat3(s.positions, v);
-        float n[3] = {0, 0, 0};
-        if (s.normals.data != nullptr)
-            std::memcpy(n, MeshReadFloat3(s.normals, v), sizeof(n));
-        float x = p[0], y = p[1], z = p[2];
+        vertices[i] = s.triangles[records[i]].vertices[corners[i]];
+        const float* p = MeshReadFloat3(s.positions, vertices[i]);
+        const float* n = s.normals.data != nullptr ? MeshReadFloat3(s.normals, vertices[i]) : nullptr;
+        for (int axis = 0; axis < 3; ++axis)
+        {
+            positions[axis * 4 + i] = p[axis];
+            normals[axis * 4 + i] = n != nullptr ? n[axis] : 0.0f;
+        }
+    }
+    if (s.skinning != nullptr && s.skinning->blendChannelCount > 0 && s.skinning->blendShapes != nullptr)
+    {
+        BlendShapeInputs inputs;
+        inputs.hasNormals = s.normals.data != nullptr;
+        inputs.weights = s.skinning->blendWeights;
+        inputs.channelCount = s.skinning->blendChannelCount;
+        inputs.shapes = s.skinning->blendShapes;
+        ApplyBlendShapesToBuffers(inputs, vertices, positions, normals);
+    }
+    for (int i = 0; i < 4; ++i)
+    {
+        const uint32_t v = vertices[i];
+        float n[3] = {normals[i], normals[4 + i], normals[8 + i]};
+        float x = positions[i], y = positions[4 + i], z = positions[8 + i];
         Matrix4x4f m;
         if (skinned && MeshSkinMatrix(*s.skinning, v, m))
         {

@@ -6,6 +6,8 @@
 
 #include <cstdint>
 
+struct BlendShapeData;
+
 // One triangle a mesh shape can emit from; the table is sorted by area, largest first.
 struct MeshTriangleRecord
 {
@@ -31,6 +33,10 @@ struct MeshSkinningData
     const void* boneRecords;
     const Matrix4x4f* boneMatrices;
     uint32_t boneCount;
+    // Blend shapes, added before the bones; none when the channel count is 0.
+    const BlendShapeData* blendShapes = nullptr;
+    const float* blendWeights = nullptr;
+    int32_t blendChannelCount = 0;
 };
 
 // What the sampling kernels read; prepared by the shape module's mesh source.

@@ -280,6 +280,20 @@ void ShapeModule::AcquireMeshData(const Matrix4x4f& worldToLocal)
     if (type != kShapeSkinnedMeshRenderer)
         return;
     SkinnedMeshRenderer* renderer = ShapeResolve<SkinnedMeshRenderer>(m_SkinnedMeshRenderer.GetInstanceID());
+    if (renderer == nullptr)
+        return;
+    m_Skinning = MeshSkinningData{0, nullptr, nullptr, 0};
+    // The renderer's weights are copied: a script may change them while the step's jobs read them.
+    const int32_t activeBlendShapes = renderer->GetActiveBlendShapeCount();
+    if (activeBlendShapes > 0 && !m_CurrentMesh->GetBlendShapes().channels.empty())
+    {
+        const float* weights = renderer->GetBlendShapeWeights().data();
+        m_BlendWeights.assign(weights, weights + activeBlendShapes);
+        m_Skinning.blendShapes = &m_CurrentMesh->GetBlendShapes();
+        m_Skinning.blendWeights = m_BlendWeights.data();
+        m_Skinning.blendChannelCount = activeBlendShapes;
+        m_HasSkinning = true;
+    }
     const uint32_t bones = uint32_t(std::min(m_Geometry->bindPoses.size(), renderer->GetBones().size()));
     const int bonesPerVertex = renderer->GetBonesPerVertex();
     const void* weights = bones > 0 ? m_CurrentMesh->GetBoneWeights(bonesPerVertex) : nullptr;
@@ -290,7 +304,10 @@ void ShapeModule::AcquireMeshData(const Matrix4x4f& worldToLocal)
     if (!renderer->CalculateSkinMatrices(worldToLocal, m_Geometry->bindPoses.data(), m_BonePalette.data(),
                                          int(bones)))
         return;
-    m_Skinning = MeshSkinningData{bonesPerVertex, weights, m_BonePalette.data(), bones};
+    m_Skinning.bonesPerVertex = bonesPerVertex;
+    m_Skinning.boneRecords = weights;
+    m_Skinning.boneMatrices = m_BonePalette.data();
+    m_Skinning.boneCount = bones;
     m_HasSkinning = true;
 }
 

@@ -148,7 +148,7 @@ void ShapeRandomUnitVectors(XorShiftRandom4& random, float vx[4], float vy[4], f
 
 ShapeModule::ShapeModule()
     : ParticleSystemModule(true), m_Triangles(kMemParticles), m_MeshColors(kMemParticles),
-      m_BonePalette(kMemParticles)
+      m_BonePalette(kMemParticles), m_BlendWeights(kMemParticles)
 {
     SeedFourWayWithZero(random);
     Reset();

@@ -192,6 +192,7 @@ private:
     MeshSkinningData m_Skinning{0, nullptr, nullptr, 0};
     bool m_HasSkinning = false;
     dynamic_array<Matrix4x4f> m_BonePalette;
+    dynamic_array<float> m_BlendWeights;
 };
 
 template <class TransferFunction>

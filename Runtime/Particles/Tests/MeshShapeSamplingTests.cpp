@@ -1,4 +1,5 @@
 #include "Runtime/Core/Math/Kernels/SkinningKernels.h"
+#include "Runtime/Meshes/Mesh/BlendShapeData.h"
 #include "Runtime/Particles/Modules/MeshShapeSampling.h"
 
 #include <gtest/gtest.h>
@@ -249,6 +250,57 @@ TEST(MeshShapeSampling, SkinnedCornersFollowTheirBones)
     MeshSamples4 s;
     FetchMeshCorners4(source, records, corners, s);
     EXPECT_EQ(s.py[0], 0.0f) << "a bone past the palette leaves the vertex unskinned";
+}
+
+// Blend shapes move the stored vertices before the bones do, and only the vertices a frame lists.
+TEST(MeshShapeSampling, BlendShapesApplyBeforeTheBones)
+{
+    KernelMesh m;
+    m.positions = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}};
+    m.normals = {{0, 0, 1}, {0, 0, 1}, {0, 0, 1}};
+    m.AddTriangle(0, 1, 2);
+    BlendShapeData shapes(kMemTempAlloc);
+    BlendShapeVertex moved;
+    moved.vertex = Vector3f(0, 0, 2);
+    moved.normal = Vector3f(1, 0, 0);
+    moved.index = 0;
+    shapes.vertices.push_back(moved);
+    MeshBlendShape frame;
+    frame.vertexCount = 1;
+    frame.hasNormals = true;
+    shapes.shapes.push_back(frame);
+    MeshBlendShapeChannel channel;
+    channel.frameCount = 1;
+    shapes.channels.push_back(channel);
+    shapes.fullWeights.push_back(1.0f);
+    const float half = 0.5f;
+    Matrix4x4f bone;
+    bone.SetTranslate(Vector3f(0, 10, 0));
+    const int32_t oneBone[3] = {0, 0, 0};
+    const struct
+    {
+        int bonesPerVertex;
+        Vector3f corner0;
+    } cases[] = {{0, {0, 0, 1}}, {1, {0, 10, 1}}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << c.bonesPerVertex << " bones");
+        MeshSkinningData skin{c.bonesPerVertex, c.bonesPerVertex != 0 ? oneBone : nullptr, &bone, 1};
+        skin.blendShapes = &shapes;
+        skin.blendWeights = &half;
+        skin.blendChannelCount = 1;
+        MeshSampleSource source = m.Source();
+        source.skinning = &skin;
+        const uint32_t records[4] = {0, 0, 0, 0}, corners[4] = {0, 1, 0, 1};
+        MeshSamples4 s;
+        FetchMeshCorners4(source, records, corners, s);
+        EXPECT_NEAR(s.px[0], c.corner0.x, 1e-6f);
+        EXPECT_NEAR(s.py[0], c.corner0.y, 1e-6f);
+        EXPECT_NEAR(s.pz[0], c.corner0.z, 1e-6f);
+        EXPECT_NEAR(s.nx[0], 0.5f, 1e-6f);
+        EXPECT_NEAR(s.pz[1], 0.0f, 1e-6f) << "a vertex the frame does not list stays";
+        EXPECT_NEAR(s.px[1], 1.0f, 1e-6f);
+    }
 }
 
 TEST(MeshShapeSampling, ColourMixingAndTintingRoundAsBytes)
