@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Runtime/Core/Memory/MemoryManager.h"
 #include "Runtime/Core/Strings/CoreString.h"
 
 #include <atomic>
@@ -28,6 +29,10 @@ public:
     virtual bool RespondsTo(const char* /*selector*/) const { return true; }
     void Retain() { m_References.fetch_add(1, std::memory_order_relaxed); }
     void Release();
+
+    // Kit objects of every kind come from the memory manager under one label, whoever makes them.
+    static void* operator new(size_t size) { return AllocateWithLabel(size, 16, kMemDefault); }
+    static void operator delete(void* p) noexcept { FreeWithLabel(p, kMemDefault); }
 
 private:
     std::atomic<int32_t> m_References{1};
@@ -130,6 +135,10 @@ public:
     core::string formattedValue;
     core::string playerID;
     int32_t rank = 0;
+    // Older systems name the leaderboard a score belongs to by category.
+    core::string category;
+    // "reportScoreWithCompletionHandler:", older systems: the score reports itself.
+    virtual void reportScoreWithCompletionHandler(ErrorCompletion completion) = 0;
 };
 
 typedef std::function<void(const Strong<Score>* scores, int32_t count, const Error* error)> ScoresCompletion;
@@ -138,7 +147,9 @@ typedef std::function<void(const Strong<Score>* scores, int32_t count, const Err
 class Leaderboard : public Object
 {
 public:
+    // Older systems answer false for "identifier" and take a category instead ("setCategory:").
     core::string identifier;
+    core::string category;
     int32_t timeScope = 2;
     int32_t playerScope = 0;
     int64_t rangeLocation = 1;
@@ -163,6 +174,8 @@ public:
     // Seconds since 1970-01-01 UTC.
     int64_t lastReportedDate = 0;
     bool isCompleted() const { return percentComplete >= 100; }
+    // "reportAchievementWithCompletionHandler:", older systems: the achievement reports itself.
+    virtual void reportAchievementWithCompletionHandler(ErrorCompletion completion) = 0;
 };
 
 typedef std::function<void(const Strong<Achievement>* achievements, int32_t count, const Error* error)>
@@ -195,6 +208,8 @@ class PlayerClass
 {
 public:
     virtual ~PlayerClass() = default;
+    // Older systems lack "loadPlayersForIdentifiers:withCompletionHandler:".
+    virtual bool RespondsTo(const char* /*selector*/) const { return true; }
     virtual void loadPlayersForIdentifiers(const core::string* identifiers, int32_t count,
                                            PlayersCompletion completion) = 0;
 };
@@ -203,8 +218,11 @@ class ScoreClass
 {
 public:
     virtual ~ScoreClass() = default;
-    // A new score (one reference, the caller's) for the leaderboard.
+    // Older systems lack "initWithLeaderboardIdentifier:" (a new score's) and "reportScores:withCompletionHandler:".
+    virtual bool RespondsTo(const char* /*selector*/) const { return true; }
+    // A new score (one reference, the caller's) for the leaderboard; older systems name it by category.
     virtual Score* initWithLeaderboardIdentifier(const char* identifier) = 0;
+    virtual Score* initWithCategory(const char* category) = 0;
     virtual void reportScores(const Strong<Score>* scores, int32_t count, ErrorCompletion completion) = 0;
 };
 
@@ -212,6 +230,8 @@ class AchievementClass
 {
 public:
     virtual ~AchievementClass() = default;
+    // Older systems lack "reportAchievements:withCompletionHandler:".
+    virtual bool RespondsTo(const char* /*selector*/) const { return true; }
     // A new achievement (one reference, the caller's).
     virtual Achievement* initWithIdentifier(const char* identifier) = 0;
     virtual void loadAchievementsWithCompletionHandler(AchievementsCompletion completion) = 0;
@@ -235,6 +255,8 @@ public:
     // New leaderboards (one reference, the caller's): all players, or the given ones.
     virtual Leaderboard* init() = 0;
     virtual Leaderboard* initWithPlayers(const Strong<Player>* players, int32_t count) = 0;
+    // Older systems: the given players by identifier.
+    virtual Leaderboard* initWithPlayerIDs(const core::string* identifiers, int32_t count) = 0;
 };
 
 class GameCenterViewControllerDelegate

@@ -39,10 +39,12 @@ public:
     // The sign-in handler is first given a view to show (the player then completes it).
     bool showsSignInView = false;
     bool signInFails = false;
-    // The older system shape: no authenticate handler and no friend players.
+    // The older system shape: no authenticate handler, no friend players, no players by identifier for
+    // leaderboards; scores and achievements report themselves, and leaderboards go by category.
     bool olderSystem = false;
     std::vector<PlayerSetup> friends;
     std::vector<PlayerSetup> others;
+    bool playerLoadFails = false;
     bool scoreReportFails = false;
     struct AchievementSetup
     {
@@ -54,6 +56,7 @@ public:
     bool achievementLoadFails = false;
     // Descriptions "d0", "d1", ... whose images load from requests "loadImage dN".
     int descriptionCount = 0;
+    bool descriptionLoadFails = false;
     // The scores every leaderboard load gives (a local score among them when its player is "G:1").
     std::vector<int64_t> leaderboardScores;
     bool leaderboardLoadFails = false;
