@@ -50,9 +50,12 @@ public:
     void reportScoreWithCompletionHandler(ErrorCompletion completion) override
     {
         m_Kit.RecordScore(value);
+        // A score in flight is the kit's too, as the caller may let go of it at once.
+        Retain();
         m_Kit.Open("reportScore " + std::to_string(value) + " category=" + category.c_str(), [this, completion] {
             Error error{core::string("report failed", kMemString)};
             completion(m_Kit.scoreReportFails ? &error : nullptr);
+            Release();
         });
     }
 
