@@ -1,11 +1,11 @@
 #pragma once
 
+#include "Platform/GameKit/Block.h"
 #include "Runtime/Core/Memory/MemoryManager.h"
 #include "Runtime/Core/Strings/CoreString.h"
 
 #include <atomic>
 #include <cstdint>
-#include <functional>
 
 namespace uikit
 {
@@ -91,8 +91,9 @@ struct Image
     core::string png;
 };
 
-typedef std::function<void(const Image* image, const Error* error)> ImageCompletion;
-typedef std::function<void(const Error* error)> ErrorCompletion;
+typedef Block<void(const Image* image, const Error* error)> ImageCompletion;
+typedef Block<void(const Error* error)> ErrorCompletion;
+typedef Block<void(uikit::ViewController* view, const Error* error)> AuthenticateHandler;
 
 class Player : public Object
 {
@@ -105,8 +106,8 @@ public:
     virtual void loadPhotoForSize(int32_t size, ImageCompletion completion) = 0;
 };
 
-typedef std::function<void(const Strong<Player>* players, int32_t count, const Error* error)> PlayersCompletion;
-typedef std::function<void(const core::string* identifiers, int32_t count, const Error* error)>
+typedef Block<void(const Strong<Player>* players, int32_t count, const Error* error)> PlayersCompletion;
+typedef Block<void(const core::string* identifiers, int32_t count, const Error* error)>
     IdentifiersCompletion;
 
 class LocalPlayer : public Player
@@ -116,7 +117,7 @@ public:
     virtual bool isUnderage() const = 0;
     // Newer systems ("setAuthenticateHandler:"): the handler may run more than once, first with a
     // sign-in view to show.
-    virtual void setAuthenticateHandler(std::function<void(uikit::ViewController* view, const Error* error)> handler) = 0;
+    virtual void setAuthenticateHandler(AuthenticateHandler handler) = 0;
     // Older systems ("authenticateWithCompletionHandler:").
     virtual void authenticateWithCompletionHandler(ErrorCompletion completion) = 0;
     // "loadFriendPlayersWithCompletionHandler:", newer systems.
@@ -141,7 +142,7 @@ public:
     virtual void reportScoreWithCompletionHandler(ErrorCompletion completion) = 0;
 };
 
-typedef std::function<void(const Strong<Score>* scores, int32_t count, const Error* error)> ScoresCompletion;
+typedef Block<void(const Strong<Score>* scores, int32_t count, const Error* error)> ScoresCompletion;
 
 // 0 today, 1 this week, 2 all time; player scope 0 global, 1 friends.
 class Leaderboard : public Object
@@ -178,7 +179,7 @@ public:
     virtual void reportAchievementWithCompletionHandler(ErrorCompletion completion) = 0;
 };
 
-typedef std::function<void(const Strong<Achievement>* achievements, int32_t count, const Error* error)>
+typedef Block<void(const Strong<Achievement>* achievements, int32_t count, const Error* error)>
     AchievementsCompletion;
 
 class AchievementDescription : public Object
@@ -193,7 +194,7 @@ public:
     virtual void loadImageWithCompletionHandler(ImageCompletion completion) = 0;
 };
 
-typedef std::function<void(const Strong<AchievementDescription>* descriptions, int32_t count, const Error* error)>
+typedef Block<void(const Strong<AchievementDescription>* descriptions, int32_t count, const Error* error)>
     DescriptionsCompletion;
 
 // Class objects: what the kit offers without an instance.

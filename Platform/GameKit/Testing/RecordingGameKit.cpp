@@ -117,7 +117,7 @@ public:
     }
     bool isAuthenticated() const override { return m_Kit.IsAuthenticated(); }
     bool isUnderage() const override { return m_Kit.underage; }
-    void setAuthenticateHandler(std::function<void(uikit::ViewController*, const Error*)> handler) override
+    void setAuthenticateHandler(AuthenticateHandler handler) override
     {
         {
             std::lock_guard<std::mutex> lock(m_Kit.m_Mutex);
@@ -534,7 +534,7 @@ bool RecordingKit::IsAuthenticated() const
 
 void RecordingKit::RunAuthenticateHandler()
 {
-    std::function<void(uikit::ViewController*, const Error*)> handler;
+    AuthenticateHandler handler;
     bool showView = false;
     {
         std::lock_guard<std::mutex> lock(m_Mutex);
@@ -589,7 +589,7 @@ std::vector<std::string> RecordingKit::Pending() const
 
 bool RecordingKit::Complete(size_t index)
 {
-    std::function<void()> run;
+    Block<void()> run;
     {
         std::lock_guard<std::mutex> lock(m_Mutex);
         if (index >= m_Open.size())
@@ -632,7 +632,7 @@ uikit::ViewController* RecordingKit::SignInView()
     return m_SignInView;
 }
 
-void RecordingKit::Open(std::string what, std::function<void()> run)
+void RecordingKit::Open(std::string what, Block<void()> run)
 {
     std::lock_guard<std::mutex> lock(m_Mutex);
     m_Log.push_back(what);

@@ -82,7 +82,7 @@ public:
     uikit::ViewController* SignInView();
 
     // Used by the kit's objects.
-    void Open(std::string what, std::function<void()> run);
+    void Open(std::string what, Block<void()> run);
     Player* MakePlayer(const PlayerSetup& setup);
     void RecordScore(int64_t value);
     void RunAuthenticateHandler();
@@ -91,7 +91,7 @@ private:
     struct Request
     {
         std::string what;
-        std::function<void()> run;
+        Block<void()> run;
     };
     class LocalPlayerObject;
     class LocalPlayerClassObject;
@@ -109,7 +109,7 @@ private:
     std::vector<GameCenterViewController*> m_Views;
     bool m_Authenticated = false;
     int m_SignInViews = 0;
-    std::function<void(uikit::ViewController*, const Error*)> m_Handler;
+    AuthenticateHandler m_Handler;
     LocalPlayerObject* m_LocalPlayer;
     LocalPlayerClassObject* m_LocalPlayerClass;
     PlayerClassObject* m_PlayerClass;

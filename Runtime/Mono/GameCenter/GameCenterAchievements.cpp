@@ -15,7 +15,6 @@
 #include <atomic>
 #include <ctime>
 #include <memory>
-#include <functional>
 #include <map>
 #include <mutex>
 
@@ -71,7 +70,7 @@ void ReplaceCache(const gamekit::Strong<gamekit::Achievement>* loaded, int32_t c
     s_Cache = cache;
 }
 
-void ReportWithCache(double progress, const core::string& identifier, const std::function<void(int32_t)>& done)
+void ReportWithCache(double progress, const core::string& identifier, const gamekit::Block<void(int32_t)>& done)
 {
     gamekit::AchievementClass* achievements = GameKitAchievementClass();
     gamekit::Strong<gamekit::Achievement> report;
@@ -165,7 +164,7 @@ void ReportGameCenterAchievementProgress(const char* identifier, double progress
     if (achievements == nullptr)
         return;
     const uint32_t handle = HoldGameCenterCallback(callback);
-    std::function<void(int32_t)> done = [handle](int32_t success) {
+    gamekit::Block<void(int32_t)> done = [handle](int32_t success) {
         QueueGameCenterCall(PendingGameCenterCall("ProgressCallbackWrapper", handle).AddInt(success));
     };
     const core::string id(identifier != nullptr ? identifier : "", kMemString);

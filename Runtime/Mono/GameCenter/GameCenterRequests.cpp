@@ -9,7 +9,6 @@
 #include "Runtime/Mono/ScriptingManager/ScriptingClassLookup.h"
 
 #include <atomic>
-#include <functional>
 #include <memory>
 #include <set>
 #include <string>
@@ -35,7 +34,8 @@ ScriptingStringPtr TextOrNull(const char* text)
 }
 
 // A synchronous call of GameCenterPlatform with the arguments its filler adds.
-void CallPlatform(const char* method, const std::function<void(ManagedCall&)>& fill)
+template <class Fill>
+void CallPlatform(const char* method, const Fill& fill)
 {
     GameCenterThreadScope attached;
     ManagedCall call(Scripting::kEngineAssemblyName, kGameCenterNamespace, "GameCenterPlatform", method);
@@ -51,7 +51,7 @@ struct PhotoCount
 {
     int32_t total;
     std::atomic<int32_t> done{0};
-    std::function<void()> finished;
+    gamekit::Block<void()> finished;
 };
 
 void LoadPhoto(gamekit::Player& player, bool isFriends, int32_t index, const std::shared_ptr<PhotoCount>& count)
@@ -68,8 +68,9 @@ void LoadPhoto(gamekit::Player& player, bool isFriends, int32_t index, const std
     });
 }
 
+template <class IsFriend>
 void ProcessUsers(const gamekit::Strong<gamekit::Player>* players, int32_t count, bool isFriends,
-                  const std::function<void()>& done, const std::function<int32_t(gamekit::Player&)>& isFriend)
+                  const gamekit::Block<void()>& done, const IsFriend& isFriend)
 {
     GameCenterThreadScope attached;
     const int32_t n = players != nullptr ? count : 0;
@@ -100,7 +101,7 @@ int32_t AlwaysFriend(gamekit::Player&)
 // Players that are not loaded as friends: the friend list of newer systems says which are.
 void ProcessNonFriendUsers(const PlayerList& players,
                            const gamekit::Strong<gamekit::Player>* friends, int32_t friendCount,
-                           const std::function<void()>& done)
+                           const gamekit::Block<void()>& done)
 {
     std::set<core::string, std::less<core::string>, stl_allocator<core::string, kMemDefault>> friendIDs;
     for (int32_t i = 0; friends != nullptr && i < friendCount; ++i)
@@ -114,7 +115,7 @@ void ProcessNonFriendUsers(const PlayerList& players,
 }
 
 void LoadUserIdentifiers(const core::string* identifiers, int32_t count, bool isFriends,
-                         const std::function<void()>& done)
+                         const gamekit::Block<void()>& done)
 {
     if (identifiers == nullptr || count == 0)
     {
@@ -156,7 +157,7 @@ void LoadGameCenterFriends(ScriptingObjectPtr callback)
     if (local == nullptr)
         return; // nothing to ask: the request delivers nothing, as the kit's calls would go nowhere
     const uint32_t handle = HoldGameCenterCallback(callback);
-    std::function<void()> done = [handle] {
+    gamekit::Block<void()> done = [handle] {
         QueueGameCenterCall(PendingGameCenterCall("TriggerFriendsCallbackWrapper", handle).AddInt(1));
     };
     if (local->RespondsTo("loadFriendPlayersWithCompletionHandler:"))
