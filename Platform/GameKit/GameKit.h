@@ -1,10 +1,11 @@
 #pragma once
 
+#include "Platform/GameKit/Block.h"
+#include "Runtime/Core/Memory/MemoryManager.h"
 #include "Runtime/Core/Strings/CoreString.h"
 
 #include <atomic>
 #include <cstdint>
-#include <functional>
 
 namespace uikit
 {
@@ -28,6 +29,10 @@ public:
     virtual bool RespondsTo(const char* /*selector*/) const { return true; }
     void Retain() { m_References.fetch_add(1, std::memory_order_relaxed); }
     void Release();
+
+    // Kit objects of every kind come from the memory manager under one label, whoever makes them.
+    static void* operator new(size_t size) { return AllocateWithLabel(size, 16, kMemDefault); }
+    static void operator delete(void* p) noexcept { FreeWithLabel(p, kMemDefault); }
 
 private:
     std::atomic<int32_t> m_References{1};
@@ -86,8 +91,9 @@ struct Image
     core::string png;
 };
 
-typedef std::function<void(const Image* image, const Error* error)> ImageCompletion;
-typedef std::function<void(const Error* error)> ErrorCompletion;
+typedef Block<void(const Image* image, const Error* error)> ImageCompletion;
+typedef Block<void(const Error* error)> ErrorCompletion;
+typedef Block<void(uikit::ViewController* view, const Error* error)> AuthenticateHandler;
 
 class Player : public Object
 {
@@ -100,8 +106,8 @@ public:
     virtual void loadPhotoForSize(int32_t size, ImageCompletion completion) = 0;
 };
 
-typedef std::function<void(const Strong<Player>* players, int32_t count, const Error* error)> PlayersCompletion;
-typedef std::function<void(const core::string* identifiers, int32_t count, const Error* error)>
+typedef Block<void(const Strong<Player>* players, int32_t count, const Error* error)> PlayersCompletion;
+typedef Block<void(const core::string* identifiers, int32_t count, const Error* error)>
     IdentifiersCompletion;
 
 class LocalPlayer : public Player
@@ -111,7 +117,7 @@ public:
     virtual bool isUnderage() const = 0;
     // Newer systems ("setAuthenticateHandler:"): the handler may run more than once, first with a
     // sign-in view to show.
-    virtual void setAuthenticateHandler(std::function<void(uikit::ViewController* view, const Error* error)> handler) = 0;
+    virtual void setAuthenticateHandler(AuthenticateHandler handler) = 0;
     // Older systems ("authenticateWithCompletionHandler:").
     virtual void authenticateWithCompletionHandler(ErrorCompletion completion) = 0;
     // "loadFriendPlayersWithCompletionHandler:", newer systems.
@@ -130,15 +136,21 @@ public:
     core::string formattedValue;
     core::string playerID;
     int32_t rank = 0;
+    // Older systems name the leaderboard a score belongs to by category.
+    core::string category;
+    // "reportScoreWithCompletionHandler:", older systems: the score reports itself.
+    virtual void reportScoreWithCompletionHandler(ErrorCompletion completion) = 0;
 };
 
-typedef std::function<void(const Strong<Score>* scores, int32_t count, const Error* error)> ScoresCompletion;
+typedef Block<void(const Strong<Score>* scores, int32_t count, const Error* error)> ScoresCompletion;
 
 // 0 today, 1 this week, 2 all time; player scope 0 global, 1 friends.
 class Leaderboard : public Object
 {
 public:
+    // Older systems answer false for "identifier" and take a category instead ("setCategory:").
     core::string identifier;
+    core::string category;
     int32_t timeScope = 2;
     int32_t playerScope = 0;
     int64_t rangeLocation = 1;
@@ -163,9 +175,11 @@ public:
     // Seconds since 1970-01-01 UTC.
     int64_t lastReportedDate = 0;
     bool isCompleted() const { return percentComplete >= 100; }
+    // "reportAchievementWithCompletionHandler:", older systems: the achievement reports itself.
+    virtual void reportAchievementWithCompletionHandler(ErrorCompletion completion) = 0;
 };
 
-typedef std::function<void(const Strong<Achievement>* achievements, int32_t count, const Error* error)>
+typedef Block<void(const Strong<Achievement>* achievements, int32_t count, const Error* error)>
     AchievementsCompletion;
 
 class AchievementDescription : public Object
@@ -180,7 +194,7 @@ public:
     virtual void loadImageWithCompletionHandler(ImageCompletion completion) = 0;
 };
 
-typedef std::function<void(const Strong<AchievementDescription>* descriptions, int32_t count, const Error* error)>
+typedef Block<void(const Strong<AchievementDescription>* descriptions, int32_t count, const Error* error)>
     DescriptionsCompletion;
 
 // Class objects: what the kit offers without an instance.
@@ -195,6 +209,8 @@ class PlayerClass
 {
 public:
     virtual ~PlayerClass() = default;
+    // Older systems lack "loadPlayersForIdentifiers:withCompletionHandler:".
+    virtual bool RespondsTo(const char* /*selector*/) const { return true; }
     virtual void loadPlayersForIdentifiers(const core::string* identifiers, int32_t count,
                                            PlayersCompletion completion) = 0;
 };
@@ -203,8 +219,11 @@ class ScoreClass
 {
 public:
     virtual ~ScoreClass() = default;
-    // A new score (one reference, the caller's) for the leaderboard.
+    // Older systems lack "initWithLeaderboardIdentifier:" (a new score's) and "reportScores:withCompletionHandler:".
+    virtual bool RespondsTo(const char* /*selector*/) const { return true; }
+    // A new score (one reference, the caller's) for the leaderboard; older systems name it by category.
     virtual Score* initWithLeaderboardIdentifier(const char* identifier) = 0;
+    virtual Score* initWithCategory(const char* category) = 0;
     virtual void reportScores(const Strong<Score>* scores, int32_t count, ErrorCompletion completion) = 0;
 };
 
@@ -212,6 +231,8 @@ class AchievementClass
 {
 public:
     virtual ~AchievementClass() = default;
+    // Older systems lack "reportAchievements:withCompletionHandler:".
+    virtual bool RespondsTo(const char* /*selector*/) const { return true; }
     // A new achievement (one reference, the caller's).
     virtual Achievement* initWithIdentifier(const char* identifier) = 0;
     virtual void loadAchievementsWithCompletionHandler(AchievementsCompletion completion) = 0;
@@ -235,6 +256,8 @@ public:
     // New leaderboards (one reference, the caller's): all players, or the given ones.
     virtual Leaderboard* init() = 0;
     virtual Leaderboard* initWithPlayers(const Strong<Player>* players, int32_t count) = 0;
+    // Older systems: the given players by identifier.
+    virtual Leaderboard* initWithPlayerIDs(const core::string* identifiers, int32_t count) = 0;
 };
 
 class GameCenterViewControllerDelegate

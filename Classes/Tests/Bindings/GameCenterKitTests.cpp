@@ -658,3 +658,91 @@ TEST_F(GameCenterDelivery, OneResultAFrameOldestFirstAndOneQueuedDuringDeliveryC
     EXPECT_EQ(CountQueuedGameCenterCalls(), 1u);
 }
 } // namespace GameCenterKitTests
+
+namespace GameCenterKitTests
+{
+// Older systems lack the array reports, scores by leaderboard identifier, leaderboards by identifier
+// and players by identifier: each request takes the older selector instead and still answers.
+TEST_F(GameCenterKit, OlderSystemsReportThroughTheObjectAndNameLeaderboardsByCategory)
+{
+    SignInNow();
+    kit.olderSystem = true;
+    kit.achievements = {{"wave", 60, 0}};
+    kit.leaderboardScores = {9};
+    Ref<Social::ISocialService> service = NewKitService();
+
+    service->ReportScore(12, brenic::Strings::FromUtf8("board"), KitCallback<Social::BoolCallback>("OnBool"));
+    ASSERT_EQ(kit.Pending(), std::vector<std::string>{"reportScore 12 category=board"});
+    kit.CompleteAll();
+    kit.scoreReportFails = true;
+    service->ReportScore(3, brenic::Strings::FromUtf8("board"), KitCallback<Social::BoolCallback>("OnBool"));
+    kit.CompleteAll();
+    EXPECT_EQ(kit.ReportedScores(), (std::vector<int64_t>{12, 3}));
+
+    PlimoBindings::GameCenterPlatform_Internal_ShowDefaultAchievementBanner(true);
+    service->ReportProgress(brenic::Strings::FromUtf8("wave"), 70, KitCallback<Social::BoolCallback>("OnBool"));
+    ASSERT_TRUE(CompleteNamed(kit, "loadAchievements"));
+    ASSERT_EQ(kit.Pending(), std::vector<std::string>{"reportAchievement wave 70 banner=1"});
+    kit.CompleteAll();
+    EXPECT_EQ(DeliverAll(), 3);
+    EXPECT_EQ(KitHeard(), (std::vector<std::string>{"bool 1", "bool 0", "bool 1"}));
+    EXPECT_EQ(CachedGameCenterAchievementProgress("wave"), 70);
+
+    KitHeard().clear();
+    service->LoadScores(brenic::Strings::FromUtf8("board"), KitCallback<Social::ScoresCallback>("OnScores"));
+    ASSERT_EQ(kit.Pending(), std::vector<std::string>{"loadScores category=board time=2 players=0 range=1+1 of=0"});
+    kit.CompleteAll();
+    EXPECT_EQ(KitHeard(), std::vector<std::string>{"scores 9"});
+
+    // Given players go to the leaderboard by identifier at once, without loading them.
+    KitHeard().clear();
+    Ref<Social::SocialLeaderboard> board = service->NewLeaderboard();
+    board->set_id(brenic::Strings::FromUtf8("weekly"));
+    board->SetUserFilter(Ids({"G:2", "G:3"}));
+    service->LoadScores(Ref<Social::ILeaderboard>(board), KitCallback<Social::BoolCallback>("OnBool"));
+    EXPECT_EQ(kit.Pending(), std::vector<std::string>{"loadScores category=weekly time=2 players=0 range=1+10 of=2"});
+    kit.CompleteAll();
+    EXPECT_EQ(DeliverAll(), 1);
+    EXPECT_EQ(KitHeard(), std::vector<std::string>{"bool 1"});
+    for (const std::string& request : kit.Log())
+        EXPECT_EQ(request.find("loadPlayers"), std::string::npos) << request;
+}
+
+// A failed description load clears the descriptions and still answers; a failed player load for a
+// leaderboard falls back to all players. Both say why.
+TEST_F(GameCenterKit, KitErrorsOfDescriptionAndLeaderboardPlayerLoadsAreLoggedAndStillAnswered)
+{
+    SignInNow();
+    Ref<Social::ISocialService> service = NewKitService();
+    kit.descriptionCount = 2;
+    service->LoadAchievementDescriptions(KitCallback<Social::DescriptionsCallback>("OnDescriptions"));
+    kit.CompleteAll();
+    EXPECT_EQ(DeliverAll(), 1);
+    KitHeard().clear();
+
+    kit.descriptionLoadFails = true;
+    testing::internal::CaptureStderr();
+    service->LoadAchievementDescriptions(KitCallback<Social::DescriptionsCallback>("OnDescriptions"));
+    kit.CompleteAll();
+    const std::string descriptionsLog = testing::internal::GetCapturedStderr();
+    EXPECT_NE(descriptionsLog.find("Failed to load achievement descriptions offline\n"), std::string::npos)
+        << descriptionsLog;
+    EXPECT_EQ(DeliverAll(), 2);
+    EXPECT_EQ(KitHeard(), std::vector<std::string>{"descriptions 0"});
+
+    KitHeard().clear();
+    kit.playerLoadFails = true;
+    Ref<Social::SocialLeaderboard> board = service->NewLeaderboard();
+    board->set_id(brenic::Strings::FromUtf8("weekly"));
+    board->SetUserFilter(Ids({"G:2"}));
+    service->LoadScores(Ref<Social::ILeaderboard>(board), KitCallback<Social::BoolCallback>("OnBool"));
+    testing::internal::CaptureStderr();
+    ASSERT_TRUE(CompleteNamed(kit, "loadPlayers"));
+    const std::string playersLog = testing::internal::GetCapturedStderr();
+    EXPECT_NE(playersLog.find("Failed to init leaderboard with player ids offline\n"), std::string::npos) << playersLog;
+    EXPECT_EQ(kit.Pending(), std::vector<std::string>{"loadScores weekly time=2 players=0 range=1+10 of=0"});
+    kit.CompleteAll();
+    EXPECT_EQ(DeliverAll(), 1);
+    EXPECT_EQ(KitHeard(), std::vector<std::string>{"bool 1"});
+}
+} // namespace GameCenterKitTests

@@ -5,6 +5,8 @@
 #include <atomic>
 #include <cstdio>
 #include <cstring>
+#include <initializer_list>
+#include <string>
 #include <thread>
 
 namespace gamekit
@@ -32,6 +34,50 @@ void OpenPhoto(RecordingKit& kit, const RecordingKit::PlayerSetup& setup, ImageC
         completion(&image, nullptr);
     });
 }
+
+bool IsNewerSelector(const char* selector, std::initializer_list<const char*> newer)
+{
+    for (const char* name : newer)
+        if (std::strcmp(selector, name) == 0)
+            return true;
+    return false;
+}
+
+class ScoreObject : public Score
+{
+public:
+    explicit ScoreObject(RecordingKit& kit) : m_Kit(kit) {}
+    void reportScoreWithCompletionHandler(ErrorCompletion completion) override
+    {
+        m_Kit.RecordScore(value);
+        // A score in flight is the kit's too, as the caller may let go of it at once.
+        Retain();
+        m_Kit.Open("reportScore " + std::to_string(value) + " category=" + category.c_str(), [this, completion] {
+            Error error{core::string("report failed", kMemString)};
+            completion(m_Kit.scoreReportFails ? &error : nullptr);
+            Release();
+        });
+    }
+
+private:
+    RecordingKit& m_Kit;
+};
+
+class AchievementObject : public Achievement
+{
+public:
+    explicit AchievementObject(RecordingKit& kit) : m_Kit(kit) {}
+    void reportAchievementWithCompletionHandler(ErrorCompletion completion) override
+    {
+        char what[160];
+        std::snprintf(what, sizeof what, "reportAchievement %s %g banner=%d", identifier.c_str(), percentComplete,
+                      showsCompletionBanner ? 1 : 0);
+        m_Kit.Open(what, [completion] { completion(nullptr); });
+    }
+
+private:
+    RecordingKit& m_Kit;
+};
 
 class PlayerObject : public Player
 {
@@ -71,7 +117,7 @@ public:
     }
     bool isAuthenticated() const override { return m_Kit.IsAuthenticated(); }
     bool isUnderage() const override { return m_Kit.underage; }
-    void setAuthenticateHandler(std::function<void(uikit::ViewController*, const Error*)> handler) override
+    void setAuthenticateHandler(AuthenticateHandler handler) override
     {
         {
             std::lock_guard<std::mutex> lock(m_Kit.m_Mutex);
@@ -124,6 +170,10 @@ class RecordingKit::PlayerClassObject : public PlayerClass
 {
 public:
     explicit PlayerClassObject(RecordingKit& kit) : m_Kit(kit) {}
+    bool RespondsTo(const char* selector) const override
+    {
+        return !m_Kit.olderSystem || !IsNewerSelector(selector, {"loadPlayersForIdentifiers:withCompletionHandler:"});
+    }
     void loadPlayersForIdentifiers(const core::string* identifiers, int32_t count,
                                    PlayersCompletion completion) override
     {
@@ -131,6 +181,12 @@ public:
         for (int32_t i = 0; i < count; ++i)
             wanted.emplace_back(identifiers[i].c_str());
         m_Kit.Open("loadPlayers", [this, wanted, completion] {
+            if (m_Kit.playerLoadFails)
+            {
+                Error error{core::string("offline", kMemString)};
+                completion(nullptr, 0, &error);
+                return;
+            }
             std::vector<Strong<Player>> players;
             for (const std::string& id : wanted)
                 for (const std::vector<PlayerSetup>* list : {&m_Kit.friends, &m_Kit.others})
@@ -149,10 +205,21 @@ class RecordingKit::ScoreClassObject : public ScoreClass
 {
 public:
     explicit ScoreClassObject(RecordingKit& kit) : m_Kit(kit) {}
+    bool RespondsTo(const char* selector) const override
+    {
+        return !m_Kit.olderSystem ||
+               !IsNewerSelector(selector, {"initWithLeaderboardIdentifier:", "reportScores:withCompletionHandler:"});
+    }
     Score* initWithLeaderboardIdentifier(const char* identifier) override
     {
-        Score* score = new Score();
+        Score* score = new ScoreObject(m_Kit);
         score->leaderboardIdentifier = identifier != nullptr ? identifier : "";
+        return score;
+    }
+    Score* initWithCategory(const char* category) override
+    {
+        Score* score = new ScoreObject(m_Kit);
+        score->category = category != nullptr ? category : "";
         return score;
     }
     void reportScores(const Strong<Score>* scores, int32_t count, ErrorCompletion completion) override
@@ -177,9 +244,13 @@ class RecordingKit::AchievementClassObject : public AchievementClass
 {
 public:
     explicit AchievementClassObject(RecordingKit& kit) : m_Kit(kit) {}
+    bool RespondsTo(const char* selector) const override
+    {
+        return !m_Kit.olderSystem || !IsNewerSelector(selector, {"reportAchievements:withCompletionHandler:"});
+    }
     Achievement* initWithIdentifier(const char* identifier) override
     {
-        Achievement* achievement = new Achievement();
+        Achievement* achievement = new AchievementObject(m_Kit);
         achievement->identifier = identifier != nullptr ? identifier : "";
         return achievement;
     }
@@ -249,6 +320,12 @@ public:
     void loadAchievementDescriptionsWithCompletionHandler(DescriptionsCompletion completion) override
     {
         m_Kit.Open("loadAchievementDescriptions", [this, completion] {
+            if (m_Kit.descriptionLoadFails)
+            {
+                Error error{core::string("offline", kMemString)};
+                completion(nullptr, 0, &error);
+                return;
+            }
             std::vector<Strong<AchievementDescription>> loaded;
             for (int i = 0; i < m_Kit.descriptionCount; ++i)
             {
@@ -273,12 +350,17 @@ public:
     {
     public:
         explicit Board(RecordingKit& kit) : m_Kit(kit) {}
+        bool RespondsTo(const char* selector) const override
+        {
+            return !m_Kit.olderSystem || !IsNewerSelector(selector, {"identifier"});
+        }
         bool isLoading() const override { return m_Loading.load(); }
         void loadScoresWithCompletionHandler(ScoresCompletion completion) override
         {
             m_Loading.store(true);
             char what[192];
-            std::snprintf(what, sizeof what, "loadScores %s time=%d players=%d range=%lld+%lld of=%d", identifier.c_str(),
+            const std::string name = RespondsTo("identifier") ? identifier.c_str() : std::string("category=") + category.c_str();
+            std::snprintf(what, sizeof what, "loadScores %s time=%d players=%d range=%lld+%lld of=%d", name.c_str(),
                           timeScope, playerScope, static_cast<long long>(rangeLocation),
                           static_cast<long long>(rangeLength), playerCount);
             Retain();
@@ -288,7 +370,7 @@ public:
                 if (!fails)
                     for (size_t i = 0; i < m_Kit.leaderboardScores.size(); ++i)
                     {
-                        Strong<Score> score = Strong<Score>::Adopt(new Score());
+                        Strong<Score> score = Strong<Score>::Adopt(new ScoreObject(m_Kit));
                         score->value = m_Kit.leaderboardScores[i];
                         score->leaderboardIdentifier = identifier;
                         score->formattedValue = std::to_string(score->value).c_str();
@@ -318,6 +400,12 @@ public:
     explicit LeaderboardClassObject(RecordingKit& kit) : m_Kit(kit) {}
     Leaderboard* init() override { return new Board(m_Kit); }
     Leaderboard* initWithPlayers(const Strong<Player>*, int32_t count) override
+    {
+        Board* board = new Board(m_Kit);
+        board->playerCount = count;
+        return board;
+    }
+    Leaderboard* initWithPlayerIDs(const core::string*, int32_t count) override
     {
         Board* board = new Board(m_Kit);
         board->playerCount = count;
@@ -415,6 +503,7 @@ void RecordingKit::Reset()
     underage = showsSignInView = signInFails = olderSystem = scoreReportFails = false;
     friends.clear();
     others.clear();
+    playerLoadFails = descriptionLoadFails = false;
     achievements.clear();
     achievementLoadFails = false;
     descriptionCount = 0;
@@ -445,7 +534,7 @@ bool RecordingKit::IsAuthenticated() const
 
 void RecordingKit::RunAuthenticateHandler()
 {
-    std::function<void(uikit::ViewController*, const Error*)> handler;
+    AuthenticateHandler handler;
     bool showView = false;
     {
         std::lock_guard<std::mutex> lock(m_Mutex);
@@ -500,7 +589,7 @@ std::vector<std::string> RecordingKit::Pending() const
 
 bool RecordingKit::Complete(size_t index)
 {
-    std::function<void()> run;
+    Block<void()> run;
     {
         std::lock_guard<std::mutex> lock(m_Mutex);
         if (index >= m_Open.size())
@@ -543,7 +632,7 @@ uikit::ViewController* RecordingKit::SignInView()
     return m_SignInView;
 }
 
-void RecordingKit::Open(std::string what, std::function<void()> run)
+void RecordingKit::Open(std::string what, Block<void()> run)
 {
     std::lock_guard<std::mutex> lock(m_Mutex);
     m_Log.push_back(what);

@@ -39,10 +39,12 @@ public:
     // The sign-in handler is first given a view to show (the player then completes it).
     bool showsSignInView = false;
     bool signInFails = false;
-    // The older system shape: no authenticate handler and no friend players.
+    // The older system shape: no authenticate handler, no friend players, no players by identifier for
+    // leaderboards; scores and achievements report themselves, and leaderboards go by category.
     bool olderSystem = false;
     std::vector<PlayerSetup> friends;
     std::vector<PlayerSetup> others;
+    bool playerLoadFails = false;
     bool scoreReportFails = false;
     struct AchievementSetup
     {
@@ -54,6 +56,7 @@ public:
     bool achievementLoadFails = false;
     // Descriptions "d0", "d1", ... whose images load from requests "loadImage dN".
     int descriptionCount = 0;
+    bool descriptionLoadFails = false;
     // The scores every leaderboard load gives (a local score among them when its player is "G:1").
     std::vector<int64_t> leaderboardScores;
     bool leaderboardLoadFails = false;
@@ -79,7 +82,7 @@ public:
     uikit::ViewController* SignInView();
 
     // Used by the kit's objects.
-    void Open(std::string what, std::function<void()> run);
+    void Open(std::string what, Block<void()> run);
     Player* MakePlayer(const PlayerSetup& setup);
     void RecordScore(int64_t value);
     void RunAuthenticateHandler();
@@ -88,7 +91,7 @@ private:
     struct Request
     {
         std::string what;
-        std::function<void()> run;
+        Block<void()> run;
     };
     class LocalPlayerObject;
     class LocalPlayerClassObject;
@@ -106,7 +109,7 @@ private:
     std::vector<GameCenterViewController*> m_Views;
     bool m_Authenticated = false;
     int m_SignInViews = 0;
-    std::function<void(uikit::ViewController*, const Error*)> m_Handler;
+    AuthenticateHandler m_Handler;
     LocalPlayerObject* m_LocalPlayer;
     LocalPlayerClassObject* m_LocalPlayerClass;
     PlayerClassObject* m_PlayerClass;

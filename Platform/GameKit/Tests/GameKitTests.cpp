@@ -58,4 +58,43 @@ TEST(GameKitRecordingKitThreads, RequestsCompleteOnTheirOwnThreadsInTheChosenOrd
     EXPECT_NE(threads[0], std::this_thread::get_id());
     EXPECT_NE(threads[1], std::this_thread::get_id());
 }
+// Completions are copied into every request that hands them on: the captured state must go exactly once,
+// with the last copy, whichever that is.
+TEST(GameKitBlock, CopiesShareOneStateThatGoesWithTheLastCopy)
+{
+    struct Tracked
+    {
+        int* destroyed;
+        bool live = true;
+        Tracked(int* counter) : destroyed(counter) {}
+        Tracked(Tracked&& other) noexcept : destroyed(other.destroyed) { other.live = false; }
+        Tracked(const Tracked&) = delete;
+        ~Tracked()
+        {
+            if (live)
+                ++*destroyed;
+        }
+    };
+    int destroyed = 0;
+    int calls = 0;
+    {
+        gamekit::Block<int(int)> first = [tracked = Tracked(&destroyed), &calls](int step) mutable {
+            calls += step;
+            return calls;
+        };
+        gamekit::Block<int(int)> copy = first;
+        gamekit::Block<int(int)> moved = std::move(first);
+        EXPECT_FALSE(first);
+        EXPECT_EQ(copy(2), 2);
+        EXPECT_EQ(moved(3), 5);
+        copy = nullptr;
+        EXPECT_FALSE(copy);
+        EXPECT_EQ(destroyed, 0);
+        copy = moved;
+        moved = gamekit::Block<int(int)>();
+        EXPECT_EQ(destroyed, 0);
+        EXPECT_EQ(copy(1), 6);
+    }
+    EXPECT_EQ(destroyed, 1);
+}
 } // namespace

@@ -2,6 +2,8 @@
 
 #include "Platform/GameCenter/GameKitClasses.h"
 #include "Platform/UIKit/Exception.h"
+#include "Runtime/Core/Containers/StlAllocator.h"
+#include "Runtime/Core/Memory/MemoryManager.h"
 #include "Runtime/Mono/GameCenter/GameCenterDelivery.h"
 #include "Runtime/Mono/GameCenter/GameCenterImages.h"
 #include "Platform/Brenic/Handles.h"
@@ -13,10 +15,8 @@
 #include <atomic>
 #include <ctime>
 #include <memory>
-#include <functional>
 #include <map>
 #include <mutex>
-#include <string>
 
 namespace
 {
@@ -49,7 +49,10 @@ struct ImageCount
     std::atomic<int32_t> done{0};
 };
 
-typedef std::map<std::string, gamekit::Strong<gamekit::Achievement>> AchievementCache;
+typedef std::pair<const core::string, gamekit::Strong<gamekit::Achievement>> CachedAchievement;
+typedef std::map<core::string, gamekit::Strong<gamekit::Achievement>, std::less<core::string>,
+                 stl_allocator<CachedAchievement, kMemDefault>>
+    AchievementCache;
 
 // Completions of one request arrive one at a time, but a load and a report may overlap: guarded.
 std::mutex s_CacheMutex;
@@ -60,21 +63,21 @@ void ReplaceCache(const gamekit::Strong<gamekit::Achievement>* loaded, int32_t c
     std::lock_guard<std::mutex> lock(s_CacheMutex);
     if (onlyWhenMissing && s_Cache != nullptr)
         return;
-    AchievementCache* cache = new AchievementCache();
+    AchievementCache* cache = PLIMO_NEW(AchievementCache, kMemDefault)();
     for (int32_t i = 0; i < count; ++i)
-        (*cache)[loaded[i]->identifier.c_str()] = loaded[i];
-    delete s_Cache;
+        (*cache)[loaded[i]->identifier] = loaded[i];
+    PLIMO_DELETE(s_Cache, kMemDefault);
     s_Cache = cache;
 }
 
-void ReportWithCache(double progress, const std::string& identifier, const std::function<void(int32_t)>& done)
+void ReportWithCache(double progress, const core::string& identifier, const gamekit::Block<void(int32_t)>& done)
 {
     gamekit::AchievementClass* achievements = GameKitAchievementClass();
     gamekit::Strong<gamekit::Achievement> report;
     {
         std::lock_guard<std::mutex> lock(s_CacheMutex);
         if (s_Cache == nullptr)
-            s_Cache = new AchievementCache();
+            s_Cache = PLIMO_NEW(AchievementCache, kMemDefault)();
         AchievementCache::iterator found = s_Cache->find(identifier);
         const bool banner = GetGameCenterService().GetShowCompletionBanner();
         if (found != s_Cache->end())
@@ -92,7 +95,7 @@ void ReportWithCache(double progress, const std::string& identifier, const std::
             report = gamekit::Strong<gamekit::Achievement>::Adopt(achievements->initWithIdentifier(identifier.c_str()));
             report->percentComplete = progress;
             report->showsCompletionBanner = banner;
-            (*s_Cache)[report->identifier.c_str()] = report;
+            (*s_Cache)[report->identifier] = report;
         }
     }
     if (!report)
@@ -100,7 +103,11 @@ void ReportWithCache(double progress, const std::string& identifier, const std::
         done(0);
         return;
     }
-    achievements->reportAchievements(&report, 1, [done](const gamekit::Error* error) { done(error == nullptr ? 1 : 0); });
+    gamekit::ErrorCompletion completion = [done](const gamekit::Error* error) { done(error == nullptr ? 1 : 0); };
+    if (achievements->RespondsTo("reportAchievements:withCompletionHandler:"))
+        achievements->reportAchievements(&report, 1, std::move(completion));
+    else
+        report->reportAchievementWithCompletionHandler(std::move(completion));
 }
 } // namespace
 
@@ -157,10 +164,10 @@ void ReportGameCenterAchievementProgress(const char* identifier, double progress
     if (achievements == nullptr)
         return;
     const uint32_t handle = HoldGameCenterCallback(callback);
-    std::function<void(int32_t)> done = [handle](int32_t success) {
+    gamekit::Block<void(int32_t)> done = [handle](int32_t success) {
         QueueGameCenterCall(PendingGameCenterCall("ProgressCallbackWrapper", handle).AddInt(success));
     };
-    const std::string id = identifier != nullptr ? identifier : "";
+    const core::string id(identifier != nullptr ? identifier : "", kMemString);
     if (HasGameCenterAchievementCache())
         return ReportWithCache(progress, id, done);
     achievements->loadAchievementsWithCompletionHandler(
@@ -192,14 +199,14 @@ double CachedGameCenterAchievementProgress(const char* identifier)
     std::lock_guard<std::mutex> lock(s_CacheMutex);
     if (s_Cache == nullptr || identifier == nullptr)
         return -1;
-    AchievementCache::const_iterator found = s_Cache->find(identifier);
+    AchievementCache::const_iterator found = s_Cache->find(core::string(identifier, kMemString));
     return found != s_Cache->end() ? found->second->percentComplete : -1;
 }
 
 void ForgetGameCenterAchievementCache()
 {
     std::lock_guard<std::mutex> lock(s_CacheMutex);
-    delete s_Cache;
+    PLIMO_DELETE(s_Cache, kMemDefault);
     s_Cache = nullptr;
 }
 
@@ -221,7 +228,7 @@ void LoadGameCenterAchievementDescriptions(ScriptingObjectPtr callback)
                 return;
             }
             CallGameCenterPlatform(PendingGameCenterCall("ClearAchievementDescriptions").AddInt(count));
-            std::shared_ptr<ImageCount> images = std::make_shared<ImageCount>();
+            std::shared_ptr<ImageCount> images = std::allocate_shared<ImageCount>(stl_allocator<ImageCount, kMemDefault>());
             images->total = count;
             for (int32_t i = 0; i < count; ++i)
             {

@@ -3,6 +3,7 @@
 #include "Platform/Brenic/Handles.h"
 #include "Platform/GameCenter/GameKitClasses.h"
 #include "Platform/UIKit/Exception.h"
+#include "Runtime/Core/Containers/StlAllocator.h"
 #include "Runtime/Core/Memory/MemoryManager.h"
 #include "Runtime/Mono/GameCenter/GameCenterDelivery.h"
 #include "Runtime/Mono/Scripting/ManagedCall.h"
@@ -26,7 +27,7 @@ namespace
 {
 // The live records, so that an object's native field is known to hold one of them.
 std::mutex s_RecordsMutex;
-std::set<const void*> s_Records;
+std::set<const void*, std::less<const void*>, stl_allocator<const void*, kMemDefault>> s_Records;
 
 // The managed layout of GcScoreData.
 struct ScoreRecord
@@ -138,6 +139,13 @@ void LoadScores(const gamekit::Strong<gamekit::Leaderboard>& leaderboard, uint32
         ReleaseGameCenterCallback(callback);
     });
 }
+
+// Newer systems name a leaderboard by identifier, older ones by category.
+void SetLeaderboardName(gamekit::Leaderboard& leaderboard, const char* name)
+{
+    core::string& field = leaderboard.RespondsTo("identifier") ? leaderboard.identifier : leaderboard.category;
+    field = name != nullptr ? name : "";
+}
 } // namespace
 
 void LoadGameCenterTopScore(const char* leaderboardID, ScriptingObjectPtr callback)
@@ -146,7 +154,7 @@ void LoadGameCenterTopScore(const char* leaderboardID, ScriptingObjectPtr callba
     if (leaderboards == nullptr)
         return;
     gamekit::Strong<gamekit::Leaderboard> leaderboard = gamekit::Strong<gamekit::Leaderboard>::Adopt(leaderboards->init());
-    leaderboard->identifier = leaderboardID != nullptr ? leaderboardID : "";
+    SetLeaderboardName(*leaderboard.get(), leaderboardID);
     leaderboard->timeScope = 2;
     leaderboard->rangeLocation = 1;
     leaderboard->rangeLength = 1;
@@ -173,7 +181,7 @@ GcLeaderboardNative* LoadGameCenterLeaderboard(ScriptingObjectPtr self, const ch
     const core::string id(leaderboardID != nullptr ? leaderboardID : "", kMemString);
     auto handOn = [record, id, rangeStart, rangeLength, playerScope, timeScope, handle, object](gamekit::Leaderboard* made) {
         gamekit::Strong<gamekit::Leaderboard> leaderboard = gamekit::Strong<gamekit::Leaderboard>::Adopt(made);
-        leaderboard->identifier = id;
+        SetLeaderboardName(*leaderboard.get(), id.c_str());
         leaderboard->timeScope = timeScope;
         leaderboard->playerScope = playerScope;
         leaderboard->rangeLocation = rangeStart;
@@ -185,8 +193,10 @@ GcLeaderboardNative* LoadGameCenterLeaderboard(ScriptingObjectPtr self, const ch
         LoadScores(leaderboard, handle, object, record);
     };
     gamekit::PlayerClass* players = GameKitPlayerClass();
-    if (!hasUserIDs || players == nullptr)
+    if (!hasUserIDs)
         handOn(leaderboards->init());
+    else if (players == nullptr || !players->RespondsTo("loadPlayersForIdentifiers:withCompletionHandler:"))
+        handOn(leaderboards->initWithPlayerIDs(userIDs, userCount));
     else
         players->loadPlayersForIdentifiers(userIDs, userCount,
                                            [handOn, leaderboards](const gamekit::Strong<gamekit::Player>* loaded, int32_t count,

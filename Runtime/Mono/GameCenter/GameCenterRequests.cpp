@@ -1,6 +1,7 @@
 #include "Runtime/Mono/GameCenter/GameCenterRequests.h"
 
 #include "Platform/GameCenter/GameKitClasses.h"
+#include "Runtime/Core/Containers/StlAllocator.h"
 #include "Runtime/Mono/GameCenter/GameCenterDelivery.h"
 #include "Runtime/Mono/GameCenter/GameCenterImages.h"
 #include "Runtime/Mono/Scripting/ManagedCall.h"
@@ -8,7 +9,6 @@
 #include "Runtime/Mono/ScriptingManager/ScriptingClassLookup.h"
 
 #include <atomic>
-#include <functional>
 #include <memory>
 #include <set>
 #include <string>
@@ -17,6 +17,9 @@
 namespace
 {
 // The managed layout of GcUserProfileData.
+typedef std::vector<gamekit::Strong<gamekit::Player>, stl_allocator<gamekit::Strong<gamekit::Player>, kMemDefault>>
+    PlayerList;
+
 struct UserProfileRecord
 {
     ScriptingStringPtr userName;
@@ -31,7 +34,8 @@ ScriptingStringPtr TextOrNull(const char* text)
 }
 
 // A synchronous call of GameCenterPlatform with the arguments its filler adds.
-void CallPlatform(const char* method, const std::function<void(ManagedCall&)>& fill)
+template <class Fill>
+void CallPlatform(const char* method, const Fill& fill)
 {
     GameCenterThreadScope attached;
     ManagedCall call(Scripting::kEngineAssemblyName, kGameCenterNamespace, "GameCenterPlatform", method);
@@ -47,7 +51,7 @@ struct PhotoCount
 {
     int32_t total;
     std::atomic<int32_t> done{0};
-    std::function<void()> finished;
+    gamekit::Block<void()> finished;
 };
 
 void LoadPhoto(gamekit::Player& player, bool isFriends, int32_t index, const std::shared_ptr<PhotoCount>& count)
@@ -64,13 +68,14 @@ void LoadPhoto(gamekit::Player& player, bool isFriends, int32_t index, const std
     });
 }
 
+template <class IsFriend>
 void ProcessUsers(const gamekit::Strong<gamekit::Player>* players, int32_t count, bool isFriends,
-                  const std::function<void()>& done, const std::function<int32_t(gamekit::Player&)>& isFriend)
+                  const gamekit::Block<void()>& done, const IsFriend& isFriend)
 {
     GameCenterThreadScope attached;
     const int32_t n = players != nullptr ? count : 0;
     CallPlatform(isFriends ? "ClearFriends" : "ClearUsers", [n](ManagedCall& call) { call.AddInt(n); });
-    std::shared_ptr<PhotoCount> photos = std::make_shared<PhotoCount>();
+    std::shared_ptr<PhotoCount> photos = std::allocate_shared<PhotoCount>(stl_allocator<PhotoCount, kMemDefault>());
     photos->total = n;
     photos->finished = done;
     for (int32_t i = 0; i < n; ++i)
@@ -94,23 +99,23 @@ int32_t AlwaysFriend(gamekit::Player&)
 }
 
 // Players that are not loaded as friends: the friend list of newer systems says which are.
-void ProcessNonFriendUsers(const std::vector<gamekit::Strong<gamekit::Player>>& players,
+void ProcessNonFriendUsers(const PlayerList& players,
                            const gamekit::Strong<gamekit::Player>* friends, int32_t friendCount,
-                           const std::function<void()>& done)
+                           const gamekit::Block<void()>& done)
 {
-    std::set<std::string> friendIDs;
+    std::set<core::string, std::less<core::string>, stl_allocator<core::string, kMemDefault>> friendIDs;
     for (int32_t i = 0; friends != nullptr && i < friendCount; ++i)
         if (const char* id = friends[i]->playerID())
-            friendIDs.insert(id);
+            friendIDs.insert(core::string(id, kMemString));
     ProcessUsers(players.data(), static_cast<int32_t>(players.size()), false, done,
                  [&friendIDs](gamekit::Player& player) {
                      const char* id = player.playerID();
-                     return id != nullptr && friendIDs.count(id) != 0 ? 1 : 0;
+                     return id != nullptr && friendIDs.count(core::string(id, kMemString)) != 0 ? 1 : 0;
                  });
 }
 
 void LoadUserIdentifiers(const core::string* identifiers, int32_t count, bool isFriends,
-                         const std::function<void()>& done)
+                         const gamekit::Block<void()>& done)
 {
     if (identifiers == nullptr || count == 0)
     {
@@ -134,7 +139,7 @@ void LoadUserIdentifiers(const core::string* identifiers, int32_t count, bool is
             gamekit::LocalPlayer* local = GameKitLocalPlayer();
             if (local != nullptr && local->RespondsTo("loadFriendPlayersWithCompletionHandler:"))
             {
-                std::vector<gamekit::Strong<gamekit::Player>> kept(loaded, loaded + loadedCount);
+                PlayerList kept(loaded, loaded + loadedCount);
                 local->loadFriendPlayersWithCompletionHandler(
                     [kept, done](const gamekit::Strong<gamekit::Player>* friends, int32_t friendCount,
                                  const gamekit::Error*) { ProcessNonFriendUsers(kept, friends, friendCount, done); });
@@ -152,7 +157,7 @@ void LoadGameCenterFriends(ScriptingObjectPtr callback)
     if (local == nullptr)
         return; // nothing to ask: the request delivers nothing, as the kit's calls would go nowhere
     const uint32_t handle = HoldGameCenterCallback(callback);
-    std::function<void()> done = [handle] {
+    gamekit::Block<void()> done = [handle] {
         QueueGameCenterCall(PendingGameCenterCall("TriggerFriendsCallbackWrapper", handle).AddInt(1));
     };
     if (local->RespondsTo("loadFriendPlayersWithCompletionHandler:"))
@@ -172,15 +177,20 @@ void ReportGameCenterScore(int64_t score, const char* leaderboardID, ScriptingOb
     gamekit::ScoreClass* scores = GameKitScoreClass();
     if (scores == nullptr)
         return;
-    gamekit::Strong<gamekit::Score> reported =
-        gamekit::Strong<gamekit::Score>::Adopt(scores->initWithLeaderboardIdentifier(leaderboardID));
+    gamekit::Strong<gamekit::Score> reported = gamekit::Strong<gamekit::Score>::Adopt(
+        scores->RespondsTo("initWithLeaderboardIdentifier:") ? scores->initWithLeaderboardIdentifier(leaderboardID)
+                                                             : scores->initWithCategory(leaderboardID));
     if (!reported)
         return;
     reported->value = score;
     const uint32_t handle = HoldGameCenterCallback(callback);
-    scores->reportScores(&reported, 1, [handle](const gamekit::Error* error) {
+    gamekit::ErrorCompletion completion = [handle](const gamekit::Error* error) {
         QueueGameCenterCall(PendingGameCenterCall("ScoreCallbackWrapper", handle).AddInt(error == nullptr ? 1 : 0));
-    });
+    };
+    if (scores->RespondsTo("reportScores:withCompletionHandler:"))
+        scores->reportScores(&reported, 1, std::move(completion));
+    else
+        reported->reportScoreWithCompletionHandler(std::move(completion));
 }
 
 void LoadGameCenterUsers(const core::string* identifiers, int32_t count, ScriptingObjectPtr callback)
