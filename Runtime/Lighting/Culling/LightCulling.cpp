@@ -1,6 +1,7 @@
 #include "Runtime/Lighting/Culling/LightCulling.h"
 
 #include "Runtime/Cameras/Camera/Camera.h"
+#include "Runtime/Cameras/Culling/CullingGeometry.h"
 #include "Runtime/Cameras/Culling/CullingParameters.h"
 #include "Runtime/Core/Jobs/JobSystem.h"
 #include "Runtime/Core/Jobs/ParallelFor.h"
@@ -510,9 +511,12 @@ void FillLocalCulledLight(const LightCullingViewParams& view, const LightCulling
         entry.castsShadowsInView = entry.visible;
         if (entry.castsShadowsInView && camera.hasShadowCullingSphere)
         {
+            // The light's sphere first, then its tighter bounds (a spot's cone box) against the
+            // camera's shadow culling sphere; touching counts in both.
             const Vector4f& s = camera.shadowCullingSphere;
-            const Vector3f d = centre - Vector3f(s.x, s.y, s.z);
-            if (Dot(d, d) > (r + s.w) * (r + s.w))
+            const Vector3f sphereCentre(s.x, s.y, s.z);
+            const Vector3f d = centre - sphereCentre;
+            if (Dot(d, d) > (r + s.w) * (r + s.w) || SqrDistancePointAABB(sphereCentre, entry.bounds) > s.w * s.w)
                 entry.castsShadowsInView = 0;
         }
     }

@@ -1,7 +1,9 @@
 #include "Runtime/Lighting/LightSets/ObjectLightSet.h"
 
+#include "Runtime/Cameras/Renderers/BaseRenderer.h"
 #include "Runtime/Core/Math/SphericalHarmonicsL2.h"
 #include "Runtime/Core/Memory/MemoryManager.h"
+#include "Runtime/RenderLoops/Drawing/PerNodeShaderValues.h"
 #include "Runtime/RenderLoops/Lighting/CulledLight.h"
 #include "Runtime/RenderLoops/Lighting/ForwardLightsPerObject.h"
 #include "Runtime/RenderLoops/Lighting/LightProbeData.h"
@@ -80,14 +82,23 @@ const LightProbeData* ProbesOf(const ForwardLightRequest& request)
     return request.sceneLighting.probes;
 }
 
+bool NamesSingleProbe(const RenderNode& node)
+{
+    return (node.rendererFlags & BaseRenderer::kFixedLightProbeBit) != 0;
+}
+
 void FillLightOcclusionFades(ForwardObjectLights& set, const RenderNode& node, const ForwardLightRequest& request,
                              float shadowFade)
 {
     const LightProbeData* probes = ProbesOf(request);
     const RenderNodeProbeInterpolation& sample = node.probeInterpolation;
+    const bool singleProbe = NamesSingleProbe(node);
+    // One probe's stored occlusion is used as it stands; a sample's blend takes the shadow fade.
     auto occlusion = [&](int32_t index) {
         if (index == -1)
             return 1.0f;
+        if (singleProbe)
+            return ProbeOcclusionOfProbe(probes, sample.tetrahedronIndex, index);
         return std::clamp(ProbeOcclusionAt(probes, sample, index) + shadowFade, 0.0f, 1.0f);
     };
     set.mainLightOcclusion = set.mainLight != nullptr ? occlusion(set.mainLight->probeOcclusionLightIndex) : 1.0f;
@@ -100,20 +111,15 @@ void FillLightOcclusionFades(ForwardObjectLights& set, const RenderNode& node, c
 void AddProbeLighting(ForwardObjectLights& set, const RenderNode& node, const ForwardLightRequest& request)
 {
     const LightProbeData* probes = ProbesOf(request);
-    const RenderNodeProbeInterpolation& sample = node.probeInterpolation;
-    if (probes == nullptr || sample.tetrahedronIndex < 0 || size_t(sample.tetrahedronIndex) >= probes->tetrahedra.size())
+    if (probes == nullptr)
         return;
-    const LightProbeTetrahedron& cell = probes->tetrahedra[size_t(sample.tetrahedronIndex)];
-    const uint32_t probeCount = probes->GetBakedProbeCount();
-    for (int i = 0; i < 4; ++i)
-    {
-        const int32_t probe = cell.indices[i];
-        if (probe < 0 || uint32_t(probe) >= probeCount)
-            continue;
-        const float* coefficients = probes->bakedCoefficients.data() + size_t(probe) * 27;
-        for (int k = 0; k < 27; ++k)
-            set.coefficients[k] += sample.weights[i] * coefficients[k];
-    }
+    float coefficients[27];
+    if (NamesSingleProbe(node))
+        EvaluateProbe(*probes, node.probeInterpolation.tetrahedronIndex, coefficients);
+    else
+        InterpolateProbes(*probes, node.probeInterpolation, coefficients);
+    for (int k = 0; k < 27; ++k)
+        set.coefficients[k] += coefficients[k];
 }
 
 void FinishFades(ForwardObjectLights& set, const RenderNode& node, const ForwardLightRequest& request, float shadowFade)

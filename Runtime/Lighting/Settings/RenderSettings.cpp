@@ -5,6 +5,7 @@
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/Lighting/Lights/Light.h"
+#include "Runtime/Lighting/LightSets/ObjectLightSet.h"
 #include "Runtime/Lighting/Lights/LightRegistry.h"
 #include "Runtime/Lighting/Probes/ProbeVolumeManager.h"
 #include "Runtime/Lighting/Reflection/ReflectionProbeManager.h"
@@ -101,6 +102,7 @@ void RenderSettings::InitializeClass()
     RegisterFieldNameConversion("RenderSettings", "m_Ambient", "m_AmbientLight");
     RegisterFieldNameConversion("RenderSettings", "m_AmbientSkyboxAmount", "m_AmbientIntensity");
     InitializeLightRegistry();
+    SetLightAttenuationCurve(&LightAttenuationForTexture);
     InitializeReflectionProbeManager();
     InitializeProbeVolumeManager();
     EngineCallbackHub::Get().activeSceneChanged.Register(&OnActiveSceneChanged);
@@ -110,6 +112,7 @@ void RenderSettings::CleanupClass()
 {
     EngineCallbackHub::Get().activeSceneChanged.Unregister(&OnActiveSceneChanged);
     CleanupLightRegistry();
+    SetLightAttenuationCurve(nullptr);
     CleanupReflectionProbeManager();
     CleanupProbeVolumeManager();
 }

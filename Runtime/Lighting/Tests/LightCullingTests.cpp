@@ -155,6 +155,39 @@ TEST_F(LightCulling, APointLightInViewGetsItsScreenRectangleAndOneWithNoneFadesA
     EXPECT_EQ(m_List.entries[0].screenRect[2], 0.0f);
 }
 
+TEST_F(LightCulling, AShadowCullingSphereKeepsOnlyLightsWhoseSphereAndBoundsReachIt)
+{
+    // A spot at z = 10 pointing down +z, range 2: its cone box is about 0.54 wide either side of the axis
+    // and its bounding sphere about 2.07 round; the culling sphere of radius 0.5 sits beside it at z = 11.
+    struct Case
+    {
+        LightType type;
+        float side;
+        bool casts;
+    } cases[] = {
+        {kLightSpot, 1.0f, true},
+        // The spheres overlap but the cone's box stays clear of the culling sphere.
+        {kLightSpot, 2.3f, false},
+        {kLightSpot, 3.0f, false},
+        // A point light's box holds its sphere: the sphere decides.
+        {kLightPoint, 2.4f, true},
+        {kLightPoint, 2.6f, false},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << "type " << c.type << " side " << c.side);
+        m_Camera.hasShadowCullingSphere = true;
+        m_Camera.shadowCullingSphere = Vector4f(c.side, 0, 11, 0.5f);
+        AddCullingLight(c.type, Vector3f(0, 0, c.type == kLightSpot ? 10.0f : 11.0f));
+        Cull();
+        ASSERT_EQ(m_List.spotCount + m_List.pointCount, 1u);
+        EXPECT_EQ(m_List.entries[0].visible, 1);
+        EXPECT_EQ(m_List.entries[0].castsShadowsInView, c.casts ? 1 : 0);
+        TearDown();
+        m_Hosts.clear();
+    }
+}
+
 TEST_F(LightCulling, DirectionalLightsComeFirstWithTheMainLightUnlessItIsNotImportant)
 {
     Light* first = AddCullingLight(kLightDirectional, Vector3f(0, 0, 0));

@@ -1,9 +1,11 @@
+#include "Runtime/Cameras/Renderers/BaseRenderer.h"
 #include "Runtime/Core/Math/SphericalHarmonicsL2.h"
 #include "Runtime/GfxDevice/Testing/DrawRecordingDevice.h"
 #include "Runtime/Lighting/LightSets/DeviceLightValues.h"
 #include "Runtime/Lighting/LightSets/ObjectLightSet.h"
 #include "Runtime/RenderLoops/Lighting/CulledLight.h"
 #include "Runtime/RenderLoops/Lighting/ForwardLightsPerObject.h"
+#include "Runtime/RenderLoops/Lighting/LightProbeData.h"
 #include "Runtime/RenderLoops/Lighting/SharedLightData.h"
 #include "Runtime/RenderLoops/RenderNodes/RenderNodeQueue.h"
 #include "Runtime/ShaderProperties/BuiltinShaderParamNames.h"
@@ -11,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 // The per-object light sets (main, per-pixel, per-vertex and SH lights with their cross-fades) and the
@@ -58,9 +61,10 @@ protected:
         ForwardLightRequest request;
         request.pixelLightCount = pixelLimit;
         request.objectFlags = flags;
+        request.sceneLighting.probes = m_Probes;
         m_Buffer.clear();
         const uint32_t offset = BuildObjectLightSet(m_Buffer, m_Order.data(), uint32_t(m_Order.size()), m_List,
-                                                    m_Node, false, request, 1.0f);
+                                                    m_Node, false, request, m_ShadowFade);
         return *reinterpret_cast<const ForwardObjectLights*>(m_Buffer.data() + offset);
     }
     std::vector<int32_t> Indices(const ForwardObjectLights& set, int32_t first, int32_t count) const
@@ -82,6 +86,8 @@ protected:
     std::vector<LightImportance> m_Order;
     ForwardLightSetBuffer m_Buffer{kMemTempAlloc};
     RenderNode m_Node;
+    const LightProbeData* m_Probes = nullptr;
+    float m_ShadowFade = 1.0f;
 };
 } // namespace
 
@@ -152,6 +158,60 @@ TEST_F(ObjectLightSets, AFifthVertexLightGoesToTheSHAndLightmappedObjectsDropIt)
     EXPECT_EQ(lightmapped.pixelLightCount, 1);
     EXPECT_EQ(lightmapped.vertexLightCount, 0);
     EXPECT_EQ(lightmapped.coefficients[0], 0.0f);
+}
+
+TEST_F(ObjectLightSets, ProbeLitObjectsTakeOcclusionAndSHFromTheirProbeOrTheirSample)
+{
+    // Probe 0 lights with 1 and probe 1 with 3; both name baked lights 5 and 7. The one cell holds
+    // probe 1 first, so a node naming probe 0 but read as a cell would see probe 1.
+    LightProbeData probes;
+    probes.bakedCoefficients.resize_initialized(27, 1.0f);
+    probes.bakedCoefficients.resize_initialized(54, 3.0f);
+    probes.occlusion.push_back(LightProbeOcclusion{{5, 7, -1, -1}, {0.1f, 0.2f, 1, 1}, {0, 1, -1, -1}});
+    probes.occlusion.push_back(LightProbeOcclusion{{5, 7, -1, -1}, {0.25f, 0.5f, 1, 1}, {0, 1, -1, -1}});
+    probes.tetrahedra.push_back(LightProbeTetrahedron{{1, 0, 1, -1}});
+    m_Probes = &probes;
+
+    const int32_t sun = AddLight(kLightDirectional, Vector3f(0, 0, 0));
+    const int32_t occluded = AddLight(kLightPoint, Vector3f(1, 3, 0));
+    AddLight(kLightPoint, Vector3f(2, 3, 0));
+    m_List.entries[size_t(sun)].probeOcclusionLightIndex = 5;
+    m_List.entries[size_t(occluded)].probeOcclusionLightIndex = 7;
+
+    struct Case
+    {
+        const char* name;
+        bool singleProbe;
+        int32_t index;
+        float weights[4];
+        float shadowFade;
+        float main, fade, sh;
+    } cases[] = {
+        // A single probe's values stand as stored: no shadow fade, no clamp.
+        {"probe 1", true, 1, {0, 0, 0, 0}, 1.0f, 0.25f, 0.5f, 3.0f},
+        {"probe 0", true, 0, {0, 0, 0, 0}, 1.0f, 0.1f, 0.2f, 1.0f},
+        // A sample blends the cell's probes, then adds the shadow fade and clamps.
+        {"half way", false, 0, {0.5f, 0.5f, 0, 0}, 0.0f, 0.175f, 0.35f, 2.0f},
+        {"half way, fading", false, 0, {0.5f, 0.5f, 0, 0}, 0.7f, 0.875f, 1.0f, 2.0f},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        m_Node.rendererFlags = c.singleProbe ? uint32_t(BaseRenderer::kFixedLightProbeBit) : 0u;
+        m_Node.probeInterpolation = RenderNodeProbeInterpolation();
+        m_Node.probeInterpolation.tetrahedronIndex = c.index;
+        std::copy(c.weights, c.weights + 4, m_Node.probeInterpolation.weights);
+        m_ShadowFade = c.shadowFade;
+        const ForwardObjectLights& set = Build({3000, 2000, 1000}, 2, ForwardLightRequest::kLightProbes);
+        ASSERT_EQ(set.mainLight, &m_List.entries[size_t(sun)]);
+        ASSERT_EQ(set.pixelLightCount, 2);
+        EXPECT_FLOAT_EQ(set.mainLightOcclusion, c.main);
+        EXPECT_FLOAT_EQ(set.Occlusion()[0], c.fade);
+        // A light no probe names is not occluded.
+        EXPECT_EQ(set.Occlusion()[1], 1.0f);
+        EXPECT_FLOAT_EQ(set.coefficients[0], c.sh);
+        EXPECT_FLOAT_EQ(set.coefficients[26], c.sh);
+    }
 }
 
 TEST_F(ObjectLightSets, DirectionalLightsWithCookiesAreNeverTheMainLight)

@@ -1,6 +1,7 @@
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/Testing/DrawRecordingDevice.h"
+#include "Runtime/Lighting/LightSets/ObjectLightSet.h"
 #include "Runtime/Lighting/Reflection/ReflectionProbeManager.h"
 #include "Runtime/Lighting/Settings/RenderSettings.h"
 #include "Runtime/RenderLoops/Lighting/LightColorSpace.h"
@@ -8,10 +9,14 @@
 #include "Runtime/SceneGraph/Tests/TransferTestSupport.h"
 #include "Runtime/ShaderProperties/BuiltinShaderParamNames.h"
 #include "Runtime/ShaderProperties/ShaderPassContext.h"
+#include "Runtime/Textures/Builtin/BuiltinTextures.h"
+#include "Runtime/Textures/Texture2D/Texture2D.h"
 #include "Runtime/Transfer/Transfer/CoreValueTransfers.h"
 #include "Runtime/Transfer/TypeTree/TypeTree.h"
 
 #include <gtest/gtest.h>
+
+#include <cstring>
 
 // A scene's render settings: fog and ambient values on the device, the ambient probe of each mode, the
 // clamps, older files and the references that may not resolve.
@@ -218,4 +223,26 @@ TEST_F(RenderSettingsTest, StoredSettingsRoundTripAndMissingReferencesFallBack)
     EXPECT_FLOAT_EQ(Value("glstate_lightmodel_ambient").x, 0.15f);
     EXPECT_FLOAT_EQ(Value("plimo_AmbientSky").x, 0.3f);
     DestroyObjectImmediateChecked(loaded, true);
+}
+
+TEST_F(RenderSettingsTest, TheBuiltinAttenuationTableSamplesTheLightsCurve)
+{
+    RenderSettings::PostInitializeClass();
+    const Texture2D* table = GetAttenuationTexture();
+    ASSERT_NE(table, nullptr);
+    const bool sixteenBit = table->GetTextureFormat() == kTexFormatAlpha16;
+    const uint8_t* bytes = table->GetTextureData()->GetData();
+    auto texel = [&](int x) {
+        if (!sixteenBit)
+            return int(bytes[x]);
+        uint16_t value = 0;
+        std::memcpy(&value, bytes + 2 * x, sizeof(value));
+        return int(value);
+    };
+    const float scale = sixteenBit ? 65535.0f : 255.0f;
+    // Either side of the fade's start at 0.64 and inside the fade, where a curve without it would differ.
+    for (int x : {0, 300, 655, 656, 840, 1000, 1022})
+        EXPECT_EQ(texel(x), int(LightAttenuationForTexture(float(x) / 1024.0f) * scale + 0.5f)) << x;
+    EXPECT_EQ(texel(1023), 0);
+    CleanupBuiltinTextures();
 }

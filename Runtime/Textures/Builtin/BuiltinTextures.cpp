@@ -60,6 +60,7 @@ struct BuiltinState
 };
 
 BuiltinState s_State;
+LightAttenuationCurve s_AttenuationCurve = nullptr;
 
 typedef BuiltinTexturePixelFunction FillFunction;
 
@@ -126,8 +127,9 @@ void StoreUnit(uint8_t* pixel, float value, bool sixteenBit)
 template <bool kSixteenBit>
 void FillAttenuation(uint8_t* pixel, int32_t x, int32_t, int32_t width, int32_t)
 {
-    const float value =
-        x < width - 1 ? LightAttenuationAt(static_cast<float>(x) / static_cast<float>(width)) : 0.0f;
+    const float value = x < width - 1 && s_AttenuationCurve != nullptr
+                            ? s_AttenuationCurve(static_cast<float>(x) / static_cast<float>(width))
+                            : 0.0f;
     StoreUnit(pixel, value, kSixteenBit);
 }
 
@@ -267,15 +269,9 @@ uint32_t QueryDefaultTextureID(int dimension)
 }
 } // namespace
 
-float LightAttenuationAt(float d)
+void SetLightAttenuationCurve(LightAttenuationCurve curve)
 {
-    const float kFadeStart = 0.64000005f;
-    if (d > 1.0f)
-        return 0.0f;
-    const float attenuation = 1.0f / (1.0f + 25.0f * d);
-    if (d < kFadeStart)
-        return attenuation;
-    return attenuation * (1.0f - (d - kFadeStart) / 0.35999995f);
+    s_AttenuationCurve = curve;
 }
 
 void GenerateBuiltinTextures()

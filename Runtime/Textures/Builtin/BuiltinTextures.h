@@ -35,5 +35,8 @@ Texture2D* GetBuiltinTexture2D(const char* name);
 // Destroys the generated textures and restores the start state, for a device restart and for tests.
 void CleanupBuiltinTextures();
 
-// The light attenuation curve shared with the lighting code, at normalised distance d.
-float LightAttenuationAt(float d);
+// The lighting code's attenuation curve (of squared distance over squared range) that "PlimoAttenuation"
+// samples when it is generated; without one the table is 0. The textures sit below the lighting, so the
+// lighting hands its curve down rather than the textures keeping a copy.
+typedef float (*LightAttenuationCurve)(float sqrDistanceOverSqrRange);
+void SetLightAttenuationCurve(LightAttenuationCurve curve);

@@ -23,9 +23,11 @@ protected:
     {
         TextureDeviceFixture::SetUp();
         FastPropertyName::InitializeRegistry();
+        SetLightAttenuationCurve(&LinearFalloff);
     }
     void TearDown() override
     {
+        SetLightAttenuationCurve(nullptr);
         CleanupBuiltinTextures();
         FastPropertyName::CleanupRegistry();
         TextureDeviceFixture::TearDown();
@@ -45,6 +47,9 @@ protected:
                 return &upload.bytes;
         return nullptr;
     }
+
+    // A stand-in for the lighting's curve: the table's sampling and encoding are what is checked here.
+    static float LinearFalloff(float x) { return 1.0f - x; }
 
     static uint8_t Unit(float v)
     {
@@ -137,13 +142,13 @@ TEST_F(BuiltinTexturesTest, LookupTablesFollowTheirFormulas)
 
     Texture2D* attenuation = GetAttenuationTexture();
     ASSERT_EQ(kTexFormatAlpha16, attenuation->GetTextureFormat());
+    EXPECT_EQ(kTexWrapClamp, attenuation->GetSettings().m_WrapU);
     const uint16_t* curve = reinterpret_cast<const uint16_t*>(attenuation->GetTextureData()->GetData());
     EXPECT_EQ(65535, curve[0]);
+    // Texel i samples the curve at i / 1024; the last is 0 whatever the curve says.
+    EXPECT_EQ(static_cast<uint16_t>(0.75f * 65535.0f + 0.5f), curve[256]);
+    EXPECT_EQ(static_cast<uint16_t>((1.0f - 1022.0f / 1024.0f) * 65535.0f + 0.5f), curve[1022]);
     EXPECT_EQ(0, curve[1023]);
-    EXPECT_EQ(static_cast<uint16_t>(1.0f / (1.0f + 25.0f * 0.25f) * 65535.0f + 0.5f), curve[256]);
-    EXPECT_EQ(static_cast<uint16_t>(LightAttenuationAt(900.0f / 1024.0f) * 65535.0f + 0.5f), curve[900]);
-    EXPECT_LT(LightAttenuationAt(900.0f / 1024.0f), 1.0f / (1.0f + 25.0f * 900.0f / 1024.0f));
-    EXPECT_EQ(0.0f, LightAttenuationAt(1.5f));
 
     const Texture2D* nh = GetBuiltinTexture2D("PlimoNHxRoughness");
     ASSERT_EQ(kTexFormatAlpha16, nh->GetTextureFormat());
@@ -198,6 +203,7 @@ TEST_F(BuiltinTexturesTest, DefaultsAndShaderSlotsAreFilledOnce)
     EXPECT_EQ(uploads, s_Device->uploads.size());
     EXPECT_EQ(kTexFormatAlpha8, GetAttenuationTexture()->GetTextureFormat());
     EXPECT_EQ(255, GetAttenuationTexture()->GetTextureData()->GetData()[0]);
+    EXPECT_EQ(64, GetAttenuationTexture()->GetTextureData()->GetData()[768]);
 
     EXPECT_EQ(GetBuiltinTexture2D("PlimoDefault2D")->GetTextureID(), GetDefaultTextureID(2));
     EXPECT_EQ(GetDefaultTextureID(2), GetDefaultTextureID(1));
@@ -242,6 +248,15 @@ TEST_F(BuiltinTexturesTest, DefaultsAndShaderSlotsAreFilledOnce)
         EXPECT_EQ(static_cast<int32_t>(0xC0000000u + slot), value.words[1]) << slot;
     }
 }
+TEST_F(BuiltinTexturesTest, AttenuationWithoutACurveIsZero)
+{
+    AllowAlpha16(false);
+    SetLightAttenuationCurve(nullptr);
+    GenerateBuiltinTextures();
+    const uint8_t* texels = GetAttenuationTexture()->GetTextureData()->GetData();
+    EXPECT_EQ(std::vector<uint8_t>(1024, 0), std::vector<uint8_t>(texels, texels + 1024));
+}
+
 TEST_F(BuiltinTexturesTest, VolumeAndArrayDefaultsFollowTheDevice)
 {
     GetGraphicsCaps().has3DTextures = true;
