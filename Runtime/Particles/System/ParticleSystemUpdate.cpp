@@ -55,6 +55,7 @@ void PostStep(ParticleSystem& system)
     ParticleRuntimeState& state = system.GetState();
     if (state.transformChangePending)
         state.transformChangePending = false;
+    system.StoreRendererBounds();
 }
 } // namespace
 
