@@ -1,17 +1,21 @@
 #include "Runtime/Cameras/Camera/Camera.h"
+#include "Runtime/Cameras/Renderers/RendererCullNode.h"
 #include "Runtime/Core/Callbacks/EngineCallbackHub.h"
 #include "Runtime/Core/Jobs/JobSystem.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/GfxDevice/GfxRenderStates.h"
 #include "Runtime/GfxDevice/Testing/DrawRecordingDevice.h"
 #include "Runtime/Particles/Modules/ParticleSystemModules.h"
 #include "Runtime/Particles/Rendering/ParticleBillboardWriter.h"
 #include "Runtime/Particles/Rendering/ParticleGeometryJobs.h"
+#include "Runtime/Particles/Rendering/ParticleRenderNodes.h"
 #include "Runtime/Particles/Rendering/ParticleSystemRenderer.h"
 #include "Runtime/Particles/System/ParticleBuffer.h"
 #include "Runtime/Particles/System/ParticleSystem.h"
 #include "Runtime/Particles/System/ParticleSystemMainSettings.h"
 #include "Runtime/Particles/System/ParticleSystemUpdate.h"
 #include "Runtime/Particles/Tests/ParticleTestClock.h"
+#include "Runtime/RenderLoops/RenderNodes/RenderNodeBuilding.h"
 #include "Runtime/SceneGraph/GameObjects/AddComponent.h"
 #include "Runtime/SceneGraph/GameObjects/DestroyObjects.h"
 #include "Runtime/SceneGraph/GameObjects/GameObject.h"
@@ -20,11 +24,30 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <utility>
 #include <vector>
 
 namespace
 {
-DrawRecordingDevice* s_GeometryDevice = nullptr;
+// Records the stencil states asked for and set.
+class StencilRecordingDevice : public DrawRecordingDevice
+{
+public:
+    const DeviceStencilState* CreateStencilState(const GfxStencilState& state) override
+    {
+        created.push_back(state);
+        return reinterpret_cast<const DeviceStencilState*>(created.size());
+    }
+    void SetStencilState(const DeviceStencilState* state, int stencilRef) override
+    {
+        const size_t index = reinterpret_cast<size_t>(state);
+        set.push_back({index == 0 ? GfxStencilState{} : created[index - 1], stencilRef});
+    }
+    std::vector<GfxStencilState> created;
+    std::vector<std::pair<GfxStencilState, int>> set;
+};
+
+StencilRecordingDevice* s_GeometryDevice = nullptr;
 
 // A recording device made current as the player makes its device, a camera looking down -z and one
 // emitter with its renderer. Particles are emitted at rest at the origin.
@@ -38,7 +61,7 @@ protected:
         SetGfxDeviceFactory(
             [](int) -> GfxDevice*
             {
-                s_GeometryDevice = PLIMO_NEW(DrawRecordingDevice, kMemGfxDevice)();
+                s_GeometryDevice = PLIMO_NEW(StencilRecordingDevice, kMemGfxDevice)();
                 return s_GeometryDevice;
             });
         SetSelectedRenderingAPI(3);
@@ -69,6 +92,8 @@ protected:
         if (emitter != nullptr)
             DestroyObjectImmediateChecked(emitter, true);
         DestroyObjectImmediateChecked(cameraObject, true);
+        // A later device may sit at this one's address.
+        ReleaseParticleMaskStencilStates();
         DestroyGfxDevice();
         s_GeometryDevice = nullptr;
         SetGfxDeviceFactory(nullptr);
@@ -203,4 +228,52 @@ TEST_F(ParticleGeometryJobs, JobsRunWhileTheNextFrameUpdates)
     s_GeometryDevice->SyncPendingDynamicVBOJob();
     SyncParticleGeometryJobs();
     EXPECT_EQ(system->GetBuffer().GetShareCount(), 1);
+}
+
+// A renderer's node carries its pass's geometry; its draw splits the quads at the shared index block's
+// size and, inside a sprite mask, tests the stencil value with less-or-equal against reference 1.
+TEST_F(ParticleGeometryJobs, NodesDrawTheirQuadsInChunksWithTheMaskStencilState)
+{
+    system->GetModules().initial.maxNumParticles = 20000;
+    system->Play(false);
+    system->Emit(20000);
+    ASSERT_EQ(system->GetParticleCount(), 20000u);
+    renderer->GetSettings().m_MaskInteraction = 1;
+    renderer->UpdateMaskProperty();
+    Prepare(view);
+    s_GeometryDevice->SyncPendingDynamicVBOJob();
+
+    RendererCullNode entry;
+    entry.renderer = renderer;
+    const int32_t visible[1] = {0};
+    RenderNodeQueue queue;
+    ASSERT_EQ(PrepareRenderNodes(queue, &entry, visible, 1, 0), 1u);
+    const RenderNode& node = queue.nodes[0];
+    ASSERT_NE(node.typeData, nullptr);
+    EXPECT_EQ(node.batchKey, renderer->GetVertexStreams().streamsHash);
+    ASSERT_NE(node.drawCallback, nullptr);
+    node.drawCallback(queue, 0, 0x7, 0);
+
+    const std::vector<RecordingDynamicVBO::Draw> draws = Vbo().Draws();
+    ASSERT_EQ(draws.size(), 1u);
+    ASSERT_EQ(draws[0].ranges.size(), 2u);
+    EXPECT_EQ(draws[0].ranges[0].vertexCount, 4u * 16384u);
+    EXPECT_EQ(draws[0].ranges[0].indexCount, 6u * 16384u);
+    EXPECT_EQ(draws[0].ranges[1].baseVertex, 4u * 16384u);
+    EXPECT_EQ(draws[0].ranges[1].vertexCount, 4u * 3616u);
+    EXPECT_EQ(draws[0].ranges[1].indexCount, 6u * 3616u);
+    EXPECT_EQ(draws[0].ranges[1].firstIndexByte, 0u) << "every chunk reads the shared quad indices";
+
+    ASSERT_EQ(s_GeometryDevice->set.size(), 2u);
+    const GfxStencilState& inside = s_GeometryDevice->set[0].first;
+    EXPECT_EQ(s_GeometryDevice->set[0].second, 1);
+    EXPECT_EQ(inside.enabled, 1);
+    EXPECT_EQ(inside.readMask, 255);
+    EXPECT_EQ(inside.writeMask, 0);
+    EXPECT_EQ(inside.front.func, 4) << "less-or-equal: reference 1 passes where the mask wrote 1 or more";
+    EXPECT_EQ(s_GeometryDevice->set[1].first.enabled, 0) << "the default state after the draw";
+    node.drawCallback(queue, 0, 0x7, 1);
+    EXPECT_EQ(Vbo().Draws().size(), 1u) << "the trail material draws no particles";
+    EXPECT_EQ(s_GeometryDevice->set.size(), 2u) << "and leaves the stencil state alone";
+    ReleaseRenderNodes(queue);
 }
