@@ -15,10 +15,10 @@
 #include "Runtime/Particles/Rendering/ParticleSorting.h"
 #include "Runtime/Particles/Rendering/ParticleSystemRenderer.h"
 #include "Runtime/Particles/System/ParticleBuffer.h"
+#include "Runtime/Particles/System/ParticleRuntimeState.h"
 #include "Runtime/Particles/System/ParticleSystem.h"
 #include "Runtime/Particles/System/ParticleSystemMainSettings.h"
 #include "Runtime/Particles/System/ParticleSystemRegistry.h"
-#include "Runtime/Particles/System/ParticleRuntimeState.h"
 #include "Runtime/SceneGraph/GameObjects/GameObject.h"
 
 #include <algorithm>
@@ -248,7 +248,8 @@ void PrepareParticleGeometry(BaseRenderer* const* renderers, int count, Camera* 
         rebuilt[rebuiltCount++] = &renderer;
         const uint16_t mode = renderer.GetSettings().m_RenderMode;
         // Mesh particles and trails come with their writers; until then they draw nothing.
-        if (particles == 0 || mode == kParticleRenderMesh || mode == kParticleRenderNone || geometry.stride == 0)
+        if (particles == 0 || mode == kParticleRenderMesh || mode == kParticleRenderNone ||
+            geometry.stride == 0)
         {
             geometry.particleCount = 0;
             continue;
@@ -280,7 +281,8 @@ void PrepareParticleGeometry(BaseRenderer* const* renderers, int count, Camera* 
         indices.vertexStride = 1;
         ++jobCount;
         device.ScheduleDynamicVBOGeometryJobs(&ParticleGeometryJob, &ParticleGeometryJobCleanup,
-                                              &RecordGeometryFence, block, jobCount, kPrimitiveTriangles, &chunk);
+                                              &RecordGeometryFence, block, jobCount, kPrimitiveTriangles,
+                                              &chunk);
     }
     else
         ParticleGeometryJobCleanup(block);

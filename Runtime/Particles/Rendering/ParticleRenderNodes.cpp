@@ -22,7 +22,8 @@ const DeviceStencilState* g_MaskStates[3] = {};
 const GfxDevice* g_MaskStatesDevice = nullptr;
 
 template <int kMask>
-void DrawParticleBillboardNode(const RenderNodeQueue& queue, int nodeIndex, uint32_t channelMask, int material)
+void DrawParticleBillboardNode(const RenderNodeQueue& queue, int nodeIndex, uint32_t channelMask,
+                               int material)
 {
     const BatchItem item = {nodeIndex, material};
     BatchRun run;
@@ -150,12 +151,14 @@ void DrawParticleBillboardNodes(RenderNodeQueue& queue, const BatchRun& batch, u
         // Material 1 draws the trails, which have no geometry yet.
         if (batch.items[i].subMeshIndex == kParticleTrailMaterial)
             continue;
-        const auto* data = static_cast<const ParticleNodeData*>(queue.nodes[size_t(batch.items[i].nodeIndex)].typeData);
+        const auto* data =
+            static_cast<const ParticleNodeData*>(queue.nodes[size_t(batch.items[i].nodeIndex)].typeData);
         if (data == nullptr || data->renderMode == kParticleRenderNone || data->geometry.particleCount <= 0)
             continue;
         if (first == nullptr)
             first = data;
-        chunkRoom += (uint32_t(data->geometry.particleCount) + kMaxParticleQuadsPerDraw - 1) / kMaxParticleQuadsPerDraw;
+        chunkRoom += (uint32_t(data->geometry.particleCount) + kMaxParticleQuadsPerDraw - 1) /
+                     kMaxParticleQuadsPerDraw;
     }
     if (first == nullptr)
         return;
@@ -182,7 +185,8 @@ void DrawParticleBillboardNodes(RenderNodeQueue& queue, const BatchRun& batch, u
         // Material 1 draws the trails, which have no geometry yet.
         if (batch.items[i].subMeshIndex == kParticleTrailMaterial)
             continue;
-        const auto* data = static_cast<const ParticleNodeData*>(queue.nodes[size_t(batch.items[i].nodeIndex)].typeData);
+        const auto* data =
+            static_cast<const ParticleNodeData*>(queue.nodes[size_t(batch.items[i].nodeIndex)].typeData);
         if (data == nullptr || data->renderMode == kParticleRenderNone || data->geometry.particleCount <= 0)
             continue;
         // A queue is one camera pass, whose renderers share one chunk; geometry of another is stale.
@@ -198,8 +202,8 @@ void DrawParticleBillboardNodes(RenderNodeQueue& queue, const BatchRun& batch, u
     for (size_t i = 0; i < used; ++i)
     {
         const ParticleQuadChunk c = chunks[i];
-        ranges[i] = DynamicVBODrawRange{c.stride, c.vertexByteOffset / c.stride, c.vertexCount, c.indexByteOffset,
-                                        c.indexCount};
+        ranges[i] = DynamicVBODrawRange{c.stride, c.vertexByteOffset / c.stride, c.vertexCount,
+                                        c.indexByteOffset, c.indexCount};
     }
     device.GetDynamicVBO().SubmitChunk(first->geometry.chunk, channelMask, AvailableChannels(first->channels),
                                        device.GetVertexDeclaration(first->channels), ranges, int(used));

@@ -71,8 +71,8 @@ protected:
 
         clock.playing = false;
         cameraObject = NewGameObjectWithComponents("Eye", "Transform", "Camera", nullptr);
-        emitter = NewGameObjectWithComponents("Emitter", "Transform", "ParticleSystem", "ParticleSystemRenderer",
-                                              nullptr);
+        emitter = NewGameObjectWithComponents("Emitter", "Transform", "ParticleSystem",
+                                              "ParticleSystemRenderer", nullptr);
         clock.playing = true;
         camera = cameraObject->QueryComponent<Camera>();
         system = emitter->QueryComponent<ParticleSystem>();
