@@ -3,6 +3,7 @@
 #include "Runtime/Core/Math/Color.h"
 #include "Runtime/Core/Math/Matrix4x4.h"
 #include "Runtime/Core/Math/Vector3.h"
+#include "Runtime/GfxDevice/GfxDeviceTypes.h"
 #include "Runtime/Particles/Rendering/ParticleVertexStreams.h"
 
 #include <cstdint>
@@ -59,3 +60,17 @@ struct ParticleRenderScratch
 // ones (viewWidth at the far plane). A limit that comes out non-finite turns off: minimum 0, maximum -1.
 void SetParticleSizeLimits(ParticleRenderData& data, float minSize, float maxSize, float viewWidth,
                            float farClip, bool orthographic);
+
+// Where one renderer's geometry went for the camera it was last built for; the draw functions read it.
+struct ParticleRendererGeometry
+{
+    DynamicVBOChunkHandle chunk;
+    int32_t vertexByteOffset = 0;
+    // The shared quad indices for billboards.
+    int32_t indexByteOffset = 0;
+    int32_t particleCount = 0;
+    uint32_t stride = 0;
+    Matrix4x4f cameraMatrix;
+    Matrix4x4f viewProjection;
+    uint32_t cullingMask = 0;
+};

@@ -5,6 +5,7 @@
 #include "Runtime/Meshes/Mesh/Mesh.h"
 #include "Runtime/Meshes/Strips/TriangleStrips.h"
 #include "Runtime/Meshes/VertexData/VertexChannels.h"
+#include "Runtime/Particles/Rendering/ParticleRenderNodes.h"
 #include "Runtime/Particles/System/ParticleSystem.h"
 #include "Runtime/Particles/System/ParticleSystemMainSettings.h"
 #include "Runtime/SceneGraph/GameObjects/GameObject.h"
@@ -66,6 +67,7 @@ ParticleSystemRenderer::ParticleSystemRenderer(MemLabelIdentifier label, ObjectC
 
 void ParticleSystemRenderer::InitializeClass()
 {
+    RegisterParticleRenderNodes();
     GetMessageHandler().RegisterClassCallback(GetClassTypeRecord(), kOnDidModifyMeshDelete,
                                               &OnParticleRendererMeshDeleted, Mesh::GetClassTypeRecord());
     if (RendererUpdateManager* manager = GetRendererUpdateManager())

@@ -2,6 +2,7 @@
 
 #include "Runtime/Cameras/Renderers/Renderer.h"
 #include "Runtime/Core/Containers/DynamicArray.h"
+#include "Runtime/Particles/Rendering/ParticleRenderData.h"
 #include "Runtime/Particles/Rendering/ParticleRendererSettings.h"
 #include "Runtime/Particles/Rendering/ParticleVertexStreams.h"
 #include "Runtime/SceneGraph/Messages/ObjectLinkList.h"
@@ -59,6 +60,9 @@ public:
     // local box from it.
     void SetStoredBounds(const AABB& worldBounds) { m_StoredBounds = worldBounds; }
     const AABB& GetStoredBounds() const { return m_StoredBounds; }
+    // The geometry of the last camera pass that rebuilt it.
+    ParticleRendererGeometry& GetGeometry() { return m_Geometry; }
+    const ParticleRendererGeometry& GetGeometry() const { return m_Geometry; }
     // The bounds job of particle renderers over a batch of changed transforms (a RendererBoundsJobData):
     // world box from the system, local box through the transform (its full matrix with hierarchy
     // scaling, else position and rotation only), and the matrices.
@@ -77,4 +81,5 @@ private:
     dynamic_array<uint16_t> m_ConvertedIndices[kMaxMeshes];
     float m_LargestMeshExtent = 0.0f;
     AABB m_StoredBounds{Vector3f(0, 0, 0), Vector3f(0, 0, 0)};
+    ParticleRendererGeometry m_Geometry;
 };

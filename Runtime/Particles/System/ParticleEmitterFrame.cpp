@@ -1,5 +1,7 @@
 #include "Runtime/Core/Math/Rotation.h"
+#include "Runtime/Cameras/Culling/CullingGeometry.h"
 #include "Runtime/Particles/Modules/ParticleSystemModules.h"
+#include "Runtime/Particles/Rendering/ParticleSystemRenderer.h"
 #include "Runtime/Particles/System/ParticleBuffer.h"
 #include "Runtime/Particles/System/ParticleRuntimeState.h"
 #include "Runtime/Particles/System/ParticleSystem.h"
@@ -145,4 +147,20 @@ void ParticleSystem::RecomputeBounds()
     box.m_Min = box.m_Min - Vector3f(margin, margin, margin);
     box.m_Max = box.m_Max + Vector3f(margin, margin, margin);
     state.bounds = box;
+}
+
+void ParticleSystem::StoreRendererBounds()
+{
+    GameObject* owner = GetGameObjectPtr();
+    if (owner == nullptr)
+        return;
+    ParticleSystemRenderer* renderer = owner->QueryComponent<ParticleSystemRenderer>();
+    if (renderer == nullptr)
+        return;
+    const MinMaxAABB& box = m_State->bounds;
+    AABB bounds(box.GetCenter(), box.GetExtent());
+    if (m_Settings->moveWithTransform != kWorldSpace)
+        bounds = TransformAABB(bounds, m_State->localToWorld);
+    renderer->SetStoredBounds(bounds);
+    renderer->MarkBoundsDirty();
 }

@@ -93,6 +93,8 @@ public:
     void RefreshEmitterFrame();
     // The bounds of the particles, or of where particles can reach in closed form, with their size.
     void RecomputeBounds();
+    // Main thread: the renderer on the game object takes the bounds in world space for its culling.
+    void StoreRendererBounds();
     uint32_t GetParticleCount() const;
     uint32_t GetMaxParticles() const;
 

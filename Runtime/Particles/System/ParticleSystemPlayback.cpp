@@ -126,6 +126,7 @@ void ParticleSystem::FinishStop()
     if (m_State->stopEmitting)
         m_State->playState = kParticleStopped;
     RecomputeBounds();
+    StoreRendererBounds();
 }
 
 void ParticleSystem::Stop(bool letParticlesDie)
@@ -244,6 +245,7 @@ void ParticleSystem::Simulate(int flags, float t)
         Step(context, fixed, 0, t);
     }
     ReleaseStepData();
+    StoreRendererBounds();
     if (paused)
     {
         state.playState = kParticlePaused;

@@ -2,6 +2,7 @@
 
 #include "Runtime/Core/Jobs/JobSystem.h"
 #include "Runtime/Core/Memory/MemoryManager.h"
+#include "Runtime/Particles/Rendering/ParticleGeometryJobs.h"
 #include "Runtime/Particles/System/ParticleSystem.h"
 
 #include <ctime>
@@ -61,10 +62,13 @@ ParticleSystemRegistry::ParticleSystemRegistry(MemLabelIdentifier label, uint32_
     random.y = 1812433253u * seconds + 1u;
     random.z = 88293849u * seconds + 1812433254u;
     random.w = 1790253981u * seconds + 1900727103u;
+    RegisterParticleGeometryPreparation();
 }
 
 ParticleSystemRegistry::~ParticleSystemRegistry()
 {
+    UnregisterParticleGeometryPreparation();
+    SyncParticleGeometryJobs();
     ClearFenceWithoutSync(jobFenceA);
     ClearFenceWithoutSync(jobFenceB);
     for (ParticleSystem* system : systems)

@@ -5,6 +5,7 @@
 #include "Runtime/Core/Modules/IParticleSystem.h"
 #include "Runtime/Core/Modules/ModuleInterfaces.h"
 #include "Runtime/Particles/Modules/ParticleSystemModules.h"
+#include "Runtime/Particles/Rendering/ParticleGeometryJobs.h"
 #include "Runtime/Particles/System/ParticleBuffer.h"
 #include "Runtime/Particles/System/ParticleEmission.h"
 #include "Runtime/Particles/System/ParticleRuntimeState.h"
@@ -54,12 +55,14 @@ void PostStep(ParticleSystem& system)
     ParticleRuntimeState& state = system.GetState();
     if (state.transformChangePending)
         state.transformChangePending = false;
+    system.StoreRendererBounds();
 }
 } // namespace
 
 void ParticleSystem::SyncJobs(ParticleSystem& system, bool waitGeometry)
 {
-    (void)waitGeometry;
+    if (waitGeometry)
+        SyncParticleGeometryJobs();
     if (!system.m_JobPending)
         return;
     system.m_JobPending = false;
@@ -109,6 +112,8 @@ void ParticleSystemFrameUpdate()
     if (registry == nullptr)
         return;
     // Last frame's steps still running read and write their systems: take them over before touching any.
+    // The geometry jobs of the last camera passes still read the buffers the steps write.
+    SyncParticleGeometryJobs();
     for (ParticleSystem* system : registry->systems)
         ParticleSystem::SyncJobs(*system, false);
     registry->deltaTime = ParticleFrameDeltaTime();

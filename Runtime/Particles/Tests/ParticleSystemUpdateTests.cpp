@@ -2,6 +2,7 @@
 #include "Runtime/Core/Modules/IPhysics.h"
 #include "Runtime/Core/Modules/ModuleInterfaces.h"
 #include "Runtime/Particles/Modules/ParticleSystemModules.h"
+#include "Runtime/Particles/Rendering/ParticleSystemRenderer.h"
 #include "Runtime/Particles/System/ParticleBuffer.h"
 #include "Runtime/Particles/System/ParticleRuntimeState.h"
 #include "Runtime/Particles/System/ParticleSystem.h"
@@ -13,6 +14,7 @@
 #include "Runtime/SceneGraph/GameObjects/AddComponent.h"
 #include "Runtime/SceneGraph/GameObjects/DestroyObjects.h"
 #include "Runtime/SceneGraph/GameObjects/GameObject.h"
+#include "Runtime/SceneGraph/Transform/Transform.h"
 
 #include <gtest/gtest.h>
 
@@ -224,4 +226,33 @@ TEST_F(ParticleFrameUpdate, TheAfterSceneLoadRunEndsASystemWithNothingLeft)
     ParticleSystemAfterSceneLoad(nullptr, nullptr, 0);
     EXPECT_EQ(f.system->GetRegistryIndex(), -1);
     EXPECT_EQ(f.State().playState, kParticleStopped);
+}
+
+// The renderer culls by the box the system hands it after each step: particles simulated in the emitter's
+// space are carried to the world.
+TEST_F(ParticleFrameUpdate, TheRendererTakesTheBoundsInWorldSpace)
+{
+    for (int32_t space : {kLocalSpace, kWorldSpace})
+    {
+        UpdateFixture f;
+        auto* renderer = static_cast<ParticleSystemRenderer*>(
+            AddComponent(*f.gameObject, ParticleSystemRenderer::GetClassTypeRecord()));
+        ASSERT_NE(renderer, nullptr);
+        f.gameObject->QueryComponent<Transform>()->SetLocalPosition(Vector3f(10, 0, 0));
+        f.Settings().moveWithTransform = space;
+        f.Modules().initial.startSize.Init(kMinMaxCurveConstant, 2.0f);
+        f.Modules().initial.gravityModifier.Init(kMinMaxCurveConstant, 0.0f);
+        f.Modules().emission.enabled = false;
+        f.Modules().initial.startSpeed.Init(kMinMaxCurveConstant, 0.0f);
+        f.system->Play(false);
+        f.system->Emit(1);
+        ParticleSystemFrameUpdate();
+        ParticleSystem::SyncJobs(*f.system, false);
+        const AABB& stored = renderer->GetStoredBounds();
+        EXPECT_NEAR(stored.m_Center.x, 10.0f, 1e-4f) << "space " << space;
+        // Half the size's diagonal around the particle.
+        EXPECT_NEAR(stored.m_Extent.y, 1.42f, 1e-3f) << "space " << space;
+        EXPECT_NEAR(renderer->GetUpdatedWorldAABB().m_Center.x, 10.0f, 1e-4f) << "space " << space;
+        ParticleSystemEndOfFrame();
+    }
 }

@@ -93,6 +93,7 @@ void FillNodeBasicData(const BaseRenderer& renderer, RenderNode& node, float lod
     node.staticallyBatched = batch.subMeshCount != 0;
     node.staticBatchId = 0;
     node.typeValue = 0;
+    node.typeData = nullptr;
     node.sortTieBreak = 0;
     node.nodeKind = 0;
     node.rendererKind = int32_t(renderer.GetRendererType());

@@ -126,6 +126,9 @@ struct RenderNode
     RenderNodeQueueDrawCallback queueDrawCallback = nullptr;
     // The particle renderers' own value; 0 for the others.
     uint32_t typeValue = 0;
+    // A renderer type's own draw data in the queue's payload memory (particle renderers); null for the
+    // others.
+    const void* typeData = nullptr;
     // Per-type batching key: neighbours batch only with equal keys.
     uint32_t batchKey = 0;
     // Lighting: the renderer's lightmaps and flag bits, then what the probe lookup found (-1: none).

@@ -1,0 +1,218 @@
+#include "Runtime/Particles/Rendering/ParticleRenderNodes.h"
+
+#include "Runtime/Cameras/Renderers/RendererCullNode.h"
+#include "Runtime/Core/Memory/MemoryManager.h"
+#include "Runtime/GfxDevice/DynamicVBO/DynamicVBO.h"
+#include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/Particles/Rendering/ParticleQuadChunks.h"
+#include "Runtime/Particles/Rendering/ParticleSystemRenderer.h"
+#include "Runtime/RenderLoops/RenderNodes/RenderNodeBuilding.h"
+#include "Runtime/RenderLoops/RenderNodes/RenderNodeFill.h"
+#include "Runtime/Textures/Utilities/MaskInteraction.h"
+
+#include <alloca.h>
+#include <cstring>
+
+namespace
+{
+constexpr int32_t kParticleTrailMaterial = 1;
+const DeviceStencilState* g_MaskStates[3] = {};
+// The device the states belong to: a new device makes them again.
+const GfxDevice* g_MaskStatesDevice = nullptr;
+
+template <int kMask>
+void DrawParticleBillboardNode(const RenderNodeQueue& queue, int nodeIndex, uint32_t channelMask,
+                               int material)
+{
+    const BatchItem item = {nodeIndex, material};
+    BatchRun run;
+    run.items = &item;
+    run.count = 1;
+    DrawParticleBillboardNodes<kMask>(const_cast<RenderNodeQueue&>(queue), run, channelMask);
+}
+
+uint32_t AvailableChannels(const VertexChannelsInfo& channels)
+{
+    uint32_t mask = 0;
+    for (int c = 0; c < kShaderChannelCount; ++c)
+        if (channels.channels[c].dimension != 0)
+            mask |= 1u << c;
+    return mask;
+}
+
+template <bool kInJob>
+void BuildNodes(RenderNodeFillContext& context)
+{
+    for (; context.position < context.end; ++context.position)
+    {
+        const RendererCullNode& entry = context.Current();
+        if (entry.renderer == nullptr ||
+            entry.renderer->GetRendererType() != uint32_t(Renderer::kRendererParticleSystem))
+            return;
+        if ((entry.flags & RendererCullNode::kPendingRemoval) != 0)
+            continue;
+        ParticleSystemRenderer& renderer =
+            static_cast<ParticleSystemRenderer&>(*static_cast<Renderer*>(entry.renderer));
+        RenderNode& node = context.nodes[context.outIndex];
+        node = RenderNode();
+        FillNodeBasicData(renderer, node, context.CurrentLODFade());
+        if ((context.flags & RenderNodeFillContext::kFillLightingData) != 0)
+            FillNodeLightingData(renderer, node);
+        if (kInJob)
+        {
+            if (!TryFillNodeMaterialsThreaded(renderer, context.payload, node))
+            {
+                context.DeferCurrent();
+                continue;
+            }
+        }
+        else if (!FillNodeMaterials(renderer, context.payload, node))
+        {
+            ReleaseNodeCustomProperties(node);
+            continue;
+        }
+        auto* data = static_cast<ParticleNodeData*>(context.payload.Allocate(sizeof(ParticleNodeData)));
+        if (data == nullptr)
+        {
+            ReleaseNodeMaterials(node);
+            ReleaseNodeCustomProperties(node);
+            continue;
+        }
+        const ParticleRendererSettings& settings = renderer.GetSettings();
+        data->geometry = renderer.GetGeometry();
+        data->channels = renderer.GetVertexStreams().layout.channels;
+        data->renderMode = settings.m_RenderMode;
+        node.typeData = data;
+        std::memcpy(&node.typeValue, &settings.m_SortingFudge, sizeof(node.typeValue));
+        node.batchKey = renderer.GetVertexStreams().streamsHash;
+        // Mesh particles have no writer yet: every mode draws through the billboard family, which
+        // skips nodes without quads.
+        switch (settings.m_MaskInteraction)
+        {
+        case 1:
+            node.drawCallback = &DrawParticleBillboardNode<1>;
+            node.drawManyCallback = &DrawParticleBillboardNodes<1>;
+            break;
+        case 2:
+            node.drawCallback = &DrawParticleBillboardNode<2>;
+            node.drawManyCallback = &DrawParticleBillboardNodes<2>;
+            break;
+        default:
+            node.drawCallback = &DrawParticleBillboardNode<0>;
+            node.drawManyCallback = &DrawParticleBillboardNodes<0>;
+            break;
+        }
+        ++context.outIndex;
+    }
+}
+} // namespace
+
+void BuildParticleRendererNodes(RenderNodeFillContext& context)
+{
+    BuildNodes<false>(context);
+}
+
+void BuildParticleRendererNodesInJob(RenderNodeFillContext& context)
+{
+    BuildNodes<true>(context);
+}
+
+void RegisterParticleRenderNodes()
+{
+    RegisterRenderNodeCallbacks(Renderer::kRendererParticleSystem, &BuildParticleRendererNodes,
+                                &BuildParticleRendererNodesInJob, nullptr, nullptr);
+}
+
+void CreateParticleMaskStencilStates()
+{
+    for (int mode = 0; mode < 3; ++mode)
+        g_MaskStates[mode] = CreateMaskInteractionStencilState(mode);
+    g_MaskStatesDevice = &CurrentGfxDevice();
+}
+
+void ReleaseParticleMaskStencilStates()
+{
+    for (const DeviceStencilState*& state : g_MaskStates)
+        state = nullptr;
+    g_MaskStatesDevice = nullptr;
+}
+
+template <int kMaskInteraction>
+void DrawParticleBillboardNodes(RenderNodeQueue& queue, const BatchRun& batch, uint32_t channelMask)
+{
+    if (batch.count == 0 || !IsGfxDevice())
+        return;
+    GfxDevice& device = CurrentGfxDevice();
+    size_t chunkRoom = 0;
+    const ParticleNodeData* first = nullptr;
+    for (size_t i = 0; i < batch.count; ++i)
+    {
+        // Material 1 draws the trails, which have no geometry yet.
+        if (batch.items[i].subMeshIndex == kParticleTrailMaterial)
+            continue;
+        const auto* data =
+            static_cast<const ParticleNodeData*>(queue.nodes[size_t(batch.items[i].nodeIndex)].typeData);
+        if (data == nullptr || data->renderMode == kParticleRenderNone || data->geometry.particleCount <= 0)
+            continue;
+        if (first == nullptr)
+            first = data;
+        chunkRoom += (uint32_t(data->geometry.particleCount) + kMaxParticleQuadsPerDraw - 1) /
+                     kMaxParticleQuadsPerDraw;
+    }
+    if (first == nullptr)
+        return;
+    const size_t bytes = chunkRoom * sizeof(ParticleQuadChunk);
+    const bool onStack = bytes <= 4096;
+    auto* chunks = static_cast<ParticleQuadChunk*>(onStack ? alloca(bytes)
+                                                           : AllocateWithLabel(bytes, 16, kMemTempAlloc));
+    if (chunks == nullptr)
+        return;
+    // Particle vertices are written in world space.
+    Matrix4x4f identity;
+    identity.SetIdentity();
+    device.SetWorldMatrixAndType(identity, 0);
+    if (kMaskInteraction != 0)
+    {
+        if (g_MaskStatesDevice != &device)
+            CreateParticleMaskStencilStates();
+        device.SetStencilState(g_MaskStates[kMaskInteraction], 1);
+    }
+
+    size_t used = 0;
+    for (size_t i = 0; i < batch.count; ++i)
+    {
+        // Material 1 draws the trails, which have no geometry yet.
+        if (batch.items[i].subMeshIndex == kParticleTrailMaterial)
+            continue;
+        const auto* data =
+            static_cast<const ParticleNodeData*>(queue.nodes[size_t(batch.items[i].nodeIndex)].typeData);
+        if (data == nullptr || data->renderMode == kParticleRenderNone || data->geometry.particleCount <= 0)
+            continue;
+        // A queue is one camera pass, whose renderers share one chunk; geometry of another is stale.
+        if (data->geometry.chunk.id != first->geometry.chunk.id)
+            continue;
+        const ParticleRendererGeometry& g = data->geometry;
+        used += SplitParticleQuads(uint32_t(g.particleCount), g.stride, uint32_t(g.vertexByteOffset),
+                                   uint32_t(g.indexByteOffset), chunks + used, chunkRoom - used);
+    }
+    // The chunk's ranges count vertices of the stride, not bytes; the ranges are written over the chunks.
+    static_assert(sizeof(ParticleQuadChunk) == sizeof(DynamicVBODrawRange), "chunks become draw ranges");
+    auto* ranges = reinterpret_cast<DynamicVBODrawRange*>(chunks);
+    for (size_t i = 0; i < used; ++i)
+    {
+        const ParticleQuadChunk c = chunks[i];
+        ranges[i] = DynamicVBODrawRange{c.stride, c.vertexByteOffset / c.stride, c.vertexCount,
+                                        c.indexByteOffset, c.indexCount};
+    }
+    device.GetDynamicVBO().SubmitChunk(first->geometry.chunk, channelMask, AvailableChannels(first->channels),
+                                       device.GetVertexDeclaration(first->channels), ranges, int(used));
+    if (!onStack)
+        FreeWithLabel(chunks, kMemTempAlloc);
+    if (kMaskInteraction != 0)
+        device.SetStencilState(g_MaskStates[0], 0);
+}
+
+template void DrawParticleBillboardNodes<0>(RenderNodeQueue&, const BatchRun&, uint32_t);
+template void DrawParticleBillboardNodes<1>(RenderNodeQueue&, const BatchRun&, uint32_t);
+template void DrawParticleBillboardNodes<2>(RenderNodeQueue&, const BatchRun&, uint32_t);

@@ -1,0 +1,279 @@
+#include "Runtime/Cameras/Camera/Camera.h"
+#include "Runtime/Cameras/Renderers/RendererCullNode.h"
+#include "Runtime/Core/Callbacks/EngineCallbackHub.h"
+#include "Runtime/Core/Jobs/JobSystem.h"
+#include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/GfxDevice/GfxRenderStates.h"
+#include "Runtime/GfxDevice/Testing/DrawRecordingDevice.h"
+#include "Runtime/Particles/Modules/ParticleSystemModules.h"
+#include "Runtime/Particles/Rendering/ParticleBillboardWriter.h"
+#include "Runtime/Particles/Rendering/ParticleGeometryJobs.h"
+#include "Runtime/Particles/Rendering/ParticleRenderNodes.h"
+#include "Runtime/Particles/Rendering/ParticleSystemRenderer.h"
+#include "Runtime/Particles/System/ParticleBuffer.h"
+#include "Runtime/Particles/System/ParticleSystem.h"
+#include "Runtime/Particles/System/ParticleSystemMainSettings.h"
+#include "Runtime/Particles/System/ParticleSystemUpdate.h"
+#include "Runtime/Particles/Tests/ParticleTestClock.h"
+#include "Runtime/RenderLoops/RenderNodes/RenderNodeBuilding.h"
+#include "Runtime/SceneGraph/GameObjects/AddComponent.h"
+#include "Runtime/SceneGraph/GameObjects/DestroyObjects.h"
+#include "Runtime/SceneGraph/GameObjects/GameObject.h"
+#include "Runtime/Serialization/Settings/PlayerSettings.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <utility>
+#include <vector>
+
+namespace
+{
+// Records the stencil states asked for and set.
+class StencilRecordingDevice : public DrawRecordingDevice
+{
+public:
+    const DeviceStencilState* CreateStencilState(const GfxStencilState& state) override
+    {
+        created.push_back(state);
+        return reinterpret_cast<const DeviceStencilState*>(created.size());
+    }
+    void SetStencilState(const DeviceStencilState* state, int stencilRef) override
+    {
+        const size_t index = reinterpret_cast<size_t>(state);
+        set.push_back({index == 0 ? GfxStencilState{} : created[index - 1], stencilRef});
+    }
+    std::vector<GfxStencilState> created;
+    std::vector<std::pair<GfxStencilState, int>> set;
+};
+
+StencilRecordingDevice* s_GeometryDevice = nullptr;
+
+// A recording device made current as the player makes its device, a camera looking down -z and one
+// emitter with its renderer. Particles are emitted at rest at the origin.
+class ParticleGeometryJobs : public ::testing::Test
+{
+protected:
+    static void SetUpTestSuite() { CreateJobSystemQueue(); }
+    static void TearDownTestSuite() { DestroyJobSystemQueue(); }
+    void SetUp() override
+    {
+        SetGfxDeviceFactory(
+            [](int) -> GfxDevice*
+            {
+                s_GeometryDevice = PLIMO_NEW(StencilRecordingDevice, kMemGfxDevice)();
+                return s_GeometryDevice;
+            });
+        SetSelectedRenderingAPI(3);
+        CreateGfxDevice(0);
+        ASSERT_NE(s_GeometryDevice, nullptr);
+        DynamicVBO::AdvanceFrame();
+
+        clock.playing = false;
+        cameraObject = NewGameObjectWithComponents("Eye", "Transform", "Camera", nullptr);
+        emitter = NewGameObjectWithComponents("Emitter", "Transform", "ParticleSystem",
+                                              "ParticleSystemRenderer", nullptr);
+        clock.playing = true;
+        camera = cameraObject->QueryComponent<Camera>();
+        system = emitter->QueryComponent<ParticleSystem>();
+        renderer = emitter->QueryComponent<ParticleSystemRenderer>();
+        ASSERT_TRUE(camera && system && renderer);
+        system->GetSettings().autoRandomSeed = false;
+        system->GetModules().shape.enabled = false;
+        system->GetModules().emission.enabled = false;
+        system->GetModules().initial.startSpeed.Init(kMinMaxCurveConstant, 0.0f);
+        system->GetModules().initial.startLifetime.Init(kMinMaxCurveConstant, 100.0f);
+        view.SetIdentity();
+        view.Get(2, 3) = -10.0f;
+    }
+    void TearDown() override
+    {
+        SyncParticleGeometryJobs();
+        if (emitter != nullptr)
+            DestroyObjectImmediateChecked(emitter, true);
+        DestroyObjectImmediateChecked(cameraObject, true);
+        // A later device may sit at this one's address.
+        ReleaseParticleMaskStencilStates();
+        DestroyGfxDevice();
+        s_GeometryDevice = nullptr;
+        SetGfxDeviceFactory(nullptr);
+        SetSelectedRenderingAPI(0);
+    }
+    void Prepare(const Matrix4x4f& matrix)
+    {
+        BaseRenderer* list[1] = {renderer};
+        EngineCallbackHub::Get().prepareRenderersForCamera[Renderer::kRendererParticleSystem].Invoke(
+            list, 1, camera, matrix);
+    }
+    RecordingDynamicVBO& Vbo() { return s_GeometryDevice->Vbo(); }
+
+    ParticleTestClock clock;
+    GameObject* cameraObject = nullptr;
+    GameObject* emitter = nullptr;
+    Camera* camera = nullptr;
+    ParticleSystem* system = nullptr;
+    ParticleSystemRenderer* renderer = nullptr;
+    Matrix4x4f view;
+};
+} // namespace
+
+TEST_F(ParticleGeometryJobs, OneJobWritesQuadsAndSharedIndicesAndDropsItsBufferHold)
+{
+    system->Play(false);
+    system->Emit(3);
+    ASSERT_EQ(system->GetParticleCount(), 3u);
+    Prepare(view);
+    const ParticleRendererGeometry& geometry = renderer->GetGeometry();
+    ASSERT_TRUE(Vbo().IsHandleValid(geometry.chunk)) << "the registry put the preparation on the list";
+    EXPECT_EQ(geometry.particleCount, 3);
+    EXPECT_EQ(geometry.stride, 36u);
+    EXPECT_EQ(geometry.vertexByteOffset, 0);
+
+    s_GeometryDevice->SyncPendingDynamicVBOJob();
+    EXPECT_EQ(system->GetBuffer().GetShareCount(), 1) << "the job let go of the buffer";
+    const RecordingDynamicVBO::Chunk chunk = Vbo().ChunkCopy(geometry.chunk.id);
+    // Three particles padded to four quads, and one quad's indices per padded quad.
+    EXPECT_EQ(chunk.endedVertices, 16u);
+    ASSERT_EQ(chunk.endedIndices, 24u);
+    const std::vector<uint16_t> firstTwo(chunk.indices.begin(), chunk.indices.begin() + 12);
+    EXPECT_EQ(firstTwo, (std::vector<uint16_t>{0, 1, 2, 0, 2, 3, 4, 5, 6, 4, 6, 7}));
+    ASSERT_GE(chunk.vertices.size(), 16u * sizeof(ParticleQuadVertex));
+    ParticleQuadVertex quads[16];
+    std::memcpy(quads, chunk.vertices.data(), sizeof(quads));
+    // A real quad around the emitter, the padding quad collapsed.
+    EXPECT_NE(quads[0].position[0], quads[1].position[0]);
+    EXPECT_NEAR(quads[0].position[0] + quads[2].position[0], 0.0f, 1e-5f);
+    for (int v = 12; v < 16; ++v)
+        EXPECT_EQ(quads[v].position[0], 0.0f) << v;
+}
+
+TEST_F(ParticleGeometryJobs, AnUnchangedCameraReusesTheGeometryAndAnyChangeRebuildsIt)
+{
+    system->Play(false);
+    system->Emit(2);
+    Prepare(view);
+    const size_t built = Vbo().ChunkCount();
+    const DynamicVBOChunkHandle first = renderer->GetGeometry().chunk;
+    Prepare(view);
+    EXPECT_EQ(Vbo().ChunkCount(), built) << "same camera: no new job";
+    EXPECT_EQ(renderer->GetGeometry().chunk.id, first.id);
+
+    Matrix4x4f moved = view;
+    moved.Get(0, 3) = 1.0f;
+    Prepare(moved);
+    EXPECT_EQ(Vbo().ChunkCount(), built + 1) << "view matrix";
+    camera->SetCullingMask(1);
+    Prepare(moved);
+    EXPECT_EQ(Vbo().ChunkCount(), built + 2) << "culling mask";
+    camera->SetFarClipPlane(camera->GetFarClipPlane() * 2);
+    Prepare(moved);
+    EXPECT_EQ(Vbo().ChunkCount(), built + 3) << "view-projection";
+    s_GeometryDevice->SyncPendingDynamicVBOJob();
+    DynamicVBO::AdvanceFrame();
+    Prepare(moved);
+    EXPECT_EQ(Vbo().ChunkCount(), built + 4) << "last frame's chunk is gone";
+}
+
+TEST_F(ParticleGeometryJobs, RenderersWithoutGeometryScheduleNothing)
+{
+    // No particles, and a mode whose writer is not there yet.
+    Prepare(view);
+    EXPECT_EQ(Vbo().ChunkCount(), 0u);
+    EXPECT_EQ(renderer->GetGeometry().particleCount, 0);
+    system->Play(false);
+    system->Emit(2);
+    renderer->GetSettings().m_RenderMode = kParticleRenderNone;
+    DynamicVBO::AdvanceFrame();
+    Prepare(view);
+    EXPECT_EQ(Vbo().ChunkCount(), 0u);
+    EXPECT_EQ(renderer->GetGeometry().particleCount, 0);
+    EXPECT_EQ(system->GetBuffer().GetShareCount(), 1);
+}
+
+TEST_F(ParticleGeometryJobs, AJobOutlivingItsSystemFreesTheBuffer)
+{
+    system->Play(false);
+    system->Emit(50);
+    Prepare(view);
+    // The system goes before its job is synced; the job's hold is the last (leak check catches the rest).
+    DestroyObjectImmediateChecked(emitter, true);
+    emitter = nullptr;
+    s_GeometryDevice->SyncPendingDynamicVBOJob();
+    SyncParticleGeometryJobs();
+}
+
+// Geometry jobs of one frame run on the workers while the main thread starts the next update, which
+// first waits for them: the steps write the buffers the jobs read.
+TEST_F(ParticleGeometryJobs, JobsRunWhileTheNextFrameUpdates)
+{
+    system->GetModules().emission.enabled = true;
+    system->GetModules().initial.startSpeed.Init(kMinMaxCurveConstant, 1.0f);
+    system->Play(false);
+    system->Emit(500);
+    clock.delta = 0.02f;
+    for (int frame = 0; frame < 20; ++frame)
+    {
+        ParticleSystemFrameUpdate();
+        ParticleSystemEndOfFrame();
+        Matrix4x4f moving = view;
+        moving.Get(0, 3) = float(frame);
+        Prepare(moving);
+        EXPECT_GT(renderer->GetGeometry().particleCount, 0);
+        if (frame % 5 == 4)
+        {
+            s_GeometryDevice->SyncPendingDynamicVBOJob();
+            DynamicVBO::AdvanceFrame();
+        }
+    }
+    s_GeometryDevice->SyncPendingDynamicVBOJob();
+    SyncParticleGeometryJobs();
+    EXPECT_EQ(system->GetBuffer().GetShareCount(), 1);
+}
+
+// A renderer's node carries its pass's geometry; its draw splits the quads at the shared index block's
+// size and, inside a sprite mask, tests the stencil value with less-or-equal against reference 1.
+TEST_F(ParticleGeometryJobs, NodesDrawTheirQuadsInChunksWithTheMaskStencilState)
+{
+    system->GetModules().initial.maxNumParticles = 20000;
+    system->Play(false);
+    system->Emit(20000);
+    ASSERT_EQ(system->GetParticleCount(), 20000u);
+    renderer->GetSettings().m_MaskInteraction = 1;
+    renderer->UpdateMaskProperty();
+    Prepare(view);
+    s_GeometryDevice->SyncPendingDynamicVBOJob();
+
+    RendererCullNode entry;
+    entry.renderer = renderer;
+    const int32_t visible[1] = {0};
+    RenderNodeQueue queue;
+    ASSERT_EQ(PrepareRenderNodes(queue, &entry, visible, 1, 0), 1u);
+    const RenderNode& node = queue.nodes[0];
+    ASSERT_NE(node.typeData, nullptr);
+    EXPECT_EQ(node.batchKey, renderer->GetVertexStreams().streamsHash);
+    ASSERT_NE(node.drawCallback, nullptr);
+    node.drawCallback(queue, 0, 0x7, 0);
+
+    const std::vector<RecordingDynamicVBO::Draw> draws = Vbo().Draws();
+    ASSERT_EQ(draws.size(), 1u);
+    ASSERT_EQ(draws[0].ranges.size(), 2u);
+    EXPECT_EQ(draws[0].ranges[0].vertexCount, 4u * 16384u);
+    EXPECT_EQ(draws[0].ranges[0].indexCount, 6u * 16384u);
+    EXPECT_EQ(draws[0].ranges[1].baseVertex, 4u * 16384u);
+    EXPECT_EQ(draws[0].ranges[1].vertexCount, 4u * 3616u);
+    EXPECT_EQ(draws[0].ranges[1].indexCount, 6u * 3616u);
+    EXPECT_EQ(draws[0].ranges[1].firstIndexByte, 0u) << "every chunk reads the shared quad indices";
+
+    ASSERT_EQ(s_GeometryDevice->set.size(), 2u);
+    const GfxStencilState& inside = s_GeometryDevice->set[0].first;
+    EXPECT_EQ(s_GeometryDevice->set[0].second, 1);
+    EXPECT_EQ(inside.enabled, 1);
+    EXPECT_EQ(inside.readMask, 255);
+    EXPECT_EQ(inside.writeMask, 0);
+    EXPECT_EQ(inside.front.func, 4) << "less-or-equal: reference 1 passes where the mask wrote 1 or more";
+    EXPECT_EQ(s_GeometryDevice->set[1].first.enabled, 0) << "the default state after the draw";
+    node.drawCallback(queue, 0, 0x7, 1);
+    EXPECT_EQ(Vbo().Draws().size(), 1u) << "the trail material draws no particles";
+    EXPECT_EQ(s_GeometryDevice->set.size(), 2u) << "and leaves the stencil state alone";
+    ReleaseRenderNodes(queue);
+}
