@@ -3,6 +3,7 @@
 #include "Game/Core/MarrowtideImage.h"
 #include "Managed/PlimoEngine/Math/Mathf.h"
 #include "Platform/Brenic/Describe.h"
+#include "Platform/Brenic/Runtime.h"
 
 #include <cmath>
 
