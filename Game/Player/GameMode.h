@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Game/World/EncounterManager.h"
 #include "Managed/PlimoEngine/Core/MonoBehaviour.h"
 #include "Managed/PlimoEngine/Math/Vectors.h"
 

@@ -2,6 +2,7 @@
 #include "Game/Characters/NpcCharacter.h"
 #include "Game/Characters/PlayerCharacter.h"
 #include "Game/Effects/StatusEffect.h"
+#include "Game/World/EncounterManager.h"
 #include "Game/Items/ConsumableItem.h"
 #include "Game/Items/WearArmour.h"
 #include "Game/Tests/Unit/CharacterBody.h"
