@@ -15,6 +15,5 @@ void InventoryPanel::ShowItemUse(bool usable, int32_t cost)
 using Marrowtide::InventoryPanel;
 PLIMO_DESCRIBE(InventoryPanel, kMarrowtideImage, "", "InventoryPanel")
 {
-    d.Field("itemUsable", &InventoryPanel::itemUsable)
-        .Field("itemCost", &InventoryPanel::itemCost);
+    d.Field("itemUsable", &InventoryPanel::itemUsable).Field("itemCost", &InventoryPanel::itemCost);
 }

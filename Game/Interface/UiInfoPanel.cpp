@@ -22,7 +22,8 @@ void UiInfoPanel::Open(Ref<PE::Texture> texture, Ref<System::String> title, Ref<
 {
     open = true;
     if (PE::Object::op_Implicit(icon))
-        if (Ref<PE::Renderer> renderer = icon->GetComponent<PE::Renderer>(); PE::Object::op_Implicit(renderer))
+        if (Ref<PE::Renderer> renderer = icon->GetComponent<PE::Renderer>();
+            PE::Object::op_Implicit(renderer))
             if (Ref<PE::Material> material = renderer->get_material(); PE::Object::op_Implicit(material))
                 material->set_mainTexture(texture);
     if (PE::Object::op_Implicit(titleLabel))

@@ -26,7 +26,8 @@ void UiScreenFitter::Fit()
     if (!PE::Object::op_Implicit(mesh))
         return;
     const float size = hudCamera->get_orthographicSize();
-    const float aspect = static_cast<float>(PE::Screen::get_width()) / static_cast<float>(PE::Screen::get_height());
+    const float aspect =
+        static_cast<float>(PE::Screen::get_width()) / static_cast<float>(PE::Screen::get_height());
     mesh->set_Size(PE::Vector2::New(aspect * (size + size), size * 2.0f));
 }
 } // namespace Marrowtide

@@ -23,7 +23,8 @@ void UiWorldMarker::Start()
     mainCamera = PE::Camera::get_main();
     if (Ref<CameraRig> rig = CameraRig::get_Instance(); PE::Object::op_Implicit(rig))
         rig->add_Moved(brenic::NewDelegate<CameraRig::MovedHandler>(
-            Ref<System::Object>(this), brenic::FindMethod(brenic::ClassOf<UiWorldMarker>(), "OnCameraMoved", 2)));
+            Ref<System::Object>(this),
+            brenic::FindMethod(brenic::ClassOf<UiWorldMarker>(), "OnCameraMoved", 2)));
 }
 
 void UiWorldMarker::SetShown(bool shown)
@@ -55,8 +56,8 @@ void UiWorldMarker::ShowAt(Ref<brenic::Array<Ref<System::String>>> texts, float 
         }
     if (!PE::Object::op_Implicit(backgroundPanel))
         return;
-    const float h = std::max(baseHeight + lineHeight * static_cast<float>(count),
-                             2.0f * backgroundPanel->get_Border().y);
+    const float h =
+        std::max(baseHeight + lineHeight * static_cast<float>(count), 2.0f * backgroundPanel->get_Border().y);
     backgroundPanel->set_Size(PE::Vector2::New(backgroundPanel->get_Size().x, h));
     if (PE::Object::op_Implicit(body))
     {
@@ -91,7 +92,8 @@ bool UiWorldMarker::UpdatePosition(PE::Vector3 point)
     const PE::Vector3 s = mainCamera->WorldToScreenPoint(point);
     const PE::Vector2 size = backgroundPanel->get_Size();
     const float o = hudCamera->get_orthographicSize();
-    const float a = o * static_cast<float>(PE::Screen::get_width()) / static_cast<float>(PE::Screen::get_height());
+    const float a =
+        o * static_cast<float>(PE::Screen::get_width()) / static_cast<float>(PE::Screen::get_height());
     const PE::Vector3 p = hudCamera->ScreenToWorldPoint(s);
     SetPosition(p.x, p.y, GetPosition().z);
     return p.x - size.x / 2.0f > -a && p.x + size.x / 2.0f < a && p.y + size.y / 2.0f < o &&

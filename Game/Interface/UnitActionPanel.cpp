@@ -43,11 +43,13 @@ void UnitActionPanel::Start()
     mainCamera = PE::Camera::get_main();
     if (Ref<CameraRig> rig = CameraRig::get_Instance(); PE::Object::op_Implicit(rig))
         rig->add_Moved(brenic::NewDelegate<CameraRig::MovedHandler>(
-            Ref<System::Object>(this), brenic::FindMethod(brenic::ClassOf<UnitActionPanel>(), "OnCameraMoved", 2)));
+            Ref<System::Object>(this),
+            brenic::FindMethod(brenic::ClassOf<UnitActionPanel>(), "OnCameraMoved", 2)));
     if (!pages)
         return;
     Ref<ActionPage::ChosenHandler> chosen = brenic::NewDelegate<ActionPage::ChosenHandler>(
-        Ref<System::Object>(this), brenic::FindMethod(brenic::ClassOf<UnitActionPanel>(), "OnPageButtonChosen", 2));
+        Ref<System::Object>(this),
+        brenic::FindMethod(brenic::ClassOf<UnitActionPanel>(), "OnPageButtonChosen", 2));
     for (int32_t i = 0; i < pages->get_Count(); ++i)
         if (Ref<ActionPage> page = pages->get_Item(i))
         {
@@ -96,7 +98,8 @@ void UnitActionPanel::Open(Ref<Combatant> newTarget, float chance)
         if (!visual)
         {
             if (!warnedVisual)
-                PE::Debug::LogWarning(brenic::Strings::FromUtf8(kNotLabelVisualWarning), Ref<PE::Object>(this));
+                PE::Debug::LogWarning(brenic::Strings::FromUtf8(kNotLabelVisualWarning),
+                                      Ref<PE::Object>(this));
             warnedVisual = true;
             continue;
         }

@@ -43,6 +43,5 @@ void GameMode::DescribeItem(Ref<InventoryPanel> panel, Ref<Item>)
 using Marrowtide::GameMode;
 PLIMO_DESCRIBE(GameMode, kMarrowtideImage, "", "GameMode")
 {
-    d.Field("controller", &GameMode::controller)
-        .Field("manager", &GameMode::manager);
+    d.Field("controller", &GameMode::controller).Field("manager", &GameMode::manager);
 }

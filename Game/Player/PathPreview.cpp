@@ -50,6 +50,5 @@ Ref<PathPreview> PathPreview::Spawn(Ref<PathPreview> prefab)
 using Marrowtide::PathPreview;
 PLIMO_DESCRIBE(PathPreview, kMarrowtideImage, "", "PathPreview")
 {
-    d.Field("cleared", &PathPreview::cleared)
-        .Field("points", &PathPreview::points);
+    d.Field("cleared", &PathPreview::cleared).Field("points", &PathPreview::points);
 }

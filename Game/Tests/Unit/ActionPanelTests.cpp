@@ -45,7 +45,10 @@ public:
     {
         return brenic::NewArrayOf<Ref<M::HitZone>>(zoneCount);
     }
-    float GetZoneHitChance(int32_t zone, float chance) override { return chance * static_cast<float>(zone * 2 + 1); }
+    float GetZoneHitChance(int32_t zone, float chance) override
+    {
+        return chance * static_cast<float>(zone * 2 + 1);
+    }
     PE::Vector3 GetAimPoint() override { return PE::Vector3::New(3.0f, 4.0f, 0.0f); }
 
     int32_t zoneCount;
@@ -156,7 +159,8 @@ bool Visible(Ref<M::ActionPage> page)
 
 std::string Chance(Ref<M::ActionPage> page, int32_t button)
 {
-    return Utf8(brenic::As<M::UiLabelButtonVisual>(page->buttons->get_Item(button)->visual)->secondaryLabel->get_Text());
+    return Utf8(brenic::As<M::UiLabelButtonVisual>(page->buttons->get_Item(button)->visual)
+                    ->secondaryLabel->get_Text());
 }
 
 TEST(UnitActionPanel, ThePageIsTheFirstWithTheTargetsZoneCount)

@@ -28,8 +28,8 @@ TEST(AimStreak, RepeatedShotsEarnRisingBonusesUntilEitherPointMoves)
         float bonus;
     };
     // The bonus is read before the shot registers, as the attack does.
-    const Shot shots[] = {{spot, enemy, 0.0f},      {spot, enemy, 0.05f},     {spot, enemy, 0.10f},
-                          {spot, enemy, 0.15f},     {spot, enemy, 0.15f},     {spot, elsewhere, 0.0f},
+    const Shot shots[] = {{spot, enemy, 0.0f},      {spot, enemy, 0.05f},         {spot, enemy, 0.10f},
+                          {spot, enemy, 0.15f},     {spot, enemy, 0.15f},         {spot, elsewhere, 0.0f},
                           {spot, elsewhere, 0.05f}, {elsewhere, elsewhere, 0.0f}, {spot, elsewhere, 0.0f}};
     int shot = 0;
     for (const Shot& s : shots)
@@ -65,7 +65,8 @@ TEST(PathPreview, ShowsAtMostTheCountedPointsAtTheEndPointAndSpawnsUnderThePrefa
     scene.made.push_back(prefabObject);
     Ref<M::PathPreview> preview = M::PathPreview::Spawn(prefabObject->AddComponent<M::PathPreview>());
     scene.made.push_back(preview->get_gameObject());
-    EXPECT_EQ(std::string(brenic::Strings::ToUtf8(preview->get_gameObject()->get_name()).c_str()), "Move preview");
+    EXPECT_EQ(std::string(brenic::Strings::ToUtf8(preview->get_gameObject()->get_name()).c_str()),
+              "Move preview");
     EXPECT_TRUE(preview->cleared);
 
     struct Case

@@ -1,8 +1,8 @@
 #include "Game/Characters/Character.h"
 #include "Game/Flow/SaveData.h"
+#include "Game/Interface/InventoryPanel.h"
 #include "Game/Items/Item.h"
 #include "Game/Items/StorageContainer.h"
-#include "Game/Interface/InventoryPanel.h"
 #include "Game/Player/GameMode.h"
 #include "Game/Player/PlayerUnit.h"
 #include "Game/Tests/Unit/GameTestEngine.h"
@@ -104,7 +104,8 @@ TEST(PlayerUnit, TheOldModeExitsBeforeTheNewEntersAndTurnsGoToTheCurrentOne)
     unit->OnModeChanged(3);
     unit->OnModeChanged(-1);
     unit->OnModeChanged(0);
-    EXPECT_EQ(ModeCalls(), (std::vector<std::string>{"1 enter", "1 exit", "2 enter", "2 turn", "2 exit", "0 enter"}));
+    EXPECT_EQ(ModeCalls(),
+              (std::vector<std::string>{"1 enter", "1 exit", "2 enter", "2 turn", "2 exit", "0 enter"}));
     EXPECT_EQ(unit->get_CurrentMode(), (*unit->modes)[0]);
 }
 } // namespace GameModeTests

@@ -250,7 +250,8 @@ TEST(UiWorldMarker, AnyCrossingOfTheHudEdgeHidesTheRoot)
     marker->anchorY = 30.0f;
     marker->SetShown(true);
 
-    const float a = 100.0f * static_cast<float>(PE::Screen::get_width()) / static_cast<float>(PE::Screen::get_height());
+    const float a =
+        100.0f * static_cast<float>(PE::Screen::get_width()) / static_cast<float>(PE::Screen::get_height());
     Ref<brenic::Array<Ref<System::String>>> texts = brenic::NewArrayOf<Ref<System::String>>(2);
     // Panel 40 x 20: inside until its edge reaches the view's edge.
     struct Case
@@ -258,9 +259,9 @@ TEST(UiWorldMarker, AnyCrossingOfTheHudEdgeHidesTheRoot)
         float x, y;
         bool shown;
     };
-    for (const Case c : {Case{0, 0, true}, Case{a - 21, 0, true}, Case{a - 19.5f, 0, false},
-                         Case{-(a - 19.5f), 0, false}, Case{0, 89, true}, Case{0, 90.5f, false},
-                         Case{0, -90.5f, false}})
+    for (const Case c :
+         {Case{0, 0, true}, Case{a - 21, 0, true}, Case{a - 19.5f, 0, false}, Case{-(a - 19.5f), 0, false},
+          Case{0, 89, true}, Case{0, 90.5f, false}, Case{0, -90.5f, false}})
     {
         marker->ShowAt(texts, c.x, c.y, 0);
         EXPECT_EQ(Shown(marker->root), c.shown) << c.x << " " << c.y;
@@ -340,7 +341,8 @@ TEST(UiScreenFitter, ThePanelCoversTheHudView)
     EXPECT_EQ(panel->get_Size().x, 0.0f) << "off until enabled";
     fitter->fitEnabled = true;
     RunFrames(1);
-    const float aspect = static_cast<float>(PE::Screen::get_width()) / static_cast<float>(PE::Screen::get_height());
+    const float aspect =
+        static_cast<float>(PE::Screen::get_width()) / static_cast<float>(PE::Screen::get_height());
     EXPECT_EQ(panel->get_Size().y, 640.0f);
     EXPECT_EQ(panel->get_Size().x, aspect * 640.0f);
     EXPECT_EQ(fitter->panel, panel);
