@@ -4,17 +4,21 @@
 #include "Game/Items/Item.h"
 #include "Game/Items/StorageContainer.h"
 #include "Game/Player/GameMode.h"
+#include "Game/Player/GameSounds.h"
 #include "Game/Player/PlayerUnit.h"
 #include "Game/Tests/Unit/GameTestEngine.h"
 #include "Game/World/TurnToken.h"
 #include "Platform/Brenic/Describe.h"
+#include "Runtime/Audio/Clip/AudioClip.h"
+#include "Runtime/Mono/Scripting/ScriptingWrapper.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-// The player's input modes: the base permissions, and how the player unit switches and feeds them.
+// The player's input modes: the base permissions, and how the player unit switches and feeds them; the
+// scene's sound cues.
 
 using brenic::Ref;
 namespace M = Marrowtide;
@@ -107,6 +111,45 @@ TEST(PlayerUnit, TheOldModeExitsBeforeTheNewEntersAndTurnsGoToTheCurrentOne)
     EXPECT_EQ(ModeCalls(),
               (std::vector<std::string>{"1 enter", "1 exit", "2 enter", "2 turn", "2 exit", "0 enter"}));
     EXPECT_EQ(unit->get_CurrentMode(), (*unit->modes)[0]);
+}
+
+Ref<PE::AudioClip> CueClip(const char* name)
+{
+    ::AudioClip& clip = *static_cast<::AudioClip*>(
+        Object::CreateObjectOfType(::AudioClip::GetClassTypeRecord(), 0, kMemBaseObject));
+    clip.SetName(name);
+    return Ref<PE::AudioClip>::FromObject(
+        static_cast<System::Object*>(Scripting::GetOrCreateScriptingWrapper(&clip)));
+}
+
+TEST(GameSounds, CuesRotateOverTheSourcesAndUnknownCuesOrAnEmptyPoolPlayNothing)
+{
+    Scene scene;
+    Ref<PE::GameObject> object = scene.Object("Sounds");
+    Ref<M::GameSounds> sounds = object->AddComponent<M::GameSounds>();
+    sounds->PlayCue(1);
+    sounds->sources = brenic::NewArrayOf<Ref<PE::AudioSource>>(0);
+    sounds->PlayCue(1);
+    EXPECT_EQ(sounds->nextSource, 0);
+
+    sounds->sources = brenic::NewArrayOf<Ref<PE::AudioSource>>(2);
+    for (int32_t i = 0; i < 2; ++i)
+        (*sounds->sources)[i] = scene.Object("Source")->AddComponent<PE::AudioSource>();
+    sounds->cue1 = CueClip("turn");
+    sounds->cue6 = CueClip("refused");
+    sounds->cue7 = CueClip("level");
+    EXPECT_EQ(M::GameSounds::get_Instance(), sounds);
+
+    sounds->PlayCue(8);
+    sounds->PlayCue(-1);
+    EXPECT_EQ(sounds->nextSource, 0) << "cues outside 0 to 7 play nothing";
+    EXPECT_FALSE((*sounds->sources)[1]->get_clip());
+    // The third cue takes the source of the first again.
+    sounds->PlayCue(1);
+    sounds->PlayCue(6);
+    sounds->PlayCue(7);
+    EXPECT_EQ((*sounds->sources)[0]->get_clip(), sounds->cue6);
+    EXPECT_EQ((*sounds->sources)[1]->get_clip(), sounds->cue7);
 }
 } // namespace GameModeTests
 
