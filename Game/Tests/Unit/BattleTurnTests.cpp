@@ -1,0 +1,196 @@
+#include "Game/Characters/PlayerCharacter.h"
+#include "Game/Flow/SaveData.h"
+#include "Game/Interface/HubScreen.h"
+#include "Game/Interface/InventoryPanel.h"
+#include "Game/Interface/PanelMesh.h"
+#include "Game/Interface/UiStateIcon.h"
+#include "Game/Items/Item.h"
+#include "Game/Player/BattleMode.h"
+#include "Game/Player/PlayerUnit.h"
+#include "Game/Tests/Unit/CharacterBody.h"
+#include "Game/Tests/Unit/GameTestEngine.h"
+#include "Game/World/NavMover.h"
+#include "Game/World/TurnToken.h"
+#include "Managed/PlimoEngine/Rendering/Mesh.h"
+#include "Platform/Brenic/Describe.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+// The player's battle turn: points refilled on the icon row, paid per path point, and the turn handed
+// back through the token.
+
+using brenic::Ref;
+namespace M = Marrowtide;
+namespace PE = PlimoEngine;
+
+namespace GameBattleTurnTests
+{
+int& TurnsEnded()
+{
+    static int ended;
+    return ended;
+}
+
+class TokenLog : public System::Object
+{
+    PLIMO_CLASS(TokenLog, System::Object)
+public:
+    static void OnEnded(Ref<M::TurnToken>) { ++TurnsEnded(); }
+};
+
+struct Battle
+{
+    CharacterBody<M::PlayerCharacter> body{"Player"};
+    Ref<M::PlayerUnit> unit;
+    Ref<M::BattleMode> mode;
+    Ref<M::HubScreen> hud;
+    std::vector<Ref<M::UiStateIcon>> icons;
+    Ref<M::TurnToken> token;
+
+    Ref<PE::GameObject> Object(const char* name) { return body.Made(NewObject(name)); }
+    Ref<M::UiElement> Element(const char* name) { return Object(name)->AddComponent<M::UiElement>(); }
+
+    Battle()
+    {
+        TurnsEnded() = 0;
+        unit = body.owner->AddComponent<M::PlayerUnit>();
+        unit->character = body.character;
+        unit->saveData = Object("Save")->AddComponent<M::SaveData>();
+        unit->saveData->BaseAgility = 4;
+        unit->saveData->set_Agility(2);
+
+        hud = Object("Hud")->AddComponent<M::HubScreen>();
+        hud->actionPoints = Object("Points")->AddComponent<M::UiIconRow>();
+        hud->actionPoints->items = brenic::New<M::UiIconRow::IconList>();
+        for (int i = 0; i < 8; ++i)
+        {
+            Ref<M::UiStateIcon> icon = Object("Point")->AddComponent<M::UiStateIcon>();
+            icon->normalVisual = Element("Normal");
+            icon->markAVisual = Element("A");
+            icon->markBVisual = Element("B");
+            icons.push_back(icon);
+            hud->actionPoints->items->Add(icon);
+        }
+        hud->buttons = brenic::NewArrayOf<Ref<M::UiButton>>(3);
+        for (int32_t i = 0; i < 3; ++i)
+            (*hud->buttons)[i] = Object("Button")->AddComponent<M::UiButton>();
+        hud->actionPanel = Object("ActionPanel")->AddComponent<M::UnitActionPanel>();
+        hud->actionPanel->linkedElement = Element("Linked");
+
+        mode = body.owner->AddComponent<M::BattleMode>();
+        mode->hud = hud;
+        Ref<PE::GameObject> preview = Object("Move preview");
+        mode->pathPreviewPrefab = preview->AddComponent<M::PathPreview>();
+        unit->modes = brenic::NewArrayOf<Ref<M::GameMode>>(3);
+        (*unit->modes)[2] = mode;
+        token = brenic::New<M::TurnToken>();
+        token->add_TurnEnded(brenic::NewDelegate<M::TurnToken::TokenHandler>(
+            nullptr, brenic::FindMethod(brenic::ClassOf<TokenLog>(), "OnEnded", 1)));
+    }
+    ~Battle()
+    {
+        if (Ref<M::PathPreview> spawned = mode->pathPreview; PE::Object::op_Implicit(spawned))
+            PE::Object::DestroyImmediate(spawned->get_gameObject());
+    }
+
+    // Per icon: N normal, A highlighted, B spent, - nothing.
+    std::string Bar()
+    {
+        std::string marks;
+        for (Ref<M::UiStateIcon> icon : icons)
+            marks += icon->hidden ? '-' : icon->markB ? 'B' : icon->markA ? 'A' : 'N';
+        return marks;
+    }
+};
+
+TEST(BattleMode, ATurnRefillsThePointsAndEachPathPointPaysOne)
+{
+    Battle b;
+    EXPECT_EQ(RaisedName([&] { b.unit->OnModeChanged(2); }), "");
+    EXPECT_EQ(b.mode->state, M::BattleMode::kWaiting);
+    EXPECT_TRUE((*b.hud->buttons)[2]->get_Selected()) << "not the player's turn yet";
+    EXPECT_FALSE((*b.hud->buttons)[1]->get_Selected());
+    ASSERT_TRUE(PE::Object::op_Implicit(b.mode->pathPreview));
+    EXPECT_TRUE(b.mode->pathPreview->cleared);
+
+    b.unit->TakeTurn(b.token);
+    EXPECT_EQ(b.mode->state, M::BattleMode::kReady);
+    EXPECT_EQ(b.mode->actionPoints, 6) << "base plus the second statistic";
+    EXPECT_EQ(b.Bar(), "NNNNNN--");
+    EXPECT_FALSE((*b.hud->buttons)[2]->get_Selected());
+    EXPECT_FALSE((*b.hud->buttons)[0]->get_Selected());
+
+    // Walking four points of a planned five: each reached point marks one more icon spent.
+    b.mode->state = M::BattleMode::kWalking;
+    const char* bars[] = {"NNNNNB--", "NNNNBB--", "NNNBBB--", "NNBBBB--"};
+    for (const char* bar : bars)
+    {
+        b.mode->OnPointReached(b.body.character);
+        EXPECT_EQ(b.Bar(), bar);
+    }
+    EXPECT_EQ(b.mode->actionPoints, 2);
+    b.mode->OnArrived(b.body.character);
+    EXPECT_EQ(b.mode->state, M::BattleMode::kReady);
+
+    b.unit->TakeTurn(b.token);
+    EXPECT_EQ(b.Bar(), "NNNNNN--") << "the next turn starts over";
+}
+
+TEST(BattleMode, ConfirmingAMoveWithoutPointsIsRefusedAndTheEndTurnButtonHandsTheTokenBack)
+{
+    Battle b;
+    b.unit->OnModeChanged(2);
+    b.unit->TakeTurn(b.token);
+    Ref<M::BattleMode::PointList> path = brenic::New<M::BattleMode::PointList>();
+    path->Add(PE::Vector3::New(0.5f, 0, 0));
+    b.mode->pathPreview->Show(path, 1, PE::Vector3::New(0.5f, 0, 0));
+    b.mode->actionPoints = 0;
+    b.mode->OnObjectTapped(b.mode->pathPreview);
+    EXPECT_EQ(b.mode->state, M::BattleMode::kReady) << "no walk without points";
+    EXPECT_FALSE(b.mode->pathPreview->cleared);
+
+    b.mode->state = M::BattleMode::kTargetChosen;
+    b.hud->actionPanel->linkedElement->SetShown(true);
+    b.mode->OnEndTurn();
+    EXPECT_FALSE(b.hud->actionPanel->linkedElement->IsShown()) << "the action panel closes first";
+    EXPECT_EQ(TurnsEnded(), 1);
+    EXPECT_EQ(b.mode->state, M::BattleMode::kWaiting);
+    EXPECT_FALSE(b.mode->turn);
+    EXPECT_TRUE(b.mode->pathPreview->cleared);
+    EXPECT_TRUE(b.hud->actionPoints->collapsed);
+    EXPECT_TRUE((*b.hud->buttons)[0]->get_Selected());
+    EXPECT_TRUE((*b.hud->buttons)[2]->get_Selected());
+    b.mode->OnEndTurn();
+    EXPECT_EQ(TurnsEnded(), 1) << "no token, nothing handed back";
+}
+
+TEST(BattleMode, ItemsCostPointsAndAreNeverDiscardedInBattle)
+{
+    Battle b;
+    b.unit->OnModeChanged(2);
+    b.unit->TakeTurn(b.token);
+    Ref<M::Item> item = b.Object("Medkit")->AddComponent<M::Item>();
+    item->actionCost = 4;
+    Ref<M::InventoryPanel> panel = b.Object("Inventory")->AddComponent<M::InventoryPanel>();
+    b.mode->DescribeItem(panel, item);
+    EXPECT_TRUE(panel->itemUsable);
+    EXPECT_EQ(panel->itemCost, 4);
+    EXPECT_TRUE(b.mode->CanUseItem(item));
+    EXPECT_EQ(b.mode->actionPoints, 2);
+    EXPECT_EQ(b.Bar(), "NNBBBB--");
+    b.mode->DescribeItem(panel, item);
+    EXPECT_FALSE(panel->itemUsable);
+    EXPECT_FALSE(b.mode->CanUseItem(item));
+    EXPECT_EQ(b.mode->actionPoints, 2);
+    EXPECT_FALSE(b.mode->CanDiscardItem(item));
+}
+} // namespace GameBattleTurnTests
+
+using GameBattleTurnTests::TokenLog;
+PLIMO_DESCRIBE(TokenLog, kGameUnitTestImage, "GameBattleTurnTests", "TokenLog")
+{
+    d.Method("OnEnded", &TokenLog::OnEnded);
+}
