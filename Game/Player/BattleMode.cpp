@@ -11,6 +11,8 @@
 #include "Game/Player/PlayerUnit.h"
 #include "Game/World/EncounterManager.h"
 #include "Game/World/NavMover.h"
+#include "Managed/PlimoEngine/Math/Mathf.h"
+#include "Platform/Brenic/ClassLibrary/Formatting.h"
 #include "Platform/Brenic/ClassLibrary/StringMethods.h"
 #include "Platform/Brenic/Describe.h"
 
@@ -105,6 +107,13 @@ void BattleMode::RefreshCombatants()
     combatants = Exists(registry) ? registry->GetAll<NpcCharacter>() : brenic::New<NpcList>();
 }
 
+static Ref<System::String> FormatNumber(int32_t value)
+{
+    Ref<brenic::Array<Ref<System::Object>>> args = brenic::NewArrayOf<Ref<System::Object>>(1);
+    (*args)[0] = Ref<System::Object>::FromObject(brenic::BoxValue(brenic::ClassOf<int32_t>(), &value));
+    return brenic::FormatComposite(brenic::Strings::FromUtf8("{0}"), args);
+}
+
 bool BattleMode::IsHostileNear()
 {
     if (!covers || !combatants || !Exists(character))
@@ -155,8 +164,11 @@ void BattleMode::Enter(Ref<PlayerUnit> unit)
         pathPreview = PathPreview::Spawn(pathPreviewPrefab);
         pathPreview->cleared = true;
     }
-    if (!Exists(actionPanel) && Exists(hud))
+    if (!Exists(actionPanel) && Exists(hud) && Exists(hud->actionPanel))
+    {
         actionPanel = hud->actionPanel;
+        actionPanel->add_ZoneChosen(ModeHandler<UnitActionPanel::ZoneHandler>(self, "OnZoneChosen", 2));
+    }
     if (!Exists(registry))
         registry = TargetRegistry::get_Instance();
     if (!Exists(fogOfWar))
@@ -393,9 +405,137 @@ void BattleMode::OnObjectTapped(Ref<Interactable> tapped)
     }
     if (Exists(pathPreview))
         pathPreview->cleared = true;
-    // Choosing and attacking a target by hit zone is not wired yet: a tapped object cannot be acted on.
+    if (Ref<Combatant> combatant = brenic::As<Combatant>(tappedObject); Exists(combatant))
+    {
+        TapCombatant(combatant);
+        return;
+    }
+    if (target == tappedObject)
+    {
+        Refuse(BattleTexts::kCannotAct);
+        return;
+    }
+    target = tappedObject;
+    ClearMarkers();
+    HighlightPoints(0);
+}
+
+void BattleMode::TapCombatant(Ref<Combatant> tapped)
+{
+    Ref<Weapon> weapon = character->GetCurrentWeapon();
+    if (!weapon)
+    {
+        Refuse(BattleTexts::kCannotAct);
+        return;
+    }
+    const PE::Vector3 from = character->get_Position();
+    const PE::Vector3 to = tapped->get_Position();
+    const float dx = to.x - from.x;
+    const float dz = to.z - from.z;
+    const bool inRange = dx * dx + dz * dz < weapon->range * weapon->range;
+    if (target == Ref<System::Object>(tapped))
+    {
+        if (inRange)
+            SelectTarget(tapped, weapon);
+        else if (Exists(pathPreview) && pathPreview->points->get_Count() > 0)
+            ConfirmMove();
+        return;
+    }
+    target = tapped;
+    if (inRange)
+    {
+        ClearMarkers();
+        if (actionPoints >= weapon->actionCost)
+            HighlightPoints(weapon->actionCost);
+        return;
+    }
+    Ref<PointList> path =
+        Exists(pathService) ? pathService->GetPathWithin(from, to, weapon->range - 0.1f) : nullptr;
+    if (path && path->get_Count() > 0 && (!Exists(fogOfWar) || fogOfWar->AreAllRevealed(path)))
+    {
+        const int32_t length = path->get_Count();
+        HighlightPoints(actionPoints - length >= weapon->actionCost ? length + weapon->actionCost : length);
+        if (Exists(markers))
+            markers->ShowPath(path, std::min(actionPoints, length));
+        if (Exists(pathPreview))
+            pathPreview->SetPath(path, actionPoints);
+        return;
+    }
+    RefusalMark(to);
     target = nullptr;
-    Refuse(BattleTexts::kCannotAct);
+    if (Exists(pathPreview))
+        pathPreview->Clear();
+    HighlightPoints(0);
+}
+
+float BattleMode::HitChance(Ref<Weapon> weapon, Ref<Combatant> chosen, PE::Vector3 point, float skill)
+{
+    return weapon->GetHitChance(chosen, point, skill) + aimStreak->GetBonus(point, chosen->get_Position());
+}
+
+void BattleMode::SelectTarget(Ref<Combatant> chosen, Ref<Weapon> weapon)
+{
+    const char* message = BattleTexts::kNoAmmunition;
+    if (actionPoints < weapon->actionCost)
+        message = BattleTexts::kNoPoints;
+    else if (weapon->HasAmmo())
+    {
+        Ref<SaveData> save = get_SaveData();
+        const float skill = Exists(save) ? save->SkillValueFor(weapon) : 0.0f;
+        const float chance = HitChance(weapon, chosen, character->get_Position(), skill);
+        if (Exists(actionPanel))
+            actionPanel->Open(chosen, chance);
+        state = kTargetChosen;
+        PlayCue(5);
+        ClearMarkers();
+        target = nullptr;
+        return;
+    }
+    Refuse(message);
+}
+
+void BattleMode::OnZoneChosen(Ref<UnitActionPanel> panel, int32_t zone)
+{
+    Ref<Combatant> chosen = panel->get_Target();
+    Ref<Weapon> weapon = character->GetCurrentWeapon();
+    if (!Exists(chosen) || !weapon)
+        return;
+    Ref<SaveData> save = get_SaveData();
+    const float skill = Exists(save) ? save->SkillValueFor(weapon) : 0.0f;
+    const PE::Vector3 from = character->get_Position();
+    const float chance = HitChance(weapon, chosen, from, skill);
+    const int32_t bonus = weapon->melee && Exists(save) ? save->get_Strength() : 0;
+    panel->Close();
+    actionPoints -= weapon->actionCost;
+    ShowSpentPoints();
+    const float zoneChance = chosen->GetZoneHitChance(zone, chance);
+    const float critChance = Exists(save) ? save->get_LuckChance() : 0.0f;
+    character->Attack(chosen, Ref<IAttackListener>(Ref<BattleMode>(this)), bonus, zone, zoneChance,
+                      critChance);
+    state = kActing;
+    if (Exists(save))
+        save->TrainSkillFor(weapon);
+    aimStreak->Register(from, chosen->get_Position());
+}
+
+void BattleMode::OnAttackResolved(int32_t outcome, Ref<Combatant> hit, const DamageRecord& record)
+{
+    if (!Exists(hit) || !Exists(hit->statusText))
+        return;
+    if (outcome == 0)
+        hit->statusText->Enqueue(brenic::Strings::FromUtf8(BattleTexts::kMiss), 0);
+    else if (hit->IsAlive())
+        hit->statusText->Enqueue(FormatNumber(PE::Mathf::RoundToInt(record.amount)), outcome == 2 ? 1 : 0);
+}
+
+void BattleMode::OnAttackFinished(Ref<Combatant>)
+{
+    if (itemInHand)
+    {
+        character->RefreshWeapon();
+        itemInHand = false;
+    }
+    state = kReady;
 }
 
 void BattleMode::OnItemsChanged(Ref<ItemStore>, Ref<StackItem>)
@@ -465,4 +605,6 @@ PLIMO_DESCRIBE(BattleMode, kMarrowtideImage, "", "BattleMode")
     d.Method("OnPointReached", &BattleMode::OnPointReached);
     d.Method("OnArrived", &BattleMode::OnArrived);
     d.Method("OnTurnStarted", &BattleMode::OnTurnStarted);
+    d.Method("OnZoneChosen", &BattleMode::OnZoneChosen);
+    d.Implements<Marrowtide::IAttackListener>();
 }

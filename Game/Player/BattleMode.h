@@ -27,7 +27,7 @@ namespace Marrowtide
 {
 class NpcCharacter;
 
-class BattleMode : public GameMode
+class BattleMode : public GameMode, public IAttackListener
 {
     PLIMO_CLASS(BattleMode, GameMode)
 public:
@@ -58,6 +58,12 @@ public:
 
     void EndTurn();
     void ResetSelection();
+    void SelectTarget(brenic::Ref<Combatant> chosen, brenic::Ref<Weapon> weapon);
+    float HitChance(brenic::Ref<Weapon> weapon, brenic::Ref<Combatant> chosen, PlimoEngine::Vector3 point,
+                    float skill);
+    void OnZoneChosen(brenic::Ref<UnitActionPanel> panel, int32_t zone);
+    void OnAttackResolved(int32_t outcome, brenic::Ref<Combatant> hit, const DamageRecord& record) override;
+    void OnAttackFinished(brenic::Ref<Combatant> hit) override;
     int32_t get_TurnMaximum();
 
     void OnItemsChanged(brenic::Ref<ItemStore> store, brenic::Ref<StackItem> stack);
@@ -101,6 +107,7 @@ private:
     // Walks the preview unless overloaded or out of points, which it refuses.
     void ConfirmMove();
     void RefreshCombatants();
+    void TapCombatant(brenic::Ref<Combatant> tapped);
     bool IsHostileNear();
     brenic::Ref<UiIconRow> get_Bar();
 };

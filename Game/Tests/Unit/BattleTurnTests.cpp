@@ -1,4 +1,5 @@
 #include "Game/Characters/PlayerCharacter.h"
+#include "Game/Combat/Weapon.h"
 #include "Game/Flow/SaveData.h"
 #include "Game/Interface/HubScreen.h"
 #include "Game/Interface/InventoryPanel.h"
@@ -33,6 +34,13 @@ int& TurnsEnded()
     static int ended;
     return ended;
 }
+
+class DryWeapon : public M::Weapon
+{
+    PLIMO_CLASS(DryWeapon, M::Weapon)
+public:
+    bool HasAmmo() override { return false; }
+};
 
 class TokenLog : public System::Object
 {
@@ -187,9 +195,75 @@ TEST(BattleMode, ItemsCostPointsAndAreNeverDiscardedInBattle)
     EXPECT_EQ(b.mode->actionPoints, 2);
     EXPECT_FALSE(b.mode->CanDiscardItem(item));
 }
+struct Duel : Battle
+{
+    Ref<M::Combatant> enemy;
+    Duel(float enemyX, bool withAmmo)
+    {
+        Ref<PE::GameObject> held = Object("Club");
+        Ref<M::Weapon> weapon = withAmmo ? held->AddComponent<M::Weapon>() : held->AddComponent<DryWeapon>();
+        weapon->range = 2.0f;
+        weapon->melee = true;
+        weapon->actionCost = 3;
+        weapon->minDamage = 1.0f;
+        weapon->maxDamage = 1.0f;
+        body.character->weapon = weapon;
+        Ref<PE::GameObject> foe = Object("Enemy");
+        foe->get_transform()->set_position(PE::Vector3::New(enemyX, 0, 0));
+        enemy = foe->AddComponent<M::Combatant>();
+        unit->OnModeChanged(2);
+        unit->TakeTurn(token);
+    }
+};
+
+TEST(BattleMode, TheSameEnemyTwiceInRangeOpensTheZonesAndAChosenZoneAttacks)
+{
+    Duel d(1.0f, true);
+    d.mode->OnObjectTapped(d.enemy);
+    EXPECT_EQ(d.mode->state, M::BattleMode::kReady) << "the first tap only chooses";
+    EXPECT_EQ(d.Bar(), "NNNAAA--") << "the weapon's cost highlighted";
+    d.mode->OnObjectTapped(d.enemy);
+    EXPECT_EQ(d.mode->state, M::BattleMode::kTargetChosen);
+    EXPECT_EQ(d.hud->actionPanel->get_Target(), d.enemy);
+    EXPECT_FALSE(d.mode->target);
+
+    d.mode->OnZoneChosen(d.hud->actionPanel, 0);
+    EXPECT_EQ(d.mode->state, M::BattleMode::kActing);
+    EXPECT_EQ(d.mode->actionPoints, 3);
+    EXPECT_EQ(d.Bar(), "NNNBBB--");
+    EXPECT_FALSE(d.hud->actionPanel->get_Target());
+    d.mode->OnAttackFinished(d.enemy);
+    EXPECT_EQ(d.mode->state, M::BattleMode::kReady);
+}
+
+TEST(BattleMode, TooFewPointsIsReportedBeforeNoAmmunitionAndAGroundTapDropsTheChoice)
+{
+    struct Case
+    {
+        bool ammo;
+        int32_t points;
+        int32_t state;
+    };
+    for (const Case c : {Case{false, 2, M::BattleMode::kReady}, Case{false, 6, M::BattleMode::kReady},
+                         Case{true, 2, M::BattleMode::kReady}, Case{true, 3, M::BattleMode::kTargetChosen}})
+    {
+        Duel d(1.0f, c.ammo);
+        d.mode->actionPoints = c.points;
+        d.mode->SelectTarget(d.enemy, d.body.character->GetCurrentWeapon());
+        EXPECT_EQ(d.mode->state, c.state) << c.ammo << " " << c.points;
+        d.mode->OnGroundTapped(PE::Vector3::New(3, 0, 3));
+        EXPECT_EQ(d.mode->state, M::BattleMode::kReady);
+    }
+}
 } // namespace GameBattleTurnTests
 
+using GameBattleTurnTests::DryWeapon;
 using GameBattleTurnTests::TokenLog;
+PLIMO_DESCRIBE(DryWeapon, kGameUnitTestImage, "GameBattleTurnTests", "DryWeapon")
+{
+    d.Method("HasAmmo", &DryWeapon::HasAmmo);
+}
+
 PLIMO_DESCRIBE(TokenLog, kGameUnitTestImage, "GameBattleTurnTests", "TokenLog")
 {
     d.Method("OnEnded", &TokenLog::OnEnded);
