@@ -17,6 +17,7 @@
 #include "Platform/Brenic/Describe.h"
 
 #include <algorithm>
+#include <cmath>
 
 using brenic::Ref;
 namespace PE = PlimoEngine;
@@ -246,6 +247,100 @@ void BattleMode::OnTurn(Ref<TurnToken> token)
     PlayCue(1);
 }
 
+bool BattleMode::BeginItemUse(Ref<Item> used)
+{
+    if (actionPoints < used->actionCost)
+        return false;
+    itemInHand = true;
+    item = used;
+    if (Exists(reticle))
+        reticle->ShowMark(character->get_Position());
+    SetModeSwitch(1);
+    HighlightPoints(used->actionCost);
+    if (Exists(hud) && Exists(hud->infoPanel))
+        hud->infoPanel->Open(brenic::As<PE::Texture>(Ref<System::Object>(used->icon)), used->title,
+                             used->description);
+    state = kAiming;
+    return true;
+}
+
+void BattleMode::CancelItemUse()
+{
+    itemInHand = false;
+    character->RefreshWeapon();
+    if (Exists(reticle))
+        reticle->Hide();
+    HighlightPoints(0);
+    SetModeSwitch(0);
+    if (Exists(hud) && Exists(hud->infoPanel))
+        hud->infoPanel->Close();
+    state = kReady;
+}
+
+void BattleMode::AimAt(PE::Vector3 point)
+{
+    Ref<ThrownExplosive> thrown = brenic::As<ThrownExplosive>(Ref<System::Object>(item));
+    if (!thrown || !Exists(reticle))
+        return;
+    const PE::Vector3 from = character->get_Position();
+    const PE::Vector3 level = PE::Vector3::New(point.x, from.y, point.z);
+    const float dx = level.x - from.x;
+    const float dz = level.z - from.z;
+    const float distance = std::sqrt(dx * dx + dz * dz);
+    const float step = distance > 0.0f ? std::min(distance, thrown->maxThrowRange) / distance : 0.0f;
+    const PE::Vector3 aim = PE::Vector3::New(from.x + dx * step, from.y, from.z + dz * step);
+    Ref<SaveData> save = get_SaveData();
+    const float skill = Exists(save) ? save->SkillValue(4) : 0.0f;
+    reticle->ShowAim(aim, thrown->GetPrecision(from, aim, skill));
+}
+
+void BattleMode::ThrowAt(PE::Vector3 point)
+{
+    Ref<ThrownExplosive> thrown = brenic::As<ThrownExplosive>(Ref<System::Object>(item));
+    if (!thrown)
+        return;
+    if (Exists(reticle))
+        reticle->Hide();
+    SetModeSwitch(0);
+    if (Exists(hud) && Exists(hud->infoPanel))
+        hud->infoPanel->Close();
+    actionPoints -= thrown->actionCost;
+    ShowSpentPoints();
+    Ref<SaveData> save = get_SaveData();
+    const float skill = Exists(save) ? save->SkillValue(4) : 0.0f;
+    character->Throw(thrown, Ref<IAttackListener>(Ref<BattleMode>(this)), point, skill);
+    state = kActing;
+    if (Exists(save))
+        save->TrainSkill(4);
+}
+
+void BattleMode::AimOrThrow(PE::Vector3 point)
+{
+    if (Exists(reticle) && reticle->get_Aiming())
+    {
+        const PE::Vector3 aim = reticle->get_AimPoint();
+        const float dx = aim.x - point.x;
+        const float dz = aim.z - point.z;
+        if (dx * dx + dz * dz < 0.25f * 0.25f)
+        {
+            ThrowAt(aim);
+            return;
+        }
+    }
+    AimAt(point);
+}
+
+void BattleMode::OnTargetPressed()
+{
+    if (state == kWalking)
+    {
+        character->mover->ClearQueue();
+        target = nullptr;
+    }
+    if (Exists(coverPopup))
+        coverPopup->Hide();
+}
+
 bool BattleMode::CanUseItem(Ref<Item> used)
 {
     if (actionPoints < used->actionCost)
@@ -262,6 +357,11 @@ void BattleMode::DescribeItem(Ref<InventoryPanel> panel, Ref<Item> described)
 
 void BattleMode::OnEndTurn()
 {
+    if (state == kAiming)
+    {
+        CancelItemUse();
+        return;
+    }
     if (state == kTargetChosen && Exists(actionPanel))
         actionPanel->Close();
     EndTurn();
@@ -292,6 +392,8 @@ void BattleMode::EndTurn()
 
 void BattleMode::ResetSelection()
 {
+    if (state == kAiming)
+        CancelItemUse();
     if (state == kTargetChosen)
     {
         if (Exists(actionPanel))
@@ -355,6 +457,12 @@ void BattleMode::OnGroundTapped(PE::Vector3 point)
             actionPanel->Close();
         state = kReady;
         break;
+    case kAiming:
+        if (PathPlanner::IsOnNavMesh(point, 0.25f))
+            AimOrThrow(point);
+        else
+            RefusalMark(point);
+        break;
     default:
         break;
     }
@@ -377,8 +485,16 @@ void BattleMode::ConfirmMove()
 
 void BattleMode::OnObjectTapped(Ref<Interactable> tapped)
 {
-    if (state == kWaiting || state == kActing || state == kAiming)
+    if (state == kWaiting || state == kActing)
         return;
+    if (state == kAiming)
+    {
+        if (Ref<Combatant> aimed = brenic::As<Combatant>(Ref<System::Object>(tapped)); Exists(aimed))
+            AimOrThrow(aimed->get_Position());
+        else if (Exists(tapped))
+            RefusalMark(tapped->get_Position());
+        return;
+    }
     if (state == kTargetChosen)
     {
         if (Exists(actionPanel))

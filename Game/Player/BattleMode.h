@@ -2,6 +2,7 @@
 
 #include "Game/AI/PathPlanner.h"
 #include "Game/Characters/PlayerCharacter.h"
+#include "Game/Combat/ThrownExplosive.h"
 #include "Game/Interface/HubScreen.h"
 #include "Game/Interface/MarkerPool.h"
 #include "Game/Interface/PercentPopup.h"
@@ -46,10 +47,12 @@ public:
     void Enter(brenic::Ref<PlayerUnit> unit) override;
     void OnTurn(brenic::Ref<TurnToken> token) override;
     void Exit(brenic::Ref<PlayerUnit> unit) override;
+    bool BeginItemUse(brenic::Ref<Item> used) override;
     bool CanUseItem(brenic::Ref<Item> used) override;
     bool CanDiscardItem(brenic::Ref<Item>) override { return false; }
     void DescribeItem(brenic::Ref<InventoryPanel> panel, brenic::Ref<Item> described) override;
     void OnEndTurn() override;
+    void OnTargetPressed() override;
     void OnGroundTapped(PlimoEngine::Vector3 point) override;
     void OnObjectTapped(brenic::Ref<Interactable> tapped) override;
     void OnInventoryOpened() override { ResetSelection(); }
@@ -58,6 +61,7 @@ public:
 
     void EndTurn();
     void ResetSelection();
+    void CancelItemUse();
     void SelectTarget(brenic::Ref<Combatant> chosen, brenic::Ref<Weapon> weapon);
     float HitChance(brenic::Ref<Weapon> weapon, brenic::Ref<Combatant> chosen, PlimoEngine::Vector3 point,
                     float skill);
@@ -108,6 +112,10 @@ private:
     void ConfirmMove();
     void RefreshCombatants();
     void TapCombatant(brenic::Ref<Combatant> tapped);
+    void AimAt(PlimoEngine::Vector3 point);
+    void ThrowAt(PlimoEngine::Vector3 point);
+    // Throws when the point is on the aim already shown, else aims there.
+    void AimOrThrow(PlimoEngine::Vector3 point);
     bool IsHostileNear();
     brenic::Ref<UiIconRow> get_Bar();
 };

@@ -1,9 +1,11 @@
 #include "Game/Characters/PlayerCharacter.h"
+#include "Game/Combat/ThrownExplosive.h"
 #include "Game/Combat/Weapon.h"
 #include "Game/Flow/SaveData.h"
 #include "Game/Interface/HubScreen.h"
 #include "Game/Interface/InventoryPanel.h"
 #include "Game/Interface/PanelMesh.h"
+#include "Game/Interface/UiFrameSet.h"
 #include "Game/Interface/UiStateIcon.h"
 #include "Game/Items/Item.h"
 #include "Game/Player/BattleMode.h"
@@ -85,6 +87,10 @@ struct Battle
         hud->buttons = brenic::NewArrayOf<Ref<M::UiButton>>(3);
         for (int32_t i = 0; i < 3; ++i)
             (*hud->buttons)[i] = Object("Button")->AddComponent<M::UiButton>();
+        hud->modeSwitch = Object("ModeSwitch")->AddComponent<M::UiFrameSet>();
+        hud->modeSwitch->frames = brenic::NewArrayOf<Ref<M::UiElement>>(2);
+        for (int32_t i = 0; i < 2; ++i)
+            (*hud->modeSwitch->frames)[i] = Element("Frame");
         hud->actionPanel = Object("ActionPanel")->AddComponent<M::UnitActionPanel>();
         hud->actionPanel->linkedElement = Element("Linked");
 
@@ -195,6 +201,31 @@ TEST(BattleMode, ItemsCostPointsAndAreNeverDiscardedInBattle)
     EXPECT_EQ(b.mode->actionPoints, 2);
     EXPECT_FALSE(b.mode->CanDiscardItem(item));
 }
+TEST(BattleMode, AnItemIsAimedOnlyWithItsPointsAndTheEndTurnButtonCancelsTheAim)
+{
+    Battle b;
+    b.unit->OnModeChanged(2);
+    b.unit->TakeTurn(b.token);
+    Ref<M::ThrownExplosive> grenade = b.Object("Grenade")->AddComponent<M::ThrownExplosive>();
+    grenade->actionCost = 7;
+    EXPECT_FALSE(b.mode->BeginItemUse(grenade));
+    EXPECT_EQ(b.mode->state, M::BattleMode::kReady);
+    grenade->actionCost = 2;
+    ASSERT_TRUE(b.mode->BeginItemUse(grenade));
+    EXPECT_EQ(b.mode->state, M::BattleMode::kAiming);
+    EXPECT_EQ(b.hud->modeSwitch->currentFrame, 1);
+    EXPECT_EQ(b.Bar(), "NNNNAA--");
+    b.mode->OnObjectTapped(b.mode->pathPreview);
+    EXPECT_EQ(b.mode->state, M::BattleMode::kAiming) << "no walking while aiming";
+
+    b.mode->OnEndTurn();
+    EXPECT_EQ(b.mode->state, M::BattleMode::kReady);
+    EXPECT_EQ(b.hud->modeSwitch->currentFrame, 0);
+    EXPECT_EQ(b.Bar(), "NNNNNN--");
+    EXPECT_EQ(TurnsEnded(), 0) << "cancelling is not ending the turn";
+    EXPECT_EQ(b.mode->actionPoints, 6);
+}
+
 struct Duel : Battle
 {
     Ref<M::Combatant> enemy;
