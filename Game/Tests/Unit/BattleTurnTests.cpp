@@ -12,6 +12,7 @@
 #include "Game/Player/PlayerUnit.h"
 #include "Game/Tests/Unit/CharacterBody.h"
 #include "Game/Tests/Unit/GameTestEngine.h"
+#include "Game/Tests/Unit/WalkableGround.h"
 #include "Game/World/NavMover.h"
 #include "Game/World/TurnToken.h"
 #include "Managed/PlimoEngine/Rendering/Mesh.h"
@@ -224,6 +225,32 @@ TEST(BattleMode, AnItemIsAimedOnlyWithItsPointsAndTheEndTurnButtonCancelsTheAim)
     EXPECT_EQ(b.Bar(), "NNNNNN--");
     EXPECT_EQ(TurnsEnded(), 0) << "cancelling is not ending the turn";
     EXPECT_EQ(b.mode->actionPoints, 6);
+}
+
+TEST(BattleMode, AGroundTapPreviewsUpToThePointsLeftAndTheWalkPaysEachPoint)
+{
+    WalkableGround ground({{0, 0, 20}});
+    Battle b;
+    b.body.owner->get_transform()->set_position(Ground(0, 0));
+    b.mode->pathService = b.Object("Planner")->AddComponent<M::PathPlanner>();
+    b.unit->OnModeChanged(2);
+    b.unit->TakeTurn(b.token);
+
+    b.mode->OnGroundTapped(Ground(5, 0));
+    EXPECT_EQ(b.mode->pathPreview->points->get_Count(), 6) << "ten path points, six points left";
+    EXPECT_EQ(b.Bar(), "AAAAAA--");
+    b.mode->OnGroundTapped(Ground(1, 0));
+    EXPECT_EQ(b.mode->pathPreview->points->get_Count(), 2);
+    EXPECT_EQ(b.Bar(), "NNNNAA--");
+    EXPECT_NEAR(b.mode->pathPreview->get_Position().x, Ground(1, 0).x, 1e-3f) << "at the last path point";
+
+    b.mode->OnObjectTapped(b.mode->pathPreview);
+    EXPECT_EQ(b.mode->state, M::BattleMode::kWalking);
+    for (int frame = 0; frame < 200 && b.mode->state == M::BattleMode::kWalking; ++frame)
+        RunFrames(1);
+    EXPECT_EQ(b.mode->state, M::BattleMode::kReady) << "arrived";
+    EXPECT_EQ(b.mode->actionPoints, 4);
+    EXPECT_EQ(b.Bar(), "NNNNBB--");
 }
 
 struct Duel : Battle
