@@ -313,6 +313,29 @@ TEST(BattleMode, TooFewPointsIsReportedBeforeNoAmmunitionAndAGroundTapDropsTheCh
         EXPECT_EQ(d.mode->state, M::BattleMode::kReady);
     }
 }
+TEST(BattleMode, TheCharacterTwiceSelectsAndDeselectsAndAnEnemyOutOfRangeTwiceWalksTowardsIt)
+{
+    WalkableGround ground({{0, 0, 20}});
+    Duel d(0.0f, true);
+    d.body.owner->get_transform()->set_position(Ground(0, 0));
+    d.enemy->get_transform()->set_position(Ground(4, 0));
+    d.mode->pathService = d.Object("Planner")->AddComponent<M::PathPlanner>();
+
+    d.mode->OnObjectTapped(d.body.character);
+    EXPECT_EQ(d.mode->target, Ref<System::Object>(d.body.character));
+    d.mode->OnObjectTapped(d.body.character);
+    EXPECT_FALSE(d.mode->target);
+
+    // Four units away with a reach of two: a path that stops within reach, its cost and the weapon's.
+    d.mode->OnObjectTapped(d.enemy);
+    EXPECT_EQ(d.mode->target, Ref<System::Object>(d.enemy));
+    const int32_t planned = d.mode->pathPreview->points->get_Count();
+    EXPECT_GT(planned, 0);
+    EXPECT_LE(planned, 6);
+    EXPECT_EQ(d.mode->state, M::BattleMode::kReady);
+    d.mode->OnObjectTapped(d.enemy);
+    EXPECT_EQ(d.mode->state, M::BattleMode::kWalking) << "the second tap walks the preview";
+}
 } // namespace GameBattleTurnTests
 
 using GameBattleTurnTests::DryWeapon;
