@@ -6,6 +6,7 @@
 #include "Game/Items/WearArmour.h"
 #include "Game/Tests/Unit/CharacterBody.h"
 #include "Game/Tests/Unit/GameTestEngine.h"
+#include "Game/World/EncounterManager.h"
 #include "Platform/Brenic/ClassLibrary/Reflection.h"
 #include "Platform/Brenic/ClassLibrary/StringMethods.h"
 #include "Platform/Brenic/Describe.h"

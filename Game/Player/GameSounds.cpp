@@ -1,0 +1,56 @@
+#include "Game/Player/GameSounds.h"
+
+#include "Game/Core/MarrowtideImage.h"
+#include "Platform/Brenic/Describe.h"
+
+using brenic::Ref;
+namespace PE = PlimoEngine;
+
+namespace Marrowtide
+{
+Ref<GameSounds> GameSounds::instance;
+
+Ref<GameSounds> GameSounds::get_Instance()
+{
+    if (PE::Object::op_Equality(instance, nullptr))
+        instance = PE::Object::FindObjectOfType<GameSounds>();
+    return instance;
+}
+
+void GameSounds::PlayCue(int32_t cue)
+{
+    const Ref<PE::AudioClip> clips[kCueCount] = {cue0, cue1, cue2, cue3, cue4, cue5, cue6, cue7};
+    if (cue >= 0 && cue < kCueCount)
+        PlayClip(clips[cue]);
+}
+
+void GameSounds::PlayClip(Ref<PE::AudioClip> clip)
+{
+    if (!sources || sources->GetLength() == 0)
+        return;
+    nextSource = (nextSource + 1) % sources->GetLength();
+    Ref<PE::AudioSource> source = (*sources)[nextSource];
+    if (!PE::Object::op_Implicit(source))
+        return;
+    source->Stop();
+    source->set_clip(clip);
+    source->Play();
+}
+} // namespace Marrowtide
+
+using Marrowtide::GameSounds;
+PLIMO_DESCRIBE(GameSounds, kMarrowtideImage, "", "GameSounds")
+{
+    d.Field("sources", &GameSounds::sources, brenic::kFieldPublic)
+        .Field("cue0", &GameSounds::cue0, brenic::kFieldPublic)
+        .Field("cue1", &GameSounds::cue1, brenic::kFieldPublic)
+        .Field("cue2", &GameSounds::cue2, brenic::kFieldPublic)
+        .Field("cue3", &GameSounds::cue3, brenic::kFieldPublic)
+        .Field("cue4", &GameSounds::cue4, brenic::kFieldPublic)
+        .Field("cue5", &GameSounds::cue5, brenic::kFieldPublic)
+        .Field("cue6", &GameSounds::cue6, brenic::kFieldPublic)
+        .Field("cue7", &GameSounds::cue7, brenic::kFieldPublic)
+        .Field("nextSource", &GameSounds::nextSource);
+    d.StaticField("instance", &GameSounds::instance);
+    d.Method("PlayCue", &GameSounds::PlayCue);
+}
