@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Game/Interface/UiElement.h"
+#include "Platform/Brenic/ClassLibrary/Action.h"
 #include "Platform/Brenic/ClassLibrary/Collections.h"
 
 // One button page of the action panel: button i stands for hit zone i; the frame shows and hides with
