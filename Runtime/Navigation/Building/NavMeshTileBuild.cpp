@@ -325,7 +325,11 @@ bool WriteRecastTile(const NavMeshTileBuildInput& input, const NavMeshTileConfig
 
 void InstallNavMeshBuildAllocator()
 {
+    static bool installed = false;
+    if (installed)
+        return;
     rcAllocSetCustom(RecastAllocate, RecastFree);
+    installed = true;
 }
 
 void BuildTile(const NavMeshTileBuildInput& input, int32_t x, int32_t z, dynamic_array<uint8_t>& blob)
