@@ -9,7 +9,8 @@
 class NavMeshData;
 class Transform;
 
-// Run-time building of navigation data from script-given sources.
+// Run-time building of navigation data from script-given sources. So far the sources are checked and,
+// with no voxel pipeline yet, box sources give the data walkable rectangles.
 namespace NavMeshBuilder
 {
 // Gathers build sources from the loaded scene into out (cleared first); false only when colliders are
@@ -19,9 +20,9 @@ bool CollectSources(int32_t includedLayerMask, const AABB& includedWorldBounds, 
                     const NavMeshBuildMarkup* markups, size_t markupCount,
                     dynamic_array<NavMeshBuildSource>& out);
 
-// Rebuilds data's changed tiles from the sources on the calling thread. Sources it cannot use are
-// reported by index and skipped; false, nothing built, without data.
-bool UpdateNavMeshData(NavMeshData* data, const NavMeshBuildSettings& settings,
+// Rebuilds data from the sources on the calling thread. A mesh source whose mesh is gone is reported
+// by index and skipped.
+void UpdateNavMeshData(NavMeshData& data, const NavMeshBuildSettings& settings,
                        const NavMeshBuildSource* sources, size_t count, const AABB& localBounds,
                        const NavMeshBuildDebugSettings& debug);
 } // namespace NavMeshBuilder

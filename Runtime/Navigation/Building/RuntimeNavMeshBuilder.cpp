@@ -219,3 +219,17 @@ void ApplyBuildResults(NavMeshData& data, RuntimeNavMeshBuilder& job, const AABB
             manager.SyncNavMeshData(surface, job.settings, added);
     }
 }
+
+bool RunNavMeshBuild(NavMeshData* data, const NavMeshBuildSettings& settings, const NavMeshBuildSource* sources,
+                     size_t count, const AABB& localBounds)
+{
+    if (data == nullptr)
+        return false;
+    InstallNavMeshBuildAllocator();
+    const NavMeshBuildSettings validated = ValidateNavMeshBuildSettings(settings);
+    RuntimeNavMeshBuilder job;
+    PrepareSources(job, sources, count, data->GetPosition(), data->GetRotation());
+    ScheduleTileBuilds(*data, job, validated, localBounds);
+    ApplyBuildResults(*data, job, localBounds);
+    return true;
+}

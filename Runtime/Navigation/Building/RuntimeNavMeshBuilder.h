@@ -36,3 +36,8 @@ Hash128 HashTileInputs(const RuntimeNavMeshBuilder& job, int32_t x, int32_t z);
 
 // Swaps the built tiles into the asset and every loaded instance of it.
 void ApplyBuildResults(NavMeshData& data, RuntimeNavMeshBuilder& job, const AABB& localBounds);
+
+// A whole build on the calling thread: the settings validated, the sources prepared, the changed
+// tiles built and applied. False, nothing built, without data.
+bool RunNavMeshBuild(NavMeshData* data, const NavMeshBuildSettings& settings, const NavMeshBuildSource* sources,
+                     size_t count, const AABB& localBounds);

@@ -1,5 +1,4 @@
 #include "Runtime/Core/Testing/LogCapture.h"
-#include "Runtime/Navigation/Building/NavMeshBuilder.h"
 #include "Runtime/Navigation/Building/RuntimeNavMeshBuilder.h"
 #include "Runtime/Navigation/Data/NavMeshData.h"
 #include "Runtime/Navigation/Store/NavMeshTileFormat.h"
@@ -46,8 +45,7 @@ struct BuildWorld
 
     bool Update()
     {
-        return NavMeshBuilder::UpdateNavMeshData(data, SmallTiles(), sources.data(), sources.size(), bounds,
-                                                 NavMeshBuildDebugSettings{});
+        return RunNavMeshBuild(data, SmallTiles(), sources.data(), sources.size(), bounds);
     }
 
     // The tiles by coordinates and hash.
@@ -145,6 +143,5 @@ TEST(RuntimeNavMeshBuilderTest, UnusableSourcesAndDataAreRefused)
     EXPECT_TRUE(log.Contains("RuntimeNavMeshBuilder. Source area out of range at index: 2"));
     EXPECT_FALSE(w.data->GetNavMeshTiles().empty());
 
-    EXPECT_FALSE(NavMeshBuilder::UpdateNavMeshData(nullptr, SmallTiles(), w.sources.data(), w.sources.size(),
-                                                   w.bounds, NavMeshBuildDebugSettings{}));
+    EXPECT_FALSE(RunNavMeshBuild(nullptr, SmallTiles(), w.sources.data(), w.sources.size(), w.bounds));
 }
