@@ -1,0 +1,235 @@
+#include "Runtime/Navigation/Building/RuntimeNavMeshBuilder.h"
+
+#include "Runtime/Core/Hash/SpookyHash.h"
+#include "Runtime/Core/Logging/LogMessage.h"
+#include "Runtime/Core/Math/Matrix4x4.h"
+#include "Runtime/Navigation/Manager/NavMeshManager.h"
+#include "Runtime/SceneGraph/Objects/Object.h"
+
+#include <algorithm>
+#include <cstring>
+#include <cmath>
+#include <limits>
+
+namespace
+{
+// Flags and costs of areas have 32 slots.
+const int kNavMeshAreaCount = 32;
+
+bool Touches(const Vector3f& aMin, const Vector3f& aMax, const float bMin[3], const float bMax[3])
+{
+    return aMin.x <= bMax[0] && aMax.x >= bMin[0] && aMin.y <= bMax[1] && aMax.y >= bMin[1] && aMin.z <= bMax[2] &&
+           aMax.z >= bMin[2];
+}
+
+// Bounds of a source in the asset's space; false for a shape the build does not know.
+bool ComputeSourceBounds(RuntimeBuildSource& s)
+{
+    const Matrix4x4f& m = s.transform;
+    if (s.shape == kBuildSourceMesh)
+    {
+        // Mesh geometry is not reachable from here yet: such sources add no bounds.
+        s.boundsMin = s.boundsMax = m.GetPosition();
+        return true;
+    }
+    if (s.shape < kBuildSourceBox || s.shape > kBuildSourceModifierBox)
+        return false;
+    const Vector3f h(s.size.x * 0.5f, s.size.y * 0.5f, s.size.z * 0.5f);
+    const Vector3f c = m.GetPosition();
+    Vector3f e;
+    for (int row = 0; row < 3; ++row)
+        (&e.x)[row] = std::fabs(m.Get(row, 0) * h.x) + std::fabs(m.Get(row, 1) * h.y) + std::fabs(m.Get(row, 2) * h.z);
+    s.boundsMin = Vector3f(c.x - e.x, c.y - e.y, c.z - e.z);
+    s.boundsMax = Vector3f(c.x + e.x, c.y + e.y, c.z + e.z);
+    return true;
+}
+
+void HashPiece(const void* data, size_t size, uint64_t& h1, uint64_t& h2)
+{
+    SpookyHash::Hash128(data, size, &h1, &h2);
+}
+} // namespace
+
+void PrepareSources(RuntimeNavMeshBuilder& job, const NavMeshBuildSource* sources, size_t count,
+                    const Vector3f& assetPosition, const Quaternionf& assetRotation)
+{
+    job.sources.reserve(count);
+    job.assetPosition = assetPosition;
+    job.assetRotation = assetRotation;
+    for (size_t i = 0; i < count; ++i)
+    {
+        const NavMeshBuildSource& in = sources[i];
+        if (in.area < 0 || in.area >= kNavMeshAreaCount)
+        {
+            LogReport(kLogModeError, 0, "RuntimeNavMeshBuilder. Source area out of range at index: %i", int(i));
+            continue;
+        }
+        if (in.shape == kBuildSourceTerrain)
+            continue; // terrain patches need the terrain system, which gives none here
+        if (in.shape == kBuildSourceMesh && Object::IDToPointer(in.sourceObjectID) == nullptr)
+        {
+            LogReport(kLogModeError, 0, "RuntimeNavMeshBuilder. Source Mesh missing at index: %i", int(i));
+            continue;
+        }
+        RuntimeBuildSource s{};
+        s.transform = in.transform;
+        s.shape = uint8_t(in.shape);
+        s.area = uint8_t(in.area);
+        s.size = in.size;
+        job.sources.push_back(s);
+    }
+}
+
+Hash128 HashTileInputs(const RuntimeNavMeshBuilder& job, int32_t x, int32_t z)
+{
+    Hash128 result;
+    NavMeshTileConfig cfg;
+    if (job.cancelled || !ComputeTileConfig(cfg, x, z, job.base))
+        return result;
+    uint64_t h1 = 0, h2 = 0;
+    HashPiece(&job.settings, sizeof(job.settings), h1, h2);
+    HashPiece(&x, sizeof(x), h1, h2);
+    HashPiece(&z, sizeof(z), h1, h2);
+    HashPiece(cfg.bmin, sizeof(cfg.bmin), h1, h2);
+    HashPiece(cfg.bmax, sizeof(cfg.bmax), h1, h2);
+    bool any = false;
+    for (const RuntimeBuildSource& s : job.sources)
+    {
+        if (!Touches(s.boundsMin, s.boundsMax, cfg.bmin, cfg.bmax))
+            continue;
+        any = true;
+        HashPiece(&s.transform, sizeof(s.transform), h1, h2);
+        HashPiece(&s.area, 1, h1, h2);
+        HashPiece(&s.shape, 1, h1, h2);
+        HashPiece(&s.size, sizeof(s.size), h1, h2);
+    }
+    if (any)
+    {
+        std::memcpy(result.bytes, &h1, 8);
+        std::memcpy(result.bytes + 8, &h2, 8);
+    }
+    return result;
+}
+
+void ScheduleTileBuilds(const NavMeshData& data, RuntimeNavMeshBuilder& job, const NavMeshBuildSettings& validated,
+                        const AABB& localBounds)
+{
+    Matrix4x4f toAsset;
+    toAsset.SetTRInverse(job.assetPosition, job.assetRotation);
+    const Vector3f buildMin = localBounds.GetMin(), buildMax = localBounds.GetMax();
+    const float bMin[3] = {buildMin.x, buildMin.y, buildMin.z}, bMax[3] = {buildMax.x, buildMax.y, buildMax.z};
+
+    const float inf = std::numeric_limits<float>::infinity();
+    Vector3f srcMin(inf, inf, inf), srcMax(-inf, -inf, -inf);
+    for (size_t i = 0; i < job.sources.size();)
+    {
+        RuntimeBuildSource& s = job.sources[i];
+        Matrix4x4f m = toAsset;
+        m *= s.transform;
+        s.transform = m;
+        if (!ComputeSourceBounds(s))
+        {
+            LogReport(kLogModeError, 0, "RuntimeNavMeshBuilder. Unknown source type: %i\n", int(s.shape));
+            s.boundsMin = s.boundsMax = Vector3f(0, 0, 0);
+        }
+        if (!Touches(s.boundsMin, s.boundsMax, bMin, bMax))
+        {
+            s = job.sources[job.sources.size() - 1];
+            job.sources.pop_back();
+            continue;
+        }
+        srcMin = Vector3f(std::min(srcMin.x, s.boundsMin.x), std::min(srcMin.y, s.boundsMin.y),
+                          std::min(srcMin.z, s.boundsMin.z));
+        srcMax = Vector3f(std::max(srcMax.x, s.boundsMax.x), std::max(srcMax.y, s.boundsMax.y),
+                          std::max(srcMax.z, s.boundsMax.z));
+        ++i;
+    }
+
+    job.settings = validated;
+    const dynamic_array<NavMeshTileData>& current = data.GetNavMeshTiles();
+    const float effMin[3] = {std::max(srcMin.x, bMin[0]), std::max(srcMin.y, bMin[1]), std::max(srcMin.z, bMin[2])};
+    const float effMax[3] = {std::min(srcMax.x, bMax[0]), std::min(srcMax.y, bMax[1]), std::min(srcMax.z, bMax[2])};
+    if (job.sources.empty() || effMin[0] > effMax[0] || effMin[1] > effMax[1] || effMin[2] > effMax[2])
+    {
+        for (size_t i = 0; i < current.size(); ++i)
+            job.removals.push_back(int32_t(i));
+        return;
+    }
+
+    job.base = ComputeBaseTileConfig(validated, effMin, effMax);
+    const float tileWidth = float(job.base.tileSize) * job.base.cs;
+    const int x0 = int(std::floor(job.base.bmin[0] / tileWidth)), x1 = int(std::floor(job.base.bmax[0] / tileWidth));
+    const int z0 = int(std::floor(job.base.bmin[2] / tileWidth)), z1 = int(std::floor(job.base.bmax[2] / tileWidth));
+
+    // Hash every tile; keep those whose hash the asset does not have yet.
+    dynamic_array<Hash128> hashes(kMemTempAlloc);
+    dynamic_array<int32_t> coords(kMemTempAlloc);
+    for (int z = z0; z <= z1; ++z)
+        for (int x = x0; x <= x1; ++x)
+        {
+            coords.push_back(x);
+            coords.push_back(z);
+            hashes.push_back(HashTileInputs(job, x, z));
+        }
+    for (size_t i = 0; i < current.size(); ++i)
+        if (std::find(hashes.begin(), hashes.end(), current[i].m_Hash) == hashes.end())
+            job.removals.push_back(int32_t(i));
+    for (size_t t = 0; t < hashes.size(); ++t)
+    {
+        if (!hashes[t].IsValid())
+            continue;
+        bool known = false;
+        for (const NavMeshTileData& tile : current)
+            known = known || tile.m_Hash == hashes[t];
+        if (known)
+            continue;
+        NavMeshTileData* result = job.results.emplace_back();
+        if (result == nullptr)
+            break;
+        result->m_Hash = hashes[t];
+        job.tileCoords.push_back(coords[t * 2]);
+        job.tileCoords.push_back(coords[t * 2 + 1]);
+    }
+
+    NavMeshTileBuildInput input;
+    input.settings = job.settings;
+    input.base = job.base;
+    input.sources = job.sources.data();
+    input.sourceCount = job.sources.size();
+    for (size_t i = 0; i < job.results.size() && !job.cancelled; ++i)
+        BuildTile(input, job.tileCoords[i * 2], job.tileCoords[i * 2 + 1], job.results[i].m_MeshData);
+}
+
+void ApplyBuildResults(NavMeshData& data, RuntimeNavMeshBuilder& job, const AABB& localBounds)
+{
+    if (job.cancelled)
+        return;
+    if (!job.removals.empty() || !job.results.empty())
+    {
+        NavMeshManager& manager = GetNavMeshManager();
+        dynamic_array<int32_t> surfaces(kMemTempAlloc);
+        manager.CollectSurfaces(&data, surfaces);
+        for (int32_t surface : surfaces)
+            manager.RemoveTiles(surface, job.removals);
+        dynamic_array<int32_t> added(kMemTempAlloc);
+        data.UpdateTiles(job.removals, job.results, added);
+        data.SetSourceBounds(localBounds);
+        data.SetBuildSettings(job.settings);
+        for (int32_t surface : surfaces)
+            manager.SyncNavMeshData(surface, job.settings, added);
+    }
+}
+
+bool RunNavMeshBuild(NavMeshData* data, const NavMeshBuildSettings& settings, const NavMeshBuildSource* sources,
+                     size_t count, const AABB& localBounds)
+{
+    if (data == nullptr)
+        return false;
+    InstallNavMeshBuildAllocator();
+    const NavMeshBuildSettings validated = ValidateNavMeshBuildSettings(settings);
+    RuntimeNavMeshBuilder job;
+    PrepareSources(job, sources, count, data->GetPosition(), data->GetRotation());
+    ScheduleTileBuilds(*data, job, validated, localBounds);
+    ApplyBuildResults(*data, job, localBounds);
+    return true;
+}

@@ -1,0 +1,43 @@
+#pragma once
+
+#include "Runtime/Core/Containers/DynamicArray.h"
+#include "Runtime/Core/Hash/Hash128.h"
+#include "Runtime/Core/Math/AABB.h"
+#include "Runtime/Core/Math/Quaternion.h"
+#include "Runtime/Navigation/Building/NavMeshBuildSources.h"
+#include "Runtime/Navigation/Building/NavMeshTileBuild.h"
+#include "Runtime/Navigation/Data/NavMeshData.h"
+
+// One run-time build: its sources in the asset's space, the tiles it rebuilds and the ones it removes.
+struct RuntimeNavMeshBuilder
+{
+    NavMeshBuildSettings settings;
+    NavMeshTileConfig base;
+    dynamic_array<RuntimeBuildSource> sources{kMemAI};
+    Vector3f assetPosition{0, 0, 0};
+    Quaternionf assetRotation;
+    dynamic_array<int32_t> tileCoords{kMemAI}; // x, z pairs
+    dynamic_array<NavMeshTileData> results{kMemAI};
+    dynamic_array<int32_t> removals{kMemAI};
+    bool cancelled = false;
+};
+
+// Takes the script's sources; those it cannot use are reported and skipped.
+void PrepareSources(RuntimeNavMeshBuilder& job, const NavMeshBuildSource* sources, size_t count,
+                    const Vector3f& assetPosition, const Quaternionf& assetRotation);
+
+// Hashes every tile the sources reach, keeps the changed ones and builds them; tiles of the asset no
+// new tile matches go on the removals list.
+void ScheduleTileBuilds(const NavMeshData& data, RuntimeNavMeshBuilder& job, const NavMeshBuildSettings& validated,
+                        const AABB& localBounds);
+
+// The hash of tile i's inputs; zero when no source reaches it.
+Hash128 HashTileInputs(const RuntimeNavMeshBuilder& job, int32_t x, int32_t z);
+
+// Swaps the built tiles into the asset and every loaded instance of it.
+void ApplyBuildResults(NavMeshData& data, RuntimeNavMeshBuilder& job, const AABB& localBounds);
+
+// A whole build on the calling thread: the settings validated, the sources prepared, the changed
+// tiles built and applied. False, nothing built, without data.
+bool RunNavMeshBuild(NavMeshData* data, const NavMeshBuildSettings& settings, const NavMeshBuildSource* sources,
+                     size_t count, const AABB& localBounds);

@@ -1,0 +1,147 @@
+#include "Runtime/Core/Testing/LogCapture.h"
+#include "Runtime/Navigation/Building/RuntimeNavMeshBuilder.h"
+#include "Runtime/Navigation/Data/NavMeshData.h"
+#include "Runtime/Navigation/Store/NavMeshTileFormat.h"
+
+#include <gtest/gtest.h>
+
+#include <set>
+#include <utility>
+#include <vector>
+
+namespace
+{
+NavMeshBuildSource BuilderBox(const Vector3f& center, const Vector3f& size, int area = 0)
+{
+    NavMeshBuildSource s{};
+    s.transform.SetIdentity();
+    s.transform.SetTranslate(center);
+    s.size = size;
+    s.shape = kBuildSourceBox;
+    s.area = area;
+    return s;
+}
+
+// Cells of 0.25 and tiles of 16 cells: four units a tile.
+NavMeshBuildSettings SmallTiles()
+{
+    NavMeshBuildSettings s;
+    s.manualCellSize = 1;
+    s.cellSize = 0.25f;
+    s.manualTileSize = 1;
+    s.tileSize = 16;
+    return s;
+}
+
+struct BuildWorld
+{
+    NavMeshData* data = static_cast<NavMeshData*>(
+        Object::CreateObjectOfType(NavMeshData::GetClassTypeRecord(), 0, kMemBaseObject));
+    std::vector<NavMeshBuildSource> sources;
+    AABB bounds{Vector3f(0, 0, 0), Vector3f(50, 50, 50)};
+
+    BuildWorld() { sources.push_back(BuilderBox(Vector3f(0, -0.5f, 0), Vector3f(8, 1, 8))); }
+    ~BuildWorld() { Object::DestroyAndFree(data); }
+
+    bool Update()
+    {
+        return RunNavMeshBuild(data, SmallTiles(), sources.data(), sources.size(), bounds);
+    }
+
+    // The tiles by coordinates and hash.
+    std::set<std::pair<std::pair<int, int>, std::vector<uint8_t>>> Tiles() const
+    {
+        std::set<std::pair<std::pair<int, int>, std::vector<uint8_t>>> tiles;
+        for (const NavMeshTileData& tile : data->GetNavMeshTiles())
+        {
+            EXPECT_EQ(kNavMeshSuccess, ValidateNavMeshTile(tile.m_MeshData.data(), tile.m_MeshData.size()));
+            const NavMeshTileHeader* h = reinterpret_cast<const NavMeshTileHeader*>(tile.m_MeshData.data());
+            tiles.insert({{h->x, h->y}, std::vector<uint8_t>(tile.m_Hash.bytes, tile.m_Hash.bytes + 16)});
+        }
+        return tiles;
+    }
+};
+} // namespace
+
+TEST(RuntimeNavMeshBuilderTest, UpdatesRebuildOnlyTilesWhoseInputsChanged)
+{
+    BuildWorld w;
+    // The 8 x 8 floor from -4 to 4 covers tiles -1 and 0 on both axes; a small block stands on (0, 0).
+    w.sources.push_back(BuilderBox(Vector3f(2, 0.5f, 2), Vector3f(1, 1, 1), 1));
+    ASSERT_TRUE(w.Update());
+    const auto first = w.Tiles();
+    ASSERT_EQ(4u, first.size());
+
+    // Identical inputs: nothing changes.
+    ASSERT_TRUE(w.Update());
+    EXPECT_EQ(first, w.Tiles());
+
+    // The block moves to tile (-1, -1): those two tiles are rebuilt, the other two kept.
+    w.sources[1].transform.SetTranslate(Vector3f(-2, 0.5f, -2));
+    ASSERT_TRUE(w.Update());
+    const auto second = w.Tiles();
+    ASSERT_EQ(first.size(), second.size());
+    std::set<std::pair<int, int>> changed;
+    for (const auto& tile : second)
+        if (first.count(tile) == 0)
+            changed.insert(tile.first);
+    EXPECT_EQ((std::set<std::pair<int, int>>{{-1, -1}, {0, 0}}), changed);
+
+    // No sources: every tile goes.
+    w.sources.clear();
+    ASSERT_TRUE(w.Update());
+    EXPECT_TRUE(w.data->GetNavMeshTiles().empty());
+}
+
+TEST(RuntimeNavMeshBuilderTest, TilesAreListedFromTheBuildsBox)
+{
+    // Tile size 256 at cell size 1/6 is 42.67 units wide: x from -1 to 1 reaches tiles -1 and 0.
+    NavMeshBuildSettings s;
+    RuntimeNavMeshBuilder job;
+    const NavMeshBuildSource box = BuilderBox(Vector3f(0, 0, 10), Vector3f(2, 1, 2));
+    PrepareSources(job, &box, 1, Vector3f(0, 0, 0), Quaternionf::Identity());
+    NavMeshData* data = static_cast<NavMeshData*>(
+        Object::CreateObjectOfType(NavMeshData::GetClassTypeRecord(), 0, kMemBaseObject));
+    ScheduleTileBuilds(*data, job, ValidateNavMeshBuildSettings(s), AABB(Vector3f(0, 0, 0), Vector3f(50, 50, 50)));
+    ASSERT_EQ(4u, job.tileCoords.size());
+    EXPECT_EQ(-1, job.tileCoords[0]);
+    EXPECT_EQ(0, job.tileCoords[1]);
+    EXPECT_EQ(0, job.tileCoords[2]);
+    EXPECT_EQ(0, job.tileCoords[3]);
+    Object::DestroyAndFree(data);
+}
+
+TEST(RuntimeNavMeshBuilderTest, HashesFollowTheInputs)
+{
+    auto hashOf = [](const NavMeshBuildSource& source) {
+        RuntimeNavMeshBuilder job;
+        PrepareSources(job, &source, 1, Vector3f(0, 0, 0), Quaternionf::Identity());
+        NavMeshData* data = static_cast<NavMeshData*>(
+            Object::CreateObjectOfType(NavMeshData::GetClassTypeRecord(), 0, kMemBaseObject));
+        ScheduleTileBuilds(*data, job, ValidateNavMeshBuildSettings(SmallTiles()),
+                           AABB(Vector3f(0, 0, 0), Vector3f(50, 50, 50)));
+        Object::DestroyAndFree(data);
+        return job.results.empty() ? Hash128() : job.results[0].m_Hash;
+    };
+    const NavMeshBuildSource box = BuilderBox(Vector3f(1, 0, 1), Vector3f(1, 1, 1));
+    NavMeshBuildSource bigger = box;
+    bigger.size.y = 1.5f;
+    const Hash128 h = hashOf(box);
+    EXPECT_TRUE(h.IsValid());
+    EXPECT_EQ(h, hashOf(box));
+    EXPECT_NE(h, hashOf(bigger));
+}
+
+TEST(RuntimeNavMeshBuilderTest, UnusableSourcesAndDataAreRefused)
+{
+    BuildWorld w;
+    LogCapture log;
+    w.sources.push_back(BuilderBox(Vector3f(0, 0, 0), Vector3f(2, 2, 2), 32));
+    w.sources.push_back(BuilderBox(Vector3f(0, 0, 0), Vector3f(2, 2, 2), -1));
+    ASSERT_TRUE(w.Update());
+    EXPECT_TRUE(log.Contains("RuntimeNavMeshBuilder. Source area out of range at index: 1"));
+    EXPECT_TRUE(log.Contains("RuntimeNavMeshBuilder. Source area out of range at index: 2"));
+    EXPECT_FALSE(w.data->GetNavMeshTiles().empty());
+
+    EXPECT_FALSE(RunNavMeshBuild(nullptr, SmallTiles(), w.sources.data(), w.sources.size(), w.bounds));
+}
