@@ -124,6 +124,9 @@ void TerrainManager::CullTerrainsAt(Camera& camera, uint32_t layerMask, uint64_t
         if (size.x == 0 || size.z == 0)
             continue;
         m_Visible.push_back(Visible{&terrain, entry});
+        SplatDatabase& splats = terrain.GetTerrainData()->GetSplatDatabase();
+        if (splats.IsBaseMapDirty())
+            splats.GenerateBaseMap(false);
         if (terrain.DrawsHeightmap())
         {
             const float baseMapDistance = terrain.GetDrawFlags() == kTerrainDrawHeightmap

@@ -5,13 +5,12 @@
 #include "Runtime/Core/Math/Color.h"
 #include "Runtime/Core/Math/Rect.h"
 #include "Runtime/Core/Math/Vector3.h"
+#include "Runtime/Terrain/Data/TreeDatabase.h"
 
 #include <cstdint>
 
 class Mesh;
 class ShaderPropertySheet;
-struct PreparedTreePrototype;
-struct TreeInstance;
 
 // One corner of a far tree's camera-facing quad: the tree's base, its tint, the picture's edge in the
 // imposter atlas (u) with half the quad's size (v), and the corner's offset the shader expands along the
