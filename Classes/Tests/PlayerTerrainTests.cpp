@@ -20,7 +20,7 @@ BundleFiles TerrainReporterFiles()
 
 } // namespace
 
-// The sample's terrain loads whole: 33 x 33 samples 2 apart and 10 high, four-texel alphamaps, its tree
+// The sample's terrain loads whole: 33 x 33 samples 2 apart and 10 high, a 16-texel alphamap, its tree
 // prototype prepared from the sample quad; a script reads its size and alphamap resolution through the
 // managed terrain calls. The quad's unlit shader has no billboard shader, which the one warning says.
 TEST(PlayerTerrain, TheSampleTerrainLoadsAndAnswersScripts)
@@ -28,7 +28,7 @@ TEST(PlayerTerrain, TheSampleTerrainLoadsAndAnswersScripts)
     const PlayerRun run =
         RunPlayer(MakeBundle("TerrainReporter", TerrainReporterFiles(), false), "-batchmode -frames 50");
     ASSERT_EQ(0, run.status) << run.output;
-    EXPECT_NE(std::string::npos, run.output.find("TerrainReporter: size (64, 10, 64) alphamap 4"))
+    EXPECT_NE(std::string::npos, run.output.find("TerrainReporter: size (64, 10, 64) alphamap 16"))
         << run.output;
     EXPECT_EQ(1, CountOccurrences(run.output, "The tree "));
     EXPECT_EQ(1,
@@ -55,6 +55,6 @@ TEST(PlayerTerrain, ADamagedLevelCountIsSaidOnceAndReadAsZero)
                                   "Terrain data 'Sample Terrain' has a heightmap of 40 levels; 0 to 11 "
                                   "are possible. It is read as 0."))
         << run.output;
-    EXPECT_NE(std::string::npos, run.output.find("TerrainReporter: size (32, 10, 32) alphamap 4"))
+    EXPECT_NE(std::string::npos, run.output.find("TerrainReporter: size (32, 10, 32) alphamap 16"))
         << run.output;
 }

@@ -5,6 +5,7 @@
 #include "Runtime/Core/Math/Color.h"
 #include "Runtime/Core/Math/Vector3.h"
 #include "Runtime/SceneGraph/Objects/PPtr.h"
+#include "Runtime/Terrain/Details/DetailGeometry.h"
 #include "Runtime/Transfer/Transfer/TransferMacros.h"
 
 #include <cstdint>
@@ -51,6 +52,8 @@ struct DetailPrototype
     int32_t renderMode = 2;
     // Non-zero: the layer uses the prototype's mesh, else its texture.
     int32_t usePrototypeMesh = 0;
+    // Run time only: rebuilt from the prototype whenever the database is refreshed.
+    DetailGeometry geometry;
 };
 
 // The terrain's detail layers and patches; the tree database's stored fields travel in its record.
@@ -90,6 +93,14 @@ public:
     float GetWavingGrassAmount() const { return m_WavingGrassAmount; }
     float GetWavingGrassSpeed() const { return m_WavingGrassSpeed; }
     const uint32_t* GetRandomState() const { return m_Random; }
+    void SetWavingGrass(float strength, float amount, float speed, const ColorRGBA& tint)
+    {
+        m_WavingGrassStrength = strength;
+        m_WavingGrassAmount = amount;
+        m_WavingGrassSpeed = speed;
+        m_WavingGrassTint = tint;
+    }
+    TerrainData* GetOwner() const { return m_Owner; }
     const dynamic_array<PPtr<Texture2D>>& GetPreloadTextureAtlasData() const
     {
         return m_PreloadTextureAtlasData;
