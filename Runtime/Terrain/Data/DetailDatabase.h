@@ -28,6 +28,8 @@ struct DetailPatch
     AABB bounds = AABB(Vector3f(0, 0, 0), Vector3f(0, 0, 0));
     dynamic_array<uint8_t> layerIndices{kMemTerrain};
     dynamic_array<uint8_t> numberOfObjects{kMemTerrain};
+    // Run time only: edited since its meshes were built.
+    bool dirty = false;
 };
 
 // One detail layer: a grass texture or a small mesh.

@@ -291,6 +291,7 @@ Mesh* BuildPatchMesh(const DetailDatabase& database, int32_t xPatch, int32_t zPa
     }
     mesh->ResizeSubMeshList(1, false);
     mesh->SetIndices(indices.data(), index, 0, kPrimitiveTriangles, true);
+    mesh->RecalculateBounds();
     if (billboard)
     {
         AABB bounds = mesh->GetBounds();

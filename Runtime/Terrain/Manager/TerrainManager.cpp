@@ -13,6 +13,7 @@
 #include "Runtime/Terrain/Materials/TerrainSplatMaterials.h"
 #include "Runtime/Terrain/Patches/TerrainPatchTree.h"
 #include "Runtime/Terrain/Terrain/Terrain.h"
+#include "Runtime/Terrain/Details/DetailPatchRenderer.h"
 #include "Runtime/Terrain/Trees/TerrainTreeRenderer.h"
 
 #include <limits>
@@ -101,6 +102,21 @@ void TerrainManager::CullTerrains(Camera& camera, const CullingParameters& param
                    camera.GetNearClipPlane(), camera.GetFieldOfView(), camera.GetPixelRect().height);
 }
 
+namespace
+{
+DetailFrameTimeQuery s_DetailFrameTime = nullptr;
+}
+
+void SetDetailFrameTimeQuery(DetailFrameTimeQuery query)
+{
+    s_DetailFrameTime = query;
+}
+
+DetailFrameTime GetDetailFrameTime()
+{
+    return s_DetailFrameTime != nullptr ? s_DetailFrameTime() : DetailFrameTime();
+}
+
 void TerrainManager::CullTerrainsAt(Camera& camera, uint32_t layerMask, uint64_t sceneMask,
                                     const Vector3f& cameraPosition, float nearClip, float fieldOfView,
                                     float pixelHeight)
@@ -156,10 +172,15 @@ void TerrainManager::CullTerrainsAt(Camera& camera, uint32_t layerMask, uint64_t
                     m_PatchVisitor(m_PatchVisitorContext, terrain, camera, patch);
             });
     }
-    // Trees, after the patches: near ones as meshes, far ones as billboards, for this camera only.
+    // Details, then trees, after the patches: near trees as meshes, far ones as billboards, for this camera
+    // only.
     for (Visible& visible : m_Visible)
     {
         Terrain& terrain = *visible.terrain;
+        if (terrain.DrawsDetails() && visible.entry->detailRenderer != nullptr)
+            visible.entry->detailRenderer->Render(camera, terrain.GetGameObject().GetLayer(),
+                                                  terrain.GetDetailPatchRelease(), terrain.GetDetailObjectDistance(),
+                                                  terrain.GetDetailObjectDensity(), GetDetailFrameTime());
         if (!terrain.DrawsTrees())
             continue;
         if (TerrainTreeRenderer* trees = terrain.GetTreeRenderer(*visible.entry))
