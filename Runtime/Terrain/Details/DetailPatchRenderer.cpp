@@ -124,7 +124,7 @@ DetailPatchRenderer::~DetailPatchRenderer()
     {
         if (m_Materials[mode] != nullptr)
             Object::DestroyAndFree(m_Materials[mode]);
-        PLIMO_DELETE(m_Sheets[mode], kMemTerrain);
+        m_Sheets[mode]->Release();
     }
 }
 
