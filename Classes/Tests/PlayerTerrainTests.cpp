@@ -1,5 +1,5 @@
-#include "Classes/Tests/PlayerScriptedObjects.h"
 #include "Classes/Tests/PlayerMesaEnvironment.h"
+#include "Classes/Tests/PlayerScriptedObjects.h"
 #include "Classes/Tests/PlayerTestBundles.h"
 #include "Platform/EAGL/EAGLFrameSink.h"
 #include "Runtime/GfxDevice/Testing/GoldenImage.h"
@@ -70,15 +70,20 @@ namespace
 BundleFiles DetailedTerrainFiles()
 {
     BundleFiles files = SampleFiles();
-    files["sharedassets0.assets"] = Serialize(Replaced(
-        ReadText(fs::path(PLIMO_SAMPLE_DESCRIPTIONS) / "sharedassets0.assets.json"), "\"m_DetailDatabase\": {",
-        "\"m_DetailDatabase\": {\"m_DetailPrototypes\": [{\"prototypeTexture\": {\"fileID\": 0, \"pathID\": 423}, "
-        "\"renderMode\": 2}, {\"prototype\": {\"fileID\": 0, \"pathID\": 101}, \"renderMode\": 1, "
-        "\"usePrototypeMesh\": 1}], \"m_Patches\": [{\"layerIndices\": [0, 1], \"numberOfObjects\": [3, 2, 1, 3, 1, "
-        "1, 0, 1]}, {\"layerIndices\": [0, 1], \"numberOfObjects\": [3, 2, 1, 3, 1, 1, 0, 1]}, {\"layerIndices\": "
-        "[0], \"numberOfObjects\": [2, 2, 2, 2]}, {\"layerIndices\": [1, 7], \"numberOfObjects\": [1, 1, 1, 1, 1, 1, "
-        "1, 1]}], \"m_PatchCount\": 2, \"m_PatchSamples\": 2, \"m_WavingGrassStrength\": 0, "
-        "\"m_PreloadTextureAtlasData\": [{\"fileID\": 0, \"pathID\": 423}], "));
+    files["sharedassets0.assets"] = Serialize(
+        Replaced(ReadText(fs::path(PLIMO_SAMPLE_DESCRIPTIONS) / "sharedassets0.assets.json"),
+                 "\"m_DetailDatabase\": {",
+                 "\"m_DetailDatabase\": {\"m_DetailPrototypes\": [{\"prototypeTexture\": {\"fileID\": 0, "
+                 "\"pathID\": 423}, "
+                 "\"renderMode\": 2}, {\"prototype\": {\"fileID\": 0, \"pathID\": 101}, \"renderMode\": 1, "
+                 "\"usePrototypeMesh\": 1}], \"m_Patches\": [{\"layerIndices\": [0, 1], \"numberOfObjects\": "
+                 "[3, 2, 1, 3, 1, "
+                 "1, 0, 1]}, {\"layerIndices\": [0, 1], \"numberOfObjects\": [3, 2, 1, 3, 1, 1, 0, 1]}, "
+                 "{\"layerIndices\": "
+                 "[0], \"numberOfObjects\": [2, 2, 2, 2]}, {\"layerIndices\": [1, 7], \"numberOfObjects\": "
+                 "[1, 1, 1, 1, 1, 1, "
+                 "1, 1]}], \"m_PatchCount\": 2, \"m_PatchSamples\": 2, \"m_WavingGrassStrength\": 0, "
+                 "\"m_PreloadTextureAtlasData\": [{\"fileID\": 0, \"pathID\": 423}], "));
     return files;
 }
 

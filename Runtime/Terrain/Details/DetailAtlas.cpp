@@ -34,11 +34,13 @@ void FillQuad(DetailGeometry& geometry)
 // A mesh prototype's geometry and its material's main texture; false when it cannot be used.
 bool ExtractMesh(const GameObject& gameObject, DetailGeometry& geometry, Texture2D*& texture)
 {
-    const auto* renderer = static_cast<const Renderer*>(gameObject.FindComponentOfType(Renderer::GetClassTypeRecord()));
+    const auto* renderer =
+        static_cast<const Renderer*>(gameObject.FindComponentOfType(Renderer::GetClassTypeRecord()));
     if (renderer == nullptr || renderer->GetMaterialCount() != 1)
         return false;
     const Material* material = ObjectCast<Material>(Object::IDToPointer(renderer->GetMaterial(0)));
-    const auto* filter = static_cast<const MeshFilter*>(gameObject.FindComponentOfType(MeshFilter::GetClassTypeRecord()));
+    const auto* filter =
+        static_cast<const MeshFilter*>(gameObject.FindComponentOfType(MeshFilter::GetClassTypeRecord()));
     if (material == nullptr || filter == nullptr)
         return false;
     const Mesh* mesh = ObjectCast<Mesh>(Object::IDToPointer(filter->GetSharedMesh()));
@@ -115,8 +117,10 @@ void DetailDatabase::ExtractPrototypeGeometry(dynamic_array<Texture2D*>& texture
         DetailPrototype& prototype = m_DetailPrototypes[i];
         textures[i] = nullptr;
         bool good = false;
-        const GameObject* gameObject = ObjectCast<GameObject>(Object::IDToPointer(prototype.prototype.GetInstanceID()));
-        Texture2D* texture = ObjectCast<Texture2D>(Object::IDToPointer(prototype.prototypeTexture.GetInstanceID()));
+        const GameObject* gameObject =
+            ObjectCast<GameObject>(Object::IDToPointer(prototype.prototype.GetInstanceID()));
+        Texture2D* texture =
+            ObjectCast<Texture2D>(Object::IDToPointer(prototype.prototypeTexture.GetInstanceID()));
         if (prototype.usePrototypeMesh != 0 && gameObject != nullptr)
             good = ExtractMesh(*gameObject, prototype.geometry, textures[i]);
         else if (prototype.usePrototypeMesh == 0 && texture != nullptr)
@@ -163,7 +167,8 @@ void DetailDatabase::PrepareAtlasThreaded()
     for (const PPtr<Texture2D>& reference : m_PreloadTextureAtlasData)
     {
         // The loading thread never loads: a texture not in memory leaves the atlas to the main thread.
-        Texture2D* texture = ObjectCast<Texture2D>(Object::FindInstanceIDInMapThreadSafe(reference.GetInstanceID()));
+        Texture2D* texture =
+            ObjectCast<Texture2D>(Object::FindInstanceIDInMapThreadSafe(reference.GetInstanceID()));
         if (texture == nullptr)
             return;
         textures.push_back(texture);

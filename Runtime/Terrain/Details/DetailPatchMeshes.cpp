@@ -17,9 +17,9 @@ namespace
 const uint32_t kPatchMeshHideFlags = 61;
 
 const uint8_t kDetailDither[8][8] = {
-    {1, 49, 13, 61, 4, 52, 16, 64},  {33, 17, 45, 29, 36, 20, 48, 32}, {9, 57, 5, 53, 12, 60, 8, 56},
-    {41, 25, 37, 21, 44, 28, 40, 24}, {3, 51, 15, 63, 2, 50, 14, 62},  {35, 19, 47, 31, 34, 18, 46, 30},
-    {11, 59, 7, 55, 10, 58, 6, 54},  {43, 27, 39, 23, 42, 26, 38, 22},
+    {1, 49, 13, 61, 4, 52, 16, 64},   {33, 17, 45, 29, 36, 20, 48, 32}, {9, 57, 5, 53, 12, 60, 8, 56},
+    {41, 25, 37, 21, 44, 28, 40, 24}, {3, 51, 15, 63, 2, 50, 14, 62},   {35, 19, 47, 31, 34, 18, 46, 30},
+    {11, 59, 7, 55, 10, 58, 6, 54},   {43, 27, 39, 23, 42, 26, 38, 22},
 };
 
 // Vertices packed in channel order with each channel's default format.
@@ -94,7 +94,8 @@ float DetailDitherOffset(int32_t x, int32_t z)
 void ValidateDetailLayers(DetailDatabase& database)
 {
     const size_t prototypeCount = database.GetPrototypes().size();
-    const size_t cells = size_t(std::max(database.GetPatchSamples(), 0)) * size_t(std::max(database.GetPatchSamples(), 0));
+    const size_t cells =
+        size_t(std::max(database.GetPatchSamples(), 0)) * size_t(std::max(database.GetPatchSamples(), 0));
     bool removed[256] = {};
     for (DetailPatch& patch : database.GetPatches())
     {
@@ -139,9 +140,10 @@ void CountPatchGeometry(const DetailDatabase& database, const DetailPatch& patch
                     sum += int64_t(float(b) * density + DetailDitherOffset(int32_t(x), int32_t(z)));
         const int64_t fit = (int64_t(kDetailPatchVertexLimit) - vertexCount) / n;
         if (sum > fit)
-            LogReport(kLogModeWarning, database.GetOwner() != nullptr ? database.GetOwner()->GetInstanceID() : 0,
-                      "The combined number of detail object vertices in one single patch is exceeding the limit "
-                      "(65k). Try decreasing detail density or detail resolution per patch.");
+            LogReport(
+                kLogModeWarning, database.GetOwner() != nullptr ? database.GetOwner()->GetInstanceID() : 0,
+                "The combined number of detail object vertices in one single patch is exceeding the limit "
+                "(65k). Try decreasing detail density or detail resolution per patch.");
         const int64_t objects = std::min(sum, fit);
         vertexCount += uint32_t(objects) * n;
         indexCount += uint32_t(objects) * k;
@@ -192,8 +194,8 @@ Mesh* BuildPatchMesh(const DetailDatabase& database, int32_t xPatch, int32_t zPa
                 if (b == 0)
                     continue;
                 CellRandom random((uint32_t(xPatch) * uint32_t(N) + uint32_t(zPatch)) * 1013u + cell);
-                const uint32_t room = std::min((uint32_t(kDetailPatchVertexLimit) - vertex) / n,
-                                               (vertexCount - vertex) / n);
+                const uint32_t room =
+                    std::min((uint32_t(kDetailPatchVertexLimit) - vertex) / n, (vertexCount - vertex) / n);
                 const int32_t objects =
                     int32_t(float(std::min(uint32_t(b), room)) * density + DetailDitherOffset(x, z));
                 for (int32_t o = 0; o < objects; ++o)
@@ -203,24 +205,27 @@ Mesh* BuildPatchMesh(const DetailDatabase& database, int32_t xPatch, int32_t zPa
                     const float u = float(xPatch) / N + float(x) * cellSize + random.Next() * cellSize;
                     const float v = float(zPatch) / N + float(z) * cellSize + random.Next() * cellSize;
                     const Vector3f base(u * size.x, heightmap.SampleHeight(u, v), v * size.z);
-                    const float noise = Noise2D(prototype->noiseSpread * base.x, prototype->noiseSpread * base.z);
+                    const float noise =
+                        Noise2D(prototype->noiseSpread * base.x, prototype->noiseSpread * base.z);
                     const float q = (noise + 0.69f) / 1.483f;
                     const ColorRGBA& healthy = prototype->healthyColor;
                     const ColorRGBA& dry = prototype->dryColor;
-                    const ColorRGBA8 tint = TintColor(ColorRGBA(
-                        healthy.r * q + dry.r * (1 - q), healthy.g * q + dry.g * (1 - q),
-                        healthy.b * q + dry.b * (1 - q), healthy.a * q + dry.a * (1 - q)));
+                    const ColorRGBA8 tint = TintColor(
+                        ColorRGBA(healthy.r * q + dry.r * (1 - q), healthy.g * q + dry.g * (1 - q),
+                                  healthy.b * q + dry.b * (1 - q), healthy.a * q + dry.a * (1 - q)));
                     const uint32_t first = vertex;
                     if (billboard)
                     {
                         const float halfWidth =
                             prototype->minWidth / 2 + (prototype->maxWidth - prototype->minWidth) / 2 * q;
-                        const float height = prototype->minHeight + (prototype->maxHeight - prototype->minHeight) * q;
+                        const float height =
+                            prototype->minHeight + (prototype->maxHeight - prototype->minHeight) * q;
                         largestHalfWidth = std::max(largestHalfWidth, halfWidth);
                         largestHeight = std::max(largestHeight, height);
                         const Vector3f normal = heightmap.SampleNormal(u, v);
-                        const Vector4f corners[4] = {Vector4f(-halfWidth, 0, 0, 0), Vector4f(-halfWidth, height, 0, 0),
-                                                     Vector4f(halfWidth, height, 0, 0), Vector4f(halfWidth, 0, 0, 0)};
+                        const Vector4f corners[4] = {
+                            Vector4f(-halfWidth, 0, 0, 0), Vector4f(-halfWidth, height, 0, 0),
+                            Vector4f(halfWidth, height, 0, 0), Vector4f(halfWidth, 0, 0, 0)};
                         for (uint32_t i = 0; i < n; ++i)
                         {
                             DetailBillboardVertex& out = vertices[vertex++];
@@ -243,8 +248,8 @@ Mesh* BuildPatchMesh(const DetailDatabase& database, int32_t xPatch, int32_t zPa
                             DetailBillboardVertex& out = vertices[vertex++];
                             const Vector3f p = geometry.vertices[i];
                             const Vector3f scaled(p.x * width, p.y * height, p.z * width);
-                            out.base.position =
-                                base + Vector3f(scaled.x * c + scaled.z * s, scaled.y, -scaled.x * s + scaled.z * c);
+                            out.base.position = base + Vector3f(scaled.x * c + scaled.z * s, scaled.y,
+                                                                -scaled.x * s + scaled.z * c);
                             if (renderMode == 1 && i < geometry.normals.size())
                             {
                                 const Vector3f m = geometry.normals[i];
@@ -263,7 +268,8 @@ Mesh* BuildPatchMesh(const DetailDatabase& database, int32_t xPatch, int32_t zPa
                         out.uv0[1] = uv.y;
                         out.uv1[0] = u;
                         out.uv1[1] = v;
-                        out.color = Modulate(i < geometry.colors.size() ? geometry.colors[i] : ColorRGBA8(255, 255, 255, 255),
+                        out.color = Modulate(i < geometry.colors.size() ? geometry.colors[i]
+                                                                        : ColorRGBA8(255, 255, 255, 255),
                                              tint);
                     }
                     for (uint16_t t : geometry.triangles)
@@ -277,8 +283,9 @@ Mesh* BuildPatchMesh(const DetailDatabase& database, int32_t xPatch, int32_t zPa
         return nullptr;
     mesh->SetHideFlags(kPatchMeshHideFlags);
     mesh->SetName("detail patch");
-    uint32_t channels = (1u << kVertexChannelPosition) | (1u << kVertexChannelNormal) | (1u << kVertexChannelColor) |
-                        (1u << kVertexChannelTexCoord0) | (1u << kVertexChannelTexCoord1);
+    uint32_t channels = (1u << kVertexChannelPosition) | (1u << kVertexChannelNormal) |
+                        (1u << kVertexChannelColor) | (1u << kVertexChannelTexCoord0) |
+                        (1u << kVertexChannelTexCoord1);
     if (billboard)
         mesh->SetPackedVertices(channels | (1u << kVertexChannelTangent), vertices.data(), vertex, false);
     else

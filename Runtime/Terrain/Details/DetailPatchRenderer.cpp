@@ -37,15 +37,16 @@ Shader* FindDetailShader(const char* name)
 
 struct DetailPropertyIDs
 {
-    int32_t maxDistanceSqr, cameraPosition, waveAndDistance, wavingTint, cameraRight, cameraUp, mainTex, cutoff;
+    int32_t maxDistanceSqr, cameraPosition, waveAndDistance, wavingTint, cameraRight, cameraUp, mainTex,
+        cutoff;
 };
 const DetailPropertyIDs& IDs()
 {
     static const DetailPropertyIDs ids = {
-        FastPropertyName::IDFromString("_maxDistanceSqr"), FastPropertyName::IDFromString("_CameraPosition"),
+        FastPropertyName::IDFromString("_maxDistanceSqr"),  FastPropertyName::IDFromString("_CameraPosition"),
         FastPropertyName::IDFromString("_WaveAndDistance"), FastPropertyName::IDFromString("_WavingTint"),
-        FastPropertyName::IDFromString("_CameraRight"),    FastPropertyName::IDFromString("_CameraUp"),
-        FastPropertyName::IDFromString("_MainTex"),        FastPropertyName::IDFromString("_Cutoff"),
+        FastPropertyName::IDFromString("_CameraRight"),     FastPropertyName::IDFromString("_CameraUp"),
+        FastPropertyName::IDFromString("_MainTex"),         FastPropertyName::IDFromString("_Cutoff"),
     };
     return ids;
 }
@@ -106,7 +107,8 @@ DetailPatchRenderer::DetailPatchRenderer(int32_t terrainDataID, const Vector3f& 
             {
                 s_Reported = true;
                 LogReport(kLogModeError, 0,
-                          "Unable to find shaders used for the terrain engine. Please include Nature/Terrain/Diffuse "
+                          "Unable to find shaders used for the terrain engine. Please include "
+                          "Nature/Terrain/Diffuse "
                           "shader in Graphics settings.");
             }
         }
@@ -172,13 +174,14 @@ void DetailPatchRenderer::DropDirtyPatches()
     }
 }
 
-DetailPatchRenderer::CacheEntry& DetailPatchRenderer::FetchEntry(int mode, int32_t x, int32_t z, int32_t patchCount,
-                                                                 float density)
+DetailPatchRenderer::CacheEntry& DetailPatchRenderer::FetchEntry(int mode, int32_t x, int32_t z,
+                                                                 int32_t patchCount, float density)
 {
     dynamic_array<CacheEntry>& cache = m_Cache[mode];
     const int32_t patch = x + z * patchCount;
-    CacheEntry* at = std::lower_bound(cache.begin(), cache.end(), patch,
-                                      [](const CacheEntry& entry, int32_t index) { return entry.patch < index; });
+    CacheEntry* at =
+        std::lower_bound(cache.begin(), cache.end(), patch,
+                         [](const CacheEntry& entry, int32_t index) { return entry.patch < index; });
     if (at == cache.end() || at->patch != patch)
     {
         CacheEntry entry;
@@ -191,15 +194,16 @@ DetailPatchRenderer::CacheEntry& DetailPatchRenderer::FetchEntry(int mode, int32
     {
         at->initialised = true;
         const TerrainData* data = ObjectCast<TerrainData>(Object::IDToPointer(m_TerrainDataID));
-        at->mesh = data != nullptr ? BuildPatchMesh(data->GetDetailDatabase(), x, z, m_TerrainSize, mode, density)
-                                   : nullptr;
+        at->mesh = data != nullptr
+                       ? BuildPatchMesh(data->GetDetailDatabase(), x, z, m_TerrainSize, mode, density)
+                       : nullptr;
         at->empty = at->mesh == nullptr;
     }
     return *at;
 }
 
-void DetailPatchRenderer::Render(Camera& camera, int32_t layer, bool releaseStale, float distance, float density,
-                                 const DetailFrameTime& time)
+void DetailPatchRenderer::Render(Camera& camera, int32_t layer, bool releaseStale, float distance,
+                                 float density, const DetailFrameTime& time)
 {
     TerrainData* data = ObjectCast<TerrainData>(Object::IDToPointer(m_TerrainDataID));
     if (data == nullptr)
@@ -256,7 +260,8 @@ void DetailPatchRenderer::Render(Camera& camera, int32_t layer, bool releaseStal
                 const AABB& bounds = entry.mesh->GetBounds();
                 if (SqrDistanceToBox(c, bounds) > distance2)
                     continue;
-                entry.visible = IntersectAABBFrustumFull(AABB(bounds.m_Center + m_TerrainPosition, bounds.m_Extent), planes);
+                entry.visible = IntersectAABBFrustumFull(
+                    AABB(bounds.m_Center + m_TerrainPosition, bounds.m_Extent), planes);
             }
         }
 
@@ -298,7 +303,8 @@ void DetailPatchRenderer::Render(Camera& camera, int32_t layer, bool releaseStal
             renderer->SetCustomProperties(&sheet);
             for (int which = 0; which < 2; ++which)
             {
-                renderer->SetLightmapIndex(m_LightmapIndex[which] == 0xFFFF ? -1 : int(m_LightmapIndex[which]), which);
+                renderer->SetLightmapIndex(
+                    m_LightmapIndex[which] == 0xFFFF ? -1 : int(m_LightmapIndex[which]), which);
                 renderer->SetLightmapST(m_LightmapScaleOffset[which], which);
             }
         }

@@ -10,10 +10,10 @@
 #include "Runtime/SceneGraph/Objects/Object.h"
 #include "Runtime/SceneGraph/Transform/Transform.h"
 #include "Runtime/Terrain/Data/TerrainData.h"
+#include "Runtime/Terrain/Details/DetailPatchRenderer.h"
 #include "Runtime/Terrain/Materials/TerrainSplatMaterials.h"
 #include "Runtime/Terrain/Patches/TerrainPatchTree.h"
 #include "Runtime/Terrain/Terrain/Terrain.h"
-#include "Runtime/Terrain/Details/DetailPatchRenderer.h"
 #include "Runtime/Terrain/Trees/TerrainTreeRenderer.h"
 
 #include <limits>
@@ -178,9 +178,9 @@ void TerrainManager::CullTerrainsAt(Camera& camera, uint32_t layerMask, uint64_t
     {
         Terrain& terrain = *visible.terrain;
         if (terrain.DrawsDetails() && visible.entry->detailRenderer != nullptr)
-            visible.entry->detailRenderer->Render(camera, terrain.GetGameObject().GetLayer(),
-                                                  terrain.GetDetailPatchRelease(), terrain.GetDetailObjectDistance(),
-                                                  terrain.GetDetailObjectDensity(), GetDetailFrameTime());
+            visible.entry->detailRenderer->Render(
+                camera, terrain.GetGameObject().GetLayer(), terrain.GetDetailPatchRelease(),
+                terrain.GetDetailObjectDistance(), terrain.GetDetailObjectDensity(), GetDetailFrameTime());
         if (!terrain.DrawsTrees())
             continue;
         if (TerrainTreeRenderer* trees = terrain.GetTreeRenderer(*visible.entry))

@@ -363,7 +363,8 @@ void TerrainSplatMaterials::UpdateBaseMapMaterial(TerrainData* data, Material* m
     SplatDatabase& splats = data->GetSplatDatabase();
     m_BaseMapMaterial->SetTexture(ids.mainTex, splats.GetBaseMap());
     Texture2D* metallic = splats.GetBaseMapMetallic();
-    m_BaseMapMaterial->SetTexture(secondary, metallic != nullptr && metallic->GetInstanceID() != 0 ? metallic : nullptr);
+    m_BaseMapMaterial->SetTexture(secondary,
+                                  metallic != nullptr && metallic->GetInstanceID() != 0 ? metallic : nullptr);
 }
 
 void TerrainSplatMaterials::FillMaterialList(dynamic_array<Material*>& out) const

@@ -59,8 +59,8 @@ void SetupBaseMapSampler(BaseMapLayerSampler& sampler, int32_t resolution, float
     const double wrapX = double(sampler.xMask) + 1.0;
     const double wrapY = double(sampler.yMask) + 1.0;
     sampler.xStart = ToFixed(std::fmod(offsetX, wrapX) + (offsetX < 0 ? wrapX : 0.0)) & sampler.xMask;
-    sampler.yStart =
-        (ToFixed(std::fmod(offsetY, wrapY) + (offsetY < 0 ? wrapY : 0.0)) + sampler.yStep / 2) & sampler.yMask;
+    sampler.yStart = (ToFixed(std::fmod(offsetY, wrapY) + (offsetY < 0 ? wrapY : 0.0)) + sampler.yStep / 2) &
+                     sampler.yMask;
 }
 
 void BlendBaseMap8Bit(const BaseMapLayerSampler* layers, int32_t layerCount, const uint8_t* weights,
@@ -76,7 +76,8 @@ void BlendBaseMap8Bit(const BaseMapLayerSampler* layers, int32_t layerCount, con
     {
         for (int32_t k = 0; k < layerCount; ++k)
             x[size_t(k)] = (layers[k].xStart + layers[k].xStep / 2) & layers[k].xMask;
-        const uint8_t* row = weights + size_t(alpha[size_t(r)]) * size_t(alphamapResolution) * size_t(layerCount);
+        const uint8_t* row =
+            weights + size_t(alpha[size_t(r)]) * size_t(alphamapResolution) * size_t(layerCount);
         for (int32_t c = 0; c < resolution; ++c)
         {
             const uint8_t* texelWeights = row + size_t(alpha[size_t(c)]) * size_t(layerCount);
@@ -85,7 +86,8 @@ void BlendBaseMap8Bit(const BaseMapLayerSampler* layers, int32_t layerCount, con
             for (int32_t k = 0; k < layerCount; ++k)
             {
                 const BaseMapLayerSampler& layer = layers[k];
-                const ColorRGBA8 p = layer.pixels[size_t(y[size_t(k)] >> 16) * size_t(layer.width) + (x[size_t(k)] >> 16)];
+                const ColorRGBA8 p =
+                    layer.pixels[size_t(y[size_t(k)] >> 16) * size_t(layer.width) + (x[size_t(k)] >> 16)];
                 const uint32_t weight = texelWeights[k];
                 // Two channels per multiply, one in each 16-bit half.
                 rb += (((uint32_t(p.r) | uint32_t(p.b) << 16) * weight) >> 8) & 0x00FF00FF;
@@ -113,7 +115,8 @@ void BlendBaseMapLinear(const BaseMapLayerSampler* layers, int32_t layerCount, c
     {
         for (int32_t k = 0; k < layerCount; ++k)
             x[size_t(k)] = (layers[k].xStart + layers[k].xStep / 2) & layers[k].xMask;
-        const uint8_t* row = weights + size_t(alpha[size_t(r)]) * size_t(alphamapResolution) * size_t(layerCount);
+        const uint8_t* row =
+            weights + size_t(alpha[size_t(r)]) * size_t(alphamapResolution) * size_t(layerCount);
         for (int32_t c = 0; c < resolution; ++c)
         {
             const uint8_t* texelWeights = row + size_t(alpha[size_t(c)]) * size_t(layerCount);
@@ -121,7 +124,8 @@ void BlendBaseMapLinear(const BaseMapLayerSampler* layers, int32_t layerCount, c
             for (int32_t k = 0; k < layerCount; ++k)
             {
                 const BaseMapLayerSampler& layer = layers[k];
-                const ColorRGBA8 p = layer.pixels[size_t(y[size_t(k)] >> 16) * size_t(layer.width) + (x[size_t(k)] >> 16)];
+                const ColorRGBA8 p =
+                    layer.pixels[size_t(y[size_t(k)] >> 16) * size_t(layer.width) + (x[size_t(k)] >> 16)];
                 const float weight = texelWeights[k] / 255.0f;
                 const uint8_t channels[4] = {p.r, p.g, p.b, p.a};
                 for (int n = 0; n < 4; ++n)
@@ -134,7 +138,8 @@ void BlendBaseMapLinear(const BaseMapLayerSampler* layers, int32_t layerCount, c
             uint8_t result[4];
             for (int n = 0; n < 4; ++n)
                 result[n] = uint8_t(std::min(255.0f, sum[n] > 0.0f ? std::sqrt(sum[n]) * 255.0f : 0.0f));
-            out[size_t(r) * size_t(resolution) + size_t(c)] = ColorRGBA8(result[0], result[1], result[2], result[3]);
+            out[size_t(r) * size_t(resolution) + size_t(c)] =
+                ColorRGBA8(result[0], result[1], result[2], result[3]);
         }
         for (int32_t k = 0; k < layerCount; ++k)
             y[size_t(k)] = (y[size_t(k)] + layers[k].yStep) & layers[k].yMask;

@@ -27,13 +27,15 @@ void SplatDatabase::ReadAlphamaps(bool threaded, dynamic_array<uint8_t>& weights
             continue;
         if (i > 0)
             LogReport(kLogModeError, owner,
-                      "splatdatabase alphamap %d texture size doesn't match to other alphamap textures.", int(i));
+                      "splatdatabase alphamap %d texture size doesn't match to other alphamap textures.",
+                      int(i));
         else
         {
-            LogReport(kLogModeWarning, owner,
-                      "splatdatabase alphamap %d texture size doesn't match alphamap resolution setting: please "
-                      "resave the terrain asset.",
-                      int(i));
+            LogReport(
+                kLogModeWarning, owner,
+                "splatdatabase alphamap %d texture size doesn't match alphamap resolution setting: please "
+                "resave the terrain asset.",
+                int(i));
             // An image larger than the engine allows is refused below instead of followed.
             if (width <= TerrainData::kMaximumAlphamapResolution)
                 m_AlphamapResolution = width;
@@ -52,7 +54,8 @@ void SplatDatabase::ReadAlphamaps(bool threaded, dynamic_array<uint8_t>& weights
             break;
         Texture2D* texture = textures[size_t(i)];
         bool read = false;
-        if (texture != nullptr && texture->GetDataWidth() == resolution && texture->GetDataHeight() == resolution)
+        if (texture != nullptr && texture->GetDataWidth() == resolution &&
+            texture->GetDataHeight() == resolution)
         {
             pixels.resize_uninitialized(texels);
             read = texture->GetPixels32(0, pixels.data(), int64_t(texels));
@@ -104,7 +107,8 @@ void SplatDatabase::EnsureAlphamapTextures()
     {
         if (ResolveTexture(m_AlphaTextures[i], false) != nullptr)
             continue;
-        Texture2D* texture = CreateAlphamapTexture(i == 0 ? ColorRGBA8(255, 0, 0, 0) : ColorRGBA8(0, 0, 0, 0));
+        Texture2D* texture =
+            CreateAlphamapTexture(i == 0 ? ColorRGBA8(255, 0, 0, 0) : ColorRGBA8(0, 0, 0, 0));
         if (texture == nullptr)
             continue;
         m_AlphaTextures[i] = PPtr<Texture2D>(texture);

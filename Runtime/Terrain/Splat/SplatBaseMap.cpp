@@ -38,8 +38,8 @@ int32_t OwnerID(const TerrainData* owner)
 void ReadLayerPixels(Texture2D& texture, const SplatPrototype& splat, int32_t resolution, float tilesX,
                      float tilesZ, bool forceSmoothness, int32_t owner, BaseMapLayerSampler& sampler)
 {
-    const int32_t mip = ChooseBaseMapMip(texture.GetDataWidth(), texture.GetDataHeight(), texture.GetMipCount(),
-                                         resolution, tilesX, tilesZ);
+    const int32_t mip = ChooseBaseMapMip(texture.GetDataWidth(), texture.GetDataHeight(),
+                                         texture.GetMipCount(), resolution, tilesX, tilesZ);
     const int32_t block = GetTextureFormatBlockSize(texture.GetTextureFormat());
     sampler.width = std::max(block, std::max(1, texture.GetDataWidth() >> mip));
     sampler.height = std::max(block, std::max(1, texture.GetDataHeight() >> mip));
@@ -71,16 +71,17 @@ Texture2D* SplatDatabase::ResolveTexture(const PPtr<Texture2D>& texture, bool th
 
 void SplatDatabase::ClampResolutions()
 {
-    const int32_t alphamap = std::clamp(m_AlphamapResolution, int32_t(TerrainData::kMinimumAlphamapResolution),
-                                        int32_t(TerrainData::kMaximumAlphamapResolution));
+    const int32_t alphamap =
+        std::clamp(m_AlphamapResolution, int32_t(TerrainData::kMinimumAlphamapResolution),
+                   int32_t(TerrainData::kMaximumAlphamapResolution));
     const int32_t baseMap = std::clamp(m_BaseMapResolution, int32_t(TerrainData::kMinimumBaseMapResolution),
                                        int32_t(TerrainData::kMaximumBaseMapResolution));
     if (alphamap == m_AlphamapResolution && baseMap == m_BaseMapResolution)
         return;
     LogReport(kLogModeError, OwnerID(m_Owner),
               "Terrain data '%s' has alphamap resolution %d and base map resolution %d; %d and %d are used.",
-              m_Owner != nullptr ? m_Owner->GetName() : "", int(m_AlphamapResolution), int(m_BaseMapResolution),
-              int(alphamap), int(baseMap));
+              m_Owner != nullptr ? m_Owner->GetName() : "", int(m_AlphamapResolution),
+              int(m_BaseMapResolution), int(alphamap), int(baseMap));
     m_AlphamapResolution = alphamap;
     m_BaseMapResolution = baseMap;
 }
@@ -157,7 +158,8 @@ void SplatDatabase::GenerateBaseMap(bool threaded)
             continue;
         }
         ReadLayerPixels(*texture, splat, resolution, BaseMapTileCount(size.x, splat.tileSize.x),
-                        BaseMapTileCount(size.y, splat.tileSize.y), m_MaterialRequiresSmoothness, owner, sampler);
+                        BaseMapTileCount(size.y, splat.tileSize.y), m_MaterialRequiresSmoothness, owner,
+                        sampler);
         anySRGB = anySRGB || texture->GetStoredColorSpace() == kBaseMapSRGBTexture;
     }
 
@@ -184,9 +186,11 @@ void SplatDatabase::GenerateBaseMap(bool threaded)
     if (layerCount == 0)
         std::fill(pixels.begin(), pixels.end(), ColorRGBA8(255, 255, 255, 255));
     else if (linearBlend)
-        BlendBaseMapLinear(layers.data(), layerCount, weights.data(), weightResolution, resolution, pixels.data());
+        BlendBaseMapLinear(layers.data(), layerCount, weights.data(), weightResolution, resolution,
+                           pixels.data());
     else
-        BlendBaseMap8Bit(layers.data(), layerCount, weights.data(), weightResolution, resolution, pixels.data());
+        BlendBaseMap8Bit(layers.data(), layerCount, weights.data(), weightResolution, resolution,
+                         pixels.data());
     m_BaseMap->SetPixels32(0, pixels.data(), int64_t(pixels.size()));
 
     dynamic_array<ColorRGBA8> colors(size_t(layerCount), kMemTempAlloc);
@@ -197,7 +201,8 @@ void SplatDatabase::GenerateBaseMap(bool threaded)
                                                        : ToColor8(value.x, value.y, value.z, value.w);
         colors[size_t(k)].a = 255;
     }
-    dynamic_array<ColorRGBA8> metallic(size_t(metallicResolution) * size_t(metallicResolution), kMemTempAlloc);
+    dynamic_array<ColorRGBA8> metallic(size_t(metallicResolution) * size_t(metallicResolution),
+                                       kMemTempAlloc);
     BlendBaseMapColors(colors.data(), layerCount, weights.data(), weightResolution, metallicResolution,
                        metallic.data());
     m_BaseMapMetallic->SetPixels32(0, metallic.data(), int64_t(metallic.size()));

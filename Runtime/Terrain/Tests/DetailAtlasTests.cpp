@@ -199,7 +199,8 @@ TEST_F(DetailAtlasTest, AtlasRectanglesRemapCoordinates)
     EXPECT_EQ(nullptr, late.GetAtlas());
     late.RefreshPrototypes();
     ASSERT_NE(nullptr, late.GetAtlas());
-    EXPECT_EQ(Vector2f(1, 1), late.GetPrototypes()[0].geometry.uvs[2]) << "alone, the red quad fills the atlas";
+    EXPECT_EQ(Vector2f(1, 1), late.GetPrototypes()[0].geometry.uvs[2])
+        << "alone, the red quad fills the atlas";
     EXPECT_EQ(16, late.GetAtlas()->GetDataWidth());
 
     // A preload list that is not one texture a prototype is packed again on the main thread.

@@ -183,9 +183,10 @@ TEST_F(DetailPatchMeshTest, VertexLimitCutsThePatch)
     Mesh* mesh = Build(2, 1);
     ASSERT_NE(nullptr, mesh);
     EXPECT_EQ(65000u, mesh->GetVertexCount());
-    EXPECT_TRUE(log.Contains("The combined number of detail object vertices in one single patch is exceeding the "
-                             "limit (65k). Try decreasing detail density or detail resolution per patch.",
-                             kLogModeWarning));
+    EXPECT_TRUE(
+        log.Contains("The combined number of detail object vertices in one single patch is exceeding the "
+                     "limit (65k). Try decreasing detail density or detail resolution per patch.",
+                     kLogModeWarning));
 }
 
 // Layers of prototypes that do not exist are dropped with their density block, each index said once.

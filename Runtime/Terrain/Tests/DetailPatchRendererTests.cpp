@@ -60,7 +60,10 @@ protected:
         Object::DestroyAndFree(m_Data);
         Object::DestroyAndFree(m_Grass);
     }
-    void PlaceCamera(const Vector3f& position) { m_CameraObject->QueryComponent<Transform>()->SetPosition(position); }
+    void PlaceCamera(const Vector3f& position)
+    {
+        m_CameraObject->QueryComponent<Transform>()->SetPosition(position);
+    }
     DetailPatchRenderer& Renderer()
     {
         if (m_Renderer == nullptr)
@@ -169,13 +172,13 @@ TEST_F(DetailPatchRendererTest, WavingGrassValuesPerMode)
             const ShaderPropertySheet& sheet;
             float GetFloat(const char* name) const
             {
-                return sheet.GetFloat(
-                    sheet.FindPropertyIndex(FastPropertyName::IDFromString(name), ShaderPropertySheet::kFloat));
+                return sheet.GetFloat(sheet.FindPropertyIndex(FastPropertyName::IDFromString(name),
+                                                              ShaderPropertySheet::kFloat));
             }
             Vector4f GetVector(const char* name) const
             {
-                return sheet.GetVector(
-                    sheet.FindPropertyIndex(FastPropertyName::IDFromString(name), ShaderPropertySheet::kVector));
+                return sheet.GetVector(sheet.FindPropertyIndex(FastPropertyName::IDFromString(name),
+                                                               ShaderPropertySheet::kVector));
             }
         } sheet{props};
         EXPECT_FLOAT_EQ(25.0f, sheet.GetFloat("_maxDistanceSqr")) << mode;

@@ -166,7 +166,7 @@ TEST(BaseMapBlending, MipMatchesTheBaseMapTexel)
     };
     for (const Case& c : cases)
         EXPECT_EQ(c.expected, ChooseBaseMapMip(c.size, c.size, c.mips, c.resolution, c.tiles, c.tiles))
-                << c.size << " " << c.resolution;
+            << c.size << " " << c.resolution;
 }
 
 // The base map blends the layers by the alphamap; the metallic/specular texture is a quarter of it
@@ -238,11 +238,12 @@ TEST_F(SplatBaseMapTest, AlphamapMessagesAndWeights)
     LogCapture log;
     dynamic_array<uint8_t> weights(kMemTempAlloc);
     Splats().ReadAlphamaps(false, weights);
-    EXPECT_TRUE(log.Contains("splatdatabase alphamap 0 texture size doesn't match alphamap resolution setting: "
-                             "please resave the terrain asset.",
-                             kLogModeWarning));
-    EXPECT_TRUE(log.Contains("splatdatabase alphamap 1 texture size doesn't match to other alphamap textures.",
-                             kLogModeError));
+    EXPECT_TRUE(
+        log.Contains("splatdatabase alphamap 0 texture size doesn't match alphamap resolution setting: "
+                     "please resave the terrain asset.",
+                     kLogModeWarning));
+    EXPECT_TRUE(log.Contains(
+        "splatdatabase alphamap 1 texture size doesn't match to other alphamap textures.", kLogModeError));
     EXPECT_TRUE(log.Contains("splatdatabase alphamap 2 is null", kLogModeError));
     EXPECT_TRUE(log.Contains("splatdatabase alphamap 1 is invalid", kLogModeError));
     EXPECT_TRUE(log.Contains("splatdatabase alphamap 2 is invalid", kLogModeError));
