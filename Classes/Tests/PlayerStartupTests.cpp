@@ -203,6 +203,17 @@ dynamic_array<int32_t> LoadedTextures2D()
                    textures.end());
     return textures;
 }
+// The loaded texture of that name, or none.
+Texture2D* LoadedTexture2D(const char* name)
+{
+    for (int32_t id : LoadedTextures2D())
+    {
+        auto* texture = static_cast<Texture2D*>(Object::IDToPointer(id));
+        if (std::string(texture->GetName()) == name)
+            return texture;
+    }
+    return nullptr;
+}
 // The bytes the data writer stores for the sample texture: four dark texels, then four light ones, over and
 // over.
 std::vector<uint8_t> SamplePlanksTexels()
@@ -264,11 +275,12 @@ TEST(PlayerStartup, LoadsTheFirstSceneThroughTheSceneManager)
                               "Main Camera", "Terrain"})
         EXPECT_EQ(1u, names.count(asset)) << asset;
     // The shared assets' texture: uploaded to the null device, and not readable, so its pixels are gone.
-    // Beside it live only the built-in textures, made from code.
-    const dynamic_array<int32_t> textures = LoadedTextures2D();
-    ASSERT_EQ(1u, textures.size());
-    const Texture2D* planks = static_cast<const Texture2D*>(Object::IDToPointer(textures[0]));
-    EXPECT_STREQ("Crate Planks", planks->GetName());
+    // Beside it live the terrain's two readable textures and the built-in ones, made from code.
+    EXPECT_EQ(3u, LoadedTextures2D().size());
+    EXPECT_NE(nullptr, LoadedTexture2D("Terrain Ground"));
+    EXPECT_NE(nullptr, LoadedTexture2D("Terrain Splat Alpha"));
+    const Texture2D* planks = LoadedTexture2D("Crate Planks");
+    ASSERT_NE(nullptr, planks);
     EXPECT_EQ(64, planks->GetDataWidth());
     EXPECT_EQ(64, planks->GetDataHeight());
     EXPECT_EQ(kTexFormatRGBA32, planks->GetTextureFormat());
@@ -309,10 +321,8 @@ TEST(PlayerStartup, TheSampleTextureUploadsOnTheOpenGLESDevice)
     StartPlayerOnOpenGLES();
     ASSERT_TRUE(IsGfxDevice());
     ASSERT_EQ(kGfxRendererOpenGLES3x, CurrentGfxDevice().GetRenderer());
-    const dynamic_array<int32_t> textures = LoadedTextures2D();
-    ASSERT_EQ(1u, textures.size());
-    const Texture2D* planks = static_cast<const Texture2D*>(Object::IDToPointer(textures[0]));
-    EXPECT_STREQ("Crate Planks", planks->GetName());
+    const Texture2D* planks = LoadedTexture2D("Crate Planks");
+    ASSERT_NE(nullptr, planks);
     EXPECT_TRUE(planks->IsUploaded());
     const TextureRecordGLES* record = FindTextureRecord(planks->GetTextureID());
     ASSERT_NE(nullptr, record);
@@ -336,9 +346,8 @@ TEST(PlayerStartup, TheNonReadableSampleTextureReloadsFromItsFileOntoTheDevice)
 {
     StartPlayerOnOpenGLES();
     ASSERT_TRUE(IsGfxDevice());
-    const dynamic_array<int32_t> textures = LoadedTextures2D();
-    ASSERT_EQ(1u, textures.size());
-    Texture2D* planks = static_cast<Texture2D*>(Object::IDToPointer(textures[0]));
+    Texture2D* planks = LoadedTexture2D("Crate Planks");
+    ASSERT_NE(nullptr, planks);
     ASSERT_EQ(nullptr, planks->GetTextureData());
     ASSERT_TRUE(planks->IsReloadable());
     planks->SetFilterMode(0);

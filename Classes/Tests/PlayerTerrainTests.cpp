@@ -1,9 +1,13 @@
+#include "Classes/Tests/PlayerMesaEnvironment.h"
 #include "Classes/Tests/PlayerScriptedObjects.h"
 #include "Classes/Tests/PlayerTestBundles.h"
+#include "Platform/EAGL/EAGLFrameSink.h"
+#include "Runtime/GfxDevice/Testing/GoldenImage.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 namespace
 {
@@ -20,7 +24,7 @@ BundleFiles TerrainReporterFiles()
 
 } // namespace
 
-// The sample's terrain loads whole: 33 x 33 samples 2 apart and 10 high, four-texel alphamaps, its tree
+// The sample's terrain loads whole: 33 x 33 samples 2 apart and 10 high, a 16-texel alphamap, its tree
 // prototype prepared from the sample quad; a script reads its size and alphamap resolution through the
 // managed terrain calls. The quad's unlit shader has no billboard shader, which the one warning says.
 TEST(PlayerTerrain, TheSampleTerrainLoadsAndAnswersScripts)
@@ -28,7 +32,7 @@ TEST(PlayerTerrain, TheSampleTerrainLoadsAndAnswersScripts)
     const PlayerRun run =
         RunPlayer(MakeBundle("TerrainReporter", TerrainReporterFiles(), false), "-batchmode -frames 50");
     ASSERT_EQ(0, run.status) << run.output;
-    EXPECT_NE(std::string::npos, run.output.find("TerrainReporter: size (64, 10, 64) alphamap 4"))
+    EXPECT_NE(std::string::npos, run.output.find("TerrainReporter: size (64, 10, 64) alphamap 16"))
         << run.output;
     EXPECT_EQ(1, CountOccurrences(run.output, "The tree "));
     EXPECT_EQ(1,
@@ -55,6 +59,73 @@ TEST(PlayerTerrain, ADamagedLevelCountIsSaidOnceAndReadAsZero)
                                   "Terrain data 'Sample Terrain' has a heightmap of 40 levels; 0 to 11 "
                                   "are possible. It is read as 0."))
         << run.output;
-    EXPECT_NE(std::string::npos, run.output.find("TerrainReporter: size (32, 10, 32) alphamap 4"))
+    EXPECT_NE(std::string::npos, run.output.find("TerrainReporter: size (32, 10, 32) alphamap 16"))
         << run.output;
+}
+
+namespace
+{
+// The sample whose terrain also stands grass (the ground texture, waving) and small quads (the tree's
+// shared quad, vertex-lit) on its 2 × 2 detail patches, without wind so frames repeat.
+BundleFiles DetailedTerrainFiles()
+{
+    BundleFiles files = SampleFiles();
+    files["sharedassets0.assets"] = Serialize(
+        Replaced(ReadText(fs::path(PLIMO_SAMPLE_DESCRIPTIONS) / "sharedassets0.assets.json"),
+                 "\"m_DetailDatabase\": {",
+                 "\"m_DetailDatabase\": {\"m_DetailPrototypes\": [{\"prototypeTexture\": {\"fileID\": 0, "
+                 "\"pathID\": 423}, "
+                 "\"renderMode\": 2}, {\"prototype\": {\"fileID\": 0, \"pathID\": 101}, \"renderMode\": 1, "
+                 "\"usePrototypeMesh\": 1}], \"m_Patches\": [{\"layerIndices\": [0, 1], \"numberOfObjects\": "
+                 "[3, 2, 1, 3, 1, "
+                 "1, 0, 1]}, {\"layerIndices\": [0, 1], \"numberOfObjects\": [3, 2, 1, 3, 1, 1, 0, 1]}, "
+                 "{\"layerIndices\": "
+                 "[0], \"numberOfObjects\": [2, 2, 2, 2]}, {\"layerIndices\": [1, 7], \"numberOfObjects\": "
+                 "[1, 1, 1, 1, 1, 1, "
+                 "1, 1]}], \"m_PatchCount\": 2, \"m_PatchSamples\": 2, \"m_WavingGrassStrength\": 0, "
+                 "\"m_PreloadTextureAtlasData\": [{\"fileID\": 0, \"pathID\": 423}], "));
+    return files;
+}
+
+// The 64 × 64 square of an RGBA frame centred on (x, y).
+std::vector<uint8_t> DetailCrop(const std::string& rgba, int width, int x, int y)
+{
+    const int kSide = 64;
+    std::vector<uint8_t> crop;
+    const uint8_t* pixels = reinterpret_cast<const uint8_t*>(rgba.data());
+    for (int row = y - kSide / 2; row < y + kSide / 2; ++row)
+        crop.insert(crop.end(), pixels + (size_t(row) * width + size_t(x - kSide / 2)) * 4,
+                    pixels + (size_t(row) * width + size_t(x + kSide / 2)) * 4);
+    return crop;
+}
+} // namespace
+
+// The terrain's base map, atlas and detail patches are made from the loaded data on the way to the first
+// frames: with graphics and without, the only word is the one about the stored layer 7 that has no
+// prototype. Frame 10 shows the grass and quads standing on the terrain.
+TEST(PlayerTerrain, DetailLayersLoadAndDrawSilently)
+{
+    UseMesa();
+    const fs::path bundle = MakeBundle("TerrainDetails", DetailedTerrainFiles(), false);
+    const fs::path png = bundle / "frame.png";
+    const std::string capture = "-frames 12 -capture-frame 10 -capture-file '" + png.string() + "'";
+    for (const std::string& options : {std::string("-batchmode -frames 20"), capture})
+    {
+        const PlayerRun run = RunPlayer(bundle, options);
+        ASSERT_EQ(0, run.status) << run.output;
+        EXPECT_EQ(1, CountOccurrences(run.output, "Detail removed: invalid detail layer 7")) << run.output;
+        EXPECT_FALSE(MentionsAnyOf(run.output, {"Detail removed: invalid detail layer 0", "splatdatabase",
+                                                "splat texture", "Unable to", "65k", "Terrain data '"}))
+            << options << "\n"
+            << run.output;
+    }
+    std::string rgba;
+    int width = 0;
+    int height = 0;
+    std::string error;
+    ASSERT_TRUE(EAGLReadPNG(png.c_str(), rgba, width, height, error)) << error;
+    ASSERT_EQ(width, 1136);
+    // Where the waving grass stands below the sample quad, its two tints meeting.
+    const std::vector<uint8_t> grass = DetailCrop(rgba, width, 568, 560);
+    EXPECT_TRUE(MatchesGoldenImage("PlayerTerrainDetailGrass", grass.data(), 64, 64));
 }

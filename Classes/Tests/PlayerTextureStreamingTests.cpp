@@ -34,7 +34,9 @@ BundleFiles StreamedCrateFiles(bool withResourceFile)
     std::vector<uint8_t> pixels;
     for (DescribedObject& object : shared.objects)
     {
-        if (object.className != "Texture2D")
+        // The terrain's textures stay readable in the file.
+        const DescribedField* name = FindField(object.fields, "m_Name");
+        if (object.className != "Texture2D" || name == nullptr || name->text != "Crate Planks")
             continue;
         DescribedField* image = FindField(object.fields, "image data");
         DescribedField* stream = FindField(object.fields, "m_StreamData");

@@ -2,6 +2,7 @@
 
 #include "Runtime/Core/Logging/LogMessage.h"
 #include "Runtime/Terrain/Data/TerrainData.h"
+#include "Runtime/Terrain/Details/DetailPatchMeshes.h"
 #include "Runtime/Textures/Texture2D/Texture2D.h"
 
 DetailDatabase::DetailDatabase(TerrainData* owner, TreeDatabase* trees)
@@ -55,4 +56,5 @@ void DetailDatabase::CheckConsistency()
         patch.layerIndices.clear_dealloc();
         patch.numberOfObjects.clear_dealloc();
     }
+    ValidateDetailLayers(*this);
 }

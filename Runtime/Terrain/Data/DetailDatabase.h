@@ -5,6 +5,8 @@
 #include "Runtime/Core/Math/Color.h"
 #include "Runtime/Core/Math/Vector3.h"
 #include "Runtime/SceneGraph/Objects/PPtr.h"
+#include "Runtime/Terrain/Details/DetailGeometry.h"
+#include "Runtime/Textures/Atlas/TextureAtlas.h"
 #include "Runtime/Transfer/Transfer/TransferMacros.h"
 
 #include <cstdint>
@@ -26,6 +28,8 @@ struct DetailPatch
     AABB bounds = AABB(Vector3f(0, 0, 0), Vector3f(0, 0, 0));
     dynamic_array<uint8_t> layerIndices{kMemTerrain};
     dynamic_array<uint8_t> numberOfObjects{kMemTerrain};
+    // Run time only: edited since its meshes were built.
+    bool dirty = false;
 };
 
 // One detail layer: a grass texture or a small mesh.
@@ -51,6 +55,8 @@ struct DetailPrototype
     int32_t renderMode = 2;
     // Non-zero: the layer uses the prototype's mesh, else its texture.
     int32_t usePrototypeMesh = 0;
+    // Run time only: rebuilt from the prototype whenever the database is refreshed.
+    DetailGeometry geometry;
 };
 
 // The terrain's detail layers and patches; the tree database's stored fields travel in its record.
@@ -66,9 +72,17 @@ public:
     template <class TransferFunction>
     void Transfer(TransferFunction& transfer);
 
-    // Prototypes and the atlas are made by the detail drawing: nothing is made here yet.
-    void PostLoad() {}
-    void PostLoadThreaded() {}
+    void PostLoad() { RefreshPrototypes(); }
+    // Packs the atlas on the loading thread when every preload texture is already in memory.
+    void PostLoadThreaded() { PrepareAtlasThreaded(); }
+    void PrepareAtlasThreaded();
+    // Rebuilds every prototype's geometry and the atlas; finishes an atlas packed on the loading thread.
+    void RefreshPrototypes();
+    // Fills each prototype's geometry; textures receives the one it puts in the atlas, or none.
+    void ExtractPrototypeGeometry(dynamic_array<Texture2D*>& textures);
+    // Texture coordinates taken into each prototype's rectangle of the atlas.
+    void RemapCoordinates(const AtlasRect* rects);
+    Texture2D* GetAtlas() const { return m_Atlas; }
     // Patches whose arrays do not match their layers and the patch samples are emptied, and the patch
     // count is held to the stored patches, each said once.
     void CheckConsistency();
@@ -90,12 +104,23 @@ public:
     float GetWavingGrassAmount() const { return m_WavingGrassAmount; }
     float GetWavingGrassSpeed() const { return m_WavingGrassSpeed; }
     const uint32_t* GetRandomState() const { return m_Random; }
+    void SetWavingGrass(float strength, float amount, float speed, const ColorRGBA& tint)
+    {
+        m_WavingGrassStrength = strength;
+        m_WavingGrassAmount = amount;
+        m_WavingGrassSpeed = speed;
+        m_WavingGrassTint = tint;
+    }
+    TerrainData* GetOwner() const { return m_Owner; }
     const dynamic_array<PPtr<Texture2D>>& GetPreloadTextureAtlasData() const
     {
         return m_PreloadTextureAtlasData;
     }
+    dynamic_array<PPtr<Texture2D>>& GetPreloadTextureAtlasData() { return m_PreloadTextureAtlasData; }
 
 private:
+    bool PackAtlas(Texture2D* const* textures, size_t count, AtlasRect* rects, bool upload);
+
     bool m_Dirty = true;
     dynamic_array<DetailPatch> m_Patches;
     dynamic_array<DetailPrototype> m_DetailPrototypes;
@@ -112,4 +137,6 @@ private:
     uint32_t m_Random[4] = {0, 1, 1812433254u, 1900727103u};
     dynamic_array<PPtr<Texture2D>> m_PreloadTextureAtlasData;
     Texture2D* m_Atlas = nullptr;
+    // Packed on the loading thread, applied to the coordinates on the main thread.
+    dynamic_array<AtlasRect> m_AtlasRects{kMemTerrain};
 };

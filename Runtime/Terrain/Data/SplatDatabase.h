@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Runtime/Core/Containers/DynamicArray.h"
+#include "Runtime/Core/Math/Color.h"
 #include "Runtime/Core/Math/Vector2.h"
 #include "Runtime/Core/Math/Vector4.h"
 #include "Runtime/SceneGraph/Objects/PPtr.h"
@@ -41,9 +42,31 @@ public:
     template <class TransferFunction>
     void Transfer(TransferFunction& transfer);
 
-    // The base map is made by the terrain drawing: nothing is made here yet.
-    void PostLoad() {}
-    void PostLoadThreaded() {}
+    // The loading thread makes the base map only when every texture it needs is already in memory.
+    void PostLoad() { PrepareBaseMap(); }
+    void PostLoadThreaded()
+    {
+        ClampResolutions();
+        GenerateBaseMap(true);
+    }
+    // Resolutions read from a file size the weight array and both textures: out-of-range values are
+    // brought into the engine's limits, said once with the terrain data.
+    void ClampResolutions();
+
+    // Makes or refreshes the base map and its metallic/specular companion. Threaded, it gives up unless
+    // every layer and alphamap texture is in memory and leaves registering and upload to the main thread.
+    void GenerateBaseMap(bool threaded);
+    // Regenerated first when the active colour space changed; none until registered.
+    Texture2D* GetBaseMap();
+    Texture2D* GetBaseMapMetallic() const { return m_BaseMapMetallic; }
+    void FinishBaseMap();
+    // After load on the main thread: missing alphamaps are made and the base map finished or made.
+    void PrepareBaseMap();
+    // The interleaved weights: resolution² texels of layer-count bytes, layer k from channel k % 4 of
+    // alphamap k / 4.
+    void ReadAlphamaps(bool threaded, dynamic_array<uint8_t>& weights);
+    Texture2D* CreateAlphamapTexture(const ColorRGBA8& color);
+    void EnsureAlphamapTextures();
     // The base map's two textures, destroyed before the terrain data goes.
     void DestroyBaseMaps();
 
@@ -54,6 +77,8 @@ public:
     int32_t GetAlphamapResolution() const { return m_AlphamapResolution; }
     void SetAlphamapResolution(int32_t resolution) { m_AlphamapResolution = resolution; }
     int32_t GetBaseMapResolution() const { return m_BaseMapResolution; }
+    void SetBaseMapResolution(int32_t resolution) { m_BaseMapResolution = resolution; }
+    void SetBaseMapDirty() { m_BaseMapDirty = true; }
     int32_t GetColorSpace() const { return m_ColorSpace; }
     bool GetMaterialRequiresMetallic() const { return m_MaterialRequiresMetallic; }
     bool GetMaterialRequiresSmoothness() const { return m_MaterialRequiresSmoothness; }
@@ -69,6 +94,9 @@ public:
     TerrainData* GetOwner() const { return m_Owner; }
 
 private:
+    Texture2D* ResolveTexture(const PPtr<Texture2D>& texture, bool threaded) const;
+    bool PrepareBaseMapTexture(Texture2D*& texture, int32_t resolution, bool threaded);
+
     dynamic_array<SplatPrototype> m_Splats;
     dynamic_array<PPtr<Texture2D>> m_AlphaTextures;
     Texture2D* m_BaseMap = nullptr;

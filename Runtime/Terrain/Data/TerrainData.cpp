@@ -75,6 +75,7 @@ void TerrainData::PostLoadThreaded()
 void TerrainData::CheckConsistency()
 {
     Super::CheckConsistency();
+    m_SplatDatabase.ClampResolutions();
     m_Heightmap.PrepareLODData();
     m_TreeDatabase.RemoveInvalidTrees();
     m_DetailDatabase.CheckConsistency();

@@ -10,6 +10,7 @@
 #include "Runtime/SceneGraph/Objects/Object.h"
 #include "Runtime/SceneGraph/Transform/Transform.h"
 #include "Runtime/Terrain/Data/TerrainData.h"
+#include "Runtime/Terrain/Details/DetailPatchRenderer.h"
 #include "Runtime/Terrain/Materials/TerrainSplatMaterials.h"
 #include "Runtime/Terrain/Patches/TerrainPatchTree.h"
 #include "Runtime/Terrain/Terrain/Terrain.h"
@@ -101,6 +102,21 @@ void TerrainManager::CullTerrains(Camera& camera, const CullingParameters& param
                    camera.GetNearClipPlane(), camera.GetFieldOfView(), camera.GetPixelRect().height);
 }
 
+namespace
+{
+DetailFrameTimeQuery s_DetailFrameTime = nullptr;
+}
+
+void SetDetailFrameTimeQuery(DetailFrameTimeQuery query)
+{
+    s_DetailFrameTime = query;
+}
+
+DetailFrameTime GetDetailFrameTime()
+{
+    return s_DetailFrameTime != nullptr ? s_DetailFrameTime() : DetailFrameTime();
+}
+
 void TerrainManager::CullTerrainsAt(Camera& camera, uint32_t layerMask, uint64_t sceneMask,
                                     const Vector3f& cameraPosition, float nearClip, float fieldOfView,
                                     float pixelHeight)
@@ -124,6 +140,9 @@ void TerrainManager::CullTerrainsAt(Camera& camera, uint32_t layerMask, uint64_t
         if (size.x == 0 || size.z == 0)
             continue;
         m_Visible.push_back(Visible{&terrain, entry});
+        SplatDatabase& splats = terrain.GetTerrainData()->GetSplatDatabase();
+        if (splats.IsBaseMapDirty())
+            splats.GenerateBaseMap(false);
         if (terrain.DrawsHeightmap())
         {
             const float baseMapDistance = terrain.GetDrawFlags() == kTerrainDrawHeightmap
@@ -153,10 +172,15 @@ void TerrainManager::CullTerrainsAt(Camera& camera, uint32_t layerMask, uint64_t
                     m_PatchVisitor(m_PatchVisitorContext, terrain, camera, patch);
             });
     }
-    // Trees, after the patches: near ones as meshes, far ones as billboards, for this camera only.
+    // Details, then trees, after the patches: near trees as meshes, far ones as billboards, for this camera
+    // only.
     for (Visible& visible : m_Visible)
     {
         Terrain& terrain = *visible.terrain;
+        if (terrain.DrawsDetails() && visible.entry->detailRenderer != nullptr)
+            visible.entry->detailRenderer->Render(
+                camera, terrain.GetGameObject().GetLayer(), terrain.GetDetailPatchRelease(),
+                terrain.GetDetailObjectDistance(), terrain.GetDetailObjectDensity(), GetDetailFrameTime());
         if (!terrain.DrawsTrees())
             continue;
         if (TerrainTreeRenderer* trees = terrain.GetTreeRenderer(*visible.entry))

@@ -2,8 +2,14 @@
 
 #include "Runtime/Core/Containers/DynamicArray.h"
 #include "Runtime/Core/Modules/ITerrainManager.h"
+#include "Runtime/Terrain/Details/DetailPatchRenderer.h"
 
 struct TerrainCameraRenderers;
+
+// The game clock the detail renderer's waving grass follows; the player loop sets it, none means still.
+using DetailFrameTimeQuery = DetailFrameTime (*)();
+void SetDetailFrameTimeQuery(DetailFrameTimeQuery query);
+DetailFrameTime GetDetailFrameTime();
 
 // The terrain module: the enabled terrains in registration order, drawn for every camera that culls, and
 // the questions other systems ask about terrains.

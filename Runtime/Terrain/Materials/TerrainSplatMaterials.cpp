@@ -286,10 +286,9 @@ void TerrainSplatMaterials::UpdatePassMaterials(TerrainData* data, Material* mat
                 clearSlot(j);
             continue;
         }
-        const SplatDatabase& splats = data->GetSplatDatabase();
-        // The base map comes with its generation; until then the pass reads none.
+        SplatDatabase& splats = data->GetSplatDatabase();
         if ((m_PropertyFlags & kMainTexBit) != 0)
-            material->SetTexture(ids.mainTex, nullptr);
+            material->SetTexture(ids.mainTex, splats.GetBaseMap());
         if ((m_PropertyFlags & kControlBit) != 0)
         {
             Texture2D* control = size_t(i) < splats.GetAlphaTextures().size()
@@ -361,9 +360,11 @@ void TerrainSplatMaterials::UpdateBaseMapMaterial(TerrainData* data, Material* m
     const int32_t secondary = (m_PropertyFlags & kMetallicBits) != 0 ? ids.metallicTex : ids.specularTex;
     if (materialTemplate != nullptr && (created || templateChanged))
         m_BaseMapMaterial->CopyPropertiesFrom(*materialTemplate);
-    // The base map and its metallic texture come with their generation.
-    m_BaseMapMaterial->SetTexture(ids.mainTex, nullptr);
-    m_BaseMapMaterial->SetTexture(secondary, nullptr);
+    SplatDatabase& splats = data->GetSplatDatabase();
+    m_BaseMapMaterial->SetTexture(ids.mainTex, splats.GetBaseMap());
+    Texture2D* metallic = splats.GetBaseMapMetallic();
+    m_BaseMapMaterial->SetTexture(secondary,
+                                  metallic != nullptr && metallic->GetInstanceID() != 0 ? metallic : nullptr);
 }
 
 void TerrainSplatMaterials::FillMaterialList(dynamic_array<Material*>& out) const

@@ -14,6 +14,7 @@
 #include "Runtime/SceneGraph/Types/ClassRegistration.h"
 #include "Runtime/Shaders/Materials/Material.h"
 #include "Runtime/Terrain/Data/TerrainData.h"
+#include "Runtime/Terrain/Details/DetailPatchRenderer.h"
 #include "Runtime/Terrain/Materials/TerrainSplatMaterials.h"
 #include "Runtime/Terrain/Patches/TerrainPatchTree.h"
 #include "Runtime/Terrain/Trees/TerrainTreeRenderer.h"
@@ -217,12 +218,20 @@ void Terrain::ApplyPendingChanges()
     TerrainData* data = GetTerrainData();
     if (data == nullptr)
         DestroyCameraRenderers();
+    if ((m_PendingChanges & kTerrainChangedDetailsNow) != 0)
+        for (TerrainCameraRenderers& entry : m_CameraRenderers)
+            if (entry.detailRenderer != nullptr)
+                entry.detailRenderer->DropDirtyPatches();
     if ((m_PendingChanges & kTerrainChangedHeightsDeferred) != 0)
         for (TerrainCameraRenderers& entry : m_CameraRenderers)
             entry.patchTree->RefreshErrors();
     if ((m_PendingChanges & kTerrainChangedHeights) != 0)
         for (TerrainCameraRenderers& entry : m_CameraRenderers)
+        {
+            if (entry.detailRenderer != nullptr)
+                entry.detailRenderer->ClearCache();
             entry.patchTree->Rebuild();
+        }
     // Heights or trees (1 | 2): the trees' split is made anew.
     if ((m_PendingChanges & (kTerrainChangedHeights | kTerrainChangedTrees)) != 0)
         for (TerrainCameraRenderers& entry : m_CameraRenderers)
@@ -250,6 +259,10 @@ TerrainCameraRenderers* Terrain::GetCameraRenderers(Camera* camera, bool create)
     entry.patchTree =
         PLIMO_NEW(TerrainPatchTree, kMemTerrain)(m_TerrainData.GetInstanceID(), GetTerrainPosition());
     CopyLightingInto(*entry.patchTree);
+    entry.detailRenderer =
+        PLIMO_NEW(DetailPatchRenderer, kMemTerrain)(m_TerrainData.GetInstanceID(), GetTerrainPosition());
+    entry.detailRenderer->SetLightmap(0, uint16_t(m_LightmapIndex), GetLightmapScaleOffset(0));
+    entry.detailRenderer->SetLightmap(1, uint16_t(m_LightmapIndexDynamic), GetLightmapScaleOffset(1));
     entry.lastUsedFrame = GetGameFrameCount();
     m_CameraRenderers.push_back(entry);
     return &m_CameraRenderers.back();
@@ -270,6 +283,9 @@ void Terrain::DestroyEntry(TerrainCameraRenderers& entry)
     if (entry.treeRenderer != nullptr)
         PLIMO_DELETE(entry.treeRenderer, kMemTerrain);
     entry.treeRenderer = nullptr;
+    if (entry.detailRenderer != nullptr)
+        PLIMO_DELETE(entry.detailRenderer, kMemTerrain);
+    entry.detailRenderer = nullptr;
 }
 
 TerrainTreeRenderer* Terrain::GetTreeRenderer(TerrainCameraRenderers& entry)

@@ -18,6 +18,7 @@ class TerrainData;
 class TerrainPatchTree;
 class TerrainSplatMaterials;
 class TerrainTreeRenderer;
+class DetailPatchRenderer;
 
 // A colour of four bytes kept as one 32-bit value, bytes r, g, b, a in memory order.
 struct TerrainColor32
@@ -36,6 +37,7 @@ struct TerrainCameraRenderers
     TerrainPatchTree* patchTree = nullptr;
     // Made at the first cull that draws trees.
     TerrainTreeRenderer* treeRenderer = nullptr;
+    DetailPatchRenderer* detailRenderer = nullptr;
     int32_t lastUsedFrame = 0;
 };
 
@@ -119,6 +121,10 @@ public:
     // The camera entry's tree renderer, made when missing; null without tree data.
     TerrainTreeRenderer* GetTreeRenderer(TerrainCameraRenderers& entry);
     float GetDetailObjectDistance() const { return m_DetailObjectDistance; }
+    float GetDetailObjectDensity() const { return m_DetailObjectDensity; }
+    void SetDetailObjectDensity(float density) { m_DetailObjectDensity = density; }
+    bool GetDetailPatchRelease() const { return m_DetailPatchRelease; }
+    void SetDetailPatchRelease(bool release) { m_DetailPatchRelease = release; }
     void SetDetailObjectDistance(float distance) { m_DetailObjectDistance = distance; }
     void SetTreeDistance(float distance) { m_TreeDistance = distance; }
     bool GetCastShadows() const { return m_CastShadows; }

@@ -348,6 +348,7 @@ TEST_F(TerrainDataTest, InconsistentDetailPatchesAreEmptied)
     TerrainData& data = New<TerrainData>();
     data.SetName("Meadow");
     DetailDatabase& details = data.GetDetailDatabase();
+    details.GetPrototypes().resize_initialized(2);
     details.SetPatchSamples(2);
     details.SetPatchCount(3);
     for (size_t objects : {4, 3, 8, 0, 4})

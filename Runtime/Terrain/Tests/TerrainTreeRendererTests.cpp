@@ -6,6 +6,7 @@
 #include "Runtime/Core/Math/ColorUtility.h"
 #include "Runtime/Core/Testing/LogCapture.h"
 #include "Runtime/Meshes/Mesh/Mesh.h"
+#include "Runtime/ShaderProperties/FastPropertyName.h"
 #include "Runtime/SceneGraph/GameObjects/AddComponent.h"
 #include "Runtime/SceneGraph/GameObjects/DestroyObjects.h"
 #include "Runtime/SceneGraph/GameObjects/GameObject.h"
