@@ -225,6 +225,7 @@
 //
 //   Terrain:
 //   kModuleTerrain                                       here: the terrain manager, culled by every camera
+//   DetailFrameTimeQuery (terrain -> time)             here: the waving grass's clock
 //
 //   Particles:
 //   kSlotParticlesUpdate, kSlotParticlesEndOfFrame       here (ParticleStages.cpp): the frame update and
@@ -389,6 +390,8 @@ void InstallPlayerServices(const char* bundlePath)
         const TimeManager& time = GetTimeManager();
         UpdateTreeWinds(float(time.GetCurTime()), float(time.GetTimeSinceLevelLoad()));
     };
+    // Waving grass follows the game clock, and stands still while the world is paused.
+    SetDetailFrameTimeQuery([] { return DetailFrameTime{GetTimeManager().GetDeltaTime(), IsWorldPlayingThisFrame()}; });
     // The skinned renderers sit below the player loop and the quality settings.
     PlayerLoopCallbacks[kSlotGPUSkinning] = &SkinVisibleSkinnedRenderers;
     // The game centre's results reach managed code through the bridge, above the player loop.
