@@ -106,13 +106,19 @@ Camera::Camera(MemLabelIdentifier label, ObjectCreationMode mode)
     ResetDefaults();
     // The list is the main thread's: a camera made by a loading thread joins it at post-load.
     if (mode != kCreateObjectFromNonMainThread)
+    {
         s_AllCameras.push_back(this);
+        m_ListedInAllCameras = true;
+    }
 }
 
 Camera::~Camera()
 {
-    // A camera never destroyed through the object model (one made on the stack) leaves the list here.
-    LeaveAllCameras(this);
+    // A camera never destroyed through the object model (one made on the stack) leaves the list here. One
+    // destroyed through it has left on the main thread already; the batch-delete thread that may run this
+    // destructor must not touch the list.
+    if (m_ListedInAllCameras)
+        LeaveAllCameras(this);
     ClearIntermediateRendererList(*m_IntermediateRenderers);
     PLIMO_DELETE(m_IntermediateRenderers, GetMemoryLabel());
     PLIMO_DELETE(m_RenderLoop, GetMemoryLabel());
@@ -260,8 +266,11 @@ void Camera::CheckConsistency()
 void Camera::PostLoad(PostLoadMode mode)
 {
     Behaviour::PostLoad(mode);
-    if (std::find(s_AllCameras.begin(), s_AllCameras.end(), this) == s_AllCameras.end())
+    if (!m_ListedInAllCameras)
+    {
         s_AllCameras.push_back(this);
+        m_ListedInAllCameras = true;
+    }
     if ((mode & 1) == 0 && IsActiveAndEnabled())
     {
         GetCameraRenderList().RemoveCamera(*this);
@@ -292,7 +301,11 @@ void Camera::OnWillDestroy()
     m_CommandBuffers.ClearAll();
     if (RenderTexture* target = GetTargetTexture())
         target->Release();
-    LeaveAllCameras(this);
+    if (m_ListedInAllCameras)
+    {
+        LeaveAllCameras(this);
+        m_ListedInAllCameras = false;
+    }
     GetLODGroupRegistry().RemoveCamera(GetInstanceID());
     Super::OnWillDestroy();
 }

@@ -358,6 +358,8 @@ private:
 
     CameraRenderLoop* m_RenderLoop;
     CameraShadowMapCache* m_ShadowMapCache;
+    // Whether the camera is in the list of all cameras, which only the main thread touches.
+    bool m_ListedInAllCameras = false;
     IntermediateRendererList* m_IntermediateRenderers;
     CameraCommandBufferLists m_CommandBuffers;
     dynamic_array<CameraCallback> m_Callbacks;
