@@ -225,7 +225,7 @@
 //
 //   Terrain:
 //   kModuleTerrain                                       here: the terrain manager, culled by every camera
-//   DetailFrameTimeQuery (terrain -> time)             here: the waving grass's clock
+//   DetailFrameTimeQuery (terrain -> time)               here: the waving grass's clock
 //
 //   Particles:
 //   kSlotParticlesUpdate, kSlotParticlesEndOfFrame       here (ParticleStages.cpp): the frame update and
@@ -252,6 +252,8 @@
 //   The game centre:
 //   kSlotGameCenterUpdate (player loop -> bridge)        here: the oldest queued game-centre result is
 //                                                        delivered to managed code
+//   QualityResolutionReapplier (quality -> screen)       here: a changed level's anti-aliasing or sync
+//                                                        asks for the resolution again
 //   SkinnedMeshHooks (skinned renderers -> quality       here: the quality level's blend weights; the
 //   settings, animation)                                 animator lookups when the animation module has them
 namespace
@@ -356,6 +358,18 @@ double GetPhysicsFixedTime()
     return time != nullptr ? time->GetFixedTime() : 0.0;
 }
 
+// A new anti-aliasing or sync setting takes effect when the surface is rebuilt: the same resolution is
+// asked for again.
+void ReapplyResolution()
+{
+    ScreenManager* screen = FindScreenManager();
+    if (screen == nullptr)
+        return;
+    const Resolution current = screen->GetCurrentResolution();
+    screen->RequestResolution(current.width, current.height, screen->GetIsFullscreen() ? 1 : 0,
+                              current.refreshRate);
+}
+
 void GetScreenSize(int* width, int* height)
 {
     ScreenManager* screen = FindScreenManager();
@@ -392,6 +406,7 @@ void InstallPlayerServices(const char* bundlePath)
     };
     // Waving grass follows the game clock, and stands still while the world is paused.
     SetDetailFrameTimeQuery([] { return DetailFrameTime{GetTimeManager().GetDeltaTime(), IsWorldPlayingThisFrame()}; });
+    SetQualityResolutionReapplier(&ReapplyResolution);
     // The skinned renderers sit below the player loop and the quality settings.
     PlayerLoopCallbacks[kSlotGPUSkinning] = &SkinVisibleSkinnedRenderers;
     // The game centre's results reach managed code through the bridge, above the player loop.
