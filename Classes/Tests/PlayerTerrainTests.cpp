@@ -106,13 +106,19 @@ std::vector<uint8_t> DetailCrop(const std::string& rgba, int width, int x, int y
 TEST(PlayerTerrain, DetailLayersLoadAndDrawSilently)
 {
     UseMesa();
-    const fs::path bundle = MakeBundle("TerrainDetails", DetailedTerrainFiles(), false);
+    // The test script ends the run after frame 12; -frames is only an upper limit.
+    BundleFiles files = DetailedTerrainFiles();
+    files["globalgamemanagers"] = Serialize(GlobalManagersWithAssembly("PlimoPlayerTests.dll"));
+    files["level0"] = Serialize(SampleLevelWithTestScript("QuitAtFrame", R"(,
+    {"name": "frames", "type": "int", "value": 12})"));
+    const fs::path bundle = MakeBundle("TerrainDetails", files, false);
     const fs::path png = bundle / "frame.png";
-    const std::string capture = "-frames 12 -capture-frame 10 -capture-file '" + png.string() + "'";
-    for (const std::string& options : {std::string("-batchmode -frames 20"), capture})
+    const std::string capture = "-frames 40 -capture-frame 10 -capture-file '" + png.string() + "'";
+    for (const std::string& options : {std::string("-batchmode -frames 40"), capture})
     {
         const PlayerRun run = RunPlayer(bundle, options);
         ASSERT_EQ(0, run.status) << run.output;
+        EXPECT_EQ(1, CountOccurrences(run.output, "QuitAtFrame: quit")) << run.output;
         EXPECT_EQ(1, CountOccurrences(run.output, "Detail removed: invalid detail layer 7")) << run.output;
         EXPECT_FALSE(MentionsAnyOf(run.output, {"Detail removed: invalid detail layer 0", "splatdatabase",
                                                 "splat texture", "Unable to", "65k", "Terrain data '"}))
