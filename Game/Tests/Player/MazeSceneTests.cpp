@@ -69,7 +69,8 @@ TEST(GamePlayer, MazeSceneBuildsTilesWherePrefabsMatchTheCellsAndFillsTheirSlots
     files["level0"] = GameSceneFileWith("maze.json", rig.c_str());
     files["globalgamemanagers"] = ManagersWithTestScripts();
     const fs::path bundle = MakeBundle("MazeBuild", files, false);
-    const PlayerRun run = RunPlayer(bundle, "-batchmode -frames 5");
+    // The log script ends the run once the maze is built; -frames is only an upper limit.
+    const PlayerRun run = RunPlayer(bundle, "-batchmode -frames 60");
     ASSERT_EQ(0, run.status) << run.output;
     EXPECT_EQ(CountOf(run.output, "Built 4x3"), 1u) << run.output;
     for (const char* unexpected : {"Exception", "rror"})

@@ -1,6 +1,7 @@
 #include "Game/Tests/Scripts/MarrowtideTestsImage.h"
 #include "Game/Tests/Scripts/ScriptLog.h"
 #include "Game/World/Maze/MazeBuilder.h"
+#include "Managed/PlimoEngine/Core/Application.h"
 #include "Managed/PlimoEngine/Core/GameObject.h"
 #include "Managed/PlimoEngine/Core/MonoBehaviour.h"
 #include "Platform/Brenic/ClassLibrary/Reflection.h"
@@ -15,7 +16,7 @@ using Marrowtide::MazeTile;
 namespace PE = PlimoEngine;
 
 // Subscribes to the maze builder when the scene wakes and writes what stands once it has built: each
-// cell's shape code, each placed tile's position and the objects spawned in its slots.
+// cell's shape code, each placed tile's position and the objects spawned in its slots; then ends the run.
 class MazeBuildLog : public PE::MonoBehaviour
 {
     PLIMO_CLASS(MazeBuildLog, PE::MonoBehaviour)
@@ -52,6 +53,7 @@ private:
             }
             LogLine(line);
         }
+        PE::Application::Quit();
     }
 };
 
