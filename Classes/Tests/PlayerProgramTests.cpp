@@ -188,7 +188,7 @@ TEST(PlayerProgram, FilesNamedByTheLevelOpenFromTheBundleAndNowhereElse)
             "value": ""}, {"name": "m_Assets", "type": "vector", "element": {"type": "PPtr<Object>"},
             "value": [{"fileID": 1, "pathID": 2}]}]}]})");
     const fs::path bundle = MakeBundle("NamedFileOutside", files, false);
-    WriteBytes(fs::path(PLIMO_TEST_SCRATCH) / "outside.assets", files["resources.assets"]);
+    WriteBytes(bundle.parent_path() / "outside.assets", files["resources.assets"]);
     const PlayerRun run = RunPlayer(bundle);
     EXPECT_EQ(0, run.status) << run.output;
     EXPECT_NE(std::string::npos, run.output.find(refusal + Data(bundle) +
@@ -331,7 +331,7 @@ TEST(PlayerProgram, RefusesABadFrameCountAndAMissingBundle)
 TEST(PlayerProgram, CapturedFramesAreSavedAsPNG)
 {
     const fs::path bundle = MakeBundle("Capture", SampleFiles(), false);
-    const fs::path png = fs::path(PLIMO_TEST_SCRATCH) / "Capture" / "frame.png";
+    const fs::path png = bundle / "frame.png";
     const std::string file = " -capture-file '" + png.string() + "'";
     EXPECT_EQ(2, RunPlayer(bundle, "-batchmode -frames 2 -capture-frame two" + file).status);
     EXPECT_EQ(2, RunPlayer(bundle, "-batchmode -frames 2 -capture-frame 2").status);
@@ -456,7 +456,7 @@ TEST(PlayerProgram, TheBuildSettingsChooseTheRenderingAPI)
         BundleFiles files = SampleFiles();
         files["globalgamemanagers"] = Serialize(json);
         const fs::path bundle = MakeBundle(c.name, files, false);
-        const fs::path png = fs::path(PLIMO_TEST_SCRATCH) / c.name / "frame.png";
+        const fs::path png = bundle / "frame.png";
         const PlayerRun run = RunPlayer(bundle, "-frames 3 -capture-frame 2 -capture-file '" + png.string() + "'");
         EXPECT_EQ(c.presents ? 0 : 1, run.status) << run.output;
         EXPECT_EQ(c.presents, fs::exists(png)) << run.output;

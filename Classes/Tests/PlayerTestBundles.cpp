@@ -57,9 +57,32 @@ BundleFiles SampleFiles()
     return files;
 }
 
+namespace
+{
+// CTest runs every case in a process of its own and side by side, and several cases build a bundle
+// of the same name: each case gets a folder so one never reads a bundle another is rewriting. The
+// folder is named by a hash, since cases search the player's output (which shows paths) for words.
+fs::path ScratchOfRunningCase()
+{
+    const fs::path scratch(PLIMO_TEST_SCRATCH);
+    const testing::TestInfo* info = testing::UnitTest::GetInstance()->current_test_info();
+    if (info == nullptr)
+        return scratch;
+    uint32_t hash = 2166136261u;
+    for (const char* part : {info->test_suite_name(), ".", info->name()})
+    {
+        for (const char* c = part; *c != 0; ++c)
+            hash = (hash ^ static_cast<uint8_t>(*c)) * 16777619u;
+    }
+    char folder[16];
+    std::snprintf(folder, sizeof(folder), "case-%08x", hash);
+    return scratch / folder;
+}
+} // namespace
+
 fs::path MakeBundle(const std::string& name, const BundleFiles& files, bool packed)
 {
-    const fs::path bundle = fs::path(PLIMO_TEST_SCRATCH) / name;
+    const fs::path bundle = ScratchOfRunningCase() / name;
     fs::remove_all(bundle);
     fs::create_directories(bundle / "Data");
     std::vector<archivewriter::File> members;
