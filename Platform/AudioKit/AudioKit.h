@@ -297,6 +297,8 @@ public:
     float m_Volume = 1.0f;
     // The group whose chain of units this one belongs to (the head or a unit added with addDSP).
     ChannelGroup* m_ChainOf = nullptr;
+    // The channel whose own chain holds this unit (Channel::addDSP).
+    Channel* m_OnChannel = nullptr;
     DSPConnection** m_Inputs = nullptr;
     int m_InputCount = 0;
     int m_InputCapacity = 0;
@@ -382,6 +384,12 @@ public:
     Result get3DConeOrientation(Vector* orientation);
     Result setReverbProperties(const ReverbChannelProperties* properties);
     Result getReverbProperties(ReverbChannelProperties* properties);
+    // Adds the unit to the channel's own chain, between its sound and its group: the first unit added
+    // takes the sound's channels and gives the mix's, the others process the mix's channels in the
+    // order added. A unit is on one chain at a time; it leaves when released or removed, or when the
+    // channel ends. Channel chains have no connection objects: connection, when given, is set to null.
+    Result addDSP(DSP* dsp, DSPConnection** connection);
+    Result getNumDSPs(int* count);
 
     // The kit's own side.
     struct Data;

@@ -24,6 +24,9 @@ uint64_t Clock(const Channel::Data& data, DelayType type)
 
 void ResetSlot(Channel::Data& data)
 {
+    // Units stay with their owners; they leave the chain.
+    for (int u = 0; u < data.unitCount; ++u)
+        data.units[u]->m_OnChannel = nullptr;
     if (data.ownsDecoder)
         CloseDecoder(data.decoder);
     KitFree(data.window, kMemoryStreamDecode);
@@ -207,11 +210,42 @@ bool MixSampleForward(Channel::Data& data, const Gains& gains, double step, floa
     return true;
 }
 
+// The frame at the channel's position, interpolated towards the next one, as wanted channels (a sound
+// with fewer repeats its last). False past the end; a looping sound that ends before its stated loop end
+// goes back to its loop start.
+bool InterpolatedFrame(Channel::Data& data, float* frame, int wanted)
+{
+    const int channels = data.decoder != nullptr ? data.decoder->channels : data.sound->m_Data->channels;
+    int64_t index = static_cast<int64_t>(std::floor(data.position));
+    const float* at = Frame(data, index);
+    if (at == nullptr && (data.loopMode & kModeLoopNormal) && index > 0)
+    {
+        data.position = data.sound->m_Data->loopStart;
+        index = static_cast<int64_t>(data.position);
+        at = Frame(data, index);
+    }
+    if (at == nullptr)
+        return false;
+    // Read before the next frame: fetching it may refill a decoding channel's window.
+    float first[8];
+    const int kept = std::min(wanted, 8);
+    for (int c = 0; c < kept; ++c)
+        first[c] = at[std::min(c, channels - 1)];
+    const float* next = Frame(data, index + 1);
+    const float fraction = static_cast<float>(data.position - static_cast<double>(index));
+    for (int c = 0; c < wanted; ++c)
+    {
+        const float a = c < kept ? first[c] : 0.0f;
+        const float b = next != nullptr && c < kept ? next[std::min(c, channels - 1)] : a;
+        frame[c] = a + (b - a) * fraction;
+    }
+    return true;
+}
+
 void MixSound(Channel* channel, const SystemState& state, float* out, unsigned begin, unsigned end,
               int outChannels)
 {
     Channel::Data& data = *channel->m_Data;
-    const int channels = data.sound->m_Data->channels;
     const Gains gains = ChannelGains(channel, state);
     const double step = static_cast<double>(data.frequency) / state.sampleRate;
     if (data.decoder == nullptr && step >= 0.0 && outChannels == 2 && data.position >= 0.0)
@@ -222,34 +256,19 @@ void MixSound(Channel* channel, const SystemState& state, float* out, unsigned b
     }
     for (unsigned f = begin; f < end; ++f)
     {
-        const int64_t index = static_cast<int64_t>(std::floor(data.position));
-        const float* at = Frame(data, index);
-        if (at == nullptr && (data.loopMode & kModeLoopNormal) && index > 0)
-        {
-            // A decoded sound may end before its stated loop end.
-            data.position = data.sound->m_Data->loopStart;
-            at = Frame(data, static_cast<int64_t>(data.position));
-        }
-        if (at == nullptr)
+        float stereo[2];
+        if (!InterpolatedFrame(data, stereo, 2))
         {
             data.ended = true;
             return;
         }
-        const float a0 = at[0];
-        const float a1 = channels > 1 ? at[1] : at[0];
-        const float* next = Frame(data, index + 1);
-        const float b0 = next != nullptr ? next[0] : a0;
-        const float b1 = next != nullptr ? (channels > 1 ? next[1] : next[0]) : a1;
-        const float fraction = static_cast<float>(data.position - static_cast<double>(index));
-        const float left = a0 + (b0 - a0) * fraction;
-        const float right = a1 + (b1 - a1) * fraction;
         float* frame = out + static_cast<size_t>(f) * outChannels;
         if (outChannels == 1)
-            frame[0] += 0.5f * (left * gains.left + right * gains.right);
+            frame[0] += 0.5f * (stereo[0] * gains.left + stereo[1] * gains.right);
         else
         {
-            frame[0] += left * gains.left;
-            frame[1] += right * gains.right;
+            frame[0] += stereo[0] * gains.left;
+            frame[1] += stereo[1] * gains.right;
         }
         if (!Step(data, step))
         {
@@ -257,6 +276,74 @@ void MixSound(Channel* channel, const SystemState& state, float* out, unsigned b
             return;
         }
     }
+}
+
+// One unit of a channel's chain on a block: its read callback, or its input passed through (channels
+// beyond the input's silent) when bypassed, or silence while inactive.
+void ProcessChannelUnit(DSP* unit, float* in, float* out, unsigned length, int inChannels, int outChannels)
+{
+    const size_t outFloats = static_cast<size_t>(length) * outChannels;
+    std::memset(out, 0, sizeof(float) * outFloats);
+    if (!unit->m_Active)
+        return;
+    if (unit->m_Bypass || unit->m_Description.read == nullptr)
+    {
+        const int kept = std::min(inChannels, outChannels);
+        for (unsigned f = 0; f < length; ++f)
+            std::memcpy(out + static_cast<size_t>(f) * outChannels, in + static_cast<size_t>(f) * inChannels,
+                        sizeof(float) * kept);
+    }
+    else if (unit->m_Description.read(&unit->m_State, in, out, length, inChannels, outChannels) != kOK)
+        std::memset(out, 0, sizeof(float) * outFloats);
+    if (unit->m_Volume != 1.0f)
+        for (size_t s = 0; s < outFloats; ++s)
+            out[s] *= unit->m_Volume;
+}
+
+// A sound on a channel with units of its own: its frames in the sound's channels go through the chain,
+// whose last unit gives the mix's channels; the channel's gains apply to what comes out.
+void MixSoundThroughUnits(Channel* channel, SystemState& state, float* out, unsigned begin, unsigned end,
+                          unsigned length, int outChannels)
+{
+    Channel::Data& data = *channel->m_Data;
+    const int soundChannels = data.decoder != nullptr ? data.decoder->channels : data.sound->m_Data->channels;
+    const unsigned half = length * static_cast<unsigned>(std::max(soundChannels, outChannels));
+    if (state.chainScratchFloats < half * 2)
+    {
+        void* grown = KitRealloc(state.chainScratch, sizeof(float) * half * 2, kMemoryMixBuffer);
+        if (grown == nullptr)
+            return;
+        state.chainScratch = static_cast<float*>(grown);
+        state.chainScratchFloats = half * 2;
+    }
+    float* in = state.chainScratch;
+    float* processed = state.chainScratch + half;
+    std::memset(in, 0, sizeof(float) * length * soundChannels);
+    const double step = static_cast<double>(data.frequency) / state.sampleRate;
+    for (unsigned f = begin; f < end; ++f)
+    {
+        if (!InterpolatedFrame(data, in + static_cast<size_t>(f) * soundChannels, soundChannels) ||
+            !Step(data, step))
+        {
+            data.ended = true;
+            break;
+        }
+    }
+    int channels = soundChannels;
+    for (int u = 0; u < data.unitCount; ++u)
+    {
+        ProcessChannelUnit(data.units[u], in, processed, length, channels, outChannels);
+        std::swap(in, processed);
+        channels = outChannels;
+    }
+    const Gains gains = ChannelGains(channel, state);
+    const float middle = 0.5f * (gains.left + gains.right);
+    for (unsigned f = begin; f < end; ++f)
+        for (int c = 0; c < outChannels; ++c)
+        {
+            const float gain = outChannels == 1 ? middle : c == 0 ? gains.left : c == 1 ? gains.right : middle;
+            out[static_cast<size_t>(f) * outChannels + c] += in[static_cast<size_t>(f) * outChannels + c] * gain;
+        }
 }
 
 // The frames of this block the channel sounds in: after its start clock, before its end clock.
@@ -398,6 +485,9 @@ void FreeChannelPool(System& system)
     KitFree(state.channelPool, kMemoryNormal);
     KitFree(state.voiceOrder, kMemoryNormal);
     KitFree(state.voiceScratch, kMemoryNormal);
+    KitFree(state.chainScratch, kMemoryMixBuffer);
+    state.chainScratch = nullptr;
+    state.chainScratchFloats = 0;
     state.channelPool = nullptr;
     state.voiceOrder = nullptr;
     state.voiceScratch = nullptr;
@@ -424,6 +514,22 @@ void EndChannel(Channel* channel)
     if (data.sound != nullptr && data.sound->m_Data->streamChannel == channel)
         data.sound->m_Data->streamChannel = nullptr;
     ResetSlot(data);
+}
+
+void RemoveFromChannelChain(DSP* dsp)
+{
+    Channel* channel = dsp->m_OnChannel;
+    if (channel == nullptr)
+        return;
+    Channel::Data& data = *channel->m_Data;
+    for (int u = 0; u < data.unitCount; ++u)
+        if (data.units[u] == dsp)
+        {
+            std::memmove(data.units + u, data.units + u + 1, sizeof(DSP*) * (data.unitCount - u - 1));
+            data.units[--data.unitCount] = nullptr;
+            break;
+        }
+    dsp->m_OnChannel = nullptr;
 }
 
 void DeliverEndedChannels(System& system)
@@ -522,7 +628,9 @@ void MixGroupChannels(System& system, ChannelGroup* group, float* out, uint64_t 
                 state.endedPending.store(true);
             continue;
         }
-        if (data.sound != nullptr)
+        if (data.sound != nullptr && data.unitCount > 0)
+            MixSoundThroughUnits(channel, state, out, begin, end, length, channels);
+        else if (data.sound != nullptr)
             MixSound(channel, state, out, begin, end, channels);
         else if (data.dsp != nullptr)
         {
@@ -987,4 +1095,37 @@ Result Channel::getReverbProperties(ReverbChannelProperties* properties)
     return kOK;
 }
 #undef PLIMO_CHANNEL_LOCKED
+Result Channel::addDSP(DSP* dsp, DSPConnection** connection)
+{
+    if (connection != nullptr)
+        *connection = nullptr;
+    const Result usable = Usable(this);
+    if (usable != kOK)
+        return usable;
+    // A group's head or one of its units belongs to that group's chain.
+    if (dsp == nullptr || dsp->m_System != m_Data->system || dsp->m_ChainOf != nullptr)
+        return kErrInvalidParam;
+    Mutex::AutoLock lock(LockOf(this));
+    if (dsp->m_OnChannel == this)
+        return kOK;
+    if (m_Data->unitCount == Data::kMaxUnits)
+        return kErrMemory;
+    RemoveFromChannelChain(dsp);
+    m_Data->units[m_Data->unitCount++] = dsp;
+    dsp->m_OnChannel = this;
+    return kOK;
+}
+
+Result Channel::getNumDSPs(int* count)
+{
+    if (count == nullptr)
+        return kErrInvalidParam;
+    const Result usable = Usable(this);
+    if (usable != kOK)
+        return usable;
+    Mutex::AutoLock lock(LockOf(this));
+    *count = m_Data->unitCount;
+    return kOK;
+}
+
 } // namespace audiokit

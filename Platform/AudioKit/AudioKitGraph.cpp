@@ -224,6 +224,7 @@ Result DSP::remove()
         }
     Mixer::DisconnectAll(this, true, true);
     m_ChainOf = nullptr;
+    RemoveFromChannelChain(this);
     return kOK;
 }
 

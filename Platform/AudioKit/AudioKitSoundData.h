@@ -65,6 +65,9 @@ struct Sound::Data
 
 struct Channel::Data
 {
+    // Units of the channel's own chain (a decoder and a few effects at most).
+    static const int kMaxUnits = 4;
+
     System* system = nullptr;
     bool inUse = false;
     // Finished while mixing; its END callback comes with the next update.
@@ -98,6 +101,8 @@ struct Channel::Data
     float dopplerLevel = 1.0f;
     ReverbChannelProperties reverb = {0, 0, 0, nullptr};
     float audibility = 0.0f;
+    DSP* units[kMaxUnits] = {};
+    int unitCount = 0;
 
     // A compressed sample or a stream: decoded frames [windowStart, windowStart + windowCount).
     Decoder* decoder = nullptr;
@@ -122,4 +127,6 @@ Result AllocateChannelPool(System& system, int count);
 void FreeChannelPool(System& system);
 // Ends the channel at once (its END callback runs); with the graph lock not held.
 void EndChannel(Channel* channel);
+// Under the graph lock: takes the unit off the chain of the channel it is on.
+void RemoveFromChannelChain(DSP* dsp);
 } // namespace audiokit

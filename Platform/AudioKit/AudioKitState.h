@@ -52,6 +52,9 @@ struct SystemState
     int* voiceOrder = nullptr;
     int realVoices = 0;
     float* voiceScratch = nullptr;
+    // A channel with units of its own renders into these before its group hears it (mixer thread).
+    float* chainScratch = nullptr;
+    unsigned chainScratchFloats = 0;
     // Set by the mix when a channel finished; the next update delivers the END callbacks.
     std::atomic<bool> endedPending{false};
 

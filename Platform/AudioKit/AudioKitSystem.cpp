@@ -619,6 +619,7 @@ void System::FreeDSP(DSP* dsp)
     {
         Mutex::AutoLock lock(m_State->graphLock);
         dsp->disconnectAll(true, true);
+        RemoveFromChannelChain(dsp);
         Unlink(m_State->dsps, dsp);
     }
     if (dsp->m_Description.release != nullptr)

@@ -551,6 +551,135 @@ TEST_F(KitSounds, OnlyTheRealVoiceCountIsHeardByPriorityThenAudibilityAndTheRest
     EXPECT_EQ(extra, nullptr);
 }
 
+// Units of a channel's own chain: the first folds four channels into two (left = 0 + 1, right = 2 + 3),
+// the other doubles what it gets; each records the channel counts it was handed.
+struct UnitCall
+{
+    int in;
+    int out;
+};
+UnitCall s_FoldCall, s_DoubleCall;
+Result FoldFourIntoTwo(DSPState*, float* in, float* out, unsigned length, int inChannels, int outChannels)
+{
+    s_FoldCall = {inChannels, outChannels};
+    for (unsigned f = 0; f < length; ++f)
+    {
+        out[f * outChannels] = in[f * inChannels] + in[f * inChannels + 1];
+        out[f * outChannels + 1] = in[f * inChannels + 2] + in[f * inChannels + 3];
+    }
+    return kOK;
+}
+Result DoubleEach(DSPState*, float* in, float* out, unsigned length, int inChannels, int outChannels)
+{
+    s_DoubleCall = {inChannels, outChannels};
+    for (unsigned f = 0; f < length; ++f)
+        for (int c = 0; c < std::min(inChannels, outChannels); ++c)
+            out[f * outChannels + c] = 2.0f * in[f * inChannels + c];
+    return kOK;
+}
+
+// A channel's units take its sound's own channels before the group mixes it: the first unit turns them
+// into the mix's, the later ones follow in the order added, the channel's volume applies after them;
+// units leave the chain when released, moved or when the channel ends.
+TEST_F(KitSounds, AChannelsOwnUnitsTakeItsSoundsChannelsBeforeTheMix)
+{
+    Bytes frames;
+    for (int f = 0; f < 256; ++f)
+        for (int16_t value : {16384, 8192, 4096, -8192})
+            Put16(frames, static_cast<uint16_t>(value));
+    Sound* sound = nullptr;
+    ASSERT_EQ(Create(Wav(1, 4, 48000, 8, 16, frames), kModeCreateSample | kModeLoopNormal, &sound), kOK);
+    auto unit = [this](const char* name, DSPReadCallback read)
+    {
+        DSPDescription description = {};
+        std::snprintf(description.name, sizeof(description.name), "%s", name);
+        description.read = read;
+        DSP* dsp = nullptr;
+        EXPECT_EQ(m_System->createDSP(&description, &dsp), kOK);
+        return dsp;
+    };
+    DSP* fold = unit("fold", &FoldFourIntoTwo);
+    DSP* twice = unit("twice", &DoubleEach);
+    auto firstFrame = [this]
+    {
+        m_Sink.Clear();
+        EXPECT_EQ(m_System->update(), kOK);
+        return std::make_pair(m_Sink.Samples()[0], m_Sink.Samples()[1]);
+    };
+
+    Channel* channel = Play(sound);
+    ASSERT_EQ(channel->addDSP(fold, nullptr), kOK);
+    DSPConnection* connection = reinterpret_cast<DSPConnection*>(&frames);
+    ASSERT_EQ(channel->addDSP(twice, &connection), kOK);
+    EXPECT_EQ(connection, nullptr);
+    EXPECT_EQ(channel->addDSP(twice, nullptr), kOK);
+    int units = 0;
+    EXPECT_EQ(channel->getNumDSPs(&units), kOK);
+    EXPECT_EQ(units, 2);
+    ASSERT_EQ(channel->setVolume(0.5f), kOK);
+    std::pair<float, float> heard = firstFrame();
+    EXPECT_FLOAT_EQ(heard.first, 0.75f);
+    EXPECT_FLOAT_EQ(heard.second, -0.125f);
+    EXPECT_EQ(s_FoldCall.in, 4);
+    EXPECT_EQ(s_FoldCall.out, 2);
+    EXPECT_EQ(s_DoubleCall.in, 2);
+    EXPECT_EQ(s_DoubleCall.out, 2);
+
+    ASSERT_EQ(twice->setBypass(true), kOK);
+    heard = firstFrame();
+    EXPECT_FLOAT_EQ(heard.first, 0.375f);
+    EXPECT_FLOAT_EQ(heard.second, -0.0625f);
+    ASSERT_EQ(twice->setBypass(false), kOK);
+
+    // Released, the fold leaves the chain: the doubler now gets the sound's four channels.
+    ASSERT_EQ(fold->release(), kOK);
+    EXPECT_EQ(channel->getNumDSPs(&units), kOK);
+    EXPECT_EQ(units, 1);
+    heard = firstFrame();
+    EXPECT_FLOAT_EQ(heard.first, 0.5f);
+    EXPECT_FLOAT_EQ(heard.second, 0.25f);
+    EXPECT_EQ(s_DoubleCall.in, 4);
+
+    // Refused: no unit, a group's head, a unit on a group's chain, a full chain.
+    ChannelGroup* master = nullptr;
+    ASSERT_EQ(m_System->getMasterChannelGroup(&master), kOK);
+    DSP* head = nullptr;
+    ASSERT_EQ(master->getDSPHead(&head), kOK);
+    EXPECT_EQ(channel->addDSP(nullptr, nullptr), kErrInvalidParam);
+    EXPECT_EQ(channel->addDSP(head, nullptr), kErrInvalidParam);
+    DSP* grouped = unit("grouped", &DoubleEach);
+    ASSERT_EQ(master->addDSP(grouped, nullptr), kOK);
+    EXPECT_EQ(channel->addDSP(grouped, nullptr), kErrInvalidParam);
+    std::vector<DSP*> spare;
+    for (int i = 0; i < 4; ++i)
+        spare.push_back(unit("spare", nullptr));
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(channel->addDSP(spare[i], nullptr), kOK) << i;
+    EXPECT_EQ(channel->addDSP(spare[3], nullptr), kErrMemory);
+
+    // Moved to another channel it leaves the first; a channel that ends lets go of its units.
+    Channel* other = Play(sound);
+    ASSERT_EQ(other->addDSP(twice, nullptr), kOK);
+    EXPECT_EQ(channel->getNumDSPs(&units), kOK);
+    EXPECT_EQ(units, 3);
+    ASSERT_EQ(other->stop(), kOK);
+    ASSERT_EQ(channel->addDSP(spare[3], nullptr), kOK);
+    ASSERT_EQ(channel->stop(), kOK);
+    Channel* again = Play(sound);
+    EXPECT_EQ(again->getNumDSPs(&units), kOK);
+    EXPECT_EQ(units, 0);
+    ASSERT_EQ(again->addDSP(twice, nullptr), kOK);
+    for (DSP* dsp : spare)
+        EXPECT_EQ(dsp->release(), kOK);
+    EXPECT_EQ(twice->release(), kOK);
+    EXPECT_EQ(again->getNumDSPs(&units), kOK);
+    EXPECT_EQ(units, 0);
+    EXPECT_EQ(grouped->release(), kOK);
+    heard = firstFrame();
+    EXPECT_FLOAT_EQ(heard.first, 0.5f);
+    EXPECT_FLOAT_EQ(heard.second, 0.25f);
+}
+
 TEST_F(KitSounds, AStreamPlaysOnceAtATimeAndTheSwitchAnswersTheNextPlayOrSeek)
 {
     std::vector<int16_t> ramp;

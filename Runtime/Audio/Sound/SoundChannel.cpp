@@ -167,6 +167,9 @@ void SoundChannelInstance::SetFMODChannel(audiokit::Channel* channel)
     if (channel == nullptr)
         return;
     audiokit::Channel* fmodchannel = channel;
+    if (m_AmbisonicDecoder != nullptr)
+        CHANNEL_CALL(fmodchannel->addDSP(m_AmbisonicDecoder, nullptr),
+                     "fmodchannel->addDSP(m_AmbisonicDecoder, NULL)");
     CHANNEL_CALL(fmodchannel->setUserData(&m_UserData), "fmodchannel->setUserData(&m_UserData)");
     CHANNEL_CALL(fmodchannel->setCallback(&FMODChannelCallback),
                  "fmodchannel->setCallback(FMODChannelCallback)");
@@ -468,5 +471,8 @@ audiokit::DSP* SoundChannelInstance::GetOrCreateAmbisonicDecoder(uint64_t kindMa
         if (EffectDefinitionEntry* definition = manager->GetAmbisonicDecoderDefinition(kindMask))
             m_AmbisonicDecoder =
                 CreateEffectDSP(*definition, *manager->GetFMODSystem(), nullptr, nullptr, pluginData);
+    if (m_AmbisonicDecoder != nullptr && m_FMODChannel != nullptr)
+        CHANNEL_CALL(m_FMODChannel->addDSP(m_AmbisonicDecoder, nullptr),
+                     "m_FMODChannel->addDSP(m_AmbisonicDecoder, NULL)");
     return m_AmbisonicDecoder;
 }

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -45,6 +46,22 @@ int32_t DecoderSet(AudioEffectState* state, int32_t, float value)
 int32_t DecoderGet(AudioEffectState* state, int32_t, float* value, char*)
 {
     *value = *static_cast<float*>(state->effectData);
+    return 0;
+}
+
+// What the decoder hears on the kit's mixer thread: blocks, and the channels in and out of the last.
+std::atomic<int> s_DecoderBlocks{0};
+std::atomic<int> s_DecoderInChannels{0};
+std::atomic<int> s_DecoderOutChannels{0};
+int32_t DecoderProcess(AudioEffectState*, float* in, float* out, uint32_t length, int32_t inChannels,
+                       int32_t outChannels)
+{
+    for (uint32_t f = 0; f < length; ++f)
+        for (int32_t c = 0; c < outChannels; ++c)
+            out[f * outChannels + c] = in[f * inChannels];
+    s_DecoderInChannels.store(inChannels);
+    s_DecoderOutChannels.store(outChannels);
+    s_DecoderBlocks.fetch_add(1);
     return 0;
 }
 
@@ -93,6 +110,7 @@ protected:
         s_RoutingPlugins[1].create = &DecoderCreate;
         s_RoutingPlugins[1].setFloatParameter = &DecoderSet;
         s_RoutingPlugins[1].getFloatParameter = &DecoderGet;
+        s_RoutingPlugins[1].process = &DecoderProcess;
         s_DecodersMade = 0;
         NativePluginEntry library = {};
         library.audioEffectDefinitions = &RoutingPluginLibrary;
@@ -361,6 +379,21 @@ TEST_F(AudioSourceRouting, AmbisonicPlaybacksKeepTheDecodersParameters)
         ASSERT_EQ(source.GetAmbisonicData()->parameters.size(), 1u);
         EXPECT_EQ(source.GetAmbisonicData()->parameters[0], 1.0f);
         EXPECT_EQ(source.GetAmbisonicData()->spatial.sourceMatrix[15], 1.0f);
+        // The decoder sits on the playback's own channel, between the clip and the source's groups, and
+        // turns the clip's channels into the mix's.
+        audiokit::Channel* channel = source.GetMainChannel()->GetFMODChannel();
+        ASSERT_NE(channel, nullptr);
+        int units = 0;
+        EXPECT_EQ(channel->getNumDSPs(&units), audiokit::kOK);
+        EXPECT_EQ(units, 1);
+        s_DecoderBlocks.store(0);
+        FramesFor(4096);
+        EXPECT_GT(s_DecoderBlocks.load(), 0);
+        int outputChannels = 0;
+        m_Manager->GetFMODSystem()->getSoftwareFormat(nullptr, nullptr, &outputChannels, nullptr, nullptr,
+                                                      nullptr);
+        EXPECT_EQ(s_DecoderInChannels.load(), clip.GetChannels());
+        EXPECT_EQ(s_DecoderOutChannels.load(), outputChannels);
         source.Stop(true);
     }
 }
