@@ -465,6 +465,38 @@ TEST(PlayerProgram, AFourTimesAntiAliasedLevelIsResolvedIntoTheSavedFrame)
     EXPECT_TRUE(MatchesGoldenImage("PlayerWatermarkCorner", first.Corner(side).data(), side, side));
 }
 
+// Through a perspective camera the quad, laid flat below it as a floor, reaches from 5 to past 25 units
+// away: the sample's linear fog (5 to 30, in the background's colour) leaves its near part clear and
+// fades its far edge almost into the background.
+TEST(PlayerProgram, LinearFogThickensTowardsTheFarEdgeOfAFloor)
+{
+    BundleFiles files = SampleFiles();
+    std::string level = SampleLevelWithQuadAt(R"({"x": 0.70710678, "y": 0, "z": 0, "w": 0.70710678})",
+                                              R"({"x": 0, "y": -1.5, "z": 5})", R"({"x": 30, "y": 20, "z": 1})");
+    files["level0"] = Serialize(Replaced(level, R"({"name": "orthographic", "type": "bool", "align": true, "value": true})",
+                                         R"({"name": "orthographic", "type": "bool", "align": true, "value": false})"));
+    SavedFrame frame;
+    ASSERT_TRUE(RunAndCapture(MakeBundle("FoggedFloor", files, false), "-frames 4 -capture-frame 3", frame));
+    ASSERT_EQ(frame.width, 1136);
+    ASSERT_EQ(frame.height, 640);
+    // Down a column inside one light plank, from the far edge (row 354) to the near one (row 484), the
+    // floor stands out ever more from the fog colour, which is the background's.
+    auto fromFog = [&](int y)
+    {
+        int sum = 0;
+        for (int c = 0; c < 3; ++c)
+            sum += std::abs(int(frame.At(540, y)[c]) - int(kSampleBackground[c]));
+        return sum;
+    };
+    EXPECT_LT(fromFog(356), 100) << "the far edge is mostly fog";
+    EXPECT_GT(fromFog(480), 250) << "the near part is clear";
+    for (int y = 355; y <= 484; ++y)
+        ASSERT_GE(fromFog(y) + 2, fromFog(y - 1)) << "row " << y;
+    EXPECT_EQ(0, std::memcmp(frame.At(540, 340), kSampleBackground, 4)) << "beyond the floor";
+    const int side = 64;
+    EXPECT_TRUE(MatchesGoldenImage("PlayerFogFarEdge", frame.Crop(568 - side / 2, 320, side).data(), side, side));
+}
+
 // With the splash on, frames show its background over the whole screen. Here the background is the
 // built-in emblem texture, static, at aspect 1: the middle of the screen shows the middle of the emblem,
 // where its three faces meet. The engine logo is off and the one logo slot is empty for ten seconds, so
