@@ -141,7 +141,11 @@ std::string SampleLevelWithQuadAt(const std::string& rotation, const std::string
 {
     std::string level = SampleDescription("level0");
     const size_t start = level.find(R"({"localIdentifier": 102, "classID": 4, "className": "Transform")");
-    EXPECT_NE(start, std::string::npos);
+    if (start == std::string::npos)
+    {
+        ADD_FAILURE() << "the sample level has no quad transform";
+        return level;
+    }
     const size_t end = level.find('\n', start);
     std::string transform = level.substr(start, end - start);
     transform = Replaced(transform, R"("value": {"x": 0, "y": 0, "z": 0, "w": 1})", "\"value\": " + rotation);
@@ -158,8 +162,12 @@ fs::path TurnedQuadBundle(const std::string& name, int antiAliasing)
     files["level0"] = Serialize(SampleLevelWithQuadAt(R"({"x": 0, "y": 0, "z": 0.17364818, "w": 0.98480775})",
                                                       R"({"x": 0, "y": 0, "z": 0})", R"({"x": 1, "y": 1, "z": 1})"));
     const std::string managers = SampleDescription("globalgamemanagers");
-    const size_t high = managers.find(R"({"name": "High", "pixelLightCount")");
-    EXPECT_NE(high, std::string::npos);
+    size_t high = managers.find(R"({"name": "High", "pixelLightCount")");
+    if (high == std::string::npos)
+    {
+        ADD_FAILURE() << "the sample has no \"High\" level";
+        high = 0;
+    }
     std::string tail = managers.substr(high);
     tail = Replaced(tail, R"("antiAliasing": 0)", "\"antiAliasing\": " + std::to_string(antiAliasing));
     files["globalgamemanagers"] = Serialize(managers.substr(0, high) + tail);
