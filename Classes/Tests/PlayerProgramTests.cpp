@@ -137,7 +137,8 @@ testing::AssertionResult RunAndCapture(const fs::path& bundle, const std::string
 }
 
 // The sample level with its quad's transform replaced (values as JSON objects).
-std::string SampleLevelWithQuadAt(const std::string& rotation, const std::string& position, const std::string& scale)
+std::string SampleLevelWithQuadAt(const std::string& rotation, const std::string& position,
+                                  const std::string& scale)
 {
     std::string level = SampleDescription("level0");
     const size_t start = level.find(R"({"localIdentifier": 102, "classID": 4, "className": "Transform")");
@@ -159,8 +160,9 @@ std::string SampleLevelWithQuadAt(const std::string& rotation, const std::string
 fs::path TurnedQuadBundle(const std::string& name, int antiAliasing)
 {
     BundleFiles files = SampleFiles();
-    files["level0"] = Serialize(SampleLevelWithQuadAt(R"({"x": 0, "y": 0, "z": 0.17364818, "w": 0.98480775})",
-                                                      R"({"x": 0, "y": 0, "z": 0})", R"({"x": 1, "y": 1, "z": 1})"));
+    files["level0"] =
+        Serialize(SampleLevelWithQuadAt(R"({"x": 0, "y": 0, "z": 0.17364818, "w": 0.98480775})",
+                                        R"({"x": 0, "y": 0, "z": 0})", R"({"x": 1, "y": 1, "z": 1})"));
     const std::string managers = SampleDescription("globalgamemanagers");
     size_t high = managers.find(R"({"name": "High", "pixelLightCount")");
     if (high == std::string::npos)
@@ -461,11 +463,13 @@ TEST(PlayerProgram, AFourTimesAntiAliasedLevelIsResolvedIntoTheSavedFrame)
     ASSERT_EQ(first.height, 640);
     EXPECT_TRUE(first.rgba == second.rgba) << "two runs resolve to the same frame";
     SavedFrame single;
-    ASSERT_TRUE(RunAndCapture(TurnedQuadBundle("SingleSampledFrame", 0), "-frames 4 -capture-frame 3", single));
+    ASSERT_TRUE(
+        RunAndCapture(TurnedQuadBundle("SingleSampledFrame", 0), "-frames 4 -capture-frame 3", single));
 
     // Across the top edge, which climbs to the right.
     const int edgeX = 480, edgeY = 140;
-    EXPECT_TRUE(MatchesGoldenImage("PlayerMultisampledEdge", first.Crop(edgeX, edgeY, side).data(), side, side));
+    EXPECT_TRUE(
+        MatchesGoldenImage("PlayerMultisampledEdge", first.Crop(edgeX, edgeY, side).data(), side, side));
     EXPECT_FALSE(WithinTolerance(first.Crop(edgeX, edgeY, side), single.Crop(edgeX, edgeY, side), 8))
         << "the edge is smoothed only with multisampling";
     EXPECT_TRUE(WithinTolerance(first.Crop(568 - side / 2, 320 - side / 2, side),
@@ -479,10 +483,12 @@ TEST(PlayerProgram, AFourTimesAntiAliasedLevelIsResolvedIntoTheSavedFrame)
 TEST(PlayerProgram, LinearFogThickensTowardsTheFarEdgeOfAFloor)
 {
     BundleFiles files = SampleFiles();
-    std::string level = SampleLevelWithQuadAt(R"({"x": 0.70710678, "y": 0, "z": 0, "w": 0.70710678})",
-                                              R"({"x": 0, "y": -1.5, "z": 5})", R"({"x": 30, "y": 20, "z": 1})");
-    files["level0"] = Serialize(Replaced(level, R"({"name": "orthographic", "type": "bool", "align": true, "value": true})",
-                                         R"({"name": "orthographic", "type": "bool", "align": true, "value": false})"));
+    std::string level =
+        SampleLevelWithQuadAt(R"({"x": 0.70710678, "y": 0, "z": 0, "w": 0.70710678})",
+                              R"({"x": 0, "y": -1.5, "z": 5})", R"({"x": 30, "y": 20, "z": 1})");
+    files["level0"] =
+        Serialize(Replaced(level, R"({"name": "orthographic", "type": "bool", "align": true, "value": true})",
+                           R"({"name": "orthographic", "type": "bool", "align": true, "value": false})"));
     SavedFrame frame;
     ASSERT_TRUE(RunAndCapture(MakeBundle("FoggedFloor", files, false), "-frames 4 -capture-frame 3", frame));
     ASSERT_EQ(frame.width, 1136);
@@ -502,7 +508,8 @@ TEST(PlayerProgram, LinearFogThickensTowardsTheFarEdgeOfAFloor)
         ASSERT_GE(fromFog(y) + 2, fromFog(y - 1)) << "row " << y;
     EXPECT_EQ(0, std::memcmp(frame.At(540, 340), kSampleBackground, 4)) << "beyond the floor";
     const int side = 64;
-    EXPECT_TRUE(MatchesGoldenImage("PlayerFogFarEdge", frame.Crop(568 - side / 2, 320, side).data(), side, side));
+    EXPECT_TRUE(
+        MatchesGoldenImage("PlayerFogFarEdge", frame.Crop(568 - side / 2, 320, side).data(), side, side));
 }
 
 // With the splash on, frames show its background over the whole screen. Here the background is the

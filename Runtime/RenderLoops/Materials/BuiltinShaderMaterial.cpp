@@ -45,7 +45,8 @@ Shader* EnsureBuiltinShaderMaterial(int32_t shaderInstanceID, Material*& materia
     return shader;
 }
 
-Shader* EnsureBuiltinShaderMaterial(const BuiltinShaderSettings& setting, Material*& material, int minimumPasses)
+Shader* EnsureBuiltinShaderMaterial(const BuiltinShaderSettings& setting, Material*& material,
+                                    int minimumPasses)
 {
     if (setting.mode == 0)
         return nullptr;

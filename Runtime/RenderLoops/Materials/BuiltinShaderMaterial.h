@@ -13,4 +13,5 @@ struct BuiltinShaderSettings;
 Shader* EnsureBuiltinShaderMaterial(int32_t shaderInstanceID, Material*& material, int minimumPasses);
 // The same for a feature's entry of the graphics settings: mode 0 leaves the feature off (null, the slot
 // as it was) whatever its shader.
-Shader* EnsureBuiltinShaderMaterial(const BuiltinShaderSettings& setting, Material*& material, int minimumPasses);
+Shader* EnsureBuiltinShaderMaterial(const BuiltinShaderSettings& setting, Material*& material,
+                                    int minimumPasses);

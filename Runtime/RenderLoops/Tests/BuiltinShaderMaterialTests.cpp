@@ -97,8 +97,10 @@ TEST_F(BuiltinShaderMaterials, AnEntryOfModeZeroIsOffAndEveryOtherModeUsesItsSha
         int32_t mode;
         int32_t shaderInstanceID;
         bool drawn;
-    } cases[] = {{0, shader->GetInstanceID(), false}, {1, shader->GetInstanceID(), true},
-                 {2, shader->GetInstanceID(), true},  {2, 0, false}};
+    } cases[] = {{0, shader->GetInstanceID(), false},
+                 {1, shader->GetInstanceID(), true},
+                 {2, shader->GetInstanceID(), true},
+                 {2, 0, false}};
     for (const auto& c : cases)
     {
         Material* material = nullptr;
