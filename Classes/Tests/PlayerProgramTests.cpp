@@ -135,6 +135,57 @@ testing::AssertionResult RunAndCapture(const fs::path& bundle, const std::string
         return testing::AssertionFailure() << error;
     return testing::AssertionSuccess();
 }
+
+// The sample level with its quad's transform replaced (values as JSON objects).
+std::string SampleLevelWithQuadAt(const std::string& rotation, const std::string& position,
+                                  const std::string& scale)
+{
+    std::string level = SampleDescription("level0");
+    const size_t start = level.find(R"({"localIdentifier": 102, "classID": 4, "className": "Transform")");
+    if (start == std::string::npos)
+    {
+        ADD_FAILURE() << "the sample level has no quad transform";
+        return level;
+    }
+    const size_t end = level.find('\n', start);
+    std::string transform = level.substr(start, end - start);
+    transform = Replaced(transform, R"("value": {"x": 0, "y": 0, "z": 0, "w": 1})", "\"value\": " + rotation);
+    transform = Replaced(transform, R"("value": {"x": 0, "y": 0, "z": 0})", "\"value\": " + position);
+    transform = Replaced(transform, R"("value": {"x": 1, "y": 1, "z": 1})", "\"value\": " + scale);
+    return level.replace(start, end - start, transform);
+}
+
+// The sample bundle whose quad is turned 20 degrees in the screen plane, so that its edges cross pixels
+// diagonally, with the level in force ("High") asking for the given anti-aliasing.
+fs::path TurnedQuadBundle(const std::string& name, int antiAliasing)
+{
+    BundleFiles files = SampleFiles();
+    files["level0"] =
+        Serialize(SampleLevelWithQuadAt(R"({"x": 0, "y": 0, "z": 0.17364818, "w": 0.98480775})",
+                                        R"({"x": 0, "y": 0, "z": 0})", R"({"x": 1, "y": 1, "z": 1})"));
+    const std::string managers = SampleDescription("globalgamemanagers");
+    size_t high = managers.find(R"({"name": "High", "pixelLightCount")");
+    if (high == std::string::npos)
+    {
+        ADD_FAILURE() << "the sample has no \"High\" level";
+        high = 0;
+    }
+    std::string tail = managers.substr(high);
+    tail = Replaced(tail, R"("antiAliasing": 0)", "\"antiAliasing\": " + std::to_string(antiAliasing));
+    files["globalgamemanagers"] = Serialize(managers.substr(0, high) + tail);
+    return MakeBundle(name, files, false);
+}
+
+// Whether the two squares agree in every channel within the tolerance.
+bool WithinTolerance(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b, int tolerance)
+{
+    if (a.size() != b.size())
+        return false;
+    for (size_t i = 0; i < a.size(); ++i)
+        if (std::abs(int(a[i]) - int(b[i])) > tolerance)
+            return false;
+    return true;
+}
 } // namespace
 
 TEST(PlayerProgram, SoundBundlesLooseAndPackedRunTheirFramesAndExitZero)
@@ -395,6 +446,70 @@ TEST(PlayerProgram, TheCrateLampIsLitPerPixelOrPerVertexAsTheQualityLevelSays)
     EXPECT_TRUE(MatchesGoldenImage("PlayerVertexLitLampSpot", vertex.Crop(632, 208, side).data(), side, side));
     EXPECT_TRUE(MatchesGoldenImage("PlayerLitSunSide", vertex.Crop(96, 400, side).data(), side, side));
     EXPECT_NE(0, std::memcmp(pixel.Crop(632, 208, side).data(), vertex.Crop(632, 208, side).data(), side * side * 4));
+}
+
+// A level asking for 4x anti-aliasing renders into a multisampled buffer that is resolved into the
+// drawable: the quad's slanted edges are smoothed the same way in every run, while away from the edges
+// the frame is the one drawn without multisampling.
+TEST(PlayerProgram, AFourTimesAntiAliasedLevelIsResolvedIntoTheSavedFrame)
+{
+    const int side = 64;
+    const fs::path multisampled = TurnedQuadBundle("MultisampledFrame", 4);
+    SavedFrame first;
+    SavedFrame second;
+    ASSERT_TRUE(RunAndCapture(multisampled, "-frames 4 -capture-frame 3", first));
+    ASSERT_TRUE(RunAndCapture(multisampled, "-frames 4 -capture-frame 3", second));
+    ASSERT_EQ(first.width, 1136);
+    ASSERT_EQ(first.height, 640);
+    EXPECT_TRUE(first.rgba == second.rgba) << "two runs resolve to the same frame";
+    SavedFrame single;
+    ASSERT_TRUE(
+        RunAndCapture(TurnedQuadBundle("SingleSampledFrame", 0), "-frames 4 -capture-frame 3", single));
+
+    // Across the top edge, which climbs to the right.
+    const int edgeX = 480, edgeY = 140;
+    EXPECT_TRUE(
+        MatchesGoldenImage("PlayerMultisampledEdge", first.Crop(edgeX, edgeY, side).data(), side, side));
+    EXPECT_FALSE(WithinTolerance(first.Crop(edgeX, edgeY, side), single.Crop(edgeX, edgeY, side), 8))
+        << "the edge is smoothed only with multisampling";
+    EXPECT_TRUE(WithinTolerance(first.Crop(568 - side / 2, 320 - side / 2, side),
+                                single.Crop(568 - side / 2, 320 - side / 2, side), 2));
+    EXPECT_TRUE(MatchesGoldenImage("PlayerWatermarkCorner", first.Corner(side).data(), side, side));
+}
+
+// Through a perspective camera the quad, laid flat below it as a floor, reaches from 5 to past 25 units
+// away: the sample's linear fog (5 to 30, in the background's colour) leaves its near part clear and
+// fades its far edge almost into the background.
+TEST(PlayerProgram, LinearFogThickensTowardsTheFarEdgeOfAFloor)
+{
+    BundleFiles files = SampleFiles();
+    std::string level =
+        SampleLevelWithQuadAt(R"({"x": 0.70710678, "y": 0, "z": 0, "w": 0.70710678})",
+                              R"({"x": 0, "y": -1.5, "z": 5})", R"({"x": 30, "y": 20, "z": 1})");
+    files["level0"] =
+        Serialize(Replaced(level, R"({"name": "orthographic", "type": "bool", "align": true, "value": true})",
+                           R"({"name": "orthographic", "type": "bool", "align": true, "value": false})"));
+    SavedFrame frame;
+    ASSERT_TRUE(RunAndCapture(MakeBundle("FoggedFloor", files, false), "-frames 4 -capture-frame 3", frame));
+    ASSERT_EQ(frame.width, 1136);
+    ASSERT_EQ(frame.height, 640);
+    // Down a column inside one light plank, from the far edge (row 354) to the near one (row 484), the
+    // floor stands out ever more from the fog colour, which is the background's.
+    auto fromFog = [&](int y)
+    {
+        int sum = 0;
+        for (int c = 0; c < 3; ++c)
+            sum += std::abs(int(frame.At(540, y)[c]) - int(kSampleBackground[c]));
+        return sum;
+    };
+    EXPECT_LT(fromFog(356), 100) << "the far edge is mostly fog";
+    EXPECT_GT(fromFog(480), 250) << "the near part is clear";
+    for (int y = 355; y <= 484; ++y)
+        ASSERT_GE(fromFog(y) + 2, fromFog(y - 1)) << "row " << y;
+    EXPECT_EQ(0, std::memcmp(frame.At(540, 340), kSampleBackground, 4)) << "beyond the floor";
+    const int side = 64;
+    EXPECT_TRUE(
+        MatchesGoldenImage("PlayerFogFarEdge", frame.Crop(568 - side / 2, 320, side).data(), side, side));
 }
 
 // With the splash on, frames show its background over the whole screen. Here the background is the

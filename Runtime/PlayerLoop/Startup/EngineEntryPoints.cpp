@@ -4,6 +4,7 @@
 #include "Runtime/Core/Logging/LogEntry.h"
 #include "Runtime/Core/Utilities/CommandLine.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/Lighting/Settings/QualitySettings.h"
 #include "Runtime/PlayerLoop/IMGUI/TouchMouseEmulation.h"
 #include "Runtime/PlayerLoop/PlayerLoop/PlayerLoop.h"
 #include "Runtime/PlayerLoop/Screen/ScreenManager.h"
@@ -219,8 +220,12 @@ void EngineRenderingResolution(int32_t* width, int32_t* height)
 
 int EngineAntiAliasingSamples()
 {
-    // The quality levels hold no anti-aliasing yet.
-    return 0;
+    const QualitySettings* quality = TryGetQualitySettings();
+    if (quality == nullptr)
+        return 0;
+    // The display surfaces take at most 4 samples.
+    const int32_t samples = quality->GetCurrentLevel().antiAliasing;
+    return samples < 0 ? 0 : samples > 4 ? 4 : samples;
 }
 
 bool EngineLinearColorSpace()

@@ -19,8 +19,8 @@ class SharedRenderData;
 class Material;
 class Texture;
 
-// One of the graphics settings' built-in shader entries: 0 off, 1 the built-in shader, 2 the project's
-// shader given by instance ID.
+// One of the graphics settings' built-in shader entries: mode 0 leaves its feature off; any other mode
+// has the feature drawn with the shader given by instance ID, the modes not told apart.
 struct BuiltinShaderSettings
 {
     int32_t mode = 1;

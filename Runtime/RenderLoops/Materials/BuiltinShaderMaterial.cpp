@@ -2,6 +2,7 @@
 
 #include "Runtime/Core/Logging/LogMessage.h"
 #include "Runtime/RenderLoops/Camera/GraphicsBlit.h"
+#include "Runtime/RenderLoops/Lighting/LightingServices.h"
 #include "Runtime/Serialization/PersistentManager/PersistentManager.h"
 #include "Runtime/Shaders/Materials/Material.h"
 #include "Runtime/Shaders/Shader.h"
@@ -42,4 +43,12 @@ Shader* EnsureBuiltinShaderMaterial(int32_t shaderInstanceID, Material*& materia
     else if (material->GetShader() != shader)
         material->SetShader(shader);
     return shader;
+}
+
+Shader* EnsureBuiltinShaderMaterial(const BuiltinShaderSettings& setting, Material*& material,
+                                    int minimumPasses)
+{
+    if (setting.mode == 0)
+        return nullptr;
+    return EnsureBuiltinShaderMaterial(setting.shaderInstanceID, material, minimumPasses);
 }

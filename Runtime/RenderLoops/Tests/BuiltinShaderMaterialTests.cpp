@@ -1,5 +1,6 @@
 // The materials render features keep for the graphics settings' built-in shaders.
 #include "Runtime/Core/Testing/LogCapture.h"
+#include "Runtime/RenderLoops/Lighting/LightingServices.h"
 #include "Runtime/RenderLoops/Materials/BuiltinShaderMaterial.h"
 #include "Runtime/RenderLoops/Tests/CameraRenderingTestScene.h"
 #include "Runtime/Shaders/Materials/Material.h"
@@ -84,4 +85,30 @@ TEST_F(BuiltinShaderMaterials, AnotherShaderSwitchesTheSameMaterial)
     EXPECT_EQ(material, made);
     EXPECT_EQ(material->GetShader(), second);
     Object::DestroyAndFree(material);
+}
+
+// A settings entry of mode 0 keeps its feature off even with a usable shader; every other mode draws with
+// the entry's shader alike, and none draws without one.
+TEST_F(BuiltinShaderMaterials, AnEntryOfModeZeroIsOffAndEveryOtherModeUsesItsShader)
+{
+    Shader* shader = MakeShader(1);
+    const struct
+    {
+        int32_t mode;
+        int32_t shaderInstanceID;
+        bool drawn;
+    } cases[] = {{0, shader->GetInstanceID(), false},
+                 {1, shader->GetInstanceID(), true},
+                 {2, shader->GetInstanceID(), true},
+                 {2, 0, false}};
+    for (const auto& c : cases)
+    {
+        Material* material = nullptr;
+        const BuiltinShaderSettings setting{c.mode, c.shaderInstanceID};
+        EXPECT_EQ(EnsureBuiltinShaderMaterial(setting, material, 1), c.drawn ? shader : nullptr) << c.mode;
+        EXPECT_EQ(material != nullptr, c.drawn) << c.mode;
+        if (material != nullptr)
+            Object::DestroyAndFree(material);
+    }
+    EXPECT_EQ(log.Entries().size(), 0u);
 }
