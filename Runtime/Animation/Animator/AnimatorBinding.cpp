@@ -164,6 +164,7 @@ void Animator::ClearGenericBindings()
     holder.release = nullptr;
     holder.label = kMemAnimation;
     ObjectLinkList::Clear(m_MotionDependents);
+    ObjectLinkList::Clear(m_ControllerDependents);
     m_BindingContext = AnimationBindingContext();
 }
 
@@ -307,7 +308,15 @@ bool Animator::BindController()
         ObjectCast<AnimatorController>(Object::IDToPointer(m_Controller.GetInstanceID()));
     m_ClipList.clear();
     if (controller != nullptr)
-        m_ClipList.assign(controller->GetAnimationClips().begin(), controller->GetAnimationClips().end());
+        ObjectLinkList::Link(controller->GetDependents(), m_ControllerDependents);
+    // Without a constant the controller plays nothing: its clips are not bound.
+    if (controller != nullptr && controller->GetControllerConstant() == nullptr)
+        controller = nullptr;
+    if (controller != nullptr)
+    {
+        for (const AnimationClipReference& clip : controller->GetClipReferences())
+            m_ClipList.push_back(clip);
+    }
     m_ClipList.insert(m_ClipList.end(), m_BoundClips.begin(), m_BoundClips.end());
     if (controller != nullptr && m_BoundClips.empty())
     {

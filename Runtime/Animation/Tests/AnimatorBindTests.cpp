@@ -23,6 +23,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -133,6 +134,7 @@ protected:
         AnimatorController* controller = static_cast<AnimatorController*>(
             Object::CreateObjectOfType(AnimatorController::GetClassTypeRecord(), 0, kMemBaseObject));
         assets.insert(assets.begin(), controller);
+        controller->SetControllerConstant(kinevra::CreateEmptyControllerConstant(controller->GetAllocator()), 0);
         controller->SetAnimationClips(clips.data(), clips.size());
         return controller;
     }
@@ -497,5 +499,35 @@ TEST_F(AnimatorBindTest, AnAddedRendererIsTracked)
     EXPECT_TRUE(animator->GetCullingRenderers().empty());
     AddComponent(root->GetGameObject(), MeshRenderer::GetClassTypeRecord());
     EXPECT_EQ(animator->GetCullingRenderers().size(), 1u);
+}
+} // namespace
+
+namespace
+{
+TEST_F(AnimatorBindTest, AClipsChangeReachesTheAnimatorThroughItsControllerUntilTheControllerGoes)
+{
+    AnimationClip* walk = MakeClip("Walk");
+    AnimationClip* gone = MakeClip("Gone");
+    AnimatorController* controller = MakeController({walk, gone});
+    assets.erase(std::find(assets.begin(), assets.end(), gone));
+    Object::DestroyAndFree(gone);
+    animator->SetRuntimeAnimatorController(controller);
+    animator->SetAvatar(MakeAvatar(false));
+    animator->Rebind();
+    ASSERT_TRUE(animator->IsBound());
+    // The deleted clip is skipped: only the walk is linked.
+    controller->RebuildClipLinks();
+    EXPECT_EQ(controller->GetClipLinks().GetCount(), 1);
+    EXPECT_EQ(walk->GetUsers().GetCount(), 1);
+
+    ObjectLinkList::SendMessageToAll(walk->GetUsers(), kOnDidModifyMotion);
+    EXPECT_EQ(animator->GetAvatarRuntime().generic.bindings, nullptr);
+
+    animator->Rebind();
+    ASSERT_TRUE(animator->IsBound());
+    assets.erase(std::find(assets.begin(), assets.end(), controller));
+    Object::DestroyAndFree(controller);
+    EXPECT_EQ(animator->GetAvatarRuntime().generic.bindings, nullptr);
+    EXPECT_EQ(walk->GetUsers().GetCount(), 0);
 }
 } // namespace
