@@ -149,6 +149,10 @@ void Animator::RemoveOutput(AnimationPlayableOutput& output)
 void Animator::Deactivate(int mode)
 {
     Super::Deactivate(mode);
+    // The material values the bindings wrote go with them.
+    for (int32_t id : m_AnimatedRenderers)
+        if (Renderer* renderer = ObjectCast<Renderer>(Object::IDToPointer(id)))
+            renderer->ClearCustomProperties();
     m_AnimatedRenderers.clear();
     ClearBindings();
     UntrackRenderers();

@@ -299,7 +299,7 @@ AnimatorControllerParameterDescription DescribeParameter(const ValueConstant& va
 {
     AnimatorControllerParameterDescription parameter{
         std::move(name), static_cast<AnimatorControllerParameterType>(value.m_Type), 0.0f, 0, false};
-    // Validation bounds every index by its array.
+    // Validation bounds every index by its array. A trigger has no default.
     switch (value.m_Type)
     {
     case kFloatType:
@@ -309,7 +309,6 @@ AnimatorControllerParameterDescription DescribeParameter(const ValueConstant& va
         parameter.defaultInt = defaults.m_IntValues[value.m_Index];
         break;
     case kBoolType:
-    case kTriggerType:
         parameter.defaultBool = defaults.m_BoolValues[value.m_Index];
         break;
     default:

@@ -1,5 +1,7 @@
+#include "Runtime/Animation/AnimationModule.h"
 #include "Runtime/Animation/Animator/Animator.h"
 #include "Runtime/Animation/Avatar/Avatar.h"
+#include "Runtime/Animation/Binding/AnimationBindingCache.h"
 #include "Runtime/Animation/Clips/AnimationClip.h"
 #include "Runtime/Animation/Clips/ClipSetBindings.h"
 #include "Runtime/Animation/Controller/AnimatorController.h"
@@ -14,12 +16,14 @@
 #include "Runtime/Animation/Tests/ClipTestSupport.h"
 #include "Runtime/Cameras/Renderers/MeshRenderer.h"
 #include "Runtime/Core/Utilities/CRC32.h"
+#include "Runtime/SceneGraph/Animation/GenericPropertyBinding.h"
 #include "Runtime/SceneGraph/GameObjects/AddComponent.h"
 #include "Runtime/SceneGraph/GameObjects/DestroyObjects.h"
 #include "Runtime/SceneGraph/GameObjects/GameObject.h"
 #include "Runtime/SceneGraph/Messages/BuiltinMessages.h"
 #include "Runtime/SceneGraph/Messages/MessageDispatchTable.h"
 #include "Runtime/SceneGraph/Transform/Transform.h"
+#include "Runtime/SceneGraph/Types/BuiltinValueTypes.h"
 
 #include <gtest/gtest.h>
 
@@ -49,7 +53,8 @@ protected:
         hips->SetLocalPosition(Vector3f(0, 1, 0));
         leg->SetLocalPosition(Vector3f(-0.2f, 0, 0));
         root->GetGameObject().Activate();
-        animator = static_cast<Animator*>(AddComponent(root->GetGameObject(), Animator::GetClassTypeRecord()));
+        animator =
+            static_cast<Animator*>(AddComponent(root->GetGameObject(), Animator::GetClassTypeRecord()));
     }
     void TearDown() override
     {
@@ -134,7 +139,8 @@ protected:
         AnimatorController* controller = static_cast<AnimatorController*>(
             Object::CreateObjectOfType(AnimatorController::GetClassTypeRecord(), 0, kMemBaseObject));
         assets.insert(assets.begin(), controller);
-        controller->SetControllerConstant(kinevra::CreateEmptyControllerConstant(controller->GetAllocator()), 0);
+        controller->SetControllerConstant(kinevra::CreateEmptyControllerConstant(controller->GetAllocator()),
+                                          0);
         controller->SetAnimationClips(clips.data(), clips.size());
         return controller;
     }
@@ -182,8 +188,8 @@ TEST_F(AnimatorBindTest, OnlyAHumanReservesSkeletonSlots)
         const AnimatorSkeletonBindings& skeleton = animator->GetAvatarRuntime().skeleton;
         ASSERT_EQ(skeleton.bound.transforms.size(), 3u);
         // The human's bones and the chain above its first bone, up to the skeleton root.
-        const std::vector<Transform*> expected =
-            human ? std::vector<Transform*>{root, hips, leg} : std::vector<Transform*>{nullptr, nullptr, nullptr};
+        const std::vector<Transform*> expected = human ? std::vector<Transform*>{root, hips, leg}
+                                                       : std::vector<Transform*>{nullptr, nullptr, nullptr};
         for (size_t i = 0; i < 3; ++i)
             EXPECT_EQ(skeleton.bound.transforms[i], expected[i]) << i;
         EXPECT_EQ(skeleton.transformChangeMask, human ? 3u : 0u);
@@ -210,7 +216,8 @@ TEST_F(AnimatorBindTest, AssetMessagesClearTheBindingsAndMotionChangesReachTheFo
 {
     // A second animator hears what the first forwards.
     body->GetGameObject().Activate();
-    Animator* follower = static_cast<Animator*>(AddComponent(body->GetGameObject(), Animator::GetClassTypeRecord()));
+    Animator* follower =
+        static_cast<Animator*>(AddComponent(body->GetGameObject(), Animator::GetClassTypeRecord()));
     struct Case
     {
         const MessageDef* message;
@@ -274,7 +281,9 @@ TEST_F(AnimatorBindTest, ConstantBindingsThatMatchTheTransformsAreDropped)
         size_t kept;
         bool complete;
         float hipsY;
-    } cases[] = {{true, -0.2f, 1, true, 1}, {true, 0.5f, 2, false, 1}, {true, -0.2f, 3, false, 2},
+    } cases[] = {{true, -0.2f, 1, true, 1},
+                 {true, 0.5f, 2, false, 1},
+                 {true, -0.2f, 3, false, 2},
                  {false, -0.2f, 3, false, 1}};
     animator->SetAvatar(MakeAvatar(false));
     for (const Case& c : cases)
@@ -529,5 +538,48 @@ TEST_F(AnimatorBindTest, AClipsChangeReachesTheAnimatorThroughItsControllerUntil
     Object::DestroyAndFree(controller);
     EXPECT_EQ(animator->GetAvatarRuntime().generic.bindings, nullptr);
     EXPECT_EQ(walk->GetUsers().GetCount(), 0);
+}
+} // namespace
+
+namespace
+{
+float ReadNoTint(Object*)
+{
+    return 0.0f;
+}
+void WriteNoTint(Object*, float)
+{
+}
+
+TEST_F(AnimatorBindTest, DeactivatingReleasesTheMaterialOverridesOfTheAnimatedRenderers)
+{
+    // A material curve on Body's renderer, bound through a binder of the renderer kind.
+    InitializeAnimationModule();
+    GenericPropertyBinding binder;
+    binder.RegisterProperty("material._Tint", &BuiltinValueTypes::Float, &ReadNoTint, &WriteNoTint);
+    GetAnimationBindingRegistry()->RegisterBinding(MeshRenderer::GetClassTypeRecord(), 22, &binder);
+    body->GetGameObject().Activate();
+    Renderer* renderer =
+        static_cast<Renderer*>(AddComponent(body->GetGameObject(), MeshRenderer::GetClassTypeRecord()));
+    AnimationClip* clip = MakeClip("Tint", {0, 1, 0, -0.2f, 0, 0, 0.5f});
+    GenericBinding tint;
+    GetAnimationBindingCache()->CreateGenericBinding("Body", MeshRenderer::GetClassTypeRecord(), 0,
+                                                     "material._Tint", false, tint);
+    ASSERT_EQ(tint.customType, 22);
+    tint.path = PathHash("Body");
+    clip->m_ClipBindingConstant.genericBindings.push_back(tint);
+    animator->SetRuntimeAnimatorController(MakeController({clip}));
+    animator->SetAvatar(MakeAvatar(false));
+    animator->Rebind();
+    ASSERT_TRUE(animator->IsBound());
+    ASSERT_EQ(animator->GetAnimatedRenderers().size(), 1u);
+    EXPECT_EQ(animator->GetAnimatedRenderers()[0], renderer->GetInstanceID());
+    renderer->GetWritableCustomProperties();
+    ASSERT_NE(renderer->GetCustomProperties(), nullptr);
+
+    root->GetGameObject().SetActive(false);
+    EXPECT_EQ(renderer->GetCustomProperties(), nullptr);
+    EXPECT_TRUE(animator->GetAnimatedRenderers().empty());
+    CleanupAnimationModule();
 }
 } // namespace
