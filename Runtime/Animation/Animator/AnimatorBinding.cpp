@@ -554,6 +554,10 @@ void Animator::WriteDefaultValues()
     const ValueArray& defaults = *bindings->memory->values;
     for (size_t i = 0; i < bindings->properties.floats.size() && i < defaults.m_FloatCount; ++i)
         SetBoundFloatValue(bindings->properties.floats[i], defaults.m_FloatValues[i]);
+    // Object references keep their instance IDs in the integer slots.
+    for (size_t i = 0; i < bindings->properties.references.size() && i < defaults.m_IntCount; ++i)
+        if (bindings->properties.references[i].boundType != 0)
+            SetBoundObjectReference(bindings->properties.references[i], defaults.m_IntValues[i]);
 
     // A human's bones go back to the pose they had when bound; the human pose drives them.
     if (HasHumanSkeleton(*runtime.avatarConstant))

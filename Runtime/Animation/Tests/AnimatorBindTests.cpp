@@ -1,5 +1,5 @@
-#include "Runtime/Animation/AnimationModule.h"
 #include "Runtime/Animation/Animator/Animator.h"
+#include "Runtime/Animation/AnimationModule.h"
 #include "Runtime/Animation/Avatar/Avatar.h"
 #include "Runtime/Animation/Binding/AnimationBindingCache.h"
 #include "Runtime/Animation/Clips/AnimationClip.h"
@@ -53,8 +53,7 @@ protected:
         hips->SetLocalPosition(Vector3f(0, 1, 0));
         leg->SetLocalPosition(Vector3f(-0.2f, 0, 0));
         root->GetGameObject().Activate();
-        animator =
-            static_cast<Animator*>(AddComponent(root->GetGameObject(), Animator::GetClassTypeRecord()));
+        animator = static_cast<Animator*>(AddComponent(root->GetGameObject(), Animator::GetClassTypeRecord()));
     }
     void TearDown() override
     {
@@ -139,8 +138,7 @@ protected:
         AnimatorController* controller = static_cast<AnimatorController*>(
             Object::CreateObjectOfType(AnimatorController::GetClassTypeRecord(), 0, kMemBaseObject));
         assets.insert(assets.begin(), controller);
-        controller->SetControllerConstant(kinevra::CreateEmptyControllerConstant(controller->GetAllocator()),
-                                          0);
+        controller->SetControllerConstant(kinevra::CreateEmptyControllerConstant(controller->GetAllocator()), 0);
         controller->SetAnimationClips(clips.data(), clips.size());
         return controller;
     }
@@ -188,8 +186,8 @@ TEST_F(AnimatorBindTest, OnlyAHumanReservesSkeletonSlots)
         const AnimatorSkeletonBindings& skeleton = animator->GetAvatarRuntime().skeleton;
         ASSERT_EQ(skeleton.bound.transforms.size(), 3u);
         // The human's bones and the chain above its first bone, up to the skeleton root.
-        const std::vector<Transform*> expected = human ? std::vector<Transform*>{root, hips, leg}
-                                                       : std::vector<Transform*>{nullptr, nullptr, nullptr};
+        const std::vector<Transform*> expected =
+            human ? std::vector<Transform*>{root, hips, leg} : std::vector<Transform*>{nullptr, nullptr, nullptr};
         for (size_t i = 0; i < 3; ++i)
             EXPECT_EQ(skeleton.bound.transforms[i], expected[i]) << i;
         EXPECT_EQ(skeleton.transformChangeMask, human ? 3u : 0u);
@@ -216,8 +214,7 @@ TEST_F(AnimatorBindTest, AssetMessagesClearTheBindingsAndMotionChangesReachTheFo
 {
     // A second animator hears what the first forwards.
     body->GetGameObject().Activate();
-    Animator* follower =
-        static_cast<Animator*>(AddComponent(body->GetGameObject(), Animator::GetClassTypeRecord()));
+    Animator* follower = static_cast<Animator*>(AddComponent(body->GetGameObject(), Animator::GetClassTypeRecord()));
     struct Case
     {
         const MessageDef* message;
@@ -281,9 +278,7 @@ TEST_F(AnimatorBindTest, ConstantBindingsThatMatchTheTransformsAreDropped)
         size_t kept;
         bool complete;
         float hipsY;
-    } cases[] = {{true, -0.2f, 1, true, 1},
-                 {true, 0.5f, 2, false, 1},
-                 {true, -0.2f, 3, false, 2},
+    } cases[] = {{true, -0.2f, 1, true, 1}, {true, 0.5f, 2, false, 1}, {true, -0.2f, 3, false, 2},
                  {false, -0.2f, 3, false, 1}};
     animator->SetAvatar(MakeAvatar(false));
     for (const Case& c : cases)
@@ -580,6 +575,58 @@ TEST_F(AnimatorBindTest, DeactivatingReleasesTheMaterialOverridesOfTheAnimatedRe
     root->GetGameObject().SetActive(false);
     EXPECT_EQ(renderer->GetCustomProperties(), nullptr);
     EXPECT_TRUE(animator->GetAnimatedRenderers().empty());
+    CleanupAnimationModule();
+}
+} // namespace
+
+namespace
+{
+// An object-reference property of a renderer: reads what it holds, records what it is given.
+class HeldReferenceBinding final : public IAnimationBinding
+{
+public:
+    int32_t held = 0;
+    mutable int32_t written = 0;
+    float ReadValue(const BoundCurve&) const override { return 0.0f; }
+    void WriteValue(const BoundCurve&, float) const override {}
+    void WriteReference(const BoundCurve&, int32_t instanceID) const override { written = instanceID; }
+    int32_t ReadReference(const BoundCurve&) const override { return held; }
+    bool MatchAttribute(const core::string&, bool, GenericBinding&) const override { return false; }
+    const TypeRecord* ResolveValueType(Object*, const GenericBinding&) const override
+    {
+        return Object::GetClassTypeRecord();
+    }
+    core::string PathForAttributeName(const char*) const override { return core::string(); }
+    core::string BoundPropertyPath() const override { return core::string(); }
+};
+
+TEST_F(AnimatorBindTest, DefaultValuesGiveBoundObjectReferencesBackTheirBindTimeObjects)
+{
+    InitializeAnimationModule();
+    HeldReferenceBinding binder;
+    GetAnimationBindingRegistry()->RegisterBinding(MeshRenderer::GetClassTypeRecord(), 22, &binder);
+    body->GetGameObject().Activate();
+    AddComponent(body->GetGameObject(), MeshRenderer::GetClassTypeRecord());
+    binder.held = 1234;
+    AnimationClip* clip = MakeClip("Swap", {0, 1, 0, -0.2f, 0, 0, 0});
+    GenericBinding reference;
+    reference.path = PathHash("Body");
+    reference.attribute = 77;
+    reference.typeID = MeshRenderer::GetClassTypeRecord()->persistentTypeID;
+    reference.customType = 22;
+    reference.isPPtrCurve = 1;
+    clip->m_ClipBindingConstant.genericBindings.push_back(reference);
+    animator->SetRuntimeAnimatorController(MakeController({clip}));
+    animator->SetAvatar(MakeAvatar(false));
+    animator->Rebind();
+    ASSERT_TRUE(animator->IsBound());
+    ASSERT_EQ(Generic().properties.references.size(), 1u);
+    ASSERT_NE(Generic().properties.references[0].boundType, 0);
+
+    binder.held = 5678;
+    animator->WriteDefaultValues();
+    EXPECT_EQ(binder.written, 1234);
+    animator->ClearBindings();
     CleanupAnimationModule();
 }
 } // namespace
