@@ -62,3 +62,22 @@ TEST(PlayerAnimator, AVersion2AnimatorWithItsPhysicsSwitchLoadsSilently)
     EXPECT_NE(run.output.find(std::string("frame 3 ") + kLegPose), std::string::npos) << run.output;
 }
 } // namespace
+
+namespace
+{
+TEST(PlayerAnimator, TheWalkersControllerTakesAFloatByHashAndAnswersZeroForAnUnknownHash)
+{
+    BundleFiles files = SampleFiles();
+    files["level0"] = Serialize(SampleLevelWithTestScript("AnimatorParameterProbe", R"(,
+    {"name": "target", "type": "string", "value": "Walker"},
+    {"name": "parameter", "type": "string", "value": "Speed"},
+    {"name": "value", "type": "float", "value": 0.75},
+    {"name": "missingHash", "type": "int", "value": 1234})"));
+    files["globalgamemanagers"] = Serialize(GlobalManagersWithAssembly("PlimoPlayerTests.dll"));
+    const PlayerRun run = RunPlayer(MakeBundle("ProbedWalker", files, false), "-batchmode -frames 30");
+    ASSERT_EQ(run.status, 0) << run.output;
+    EXPECT_NE(run.output.find("probe: Speed 0.7500, hash 1234 0.0000"), std::string::npos) << run.output;
+    EXPECT_EQ(CountOccurrences(run.output, "Parameter 'Hash 1234' does not exist."), 1) << run.output;
+    EXPECT_FALSE(MentionsAnyOf(run.output, {"rror", "xception", "damaged"})) << run.output;
+}
+} // namespace

@@ -2,6 +2,7 @@
 
 #include "Runtime/Serialization/SerializedFile/SerializedFileWriter.h"
 #include "Tools/DataWriter/AudioSourceBuilder.h"
+#include "Tools/DataWriter/AnimatorControllerBuilder.h"
 #include "Tools/DataWriter/AvatarBuilder.h"
 #include "Tools/DataWriter/ClipBuilder.h"
 #include "Tools/DataWriter/FontBuilder.h"
@@ -324,7 +325,8 @@ bool ParseDataDescription(const std::string& json, DataDescription& description,
               std::pair{"proceduralMaterial", &BuildProceduralMaterialObject},
               std::pair{"terrainData", &BuildTerrainDataObject},
               std::pair{"particleSystem", &BuildParticleSystemObject},
-              std::pair{"audioSource", &BuildAudioSourceObject}})
+              std::pair{"audioSource", &BuildAudioSourceObject},
+              std::pair{"animatorController", &BuildAnimatorControllerObject}})
         {
             if (entry.HasMember(member) && !build(entry[member], object, error))
             {

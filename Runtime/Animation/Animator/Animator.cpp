@@ -42,6 +42,7 @@ void FillStateInfo(const AnimatorController::StateHashes& hashes, float length, 
 
 Animator::Animator(MemLabelIdentifier label, ObjectCreationMode mode)
     : Behaviour(label, mode), m_ControllerPlayables(kMemAnimation), m_PendingTriggers(kMemAnimation),
+      m_OwnValues(kMemAnimation),
       m_CullingRenderers(kMemDynamicArray), m_Outputs(kMemDynamicArray), m_ClipList(kMemDynamicArray), m_BoundClips(kMemDynamicArray),
       m_AnimatedRenderers(kMemDynamicArray), m_AvatarLink(this), m_MotionDependents(this), m_ControllerDependents(this), m_ForwardDependents(this)
 {
@@ -148,6 +149,10 @@ void Animator::RemoveOutput(AnimationPlayableOutput& output)
 void Animator::Deactivate(int mode)
 {
     Super::Deactivate(mode);
+    // The material values the bindings wrote go with them.
+    for (int32_t id : m_AnimatedRenderers)
+        if (Renderer* renderer = ObjectCast<Renderer>(Object::IDToPointer(id)))
+            renderer->ClearCustomProperties();
     m_AnimatedRenderers.clear();
     ClearBindings();
     UntrackRenderers();
@@ -268,6 +273,7 @@ void Animator::SetRuntimeAnimatorController(RuntimeAnimatorController* controlle
 {
     m_Controller = controller;
     m_PendingTriggers.clear();
+    m_OwnValues.clear();
     m_State = -1;
 }
 
@@ -329,8 +335,40 @@ void Animator::Unbind()
     m_Initialized = false;
 }
 
+int32_t Animator::OwnParameter(const AnimatorController& controller, int32_t id, int32_t type, float*& slot) const
+{
+    const dynamic_array<AnimatorControllerParameterDescription>& parameters = controller.GetParameters();
+    if (m_OwnValues.size() != parameters.size())
+    {
+        m_OwnValues.clear();
+        for (const AnimatorControllerParameterDescription& parameter : parameters)
+            m_OwnValues.push_back(parameter.type == kAnimatorParameterFloat ? parameter.defaultFloat
+                                                                            : (parameter.defaultBool ? 1.0f : 0.0f));
+        if (m_OwnValues.size() != parameters.size())
+            return kParameterDoesNotExist;
+    }
+    for (size_t i = 0; i < parameters.size(); ++i)
+    {
+        if (StringToHash(parameters[i].name.c_str()) != id)
+            continue;
+        if (parameters[i].type != type)
+            return kParameterTypeMismatch;
+        slot = &m_OwnValues[i];
+        return kParameterSucceeded;
+    }
+    return kParameterDoesNotExist;
+}
+
 int32_t Animator::SetFloat(int32_t id, float value)
 {
+    if (const AnimatorController* controller = OwnController())
+    {
+        float* slot = nullptr;
+        const int32_t status = OwnParameter(*controller, id, kAnimatorParameterFloat, slot);
+        if (slot != nullptr)
+            *slot = value;
+        return status;
+    }
     if (!m_Initialized)
         return kAnimatorNotInitialized;
     int32_t status = 0;
@@ -342,6 +380,14 @@ int32_t Animator::SetFloat(int32_t id, float value)
 int32_t Animator::GetFloat(int32_t id, float* value) const
 {
     *value = 0.0f;
+    if (const AnimatorController* controller = OwnController())
+    {
+        float* slot = nullptr;
+        const int32_t status = OwnParameter(*controller, id, kAnimatorParameterFloat, slot);
+        if (slot != nullptr)
+            *value = *slot;
+        return status;
+    }
     if (!m_Initialized)
         return kAnimatorNotInitialized;
     return m_ControllerPlayables.empty() ? 0 : m_ControllerPlayables[0]->GetFloat(id, value);
@@ -349,6 +395,14 @@ int32_t Animator::GetFloat(int32_t id, float* value) const
 
 int32_t Animator::SetBool(int32_t id, bool value)
 {
+    if (const AnimatorController* controller = OwnController())
+    {
+        float* slot = nullptr;
+        const int32_t status = OwnParameter(*controller, id, kAnimatorParameterBool, slot);
+        if (slot != nullptr)
+            *slot = value ? 1.0f : 0.0f;
+        return status;
+    }
     if (!m_Initialized)
         return kAnimatorNotInitialized;
     int32_t status = 0;

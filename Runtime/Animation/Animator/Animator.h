@@ -179,6 +179,8 @@ private:
 
     // The controller when it is the state machine this animator plays itself.
     const AnimatorController* OwnController() const;
+    // kParameterSucceeded with the slot of the own controller's parameter id of that type.
+    int32_t OwnParameter(const AnimatorController& controller, int32_t id, int32_t type, float*& slot) const;
     void EnterState(int32_t state);
 
     dynamic_array<AnimatorControllerPlayable*> m_ControllerPlayables;
@@ -191,6 +193,9 @@ private:
     bool m_HasTransformHierarchy = true;
     bool m_AllowConstantClipSamplingOptimization = true;
     dynamic_array<int32_t> m_PendingTriggers;
+    // The own controller's float and bool parameters by parameter index (bools as 0 or 1), filled from
+    // its defaults at the first use.
+    mutable dynamic_array<float> m_OwnValues;
     // Links of the list of stepped animators (AnimatorStates.cpp), which allocates nothing.
     Animator* m_PreviousStepped = nullptr;
     Animator* m_NextStepped = nullptr;

@@ -164,6 +164,7 @@ void Animator::ClearGenericBindings()
     holder.release = nullptr;
     holder.label = kMemAnimation;
     ObjectLinkList::Clear(m_MotionDependents);
+    ObjectLinkList::Clear(m_ControllerDependents);
     m_BindingContext = AnimationBindingContext();
 }
 
@@ -307,7 +308,15 @@ bool Animator::BindController()
         ObjectCast<AnimatorController>(Object::IDToPointer(m_Controller.GetInstanceID()));
     m_ClipList.clear();
     if (controller != nullptr)
-        m_ClipList.assign(controller->GetAnimationClips().begin(), controller->GetAnimationClips().end());
+        ObjectLinkList::Link(controller->GetDependents(), m_ControllerDependents);
+    // Without a constant the controller plays nothing: its clips are not bound.
+    if (controller != nullptr && controller->GetControllerConstant() == nullptr)
+        controller = nullptr;
+    if (controller != nullptr)
+    {
+        for (const AnimationClipReference& clip : controller->GetClipReferences())
+            m_ClipList.push_back(clip);
+    }
     m_ClipList.insert(m_ClipList.end(), m_BoundClips.begin(), m_BoundClips.end());
     if (controller != nullptr && m_BoundClips.empty())
     {
@@ -545,6 +554,10 @@ void Animator::WriteDefaultValues()
     const ValueArray& defaults = *bindings->memory->values;
     for (size_t i = 0; i < bindings->properties.floats.size() && i < defaults.m_FloatCount; ++i)
         SetBoundFloatValue(bindings->properties.floats[i], defaults.m_FloatValues[i]);
+    // Object references keep their instance IDs in the integer slots.
+    for (size_t i = 0; i < bindings->properties.references.size() && i < defaults.m_IntCount; ++i)
+        if (bindings->properties.references[i].boundType != 0)
+            SetBoundObjectReference(bindings->properties.references[i], defaults.m_IntValues[i]);
 
     // A human's bones go back to the pose they had when bound; the human pose drives them.
     if (HasHumanSkeleton(*runtime.avatarConstant))

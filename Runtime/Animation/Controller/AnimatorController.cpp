@@ -2,71 +2,196 @@
 
 #include "Runtime/Animation/Animator/StringToHash.h"
 #include "Runtime/Animation/Clips/ClipSetBindings.h"
-
+#include "Runtime/Animation/Kinevra/Constants/NewRecords.h"
+#include "Runtime/Animation/Kinevra/StateMachine/ControllerConstantTransfer.h"
+#include "Runtime/Core/Logging/LogMessage.h"
+#include "Runtime/SceneGraph/Messages/BuiltinMessages.h"
+#include "Runtime/SceneGraph/Messages/MessageDispatchTable.h"
 #include "Runtime/SceneGraph/Tags/NamedObjectTransfer.h"
 #include "Runtime/SceneGraph/Types/ClassRegistration.h"
 #include "Runtime/Transfer/Transfer/CoreValueTransfers.h"
 
+#include <type_traits>
+
 PLIMO_REGISTER_CLASS(RuntimeAnimatorController, 93, .isAbstract = true);
-PLIMO_REGISTER_CLASS(AnimatorController, 91);
+PLIMO_REGISTER_CLASS(AnimatorController, 91, .initializer = &AnimatorController::InitializeClass);
 PLIMO_IMPLEMENT_OBJECT_SERIALIZE(AnimatorController)
 
-template <class TransferFunction>
-void AnimatorControllerParameterDescription::Transfer(TransferFunction& transfer)
+using namespace kinevra;
+
+RuntimeAnimatorController::RuntimeAnimatorController(MemLabelIdentifier label, ObjectCreationMode mode)
+    : NamedObject(label, mode), m_Dependents(this, label), m_ClipLinks(this, label)
 {
-    int32_t stored = type;
-    transfer.Transfer(name, "m_Name");
-    transfer.Transfer(stored, "m_Type");
-    transfer.Transfer(defaultFloat, "m_DefaultFloat");
-    transfer.Transfer(defaultInt, "m_DefaultInt");
-    transfer.Transfer(defaultBool, "m_DefaultBool");
-    transfer.Align();
-    type = static_cast<AnimatorControllerParameterType>(stored);
 }
 
-template <class TransferFunction>
-void AnimatorControllerStateDescription::Transfer(TransferFunction& transfer)
+void RuntimeAnimatorController::RebuildClipLinks()
 {
-    transfer.Transfer(name, "m_Name");
-    transfer.Transfer(length, "m_Length");
+    const AnimationClipReferences clips = CopyClipReferences();
+    ObjectLinkList::Clear(m_ClipLinks);
+    ObjectLinkList::Reserve(m_ClipLinks, clips.size());
+    for (const AnimationClipReference& reference : clips)
+        if (AnimationClip* clip = reference)
+            ObjectLinkList::Link(clip->GetUsers(), m_ClipLinks);
 }
 
-template <class TransferFunction>
-void AnimatorControllerTransitionDescription::Transfer(TransferFunction& transfer)
+void RuntimeAnimatorController::OnWillDestroy()
 {
-    transfer.Transfer(source, "m_Source");
-    transfer.Transfer(destination, "m_Destination");
-    transfer.Transfer(trigger, "m_Trigger");
+    ObjectLinkList::SendMessageToAll(m_Dependents, kOnDidModifyAnimatorController);
+    ObjectLinkList::Clear(m_ClipLinks);
+    ObjectLinkList::Clear(m_Dependents);
+    Super::OnWillDestroy();
+}
+
+namespace
+{
+// A clip the controller plays changed or went away: every animator playing it rebinds.
+void OnControllerMotionChanged(Object* receiver, int, MessageData&)
+{
+    ObjectLinkList::SendMessageToAll(static_cast<RuntimeAnimatorController*>(receiver)->GetDependents(),
+                                     kOnDidModifyAnimatorController);
+}
+
+constexpr uint32_t kConditionIf = 1;
+
+// The stored size comes from the file: a larger constant still loads, in more blocks.
+constexpr size_t kMaxControllerReserve = 4u << 20;
+} // namespace
+
+void AnimatorController::InitializeClass()
+{
+    MessageDispatchTable& table = GetMessageHandler();
+    table.RegisterClassCallback(GetClassTypeRecord(), kOnDidModifyMotion, &OnControllerMotionChanged);
+    table.RegisterClassCallback(GetClassTypeRecord(), kOnDidDeleteMotion, &OnControllerMotionChanged);
 }
 
 AnimatorController::AnimatorController(MemLabelIdentifier label, ObjectCreationMode mode)
     : RuntimeAnimatorController(label, mode), m_LayerNames(kMemAnimation), m_Parameters(kMemAnimation),
       m_States(kMemAnimation), m_Transitions(kMemAnimation), m_StateHashes(kMemAnimation),
-      m_TriggerHashes(kMemAnimation), m_AnimationClips(kMemAnimation)
+      m_TriggerHashes(kMemAnimation), m_AnimationClips(label), m_Allocator(label),
+      m_StateMachineBehaviours(label)
 {
 }
 
+// The allocator frees the constant and the bindings' blocks; members free the rest.
 AnimatorController::~AnimatorController()
 {
-    kinevra::memory::KinevraAllocator allocator(kMemAnimation);
-    DestroyClipSetBindings(m_ClipSetBindings, allocator);
+    DestroyClipSetBindings();
+}
+
+void AnimatorController::DestroyClipSetBindings()
+{
+    if (m_ClipSetBindings == nullptr)
+        return;
+    memory::KinevraAllocator allocator(kMemAnimation);
+    ::DestroyClipSetBindings(m_ClipSetBindings, allocator);
+    m_ClipSetBindings = nullptr;
+}
+
+void AnimatorController::ClearRuntimeData()
+{
+    DestroyClipSetBindings();
+    m_Controller = nullptr;
+    m_TOS.clear();
+    m_Allocator.Reset();
+    m_AnimationClips.clear_dealloc();
+    m_StateMachineBehaviours.clear_dealloc();
+    m_StateMachineBehaviourVectorDescription.m_StateMachineBehaviourRanges.clear_dealloc();
+    m_StateMachineBehaviourVectorDescription.m_StateMachineBehaviourIndices.clear_dealloc();
+    m_MultiThreadedStateMachine = true;
+}
+
+void AnimatorController::OnWillDestroy()
+{
+    ClearRuntimeData();
+    Super::OnWillDestroy();
+}
+
+void AnimatorController::PostLoad(PostLoadMode mode)
+{
+    Super::PostLoad(mode);
+    GetClipSetBindings();
+}
+
+ControllerConstant* AnimatorController::EnsureConstant(size_t reserve)
+{
+    if (m_Controller == nullptr)
+    {
+        m_Allocator.Reserve(reserve < kMaxControllerReserve ? reserve : kMaxControllerReserve);
+        m_Controller = NewRecords<ControllerConstant>(m_Allocator, 1);
+    }
+    return m_Controller;
+}
+
+void AnimatorController::SetControllerConstant(ControllerConstant* constant, uint32_t size)
+{
+    DestroyClipSetBindings();
+    m_Controller = constant;
+    m_ControllerSize = size;
+    DescribeFromConstant();
+}
+
+void AnimatorController::SetBehaviours(const dynamic_array<StateMachineBehaviourReference>& behaviours,
+                                       const StateMachineBehaviourVectorDescription& ranges)
+{
+    m_StateMachineBehaviours = behaviours;
+    m_StateMachineBehaviourVectorDescription.m_StateMachineBehaviourRanges =
+        ranges.m_StateMachineBehaviourRanges;
+    m_StateMachineBehaviourVectorDescription.m_StateMachineBehaviourIndices =
+        ranges.m_StateMachineBehaviourIndices;
+}
+
+const ControllerConstant* AnimatorController::GetControllerConstant(bool)
+{
+    return m_Controller;
+}
+
+const AnimationClipReferences& AnimatorController::GetClipReferences()
+{
+    GetControllerConstant(true);
+    return m_AnimationClips;
+}
+
+AnimationClipReferences AnimatorController::CopyClipReferences()
+{
+    AnimationClipReferences copy(m_AnimationClips.get_memory_label());
+    copy.assign(m_AnimationClips.begin(), m_AnimationClips.end());
+    return copy;
+}
+
+core::string AnimatorController::NameFromHash(uint32_t hash) const
+{
+    const StringTable::const_iterator found = m_TOS.find(hash);
+    return found != m_TOS.end() ? core::string(found->second.c_str()) : core::string();
 }
 
 void AnimatorController::SetAnimationClips(AnimationClip* const* clips, size_t count)
 {
-    m_AnimationClips.assign(clips, clips + count);
-    kinevra::memory::KinevraAllocator allocator(kMemAnimation);
-    DestroyClipSetBindings(m_ClipSetBindings, allocator);
-    m_ClipSetBindings = nullptr;
+    m_AnimationClips.clear();
+    for (size_t i = 0; i < count; ++i)
+        m_AnimationClips.push_back(AnimationClipReference(clips[i]));
+    DestroyClipSetBindings();
+    RebuildClipLinks();
+}
+
+void AnimatorController::SetClipReferences(const AnimationClipReferences& clips)
+{
+    m_AnimationClips.assign(clips.begin(), clips.end());
+    DestroyClipSetBindings();
 }
 
 ClipSetBindings* AnimatorController::GetClipSetBindings()
 {
-    if (m_ClipSetBindings == nullptr)
-    {
-        kinevra::memory::KinevraAllocator allocator(kMemAnimation);
-        m_ClipSetBindings = BuildClipSetBindings(m_AnimationClips.data(), m_AnimationClips.size(), allocator);
-    }
+    if (m_ClipSetBindings != nullptr || m_Controller == nullptr)
+        return m_ClipSetBindings;
+    RebuildClipLinks();
+    const AnimationClipReferences& references = GetClipReferences();
+    dynamic_array<AnimationClip*> clips(kMemTempAlloc);
+    if (!clips.resize_uninitialized(references.size()))
+        return nullptr;
+    for (size_t i = 0; i < references.size(); ++i)
+        clips[i] = references[i];
+    memory::KinevraAllocator allocator(kMemAnimation);
+    m_ClipSetBindings = BuildClipSetBindings(clips.data(), clips.size(), allocator);
     return m_ClipSetBindings;
 }
 
@@ -74,12 +199,178 @@ template <class TransferFunction>
 void AnimatorController::Transfer(TransferFunction& transfer)
 {
     Super::Transfer(transfer);
-    transfer.Transfer(m_Parameters, "m_Parameters");
-    transfer.Transfer(m_States, "m_States");
-    transfer.Transfer(m_DefaultState, "m_DefaultState");
-    transfer.Transfer(m_Transitions, "m_Transitions");
-    if (transfer.IsReading())
-        RebuildHashes();
+    transfer.SetVersion(5);
+    if constexpr (std::is_base_of_v<ReferenceRemapTransfer, TransferFunction>)
+    {
+        TRANSFER(m_AnimationClips);
+        TRANSFER(m_StateMachineBehaviours);
+    }
+    else
+    {
+        TRANSFER(m_ControllerSize);
+        void* const previousUserData = transfer.GetUserData();
+        transfer.SetUserData(static_cast<memory::Allocator*>(&m_Allocator));
+        if constexpr (kIsTypeTreeBuild<TransferFunction>)
+        {
+            ControllerConstant layout;
+            transfer.Transfer(layout, "m_Controller");
+        }
+        else if constexpr (kIsReader<TransferFunction>)
+        {
+            // A second read starts from a fresh constant: nothing of the old one survives in it.
+            DestroyClipSetBindings();
+            m_Allocator.Reset();
+            m_Controller = nullptr;
+            ControllerConstant* constant = EnsureConstant(m_ControllerSize);
+            if (constant != nullptr)
+                transfer.Transfer(*constant, "m_Controller");
+            else
+                FailRead(transfer);
+        }
+        else
+        {
+            // No constant is written as an empty one.
+            ControllerConstant empty;
+            ValueArrayConstant noValues;
+            ValueArray noDefaults;
+            if (m_Controller == nullptr)
+            {
+                empty.m_Values.Set(&noValues);
+                empty.m_DefaultValues.Set(&noDefaults);
+            }
+            transfer.Transfer(m_Controller != nullptr ? *m_Controller : empty, "m_Controller");
+        }
+        transfer.SetUserData(previousUserData);
+        TransferStringTable(transfer, m_TOS, "m_TOS");
+        TRANSFER(m_AnimationClips);
+        transfer.Align();
+        TRANSFER(m_StateMachineBehaviourVectorDescription);
+        TRANSFER(m_StateMachineBehaviours);
+        transfer.Align();
+        transfer.Transfer(m_MultiThreadedStateMachine, "m_MultiThreadedStateMachine", kMetaHideInEditor);
+        transfer.Align();
+        if constexpr (kIsReader<TransferFunction>)
+            DropDamagedConstant();
+    }
+}
+
+void AnimatorController::DropDamagedConstant()
+{
+    if (m_Controller != nullptr &&
+        !ValidateControllerConstant(*m_Controller, static_cast<uint32_t>(m_AnimationClips.size())))
+    {
+        LogReport(kLogModeError, GetInstanceID(),
+                  "Animator controller '%s' is damaged (indices past its arrays); it is not used.",
+                  GetName());
+        m_Allocator.Reset();
+        m_Controller = nullptr;
+    }
+    DescribeFromConstant();
+}
+
+namespace
+{
+const StateMachineConstant* FirstLayerMachine(const ControllerConstant& constant, uint32_t& motionSet)
+{
+    if (constant.m_LayerCount == 0)
+        return nullptr;
+    const LayerConstant& layer = *constant.m_LayerArray[0];
+    motionSet = layer.m_StateMachineMotionSetIndex;
+    return constant.m_StateMachineArray[layer.m_StateMachineIndex].Get();
+}
+
+// The least state stepping plays a state for the length of its motion: a clip's own, or the longest
+// leaf of a blend tree.
+float StateLength(const StateConstant& state, uint32_t motionSet)
+{
+    const BlendTreeConstant* tree = GetBlendTreeConstant(state, motionSet);
+    float length = 0;
+    for (uint32_t n = 0; tree != nullptr && n < tree->m_NodeCount; ++n)
+    {
+        const BlendTreeNodeConstant& node = *tree->m_NodeArray[n];
+        if (node.m_ChildCount == 0 && node.m_Duration > length)
+            length = node.m_Duration;
+    }
+    return length;
+}
+
+AnimatorControllerParameterDescription DescribeParameter(const ValueConstant& value,
+                                                         const ValueArray& defaults, core::string name)
+{
+    AnimatorControllerParameterDescription parameter{
+        std::move(name), static_cast<AnimatorControllerParameterType>(value.m_Type), 0.0f, 0, false};
+    // Validation bounds every index by its array. A trigger has no default.
+    switch (value.m_Type)
+    {
+    case kFloatType:
+        parameter.defaultFloat = defaults.m_FloatValues[value.m_Index];
+        break;
+    case kInt32Type:
+        parameter.defaultInt = defaults.m_IntValues[value.m_Index];
+        break;
+    case kBoolType:
+        parameter.defaultBool = defaults.m_BoolValues[value.m_Index];
+        break;
+    default:
+        break;
+    }
+    return parameter;
+}
+} // namespace
+
+void AnimatorController::DescribeFromConstant()
+{
+    m_LayerNames.clear();
+    m_Parameters.clear();
+    m_States.clear();
+    m_Transitions.clear();
+    m_StateHashes.clear();
+    m_TriggerHashes.clear();
+    m_DefaultState = 0;
+    if (m_Controller == nullptr)
+        return;
+    const ControllerConstant& constant = *m_Controller;
+    for (uint32_t l = 0; l < constant.m_LayerCount; ++l)
+        m_LayerNames.push_back(NameFromHash(constant.m_LayerArray[l]->m_Binding));
+    const ValueArrayConstant& values = *constant.m_Values;
+    for (uint32_t v = 0; v < values.m_Count; ++v)
+    {
+        const ValueConstant& value = values.m_ValueArray[v];
+        if (value.m_Type == kFloatType || value.m_Type == kInt32Type || value.m_Type == kBoolType ||
+            value.m_Type == kTriggerType)
+            m_Parameters.push_back(
+                DescribeParameter(value, *constant.m_DefaultValues, NameFromHash(value.m_ID)));
+    }
+
+    uint32_t motionSet = 0;
+    const StateMachineConstant* machine = FirstLayerMachine(constant, motionSet);
+    if (machine == nullptr)
+        return;
+    for (uint32_t s = 0; s < machine->m_StateCount; ++s)
+    {
+        const StateConstant& state = *machine->m_StateConstantArray[s];
+        m_States.push_back({NameFromHash(state.m_NameID), StateLength(state, motionSet)});
+        m_StateHashes.push_back(
+            {static_cast<int32_t>(state.m_NameID), static_cast<int32_t>(state.m_FullPathID)});
+        // The stepping takes only transitions whose first condition is a trigger being set.
+        for (uint32_t t = 0; t < state.m_TransitionCount; ++t)
+        {
+            const TransitionConstant& transition = *state.m_TransitionConstantArray[t];
+            if (transition.m_ConditionCount == 0 || transition.m_DestinationState >= machine->m_StateCount)
+                continue;
+            const ConditionConstant& condition = *transition.m_ConditionConstantArray[0];
+            const int32_t parameter = FindValueIndex(constant.m_Values.Get(), condition.m_EventID);
+            if (condition.m_ConditionMode != kConditionIf || parameter < 0 ||
+                values.m_ValueArray[parameter].m_Type != kTriggerType)
+                continue;
+            const uint32_t trigger = condition.m_EventID;
+            m_Transitions.push_back({static_cast<int32_t>(s),
+                                     static_cast<int32_t>(transition.m_DestinationState),
+                                     NameFromHash(trigger)});
+            m_TriggerHashes.push_back(static_cast<int32_t>(trigger));
+        }
+    }
+    m_DefaultState = static_cast<int32_t>(machine->m_DefaultState);
 }
 
 void AnimatorController::AddLayer(const core::string& name)

@@ -1,5 +1,7 @@
 #include "Runtime/Animation/Animator/Animator.h"
+#include "Runtime/Animation/AnimationModule.h"
 #include "Runtime/Animation/Avatar/Avatar.h"
+#include "Runtime/Animation/Binding/AnimationBindingCache.h"
 #include "Runtime/Animation/Clips/AnimationClip.h"
 #include "Runtime/Animation/Clips/ClipSetBindings.h"
 #include "Runtime/Animation/Controller/AnimatorController.h"
@@ -14,15 +16,18 @@
 #include "Runtime/Animation/Tests/ClipTestSupport.h"
 #include "Runtime/Cameras/Renderers/MeshRenderer.h"
 #include "Runtime/Core/Utilities/CRC32.h"
+#include "Runtime/SceneGraph/Animation/GenericPropertyBinding.h"
 #include "Runtime/SceneGraph/GameObjects/AddComponent.h"
 #include "Runtime/SceneGraph/GameObjects/DestroyObjects.h"
 #include "Runtime/SceneGraph/GameObjects/GameObject.h"
 #include "Runtime/SceneGraph/Messages/BuiltinMessages.h"
 #include "Runtime/SceneGraph/Messages/MessageDispatchTable.h"
 #include "Runtime/SceneGraph/Transform/Transform.h"
+#include "Runtime/SceneGraph/Types/BuiltinValueTypes.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -133,6 +138,7 @@ protected:
         AnimatorController* controller = static_cast<AnimatorController*>(
             Object::CreateObjectOfType(AnimatorController::GetClassTypeRecord(), 0, kMemBaseObject));
         assets.insert(assets.begin(), controller);
+        controller->SetControllerConstant(kinevra::CreateEmptyControllerConstant(controller->GetAllocator()), 0);
         controller->SetAnimationClips(clips.data(), clips.size());
         return controller;
     }
@@ -497,5 +503,130 @@ TEST_F(AnimatorBindTest, AnAddedRendererIsTracked)
     EXPECT_TRUE(animator->GetCullingRenderers().empty());
     AddComponent(root->GetGameObject(), MeshRenderer::GetClassTypeRecord());
     EXPECT_EQ(animator->GetCullingRenderers().size(), 1u);
+}
+} // namespace
+
+namespace
+{
+TEST_F(AnimatorBindTest, AClipsChangeReachesTheAnimatorThroughItsControllerUntilTheControllerGoes)
+{
+    AnimationClip* walk = MakeClip("Walk");
+    AnimationClip* gone = MakeClip("Gone");
+    AnimatorController* controller = MakeController({walk, gone});
+    assets.erase(std::find(assets.begin(), assets.end(), gone));
+    Object::DestroyAndFree(gone);
+    animator->SetRuntimeAnimatorController(controller);
+    animator->SetAvatar(MakeAvatar(false));
+    animator->Rebind();
+    ASSERT_TRUE(animator->IsBound());
+    // The deleted clip is skipped: only the walk is linked.
+    controller->RebuildClipLinks();
+    EXPECT_EQ(controller->GetClipLinks().GetCount(), 1);
+    EXPECT_EQ(walk->GetUsers().GetCount(), 1);
+
+    ObjectLinkList::SendMessageToAll(walk->GetUsers(), kOnDidModifyMotion);
+    EXPECT_EQ(animator->GetAvatarRuntime().generic.bindings, nullptr);
+
+    animator->Rebind();
+    ASSERT_TRUE(animator->IsBound());
+    assets.erase(std::find(assets.begin(), assets.end(), controller));
+    Object::DestroyAndFree(controller);
+    EXPECT_EQ(animator->GetAvatarRuntime().generic.bindings, nullptr);
+    EXPECT_EQ(walk->GetUsers().GetCount(), 0);
+}
+} // namespace
+
+namespace
+{
+float ReadNoTint(Object*)
+{
+    return 0.0f;
+}
+void WriteNoTint(Object*, float)
+{
+}
+
+TEST_F(AnimatorBindTest, DeactivatingReleasesTheMaterialOverridesOfTheAnimatedRenderers)
+{
+    // A material curve on Body's renderer, bound through a binder of the renderer kind.
+    InitializeAnimationModule();
+    GenericPropertyBinding binder;
+    binder.RegisterProperty("material._Tint", &BuiltinValueTypes::Float, &ReadNoTint, &WriteNoTint);
+    GetAnimationBindingRegistry()->RegisterBinding(MeshRenderer::GetClassTypeRecord(), 22, &binder);
+    body->GetGameObject().Activate();
+    Renderer* renderer =
+        static_cast<Renderer*>(AddComponent(body->GetGameObject(), MeshRenderer::GetClassTypeRecord()));
+    AnimationClip* clip = MakeClip("Tint", {0, 1, 0, -0.2f, 0, 0, 0.5f});
+    GenericBinding tint;
+    GetAnimationBindingCache()->CreateGenericBinding("Body", MeshRenderer::GetClassTypeRecord(), 0,
+                                                     "material._Tint", false, tint);
+    ASSERT_EQ(tint.customType, 22);
+    tint.path = PathHash("Body");
+    clip->m_ClipBindingConstant.genericBindings.push_back(tint);
+    animator->SetRuntimeAnimatorController(MakeController({clip}));
+    animator->SetAvatar(MakeAvatar(false));
+    animator->Rebind();
+    ASSERT_TRUE(animator->IsBound());
+    ASSERT_EQ(animator->GetAnimatedRenderers().size(), 1u);
+    EXPECT_EQ(animator->GetAnimatedRenderers()[0], renderer->GetInstanceID());
+    renderer->GetWritableCustomProperties();
+    ASSERT_NE(renderer->GetCustomProperties(), nullptr);
+
+    root->GetGameObject().SetActive(false);
+    EXPECT_EQ(renderer->GetCustomProperties(), nullptr);
+    EXPECT_TRUE(animator->GetAnimatedRenderers().empty());
+    CleanupAnimationModule();
+}
+} // namespace
+
+namespace
+{
+// An object-reference property of a renderer: reads what it holds, records what it is given.
+class HeldReferenceBinding final : public IAnimationBinding
+{
+public:
+    int32_t held = 0;
+    mutable int32_t written = 0;
+    float ReadValue(const BoundCurve&) const override { return 0.0f; }
+    void WriteValue(const BoundCurve&, float) const override {}
+    void WriteReference(const BoundCurve&, int32_t instanceID) const override { written = instanceID; }
+    int32_t ReadReference(const BoundCurve&) const override { return held; }
+    bool MatchAttribute(const core::string&, bool, GenericBinding&) const override { return false; }
+    const TypeRecord* ResolveValueType(Object*, const GenericBinding&) const override
+    {
+        return Object::GetClassTypeRecord();
+    }
+    core::string PathForAttributeName(const char*) const override { return core::string(); }
+    core::string BoundPropertyPath() const override { return core::string(); }
+};
+
+TEST_F(AnimatorBindTest, DefaultValuesGiveBoundObjectReferencesBackTheirBindTimeObjects)
+{
+    InitializeAnimationModule();
+    HeldReferenceBinding binder;
+    GetAnimationBindingRegistry()->RegisterBinding(MeshRenderer::GetClassTypeRecord(), 22, &binder);
+    body->GetGameObject().Activate();
+    AddComponent(body->GetGameObject(), MeshRenderer::GetClassTypeRecord());
+    binder.held = 1234;
+    AnimationClip* clip = MakeClip("Swap", {0, 1, 0, -0.2f, 0, 0, 0});
+    GenericBinding reference;
+    reference.path = PathHash("Body");
+    reference.attribute = 77;
+    reference.typeID = MeshRenderer::GetClassTypeRecord()->persistentTypeID;
+    reference.customType = 22;
+    reference.isPPtrCurve = 1;
+    clip->m_ClipBindingConstant.genericBindings.push_back(reference);
+    animator->SetRuntimeAnimatorController(MakeController({clip}));
+    animator->SetAvatar(MakeAvatar(false));
+    animator->Rebind();
+    ASSERT_TRUE(animator->IsBound());
+    ASSERT_EQ(Generic().properties.references.size(), 1u);
+    ASSERT_NE(Generic().properties.references[0].boundType, 0);
+
+    binder.held = 5678;
+    animator->WriteDefaultValues();
+    EXPECT_EQ(binder.written, 1234);
+    animator->ClearBindings();
+    CleanupAnimationModule();
 }
 } // namespace

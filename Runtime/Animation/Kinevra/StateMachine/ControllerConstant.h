@@ -43,6 +43,10 @@ struct ControllerConstant
     void Transfer(TransferFunction& transfer);
 };
 
+// A constant with no layers, no state machines and no parameters: what a controller without data holds.
+// Null when out of memory.
+ControllerConstant* CreateEmptyControllerConstant(memory::Allocator& allocator);
+
 // Whether evaluating the constant stays inside its arrays: every index a record holds names an element
 // that exists (children after their parents, 2-D tables sized by the child count). A constant read from a
 // damaged file that fails this must not be used.
