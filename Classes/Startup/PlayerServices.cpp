@@ -406,6 +406,8 @@ void InstallPlayerServices(const char* bundlePath)
     };
     // Waving grass follows the game clock, and stands still while the world is paused.
     SetDetailFrameTimeQuery([] { return DetailFrameTime{GetTimeManager().GetDeltaTime(), IsWorldPlayingThisFrame()}; });
+    // Tree wind phases of visible trees move only while the world plays.
+    SetTreeWindPlayingQuery(&IsWorldPlayingThisFrame);
     SetQualityResolutionReapplier(&ReapplyResolution);
     // The skinned renderers sit below the player loop and the quality settings.
     PlayerLoopCallbacks[kSlotGPUSkinning] = &SkinVisibleSkinnedRenderers;
@@ -444,6 +446,12 @@ void InstallPlayerServices(const char* bundlePath)
     SetCullingGroupEventSender(&SendCullingGroupEvents);
     // Cameras raise their managed pre-cull event through the bridge, above the render loops.
     SetCameraPreCullSender(&SendCameraPreCull);
+    // The terrain module sits above the culling that walks its trees.
+    SetTreeCullingCollector([](Camera& camera, dynamic_array<RendererCullNode>& nodes, dynamic_array<AABB>& bounds)
+    {
+        if (TerrainManager* terrains = GetTerrainManager())
+            terrains->CollectTreeCulling(camera, nodes, bounds);
+    });
     SetCameraRenderEventSenders(&SendCameraPreRender, &SendCameraPostRender);
     // Scripts draw after each camera's scene in "OnRenderObject", called through the bridge.
     SetRenderObjectInvoker([](Behaviour& behaviour)

@@ -164,9 +164,7 @@ void BuildIntermediateRendererNodes(RenderNodeFillContext& context)
         if ((entry.flags & RendererCullNode::kPendingRemoval) != 0)
             continue;
         IntermediateRenderer& renderer = static_cast<IntermediateRenderer&>(*entry.renderer);
-        Mesh* mesh = renderer.IsMeshIntermediateRenderer()
-                         ? static_cast<MeshIntermediateRenderer&>(renderer).GetMesh()
-                         : nullptr;
+        Mesh* mesh = renderer.IsMeshIntermediateRenderer() ? renderer.GetMesh() : nullptr;
         // A mesh renderer whose mesh went away is listed and culled but draws nothing.
         if (renderer.IsMeshIntermediateRenderer() && mesh == nullptr)
             continue;
@@ -184,8 +182,8 @@ void BuildIntermediateRendererNodes(RenderNodeFillContext& context)
         }
         if (mesh != nullptr)
         {
-            const MeshIntermediateRenderer& meshRenderer = static_cast<MeshIntermediateRenderer&>(renderer);
-            node.staticBatchSubMeshStart = uint16_t(meshRenderer.GetSubMeshIndex());
+            // Slot k draws sub-mesh start + k.
+            node.staticBatchSubMeshStart = uint16_t(renderer.GetSubsetIndex(0));
             if (!FinishMeshNode(node, context.payload, *mesh, nullptr, 0, mesh->GetInstanceID(),
                                 kRenderNodeBatchable | kRenderNodeNotStaticallyBatched))
                 continue;

@@ -2,6 +2,9 @@
 
 #include "Runtime/Cameras/Camera/Camera.h"
 #include "Runtime/Cameras/Culling/CullingParameters.h"
+#include "Runtime/Cameras/Culling/VisibleIndexList.h"
+#include "Runtime/Cameras/Renderers/RendererCullNode.h"
+#include "Runtime/Core/Callbacks/EngineCallbackHub.h"
 #include "Runtime/Core/Logging/LogMessage.h"
 #include "Runtime/Core/Memory/MemoryManager.h"
 #include "Runtime/Core/Modules/ModuleInterfaces.h"
@@ -15,6 +18,7 @@
 #include "Runtime/Terrain/Patches/TerrainPatchTree.h"
 #include "Runtime/Terrain/Terrain/Terrain.h"
 #include "Runtime/Terrain/Trees/TerrainTreeRenderer.h"
+#include "Runtime/Terrain/Trees/TreeInstanceRenderers.h"
 
 #include <limits>
 
@@ -47,16 +51,53 @@ uint16_t Shifted(uint16_t index, int32_t threshold, int32_t delta)
 }
 } // namespace
 
+namespace
+{
+TreeWindPlayingQuery s_TreeWindPlaying = nullptr;
+}
+
+void SetTreeWindPlayingQuery(TreeWindPlayingQuery query)
+{
+    s_TreeWindPlaying = query;
+}
+
 TerrainManager::TerrainManager() : m_Visible(kMemTerrain), m_TreePrepared(kMemTerrain)
 {
     m_Sentinel.previous = m_Sentinel.next = &m_Sentinel;
     m_Sentinel.terrain = nullptr;
+    EngineCallbackHub::Get().postCulling.Register(&OnPostCulling, this);
 }
 
 TerrainManager::~TerrainManager()
 {
+    EngineCallbackHub::Get().postCulling.Unregister(&OnPostCulling, this);
     while (m_Sentinel.next != &m_Sentinel)
         UnregisterTerrain(m_Sentinel.next->terrain);
+}
+
+void TerrainManager::OnPostCulling(void* manager, const VisibleIndexList* visible,
+                                   const CullingRendererSource* sources)
+{
+    TerrainManager& self = *static_cast<TerrainManager*>(manager);
+    const bool playing = s_TreeWindPlaying != nullptr && s_TreeWindPlaying();
+    UpdateVisibleTreeWind(visible[kTerrainSource], sources[kTerrainSource], self.m_TreePrepared.data(),
+                          self.m_TreePrepared.size(), playing);
+}
+
+void TerrainManager::CollectTreeCulling(Camera& camera, dynamic_array<RendererCullNode>& nodes,
+                                        dynamic_array<AABB>& bounds)
+{
+    for (Node* node = m_Sentinel.next; node != &m_Sentinel; node = node->next)
+    {
+        Terrain& terrain = *node->terrain;
+        if (!terrain.DrawsTrees())
+            continue;
+        TerrainCameraRenderers* entry = terrain.GetCameraRenderers(&camera, false);
+        if (entry != nullptr && entry->treeRenderer != nullptr)
+            entry->treeRenderer->CollectRenderers(nodes, bounds);
+    }
+    m_TreePrepared.clear();
+    m_TreePrepared.resize_initialized(nodes.size(), 0);
 }
 
 TerrainManager::Node* TerrainManager::Find(Terrain* terrain)

@@ -252,3 +252,75 @@ TEST_F(TerrainManagerTest, CreateTerrainGameObjectGivesTheData)
         EXPECT_TRUE(terrain->IsAdded());
     }
 }
+
+#include "Runtime/Cameras/Renderers/MeshFilter.h"
+#include "Runtime/Cameras/Renderers/MeshRenderer.h"
+#include "Runtime/Cameras/Renderers/RendererCullNode.h"
+#include "Runtime/Meshes/Mesh/Mesh.h"
+#include "Runtime/Shaders/Materials/Material.h"
+
+// The near trees a camera's terrain pass drew reach that camera's culling input as their own renderers, one
+// record each; a tree of no width is listed but never drawn; a camera the terrain has no entry for gets none.
+TEST_F(TerrainManagerTest, NearTreesJoinTheCullingInputOfTheirCamera)
+{
+    TerrainData& data = NewData(); // 256 across
+    GameObject* prefab =
+        NewGameObjectWithComponents("Pine", "Transform", "MeshFilter", "MeshRenderer", nullptr);
+    m_GameObjects.push_back(prefab);
+    Mesh* mesh =
+        static_cast<Mesh*>(Object::CreateObjectOfType(Mesh::GetClassTypeRecord(), 0, kMemBaseObject));
+    mesh->ResetDefaults();
+    mesh->AssignBounds(AABB(Vector3f(0, 1, 0), Vector3f(0.5f, 1, 0.5f)));
+    m_Objects.push_back(mesh);
+    Material* material =
+        static_cast<Material*>(Object::CreateObjectOfType(Material::GetClassTypeRecord(), 0, kMemBaseObject));
+    material->ResetDefaults();
+    m_Objects.push_back(material);
+    prefab->QueryComponent<MeshFilter>()->AssignMesh(mesh->GetInstanceID());
+    prefab->QueryComponent<MeshRenderer>()->SetMaterialCount(1);
+    prefab->QueryComponent<MeshRenderer>()->SetMaterial(material->GetInstanceID(), 0);
+    TreeDatabase& trees = data.GetTreeDatabase();
+    TreePrototype prototype;
+    prototype.prefab.SetInstanceID(prefab->GetInstanceID());
+    trees.GetTreePrototypes().push_back(prototype);
+    for (float width : {1.0f, 0.0f})
+    {
+        TreeInstance tree;
+        tree.position = Vector3f(0.5f, 0, 110.0f / 256.0f);
+        tree.widthScale = width;
+        tree.heightScale = 1;
+        trees.GetInstances().push_back(tree);
+    }
+    trees.RebuildPrototypes();
+    NewTerrain(&data);
+
+    GameObject* eye = NewGameObjectWithComponents("Eye", "Transform", "Camera", nullptr);
+    m_GameObjects.push_back(eye);
+    static_cast<Transform*>(eye->GetTransformComponent())->SetPosition(Vector3f(128, 1, 100));
+    Camera& camera = *eye->QueryComponent<Camera>();
+    Manager().CullTerrainsAt(camera, ~0u, ~0ull, Vector3f(128, 1, 100), 0.3f, 60, 600);
+
+    dynamic_array<RendererCullNode> nodes(kMemTempAlloc);
+    dynamic_array<AABB> bounds(kMemTempAlloc);
+    Manager().CollectTreeCulling(NewCamera(), nodes, bounds);
+    EXPECT_TRUE(nodes.empty()) << "no entry is made for a camera that did not draw the terrain";
+
+    Manager().CollectTreeCulling(camera, nodes, bounds);
+    ASSERT_EQ(nodes.size(), 2u);
+    ASSERT_EQ(bounds.size(), 2u);
+    EXPECT_EQ(nodes[0].flags, 1u << 30) << "casts shadows, drawn";
+    EXPECT_EQ(nodes[1].flags & RendererCullNode::kPendingRemoval,
+              uint32_t(RendererCullNode::kPendingRemoval));
+    EXPECT_EQ(bounds[0].m_Center, Vector3f(128, 1, 110));
+    EXPECT_EQ(nodes[0].renderer->GetMaterial(0), trees.GetPrototypes()[0].meshMaterials[0]->GetInstanceID())
+        << "the prototype's material copy";
+    EXPECT_NE(nodes[0].renderer->GetCustomProperties(), nullptr) << "the tree's values";
+    // The same renderers, not new ones, on the next frame.
+    const BaseRenderer* first = nodes[0].renderer;
+    nodes.clear();
+    bounds.clear();
+    Manager().CullTerrainsAt(camera, ~0u, ~0ull, Vector3f(128, 1, 100), 0.3f, 60, 600);
+    Manager().CollectTreeCulling(camera, nodes, bounds);
+    ASSERT_EQ(nodes.size(), 2u);
+    EXPECT_EQ(nodes[0].renderer, first);
+}

@@ -3,6 +3,7 @@
 #include "Runtime/Cameras/Renderers/IntermediateRendererList.h"
 #include "Runtime/Cameras/Renderers/MeshFilter.h"
 #include "Runtime/Cameras/Renderers/MeshRenderer.h"
+#include "Runtime/Cameras/Renderers/RendererCullNode.h"
 #include "Runtime/Core/Math/ColorUtility.h"
 #include "Runtime/Core/Testing/LogCapture.h"
 #include "Runtime/Meshes/Mesh/Mesh.h"
@@ -87,18 +88,20 @@ protected:
     {
         m_CameraObject->QueryComponent<Transform>()->SetPosition(position);
     }
-    // One frame: drawn, then the camera's one-frame list counted and cleared.
+    // One frame: drawn, the near trees' renderers collected as a camera's culling input, and the billboards
+    // of the camera's one-frame list cleared. Counts the collected renderers.
     size_t RenderFrame(TerrainTreeRenderer& trees, float treeDistance, float billboardDistance,
                        float crossFade)
     {
         trees.Render(*m_Camera, nullptr, 0, 50, 0, treeDistance, billboardDistance, crossFade);
-        IntermediateRendererList& list = m_Camera->GetIntermediateRenderers();
+        ClearIntermediateRendererList(m_Camera->GetIntermediateRenderers());
+        m_Collected.clear();
+        m_CollectedBounds.clear();
+        trees.CollectRenderers(m_Collected, m_CollectedBounds);
         m_LastShadowModes.clear();
-        for (const RendererCullNode& node : list.nodes)
-            m_LastShadowModes.push_back(node.renderer->GetShadowCastingMode());
-        const size_t drawn = list.nodes.size();
-        ClearIntermediateRendererList(list);
-        return drawn;
+        for (const RendererCullNode& node : m_Collected)
+            m_LastShadowModes.push_back(int(node.flags >> 30));
+        return m_Collected.size();
     }
 
     TerrainData* m_Data = nullptr;
@@ -107,6 +110,8 @@ protected:
     Camera* m_Camera = nullptr;
     std::vector<Object*> m_Objects;
     std::vector<int> m_LastShadowModes;
+    dynamic_array<RendererCullNode> m_Collected{kMemTempAlloc};
+    dynamic_array<AABB> m_CollectedBounds{kMemTempAlloc};
 };
 
 TEST_F(TerrainTreeRendererTest, UnusablePrototypesGiveARendererThatDrawsNothing)
@@ -149,9 +154,20 @@ TEST_F(TerrainTreeRendererTest, NearTreesDrawAsMeshesWithTheirValuesAndFarOnesAs
               std::vector<uint32_t>({2}));
     ASSERT_NE(trees.GetFrameBillboardMesh(), nullptr);
     EXPECT_EQ(trees.GetFrameBillboardMesh()->GetVertexCount(), 4u);
-    EXPECT_EQ(drawn, 4u) << "two near trees of two materials each";
-    // Shadows follow the fade: the band tree casts none.
-    EXPECT_EQ(m_LastShadowModes, std::vector<int>({1, 1, 0, 0}));
+    ASSERT_EQ(drawn, 2u) << "the two near trees' own renderers";
+    // Shadows follow the fade: the band tree casts and receives none.
+    EXPECT_EQ(m_LastShadowModes, std::vector<int>({1, 0}));
+    EXPECT_FALSE(m_Collected[1].renderer->GetReceiveShadows());
+    for (size_t k = 0; k < 2; ++k)
+    {
+        const BaseRenderer& renderer = *m_Collected[k].renderer;
+        EXPECT_EQ(renderer.GetMaterialCount(), 2);
+        EXPECT_EQ(renderer.GetSubsetIndex(1), 1) << "one sub-mesh per material";
+        EXPECT_EQ(renderer.GetCustomProperties(), trees.GetTreeSheet(uint32_t(k)));
+    }
+    // The mesh's bounds, 4 high, on the tree's spot.
+    EXPECT_EQ(m_CollectedBounds[0].m_Center, Vector3f(500, 2, 520));
+    EXPECT_EQ(m_CollectedBounds[0].m_Extent, Vector3f(1, 2, 0.5f));
 
     const ShaderPropertySheet* sheet = trees.GetTreeSheet(1);
     ASSERT_NE(sheet, nullptr);

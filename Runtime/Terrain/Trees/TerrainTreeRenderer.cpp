@@ -3,6 +3,7 @@
 #include "Runtime/Cameras/Camera/Camera.h"
 #include "Runtime/Cameras/Culling/CullingGeometry.h"
 #include "Runtime/Cameras/Renderers/IntermediateRenderer.h"
+#include "Runtime/Cameras/Renderers/RendererCullNode.h"
 #include "Runtime/Core/Logging/LogMessage.h"
 #include "Runtime/Core/Math/ColorUtility.h"
 #include "Runtime/Core/Math/Matrix4x4.h"
@@ -21,6 +22,7 @@
 #include "Runtime/Terrain/Trees/TreeBillboards.h"
 #include "Runtime/Terrain/Trees/TreeCullNode.h"
 #include "Runtime/Terrain/Trees/TreeImposter.h"
+#include "Runtime/Terrain/Trees/TreeInstanceRenderers.h"
 #include "Runtime/Terrain/Wind/TreeWindRegistry.h"
 #include "Runtime/Textures/RenderTexture/RenderTexture.h"
 
@@ -41,6 +43,11 @@ Mesh* ResolveMesh(int32_t id)
 {
     Object* object = Object::IDToPointer(id);
     return object != nullptr && object->Is<Mesh>() ? static_cast<Mesh*>(object) : nullptr;
+}
+
+Vector3f Scaled(const Vector3f& v, const Vector3f& scale)
+{
+    return Vector3f(v.x * scale.x, v.y * scale.y, v.z * scale.z);
 }
 
 void DestroyMesh(Mesh*& mesh)
@@ -69,7 +76,7 @@ TreeBillboardCamera BillboardView(const TreeImposter& imposter, Camera& camera)
 TerrainTreeRenderer::TerrainTreeRenderer(TreeDatabase& database, const Vector3f& terrainSize,
                                          const Vector3f& terrainPosition)
     : m_NearList(kMemTerrain), m_BillboardList(kMemTerrain), m_BillboardNodes(kMemTerrain),
-      m_TreeSheets(kMemTerrain)
+      m_RendererIndex(kMemTerrain), m_MeshTreeRenderers(kMemTerrain), m_MeshTreeBounds(kMemTerrain)
 {
     m_ColorSpace = GetActiveColorSpace();
     m_BillboardSheet = PLIMO_NEW(ShaderPropertySheet, kMemTerrain)(kMemTerrain);
@@ -95,8 +102,9 @@ TerrainTreeRenderer::TerrainTreeRenderer(TreeDatabase& database, const Vector3f&
     if (shader != nullptr)
         m_BillboardMaterial = Material::CreateMaterial(shader, kRuntimeHideFlags);
     BindImposterTexture();
-    m_TreeSheets.resize_initialized(database.GetInstances().size(), nullptr);
     RebuildSpatialTree();
+    RebuildRenderers();
+    m_RebuildRequested = false;
 }
 
 TerrainTreeRenderer::~TerrainTreeRenderer()
@@ -107,11 +115,9 @@ TerrainTreeRenderer::~TerrainTreeRenderer()
         PLIMO_DELETE(m_Root, kMemTerrain);
     }
     DestroyMesh(m_FrameBillboardMesh);
+    DestroyRenderers();
     if (m_BillboardMaterial != nullptr)
         Object::DestroyAndFree(m_BillboardMaterial);
-    for (ShaderPropertySheet* sheet : m_TreeSheets)
-        if (sheet != nullptr)
-            sheet->Release();
     m_BillboardSheet->Release();
     if (m_Imposter != nullptr)
         PLIMO_DELETE(m_Imposter, kMemTerrain);
@@ -137,17 +143,66 @@ void TerrainTreeRenderer::RebuildSpatialTree()
     m_NearList.clear();
     m_Root = BuildTreeCullTree(m_Database, m_Database->GetInstances(), m_Database->GetPrototypes(),
                                m_TerrainSize, m_TerrainPosition, kLeafLimit);
-    // Instances may have come or gone: sheets follow the list.
-    for (ShaderPropertySheet* sheet : m_TreeSheets)
-        if (sheet != nullptr)
-            sheet->Release();
-    m_TreeSheets.clear();
-    m_TreeSheets.resize_initialized(m_Database->GetInstances().size(), nullptr);
+    // Instances may have come or gone: their renderers follow at the next Render.
+    m_RebuildRequested = true;
+}
+
+void TerrainTreeRenderer::RebuildRenderers()
+{
+    const dynamic_array<TreeInstance>& instances = m_Database->GetInstances();
+    const dynamic_array<PreparedTreePrototype>& prototypes = m_Database->GetPrototypes();
+    m_RendererIndex.clear();
+    m_RendererIndex.resize_initialized(instances.size(), -1);
+    for (size_t i = 0; i < instances.size(); ++i)
+    {
+        const TreeInstance& instance = instances[i];
+        if (instance.index < 0 || size_t(instance.index) >= prototypes.size())
+            continue;
+        const PreparedTreePrototype& prototype = prototypes[instance.index];
+        Mesh* mesh =
+            prototype.kind == PreparedTreePrototype::kMeshTree ? ResolveMesh(prototype.mesh) : nullptr;
+        if (mesh == nullptr)
+            continue;
+        // No rotation and no scale: the scale reaches the shader as a value of its own.
+        Matrix4x4f matrix;
+        matrix.SetTranslate(TreeWorldPosition(instance, m_TerrainSize, m_TerrainPosition));
+        const Vector3f scale(instance.widthScale, instance.heightScale, instance.widthScale);
+        const AABB local(Scaled(prototype.boundsCenter, scale), Scaled(prototype.boundsExtents, scale));
+        LegacyTreeInstanceRenderer* renderer = PLIMO_NEW(LegacyTreeInstanceRenderer, kMemTerrain)(
+            this, int32_t(i), matrix, local, mesh, prototype.meshMaterials.data(),
+            prototype.meshMaterials.size());
+        renderer->SetTreeLayer(m_CurrentLayer < 0 ? 0 : m_CurrentLayer);
+        m_RendererIndex[i] = int32_t(m_MeshTreeRenderers.size());
+        m_MeshTreeRenderers.push_back(renderer);
+        m_MeshTreeBounds.push_back(renderer->GetTransformInfo().worldAABB);
+    }
+    // The new renderers take the stored range.
+    const int32_t first = m_LightProbeFirst, count = m_LightProbeCount;
+    m_LightProbeFirst = -2;
+    SetLightProbeRange(first, count);
+}
+
+void TerrainTreeRenderer::DestroyRenderers()
+{
+    for (LegacyTreeInstanceRenderer* renderer : m_MeshTreeRenderers)
+        PLIMO_DELETE(renderer, kMemTerrain);
+    m_MeshTreeRenderers.clear();
+    m_MeshTreeBounds.clear();
+    m_RendererIndex.clear();
+    m_WindRecords.Clear();
+}
+
+const LegacyTreeInstanceRenderer* TerrainTreeRenderer::GetMeshTreeRenderer(uint32_t instance) const
+{
+    return instance < m_RendererIndex.size() && m_RendererIndex[instance] >= 0
+               ? m_MeshTreeRenderers[size_t(m_RendererIndex[instance])]
+               : nullptr;
 }
 
 const ShaderPropertySheet* TerrainTreeRenderer::GetTreeSheet(uint32_t instance) const
 {
-    return instance < m_TreeSheets.size() ? m_TreeSheets[instance] : nullptr;
+    const LegacyTreeInstanceRenderer* renderer = GetMeshTreeRenderer(instance);
+    return renderer != nullptr ? renderer->GetCustomProperties() : nullptr;
 }
 
 struct TerrainTreeRenderer::BillboardSourceFrame
@@ -246,6 +301,12 @@ void TerrainTreeRenderer::Render(Camera& camera, const TerrainTreeLight* lights,
 {
     if (m_Database == nullptr)
         return;
+    if (m_RebuildRequested)
+    {
+        DestroyRenderers();
+        RebuildRenderers();
+        m_RebuildRequested = false;
+    }
     m_CurrentLayer = layer;
     Vector4f planes[6];
     FrustumPlanesFromMatrix(camera.GetCullingMatrix(), planes);
@@ -330,17 +391,16 @@ void TerrainTreeRenderer::DrawNearTrees(Camera& camera, int32_t layer, float lim
     size_t kept = 0;
     for (uint32_t index : m_NearList)
     {
+        const int32_t rendererIndex = index < m_RendererIndex.size() ? m_RendererIndex[index] : -1;
         const TreeInstance& instance = instances[index];
-        const PreparedTreePrototype& prototype = prototypes[instance.index];
-        Mesh* mesh =
-            prototype.kind == PreparedTreePrototype::kMeshTree ? ResolveMesh(prototype.mesh) : nullptr;
-        if (mesh == nullptr || !(instance.temporaryDistance < limit2))
+        if (rendererIndex < 0 || !(instance.temporaryDistance < limit2))
             continue;
         m_NearList[kept++] = index;
+        LegacyTreeInstanceRenderer& renderer = *m_MeshTreeRenderers[size_t(rendererIndex)];
 
         NearTreeInput input;
         input.instance = &instance;
-        input.prototype = &prototype;
+        input.prototype = &prototypes[instance.index];
         input.worldPosition = TreeWorldPosition(instance, m_TerrainSize, m_TerrainPosition);
         input.fade = ComputeTreeFade(limits, instance.temporaryDistance);
         input.time = GetTreeWindSceneTime();
@@ -348,37 +408,53 @@ void TerrainTreeRenderer::DrawNearTrees(Camera& camera, int32_t layer, float lim
         input.verticalFactor = vertical;
         NearTreeValues values;
         ComputeNearTreeValues(input, values);
-
-        ShaderPropertySheet*& sheet = m_TreeSheets[index];
-        if (sheet != nullptr && sheet->GetRefCount() > 1)
-        {
-            // A node of an earlier draw still holds it: it is not written under it.
-            sheet->Release();
-            sheet = nullptr;
-        }
-        if (sheet == nullptr)
-            sheet = PLIMO_NEW(ShaderPropertySheet, kMemTerrain)(kMemTerrain);
-        WriteNearTreeProperties(*sheet, values, linear);
-
-        Matrix4x4f matrix;
-        matrix.SetTRS(input.worldPosition, Quaternionf(0, 0, 0, 1), Vector3f(1, 1, 1));
-        const int shadowMode = values.shadows ? 1 : 0;
-        for (size_t k = 0; k < prototype.meshMaterials.size(); ++k)
-        {
-            const Material* material = prototype.meshMaterials[k];
-            if (material == nullptr)
-                continue;
-            MeshIntermediateRenderer* renderer = MeshIntermediateRenderer::Create(
-                matrix, mesh, material->GetInstanceID(), layer, shadowMode, values.shadows, int(k), &camera);
-            if (renderer != nullptr)
-                renderer->SetCustomProperties(sheet);
-        }
+        WriteNearTreeProperties(renderer.GetWritableTreeProperties(), values, linear);
+        renderer.SetShadowCastingMode(values.shadows ? 1 : 0);
+        renderer.SetReceiveShadows(values.shadows);
+        renderer.SetTreeLayer(layer);
     }
     m_NearList.resize_uninitialized(kept);
 }
 
+void TerrainTreeRenderer::CollectRenderers(dynamic_array<RendererCullNode>& nodes,
+                                           dynamic_array<AABB>& bounds)
+{
+    m_WindRecords.EndFrame();
+    if (m_Database == nullptr)
+        return;
+    nodes.reserve(nodes.size() + m_NearList.size());
+    bounds.reserve(bounds.size() + m_NearList.size());
+    const dynamic_array<TreeInstance>& instances = m_Database->GetInstances();
+    for (uint32_t index : m_NearList)
+    {
+        const int32_t rendererIndex = m_RendererIndex[index];
+        const LegacyTreeInstanceRenderer& renderer = *m_MeshTreeRenderers[size_t(rendererIndex)];
+        const TreeInstance& instance = instances[index];
+        RendererCullNode node;
+        node.renderer = const_cast<LegacyTreeInstanceRenderer*>(&renderer);
+        node.layer = uint32_t(renderer.GetLayer());
+        node.sceneCullingMask = renderer.GetSceneCullingMask();
+        // A tree of no width or height is listed and never drawn.
+        const bool zeroSize = instance.widthScale == 0 || instance.heightScale == 0;
+        node.flags = (zeroSize ? uint32_t(RendererCullNode::kPendingRemoval) : 0u) |
+                     uint32_t(renderer.GetShadowCastingMode()) << 30;
+        nodes.push_back(node);
+        bounds.push_back(m_MeshTreeBounds[size_t(rendererIndex)]);
+    }
+}
+
 void TerrainTreeRenderer::SetLightProbeRange(int32_t first, int32_t count)
 {
+    if (first == m_LightProbeFirst && count == m_LightProbeCount)
+        return;
     m_LightProbeFirst = first;
     m_LightProbeCount = count;
+    for (LegacyTreeInstanceRenderer* renderer : m_MeshTreeRenderers)
+    {
+        if (renderer->GetLightProbeUsage() == 0)
+            continue;
+        const int32_t instance = renderer->GetInstanceIndex();
+        const bool baked = first >= 0 && instance < count;
+        renderer->SetBakedLightProbe(baked, baked ? first + instance : -1);
+    }
 }

@@ -1,18 +1,22 @@
 #pragma once
 
 #include "Runtime/Core/Containers/DynamicArray.h"
+#include "Runtime/Core/Math/AABB.h"
 #include "Runtime/Core/Math/Color.h"
 #include "Runtime/Core/Math/Vector3.h"
 #include "Runtime/Core/Math/Vector4.h"
+#include "Runtime/Terrain/Trees/TreeWindRecords.h"
 
 #include <cstdint>
 
 class Camera;
+class LegacyTreeInstanceRenderer;
 class Material;
 class Mesh;
 class ShaderPropertySheet;
 class TreeDatabase;
 class TreeImposter;
+struct RendererCullNode;
 struct TreeCullNode;
 
 // A light as the tree shaders see it: the direction it shines from and its colour.
@@ -24,7 +28,8 @@ struct TerrainTreeLight
 
 // One camera's drawing of a terrain's mesh trees: the spatial split culled far to near, whole far leaves
 // drawn as prebuilt billboard meshes, nearer far trees packed into one billboard mesh per frame, near
-// trees drawn as meshes with their bend, tint, scale, squash and wind. Main thread only.
+// trees drawn by their own instance renderers, kept from frame to frame, with their bend, tint, scale, squash
+// and wind. Main thread only.
 class TerrainTreeRenderer
 {
 public:
@@ -36,12 +41,17 @@ public:
     TerrainTreeRenderer(const TerrainTreeRenderer&) = delete;
     TerrainTreeRenderer& operator=(const TerrainTreeRenderer&) = delete;
 
-    // The trees or the heights changed: the split is made anew.
+    // The trees or the heights changed: the split is made anew, the instance renderers at the next Render.
     void RebuildSpatialTree();
     // maxFullTrees is accepted and not used: the cross-fade band decides which trees are meshes.
     void Render(Camera& camera, const TerrainTreeLight* lights, int32_t lightCount, int32_t maxFullTrees,
                 int32_t layer, float treeDistance, float billboardDistance, float crossFade);
     void SetLightProbeRange(int32_t first, int32_t count);
+    // This frame's near trees and their world boxes, appended to a camera's culling input; the wind
+    // records' frame ends here.
+    void CollectRenderers(dynamic_array<RendererCullNode>& nodes, dynamic_array<AABB>& bounds);
+    TreeWindRecords& GetWindRecords() { return m_WindRecords; }
+    int32_t GetCurrentLayer() const { return m_CurrentLayer; }
 
     bool HasDatabase() const { return m_Database != nullptr; }
     const dynamic_array<uint32_t>& GetNearList() const { return m_NearList; }
@@ -52,6 +62,8 @@ public:
     const ShaderPropertySheet& GetBillboardSheet() const { return *m_BillboardSheet; }
     // The near tree's own sheet, null before it was first drawn near.
     const ShaderPropertySheet* GetTreeSheet(uint32_t instance) const;
+    // The instance's mesh-tree renderer; null for instances without one.
+    const LegacyTreeInstanceRenderer* GetMeshTreeRenderer(uint32_t instance) const;
     int32_t GetLightProbeFirst() const { return m_LightProbeFirst; }
     int32_t GetLightProbeCount() const { return m_LightProbeCount; }
     TreeImposter* GetImposter() const { return m_Imposter; }
@@ -64,6 +76,8 @@ private:
     void DrawNearTrees(Camera& camera, int32_t layer, float limit2, float fade, float limit);
     void SetLightVectors(const TerrainTreeLight* lights, int32_t count);
     void BindImposterTexture();
+    void RebuildRenderers();
+    void DestroyRenderers();
     struct BillboardSourceFrame;
 
     TreeDatabase* m_Database = nullptr;
@@ -81,8 +95,12 @@ private:
     int32_t m_ColorSpace = 0;
     int32_t m_LightProbeFirst = -1;
     int32_t m_LightProbeCount = 0;
-    // Per instance: the sheet of its values while drawn near, kept from frame to frame.
-    dynamic_array<ShaderPropertySheet*> m_TreeSheets;
+    bool m_RebuildRequested = false;
+    // Per instance: its entry in the mesh-tree list, -1 without a renderer.
+    dynamic_array<int32_t> m_RendererIndex;
+    dynamic_array<LegacyTreeInstanceRenderer*> m_MeshTreeRenderers;
+    dynamic_array<AABB> m_MeshTreeBounds;
+    TreeWindRecords m_WindRecords;
     // Camera of the running Render, for the far-leaf callback.
     Vector3f m_CullCamera = Vector3f(0, 0, 0);
 };
