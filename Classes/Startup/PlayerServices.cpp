@@ -55,6 +55,7 @@
 #include "Runtime/PlayerLoop/Time/TimeManager.h"
 #include "Runtime/RenderLoops/Camera/CameraRenderListRendering.h"
 #include "Runtime/RenderLoops/Camera/CameraRendering.h"
+#include "Runtime/Cameras/LOD/LODGroupRegistry.h"
 #include "Runtime/RenderLoops/Culling/CameraCulling.h"
 #include "Runtime/RenderLoops/Culling/CullResults.h"
 #include "Runtime/RenderLoops/GrabPass/GrabPasses.h"
@@ -451,6 +452,11 @@ void InstallPlayerServices(const char* bundlePath)
     {
         if (TerrainManager* terrains = GetTerrainManager())
             terrains->CollectTreeCulling(camera, nodes, bounds);
+    });
+    SetTreeLODProviderPublisher([](const Camera& camera, LODGroupRegistry** slots, int slotCount)
+    {
+        if (TerrainManager* terrains = GetTerrainManager())
+            terrains->PublishTreeLODData(camera, slots, slotCount);
     });
     SetCameraRenderEventSenders(&SendCameraPreRender, &SendCameraPostRender);
     // Scripts draw after each camera's scene in "OnRenderObject", called through the bridge.

@@ -3,6 +3,7 @@
 #include "Runtime/Cameras/Camera/Camera.h"
 #include "Runtime/Cameras/Culling/CullingParameters.h"
 #include "Runtime/Cameras/Culling/VisibleIndexList.h"
+#include "Runtime/Cameras/LOD/LODGroupRegistry.h"
 #include "Runtime/Cameras/Renderers/RendererCullNode.h"
 #include "Runtime/Core/Callbacks/EngineCallbackHub.h"
 #include "Runtime/Core/Logging/LogMessage.h"
@@ -98,6 +99,22 @@ void TerrainManager::CollectTreeCulling(Camera& camera, dynamic_array<RendererCu
     }
     m_TreePrepared.clear();
     m_TreePrepared.resize_initialized(nodes.size(), 0);
+}
+
+void TerrainManager::PublishTreeLODData(const Camera& camera, LODGroupRegistry** slots, int slotCount)
+{
+    for (Node* node = m_Sentinel.next; node != &m_Sentinel; node = node->next)
+    {
+        Terrain& terrain = *node->terrain;
+        if (!terrain.DrawsTrees())
+            continue;
+        TerrainCameraRenderers* entry = terrain.GetCameraRenderers(const_cast<Camera*>(&camera), false);
+        if (entry == nullptr || entry->treeRenderer == nullptr)
+            continue;
+        const int slot = entry->treeRenderer->GetLODProviderSlot();
+        if (slot > 0 && slot < slotCount)
+            slots[slot] = &entry->treeRenderer->GetLODGroups();
+    }
 }
 
 TerrainManager::Node* TerrainManager::Find(Terrain* terrain)

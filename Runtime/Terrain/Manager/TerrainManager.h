@@ -5,6 +5,7 @@
 #include "Runtime/Core/Modules/ITerrainManager.h"
 #include "Runtime/Terrain/Details/DetailPatchRenderer.h"
 
+class LODGroupRegistry;
 struct CullingRendererSource;
 struct TerrainCameraRenderers;
 struct VisibleIndexList;
@@ -46,6 +47,8 @@ public:
     // trees, appended to the camera's culling input; the pass's tree flags start cleared.
     void CollectTreeCulling(Camera& camera, dynamic_array<RendererCullNode>& nodes,
                             dynamic_array<AABB>& bounds);
+    // The level-of-detail groups of the trees drawn for the camera, each tree renderer's in its slot.
+    void PublishTreeLODData(const Camera& camera, LODGroupRegistry** slots, int slotCount);
     // The same from a camera position and the factor of its view, for callers without a camera's
     // culling pass.
     void CullTerrainsAt(Camera& camera, uint32_t layerMask, uint64_t sceneMask,

@@ -1,4 +1,5 @@
 #include "Runtime/Cameras/Camera/Camera.h"
+#include "Runtime/Cameras/LOD/LODGroupRegistry.h"
 #include "Runtime/Cameras/Renderers/IntermediateRenderer.h"
 #include "Runtime/Cameras/Renderers/IntermediateRendererList.h"
 #include "Runtime/Cameras/Renderers/MeshFilter.h"
@@ -7,11 +8,11 @@
 #include "Runtime/Core/Math/ColorUtility.h"
 #include "Runtime/Core/Testing/LogCapture.h"
 #include "Runtime/Meshes/Mesh/Mesh.h"
-#include "Runtime/ShaderProperties/FastPropertyName.h"
 #include "Runtime/SceneGraph/GameObjects/AddComponent.h"
 #include "Runtime/SceneGraph/GameObjects/DestroyObjects.h"
 #include "Runtime/SceneGraph/GameObjects/GameObject.h"
 #include "Runtime/SceneGraph/Transform/Transform.h"
+#include "Runtime/ShaderProperties/FastPropertyName.h"
 #include "Runtime/ShaderProperties/ShaderPropertySheet.h"
 #include "Runtime/Shaders/Materials/Material.h"
 #include "Runtime/Terrain/Data/TerrainData.h"
@@ -178,6 +179,117 @@ TEST_F(TerrainTreeRendererTest, NearTreesDrawAsMeshesWithTheirValuesAndFarOnesAs
     // 60 of 50..70: e = 0.5, fade 0.5.
     EXPECT_NEAR(sheet->GetFloat(squash), 0.52f, 1e-4f);
     EXPECT_EQ(trees.GetTreeSheet(2), nullptr) << "billboards get no mesh values";
+}
+
+// The level-of-detail group of the prefab under test, as the group component would give it.
+const LODGroupDescription* s_TreeGroup = nullptr;
+
+// A level-of-detail tree gets one renderer per mesh renderer of its group, placed by the instance (position,
+// turn about y, scale by its width and height) and then by the renderer's own local transform, drawn in the
+// levels that list it, switched by the renderer's own group set in its own provider slot.
+TEST_F(TerrainTreeRendererTest, LevelOfDetailTreesGetARendererPerMeshRendererOfTheirGroup)
+{
+    m_Prefab = NewGameObjectWithComponents("Birch", "Transform", "MeshFilter", "MeshRenderer", nullptr);
+    GameObject* branch =
+        NewGameObjectWithComponents("Branch", "Transform", "MeshFilter", "MeshRenderer", nullptr);
+    Transform* branchTransform = branch->QueryComponent<Transform>();
+    branchTransform->SetParent(m_Prefab->QueryComponent<Transform>());
+    branchTransform->SetLocalPosition(Vector3f(1, 0, 0));
+    Mesh* mesh = Keep<Mesh>();
+    mesh->AssignBounds(AABB(Vector3f(0, 1, 0), Vector3f(0.5f, 1, 0.5f)));
+    Material* material = Keep<Material>();
+    for (GameObject* part : {m_Prefab, branch})
+    {
+        part->QueryComponent<MeshFilter>()->AssignMesh(mesh->GetInstanceID());
+        part->QueryComponent<MeshRenderer>()->SetMaterialCount(1);
+        part->QueryComponent<MeshRenderer>()->SetMaterial(material->GetInstanceID(), 0);
+    }
+    const int32_t trunk = m_Prefab->QueryComponent<MeshRenderer>()->GetInstanceID();
+    const int32_t twig = branch->QueryComponent<MeshRenderer>()->GetInstanceID();
+    const int32_t near[] = {trunk, twig};
+    const int32_t far[] = {twig};
+    LODGroupLevel levels[2];
+    levels[0].rendererCount = 2;
+    levels[0].renderers = near;
+    levels[0].screenRelativeHeight = 0.5f;
+    levels[1].rendererCount = 1;
+    levels[1].renderers = far;
+    levels[1].screenRelativeHeight = 0.1f;
+    LODGroupDescription group;
+    group.instanceID = 77;
+    group.levels = levels;
+    group.levelCount = 2;
+    group.size = 2;
+    group.transform = m_Prefab->QueryComponent<Transform>();
+    s_TreeGroup = &group;
+    TreeDatabase::SetLODGroupLookup([](GameObject&) { return s_TreeGroup; });
+    TreePrototype prototype;
+    prototype.prefab.SetInstanceID(m_Prefab->GetInstanceID());
+    Trees().GetTreePrototypes().push_back(prototype);
+    AddTree(500, 520);
+    AddTree(600, 520);
+    Trees().GetInstances()[0].widthScale = 2;
+    Trees().GetInstances()[0].rotation = 1.5707964f;
+    Trees().RebuildPrototypes();
+    ASSERT_EQ(Trees().GetPrototypes()[0].kind, int32_t(PreparedTreePrototype::kLODTree));
+
+    {
+        TerrainTreeRenderer trees(Trees(), m_Data->GetHeightmap().GetSize(), Vector3f(0, 0, 0));
+        const dynamic_array<RendererCullNode>& entries = trees.GetLODEntries();
+        ASSERT_EQ(entries.size(), 4u) << "two renderers for each of two trees";
+        EXPECT_GE(trees.GetLODProviderSlot(), 1);
+        struct Expected
+        {
+            uint8_t levels;
+            Vector3f position;
+        };
+        // The twig sits 1 to the side, twice as far for the wide tree, turned a quarter to -z.
+        const Expected expected[] = {{0x1, Vector3f(500, 0, 520)},
+                                     {0x3, Vector3f(500, 0, 518)},
+                                     {0x1, Vector3f(600, 0, 520)},
+                                     {0x3, Vector3f(601, 0, 520)}};
+        for (size_t i = 0; i < 4; ++i)
+        {
+            const RendererCullNode& entry = entries[i];
+            EXPECT_EQ(entry.lodMask, expected[i].levels) << i;
+            EXPECT_EQ(entry.lodProvider, trees.GetLODProviderSlot());
+            EXPECT_EQ(entry.flags & RendererCullNode::kLODGroupIndexMask, uint32_t(1 + i / 2)) << i;
+            EXPECT_EQ(entry.renderer->GetMaterial(0), material->GetInstanceID()) << "the source's materials";
+            EXPECT_EQ(static_cast<const IntermediateRenderer*>(entry.renderer)->GetMesh(), mesh);
+            const Vector3f at = entry.renderer->GetTransformInfo().worldMatrix.GetPosition();
+            EXPECT_NEAR(at.x, expected[i].position.x, 1e-4f) << i;
+            EXPECT_NEAR(at.z, expected[i].position.z, 1e-4f) << i;
+        }
+        // World size: the group's size times the largest of the scaled axes.
+        EXPECT_EQ(trees.GetLODGroups().GetRecord(1).worldSize, 4.0f);
+        EXPECT_EQ(trees.GetLODGroups().GetRecord(2).worldSize, 2.0f);
+
+        // The scene's bias reaches the own set; a new layer reaches every entry.
+        GetLODGroupRegistry().SetLODBias(3.0f);
+        trees.SetLODBiasMultiplier(0.5f);
+        trees.Render(*m_Camera, nullptr, 0, 50, 9, 200, 50, 5);
+        GetLODGroupRegistry().SetLODBias(1.0f);
+        EXPECT_EQ(trees.GetLODGroups().GetLODBias(), 1.5f);
+        EXPECT_EQ(trees.GetLODEntries()[3].layer, 9u);
+        EXPECT_EQ(trees.GetLODEntries()[3].renderer->GetLayer(), 9);
+
+        // They join every culling input, after the near trees.
+        trees.CollectRenderers(m_Collected, m_CollectedBounds);
+        ASSERT_EQ(m_Collected.size(), 4u);
+        EXPECT_EQ(m_Collected[2].renderer, entries[2].renderer);
+
+        // Baked probes of the first tree only: the range holds one.
+        trees.SetLightProbeRange(10, 1);
+        for (size_t i = 0; i < 4; ++i)
+        {
+            const BaseRenderer& renderer = *entries[i].renderer;
+            EXPECT_EQ((renderer.GetFlags() & BaseRenderer::kFixedLightProbeBit) != 0, i < 2) << i;
+            EXPECT_EQ(renderer.GetLightProbeIndex(), i < 2 ? 10 : -1) << i;
+        }
+        trees.SetLightProbeRange(-1, 0);
+        EXPECT_EQ(entries[0].renderer->GetLightProbeIndex(), -1);
+    }
+    TreeDatabase::SetLODGroupLookup(nullptr);
 }
 
 TEST_F(TerrainTreeRendererTest, BatchMeshesLiveWhileTheirLeafStaysFar)

@@ -2,7 +2,9 @@
 
 #include "Runtime/Cameras/Camera/Camera.h"
 #include "Runtime/Cameras/Culling/CullingGeometry.h"
+#include "Runtime/Cameras/LOD/LODGroupRegistry.h"
 #include "Runtime/Cameras/Renderers/IntermediateRenderer.h"
+#include "Runtime/Cameras/Renderers/MeshRenderer.h"
 #include "Runtime/Cameras/Renderers/RendererCullNode.h"
 #include "Runtime/Core/Logging/LogMessage.h"
 #include "Runtime/Core/Math/ColorUtility.h"
@@ -27,11 +29,47 @@
 #include "Runtime/Textures/RenderTexture/RenderTexture.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace
 {
 const uint32_t kRuntimeHideFlags = 61;
 const int32_t kLinearColorSpace = 1;
+const uint8_t kNoLODSlot = 0xFF;
+
+// Provider slots of the culling's level-of-detail choices: 0 is the scene's, the others go to tree
+// renderers while they live.
+uint32_t s_UsedLODSlots = 1;
+
+uint8_t TakeLODSlot()
+{
+    for (int slot = 1; slot < kLODProviderSlotCount && slot < 32; ++slot)
+        if ((s_UsedLODSlots & (1u << slot)) == 0)
+        {
+            s_UsedLODSlots |= 1u << slot;
+            return uint8_t(slot);
+        }
+    return kNoLODSlot;
+}
+
+void ReturnLODSlot(uint8_t slot)
+{
+    if (slot != kNoLODSlot)
+        s_UsedLODSlots &= ~(1u << slot);
+}
+
+Matrix4x4f LocalMatrix(const Object* renderer)
+{
+    Matrix4x4f matrix;
+    matrix.SetIdentity();
+    const Component* component = ObjectCast<Component>(const_cast<Object*>(renderer));
+    const GameObject* gameObject = component != nullptr ? component->GetGameObjectPtr() : nullptr;
+    const Transform* transform = gameObject != nullptr ? gameObject->QueryComponent<Transform>() : nullptr;
+    if (transform != nullptr)
+        matrix.SetTRS(transform->GetLocalPosition(), transform->GetLocalRotation(),
+                      transform->GetLocalScale());
+    return matrix;
+}
 
 Shader* FindTreeShader(const char* name)
 {
@@ -76,10 +114,14 @@ TreeBillboardCamera BillboardView(const TreeImposter& imposter, Camera& camera)
 TerrainTreeRenderer::TerrainTreeRenderer(TreeDatabase& database, const Vector3f& terrainSize,
                                          const Vector3f& terrainPosition)
     : m_NearList(kMemTerrain), m_BillboardList(kMemTerrain), m_BillboardNodes(kMemTerrain),
-      m_RendererIndex(kMemTerrain), m_MeshTreeRenderers(kMemTerrain), m_MeshTreeBounds(kMemTerrain)
+      m_RendererIndex(kMemTerrain), m_MeshTreeRenderers(kMemTerrain), m_MeshTreeBounds(kMemTerrain),
+      m_LODPrototypes(kMemTerrain), m_LODPrototypeRenderers(kMemTerrain), m_LODRenderers(kMemTerrain),
+      m_LODNodes(kMemTerrain), m_LODBounds(kMemTerrain)
 {
     m_ColorSpace = GetActiveColorSpace();
     m_BillboardSheet = PLIMO_NEW(ShaderPropertySheet, kMemTerrain)(kMemTerrain);
+    m_LODGroups = PLIMO_NEW(LODGroupRegistry, kMemTerrain)();
+    m_LODSlot = TakeLODSlot();
     const dynamic_array<PreparedTreePrototype>& prototypes = database.GetPrototypes();
     const bool usable = std::any_of(prototypes.begin(), prototypes.end(),
                                     [](const PreparedTreePrototype& p)
@@ -116,6 +158,8 @@ TerrainTreeRenderer::~TerrainTreeRenderer()
     }
     DestroyMesh(m_FrameBillboardMesh);
     DestroyRenderers();
+    PLIMO_DELETE(m_LODGroups, kMemTerrain);
+    ReturnLODSlot(m_LODSlot);
     if (m_BillboardMaterial != nullptr)
         Object::DestroyAndFree(m_BillboardMaterial);
     m_BillboardSheet->Release();
@@ -151,6 +195,9 @@ void TerrainTreeRenderer::RebuildRenderers()
 {
     const dynamic_array<TreeInstance>& instances = m_Database->GetInstances();
     const dynamic_array<PreparedTreePrototype>& prototypes = m_Database->GetPrototypes();
+    FillLODPrototypeInfo();
+    if (!m_LODPrototypeRenderers.empty())
+        m_LODGroups->Reserve(uint32_t(instances.size() + 1));
     m_RendererIndex.clear();
     m_RendererIndex.resize_initialized(instances.size(), -1);
     for (size_t i = 0; i < instances.size(); ++i)
@@ -159,6 +206,11 @@ void TerrainTreeRenderer::RebuildRenderers()
         if (instance.index < 0 || size_t(instance.index) >= prototypes.size())
             continue;
         const PreparedTreePrototype& prototype = prototypes[instance.index];
+        if (prototype.kind == PreparedTreePrototype::kLODTree)
+        {
+            CreateLODRenderers(uint32_t(i));
+            continue;
+        }
         Mesh* mesh =
             prototype.kind == PreparedTreePrototype::kMeshTree ? ResolveMesh(prototype.mesh) : nullptr;
         if (mesh == nullptr)
@@ -182,21 +234,122 @@ void TerrainTreeRenderer::RebuildRenderers()
     SetLightProbeRange(first, count);
 }
 
+void TerrainTreeRenderer::FillLODPrototypeInfo()
+{
+    m_LODPrototypes.clear();
+    m_LODPrototypeRenderers.clear();
+    for (const PreparedTreePrototype& prototype : m_Database->GetPrototypes())
+    {
+        LODPrototypeInfo info;
+        GameObject* prefab = prototype.kind == PreparedTreePrototype::kLODTree
+                                 ? ObjectCast<GameObject>(Object::IDToPointer(prototype.prefab))
+                                 : nullptr;
+        info.group = prefab != nullptr ? TreeDatabase::FindLODGroup(*prefab) : nullptr;
+        info.first = uint32_t(m_LODPrototypeRenderers.size());
+        const uint32_t levels =
+            info.group != nullptr ? std::min(info.group->levelCount, LODGroupRegistry::kMaxLODLevels) : 0;
+        for (uint32_t level = 0; level < levels; ++level)
+        {
+            const LODGroupLevel& lod = info.group->levels[level];
+            for (int32_t k = 0; k < lod.rendererCount && lod.renderers != nullptr; ++k)
+            {
+                // A renderer in several levels is made once, drawn in each of them.
+                LODPrototypeRenderer* known = nullptr;
+                for (uint32_t r = info.first; r < m_LODPrototypeRenderers.size(); ++r)
+                    if (m_LODPrototypeRenderers[r].renderer == lod.renderers[k])
+                        known = &m_LODPrototypeRenderers[r];
+                if (known == nullptr)
+                {
+                    LODPrototypeRenderer entry;
+                    entry.renderer = lod.renderers[k];
+                    entry.local = LocalMatrix(Object::IDToPointer(lod.renderers[k]));
+                    m_LODPrototypeRenderers.push_back(entry);
+                    known = &m_LODPrototypeRenderers.back();
+                }
+                known->levelMask = uint8_t(known->levelMask | (1u << level));
+            }
+        }
+        info.count = uint32_t(m_LODPrototypeRenderers.size()) - info.first;
+        m_LODPrototypes.push_back(info);
+    }
+}
+
+void TerrainTreeRenderer::CreateLODRenderers(uint32_t instanceIndex)
+{
+    const TreeInstance& instance = m_Database->GetInstances()[instanceIndex];
+    const PreparedTreePrototype& prototype = m_Database->GetPrototypes()[instance.index];
+    const LODPrototypeInfo& info = m_LODPrototypes[size_t(instance.index)];
+    if (info.group == nullptr)
+        return;
+    m_RendererIndex[instanceIndex] = int32_t(m_LODRenderers.size());
+    const Vector3f p = TreeWorldPosition(instance, m_TerrainSize, m_TerrainPosition);
+    const float w = instance.widthScale, h = instance.heightScale;
+    const Vector3f& prefabScale = prototype.prefabScale;
+    const float worldSize =
+        info.group->size * std::max(std::max(prefabScale.x * w, prefabScale.z * w), prefabScale.y * h);
+    const uint32_t group = m_LODGroups->AddLODGroup(*info.group, p, false, worldSize);
+    Matrix4x4f instanceMatrix;
+    instanceMatrix.SetTRS(
+        p, Quaternionf(0, std::sin(instance.rotation * 0.5f), 0, std::cos(instance.rotation * 0.5f)),
+        Vector3f(prefabScale.x * w, prefabScale.y * h, prefabScale.z * w));
+    const int32_t layer = m_CurrentLayer < 0 ? 0 : m_CurrentLayer;
+    for (uint32_t r = info.first; r < info.first + info.count; ++r)
+    {
+        const LODPrototypeRenderer& source = m_LODPrototypeRenderers[r];
+        const MeshRenderer* meshRenderer = ObjectCast<MeshRenderer>(Object::IDToPointer(source.renderer));
+        if (meshRenderer == nullptr)
+            continue;
+        Mesh* mesh = meshRenderer->GetCachedMesh();
+        Material* first = meshRenderer->GetMaterialCount() > 0
+                              ? ObjectCast<Material>(Object::IDToPointer(meshRenderer->GetMaterial(0)))
+                              : nullptr;
+        LODTreeInstanceRenderer* renderer = PLIMO_NEW(LODTreeInstanceRenderer, kMemTerrain)(
+            this, int32_t(instanceIndex), -1, first, source.renderer, mesh);
+        Matrix4x4f world = instanceMatrix;
+        world *= source.local;
+        renderer->Initialize(
+            world, mesh != nullptr ? mesh->GetBounds() : AABB(Vector3f(0, 0, 0), Vector3f(0, 0, 0)), 0, layer,
+            kTreeSceneCullingMask, meshRenderer->GetShadowCastingMode(), meshRenderer->GetReceiveShadows());
+        renderer->SetTreeLayer(layer);
+        renderer->SetLightProbeUsage(meshRenderer->GetLightProbeUsage() != 0 ? 1 : 0);
+        renderer->SetReflectionProbeUsage(meshRenderer->GetReflectionProbeUsage());
+        RendererCullNode node;
+        node.renderer = renderer;
+        node.layer = uint32_t(layer);
+        node.sceneCullingMask = kTreeSceneCullingMask;
+        node.flags =
+            (group & RendererCullNode::kLODGroupIndexMask) | uint32_t(renderer->GetShadowCastingMode()) << 30;
+        node.lodMask = TreeRendererLevelMask(group, source.levelMask);
+        node.lodProvider = m_LODSlot;
+        m_LODRenderers.push_back(renderer);
+        m_LODNodes.push_back(node);
+        m_LODBounds.push_back(renderer->GetTransformInfo().worldAABB);
+    }
+}
+
 void TerrainTreeRenderer::DestroyRenderers()
 {
     for (LegacyTreeInstanceRenderer* renderer : m_MeshTreeRenderers)
         PLIMO_DELETE(renderer, kMemTerrain);
+    for (LODTreeInstanceRenderer* renderer : m_LODRenderers)
+        PLIMO_DELETE(renderer, kMemTerrain);
     m_MeshTreeRenderers.clear();
     m_MeshTreeBounds.clear();
+    m_LODRenderers.clear();
+    m_LODNodes.clear();
+    m_LODBounds.clear();
     m_RendererIndex.clear();
     m_WindRecords.Clear();
+    m_LODGroups->Clear();
 }
 
 const LegacyTreeInstanceRenderer* TerrainTreeRenderer::GetMeshTreeRenderer(uint32_t instance) const
 {
-    return instance < m_RendererIndex.size() && m_RendererIndex[instance] >= 0
-               ? m_MeshTreeRenderers[size_t(m_RendererIndex[instance])]
-               : nullptr;
+    if (instance >= m_RendererIndex.size() || m_RendererIndex[instance] < 0 || m_Database == nullptr ||
+        m_Database->GetPrototypes()[m_Database->GetInstances()[instance].index].kind !=
+            PreparedTreePrototype::kMeshTree)
+        return nullptr;
+    return m_MeshTreeRenderers[size_t(m_RendererIndex[instance])];
 }
 
 const ShaderPropertySheet* TerrainTreeRenderer::GetTreeSheet(uint32_t instance) const
@@ -307,6 +460,15 @@ void TerrainTreeRenderer::Render(Camera& camera, const TerrainTreeLight* lights,
         RebuildRenderers();
         m_RebuildRequested = false;
     }
+    const LODGroupRegistry& scene = GetLODGroupRegistry();
+    m_LODGroups->SetLODBias(scene.GetLODBias() * m_LODBiasMultiplier);
+    m_LODGroups->SetMaximumLODLevel(scene.GetMaximumLODLevel());
+    if (layer != m_CurrentLayer)
+        for (size_t i = 0; i < m_LODRenderers.size(); ++i)
+        {
+            m_LODRenderers[i]->SetTreeLayer(layer);
+            m_LODNodes[i].layer = uint32_t(layer) & 31u;
+        }
     m_CurrentLayer = layer;
     Vector4f planes[6];
     FrustumPlanesFromMatrix(camera.GetCullingMatrix(), planes);
@@ -422,8 +584,8 @@ void TerrainTreeRenderer::CollectRenderers(dynamic_array<RendererCullNode>& node
     m_WindRecords.EndFrame();
     if (m_Database == nullptr)
         return;
-    nodes.reserve(nodes.size() + m_NearList.size());
-    bounds.reserve(bounds.size() + m_NearList.size());
+    nodes.reserve(nodes.size() + m_NearList.size() + m_LODNodes.size());
+    bounds.reserve(bounds.size() + m_NearList.size() + m_LODNodes.size());
     const dynamic_array<TreeInstance>& instances = m_Database->GetInstances();
     for (uint32_t index : m_NearList)
     {
@@ -441,6 +603,8 @@ void TerrainTreeRenderer::CollectRenderers(dynamic_array<RendererCullNode>& node
         nodes.push_back(node);
         bounds.push_back(m_MeshTreeBounds[size_t(rendererIndex)]);
     }
+    nodes.insert(nodes.end(), m_LODNodes.begin(), m_LODNodes.end());
+    bounds.insert(bounds.end(), m_LODBounds.begin(), m_LODBounds.end());
 }
 
 void TerrainTreeRenderer::SetLightProbeRange(int32_t first, int32_t count)
@@ -449,12 +613,16 @@ void TerrainTreeRenderer::SetLightProbeRange(int32_t first, int32_t count)
         return;
     m_LightProbeFirst = first;
     m_LightProbeCount = count;
-    for (LegacyTreeInstanceRenderer* renderer : m_MeshTreeRenderers)
+    const auto mark = [&](TreeIntermediateRenderer& renderer)
     {
-        if (renderer->GetLightProbeUsage() == 0)
-            continue;
-        const int32_t instance = renderer->GetInstanceIndex();
+        if (renderer.GetLightProbeUsage() == 0)
+            return;
+        const int32_t instance = renderer.GetInstanceIndex();
         const bool baked = first >= 0 && instance < count;
-        renderer->SetBakedLightProbe(baked, baked ? first + instance : -1);
-    }
+        renderer.SetBakedLightProbe(baked, baked ? first + instance : -1);
+    };
+    for (LegacyTreeInstanceRenderer* renderer : m_MeshTreeRenderers)
+        mark(*renderer);
+    for (LODTreeInstanceRenderer* renderer : m_LODRenderers)
+        mark(*renderer);
 }

@@ -1,8 +1,10 @@
 #pragma once
 
+#include "Runtime/Cameras/Renderers/RendererCullNode.h"
 #include "Runtime/Core/Containers/DynamicArray.h"
 #include "Runtime/Core/Math/AABB.h"
 #include "Runtime/Core/Math/Color.h"
+#include "Runtime/Core/Math/Matrix4x4.h"
 #include "Runtime/Core/Math/Vector3.h"
 #include "Runtime/Core/Math/Vector4.h"
 #include "Runtime/Terrain/Trees/TreeWindRecords.h"
@@ -10,12 +12,15 @@
 #include <cstdint>
 
 class Camera;
+class LODGroupRegistry;
+class LODTreeInstanceRenderer;
 class LegacyTreeInstanceRenderer;
 class Material;
 class Mesh;
 class ShaderPropertySheet;
 class TreeDatabase;
 class TreeImposter;
+struct LODGroupDescription;
 struct RendererCullNode;
 struct TreeCullNode;
 
@@ -47,11 +52,18 @@ public:
     void Render(Camera& camera, const TerrainTreeLight* lights, int32_t lightCount, int32_t maxFullTrees,
                 int32_t layer, float treeDistance, float billboardDistance, float crossFade);
     void SetLightProbeRange(int32_t first, int32_t count);
-    // This frame's near trees and their world boxes, appended to a camera's culling input; the wind
-    // records' frame ends here.
+    // This frame's near trees and every level-of-detail tree's renderers with their world boxes, appended to
+    // a camera's culling input; the wind records' frame ends here.
     void CollectRenderers(dynamic_array<RendererCullNode>& nodes, dynamic_array<AABB>& bounds);
     TreeWindRecords& GetWindRecords() { return m_WindRecords; }
     int32_t GetCurrentLayer() const { return m_CurrentLayer; }
+    // The terrain's factor on the level-of-detail bias of the scene.
+    void SetLODBiasMultiplier(float multiplier) { m_LODBiasMultiplier = multiplier; }
+    // The level-of-detail groups of this renderer's trees, one per tree, and the provider slot culling
+    // reads their choice from (0xFF when every slot is taken: such trees are never drawn).
+    LODGroupRegistry& GetLODGroups() { return *m_LODGroups; }
+    uint8_t GetLODProviderSlot() const { return m_LODSlot; }
+    const dynamic_array<RendererCullNode>& GetLODEntries() const { return m_LODNodes; }
 
     bool HasDatabase() const { return m_Database != nullptr; }
     const dynamic_array<uint32_t>& GetNearList() const { return m_NearList; }
@@ -78,6 +90,8 @@ private:
     void BindImposterTexture();
     void RebuildRenderers();
     void DestroyRenderers();
+    void FillLODPrototypeInfo();
+    void CreateLODRenderers(uint32_t instanceIndex);
     struct BillboardSourceFrame;
 
     TreeDatabase* m_Database = nullptr;
@@ -101,6 +115,27 @@ private:
     dynamic_array<LegacyTreeInstanceRenderer*> m_MeshTreeRenderers;
     dynamic_array<AABB> m_MeshTreeBounds;
     TreeWindRecords m_WindRecords;
+    // Per prepared prototype of kind 2: its group and a run of the distinct mesh renderers of its levels.
+    struct LODPrototypeInfo
+    {
+        const LODGroupDescription* group = nullptr;
+        uint32_t first = 0;
+        uint32_t count = 0;
+    };
+    struct LODPrototypeRenderer
+    {
+        int32_t renderer = 0;
+        Matrix4x4f local;
+        uint8_t levelMask = 0;
+    };
+    dynamic_array<LODPrototypeInfo> m_LODPrototypes;
+    dynamic_array<LODPrototypeRenderer> m_LODPrototypeRenderers;
+    LODGroupRegistry* m_LODGroups = nullptr;
+    uint8_t m_LODSlot = 0xFF;
+    float m_LODBiasMultiplier = 1;
+    dynamic_array<LODTreeInstanceRenderer*> m_LODRenderers;
+    dynamic_array<RendererCullNode> m_LODNodes;
+    dynamic_array<AABB> m_LODBounds;
     // Camera of the running Render, for the far-leaf callback.
     Vector3f m_CullCamera = Vector3f(0, 0, 0);
 };

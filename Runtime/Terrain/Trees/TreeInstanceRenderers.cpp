@@ -2,17 +2,13 @@
 
 #include "Runtime/Cameras/Culling/VisibleIndexList.h"
 #include "Runtime/Cameras/Renderers/BillboardRenderData.h"
+#include "Runtime/Cameras/Renderers/MeshRenderer.h"
 #include "Runtime/Cameras/Renderers/RendererCullNode.h"
 #include "Runtime/Meshes/Mesh/Mesh.h"
 #include "Runtime/ShaderProperties/FastPropertyName.h"
 #include "Runtime/Shaders/Materials/Material.h"
 #include "Runtime/Terrain/Trees/TerrainTreeRenderer.h"
 #include "Runtime/Terrain/Trees/TreeWindRecords.h"
-
-namespace
-{
-const uint64_t kEveryScene = 1ull << 63;
-}
 
 bool IsTreeWindOff(Material* material)
 {
@@ -39,7 +35,7 @@ LegacyTreeInstanceRenderer::LegacyTreeInstanceRenderer(TerrainTreeRenderer* owne
         m_Mesh = mesh;
         mesh->GetMeshUsers().PushBack(m_MeshLink);
     }
-    Initialize(matrix, localBounds, 0, 0, kEveryScene, 1, true);
+    Initialize(matrix, localBounds, 0, 0, kTreeSceneCullingMask, 1, true);
     SetReflectionProbeUsage(1);
     SetLightProbeUsage(1);
 }
@@ -56,10 +52,34 @@ int32_t LegacyTreeInstanceRenderer::GetMaterial(int index) const
 }
 
 LODTreeInstanceRenderer::LODTreeInstanceRenderer(TerrainTreeRenderer* owner, int32_t instanceIndex,
-                                                 int32_t windRecord, Material* firstMaterial)
-    : TreeIntermediateRenderer(kLODMesh, owner, instanceIndex), m_WindRecord(windRecord),
-      m_WindOff(IsTreeWindOff(firstMaterial))
+                                                 int32_t windRecord, Material* firstMaterial, int32_t source,
+                                                 Mesh* mesh)
+    : TreeIntermediateRenderer(kLODMesh, owner, instanceIndex), m_MeshLink(this), m_Source(source),
+      m_WindRecord(windRecord), m_WindOff(IsTreeWindOff(firstMaterial))
 {
+    if (mesh != nullptr)
+    {
+        m_Mesh = mesh;
+        mesh->GetMeshUsers().PushBack(m_MeshLink);
+    }
+}
+
+LODTreeInstanceRenderer::~LODTreeInstanceRenderer()
+{
+    m_MeshLink.Unlink();
+}
+
+int LODTreeInstanceRenderer::GetMaterialCount() const
+{
+    const MeshRenderer* source = ObjectCast<MeshRenderer>(Object::IDToPointer(m_Source));
+    return source != nullptr ? source->GetMaterialCount() : 0;
+}
+
+int32_t LODTreeInstanceRenderer::GetMaterial(int index) const
+{
+    const MeshRenderer* source = ObjectCast<MeshRenderer>(Object::IDToPointer(m_Source));
+    return source != nullptr && index >= 0 && index < source->GetMaterialCount() ? source->GetMaterial(index)
+                                                                                 : 0;
 }
 
 BillboardTreeInstanceRenderer::BillboardTreeInstanceRenderer(TerrainTreeRenderer* owner,

@@ -17,6 +17,9 @@ struct CullingRendererSource;
 struct LODGroupDescription;
 struct VisibleIndexList;
 
+// Tree renderers are seen by every scene's cameras.
+constexpr uint64_t kTreeSceneCullingMask = 1ull << 63;
+
 // A tree instance as the camera's culling and node building see it: a renderer outside the scene that
 // the tree renderer owns for as long as its instance exists and hands to the cull lists each frame.
 class TreeIntermediateRenderer : public IntermediateRenderer
@@ -86,12 +89,25 @@ private:
 // Whether a tree's first material leaves wind out: no float "_WindQuality", or one of 0.
 bool IsTreeWindOff(Material* firstMaterial);
 
-// One mesh renderer of a level-of-detail tree, with the wind record of its instance (-1 for none).
-class LODTreeInstanceRenderer final : public TreeIntermediateRenderer
+// One mesh renderer of a level-of-detail tree: the source renderer's mesh and materials, with the wind record
+// of its instance (-1 for none). It hears when the mesh goes away and then draws nothing.
+class LODTreeInstanceRenderer final : public TreeIntermediateRenderer, public IMeshUser
 {
 public:
+    // firstMaterial decides whether wind is left out; source is the instance ID of the group's mesh
+    // renderer (0 for none), mesh its mesh.
     LODTreeInstanceRenderer(TerrainTreeRenderer* owner, int32_t instanceIndex, int32_t windRecord,
-                            Material* firstMaterial);
+                            Material* firstMaterial, int32_t source = 0, Mesh* mesh = nullptr);
+    ~LODTreeInstanceRenderer() override;
+
+    int GetMaterialCount() const override;
+    int32_t GetMaterial(int index) const override;
+    int GetSubsetIndex(int index) const override { return index; }
+    bool IsMeshIntermediateRenderer() const override { return true; }
+    Mesh* GetMesh() const override { return m_Mesh; }
+    void OnMeshDestroyed() override { m_Mesh = nullptr; }
+    void OnMeshModified() override {}
+
     int32_t GetWindRecord() const { return m_WindRecord; }
     bool IsWindOff() const { return m_WindOff; }
     bool HasWind() const { return m_HasWind; }
@@ -100,6 +116,9 @@ public:
     uint32_t GetNodeFlags() const { return m_HasWind ? 2u : 3u; }
 
 private:
+    MeshUserNode m_MeshLink;
+    Mesh* m_Mesh = nullptr;
+    int32_t m_Source;
     int32_t m_WindRecord;
     bool m_HasWind = false;
     bool m_WindOff;
