@@ -9,6 +9,8 @@
 #include "Runtime/Core/Logging/LogMessage.h"
 #include "Runtime/Core/Memory/MemoryManager.h"
 #include "Runtime/Core/Modules/ModuleInterfaces.h"
+#include "Runtime/Lighting/Lights/Light.h"
+#include "Runtime/Lighting/Lights/LightRegistry.h"
 #include "Runtime/SceneGraph/GameObjects/AddComponent.h"
 #include "Runtime/SceneGraph/GameObjects/GameObject.h"
 #include "Runtime/SceneGraph/Objects/Object.h"
@@ -44,6 +46,24 @@ dynamic_array<NeighbourWarning>& WarnedNeighbours()
 {
     static dynamic_array<NeighbourWarning> warned(kMemTerrain);
     return warned;
+}
+
+// The directional lights whose culling mask has the layer, in registration order, as the tree shaders see
+// them: the direction they shine from and their colour; at most four.
+int32_t GatherTreeLights(int32_t layer, TerrainTreeLight (&out)[4])
+{
+    const LightRegistry* registry = GetLightRegistry();
+    int32_t count = 0;
+    for (Light* light = registry != nullptr ? registry->First() : nullptr; light != nullptr && count < 4;
+         light = registry->Next(*light))
+    {
+        const SharedLightData& data = light->GetLightData();
+        if (data.m_Type != kLightDirectional || (data.m_CullingMask & (1u << (layer & 31))) == 0)
+            continue;
+        const Vector3f forward = data.GetForward();
+        out[count++] = TerrainTreeLight{Vector4f(-forward.x, -forward.y, -forward.z, 0), data.m_Color};
+    }
+    return count;
 }
 
 uint16_t Shifted(uint16_t index, int32_t threshold, int32_t delta)
@@ -242,9 +262,14 @@ void TerrainManager::CullTerrainsAt(Camera& camera, uint32_t layerMask, uint64_t
         if (!terrain.DrawsTrees())
             continue;
         if (TerrainTreeRenderer* trees = terrain.GetTreeRenderer(*visible.entry))
-            trees->Render(camera, nullptr, 0, terrain.GetTreeMaximumFullLODCount(),
-                          terrain.GetGameObject().GetLayer(), terrain.GetTreeDistance(),
-                          terrain.GetTreeBillboardDistance(), terrain.GetTreeCrossFadeLength());
+        {
+            const int32_t layer = terrain.GetGameObject().GetLayer();
+            TerrainTreeLight lights[4];
+            const int32_t lightCount = GatherTreeLights(layer, lights);
+            trees->Render(camera, lights, lightCount, terrain.GetTreeMaximumFullLODCount(), layer,
+                          terrain.GetTreeDistance(), terrain.GetTreeBillboardDistance(),
+                          terrain.GetTreeCrossFadeLength());
+        }
     }
     m_Visible.clear();
 }
