@@ -407,8 +407,9 @@ void InstallPlayerServices(const char* bundlePath)
     };
     // Waving grass follows the game clock, and stands still while the world is paused.
     SetDetailFrameTimeQuery([] { return DetailFrameTime{GetTimeManager().GetDeltaTime(), IsWorldPlayingThisFrame()}; });
-    // Tree wind phases of visible trees move only while the world plays.
-    SetTreeWindPlayingQuery(&IsWorldPlayingThisFrame);
+    // Tree wind phases of visible trees move only while the world plays, when the tree pictures' camera is
+    // also kept across scene loads.
+    SetTerrainWorldPlayingQuery(&IsWorldPlayingThisFrame);
     SetQualityResolutionReapplier(&ReapplyResolution);
     // The skinned renderers sit below the player loop and the quality settings.
     PlayerLoopCallbacks[kSlotGPUSkinning] = &SkinVisibleSkinnedRenderers;

@@ -74,12 +74,17 @@ uint16_t Shifted(uint16_t index, int32_t threshold, int32_t delta)
 
 namespace
 {
-TreeWindPlayingQuery s_TreeWindPlaying = nullptr;
+TerrainWorldPlayingQuery s_WorldPlaying = nullptr;
 }
 
-void SetTreeWindPlayingQuery(TreeWindPlayingQuery query)
+void SetTerrainWorldPlayingQuery(TerrainWorldPlayingQuery query)
 {
-    s_TreeWindPlaying = query;
+    s_WorldPlaying = query;
+}
+
+bool IsTerrainWorldPlaying()
+{
+    return s_WorldPlaying != nullptr && s_WorldPlaying();
 }
 
 TerrainManager::TerrainManager() : m_Visible(kMemTerrain), m_TreePrepared(kMemTerrain)
@@ -100,9 +105,8 @@ void TerrainManager::OnPostCulling(void* manager, const VisibleIndexList* visibl
                                    const CullingRendererSource* sources)
 {
     TerrainManager& self = *static_cast<TerrainManager*>(manager);
-    const bool playing = s_TreeWindPlaying != nullptr && s_TreeWindPlaying();
     UpdateVisibleTreeWind(visible[kTerrainSource], sources[kTerrainSource], self.m_TreePrepared.data(),
-                          self.m_TreePrepared.size(), playing);
+                          self.m_TreePrepared.size(), IsTerrainWorldPlaying());
 }
 
 void TerrainManager::CollectTreeCulling(Camera& camera, dynamic_array<RendererCullNode>& nodes,

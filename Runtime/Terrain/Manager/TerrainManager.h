@@ -15,10 +15,11 @@ using DetailFrameTimeQuery = DetailFrameTime (*)();
 void SetDetailFrameTimeQuery(DetailFrameTimeQuery query);
 DetailFrameTime GetDetailFrameTime();
 
-// Whether the world plays this frame; the tree wind waits while it does not. The player loop sets it, none
-// means still.
-using TreeWindPlayingQuery = bool (*)();
-void SetTreeWindPlayingQuery(TreeWindPlayingQuery query);
+// Whether the world plays this frame: the tree wind waits while it does not, and the tree pictures' camera
+// outlives scene loads while it does. The player loop sets it; none means still.
+using TerrainWorldPlayingQuery = bool (*)();
+void SetTerrainWorldPlayingQuery(TerrainWorldPlayingQuery query);
+bool IsTerrainWorldPlaying();
 
 // The terrain module: the enabled terrains in registration order, drawn for every camera that culls, and
 // the questions other systems ask about terrains.

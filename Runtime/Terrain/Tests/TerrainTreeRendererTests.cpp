@@ -418,3 +418,33 @@ TEST_F(TreeImposterTest, ItRerendersOnlyPastATenthOfADegreeAndSettlesOnMipmaps)
     EXPECT_EQ(imposter.GetRenderCount(), 3);
 }
 } // namespace
+
+#include "Runtime/Serialization/Scenes/RuntimeSceneManager.h"
+#include "Runtime/Terrain/Manager/TerrainManager.h"
+
+namespace
+{
+// Made while the world plays, the pictures' camera joins the scene that outlives scene loads; made in a
+// still world it stays where new objects go.
+TEST_F(TreeImposterTest, ItsCameraOutlivesSceneLoadsWhenMadeWhileTheWorldPlays)
+{
+    AddMeshTreePrototype();
+    AddTree(500, 900);
+    Trees().RebuildPrototypes();
+    const PlimoScene* kept = &GetSceneManager().GetDontDestroyOnLoadScene();
+    const auto sceneOf = [](const TreeImposter& imposter)
+    { return imposter.GetImposterCamera()->GetGameObject().QueryComponent<Transform>()->GetScene(); };
+    {
+        // A scene load takes the camera of a still world's imposter: the imposter draws no more and ends
+        // without it.
+        TreeImposter still(Trees());
+        EXPECT_NE(sceneOf(still), kept);
+        DestroyGameObjectHierarchy(still.GetImposterCamera()->GetGameObject());
+        EXPECT_FALSE(still.Refresh(*m_Camera));
+    }
+    SetTerrainWorldPlayingQuery([] { return true; });
+    TreeImposter playing(Trees());
+    SetTerrainWorldPlayingQuery(nullptr);
+    EXPECT_EQ(sceneOf(playing), kept);
+}
+} // namespace
