@@ -39,6 +39,8 @@ public:
     virtual bool IsMeshIntermediateRenderer() const { return false; }
     // The mesh drawn; null when it went away (nothing is drawn then).
     virtual Mesh* GetMesh() const { return nullptr; }
+    // Whether its mesh nodes may batch with their neighbours.
+    virtual bool IsBatchable() const { return true; }
     // Clearing a list ends the renderer: its deleting destruction.
     virtual void Destroy() = 0;
 

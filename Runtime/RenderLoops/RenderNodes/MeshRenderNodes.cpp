@@ -184,8 +184,9 @@ void BuildIntermediateRendererNodes(RenderNodeFillContext& context)
         {
             // Slot k draws sub-mesh start + k.
             node.staticBatchSubMeshStart = uint16_t(renderer.GetSubsetIndex(0));
-            if (!FinishMeshNode(node, context.payload, *mesh, nullptr, 0, mesh->GetInstanceID(),
-                                kRenderNodeBatchable | kRenderNodeNotStaticallyBatched))
+            const uint32_t batchKind =
+                (renderer.IsBatchable() ? uint32_t(kRenderNodeBatchable) : 0u) | kRenderNodeNotStaticallyBatched;
+            if (!FinishMeshNode(node, context.payload, *mesh, nullptr, 0, mesh->GetInstanceID(), batchKind))
                 continue;
         }
         ++context.outIndex;

@@ -8,6 +8,9 @@
 #include "Runtime/Core/Math/ColorUtility.h"
 #include "Runtime/Core/Testing/LogCapture.h"
 #include "Runtime/Meshes/Mesh/Mesh.h"
+#include "Runtime/RenderLoops/RenderNodes/MeshRenderNodes.h"
+#include "Runtime/RenderLoops/RenderNodes/RenderNodeBuilding.h"
+#include "Runtime/RenderLoops/RenderNodes/RenderNodeQueue.h"
 #include "Runtime/SceneGraph/GameObjects/AddComponent.h"
 #include "Runtime/SceneGraph/GameObjects/DestroyObjects.h"
 #include "Runtime/SceneGraph/GameObjects/GameObject.h"
@@ -169,6 +172,27 @@ TEST_F(TerrainTreeRendererTest, NearTreesDrawAsMeshesWithTheirValuesAndFarOnesAs
     // The mesh's bounds, 4 high, on the tree's spot.
     EXPECT_EQ(m_CollectedBounds[0].m_Center, Vector3f(500, 2, 520));
     EXPECT_EQ(m_CollectedBounds[0].m_Extent, Vector3f(1, 2, 0.5f));
+
+    // Their render nodes: the prototype's mesh, one sub-mesh per material from 0, the tree's own values,
+    // batchable.
+    RegisterRenderNodeCallbacks(IntermediateRenderer::kRendererType, &BuildIntermediateRendererNodes, nullptr,
+                                nullptr, nullptr);
+    {
+        RenderNodeQueue queue;
+        const int32_t visible[] = {0, 1};
+        ASSERT_EQ(PrepareRenderNodes(queue, m_Collected.data(), visible, 2, 0), 2u);
+        for (const RenderNode& node : queue.nodes)
+        {
+            EXPECT_EQ(node.materialCount, 2);
+            EXPECT_EQ(node.staticBatchSubMeshStart, 0u);
+            EXPECT_EQ(node.meshId, Trees().GetPrototypes()[0].mesh);
+            EXPECT_EQ(node.batchKind, uint32_t(kRenderNodeBatchable | kRenderNodeNotStaticallyBatched));
+            const size_t k = size_t(&node - queue.nodes.data());
+            EXPECT_EQ(node.worldMatrix.GetPosition().z, 520.0f + 40.0f * float(k));
+            EXPECT_EQ(node.customProperties, trees.GetTreeSheet(uint32_t(k)));
+        }
+    }
+    ClearRenderNodeCallbacks();
 
     const ShaderPropertySheet* sheet = trees.GetTreeSheet(1);
     ASSERT_NE(sheet, nullptr);

@@ -112,7 +112,9 @@ public:
     bool IsWindOff() const { return m_WindOff; }
     bool HasWind() const { return m_HasWind; }
     void SetHasWind(bool hasWind) { m_HasWind = hasWind; }
-    // Nodes with wind this frame take the wind pass (2); the others draw plainly (3).
+    // Nodes with wind this frame draw with their own wind values and do not batch (node flags 2); the
+    // others may (3).
+    bool IsBatchable() const override { return !m_HasWind; }
     uint32_t GetNodeFlags() const { return m_HasWind ? 2u : 3u; }
 
 private:
