@@ -1,12 +1,15 @@
+#include "Runtime/Cameras/Camera/Camera.h"
 #include "Runtime/Cameras/Culling/VisibleIndexList.h"
 #include "Runtime/Cameras/LOD/LODGroupRegistry.h"
 #include "Runtime/Cameras/Renderers/BillboardRenderData.h"
 #include "Runtime/Cameras/Renderers/RendererCullNode.h"
+#include "Runtime/Core/Callbacks/EngineCallbackHub.h"
 #include "Runtime/Core/Testing/LogCapture.h"
 #include "Runtime/ShaderProperties/FastPropertyName.h"
 #include "Runtime/ShaderProperties/ShaderPropertySheet.h"
 #include "Runtime/Shaders/Materials/Material.h"
 #include "Runtime/Terrain/Data/TerrainData.h"
+#include "Runtime/Terrain/Manager/TerrainManager.h"
 #include "Runtime/Terrain/Trees/TerrainTreeRenderer.h"
 #include "Runtime/Terrain/Trees/TreeInstanceRenderers.h"
 #include "Runtime/Terrain/Trees/TreeWindRecords.h"
@@ -147,6 +150,49 @@ TEST(TreeInstanceRenderers, AZeroWindQualityMeansNoWindAndPlainNodes)
     EXPECT_EQ(moving.GetCustomProperties(), nullptr);
     still.SetCustomProperties(nullptr);
     Object::DestroyAndFree(calm);
+    Object::DestroyAndFree(windy);
+}
+
+// The terrain module hears every culling's results while it is installed: the visible trees of the terrain
+// source take their wind, each entry that CollectTreeCulling sized the flags for once.
+TEST(TreeInstanceRenderers, TheTerrainModuleUpdatesVisibleTreesAfterEachCulling)
+{
+    InitializeTerrainModule();
+    GlobalWind wind;
+    WindOwner owner;
+    const int32_t index = owner.trees.GetWindRecords().Add(0, WindBoundsKey(), &wind.model, true, false);
+    Material* windy = WindMaterial(3);
+    LODTreeInstanceRenderer tree(&owner.trees, 0, index, windy);
+    Camera* camera =
+        static_cast<Camera*>(Object::CreateObjectOfType(Camera::GetClassTypeRecord(), 0, kMemBaseObject));
+    dynamic_array<RendererCullNode> nodes(kMemTempAlloc);
+    dynamic_array<AABB> bounds(kMemTempAlloc);
+    RendererCullNode entry;
+    entry.renderer = &tree;
+    nodes.push_back(entry);
+    bounds.push_back(AABB(Vector3f(0, 0, 0), Vector3f(1, 1, 1)));
+    GetTerrainManager()->CollectTreeCulling(*camera, nodes, bounds);
+    ASSERT_EQ(nodes.size(), 1u);
+
+    VisibleIndexList lists[kRendererSourceCount];
+    int32_t visible[] = {0};
+    lists[kTerrainSource].indices = visible;
+    lists[kTerrainSource].size = lists[kTerrainSource].capacity = 1;
+    CullingRendererSource sources[kRendererSourceCount];
+    sources[kTerrainSource] = CullingRendererSource{bounds.data(), nodes.data(), nodes.size()};
+    SetTerrainWorldPlayingQuery([] { return true; });
+    EngineCallbackHub::Get().postCulling.Invoke(lists, sources);
+    EXPECT_TRUE(tree.HasWind());
+    EXPECT_EQ(tree.GetCustomProperties(), owner.trees.GetWindRecords().GetEntry(index).fullSheet);
+
+    // Gone with the module.
+    tree.SetCustomProperties(nullptr);
+    tree.SetHasWind(false);
+    CleanupTerrainModule();
+    EngineCallbackHub::Get().postCulling.Invoke(lists, sources);
+    EXPECT_FALSE(tree.HasWind());
+    SetTerrainWorldPlayingQuery(nullptr);
+    Object::DestroyAndFree(camera);
     Object::DestroyAndFree(windy);
 }
 
