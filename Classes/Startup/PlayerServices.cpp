@@ -55,6 +55,7 @@
 #include "Runtime/PlayerLoop/Time/TimeManager.h"
 #include "Runtime/RenderLoops/Camera/CameraRenderListRendering.h"
 #include "Runtime/RenderLoops/Camera/CameraRendering.h"
+#include "Runtime/Cameras/LOD/LODGroupRegistry.h"
 #include "Runtime/RenderLoops/Culling/CameraCulling.h"
 #include "Runtime/RenderLoops/Culling/CullResults.h"
 #include "Runtime/RenderLoops/GrabPass/GrabPasses.h"
@@ -406,6 +407,9 @@ void InstallPlayerServices(const char* bundlePath)
     };
     // Waving grass follows the game clock, and stands still while the world is paused.
     SetDetailFrameTimeQuery([] { return DetailFrameTime{GetTimeManager().GetDeltaTime(), IsWorldPlayingThisFrame()}; });
+    // Tree wind phases of visible trees move only while the world plays, when the tree pictures' camera is
+    // also kept across scene loads.
+    SetTerrainWorldPlayingQuery(&IsWorldPlayingThisFrame);
     SetQualityResolutionReapplier(&ReapplyResolution);
     // The skinned renderers sit below the player loop and the quality settings.
     PlayerLoopCallbacks[kSlotGPUSkinning] = &SkinVisibleSkinnedRenderers;
@@ -444,6 +448,17 @@ void InstallPlayerServices(const char* bundlePath)
     SetCullingGroupEventSender(&SendCullingGroupEvents);
     // Cameras raise their managed pre-cull event through the bridge, above the render loops.
     SetCameraPreCullSender(&SendCameraPreCull);
+    // The terrain module sits above the culling that walks its trees.
+    SetTreeCullingCollector([](Camera& camera, dynamic_array<RendererCullNode>& nodes, dynamic_array<AABB>& bounds)
+    {
+        if (TerrainManager* terrains = GetTerrainManager())
+            terrains->CollectTreeCulling(camera, nodes, bounds);
+    });
+    SetTreeLODProviderPublisher([](const Camera& camera, LODGroupRegistry** slots, int slotCount)
+    {
+        if (TerrainManager* terrains = GetTerrainManager())
+            terrains->PublishTreeLODData(camera, slots, slotCount);
+    });
     SetCameraRenderEventSenders(&SendCameraPreRender, &SendCameraPostRender);
     // Scripts draw after each camera's scene in "OnRenderObject", called through the bridge.
     SetRenderObjectInvoker([](Behaviour& behaviour)

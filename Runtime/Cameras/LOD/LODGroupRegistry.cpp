@@ -378,11 +378,27 @@ float GetLODFade(uint8_t rendererMask, uint8_t activeMask, float fade)
     return (rendererMask & (activeMask >> 1)) == 0 ? clamped : 1.0f - clamped;
 }
 
-int GetLODProviders(const Camera&, LODGroupRegistry* (&providers)[kLODProviderSlotCount], uint32_t)
+namespace
 {
-    // No terrain manager exists to add tree instances' managers, so the flag has nothing to skip.
+TreeLODProviderPublisher s_TreeLODPublisher = nullptr;
+}
+
+void SetTreeLODProviderPublisher(TreeLODProviderPublisher publisher)
+{
+    s_TreeLODPublisher = publisher;
+}
+
+int GetLODProviders(const Camera& camera, LODGroupRegistry* (&providers)[kLODProviderSlotCount],
+                    uint32_t skipFlags)
+{
+    std::fill(providers, providers + kLODProviderSlotCount, nullptr);
     providers[0] = &GetLODGroupRegistry();
-    return kLODProviderSlotCount;
+    if ((skipFlags & 1) == 0 && s_TreeLODPublisher != nullptr)
+        s_TreeLODPublisher(camera, providers, kLODProviderSlotCount);
+    int count = kLODProviderSlotCount;
+    while (count > 1 && providers[count - 1] == nullptr)
+        --count;
+    return count;
 }
 
 LODGroupRegistry& GetLODGroupRegistry()

@@ -156,12 +156,16 @@ private:
     dynamic_array<CameraCache*> m_Caches;
 };
 
-// The managers whose choices culling reads, one per provider slot (null for an empty one), and their
-// count: slot 0 is the global registry. The terrain's managers would fill further slots; bit 0 of
-// skipFlags leaves them out.
-constexpr int kLODProviderSlotCount = 1;
+// The managers whose choices culling reads, one per provider slot (null for an empty one), and the count
+// of slots up to the last filled one: slot 0 is the global registry, the further slots the terrains'
+// tree registries drawn for the camera; bit 0 of skipFlags leaves those out.
+constexpr int kLODProviderSlotCount = 32;
 int GetLODProviders(const Camera& camera, LODGroupRegistry* (&providers)[kLODProviderSlotCount],
                     uint32_t skipFlags);
+// Puts the tree registries of the camera's terrains into their slots (from 1 on); installed by the
+// start-up function, as the terrain module sits above the cameras.
+typedef void (*TreeLODProviderPublisher)(const Camera& camera, LODGroupRegistry** slots, int slotCount);
+void SetTreeLODProviderPublisher(TreeLODProviderPublisher publisher);
 
 // A renderer's fade inside its group: from the levels it is in, the group's active levels and fade.
 float GetLODFade(uint8_t rendererMask, uint8_t activeMask, float fade);

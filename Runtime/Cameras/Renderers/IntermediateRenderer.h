@@ -35,8 +35,12 @@ public:
     int32_t GetMaterial(int) const override { return m_Material; }
     uint32_t GetLayerMask() const { return 1u << m_Layer; }
     uint64_t GetSceneCullingMask() const { return m_SceneCullingMask; }
-    // True for the renderers that draw one sub-mesh of a mesh.
+    // True for the renderers that draw a mesh: one sub-mesh per material slot, from GetSubsetIndex (0).
     virtual bool IsMeshIntermediateRenderer() const { return false; }
+    // The mesh drawn; null when it went away (nothing is drawn then).
+    virtual Mesh* GetMesh() const { return nullptr; }
+    // Whether its mesh nodes may batch with their neighbours.
+    virtual bool IsBatchable() const { return true; }
     // Clearing a list ends the renderer: its deleting destruction.
     virtual void Destroy() = 0;
 
@@ -62,7 +66,7 @@ public:
     int GetSubsetIndex(int) const override { return int(m_SubMeshIndex); }
     bool IsMeshIntermediateRenderer() const override { return true; }
     void Destroy() override;
-    Mesh* GetMesh() const { return m_Mesh; }
+    Mesh* GetMesh() const override { return m_Mesh; }
     uint32_t GetSubMeshIndex() const { return m_SubMeshIndex; }
 
     void OnMeshDestroyed() override { m_Mesh = nullptr; }

@@ -179,5 +179,18 @@ TEST(LODGroupProviders, SlotZeroIsTheGlobalRegistry)
     EXPECT_EQ(providers[0], &GetLODGroupRegistry());
     EXPECT_EQ(GetLODProviders(*camera, providers, 1), 1);
     EXPECT_EQ(providers[0], &GetLODGroupRegistry());
+
+    // The terrains' tree sets fill further slots; the count ends at the last filled one, and bit 0 of the
+    // skip flags leaves them out.
+    LODGroupRegistry trees(4);
+    static LODGroupRegistry* s_Trees = nullptr;
+    s_Trees = &trees;
+    SetTreeLODProviderPublisher([](const Camera&, LODGroupRegistry** slots, int) { slots[3] = s_Trees; });
+    EXPECT_EQ(GetLODProviders(*camera, providers, 0), 4);
+    EXPECT_EQ(providers[1], nullptr);
+    EXPECT_EQ(providers[3], &trees);
+    EXPECT_EQ(GetLODProviders(*camera, providers, 1), 1);
+    EXPECT_EQ(providers[3], nullptr);
+    SetTreeLODProviderPublisher(nullptr);
     DestroyObjectImmediateChecked(host, true);
 }

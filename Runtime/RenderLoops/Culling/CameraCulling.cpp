@@ -32,6 +32,7 @@
 namespace
 {
 CameraPreCullSender s_PreCullSender = nullptr;
+TreeCullingCollector s_TreeCullingCollector = nullptr;
 const uint64_t kEveryScene = 1ull << 63;
 
 // The culling-now mark of a camera, cleared on every way out.
@@ -88,8 +89,13 @@ void FillRendererSources(Camera& camera, CullResults& results)
                                           scene.GetIntermediateNodes().size()};
     IntermediateRendererList& own = camera.GetIntermediateRenderers();
     sources[kCameraIntermediateSource] = {own.bounds.data(), own.nodes.data(), own.nodes.size()};
-    // There is no terrain yet.
-    sources[kTerrainSource] = CullingRendererSource();
+    results.terrainNodes.clear();
+    results.terrainBounds.clear();
+    // Trees drawn by this culling's terrain pass only.
+    if (s_TreeCullingCollector != nullptr && results.parameters.cullingMask != 0)
+        s_TreeCullingCollector(camera, results.terrainNodes, results.terrainBounds);
+    sources[kTerrainSource] = {results.terrainBounds.data(), results.terrainNodes.data(),
+                               results.terrainNodes.size()};
     for (int k = 0; k < kRendererSourceCount; ++k)
     {
         VisibleIndexList& list = results.visibleLists[k];
@@ -252,6 +258,11 @@ int32_t GetRenderingPath(const Camera& camera)
 void SetCameraPreCullSender(CameraPreCullSender sender)
 {
     s_PreCullSender = sender;
+}
+
+void SetTreeCullingCollector(TreeCullingCollector collector)
+{
+    s_TreeCullingCollector = collector;
 }
 
 void Cull(Camera& camera, CullResults& results, int32_t extraFlags)

@@ -2,6 +2,9 @@
 
 #include "Runtime/Cameras/Culling/CullingParameters.h"
 
+#include "Runtime/Cameras/Renderers/RendererCullNode.h"
+#include "Runtime/Core/Containers/DynamicArray.h"
+#include "Runtime/Core/Math/AABB.h"
 #include "Runtime/Core/Strings/CoreString.h"
 
 #include <cstdint>
@@ -30,6 +33,13 @@ struct CullingRequest;
 // render loops. Without it only "OnPreCull" is sent.
 typedef void (*CameraPreCullSender)(Camera& camera);
 void SetCameraPreCullSender(CameraPreCullSender sender);
+
+// Appends the terrains' tree renderers drawn for the camera, with their world boxes, to its culling input;
+// installed by the start-up function, as the terrain module sits above the render loops. Without it the
+// culling walks no trees.
+typedef void (*TreeCullingCollector)(Camera& camera, dynamic_array<RendererCullNode>& nodes,
+                                     dynamic_array<AABB>& bounds);
+void SetTreeCullingCollector(TreeCullingCollector collector);
 
 // The camera's usual culling: shadow casters and lights asked for, plus the extra request flags, with
 // its occlusion data when it uses occlusion culling.

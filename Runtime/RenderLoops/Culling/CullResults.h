@@ -2,6 +2,7 @@
 
 #include "Runtime/Cameras/Camera/CameraRenderData.h"
 #include "Runtime/Cameras/Culling/CullingParameters.h"
+#include "Runtime/Cameras/Renderers/RendererCullNode.h"
 #include "Runtime/Core/Containers/DynamicArray.h"
 #include "Runtime/Core/Jobs/JobTypes.h"
 #include "Runtime/RenderLoops/Lighting/CulledLight.h"
@@ -70,6 +71,9 @@ struct CullResults : CameraCullingOutput
     VisibleRenderersOfType visibleByType[kCullingRendererTypeCount];
     CullingParameters parameters;
     dynamic_array<CullingLODData> lodResults;
+    // The terrains' tree renderers this culling walks, and their world boxes.
+    dynamic_array<RendererCullNode> terrainNodes{kMemTempJobAlloc};
+    dynamic_array<AABB> terrainBounds{kMemTempJobAlloc};
     Shader* replacementShader = nullptr;
     int32_t replacementTag = 0;
     // Filled when shadow casters are asked for.

@@ -164,9 +164,7 @@ void BuildIntermediateRendererNodes(RenderNodeFillContext& context)
         if ((entry.flags & RendererCullNode::kPendingRemoval) != 0)
             continue;
         IntermediateRenderer& renderer = static_cast<IntermediateRenderer&>(*entry.renderer);
-        Mesh* mesh = renderer.IsMeshIntermediateRenderer()
-                         ? static_cast<MeshIntermediateRenderer&>(renderer).GetMesh()
-                         : nullptr;
+        Mesh* mesh = renderer.IsMeshIntermediateRenderer() ? renderer.GetMesh() : nullptr;
         // A mesh renderer whose mesh went away is listed and culled but draws nothing.
         if (renderer.IsMeshIntermediateRenderer() && mesh == nullptr)
             continue;
@@ -184,10 +182,11 @@ void BuildIntermediateRendererNodes(RenderNodeFillContext& context)
         }
         if (mesh != nullptr)
         {
-            const MeshIntermediateRenderer& meshRenderer = static_cast<MeshIntermediateRenderer&>(renderer);
-            node.staticBatchSubMeshStart = uint16_t(meshRenderer.GetSubMeshIndex());
-            if (!FinishMeshNode(node, context.payload, *mesh, nullptr, 0, mesh->GetInstanceID(),
-                                kRenderNodeBatchable | kRenderNodeNotStaticallyBatched))
+            // Slot k draws sub-mesh start + k.
+            node.staticBatchSubMeshStart = uint16_t(renderer.GetSubsetIndex(0));
+            const uint32_t batchKind =
+                (renderer.IsBatchable() ? uint32_t(kRenderNodeBatchable) : 0u) | kRenderNodeNotStaticallyBatched;
+            if (!FinishMeshNode(node, context.payload, *mesh, nullptr, 0, mesh->GetInstanceID(), batchKind))
                 continue;
         }
         ++context.outIndex;

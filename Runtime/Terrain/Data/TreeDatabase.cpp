@@ -80,6 +80,11 @@ void TreeDatabase::SetLODGroupLookup(LODGroupLookup lookup)
     s_LODGroupLookup = lookup;
 }
 
+const LODGroupDescription* TreeDatabase::FindLODGroup(GameObject& prefab)
+{
+    return s_LODGroupLookup != nullptr ? s_LODGroupLookup(prefab) : nullptr;
+}
+
 void TreeDatabase::DestroyMaterials(PreparedTreePrototype& record)
 {
     for (dynamic_array<Material*>* list : {&record.meshMaterials, &record.billboardMaterials})

@@ -115,6 +115,7 @@ public:
     // prefab's group is (null for none).
     typedef const LODGroupDescription* (*LODGroupLookup)(GameObject& prefab);
     static void SetLODGroupLookup(LODGroupLookup lookup);
+    static const LODGroupDescription* FindLODGroup(GameObject& prefab);
 
 private:
     void PreparePrototype(PreparedTreePrototype& record, GameObject& prefab, float bendFactor);

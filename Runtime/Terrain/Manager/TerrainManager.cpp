@@ -2,9 +2,15 @@
 
 #include "Runtime/Cameras/Camera/Camera.h"
 #include "Runtime/Cameras/Culling/CullingParameters.h"
+#include "Runtime/Cameras/Culling/VisibleIndexList.h"
+#include "Runtime/Cameras/LOD/LODGroupRegistry.h"
+#include "Runtime/Cameras/Renderers/RendererCullNode.h"
+#include "Runtime/Core/Callbacks/EngineCallbackHub.h"
 #include "Runtime/Core/Logging/LogMessage.h"
 #include "Runtime/Core/Memory/MemoryManager.h"
 #include "Runtime/Core/Modules/ModuleInterfaces.h"
+#include "Runtime/Lighting/Lights/Light.h"
+#include "Runtime/Lighting/Lights/LightRegistry.h"
 #include "Runtime/SceneGraph/GameObjects/AddComponent.h"
 #include "Runtime/SceneGraph/GameObjects/GameObject.h"
 #include "Runtime/SceneGraph/Objects/Object.h"
@@ -15,6 +21,7 @@
 #include "Runtime/Terrain/Patches/TerrainPatchTree.h"
 #include "Runtime/Terrain/Terrain/Terrain.h"
 #include "Runtime/Terrain/Trees/TerrainTreeRenderer.h"
+#include "Runtime/Terrain/Trees/TreeInstanceRenderers.h"
 
 #include <limits>
 
@@ -41,22 +48,97 @@ dynamic_array<NeighbourWarning>& WarnedNeighbours()
     return warned;
 }
 
+// The directional lights whose culling mask has the layer, in registration order, as the tree shaders see
+// them: the direction they shine from and their colour; at most four.
+int32_t GatherTreeLights(int32_t layer, TerrainTreeLight (&out)[4])
+{
+    const LightRegistry* registry = GetLightRegistry();
+    int32_t count = 0;
+    for (Light* light = registry != nullptr ? registry->First() : nullptr; light != nullptr && count < 4;
+         light = registry->Next(*light))
+    {
+        const SharedLightData& data = light->GetLightData();
+        if (data.m_Type != kLightDirectional || (data.m_CullingMask & (1u << (layer & 31))) == 0)
+            continue;
+        const Vector3f forward = data.GetForward();
+        out[count++] = TerrainTreeLight{Vector4f(-forward.x, -forward.y, -forward.z, 0), data.m_Color};
+    }
+    return count;
+}
+
 uint16_t Shifted(uint16_t index, int32_t threshold, int32_t delta)
 {
     return int32_t(index) >= threshold && index < 0xFFFE ? uint16_t(int32_t(index) + delta) : index;
 }
 } // namespace
 
+namespace
+{
+TerrainWorldPlayingQuery s_WorldPlaying = nullptr;
+}
+
+void SetTerrainWorldPlayingQuery(TerrainWorldPlayingQuery query)
+{
+    s_WorldPlaying = query;
+}
+
+bool IsTerrainWorldPlaying()
+{
+    return s_WorldPlaying != nullptr && s_WorldPlaying();
+}
+
 TerrainManager::TerrainManager() : m_Visible(kMemTerrain), m_TreePrepared(kMemTerrain)
 {
     m_Sentinel.previous = m_Sentinel.next = &m_Sentinel;
     m_Sentinel.terrain = nullptr;
+    EngineCallbackHub::Get().postCulling.Register(&OnPostCulling, this);
 }
 
 TerrainManager::~TerrainManager()
 {
+    EngineCallbackHub::Get().postCulling.Unregister(&OnPostCulling, this);
     while (m_Sentinel.next != &m_Sentinel)
         UnregisterTerrain(m_Sentinel.next->terrain);
+}
+
+void TerrainManager::OnPostCulling(void* manager, const VisibleIndexList* visible,
+                                   const CullingRendererSource* sources)
+{
+    TerrainManager& self = *static_cast<TerrainManager*>(manager);
+    UpdateVisibleTreeWind(visible[kTerrainSource], sources[kTerrainSource], self.m_TreePrepared.data(),
+                          self.m_TreePrepared.size(), IsTerrainWorldPlaying());
+}
+
+void TerrainManager::CollectTreeCulling(Camera& camera, dynamic_array<RendererCullNode>& nodes,
+                                        dynamic_array<AABB>& bounds)
+{
+    for (Node* node = m_Sentinel.next; node != &m_Sentinel; node = node->next)
+    {
+        Terrain& terrain = *node->terrain;
+        if (!terrain.DrawsTrees())
+            continue;
+        TerrainCameraRenderers* entry = terrain.GetCameraRenderers(&camera, false);
+        if (entry != nullptr && entry->treeRenderer != nullptr)
+            entry->treeRenderer->CollectRenderers(nodes, bounds);
+    }
+    m_TreePrepared.clear();
+    m_TreePrepared.resize_initialized(nodes.size(), 0);
+}
+
+void TerrainManager::PublishTreeLODData(const Camera& camera, LODGroupRegistry** slots, int slotCount)
+{
+    for (Node* node = m_Sentinel.next; node != &m_Sentinel; node = node->next)
+    {
+        Terrain& terrain = *node->terrain;
+        if (!terrain.DrawsTrees())
+            continue;
+        TerrainCameraRenderers* entry = terrain.GetCameraRenderers(const_cast<Camera*>(&camera), false);
+        if (entry == nullptr || entry->treeRenderer == nullptr)
+            continue;
+        const int slot = entry->treeRenderer->GetLODProviderSlot();
+        if (slot > 0 && slot < slotCount)
+            slots[slot] = &entry->treeRenderer->GetLODGroups();
+    }
 }
 
 TerrainManager::Node* TerrainManager::Find(Terrain* terrain)
@@ -184,9 +266,14 @@ void TerrainManager::CullTerrainsAt(Camera& camera, uint32_t layerMask, uint64_t
         if (!terrain.DrawsTrees())
             continue;
         if (TerrainTreeRenderer* trees = terrain.GetTreeRenderer(*visible.entry))
-            trees->Render(camera, nullptr, 0, terrain.GetTreeMaximumFullLODCount(),
-                          terrain.GetGameObject().GetLayer(), terrain.GetTreeDistance(),
-                          terrain.GetTreeBillboardDistance(), terrain.GetTreeCrossFadeLength());
+        {
+            const int32_t layer = terrain.GetGameObject().GetLayer();
+            TerrainTreeLight lights[4];
+            const int32_t lightCount = GatherTreeLights(layer, lights);
+            trees->Render(camera, lights, lightCount, terrain.GetTreeMaximumFullLODCount(), layer,
+                          terrain.GetTreeDistance(), terrain.GetTreeBillboardDistance(),
+                          terrain.GetTreeCrossFadeLength());
+        }
     }
     m_Visible.clear();
 }

@@ -1,15 +1,25 @@
 #pragma once
 
+#include "Runtime/Cameras/Renderers/RendererCullNode.h"
 #include "Runtime/Core/Containers/DynamicArray.h"
 #include "Runtime/Core/Modules/ITerrainManager.h"
 #include "Runtime/Terrain/Details/DetailPatchRenderer.h"
 
+class LODGroupRegistry;
+struct CullingRendererSource;
 struct TerrainCameraRenderers;
+struct VisibleIndexList;
 
 // The game clock the detail renderer's waving grass follows; the player loop sets it, none means still.
 using DetailFrameTimeQuery = DetailFrameTime (*)();
 void SetDetailFrameTimeQuery(DetailFrameTimeQuery query);
 DetailFrameTime GetDetailFrameTime();
+
+// Whether the world plays this frame: the tree wind waits while it does not, and the tree pictures' camera
+// outlives scene loads while it does. The player loop sets it; none means still.
+using TerrainWorldPlayingQuery = bool (*)();
+void SetTerrainWorldPlayingQuery(TerrainWorldPlayingQuery query);
+bool IsTerrainWorldPlaying();
 
 // The terrain module: the enabled terrains in registration order, drawn for every camera that culls, and
 // the questions other systems ask about terrains.
@@ -34,6 +44,12 @@ public:
     }
 
     void CullTerrains(Camera& camera, const CullingParameters& parameters) override;
+    // For every terrain that draws trees and already has an entry for the camera: its tree renderer's near
+    // trees, appended to the camera's culling input; the pass's tree flags start cleared.
+    void CollectTreeCulling(Camera& camera, dynamic_array<RendererCullNode>& nodes,
+                            dynamic_array<AABB>& bounds);
+    // The level-of-detail groups of the trees drawn for the camera, each tree renderer's in its slot.
+    void PublishTreeLODData(const Camera& camera, LODGroupRegistry** slots, int slotCount);
     // The same from a camera position and the factor of its view, for callers without a camera's
     // culling pass.
     void CullTerrainsAt(Camera& camera, uint32_t layerMask, uint64_t sceneMask,
@@ -80,6 +96,8 @@ private:
         TerrainCameraRenderers* entry;
     };
     Node* Find(Terrain* terrain);
+    static void OnPostCulling(void* manager, const VisibleIndexList* visible,
+                              const CullingRendererSource* sources);
     void LinkNeighbours(Camera& camera, Terrain& terrain, TerrainCameraRenderers& entry);
 
     Node m_Sentinel;

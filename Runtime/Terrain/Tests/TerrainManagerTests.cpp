@@ -252,3 +252,174 @@ TEST_F(TerrainManagerTest, CreateTerrainGameObjectGivesTheData)
         EXPECT_TRUE(terrain->IsAdded());
     }
 }
+
+#include "Runtime/Cameras/Renderers/MeshFilter.h"
+#include "Runtime/Cameras/Renderers/MeshRenderer.h"
+#include "Runtime/Cameras/Renderers/RendererCullNode.h"
+#include "Runtime/Meshes/Mesh/Mesh.h"
+#include "Runtime/Shaders/Materials/Material.h"
+
+// The near trees a camera's terrain pass drew reach that camera's culling input as their own renderers, one
+// record each; a tree of no width is listed but never drawn; a camera the terrain has no entry for gets none.
+TEST_F(TerrainManagerTest, NearTreesJoinTheCullingInputOfTheirCamera)
+{
+    TerrainData& data = NewData(); // 256 across
+    GameObject* prefab =
+        NewGameObjectWithComponents("Pine", "Transform", "MeshFilter", "MeshRenderer", nullptr);
+    m_GameObjects.push_back(prefab);
+    Mesh* mesh =
+        static_cast<Mesh*>(Object::CreateObjectOfType(Mesh::GetClassTypeRecord(), 0, kMemBaseObject));
+    mesh->ResetDefaults();
+    mesh->AssignBounds(AABB(Vector3f(0, 1, 0), Vector3f(0.5f, 1, 0.5f)));
+    m_Objects.push_back(mesh);
+    Material* material =
+        static_cast<Material*>(Object::CreateObjectOfType(Material::GetClassTypeRecord(), 0, kMemBaseObject));
+    material->ResetDefaults();
+    m_Objects.push_back(material);
+    prefab->QueryComponent<MeshFilter>()->AssignMesh(mesh->GetInstanceID());
+    prefab->QueryComponent<MeshRenderer>()->SetMaterialCount(1);
+    prefab->QueryComponent<MeshRenderer>()->SetMaterial(material->GetInstanceID(), 0);
+    TreeDatabase& trees = data.GetTreeDatabase();
+    TreePrototype prototype;
+    prototype.prefab.SetInstanceID(prefab->GetInstanceID());
+    trees.GetTreePrototypes().push_back(prototype);
+    for (float width : {1.0f, 0.0f})
+    {
+        TreeInstance tree;
+        tree.position = Vector3f(0.5f, 0, 110.0f / 256.0f);
+        tree.widthScale = width;
+        tree.heightScale = 1;
+        trees.GetInstances().push_back(tree);
+    }
+    trees.RebuildPrototypes();
+    NewTerrain(&data);
+
+    GameObject* eye = NewGameObjectWithComponents("Eye", "Transform", "Camera", nullptr);
+    m_GameObjects.push_back(eye);
+    static_cast<Transform*>(eye->GetTransformComponent())->SetPosition(Vector3f(128, 1, 100));
+    Camera& camera = *eye->QueryComponent<Camera>();
+    Manager().CullTerrainsAt(camera, ~0u, ~0ull, Vector3f(128, 1, 100), 0.3f, 60, 600);
+
+    dynamic_array<RendererCullNode> nodes(kMemTempAlloc);
+    dynamic_array<AABB> bounds(kMemTempAlloc);
+    Manager().CollectTreeCulling(NewCamera(), nodes, bounds);
+    EXPECT_TRUE(nodes.empty()) << "no entry is made for a camera that did not draw the terrain";
+
+    Manager().CollectTreeCulling(camera, nodes, bounds);
+    ASSERT_EQ(nodes.size(), 2u);
+    ASSERT_EQ(bounds.size(), 2u);
+    EXPECT_EQ(nodes[0].flags, 1u << 30) << "casts shadows, drawn";
+    EXPECT_EQ(nodes[1].flags & RendererCullNode::kPendingRemoval,
+              uint32_t(RendererCullNode::kPendingRemoval));
+    EXPECT_EQ(bounds[0].m_Center, Vector3f(128, 1, 110));
+    EXPECT_EQ(nodes[0].renderer->GetMaterial(0), trees.GetPrototypes()[0].meshMaterials[0]->GetInstanceID())
+        << "the prototype's material copy";
+    EXPECT_NE(nodes[0].renderer->GetCustomProperties(), nullptr) << "the tree's values";
+    // The same renderers, not new ones, on the next frame.
+    const BaseRenderer* first = nodes[0].renderer;
+    nodes.clear();
+    bounds.clear();
+    Manager().CullTerrainsAt(camera, ~0u, ~0ull, Vector3f(128, 1, 100), 0.3f, 60, 600);
+    Manager().CollectTreeCulling(camera, nodes, bounds);
+    ASSERT_EQ(nodes.size(), 2u);
+    EXPECT_EQ(nodes[0].renderer, first);
+}
+
+#include "Runtime/Lighting/Lights/Light.h"
+#include "Runtime/Lighting/Lights/LightRegistry.h"
+#include "Runtime/ShaderProperties/FastPropertyName.h"
+#include "Runtime/ShaderProperties/ShaderPassContext.h"
+#include "Runtime/ShaderProperties/ShaderPropertySheet.h"
+
+namespace
+{
+// The four entries of a global vector array.
+std::vector<Vector4f> GlobalVectors(const char* name)
+{
+    const ShaderPropertySheet& sheet = GetDefaultPassContext()->properties;
+    const int index =
+        sheet.FindPropertyIndex(FastPropertyName::IDFromString(name), ShaderPropertySheet::kVector);
+    if (index < 0)
+        return {};
+    const Vector4f* values = sheet.GetValueAt<Vector4f>(sheet.GetValueOffset(index));
+    return std::vector<Vector4f>(values, values + sheet.GetArraySize(index));
+}
+} // namespace
+
+// The trees are lit by the directional lights that reach the terrain's layer, up to four, in registration
+// order: each shines from the negated forward axis of its transform with its colour; the rest stay zero.
+TEST_F(TerrainManagerTest, TreesTakeTheDirectionalLightsOfTheirLayer)
+{
+    InitializeLightRegistry();
+    ShaderPassContext::Create();
+    struct Sun
+    {
+        int32_t type;
+        uint32_t mask;
+        ColorRGBA color;
+    };
+    const Sun suns[] = {{kLightDirectional, ~0u, ColorRGBA(1, 0.5f, 0.25f, 1)},
+                        {kLightPoint, ~0u, ColorRGBA(0, 1, 0, 1)},
+                        {kLightDirectional, ~1u, ColorRGBA(0, 0, 1, 1)}, // not on layer 0
+                        {kLightDirectional, 1u, ColorRGBA(0.5f, 0.5f, 0.5f, 1)}};
+    for (const Sun& sun : suns)
+    {
+        GameObject* object = NewGameObjectWithComponents("Sun", "Transform", "Light", nullptr);
+        m_GameObjects.push_back(object);
+        // Pointing down.
+        static_cast<Transform*>(object->GetTransformComponent())
+            ->SetRotation(Quaternionf(0.7071068f, 0, 0, 0.7071068f));
+        Light& light = *object->QueryComponent<Light>();
+        SharedLightData& data = light.GetWritableLightData();
+        data.m_Type = sun.type;
+        data.m_CullingMask = sun.mask;
+        light.SetColor(sun.color);
+        light.ApplyTransformChange();
+    }
+    TerrainData& data = NewData();
+    GameObject* prefab =
+        NewGameObjectWithComponents("Pine", "Transform", "MeshFilter", "MeshRenderer", nullptr);
+    m_GameObjects.push_back(prefab);
+    Mesh* mesh =
+        static_cast<Mesh*>(Object::CreateObjectOfType(Mesh::GetClassTypeRecord(), 0, kMemBaseObject));
+    mesh->ResetDefaults();
+    mesh->AssignBounds(AABB(Vector3f(0, 1, 0), Vector3f(0.5f, 1, 0.5f)));
+    m_Objects.push_back(mesh);
+    prefab->QueryComponent<MeshFilter>()->AssignMesh(mesh->GetInstanceID());
+    Material* material =
+        static_cast<Material*>(Object::CreateObjectOfType(Material::GetClassTypeRecord(), 0, kMemBaseObject));
+    material->ResetDefaults();
+    m_Objects.push_back(material);
+    prefab->QueryComponent<MeshRenderer>()->SetMaterialCount(1);
+    prefab->QueryComponent<MeshRenderer>()->SetMaterial(material->GetInstanceID(), 0);
+    TreePrototype prototype;
+    prototype.prefab.SetInstanceID(prefab->GetInstanceID());
+    data.GetTreeDatabase().GetTreePrototypes().push_back(prototype);
+    TreeInstance tree;
+    tree.position = Vector3f(0.5f, 0, 0.5f);
+    data.GetTreeDatabase().GetInstances().push_back(tree);
+    data.GetTreeDatabase().RebuildPrototypes();
+    NewTerrain(&data);
+    GameObject* eye = NewGameObjectWithComponents("Eye", "Transform", "Camera", nullptr);
+    m_GameObjects.push_back(eye);
+    Manager().CullTerrainsAt(*eye->QueryComponent<Camera>(), ~0u, ~0ull, Vector3f(0, 1, 0), 0.3f, 60, 600);
+
+    const std::vector<Vector4f> directions = GlobalVectors("_TerrainTreeLightDirections");
+    const std::vector<Vector4f> colors = GlobalVectors("_TerrainTreeLightColors");
+    ASSERT_EQ(directions.size(), 4u);
+    ASSERT_EQ(colors.size(), 4u);
+    for (int i = 0; i < 2; ++i)
+    {
+        EXPECT_NEAR(directions[size_t(i)].y, 1.0f, 1e-5f) << "shining down, from above: " << i;
+        EXPECT_EQ(directions[size_t(i)].w, 0.0f);
+    }
+    EXPECT_EQ(colors[0], Vector4f(1, 0.5f, 0.25f, 1));
+    EXPECT_EQ(colors[1], Vector4f(0.5f, 0.5f, 0.5f, 1));
+    EXPECT_EQ(directions[2], Vector4f(0, 0, 0, 0));
+    EXPECT_EQ(colors[3], Vector4f(0, 0, 0, 0));
+    for (GameObject* object : m_GameObjects)
+        DestroyGameObjectHierarchy(*object);
+    m_GameObjects.clear();
+    CleanupLightRegistry();
+    ShaderPassContext::Destroy();
+}

@@ -1,16 +1,21 @@
 #include "Runtime/Cameras/Camera/Camera.h"
+#include "Runtime/Cameras/LOD/LODGroupRegistry.h"
 #include "Runtime/Cameras/Renderers/IntermediateRenderer.h"
 #include "Runtime/Cameras/Renderers/IntermediateRendererList.h"
 #include "Runtime/Cameras/Renderers/MeshFilter.h"
 #include "Runtime/Cameras/Renderers/MeshRenderer.h"
+#include "Runtime/Cameras/Renderers/RendererCullNode.h"
 #include "Runtime/Core/Math/ColorUtility.h"
 #include "Runtime/Core/Testing/LogCapture.h"
 #include "Runtime/Meshes/Mesh/Mesh.h"
-#include "Runtime/ShaderProperties/FastPropertyName.h"
+#include "Runtime/RenderLoops/RenderNodes/MeshRenderNodes.h"
+#include "Runtime/RenderLoops/RenderNodes/RenderNodeBuilding.h"
+#include "Runtime/RenderLoops/RenderNodes/RenderNodeQueue.h"
 #include "Runtime/SceneGraph/GameObjects/AddComponent.h"
 #include "Runtime/SceneGraph/GameObjects/DestroyObjects.h"
 #include "Runtime/SceneGraph/GameObjects/GameObject.h"
 #include "Runtime/SceneGraph/Transform/Transform.h"
+#include "Runtime/ShaderProperties/FastPropertyName.h"
 #include "Runtime/ShaderProperties/ShaderPropertySheet.h"
 #include "Runtime/Shaders/Materials/Material.h"
 #include "Runtime/Terrain/Data/TerrainData.h"
@@ -87,18 +92,20 @@ protected:
     {
         m_CameraObject->QueryComponent<Transform>()->SetPosition(position);
     }
-    // One frame: drawn, then the camera's one-frame list counted and cleared.
+    // One frame: drawn, the near trees' renderers collected as a camera's culling input, and the billboards
+    // of the camera's one-frame list cleared. Counts the collected renderers.
     size_t RenderFrame(TerrainTreeRenderer& trees, float treeDistance, float billboardDistance,
                        float crossFade)
     {
         trees.Render(*m_Camera, nullptr, 0, 50, 0, treeDistance, billboardDistance, crossFade);
-        IntermediateRendererList& list = m_Camera->GetIntermediateRenderers();
+        ClearIntermediateRendererList(m_Camera->GetIntermediateRenderers());
+        m_Collected.clear();
+        m_CollectedBounds.clear();
+        trees.CollectRenderers(m_Collected, m_CollectedBounds);
         m_LastShadowModes.clear();
-        for (const RendererCullNode& node : list.nodes)
-            m_LastShadowModes.push_back(node.renderer->GetShadowCastingMode());
-        const size_t drawn = list.nodes.size();
-        ClearIntermediateRendererList(list);
-        return drawn;
+        for (const RendererCullNode& node : m_Collected)
+            m_LastShadowModes.push_back(int(node.flags >> 30));
+        return m_Collected.size();
     }
 
     TerrainData* m_Data = nullptr;
@@ -107,6 +114,8 @@ protected:
     Camera* m_Camera = nullptr;
     std::vector<Object*> m_Objects;
     std::vector<int> m_LastShadowModes;
+    dynamic_array<RendererCullNode> m_Collected{kMemTempAlloc};
+    dynamic_array<AABB> m_CollectedBounds{kMemTempAlloc};
 };
 
 TEST_F(TerrainTreeRendererTest, UnusablePrototypesGiveARendererThatDrawsNothing)
@@ -149,9 +158,41 @@ TEST_F(TerrainTreeRendererTest, NearTreesDrawAsMeshesWithTheirValuesAndFarOnesAs
               std::vector<uint32_t>({2}));
     ASSERT_NE(trees.GetFrameBillboardMesh(), nullptr);
     EXPECT_EQ(trees.GetFrameBillboardMesh()->GetVertexCount(), 4u);
-    EXPECT_EQ(drawn, 4u) << "two near trees of two materials each";
-    // Shadows follow the fade: the band tree casts none.
-    EXPECT_EQ(m_LastShadowModes, std::vector<int>({1, 1, 0, 0}));
+    ASSERT_EQ(drawn, 2u) << "the two near trees' own renderers";
+    // Shadows follow the fade: the band tree casts and receives none.
+    EXPECT_EQ(m_LastShadowModes, std::vector<int>({1, 0}));
+    EXPECT_FALSE(m_Collected[1].renderer->GetReceiveShadows());
+    for (size_t k = 0; k < 2; ++k)
+    {
+        const BaseRenderer& renderer = *m_Collected[k].renderer;
+        EXPECT_EQ(renderer.GetMaterialCount(), 2);
+        EXPECT_EQ(renderer.GetSubsetIndex(1), 1) << "one sub-mesh per material";
+        EXPECT_EQ(renderer.GetCustomProperties(), trees.GetTreeSheet(uint32_t(k)));
+    }
+    // The mesh's bounds, 4 high, on the tree's spot.
+    EXPECT_EQ(m_CollectedBounds[0].m_Center, Vector3f(500, 2, 520));
+    EXPECT_EQ(m_CollectedBounds[0].m_Extent, Vector3f(1, 2, 0.5f));
+
+    // Their render nodes: the prototype's mesh, one sub-mesh per material from 0, the tree's own values,
+    // batchable.
+    RegisterRenderNodeCallbacks(IntermediateRenderer::kRendererType, &BuildIntermediateRendererNodes, nullptr,
+                                nullptr, nullptr);
+    {
+        RenderNodeQueue queue;
+        const int32_t visible[] = {0, 1};
+        ASSERT_EQ(PrepareRenderNodes(queue, m_Collected.data(), visible, 2, 0), 2u);
+        for (const RenderNode& node : queue.nodes)
+        {
+            EXPECT_EQ(node.materialCount, 2);
+            EXPECT_EQ(node.staticBatchSubMeshStart, 0u);
+            EXPECT_EQ(node.meshId, Trees().GetPrototypes()[0].mesh);
+            EXPECT_EQ(node.batchKind, uint32_t(kRenderNodeBatchable | kRenderNodeNotStaticallyBatched));
+            const size_t k = size_t(&node - queue.nodes.data());
+            EXPECT_EQ(node.worldMatrix.GetPosition().z, 520.0f + 40.0f * float(k));
+            EXPECT_EQ(node.customProperties, trees.GetTreeSheet(uint32_t(k)));
+        }
+    }
+    ClearRenderNodeCallbacks();
 
     const ShaderPropertySheet* sheet = trees.GetTreeSheet(1);
     ASSERT_NE(sheet, nullptr);
@@ -162,6 +203,117 @@ TEST_F(TerrainTreeRendererTest, NearTreesDrawAsMeshesWithTheirValuesAndFarOnesAs
     // 60 of 50..70: e = 0.5, fade 0.5.
     EXPECT_NEAR(sheet->GetFloat(squash), 0.52f, 1e-4f);
     EXPECT_EQ(trees.GetTreeSheet(2), nullptr) << "billboards get no mesh values";
+}
+
+// The level-of-detail group of the prefab under test, as the group component would give it.
+const LODGroupDescription* s_TreeGroup = nullptr;
+
+// A level-of-detail tree gets one renderer per mesh renderer of its group, placed by the instance (position,
+// turn about y, scale by its width and height) and then by the renderer's own local transform, drawn in the
+// levels that list it, switched by the renderer's own group set in its own provider slot.
+TEST_F(TerrainTreeRendererTest, LevelOfDetailTreesGetARendererPerMeshRendererOfTheirGroup)
+{
+    m_Prefab = NewGameObjectWithComponents("Birch", "Transform", "MeshFilter", "MeshRenderer", nullptr);
+    GameObject* branch =
+        NewGameObjectWithComponents("Branch", "Transform", "MeshFilter", "MeshRenderer", nullptr);
+    Transform* branchTransform = branch->QueryComponent<Transform>();
+    branchTransform->SetParent(m_Prefab->QueryComponent<Transform>());
+    branchTransform->SetLocalPosition(Vector3f(1, 0, 0));
+    Mesh* mesh = Keep<Mesh>();
+    mesh->AssignBounds(AABB(Vector3f(0, 1, 0), Vector3f(0.5f, 1, 0.5f)));
+    Material* material = Keep<Material>();
+    for (GameObject* part : {m_Prefab, branch})
+    {
+        part->QueryComponent<MeshFilter>()->AssignMesh(mesh->GetInstanceID());
+        part->QueryComponent<MeshRenderer>()->SetMaterialCount(1);
+        part->QueryComponent<MeshRenderer>()->SetMaterial(material->GetInstanceID(), 0);
+    }
+    const int32_t trunk = m_Prefab->QueryComponent<MeshRenderer>()->GetInstanceID();
+    const int32_t twig = branch->QueryComponent<MeshRenderer>()->GetInstanceID();
+    const int32_t near[] = {trunk, twig};
+    const int32_t far[] = {twig};
+    LODGroupLevel levels[2];
+    levels[0].rendererCount = 2;
+    levels[0].renderers = near;
+    levels[0].screenRelativeHeight = 0.5f;
+    levels[1].rendererCount = 1;
+    levels[1].renderers = far;
+    levels[1].screenRelativeHeight = 0.1f;
+    LODGroupDescription group;
+    group.instanceID = 77;
+    group.levels = levels;
+    group.levelCount = 2;
+    group.size = 2;
+    group.transform = m_Prefab->QueryComponent<Transform>();
+    s_TreeGroup = &group;
+    TreeDatabase::SetLODGroupLookup([](GameObject&) { return s_TreeGroup; });
+    TreePrototype prototype;
+    prototype.prefab.SetInstanceID(m_Prefab->GetInstanceID());
+    Trees().GetTreePrototypes().push_back(prototype);
+    AddTree(500, 520);
+    AddTree(600, 520);
+    Trees().GetInstances()[0].widthScale = 2;
+    Trees().GetInstances()[0].rotation = 1.5707964f;
+    Trees().RebuildPrototypes();
+    ASSERT_EQ(Trees().GetPrototypes()[0].kind, int32_t(PreparedTreePrototype::kLODTree));
+
+    {
+        TerrainTreeRenderer trees(Trees(), m_Data->GetHeightmap().GetSize(), Vector3f(0, 0, 0));
+        const dynamic_array<RendererCullNode>& entries = trees.GetLODEntries();
+        ASSERT_EQ(entries.size(), 4u) << "two renderers for each of two trees";
+        EXPECT_GE(trees.GetLODProviderSlot(), 1);
+        struct Expected
+        {
+            uint8_t levels;
+            Vector3f position;
+        };
+        // The twig sits 1 to the side, twice as far for the wide tree, turned a quarter to -z.
+        const Expected expected[] = {{0x1, Vector3f(500, 0, 520)},
+                                     {0x3, Vector3f(500, 0, 518)},
+                                     {0x1, Vector3f(600, 0, 520)},
+                                     {0x3, Vector3f(601, 0, 520)}};
+        for (size_t i = 0; i < 4; ++i)
+        {
+            const RendererCullNode& entry = entries[i];
+            EXPECT_EQ(entry.lodMask, expected[i].levels) << i;
+            EXPECT_EQ(entry.lodProvider, trees.GetLODProviderSlot());
+            EXPECT_EQ(entry.flags & RendererCullNode::kLODGroupIndexMask, uint32_t(1 + i / 2)) << i;
+            EXPECT_EQ(entry.renderer->GetMaterial(0), material->GetInstanceID()) << "the source's materials";
+            EXPECT_EQ(static_cast<const IntermediateRenderer*>(entry.renderer)->GetMesh(), mesh);
+            const Vector3f at = entry.renderer->GetTransformInfo().worldMatrix.GetPosition();
+            EXPECT_NEAR(at.x, expected[i].position.x, 1e-4f) << i;
+            EXPECT_NEAR(at.z, expected[i].position.z, 1e-4f) << i;
+        }
+        // World size: the group's size times the largest of the scaled axes.
+        EXPECT_EQ(trees.GetLODGroups().GetRecord(1).worldSize, 4.0f);
+        EXPECT_EQ(trees.GetLODGroups().GetRecord(2).worldSize, 2.0f);
+
+        // The scene's bias reaches the own set; a new layer reaches every entry.
+        GetLODGroupRegistry().SetLODBias(3.0f);
+        trees.SetLODBiasMultiplier(0.5f);
+        trees.Render(*m_Camera, nullptr, 0, 50, 9, 200, 50, 5);
+        GetLODGroupRegistry().SetLODBias(1.0f);
+        EXPECT_EQ(trees.GetLODGroups().GetLODBias(), 1.5f);
+        EXPECT_EQ(trees.GetLODEntries()[3].layer, 9u);
+        EXPECT_EQ(trees.GetLODEntries()[3].renderer->GetLayer(), 9);
+
+        // They join every culling input, after the near trees.
+        trees.CollectRenderers(m_Collected, m_CollectedBounds);
+        ASSERT_EQ(m_Collected.size(), 4u);
+        EXPECT_EQ(m_Collected[2].renderer, entries[2].renderer);
+
+        // Baked probes of the first tree only: the range holds one.
+        trees.SetLightProbeRange(10, 1);
+        for (size_t i = 0; i < 4; ++i)
+        {
+            const BaseRenderer& renderer = *entries[i].renderer;
+            EXPECT_EQ((renderer.GetFlags() & BaseRenderer::kFixedLightProbeBit) != 0, i < 2) << i;
+            EXPECT_EQ(renderer.GetLightProbeIndex(), i < 2 ? 10 : -1) << i;
+        }
+        trees.SetLightProbeRange(-1, 0);
+        EXPECT_EQ(entries[0].renderer->GetLightProbeIndex(), -1);
+    }
+    TreeDatabase::SetLODGroupLookup(nullptr);
 }
 
 TEST_F(TerrainTreeRendererTest, BatchMeshesLiveWhileTheirLeafStaysFar)
@@ -288,5 +440,35 @@ TEST_F(TreeImposterTest, ItRerendersOnlyPastATenthOfADegreeAndSettlesOnMipmaps)
     EXPECT_TRUE(imposter.Refresh(*m_Camera));
     EXPECT_EQ(imposter.GetTexture(), plain);
     EXPECT_EQ(imposter.GetRenderCount(), 3);
+}
+} // namespace
+
+#include "Runtime/Serialization/Scenes/RuntimeSceneManager.h"
+#include "Runtime/Terrain/Manager/TerrainManager.h"
+
+namespace
+{
+// Made while the world plays, the pictures' camera joins the scene that outlives scene loads; made in a
+// still world it stays where new objects go.
+TEST_F(TreeImposterTest, ItsCameraOutlivesSceneLoadsWhenMadeWhileTheWorldPlays)
+{
+    AddMeshTreePrototype();
+    AddTree(500, 900);
+    Trees().RebuildPrototypes();
+    const PlimoScene* kept = &GetSceneManager().GetDontDestroyOnLoadScene();
+    const auto sceneOf = [](const TreeImposter& imposter)
+    { return imposter.GetImposterCamera()->GetGameObject().QueryComponent<Transform>()->GetScene(); };
+    {
+        // A scene load takes the camera of a still world's imposter: the imposter draws no more and ends
+        // without it.
+        TreeImposter still(Trees());
+        EXPECT_NE(sceneOf(still), kept);
+        DestroyGameObjectHierarchy(still.GetImposterCamera()->GetGameObject());
+        EXPECT_FALSE(still.Refresh(*m_Camera));
+    }
+    SetTerrainWorldPlayingQuery([] { return true; });
+    TreeImposter playing(Trees());
+    SetTerrainWorldPlayingQuery(nullptr);
+    EXPECT_EQ(sceneOf(playing), kept);
 }
 } // namespace

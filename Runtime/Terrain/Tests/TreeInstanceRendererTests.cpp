@@ -1,9 +1,16 @@
+#include "Runtime/Cameras/Camera/Camera.h"
+#include "Runtime/Cameras/Culling/VisibleIndexList.h"
 #include "Runtime/Cameras/LOD/LODGroupRegistry.h"
 #include "Runtime/Cameras/Renderers/BillboardRenderData.h"
+#include "Runtime/Cameras/Renderers/RendererCullNode.h"
+#include "Runtime/Core/Callbacks/EngineCallbackHub.h"
 #include "Runtime/Core/Testing/LogCapture.h"
 #include "Runtime/ShaderProperties/FastPropertyName.h"
 #include "Runtime/ShaderProperties/ShaderPropertySheet.h"
 #include "Runtime/Shaders/Materials/Material.h"
+#include "Runtime/Terrain/Data/TerrainData.h"
+#include "Runtime/Terrain/Manager/TerrainManager.h"
+#include "Runtime/Terrain/Trees/TerrainTreeRenderer.h"
 #include "Runtime/Terrain/Trees/TreeInstanceRenderers.h"
 #include "Runtime/Terrain/Trees/TreeWindRecords.h"
 #include "Runtime/Terrain/Wind/WindSource.h"
@@ -86,42 +93,113 @@ Material* WindMaterial(float quality)
     return material;
 }
 
+// A tree renderer without usable prototypes: the owner of wind records the tests add.
+struct WindOwner
+{
+    WindOwner()
+        : data(static_cast<TerrainData*>(
+              Object::CreateObjectOfType(TerrainData::GetClassTypeRecord(), 0, kMemBaseObject))),
+          trees(data->GetTreeDatabase(), Vector3f(1, 1, 1), Vector3f(0, 0, 0))
+    {
+    }
+    ~WindOwner() { Object::DestroyAndFree(data); }
+    TerrainData* data;
+    TerrainTreeRenderer trees;
+};
+
 TEST(TreeInstanceRenderers, AZeroWindQualityMeansNoWindAndPlainNodes)
 {
     GlobalWind wind;
-    TreeWindRecords records;
+    WindOwner owner;
+    TreeWindRecords& records = owner.trees.GetWindRecords();
     const int32_t index = records.Add(0, WindBoundsKey(), &wind.model, true, false);
     Material* calm = WindMaterial(0);
     Material* windy = WindMaterial(3);
     EXPECT_TRUE(IsTreeWindOff(nullptr));
     EXPECT_TRUE(IsTreeWindOff(calm));
 
-    LODTreeInstanceRenderer still(0, index, calm);
-    LODTreeInstanceRenderer moving(1, index, windy);
-    TreeIntermediateRenderer* visible[3] = {&still, &moving, &moving};
-    uint8_t processed[3] = {};
-    UpdateVisibleTreeWind(records, visible, 3, processed, false);
+    LODTreeInstanceRenderer still(&owner.trees, 0, index, calm);
+    LODTreeInstanceRenderer moving(&owner.trees, 1, index, windy);
+    // The terrain source lists both; the visible list names the moving tree twice and an entry past the
+    // flags (a list built after them).
+    RendererCullNode nodes[3];
+    nodes[0].renderer = &still;
+    nodes[1].renderer = &moving;
+    nodes[2].renderer = &moving;
+    const AABB bounds[3] = {};
+    const CullingRendererSource source{bounds, nodes, 3};
+    int32_t indices[4] = {0, 1, 1, 2};
+    VisibleIndexList visible;
+    visible.indices = indices;
+    visible.size = visible.capacity = 4;
+    uint8_t processed[2] = {};
+    UpdateVisibleTreeWind(visible, source, processed, 2, false);
     EXPECT_EQ(processed[0], 0) << "only while the world plays";
 
-    UpdateVisibleTreeWind(records, visible, 3, processed, true);
+    UpdateVisibleTreeWind(visible, source, processed, 2, true);
     EXPECT_EQ(still.GetCustomProperties(), nullptr);
     EXPECT_EQ(still.GetNodeFlags(), 3u);
-    if (!IsTreeWindOff(windy))
-    {
-        EXPECT_EQ(moving.GetCustomProperties(), records.GetEntry(index).fullSheet);
-        EXPECT_EQ(moving.GetNodeFlags(), 2u);
-    }
-    EXPECT_EQ(processed[2], 1);
-    still.SetCustomProperties(nullptr);
+    EXPECT_FALSE(IsTreeWindOff(windy));
+    EXPECT_EQ(moving.GetCustomProperties(), records.GetEntry(index).fullSheet);
+    EXPECT_EQ(moving.GetNodeFlags(), 2u);
+    EXPECT_EQ(processed[1], 1);
+
+    // Handled once per pass: a second call with the same flags leaves what the first set.
     moving.SetCustomProperties(nullptr);
+    UpdateVisibleTreeWind(visible, source, processed, 2, true);
+    EXPECT_EQ(moving.GetCustomProperties(), nullptr);
+    still.SetCustomProperties(nullptr);
     Object::DestroyAndFree(calm);
+    Object::DestroyAndFree(windy);
+}
+
+// The terrain module hears every culling's results while it is installed: the visible trees of the terrain
+// source take their wind, each entry that CollectTreeCulling sized the flags for once.
+TEST(TreeInstanceRenderers, TheTerrainModuleUpdatesVisibleTreesAfterEachCulling)
+{
+    InitializeTerrainModule();
+    GlobalWind wind;
+    WindOwner owner;
+    const int32_t index = owner.trees.GetWindRecords().Add(0, WindBoundsKey(), &wind.model, true, false);
+    Material* windy = WindMaterial(3);
+    LODTreeInstanceRenderer tree(&owner.trees, 0, index, windy);
+    Camera* camera =
+        static_cast<Camera*>(Object::CreateObjectOfType(Camera::GetClassTypeRecord(), 0, kMemBaseObject));
+    dynamic_array<RendererCullNode> nodes(kMemTempAlloc);
+    dynamic_array<AABB> bounds(kMemTempAlloc);
+    RendererCullNode entry;
+    entry.renderer = &tree;
+    nodes.push_back(entry);
+    bounds.push_back(AABB(Vector3f(0, 0, 0), Vector3f(1, 1, 1)));
+    GetTerrainManager()->CollectTreeCulling(*camera, nodes, bounds);
+    ASSERT_EQ(nodes.size(), 1u);
+
+    VisibleIndexList lists[kRendererSourceCount];
+    int32_t visible[] = {0};
+    lists[kTerrainSource].indices = visible;
+    lists[kTerrainSource].size = lists[kTerrainSource].capacity = 1;
+    CullingRendererSource sources[kRendererSourceCount];
+    sources[kTerrainSource] = CullingRendererSource{bounds.data(), nodes.data(), nodes.size()};
+    SetTerrainWorldPlayingQuery([] { return true; });
+    EngineCallbackHub::Get().postCulling.Invoke(lists, sources);
+    EXPECT_TRUE(tree.HasWind());
+    EXPECT_EQ(tree.GetCustomProperties(), owner.trees.GetWindRecords().GetEntry(index).fullSheet);
+
+    // Gone with the module.
+    tree.SetCustomProperties(nullptr);
+    tree.SetHasWind(false);
+    CleanupTerrainModule();
+    EngineCallbackHub::Get().postCulling.Invoke(lists, sources);
+    EXPECT_FALSE(tree.HasWind());
+    SetTerrainWorldPlayingQuery(nullptr);
+    Object::DestroyAndFree(camera);
     Object::DestroyAndFree(windy);
 }
 
 TEST(TreeInstanceRenderers, BillboardDrawRecordsHoldTheRenderData)
 {
     BillboardRenderData* data = PLIMO_NEW(BillboardRenderData, kMemTerrain)(kMemTerrain);
-    BillboardTreeInstanceRenderer billboard(4, -1, data, 2.0f, 3.0f, 0.5f);
+    BillboardTreeInstanceRenderer billboard(nullptr, 4, -1, data, 2.0f, 3.0f, 0.5f);
     billboard.SetWindPhase(1.25f);
     BillboardTreeInstanceRenderer::DrawRecord record;
     ASSERT_TRUE(billboard.FillDrawRecord(record));
@@ -134,7 +212,7 @@ TEST(TreeInstanceRenderers, BillboardDrawRecordsHoldTheRenderData)
     EXPECT_EQ(record.data->width, 0.0f);
     BillboardTreeInstanceRenderer::ReleaseDrawRecord(record);
 
-    BillboardTreeInstanceRenderer empty(5, -1, nullptr, 1, 1, 0);
+    BillboardTreeInstanceRenderer empty(nullptr, 5, -1, nullptr, 1, 1, 0);
     EXPECT_FALSE(empty.FillDrawRecord(record)) << "no billboard data: no node";
 }
 

@@ -2,7 +2,10 @@
 
 #include "Runtime/Cameras/Camera/Camera.h"
 #include "Runtime/Cameras/Culling/CullingGeometry.h"
+#include "Runtime/Cameras/LOD/LODGroupRegistry.h"
 #include "Runtime/Cameras/Renderers/IntermediateRenderer.h"
+#include "Runtime/Cameras/Renderers/MeshRenderer.h"
+#include "Runtime/Cameras/Renderers/RendererCullNode.h"
 #include "Runtime/Core/Logging/LogMessage.h"
 #include "Runtime/Core/Math/ColorUtility.h"
 #include "Runtime/Core/Math/Matrix4x4.h"
@@ -21,15 +24,52 @@
 #include "Runtime/Terrain/Trees/TreeBillboards.h"
 #include "Runtime/Terrain/Trees/TreeCullNode.h"
 #include "Runtime/Terrain/Trees/TreeImposter.h"
+#include "Runtime/Terrain/Trees/TreeInstanceRenderers.h"
 #include "Runtime/Terrain/Wind/TreeWindRegistry.h"
 #include "Runtime/Textures/RenderTexture/RenderTexture.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace
 {
 const uint32_t kRuntimeHideFlags = 61;
 const int32_t kLinearColorSpace = 1;
+const uint8_t kNoLODSlot = 0xFF;
+
+// Provider slots of the culling's level-of-detail choices: 0 is the scene's, the others go to tree
+// renderers while they live.
+uint32_t s_UsedLODSlots = 1;
+
+uint8_t TakeLODSlot()
+{
+    for (int slot = 1; slot < kLODProviderSlotCount && slot < 32; ++slot)
+        if ((s_UsedLODSlots & (1u << slot)) == 0)
+        {
+            s_UsedLODSlots |= 1u << slot;
+            return uint8_t(slot);
+        }
+    return kNoLODSlot;
+}
+
+void ReturnLODSlot(uint8_t slot)
+{
+    if (slot != kNoLODSlot)
+        s_UsedLODSlots &= ~(1u << slot);
+}
+
+Matrix4x4f LocalMatrix(const Object* renderer)
+{
+    Matrix4x4f matrix;
+    matrix.SetIdentity();
+    const Component* component = ObjectCast<Component>(const_cast<Object*>(renderer));
+    const GameObject* gameObject = component != nullptr ? component->GetGameObjectPtr() : nullptr;
+    const Transform* transform = gameObject != nullptr ? gameObject->QueryComponent<Transform>() : nullptr;
+    if (transform != nullptr)
+        matrix.SetTRS(transform->GetLocalPosition(), transform->GetLocalRotation(),
+                      transform->GetLocalScale());
+    return matrix;
+}
 
 Shader* FindTreeShader(const char* name)
 {
@@ -41,6 +81,11 @@ Mesh* ResolveMesh(int32_t id)
 {
     Object* object = Object::IDToPointer(id);
     return object != nullptr && object->Is<Mesh>() ? static_cast<Mesh*>(object) : nullptr;
+}
+
+Vector3f Scaled(const Vector3f& v, const Vector3f& scale)
+{
+    return Vector3f(v.x * scale.x, v.y * scale.y, v.z * scale.z);
 }
 
 void DestroyMesh(Mesh*& mesh)
@@ -69,10 +114,14 @@ TreeBillboardCamera BillboardView(const TreeImposter& imposter, Camera& camera)
 TerrainTreeRenderer::TerrainTreeRenderer(TreeDatabase& database, const Vector3f& terrainSize,
                                          const Vector3f& terrainPosition)
     : m_NearList(kMemTerrain), m_BillboardList(kMemTerrain), m_BillboardNodes(kMemTerrain),
-      m_TreeSheets(kMemTerrain)
+      m_RendererIndex(kMemTerrain), m_MeshTreeRenderers(kMemTerrain), m_MeshTreeBounds(kMemTerrain),
+      m_LODPrototypes(kMemTerrain), m_LODPrototypeRenderers(kMemTerrain), m_LODRenderers(kMemTerrain),
+      m_LODNodes(kMemTerrain), m_LODBounds(kMemTerrain)
 {
     m_ColorSpace = GetActiveColorSpace();
     m_BillboardSheet = PLIMO_NEW(ShaderPropertySheet, kMemTerrain)(kMemTerrain);
+    m_LODGroups = PLIMO_NEW(LODGroupRegistry, kMemTerrain)();
+    m_LODSlot = TakeLODSlot();
     const dynamic_array<PreparedTreePrototype>& prototypes = database.GetPrototypes();
     const bool usable = std::any_of(prototypes.begin(), prototypes.end(),
                                     [](const PreparedTreePrototype& p)
@@ -95,8 +144,9 @@ TerrainTreeRenderer::TerrainTreeRenderer(TreeDatabase& database, const Vector3f&
     if (shader != nullptr)
         m_BillboardMaterial = Material::CreateMaterial(shader, kRuntimeHideFlags);
     BindImposterTexture();
-    m_TreeSheets.resize_initialized(database.GetInstances().size(), nullptr);
     RebuildSpatialTree();
+    RebuildRenderers();
+    m_RebuildRequested = false;
 }
 
 TerrainTreeRenderer::~TerrainTreeRenderer()
@@ -107,11 +157,11 @@ TerrainTreeRenderer::~TerrainTreeRenderer()
         PLIMO_DELETE(m_Root, kMemTerrain);
     }
     DestroyMesh(m_FrameBillboardMesh);
+    DestroyRenderers();
+    PLIMO_DELETE(m_LODGroups, kMemTerrain);
+    ReturnLODSlot(m_LODSlot);
     if (m_BillboardMaterial != nullptr)
         Object::DestroyAndFree(m_BillboardMaterial);
-    for (ShaderPropertySheet* sheet : m_TreeSheets)
-        if (sheet != nullptr)
-            sheet->Release();
     m_BillboardSheet->Release();
     if (m_Imposter != nullptr)
         PLIMO_DELETE(m_Imposter, kMemTerrain);
@@ -137,17 +187,175 @@ void TerrainTreeRenderer::RebuildSpatialTree()
     m_NearList.clear();
     m_Root = BuildTreeCullTree(m_Database, m_Database->GetInstances(), m_Database->GetPrototypes(),
                                m_TerrainSize, m_TerrainPosition, kLeafLimit);
-    // Instances may have come or gone: sheets follow the list.
-    for (ShaderPropertySheet* sheet : m_TreeSheets)
-        if (sheet != nullptr)
-            sheet->Release();
-    m_TreeSheets.clear();
-    m_TreeSheets.resize_initialized(m_Database->GetInstances().size(), nullptr);
+    // Instances may have come or gone: their renderers follow at the next Render.
+    m_RebuildRequested = true;
+}
+
+void TerrainTreeRenderer::RebuildRenderers()
+{
+    const dynamic_array<TreeInstance>& instances = m_Database->GetInstances();
+    const dynamic_array<PreparedTreePrototype>& prototypes = m_Database->GetPrototypes();
+    FillLODPrototypeInfo();
+    if (!m_LODPrototypeRenderers.empty())
+        m_LODGroups->Reserve(uint32_t(instances.size() + 1));
+    m_RendererIndex.clear();
+    m_RendererIndex.resize_initialized(instances.size(), -1);
+    for (size_t i = 0; i < instances.size(); ++i)
+    {
+        const TreeInstance& instance = instances[i];
+        if (instance.index < 0 || size_t(instance.index) >= prototypes.size())
+            continue;
+        const PreparedTreePrototype& prototype = prototypes[instance.index];
+        if (prototype.kind == PreparedTreePrototype::kLODTree)
+        {
+            CreateLODRenderers(uint32_t(i));
+            continue;
+        }
+        Mesh* mesh =
+            prototype.kind == PreparedTreePrototype::kMeshTree ? ResolveMesh(prototype.mesh) : nullptr;
+        if (mesh == nullptr)
+            continue;
+        // No rotation and no scale: the scale reaches the shader as a value of its own.
+        Matrix4x4f matrix;
+        matrix.SetTranslate(TreeWorldPosition(instance, m_TerrainSize, m_TerrainPosition));
+        const Vector3f scale(instance.widthScale, instance.heightScale, instance.widthScale);
+        const AABB local(Scaled(prototype.boundsCenter, scale), Scaled(prototype.boundsExtents, scale));
+        LegacyTreeInstanceRenderer* renderer = PLIMO_NEW(LegacyTreeInstanceRenderer, kMemTerrain)(
+            this, int32_t(i), matrix, local, mesh, prototype.meshMaterials.data(),
+            prototype.meshMaterials.size());
+        renderer->SetTreeLayer(m_CurrentLayer < 0 ? 0 : m_CurrentLayer);
+        m_RendererIndex[i] = int32_t(m_MeshTreeRenderers.size());
+        m_MeshTreeRenderers.push_back(renderer);
+        m_MeshTreeBounds.push_back(renderer->GetTransformInfo().worldAABB);
+    }
+    // The new renderers take the stored range.
+    const int32_t first = m_LightProbeFirst, count = m_LightProbeCount;
+    m_LightProbeFirst = -2;
+    SetLightProbeRange(first, count);
+}
+
+void TerrainTreeRenderer::FillLODPrototypeInfo()
+{
+    m_LODPrototypes.clear();
+    m_LODPrototypeRenderers.clear();
+    for (const PreparedTreePrototype& prototype : m_Database->GetPrototypes())
+    {
+        LODPrototypeInfo info;
+        GameObject* prefab = prototype.kind == PreparedTreePrototype::kLODTree
+                                 ? ObjectCast<GameObject>(Object::IDToPointer(prototype.prefab))
+                                 : nullptr;
+        info.group = prefab != nullptr ? TreeDatabase::FindLODGroup(*prefab) : nullptr;
+        info.first = uint32_t(m_LODPrototypeRenderers.size());
+        const uint32_t levels =
+            info.group != nullptr ? std::min(info.group->levelCount, LODGroupRegistry::kMaxLODLevels) : 0;
+        for (uint32_t level = 0; level < levels; ++level)
+        {
+            const LODGroupLevel& lod = info.group->levels[level];
+            for (int32_t k = 0; k < lod.rendererCount && lod.renderers != nullptr; ++k)
+            {
+                // A renderer in several levels is made once, drawn in each of them.
+                LODPrototypeRenderer* known = nullptr;
+                for (uint32_t r = info.first; r < m_LODPrototypeRenderers.size(); ++r)
+                    if (m_LODPrototypeRenderers[r].renderer == lod.renderers[k])
+                        known = &m_LODPrototypeRenderers[r];
+                if (known == nullptr)
+                {
+                    LODPrototypeRenderer entry;
+                    entry.renderer = lod.renderers[k];
+                    entry.local = LocalMatrix(Object::IDToPointer(lod.renderers[k]));
+                    m_LODPrototypeRenderers.push_back(entry);
+                    known = &m_LODPrototypeRenderers.back();
+                }
+                known->levelMask = uint8_t(known->levelMask | (1u << level));
+            }
+        }
+        info.count = uint32_t(m_LODPrototypeRenderers.size()) - info.first;
+        m_LODPrototypes.push_back(info);
+    }
+}
+
+void TerrainTreeRenderer::CreateLODRenderers(uint32_t instanceIndex)
+{
+    const TreeInstance& instance = m_Database->GetInstances()[instanceIndex];
+    const PreparedTreePrototype& prototype = m_Database->GetPrototypes()[instance.index];
+    const LODPrototypeInfo& info = m_LODPrototypes[size_t(instance.index)];
+    if (info.group == nullptr)
+        return;
+    m_RendererIndex[instanceIndex] = int32_t(m_LODRenderers.size());
+    const Vector3f p = TreeWorldPosition(instance, m_TerrainSize, m_TerrainPosition);
+    const float w = instance.widthScale, h = instance.heightScale;
+    const Vector3f& prefabScale = prototype.prefabScale;
+    const float worldSize =
+        info.group->size * std::max(std::max(prefabScale.x * w, prefabScale.z * w), prefabScale.y * h);
+    const uint32_t group = m_LODGroups->AddLODGroup(*info.group, p, false, worldSize);
+    Matrix4x4f instanceMatrix;
+    instanceMatrix.SetTRS(
+        p, Quaternionf(0, std::sin(instance.rotation * 0.5f), 0, std::cos(instance.rotation * 0.5f)),
+        Vector3f(prefabScale.x * w, prefabScale.y * h, prefabScale.z * w));
+    const int32_t layer = m_CurrentLayer < 0 ? 0 : m_CurrentLayer;
+    for (uint32_t r = info.first; r < info.first + info.count; ++r)
+    {
+        const LODPrototypeRenderer& source = m_LODPrototypeRenderers[r];
+        const MeshRenderer* meshRenderer = ObjectCast<MeshRenderer>(Object::IDToPointer(source.renderer));
+        if (meshRenderer == nullptr)
+            continue;
+        Mesh* mesh = meshRenderer->GetCachedMesh();
+        Material* first = meshRenderer->GetMaterialCount() > 0
+                              ? ObjectCast<Material>(Object::IDToPointer(meshRenderer->GetMaterial(0)))
+                              : nullptr;
+        LODTreeInstanceRenderer* renderer = PLIMO_NEW(LODTreeInstanceRenderer, kMemTerrain)(
+            this, int32_t(instanceIndex), -1, first, source.renderer, mesh);
+        Matrix4x4f world = instanceMatrix;
+        world *= source.local;
+        renderer->Initialize(
+            world, mesh != nullptr ? mesh->GetBounds() : AABB(Vector3f(0, 0, 0), Vector3f(0, 0, 0)), 0, layer,
+            kTreeSceneCullingMask, meshRenderer->GetShadowCastingMode(), meshRenderer->GetReceiveShadows());
+        renderer->SetTreeLayer(layer);
+        renderer->SetLightProbeUsage(meshRenderer->GetLightProbeUsage() != 0 ? 1 : 0);
+        renderer->SetReflectionProbeUsage(meshRenderer->GetReflectionProbeUsage());
+        RendererCullNode node;
+        node.renderer = renderer;
+        node.layer = uint32_t(layer);
+        node.sceneCullingMask = kTreeSceneCullingMask;
+        node.flags =
+            (group & RendererCullNode::kLODGroupIndexMask) | uint32_t(renderer->GetShadowCastingMode()) << 30;
+        node.lodMask = TreeRendererLevelMask(group, source.levelMask);
+        node.lodProvider = m_LODSlot;
+        m_LODRenderers.push_back(renderer);
+        m_LODNodes.push_back(node);
+        m_LODBounds.push_back(renderer->GetTransformInfo().worldAABB);
+    }
+}
+
+void TerrainTreeRenderer::DestroyRenderers()
+{
+    for (LegacyTreeInstanceRenderer* renderer : m_MeshTreeRenderers)
+        PLIMO_DELETE(renderer, kMemTerrain);
+    for (LODTreeInstanceRenderer* renderer : m_LODRenderers)
+        PLIMO_DELETE(renderer, kMemTerrain);
+    m_MeshTreeRenderers.clear();
+    m_MeshTreeBounds.clear();
+    m_LODRenderers.clear();
+    m_LODNodes.clear();
+    m_LODBounds.clear();
+    m_RendererIndex.clear();
+    m_WindRecords.Clear();
+    m_LODGroups->Clear();
+}
+
+const LegacyTreeInstanceRenderer* TerrainTreeRenderer::GetMeshTreeRenderer(uint32_t instance) const
+{
+    if (instance >= m_RendererIndex.size() || m_RendererIndex[instance] < 0 || m_Database == nullptr ||
+        m_Database->GetPrototypes()[m_Database->GetInstances()[instance].index].kind !=
+            PreparedTreePrototype::kMeshTree)
+        return nullptr;
+    return m_MeshTreeRenderers[size_t(m_RendererIndex[instance])];
 }
 
 const ShaderPropertySheet* TerrainTreeRenderer::GetTreeSheet(uint32_t instance) const
 {
-    return instance < m_TreeSheets.size() ? m_TreeSheets[instance] : nullptr;
+    const LegacyTreeInstanceRenderer* renderer = GetMeshTreeRenderer(instance);
+    return renderer != nullptr ? renderer->GetCustomProperties() : nullptr;
 }
 
 struct TerrainTreeRenderer::BillboardSourceFrame
@@ -246,6 +454,21 @@ void TerrainTreeRenderer::Render(Camera& camera, const TerrainTreeLight* lights,
 {
     if (m_Database == nullptr)
         return;
+    if (m_RebuildRequested)
+    {
+        DestroyRenderers();
+        RebuildRenderers();
+        m_RebuildRequested = false;
+    }
+    const LODGroupRegistry& scene = GetLODGroupRegistry();
+    m_LODGroups->SetLODBias(scene.GetLODBias() * m_LODBiasMultiplier);
+    m_LODGroups->SetMaximumLODLevel(scene.GetMaximumLODLevel());
+    if (layer != m_CurrentLayer)
+        for (size_t i = 0; i < m_LODRenderers.size(); ++i)
+        {
+            m_LODRenderers[i]->SetTreeLayer(layer);
+            m_LODNodes[i].layer = uint32_t(layer) & 31u;
+        }
     m_CurrentLayer = layer;
     Vector4f planes[6];
     FrustumPlanesFromMatrix(camera.GetCullingMatrix(), planes);
@@ -330,17 +553,16 @@ void TerrainTreeRenderer::DrawNearTrees(Camera& camera, int32_t layer, float lim
     size_t kept = 0;
     for (uint32_t index : m_NearList)
     {
+        const int32_t rendererIndex = index < m_RendererIndex.size() ? m_RendererIndex[index] : -1;
         const TreeInstance& instance = instances[index];
-        const PreparedTreePrototype& prototype = prototypes[instance.index];
-        Mesh* mesh =
-            prototype.kind == PreparedTreePrototype::kMeshTree ? ResolveMesh(prototype.mesh) : nullptr;
-        if (mesh == nullptr || !(instance.temporaryDistance < limit2))
+        if (rendererIndex < 0 || !(instance.temporaryDistance < limit2))
             continue;
         m_NearList[kept++] = index;
+        LegacyTreeInstanceRenderer& renderer = *m_MeshTreeRenderers[size_t(rendererIndex)];
 
         NearTreeInput input;
         input.instance = &instance;
-        input.prototype = &prototype;
+        input.prototype = &prototypes[instance.index];
         input.worldPosition = TreeWorldPosition(instance, m_TerrainSize, m_TerrainPosition);
         input.fade = ComputeTreeFade(limits, instance.temporaryDistance);
         input.time = GetTreeWindSceneTime();
@@ -348,37 +570,59 @@ void TerrainTreeRenderer::DrawNearTrees(Camera& camera, int32_t layer, float lim
         input.verticalFactor = vertical;
         NearTreeValues values;
         ComputeNearTreeValues(input, values);
-
-        ShaderPropertySheet*& sheet = m_TreeSheets[index];
-        if (sheet != nullptr && sheet->GetRefCount() > 1)
-        {
-            // A node of an earlier draw still holds it: it is not written under it.
-            sheet->Release();
-            sheet = nullptr;
-        }
-        if (sheet == nullptr)
-            sheet = PLIMO_NEW(ShaderPropertySheet, kMemTerrain)(kMemTerrain);
-        WriteNearTreeProperties(*sheet, values, linear);
-
-        Matrix4x4f matrix;
-        matrix.SetTRS(input.worldPosition, Quaternionf(0, 0, 0, 1), Vector3f(1, 1, 1));
-        const int shadowMode = values.shadows ? 1 : 0;
-        for (size_t k = 0; k < prototype.meshMaterials.size(); ++k)
-        {
-            const Material* material = prototype.meshMaterials[k];
-            if (material == nullptr)
-                continue;
-            MeshIntermediateRenderer* renderer = MeshIntermediateRenderer::Create(
-                matrix, mesh, material->GetInstanceID(), layer, shadowMode, values.shadows, int(k), &camera);
-            if (renderer != nullptr)
-                renderer->SetCustomProperties(sheet);
-        }
+        WriteNearTreeProperties(renderer.GetWritableTreeProperties(), values, linear);
+        renderer.SetShadowCastingMode(values.shadows ? 1 : 0);
+        renderer.SetReceiveShadows(values.shadows);
+        renderer.SetTreeLayer(layer);
     }
     m_NearList.resize_uninitialized(kept);
 }
 
+void TerrainTreeRenderer::CollectRenderers(dynamic_array<RendererCullNode>& nodes,
+                                           dynamic_array<AABB>& bounds)
+{
+    m_WindRecords.EndFrame();
+    if (m_Database == nullptr)
+        return;
+    nodes.reserve(nodes.size() + m_NearList.size() + m_LODNodes.size());
+    bounds.reserve(bounds.size() + m_NearList.size() + m_LODNodes.size());
+    const dynamic_array<TreeInstance>& instances = m_Database->GetInstances();
+    for (uint32_t index : m_NearList)
+    {
+        const int32_t rendererIndex = m_RendererIndex[index];
+        const LegacyTreeInstanceRenderer& renderer = *m_MeshTreeRenderers[size_t(rendererIndex)];
+        const TreeInstance& instance = instances[index];
+        RendererCullNode node;
+        node.renderer = const_cast<LegacyTreeInstanceRenderer*>(&renderer);
+        node.layer = uint32_t(renderer.GetLayer());
+        node.sceneCullingMask = renderer.GetSceneCullingMask();
+        // A tree of no width or height is listed and never drawn.
+        const bool zeroSize = instance.widthScale == 0 || instance.heightScale == 0;
+        node.flags = (zeroSize ? uint32_t(RendererCullNode::kPendingRemoval) : 0u) |
+                     uint32_t(renderer.GetShadowCastingMode()) << 30;
+        nodes.push_back(node);
+        bounds.push_back(m_MeshTreeBounds[size_t(rendererIndex)]);
+    }
+    nodes.insert(nodes.end(), m_LODNodes.begin(), m_LODNodes.end());
+    bounds.insert(bounds.end(), m_LODBounds.begin(), m_LODBounds.end());
+}
+
 void TerrainTreeRenderer::SetLightProbeRange(int32_t first, int32_t count)
 {
+    if (first == m_LightProbeFirst && count == m_LightProbeCount)
+        return;
     m_LightProbeFirst = first;
     m_LightProbeCount = count;
+    const auto mark = [&](TreeIntermediateRenderer& renderer)
+    {
+        if (renderer.GetLightProbeUsage() == 0)
+            return;
+        const int32_t instance = renderer.GetInstanceIndex();
+        const bool baked = first >= 0 && instance < count;
+        renderer.SetBakedLightProbe(baked, baked ? first + instance : -1);
+    };
+    for (LegacyTreeInstanceRenderer* renderer : m_MeshTreeRenderers)
+        mark(*renderer);
+    for (LODTreeInstanceRenderer* renderer : m_LODRenderers)
+        mark(*renderer);
 }

@@ -9,9 +9,11 @@
 #include "Runtime/SceneGraph/GameObjects/DestroyObjects.h"
 #include "Runtime/SceneGraph/GameObjects/GameObject.h"
 #include "Runtime/SceneGraph/Transform/Transform.h"
+#include "Runtime/Serialization/Scenes/RuntimeSceneManager.h"
 #include "Runtime/ShaderProperties/ShaderPassContext.h"
 #include "Runtime/Shaders/Materials/Material.h"
 #include "Runtime/Terrain/Data/TreeDatabase.h"
+#include "Runtime/Terrain/Manager/TerrainManager.h"
 #include "Runtime/Textures/RenderTexture/RenderTexture.h"
 
 #include <algorithm>
@@ -57,6 +59,7 @@ TreeImposter::TreeImposter(const TreeDatabase& database)
 
     m_CameraObject = NewGameObjectWithComponents("Imposter Camera", "Transform", "Camera", nullptr);
     m_CameraObject->SetHideFlags(kImposterHideFlags);
+    m_CameraObjectID = m_CameraObject->GetInstanceID();
     m_Camera = m_CameraObject->QueryComponent<Camera>();
     m_Camera->SetTargetTexture(m_MipmappedTexture);
     m_Camera->SetClearFlags(Camera::kClearSolidColor);
@@ -65,18 +68,29 @@ TreeImposter::TreeImposter(const TreeDatabase& database)
     m_Camera->SetCullingMask(0);
     // It draws only when told to.
     m_Camera->SetEnabled(false);
+    // The trees keep their pictures when the player moves to another scene.
+    if (IsTerrainWorldPlaying())
+        GetSceneManager().DontDestroyOnLoad(m_CameraObject);
 }
 
 TreeImposter::~TreeImposter()
 {
-    if (m_CameraObject != nullptr)
+    if (HasCameraObject())
         DestroyGameObjectHierarchy(*m_CameraObject);
     Object::DestroyAndFree(m_PlainTexture);
     Object::DestroyAndFree(m_MipmappedTexture);
 }
 
+bool TreeImposter::HasCameraObject() const
+{
+    return m_CameraObject != nullptr && Object::IDToPointer(m_CameraObjectID) == m_CameraObject;
+}
+
 bool TreeImposter::Refresh(Camera& camera)
 {
+    // Its camera went with a scene: the pictures stay as they are.
+    if (!HasCameraObject())
+        return false;
     // Stable long enough: the mipmapped copy is rendered once and used from now on.
     const bool switchToMipmaps = m_StableFrames >= kStableFramesForMipmaps && !m_Mipmapped;
     if (switchToMipmaps)

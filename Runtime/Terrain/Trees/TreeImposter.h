@@ -42,7 +42,11 @@ private:
 
     const TreeDatabase& m_Database;
     TreeImposterLayout m_Layout;
+    bool HasCameraObject() const;
+
     GameObject* m_CameraObject = nullptr;
+    // A scene load in a still world destroys the camera's game object: it is looked up by this first.
+    int32_t m_CameraObjectID = 0;
     Camera* m_Camera = nullptr;
     RenderTexture* m_PlainTexture = nullptr;
     RenderTexture* m_MipmappedTexture = nullptr;

@@ -1,8 +1,13 @@
 #include "Runtime/Terrain/Trees/TreeInstanceRenderers.h"
 
+#include "Runtime/Cameras/Culling/VisibleIndexList.h"
 #include "Runtime/Cameras/Renderers/BillboardRenderData.h"
+#include "Runtime/Cameras/Renderers/MeshRenderer.h"
+#include "Runtime/Cameras/Renderers/RendererCullNode.h"
+#include "Runtime/Meshes/Mesh/Mesh.h"
 #include "Runtime/ShaderProperties/FastPropertyName.h"
 #include "Runtime/Shaders/Materials/Material.h"
+#include "Runtime/Terrain/Trees/TerrainTreeRenderer.h"
 #include "Runtime/Terrain/Trees/TreeWindRecords.h"
 
 bool IsTreeWindOff(Material* material)
@@ -13,18 +18,76 @@ bool IsTreeWindOff(Material* material)
     return material->GetFloat(windQuality) == 0.0f;
 }
 
-LODTreeInstanceRenderer::LODTreeInstanceRenderer(int32_t instanceIndex, int32_t windRecord,
-                                                 Material* firstMaterial)
-    : TreeIntermediateRenderer(kLODMesh, instanceIndex), m_WindRecord(windRecord),
-      m_WindOff(IsTreeWindOff(firstMaterial))
+ShaderPropertySheet& TreeIntermediateRenderer::GetWritableTreeProperties()
 {
+    return WritableCustomProperties(kMemTerrain);
 }
 
-BillboardTreeInstanceRenderer::BillboardTreeInstanceRenderer(int32_t instanceIndex, int32_t windRecord,
+LegacyTreeInstanceRenderer::LegacyTreeInstanceRenderer(TerrainTreeRenderer* owner, int32_t instanceIndex,
+                                                       const Matrix4x4f& matrix, const AABB& localBounds,
+                                                       Mesh* mesh, Material* const* materials,
+                                                       size_t materialCount)
+    : TreeIntermediateRenderer(kMeshTree, owner, instanceIndex), m_MeshLink(this), m_Materials(materials),
+      m_MaterialCount(materialCount)
+{
+    if (mesh != nullptr)
+    {
+        m_Mesh = mesh;
+        mesh->GetMeshUsers().PushBack(m_MeshLink);
+    }
+    Initialize(matrix, localBounds, 0, 0, kTreeSceneCullingMask, 1, true);
+    SetReflectionProbeUsage(1);
+    SetLightProbeUsage(1);
+}
+
+LegacyTreeInstanceRenderer::~LegacyTreeInstanceRenderer()
+{
+    m_MeshLink.Unlink();
+}
+
+int32_t LegacyTreeInstanceRenderer::GetMaterial(int index) const
+{
+    const Material* material = index >= 0 && size_t(index) < m_MaterialCount ? m_Materials[index] : nullptr;
+    return material != nullptr ? material->GetInstanceID() : 0;
+}
+
+LODTreeInstanceRenderer::LODTreeInstanceRenderer(TerrainTreeRenderer* owner, int32_t instanceIndex,
+                                                 int32_t windRecord, Material* firstMaterial, int32_t source,
+                                                 Mesh* mesh)
+    : TreeIntermediateRenderer(kLODMesh, owner, instanceIndex), m_MeshLink(this), m_Source(source),
+      m_WindRecord(windRecord), m_WindOff(IsTreeWindOff(firstMaterial))
+{
+    if (mesh != nullptr)
+    {
+        m_Mesh = mesh;
+        mesh->GetMeshUsers().PushBack(m_MeshLink);
+    }
+}
+
+LODTreeInstanceRenderer::~LODTreeInstanceRenderer()
+{
+    m_MeshLink.Unlink();
+}
+
+int LODTreeInstanceRenderer::GetMaterialCount() const
+{
+    const MeshRenderer* source = ObjectCast<MeshRenderer>(Object::IDToPointer(m_Source));
+    return source != nullptr ? source->GetMaterialCount() : 0;
+}
+
+int32_t LODTreeInstanceRenderer::GetMaterial(int index) const
+{
+    const MeshRenderer* source = ObjectCast<MeshRenderer>(Object::IDToPointer(m_Source));
+    return source != nullptr && index >= 0 && index < source->GetMaterialCount() ? source->GetMaterial(index)
+                                                                                 : 0;
+}
+
+BillboardTreeInstanceRenderer::BillboardTreeInstanceRenderer(TerrainTreeRenderer* owner,
+                                                             int32_t instanceIndex, int32_t windRecord,
                                                              BillboardRenderData* data, float width,
                                                              float height, float rotation)
-    : TreeIntermediateRenderer(kLODBillboard, instanceIndex), m_Data(data), m_Width(width), m_Height(height),
-      m_Rotation(rotation), m_WindRecord(windRecord)
+    : TreeIntermediateRenderer(kLODBillboard, owner, instanceIndex), m_Data(data), m_Width(width),
+      m_Height(height), m_Rotation(rotation), m_WindRecord(windRecord)
 {
 }
 
@@ -48,17 +111,21 @@ uint8_t TreeRendererLevelMask(uint32_t groupIndex, uint8_t levelMask)
     return groupIndex != 0 ? levelMask : 0;
 }
 
-void UpdateVisibleTreeWind(TreeWindRecords& records, TreeIntermediateRenderer* const* visible, size_t count,
-                           uint8_t* processed, bool worldPlaying)
+void UpdateVisibleTreeWind(const VisibleIndexList& visible, const CullingRendererSource& source,
+                           uint8_t* processed, size_t processedCount, bool worldPlaying)
 {
     if (!worldPlaying)
         return;
-    for (size_t i = 0; i < count; ++i)
+    for (int32_t i = 0; i < visible.size; ++i)
     {
-        if (processed[i])
+        const int32_t entry = visible.indices[i];
+        // An entry past the flags belongs to a list built after them: it waits for its own pass.
+        if (entry < 0 || size_t(entry) >= processedCount || size_t(entry) >= source.count || processed[entry])
             continue;
-        processed[i] = 1;
-        TreeIntermediateRenderer& renderer = *visible[i];
+        processed[entry] = 1;
+        TreeIntermediateRenderer& renderer =
+            *static_cast<TreeIntermediateRenderer*>(source.nodes[entry].renderer);
+        TreeWindRecords& records = renderer.GetOwner()->GetWindRecords();
         if (renderer.GetKind() == TreeIntermediateRenderer::kLODMesh)
         {
             LODTreeInstanceRenderer& mesh = static_cast<LODTreeInstanceRenderer&>(renderer);
