@@ -15,6 +15,7 @@
 #include "Runtime/Audio/Scripting/AudioScriptCalls.h"
 #include "Runtime/Cameras/Camera/Camera.h"
 #include "Runtime/Cameras/Camera/CameraTargets.h"
+#include "Runtime/Cameras/LOD/LODGroupRegistry.h"
 #include "Runtime/Cameras/Renderers/IntermediateRenderer.h"
 #include "Runtime/Cameras/Renderers/Renderer.h"
 #include "Runtime/Cameras/Skinning/SkinnedMeshRendererManager.h"
@@ -55,7 +56,6 @@
 #include "Runtime/PlayerLoop/Time/TimeManager.h"
 #include "Runtime/RenderLoops/Camera/CameraRenderListRendering.h"
 #include "Runtime/RenderLoops/Camera/CameraRendering.h"
-#include "Runtime/Cameras/LOD/LODGroupRegistry.h"
 #include "Runtime/RenderLoops/Culling/CameraCulling.h"
 #include "Runtime/RenderLoops/Culling/CullResults.h"
 #include "Runtime/RenderLoops/GrabPass/GrabPasses.h"
@@ -227,6 +227,9 @@
 //   Terrain:
 //   kModuleTerrain                                       here: the terrain manager, culled by every camera
 //   DetailFrameTimeQuery (terrain -> time)               here: the waving grass's clock
+//   TerrainWorldPlayingQuery (terrain -> time)           here: tree wind moves while the world plays
+//   TreeCullingCollector (culling -> terrain)            here: each camera's culling walks near trees
+//   TreeLODProviderPublisher (LOD -> terrain)            here: LOD trees publish their groups per camera
 //
 //   Particles:
 //   kSlotParticlesUpdate, kSlotParticlesEndOfFrame       here (ParticleStages.cpp): the frame update and
