@@ -264,7 +264,8 @@ ShadowMapJobHeader* StartShadowMapJob(CullResults& cullResults, const CulledLigh
     if (light.shadowIndex < 0 || light.shadowIndex >= cullResults.shadowCasterRecordCount)
         return nullptr;
     LightCasterCullRecord& record = cullResults.shadowCasterRecords[light.shadowIndex];
-    WaitForJobFence(record.fence);
+    // Every light's caster jobs, not only this one's: they all read the scene's bounds updated below.
+    WaitForShadowCasterCulling(cullResults);
     if (RendererUpdateManager* manager = GetRendererUpdateManager())
         manager->UpdateAllBounds(GetSceneRendererList());
     SharedLightData& data = *light.light;
