@@ -78,7 +78,8 @@ TEST(PlayerLight, TheSampleSunIsRegisteredWithItsColourAndDirection)
     EXPECT_EQ(data.m_Type, kLightDirectional);
     EXPECT_EQ(data.m_Color, ColorRGBA(1, 1, 1, 1));
     EXPECT_EQ(data.m_Intensity, 1.0f);
-    EXPECT_EQ(data.m_Shadows.m_Type, 0);
+    // Hard shadows.
+    EXPECT_EQ(data.m_Shadows.m_Type, 1);
     EXPECT_EQ(data.m_Falloff.GetTable(), nullptr);
     // Rotated 50 degrees about x: forward tips down by 50 degrees.
     const float angle = 50.0f * 3.14159265f / 180.0f;

@@ -113,7 +113,7 @@ void InstallRecorders()
 // The sample scene's eighteen game objects (seven of them the character "Walker", one the "Terrain", one the
 // particle system "Sparks", the lights "Sun" and "Crate Lamp"), and the four its preload data names in the shared assets, in "resources.assets"
 // and in the built-in resources.
-constexpr int kSampleSceneGameObjects = 22;
+constexpr int kSampleSceneGameObjects = 23;
 
 // The scenes' game objects: the one the engine keeps for the whole run (the renderers' identity transform)
 // is left out.

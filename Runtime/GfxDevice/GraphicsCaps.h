@@ -252,6 +252,18 @@ struct GraphicsCaps
     bool hasRenderTargetStencil;
     bool hasNativeShadowMap;
     bool hasTiledGPU;
+    // Shadows need all three: depth render targets, shaders that sample depth, and drawing casters into
+    // them. Cube shadow maps render point lights' depth into a cube map; the 8-bit kind packs it into a
+    // colour cube map.
+    bool hasShadowDepthTargets = true;
+    bool hasShadowDepthSampling = true;
+    bool hasShadowCasterDrawing = true;
+    bool hasCubeShadowMaps = true;
+    bool hasCubeShadowMaps8Bit = false;
+    // Soft shadows may not be collected in screen space on this device.
+    bool forbidsScreenSpaceShadows = false;
+    // The device's share of memory, in MB: a quarter of the system memory's next power of two; 0 unknown.
+    float videoMemoryEstimateMB = 0.0f;
 
     uint32_t formatCaps[kGraphicsFormatCount];
     // One byte per texture format and two per render-texture format, each for the linear graphics format

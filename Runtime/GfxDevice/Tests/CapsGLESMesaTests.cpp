@@ -79,6 +79,14 @@ TEST_P(CapsOnMesa, EveryItemFollowsItsRule)
     EXPECT_EQ(caps->hasAdvancedBlend, Has("GL_KHR_blend_equation_advanced"));
     EXPECT_EQ(gles.hasClipCullDistance, Has("GL_EXT_clip_cull_distance"));
     EXPECT_EQ(caps->hasNativeDepthTexture, !l1 || Has("GL_OES_depth_texture"));
+    // Shadow maps: depth targets and their sampling with depth textures, cube ones where depth cube maps
+    // exist, never the 8-bit kind; the memory estimate is the system's.
+    EXPECT_EQ(caps->hasShadowDepthTargets, caps->hasNativeDepthTexture);
+    EXPECT_EQ(caps->hasShadowDepthSampling, caps->hasNativeDepthTexture);
+    EXPECT_EQ(caps->hasCubeShadowMaps,
+              caps->hasNativeDepthTexture && (!l1 || Has("GL_OES_depth_texture_cube_map")));
+    EXPECT_FALSE(caps->hasCubeShadowMaps8Bit);
+    EXPECT_GT(caps->videoMemoryEstimateMB, 0.0f);
     EXPECT_EQ(gles.hasDepth24, !l1 || Has("GL_OES_depth24"));
     EXPECT_EQ(caps->hasSRGBReadWrite, !l1 || (Has("GL_EXT_sRGB") && Has("GL_EXT_pvrtc_sRGB")));
     EXPECT_EQ(caps->vertexFormatDimensionMask[1], !l1 || Has("GL_OES_vertex_half_float") ? 15 : 0);

@@ -38,6 +38,17 @@ uint32_t Bits(bool condition, uint32_t bits)
     return condition ? bits : 0u;
 }
 
+float EstimateVideoMemoryMB()
+{
+    const int physical = GetPhysicalMemoryMB();
+    if (physical <= 0)
+        return 0.0f;
+    int power = 1;
+    while (power < physical)
+        power <<= 1;
+    return float(power / 4);
+}
+
 void SetFlag(uint32_t& flags, uint32_t bits, bool on)
 {
     flags = on ? (flags | bits) : (flags & ~bits);
@@ -481,6 +492,13 @@ void CapsDetector::DetectFeatures()
     caps.maxRenderTargetSize = Get(GL_MAX_RENDERBUFFER_SIZE);
     caps.hasShadowSamplers = Has("GL_EXT_shadow_samplers");
     caps.hasNativeShadowMap = caps.hasShadowSamplers;
+    caps.hasShadowDepthTargets = caps.hasNativeDepthTexture;
+    caps.hasShadowDepthSampling = caps.hasNativeDepthTexture;
+    caps.hasShadowCasterDrawing = true;
+    caps.hasCubeShadowMaps = caps.hasNativeDepthTexture && (!m_L1 || Has("GL_OES_depth_texture_cube_map"));
+    caps.hasCubeShadowMaps8Bit = false;
+    caps.forbidsScreenSpaceShadows = false;
+    caps.videoMemoryEstimateMB = EstimateVideoMemoryMB();
     for (int format = 0; format < kVertexFormatCount; ++format)
         caps.vertexFormatDimensionMask[format] = 15;
     if (!m_Desktop && !m_ES3)

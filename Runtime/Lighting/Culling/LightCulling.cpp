@@ -1,5 +1,7 @@
 #include "Runtime/Lighting/Culling/LightCulling.h"
 
+#include "Runtime/Cameras/Culling/ShadowCullInput.h"
+
 #include "Runtime/Cameras/Camera/Camera.h"
 #include "Runtime/Cameras/Culling/CullingGeometry.h"
 #include "Runtime/Cameras/Culling/CullingParameters.h"
@@ -561,6 +563,13 @@ void CullLightsForCamera(const Camera& camera, CullResults& results)
         return;
     LightCullingCamera& cullingCamera = results.lightCullingCamera;
     FillLightCullingCamera(camera, results.parameters, cullingCamera);
+    // Stable-fit shadows reach only as far as the camera's fade sphere.
+    if (const ShadowCullInput* input = results.shadowCullInput; input != nullptr && input->useFadeSphere)
+    {
+        cullingCamera.hasShadowCullingSphere = true;
+        cullingCamera.shadowCullingSphere = Vector4f(input->fadeSphereCentre.x, input->fadeSphereCentre.y,
+                                                     input->fadeSphereCentre.z, input->fadeSphereRadius);
+    }
     GatheredLights gathered;
     if (registry != nullptr)
         GatherLightsForCulling(*registry, cullingCamera, gathered);

@@ -59,6 +59,19 @@ ShadowQualityValues CurrentShadowQuality()
         values.shadowmaskMode = level.shadowmaskMode;
         values.pixelLightCount = level.pixelLightCount;
         values.softVegetation = level.softVegetation;
+        values.shadowResolution = level.shadowResolution;
+        values.shadowCascades = level.shadowCascades;
+        values.shadowNearPlaneOffset = level.shadowNearPlaneOffset;
+        values.shadowCascade2Split = level.shadowCascade2Split;
+        values.shadowCascade4Split[0] = level.shadowCascade4Split.x;
+        values.shadowCascade4Split[1] = level.shadowCascade4Split.y;
+        values.shadowCascade4Split[2] = level.shadowCascade4Split.z;
+    }
+    if (const GraphicsSettings* settings = TryGetGraphicsSettings())
+    {
+        const TierGraphicsSettings& tier = settings->GetActiveTierSettings();
+        values.useCascadedShadowMaps = tier.useCascadedShadowMaps;
+        values.shadowMapDepthBuffer = tier.shadowMapDepthBuffer;
     }
     return values;
 }

@@ -20,6 +20,8 @@ struct TierGraphicsSettings
     // Percentage of the worker threads the realtime GI solver may use.
     int32_t realtimeGICPUUsage = 0;
     bool useCascadedShadowMaps = false;
+    // Not stored: shadow maps get a depth buffer of their own.
+    bool shadowMapDepthBuffer = false;
     bool enableLPPV = false;
     bool useHDR = false;
 

@@ -1,7 +1,11 @@
+#include "Runtime/Cameras/Camera/Camera.h"
 #include "Runtime/Cameras/Culling/CullingGeometry.h"
+#include "Runtime/Cameras/Culling/ShadowCullInput.h"
 #include "Runtime/Core/Jobs/JobSystem.h"
 #include "Runtime/Lighting/Culling/LightCulling.h"
 #include "Runtime/Lighting/Lights/Light.h"
+#include "Runtime/RenderLoops/Culling/CameraCulling.h"
+#include "Runtime/RenderLoops/Culling/CullResults.h"
 #include "Runtime/RenderLoops/Lighting/LightingServices.h"
 #include "Runtime/SceneGraph/GameObjects/AddComponent.h"
 #include "Runtime/SceneGraph/GameObjects/DestroyObjects.h"
@@ -304,4 +308,38 @@ TEST_F(LightCulling, SubscribersLightsFollowTheVisibleLightsOfTheirType)
     EXPECT_NE(ids[2], 9002);
     EXPECT_EQ(ids[3], 9002);
     EXPECT_EQ(m_List.entries[4].isFading, 1);
+}
+
+// Stable-fit shadows give the camera's culling its fade sphere: local lights outside it cast no shadows
+// into the view; without the sphere every visible light within the shadow distance does.
+TEST_F(LightCulling, TheCamerasShadowFadeSphereLimitsTheLightsThatCastShadowsInView)
+{
+    GameObject* host = static_cast<GameObject*>(
+        Object::CreateObjectOfType(GameObject::GetClassTypeRecord(), 0, kMemBaseObject));
+    m_Hosts.push_back(host->GetInstanceID());
+    AddComponent(*host, Transform::GetClassTypeRecord());
+    Camera* camera = static_cast<Camera*>(AddComponent(*host, Camera::GetClassTypeRecord()));
+    RenderSurfaceBase surface = {};
+    surface.width = surface.height = 100;
+    RenderSurfaceBase* color = &surface;
+    camera->SetTargetBuffers(nullptr, 1, &color, nullptr, nullptr);
+    camera->SetNearClipPlane(0.3f);
+    camera->SetFarClipPlane(100.0f);
+    host->Activate();
+    const Light* near = AddCullingLight(kLightPoint, Vector3f(0, 0, 10));
+    AddCullingLight(kLightPoint, Vector3f(0, 0, 30));
+    for (bool fadeSphere : {true, false})
+    {
+        CullResults results;
+        PrepareCullingParameters(*camera, results.parameters);
+        results.shadowCullInput = PLIMO_NEW(ShadowCullInput, kMemTempJobAlloc)();
+        results.shadowCullInput->useFadeSphere = fadeSphere;
+        results.shadowCullInput->fadeSphereCentre = Vector3f(0, 0, 8);
+        results.shadowCullInput->fadeSphereRadius = 5.0f;
+        CullLightsForCamera(*camera, results);
+        WaitForJobFence(results.lightCullingFence);
+        ASSERT_EQ(results.activeLights.pointCount, 2u) << fadeSphere;
+        for (const CulledLight& entry : results.activeLights.entries)
+            EXPECT_EQ(entry.castsShadowsInView, !fadeSphere || entry.light == DataOf(near) ? 1 : 0) << fadeSphere;
+    }
 }

@@ -19,6 +19,7 @@
 #include "Runtime/RenderLoops/Culling/CullResults.h"
 #include "Runtime/RenderLoops/Culling/PostCulling.h"
 #include "Runtime/RenderLoops/Lighting/LightingServices.h"
+#include "Runtime/RenderLoops/Shadows/LightCasterCulling.h"
 #include "Runtime/RenderLoops/Shadows/ShadowCullInputSetup.h"
 #include "Runtime/SceneGraph/GameObjects/GameObject.h"
 #include "Runtime/SceneGraph/Messages/BuiltinMessages.h"
@@ -157,6 +158,12 @@ void FinishCulling(Camera& camera, CullResults& results, bool cullLights)
         if (!renderers.empty())
             hub.prepareRenderersForCamera[type].Invoke(renderers.data(), int(renderers.size()), &camera,
                                                        camera.GetWorldToCameraMatrix());
+    }
+    if (cullLights)
+    {
+        // Casters are culled once the lights are known and the scene's bounds no longer change.
+        WaitForJobFence(results.lightCullingFence);
+        ScheduleShadowCasterCulling(results);
     }
 }
 

@@ -7,6 +7,7 @@
 #include "Runtime/RenderLoops/Lighting/ForwardLightsPerObject.h"
 #include "Runtime/RenderLoops/Lighting/ProbeLookups.h"
 #include "Runtime/RenderLoops/RenderNodes/RenderNodeBuilding.h"
+#include "Runtime/RenderLoops/Shadows/LightCasterCulling.h"
 
 namespace
 {
@@ -30,6 +31,7 @@ CullResults::CullResults() : willRenderObject(kMemTempJobAlloc), lodResults(kMem
 CullResults::~CullResults()
 {
     WaitForJobs();
+    ReleaseLightCasterCullRecords(*this);
     if (sharedRenderData != nullptr)
         sharedRenderData->Release();
     for (VisibleIndexList& list : visibleLists)
@@ -65,4 +67,5 @@ void CullResults::WaitForJobs()
     WaitForJobFence(lightCullingFence);
     WaitForJobFence(lightPreparationFence);
     WaitForJobFence(postCullingFence);
+    WaitForShadowCasterCulling(*this);
 }

@@ -15,6 +15,7 @@ class Renderer;
 class Shader;
 class SharedRenderData;
 struct ShadowCullInput;
+struct LightCasterCullRecord;
 
 enum CullingRequestFlags : int32_t
 {
@@ -87,6 +88,11 @@ struct CullResults : CameraCullingOutput
     LightCullingCamera lightCullingCamera;
     // One byte per gathered local light: it casts hard-enough shadows.
     dynamic_array<uint8_t> lightShadowFlags{kMemTempJobAlloc};
+    // One record per active light that casts shadows into the view (its entry's shadowIndex), with room
+    // reserved for every active light so that the records stay where their jobs write.
+    LightCasterCullRecord* shadowCasterRecords = nullptr;
+    int32_t shadowCasterRecordCount = 0;
+    int32_t shadowCasterRecordCapacity = 0;
     int32_t renderingPath = 1;
 };
 

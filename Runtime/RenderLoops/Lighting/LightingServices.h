@@ -58,6 +58,16 @@ struct ShadowQualityValues
     bool softVegetation = true;
     // 1 distance shadowmask.
     int32_t shadowmaskMode = 0;
+    // Shadow maps: the level for lights that leave it to the quality level (0..3), cascades (1, 2 or 4)
+    // and their split fractions, the near plane's pull towards the light.
+    int32_t shadowResolution = 0;
+    int32_t shadowCascades = 1;
+    float shadowNearPlaneOffset = 3.0f;
+    float shadowCascade2Split = 1.0f / 3.0f;
+    float shadowCascade4Split[3] = {1.0f / 15.0f, 3.0f / 15.0f, 7.0f / 15.0f};
+    // The active graphics tier's switches: cascades at all, and a depth buffer with the shadow map.
+    bool useCascadedShadowMaps = false;
+    bool shadowMapDepthBuffer = false;
 };
 
 // What the render loops reach of lighting and the render settings, which sit above them; the lighting

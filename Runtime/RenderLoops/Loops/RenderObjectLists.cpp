@@ -22,7 +22,13 @@ float Sign(float x)
     return x >= 0.0f ? 1.0f : -1.0f;
 }
 
-// The material's value of the tag: its own override, else its shader's.
+int ShaderQueue(const Shader* shader)
+{
+    const ShaderLab::RuntimeShader* runtime = shader != nullptr ? shader->GetShaderLabShader() : nullptr;
+    return runtime != nullptr ? runtime->GetQueue() : 2000;
+}
+} // namespace
+
 ShaderTagID MaterialTagValue(const SharedMaterialData& material, ShaderTagID tag)
 {
     if (const SharedMaterialData::TagEntry* entry = material.FindTag(tag))
@@ -31,13 +37,6 @@ ShaderTagID MaterialTagValue(const SharedMaterialData& material, ShaderTagID tag
     const ShaderLab::RuntimeShader* runtime = shader != nullptr ? shader->GetShaderLabShader() : nullptr;
     return runtime != nullptr ? runtime->GetTag(tag, true) : 0;
 }
-
-int ShaderQueue(const Shader* shader)
-{
-    const ShaderLab::RuntimeShader* runtime = shader != nullptr ? shader->GetShaderLabShader() : nullptr;
-    return runtime != nullptr ? runtime->GetQueue() : 2000;
-}
-} // namespace
 
 void TransparencyDistance(const CameraLoopState& state, const Vector3f& p, float f, float& v, float& z)
 {
