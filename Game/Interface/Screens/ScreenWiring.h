@@ -4,13 +4,16 @@
 #include "Platform/Brenic/ClassLibrary/Reflection.h"
 #include "Platform/Brenic/Describe.h"
 
-// Start-up wiring shared by the screens: one described handler of the screen per button click.
+// Start-up wiring shared by the screens: one described handler of the screen per button click. A button
+// the screen was built without is left out, so a dialog may go without its close button.
 
 namespace Marrowtide
 {
 template <typename S>
 void WireClick(brenic::Ref<UiButton> button, brenic::Ref<S> screen, const char* handler)
 {
+    if (!PlimoEngine::Object::op_Implicit(button))
+        return;
     button->add_Clicked(brenic::NewDelegate<UiButton::ButtonHandler>(
         brenic::Ref<System::Object>(screen), brenic::FindMethod(brenic::ClassOf<S>(), handler, 1)));
 }
