@@ -65,6 +65,9 @@ private:
         const PE::Ray ray = PE::Ray::New(at, PE::Vector3::New(0.0f, 0.0f, 1.0f));
         const PE::Vector2 point = PE::Vector2::New(at.x, at.y);
         const PE::Vector2 still = PE::Vector2::New(0.0f, 0.0f);
+        // As the touch dispatch does: a disabled or hidden button is never hit.
+        if (!button->HitTest(ray))
+            return;
         button->HandleTouch(M::UiTouch::New(0, ray, M::UiTouch::kBegan, point, still, 0.0f));
         button->HandleTouch(M::UiTouch::New(0, ray, M::UiTouch::kEnded, point, still, 0.0f));
     }

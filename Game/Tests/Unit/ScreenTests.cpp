@@ -9,6 +9,9 @@
 #include "Game/Interface/Screens/QuantityDialog.h"
 #include "Game/Interface/Screens/ScreenTexts.h"
 #include "Game/Interface/Screens/TradeScreen.h"
+#include "Game/Interface/Screens/TransferScreen.h"
+#include "Game/Interface/Screens/ExchangeScreen.h"
+#include "Game/Interface/MeshToggle.h"
 #include "Game/Interface/StatsWidget.h"
 #include "Game/Interface/TextLabel.h"
 #include "Game/Interface/TextPanel.h"
@@ -73,6 +76,14 @@ public:
     {
         Heard().push_back("Slider " + std::to_string(value));
     }
+    static void OnTransfer(Ref<M::TransferScreen>, Ref<M::Item> item)
+    {
+        Heard().push_back(Utf8(item->get_gameObject()->get_name()) + " " + std::to_string(item->get_Count()));
+    }
+    static void OnExchange(Ref<M::UiScreen>)
+    {
+        Heard().push_back("Exchange");
+    }
 };
 
 template <typename D>
@@ -94,6 +105,9 @@ void Tap(Ref<M::UiButton> button)
     const PE::Ray ray = PE::Ray::New(at, PE::Vector3::New(0.0f, 0.0f, 1.0f));
     const PE::Vector2 point = PE::Vector2::New(at.x, at.y);
     const PE::Vector2 still = PE::Vector2::New(0.0f, 0.0f);
+    // As the touch dispatch does: a disabled or hidden button is never hit.
+    if (!button->HitTest(ray))
+        return;
     button->HandleTouch(M::UiTouch::New(0, ray, M::UiTouch::kBegan, point, still, 0.0f));
     button->HandleTouch(M::UiTouch::New(0, ray, M::UiTouch::kEnded, point, still, 0.0f));
 }
@@ -614,9 +628,91 @@ TEST(GameScreens, QuantityDialogClampsReportsAndStaysOpen)
     EXPECT_FALSE(dialog->IsOpen());
 }
 
+// A stack of two or more passes one unit split off it; a single unit or a non-stackable item passes
+// itself; with no listener nothing is split.
+TEST(GameScreens, TransferTapPassesOneUnitOfAStack)
+{
+    Kit kit;
+    Ref<PE::GameObject> object = kit.Object("Transfer");
+    Ref<M::TransferScreen> screen = object->AddComponent<M::TransferScreen>();
+    screen->root = object->AddComponent<M::UiElement>();
+    screen->titleLabel = kit.Label("TransferTitle");
+    screen->loadLabel = kit.Label("TransferLoad");
+    screen->containerPane = kit.Pane("Chest", 3);
+    screen->ownPane = kit.Pane("Own", 3);
+    RunFrames(1);
+    Ref<ItemList> chest = kit.Items({{"Shells", true, 5, 1, 0.1f, 0}, {"Salve", true, 1, 1, 0.2f, 2},
+                                     {"Axe", false, 1, 1, 2.0f, 1}});
+    Ref<ItemList> own = kit.Items({{"Rope", false, 1, 1, 1.5f, 0}});
+    screen->Show(brenic::Strings::FromUtf8("Chest"), chest, own, brenic::New<ItemList>(), 8.0f);
+    EXPECT_EQ(Utf8(screen->loadLabel->get_Text()), "1.5/8.0");
+
+    Tap(Ref<M::UiButton>((*screen->containerPane->slots)[0]));
+    EXPECT_EQ(chest->get_Item(0)->get_Count(), 5) << "nobody listens: nothing is split";
+    screen->add_ContainerItemChosen(Listener<M::TransferScreen::ItemHandler>("OnTransfer", 2));
+    screen->add_OwnItemChosen(Listener<M::TransferScreen::ItemHandler>("OnTransfer", 2));
+    for (int32_t i = 0; i < 3; ++i)
+        Tap(Ref<M::UiButton>((*screen->containerPane->slots)[i]));
+    Tap(Ref<M::UiButton>((*screen->ownPane->slots)[0]));
+    EXPECT_EQ(Take(), (std::vector<std::string>{"Shells 1", "Salve 1", "Axe 1", "Rope 1"}));
+    EXPECT_EQ(chest->get_Item(0)->get_Count(), 4);
+}
+
+TEST(GameScreens, ExchangeShowsWhatIsMissing)
+{
+    Kit kit;
+    Ref<PE::GameObject> object = kit.Object("Exchange");
+    Ref<M::ExchangeScreen> screen = object->AddComponent<M::ExchangeScreen>();
+    screen->root = object->AddComponent<M::UiElement>();
+    screen->confirmButton = kit.Button("ExchangeConfirm");
+    screen->requiredName = kit.Label("RequiredName");
+    screen->requiredCounts = kit.Label("RequiredCounts");
+    screen->offeredName = kit.Label("OfferedName");
+    screen->offeredCountLabel = kit.Label("OfferedCount");
+    screen->messageLabel = kit.Label("ExchangeMessage");
+    screen->add_Confirmed(Listener<M::UiScreen::ScreenHandler>("OnExchange", 1));
+    RunFrames(1);
+    Ref<ItemList> items = kit.Items({{"Pelt", true, 1, 1, 1.0f, 0}, {"Map", false, 1, 1, 0.1f, 0}});
+
+    screen->Show(items->get_Item(0), 1, 3, items->get_Item(1), 2, false);
+    EXPECT_EQ(Utf8(screen->requiredCounts->get_Text()), "1/3");
+    EXPECT_EQ(Utf8(screen->offeredCountLabel->get_Text()), "2");
+    EXPECT_EQ(Utf8(screen->messageLabel->get_Text()), "You have too few of Pelt.");
+    EXPECT_TRUE(screen->confirmButton->get_Selected());
+    Tap(screen->confirmButton);
+    EXPECT_TRUE(Take().empty()) << "a disabled confirm takes no tap";
+
+    screen->Show(items->get_Item(0), 3, 3, items->get_Item(1), 2, true);
+    EXPECT_EQ(Utf8(screen->messageLabel->get_Text()), "");
+    Tap(screen->confirmButton);
+    EXPECT_EQ(Take(), (std::vector<std::string>{"Exchange"}));
+}
+
+TEST(GameScreens, MeshToggleSwapsMeshAndMarker)
+{
+    Kit kit;
+    Ref<PE::GameObject> object = kit.Object("Toggle");
+    Ref<M::MeshToggle> toggle = object->AddComponent<M::MeshToggle>();
+    toggle->meshFilter = object->AddComponent<PE::MeshFilter>();
+    toggle->onMesh = PE::Mesh::New();
+    toggle->offMesh = PE::Mesh::New();
+    toggle->marker = kit.Object("Marker")->AddComponent<M::UiElement>();
+    toggle->On();
+    EXPECT_EQ(toggle->meshFilter->get_sharedMesh().GetObject(), toggle->onMesh.GetObject());
+    EXPECT_TRUE(toggle->marker->IsShown());
+    toggle->Off();
+    EXPECT_EQ(toggle->meshFilter->get_sharedMesh().GetObject(), toggle->offMesh.GetObject());
+    EXPECT_FALSE(toggle->marker->IsShown());
+    // Without its parts the toggle does nothing.
+    Ref<M::MeshToggle> bare = kit.Object("Bare")->AddComponent<M::MeshToggle>();
+    bare->On();
+}
+
 PLIMO_DESCRIBE(ScreenEvents, kGameUnitTestImage, "GameScreenTests", "ScreenEvents")
 {
     d.Method("OnSelection", &ScreenEvents::OnSelection);
     d.Method("OnConfirmed", &ScreenEvents::OnConfirmed);
     d.Method("OnSlider", &ScreenEvents::OnSlider);
+    d.Method("OnTransfer", &ScreenEvents::OnTransfer);
+    d.Method("OnExchange", &ScreenEvents::OnExchange);
 }
