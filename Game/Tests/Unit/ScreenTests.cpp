@@ -12,6 +12,10 @@
 #include "Game/Interface/Screens/TransferScreen.h"
 #include "Game/Interface/Screens/ExchangeScreen.h"
 #include "Game/Interface/MeshToggle.h"
+#include "Game/Interface/Screens/ButtonGroup.h"
+#include "Game/Interface/Screens/PanelAnimator.h"
+#include "Game/Core/DistanceComparer.h"
+#include "Managed/PlimoEngine/Animation/AnimationCurve.h"
 #include "Game/Interface/StatsWidget.h"
 #include "Game/Interface/TextLabel.h"
 #include "Game/Interface/TextPanel.h"
@@ -83,6 +87,10 @@ public:
     static void OnExchange(Ref<M::UiScreen>)
     {
         Heard().push_back("Exchange");
+    }
+    static void OnGroup(Ref<M::ButtonGroup>, int32_t index)
+    {
+        Heard().push_back("Group " + std::to_string(index));
     }
 };
 
@@ -708,6 +716,91 @@ TEST(GameScreens, MeshToggleSwapsMeshAndMarker)
     bare->On();
 }
 
+TEST(GameScreens, ButtonGroupReportsThePositionInTheRow)
+{
+    Kit kit;
+    Ref<M::ButtonGroup> group = brenic::New<M::ButtonGroup>();
+    Ref<M::UiButton> first = kit.Button("First");
+    Ref<M::UiButton> second = kit.Button("Second");
+    group->buttons->Add(first);
+    group->buttons->Add(second);
+    group->companion = kit.Object("Companion")->get_transform();
+    group->Bind();
+    group->add_Selected(Listener<M::ButtonGroup::SelectHandler>("OnGroup", 2));
+    Tap(second);
+    group->buttons->RemoveAt(0);
+    Tap(first);
+    EXPECT_EQ(Take(), (std::vector<std::string>{"Group 1", "Group -1"}));
+    group->SetActive(false);
+    EXPECT_FALSE(second->get_gameObject()->get_activeSelf());
+    EXPECT_FALSE(group->companion->get_gameObject()->get_activeSelf());
+    EXPECT_TRUE(first->get_gameObject()->get_activeSelf()) << "no longer in the row";
+}
+
+// Showing a half-shown panel runs half the duration; hiding ends with the target off.
+TEST(GameScreens, PanelAnimatorShowsFromTheCurrentValue)
+{
+    Kit kit;
+    Ref<PE::GameObject> bar = kit.Object("Bar");
+    bar->AddComponent<PE::MeshFilter>();
+    bar->AddComponent<M::FillBarMesh>();
+    Ref<M::FillBar> target = bar->AddComponent<M::FillBar>();
+    Ref<M::PanelAnimator> animator = kit.Object("Animator")->AddComponent<M::PanelAnimator>();
+    animator->target = target;
+    animator->duration = 1.0f;
+    Ref<brenic::Array<PE::Keyframe>> keys = brenic::NewArrayOf<PE::Keyframe>(2);
+    (*keys)[0].Ctor(0, 0, 1, 1);
+    (*keys)[1].Ctor(1, 1, 1, 1);
+    animator->curve = PE::AnimationCurve::New(keys);
+    target->set_Value(0.5f);
+    animator->Show();
+    EXPECT_FLOAT_EQ(animator->timer, 0.5f);
+    RunFrames(20);
+    EXPECT_NEAR(target->get_Value(), 0.9f, 1e-4f);
+    RunFrames(6);
+    EXPECT_LE(animator->timer, 0.0f);
+    EXPECT_FLOAT_EQ(target->get_Value(), 1.0f);
+    EXPECT_TRUE(bar->get_activeSelf());
+
+    animator->Hide();
+    EXPECT_FLOAT_EQ(target->get_Value(), 1.0f);
+    RunFrames(25);
+    EXPECT_TRUE(bar->get_activeSelf());
+    RunFrames(26);
+    EXPECT_FALSE(bar->get_activeSelf());
+    // Shown again from off: from the curve's start over the whole duration.
+    animator->Show();
+    EXPECT_TRUE(bar->get_activeSelf());
+    EXPECT_FLOAT_EQ(animator->timer, 1.0f);
+    EXPECT_FLOAT_EQ(target->get_Value(), 0.0f);
+}
+
+TEST(GameScreens, ComparersSortNearestAndLargestFirstWithTiesEqual)
+{
+    Kit kit;
+    auto at = [&](float x, float z)
+    {
+        Ref<M::GameBehaviour> placed = kit.Object("Placed")->AddComponent<M::GameBehaviour>();
+        placed->get_transform()->set_position(PE::Vector3::New(x, 0.0f, z));
+        return placed;
+    };
+    Ref<M::GameBehaviour> near = at(1.0f, 0.0f);
+    Ref<M::GameBehaviour> far = at(0.0f, 3.0f);
+    Ref<M::GameBehaviour> tie = at(0.0f, -1.0f);
+    Ref<M::DistanceComparer> comparer = M::DistanceComparer::New();
+    EXPECT_EQ(comparer->Compare(near, far), -1);
+    EXPECT_EQ(comparer->Compare(far, near), 1);
+    EXPECT_EQ(comparer->Compare(near, tie), 0);
+    EXPECT_EQ(comparer->Compare(tie, near), 0);
+    comparer->centre = PE::Vector3::New(0.0f, 0.0f, 3.0f);
+    EXPECT_EQ(comparer->Compare(near, far), 1);
+    EXPECT_EQ(RaisedName([&] { comparer->Compare(near, nullptr); }), "System.NullReferenceException");
+
+    EXPECT_EQ(M::PriorityComparer::Compare(5, 2), -1);
+    EXPECT_EQ(M::PriorityComparer::Compare(2, 5), 1);
+    EXPECT_EQ(M::PriorityComparer::Compare(3, 3), 0);
+}
+
 PLIMO_DESCRIBE(ScreenEvents, kGameUnitTestImage, "GameScreenTests", "ScreenEvents")
 {
     d.Method("OnSelection", &ScreenEvents::OnSelection);
@@ -715,4 +808,5 @@ PLIMO_DESCRIBE(ScreenEvents, kGameUnitTestImage, "GameScreenTests", "ScreenEvent
     d.Method("OnSlider", &ScreenEvents::OnSlider);
     d.Method("OnTransfer", &ScreenEvents::OnTransfer);
     d.Method("OnExchange", &ScreenEvents::OnExchange);
+    d.Method("OnGroup", &ScreenEvents::OnGroup);
 }
