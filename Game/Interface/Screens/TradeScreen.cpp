@@ -112,10 +112,9 @@ void TradeScreen::RestoreSplits()
     splitStacks->Clear();
 }
 
-void TradeScreen::AddTo(Ref<ItemList> list, Ref<ItemPane> listPane, int32_t at, Ref<Item> item,
-                        bool followNewPage)
+void TradeScreen::AddTo(Ref<ItemList> list, Ref<ItemPane> listPane, int32_t pagesBefore, int32_t at,
+                        Ref<Item> item, bool followNewPage)
 {
-    const int32_t pagesBefore = listPane->get_PageCount();
     if (at < 0)
         list->Add(item);
     else
@@ -131,8 +130,10 @@ void TradeScreen::Take(Ref<ItemList> stock, Ref<ItemList> list, Ref<ItemPane> pa
     Ref<Item> item = ItemPane::ItemAt(pane->page * pane->get_PageSize() + i, stock, list);
     if (!item)
         return;
+    // A stack that swaps places with its split-off part leaves the page count as it was.
+    const int32_t pagesBefore = ScreenTexts::PageCount(list->get_Count(), listPane->get_PageSize());
     if (!item->stackable)
-        AddTo(list, listPane, -1, item, followNewPage);
+        AddTo(list, listPane, pagesBefore, -1, item, followNewPage);
     else
     {
         const int32_t entry = splitSources->IndexOf(item);
@@ -148,7 +149,7 @@ void TradeScreen::Take(Ref<ItemList> stock, Ref<ItemList> list, Ref<ItemPane> pa
                 item->Merge(split);
                 splitSources->RemoveAt(entry);
                 splitStacks->RemoveAt(entry);
-                AddTo(list, listPane, at, item, followNewPage);
+                AddTo(list, listPane, pagesBefore, at, item, followNewPage);
             }
         }
         else if (item->get_Count() > 1)
@@ -156,10 +157,10 @@ void TradeScreen::Take(Ref<ItemList> stock, Ref<ItemList> list, Ref<ItemPane> pa
             Ref<Item> split = item->Split(1);
             splitSources->Add(item);
             splitStacks->Add(split);
-            AddTo(list, listPane, -1, split, followNewPage);
+            AddTo(list, listPane, pagesBefore, -1, split, followNewPage);
         }
         else
-            AddTo(list, listPane, -1, item, followNewPage);
+            AddTo(list, listPane, pagesBefore, -1, item, followNewPage);
     }
     Refresh();
 }
@@ -169,6 +170,7 @@ void TradeScreen::GiveBack(Ref<ItemList> list, Ref<ItemPane> listPane, int32_t i
     const int32_t at = listPane->page * listPane->get_PageSize() + i;
     if (i < 0 || at >= list->get_Count())
         return;
+    const int32_t pagesBefore = ScreenTexts::PageCount(list->get_Count(), listPane->get_PageSize());
     Ref<Item> item = list->get_Item(at);
     if (!item->stackable)
         list->RemoveAt(at);
@@ -194,7 +196,7 @@ void TradeScreen::GiveBack(Ref<ItemList> list, Ref<ItemPane> listPane, int32_t i
             if (item->get_Count() >= 2)
             {
                 Ref<Item> rest = item->Split(item->get_Count() - 1);
-                AddTo(list, listPane, at, rest, list == offered);
+                AddTo(list, listPane, pagesBefore, at, rest, list == offered);
                 splitSources->Add(item);
                 splitStacks->Add(rest);
             }

@@ -83,8 +83,9 @@ private:
     void Take(brenic::Ref<ItemList> stock, brenic::Ref<ItemList> list, brenic::Ref<ItemPane> pane,
               brenic::Ref<ItemPane> listPane, int32_t i, bool followNewPage);
     void GiveBack(brenic::Ref<ItemList> list, brenic::Ref<ItemPane> listPane, int32_t i);
-    void AddTo(brenic::Ref<ItemList> list, brenic::Ref<ItemPane> listPane, int32_t at, brenic::Ref<Item> item,
-               bool followNewPage);
+    // The page follows to a new last page when the list grew past the pages it had before the tap.
+    void AddTo(brenic::Ref<ItemList> list, brenic::Ref<ItemPane> listPane, int32_t pagesBefore, int32_t at,
+               brenic::Ref<Item> item, bool followNewPage);
     void OnClose(brenic::Ref<System::Object> button);
     void OnConfirm(brenic::Ref<System::Object> button);
     void OnPaneTapped(brenic::Ref<ItemPane> pane, int32_t i);

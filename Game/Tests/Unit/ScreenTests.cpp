@@ -586,6 +586,25 @@ TEST(GameScreens, TradeOfferedPageFollowsAndLoadCounts)
     EXPECT_EQ(trade->offered->get_Count(), 3);
 }
 
+// A stack taking the place of its split-off part in the offer does not grow it: the page stays.
+TEST(GameScreens, TradeSwapOfASplitKeepsTheOfferedPage)
+{
+    Kit kit;
+    Ref<M::TradeScreen> trade = kit.Trade(2);
+    RunFrames(1);
+    Ref<ItemList> own = kit.Items({{"A", false, 1, 1, 1.0f, 0}, {"C", false, 1, 1, 1.0f, 0}, {"B", true, 2, 1, 1.0f, 0}});
+    trade->Show(brenic::Strings::FromUtf8("Trader"), own, brenic::New<ItemList>(), brenic::New<ItemList>(), 20.0f);
+    for (int tap = 0; tap < 3; ++tap)
+        Tap(Ref<M::UiButton>((*trade->ownPane->slots)[0]));
+    ASSERT_EQ(Counts(trade->offered), "1 1 1");
+    EXPECT_EQ(trade->offeredPane->page, 1) << "the split-off unit opened a second page";
+    trade->offeredPane->SetPage(0);
+    Tap(Ref<M::UiButton>((*trade->ownPane->slots)[0]));
+    EXPECT_EQ(Counts(trade->offered), "1 1 2");
+    EXPECT_EQ(trade->offered->get_Item(2).GetObject(), own->get_Item(2).GetObject());
+    EXPECT_EQ(trade->offeredPane->page, 0);
+}
+
 TEST(GameScreens, QuantityDialogClampsReportsAndStaysOpen)
 {
     Kit kit;
