@@ -13,6 +13,9 @@
 #include "Game/Interface/Screens/ChoiceScreen.h"
 #include "Game/Interface/Screens/MapScreen.h"
 #include "Game/Interface/Screens/PagedTextScreen.h"
+#include "Game/Interface/Screens/ScreenTexts.h"
+#include "Game/Menu/GameSettings.h"
+#include "Managed/PlimoEngine/Platform/PlayerPrefs.h"
 #include "Game/Interface/TextLabel.h"
 #include "Game/Interface/UiButton.h"
 #include "Game/Interface/UiDragPad.h"
@@ -453,6 +456,26 @@ TEST(GameDialogs, MapDragClampsTheCentre)
     EXPECT_FLOAT_EQ(screen->centre.z, 8.0f);
     screen->NotifyClosed();
     EXPECT_FALSE(map->get_enabled());
+}
+
+// The map's sound button flips the stored setting, which starts on; its label follows.
+TEST(GameDialogs, MapSoundButtonTogglesTheStoredSetting)
+{
+    DialogKit kit;
+    PE::PlayerPrefs::DeleteKey(Str(M::GameSettings::kSoundKey));
+    Ref<M::MapScreen> screen = kit.Screen<M::MapScreen>("MapScreen");
+    screen->mapView = kit.Object("MapView")->AddComponent<M::UiDragPad>();
+    screen->soundLabel = kit.Label("Sound");
+    screen->soundButton = kit.Button("SoundButton");
+    RunFrames(1);
+    EXPECT_EQ(Text8(screen->soundLabel->get_Text()), M::ScreenTexts::kSoundOnText);
+    TapButton(screen->soundButton);
+    EXPECT_FALSE(M::GameSettings::get_SoundOn());
+    EXPECT_EQ(PE::PlayerPrefs::GetInt(Str(M::GameSettings::kSoundKey), 7), 0);
+    EXPECT_EQ(Text8(screen->soundLabel->get_Text()), M::ScreenTexts::kSoundOffText);
+    TapButton(screen->soundButton);
+    EXPECT_TRUE(M::GameSettings::get_SoundOn());
+    PE::PlayerPrefs::DeleteKey(Str(M::GameSettings::kSoundKey));
 }
 
 // Each sub-screen's close shows the hub again; its buttons raise their own events.

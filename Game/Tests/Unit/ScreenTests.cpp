@@ -21,6 +21,7 @@
 #include "Game/Interface/TextPanel.h"
 #include "Game/Interface/UiButton.h"
 #include "Game/Interface/UiFrameSet.h"
+#include "Game/Interface/UiButtonVisual.h"
 #include "Game/Interface/UiIconVisuals.h"
 #include "Game/Interface/UiPageNavigator.h"
 #include "Game/Interface/UiSlider.h"
@@ -390,6 +391,32 @@ TEST(GameScreens, EmptyInventoryChoosesNothing)
     EXPECT_TRUE(screen->previousButton->get_Selected());
     EXPECT_TRUE(screen->nextButton->get_Selected());
     EXPECT_TRUE(Take().empty());
+}
+
+// The marker shows only on a filled slot that is marked; emptying the slot hides it.
+TEST(GameScreens, SlotMarkerFollowsMarkAndEmptiness)
+{
+    Kit kit;
+    Ref<M::InventorySlot> slot = kit.Slot("Slot");
+    Ref<M::UiItemSlotVisual> content = slot->get_Content();
+    content->marker = kit.Object("Marker")->AddComponent<M::UiElement>();
+    slot->SetShown(true);
+    Ref<ItemList> items = kit.Items({{"Knife", false, 1, 1, 1.0f, 1}, {"Shells", true, 4, 1, 0.1f, 0}});
+    slot->ShowItem(items->get_Item(0), true);
+    EXPECT_TRUE(content->marker->IsShown());
+    slot->SetEmpty(true);
+    EXPECT_FALSE(content->marker->IsShown()) << "an empty slot is selected";
+    slot->SetEmpty(false);
+    EXPECT_TRUE(content->marker->IsShown());
+    slot->ShowItem(items->get_Item(1), false);
+    EXPECT_FALSE(content->marker->IsShown());
+    slot->SetShown(false);
+    slot->ShowItem(items->get_Item(0), true);
+    EXPECT_FALSE(content->marker->IsShown()) << "a hidden slot shows no marker";
+    // A slot whose visual is of another kind cannot show an item.
+    Ref<M::InventorySlot> plain = kit.Button<M::InventorySlot>("Plain");
+    plain->visual = plain->get_gameObject()->AddComponent<M::UiButtonVisual>();
+    EXPECT_EQ(RaisedName([&] { plain->ShowItem(items->get_Item(0), false); }), "System.InvalidCastException");
 }
 
 TEST(GameScreens, DetailsActionByKind)
