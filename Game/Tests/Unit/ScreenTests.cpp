@@ -121,7 +121,7 @@ void Tap(Ref<M::UiButton> button)
     button->HandleTouch(M::UiTouch::New(0, ray, M::UiTouch::kEnded, point, still, 0.0f));
 }
 
-struct ItemSpec
+struct ItemRow
 {
     const char* name;
     bool stackable;
@@ -180,33 +180,33 @@ struct Kit
             (*slots)[i] = Slot((std::string(prefix) + std::to_string(i)).c_str());
         return slots;
     }
-    Ref<M::Item> MakeItem(const ItemSpec& spec)
+    Ref<M::Item> MakeItem(const ItemRow& row)
     {
-        Ref<PE::GameObject> object = Object(spec.name);
+        Ref<PE::GameObject> object = Object(row.name);
         object->get_transform()->set_parent(holder->get_transform());
         Ref<M::Item> item = object->AddComponent<M::Item>();
-        item->stackable = spec.stackable;
-        item->maxCount = spec.stackable ? 5 : 1;
-        item->count = spec.count;
-        item->unitValue = spec.value;
-        item->unitWeight = spec.weight;
-        item->kind = spec.kind;
-        item->shortName = brenic::Strings::FromUtf8(spec.name);
-        item->title = brenic::Strings::FromUtf8(spec.name);
+        item->stackable = row.stackable;
+        item->maxCount = row.stackable ? 5 : 1;
+        item->count = row.count;
+        item->unitValue = row.value;
+        item->unitWeight = row.weight;
+        item->kind = row.kind;
+        item->shortName = brenic::Strings::FromUtf8(row.name);
+        item->title = brenic::Strings::FromUtf8(row.name);
         item->description = brenic::Strings::FromUtf8("A thing.");
         return item;
     }
-    Ref<ItemList> Items(const std::vector<ItemSpec>& specs)
+    Ref<ItemList> Items(const std::vector<ItemRow>& rows)
     {
         Ref<ItemList> list = brenic::New<ItemList>();
-        for (const ItemSpec& spec : specs)
-            list->Add(MakeItem(spec));
+        for (const ItemRow& row : rows)
+            list->Add(MakeItem(row));
         return list;
     }
     Ref<ItemList> Plain(int32_t count)
     {
-        std::vector<ItemSpec> specs(static_cast<size_t>(count), ItemSpec{"Plain", false, 1, 1, 1.0f, 0});
-        return Items(specs);
+        std::vector<ItemRow> rows(static_cast<size_t>(count), ItemRow{"Plain", false, 1, 1, 1.0f, 0});
+        return Items(rows);
     }
     Ref<M::InfoLine> Line(const char* name, float height)
     {
