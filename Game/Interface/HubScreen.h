@@ -7,24 +7,51 @@
 #include "Game/Interface/UiFrameSet.h"
 #include "Game/Interface/UiIconRow.h"
 #include "Game/Interface/UiInfoPanel.h"
+#include "Game/Interface/UiScreen.h"
 #include "Game/Interface/UiWorldMarker.h"
 #include "Game/Interface/UnitActionPanel.h"
 
-// The game's HUD as the input modes reach it: the action-point row, the weapon caption, the flash label,
-// the action panel, the world marker, the information panel, the three main buttons and the mode switch.
+// The in-play hub and the HUD the input modes reach through it: the action-point row, the weapon caption,
+// the flash label (the hub's notifier), the action panel, the world marker, the information panel, the
+// buttons A, B, C and the statistics button, and the mode switch. Every sub-screen it opens hands the view
+// back to the hub when it closes.
 
 namespace Marrowtide
 {
-class HubScreen : public UiElement
+class FadeOverlay;
+
+class HubScreen : public UiScreen
 {
-    PLIMO_CLASS(HubScreen, UiElement)
+    PLIMO_CLASS(HubScreen, UiScreen)
 public:
+    static constexpr int32_t kButtonCount = 4;
+
     // Found by type on first use and again once the cached one is destroyed; null when there is none.
     static brenic::Ref<HubScreen> get_Instance();
-    void Open() { SetShown(true); }
-    // Button 0, 1 or 2 (A, B, C); null for any other index or a missing one.
+    // Opens the hub's root and tells the navigator.
+    void Open();
+    // Button 0 to 3 (A, B, C, statistics); null for any other index or a missing one.
     brenic::Ref<UiButton> GetButton(int32_t index);
 
+    void add_APressed(brenic::Ref<ScreenHandler> handler);
+    void remove_APressed(brenic::Ref<ScreenHandler> handler);
+    void add_BPressed(brenic::Ref<ScreenHandler> handler);
+    void remove_BPressed(brenic::Ref<ScreenHandler> handler);
+    void add_CPressed(brenic::Ref<ScreenHandler> handler);
+    void remove_CPressed(brenic::Ref<ScreenHandler> handler);
+    void add_StatsPressed(brenic::Ref<ScreenHandler> handler);
+    void remove_StatsPressed(brenic::Ref<ScreenHandler> handler);
+
+    void ShowMessage(brenic::Ref<PlimoEngine::Object> about, brenic::Ref<System::String> text);
+    void ShowMessage(brenic::Ref<System::String> text);
+    void SetMode(int32_t mode);
+    void Deactivate();
+    void Resume(bool resetFade);
+
+    brenic::Ref<ScreenHandler> APressed;
+    brenic::Ref<ScreenHandler> BPressed;
+    brenic::Ref<ScreenHandler> CPressed;
+    brenic::Ref<ScreenHandler> StatsPressed;
     brenic::Ref<UiIconRow> actionPoints;
     brenic::Ref<TextLabel> weaponLabel;
     brenic::Ref<UiFlashLabel> flashLabel;
@@ -33,8 +60,15 @@ public:
     brenic::Ref<UiInfoPanel> infoPanel;
     brenic::Ref<brenic::Array<brenic::Ref<UiButton>>> buttons;
     brenic::Ref<UiFrameSet> modeSwitch;
+    brenic::Ref<brenic::Array<brenic::Ref<UiScreen>>> subScreens;
+    brenic::Ref<UiFrameSet> header;
+    brenic::Ref<FadeOverlay> fade;
 
 private:
+    void Start();
+    void OnButton(brenic::Ref<System::Object> button);
+    void OnSubScreenClosed(brenic::Ref<UiScreen> screen);
+
     static brenic::Ref<HubScreen> instance;
 
     friend struct brenic::Describe<HubScreen>;

@@ -83,10 +83,44 @@ void UiItemSlotVisual::SetShown(bool value)
     ShowPart(nameCaption, value && hasName);
     ShowPart(background, shown && !hideBackground);
     ShowPart(icon, shown);
+    ShowMarker();
+}
+
+void UiItemSlotVisual::ShowMarker()
+{
+    ShowPart(marker, marked && shown && !selected);
+}
+
+void UiItemSlotVisual::SetMarked(bool value)
+{
+    marked = value;
+    ShowMarker();
+}
+
+void UiItemSlotVisual::SetName(Ref<System::String> name)
+{
+    hasName = !brenic::Strings::IsNullOrEmpty(name);
+    ShowPart(nameCaption, shown && hasName);
+    if (UiPartExists(nameCaption))
+        nameCaption->SetText(name);
+}
+
+void UiItemSlotVisual::SetCountText(Ref<System::String> text)
+{
+    if (UiPartExists(countCaption))
+        countCaption->SetText(text);
+}
+
+void UiItemSlotVisual::SetChosen(bool value)
+{
+    const PE::Color color = value ? selectedColor : normalColor;
+    TintPart(background, color);
 }
 
 void UiItemSlotVisual::SetSelected(bool value)
 {
+    selected = value;
+    ShowMarker();
     const PE::Color color = value ? selectedColor : normalColor;
     TintPart(background, color);
     TintPart(icon, color);
@@ -148,11 +182,17 @@ PLIMO_DESCRIBE(UiItemSlotVisual, kMarrowtideImage, "", "UiItemSlotVisual")
         .Field("normalColor", &UiItemSlotVisual::normalColor, brenic::kFieldPublic)
         .Field("selectedColor", &UiItemSlotVisual::selectedColor, brenic::kFieldPublic)
         .Field("frameSet", &UiItemSlotVisual::frameSet, brenic::kFieldPublic)
+        .Field("marker", &UiItemSlotVisual::marker, brenic::kFieldPublic)
         .Field("shown", &UiItemSlotVisual::shown)
         .Field("hideBackground", &UiItemSlotVisual::hideBackground)
-        .Field("hasName", &UiItemSlotVisual::hasName);
+        .Field("hasName", &UiItemSlotVisual::hasName)
+        .Field("marked", &UiItemSlotVisual::marked)
+        .Field("selected", &UiItemSlotVisual::selected);
     d.Method("SetIcon", &UiItemSlotVisual::SetIcon);
     d.Method("set_HideBackground", &UiItemSlotVisual::set_HideBackground);
     d.Method("Setup", &UiItemSlotVisual::Setup);
     d.Method("SetContent", &UiItemSlotVisual::SetContent);
+    d.Method("SetName", &UiItemSlotVisual::SetName);
+    d.Method("SetCountText", &UiItemSlotVisual::SetCountText);
+    d.Method("SetMarked", &UiItemSlotVisual::SetMarked);
 }

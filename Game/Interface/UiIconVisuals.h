@@ -64,6 +64,12 @@ public:
                bool flag);
     // An empty name hides the name caption; the flag picks frame 1 of the frame set.
     void SetContent(int32_t count, brenic::Ref<System::String> name, bool flag);
+    // The item operations of the inventory and trade slots.
+    void SetName(brenic::Ref<System::String> name);
+    void SetCountText(brenic::Ref<System::String> text);
+    // The marker shows only while the slot is marked, shown and not selected (an empty slot is).
+    void SetMarked(bool value);
+    void SetChosen(bool value) override;
 
     brenic::Ref<UiVisualLink> background;
     brenic::Ref<UiVisualLink> icon;
@@ -72,11 +78,16 @@ public:
     PlimoEngine::Color normalColor;
     PlimoEngine::Color selectedColor;
     brenic::Ref<UiFrameSet> frameSet;
+    brenic::Ref<UiElement> marker;
 
 private:
+    void ShowMarker();
+
     bool shown;
     bool hideBackground;
     bool hasName;
+    bool marked;
+    bool selected;
 
     friend struct brenic::Describe<UiItemSlotVisual>;
 };

@@ -22,8 +22,9 @@ public:
     void add_Opened(brenic::Ref<ScreenHandler> handler);
     void remove_Opened(brenic::Ref<ScreenHandler> handler);
 
-    void NotifyOpened();
-    void NotifyClosed();
+    // Screens that animate or clean up override these and call them.
+    virtual void NotifyOpened();
+    virtual void NotifyClosed();
 
     // Subclasses that override these call them, so that the events still come.
     void OnOpened() override { NotifyOpened(); }

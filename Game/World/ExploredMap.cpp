@@ -296,6 +296,21 @@ void ExploredMap::SetCameraPosition(PE::Vector3 point)
         cameraTransform->set_position(PE::Vector3::New(point.x, 20, point.z));
 }
 
+Ref<PE::Texture> ExploredMap::GetMarkers()
+{
+    if (PE::Object::op_Equality(mapCamera, nullptr))
+        return nullptr;
+    return GetViewTexture();
+}
+
+PE::Vector2 ExploredMap::DragToOffset(float dx, float dy)
+{
+    if (textureSize <= 0)
+        return PE::Vector2::New(0.0f, 0.0f);
+    const float pixels = static_cast<float>(textureSize);
+    return PE::Vector2::New(dx * mapWidth / pixels, dy * mapDepth / pixels);
+}
+
 void ExploredMap::Save()
 {
     if (!cells || cells->GetLength() == 0)
@@ -368,6 +383,9 @@ PLIMO_DESCRIBE(ExploredMap, kMarrowtideImage, "", "ExploredMap")
     d.Method("ClampToMap", &ExploredMap::ClampToMap);
     d.Method("SetMode", &ExploredMap::SetMode);
     d.Method("SetCameraPosition", &ExploredMap::SetCameraPosition);
+    d.Method("GetMarkers", &ExploredMap::GetMarkers);
+    d.Method("DragToOffset", &ExploredMap::DragToOffset);
+    d.Method("ViewOffset", &ExploredMap::ViewOffset);
     d.Method("Save", &ExploredMap::Save);
     d.Method("Load", &ExploredMap::Load);
 }

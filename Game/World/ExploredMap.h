@@ -59,6 +59,12 @@ public:
     PlimoEngine::Vector3 ClampToMap(PlimoEngine::Vector3 point);
     void SetMode(int32_t value);
     void SetCameraPosition(PlimoEngine::Vector3 point);
+    // What the map camera draws over the ground: the markers of the followed character and the spots.
+    brenic::Ref<PlimoEngine::Texture> GetMarkers();
+    // A drag over the map view in texture pixels as a distance in map units.
+    PlimoEngine::Vector2 DragToOffset(float dx, float dy);
+    // Where the view centres for a world point: its place on the map in map units.
+    PlimoEngine::Vector2 ViewOffset(PlimoEngine::Vector3 centre) { return WorldToMap(centre); }
     void Save();
     bool Load();
 

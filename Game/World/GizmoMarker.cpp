@@ -9,4 +9,5 @@ PLIMO_DESCRIBE(GizmoMarker, kMarrowtideImage, "", "GizmoMarker")
     d.Field("gizmoRadius", &GizmoMarker::gizmoRadius, brenic::kFieldPublic)
         .Field("useCount", &GizmoMarker::useCount, brenic::kFieldPublic);
     d.Method("ResetCounter", &GizmoMarker::ResetCounter);
+    d.Method("GetGizmoColor", &GizmoMarker::GetGizmoColor);
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Game/Core/GameBehaviour.h"
+#include "Managed/PlimoEngine/Math/Colors.h"
 
 #include <cstdint>
 
@@ -14,6 +15,8 @@ class GizmoMarker : public GameBehaviour
     PLIMO_CLASS(GizmoMarker, GameBehaviour)
 public:
     void ResetCounter() { useCount = 0; }
+    // The colour the editor marker is drawn in.
+    virtual PlimoEngine::Color GetGizmoColor() { return PlimoEngine::Color::get_white(); }
 
     float gizmoRadius;
     int32_t useCount;

@@ -1,0 +1,46 @@
+#include "Game/Interface/Screens/InventorySlot.h"
+
+#include "Game/Core/MarrowtideImage.h"
+#include "Game/Interface/UiIconVisuals.h"
+#include "Game/Items/Item.h"
+#include "Managed/PlimoEngine/Rendering/Textures.h"
+#include "Platform/Brenic/Describe.h"
+
+using brenic::Ref;
+namespace PE = PlimoEngine;
+
+namespace Marrowtide
+{
+Ref<UiItemSlotVisual> InventorySlot::get_Content()
+{
+    return brenic::CastClass<UiItemSlotVisual>(visual);
+}
+
+void InventorySlot::ShowItem(Ref<Item> item, bool marked)
+{
+    Ref<UiItemSlotVisual> content = get_Content();
+    content->SetName(item->shortName);
+    content->SetIcon(brenic::As<PE::Texture>(item->icon));
+    content->SetCountText(item->get_CountText());
+    content->SetMarked(marked);
+}
+
+void InventorySlot::SetEmpty(bool empty)
+{
+    set_Selected(empty);
+}
+
+void InventorySlot::SetChosen(bool chosen)
+{
+    if (PE::Object::op_Implicit(visual))
+        visual->SetChosen(chosen);
+}
+} // namespace Marrowtide
+
+using Marrowtide::InventorySlot;
+PLIMO_DESCRIBE(InventorySlot, kMarrowtideImage, "", "InventorySlot")
+{
+    d.Method("ShowItem", &InventorySlot::ShowItem);
+    d.Method("SetEmpty", &InventorySlot::SetEmpty);
+    d.Method("SetChosen", &InventorySlot::SetChosen);
+}
