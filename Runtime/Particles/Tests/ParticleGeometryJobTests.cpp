@@ -277,3 +277,45 @@ TEST_F(ParticleGeometryJobs, NodesDrawTheirQuadsInChunksWithTheMaskStencilState)
     EXPECT_EQ(s_GeometryDevice->set.size(), 2u) << "and leaves the stencil state alone";
     ReleaseRenderNodes(queue);
 }
+
+// The renderer's own entry adds the node the builders make, after the queue's renderer nodes; a queue whose
+// callback nodes are already appended takes none.
+TEST_F(ParticleGeometryJobs, TheRendererAddsItselfAsTheBuildersNode)
+{
+    system->Play(false);
+    system->Emit(3);
+    renderer->GetSettings().m_MaskInteraction = 2;
+    renderer->GetSettings().m_SortingFudge = 1.5f;
+    renderer->UpdateMaskProperty();
+    Prepare(view);
+    s_GeometryDevice->SyncPendingDynamicVBOJob();
+
+    RendererCullNode entry;
+    entry.renderer = renderer;
+    const int32_t visible[1] = {0};
+    RenderNodeQueue queue;
+    ASSERT_EQ(PrepareRenderNodes(queue, &entry, visible, 1, 0), 1u);
+    ASSERT_EQ(renderer->AddAsRenderNode(queue, queue.payload), 1);
+    ASSERT_EQ(queue.rendererNodeCount, 2u);
+    const RenderNode& built = queue.nodes[0];
+    const RenderNode& added = queue.nodes[1];
+    EXPECT_EQ(added.drawCallback, built.drawCallback) << "the outside-mask billboard family";
+    EXPECT_EQ(added.drawManyCallback, built.drawManyCallback);
+    EXPECT_EQ(added.batchKey, built.batchKey);
+    EXPECT_EQ(added.typeValue, built.typeValue) << "the sorting fudge";
+    ASSERT_NE(added.typeData, nullptr);
+    ASSERT_NE(added.typeData, built.typeData) << "a payload of its own";
+    const auto& a = *static_cast<const ParticleNodeData*>(added.typeData);
+    const auto& b = *static_cast<const ParticleNodeData*>(built.typeData);
+    EXPECT_EQ(a.geometry.particleCount, 3);
+    EXPECT_EQ(a.geometry.chunk.id, b.geometry.chunk.id);
+    EXPECT_EQ(a.geometry.vertexByteOffset, b.geometry.vertexByteOffset);
+    EXPECT_EQ(a.renderMode, b.renderMode);
+    EXPECT_EQ(std::memcmp(&a.channels, &b.channels, sizeof(a.channels)), 0);
+
+    queue.callbackNodeCount = 1;
+    EXPECT_EQ(renderer->AddAsRenderNode(queue, queue.payload), -1);
+    EXPECT_EQ(queue.rendererNodeCount, 2u);
+    queue.callbackNodeCount = 0;
+    ReleaseRenderNodes(queue);
+}
