@@ -23,7 +23,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstring>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -43,6 +45,36 @@ public:
         const size_t index = reinterpret_cast<size_t>(state);
         set.push_back({index == 0 ? GfxStencilState{} : created[index - 1], stencilRef});
     }
+    // With deferSchedules, geometry jobs are scheduled as a threaded device's render thread schedules them:
+    // later, from another thread, into a chunk handle of the device's own.
+    void ScheduleDynamicVBOGeometryJobs(GeometryJobForEachFunc jobFunc, GeometryJobCleanupFunc cleanup,
+                                        GeometryJobFenceFunc onScheduled, void* jobBlock, uint32_t count,
+                                        GfxPrimitiveType topology, DynamicVBOChunkHandle* outChunk) override
+    {
+        if (!deferSchedules)
+        {
+            DrawRecordingDevice::ScheduleDynamicVBOGeometryJobs(jobFunc, cleanup, onScheduled, jobBlock,
+                                                                count, topology, outChunk);
+            return;
+        }
+        *outChunk = GetDynamicVBO().NewChunkHandle();
+        deferredChunk = *outChunk;
+        replay = std::thread(
+            [=, this]
+            {
+                std::this_thread::sleep_for(std::chrono::milliseconds(50));
+                DrawRecordingDevice::ScheduleDynamicVBOGeometryJobs(jobFunc, cleanup, onScheduled, jobBlock,
+                                                                    count, topology, &deferredChunk);
+            });
+    }
+    void JoinReplay()
+    {
+        if (replay.joinable())
+            replay.join();
+    }
+    bool deferSchedules = false;
+    std::thread replay;
+    DynamicVBOChunkHandle deferredChunk;
     std::vector<GfxStencilState> created;
     std::vector<std::pair<GfxStencilState, int>> set;
 };
@@ -88,6 +120,7 @@ protected:
     }
     void TearDown() override
     {
+        s_GeometryDevice->JoinReplay();
         SyncParticleGeometryJobs();
         if (emitter != nullptr)
             DestroyObjectImmediateChecked(emitter, true);
@@ -318,4 +351,18 @@ TEST_F(ParticleGeometryJobs, TheRendererAddsItselfAsTheBuildersNode)
     EXPECT_EQ(queue.rendererNodeCount, 2u);
     queue.callbackNodeCount = 0;
     ReleaseRenderNodes(queue);
+}
+
+// A threaded device reports the jobs' fence only when its render thread replays the call: the sync still
+// returns only once the jobs have run and let go of the particle buffer the next update writes.
+TEST_F(ParticleGeometryJobs, TheSyncWaitsForJobsTheDeviceSchedulesLater)
+{
+    s_GeometryDevice->deferSchedules = true;
+    system->Play(false);
+    system->Emit(10);
+    Prepare(view);
+    SyncParticleGeometryJobs();
+    EXPECT_EQ(system->GetBuffer().GetShareCount(), 1) << "the job still holds the buffer";
+    s_GeometryDevice->JoinReplay();
+    s_GeometryDevice->SyncPendingDynamicVBOJob();
 }
