@@ -652,7 +652,8 @@ void BM_ParticleGeometryViewBillboards(benchmark::State& state)
 }
 BENCHMARK(BM_ParticleGeometryViewBillboards);
 
-void BM_ParticleGeometryViewBillboardsPlainLoop(benchmark::State& state)
+template <bool kGeneralSizes>
+void PlainBillboardLoop(benchmark::State& state)
 {
     BillboardParticles p;
     const Matrix4x4f& camera = p.data.cameraToWorld;
@@ -662,6 +663,8 @@ void BM_ParticleGeometryViewBillboardsPlainLoop(benchmark::State& state)
     const float depthRow[4] = {p.data.depthRow[0], p.data.depthRow[1], p.data.depthRow[2],
                                p.data.depthRow[3]};
     const float maxSlope = p.data.maxSizeSlope;
+    const float minOffset = p.data.minSizeOffset, minSlope = p.data.minSizeSlope;
+    const float maxOffset = p.data.maxSizeOffset;
     static constexpr float kUVs[4][2] = {{0, 1}, {1, 1}, {1, 0}, {0, 0}};
     const ParticleBuffer& b = p.buffer;
     for (auto _ : state)
@@ -671,7 +674,17 @@ void BM_ParticleGeometryViewBillboardsPlainLoop(benchmark::State& state)
         {
             const float depth = depthRow[0] * b.position.x[i] + depthRow[1] * b.position.y[i] +
                                 depthRow[2] * b.position.z[i] + depthRow[3];
-            const float drawn = std::min(b.birthSize.x[i], maxSlope * depth);
+            float drawn = std::min(b.birthSize.x[i], maxSlope * depth);
+            if (kGeneralSizes)
+            {
+                // Both limits, each either an absolute size or one per unit of depth, as any camera needs.
+                const float m = std::max(b.birthSize.x[i], 1e-6f);
+                const float lo = minOffset + minSlope * depth;
+                const float hi = maxOffset + maxSlope * depth;
+                drawn = lo >= 0.0f ? std::max(m, lo) : 0.0f;
+                if (hi >= 0.0f)
+                    drawn = std::min(drawn, hi);
+            }
             const float half = b.agePercent[i] < 100.0f ? drawn * 0.5f : 0.0f;
             float s, c;
             ParticleSinCos(b.rotation.z[i], s, c);
@@ -701,7 +714,21 @@ void BM_ParticleGeometryViewBillboardsPlainLoop(benchmark::State& state)
     }
     state.SetItemsProcessed(int64_t(state.iterations()) * int64_t(kBillboards));
 }
+
+void BM_ParticleGeometryViewBillboardsPlainLoop(benchmark::State& state)
+{
+    PlainBillboardLoop<false>(state);
+}
 BENCHMARK(BM_ParticleGeometryViewBillboardsPlainLoop);
+
+// The floor under a writer for every camera: the same plain loop applying the renderer's size rule in
+// full (a minimum and a maximum, each absolute or per unit of depth), which the engine cannot leave out
+// without knowing the camera's limits never bite.
+void BM_ParticleGeometryViewBillboardsPlainLoopGeneralSizes(benchmark::State& state)
+{
+    PlainBillboardLoop<true>(state);
+}
+BENCHMARK(BM_ParticleGeometryViewBillboardsPlainLoopGeneralSizes);
 } // namespace
 
 int main(int argc, char** argv)
@@ -721,7 +748,10 @@ int main(int argc, char** argv)
          {"BM_SpawnCurveStartValues", "BM_SpawnCurveStartValuesScalarLoop"},
          {"BM_ShapePlaceSphere", "BM_ShapePlaceSphereScalarLoop"},
          {"BM_ShapePlaceMeshTriangles", "BM_ShapePlaceMeshTrianglesScalarLoop"},
-         {"BM_ParticleGeometryViewBillboards", "BM_ParticleGeometryViewBillboardsPlainLoop"}});
+         {"BM_ParticleGeometryViewBillboards", "BM_ParticleGeometryViewBillboardsPlainLoop"},
+         {"BM_ParticleGeometryViewBillboardsPlainLoopGeneralSizes",
+          "BM_ParticleGeometryViewBillboardsPlainLoop"},
+         {"BM_ParticleGeometryViewBillboards", "BM_ParticleGeometryViewBillboardsPlainLoopGeneralSizes"}});
     benchmark::Shutdown();
     return 0;
 }

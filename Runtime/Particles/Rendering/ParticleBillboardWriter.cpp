@@ -153,7 +153,7 @@ bool IsIdentity(const Matrix4x4f& m)
 
 // The fixed 36-byte layout in a loop of its own, small enough to keep its values in registers.
 template <bool kMoved>
-void WriteFixedBillboards(ParticleQuadVertex* out, const BillboardConstants k, size_t count)
+void WriteFixedBillboards(ParticleQuadVertex* __restrict out, const BillboardConstants k, size_t count)
 {
     for (size_t n = 0; n < count; ++n, out += 4)
     {
