@@ -7,6 +7,8 @@
 #include "Runtime/Particles/Modules/InitialModule.h"
 #include "Runtime/Particles/Modules/ShapeFastMath.h"
 #include "Runtime/Particles/Modules/ShapeModule.h"
+#include "Runtime/Particles/Rendering/ParticleBillboardWriter.h"
+#include "Runtime/Particles/Rendering/ParticleRenderData.h"
 #include "Runtime/Particles/System/ParticleBuffer.h"
 #include "Runtime/Particles/System/ParticleRuntimeState.h"
 #include "Runtime/Particles/System/ParticleSystemMainSettings.h"
@@ -263,7 +265,8 @@ void BM_SpawnCurveStartValuesScalarLoop(benchmark::State& state)
     const ColorRGBA8 colorLo(255, 128, 0, 255), colorHi(255, 255, 255, 255);
     const float flip = module.randomizeRotationDirection;
     std::vector<float> px(kSpawned), py(kSpawned), pz(kSpawned), vx(kSpawned), vy(kSpawned), vz(kSpawned),
-        mx(kSpawned), my(kSpawned), mz(kSpawned), age(kSpawned), inv(kSpawned), birth(kSpawned), rot(kSpawned);
+        mx(kSpawned), my(kSpawned), mz(kSpawned), age(kSpawned), inv(kSpawned), birth(kSpawned),
+        rot(kSpawned);
     std::vector<uint32_t> seeds(kSpawned);
     std::vector<ColorRGBA8> colors(kSpawned);
     const float t = kSpawnTime / ParticleSystemMainSettings().lengthInSec;
@@ -580,6 +583,152 @@ void BM_ShapePlaceMeshTrianglesScalarLoop(benchmark::State& state)
     state.SetItemsProcessed(int64_t(state.iterations()) * int64_t(kPlaced));
 }
 BENCHMARK(BM_ShapePlaceMeshTrianglesScalarLoop);
+
+// 10,000 view-facing billboards of a world-space system in the default 36-byte layout, as a camera pass's
+// geometry job writes them for a perspective camera with the renderer's default size limit (half the view
+// width), against a plain loop writing the same quads: the same clamp at each particle's depth, the same
+// corners from the camera's axes and rotation polynomial, the constant normal and the colour copied.
+const size_t kBillboards = 10000;
+
+struct BillboardParticles
+{
+    ParticleBuffer buffer;
+    std::vector<ColorRGBA8> colors;
+    ParticleRenderData data;
+    ParticleWriterSettings settings;
+    ParticleRenderScratch scratch;
+    std::vector<ParticleQuadVertex> out;
+
+    BillboardParticles() : colors(kBillboards), out(4 * kBillboards)
+    {
+        buffer.Resize(kBillboards);
+        for (size_t i = 0; i < kBillboards; ++i)
+        {
+            const float f = static_cast<float>(i);
+            buffer.position.x[i] = std::sin(f * 0.37f) * 5.0f;
+            buffer.position.y[i] = std::cos(f * 0.11f) * 5.0f;
+            buffer.position.z[i] = 10.0f + std::sin(f * 0.05f);
+            buffer.velocity.x[i] = buffer.velocity.y[i] = buffer.velocity.z[i] = 0;
+            buffer.moduleVelocity.x[i] = buffer.moduleVelocity.y[i] = buffer.moduleVelocity.z[i] = 0;
+            buffer.rotation.z[i] = f * 0.013f;
+            buffer.birthSize.x[i] = 0.25f + 0.001f * static_cast<float>(i % 100);
+            buffer.agePercent[i] = static_cast<float>(i % 97);
+            buffer.invStartLifetime[i] = 0.5f;
+            buffer.particleSeed[i] = static_cast<uint32_t>(i);
+            colors[i] = ColorRGBA8(uint8_t(i), uint8_t(i >> 3), 200, 255);
+        }
+        // A camera 10 units back looking down +z (view space looks down -z), turned about its axis.
+        Matrix4x4f view;
+        view.SetIdentity();
+        view.Get(0, 0) = view.Get(1, 1) = 0.8f;
+        view.Get(0, 1) = -0.6f;
+        view.Get(1, 0) = 0.6f;
+        view.Get(2, 2) = -1.0f;
+        view.Get(2, 3) = -10.0f;
+        data.viewMatrix = view;
+        InvertMatrix4x4Full(view, data.cameraToWorld);
+        data.particleToWorld.SetIdentity();
+        data.systemRotation.SetIdentity();
+        for (int column = 0; column < 4; ++column)
+            data.depthRow[column] = view.Get(2, column);
+        data.normalFacing = Vector3f(0, 0, -1);
+        // A 60-degree view of aspect 16:9 whose far plane is 1000 units away.
+        SetParticleSizeLimits(data, 0.0f, 0.5f, 2.0f * 1000.0f * 0.57735f * 16.0f / 9.0f, 1000.0f, false);
+        scratch.colors = colors.data();
+    }
+};
+
+void BM_ParticleGeometryViewBillboards(benchmark::State& state)
+{
+    BillboardParticles p;
+    for (auto _ : state)
+    {
+        WriteFastBillboards(reinterpret_cast<uint8_t*>(p.out.data()), p.data, p.settings, p.buffer, p.scratch,
+                            kBillboards);
+        benchmark::DoNotOptimize(p.out.data());
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(int64_t(state.iterations()) * int64_t(kBillboards));
+}
+BENCHMARK(BM_ParticleGeometryViewBillboards);
+
+template <bool kGeneralSizes>
+void PlainBillboardLoop(benchmark::State& state)
+{
+    BillboardParticles p;
+    const Matrix4x4f& camera = p.data.cameraToWorld;
+    const float right[3] = {camera.Get(0, 0), camera.Get(1, 0), camera.Get(2, 0)};
+    const float up[3] = {camera.Get(0, 1), camera.Get(1, 1), camera.Get(2, 1)};
+    const float normal[3] = {p.data.normalFacing.x, p.data.normalFacing.y, p.data.normalFacing.z};
+    const float depthRow[4] = {p.data.depthRow[0], p.data.depthRow[1], p.data.depthRow[2],
+                               p.data.depthRow[3]};
+    const float maxSlope = p.data.maxSizeSlope;
+    const float minOffset = p.data.minSizeOffset, minSlope = p.data.minSizeSlope;
+    const float maxOffset = p.data.maxSizeOffset;
+    static constexpr float kUVs[4][2] = {{0, 1}, {1, 1}, {1, 0}, {0, 0}};
+    const ParticleBuffer& b = p.buffer;
+    for (auto _ : state)
+    {
+        ParticleQuadVertex* v = p.out.data();
+        for (size_t i = 0; i < kBillboards; ++i, v += 4)
+        {
+            const float depth = depthRow[0] * b.position.x[i] + depthRow[1] * b.position.y[i] +
+                                depthRow[2] * b.position.z[i] + depthRow[3];
+            float drawn = std::min(b.birthSize.x[i], maxSlope * depth);
+            if (kGeneralSizes)
+            {
+                // Both limits, each either an absolute size or one per unit of depth, as any camera needs.
+                const float m = std::max(b.birthSize.x[i], 1e-6f);
+                const float lo = minOffset + minSlope * depth;
+                const float hi = maxOffset + maxSlope * depth;
+                drawn = lo >= 0.0f ? std::max(m, lo) : 0.0f;
+                if (hi >= 0.0f)
+                    drawn = std::min(drawn, hi);
+            }
+            const float half = b.agePercent[i] < 100.0f ? drawn * 0.5f : 0.0f;
+            float s, c;
+            ParticleSinCos(b.rotation.z[i], s, c);
+            const float j = half * s, h = half * c;
+            float c0[3], c1[3];
+            for (int k = 0; k < 3; ++k)
+            {
+                c0[k] = right[k] * (j - h) + up[k] * (j + h);
+                c1[k] = right[k] * (j + h) + up[k] * (h - j);
+            }
+            const float p0[3] = {b.position.x[i], b.position.y[i], b.position.z[i]};
+            uint32_t color;
+            std::memcpy(&color, &p.colors[i], sizeof(color));
+            const float sign[4] = {1, 1, -1, -1};
+            for (int corner = 0; corner < 4; ++corner)
+            {
+                const float* d = (corner & 1) == 0 ? c0 : c1;
+                v[corner] = {
+                    {p0[0] + sign[corner] * d[0], p0[1] + sign[corner] * d[1], p0[2] + sign[corner] * d[2]},
+                    {normal[0], normal[1], normal[2]},
+                    color,
+                    {kUVs[corner][0], kUVs[corner][1]}};
+            }
+        }
+        benchmark::DoNotOptimize(p.out.data());
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(int64_t(state.iterations()) * int64_t(kBillboards));
+}
+
+void BM_ParticleGeometryViewBillboardsPlainLoop(benchmark::State& state)
+{
+    PlainBillboardLoop<false>(state);
+}
+BENCHMARK(BM_ParticleGeometryViewBillboardsPlainLoop);
+
+// The floor under a writer for every camera: the same plain loop applying the renderer's size rule in
+// full (a minimum and a maximum, each absolute or per unit of depth), which the engine cannot leave out
+// without knowing the camera's limits never bite.
+void BM_ParticleGeometryViewBillboardsPlainLoopGeneralSizes(benchmark::State& state)
+{
+    PlainBillboardLoop<true>(state);
+}
+BENCHMARK(BM_ParticleGeometryViewBillboardsPlainLoopGeneralSizes);
 } // namespace
 
 int main(int argc, char** argv)
@@ -598,7 +747,11 @@ int main(int argc, char** argv)
          {"BM_TwoCurvesGeneralVariantLoop", "BM_TwoCurvesGeneralScalarLoop"},
          {"BM_SpawnCurveStartValues", "BM_SpawnCurveStartValuesScalarLoop"},
          {"BM_ShapePlaceSphere", "BM_ShapePlaceSphereScalarLoop"},
-         {"BM_ShapePlaceMeshTriangles", "BM_ShapePlaceMeshTrianglesScalarLoop"}});
+         {"BM_ShapePlaceMeshTriangles", "BM_ShapePlaceMeshTrianglesScalarLoop"},
+         {"BM_ParticleGeometryViewBillboards", "BM_ParticleGeometryViewBillboardsPlainLoop"},
+         {"BM_ParticleGeometryViewBillboardsPlainLoopGeneralSizes",
+          "BM_ParticleGeometryViewBillboardsPlainLoop"},
+         {"BM_ParticleGeometryViewBillboards", "BM_ParticleGeometryViewBillboardsPlainLoopGeneralSizes"}});
     benchmark::Shutdown();
     return 0;
 }

@@ -1,8 +1,11 @@
 #include "Classes/Tests/CaseInOwnProcess.h"
 #include "Classes/Tests/PlayerInProcess.h"
+#include "Classes/Tests/PlayerMesaEnvironment.h"
 #include "Classes/Tests/PlayerScriptedObjects.h"
 #include "Classes/Tests/PlayerTestBundles.h"
+#include "Platform/EAGL/EAGLFrameSink.h"
 #include "Runtime/Core/Math/Random.h"
+#include "Runtime/GfxDevice/Testing/GoldenImage.h"
 #include "Runtime/Particles/Curves/MinMaxGradient.h"
 #include "Runtime/Particles/Modules/ParticleSystemModules.h"
 #include "Runtime/Particles/System/ParticleBuffer.h"
@@ -18,6 +21,7 @@
 #include <algorithm>
 #include <cstring>
 #include <string>
+#include <vector>
 
 namespace
 {
@@ -95,7 +99,8 @@ SparkStart ExpectedSpark(size_t i)
 // The sample scene with its particle system loads and runs without a word about particles.
 TEST(PlayerParticles, TheSampleSceneStaysSilent)
 {
-    const PlayerRun run = RunPlayer(MakeBundle("ParticlesSample", ParticleQuitFiles(), false), "-batchmode -frames 50");
+    const PlayerRun run =
+        RunPlayer(MakeBundle("ParticlesSample", ParticleQuitFiles(), false), "-batchmode -frames 50");
     ASSERT_EQ(0, run.status) << run.output;
     EXPECT_EQ(1, CountOccurrences(run.output, "QuitAtFrame: quit")) << run.output;
     EXPECT_FALSE(MentionsAnyOf(run.output, {"ParticleSystem", "Module", "m_Burst"})) << run.output;
@@ -107,9 +112,11 @@ TEST(PlayerParticles, ADamagedBurstCountIsSaidOnceAndTheRunEnds)
 {
     BundleFiles files = ParticleQuitFiles();
     ASSERT_TRUE(DamageSparksBurstCount(files["level0"], 200));
-    const PlayerRun run = RunPlayer(MakeBundle("ParticlesDamagedBursts", files, false), "-batchmode -frames 50");
+    const PlayerRun run =
+        RunPlayer(MakeBundle("ParticlesDamagedBursts", files, false), "-batchmode -frames 50");
     ASSERT_EQ(0, run.status) << run.output;
-    EXPECT_EQ(1, CountOccurrences(run.output, "EmissionModule m_BurstCount 200 is outside 0..8")) << run.output;
+    EXPECT_EQ(1, CountOccurrences(run.output, "EmissionModule m_BurstCount 200 is outside 0..8"))
+        << run.output;
     EXPECT_EQ(1, CountOccurrences(run.output, "ParticleSystem \"Sparks\"")) << run.output;
     EXPECT_EQ(1, CountOccurrences(run.output, "QuitAtFrame: quit")) << run.output;
 }
@@ -203,11 +210,13 @@ namespace
 BundleFiles PacedSparkFiles(int quitAtFrame)
 {
     BundleFiles files = SampleFiles();
-    files["globalgamemanagers"] = Serialize(
-        Replaced(GlobalManagersWithAssembly("PlimoPlayerTests.dll"), "\"value\": 0.3333333", "\"value\": 0.02"));
+    files["globalgamemanagers"] = Serialize(Replaced(GlobalManagersWithAssembly("PlimoPlayerTests.dll"),
+                                                     "\"value\": 0.3333333", "\"value\": 0.02"));
     const std::string level = SampleLevelWithTestScript("FramePacer", R"(,
-    {"name": "quitAtFrame", "type": "int", "value": )" + std::to_string(quitAtFrame) + "}");
-    files["level0"] = Serialize(Replaced(level, R"("lengthInSec": 2, )", R"("lengthInSec": 0.1, "looping": false,
+    {"name": "quitAtFrame", "type": "int", "value": )" + std::to_string(quitAtFrame) +
+                                                                          "}");
+    files["level0"] =
+        Serialize(Replaced(level, R"("lengthInSec": 2, )", R"("lengthInSec": 0.1, "looping": false,
         "InitialModule": {"startLifetime": {"minMaxState": 0, "scalar": 0.05}}, )"));
     return files;
 }
@@ -253,13 +262,76 @@ TEST(PlayerParticles, APacedOneShotStopsInTheSameFrameOnEveryRun)
 TEST(PlayerParticles, ThePacedSampleRunsThreeHundredFramesSilently)
 {
     BundleFiles files = SampleFiles();
-    files["globalgamemanagers"] = Serialize(
-        Replaced(GlobalManagersWithAssembly("PlimoPlayerTests.dll"), "\"value\": 0.3333333", "\"value\": 0.02"));
+    files["globalgamemanagers"] = Serialize(Replaced(GlobalManagersWithAssembly("PlimoPlayerTests.dll"),
+                                                     "\"value\": 0.3333333", "\"value\": 0.02"));
     files["level0"] = Serialize(SampleLevelWithTestScript("FramePacer", R"(,
     {"name": "quitAtFrame", "type": "int", "value": 300})"));
-    const PlayerRun run = RunPlayer(MakeBundle("ParticlesPacedSample", files, false), "-batchmode -frames 400");
+    const PlayerRun run =
+        RunPlayer(MakeBundle("ParticlesPacedSample", files, false), "-batchmode -frames 400");
     ASSERT_EQ(0, run.status) << run.output;
     EXPECT_EQ(300, CountOccurrences(run.output, "FramePacer frame ")) << "ended by the script, not the limit";
     EXPECT_FALSE(MentionsAnyOf(run.output, {"ParticleSystem", "Module", "Sub-emitters", "rror", "Exception"}))
         << run.output;
+}
+
+namespace
+{
+// The sample paced at 0.02 s a frame by FramePacer, which quits in the Update of the given frame. Its main
+// camera stands 50 units to the left, where the Sparks are, out of sight of the sample's own view.
+BundleFiles PacedSparksInViewFiles(int quitAtFrame)
+{
+    BundleFiles files = SampleFiles();
+    files["globalgamemanagers"] = Serialize(Replaced(GlobalManagersWithAssembly("PlimoPlayerTests.dll"),
+                                                     "\"value\": 0.3333333", "\"value\": 0.02"));
+    const std::string level = SampleLevelWithTestScript("FramePacer", R"(,
+    {"name": "quitAtFrame", "type": "int", "value": )" + std::to_string(quitAtFrame) +
+                                                                          "}");
+    files["level0"] = Serialize(Replaced(level, R"("value": {"x": 0, "y": 0, "z": -10}})",
+                                         R"("value": {"x": -50, "y": 0, "z": -10}})"));
+    return files;
+}
+
+// The 64 x 64 square of an RGBA frame whose top-left pixel is (x, y).
+std::vector<uint8_t> SparkCrop(const std::string& rgba, int width, int x, int y)
+{
+    const int kSide = 64;
+    std::vector<uint8_t> crop;
+    const uint8_t* pixels = reinterpret_cast<const uint8_t*>(rgba.data());
+    for (int row = y; row < y + kSide; ++row)
+        crop.insert(crop.end(), pixels + (size_t(row) * width + size_t(x)) * 4,
+                    pixels + (size_t(row) * width + size_t(x + kSide)) * 4);
+    return crop;
+}
+} // namespace
+
+// Frame 10 of the paced sample shows the Sparks drawn through their renderer, the spark texture times the
+// particles' colour blended over the background; two runs save the same picture. FramePacer quits in the
+// Update of frame 12, after frame 10 has been presented.
+TEST(PlayerParticles, TheSparksAreDrawnTheSameOnEveryRun)
+{
+    UseMesa();
+    const fs::path bundle = MakeBundle("ParticlesDrawn", PacedSparksInViewFiles(12), false);
+    std::string frames[2];
+    for (std::string& rgba : frames)
+    {
+        const fs::path png = bundle / "frame.png";
+        fs::remove(png);
+        const PlayerRun run =
+            RunPlayer(bundle, "-frames 30 -capture-frame 10 -capture-file '" + png.string() + "'");
+        ASSERT_EQ(0, run.status) << run.output;
+        EXPECT_EQ(12, CountOccurrences(run.output, "FramePacer frame "))
+            << "ended by the script after frame 10";
+        EXPECT_FALSE(MentionsAnyOf(run.output, {"ParticleSystem", "Particle System", "Error", "Exception"}))
+            << run.output;
+        int width = 0;
+        int height = 0;
+        std::string error;
+        ASSERT_TRUE(EAGLReadPNG(png.c_str(), rgba, width, height, error)) << error;
+        ASSERT_EQ(width, 1136);
+        ASSERT_EQ(height, 640);
+    }
+    EXPECT_TRUE(frames[0] == frames[1]) << "the paced frames differ between runs";
+    // Right of the quad, where three sparks of the burst have spread to by then.
+    const std::vector<uint8_t> sparks = SparkCrop(frames[0], 1136, 790, 110);
+    EXPECT_TRUE(MatchesGoldenImage("PlayerParticleSparks", sparks.data(), 64, 64));
 }

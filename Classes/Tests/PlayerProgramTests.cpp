@@ -152,7 +152,10 @@ std::string SampleLevelWithQuadAt(const std::string& rotation, const std::string
     transform = Replaced(transform, R"("value": {"x": 0, "y": 0, "z": 0, "w": 1})", "\"value\": " + rotation);
     transform = Replaced(transform, R"("value": {"x": 0, "y": 0, "z": 0})", "\"value\": " + position);
     transform = Replaced(transform, R"("value": {"x": 1, "y": 1, "z": 1})", "\"value\": " + scale);
-    return level.replace(start, end - start, transform);
+    level.replace(start, end - start, transform);
+    // The crate is a cube; these cases want its material on the flat quad mesh.
+    return Replaced(level, R"("fileID": 0, "pathID": 101}}, {"name": "m_Mesh", "type": "PPtr<Mesh>", "value": {"fileID": 0, "pathID": 106}})",
+                    R"("fileID": 0, "pathID": 101}}, {"name": "m_Mesh", "type": "PPtr<Mesh>", "value": {"fileID": 0, "pathID": 105}})");
 }
 
 // The sample bundle whose quad is turned 20 degrees in the screen plane, so that its edges cross pixels

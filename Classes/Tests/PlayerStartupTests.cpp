@@ -275,8 +275,10 @@ TEST(PlayerStartup, LoadsTheFirstSceneThroughTheSceneManager)
                               "Main Camera", "Terrain"})
         EXPECT_EQ(1u, names.count(asset)) << asset;
     // The shared assets' texture: uploaded to the null device, and not readable, so its pixels are gone.
-    // Beside it live the terrain's two readable textures and the built-in ones, made from code.
-    EXPECT_EQ(3u, LoadedTextures2D().size());
+    // Beside it live the terrain's two readable textures, the Sparks' readable spark and the built-in ones,
+    // made from code.
+    EXPECT_EQ(4u, LoadedTextures2D().size());
+    EXPECT_NE(nullptr, LoadedTexture2D("Spark"));
     EXPECT_NE(nullptr, LoadedTexture2D("Terrain Ground"));
     EXPECT_NE(nullptr, LoadedTexture2D("Terrain Splat Alpha"));
     const Texture2D* planks = LoadedTexture2D("Crate Planks");

@@ -35,16 +35,6 @@ Vector3f BillboardNormalize(const Vector3f& v)
     return BillboardScale(v, 1.0f / std::sqrt(sq));
 }
 
-// 2pi x a minimax fit of sin over a quarter turn, evaluated at v = 0.25 - |t - round(t)|.
-float BillboardQuarterWave(float t)
-{
-    const float magic = std::copysign(8388608.0f, t);
-    const float rounded = (t + magic) - magic;
-    const float v = 0.25f - std::fabs(t - rounded);
-    const float v2 = v * v;
-    return v * (6.283185f + v2 * (-41.34166f + v2 * (81.60182f + v2 * (-76.56862f + v2 * 39.657032f))));
-}
-
 void StoreFloats(uint8_t* at, const float* values, size_t count)
 {
     std::memcpy(at, values, count * sizeof(float));
@@ -55,14 +45,131 @@ void StoreVector(uint8_t* at, const Vector3f& v)
     const float f[3] = {v.x, v.y, v.z};
     StoreFloats(at, f, 3);
 }
-} // namespace
 
-void ParticleSinCos(float angle, float& s, float& c)
+constexpr float kBillboardCornerUVs[4][2] = {{0, 1}, {1, 1}, {1, 0}, {0, 0}};
+
+// What every particle of a call reads alike, copied out of the inputs: the vertex stores go through
+// pointers that could alias them, and would otherwise have each one read again per particle.
+struct BillboardConstants
 {
-    const float t = angle * 0.15915494f;
-    c = BillboardQuarterWave(t);
-    s = BillboardQuarterWave(t - 0.25f);
+    Matrix4x4f toWorld;
+    Vector3f axes[2];
+    Vector3f facing;
+    float depthRow[4];
+    float minOffset, minSlope, maxOffset, maxSlope;
+    float normalSpread;
+    const float *px, *py, *pz, *sizes, *ages, *angles;
+    const ColorRGBA8* colors;
+    const ParticleSortRecord* order;
+};
+
+BillboardConstants MakeBillboardConstants(const ParticleRenderData& data, const ParticleBuffer& buffer,
+                                          const ParticleRenderScratch& scratch, const Vector3f axes[2])
+{
+    const ParticleVectorArrays& size = buffer.HasScaledSize() ? buffer.scaledSize : buffer.birthSize;
+    BillboardConstants k;
+    k.toWorld = data.particleToWorld;
+    k.axes[0] = axes[0];
+    k.axes[1] = axes[1];
+    k.facing = data.normalFacing;
+    for (int c = 0; c < 4; ++c)
+        k.depthRow[c] = data.depthRow[c];
+    k.minOffset = data.minSizeOffset;
+    k.minSlope = data.minSizeSlope;
+    k.maxOffset = data.maxSizeOffset;
+    k.maxSlope = data.maxSizeSlope;
+    k.normalSpread = data.normalSpread;
+    k.px = buffer.position.x.data();
+    k.py = buffer.position.y.data();
+    k.pz = buffer.position.z.data();
+    k.sizes = size.x.data();
+    k.ages = buffer.agePercent.data();
+    k.angles = buffer.rotation.z.data();
+    k.colors = scratch.colors;
+    k.order = scratch.order;
+    return k;
 }
+
+struct BillboardQuad
+{
+    Vector3f center;
+    Vector3f corners[4];
+    Vector3f normals[4];
+};
+
+// kMoved: the particles' space is not the world's (local simulation), so positions are carried over.
+template <bool kMoved>
+[[gnu::always_inline]] inline void ComputeBillboardQuad(const BillboardConstants& k, size_t i,
+                                                        BillboardQuad& quad)
+{
+    const Vector3f local{k.px[i], k.py[i], k.pz[i]};
+    const Vector3f pW = kMoved ? k.toWorld.MultiplyPoint3(local) : local;
+
+    // Half size within the on-screen limits at the particle's depth.
+    const float depth =
+        k.depthRow[0] * local.x + k.depthRow[1] * local.y + k.depthRow[2] * local.z + k.depthRow[3];
+    const float m = std::max(k.sizes[i], 1e-6f);
+    const float lo = k.minOffset + k.minSlope * depth;
+    const float hi = k.maxOffset + k.maxSlope * depth;
+    float h = lo >= 0.0f ? std::max(m, lo) * 0.5f : 0.0f;
+    if (hi >= 0.0f)
+        h = std::min(h, hi * 0.5f);
+    // size x (h / m) without the division: m is the size itself unless the size is below the floor.
+    const float size = k.sizes[i];
+    const float scaled = size >= 1e-6f ? h : size * (h * 1e6f);
+    const float half = k.ages[i] < 100.0f ? scaled : 0.0f;
+
+    float s, c;
+    ParticleSinCos(k.angles[i], s, c);
+    const float J = half * s, H = half * c;
+    const Vector3f c0 = BillboardAdd(BillboardScale(k.axes[0], J - H), BillboardScale(k.axes[1], J + H));
+    const Vector3f c1 = BillboardAdd(BillboardScale(k.axes[0], J + H), BillboardScale(k.axes[1], H - J));
+    quad.center = pW;
+    quad.corners[0] = BillboardAdd(pW, c0);
+    quad.corners[1] = BillboardAdd(pW, c1);
+    quad.corners[2] = BillboardAdd(pW, BillboardScale(c0, -1));
+    quad.corners[3] = BillboardAdd(pW, BillboardScale(c1, -1));
+    // Without spread every corner faces alike, and the two normalisations would only scale zero.
+    if (k.normalSpread == 0.0f)
+    {
+        for (Vector3f& normal : quad.normals)
+            normal = k.facing;
+        return;
+    }
+    const Vector3f e0 = BillboardScale(BillboardNormalize(c0), k.normalSpread);
+    const Vector3f e1 = BillboardScale(BillboardNormalize(c1), k.normalSpread);
+    quad.normals[0] = BillboardAdd(k.facing, e0);
+    quad.normals[1] = BillboardAdd(k.facing, e1);
+    quad.normals[2] = BillboardAdd(k.facing, BillboardScale(e0, -1));
+    quad.normals[3] = BillboardAdd(k.facing, BillboardScale(e1, -1));
+}
+
+bool IsIdentity(const Matrix4x4f& m)
+{
+    Matrix4x4f identity;
+    identity.SetIdentity();
+    return std::memcmp(m.m_Data, identity.m_Data, sizeof(m.m_Data)) == 0;
+}
+
+// The fixed 36-byte layout in a loop of its own, small enough to keep its values in registers.
+template <bool kMoved>
+void WriteFixedBillboards(ParticleQuadVertex* __restrict out, const BillboardConstants k, size_t count)
+{
+    for (size_t n = 0; n < count; ++n, out += 4)
+    {
+        const size_t i = k.order != nullptr ? k.order[n].index : n;
+        BillboardQuad quad;
+        ComputeBillboardQuad<kMoved>(k, i, quad);
+        uint32_t color;
+        std::memcpy(&color, &k.colors[i], sizeof(color));
+        for (int corner = 0; corner < 4; ++corner)
+            out[corner] = {{quad.corners[corner].x, quad.corners[corner].y, quad.corners[corner].z},
+                           {quad.normals[corner].x, quad.normals[corner].y, quad.normals[corner].z},
+                           color,
+                           {kBillboardCornerUVs[corner][0], kBillboardCornerUVs[corner][1]}};
+    }
+}
+} // namespace
 
 bool WriteFastBillboards(uint8_t* out, const ParticleRenderData& data, const ParticleWriterSettings& settings,
                          const ParticleBuffer& buffer, const ParticleRenderScratch& scratch, size_t count)
@@ -96,54 +203,27 @@ bool WriteFastBillboards(uint8_t* out, const ParticleRenderData& data, const Par
         hasTangent = table.entries[kParticleStreamTangent] != nullptr;
     }
 
-    const ParticleVectorArrays& size = buffer.HasScaledSize() ? buffer.scaledSize : buffer.birthSize;
-    static constexpr float kCornerUVs[4][2] = {{0, 1}, {1, 1}, {1, 0}, {0, 0}};
+    const BillboardConstants k = MakeBillboardConstants(data, buffer, scratch, axes);
+    if (!custom)
+    {
+        ParticleQuadVertex* vertices = reinterpret_cast<ParticleQuadVertex*>(out);
+        if (IsIdentity(k.toWorld))
+            WriteFixedBillboards<false>(vertices, k, count);
+        else
+            WriteFixedBillboards<true>(vertices, k, count);
+        return true;
+    }
     const uint32_t stride = settings.vertexStride;
     for (size_t n = 0; n < count; ++n)
     {
-        const size_t i = scratch.order != nullptr ? scratch.order[n].index : n;
-        const Vector3f local{buffer.position.x[i], buffer.position.y[i], buffer.position.z[i]};
-        const Vector3f pW = data.particleToWorld.MultiplyPoint3(local);
-
-        // Half size within the on-screen limits at the particle's depth.
-        const float depth = data.depthRow[0] * local.x + data.depthRow[1] * local.y +
-                            data.depthRow[2] * local.z + data.depthRow[3];
-        const float m = std::max(size.x[i], 1e-6f);
-        const float lo = data.minSizeOffset + data.minSizeSlope * depth;
-        const float hi = data.maxSizeOffset + data.maxSizeSlope * depth;
-        float h = lo >= 0.0f ? std::max(m, lo) * 0.5f : 0.0f;
-        if (hi >= 0.0f)
-            h = std::min(h, hi * 0.5f);
-        const float half = buffer.agePercent[i] < 100.0f ? size.x[i] * (h / m) : 0.0f;
-
-        float s, c;
-        ParticleSinCos(buffer.rotation.z[i], s, c);
-        const float J = half * s, H = half * c;
-        const Vector3f c0 = BillboardAdd(BillboardScale(axes[0], J - H), BillboardScale(axes[1], J + H));
-        const Vector3f c1 = BillboardAdd(BillboardScale(axes[0], J + H), BillboardScale(axes[1], H - J));
-        const Vector3f corners[4] = {BillboardAdd(pW, c0), BillboardAdd(pW, c1),
-                                     BillboardAdd(pW, BillboardScale(c0, -1)),
-                                     BillboardAdd(pW, BillboardScale(c1, -1))};
-        const Vector3f e0 = BillboardScale(BillboardNormalize(c0), data.normalSpread);
-        const Vector3f e1 = BillboardScale(BillboardNormalize(c1), data.normalSpread);
-        const Vector3f normals[4] = {BillboardAdd(data.normalFacing, e0), BillboardAdd(data.normalFacing, e1),
-                                     BillboardAdd(data.normalFacing, BillboardScale(e0, -1)),
-                                     BillboardAdd(data.normalFacing, BillboardScale(e1, -1))};
+        const size_t i = k.order != nullptr ? k.order[n].index : n;
+        BillboardQuad quad;
+        ComputeBillboardQuad<true>(k, i, quad);
+        const Vector3f& pW = quad.center;
+        const Vector3f* corners = quad.corners;
+        const Vector3f* normals = quad.normals;
         uint32_t color;
-        std::memcpy(&color, &scratch.colors[i], sizeof(color));
-
-        if (!custom)
-        {
-            ParticleQuadVertex* v = reinterpret_cast<ParticleQuadVertex*>(out) + 4 * n;
-            for (int k = 0; k < 4; ++k)
-            {
-                v[k] = {{corners[k].x, corners[k].y, corners[k].z},
-                        {normals[k].x, normals[k].y, normals[k].z},
-                        color,
-                        {kCornerUVs[k][0], kCornerUVs[k][1]}};
-            }
-            continue;
-        }
+        std::memcpy(&color, &k.colors[i], sizeof(color));
 
         const size_t recordOffset = i * recordStride;
         uint8_t* record = reinterpret_cast<uint8_t*>(records.Get()) + recordOffset;
@@ -162,23 +242,23 @@ bool WriteFastBillboards(uint8_t* out, const ParticleRenderData& data, const Par
             StoreFloats(slot + recordOffset, &speed, 1);
         }
         const Vector3f tangent = BillboardNormalize(BillboardAdd(corners[1], BillboardScale(corners[0], -1)));
-        for (int k = 0; k < 4; ++k)
+        for (int corner = 0; corner < 4; ++corner)
         {
             if (uint8_t* slot = table.entries[kParticleStreamUV0])
-                StoreFloats(slot + recordOffset, kCornerUVs[k], 2);
+                StoreFloats(slot + recordOffset, kBillboardCornerUVs[corner], 2);
             if (uint8_t* slot = table.entries[kParticleStreamUV1])
-                StoreFloats(slot + recordOffset, kCornerUVs[k], 2);
+                StoreFloats(slot + recordOffset, kBillboardCornerUVs[corner], 2);
             if (uint8_t* slot = table.entries[kParticleStreamVertexIndex])
             {
-                const float index = float(k);
+                const float index = float(corner);
                 StoreFloats(slot + recordOffset, &index, 1);
             }
-            uint8_t* v = out + (4 * n + k) * stride;
-            StoreVector(v, corners[k]);
+            uint8_t* v = out + (4 * n + corner) * stride;
+            StoreVector(v, corners[corner]);
             v += 12;
             if (hasNormal)
             {
-                StoreVector(v, normals[k]);
+                StoreVector(v, normals[corner]);
                 v += 12;
             }
             if (hasColor)

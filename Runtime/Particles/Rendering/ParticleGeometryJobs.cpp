@@ -4,7 +4,6 @@
 #include "Runtime/Core/Callbacks/EngineCallbackHub.h"
 #include "Runtime/Core/Jobs/JobSystem.h"
 #include "Runtime/Core/Memory/MemoryManager.h"
-#include "Runtime/Core/Threads/Mutex.h"
 #include "Runtime/GfxDevice/DynamicVBO/DynamicVBO.h"
 #include "Runtime/GfxDevice/GeometryJobs/GeometryJobTypes.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
@@ -22,7 +21,9 @@
 #include "Runtime/SceneGraph/GameObjects/GameObject.h"
 
 #include <algorithm>
+#include <condition_variable>
 #include <cstring>
+#include <mutex>
 #include <new>
 
 namespace
@@ -48,15 +49,17 @@ struct ParticleGeometryJobBlock
     uint32_t count;
 };
 
-// The device may report the fence from its render thread.
-Mutex g_FenceMutex;
+// A threaded device schedules the jobs, and reports their fence, only when its render thread replays the
+// call: until then the fence is unknown, so the blocks handed over are also counted until their clean-up.
+std::mutex g_GeometryMutex;
+std::condition_variable g_GeometryBlocksDone;
 JobDoneFence g_GeometryFence;
+uint32_t g_OutstandingBlocks = 0;
 
 void RecordGeometryFence(const JobDoneFence& fence)
 {
-    g_FenceMutex.Lock();
+    std::lock_guard<std::mutex> lock(g_GeometryMutex);
     g_GeometryFence = fence;
-    g_FenceMutex.Unlock();
 }
 
 void ParticleGeometryJob(void* jobBlock, unsigned index)
@@ -107,7 +110,7 @@ void ParticleGeometryJob(void* jobBlock, unsigned index)
     job.buffer = nullptr;
 }
 
-void ParticleGeometryJobCleanup(void* jobBlock)
+void FreeGeometryJobBlock(void* jobBlock)
 {
     ParticleGeometryJobBlock& block = *static_cast<ParticleGeometryJobBlock*>(jobBlock);
     // Jobs that never ran (no device ran them) still hold their buffers.
@@ -119,6 +122,15 @@ void ParticleGeometryJobCleanup(void* jobBlock)
         entry.~ParticleGeometryJobData();
     }
     FreeWithLabel(jobBlock, kMemTempJobAlloc);
+}
+
+// The device's clean-up of a block it was handed: after its jobs ran, or instead of them.
+void ParticleGeometryJobCleanup(void* jobBlock)
+{
+    FreeGeometryJobBlock(jobBlock);
+    std::lock_guard<std::mutex> lock(g_GeometryMutex);
+    --g_OutstandingBlocks;
+    g_GeometryBlocksDone.notify_all();
 }
 
 ParticleSystemRenderer& AsParticleRenderer(BaseRenderer* renderer)
@@ -280,12 +292,16 @@ void PrepareParticleGeometry(BaseRenderer* const* renderers, int count, Camera* 
         indices.indexCount = std::min(largestQuads, kMaxParticleQuadsPerDraw) * 6;
         indices.vertexStride = 1;
         ++jobCount;
+        {
+            std::lock_guard<std::mutex> lock(g_GeometryMutex);
+            ++g_OutstandingBlocks;
+        }
         device.ScheduleDynamicVBOGeometryJobs(&ParticleGeometryJob, &ParticleGeometryJobCleanup,
                                               &RecordGeometryFence, block, jobCount, kPrimitiveTriangles,
                                               &chunk);
     }
     else
-        ParticleGeometryJobCleanup(block);
+        FreeGeometryJobBlock(block);
     for (uint32_t i = 0; i < rebuiltCount; ++i)
         rebuilt[i]->GetGeometry().chunk = chunk;
     FreeWithLabel(rebuilt, kMemTempAlloc);
@@ -293,11 +309,15 @@ void PrepareParticleGeometry(BaseRenderer* const* renderers, int count, Camera* 
 
 void SyncParticleGeometryJobs()
 {
-    g_FenceMutex.Lock();
+    std::unique_lock<std::mutex> lock(g_GeometryMutex);
     JobDoneFence fence = g_GeometryFence;
     g_GeometryFence = JobDoneFence();
-    g_FenceMutex.Unlock();
+    lock.unlock();
+    // The known fence lets this thread help with the jobs; blocks the device has not scheduled yet are
+    // waited for through their clean-up.
     WaitForJobFence(fence);
+    lock.lock();
+    g_GeometryBlocksDone.wait(lock, [] { return g_OutstandingBlocks == 0; });
 }
 
 void RegisterParticleGeometryPreparation()

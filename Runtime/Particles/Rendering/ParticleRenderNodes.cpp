@@ -41,6 +41,46 @@ uint32_t AvailableChannels(const VertexChannelsInfo& channels)
     return mask;
 }
 
+// The particle part of a node whose common parts are filled: the pass's geometry as payload, the sort
+// bias, the streams' batch key and the draw functions of the mask interaction. False, with what the node
+// held released, when the payload memory is exhausted.
+bool AttachParticlePayload(ParticleSystemRenderer& renderer, RenderNodePayloadBuffer& payload,
+                           RenderNode& node)
+{
+    auto* data = static_cast<ParticleNodeData*>(payload.Allocate(sizeof(ParticleNodeData)));
+    if (data == nullptr)
+    {
+        ReleaseNodeMaterials(node);
+        ReleaseNodeCustomProperties(node);
+        return false;
+    }
+    const ParticleRendererSettings& settings = renderer.GetSettings();
+    data->geometry = renderer.GetGeometry();
+    data->channels = renderer.GetVertexStreams().layout.channels;
+    data->renderMode = settings.m_RenderMode;
+    node.typeData = data;
+    std::memcpy(&node.typeValue, &settings.m_SortingFudge, sizeof(node.typeValue));
+    node.batchKey = renderer.GetVertexStreams().streamsHash;
+    // Mesh particles have no writer yet: every mode draws through the billboard family, which
+    // skips nodes without quads.
+    switch (settings.m_MaskInteraction)
+    {
+    case 1:
+        node.drawCallback = &DrawParticleBillboardNode<1>;
+        node.drawManyCallback = &DrawParticleBillboardNodes<1>;
+        break;
+    case 2:
+        node.drawCallback = &DrawParticleBillboardNode<2>;
+        node.drawManyCallback = &DrawParticleBillboardNodes<2>;
+        break;
+    default:
+        node.drawCallback = &DrawParticleBillboardNode<0>;
+        node.drawManyCallback = &DrawParticleBillboardNodes<0>;
+        break;
+    }
+    return true;
+}
+
 template <bool kInJob>
 void BuildNodes(RenderNodeFillContext& context)
 {
@@ -72,37 +112,8 @@ void BuildNodes(RenderNodeFillContext& context)
             ReleaseNodeCustomProperties(node);
             continue;
         }
-        auto* data = static_cast<ParticleNodeData*>(context.payload.Allocate(sizeof(ParticleNodeData)));
-        if (data == nullptr)
-        {
-            ReleaseNodeMaterials(node);
-            ReleaseNodeCustomProperties(node);
+        if (!AttachParticlePayload(renderer, context.payload, node))
             continue;
-        }
-        const ParticleRendererSettings& settings = renderer.GetSettings();
-        data->geometry = renderer.GetGeometry();
-        data->channels = renderer.GetVertexStreams().layout.channels;
-        data->renderMode = settings.m_RenderMode;
-        node.typeData = data;
-        std::memcpy(&node.typeValue, &settings.m_SortingFudge, sizeof(node.typeValue));
-        node.batchKey = renderer.GetVertexStreams().streamsHash;
-        // Mesh particles have no writer yet: every mode draws through the billboard family, which
-        // skips nodes without quads.
-        switch (settings.m_MaskInteraction)
-        {
-        case 1:
-            node.drawCallback = &DrawParticleBillboardNode<1>;
-            node.drawManyCallback = &DrawParticleBillboardNodes<1>;
-            break;
-        case 2:
-            node.drawCallback = &DrawParticleBillboardNode<2>;
-            node.drawManyCallback = &DrawParticleBillboardNodes<2>;
-            break;
-        default:
-            node.drawCallback = &DrawParticleBillboardNode<0>;
-            node.drawManyCallback = &DrawParticleBillboardNodes<0>;
-            break;
-        }
         ++context.outIndex;
     }
 }
@@ -116,6 +127,31 @@ void BuildParticleRendererNodes(RenderNodeFillContext& context)
 void BuildParticleRendererNodesInJob(RenderNodeFillContext& context)
 {
     BuildNodes<true>(context);
+}
+
+int AddParticleRendererNode(ParticleSystemRenderer& renderer, RenderNodeQueue& queue,
+                            RenderNodePayloadBuffer& payload)
+{
+    // Callback nodes follow the renderer nodes; one added after them would be read as theirs.
+    if (queue.callbackNodeCount != 0)
+        return -1;
+    RenderNode node;
+    FillNodeBasicData(renderer, node, 0.0f);
+    FillNodeLightingData(renderer, node);
+    if (!FillNodeMaterials(renderer, payload, node))
+    {
+        ReleaseNodeCustomProperties(node);
+        return -1;
+    }
+    if (!AttachParticlePayload(renderer, payload, node))
+        return -1;
+    const uint32_t index = queue.rendererNodeCount;
+    if (index < queue.nodes.size())
+        queue.nodes[index] = node;
+    else
+        queue.nodes.push_back(node);
+    queue.rendererNodeCount = index + 1;
+    return int(index);
 }
 
 void RegisterParticleRenderNodes()

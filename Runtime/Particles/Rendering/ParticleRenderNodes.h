@@ -3,6 +3,8 @@
 #include "Runtime/GfxDevice/VertexChannelsInfo.h"
 #include "Runtime/Particles/Rendering/ParticleRenderData.h"
 
+class ParticleSystemRenderer;
+class RenderNodePayloadBuffer;
 struct BatchRun;
 struct RenderNodeFillContext;
 struct RenderNodeQueue;
@@ -19,6 +21,12 @@ struct ParticleNodeData
 void BuildParticleRendererNodes(RenderNodeFillContext& context);
 void BuildParticleRendererNodesInJob(RenderNodeFillContext& context);
 void RegisterParticleRenderNodes();
+
+// One renderer's node added to a queue outside a preparation, on the main thread, built as the node
+// builders build it; its payload comes from the given buffer. The node's index, or -1 for none: the
+// payload memory is exhausted, or the queue already holds callback nodes, which must stay last.
+int AddParticleRendererNode(ParticleSystemRenderer& renderer, RenderNodeQueue& queue,
+                            RenderNodePayloadBuffer& payload);
 
 // The three depth-stencil states of the sprite-mask interaction (none, inside, outside), made with the
 // device and dropped with its resources.

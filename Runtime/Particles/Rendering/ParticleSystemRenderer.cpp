@@ -219,6 +219,11 @@ void ParticleSystemRenderer::UpdateVertexStreams()
     m_Settings.m_StreamRebuildMark = m_Streams.activeStreamsCustom;
 }
 
+int ParticleSystemRenderer::AddAsRenderNode(RenderNodeQueue& queue, RenderNodePayloadBuffer& source)
+{
+    return AddParticleRendererNode(*this, queue, source);
+}
+
 void ParticleSystemRenderer::UpdateMaskProperty()
 {
     static const int32_t s_MaskProperty = FastPropertyName::IDFromString("_MaskInteractionEnabled");

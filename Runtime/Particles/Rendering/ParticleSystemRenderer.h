@@ -8,6 +8,8 @@
 #include "Runtime/SceneGraph/Messages/ObjectLinkList.h"
 
 class Mesh;
+class RenderNodePayloadBuffer;
+struct RenderNodeQueue;
 struct TransformRef;
 
 // The renderer's box in the space of a matrix: the world box carried back through its inverse. A matrix
@@ -68,6 +70,10 @@ public:
     // scaling, else position and rotation only), and the matrices.
     static void UpdateParticleRendererTransforms(void* jobData, int32_t workerIndex,
                                                  const TransformRef* changed, uint32_t count);
+
+    // Adds this renderer's node to the queue as the node builders make it (main thread); the node's index,
+    // or -1 when it gets none.
+    int AddAsRenderNode(RenderNodeQueue& queue, RenderNodePayloadBuffer& source);
 
     // The "_MaskInteractionEnabled" property of the renderer's own sheet follows the mask interaction.
     void UpdateMaskProperty();

@@ -118,6 +118,32 @@ TEST(ParticleBillboardWriter, CornersUVsColoursAndNormals)
     ExpectPosition(v[1], {2, 1, 3});
 }
 
+// A locally simulated system's particles are carried into the world by its transform, in both layouts;
+// the billboard stays facing the camera, unturned by the system.
+TEST(ParticleBillboardWriter, LocalParticlesAreCarriedIntoTheWorld)
+{
+    BillboardFixture f({{1, 2, 3}});
+    f.data.particleToWorld = QuarterTurnZ();
+    f.data.particleToWorld.Get(0, 3) = 10;
+    // (1, 2, 3) turned a quarter about z is (-2, 1, 3); moved by 10 along x, (8, 1, 3).
+    const std::vector<ParticleQuadVertex> v = f.WriteFixed();
+    ExpectPosition(v[0], {7, 2, 3});
+    ExpectPosition(v[2], {9, 0, 3});
+
+    f.settings.useCustomVertexStreams = true;
+    f.settings.vertexStride = 12;
+    f.settings.customStride = 0;
+    f.settings.streams[0] = kParticleStreamPosition;
+    f.settings.streams[1] = kParticleStreamListEnd;
+    std::vector<float> custom(4 * 3);
+    ASSERT_TRUE(WriteFastBillboards(reinterpret_cast<uint8_t*>(custom.data()), f.data, f.settings, f.buffer,
+                                    f.scratch, 1));
+    EXPECT_NEAR(custom[0], 7.0f, 1e-5f);
+    EXPECT_NEAR(custom[1], 2.0f, 1e-5f);
+    EXPECT_NEAR(custom[6], 9.0f, 1e-5f);
+    EXPECT_NEAR(custom[7], 0.0f, 1e-5f);
+}
+
 TEST(ParticleBillboardWriter, AlignmentChoosesTheFrame)
 {
     struct Case

@@ -23,7 +23,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstring>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -43,6 +45,36 @@ public:
         const size_t index = reinterpret_cast<size_t>(state);
         set.push_back({index == 0 ? GfxStencilState{} : created[index - 1], stencilRef});
     }
+    // With deferSchedules, geometry jobs are scheduled as a threaded device's render thread schedules them:
+    // later, from another thread, into a chunk handle of the device's own.
+    void ScheduleDynamicVBOGeometryJobs(GeometryJobForEachFunc jobFunc, GeometryJobCleanupFunc cleanup,
+                                        GeometryJobFenceFunc onScheduled, void* jobBlock, uint32_t count,
+                                        GfxPrimitiveType topology, DynamicVBOChunkHandle* outChunk) override
+    {
+        if (!deferSchedules)
+        {
+            DrawRecordingDevice::ScheduleDynamicVBOGeometryJobs(jobFunc, cleanup, onScheduled, jobBlock,
+                                                                count, topology, outChunk);
+            return;
+        }
+        *outChunk = GetDynamicVBO().NewChunkHandle();
+        deferredChunk = *outChunk;
+        replay = std::thread(
+            [=, this]
+            {
+                std::this_thread::sleep_for(std::chrono::milliseconds(50));
+                DrawRecordingDevice::ScheduleDynamicVBOGeometryJobs(jobFunc, cleanup, onScheduled, jobBlock,
+                                                                    count, topology, &deferredChunk);
+            });
+    }
+    void JoinReplay()
+    {
+        if (replay.joinable())
+            replay.join();
+    }
+    bool deferSchedules = false;
+    std::thread replay;
+    DynamicVBOChunkHandle deferredChunk;
     std::vector<GfxStencilState> created;
     std::vector<std::pair<GfxStencilState, int>> set;
 };
@@ -88,6 +120,7 @@ protected:
     }
     void TearDown() override
     {
+        s_GeometryDevice->JoinReplay();
         SyncParticleGeometryJobs();
         if (emitter != nullptr)
             DestroyObjectImmediateChecked(emitter, true);
@@ -276,4 +309,60 @@ TEST_F(ParticleGeometryJobs, NodesDrawTheirQuadsInChunksWithTheMaskStencilState)
     EXPECT_EQ(Vbo().Draws().size(), 1u) << "the trail material draws no particles";
     EXPECT_EQ(s_GeometryDevice->set.size(), 2u) << "and leaves the stencil state alone";
     ReleaseRenderNodes(queue);
+}
+
+// The renderer's own entry adds the node the builders make, after the queue's renderer nodes; a queue whose
+// callback nodes are already appended takes none.
+TEST_F(ParticleGeometryJobs, TheRendererAddsItselfAsTheBuildersNode)
+{
+    system->Play(false);
+    system->Emit(3);
+    renderer->GetSettings().m_MaskInteraction = 2;
+    renderer->GetSettings().m_SortingFudge = 1.5f;
+    renderer->UpdateMaskProperty();
+    Prepare(view);
+    s_GeometryDevice->SyncPendingDynamicVBOJob();
+
+    RendererCullNode entry;
+    entry.renderer = renderer;
+    const int32_t visible[1] = {0};
+    RenderNodeQueue queue;
+    ASSERT_EQ(PrepareRenderNodes(queue, &entry, visible, 1, 0), 1u);
+    ASSERT_EQ(renderer->AddAsRenderNode(queue, queue.payload), 1);
+    ASSERT_EQ(queue.rendererNodeCount, 2u);
+    const RenderNode& built = queue.nodes[0];
+    const RenderNode& added = queue.nodes[1];
+    EXPECT_EQ(added.drawCallback, built.drawCallback) << "the outside-mask billboard family";
+    EXPECT_EQ(added.drawManyCallback, built.drawManyCallback);
+    EXPECT_EQ(added.batchKey, built.batchKey);
+    EXPECT_EQ(added.typeValue, built.typeValue) << "the sorting fudge";
+    ASSERT_NE(added.typeData, nullptr);
+    ASSERT_NE(added.typeData, built.typeData) << "a payload of its own";
+    const auto& a = *static_cast<const ParticleNodeData*>(added.typeData);
+    const auto& b = *static_cast<const ParticleNodeData*>(built.typeData);
+    EXPECT_EQ(a.geometry.particleCount, 3);
+    EXPECT_EQ(a.geometry.chunk.id, b.geometry.chunk.id);
+    EXPECT_EQ(a.geometry.vertexByteOffset, b.geometry.vertexByteOffset);
+    EXPECT_EQ(a.renderMode, b.renderMode);
+    EXPECT_EQ(std::memcmp(&a.channels, &b.channels, sizeof(a.channels)), 0);
+
+    queue.callbackNodeCount = 1;
+    EXPECT_EQ(renderer->AddAsRenderNode(queue, queue.payload), -1);
+    EXPECT_EQ(queue.rendererNodeCount, 2u);
+    queue.callbackNodeCount = 0;
+    ReleaseRenderNodes(queue);
+}
+
+// A threaded device reports the jobs' fence only when its render thread replays the call: the sync still
+// returns only once the jobs have run and let go of the particle buffer the next update writes.
+TEST_F(ParticleGeometryJobs, TheSyncWaitsForJobsTheDeviceSchedulesLater)
+{
+    s_GeometryDevice->deferSchedules = true;
+    system->Play(false);
+    system->Emit(10);
+    Prepare(view);
+    SyncParticleGeometryJobs();
+    EXPECT_EQ(system->GetBuffer().GetShareCount(), 1) << "the job still holds the buffer";
+    s_GeometryDevice->JoinReplay();
+    s_GeometryDevice->SyncPendingDynamicVBOJob();
 }
