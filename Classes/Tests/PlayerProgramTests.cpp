@@ -489,6 +489,9 @@ TEST(PlayerProgram, LinearFogThickensTowardsTheFarEdgeOfAFloor)
     std::string level =
         SampleLevelWithQuadAt(R"({"x": 0.70710678, "y": 0, "z": 0, "w": 0.70710678})",
                               R"({"x": 0, "y": -1.5, "z": 5})", R"({"x": 30, "y": 20, "z": 1})");
+    // The sample's own ground lies flat under the crate, in front of this floor once seen in perspective.
+    level = Replaced(level, R"("value": "Ground"}, {"name": "m_Tag", "type": "UInt16", "value": 0}, {"name": "m_IsActive", "type": "bool", "value": true)",
+                     R"("value": "Ground"}, {"name": "m_Tag", "type": "UInt16", "value": 0}, {"name": "m_IsActive", "type": "bool", "value": false)");
     files["level0"] =
         Serialize(Replaced(level, R"({"name": "orthographic", "type": "bool", "align": true, "value": true})",
                            R"({"name": "orthographic", "type": "bool", "align": true, "value": false})"));
