@@ -34,6 +34,12 @@ void PlayerUnit::TakeTurn(Ref<TurnToken> token)
         currentMode->OnTurn(token);
 }
 
+void PlayerUnit::RefreshStatistics()
+{
+    if (PE::Object::op_Implicit(currentMode))
+        currentMode->OnStatisticsChanged();
+}
+
 void PlayerUnit::OnModeChanged(int32_t mode)
 {
     if (modes && mode >= 0 && mode < modes->GetLength())
@@ -49,4 +55,5 @@ PLIMO_DESCRIBE(PlayerUnit, kMarrowtideImage, "", "PlayerUnit")
         .Field("modes", &PlayerUnit::modes, brenic::kFieldPublic)
         .Field("currentMode", &PlayerUnit::currentMode);
     d.Method("SetMode", &PlayerUnit::SetMode);
+    d.Method("RefreshStatistics", &PlayerUnit::RefreshStatistics);
 }

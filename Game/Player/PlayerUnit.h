@@ -21,6 +21,8 @@ public:
     void TakeTurn(brenic::Ref<TurnToken> token) override;
     // Modes outside the table leave the current one in place.
     void OnModeChanged(int32_t mode) override;
+    // The current mode drops its selection first.
+    void RefreshStatistics();
 
     brenic::Ref<SaveData> saveData;
     brenic::Ref<PlayerCharacter> character;
