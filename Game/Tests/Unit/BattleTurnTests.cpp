@@ -136,6 +136,10 @@ struct Battle
     }
     ~Battle()
     {
+        // Scene services cached in statics may still reach the mode and the character after the case;
+        // what holds curves is let go so that it is collected.
+        mode->markers = nullptr;
+        body.character->speechLine = nullptr;
         if (Ref<M::PathPreview> spawned = mode->pathPreview; PE::Object::op_Implicit(spawned))
             PE::Object::DestroyImmediate(spawned->get_gameObject());
     }
