@@ -586,6 +586,39 @@ TEST(BattleMode, ATapOnTheShownAimThrowsAndTheLandingReturnsToReady)
         if ((*flown)[i] != grenade->projectilePrefab)
             b.body.Made((*flown)[i]->get_gameObject());
 }
+// The preview is listed with the registry for as long as it lives, and no tap picks it while it shows no
+// path, wherever its last end point lies.
+TEST(PathPreview, ItIsListedForTapsAndOnlyPickedWhileItShowsAPath)
+{
+    Ref<PE::GameObject> registryObject = NewObject("Registry");
+    Ref<M::TargetRegistry> registry = registryObject->AddComponent<M::TargetRegistry>();
+    Ref<PE::GameObject> previewObject = NewObject("Move preview");
+    Ref<M::PathPreview> preview = previewObject->AddComponent<M::PathPreview>();
+    RunFrames(1);
+    ASSERT_EQ(registry->targets->get_Count(), 1);
+    EXPECT_TRUE(preview->hidden);
+
+    Ref<M::PathPreview::PointList> path = brenic::New<M::PathPreview::PointList>();
+    path->Add(PE::Vector3::New(0.5f, 0, 0));
+    path->Add(PE::Vector3::New(1, 0, 0));
+    struct Step
+    {
+        int32_t count;
+        bool hidden;
+    };
+    for (const Step step : {Step{2, false}, Step{0, true}, Step{1, false}})
+    {
+        preview->Show(path, step.count, PE::Vector3::New(1, 0, 0));
+        EXPECT_EQ(preview->hidden, step.hidden) << step.count << " points shown";
+        EXPECT_EQ(preview->hidden, preview->cleared);
+    }
+    preview->Clear();
+    EXPECT_TRUE(preview->hidden);
+
+    PE::Object::DestroyImmediate(previewObject);
+    EXPECT_EQ(registry->targets->get_Count(), 0);
+    PE::Object::DestroyImmediate(registryObject);
+}
 } // namespace GameBattleTurnTests
 
 using GameBattleTurnTests::KeptPopup;
