@@ -683,16 +683,26 @@ void BattleMode::OnZoneChosen(Ref<UnitActionPanel> panel, int32_t zone)
 
 void BattleMode::OnAttackResolved(int32_t outcome, Ref<Combatant> hit, const DamageRecord& record)
 {
-    if (!Exists(hit) || !Exists(hit->statusText))
+    if (!Exists(hit))
+        return;
+    Ref<FloatingTextQueue> texts = hit->statusText;
+    // A kill earns its experience whether or not the target can show the gain.
+    if (outcome != 0 && !hit->IsAlive())
+    {
+        Ref<SaveData> save = get_SaveData();
+        if (!Exists(save))
+            return;
+        const int32_t gained = save->AddExperience(ExperienceValue(hit));
+        if (Exists(texts))
+            texts->ShowNow(FormatNumber(BattleTexts::kExperience, gained), 0);
+        return;
+    }
+    if (!Exists(texts))
         return;
     if (outcome == 0)
-        hit->statusText->Enqueue(brenic::Strings::FromUtf8(BattleTexts::kMiss), 0);
-    else if (hit->IsAlive())
-        hit->statusText->Enqueue(FormatNumber("{0}", PE::Mathf::RoundToInt(record.amount)),
-                                 outcome == 2 ? 1 : 0);
-    else if (Ref<SaveData> save = get_SaveData(); Exists(save))
-        hit->statusText->ShowNow(
-            FormatNumber(BattleTexts::kExperience, save->AddExperience(ExperienceValue(hit))), 0);
+        texts->Enqueue(brenic::Strings::FromUtf8(BattleTexts::kMiss), 0);
+    else
+        texts->Enqueue(FormatNumber("{0}", PE::Mathf::RoundToInt(record.amount)), outcome == 2 ? 1 : 0);
 }
 
 void BattleMode::OnAttackFinished(Ref<Combatant>)
@@ -724,14 +734,17 @@ void BattleMode::OnPointReached(Ref<PlayerCharacter>)
 void BattleMode::OnArrived(Ref<PlayerCharacter>)
 {
     state = kReady;
-    if (Ref<Combatant> chosen = brenic::As<Combatant>(target); Exists(chosen))
+    // The character chosen as its own target is no one to attack.
+    if (Ref<Combatant> chosen = brenic::As<Combatant>(target);
+        Exists(chosen) && target != Ref<System::Object>(character))
     {
         Ref<Weapon> weapon = character->GetCurrentWeapon();
         if (weapon &&
             PE::Vector3::Distance(character->get_Position(), chosen->get_Position()) <= weapon->range)
             SelectTarget(chosen, weapon);
     }
-    else if (Ref<PE::Object> other = brenic::As<PE::Object>(target); Exists(other))
+    else if (Ref<PE::Object> other = brenic::As<PE::Object>(target);
+             Exists(other) && target != Ref<System::Object>(character))
         Refuse(BattleTexts::kCannotAct);
     target = nullptr;
     ClearMarkers();

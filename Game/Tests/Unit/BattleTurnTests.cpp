@@ -392,6 +392,27 @@ TEST(BattleMode, TheCharacterTwiceSelectsAndDeselectsAndAnEnemyOutOfRangeTwiceWa
     d.mode->OnObjectTapped(d.enemy);
     EXPECT_EQ(d.mode->state, M::BattleMode::kWalking) << "the second tap walks the preview";
 }
+// A walk confirmed while the character itself is chosen ends with nothing selected: the character is no
+// target to attack or to refuse.
+TEST(BattleMode, AWalkConfirmedWithTheCharacterChosenEndsWithNothingSelected)
+{
+    WalkableGround ground({{0, 0, 20}});
+    Duel d(8.0f, true);
+    d.GiveSpeechLine();
+    d.body.owner->get_transform()->set_position(Ground(0, 0));
+    d.mode->pathService = d.Object("Planner")->AddComponent<M::PathPlanner>();
+    d.mode->OnGroundTapped(Ground(1, 0));
+    d.mode->OnObjectTapped(d.body.character);
+    d.mode->OnObjectTapped(d.mode->pathPreview);
+    ASSERT_EQ(d.mode->state, M::BattleMode::kWalking);
+    for (int frame = 0; frame < 200 && d.mode->state == M::BattleMode::kWalking; ++frame)
+        RunFrames(1);
+    EXPECT_EQ(d.mode->state, M::BattleMode::kReady);
+    EXPECT_FALSE(d.hud->actionPanel->get_Target());
+    EXPECT_EQ(d.Said(), "");
+    EXPECT_FALSE(d.mode->target);
+}
+
 // The bracket names what was tapped: an enemy in reach with its health, one out of reach after its path
 // marks, the character by its name alone; the character tapped again drops the whole selection.
 TEST(BattleMode, TappedObjectsShowTheirMarksAndTheCharacterTappedAgainRefreshesTheStatistics)
@@ -485,6 +506,9 @@ TEST(BattleMode, AttackOutcomesQueueTheirTextsAndAKillShowsTheExperienceGained)
     ASSERT_TRUE(prefab->lastSpawned);
     EXPECT_EQ(GameOrderFeedbackFixture::Utf8(prefab->lastSpawned->label->get_Text()), "+15 XP");
     EXPECT_EQ(save->get_Experience(), 15);
+    foe.character->statusText = nullptr;
+    b.mode->OnAttackResolved(1, foe.character, record);
+    EXPECT_EQ(save->get_Experience(), 30) << "earned also where no gain can be shown";
     PE::Object::DestroyImmediate(prefab->lastSpawned->get_gameObject());
 }
 
