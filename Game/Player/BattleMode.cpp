@@ -1,11 +1,13 @@
 #include "Game/Player/BattleMode.h"
 
 #include "Game/AI/Unit.h"
+#include "Game/Characters/CharacterAnimator.h"
 #include "Game/Characters/NpcCharacter.h"
 #include "Game/Core/MarrowtideImage.h"
 #include "Game/Effects/FloatingText.h"
 #include "Game/Flow/SaveData.h"
 #include "Game/Interface/InventoryPanel.h"
+#include "Game/Interface/UnitBounds.h"
 #include "Game/Player/BattleTexts.h"
 #include "Game/Player/GameSounds.h"
 #include "Game/Player/PlayerUnit.h"
@@ -108,11 +110,50 @@ void BattleMode::RefreshCombatants()
     combatants = Exists(registry) ? registry->GetAll<NpcCharacter>() : brenic::New<NpcList>();
 }
 
-static Ref<System::String> FormatNumber(int32_t value)
+static Ref<System::String> FormatNumber(const char* format, int32_t value)
 {
     Ref<brenic::Array<Ref<System::Object>>> args = brenic::NewArrayOf<Ref<System::Object>>(1);
     (*args)[0] = Ref<System::Object>::FromObject(brenic::BoxValue(brenic::ClassOf<int32_t>(), &value));
-    return brenic::FormatComposite(brenic::Strings::FromUtf8("{0}"), args);
+    return brenic::FormatComposite(brenic::Strings::FromUtf8(format), args);
+}
+
+int32_t BattleMode::ExperienceValue(Ref<Combatant> defeated)
+{
+    Ref<NpcCharacter> npc = brenic::As<NpcCharacter>(Ref<System::Object>(defeated));
+    return Exists(npc) ? npc->get_LevelPoints() : 0;
+}
+
+void BattleMode::ShowMarks(Ref<Interactable> shown, bool hostile, Ref<PointList> path)
+{
+    if (!Exists(markers))
+        return;
+    const int32_t reachable = path ? std::min(actionPoints, path->get_Count()) : 0;
+    Ref<UnitBounds> bounds = shown->GetComponent<UnitBounds>();
+    if (!Exists(bounds))
+    {
+        // Nothing to name or frame: only the way there.
+        if (path)
+            markers->ShowPath(path, reachable);
+        else
+            markers->HideAll();
+        return;
+    }
+    Ref<System::String> label = bounds->get_DisplayName();
+    const PE::Vector3 offset = bounds->get_CenterOffset();
+    const PE::Vector2 size = bounds->GetViewSize();
+    Ref<Combatant> combatant = brenic::As<Combatant>(Ref<System::Object>(shown));
+    if (!hostile || !Exists(combatant))
+    {
+        markers->ShowNeutralTarget(shown, label, false, offset, size);
+        return;
+    }
+    Ref<Character> figure = brenic::As<Character>(Ref<System::Object>(combatant));
+    const int32_t health = combatant->GetHealthPoints();
+    const int32_t armour = Exists(figure) ? figure->GetArmourPoints() : 0;
+    if (path)
+        markers->ShowPathToTarget(combatant, label, health, armour, path, reachable, offset, size);
+    else
+        markers->ShowHostileTarget(combatant, label, health, armour, offset, size);
 }
 
 bool BattleMode::IsHostileNear()
@@ -253,6 +294,8 @@ bool BattleMode::BeginItemUse(Ref<Item> used)
         return false;
     itemInHand = true;
     item = used;
+    if (Exists(character->animator))
+        character->animator->ShowItem(used);
     if (Exists(reticle))
         reticle->ShowMark(character->get_Position());
     SetModeSwitch(1);
@@ -509,9 +552,14 @@ void BattleMode::OnObjectTapped(Ref<Interactable> tapped)
         {
             target = nullptr;
             ClearMarkers();
+            if (Exists(controller))
+                controller->RefreshStatistics();
         }
         else
+        {
+            ShowMarks(character, false, nullptr);
             target = tappedObject;
+        }
         return;
     }
     if (Exists(pathPreview) && tappedObject == Ref<System::Object>(pathPreview))
@@ -532,7 +580,7 @@ void BattleMode::OnObjectTapped(Ref<Interactable> tapped)
         return;
     }
     target = tappedObject;
-    ClearMarkers();
+    ShowMarks(tapped, false, nullptr);
     HighlightPoints(0);
 }
 
@@ -560,7 +608,7 @@ void BattleMode::TapCombatant(Ref<Combatant> tapped)
     target = tapped;
     if (inRange)
     {
-        ClearMarkers();
+        ShowMarks(tapped, true, nullptr);
         if (actionPoints >= weapon->actionCost)
             HighlightPoints(weapon->actionCost);
         return;
@@ -571,8 +619,7 @@ void BattleMode::TapCombatant(Ref<Combatant> tapped)
     {
         const int32_t length = path->get_Count();
         HighlightPoints(actionPoints - length >= weapon->actionCost ? length + weapon->actionCost : length);
-        if (Exists(markers))
-            markers->ShowPath(path, std::min(actionPoints, length));
+        ShowMarks(tapped, true, path);
         if (Exists(pathPreview))
             pathPreview->SetPath(path, actionPoints);
         return;
@@ -636,12 +683,26 @@ void BattleMode::OnZoneChosen(Ref<UnitActionPanel> panel, int32_t zone)
 
 void BattleMode::OnAttackResolved(int32_t outcome, Ref<Combatant> hit, const DamageRecord& record)
 {
-    if (!Exists(hit) || !Exists(hit->statusText))
+    if (!Exists(hit))
+        return;
+    Ref<FloatingTextQueue> texts = hit->statusText;
+    // A kill earns its experience whether or not the target can show the gain.
+    if (outcome != 0 && !hit->IsAlive())
+    {
+        Ref<SaveData> save = get_SaveData();
+        if (!Exists(save))
+            return;
+        const int32_t gained = save->AddExperience(ExperienceValue(hit));
+        if (Exists(texts))
+            texts->ShowNow(FormatNumber(BattleTexts::kExperience, gained), 0);
+        return;
+    }
+    if (!Exists(texts))
         return;
     if (outcome == 0)
-        hit->statusText->Enqueue(brenic::Strings::FromUtf8(BattleTexts::kMiss), 0);
-    else if (hit->IsAlive())
-        hit->statusText->Enqueue(FormatNumber(PE::Mathf::RoundToInt(record.amount)), outcome == 2 ? 1 : 0);
+        texts->Enqueue(brenic::Strings::FromUtf8(BattleTexts::kMiss), 0);
+    else
+        texts->Enqueue(FormatNumber("{0}", PE::Mathf::RoundToInt(record.amount)), outcome == 2 ? 1 : 0);
 }
 
 void BattleMode::OnAttackFinished(Ref<Combatant>)
@@ -673,6 +734,18 @@ void BattleMode::OnPointReached(Ref<PlayerCharacter>)
 void BattleMode::OnArrived(Ref<PlayerCharacter>)
 {
     state = kReady;
+    // The character chosen as its own target is no one to attack.
+    if (Ref<Combatant> chosen = brenic::As<Combatant>(target);
+        Exists(chosen) && target != Ref<System::Object>(character))
+    {
+        Ref<Weapon> weapon = character->GetCurrentWeapon();
+        if (weapon &&
+            PE::Vector3::Distance(character->get_Position(), chosen->get_Position()) <= weapon->range)
+            SelectTarget(chosen, weapon);
+    }
+    else if (Ref<PE::Object> other = brenic::As<PE::Object>(target);
+             Exists(other) && target != Ref<System::Object>(character))
+        Refuse(BattleTexts::kCannotAct);
     target = nullptr;
     ClearMarkers();
     if (Exists(pathPreview))

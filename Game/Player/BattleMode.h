@@ -103,6 +103,10 @@ private:
     void HighlightPoints(int32_t n);
     void ShowSpentPoints();
     void Refuse(const char* text);
+    // The object's bracket from its bounds: name, health and armour for a hostile combatant, the name
+    // alone otherwise, after the path marks when a path is given.
+    void ShowMarks(brenic::Ref<Interactable> shown, bool hostile, brenic::Ref<PointList> path);
+    static int32_t ExperienceValue(brenic::Ref<Combatant> defeated);
     void RefusalMark(PlimoEngine::Vector3 point);
     void ClearMarkers();
     void SetButtonSelected(int32_t index, bool selected);

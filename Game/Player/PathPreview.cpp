@@ -12,9 +12,20 @@ namespace Marrowtide
 {
 void PathPreview::Ctor()
 {
-    cleared = true;
-    points = brenic::New<PointList>();
     Interactable::Ctor();
+    cleared = true;
+    hidden = true;
+    points = brenic::New<PointList>();
+}
+
+void PathPreview::Start()
+{
+    Register(Ref<System::Object>(this));
+}
+
+void PathPreview::OnDestroy()
+{
+    Unregister(Ref<System::Object>(this));
 }
 
 void PathPreview::Show(Ref<PointList> path, int32_t count, PE::Vector3 endPoint)
@@ -31,12 +42,14 @@ void PathPreview::SetPath(Ref<PointList> path, int32_t count)
         points->Add(path->get_Item(i));
     if (n > 0)
         cleared = false;
+    hidden = cleared;
 }
 
 void PathPreview::Clear()
 {
     points->Clear();
     cleared = true;
+    hidden = true;
 }
 
 Ref<PathPreview> PathPreview::Spawn(Ref<PathPreview> prefab)
@@ -51,4 +64,6 @@ using Marrowtide::PathPreview;
 PLIMO_DESCRIBE(PathPreview, kMarrowtideImage, "", "PathPreview")
 {
     d.Field("cleared", &PathPreview::cleared).Field("points", &PathPreview::points);
+    d.Method("Start", &PathPreview::Start);
+    d.Method("OnDestroy", &PathPreview::OnDestroy);
 }

@@ -5,7 +5,8 @@
 
 #include <cstdint>
 
-// The planned path of a battle move, standing at its end point; tapping it confirms the move.
+// The planned path of a battle move, standing at its end point; tapping it confirms the move. It is
+// listed with the target registry while it lives and is never picked while it shows no path.
 
 namespace Marrowtide
 {
@@ -24,5 +25,9 @@ public:
 
     bool cleared;
     brenic::Ref<PointList> points;
+
+private:
+    void Start();
+    void OnDestroy();
 };
 } // namespace Marrowtide

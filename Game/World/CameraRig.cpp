@@ -232,6 +232,13 @@ void CameraRig::OnPinch(float delta)
     SetZoom(zoom + get_PanScale() * delta * unitsPerPixel * -0.5f);
 }
 
+void CameraRig::OnDestroy()
+{
+    if (instance == Ref<CameraRig>(this))
+        instance = nullptr;
+    followCurve = nullptr;
+}
+
 void CameraRig::LateUpdate()
 {
     const float frameTime = PE::Time::get_deltaTime();
@@ -299,6 +306,7 @@ PLIMO_DESCRIBE(CameraRig, kMarrowtideImage, "", "CameraRig")
     d.Method("get_Instance", &CameraRig::get_Instance);
     d.Method("Start", &CameraRig::Start);
     d.Method("LateUpdate", &CameraRig::LateUpdate);
+    d.Method("OnDestroy", &CameraRig::OnDestroy);
     d.Method("Bind", &CameraRig::Bind);
     d.Method("MoveTo", &CameraRig::MoveTo);
     d.Method("ClampToArea", &CameraRig::ClampToArea);

@@ -57,6 +57,9 @@ public:
     // Pan and zoom from the registry's ground press, drag, release, finger count and pinch.
     void Bind(brenic::Ref<TargetRegistry> input);
     void LateUpdate();
+    // Lets go of the cached instance and of the curve, whose native keys statics of other classes could
+    // otherwise keep past the scene through the rig.
+    void OnDestroy();
     void MoveTo(PlimoEngine::Vector3 position);
     // Raises while the scene has no play area.
     PlimoEngine::Vector3 ClampToArea(PlimoEngine::Vector3 point);

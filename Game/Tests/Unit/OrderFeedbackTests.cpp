@@ -15,6 +15,7 @@
 #include "Game/Interface/UnitBounds.h"
 #include "Game/Interface/ValueReadouts.h"
 #include "Game/Tests/Unit/GameTestEngine.h"
+#include "Game/Tests/Unit/OrderFeedbackFixture.h"
 #include "Game/World/ObjectPool.h"
 #include "Managed/PlimoEngine/Rendering/Camera.h"
 #include "Platform/Brenic/ClassLibrary/StringMethods.h"
@@ -39,147 +40,14 @@ using PE::Vector3;
 
 namespace GameOrderFeedbackTests
 {
-std::string Utf8(Ref<System::String> text)
-{
-    return brenic::Strings::ToUtf8(text).c_str();
-}
-
-Ref<System::String> Text(const char* text)
-{
-    return brenic::Strings::FromUtf8(text);
-}
-
-Ref<PE::AudioClip> Clip(const char* name)
-{
-    ::AudioClip& clip = *static_cast<::AudioClip*>(
-        ::Object::CreateObjectOfType(::AudioClip::GetClassTypeRecord(), 0, kMemBaseObject));
-    clip.SetName(name);
-    return Ref<PE::AudioClip>::FromObject(static_cast<System::Object*>(Scripting::GetOrCreateScriptingWrapper(&clip)));
-}
-
-Ref<PE::AnimationCurve> Flat(float value)
-{
-    Ref<brenic::Array<PE::Keyframe>> keys = brenic::NewArrayOf<PE::Keyframe>(2);
-    (*keys)[0].Ctor(0, value, 0, 0);
-    (*keys)[1].Ctor(1, value, 0, 0);
-    return PE::AnimationCurve::New(keys);
-}
-
-struct FeedbackScene
-{
-    brenic::HeldRefs<PE::GameObject> made;
-    ~FeedbackScene()
-    {
-        for (Ref<PE::GameObject> object : made)
-            if (M::Exists(object))
-                PE::Object::DestroyImmediate(object);
-    }
-    Ref<PE::GameObject> Object(const char* name)
-    {
-        made.push_back(NewObject(name));
-        return made.back();
-    }
-    Ref<M::QuadSprite> Sprite(const char* name, Ref<PE::Transform> parent = nullptr)
-    {
-        Ref<M::QuadSprite> sprite = M::QuadSprite::CreateNew(parent, 1);
-        sprite->get_gameObject()->set_name(Text(name));
-        made.push_back(sprite->get_gameObject());
-        return sprite;
-    }
-    Ref<M::TextLabel> Label(const char* name)
-    {
-        Ref<PE::GameObject> owner = Object(name);
-        if (!font)
-            font = Object("Font")->AddComponent<M::BitmapFont>();
-        owner->AddComponent<PE::MeshFilter>();
-        owner->AddComponent<M::BitmapText>()->font = font;
-        return owner->AddComponent<M::TextLabel>();
-    }
-    Ref<M::BitmapFont> font = nullptr;
-};
-
-// A bracket with its corners, its name plate and its readouts.
-struct Bracket : FeedbackScene
-{
-    Bracket()
-    {
-        bracket = Object("Bracket")->AddComponent<M::TargetBracket>();
-        Ref<PE::Transform> frame = bracket->get_CachedTransform();
-        bracket->cornerFrontLeft = Sprite("Front left", frame);
-        bracket->cornerFrontRight = Sprite("Front right", frame);
-        bracket->cornerBackRight = Sprite("Back right", frame);
-        bracket->cornerBackLeft = Sprite("Back left", frame);
-        bracket->alertIcon = Object("Alert");
-        bracket->alertIcon->get_transform()->set_parent(frame);
-
-        Ref<PE::GameObject> plate = Object("Name");
-        plate->get_transform()->set_parent(frame);
-        bracket->nameTag = plate->AddComponent<M::TextBubble>();
-        bracket->nameTag->text = Label("Name text");
-        bracket->nameTag->textMesh = bracket->nameTag->text->get_MeshText();
-        bracket->nameTag->background = plate->AddComponent<M::ThreeSliceMesh>();
-        bracket->nameTag->backgroundRenderer = plate->AddComponent<PE::MeshRenderer>();
-
-        Ref<PE::GameObject> numbers = Object("Numbers");
-        numbers->get_transform()->set_parent(frame);
-        bracket->valueDisplay = numbers->AddComponent<M::CountDisplay>();
-        bracket->valueDisplay->singleView = Object("Single")->AddComponent<M::ValueReadout>();
-        bracket->valueDisplay->singleView->label = Label("Single text");
-        bracket->valueDisplay->pairView = Object("Pair")->AddComponent<M::ValuePairReadout>();
-        bracket->valueDisplay->pairView->firstLabel = Label("First text");
-        bracket->valueDisplay->pairView->secondLabel = Label("Second text");
-    }
-    Ref<M::TargetBracket> bracket;
-};
-
-// The marker pool over its bracket, with a prefab of each look standing hidden in the scene.
-struct Markers : Bracket
-{
-    Markers()
-    {
-        Ref<PE::GameObject> owner = Object("Markers");
-        owner->AddComponent<PE::AudioSource>();
-        pool = owner->AddComponent<M::MarkerPool>();
-        pool->audioSource = owner->GetComponent<PE::AudioSource>();
-        pool->bracket = bracket;
-        pool->highlighter = Object("Highlighter")->AddComponent<M::PulseHighlight>();
-        pool->highlighter->scaleCurve = Flat(2);
-        pool->highlighter->colorCurve = Flat(0.5f);
-        pool->highlighter->duration = 1;
-        pool->pointMarkerPrefab = Prefab("Refused");
-        pool->goalMarkerPrefab = Prefab("Goal");
-        pool->pathEndReachedPrefab = Prefab("End reached");
-        pool->pathStepReachedPrefab = Prefab("Step reached");
-        pool->pathEndUnreachedPrefab = Prefab("End unreached");
-        pool->pathStepUnreachedPrefab = Prefab("Step unreached");
-    }
-    Ref<M::QuadSprite> Prefab(const char* name)
-    {
-        Ref<M::QuadSprite> prefab = Sprite(name);
-        prefab->set_Visible(false);
-        return prefab;
-    }
-    std::vector<std::string> Shown()
-    {
-        std::vector<std::string> names;
-        Ref<M::MarkerPool::MarkerList> active = pool->get_ActiveMarkers();
-        for (int32_t i = 0; i < active->get_Count(); ++i)
-        {
-            Ref<M::QuadSprite> marker = active->get_Item(i);
-            made.push_back(marker->get_gameObject());
-            names.push_back(Utf8(marker->get_gameObject()->get_name()) + (marker->get_Visible() ? "" : " hidden"));
-        }
-        return names;
-    }
-    Ref<M::MarkerPool::PointList> Path(int count)
-    {
-        Ref<M::MarkerPool::PointList> path = brenic::New<M::MarkerPool::PointList>();
-        for (int i = 0; i < count; ++i)
-            path->Add(Vector3::New(static_cast<float>(i), 0, 2));
-        return path;
-    }
-    Ref<M::MarkerPool> pool;
-};
+using GameOrderFeedbackFixture::Bracket;
+using GameOrderFeedbackFixture::Clip;
+using GameOrderFeedbackFixture::FeedbackScene;
+using GameOrderFeedbackFixture::Flat;
+using GameOrderFeedbackFixture::Markers;
+using GameOrderFeedbackFixture::Reticle;
+using GameOrderFeedbackFixture::Text;
+using GameOrderFeedbackFixture::Utf8;
 
 // The last point is an end, the others steps; each looks reachable within the count.
 TEST(MarkerPool, PathMarksTakeTheirLookFromTheReachableCount)
@@ -199,7 +67,8 @@ TEST(MarkerPool, PathMarksTakeTheirLookFromTheReachableCount)
         EXPECT_EQ(m.Shown(), c.looks) << c.reachable;
         Ref<M::MarkerPool::MarkerList> active = m.pool->get_ActiveMarkers();
         for (int32_t i = 0; i < 3; ++i)
-            EXPECT_EQ(Vector3::Distance(active->get_Item(i)->get_Position(), Vector3::New(static_cast<float>(i), 0, 2)),
+            EXPECT_EQ(Vector3::Distance(active->get_Item(i)->get_Position(),
+                                        Vector3::New(static_cast<float>(i), 0, 2)),
                       0);
         EXPECT_EQ(m.pool->get_Position().z, 2) << "the pool stands on the first point";
         EXPECT_EQ(m.pool->audioSource->get_clip(), m.pool->showSound);
@@ -275,7 +144,8 @@ TEST(MarkerPool, TargetDisplaysFrameInTheirColourAndAPathToATargetKeepsBoth)
     EXPECT_EQ(m.bracket->cornerFrontLeft->get_Color().g, 0);
     m.pool->ShowNeutralTarget(raider, Text("Crate"), false, Vector3::get_zero(), PE::Vector2::New(1, 1));
     EXPECT_FLOAT_EQ(m.bracket->cornerBackRight->get_Color().g, 0.92156863f);
-    m.pool->ShowPathToTarget(raider, Text("Raider"), 4, 0, m.Path(2), 1, Vector3::get_zero(), PE::Vector2::New(1, 1));
+    m.pool->ShowPathToTarget(raider, Text("Raider"), 4, 0, m.Path(2), 1, Vector3::get_zero(),
+                             PE::Vector2::New(1, 1));
     EXPECT_EQ(m.Shown(), (std::vector<std::string>{"Step reached", "End unreached"}));
     EXPECT_TRUE(m.bracket->get_Active());
     EXPECT_EQ(m.bracket->cornerFrontRight->get_Color().g, 0);
@@ -324,7 +194,8 @@ TEST(TargetBracket, AHostileFrameShowsItsNumbersAndANeutralOneItsAlertSign)
     EXPECT_FALSE(b.bracket->valueDisplay->singleView->get_Active());
     EXPECT_EQ(Utf8(b.bracket->valueDisplay->pairView->secondLabel->get_Text()), "3");
 
-    b.bracket->ShowNeutral(target, Text(""), true, Vector3::get_zero(), PE::Vector2::New(1, 1), PE::Color::get_yellow());
+    b.bracket->ShowNeutral(target, Text(""), true, Vector3::get_zero(), PE::Vector2::New(1, 1),
+                           PE::Color::get_yellow());
     EXPECT_TRUE(b.bracket->alertIcon->get_activeSelf());
     EXPECT_FALSE(b.bracket->valueDisplay->get_Active());
     EXPECT_FALSE(b.bracket->nameTag->backgroundRenderer->get_enabled()) << "an empty name hides the plate";
@@ -388,53 +259,6 @@ TEST(UnitBounds, TheViewSizeFollowsTheUnitsRotationAndScale)
     camera->get_transform()->set_rotation(cameraTurn);
 }
 
-struct Reticle : FeedbackScene
-{
-    Reticle()
-    {
-        Object("Pool")->AddComponent<M::ObjectPool>();
-        Ref<PE::GameObject> owner = Object("Reticle");
-        reticle = owner->AddComponent<M::TargetingReticle>();
-        reticle->decalRenderer = owner->AddComponent<PE::MeshRenderer>();
-        reticle->audioSource = owner->AddComponent<PE::AudioSource>();
-        reticle->markSound = Clip("Mark");
-        reticle->aimSound = Clip("Aim");
-        reticle->markerMaterial = NewMaterial();
-        reticle->aimMaterial = NewMaterial();
-        reticle->offsetScale = PE::Vector2::New(0.5f, 0.25f);
-        reticle->offsetBase = PE::Vector2::New(0.1f, 0.2f);
-        Ref<PE::GameObject> prefabObject = Object("Chance");
-        prefabObject->SetActive(false);
-        reticle->labelPrefab = prefabObject->AddComponent<M::FloatingLabel>();
-        prefabObject->AddComponent<PE::MeshFilter>();
-        if (!font)
-            font = Object("Font")->AddComponent<M::BitmapFont>();
-        prefabObject->AddComponent<M::BitmapText>()->font = font;
-        reticle->labelPrefab->text = prefabObject->AddComponent<M::TextLabel>();
-        reticle->set_Position(Vector3::New(2, 0, 2));
-    }
-    ~Reticle()
-    {
-        for (int32_t i = 0; i < reticle->get_Labels()->get_Count(); ++i)
-            made.push_back(reticle->get_Labels()->get_Item(i)->get_gameObject());
-    }
-    static Ref<PE::Material> NewMaterial()
-    {
-        ::Material* material = ::Material::CreateMaterial(::Material::GetDefaultMaterial()->GetShader(), 0);
-        for (const char* name : {"_MainTex", M::TargetingReticle::kOverlayTexture})
-            material->GetSavedProperties().GetOrCreateTexEnv(PE::Shader::PropertyToID(Text(name)));
-        return Ref<PE::Material>::FromObject(
-            static_cast<System::Object*>(Scripting::GetOrCreateScriptingWrapper(material)));
-    }
-    Vector4f Offset(const char* name)
-    {
-        return static_cast<::Material*>(reticle->aimMaterial->GetNativeObject())
-            ->GetTextureScaleAndOffset(PE::Shader::PropertyToID(Text(name)));
-    }
-    std::string LabelText(int32_t i) { return Utf8(reticle->get_Labels()->get_Item(i)->text->get_Text()); }
-    Ref<M::TargetingReticle> reticle;
-};
-
 TEST(TargetingReticle, ChancesShowInWholePercentWithHalvesToEven)
 {
     struct Case
@@ -464,7 +288,8 @@ TEST(TargetingReticle, AimingShiftsBothTexturesAndPlacesTheChanceAboveThePoint)
     EXPECT_EQ(Vector3::Distance(r.reticle->get_Position(), Vector3::New(2, 0, 2)), 0) << "the decal stays";
     ASSERT_EQ(r.reticle->get_Labels()->get_Count(), 1) << "the label before went back";
     EXPECT_EQ(r.LabelText(0), "38%");
-    EXPECT_EQ(Vector3::Distance(r.reticle->get_Labels()->get_Item(0)->get_Position(), Vector3::New(4, 1, 6)), 0);
+    EXPECT_EQ(Vector3::Distance(r.reticle->get_Labels()->get_Item(0)->get_Position(), Vector3::New(4, 1, 6)),
+              0);
     EXPECT_EQ(r.reticle->audioSource->get_clip(), r.reticle->aimSound);
 }
 
