@@ -60,8 +60,10 @@ Ref<AI::NavMeshData> SquareData()
     source.m_Size = Vector3::New(4, 1, 4);
     source.m_Shape = 2;
     sources->Add(source);
-    return AI::NavMeshBuilder::BuildNavMeshData(AI::NavMesh::GetSettingsByID(0), sources, PE::Bounds{},
-                                                Vector3::get_zero(), PE::Quaternion::get_identity());
+    return AI::NavMeshBuilder::BuildNavMeshData(
+        AI::NavMesh::GetSettingsByID(0), sources,
+        PE::Bounds::New(Vector3::get_zero(), Vector3::New(100, 100, 100)), Vector3::get_zero(),
+        PE::Quaternion::get_identity());
 }
 
 bool PathCompleteAt(Vector3 centre)

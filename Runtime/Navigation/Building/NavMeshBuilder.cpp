@@ -3,45 +3,11 @@
 #include "Runtime/Core/Logging/LogMessage.h"
 #include "Runtime/Core/Memory/MemoryManager.h"
 #include "Runtime/Core/Modules/ModuleInterfaces.h"
+#include "Runtime/Navigation/Building/RuntimeNavMeshBuilder.h"
 #include "Runtime/Navigation/Data/NavMeshData.h"
 #include "Runtime/SceneGraph/Objects/Object.h"
 
 #include <cmath>
-
-namespace
-{
-// The sources a build can use: meshes that exist; the others are reported by index.
-void PrepareSources(const NavMeshBuildSource* sources, size_t count)
-{
-    for (size_t i = 0; i < count; ++i)
-    {
-        const NavMeshBuildSource& source = sources[i];
-        if (source.shape == kBuildSourceMesh && Object::IDToPointer(source.sourceObjectID) == nullptr)
-            LogReport(kLogModeError, 0, "RuntimeNavMeshBuilder. Source Mesh missing at index: %i", int(i));
-    }
-}
-
-// Until voxels are built, each box source's top face is the walkable surface it gives; the source's
-// rotation is not applied.
-void BuildWalkableRects(NavMeshData& data, const NavMeshBuildSource* sources, size_t count)
-{
-    dynamic_array<NavMeshWalkableRect> rects(kMemTempAlloc);
-    for (size_t i = 0; i < count; ++i)
-    {
-        const NavMeshBuildSource& source = sources[i];
-        if (source.shape != kBuildSourceBox)
-            continue;
-        const Matrix4x4f& m = source.transform;
-        NavMeshWalkableRect rect;
-        rect.center = m.GetPosition() + m.GetAxisY() * (source.size.y * 0.5f);
-        rect.halfWidth = std::fabs(source.size.x) * 0.5f * Magnitude(m.GetAxisX());
-        rect.halfDepth = std::fabs(source.size.z) * 0.5f * Magnitude(m.GetAxisZ());
-        rect.area = source.area;
-        rects.push_back(rect);
-    }
-    data.SetWalkableRects(rects.data(), rects.size());
-}
-} // namespace
 
 bool NavMeshBuilder::CollectSources(int32_t includedLayerMask, const AABB& includedWorldBounds,
                                     Transform* root, bool useBounds, NavMeshCollectGeometry geometry,
@@ -61,15 +27,12 @@ bool NavMeshBuilder::CollectSources(int32_t includedLayerMask, const AABB& inclu
     return true;
 }
 
-void NavMeshBuilder::UpdateNavMeshData(NavMeshData& data, const NavMeshBuildSettings& settings,
+bool NavMeshBuilder::UpdateNavMeshData(NavMeshData* data, const NavMeshBuildSettings& settings,
                                        const NavMeshBuildSource* sources, size_t count,
                                        const AABB& localBounds, const NavMeshBuildDebugSettings& debug)
 {
-    (void)settings;
-    (void)localBounds;
     (void)debug;
-    PrepareSources(sources, count);
-    BuildWalkableRects(data, sources, count);
+    return RunNavMeshBuild(data, settings, sources, count, localBounds);
 }
 
 NavMeshBuildOperation::NavMeshBuildOperation(NavMeshData& target, const NavMeshBuildSettings& settings,
@@ -87,8 +50,7 @@ NavMeshBuildOperation* NavMeshBuildOperation::Create(NavMeshData& data, const Na
     (void)debug;
     NavMeshBuildOperation* operation =
         PLIMO_NEW_ASYNC_OPERATION(NavMeshBuildOperation, kMemAI)(data, settings, localBounds);
-    PrepareSources(sources, count);
-    BuildWalkableRects(data, sources, count);
+    RunNavMeshBuild(&data, settings, sources, count, localBounds);
     operation->m_Prepared = true;
     return operation;
 }

@@ -9,8 +9,8 @@
 class NavMeshData;
 class Transform;
 
-// Run-time building of navigation data from script-given sources. So far the sources are checked and,
-// with no voxel pipeline yet, box sources give the data walkable rectangles.
+// Run-time building of navigation data from script-given sources: the tiles whose inputs changed are
+// voxelised and swapped into the data and its loaded instances.
 namespace NavMeshBuilder
 {
 // Gathers build sources from the loaded scene into out (cleared first); false only when colliders are
@@ -21,8 +21,8 @@ bool CollectSources(int32_t includedLayerMask, const AABB& includedWorldBounds, 
                     dynamic_array<NavMeshBuildSource>& out);
 
 // Rebuilds data from the sources on the calling thread. A mesh source whose mesh is gone is reported
-// by index and skipped.
-void UpdateNavMeshData(NavMeshData& data, const NavMeshBuildSettings& settings,
+// by index and skipped. False, nothing built, without data.
+bool UpdateNavMeshData(NavMeshData* data, const NavMeshBuildSettings& settings,
                        const NavMeshBuildSource* sources, size_t count, const AABB& localBounds,
                        const NavMeshBuildDebugSettings& debug);
 } // namespace NavMeshBuilder
