@@ -9,24 +9,6 @@
 
 #include <cmath>
 
-bool NavMeshBuilder::CollectSources(int32_t includedLayerMask, const AABB& includedWorldBounds,
-                                    Transform* root, bool useBounds, NavMeshCollectGeometry geometry,
-                                    int32_t defaultArea, const NavMeshBuildMarkup* markups,
-                                    size_t markupCount, dynamic_array<NavMeshBuildSource>& out)
-{
-    (void)includedLayerMask;
-    (void)includedWorldBounds;
-    (void)root;
-    (void)useBounds;
-    (void)defaultArea;
-    (void)markups;
-    (void)markupCount;
-    out.clear();
-    if (geometry == kCollectPhysicsColliders && GetIPhysics() == nullptr)
-        return false;
-    return true;
-}
-
 bool NavMeshBuilder::UpdateNavMeshData(NavMeshData* data, const NavMeshBuildSettings& settings,
                                        const NavMeshBuildSource* sources, size_t count,
                                        const AABB& localBounds, const NavMeshBuildDebugSettings& debug)
