@@ -10,6 +10,8 @@
 #include "Runtime/Core/Testing/LogCapture.h"
 #include "Runtime/Navigation/Components/NavMeshAgent.h"
 
+#include "Runtime/Core/Threads/Thread.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -200,12 +202,14 @@ TEST(ManagedNavigation, BuildsReadTheSourceListWithinItsArray)
     }
     sources->_size = 4;
 
-    // The asynchronous form is done when it returns.
+    // The asynchronous form is done once its thread and tile jobs are, with progress 1.
     Ref<AI::NavMeshData> data = AI::NavMeshData::New(0);
     Ref<PE::AsyncOperation> operation = AI::NavMeshBuilder::UpdateNavMeshDataAsync(
         data, AI::NavMesh::GetSettingsByID(0), sources, PE::Bounds::New(V3(0, 0, 0), V3(1000, 100, 1000)));
     ASSERT_TRUE(static_cast<bool>(operation));
-    EXPECT_TRUE(operation->get_isDone());
+    while (!operation->get_isDone())
+        Thread::Sleep(0.001);
+    EXPECT_EQ(operation->get_progress(), 1.0f);
     PE::Object::DestroyImmediate(data);
 }
 

@@ -17,6 +17,8 @@
 #include "Runtime/SceneGraph/Managers/GameManager.h"
 #include "Runtime/Serialization/Async/AsyncOperation.h"
 
+#include "Runtime/Core/Threads/Thread.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -428,8 +430,10 @@ TEST(NavigationBindings, BuildSourcesObstaclesAndBuilds)
         EXPECT_EQ(capture.Count("RuntimeNavMeshBuilder. Source Mesh missing at index: 1"), 1);
         auto* native = static_cast<NavMeshBuildOperation*>(Scripting::GetNativeRecord(operation));
         ASSERT_NE(native, nullptr);
-        EXPECT_TRUE(native->IsDone());
         EXPECT_EQ(native->GetTarget(), &data);
+        // Done once the builder thread has hashed the (no) tiles.
+        while (!native->IsDone())
+            Thread::Sleep(0.001);
         EXPECT_EQ(
             BINDING("PlimoEngine.AsyncOperation::get_isDone()", bool (*)(ScriptingObjectPtr))(operation),
             true);

@@ -20,8 +20,8 @@ using PlimoEngine::Vector3;
 
 // Builds navigation from the scene's colliders: the "Block" game object is marked not walkable. Its first
 // frame collects the sources, builds and adds new data and logs a path across the floor and sends a new
-// agent walking; the next moves the block and rebuilds asynchronously, logging the completion and the new
-// path. The run ends once the agent has arrived ("build ..." and "agent ..." lines).
+// agent walking; the next moves the block and rebuilds asynchronously, logging the completion and, once
+// applied, the new path. The run ends once the agent has arrived ("build ..." and "agent ..." lines).
 class NavMeshBuildRunner : public PE::MonoBehaviour
 {
     PLIMO_CLASS(NavMeshBuildRunner, PE::MonoBehaviour)
@@ -95,17 +95,23 @@ private:
                                                                  Collect(), BuildBounds());
             state = 2;
         }
+        // A finished build is applied by the next frame's navigation stage, before this update.
         if (state == 2 && rebuild->get_isDone())
         {
             ConsolePrintf("build async done at progress %.2f\n", double(rebuild->get_progress()));
-            LogPath("second");
             state = 3;
+            return;
+        }
+        if (state == 3)
+        {
+            LogPath("second");
+            state = 4;
         }
         const Vector3 at = agent->get_transform()->get_position();
-        if (state == 3 && std::fabs(at.x - 8) < 0.1f && std::fabs(at.z + 8) < 0.1f && !agent->get_hasPath())
+        if (state == 4 && std::fabs(at.x - 8) < 0.1f && std::fabs(at.z + 8) < 0.1f && !agent->get_hasPath())
         {
             ConsolePrintf("agent arrived at (%.2f %.2f %.2f)\n", double(at.x), double(at.y), double(at.z));
-            state = 4;
+            state = 5;
             PE::Application::Quit();
         }
     }
