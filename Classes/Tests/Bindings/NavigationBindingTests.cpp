@@ -4,6 +4,7 @@
 #include "Platform/Brenic/ClassLibrary/Collections.h"
 #include "Platform/Brenic/ClassRecord.h"
 #include "Runtime/Core/Testing/LogCapture.h"
+#include "Runtime/Meshes/Mesh/Mesh.h"
 #include "Runtime/Mono/Bindings/BindingSupport.h"
 #include "Runtime/Mono/Scripting/ScriptingObject.h"
 #include "Runtime/Navigation/Building/NavMeshBuilder.h"
@@ -409,8 +410,10 @@ TEST(NavigationBindings, BuildSourcesObstaclesAndBuilds)
     }
 
     // The list's first count elements are read in place: the missing mesh past the count is not seen.
+    Mesh* mesh =
+        static_cast<Mesh*>(Object::CreateObjectOfType(Mesh::GetClassTypeRecord(), 0, kMemBaseObject));
     brenic::Ref<SourceList> list = brenic::New<SourceList>();
-    list->Add(MeshSource(obstacle.GetInstanceID()));
+    list->Add(MeshSource(mesh->GetInstanceID()));
     list->Add(MeshSource(0x7FFFFF03));
     list->Add(MeshSource(0x7FFFFF05));
     list->RemoveAt(2);
@@ -445,4 +448,5 @@ TEST(NavigationBindings, BuildSourcesObstaclesAndBuilds)
 
     DestroyImmediate(obstacle.GetGameObjectPtr());
     DestroyImmediate(&data);
+    Object::DestroyAndFree(mesh);
 }

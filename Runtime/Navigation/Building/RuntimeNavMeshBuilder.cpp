@@ -5,6 +5,8 @@
 #include "Runtime/Core/Jobs/WorkerJobQueue.h"
 #include "Runtime/Core/Logging/LogMessage.h"
 #include "Runtime/Core/Math/Matrix4x4.h"
+#include "Runtime/Core/Threads/ThreadSharedData.h"
+#include "Runtime/Navigation/Building/NavMeshSourceGeometry.h"
 #include "Runtime/Navigation/Manager/NavMeshManager.h"
 #include "Runtime/SceneGraph/Objects/Object.h"
 
@@ -30,8 +32,19 @@ bool ComputeSourceBounds(RuntimeBuildSource& s)
     const Matrix4x4f& m = s.transform;
     if (s.shape == kBuildSourceMesh)
     {
-        // Mesh geometry is not reachable from here yet: such sources add no bounds.
-        s.boundsMin = s.boundsMax = m.GetPosition();
+        const Vector3f c = s.localBounds.m_Center, e = s.localBounds.m_Extent;
+        const float inf = std::numeric_limits<float>::infinity();
+        s.boundsMin = Vector3f(inf, inf, inf);
+        s.boundsMax = Vector3f(-inf, -inf, -inf);
+        for (int k = 0; k < 8; ++k)
+        {
+            const Vector3f p = m.MultiplyPoint3(
+                Vector3f(c.x + (k & 1 ? e.x : -e.x), c.y + (k & 2 ? e.y : -e.y), c.z + (k & 4 ? e.z : -e.z)));
+            s.boundsMin = Vector3f(std::min(s.boundsMin.x, p.x), std::min(s.boundsMin.y, p.y),
+                                   std::min(s.boundsMin.z, p.z));
+            s.boundsMax = Vector3f(std::max(s.boundsMax.x, p.x), std::max(s.boundsMax.y, p.y),
+                                   std::max(s.boundsMax.z, p.z));
+        }
         return true;
     }
     if (s.shape < kBuildSourceBox || s.shape > kBuildSourceModifierBox)
@@ -44,6 +57,53 @@ bool ComputeSourceBounds(RuntimeBuildSource& s)
     s.boundsMin = Vector3f(c.x - e.x, c.y - e.y, c.z - e.z);
     s.boundsMax = Vector3f(c.x + e.x, c.y + e.y, c.z + e.z);
     return true;
+}
+
+// A mesh source's bounds and geometry; false, reported, when its mesh is missing or unreadable. Without
+// the mesh hooks (programs without meshes) any object of the ID stands for a mesh without triangles.
+bool AcquireSourceMesh(int32_t meshID, int index, RuntimeBuildSource& s)
+{
+    const NavMeshGeometryHooks& hooks = GetNavMeshGeometryHooks();
+    NavMeshSourceMesh mesh;
+    const bool found = hooks.acquireMesh != nullptr ? hooks.acquireMesh(meshID, mesh)
+                                                    : Object::IDToPointer(meshID) != nullptr;
+    if (!found)
+    {
+        LogReport(kLogModeError, 0, "RuntimeNavMeshBuilder. Source Mesh missing at index: %i", index);
+        return false;
+    }
+    if (hooks.acquireMesh != nullptr && !mesh.readable)
+    {
+        LogReport(kLogModeError, 0, "RuntimeNavMeshBuilder. Source Mesh does not allow read access: %s",
+                  mesh.name);
+        if (mesh.geometry != nullptr)
+            mesh.geometry->Release();
+        return false;
+    }
+    s.localBounds = mesh.bounds;
+    s.geometry = mesh.geometry;
+    return true;
+}
+
+void ReleaseGeometry(RuntimeBuildSource& s)
+{
+    if (s.geometry != nullptr)
+        s.geometry->Release();
+    s.geometry = nullptr;
+}
+
+void HashGeometry(const RuntimeBuildSource& s, uint64_t& h1, uint64_t& h2)
+{
+    const NavMeshGeometryHooks& hooks = GetNavMeshGeometryHooks();
+    if (s.geometry == nullptr || hooks.readTriangles == nullptr)
+        return;
+    dynamic_array<Vector3f> positions(kMemTempAlloc);
+    dynamic_array<int32_t> triangles(kMemTempAlloc);
+    hooks.readTriangles(*s.geometry, positions, triangles);
+    if (!positions.empty())
+        SpookyHash::Hash128(positions.data(), positions.size() * sizeof(Vector3f), &h1, &h2);
+    if (!triangles.empty())
+        SpookyHash::Hash128(triangles.data(), triangles.size() * sizeof(int32_t), &h1, &h2);
 }
 
 void HashPiece(const void* data, size_t size, uint64_t& h1, uint64_t& h2)
@@ -87,6 +147,8 @@ void BuildTileJob(void* user, unsigned i)
 RuntimeNavMeshBuilder::~RuntimeNavMeshBuilder()
 {
     WaitForJobFence(tileFence);
+    for (RuntimeBuildSource& s : sources)
+        ReleaseGeometry(s);
 }
 
 float GetBuildProgress(const RuntimeNavMeshBuilder* job)
@@ -112,12 +174,9 @@ void PrepareSources(RuntimeNavMeshBuilder& job, const NavMeshBuildSource* source
         }
         if (in.shape == kBuildSourceTerrain)
             continue; // terrain patches need the terrain system, which gives none here
-        if (in.shape == kBuildSourceMesh && Object::IDToPointer(in.sourceObjectID) == nullptr)
-        {
-            LogReport(kLogModeError, 0, "RuntimeNavMeshBuilder. Source Mesh missing at index: %i", int(i));
-            continue;
-        }
         RuntimeBuildSource s{};
+        if (in.shape == kBuildSourceMesh && !AcquireSourceMesh(in.sourceObjectID, int(i), s))
+            continue;
         s.transform = in.transform;
         s.shape = uint8_t(in.shape);
         s.area = uint8_t(in.area);
@@ -147,7 +206,10 @@ Hash128 HashTileInputs(const RuntimeNavMeshBuilder& job, int32_t x, int32_t z)
         HashPiece(&s.transform, sizeof(s.transform), h1, h2);
         HashPiece(&s.area, 1, h1, h2);
         HashPiece(&s.shape, 1, h1, h2);
-        HashPiece(&s.size, sizeof(s.size), h1, h2);
+        if (s.shape == kBuildSourceMesh)
+            HashGeometry(s, h1, h2);
+        else
+            HashPiece(&s.size, sizeof(s.size), h1, h2);
     }
     if (any)
     {
@@ -180,6 +242,7 @@ void ScheduleTileBuilds(const NavMeshData& data, RuntimeNavMeshBuilder& job, con
         }
         if (!Touches(s.boundsMin, s.boundsMax, bMin, bMax))
         {
+            ReleaseGeometry(s);
             s = job.sources[job.sources.size() - 1];
             job.sources.pop_back();
             continue;
