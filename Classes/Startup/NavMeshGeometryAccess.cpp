@@ -1,9 +1,15 @@
 #include "Classes/Startup/NavMeshGeometryAccess.h"
 
+#include "Runtime/Cameras/Renderers/MeshRenderer.h"
+#include "Runtime/Cameras/Renderers/RendererCullNode.h"
+#include "Runtime/Cameras/Renderers/RendererUpdateManager.h"
+#include "Runtime/Cameras/Renderers/SceneRendererList.h"
 #include "Runtime/Meshes/Mesh/Mesh.h"
 #include "Runtime/Meshes/Mesh/MeshGeometry.h"
 #include "Runtime/Meshes/Strips/TriangleStrips.h"
 #include "Runtime/Navigation/Building/NavMeshSourceGeometry.h"
+#include "Runtime/SceneGraph/GameObjects/GameObject.h"
+#include "Runtime/SceneGraph/Transform/Transform.h"
 
 #include <cstring>
 
@@ -64,6 +70,49 @@ void ReadNavMeshTriangles(const ThreadSharedData& shared, dynamic_array<Vector3f
         }
     }
 }
+NavMeshRendererCandidate CandidateOf(MeshRenderer& renderer)
+{
+    NavMeshRendererCandidate candidate;
+    candidate.renderer = &renderer;
+    candidate.enabled = renderer.GetEnabled();
+    candidate.meshID = renderer.GetCachedMesh() != nullptr ? renderer.GetSharedMesh() : 0;
+    candidate.worldBounds = renderer.GetWorldAABB();
+    return candidate;
+}
+
+void CollectHierarchyRenderers(GameObject& gameObject, dynamic_array<NavMeshRendererCandidate>& out)
+{
+    if (!gameObject.IsActive())
+        return;
+    for (int i = 0; i < gameObject.GetComponentCount(); ++i)
+        if (MeshRenderer* renderer = ObjectCast<MeshRenderer>(&gameObject.GetComponentAtIndex(i)))
+            out.push_back(CandidateOf(*renderer));
+    if (const Transform* transform = static_cast<Transform*>(gameObject.GetTransformComponent()))
+        for (int i = 0; i < transform->GetChildrenCount(); ++i)
+            if (GameObject* child = transform->GetChild(i).GetGameObjectPtr())
+                CollectHierarchyRenderers(*child, out);
+}
+
+void CollectNavMeshRenderers(Component* root, dynamic_array<NavMeshRendererCandidate>& out)
+{
+    if (root != nullptr)
+    {
+        if (GameObject* gameObject = root->GetGameObjectPtr())
+            CollectHierarchyRenderers(*gameObject, out);
+        return;
+    }
+    SceneRendererList& scene = GetSceneRendererList();
+    if (RendererUpdateManager* updates = GetRendererUpdateManager())
+        updates->UpdateAllBounds(scene);
+    const RendererCullNode* nodes = scene.GetNodes();
+    for (uint32_t i = 0; i < scene.GetCount(); ++i)
+    {
+        if (nodes[i].renderer == nullptr || (nodes[i].flags & RendererCullNode::kPendingRemoval) != 0 ||
+            nodes[i].renderer->GetRendererType() != Renderer::kRendererMesh)
+            continue;
+        out.push_back(CandidateOf(*static_cast<MeshRenderer*>(nodes[i].renderer)));
+    }
+}
 } // namespace
 
 void InstallNavMeshGeometryAccess()
@@ -71,5 +120,6 @@ void InstallNavMeshGeometryAccess()
     NavMeshGeometryHooks hooks;
     hooks.acquireMesh = &AcquireNavMeshSourceMesh;
     hooks.readTriangles = &ReadNavMeshTriangles;
+    hooks.collectMeshRenderers = &CollectNavMeshRenderers;
     SetNavMeshGeometryHooks(hooks);
 }

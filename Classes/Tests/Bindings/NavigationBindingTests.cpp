@@ -398,13 +398,13 @@ TEST(NavigationBindings, BuildSourcesObstaclesAndBuilds)
     EXPECT_TRUE(obstacle.GetCarving());
     EXPECT_NE(obstacle.GetChangeFlags() & NavMeshObstacle::kChangedParameters, 0u);
 
-    // Nothing to collect: an empty array, never null, for render meshes and for colliders alike.
+    // Nothing in the layer mask: an empty array, never null, for render meshes and for colliders alike.
     AABB bounds(Vector3f(0, 0, 0), Vector3f(10, 10, 10));
     ScriptingArrayPtr markups = ScriptingArrayNew(brenic::ClassOf<PlimoEngine::AI::NavMeshBuildMarkup>(),
                                                   sizeof(NavMeshBuildMarkup), 0);
     for (int32_t geometry : {kCollectRenderMeshes, kCollectPhysicsColliders})
     {
-        ScriptingArrayPtr sources = collect(-1, &bounds, nullptr, false, geometry, 0, markups);
+        ScriptingArrayPtr sources = collect(0, &bounds, nullptr, false, geometry, 0, markups);
         ASSERT_NE(sources, nullptr);
         EXPECT_EQ(GetScriptingArrayLength(sources), 0);
     }

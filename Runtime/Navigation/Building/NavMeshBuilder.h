@@ -19,8 +19,8 @@ struct RuntimeNavMeshBuilder;
 namespace NavMeshBuilder
 {
 // Gathers build sources from the loaded scene into out (cleared first); false only when colliders are
-// asked for and there is no physics module. Markups leave sub-hierarchies out or give them an area. So
-// far only colliders are collected: render meshes and terrains give none.
+// asked for and there is no physics module. Markups leave sub-hierarchies out or give them an area.
+// Terrains are not collected yet.
 bool CollectSources(int32_t includedLayerMask, const AABB& includedWorldBounds, Transform* root,
                     bool useBounds, NavMeshCollectGeometry geometry, int32_t defaultArea,
                     const NavMeshBuildMarkup* markups, size_t markupCount,

@@ -2,10 +2,12 @@
 #include "Runtime/Core/Modules/IPhysics.h"
 #include "Runtime/Core/Modules/ModuleInterfaces.h"
 #include "Runtime/Navigation/Building/NavMeshBuilder.h"
+#include "Runtime/Navigation/Building/NavMeshSourceGeometry.h"
 #include "Runtime/SceneGraph/GameObjects/Component.h"
 #include "Runtime/SceneGraph/GameObjects/GameObject.h"
 #include "Runtime/SceneGraph/Transform/Transform.h"
 
+#include <cmath>
 #include <map>
 
 namespace
@@ -138,6 +140,43 @@ void CollectColliderSources(IPhysics& physics, int32_t layerMask, const AABB& bo
         out.push_back(source);
     }
 }
+bool Overlaps(const AABB& a, const AABB& b)
+{
+    for (int axis = 0; axis < 3; ++axis)
+        if (!(std::fabs((&a.m_Center.x)[axis] - (&b.m_Center.x)[axis]) <
+              (&a.m_Extent.x)[axis] + (&b.m_Extent.x)[axis]))
+            return false;
+    return true;
+}
+
+void CollectRendererSources(int32_t layerMask, const AABB& bounds, Transform* root, bool useBounds,
+                            SourceMarkups& markups, dynamic_array<NavMeshBuildSource>& out)
+{
+    const NavMeshGeometryHooks& hooks = GetNavMeshGeometryHooks();
+    if (hooks.collectMeshRenderers == nullptr)
+        return;
+    dynamic_array<NavMeshRendererCandidate> candidates(kMemTempAlloc);
+    hooks.collectMeshRenderers(root, candidates);
+    for (const NavMeshRendererCandidate& candidate : candidates)
+    {
+        if (candidate.renderer == nullptr || !candidate.enabled || candidate.meshID == 0)
+            continue;
+        const GameObject* gameObject = candidate.renderer->GetGameObjectPtr();
+        const Transform* transform = OwnerTransform(*candidate.renderer);
+        if (gameObject == nullptr || transform == nullptr || !InLayerMask(*gameObject, layerMask) ||
+            markups.ignored.Lookup(*transform, false))
+            continue;
+        if (useBounds && !Overlaps(candidate.worldBounds, bounds))
+            continue;
+        NavMeshBuildSource source{};
+        transform->GetLocalToWorldMatrix(source.transform);
+        source.shape = kBuildSourceMesh;
+        source.area = markups.areas.Lookup(*transform, markups.defaultArea);
+        source.sourceObjectID = candidate.meshID;
+        source.componentID = candidate.renderer->GetInstanceID();
+        out.push_back(source);
+    }
+}
 } // namespace
 
 bool NavMeshBuilder::CollectSources(int32_t includedLayerMask, const AABB& includedWorldBounds,
@@ -155,5 +194,7 @@ bool NavMeshBuilder::CollectSources(int32_t includedLayerMask, const AABB& inclu
         CollectColliderSources(*physics, includedLayerMask, includedWorldBounds, root, useBounds, lookups,
                                out);
     }
+    else
+        CollectRendererSources(includedLayerMask, includedWorldBounds, root, useBounds, lookups, out);
     return true;
 }

@@ -1,6 +1,7 @@
 #include "Runtime/Core/Modules/IPhysics.h"
 #include "Runtime/Core/Modules/ModuleInterfaces.h"
 #include "Runtime/Navigation/Building/NavMeshBuilder.h"
+#include "Runtime/Navigation/Building/NavMeshSourceGeometry.h"
 #include "Runtime/SceneGraph/GameObjects/AddComponent.h"
 #include "Runtime/SceneGraph/GameObjects/DestroyObjects.h"
 #include "Runtime/SceneGraph/GameObjects/GameObject.h"
@@ -8,7 +9,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <map>
 #include <vector>
 
@@ -197,4 +200,95 @@ TEST(NavMeshSourceCollectionTest, CollidersNeedThePhysicsModule)
     EXPECT_TRUE(out.empty());
     EXPECT_TRUE(
         NavMeshBuilder::CollectSources(-1, bounds, nullptr, false, kCollectRenderMeshes, 0, nullptr, 0, out));
+}
+
+namespace
+{
+// Stands in for the renderer system: the candidates it reports, and the root it was asked about.
+struct ScriptedRenderers
+{
+    static inline std::vector<NavMeshRendererCandidate> candidates;
+    static inline Component* askedRoot = nullptr;
+
+    ScriptedRenderers()
+    {
+        candidates.clear();
+        askedRoot = nullptr;
+        NavMeshGeometryHooks hooks;
+        hooks.collectMeshRenderers = [](Component* root, dynamic_array<NavMeshRendererCandidate>& out)
+        {
+            askedRoot = root;
+            for (const NavMeshRendererCandidate& c : candidates)
+                out.push_back(c);
+        };
+        SetNavMeshGeometryHooks(hooks);
+    }
+    ~ScriptedRenderers() { SetNavMeshGeometryHooks(NavMeshGeometryHooks()); }
+};
+} // namespace
+
+TEST(NavMeshSourceCollectionTest, RenderMeshesAreFilteredByStateLayerMarkupsAndBounds)
+{
+    CollectionScene scene;
+    ScriptedRenderers renderers;
+    struct Case
+    {
+        const char* name;
+        bool enabled;
+        int32_t meshID;
+        uint32_t layer;
+        float x;
+        bool ignored;
+        bool collected;
+    } cases[] = {
+        {"collected", true, 5, 0, 0, false, true},
+        {"disabled", false, 5, 0, 0, false, false},
+        {"without a mesh", true, 0, 0, 0, false, false},
+        {"outside the layer mask", true, 5, 3, 0, false, false},
+        {"under an ignored markup", true, 5, 0, 0, true, false},
+        {"outside the bounds", true, 5, 0, 30, false, false},
+        {"touching the bounds is no overlap", true, 5, 0, 7, false, false},
+    };
+    std::vector<NavMeshBuildMarkup> markups;
+    for (const Case& c : cases)
+    {
+        Transform& t = scene.Box(nullptr, Vector3f(1, 1, 1), c.layer);
+        t.SetPosition(Vector3f(c.x, 2, 0));
+        NavMeshRendererCandidate candidate;
+        candidate.renderer = &t;
+        candidate.enabled = c.enabled;
+        candidate.meshID = c.meshID;
+        candidate.worldBounds = AABB(Vector3f(c.x, 0, 0), Vector3f(1, 1, 1));
+        ScriptedRenderers::candidates.push_back(candidate);
+        if (c.ignored)
+            markups.push_back(Ignore(t));
+    }
+
+    // Bounds reach x from -6 to 6.
+    dynamic_array<NavMeshBuildSource> out(kMemTempAlloc);
+    ASSERT_TRUE(NavMeshBuilder::CollectSources(~(1 << 3), AABB(Vector3f(0, 0, 0), Vector3f(6, 6, 6)), nullptr,
+                                               true, kCollectRenderMeshes, 4, markups.data(), markups.size(),
+                                               out));
+    for (size_t i = 0; i < std::size(cases); ++i)
+    {
+        SCOPED_TRACE(cases[i].name);
+        const int32_t id = ScriptedRenderers::candidates[i].renderer->GetInstanceID();
+        const auto found = std::find_if(out.begin(), out.end(),
+                                        [&](const NavMeshBuildSource& s) { return s.componentID == id; });
+        ASSERT_EQ(cases[i].collected, found != out.end());
+        if (found == out.end())
+            continue;
+        EXPECT_EQ(kBuildSourceMesh, found->shape);
+        EXPECT_EQ(5, found->sourceObjectID);
+        EXPECT_EQ(4, found->area);
+        EXPECT_EQ(Vector3f(0, 2, 0), found->transform.GetPosition())
+            << "the transform's local-to-world matrix";
+    }
+
+    // Without bounds, mask or markups every enabled renderer with a mesh comes; a root is handed on.
+    Transform& root = *scene.Box(nullptr).GetGameObjectPtr()->QueryComponent<Transform>();
+    ASSERT_TRUE(
+        NavMeshBuilder::CollectSources(-1, AABB(), &root, false, kCollectRenderMeshes, 0, nullptr, 0, out));
+    EXPECT_EQ(&root, ScriptedRenderers::askedRoot);
+    EXPECT_EQ(5u, out.size());
 }
