@@ -18,6 +18,9 @@ bool NavMeshBuilder::UpdateNavMeshData(NavMeshData* data, const NavMeshBuildSett
                                        const AABB& localBounds, const NavMeshBuildDebugSettings& debug)
 {
     (void)debug;
+    // A pending asynchronous build of the data would apply tile indices this build changes.
+    if (data != nullptr)
+        GetNavMeshManager().GetBuildManager().CancelBuildOperationsForData(data);
     return RunNavMeshBuild(data, settings, sources, count, localBounds);
 }
 

@@ -163,3 +163,22 @@ TEST_F(NavMeshBuildManagerTest, DataDestroyedDuringABuildIsLeftAloneAndTheBuildS
     operation->Release();
     Object::DestroyAndFree(witness);
 }
+
+TEST_F(NavMeshBuildManagerTest, ABuildInPlaceSupersedesAPendingBuildOfTheSameData)
+{
+    NavMeshData* data = NewBuildData();
+    NavMeshData* expected = NewBuildData();
+    const std::vector<NavMeshBuildSource> narrow{FloorBox(0, 8)}, wide{FloorBox(2, 12)};
+    NavMeshBuildOperation* pending = StartBuild(*data, narrow);
+    ASSERT_TRUE(NavMeshBuilder::UpdateNavMeshData(data, QuarterCells(), wide.data(), wide.size(), kBounds,
+                                                  NavMeshBuildDebugSettings{}));
+    ASSERT_TRUE(NavMeshBuilder::UpdateNavMeshData(expected, QuarterCells(), wide.data(), wide.size(), kBounds,
+                                                  NavMeshBuildDebugSettings{}));
+    EXPECT_EQ(nullptr, pending->GetTarget());
+    WaitUntilDone(*pending);
+    NavMeshUpdateStage();
+    EXPECT_EQ(Hashes(*expected), Hashes(*data)) << "the earlier build applies nothing over it";
+    pending->Release();
+    Object::DestroyAndFree(data);
+    Object::DestroyAndFree(expected);
+}
