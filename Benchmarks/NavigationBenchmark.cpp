@@ -3,6 +3,8 @@
 #include "Benchmarks/DetourCrowdBaseline.h"
 #include "Runtime/Core/Jobs/JobSystem.h"
 #include "Runtime/Core/Memory/MemoryManager.h"
+#include "Runtime/Navigation/Building/NavMeshTileConfig.h"
+#include "Runtime/Navigation/Building/RuntimeNavMeshBuilder.h"
 #include "Runtime/Navigation/Components/NavMeshAgent.h"
 #include "Runtime/Navigation/Crowd/CrowdManager.h"
 #include "Runtime/Navigation/Data/NavMeshData.h"
@@ -15,6 +17,8 @@
 #include "Runtime/SceneGraph/GameObjects/GameObject.h"
 #include "Runtime/SceneGraph/Managers/GameManager.h"
 #include "Runtime/SceneGraph/Transform/Transform.h"
+
+#include <Recast.h>
 
 #include <algorithm>
 #include <cmath>
@@ -31,7 +35,9 @@
 // per-frame write-back of 500 agents in 50 hierarchies (a root and nine children each) onto their
 // transforms, in parallel jobs, against setting the same positions with Transform::SetPosition in a loop.
 // The crowd's update of 200 agents on 32 x 32 polygons, in its parallel batches, against DetourCrowd's
-// single-threaded update of the same agents and avoidance parameters on the same polygons.
+// single-threaded update of the same agents and avoidance parameters on the same polygons. The run-time
+// build of a 20 x 20 floor with 50 boxes on it (hashing, the tile jobs, the tile blobs) against the same
+// Recast steps called one tile after another on the same triangles.
 namespace
 {
 const int kQuadsX = 64;
@@ -719,6 +725,133 @@ void BM_WriteJobsFloor(benchmark::State& state)
     }
 }
 BENCHMARK(BM_WriteJobsFloor)->UseRealTime();
+
+// The floor and 50 boxes of 0.5 to 1.5 units scattered on it, half of them turned.
+std::vector<NavMeshBuildSource> FloorWithBoxes()
+{
+    std::vector<NavMeshBuildSource> sources;
+    NavMeshBuildSource floor{};
+    floor.transform.SetIdentity();
+    floor.transform.SetTranslate(Vector3f(0, -0.5f, 0));
+    floor.size = Vector3f(20, 1, 20);
+    floor.shape = kBuildSourceBox;
+    sources.push_back(floor);
+    for (int i = 0; i < 50; ++i)
+    {
+        NavMeshBuildSource box = floor;
+        const float side = 0.5f + float(i % 5) * 0.25f;
+        const float angle = (i % 2) != 0 ? 0.4f : 0.0f;
+        box.transform.SetTR(Vector3f(float(i % 10) * 1.9f - 8.5f, side * 0.5f, float(i / 10) * 3.6f - 7.2f),
+                            Quaternionf(0, std::sin(angle), 0, std::cos(angle)));
+        box.size = Vector3f(side, side, side);
+        sources.push_back(box);
+    }
+    return sources;
+}
+
+const AABB kFloorBounds(Vector3f(0, 0, 0), Vector3f(15, 10, 15));
+
+void BM_BuildFloorTiles(benchmark::State& state)
+{
+    const std::vector<NavMeshBuildSource> sources = FloorWithBoxes();
+    const NavMeshBuildSettings settings;
+    size_t tiles = 0;
+    for (auto _ : state)
+    {
+        state.PauseTiming();
+        NavMeshData* data = static_cast<NavMeshData*>(
+            Object::CreateObjectOfType(NavMeshData::GetClassTypeRecord(), 0, kMemBaseObject));
+        state.ResumeTiming();
+        RunNavMeshBuild(data, settings, sources.data(), sources.size(), kFloorBounds);
+        state.PauseTiming();
+        tiles = data->GetNavMeshTiles().size();
+        Object::DestroyAndFree(data);
+        state.ResumeTiming();
+    }
+    state.counters["tiles"] = double(tiles);
+}
+BENCHMARK(BM_BuildFloorTiles)->UseRealTime()->Unit(benchmark::kMillisecond);
+
+// The boxes' triangles as the build makes them, all twelve of each box, in world space.
+void FloorTriangles(const std::vector<NavMeshBuildSource>& sources, std::vector<float>& verts,
+                    std::vector<int>& tris)
+{
+    static const int kBoxTris[36] = {0, 1, 2, 3, 2, 1, 4, 0, 6, 6, 0, 2, 5, 1, 4, 4, 1, 0,
+                                     7, 3, 1, 7, 1, 5, 5, 4, 7, 7, 4, 6, 7, 2, 3, 7, 6, 2};
+    for (const NavMeshBuildSource& s : sources)
+    {
+        const int base = int(verts.size() / 3);
+        const Vector3f h = s.size * 0.5f;
+        for (int k = 0; k < 8; ++k)
+        {
+            const Vector3f p = s.transform.MultiplyPoint3(
+                Vector3f((k & 1) != 0 ? -h.x : h.x, (k & 2) != 0 ? -h.y : h.y, (k & 4) != 0 ? -h.z : h.z));
+            verts.insert(verts.end(), {p.x, p.y, p.z});
+        }
+        for (int t : kBoxTris)
+            tris.push_back(base + t);
+    }
+}
+
+void BM_RecastFloorTiles(benchmark::State& state)
+{
+    const std::vector<NavMeshBuildSource> sources = FloorWithBoxes();
+    std::vector<float> verts;
+    std::vector<int> tris;
+    FloorTriangles(sources, verts, tris);
+    const int triCount = int(tris.size() / 3);
+    float bmin[3] = {1e30f, 1e30f, 1e30f}, bmax[3] = {-1e30f, -1e30f, -1e30f};
+    for (size_t i = 0; i < verts.size(); ++i)
+    {
+        bmin[i % 3] = std::min(bmin[i % 3], verts[i]);
+        bmax[i % 3] = std::max(bmax[i % 3], verts[i]);
+    }
+    const NavMeshTileConfig base =
+        ComputeBaseTileConfig(ValidateNavMeshBuildSettings(NavMeshBuildSettings()), bmin, bmax);
+    const float width = float(base.tileSize) * base.cs;
+    std::vector<unsigned char> areas(static_cast<size_t>(triCount));
+    rcContext ctx(false);
+    for (auto _ : state)
+    {
+        for (int z = int(std::floor(base.bmin[2] / width)); z <= int(std::floor(base.bmax[2] / width)); ++z)
+            for (int x = int(std::floor(base.bmin[0] / width)); x <= int(std::floor(base.bmax[0] / width));
+                 ++x)
+            {
+                NavMeshTileConfig cfg;
+                if (!ComputeTileConfig(cfg, x, z, base))
+                    continue;
+                rcHeightfield* hf = rcAllocHeightfield();
+                rcCompactHeightfield* chf = rcAllocCompactHeightfield();
+                rcContourSet* cset = rcAllocContourSet();
+                rcPolyMesh* pmesh = rcAllocPolyMesh();
+                rcPolyMeshDetail* dmesh = rcAllocPolyMeshDetail();
+                rcCreateHeightfield(&ctx, *hf, cfg.width, cfg.height, cfg.bmin, cfg.bmax, cfg.cs, cfg.ch);
+                std::fill(areas.begin(), areas.end(), 0);
+                rcMarkWalkableTriangles(&ctx, cfg.walkableSlopeAngle, verts.data(), int(verts.size() / 3),
+                                        tris.data(), triCount, areas.data());
+                rcRasterizeTriangles(&ctx, verts.data(), int(verts.size() / 3), tris.data(), areas.data(),
+                                     triCount, *hf, cfg.walkableClimb);
+                rcFilterLowHangingWalkableObstacles(&ctx, cfg.walkableClimb, *hf);
+                rcFilterLedgeSpans(&ctx, cfg.walkableHeight, cfg.walkableClimb, *hf);
+                rcFilterWalkableLowHeightSpans(&ctx, cfg.walkableHeight, *hf);
+                rcBuildCompactHeightfield(&ctx, cfg.walkableHeight, cfg.walkableClimb, *hf, *chf);
+                rcErodeWalkableArea(&ctx, cfg.walkableRadius, *chf);
+                rcBuildRegionsMonotone(&ctx, *chf, cfg.borderSize, cfg.minRegionArea, 0);
+                rcBuildContours(&ctx, *chf, cfg.maxSimplificationError, cfg.maxEdgeLen, *cset,
+                                RC_CONTOUR_TESS_WALL_EDGES);
+                if (cset->nconts > 0 && rcBuildPolyMesh(&ctx, *cset, cfg.maxVertsPerPoly, *pmesh))
+                    rcBuildPolyMeshDetail(&ctx, *pmesh, *chf, cfg.detailSampleDist, cfg.detailSampleMaxError,
+                                          *dmesh);
+                benchmark::DoNotOptimize(dmesh->ntris);
+                rcFreeHeightField(hf);
+                rcFreeCompactHeightfield(chf);
+                rcFreeContourSet(cset);
+                rcFreePolyMesh(pmesh);
+                rcFreePolyMeshDetail(dmesh);
+            }
+    }
+}
+BENCHMARK(BM_RecastFloorTiles)->UseRealTime()->Unit(benchmark::kMillisecond);
 } // namespace
 
 int main(int argc, char** argv)
@@ -738,7 +871,8 @@ int main(int argc, char** argv)
                           // Runs timed in real time carry the suffix in their names.
                           {"BM_WriteAgentTransforms/real_time", "BM_SetPositionLoop/real_time"},
                           {"BM_WriteJobsFloor/real_time", "BM_SetPositionLoop/real_time"},
-                          {"BM_UpdateCrowd/real_time", "BM_DetourCrowdUpdate/real_time"}});
+                          {"BM_UpdateCrowd/real_time", "BM_DetourCrowdUpdate/real_time"},
+                          {"BM_BuildFloorTiles/real_time", "BM_RecastFloorTiles/real_time"}});
     benchmark::Shutdown();
     // The scene's objects go with the process; the manager and the jobs end first.
     DestroyNavMeshManager();

@@ -2,9 +2,10 @@
 
 #include "Classes/Messages/PlatformMessages.h"
 #include "Classes/Startup/AudioStages.h"
+#include "Classes/Startup/DirectorStages.h"
+#include "Classes/Startup/NavMeshGeometryAccess.h"
 #include "Classes/Startup/ParticleStages.h"
 #include "Classes/Startup/WebRequestStages.h"
-#include "Classes/Startup/DirectorStages.h"
 #include "Classes/UI/Keyboard.h"
 
 #include "Classes/EngineClasses/EngineClassList.h"
@@ -443,6 +444,7 @@ void InstallPlayerServices(const char* bundlePath)
     InstallAudioModule();
     // Particles step at their two stages by the time manager's clock, both above them.
     InstallParticleStages();
+    InstallNavMeshGeometryAccess();
     // Web requests step in the loop and reach managed code, both above networking.
     InstallWebRequestModule();
     // Mouse messages to scripts come from the managed side of the bridge, above the player loop.

@@ -1,5 +1,6 @@
 #include "Tools/DataWriter/NavMeshTileBuilder.h"
 
+#include "Runtime/Navigation/Building/RuntimeNavMeshBuilder.h"
 #include "Runtime/Navigation/Data/NavMeshDataTransfer.h"
 #include "Runtime/Navigation/Store/NavMeshTileFormat.h"
 #include "Tools/DataWriter/BuiltObject.h"
@@ -320,11 +321,56 @@ bool BuildNavMeshTile(const NavMeshTileSource& source, std::vector<uint8_t>& blo
     return true;
 }
 
+// Box sources baked through the run-time builder over the boxes' joint bounds.
+bool BakeBoxes(const rapidjson::Value& boxes, const NavMeshBuildSettings& settings, NavMeshData& data,
+               std::string& error)
+{
+    std::vector<NavMeshBuildSource> sources;
+    Vector3f low(0, 0, 0), high(0, 0, 0);
+    for (rapidjson::SizeType i = 0; i < boxes.Size(); ++i)
+    {
+        const rapidjson::Value& box = boxes[i];
+        float center[3], size[3];
+        if (!box.IsObject() || !box.HasMember("center") || !box.HasMember("size") ||
+            !ReadVector(box["center"], 3, center) || !ReadVector(box["size"], 3, size))
+        {
+            error = "box " + std::to_string(i) + " needs a \"center\" and a \"size\" of 3 numbers";
+            return false;
+        }
+        NavMeshBuildSource source{};
+        source.transform.SetIdentity();
+        source.transform.SetTranslate(Vector3f(center[0], center[1], center[2]));
+        source.size = Vector3f(size[0], size[1], size[2]);
+        source.shape = kBuildSourceBox;
+        source.area = box.HasMember("area") && box["area"].IsInt() ? box["area"].GetInt() : 0;
+        if (source.area < 0 || source.area > 31)
+        {
+            error = "box " + std::to_string(i) + " has an area outside 0..31";
+            return false;
+        }
+        const Vector3f c(center[0], center[1], center[2]),
+            h(std::fabs(size[0]) * 0.5f, std::fabs(size[1]) * 0.5f, std::fabs(size[2]) * 0.5f);
+        low = i == 0 ? c - h
+                     : Vector3f(std::min(low.x, c.x - h.x), std::min(low.y, c.y - h.y),
+                                std::min(low.z, c.z - h.z));
+        high = i == 0 ? c + h
+                      : Vector3f(std::max(high.x, c.x + h.x), std::max(high.y, c.y + h.y),
+                                 std::max(high.z, c.z + h.z));
+        sources.push_back(source);
+    }
+    RunNavMeshBuild(&data, settings, sources.data(), sources.size(),
+                    AABB((low + high) * 0.5f, (high - low) * 0.5f));
+    return true;
+}
+
 bool BuildNavMeshDataObject(const rapidjson::Value& description, DescribedObject& object, std::string& error)
 {
-    if (!description.IsObject() || !description.HasMember("tiles") || !description["tiles"].IsArray())
+    const bool baked =
+        description.IsObject() && description.HasMember("boxes") && description["boxes"].IsArray();
+    if (!description.IsObject() ||
+        (!baked && (!description.HasMember("tiles") || !description["tiles"].IsArray())))
     {
-        error = "navigation data needs its \"tiles\"";
+        error = "navigation data needs its \"tiles\" or \"boxes\"";
         return false;
     }
     // Made off the registry: only its stored fields are used.
@@ -356,9 +402,17 @@ bool BuildNavMeshDataObject(const rapidjson::Value& description, DescribedObject
     }
     data.SetPosition(Vector3f(position[0], position[1], position[2]));
     data.SetRotation(Quaternionf(rotation[0], rotation[1], rotation[2], rotation[3]));
+    if (baked)
+    {
+        settings.manualCellSize = description.HasMember("cellSize") ? 1 : 0;
+        settings.manualTileSize = marksSides ? 1 : 0;
+        if (!BakeBoxes(description["boxes"], settings, data, error))
+            return false;
+    }
     Vector3f low(0, 0, 0), high(0, 0, 0);
     bool anyVertex = false;
-    const rapidjson::Value& tiles = description["tiles"];
+    static const rapidjson::Value kNoTiles(rapidjson::kArrayType);
+    const rapidjson::Value& tiles = baked ? kNoTiles : description["tiles"];
     for (rapidjson::SizeType t = 0; t < tiles.Size(); ++t)
     {
         NavMeshTileSource source;
@@ -383,7 +437,8 @@ bool BuildNavMeshDataObject(const rapidjson::Value& description, DescribedObject
         }
         data.AddTile(blob.data(), blob.size(), Hash128());
     }
-    data.SetSourceBounds(AABB((low + high) * 0.5f, (high - low) * 0.5f));
+    if (!baked)
+        data.SetSourceBounds(AABB((low + high) * 0.5f, (high - low) * 0.5f));
     if ((description.HasMember("offMeshLinks") &&
          (!description["offMeshLinks"].IsArray() ||
           !ReadOffMeshLinks(description["offMeshLinks"], data, error))) ||

@@ -48,6 +48,8 @@ bool BuildNavMeshTile(const NavMeshTileSource& source, std::vector<uint8_t>& blo
 //   tiles'
 //                                                                           sides carry border codes
 //   "agentRadius": 0.5, "agentHeight": 2, "agentClimb": 0.4                 optional
+//   "boxes": [{"center": [x, y, z], "size": [x, y, z], "area": 0}, ...]   in place of "tiles": baked
+//                                                                           by the run-time builder
 //   "tiles": [{"x": 0, "y": 0,                                             x and y optional
 //              "version": 16,                                              optional: another is refused
 //              "vertices": [[x, y, z], ...],

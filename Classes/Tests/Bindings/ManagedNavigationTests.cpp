@@ -10,6 +10,8 @@
 #include "Runtime/Core/Testing/LogCapture.h"
 #include "Runtime/Navigation/Components/NavMeshAgent.h"
 
+#include "Runtime/Core/Threads/Thread.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -47,15 +49,20 @@ PE::Quaternion Identity()
     return PE::Quaternion{0, 0, 0, 1};
 }
 
-// A box source at the point: its top, half a unit up, is walkable.
+// Quarter-unit cells hold the boxes' edges exactly; the voxel surface lies a cell (0.125) above a
+// box's top and the build erodes the ground by the agent's radius (0.5).
+const float kBuildCellSize = 0.25f;
+
+// A box source at the point whose walkable top, half a unit up, is size wide.
 AI::NavMeshBuildSource BoxAt(float x, float z, float size, int32_t area = 0)
 {
     AI::NavMeshBuildSource source{};
     source.m_Transform = PE::Matrix4x4{};
     source.m_Transform.m00 = source.m_Transform.m11 = source.m_Transform.m22 = source.m_Transform.m33 = 1.0f;
     source.m_Transform.m03 = x;
+    source.m_Transform.m13 = -0.5f * kBuildCellSize;
     source.m_Transform.m23 = z;
-    source.m_Size = V3(size, 1, size);
+    source.m_Size = V3(size + 1.0f, 1, size + 1.0f);
     source.m_Shape = 2;
     source.m_Area = area;
     return source;
@@ -69,7 +76,10 @@ struct PlacedData
     explicit PlacedData(Ref<AI::NavMeshBuilder::SourceList> sources)
     {
         AI::NavMeshBuildSettings settings = AI::NavMesh::GetSettingsByID(0);
-        data = AI::NavMeshBuilder::BuildNavMeshData(settings, sources, PE::Bounds{}, V3(0, 0, 0), Identity());
+        settings.set_manualCellSize(true);
+        settings.set_cellSize(kBuildCellSize);
+        data = AI::NavMeshBuilder::BuildNavMeshData(
+            settings, sources, PE::Bounds::New(V3(0, 0, 0), V3(1000, 100, 1000)), V3(0, 0, 0), Identity());
         instance = AI::NavMesh::AddNavMeshData(data, V3(3000, 0, 0), Identity());
     }
     ~PlacedData()
@@ -192,12 +202,14 @@ TEST(ManagedNavigation, BuildsReadTheSourceListWithinItsArray)
     }
     sources->_size = 4;
 
-    // The asynchronous form is done when it returns.
+    // The asynchronous form is done once its thread and tile jobs are, with progress 1.
     Ref<AI::NavMeshData> data = AI::NavMeshData::New(0);
     Ref<PE::AsyncOperation> operation = AI::NavMeshBuilder::UpdateNavMeshDataAsync(
-        data, AI::NavMesh::GetSettingsByID(0), sources, PE::Bounds{});
+        data, AI::NavMesh::GetSettingsByID(0), sources, PE::Bounds::New(V3(0, 0, 0), V3(1000, 100, 1000)));
     ASSERT_TRUE(static_cast<bool>(operation));
-    EXPECT_TRUE(operation->get_isDone());
+    while (!operation->get_isDone())
+        Thread::Sleep(0.001);
+    EXPECT_EQ(operation->get_progress(), 1.0f);
     PE::Object::DestroyImmediate(data);
 }
 

@@ -4,6 +4,7 @@
 #include "Platform/Brenic/ClassLibrary/Collections.h"
 #include "Platform/Brenic/ClassRecord.h"
 #include "Runtime/Core/Testing/LogCapture.h"
+#include "Runtime/Meshes/Mesh/Mesh.h"
 #include "Runtime/Mono/Bindings/BindingSupport.h"
 #include "Runtime/Mono/Scripting/ScriptingObject.h"
 #include "Runtime/Navigation/Building/NavMeshBuilder.h"
@@ -16,6 +17,8 @@
 #include "Runtime/SceneGraph/GameObjects/GameObject.h"
 #include "Runtime/SceneGraph/Managers/GameManager.h"
 #include "Runtime/Serialization/Async/AsyncOperation.h"
+
+#include "Runtime/Core/Threads/Thread.h"
 
 #include <gtest/gtest.h>
 
@@ -395,20 +398,22 @@ TEST(NavigationBindings, BuildSourcesObstaclesAndBuilds)
     EXPECT_TRUE(obstacle.GetCarving());
     EXPECT_NE(obstacle.GetChangeFlags() & NavMeshObstacle::kChangedParameters, 0u);
 
-    // Nothing to collect: an empty array, never null, for render meshes and for colliders alike.
+    // Nothing in the layer mask: an empty array, never null, for render meshes and for colliders alike.
     AABB bounds(Vector3f(0, 0, 0), Vector3f(10, 10, 10));
     ScriptingArrayPtr markups = ScriptingArrayNew(brenic::ClassOf<PlimoEngine::AI::NavMeshBuildMarkup>(),
                                                   sizeof(NavMeshBuildMarkup), 0);
     for (int32_t geometry : {kCollectRenderMeshes, kCollectPhysicsColliders})
     {
-        ScriptingArrayPtr sources = collect(-1, &bounds, nullptr, false, geometry, 0, markups);
+        ScriptingArrayPtr sources = collect(0, &bounds, nullptr, false, geometry, 0, markups);
         ASSERT_NE(sources, nullptr);
         EXPECT_EQ(GetScriptingArrayLength(sources), 0);
     }
 
     // The list's first count elements are read in place: the missing mesh past the count is not seen.
+    Mesh* mesh =
+        static_cast<Mesh*>(Object::CreateObjectOfType(Mesh::GetClassTypeRecord(), 0, kMemBaseObject));
     brenic::Ref<SourceList> list = brenic::New<SourceList>();
-    list->Add(MeshSource(obstacle.GetInstanceID()));
+    list->Add(MeshSource(mesh->GetInstanceID()));
     list->Add(MeshSource(0x7FFFFF03));
     list->Add(MeshSource(0x7FFFFF05));
     list->RemoveAt(2);
@@ -428,8 +433,10 @@ TEST(NavigationBindings, BuildSourcesObstaclesAndBuilds)
         EXPECT_EQ(capture.Count("RuntimeNavMeshBuilder. Source Mesh missing at index: 1"), 1);
         auto* native = static_cast<NavMeshBuildOperation*>(Scripting::GetNativeRecord(operation));
         ASSERT_NE(native, nullptr);
-        EXPECT_TRUE(native->IsDone());
         EXPECT_EQ(native->GetTarget(), &data);
+        // Done once the builder thread has hashed the (no) tiles.
+        while (!native->IsDone())
+            Thread::Sleep(0.001);
         EXPECT_EQ(
             BINDING("PlimoEngine.AsyncOperation::get_isDone()", bool (*)(ScriptingObjectPtr))(operation),
             true);
@@ -441,4 +448,5 @@ TEST(NavigationBindings, BuildSourcesObstaclesAndBuilds)
 
     DestroyImmediate(obstacle.GetGameObjectPtr());
     DestroyImmediate(&data);
+    Object::DestroyAndFree(mesh);
 }

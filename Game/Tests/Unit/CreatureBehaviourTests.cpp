@@ -46,6 +46,9 @@ struct Fighter : CreatureRig<M::Creature>
     {
         creature->mover->agent = owner->AddComponent<PE::AI::NavMeshAgent>();
         creature->mover->obstacle = owner->AddComponent<PE::AI::NavMeshObstacle>();
+        // Out of agent mode the mover walks its points itself with the agent off, as its obstacle mode
+        // leaves it; an enabled agent would be pushed by the crowd out of its own obstacle.
+        creature->mover->agent->set_enabled(false);
         creature->mover->speed = 10;
         creature->attackRange = 1;
         creature->attackCost = 2;

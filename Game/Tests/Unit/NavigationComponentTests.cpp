@@ -60,8 +60,10 @@ Ref<AI::NavMeshData> SquareData()
     source.m_Size = Vector3::New(4, 1, 4);
     source.m_Shape = 2;
     sources->Add(source);
-    return AI::NavMeshBuilder::BuildNavMeshData(AI::NavMesh::GetSettingsByID(0), sources, PE::Bounds{},
-                                                Vector3::get_zero(), PE::Quaternion::get_identity());
+    return AI::NavMeshBuilder::BuildNavMeshData(
+        AI::NavMesh::GetSettingsByID(0), sources,
+        PE::Bounds::New(Vector3::get_zero(), Vector3::New(100, 100, 100)), Vector3::get_zero(),
+        PE::Quaternion::get_identity());
 }
 
 bool PathCompleteAt(Vector3 centre)
@@ -271,7 +273,12 @@ TEST(NavMeshSurfaces, GatheredVolumesFollowTheScopeTheLayersAndTheAgentType)
         SCOPED_TRACE("scope " + std::to_string(int(c.scope)) + " layers " + std::to_string(c.layers));
         surface->collectScope = c.scope;
         surface->includedLayers.mask = c.layers;
-        EXPECT_EQ(surface->GatherSources()->get_Count(), c.count);
+        // Render meshes elsewhere in the scene may come too: only the modifier boxes are counted.
+        Ref<NavMeshSurface::SourceList> gathered = surface->GatherSources();
+        int boxes = 0;
+        for (int32_t i = 0; i < gathered->get_Count(); ++i)
+            boxes += gathered->get_Item(i).m_Shape == 5 ? 1 : 0;
+        EXPECT_EQ(boxes, c.count);
     }
     surface->collectScope = SourceScope::Children;
     surface->includedLayers.mask = -1;

@@ -19,6 +19,7 @@ public:
     ~WalkableGround();
     static constexpr float kOriginX = 3000.0f;
     static constexpr float kHeight = 0.5f;
+    static constexpr float kCellHeight = 0.125f;
 
 private:
     brenic::Ref<PlimoEngine::AI::NavMeshData> m_Data;

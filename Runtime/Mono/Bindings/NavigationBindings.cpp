@@ -346,9 +346,8 @@ bool NavMeshBuilder_INTERNAL_CALL_UpdateNavMeshDataListInternal(ScriptingObjectP
 {
     size_t count = 0;
     const NavMeshBuildSource* elements = ListElements(sources, count);
-    NavMeshBuilder::UpdateNavMeshData(Scripting::RequireInstance<NavMeshData>(data), *settings, elements,
-                                      count, *localBounds, *debug);
-    return true;
+    return NavMeshBuilder::UpdateNavMeshData(&Scripting::RequireInstance<NavMeshData>(data), *settings,
+                                             elements, count, *localBounds, *debug);
 }
 PLIMO_REGISTER_BINDING_IN(AI, NavMeshBuilder, INTERNAL_CALL_UpdateNavMeshDataListInternal,
                           NavMeshBuilder_INTERNAL_CALL_UpdateNavMeshDataListInternal)

@@ -2,6 +2,7 @@
 
 #include "Runtime/Core/Memory/MemoryManager.h"
 #include "Runtime/Navigation/Building/NavMeshBuildSources.h"
+#include "Runtime/Navigation/Building/NavMeshSourceGeometry.h"
 #include "Runtime/Navigation/Building/NavMeshTileWriter.h"
 
 #include <Recast.h>
@@ -112,6 +113,26 @@ void AddRings(TileGeometry& g, const RuntimeBuildSource& s)
         }
 }
 
+void AddMesh(TileGeometry& g, const RuntimeBuildSource& s)
+{
+    const NavMeshGeometryHooks& hooks = GetNavMeshGeometryHooks();
+    if (s.geometry == nullptr || hooks.readTriangles == nullptr)
+        return;
+    dynamic_array<Vector3f> positions(kMemTempAlloc);
+    dynamic_array<int32_t> triangles(kMemTempAlloc);
+    hooks.readTriangles(*s.geometry, positions, triangles);
+    if (positions.empty())
+        return;
+    const int base = int(g.verts.size() / 3);
+    for (const Vector3f& p : positions)
+        AddPoint(g, s.transform, p);
+    for (int32_t index : triangles)
+        if (index >= 0 && size_t(index) < positions.size())
+            g.tris.push_back(base + index);
+        else
+            g.tris.push_back(base); // damaged indices give degenerate triangles, not reads past the vertices
+}
+
 bool OverlapsXZ(const RuntimeBuildSource& s, const NavMeshTileConfig& c)
 {
     return s.boundsMin.x <= c.bmax[0] && s.boundsMax.x >= c.bmin[0] && s.boundsMin.z <= c.bmax[2] &&
@@ -124,7 +145,9 @@ bool RasteriseSource(rcContext& ctx, const RuntimeBuildSource& s, const NavMeshT
 {
     g.verts.clear();
     g.tris.clear();
-    if (s.shape == kBuildSourceBox)
+    if (s.shape == kBuildSourceMesh)
+        AddMesh(g, s);
+    else if (s.shape == kBuildSourceBox)
         AddBox(g, s);
     else if (s.shape == kBuildSourceSphere || s.shape == kBuildSourceCapsule)
         AddRings(g, s);

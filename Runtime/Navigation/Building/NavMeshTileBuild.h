@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Runtime/Core/Containers/DynamicArray.h"
+#include "Runtime/Core/Math/AABB.h"
 #include "Runtime/Core/Math/Matrix4x4.h"
 #include "Runtime/Core/Math/Vector3.h"
 #include "Runtime/Navigation/Building/NavMeshTileConfig.h"
@@ -8,7 +9,10 @@
 
 #include <cstdint>
 
-// One source as the tile builds read it, in the asset's local space.
+class ThreadSharedData;
+
+// One source as the tile builds read it, in the asset's local space. A mesh holds a counted reference
+// to its shared geometry, which the build job releases.
 struct RuntimeBuildSource
 {
     Vector3f boundsMin;
@@ -16,6 +20,8 @@ struct RuntimeBuildSource
     Matrix4x4f transform;
     uint8_t area;
     uint8_t shape;
+    AABB localBounds;
+    const ThreadSharedData* geometry;
     Vector3f size;
 };
 

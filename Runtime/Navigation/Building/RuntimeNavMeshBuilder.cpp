@@ -1,8 +1,12 @@
 #include "Runtime/Navigation/Building/RuntimeNavMeshBuilder.h"
 
 #include "Runtime/Core/Hash/SpookyHash.h"
+#include "Runtime/Core/Jobs/JobSystem.h"
+#include "Runtime/Core/Jobs/WorkerJobQueue.h"
 #include "Runtime/Core/Logging/LogMessage.h"
 #include "Runtime/Core/Math/Matrix4x4.h"
+#include "Runtime/Core/Threads/ThreadSharedData.h"
+#include "Runtime/Navigation/Building/NavMeshSourceGeometry.h"
 #include "Runtime/Navigation/Manager/NavMeshManager.h"
 #include "Runtime/SceneGraph/Objects/Object.h"
 
@@ -28,8 +32,19 @@ bool ComputeSourceBounds(RuntimeBuildSource& s)
     const Matrix4x4f& m = s.transform;
     if (s.shape == kBuildSourceMesh)
     {
-        // Mesh geometry is not reachable from here yet: such sources add no bounds.
-        s.boundsMin = s.boundsMax = m.GetPosition();
+        const Vector3f c = s.localBounds.m_Center, e = s.localBounds.m_Extent;
+        const float inf = std::numeric_limits<float>::infinity();
+        s.boundsMin = Vector3f(inf, inf, inf);
+        s.boundsMax = Vector3f(-inf, -inf, -inf);
+        for (int k = 0; k < 8; ++k)
+        {
+            const Vector3f p = m.MultiplyPoint3(
+                Vector3f(c.x + (k & 1 ? e.x : -e.x), c.y + (k & 2 ? e.y : -e.y), c.z + (k & 4 ? e.z : -e.z)));
+            s.boundsMin = Vector3f(std::min(s.boundsMin.x, p.x), std::min(s.boundsMin.y, p.y),
+                                   std::min(s.boundsMin.z, p.z));
+            s.boundsMax = Vector3f(std::max(s.boundsMax.x, p.x), std::max(s.boundsMax.y, p.y),
+                                   std::max(s.boundsMax.z, p.z));
+        }
         return true;
     }
     if (s.shape < kBuildSourceBox || s.shape > kBuildSourceModifierBox)
@@ -44,11 +59,104 @@ bool ComputeSourceBounds(RuntimeBuildSource& s)
     return true;
 }
 
+// A mesh source's bounds and geometry; false, reported, when its mesh is missing or unreadable. Without
+// the mesh hooks (programs without meshes) any object of the ID stands for a mesh without triangles.
+bool AcquireSourceMesh(int32_t meshID, int index, RuntimeBuildSource& s)
+{
+    const NavMeshGeometryHooks& hooks = GetNavMeshGeometryHooks();
+    NavMeshSourceMesh mesh;
+    const bool found = hooks.acquireMesh != nullptr ? hooks.acquireMesh(meshID, mesh)
+                                                    : Object::IDToPointer(meshID) != nullptr;
+    if (!found)
+    {
+        LogReport(kLogModeError, 0, "RuntimeNavMeshBuilder. Source Mesh missing at index: %i", index);
+        return false;
+    }
+    if (hooks.acquireMesh != nullptr && !mesh.readable)
+    {
+        LogReport(kLogModeError, 0, "RuntimeNavMeshBuilder. Source Mesh does not allow read access: %s",
+                  mesh.name);
+        if (mesh.geometry != nullptr)
+            mesh.geometry->Release();
+        return false;
+    }
+    s.localBounds = mesh.bounds;
+    s.geometry = mesh.geometry;
+    return true;
+}
+
+void ReleaseGeometry(RuntimeBuildSource& s)
+{
+    if (s.geometry != nullptr)
+        s.geometry->Release();
+    s.geometry = nullptr;
+}
+
+void HashGeometry(const RuntimeBuildSource& s, uint64_t& h1, uint64_t& h2)
+{
+    const NavMeshGeometryHooks& hooks = GetNavMeshGeometryHooks();
+    if (s.geometry == nullptr || hooks.readTriangles == nullptr)
+        return;
+    dynamic_array<Vector3f> positions(kMemTempAlloc);
+    dynamic_array<int32_t> triangles(kMemTempAlloc);
+    hooks.readTriangles(*s.geometry, positions, triangles);
+    if (!positions.empty())
+        SpookyHash::Hash128(positions.data(), positions.size() * sizeof(Vector3f), &h1, &h2);
+    if (!triangles.empty())
+        SpookyHash::Hash128(triangles.data(), triangles.size() * sizeof(int32_t), &h1, &h2);
+}
+
 void HashPiece(const void* data, size_t size, uint64_t& h1, uint64_t& h2)
 {
     SpookyHash::Hash128(data, size, &h1, &h2);
 }
+
+// Runs body over count tiles on the job system, or in place where a program has none.
+void ForEachTile(JobDoneFence& fence, JobForEachFunc body, void* job, size_t count)
+{
+    if (GetJobQueue() == nullptr)
+    {
+        for (size_t i = 0; i < count; ++i)
+            body(job, unsigned(i));
+        return;
+    }
+    EnqueueJobForEach(&fence, body, job, unsigned(count), nullptr, 1);
+}
+
+void HashTileJob(void* user, unsigned i)
+{
+    RuntimeNavMeshBuilder& job = *static_cast<RuntimeNavMeshBuilder*>(user);
+    job.results[i].m_Hash = HashTileInputs(job, job.tileCoords[i * 2], job.tileCoords[i * 2 + 1]);
+}
+
+void BuildTileJob(void* user, unsigned i)
+{
+    RuntimeNavMeshBuilder& job = *static_cast<RuntimeNavMeshBuilder*>(user);
+    if (job.cancelled.load(std::memory_order_relaxed))
+        return;
+    NavMeshTileBuildInput input;
+    input.settings = job.settings;
+    input.base = job.base;
+    input.sources = job.sources.data();
+    input.sourceCount = job.sources.size();
+    BuildTile(input, job.tileCoords[i * 2], job.tileCoords[i * 2 + 1], job.results[i].m_MeshData);
+    job.builtTiles.fetch_add(1, std::memory_order_relaxed);
+}
 } // namespace
+
+RuntimeNavMeshBuilder::~RuntimeNavMeshBuilder()
+{
+    WaitForJobFence(tileFence);
+    for (RuntimeBuildSource& s : sources)
+        ReleaseGeometry(s);
+}
+
+float GetBuildProgress(const RuntimeNavMeshBuilder* job)
+{
+    if (job == nullptr || job->results.empty())
+        return 0.0f;
+    return float(job->builtTiles.load(std::memory_order_relaxed)) / float(job->results.size());
+}
 
 void PrepareSources(RuntimeNavMeshBuilder& job, const NavMeshBuildSource* sources, size_t count,
                     const Vector3f& assetPosition, const Quaternionf& assetRotation)
@@ -66,12 +174,9 @@ void PrepareSources(RuntimeNavMeshBuilder& job, const NavMeshBuildSource* source
         }
         if (in.shape == kBuildSourceTerrain)
             continue; // terrain patches need the terrain system, which gives none here
-        if (in.shape == kBuildSourceMesh && Object::IDToPointer(in.sourceObjectID) == nullptr)
-        {
-            LogReport(kLogModeError, 0, "RuntimeNavMeshBuilder. Source Mesh missing at index: %i", int(i));
-            continue;
-        }
         RuntimeBuildSource s{};
+        if (in.shape == kBuildSourceMesh && !AcquireSourceMesh(in.sourceObjectID, int(i), s))
+            continue;
         s.transform = in.transform;
         s.shape = uint8_t(in.shape);
         s.area = uint8_t(in.area);
@@ -84,7 +189,7 @@ Hash128 HashTileInputs(const RuntimeNavMeshBuilder& job, int32_t x, int32_t z)
 {
     Hash128 result;
     NavMeshTileConfig cfg;
-    if (job.cancelled || !ComputeTileConfig(cfg, x, z, job.base))
+    if (job.cancelled.load(std::memory_order_relaxed) || !ComputeTileConfig(cfg, x, z, job.base))
         return result;
     uint64_t h1 = 0, h2 = 0;
     HashPiece(&job.settings, sizeof(job.settings), h1, h2);
@@ -101,7 +206,10 @@ Hash128 HashTileInputs(const RuntimeNavMeshBuilder& job, int32_t x, int32_t z)
         HashPiece(&s.transform, sizeof(s.transform), h1, h2);
         HashPiece(&s.area, 1, h1, h2);
         HashPiece(&s.shape, 1, h1, h2);
-        HashPiece(&s.size, sizeof(s.size), h1, h2);
+        if (s.shape == kBuildSourceMesh)
+            HashGeometry(s, h1, h2);
+        else
+            HashPiece(&s.size, sizeof(s.size), h1, h2);
     }
     if (any)
     {
@@ -134,6 +242,7 @@ void ScheduleTileBuilds(const NavMeshData& data, RuntimeNavMeshBuilder& job, con
         }
         if (!Touches(s.boundsMin, s.boundsMax, bMin, bMax))
         {
+            ReleaseGeometry(s);
             s = job.sources[job.sources.size() - 1];
             job.sources.pop_back();
             continue;
@@ -161,48 +270,58 @@ void ScheduleTileBuilds(const NavMeshData& data, RuntimeNavMeshBuilder& job, con
     const int x0 = int(std::floor(job.base.bmin[0] / tileWidth)), x1 = int(std::floor(job.base.bmax[0] / tileWidth));
     const int z0 = int(std::floor(job.base.bmin[2] / tileWidth)), z1 = int(std::floor(job.base.bmax[2] / tileWidth));
 
-    // Hash every tile; keep those whose hash the asset does not have yet.
-    dynamic_array<Hash128> hashes(kMemTempAlloc);
-    dynamic_array<int32_t> coords(kMemTempAlloc);
+    // Hash every tile; keep those whose hash the asset does not have yet, in their order.
     for (int z = z0; z <= z1; ++z)
         for (int x = x0; x <= x1; ++x)
         {
-            coords.push_back(x);
-            coords.push_back(z);
-            hashes.push_back(HashTileInputs(job, x, z));
+            job.tileCoords.push_back(x);
+            job.tileCoords.push_back(z);
         }
-    for (size_t i = 0; i < current.size(); ++i)
-        if (std::find(hashes.begin(), hashes.end(), current[i].m_Hash) == hashes.end())
-            job.removals.push_back(int32_t(i));
-    for (size_t t = 0; t < hashes.size(); ++t)
+    const size_t tileCount = job.tileCoords.size() / 2;
+    if (!job.results.resize_initialized(tileCount))
     {
-        if (!hashes[t].IsValid())
+        // Out of memory: the asset keeps its tiles.
+        job.tileCoords.clear();
+        return;
+    }
+    JobDoneFence hashFence;
+    ForEachTile(hashFence, HashTileJob, &job, tileCount);
+    WaitForJobFence(hashFence);
+
+    for (size_t i = 0; i < current.size(); ++i)
+    {
+        bool kept = false;
+        for (const NavMeshTileData& tile : job.results)
+            kept = kept || tile.m_Hash == current[i].m_Hash;
+        if (!kept)
+            job.removals.push_back(int32_t(i));
+    }
+    size_t scheduled = 0;
+    for (size_t t = 0; t < tileCount; ++t)
+    {
+        const Hash128 hash = job.results[t].m_Hash;
+        if (!hash.IsValid())
             continue;
         bool known = false;
         for (const NavMeshTileData& tile : current)
-            known = known || tile.m_Hash == hashes[t];
+            known = known || tile.m_Hash == hash;
         if (known)
             continue;
-        NavMeshTileData* result = job.results.emplace_back();
-        if (result == nullptr)
-            break;
-        result->m_Hash = hashes[t];
-        job.tileCoords.push_back(coords[t * 2]);
-        job.tileCoords.push_back(coords[t * 2 + 1]);
+        job.results[scheduled].m_Hash = hash;
+        job.tileCoords[scheduled * 2] = job.tileCoords[t * 2];
+        job.tileCoords[scheduled * 2 + 1] = job.tileCoords[t * 2 + 1];
+        ++scheduled;
     }
-
-    NavMeshTileBuildInput input;
-    input.settings = job.settings;
-    input.base = job.base;
-    input.sources = job.sources.data();
-    input.sourceCount = job.sources.size();
-    for (size_t i = 0; i < job.results.size() && !job.cancelled; ++i)
-        BuildTile(input, job.tileCoords[i * 2], job.tileCoords[i * 2 + 1], job.results[i].m_MeshData);
+    job.results.resize_initialized(scheduled);
+    job.tileCoords.resize_initialized(scheduled * 2);
+    if (scheduled > 0)
+        ForEachTile(job.tileFence, BuildTileJob, &job, scheduled);
 }
 
 void ApplyBuildResults(NavMeshData& data, RuntimeNavMeshBuilder& job, const AABB& localBounds)
 {
-    if (job.cancelled)
+    WaitForJobFence(job.tileFence);
+    if (job.cancelled.load(std::memory_order_relaxed))
         return;
     if (!job.removals.empty() || !job.results.empty())
     {

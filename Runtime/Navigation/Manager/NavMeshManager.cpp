@@ -1,5 +1,7 @@
 #include "Runtime/Navigation/Manager/NavMeshManager.h"
 
+#include "Runtime/Navigation/Building/NavMeshBuildManager.h"
+
 #include "Runtime/Core/Logging/LogMessage.h"
 #include "Runtime/Core/Memory/StackOrTempBuffer.h"
 #include "Runtime/Navigation/Carving/NavMeshCarving.h"
@@ -76,8 +78,9 @@ NavMeshManager::NavMeshManager()
     : m_AvoidancePredictionTime(kDefaultAvoidancePredictionTime),
       m_PathfindingIterationsPerUpdate(kDefaultPathfindingIterations),
       m_DefaultQueryExtents(0.5f, 2.0f, 0.5f), m_DefaultLinkExtents(0.5f, 0.4f, 0.5f), m_LinkFreeHead(-1),
-      m_LinkSlots(kMemAI), m_Crowd(nullptr), m_Carving(nullptr), m_Store(nullptr), m_Query(nullptr), m_HeightQuery(nullptr),
-      m_Loaded(kMemAI), m_SceneEntries(kMemAI), m_Agents(kMemAI), m_Obstacles(kMemAI),
+      m_LinkSlots(kMemAI), m_Crowd(nullptr), m_Carving(nullptr),
+      m_BuildManager(PLIMO_NEW(NavMeshBuildManager, kMemAI)()), m_Store(nullptr), m_Query(nullptr),
+      m_HeightQuery(nullptr), m_Loaded(kMemAI), m_SceneEntries(kMemAI), m_Agents(kMemAI), m_Obstacles(kMemAI),
       m_ChangedObstacleTransforms(kMemAI), m_LastWriteGroupCount(0), m_NextManager(s_FirstManager)
 {
     s_FirstManager = this;
@@ -85,6 +88,8 @@ NavMeshManager::NavMeshManager()
 
 NavMeshManager::~NavMeshManager()
 {
+    // Builds still running finish on their thread first; none is applied.
+    PLIMO_DELETE(m_BuildManager, kMemAI);
     // Agents outliving the manager are left unregistered, without a crowd agent.
     for (NavMeshAgent* agent : m_Agents)
     {
@@ -357,6 +362,7 @@ void NavMeshManager::NotifyNavMeshDataDestroyed(const NavMeshData* data)
 
 void NavMeshManager::OnNavMeshDataDestroyed(const NavMeshData* data)
 {
+    m_BuildManager->CancelBuildOperationsForData(data);
     dynamic_array<int32_t> surfaces(kMemTempAlloc);
     CollectSurfaces(data, surfaces);
     for (int32_t surfaceID : surfaces)
@@ -956,6 +962,7 @@ void NavMeshManager::UpdateNavigation()
         CompleteCarveJobs();
         UpdateAgents();
     }
+    m_BuildManager->UpdateBuildOperations();
 }
 
 NavMeshManager& GetNavMeshManager()

@@ -21,6 +21,7 @@ class NavMeshQuery;
 struct GarbageCollectorObjectMapping;
 struct NavMeshTileData;
 struct NavMeshWalkableRect;
+class NavMeshBuildManager;
 
 // One tile of a loaded instance as carving sees it: its baked bounds in the surface's space.
 struct NavMeshTileRecord
@@ -64,6 +65,7 @@ public:
     HeightMeshQuery* GetHeightMeshQuery() { return m_HeightQuery; }
     // Made with the first world and kept across teardowns, so resting obstacles stay carved.
     NavMeshCarving* GetCarving() { return m_Carving; }
+    NavMeshBuildManager& GetBuildManager() { return *m_BuildManager; }
     float GetAvoidancePredictionTime() const { return m_AvoidancePredictionTime; }
     void SetAvoidancePredictionTime(float seconds);
     int32_t GetPathfindingIterationsPerUpdate() const { return m_PathfindingIterationsPerUpdate; }
@@ -248,6 +250,7 @@ private:
     dynamic_array<LinkSlot> m_LinkSlots;
     CrowdManager* m_Crowd;
     NavMeshCarving* m_Carving;
+    NavMeshBuildManager* m_BuildManager;
     NavMesh* m_Store;
     NavMeshQuery* m_Query;
     HeightMeshQuery* m_HeightQuery;

@@ -1,10 +1,14 @@
+#include "Runtime/Core/Memory/MemoryManager.h"
 #include "Runtime/Core/Testing/LogCapture.h"
+#include "Runtime/Core/Threads/ThreadSharedData.h"
+#include "Runtime/Navigation/Building/NavMeshSourceGeometry.h"
 #include "Runtime/Navigation/Building/RuntimeNavMeshBuilder.h"
 #include "Runtime/Navigation/Data/NavMeshData.h"
 #include "Runtime/Navigation/Store/NavMeshTileFormat.h"
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <set>
 #include <utility>
 #include <vector>
@@ -144,4 +148,107 @@ TEST(RuntimeNavMeshBuilderTest, UnusableSourcesAndDataAreRefused)
     EXPECT_FALSE(w.data->GetNavMeshTiles().empty());
 
     EXPECT_FALSE(RunNavMeshBuild(nullptr, SmallTiles(), w.sources.data(), w.sources.size(), w.bounds));
+}
+
+namespace
+{
+// A mesh as the geometry hooks give it: an 8 x 8 quad at height 0, centred on the origin.
+struct QuadGeometry : ThreadSharedData
+{
+    QuadGeometry() : ThreadSharedData(kMemAI) {}
+};
+
+struct ScriptedMeshes
+{
+    static inline QuadGeometry* quad = nullptr;
+    static inline bool readable = true;
+
+    ScriptedMeshes()
+    {
+        quad = PLIMO_NEW(QuadGeometry, kMemAI)();
+        readable = true;
+        NavMeshGeometryHooks hooks;
+        hooks.acquireMesh = [](int32_t meshID, NavMeshSourceMesh& out)
+        {
+            if (meshID != 77)
+                return false;
+            out.readable = readable;
+            out.name = "Floor";
+            out.bounds = AABB(Vector3f(0, 0, 0), Vector3f(4, 0, 4));
+            quad->AddRef();
+            out.geometry = quad;
+            return true;
+        };
+        hooks.readTriangles =
+            [](const ThreadSharedData&, dynamic_array<Vector3f>& positions, dynamic_array<int32_t>& triangles)
+        {
+            for (const Vector3f& p :
+                 {Vector3f(-4, 0, -4), Vector3f(-4, 0, 4), Vector3f(4, 0, 4), Vector3f(4, 0, -4)})
+                positions.push_back(p);
+            for (int32_t i : {0, 1, 2, 0, 2, 3})
+                triangles.push_back(i);
+        };
+        SetNavMeshGeometryHooks(hooks);
+    }
+    ~ScriptedMeshes()
+    {
+        SetNavMeshGeometryHooks(NavMeshGeometryHooks());
+        quad->Release();
+    }
+};
+
+NavMeshBuildSource MeshSource(int32_t meshID, const Vector3f& scale)
+{
+    NavMeshBuildSource s{};
+    s.transform.SetScale(scale);
+    s.shape = kBuildSourceMesh;
+    s.sourceObjectID = meshID;
+    return s;
+}
+
+// The tile blobs by coordinates.
+std::map<std::pair<int, int>, std::vector<uint8_t>> Blobs(const NavMeshData& data)
+{
+    std::map<std::pair<int, int>, std::vector<uint8_t>> blobs;
+    for (const NavMeshTileData& tile : data.GetNavMeshTiles())
+    {
+        const NavMeshTileHeader* h = reinterpret_cast<const NavMeshTileHeader*>(tile.m_MeshData.data());
+        blobs[{h->x, h->y}] = std::vector<uint8_t>(tile.m_MeshData.begin(), tile.m_MeshData.end());
+    }
+    return blobs;
+}
+} // namespace
+
+TEST(RuntimeNavMeshBuilderTest, MeshSourcesBuildFromTheirGeometryAndAMirroredMeshAsTheUnmirrored)
+{
+    ScriptedMeshes meshes;
+    BuildWorld plain, mirrored;
+    plain.sources = {MeshSource(77, Vector3f(1, 1, 1))};
+    mirrored.sources = {MeshSource(77, Vector3f(-1, 1, 1))};
+    ASSERT_TRUE(plain.Update());
+    ASSERT_TRUE(mirrored.Update());
+    const auto blobs = Blobs(*plain.data);
+    ASSERT_EQ(4u, blobs.size());
+    for (const auto& tile : blobs)
+    {
+        const NavMeshTileHeader* h = reinterpret_cast<const NavMeshTileHeader*>(tile.second.data());
+        EXPECT_GT(h->polyCount, 0) << "tile " << tile.first.first << ", " << tile.first.second;
+    }
+    EXPECT_EQ(blobs, Blobs(*mirrored.data)) << "the mirrored winding is turned back";
+    EXPECT_NE(plain.Tiles(), mirrored.Tiles()) << "their inputs differ";
+    EXPECT_EQ(1, ScriptedMeshes::quad->GetRefCount()) << "the build let go of the geometry";
+}
+
+TEST(RuntimeNavMeshBuilderTest, MissingAndUnreadableMeshesAreReportedAndLeftOut)
+{
+    ScriptedMeshes meshes;
+    ScriptedMeshes::readable = false;
+    BuildWorld w;
+    w.sources = {MeshSource(77, Vector3f(1, 1, 1)), MeshSource(78, Vector3f(1, 1, 1))};
+    LogCapture log;
+    ASSERT_TRUE(w.Update());
+    EXPECT_TRUE(log.Contains("RuntimeNavMeshBuilder. Source Mesh does not allow read access: Floor"));
+    EXPECT_TRUE(log.Contains("RuntimeNavMeshBuilder. Source Mesh missing at index: 1"));
+    EXPECT_TRUE(w.data->GetNavMeshTiles().empty());
+    EXPECT_EQ(1, ScriptedMeshes::quad->GetRefCount());
 }

@@ -360,3 +360,38 @@ TEST(NavMeshTileBuilderTest, LinksHeightMeshesAndTileVersionsAreWritten)
         description, error));
     EXPECT_NE(error.find("indices name its vertices"), std::string::npos) << error;
 }
+
+// Boxes baked through the run-time builder: a floor of tiles the store accepts, the block in its middle
+// cut out, with the settings recorded; a box without its size is refused.
+TEST(NavMeshTileBuilderTest, DescribedBoxesAreBakedIntoTiles)
+{
+    const char json[] = R"({"objects": [
+  {"localIdentifier": 5, "classID": 238, "className": "NavMeshData", "navMeshData": {
+    "name": "Baked", "cellSize": 0.25, "tileSize": 32,
+    "boxes": [{"center": [0, -0.5, 0], "size": [20, 1, 20]}, {"center": [0, 1, 0], "size": [4, 2, 4], "area": 1}]}}
+]})";
+    NavMeshData* data = ReadWrittenNavMeshData(json);
+    EXPECT_EQ(data->GetBuildSettings().cellSize, 0.25f);
+    EXPECT_EQ(data->GetBuildSettings().tileSize, 32);
+    // 20 units at 8 units a tile: tiles -2..1 on both axes.
+    ASSERT_EQ(data->GetNavMeshTiles().size(), 16u);
+    size_t polygons = 0;
+    for (const NavMeshTileData& tile : data->GetNavMeshTiles())
+    {
+        EXPECT_EQ(kNavMeshSuccess, ValidateNavMeshTile(tile.m_MeshData.data(), tile.m_MeshData.size()));
+        NavMeshTileHeader header;
+        std::memcpy(&header, tile.m_MeshData.data(), sizeof(header));
+        polygons += size_t(header.polyCount);
+        EXPECT_TRUE(tile.m_Hash.IsValid()) << "baked tiles carry their inputs' hash";
+    }
+    EXPECT_GT(polygons, 16u);
+    Object::DestroyAndFree(data);
+
+    DataDescription description;
+    std::string error;
+    EXPECT_FALSE(ParseDataDescription(
+        R"({"objects": [{"localIdentifier": 5, "classID": 238, "className": "NavMeshData", "navMeshData": {
+            "boxes": [{"center": [0, 0, 0]}]}}]})",
+        description, error));
+    EXPECT_NE(error.find("box 0 needs a \"center\" and a \"size\""), std::string::npos) << error;
+}
