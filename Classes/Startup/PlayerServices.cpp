@@ -243,6 +243,8 @@
 //   bridge)                                              event through the bridge
 //   NavMeshManager::SetDeltaTimeFunction (navigation ->  here: the time manager's frame delta
 //   player loop)
+//   NavMeshGeometryHooks (navigation -> meshes,          here (NavMeshGeometryAccess.cpp): run-time
+//   renderers)                                           builds read meshes and render meshes
 //
 //   The director:
 //   kSlotDirector* (player loop -> director), ten slots  here (DirectorStages.cpp): the time manager's
