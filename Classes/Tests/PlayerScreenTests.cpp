@@ -97,3 +97,32 @@ TEST(PlayerScreen, APortraitBundleSavesAPortraitFrame)
     EXPECT_EQ(width, 640);
     EXPECT_EQ(height, 1136);
 }
+
+// The sample's Info.plist lists portrait first, so the launch screen reports a portrait-shaped screen
+// before the game view is laid out in landscape. The cameras must follow the rebuilt surface: the frame
+// is the same as without the list, not a portrait rendering stretched onto the landscape drawable.
+TEST(PlayerScreen, APortraitFirstOrientationListDrawsTheSameLandscapeFrame)
+{
+    UseMesa();
+    std::string rgba[2];
+    for (int withList = 0; withList < 2; ++withList)
+    {
+        SCOPED_TRACE(withList ? "with Info.plist" : "without Info.plist");
+        const fs::path bundle = MakeBundle(withList ? "OrientationList" : "NoOrientationList", SampleFiles(), false);
+        if (withList)
+            std::ofstream(bundle / "Info.plist") << ReadText(fs::path(PLIMO_SAMPLE_DESCRIPTIONS) / "Info.plist");
+        const fs::path png = bundle / "frame.png";
+        const PlayerRun run = RunPlayer(bundle, "-frames 4 -capture-frame 3 -capture-file '" + png.string() + "'");
+        ASSERT_EQ(run.status, 0) << run.output;
+        int width = 0;
+        int height = 0;
+        std::string error;
+        ASSERT_TRUE(EAGLReadPNG(png.c_str(), rgba[withList], width, height, error)) << error;
+        ASSERT_EQ(width, 1136);
+        ASSERT_EQ(height, 640);
+    }
+    size_t differing = 0;
+    for (size_t i = 0; i < rgba[0].size(); ++i)
+        differing += std::abs(int(uint8_t(rgba[0][i])) - int(uint8_t(rgba[1][i]))) > 2;
+    EXPECT_EQ(differing, 0u) << "channels that differ between the two frames";
+}

@@ -1,5 +1,8 @@
 #include "Runtime/PlayerLoop/Screen/ScreenState.h"
 
+#include "Runtime/Cameras/Camera/Camera.h"
+#include "Runtime/Cameras/RenderList/CameraRenderList.h"
+
 #include <utility>
 
 namespace
@@ -14,6 +17,12 @@ bool IsPortrait(int32_t orientation)
 bool IsLandscape(int32_t orientation)
 {
     return orientation == 3 || orientation == 4;
+}
+
+Camera* FindCamera(int32_t id)
+{
+    Object* object = id != 0 ? Object::IDToPointer(id) : nullptr;
+    return object != nullptr && object->Is<Camera>() ? static_cast<Camera*>(object) : nullptr;
 }
 } // namespace
 
@@ -60,6 +69,12 @@ void SetScreenSize(int32_t width, int32_t height)
 {
     s_State.currentWidth = width;
     s_State.currentHeight = height;
+    // A camera keeps the aspect of the target it last saw: one that follows the screen takes the new shape.
+    const CameraRenderList& list = GetCameraRenderList();
+    for (const dynamic_array<int32_t>* cameras : {&list.GetOnscreenCameras(), &list.GetOffscreenCameras()})
+        for (int32_t id : *cameras)
+            if (Camera* camera = FindCamera(id); camera != nullptr && camera->IsAspectImplicit())
+                camera->ResetAspect();
 }
 
 int32_t GetRequestedScreenOrientation()

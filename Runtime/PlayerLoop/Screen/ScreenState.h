@@ -32,7 +32,8 @@ void ApplyScreenAspectFix(int32_t orientation);
 // orientation kept; 0 records the size but leaves the reported width and height alone.
 int32_t UpdateScreenSize(int32_t width, int32_t height, int32_t orientation);
 
-// After the rendering surface was rebuilt: the size the engine reports.
+// After the rendering surface was rebuilt: the size the engine reports. The render list's cameras whose
+// aspect follows their target take the new one.
 void SetScreenSize(int32_t width, int32_t height);
 
 // The pending request's orientation, else the current one.

@@ -1,6 +1,16 @@
 #include "Runtime/PlayerLoop/Screen/ScreenState.h"
 
+#include "Runtime/Cameras/Camera/Camera.h"
+#include "Runtime/Cameras/RenderList/CameraRenderList.h"
+#include "Runtime/SceneGraph/GameObjects/AddComponent.h"
+#include "Runtime/SceneGraph/GameObjects/DestroyObjects.h"
+#include "Runtime/SceneGraph/GameObjects/GameObject.h"
+#include "Runtime/SceneGraph/Transform/Transform.h"
+#include "Runtime/Textures/RenderTexture/RenderTexture.h"
+
 #include <gtest/gtest.h>
+
+#include <vector>
 
 namespace
 {
@@ -95,4 +105,47 @@ TEST_F(ScreenStateTest, TheRequestedOrientationIsThePendingOneElseTheCurrent)
     EXPECT_EQ(state.currentWidth, 568);
     EXPECT_EQ(state.currentHeight, 320);
     EXPECT_EQ(state.actualWidth, 1136) << "the views' size stays";
+}
+
+// The launch screen may report a portrait-shaped screen before the game view is laid out in landscape;
+// the cameras registered meanwhile must not keep the portrait aspect once the surface is rebuilt.
+TEST_F(ScreenStateTest, RebuildingTheSurfaceGivesTheCamerasFollowingTheScreenItsShape)
+{
+    RenderTextureCameraHooks hooks;
+    hooks.getScreenSize = [](int* width, int* height)
+    {
+        *width = GetScreenState().currentWidth;
+        *height = GetScreenState().currentHeight;
+    };
+    SetRenderTextureCameraHooks(hooks);
+    std::vector<GameObject*> hosts;
+    auto makeCamera = [&hosts](bool active)
+    {
+        GameObject* host = static_cast<GameObject*>(
+            Object::CreateObjectOfType(GameObject::GetClassTypeRecord(), 0, kMemBaseObject));
+        AddComponent(*host, Transform::GetClassTypeRecord());
+        Camera* camera = static_cast<Camera*>(AddComponent(*host, Camera::GetClassTypeRecord()));
+        if (active)
+            host->Activate();
+        hosts.push_back(host);
+        return camera;
+    };
+
+    SetScreenSize(640, 1136);
+    Camera* following = makeCamera(true);
+    Camera* fixed = makeCamera(true);
+    fixed->SetAspect(2.0f);
+    Camera* inactive = makeCamera(false);
+    inactive->ResetAspect();
+    ASSERT_FLOAT_EQ(following->GetAspect(), 640.0f / 1136.0f);
+
+    SetScreenSize(1136, 640);
+    EXPECT_FLOAT_EQ(following->GetAspect(), 1136.0f / 640.0f);
+    EXPECT_FLOAT_EQ(fixed->GetAspect(), 2.0f) << "a script's aspect stays";
+    EXPECT_FLOAT_EQ(inactive->GetAspect(), 640.0f / 1136.0f) << "only the render list's cameras are told";
+
+    for (GameObject* host : hosts)
+        DestroyObjectImmediateChecked(host, true);
+    GetCameraRenderList().ClearCameras();
+    SetRenderTextureCameraHooks(RenderTextureCameraHooks());
 }
