@@ -16,7 +16,9 @@ public:
     void Transfer(TransferFunction& transfer);
 
     AudioMixer* GetAudioMixer() const { return m_AudioMixer; }
-    void SetAudioMixer(AudioMixer* mixer) { m_AudioMixer = mixer; }
+    void SetAudioMixer(PPtr<AudioMixer> mixer) { m_AudioMixer = mixer; }
+    const dynamic_array<PPtr<AudioMixerGroup>>& GetChildren() const { return m_Children; }
+    void AddChild(PPtr<AudioMixerGroup> child) { m_Children.push_back(child); }
     const GUID& GetGroupID() const { return m_GroupID; }
     void SetGroupID(const GUID& id) { m_GroupID = id; }
 
