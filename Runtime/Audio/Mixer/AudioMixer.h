@@ -11,11 +11,14 @@
 #include <cstdint>
 
 struct AudioMixerConstant;
+struct AudioMixerRuntime;
 class AudioMixerGroup;
 class AudioMixerSnapshot;
 
-// A mixer asset: its constant (groups, effects, snapshots) and the snapshot assets scripts name; so far
-// its stored form and the transition to a snapshot.
+// A mixer asset: its constant (groups, effects, snapshots), and from its first use the runtime built from
+// it in the kit. Sources routed to its groups play through it; scripts move it between snapshots. Every
+// operation does nothing while audio is disabled; without a usable constant it reports "Mixer is not
+// initialized".
 class AudioMixer : public NamedObject
 {
     PLIMO_DECLARE_OBJECT_CLASS(AudioMixer, NamedObject)
@@ -48,14 +51,39 @@ public:
     int32_t GetUpdateMode() const { return m_UpdateMode; }
     void SetUpdateMode(int32_t mode) { m_UpdateMode = mode; }
 
-    // Nothing while audio is disabled; an uninitialised mixer reports it and does nothing.
-    void TransitionToSnapshot(int32_t snapshotInstanceID, float timeToReach);
-    bool IsInitialized() const { return m_Initialized; }
-    // The kit group that plays the mixer group of this GUID; none until the mixer runs its own graph.
-    audiokit::ChannelGroup* GetGroupChannelGroup(const GUID& groupID) const;
-    // A suspended mixer resumes processing.
+    void OnWillDestroy() override;
+    void PostLoad(PostLoadMode mode) override;
+    void CheckConsistency() override;
+    void ResetDefaults() override;
+
+    // Builds the runtime on first need; false when there is nothing to build it from.
+    bool EnsureRuntime();
+    bool SetFloat(const char* name, float value);
+    bool ClearFloat(const char* name);
+    void ClearAllFloats();
+    void TransitionToSnapshot(AudioMixerSnapshot* snapshot, float timeToReach);
+    void ApplySnapshotImmediately(AudioMixerSnapshot* snapshot);
+    void ResetToStartSnapshot();
+    // The snapshot's index by its name; 0 (with an error) when the constant has no such name.
+    int32_t FindSnapshotIndex(AudioMixerSnapshot* snapshot);
+    int32_t GetStartSnapshotIndex();
+    // The kit group that plays the mixer group of this GUID (the holding group while it is muted).
+    audiokit::ChannelGroup* GetGroupChannelGroup(const GUID& groupID);
+    // Resumes this mixer and every mixer its output feeds.
     void WakeUp();
-    int32_t GetTargetSnapshot() const { return m_TargetSnapshot; }
+    void UpdateMuteSolo();
+    void UpdateBypass();
+    void UpdateOutputRouting();
+    void ApplyOutputRouting();
+    void Update(float timeStep);
+    // This system builds no constant of its own: a mixer has the one it was loaded with.
+    AudioMixerConstant* BuildRuntimeConstant() { return nullptr; }
+    // The runtime's target snapshot; 0 before it exists.
+    int32_t GetTargetSnapshot() const;
+    AudioMixerRuntime* GetRuntime() const { return m_Runtime; }
+    // Gives back the runtime and then the constant (the manager's unloading).
+    void ReleaseRuntime();
+    void ReleaseConstantAndRuntime();
 
     // Membership in the audio manager's list of loaded mixers.
     AudioRegistryNode<AudioMixer> m_ManagerNode{this};
@@ -70,12 +98,11 @@ private:
     dynamic_array<PPtr<AudioMixerSnapshot>> m_Snapshots;
     PPtr<AudioMixerSnapshot> m_StartSnapshot;
     AudioMixerConstant* m_Constant = nullptr;
+    AudioMixerRuntime* m_Runtime = nullptr;
     PPtr<AudioMixerGroup> m_OutputGroup;
     float m_SuspendThreshold = -80.0f;
     bool m_EnableSuspend = true;
     int32_t m_UpdateMode = 0;
-    bool m_Initialized = false;
-    int32_t m_TargetSnapshot = 0;
 };
 
 class AudioMixerSnapshot : public NamedObject
@@ -87,6 +114,8 @@ public:
     PLIMO_DECLARE_OBJECT_SERIALIZE();
     template <class TransferFunction>
     void Transfer(TransferFunction& transfer);
+    // Made at run time, it gets an identity of its own.
+    void PostLoad(PostLoadMode mode) override;
 
     AudioMixer* GetAudioMixer() const { return m_AudioMixer; }
     void SetAudioMixer(PPtr<AudioMixer> mixer) { m_AudioMixer = mixer; }

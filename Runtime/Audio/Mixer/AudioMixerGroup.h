@@ -14,6 +14,8 @@ public:
     PLIMO_DECLARE_OBJECT_SERIALIZE();
     template <class TransferFunction>
     void Transfer(TransferFunction& transfer);
+    // Made at run time, it gets an identity of its own.
+    void PostLoad(PostLoadMode mode) override;
 
     AudioMixer* GetAudioMixer() const { return m_AudioMixer; }
     void SetAudioMixer(PPtr<AudioMixer> mixer) { m_AudioMixer = mixer; }
