@@ -36,12 +36,15 @@ constexpr int kQuitFrame = kTransitionFrame + 47 + 20;
 // source (routed to "Music" when asked) and SnapshotTransitioner moving the mixer to the snapshot given.
 fs::path MixerToneBundle(const std::string& name, bool routed, int snapshot)
 {
-    std::string level = SampleLevelWithTestScript("SnapshotTransitioner", R"(,
+    std::string level =
+        SampleLevelWithTestScript("SnapshotTransitioner", R"(,
     {"name": "snapshot", "type": "PPtr<AudioMixerSnapshot>", "value": {"fileID": 0, "pathID": )" +
-                                                                     std::to_string(snapshot) + R"(}},
-    {"name": "transitionFrame", "type": "int", "value": )" + std::to_string(kTransitionFrame) + R"(},
+                                                              std::to_string(snapshot) + R"(}},
+    {"name": "transitionFrame", "type": "int", "value": )" + std::to_string(kTransitionFrame) +
+                                                              R"(},
     {"name": "transitionTime", "type": "float", "value": 1},
-    {"name": "quitFrame", "type": "int", "value": )" + std::to_string(kQuitFrame) + "}");
+    {"name": "quitFrame", "type": "int", "value": )" + std::to_string(kQuitFrame) +
+                                                              "}");
     const std::string output = routed ? R"("OutputAudioMixerGroup": {"fileID": 0, "pathID": 702}, )" : "";
     std::string objects = std::string(kMixerAssets) + ScriptedGameObjectDescription(620, "Ears") + R"(,
   {"localIdentifier": 622, "classID": 81, "className": "AudioListener", "version": 1, "fields": [
@@ -63,14 +66,15 @@ fs::path MixerToneBundle(const std::string& name, bool routed, int snapshot)
     {"name": "m_Namespace", "type": "string", "value": "PlimoPlayerTests", "align": true},
     {"name": "m_AssemblyName", "type": "string", "value": "PlimoPlayerTests.dll", "align": true},
     {"name": "m_IsEditorScript", "type": "bool", "value": false}]})" +
-                          ScriptedGameObjectDescription(660, "Pacer") + ScriptComponentDescription(660, 650, R"(,
+                          ScriptedGameObjectDescription(660, "Pacer") +
+                          ScriptComponentDescription(660, 650, R"(,
     {"name": "quitAtFrame", "type": "int", "value": 100000})");
     level.insert(level.rfind(']'), objects);
     BundleFiles files = SampleFiles();
     SerializeInto(files, "level0", level);
     // Every frame steps the clock by one block of the kit: 1024 / 48000 s.
-    files["globalgamemanagers"] = Serialize(
-        Replaced(GlobalManagersWithAssembly("PlimoPlayerTests.dll"), "\"value\": 0.3333333", "\"value\": 0.021333333"));
+    files["globalgamemanagers"] = Serialize(Replaced(GlobalManagersWithAssembly("PlimoPlayerTests.dll"),
+                                                     "\"value\": 0.3333333", "\"value\": 0.021333333"));
     return MakeBundle(name, files, false);
 }
 
@@ -94,9 +98,8 @@ float BlockPeak(const std::vector<float>& samples, int first, int last)
     if (last < 0)
         last += blocks;
     float peak = 0.0f;
-    for (size_t i = static_cast<size_t>(std::max(first, 0)) * 2048; i < static_cast<size_t>(std::max(last, 0)) * 2048 &&
-                                                                     i < samples.size();
-         i += 2)
+    for (size_t i = static_cast<size_t>(std::max(first, 0)) * 2048;
+         i < static_cast<size_t>(std::max(last, 0)) * 2048 && i < samples.size(); i += 2)
         peak = std::max(peak, std::fabs(samples[i]));
     return peak;
 }
@@ -128,7 +131,8 @@ TEST(PlayerAudioMixer, ARoutedSourceFollowsItsGroupsVolumeThroughTheSnapshotTran
     ASSERT_GT(plain.samples.size(), static_cast<size_t>(kQuitFrame - 5) * 2048) << plain.output;
     ASSERT_EQ(routed.samples.size(), plain.samples.size()) << routed.output;
     for (const MixerRun* run : {&plain, &routed})
-        EXPECT_FALSE(MentionsAnyOf(run->output, {"Error", "FMOD", "exception", "not initialized"})) << run->output;
+        EXPECT_FALSE(MentionsAnyOf(run->output, {"Error", "FMOD", "exception", "not initialized"}))
+            << run->output;
 
     const float before = BlockPeak(plain.samples, 10, kTransitionFrame - 5);
     const float after = BlockPeak(plain.samples, -15, -2);

@@ -597,7 +597,8 @@ void PrepareChannels(System& system, uint64_t tick, unsigned length)
         unsigned begin, end;
         if (data.sound != nullptr && BlockSpan(data, tick, length, &begin, &end))
         {
-            const double step = static_cast<double>(data.frequency) * GroupPitch(data.group) / state.sampleRate;
+            const double step =
+                static_cast<double>(data.frequency) * GroupPitch(data.group) / state.sampleRate;
             if (!Step(data, step * (end - begin)))
                 data.ended = true;
             else if (data.sound->m_Data->lengthFrames > 0 &&
@@ -639,7 +640,8 @@ void MixGroupChannels(System& system, ChannelGroup* group, float* out, uint64_t 
             if (unit != nullptr)
                 for (unsigned s = begin * channels; s < end * static_cast<unsigned>(channels); ++s)
                     out[s] += unit[s] * gain;
-            data.position += static_cast<double>(end - begin) * data.frequency * GroupPitch(data.group) / state.sampleRate;
+            data.position +=
+                static_cast<double>(end - begin) * data.frequency * GroupPitch(data.group) / state.sampleRate;
         }
         FinishBlock(data, tick, length);
         if (data.ended)

@@ -484,7 +484,8 @@ float GroupPitch(const ChannelGroup* group)
     {
         pitch *= group->m_Pitch;
         const DSP* head = group->m_Head;
-        group = head != nullptr && head->m_OutputCount > 0 ? head->m_Outputs[0]->m_Output->m_ChainOf : nullptr;
+        group =
+            head != nullptr && head->m_OutputCount > 0 ? head->m_Outputs[0]->m_Output->m_ChainOf : nullptr;
     }
     return pitch;
 }
@@ -512,10 +513,12 @@ Result ChannelGroup::getNumGroups(int* count)
         return kErrInvalidParam;
     Mutex::AutoLock lock(m_System->State().graphLock);
     *count = 0;
-    ForEachSubGroup(this, [count](ChannelGroup*) {
-        ++*count;
-        return true;
-    });
+    ForEachSubGroup(this,
+                    [count](ChannelGroup*)
+                    {
+                        ++*count;
+                        return true;
+                    });
     return kOK;
 }
 
@@ -526,12 +529,14 @@ Result ChannelGroup::getGroup(int index, ChannelGroup** group)
     *group = nullptr;
     Mutex::AutoLock lock(m_System->State().graphLock);
     int seen = 0;
-    ForEachSubGroup(this, [&](ChannelGroup* sub) {
-        if (seen++ != index)
-            return true;
-        *group = sub;
-        return false;
-    });
+    ForEachSubGroup(this,
+                    [&](ChannelGroup* sub)
+                    {
+                        if (seen++ != index)
+                            return true;
+                        *group = sub;
+                        return false;
+                    });
     return *group != nullptr ? kOK : kErrInvalidParam;
 }
 

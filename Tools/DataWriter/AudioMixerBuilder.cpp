@@ -181,8 +181,9 @@ bool ReadGroups(const Json& list, const std::string& mixer, std::vector<GroupSpe
         }
         if (index > 0)
         {
-            const auto parent = hasParent && node["parent"].IsString() ? byName.find(node["parent"].GetString())
-                                                                       : byName.end();
+            const auto parent = hasParent && node["parent"].IsString()
+                                    ? byName.find(node["parent"].GetString())
+                                    : byName.end();
             if (parent == byName.end() || parent->second == index)
             {
                 error = "the mixer group \"" + group.name + "\" names no parent listed before it";
@@ -194,8 +195,10 @@ bool ReadGroups(const Json& list, const std::string& mixer, std::vector<GroupSpe
         float pitch = 1.0f;
         group.guid = DerivedGUID(mixer, "group", group.name);
         if (!ReadNumber(node, "volume", volume, error) || !ReadNumber(node, "pitch", pitch, error) ||
-            !ReadFlag(node, "mute", group.constant.mute, error) || !ReadFlag(node, "solo", group.constant.solo, error) ||
-            !ReadFlag(node, "bypassEffects", group.constant.bypassEffects, error) || !ReadGUID(node, group.guid, error))
+            !ReadFlag(node, "mute", group.constant.mute, error) ||
+            !ReadFlag(node, "solo", group.constant.solo, error) ||
+            !ReadFlag(node, "bypassEffects", group.constant.bypassEffects, error) ||
+            !ReadGUID(node, group.guid, error))
             return false;
         if (!table.Add(group.name + "/volume", volume, group.constant.volumeIndex, error) ||
             !table.Add(group.name + "/pitch", pitch, group.constant.pitchIndex, error))
@@ -205,7 +208,8 @@ bool ReadGroups(const Json& list, const std::string& mixer, std::vector<GroupSpe
     return true;
 }
 
-bool ReadEffectKind(const Json& node, EffectSpec& effect, std::vector<std::string>& plugins, std::string& error)
+bool ReadEffectKind(const Json& node, EffectSpec& effect, std::vector<std::string>& plugins,
+                    std::string& error)
 {
     if (node.HasMember("plugin"))
     {
@@ -244,8 +248,10 @@ bool ReadEffectKind(const Json& node, EffectSpec& effect, std::vector<std::strin
         const char* name;
         int32_t type;
         bool sideChainTarget;
-    } kinds[] = {{"duckVolume", kMixerEffectDuckVolume, true}, {"receive", kMixerEffectReceive, true},
-                 {"send", kMixerEffectSend, false},           {"fader", kMixerEffectFader, false},
+    } kinds[] = {{"duckVolume", kMixerEffectDuckVolume, true},
+                 {"receive", kMixerEffectReceive, true},
+                 {"send", kMixerEffectSend, false},
+                 {"fader", kMixerEffectFader, false},
                  {"mixer", kMixerEffectKitMixer, false}};
     for (const auto& k : kinds)
     {
@@ -260,8 +266,9 @@ bool ReadEffectKind(const Json& node, EffectSpec& effect, std::vector<std::strin
     return false;
 }
 
-bool ReadEffects(const Json& root, const std::string& mixer, const std::vector<GroupSpec>& groups, std::vector<EffectSpec>& effects,
-                 std::vector<std::string>& plugins, ParameterTable& table, std::string& error)
+bool ReadEffects(const Json& root, const std::string& mixer, const std::vector<GroupSpec>& groups,
+                 std::vector<EffectSpec>& effects, std::vector<std::string>& plugins, ParameterTable& table,
+                 std::string& error)
 {
     if (!root.HasMember("effects"))
         return true;
@@ -282,7 +289,7 @@ bool ReadEffects(const Json& root, const std::string& mixer, const std::vector<G
             return false;
         }
         effect.name = node.HasMember("name") && node["name"].IsString() ? node["name"].GetString()
-                                                                       : "effect" + std::to_string(index);
+                                                                        : "effect" + std::to_string(index);
         if (!byName.emplace(effect.name, index).second)
         {
             error = "the mixer effect \"" + effect.name + "\" is listed twice";
@@ -300,8 +307,8 @@ bool ReadEffects(const Json& root, const std::string& mixer, const std::vector<G
         effect.prevEffectIndex = lastOfGroup[group];
         lastOfGroup[group] = index;
         effect.guid = DerivedGUID(mixer, "effect", effect.name);
-        if (!ReadEffectKind(node, effect, plugins, error) || !ReadFlag(node, "bypass", effect.bypass, error) ||
-            !ReadGUID(node, effect.guid, error))
+        if (!ReadEffectKind(node, effect, plugins, error) ||
+            !ReadFlag(node, "bypass", effect.bypass, error) || !ReadGUID(node, effect.guid, error))
             return false;
         if (node.HasMember("sendTarget"))
         {
@@ -393,7 +400,8 @@ bool ReadSnapshots(const Json& root, const std::string& mixer, const ParameterTa
                 const bool values = std::strcmp(key, "values") == 0;
                 if (values ? !entry.value.IsNumber() : !entry.value.IsUint())
                 {
-                    error = values ? "a snapshot value must be a number" : "a transition is a curve number (0 to 5)";
+                    error = values ? "a snapshot value must be a number"
+                                   : "a transition is a curve number (0 to 5)";
                     return false;
                 }
                 if (values)
@@ -427,8 +435,10 @@ void FillNames(kinevra::OffsetPtr<char>& data, uint32_t& length, const std::vect
         std::memcpy(bytes, joined.data(), joined.size());
 }
 
-AudioMixerConstant* BuildConstant(const std::vector<GroupSpec>& groups, const std::vector<EffectSpec>& effects,
-                                  const std::vector<std::string>& plugins, const std::vector<SnapshotSpec>& snapshots,
+AudioMixerConstant* BuildConstant(const std::vector<GroupSpec>& groups,
+                                  const std::vector<EffectSpec>& effects,
+                                  const std::vector<std::string>& plugins,
+                                  const std::vector<SnapshotSpec>& snapshots,
                                   const std::vector<std::pair<uint32_t, uint32_t>>& exposed,
                                   kinevra::memory::Allocator& allocator)
 {
@@ -455,7 +465,8 @@ AudioMixerConstant* BuildConstant(const std::vector<GroupSpec>& groups, const st
         to.wetMixLevelIndex = from.wetMixLevelIndex;
         to.prevEffectIndex = from.prevEffectIndex;
         to.bypass = from.bypass;
-        if (uint32_t* p = NewArray(to.parameterIndices, to.parameterCount, effects[i].parameters.size(), allocator))
+        if (uint32_t* p =
+                NewArray(to.parameterIndices, to.parameterCount, effects[i].parameters.size(), allocator))
             std::memcpy(p, effects[i].parameters.data(), sizeof(uint32_t) * effects[i].parameters.size());
         effectGUIDs[i] = from.guid;
         c->numSideChainBuffers += effects[i].sideChainTarget ? 1 : 0;
@@ -471,8 +482,10 @@ AudioMixerConstant* BuildConstant(const std::vector<GroupSpec>& groups, const st
         if (float* v = NewArray(to.values, to.valueCount, from.values.size(), allocator))
             std::memcpy(v, from.values.data(), sizeof(float) * from.values.size());
         uint32_t transitions = 0;
-        uint32_t* types = NewArray(to.transitionTypes, to.transitionCount, from.transitionTypes.size(), allocator);
-        uint32_t* indices = NewArray(to.transitionIndices, transitions, from.transitionIndices.size(), allocator);
+        uint32_t* types =
+            NewArray(to.transitionTypes, to.transitionCount, from.transitionTypes.size(), allocator);
+        uint32_t* indices =
+            NewArray(to.transitionIndices, transitions, from.transitionIndices.size(), allocator);
         for (size_t j = 0; types != nullptr && indices != nullptr && j < from.transitionTypes.size(); ++j)
         {
             types[j] = from.transitionTypes[j];
@@ -499,8 +512,8 @@ AudioMixerConstant* BuildConstant(const std::vector<GroupSpec>& groups, const st
 
 bool ReadReference(const Json& node, JsonReferences& references, int32_t& instanceID, std::string& error)
 {
-    if (!node.IsObject() || !node.HasMember("fileID") || !node["fileID"].IsInt() || !node.HasMember("pathID") ||
-        !node["pathID"].IsInt64())
+    if (!node.IsObject() || !node.HasMember("fileID") || !node["fileID"].IsInt() ||
+        !node.HasMember("pathID") || !node["pathID"].IsInt64())
     {
         error = "a reference is an object with fileID and pathID";
         return false;
@@ -509,7 +522,8 @@ bool ReadReference(const Json& node, JsonReferences& references, int32_t& instan
     return true;
 }
 
-void AddAsset(std::vector<DescribedObject>& assets, int64_t localIdentifier, int32_t classID, const char* className)
+void AddAsset(std::vector<DescribedObject>& assets, int64_t localIdentifier, int32_t classID,
+              const char* className)
 {
     assets.emplace_back();
     assets.back().localIdentifier = localIdentifier;
@@ -526,8 +540,9 @@ bool BuildAudioMixerObjects(const rapidjson::Value& description, DescribedObject
         error = "an audio mixer is described by an object";
         return false;
     }
-    const std::string name =
-        description.HasMember("name") && description["name"].IsString() ? description["name"].GetString() : "";
+    const std::string name = description.HasMember("name") && description["name"].IsString()
+                                 ? description["name"].GetString()
+                                 : "";
     ParameterTable table;
     std::vector<GroupSpec> groups;
     std::vector<EffectSpec> effects;
@@ -569,7 +584,8 @@ bool BuildAudioMixerObjects(const rapidjson::Value& description, DescribedObject
     if (description.HasMember("startSnapshot"))
     {
         const Json& wanted = description["startSnapshot"];
-        while (start < snapshots.size() && !(wanted.IsString() && snapshots[start].name == wanted.GetString()))
+        while (start < snapshots.size() &&
+               !(wanted.IsString() && snapshots[start].name == wanted.GetString()))
             ++start;
         if (start == snapshots.size())
         {
@@ -581,7 +597,8 @@ bool BuildAudioMixerObjects(const rapidjson::Value& description, DescribedObject
     // Made off the registry: only their stored fields are used.
     AudioMixer mixer(kMemAudio, kCreateObjectFromNonMainThread);
     mixer.SetName(name.c_str());
-    AudioMixerConstant* constant = BuildConstant(groups, effects, plugins, snapshots, exposed, mixer.GetAllocator());
+    AudioMixerConstant* constant =
+        BuildConstant(groups, effects, plugins, snapshots, exposed, mixer.GetAllocator());
     if (constant == nullptr || !ValidateMixerConstant(*constant))
     {
         DestroyMixerConstant(constant, mixer.GetAllocator());

@@ -335,7 +335,8 @@ bool ParseDataDescription(const std::string& json, DataDescription& description,
         }
         // A mixer's entry also makes its group and snapshot assets.
         std::vector<DescribedObject> mixerAssets;
-        if (entry.HasMember("audioMixer") && !BuildAudioMixerObjects(entry["audioMixer"], object, mixerAssets, error))
+        if (entry.HasMember("audioMixer") &&
+            !BuildAudioMixerObjects(entry["audioMixer"], object, mixerAssets, error))
         {
             error = "object " + std::to_string(object.localIdentifier) + ": " + error;
             return false;

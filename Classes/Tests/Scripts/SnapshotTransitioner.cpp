@@ -49,8 +49,10 @@ PLIMO_DESCRIBE(PlimoPlayerTests::SnapshotTransitioner, kPlimoPlayerTestsImage, "
                "SnapshotTransitioner")
 {
     d.Field("snapshot", &PlimoPlayerTests::SnapshotTransitioner::snapshot, brenic::kFieldPublic)
-        .Field("transitionFrame", &PlimoPlayerTests::SnapshotTransitioner::transitionFrame, brenic::kFieldPublic)
-        .Field("transitionTime", &PlimoPlayerTests::SnapshotTransitioner::transitionTime, brenic::kFieldPublic)
+        .Field("transitionFrame", &PlimoPlayerTests::SnapshotTransitioner::transitionFrame,
+               brenic::kFieldPublic)
+        .Field("transitionTime", &PlimoPlayerTests::SnapshotTransitioner::transitionTime,
+               brenic::kFieldPublic)
         .Field("quitFrame", &PlimoPlayerTests::SnapshotTransitioner::quitFrame, brenic::kFieldPublic)
         .Field("updates", &PlimoPlayerTests::SnapshotTransitioner::updates);
 }

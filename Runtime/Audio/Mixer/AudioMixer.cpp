@@ -110,8 +110,8 @@ bool AudioMixer::EnsureRuntime()
         return false;
     const EffectDefinitionRegistry& registry = manager->GetEffectRegistry();
     const MixerPluginDefinitions plugins{registry.Entries(), registry.Size()};
-    m_Runtime = CreateMixerRuntime(*m_Constant, *manager->GetFMODSystem(), m_Allocator, GetStartSnapshotIndex(),
-                                   m_EnableSuspend, plugins);
+    m_Runtime = CreateMixerRuntime(*m_Constant, *manager->GetFMODSystem(), m_Allocator,
+                                   GetStartSnapshotIndex(), m_EnableSuspend, plugins);
     if (m_Runtime == nullptr)
         return false;
     UpdateMuteSolo();
@@ -310,7 +310,8 @@ void AudioMixer::ApplyOutputRouting()
             target = found;
         else
             LogReport(kLogModeError, GetInstanceID(),
-                      "Invalid AudioMixerGroup output for mixer: %s, routing directly to device output.", GetName());
+                      "Invalid AudioMixerGroup output for mixer: %s, routing directly to device output.",
+                      GetName());
     }
     AttachMixerOutput(*m_Runtime, target);
     if (manager != nullptr)

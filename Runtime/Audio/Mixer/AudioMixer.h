@@ -2,8 +2,8 @@
 
 #include "Platform/AudioKit/AudioKit.h"
 #include "Runtime/Animation/Kinevra/Memory/Allocator.h"
-#include "Runtime/Core/Containers/DynamicArray.h"
 #include "Runtime/Audio/Manager/AudioRegistry.h"
+#include "Runtime/Core/Containers/DynamicArray.h"
 #include "Runtime/Core/Utilities/GUID.h"
 #include "Runtime/SceneGraph/Objects/PPtr.h"
 #include "Runtime/SceneGraph/Tags/NamedObject.h"

@@ -167,7 +167,8 @@ bool ValidateMixerConstant(const AudioMixerConstant& c)
         !CountNames(c.snapshotNameBuffer.Get(), c.snapshotNameBufferLength, snapshotNames) ||
         !CountNames(c.pluginEffectNameBuffer.Get(), c.pluginEffectNameBufferLength, pluginNames))
         return false;
-    if (!ValidSnapshots(c, parameters) || !ValidGroups(c, parameters) || !ValidEffects(c, parameters, pluginNames))
+    if (!ValidSnapshots(c, parameters) || !ValidGroups(c, parameters) ||
+        !ValidEffects(c, parameters, pluginNames))
         return false;
     if (!ArrayPresent(c.exposedParameterNames.Get(), c.exposedParameterCount) ||
         !ArrayPresent(c.exposedParameterIndices.Get(), c.exposedParameterCount))

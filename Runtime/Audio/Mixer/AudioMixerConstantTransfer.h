@@ -117,7 +117,8 @@ void AudioMixerConstant::Transfer(TransferFunction& transfer)
     {
         using mixer_transfer::TransferArray;
         using mixer_transfer::TransferSharedCount;
-        TransferSharedCount(transfer, groupCount, groups, "groups", groupGUIDs, "groupGUIDs", sharedCountsDiffer);
+        TransferSharedCount(transfer, groupCount, groups, "groups", groupGUIDs, "groupGUIDs",
+                            sharedCountsDiffer);
         TransferSharedCount(transfer, effectCount, effects, "effects", effectGUIDs, "effectGUIDs",
                             sharedCountsDiffer);
         TRANSFER(numSideChainBuffers);
@@ -127,7 +128,8 @@ void AudioMixerConstant::Transfer(TransferFunction& transfer)
         transfer.Align();
         TransferArray(transfer, snapshotNameBuffer, snapshotNameBufferLength, "snapshotNameBuffer");
         transfer.Align();
-        TransferArray(transfer, pluginEffectNameBuffer, pluginEffectNameBufferLength, "pluginEffectNameBuffer");
+        TransferArray(transfer, pluginEffectNameBuffer, pluginEffectNameBufferLength,
+                      "pluginEffectNameBuffer");
         transfer.Align();
         TransferSharedCount(transfer, exposedParameterCount, exposedParameterNames, "exposedParameterNames",
                             exposedParameterIndices, "exposedParameterIndices", sharedCountsDiffer);

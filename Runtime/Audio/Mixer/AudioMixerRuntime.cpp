@@ -85,9 +85,9 @@ void CreateEffect(const AudioMixerConstant& constant, AudioMixerRuntime& runtime
     {
     case kMixerEffectDuckVolume:
     case kMixerEffectReceive:
-        record.dsp = CreateEffectDSP(units[effect.type == kMixerEffectDuckVolume ? MixerUnit::kDuckVolume
-                                                                                 : MixerUnit::kReceive],
-                                     system, &record, record.sideChainBuffer, nullptr);
+        record.dsp = CreateEffectDSP(
+            units[effect.type == kMixerEffectDuckVolume ? MixerUnit::kDuckVolume : MixerUnit::kReceive],
+            system, &record, record.sideChainBuffer, nullptr);
         if (record.dsp != nullptr)
             AddBypassedUnit(record.dsp, channelGroup);
         break;
@@ -98,7 +98,8 @@ void CreateEffect(const AudioMixerConstant& constant, AudioMixerRuntime& runtime
         if (target == kMixerNoIndex || runtime.effects[target].sideChainBuffer == nullptr)
             return;
         record.sideChainBuffer = runtime.effects[target].sideChainBuffer;
-        record.dsp = CreateEffectDSP(units[MixerUnit::kSend], system, &record, record.sideChainBuffer, nullptr);
+        record.dsp =
+            CreateEffectDSP(units[MixerUnit::kSend], system, &record, record.sideChainBuffer, nullptr);
         if (record.dsp != nullptr)
             AddBypassedUnit(record.dsp, channelGroup);
         break;
@@ -123,18 +124,20 @@ void CreateEffect(const AudioMixerConstant& constant, AudioMixerRuntime& runtime
             if (entry == nullptr)
             {
                 const char* name = GetPluginEffectName(constant, effect.type);
-                LogReport(kLogModeError, 0,
-                          "Audio effect %s could not be found. Check that the project contains the correct native "
-                          "audio plugin libraries and that the importer settings are set up correctly.",
-                          name != nullptr ? name : "");
+                LogReport(
+                    kLogModeError, 0,
+                    "Audio effect %s could not be found. Check that the project contains the correct native "
+                    "audio plugin libraries and that the importer settings are set up correctly.",
+                    name != nullptr ? name : "");
                 return;
             }
             record.dsp = CreateEffectDSP(*entry, system, nullptr, record.sideChainBuffer, nullptr);
             if (record.dsp == nullptr)
-                LogReport(kLogModeError, 0,
-                          "Audio effect %s could not be found. Check that the project contains the correct native "
-                          "audio plugin libraries and that the importer settings are set up correctly.",
-                          entry->description->definition.name);
+                LogReport(
+                    kLogModeError, 0,
+                    "Audio effect %s could not be found. Check that the project contains the correct native "
+                    "audio plugin libraries and that the importer settings are set up correctly.",
+                    entry->description->definition.name);
             else
                 PLIMO_MIXER_KIT(channelGroup != nullptr ? channelGroup->addDSP(record.dsp, nullptr)
                                                         : audiokit::kErrInvalidParam);
@@ -143,7 +146,8 @@ void CreateEffect(const AudioMixerConstant& constant, AudioMixerRuntime& runtime
         {
             kitType = effect.type >= 1 ? effect.type : 1;
             audiokit::DSP* dsp = nullptr;
-            if (system.createDSPByType(static_cast<audiokit::DSPType>(kitType), &dsp) != audiokit::kOK || dsp == nullptr)
+            if (system.createDSPByType(static_cast<audiokit::DSPType>(kitType), &dsp) != audiokit::kOK ||
+                dsp == nullptr)
                 LogReport(kLogModeError, 0, "Could not initialise internal audio effect");
             else
             {
@@ -155,10 +159,11 @@ void CreateEffect(const AudioMixerConstant& constant, AudioMixerRuntime& runtime
         break;
     }
     if (record.dsp == nullptr)
-        LogReport(kLogModeError, 0,
-                  "AudioMixer: Instantiation of DSP effect of type %d failed. The target platform does not seem to "
-                  "support it.\n",
-                  kitType);
+        LogReport(
+            kLogModeError, 0,
+            "AudioMixer: Instantiation of DSP effect of type %d failed. The target platform does not seem to "
+            "support it.\n",
+            kitType);
 }
 
 // A parallel path around an effect with a wet control, so its wet level can cross-fade with the dry.
@@ -167,8 +172,9 @@ void SplitWetAndDry(const EffectConstant& effect, EffectRuntime& record)
     record.wetConnection = nullptr;
     record.dryConnection = nullptr;
     record.wetLevel.store(record.dsp != nullptr ? 1.0f : 0.0f, std::memory_order_relaxed);
-    if (record.dsp == nullptr || effect.wetMixLevelIndex == kMixerNoIndex || effect.type == kMixerEffectDuckVolume ||
-        effect.type == kMixerEffectReceive || effect.type == kMixerEffectSend)
+    if (record.dsp == nullptr || effect.wetMixLevelIndex == kMixerNoIndex ||
+        effect.type == kMixerEffectDuckVolume || effect.type == kMixerEffectReceive ||
+        effect.type == kMixerEffectSend)
         return;
     audiokit::DSP* input = nullptr;
     audiokit::DSP* output = nullptr;
@@ -181,8 +187,8 @@ void SplitWetAndDry(const EffectConstant& effect, EffectRuntime& record)
 
 void ReportMixerKitError(audiokit::Result result, int line)
 {
-    ConsolePrintf("FMOD error in %s line %d: code=%s (%d)\n", kRuntimeSource, line, audiokit::ErrorString(result),
-                  result);
+    ConsolePrintf("FMOD error in %s line %d: code=%s (%d)\n", kRuntimeSource, line,
+                  audiokit::ErrorString(result), result);
 }
 
 AudioMixerRuntime* CreateMixerRuntime(const AudioMixerConstant& constant, audiokit::System& system,
@@ -280,8 +286,8 @@ AudioMixerRuntime* CreateMixerRuntime(const AudioMixerConstant& constant, audiok
         {
             if (i != 0 && (runtime->vuFaderStates[i].flags & FaderState::kApplyGain) == 0)
                 continue;
-            audiokit::DSP* fader =
-                CreateEffectDSP(units[MixerUnit::kVUFader], system, &runtime->vuFaderStates[i], nullptr, nullptr);
+            audiokit::DSP* fader = CreateEffectDSP(units[MixerUnit::kVUFader], system,
+                                                   &runtime->vuFaderStates[i], nullptr, nullptr);
             runtime->vuFaders[i] = fader;
             if (fader != nullptr)
                 AddBypassedUnit(fader, runtime->groupChannelGroups[i]);
@@ -314,8 +320,8 @@ AudioMixerRuntime* CreateMixerRuntime(const AudioMixerConstant& constant, audiok
     return runtime;
 }
 
-void DestroyMixerRuntime(AudioMixerRuntime* runtime, const AudioMixerConstant& constant, audiokit::System& system,
-                         kinevra::memory::Allocator& allocator)
+void DestroyMixerRuntime(AudioMixerRuntime* runtime, const AudioMixerConstant& constant,
+                         audiokit::System& system, kinevra::memory::Allocator& allocator)
 {
     if (runtime == nullptr)
         return;
@@ -360,7 +366,8 @@ audiokit::ChannelGroup* GetGroupChannelGroupByGUID(const AudioMixerConstant& con
 
 void AttachMixerOutput(AudioMixerRuntime& runtime, audiokit::ChannelGroup* target)
 {
-    PLIMO_MIXER_KIT(target != nullptr ? target->addGroup(runtime.groupChannelGroups[0]) : audiokit::kErrInvalidParam);
+    PLIMO_MIXER_KIT(target != nullptr ? target->addGroup(runtime.groupChannelGroups[0])
+                                      : audiokit::kErrInvalidParam);
 }
 
 void SetGroupMuted(const AudioMixerConstant& constant, AudioMixerRuntime& runtime, uint32_t group, bool muted)

@@ -52,8 +52,8 @@ struct MixerPluginDefinitions
 AudioMixerRuntime* CreateMixerRuntime(const AudioMixerConstant& constant, audiokit::System& system,
                                       kinevra::memory::Allocator& allocator, int32_t startSnapshot,
                                       bool suspendEnabled, const MixerPluginDefinitions& plugins);
-void DestroyMixerRuntime(AudioMixerRuntime* runtime, const AudioMixerConstant& constant, audiokit::System& system,
-                         kinevra::memory::Allocator& allocator);
+void DestroyMixerRuntime(AudioMixerRuntime* runtime, const AudioMixerConstant& constant,
+                         audiokit::System& system, kinevra::memory::Allocator& allocator);
 
 // The group's channel group, the holding group when the group is muted, none for an unknown GUID.
 audiokit::ChannelGroup* GetGroupChannelGroupByGUID(const AudioMixerConstant& constant,
@@ -61,7 +61,8 @@ audiokit::ChannelGroup* GetGroupChannelGroupByGUID(const AudioMixerConstant& con
 // Moves the master group (and everything under it) below the target.
 void AttachMixerOutput(AudioMixerRuntime& runtime, audiokit::ChannelGroup* target);
 // Stores the group's effective mute and tells its plug-in effects.
-void SetGroupMuted(const AudioMixerConstant& constant, AudioMixerRuntime& runtime, uint32_t group, bool muted);
+void SetGroupMuted(const AudioMixerConstant& constant, AudioMixerRuntime& runtime, uint32_t group,
+                   bool muted);
 
 // The mixer's one conversion from decibels: a base-2 approximation, 0 at -80 dB and below.
 float MixerDecibelToGain(float decibels);

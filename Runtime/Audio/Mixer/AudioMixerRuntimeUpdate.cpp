@@ -51,7 +51,8 @@ float Blend(uint32_t type, float start, float goal, float t)
 void ApplyBypassRule(const AudioMixerConstant& constant, const EffectConstant& effect, EffectRuntime& record)
 {
     const float wet = record.wetLevel.load(std::memory_order_relaxed);
-    const bool bypassed = wet == 0.0f || constant.groups[effect.groupConstantIndex].bypassEffects || effect.bypass;
+    const bool bypassed =
+        wet == 0.0f || constant.groups[effect.groupConstantIndex].bypassEffects || effect.bypass;
     const bool wanted = bypassed && (effect.type >= 0 || (effect.type == kMixerEffectSend && wet == 0.0f));
     bool current = false;
     PLIMO_MIXER_KIT(record.dsp->getBypass(&current));
@@ -78,8 +79,9 @@ void UpdateGroups(const AudioMixerConstant& constant, AudioMixerRuntime& runtime
             }
         }
         if (runtime.changed[group.pitchIndex] != 0)
-            PLIMO_MIXER_KIT(channelGroup != nullptr ? channelGroup->setPitch(runtime.currentValues[group.pitchIndex])
-                                                    : audiokit::kErrInvalidHandle);
+            PLIMO_MIXER_KIT(channelGroup != nullptr
+                                ? channelGroup->setPitch(runtime.currentValues[group.pitchIndex])
+                                : audiokit::kErrInvalidHandle);
     }
 }
 
@@ -110,7 +112,8 @@ void UpdateEffects(const AudioMixerConstant& constant, AudioMixerRuntime& runtim
             const uint32_t index = effect.parameterIndices[j];
             if (runtime.changed[index] == 0)
                 continue;
-            const audiokit::Result result = record.dsp->setParameter(static_cast<int>(j), runtime.currentValues[index]);
+            const audiokit::Result result =
+                record.dsp->setParameter(static_cast<int>(j), runtime.currentValues[index]);
             // 35: a value that is no finite, normal float, which the kit refuses quietly.
             if (result != audiokit::kOK && result != 35)
                 ReportMixerKitError(result, __LINE__);
@@ -135,7 +138,8 @@ void UpdateMixerRuntime(const AudioMixerConstant& constant, AudioMixerRuntime& r
     if (runtime.transitionTime <= 0.0f)
         runtime.transitionProgress = 1.0f;
     else
-        runtime.transitionProgress = std::min(runtime.transitionProgress + timeStep / runtime.transitionTime, 1.0f);
+        runtime.transitionProgress =
+            std::min(runtime.transitionProgress + timeStep / runtime.transitionTime, 1.0f);
 
     const uint32_t parameters = runtime.parameterCount;
     const float t = runtime.transitionProgress;

@@ -45,7 +45,8 @@ void AudioMixer::Transfer(TransferFunction& transfer)
             else
             {
                 LogReport(kLogModeError, GetInstanceID(),
-                          "Unable to generate valid runtime data for serialization of AudioMixer: %s.", GetName());
+                          "Unable to generate valid runtime data for serialization of AudioMixer: %s.",
+                          GetName());
                 AudioMixerConstant empty;
                 transfer.Transfer(empty, "m_MixerConstant");
             }

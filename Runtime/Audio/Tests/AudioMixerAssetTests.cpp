@@ -60,8 +60,10 @@ protected:
     // The described mixer as loaded, with a group asset per group and a snapshot asset per snapshot.
     AudioMixer& Load(const std::string& name, const std::string& body)
     {
-        const std::string json = R"({"objects": [{"localIdentifier": 1, "classID": 240, "className": "AudioMixer",
-                                      "audioMixer": {"name": ")" + name + "\", " + body + "}}]}";
+        const std::string json =
+            R"({"objects": [{"localIdentifier": 1, "classID": 240, "className": "AudioMixer",
+                                      "audioMixer": {"name": ")" +
+            name + "\", " + body + "}}]}";
         DataDescription description;
         std::string error;
         EXPECT_TRUE(ParseDataDescription(json, description, error)) << error;
@@ -143,17 +145,22 @@ TEST_F(MixerAssetTest, MuteFollowsTheTreeAndAnySoloMutesEverythingElse)
         SCOPED_TRACE(c.flags);
         // The flags of each group name, spliced into its description.
         const std::string flags = c.flags;
-        auto flagsOf = [&flags](const std::string& name) {
+        auto flagsOf = [&flags](const std::string& name)
+        {
             const size_t at = flags.find("\"" + name + "\": {");
             if (at == std::string::npos)
                 return std::string();
             const size_t open = flags.find('{', at) + 1;
             return ", " + flags.substr(open, flags.find('}', open) - open);
         };
-        const std::string body = R"("groups": [{"name": "Master", "localIdentifier": 2)" + flagsOf("Master") + R"(},
-            {"name": "A", "parent": "Master", "localIdentifier": 3)" + flagsOf("A") + R"(},
-            {"name": "B", "parent": "Master", "localIdentifier": 4)" + flagsOf("B") + R"(},
-            {"name": "A1", "parent": "A", "localIdentifier": 5)" + flagsOf("A1") + R"(}],
+        const std::string body = R"("groups": [{"name": "Master", "localIdentifier": 2)" + flagsOf("Master") +
+                                 R"(},
+            {"name": "A", "parent": "Master", "localIdentifier": 3)" +
+                                 flagsOf("A") + R"(},
+            {"name": "B", "parent": "Master", "localIdentifier": 4)" +
+                                 flagsOf("B") + R"(},
+            {"name": "A1", "parent": "A", "localIdentifier": 5)" +
+                                 flagsOf("A1") + R"(}],
             "snapshots": [{"name": "S", "localIdentifier": 6}])";
         AudioMixer& mixer = Load("Mix" + std::to_string(n++), body);
         ASSERT_TRUE(mixer.EnsureRuntime());
@@ -176,7 +183,8 @@ TEST_F(MixerAssetTest, AMixerPlaysIntoTheVolumeGroupOrIntoAnotherMixersGroup)
     ASSERT_TRUE(main.EnsureRuntime());
     ASSERT_TRUE(feeder.EnsureRuntime());
     EXPECT_EQ(ParentOf(main.GetRuntime()->groupChannelGroups[0]), m_Manager->GetChannelGroup_FX_UseVolume());
-    EXPECT_EQ(ParentOf(feeder.GetRuntime()->groupChannelGroups[0]), m_Manager->GetChannelGroup_FX_UseVolume());
+    EXPECT_EQ(ParentOf(feeder.GetRuntime()->groupChannelGroups[0]),
+              m_Manager->GetChannelGroup_FX_UseVolume());
 
     feeder.SetOutputGroup(&Group(main, 1));
     LogCapture capture;
@@ -190,8 +198,11 @@ TEST_F(MixerAssetTest, AMixerPlaysIntoTheVolumeGroupOrIntoAnotherMixersGroup)
     stranger.SetGroupID(GUID{{7, 7, 7, 7}});
     feeder.SetOutputGroup(&stranger);
     feeder.UpdateOutputRouting();
-    EXPECT_EQ(capture.Count("Invalid AudioMixerGroup output for mixer: Feeder, routing directly to device output."), 1);
-    EXPECT_EQ(ParentOf(feeder.GetRuntime()->groupChannelGroups[0]), m_Manager->GetChannelGroup_FX_UseVolume());
+    EXPECT_EQ(
+        capture.Count("Invalid AudioMixerGroup output for mixer: Feeder, routing directly to device output."),
+        1);
+    EXPECT_EQ(ParentOf(feeder.GetRuntime()->groupChannelGroups[0]),
+              m_Manager->GetChannelGroup_FX_UseVolume());
 
     // Two mixers that feed each other stop the walk: the second routes to the device instead.
     feeder.SetOutputGroup(&Group(main, 0));
@@ -199,7 +210,9 @@ TEST_F(MixerAssetTest, AMixerPlaysIntoTheVolumeGroupOrIntoAnotherMixersGroup)
     capture.Clear();
     main.UpdateOutputRouting();
     feeder.WakeUp();
-    EXPECT_EQ(capture.Count("Invalid AudioMixerGroup output for mixer: Main, routing directly to device output."), 1);
+    EXPECT_EQ(
+        capture.Count("Invalid AudioMixerGroup output for mixer: Main, routing directly to device output."),
+        1);
     Frame();
     main.SetOutputGroup(PPtr<AudioMixerGroup>());
 }

@@ -122,7 +122,8 @@ AudioMixerConstant* MakeSampleConstant(Allocator& allocator)
         s[i].nameHash = MixerNameHash(snapshotNames[i]);
         float* values = Fill(s[i].values, s[i].valueCount, 10, allocator);
         for (uint32_t j = 0; j < 10; ++j)
-            values[j] = j < 3 ? -6.0f * static_cast<float>(i) - static_cast<float>(j) : 1.0f + 0.25f * static_cast<float>(j);
+            values[j] = j < 3 ? -6.0f * static_cast<float>(i) - static_cast<float>(j)
+                              : 1.0f + 0.25f * static_cast<float>(j);
         snapshotGUIDs[i] = MakeGUID(0x10000 * (i + 1));
     }
     uint32_t transitionGUIDs = 0;
@@ -169,23 +170,24 @@ struct Reader
 std::vector<Reader> AllReaders()
 {
     return {
-        {"native stream",
-         [](const dynamic_array<uint8_t>& b, AudioMixerConstant& c, Allocator& a) {
-             return kinevra_test::ReadStreamed<false>(b.data(), b.size(), c, &a);
-         }},
+        {"native stream", [](const dynamic_array<uint8_t>& b, AudioMixerConstant& c, Allocator& a)
+         { return kinevra_test::ReadStreamed<false>(b.data(), b.size(), c, &a); }},
         {"swapped stream",
-         [](const dynamic_array<uint8_t>& b, AudioMixerConstant& c, Allocator& a) {
+         [](const dynamic_array<uint8_t>& b, AudioMixerConstant& c, Allocator& a)
+         {
              const dynamic_array<uint8_t> s = SwappedByTree(b);
              return kinevra_test::ReadStreamed<true>(s.data(), s.size(), c, &a);
          }},
         {"stored tree",
-         [](const dynamic_array<uint8_t>& b, AudioMixerConstant& c, Allocator& a) {
+         [](const dynamic_array<uint8_t>& b, AudioMixerConstant& c, Allocator& a)
+         {
              TypeTree tree;
              kinevra_test::BuildDefaultTree<AudioMixerConstant>(tree);
              return kinevra_test::ReadByStoredTree(tree, b.data(), b.size(), c, &a);
          }},
         {"stored tree, swapped",
-         [](const dynamic_array<uint8_t>& b, AudioMixerConstant& c, Allocator& a) {
+         [](const dynamic_array<uint8_t>& b, AudioMixerConstant& c, Allocator& a)
+         {
              TypeTree tree;
              kinevra_test::BuildDefaultTree<AudioMixerConstant>(tree);
              const dynamic_array<uint8_t> s = SwappedByTree(b);
@@ -286,18 +288,24 @@ TEST(AudioMixerConstant, RoundTripsThroughEveryReader)
 TEST(AudioMixerConstant, StreamsTheHandWrittenLayout)
 {
     Bytes expected;
-    expected.Word(1).Word(0xFFFFFFFFu).Word(1).Word(0).Raw({1, 0, 1, 0});          // groups: 16-byte group
-    expected.Word(1).Word(1).Word(2).Word(3).Word(4);                               // groupGUIDs
-    expected.Word(1).Word(0xFFFFFFFEu).Word(0).Word(kMixerNoIndex).Word(1).Word(kMixerNoIndex).Raw({1, 0, 0, 0})
-        .Word(0);                                                                   // effects: 28-byte effect
-    expected.Word(1).Word(5).Word(6).Word(7).Word(8);                               // effectGUIDs
-    expected.Word(0);                                                               // numSideChainBuffers
+    expected.Word(1).Word(0xFFFFFFFFu).Word(1).Word(0).Raw({1, 0, 1, 0}); // groups: 16-byte group
+    expected.Word(1).Word(1).Word(2).Word(3).Word(4);                     // groupGUIDs
+    expected.Word(1)
+        .Word(0xFFFFFFFEu)
+        .Word(0)
+        .Word(kMixerNoIndex)
+        .Word(1)
+        .Word(kMixerNoIndex)
+        .Raw({1, 0, 0, 0})
+        .Word(0);                                     // effects: 28-byte effect
+    expected.Word(1).Word(5).Word(6).Word(7).Word(8); // effectGUIDs
+    expected.Word(0);                                 // numSideChainBuffers
     expected.Word(1).Word(0xABCD).Word(2).Float(-6).Float(1).Word(1).Word(5).Word(1).Word(1); // snapshots
-    expected.Word(1).Word(9).Word(10).Word(11).Word(12);                            // snapshotGUIDs
-    expected.Word(5).Raw({'M', 'a', 's', 't', 0}).Raw({0, 0, 0});                   // groupNameBuffer + padding
-    expected.Word(0);                                                               // snapshotNameBuffer
-    expected.Word(0);                                                               // pluginEffectNameBuffer
-    expected.Word(0).Word(0);                                                       // exposed parameters
+    expected.Word(1).Word(9).Word(10).Word(11).Word(12);                                      // snapshotGUIDs
+    expected.Word(5).Raw({'M', 'a', 's', 't', 0}).Raw({0, 0, 0}); // groupNameBuffer + padding
+    expected.Word(0);                                             // snapshotNameBuffer
+    expected.Word(0);                                             // pluginEffectNameBuffer
+    expected.Word(0).Word(0);                                     // exposed parameters
 
     for (const Reader& reader : AllReaders())
     {
@@ -358,9 +366,18 @@ TEST(AudioMixerConstant, TypeTreeNamesEveryFieldAndItsAlignment)
     kinevra_test::BuildDefaultTree<AudioMixerConstant>(tree);
     const TypeTreeIterator root = tree.Root();
     EXPECT_STREQ(root.Type(), "AudioMixerConstant");
-    const char* const fields[] = {"groups", "groupGUIDs", "effects", "effectGUIDs", "numSideChainBuffers",
-                                  "snapshots", "snapshotGUIDs", "groupNameBuffer", "snapshotNameBuffer",
-                                  "pluginEffectNameBuffer", "exposedParameterNames", "exposedParameterIndices"};
+    const char* const fields[] = {"groups",
+                                  "groupGUIDs",
+                                  "effects",
+                                  "effectGUIDs",
+                                  "numSideChainBuffers",
+                                  "snapshots",
+                                  "snapshotGUIDs",
+                                  "groupNameBuffer",
+                                  "snapshotNameBuffer",
+                                  "pluginEffectNameBuffer",
+                                  "exposedParameterNames",
+                                  "exposedParameterIndices"};
     TypeTreeIterator child = root.Children();
     for (const char* name : fields)
     {
@@ -374,9 +391,9 @@ TEST(AudioMixerConstant, TypeTreeNamesEveryFieldAndItsAlignment)
     {
         const char* field;
         const char* element;
-    } arrays[] = {{"groups", "GroupConstant"},        {"groupGUIDs", "GUID"},
-                  {"effects", "EffectConstant"},      {"snapshots", "SnapshotConstant"},
-                  {"groupNameBuffer", "char"},        {"exposedParameterNames", "unsigned int"}};
+    } arrays[] = {{"groups", "GroupConstant"},   {"groupGUIDs", "GUID"},
+                  {"effects", "EffectConstant"}, {"snapshots", "SnapshotConstant"},
+                  {"groupNameBuffer", "char"},   {"exposedParameterNames", "unsigned int"}};
     for (const auto& a : arrays)
     {
         const TypeTreeIterator field = Child(root, a.field);
@@ -426,7 +443,8 @@ TEST(AudioMixerConstant, ATypeTreeReadKeepsDefaultsOfFieldsTheStoredTreeLacks)
     bytes.Word(2).Word(1).Word(2).Word(3).Word(4).Word(5).Word(6).Word(7).Word(8);
     CountingAllocator allocator;
     AudioMixerConstant* c = CreateMixerConstant(allocator);
-    ASSERT_TRUE(kinevra_test::ReadByStoredTree(maker.tree, bytes.data.data(), bytes.data.size(), *c, &allocator));
+    ASSERT_TRUE(
+        kinevra_test::ReadByStoredTree(maker.tree, bytes.data.data(), bytes.data.size(), *c, &allocator));
     ASSERT_EQ(c->effectCount, 2u);
     EXPECT_EQ(c->effects[0].type, kMixerEffectSend);
     EXPECT_EQ(c->effects[1].type, 1000);
@@ -515,24 +533,34 @@ TEST(AudioMixerConstant, DamagedRecordsAreRefused)
         {"a plug-in past the names", [](AudioMixerConstant& c, Allocator&) { c.effects[5].type = 1003; }},
         {"a volume past the table", [](AudioMixerConstant& c, Allocator&) { c.groups[1].volumeIndex = 10; }},
         {"a pitch past the table", [](AudioMixerConstant& c, Allocator&) { c.groups[2].pitchIndex = 99; }},
-        {"an effect of no group", [](AudioMixerConstant& c, Allocator&) { c.effects[0].groupConstantIndex = 3; }},
-        {"a send past the effects", [](AudioMixerConstant& c, Allocator&) { c.effects[1].sendTargetEffectIndex = 6; }},
-        {"a wet level past the table", [](AudioMixerConstant& c, Allocator&) { c.effects[4].wetMixLevelIndex = 10; }},
-        {"a previous effect past the effects", [](AudioMixerConstant& c, Allocator&) { c.effects[3].prevEffectIndex = 6; }},
-        {"a parameter past the table", [](AudioMixerConstant& c, Allocator&) { c.effects[3].parameterIndices[0] = 10; }},
-        {"a transition past the table", [](AudioMixerConstant& c, Allocator&) { c.snapshots[1].transitionIndices[1] = 10; }},
-        {"an exposed index past the table", [](AudioMixerConstant& c, Allocator&) { c.exposedParameterIndices[0] = 10; }},
+        {"an effect of no group",
+         [](AudioMixerConstant& c, Allocator&) { c.effects[0].groupConstantIndex = 3; }},
+        {"a send past the effects",
+         [](AudioMixerConstant& c, Allocator&) { c.effects[1].sendTargetEffectIndex = 6; }},
+        {"a wet level past the table",
+         [](AudioMixerConstant& c, Allocator&) { c.effects[4].wetMixLevelIndex = 10; }},
+        {"a previous effect past the effects",
+         [](AudioMixerConstant& c, Allocator&) { c.effects[3].prevEffectIndex = 6; }},
+        {"a parameter past the table",
+         [](AudioMixerConstant& c, Allocator&) { c.effects[3].parameterIndices[0] = 10; }},
+        {"a transition past the table",
+         [](AudioMixerConstant& c, Allocator&) { c.snapshots[1].transitionIndices[1] = 10; }},
+        {"an exposed index past the table",
+         [](AudioMixerConstant& c, Allocator&) { c.exposedParameterIndices[0] = 10; }},
         {"tables of two lengths", [](AudioMixerConstant& c, Allocator&) { c.snapshots[1].valueCount = 9; }},
-        {"a master with a parent", [](AudioMixerConstant& c, Allocator&) { c.groups[0].parentConstantIndex = 1; }},
+        {"a master with a parent",
+         [](AudioMixerConstant& c, Allocator&) { c.groups[0].parentConstantIndex = 1; }},
         {"a second root", [](AudioMixerConstant& c, Allocator&) { c.groups[2].parentConstantIndex = -1; }},
-        {"a parent past the groups", [](AudioMixerConstant& c, Allocator&) { c.groups[2].parentConstantIndex = 3; }},
-        {"a parent loop", [](AudioMixerConstant& c, Allocator&) {
-             c.groups[1].parentConstantIndex = 2;
-         }},
-        {"a group its own parent", [](AudioMixerConstant& c, Allocator&) { c.groups[2].parentConstantIndex = 2; }},
-        {"a name buffer without its last zero",
-         [](AudioMixerConstant& c, Allocator&) { c.pluginEffectNameBuffer[c.pluginEffectNameBufferLength - 1] = 'x'; }},
-        {"a counted array that is missing", [](AudioMixerConstant& c, Allocator& a) {
+        {"a parent past the groups",
+         [](AudioMixerConstant& c, Allocator&) { c.groups[2].parentConstantIndex = 3; }},
+        {"a parent loop", [](AudioMixerConstant& c, Allocator&) { c.groups[1].parentConstantIndex = 2; }},
+        {"a group its own parent",
+         [](AudioMixerConstant& c, Allocator&) { c.groups[2].parentConstantIndex = 2; }},
+        {"a name buffer without its last zero", [](AudioMixerConstant& c, Allocator&)
+         { c.pluginEffectNameBuffer[c.pluginEffectNameBufferLength - 1] = 'x'; }},
+        {"a counted array that is missing",
+         [](AudioMixerConstant& c, Allocator& a)
+         {
              a.Deallocate(c.exposedParameterIndices.Get());
              c.exposedParameterIndices.Set(nullptr);
          }},
@@ -577,7 +605,14 @@ TEST(AudioMixerConstant, SharedCountsThatDifferAreRefusedByEveryReader)
         b.Word(1).Word(0xFFFFFFFFu).Word(0).Word(0).Raw({0, 0, 0, 0}).Word(1).Word(1).Word(2).Word(3).Word(4);
         b.Word(d.effects);
         for (uint32_t i = 0; i < d.effects; ++i)
-            b.Word(1).Word(0).Word(kMixerNoIndex).Word(kMixerNoIndex).Word(kMixerNoIndex).Raw({0, 0, 0, 0}).Word(1).Word(0);
+            b.Word(1)
+                .Word(0)
+                .Word(kMixerNoIndex)
+                .Word(kMixerNoIndex)
+                .Word(kMixerNoIndex)
+                .Raw({0, 0, 0, 0})
+                .Word(1)
+                .Word(0);
         b.Word(d.effectGUIDs);
         for (uint32_t i = 0; i < 4 * d.effectGUIDs; ++i)
             b.Word(i);

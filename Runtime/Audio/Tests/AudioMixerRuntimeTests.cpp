@@ -87,13 +87,15 @@ protected:
     // The mixer of the description {"groups": ..., "effects": ..., "snapshots": ...}.
     AudioMixer& Mixer(const std::string& mixer)
     {
-        const std::string json = R"({"objects": [{"localIdentifier": 1, "classID": 240, "className": "AudioMixer",
-                                      "audioMixer": )" + mixer + "}]}";
+        const std::string json =
+            R"({"objects": [{"localIdentifier": 1, "classID": 240, "className": "AudioMixer",
+                                      "audioMixer": )" +
+            mixer + "}]}";
         DataDescription description;
         std::string error;
         EXPECT_TRUE(ParseDataDescription(json, description, error)) << error;
-        AudioMixer* made =
-            static_cast<AudioMixer*>(Object::CreateObjectOfType(AudioMixer::GetClassTypeRecord(), 0, kMemBaseObject));
+        AudioMixer* made = static_cast<AudioMixer*>(
+            Object::CreateObjectOfType(AudioMixer::GetClassTypeRecord(), 0, kMemBaseObject));
         m_Objects.push_back(made);
         if (description.objects.empty())
             return *made;
@@ -111,8 +113,8 @@ protected:
     AudioMixerRuntime* Build(AudioMixer& mixer, int32_t start = 0, bool suspend = false,
                              const MixerPluginDefinitions& plugins = {})
     {
-        AudioMixerRuntime* runtime =
-            CreateMixerRuntime(*mixer.GetMixerConstant(), *m_System, mixer.GetAllocator(), start, suspend, plugins);
+        AudioMixerRuntime* runtime = CreateMixerRuntime(*mixer.GetMixerConstant(), *m_System,
+                                                        mixer.GetAllocator(), start, suspend, plugins);
         m_Runtimes.push_back({runtime, &mixer});
         return runtime;
     }
@@ -172,7 +174,7 @@ TEST(MixerDecibels, TheGainCurveIsTheApproximationItself)
         float decibels;
         float gain;
         float tolerance;
-    } cases[] = {{-80.0f, 0.0f, 0.0f},        {-120.0f, 0.0f, 0.0f},     {0.0f, 1.0f, 0.0f},
+    } cases[] = {{-80.0f, 0.0f, 0.0f},         {-120.0f, 0.0f, 0.0f},     {0.0f, 1.0f, 0.0f},
                  {-6.0f, 0.50106f, 1e-5f},     {-20.0f, 0.10047f, 1e-5f}, {20.0f / 3.3229959f, 2.0f, 1e-5f},
                  {-79.99f, 0.0001f, 0.00002f}, {6.0f, 1.99592f, 1e-4f}};
     for (const auto& c : cases)
@@ -259,22 +261,27 @@ TEST_F(MixerRuntimeTest, EffectsThatCannotBeMadeAreReportedOrDroppedAndTheRestWo
         const char* effects;
         std::vector<std::string> messages;
     } cases[] = {
-        {"a send to a kit unit", R"([{"name": "Kit", "group": "Master", "kind": "mixer"},
+        {"a send to a kit unit",
+         R"([{"name": "Kit", "group": "Master", "kind": "mixer"},
                                     {"group": "Master", "kind": "send", "sendTarget": "Kit", "wet": 0}])",
          {}},
-        {"an unregistered plug-in", R"([{"group": "Master", "plugin": "Nowhere"}])",
+        {"an unregistered plug-in",
+         R"([{"group": "Master", "plugin": "Nowhere"}])",
          {"Audio effect Nowhere could not be found. Check that the project contains the correct native audio "
           "plugin libraries and that the importer settings are set up correctly."}},
-        {"a kit type the kit refuses", R"([{"group": "Master", "kind": 2}])",
+        {"a kit type the kit refuses",
+         R"([{"group": "Master", "kind": 2}])",
          {"Could not initialise internal audio effect",
-          "AudioMixer: Instantiation of DSP effect of type 2 failed. The target platform does not seem to support "
+          "AudioMixer: Instantiation of DSP effect of type 2 failed. The target platform does not seem to "
+          "support "
           "it.\n"}},
     };
     for (const auto& c : cases)
     {
         SCOPED_TRACE(c.what);
         AudioMixer& mixer = Mixer(std::string(R"({"groups": [{"name": "Master", "localIdentifier": 2}],
-            "snapshots": [{"name": "S", "localIdentifier": 3}], "effects": )") + c.effects + "}");
+            "snapshots": [{"name": "S", "localIdentifier": 3}], "effects": )") +
+                                  c.effects + "}");
         LogCapture capture;
         AudioMixerRuntime* runtime = Build(mixer);
         const std::vector<LogCapture::Entry> entries = capture.Entries();
@@ -306,7 +313,8 @@ TEST_F(MixerRuntimeTest, SendsFeedTheirTargetsBufferAndSideChainMemoryIsSizedFro
     EXPECT_EQ(runtime->effects[1].sideChainBuffer, runtime->sideChainMemory);
     EXPECT_EQ(runtime->effects[2].sideChainBuffer, runtime->sideChainMemory + 256 * 2);
     EXPECT_EQ(ChainOf(runtime->groupChannelGroups[1]), (std::vector<std::string>{"VUFader", "Send"}));
-    EXPECT_EQ(ChainOf(runtime->groupChannelGroups[0]), (std::vector<std::string>{"VUFader", "Duck Volume", "Receive"}));
+    EXPECT_EQ(ChainOf(runtime->groupChannelGroups[0]),
+              (std::vector<std::string>{"VUFader", "Duck Volume", "Receive"}));
     // 0 dB: the send's wanted level is 1.
     EXPECT_EQ(runtime->effects[1].wetLevel.load(), 1.0f);
 }

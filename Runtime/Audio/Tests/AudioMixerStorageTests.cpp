@@ -126,9 +126,8 @@ TEST(AudioMixerStorage, MixerGroupAndSnapshotKeepTheirFieldsAndConstant)
     for (bool byTree : {false, true})
     {
         SCOPED_TRACE(byTree ? "by tree" : "streamed");
-        auto read = [byTree](Object& into, dynamic_array<uint8_t> bytes) {
-            return byTree ? ReadMixerAssetByTree(into, bytes) : ReadMixerAssetStreamed(into, bytes);
-        };
+        auto read = [byTree](Object& into, dynamic_array<uint8_t> bytes)
+        { return byTree ? ReadMixerAssetByTree(into, bytes) : ReadMixerAssetStreamed(into, bytes); };
         AudioMixer& mixerCopy = assets.Make<AudioMixer>();
         AudioMixerGroup& groupCopy = assets.Make<AudioMixerGroup>();
         AudioMixerSnapshot& snapshotCopy = assets.Make<AudioMixerSnapshot>();
@@ -184,7 +183,8 @@ TEST(AudioMixerStorage, AMixerRefusesADamagedConstantAndWritesAnEmptyOneWithoutA
     empty.SetName("Empty");
     LogCapture capture;
     dynamic_array<uint8_t> written = WriteMixerAsset(empty);
-    EXPECT_EQ(capture.Count("Unable to generate valid runtime data for serialization of AudioMixer: Empty."), 1);
+    EXPECT_EQ(capture.Count("Unable to generate valid runtime data for serialization of AudioMixer: Empty."),
+              1);
     AudioMixer& copy = assets.Make<AudioMixer>();
     ASSERT_TRUE(ReadMixerAssetByTree(copy, written));
     EXPECT_EQ(capture.Count("AudioMixer Empty has invalid mixer data."), 1);

@@ -197,39 +197,52 @@ TEST(AudioMixerBuilder, DescriptionsItCannotBuildAreRefusedWithTheReason)
         const char* reason;
     } cases[] = {
         {"no groups", R"({)" + snapshot + "}", "needs its \"groups\""},
-        {"a master with a parent", R"({"groups": [{"name": "M", "localIdentifier": 1, "parent": "M"}], )" + snapshot + "}",
+        {"a master with a parent",
+         R"({"groups": [{"name": "M", "localIdentifier": 1, "parent": "M"}], )" + snapshot + "}",
          "has no parent"},
         {"a parent listed later",
          R"({"groups": [)" + group + R"(, {"name": "A", "localIdentifier": 3, "parent": "B"},
-             {"name": "B", "localIdentifier": 4, "parent": "Master"}], )" + snapshot + "}",
+             {"name": "B", "localIdentifier": 4, "parent": "Master"}], )" +
+             snapshot + "}",
          "names no parent listed before it"},
         {"a group twice", R"({"groups": [)" + group + "," + group + "], " + snapshot + "}", "listed twice"},
         {"no snapshot", R"({"groups": [)" + group + "]}", "at least one of its \"snapshots\""},
-        {"an effect of no group", R"({"groups": [)" + group + R"(], "effects": [{"group": "X", "kind": "receive"}], )" + snapshot + "}",
+        {"an effect of no group",
+         R"({"groups": [)" + group + R"(], "effects": [{"group": "X", "kind": "receive"}], )" + snapshot +
+             "}",
          "names no group"},
-        {"an unknown kind", R"({"groups": [)" + group + R"(], "effects": [{"group": "Master", "kind": "reverb"}], )" + snapshot + "}",
+        {"an unknown kind",
+         R"({"groups": [)" + group + R"(], "effects": [{"group": "Master", "kind": "reverb"}], )" + snapshot +
+             "}",
          "unknown mixer effect kind"},
-        {"a kit type of 0", R"({"groups": [)" + group + R"(], "effects": [{"group": "Master", "kind": 0}], )" + snapshot + "}",
+        {"a kit type of 0",
+         R"({"groups": [)" + group + R"(], "effects": [{"group": "Master", "kind": 0}], )" + snapshot + "}",
          "between 1 and 999"},
         {"a send to nothing",
-         R"({"groups": [)" + group + R"(], "effects": [{"group": "Master", "kind": "send", "sendTarget": "Y"}], )" + snapshot + "}",
+         R"({"groups": [)" + group +
+             R"(], "effects": [{"group": "Master", "kind": "send", "sendTarget": "Y"}], )" + snapshot + "}",
          "names no effect"},
         {"a target on a receive",
-         R"({"groups": [)" + group + R"(], "effects": [{"group": "Master", "kind": "receive", "sendTarget": "Y"}], )" + snapshot + "}",
+         R"({"groups": [)" + group +
+             R"(], "effects": [{"group": "Master", "kind": "receive", "sendTarget": "Y"}], )" + snapshot +
+             "}",
          "only a send"},
         {"a value of no parameter",
-         R"({"groups": [)" + group + R"(], "snapshots": [{"name": "S", "localIdentifier": 2, "values": {"Music/volume": 1}}]})",
+         R"({"groups": [)" + group +
+             R"(], "snapshots": [{"name": "S", "localIdentifier": 2, "values": {"Music/volume": 1}}]})",
          "no parameter \"Music/volume\""},
         {"a transition of no curve number",
-         R"({"groups": [)" + group + R"(], "snapshots": [{"name": "S", "localIdentifier": 2, "transitions": {"Master/volume": -1}}]})",
+         R"({"groups": [)" + group +
+             R"(], "snapshots": [{"name": "S", "localIdentifier": 2, "transitions": {"Master/volume": -1}}]})",
          "curve number"},
         {"an exposed name of no parameter",
-         R"({"groups": [)" + group + R"(], "exposed": [{"name": "V", "parameter": "Nope"}], )" + snapshot + "}",
+         R"({"groups": [)" + group + R"(], "exposed": [{"name": "V", "parameter": "Nope"}], )" + snapshot +
+             "}",
          "no parameter \"Nope\""},
         {"an unknown start", R"({"groups": [)" + group + R"(], "startSnapshot": "T", )" + snapshot + "}",
          "\"startSnapshot\" names none"},
-        {"a snapshot without its identifier", R"({"groups": [)" + group + R"(], "snapshots": [{"name": "S"}]})",
-         "\"localIdentifier\""},
+        {"a snapshot without its identifier",
+         R"({"groups": [)" + group + R"(], "snapshots": [{"name": "S"}]})", "\"localIdentifier\""},
     };
     for (const auto& c : cases)
     {
@@ -237,7 +250,8 @@ TEST(AudioMixerBuilder, DescriptionsItCannotBuildAreRefusedWithTheReason)
         DataDescription description;
         std::string error;
         const std::string objects =
-            R"({"localIdentifier": 9, "classID": 240, "className": "AudioMixer", "audioMixer": )" + c.mixer + "}";
+            R"({"localIdentifier": 9, "classID": 240, "className": "AudioMixer", "audioMixer": )" + c.mixer +
+            "}";
         EXPECT_FALSE(ParseDataDescription(Description(objects), description, error));
         EXPECT_NE(error.find(c.reason), std::string::npos) << error;
         EXPECT_EQ(error.rfind("object 9: ", 0), 0u) << error;
