@@ -1,5 +1,6 @@
 #include "Platform/AudioKit/AudioKitOutputs.h"
 #include "Platform/AudioKit/AudioKitTesting.h"
+#include "Runtime/Audio/Effects/EffectHost.h"
 #include "Runtime/Audio/Mixer/AudioMixer.h"
 #include "Runtime/Audio/Mixer/AudioMixerRuntime.h"
 #include "Runtime/Core/Testing/LogCapture.h"
@@ -466,4 +467,82 @@ TEST_F(MixerRuntimeTest, MutedGroupsGiveTheHoldingGroupAndTellTheirPlugInEffects
     EXPECT_EQ(GetGroupChannelGroupByGUID(c, *runtime, GUID{{9, 9, 9, 9}}), nullptr);
     SetGroupMuted(c, *runtime, 1, false);
     EXPECT_EQ(GetGroupChannelGroupByGUID(c, *runtime, music), runtime->groupChannelGroups[1]);
+}
+
+namespace
+{
+int32_t MixerPluginPassThrough(AudioEffectState*, float* in, float* out, uint32_t length, int32_t channels,
+                               int32_t)
+{
+    std::memcpy(out, in, sizeof(float) * length * static_cast<size_t>(channels));
+    return 0;
+}
+
+AudioEffectDefinition MixerPluginDefinition(const char* name, uint64_t flags)
+{
+    AudioEffectDefinition definition = {};
+    definition.structureSize = sizeof(AudioEffectDefinition);
+    definition.parameterStructureSize = sizeof(AudioEffectParameterDefinition);
+    definition.flags = flags;
+    definition.process = &MixerPluginPassThrough;
+    std::snprintf(definition.name, sizeof(definition.name), "%s", name);
+    return definition;
+}
+} // namespace
+
+// Plug-ins with a wet level get a dry path around them whose level is what the wet one leaves, even
+// after another split; silent ones are bypassed, and they hear their group's mute.
+TEST_F(MixerRuntimeTest, PlugInsWithAWetLevelCrossFadeWithTheirDryPathAndHearTheirGroupsMute)
+{
+    EffectDefinitionEntry* echo = BuildEffectDescription(MixerPluginDefinition("Echo", 0));
+    EffectDefinitionEntry* listener =
+        BuildEffectDescription(MixerPluginDefinition("Listener", kAudioEffectSideChainTarget));
+    const EffectDefinitionEntry* entries[] = {echo, listener};
+    AudioMixer& mixer = Mixer(R"({"groups": [{"name": "Master", "localIdentifier": 2}],
+        "snapshots": [{"name": "S", "localIdentifier": 3},
+                      {"name": "Off", "localIdentifier": 4, "values": {"First/wet": -80}}],
+        "effects": [{"group": "Master", "kind": "mixer"},
+                    {"name": "First", "group": "Master", "plugin": "Echo", "wet": -6},
+                    {"name": "Second", "group": "Master", "plugin": "Echo", "wet": -20},
+                    {"name": "Side", "group": "Master", "plugin": "Listener", "sideChainTarget": true}]})");
+    AudioMixerRuntime* runtime = Build(mixer, 0, false, MixerPluginDefinitions{entries, 2});
+    const AudioMixerConstant& c = *mixer.GetMixerConstant();
+    const EffectRuntime& first = runtime->effects[1];
+    const EffectRuntime& second = runtime->effects[2];
+    ASSERT_NE(first.wetConnection, nullptr);
+    ASSERT_NE(first.dryConnection, nullptr);
+    ASSERT_NE(second.dryConnection, nullptr);
+    float mix = 0.0f;
+    first.wetConnection->getMix(&mix);
+    EXPECT_NEAR(mix, 0.50106f, 1e-5f);
+    first.dryConnection->getMix(&mix);
+    EXPECT_NEAR(mix, 1.0f - 0.50106f, 1e-5f);
+    // The previous effect's split does not scale this dry path.
+    second.dryConnection->getMix(&mix);
+    EXPECT_NEAR(mix, 1.0f - 0.10047f, 1e-5f);
+    // The side-chain plug-in has the runtime's one buffer.
+    EXPECT_EQ(runtime->effects[3].sideChainBuffer, runtime->sideChainMemory);
+    EXPECT_NE(runtime->sideChainMemory, nullptr);
+
+    bool bypass = true;
+    first.dsp->getBypass(&bypass);
+    EXPECT_FALSE(bypass);
+    SetTargetSnapshot(*runtime, 1, 0.0f);
+    UpdateMixerRuntime(c, *runtime, 0.0f, 0.0f);
+    first.dsp->getBypass(&bypass);
+    EXPECT_TRUE(bypass);
+    first.dryConnection->getMix(&mix);
+    EXPECT_EQ(mix, 1.0f);
+
+    void* userData = nullptr;
+    runtime->effects[3].dsp->getUserData(&userData);
+    const AudioEffectState* state = static_cast<const AudioEffectState*>(userData);
+    ASSERT_NE(state, nullptr);
+    SetGroupMuted(c, *runtime, 0, true);
+    EXPECT_NE(state->flags & AudioEffectState::kFlagMuted, 0u);
+    SetGroupMuted(c, *runtime, 0, false);
+    EXPECT_EQ(state->flags & AudioEffectState::kFlagMuted, 0u);
+    DestroyRuntimes();
+    ReleaseEffectDefinitionEntry(echo);
+    ReleaseEffectDefinitionEntry(listener);
 }
