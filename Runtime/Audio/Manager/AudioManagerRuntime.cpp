@@ -334,7 +334,9 @@ void AudioManager::UnloadMixersRoutedTo(AudioMixer& mixer)
         [this, &mixer](AudioMixer& dependent)
         {
             const AudioMixerGroup* output = dependent.GetOutputGroup();
-            if (&dependent == &mixer || output == nullptr || output->GetAudioMixer() != &mixer ||
+            // By its ID: a mixer on its way out no longer resolves.
+            if (&dependent == &mixer || output == nullptr ||
+                output->GetAudioMixerInstanceID() != mixer.GetInstanceID() ||
                 dependent.GetMixerConstant() == nullptr)
                 return;
             ReleaseMixerRuntime(dependent);

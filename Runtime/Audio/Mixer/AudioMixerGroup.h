@@ -18,6 +18,8 @@ public:
     void PostLoad(PostLoadMode mode) override;
 
     AudioMixer* GetAudioMixer() const { return m_AudioMixer; }
+    // Also while the mixer is being destroyed, when it no longer resolves.
+    int32_t GetAudioMixerInstanceID() const { return m_AudioMixer.GetInstanceID(); }
     void SetAudioMixer(PPtr<AudioMixer> mixer) { m_AudioMixer = mixer; }
     const dynamic_array<PPtr<AudioMixerGroup>>& GetChildren() const { return m_Children; }
     void AddChild(PPtr<AudioMixerGroup> child) { m_Children.push_back(child); }

@@ -44,11 +44,8 @@ protected:
         SetAudioTimeSource(AudioTimeSource());
         soundtests::SoundKit::TearDown();
     }
-    static void DestroySingleObjectForTest(Object* object)
-    {
-        object->OnWillDestroy();
-        Object::DestroyAndFree(object);
-    }
+    // Destruction runs the object's OnWillDestroy.
+    static void DestroySingleObjectForTest(Object* object) { Object::DestroyAndFree(object); }
     template <typename T>
     T& Make(const char* name)
     {
