@@ -2,6 +2,7 @@
 #include "Benchmarks/BenchmarkRatios.h"
 #include "Platform/AudioKit/AudioKitOutputs.h"
 #include "Runtime/Audio/Manager/AudioManager.h"
+#include "Runtime/Audio/Mixer/MixerUnits.h"
 #include "Runtime/Audio/Source/AudioSource.h"
 #include "Runtime/Audio/Video/AudioRingBuffer.h"
 #include "Runtime/SceneGraph/GameObjects/AddComponent.h"
@@ -421,6 +422,79 @@ void BM_MemcpyTheSameBlock(benchmark::State& state)
 }
 BENCHMARK(BM_MemcpyTheSameBlock);
 
+// A ducking unit over a 1024-frame stereo block whose side chain sits above the threshold, through its
+// process callback as the effect host calls it.
+const uint32_t kDuckFrames = 1024;
+struct DuckBlock
+{
+    std::vector<float> in, out, side;
+    DuckBlock() : in(kDuckFrames * 2), out(kDuckFrames * 2), side(kDuckFrames * 2)
+    {
+        for (uint32_t i = 0; i < kDuckFrames * 2; ++i)
+        {
+            in[i] = std::sin(0.05f * static_cast<float>(i));
+            side[i] = 0.8f * std::sin(0.031f * static_cast<float>(i));
+        }
+    }
+};
+const float kDuckSettings[kDuckParameterCount] = {-20.0f, 4.0f, 0.01f, 0.2f, 3.0f, 6.0f, 1.0f};
+
+void BM_DuckVolumeBlock(benchmark::State& state)
+{
+    DuckBlock block;
+    AudioEffectState effect{};
+    effect.sampleRate = 48000;
+    effect.sideChainBuffer = block.side.data();
+    DuckVolumeCreate(&effect);
+    for (int i = 0; i < kDuckParameterCount; ++i)
+        DuckVolumeSetParameter(&effect, i, kDuckSettings[i]);
+    for (auto _ : state)
+    {
+        DuckVolumeProcess(&effect, block.in.data(), block.out.data(), kDuckFrames, 2, 2);
+        benchmark::DoNotOptimize(block.out.data());
+    }
+    DuckVolumeRelease(&effect);
+}
+BENCHMARK(BM_DuckVolumeBlock);
+
+// The same detector and gain curve written inline over plain arrays.
+void BM_SameDuckingFormulasLoop(benchmark::State& state)
+{
+    DuckBlock block;
+    const float* p = kDuckSettings;
+    float envelope = 0.0f;
+    for (auto _ : state)
+    {
+        const float samples = 2.0f * 48000.0f;
+        const float attack = 1.0f - std::pow(0.00999999f, 1.0f / (samples * p[2]));
+        const float release = 1.0f - std::pow(0.00999999f, 1.0f / (samples * p[3]));
+        const float makeUp = std::pow(10.0f, p[4] * 0.05f);
+        const float threshold = std::pow(10.0f, -p[0] * 0.1f);
+        const float kneeLow = std::pow(10.0f, -p[5] * 0.1f);
+        const float kneeHigh = 1.0f / kneeLow;
+        const float slope = (1.0f / p[1] - 1.0f) * 0.5f;
+        const float kneeCoefficient = slope * 0.025f / p[5];
+        for (uint32_t i = 0; i < kDuckFrames * 2; ++i)
+        {
+            const float detector = block.in[i] + (block.side[i] - block.in[i]) * p[6];
+            const float power = detector * detector + 1e-11f;
+            envelope += (power - envelope) * (power > envelope ? attack : release) + 1e-16f;
+            const float x = threshold * envelope;
+            float gain = makeUp;
+            if (x >= kneeHigh)
+                gain = makeUp * std::pow(x, slope);
+            else if (x >= kneeLow)
+            {
+                const float above = 10.0f * std::log10(x) + p[5];
+                gain = makeUp * std::pow(10.0f, kneeCoefficient * above * above);
+            }
+            block.out[i] = block.in[i] * gain;
+        }
+        benchmark::DoNotOptimize(block.out.data());
+    }
+}
+BENCHMARK(BM_SameDuckingFormulasLoop);
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -502,7 +576,8 @@ int main(int argc, char** argv)
                           {"BM_Update256Sources", "BM_SameSourceArithmeticLoop"},
                           {"BM_Floor256SourcesTransformsAndChannelCalls", "BM_SameSourceArithmeticLoop"},
                           {"BM_Update256Sources", "BM_Floor256SourcesTransformsAndChannelCalls"},
-                          {"BM_VideoRingWriteThenRead", "BM_MemcpyTheSameBlock"}});
+                          {"BM_VideoRingWriteThenRead", "BM_MemcpyTheSameBlock"},
+                          {"BM_DuckVolumeBlock", "BM_SameDuckingFormulasLoop"}});
 
     for (SoundChannel& channel : s_SourceChannels)
         if (SoundChannelInstance* instance = channel.GetInstance())

@@ -412,6 +412,18 @@ public:
     Result setVolume(float volume);
     Result getVolume(float* volume);
     Result setAudibilityFactor(float factor);
+    // A muted group's head gives silence; what plays below it keeps its time.
+    Result setMute(bool mute);
+    Result getMute(bool* mute);
+    // Scales the frequency of every channel in the group and in the groups below it.
+    Result setPitch(float pitch);
+    Result getPitch(float* pitch);
+    // The channels playing into the group itself, in the order of the kit's voices.
+    Result getNumChannels(int* count);
+    Result getChannel(int index, Channel** channel);
+    // The groups whose heads feed this group's chain, newest first.
+    Result getNumGroups(int* count);
+    Result getGroup(int index, ChannelGroup** group);
     Result getName(char* name, int length);
     Result setUserData(void* userData);
     Result getUserData(void** userData);
@@ -423,6 +435,8 @@ public:
     DSP* m_Head = nullptr;
     char m_Name[64] = {};
     float m_AudibilityFactor = 1.0f;
+    bool m_Mute = false;
+    float m_Pitch = 1.0f;
     void* m_UserData = nullptr;
     ChannelGroup* m_NextInSystem = nullptr;
     ChannelGroup* m_PreviousInSystem = nullptr;

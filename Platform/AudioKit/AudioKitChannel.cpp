@@ -247,7 +247,7 @@ void MixSound(Channel* channel, const SystemState& state, float* out, unsigned b
 {
     Channel::Data& data = *channel->m_Data;
     const Gains gains = ChannelGains(channel, state);
-    const double step = static_cast<double>(data.frequency) / state.sampleRate;
+    const double step = static_cast<double>(data.frequency) * GroupPitch(data.group) / state.sampleRate;
     if (data.decoder == nullptr && step >= 0.0 && outChannels == 2 && data.position >= 0.0)
     {
         if (!MixSampleForward(data, gains, step, out, begin, end))
@@ -319,7 +319,7 @@ void MixSoundThroughUnits(Channel* channel, SystemState& state, float* out, unsi
     float* in = state.chainScratch;
     float* processed = state.chainScratch + half;
     std::memset(in, 0, sizeof(float) * length * soundChannels);
-    const double step = static_cast<double>(data.frequency) / state.sampleRate;
+    const double step = static_cast<double>(data.frequency) * GroupPitch(data.group) / state.sampleRate;
     for (unsigned f = begin; f < end; ++f)
     {
         if (!InterpolatedFrame(data, in + static_cast<size_t>(f) * soundChannels, soundChannels) ||
@@ -597,7 +597,8 @@ void PrepareChannels(System& system, uint64_t tick, unsigned length)
         unsigned begin, end;
         if (data.sound != nullptr && BlockSpan(data, tick, length, &begin, &end))
         {
-            const double step = static_cast<double>(data.frequency) / state.sampleRate;
+            const double step =
+                static_cast<double>(data.frequency) * GroupPitch(data.group) / state.sampleRate;
             if (!Step(data, step * (end - begin)))
                 data.ended = true;
             else if (data.sound->m_Data->lengthFrames > 0 &&
@@ -639,7 +640,8 @@ void MixGroupChannels(System& system, ChannelGroup* group, float* out, uint64_t 
             if (unit != nullptr)
                 for (unsigned s = begin * channels; s < end * static_cast<unsigned>(channels); ++s)
                     out[s] += unit[s] * gain;
-            data.position += static_cast<double>(end - begin) * data.frequency / state.sampleRate;
+            data.position +=
+                static_cast<double>(end - begin) * data.frequency * GroupPitch(data.group) / state.sampleRate;
         }
         FinishBlock(data, tick, length);
         if (data.ended)
@@ -676,6 +678,36 @@ Result System::playDSP(int channelIndex, DSP* dsp, bool paused, Channel** channe
     if (const Result failure = testing::TakeFailure(testing::kCallPlaySound))
         return failure;
     return PlayOn(*this, channelIndex, nullptr, dsp, paused, channel);
+}
+
+Result ChannelGroup::getNumChannels(int* count)
+{
+    if (count == nullptr)
+        return kErrInvalidParam;
+    SystemState& state = m_System->State();
+    Mutex::AutoLock lock(state.graphLock);
+    *count = 0;
+    for (int i = 0; i < state.channelPoolSize; ++i)
+        *count += state.channelPool[i].m_Data->inUse && state.channelPool[i].m_Data->group == this ? 1 : 0;
+    return kOK;
+}
+
+Result ChannelGroup::getChannel(int index, Channel** channel)
+{
+    if (channel == nullptr)
+        return kErrInvalidParam;
+    *channel = nullptr;
+    SystemState& state = m_System->State();
+    Mutex::AutoLock lock(state.graphLock);
+    for (int i = 0, seen = 0; i < state.channelPoolSize; ++i)
+    {
+        const Channel::Data& data = *state.channelPool[i].m_Data;
+        if (!data.inUse || data.group != this || seen++ != index)
+            continue;
+        *channel = &state.channelPool[i];
+        return kOK;
+    }
+    return kErrInvalidParam;
 }
 
 Result System::getChannelsPlaying(int* count)

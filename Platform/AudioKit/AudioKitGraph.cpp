@@ -122,6 +122,8 @@ struct Mixer
         if (dsp->m_Volume != 1.0f)
             for (unsigned s = 0; s < floats; ++s)
                 out[s] *= dsp->m_Volume;
+        if (dsp->m_ChainOf != nullptr && dsp->m_ChainOf->m_Head == dsp && dsp->m_ChainOf->m_Mute)
+            std::memset(out, 0, sizeof(float) * floats);
         return out;
     }
 };
@@ -440,6 +442,102 @@ Result ChannelGroup::setAudibilityFactor(float factor)
         return kErrInvalidParam;
     m_AudibilityFactor = factor;
     return kOK;
+}
+
+Result ChannelGroup::setMute(bool mute)
+{
+    Mutex::AutoLock lock(m_System->State().graphLock);
+    m_Mute = mute;
+    return kOK;
+}
+
+Result ChannelGroup::getMute(bool* mute)
+{
+    if (mute == nullptr)
+        return kErrInvalidParam;
+    *mute = m_Mute;
+    return kOK;
+}
+
+Result ChannelGroup::setPitch(float pitch)
+{
+    if (!(pitch >= 0.0f && pitch <= 1000.0f))
+        return kErrInvalidParam;
+    Mutex::AutoLock lock(m_System->State().graphLock);
+    m_Pitch = pitch;
+    return kOK;
+}
+
+Result ChannelGroup::getPitch(float* pitch)
+{
+    if (pitch == nullptr)
+        return kErrInvalidParam;
+    *pitch = m_Pitch;
+    return kOK;
+}
+
+float GroupPitch(const ChannelGroup* group)
+{
+    float pitch = 1.0f;
+    // A chain that loops back is not followed past the groups there are.
+    for (int guard = 0; group != nullptr && guard < 4096; ++guard)
+    {
+        pitch *= group->m_Pitch;
+        const DSP* head = group->m_Head;
+        group =
+            head != nullptr && head->m_OutputCount > 0 ? head->m_Outputs[0]->m_Output->m_ChainOf : nullptr;
+    }
+    return pitch;
+}
+
+namespace
+{
+// Sub-group heads are the inputs of the group's chain that head another group.
+template <typename Visit>
+void ForEachSubGroup(ChannelGroup* group, Visit&& visit)
+{
+    const DSP* target = group->Target();
+    for (int i = 0; i < target->m_InputCount; ++i)
+    {
+        DSP* input = target->m_Inputs[i]->m_Input;
+        if (input->m_ChainOf != nullptr && input->m_ChainOf != group && input->m_ChainOf->m_Head == input &&
+            !visit(input->m_ChainOf))
+            return;
+    }
+}
+} // namespace
+
+Result ChannelGroup::getNumGroups(int* count)
+{
+    if (count == nullptr)
+        return kErrInvalidParam;
+    Mutex::AutoLock lock(m_System->State().graphLock);
+    *count = 0;
+    ForEachSubGroup(this,
+                    [count](ChannelGroup*)
+                    {
+                        ++*count;
+                        return true;
+                    });
+    return kOK;
+}
+
+Result ChannelGroup::getGroup(int index, ChannelGroup** group)
+{
+    if (group == nullptr)
+        return kErrInvalidParam;
+    *group = nullptr;
+    Mutex::AutoLock lock(m_System->State().graphLock);
+    int seen = 0;
+    ForEachSubGroup(this,
+                    [&](ChannelGroup* sub)
+                    {
+                        if (seen++ != index)
+                            return true;
+                        *group = sub;
+                        return false;
+                    });
+    return *group != nullptr ? kOK : kErrInvalidParam;
 }
 
 Result ChannelGroup::getName(char* name, int length)

@@ -70,6 +70,8 @@ struct SystemState
     bool quit = false;
 };
 
+// The product of the group's pitch and those of the groups it feeds.
+float GroupPitch(const ChannelGroup* group);
 // Mixes one block through the graph into the output unit's buffer; returns it (length × channels).
 const float* MixBlock(System& system);
 // The unit's output for the block at tick (mixed once per block).

@@ -1,6 +1,7 @@
 #include "Tools/DataWriter/DataDescription.h"
 
 #include "Runtime/Serialization/SerializedFile/SerializedFileWriter.h"
+#include "Tools/DataWriter/AudioMixerBuilder.h"
 #include "Tools/DataWriter/AudioSourceBuilder.h"
 #include "Tools/DataWriter/AnimatorControllerBuilder.h"
 #include "Tools/DataWriter/AvatarBuilder.h"
@@ -334,6 +335,14 @@ bool ParseDataDescription(const std::string& json, DataDescription& description,
                 return false;
             }
         }
+        // A mixer's entry also makes its group and snapshot assets.
+        std::vector<DescribedObject> mixerAssets;
+        if (entry.HasMember("audioMixer") &&
+            !BuildAudioMixerObjects(entry["audioMixer"], object, mixerAssets, error))
+        {
+            error = "object " + std::to_string(object.localIdentifier) + ": " + error;
+            return false;
+        }
         if (entry.HasMember("sound") && !BuildSoundObject(entry["sound"], object, description.resources, error))
         {
             error = "object " + std::to_string(object.localIdentifier) + ": " + error;
@@ -352,6 +361,8 @@ bool ParseDataDescription(const std::string& json, DataDescription& description,
             }
         }
         description.objects.push_back(std::move(object));
+        for (DescribedObject& asset : mixerAssets)
+            description.objects.push_back(std::move(asset));
     }
     return true;
 }

@@ -244,6 +244,8 @@ PLIMO_DECLARE_CLASS_REGISTRATION(TerrainData);
 PLIMO_DECLARE_CLASS_REGISTRATION(SampleClip);
 PLIMO_DECLARE_CLASS_REGISTRATION(AudioClip);
 PLIMO_DECLARE_CLASS_REGISTRATION(AudioMixerGroup);
+PLIMO_DECLARE_CLASS_REGISTRATION(AudioMixer);
+PLIMO_DECLARE_CLASS_REGISTRATION(AudioMixerSnapshot);
 namespace TextRendering
 {
 PLIMO_DECLARE_CLASS_REGISTRATION(Font);
@@ -261,6 +263,7 @@ void RegisterWrittenClasses()
           &GetClassRegistration_Texture(), &GetClassRegistration_GameObject(),
           &GetClassRegistration_TerrainData(), &TextRendering::GetClassRegistration_Font(),
           &GetClassRegistration_SampleClip(), &GetClassRegistration_AudioClip(),
-          &GetClassRegistration_AudioMixerGroup()})
+          &GetClassRegistration_AudioMixerGroup(), &GetClassRegistration_AudioMixer(),
+          &GetClassRegistration_AudioMixerSnapshot()})
         registration->Register(registry);
 }

@@ -1151,3 +1151,69 @@ TEST_F(KitSounds, ASoundsOwnFileCallbacksReadItsFile)
     EXPECT_EQ(m_System->createSound("own:missing", kModeCreateSample, &info, &sound), kErrFileNotFound);
     EXPECT_EQ(s_OwnFile.opened.back(), "own:missing");
 }
+
+// A group's mute silences what its head gives while its channels keep their time; its pitch scales the
+// frequency of the channels in it and in the groups below; channels and sub-groups can be listed.
+TEST_F(KitSounds, GroupsMuteScaleThePitchOfTheirTreeAndListChannelsAndSubGroups)
+{
+    ChannelGroup* master = nullptr;
+    ASSERT_EQ(m_System->getMasterChannelGroup(&master), kOK);
+    ChannelGroup* parent = nullptr;
+    ChannelGroup* child = nullptr;
+    ASSERT_EQ(m_System->createChannelGroup("parent", &parent), kOK);
+    ASSERT_EQ(m_System->createChannelGroup("child", &child), kOK);
+    ASSERT_EQ(parent->addGroup(child), kOK);
+    int count = -1;
+    ASSERT_EQ(master->getNumGroups(&count), kOK);
+    EXPECT_EQ(count, 1);
+    ChannelGroup* listed = nullptr;
+    ASSERT_EQ(master->getGroup(0, &listed), kOK);
+    EXPECT_EQ(listed, parent);
+    ASSERT_EQ(parent->getGroup(0, &listed), kOK);
+    EXPECT_EQ(listed, child);
+    EXPECT_EQ(parent->getGroup(1, &listed), kErrInvalidParam);
+    ASSERT_EQ(child->getNumGroups(&count), kOK);
+    EXPECT_EQ(count, 0);
+
+    Sound* sound = nullptr;
+    ASSERT_EQ(Create(Pcm16({0, 16384, 0, -16384}, 24000), kModeCreateSample, &sound), kOK);
+    Channel* channel = Play(sound);
+    ASSERT_EQ(channel->setMode(kModeLoopNormal), kOK);
+    ASSERT_EQ(channel->setChannelGroup(child), kOK);
+    ASSERT_EQ(child->getNumChannels(&count), kOK);
+    EXPECT_EQ(count, 1);
+    Channel* found = nullptr;
+    ASSERT_EQ(child->getChannel(0, &found), kOK);
+    EXPECT_EQ(found, channel);
+    ASSERT_EQ(parent->getNumChannels(&count), kOK);
+    EXPECT_EQ(count, 0);
+    EXPECT_EQ(parent->getChannel(0, &found), kErrInvalidParam);
+
+    // Pitch 2 on the parent plays the child's channel at 48000 Hz: a sample per frame.
+    ASSERT_EQ(parent->setPitch(2.0f), kOK);
+    float pitch = 0.0f;
+    ASSERT_EQ(parent->getPitch(&pitch), kOK);
+    EXPECT_EQ(pitch, 2.0f);
+    EXPECT_EQ(parent->setPitch(-1.0f), kErrInvalidParam);
+    std::vector<float> left = Mix();
+    for (size_t i = 0; i < 8; ++i)
+        EXPECT_FLOAT_EQ(left[i], (i % 4 == 1 ? 0.5f : i % 4 == 3 ? -0.5f : 0.0f)) << i;
+
+    // Muted, the parent gives silence while the channel moves on: at a third of a sample per frame, 64
+    // frames later it is 21 samples further.
+    ASSERT_EQ(parent->setPitch(2.0f / 3.0f), kOK);
+    ASSERT_EQ(parent->setMute(true), kOK);
+    bool mute = false;
+    ASSERT_EQ(parent->getMute(&mute), kOK);
+    EXPECT_TRUE(mute);
+    unsigned before = 0;
+    ASSERT_EQ(channel->getPosition(&before, kTimeUnitPCM), kOK);
+    left = Mix();
+    EXPECT_EQ(*std::max_element(left.begin(), left.end()), 0.0f);
+    unsigned after = 0;
+    ASSERT_EQ(channel->getPosition(&after, kTimeUnitPCM), kOK);
+    EXPECT_EQ(after, (before + 21) % 4);
+    ASSERT_EQ(parent->setMute(false), kOK);
+    left = Mix();
+    EXPECT_GT(*std::max_element(left.begin(), left.end()), 0.4f);
+}

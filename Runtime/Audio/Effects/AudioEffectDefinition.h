@@ -75,6 +75,8 @@ struct AudioEffectState
 {
     enum : uint32_t
     {
+        // The mixer group the effect sits in is muted.
+        kFlagMuted = 1u << 2,
         kFlagSideChainTarget = 1u << 3,
     };
     uint32_t structureSize;

@@ -52,6 +52,7 @@ public:
     void GetWithFlags(uint64_t mask, dynamic_array<EffectDefinitionEntry*>& found) const;
     void Clear();
     size_t Size() const { return m_Entries.size(); }
+    EffectDefinitionEntry* const* Entries() const { return m_Entries.data(); }
 
 private:
     dynamic_array<EffectDefinitionEntry*> m_Entries;

@@ -7,13 +7,14 @@
 #include "Runtime/Audio/Manager/AudioKitCall.h"
 #include "Runtime/Audio/Manager/AudioKitCallbacks.h"
 #include "Runtime/Audio/Manager/AudioTimeSource.h"
+#include "Runtime/Audio/Mixer/AudioMixer.h"
 #include "Runtime/Audio/Scripting/AudioScriptCalls.h"
 #include "Runtime/Audio/Sound/SoundChannel.h"
 #include "Runtime/Audio/Sound/SoundManager.h"
 #include "Runtime/Audio/Source/AudioSource.h"
 #include "Runtime/Core/Callbacks/EngineCallbackHub.h"
-#include "Runtime/Core/Memory/MemoryManager.h"
 #include "Runtime/Core/Logging/LogMessage.h"
+#include "Runtime/Core/Memory/MemoryManager.h"
 #include "Runtime/SceneGraph/Objects/ObjectTransfer.h"
 #include "Runtime/SceneGraph/Types/ClassRegistration.h"
 #include "Runtime/Serialization/Settings/PlayerSettings.h"
@@ -361,6 +362,11 @@ void AudioManager::CloseFMOD()
     Object::FindObjectsOfType(AudioSource::GetClassTypeRecord(), found);
     for (Object* source : found)
         static_cast<AudioSource*>(source)->ReleaseGroupsAndDSPs();
+    // Mixer graphs hang below the volume groups; a mixer builds its graph again on its next use.
+    found.clear();
+    Object::FindObjectsOfType(AudioMixer::GetClassTypeRecord(), found);
+    for (Object* mixer : found)
+        ReleaseMixerRuntime(*static_cast<AudioMixer*>(mixer));
     ReleaseChannelGroups();
     found.clear();
     Object::FindObjectsOfType(AudioClip::GetClassTypeRecord(), found);

@@ -121,6 +121,8 @@ public:
     void AddAudioListener(AudioListener& listener);
     void RemoveAudioListener(AudioListener& listener);
     void AddAudioMixer(AudioMixer& mixer);
+    // A mixer that loads moves to the front, leaving its place first.
+    void AddAudioMixerFirst(AudioMixer& mixer);
     void RemoveAudioMixer(AudioMixer& mixer);
     AudioListener* GetFirstListener() const;
     AudioRegistry<AudioSource>& GetPlayingSources() { return m_Sources; }
@@ -155,6 +157,7 @@ public:
     // Mixers leave with their runtime; sources follow their routing again.
     void ReleaseMixerRuntime(AudioMixer& mixer);
     void UnloadMixer(AudioMixer& mixer);
+    void UnloadMixersRoutedTo(AudioMixer& mixer);
     // Only the sources whose output belongs to the mixer; all with null.
     void RerouteSources(AudioMixer* mixer);
 

@@ -79,6 +79,11 @@ void AudioManager::AddAudioMixer(AudioMixer& mixer)
     m_Mixers.PushBack(mixer.m_ManagerNode);
 }
 
+void AudioManager::AddAudioMixerFirst(AudioMixer& mixer)
+{
+    m_Mixers.PushFront(mixer.m_ManagerNode);
+}
+
 void AudioManager::RemoveAudioMixer(AudioMixer& mixer)
 {
     m_Mixers.Remove(mixer.m_ManagerNode);
@@ -119,7 +124,11 @@ void AudioManager::Update()
 {
     if (m_FMODSystem == nullptr)
         return;
-    // Registered mixers step their snapshots here once they have a runtime graph.
+    const AudioTimeSource& time = GetAudioTimeSource();
+    const float scaled = time.deltaTime != nullptr ? time.deltaTime() : 0.0f;
+    const float unscaled = time.unscaledDeltaTime != nullptr ? time.unscaledDeltaTime() : 0.0f;
+    m_Mixers.ForEach([scaled, unscaled](AudioMixer& mixer)
+                     { mixer.Update(mixer.GetUpdateMode() == 0 ? scaled : unscaled); });
     ProcessScheduledSources();
     m_Listeners.ForEach([](AudioListener& listener) { listener.Update(); });
     m_Sources.ForEach([](AudioSource& source) { source.Update(); });
@@ -307,14 +316,33 @@ void AudioManager::NotifyConfigurationChanged(bool deviceWasChanged)
 
 void AudioManager::ReleaseMixerRuntime(AudioMixer& mixer)
 {
-    // A mixer's kit graph arrives with the mixer runtime; nothing to release before.
-    (void)mixer;
+    mixer.ReleaseRuntime();
 }
 
 void AudioManager::UnloadMixer(AudioMixer& mixer)
 {
     ReleaseMixerRuntime(mixer);
+    mixer.ReleaseConstantAndRuntime();
+    UnloadMixersRoutedTo(mixer);
     RemoveAudioMixer(mixer);
+}
+
+void AudioManager::UnloadMixersRoutedTo(AudioMixer& mixer)
+{
+    // Only mixers that still hold a constant go on down, so a routing loop ends.
+    m_Mixers.ForEach(
+        [this, &mixer](AudioMixer& dependent)
+        {
+            const AudioMixerGroup* output = dependent.GetOutputGroup();
+            // By its ID: a mixer on its way out no longer resolves.
+            if (&dependent == &mixer || output == nullptr ||
+                output->GetAudioMixerInstanceID() != mixer.GetInstanceID() ||
+                dependent.GetMixerConstant() == nullptr)
+                return;
+            ReleaseMixerRuntime(dependent);
+            dependent.ReleaseConstantAndRuntime();
+            UnloadMixersRoutedTo(dependent);
+        });
 }
 
 void AudioManager::RerouteSources(AudioMixer* mixer)

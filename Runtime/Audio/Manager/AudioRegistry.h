@@ -54,6 +54,20 @@ public:
         m_Last = &node;
         ++m_Size;
     }
+    // The same, at the front.
+    void PushFront(Node& node)
+    {
+        node.Unlink();
+        node.m_List = this;
+        node.m_Previous = nullptr;
+        node.m_Next = m_First;
+        if (m_First != nullptr)
+            m_First->m_Previous = &node;
+        else
+            m_Last = &node;
+        m_First = &node;
+        ++m_Size;
+    }
     void Remove(Node& node)
     {
         if (node.m_List != this)

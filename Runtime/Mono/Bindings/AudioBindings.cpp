@@ -118,7 +118,7 @@ void AudioMixerSnapshot_TransitionTo(ScriptingObjectPtr self, float timeToReach)
 {
     AudioMixerSnapshot& snapshot = Scripting::RequireInstance<AudioMixerSnapshot>(self);
     if (AudioMixer* mixer = snapshot.GetAudioMixer())
-        mixer->TransitionToSnapshot(snapshot.GetInstanceID(), timeToReach);
+        mixer->TransitionToSnapshot(&snapshot, timeToReach);
 }
 PLIMO_REGISTER_BINDING_IN(Audio, AudioMixerSnapshot, TransitionTo, AudioMixerSnapshot_TransitionTo)
 } // namespace PlimoBindings

@@ -241,7 +241,8 @@ void ReadStoredElements(TypeTreeReadTransfer& transfer, T* elements, uint32_t co
     }
     else
     {
-        if (result == 2)
+        // Only records of fixed size lie at a stride; one holding an array has no stored size.
+        if (result == 2 && transfer.CurrentNode().GetNode().m_ByteSize > 0)
         {
             const TypeTreeIterator stored = transfer.CurrentNode();
             const uint64_t start = transfer.CurrentPosition();
