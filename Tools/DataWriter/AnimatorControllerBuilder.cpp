@@ -66,15 +66,6 @@ T* NewPointerArray(OffsetPtr<OffsetPtr<T>>& data, uint32_t& count, size_t n, mem
     return records;
 }
 
-template <typename T>
-T* NewArray(OffsetPtr<T>& data, uint32_t& count, size_t n, memory::Allocator& allocator)
-{
-    count = static_cast<uint32_t>(n);
-    T* elements = NewRecords<T>(allocator, n);
-    data.Set(elements);
-    return elements;
-}
-
 float Number(const Json& object, const char* name, float fallback)
 {
     return object.HasMember(name) && object[name].IsNumber() ? object[name].GetFloat() : fallback;
@@ -134,7 +125,7 @@ bool ParseParameters(const Json& description, ControllerConstant& constant, Buil
         return state.Fail("out of memory for the controller");
     constant.m_Values.Set(values);
     constant.m_DefaultValues.Set(defaults);
-    ValueConstant* entries = NewArray(values->m_ValueArray, values->m_Count, count, state.allocator);
+    ValueConstant* entries = kinevra::NewRecordArray(values->m_ValueArray, values->m_Count, count, state.allocator);
     for (size_t i = 0; i < count; ++i)
     {
         const Json& parameter = (*list)[static_cast<rapidjson::SizeType>(i)];
@@ -154,10 +145,10 @@ bool ParseParameters(const Json& description, ControllerConstant& constant, Buil
         entries[i] = ValueConstant{state.Hash(name), code, state.parameters[name].index};
     }
     float* floats =
-        NewArray(defaults->m_FloatValues, defaults->m_FloatCount, counts[kFloatType], state.allocator);
+        kinevra::NewRecordArray(defaults->m_FloatValues, defaults->m_FloatCount, counts[kFloatType], state.allocator);
     int32_t* ints =
-        NewArray(defaults->m_IntValues, defaults->m_IntCount, counts[kInt32Type], state.allocator);
-    bool* bools = NewArray(defaults->m_BoolValues, defaults->m_BoolCount, counts[kBoolType], state.allocator);
+        kinevra::NewRecordArray(defaults->m_IntValues, defaults->m_IntCount, counts[kInt32Type], state.allocator);
+    bool* bools = kinevra::NewRecordArray(defaults->m_BoolValues, defaults->m_BoolCount, counts[kBoolType], state.allocator);
     for (size_t i = 0; i < count; ++i)
     {
         const Json& parameter = (*list)[static_cast<rapidjson::SizeType>(i)];
@@ -215,7 +206,7 @@ bool BuildTree(const Json* tree, const Json& leafOwner, BlendTreeConstant& const
         const Json& blend = *trees[n];
         const Json& children = blend["children"];
         const uint32_t count = children.Size();
-        uint32_t* indices = NewArray(node.m_ChildIndices, node.m_ChildCount, count, state.allocator);
+        uint32_t* indices = kinevra::NewRecordArray(node.m_ChildIndices, node.m_ChildCount, count, state.allocator);
         for (uint32_t c = 0; c < count; ++c)
             indices[c] = next++;
         const std::string type = Text(blend, "type");
@@ -232,7 +223,7 @@ bool BuildTree(const Json* tree, const Json& leafOwner, BlendTreeConstant& const
             Blend1dDataConstant* data = NewRecords<Blend1dDataConstant>(state.allocator, 1);
             node.m_Blend1dData.Set(data);
             float* thresholds =
-                NewArray(data->m_ChildThresholdArray, data->m_ChildCount, count, state.allocator);
+                kinevra::NewRecordArray(data->m_ChildThresholdArray, data->m_ChildCount, count, state.allocator);
             for (uint32_t c = 0; c < count; ++c)
                 thresholds[c] = Number(children[c], "threshold", 0.0f);
         }
@@ -242,7 +233,7 @@ bool BuildTree(const Json* tree, const Json& leafOwner, BlendTreeConstant& const
             Blend2dDataConstant* data = NewRecords<Blend2dDataConstant>(state.allocator, 1);
             node.m_Blend2dData.Set(data);
             Vector2f* positions =
-                NewArray(data->m_ChildPositionArray, data->m_ChildCount, count, state.allocator);
+                kinevra::NewRecordArray(data->m_ChildPositionArray, data->m_ChildCount, count, state.allocator);
             for (uint32_t c = 0; c < count; ++c)
             {
                 const Json* position = Array(children[c], "position");
@@ -259,7 +250,7 @@ bool BuildTree(const Json* tree, const Json& leafOwner, BlendTreeConstant& const
             node.m_BlendDirectData.Set(data);
             data->m_NormalizedBlendValues = Flag(blend, "normalized", false);
             uint32_t* events =
-                NewArray(data->m_ChildBlendEventIDArray, data->m_ChildCount, count, state.allocator);
+                kinevra::NewRecordArray(data->m_ChildBlendEventIDArray, data->m_ChildCount, count, state.allocator);
             for (uint32_t c = 0; c < count; ++c)
                 if (!ParameterHash(state, children[c], "parameter", events[c]))
                     return false;
@@ -350,7 +341,7 @@ bool BuildStateRecord(const Json& description, const std::string& layer, int32_t
         return false;
 
     int32_t* index =
-        NewArray(record.m_BlendTreeConstantIndexArray, record.m_BlendTreeIndexCount, 1, state.allocator);
+        kinevra::NewRecordArray(record.m_BlendTreeConstantIndexArray, record.m_BlendTreeIndexCount, 1, state.allocator);
     BlendTreeConstant* tree =
         NewPointerArray(record.m_BlendTreeConstantArray, record.m_BlendTreeCount, 1, state.allocator);
     if (index == nullptr || tree == nullptr)

@@ -1,5 +1,6 @@
 #include "Tools/DataWriter/AudioMixerBuilder.h"
 
+#include "Runtime/Animation/Kinevra/Constants/NewRecords.h"
 #include "Runtime/Audio/Mixer/AudioMixerTransfer.h"
 #include "Runtime/Core/Utilities/CRC32.h"
 #include "Tools/DataWriter/BuiltObject.h"
@@ -418,20 +419,13 @@ bool ReadSnapshots(const Json& root, const std::string& mixer, const ParameterTa
     return true;
 }
 
-template <typename T>
-T* NewArray(kinevra::OffsetPtr<T>& data, uint32_t& count, size_t n, kinevra::memory::Allocator& allocator)
-{
-    kinevra::OffsetPtrArray<T> array(data, count, &allocator);
-    return array.Resize(static_cast<uint32_t>(n)) ? data.Get() : nullptr;
-}
-
 void FillNames(kinevra::OffsetPtr<char>& data, uint32_t& length, const std::vector<std::string>& names,
                kinevra::memory::Allocator& allocator)
 {
     std::string joined;
     for (const std::string& name : names)
         joined += name + '\0';
-    if (char* bytes = NewArray(data, length, joined.size(), allocator))
+    if (char* bytes = kinevra::NewRecordArray(data, length, joined.size(), allocator))
         std::memcpy(bytes, joined.data(), joined.size());
 }
 
@@ -446,15 +440,15 @@ AudioMixerConstant* BuildConstant(const std::vector<GroupSpec>& groups,
     if (c == nullptr)
         return nullptr;
     uint32_t count = 0;
-    GroupConstant* groupArray = NewArray(c->groups, c->groupCount, groups.size(), allocator);
-    GUID* groupGUIDs = NewArray(c->groupGUIDs, count, groups.size(), allocator);
+    GroupConstant* groupArray = kinevra::NewRecordArray(c->groups, c->groupCount, groups.size(), allocator);
+    GUID* groupGUIDs = kinevra::NewRecordArray(c->groupGUIDs, count, groups.size(), allocator);
     for (size_t i = 0; groupArray != nullptr && groupGUIDs != nullptr && i < groups.size(); ++i)
     {
         groupArray[i] = groups[i].constant;
         groupGUIDs[i] = groups[i].guid;
     }
-    EffectConstant* effectArray = NewArray(c->effects, c->effectCount, effects.size(), allocator);
-    GUID* effectGUIDs = NewArray(c->effectGUIDs, count, effects.size(), allocator);
+    EffectConstant* effectArray = kinevra::NewRecordArray(c->effects, c->effectCount, effects.size(), allocator);
+    GUID* effectGUIDs = kinevra::NewRecordArray(c->effectGUIDs, count, effects.size(), allocator);
     for (size_t i = 0; effectArray != nullptr && effectGUIDs != nullptr && i < effects.size(); ++i)
     {
         const EffectSpec& from = effects[i];
@@ -466,26 +460,26 @@ AudioMixerConstant* BuildConstant(const std::vector<GroupSpec>& groups,
         to.prevEffectIndex = from.prevEffectIndex;
         to.bypass = from.bypass;
         if (uint32_t* p =
-                NewArray(to.parameterIndices, to.parameterCount, effects[i].parameters.size(), allocator))
+                kinevra::NewRecordArray(to.parameterIndices, to.parameterCount, effects[i].parameters.size(), allocator))
             std::memcpy(p, effects[i].parameters.data(), sizeof(uint32_t) * effects[i].parameters.size());
         effectGUIDs[i] = from.guid;
         c->numSideChainBuffers += effects[i].sideChainTarget ? 1 : 0;
     }
-    SnapshotConstant* snapshotArray = NewArray(c->snapshots, c->snapshotCount, snapshots.size(), allocator);
-    GUID* snapshotGUIDs = NewArray(c->snapshotGUIDs, count, snapshots.size(), allocator);
+    SnapshotConstant* snapshotArray = kinevra::NewRecordArray(c->snapshots, c->snapshotCount, snapshots.size(), allocator);
+    GUID* snapshotGUIDs = kinevra::NewRecordArray(c->snapshotGUIDs, count, snapshots.size(), allocator);
     std::vector<std::string> snapshotNames;
     for (size_t i = 0; snapshotArray != nullptr && snapshotGUIDs != nullptr && i < snapshots.size(); ++i)
     {
         const SnapshotSpec& from = snapshots[i];
         SnapshotConstant& to = snapshotArray[i];
         to.nameHash = MixerNameHash(from.name.c_str());
-        if (float* v = NewArray(to.values, to.valueCount, from.values.size(), allocator))
+        if (float* v = kinevra::NewRecordArray(to.values, to.valueCount, from.values.size(), allocator))
             std::memcpy(v, from.values.data(), sizeof(float) * from.values.size());
         uint32_t transitions = 0;
         uint32_t* types =
-            NewArray(to.transitionTypes, to.transitionCount, from.transitionTypes.size(), allocator);
+            kinevra::NewRecordArray(to.transitionTypes, to.transitionCount, from.transitionTypes.size(), allocator);
         uint32_t* indices =
-            NewArray(to.transitionIndices, transitions, from.transitionIndices.size(), allocator);
+            kinevra::NewRecordArray(to.transitionIndices, transitions, from.transitionIndices.size(), allocator);
         for (size_t j = 0; types != nullptr && indices != nullptr && j < from.transitionTypes.size(); ++j)
         {
             types[j] = from.transitionTypes[j];
@@ -500,8 +494,8 @@ AudioMixerConstant* BuildConstant(const std::vector<GroupSpec>& groups,
     FillNames(c->groupNameBuffer, c->groupNameBufferLength, groupNames, allocator);
     FillNames(c->snapshotNameBuffer, c->snapshotNameBufferLength, snapshotNames, allocator);
     FillNames(c->pluginEffectNameBuffer, c->pluginEffectNameBufferLength, plugins, allocator);
-    uint32_t* names = NewArray(c->exposedParameterNames, c->exposedParameterCount, exposed.size(), allocator);
-    uint32_t* indices = NewArray(c->exposedParameterIndices, count, exposed.size(), allocator);
+    uint32_t* names = kinevra::NewRecordArray(c->exposedParameterNames, c->exposedParameterCount, exposed.size(), allocator);
+    uint32_t* indices = kinevra::NewRecordArray(c->exposedParameterIndices, count, exposed.size(), allocator);
     for (size_t k = 0; names != nullptr && indices != nullptr && k < exposed.size(); ++k)
     {
         names[k] = exposed[k].first;

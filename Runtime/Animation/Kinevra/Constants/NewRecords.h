@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Runtime/Animation/Kinevra/Constants/OffsetPtr.h"
 #include "Runtime/Animation/Kinevra/Memory/Allocator.h"
 
 #include <cstdint>
@@ -20,5 +21,16 @@ T* NewRecords(memory::Allocator& allocator, uint64_t count)
     for (uint64_t i = 0; i < count; ++i)
         new (records + i) T();
     return records;
+}
+
+// n default records as an array field: its pointer and count are set; null and a count of 0 for 0 and
+// when the allocator fails.
+template <typename T>
+T* NewRecordArray(OffsetPtr<T>& data, uint32_t& count, uint64_t n, memory::Allocator& allocator)
+{
+    T* elements = NewRecords<T>(allocator, n);
+    data.Set(elements);
+    count = elements != nullptr ? static_cast<uint32_t>(n) : 0;
+    return elements;
 }
 } // namespace kinevra
