@@ -18,6 +18,7 @@
 #include "Runtime/RenderLoops/Lighting/LightingServices.h"
 #include "Runtime/RenderLoops/Loops/CameraLoopState.h"
 #include "Runtime/RenderLoops/Loops/RenderPathDispatch.h"
+#include "Runtime/RenderLoops/Shadows/LightCasterCulling.h"
 #include "Runtime/RenderLoops/Skybox/Skybox.h"
 #include "Runtime/SceneGraph/GameObjects/GameObject.h"
 #include "Runtime/SceneGraph/Messages/BuiltinMessages.h"
@@ -374,6 +375,8 @@ void RenderWithCullResults(Camera& camera, CullResults& results, ShaderPassConte
         camera.SetRendering(false);
         return;
     }
+    // The lights' caster culling jobs still read the scene's bounds, which the update below rewrites.
+    WaitForShadowCasterCulling(results);
     PreRenderUpdate();
     camera.SetCurrentTargetTexture(camera.GetTargetTexture());
     SharedRenderData* shared = results.GetOrCreateSharedRenderData();
