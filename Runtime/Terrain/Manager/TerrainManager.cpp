@@ -18,6 +18,7 @@
 #include "Runtime/Terrain/Data/TerrainData.h"
 #include "Runtime/Terrain/Details/DetailPatchRenderer.h"
 #include "Runtime/Terrain/Materials/TerrainSplatMaterials.h"
+#include "Runtime/Terrain/Patches/QuadTreeNodeRenderer.h"
 #include "Runtime/Terrain/Patches/TerrainPatchTree.h"
 #include "Runtime/Terrain/Terrain/Terrain.h"
 #include "Runtime/Terrain/Trees/TerrainTreeRenderer.h"
@@ -247,9 +248,31 @@ void TerrainManager::CullTerrainsAt(Camera& camera, uint32_t layerMask, uint64_t
         if (!visible.terrain->DrawsHeightmap())
             continue;
         Terrain& terrain = *visible.terrain;
-        visible.entry->patchTree->UpdateCut(
+        TerrainPatchTree& tree = *visible.entry->patchTree;
+        Material* passes[TerrainSplatMaterials::kMaxPasses] = {};
+        TerrainPatchRendererSettings settings;
+        settings.camera = &camera;
+        settings.layer = terrain.GetGameObject().GetLayer();
+        settings.castShadows = terrain.GetCastShadows();
+        settings.reflectionProbeUsage = terrain.GetReflectionProbeUsage();
+        if (const Transform* transform = terrain.GetGameObject().QueryComponent<Transform>())
+            settings.probeAnchor = transform->GetInstanceID();
+        settings.customProperties = terrain.GetCustomProperties();
+        if (const TerrainSplatMaterials* materials = terrain.GetSplatMaterials())
+        {
+            while (settings.splatMaterialCount < TerrainSplatMaterials::kMaxPasses &&
+                   materials->GetPassMaterial(settings.splatMaterialCount) != nullptr)
+            {
+                passes[settings.splatMaterialCount] = materials->GetPassMaterial(settings.splatMaterialCount);
+                ++settings.splatMaterialCount;
+            }
+            settings.baseMapMaterial = materials->GetBaseMapMaterial();
+        }
+        settings.splatMaterials = passes;
+        tree.UpdateCut(
             [&](TerrainPatchNode& patch)
             {
+                QuadTreeNodeRenderer::CreateForPatch(tree, patch, settings);
                 if (m_PatchVisitor != nullptr)
                     m_PatchVisitor(m_PatchVisitorContext, terrain, camera, patch);
             });

@@ -383,6 +383,7 @@ bool TerrainPatchTree::AcquireBuffers(TerrainPatchNode& node, TerrainPatchBuffer
         if (node.vertexBuffer == nullptr)
             node.vertexBuffer = TerrainPatchBuffer::Create(kVertexCount * kVertexStride, kMemTerrain);
         FillVertices(*data, node, *node.vertexBuffer);
+        node.vertexBuffer->MarkChanged();
         node.flags &= uint8_t(~kPatchVerticesDirty);
     }
     if ((node.flags & kPatchIndicesDirty) != 0 || node.indexBuffer == nullptr)
