@@ -15,6 +15,7 @@
 #include "Runtime/SceneGraph/GameObjects/GameObject.h"
 #include "Runtime/SceneGraph/Objects/Object.h"
 #include "Runtime/SceneGraph/Transform/Transform.h"
+#include "Runtime/ShaderProperties/FastPropertyName.h"
 #include "Runtime/Terrain/Data/TerrainData.h"
 #include "Runtime/Terrain/Details/DetailPatchRenderer.h"
 #include "Runtime/Terrain/Materials/TerrainSplatMaterials.h"
@@ -332,6 +333,36 @@ void TerrainManager::LinkNeighbours(Camera& camera, Terrain& terrain, TerrainCam
         trees[stored] = other->patchTree;
     }
     entry.patchTree->SetNeighbours(trees[3], trees[1], trees[2], trees[0]);
+}
+
+Vector3f TerrainManager::GetHeightmapSize(Heightmap& heightmap)
+{
+    return heightmap.GetSize();
+}
+
+bool TerrainManager::BuildTerrainPatchMeshes(Object* terrainData, const Vector3f& position,
+                                             dynamic_array<Mesh*>& out)
+{
+    TerrainData* data = ObjectCast<TerrainData>(terrainData);
+    if (data == nullptr)
+        return false;
+    TerrainPatchTree(data->GetInstanceID(), position).BuildPatchMeshes(out);
+    return true;
+}
+
+bool TerrainManager::CollectTerrainGeometry(Object* terrainData, const Vector3f& position,
+                                            dynamic_array<TerrainPatchGeometry>& out, const AABB& box)
+{
+    TerrainData* data = ObjectCast<TerrainData>(terrainData);
+    if (data == nullptr)
+        return false;
+    TerrainPatchTree(data->GetInstanceID(), position).CollectPatchGeometry(box, out);
+    return true;
+}
+
+int32_t TerrainManager::GetMainTexPropertyName()
+{
+    return FastPropertyName::IDFromString("_MainTex");
 }
 
 bool TerrainManager::GetHeightAtWorldPosition(Object* terrainData, const Vector3f& position,

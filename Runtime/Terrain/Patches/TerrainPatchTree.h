@@ -8,7 +8,9 @@
 #include <cstdint>
 
 class Heightmap;
+class Mesh;
 class TerrainData;
+struct TerrainPatchGeometry;
 class TerrainPatchBuffer;
 
 enum TerrainPatchState : uint8_t
@@ -92,6 +94,11 @@ public:
                         uint32_t& indexCount);
     // Every buffer dropped; they come back on demand.
     void ReleaseAllBuffers();
+
+    // For users outside drawing, over the finest patches: one hidden mesh each, local to the terrain and
+    // named "<data name>[x][y]", appended to out; or the ground of each whose bounds meet box.
+    void BuildPatchMeshes(dynamic_array<Mesh*>& out) const;
+    void CollectPatchGeometry(const AABB& box, dynamic_array<TerrainPatchGeometry>& out) const;
 
     int32_t GetLevels() const { return m_Levels; }
     int32_t GetTerrainDataInstanceID() const { return m_TerrainData; }
