@@ -443,6 +443,8 @@ void TerrainManager::ReleaseGPUResources()
             for (const TerrainCameraRenderers& entry : terrain.GetAllCameraRenderers())
                 entry.patchTree->ReleaseAllBuffers();
         });
+    // The shared index buffers outlive every tree: their device copies go here.
+    TerrainPatchTree::ReleaseSharedDeviceBuffers();
 }
 
 Material* TerrainManager::GetBaseMapMaterial(Terrain& terrain)

@@ -11,11 +11,18 @@ TerrainPatchBuffer* TerrainPatchBuffer::Create(size_t bytes, MemLabelIdentifier 
 
 TerrainPatchBuffer::~TerrainPatchBuffer()
 {
+    ReleaseDeviceBuffer();
+}
+
+void TerrainPatchBuffer::ReleaseDeviceBuffer()
+{
     if (m_DeviceBuffer == nullptr)
         return;
     // Without a device its buffers went with it.
     if (GfxDevice* device = GetUncheckedGfxDevice())
         device->DeleteBuffer(m_DeviceBuffer);
+    m_DeviceBuffer = nullptr;
+    m_DeviceDirty = true;
 }
 
 bool TerrainPatchBuffer::Release()

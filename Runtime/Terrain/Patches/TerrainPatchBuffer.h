@@ -32,6 +32,8 @@ public:
     GfxBuffer* Upload(bool indices);
     // The device copy as last uploaded (any thread).
     GfxBuffer* GetDeviceBuffer() const { return m_DeviceBuffer; }
+    // Main thread, with no node drawing it: the device copy deleted, made again at the next upload.
+    void ReleaseDeviceBuffer();
 
 private:
     TerrainPatchBuffer(size_t bytes, MemLabelIdentifier label) : m_Data(bytes, label), m_Label(label) {}

@@ -435,6 +435,13 @@ void TerrainPatchTree::CleanupSharedIndexBuffers()
     }
 }
 
+void TerrainPatchTree::ReleaseSharedDeviceBuffers()
+{
+    for (TerrainPatchBuffer* buffer : s_SharedIndexBuffers)
+        if (buffer != nullptr)
+            buffer->ReleaseDeviceBuffer();
+}
+
 void TerrainPatchTree::BuildPatchMeshes(dynamic_array<Mesh*>& out) const
 {
     const TerrainData* data = ResolveData();

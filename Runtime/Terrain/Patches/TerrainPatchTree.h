@@ -116,6 +116,8 @@ public:
 
     // The process's shared index buffers, dropped at module cleanup.
     static void CleanupSharedIndexBuffers();
+    // Their device copies deleted (the device's resources are let go); uploaded again when next drawn.
+    static void ReleaseSharedDeviceBuffers();
 
 private:
     TerrainData* ResolveData() const;

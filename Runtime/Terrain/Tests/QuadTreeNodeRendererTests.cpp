@@ -136,7 +136,11 @@ TEST_F(PatchRendererTest, NodesDrawUploadedBuffersThatOutliveTheTree)
     EXPECT_EQ(512u * 3, draw.ranges[0].indexCount);
     // Position, normal and both coordinate sets at most.
     EXPECT_EQ(0x1Bu, draw.channelMask);
+    TerrainPatchBuffer* sharedIndices = record.indices;
     ReleaseRenderNodes(queue);
+    // Letting the device's resources go takes the device copies of the index buffers every tree shares.
+    GetTerrainManager()->ReleaseGPUResources();
+    EXPECT_EQ(nullptr, sharedIndices->GetDeviceBuffer());
 
     TerrainData& gone = NewHills();
     m_Trees.push_back(std::make_unique<TerrainPatchTree>(gone.GetInstanceID(), Vector3f(0, 0, 0)));
