@@ -46,10 +46,12 @@ PENDING_EXCEPTIONS = [
     # PlimoEngine::Camera, another class of the same name. Goes once the cameras arrive.
     ("Runtime/Core/Callbacks/EngineCallbackHub.h", "Camera"),
     # The terrain module's interface names the records it hands on (the camera and its culling parameters,
-    # terrains, their data, materials, meshes, game objects) as opaque pointers; only the module uses them.
+    # terrains, their data and heightmaps, materials, meshes, game objects) as opaque pointers; only the
+    # module uses them.
     ("Runtime/Core/Modules/ITerrainManager.h", "Camera"),
     ("Runtime/Core/Modules/ITerrainManager.h", "CullingParameters"),
     ("Runtime/Core/Modules/ITerrainManager.h", "GameObject"),
+    ("Runtime/Core/Modules/ITerrainManager.h", "Heightmap"),
     ("Runtime/Core/Modules/ITerrainManager.h", "Material"),
     ("Runtime/Core/Modules/ITerrainManager.h", "Mesh"),
     ("Runtime/Core/Modules/ITerrainManager.h", "Terrain"),

@@ -85,6 +85,7 @@
 #include "Runtime/Sprites/Text/TextMeshGenerator.h"
 #include "Runtime/Sprites/Text/TextRenderingModule.h"
 #include "Runtime/Terrain/Manager/TerrainManager.h"
+#include "Runtime/Terrain/Patches/QuadTreeNodeRenderer.h"
 #include "Runtime/Terrain/Wind/TreeWindRegistry.h"
 #include "Runtime/Textures/Base/TexturePropertySheet.h"
 #include "Runtime/Textures/Procedural/SubstanceSystem.h"
@@ -231,6 +232,7 @@
 //   TerrainWorldPlayingQuery (terrain -> time)           here: tree wind moves while the world plays
 //   TreeCullingCollector (culling -> terrain)            here: each camera's culling walks near trees
 //   TreeLODProviderPublisher (LOD -> terrain)            here: LOD trees publish their groups per camera
+//   IntermediateNodeFinisher (render loops -> terrain)   here: patch renderers' nodes draw their buffers
 //
 //   Particles:
 //   kSlotParticlesUpdate, kSlotParticlesEndOfFrame       here (ParticleStages.cpp): the frame update and
@@ -532,6 +534,8 @@ void InstallPlayerServices(const char* bundlePath)
     // Intermediate renderers fill their nodes on the main thread only: they may load and upload.
     RegisterRenderNodeCallbacks(IntermediateRenderer::kRendererType, &BuildIntermediateRendererNodes, nullptr,
                                 nullptr, nullptr);
+    // Terrain patches draw their own vertex and index buffers.
+    SetIntermediateNodeFinisher(kIntermediateNodeTerrainPatch, &QuadTreeNodeRenderer::FinishNode);
 
     // One table: both steps of a level change are set together.
     LevelChangeHooks levelChange;

@@ -9,6 +9,15 @@ class Camera;
 class Mesh;
 class ShaderPropertySheet;
 
+// How an intermediate renderer's render node is completed after its plain data and material: plainly, or
+// by the function the render loops keep for its kind (geometry of the renderer's own).
+enum IntermediateNodeKind : int32_t
+{
+    kIntermediateNodePlain = 0,
+    kIntermediateNodeTerrainPatch = 1,
+    kIntermediateNodeKindCount = 2,
+};
+
 // A one-frame draw request without a component: a plain renderer that sits in a renderer list (one
 // camera's, or every camera's) until the list is cleared, and is culled and turned into a render node
 // like any scene renderer. Main thread.
@@ -43,6 +52,7 @@ public:
     virtual bool IsBatchable() const { return true; }
     // Clearing a list ends the renderer: its deleting destruction.
     virtual void Destroy() = 0;
+    virtual IntermediateNodeKind GetNodeKind() const { return kIntermediateNodePlain; }
 
 protected:
     int32_t m_Material = 0;

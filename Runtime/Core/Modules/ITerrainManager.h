@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Runtime/Core/Containers/DynamicArray.h"
 #include "Runtime/Core/Math/AABB.h"
 #include "Runtime/Core/Math/Vector3.h"
 
@@ -7,12 +8,22 @@
 
 class Camera;
 class GameObject;
+class Heightmap;
 class Material;
 class Mesh;
 class Object;
 class Terrain;
 class TerrainData;
 struct CullingParameters;
+
+// The ground of one finest terrain patch as scene-geometry collectors take it: 289 world positions (17 x 17,
+// vertex (x, z) at 17 x + z) and the triangle strip that covers them.
+struct TerrainPatchGeometry
+{
+    TerrainPatchGeometry() : positions(kMemTerrain), strip(kMemTerrain) {}
+    dynamic_array<Vector3f> positions;
+    dynamic_array<uint16_t> strip;
+};
 
 // The interface through which engine code reaches the terrain module; null when the module is absent.
 // Its operations are added by the module that implements it; the defaults answer as if there were no
@@ -46,6 +57,22 @@ public:
     {
         return false;
     }
+    // The world size a heightmap spans.
+    virtual Vector3f GetHeightmapSize(Heightmap& /*heightmap*/) { return Vector3f(0, 0, 0); }
+    // For a terrain data placed at position: one hidden mesh per finest patch appended to out, or that
+    // patch's ground for every finest patch whose bounds meet box. False for any other object.
+    virtual bool BuildTerrainPatchMeshes(Object* /*terrainData*/, const Vector3f& /*position*/,
+                                         dynamic_array<Mesh*>& /*out*/)
+    {
+        return false;
+    }
+    virtual bool CollectTerrainGeometry(Object* /*terrainData*/, const Vector3f& /*position*/,
+                                        dynamic_array<TerrainPatchGeometry>& /*out*/, const AABB& /*box*/)
+    {
+        return false;
+    }
+    // The shader property id of "_MainTex" (base-map textures); 0 without the module.
+    virtual int32_t GetMainTexPropertyName() { return 0; }
     virtual void ResetAllTerrainLightmaps() {}
     // For the objects that are terrains: indices below 0xFFFE move by the offsets.
     virtual void OffsetLightmapIndices(const int32_t* /*instanceIDs*/, int32_t /*count*/,

@@ -154,6 +154,28 @@ void BuildMeshRendererNodesOf(RenderNodeFillContext& context)
 }
 } // namespace
 
+namespace
+{
+IntermediateNodeFinisher s_NodeFinishers[kIntermediateNodeKindCount] = {};
+
+// A kind without its function gives no node: its geometry cannot be drawn.
+bool FinishOwnNode(IntermediateRenderer& renderer, RenderNode& node, RenderNodePayloadBuffer& payload)
+{
+    const IntermediateNodeKind kind = renderer.GetNodeKind();
+    if (kind == kIntermediateNodePlain)
+        return true;
+    const IntermediateNodeFinisher finisher =
+        kind > 0 && kind < kIntermediateNodeKindCount ? s_NodeFinishers[kind] : nullptr;
+    return finisher != nullptr && finisher(renderer, node, payload);
+}
+} // namespace
+
+void SetIntermediateNodeFinisher(IntermediateNodeKind kind, IntermediateNodeFinisher finisher)
+{
+    if (kind > 0 && kind < kIntermediateNodeKindCount)
+        s_NodeFinishers[kind] = finisher;
+}
+
 void BuildIntermediateRendererNodes(RenderNodeFillContext& context)
 {
     for (; context.position < context.end; ++context.position)
@@ -188,6 +210,12 @@ void BuildIntermediateRendererNodes(RenderNodeFillContext& context)
                 (renderer.IsBatchable() ? uint32_t(kRenderNodeBatchable) : 0u) | kRenderNodeNotStaticallyBatched;
             if (!FinishMeshNode(node, context.payload, *mesh, nullptr, 0, mesh->GetInstanceID(), batchKind))
                 continue;
+        }
+        else if (!FinishOwnNode(renderer, node, context.payload))
+        {
+            ReleaseNodeMaterials(node);
+            ReleaseNodeCustomProperties(node);
+            continue;
         }
         ++context.outIndex;
     }

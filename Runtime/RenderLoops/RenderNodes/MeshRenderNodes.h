@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Runtime/Cameras/Renderers/IntermediateRenderer.h"
 #include "Runtime/GfxDevice/GfxDeviceTypes.h"
 #include "Runtime/RenderLoops/RenderNodes/RenderNodeQueue.h"
 
@@ -20,8 +21,14 @@ int AddMeshRendererNode(RenderNodeQueue& queue, MeshRenderer& renderer);
 void BuildMeshRendererNodes(RenderNodeFillContext& context);
 // The main-thread builder of intermediate renderers (type 10): a mesh one draws its sub-mesh with its one
 // material (batch kind 3, the mesh callbacks) and gives no node once its mesh is gone; the others get the
-// plain data and material. They have no job builder: filling may load the material and upload the mesh.
+// plain data and material, completed by the finisher of their node kind. They have no job builder: filling
+// may load the material and upload the mesh.
 void BuildIntermediateRendererNodes(RenderNodeFillContext& context);
+// Completes the node of an intermediate renderer with geometry of its own (payload, draw and clean-up
+// callbacks); false: no node. A kind without one gives no nodes.
+typedef bool (*IntermediateNodeFinisher)(IntermediateRenderer& renderer, RenderNode& node,
+                                         RenderNodePayloadBuffer& payload);
+void SetIntermediateNodeFinisher(IntermediateNodeKind kind, IntermediateNodeFinisher finisher);
 void BuildMeshRendererNodesThreaded(RenderNodeFillContext& context);
 
 // A node for a skinned renderer drawing its deformed vertices in place of the mesh's skinned stream:

@@ -15,9 +15,11 @@
 #include "Runtime/SceneGraph/GameObjects/GameObject.h"
 #include "Runtime/SceneGraph/Objects/Object.h"
 #include "Runtime/SceneGraph/Transform/Transform.h"
+#include "Runtime/ShaderProperties/FastPropertyName.h"
 #include "Runtime/Terrain/Data/TerrainData.h"
 #include "Runtime/Terrain/Details/DetailPatchRenderer.h"
 #include "Runtime/Terrain/Materials/TerrainSplatMaterials.h"
+#include "Runtime/Terrain/Patches/QuadTreeNodeRenderer.h"
 #include "Runtime/Terrain/Patches/TerrainPatchTree.h"
 #include "Runtime/Terrain/Terrain/Terrain.h"
 #include "Runtime/Terrain/Trees/TerrainTreeRenderer.h"
@@ -247,9 +249,31 @@ void TerrainManager::CullTerrainsAt(Camera& camera, uint32_t layerMask, uint64_t
         if (!visible.terrain->DrawsHeightmap())
             continue;
         Terrain& terrain = *visible.terrain;
-        visible.entry->patchTree->UpdateCut(
+        TerrainPatchTree& tree = *visible.entry->patchTree;
+        Material* passes[TerrainSplatMaterials::kMaxPasses] = {};
+        TerrainPatchRendererSettings settings;
+        settings.camera = &camera;
+        settings.layer = terrain.GetGameObject().GetLayer();
+        settings.castShadows = terrain.GetCastShadows();
+        settings.reflectionProbeUsage = terrain.GetReflectionProbeUsage();
+        if (const Transform* transform = terrain.GetGameObject().QueryComponent<Transform>())
+            settings.probeAnchor = transform->GetInstanceID();
+        settings.customProperties = terrain.GetCustomProperties();
+        if (const TerrainSplatMaterials* materials = terrain.GetSplatMaterials())
+        {
+            while (settings.splatMaterialCount < TerrainSplatMaterials::kMaxPasses &&
+                   materials->GetPassMaterial(settings.splatMaterialCount) != nullptr)
+            {
+                passes[settings.splatMaterialCount] = materials->GetPassMaterial(settings.splatMaterialCount);
+                ++settings.splatMaterialCount;
+            }
+            settings.baseMapMaterial = materials->GetBaseMapMaterial();
+        }
+        settings.splatMaterials = passes;
+        tree.UpdateCut(
             [&](TerrainPatchNode& patch)
             {
+                QuadTreeNodeRenderer::CreateForPatch(tree, patch, settings);
                 if (m_PatchVisitor != nullptr)
                     m_PatchVisitor(m_PatchVisitorContext, terrain, camera, patch);
             });
@@ -309,6 +333,36 @@ void TerrainManager::LinkNeighbours(Camera& camera, Terrain& terrain, TerrainCam
         trees[stored] = other->patchTree;
     }
     entry.patchTree->SetNeighbours(trees[3], trees[1], trees[2], trees[0]);
+}
+
+Vector3f TerrainManager::GetHeightmapSize(Heightmap& heightmap)
+{
+    return heightmap.GetSize();
+}
+
+bool TerrainManager::BuildTerrainPatchMeshes(Object* terrainData, const Vector3f& position,
+                                             dynamic_array<Mesh*>& out)
+{
+    TerrainData* data = ObjectCast<TerrainData>(terrainData);
+    if (data == nullptr)
+        return false;
+    TerrainPatchTree(data->GetInstanceID(), position).BuildPatchMeshes(out);
+    return true;
+}
+
+bool TerrainManager::CollectTerrainGeometry(Object* terrainData, const Vector3f& position,
+                                            dynamic_array<TerrainPatchGeometry>& out, const AABB& box)
+{
+    TerrainData* data = ObjectCast<TerrainData>(terrainData);
+    if (data == nullptr)
+        return false;
+    TerrainPatchTree(data->GetInstanceID(), position).CollectPatchGeometry(box, out);
+    return true;
+}
+
+int32_t TerrainManager::GetMainTexPropertyName()
+{
+    return FastPropertyName::IDFromString("_MainTex");
 }
 
 bool TerrainManager::GetHeightAtWorldPosition(Object* terrainData, const Vector3f& position,
@@ -389,6 +443,8 @@ void TerrainManager::ReleaseGPUResources()
             for (const TerrainCameraRenderers& entry : terrain.GetAllCameraRenderers())
                 entry.patchTree->ReleaseAllBuffers();
         });
+    // The shared index buffers outlive every tree: their device copies go here.
+    TerrainPatchTree::ReleaseSharedDeviceBuffers();
 }
 
 Material* TerrainManager::GetBaseMapMaterial(Terrain& terrain)

@@ -55,6 +55,12 @@ public:
     void CullTerrainsAt(Camera& camera, uint32_t layerMask, uint64_t sceneMask,
                         const Vector3f& cameraPosition, float nearClip, float fieldOfView, float pixelHeight);
 
+    Vector3f GetHeightmapSize(Heightmap& heightmap) override;
+    bool BuildTerrainPatchMeshes(Object* terrainData, const Vector3f& position,
+                                 dynamic_array<Mesh*>& out) override;
+    bool CollectTerrainGeometry(Object* terrainData, const Vector3f& position,
+                                dynamic_array<TerrainPatchGeometry>& out, const AABB& box) override;
+    int32_t GetMainTexPropertyName() override;
     bool GetHeightAtWorldPosition(Object* terrainData, const Vector3f& position, const Vector3f& world,
                                   float& height) override;
     bool SampleHeight(void* terrain, const Vector3f& placement, const Vector3f& point,

@@ -2,6 +2,10 @@
 
 #include "Runtime/Core/Math/Vector2.h"
 #include "Runtime/Core/Memory/MemoryManager.h"
+#include "Runtime/Core/Modules/ITerrainManager.h"
+#include "Runtime/GfxDevice/GfxDeviceTypes.h"
+#include "Runtime/Meshes/Mesh/Mesh.h"
+#include "Runtime/Meshes/VertexData/VertexChannels.h"
 #include "Runtime/SceneGraph/Objects/Object.h"
 #include "Runtime/Terrain/Data/TerrainData.h"
 #include "Runtime/Terrain/Patches/TerrainIndexPatterns.h"
@@ -9,6 +13,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <limits>
 
@@ -383,6 +388,7 @@ bool TerrainPatchTree::AcquireBuffers(TerrainPatchNode& node, TerrainPatchBuffer
         if (node.vertexBuffer == nullptr)
             node.vertexBuffer = TerrainPatchBuffer::Create(kVertexCount * kVertexStride, kMemTerrain);
         FillVertices(*data, node, *node.vertexBuffer);
+        node.vertexBuffer->MarkChanged();
         node.flags &= uint8_t(~kPatchVerticesDirty);
     }
     if ((node.flags & kPatchIndicesDirty) != 0 || node.indexBuffer == nullptr)
@@ -427,4 +433,68 @@ void TerrainPatchTree::CleanupSharedIndexBuffers()
             buffer->Release();
         buffer = nullptr;
     }
+}
+
+void TerrainPatchTree::ReleaseSharedDeviceBuffers()
+{
+    for (TerrainPatchBuffer* buffer : s_SharedIndexBuffers)
+        if (buffer != nullptr)
+            buffer->ReleaseDeviceBuffer();
+}
+
+void TerrainPatchTree::BuildPatchMeshes(dynamic_array<Mesh*>& out) const
+{
+    const TerrainData* data = ResolveData();
+    if (data == nullptr)
+        return;
+    dynamic_array<uint16_t> strip(kMemTempAlloc);
+    TerrainIndexPatterns::BuildStrip(TerrainIndexPatterns::kRegularMask, strip);
+    dynamic_array<uint8_t> vertices(kVertexCount * kVertexStride, kMemTempAlloc);
+    const Heightmap& map = data->GetHeightmap();
+    const int32_t n = 1 << m_Levels;
+    const uint32_t channels =
+        (1u << kVertexChannelPosition) | (1u << kVertexChannelNormal) | (1u << kVertexChannelTexCoord0);
+    for (int32_t y = 0; y < n; ++y)
+        for (int32_t x = 0; x < n; ++x)
+        {
+            uint8_t* base = vertices.data();
+            map.FillPatchVertices(x, y, 0, reinterpret_cast<Vector3f*>(base), kVertexStride,
+                                  reinterpret_cast<Vector3f*>(base + 12), kVertexStride,
+                                  reinterpret_cast<Vector2f*>(base + 24), kVertexStride, nullptr);
+            Mesh* mesh = Mesh::CreateFromCode();
+            mesh->SetHideFlags(61);
+            char name[256];
+            std::snprintf(name, sizeof(name), "%s[%i][%i]", data->GetName(), int(x), int(y));
+            mesh->SetName(name);
+            mesh->SetPackedVertices(channels, base, kVertexCount, false);
+            if (!strip.empty())
+                mesh->SetIndices(strip.data(), uint32_t(strip.size()), 0, kPrimitiveTriangleStrip, false);
+            mesh->AssignBounds(map.GetPatchBounds(x, y, 0));
+            out.push_back(mesh);
+        }
+}
+
+void TerrainPatchTree::CollectPatchGeometry(const AABB& box, dynamic_array<TerrainPatchGeometry>& out) const
+{
+    const TerrainData* data = ResolveData();
+    if (data == nullptr)
+        return;
+    dynamic_array<uint16_t> strip(kMemTempAlloc);
+    TerrainIndexPatterns::BuildStrip(TerrainIndexPatterns::kRegularMask, strip);
+    const MinMaxAABB wanted(box.GetMin(), box.GetMax());
+    const Heightmap& map = data->GetHeightmap();
+    const int32_t n = 1 << m_Levels;
+    for (int32_t y = 0; y < n; ++y)
+        for (int32_t x = 0; x < n; ++x)
+        {
+            const AABB& bounds = m_Nodes[size_t(x + y * n)].bounds;
+            if (!IntersectMinMaxAABB(wanted, MinMaxAABB(bounds.GetMin(), bounds.GetMax())))
+                continue;
+            TerrainPatchGeometry& geometry = *out.emplace_back();
+            geometry.positions.resize_uninitialized(kVertexCount);
+            map.FillPatchPositions(x, y, 0, geometry.positions.data());
+            for (Vector3f& position : geometry.positions)
+                position += m_Position;
+            geometry.strip.assign(strip.begin(), strip.end());
+        }
 }

@@ -8,7 +8,9 @@
 #include <cstdint>
 
 class Heightmap;
+class Mesh;
 class TerrainData;
+struct TerrainPatchGeometry;
 class TerrainPatchBuffer;
 
 enum TerrainPatchState : uint8_t
@@ -93,6 +95,11 @@ public:
     // Every buffer dropped; they come back on demand.
     void ReleaseAllBuffers();
 
+    // For users outside drawing, over the finest patches: one hidden mesh each, local to the terrain and
+    // named "<data name>[x][y]", appended to out; or the ground of each whose bounds meet box.
+    void BuildPatchMeshes(dynamic_array<Mesh*>& out) const;
+    void CollectPatchGeometry(const AABB& box, dynamic_array<TerrainPatchGeometry>& out) const;
+
     int32_t GetLevels() const { return m_Levels; }
     int32_t GetTerrainDataInstanceID() const { return m_TerrainData; }
     const Vector3f& GetTerrainPosition() const { return m_Position; }
@@ -109,6 +116,8 @@ public:
 
     // The process's shared index buffers, dropped at module cleanup.
     static void CleanupSharedIndexBuffers();
+    // Their device copies deleted (the device's resources are let go); uploaded again when next drawn.
+    static void ReleaseSharedDeviceBuffers();
 
 private:
     TerrainData* ResolveData() const;

@@ -92,6 +92,8 @@ public:
 
     void RefreshMaterial();
     TerrainSplatMaterials* GetSplatMaterials() const { return m_SplatMaterials; }
+    // The sheet every patch renderer draws with; null for none.
+    ShaderPropertySheet* GetCustomProperties() const { return m_CustomProperties; }
 
     // 0 the static lightmap's scale-offset, 1 the dynamic one with the dynamic UV scale-offset first.
     Vector4f GetLightmapScaleOffset(int32_t which) const;

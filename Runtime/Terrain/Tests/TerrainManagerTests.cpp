@@ -7,6 +7,7 @@
 #include "Runtime/SceneGraph/Transform/Transform.h"
 #include "Runtime/Terrain/Data/TerrainData.h"
 #include "Runtime/Terrain/Manager/TerrainManager.h"
+#include "Runtime/Terrain/Patches/TerrainIndexPatterns.h"
 #include "Runtime/Terrain/Patches/TerrainPatchTree.h"
 #include "Runtime/Terrain/Terrain/Terrain.h"
 
@@ -422,4 +423,47 @@ TEST_F(TerrainManagerTest, TreesTakeTheDirectionalLightsOfTheirLayer)
     m_GameObjects.clear();
     CleanupLightRegistry();
     ShaderPassContext::Destroy();
+}
+
+// Outside users get the finest patches of a terrain data: one hidden strip mesh each, named after the data
+// and the patch, local to the terrain; or the world ground of the patches a box meets. Other objects are
+// refused.
+TEST_F(TerrainManagerTest, PatchMeshesAndGeometryForOutsideUsers)
+{
+    TerrainData& data = NewData(1, 2);
+    data.SetName("Hill");
+    Camera& notTerrain = NewCamera();
+    dynamic_array<Mesh*> meshes(kMemTempAlloc);
+    EXPECT_FALSE(Manager().BuildTerrainPatchMeshes(&notTerrain, Vector3f(0, 0, 0), meshes));
+    ASSERT_TRUE(Manager().BuildTerrainPatchMeshes(&data, Vector3f(100, 0, 0), meshes));
+    ASSERT_EQ(4u, meshes.size());
+    dynamic_array<uint16_t> strip(kMemTempAlloc);
+    TerrainIndexPatterns::BuildStrip(TerrainIndexPatterns::kRegularMask, strip);
+    ASSERT_FALSE(strip.empty());
+    for (Mesh* mesh : meshes)
+        m_Objects.push_back(mesh);
+    const Mesh& second = *meshes[1];
+    EXPECT_STREQ("Hill[1][0]", second.GetName());
+    EXPECT_EQ(61u, second.GetHideFlags());
+    EXPECT_EQ(TerrainPatchTree::kVertexCount, second.GetVertexCount());
+    ASSERT_EQ(1, second.GetSubMeshCount());
+    EXPECT_EQ(uint32_t(kPrimitiveTriangleStrip), second.GetGeometry().subMeshes[0].topology);
+    EXPECT_EQ(strip.size(), second.GetGeometry().subMeshes[0].indexCount);
+    // Local to the terrain: patch (1, 0) spans x 32 to 64.
+    EXPECT_FLOAT_EQ(48, second.GetBounds().m_Center.x);
+
+    dynamic_array<TerrainPatchGeometry> ground(kMemTempAlloc);
+    EXPECT_FALSE(Manager().CollectTerrainGeometry(&notTerrain, Vector3f(0, 0, 0), ground, AABB()));
+    // Around world (110, 0, 40): patch (0, 1) of the data placed at x 100.
+    ASSERT_TRUE(Manager().CollectTerrainGeometry(&data, Vector3f(100, 0, 0), ground,
+                                                 AABB(Vector3f(110, 0, 40), Vector3f(1, 100, 1))));
+    ASSERT_EQ(1u, ground.size());
+    ASSERT_EQ(TerrainPatchTree::kVertexCount, ground[0].positions.size());
+    EXPECT_FLOAT_EQ(100, ground[0].positions[0].x);
+    EXPECT_FLOAT_EQ(32, ground[0].positions[0].z);
+    EXPECT_EQ(strip.size(), ground[0].strip.size());
+    ground.clear();
+    ASSERT_TRUE(Manager().CollectTerrainGeometry(&data, Vector3f(100, 0, 0), ground,
+                                                 AABB(Vector3f(0, 0, 0), Vector3f(1, 1, 1))));
+    EXPECT_TRUE(ground.empty());
 }

@@ -110,6 +110,35 @@ TEST_F(SplatMaterialsTest, MissingShadersFallBackToDiffuseWithOneError)
     EXPECT_EQ(base, m_Materials.GetBaseMapShader());
 }
 
+// The first pass's "AddPassShader" and "BaseMapShader" dependencies win over the type's names; a dependency
+// naming a shader that does not exist leaves the name to find it.
+TEST_F(SplatMaterialsTest, FirstPassDependenciesNameTheOtherShaders)
+{
+    Shader* first = AddShader("Nature/Terrain/Diffuse", {"_Unused"});
+    const Shader* namedAdd = AddShader("Hidden/TerrainEngine/Splatmap/Diffuse-AddPass");
+    AddShader("Diffuse");
+    Shader* add = AddShader("Custom/Add");
+    Shader* base = AddShader("Custom/Base");
+    dynamic_array<ShaderLab::ShaderDependency>& dependencies = first->GetShaderLabShader()->dependencies;
+    dependencies.push_back(
+        {core::string("AddPassShader", kMemTempAlloc), core::string("Custom/Add", kMemTempAlloc)});
+    dependencies.push_back(
+        {core::string("BaseMapShader", kMemTempAlloc), core::string("Custom/Base", kMemTempAlloc)});
+    LogCapture log;
+    Update(nullptr);
+    EXPECT_EQ(first, m_Materials.GetFirstPassShader());
+    EXPECT_EQ(add, m_Materials.GetAddPassShader());
+    EXPECT_EQ(base, m_Materials.GetBaseMapShader());
+
+    // Resolved afresh, as a terrain's new materials are.
+    dependencies[0].shaderName = core::string("Custom/Missing", kMemTempAlloc);
+    TerrainSplatMaterials again;
+    again.Update(nullptr, nullptr, TerrainSplatMaterials::GetShaderNames(1), TerrainColor32(), 0.5f);
+    EXPECT_EQ(namedAdd, again.GetAddPassShader());
+    EXPECT_EQ(base, again.GetBaseMapShader());
+    EXPECT_EQ(0, log.Count(kShaderError));
+}
+
 // One pass per alphamap, at least one and at most eight, each queued one after the previous.
 TEST_F(SplatMaterialsTest, PassesFollowTheAlphamapCount)
 {
