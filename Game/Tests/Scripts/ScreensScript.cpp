@@ -8,6 +8,7 @@
 #include "Game/Interface/UiPageNavigator.h"
 #include "Game/Interface/UiTouch.h"
 #include "Game/Items/Item.h"
+#include "Game/Tests/Scripts/ButtonTap.h"
 #include "Game/Tests/Scripts/MarrowtideTestsImage.h"
 #include "Game/Tests/Scripts/ScriptLog.h"
 #include "Managed/PlimoEngine/Core/Application.h"
@@ -22,6 +23,7 @@
 using brenic::Ref;
 namespace M = Marrowtide;
 namespace PE = PlimoEngine;
+using MarrowtideTests::TapButtonCentre;
 
 // Drives the screens scene through taps on its buttons: the inventory with the five carried items is
 // paged and a slot chosen; in a trade two units of the stack of 3 are offered one tap at a time, then the
@@ -56,20 +58,6 @@ private:
         for (int32_t i = 0; i < items->GetLength(); ++i)
             list->Add((*items)[i]);
         return list;
-    }
-
-    // A finger down and up on the button's centre.
-    static void Tap(Ref<M::UiButton> button)
-    {
-        const PE::Vector3 at = button->GetPosition();
-        const PE::Ray ray = PE::Ray::New(at, PE::Vector3::New(0.0f, 0.0f, 1.0f));
-        const PE::Vector2 point = PE::Vector2::New(at.x, at.y);
-        const PE::Vector2 still = PE::Vector2::New(0.0f, 0.0f);
-        // As the touch dispatch does: a disabled or hidden button is never hit.
-        if (!button->HitTest(ray))
-            return;
-        button->HandleTouch(M::UiTouch::New(0, ray, M::UiTouch::kBegan, point, still, 0.0f));
-        button->HandleTouch(M::UiTouch::New(0, ray, M::UiTouch::kEnded, point, still, 0.0f));
     }
 
     static std::string Items(Ref<ItemList> list)
@@ -112,17 +100,17 @@ private:
         Ref<ItemList> own = ListOf(carried);
         inventory->SetItems(own, brenic::New<ItemList>());
         LogLine("Inventory page " + Text(inventory->pageLabel->get_Text()));
-        Tap(inventory->nextButton);
+        TapButtonCentre(inventory->nextButton);
         LogLine("Inventory page " + Text(inventory->pageLabel->get_Text()));
-        Tap(inventory->previousButton);
-        Tap(Ref<M::UiButton>((*inventory->slots)[2]));
-        Tap(inventory->primaryButton);
+        TapButtonCentre(inventory->previousButton);
+        TapButtonCentre(Ref<M::UiButton>((*inventory->slots)[2]));
+        TapButtonCentre(inventory->primaryButton);
 
         trade->Show(brenic::Strings::FromUtf8("Trader"), own, ListOf(wares), brenic::New<ItemList>(), 30.0f);
         // The stack of 3 is the first item.
         for (int tap = 0; tap < 2; ++tap)
         {
-            Tap(Ref<M::UiButton>((*trade->ownPane->slots)[0]));
+            TapButtonCentre(Ref<M::UiButton>((*trade->ownPane->slots)[0]));
             LogLine("Own " + OwnPane() + " | offered " + Items(trade->offered));
         }
         trade->RestoreSplits();
@@ -130,7 +118,7 @@ private:
 
         quantity->Show(brenic::Strings::FromUtf8("How many?"), 1, 10, 25);
         LogLine("Quantity open " + std::to_string(quantity->IsOpen() ? 1 : 0));
-        Tap(quantity->confirmButton);
+        TapButtonCentre(quantity->confirmButton);
         PE::Application::Quit();
         set_enabled(false);
     }

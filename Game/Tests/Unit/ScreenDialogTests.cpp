@@ -14,8 +14,6 @@
 #include "Game/Interface/Screens/MapScreen.h"
 #include "Game/Interface/Screens/PagedTextScreen.h"
 #include "Game/Interface/Screens/ScreenTexts.h"
-#include "Game/Menu/GameSettings.h"
-#include "Managed/PlimoEngine/Platform/PlayerPrefs.h"
 #include "Game/Interface/TextLabel.h"
 #include "Game/Interface/UiButton.h"
 #include "Game/Interface/UiDragPad.h"
@@ -24,9 +22,12 @@
 #include "Game/Interface/UiStepper.h"
 #include "Game/Interface/UiTintVisuals.h"
 #include "Game/Interface/UiTouch.h"
+#include "Game/Menu/GameSettings.h"
+#include "Game/Tests/Scripts/ButtonTap.h"
 #include "Game/Tests/Unit/GameTestEngine.h"
 #include "Game/World/ExploredMap.h"
 #include "Managed/PlimoEngine/Animation/AnimationCurve.h"
+#include "Managed/PlimoEngine/Platform/PlayerPrefs.h"
 #include "Managed/PlimoEngine/Rendering/Camera.h"
 #include "Managed/PlimoEngine/Rendering/Mesh.h"
 #include "Platform/Brenic/ClassLibrary/Reflection.h"
@@ -44,6 +45,7 @@
 using brenic::Ref;
 namespace M = Marrowtide;
 namespace PE = PlimoEngine;
+using MarrowtideTests::TapButtonCentre;
 
 namespace GameDialogTests
 {
@@ -96,19 +98,6 @@ std::vector<std::string> TakeHeard()
     std::vector<std::string> heard;
     heard.swap(DialogHeard());
     return heard;
-}
-
-void TapButton(Ref<M::UiButton> button)
-{
-    const PE::Vector3 at = button->GetPosition();
-    const PE::Ray ray = PE::Ray::New(at, PE::Vector3::New(0.0f, 0.0f, 1.0f));
-    const PE::Vector2 point = PE::Vector2::New(at.x, at.y);
-    const PE::Vector2 still = PE::Vector2::New(0.0f, 0.0f);
-    // As the touch dispatch does: a disabled or hidden button is never hit.
-    if (!button->HitTest(ray))
-        return;
-    button->HandleTouch(M::UiTouch::New(0, ray, M::UiTouch::kBegan, point, still, 0.0f));
-    button->HandleTouch(M::UiTouch::New(0, ray, M::UiTouch::kEnded, point, still, 0.0f));
 }
 
 bool SameColor(PE::Color a, PE::Color b)
@@ -352,8 +341,8 @@ TEST(GameDialogs, ChoiceStacksItsOptionsUpwards)
     EXPECT_FLOAT_EQ(screen->messageAnchor->GetLocalPosition().y, -12.0f);
     EXPECT_EQ(TakeHeard(), (std::vector<std::string>{"Opened Choice"}));
 
-    TapButton((*buttons)[1]);
-    TapButton((*buttons)[2]);
+    TapButtonCentre((*buttons)[1]);
+    TapButtonCentre((*buttons)[2]);
     EXPECT_EQ(TakeHeard(), (std::vector<std::string>{"Option 1"}));
 }
 
@@ -375,8 +364,8 @@ TEST(GameDialogs, PagedTextPagesAndTheSingleText)
     EXPECT_TRUE(screen->previousButton->get_Selected());
     EXPECT_FALSE(screen->nextButton->get_Selected());
     EXPECT_EQ(Text8(screen->pageLabel->get_Text()), "1/3");
-    TapButton(screen->nextButton);
-    TapButton(screen->nextButton);
+    TapButtonCentre(screen->nextButton);
+    TapButtonCentre(screen->nextButton);
     EXPECT_EQ(Text8(screen->textLabel->get_Text()), "Wait a turn.");
     EXPECT_EQ(Text8(screen->titleLabel->get_Text()), "- Rest -");
     EXPECT_TRUE(screen->nextButton->get_Selected());
@@ -388,7 +377,7 @@ TEST(GameDialogs, PagedTextPagesAndTheSingleText)
     EXPECT_TRUE(screen->previousButton->get_Selected());
     EXPECT_FALSE(screen->nextButton->get_Selected());
     EXPECT_EQ(Text8(screen->pageLabel->get_Text()), "");
-    TapButton(screen->nextButton);
+    TapButtonCentre(screen->nextButton);
     EXPECT_EQ(TakeHeard(), (std::vector<std::string>{"Opened Help", "Closed Help"}));
 }
 
@@ -413,13 +402,13 @@ TEST(GameDialogs, AnimatedPanelBecomesTappableOnceShown)
     panel->NotifyOpened();
     EXPECT_FLOAT_EQ(panel->element->get_Value(), 0.0f);
     RunFrames(12);
-    TapButton(panel->button);
+    TapButtonCentre(panel->button);
     EXPECT_EQ(TakeHeard(), (std::vector<std::string>{"Opened Banner"})) << "not yet tappable";
     EXPECT_NEAR(panel->element->get_Value(), 0.48f, 1e-4f);
     RunFrames(14);
     EXPECT_EQ(panel->state, M::AnimatedPanel::kIdle);
     EXPECT_NEAR(panel->firstLabel->get_Alpha(), 1.0f, 1e-4f);
-    TapButton(panel->button);
+    TapButtonCentre(panel->button);
     EXPECT_EQ(TakeHeard(), (std::vector<std::string>{"Tapped"}));
 
     panel->Hide();
@@ -469,11 +458,11 @@ TEST(GameDialogs, MapSoundButtonTogglesTheStoredSetting)
     screen->soundButton = kit.Button("SoundButton");
     RunFrames(1);
     EXPECT_EQ(Text8(screen->soundLabel->get_Text()), M::ScreenTexts::kSoundOnText);
-    TapButton(screen->soundButton);
+    TapButtonCentre(screen->soundButton);
     EXPECT_FALSE(M::GameSettings::get_SoundOn());
     EXPECT_EQ(PE::PlayerPrefs::GetInt(Str(M::GameSettings::kSoundKey), 7), 0);
     EXPECT_EQ(Text8(screen->soundLabel->get_Text()), M::ScreenTexts::kSoundOffText);
-    TapButton(screen->soundButton);
+    TapButtonCentre(screen->soundButton);
     EXPECT_TRUE(M::GameSettings::get_SoundOn());
     PE::PlayerPrefs::DeleteKey(Str(M::GameSettings::kSoundKey));
 }
@@ -498,8 +487,8 @@ TEST(GameDialogs, HubTakesTheViewBackFromItsSubScreens)
 
     map->NotifyClosed();
     inventory->NotifyClosed();
-    TapButton((*hub->buttons)[3]);
-    TapButton((*hub->buttons)[0]);
+    TapButtonCentre((*hub->buttons)[3]);
+    TapButtonCentre((*hub->buttons)[0]);
     EXPECT_EQ(TakeHeard(), (std::vector<std::string>{"Closed MapPage", "Opened Hub", "Closed InventoryPage",
                                                       "Opened Hub", "Tapped"}));
     hub->SetMode(1);

@@ -1,34 +1,35 @@
+#include "Game/Core/DistanceComparer.h"
 #include "Game/Interface/BitmapText.h"
+#include "Game/Interface/FillBarMesh.h"
+#include "Game/Interface/MeshToggle.h"
 #include "Game/Interface/NineSliceMesh.h"
 #include "Game/Interface/PanelMesh.h"
+#include "Game/Interface/Screens/ButtonGroup.h"
+#include "Game/Interface/Screens/ExchangeScreen.h"
 #include "Game/Interface/Screens/InfoLine.h"
 #include "Game/Interface/Screens/InventoryScreen.h"
 #include "Game/Interface/Screens/InventorySlot.h"
 #include "Game/Interface/Screens/ItemDetailsPanel.h"
 #include "Game/Interface/Screens/ItemPane.h"
+#include "Game/Interface/Screens/PanelAnimator.h"
 #include "Game/Interface/Screens/QuantityDialog.h"
 #include "Game/Interface/Screens/ScreenTexts.h"
 #include "Game/Interface/Screens/TradeScreen.h"
 #include "Game/Interface/Screens/TransferScreen.h"
-#include "Game/Interface/Screens/ExchangeScreen.h"
-#include "Game/Interface/MeshToggle.h"
-#include "Game/Interface/Screens/ButtonGroup.h"
-#include "Game/Interface/Screens/PanelAnimator.h"
-#include "Game/Core/DistanceComparer.h"
-#include "Managed/PlimoEngine/Animation/AnimationCurve.h"
 #include "Game/Interface/StatsWidget.h"
 #include "Game/Interface/TextLabel.h"
 #include "Game/Interface/TextPanel.h"
 #include "Game/Interface/UiButton.h"
-#include "Game/Interface/UiFrameSet.h"
 #include "Game/Interface/UiButtonVisual.h"
+#include "Game/Interface/UiFrameSet.h"
 #include "Game/Interface/UiIconVisuals.h"
 #include "Game/Interface/UiPageNavigator.h"
 #include "Game/Interface/UiSlider.h"
 #include "Game/Interface/UiTouch.h"
-#include "Game/Interface/FillBarMesh.h"
 #include "Game/Items/Item.h"
+#include "Game/Tests/Scripts/ButtonTap.h"
 #include "Game/Tests/Unit/GameTestEngine.h"
+#include "Managed/PlimoEngine/Animation/AnimationCurve.h"
 #include "Managed/PlimoEngine/Core/Application.h"
 #include "Managed/PlimoEngine/Rendering/Camera.h"
 #include "Managed/PlimoEngine/Rendering/Mesh.h"
@@ -48,6 +49,7 @@
 using brenic::Ref;
 namespace M = Marrowtide;
 namespace PE = PlimoEngine;
+using MarrowtideTests::TapButtonCentre;
 namespace ST = Marrowtide::ScreenTexts;
 
 namespace GameScreenTests
@@ -106,19 +108,6 @@ std::vector<std::string> Take()
     std::vector<std::string> heard;
     heard.swap(Heard());
     return heard;
-}
-
-void Tap(Ref<M::UiButton> button)
-{
-    const PE::Vector3 at = button->GetPosition();
-    const PE::Ray ray = PE::Ray::New(at, PE::Vector3::New(0.0f, 0.0f, 1.0f));
-    const PE::Vector2 point = PE::Vector2::New(at.x, at.y);
-    const PE::Vector2 still = PE::Vector2::New(0.0f, 0.0f);
-    // As the touch dispatch does: a disabled or hidden button is never hit.
-    if (!button->HitTest(ray))
-        return;
-    button->HandleTouch(M::UiTouch::New(0, ray, M::UiTouch::kBegan, point, still, 0.0f));
-    button->HandleTouch(M::UiTouch::New(0, ray, M::UiTouch::kEnded, point, still, 0.0f));
 }
 
 struct ItemRow
@@ -347,12 +336,12 @@ TEST(GameScreens, InventoryPagesAndChoosesAcrossPages)
     EXPECT_FALSE(screen->nextButton->get_Selected());
     EXPECT_EQ(Take(), (std::vector<std::string>{"Selected 0"})) << "no choice yet picks the first slot";
 
-    Tap(screen->nextButton);
-    Tap(Ref<M::UiButton>((*screen->slots)[2]));
+    TapButtonCentre(screen->nextButton);
+    TapButtonCentre(Ref<M::UiButton>((*screen->slots)[2]));
     EXPECT_EQ(Take(), (std::vector<std::string>{"Selected 4", "Selected 6"}));
     EXPECT_FALSE(screen->primaryButton->get_Selected());
 
-    Tap(screen->nextButton);
+    TapButtonCentre(screen->nextButton);
     EXPECT_EQ(Utf8(screen->pageLabel->get_Text()), "3/3");
     EXPECT_TRUE(screen->nextButton->get_Selected());
     EXPECT_FALSE(screen->previousButton->get_Selected());
@@ -519,7 +508,7 @@ TEST(GameScreens, TradeTapsMoveOneUnitOfAStack)
     const Step steps[] = {{"2 1", "1"}, {"1 1", "2"}, {"1", "3"}};
     for (const Step& step : steps)
     {
-        Tap(Ref<M::UiButton>((*trade->ownPane->slots)[0]));
+        TapButtonCentre(Ref<M::UiButton>((*trade->ownPane->slots)[0]));
         EXPECT_EQ(OwnView(trade), step.own) << "offered " << step.offered;
         EXPECT_EQ(Counts(trade->offered), step.offered);
     }
@@ -527,18 +516,18 @@ TEST(GameScreens, TradeTapsMoveOneUnitOfAStack)
     EXPECT_EQ(trade->splitSources->get_Count(), 0);
 
     // Back: exactly one unit returns, the rest stays offered as a split-off stack.
-    Tap(Ref<M::UiButton>((*trade->offeredPane->slots)[0]));
+    TapButtonCentre(Ref<M::UiButton>((*trade->offeredPane->slots)[0]));
     EXPECT_EQ(Counts(trade->offered), "2");
     EXPECT_NE(trade->offered->get_Item(0).GetObject(), stack.GetObject());
     EXPECT_EQ(OwnView(trade), "1 1");
     EXPECT_EQ(stack->get_Count(), 1);
     // Again: a unit of the split-off stack goes back to its source.
-    Tap(Ref<M::UiButton>((*trade->offeredPane->slots)[0]));
+    TapButtonCentre(Ref<M::UiButton>((*trade->offeredPane->slots)[0]));
     EXPECT_EQ(Counts(trade->offered), "1");
     EXPECT_EQ(stack->get_Count(), 2);
 
     // A non-stackable item moves itself.
-    Tap(Ref<M::UiButton>((*trade->ownPane->slots)[1]));
+    TapButtonCentre(Ref<M::UiButton>((*trade->ownPane->slots)[1]));
     ASSERT_EQ(trade->offered->get_Count(), 2);
     EXPECT_EQ(trade->offered->get_Item(1).GetObject(), own->get_Item(1).GetObject());
     EXPECT_EQ(OwnView(trade), "2");
@@ -552,8 +541,8 @@ TEST(GameScreens, TradeRestoreSplitsMergesTheStacksBack)
     RunFrames(1);
     Ref<ItemList> own = kit.Items({{"Bandage", true, 3, 4, 0.5f, 2}});
     trade->Show(brenic::Strings::FromUtf8("Trader"), own, brenic::New<ItemList>(), brenic::New<ItemList>(), 20.0f);
-    Tap(Ref<M::UiButton>((*trade->ownPane->slots)[0]));
-    Tap(Ref<M::UiButton>((*trade->ownPane->slots)[0]));
+    TapButtonCentre(Ref<M::UiButton>((*trade->ownPane->slots)[0]));
+    TapButtonCentre(Ref<M::UiButton>((*trade->ownPane->slots)[0]));
     ASSERT_EQ(Counts(trade->offered), "2");
     trade->RestoreSplits();
     EXPECT_EQ(own->get_Item(0)->get_Count(), 3);
@@ -580,9 +569,9 @@ TEST(GameScreens, TradeConfirmsOnlyAnOfferWorthMore)
         Ref<ItemList> wares = kit.Items({{"Gem", false, 1, c.received, 0.0f, 0}});
         trade->Show(brenic::Strings::FromUtf8("Trader"), own, wares, brenic::New<ItemList>(), 20.0f);
         if (c.given > 0)
-            Tap(Ref<M::UiButton>((*trade->ownPane->slots)[0]));
+            TapButtonCentre(Ref<M::UiButton>((*trade->ownPane->slots)[0]));
         if (c.received > 0)
-            Tap(Ref<M::UiButton>((*trade->traderPane->slots)[0]));
+            TapButtonCentre(Ref<M::UiButton>((*trade->traderPane->slots)[0]));
         const std::string label = std::to_string(c.given) + " for " + std::to_string(c.received);
         EXPECT_EQ(!trade->confirmButton->get_Selected(), c.enabled) << label;
         EXPECT_FLOAT_EQ(trade->dealIndicator->get_Value(), c.enabled ? 1.0f : 0.2f) << label;
@@ -602,14 +591,14 @@ TEST(GameScreens, TradeOfferedPageFollowsAndLoadCounts)
     trade->Show(brenic::Strings::FromUtf8("Trader"), own, wares, brenic::New<ItemList>(), 12.5f);
     EXPECT_EQ(Utf8(trade->loadLabel->get_Text()), "7.0/12.5");
     for (int tap = 0; tap < 3; ++tap)
-        Tap(Ref<M::UiButton>((*trade->ownPane->slots)[0]));
+        TapButtonCentre(Ref<M::UiButton>((*trade->ownPane->slots)[0]));
     EXPECT_EQ(trade->offered->get_Count(), 3);
     EXPECT_EQ(trade->offeredPane->page, 1);
-    Tap(Ref<M::UiButton>((*trade->traderPane->slots)[0]));
+    TapButtonCentre(Ref<M::UiButton>((*trade->traderPane->slots)[0]));
     EXPECT_EQ(trade->requestedPane->page, 0);
     EXPECT_EQ(Utf8(trade->loadLabel->get_Text()), "0.5/12.5");
     // A tap on an own slot with nothing under it changes nothing.
-    Tap(Ref<M::UiButton>((*trade->ownPane->slots)[1]));
+    TapButtonCentre(Ref<M::UiButton>((*trade->ownPane->slots)[1]));
     EXPECT_EQ(trade->offered->get_Count(), 3);
 }
 
@@ -622,11 +611,11 @@ TEST(GameScreens, TradeSwapOfASplitKeepsTheOfferedPage)
     Ref<ItemList> own = kit.Items({{"A", false, 1, 1, 1.0f, 0}, {"C", false, 1, 1, 1.0f, 0}, {"B", true, 2, 1, 1.0f, 0}});
     trade->Show(brenic::Strings::FromUtf8("Trader"), own, brenic::New<ItemList>(), brenic::New<ItemList>(), 20.0f);
     for (int tap = 0; tap < 3; ++tap)
-        Tap(Ref<M::UiButton>((*trade->ownPane->slots)[0]));
+        TapButtonCentre(Ref<M::UiButton>((*trade->ownPane->slots)[0]));
     ASSERT_EQ(Counts(trade->offered), "1 1 1");
     EXPECT_EQ(trade->offeredPane->page, 1) << "the split-off unit opened a second page";
     trade->offeredPane->SetPage(0);
-    Tap(Ref<M::UiButton>((*trade->ownPane->slots)[0]));
+    TapButtonCentre(Ref<M::UiButton>((*trade->ownPane->slots)[0]));
     EXPECT_EQ(Counts(trade->offered), "1 1 2");
     EXPECT_EQ(trade->offered->get_Item(2).GetObject(), own->get_Item(2).GetObject());
     EXPECT_EQ(trade->offeredPane->page, 0);
@@ -666,10 +655,10 @@ TEST(GameScreens, QuantityDialogClampsReportsAndStaysOpen)
     EXPECT_EQ(Take(), (std::vector<std::string>{"Slider 10"}));
 
     // No listener: the tap does nothing and the dialog stays open.
-    Tap(dialog->confirmButton);
+    TapButtonCentre(dialog->confirmButton);
     EXPECT_TRUE(dialog->IsOpen());
     dialog->add_Confirmed(Listener<M::QuantityDialog::ConfirmHandler>("OnConfirmed", 2));
-    Tap(dialog->confirmButton);
+    TapButtonCentre(dialog->confirmButton);
     EXPECT_EQ(Take(), (std::vector<std::string>{"Quantity 10"}));
     EXPECT_TRUE(dialog->IsOpen()) << "the listener closes it";
 
@@ -701,13 +690,13 @@ TEST(GameScreens, TransferTapPassesOneUnitOfAStack)
     screen->Show(brenic::Strings::FromUtf8("Chest"), chest, own, brenic::New<ItemList>(), 8.0f);
     EXPECT_EQ(Utf8(screen->loadLabel->get_Text()), "1.5/8.0");
 
-    Tap(Ref<M::UiButton>((*screen->containerPane->slots)[0]));
+    TapButtonCentre(Ref<M::UiButton>((*screen->containerPane->slots)[0]));
     EXPECT_EQ(chest->get_Item(0)->get_Count(), 5) << "nobody listens: nothing is split";
     screen->add_ContainerItemChosen(Listener<M::TransferScreen::ItemHandler>("OnTransfer", 2));
     screen->add_OwnItemChosen(Listener<M::TransferScreen::ItemHandler>("OnTransfer", 2));
     for (int32_t i = 0; i < 3; ++i)
-        Tap(Ref<M::UiButton>((*screen->containerPane->slots)[i]));
-    Tap(Ref<M::UiButton>((*screen->ownPane->slots)[0]));
+        TapButtonCentre(Ref<M::UiButton>((*screen->containerPane->slots)[i]));
+    TapButtonCentre(Ref<M::UiButton>((*screen->ownPane->slots)[0]));
     EXPECT_EQ(Take(), (std::vector<std::string>{"Shells 1", "Salve 1", "Axe 1", "Rope 1"}));
     EXPECT_EQ(chest->get_Item(0)->get_Count(), 4);
 }
@@ -733,12 +722,12 @@ TEST(GameScreens, ExchangeShowsWhatIsMissing)
     EXPECT_EQ(Utf8(screen->offeredCountLabel->get_Text()), "2");
     EXPECT_EQ(Utf8(screen->messageLabel->get_Text()), "You have too few of Pelt.");
     EXPECT_TRUE(screen->confirmButton->get_Selected());
-    Tap(screen->confirmButton);
+    TapButtonCentre(screen->confirmButton);
     EXPECT_TRUE(Take().empty()) << "a disabled confirm takes no tap";
 
     screen->Show(items->get_Item(0), 3, 3, items->get_Item(1), 2, true);
     EXPECT_EQ(Utf8(screen->messageLabel->get_Text()), "");
-    Tap(screen->confirmButton);
+    TapButtonCentre(screen->confirmButton);
     EXPECT_EQ(Take(), (std::vector<std::string>{"Exchange"}));
 }
 
@@ -773,9 +762,9 @@ TEST(GameScreens, ButtonGroupReportsThePositionInTheRow)
     group->companion = kit.Object("Companion")->get_transform();
     group->Bind();
     group->add_Selected(Listener<M::ButtonGroup::SelectHandler>("OnGroup", 2));
-    Tap(second);
+    TapButtonCentre(second);
     group->buttons->RemoveAt(0);
-    Tap(first);
+    TapButtonCentre(first);
     EXPECT_EQ(Take(), (std::vector<std::string>{"Group 1", "Group -1"}));
     group->SetActive(false);
     EXPECT_FALSE(second->get_gameObject()->get_activeSelf());
