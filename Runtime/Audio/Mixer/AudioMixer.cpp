@@ -119,40 +119,35 @@ bool AudioMixer::EnsureRuntime()
     return true;
 }
 
-bool AudioMixer::SetFloat(const char* name, float value)
+int32_t AudioMixer::FindExposedParameterOfScript(const char* name)
 {
     if (IsAudioDisabled())
-        return false;
+        return -1;
     if (!EnsureRuntime())
     {
         ReportNotInitialized();
-        return false;
+        return -1;
     }
     const int32_t index = FindExposedParameter(*m_Constant, name);
     if (index < 0)
-    {
         LogReport(kLogModeWarning, GetInstanceID(), "Exposed name does not exist: %s", name);
+    return index;
+}
+
+bool AudioMixer::SetFloat(const char* name, float value)
+{
+    const int32_t index = FindExposedParameterOfScript(name);
+    if (index < 0)
         return false;
-    }
     SetExposedParameter(*m_Runtime, static_cast<uint32_t>(index), value);
     return true;
 }
 
 bool AudioMixer::ClearFloat(const char* name)
 {
-    if (IsAudioDisabled())
-        return false;
-    if (!EnsureRuntime())
-    {
-        ReportNotInitialized();
-        return false;
-    }
-    const int32_t index = FindExposedParameter(*m_Constant, name);
+    const int32_t index = FindExposedParameterOfScript(name);
     if (index < 0)
-    {
-        LogReport(kLogModeWarning, GetInstanceID(), "Exposed name does not exist: %s", name);
         return false;
-    }
     ClearExposedParameter(*m_Runtime, static_cast<uint32_t>(index));
     return true;
 }

@@ -90,6 +90,8 @@ public:
 
 private:
     void ReleaseConstant();
+    // The exposed parameter a script names, with the runtime built; -1 (reported) when there is none.
+    int32_t FindExposedParameterOfScript(const char* name);
     // A read constant the runtime could not use safely is reported and dropped.
     void RefuseDamagedConstant();
 
