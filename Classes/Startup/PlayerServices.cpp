@@ -244,7 +244,9 @@
 //   NavMeshManager::SetDeltaTimeFunction (navigation ->  here: the time manager's frame delta
 //   player loop)
 //   NavMeshGeometryHooks (navigation -> meshes,          here (NavMeshGeometryAccess.cpp): run-time
-//   renderers)                                           builds read meshes and render meshes
+//   renderers, terrain)                                  builds read meshes and render meshes, and the
+//                                                        terrain module's active terrains and their
+//                                                        finest patches
 //
 //   The director:
 //   kSlotDirector* (player loop -> director), ten slots  here (DirectorStages.cpp): the time manager's
