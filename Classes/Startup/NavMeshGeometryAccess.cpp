@@ -8,6 +8,7 @@
 #include "Runtime/Meshes/Mesh/MeshGeometry.h"
 #include "Runtime/Meshes/Strips/TriangleStrips.h"
 #include "Runtime/Navigation/Building/NavMeshSourceGeometry.h"
+#include "Runtime/Navigation/Components/NavMeshRendererBounds.h"
 #include "Runtime/SceneGraph/GameObjects/GameObject.h"
 #include "Runtime/SceneGraph/Transform/Transform.h"
 #include "Runtime/Terrain/Data/TerrainData.h"
@@ -220,4 +221,5 @@ void InstallNavMeshGeometryAccess()
     hooks.collectTerrains = &CollectNavMeshTerrains;
     hooks.collectTerrainPatches = &CollectNavMeshTerrainPatches;
     SetNavMeshGeometryHooks(hooks);
+    SetNavMeshRendererBoundsQuery(&CalculateLocalRendererBounds);
 }

@@ -247,6 +247,9 @@
 //   renderers, terrain)                                  builds read meshes and render meshes, and the
 //                                                        terrain module's active terrains and their
 //                                                        finest patches
+//   NavMeshRendererBoundsQuery (navigation ->            here (NavMeshGeometryAccess.cpp): agents and
+//   renderers)                                           obstacles added at run time fit their
+//                                                        renderer's bounds
 //
 //   The director:
 //   kSlotDirector* (player loop -> director), ten slots  here (DirectorStages.cpp): the time manager's
