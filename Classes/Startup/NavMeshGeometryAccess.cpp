@@ -8,9 +8,14 @@
 #include "Runtime/Meshes/Mesh/MeshGeometry.h"
 #include "Runtime/Meshes/Strips/TriangleStrips.h"
 #include "Runtime/Navigation/Building/NavMeshSourceGeometry.h"
+#include "Runtime/Navigation/Components/NavMeshRendererBounds.h"
 #include "Runtime/SceneGraph/GameObjects/GameObject.h"
 #include "Runtime/SceneGraph/Transform/Transform.h"
+#include "Runtime/Terrain/Data/TerrainData.h"
+#include "Runtime/Terrain/Manager/TerrainManager.h"
+#include "Runtime/Terrain/Terrain/Terrain.h"
 
+#include <cmath>
 #include <cstring>
 
 namespace
@@ -113,6 +118,98 @@ void CollectNavMeshRenderers(Component* root, dynamic_array<NavMeshRendererCandi
         out.push_back(CandidateOf(*static_cast<MeshRenderer*>(nodes[i].renderer)));
     }
 }
+// No terrain collider exists yet, so a terrain never counts in collider mode.
+void CollectNavMeshTerrains(dynamic_array<NavMeshTerrainCandidate>& out)
+{
+    TerrainManager* manager = GetTerrainManager();
+    if (manager == nullptr)
+        return;
+    manager->ForEachTerrain(
+        [&](Terrain& terrain)
+        {
+            NavMeshTerrainCandidate candidate;
+            candidate.terrain = &terrain;
+            const TerrainData* data = manager->GetTerrainData(terrain);
+            candidate.terrainDataID = data != nullptr ? data->GetInstanceID() : 0;
+            candidate.worldBounds = manager->GetTerrainBounds(terrain);
+            candidate.position = manager->GetTerrainPosition(terrain);
+            out.push_back(candidate);
+        });
+}
+
+bool StrictlyOverlap(const AABB& a, const AABB& b)
+{
+    for (int axis = 0; axis < 3; ++axis)
+        if (!(std::fabs((&a.m_Center.x)[axis] - (&b.m_Center.x)[axis]) <
+              (&a.m_Extent.x)[axis] + (&b.m_Extent.x)[axis]))
+            return false;
+    return true;
+}
+
+// One finest-level patch: its 17 x 17 vertices relative to the terrain, two upward triangles a cell.
+MeshGeometry* MakeTerrainPatchGeometry(const Heightmap& heightmap, int32_t x, int32_t z, const AABB& bounds)
+{
+    const uint32_t kSide = 17, kVertices = kSide * kSide;
+    MeshGeometry* geometry = MeshGeometry::Create(kMemAI);
+    ChannelFormat formats[kVertexChannelCount];
+    GetDefaultChannelFormats(formats);
+    const uint32_t streamMasks[kMaxVertexStreams] = {1u << kVertexChannelPosition, 0, 0, 0};
+    geometry->vertexData.Resize(kVertices, 1u << kVertexChannelPosition, 0, streamMasks, formats);
+    const StrideIterator it = geometry->vertexData.MakeStrideIterator(kVertexChannelPosition);
+    Vector3f positions[kVertices];
+    heightmap.FillPatchPositions(x, z, 0, positions);
+    if (it.pointer == nullptr || !geometry->indexBuffer.resize_uninitialized((kSide - 1) * (kSide - 1) * 12))
+    {
+        geometry->Release();
+        return nullptr;
+    }
+    for (uint32_t v = 0; v < kVertices; ++v)
+        std::memcpy(it.pointer + size_t(it.stride) * v, &positions[v], sizeof(Vector3f));
+    uint16_t* indices = geometry->GetIndices();
+    for (uint32_t i = 0; i + 1 < kSide; ++i)
+        for (uint32_t j = 0; j + 1 < kSide; ++j)
+        {
+            const uint16_t v00 = uint16_t(i * kSide + j), v01 = uint16_t(v00 + 1);
+            const uint16_t v10 = uint16_t(v00 + kSide), v11 = uint16_t(v10 + 1);
+            const uint16_t cell[6] = {v00, v01, v11, v00, v11, v10};
+            std::memcpy(indices, cell, sizeof(cell));
+            indices += 6;
+        }
+    SubMesh subMesh;
+    subMesh.localAABB = bounds;
+    subMesh.indexCount = geometry->GetIndexCount();
+    subMesh.topology = kPrimitiveTriangles;
+    subMesh.vertexCount = kVertices;
+    geometry->subMeshes.push_back(subMesh);
+    return geometry;
+}
+
+bool CollectNavMeshTerrainPatches(int32_t terrainDataID, const Vector3f& position, const AABB& worldBox,
+                                  dynamic_array<NavMeshTerrainPatch>& out)
+{
+    const TerrainData* data = ObjectCast<TerrainData>(Object::FindInstanceIDInMap(terrainDataID));
+    if (data == nullptr)
+        return false;
+    out.clear();
+    const Heightmap& heightmap = data->GetHeightmap();
+    const int32_t perSide = heightmap.GetPatchesPerSide(0);
+    if (heightmap.GetHeights().empty())
+        return true;
+    for (int32_t z = 0; z < perSide; ++z)
+        for (int32_t x = 0; x < perSide; ++x)
+        {
+            const AABB local = heightmap.GetPatchBounds(x, z, 0);
+            const AABB world(local.m_Center + position, local.m_Extent);
+            if (!StrictlyOverlap(world, worldBox))
+                continue;
+            NavMeshTerrainPatch patch;
+            patch.geometry = MakeTerrainPatchGeometry(heightmap, x, z, world);
+            patch.worldBounds = world;
+            if (patch.geometry != nullptr)
+                out.push_back(patch);
+        }
+    return true;
+}
 } // namespace
 
 void InstallNavMeshGeometryAccess()
@@ -121,5 +218,8 @@ void InstallNavMeshGeometryAccess()
     hooks.acquireMesh = &AcquireNavMeshSourceMesh;
     hooks.readTriangles = &ReadNavMeshTriangles;
     hooks.collectMeshRenderers = &CollectNavMeshRenderers;
+    hooks.collectTerrains = &CollectNavMeshTerrains;
+    hooks.collectTerrainPatches = &CollectNavMeshTerrainPatches;
     SetNavMeshGeometryHooks(hooks);
+    SetNavMeshRendererBoundsQuery(&CalculateLocalRendererBounds);
 }

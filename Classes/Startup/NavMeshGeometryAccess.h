@@ -1,4 +1,5 @@
 #pragma once
 
-// Gives run-time navigation builds the meshes and mesh geometry they read; meshes sit above navigation.
+// Gives run-time navigation builds the meshes, terrains and geometry they read, and agents and obstacles
+// their renderer bounds; all sit above navigation.
 void InstallNavMeshGeometryAccess();

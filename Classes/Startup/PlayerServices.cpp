@@ -246,7 +246,12 @@
 //   NavMeshManager::SetDeltaTimeFunction (navigation ->  here: the time manager's frame delta
 //   player loop)
 //   NavMeshGeometryHooks (navigation -> meshes,          here (NavMeshGeometryAccess.cpp): run-time
-//   renderers)                                           builds read meshes and render meshes
+//   renderers, terrain)                                  builds read meshes and render meshes, and the
+//                                                        terrain module's active terrains and their
+//                                                        finest patches
+//   NavMeshRendererBoundsQuery (navigation ->            here (NavMeshGeometryAccess.cpp): agents and
+//   renderers)                                           obstacles added at run time fit their
+//                                                        renderer's bounds
 //
 //   The director:
 //   kSlotDirector* (player loop -> director), ten slots  here (DirectorStages.cpp): the time manager's

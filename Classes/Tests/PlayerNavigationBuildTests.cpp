@@ -121,3 +121,47 @@ TEST(PlayerNavigationBuild, CollidersBuildAMeshAroundTheBlockThatARebuildMovesAn
     EXPECT_NE(run.output.find("agent destination accepted: true\n"), std::string::npos) << run.output;
     EXPECT_NE(run.output.find("agent arrived at (8.00"), std::string::npos) << run.output;
 }
+
+namespace
+{
+// The sample scene, whose terrain spans x -32..32 and z 10..74 with heights rising along both axes
+// (-4 at the near corner), with a script that builds navigation from it.
+fs::path NavTerrainBuildBundle()
+{
+    BundleFiles files = SampleFiles();
+    files["globalgamemanagers"] = Serialize(GlobalManagersWithAssembly("PlimoPlayerTests.dll"));
+    files["level0"] = Serialize(SampleLevelWithTestScript("NavMeshTerrainBuilder", ""));
+    return MakeBundle("NavigationBuiltFromTerrain", files, false);
+}
+
+struct NavTerrainPoint
+{
+    float x = 0, y = 0, z = 0;
+};
+
+bool NavTerrainSampledAt(const std::string& output, const char* where, NavTerrainPoint& at)
+{
+    const std::string line = LineStarting(output, std::string("navterrain ") + where + " hit (");
+    return !line.empty() &&
+           std::sscanf(line.c_str() + line.find('(') + 1, "%f %f %f", &at.x, &at.y, &at.z) == 3;
+}
+} // namespace
+
+// The terrain comes as one source under its own game object and is built from its patches inside the
+// build's square only: the surface there lies on the terrain's height at the point (the heightmap's
+// plane, 0.1 + 0.5 u + 0.25 v of its 10 units, from y -5), and a point far outside the square finds the
+// square's edge.
+TEST(PlayerNavigationBuild, ATerrainBuildsFromItsPatchesInsideTheBounds)
+{
+    const PlayerRun run = RunPlayer(NavTerrainBuildBundle(), "-batchmode -frames 200");
+    ASSERT_EQ(0, run.status) << run.output;
+    EXPECT_NE(std::string::npos, run.output.find("navterrain sources 1 terrains 1")) << run.output;
+    NavTerrainPoint inside, outside;
+    ASSERT_TRUE(NavTerrainSampledAt(run.output, "inside", inside)) << run.output;
+    const float u = 33.0f / 64.0f, v = 33.0f / 64.0f;
+    EXPECT_NEAR(-5.0f + 10.0f * (0.1f + 0.5f * u + 0.25f * v), inside.y, 0.25f) << run.output;
+    EXPECT_NEAR(1.0f, inside.x, 0.01f);
+    ASSERT_TRUE(NavTerrainSampledAt(run.output, "outside", outside)) << run.output;
+    EXPECT_GT(outside.x, -6.5f) << run.output;
+    EXPECT_LT(outside.x, -4.0f) << run.output;
+}

@@ -47,7 +47,7 @@ NavMeshBuildOperation* NavMeshBuildOperation::Create(NavMeshData& data, const Na
     NavMeshBuildOperation* operation =
         PLIMO_NEW_ASYNC_OPERATION(NavMeshBuildOperation, kMemAI)(data, settings, localBounds);
     operation->m_Job = PLIMO_NEW(RuntimeNavMeshBuilder, kMemAI)();
-    PrepareSources(*operation->m_Job, sources, count, data.GetPosition(), data.GetRotation());
+    PrepareSources(*operation->m_Job, sources, count, data.GetPosition(), data.GetRotation(), localBounds);
     GetNavMeshManager().GetBuildManager().ScheduleBuildOperation(*operation);
     return operation;
 }

@@ -20,7 +20,7 @@ namespace NavMeshBuilder
 {
 // Gathers build sources from the loaded scene into out (cleared first); false only when colliders are
 // asked for and there is no physics module. Markups leave sub-hierarchies out or give them an area.
-// Terrains are not collected yet.
+// Active terrains follow the meshes or colliders.
 bool CollectSources(int32_t includedLayerMask, const AABB& includedWorldBounds, Transform* root,
                     bool useBounds, NavMeshCollectGeometry geometry, int32_t defaultArea,
                     const NavMeshBuildMarkup* markups, size_t markupCount,

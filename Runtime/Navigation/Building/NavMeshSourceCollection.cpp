@@ -7,6 +7,7 @@
 #include "Runtime/SceneGraph/GameObjects/GameObject.h"
 #include "Runtime/SceneGraph/Transform/Transform.h"
 
+#include <algorithm>
 #include <cmath>
 #include <map>
 
@@ -86,9 +87,9 @@ bool InLayerMask(const GameObject& gameObject, int32_t mask)
 }
 
 void CollectColliderSources(IPhysics& physics, int32_t layerMask, const AABB& bounds, Transform* root,
-                            bool useBounds, SourceMarkups& markups, dynamic_array<NavMeshBuildSource>& out)
+                            bool useBounds, SourceMarkups& markups, dynamic_array<Object*>& colliders,
+                            dynamic_array<NavMeshBuildSource>& out)
 {
-    dynamic_array<Object*> colliders(kMemTempAlloc);
     if (root != nullptr)
     {
         if (GameObject* gameObject = root->GetGameObjectPtr())
@@ -177,6 +178,49 @@ void CollectRendererSources(int32_t layerMask, const AABB& bounds, Transform* ro
         out.push_back(source);
     }
 }
+bool IsAtOrBelow(const Transform& t, const Transform& root)
+{
+    for (const Transform* at = &t; at != nullptr; at = at->GetParent())
+        if (at == &root)
+            return true;
+    return false;
+}
+
+// With colliders (collider mode) a terrain counts only when its terrain collider was gathered.
+void CollectTerrainSources(int32_t layerMask, const AABB& bounds, const Transform* root, bool useBounds,
+                           const dynamic_array<Object*>* colliders, SourceMarkups& markups,
+                           dynamic_array<NavMeshBuildSource>& out)
+{
+    const NavMeshGeometryHooks& hooks = GetNavMeshGeometryHooks();
+    if (hooks.collectTerrains == nullptr)
+        return;
+    dynamic_array<NavMeshTerrainCandidate> terrains(kMemTempAlloc);
+    hooks.collectTerrains(terrains);
+    for (const NavMeshTerrainCandidate& terrain : terrains)
+    {
+        if (terrain.terrain == nullptr || terrain.terrainDataID == 0)
+            continue;
+        if (colliders != nullptr &&
+            (terrain.collider == nullptr ||
+             std::find(colliders->begin(), colliders->end(), terrain.collider) == colliders->end()))
+            continue;
+        const GameObject* gameObject = terrain.terrain->GetGameObjectPtr();
+        const Transform* transform = OwnerTransform(*terrain.terrain);
+        if (gameObject == nullptr || transform == nullptr || !InLayerMask(*gameObject, layerMask))
+            continue;
+        if ((root != nullptr && !IsAtOrBelow(*transform, *root)) || markups.ignored.Lookup(*transform, false))
+            continue;
+        if (useBounds && !Overlaps(terrain.worldBounds, bounds))
+            continue;
+        NavMeshBuildSource source{};
+        source.transform.SetTranslate(terrain.position);
+        source.shape = kBuildSourceTerrain;
+        source.area = markups.areas.Lookup(*transform, markups.defaultArea);
+        source.sourceObjectID = terrain.terrainDataID;
+        source.componentID = terrain.terrain->GetInstanceID();
+        out.push_back(source);
+    }
+}
 } // namespace
 
 bool NavMeshBuilder::CollectSources(int32_t includedLayerMask, const AABB& includedWorldBounds,
@@ -186,15 +230,19 @@ bool NavMeshBuilder::CollectSources(int32_t includedLayerMask, const AABB& inclu
 {
     out.clear();
     SourceMarkups lookups(markups, markupCount, defaultArea);
-    if (geometry == kCollectPhysicsColliders)
+    dynamic_array<Object*> colliders(kMemTempAlloc);
+    const bool colliderMode = geometry == kCollectPhysicsColliders;
+    if (colliderMode)
     {
         IPhysics* physics = GetIPhysics();
         if (physics == nullptr)
             return false;
         CollectColliderSources(*physics, includedLayerMask, includedWorldBounds, root, useBounds, lookups,
-                               out);
+                               colliders, out);
     }
     else
         CollectRendererSources(includedLayerMask, includedWorldBounds, root, useBounds, lookups, out);
+    CollectTerrainSources(includedLayerMask, includedWorldBounds, root, useBounds,
+                          colliderMode ? &colliders : nullptr, lookups, out);
     return true;
 }

@@ -28,6 +28,25 @@ struct NavMeshRendererCandidate
     AABB worldBounds{Vector3f(0, 0, 0), Vector3f(0, 0, 0)};
 };
 
+// An active terrain as source collection sees it.
+struct NavMeshTerrainCandidate
+{
+    Component* terrain = nullptr;
+    // 0 without terrain data.
+    int32_t terrainDataID = 0;
+    AABB worldBounds{Vector3f(0, 0, 0), Vector3f(0, 0, 0)};
+    Vector3f position{0, 0, 0};
+    // The terrain collider of its game object; null when it has none.
+    Component* collider = nullptr;
+};
+
+// One terrain patch's geometry, the caller's only reference, with the patch's world bounds.
+struct NavMeshTerrainPatch
+{
+    ThreadSharedData* geometry = nullptr;
+    AABB worldBounds{Vector3f(0, 0, 0), Vector3f(0, 0, 0)};
+};
+
 struct NavMeshGeometryHooks
 {
     // The mesh renderers of root's game object and its descendants, depth first, past no inactive game
@@ -40,6 +59,13 @@ struct NavMeshGeometryHooks
     // quads as two triangles, strips converted); any thread.
     void (*readTriangles)(const ThreadSharedData& geometry, dynamic_array<Vector3f>& positions,
                           dynamic_array<int32_t>& triangles) = nullptr;
+    // The terrain module's active terrains, in its order. Main thread.
+    void (*collectTerrains)(dynamic_array<NavMeshTerrainCandidate>& out) = nullptr;
+    // The patches of the terrain data (by instance ID, not loaded) placed at position whose world bounds
+    // overlap worldBox, their positions relative to the terrain; false when the ID names no terrain data.
+    // Main thread.
+    bool (*collectTerrainPatches)(int32_t terrainDataID, const Vector3f& position, const AABB& worldBox,
+                                  dynamic_array<NavMeshTerrainPatch>& out) = nullptr;
 };
 
 void SetNavMeshGeometryHooks(const NavMeshGeometryHooks& hooks);

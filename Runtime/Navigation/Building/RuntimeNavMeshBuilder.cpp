@@ -85,6 +85,52 @@ bool AcquireSourceMesh(int32_t meshID, int index, RuntimeBuildSource& s)
     return true;
 }
 
+// The asset's local bounds as a world box: centre and extents of the transformed corners.
+AABB WorldBoxOf(const AABB& localBounds, const Vector3f& assetPosition, const Quaternionf& assetRotation)
+{
+    Matrix4x4f toWorld;
+    toWorld.SetTR(assetPosition, assetRotation);
+    const Vector3f c = localBounds.m_Center, e = localBounds.m_Extent;
+    const float inf = std::numeric_limits<float>::infinity();
+    Vector3f lo(inf, inf, inf), hi(-inf, -inf, -inf);
+    for (int k = 0; k < 8; ++k)
+    {
+        const Vector3f p = toWorld.MultiplyPoint3(
+            Vector3f(c.x + (k & 1 ? e.x : -e.x), c.y + (k & 2 ? e.y : -e.y), c.z + (k & 4 ? e.z : -e.z)));
+        lo = Vector3f(std::min(lo.x, p.x), std::min(lo.y, p.y), std::min(lo.z, p.z));
+        hi = Vector3f(std::max(hi.x, p.x), std::max(hi.y, p.y), std::max(hi.z, p.z));
+    }
+    return AABB(Vector3f((lo.x + hi.x) * 0.5f, (lo.y + hi.y) * 0.5f, (lo.z + hi.z) * 0.5f),
+                Vector3f((hi.x - lo.x) * 0.5f, (hi.y - lo.y) * 0.5f, (hi.z - lo.z) * 0.5f));
+}
+
+// A terrain becomes one mesh source per patch inside the build's world box; without the terrain hooks or
+// patches it adds nothing.
+void AddTerrainPatches(RuntimeNavMeshBuilder& job, const NavMeshBuildSource& in, const AABB& localBounds)
+{
+    const NavMeshGeometryHooks& hooks = GetNavMeshGeometryHooks();
+    if (hooks.collectTerrainPatches == nullptr)
+        return;
+    const Vector3f position = in.transform.GetPosition();
+    dynamic_array<NavMeshTerrainPatch> patches(kMemTempAlloc);
+    if (!hooks.collectTerrainPatches(in.sourceObjectID, position,
+                                     WorldBoxOf(localBounds, job.assetPosition, job.assetRotation), patches))
+        return;
+    for (const NavMeshTerrainPatch& patch : patches)
+    {
+        if (patch.geometry == nullptr)
+            continue;
+        RuntimeBuildSource s{};
+        s.geometry = patch.geometry;
+        s.localBounds = AABB(patch.worldBounds.m_Center - position, patch.worldBounds.m_Extent);
+        s.transform = in.transform;
+        s.shape = kBuildSourceMesh;
+        s.area = uint8_t(in.area);
+        s.size = in.size;
+        job.sources.push_back(s);
+    }
+}
+
 void ReleaseGeometry(RuntimeBuildSource& s)
 {
     if (s.geometry != nullptr)
@@ -159,7 +205,7 @@ float GetBuildProgress(const RuntimeNavMeshBuilder* job)
 }
 
 void PrepareSources(RuntimeNavMeshBuilder& job, const NavMeshBuildSource* sources, size_t count,
-                    const Vector3f& assetPosition, const Quaternionf& assetRotation)
+                    const Vector3f& assetPosition, const Quaternionf& assetRotation, const AABB& localBounds)
 {
     job.sources.reserve(count);
     job.assetPosition = assetPosition;
@@ -173,7 +219,10 @@ void PrepareSources(RuntimeNavMeshBuilder& job, const NavMeshBuildSource* source
             continue;
         }
         if (in.shape == kBuildSourceTerrain)
-            continue; // terrain patches need the terrain system, which gives none here
+        {
+            AddTerrainPatches(job, in, localBounds);
+            continue;
+        }
         RuntimeBuildSource s{};
         if (in.shape == kBuildSourceMesh && !AcquireSourceMesh(in.sourceObjectID, int(i), s))
             continue;
@@ -347,7 +396,7 @@ bool RunNavMeshBuild(NavMeshData* data, const NavMeshBuildSettings& settings, co
     InstallNavMeshBuildAllocator();
     const NavMeshBuildSettings validated = ValidateNavMeshBuildSettings(settings);
     RuntimeNavMeshBuilder job;
-    PrepareSources(job, sources, count, data->GetPosition(), data->GetRotation());
+    PrepareSources(job, sources, count, data->GetPosition(), data->GetRotation(), localBounds);
     ScheduleTileBuilds(*data, job, validated, localBounds);
     ApplyBuildResults(*data, job, localBounds);
     return true;

@@ -30,9 +30,10 @@ struct RuntimeNavMeshBuilder
     ~RuntimeNavMeshBuilder();
 };
 
-// Takes the script's sources; those it cannot use are reported and skipped.
+// Takes the script's sources; those it cannot use are reported and skipped. A terrain becomes a mesh
+// source for each of its patches inside the local bounds.
 void PrepareSources(RuntimeNavMeshBuilder& job, const NavMeshBuildSource* sources, size_t count,
-                    const Vector3f& assetPosition, const Quaternionf& assetRotation);
+                    const Vector3f& assetPosition, const Quaternionf& assetRotation, const AABB& localBounds);
 
 // Hashes every tile the sources reach and schedules the changed ones' builds on the job system (their
 // fence is the job's tile fence); tiles of the asset no new tile matches go on the removals list.

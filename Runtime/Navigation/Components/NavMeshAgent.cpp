@@ -1,4 +1,5 @@
 #include "Runtime/Navigation/Components/NavMeshAgent.h"
+#include "Runtime/Navigation/Components/NavMeshRendererBounds.h"
 
 #include "Runtime/Core/Logging/LogMessage.h"
 #include "Runtime/Navigation/Crowd/CrowdManager.h"
@@ -554,11 +555,23 @@ void NavMeshAgent::SetBaseOffset(float offset)
     transform->SetPosition(agent->position + transform->TransformVector(Vector3f(0, m_BaseOffset, 0)));
 }
 
-void NavMeshAgent::FitToRendererBounds()
+void NavMeshAgent::ResetFromContext()
 {
-    // Renderer bounds sit above navigation in the layers; the agent takes the sizes of an object
-    // without a renderer.
-    const float r = 0.5f, h = 2.0f, b = 0.0f;
+    AABB bounds;
+    FitToRendererBounds(GetNavMeshLocalRendererBounds(*this, bounds) ? &bounds : nullptr);
+}
+
+void NavMeshAgent::FitToRendererBounds(const AABB* localRendererBounds)
+{
+    float r = 0.5f, h = 2.0f, b = 0.0f;
+    if (localRendererBounds != nullptr)
+    {
+        const Vector3f& c = localRendererBounds->m_Center;
+        const Vector3f& e = localRendererBounds->m_Extent;
+        b = c.y + e.y;
+        r = std::max(c.x + e.x, c.z + e.z);
+        h = 2.0f * b;
+    }
     m_Radius = r;
     PushParametersToCrowd();
     m_Height = h;

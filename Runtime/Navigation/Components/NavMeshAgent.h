@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Runtime/Core/Math/AABB.h"
 #include "Runtime/Core/Math/Vector3.h"
 #include "Runtime/SceneGraph/Behaviours/Behaviour.h"
 #include "Runtime/SceneGraph/Transform/TransformHierarchy.h"
@@ -42,8 +43,9 @@ public:
     void CheckConsistency() override;
     void ResetDefaults() override;
     // Run when the agent is added at run time: size it after the renderer and pick the nearest type.
-    void ResetFromContext() override { FitToRendererBounds(); }
-    void FitToRendererBounds();
+    void ResetFromContext() override;
+    // Sizes the agent after renderer bounds in the transform's space; without bounds, the defaults.
+    void FitToRendererBounds(const AABB* localRendererBounds = nullptr);
 
     void RegisterWithManager() override;
     void UnregisterFromManager() override;

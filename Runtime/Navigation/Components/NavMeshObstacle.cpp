@@ -1,4 +1,5 @@
 #include "Runtime/Navigation/Components/NavMeshObstacle.h"
+#include "Runtime/Navigation/Components/NavMeshRendererBounds.h"
 
 #include "Runtime/Core/Logging/LogMessage.h"
 #include "Runtime/Core/Math/Matrix3x3.h"
@@ -157,6 +158,12 @@ void NavMeshObstacle::CheckConsistency()
     m_Extents.z = m_Extents.z >= 1e-5f ? m_Extents.z : 1e-5f;
     m_MoveThreshold = m_MoveThreshold > 0.0f ? m_MoveThreshold : 0.0f;
     m_TimeToStationary = m_TimeToStationary > 0.0f ? m_TimeToStationary : 0.0f;
+}
+
+void NavMeshObstacle::ResetFromContext()
+{
+    AABB bounds;
+    FitToRendererBounds(GetNavMeshLocalRendererBounds(*this, bounds) ? &bounds : nullptr);
 }
 
 void NavMeshObstacle::FitToRendererBounds(const AABB* localRendererBounds)

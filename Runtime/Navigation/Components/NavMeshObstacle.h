@@ -56,7 +56,7 @@ public:
     void PostLoad(PostLoadMode mode) override;
     void CheckConsistency() override;
     void ResetDefaults() override;
-    void ResetFromContext() override { FitToRendererBounds(); }
+    void ResetFromContext() override;
     // Sizes the shape after renderer bounds in the transform's space; without bounds, the defaults.
     void FitToRendererBounds(const AABB* localRendererBounds = nullptr);
 

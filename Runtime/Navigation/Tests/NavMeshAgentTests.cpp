@@ -1,6 +1,8 @@
 #include "Runtime/Core/Jobs/JobSystem.h"
 #include "Runtime/Core/Testing/LogCapture.h"
 #include "Runtime/Navigation/Components/NavMeshAgent.h"
+#include "Runtime/Navigation/Components/NavMeshObstacle.h"
+#include "Runtime/Navigation/Components/NavMeshRendererBounds.h"
 #include "Runtime/Navigation/Crowd/CrowdManager.h"
 #include "Runtime/Navigation/Data/NavMeshData.h"
 #include "Runtime/Navigation/Manager/NavMeshManager.h"
@@ -282,6 +284,69 @@ TEST_F(NavMeshAgentTest, FittingWithoutARendererTakesTheDefaultSizeAndTheNearest
     EXPECT_EQ(plain.GetAgentTypeID(), settings->GetSettingsByIndex(0)->agentTypeID);
     SetGameManager(kNavMeshProjectSettings, nullptr);
     Object::DestroyAndFree(settings);
+}
+
+namespace
+{
+// Stands in for the renderers: every game object answers with the same bounds, or with none.
+struct ScriptedRendererBounds
+{
+    static inline bool answers = true;
+    static inline AABB bounds;
+
+    ScriptedRendererBounds(bool answer, const AABB& answered)
+    {
+        answers = answer;
+        bounds = answered;
+        SetNavMeshRendererBoundsQuery(
+            [](const GameObject&, AABB& out)
+            {
+                out = bounds;
+                return answers;
+            });
+    }
+    ~ScriptedRendererBounds() { SetNavMeshRendererBoundsQuery(nullptr); }
+};
+} // namespace
+
+// Added at run time, agents and obstacles size themselves after their object's renderer bounds: the agent
+// stands its base on the bounds' top, as wide as their farther side from its centre; bounds of no size
+// count as none.
+TEST_F(NavMeshAgentTest, AgentsAndObstaclesAddedAtRunTimeFitTheirRenderersBounds)
+{
+    struct Case
+    {
+        const char* name;
+        bool answers;
+        AABB bounds;
+        float radius, height, baseOffset;
+        Vector3f obstacleCenter, obstacleExtents;
+    } cases[] = {
+        {"sized bounds", true, AABB(Vector3f(0.25f, 1, -0.5f), Vector3f(0.5f, 1.5f, 1)), 0.75f, 5, 2.5f,
+         Vector3f(0.25f, 1, -0.5f), Vector3f(0.5f, 1.5f, 1)},
+        {"bounds of no size", true, AABB(Vector3f(3, 3, 3), Vector3f(0, 0, 0)), 0.5f, 2, 0,
+         Vector3f(0, 0, 0), Vector3f(0.5f, 0.5f, 0.5f)},
+        {"no renderer", false, AABB(Vector3f(3, 3, 3), Vector3f(1, 1, 1)), 0.5f, 2, 0, Vector3f(0, 0, 0),
+         Vector3f(0.5f, 0.5f, 0.5f)},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        ScriptedRendererBounds renderers(c.answers, c.bounds);
+        NavMeshAgent& agent = MakeAgent(Vector3f(0, 0, 0));
+        EXPECT_EQ(agent.GetRadius(), c.radius);
+        EXPECT_EQ(agent.GetHeight(), c.height);
+        EXPECT_EQ(agent.GetBaseOffset(), c.baseOffset);
+        NavMeshObstacle& obstacle = *static_cast<NavMeshObstacle*>(
+            AddComponent(agent.GetGameObject(), NavMeshObstacle::GetClassTypeRecord()));
+        ASSERT_EQ(obstacle.GetShape(), NavMeshObstacle::kShapeBox);
+        // The obstacle keeps its sizes to the thousandth.
+        for (int axis = 0; axis < 3; ++axis)
+        {
+            EXPECT_NEAR((&obstacle.GetCenter().x)[axis], (&c.obstacleCenter.x)[axis], 1e-5f) << axis;
+            EXPECT_NEAR((&obstacle.GetExtents().x)[axis], (&c.obstacleExtents.x)[axis], 1e-5f) << axis;
+        }
+    }
 }
 
 TEST_F(NavMeshAgentTest, AgentsOfOneHierarchyAreWrittenByOneJob)

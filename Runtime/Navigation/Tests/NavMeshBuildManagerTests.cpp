@@ -182,3 +182,30 @@ TEST_F(NavMeshBuildManagerTest, ABuildInPlaceSupersedesAPendingBuildOfTheSameDat
     Object::DestroyAndFree(data);
     Object::DestroyAndFree(expected);
 }
+
+TEST_F(NavMeshBuildManagerTest, ProgressPolledDuringABuildOfManyTilesOnlyRisesWithinZeroToOne)
+{
+    NavMeshData* data = NewBuildData();
+    // 40 x 8 units in tiles of 4: twenty tiles built one job each.
+    NavMeshBuildOperation* operation = StartBuild(*data, {FloorBox(0, 40)});
+    std::vector<float> seen;
+    while (!operation->IsDone())
+    {
+        seen.push_back(operation->GetProgress());
+        Thread::Sleep(0.0002);
+    }
+    seen.push_back(operation->GetProgress());
+    for (size_t i = 0; i < seen.size(); ++i)
+    {
+        EXPECT_GE(seen[i], 0.0f) << i;
+        EXPECT_LE(seen[i], 1.0f) << i;
+        if (i > 0)
+            EXPECT_GE(seen[i], seen[i - 1]) << i;
+    }
+    EXPECT_EQ(1.0f, seen.back());
+    NavMeshUpdateStage();
+    EXPECT_EQ(20u, data->GetNavMeshTiles().size());
+    EXPECT_EQ(1.0f, operation->GetProgress()) << "done stays done once applied";
+    operation->Release();
+    Object::DestroyAndFree(data);
+}

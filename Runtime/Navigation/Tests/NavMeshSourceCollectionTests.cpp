@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <iterator>
 #include <map>
 #include <vector>
@@ -291,4 +292,134 @@ TEST(NavMeshSourceCollectionTest, RenderMeshesAreFilteredByStateLayerMarkupsAndB
         NavMeshBuilder::CollectSources(-1, AABB(), &root, false, kCollectRenderMeshes, 0, nullptr, 0, out));
     EXPECT_EQ(&root, ScriptedRenderers::askedRoot);
     EXPECT_EQ(5u, out.size());
+}
+
+namespace
+{
+// Stands in for the terrain module's list of active terrains.
+struct ScriptedTerrains
+{
+    static inline std::vector<NavMeshTerrainCandidate> terrains;
+
+    ScriptedTerrains()
+    {
+        terrains.clear();
+        NavMeshGeometryHooks hooks;
+        hooks.collectTerrains = [](dynamic_array<NavMeshTerrainCandidate>& out)
+        {
+            for (const NavMeshTerrainCandidate& t : terrains)
+                out.push_back(t);
+        };
+        SetNavMeshGeometryHooks(hooks);
+    }
+    ~ScriptedTerrains() { SetNavMeshGeometryHooks(NavMeshGeometryHooks()); }
+};
+} // namespace
+
+TEST(NavMeshSourceCollectionTest, TerrainsFollowBothKindsFilteredLikeTheirGeometryAndByTheirCollider)
+{
+    CollectionScene scene;
+    ScriptedTerrains terrains;
+    enum ColliderState
+    {
+        kNoCollider,
+        kGathered,
+        kNotGathered
+    };
+    struct Case
+    {
+        const char* name;
+        int32_t dataID;
+        uint32_t layer;
+        float x;
+        bool ignored;
+        ColliderState collider;
+        bool inRenderMode;
+        bool inColliderMode;
+    } cases[] = {
+        {"with a gathered terrain collider", 40, 0, 0, false, kGathered, true, true},
+        {"without a terrain collider", 41, 0, 0, false, kNoCollider, true, false},
+        {"its collider not among the gathered", 42, 0, 0, false, kNotGathered, true, false},
+        {"without terrain data", 0, 0, 0, false, kGathered, false, false},
+        {"outside the layer mask", 43, 3, 0, false, kGathered, false, false},
+        {"under an ignored markup", 44, 0, 0, true, kGathered, false, false},
+        {"outside the bounds", 45, 0, 30, false, kGathered, false, false},
+    };
+    std::vector<NavMeshBuildMarkup> markups;
+    for (const Case& c : cases)
+    {
+        Transform& t = scene.Box(nullptr, Vector3f(1, 1, 1), c.layer);
+        scene.physics.overlapping.erase(
+            std::find(scene.physics.overlapping.begin(), scene.physics.overlapping.end(), &t));
+        NavMeshTerrainCandidate candidate;
+        candidate.terrain = &t;
+        candidate.terrainDataID = c.dataID;
+        candidate.position = Vector3f(c.x - 3, 1, -3);
+        candidate.worldBounds = AABB(Vector3f(c.x, 1, 0), Vector3f(3, 1, 3));
+        if (c.collider == kGathered)
+            candidate.collider = &scene.Box(nullptr);
+        else if (c.collider == kNotGathered)
+        {
+            candidate.collider = &scene.Box(nullptr);
+            scene.physics.overlapping.pop_back();
+        }
+        ScriptedTerrains::terrains.push_back(candidate);
+        if (c.ignored)
+            markups.push_back(Ignore(t));
+    }
+
+    for (NavMeshCollectGeometry geometry : {kCollectRenderMeshes, kCollectPhysicsColliders})
+    {
+        dynamic_array<NavMeshBuildSource> out(kMemTempAlloc);
+        ASSERT_TRUE(NavMeshBuilder::CollectSources(~(1 << 3), AABB(Vector3f(0, 0, 0), Vector3f(6, 6, 6)),
+                                                   nullptr, true, geometry, 4, markups.data(), markups.size(),
+                                                   out));
+        for (size_t i = 0; i < std::size(cases); ++i)
+        {
+            SCOPED_TRACE(cases[i].name);
+            const NavMeshTerrainCandidate& t = ScriptedTerrains::terrains[i];
+            const int32_t id = t.terrain->GetInstanceID();
+            const auto found = std::find_if(out.begin(), out.end(),
+                                            [&](const NavMeshBuildSource& s) { return s.componentID == id; });
+            ASSERT_EQ(geometry == kCollectRenderMeshes ? cases[i].inRenderMode : cases[i].inColliderMode,
+                      found != out.end());
+            if (found == out.end())
+                continue;
+            EXPECT_EQ(kBuildSourceTerrain, found->shape);
+            EXPECT_EQ(t.terrainDataID, found->sourceObjectID);
+            EXPECT_EQ(4, found->area);
+            EXPECT_EQ(Vector3f(0, 0, 0), found->size);
+            Matrix4x4f expected;
+            expected.SetTranslate(t.position);
+            EXPECT_EQ(0, std::memcmp(&expected, &found->transform, sizeof(expected)))
+                << "a translation to the terrain's position";
+        }
+    }
+}
+
+TEST(NavMeshSourceCollectionTest, WithARootOnlyTerrainsAtOrBelowItComeAndTheBoundsStillFilterThem)
+{
+    CollectionScene scene;
+    ScriptedTerrains terrains;
+    Transform& root = scene.Box(nullptr);
+    Transform& outside = scene.Box(nullptr);
+    Transform& far = scene.Box(&root);
+    Transform& child = scene.Box(&root);
+    for (Transform* t : {&root, &outside, &far, &child})
+    {
+        NavMeshTerrainCandidate candidate;
+        candidate.terrain = t;
+        candidate.terrainDataID = 9;
+        candidate.collider = t;
+        candidate.worldBounds = AABB(Vector3f(t == &far ? 40.0f : 0.0f, 0, 0), Vector3f(1, 1, 1));
+        ScriptedTerrains::terrains.push_back(candidate);
+    }
+    dynamic_array<NavMeshBuildSource> out(kMemTempAlloc);
+    ASSERT_TRUE(NavMeshBuilder::CollectSources(-1, AABB(Vector3f(0, 0, 0), Vector3f(6, 6, 6)), &root, true,
+                                               kCollectPhysicsColliders, 0, nullptr, 0, out));
+    std::vector<int32_t> terrainComponents, boxComponents;
+    for (const NavMeshBuildSource& s : out)
+        (s.shape == kBuildSourceTerrain ? terrainComponents : boxComponents).push_back(s.componentID);
+    EXPECT_EQ((std::vector<int32_t>{root.GetInstanceID(), child.GetInstanceID()}), terrainComponents);
+    EXPECT_EQ(4u, boxComponents.size()) << "the bounds filter no collider under a root";
 }

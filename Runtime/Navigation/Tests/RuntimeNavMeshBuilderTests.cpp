@@ -103,7 +103,8 @@ TEST(RuntimeNavMeshBuilderTest, TilesAreListedFromTheBuildsBox)
     NavMeshBuildSettings s;
     RuntimeNavMeshBuilder job;
     const NavMeshBuildSource box = BuilderBox(Vector3f(0, 0, 10), Vector3f(2, 1, 2));
-    PrepareSources(job, &box, 1, Vector3f(0, 0, 0), Quaternionf::Identity());
+    PrepareSources(job, &box, 1, Vector3f(0, 0, 0), Quaternionf::Identity(),
+                   AABB(Vector3f(0, 0, 0), Vector3f(50, 50, 50)));
     NavMeshData* data = static_cast<NavMeshData*>(
         Object::CreateObjectOfType(NavMeshData::GetClassTypeRecord(), 0, kMemBaseObject));
     ScheduleTileBuilds(*data, job, ValidateNavMeshBuildSettings(s), AABB(Vector3f(0, 0, 0), Vector3f(50, 50, 50)));
@@ -119,7 +120,8 @@ TEST(RuntimeNavMeshBuilderTest, HashesFollowTheInputs)
 {
     auto hashOf = [](const NavMeshBuildSource& source) {
         RuntimeNavMeshBuilder job;
-        PrepareSources(job, &source, 1, Vector3f(0, 0, 0), Quaternionf::Identity());
+        PrepareSources(job, &source, 1, Vector3f(0, 0, 0), Quaternionf::Identity(),
+                       AABB(Vector3f(0, 0, 0), Vector3f(50, 50, 50)));
         NavMeshData* data = static_cast<NavMeshData*>(
             Object::CreateObjectOfType(NavMeshData::GetClassTypeRecord(), 0, kMemBaseObject));
         ScheduleTileBuilds(*data, job, ValidateNavMeshBuildSettings(SmallTiles()),
@@ -251,4 +253,82 @@ TEST(RuntimeNavMeshBuilderTest, MissingAndUnreadableMeshesAreReportedAndLeftOut)
     EXPECT_TRUE(log.Contains("RuntimeNavMeshBuilder. Source Mesh missing at index: 1"));
     EXPECT_TRUE(w.data->GetNavMeshTiles().empty());
     EXPECT_EQ(1, ScriptedMeshes::quad->GetRefCount());
+}
+
+namespace
+{
+// The terrain module as the hooks give it: terrain data 90 has one patch, the 8 x 8 quad of
+// ScriptedMeshes relative to the terrain, and the world box it was asked about is kept.
+struct ScriptedTerrainPatches
+{
+    static inline AABB askedBox;
+    static inline Vector3f askedPosition;
+
+    explicit ScriptedTerrainPatches(ScriptedMeshes&)
+    {
+        NavMeshGeometryHooks hooks = GetNavMeshGeometryHooks();
+        hooks.collectTerrainPatches = [](int32_t dataID, const Vector3f& position, const AABB& worldBox,
+                                         dynamic_array<NavMeshTerrainPatch>& out)
+        {
+            if (dataID != 90)
+                return false;
+            askedBox = worldBox;
+            askedPosition = position;
+            NavMeshTerrainPatch patch;
+            ScriptedMeshes::quad->AddRef();
+            patch.geometry = ScriptedMeshes::quad;
+            patch.worldBounds = AABB(position, Vector3f(4, 0, 4));
+            out.push_back(patch);
+            return true;
+        };
+        SetNavMeshGeometryHooks(hooks);
+    }
+};
+
+NavMeshBuildSource TranslatedAt(NavMeshBuildSource s, const Vector3f& position, int area)
+{
+    s.transform.SetTranslate(position);
+    s.area = area;
+    return s;
+}
+} // namespace
+
+TEST(RuntimeNavMeshBuilderTest, ATerrainBuildsAsMeshSourcesOfItsPatchesInsideTheBuildsWorldBox)
+{
+    ScriptedMeshes meshes;
+    ScriptedTerrainPatches patches(meshes);
+    NavMeshBuildSource terrain{};
+    terrain.shape = kBuildSourceTerrain;
+    terrain.sourceObjectID = 90;
+    BuildWorld fromTerrain, fromMesh;
+    fromTerrain.sources = {TranslatedAt(terrain, Vector3f(4, 0, 4), 2)};
+    fromMesh.sources = {TranslatedAt(MeshSource(77, Vector3f(1, 1, 1)), Vector3f(4, 0, 4), 2)};
+    ASSERT_TRUE(fromTerrain.Update());
+    ASSERT_TRUE(fromMesh.Update());
+    EXPECT_EQ(Vector3f(4, 0, 4), ScriptedTerrainPatches::askedPosition);
+    const auto blobs = Blobs(*fromTerrain.data);
+    ASSERT_FALSE(blobs.empty());
+    EXPECT_EQ(Blobs(*fromMesh.data), blobs) << "the patch is the mesh source of the same triangles";
+    EXPECT_EQ(1, ScriptedMeshes::quad->GetRefCount()) << "the build let go of the patch";
+
+    // The terrain system is asked about the asset's bounds in world space, the asset's placement applied.
+    RuntimeNavMeshBuilder job;
+    const NavMeshBuildSource placed = TranslatedAt(terrain, Vector3f(0, 0, 0), 0);
+    PrepareSources(job, &placed, 1, Vector3f(10, 0, 0), Quaternionf(0, 0.70710678f, 0, 0.70710678f),
+                   AABB(Vector3f(1, 0, 0), Vector3f(2, 3, 4)));
+    ASSERT_EQ(1u, job.sources.size());
+    EXPECT_EQ(kBuildSourceMesh, job.sources[0].shape);
+    const AABB& box = ScriptedTerrainPatches::askedBox;
+    const float expected[6] = {10, 0, -1, 4, 3, 2};
+    const float got[6] = {box.m_Center.x, box.m_Center.y, box.m_Center.z,
+                          box.m_Extent.x, box.m_Extent.y, box.m_Extent.z};
+    for (int i = 0; i < 6; ++i)
+        EXPECT_NEAR(expected[i], got[i], 1e-4f) << i;
+
+    // Unknown terrain data, or no terrain system: nothing is added.
+    RuntimeNavMeshBuilder unknown;
+    NavMeshBuildSource other = placed;
+    other.sourceObjectID = 91;
+    PrepareSources(unknown, &other, 1, Vector3f(0, 0, 0), Quaternionf::Identity(), AABB());
+    EXPECT_TRUE(unknown.sources.empty());
 }
