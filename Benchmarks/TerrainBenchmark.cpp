@@ -4,7 +4,8 @@
 // or handed on whole by the split; the loop visits every tree.
 // Patch culling for one camera over a 1025 x 1025 terrain (4,096 finest patches): CullTerrains, whose cut,
 // neighbour restriction, edge masks and one renderer per drawn patch are real extra work, against a plain
-// walk of the same nodes by distance and error writing one record per drawn patch.
+// walk of the same nodes by distance and error writing one record per drawn patch; the renderers alone
+// are the floor under the first.
 #include "BenchmarkEngineStart.h"
 #include "BenchmarkRatios.h"
 #include "Runtime/Cameras/Camera/Camera.h"
@@ -21,6 +22,7 @@
 #include "Runtime/Terrain/Data/TerrainData.h"
 #include "Runtime/Terrain/Data/TreeDatabase.h"
 #include "Runtime/Terrain/Manager/TerrainManager.h"
+#include "Runtime/Terrain/Patches/QuadTreeNodeRenderer.h"
 #include "Runtime/Terrain/Patches/TerrainPatchTree.h"
 #include "Runtime/Terrain/Terrain/Terrain.h"
 #include "Runtime/Terrain/Trees/NearTreeValues.h"
@@ -243,6 +245,41 @@ void BM_CullTerrains(benchmark::State& state)
 }
 BENCHMARK(BM_CullTerrains)->Unit(benchmark::kMicrosecond)->UseRealTime()->Repetitions(5);
 
+// The floor under that figure: the renderers alone, one per patch of the same cut, made and ended.
+void BM_PatchRenderersFloor(benchmark::State& state)
+{
+    PatchScene& scene = *s_Patches;
+    TerrainManager& manager = *GetTerrainManager();
+    struct Drawn
+    {
+        dynamic_array<TerrainPatchNode*> nodes{kMemTerrain};
+        TerrainPatchTree* tree = nullptr;
+    } drawn;
+    IntermediateRendererList& renderers = scene.camera->GetIntermediateRenderers();
+    ClearIntermediateRendererList(renderers);
+    manager.SetPatchVisitor(
+        [](void* context, Terrain& terrain, Camera& camera, TerrainPatchNode& node)
+        {
+            Drawn& d = *static_cast<Drawn*>(context);
+            d.nodes.push_back(&node);
+            d.tree = terrain.GetCameraRenderers(&camera, false)->patchTree;
+        },
+        &drawn);
+    manager.CullTerrainsAt(*scene.camera, ~0u, ~0ull, kPatchCamera, kNearClip, kFieldOfView, kPixelHeight);
+    manager.SetPatchVisitor(nullptr, nullptr);
+    TerrainPatchRendererSettings settings;
+    settings.camera = scene.camera;
+    for (auto _ : state)
+    {
+        ClearIntermediateRendererList(renderers);
+        for (TerrainPatchNode* node : drawn.nodes)
+            QuadTreeNodeRenderer::Create(*drawn.tree, *node, nullptr, settings);
+        benchmark::DoNotOptimize(renderers.nodes.data());
+    }
+    state.counters["renderers"] = double(renderers.nodes.size());
+}
+BENCHMARK(BM_PatchRenderersFloor)->Unit(benchmark::kMicrosecond)->UseRealTime()->Repetitions(5);
+
 // What the loop writes per drawn patch: the renderer's box, material, layer, lighting and place.
 struct PatchRecord
 {
@@ -334,7 +371,8 @@ int main(int argc, char** argv)
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     reporter.PrintRatios({{"BM_TreeSplit/repeats:5/real_time", "BM_TreePlainLoop/repeats:5/real_time"},
-                          {"BM_CullTerrains/repeats:5/real_time", "BM_PatchPlainLoop/repeats:5/real_time"}});
+                          {"BM_CullTerrains/repeats:5/real_time", "BM_PatchPlainLoop/repeats:5/real_time"},
+                          {"BM_PatchRenderersFloor/repeats:5/real_time", "BM_PatchPlainLoop/repeats:5/real_time"}});
     benchmark::Shutdown();
     DestroyPatchScene();
     CleanupTerrainModule();
