@@ -95,12 +95,6 @@ void TerrainPatchTree::BuildNodes()
     }
 }
 
-TerrainPatchNode& TerrainPatchTree::Node(int32_t x, int32_t y, int32_t level)
-{
-    const int32_t side = 1 << (m_Levels - level);
-    return m_Nodes[size_t(m_LevelOffsets[size_t(level)] + x + y * side)];
-}
-
 void TerrainPatchTree::RefreshErrors()
 {
     const TerrainData* data = ResolveData();
@@ -173,6 +167,9 @@ void TerrainPatchTree::ClearBelow(TerrainPatchNode& node)
     for (int32_t child = 0; child < 4; ++child)
     {
         TerrainPatchNode& below = Node(node.x * 2 + (child & 1), node.y * 2 + (child >> 1), node.level - 1);
+        // States are only ever set from the root down, so below an unused node all are unused already.
+        if (below.state == kPatchUnused)
+            continue;
         below.state = kPatchUnused;
         ClearBelow(below);
     }

@@ -122,7 +122,11 @@ public:
 private:
     TerrainData* ResolveData() const;
     void BuildNodes();
-    TerrainPatchNode& Node(int32_t x, int32_t y, int32_t level);
+    TerrainPatchNode& Node(int32_t x, int32_t y, int32_t level)
+    {
+        const int32_t side = 1 << (m_Levels - level);
+        return m_Nodes[size_t(m_LevelOffsets[size_t(level)] + x + y * side)];
+    }
     // The node at (x, y, level) seen from tree, which becomes the tree that holds it.
     static TerrainPatchNode* Locate(TerrainPatchTree*& tree, int32_t x, int32_t y, int32_t level);
     static TerrainPatchNode* SameLevelNeighbour(TerrainPatchTree*& tree, const TerrainPatchNode& node,
