@@ -4,13 +4,13 @@
 #include "Runtime/Core/Math/AABB.h"
 #include "Runtime/Core/Math/Vector3.h"
 #include "Runtime/Core/Math/Vector4.h"
+#include "Runtime/Core/Modules/ITerrainManager.h"
 
 #include <cstdint>
 
 class Heightmap;
 class Mesh;
 class TerrainData;
-struct TerrainPatchGeometry;
 class TerrainPatchBuffer;
 
 enum TerrainPatchState : uint8_t
