@@ -196,7 +196,7 @@ TEST(MixerUnits, SendsFadeIntoTheirTargetsBufferThatTheReceiveAdds)
     EXPECT_EQ(out[7], 0.5f);
 }
 
-TEST(MixerUnits, FadersRampFromTheGainTheyLastReachedAndPassNearUnity)
+TEST(MixerUnits, FadersRampFromTheGainTheyLastReachedAndPassAGainNearOne)
 {
     FaderState fader;
     fader.flags = FaderState::kApplyGain;
@@ -217,7 +217,7 @@ TEST(MixerUnits, FadersRampFromTheGainTheyLastReachedAndPassNearUnity)
         EXPECT_FLOAT_EQ(heard[f * 2], fadeIn[f]);
         EXPECT_FLOAT_EQ(heard[f * 2 + 1], fadeIn[f]);
     }
-    // Near unity the block passes unchanged and the ramp is kept for the next change.
+    // Near a gain of 1 the block passes unchanged and the ramp is kept for the next change.
     heard = block(0.9995f);
     EXPECT_EQ(heard[0], 1.0f);
     heard = block(1.0f);
