@@ -1,3 +1,4 @@
+#include "Classes/Tests/PlayerScriptedObjects.h"
 #include "Classes/Tests/PlayerTestBundles.h"
 #include "Platform/EAGL/EAGLDrawable.h"
 #include "Platform/EAGL/EAGLFrameSink.h"
@@ -163,10 +164,11 @@ std::string SampleLevelWithQuadAt(const std::string& rotation, const std::string
 fs::path TurnedQuadBundle(const std::string& name, int antiAliasing)
 {
     BundleFiles files = SampleFiles();
-    files["level0"] =
-        Serialize(SampleLevelWithQuadAt(R"({"x": 0, "y": 0, "z": 0.17364818, "w": 0.98480775})",
-                                        R"({"x": 0, "y": 0, "z": 0})", R"({"x": 1, "y": 1, "z": 1})"));
-    const std::string managers = SampleDescription("globalgamemanagers");
+    files["level0"] = Serialize(
+        WithQuitAtFrame(SampleLevelWithQuadAt(R"({"x": 0, "y": 0, "z": 0.17364818, "w": 0.98480775})",
+                                              R"({"x": 0, "y": 0, "z": 0})", R"({"x": 1, "y": 1, "z": 1})"),
+                        5));
+    const std::string managers = GlobalManagersWithAssembly("PlimoPlayerTests.dll");
     size_t high = managers.find(R"({"name": "High", "pixelLightCount")");
     if (high == std::string::npos)
     {
@@ -460,14 +462,14 @@ TEST(PlayerProgram, AFourTimesAntiAliasedLevelIsResolvedIntoTheSavedFrame)
     const fs::path multisampled = TurnedQuadBundle("MultisampledFrame", 4);
     SavedFrame first;
     SavedFrame second;
-    ASSERT_TRUE(RunAndCapture(multisampled, "-frames 4 -capture-frame 3", first));
-    ASSERT_TRUE(RunAndCapture(multisampled, "-frames 4 -capture-frame 3", second));
+    ASSERT_TRUE(RunAndCapture(multisampled, "-frames 30 -capture-frame 3", first));
+    ASSERT_TRUE(RunAndCapture(multisampled, "-frames 30 -capture-frame 3", second));
     ASSERT_EQ(first.width, 1136);
     ASSERT_EQ(first.height, 640);
     EXPECT_TRUE(first.rgba == second.rgba) << "two runs resolve to the same frame";
     SavedFrame single;
     ASSERT_TRUE(
-        RunAndCapture(TurnedQuadBundle("SingleSampledFrame", 0), "-frames 4 -capture-frame 3", single));
+        RunAndCapture(TurnedQuadBundle("SingleSampledFrame", 0), "-frames 30 -capture-frame 3", single));
 
     // Across the top edge, which climbs to the right.
     const int edgeX = 480, edgeY = 140;
@@ -492,11 +494,13 @@ TEST(PlayerProgram, LinearFogThickensTowardsTheFarEdgeOfAFloor)
     // The sample's own ground lies flat under the crate, in front of this floor once seen in perspective.
     level = Replaced(level, R"("value": "Ground"}, {"name": "m_Tag", "type": "UInt16", "value": 0}, {"name": "m_IsActive", "type": "bool", "value": true)",
                      R"("value": "Ground"}, {"name": "m_Tag", "type": "UInt16", "value": 0}, {"name": "m_IsActive", "type": "bool", "value": false)");
-    files["level0"] =
-        Serialize(Replaced(level, R"({"name": "orthographic", "type": "bool", "align": true, "value": true})",
-                           R"({"name": "orthographic", "type": "bool", "align": true, "value": false})"));
+    files["level0"] = Serialize(WithQuitAtFrame(
+        Replaced(level, R"({"name": "orthographic", "type": "bool", "align": true, "value": true})",
+                 R"({"name": "orthographic", "type": "bool", "align": true, "value": false})"),
+        5));
+    files["globalgamemanagers"] = Serialize(GlobalManagersWithAssembly("PlimoPlayerTests.dll"));
     SavedFrame frame;
-    ASSERT_TRUE(RunAndCapture(MakeBundle("FoggedFloor", files, false), "-frames 4 -capture-frame 3", frame));
+    ASSERT_TRUE(RunAndCapture(MakeBundle("FoggedFloor", files, false), "-frames 30 -capture-frame 3", frame));
     ASSERT_EQ(frame.width, 1136);
     ASSERT_EQ(frame.height, 640);
     // Down a column inside one light plank, from the far edge (row 354) to the near one (row 484), the

@@ -108,12 +108,18 @@ TEST(PlayerScreen, APortraitFirstOrientationListDrawsTheSameLandscapeFrame)
     for (int withList = 0; withList < 2; ++withList)
     {
         SCOPED_TRACE(withList ? "with Info.plist" : "without Info.plist");
-        const fs::path bundle = MakeBundle(withList ? "OrientationList" : "NoOrientationList", SampleFiles(), false);
+        BundleFiles files = SampleFiles();
+        files["globalgamemanagers"] = Serialize(GlobalManagersWithAssembly("PlimoPlayerTests.dll"));
+        // The launch screen holds back the first presented frames: the run ends well after the one saved.
+        const std::string level = ReadText(fs::path(PLIMO_SAMPLE_DESCRIPTIONS) / "level0.json");
+        files["level0"] = Serialize(WithQuitAtFrame(level, 12));
+        const fs::path bundle = MakeBundle(withList ? "OrientationList" : "NoOrientationList", files, false);
         if (withList)
             std::ofstream(bundle / "Info.plist") << ReadText(fs::path(PLIMO_SAMPLE_DESCRIPTIONS) / "Info.plist");
         const fs::path png = bundle / "frame.png";
-        const PlayerRun run = RunPlayer(bundle, "-frames 4 -capture-frame 3 -capture-file '" + png.string() + "'");
+        const PlayerRun run = RunPlayer(bundle, "-frames 30 -capture-frame 3 -capture-file '" + png.string() + "'");
         ASSERT_EQ(run.status, 0) << run.output;
+        EXPECT_EQ(CountOccurrences(run.output, "QuitAtFrame: quit"), 1) << run.output;
         int width = 0;
         int height = 0;
         std::string error;

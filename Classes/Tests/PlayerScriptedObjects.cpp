@@ -77,3 +77,11 @@ std::string GlobalManagersWithAssembly(const std::string& assembly)
     return Replaced(ReadText(fs::path(PLIMO_SAMPLE_DESCRIPTIONS) / "globalgamemanagers.json"),
                     "\"Marrowtide.dll\"", "\"Marrowtide.dll\", \"" + assembly + "\"");
 }
+
+std::string WithQuitAtFrame(std::string level, int frames)
+{
+    const std::string stored = R"(, {"name": "frames", "type": "int", "value": )" + std::to_string(frames) + "}";
+    level.insert(level.rfind(']'),
+                 ScriptedObjectDescriptions("QuitAtFrame", "PlimoPlayerTests", "PlimoPlayerTests.dll", stored));
+    return level;
+}

@@ -22,3 +22,6 @@ std::string SampleLevelWithTestScript(const std::string& className, const std::s
 
 // The sample's global managers with one more managed assembly for the script manager to load.
 std::string GlobalManagersWithAssembly(const std::string& assembly);
+
+// A scene's description with the test scripts' QuitAtFrame object, which ends the run in the given frame.
+std::string WithQuitAtFrame(std::string level, int frames);
