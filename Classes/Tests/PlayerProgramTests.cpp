@@ -181,6 +181,15 @@ fs::path TurnedQuadBundle(const std::string& name, int antiAliasing)
     return MakeBundle(name, files, false);
 }
 
+// The sample's files with the test scripts' QuitAtFrame, which ends the run in its fifth frame.
+BundleFiles SampleFilesQuitInFrame5()
+{
+    BundleFiles files = SampleFiles();
+    files["globalgamemanagers"] = Serialize(GlobalManagersWithAssembly("PlimoPlayerTests.dll"));
+    files["level0"] = Serialize(WithQuitAtFrame(SampleDescription("level0"), 5));
+    return files;
+}
+
 // Whether the two squares agree in every channel within the tolerance.
 bool WithinTolerance(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b, int tolerance)
 {
@@ -416,7 +425,8 @@ TEST(PlayerProgram, CapturedFramesAreSavedAsPNG)
 TEST(PlayerProgram, TheSampleFrameIsDrawnThroughTheMainCamera)
 {
     SavedFrame frame;
-    ASSERT_TRUE(RunAndCapture(MakeBundle("CameraFrame", SampleFiles(), false), "-frames 4 -capture-frame 3", frame));
+    ASSERT_TRUE(RunAndCapture(MakeBundle("CameraFrame", SampleFilesQuitInFrame5(), false),
+                              "-frames 30 -capture-frame 3", frame));
     ASSERT_EQ(frame.width, 1136);
     ASSERT_EQ(frame.height, 640);
     const int side = 64;
@@ -434,7 +444,8 @@ TEST(PlayerProgram, TheCrateLampIsLitPerPixelOrPerVertexAsTheQualityLevelSays)
 {
     const int side = 64;
     SavedFrame pixel;
-    ASSERT_TRUE(RunAndCapture(MakeBundle("LitFrame", SampleFiles(), false), "-frames 4 -capture-frame 3", pixel));
+    ASSERT_TRUE(RunAndCapture(MakeBundle("LitFrame", SampleFilesQuitInFrame5(), false),
+                              "-frames 30 -capture-frame 3", pixel));
     EXPECT_TRUE(MatchesGoldenImage("PlayerLitLampSpot", pixel.Crop(632, 208, side).data(), side, side));
     EXPECT_TRUE(MatchesGoldenImage("PlayerLitSunSide", pixel.Crop(96, 400, side).data(), side, side));
 
@@ -446,8 +457,8 @@ TEST(PlayerProgram, TheCrateLampIsLitPerPixelOrPerVertexAsTheQualityLevelSays)
     const std::string store = "PlimoPreferences 1\ni 20 PlimoGraphicsQuality 1 0\n";
     WriteBytes(preferences / "plimo.playerprefs", std::vector<uint8_t>(store.begin(), store.end()));
     SavedFrame vertex;
-    ASSERT_TRUE(
-        RunAndCapture(MakeBundle("VertexLitFrame", SampleFiles(), false), "-frames 4 -capture-frame 3", vertex));
+    ASSERT_TRUE(RunAndCapture(MakeBundle("VertexLitFrame", SampleFilesQuitInFrame5(), false),
+                              "-frames 30 -capture-frame 3", vertex));
     EXPECT_TRUE(MatchesGoldenImage("PlayerVertexLitLampSpot", vertex.Crop(632, 208, side).data(), side, side));
     EXPECT_TRUE(MatchesGoldenImage("PlayerLitSunSide", vertex.Crop(96, 400, side).data(), side, side));
     EXPECT_NE(0, std::memcmp(pixel.Crop(632, 208, side).data(), vertex.Crop(632, 208, side).data(), side * side * 4));
