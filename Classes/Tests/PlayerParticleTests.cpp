@@ -291,17 +291,6 @@ BundleFiles PacedSparksInViewFiles(int quitAtFrame)
     return files;
 }
 
-// The 64 x 64 square of an RGBA frame whose top-left pixel is (x, y).
-std::vector<uint8_t> SparkCrop(const std::string& rgba, int width, int x, int y)
-{
-    const int kSide = 64;
-    std::vector<uint8_t> crop;
-    const uint8_t* pixels = reinterpret_cast<const uint8_t*>(rgba.data());
-    for (int row = y; row < y + kSide; ++row)
-        crop.insert(crop.end(), pixels + (size_t(row) * width + size_t(x)) * 4,
-                    pixels + (size_t(row) * width + size_t(x + kSide)) * 4);
-    return crop;
-}
 } // namespace
 
 // Frame 10 of the paced sample shows the Sparks drawn through their renderer, the spark texture times the
@@ -332,6 +321,6 @@ TEST(PlayerParticles, TheSparksAreDrawnTheSameOnEveryRun)
     }
     EXPECT_TRUE(frames[0] == frames[1]) << "the paced frames differ between runs";
     // Right of the quad, where three sparks of the burst have spread to by then.
-    const std::vector<uint8_t> sparks = SparkCrop(frames[0], 1136, 790, 110);
+    const std::vector<uint8_t> sparks = CropRGBA(frames[0], 1136, 790, 110);
     EXPECT_TRUE(MatchesGoldenImage("PlayerParticleSparks", sparks.data(), 64, 64));
 }

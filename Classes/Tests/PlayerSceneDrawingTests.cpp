@@ -2,6 +2,7 @@
 // default perform-render function into the device's back buffer.
 #include "Classes/Startup/PlayerServices.h"
 #include "Classes/Tests/CaseInOwnProcess.h"
+#include "Classes/Tests/PlayerOnMesaDevice.h"
 #include "Classes/Tests/PlayerMesaEnvironment.h"
 #include "Runtime/Cameras/Camera/Camera.h"
 #include "Runtime/Cameras/Renderers/MeshRenderer.h"
@@ -26,36 +27,8 @@
 
 namespace
 {
-GfxDeviceGLES* s_SceneDevice = nullptr;
-
-// The fixture's device and its 64 x 64 back buffer are what the player's graphics start-up finds.
-class PlayerSceneOnMesa : public DrawDeviceFixture
+class PlayerSceneOnMesa : public PlayerOnMesaDevice
 {
-protected:
-    void SetUp() override
-    {
-        UseMesa();
-        DrawDeviceFixture::SetUp();
-        s_SceneDevice = device;
-    }
-    void TearDown() override
-    {
-        // The engine lets its device go; the fixture then finds none of its own left.
-        DestroyGfxDevice();
-        device = nullptr;
-        DrawDeviceFixture::TearDown();
-    }
-    static void StartPlayerWithGraphics(const char* bundle)
-    {
-        static const char* const kArguments[] = {"player"};
-        PlatformPreInit(1, kArguments);
-        InstallPlayerServices(bundle);
-        SetGfxDeviceFactory([](int) -> GfxDevice* { return s_SceneDevice; });
-        PlatformInitApplication(bundle);
-        // As the application controller does once it made its OpenGL ES 3 context.
-        SetSelectedRenderingAPI(3);
-        PlatformInitGraphics(false);
-    }
 };
 
 template <class T>

@@ -2,6 +2,7 @@
 // large it is, as the level in force decides.
 #include "Classes/Startup/PlayerServices.h"
 #include "Classes/Tests/CaseInOwnProcess.h"
+#include "Classes/Tests/PlayerOnMesaDevice.h"
 #include "Classes/Tests/PlayerMesaEnvironment.h"
 #include "Classes/Tests/PlayerTestBundles.h"
 #include "Runtime/Cameras/Camera/Camera.h"
@@ -26,32 +27,12 @@
 
 namespace
 {
-GfxDeviceGLES* s_ShadowSceneDevice = nullptr;
-
-class PlayerShadowMapOnMesa : public DrawDeviceFixture
+class PlayerShadowMapOnMesa : public PlayerOnMesaDevice
 {
 protected:
-    void SetUp() override
-    {
-        UseMesa();
-        DrawDeviceFixture::SetUp();
-        s_ShadowSceneDevice = device;
-    }
-    void TearDown() override
-    {
-        DestroyGfxDevice();
-        device = nullptr;
-        DrawDeviceFixture::TearDown();
-    }
     static void StartSampleLevel()
     {
-        static const char* const kArguments[] = {"player"};
-        PlatformPreInit(1, kArguments);
-        InstallPlayerServices(PLIMO_SAMPLE_BUNDLE);
-        SetGfxDeviceFactory([](int) -> GfxDevice* { return s_ShadowSceneDevice; });
-        PlatformInitApplication(PLIMO_SAMPLE_BUNDLE);
-        SetSelectedRenderingAPI(3);
-        PlatformInitGraphics(false);
+        StartPlayerWithGraphics(PLIMO_SAMPLE_BUNDLE);
         PlayerLoadFirstScene(false);
     }
     template <class T>

@@ -36,18 +36,6 @@ BundleFiles PatchTerrainFiles(const std::string& extraTerrainFields = "")
     return files;
 }
 
-// The 64 × 64 square of an RGBA frame centred on (x, y).
-std::vector<uint8_t> PatchCrop(const std::string& rgba, int width, int x, int y)
-{
-    const int kSide = 64;
-    std::vector<uint8_t> crop;
-    const uint8_t* pixels = reinterpret_cast<const uint8_t*>(rgba.data());
-    for (int row = y - kSide / 2; row < y + kSide / 2; ++row)
-        crop.insert(crop.end(), pixels + (size_t(row) * width + size_t(x - kSide / 2)) * 4,
-                    pixels + (size_t(row) * width + size_t(x + kSide / 2)) * 4);
-    return crop;
-}
-
 // Runs the bundle without graphics and with frame 4 captured; both end through the script, silently.
 // Gives the captured frame's pixels.
 std::string RunPatchBundle(const fs::path& bundle, int& width)
@@ -81,9 +69,9 @@ TEST(PlayerTerrainPatches, NearGroundAndEdgeMatchGoldenCrops)
     const std::string rgba = RunPatchBundle(MakeBundle("TerrainPatches", PatchTerrainFiles(), false), width);
     ASSERT_EQ(1136, width);
     // The ground just beyond the terrain's near border, and its far left border against the background.
-    const std::vector<uint8_t> near = PatchCrop(rgba, width, 568, 330);
+    const std::vector<uint8_t> near = CropRGBAAround(rgba, width, 568, 330);
     EXPECT_TRUE(MatchesGoldenImage("PlayerTerrainPatchNear", near.data(), 64, 64));
-    const std::vector<uint8_t> edge = PatchCrop(rgba, width, 150, 131);
+    const std::vector<uint8_t> edge = CropRGBAAround(rgba, width, 150, 131);
     EXPECT_TRUE(MatchesGoldenImage("PlayerTerrainPatchEdge", edge.data(), 64, 64));
 }
 
@@ -100,6 +88,6 @@ TEST(PlayerTerrainPatches, FarPatchesDrawWithTheBaseMap)
                    false),
         width);
     ASSERT_EQ(1136, width);
-    const std::vector<uint8_t> far = PatchCrop(rgba, width, 568, 330);
+    const std::vector<uint8_t> far = CropRGBAAround(rgba, width, 568, 330);
     EXPECT_TRUE(MatchesGoldenImage("PlayerTerrainPatchFarBaseMap", far.data(), 64, 64));
 }

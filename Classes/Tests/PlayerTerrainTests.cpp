@@ -87,17 +87,6 @@ BundleFiles DetailedTerrainFiles()
     return files;
 }
 
-// The 64 × 64 square of an RGBA frame centred on (x, y).
-std::vector<uint8_t> DetailCrop(const std::string& rgba, int width, int x, int y)
-{
-    const int kSide = 64;
-    std::vector<uint8_t> crop;
-    const uint8_t* pixels = reinterpret_cast<const uint8_t*>(rgba.data());
-    for (int row = y - kSide / 2; row < y + kSide / 2; ++row)
-        crop.insert(crop.end(), pixels + (size_t(row) * width + size_t(x - kSide / 2)) * 4,
-                    pixels + (size_t(row) * width + size_t(x + kSide / 2)) * 4);
-    return crop;
-}
 } // namespace
 
 // The terrain's base map, atlas and detail patches are made from the loaded data on the way to the first
@@ -132,6 +121,6 @@ TEST(PlayerTerrain, DetailLayersLoadAndDrawSilently)
     ASSERT_TRUE(EAGLReadPNG(png.c_str(), rgba, width, height, error)) << error;
     ASSERT_EQ(width, 1136);
     // Where the waving grass stands below the sample quad, its two tints meeting.
-    const std::vector<uint8_t> grass = DetailCrop(rgba, width, 568, 560);
+    const std::vector<uint8_t> grass = CropRGBAAround(rgba, width, 568, 560);
     EXPECT_TRUE(MatchesGoldenImage("PlayerTerrainDetailGrass", grass.data(), 64, 64));
 }

@@ -47,6 +47,21 @@ void WriteBytes(const fs::path& path, const std::vector<uint8_t>& bytes)
     out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
 }
 
+std::vector<uint8_t> CropRGBA(const std::string& rgba, int width, int x, int y, int side)
+{
+    std::vector<uint8_t> crop;
+    const uint8_t* pixels = reinterpret_cast<const uint8_t*>(rgba.data());
+    for (int row = y; row < y + side; ++row)
+        crop.insert(crop.end(), pixels + (size_t(row) * width + size_t(x)) * 4,
+                    pixels + (size_t(row) * width + size_t(x + side)) * 4);
+    return crop;
+}
+
+std::vector<uint8_t> CropRGBAAround(const std::string& rgba, int width, int x, int y, int side)
+{
+    return CropRGBA(rgba, width, x - side / 2, y - side / 2, side);
+}
+
 BundleFiles SampleFiles()
 {
     BundleFiles files;

@@ -22,6 +22,10 @@ std::string ReadText(const fs::path& path);
 // The text with the first occurrence of from replaced; a missing one fails the case.
 std::string Replaced(std::string text, const std::string& from, const std::string& to);
 void WriteBytes(const fs::path& path, const std::vector<uint8_t>& bytes);
+// The side x side square of an RGBA frame, width pixels wide, whose top-left pixel is (x, y); and the one
+// centred on (x, y).
+std::vector<uint8_t> CropRGBA(const std::string& rgba, int width, int x, int y, int side = 64);
+std::vector<uint8_t> CropRGBAAround(const std::string& rgba, int width, int x, int y, int side = 64);
 
 BundleFiles SampleFiles();
 // A bundle folder in the test scratch folder, its files loose in "Data" or packed into "data.plimo3d".

@@ -41,17 +41,6 @@ std::string SharedAssetsWithTrees()
                     std::string("\"pathID\": 101}, \"bendFactor\": 1}") + kTreePrototype + "]");
 }
 
-// The 64 × 64 square of an RGBA frame centred on (x, y).
-std::vector<uint8_t> TreeCrop(const std::string& rgba, int width, int x, int y)
-{
-    const int kSide = 64;
-    std::vector<uint8_t> crop;
-    const uint8_t* pixels = reinterpret_cast<const uint8_t*>(rgba.data());
-    for (int row = y - kSide / 2; row < y + kSide / 2; ++row)
-        crop.insert(crop.end(), pixels + (size_t(row) * width + size_t(x - kSide / 2)) * 4,
-                    pixels + (size_t(row) * width + size_t(x + kSide / 2)) * 4);
-    return crop;
-}
 } // namespace
 
 // A mesh-tree prototype on the sample terrain stands 30 units ahead of the camera, drawn as its mesh with the
@@ -81,8 +70,8 @@ TEST(PlayerTrees, NearTreesDrawAsMeshesAndFarTreesAsBillboards)
     ASSERT_EQ(width, 1136);
     ASSERT_EQ(height, 640);
     // The near tree at x -0.3 and the far one at x 0.3, both 0.75 up.
-    const std::vector<uint8_t> nearTree = TreeCrop(rgba, width, 472, 80);
-    const std::vector<uint8_t> farTree = TreeCrop(rgba, width, 664, 80);
+    const std::vector<uint8_t> nearTree = CropRGBAAround(rgba, width, 472, 80);
+    const std::vector<uint8_t> farTree = CropRGBAAround(rgba, width, 664, 80);
     EXPECT_TRUE(MatchesGoldenImage("PlayerTreesNear", nearTree.data(), 64, 64));
     EXPECT_TRUE(MatchesGoldenImage("PlayerTreesFar", farTree.data(), 64, 64));
 }
