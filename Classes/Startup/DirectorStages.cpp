@@ -2,6 +2,8 @@
 
 #include "Runtime/Animation/Animator/AnimatorStates.h"
 #include "Runtime/Animation/Playables/DirectorScheduler.h"
+#include "Runtime/Core/Modules/IAudio.h"
+#include "Runtime/Core/Modules/ModuleInterfaces.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/PlayerLoop/PlayerLoop/PlayerLoop.h"
@@ -20,9 +22,16 @@ DirectorFrameTime FrameTime(bool fixedStep)
 
 void SampleTime()
 {
-    // The audio system has no DSP-clock query yet: graphs on the audio clock stand still.
-    if (DirectorScheduler* director = DirectorScheduler::Get())
-        director->SampleFrameTime(FrameTime(false), DSPClockSample{false, 0, 0, 0});
+    DirectorScheduler* director = DirectorScheduler::Get();
+    if (director == nullptr)
+        return;
+    // Without a running kit, graphs on the audio clock stand still.
+    DSPClockSample audio{false, 0, 0, 0};
+    IAudio* kit = GetIAudio();
+    if (kit != nullptr && !kit->IsAudioDisabled() && kit->GetOutputSampleRate() > 0)
+        audio = DSPClockSample{true, static_cast<uint32_t>(kit->GetOutputSampleRate()),
+                               static_cast<uint32_t>(kit->GetDSPBufferSize()), kit->GetDSPClock()};
+    director->SampleFrameTime(FrameTime(false), audio);
 }
 
 void SampleFixedTime()

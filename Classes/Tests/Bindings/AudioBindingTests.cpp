@@ -292,7 +292,7 @@ TEST(AudioPlayableBindings, ClipAndMixerPlayablesAndTheAudioOutput)
     setTarget(&output, Wrapper(&source));
     EXPECT_EQ(getTarget(&output), Wrapper(&source));
     setTarget(&output, nullptr);
-    EXPECT_EQ(static_cast<AudioPlayableOutput*>(fixture.graph->GetOutput(0))->GetTarget(), 0);
+    EXPECT_EQ(static_cast<AudioPlayableOutput*>(fixture.graph->GetOutput(0))->GetTargetInstanceID(), 0);
 
     // The handle checks come first.
     PlayableHandle defaultHandle{nullptr, 0};

@@ -289,8 +289,9 @@ void Playable::DetachInput(Playable& playable, int32_t index)
     }
     Playable* source = playable.m_Connections->inputs[index].source;
     playable.DisconnectInput(index);
+    // Through the virtual, so that a source holding resources for its consumer can let them go.
     if (source != nullptr && source != kOutputClaimedMarker && source->GetOutputCount() > 0)
-        source->m_Connections->outputs[0].source = nullptr;
+        source->DisconnectOutput(0);
     playable.m_Connections->inputs[index] = ConnectionEntry{1.0f, nullptr};
     playable.MarkTopologyChanged();
 }

@@ -383,7 +383,7 @@ uint32_t SoundChannelInstance::GetPositionMS() const
 void SoundChannelInstance::UpdateVolume()
 {
     if (m_FMODChannel != nullptr)
-        CHANNEL_CALL(m_FMODChannel->setVolume(m_Volume), "m_FMODChannel->setVolume(mixVolume)");
+        CHANNEL_CALL(m_FMODChannel->setVolume(m_Volume * m_MixWeight), "m_FMODChannel->setVolume(mixVolume)");
 }
 
 void SoundChannelInstance::UpdatePitch()

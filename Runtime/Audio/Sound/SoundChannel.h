@@ -153,6 +153,8 @@ public:
     SoundListNode<SoundChannelInstance> m_PendingNode;
     SoundListNode<SoundChannelInstance> m_ManagerNode;
     float m_Volume = 1.0f;
+    // The weight a playable graph mixes the channel with, on top of the volume its source gives it.
+    float m_MixWeight = 1.0f;
     float m_Pitch = 1.0f;
     float m_DopplerPitch = 1.0f;
     float m_BaseFrequency = 1.0f;

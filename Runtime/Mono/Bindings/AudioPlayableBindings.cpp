@@ -55,7 +55,7 @@ PLIMO_REGISTER_BINDING_IN(Audio, AudioClipPlayable, INTERNAL_CALL_SetLoopedInter
 
 bool AudioClipPlayable_GetIsPlayingInternal(PlayableHandle* handle)
 {
-    return ClipPlayable(handle).IsChannelPlaying();
+    return ClipPlayable(handle).IsPlaying();
 }
 PLIMO_REGISTER_BINDING_IN(Audio, AudioClipPlayable, INTERNAL_CALL_GetIsPlayingInternal,
                           AudioClipPlayable_GetIsPlayingInternal)
@@ -158,7 +158,7 @@ PLIMO_REGISTER_BINDING_IN(Playables, AudioPlayableGraphExtensions, INTERNAL_CALL
 
 ScriptingObjectPtr AudioPlayableOutput_InternalGetTarget(PlayableOutputHandle* output)
 {
-    const int32_t target = Scripting::RequireOutput<AudioPlayableOutput>(*output).GetTarget();
+    const int32_t target = Scripting::RequireOutput<AudioPlayableOutput>(*output).GetTargetInstanceID();
     return Scripting::InstanceIDToScriptingObject(target);
 }
 PLIMO_REGISTER_BINDING_IN(Audio, AudioPlayableOutput, INTERNAL_CALL_InternalGetTarget,
@@ -167,7 +167,7 @@ PLIMO_REGISTER_BINDING_IN(Audio, AudioPlayableOutput, INTERNAL_CALL_InternalGetT
 void AudioPlayableOutput_InternalSetTarget(PlayableOutputHandle* output, ScriptingObjectPtr source)
 {
     AudioPlayableOutput& target = Scripting::RequireOutput<AudioPlayableOutput>(*output);
-    target.SetTarget(Scripting::GetInstanceIDFromScriptingWrapper(source));
+    target.SetTargetInstanceID(Scripting::GetInstanceIDFromScriptingWrapper(source));
 }
 PLIMO_REGISTER_BINDING_IN(Audio, AudioPlayableOutput, INTERNAL_CALL_InternalSetTarget,
                           AudioPlayableOutput_InternalSetTarget)
