@@ -15,7 +15,10 @@ bool Grow(DSPConnection**& array, int& capacity, int needed)
 {
     if (needed <= capacity)
         return true;
-    const int wanted = capacity == 0 ? 4 : capacity * 2;
+    int wanted = capacity == 0 ? 4 : capacity * 2;
+    // A unit taking over a head's inputs needs them all at once.
+    while (wanted < needed)
+        wanted *= 2;
     void* grown = KitRealloc(array, sizeof(DSPConnection*) * static_cast<size_t>(wanted), kMemoryNormal);
     if (grown == nullptr)
         return false;

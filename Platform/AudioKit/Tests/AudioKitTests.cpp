@@ -230,6 +230,27 @@ TEST_F(KitGraph, RemoveReconnectsTheInputsToTheOutputs)
     EXPECT_EQ(input, source);
 }
 
+// A unit added to a group whose head has more inputs than a unit starts with room for takes them all.
+TEST_F(KitGraph, AnAddedUnitTakesOverEveryInputOfTheHead)
+{
+    ChannelGroup* group = nullptr;
+    ASSERT_EQ(m_System->createChannelGroup("many", &group), kOK);
+    ASSERT_EQ(m_Master->addGroup(group), kOK);
+    DSP* head = nullptr;
+    ASSERT_EQ(group->getDSPHead(&head), kOK);
+    float one = 1.0f;
+    for (int i = 0; i < 9; ++i)
+        ASSERT_EQ(head->addInput(Constant(&one), nullptr), kOK);
+    DSP* doubler = Doubler(9);
+    ASSERT_EQ(group->addDSP(doubler, nullptr), kOK);
+    int count = -1;
+    ASSERT_EQ(doubler->getNumInputs(&count), kOK);
+    EXPECT_EQ(count, 9);
+    ASSERT_EQ(head->getNumInputs(&count), kOK);
+    EXPECT_EQ(count, 1);
+    EXPECT_EQ(Mix(), 2.0f * 9.0f + 1.0f);
+}
+
 TEST_F(KitGraph, TheNextCallOfAKindAnswersTheChosenCodeOnce)
 {
     audiokit::testing::FailNextCall(audiokit::testing::kCallCreateChannelGroup, kErrMemory);
