@@ -103,6 +103,19 @@ size_t FirstSound(const std::vector<float>& samples, size_t from, size_t to)
     return to;
 }
 
+// The first sample in [from, to) that begins at least length silent samples.
+size_t FirstSilence(const std::vector<float>& samples, size_t from, size_t to, size_t length)
+{
+    size_t run = 0;
+    for (size_t i = from; i < samples.size() && i < to + length; ++i)
+    {
+        run = std::fabs(samples[i]) > 1e-4f ? 0 : run + 1;
+        if (run == length)
+            return i + 1 - length;
+    }
+    return to;
+}
+
 uint64_t LoggedClock(const std::string& output, const std::string& what)
 {
     const std::string key = "PlayableMixerPlayer: " + what + " ";
@@ -114,7 +127,7 @@ uint64_t LoggedClock(const std::string& output, const std::string& what)
 } // namespace
 
 // Two clips mixed by weight through a playable graph into a source: both tones start 2048 samples after
-// the audio clock of the frame that played the graph, at amplitudes 1 : 3; setting their time to 0
+// the clock of the frame that played the graph, at amplitudes 1 : 3; setting their time to 0
 // stops both channels and starts new ones 2048 samples after that frame's clock.
 TEST(PlayerAudioPlayables, AMixerOfTwoClipsPlaysThemByWeightOnTheDSPClock)
 {
@@ -142,9 +155,7 @@ TEST(PlayerAudioPlayables, AMixerOfTwoClipsPlaysThemByWeightOnTheDSPClock)
     EXPECT_NEAR(high / low, 3.0, 3.0 * 0.02) << low << " " << high;
 
     // The seek leaves a gap until the new channels start 2048 samples after its clock.
-    size_t quiet = seek - 1024;
-    while (quiet < seek + 4096 && std::fabs(left[quiet]) > 1e-4f)
-        ++quiet;
+    const size_t quiet = FirstSilence(left, seek - 1024, seek + 2048, 256);
     ASSERT_LT(quiet, seek + 2048) << "no gap before the restart, seek clock " << seek;
     const size_t restart = FirstSound(left, quiet, seek + 8192);
     EXPECT_GE(restart + 1024, seek + 2048) << "seek clock " << seek;

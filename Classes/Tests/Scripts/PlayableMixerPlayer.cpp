@@ -15,10 +15,11 @@
 namespace PlimoPlayerTests
 {
 // In the Update of frame playFrame builds a graph that mixes its two clips (looping) at weights 0.25 and
-// 0.75 into an audio output targeting its source, and plays it on the audio clock; in that of seekFrame
+// 0.75 into an audio output targeting its source, and plays it on game time; in that of seekFrame
 // sets both clips' time to 0; in that of quitFrame destroys the graph and ends the run through
 // Application.Quit. Logs "PlayableMixerPlayer: play <clock>" and "PlayableMixerPlayer: seek <clock>" with
-// the director's audio clock of the frame, and "PlayableMixerPlayer: quit".
+// the director's game clock of the frame in samples (what the frame's apply schedules from), and
+// "PlayableMixerPlayer: quit".
 class PlayableMixerPlayer : public PlimoEngine::MonoBehaviour
 {
     PLIMO_CLASS(PlayableMixerPlayer, PlimoEngine::MonoBehaviour)
@@ -45,16 +46,19 @@ private:
     {
         return *static_cast<Playable*>(PlimoEngine::Playables::Engine(handle)->node->target);
     }
-    static uint64_t AudioClock()
+    static uint64_t GameClock()
     {
         const DirectorScheduler* director = DirectorScheduler::Get();
-        return director != nullptr ? director->GetFrameTime().audioClockPosition : 0;
+        return director != nullptr ? director->GetFrameTime().gameClockPosition : 0;
     }
 
     void Play()
     {
         namespace PAu = PlimoEngine::Audio;
+        // Game time follows the kit's clock within two blocks however long the frames take; the audio
+        // clock drifts from it while the capture output mixes one block per frame.
         ::PlayableGraph* engine = ::PlayableGraph::Create();
+        engine->SetTimeSource(kTimeSourceGameTime);
         const ::PlayableGraphHandle handle = engine->GetHandle();
         std::memcpy(&graph, &handle, sizeof(graph));
         PAu::AudioMixerPlayable mixer = PAu::AudioMixerPlayable::Create(graph, 0);
@@ -78,13 +82,13 @@ private:
         if (updates == playFrame)
         {
             Play();
-            ConsolePrintf("PlayableMixerPlayer: play %" PRIu64 "\n", AudioClock());
+            ConsolePrintf("PlayableMixerPlayer: play %" PRIu64 "\n", GameClock());
         }
         if (updates == seekFrame)
         {
             low.SetTime(0.0);
             high.SetTime(0.0);
-            ConsolePrintf("PlayableMixerPlayer: seek %" PRIu64 "\n", AudioClock());
+            ConsolePrintf("PlayableMixerPlayer: seek %" PRIu64 "\n", GameClock());
         }
         if (updates == quitFrame)
         {
