@@ -1,10 +1,17 @@
 #include "Benchmarks/BenchmarkEngineStart.h"
 #include "Benchmarks/BenchmarkRatios.h"
 #include "Platform/AudioKit/AudioKitOutputs.h"
+#include "Runtime/Animation/Playables/DirectorScheduler.h"
+#include "Runtime/Animation/Playables/GraphEvaluation.h"
+#include "Runtime/Animation/Playables/PlayableGraph.h"
+#include "Runtime/Audio/Clip/AudioClip.h"
 #include "Runtime/Audio/Manager/AudioManager.h"
 #include "Runtime/Audio/Mixer/MixerUnits.h"
+#include "Runtime/Audio/Playables/AudioPlayables.h"
 #include "Runtime/Audio/Source/AudioSource.h"
 #include "Runtime/Audio/Video/AudioRingBuffer.h"
+#include "Runtime/FileSystem/FileSystem.h"
+#include "Runtime/SceneGraph/Managers/GameManager.h"
 #include "Runtime/SceneGraph/GameObjects/AddComponent.h"
 #include "Runtime/SceneGraph/GameObjects/DestroyObjects.h"
 #include "Runtime/SceneGraph/GameObjects/GameObject.h"
@@ -18,6 +25,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -30,7 +38,10 @@
 // bytes into floats directly. The per-frame update of 256 playing 3-D sources (parameter cache, then the
 // channel calls, which a channel without a kit channel records for later), beside the same arithmetic and
 // stores as a plain loop over arrays. A video's 1024-frame stereo block written into its ring and read
-// out again, beside memcpy of the same bytes in and out.
+// out again, beside memcpy of the same bytes in and out. The stage-5 apply of a playable graph of 64
+// playing clip playables under 8 mixers (one audio output each, no target), beside a plain loop issuing
+// the same kit calls on the same channels, connections and groups, and the floor of those calls made
+// through the engine's channel instances.
 namespace
 {
 const unsigned kFrames = 1024;
@@ -495,6 +506,170 @@ void BM_SameDuckingFormulasLoop(benchmark::State& state)
 }
 BENCHMARK(BM_SameDuckingFormulasLoop);
 
+// The graph of the apply benchmark and the kit objects its update walk reaches.
+struct PlayableApplyGraph
+{
+    static const int kMixers = 8;
+    static const int kClipsPerMixer = 8;
+    PlayableGraph* graph = nullptr;
+    std::vector<PlayableOutput*> outputs;
+    std::vector<AudioMixerPlayable*> mixers;
+    std::vector<AudioClipPlayable*> clips;
+};
+PlayableApplyGraph s_Apply;
+
+void PrepareApplyOutputs()
+{
+    PlayableFrameInfo frame = {};
+    frame.audioClock = 1000000;
+    frame.sampleRate = 48000;
+    for (PlayableOutput* output : s_Apply.outputs)
+        output->OnPrepareFrame(frame);
+}
+
+void BM_PlayableGraphApply64Clips(benchmark::State& state)
+{
+    for (auto _ : state)
+    {
+        // What the evaluation of the frame leaves for the apply: the audio clock of each output.
+        PrepareApplyOutputs();
+        AudioPlayableOutput::OnApplyFMOD(s_Apply.outputs.data(), s_Apply.outputs.size());
+    }
+}
+BENCHMARK(BM_PlayableGraphApply64Clips);
+
+// The same kit calls as the update walk: per mixer the mix of its unit's connection and its group's
+// audibility, per clip its pan level, pan, reverb room (read and written) and volume.
+void BM_SameApplyKitCallsLoop(benchmark::State& state)
+{
+    std::vector<audiokit::DSPConnection*> connections;
+    std::vector<audiokit::ChannelGroup*> groups;
+    std::vector<audiokit::Channel*> channels;
+    for (AudioMixerPlayable* mixer : s_Apply.mixers)
+    {
+        connections.push_back(mixer->GetConnection());
+        groups.push_back(mixer->GetChannelGroup());
+    }
+    for (AudioClipPlayable* clip : s_Apply.clips)
+        channels.push_back(clip->GetChannel()->GetFMODChannel());
+    for (auto _ : state)
+    {
+        PrepareApplyOutputs();
+        for (int m = 0; m < PlayableApplyGraph::kMixers; ++m)
+        {
+            for (int c = 0; c < PlayableApplyGraph::kClipsPerMixer; ++c)
+            {
+                audiokit::Channel* channel = channels[m * PlayableApplyGraph::kClipsPerMixer + c];
+                channel->set3DPanLevel(0.0f);
+                channel->setPan(0.0f);
+                audiokit::ReverbChannelProperties props = {0, 0, 0, nullptr};
+                channel->getReverbProperties(&props);
+                props.room = -10000;
+                channel->setReverbProperties(&props);
+                channel->setVolume(0.125f);
+            }
+            connections[m]->setMix(1.0f);
+            groups[m]->setAudibilityFactor(1.0f);
+        }
+        benchmark::ClobberMemory();
+    }
+}
+BENCHMARK(BM_SameApplyKitCallsLoop);
+
+// The floor under the update walk that is not the walk: the same calls through the channel handles and
+// instances, with the main-thread checks every channel operation makes.
+void BM_FloorApplyThroughChannelInstances(benchmark::State& state)
+{
+    std::vector<SoundChannel> channels;
+    for (AudioClipPlayable* clip : s_Apply.clips)
+        channels.push_back(clip->GetChannel());
+    for (auto _ : state)
+    {
+        PrepareApplyOutputs();
+        for (int m = 0; m < PlayableApplyGraph::kMixers; ++m)
+        {
+            for (int c = 0; c < PlayableApplyGraph::kClipsPerMixer; ++c)
+            {
+                SoundChannelInstance* instance = channels[m * PlayableApplyGraph::kClipsPerMixer + c].GetInstance();
+                instance->set3DPanLevel(0.0f);
+                instance->setPan(0.0f);
+                audiokit::ReverbChannelProperties props = {0, 0, 0, nullptr};
+                instance->getReverbProperties(&props);
+                props.room = -10000;
+                instance->setReverbProperties(props);
+                instance->m_MixWeight = 0.125f;
+                instance->UpdateVolume();
+            }
+            s_Apply.mixers[m]->GetConnection()->setMix(1.0f);
+            s_Apply.mixers[m]->GetChannelGroup()->setAudibilityFactor(1.0f);
+        }
+        benchmark::ClobberMemory();
+    }
+}
+BENCHMARK(BM_FloorApplyThroughChannelInstances);
+
+// A clip on a 48000 Hz mono tone in the engine's current folder; playing channels for every clip
+// playable of the graph after the first apply and a few kit frames.
+bool BuildPlayableApplyGraph(std::vector<Object*>& clips)
+{
+    std::string error;
+    std::vector<uint8_t> member;
+    if (!EncodeTone(440.0, 1.0, 48000, 1, "wav", member, error))
+        return false;
+    const std::vector<uint8_t> bank = MakeSampleBank({member});
+    const std::string path = (std::filesystem::temp_directory_path() / "AudioBenchmarkTone.resS").string();
+    std::FILE* file = std::fopen(path.c_str(), "wb");
+    if (file == nullptr)
+        return false;
+    std::fwrite(bank.data(), 1, bank.size(), file);
+    std::fclose(file);
+    StreamedResource resource;
+    resource.m_Source = "AudioBenchmarkTone.resS";
+    resource.m_Size = bank.size();
+    SampleClip::Description description;
+    description.frequency = 48000;
+    description.length = 1.0f;
+    AudioClip& clip =
+        *static_cast<AudioClip*>(Object::CreateObjectOfType(AudioClip::GetClassTypeRecord(), 0, kMemBaseObject));
+    clip.SetDescription(description, resource);
+    clips.push_back(&clip);
+
+    s_Apply.graph = PlayableGraph::Create();
+    for (int m = 0; m < PlayableApplyGraph::kMixers; ++m)
+    {
+        AudioMixerPlayable* mixer = s_Apply.graph->CreatePlayable<AudioMixerPlayable>();
+        s_Apply.mixers.push_back(mixer);
+        for (int c = 0; c < PlayableApplyGraph::kClipsPerMixer; ++c)
+        {
+            AudioClipPlayable* playable = s_Apply.graph->CreatePlayable<AudioClipPlayable>();
+            playable->SetClip(&clip);
+            playable->SetLooped(true);
+            Playable::Connect(playable, mixer, 0, -1);
+            mixer->SetInputWeight(c, 0.125f);
+            s_Apply.clips.push_back(playable);
+        }
+        AudioPlayableOutput* output =
+            s_Apply.graph->CreateOutput<AudioPlayableOutput>(("Mix" + std::to_string(m)).c_str());
+        output->SetSourcePlayable(mixer);
+        output->SetTarget(nullptr);
+        s_Apply.outputs.push_back(output);
+    }
+    s_Apply.graph->Play();
+    if (DirectorScheduler* director = DirectorScheduler::Get())
+        director->ProcessCommands();
+    s_Apply.graph->Evaluate(kEvaluationNormal, 1000000, 48000, 0.02);
+    AudioPlayableOutput::OnApplyFMOD(s_Apply.outputs.data(), s_Apply.outputs.size());
+    for (int frame = 0; frame < 100; ++frame)
+        s_Manager->Update();
+    for (AudioClipPlayable* playable : s_Apply.clips)
+        if (!playable->GetChannel().IsValid() || playable->GetChannel()->GetFMODChannel() == nullptr)
+            return false;
+    for (AudioMixerPlayable* mixer : s_Apply.mixers)
+        if (mixer->GetConnection() == nullptr || !mixer->AudibilityApplies())
+            return false;
+    return true;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -567,6 +742,19 @@ int main(int argc, char** argv)
         speakers.push_back(speaker);
     }
 
+    // The playable graph's clips load their sound from the engine's current folder.
+    SetGameManager(kAudioManager, s_Manager);
+    const bool madeFileSystem = GetFileSystem() == nullptr;
+    if (madeFileSystem)
+        CreateFileSystem();
+    const core::string previousFolder = FileSystem::SetCurrentDirectory(std::filesystem::temp_directory_path().c_str());
+    std::vector<Object*> clips;
+    if (!BuildPlayableApplyGraph(clips))
+    {
+        std::fprintf(stderr, "AudioBenchmark: the playable graph's channels did not start\n");
+        return 1;
+    }
+
     benchmark::Initialize(&argc, argv);
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
@@ -577,7 +765,20 @@ int main(int argc, char** argv)
                           {"BM_Floor256SourcesTransformsAndChannelCalls", "BM_SameSourceArithmeticLoop"},
                           {"BM_Update256Sources", "BM_Floor256SourcesTransformsAndChannelCalls"},
                           {"BM_VideoRingWriteThenRead", "BM_MemcpyTheSameBlock"},
-                          {"BM_DuckVolumeBlock", "BM_SameDuckingFormulasLoop"}});
+                          {"BM_DuckVolumeBlock", "BM_SameDuckingFormulasLoop"},
+                          {"BM_PlayableGraphApply64Clips", "BM_SameApplyKitCallsLoop"},
+                          {"BM_FloorApplyThroughChannelInstances", "BM_SameApplyKitCallsLoop"},
+                          {"BM_PlayableGraphApply64Clips", "BM_FloorApplyThroughChannelInstances"}});
+
+    PlayableGraph::Destroy(s_Apply.graph);
+    if (DirectorScheduler* director = DirectorScheduler::Get())
+        director->ProcessCommands();
+    for (Object* clip : clips)
+        Object::DestroyAndFree(clip);
+    std::remove((std::filesystem::temp_directory_path() / "AudioBenchmarkTone.resS").string().c_str());
+    FileSystem::SetCurrentDirectory(previousFolder.c_str());
+    if (madeFileSystem)
+        DestroyFileSystem();
 
     for (SoundChannel& channel : s_SourceChannels)
         if (SoundChannelInstance* instance = channel.GetInstance())
@@ -590,6 +791,7 @@ int main(int argc, char** argv)
 
     sample->release();
     source->release();
+    SetGameManager(kAudioManager, nullptr);
     Object::DestroyAndFree(s_Manager);
     audiokit::UnregisterAllOutputDrivers();
     registry.CallClassCleanups();

@@ -18,13 +18,10 @@ void AudioSourcePathText(const char* file, char* text, int size)
     std::snprintf(text, static_cast<size_t>(size), "%.*s", length, start);
 }
 
-bool LogAudioKitFailure(audiokit::Result result, const char* path, int line, const char* callText)
+void ReportAudioKitFailure(audiokit::Result result, const char* path, int line, const char* callText)
 {
-    if (result == audiokit::kOK)
-        return true;
     char source[256];
     AudioSourcePathText(path, source, sizeof(source));
     LogReport(kLogModeError, 0, "%s(%d) : Error executing %s (%s)", source, line, callText,
               audiokit::ErrorString(result));
-    return false;
 }
