@@ -14,7 +14,7 @@
 
 namespace
 {
-constexpr uint32_t kRate = 48000;
+constexpr uint32_t kPlayableTestRate = 48000;
 
 // Audio playables in a playing graph on game time, with one audio output, on the running kit of the
 // sound tests. Apply evaluates the graph at a clock the case names and runs the output's stage-5 step.
@@ -83,7 +83,7 @@ protected:
     void Apply(uint64_t clock, double delta = 0.02)
     {
         m_Graph->AdvanceFrameNumber();
-        m_Graph->Evaluate(kEvaluationNormal, clock, kRate, delta);
+        m_Graph->Evaluate(kEvaluationNormal, clock, kPlayableTestRate, delta);
         m_Graph->NotifyOutputsChanged();
         PlayableOutput* output = m_Output;
         AudioPlayableOutput::OnApplyFMOD(&output, 1);
@@ -135,7 +135,7 @@ public:
     float chainWeight = -1.0f;
 };
 
-struct Seen
+struct WalkSeen
 {
     float localWeight;
     float chainWeight;
@@ -143,10 +143,10 @@ struct Seen
     bool playing;
     const AudioPlayable* ancestor;
 };
-std::vector<std::pair<const AudioPlayable*, Seen>> s_Seen;
+std::vector<std::pair<const AudioPlayable*, WalkSeen>> s_WalkSeen;
 void RecordState(AudioPlayable& playable, const AudioTraversalState& state)
 {
-    s_Seen.push_back({&playable, {state.localWeight, state.chainWeight, state.throughMixing, state.playing,
+    s_WalkSeen.push_back({&playable, {state.localWeight, state.chainWeight, state.throughMixing, state.playing,
                                   state.ancestor}});
 }
 void NoStep(AudioPlayable&, const AudioTraversalState&) {}
@@ -217,12 +217,12 @@ TEST_F(AudioPlayables, TheWalkCarriesLocalAndChainWeightsAndThroughMixing)
             Feed(other, root, 0.3f);
             Feed(leaf, root, 0.7f);
         }
-        s_Seen.clear();
+        s_WalkSeen.clear();
         const AudioTraversalState state{nullptr, &Kit(), &root, nullptr, c.port, 1.0f,   1.0f,
-                                        true,    false,  true,  1,     kRate, nullptr};
+                                        true,    false,  true,  1,     kPlayableTestRate, nullptr};
         AudioTraversal(&RecordState, &NoStep, state);
-        const Seen* seen = nullptr;
-        for (const auto& entry : s_Seen)
+        const WalkSeen* seen = nullptr;
+        for (const auto& entry : s_WalkSeen)
             if (entry.first == &leaf)
                 seen = &entry.second;
         ASSERT_NE(seen, nullptr);
@@ -232,7 +232,7 @@ TEST_F(AudioPlayables, TheWalkCarriesLocalAndChainWeightsAndThroughMixing)
         EXPECT_EQ(seen->playing, c.playing);
         EXPECT_EQ(seen->ancestor, &root);
         if (c.port == 1)
-            EXPECT_EQ(s_Seen.size(), 2u) << "only the root and the followed input";
+            EXPECT_EQ(s_WalkSeen.size(), 2u) << "only the root and the followed input";
         for (Playable* p : {static_cast<Playable*>(&root), static_cast<Playable*>(&leaf),
                             static_cast<Playable*>(&other), &generic})
             m_Graph->DestroyPlayable(p->GetHandle());
@@ -317,7 +317,7 @@ TEST_F(AudioPlayables, GroupsStayMutedUntilTheirSubtreeIsBuilt)
     m_Output->SetSourcePlayable(&mixer);
 
     AudioTraversalState state{nullptr, &Kit(), &mixer, nullptr, -1,    1.0f, 1.0f,
-                              true,    true,   true,   1024,    kRate, nullptr};
+                              true,    true,   true,   1024,    kPlayableTestRate, nullptr};
     dynamic_array<audiokit::ChannelGroup*> discard(kMemTempAlloc);
     state.discard = &discard;
     AudioTraversal(&AudioPlayable::AssignChannelGroup, &AudioPlayable::FinishGroupAssignment, state);
@@ -394,7 +394,7 @@ TEST_F(AudioPlayables, ApplyWithoutKitOrWithoutPreparedSource)
         LogCapture capture;
         SetGameManager(kAudioManager, nullptr);
         m_Graph->AdvanceFrameNumber();
-        m_Graph->Evaluate(kEvaluationNormal, 1024, kRate, 0.02);
+        m_Graph->Evaluate(kEvaluationNormal, 1024, kPlayableTestRate, 0.02);
         PlayableOutput* outputs[] = {m_Output, second};
         AudioPlayableOutput::OnApplyFMOD(outputs, 2);
         SetGameManager(kAudioManager, m_Manager);
@@ -405,7 +405,7 @@ TEST_F(AudioPlayables, ApplyWithoutKitOrWithoutPreparedSource)
     m_Output->SetTarget(nullptr);
     ASSERT_TRUE(m_Output->IsRefreshRequested());
     m_Graph->AdvanceFrameNumber();
-    m_Graph->Evaluate(kEvaluationNormal, 2048, kRate, 0.02);
+    m_Graph->Evaluate(kEvaluationNormal, 2048, kPlayableTestRate, 0.02);
     m_Graph->AdvanceFrameNumber();
     PlayableOutput* output = m_Output;
     AudioPlayableOutput::OnApplyFMOD(&output, 1);
@@ -423,7 +423,7 @@ TEST_F(AudioPlayables, AClipIsScheduledOnTheDSPClockFromItsLocalTime)
     AudioClip& tone = Tone(44100, 3.0);
     AudioClipPlayable& clip = ClipPlayable(&tone);
     clip.SetTime(1.5);
-    clip.UpdateAudio(&Kit(), nullptr, true, 1000, kRate);
+    clip.UpdateAudio(&Kit(), nullptr, true, 1000, kPlayableTestRate);
     ASSERT_TRUE(clip.GetChannel().IsValid());
     EXPECT_TRUE(clip.IsScheduled());
     EXPECT_EQ(clip.GetChannel()->m_Buffer.position, 66150u + 1881u);
@@ -437,7 +437,7 @@ TEST_F(AudioPlayables, AClipIsScheduledOnTheDSPClockFromItsLocalTime)
     // A seek stops the channel; the next update starts a new one at the new time.
     SoundChannel old = clip.GetChannel();
     clip.SetTime(0.5);
-    clip.UpdateAudio(&Kit(), nullptr, true, 5000, kRate);
+    clip.UpdateAudio(&Kit(), nullptr, true, 5000, kPlayableTestRate);
     EXPECT_FALSE(old.IsValid());
     ASSERT_TRUE(clip.GetChannel().IsValid());
     EXPECT_EQ(clip.GetChannel()->m_Buffer.position, 22050u + 1881u);
@@ -449,14 +449,14 @@ TEST_F(AudioPlayables, AClipIsScheduledOnTheDSPClockFromItsLocalTime)
     frame.effectivePlayState = kPlayStatePlaying;
     fast.PrepareFrame(frame);
     fast.SetStartDelay(1.0);
-    fast.UpdateAudio(&Kit(), nullptr, true, 1000, kRate);
+    fast.UpdateAudio(&Kit(), nullptr, true, 1000, kPlayableTestRate);
     ASSERT_TRUE(fast.GetChannel().IsValid());
     EXPECT_EQ(Delay(fast, audiokit::kDelayDSPClockStart), 1000u + 24000u);
     EXPECT_EQ(fast.GetChannel()->m_Buffer.position, 0u);
 
     AudioClipPlayable& pausing = ClipPlayable(&tone);
     pausing.SetPauseDelay(0.2);
-    pausing.UpdateAudio(&Kit(), nullptr, true, 1000, kRate);
+    pausing.UpdateAudio(&Kit(), nullptr, true, 1000, kPlayableTestRate);
     ASSERT_TRUE(pausing.GetChannel().IsValid());
     EXPECT_EQ(Delay(pausing, audiokit::kDelayDSPClockEnd), 1000u + 9600u);
     EXPECT_DOUBLE_EQ(pausing.AdvanceTime(0.3), 0.2);
@@ -464,7 +464,7 @@ TEST_F(AudioPlayables, AClipIsScheduledOnTheDSPClockFromItsLocalTime)
     EXPECT_EQ(pausing.GetPauseDelay(), 0.0);
 
     // Stopping while scheduled ends the channel at the clock of the update.
-    pausing.UpdateAudio(&Kit(), nullptr, false, 7000, kRate);
+    pausing.UpdateAudio(&Kit(), nullptr, false, 7000, kPlayableTestRate);
     EXPECT_EQ(Delay(pausing, audiokit::kDelayDSPClockEnd), 7000u);
     EXPECT_FALSE(pausing.IsScheduled());
 }
@@ -497,7 +497,7 @@ TEST_F(AudioPlayables, LocalTimesOutsideTheClip)
         SCOPED_TRACE(std::to_string(c.time) + (c.looped ? " looped" : ""));
         AudioClipPlayable& clip = ClipPlayable(&tone, c.looped);
         clip.SetTime(c.time);
-        clip.UpdateAudio(&Kit(), nullptr, true, 1000, kRate);
+        clip.UpdateAudio(&Kit(), nullptr, true, 1000, kPlayableTestRate);
         EXPECT_EQ(clip.GetChannel().IsValid(), c.plays);
         EXPECT_EQ(clip.IsScheduled(), c.plays);
         if (c.plays)
@@ -506,10 +506,10 @@ TEST_F(AudioPlayables, LocalTimesOutsideTheClip)
 
     // No clip: nothing, and the playable stays unscheduled until it has one.
     AudioClipPlayable& empty = ClipPlayable(nullptr);
-    empty.UpdateAudio(&Kit(), nullptr, true, 1000, kRate);
+    empty.UpdateAudio(&Kit(), nullptr, true, 1000, kPlayableTestRate);
     EXPECT_FALSE(empty.IsScheduled());
     empty.SetClip(&tone);
-    empty.UpdateAudio(&Kit(), nullptr, true, 2000, kRate);
+    empty.UpdateAudio(&Kit(), nullptr, true, 2000, kPlayableTestRate);
     EXPECT_TRUE(empty.IsScheduled());
 }
 
@@ -524,7 +524,7 @@ TEST_F(AudioPlayables, AClipStopsWhenPausedAndRefusesInputs)
 
     for (int how = 0; how < 2; ++how)
     {
-        clip.UpdateAudio(&Kit(), nullptr, true, 1000, kRate);
+        clip.UpdateAudio(&Kit(), nullptr, true, 1000, kPlayableTestRate);
         ASSERT_TRUE(clip.GetChannel().IsValid());
         if (how == 0)
             clip.OnApplicationPause(true);
