@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Platform/AudioKit/AudioKit.h"
 #include "Runtime/Animation/Playables/GraphEvaluation.h"
 #include "Runtime/Animation/Playables/PlayableOutput.h"
 

@@ -232,7 +232,9 @@ TEST_F(AudioPlayables, TheWalkCarriesLocalAndChainWeightsAndThroughMixing)
         EXPECT_EQ(seen->playing, c.playing);
         EXPECT_EQ(seen->ancestor, &root);
         if (c.port == 1)
+        {
             EXPECT_EQ(s_WalkSeen.size(), 2u) << "only the root and the followed input";
+        }
         for (Playable* p : {static_cast<Playable*>(&root), static_cast<Playable*>(&leaf),
                             static_cast<Playable*>(&other), &generic})
             m_Graph->DestroyPlayable(p->GetHandle());
@@ -501,7 +503,9 @@ TEST_F(AudioPlayables, LocalTimesOutsideTheClip)
         EXPECT_EQ(clip.GetChannel().IsValid(), c.plays);
         EXPECT_EQ(clip.IsScheduled(), c.plays);
         if (c.plays)
+        {
             EXPECT_EQ(clip.GetChannel()->m_Buffer.position, c.position);
+        }
     }
 
     // No clip: nothing, and the playable stays unscheduled until it has one.
