@@ -577,7 +577,8 @@ void BM_SameApplyKitCallsLoop(benchmark::State& state)
 BENCHMARK(BM_SameApplyKitCallsLoop);
 
 // The floor under the update walk that is not the walk: the same calls through the channel handles and
-// instances, with the main-thread checks every channel operation makes.
+// instances, with the main-thread checks every channel operation makes. The apply sits on this floor;
+// what it costs over the raw kit calls is these checks.
 void BM_FloorApplyThroughChannelInstances(benchmark::State& state)
 {
     std::vector<SoundChannel> channels;
