@@ -14,7 +14,7 @@ class LootChest : public StorageContainer
     PLIMO_CLASS(LootChest, StorageContainer)
 public:
     void Ctor();
-    void Open();
+    void Open() override;
     // A chest closed this way draws new loot when it is opened again.
     void Close();
 

@@ -11,7 +11,7 @@ class SimpleOpenable : public StorageContainer
 {
     PLIMO_CLASS(SimpleOpenable, StorageContainer)
 public:
-    void Open();
+    void Open() override;
     // The item texts with their counts, so that they survive Load; written also when never opened and
     // empty.
     bool Save() override;

@@ -62,6 +62,8 @@ public:
     bool WriteContents();
     // Adds what the current slot holds under the items key, in saved order.
     virtual void Load();
+    // What opening does differs by kind; a plain container has nothing to do.
+    virtual void Open() {}
     // The look, when there is one.
     void ShowOpen(bool open);
     // The open sound when there is one, then Opened.
