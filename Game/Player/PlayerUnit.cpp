@@ -471,6 +471,7 @@ PLIMO_DESCRIBE(PlayerUnit, kMarrowtideImage, "", "PlayerUnit")
         .Field("modes", &PlayerUnit::modes, brenic::kFieldPublic)
         .Field("currentMode", &PlayerUnit::currentMode)
         .Field("infoBar", &PlayerUnit::infoBar, brenic::kFieldPublic)
+        .Field("listButton", &PlayerUnit::listButton, brenic::kFieldPublic)
         .Field("hud", &PlayerUnit::hud)
         .Field("openContainer", &PlayerUnit::openContainer)
         .Field("dialogueAsset", &PlayerUnit::dialogueAsset)
@@ -502,6 +503,8 @@ PLIMO_DESCRIBE(PlayerUnit, kMarrowtideImage, "", "PlayerUnit")
     d.Method("OnInventoryButton", &PlayerUnit::OnInventoryButton);
     d.Method("OnMapButton", &PlayerUnit::OnMapButton);
     d.Method("OnStatisticsButton", &PlayerUnit::OnStatisticsButton);
+    d.Method("OnListButton", &PlayerUnit::OnListButton);
+    d.Method("OnListClosed", &PlayerUnit::OnListClosed);
     d.Method("OnItemChosen", &PlayerUnit::OnItemChosen);
     d.Method("OnItemDiscarded", &PlayerUnit::OnItemDiscarded);
     d.Method("OnItemUsed", &PlayerUnit::OnItemUsed);

@@ -36,6 +36,7 @@ class StorageContainer;
 class TradeScreen;
 class TransferScreen;
 class UiScreen;
+class UiButton;
 class ValuePairReadout;
 
 class PlayerUnit : public Unit
@@ -99,6 +100,8 @@ public:
     brenic::Ref<GameMode> currentMode;
     // The HUD's two numbers (health and armour points).
     brenic::Ref<ValuePairReadout> infoBar;
+    // Opens the list of hints; only wired when the scene has a text table for them.
+    brenic::Ref<UiButton> listButton;
     brenic::Ref<HubScreen> hud;
     brenic::Ref<StorageContainer> openContainer;
     brenic::Ref<DialogueAsset> dialogueAsset;
@@ -133,6 +136,8 @@ private:
     void OnInventoryButton(brenic::Ref<UiScreen> hub);
     void OnMapButton(brenic::Ref<UiScreen> hub);
     void OnStatisticsButton(brenic::Ref<UiScreen> hub);
+    void OnListButton(brenic::Ref<System::Object> button);
+    void OnListClosed(brenic::Ref<UiScreen> panel);
     void OnItemChosen(brenic::Ref<InventoryScreen> panel, int32_t index);
     void OnItemDiscarded(brenic::Ref<InventoryScreen> panel, int32_t index);
     void OnItemUsed(brenic::Ref<InventoryScreen> panel, int32_t index);

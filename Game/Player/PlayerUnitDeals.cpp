@@ -11,6 +11,7 @@
 #include "Game/Interface/Screens/PagedTextScreen.h"
 #include "Game/Interface/Screens/TradeScreen.h"
 #include "Game/Interface/Screens/TransferScreen.h"
+#include "Game/Interface/LocalizedTable.h"
 #include "Game/Interface/UnitBounds.h"
 #include "Game/Items/ExchangeInfo.h"
 #include "Game/Items/Inventory.h"
@@ -99,6 +100,37 @@ void PlayerUnit::Bind(bool add)
            PlayerUnitHandler<Screen>(self, "OnPanelClosed", 1));
     Toggle(add, HudPanel<CharacterScreen>(hud), &CharacterScreen::add_AttributesAccepted,
            &CharacterScreen::remove_AttributesAccepted, PlayerUnitHandler<Screen>(self, "OnAttributesAccepted", 1));
+    if (Exists(LocalizedTable::get_Instance()))
+        Toggle(add, listButton, &UiButton::add_Clicked, &UiButton::remove_Clicked,
+               PlayerUnitHandler<UiButton::ButtonHandler>(self, "OnListButton", 1));
+}
+
+void PlayerUnit::OnListButton(Ref<System::Object>)
+{
+    Ref<PagedTextScreen> panel = HudPanel<PagedTextScreen>(hud);
+    Ref<LocalizedTable> hints = LocalizedTable::get_Instance();
+    if (!Exists(panel) || !Exists(hints))
+        return;
+    if (Exists(listButton))
+        listButton->set_Selected(true);
+    Ref<StringList> pages = brenic::New<StringList>();
+    for (int32_t n = 0; n < LocalizedTable::kPairCount; ++n)
+    {
+        const TextPair pair = hints->GetPair(n);
+        pages->Add(pair.first);
+        pages->Add(pair.second);
+    }
+    panel->add_Closed(PlayerUnitHandler<UiScreen::ScreenHandler>(Ref<PlayerUnit>(this), "OnListClosed", 1));
+    panel->ShowPages(pages);
+    Pause(true);
+}
+
+void PlayerUnit::OnListClosed(Ref<UiScreen> panel)
+{
+    panel->remove_Closed(PlayerUnitHandler<UiScreen::ScreenHandler>(Ref<PlayerUnit>(this), "OnListClosed", 1));
+    if (Exists(listButton))
+        listButton->set_Selected(false);
+    Pause(false);
 }
 
 void PlayerUnit::BindCharacter(bool add)
