@@ -14,6 +14,7 @@
 #include "Game/Items/ExchangeInfo.h"
 #include "Game/Items/Inventory.h"
 #include "Game/Items/ItemStore.h"
+#include "Game/Items/SimpleOpenable.h"
 #include "Game/Player/DialogueAsset.h"
 #include "Game/Player/GameMode.h"
 #include "Game/Player/PlayerUnit.h"
@@ -490,6 +491,30 @@ TEST(PlayerUnit, DeathEndsTheBattleAndPauses)
     EXPECT_EQ(meeting.manager->get_Mode(), 1);
     EXPECT_TRUE(meeting.manager->get_Paused());
     EXPECT_EQ(std::count(Heard().begin(), Heard().end(), "death reported"), 1);
+}
+// Saving writes the record and the scene's containers only in exploration and never once the flow has
+// ended; the preferences are flushed either way.
+TEST(GameFlow, SavesTheRecordAndContainersOnlyInExploration)
+{
+    const struct
+    {
+        int32_t mode;
+        bool ended;
+        bool written;
+    } cases[] = {{1, false, true}, {2, false, false}, {1, true, false}};
+    for (const auto& c : cases)
+    {
+        Meeting meeting(true);
+        Ref<M::SimpleOpenable> crate = meeting.Object("Crate")->AddComponent<M::SimpleOpenable>();
+        crate->containerId = Text("Crate");
+        meeting.Give(meeting.unit->get_Character(), "Rope", 1, 2, 1);
+        if (c.mode == 2)
+            meeting.manager->StartBattle(nullptr);
+        meeting.flow->ended = c.ended;
+        meeting.flow->Save();
+        EXPECT_EQ(PE::PlayerPrefs::HasKey(M::SaveData::get_ItemsKey()), c.written) << c.mode << c.ended;
+        EXPECT_EQ(PE::PlayerPrefs::HasKey(crate->get_ItemsKey()), c.written) << c.mode << c.ended;
+    }
 }
 } // namespace GamePlayerUnitTests
 
