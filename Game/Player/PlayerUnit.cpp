@@ -11,6 +11,7 @@
 #include "Game/Flow/GameFlow.h"
 #include "Game/Flow/SaveData.h"
 #include "Game/Interface/HubScreen.h"
+#include "Game/Interface/InventoryPanel.h"
 #include "Game/Interface/MarkerPool.h"
 #include "Game/Interface/Screens/CharacterScreen.h"
 #include "Game/Interface/Screens/ChoiceScreen.h"
@@ -283,11 +284,13 @@ void PlayerUnit::RefreshInventory()
         panel->SetItems(character->GetItems(), character->get_Equipped());
 }
 
-void PlayerUnit::OnItemChosen(Ref<InventoryScreen>, int32_t index)
+// The modes describe the item on the screen's use readout, which sits beside it.
+void PlayerUnit::OnItemChosen(Ref<InventoryScreen> panel, int32_t index)
 {
     Ref<Item> item = Exists(character) ? character->GetItemAt(index) : nullptr;
-    if (Exists(currentMode) && Exists(item))
-        currentMode->DescribeItem(nullptr, item);
+    Ref<InventoryPanel> readout = panel->GetComponent<InventoryPanel>();
+    if (Exists(currentMode) && Exists(item) && Exists(readout))
+        currentMode->DescribeItem(readout, item);
 }
 
 void PlayerUnit::OnItemDiscarded(Ref<InventoryScreen>, int32_t index)

@@ -5,6 +5,7 @@
 #include "Game/Core/TypedOperations.h"
 #include "Game/Flow/SaveData.h"
 #include "Game/Interface/HubScreen.h"
+#include "Game/Interface/InventoryPanel.h"
 #include "Game/Interface/Screens/InventoryScreen.h"
 #include "Game/Interface/Screens/InventorySlot.h"
 #include "Game/Interface/Screens/ItemDetailsPanel.h"
@@ -271,6 +272,18 @@ TEST(ExploreMode, AThrowableUsedOutsideBattleIsRefusedButClosesThePanel)
     EXPECT_EQ((*e.sounds->sources)[1]->get_clip(), e.sounds->cue6);
     EXPECT_EQ((*e.sounds->sources)[0]->get_clip(), grenade->useSound) << "after cue 6 of the use";
     EXPECT_EQ(e.player->GetItemAt(0), Ref<M::Item>(grenade));
+}
+// Choosing an item describes it on the readout beside the inventory screen; without one nothing is shown.
+TEST(ExploreMode, AChosenItemIsDescribedOnTheInventoryReadout)
+{
+    Exploration e;
+    e.Carry("Rope", 1.0f);
+    M::RaiseEvent(e.inventory->SelectionChanged, e.inventory, int32_t{0});
+    Ref<M::InventoryPanel> readout = e.inventory->get_gameObject()->AddComponent<M::InventoryPanel>();
+    readout->ShowItemUse(false, 4);
+    M::RaiseEvent(e.inventory->SelectionChanged, e.inventory, int32_t{0});
+    EXPECT_TRUE(readout->itemUsable);
+    EXPECT_EQ(readout->itemCost, 0);
 }
 } // namespace GameExploreTests
 
