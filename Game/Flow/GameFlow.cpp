@@ -1,7 +1,14 @@
 #include "Game/Flow/GameFlow.h"
 
+#include "Game/Core/EventField.h"
 #include "Game/Core/MarrowtideImage.h"
+#include "Game/Core/TypedOperations.h"
+#include "Game/Flow/SaveData.h"
 #include "Game/Items/Item.h"
+#include "Game/Items/StorageContainer.h"
+#include "Game/World/EncounterManager.h"
+#include "Managed/PlimoEngine/Core/SmallUtilities.h"
+#include "Managed/PlimoEngine/Platform/PlayerPrefs.h"
 #include "Platform/Brenic/Describe.h"
 
 using brenic::Ref;
@@ -17,12 +24,69 @@ Ref<GameFlow> GameFlow::get_Instance()
         instance = PE::Object::FindObjectOfType<GameFlow>();
     return instance;
 }
+
+void GameFlow::add_PlayerPlaced(Ref<FlowHandler> handler)
+{
+    AddHandler(PlayerPlaced, handler);
+}
+
+void GameFlow::remove_PlayerPlaced(Ref<FlowHandler> handler)
+{
+    RemoveHandler(PlayerPlaced, handler);
+}
+
+void GameFlow::GetPlayerPlacement(PE::Vector3& position, PE::Quaternion& rotation)
+{
+    position = startPosition;
+    rotation = startRotation;
+}
+
+// After every Awake, so that the player's unit has subscribed.
+void GameFlow::Start()
+{
+    if (!Exists(saveData))
+        saveData = SaveData::get_Instance();
+    if (!Exists(manager))
+        manager = EncounterManager::get_Instance();
+    startPosition = get_Position();
+    startRotation = get_Rotation();
+    SaveData::TryGetSavedTransform(startPosition, startRotation);
+    placed = true;
+    RaiseEvent(PlayerPlaced, Ref<GameFlow>(this));
+}
+
+void GameFlow::Save()
+{
+    if (ended)
+        return;
+    if (Exists(manager) && manager->get_Mode() == 1)
+    {
+        if (Exists(saveData))
+            saveData->Save();
+        auto containers = PE::Object::FindObjectsOfType<StorageContainer>();
+        for (int32_t i = 0; i < containers->GetLength(); ++i)
+            (*containers)[i]->Save();
+    }
+    PE::PlayerPrefs::Save();
+}
 } // namespace Marrowtide
 
 using Marrowtide::GameFlow;
 PLIMO_DESCRIBE(GameFlow, kMarrowtideImage, "", "GameFlow")
 {
+    d.Field("saveData", &GameFlow::saveData, brenic::kFieldPublic)
+        .Field("manager", &GameFlow::manager, brenic::kFieldPublic)
+        .Field("startPosition", &GameFlow::startPosition)
+        .Field("startRotation", &GameFlow::startRotation)
+        .Field("ended", &GameFlow::ended)
+        .Field("placed", &GameFlow::placed)
+        .Field("PlayerPlaced", &GameFlow::PlayerPlaced);
     d.StaticField("instance", &GameFlow::instance);
     d.Method("get_Instance", &GameFlow::get_Instance);
     d.Method("DropIntoRandomContainer", &GameFlow::DropIntoRandomContainer);
+    d.Method("add_PlayerPlaced", &GameFlow::add_PlayerPlaced);
+    d.Method("remove_PlayerPlaced", &GameFlow::remove_PlayerPlaced);
+    d.Method("Save", &GameFlow::Save);
+    d.Method("get_Placed", &GameFlow::get_Placed);
+    d.Method("Start", &GameFlow::Start);
 }

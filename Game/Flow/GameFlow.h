@@ -1,24 +1,55 @@
 #pragma once
 
 #include "Game/Core/GameBehaviour.h"
+#include "Managed/PlimoEngine/Math/QuaternionAndMatrix.h"
+#include "Managed/PlimoEngine/Math/Vectors.h"
+#include "Platform/Brenic/ClassLibrary/Action.h"
 
-// The scene's flow of play. So far what items ask of it: a home for discarded important items, which
-// the loot containers take with the flow itself.
+// The scene's flow of play: where the player starts (the saved pose of the slot, else the flow's own),
+// announced once at start; saving the slot and the scene's containers; a home for discarded important
+// items.
 
 namespace Marrowtide
 {
+class EncounterManager;
 class Item;
+class SaveData;
 
 class GameFlow : public GameBehaviour
 {
     PLIMO_CLASS(GameFlow, GameBehaviour)
 public:
+    using FlowHandler = System::Action<brenic::Ref<GameFlow>>;
+
     // The scene's flow, found once and cached; null when the scene has none.
     static brenic::Ref<GameFlow> get_Instance();
     virtual void DropIntoRandomContainer(brenic::Ref<Item>) {}
 
+    void add_PlayerPlaced(brenic::Ref<FlowHandler> handler);
+    void remove_PlayerPlaced(brenic::Ref<FlowHandler> handler);
+    void GetPlayerPlacement(PlimoEngine::Vector3& position, PlimoEngine::Quaternion& rotation);
+    // Whether the placement was announced, for whoever subscribes after it.
+    bool get_Placed() { return placed; }
+    // Nothing once ended. In exploration the save record and every container of the scene are written;
+    // in every case the preferences are then flushed to storage.
+    void Save();
+
+    brenic::Ref<SaveData> saveData;
+    brenic::Ref<EncounterManager> manager;
+    PlimoEngine::Vector3 startPosition;
+    PlimoEngine::Quaternion startRotation;
+    bool ended;
+
+private:
+    bool placed;
+
+public:
+
 private:
     static void Cctor() {}
+    void Start();
+
+    brenic::Ref<FlowHandler> PlayerPlaced;
     static brenic::Ref<GameFlow> instance;
 
     friend struct brenic::Describe<GameFlow>;

@@ -1,6 +1,9 @@
 #include "Game/Player/GameSounds.h"
 
 #include "Game/Core/MarrowtideImage.h"
+#include "Game/Menu/MusicPlayer.h"
+#include "Managed/PlimoEngine/Core/Debug.h"
+#include "Platform/Brenic/ClassLibrary/StringMethods.h"
 #include "Platform/Brenic/Describe.h"
 
 using brenic::Ref;
@@ -26,15 +29,28 @@ void GameSounds::PlayCue(int32_t cue)
 
 void GameSounds::PlayClip(Ref<PE::AudioClip> clip)
 {
-    if (!sources || sources->GetLength() == 0)
-        return;
-    nextSource = (nextSource + 1) % sources->GetLength();
-    Ref<PE::AudioSource> source = (*sources)[nextSource];
+    Ref<PE::AudioSource> source = nullptr;
+    if (sources && sources->GetLength() > 0)
+    {
+        nextSource = (nextSource + 1) % sources->GetLength();
+        source = (*sources)[nextSource];
+    }
     if (!PE::Object::op_Implicit(source))
+    {
+        if (!warnedNoSource)
+            PE::Debug::LogWarning(brenic::Strings::FromUtf8(kNoSourceWarning), Ref<PE::Object>(this));
+        warnedNoSource = true;
         return;
+    }
     source->Stop();
     source->set_clip(clip);
     source->Play();
+}
+
+void GameSounds::FadeOutMusic()
+{
+    if (PE::Object::op_Implicit(music))
+        music->FadeOut(false, kMusicFadeSeconds);
 }
 } // namespace Marrowtide
 
@@ -50,7 +66,11 @@ PLIMO_DESCRIBE(GameSounds, kMarrowtideImage, "", "GameSounds")
         .Field("cue5", &GameSounds::cue5, brenic::kFieldPublic)
         .Field("cue6", &GameSounds::cue6, brenic::kFieldPublic)
         .Field("cue7", &GameSounds::cue7, brenic::kFieldPublic)
-        .Field("nextSource", &GameSounds::nextSource);
+        .Field("music", &GameSounds::music, brenic::kFieldPublic)
+        .Field("nextSource", &GameSounds::nextSource)
+        .Field("warnedNoSource", &GameSounds::warnedNoSource);
     d.StaticField("instance", &GameSounds::instance);
     d.Method("PlayCue", &GameSounds::PlayCue);
+    d.Method("PlayClip", &GameSounds::PlayClip);
+    d.Method("FadeOutMusic", &GameSounds::FadeOutMusic);
 }

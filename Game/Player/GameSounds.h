@@ -10,18 +10,24 @@
 
 namespace Marrowtide
 {
+class MusicPlayer;
+
 class GameSounds : public GameBehaviour
 {
     PLIMO_CLASS(GameSounds, GameBehaviour)
 public:
     static constexpr int32_t kCueCount = 8;
+    static constexpr const char* kNoSourceWarning = "GameSounds has no audio source to play its cues on";
 
     // Found by type on first use and again once the cached one is destroyed; null when there is none.
     static brenic::Ref<GameSounds> get_Instance();
     // Cues outside 0 to 7 play nothing.
     void PlayCue(int32_t cue);
-    // Nothing plays while the pool is empty.
+    // With no source to play on (an empty pool from scene data, or a missing entry) nothing plays, and
+    // the first time one warning is logged.
     void PlayClip(brenic::Ref<PlimoEngine::AudioClip> clip);
+    static constexpr float kMusicFadeSeconds = 5.0f;
+    void FadeOutMusic();
 
     brenic::Ref<brenic::Array<brenic::Ref<PlimoEngine::AudioSource>>> sources;
     brenic::Ref<PlimoEngine::AudioClip> cue0;
@@ -32,9 +38,11 @@ public:
     brenic::Ref<PlimoEngine::AudioClip> cue5;
     brenic::Ref<PlimoEngine::AudioClip> cue6;
     brenic::Ref<PlimoEngine::AudioClip> cue7;
+    brenic::Ref<MusicPlayer> music;
     int32_t nextSource;
 
 private:
+    bool warnedNoSource;
     static brenic::Ref<GameSounds> instance;
 
     friend struct brenic::Describe<GameSounds>;

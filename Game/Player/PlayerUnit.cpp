@@ -1,98 +1,156 @@
 #include "Game/Player/PlayerUnit.h"
 
+#include "Game/AI/NpcUnit.h"
+#include "Game/Characters/Creature.h"
+#include "Game/Characters/NpcCharacter.h"
 #include "Game/Characters/PlayerCharacter.h"
+#include "Game/Combat/ThrownExplosive.h"
+#include "Game/Combat/Weapon.h"
 #include "Game/Core/MarrowtideImage.h"
+#include "Game/Core/TypedOperations.h"
+#include "Game/Flow/GameFlow.h"
 #include "Game/Flow/SaveData.h"
 #include "Game/Interface/HubScreen.h"
+#include "Game/Interface/InventoryPanel.h"
+#include "Game/Interface/MarkerPool.h"
+#include "Game/Interface/Screens/CharacterScreen.h"
+#include "Game/Interface/Screens/ChoiceScreen.h"
+#include "Game/Interface/Screens/ExchangeScreen.h"
+#include "Game/Interface/Screens/InventoryScreen.h"
+#include "Game/Interface/Screens/MapScreen.h"
+#include "Game/Interface/Screens/TradeScreen.h"
+#include "Game/Interface/Screens/TransferScreen.h"
+#include "Game/Interface/ValueReadouts.h"
+#include "Game/Items/StorageContainer.h"
+#include "Game/Player/DialogueAsset.h"
 #include "Game/Player/GameMode.h"
+#include "Game/Player/GameSounds.h"
+#include "Game/Player/PlayerTexts.h"
+#include "Game/Player/PlayerUnitWiring.h"
+#include "Game/World/CameraRig.h"
+#include "Game/World/EncounterManager.h"
 #include "Game/World/TargetRegistry.h"
 #include "Game/World/TurnToken.h"
 #include "Platform/Brenic/Describe.h"
+
+#include <string>
 
 using brenic::Ref;
 namespace PE = PlimoEngine;
 
 namespace Marrowtide
 {
-namespace
+void PlayerUnit::Ctor()
 {
-template <typename D>
-Ref<D> UnitHandler(Ref<PlayerUnit> self, const char* method)
-{
-    return brenic::NewDelegate<D>(Ref<System::Object>(self),
-                                  brenic::FindMethod(brenic::ClassOf<PlayerUnit>(), method, 1));
+    pendingLines = brenic::New<StringList>();
 }
 
-// Subscribes or unsubscribes the forwarding, so both sides name the same handlers.
-template <bool Add>
-void BindInput(Ref<PlayerUnit> self)
+Ref<PlayerCharacter> PlayerUnit::get_Character()
 {
-    using Point = TargetRegistry::PointHandler;
-    using Target = TargetRegistry::TargetHandler;
-    if (Ref<TargetRegistry> registry = TargetRegistry::get_Instance(); PE::Object::op_Implicit(registry))
-    {
-        if constexpr (Add)
-        {
-            registry->add_GroundTapped(UnitHandler<Point>(self, "OnGroundTapped"));
-            registry->add_TargetTapped(UnitHandler<Target>(self, "OnObjectTapped"));
-            registry->add_TargetPressed(UnitHandler<Target>(self, "OnTargetPressed"));
-        }
-        else
-        {
-            registry->remove_GroundTapped(UnitHandler<Point>(self, "OnGroundTapped"));
-            registry->remove_TargetTapped(UnitHandler<Target>(self, "OnObjectTapped"));
-            registry->remove_TargetPressed(UnitHandler<Target>(self, "OnTargetPressed"));
-        }
-    }
-    Ref<HubScreen> hud = HubScreen::get_Instance();
-    if (!PE::Object::op_Implicit(hud))
-        return;
-    if (Ref<UiButton> endTurn = hud->GetButton(2); PE::Object::op_Implicit(endTurn))
-    {
-        if constexpr (Add)
-            endTurn->add_Clicked(UnitHandler<UiButton::ButtonHandler>(self, "OnEndTurn"));
-        else
-            endTurn->remove_Clicked(UnitHandler<UiButton::ButtonHandler>(self, "OnEndTurn"));
-    }
+    return character;
 }
-} // namespace
+
+Ref<MarkerPool> PlayerUnit::get_Markers()
+{
+    return markers;
+}
 
 void PlayerUnit::Start()
 {
-    BindInput<true>(Ref<PlayerUnit>(this));
+    sceneDirector = GameFlow::get_Instance();
+    hud = HubScreen::get_Instance();
+    Bind(true);
+    // The flow's start may come before or after this one.
+    if (Exists(sceneDirector))
+    {
+        if (sceneDirector->get_Placed())
+            SpawnCharacter(sceneDirector);
+        else
+            sceneDirector->add_PlayerPlaced(
+                PlayerUnitHandler<GameFlow::FlowHandler>(Ref<PlayerUnit>(this), "SpawnCharacter", 1));
+    }
+    if (Ref<TargetRegistry> registry = TargetRegistry::get_Instance(); Exists(registry) && Exists(cameraRig))
+        cameraRig->Bind(registry);
+    // A scene without a flow brings its character along.
+    if (Exists(character))
+    {
+        BindCharacter(true);
+        if (Exists(saveData))
+            BindRecord(true);
+    }
 }
 
 void PlayerUnit::OnDestroy()
 {
-    BindInput<false>(Ref<PlayerUnit>(this));
+    Bind(false);
+    if (Exists(character))
+        BindCharacter(false);
+    if (Exists(saveData))
+        BindRecord(false);
+}
+
+void PlayerUnit::SpawnCharacter(Ref<GameFlow> director)
+{
+    director->remove_PlayerPlaced(PlayerUnitHandler<GameFlow::FlowHandler>(Ref<PlayerUnit>(this), "SpawnCharacter", 1));
+    if (Exists(markersPrefab))
+    {
+        markers = CopyOf(markersPrefab);
+        markers->HideAll();
+    }
+    PE::Vector3 position = director->get_Position();
+    PE::Quaternion rotation = director->get_Rotation();
+    director->GetPlayerPlacement(position, rotation);
+    if (Exists(characterPrefab))
+        character = CopyAt(characterPrefab, position, rotation);
+    if (!Exists(character))
+        return;
+    BindCharacter(true);
+    if (Exists(cameraRig))
+    {
+        cameraRig->MoveTo(character->get_Position());
+        cameraRig->CenterOn(false, character->get_Position());
+    }
+    if (Ref<EncounterManager> manager = get_Manager(); Exists(manager))
+        manager->SetLeader(Ref<Unit>(this));
+    if (Exists(saveData))
+    {
+        saveData->SetCharacter(character);
+        BindRecord(true);
+    }
+    UpdateStatisticsButton();
+    if (Exists(hud))
+    {
+        hud->SetOpen(false);
+        hud->Open();
+    }
 }
 
 PE::Vector3 PlayerUnit::GetPosition()
 {
-    return PE::Object::op_Implicit(character) ? character->get_Position() : get_Position();
+    return Exists(character) ? character->get_Position() : get_Position();
 }
 
 void PlayerUnit::OnGroundTapped(PE::Vector3 point)
 {
-    if (PE::Object::op_Implicit(currentMode))
+    if (Exists(currentMode))
         currentMode->OnGroundTapped(point);
 }
 
 void PlayerUnit::OnObjectTapped(Ref<Interactable> tapped)
 {
-    if (PE::Object::op_Implicit(currentMode))
+    if (Exists(currentMode))
         currentMode->OnObjectTapped(tapped);
 }
 
 void PlayerUnit::OnTargetPressed(Ref<Interactable>)
 {
-    if (PE::Object::op_Implicit(currentMode))
+    if (Exists(currentMode))
         currentMode->OnTargetPressed();
 }
 
 void PlayerUnit::OnEndTurn(Ref<System::Object>)
 {
-    if (PE::Object::op_Implicit(currentMode))
+    if (Exists(currentMode))
         currentMode->OnEndTurn();
 }
 
@@ -100,10 +158,10 @@ void PlayerUnit::SetMode(Ref<GameMode> mode)
 {
     if (mode == currentMode)
         return;
-    if (PE::Object::op_Implicit(currentMode))
+    if (Exists(currentMode))
         currentMode->Exit(Ref<PlayerUnit>(this));
     currentMode = mode;
-    if (PE::Object::op_Implicit(currentMode))
+    if (Exists(currentMode))
         currentMode->Enter(Ref<PlayerUnit>(this));
 }
 
@@ -114,14 +172,8 @@ Ref<GameMode> PlayerUnit::get_CurrentMode()
 
 void PlayerUnit::TakeTurn(Ref<TurnToken> token)
 {
-    if (PE::Object::op_Implicit(currentMode))
+    if (Exists(currentMode))
         currentMode->OnTurn(token);
-}
-
-void PlayerUnit::RefreshStatistics()
-{
-    if (PE::Object::op_Implicit(currentMode))
-        currentMode->OnStatisticsChanged();
 }
 
 void PlayerUnit::OnModeChanged(int32_t mode)
@@ -129,16 +181,314 @@ void PlayerUnit::OnModeChanged(int32_t mode)
     if (modes && mode >= 0 && mode < modes->GetLength())
         SetMode((*modes)[mode]);
 }
+
+void PlayerUnit::RefreshStatistics()
+{
+    if (Exists(currentMode))
+        currentMode->OnStatisticsChanged();
+    if (Ref<CharacterScreen> panel = HudPanel<CharacterScreen>(hud); Exists(panel) && Exists(saveData))
+        panel->Open(saveData);
+}
+
+void PlayerUnit::StartBattleWith(Ref<NpcCharacter> other)
+{
+    other->attitude = -1;
+    if (Ref<EncounterManager> manager = get_Manager(); Exists(manager))
+        manager->StartBattle(other->get_Controller());
+}
+
+void PlayerUnit::StartBattleWith(Ref<Creature> creature)
+{
+    if (Ref<EncounterManager> manager = get_Manager(); Exists(manager))
+        manager->StartBattle(creature->get_Controller());
+}
+
+void PlayerUnit::ShowMessage(Ref<brenic::Array<Ref<System::String>>> texts)
+{
+    if (!texts || texts->GetLength() == 0)
+        return;
+    Ref<System::String> text = (*texts)[0];
+    for (int32_t i = 1; i < texts->GetLength(); ++i)
+        text = brenic::Strings::Concat(text, FormatOne(PlayerTexts::kSeparator, Ref<System::Object>((*texts)[i])));
+    text = FormatOne(PlayerTexts::kMessage, Ref<System::Object>(text));
+    if (Exists(hud) && Exists(hud->flashLabel))
+        hud->flashLabel->Show(text, false);
+}
+
+void PlayerUnit::ShowMarker(Ref<brenic::Array<Ref<System::String>>> texts, PE::Vector3 point)
+{
+    if (Exists(currentMode) && currentMode->CanShowMarker(texts, point) && Exists(hud) && Exists(hud->worldMarker))
+        hud->worldMarker->ShowAt(texts, point.x, point.y, point.z);
+}
+
+void PlayerUnit::HideMarker()
+{
+    if (Exists(currentMode) && currentMode->CanHideMarker() && Exists(hud) && Exists(hud->worldMarker))
+        hud->worldMarker->HideMarker();
+}
+
+float PlayerUnit::get_CarryCapacity()
+{
+    return Exists(saveData) ? saveData->get_CarryCapacity() : 0.0f;
+}
+
+void PlayerUnit::Pause(bool paused)
+{
+    if (Ref<EncounterManager> manager = get_Manager(); Exists(manager))
+        manager->SetPaused(paused);
+}
+
+void PlayerUnit::UpdateStatisticsButton()
+{
+    if (!Exists(hud) || !Exists(saveData))
+        return;
+    if (Ref<UiButton> button = hud->GetButton(3); Exists(button))
+        button->set_Selected(saveData->get_FreePoints() == 0);
+}
+
+void PlayerUnit::Say(Ref<System::String> line)
+{
+    if (Exists(character) && Exists(character->statusText))
+        character->statusText->Enqueue(line, PlayerTexts::kReputationStyle);
+}
+
+// HUD buttons.
+
+void PlayerUnit::OnInventoryButton(Ref<UiScreen>)
+{
+    if (Exists(currentMode))
+        currentMode->OnInventoryOpened();
+    if (Ref<InventoryScreen> panel = HudPanel<InventoryScreen>(hud); Exists(panel) && Exists(saveData))
+        panel->Open(saveData);
+}
+
+void PlayerUnit::OnMapButton(Ref<UiScreen>)
+{
+    if (Exists(currentMode))
+        currentMode->OnMapOpened();
+    if (Ref<MapScreen> panel = HudPanel<MapScreen>(hud); Exists(panel))
+        panel->Open(Ref<GameBehaviour>(character));
+    Pause(true);
+}
+
+void PlayerUnit::OnStatisticsButton(Ref<UiScreen>)
+{
+    RefreshStatistics();
+}
+
+// The inventory panel.
+
+void PlayerUnit::RefreshInventory()
+{
+    if (Ref<InventoryScreen> panel = HudPanel<InventoryScreen>(hud); Exists(panel) && Exists(character))
+        panel->SetItems(character->GetItems(), character->get_Equipped());
+}
+
+// The modes describe the item on the screen's use readout, which sits beside it.
+void PlayerUnit::OnItemChosen(Ref<InventoryScreen> panel, int32_t index)
+{
+    Ref<Item> item = Exists(character) ? character->GetItemAt(index) : nullptr;
+    Ref<InventoryPanel> readout = panel->GetComponent<InventoryPanel>();
+    if (Exists(currentMode) && Exists(item) && Exists(readout))
+        currentMode->DescribeItem(readout, item);
+}
+
+void PlayerUnit::OnItemDiscarded(Ref<InventoryScreen>, int32_t index)
+{
+    Ref<Item> item = Exists(character) ? character->GetItemAt(index) : nullptr;
+    if (!Exists(item) || !Exists(currentMode) || !currentMode->CanDiscardItem(item))
+        return;
+    character->RemoveItem(item);
+    item->Discard();
+    RefreshInventory();
+    if (Exists(sounds))
+        sounds->PlayCue(0);
+}
+
+void PlayerUnit::OnItemUsed(Ref<InventoryScreen> panel, int32_t index)
+{
+    Ref<Item> item = Exists(character) ? character->GetItemAt(index) : nullptr;
+    if (!Exists(item) || !Exists(currentMode))
+        return;
+    auto playUseSound = [&] {
+        if (Exists(sounds) && Exists(item->useSound))
+            sounds->PlayClip(item->useSound);
+    };
+    if (Exists(brenic::As<ThrownExplosive>(Ref<System::Object>(item))))
+    {
+        if (!currentMode->BeginItemUse(item))
+            return;
+        playUseSound();
+        panel->NotifyClosed();
+        return;
+    }
+    if (!currentMode->CanUseItem(item))
+        return;
+    if (item->kind == 2)
+    {
+        playUseSound();
+        character->UseItem(item, 1);
+        panel->NotifyClosed();
+    }
+    else if (item->kind == 1)
+    {
+        if (character->IsEquipped(item))
+            character->Unequip(item);
+        else
+        {
+            playUseSound();
+            character->Equip(item);
+        }
+        RefreshInventory();
+    }
+}
+
+// Containers.
+
+void PlayerUnit::OpenContainer(Ref<StorageContainer> container)
+{
+    openContainer = container;
+    if (!Exists(currentMode) || !currentMode->OnContainerTapped(container, container->get_Position()))
+        return;
+    container->Open();
+    if (Ref<TransferScreen> panel = HudPanel<TransferScreen>(hud); Exists(panel) && Exists(character))
+        panel->Show(container->get_name(), container->items, character->GetItems(), character->get_Equipped(),
+                    get_CarryCapacity());
+}
+
+void PlayerUnit::RefreshTransfer()
+{
+    if (Ref<TransferScreen> panel = HudPanel<TransferScreen>(hud); Exists(panel) && Exists(openContainer))
+        panel->SetLists(openContainer->items, character->GetItems(), character->get_Equipped());
+}
+
+void PlayerUnit::OnItemGiven(Ref<TransferScreen>, Ref<Item> item)
+{
+    if (!Exists(openContainer) || !Exists(character))
+        return;
+    character->RemoveItem(item);
+    openContainer->Add(item);
+    RefreshTransfer();
+}
+
+void PlayerUnit::OnItemTaken(Ref<TransferScreen>, Ref<Item> item)
+{
+    if (!Exists(openContainer) || !Exists(character))
+        return;
+    openContainer->Remove(item);
+    character->AddItem(item);
+    RefreshTransfer();
+}
+
+// Panels that pause the encounter while open.
+
+void PlayerUnit::OnPanelClosed(Ref<UiScreen>)
+{
+    Pause(false);
+}
+
+void PlayerUnit::OnAttributesAccepted(Ref<UiScreen> panel)
+{
+    Ref<CharacterScreen> screen = brenic::As<CharacterScreen>(Ref<System::Object>(panel));
+    if (!Exists(screen) || !Exists(saveData))
+        return;
+    saveData->SetAttributes(screen->GetProposed(0), screen->GetProposed(1), screen->GetProposed(2),
+                            screen->GetProposed(3), screen->GetProposed(4));
+    screen->Load();
+}
+
+// The character's and the record's events.
+
+void PlayerUnit::OnCharacterDied(Ref<Combatant>)
+{
+    character->remove_Died(PlayerUnitHandler<Combatant::CombatantHandler>(Ref<PlayerUnit>(this), "OnCharacterDied", 1));
+    if (Ref<EncounterManager> manager = get_Manager(); Exists(manager))
+        manager->EndBattle();
+    Pause(true);
+    if (Exists(cameraRig))
+        cameraRig->CenterOn(true, character->get_Position());
+    if (Exists(saveData))
+        saveData->NotifyCharacterDied(Ref<Character>(character));
+}
+
+void PlayerUnit::OnCharacterItemRemoved(Ref<Character>, Ref<Item> item)
+{
+    if (character->IsEquipped(item))
+        character->Unequip(item);
+}
+
+void PlayerUnit::OnCharacterHealthChanged(Ref<Combatant>, float)
+{
+    if (Exists(infoBar))
+        infoBar->SetValues(character->GetHealthPoints(), character->GetArmourPoints());
+}
+
+void PlayerUnit::OnCharacterArmourChanged(Ref<PlayerCharacter>)
+{
+    if (Exists(infoBar))
+        infoBar->SetValues(character->GetHealthPoints(), character->GetArmourPoints());
+}
+
+void PlayerUnit::OnCharacterWeaponChanged(Ref<PlayerCharacter>)
+{
+    Ref<Weapon> weapon = character->GetCurrentWeapon();
+    if (Exists(hud) && Exists(hud->weaponLabel) && Exists(weapon))
+        hud->weaponLabel->set_Text(weapon->GetAmmoText());
+}
+
+void PlayerUnit::OnAttributesChanged(Ref<SaveData>)
+{
+    UpdateStatisticsButton();
+}
+
+void PlayerUnit::OnLevelUp(Ref<SaveData>)
+{
+    UpdateStatisticsButton();
+    if (Exists(hud) && Exists(hud->flashLabel))
+        hud->flashLabel->Show(brenic::Strings::FromUtf8(PlayerTexts::kLevelText), false);
+    if (Exists(sounds))
+        sounds->PlayCue(7);
+}
+
+void PlayerUnit::OnStandingChanged(Ref<SaveData>, int32_t delta)
+{
+    Ref<System::String> number = brenic::Strings::FromUtf8(std::to_string(delta).c_str());
+    if (delta > 0)
+        number = FormatOne(PlayerTexts::kPlus, Ref<System::Object>(number));
+    Ref<System::String> line = FormatOne(PlayerTexts::kReputationLine, Ref<System::Object>(number));
+    if (dialogueOpen)
+        pendingLines->Add(line);
+    else
+        Say(line);
+}
 } // namespace Marrowtide
 
 using Marrowtide::PlayerUnit;
 PLIMO_DESCRIBE(PlayerUnit, kMarrowtideImage, "", "PlayerUnit")
 {
     d.Field("saveData", &PlayerUnit::saveData, brenic::kFieldPublic)
-        .Field("character", &PlayerUnit::character, brenic::kFieldPublic)
+        .Field("cameraRig", &PlayerUnit::cameraRig, brenic::kFieldPublic)
+        .Field("characterPrefab", &PlayerUnit::characterPrefab, brenic::kFieldPublic)
+        .Field("markersPrefab", &PlayerUnit::markersPrefab, brenic::kFieldPublic)
+        .Field("sounds", &PlayerUnit::sounds, brenic::kFieldPublic)
         .Field("modes", &PlayerUnit::modes, brenic::kFieldPublic)
-        .Field("currentMode", &PlayerUnit::currentMode);
+        .Field("currentMode", &PlayerUnit::currentMode)
+        .Field("infoBar", &PlayerUnit::infoBar, brenic::kFieldPublic)
+        .Field("listButton", &PlayerUnit::listButton, brenic::kFieldPublic)
+        .Field("hud", &PlayerUnit::hud)
+        .Field("openContainer", &PlayerUnit::openContainer)
+        .Field("dialogueAsset", &PlayerUnit::dialogueAsset)
+        .Field("dialogue", &PlayerUnit::dialogue)
+        .Field("partner", &PlayerUnit::partner)
+        .Field("sceneDirector", &PlayerUnit::sceneDirector)
+        .Field("pendingLines", &PlayerUnit::pendingLines)
+        .Field("character", &PlayerUnit::character, brenic::kFieldPublic)
+        .Field("markers", &PlayerUnit::markers)
+        .Field("dialogueOpen", &PlayerUnit::dialogueOpen)
+        .Field("tradeConfirmed", &PlayerUnit::tradeConfirmed);
     d.Method("SetMode", &PlayerUnit::SetMode);
+    d.Method("get_Character", &PlayerUnit::get_Character);
+    d.Method("get_Markers", &PlayerUnit::get_Markers);
     d.Method("RefreshStatistics", &PlayerUnit::RefreshStatistics);
     d.Method("Start", &PlayerUnit::Start);
     d.Method("OnDestroy", &PlayerUnit::OnDestroy);
@@ -146,4 +496,36 @@ PLIMO_DESCRIBE(PlayerUnit, kMarrowtideImage, "", "PlayerUnit")
     d.Method("OnObjectTapped", &PlayerUnit::OnObjectTapped);
     d.Method("OnTargetPressed", &PlayerUnit::OnTargetPressed);
     d.Method("OnEndTurn", &PlayerUnit::OnEndTurn);
+    d.Method("SpawnCharacter", &PlayerUnit::SpawnCharacter);
+    d.Method("OpenContainer", &PlayerUnit::OpenContainer);
+    d.Method("OpenTrade", &PlayerUnit::OpenTrade);
+    d.Method("OpenExchange", &PlayerUnit::OpenExchange);
+    d.Method("Talk", &PlayerUnit::Talk);
+    d.Method("ChooseOption", &PlayerUnit::ChooseOption);
+    d.Method("Exchange", &PlayerUnit::Exchange);
+    d.Method("OnInventoryButton", &PlayerUnit::OnInventoryButton);
+    d.Method("OnMapButton", &PlayerUnit::OnMapButton);
+    d.Method("OnStatisticsButton", &PlayerUnit::OnStatisticsButton);
+    d.Method("OnListButton", &PlayerUnit::OnListButton);
+    d.Method("OnListClosed", &PlayerUnit::OnListClosed);
+    d.Method("OnItemChosen", &PlayerUnit::OnItemChosen);
+    d.Method("OnItemDiscarded", &PlayerUnit::OnItemDiscarded);
+    d.Method("OnItemUsed", &PlayerUnit::OnItemUsed);
+    d.Method("OnItemGiven", &PlayerUnit::OnItemGiven);
+    d.Method("OnItemTaken", &PlayerUnit::OnItemTaken);
+    d.Method("OnTradeConfirmed", &PlayerUnit::OnTradeConfirmed);
+    d.Method("OnTradeClosed", &PlayerUnit::OnTradeClosed);
+    d.Method("OnExchangeConfirmed", &PlayerUnit::OnExchangeConfirmed);
+    d.Method("OnPanelClosed", &PlayerUnit::OnPanelClosed);
+    d.Method("OnAttributesAccepted", &PlayerUnit::OnAttributesAccepted);
+    d.Method("OnOptionChosen", &PlayerUnit::OnOptionChosen);
+    d.Method("OnDialogueClosed", &PlayerUnit::OnDialogueClosed);
+    d.Method("OnCharacterDied", &PlayerUnit::OnCharacterDied);
+    d.Method("OnCharacterItemRemoved", &PlayerUnit::OnCharacterItemRemoved);
+    d.Method("OnCharacterHealthChanged", &PlayerUnit::OnCharacterHealthChanged);
+    d.Method("OnCharacterArmourChanged", &PlayerUnit::OnCharacterArmourChanged);
+    d.Method("OnCharacterWeaponChanged", &PlayerUnit::OnCharacterWeaponChanged);
+    d.Method("OnAttributesChanged", &PlayerUnit::OnAttributesChanged);
+    d.Method("OnLevelUp", &PlayerUnit::OnLevelUp);
+    d.Method("OnStandingChanged", &PlayerUnit::OnStandingChanged);
 }

@@ -2,6 +2,7 @@
 #include "Game/Tests/Unit/GameTestEngine.h"
 #include "Game/World/ExploredMap.h"
 #include "Game/World/MapRevealer.h"
+#include "Game/World/NavMover.h"
 #include "Managed/PlimoEngine/Core/Debug.h"
 #include "Managed/PlimoEngine/Platform/PlayerPrefs.h"
 #include "Platform/Brenic/ClassLibrary/Convert.h"

@@ -127,9 +127,21 @@ TEST(GameSounds, CuesRotateOverTheSourcesAndUnknownCuesOrAnEmptyPoolPlayNothing)
     Scene scene;
     Ref<PE::GameObject> object = scene.Object("Sounds");
     Ref<M::GameSounds> sounds = object->AddComponent<M::GameSounds>();
+    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
     sounds->PlayCue(1);
+    // An empty pool from scene data must not divide by its size.
     sounds->sources = brenic::NewArrayOf<Ref<PE::AudioSource>>(0);
     sounds->PlayCue(1);
+    sounds->sources = brenic::NewArrayOf<Ref<PE::AudioSource>>(1);
+    sounds->PlayCue(1);
+    const std::string logged =
+        testing::internal::GetCapturedStdout() + testing::internal::GetCapturedStderr();
+    size_t warnings = 0;
+    for (size_t at = logged.find(M::GameSounds::kNoSourceWarning); at != std::string::npos;
+         at = logged.find(M::GameSounds::kNoSourceWarning, at + 1))
+        ++warnings;
+    EXPECT_EQ(warnings, 1u) << "one warning, not one a cue:\n" << logged;
     EXPECT_EQ(sounds->nextSource, 0);
 
     sounds->sources = brenic::NewArrayOf<Ref<PE::AudioSource>>(2);

@@ -1,0 +1,20 @@
+#pragma once
+
+// The player unit's own texts and names: message and line formats, the two delayed methods the HUD's
+// delayed buttons name, and the menu scene the leave buttons load.
+
+namespace Marrowtide::PlayerTexts
+{
+inline constexpr const char* kSeparator = ", {0}";
+inline constexpr const char* kMessage = "{0}";
+inline constexpr const char* kPlus = "+{0}";
+inline constexpr const char* kReputationLine = "Reputation {0}";
+inline constexpr const char* kLevelText = "Level up!";
+inline constexpr const char* kRewardText = "Received {0}";
+inline constexpr const char* kRestMethod = "Rest";
+inline constexpr const char* kWaitMethod = "Wait";
+inline constexpr const char* kMenuScene = "menu";
+inline constexpr float kDelayedButtonSeconds = 2.0f;
+inline constexpr float kLeaveFadeSeconds = 5.0f;
+inline constexpr int32_t kReputationStyle = 3;
+} // namespace Marrowtide::PlayerTexts
