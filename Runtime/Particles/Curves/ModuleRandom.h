@@ -23,6 +23,8 @@ enum ModuleRandomSalt : uint32_t
     kGravityModifierSalt = 0xE2B7C3C3u,
     kStartSpeedSalt = 0x96AA4DE3u,
     kInheritVelocitySalt = 3401255u,
+    kForceModuleSalt = 306581307u,
+    kClampVelocityModuleSalt = 322376503u,
 };
 
 // The first draw of XorShiftRandom seeded with x, without stepping a generator: its w word is
@@ -38,6 +40,16 @@ inline uint32_t ModuleRandomFirstDraw(uint32_t x)
 inline float ModuleRandom01(uint32_t seed, uint32_t salt)
 {
     return XorShiftRandom::ToFloat01(ModuleRandomFirstDraw(seed + salt));
+}
+
+// The first three draws of the generator of seed + salt, as unit numbers: one per axis of a vector
+// setting.
+inline void ModuleRandom01x3(uint32_t seed, uint32_t salt, float out[3])
+{
+    XorShiftRandom random;
+    random.Seed(seed + salt);
+    for (int k = 0; k < 3; ++k)
+        out[k] = random.NextFloat01();
 }
 
 inline void ModuleRandom01x4(const uint32_t seeds[4], uint32_t salt, float out[4])

@@ -1,0 +1,127 @@
+#include "Runtime/Particles/Modules/ClampVelocityModule.h"
+
+#include "Runtime/Core/Math/Matrix3x3.h"
+#include "Runtime/Particles/Curves/MinMaxCurveEvaluation.h"
+#include "Runtime/Particles/Modules/InitialModule.h"
+#include "Runtime/Particles/Modules/ParticleModuleSupport.h"
+#include "Runtime/Particles/Modules/ParticleVectorCurves.h"
+#include "Runtime/Particles/System/ParticleBuffer.h"
+#include "Runtime/Particles/System/ParticleRuntimeState.h"
+#include "Runtime/Particles/System/ParticleSystemMainSettings.h"
+
+#include <cmath>
+
+namespace
+{
+// The part of the excess removed in a step of dt: dampen of it per 1/30 s. A dampen set above 1 through
+// the bindings would raise a negative number to a fractional power, so the step takes it as 1.
+float DampingFraction(float dampen, float dt)
+{
+    const float kept = 1.0f - (dampen < 0.0f ? 0.0f : (dampen > 1.0f ? 1.0f : dampen));
+    return 1.0f - std::pow(kept, 30.0f * dt);
+}
+
+float Pull(float value, float limit, float d)
+{
+    return value > limit ? value + (limit - value) * d : value;
+}
+
+void MultiplyInto(const Matrix3x3f& m, const float in[3], float out[3])
+{
+    for (int row = 0; row < 3; ++row)
+        out[row] = m.Get(row, 0) * in[0] + m.Get(row, 1) * in[1] + m.Get(row, 2) * in[2];
+}
+} // namespace
+
+void ClampVelocityModule::Update(const ParticleSystemMainSettings& settings, const ParticleRuntimeState& state,
+                                 ParticleBuffer& b, size_t first, size_t end, ParticleDeltaTimes dt) const
+{
+    if (first >= end)
+        return;
+    float* vx = b.velocity.x.data();
+    float* vy = b.velocity.y.data();
+    float* vz = b.velocity.z.data();
+    const float* mx = b.moduleVelocity.x.data();
+    const float* my = b.moduleVelocity.y.data();
+    const float* mz = b.moduleVelocity.z.data();
+    const float* age = b.agePercent.data();
+    const uint32_t* seeds = b.particleSeed.data();
+    const float dampenValue = dampen;
+
+    if (!separateAxis)
+    {
+        DispatchMinMaxCurve(magnitude, [&](const auto& variant) {
+            for (size_t i = first; i < end; i += 4)
+            {
+                const size_t lanes = GroupLanes(i, end);
+                float t[4], r[4] = {0, 0, 0, 0}, limit[4];
+                GroupTimes(age, i, end, t);
+                for (size_t k = 0; k < lanes; ++k)
+                    r[k] = ModuleRandom01(seeds[i + k], kClampVelocityModuleSalt);
+                variant.Evaluate4(t, r, limit);
+                for (size_t k = 0; k < lanes; ++k)
+                {
+                    const size_t j = i + k;
+                    const float d = DampingFraction(dampenValue, dt[j - first]);
+                    const float x = vx[j] + mx[j], y = vy[j] + my[j], z = vz[j] + mz[j];
+                    const float sq = x * x + y * y + z * z;
+                    const float s = std::sqrt(sq);
+                    const float scale = sq > 1e-30f ? Pull(s, limit[k], d) / s : 0.0f;
+                    vx[j] = x * scale - mx[j];
+                    vy[j] = y * scale - my[j];
+                    vz[j] = z * scale - mz[j];
+                }
+            }
+        });
+        return;
+    }
+
+    Matrix3x3f toSimulation, toModule;
+    const bool convert = GetSpaceConversionMatrices(toSimulation, toModule, settings.moveWithTransform == kWorldSpace,
+                                                    inWorldSpace, state.localToWorld, state.worldToLocal);
+    for (size_t i = first; i < end; i += 4)
+    {
+        const size_t lanes = GroupLanes(i, end);
+        float t[4], rx[4] = {0, 0, 0, 0}, ry[4] = {0, 0, 0, 0}, rz[4] = {0, 0, 0, 0};
+        GroupTimes(age, i, end, t);
+        for (size_t k = 0; k < lanes; ++k)
+        {
+            float r[3];
+            ModuleRandom01x3(seeds[i + k], kClampVelocityModuleSalt, r);
+            rx[k] = r[0];
+            ry[k] = r[1];
+            rz[k] = r[2];
+        }
+        float lx[4], ly[4], lz[4];
+        EvaluateMinMaxCurve4(x, t, rx, lx);
+        EvaluateMinMaxCurve4(y, t, ry, ly);
+        EvaluateMinMaxCurve4(z, t, rz, lz);
+        for (size_t k = 0; k < lanes; ++k)
+        {
+            const size_t j = i + k;
+            const float d = DampingFraction(dampenValue, dt[j - first]);
+            const float v[3] = {vx[j] + mx[j], vy[j] + my[j], vz[j] + mz[j]};
+            float w[3];
+            if (convert)
+                MultiplyInto(toModule, v, w);
+            else
+                w[0] = v[0], w[1] = v[1], w[2] = v[2];
+            const float limits[3] = {lx[k], ly[k], lz[k]};
+            for (int a = 0; a < 3; ++a)
+            {
+                const float sign = float((w[a] > 0.0f) - (w[a] < 0.0f));
+                const float size = std::fabs(w[a]);
+                if (size > limits[a])
+                    w[a] = sign * (size + (limits[a] - size) * d);
+            }
+            float u[3];
+            if (convert)
+                MultiplyInto(toSimulation, w, u);
+            else
+                u[0] = w[0], u[1] = w[1], u[2] = w[2];
+            vx[j] = u[0] - mx[j];
+            vy[j] = u[1] - my[j];
+            vz[j] = u[2] - mz[j];
+        }
+    }
+}
