@@ -1,4 +1,5 @@
 #include "Runtime/Particles/Bindings/ParticleModuleTables.h"
+#include "Runtime/Particles/Curves/ModuleRandom.h"
 #include "Runtime/Particles/Modules/ForceModule.h"
 #include "Runtime/Particles/Modules/ParticleSystemModules.h"
 #include "Runtime/Particles/Tests/ParticleCurveTestSupport.h"
