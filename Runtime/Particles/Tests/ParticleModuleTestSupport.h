@@ -7,7 +7,14 @@
 #include "Runtime/Particles/System/ParticleBuffer.h"
 #include "Runtime/Particles/System/ParticleRuntimeState.h"
 #include "Runtime/Particles/System/ParticleSystem.h"
+#include "Runtime/Particles/Modules/ParticleSystemModules.h"
 #include "Runtime/Particles/System/ParticleSystemMainSettings.h"
+#include "Runtime/Particles/System/ParticleUpdateContext.h"
+#include "Runtime/Particles/Tests/ParticleTestClock.h"
+#include "Runtime/SceneGraph/GameObjects/AddComponent.h"
+#include "Runtime/SceneGraph/GameObjects/DestroyObjects.h"
+#include "Runtime/SceneGraph/GameObjects/GameObject.h"
+#include "Runtime/SceneGraph/Transform/Transform.h"
 
 #include <gtest/gtest.h>
 
@@ -110,5 +117,51 @@ struct BareParticleSystem
     ~BareParticleSystem() { Object::DestroyAndFree(system); }
     BareParticleSystem(const BareParticleSystem&) = delete;
     BareParticleSystem& operator=(const BareParticleSystem&) = delete;
+    ParticleSystem* system;
+};
+
+// A playing system on an active game object, stepped by hand: fixed seed, particles born at the emitter
+// at rest with long lives, no gravity, no emission unless a case asks for it.
+struct ModuleTestSystem
+{
+    explicit ModuleTestSystem(SimulationSpace space = kWorldSpace)
+    {
+        clock.playing = false;
+        gameObject = NewGameObjectWithComponents("Emitter", "Transform", "ParticleSystem", nullptr);
+        clock.playing = true;
+        system = gameObject->QueryComponent<ParticleSystem>();
+        Settings().autoRandomSeed = false;
+        Settings().randomSeed = 11;
+        Settings().moveWithTransform = space;
+        Modules().shape.enabled = false;
+        Modules().emission.enabled = false;
+        Modules().initial.startSpeed.Init(kMinMaxCurveConstant, 0.0f);
+        Modules().initial.startLifetime.Init(kMinMaxCurveConstant, 100.0f);
+        Modules().initial.gravityModifier.Init(kMinMaxCurveConstant, 0.0f);
+    }
+    ~ModuleTestSystem() { DestroyObjectImmediateChecked(gameObject, true); }
+    ModuleTestSystem(const ModuleTestSystem&) = delete;
+    ModuleTestSystem& operator=(const ModuleTestSystem&) = delete;
+
+    ParticleSystemMainSettings& Settings() { return system->GetSettings(); }
+    ParticleSystemModules& Modules() { return system->GetModules(); }
+    ParticleRuntimeState& State() { return system->GetState(); }
+    ParticleBuffer& Buffer() { return system->GetBuffer(); }
+    Transform& GetTransform() { return *gameObject->QueryComponent<Transform>(); }
+    // One step as the frame update runs it: the emitter frame, the preparation, the step.
+    void StepOnce(float dt, int flags = 0)
+    {
+        system->RefreshEmitterFrame();
+        ParticleUpdateContext context;
+        context.Init(*system);
+        system->PrepareStep(context);
+        ParticleSystem::Step(context, flags, 0, dt);
+    }
+    Vector3f Velocity(size_t i) { return ModuleTestParticles::GetVector(Buffer().velocity, i); }
+    Vector3f ModuleVelocity(size_t i) { return ModuleTestParticles::GetVector(Buffer().moduleVelocity, i); }
+    Vector3f Position(size_t i) { return ModuleTestParticles::GetVector(Buffer().position, i); }
+
+    ParticleTestClock clock;
+    GameObject* gameObject;
     ParticleSystem* system;
 };
