@@ -50,14 +50,17 @@ void ClampVelocityModule::Update(const ParticleSystemMainSettings& settings, con
 
     if (!separateAxis)
     {
+        const uint16_t mode = magnitude.GetMode();
+        const bool draws = mode == kMinMaxCurveTwoConstants || mode == kMinMaxCurveTwoCurves;
         DispatchMinMaxCurve(magnitude, [&](const auto& variant) {
             for (size_t i = first; i < end; i += 4)
             {
                 const size_t lanes = GroupLanes(i, end);
                 float t[4], r[4] = {0, 0, 0, 0}, limit[4];
                 GroupTimes(age, i, end, t);
-                for (size_t k = 0; k < lanes; ++k)
-                    r[k] = ModuleRandom01(seeds[i + k], kClampVelocityModuleSalt);
+                if (draws)
+                    for (size_t k = 0; k < lanes; ++k)
+                        r[k] = ModuleRandom01(seeds[i + k], kClampVelocityModuleSalt);
                 variant.Evaluate4(t, r, limit);
                 for (size_t k = 0; k < lanes; ++k)
                 {

@@ -9,6 +9,8 @@
 #include "Runtime/Particles/System/ParticleRuntimeState.h"
 #include "Runtime/Particles/System/ParticleSystemMainSettings.h"
 
+#include <type_traits>
+
 namespace
 {
 Matrix3x3f ForceMatrix(const ForceModule& module, const ParticleSystemMainSettings& settings,
@@ -25,12 +27,12 @@ struct ForceRandoms
 {
     float x[4], y[4], z[4];
 
-    ForceRandoms(const uint32_t* seeds, size_t i, size_t lanes)
+    ForceRandoms(const uint32_t* seeds, size_t i, size_t lanes, bool draws)
     {
         for (size_t k = 0; k < 4; ++k)
         {
             float r[3] = {0, 0, 0};
-            if (k < lanes)
+            if (draws && k < lanes)
                 ModuleRandom01x3(seeds[i + k], kForceModuleSalt, r);
             x[k] = r[0];
             y[k] = r[1];
@@ -50,6 +52,13 @@ struct ForceRandoms
     }
 };
 
+// The random modes read the factors; the others skip the particles' draws (the frame generator steps all
+// the same).
+template <class Variant>
+constexpr bool kVariantDraws = std::is_same_v<Variant, MinMaxCurveVariants::TwoConstants> ||
+                               std::is_same_v<Variant, MinMaxCurveVariants::TwoCurvesPolynomial> ||
+                               std::is_same_v<Variant, MinMaxCurveVariants::General>;
+
 template <bool kPerFrame, class Variant>
 void UpdateLoop(const Variant& vx, const Variant& vy, const Variant& vz, const Matrix3x3f& m, ParticleBuffer& b,
                 size_t first, size_t end, ParticleDeltaTimes dt, XorShiftRandom4& frame)
@@ -67,7 +76,7 @@ void UpdateLoop(const Variant& vx, const Variant& vy, const Variant& vz, const M
         const size_t lanes = GroupLanes(i, end);
         float t[4], fx[4], fy[4], fz[4];
         GroupTimes(age, i, end, t);
-        const ForceRandoms r = kPerFrame ? ForceRandoms(frame) : ForceRandoms(seeds, i, lanes);
+        const ForceRandoms r = kPerFrame ? ForceRandoms(frame) : ForceRandoms(seeds, i, lanes, kVariantDraws<Variant>);
         vx.Evaluate4(t, r.x, fx);
         vy.Evaluate4(t, r.y, fy);
         vz.Evaluate4(t, r.z, fz);
@@ -195,7 +204,7 @@ void ForceModule::ApplyToNewborn(const ParticleSystemMainSettings& settings, con
         const size_t lanes = GroupLanes(i, end);
         float t[4], x1[4], x2[4], y1[4], y2[4], z1[4], z2[4];
         GroupTimes(age, i, end, t);
-        const ForceRandoms r(seeds, i, lanes);
+        const ForceRandoms r(seeds, i, lanes, mode == kMinMaxCurveTwoConstants || mode == kMinMaxCurveTwoCurves);
         ix.Evaluate4(t, r.x, x1, x2);
         iy.Evaluate4(t, r.y, y1, y2);
         iz.Evaluate4(t, r.z, z1, z2);

@@ -27,14 +27,16 @@ void InheritVelocityModule::Update(const ParticleSystemMainSettings& settings, c
     float* mz = b.moduleVelocity.z.data();
     const float* age = b.agePercent.data();
     const uint32_t* seeds = b.particleSeed.data();
+    const bool draws = mode == kMinMaxCurveTwoConstants || mode == kMinMaxCurveTwoCurves;
     DispatchMinMaxCurve(m_Curve, [&](const auto& variant) {
         for (size_t i = first; i < end; i += 4)
         {
             const size_t lanes = GroupLanes(i, end);
             float t[4], r[4] = {0, 0, 0, 0}, k[4];
             GroupTimes(age, i, end, t);
-            for (size_t lane = 0; lane < lanes; ++lane)
-                r[lane] = ModuleRandom01(seeds[i + lane], kInheritVelocitySalt);
+            if (draws)
+                for (size_t lane = 0; lane < lanes; ++lane)
+                    r[lane] = ModuleRandom01(seeds[i + lane], kInheritVelocitySalt);
             variant.Evaluate4(t, r, k);
             for (size_t lane = 0; lane < lanes; ++lane)
             {

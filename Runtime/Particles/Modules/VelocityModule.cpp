@@ -31,15 +31,21 @@ void AddMapped(const Matrix3x3f& m, const float a[4], const float b[4], const fl
     }
 }
 
+// Only the random modes read the draws; the others skip making them.
+bool ModeDraws(uint16_t mode)
+{
+    return mode == kMinMaxCurveTwoConstants || mode == kMinMaxCurveTwoCurves;
+}
+
 struct AxisRandoms
 {
     float x[4], y[4], z[4];
-    AxisRandoms(const uint32_t* seeds, size_t i, size_t lanes)
+    AxisRandoms(const uint32_t* seeds, size_t i, size_t lanes, bool draws)
     {
         for (size_t k = 0; k < 4; ++k)
         {
             float r[3] = {0, 0, 0};
-            if (k < lanes)
+            if (draws && k < lanes)
                 ModuleRandom01x3(seeds[i + k], kVelocityModuleSalt, r);
             x[k] = r[0];
             y[k] = r[1];
@@ -115,13 +121,14 @@ void VelocityModule::UpdateVelocities(const ParticleSystemMainSettings& settings
     float* mz = b.moduleVelocity.z.data();
     const float* age = b.agePercent.data();
     const uint32_t* seeds = b.particleSeed.data();
+    const bool draws = ModeDraws(x.GetMode());
     DispatchVectorCurves(x, y, z, [&](const auto& vx, const auto& vy, const auto& vz) {
         for (size_t i = first; i < end; i += 4)
         {
             const size_t lanes = GroupLanes(i, end);
             float t[4], a[4], bb[4], c[4];
             GroupTimes(age, i, end, t);
-            const AxisRandoms r(seeds, i, lanes);
+            const AxisRandoms r(seeds, i, lanes, draws);
             vx.Evaluate4(t, r.x, a);
             vy.Evaluate4(t, r.y, bb);
             vz.Evaluate4(t, r.z, c);
@@ -144,13 +151,14 @@ void VelocityModule::UpdateClosedForm(const ParticleSystemMainSettings& settings
     const float* age = b.agePercent.data();
     const float* inv = b.invStartLifetime.data();
     const uint32_t* seeds = b.particleSeed.data();
+    const bool draws = ModeDraws(mode);
     DispatchVectorCurves(x, y, z, [&](const auto& vx, const auto& vy, const auto& vz) {
         for (size_t i = 0; i < end; i += 4)
         {
             const size_t lanes = GroupLanes(i, end);
             float t[4], a[4], bb[4], c[4];
             GroupTimes(age, i, end, t);
-            const AxisRandoms r(seeds, i, lanes);
+            const AxisRandoms r(seeds, i, lanes, draws);
             ix.Evaluate4(t, r.x, a);
             iy.Evaluate4(t, r.y, bb);
             iz.Evaluate4(t, r.z, c);
