@@ -52,6 +52,31 @@ inline void ModuleRandom01x3(uint32_t seed, uint32_t salt, float out[3])
         out[k] = random.NextFloat01();
 }
 
+// The same for four particles side by side, one lane each, so the lanes step together.
+inline void ModuleRandom01x3x4(const uint32_t seeds[4], uint32_t salt, float first[4], float second[4],
+                               float third[4])
+{
+    uint32_t x[4], y[4], z[4], w[4];
+    for (int k = 0; k < 4; ++k)
+    {
+        x[k] = seeds[k] + salt;
+        y[k] = x[k] * 1812433253u + 1u;
+        z[k] = y[k] * 1812433253u + 1u;
+        w[k] = z[k] * 1812433253u + 1u;
+    }
+    float* out[3] = {first, second, third};
+    for (float* draw : out)
+        for (int k = 0; k < 4; ++k)
+        {
+            const uint32_t t = x[k] ^ (x[k] << 11);
+            x[k] = y[k];
+            y[k] = z[k];
+            z[k] = w[k];
+            w[k] = w[k] ^ (w[k] >> 19) ^ t ^ (t >> 8);
+            draw[k] = XorShiftRandom::ToFloat01(w[k]);
+        }
+}
+
 inline void ModuleRandom01x4(const uint32_t seeds[4], uint32_t salt, float out[4])
 {
     for (int k = 0; k < 4; ++k)

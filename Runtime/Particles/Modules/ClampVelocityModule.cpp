@@ -13,11 +13,16 @@
 
 namespace
 {
-// The part of the excess removed in a step of dt: dampen of it per 1/30 s. A dampen set above 1 through
-// the bindings would raise a negative number to a fractional power, so the step takes it as 1.
-float DampingFraction(float dampen, float dt)
+// What is kept of the excess per 1/30 s. A dampen set above 1 through the bindings would raise a negative
+// number to a fractional power, so the step takes it as 1 (and one below 0 as 0).
+float KeptPerThirtieth(float dampen)
 {
-    const float kept = 1.0f - (dampen < 0.0f ? 0.0f : (dampen > 1.0f ? 1.0f : dampen));
+    return 1.0f - (dampen < 0.0f ? 0.0f : (dampen > 1.0f ? 1.0f : dampen));
+}
+
+// The part of the excess removed in a step of dt.
+inline float DampingFraction(float kept, float dt)
+{
     return 1.0f - std::pow(kept, 30.0f * dt);
 }
 
@@ -46,35 +51,37 @@ void ClampVelocityModule::Update(const ParticleSystemMainSettings& settings, con
     const float* mz = b.moduleVelocity.z.data();
     const float* age = b.agePercent.data();
     const uint32_t* seeds = b.particleSeed.data();
-    const float dampenValue = dampen;
+    const float kept = KeptPerThirtieth(dampen);
 
     if (!separateAxis)
     {
         const uint16_t mode = magnitude.GetMode();
         const bool draws = mode == kMinMaxCurveTwoConstants || mode == kMinMaxCurveTwoCurves;
         DispatchMinMaxCurve(magnitude, [&](const auto& variant) {
-            for (size_t i = first; i < end; i += 4)
-            {
-                const size_t lanes = GroupLanes(i, end);
-                float t[4], r[4] = {0, 0, 0, 0}, limit[4];
-                GroupTimes(age, i, end, t);
-                if (draws)
+            WithDeltaTimes(dt.perParticle, dt.all, first, [&](const auto& deltaAt) {
+                ForEachParticleGroup(first, end, [&](size_t i, auto lanes) {
+                    float t[4], r[4] = {0, 0, 0, 0}, limit[4];
+                    GroupTimes(age, i, lanes, t);
+                    if (draws)
+                        for (size_t k = 0; k < lanes; ++k)
+                            r[k] = ModuleRandom01(seeds[i + k], kClampVelocityModuleSalt);
+                    variant.Evaluate4(t, r, limit);
                     for (size_t k = 0; k < lanes; ++k)
-                        r[k] = ModuleRandom01(seeds[i + k], kClampVelocityModuleSalt);
-                variant.Evaluate4(t, r, limit);
-                for (size_t k = 0; k < lanes; ++k)
-                {
-                    const size_t j = i + k;
-                    const float d = DampingFraction(dampenValue, dt[j - first]);
-                    const float x = vx[j] + mx[j], y = vy[j] + my[j], z = vz[j] + mz[j];
-                    const float sq = x * x + y * y + z * z;
-                    const float s = std::sqrt(sq);
-                    const float scale = sq > 1e-30f ? Pull(s, limit[k], d) / s : 0.0f;
-                    vx[j] = x * scale - mx[j];
-                    vy[j] = y * scale - my[j];
-                    vz[j] = z * scale - mz[j];
-                }
-            }
+                    {
+                        const size_t j = i + k;
+                        const float d = DampingFraction(kept, deltaAt(j));
+                        // Read before the writes: the arrays may alias as far as the compiler knows.
+                        const float ax = mx[j], ay = my[j], az = mz[j];
+                        const float x = vx[j] + ax, y = vy[j] + ay, z = vz[j] + az;
+                        const float sq = x * x + y * y + z * z;
+                        const float s = std::sqrt(sq);
+                        const float scale = sq > 1e-30f ? Pull(s, limit[k], d) / s : 0.0f;
+                        vx[j] = x * scale - ax;
+                        vy[j] = y * scale - ay;
+                        vz[j] = z * scale - az;
+                    }
+                });
+            });
         });
         return;
     }
@@ -82,11 +89,9 @@ void ClampVelocityModule::Update(const ParticleSystemMainSettings& settings, con
     Matrix3x3f toSimulation, toModule;
     const bool convert = GetSpaceConversionMatrices(toSimulation, toModule, settings.moveWithTransform == kWorldSpace,
                                                     inWorldSpace, state.localToWorld, state.worldToLocal);
-    for (size_t i = first; i < end; i += 4)
-    {
-        const size_t lanes = GroupLanes(i, end);
+    ForEachParticleGroup(first, end, [&](size_t i, auto lanes) {
         float t[4], rx[4] = {0, 0, 0, 0}, ry[4] = {0, 0, 0, 0}, rz[4] = {0, 0, 0, 0};
-        GroupTimes(age, i, end, t);
+        GroupTimes(age, i, lanes, t);
         for (size_t k = 0; k < lanes; ++k)
         {
             float r[3];
@@ -102,7 +107,7 @@ void ClampVelocityModule::Update(const ParticleSystemMainSettings& settings, con
         for (size_t k = 0; k < lanes; ++k)
         {
             const size_t j = i + k;
-            const float d = DampingFraction(dampenValue, dt[j - first]);
+            const float d = DampingFraction(kept, dt[j - first]);
             const float v[3] = {vx[j] + mx[j], vy[j] + my[j], vz[j] + mz[j]};
             float w[3];
             if (convert)
@@ -126,5 +131,5 @@ void ClampVelocityModule::Update(const ParticleSystemMainSettings& settings, con
             vy[j] = u[1] - my[j];
             vz[j] = u[2] - mz[j];
         }
-    }
+    });
 }

@@ -27,17 +27,18 @@ struct ForceRandoms
 {
     float x[4], y[4], z[4];
 
-    ForceRandoms(const uint32_t* seeds, size_t i, size_t lanes, bool draws)
+    template <class Lanes>
+    ForceRandoms(const uint32_t* seeds, size_t i, Lanes lanes, bool draws)
     {
-        for (size_t k = 0; k < 4; ++k)
+        if (!draws)
         {
-            float r[3] = {0, 0, 0};
-            if (draws && k < lanes)
-                ModuleRandom01x3(seeds[i + k], kForceModuleSalt, r);
-            x[k] = r[0];
-            y[k] = r[1];
-            z[k] = r[2];
+            for (int k = 0; k < 4; ++k)
+                x[k] = y[k] = z[k] = 0.0f;
+            return;
         }
+        uint32_t group[4];
+        GroupSeeds(seeds, i, lanes, group);
+        ModuleRandom01x3x4(group, kForceModuleSalt, x, y, z);
     }
     explicit ForceRandoms(XorShiftRandom4& frame)
     {
@@ -71,23 +72,24 @@ void UpdateLoop(const Variant& vx, const Variant& vy, const Variant& vz, const M
     const float m00 = m.Get(0, 0), m01 = m.Get(0, 1), m02 = m.Get(0, 2);
     const float m10 = m.Get(1, 0), m11 = m.Get(1, 1), m12 = m.Get(1, 2);
     const float m20 = m.Get(2, 0), m21 = m.Get(2, 1), m22 = m.Get(2, 2);
-    for (size_t i = first; i < end; i += 4)
-    {
-        const size_t lanes = GroupLanes(i, end);
-        float t[4], fx[4], fy[4], fz[4];
-        GroupTimes(age, i, end, t);
-        const ForceRandoms r = kPerFrame ? ForceRandoms(frame) : ForceRandoms(seeds, i, lanes, kVariantDraws<Variant>);
-        vx.Evaluate4(t, r.x, fx);
-        vy.Evaluate4(t, r.y, fy);
-        vz.Evaluate4(t, r.z, fz);
-        for (size_t k = 0; k < lanes; ++k)
-        {
-            const float d = dt[i - first + k];
-            ox[i + k] += d * (m00 * fx[k] + m01 * fy[k] + m02 * fz[k]);
-            oy[i + k] += d * (m10 * fx[k] + m11 * fy[k] + m12 * fz[k]);
-            oz[i + k] += d * (m20 * fx[k] + m21 * fy[k] + m22 * fz[k]);
-        }
-    }
+    WithDeltaTimes(dt.perParticle, dt.all, first, [&](const auto& deltaAt) {
+        ForEachParticleGroup(first, end, [&](size_t i, auto lanes) {
+            float t[4], fx[4], fy[4], fz[4];
+            GroupTimes(age, i, lanes, t);
+            const ForceRandoms r =
+                kPerFrame ? ForceRandoms(frame) : ForceRandoms(seeds, i, lanes, kVariantDraws<Variant>);
+            vx.Evaluate4(t, r.x, fx);
+            vy.Evaluate4(t, r.y, fy);
+            vz.Evaluate4(t, r.z, fz);
+            for (size_t k = 0; k < lanes; ++k)
+            {
+                const float d = deltaAt(i + k);
+                ox[i + k] += d * (m00 * fx[k] + m01 * fy[k] + m02 * fz[k]);
+                oy[i + k] += d * (m10 * fx[k] + m11 * fy[k] + m12 * fz[k]);
+                oz[i + k] += d * (m20 * fx[k] + m21 * fy[k] + m22 * fz[k]);
+            }
+        });
+    });
 }
 
 // The single and double integral over normalised time [0, t] of one axis, on the path of x's mode; a
@@ -199,11 +201,9 @@ void ForceModule::ApplyToNewborn(const ParticleSystemMainSettings& settings, con
     const float* age = b.agePercent.data();
     const float* inv = b.invStartLifetime.data();
     const uint32_t* seeds = b.particleSeed.data();
-    for (size_t i = 0; i < end; i += 4)
-    {
-        const size_t lanes = GroupLanes(i, end);
+    ForEachParticleGroup(0, end, [&](size_t i, auto lanes) {
         float t[4], x1[4], x2[4], y1[4], y2[4], z1[4], z2[4];
-        GroupTimes(age, i, end, t);
+        GroupTimes(age, i, lanes, t);
         const ForceRandoms r(seeds, i, lanes, mode == kMinMaxCurveTwoConstants || mode == kMinMaxCurveTwoCurves);
         ix.Evaluate4(t, r.x, x1, x2);
         iy.Evaluate4(t, r.y, y1, y2);
@@ -217,7 +217,7 @@ void ForceModule::ApplyToNewborn(const ParticleSystemMainSettings& settings, con
             AddMapped(m, lifetime * x1[k], lifetime * y1[k], lifetime * z1[k], b.velocity.x[j], b.velocity.y[j],
                       b.velocity.z[j]);
         }
-    }
+    });
 }
 
 MinMaxAABB ForceModule::GetBoundsExtent(const Matrix4x4f& worldToLocal, float lifetime) const

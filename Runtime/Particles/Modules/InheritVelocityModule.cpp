@@ -29,11 +29,9 @@ void InheritVelocityModule::Update(const ParticleSystemMainSettings& settings, c
     const uint32_t* seeds = b.particleSeed.data();
     const bool draws = mode == kMinMaxCurveTwoConstants || mode == kMinMaxCurveTwoCurves;
     DispatchMinMaxCurve(m_Curve, [&](const auto& variant) {
-        for (size_t i = first; i < end; i += 4)
-        {
-            const size_t lanes = GroupLanes(i, end);
+        ForEachParticleGroup(first, end, [&](size_t i, auto lanes) {
             float t[4], r[4] = {0, 0, 0, 0}, k[4];
-            GroupTimes(age, i, end, t);
+            GroupTimes(age, i, lanes, t);
             if (draws)
                 for (size_t lane = 0; lane < lanes; ++lane)
                     r[lane] = ModuleRandom01(seeds[i + lane], kInheritVelocitySalt);
@@ -45,6 +43,6 @@ void InheritVelocityModule::Update(const ParticleSystemMainSettings& settings, c
                 my[j] += (current ? e.y : ey[j]) * k[lane];
                 mz[j] += (current ? e.z : ez[j]) * k[lane];
             }
-        }
+        });
     });
 }

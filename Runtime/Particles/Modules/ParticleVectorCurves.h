@@ -4,6 +4,7 @@
 #include "Runtime/Particles/Curves/MinMaxCurveEvaluation.h"
 
 #include <cstddef>
+#include <type_traits>
 
 struct Matrix4x4f;
 
@@ -31,18 +32,44 @@ void DispatchVectorCurves(const MinMaxCurve& x, const MinMaxCurve& y, const MinM
 // needs none may hold none. Called after every read and reference remapping of the setting.
 void EnsureVectorCurveRecords(const MinMaxCurve& x, MinMaxCurve& y, MinMaxCurve& z);
 
-// The times of group i of a range ending at end: lanes past the end read age 0, so a curve's own
-// evaluation never meets the garbage of the group's spare slots.
-inline void GroupTimes(const float* agePercent, size_t i, size_t end, float times[4])
+// Calls body(i, lanes) for each group of four of first..end - 1: whole groups with lanes a constant 4, so
+// their loops need no lane count, and a last partial group with its own count.
+template <class Body>
+inline void ForEachParticleGroup(size_t first, size_t end, Body&& body)
 {
-    for (size_t k = 0; k < 4; ++k)
-        times[k] = i + k < end ? agePercent[i + k] * 0.01f : 0.0f;
+    size_t i = first;
+    for (; i + 4 <= end; i += 4)
+        body(i, std::integral_constant<size_t, 4>());
+    if (i < end)
+        body(i, end - i);
 }
 
-// Lanes of group i that are particles.
-inline size_t GroupLanes(size_t i, size_t end)
+// The times of a group: lanes past the particles read age 0, so a curve's own evaluation never meets the
+// garbage of a group's spare slots.
+template <class Lanes>
+inline void GroupTimes(const float* agePercent, size_t i, Lanes lanes, float times[4])
 {
-    return end - i < 4 ? end - i : 4;
+    for (size_t k = 0; k < 4; ++k)
+        times[k] = k < size_t(lanes) ? agePercent[i + k] * 0.01f : 0.0f;
+}
+
+// The seeds of a group's lanes; lanes past the particles take 0.
+template <class Lanes>
+inline void GroupSeeds(const uint32_t* seeds, size_t i, Lanes lanes, uint32_t out[4])
+{
+    for (size_t k = 0; k < 4; ++k)
+        out[k] = k < size_t(lanes) ? seeds[i + k] : 0u;
+}
+
+// Calls body with the particles' delta time as a function of the particle index: one value for the whole
+// range, or each particle's own.
+template <class Body>
+void WithDeltaTimes(const float* perParticle, float all, size_t first, Body&& body)
+{
+    if (perParticle == nullptr)
+        body([all](size_t) { return all; });
+    else
+        body([perParticle, first](size_t j) { return perParticle[j - first]; });
 }
 
 // The box around the eight corners of a displacement box under the matrix's 3 x 3 part.

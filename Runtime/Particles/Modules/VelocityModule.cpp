@@ -19,38 +19,51 @@ Matrix3x3f ModuleMatrix(const VelocityModule& module, const ParticleSystemMainSe
     return m;
 }
 
-// Adds M (a, b, c) of the group's lanes to the three arrays from index i.
-void AddMapped(const Matrix3x3f& m, const float a[4], const float b[4], const float c[4], float* ox, float* oy,
-               float* oz, size_t i, size_t lanes)
+// The matrix's entries held in locals, so writes to the particle arrays cannot make the loop read them
+// again. Adds M (a, b, c) of a group's lanes to the three arrays from index i.
+struct MappedAdd
 {
-    for (size_t k = 0; k < lanes; ++k)
+    explicit MappedAdd(const Matrix3x3f& m)
+        : m00(m.Get(0, 0)), m01(m.Get(0, 1)), m02(m.Get(0, 2)), m10(m.Get(1, 0)), m11(m.Get(1, 1)),
+          m12(m.Get(1, 2)), m20(m.Get(2, 0)), m21(m.Get(2, 1)), m22(m.Get(2, 2))
     {
-        ox[i + k] += m.Get(0, 0) * a[k] + m.Get(0, 1) * b[k] + m.Get(0, 2) * c[k];
-        oy[i + k] += m.Get(1, 0) * a[k] + m.Get(1, 1) * b[k] + m.Get(1, 2) * c[k];
-        oz[i + k] += m.Get(2, 0) * a[k] + m.Get(2, 1) * b[k] + m.Get(2, 2) * c[k];
     }
-}
+    template <class Lanes>
+    inline void Add(const float a[4], const float b[4], const float c[4], float* ox, float* oy, float* oz, size_t i,
+                    Lanes lanes) const
+    {
+        for (size_t k = 0; k < lanes; ++k)
+        {
+            ox[i + k] += m00 * a[k] + m01 * b[k] + m02 * c[k];
+            oy[i + k] += m10 * a[k] + m11 * b[k] + m12 * c[k];
+            oz[i + k] += m20 * a[k] + m21 * b[k] + m22 * c[k];
+        }
+    }
+    float m00, m01, m02, m10, m11, m12, m20, m21, m22;
+};
 
-// Only the random modes read the draws; the others skip making them.
-bool ModeDraws(uint16_t mode)
+// Only the random modes read the draws, the others skip making them: x's mode, or on the keyed curves'
+// path a component whose own mode is two curves.
+bool ReadsDraws(const VelocityModule& module)
 {
-    return mode == kMinMaxCurveTwoConstants || mode == kMinMaxCurveTwoCurves;
+    const auto random = [](const MinMaxCurve& c) {
+        return c.GetMode() == kMinMaxCurveTwoConstants || c.GetMode() == kMinMaxCurveTwoCurves;
+    };
+    return random(module.x) || module.y.GetMode() == kMinMaxCurveTwoCurves ||
+           module.z.GetMode() == kMinMaxCurveTwoCurves;
 }
 
 struct AxisRandoms
 {
-    float x[4], y[4], z[4];
-    AxisRandoms(const uint32_t* seeds, size_t i, size_t lanes, bool draws)
+    float x[4] = {}, y[4] = {}, z[4] = {};
+    template <class Lanes>
+    AxisRandoms(const uint32_t* seeds, size_t i, Lanes lanes, bool draws)
     {
-        for (size_t k = 0; k < 4; ++k)
-        {
-            float r[3] = {0, 0, 0};
-            if (draws && k < lanes)
-                ModuleRandom01x3(seeds[i + k], kVelocityModuleSalt, r);
-            x[k] = r[0];
-            y[k] = r[1];
-            z[k] = r[2];
-        }
+        if (!draws)
+            return;
+        uint32_t group[4];
+        GroupSeeds(seeds, i, lanes, group);
+        ModuleRandom01x3x4(group, kVelocityModuleSalt, x, y, z);
     }
 };
 
@@ -115,25 +128,23 @@ void VelocityModule::UpdateVelocities(const ParticleSystemMainSettings& settings
 {
     if (first >= end)
         return;
-    const Matrix3x3f m = ModuleMatrix(*this, settings, state);
+    const MappedAdd m(ModuleMatrix(*this, settings, state));
     float* mx = b.moduleVelocity.x.data();
     float* my = b.moduleVelocity.y.data();
     float* mz = b.moduleVelocity.z.data();
     const float* age = b.agePercent.data();
     const uint32_t* seeds = b.particleSeed.data();
-    const bool draws = ModeDraws(x.GetMode());
+    const bool draws = ReadsDraws(*this);
     DispatchVectorCurves(x, y, z, [&](const auto& vx, const auto& vy, const auto& vz) {
-        for (size_t i = first; i < end; i += 4)
-        {
-            const size_t lanes = GroupLanes(i, end);
+        ForEachParticleGroup(first, end, [&](size_t i, auto lanes) {
             float t[4], a[4], bb[4], c[4];
-            GroupTimes(age, i, end, t);
+            GroupTimes(age, i, lanes, t);
             const AxisRandoms r(seeds, i, lanes, draws);
             vx.Evaluate4(t, r.x, a);
             vy.Evaluate4(t, r.y, bb);
             vz.Evaluate4(t, r.z, c);
-            AddMapped(m, a, bb, c, mx, my, mz, i, lanes);
-        }
+            m.Add(a, bb, c, mx, my, mz, i, lanes);
+        });
     });
 }
 
@@ -143,7 +154,7 @@ void VelocityModule::UpdateClosedForm(const ParticleSystemMainSettings& settings
     const size_t end = b.GetParticleCount();
     if (end == 0)
         return;
-    const Matrix3x3f m = ModuleMatrix(*this, settings, state);
+    const MappedAdd m(ModuleMatrix(*this, settings, state));
     const uint16_t mode = x.GetMode();
     const bool optimized = x.IsOptimized() && y.IsOptimized() && z.IsOptimized();
     // The integrated curves are built once for the whole call.
@@ -151,13 +162,11 @@ void VelocityModule::UpdateClosedForm(const ParticleSystemMainSettings& settings
     const float* age = b.agePercent.data();
     const float* inv = b.invStartLifetime.data();
     const uint32_t* seeds = b.particleSeed.data();
-    const bool draws = ModeDraws(mode);
+    const bool draws = ReadsDraws(*this);
     DispatchVectorCurves(x, y, z, [&](const auto& vx, const auto& vy, const auto& vz) {
-        for (size_t i = 0; i < end; i += 4)
-        {
-            const size_t lanes = GroupLanes(i, end);
+        ForEachParticleGroup(0, end, [&](size_t i, auto lanes) {
             float t[4], a[4], bb[4], c[4];
-            GroupTimes(age, i, end, t);
+            GroupTimes(age, i, lanes, t);
             const AxisRandoms r(seeds, i, lanes, draws);
             ix.Evaluate4(t, r.x, a);
             iy.Evaluate4(t, r.y, bb);
@@ -169,13 +178,13 @@ void VelocityModule::UpdateClosedForm(const ParticleSystemMainSettings& settings
                 bb[k] *= lifetime;
                 c[k] *= lifetime;
             }
-            AddMapped(m, a, bb, c, b.position.x.data(), b.position.y.data(), b.position.z.data(), i, lanes);
+            m.Add(a, bb, c, b.position.x.data(), b.position.y.data(), b.position.z.data(), i, lanes);
             vx.Evaluate4(t, r.x, a);
             vy.Evaluate4(t, r.y, bb);
             vz.Evaluate4(t, r.z, c);
-            AddMapped(m, a, bb, c, b.moduleVelocity.x.data(), b.moduleVelocity.y.data(), b.moduleVelocity.z.data(),
-                      i, lanes);
-        }
+            m.Add(a, bb, c, b.moduleVelocity.x.data(), b.moduleVelocity.y.data(), b.moduleVelocity.z.data(), i,
+                  lanes);
+        });
     });
 }
 

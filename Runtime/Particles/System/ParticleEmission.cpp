@@ -301,8 +301,10 @@ void SimulateParticles(ParticleUpdateContext& c, ParticleBuffer& b, size_t first
     const size_t count = b.GetParticleCount();
     if (first >= count)
         return;
-    RunModuleChain(c, b, first, count, ParticleDeltaTimes{nullptr, delta},
-                   ClearsAngularVelocity(c.system->GetModules()));
+    const bool clearAngular = ClearsAngularVelocity(c.system->GetModules());
+    for (size_t from = first; from < count; from += kModuleChainRange)
+        RunModuleChain(c, b, from, count - from < kModuleChainRange ? count : from + kModuleChainRange,
+                       ParticleDeltaTimes{nullptr, delta}, clearAngular);
     const float dead = ParticleDeadAgePercent();
     for (size_t j = first; j < count; ++j)
     {
