@@ -739,7 +739,7 @@ BENCHMARK(BM_ParticleGeometryViewBillboardsPlainLoopGeneralSizes);
 // One step of the module chain over 100,000 particles: velocity over age (three one-curve settings in the
 // split cubic form), a force of two constants per axis and a speed limit by a one-curve setting, against
 // a plain loop doing the same work particle by particle: the same cubics, the three factor draws, the same
-// matrix products and one power per particle. The chain runs on the step's ranges, the plain loop once
+// matrix products, and one damping power for the step's one delta time. The chain runs on the step's ranges, the plain loop once
 // over all.
 namespace
 {
@@ -836,6 +836,8 @@ void BM_ModuleChainStepScalarLoop(benchmark::State& state)
         const float* age = b.agePercent.data();
         const uint32_t* seeds = b.particleSeed.data();
         const float dt = 0.02f;
+        // One damping fraction for the step's one delta time, as the engine takes it.
+        const float d = 1.0f - std::pow(1.0f - dampen, 30.0f * dt);
         for (size_t i = 0; i < kParticles; ++i)
         {
             const float t = age[i] * 0.01f;
@@ -850,7 +852,6 @@ void BM_ModuleChainStepScalarLoop(benchmark::State& state)
             py[i] += dt * (m.Get(1, 0) * f[0] + m.Get(1, 1) * f[1] + m.Get(1, 2) * f[2]);
             pz[i] += dt * (m.Get(2, 0) * f[0] + m.Get(2, 1) * f[1] + m.Get(2, 2) * f[2]);
             const float limit = limitCurve.Evaluate(t);
-            const float d = 1.0f - std::pow(1.0f - dampen, 30.0f * dt);
             const float x = px[i] + mx[i], y = py[i] + my[i], z = pz[i] + mz[i];
             const float sq = x * x + y * y + z * z;
             const float s = std::sqrt(sq);

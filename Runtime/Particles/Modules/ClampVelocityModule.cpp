@@ -26,6 +26,23 @@ inline float DampingFraction(float kept, float dt)
     return 1.0f - std::pow(kept, 30.0f * dt);
 }
 
+// Calls body with the damping fraction as a function of the particle index: one power for a range that
+// shares its delta time, else one per particle.
+template <class Body>
+void WithDampingFractions(float kept, ParticleDeltaTimes dt, size_t first, Body&& body)
+{
+    if (dt.perParticle == nullptr)
+    {
+        const float d = DampingFraction(kept, dt.all);
+        body([d](size_t) { return d; });
+    }
+    else
+    {
+        const float* own = dt.perParticle;
+        body([kept, own, first](size_t j) { return DampingFraction(kept, own[j - first]); });
+    }
+}
+
 float Pull(float value, float limit, float d)
 {
     return value > limit ? value + (limit - value) * d : value;
@@ -57,8 +74,8 @@ void ClampVelocityModule::Update(const ParticleSystemMainSettings& settings, con
     {
         const uint16_t mode = magnitude.GetMode();
         const bool draws = mode == kMinMaxCurveTwoConstants || mode == kMinMaxCurveTwoCurves;
-        DispatchMinMaxCurve(magnitude, [&](const auto& variant) {
-            WithDeltaTimes(dt.perParticle, dt.all, first, [&](const auto& deltaAt) {
+        DispatchModuleCurve(magnitude, [&](const auto& variant) {
+            WithDampingFractions(kept, dt, first, [&](const auto& fractionAt) {
                 ForEachParticleGroup(first, end, [&](size_t i, auto lanes) {
                     float t[4], r[4] = {0, 0, 0, 0}, limit[4];
                     GroupTimes(age, i, lanes, t);
@@ -69,7 +86,7 @@ void ClampVelocityModule::Update(const ParticleSystemMainSettings& settings, con
                     for (size_t k = 0; k < lanes; ++k)
                     {
                         const size_t j = i + k;
-                        const float d = DampingFraction(kept, deltaAt(j));
+                        const float d = fractionAt(j);
                         // Read before the writes: the arrays may alias as far as the compiler knows.
                         const float ax = mx[j], ay = my[j], az = mz[j];
                         const float x = vx[j] + ax, y = vy[j] + ay, z = vz[j] + az;

@@ -57,7 +57,7 @@ struct ForceRandoms
 // the same).
 template <class Variant>
 constexpr bool kVariantDraws = std::is_same_v<Variant, MinMaxCurveVariants::TwoConstants> ||
-                               std::is_same_v<Variant, MinMaxCurveVariants::TwoCurvesPolynomial> ||
+                               std::is_same_v<Variant, ModuleCurveVariants::TwoCurvesPolynomial> ||
                                std::is_same_v<Variant, MinMaxCurveVariants::General>;
 
 template <bool kPerFrame, class Variant>

@@ -28,7 +28,7 @@ void InheritVelocityModule::Update(const ParticleSystemMainSettings& settings, c
     const float* age = b.agePercent.data();
     const uint32_t* seeds = b.particleSeed.data();
     const bool draws = mode == kMinMaxCurveTwoConstants || mode == kMinMaxCurveTwoCurves;
-    DispatchMinMaxCurve(m_Curve, [&](const auto& variant) {
+    DispatchModuleCurve(m_Curve, [&](const auto& variant) {
         ForEachParticleGroup(first, end, [&](size_t i, auto lanes) {
             float t[4], r[4] = {0, 0, 0, 0}, k[4];
             GroupTimes(age, i, lanes, t);

@@ -8,6 +8,81 @@
 
 struct Matrix4x4f;
 
+// The polynomial variants of a module loop: a split cubic evaluated lane by lane without a branch, so the
+// four lanes of a group evaluate side by side. The arithmetic is SplitCubicCurve::Evaluate's.
+struct SplitCubicLanes
+{
+    explicit SplitCubicLanes(const SplitCubicCurve& curve) : split(curve.split)
+    {
+        for (int k = 0; k < 4; ++k)
+        {
+            first[k] = curve.segment0[k];
+            second[k] = curve.segment1[k];
+        }
+    }
+    float At(float t) const
+    {
+        const bool one = t <= split;
+        const float x = one ? t : t - split;
+        const float a = one ? first[0] : second[0];
+        const float b = one ? first[1] : second[1];
+        const float c = one ? first[2] : second[2];
+        const float d = one ? first[3] : second[3];
+        return d + x * (c + x * (b + x * a));
+    }
+    float first[4], second[4];
+    float split;
+};
+
+namespace ModuleCurveVariants
+{
+struct CurvePolynomial
+{
+    explicit CurvePolynomial(const MinMaxCurve& curve) : hi(curve.GetMaxRecord()->polynomial) {}
+    void Evaluate4(const float times[4], const float*, float out[4]) const
+    {
+        for (int k = 0; k < 4; ++k)
+            out[k] = hi.At(times[k]);
+    }
+    SplitCubicLanes hi;
+};
+
+struct TwoCurvesPolynomial
+{
+    explicit TwoCurvesPolynomial(const MinMaxCurve& curve)
+        : lo(curve.GetMinRecord()->polynomial), hi(curve.GetMaxRecord()->polynomial)
+    {
+    }
+    void Evaluate4(const float times[4], const float randoms[4], float out[4]) const
+    {
+        for (int k = 0; k < 4; ++k)
+        {
+            const float a = lo.At(times[k]);
+            out[k] = a + randoms[k] * (hi.At(times[k]) - a);
+        }
+    }
+    SplitCubicLanes lo, hi;
+};
+} // namespace ModuleCurveVariants
+
+// One curve setting of a module loop: the variant its mode and flag select, as DispatchMinMaxCurve, with
+// the polynomial paths evaluated lane by lane.
+template <class Function>
+void DispatchModuleCurve(const MinMaxCurve& curve, Function&& fn)
+{
+    using namespace MinMaxCurveVariants;
+    if (curve.GetMode() == kMinMaxCurveTwoConstants)
+        fn(TwoConstants(curve));
+    else if (curve.GetMode() == kMinMaxCurveConstant)
+        fn(Constant(curve));
+    else if (curve.IsOptimized() && curve.GetMode() == kMinMaxCurveTwoCurves)
+        fn(ModuleCurveVariants::TwoCurvesPolynomial(curve));
+    else if (curve.IsOptimized())
+        fn(ModuleCurveVariants::CurvePolynomial(curve));
+    else
+        fn(General(curve));
+}
+
 // A vector setting of three curves (velocity, force) is evaluated on the path the mode of x selects; the
 // polynomial paths need the fast form of all three. Each component keeps its own constants and records.
 template <class Function>
@@ -21,9 +96,11 @@ void DispatchVectorCurves(const MinMaxCurve& x, const MinMaxCurve& y, const MinM
     else if (mode == kMinMaxCurveTwoConstants)
         fn(TwoConstants(x), TwoConstants(y), TwoConstants(z));
     else if (optimized && mode == kMinMaxCurveTwoCurves)
-        fn(TwoCurvesPolynomial(x), TwoCurvesPolynomial(y), TwoCurvesPolynomial(z));
+        fn(ModuleCurveVariants::TwoCurvesPolynomial(x), ModuleCurveVariants::TwoCurvesPolynomial(y),
+           ModuleCurveVariants::TwoCurvesPolynomial(z));
     else if (optimized)
-        fn(CurvePolynomial(x), CurvePolynomial(y), CurvePolynomial(z));
+        fn(ModuleCurveVariants::CurvePolynomial(x), ModuleCurveVariants::CurvePolynomial(y),
+           ModuleCurveVariants::CurvePolynomial(z));
     else
         fn(General(x), General(y), General(z));
 }
