@@ -43,7 +43,7 @@ void WithDampingFractions(float kept, ParticleDeltaTimes dt, size_t first, Body&
     }
 }
 
-float Pull(float value, float limit, float d)
+inline float Pull(float value, float limit, float d)
 {
     return value > limit ? value + (limit - value) * d : value;
 }
@@ -83,19 +83,33 @@ void ClampVelocityModule::Update(const ParticleSystemMainSettings& settings, con
                         for (size_t k = 0; k < lanes; ++k)
                             r[k] = ModuleRandom01(seeds[i + k], kClampVelocityModuleSalt);
                     variant.Evaluate4(t, r, limit);
+                    // Whole lanes side by side: loads, then the same arithmetic on all four, then stores.
+                    float ax[4] = {}, ay[4] = {}, az[4] = {}, x[4] = {}, y[4] = {}, z[4] = {}, scale[4];
                     for (size_t k = 0; k < lanes; ++k)
                     {
                         const size_t j = i + k;
-                        const float d = fractionAt(j);
-                        // Read before the writes: the arrays may alias as far as the compiler knows.
-                        const float ax = mx[j], ay = my[j], az = mz[j];
-                        const float x = vx[j] + ax, y = vy[j] + ay, z = vz[j] + az;
-                        const float sq = x * x + y * y + z * z;
+                        ax[k] = mx[j];
+                        ay[k] = my[j];
+                        az[k] = mz[j];
+                        x[k] = vx[j] + ax[k];
+                        y[k] = vy[j] + ay[k];
+                        z[k] = vz[j] + az[k];
+                    }
+                    for (size_t k = 0; k < 4; ++k)
+                    {
+                        const float sq = x[k] * x[k] + y[k] * y[k] + z[k] * z[k];
                         const float s = std::sqrt(sq);
-                        const float scale = sq > 1e-30f ? Pull(s, limit[k], d) / s : 0.0f;
-                        vx[j] = x * scale - ax;
-                        vy[j] = y * scale - ay;
-                        vz[j] = z * scale - az;
+                        const bool moving = sq > 1e-30f;
+                        const float d = k < size_t(lanes) ? fractionAt(i + k) : 0.0f;
+                        // Divides by 1 where the particle stands still, so every lane may divide.
+                        scale[k] = (moving ? Pull(s, limit[k], d) : 0.0f) / (moving ? s : 1.0f);
+                    }
+                    for (size_t k = 0; k < lanes; ++k)
+                    {
+                        const size_t j = i + k;
+                        vx[j] = x[k] * scale[k] - ax[k];
+                        vy[j] = y[k] * scale[k] - ay[k];
+                        vz[j] = z[k] * scale[k] - az[k];
                     }
                 });
             });
