@@ -4,12 +4,17 @@
 #include "Runtime/Core/Memory/MemoryManager.h"
 #include "Runtime/Meshes/Mesh/Mesh.h"
 #include "Runtime/Particles/Curves/MinMaxCurveEvaluation.h"
+#include "Runtime/Core/Math/Matrix3x3.h"
+#include "Runtime/Particles/Modules/ClampVelocityModule.h"
+#include "Runtime/Particles/Modules/ForceModule.h"
 #include "Runtime/Particles/Modules/InitialModule.h"
 #include "Runtime/Particles/Modules/ShapeFastMath.h"
 #include "Runtime/Particles/Modules/ShapeModule.h"
+#include "Runtime/Particles/Modules/VelocityModule.h"
 #include "Runtime/Particles/Rendering/ParticleBillboardWriter.h"
 #include "Runtime/Particles/Rendering/ParticleRenderData.h"
 #include "Runtime/Particles/System/ParticleBuffer.h"
+#include "Runtime/Particles/System/ParticleEmission.h"
 #include "Runtime/Particles/System/ParticleRuntimeState.h"
 #include "Runtime/Particles/System/ParticleSystemMainSettings.h"
 
@@ -731,6 +736,139 @@ void BM_ParticleGeometryViewBillboardsPlainLoopGeneralSizes(benchmark::State& st
 BENCHMARK(BM_ParticleGeometryViewBillboardsPlainLoopGeneralSizes);
 } // namespace
 
+// One step of the module chain over 100,000 particles: velocity over age (three one-curve settings in the
+// split cubic form), a force of two constants per axis and a speed limit by a one-curve setting, against
+// a plain loop doing the same work particle by particle: the same cubics, the three factor draws, the same
+// matrix products, and one damping power for the step's one delta time. The chain runs on the step's ranges, the plain loop once
+// over all.
+namespace
+{
+struct ChainStep
+{
+    ParticleSystemMainSettings settings;
+    ParticleRuntimeState state;
+    ParticleBuffer buffer;
+    VelocityModule velocity;
+    ForceModule force;
+    ClampVelocityModule clamp;
+
+    ChainStep()
+    {
+        buffer.Reserve(kParticles);
+        buffer.Resize(kParticles);
+        for (size_t i = 0; i < kParticles; ++i)
+        {
+            buffer.position.x[i] = buffer.position.y[i] = buffer.position.z[i] = 0.0f;
+            buffer.velocity.x[i] = 3.0f;
+            buffer.velocity.y[i] = static_cast<float>(i % 7);
+            buffer.velocity.z[i] = -2.0f;
+            buffer.moduleVelocity.x[i] = buffer.moduleVelocity.y[i] = buffer.moduleVelocity.z[i] = 0.0f;
+            buffer.agePercent[i] = static_cast<float>((i * 7919u) % 1000u) * 0.1f;
+            buffer.invStartLifetime[i] = 0.5f;
+            buffer.particleSeed[i] = static_cast<uint32_t>(i * 2654435761u);
+        }
+        MinMaxCurve* axes[3] = {&velocity.x, &velocity.y, &velocity.z};
+        for (int a = 0; a < 3; ++a)
+        {
+            axes[a]->Init(kMinMaxCurveCurve, 1.0f + float(a));
+            axes[a]->GetMaxCurve() = KeyedCurve(3, 0.25f * float(a));
+            axes[a]->UpdateOptimized();
+        }
+        MinMaxCurve* forces[3] = {&force.x, &force.y, &force.z};
+        for (int a = 0; a < 3; ++a)
+        {
+            forces[a]->Init(kMinMaxCurveTwoConstants, 2.0f + float(a));
+            forces[a]->SetMinScalar(-1.0f);
+        }
+        clamp.magnitude.Init(kMinMaxCurveCurve, 4.0f);
+        clamp.magnitude.GetMaxCurve() = KeyedCurve(3, 1.5f);
+        clamp.magnitude.UpdateOptimized();
+        clamp.dampen = 0.5f;
+    }
+};
+
+void BM_ModuleChainStep(benchmark::State& state)
+{
+    ChainStep c;
+    const ParticleDeltaTimes dt{nullptr, 0.02f};
+    for (auto _ : state)
+    {
+        float* mx = c.buffer.moduleVelocity.x.data();
+        float* my = c.buffer.moduleVelocity.y.data();
+        float* mz = c.buffer.moduleVelocity.z.data();
+        for (size_t i = 0; i < kParticles; ++i)
+            mx[i] = my[i] = mz[i] = 0.0f;
+        // In the ranges the step runs its chain on.
+        for (size_t from = 0; from < kParticles; from += kModuleChainRange)
+        {
+            const size_t to = std::min(kParticles, from + kModuleChainRange);
+            c.velocity.UpdateVelocities(c.settings, c.state, c.buffer, from, to);
+            c.force.Update(c.settings, c.state, c.buffer, from, to, dt);
+            c.clamp.Update(c.settings, c.state, c.buffer, from, to, dt);
+        }
+        benchmark::DoNotOptimize(c.buffer.velocity.x.data());
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(int64_t(state.iterations()) * int64_t(kParticles));
+}
+BENCHMARK(BM_ModuleChainStep);
+
+void BM_ModuleChainStepScalarLoop(benchmark::State& state)
+{
+    ChainStep c;
+    const SplitCubicCurve vx = c.velocity.x.GetMaxRecord()->polynomial, vy = c.velocity.y.GetMaxRecord()->polynomial,
+                          vz = c.velocity.z.GetMaxRecord()->polynomial;
+    const SplitCubicCurve limitCurve = c.clamp.magnitude.GetMaxRecord()->polynomial;
+    const float lo[3] = {c.force.x.GetMinScalar(), c.force.y.GetMinScalar(), c.force.z.GetMinScalar()};
+    const float span[3] = {c.force.x.GetScalar() - lo[0], c.force.y.GetScalar() - lo[1], c.force.z.GetScalar() - lo[2]};
+    Matrix3x3f m;
+    m.SetIdentity();
+    const float dampen = c.clamp.dampen;
+    for (auto _ : state)
+    {
+        ParticleBuffer& b = c.buffer;
+        float* px = b.velocity.x.data();
+        float* py = b.velocity.y.data();
+        float* pz = b.velocity.z.data();
+        float* mx = b.moduleVelocity.x.data();
+        float* my = b.moduleVelocity.y.data();
+        float* mz = b.moduleVelocity.z.data();
+        const float* age = b.agePercent.data();
+        const uint32_t* seeds = b.particleSeed.data();
+        const float dt = 0.02f;
+        // One damping fraction for the step's one delta time, as the engine takes it.
+        const float d = 1.0f - std::pow(1.0f - dampen, 30.0f * dt);
+        for (size_t i = 0; i < kParticles; ++i)
+        {
+            const float t = age[i] * 0.01f;
+            const float v[3] = {vx.Evaluate(t), vy.Evaluate(t), vz.Evaluate(t)};
+            mx[i] = m.Get(0, 0) * v[0] + m.Get(0, 1) * v[1] + m.Get(0, 2) * v[2];
+            my[i] = m.Get(1, 0) * v[0] + m.Get(1, 1) * v[1] + m.Get(1, 2) * v[2];
+            mz[i] = m.Get(2, 0) * v[0] + m.Get(2, 1) * v[1] + m.Get(2, 2) * v[2];
+            float r[3];
+            ModuleRandom01x3(seeds[i], kForceModuleSalt, r);
+            const float f[3] = {lo[0] + r[0] * span[0], lo[1] + r[1] * span[1], lo[2] + r[2] * span[2]};
+            px[i] += dt * (m.Get(0, 0) * f[0] + m.Get(0, 1) * f[1] + m.Get(0, 2) * f[2]);
+            py[i] += dt * (m.Get(1, 0) * f[0] + m.Get(1, 1) * f[1] + m.Get(1, 2) * f[2]);
+            pz[i] += dt * (m.Get(2, 0) * f[0] + m.Get(2, 1) * f[1] + m.Get(2, 2) * f[2]);
+            const float limit = limitCurve.Evaluate(t);
+            const float x = px[i] + mx[i], y = py[i] + my[i], z = pz[i] + mz[i];
+            const float sq = x * x + y * y + z * z;
+            const float s = std::sqrt(sq);
+            const float target = s > limit ? s + (limit - s) * d : s;
+            const float scale = sq > 1e-30f ? target / s : 0.0f;
+            px[i] = x * scale - mx[i];
+            py[i] = y * scale - my[i];
+            pz[i] = z * scale - mz[i];
+        }
+        benchmark::DoNotOptimize(b.velocity.x.data());
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(int64_t(state.iterations()) * int64_t(kParticles));
+}
+BENCHMARK(BM_ModuleChainStepScalarLoop);
+} // namespace
+
 int main(int argc, char** argv)
 {
     StartBenchmarkRuntime(argc, argv, BenchmarkClasses::kStatic);
@@ -752,6 +890,7 @@ int main(int argc, char** argv)
          {"BM_ParticleGeometryViewBillboardsPlainLoopGeneralSizes",
           "BM_ParticleGeometryViewBillboardsPlainLoop"},
          {"BM_ParticleGeometryViewBillboards", "BM_ParticleGeometryViewBillboardsPlainLoopGeneralSizes"}});
+    reporter.PrintRatios({{"BM_ModuleChainStep", "BM_ModuleChainStepScalarLoop"}});
     benchmark::Shutdown();
     return 0;
 }

@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <limits>
 
 CurveRecord::CurveRecord() : curve(kMemParticles)
 {
@@ -243,6 +244,24 @@ void WidenBySegmented(FloatRange& range, const SegmentedCubicCurve& plain)
     }
 }
 } // namespace
+
+FloatRange MinMaxCurve::GetScalarRange() const
+{
+    if (m_MinMaxState == kMinMaxCurveTwoConstants)
+        return {std::fmin(m_MinScalar, m_Scalar), std::fmax(m_MinScalar, m_Scalar)};
+    if (m_MinMaxState == kMinMaxCurveConstant || m_MaxCurve == nullptr)
+        return {std::fmin(0.0f, m_Scalar), std::fmax(0.0f, m_Scalar)};
+    const float inf = std::numeric_limits<float>::infinity();
+    FloatRange keys = {inf, -inf};
+    GetCurveValueRange(keys, m_MaxCurve->curve);
+    if (m_MinMaxState == kMinMaxCurveTwoCurves && m_MinCurve != nullptr)
+        GetCurveValueRange(keys, m_MinCurve->curve);
+    if (keys.min > keys.max)
+        return {std::fmin(0.0f, m_Scalar), std::fmax(0.0f, m_Scalar)};
+    const float a = keys.min * m_Scalar;
+    const float b = keys.max * m_Scalar;
+    return {std::fmin(a, b), std::fmax(a, b)};
+}
 
 FloatRange MinMaxCurve::GetIntegralRange() const
 {

@@ -72,6 +72,9 @@ public:
     // Whether both halves fit the segmented form.
     bool CanUsePiecewisePolynomials() const;
 
+    // The values the setting can take: between 0 and the constant, the two constants, or the curves'
+    // extremes times the scalar.
+    FloatRange GetScalarRange() const;
     // Ranges over t in [0, 1] of the integral, respectively double integral, of the value from 0 to t.
     FloatRange GetIntegralRange() const;
     FloatRange GetDoubleIntegralRange() const;

@@ -23,6 +23,8 @@ enum ModuleRandomSalt : uint32_t
     kGravityModifierSalt = 0xE2B7C3C3u,
     kStartSpeedSalt = 0x96AA4DE3u,
     kInheritVelocitySalt = 3401255u,
+    kForceModuleSalt = 306581307u,
+    kClampVelocityModuleSalt = 322376503u,
 };
 
 // The first draw of XorShiftRandom seeded with x, without stepping a generator: its w word is
@@ -38,6 +40,41 @@ inline uint32_t ModuleRandomFirstDraw(uint32_t x)
 inline float ModuleRandom01(uint32_t seed, uint32_t salt)
 {
     return XorShiftRandom::ToFloat01(ModuleRandomFirstDraw(seed + salt));
+}
+
+// The first three draws of the generator of seed + salt, as unit numbers: one per axis of a vector
+// setting.
+inline void ModuleRandom01x3(uint32_t seed, uint32_t salt, float out[3])
+{
+    XorShiftRandom random;
+    random.Seed(seed + salt);
+    for (int k = 0; k < 3; ++k)
+        out[k] = random.NextFloat01();
+}
+
+// The same for four particles side by side, one lane each, so the lanes step together.
+inline void ModuleRandom01x3x4(const uint32_t seeds[4], uint32_t salt, float first[4], float second[4],
+                               float third[4])
+{
+    uint32_t x[4], y[4], z[4], w[4];
+    for (int k = 0; k < 4; ++k)
+    {
+        x[k] = seeds[k] + salt;
+        y[k] = x[k] * 1812433253u + 1u;
+        z[k] = y[k] * 1812433253u + 1u;
+        w[k] = z[k] * 1812433253u + 1u;
+    }
+    float* out[3] = {first, second, third};
+    for (float* draw : out)
+        for (int k = 0; k < 4; ++k)
+        {
+            const uint32_t t = x[k] ^ (x[k] << 11);
+            x[k] = y[k];
+            y[k] = z[k];
+            z[k] = w[k];
+            w[k] = w[k] ^ (w[k] >> 19) ^ t ^ (t >> 8);
+            draw[k] = XorShiftRandom::ToFloat01(w[k]);
+        }
 }
 
 inline void ModuleRandom01x4(const uint32_t seeds[4], uint32_t salt, float out[4])

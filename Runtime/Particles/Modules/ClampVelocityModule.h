@@ -3,9 +3,17 @@
 #include "Runtime/Particles/Curves/MinMaxCurve.h"
 #include "Runtime/Particles/Modules/ParticleSystemModule.h"
 
+#include <cstddef>
 #include <limits>
 
-// Limits the particles' speed, or each axis, and damps what exceeds it.
+class ParticleBuffer;
+struct ParticleDeltaTimes;
+struct ParticleRuntimeState;
+struct ParticleSystemMainSettings;
+
+// Limits the particles' speed, or each axis, and damps what exceeds it: each step pulls the total
+// velocity toward the limit by a fraction that depends on the step's length only through dampen per
+// 1/30 s, and writes the result back into the particles' own velocity.
 class ClampVelocityModule : public ParticleSystemModule
 {
 public:
@@ -28,6 +36,10 @@ public:
         for (MinMaxCurve* curve : {&x, &y, &z, &magnitude})
             ClampCurveScalar(*curve, 0.0f, std::numeric_limits<float>::infinity());
     }
+
+    // One step for particles first..end - 1, each with its own delta time.
+    void Update(const ParticleSystemMainSettings& settings, const ParticleRuntimeState& state,
+                ParticleBuffer& buffer, size_t first, size_t end, ParticleDeltaTimes deltaTimes) const;
 
     template <class TransferFunction>
     void Transfer(TransferFunction& transfer)

@@ -77,11 +77,10 @@ void ApplyStartSpeedAndInheritance(const ParticleUpdateContext& c, ParticleBuffe
     }
     const InheritVelocityModule& inherit = modules.inheritVelocity;
     const bool world = request.inheritAsWorld || c.settings->moveWithTransform == kWorldSpace;
-    if (!world || !inherit.enabled || inherit.m_Mode != 0)
+    if (!world || !inherit.enabled || inherit.m_Mode == 1)
         return;
-    const uint16_t mode = inherit.m_Curve.GetMode();
     const Vector3f v = request.emitterVelocity;
-    if (mode == kMinMaxCurveConstant || mode == kMinMaxCurveTwoConstants)
+    if (!inherit.RecordsBirthVelocity())
     {
         for (size_t j = from; j < to; ++j)
         {
@@ -100,6 +99,26 @@ void ApplyStartSpeedAndInheritance(const ParticleUpdateContext& c, ParticleBuffe
             b.inheritedVelocity.z[j] = v.z;
         }
     }
+}
+
+// The per-step modules that move particles, in their fixed order, on first..end - 1.
+void RunModuleChain(ParticleUpdateContext& c, ParticleBuffer& b, size_t first, size_t end, ParticleDeltaTimes dt,
+                    bool clearAngular)
+{
+    ParticleSystemModules& modules = c.system->GetModules();
+    const ParticleSystemMainSettings& settings = *c.settings;
+    const ParticleRuntimeState& state = *c.state;
+    modules.initial.UpdateGravity(settings, state, b, first, end, dt, clearAngular);
+    if (modules.velocity.enabled)
+        modules.velocity.UpdateVelocities(settings, state, b, first, end);
+    if (modules.inheritVelocity.enabled)
+        modules.inheritVelocity.Update(settings, state, b, first, end);
+    if (modules.force.enabled)
+        modules.force.Update(settings, state, b, first, end, dt);
+    if (modules.externalForces.enabled)
+        modules.externalForces.Update(c, b, first, end, dt);
+    if (modules.clampVelocity.enabled)
+        modules.clampVelocity.Update(settings, state, b, first, end, dt);
 }
 
 void AdvanceRotation(ParticleBuffer& b, size_t j, float dt)
@@ -164,7 +183,7 @@ bool EmitBlock(ParticleUpdateContext& c, ParticleBuffer& b, const EmitRequest& r
             u[lane] = spread;
             d[lane] = request.delta * spread;
         }
-        modules.initial.UpdateGravity(*c.settings, *c.state, b, i, i + 4, ParticleDeltaTimes{d, 0.0f}, clearAngular);
+        RunModuleChain(c, b, i, i + 4, ParticleDeltaTimes{d, 0.0f}, clearAngular);
         for (int lane = 0; lane < 4; ++lane)
         {
             const size_t j = i + size_t(lane);
@@ -282,10 +301,10 @@ void SimulateParticles(ParticleUpdateContext& c, ParticleBuffer& b, size_t first
     const size_t count = b.GetParticleCount();
     if (first >= count)
         return;
-    const ParticleSystemModules& modules = c.system->GetModules();
-    // Of the per-step modules only gravity has behaviour so far.
-    modules.initial.UpdateGravity(*c.settings, *c.state, b, first, count, ParticleDeltaTimes{nullptr, delta},
-                                  ClearsAngularVelocity(modules));
+    const bool clearAngular = ClearsAngularVelocity(c.system->GetModules());
+    for (size_t from = first; from < count; from += kModuleChainRange)
+        RunModuleChain(c, b, from, count - from < kModuleChainRange ? count : from + kModuleChainRange,
+                       ParticleDeltaTimes{nullptr, delta}, clearAngular);
     const float dead = ParticleDeadAgePercent();
     for (size_t j = first; j < count; ++j)
     {
@@ -459,6 +478,11 @@ void MaterialiseProceduralEmissions(ParticleUpdateContext& c, ParticleBuffer& b)
     }
     shape.random = shapeRandom;
     b.Resize(count);
+    const ParticleSystemModules& modules = c.system->GetModules();
+    if (modules.velocity.enabled)
+        modules.velocity.UpdateClosedForm(*c.settings, *c.state, b);
+    if (modules.force.enabled)
+        modules.force.ApplyToNewborn(*c.settings, *c.state, b);
     KillDead(c, b, 0);
     if (!records.empty() && lastProduced == 0)
         records.resize_uninitialized(records.size() - 1);

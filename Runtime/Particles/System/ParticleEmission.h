@@ -35,6 +35,10 @@ struct SubEmitterEvent
 // one further back along the emitter's motion. Gives the number added.
 size_t EmitParticles(ParticleUpdateContext& context, ParticleBuffer& buffer, uint64_t spreadCount, uint32_t count,
                      float time, float delta, float fraction);
+// The step runs its module chain on ranges of this many particles, so each range stays in the cache from
+// the first module to the last.
+constexpr size_t kModuleChainRange = 1024;
+
 // Ages and moves particles first.. by delta and kills the dead.
 void SimulateParticles(ParticleUpdateContext& context, ParticleBuffer& buffer, size_t first, float delta);
 // Raises the death sub-emitters of particle index, moves particle count - 1 into its place and counts it

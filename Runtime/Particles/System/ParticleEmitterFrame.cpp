@@ -27,6 +27,13 @@ void Widen(MinMaxAABB& box, const Vector3f& p)
     box.m_Max = Vector3f(std::max(box.m_Max.x, p.x), std::max(box.m_Max.y, p.y), std::max(box.m_Max.z, p.z));
 }
 
+// Every point of the box moved by every displacement of the other.
+void Widen(MinMaxAABB& box, const MinMaxAABB& displacements)
+{
+    box.m_Min = box.m_Min + displacements.m_Min;
+    box.m_Max = box.m_Max + displacements.m_Max;
+}
+
 // The largest start value a curve's constant or pair of constants gives.
 float LargestScalar(const MinMaxCurve& curve)
 {
@@ -84,7 +91,7 @@ void ParticleSystem::RefreshEmitterFrame()
         state.worldToLocal.SetIdentity();
     // No physics service reaches particles yet, so there is no rigid body to sample.
     state.rigidbodyValid = false;
-    if (m_Modules->inheritVelocity.enabled && m_Modules->inheritVelocity.m_Mode == 0)
+    if (m_Modules->inheritVelocity.enabled && m_Modules->inheritVelocity.RecordsBirthVelocity())
         m_Buffer->SetHasInheritedVelocity(true);
 }
 
@@ -138,6 +145,11 @@ void ParticleSystem::RecomputeBounds()
             else
                 *mins[k] += fallComponents[k];
         }
+        // What the velocity and force modules can move a particle by within its life.
+        if (modules.velocity.enabled)
+            Widen(box, modules.velocity.GetBoundsContribution(state.worldToLocal, lifetime));
+        if (modules.force.enabled)
+            Widen(box, modules.force.GetBoundsExtent(state.worldToLocal, lifetime));
     }
     float size = LargestScalar(modules.initial.startSize);
     if (modules.initial.size3D)

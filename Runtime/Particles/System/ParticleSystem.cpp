@@ -129,6 +129,7 @@ void ParticleSystem::PostLoad(PostLoadMode mode)
 {
     Super::PostLoad(mode);
     m_Modules->initial.ResetSeed(uint32_t(m_Settings->randomSeed));
+    m_Modules->force.SeedFrameRandom(uint32_t(m_Settings->randomSeed));
     SyncJobs(*this, true);
     m_Modules->shape.AttachToSystem(*this, *m_Settings);
     if (mode == kPostLoadDefault || int(mode) == 16)
@@ -233,6 +234,12 @@ void ParticleSystem::AcquireStepData()
     ShapeModule& shape = m_Modules->shape;
     if (shape.enabled)
         shape.AcquireMeshData(m_State->worldToLocal);
+}
+
+void ParticleSystem::PrepareStep(ParticleUpdateContext& context) const
+{
+    if (m_Modules->externalForces.enabled)
+        ExternalForcesModule::Gather(context);
 }
 
 void ParticleSystem::ReleaseStepData()

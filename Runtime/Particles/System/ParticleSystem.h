@@ -112,6 +112,9 @@ public:
     // geometry). A step's job releases at its sync.
     void AcquireStepData();
     void ReleaseStepData();
+    // Main thread, before each step: what the step's context takes of the scene (the wind sources). The
+    // step's end releases it.
+    void PrepareStep(ParticleUpdateContext& context) const;
     // The shape's mesh changed or went away.
     void OnShapeMeshModified();
     void OnShapeMeshDeleted();

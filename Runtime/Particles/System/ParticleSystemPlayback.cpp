@@ -65,6 +65,7 @@ void ParticleSystem::RestartModules()
 {
     m_Modules->initial.ResetSeed(uint32_t(m_Settings->randomSeed));
     m_Modules->shape.Reseed(*m_Settings);
+    m_Modules->force.SeedFrameRandom(uint32_t(m_Settings->randomSeed));
 }
 
 void ParticleSystem::Play(bool allowPrewarm)
@@ -228,11 +229,13 @@ void ParticleSystem::Simulate(int flags, float t)
         {
             ParticleUpdateContext context;
             context.Init(*this);
+            PrepareStep(context);
             const int procedural = state.supportsProcedural && !state.proceduralBlocked ? kStepProcedural : 0;
             Step(context, fixed | procedural, 0, length);
             if (!direct)
             {
                 context.Init(*this);
+                PrepareStep(context);
                 Step(context, fixed, 0, t);
             }
         }
@@ -242,6 +245,7 @@ void ParticleSystem::Simulate(int flags, float t)
         state.playState = kParticlePlaying;
         ParticleUpdateContext context;
         context.Init(*this);
+        PrepareStep(context);
         Step(context, fixed, 0, t);
     }
     ReleaseStepData();

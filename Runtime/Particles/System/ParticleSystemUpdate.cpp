@@ -133,6 +133,7 @@ void ParticleSystemFrameUpdate()
             ParticleUpdateContext* context = NewJobContext(*system);
             context->deltaTime = SystemDelta(*registry, *system);
             system->AcquireStepData();
+            system->PrepareStep(*context);
             system->SetJobPending(true);
             batch.ScheduleJobDepends(&system->GetJobFence(), &StepJob, context);
             if (NeedsCompletionThisFrame(system->GetModules()))

@@ -1,5 +1,6 @@
 #include "Runtime/Particles/System/ParticleUpdateContext.h"
 
+#include "Runtime/Particles/Modules/ExternalForcesModule.h"
 #include "Runtime/Particles/System/ParticleSystem.h"
 
 void ParticleUpdateContext::Init(ParticleSystem& s)
@@ -16,4 +17,5 @@ void ParticleUpdateContext::Clear()
     birthCount = 0;
     collisionCount = 0;
     deathCount = 0;
+    ExternalForcesModule::Release(*this);
 }

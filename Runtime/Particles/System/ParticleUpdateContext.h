@@ -6,6 +6,7 @@
 class ParticleSystem;
 struct ParticleRuntimeState;
 struct ParticleSystemMainSettings;
+struct WindSnapshot;
 
 enum SubEmitterKind : int32_t
 {
@@ -37,7 +38,7 @@ struct SubEmitterRecord
 struct ParticleUpdateContext
 {
     void Init(ParticleSystem& s);
-    // The step's end: the sub-emitter lists go back to empty.
+    // The step's end: the sub-emitter lists go back to empty and the wind snapshot is freed.
     void Clear();
 
     const SubEmitterRecord* Birth() const { return subEmitters; }
@@ -51,6 +52,10 @@ struct ParticleUpdateContext
     size_t birthCount = 0;
     size_t collisionCount = 0;
     size_t deathCount = 0;
+    // The wind sources as the step's preparation found them, at windTime since the level was loaded.
+    const WindSnapshot* windSnapshots = nullptr;
+    size_t windCount = 0;
+    float windTime = 0;
     // The frame's step, taken when the job is scheduled: the registry's deltas change while jobs run.
     float deltaTime = 0;
 };

@@ -204,6 +204,8 @@ TEST_F(TimeManagerTest, SceneLoadSkipsOneAdvanceAndRestartsSmoothing)
     Frame(0.3);
     EXPECT_NEAR(loadedAt + 0.02, time->GetCurTime(), 1e-9);
     EXPECT_NEAR(0.02, time->GetTimeSinceLevelLoad(), 1e-9);
+    // The lower layers read the same time through the game clock the manager installs.
+    EXPECT_EQ(time->GetTimeSinceLevelLoad(), GetGameTimeSinceLevelLoad());
 }
 
 TEST_F(TimeManagerTest, PauseMakesTheNextFrameAdvanceByTheDefaultStep)

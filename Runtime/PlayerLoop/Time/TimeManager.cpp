@@ -38,6 +38,12 @@ int32_t ReadFrameCount()
     const TimeManager* manager = FindTimeManager();
     return manager != nullptr ? manager->GetFrameCount() : 0;
 }
+
+double ReadTimeSinceLevelLoad()
+{
+    const TimeManager* manager = FindTimeManager();
+    return manager != nullptr ? manager->GetTimeSinceLevelLoad() : 0.0;
+}
 } // namespace
 
 TimeManager& GetTimeManager()
@@ -68,6 +74,7 @@ TimeManager::TimeManager(MemLabelIdentifier label, ObjectCreationMode mode) : Gl
     source.fixedTime = &ReadFixedTime;
     source.frameTime = &ReadFrameTime;
     source.frameCount = &ReadFrameCount;
+    source.timeSinceLevelLoad = &ReadTimeSinceLevelLoad;
     SetGameTimeSource(source);
 }
 

@@ -54,6 +54,11 @@ int32_t GetGameFrameCount()
     return s_TimeSource.frameCount != nullptr ? s_TimeSource.frameCount() : 0;
 }
 
+double GetGameTimeSinceLevelLoad()
+{
+    return ReadTime(s_TimeSource.timeSinceLevelLoad);
+}
+
 DelayedCallManager::PassClock DelayedCallManager::ReadLiveClock()
 {
     const double fixedTime = ReadTime(s_TimeSource.fixedTime);

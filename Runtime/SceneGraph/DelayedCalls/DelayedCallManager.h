@@ -30,12 +30,15 @@ struct GameTimeSource
     double (*fixedTime)() = nullptr;
     double (*frameTime)() = nullptr;
     int32_t (*frameCount)() = nullptr;
+    double (*timeSinceLevelLoad)() = nullptr;
 };
 void SetGameTimeSource(const GameTimeSource& source);
 // The installed clock's current game time; 0 without one.
 double GetGameCurrentTime();
 // The installed clock's frame count; 0 without one.
 int32_t GetGameFrameCount();
+// The installed clock's time since the level was loaded; 0 without one.
+double GetGameTimeSinceLevelLoad();
 
 // Runs callbacks later: after a game-time delay, repeatedly, at a kind of pass or from the next frame
 // on. Each call belongs to an object and ends, with its user data released, when the object is gone.

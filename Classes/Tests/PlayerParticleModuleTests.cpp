@@ -1,0 +1,165 @@
+#include "Classes/Tests/CaseInOwnProcess.h"
+#include "Classes/Tests/PlayerInProcess.h"
+#include "Classes/Tests/PlayerScriptedObjects.h"
+#include "Classes/Tests/PlayerTestBundles.h"
+#include "Runtime/Particles/System/ParticleBuffer.h"
+#include "Runtime/Particles/System/ParticleSystem.h"
+#include "Runtime/PlayerLoop/Startup/PlatformEntryPoints.h"
+#include "Runtime/PlayerLoop/Startup/PlayerStartup.h"
+#include "Runtime/SceneGraph/GameObjects/GameObject.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+namespace
+{
+// A game object (gameObjectID) holding a transform of the given scale and a particle system with the
+// stored fields, and a game object (gameObjectID + 10) whose ParticleEmitter emits count particles from
+// it in its Start.
+std::string EmittingSystemDescriptions(int gameObjectID, const std::string& name, float scale,
+                                       const std::string& systemFields, int count)
+{
+    const std::string s = std::to_string(scale);
+    std::string objects = Replaced(ScriptedGameObjectDescription(gameObjectID, name),
+                                   R"("value": {"x": 1, "y": 1, "z": 1})",
+                                   R"("value": {"x": )" + s + R"(, "y": )" + s + R"(, "z": )" + s + "}");
+    objects += R"(,
+  {"localIdentifier": )" + std::to_string(gameObjectID + 2) +
+               R"(, "classID": 198, "className": "ParticleSystem", "particleSystem": {
+    "m_GameObject": {"fileID": 0, "pathID": )" +
+               std::to_string(gameObjectID) + R"(}, "playOnAwake": false, "autoRandomSeed": false,
+    "randomSeed": 77, "EmissionModule": {"enabled": false}, )" +
+               systemFields + "}}";
+    objects += ScriptedGameObjectDescription(gameObjectID + 10, name + " emitter");
+    objects += ScriptComponentDescription(gameObjectID + 10, 1549, R"(,
+    {"name": "system", "type": "PPtr<ParticleSystem>", "value": {"fileID": 0, "pathID": )" +
+                                                                          std::to_string(gameObjectID + 2) +
+                                                                          R"(}},
+    {"name": "count", "type": "int", "value": )" + std::to_string(count) +
+                                                                          R"(},
+    {"name": "frames", "type": "int", "value": 100000})");
+    return objects;
+}
+
+// The sample paced at 0.02 s a frame by FramePacer, quitting at quitAtFrame, with two more systems:
+// "Falling" (world space, scaled by 2 through its hierarchy, a world force (0, -9.81, 0) on one particle at
+// rest with no gravity) and "Clamped" (20 particles at speed 10 held to 5 with dampen 1). The sample's own
+// Sparks also run every module that moves particles.
+BundleFiles PacedModuleFiles(int quitAtFrame)
+{
+    BundleFiles files = SampleFiles();
+    files["globalgamemanagers"] = Serialize(Replaced(GlobalManagersWithAssembly("PlimoPlayerTests.dll"),
+                                                     "\"value\": 0.3333333", "\"value\": 0.02"));
+    std::string level = SampleLevelWithTestScript("FramePacer", R"(,
+    {"name": "quitAtFrame", "type": "int", "value": )" + std::to_string(quitAtFrame) +
+                                                                    "}");
+    level = Replaced(level, R"("autoRandomSeed": false, )", R"("autoRandomSeed": false, "moveWithTransform": 1,
+        "VelocityModule": {"enabled": true, "y": {"minMaxState": 3, "scalar": 1, "minScalar": -1}},
+        "InheritVelocityModule": {"enabled": true, "m_Mode": 1, "m_Curve": {"minMaxState": 0, "scalar": 0.5}},
+        "ForceModule": {"enabled": true, "x": {"minMaxState": 0, "scalar": 0.5}, "randomizePerFrame": true},
+        "ExternalForcesModule": {"enabled": true, "multiplier": 2},
+        "ClampVelocityModule": {"enabled": true, "magnitude": {"minMaxState": 0, "scalar": 3}, "dampen": 0.5}, )");
+    const std::string script = R"(,
+  {"localIdentifier": 1549, "classID": 115, "className": "MonoScript", "version": 4, "fields": [
+    {"name": "m_Name", "type": "string", "value": "ParticleEmitter", "align": true},
+    {"name": "m_ExecutionOrder", "type": "int", "value": 0},
+    {"name": "m_ClassName", "type": "string", "value": "ParticleEmitter", "align": true},
+    {"name": "m_Namespace", "type": "string", "value": "PlimoPlayerTests", "align": true},
+    {"name": "m_AssemblyName", "type": "string", "value": "PlimoPlayerTests.dll", "align": true},
+    {"name": "m_IsEditorScript", "type": "bool", "value": false}]})";
+    const std::string falling = EmittingSystemDescriptions(1550, "Falling", 2.0f, R"("moveWithTransform": 1,
+    "scalingMode": 0, "ShapeModule": {"enabled": false},
+    "InitialModule": {"startSpeed": {"minMaxState": 0, "scalar": 0},
+                      "gravityModifier": {"minMaxState": 0, "scalar": 0},
+                      "startLifetime": {"minMaxState": 0, "scalar": 100}},
+    "ForceModule": {"enabled": true, "y": {"minMaxState": 0, "scalar": -9.81}, "inWorldSpace": true})", 1);
+    const std::string clamped = EmittingSystemDescriptions(1580, "Clamped", 1.0f, R"(
+    "InitialModule": {"startSpeed": {"minMaxState": 0, "scalar": 10},
+                      "startLifetime": {"minMaxState": 0, "scalar": 100}},
+    "ClampVelocityModule": {"enabled": true, "magnitude": {"minMaxState": 0, "scalar": 5}, "dampen": 1})", 20);
+    level.insert(level.rfind(']'), script + falling + clamped + "\n");
+    files["level0"] = Serialize(level);
+    return files;
+}
+
+ParticleSystem* FindParticleSystemNamed(const char* name)
+{
+    dynamic_array<Object*> found(kMemTempAlloc);
+    Object::FindObjectsOfType(ParticleSystem::GetClassTypeRecord(), found);
+    for (Object* object : found)
+    {
+        ParticleSystem* system = static_cast<ParticleSystem*>(object);
+        if (std::string(system->GetGameObject().GetName()) == name)
+            return system;
+    }
+    return nullptr;
+}
+
+float TotalSpeed(const ParticleBuffer& b, size_t i)
+{
+    const float x = b.velocity.x[i] + b.moduleVelocity.x[i];
+    const float y = b.velocity.y[i] + b.moduleVelocity.y[i];
+    const float z = b.velocity.z[i] + b.moduleVelocity.z[i];
+    return std::sqrt(x * x + y * y + z * z);
+}
+} // namespace
+
+// No script reads particles, so the case looks at the buffers in process. Each paced frame after the two
+// start-up frames is one 0.02 s step: the world force on the emitter scaled by 2 adds exactly
+// (0, -19.62, 0) x 0.02 to the falling particle's velocity, and the clamped particles move at 5 from the
+// first step that has time in it.
+TEST(PlayerParticleModules, APacedForceAndASpeedLimitActFrameByFrame)
+{
+    if (RunCaseInOwnProcess())
+        return;
+    const fs::path bundle = MakeBundle("MovingParticlesPaced", PacedModuleFiles(1000), false);
+    StartPlayerInProcess(bundle.c_str());
+    PlatformLoadFirstScene();
+    ParticleSystem* falling = FindParticleSystemNamed("Falling");
+    ParticleSystem* clamped = FindParticleSystemNamed("Clamped");
+    ASSERT_NE(falling, nullptr);
+    ASSERT_NE(clamped, nullptr);
+    std::vector<float> fallingVelocity;
+    bool clampedHadTime = false;
+    for (int frame = 1; frame <= 12; ++frame)
+    {
+        SCOPED_TRACE(frame);
+        PlatformFrame();
+        ParticleSystem::SyncJobs(*falling, false);
+        ParticleSystem::SyncJobs(*clamped, false);
+        ASSERT_EQ(falling->GetParticleCount(), 1u);
+        ASSERT_EQ(clamped->GetParticleCount(), 20u);
+        const ParticleBuffer& f = falling->GetBuffer();
+        fallingVelocity.push_back(f.velocity.y[0]);
+        EXPECT_EQ(f.velocity.x[0], 0.0f);
+        EXPECT_EQ(f.velocity.z[0], 0.0f);
+        if (frame >= 3)
+        {
+            const float step = fallingVelocity[size_t(frame - 1)] - fallingVelocity[size_t(frame - 2)];
+            EXPECT_NEAR(step, -19.62f * 0.02f, 19.62f * 0.02f * 1e-4f);
+        }
+        const ParticleBuffer& c = clamped->GetBuffer();
+        clampedHadTime = clampedHadTime || c.agePercent[0] > 0.0f;
+        if (!clampedHadTime)
+            continue;
+        for (size_t i = 0; i < 20; ++i)
+            EXPECT_NEAR(TotalSpeed(c, i), 5.0f, 1e-4f) << i;
+    }
+    EXPECT_TRUE(clampedHadTime);
+    EXPECT_TRUE(PlayerShutdown());
+}
+
+// The real player on the same bundle: 300 paced frames with every particle module that moves particles
+// running, ended by FramePacer, and not a word about particles.
+TEST(PlayerParticleModules, ThePlayerRunsThreeHundredFramesOfMovingParticlesSilently)
+{
+    const PlayerRun run =
+        RunPlayer(MakeBundle("MovingParticlesSilent", PacedModuleFiles(300), false), "-batchmode -frames 400");
+    ASSERT_EQ(0, run.status) << run.output;
+    EXPECT_EQ(300, CountOccurrences(run.output, "FramePacer frame ")) << "ended by the script, not the limit";
+    EXPECT_FALSE(MentionsAnyOf(run.output, {"ParticleSystem", "Module", "rror", "Exception", "ParticleEmitter"}))
+        << run.output;
+}
