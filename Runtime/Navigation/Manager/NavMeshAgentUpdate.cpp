@@ -160,7 +160,8 @@ void NavMeshManager::WriteAgentTransforms(float deltaTime)
         }
         for (int i = 0; i < n; ++i)
             order[size_t(i)] = i;
-        std::sort(order.begin(), order.end(), [&](int32_t a, int32_t b)
+        std::sort(order.begin(), order.end(),
+                  [&](int32_t a, int32_t b)
                   { return AccessBefore(accesses[size_t(a)], accesses[size_t(b)]); });
     }
     for (int i = 0; i < n; ++i)

@@ -228,8 +228,10 @@ TEST_F(CrowdLinkTest, ALinkOfLengthZeroEndsInTheUpdateItBeganOnTheCorridorAtItsE
     SeamWorld world;
     ASSERT_NE(world.link, 0u);
     const OffMeshConnection& connection = *world.mesh.GetOffMeshConnection(world.link);
-    ASSERT_EQ(world.mesh.GetTileByRef(connection.ends[0].connectedPolygon), world.mesh.GetTileByRef(world.tileRef));
-    ASSERT_EQ(world.mesh.GetTileByRef(connection.ends[1].connectedPolygon), world.mesh.GetTileByRef(world.farRef));
+    ASSERT_EQ(world.mesh.GetTileByRef(connection.ends[0].connectedPolygon),
+              world.mesh.GetTileByRef(world.tileRef));
+    ASSERT_EQ(world.mesh.GetTileByRef(connection.ends[1].connectedPolygon),
+              world.mesh.GetTileByRef(world.farRef));
     ASSERT_EQ(connection.ends[0].segmentStart, connection.ends[1].position);
 
     const CrowdHandle agent = world.Add(Vector3f(2.5f, 0, 0.5f));
