@@ -17,6 +17,7 @@
 #include "Runtime/SceneGraph/GameObjects/GameObject.h"
 #include "Runtime/SceneGraph/Managers/GameManager.h"
 #include "Runtime/SceneGraph/Transform/Transform.h"
+#include "Runtime/SceneGraph/Transform/TransformChangeDispatch.h"
 
 #include <Recast.h>
 
@@ -33,7 +34,8 @@
 // polygons in four tiles, against a plain A* over the same polygon graph with the same costs and
 // heuristic, its nodes in flat arrays and its open list a binary heap of the standard library. The
 // per-frame write-back of 500 agents in 50 hierarchies (a root and nine children each) onto their
-// transforms, in parallel jobs, against setting the same positions with Transform::SetPosition in a loop.
+// transforms, in parallel jobs, against setting the same positions with Transform::SetPosition in a loop,
+// beside its two floors: the jobs alone and the serial change announcements alone.
 // The crowd's update of 200 agents on 32 x 32 polygons, in its parallel batches, against DetourCrowd's
 // single-threaded update of the same agents and avoidance parameters on the same polygons. The run-time
 // build of a 20 x 20 floor with 50 boxes on it (hashing, the tile jobs, the tile blobs) against the same
@@ -629,7 +631,26 @@ void BM_SetPositionLoop(benchmark::State& state)
 }
 BENCHMARK(BM_SetPositionLoop)->UseRealTime();
 
-// The floor under the write-back: its 16 jobs doing nothing, scheduled and waited for.
+// The other floor: the change announcements, which the write-back must make one after another on the
+// main thread as the loop does, for the same 500 transforms already holding their new positions.
+void BM_WriteAnnounceFloor(benchmark::State& state)
+{
+    AgentScene& scene = Agents();
+    for (auto _ : state)
+    {
+        state.PauseTiming();
+        scene.MoveAway();
+        for (Transform* transform : scene.transforms)
+            transform->SetLocalPositionWithoutNotification(transform->GetLocalPosition() -
+                                                           Vector3f(0.25f, 0, 0));
+        state.ResumeTiming();
+        for (Transform* transform : scene.transforms)
+            transform->SendTransformChanged(kTransformPositionChanged);
+    }
+    state.SetItemsProcessed(state.iterations() * int64_t(scene.transforms.size()));
+}
+BENCHMARK(BM_WriteAnnounceFloor)->UseRealTime();
+
 // 200 agents on a mesh of 32 x 32 unit polygons in rows that walk in turn east and west through each
 // other; one timed iteration is 100 updates of 0.02 s from the same start.
 constexpr int kCrowdUpdates = 100;
@@ -712,6 +733,7 @@ void BM_DetourCrowdUpdate(benchmark::State& state)
 }
 BENCHMARK(BM_DetourCrowdUpdate)->UseRealTime()->Unit(benchmark::kMillisecond);
 
+// The floor under the write-back: its 16 jobs doing nothing, scheduled and waited for.
 void NoWrite(void*, unsigned)
 {
 }
@@ -871,6 +893,7 @@ int main(int argc, char** argv)
                           // Runs timed in real time carry the suffix in their names.
                           {"BM_WriteAgentTransforms/real_time", "BM_SetPositionLoop/real_time"},
                           {"BM_WriteJobsFloor/real_time", "BM_SetPositionLoop/real_time"},
+                          {"BM_WriteAnnounceFloor/real_time", "BM_SetPositionLoop/real_time"},
                           {"BM_UpdateCrowd/real_time", "BM_DetourCrowdUpdate/real_time"},
                           {"BM_BuildFloorTiles/real_time", "BM_RecastFloorTiles/real_time"}});
     benchmark::Shutdown();

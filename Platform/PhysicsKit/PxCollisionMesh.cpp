@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace physx
 {
@@ -169,7 +170,8 @@ PxU32 PxTriangleMesh::liveCount()
     return s_LiveTriangleMeshes;
 }
 
-PxHeightField::PxHeightField(PxU32 rows, PxU32 columns) : m_Rows(rows), m_Columns(columns)
+PxHeightField::PxHeightField(PxU32 rows, PxU32 columns, PxReal thickness, PxReal convexEdgeThreshold)
+    : m_Rows(rows), m_Columns(columns), m_Thickness(thickness), m_ConvexEdgeThreshold(convexEdgeThreshold)
 {
     ++s_LiveHeightFields;
 }
@@ -184,18 +186,31 @@ PxU32 PxHeightField::liveCount()
     return s_LiveHeightFields;
 }
 
+namespace
+{
+PxHeightFieldSample HeightFieldSampleAt(const PxHeightFieldDesc& desc, PxU32 index)
+{
+    PxHeightFieldSample sample;
+    std::memcpy(&sample, static_cast<const uint8_t*>(desc.samples.data) + size_t(index) * desc.samples.stride,
+                sizeof(sample));
+    return sample;
+}
+} // namespace
+
 PxHeightField* PxPhysics::createHeightField(const PxHeightFieldDesc& desc)
 {
     // A terrain is at most 4097 samples a side.
     const PxU32 kMaxSide = 4097;
     if (desc.nbRows < 2 || desc.nbColumns < 2 || desc.nbRows > kMaxSide || desc.nbColumns > kMaxSide ||
-        desc.samples == nullptr)
+        desc.format != PxHeightFieldFormat::eS16_TM || desc.samples.data == nullptr ||
+        desc.samples.stride < sizeof(PxHeightFieldSample))
     {
         PxGetFoundation()->report(PxErrorCode::eINVALID_PARAMETER, __FILE__, __LINE__,
                                   "PxPhysics::createHeightField: invalid height field description");
         return nullptr;
     }
-    PxHeightField* field = kit::New<PxHeightField>("PxHeightField", desc.nbRows, desc.nbColumns);
+    PxHeightField* field = kit::New<PxHeightField>("PxHeightField", desc.nbRows, desc.nbColumns,
+                                                   desc.thickness, desc.convexEdgeThreshold);
     if (field == nullptr)
         return nullptr;
     kit::MeshTriangles& mesh = field->writableTriangles();
@@ -204,14 +219,13 @@ PxHeightField* PxPhysics::createHeightField(const PxHeightFieldDesc& desc)
     bool ok = mesh.vertices.resize(rows * columns) && mesh.indices.resize(0) && mesh.remap.resize(0);
     for (PxU32 r = 0; ok && r < rows; ++r)
         for (PxU32 c = 0; c < columns; ++c)
-            mesh.vertices[r * columns + c] = PxVec3(PxReal(r), PxReal(desc.samples[r * columns + c].height),
-                                                    PxReal(c));
+            mesh.vertices[r * columns + c] =
+                PxVec3(PxReal(r), PxReal(HeightFieldSampleAt(desc, r * columns + c).height), PxReal(c));
     // Each cell's two triangles face up (+y); holes leave their triangles out.
     for (PxU32 cell = 0; ok && cell < cells; ++cell)
     {
         const PxU32 r = cell / (columns - 1), c = cell % (columns - 1);
-        const PxHeightFieldSample& sample = desc.samples[r * columns + c];
-        const bool hole = (sample.materialIndex0 & 0x7f) == 0x7f;
+        const bool hole = (HeightFieldSampleAt(desc, r * columns + c).materialIndex0 & 0x7f) == 0x7f;
         const PxU32 v00 = r * columns + c, v01 = v00 + 1, v10 = v00 + columns, v11 = v10 + 1;
         const PxU32 halves[2][3] = {{v00, v01, v11}, {v00, v11, v10}};
         for (PxU32 h = 0; ok && h < 2 && !hole; ++h)

@@ -100,12 +100,30 @@ private:
     kit::MeshTriangles m_Triangles;
 };
 
+// Four bytes a sample: the height, then the first material byte (0x7f in its low bits makes the cell a
+// hole; bit 0x80 is the tessellation bit, on which this kit does not act: every cell is cut along the
+// same diagonal), then the second.
 struct PxHeightFieldSample
 {
-    PxI32 height = 0;
-    // Bit 0x7f of materialIndex0 set to 0x7f makes the cell a hole.
+    PxI16 height = 0;
     PxU8 materialIndex0 = 0;
     PxU8 materialIndex1 = 0;
+};
+
+struct PxHeightFieldFormat
+{
+    // Sized, so that a format this kit does not know can be handed over and refused.
+    enum Enum : PxU32
+    {
+        // 16-bit heights with two material bytes: the only format.
+        eS16_TM = 1
+    };
+};
+
+struct PxStridedData
+{
+    PxU32 stride = 0;
+    const void* data = nullptr;
 };
 
 class PxHeightFieldDesc
@@ -113,9 +131,13 @@ class PxHeightFieldDesc
 public:
     PxU32 nbRows = 0;
     PxU32 nbColumns = 0;
-    // Row after row, nbRows * nbColumns samples.
-    const PxHeightFieldSample* samples = nullptr;
+    PxHeightFieldFormat::Enum format = PxHeightFieldFormat::eS16_TM;
+    // Row after row, nbRows * nbColumns samples, stride bytes apart (at least a sample's size).
+    PxStridedData samples;
+    // Depth of the solid under the surface, negative for below it.
     PxReal thickness = -1.0f;
+    PxReal convexEdgeThreshold = 0.0f;
+    PxU32 flags = 0;
 };
 
 // A grid of heights cut into two triangles per cell, face index 2 * (row * (columns - 1) + column) + half.
@@ -124,16 +146,20 @@ class PxHeightField : public kit::RefCounted
 public:
     PxU32 getNbRows() const { return m_Rows; }
     PxU32 getNbColumns() const { return m_Columns; }
+    PxReal getThickness() const { return m_Thickness; }
+    PxReal getConvexEdgeThreshold() const { return m_ConvexEdgeThreshold; }
     const kit::MeshTriangles& triangles() const { return m_Triangles; }
     static PxU32 liveCount();
 
-    PxHeightField(PxU32 rows, PxU32 columns);
+    PxHeightField(PxU32 rows, PxU32 columns, PxReal thickness, PxReal convexEdgeThreshold);
     ~PxHeightField() override;
     kit::MeshTriangles& writableTriangles() { return m_Triangles; }
 
 private:
     PxU32 m_Rows;
     PxU32 m_Columns;
+    PxReal m_Thickness;
+    PxReal m_ConvexEdgeThreshold;
     kit::MeshTriangles m_Triangles;
 };
 

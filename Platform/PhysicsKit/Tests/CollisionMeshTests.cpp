@@ -295,7 +295,8 @@ TEST_F(CollisionMeshFixture, HeightFieldsAreHitFromAboveWithTheirCellTriangles)
     PxHeightFieldDesc desc;
     desc.nbRows = 3;
     desc.nbColumns = 3;
-    desc.samples = samples.data();
+    desc.samples.data = samples.data();
+    desc.samples.stride = sizeof(PxHeightFieldSample);
     PxHeightField* field = physics->createHeightField(desc);
     ASSERT_NE(field, nullptr);
     PxHeightFieldGeometry geometry;
@@ -313,9 +314,41 @@ TEST_F(CollisionMeshFixture, HeightFieldsAreHitFromAboveWithTheirCellTriangles)
     // The hole cell (row 1, column 1) lets the ray through.
     Down(holder, PxVec3(3, 5, 3), hit);
     EXPECT_FALSE(hit);
-    desc.nbRows = 1;
-    EXPECT_EQ(physics->createHeightField(desc), nullptr);
     field->release();
+
+    // Samples are read at their stride; a stride under a sample's size, another format or a single row
+    // make none.
+    struct Padded
+    {
+        PxHeightFieldSample sample;
+        PxU32 padding = 0xFFFFFFFFu;
+    };
+    std::vector<Padded> padded(4);
+    padded[3].sample.height = -3;
+    PxHeightFieldDesc strided;
+    strided.nbRows = strided.nbColumns = 2;
+    strided.samples.data = padded.data();
+    strided.samples.stride = sizeof(Padded);
+    PxHeightField* read = physics->createHeightField(strided);
+    ASSERT_NE(read, nullptr);
+    EXPECT_EQ(read->triangles().vertices[3].y, -3.0f);
+    EXPECT_EQ(read->triangles().vertices[1].y, 0.0f);
+    read->release();
+    struct Bad
+    {
+        PxU32 stride;
+        int format;
+        PxU32 rows;
+    } bad[] = {{2, PxHeightFieldFormat::eS16_TM, 2}, {sizeof(Padded), 2, 2}, {sizeof(Padded), 1, 1}};
+    for (const Bad& b : bad)
+    {
+        PxHeightFieldDesc refused = strided;
+        refused.samples.stride = b.stride;
+        refused.format = PxHeightFieldFormat::Enum(b.format);
+        refused.nbRows = b.rows;
+        EXPECT_EQ(physics->createHeightField(refused), nullptr)
+            << b.stride << " " << b.format << " " << b.rows;
+    }
     EXPECT_EQ(PxHeightField::liveCount(), 0u);
 }
 

@@ -25,6 +25,21 @@ struct ColliderShapeInfo
     Object* mesh = nullptr;
 };
 
+// A height field as the terrain hands it over: rows x columns samples, row after row, stride bytes
+// apart. Format 1 is the only one: each sample the 16-bit height, then the first material byte (0x7f in
+// its low bits a hole, bit 0x80 the tessellation bit), then the second.
+struct PhysicsHeightFieldDescription
+{
+    uint32_t rows = 0;
+    uint32_t columns = 0;
+    int32_t format = 1;
+    const void* samples = nullptr;
+    uint32_t stride = 4;
+    float thickness = -1.0f;
+    float convexEdgeThreshold = 0.0f;
+    uint32_t flags = 0;
+};
+
 // The interface through which engine code reaches the physics module; null when the module is absent.
 // An operation the module does not answer keeps the default here.
 class IPhysics
@@ -125,7 +140,8 @@ public:
     }
     // Drops the caller's reference of a kit object.
     virtual void ReleaseKitObject(void* kitObject) { (void)kitObject; }
-    virtual void* CreateHeightField(const void* description)
+    // A kit height field, released through ReleaseKitObject; null when the module cannot make it.
+    virtual void* CreateHeightField(const PhysicsHeightFieldDescription& description)
     {
         (void)description;
         return nullptr;

@@ -57,6 +57,8 @@ public:
     {
         return false;
     }
+    // The heightmap's physics height field, made first when there is none; null without one.
+    virtual void* GetPhysicsHeightField(Heightmap& /*heightmap*/) { return nullptr; }
     // The world size a heightmap spans.
     virtual Vector3f GetHeightmapSize(Heightmap& /*heightmap*/) { return Vector3f(0, 0, 0); }
     // For a terrain data placed at position: one hidden mesh per finest patch appended to out, or that

@@ -433,23 +433,30 @@ uint32_t NavMeshAgent::WriteSimulationToTransform(const TransformRef& access, fl
     const Vector3f n = crowd->GetAgentSurfaceUp(m_CrowdHandle);
     uint32_t result = 0;
 
+    // An up already on the surface normal keeps its rotation: both arcs would be identities, and the
+    // frame's common case need not pay for them.
     if ((m_UpdateFlags & kUpdateUpAxis) != 0)
     {
         const Quaternionf r = TransformHierarchy::GetWorldRotation(h, node);
         const Vector3f up = TransformMath::Rotate(r, Vector3f(0, 1, 0));
-        const Vector3f forward = TransformMath::Rotate(r, Vector3f(0, 0, 1));
-        const Quaternionf r1 = ShortestArc(up, n) * r;
-        // The old heading, turned back about the new up.
-        const Vector3f projected = forward - n * Dot(n, forward);
-        Quaternionf r2 = r1;
-        if (Magnitude(projected) > 0.001f)
-            r2 = ShortestArc(TransformMath::Rotate(r1, Vector3f(0, 0, 1)), projected) * r1;
-        result |= StoreWorldRotation(h, node, r2);
+        if (up.x != n.x || up.y != n.y || up.z != n.z)
+        {
+            const Vector3f forward = TransformMath::Rotate(r, Vector3f(0, 0, 1));
+            const Quaternionf r1 = ShortestArc(up, n) * r;
+            // The old heading, turned back about the new up.
+            const Vector3f projected = forward - n * Dot(n, forward);
+            Quaternionf r2 = r1;
+            if (Magnitude(projected) > 0.001f)
+                r2 = ShortestArc(TransformMath::Rotate(r1, Vector3f(0, 0, 1)), projected) * r1;
+            result |= StoreWorldRotation(h, node, r2);
+        }
     }
 
     if ((m_UpdateFlags & kUpdatePosition) != 0)
     {
-        Vector3f target = agent->position + n * (m_BaseOffset * BaseOffsetFactor(h, node));
+        Vector3f target = agent->position;
+        if (m_BaseOffset != 0.0f)
+            target += n * (m_BaseOffset * BaseOffsetFactor(h, node));
         const int32_t parent = h.parentIndices[node];
         if (parent >= 0)
             TransformHierarchy::InverseTransformPosition(h, uint32_t(parent), target);
@@ -463,7 +470,9 @@ uint32_t NavMeshAgent::WriteSimulationToTransform(const TransformRef& access, fl
         }
     }
 
-    if ((m_UpdateFlags & kUpdateRotation) != 0)
+    // A standing agent keeps its heading.
+    const Vector3f& v = agent->velocity;
+    if ((m_UpdateFlags & kUpdateRotation) != 0 && (v.x != 0.0f || v.y != 0.0f || v.z != 0.0f))
     {
         const Vector3f d = TransformHierarchy::InverseTransformDirection(h, node, agent->velocity, false);
         const float s = d.x * d.x + d.z * d.z;

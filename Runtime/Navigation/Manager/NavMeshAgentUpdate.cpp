@@ -42,6 +42,12 @@ struct WriteGroup
     float deltaTime;
 };
 
+bool AccessBefore(const TransformRef& a, const TransformRef& b)
+{
+    const uintptr_t ha = uintptr_t(a.hierarchy), hb = uintptr_t(b.hierarchy);
+    return ha != hb ? ha < hb : a.index < b.index;
+}
+
 void WriteGroupJob(void* userData, unsigned index)
 {
     const WriteGroup& group = static_cast<const WriteGroup*>(userData)[index];
@@ -53,6 +59,7 @@ void WriteGroupJob(void* userData, unsigned index)
 int32_t NavMeshManager::RegisterAgent(NavMeshAgent& agent)
 {
     m_Agents.push_back(&agent);
+    m_WriteOrder.clear();
     const NavMeshObstacle* obstacle = agent.GetGameObject().QueryComponent<NavMeshObstacle>();
     if (obstacle != nullptr && obstacle->GetManagerIndex() != -1)
         WarnAgentAndObstacle(agent.GetGameObject());
@@ -67,6 +74,7 @@ void NavMeshManager::UnregisterAgent(int32_t index)
     m_Agents[size_t(index)] = last;
     last->SetManagerIndex(index);
     m_Agents.pop_back();
+    m_WriteOrder.clear();
 }
 
 void NavMeshManager::NotifyAgentsNavMeshAdded()
@@ -126,32 +134,41 @@ void NavMeshManager::WriteAgentTransforms(float deltaTime)
     m_LastWriteGroupCount = 0;
     if (n == 0)
         return;
-    dynamic_array<int32_t> order(size_t(n), kMemTempAlloc);
     dynamic_array<TransformRef> accesses(size_t(n), kMemTempAlloc);
     dynamic_array<TransformRef> sortedAccesses(size_t(n), kMemTempAlloc);
     dynamic_array<NavMeshAgent*> sortedAgents(size_t(n), kMemTempAlloc);
     dynamic_array<Transform*> transforms(size_t(n), kMemTempAlloc);
+    dynamic_array<Transform*> sortedTransforms(size_t(n), kMemTempAlloc);
     dynamic_array<uint32_t> flags(size_t(n), uint32_t(0), kMemTempAlloc);
     for (int i = 0; i < n; ++i)
     {
         Transform* transform = m_Agents[size_t(i)]->GetGameObject().QueryComponent<Transform>();
         transforms[size_t(i)] = transform;
         accesses[size_t(i)] = transform->GetTransformAccess();
-        order[size_t(i)] = i;
     }
-    std::sort(order.begin(), order.end(),
-              [&](int32_t a, int32_t b)
-              {
-                  const uintptr_t ha = uintptr_t(accesses[size_t(a)].hierarchy),
-                                  hb = uintptr_t(accesses[size_t(b)].hierarchy);
-                  if (ha != hb)
-                      return ha < hb;
-                  return accesses[size_t(a)].index < accesses[size_t(b)].index;
-              });
+    // Hierarchies rarely move between frames, so last frame's order is checked before sorting anew.
+    dynamic_array<int32_t>& order = m_WriteOrder;
+    bool sorted = order.size() == size_t(n);
+    for (int i = 1; sorted && i < n; ++i)
+        sorted = !AccessBefore(accesses[size_t(order[size_t(i)])], accesses[size_t(order[size_t(i - 1)])]);
+    if (!sorted)
+    {
+        if (!order.resize_uninitialized(size_t(n)))
+        {
+            order.clear();
+            return;
+        }
+        for (int i = 0; i < n; ++i)
+            order[size_t(i)] = i;
+        std::sort(order.begin(), order.end(),
+                  [&](int32_t a, int32_t b)
+                  { return AccessBefore(accesses[size_t(a)], accesses[size_t(b)]); });
+    }
     for (int i = 0; i < n; ++i)
     {
         sortedAccesses[size_t(i)] = accesses[size_t(order[size_t(i)])];
         sortedAgents[size_t(i)] = m_Agents[size_t(order[size_t(i)])];
+        sortedTransforms[size_t(i)] = transforms[size_t(order[size_t(i)])];
     }
 
     int32_t ends[kMaxWriteGroups];
@@ -171,9 +188,10 @@ void NavMeshManager::WriteAgentTransforms(float deltaTime)
         for (int g = 0; g < used; ++g)
             WriteGroupJob(groups, unsigned(g));
 
+    // The announcements may reach code that changes the registry, and with it the kept order.
     for (int i = 0; i < n; ++i)
         if (flags[size_t(i)] != 0)
-            transforms[size_t(order[size_t(i)])]->SendTransformChanged(flags[size_t(i)]);
+            sortedTransforms[size_t(i)]->SendTransformChanged(flags[size_t(i)]);
     // The transforms just written are not moves by others in the next frame.
     TransformChangeDispatch* dispatch = TransformChangeDispatch::Get();
     if (dispatch != nullptr && NavMeshAgent::GetPositionSystem() >= 0)

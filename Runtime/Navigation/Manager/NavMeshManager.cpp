@@ -80,8 +80,9 @@ NavMeshManager::NavMeshManager()
       m_DefaultQueryExtents(0.5f, 2.0f, 0.5f), m_DefaultLinkExtents(0.5f, 0.4f, 0.5f), m_LinkFreeHead(-1),
       m_LinkSlots(kMemAI), m_Crowd(nullptr), m_Carving(nullptr),
       m_BuildManager(PLIMO_NEW(NavMeshBuildManager, kMemAI)()), m_Store(nullptr), m_Query(nullptr),
-      m_HeightQuery(nullptr), m_Loaded(kMemAI), m_SceneEntries(kMemAI), m_Agents(kMemAI), m_Obstacles(kMemAI),
-      m_ChangedObstacleTransforms(kMemAI), m_LastWriteGroupCount(0), m_NextManager(s_FirstManager)
+      m_HeightQuery(nullptr), m_Loaded(kMemAI), m_SceneEntries(kMemAI), m_Agents(kMemAI),
+      m_WriteOrder(kMemAI), m_Obstacles(kMemAI), m_ChangedObstacleTransforms(kMemAI),
+      m_LastWriteGroupCount(0), m_NextManager(s_FirstManager)
 {
     s_FirstManager = this;
 }

@@ -257,6 +257,9 @@ private:
     dynamic_array<LoadedData> m_Loaded; // ascending by surface ID
     dynamic_array<SceneEntry> m_SceneEntries;
     dynamic_array<NavMeshAgent*> m_Agents;
+    // Registry indices in last frame's write order, kept while it still sorts the accesses; emptied
+    // when the registry changes.
+    dynamic_array<int32_t> m_WriteOrder;
     dynamic_array<ObstacleEntry> m_Obstacles;
     dynamic_array<TransformRef> m_ChangedObstacleTransforms;
     int m_LastWriteGroupCount;

@@ -187,3 +187,77 @@ TEST_F(CrowdLinkTest, AnEntryCornerAtTheAgentIsKeptAndEndsTheCorners)
     EXPECT_EQ(polygons[0], world.link);
     EXPECT_EQ(positions[0], Vector3f(4.5f, 0, 0.5f));
 }
+
+namespace
+{
+// A link of length 0 across a seam: the far surface (x 5..10, its ground 0.05 lower) touches the near
+// row at x = 5 without being stitched to it, and the link enters at the near row's edge point (5, 0, 0.5)
+// and leaves at that same point onto the far surface.
+struct SeamWorld : CrowdTestWorld
+{
+    std::vector<uint8_t> farTile = MakeGridTile(2, 0, 5, 1, 1, -0.05f, true);
+    NavMeshPolyRef farRef = 0;
+    NavMeshPolyRef link = 0;
+
+    SeamWorld() : CrowdTestWorld(5, 1)
+    {
+        // The exit point lies on the near row too, so its end is attached while only the far surface
+        // is there; the raised entry reaches the near row, nearer than the far one, once that comes back.
+        const int32_t nearSurface = int32_t(mesh.GetTileByRef(tileRef)->surfaceID);
+        mesh.RemoveTile(tileRef, nearSurface, nullptr, nullptr);
+        NavMeshBuildSettings settings;
+        settings.cellSize = 0.25f;
+        settings.tileSize = 20;
+        const int32_t surface = mesh.AddSurface(1, settings, Vector3f(-5, 0, 0), Quaternionf(0, 0, 0, 1));
+        mesh.AddTile(farTile.data(), int32_t(farTile.size()), 0, surface, &farRef);
+        OffMeshConnectionParams params{};
+        params.start = Vector3f(5, 0.3f, 0.5f);
+        params.end = Vector3f(5, 0, 0.5f);
+        params.up = Vector3f(0, 1, 0);
+        params.costModifier = -1;
+        params.flags = 1;
+        link = mesh.AddOffMeshConnection(params, 0.5f, 0.2f);
+        mesh.AddTile(tile.data(), int32_t(tile.size()), 0, nearSurface, &tileRef);
+        crowd.InitQueries(&mesh, nullptr, 4096);
+    }
+};
+} // namespace
+
+TEST_F(CrowdLinkTest, ALinkOfLengthZeroEndsInTheUpdateItBeganOnTheCorridorAtItsEnd)
+{
+    SeamWorld world;
+    ASSERT_NE(world.link, 0u);
+    const OffMeshConnection& connection = *world.mesh.GetOffMeshConnection(world.link);
+    ASSERT_EQ(world.mesh.GetTileByRef(connection.ends[0].connectedPolygon),
+              world.mesh.GetTileByRef(world.tileRef));
+    ASSERT_EQ(world.mesh.GetTileByRef(connection.ends[1].connectedPolygon),
+              world.mesh.GetTileByRef(world.farRef));
+    ASSERT_EQ(connection.ends[0].segmentStart, connection.ends[1].position);
+
+    const CrowdHandle agent = world.Add(Vector3f(2.5f, 0, 0.5f));
+    ASSERT_TRUE(world.crowd.RequestAgentDestination(agent, Vector3f(7.5f, -0.05f, 0.5f)));
+    const float dt = 1.0f / 60.0f;
+    const NavMeshTile* farTile = world.mesh.GetTileByRef(world.farRef);
+    int update = 1;
+    for (; update <= 200; ++update)
+    {
+        world.crowd.UpdateCrowd(dt);
+        ASSERT_NE(world.crowd.GetAgent(agent)->state, kCrowdAgentOnLink) << "update " << update;
+        if (world.crowd.GetLinkTraversal(agent)->approachStart != Vector3f(0, 0, 0))
+            break;
+    }
+    ASSERT_LE(update, 200) << "the link was never taken";
+    // Begun and ended in this update: the link is free and the agent walks on the far surface, placed at
+    // the link end rather than beyond it or at a non-finite point (the corridor move keeps the end's
+    // height, as it only follows x and z).
+    const CrowdAgent& record = *world.crowd.GetAgent(agent);
+    const LinkTraversal& traversal = *world.crowd.GetLinkTraversal(agent);
+    EXPECT_EQ(traversal.link, 0u);
+    EXPECT_EQ(traversal.length, 0.0f);
+    EXPECT_EQ(record.state, kCrowdAgentWalking);
+    EXPECT_EQ(world.mesh.GetTileByRef(record.corridor.FirstPolygon()), farTile);
+    EXPECT_EQ(record.position, Vector3f(5, 0, 0.5f));
+    EXPECT_EQ(record.position, record.corridor.position);
+    ASSERT_GT(world.RunUntilIdle(agent, dt, 200), 0);
+    EXPECT_LT(Magnitude(world.crowd.GetAgent(agent)->position - Vector3f(7.5f, -0.05f, 0.5f)), 0.1f);
+}

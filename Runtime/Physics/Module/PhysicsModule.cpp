@@ -205,12 +205,21 @@ void PhysicsModule::ReleaseKitObject(void* kitObject)
         static_cast<physx::kit::RefCounted*>(kitObject)->release();
 }
 
-void* PhysicsModule::CreateHeightField(const void* description)
+void* PhysicsModule::CreateHeightField(const PhysicsHeightFieldDescription& description)
 {
     physx::PxPhysics* physics = GetPhysicsSDK();
-    if (physics == nullptr || description == nullptr)
+    if (physics == nullptr || description.format != physx::PxHeightFieldFormat::eS16_TM)
         return nullptr;
-    return physics->createHeightField(*static_cast<const physx::PxHeightFieldDesc*>(description));
+    physx::PxHeightFieldDesc desc;
+    desc.nbRows = description.rows;
+    desc.nbColumns = description.columns;
+    desc.format = physx::PxHeightFieldFormat::eS16_TM;
+    desc.samples.data = description.samples;
+    desc.samples.stride = description.stride;
+    desc.thickness = description.thickness;
+    desc.convexEdgeThreshold = description.convexEdgeThreshold;
+    desc.flags = description.flags;
+    return physics->createHeightField(desc);
 }
 
 void* PhysicsModule::CreateMeshFromMemory(bool convex, const void* data, size_t length)

@@ -25,8 +25,7 @@ public:
     bool CookMeshToBytes(void* mesh, int convex, int inflate, const Matrix4x4f& transform, int transformFlags,
                          dynamic_array<uint8_t>& bytes) override;
     void ReleaseKitObject(void* kitObject) override;
-    // The description is the kit's height-field description.
-    void* CreateHeightField(const void* description) override;
+    void* CreateHeightField(const PhysicsHeightFieldDescription& description) override;
     void ReleaseTriangleMesh(void* physicsMesh) override { ReleaseKitObject(physicsMesh); }
     void ReleaseConvexMesh(void* physicsMesh) override { ReleaseKitObject(physicsMesh); }
     // Null for no block or bytes the kit refuses.

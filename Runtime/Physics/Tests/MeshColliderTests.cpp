@@ -399,18 +399,31 @@ TEST_F(MeshColliderFixture, TheModuleCooksBytesAndMakesMeshesFromThem)
     EXPECT_EQ(static_cast<physx::PxConvexMesh*>(hull)->getNbVertices(), 8u);
     module.ReleaseConvexMesh(hull);
 
-    // Height fields from a kit description; a description the kit refuses gives none.
-    physx::PxHeightFieldSample samples[6];
-    physx::PxHeightFieldDesc desc;
-    desc.nbRows = 2;
-    desc.nbColumns = 3;
+    // Height fields from the engine's description, its 4-byte samples read at their stride; a format
+    // or a description the kit refuses gives none.
+    const uint32_t samples[6] = {0x00800000u | 7, 0x00800000u, 0x00800000u,
+                                 0x00800000u,     0x00800000u, 0x00800000u};
+    PhysicsHeightFieldDescription desc;
+    desc.rows = 2;
+    desc.columns = 3;
     desc.samples = samples;
-    void* field = module.CreateHeightField(&desc);
+    desc.thickness = -2.5f;
+    desc.convexEdgeThreshold = 4.0f;
+    void* field = module.CreateHeightField(desc);
     ASSERT_NE(field, nullptr);
-    EXPECT_EQ(static_cast<physx::PxHeightField*>(field)->getNbColumns(), 3u);
+    const physx::PxHeightField& made = *static_cast<physx::PxHeightField*>(field);
+    EXPECT_EQ(made.getNbRows(), 2u);
+    EXPECT_EQ(made.getNbColumns(), 3u);
+    EXPECT_EQ(made.getThickness(), -2.5f);
+    EXPECT_EQ(made.getConvexEdgeThreshold(), 4.0f);
+    EXPECT_EQ(made.triangles().vertices[0].y, 7.0f);
+    EXPECT_EQ(made.triangles().vertices[1].y, 0.0f);
     module.ReleaseKitObject(field);
-    desc.nbColumns = 1;
-    EXPECT_EQ(module.CreateHeightField(&desc), nullptr);
+    desc.format = 2;
+    EXPECT_EQ(module.CreateHeightField(desc), nullptr);
+    desc.format = 1;
+    desc.columns = 1;
+    EXPECT_EQ(module.CreateHeightField(desc), nullptr);
     EXPECT_EQ(physx::PxHeightField::liveCount(), 0u);
 
     dynamic_array<uint8_t> big(kMemTempAlloc);

@@ -285,7 +285,8 @@ TEST_F(ParticleCollisionFixture, WithALimitOfOneOnlyTheHeightFieldIsTested)
     physx::PxHeightFieldDesc desc;
     desc.nbRows = 2;
     desc.nbColumns = 2;
-    desc.samples = samples;
+    desc.samples.data = samples;
+    desc.samples.stride = sizeof(physx::PxHeightFieldSample);
     physx::PxHeightField* field = GetPhysicsSDK()->createHeightField(desc);
     ASSERT_NE(field, nullptr);
     physx::PxHeightFieldGeometry geometry;

@@ -2,6 +2,8 @@
 
 #include "Runtime/Core/Logging/LogMessage.h"
 #include "Runtime/Core/Memory/MemoryManager.h"
+#include "Runtime/Core/Modules/IPhysics.h"
+#include "Runtime/Core/Modules/ModuleInterfaces.h"
 #include "Runtime/Terrain/Data/TerrainData.h"
 
 #include <algorithm>
@@ -25,11 +27,14 @@ float Lerp(float a, float b, float t)
 Heightmap::Heightmap(TerrainData* owner)
     : m_Owner(owner), m_Heights(kMemTerrain), m_PrecomputedError(kMemTerrain),
       m_MinMaxPatchHeights(kMemTerrain), m_Width(0), m_Height(0), m_Levels(0), m_Thickness(1),
-      m_Scale(1, 1, 1)
+      m_Scale(1, 1, 1), m_PhysicsHeightField(nullptr)
 {
 }
 
-Heightmap::~Heightmap() = default;
+Heightmap::~Heightmap()
+{
+    ReleasePhysicsHeightField();
+}
 
 void Heightmap::Reset(int32_t levels, const Vector3f& scale)
 {
@@ -335,12 +340,46 @@ uint32_t* Heightmap::AllocatePhysicsSamples() const
     return samples;
 }
 
+void Heightmap::ReleasePhysicsHeightField()
+{
+    if (m_PhysicsHeightField == nullptr)
+        return;
+    if (IPhysics* physics = GetIPhysics())
+        physics->ReleaseKitObject(m_PhysicsHeightField);
+    m_PhysicsHeightField = nullptr;
+}
+
 void Heightmap::CreatePhysicsHeightField()
 {
-    // The physics module makes no height fields yet: with none to make, no samples are gathered.
+    IPhysics* physics = GetIPhysics();
+    if (physics == nullptr)
+        return;
+    ReleasePhysicsHeightField();
+    uint32_t* samples = AllocatePhysicsSamples();
+    if (samples == nullptr)
+        return;
+    PhysicsHeightFieldDescription description;
+    description.rows = uint32_t(m_Width);
+    description.columns = uint32_t(m_Height);
+    description.format = 1;
+    description.samples = samples;
+    description.stride = 4;
+    description.thickness = -m_Thickness;
+    description.convexEdgeThreshold = 4.0f;
+    description.flags = 0;
+    m_PhysicsHeightField = physics->CreateHeightField(description);
+    FreeWithLabel(samples, kMemTempAlloc);
 }
 
 void Heightmap::RecreatePhysicsHeightField()
 {
+    // Colliders would rebuild their shapes from the new field here; no terrain collider exists yet.
     CreatePhysicsHeightField();
+}
+
+void* Heightmap::GetPhysicsHeightField()
+{
+    if (m_PhysicsHeightField == nullptr)
+        CreatePhysicsHeightField();
+    return m_PhysicsHeightField;
 }

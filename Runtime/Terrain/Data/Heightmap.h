@@ -97,10 +97,12 @@ public:
         return Vector3f(m_Scale.x * float(m_Width - 1), m_Scale.y, m_Scale.z * float(m_Height - 1));
     }
 
-    // The physics module's height field of the samples, made again after load. The module offers no
-    // height fields yet, so none is made.
+    // The physics module's height field of the samples: made again after load, released with the
+    // heightmap. Without a physics module none is made; a failed sample buffer leaves none (said).
     void CreatePhysicsHeightField();
     void RecreatePhysicsHeightField();
+    // The height field, made first when there is none yet; null when none can be made.
+    void* GetPhysicsHeightField();
     // Four bytes a sample as the physics height field takes them: the 16-bit height, then 0x80 (material
     // 0, tessellated) and 0. Null without samples, and (said, naming the bytes) when the buffer cannot be
     // had; free it with FreeWithLabel(kMemTempAlloc).
@@ -110,6 +112,7 @@ private:
     void ComputeMinMax(int32_t x, int32_t z, int32_t level);
     float ComputePatchError(int32_t x, int32_t z, int32_t level) const;
     float WorldHeight(int32_t x, int32_t z, const HeightmapNeighbours* neighbours) const;
+    void ReleasePhysicsHeightField();
 
     TerrainData* m_Owner;
     dynamic_array<int16_t> m_Heights;
@@ -120,4 +123,5 @@ private:
     int32_t m_Levels;
     float m_Thickness;
     Vector3f m_Scale;
+    void* m_PhysicsHeightField;
 };

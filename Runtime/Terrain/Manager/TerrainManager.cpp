@@ -335,6 +335,11 @@ void TerrainManager::LinkNeighbours(Camera& camera, Terrain& terrain, TerrainCam
     entry.patchTree->SetNeighbours(trees[3], trees[1], trees[2], trees[0]);
 }
 
+void* TerrainManager::GetPhysicsHeightField(Heightmap& heightmap)
+{
+    return heightmap.GetPhysicsHeightField();
+}
+
 Vector3f TerrainManager::GetHeightmapSize(Heightmap& heightmap)
 {
     return heightmap.GetSize();

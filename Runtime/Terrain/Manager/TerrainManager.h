@@ -55,6 +55,7 @@ public:
     void CullTerrainsAt(Camera& camera, uint32_t layerMask, uint64_t sceneMask,
                         const Vector3f& cameraPosition, float nearClip, float fieldOfView, float pixelHeight);
 
+    void* GetPhysicsHeightField(Heightmap& heightmap) override;
     Vector3f GetHeightmapSize(Heightmap& heightmap) override;
     bool BuildTerrainPatchMeshes(Object* terrainData, const Vector3f& position,
                                  dynamic_array<Mesh*>& out) override;

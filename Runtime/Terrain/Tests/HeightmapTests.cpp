@@ -1,4 +1,6 @@
 #include "Runtime/Core/Memory/MemoryManager.h"
+#include "Runtime/Core/Modules/IPhysics.h"
+#include "Runtime/Core/Modules/ModuleInterfaces.h"
 #include "Runtime/Core/Testing/LogCapture.h"
 #include "Runtime/SceneGraph/Objects/Object.h"
 #include "Runtime/Terrain/Data/TerrainData.h"
@@ -294,4 +296,96 @@ TEST_F(HeightmapTest, PhysicsSamplesCarryTheHeightAndTheTessellationBit)
     LogCapture log;
     EXPECT_EQ(nullptr, map.AllocatePhysicsSamples());
     EXPECT_TRUE(log.Entries().empty());
+}
+
+namespace
+{
+// Stands in for the physics module: keeps what each height field was made from and counts releases.
+class HeightFieldRecorder : public IPhysics
+{
+public:
+    void* CreateHeightField(const PhysicsHeightFieldDescription& description) override
+    {
+        last = description;
+        const uint32_t* words = static_cast<const uint32_t*>(description.samples);
+        samples.assign(words, words + size_t(description.rows) * description.columns);
+        ++made;
+        return &tokens[size_t(made - 1) % 4];
+    }
+    void ReleaseKitObject(void* kitObject) override { released.push_back(kitObject); }
+
+    PhysicsHeightFieldDescription last;
+    std::vector<uint32_t> samples;
+    int made = 0;
+    std::vector<void*> released;
+    int tokens[4] = {};
+};
+
+class HeightmapPhysicsTest : public HeightmapTest
+{
+protected:
+    void SetUp() override { SetIPhysics(&m_Physics); }
+    void TearDown() override
+    {
+        HeightmapTest::TearDown();
+        SetIPhysics(nullptr);
+    }
+    HeightFieldRecorder m_Physics;
+};
+} // namespace
+
+TEST_F(HeightmapTest, WithoutAPhysicsModuleNoHeightFieldIsMade)
+{
+    Heightmap& map = NewHeightmap(0);
+    ASSERT_EQ(nullptr, GetIPhysics());
+    EXPECT_EQ(nullptr, map.GetPhysicsHeightField());
+}
+
+TEST_F(HeightmapPhysicsTest, TheHeightFieldIsMadeAfterLoadFromTheSamplesAndReleasedWithTheData)
+{
+    Heightmap& map = NewHeightmap(0);
+    map.SetRawHeight(2, 3, 0x1234);
+    map.SetRawHeight(16, 0, 32766);
+    TerrainData& data = *m_Data.back();
+    data.PostLoad(kPostLoadFromFile);
+    ASSERT_EQ(1, m_Physics.made);
+    const PhysicsHeightFieldDescription& d = m_Physics.last;
+    EXPECT_EQ(17u, d.rows);
+    EXPECT_EQ(17u, d.columns);
+    EXPECT_EQ(1, d.format);
+    EXPECT_EQ(4u, d.stride);
+    EXPECT_EQ(-map.GetThickness(), d.thickness);
+    EXPECT_EQ(4.0f, d.convexEdgeThreshold);
+    EXPECT_EQ(0u, d.flags);
+    ASSERT_EQ(size_t(17 * 17), m_Physics.samples.size());
+    // Row x, column z: the sample of (x, z) is element x * height + z.
+    EXPECT_EQ(0x00801234u, m_Physics.samples[2 * 17 + 3]);
+    EXPECT_EQ(0x00807FFEu, m_Physics.samples[16 * 17 + 0]);
+    EXPECT_EQ(0x00800000u, m_Physics.samples[3 * 17 + 2]);
+
+    // Asked for, the field made is handed out; made anew, the old one goes first.
+    void* first = map.GetPhysicsHeightField();
+    EXPECT_EQ(1, m_Physics.made);
+    map.RecreatePhysicsHeightField();
+    EXPECT_EQ(2, m_Physics.made);
+    ASSERT_EQ(1u, m_Physics.released.size());
+    EXPECT_EQ(first, m_Physics.released[0]);
+    void* second = map.GetPhysicsHeightField();
+    EXPECT_NE(first, second);
+
+    Object::DestroyAndFree(&data);
+    m_Data.pop_back();
+    ASSERT_EQ(2u, m_Physics.released.size());
+    EXPECT_EQ(second, m_Physics.released[1]);
+}
+
+TEST_F(HeightmapPhysicsTest, HeightsOutOfLineWithTheResolutionMakeNoFieldAndAreAskedAgainLater)
+{
+    Heightmap& map = NewHeightmap(0);
+    map.SetResolution(40, 40);
+    EXPECT_EQ(nullptr, map.GetPhysicsHeightField());
+    EXPECT_EQ(0, m_Physics.made);
+    map.PrepareLODData();
+    EXPECT_NE(nullptr, map.GetPhysicsHeightField());
+    EXPECT_EQ(1, m_Physics.made);
 }
