@@ -74,7 +74,7 @@ MeshView ViewOf(const PxGeometryHolder& geometry)
         const PxVec3 s(turned.x * scale.scale.x, turned.y * scale.scale.y, turned.z * scale.scale.z);
         view.column[i] = Rotate(Conjugate(scale.rotation), s);
     }
-    view.mirrored = (scale.scale.x < 0.0f) != (scale.scale.y < 0.0f) != (scale.scale.z < 0.0f);
+    view.mirrored = ((scale.scale.x < 0.0f) != (scale.scale.y < 0.0f)) != (scale.scale.z < 0.0f);
     return view;
 }
 
