@@ -1,15 +1,18 @@
 // The sample level's sun asks for its shadow map in the player on Mesa: what the map would hold and how
-// large it is, as the level in force decides.
+// large it is, as the level in force decides; and the shadow the real player draws with it.
 #include "Classes/Startup/PlayerServices.h"
 #include "Classes/Tests/CaseInOwnProcess.h"
 #include "Classes/Tests/PlayerOnMesaDevice.h"
+#include "Classes/Tests/PlayerScriptedObjects.h"
 #include "Classes/Tests/PlayerMesaEnvironment.h"
 #include "Classes/Tests/PlayerTestBundles.h"
+#include "Platform/EAGL/EAGLFrameSink.h"
 #include "Runtime/Cameras/Camera/Camera.h"
 #include "Runtime/Cameras/Renderers/MeshRenderer.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/Testing/DrawDeviceFixture.h"
+#include "Runtime/GfxDevice/Testing/GoldenImage.h"
 #include "Runtime/PlayerLoop/Startup/PlatformEntryPoints.h"
 #include "Runtime/PlayerLoop/Startup/PlayerStartup.h"
 #include "Runtime/RenderLoops/Culling/CameraCulling.h"
@@ -138,4 +141,86 @@ TEST_F(PlayerShadowMapOnMesa, ALevelWithoutShadowsMakesNoMap)
         EXPECT_EQ(StartShadowMapJob(results, *sun, Receivers(*cube, *ground)), nullptr);
     }
     PlayerShutdown();
+}
+
+namespace
+{
+// The sample level seen from above: the camera turned 30 degrees down about the crate, the sun turned
+// 60 degrees about the vertical, so that the crate's shadow falls on the ground to its right, beside
+// ground the sun lights.
+std::string SampleLevelSeenFromAbove()
+{
+    std::string level = ReadText(fs::path(PLIMO_SAMPLE_DESCRIPTIONS) / "level0.json");
+    const auto replaceInObject = [&](int id, const std::string& from, const std::string& to)
+    {
+        const size_t start = level.find("{\"localIdentifier\": " + std::to_string(id) + ", ");
+        if (start == std::string::npos)
+        {
+            ADD_FAILURE() << "the sample level has no object " << id;
+            return;
+        }
+        const size_t end = level.find('\n', start);
+        level.replace(start, end - start, Replaced(level.substr(start, end - start), from, to));
+    };
+    replaceInObject(302, R"("value": {"x": 0, "y": 0, "z": 0, "w": 1})",
+                    R"("value": {"x": 0.25881904, "y": 0, "z": 0, "w": 0.96592583})");
+    replaceInObject(302, R"("value": {"x": 0, "y": 0, "z": -10})", R"("value": {"x": 0, "y": 5, "z": -8.660254})");
+    replaceInObject(521, R"("value": {"x": 0.4226183, "y": 0, "z": 0, "w": 0.9063078})",
+                    R"("value": {"x": 0.36599, "y": 0.45315, "z": -0.21131, "w": 0.78488})");
+    return level;
+}
+
+struct ShadowedFrame
+{
+    std::string rgba;
+    int width = 0;
+    int height = 0;
+    std::string output;
+};
+
+// Runs the real player on the bundle with graphics on Mesa and reads the third frame back.
+testing::AssertionResult CaptureShadowedFrame(const fs::path& bundle, ShadowedFrame& frame)
+{
+    UseMesa();
+    const fs::path png = bundle / "frame.png";
+    const PlayerRun run = RunPlayer(bundle, "-frames 30 -capture-frame 3 -capture-file '" + png.string() + "'");
+    frame.output = run.output;
+    if (run.status != 0)
+        return testing::AssertionFailure() << "exit status " << run.status << "\n" << run.output;
+    std::string error;
+    if (!EAGLReadPNG(png.c_str(), frame.rgba, frame.width, frame.height, error))
+        return testing::AssertionFailure() << error;
+    return testing::AssertionSuccess();
+}
+
+// The mean of one channel over the side x side square centred on (x, y).
+double MeanChannel(const ShadowedFrame& frame, int x, int y, int channel, int side = 16)
+{
+    double sum = 0;
+    for (int row = y - side / 2; row < y + side / 2; ++row)
+        for (int column = x - side / 2; column < x + side / 2; ++column)
+            sum += uint8_t(frame.rgba[(size_t(row) * frame.width + column) * 4 + channel]);
+    return sum / (side * side);
+}
+} // namespace
+
+// The player renders the sun's map from the crate's shadow-caster pass (the lit shader's own, resolved
+// with every material and texture by the player) and the ground's base pass reads it: right of the
+// crate the ground lies in its shadow, further right the sun lights it. Both match their goldens, and
+// the shadowed ground is clearly darker than the lit ground, which the sun lights as it did without a map.
+TEST(PlayerShadowFrame, TheCratesShadowFallsOnTheGroundBesideALitArea)
+{
+    BundleFiles files = SampleFiles();
+    files["globalgamemanagers"] = Serialize(GlobalManagersWithAssembly("PlimoPlayerTests.dll"));
+    files["level0"] = Serialize(WithQuitAtFrame(SampleLevelSeenFromAbove(), 5));
+    ShadowedFrame frame;
+    ASSERT_TRUE(CaptureShadowedFrame(MakeBundle("ShadowFromAbove", files, false), frame));
+    ASSERT_EQ(frame.width, 1136);
+    ASSERT_EQ(frame.height, 640);
+    EXPECT_EQ(frame.output.find("Attempting to release"), std::string::npos) << frame.output;
+    const std::vector<uint8_t> shadowed = CropRGBAAround(frame.rgba, frame.width, 840, 384);
+    const std::vector<uint8_t> lit = CropRGBAAround(frame.rgba, frame.width, 1040, 384);
+    EXPECT_TRUE(MatchesGoldenImage("PlayerCrateShadowOnGround", shadowed.data(), 64, 64));
+    EXPECT_TRUE(MatchesGoldenImage("PlayerSunLitGround", lit.data(), 64, 64));
+    EXPECT_LT(MeanChannel(frame, 840, 384, 0) + 20, MeanChannel(frame, 1040, 384, 0));
 }
