@@ -12,6 +12,7 @@
 #include "Runtime/RenderLoops/Lighting/LightingServices.h"
 #include "Runtime/RenderLoops/Materials/BuiltinShaderMaterial.h"
 #include "Runtime/RenderLoops/Shadows/ShadowReceiverValues.h"
+#include "Runtime/RenderLoops/Shadows/ShadowRequests.h"
 #include "Runtime/ShaderProperties/FastPropertyName.h"
 #include "Runtime/ShaderProperties/ShaderPassContext.h"
 #include "Runtime/ShaderProperties/ShaderTagRegistry.h"
@@ -138,7 +139,7 @@ RenderTexture* CollectScreenSpaceShadows(Camera& camera, const CulledLight& ligh
     const ShadowQualityValues quality = GetCurrentQualityValues();
     const GraphicsCaps& caps = GetGraphicsCaps();
     const bool soft = shadowType == 2 && quality.shadowDistance > 0 && quality.shadows > 1 &&
-                      !caps.forbidsScreenSpaceShadows && caps.hasNativeShadowMap;
+                      !caps.forbidsScreenSpaceShadows && DeviceHasSoftShadowFiltering();
     const int passIndex = ChooseScreenSpaceShadowPass(*runtime, soft, NeedsInverseProjectionInPixelShader(camera));
     ShaderLab::SubShader& subShader = runtime->GetSubShader(0);
     if (passIndex < subShader.GetPassCount())

@@ -90,7 +90,7 @@ void IssueView(GfxDevice& device, ShadowMapJobHeader& header, ShaderPassContext&
 
 bool SoftNormalBias(const ShadowMapJobHeader& header)
 {
-    return header.shadowType > 1 && GetGraphicsCaps().hasNativeShadowMap && header.useCascades &&
+    return header.shadowType > 1 && DeviceHasSoftShadowFiltering() && header.useCascades &&
            header.buildHasShadows && header.buildHasSoftShadows &&
            UseScreenSpaceShadows(header.buildHasShadows, header.buildHasSoftShadows, header.qualityShadows,
                                  header.qualityShadowDistance);
