@@ -18,6 +18,7 @@
 #include "Runtime/RenderLoops/Culling/CameraCulling.h"
 #include "Runtime/RenderLoops/Culling/CullResults.h"
 #include "Runtime/RenderLoops/Lighting/SharedLightData.h"
+#include "Runtime/RenderLoops/Shadows/ScreenSpaceShadows.h"
 #include "Runtime/RenderLoops/Shadows/ShadowMapJobHeader.h"
 #include "Runtime/RenderLoops/Shadows/ShadowRequests.h"
 #include "Runtime/SceneGraph/GameObjects/GameObject.h"
@@ -222,5 +223,31 @@ TEST(PlayerShadowFrame, TheCratesShadowFallsOnTheGroundBesideALitArea)
     const std::vector<uint8_t> lit = CropRGBAAround(frame.rgba, frame.width, 1040, 384);
     EXPECT_TRUE(MatchesGoldenImage("PlayerCrateShadowOnGround", shadowed.data(), 64, 64));
     EXPECT_TRUE(MatchesGoldenImage("PlayerSunLitGround", lit.data(), 64, 64));
+    EXPECT_LT(MeanChannel(frame, 840, 384, 0) + 20, MeanChannel(frame, 1040, 384, 0));
+}
+
+// With the graphics tiers on cascaded maps and the "High" level's shadows soft (2), the camera renders its
+// depth texture, the sun's map is collected into a screen-space texture through the hidden collection
+// shader, and the ground reads that texture. The map goes back to the pool once, at the collection; the
+// camera keeps the screen-space texture for the render, so the end of the render releases nothing twice.
+TEST(PlayerShadowFrame, SoftShadowsAreCollectedInScreenSpace)
+{
+    BundleFiles files = SampleFiles();
+    std::string managers = GlobalManagersWithAssembly("PlimoPlayerTests.dll");
+    for (int tier = 0; tier < 3; ++tier)
+        managers = Replaced(managers, R"("useCascadedShadowMaps": false)", R"("useCascadedShadowMaps": true)");
+    managers = Replaced(managers, R"({"name": "High", "pixelLightCount": 2, "shadows": 1)",
+                        R"({"name": "High", "pixelLightCount": 2, "shadows": 2)");
+    files["globalgamemanagers"] = Serialize(managers);
+    std::string level = SampleLevelSeenFromAbove();
+    level = Replaced(level, R"({"m_Type": 1, "m_Resolution": -1)", R"({"m_Type": 2, "m_Resolution": -1)");
+    files["level0"] = Serialize(WithQuitAtFrame(level, 5));
+    ShadowedFrame frame;
+    ASSERT_TRUE(CaptureShadowedFrame(MakeBundle("SoftShadowFromAbove", files, false), frame));
+    EXPECT_EQ(frame.output.find("Attempting to release"), std::string::npos) << frame.output;
+    EXPECT_EQ(frame.output.find(kScreenSpaceShadowsDisabledMessage), std::string::npos) << frame.output;
+    // The far edge of the shadow, filtered by the collection's soft pass.
+    const std::vector<uint8_t> edge = CropRGBAAround(frame.rgba, frame.width, 944, 384);
+    EXPECT_TRUE(MatchesGoldenImage("PlayerSoftCrateShadowEdge", edge.data(), 64, 64));
     EXPECT_LT(MeanChannel(frame, 840, 384, 0) + 20, MeanChannel(frame, 1040, 384, 0));
 }
