@@ -28,7 +28,6 @@
 namespace
 {
 constexpr uint32_t kShadowMapTargetFlags = 32;
-constexpr int32_t kSetupAgainFlag = 4;
 
 struct ReceiverBuiltins
 {
@@ -201,14 +200,33 @@ void RenderForwardShadows(ForwardShaderRenderLoop& loop, const CulledLight* main
         SetReceiverVector(device, GetReceiverBuiltins().fadeCenterAndType,
                           GetShadowFadeCenterAndType(loop.context->shadowCull, loop.shadowFadeValues[0],
                                                      loop.shadowFadeValues[1]));
+    // The maps are drawn into their own targets; the objects go where the loop was drawing.
+    RenderSurfaceBase* color = device.GetActiveRenderColorSurface(0).object;
+    RenderSurfaceBase* depth = device.GetActiveRenderDepthSurface().object;
+    RenderTexture* target = RenderTexture::GetActive();
+    const RectInt viewport = device.GetViewport();
+    bool rendered = false;
     if (mainShadowLight != nullptr && (loop.mainShadow.cached != nullptr || loop.mainShadow.job != nullptr))
+    {
         RenderLightShadow(loop, loop.mainShadow, softAllowed, passContext);
+        rendered = true;
+    }
     for (ForwardShadowLight& record : loop.extraShadows)
         if (record.light != mainShadowLight && (record.cached != nullptr || record.job != nullptr))
+        {
             RenderLightShadow(loop, record, softAllowed, passContext);
-    if ((loop.flags & ForwardShaderRenderLoop::kShadowsOnObjects) != 0 && loop.context->camera != nullptr)
+            rendered = true;
+        }
+    if (rendered)
+        RenderTexture::SetActiveMRT(1, &color, depth, &target, 0, -1, 0, 0);
+    const bool setUpAgain =
+        (loop.flags & ForwardShaderRenderLoop::kShadowsOnObjects) != 0 && loop.context->camera != nullptr;
+    if (setUpAgain)
     {
-        SetupRender(*loop.context->camera, passContext, int32_t(eventFlags) | kSetupAgainFlag);
+        // The camera's values again, and the viewport the loop had: a loop run outside a camera render
+        // draws where it was asked to.
+        SetupRender(*loop.context->camera, passContext, int32_t(eventFlags) & ~kCameraRenderSetViewport);
+        device.SetViewport(viewport);
         ClearShadowKeywords(passContext);
     }
 }
