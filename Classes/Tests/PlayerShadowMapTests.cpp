@@ -15,13 +15,17 @@
 #include "Runtime/GfxDevice/Testing/GoldenImage.h"
 #include "Runtime/PlayerLoop/Startup/PlatformEntryPoints.h"
 #include "Runtime/PlayerLoop/Startup/PlayerStartup.h"
+#include "Runtime/RenderLoops/Camera/CameraRendering.h"
 #include "Runtime/RenderLoops/Culling/CameraCulling.h"
 #include "Runtime/RenderLoops/Culling/CullResults.h"
+#include "Runtime/RenderLoops/Loops/RenderPathDispatch.h"
 #include "Runtime/RenderLoops/Lighting/SharedLightData.h"
 #include "Runtime/RenderLoops/Shadows/ScreenSpaceShadows.h"
 #include "Runtime/RenderLoops/Shadows/ShadowMapJobHeader.h"
 #include "Runtime/RenderLoops/Shadows/ShadowRequests.h"
 #include "Runtime/SceneGraph/GameObjects/GameObject.h"
+#include "Runtime/SceneGraph/Transform/Transform.h"
+#include "Runtime/Textures/RenderTexture/TemporaryRenderTexturePool.h"
 
 #include <gtest/gtest.h>
 
@@ -112,6 +116,41 @@ TEST_F(PlayerShadowMapOnMesa, TheSunsMapHoldsTheCubeAlone)
         EXPECT_TRUE(header->buildHasShadows);
         ReleaseShadowMapJob(header);
     }
+    PlayerShutdown();
+}
+
+// The main camera turned to look down on the crate and the sun turned to throw its shadow sideways, as the
+// player frames below do, drawn into the fixture's 64 x 64 back buffer: the crate's hard shadow darkens
+// the ground beside it. The loop keeps the sun's map in the camera's cache, the only texture the render
+// holds from the pool, which the camera's cache gives back.
+TEST_F(PlayerShadowMapOnMesa, TheSunsHardShadowIsDrawnOnTheGround)
+{
+    if (RunCaseInOwnProcess())
+        return;
+    StartSampleLevel();
+    Camera* camera = FindOnGameObject<Camera>("Main Camera");
+    Transform* sun = FindOnGameObject<Transform>("Sun");
+    ASSERT_NE(camera, nullptr);
+    ASSERT_NE(sun, nullptr);
+    Transform* view = camera->GetGameObject().QueryComponent<Transform>();
+    view->SetLocalPosition(Vector3f(0, 5, -8.660254f));
+    view->SetLocalRotation(Quaternionf(0.25881904f, 0, 0, 0.96592583f));
+    sun->SetLocalRotation(Quaternionf(0.36599f, 0.45315f, -0.21131f, 0.78488f));
+    TemporaryRenderTexturePool& pool = *GetTemporaryRenderTexturePool();
+    const int taken = pool.GetTakenCount();
+    {
+        CullResults results;
+        Cull(*camera, results);
+        ClearTarget(0, 0, 0.25f, 1);
+        Camera::DefaultPerformRenderFunction::Get()(camera, GetRenderingPath(*camera), &results);
+    }
+    ASSERT_EQ(camera->GetShadowMapCache().entries.size(), 1u);
+    EXPECT_EQ(pool.GetTakenCount(), taken + 1);
+    ReleaseCameraShadowMapCache(*camera);
+    EXPECT_EQ(pool.GetTakenCount(), taken);
+    std::vector<uint8_t> frame = ReadTarget();
+    FlipRows(frame.data(), kSize, kSize);
+    EXPECT_TRUE(MatchesGoldenImage("ShadowDirectionalHard", frame.data(), kSize, kSize));
     PlayerShutdown();
 }
 
