@@ -79,12 +79,14 @@ void RenderDepthTexture(Camera& camera, SharedRenderData& data, ShaderPassContex
 uint32_t RequestedDepthTextures(const Camera& camera, const CullResults& results, int32_t renderingPath)
 {
     const bool deferred = renderingPath == 2 || renderingPath == 3;
-    uint32_t requested = camera.GetDepthTextureMode() & (kCameraDepthTextureBit | kCameraDepthNormalsTextureBit);
+    uint32_t requested =
+        camera.GetDepthTextureMode() & (kCameraDepthTextureBit | kCameraDepthNormalsTextureBit);
     const GraphicsCaps& caps = GetGraphicsCaps();
     if (!deferred)
     {
         const ShadowQualityValues quality = GetCurrentQualityValues();
-        if (quality.useCascadedShadowMaps && GetBuiltinShaderSettings(kBuiltinShaderScreenSpaceShadows).mode != 0 &&
+        if (quality.useCascadedShadowMaps &&
+            GetBuiltinShaderSettings(kBuiltinShaderScreenSpaceShadows).mode != 0 &&
             MainLightCastsShadows(results) && AreShadowsEnabled(quality))
             requested |= kCameraDepthTextureBit;
     }

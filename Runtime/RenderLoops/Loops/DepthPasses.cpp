@@ -59,8 +59,8 @@ int DepthShaderQueue(const Shader& shader)
     return runtime != nullptr ? runtime->GetQueue() : 2000;
 }
 
-void AddDepthItem(DepthPass& pass, const RenderNode& node, uint32_t nodeIndex, int32_t slot, Shader* replacement,
-                  float depth)
+void AddDepthItem(DepthPass& pass, const RenderNode& node, uint32_t nodeIndex, int32_t slot,
+                  Shader* replacement, float depth)
 {
     const RenderNodeMaterial& material = node.materials[slot];
     if (material.sharedMaterial == nullptr)
@@ -79,9 +79,9 @@ void AddDepthItem(DepthPass& pass, const RenderNode& node, uint32_t nodeIndex, i
     int passIndex = 0;
     if (shader->GetShadowCasterPass(subShader, &passIndex) == nullptr)
         return;
-    pass.items.push_back(DepthPassItem{
-        DepthPassKey(node, subShader, material.sharedMaterial->m_MaterialInstanceID, depth), nodeIndex, subShader,
-        shader, slot});
+    pass.items.push_back(
+        DepthPassItem{DepthPassKey(node, subShader, material.sharedMaterial->m_MaterialInstanceID, depth),
+                      nodeIndex, subShader, shader, slot});
 }
 
 DepthPass* CreateDepthPass(SharedRenderData& data, int32_t options, const ShaderPassContext& passContext,
@@ -132,12 +132,13 @@ void DepthPassJob(GfxDeviceAsyncCommand::Arg* arg, void* userData)
             lastMaterial = &material;
             lastShader = item.shader;
             lastFlags = flags;
-            LodFadeKeywords(scratch.passContext, (flags & (1u << 16)) == 0 ? 0 : ((flags & (1u << 17)) != 0 ? -1 : 1));
+            LodFadeKeywords(scratch.passContext,
+                            (flags & (1u << 16)) == 0 ? 0 : ((flags & (1u << 17)) != 0 ? -1 : 1));
             WorldTransformSign(device, (flags & (1u << 15)) != 0);
             int passIndex = 0;
             if (ShaderLab::Pass* caster = item.shader->GetShadowCasterPass(item.subShaderIndex, &passIndex))
-                batcher.ApplyPass(scratch.passContext, material, item.shader, *caster, passIndex, node.batchKind,
-                                  false, nullptr);
+                batcher.ApplyPass(scratch.passContext, material, item.shader, *caster, passIndex,
+                                  node.batchKind, false, nullptr);
         }
         int subMesh = item.materialSlot;
         if (node.staticBatchSubMeshCount != 0 && subMesh >= node.staticBatchSubMeshCount)
@@ -178,10 +179,12 @@ uint64_t DepthPassKey(const RenderNode& node, int32_t subShaderIndex, int32_t ma
 {
     uint32_t depthBits;
     std::memcpy(&depthBits, &depth, sizeof(depthBits));
-    const uint64_t batch = node.staticBatchSubMeshCount == 0 ? 0x3FFFu : (uint32_t(node.staticBatchId) & 0x3FFFu);
+    const uint64_t batch =
+        node.staticBatchSubMeshCount == 0 ? 0x3FFFu : (uint32_t(node.staticBatchId) & 0x3FFFu);
     return (uint64_t(uint32_t(subShaderIndex) & 0xFFu) << 56) | (batch << 42) |
            (uint64_t(depthBits >> 22) << 32) | (uint64_t((uint32_t(materialInstanceID) >> 1) & 0xFFu) << 24) |
-           (uint64_t(node.staticBatchSubMeshStart & 0xFFu) << 16) | uint64_t(uint32_t(node.staticBatchId) & 0xFFFFu);
+           (uint64_t(node.staticBatchSubMeshStart & 0xFFu) << 16) |
+           uint64_t(uint32_t(node.staticBatchId) & 0xFFFFu);
 }
 
 int32_t DepthPassJobCount(int32_t itemCount, int32_t deviceJobs)
@@ -189,7 +192,8 @@ int32_t DepthPassJobCount(int32_t itemCount, int32_t deviceJobs)
     return std::max(1, std::min(deviceJobs, itemCount / 256 + 1));
 }
 
-void RenderDepthPass(SharedRenderData& data, Shader* replacement, int32_t options, ShaderPassContext& passContext)
+void RenderDepthPass(SharedRenderData& data, Shader* replacement, int32_t options,
+                     ShaderPassContext& passContext)
 {
     const RenderNodeQueue& queue = data.nodeQueue;
     if (queue.rendererNodeCount == 0)

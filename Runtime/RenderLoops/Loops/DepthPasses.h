@@ -20,7 +20,8 @@ struct DepthPassItem
     int32_t materialSlot;
 };
 
-uint64_t DepthPassKey(const RenderNode& node, int32_t subShaderIndex, int32_t materialInstanceID, float depth);
+uint64_t DepthPassKey(const RenderNode& node, int32_t subShaderIndex, int32_t materialInstanceID,
+                      float depth);
 // Splits items over the device's jobs: one more job only for every further 256 items.
 int32_t DepthPassJobCount(int32_t itemCount, int32_t deviceJobs);
 
@@ -28,6 +29,7 @@ int32_t DepthPassJobCount(int32_t itemCount, int32_t deviceJobs);
 constexpr int32_t kDepthPassNoDynamicBatching = 1;
 // Draws the shadow-caster pass of every opaque object of the render's nodes (or of the list) into the
 // bound depth target; objects whose shader has no caster pass are not drawn.
-void RenderDepthPass(SharedRenderData& data, Shader* replacement, int32_t options, ShaderPassContext& passContext);
+void RenderDepthPass(SharedRenderData& data, Shader* replacement, int32_t options,
+                     ShaderPassContext& passContext);
 void RenderDepthPassForList(const dynamic_array<RenderListEntry>& list, SharedRenderData& data,
                             Shader* replacement, int32_t options, ShaderPassContext& passContext);

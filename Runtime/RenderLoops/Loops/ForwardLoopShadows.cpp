@@ -46,7 +46,8 @@ struct ReceiverBuiltins
         FindBuiltinVectorParam("_LightShadowData", &lightShadowData);
         FindBuiltinVectorParam("plimo_LightmapFade", &lightmapFade);
         FindBuiltinVectorParam("plimo_ShadowFadeCenterAndType", &fadeCenterAndType);
-        const char* const offsets[4] = {"_ShadowOffsets0", "_ShadowOffsets1", "_ShadowOffsets2", "_ShadowOffsets3"};
+        const char* const offsets[4] = {"_ShadowOffsets0", "_ShadowOffsets1", "_ShadowOffsets2",
+                                        "_ShadowOffsets3"};
         for (int i = 0; i < 4; ++i)
             FindBuiltinVectorParam(offsets[i], &shadowOffsets[i]);
         shadowMapTexture = FastPropertyName::IDFromString("_ShadowMapTexture");
@@ -111,8 +112,9 @@ void StoreInCache(CameraShadowMapCache& cache, const CulledLight& light, const F
     std::copy(record.splitSpheres, record.splitSpheres + 4, entry.splitSpheres);
     std::copy(record.splitDistances, record.splitDistances + 5, entry.splitDistances);
     entry.cascadeCount = record.cascadeCount;
-    auto at = std::lower_bound(cache.entries.begin(), cache.entries.end(), entry.lightKey,
-                               [](const CameraShadowMapCache::Entry& e, uint64_t key) { return e.lightKey < key; });
+    auto at =
+        std::lower_bound(cache.entries.begin(), cache.entries.end(), entry.lightKey,
+                         [](const CameraShadowMapCache::Entry& e, uint64_t key) { return e.lightKey < key; });
     cache.entries.insert(at, entry);
 }
 
@@ -139,14 +141,16 @@ void RenderLightShadow(ForwardShaderRenderLoop& loop, ForwardShadowLight& record
     SetShadowKeywords(passContext, light.type, light.shadowType, loop.shadowProjection, false, softAllowed);
     device.SetViewMatrix(loop.context->worldToCamera);
     CameraShadowMapCache* cache = loop.context->shadowMapCache;
-    const CameraShadowMapCache::Entry* cached = record.cached != nullptr ? FindCacheEntry(cache, light) : nullptr;
+    const CameraShadowMapCache::Entry* cached =
+        record.cached != nullptr ? FindCacheEntry(cache, light) : nullptr;
     record.screenSpace = false;
     if (cached != nullptr)
         TakeCachedValues(record, *cached);
     else
     {
-        record.texture = record.job != nullptr ? RenderShadowMap(*record.job, passContext, kShadowMapTargetFlags)
-                                               : nullptr;
+        record.texture = record.job != nullptr
+                             ? RenderShadowMap(*record.job, passContext, kShadowMapTargetFlags)
+                             : nullptr;
         if (record.job != nullptr)
             TakeHeaderValues(record, *record.job);
     }
@@ -160,8 +164,8 @@ void RenderLightShadow(ForwardShaderRenderLoop& loop, ForwardShadowLight& record
         ClearShadowKeywords(passContext);
     else if (cached == nullptr)
     {
-        SetShadowKeywords(passContext, CulledLight::kDirectional, light.shadowType, loop.shadowProjection, false,
-                          softAllowed);
+        SetShadowKeywords(passContext, CulledLight::kDirectional, light.shadowType, loop.shadowProjection,
+                          false, softAllowed);
         // The collection gives the map back to the pool; the receivers sample what it returns.
         record.texture = CollectMainLightShadow(loop, record, light, passContext);
         record.screenSpace = record.texture != nullptr;

@@ -100,12 +100,13 @@ bool NeedsInverseProjectionInPixelShader(const Camera& camera)
 }
 
 RenderTexture* CollectScreenSpaceShadows(Camera& camera, const CulledLight& light, RenderTexture* shadowMap,
-                                         int32_t shadowType, int32_t projectionMode, ShaderPassContext& passContext,
-                                         uint32_t targetFlags)
+                                         int32_t shadowType, int32_t projectionMode,
+                                         ShaderPassContext& passContext, uint32_t targetFlags)
 {
     (void)light;
     const BuiltinShaderSettings setting = GetBuiltinShaderSettings(kBuiltinShaderScreenSpaceShadows);
-    Shader* shader = setting.mode != 0 ? EnsureBuiltinShaderMaterial(setting, s_CollectionMaterial, 1) : nullptr;
+    Shader* shader =
+        setting.mode != 0 ? EnsureBuiltinShaderMaterial(setting, s_CollectionMaterial, 1) : nullptr;
     ShaderLab::RuntimeShader* runtime = shader != nullptr ? shader->GetShaderLabShader() : nullptr;
     if (setting.mode == 0 || s_CollectionMaterial == nullptr || runtime == nullptr)
     {
@@ -140,7 +141,8 @@ RenderTexture* CollectScreenSpaceShadows(Camera& camera, const CulledLight& ligh
     const GraphicsCaps& caps = GetGraphicsCaps();
     const bool soft = shadowType == 2 && quality.shadowDistance > 0 && quality.shadows > 1 &&
                       !caps.forbidsScreenSpaceShadows && DeviceHasSoftShadowFiltering();
-    const int passIndex = ChooseScreenSpaceShadowPass(*runtime, soft, NeedsInverseProjectionInPixelShader(camera));
+    const int passIndex =
+        ChooseScreenSpaceShadowPass(*runtime, soft, NeedsInverseProjectionInPixelShader(camera));
     ShaderLab::SubShader& subShader = runtime->GetSubShader(0);
     if (passIndex < subShader.GetPassCount())
     {

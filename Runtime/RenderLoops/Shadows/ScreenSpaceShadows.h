@@ -24,5 +24,5 @@ bool NeedsInverseProjectionInPixelShader(const Camera& camera);
 // and gives the map back to the pool (mono cameras); null when the collection shader is off or missing
 // (logged once) or no texture can be had.
 RenderTexture* CollectScreenSpaceShadows(Camera& camera, const CulledLight& light, RenderTexture* shadowMap,
-                                         int32_t shadowType, int32_t projectionMode, ShaderPassContext& passContext,
-                                         uint32_t targetFlags);
+                                         int32_t shadowType, int32_t projectionMode,
+                                         ShaderPassContext& passContext, uint32_t targetFlags);

@@ -21,7 +21,8 @@ constexpr size_t kStackItemBytes = 2000;
 
 int LightShadowBiasIndex()
 {
-    static const int index = [] {
+    static const int index = []
+    {
         int found = -1;
         FindBuiltinVectorParam("plimo_LightShadowBias", &found);
         return found;
@@ -74,8 +75,8 @@ void MakeShadowDrawItems(const ShadowCasterRun& run, uint32_t runIndex, const Re
     const RenderNode& node = casterQueue.nodes[run.nodeIndex];
     const uint32_t depth = node.staticallyBatched ? 0u : CasterDepth(node, worldToClip);
     for (uint64_t i = run.firstEntry; i < run.endEntry; ++i)
-        items[count++] = ShadowDrawItem{KeyTop(node, entries[i]) | KeyLow(node, entries[i], depth), runIndex,
-                                        uint32_t(i)};
+        items[count++] =
+            ShadowDrawItem{KeyTop(node, entries[i]) | KeyLow(node, entries[i], depth), runIndex, uint32_t(i)};
 }
 
 ShadowCasterPassState::Step ShadowCasterPassState::Next(uint64_t top, int sign, bool itemNoNormalBias,
@@ -169,7 +170,8 @@ void DrawShadowCasters(int splitIndex, const ShadowCullInput& cullInput, ShaderP
             if (step.applyPass && entry.shader != nullptr && entry.material != nullptr)
             {
                 int passIndex = 0;
-                if (ShaderLab::Pass* pass = entry.shader->GetShadowCasterPass(entry.subShaderIndex, &passIndex))
+                if (ShaderLab::Pass* pass =
+                        entry.shader->GetShadowCasterPass(entry.subShaderIndex, &passIndex))
                     batcher.ApplyPass(passContext, *entry.material, entry.shader, *pass, passIndex,
                                       node.batchKind, false, nullptr);
             }

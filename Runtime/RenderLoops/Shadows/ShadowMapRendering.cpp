@@ -117,9 +117,9 @@ void RenderDirectional(GfxDevice& device, RenderTexture& texture, ShadowMapJobHe
             Camera::SetCameraClipPlanesOnDevice(device);
             const float p22 = device.GetProjectionMatrix().Get(2, 2);
             SetShadowMapVector(device, names.lightShadowBias, -(header.bias * p22), 1.0f,
-                      normalBias * std::max(split.texelSizeX, split.texelSizeY), 0.0f);
-            device.SetViewport(RectInt{c * header.tileWidth, r * header.tileHeight, header.tileWidth,
-                                       header.tileHeight});
+                               normalBias * std::max(split.texelSizeX, split.texelSizeY), 0.0f);
+            device.SetViewport(
+                RectInt{c * header.tileWidth, r * header.tileHeight, header.tileWidth, header.tileHeight});
             // One cascade keeps a ring of texels at the cleared depth, so lookups past the map's edge
             // read as lit.
             if (single)
@@ -163,14 +163,17 @@ void RenderSingle(GfxDevice& device, RenderTexture& texture, ShadowMapJobHeader&
 }
 } // namespace
 
-ShadowMapJobHeaderScratch::ShadowMapJobHeaderScratch() : GfxDeviceAsyncCommand::Arg(kMemTempJobAlloc) {}
+ShadowMapJobHeaderScratch::ShadowMapJobHeaderScratch() : GfxDeviceAsyncCommand::Arg(kMemTempJobAlloc)
+{
+}
 
 ShadowCasterJobSplit SplitShadowCasterRuns(int32_t runCount, int32_t maxParallelJobs)
 {
     ShadowCasterJobSplit split;
     if (runCount <= 0)
         return split;
-    split.jobsPerView = std::max(1, std::min(maxParallelJobs, (runCount + kRunsPerShadowJob - 1) / kRunsPerShadowJob));
+    split.jobsPerView =
+        std::max(1, std::min(maxParallelJobs, (runCount + kRunsPerShadowJob - 1) / kRunsPerShadowJob));
     split.runsPerJob = runCount / split.jobsPerView;
     return split;
 }
@@ -182,14 +185,16 @@ int32_t ShadowMapViewCount(const ShadowMapJobHeader& header)
     return header.lightType == kLightPoint ? 6 : 1;
 }
 
-RenderTexture* RenderShadowMap(ShadowMapJobHeader& header, ShaderPassContext& passContext, uint32_t targetFlags)
+RenderTexture* RenderShadowMap(ShadowMapJobHeader& header, ShaderPassContext& passContext,
+                               uint32_t targetFlags)
 {
     TemporaryRenderTexturePool* pool = GetTemporaryRenderTexturePool();
     if (pool == nullptr)
         return nullptr;
     GfxDevice& device = CurrentGfxDevice();
     const GraphicsCaps& caps = GetGraphicsCaps();
-    const int depthSetting = UsesHeaderDepthSetting(int(device.GetRenderer())) ? header.depthBufferSetting : 1;
+    const int depthSetting =
+        UsesHeaderDepthSetting(int(device.GetRenderer())) ? header.depthBufferSetting : 1;
     RenderTexture* texture = pool->GetTempBuffer(header.width, header.height, depthSetting, header.format,
                                                  header.isCube ? 1u : 0u, 1, 1);
     if (texture == nullptr)
@@ -219,7 +224,7 @@ RenderTexture* RenderShadowMap(ShadowMapJobHeader& header, ShaderPassContext& pa
         if (header.lightType == kLightPoint)
         {
             SetShadowMapVector(device, names.lightPositionRange, p.x, p.y, p.z,
-                      header.lightRange != 0 ? 1.0f / header.lightRange : 0.0f);
+                               header.lightRange != 0 ? 1.0f / header.lightRange : 0.0f);
             SetShadowMapVector(device, names.lightShadowBias, header.bias, 0, 0, 0);
         }
     }
@@ -246,7 +251,8 @@ RenderTexture* RenderShadowMap(ShadowMapJobHeader& header, ShaderPassContext& pa
 
     device.SetInvertWinding(header.lightType == kLightPoint);
     if (header.lightType == kLightDirectional)
-        RenderDirectional(device, *texture, header, passContext, targetFlags, scratches.data(), split.jobsPerView);
+        RenderDirectional(device, *texture, header, passContext, targetFlags, scratches.data(),
+                          split.jobsPerView);
     else if (header.lightType == kLightPoint)
         RenderPoint(device, *texture, header, passContext, targetFlags, scratches.data(), split.jobsPerView,
                     total);
@@ -270,8 +276,8 @@ void ShadowCasterDeviceJob(GfxDeviceAsyncCommand::Arg* arg, void* userData)
     const uint32_t entryCount = uint32_t(header.casterEntries.size());
     if (header.lightType == kLightDirectional)
     {
-        DrawShadowCasters(scratch.viewIndex, header.cullInput, scratch.passContext, scratch.runs.data(), runCount,
-                          header.casterEntries.data(), entryCount, header.casterQueue,
+        DrawShadowCasters(scratch.viewIndex, header.cullInput, scratch.passContext, scratch.runs.data(),
+                          runCount, header.casterEntries.data(), entryCount, header.casterQueue,
                           scratch.allowDynamicBatching, nullptr);
     }
     else if (header.lightType == kLightPoint)

@@ -32,7 +32,8 @@ int32_t ShadowMapViewCount(const ShadowMapJobHeader& header);
 
 // Renders the light's map into a temporary "Shadowmap" texture, or returns null when none can be had
 // (the light then draws unshadowed). The caller gives the texture back to the pool.
-RenderTexture* RenderShadowMap(ShadowMapJobHeader& header, ShaderPassContext& passContext, uint32_t targetFlags);
+RenderTexture* RenderShadowMap(ShadowMapJobHeader& header, ShaderPassContext& passContext,
+                               uint32_t targetFlags);
 
 // Draws one scratch's casters into the bound view; run by the device.
 void ShadowCasterDeviceJob(GfxDeviceAsyncCommand::Arg* scratch, void* header);

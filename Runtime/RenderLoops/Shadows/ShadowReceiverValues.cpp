@@ -21,8 +21,8 @@ struct CascadeBuiltins
 
     CascadeBuiltins()
     {
-        const char* const matrices[4] = {"plimo_WorldToShadow0", "plimo_WorldToShadow1", "plimo_WorldToShadow2",
-                                         "plimo_WorldToShadow3"};
+        const char* const matrices[4] = {"plimo_WorldToShadow0", "plimo_WorldToShadow1",
+                                         "plimo_WorldToShadow2", "plimo_WorldToShadow3"};
         const char* const sphereNames[4] = {"plimo_ShadowSplitSpheres0", "plimo_ShadowSplitSpheres1",
                                             "plimo_ShadowSplitSpheres2", "plimo_ShadowSplitSpheres3"};
         for (int i = 0; i < 4; ++i)
@@ -70,7 +70,7 @@ void SetShadowKeywords(ShaderPassContext& context, int32_t lightType, int32_t sh
     SetKeyword(context, kKeywordShadowsSoft, shadowType == 2 && softAllowed);
     SetKeyword(context, kKeywordShadowsSplitSpheres,
                projectionMode == 1 && shadowType != 0 && lightType == kShadowLightDirectional);
-    const int chosen = screenSpace                     ? kKeywordShadowsScreen
+    const int chosen = screenSpace                      ? kKeywordShadowsScreen
                        : lightType == kShadowLightPoint ? kKeywordShadowsCube
                                                         : kKeywordShadowsDepth;
     for (int keyword : {kKeywordShadowsDepth, kKeywordShadowsScreen, kKeywordShadowsCube})
@@ -92,16 +92,17 @@ void SetCascadeShadowValues(GfxDevice& device, const Matrix4x4f worldToShadow[4]
         if (names.worldToShadow[i] >= 0)
             device.SetBuiltinMatrix(names.worldToShadow[i], worldToShadow[i]);
     SetCascadeVector(device, names.splitsNear, splitDistances[0], splitDistances[1], splitDistances[2],
-              splitDistances[3]);
+                     splitDistances[3]);
     SetCascadeVector(device, names.splitsFar, splitDistances[1], splitDistances[2], splitDistances[3],
-              splitDistances[4]);
+                     splitDistances[4]);
     for (int i = 0; i < 4; ++i)
         SetCascadeVector(device, names.spheres[i], splitSpheres[i].x, splitSpheres[i].y, splitSpheres[i].z,
-                  splitSpheres[i].w);
-    SetCascadeVector(device, names.sqRadii, splitSpheres[0].w, splitSpheres[1].w, splitSpheres[2].w, splitSpheres[3].w);
+                         splitSpheres[i].w);
+    SetCascadeVector(device, names.sqRadii, splitSpheres[0].w, splitSpheres[1].w, splitSpheres[2].w,
+                     splitSpheres[3].w);
     const float s0 = FirstColumnLength(worldToShadow[0]);
     SetCascadeVector(device, names.cascadeScales, 1.0f, s0 / FirstColumnLength(worldToShadow[1]),
-              s0 / FirstColumnLength(worldToShadow[2]), s0 / FirstColumnLength(worldToShadow[3]));
+                     s0 / FirstColumnLength(worldToShadow[2]), s0 / FirstColumnLength(worldToShadow[3]));
     SetKeyword(context, kKeywordShadowsSingleCascade, cascadeCount < 2);
 }
 

@@ -72,7 +72,8 @@ TEST_F(CameraDepthTextures, OnlyWhatThePathAndTheShadowsNeedIsRendered)
     EXPECT_EQ(RequestedDepthTextures(*camera, shadowed, Camera::kRenderingPathForward), 0u)
         << "without cascaded maps the shadow is read in light space";
     s_DepthTextureQuality.useCascadedShadowMaps = true;
-    EXPECT_EQ(RequestedDepthTextures(*camera, shadowed, Camera::kRenderingPathForward), kCameraDepthTextureBit);
+    EXPECT_EQ(RequestedDepthTextures(*camera, shadowed, Camera::kRenderingPathForward),
+              kCameraDepthTextureBit);
     s_DepthTextureScreenSpaceSetting.mode = 0;
     EXPECT_EQ(RequestedDepthTextures(*camera, shadowed, Camera::kRenderingPathForward), 0u)
         << "the collection is switched off in the graphics settings";
@@ -109,7 +110,8 @@ TEST(DepthPass, ItemsOrderBySubShaderBatchDepthAndMaterial)
         int32_t deviceJobs;
         int32_t jobs;
     };
-    for (const Case& c : {Case{1000, 8, 4}, Case{1001, 8, 4}, Case{255, 8, 1}, Case{2000, 2, 2}, Case{0, 8, 1}})
+    for (const Case& c :
+         {Case{1000, 8, 4}, Case{1001, 8, 4}, Case{255, 8, 1}, Case{2000, 2, 2}, Case{0, 8, 1}})
         EXPECT_EQ(DepthPassJobCount(c.items, c.deviceJobs), c.jobs) << c.items << " items";
 }
 
@@ -137,15 +139,18 @@ TEST_F(DepthPassDraws, TransparentObjectsAndShadersWithoutCasterPassDrawNothing)
 
 TEST_F(DepthPassDraws, TheCollectionPicksItsFilterPassByTagWithTheFallbacks)
 {
-    const ShaderLab::RuntimeShader& shader = *MakeShader({MakeSubShader(
-        {MakePass(), MakePass({{"ShadowmapFilter", "PCF_SOFT"}}),
-         MakePass({{"ShadowmapFilter", "HardShadow_FORCE_INV_PROJECTION_IN_PS"}})})})->GetShaderLabShader();
+    const ShaderLab::RuntimeShader& shader =
+        *MakeShader(
+             {MakeSubShader({MakePass(), MakePass({{"ShadowmapFilter", "PCF_SOFT"}}),
+                             MakePass({{"ShadowmapFilter", "HardShadow_FORCE_INV_PROJECTION_IN_PS"}})})})
+             ->GetShaderLabShader();
     EXPECT_EQ(ChooseScreenSpaceShadowPass(shader, false, false), 0);
     EXPECT_EQ(ChooseScreenSpaceShadowPass(shader, true, false), 1);
     EXPECT_EQ(ChooseScreenSpaceShadowPass(shader, false, true), 2);
     EXPECT_EQ(ChooseScreenSpaceShadowPass(shader, true, true), 1)
         << "no soft pass with the inverse projection: the plain soft one";
-    const ShaderLab::RuntimeShader& hardOnly = *MakeShader({MakeSubShader({MakePass()})})->GetShaderLabShader();
+    const ShaderLab::RuntimeShader& hardOnly =
+        *MakeShader({MakeSubShader({MakePass()})})->GetShaderLabShader();
     EXPECT_EQ(ChooseScreenSpaceShadowPass(hardOnly, true, true), 0) << "no tagged pass at all";
 }
 

@@ -17,10 +17,12 @@ using namespace shaderlabtest;
 
 std::string ShadowKeywordsOf(const ShaderPassContext& context)
 {
-    static const std::pair<int, const char*> kNames[] = {
-        {kKeywordShadowsDepth, "DEPTH"},         {kKeywordShadowsScreen, "SCREEN"},
-        {kKeywordShadowsCube, "CUBE"},           {kKeywordShadowsSoft, "SOFT"},
-        {kKeywordShadowsSplitSpheres, "SPHERES"}, {kKeywordShadowsSingleCascade, "SINGLE"}};
+    static const std::pair<int, const char*> kNames[] = {{kKeywordShadowsDepth, "DEPTH"},
+                                                         {kKeywordShadowsScreen, "SCREEN"},
+                                                         {kKeywordShadowsCube, "CUBE"},
+                                                         {kKeywordShadowsSoft, "SOFT"},
+                                                         {kKeywordShadowsSplitSpheres, "SPHERES"},
+                                                         {kKeywordShadowsSingleCascade, "SINGLE"}};
     std::string text;
     for (const auto& [index, name] : kNames)
         if (context.keywords.IsEnabled(index))
@@ -117,8 +119,8 @@ TEST(ShadowCasterJobs, RunsAreSplitPerViewByTheDevicesJobs)
         int32_t perJob;
     };
     // 300 runs on 4 workers: 3 jobs of 100; never more than one job per 128 runs; none without runs.
-    const Case cases[] = {{300, 4, 3, 100}, {1000, 4, 4, 250}, {129, 1, 1, 129}, {128, 8, 1, 128},
-                          {0, 4, 0, 0},     {1, 4, 1, 1}};
+    const Case cases[] = {{300, 4, 3, 100}, {1000, 4, 4, 250}, {129, 1, 1, 129},
+                          {128, 8, 1, 128}, {0, 4, 0, 0},      {1, 4, 1, 1}};
     for (const Case& c : cases)
     {
         const ShadowCasterJobSplit split = SplitShadowCasterRuns(c.runs, c.workers);
@@ -208,8 +210,8 @@ protected:
         node.lodFade = lodFade;
         node.rendererFlags = type;
         entries.push_back(ShadowCasterEntry{0, 0, shader, material});
-        runs.push_back(ShadowCasterRun{&node.worldBounds, int32_t(runs.size()), 1u, entries.size() - 1,
-                                       entries.size()});
+        runs.push_back(
+            ShadowCasterRun{&node.worldBounds, int32_t(runs.size()), 1u, entries.size() - 1, entries.size()});
     }
 
     int SetPassCallsOfDraw()
