@@ -1,5 +1,8 @@
 // Which depth textures a camera renders before its loops, how the depth pass orders and splits its
 // items, and which pass of the collection shader filters the screen-space shadow.
+#include "Runtime/Core/Logging/LogMessage.h"
+#include "Runtime/Core/Logging/LogMessageOnce.h"
+#include "Runtime/Core/Testing/LogCapture.h"
 #include "Runtime/RenderLoops/Lighting/CulledLight.h"
 #include "Runtime/RenderLoops/Loops/CameraDepthTextures.h"
 #include "Runtime/RenderLoops/Loops/DepthPasses.h"
@@ -7,6 +10,7 @@
 #include "Runtime/RenderLoops/Tests/CameraRenderingTestScene.h"
 #include "Runtime/RenderLoops/Tests/ForwardLoopTestScene.h"
 #include "Runtime/Shaders/ShaderLab/RuntimeShader.h"
+#include "Runtime/Textures/RenderTexture/TemporaryRenderTexturePool.h"
 
 namespace
 {
@@ -166,4 +170,28 @@ TEST_F(CameraDepthTextures, OnlyACustomPerspectiveProjectionNeedsTheInverseInThe
     perspective.SetPerspective(60, 1.5f, 0.3f, 100);
     camera->SetProjectionMatrix(perspective);
     EXPECT_TRUE(NeedsInverseProjectionInPixelShader(*camera));
+}
+
+// With the collection switched off in the graphics settings the light gets no screen-space texture: the
+// text says so once however often it is asked, and the map goes back to the pool each time, as the
+// collection would have given it back.
+TEST_F(CameraDepthTextures, ADisabledCollectionReportsOnceAndGivesTheMapBack)
+{
+    ClearLogMessageOnceSet();
+    Camera* camera = AddCamera("A");
+    s_DepthTextureScreenSpaceSetting.mode = 0;
+    TemporaryRenderTexturePool& pool = *GetTemporaryRenderTexturePool();
+    const int taken = pool.GetTakenCount();
+    CulledLight sun;
+    LogCapture log;
+    for (int i = 0; i < 2; ++i)
+    {
+        RenderTexture* map = pool.GetTempBuffer(64, 64, 1, 1, 0, 1, 1);
+        ASSERT_NE(map, nullptr);
+        EXPECT_EQ(CollectScreenSpaceShadows(*camera, sun, map, 1, 1, *GetDefaultPassContext(), 0), nullptr);
+        EXPECT_EQ(pool.GetTakenCount(), taken);
+    }
+    EXPECT_EQ(log.Count(kScreenSpaceShadowsDisabledMessage), 1);
+    EXPECT_TRUE(log.Contains(kScreenSpaceShadowsDisabledMessage, kLogModeWarning));
+    ClearLogMessageOnceSet();
 }
