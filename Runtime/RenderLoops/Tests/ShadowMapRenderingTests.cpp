@@ -2,11 +2,14 @@
 // one view and the split of the casters into device jobs.
 #include "Runtime/Cameras/Culling/ShadowCullInput.h"
 #include "Runtime/Cameras/Renderers/BaseRenderer.h"
+#include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/RenderLoops/Lighting/SharedLightData.h"
 #include "Runtime/RenderLoops/Shadows/ShadowCasterDrawing.h"
 #include "Runtime/RenderLoops/Shadows/ShadowMapRendering.h"
 #include "Runtime/RenderLoops/Shadows/ShadowReceiverValues.h"
 #include "Runtime/RenderLoops/Tests/ForwardLoopTestScene.h"
 #include "Runtime/ShaderProperties/BuiltinShaderParamNames.h"
+#include "Runtime/Textures/RenderTexture/TemporaryRenderTexturePool.h"
 
 #include <cmath>
 #include <limits>
@@ -259,4 +262,181 @@ TEST_F(ShadowCasterDraws, ParticleCastersDrawWithoutTheNormalOffset)
     EXPECT_EQ(SetPassCallsOfDraw(), 2);
     EXPECT_EQ(device.GetBuiltinVector(bias).z, 0.0f) << "the last caster drawn is the particle one";
     EXPECT_EQ(device.GetBuiltinVector(bias).x, 0.1f);
+}
+
+namespace
+{
+// Records, with each node drawn, the scissor the device had and the caster bias it was given.
+class ScissorRecordingDevice : public DrawRecordingDevice
+{
+public:
+    void SetScissorRect(const RectInt& rect) override
+    {
+        scissorOn = true;
+        scissor = rect;
+    }
+    void DisableScissor() override { scissorOn = false; }
+    bool IsScissorEnabled() override { return scissorOn; }
+    RectInt GetScissorRect() override { return scissor; }
+    // The maps' surfaces exist without storage.
+    bool CreateColorRenderSurfacePlatform(RenderSurfaceBase*, GraphicsFormat) override { return true; }
+    bool CreateDepthRenderSurfacePlatform(RenderSurfaceBase*, DepthBufferFormat) override { return true; }
+
+    bool scissorOn = false;
+    RectInt scissor = RectInt{0, 0, 0, 0};
+};
+
+struct CasterDraw
+{
+    int node;
+    bool scissorOn;
+    RectInt scissor;
+    float biasX;
+};
+std::vector<CasterDraw> s_CasterDraws;
+
+class ShadowMapViews : public ShadowCasterDraws
+{
+protected:
+    void SetUp() override
+    {
+        ShadowCasterDraws::SetUp();
+        DestroyGfxDevice();
+        SetGfxDeviceFactory([](int) -> GfxDevice*
+                            { return PLIMO_NEW(ScissorRecordingDevice, kMemGfxDevice)(); });
+        CreateGfxDevice(0);
+        if (GetTemporaryRenderTexturePool() == nullptr)
+        {
+            CreateTemporaryRenderTexturePool();
+            m_OwnsPool = true;
+        }
+        m_SavedCaps = GetGraphicsCaps();
+        GraphicsCaps& caps = GetGraphicsCaps();
+        for (uint8_t& supported : caps.supportsRenderTextureFormat)
+            supported = 1;
+        caps.maxRenderTargetSize = caps.maxCubeMapSize = 1024;
+        caps.hasCubeRenderTextures = true;
+        s_CasterDraws.clear();
+    }
+    void TearDown() override
+    {
+        ReleaseShadowMapJob(m_Header);
+        m_Light->Release();
+        GetGraphicsCaps() = m_SavedCaps;
+        if (m_OwnsPool)
+            DestroyTemporaryRenderTexturePool();
+        ShadowCasterDraws::TearDown();
+    }
+    static void DrawCaster(const RenderNodeQueue&, int nodeIndex, uint32_t, int)
+    {
+        GfxDevice& device = CurrentGfxDevice();
+        const int bias = BuiltinVectorIndex("plimo_LightShadowBias");
+        s_CasterDraws.push_back(
+            {nodeIndex, device.IsScissorEnabled(), device.GetScissorRect(), device.GetBuiltinVector(bias).x});
+    }
+    // A 64 x 64 map of the light type with one caster run per box, each over one entry of a caster shader.
+    ShadowMapJobHeader& MakeHeader(int32_t lightType, std::initializer_list<AABB> casters)
+    {
+        m_Light = SharedLightData::Create(kMemTempJobAlloc);
+        m_Header = PLIMO_NEW(ShadowMapJobHeader, kMemTempJobAlloc)(*m_Light, MinMaxAABB(), ShadowCullInput());
+        ShadowMapJobHeader& header = *m_Header;
+        header.lightType = lightType;
+        header.isCube = lightType == kShadowLightPoint;
+        header.width = header.height = header.tileWidth = header.tileHeight = 64;
+        // Cube maps hold depth in a colour format.
+        header.format = lightType == kShadowLightPoint ? 14 : 1;
+        header.bias = 0.05f;
+        header.splitCount = 1;
+        header.splits[0].enabled = true;
+        header.cullInput.shadowWorldToClip.SetIdentity();
+        Shader* shader = CasterShader();
+        SharedMaterialData* material = MakeMaterial(shader);
+        for (const AABB& box : casters)
+        {
+            RenderNode& node = *header.casterQueue.nodes.emplace_back();
+            node.worldBounds = box;
+            node.drawCallback = &DrawCaster;
+            node.batchKind = 0;
+            header.casterEntries.push_back(ShadowCasterEntry{0, 0, shader, material});
+            const uint64_t entry = header.casterEntries.size() - 1;
+            header.casterRuns.push_back(ShadowCasterRun{&header.casterQueue.nodes.back().worldBounds,
+                                                        int32_t(header.casterQueue.nodes.size() - 1), 1u,
+                                                        entry, entry + 1});
+        }
+        header.casterQueue.rendererNodeCount = uint32_t(header.casterQueue.nodes.size());
+        return header;
+    }
+    RenderTexture* Render(ShadowMapJobHeader& header)
+    {
+        RenderTexture* map = RenderShadowMap(header, *GetDefaultPassContext(), 0);
+        if (map != nullptr)
+            GetTemporaryRenderTexturePool()->ReleaseTempBuffer(map);
+        return map;
+    }
+
+    GraphicsCaps m_SavedCaps;
+    SharedLightData* m_Light = nullptr;
+    ShadowMapJobHeader* m_Header = nullptr;
+    bool m_OwnsPool = false;
+};
+} // namespace
+
+// One cascade draws inside a scissor one texel in from each edge, so the outer ring keeps the cleared
+// depth; afterwards the scissor is off.
+TEST_F(ShadowMapViews, ASingleCascadeKeepsItsOuterTexelRingCleared)
+{
+    ShadowMapJobHeader& header =
+        MakeHeader(kShadowLightDirectional, {AABB(Vector3f(0, 0, 0.5f), Vector3f(1, 1, 1))});
+    ASSERT_NE(Render(header), nullptr);
+    ASSERT_EQ(s_CasterDraws.size(), 1u);
+    EXPECT_TRUE(s_CasterDraws[0].scissorOn);
+    const RectInt ring = s_CasterDraws[0].scissor;
+    EXPECT_EQ(ring.x, 1);
+    EXPECT_EQ(ring.y, 1);
+    EXPECT_EQ(ring.width, 62);
+    EXPECT_EQ(ring.height, 62);
+    EXPECT_FALSE(CurrentGfxDevice().IsScissorEnabled());
+}
+
+// The spot light's bias is the light's own, negated where depth runs reversed.
+TEST_F(ShadowMapViews, TheSpotBiasFlipsOnReversedDepth)
+{
+    ShadowMapJobHeader& header =
+        MakeHeader(kShadowLightSpot, {AABB(Vector3f(0, 0, 0.5f), Vector3f(1, 1, 1))});
+    for (bool reversed : {false, true})
+    {
+        GetGraphicsCaps().usesReversedZBuffer = reversed;
+        s_CasterDraws.clear();
+        ASSERT_NE(Render(header), nullptr);
+        ASSERT_EQ(s_CasterDraws.size(), 1u);
+        EXPECT_FLOAT_EQ(s_CasterDraws[0].biasX, reversed ? -0.05f : 0.05f);
+    }
+}
+
+// A point light draws each caster into the faces whose side planes its box touches.
+TEST_F(ShadowMapViews, EachCubeFaceDrawsTheCastersItsSidesTouch)
+{
+    ShadowMapJobHeader& header =
+        MakeHeader(kShadowLightPoint, {AABB(Vector3f(0, 0, 5), Vector3f(0.5f, 0.5f, 0.5f))});
+    // Six faces looking along the axes from the origin: only the +z face sees the box.
+    const Vector3f forwards[6] = {Vector3f(1, 0, 0),  Vector3f(-1, 0, 0), Vector3f(0, 1, 0),
+                                  Vector3f(0, -1, 0), Vector3f(0, 0, 1),  Vector3f(0, 0, -1)};
+    for (int face = 0; face < 6; ++face)
+    {
+        header.faceProjections[face].SetPerspective(90, 1, 0.1f, 20);
+        const Vector3f z = forwards[face];
+        const Vector3f up = std::fabs(z.y) > 0.5f ? Vector3f(0, 0, 1) : Vector3f(0, 1, 0);
+        const Vector3f x = Normalize(Cross(up, z));
+        const Vector3f y = Cross(z, x);
+        Matrix4x4f& view = header.faceViews[face];
+        view.SetIdentity();
+        for (int c = 0; c < 3; ++c)
+        {
+            view.Get(0, c) = (&x.x)[c];
+            view.Get(1, c) = (&y.x)[c];
+            view.Get(2, c) = -(&z.x)[c];
+        }
+    }
+    ASSERT_NE(Render(header), nullptr);
+    EXPECT_EQ(s_CasterDraws.size(), 1u) << "one face of six draws the caster";
 }
