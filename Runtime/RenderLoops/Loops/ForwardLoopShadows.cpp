@@ -298,15 +298,16 @@ const ForwardShadowLight* FindShadowRecord(const ForwardShaderRenderLoop& loop, 
 void ReleaseForwardShadows(ForwardShaderRenderLoop& loop)
 {
     TemporaryRenderTexturePool* pool = GetTemporaryRenderTexturePool();
-    for (ForwardShadowLight* record = &loop.mainShadow; record != nullptr;)
+    const auto release = [pool](ForwardShadowLight& record)
     {
-        if (record->ownsTexture && record->texture != nullptr && pool != nullptr)
-            pool->ReleaseTempBuffer(record->texture);
-        record->ownsTexture = false;
-        record->texture = nullptr;
-        ReleaseShadowMapJob(record->job);
-        record->job = nullptr;
-        const size_t next = record == &loop.mainShadow ? 0 : size_t(record - loop.extraShadows.data()) + 1;
-        record = next < loop.extraShadows.size() ? &loop.extraShadows[next] : nullptr;
-    }
+        if (record.ownsTexture && record.texture != nullptr && pool != nullptr)
+            pool->ReleaseTempBuffer(record.texture);
+        record.ownsTexture = false;
+        record.texture = nullptr;
+        ReleaseShadowMapJob(record.job);
+        record.job = nullptr;
+    };
+    release(loop.mainShadow);
+    for (ForwardShadowLight& record : loop.extraShadows)
+        release(record);
 }
