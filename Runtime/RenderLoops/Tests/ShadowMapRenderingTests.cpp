@@ -278,12 +278,14 @@ public:
     void DisableScissor() override { scissorOn = false; }
     bool IsScissorEnabled() override { return scissorOn; }
     RectInt GetScissorRect() override { return scissor; }
+    void SetForceCullMode(int mode) override { cullModes.push_back(mode); }
     // The maps' surfaces exist without storage.
     bool CreateColorRenderSurfacePlatform(RenderSurfaceBase*, GraphicsFormat) override { return true; }
     bool CreateDepthRenderSurfacePlatform(RenderSurfaceBase*, DepthBufferFormat) override { return true; }
 
     bool scissorOn = false;
     RectInt scissor = RectInt{0, 0, 0, 0};
+    std::vector<int> cullModes;
 };
 
 struct CasterDraw
@@ -439,4 +441,23 @@ TEST_F(ShadowMapViews, EachCubeFaceDrawsTheCastersItsSidesTouch)
     }
     ASSERT_NE(Render(header), nullptr);
     EXPECT_EQ(s_CasterDraws.size(), 1u) << "one face of six draws the caster";
+}
+
+// Two-sided casters sort after the one-sided ones of the view and draw with culling off; the view ends
+// with the pass deciding the culling again.
+TEST_F(ShadowMapViews, TwoSidedCastersDrawLastWithCullingOff)
+{
+    ShadowMapJobHeader& header =
+        MakeHeader(kShadowLightDirectional, {AABB(Vector3f(0, 0, 0.2f), Vector3f(1, 1, 1)),
+                                             AABB(Vector3f(0, 0, 0.4f), Vector3f(1, 1, 1)),
+                                             AABB(Vector3f(0, 0, 0.6f), Vector3f(1, 1, 1))});
+    header.casterQueue.nodes[0].rendererFlags = 2u << BaseRenderer::kCastShadowsShift;
+    ScissorRecordingDevice& device = static_cast<ScissorRecordingDevice&>(CurrentGfxDevice());
+    device.cullModes.clear();
+    ASSERT_NE(Render(header), nullptr);
+    ASSERT_EQ(s_CasterDraws.size(), 3u);
+    EXPECT_EQ(s_CasterDraws[0].node, 1);
+    EXPECT_EQ(s_CasterDraws[1].node, 2);
+    EXPECT_EQ(s_CasterDraws[2].node, 0) << "the two-sided caster";
+    EXPECT_EQ(device.cullModes, (std::vector<int>{0, -1}));
 }
