@@ -1,23 +1,31 @@
 // The sample level's sun asks for its shadow map in the player on Mesa: what the map would hold and how
-// large it is, as the level in force decides.
+// large it is, as the level in force decides; and the shadow the real player draws with it.
 #include "Classes/Startup/PlayerServices.h"
 #include "Classes/Tests/CaseInOwnProcess.h"
 #include "Classes/Tests/PlayerOnMesaDevice.h"
+#include "Classes/Tests/PlayerScriptedObjects.h"
 #include "Classes/Tests/PlayerMesaEnvironment.h"
 #include "Classes/Tests/PlayerTestBundles.h"
+#include "Platform/EAGL/EAGLFrameSink.h"
 #include "Runtime/Cameras/Camera/Camera.h"
 #include "Runtime/Cameras/Renderers/MeshRenderer.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/Testing/DrawDeviceFixture.h"
+#include "Runtime/GfxDevice/Testing/GoldenImage.h"
 #include "Runtime/PlayerLoop/Startup/PlatformEntryPoints.h"
 #include "Runtime/PlayerLoop/Startup/PlayerStartup.h"
+#include "Runtime/RenderLoops/Camera/CameraRendering.h"
 #include "Runtime/RenderLoops/Culling/CameraCulling.h"
 #include "Runtime/RenderLoops/Culling/CullResults.h"
+#include "Runtime/RenderLoops/Loops/RenderPathDispatch.h"
 #include "Runtime/RenderLoops/Lighting/SharedLightData.h"
+#include "Runtime/RenderLoops/Shadows/ScreenSpaceShadows.h"
 #include "Runtime/RenderLoops/Shadows/ShadowMapJobHeader.h"
 #include "Runtime/RenderLoops/Shadows/ShadowRequests.h"
 #include "Runtime/SceneGraph/GameObjects/GameObject.h"
+#include "Runtime/SceneGraph/Transform/Transform.h"
+#include "Runtime/Textures/RenderTexture/TemporaryRenderTexturePool.h"
 
 #include <gtest/gtest.h>
 
@@ -111,6 +119,41 @@ TEST_F(PlayerShadowMapOnMesa, TheSunsMapHoldsTheCubeAlone)
     PlayerShutdown();
 }
 
+// The main camera turned to look down on the crate and the sun turned to throw its shadow sideways, as the
+// player frames below do, drawn into the fixture's 64 x 64 back buffer: the crate's hard shadow darkens
+// the ground beside it. The loop keeps the sun's map in the camera's cache, the only texture the render
+// holds from the pool, which the camera's cache gives back.
+TEST_F(PlayerShadowMapOnMesa, TheSunsHardShadowIsDrawnOnTheGround)
+{
+    if (RunCaseInOwnProcess())
+        return;
+    StartSampleLevel();
+    Camera* camera = FindOnGameObject<Camera>("Main Camera");
+    Transform* sun = FindOnGameObject<Transform>("Sun");
+    ASSERT_NE(camera, nullptr);
+    ASSERT_NE(sun, nullptr);
+    Transform* view = camera->GetGameObject().QueryComponent<Transform>();
+    view->SetLocalPosition(Vector3f(0, 5, -8.660254f));
+    view->SetLocalRotation(Quaternionf(0.25881904f, 0, 0, 0.96592583f));
+    sun->SetLocalRotation(Quaternionf(0.36599f, 0.45315f, -0.21131f, 0.78488f));
+    TemporaryRenderTexturePool& pool = *GetTemporaryRenderTexturePool();
+    const int taken = pool.GetTakenCount();
+    {
+        CullResults results;
+        Cull(*camera, results);
+        ClearTarget(0, 0, 0.25f, 1);
+        Camera::DefaultPerformRenderFunction::Get()(camera, GetRenderingPath(*camera), &results);
+    }
+    ASSERT_EQ(camera->GetShadowMapCache().entries.size(), 1u);
+    EXPECT_EQ(pool.GetTakenCount(), taken + 1);
+    ReleaseCameraShadowMapCache(*camera);
+    EXPECT_EQ(pool.GetTakenCount(), taken);
+    std::vector<uint8_t> frame = ReadTarget();
+    FlipRows(frame.data(), kSize, kSize);
+    EXPECT_TRUE(MatchesGoldenImage("ShadowDirectionalHard", frame.data(), kSize, kSize));
+    PlayerShutdown();
+}
+
 // With the preference on "Low", whose shadows are off, the sun gets no caster record and no map.
 TEST_F(PlayerShadowMapOnMesa, ALevelWithoutShadowsMakesNoMap)
 {
@@ -138,4 +181,112 @@ TEST_F(PlayerShadowMapOnMesa, ALevelWithoutShadowsMakesNoMap)
         EXPECT_EQ(StartShadowMapJob(results, *sun, Receivers(*cube, *ground)), nullptr);
     }
     PlayerShutdown();
+}
+
+namespace
+{
+// The sample level seen from above: the camera turned 30 degrees down about the crate, the sun turned
+// 60 degrees about the vertical, so that the crate's shadow falls on the ground to its right, beside
+// ground the sun lights.
+std::string SampleLevelSeenFromAbove()
+{
+    std::string level = ReadText(fs::path(PLIMO_SAMPLE_DESCRIPTIONS) / "level0.json");
+    const auto replaceInObject = [&](int id, const std::string& from, const std::string& to)
+    {
+        const size_t start = level.find("{\"localIdentifier\": " + std::to_string(id) + ", ");
+        if (start == std::string::npos)
+        {
+            ADD_FAILURE() << "the sample level has no object " << id;
+            return;
+        }
+        const size_t end = level.find('\n', start);
+        level.replace(start, end - start, Replaced(level.substr(start, end - start), from, to));
+    };
+    replaceInObject(302, R"("value": {"x": 0, "y": 0, "z": 0, "w": 1})",
+                    R"("value": {"x": 0.25881904, "y": 0, "z": 0, "w": 0.96592583})");
+    replaceInObject(302, R"("value": {"x": 0, "y": 0, "z": -10})", R"("value": {"x": 0, "y": 5, "z": -8.660254})");
+    replaceInObject(521, R"("value": {"x": 0.4226183, "y": 0, "z": 0, "w": 0.9063078})",
+                    R"("value": {"x": 0.36599, "y": 0.45315, "z": -0.21131, "w": 0.78488})");
+    return level;
+}
+
+struct ShadowedFrame
+{
+    std::string rgba;
+    int width = 0;
+    int height = 0;
+    std::string output;
+};
+
+// Runs the real player on the bundle with graphics on Mesa and reads the third frame back.
+testing::AssertionResult CaptureShadowedFrame(const fs::path& bundle, ShadowedFrame& frame)
+{
+    UseMesa();
+    const fs::path png = bundle / "frame.png";
+    const PlayerRun run = RunPlayer(bundle, "-frames 30 -capture-frame 3 -capture-file '" + png.string() + "'");
+    frame.output = run.output;
+    if (run.status != 0)
+        return testing::AssertionFailure() << "exit status " << run.status << "\n" << run.output;
+    std::string error;
+    if (!EAGLReadPNG(png.c_str(), frame.rgba, frame.width, frame.height, error))
+        return testing::AssertionFailure() << error;
+    return testing::AssertionSuccess();
+}
+
+// The mean of one channel over the side x side square centred on (x, y).
+double MeanChannel(const ShadowedFrame& frame, int x, int y, int channel, int side = 16)
+{
+    double sum = 0;
+    for (int row = y - side / 2; row < y + side / 2; ++row)
+        for (int column = x - side / 2; column < x + side / 2; ++column)
+            sum += uint8_t(frame.rgba[(size_t(row) * frame.width + column) * 4 + channel]);
+    return sum / (side * side);
+}
+} // namespace
+
+// The player renders the sun's map from the crate's shadow-caster pass (the lit shader's own, resolved
+// with every material and texture by the player) and the ground's base pass reads it: right of the
+// crate the ground lies in its shadow, further right the sun lights it. Both match their goldens, and
+// the shadowed ground is clearly darker than the lit ground, which the sun lights as it did without a map.
+TEST(PlayerShadowFrame, TheCratesShadowFallsOnTheGroundBesideALitArea)
+{
+    BundleFiles files = SampleFiles();
+    files["globalgamemanagers"] = Serialize(GlobalManagersWithAssembly("PlimoPlayerTests.dll"));
+    files["level0"] = Serialize(WithQuitAtFrame(SampleLevelSeenFromAbove(), 5));
+    ShadowedFrame frame;
+    ASSERT_TRUE(CaptureShadowedFrame(MakeBundle("ShadowFromAbove", files, false), frame));
+    ASSERT_EQ(frame.width, 1136);
+    ASSERT_EQ(frame.height, 640);
+    EXPECT_EQ(frame.output.find("Attempting to release"), std::string::npos) << frame.output;
+    const std::vector<uint8_t> shadowed = CropRGBAAround(frame.rgba, frame.width, 840, 384);
+    const std::vector<uint8_t> lit = CropRGBAAround(frame.rgba, frame.width, 1040, 384);
+    EXPECT_TRUE(MatchesGoldenImage("PlayerCrateShadowOnGround", shadowed.data(), 64, 64));
+    EXPECT_TRUE(MatchesGoldenImage("PlayerSunLitGround", lit.data(), 64, 64));
+    EXPECT_LT(MeanChannel(frame, 840, 384, 0) + 20, MeanChannel(frame, 1040, 384, 0));
+}
+
+// With the graphics tiers on cascaded maps and the "High" level's shadows soft (2), the camera renders its
+// depth texture, the sun's map is collected into a screen-space texture through the hidden collection
+// shader, and the ground reads that texture. The map goes back to the pool once, at the collection; the
+// camera keeps the screen-space texture for the render, so the end of the render releases nothing twice.
+TEST(PlayerShadowFrame, SoftShadowsAreCollectedInScreenSpace)
+{
+    BundleFiles files = SampleFiles();
+    std::string managers = GlobalManagersWithAssembly("PlimoPlayerTests.dll");
+    for (int tier = 0; tier < 3; ++tier)
+        managers = Replaced(managers, R"("useCascadedShadowMaps": false)", R"("useCascadedShadowMaps": true)");
+    managers = Replaced(managers, R"({"name": "High", "pixelLightCount": 2, "shadows": 1)",
+                        R"({"name": "High", "pixelLightCount": 2, "shadows": 2)");
+    files["globalgamemanagers"] = Serialize(managers);
+    std::string level = SampleLevelSeenFromAbove();
+    level = Replaced(level, R"({"m_Type": 1, "m_Resolution": -1)", R"({"m_Type": 2, "m_Resolution": -1)");
+    files["level0"] = Serialize(WithQuitAtFrame(level, 5));
+    ShadowedFrame frame;
+    ASSERT_TRUE(CaptureShadowedFrame(MakeBundle("SoftShadowFromAbove", files, false), frame));
+    EXPECT_EQ(frame.output.find("Attempting to release"), std::string::npos) << frame.output;
+    EXPECT_EQ(frame.output.find(kScreenSpaceShadowsDisabledMessage), std::string::npos) << frame.output;
+    // The far edge of the shadow, filtered by the collection's soft pass.
+    const std::vector<uint8_t> edge = CropRGBAAround(frame.rgba, frame.width, 944, 384);
+    EXPECT_TRUE(MatchesGoldenImage("PlayerSoftCrateShadowEdge", edge.data(), 64, 64));
+    EXPECT_LT(MeanChannel(frame, 840, 384, 0) + 20, MeanChannel(frame, 1040, 384, 0));
 }

@@ -1,5 +1,6 @@
 #include "Tools/DataWriter/ShaderBuilder.h"
 
+#include "Runtime/ShaderProperties/ShaderKeywords.h"
 #include "Runtime/Shaders/Serialized/ProgramBlobWriter.h"
 #include "Runtime/Shaders/ShaderTransfer.h"
 #include "Tools/DataWriter/BuiltObject.h"
@@ -8,6 +9,7 @@
 
 #include <lz4.h>
 
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -37,6 +39,67 @@ bool ReadPassText(const rapidjson::Value& glsl, std::string& text)
     return true;
 }
 
+// The keyword lists of a pass's variants besides the plain one: each a text of names split by spaces.
+bool ReadVariantKeywords(const rapidjson::Value& pass, std::vector<std::vector<std::string>>& variants)
+{
+    variants.assign(1, {});
+    if (!pass.HasMember("variants"))
+        return true;
+    if (!pass["variants"].IsArray())
+        return false;
+    for (const rapidjson::Value& variant : pass["variants"].GetArray())
+    {
+        if (!variant.IsString())
+            return false;
+        std::vector<std::string> names;
+        std::string text(variant.GetString(), variant.GetStringLength());
+        for (size_t at = 0; at < text.size();)
+        {
+            const size_t end = std::min(text.find(' ', at), text.size());
+            if (end > at)
+                names.push_back(text.substr(at, end - at));
+            at = end + 1;
+        }
+        variants.push_back(names);
+    }
+    return true;
+}
+
+// The pass text with the variant's keywords defined after its first (version) line.
+std::string VariantText(const std::string& text, const std::vector<std::string>& keywords)
+{
+    if (keywords.empty())
+        return text;
+    std::string defines;
+    for (const std::string& keyword : keywords)
+        defines += "#define " + keyword + " 1\n";
+    const size_t firstLine = text.find('\n');
+    if (firstLine == std::string::npos)
+        return text + "\n" + defines;
+    return text.substr(0, firstLine + 1) + defines + text.substr(firstLine + 1);
+}
+
+// Keyword names need the process's keyword registry while the programs are written.
+class KeywordRegistryScope
+{
+public:
+    KeywordRegistryScope() : m_Owned(!ShaderKeywords::GetTable().Exists())
+    {
+        if (m_Owned)
+            ShaderKeywords::Initialize();
+    }
+    ~KeywordRegistryScope()
+    {
+        if (m_Owned)
+            ShaderKeywords::Cleanup();
+    }
+    KeywordRegistryScope(const KeywordRegistryScope&) = delete;
+    KeywordRegistryScope& operator=(const KeywordRegistryScope&) = delete;
+
+private:
+    bool m_Owned;
+};
+
 uint32_t UintMember(const rapidjson::Value& value, const char* name, uint32_t fallback)
 {
     return value.HasMember(name) && value[name].IsUint() ? value[name].GetUint() : fallback;
@@ -65,22 +128,36 @@ bool AddPassPrograms(const rapidjson::Value& parsedJson, SerializedShader& parse
                         " must be text or a list of lines";
                 return false;
             }
+            std::vector<std::vector<std::string>> variants;
+            if (!ReadVariantKeywords(passes[p], variants))
+            {
+                error = "the variants of sub-shader " + std::to_string(s) + " pass " + std::to_string(p) +
+                        " must be a list of keyword texts";
+                return false;
+            }
             // The vertex slot carries the whole pass; the fragment slot's empty text makes no program of
             // its own but gives the pass its fragment stage.
             SerializedPass& pass = parsed.m_SubShaders[s].m_Passes[p];
-            for (int slot : {kVertexSlot, kFragmentSlot})
+            for (const std::vector<std::string>& keywords : variants)
             {
-                SerializedSubProgram variant;
-                variant.m_BlobIndex = static_cast<uint32_t>(entries.size());
-                variant.m_GpuProgramType = programType;
-                SerializedSubProgram code = variant;
-                if (slot == kVertexSlot)
-                    code.m_Code.assign(reinterpret_cast<const uint8_t*>(text.data()),
-                                       reinterpret_cast<const uint8_t*>(text.data()) + text.size());
-                entries.emplace_back(kMemTempAlloc);
-                ProgramBlob::WriteProgramBlobEntry(code, entries.back());
-                pass.programs[slot].m_SubPrograms.push_back(variant);
-                pass.m_ProgramMask |= 1u << slot;
+                const std::string variantText = VariantText(text, keywords);
+                for (int slot : {kVertexSlot, kFragmentSlot})
+                {
+                    SerializedSubProgram variant;
+                    variant.m_BlobIndex = static_cast<uint32_t>(entries.size());
+                    variant.m_GpuProgramType = programType;
+                    SerializedSubProgram code = variant;
+                    for (const std::string& keyword : keywords)
+                        code.m_KeywordSet.Enable(ShaderKeywords::GetOrCreate(keyword.c_str()));
+                    if (slot == kVertexSlot)
+                        code.m_Code.assign(reinterpret_cast<const uint8_t*>(variantText.data()),
+                                           reinterpret_cast<const uint8_t*>(variantText.data()) +
+                                               variantText.size());
+                    entries.emplace_back(kMemTempAlloc);
+                    ProgramBlob::WriteProgramBlobEntry(code, entries.back());
+                    pass.programs[slot].m_SubPrograms.push_back(variant);
+                    pass.m_ProgramMask |= 1u << slot;
+                }
             }
         }
     }
@@ -126,6 +203,7 @@ bool BuildShaderObject(const rapidjson::Value& description, DescribedObject& obj
     }
     shader.SetName(parsed.m_Name.c_str());
 
+    KeywordRegistryScope keywordRegistry;
     std::vector<dynamic_array<uint8_t>> entries;
     const int32_t programType =
         static_cast<int32_t>(UintMember(description, "gpuProgramType", kDefaultProgramType));

@@ -263,6 +263,7 @@ public:
     void ResetWorldToCameraMatrix();
     // The view follows the transform until a matrix is set.
     bool IsWorldToCameraMatrixImplicit() const { return m_ImplicitWorldToCamera; }
+    bool IsProjectionMatrixImplicit() const { return m_ImplicitProjection; }
     Matrix4x4f GetCameraToWorldMatrix() const;
     const Matrix4x4f& GetProjectionMatrix() const;
     // A matrix without oblique terms is also the projection without jitter.

@@ -3,6 +3,8 @@
 #include "Runtime/Cameras/Renderers/IntermediateRendererList.h"
 
 #include "Runtime/Core/Containers/DynamicArray.h"
+#include "Runtime/Core/Math/Matrix4x4.h"
+#include "Runtime/Core/Math/Vector4.h"
 #include "Runtime/Core/Memory/MemoryLabels.h"
 
 #include <cstdint>
@@ -58,13 +60,20 @@ public:
     virtual void operator()(Camera* camera, int32_t renderingPath, CameraCullingOutput* cullResults) = 0;
 };
 
-// Shadow textures kept per light for the camera's render, ordered by the light's key.
+// Shadow textures kept per light for the camera's render, ordered by the light's key. Each is the texture
+// the receivers sample (a collected screen-space texture or the map itself), held from the pool until the
+// end of the render; with it the values that read it.
 struct CameraShadowMapCache
 {
     struct Entry
     {
         uint64_t lightKey;
         RenderTexture* texture;
+        bool screenSpace = false;
+        int32_t cascadeCount = 1;
+        Matrix4x4f worldToShadow[4];
+        Vector4f splitSpheres[4];
+        float splitDistances[5] = {};
     };
     CameraShadowMapCache() : entries(kMemShadow) {}
     dynamic_array<Entry> entries;

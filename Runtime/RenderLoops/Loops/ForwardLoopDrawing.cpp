@@ -14,6 +14,7 @@
 #include "Runtime/RenderLoops/Camera/CameraRendering.h"
 #include "Runtime/RenderLoops/Loops/ForwardLoopJobs.h"
 #include "Runtime/RenderLoops/Loops/ForwardShaderRenderLoop.h"
+#include "Runtime/RenderLoops/Shadows/ShadowReceiverValues.h"
 #include "Runtime/RenderLoops/Shadows/ShadowRequests.h"
 #include "Runtime/ShaderProperties/ShaderPassContext.h"
 #include "Runtime/Shaders/Materials/SharedMaterialData.h"
@@ -31,6 +32,7 @@ const int kForwardKeywordInstancingOn = 25;
 const int kForwardLightmapST = 64;
 const int kForwardDynamicLightmapST = 65;
 const uint32_t kForwardDrawReceiveShadows = 1u << 8;
+const uint32_t kForwardKeyInShadowVolume = 1u << 18;
 const int kFirstTransparentQueue = 2501;
 const int kEndOfQueues = 5000;
 
@@ -79,8 +81,23 @@ uint32_t PassKey(const RenderListEntry& object, const RenderNode& node, bool sha
         key |= (node.lodFade > 0.0f ? 1u : 3u) << 16;
     if (shadowsOnObjects && (node.rendererFlags & kForwardDrawReceiveShadows) != 0 &&
         InShadowReceiverVolume(context, node.worldBounds))
-        key |= 1u << 18;
+        key |= kForwardKeyInShadowVolume;
     return key;
+}
+
+// The light's shadow on the next draw when the object lies in the shadow volume; else none.
+void ReceiverShadow(ForwardShaderRenderLoop& loop, GfxDevice& device, const CulledLight* light, uint32_t key,
+                    bool& keywordsSet, ShaderPassContext& passContext)
+{
+    const ForwardShadowLight* record =
+        (key & kForwardKeyInShadowVolume) != 0 ? FindShadowRecord(loop, light) : nullptr;
+    if (record != nullptr)
+        keywordsSet = UseLightShadow(loop, device, record, passContext);
+    else if (keywordsSet)
+    {
+        ClearShadowKeywords(passContext);
+        keywordsSet = false;
+    }
 }
 
 // The light's screen rectangle in whole pixels of the camera.
@@ -114,7 +131,8 @@ void RestoreScissor(GfxDevice& device, bool enabled, const RectInt& rect)
 void DrawAdditiveLights(ForwardShaderRenderLoopScratch& scratch, ForwardShaderRenderLoop& loop,
                         RenderNodeBatcher& batcher, const ForwardPassEntry& entry,
                         const RenderListEntry& object, const SharedMaterialData& material,
-                        const ForwardObjectLights& lights, bool scissorWasOn, const RectInt& scissor)
+                        const ForwardObjectLights& lights, bool scissorWasOn, const RectInt& scissor,
+                        uint32_t key, bool& shadowKeywordsSet)
 {
     GfxDevice& device = batcher.GetDevice();
     for (int32_t i = 0; i < lights.pixelLightCount; ++i)
@@ -126,6 +144,7 @@ void DrawAdditiveLights(ForwardShaderRenderLoopScratch& scratch, ForwardShaderRe
         const bool local = light.type != CulledLight::kDirectional;
         if (local)
             device.SetScissorRect(LightScissor(light, *scratch.context));
+        ReceiverShadow(loop, device, &light, key, shadowKeywordsSet, scratch.passContext);
         batcher.DrawNodeWithOwnPass(scratch.passContext, material, object.shader, *entry.pass,
                                     entry.PassIndex(), &loop.grabPasses, int(object.nodeIndex),
                                     object.subMesh, false);
@@ -158,6 +177,7 @@ void ForwardJob(GfxDeviceAsyncCommand::Arg* arg, void* userData)
     LodFadeSetter lodFade(batcher);
     LightmapSTSetter lightmaps(batcher);
     RememberedPass remembered;
+    bool shadowKeywordsSet = false;
 
     const uint32_t callbackEnd = CallbackEnd(queue);
     while (scratch.callbackCursor < callbackEnd &&
@@ -231,7 +251,7 @@ void ForwardJob(GfxDeviceAsyncCommand::Arg* arg, void* userData)
         if (additive)
         {
             DrawAdditiveLights(scratch, loop, batcher, entry, object, material, lights, scissorWasOn,
-                               scissor);
+                               scissor, key, shadowKeywordsSet);
             continue;
         }
         if (newPass)
@@ -250,6 +270,7 @@ void ForwardJob(GfxDeviceAsyncCommand::Arg* arg, void* userData)
             }
             case ShaderLab::kLightModeForwardBase:
                 SetupForwardBaseLight(lights, passContext);
+                ReceiverShadow(loop, device, lights.mainLight, key, shadowKeywordsSet, passContext);
                 SetShadowMaskState(lights.mainLight, scratch.nonDistanceShadowmask, passContext);
                 break;
             default:
@@ -267,6 +288,8 @@ void ForwardJob(GfxDeviceAsyncCommand::Arg* arg, void* userData)
     }
     batcher.Flush();
     passContext.keywords.Disable(kForwardKeywordInstancingOn);
+    if (shadowKeywordsSet)
+        ClearShadowKeywords(passContext);
     RestoreScissor(device, scissorWasOn, scissor);
 
     if (scratch.isLast && callbacksAllowed)
@@ -282,13 +305,7 @@ void ForwardJob(GfxDeviceAsyncCommand::Arg* arg, void* userData)
 
 void ReleaseForwardLoop(ForwardShaderRenderLoop& loop)
 {
-    ReleaseShadowMapJob(loop.mainShadow.job);
-    loop.mainShadow.job = nullptr;
-    for (ForwardShadowLight& record : loop.extraShadows)
-    {
-        ReleaseShadowMapJob(record.job);
-        record.job = nullptr;
-    }
+    ReleaseForwardShadows(loop);
     CurrentGfxDevice().ReleaseAsyncCommandArg(&loop);
 }
 } // namespace
@@ -394,17 +411,13 @@ void RenderForwardEntries(ForwardShaderRenderLoop& loop, const JobDoneFence& sor
                           bool opaque, uint32_t eventFlags)
 {
     // The command-buffer events around the geometry (eventFlags) come with command buffers.
-    (void)eventFlags;
-    if (setUpCamera && loop.context->camera != nullptr)
-        Clear(*loop.context->camera, false);
     GfxDevice& device = CurrentGfxDevice();
     ShaderPassContext& passContext = *GetDefaultPassContext();
+    loop.mainShadowLight = mainShadowLight;
+    RenderForwardShadows(loop, mainShadowLight, setUpCamera, eventFlags, passContext);
     const ShadowQualityValues quality = GetCurrentQualityValues();
-    // No shadow maps are rendered yet: a light with a record draws unshadowed.
-    if (UseScreenSpaceShadows(true, true, quality.shadows, quality.shadowDistance))
-        loop.flags |= ForwardShaderRenderLoop::kSoftShadows;
-    if (mainShadowLight != nullptr || !loop.extraShadows.empty())
-        loop.flags |= ForwardShaderRenderLoop::kShadowsOnObjects;
+    if (setUpCamera && loop.context->camera != nullptr)
+        Clear(*loop.context->camera, false);
     SetLightmapState(0xFFFF, 0xFFFF, passContext);
     device.SetViewMatrix(loop.context->worldToCamera);
     ApplyFogAndAmbient(passContext);

@@ -5,6 +5,7 @@
 #include "Runtime/Core/Math/AABB.h"
 #include "Runtime/Core/Math/Matrix4x4.h"
 #include "Runtime/Core/Math/Vector3.h"
+#include "Runtime/Core/Math/Vector4.h"
 #include "Runtime/GfxDevice/GfxDeviceAsyncCommand.h"
 #include "Runtime/RenderLoops/Lighting/ForwardLights.h"
 #include "Runtime/RenderLoops/Sorting/RenderListEntry.h"
@@ -13,10 +14,12 @@
 #include <cstdint>
 
 class CameraLoopState;
+class GfxDevice;
 class RenderTexture;
 class SharedMaterialData;
 struct CulledLight;
 struct CullResults;
+struct ShaderPassContext;
 struct CameraShadowMapCache;
 struct ShadowMapJobHeader;
 struct ShadowQualityValues;
@@ -36,6 +39,15 @@ struct ForwardShadowLight
     RenderTexture* cached = nullptr;
     ShadowMapJobHeader* job = nullptr;
     bool ownsScreenSpaceShadow = false;
+    // What the receivers sample: the map, or the screen-space texture collected from it (screenSpace).
+    RenderTexture* texture = nullptr;
+    bool screenSpace = false;
+    // Without a camera cache to hold it, the loop gives the texture back when it is released.
+    bool ownsTexture = false;
+    int32_t cascadeCount = 1;
+    Matrix4x4f cascadeWorldToShadow[4];
+    Vector4f splitSpheres[4];
+    float splitDistances[5] = {};
 };
 
 // One call of the forward loop over a list of a camera render: the objects' light sets, the passes to
@@ -93,6 +105,21 @@ void PrepareShadowLight(ForwardShadowLight& record, const CulledLight& light, Cu
 // The main light that gets a shadow (null: none) after every shadowed light's map was asked for.
 const CulledLight* PrepareShadowedLights(ForwardShaderRenderLoop& loop, const CulledLight* mainLight,
                                          CullResults& cullResults);
+
+// Renders the maps of the loop's shadowed lights (or takes the camera's cached ones) before its objects
+// are drawn; receivers then read them through UseLightShadow.
+void RenderForwardShadows(ForwardShaderRenderLoop& loop, const CulledLight* mainShadowLight, bool setUpCamera,
+                          uint32_t eventFlags, ShaderPassContext& passContext);
+// The receiver values of the record's texture; false when the light has none.
+bool SetShadowReceiverValues(ForwardShaderRenderLoop& loop, GfxDevice& device, const CulledLight& light,
+                             const ForwardShadowLight& record, ShaderPassContext& passContext);
+// The record's shadow on the next pass: its values and keywords, or none; returns whether keywords are set.
+bool UseLightShadow(ForwardShaderRenderLoop& loop, GfxDevice& device, const ForwardShadowLight* record,
+                    ShaderPassContext& passContext);
+// The record drawing the light's shadow on receivers: the main one or the first extra one with a texture.
+const ForwardShadowLight* FindShadowRecord(const ForwardShaderRenderLoop& loop, const CulledLight* light);
+// Gives back what the loop holds of its shadows: textures no camera cache holds, the shadow jobs.
+void ReleaseForwardShadows(ForwardShaderRenderLoop& loop);
 
 // Draws one list of a camera render with the forward passes of its objects' shaders; returns when it is
 // drawn. The rendering path decides whether objects are vertex lit (path 0).

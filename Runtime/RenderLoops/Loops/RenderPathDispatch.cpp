@@ -7,6 +7,7 @@
 #include "Runtime/RenderLoops/Camera/ImageFilters.h"
 #include "Runtime/RenderLoops/Culling/CullResults.h"
 #include "Runtime/RenderLoops/Culling/SharedRenderData.h"
+#include "Runtime/RenderLoops/Loops/CameraDepthTextures.h"
 #include "Runtime/RenderLoops/Loops/CameraLoopState.h"
 #include "Runtime/RenderLoops/Loops/ForwardShaderRenderLoop.h"
 #include "Runtime/RenderLoops/Loops/RenderObjectLists.h"
@@ -66,6 +67,8 @@ void RenderCameraLoops(CameraRenderLoop& loop, int32_t renderingPath, CullResult
     device.SetSRGBWrite(GetActiveColorSpace() == 1);
 
     // What camera rendering's set-up does before the loops, so the opaque loop draws with the camera.
+    if (state->sharedRenderData != nullptr && GetDefaultPassContext() != nullptr)
+        RenderDepthTextures(camera, cullResults, *state->sharedRenderData, renderingPath, *GetDefaultPassContext());
     SetCameraMatrices(device, camera, *state);
     // Both deferred paths fall back to forward until their loops exist (see GetRenderingPath); the
     // vertex-lit path shares the forward loop.

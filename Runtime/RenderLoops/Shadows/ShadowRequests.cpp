@@ -138,6 +138,11 @@ bool AreShadowsEnabled(const ShadowQualityValues& quality)
     return BuildHasShadows() && DeviceSupportsShadows() && quality.shadows != 0 && quality.shadowDistance > 0.0f;
 }
 
+bool DeviceHasSoftShadowFiltering()
+{
+    return GetGraphicsCaps().hasShadowDepthSampling;
+}
+
 bool UseScreenSpaceShadows(bool buildHasShadows, bool buildHasSoftShadows, int qualityShadows,
                            float qualityShadowDistance)
 {

@@ -13,6 +13,9 @@ struct ShadowMapJobHeader;
 
 // The device can render shadow maps at all.
 bool DeviceSupportsShadows();
+// The device filters soft shadows: the receivers and the collection compare depth lookups themselves, so
+// sampling depth textures is what it takes.
+bool DeviceHasSoftShadowFiltering();
 // The build has shadows, the device supports them and the quality level asks for them with a positive
 // shadow distance.
 bool AreShadowsEnabled(const ShadowQualityValues& quality);

@@ -345,7 +345,10 @@ TEST_F(CameraRendering, ADestroyedCameraGivesBackItsRenderTextures)
     TemporaryRenderTexturePool& pool = *GetTemporaryRenderTexturePool();
     const int taken = pool.GetTakenCount();
     camera->SetDepthTexture(pool.GetTempBuffer(16, 16, 2, 1, 0, 0, 1));
-    camera->GetShadowMapCache().entries.push_back({7, pool.GetTempBuffer(32, 32, 2, 3, 0, 0, 1)});
+    CameraShadowMapCache::Entry shadow;
+    shadow.lightKey = 7;
+    shadow.texture = pool.GetTempBuffer(32, 32, 2, 3, 0, 0, 1);
+    camera->GetShadowMapCache().entries.push_back(shadow);
     ASSERT_EQ(pool.GetTakenCount(), taken + 2);
     DestroyCamera(camera);
     EXPECT_EQ(pool.GetTakenCount(), taken);

@@ -1,5 +1,6 @@
 // The forward loop: which passes each object draws, the lights that shadow it, and the device jobs that
 // draw the sorted passes with the callback nodes at their queue positions, on the recording device.
+#include "Runtime/Cameras/Camera/Camera.h"
 #include "Runtime/Core/Jobs/JobSystem.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/RenderLoops/Lighting/CulledLight.h"

@@ -9,6 +9,7 @@
 #include "Runtime/SceneGraph/Tests/TransferTestSupport.h"
 #include "Runtime/SceneGraph/Types/BuiltinValueTypes.h"
 #include "Runtime/SceneGraph/Types/TypeRegistry.h"
+#include "Runtime/ShaderProperties/ShaderKeywords.h"
 #include "Runtime/Serialization/SerializedFile/LoadedSerializedFile.h"
 #include "Runtime/Shaders/Serialized/ProgramBlob.h"
 #include "Runtime/Shaders/Serialized/SerializedShader.h"
@@ -205,6 +206,8 @@ TEST_F(DataWriterTest, FaultyDescriptionsNameWhatIsWrong)
          "object 1: shader: field 'm_SubShaders' must be an array"},
         {R"({"objects": [{"localIdentifier": 1, "classID": 48, "className": "Shader", "shader": {"parsedForm": {"m_SubShaders": [{"m_Passes": [{"glsl": 7}]}]}}}]})",
          "object 1: the glsl of sub-shader 0 pass 0 must be text or a list of lines"},
+        {R"({"objects": [{"localIdentifier": 1, "classID": 48, "className": "Shader", "shader": {"parsedForm": {"m_SubShaders": [{"m_Passes": [{"glsl": "x", "variants": [3]}]}]}}}]})",
+         "object 1: the variants of sub-shader 0 pass 0 must be a list of keyword texts"},
         {R"({"objects": [{"localIdentifier": 1, "classID": 114, "className": "MonoBehaviour", "guiSkin": []}]})",
          "object 1: a GUI skin is described by an object"},
         {R"({"objects": [{"localIdentifier": 1, "classID": 114, "className": "MonoBehaviour", "guiSkin": {"styles": []}}]})",
@@ -403,6 +406,70 @@ TEST_F(DataWriterTest, ShadersAreBuiltFromTheirDescriptionWithOneProgramBlob)
     file->Release();
 }
 
+// A pass's keyword variants: after the plain one, one program per listed keyword text, with its keywords
+// defined after the version line and stored with the program, so the player picks it by the keywords set.
+TEST_F(DataWriterTest, PassVariantsDefineAndCarryTheirKeywords)
+{
+    const bool ownsKeywords = !ShaderKeywords::GetTable().Exists();
+    if (ownsKeywords)
+        ShaderKeywords::Initialize();
+    DataDescription description;
+    std::string error;
+    ASSERT_TRUE(ParseDataDescription(R"({"objects": [{"localIdentifier": 5, "classID": 48, "className": "Shader",
+      "shader": {"parsedForm": {"m_Name": "Test/Variants", "m_SubShaders": [{"m_Passes": [
+        {"glsl": ["#version 300 es", "void main() {}"], "variants": ["SHADOWS_DEPTH", "SHADOWS_SCREEN  SHADOWS_SOFT"]}
+      ]}]}}}]})",
+                                     description, error))
+        << error;
+    dynamic_array<uint8_t> bytes(kMemSerialization);
+    ASSERT_TRUE(WriteDataDescription(description, bytes));
+    LoadedSerializedFile* file = PLIMO_NEW(LoadedSerializedFile, kMemSerialization)(kMemSerialization);
+    MemoryCacheReader* cacher = PLIMO_NEW(MemoryCacheReader, kMemSerialization)(bytes);
+    ASSERT_EQ(file->OpenWithCacher(cacher, nullptr, 0, 0, -1), kSerializedFileOpenSucceeded);
+    Shader* shader =
+        static_cast<Shader*>(Object::CreateObjectOfType(Shader::GetClassTypeRecord(), 0, kMemShader));
+    bool found = false;
+    EXPECT_TRUE(file->ReadObject(5, 0, false, nullptr, &found, *shader));
+    const SerializedPass& pass = shader->GetParsedForm().m_SubShaders[0].m_Passes[0];
+    struct Expected
+    {
+        const char* text;
+        std::vector<const char*> keywords;
+    };
+    const Expected expected[] = {
+        {"#version 300 es\nvoid main() {}\n", {}},
+        {"#version 300 es\n#define SHADOWS_DEPTH 1\nvoid main() {}\n", {"SHADOWS_DEPTH"}},
+        {"#version 300 es\n#define SHADOWS_SCREEN 1\n#define SHADOWS_SOFT 1\nvoid main() {}\n",
+         {"SHADOWS_SCREEN", "SHADOWS_SOFT"}},
+    };
+    const dynamic_array<uint8_t>& blob = shader->GetProgramBlob();
+    for (int slot : {1, 2})
+    {
+        const dynamic_array<SerializedSubProgram>& variants = pass.programs[slot].m_SubPrograms;
+        ASSERT_EQ(variants.size(), 3u);
+        for (size_t v = 0; v < 3; ++v)
+        {
+            SCOPED_TRACE(testing::Message() << "slot " << slot << " variant " << v);
+            const uint8_t* start = nullptr;
+            const uint8_t* end = nullptr;
+            ASSERT_EQ(ProgramBlob::FindEntry(blob.data(), blob.size(), variants[v].m_BlobIndex, &start, &end),
+                      ProgramBlob::kEntryFound);
+            SerializedSubProgram* entry = ProgramBlob::ReadProgramBlobEntry(start, end);
+            ASSERT_NE(entry, nullptr);
+            EXPECT_EQ(std::string(entry->m_Code.begin(), entry->m_Code.end()), slot == 1 ? expected[v].text : "");
+            ShaderKeywordSet keywords;
+            for (const char* name : expected[v].keywords)
+                keywords.Enable(ShaderKeywords::GetOrCreate(name));
+            EXPECT_EQ(entry->m_KeywordSet, keywords);
+            PLIMO_DELETE(entry, kMemShader);
+        }
+    }
+    Object::DestroyAndFree(shader);
+    file->Release();
+    if (ownsKeywords)
+        ShaderKeywords::Cleanup();
+}
+
 // The procedural example: a package, a material and its two outputs, each in its class's own layout, so
 // the streamed reader takes them as they are.
 TEST_F(DataWriterTest, ProceduralObjectsAreWrittenInTheirClassesLayouts)
@@ -485,11 +552,12 @@ TEST_F(DataWriterTest, SampleBuiltinShadersSitAtTheirBuiltinIdentifiers)
     }
     // 71, the GUI's text shader, is reached through the always-included shaders, and 72-74, the terrain's
     // splat shaders, 75-76, the blit copies, 77-79, the tree billboard, tree picture and tree shaders, and
-    // 80-82, the terrain's detail shaders, through the script mapper, not by built-in name.
+    // 80-82, the terrain's detail shaders, through the script mapper, and 83, the screen-space shadow
+    // collection, through the graphics settings, not by built-in name.
     const std::map<int64_t, std::string> expected = {
         {17, "Shader"}, {68, "Shader"}, {69, "Shader"}, {70, "Shader"}, {71, "Shader"}, {72, "Shader"},
         {73, "Shader"}, {74, "Shader"}, {75, "Shader"}, {76, "Shader"}, {77, "Shader"}, {78, "Shader"},
-        {79, "Shader"}, {80, "Shader"}, {81, "Shader"}, {82, "Shader"}};
+        {79, "Shader"}, {80, "Shader"}, {81, "Shader"}, {82, "Shader"}, {83, "Shader"}};
     EXPECT_EQ(shaders, expected);
 }
 } // namespace
