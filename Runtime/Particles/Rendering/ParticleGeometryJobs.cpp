@@ -38,9 +38,19 @@ struct ParticleGeometryJobData
     Matrix4x4f modelView;
     uint32_t particleCount = 0;
     uint16_t sortMode = 0;
-    // Only the fast billboard writer exists yet; other renderers get their vertices zeroed.
-    bool fastBillboards = false;
+    bool quads = false;
+    bool needsFrames = false;
+    // The job's copy of the sheet's sprites: the main thread may rebuild the module's list for the next
+    // camera while this job runs.
+    SpriteUVRecord* sprites = nullptr;
 };
+
+void FreeJobSprites(ParticleGeometryJobData& job)
+{
+    FreeWithLabel(job.sprites, kMemTempJobAlloc);
+    job.sprites = nullptr;
+    job.data.sprites = nullptr;
+}
 
 struct ParticleGeometryJobBlock
 {
@@ -82,10 +92,20 @@ void ParticleGeometryJob(void* jobBlock, unsigned index)
         ParticleRenderScratch scratch;
         ParticleSortRecord* order = nullptr;
         bool written = false;
-        if (job.fastBillboards && count != 0)
+        float* frames = nullptr;
+        if (job.quads && count != 0)
         {
             // The colour modules tint these once they have behaviour; until then the particles' own.
             scratch.colors = buffer.color.data();
+            if (job.needsFrames)
+            {
+                frames = static_cast<float*>(AllocateWithLabel(rounded * sizeof(float), 16, kMemTempJobAlloc));
+                if (frames != nullptr)
+                {
+                    job.modules->uv.ComputeFrames(buffer, frames, count);
+                    scratch.animationFrames = frames;
+                }
+            }
             if (job.sortMode != kParticleSortNone)
             {
                 order = static_cast<ParticleSortRecord*>(
@@ -96,8 +116,9 @@ void ParticleGeometryJob(void* jobBlock, unsigned index)
                     scratch.order = order;
                 }
             }
-            written = WriteFastBillboards(vertices, job.data, job.settings, buffer, scratch, count);
+            written = WriteParticleQuads(vertices, job.data, job.settings, buffer, scratch, count);
             FreeWithLabel(order, kMemTempJobAlloc);
+            FreeWithLabel(frames, kMemTempJobAlloc);
         }
         // Quads past the particles (padding) or with no writer yet collapse to nothing.
         const size_t writtenBytes = written ? count * 4 * out.vertexStride : 0;
@@ -105,6 +126,7 @@ void ParticleGeometryJob(void* jobBlock, unsigned index)
         if (totalBytes > writtenBytes)
             std::memset(vertices + writtenBytes, 0, totalBytes - writtenBytes);
     }
+    FreeJobSprites(job);
     // The last holder frees the buffer and modules of a system destroyed meanwhile.
     ParticleSystem::ReleaseSharedData(job.buffer, job.modules, kMemParticles);
     job.buffer = nullptr;
@@ -117,6 +139,7 @@ void FreeGeometryJobBlock(void* jobBlock)
     for (uint32_t i = 0; i < block.count; ++i)
     {
         ParticleGeometryJobData& entry = block.entries[i];
+        FreeJobSprites(entry);
         if (entry.buffer != nullptr)
             ParticleSystem::ReleaseSharedData(entry.buffer, entry.modules, kMemParticles);
         entry.~ParticleGeometryJobData();
@@ -160,6 +183,48 @@ bool SameCameraState(const ParticleRendererGeometry& geometry, const DynamicVBO&
            std::memcmp(geometry.viewProjection.m_Data, viewProjection.m_Data, sizeof(view.m_Data)) == 0;
 }
 
+// The sheet module's part of the render data: tiles, channel mask, flips, frames and the sprites.
+void FillSheetData(const UVModule& uv, ParticleGeometryJobData& job)
+{
+    ParticleRenderData& data = job.data;
+    const bool on = uv.enabled;
+    const uint32_t tilesX = on ? uint32_t(std::clamp(uv.tilesX, 1, 0xFFF)) : 1u;
+    const uint32_t tilesY = on ? uint32_t(std::clamp(uv.tilesY, 1, 0xFFF)) : 1u;
+    const uint32_t mask = on ? uint32_t(uv.uvChannelMask) & 0x3Fu : 0u;
+    job.needsFrames = uv.NeedsFrames();
+    data.textureSheetBits = tilesX | (tilesY << 12) | (mask << 24);
+    if (mask != 0 && job.needsFrames)
+        data.textureSheetBits |= 1u << 30;
+    if (mask != 0 && on && (uv.flipU > 0.0f || uv.flipV > 0.0f))
+        data.textureSheetBits |= 1u << 31;
+    data.tileSize[0] = 1.0f / float(tilesX);
+    data.tileSize[1] = 1.0f / float(tilesY);
+    data.uvMode = on ? uv.mode : 0;
+    data.flipU = uv.flipU;
+    data.flipV = uv.flipV;
+    data.frameCount = float(tilesX * tilesY);
+    if (on && uv.mode == 1 && uv.GetSpriteRecordCount() != 0)
+    {
+        const size_t n = uv.GetSpriteRecordCount();
+        job.sprites = static_cast<SpriteUVRecord*>(
+            AllocateWithLabel(n * sizeof(SpriteUVRecord), 16, kMemTempJobAlloc));
+        if (job.sprites != nullptr)
+        {
+            std::memcpy(job.sprites, uv.GetSpriteRecords(), n * sizeof(SpriteUVRecord));
+            data.sprites = job.sprites;
+            data.spriteCount = uint32_t(n);
+            data.frameCount = float(n);
+        }
+        else
+            data.uvMode = 0;
+    }
+}
+
+Vector3f RotateBy(const Matrix4x4f& m, const Vector3f& v)
+{
+    return m.MultiplyVector3(v);
+}
+
 void FillRenderData(ParticleSystemRenderer& renderer, ParticleSystem& system, const Camera& camera,
                     const Matrix4x4f& view, float viewWidth, ParticleGeometryJobData& job)
 {
@@ -178,29 +243,55 @@ void FillRenderData(ParticleSystemRenderer& renderer, ParticleSystem& system, co
             data.systemRotation.Get(row, column) = state.emitterRotation.Get(row, column);
     job.modelView = view;
     job.modelView *= data.particleToWorld;
+    data.particleToCamera = job.modelView;
+    data.cameraVelocity = RotateBy(view, camera.GetVelocity());
     for (int column = 0; column < 4; ++column)
         data.depthRow[column] = job.modelView.Get(2, column);
     SetParticleSizeLimits(data, settings.m_MinParticleSize, settings.m_MaxParticleSize, viewWidth,
                           camera.GetFarClipPlane(), camera.GetOrthographic());
     data.systemScale = state.emitterScale;
-    data.textureSheetBits = (data.textureSheetBits & 0xFF000000u) | 1u | (1u << 12);
-    data.frameCount = 1;
+    FillSheetData(system.GetModules().uv, job);
+
+    // The axes horizontal and vertical billboards lie on, and the normals' bend.
+    const uint16_t mode = settings.m_RenderMode;
+    data.billboardAxisA = RotateBy(view, {-1, 0, 0});
+    data.billboardAxisB = RotateBy(view, {0, 0, 1});
+    if (mode == kParticleRenderVerticalBillboard)
+    {
+        const Vector3f f = RotateBy(view, {0, 0, 1});
+        Vector3f d{f.z, 0, -f.x};
+        const float length = Magnitude(d);
+        d = length > 1e-5f ? d / length : Vector3f(0, 0, 0);
+        data.billboardAxisA = RotateBy(view, d);
+        data.billboardAxisB = RotateBy(view, {0, 1, 0});
+    }
+    const float angle = settings.m_NormalDirection * 1.5707964f;
+    data.normalSpread = std::cos(angle) * (mode == kParticleRenderBillboard ? 0.70710677f : 1.0f);
+    Vector3f facing{0, 0, 1};
+    if (mode == kParticleRenderHorizontalBillboard || mode == kParticleRenderVerticalBillboard)
+    {
+        const Vector3f c = Cross(data.billboardAxisA, data.billboardAxisB);
+        const float length = Magnitude(c);
+        facing = RotateBy(view, length > 1e-5f ? c / length : Vector3f(0, 0, 0));
+    }
+    data.normalFacing = RotateBy(data.cameraToWorld, facing * std::sin(angle));
 
     const ParticleVertexStreamState& streams = renderer.GetVertexStreams();
     ParticleWriterSettings& writer = job.settings;
+    writer.renderMode = mode;
     writer.renderAlignment = settings.m_RenderAlignment;
     if (system.GetModules().shape.enabled && system.GetModules().shape.alignToDirection)
         writer.renderAlignment = kParticleAlignLocal;
+    writer.pivot = settings.m_Pivot;
+    writer.cameraVelocityScale = settings.m_CameraVelocityScale;
+    writer.velocityScale = settings.m_VelocityScale;
+    writer.lengthScale = settings.m_LengthScale;
     writer.useCustomVertexStreams = streams.activeStreamsCustom;
     std::memcpy(writer.streams, streams.activeStreams, sizeof(writer.streams));
     writer.vertexStride = streams.layout.stride;
     writer.customStride = streams.layout.packedSize;
     job.sortMode = settings.m_SortMode;
-    const Vector3f& pivot = settings.m_Pivot;
-    job.fastBillboards = settings.m_RenderMode == kParticleRenderBillboard &&
-                         writer.renderAlignment <= kParticleAlignLocal &&
-                         pivot.x * pivot.x + pivot.y * pivot.y + pivot.z * pivot.z <= 1e-5f &&
-                         !system.GetBuffer().Has3DRotation() && !system.GetBuffer().Has3DSize();
+    job.quads = mode <= kParticleRenderVerticalBillboard;
 }
 } // namespace
 
@@ -256,6 +347,8 @@ void PrepareParticleGeometry(BaseRenderer* const* renderers, int count, Camera* 
         geometry.cullingMask = cullingMask;
         geometry.indexByteOffset = 0;
         renderer.UpdateVertexStreams();
+        if (system != nullptr)
+            system->GetModules().uv.ApplySprites(renderer);
         geometry.stride = renderer.GetVertexStreams().layout.stride;
         rebuilt[rebuiltCount++] = &renderer;
         const uint16_t mode = renderer.GetSettings().m_RenderMode;

@@ -15,6 +15,15 @@ struct ParticleSortRecord
     float key;
 };
 
+// One sprite of a sheet in sprite mode: its texture rectangle, its pivot offset from the centre and its
+// size relative to the first sprite's width.
+struct SpriteUVRecord
+{
+    float uMin, vMin, uMax, vMax;
+    float pivotX, pivotY;
+    float scaleX, scaleY;
+};
+
 // What a geometry job hands its writer for one system and camera; read only.
 struct ParticleRenderData
 {
@@ -22,7 +31,14 @@ struct ParticleRenderData
     Matrix4x4f cameraToWorld;
     // Identity for particles simulated in world space, else the system's transform.
     Matrix4x4f particleToWorld;
+    // viewMatrix x particleToWorld.
+    Matrix4x4f particleToCamera;
     Matrix4x4f systemRotation;
+    // Camera space.
+    Vector3f cameraVelocity{0, 0, 0};
+    // The two camera-space axes horizontal and vertical billboards lie on.
+    Vector3f billboardAxisA{-1, 0, 0};
+    Vector3f billboardAxisB{0, 0, 1};
     // Bits 0-11 tiles x, 12-23 tiles y, 24-29 the animated coordinate sets, 30 frames exist, 31 random flips.
     uint32_t textureSheetBits = 0;
     // View depth of a particle: depthRow . (position, 1).
@@ -30,15 +46,26 @@ struct ParticleRenderData
     // Drawn-size limits at a depth: offset + slope x depth; a negative maximum means none.
     float minSizeOffset = 0, minSizeSlope = 0, maxSizeOffset = -1, maxSizeSlope = 0;
     float frameCount = 1;
+    // 1 / tiles x, 1 / tiles y.
+    float tileSize[2] = {1, 1};
     Vector3f normalFacing{0, 0, 0};
     float normalSpread = 0;
     Vector3f systemScale{1, 1, 1};
+    // The sheet module's choices: sprite mode (1) or grid, and the shares of flipped particles.
+    int32_t uvMode = 0;
+    float flipU = 0, flipV = 0;
+    // Sprite mode: one record per sprite, at least one when the mode is sprites.
+    const SpriteUVRecord* sprites = nullptr;
+    uint32_t spriteCount = 0;
 };
 
 // The per-frame settings a writer needs from the renderer, copied into the job.
 struct ParticleWriterSettings
 {
+    uint16_t renderMode = 0;
     int32_t renderAlignment = 0;
+    Vector3f pivot{0, 0, 0};
+    float cameraVelocityScale = 0, velocityScale = 0, lengthScale = 2;
     bool useCustomVertexStreams = false;
     uint8_t streams[kParticleStreamListRoom] = {kParticleStreamListEnd};
     uint16_t vertexStride = 36;

@@ -229,7 +229,7 @@ TEST(ParticleBillboardWriter, CustomLayoutCopiesTheRecords)
         EXPECT_EQ(v[7], float(k)) << "vertex index";
         EXPECT_EQ(v[8], k == 1 || k == 2 ? 1.0f : 0.0f) << "first coordinate set";
         EXPECT_EQ(v[10], 5.0f) << "speed";
-        EXPECT_EQ(v[11], 1.0f) << "tangent along the top edge";
+        EXPECT_NEAR(v[11], 1.0f, 1e-6f) << "tangent along the top edge";
         EXPECT_EQ(v[12], 0.0f);
         EXPECT_EQ(v[14], -1.0f);
     }
