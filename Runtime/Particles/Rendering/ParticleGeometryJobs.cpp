@@ -220,11 +220,6 @@ void FillSheetData(const UVModule& uv, ParticleGeometryJobData& job)
     }
 }
 
-Vector3f RotateBy(const Matrix4x4f& m, const Vector3f& v)
-{
-    return m.MultiplyVector3(v);
-}
-
 void FillRenderData(ParticleSystemRenderer& renderer, ParticleSystem& system, const Camera& camera,
                     const Matrix4x4f& view, float viewWidth, ParticleGeometryJobData& job)
 {
@@ -244,7 +239,7 @@ void FillRenderData(ParticleSystemRenderer& renderer, ParticleSystem& system, co
     job.modelView = view;
     job.modelView *= data.particleToWorld;
     data.particleToCamera = job.modelView;
-    data.cameraVelocity = RotateBy(view, camera.GetVelocity());
+    data.cameraVelocity = view.MultiplyVector3(camera.GetVelocity());
     for (int column = 0; column < 4; ++column)
         data.depthRow[column] = job.modelView.Get(2, column);
     SetParticleSizeLimits(data, settings.m_MinParticleSize, settings.m_MaxParticleSize, viewWidth,
@@ -252,29 +247,8 @@ void FillRenderData(ParticleSystemRenderer& renderer, ParticleSystem& system, co
     data.systemScale = state.emitterScale;
     FillSheetData(system.GetModules().uv, job);
 
-    // The axes horizontal and vertical billboards lie on, and the normals' bend.
     const uint16_t mode = settings.m_RenderMode;
-    data.billboardAxisA = RotateBy(view, {-1, 0, 0});
-    data.billboardAxisB = RotateBy(view, {0, 0, 1});
-    if (mode == kParticleRenderVerticalBillboard)
-    {
-        const Vector3f f = RotateBy(view, {0, 0, 1});
-        Vector3f d{f.z, 0, -f.x};
-        const float length = Magnitude(d);
-        d = length > 1e-5f ? d / length : Vector3f(0, 0, 0);
-        data.billboardAxisA = RotateBy(view, d);
-        data.billboardAxisB = RotateBy(view, {0, 1, 0});
-    }
-    const float angle = settings.m_NormalDirection * 1.5707964f;
-    data.normalSpread = std::cos(angle) * (mode == kParticleRenderBillboard ? 0.70710677f : 1.0f);
-    Vector3f facing{0, 0, 1};
-    if (mode == kParticleRenderHorizontalBillboard || mode == kParticleRenderVerticalBillboard)
-    {
-        const Vector3f c = Cross(data.billboardAxisA, data.billboardAxisB);
-        const float length = Magnitude(c);
-        facing = RotateBy(view, length > 1e-5f ? c / length : Vector3f(0, 0, 0));
-    }
-    data.normalFacing = RotateBy(data.cameraToWorld, facing * std::sin(angle));
+    SetParticleBillboardFrame(data, mode, settings.m_NormalDirection);
 
     const ParticleVertexStreamState& streams = renderer.GetVertexStreams();
     ParticleWriterSettings& writer = job.settings;

@@ -88,6 +88,11 @@ struct ParticleRenderScratch
 void SetParticleSizeLimits(ParticleRenderData& data, float minSize, float maxSize, float viewWidth,
                            float farClip, bool orthographic);
 
+// The camera-space axes of horizontal and vertical billboards and the normals' bend for a render mode,
+// from the data's view matrix and its inverse. normalDirection 1 gives flat normals, 0 normals pointing
+// out through the corners.
+void SetParticleBillboardFrame(ParticleRenderData& data, uint16_t renderMode, float normalDirection);
+
 // Where one renderer's geometry went for the camera it was last built for; the draw functions read it.
 struct ParticleRendererGeometry
 {
