@@ -4,6 +4,7 @@
 #include "Runtime/Core/Math/Matrix4x4.h"
 #include "Runtime/Core/Math/Vector3.h"
 #include "Runtime/GfxDevice/GfxDeviceTypes.h"
+#include "Runtime/Particles/Rendering/MeshParticleBatches.h"
 #include "Runtime/Particles/Rendering/ParticleVertexStreams.h"
 
 #include <cstdint>
@@ -71,6 +72,8 @@ struct ParticleWriterSettings
     uint16_t vertexStride = 36;
     // Bytes of one stream record.
     uint16_t customStride = 0;
+    // Mesh particles: how many of the mesh's coordinate sets the vertices carry (0 to 4).
+    uint16_t uvChannelCount = 0;
 };
 
 // The job's own arrays: a colour per particle always, the sheet frame positions and the draw order when
@@ -102,6 +105,9 @@ struct ParticleRendererGeometry
     int32_t indexByteOffset = 0;
     int32_t particleCount = 0;
     uint32_t stride = 0;
+    // Mesh particles draw batch by batch, each batch's indices counting from its first vertex.
+    bool meshParticles = false;
+    MeshParticleBatchTable meshBatches;
     Matrix4x4f cameraMatrix;
     Matrix4x4f viewProjection;
     uint32_t cullingMask = 0;
