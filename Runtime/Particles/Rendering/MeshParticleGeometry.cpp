@@ -41,9 +41,19 @@ MeshChannel OpenChannel(const VertexData& vertices, int channel, const void* fal
     return {it.pointer, it.stride};
 }
 
-void StoreMeshFloats(uint8_t* at, const float* values, size_t count)
+// Float by float: a block copy of values just computed would reload them from the stack in wider
+// words than they were stored in, which stalls.
+[[gnu::always_inline]] inline void StoreMeshFloats(uint8_t* at, const float* values, size_t count)
 {
-    std::memcpy(at, values, count * sizeof(float));
+    for (size_t k = 0; k < count; ++k)
+        std::memcpy(at + 4 * k, &values[k], sizeof(float));
+}
+
+// The same the other way: one float at a time keeps them in registers.
+[[gnu::always_inline]] inline void LoadMeshFloats(float* values, const uint8_t* at, size_t count)
+{
+    for (size_t k = 0; k < count; ++k)
+        std::memcpy(&values[k], at + 4 * k, sizeof(float));
 }
 
 Vector3f Turn(const MeshParticleOrientation& R, const float v[3])
@@ -94,10 +104,10 @@ void ExpandMesh(const ParticleMeshEntry& mesh, size_t particle, ColorRGBA8 color
     const bool custom = settings.useCustomVertexStreams;
     const int uvCount = std::min<int>(settings.uvChannelCount, 4);
 
-    MeshChannel position = OpenChannel(vertices, kVertexChannelPosition, kMeshZeros);
-    MeshChannel normal = OpenChannel(vertices, kVertexChannelNormal, kMeshZeros);
-    MeshChannel tangent = OpenChannel(vertices, kVertexChannelTangent, kMeshZeros);
-    MeshChannel colors = OpenChannel(vertices, kVertexChannelColor, kMeshWhite);
+    const MeshChannel position = OpenChannel(vertices, kVertexChannelPosition, kMeshZeros);
+    const MeshChannel normal = OpenChannel(vertices, kVertexChannelNormal, kMeshZeros);
+    const MeshChannel tangent = OpenChannel(vertices, kVertexChannelTangent, kMeshZeros);
+    const MeshChannel colors = OpenChannel(vertices, kVertexChannelColor, kMeshWhite);
     MeshChannel uv[4];
     for (int i = 0; i < uvCount; ++i)
     {
@@ -146,37 +156,57 @@ void ExpandMesh(const ParticleMeshEntry& mesh, size_t particle, ColorRGBA8 color
             indexSlot = slot + recordOffset;
     }
 
+    // Local copies: the stores below could alias anything passed by reference.
+    float t[12];
+    for (int column = 0; column < 4; ++column)
+        for (int row = 0; row < 3; ++row)
+            t[3 * column + row] = T.Get(row, column);
+    const float offset[3] = {pivotOffset.x, pivotOffset.y, pivotOffset.z};
+    const MeshParticleOrientation turn = R;
+    const uint8_t particleColor[4] = {color.r, color.g, color.b, color.a};
+    auto modulate = [&](const uint8_t* meshColor) {
+        uint8_t c[4];
+        for (int k = 0; k < 4; ++k)
+            c[k] = uint8_t(((uint32_t(meshColor[k]) + 1u) * particleColor[k]) >> 8);
+        uint32_t word;
+        std::memcpy(&word, c, 4);
+        return word;
+    };
+    // A mesh without colours gives every vertex the same one.
+    const uint32_t constantColor = modulate(colors.pointer);
+
     uint8_t* out = *cursor;
     for (uint32_t v = 0; v < vertexCount; ++v)
     {
         float p[3];
-        std::memcpy(p, position.pointer, sizeof(p));
-        const Vector3f world = T.MultiplyPoint3({p[0] + pivotOffset.x, p[1] + pivotOffset.y, p[2] + pivotOffset.z});
-        const float pw[3] = {world.x, world.y, world.z};
+        LoadMeshFloats(p, position.pointer + size_t(v) * position.stride, 3);
+        for (int k = 0; k < 3; ++k)
+            p[k] += offset[k];
+        const float pw[3] = {t[0] * p[0] + t[3] * p[1] + t[6] * p[2] + t[9],
+                             t[1] * p[0] + t[4] * p[1] + t[7] * p[2] + t[10],
+                             t[2] * p[0] + t[5] * p[1] + t[8] * p[2] + t[11]};
         StoreMeshFloats(out, pw, 3);
         out += 12;
         if constexpr (kNormal)
         {
             float n[3];
-            std::memcpy(n, normal.pointer, sizeof(n));
-            const Vector3f turned = Turn(R, n);
+            LoadMeshFloats(n, normal.pointer + size_t(v) * normal.stride, 3);
+            const Vector3f turned = Turn(turn, n);
             const float nw[3] = {turned.x, turned.y, turned.z};
             StoreMeshFloats(out, nw, 3);
             out += 12;
         }
         if constexpr (kColor)
         {
-            uint8_t c[4];
-            const uint8_t particleColor[4] = {color.r, color.g, color.b, color.a};
-            for (int k = 0; k < 4; ++k)
-                c[k] = uint8_t(((uint32_t(colors.pointer[k]) + 1u) * particleColor[k]) >> 8);
-            std::memcpy(out, c, 4);
+            const uint32_t c =
+                colors.stride == 0 ? constantColor : modulate(colors.pointer + size_t(v) * colors.stride);
+            std::memcpy(out, &c, 4);
             out += 4;
         }
         for (int i = 0; i < uvCount; ++i)
         {
             float pair[2];
-            std::memcpy(pair, uv[i].pointer, sizeof(pair));
+            LoadMeshFloats(pair, uv[i].pointer + size_t(v) * uv[i].stride, 2);
             bool mapped = false;
             if constexpr (kAnimated)
             {
@@ -212,19 +242,13 @@ void ExpandMesh(const ParticleMeshEntry& mesh, size_t particle, ColorRGBA8 color
         }
         if constexpr (kTangent)
         {
-            float t[4];
-            std::memcpy(t, tangent.pointer, sizeof(t));
-            const Vector3f turned = Turn(R, t);
-            const float tw[4] = {turned.x, turned.y, turned.z, t[3]};
+            float tt[4];
+            LoadMeshFloats(tt, tangent.pointer + size_t(v) * tangent.stride, 4);
+            const Vector3f turned = Turn(turn, tt);
+            const float tw[4] = {turned.x, turned.y, turned.z, tt[3]};
             StoreMeshFloats(out, tw, 4);
             out += 16;
         }
-        position.pointer += position.stride;
-        normal.pointer += normal.stride;
-        tangent.pointer += tangent.stride;
-        colors.pointer += colors.stride;
-        for (int i = 0; i < uvCount; ++i)
-            uv[i].pointer += uv[i].stride;
     }
     *cursor = out;
 }
@@ -400,21 +424,21 @@ bool WriteMeshParticles(uint8_t* vertices, uint16_t* indices, const ParticleRend
             ParticleSinCos(0.5f * buffer.rotation.z[i], s, c);
             q = Quaternionf(axis.x * s, axis.y * s, axis.z * s, c);
         }
-        Matrix4x4f rotation;
-        rotation.SetTR({0, 0, 0}, q);
-        Matrix4x4f T = frame;
-        T *= rotation;
+        // T = frame x rotation, as 3 x 3 products: the translation is the centre.
+        const float xx = q.x * q.x, yy = q.y * q.y, zz = q.z * q.z;
+        const float xy = q.x * q.y, xz = q.x * q.z, yz = q.y * q.z;
+        const float wx = q.w * q.x, wy = q.w * q.y, wz = q.w * q.z;
+        const float rotation[3][3] = {{1.0f - 2.0f * (yy + zz), 2.0f * (xy - wz), 2.0f * (xz + wy)},
+                                      {2.0f * (xy + wz), 1.0f - 2.0f * (xx + zz), 2.0f * (yz - wx)},
+                                      {2.0f * (xz - wy), 2.0f * (yz + wx), 1.0f - 2.0f * (xx + yy)}};
         MeshParticleOrientation R;
         for (int column = 0; column < 3; ++column)
-            R.axes[column] = {T.Get(0, column), T.Get(1, column), T.Get(2, column)};
+            R.axes[column] = frame.GetAxisX() * rotation[0][column] + frame.GetAxisY() * rotation[1][column] +
+                             frame.GetAxisZ() * rotation[2][column];
         const float scale[3] = {size.x * data.systemScale.x, size.y * data.systemScale.y,
                                 size.z * data.systemScale.z};
-        for (int column = 0; column < 3; ++column)
-            for (int row = 0; row < 3; ++row)
-                T.Get(row, column) *= scale[column];
-        T.Get(0, 3) = centre.x;
-        T.Get(1, 3) = centre.y;
-        T.Get(2, 3) = centre.z;
+        Matrix4x4f T;
+        T.SetBasisColumnsAndPosition(centre, R.axes[0] * scale[0], R.axes[1] * scale[1], R.axes[2] * scale[2]);
 
         const int choice = PickMeshParticleMesh(buffer.particleSeed[i], meshCount);
         const ParticleMeshEntry& mesh = meshes[choice];

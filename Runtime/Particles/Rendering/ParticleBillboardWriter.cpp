@@ -35,7 +35,7 @@ constexpr uint32_t kFlipUSalt = 693089735u;
 constexpr uint32_t kFlipVSalt = 13945730u;
 
 // Zero for a vector too short to have a direction.
-Vector3f QuadNormalize(const Vector3f& v)
+[[gnu::always_inline]] inline Vector3f QuadNormalize(const Vector3f& v)
 {
     const float sq = v.x * v.x + v.y * v.y + v.z * v.z;
     if (!(sq > 1e-30f))
@@ -43,7 +43,7 @@ Vector3f QuadNormalize(const Vector3f& v)
     return v * ParticleRsqrt(sq);
 }
 
-Vector3f NormalizeOr(const Vector3f& v, const Vector3f& fallback)
+[[gnu::always_inline]] inline Vector3f NormalizeOr(const Vector3f& v, const Vector3f& fallback)
 {
     const float sq = v.x * v.x + v.y * v.y + v.z * v.z;
     if (!(sq > 1e-30f))
@@ -101,6 +101,9 @@ struct QuadConstants
     uint32_t spriteCount;
     bool spriteMode;
     bool secondSet;
+    // Particles outside world space are carried over; sheets and flips change the coordinates.
+    bool moved;
+    bool sheet;
     const float *px, *py, *pz;
     const float *vx, *vy, *vz, *mx, *my, *mz;
     const float *sizeX, *sizeY;
@@ -167,6 +170,8 @@ QuadConstants MakeQuadConstants(const ParticleRenderData& data, const ParticleWr
     k.sprites = data.sprites;
     k.spriteCount = data.spriteCount;
     k.secondSet = custom && (k.sheetBits & (1u << 30)) != 0 && (k.sheetBits & (1u << 25)) != 0;
+    k.sheet = (k.sheetBits & (3u << 30)) != 0;
+    k.moved = std::memcmp(data.particleToWorld.m_Data, identity.m_Data, sizeof(identity.m_Data)) != 0;
     k.px = buffer.position.x.data();
     k.py = buffer.position.y.data();
     k.pz = buffer.position.z.data();
@@ -238,6 +243,7 @@ void SheetCorners(const QuadConstants& k, float frame, float out[4][2])
     std::memcpy(out, corners, sizeof(corners));
 }
 
+// Only for sheets and flips: the default corners need no per-particle work.
 void ComputeQuadTexCoords(const QuadConstants& k, size_t i, Quad& quad)
 {
     std::memcpy(quad.uv, kQuadCornerUVs, sizeof(quad.uv));
@@ -270,7 +276,7 @@ void ComputeQuadTexCoords(const QuadConstants& k, size_t i, Quad& quad)
 }
 
 // Columns of Ry(-y) Rx(-x) Rz(-z).
-void RotationColumns3D(float x, float y, float z, Vector3f columns[3])
+[[gnu::always_inline]] inline void RotationColumns3D(float x, float y, float z, Vector3f columns[3])
 {
     float sx, cx, sy, cy, sz, cz;
     ParticleSinCos(-x, sx, cx);
@@ -285,7 +291,7 @@ void RotationColumns3D(float x, float y, float z, Vector3f columns[3])
     columns[2] = yx2;
 }
 
-void SetSpreadNormals(const QuadConstants& k, const Vector3f& e0, const Vector3f& e1, Quad& quad)
+[[gnu::always_inline]] inline void SetSpreadNormals(const QuadConstants& k, const Vector3f& e0, const Vector3f& e1, Quad& quad)
 {
     // Without spread every corner faces alike, and the two normalisations would only scale zero.
     if (k.normalSpread == 0.0f)
@@ -306,10 +312,8 @@ template <bool kGeneral, int kShape, bool k3D>
 [[gnu::always_inline]] inline void ComputeQuad(const QuadConstants& k, size_t i, Quad& quad)
 {
     const Vector3f local{k.px[i], k.py[i], k.pz[i]};
-    const Vector3f pW = k.toWorld.MultiplyPoint3(local);
-    const Vector3f velocity{k.vx[i] + k.mx[i], k.vy[i] + k.my[i], k.vz[i] + k.mz[i]};
+    const Vector3f pW = k.moved ? k.toWorld.MultiplyPoint3(local) : local;
     quad.center = pW;
-    ComputeQuadTexCoords(k, i, quad);
 
     const float rawX = k.sizeX[i];
     const float rawY = kGeneral ? k.sizeY[i] : rawX;
@@ -358,6 +362,7 @@ template <bool kGeneral, int kShape, bool k3D>
     const float r = k.rz[i];
     if constexpr (kShape == kShapeStretch)
     {
+        const Vector3f velocity{k.vx[i] + k.mx[i], k.vy[i] + k.my[i], k.vz[i] + k.mz[i]};
         const Vector3f Pc = k.view.MultiplyPoint3(pW);
         const Vector3f vc =
             k.toCamera.MultiplyVector3(velocity) - k.cameraVelocity * (k.cameraVelocityScale * k.systemScale.x);
@@ -437,6 +442,7 @@ template <bool kGeneral, int kShape, bool k3D>
             }
             else
             {
+                const Vector3f velocity{k.vx[i] + k.mx[i], k.vy[i] + k.my[i], k.vz[i] + k.mz[i]};
                 dir = NormalizeOr(k.toWorld.MultiplyVector3(velocity), {0, 0, 1});
                 right = NormalizeOr({-dir.y, dir.x, 0}, {1, 0, 0});
             }
@@ -444,22 +450,6 @@ template <bool kGeneral, int kShape, bool k3D>
             A[0] = right * k.systemScale.x;
             A[1] = up * k.systemScale.y;
             A[2] = dir * k.systemScale.z;
-        }
-        Vector3f R1, R2, R3 = A[2];
-        if constexpr (k3D)
-        {
-            Vector3f columns[3];
-            RotationColumns3D(k.rx[i], k.ry[i], r, columns);
-            R1 = A[0] * columns[0].x + A[1] * columns[0].y + A[2] * columns[0].z;
-            R2 = A[0] * columns[1].x + A[1] * columns[1].y + A[2] * columns[1].z;
-            R3 = A[0] * columns[2].x + A[1] * columns[2].y + A[2] * columns[2].z;
-        }
-        else
-        {
-            float s, c;
-            ParticleSinCos(r, s, c);
-            R1 = A[0] * c - A[1] * s;
-            R2 = A[0] * s + A[1] * c;
         }
         if constexpr (!kGeneral && !k3D && kShape == kShapeAlignedBillboard)
         {
@@ -477,6 +467,22 @@ template <bool kGeneral, int kShape, bool k3D>
         }
         else
         {
+            Vector3f R1, R2, R3 = A[2];
+            if constexpr (k3D)
+            {
+                Vector3f columns[3];
+                RotationColumns3D(k.rx[i], k.ry[i], r, columns);
+                R1 = A[0] * columns[0].x + A[1] * columns[0].y + A[2] * columns[0].z;
+                R2 = A[0] * columns[1].x + A[1] * columns[1].y + A[2] * columns[1].z;
+                R3 = A[0] * columns[2].x + A[1] * columns[2].y + A[2] * columns[2].z;
+            }
+            else
+            {
+                float s, c;
+                ParticleSinCos(r, s, c);
+                R1 = A[0] * c - A[1] * s;
+                R2 = A[0] * s + A[1] * c;
+            }
             const Vector3f normalShift = R3 * pz;
             for (int corner = 0; corner < 4; ++corner)
             {
@@ -488,20 +494,149 @@ template <bool kGeneral, int kShape, bool k3D>
     }
 }
 
+// The common member's fixed layout without sheet coordinates, in a loop of its own small enough to keep
+// its values in registers: the general member's steps with every term the fast path drops left out.
+Vector3f ViewAdd(const Vector3f& a, const Vector3f& b)
+{
+    return {a.x + b.x, a.y + b.y, a.z + b.z};
+}
+
+Vector3f ViewScale(const Vector3f& a, float s)
+{
+    return {a.x * s, a.y * s, a.z * s};
+}
+
+// What every particle of a call reads alike, copied out of the inputs: the vertex stores go through
+// pointers that could alias them, and would otherwise have each one read again per particle.
+struct ViewBillboardConstants
+{
+    Matrix4x4f toWorld;
+    Vector3f axes[2];
+    Vector3f facing;
+    float depthRow[4];
+    float minOffset, minSlope, maxOffset, maxSlope;
+    float normalSpread;
+    const float *px, *py, *pz, *sizes, *ages, *angles;
+    const ColorRGBA8* colors;
+    const ParticleSortRecord* order;
+};
+
+ViewBillboardConstants MakeViewBillboardConstants(const ParticleRenderData& data, const ParticleBuffer& buffer,
+                                          const ParticleRenderScratch& scratch, const Vector3f axes[2])
+{
+    const ParticleVectorArrays& size = buffer.HasScaledSize() ? buffer.scaledSize : buffer.birthSize;
+    ViewBillboardConstants k;
+    k.toWorld = data.particleToWorld;
+    k.axes[0] = axes[0];
+    k.axes[1] = axes[1];
+    k.facing = data.normalFacing;
+    for (int c = 0; c < 4; ++c)
+        k.depthRow[c] = data.depthRow[c];
+    k.minOffset = data.minSizeOffset;
+    k.minSlope = data.minSizeSlope;
+    k.maxOffset = data.maxSizeOffset;
+    k.maxSlope = data.maxSizeSlope;
+    k.normalSpread = data.normalSpread;
+    k.px = buffer.position.x.data();
+    k.py = buffer.position.y.data();
+    k.pz = buffer.position.z.data();
+    k.sizes = size.x.data();
+    k.ages = buffer.agePercent.data();
+    k.angles = buffer.rotation.z.data();
+    k.colors = scratch.colors;
+    k.order = scratch.order;
+    return k;
+}
+
+struct ViewBillboardQuad
+{
+    Vector3f center;
+    Vector3f corners[4];
+    Vector3f normals[4];
+};
+
+// kMoved: the particles' space is not the world's (local simulation), so positions are carried over.
+template <bool kMoved>
+[[gnu::always_inline]] inline void ComputeViewBillboardQuad(const ViewBillboardConstants& k, size_t i,
+                                                        ViewBillboardQuad& quad)
+{
+    const Vector3f local{k.px[i], k.py[i], k.pz[i]};
+    const Vector3f pW = kMoved ? k.toWorld.MultiplyPoint3(local) : local;
+
+    // Half size within the on-screen limits at the particle's depth.
+    const float depth =
+        k.depthRow[0] * local.x + k.depthRow[1] * local.y + k.depthRow[2] * local.z + k.depthRow[3];
+    const float m = std::max(k.sizes[i], 1e-6f);
+    const float lo = k.minOffset + k.minSlope * depth;
+    const float hi = k.maxOffset + k.maxSlope * depth;
+    float h = lo >= 0.0f ? std::max(m, lo) * 0.5f : 0.0f;
+    if (hi >= 0.0f)
+        h = std::min(h, hi * 0.5f);
+    // size x (h / m) without the division: m is the size itself unless the size is below the floor.
+    const float size = k.sizes[i];
+    const float scaled = size >= 1e-6f ? h : size * (h * 1e6f);
+    const float half = k.ages[i] < 100.0f ? scaled : 0.0f;
+
+    float s, c;
+    ParticleSinCos(k.angles[i], s, c);
+    const float J = half * s, H = half * c;
+    const Vector3f c0 = ViewAdd(ViewScale(k.axes[0], J - H), ViewScale(k.axes[1], J + H));
+    const Vector3f c1 = ViewAdd(ViewScale(k.axes[0], J + H), ViewScale(k.axes[1], H - J));
+    quad.center = pW;
+    quad.corners[0] = ViewAdd(pW, c0);
+    quad.corners[1] = ViewAdd(pW, c1);
+    quad.corners[2] = ViewAdd(pW, ViewScale(c0, -1));
+    quad.corners[3] = ViewAdd(pW, ViewScale(c1, -1));
+    // Without spread every corner faces alike, and the two normalisations would only scale zero.
+    if (k.normalSpread == 0.0f)
+    {
+        for (Vector3f& normal : quad.normals)
+            normal = k.facing;
+        return;
+    }
+    const Vector3f e0 = ViewScale(QuadNormalize(c0), k.normalSpread);
+    const Vector3f e1 = ViewScale(QuadNormalize(c1), k.normalSpread);
+    quad.normals[0] = ViewAdd(k.facing, e0);
+    quad.normals[1] = ViewAdd(k.facing, e1);
+    quad.normals[2] = ViewAdd(k.facing, ViewScale(e0, -1));
+    quad.normals[3] = ViewAdd(k.facing, ViewScale(e1, -1));
+}
+
+// The fixed 36-byte layout in a loop of its own, small enough to keep its values in registers.
+template <bool kMoved>
+void WriteFixedViewBillboards(ParticleQuadVertex* __restrict out, const ViewBillboardConstants k, size_t count)
+{
+    for (size_t n = 0; n < count; ++n, out += 4)
+    {
+        const size_t i = k.order != nullptr ? k.order[n].index : n;
+        ViewBillboardQuad quad;
+        ComputeViewBillboardQuad<kMoved>(k, i, quad);
+        uint32_t color;
+        std::memcpy(&color, &k.colors[i], sizeof(color));
+        for (int corner = 0; corner < 4; ++corner)
+            out[corner] = {{quad.corners[corner].x, quad.corners[corner].y, quad.corners[corner].z},
+                           {quad.normals[corner].x, quad.normals[corner].y, quad.normals[corner].z},
+                           color,
+                           {kQuadCornerUVs[corner][0], kQuadCornerUVs[corner][1]}};
+    }
+}
+
 // The fixed 36-byte layout in a loop of its own, small enough to keep its values in registers.
 template <bool kGeneral, int kShape, bool k3D>
-void WriteFixedQuads(ParticleQuadVertex* __restrict out, const QuadConstants& k, size_t count)
+void WriteFixedQuads(ParticleQuadVertex* __restrict out, const QuadConstants k, size_t count)
 {
     for (size_t n = 0; n < count; ++n, out += 4)
     {
         const size_t i = k.order != nullptr ? k.order[n].index : n;
         Quad quad;
         ComputeQuad<kGeneral, kShape, k3D>(k, i, quad);
+        if (k.sheet)
+            ComputeQuadTexCoords(k, i, quad);
         uint32_t color;
         std::memcpy(&color, &k.colors[i], sizeof(color));
         for (int corner = 0; corner < 4; ++corner)
         {
-            const float* uv = quad.uv[quad.perm[corner]];
+            const float* uv = k.sheet ? quad.uv[quad.perm[corner]] : kQuadCornerUVs[corner];
             out[corner] = {{quad.corners[corner].x, quad.corners[corner].y, quad.corners[corner].z},
                            {quad.normals[corner].x, quad.normals[corner].y, quad.normals[corner].z},
                            color,
@@ -516,6 +651,19 @@ bool WriteQuads(uint8_t* out, const ParticleRenderData& data, const ParticleWrit
 {
     const bool custom = settings.useCustomVertexStreams;
     const QuadConstants k = MakeQuadConstants<kShape>(data, settings, buffer, scratch, custom);
+    if constexpr (!kGeneral && !k3D && kShape == kShapeAlignedBillboard)
+    {
+        if (!custom && !k.sheet)
+        {
+            const ViewBillboardConstants v = MakeViewBillboardConstants(data, buffer, scratch, k.frame);
+            ParticleQuadVertex* vertices = reinterpret_cast<ParticleQuadVertex*>(out);
+            if (k.moved)
+                WriteFixedViewBillboards<true>(vertices, v, count);
+            else
+                WriteFixedViewBillboards<false>(vertices, v, count);
+            return true;
+        }
+    }
     if (!custom)
     {
         WriteFixedQuads<kGeneral, kShape, k3D>(reinterpret_cast<ParticleQuadVertex*>(out), k, count);
@@ -540,6 +688,7 @@ bool WriteQuads(uint8_t* out, const ParticleRenderData& data, const ParticleWrit
         const size_t i = k.order != nullptr ? k.order[n].index : n;
         Quad quad;
         ComputeQuad<kGeneral, kShape, k3D>(k, i, quad);
+        ComputeQuadTexCoords(k, i, quad);
         uint32_t color;
         std::memcpy(&color, &k.colors[i], sizeof(color));
 
