@@ -56,7 +56,7 @@ MeshChannel OpenChannel(const VertexData& vertices, int channel, const void* fal
         std::memcpy(&values[k], at + 4 * k, sizeof(float));
 }
 
-Vector3f Turn(const MeshParticleOrientation& R, const float v[3])
+Vector3f TurnByOrientation(const MeshParticleOrientation& R, const float v[3])
 {
     return R.axes[0] * v[0] + R.axes[1] * v[1] + R.axes[2] * v[2];
 }
@@ -191,7 +191,7 @@ void ExpandMesh(const ParticleMeshEntry& mesh, size_t particle, ColorRGBA8 color
         {
             float n[3];
             LoadMeshFloats(n, normal.pointer + size_t(v) * normal.stride, 3);
-            const Vector3f turned = Turn(turn, n);
+            const Vector3f turned = TurnByOrientation(turn, n);
             const float nw[3] = {turned.x, turned.y, turned.z};
             StoreMeshFloats(out, nw, 3);
             out += 12;
@@ -244,7 +244,7 @@ void ExpandMesh(const ParticleMeshEntry& mesh, size_t particle, ColorRGBA8 color
         {
             float tt[4];
             LoadMeshFloats(tt, tangent.pointer + size_t(v) * tangent.stride, 4);
-            const Vector3f turned = Turn(turn, tt);
+            const Vector3f turned = TurnByOrientation(turn, tt);
             const float tw[4] = {turned.x, turned.y, turned.z, tt[3]};
             StoreMeshFloats(out, tw, 4);
             out += 16;

@@ -62,7 +62,7 @@ void StoreVector(uint8_t* at, const Vector3f& v)
     StoreFloats(at, f, 3);
 }
 
-Vector3f Column(const Matrix4x4f& m, int column)
+Vector3f CameraAxisColumn(const Matrix4x4f& m, int column)
 {
     return {m.Get(0, column), m.Get(1, column), m.Get(2, column)};
 }
@@ -138,7 +138,7 @@ QuadConstants MakeQuadConstants(const ParticleRenderData& data, const ParticleWr
     {
         k.frame[column] = {base.Get(0, column) * rowScale[0], base.Get(1, column) * rowScale[1],
                            base.Get(2, column) * rowScale[2]};
-        k.cameraAxes[column] = Column(data.cameraToWorld, column);
+        k.cameraAxes[column] = CameraAxisColumn(data.cameraToWorld, column);
     }
     k.cameraPosition = data.cameraToWorld.GetPosition();
     k.cameraUp = k.cameraAxes[1];

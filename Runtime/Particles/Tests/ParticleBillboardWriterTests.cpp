@@ -341,18 +341,20 @@ TEST(ParticleQuadWriters, SheetTilesSpritesAndFlips)
         f.data.spriteCount = 3;
         f.settings.useCustomVertexStreams = true;
         const uint8_t streams[] = {kParticleStreamPosition, kParticleStreamUV0, kParticleStreamUV1,
-                                   kParticleStreamListEnd};
+                                   kParticleStreamUV2, kParticleStreamListEnd};
         std::memcpy(f.settings.streams, streams, sizeof(streams));
-        f.settings.vertexStride = 12 + 16;
-        f.settings.customStride = 16;
-        std::vector<float> out(4 * 7, -1.0f);
+        f.settings.vertexStride = 12 + 24;
+        f.settings.customStride = 24;
+        std::vector<float> out(4 * 9, -1.0f);
         ASSERT_TRUE(WriteParticleQuads(reinterpret_cast<uint8_t*>(out.data()), f.data, f.settings, f.buffer,
                                        f.scratch, 1));
-        // Corner 1 (top right) of each set.
-        EXPECT_FLOAT_EQ(out[7 + 3], 0.9f);
-        EXPECT_FLOAT_EQ(out[7 + 4], 0.7f);
-        EXPECT_FLOAT_EQ(out[7 + 5], 0.1f);
-        EXPECT_FLOAT_EQ(out[7 + 6], 0.2f);
+        // Corner 1 (top right) of each set; billboards have no third set.
+        EXPECT_FLOAT_EQ(out[9 + 3], 0.9f);
+        EXPECT_FLOAT_EQ(out[9 + 4], 0.7f);
+        EXPECT_FLOAT_EQ(out[9 + 5], 0.1f);
+        EXPECT_FLOAT_EQ(out[9 + 6], 0.2f);
+        EXPECT_EQ(out[9 + 7], 0.0f);
+        EXPECT_EQ(out[9 + 8], 0.0f);
     }
 
     // Flips: a particle drawing fu = 1, fv = 0 mirrors left and right, in both layouts.
