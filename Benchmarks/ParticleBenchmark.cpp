@@ -1,18 +1,22 @@
 #include "Benchmarks/BenchmarkEngineStart.h"
 #include "Benchmarks/BenchmarkRatios.h"
+#include "Runtime/Core/Math/Matrix3x3.h"
 #include "Runtime/Core/Math/Matrix4x4.h"
 #include "Runtime/Core/Memory/MemoryManager.h"
 #include "Runtime/Meshes/Mesh/Mesh.h"
+#include "Runtime/Meshes/Mesh/MeshGeometry.h"
 #include "Runtime/Particles/Curves/MinMaxCurveEvaluation.h"
-#include "Runtime/Core/Math/Matrix3x3.h"
 #include "Runtime/Particles/Modules/ClampVelocityModule.h"
 #include "Runtime/Particles/Modules/ForceModule.h"
 #include "Runtime/Particles/Modules/InitialModule.h"
 #include "Runtime/Particles/Modules/ShapeFastMath.h"
 #include "Runtime/Particles/Modules/ShapeModule.h"
 #include "Runtime/Particles/Modules/VelocityModule.h"
+#include "Runtime/Particles/Rendering/MeshParticleBatches.h"
+#include "Runtime/Particles/Rendering/MeshParticleGeometry.h"
 #include "Runtime/Particles/Rendering/ParticleBillboardWriter.h"
 #include "Runtime/Particles/Rendering/ParticleRenderData.h"
+#include "Runtime/Particles/Rendering/ParticleRendererSettings.h"
 #include "Runtime/Particles/System/ParticleBuffer.h"
 #include "Runtime/Particles/System/ParticleEmission.h"
 #include "Runtime/Particles/System/ParticleRuntimeState.h"
@@ -734,6 +738,311 @@ void BM_ParticleGeometryViewBillboardsPlainLoopGeneralSizes(benchmark::State& st
     PlainBillboardLoop<true>(state);
 }
 BENCHMARK(BM_ParticleGeometryViewBillboardsPlainLoopGeneralSizes);
+
+// 10,000 camera-facing billboards rotating in 3-D through the general writer (per-particle frame from the
+// camera position, Ry Rx Rz axes, the size rule, spread normals), against a plain loop writing the same
+// vertices with the library's sine, cosine and square root.
+struct FacingBillboards : BillboardParticles
+{
+    FacingBillboards()
+    {
+        buffer.SetHas3DRotation(true);
+        for (size_t i = 0; i < kBillboards; ++i)
+        {
+            buffer.rotation.x[i] = 0.007f * static_cast<float>(i);
+            buffer.rotation.y[i] = -0.003f * static_cast<float>(i);
+        }
+        settings.renderAlignment = kParticleAlignFacing;
+        data.normalSpread = 0.5f;
+        data.normalFacing = Vector3f(0, 0, -0.5f);
+    }
+};
+
+void BM_ParticleGeometryFacing3DBillboards(benchmark::State& state)
+{
+    FacingBillboards p;
+    for (auto _ : state)
+    {
+        WriteParticleQuads(reinterpret_cast<uint8_t*>(p.out.data()), p.data, p.settings, p.buffer, p.scratch,
+                           kBillboards, ParticleQuadPath::kGeneral);
+        benchmark::DoNotOptimize(p.out.data());
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(int64_t(state.iterations()) * int64_t(kBillboards));
+}
+BENCHMARK(BM_ParticleGeometryFacing3DBillboards);
+
+inline void PlainNormalize(float v[3])
+{
+    const float sq = v[0] * v[0] + v[1] * v[1] + v[2] * v[2];
+    const float inv = sq > 1e-30f ? 1.0f / std::sqrt(sq) : 0.0f;
+    for (int k = 0; k < 3; ++k)
+        v[k] *= inv;
+}
+
+template <bool kGeneralTerms>
+void PlainFacing3DLoop(benchmark::State& state)
+{
+    FacingBillboards p;
+    const float pivot[3] = {p.settings.pivot.x, p.settings.pivot.y, p.settings.pivot.z};
+    const Matrix4x4f& camera = p.data.cameraToWorld;
+    const float eye[3] = {camera.Get(0, 3), camera.Get(1, 3), camera.Get(2, 3)};
+    const float cameraUp[3] = {camera.Get(0, 1), camera.Get(1, 1), camera.Get(2, 1)};
+    const float facing[3] = {p.data.normalFacing.x, p.data.normalFacing.y, p.data.normalFacing.z};
+    const float spread = p.data.normalSpread;
+    const float maxSlope = p.data.maxSizeSlope, minSlope = p.data.minSizeSlope;
+    const float minOffset = p.data.minSizeOffset, maxOffset = p.data.maxSizeOffset;
+    const float* depthRow = p.data.depthRow;
+    static constexpr float kLocal[4][2] = {{-1, 1}, {1, 1}, {1, -1}, {-1, -1}};
+    static constexpr float kUVs[4][2] = {{0, 1}, {1, 1}, {1, 0}, {0, 0}};
+    const ParticleBuffer& b = p.buffer;
+    for (auto _ : state)
+    {
+        ParticleQuadVertex* v = p.out.data();
+        for (size_t i = 0; i < kBillboards; ++i, v += 4)
+        {
+            const float pw[3] = {b.position.x[i], b.position.y[i], b.position.z[i]};
+            float dir[3] = {pw[0] - eye[0], pw[1] - eye[1], pw[2] - eye[2]};
+            PlainNormalize(dir);
+            float right[3] = {cameraUp[1] * dir[2] - cameraUp[2] * dir[1], cameraUp[2] * dir[0] - cameraUp[0] * dir[2],
+                              cameraUp[0] * dir[1] - cameraUp[1] * dir[0]};
+            PlainNormalize(right);
+            const float up[3] = {dir[1] * right[2] - dir[2] * right[1], dir[2] * right[0] - dir[0] * right[2],
+                                 dir[0] * right[1] - dir[1] * right[0]};
+            const float sx = std::sin(-b.rotation.x[i]), cx = std::cos(-b.rotation.x[i]);
+            const float sy = std::sin(-b.rotation.y[i]), cy = std::cos(-b.rotation.y[i]);
+            const float sz = std::sin(-b.rotation.z[i]), cz = std::cos(-b.rotation.z[i]);
+            // Columns of Ry Rx Rz in the facing frame.
+            const float m0[3] = {cy * cz + sy * sx * sz, cx * sz, -sy * cz + cy * sx * sz};
+            const float m1[3] = {-cy * sz + sy * sx * cz, cx * cz, sy * sz + cy * sx * cz};
+            float r1[3], r2[3];
+            for (int k = 0; k < 3; ++k)
+            {
+                r1[k] = right[k] * m0[0] + up[k] * m0[1] + dir[k] * m0[2];
+                r2[k] = right[k] * m1[0] + up[k] * m1[1] + dir[k] * m1[2];
+            }
+            const float depth = depthRow[0] * pw[0] + depthRow[1] * pw[1] + depthRow[2] * pw[2] + depthRow[3];
+            const float m = std::max(b.birthSize.x[i], 1e-6f);
+            const float lo = minOffset + minSlope * depth, hi = maxOffset + maxSlope * depth;
+            float h = lo >= 0.0f ? std::max(m, lo) * 0.5f : 0.0f;
+            if (hi >= 0.0f)
+                h = std::min(h, hi * 0.5f);
+            const float half = b.agePercent[i] < 100.0f ? b.birthSize.x[i] * (h / m) : 0.0f;
+            // The general writer's own terms: a pivot offset along the three axes, and a y size of its own.
+            float offset[3] = {0, 0, 0};
+            float halfY = half;
+            if (kGeneralTerms)
+            {
+                const float size = b.birthSize.x[i];
+                const float r3[3] = {dir[0], dir[1], dir[2]};
+                for (int k = 0; k < 3; ++k)
+                    offset[k] = pivot[0] * size * r1[k] + pivot[1] * size * r2[k] + pivot[2] * size * r3[k];
+                halfY = b.agePercent[i] < 100.0f ? b.birthSize.x[i] * (h / m) : 0.0f;
+            }
+            float e[2][3];
+            for (int k = 0; k < 3; ++k)
+            {
+                e[0][k] = offset[k] - half * r1[k] + halfY * r2[k];
+                e[1][k] = offset[k] + half * r1[k] + halfY * r2[k];
+            }
+            PlainNormalize(e[0]);
+            PlainNormalize(e[1]);
+            uint32_t color;
+            std::memcpy(&color, &p.colors[i], sizeof(color));
+            for (int corner = 0; corner < 4; ++corner)
+            {
+                const float x = kLocal[corner][0] * half, y = kLocal[corner][1] * halfY;
+                const float sign = corner < 2 ? 1.0f : -1.0f;
+                const float* n = e[corner & 1];
+                v[corner] = {{pw[0] + offset[0] + x * r1[0] + y * r2[0], pw[1] + offset[1] + x * r1[1] + y * r2[1],
+                              pw[2] + offset[2] + x * r1[2] + y * r2[2]},
+                             {facing[0] + sign * spread * n[0], facing[1] + sign * spread * n[1],
+                              facing[2] + sign * spread * n[2]},
+                             color,
+                             {kUVs[corner][0], kUVs[corner][1]}};
+            }
+        }
+        benchmark::DoNotOptimize(p.out.data());
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(int64_t(state.iterations()) * int64_t(kBillboards));
+}
+
+void BM_ParticleGeometryFacing3DBillboardsPlainLoop(benchmark::State& state)
+{
+    PlainFacing3DLoop<false>(state);
+}
+BENCHMARK(BM_ParticleGeometryFacing3DBillboardsPlainLoop);
+
+// The floor under the general writer: the same loop with the pivot offset and the separate y size it
+// handles for every particle (here zero and equal), which only the fast path may leave out.
+void BM_ParticleGeometryFacing3DBillboardsPlainLoopGeneralTerms(benchmark::State& state)
+{
+    PlainFacing3DLoop<true>(state);
+}
+BENCHMARK(BM_ParticleGeometryFacing3DBillboardsPlainLoopGeneralTerms);
+
+// 1,000 mesh particles of a 24-vertex cube (positions, normals, coordinates) in the default mesh layout,
+// turned about their axes and aligned to the view, against a plain loop building the same transforms
+// with the library's sine and cosine and writing the same vertices and indices.
+const size_t kMeshParticles = 1000;
+
+struct MeshParticleSet
+{
+    Mesh* mesh = nullptr;
+    ParticleMeshEntry entry;
+    std::vector<uint16_t> triangles;
+    ParticleBuffer buffer;
+    std::vector<ColorRGBA8> colors;
+    ParticleRenderData data;
+    ParticleWriterSettings settings;
+    ParticleRenderScratch scratch;
+    MeshParticleBatchTable batches;
+    std::vector<float> out;
+    std::vector<uint16_t> indices;
+
+    MeshParticleSet() : colors(kMeshParticles)
+    {
+        mesh = Mesh::CreateFromCode();
+        std::vector<Vector3f> positions, normals;
+        std::vector<float> uv;
+        for (int face = 0; face < 6; ++face)
+        {
+            const int axis = face / 2;
+            const float side = face % 2 == 0 ? -0.5f : 0.5f;
+            for (int corner = 0; corner < 4; ++corner)
+            {
+                Vector3f p(0, 0, 0), n(0, 0, 0);
+                p[axis] = side;
+                n[axis] = side * 2.0f;
+                p[(axis + 1) % 3] = (corner & 1) != 0 ? 0.5f : -0.5f;
+                p[(axis + 2) % 3] = (corner & 2) != 0 ? 0.5f : -0.5f;
+                positions.push_back(p);
+                normals.push_back(n);
+                uv.push_back((corner & 1) != 0 ? 1.0f : 0.0f);
+                uv.push_back((corner & 2) != 0 ? 1.0f : 0.0f);
+            }
+            const uint16_t base = uint16_t(4 * face);
+            for (uint16_t k : {0, 1, 3, 0, 3, 2})
+                triangles.push_back(uint16_t(base + k));
+        }
+        mesh->SetPositions(positions.data(), 24);
+        mesh->SetNormals(normals.data(), 24);
+        mesh->SetTexCoords(0, uv.data(), 2, 24);
+        const MeshGeometry& geometry = mesh->GetGeometry();
+        entry = ParticleMeshEntry{triangles.data(), uint32_t(triangles.size()), &geometry, 24};
+
+        buffer.Resize(kMeshParticles);
+        buffer.SetHasRotationAxis(true);
+        for (size_t i = 0; i < kMeshParticles; ++i)
+        {
+            const float f = static_cast<float>(i);
+            buffer.position.x[i] = std::sin(f * 0.37f) * 5.0f;
+            buffer.position.y[i] = std::cos(f * 0.11f) * 5.0f;
+            buffer.position.z[i] = 10.0f + std::sin(f * 0.05f);
+            buffer.velocity.x[i] = buffer.velocity.y[i] = buffer.velocity.z[i] = 0;
+            buffer.moduleVelocity.x[i] = buffer.moduleVelocity.y[i] = buffer.moduleVelocity.z[i] = 0;
+            buffer.rotation.z[i] = f * 0.013f;
+            buffer.rotationAxis.x[i] = 0.6f;
+            buffer.rotationAxis.y[i] = 0.8f;
+            buffer.rotationAxis.z[i] = 0.0f;
+            buffer.birthSize.x[i] = 0.25f + 0.001f * static_cast<float>(i % 100);
+            buffer.agePercent[i] = static_cast<float>(i % 97);
+            buffer.particleSeed[i] = static_cast<uint32_t>(i);
+            colors[i] = ColorRGBA8(uint8_t(i), uint8_t(i >> 3), 200, 255);
+        }
+        data.viewMatrix.SetIdentity();
+        data.cameraToWorld.SetIdentity();
+        data.particleToWorld.SetIdentity();
+        data.systemRotation.SetIdentity();
+        settings.renderMode = kParticleRenderMesh;
+        std::memset(settings.streams, kParticleStreamListEnd, sizeof(settings.streams));
+        const uint8_t streams[] = {kParticleStreamPosition, kParticleStreamNormal, kParticleStreamColor};
+        std::memcpy(settings.streams, streams, sizeof(streams));
+        settings.uvChannelCount = 1;
+        scratch.colors = colors.data();
+        batches.meshCount = 1;
+        batches.meshVertexCount[0] = 24;
+        batches.meshIndexCount[0] = uint32_t(triangles.size());
+        BuildMeshParticleBatches(batches, buffer.particleSeed.data(), kMeshParticles);
+        // Position, normal, colour and one coordinate pair: nine words a vertex.
+        out.resize(kMeshParticles * 24 * 9);
+        indices.resize(kMeshParticles * triangles.size());
+    }
+    ~MeshParticleSet() { Object::DestroyAndFree(mesh); }
+};
+
+void BM_ParticleGeometryMeshes(benchmark::State& state)
+{
+    MeshParticleSet p;
+    for (auto _ : state)
+    {
+        WriteMeshParticles(reinterpret_cast<uint8_t*>(p.out.data()), p.indices.data(), p.data, p.settings,
+                           &p.entry, 1, p.batches, p.buffer, p.scratch, false);
+        benchmark::DoNotOptimize(p.out.data());
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(int64_t(state.iterations()) * int64_t(kMeshParticles));
+}
+BENCHMARK(BM_ParticleGeometryMeshes);
+
+void BM_ParticleGeometryMeshesPlainLoop(benchmark::State& state)
+{
+    MeshParticleSet p;
+    const VertexData& vertices = p.entry.geometry->vertexData;
+    const StrideIterator positions = vertices.MakeStrideIterator(kVertexChannelPosition);
+    const StrideIterator normals = vertices.MakeStrideIterator(kVertexChannelNormal);
+    const StrideIterator uvs = vertices.MakeStrideIterator(kVertexChannelTexCoord0);
+    const ParticleBuffer& b = p.buffer;
+    for (auto _ : state)
+    {
+        float* v = p.out.data();
+        uint16_t* index = p.indices.data();
+        uint32_t base = 0;
+        for (size_t i = 0; i < kMeshParticles; ++i)
+        {
+            // The rotation about the particle's axis as a matrix, by the library's sine and cosine.
+            float axis[3] = {b.rotationAxis.x[i], b.rotationAxis.y[i], b.rotationAxis.z[i]};
+            PlainNormalize(axis);
+            const float s = std::sin(b.rotation.z[i]), c = std::cos(b.rotation.z[i]), t = 1.0f - c;
+            const float r[3][3] = {
+                {t * axis[0] * axis[0] + c, t * axis[0] * axis[1] - s * axis[2], t * axis[0] * axis[2] + s * axis[1]},
+                {t * axis[0] * axis[1] + s * axis[2], t * axis[1] * axis[1] + c, t * axis[1] * axis[2] - s * axis[0]},
+                {t * axis[0] * axis[2] - s * axis[1], t * axis[1] * axis[2] + s * axis[0], t * axis[2] * axis[2] + c}};
+            const float size = b.agePercent[i] < 100.0f ? b.birthSize.x[i] : 0.0f;
+            const float centre[3] = {b.position.x[i], b.position.y[i], b.position.z[i]};
+            const uint8_t color[4] = {p.colors[i].r, p.colors[i].g, p.colors[i].b, p.colors[i].a};
+            uint32_t packed;
+            uint8_t modulated[4];
+            for (int k = 0; k < 4; ++k)
+                modulated[k] = uint8_t((256u * color[k]) >> 8);
+            std::memcpy(&packed, modulated, 4);
+            for (uint32_t vertex = 0; vertex < 24; ++vertex)
+            {
+                float pos[3], n[3], uv[2];
+                std::memcpy(pos, positions.pointer + vertex * positions.stride, sizeof(pos));
+                std::memcpy(n, normals.pointer + vertex * normals.stride, sizeof(n));
+                std::memcpy(uv, uvs.pointer + vertex * uvs.stride, sizeof(uv));
+                for (int row = 0; row < 3; ++row)
+                {
+                    v[row] = centre[row] + size * (r[row][0] * pos[0] + r[row][1] * pos[1] + r[row][2] * pos[2]);
+                    v[3 + row] = r[row][0] * n[0] + r[row][1] * n[1] + r[row][2] * n[2];
+                }
+                std::memcpy(v + 6, &packed, 4);
+                v[7] = uv[0];
+                v[8] = uv[1];
+                v += 9;
+            }
+            for (uint16_t k : p.triangles)
+                *index++ = uint16_t(base + k);
+            base += 24;
+        }
+        benchmark::DoNotOptimize(p.out.data());
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(int64_t(state.iterations()) * int64_t(kMeshParticles));
+}
+BENCHMARK(BM_ParticleGeometryMeshesPlainLoop);
 } // namespace
 
 // One step of the module chain over 100,000 particles: velocity over age (three one-curve settings in the
@@ -889,8 +1198,11 @@ int main(int argc, char** argv)
          {"BM_ParticleGeometryViewBillboards", "BM_ParticleGeometryViewBillboardsPlainLoop"},
          {"BM_ParticleGeometryViewBillboardsPlainLoopGeneralSizes",
           "BM_ParticleGeometryViewBillboardsPlainLoop"},
-         {"BM_ParticleGeometryViewBillboards", "BM_ParticleGeometryViewBillboardsPlainLoopGeneralSizes"}});
-    reporter.PrintRatios({{"BM_ModuleChainStep", "BM_ModuleChainStepScalarLoop"}});
+         {"BM_ParticleGeometryViewBillboards", "BM_ParticleGeometryViewBillboardsPlainLoopGeneralSizes"},
+         {"BM_ModuleChainStep", "BM_ModuleChainStepScalarLoop"},
+         {"BM_ParticleGeometryFacing3DBillboards", "BM_ParticleGeometryFacing3DBillboardsPlainLoop"},
+         {"BM_ParticleGeometryFacing3DBillboards", "BM_ParticleGeometryFacing3DBillboardsPlainLoopGeneralTerms"},
+         {"BM_ParticleGeometryMeshes", "BM_ParticleGeometryMeshesPlainLoop"}});
     benchmark::Shutdown();
     return 0;
 }

@@ -17,6 +17,7 @@
 #include "Runtime/Particles/Modules/SizeBySpeedModule.h"
 #include "Runtime/Particles/Modules/SizeModule.h"
 #include "Runtime/Particles/Modules/TrailModule.h"
+#include "Runtime/Particles/Modules/UVModule.h"
 #include "Runtime/Particles/Modules/VelocityModule.h"
 
 // One instance of every module of a system, by value, in list order. Shared with render jobs through the
@@ -32,6 +33,7 @@ struct ParticleSystemModules
         size.Reset();
         rotation.Reset();
         color.Reset();
+        uv.Reset();
         velocity.Reset();
         inheritVelocity.Reset();
         force.Reset();
@@ -52,6 +54,7 @@ struct ParticleSystemModules
     SizeModule size;
     RotationModule rotation;
     ColorModule color;
+    UVModule uv;
     VelocityModule velocity;
     InheritVelocityModule inheritVelocity;
     ForceModule force;

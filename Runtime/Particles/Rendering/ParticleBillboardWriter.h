@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 class ParticleBuffer;
 struct ParticleRenderData;
@@ -41,9 +42,43 @@ inline void ParticleSinCos(float angle, float& s, float& c)
     s = particle_writer_detail::QuarterWave(t - 0.25f);
 }
 
-// Billboards aligned to the view, the world or the system's rotation, rotated in 2-D, with no pivot and
-// square sizes: four vertices per particle in draw order (corners top-left, top-right, bottom-right,
+// 1/sqrt(x) from the float's bits and one Newton step: at most 0.18 % low, never high. The stretch writer
+// scales it by 1.0019569 and takes it as is; every other normalisation refines it twice.
+inline float ParticleRsqrtEstimate(float x)
+{
+    uint32_t bits;
+    std::memcpy(&bits, &x, sizeof(bits));
+    bits = 0x5F3759DFu - (bits >> 1);
+    float y;
+    std::memcpy(&y, &bits, sizeof(y));
+    return y * (1.5f - 0.5f * x * y * y);
+}
+
+inline float ParticleRsqrt(float x)
+{
+    float y = ParticleRsqrtEstimate(x);
+    y = y * (1.5f - 0.5f * x * y * y);
+    return y * (1.5f - 0.5f * x * y * y);
+}
+
+// Which of the writers a call takes: the choice the settings and the particles make, or one forced (the
+// fast path ignores pivots, separate y sizes and sprites).
+enum class ParticleQuadPath
+{
+    kAuto,
+    kGeneral,
+    kFast,
+};
+
+// Every quad render mode (billboards by alignment and 2-D or 3-D rotation, stretched, horizontal and
+// vertical): four vertices per particle in draw order (corners top-left, top-right, bottom-right,
 // bottom-left), in the 36-byte layout or the custom stream layout. False only when the stream records
 // could not be allocated; nothing is written then.
+bool WriteParticleQuads(uint8_t* out, const ParticleRenderData& data, const ParticleWriterSettings& settings,
+                        const ParticleBuffer& buffer, const ParticleRenderScratch& scratch, size_t count,
+                        ParticleQuadPath path = ParticleQuadPath::kAuto);
+
+// The common case's member: billboards aligned to the view, the world or the system's rotation, rotated in
+// 2-D, with no pivot and square sizes.
 bool WriteFastBillboards(uint8_t* out, const ParticleRenderData& data, const ParticleWriterSettings& settings,
                          const ParticleBuffer& buffer, const ParticleRenderScratch& scratch, size_t count);

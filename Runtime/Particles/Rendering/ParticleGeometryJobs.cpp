@@ -9,6 +9,9 @@
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/Particles/Modules/ParticleSystemModules.h"
+#include "Runtime/Meshes/Mesh/Mesh.h"
+#include "Runtime/Meshes/Mesh/MeshGeometry.h"
+#include "Runtime/Particles/Rendering/MeshParticleGeometry.h"
 #include "Runtime/Particles/Rendering/ParticleBillboardWriter.h"
 #include "Runtime/Particles/Rendering/ParticleQuadChunks.h"
 #include "Runtime/Particles/Rendering/ParticleSorting.h"
@@ -38,9 +41,40 @@ struct ParticleGeometryJobData
     Matrix4x4f modelView;
     uint32_t particleCount = 0;
     uint16_t sortMode = 0;
-    // Only the fast billboard writer exists yet; other renderers get their vertices zeroed.
-    bool fastBillboards = false;
+    bool quads = false;
+    bool needsFrames = false;
+    // The job's copy of the sheet's sprites: the main thread may rebuild the module's list for the next
+    // camera while this job runs.
+    SpriteUVRecord* sprites = nullptr;
+    // Mesh particles: the meshes (geometry referenced, indices copied for the job), the batches and the
+    // draw order sorted before the job, so that the batches follow it.
+    bool meshes = false;
+    bool alignToDirection = false;
+    int meshCount = 0;
+    ParticleMeshEntry meshEntries[MeshParticleBatchTable::kMaxMeshes];
+    uint16_t* meshIndices[MeshParticleBatchTable::kMaxMeshes] = {};
+    MeshParticleBatchTable batches;
+    ParticleSortRecord* meshOrder = nullptr;
 };
+
+// What the job owns beyond the shared buffer: freed when it ran, or instead of running.
+void FreeJobOwned(ParticleGeometryJobData& job)
+{
+    FreeWithLabel(job.sprites, kMemTempJobAlloc);
+    job.sprites = nullptr;
+    job.data.sprites = nullptr;
+    for (int m = 0; m < job.meshCount; ++m)
+    {
+        if (job.meshEntries[m].geometry != nullptr)
+            job.meshEntries[m].geometry->Release();
+        job.meshEntries[m] = ParticleMeshEntry();
+        FreeWithLabel(job.meshIndices[m], kMemTempJobAlloc);
+        job.meshIndices[m] = nullptr;
+    }
+    job.meshCount = 0;
+    FreeWithLabel(job.meshOrder, kMemTempJobAlloc);
+    job.meshOrder = nullptr;
+}
 
 struct ParticleGeometryJobBlock
 {
@@ -73,7 +107,35 @@ void ParticleGeometryJob(void* jobBlock, unsigned index)
             WriteParticleQuadIndices(out.indexData, out.indexCount / 6);
         return;
     }
-    if (out.vertexData != nullptr)
+    if (job.meshes && out.vertexData != nullptr && out.indexData != nullptr)
+    {
+        const ParticleBuffer& buffer = *job.buffer;
+        const size_t rounded = (buffer.GetParticleCount() + 3) & ~size_t(3);
+        ParticleRenderScratch scratch;
+        scratch.colors = buffer.color.data();
+        scratch.order = job.meshOrder;
+        float* frames = nullptr;
+        if (job.needsFrames)
+        {
+            frames = static_cast<float*>(AllocateWithLabel(rounded * sizeof(float), 16, kMemTempJobAlloc));
+            if (frames != nullptr)
+            {
+                job.modules->uv.ComputeFrames(buffer, frames, buffer.GetParticleCount());
+                scratch.animationFrames = frames;
+            }
+        }
+        const bool written = WriteMeshParticles(static_cast<uint8_t*>(out.vertexData), out.indexData, job.data,
+                                                job.settings, job.meshEntries, job.meshCount, job.batches,
+                                                buffer, scratch, job.alignToDirection);
+        FreeWithLabel(frames, kMemTempJobAlloc);
+        // Without vertices every index may stay: degenerate triangles at vertex 0.
+        if (!written)
+        {
+            std::memset(out.vertexData, 0, size_t(out.vertexCount) * out.vertexStride);
+            std::memset(out.indexData, 0, size_t(out.indexCount) * sizeof(uint16_t));
+        }
+    }
+    else if (!job.meshes && out.vertexData != nullptr)
     {
         const ParticleBuffer& buffer = *job.buffer;
         const size_t count = std::min<size_t>(job.particleCount, buffer.GetParticleCount());
@@ -82,10 +144,20 @@ void ParticleGeometryJob(void* jobBlock, unsigned index)
         ParticleRenderScratch scratch;
         ParticleSortRecord* order = nullptr;
         bool written = false;
-        if (job.fastBillboards && count != 0)
+        float* frames = nullptr;
+        if (job.quads && count != 0)
         {
             // The colour modules tint these once they have behaviour; until then the particles' own.
             scratch.colors = buffer.color.data();
+            if (job.needsFrames)
+            {
+                frames = static_cast<float*>(AllocateWithLabel(rounded * sizeof(float), 16, kMemTempJobAlloc));
+                if (frames != nullptr)
+                {
+                    job.modules->uv.ComputeFrames(buffer, frames, count);
+                    scratch.animationFrames = frames;
+                }
+            }
             if (job.sortMode != kParticleSortNone)
             {
                 order = static_cast<ParticleSortRecord*>(
@@ -96,8 +168,9 @@ void ParticleGeometryJob(void* jobBlock, unsigned index)
                     scratch.order = order;
                 }
             }
-            written = WriteFastBillboards(vertices, job.data, job.settings, buffer, scratch, count);
+            written = WriteParticleQuads(vertices, job.data, job.settings, buffer, scratch, count);
             FreeWithLabel(order, kMemTempJobAlloc);
+            FreeWithLabel(frames, kMemTempJobAlloc);
         }
         // Quads past the particles (padding) or with no writer yet collapse to nothing.
         const size_t writtenBytes = written ? count * 4 * out.vertexStride : 0;
@@ -105,6 +178,7 @@ void ParticleGeometryJob(void* jobBlock, unsigned index)
         if (totalBytes > writtenBytes)
             std::memset(vertices + writtenBytes, 0, totalBytes - writtenBytes);
     }
+    FreeJobOwned(job);
     // The last holder frees the buffer and modules of a system destroyed meanwhile.
     ParticleSystem::ReleaseSharedData(job.buffer, job.modules, kMemParticles);
     job.buffer = nullptr;
@@ -117,6 +191,7 @@ void FreeGeometryJobBlock(void* jobBlock)
     for (uint32_t i = 0; i < block.count; ++i)
     {
         ParticleGeometryJobData& entry = block.entries[i];
+        FreeJobOwned(entry);
         if (entry.buffer != nullptr)
             ParticleSystem::ReleaseSharedData(entry.buffer, entry.modules, kMemParticles);
         entry.~ParticleGeometryJobData();
@@ -160,6 +235,43 @@ bool SameCameraState(const ParticleRendererGeometry& geometry, const DynamicVBO&
            std::memcmp(geometry.viewProjection.m_Data, viewProjection.m_Data, sizeof(view.m_Data)) == 0;
 }
 
+// The sheet module's part of the render data: tiles, channel mask, flips, frames and the sprites.
+void FillSheetData(const UVModule& uv, ParticleGeometryJobData& job)
+{
+    ParticleRenderData& data = job.data;
+    const bool on = uv.enabled;
+    const uint32_t tilesX = on ? uint32_t(std::clamp(uv.tilesX, 1, 0xFFF)) : 1u;
+    const uint32_t tilesY = on ? uint32_t(std::clamp(uv.tilesY, 1, 0xFFF)) : 1u;
+    const uint32_t mask = on ? uint32_t(uv.uvChannelMask) & 0x3Fu : 0u;
+    job.needsFrames = uv.NeedsFrames();
+    data.textureSheetBits = tilesX | (tilesY << 12) | (mask << 24);
+    if (mask != 0 && job.needsFrames)
+        data.textureSheetBits |= 1u << 30;
+    if (mask != 0 && on && (uv.flipU > 0.0f || uv.flipV > 0.0f))
+        data.textureSheetBits |= 1u << 31;
+    data.tileSize[0] = 1.0f / float(tilesX);
+    data.tileSize[1] = 1.0f / float(tilesY);
+    data.uvMode = on ? uv.mode : 0;
+    data.flipU = uv.flipU;
+    data.flipV = uv.flipV;
+    data.frameCount = float(tilesX * tilesY);
+    if (on && uv.mode == 1 && uv.GetSpriteRecordCount() != 0)
+    {
+        const size_t n = uv.GetSpriteRecordCount();
+        job.sprites = static_cast<SpriteUVRecord*>(
+            AllocateWithLabel(n * sizeof(SpriteUVRecord), 16, kMemTempJobAlloc));
+        if (job.sprites != nullptr)
+        {
+            std::memcpy(job.sprites, uv.GetSpriteRecords(), n * sizeof(SpriteUVRecord));
+            data.sprites = job.sprites;
+            data.spriteCount = uint32_t(n);
+            data.frameCount = float(n);
+        }
+        else
+            data.uvMode = 0;
+    }
+}
+
 void FillRenderData(ParticleSystemRenderer& renderer, ParticleSystem& system, const Camera& camera,
                     const Matrix4x4f& view, float viewWidth, ParticleGeometryJobData& job)
 {
@@ -178,29 +290,119 @@ void FillRenderData(ParticleSystemRenderer& renderer, ParticleSystem& system, co
             data.systemRotation.Get(row, column) = state.emitterRotation.Get(row, column);
     job.modelView = view;
     job.modelView *= data.particleToWorld;
+    data.particleToCamera = job.modelView;
+    data.cameraVelocity = view.MultiplyVector3(camera.GetVelocity());
     for (int column = 0; column < 4; ++column)
         data.depthRow[column] = job.modelView.Get(2, column);
     SetParticleSizeLimits(data, settings.m_MinParticleSize, settings.m_MaxParticleSize, viewWidth,
                           camera.GetFarClipPlane(), camera.GetOrthographic());
     data.systemScale = state.emitterScale;
-    data.textureSheetBits = (data.textureSheetBits & 0xFF000000u) | 1u | (1u << 12);
-    data.frameCount = 1;
+    FillSheetData(system.GetModules().uv, job);
+
+    const uint16_t mode = settings.m_RenderMode;
+    SetParticleBillboardFrame(data, mode, settings.m_NormalDirection);
 
     const ParticleVertexStreamState& streams = renderer.GetVertexStreams();
     ParticleWriterSettings& writer = job.settings;
+    writer.renderMode = mode;
     writer.renderAlignment = settings.m_RenderAlignment;
     if (system.GetModules().shape.enabled && system.GetModules().shape.alignToDirection)
         writer.renderAlignment = kParticleAlignLocal;
+    writer.pivot = settings.m_Pivot;
+    writer.cameraVelocityScale = settings.m_CameraVelocityScale;
+    writer.velocityScale = settings.m_VelocityScale;
+    writer.lengthScale = settings.m_LengthScale;
     writer.useCustomVertexStreams = streams.activeStreamsCustom;
     std::memcpy(writer.streams, streams.activeStreams, sizeof(writer.streams));
     writer.vertexStride = streams.layout.stride;
     writer.customStride = streams.layout.packedSize;
     job.sortMode = settings.m_SortMode;
-    const Vector3f& pivot = settings.m_Pivot;
-    job.fastBillboards = settings.m_RenderMode == kParticleRenderBillboard &&
-                         writer.renderAlignment <= kParticleAlignLocal &&
-                         pivot.x * pivot.x + pivot.y * pivot.y + pivot.z * pivot.z <= 1e-5f &&
-                         !system.GetBuffer().Has3DRotation() && !system.GetBuffer().Has3DSize();
+    job.quads = mode <= kParticleRenderVerticalBillboard;
+    job.alignToDirection = system.GetModules().shape.enabled && system.GetModules().shape.alignToDirection;
+    // The mesh list's coordinate sets: the default list's from the first mesh, else the listed ones.
+    writer.uvChannelCount = streams.layout.texCoordSetCount;
+    if (streams.activeStreamsCustom)
+    {
+        writer.uvChannelCount = 0;
+        for (int i = 0; i < kMaxParticleStreams && streams.activeStreams[i] != kParticleStreamListEnd; ++i)
+            if (streams.activeStreams[i] >= kParticleStreamUV0 && streams.activeStreams[i] <= kParticleStreamUV3)
+                ++writer.uvChannelCount;
+    }
+}
+
+// The renderer's meshes up to the first unusable one, each with its geometry referenced and its
+// triangle list copied for the job.
+void CollectJobMeshes(ParticleSystemRenderer& renderer, ParticleGeometryJobData& job)
+{
+    for (int m = 0; m < renderer.GetResolvedMeshCount() && m < MeshParticleBatchTable::kMaxMeshes; ++m)
+    {
+        Mesh* mesh = renderer.GetResolvedMesh(m);
+        if (mesh == nullptr || mesh->GetSubMeshCount() != 1)
+            break;
+        MeshGeometry* geometry = mesh->AcquireSharedMeshData();
+        if (geometry == nullptr)
+            break;
+        const dynamic_array<uint16_t>& converted = renderer.GetConvertedIndices(m);
+        const SubMesh& subMesh = mesh->GetSubMesh(0);
+        const uint16_t* source = converted.data();
+        uint32_t count = uint32_t(converted.size());
+        if (count == 0 && subMesh.topology == kPrimitiveTriangles && (subMesh.firstByte & 1u) == 0 &&
+            uint64_t(subMesh.firstByte) + uint64_t(subMesh.indexCount) * 2u <= geometry->indexBuffer.size())
+        {
+            source = reinterpret_cast<const uint16_t*>(geometry->indexBuffer.data() + subMesh.firstByte);
+            count = subMesh.indexCount;
+        }
+        uint16_t* copy = count != 0 ? static_cast<uint16_t*>(AllocateWithLabel(count * sizeof(uint16_t), 16,
+                                                                                 kMemTempJobAlloc))
+                                    : nullptr;
+        if (count != 0 && copy == nullptr)
+        {
+            geometry->Release();
+            break;
+        }
+        if (count != 0)
+            std::memcpy(copy, source, count * sizeof(uint16_t));
+        job.meshIndices[m] = copy;
+        ParticleMeshEntry& entry = job.meshEntries[m];
+        entry.indices = copy;
+        entry.indexCount = count;
+        entry.geometry = geometry;
+        entry.vertexCount = geometry->vertexData.GetVertexCount();
+        job.batches.meshVertexCount[m] = entry.vertexCount;
+        job.batches.meshIndexCount[m] = count;
+        job.meshCount = m + 1;
+    }
+    job.batches.meshCount = uint16_t(job.meshCount);
+}
+
+// Sorts (when the renderer sorts) and cuts the particles into batches on this thread, so that the
+// draw knows every batch before the job has run.
+void PlanMeshBatches(const ParticleBuffer& buffer, ParticleGeometryJobData& job)
+{
+    const size_t count = buffer.GetParticleCount();
+    const size_t rounded = (count + 3) & ~size_t(3);
+    const uint32_t* seeds = buffer.particleSeed.data();
+    uint32_t* sortedSeeds = nullptr;
+    if (job.sortMode != kParticleSortNone)
+    {
+        job.meshOrder = static_cast<ParticleSortRecord*>(
+            AllocateWithLabel(rounded * sizeof(ParticleSortRecord), 16, kMemTempJobAlloc));
+        sortedSeeds = static_cast<uint32_t*>(AllocateWithLabel(rounded * sizeof(uint32_t), 16, kMemTempAlloc));
+        if (job.meshOrder != nullptr && sortedSeeds != nullptr)
+        {
+            SortParticlesForDrawing(job.meshOrder, buffer, job.sortMode, job.modelView);
+            for (size_t n = 0; n < count; ++n)
+                sortedSeeds[n] = seeds[job.meshOrder[n].index];
+            seeds = sortedSeeds;
+        }
+        else
+        {
+            FreeWithLabel(job.meshOrder, kMemTempJobAlloc);
+            job.meshOrder = nullptr;
+        }
+    }
+    BuildMeshParticleBatches(job.batches, seeds, count);
+    FreeWithLabel(sortedSeeds, kMemTempAlloc);
 }
 } // namespace
 
@@ -240,6 +442,7 @@ void PrepareParticleGeometry(BaseRenderer* const* renderers, int count, Camera* 
     uint32_t rebuiltCount = 0;
     uint32_t vertexBytes = 0;
     uint32_t largestQuads = 0;
+    uint32_t meshIndexCount = 0;
     for (int i = 0; i < count; ++i)
     {
         ParticleSystemRenderer& renderer = AsParticleRenderer(renderers[i]);
@@ -256,34 +459,61 @@ void PrepareParticleGeometry(BaseRenderer* const* renderers, int count, Camera* 
         geometry.cullingMask = cullingMask;
         geometry.indexByteOffset = 0;
         renderer.UpdateVertexStreams();
+        if (system != nullptr)
+            system->GetModules().uv.ApplySprites(renderer);
         geometry.stride = renderer.GetVertexStreams().layout.stride;
         rebuilt[rebuiltCount++] = &renderer;
         const uint16_t mode = renderer.GetSettings().m_RenderMode;
-        // Mesh particles and trails come with their writers; until then they draw nothing.
-        if (particles == 0 || mode == kParticleRenderMesh || mode == kParticleRenderNone ||
-            geometry.stride == 0)
+        geometry.meshParticles = mode == kParticleRenderMesh;
+        geometry.meshBatches = MeshParticleBatchTable();
+        if (particles == 0 || mode == kParticleRenderNone || geometry.stride == 0)
         {
             geometry.particleCount = 0;
             continue;
         }
         ParticleGeometryJobData& job = block->entries[jobCount];
+        GeometryJobData& out = block->header.jobs[jobCount];
+        job.particleCount = particles;
+        FillRenderData(renderer, *system, *camera, viewMatrix, viewWidth, job);
+        if (geometry.meshParticles)
+        {
+            job.meshes = true;
+            CollectJobMeshes(renderer, job);
+            PlanMeshBatches(system->GetBuffer(), job);
+            const int last = job.batches.boundaryCount - 1;
+            if (job.meshCount == 0 || last < 0 || job.batches.boundaryVertex[last] == 0)
+            {
+                FreeJobOwned(job);
+                job = ParticleGeometryJobData();
+                geometry.particleCount = 0;
+                continue;
+            }
+            geometry.meshBatches = job.batches;
+            geometry.indexByteOffset = int32_t(2 * meshIndexCount);
+            out.vertexCount = uint32_t(job.batches.boundaryVertex[last]);
+            out.indexCount = uint32_t(job.batches.boundaryIndex[last]);
+            meshIndexCount += out.indexCount;
+        }
+        else
+        {
+            const uint32_t rounded = (particles + 3) & ~3u;
+            out.vertexCount = rounded * 4;
+            largestQuads = std::max(largestQuads, rounded);
+        }
         system->GetBuffer().AddShare();
         job.buffer = &system->GetBuffer();
         job.modules = &system->GetModules();
-        job.particleCount = particles;
-        FillRenderData(renderer, *system, *camera, viewMatrix, viewWidth, job);
-
-        const uint32_t rounded = (particles + 3) & ~3u;
         vertexBytes = (vertexBytes + geometry.stride - 1) / geometry.stride * geometry.stride;
         geometry.vertexByteOffset = int32_t(vertexBytes);
-        GeometryJobData& out = block->header.jobs[jobCount];
-        out.vertexCount = rounded * 4;
         out.vertexStride = geometry.stride;
         vertexBytes += out.vertexCount * geometry.stride;
-        largestQuads = std::max(largestQuads, rounded);
         ++jobCount;
     }
 
+    // The shared quad indices follow every mesh job's own.
+    for (uint32_t i = 0; i < rebuiltCount; ++i)
+        if (!rebuilt[i]->GetGeometry().meshParticles)
+            rebuilt[i]->GetGeometry().indexByteOffset = int32_t(2 * meshIndexCount);
     DynamicVBOChunkHandle chunk;
     if (jobCount != 0)
     {

@@ -61,8 +61,7 @@ bool AttachParticlePayload(ParticleSystemRenderer& renderer, RenderNodePayloadBu
     node.typeData = data;
     std::memcpy(&node.typeValue, &settings.m_SortingFudge, sizeof(node.typeValue));
     node.batchKey = renderer.GetVertexStreams().streamsHash;
-    // Mesh particles have no writer yet: every mode draws through the billboard family, which
-    // skips nodes without quads.
+    // Quads and meshes draw through one family: each node's geometry says how it splits into draws.
     switch (settings.m_MaskInteraction)
     {
     case 1:
@@ -174,6 +173,25 @@ void ReleaseParticleMaskStencilStates()
     g_MaskStatesDevice = nullptr;
 }
 
+size_t SplitMeshParticleBatches(const ParticleRendererGeometry& g, ParticleQuadChunk* out, size_t room)
+{
+    const MeshParticleBatchTable& batches = g.meshBatches;
+    size_t written = 0;
+    int32_t vertexStart = 0, indexStart = 0;
+    for (int b = 0; b < batches.boundaryCount && written < room; ++b)
+    {
+        const int32_t vertexEnd = batches.boundaryVertex[b], indexEnd = batches.boundaryIndex[b];
+        if (indexEnd > indexStart)
+            out[written++] = {g.stride, uint32_t(g.vertexByteOffset) + uint32_t(vertexStart) * g.stride,
+                              uint32_t(vertexEnd - vertexStart),
+                              uint32_t(g.indexByteOffset) + 2u * uint32_t(indexStart),
+                              uint32_t(indexEnd - indexStart)};
+        vertexStart = vertexEnd;
+        indexStart = indexEnd;
+    }
+    return written;
+}
+
 template <int kMaskInteraction>
 void DrawParticleBillboardNodes(RenderNodeQueue& queue, const BatchRun& batch, uint32_t channelMask)
 {
@@ -193,8 +211,10 @@ void DrawParticleBillboardNodes(RenderNodeQueue& queue, const BatchRun& batch, u
             continue;
         if (first == nullptr)
             first = data;
-        chunkRoom += (uint32_t(data->geometry.particleCount) + kMaxParticleQuadsPerDraw - 1) /
-                     kMaxParticleQuadsPerDraw;
+        chunkRoom += data->geometry.meshParticles ? data->geometry.meshBatches.boundaryCount
+                                                  : (uint32_t(data->geometry.particleCount) +
+                                                     kMaxParticleQuadsPerDraw - 1) /
+                                                        kMaxParticleQuadsPerDraw;
     }
     if (first == nullptr)
         return;
@@ -229,6 +249,11 @@ void DrawParticleBillboardNodes(RenderNodeQueue& queue, const BatchRun& batch, u
         if (data->geometry.chunk.id != first->geometry.chunk.id)
             continue;
         const ParticleRendererGeometry& g = data->geometry;
+        if (g.meshParticles)
+        {
+            used += SplitMeshParticleBatches(g, chunks + used, chunkRoom - used);
+            continue;
+        }
         used += SplitParticleQuads(uint32_t(g.particleCount), g.stride, uint32_t(g.vertexByteOffset),
                                    uint32_t(g.indexByteOffset), chunks + used, chunkRoom - used);
     }

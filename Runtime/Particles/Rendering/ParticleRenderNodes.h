@@ -4,6 +4,7 @@
 #include "Runtime/Particles/Rendering/ParticleRenderData.h"
 
 class ParticleSystemRenderer;
+struct ParticleQuadChunk;
 class RenderNodePayloadBuffer;
 struct BatchRun;
 struct RenderNodeFillContext;
@@ -37,3 +38,7 @@ void ReleaseParticleMaskStencilStates();
 // renderer's quads in chunks of at most kMaxParticleQuadsPerDraw, all in one submission.
 template <int kMaskInteraction>
 void DrawParticleBillboardNodes(RenderNodeQueue& queue, const BatchRun& batch, uint32_t channelMask);
+
+// One draw per batch of a mesh-particle renderer's geometry (batches without triangles left out); the
+// chunks written, at most room.
+size_t SplitMeshParticleBatches(const ParticleRendererGeometry& geometry, ParticleQuadChunk* out, size_t room);

@@ -293,3 +293,16 @@ void ParticleSystemRenderer::UpdateParticleRendererTransforms(void* jobData, int
             data.sceneBounds[renderer->GetSceneHandle()] = worldBox;
     }
 }
+
+void ParticleSystemRenderer::BindSheetTexture(uint32_t textureID)
+{
+    static const int32_t kMainTex = FastPropertyName::IDFromString("_MainTex");
+    ShaderPropertySheet& sheet = WritableCustomProperties(kMemParticles);
+    sheet.SetTextureByID(kMainTex, int32_t(textureID), kTexDim2D, 0);
+    sheet.ComputeHash();
+}
+
+void ParticleSystemRenderer::ReleaseSheetTexture()
+{
+    ReleaseCustomProperties();
+}

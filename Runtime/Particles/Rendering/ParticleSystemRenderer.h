@@ -54,6 +54,11 @@ public:
     float GetLargestMeshExtent() const { return m_LargestMeshExtent; }
     void OnMeshDeleted(Mesh* mesh);
 
+    // The texture sheet's sprites' texture as "_MainTex" in the custom property sheet, or the sheet
+    // released.
+    void BindSheetTexture(uint32_t textureID);
+    void ReleaseSheetTexture();
+
     // Brings the active stream list and its layout up to date for a geometry rebuild.
     void UpdateVertexStreams();
     const ParticleVertexStreamState& GetVertexStreams() const { return m_Streams; }

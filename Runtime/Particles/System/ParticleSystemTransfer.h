@@ -45,6 +45,8 @@ void ParticleSystem::TransferOwnFields(TransferFunction& transfer)
     transfer.Transfer(modules.size, "SizeModule");
     transfer.Transfer(modules.rotation, "RotationModule");
     transfer.Transfer(modules.color, "ColorModule");
+    transfer.Transfer(modules.uv, "UVModule");
+    modules.uv.CheckConsistency();
     transfer.Transfer(modules.velocity, "VelocityModule");
     transfer.Transfer(modules.inheritVelocity, "InheritVelocityModule");
     modules.inheritVelocity.CheckConsistency();

@@ -229,10 +229,10 @@ TEST(ParticleSystem, StoredOrderVersionAndEveryBackEnd)
     const std::vector<std::string> names = ChildNamesOf(tree);
     ASSERT_GE(names.size(), 18u);
     EXPECT_EQ(names[1], "lengthInSec");
-    EXPECT_EQ(std::vector<std::string>(names.end() - 17, names.end()),
+    EXPECT_EQ(std::vector<std::string>(names.end() - 18, names.end()),
               (std::vector<std::string>{
                   "InitialModule", "ShapeModule", "EmissionModule", "SizeModule", "RotationModule",
-                  "ColorModule", "VelocityModule", "InheritVelocityModule", "ForceModule",
+                  "ColorModule", "UVModule", "VelocityModule", "InheritVelocityModule", "ForceModule",
                   "ExternalForcesModule", "ClampVelocityModule", "NoiseModule", "SizeBySpeedModule",
                   "RotationBySpeedModule", "ColorBySpeedModule", "LightsModule", "CustomDataModule"}));
 
