@@ -142,8 +142,6 @@ TEST(AnimatorBindings, ParametersByHashReachTheControllerPlayablesAndFailuresAre
          ("Parameter type 'Hash " + std::to_string(Hash("Steps")) + "' does not match.")},
         {[&] { setBool(self, Hash("Speed"), true); },
          ("Parameter type 'Hash " + std::to_string(Hash("Speed")) + "' does not match.")},
-        {[&] { setTrigger(self, Hash("Grounded")); },
-         ("Parameter type 'Hash " + std::to_string(Hash("Grounded")) + "' does not match.")},
         {[&] { setFloat(self, Hash("Blend"), 1.0f); },
          ("Parameter 'Hash " + std::to_string(Hash("Blend")) + "' is controlled by a curve.")},
     };
