@@ -1,5 +1,6 @@
 #include "Runtime/Animation/Controller/AnimatorController.h"
 
+#include "Runtime/Animation/Controller/BehaviourRanges.h"
 #include "Runtime/Animation/Controller/DescribedControllerConstant.h"
 
 #include "Runtime/Animation/Animator/StringToHash.h"
@@ -144,6 +145,7 @@ void AnimatorController::SetBehaviours(const dynamic_array<StateMachineBehaviour
         ranges.m_StateMachineBehaviourRanges;
     m_StateMachineBehaviourVectorDescription.m_StateMachineBehaviourIndices =
         ranges.m_StateMachineBehaviourIndices;
+    SortBehaviourRanges(m_StateMachineBehaviourVectorDescription);
 }
 
 const ControllerConstant* AnimatorController::GetControllerConstant(bool)
@@ -285,7 +287,10 @@ void AnimatorController::Transfer(TransferFunction& transfer)
         transfer.Transfer(m_MultiThreadedStateMachine, "m_MultiThreadedStateMachine", kMetaHideInEditor);
         transfer.Align();
         if constexpr (kIsReader<TransferFunction>)
+        {
+            SortBehaviourRanges(m_StateMachineBehaviourVectorDescription);
             DropDamagedConstant();
+        }
     }
 }
 
