@@ -6,6 +6,7 @@
 #include "Runtime/Animation/Playables/AnimationPlayables.h"
 #include "Runtime/Animation/Playables/PlayableGraph.h"
 #include "Runtime/Animation/Playables/PlayableOutput.h"
+#include "Runtime/Animation/Kinevra/StateMachine/StateMachineRecords.h"
 #include "Runtime/Animation/Playables/AnimatorControllerPlayable.h"
 #include "Runtime/Cameras/Renderers/Renderer.h"
 #include "Runtime/Core/Logging/LogMessage.h"
@@ -319,6 +320,8 @@ void Animator::BindControllerPlayables(AnimatorControllerPlayable* const* playab
 {
     m_ControllerPlayables.assign(playables, playables + count);
     for (size_t i = 0; i < count; ++i)
+        playables[i]->SetBehaviourOwner(this);
+    for (size_t i = 0; i < count; ++i)
         m_MaxLayerCount = std::max(m_MaxLayerCount, playables[i]->GetLayerCount());
     m_Initialized = true;
 }
@@ -327,6 +330,61 @@ void Animator::Unbind()
 {
     m_ControllerPlayables.clear();
     m_Initialized = false;
+}
+
+bool Animator::SendStateMachineBehaviourMessages(uint32_t mask)
+{
+    bool any = false;
+    for (const AnimatorControllerPlayable* playable : m_ControllerPlayables)
+        any |= playable->HasBehaviours();
+    if (!any)
+        return false;
+    // Callbacks may change the list and destroy playables: each is followed by its handle.
+    dynamic_array<AnimatorControllerPlayable*> playables(m_ControllerPlayables, kMemTempAlloc);
+    dynamic_array<PlayableHandle> handles(kMemTempAlloc);
+    for (AnimatorControllerPlayable* playable : playables)
+        handles.push_back(playable->GetHandle());
+    bool ran = false;
+    for (size_t p = 0; p < playables.size(); ++p)
+    {
+        const PlayableHandle handle = handles[p];
+        if (!handle.IsValid() || !m_Initialized)
+            continue;
+        AnimatorControllerPlayable& playable = *playables[p];
+        if (!playable.IsInitialized() || !playable.HasBehaviours())
+            continue;
+        const StateMachineBehaviourDispatcher dispatcher = playable.GetBehaviourDispatcher();
+        const int32_t layers = playable.GetLayerCount();
+        for (uint32_t machine = 0; m_Initialized && handle.IsValid(); ++machine)
+        {
+            const kinevra::StateMachineOutput* record = playable.GetStateMachineOutput(machine);
+            if (record == nullptr)
+                break;
+            for (int32_t layer = 0; layer < layers && m_Initialized && handle.IsValid(); ++layer)
+            {
+                if (playable.GetLayerStateMachine(layer) != static_cast<int32_t>(machine))
+                    continue;
+                // After a transition's end the first record is the state left, the second the current.
+                const bool exiting = record->m_TransitionFinished;
+                const struct
+                {
+                    uint32_t bits;
+                    int32_t which;
+                } parts[] = {{record->m_CurrentEvent & mask, exiting ? 2 : 0},
+                             {record->m_InterruptEvent & mask, 3},
+                             {record->m_NextEvent & mask, exiting ? 0 : 1}};
+                for (const auto& part : parts)
+                {
+                    if (!m_Initialized || !handle.IsValid())
+                        break;
+                    AnimatorStateInfo info;
+                    if (part.bits != 0 && playable.GetAnimatorStateInfo(layer, part.which, info))
+                        ran |= SendStateMessage(dispatcher, info, layer, part.bits);
+                }
+            }
+        }
+    }
+    return ran;
 }
 
 int32_t Animator::SetFloat(int32_t id, float value)

@@ -145,6 +145,9 @@ public:
     // state sized by it stays valid when a controller with fewer layers replaces one with more.
     int32_t GetMaxLayerCount() const { return m_MaxLayerCount; }
     void Unbind();
+    // Delivers the messages of mask that the controller playables' last state-machine evaluations
+    // reported to their behaviours; true when some behaviour method ran to its end.
+    bool SendStateMachineBehaviourMessages(uint32_t mask);
 
     int32_t SetFloat(int32_t id, float value);
     int32_t GetFloat(int32_t id, float* value) const;

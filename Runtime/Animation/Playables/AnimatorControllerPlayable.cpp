@@ -13,8 +13,12 @@
 #include "Runtime/Animation/Playables/ControllerStateMixers.h"
 #include "Runtime/Animation/Playables/GraphEvaluation.h"
 #include "Runtime/Animation/Playables/PlayableGraph.h"
+#include "Runtime/Animation/Scripting/AnimationScriptingHooks.h"
 #include "Runtime/Core/Logging/LogMessage.h"
 #include "Runtime/Core/Memory/MemoryManager.h"
+#include "Runtime/SceneGraph/Behaviours/Behaviour.h"
+#include "Runtime/SceneGraph/Cloning/CloneObject.h"
+#include "Runtime/SceneGraph/GameObjects/DestroyObjects.h"
 
 #include <algorithm>
 #include <cstring>
@@ -25,20 +29,27 @@ using namespace kinevra;
 
 namespace
 {
-// The controller's callbacks reach nothing yet; a controller released during an evaluation ends it.
+// Hands the machine's sub-state-machine notifications to the controller's behaviours; a controller
+// released or replaced during a callback ends the evaluation.
 class ControllerDispatcher final : public StateMachineDispatcher
 {
 public:
-    ControllerDispatcher(ControllerRuntimeMemory* const* memory, const ControllerRuntimeMemory* expected)
-        : m_Memory(memory), m_Expected(expected)
+    ControllerDispatcher(const AnimatorControllerPlayable& playable, const ControllerRuntimeMemory* expected)
+        : m_Playable(playable), m_Expected(expected)
     {
     }
-    bool IsControllerValid() const override { return *m_Memory != nullptr && *m_Memory == m_Expected; }
-    bool HasBehaviours() const override { return false; }
-    void SendStateMachineMessage(uint32_t, uint32_t, int32_t) override {}
+    bool IsControllerValid() const override
+    {
+        return m_Playable.CanSend() && m_Playable.GetControllerMemory() == m_Expected;
+    }
+    bool HasBehaviours() const override { return m_Playable.HasBehaviours(); }
+    void SendStateMachineMessage(uint32_t code, uint32_t fullPathID, int32_t layer) override
+    {
+        ::SendStateMachineMessage(m_Playable.GetBehaviourDispatcher(), fullPathID, layer, code);
+    }
 
 private:
-    ControllerRuntimeMemory* const* m_Memory;
+    const AnimatorControllerPlayable& m_Playable;
     const ControllerRuntimeMemory* m_Expected;
 };
 
@@ -89,13 +100,15 @@ void PutFloat(int32_t& word, float value)
 AnimatorControllerPlayable::AnimatorControllerPlayable()
     : m_Retired(kMemAnimation), m_Parameters(kMemAnimation), m_LayerNames(kMemAnimation),
       m_CurveDriven(kMemAnimation), m_Clips(kMemAnimation), m_ClipConstants(kMemAnimation),
-      m_MotionSetWeights(kMemAnimation), m_StateMixers(kMemAnimation)
+      m_MotionSetWeights(kMemAnimation), m_StateMixers(kMemAnimation), m_Behaviours(kMemAnimation)
 {
     SetTag(kAnimationControllerPlayableTag);
+    m_BehaviourDispatcher.sender = this;
 }
 
 AnimatorControllerPlayable::~AnimatorControllerPlayable()
 {
+    DestroyBehaviours();
     DestroyInternalGraph();
     RetireRecords();
     ReleaseRetiredRecords();
@@ -114,6 +127,7 @@ void AnimatorControllerPlayable::SetController(RuntimeAnimatorController* contro
     RetireRecords();
     CreateControllerMemory();
     BuildInternalGraph();
+    InstantiateBehaviours();
     MarkNeedsRebind();
     needsRebind = true;
     m_SupportsMultithread = controller != nullptr && controller->UsesMultiThreadedStateMachine();
@@ -270,7 +284,7 @@ void AnimatorControllerPlayable::BuildInternalGraph()
 
     for (uint32_t m = 0; m < constant.m_StateMachineCount; ++m)
     {
-        ControllerDispatcher dispatcher(&m_Memory, m_Memory);
+        ControllerDispatcher dispatcher(*this, m_Memory);
         StateMachineInput input;
         input.m_Clips = m_ClipConstants.data();
         input.m_ClipCount = static_cast<uint32_t>(m_ClipConstants.size());
@@ -341,7 +355,7 @@ void AnimatorControllerPlayable::EvaluateStateMachines(float deltaTime)
     m_Evaluating = true;
     const ControllerConstant& constant = *m_Constant;
     ControllerRuntimeMemory* memory = m_Memory;
-    ControllerDispatcher dispatcher(&m_Memory, memory);
+    ControllerDispatcher dispatcher(*this, memory);
     ValueArray* values = memory->m_Values.IsNull() ? nullptr : memory->m_Values.Get();
     const uint32_t booleans = values != nullptr ? values->m_BoolCount : 0;
     if (m_Workspace->m_BooleanScratch != nullptr)
@@ -401,9 +415,87 @@ void AnimatorControllerPlayable::EvaluateStateMachines(float deltaTime)
 void AnimatorControllerPlayable::Release()
 {
     DestroyInternalGraph();
+    DestroyBehaviours();
     RetireRecords();
     ReleaseRetiredRecords();
     AnimationPlayable::Release();
+}
+
+namespace
+{
+bool SharedBetweenAnimators(void* klass)
+{
+    const AnimationScriptingHooks& hooks = GetAnimationScriptingHooks();
+    return hooks.hasEngineAttribute != nullptr && hooks.hasEngineAttribute(klass, "SharedBetweenAnimatorsAttribute");
+}
+
+void* ScriptClassOf(Object* object)
+{
+    const AnimationScriptingHooks& hooks = GetAnimationScriptingHooks();
+    Behaviour* behaviour = ObjectCast<Behaviour>(object);
+    return behaviour != nullptr && hooks.scriptClassOf != nullptr ? hooks.scriptClassOf(*behaviour) : nullptr;
+}
+} // namespace
+
+bool AnimatorControllerPlayable::InstantiateBehaviours()
+{
+    RuntimeAnimatorController* controller = m_Controller;
+    if (!IsInitialized() || controller == nullptr || !m_Behaviours.empty())
+        return true;
+    m_BehaviourDispatcher.controllerPlayable = this;
+    for (const StateMachineBehaviourReference& reference : controller->GetBehaviourReferences())
+    {
+        Object* object = Object::IDToPointer(reference.instanceID);
+        void* klass = ScriptClassOf(object);
+        if (klass == nullptr || SharedBetweenAnimators(klass))
+        {
+            m_Behaviours.push_back(reference.instanceID);
+            continue;
+        }
+        Object* clone = CloneSingle(*object);
+        if (clone == nullptr || ScriptClassOf(clone) == nullptr)
+        {
+            m_Behaviours.push_back(0);
+            continue;
+        }
+        clone->SetHideFlags(61);
+        m_Behaviours.push_back(clone->GetInstanceID());
+    }
+    return !m_Behaviours.empty();
+}
+
+void AnimatorControllerPlayable::DestroyBehaviours()
+{
+    // Read one at a time: destroying a clone may run scripts.
+    for (size_t i = 0; i < m_Behaviours.size(); ++i)
+    {
+        Object* object = Object::IDToPointer(m_Behaviours[i]);
+        void* klass = ScriptClassOf(object);
+        if (klass != nullptr && !SharedBetweenAnimators(klass))
+            DestroyObjectImmediateChecked(object, false);
+    }
+    m_Behaviours.clear();
+}
+
+const StateMachineBehaviourVectorDescription* AnimatorControllerPlayable::GetBehaviourRanges() const
+{
+    RuntimeAnimatorController* controller = m_Controller;
+    return controller != nullptr ? &controller->GetBehaviourRanges() : nullptr;
+}
+
+const StateMachineOutput* AnimatorControllerPlayable::GetStateMachineOutput(uint32_t machine) const
+{
+    return m_Workspace != nullptr && machine < m_Workspace->m_StateMachineCount
+               ? m_Workspace->m_StateMachineOutputs[machine]
+               : nullptr;
+}
+
+int32_t AnimatorControllerPlayable::GetLayerStateMachine(int32_t layer) const
+{
+    if (m_Constant == nullptr || layer < 0 || static_cast<uint32_t>(layer) >= m_Constant->m_LayerCount)
+        return -1;
+    const uint32_t machine = m_Constant->m_LayerArray[layer]->m_StateMachineIndex;
+    return machine < m_Constant->m_StateMachineCount ? static_cast<int32_t>(machine) : -1;
 }
 
 void AnimatorControllerPlayable::CollectClips(dynamic_array<AnimationClip*>& clips)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Runtime/Animation/Animator/AnimatorInfo.h"
+#include "Runtime/Animation/Animator/StateMachineBehaviourDispatch.h"
 #include "Runtime/Animation/Controller/AnimatorController.h"
 #include "Runtime/Animation/Playables/AnimationPlayable.h"
 #include "Runtime/Core/Containers/DynamicArray.h"
@@ -33,6 +34,7 @@ struct ControllerEvaluationWorkspace;
 struct ControllerRuntimeMemory;
 struct StateMachineConstant;
 struct StateMachineMemory;
+struct StateMachineOutput;
 struct ValueArray;
 struct ValueConstant;
 } // namespace kinevra
@@ -42,7 +44,7 @@ struct ValueConstant;
 // state-machine mixer per layer and under each a current and a next state mixer of clip playables. A
 // playable whose controller is missing or cannot run is not initialised: it answers status 8 and has no
 // layers.
-class AnimatorControllerPlayable : public AnimationPlayable
+class AnimatorControllerPlayable : public AnimationPlayable, public IStateMachineBehaviourSender
 {
 public:
     AnimatorControllerPlayable();
@@ -63,6 +65,24 @@ public:
     void Release() override;
     void CollectClips(dynamic_array<AnimationClip*>& clips) override;
     void CollectControllerPlayables(dynamic_array<Playable*>& playables) override;
+
+    // The controller's state-machine behaviours: shared ones as they are, the others cloned for this
+    // playable (hidden, destroyed with it). True when there are any.
+    bool InstantiateBehaviours();
+    void DestroyBehaviours();
+    bool CanSend() const override { return IsInitialized(); }
+    bool HasBehaviours() const override { return !m_Behaviours.empty(); }
+    const dynamic_array<int32_t>& GetBehaviourInstances() const override { return m_Behaviours; }
+    const StateMachineBehaviourVectorDescription* GetBehaviourRanges() const override;
+    // The object the behaviours' messages name, set by the Animator that binds this playable.
+    void SetBehaviourOwner(Object* owner) { m_BehaviourDispatcher.owner = owner; }
+    const StateMachineBehaviourDispatcher& GetBehaviourDispatcher() const { return m_BehaviourDispatcher; }
+    // What state machine machine's last evaluation reported; null past the machines.
+    const kinevra::StateMachineOutput* GetStateMachineOutput(uint32_t machine) const;
+    // The state machine the layer plays; -1 for none.
+    int32_t GetLayerStateMachine(int32_t layer) const;
+    // The memory the evaluation works on; a callback that replaces the controller replaces it.
+    const kinevra::ControllerRuntimeMemory* GetControllerMemory() const { return m_Memory; }
 
     // The Animator's writes and reads of the controller memory.
     void SetSpeed(float speed);
@@ -154,6 +174,8 @@ private:
     AnimationLayerMixerPlayable* m_LayerMixer = nullptr;
     // Per state machine, the mixers of its motion sets.
     dynamic_array<ControllerStateMixers*> m_StateMixers;
+    dynamic_array<int32_t> m_Behaviours;
+    StateMachineBehaviourDispatcher m_BehaviourDispatcher;
     bool m_SupportsMultithread = true;
     bool m_Evaluating = false;
 };

@@ -76,11 +76,18 @@ MonoBehaviour* AsScript(Component& script)
     return ObjectCast<MonoBehaviour>(&script);
 }
 
-void Invoke(void* method, void* instance, void** arguments, int32_t contextInstanceID)
+bool Invoke(void* method, void* instance, void** arguments, int32_t contextInstanceID)
 {
     ScriptingObjectPtr exception = nullptr;
     ManagedCall::InvokeWithArguments(instance, ScriptingMethodPtr(static_cast<brenic::MethodRecord*>(method)),
                                      arguments, contextInstanceID, &exception);
+    return exception == nullptr;
+}
+
+bool HasEngineAttribute(void* klass, const char* attribute)
+{
+    ScriptingClassPtr attributeClass = Scripting::FindEngineClass(attribute);
+    return klass != nullptr && attributeClass != nullptr && ScriptingClassHasAttribute(AsClass(klass), attributeClass);
 }
 } // namespace
 
@@ -127,6 +134,7 @@ AnimationScriptingHooks MakeAnimationScriptingHooks()
     hooks.newObject = [](void* klass) -> void* { return ScriptingObjectNew(AsClass(klass)); };
     hooks.newString = [](const char* utf8) -> void* { return ScriptingStringNew(utf8); };
     hooks.invoke = &Invoke;
+    hooks.hasEngineAttribute = &HasEngineAttribute;
     return hooks;
 }
 } // namespace Scripting
