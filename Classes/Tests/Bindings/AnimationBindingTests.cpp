@@ -8,7 +8,11 @@
 #include "Runtime/Animation/Playables/AnimatorControllerPlayable.h"
 #include "Runtime/Animation/Playables/PlayableGraph.h"
 #include "Runtime/Core/Testing/LogCapture.h"
+#include "Runtime/Mono/ScriptingManager/ScriptingClassLookup.h"
 #include "Runtime/Mono/Scripting/ScriptingObject.h"
+#include "Runtime/Mono/Scripts/MonoScriptCache.h"
+#include "Runtime/Mono/Scripts/ScriptMethodChecks.h"
+#include "Runtime/Mono/Services/AnimationScriptingServices.h"
 #include "Runtime/SceneGraph/GameObjects/AddComponent.h"
 #include "Runtime/SceneGraph/GameObjects/GameObject.h"
 
@@ -357,3 +361,32 @@ TEST(AnimatorBindings, AnimationObjectsAreWrappedByTheirOwnClasses)
     DestroyImmediate(&clip);
     DestroyImmediate(&controller);
 }
+
+namespace
+{
+// The seven behaviour messages have their cache entries, and a cache of a state-machine behaviour class
+// is marked as one: the engine's base class declares the short forms of the state messages.
+TEST(AnimatorScriptMessages, StateMachineBehaviourCachesFindTheirMessagesAndAreMarked)
+{
+    Scripting::InstallAnimatorScriptMessages();
+    EXPECT_STREQ(GetScriptMessageSlot(kAnimatorStateEnter).name, "OnStateEnter");
+    EXPECT_STREQ(GetScriptMessageSlot(kAnimatorStateEnter + 4).name, "OnStateIK");
+    EXPECT_STREQ(GetScriptMessageSlot(kAnimatorStateMachineExit).name, "OnStateMachineExit");
+    ScriptingClassPtr behaviour = Scripting::FindEngineClass("StateMachineBehaviour");
+    ASSERT_NE(behaviour, nullptr);
+    LogCapture log;
+    MonoScriptCache* cache = BuildScriptMethodCache(behaviour, nullptr, 0);
+    ASSERT_NE(cache, nullptr);
+    EXPECT_TRUE(cache->isStateMachineBehaviour);
+    EXPECT_FALSE(cache->sharedBetweenAnimators);
+    for (int entry = kAnimatorStateEnter; entry <= kAnimatorStateMachineExit; ++entry)
+        EXPECT_TRUE(cache->methods[entry]) << entry;
+    EXPECT_TRUE(log.Entries().empty()) << log.Entries()[0].message;
+    cache->Release();
+
+    MonoScriptCache* other = BuildScriptMethodCache(Scripting::FindEngineClass("MonoBehaviour"), nullptr, 0);
+    ASSERT_NE(other, nullptr);
+    EXPECT_FALSE(other->isStateMachineBehaviour);
+    other->Release();
+}
+} // namespace
