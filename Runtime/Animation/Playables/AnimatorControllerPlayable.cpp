@@ -1,5 +1,6 @@
 #include "Runtime/Animation/Playables/AnimatorControllerPlayable.h"
 
+#include "Runtime/Animation/Animator/Animator.h"
 #include "Runtime/Animation/Animator/StringToHash.h"
 #include "Runtime/Animation/Clips/ClipSetBindings.h"
 #include "Runtime/Animation/Controller/AnimatorController.h"
@@ -16,6 +17,7 @@
 #include "Runtime/Animation/Scripting/AnimationScriptingHooks.h"
 #include "Runtime/Core/Logging/LogMessage.h"
 #include "Runtime/Core/Memory/MemoryManager.h"
+#include "Runtime/SceneGraph/Animation/AnimationBinding.h"
 #include "Runtime/SceneGraph/Behaviours/Behaviour.h"
 #include "Runtime/SceneGraph/Cloning/CloneObject.h"
 #include "Runtime/SceneGraph/GameObjects/DestroyObjects.h"
@@ -99,7 +101,7 @@ void PutFloat(int32_t& word, float value)
 
 AnimatorControllerPlayable::AnimatorControllerPlayable()
     : m_Retired(kMemAnimation), m_Parameters(kMemAnimation), m_LayerNames(kMemAnimation),
-      m_CurveDriven(kMemAnimation), m_Clips(kMemAnimation), m_ClipConstants(kMemAnimation),
+      m_CurveDriven(kMemAnimation), m_CurveMap(kMemAnimation), m_Clips(kMemAnimation), m_ClipConstants(kMemAnimation),
       m_MotionSetWeights(kMemAnimation), m_StateMixers(kMemAnimation), m_Behaviours(kMemAnimation)
 {
     SetTag(kAnimationControllerPlayableTag);
@@ -412,6 +414,36 @@ void AnimatorControllerPlayable::EvaluateStateMachines(float deltaTime)
     ReleaseRetiredRecords();
 }
 
+void AnimatorControllerPlayable::Bind(const AnimationBindingContext& context)
+{
+    if (isBound || m_Controller.GetInstanceID() == 0)
+        return;
+    m_CurveMap.clear();
+    if (m_Constant != nullptr && !m_Constant->m_Values.IsNull())
+    {
+        const ValueArrayConstant& values = *m_Constant->m_Values;
+        m_CurveMap.resize_initialized(values.m_Count, -1);
+        const int32_t animatorClass = Animator::GetClassTypeRecord()->persistentTypeID;
+        for (uint32_t i = 0; context.genericBindings != nullptr && i < context.genericBindingCount; ++i)
+        {
+            const GenericBinding& binding = context.genericBindings[i];
+            if (binding.typeID != animatorClass)
+                continue;
+            const int32_t parameter = FindValueIndex(&values, binding.attribute);
+            if (parameter >= 0)
+                m_CurveMap[parameter] = static_cast<int32_t>(i);
+        }
+    }
+    m_BehaviourDispatcher.owner = static_cast<Object*>(context.behaviourTarget);
+    AnimationPlayable::Bind(context);
+}
+
+void AnimatorControllerPlayable::Unbind()
+{
+    m_CurveMap.clear();
+    AnimationPlayable::Unbind();
+}
+
 void AnimatorControllerPlayable::Release()
 {
     DestroyInternalGraph();
@@ -571,7 +603,9 @@ const ValueConstant* AnimatorControllerPlayable::FindParameter(int32_t id, bool 
         *status = kParameterDoesNotExist;
         return nullptr;
     }
-    if (setting && static_cast<size_t>(index) < m_CurveDriven.size() && m_CurveDriven[index] != 0)
+    const bool curveDriven = (static_cast<size_t>(index) < m_CurveDriven.size() && m_CurveDriven[index] != 0) ||
+                             (isBound && GetParameterCurveBinding(static_cast<size_t>(index)) >= 0);
+    if (setting && curveDriven)
     {
         *status = kParameterControlledByCurve;
         return nullptr;

@@ -63,6 +63,14 @@ public:
     void PrepareFrame(const PlayableFrameInfo& frame) override;
     void EvaluateStateMachines(float deltaTime);
     void Release() override;
+    // Binding maps each parameter that a generic curve of the Animator's class drives to that binding.
+    void Bind(const AnimationBindingContext& context) override;
+    void Unbind() override;
+    // The generic binding that drives the parameter at that index; -1 for none or while unbound.
+    int32_t GetParameterCurveBinding(size_t parameter) const
+    {
+        return parameter < m_CurveMap.size() ? m_CurveMap[parameter] : -1;
+    }
     void CollectClips(dynamic_array<AnimationClip*>& clips) override;
     void CollectControllerPlayables(dynamic_array<Playable*>& playables) override;
 
@@ -167,6 +175,7 @@ private:
     dynamic_array<AnimatorControllerParameterDescription> m_Parameters;
     dynamic_array<core::string> m_LayerNames;
     dynamic_array<uint8_t> m_CurveDriven;
+    dynamic_array<int32_t> m_CurveMap;
     // Indexed by a leaf's clip ID.
     dynamic_array<AnimationClip*> m_Clips;
     dynamic_array<const kinevra::ClipMuscleConstant*> m_ClipConstants;

@@ -1,4 +1,6 @@
+#include "Runtime/Animation/Animator/Animator.h"
 #include "Runtime/Animation/Animator/StringToHash.h"
+#include "Runtime/SceneGraph/Animation/AnimationBinding.h"
 #include "Runtime/Animation/Controller/AnimatorController.h"
 #include "Runtime/Animation/Kinevra/Constants/Memories.h"
 #include "Runtime/Animation/Playables/AnimationLayerMixerPlayable.h"
@@ -213,6 +215,31 @@ TEST_F(ControllerPlayableTest, ParametersAnswerStatusWords)
     EXPECT_EQ((*parameters)[1].defaultInt, 7);
     EXPECT_EQ((*parameters)[2].defaultBool, true);
     EXPECT_EQ((*parameters)[3].type, kAnimatorParameterTrigger);
+}
+
+TEST_F(ControllerPlayableTest, BindingMapsTheParametersThatAnimatorCurvesDrive)
+{
+    GenericBinding bindings[3];
+    bindings[0].typeID = Animator::GetClassTypeRecord()->persistentTypeID;
+    bindings[0].attribute = Hash("Count");
+    bindings[1].typeID = 4; // a transform curve of the same name drives nothing here
+    bindings[1].attribute = Hash("Speed");
+    bindings[2].typeID = Animator::GetClassTypeRecord()->persistentTypeID;
+    bindings[2].attribute = Hash("Unknown");
+    AnimationBindingContext context;
+    context.genericBindings = bindings;
+    context.genericBindingCount = 3;
+    playable->Bind(context);
+    EXPECT_EQ(playable->GetParameterCurveBinding(1), 0);
+    EXPECT_EQ(playable->GetParameterCurveBinding(0), -1);
+    EXPECT_EQ(playable->SetInteger(Hash("Count"), 2), kParameterControlledByCurve);
+    EXPECT_EQ(playable->IsParameterControlledByCurve(Hash("Count")), kParameterControlledByCurve);
+    EXPECT_EQ(playable->SetFloat(Hash("Speed"), 2.0f), kParameterSucceeded);
+    int32_t count = 0;
+    EXPECT_EQ(playable->GetInteger(Hash("Count"), &count), kParameterSucceeded);
+    EXPECT_EQ(count, 7);
+    playable->Unbind();
+    EXPECT_EQ(playable->SetInteger(Hash("Count"), 2), kParameterSucceeded) << "unbound: no curve map";
 }
 
 TEST_F(ControllerPlayableTest, ReportsEveryBitOfACombinedStatus)
