@@ -1,5 +1,6 @@
 #include "Runtime/Animation/Animator/Animator.h"
 #include "Runtime/Animation/Animator/StringToHash.h"
+#include "Runtime/Animation/Clips/AnimationClip.h"
 #include "Runtime/SceneGraph/Animation/AnimationBinding.h"
 #include "Runtime/Animation/Controller/AnimatorController.h"
 #include "Runtime/Animation/Kinevra/Constants/Memories.h"
@@ -372,5 +373,47 @@ TEST_F(ControllerPlayableTest, PrepareFrameStepsTheStateMachines)
     frame.deltaTime = 0.25;
     playable->PrepareFrame(frame);
     EXPECT_NEAR(FloatWord(State(0, 0).words[3]), 0.25f, 1e-5f);
+}
+TEST_F(ControllerPlayableTest, ClipQueriesWeighTheStatesLeavesByTheirSide)
+{
+    AnimationClip* clips[2];
+    for (AnimationClip*& clip : clips)
+        clip = static_cast<AnimationClip*>(
+            Object::CreateObjectOfType(AnimationClip::GetClassTypeRecord(), 0, kMemBaseObject));
+    controller->SetAnimationClips(clips, 2);
+    playable->SetController(nullptr);
+    playable->SetController(controller);
+
+    dynamic_array<AnimatorClipInfoRecord> current(kMemAnimation), next(kMemAnimation);
+    ASSERT_TRUE(playable->GetAnimatorClipInfo(0, true, current));
+    ASSERT_EQ(current.size(), 1u);
+    EXPECT_EQ(current[0].clip, clips[0]);
+    EXPECT_FLOAT_EQ(current[0].weight, 1.0f);
+    EXPECT_EQ(playable->GetAnimatorClipInfoCount(0, true), 1);
+    // Outside a transition the next side plays nothing.
+    EXPECT_TRUE(playable->GetAnimatorClipInfo(0, false, next));
+    EXPECT_TRUE(next.empty());
+    EXPECT_EQ(playable->GetAnimatorClipInfoCount(0, false), 0);
+
+    // Into "Run", which blends both clips at Speed 0.5: after two frames of a 0.25 cycle transition its
+    // side weighs 0.4, each leaf half of that.
+    playable->SetTrigger(StringToHash("Fire"));
+    playable->EvaluateStateMachines(0.1f);
+    playable->EvaluateStateMachines(0.1f);
+    ASSERT_TRUE(playable->GetAnimatorClipInfo(0, false, next));
+    ASSERT_EQ(next.size(), 2u);
+    EXPECT_EQ(next[0].clip, clips[0]);
+    EXPECT_EQ(next[1].clip, clips[1]);
+    EXPECT_NEAR(next[0].weight, 0.2f, 1e-5f);
+    EXPECT_NEAR(next[1].weight, 0.2f, 1e-5f);
+    EXPECT_EQ(playable->GetAnimatorClipInfoCount(0, false), 2);
+    current.clear();
+    ASSERT_TRUE(playable->GetAnimatorClipInfo(0, true, current));
+    ASSERT_EQ(current.size(), 1u);
+    EXPECT_NEAR(current[0].weight, 0.6f, 1e-5f);
+
+    playable->SetController(nullptr);
+    for (AnimationClip* clip : clips)
+        Object::DestroyAndFree(clip);
 }
 } // namespace
