@@ -8,12 +8,12 @@
 
 namespace
 {
-struct MessageEntry
+struct BehaviourMessageEntry
 {
     uint32_t message;
     const char* method;
 };
-const MessageEntry kMessages[] = {
+const BehaviourMessageEntry kBehaviourMessages[] = {
     {kBehaviourStateEnter, "OnStateEnter"},         {kBehaviourStateExit, "OnStateExit"},
     {kBehaviourStateUpdate, "OnStateUpdate"},       {kBehaviourStateMove, "OnStateMove"},
     {kBehaviourStateIK, "OnStateIK"},               {kBehaviourStateMachineEnter, "OnStateMachineEnter"},
@@ -21,7 +21,7 @@ const MessageEntry kMessages[] = {
 };
 
 // arguments holds the basic arguments and room for the playable handle after them.
-bool Dispatch(const StateMachineBehaviourDispatcher& dispatcher, uint32_t key, int32_t layer, uint32_t message,
+bool DispatchBehaviourMessage(const StateMachineBehaviourDispatcher& dispatcher, uint32_t key, int32_t layer, uint32_t message,
               void** arguments, int32_t basicCount)
 {
     IStateMachineBehaviourSender* sender = dispatcher.sender;
@@ -71,7 +71,7 @@ bool Dispatch(const StateMachineBehaviourDispatcher& dispatcher, uint32_t key, i
 
 const char* StateMachineBehaviourMethodName(uint32_t message)
 {
-    for (const MessageEntry& entry : kMessages)
+    for (const BehaviourMessageEntry& entry : kBehaviourMessages)
         if (entry.message == message)
             return entry.method;
     return nullptr;
@@ -87,7 +87,7 @@ bool SendStateMessage(const StateMachineBehaviourDispatcher& dispatcher, const A
     int32_t layerIndex = layer;
     void* arguments[4] = {owner, &info, &layerIndex, nullptr};
     // The key is the state's full path, the identifier behaviours are listed under.
-    return Dispatch(dispatcher, static_cast<uint32_t>(state.words[2]), layer, message, arguments, 3);
+    return DispatchBehaviourMessage(dispatcher, static_cast<uint32_t>(state.words[2]), layer, message, arguments, 3);
 }
 
 bool SendStateMachineMessage(const StateMachineBehaviourDispatcher& dispatcher, uint32_t pathHash, int32_t layer,
@@ -98,5 +98,5 @@ bool SendStateMachineMessage(const StateMachineBehaviourDispatcher& dispatcher, 
                                                                            : nullptr;
     int32_t hash = static_cast<int32_t>(pathHash);
     void* arguments[3] = {owner, &hash, nullptr};
-    return Dispatch(dispatcher, pathHash, layer, message, arguments, 2);
+    return DispatchBehaviourMessage(dispatcher, pathHash, layer, message, arguments, 2);
 }

@@ -7,7 +7,7 @@ using namespace kinevra;
 
 namespace
 {
-uint32_t Named(StringTable& names, const core::string& name)
+uint32_t NamedHash(StringTable& names, const core::string& name)
 {
     const uint32_t hash = static_cast<uint32_t>(StringToHash(name.c_str()));
     names.emplace(hash, name);
@@ -16,7 +16,7 @@ uint32_t Named(StringTable& names, const core::string& name)
 
 // n records behind n offset pointers; null for 0 or out of memory.
 template <typename T>
-T* PointerArray(OffsetPtr<OffsetPtr<T>>& data, uint32_t& count, uint32_t n, memory::Allocator& allocator)
+T* DescribedPointerArray(OffsetPtr<OffsetPtr<T>>& data, uint32_t& count, uint32_t n, memory::Allocator& allocator)
 {
     OffsetPtr<T>* pointers = NewRecords<OffsetPtr<T>>(allocator, n);
     T* records = NewRecords<T>(allocator, n);
@@ -29,11 +29,11 @@ T* PointerArray(OffsetPtr<OffsetPtr<T>>& data, uint32_t& count, uint32_t n, memo
     return records;
 }
 
-bool DescribeState(StateConstant& state, const AnimatorControllerStateDescription& description,
+bool DescribeClipFreeState(StateConstant& state, const AnimatorControllerStateDescription& description,
                    const core::string& layer, memory::Allocator& allocator, StringTable& names)
 {
-    state.m_NameID = Named(names, description.name);
-    state.m_PathID = state.m_FullPathID = Named(names, layer + "." + description.name);
+    state.m_NameID = NamedHash(names, description.name);
+    state.m_PathID = state.m_FullPathID = NamedHash(names, layer + "." + description.name);
     // Without a clip the base duration is one second: the speed makes it the state's length.
     state.m_Speed = description.length > 0.0f ? 1.0f / description.length : 1.0f;
     int32_t* noTree = NewRecordArray(state.m_BlendTreeConstantIndexArray, state.m_BlendTreeIndexCount, 1, allocator);
@@ -58,14 +58,14 @@ ControllerConstant* BuildDescribedControllerConstant(
     const core::string firstLayer = layerNames.empty() ? core::string("Base Layer") : layerNames[0];
     if (layerCount != 0)
     {
-        LayerConstant* layers = PointerArray(constant->m_LayerArray, constant->m_LayerCount, layerCount, a);
+        LayerConstant* layers = DescribedPointerArray(constant->m_LayerArray, constant->m_LayerCount, layerCount, a);
         if (layers == nullptr)
             return nullptr;
         for (uint32_t l = 0; l < layerCount; ++l)
         {
             layers[l].m_StateMachineIndex = l == 0 && !states.empty() ? 0 : 0xFFFFFFFFu;
             layers[l].m_StateMachineMotionSetIndex = 0;
-            layers[l].m_Binding = Named(names, l < layerNames.size() ? layerNames[l] : firstLayer);
+            layers[l].m_Binding = NamedHash(names, l < layerNames.size() ? layerNames[l] : firstLayer);
             layers[l].m_DefaultWeight = l == 0 ? 1.0f : 0.0f;
         }
     }
@@ -73,10 +73,10 @@ ControllerConstant* BuildDescribedControllerConstant(
     if (!states.empty())
     {
         StateMachineConstant* machine =
-            PointerArray(constant->m_StateMachineArray, constant->m_StateMachineCount, 1, a);
+            DescribedPointerArray(constant->m_StateMachineArray, constant->m_StateMachineCount, 1, a);
         const uint32_t stateCount = static_cast<uint32_t>(states.size());
         StateConstant* records = machine != nullptr
-                                     ? PointerArray(machine->m_StateConstantArray, machine->m_StateCount, stateCount, a)
+                                     ? DescribedPointerArray(machine->m_StateConstantArray, machine->m_StateCount, stateCount, a)
                                      : nullptr;
         if (records == nullptr)
             return nullptr;
@@ -87,7 +87,7 @@ ControllerConstant* BuildDescribedControllerConstant(
         machine->m_DefaultState = home;
         for (uint32_t s = 0; s < stateCount; ++s)
         {
-            if (!DescribeState(records[s], states[s], firstLayer, a, names))
+            if (!DescribeClipFreeState(records[s], states[s], firstLayer, a, names))
                 return nullptr;
             uint32_t count = s != home ? 1 : 0;
             for (const AnimatorControllerTransitionDescription& transition : transitions)
@@ -97,7 +97,7 @@ ControllerConstant* BuildDescribedControllerConstant(
                              : 0;
             if (count == 0)
                 continue;
-            TransitionConstant* list = PointerArray(records[s].m_TransitionConstantArray, records[s].m_TransitionCount,
+            TransitionConstant* list = DescribedPointerArray(records[s].m_TransitionConstantArray, records[s].m_TransitionCount,
                                                     count, a);
             if (list == nullptr)
                 return nullptr;
@@ -111,7 +111,7 @@ ControllerConstant* BuildDescribedControllerConstant(
                 record.m_DestinationState = static_cast<uint32_t>(transition.destination);
                 record.m_CanTransitionToSelf = true;
                 ConditionConstant* condition =
-                    PointerArray(record.m_ConditionConstantArray, record.m_ConditionCount, 1, a);
+                    DescribedPointerArray(record.m_ConditionConstantArray, record.m_ConditionCount, 1, a);
                 if (condition == nullptr)
                     return nullptr;
                 condition->m_ConditionMode = 1;
@@ -150,7 +150,7 @@ ControllerConstant* BuildDescribedControllerConstant(
         {
             const AnimatorControllerParameterDescription& parameter = parameters[p];
             ValueConstant& record = records[p];
-            record.m_ID = Named(names, parameter.name);
+            record.m_ID = NamedHash(names, parameter.name);
             record.m_Type = static_cast<uint32_t>(parameter.type);
             switch (parameter.type)
             {

@@ -83,7 +83,7 @@ T* CreateInternal(PlayableGraph& graph)
 }
 
 // Appends source to destination's inputs with that weight; neither end counts it as a change of shape.
-bool Attach(AnimationPlayable* source, AnimationPlayable& destination, float weight)
+bool AttachInternal(AnimationPlayable* source, AnimationPlayable& destination, float weight)
 {
     if (source == nullptr || Playable::Connect(source, &destination, -1, -1) != ConnectResult::kConnected)
         return false;
@@ -93,7 +93,7 @@ bool Attach(AnimationPlayable* source, AnimationPlayable& destination, float wei
     return true;
 }
 
-void PutFloat(int32_t& word, float value)
+void PutStateFloat(int32_t& word, float value)
 {
     std::memcpy(&word, &value, sizeof value);
 }
@@ -268,19 +268,19 @@ void AnimatorControllerPlayable::BuildInternalGraph()
         const StateMachineConstant& machine = *constant.m_StateMachineArray[layer.m_StateMachineIndex];
         m_Memory->m_StateMachineMemory[layer.m_StateMachineIndex]->m_InInterruptedTransition = false;
         AnimationStateMachineMixerPlayable* mixer = CreateInternal<AnimationStateMachineMixerPlayable>(*graph);
-        if (!Attach(mixer, *m_LayerMixer, l == 0 || layerWeights == nullptr ? 1.0f : layerWeights[l]))
+        if (!AttachInternal(mixer, *m_LayerMixer, l == 0 || layerWeights == nullptr ? 1.0f : layerWeights[l]))
             return;
         AnimationMixerPlayable* sides[2] = {CreateInternal<AnimationMixerPlayable>(*graph),
                                             CreateInternal<AnimationMixerPlayable>(*graph)};
-        if (!Attach(sides[0], *mixer, 1.0f) || !Attach(sides[1], *mixer, 0.0f) ||
-            !Attach(CreateInternal<AnimationPosePlayable>(*graph), *mixer, 0.0f))
+        if (!AttachInternal(sides[0], *mixer, 1.0f) || !AttachInternal(sides[1], *mixer, 0.0f) ||
+            !AttachInternal(CreateInternal<AnimationPosePlayable>(*graph), *mixer, 0.0f))
             return;
         const uint32_t leaves = LargestLeafCount(machine);
         for (uint32_t n = 0; n < leaves; ++n)
             for (AnimationMixerPlayable* side : sides)
-                Attach(CreateInternal<AnimationClipPlayable>(*graph), *side, 0.0f);
+                AttachInternal(CreateInternal<AnimationClipPlayable>(*graph), *side, 0.0f);
         for (AnimationMixerPlayable* side : sides)
-            Attach(CreateInternal<AnimationPosePlayable>(*graph), *side, 0.0f);
+            AttachInternal(CreateInternal<AnimationPosePlayable>(*graph), *side, 0.0f);
         m_StateMixers[layer.m_StateMachineIndex]->SetMixer(layer.m_StateMachineMotionSetIndex, mixer);
     }
 
@@ -455,13 +455,13 @@ void AnimatorControllerPlayable::Release()
 
 namespace
 {
-bool SharedBetweenAnimators(void* klass)
+bool IsSharedBetweenAnimators(void* klass)
 {
     const AnimationScriptingHooks& hooks = GetAnimationScriptingHooks();
     return hooks.hasEngineAttribute != nullptr && hooks.hasEngineAttribute(klass, "SharedBetweenAnimatorsAttribute");
 }
 
-void* ScriptClassOf(Object* object)
+void* BehaviourScriptClass(Object* object)
 {
     const AnimationScriptingHooks& hooks = GetAnimationScriptingHooks();
     Behaviour* behaviour = ObjectCast<Behaviour>(object);
@@ -478,14 +478,14 @@ bool AnimatorControllerPlayable::InstantiateBehaviours()
     for (const StateMachineBehaviourReference& reference : controller->GetBehaviourReferences())
     {
         Object* object = Object::IDToPointer(reference.instanceID);
-        void* klass = ScriptClassOf(object);
-        if (klass == nullptr || SharedBetweenAnimators(klass))
+        void* klass = BehaviourScriptClass(object);
+        if (klass == nullptr || IsSharedBetweenAnimators(klass))
         {
             m_Behaviours.push_back(reference.instanceID);
             continue;
         }
         Object* clone = CloneSingle(*object);
-        if (clone == nullptr || ScriptClassOf(clone) == nullptr)
+        if (clone == nullptr || BehaviourScriptClass(clone) == nullptr)
         {
             m_Behaviours.push_back(0);
             continue;
@@ -502,8 +502,8 @@ void AnimatorControllerPlayable::DestroyBehaviours()
     for (size_t i = 0; i < m_Behaviours.size(); ++i)
     {
         Object* object = Object::IDToPointer(m_Behaviours[i]);
-        void* klass = ScriptClassOf(object);
-        if (klass != nullptr && !SharedBetweenAnimators(klass))
+        void* klass = BehaviourScriptClass(object);
+        if (klass != nullptr && !IsSharedBetweenAnimators(klass))
             DestroyObjectImmediateChecked(object, false);
     }
     m_Behaviours.clear();
@@ -616,7 +616,7 @@ const ValueConstant* AnimatorControllerPlayable::FindParameter(int32_t id, bool 
 
 namespace
 {
-bool Accepts(uint32_t type, uint32_t wanted)
+bool AcceptsParameterType(uint32_t type, uint32_t wanted)
 {
     if (wanted == kBoolType)
         return type == kBoolType || type == kTriggerType;
@@ -625,12 +625,12 @@ bool Accepts(uint32_t type, uint32_t wanted)
 
 // The status of a found parameter of another type becomes 2.
 template <typename T>
-T* Slot(ValueArray* array, const ValueConstant* value, uint32_t wanted, int32_t* status)
+T* ParameterSlot(ValueArray* array, const ValueConstant* value, uint32_t wanted, int32_t* status)
 {
     if (value == nullptr || array == nullptr)
         return nullptr;
     ValueArray& values = *array;
-    if (!Accepts(value->m_Type, wanted))
+    if (!AcceptsParameterType(value->m_Type, wanted))
     {
         *status = kParameterTypeMismatch;
         return nullptr;
@@ -656,7 +656,7 @@ ValueArray* AnimatorControllerPlayable::Values() const
 int32_t AnimatorControllerPlayable::SetFloat(int32_t id, float value)
 {
     int32_t status;
-    if (float* slot = Slot<float>(Values(), FindParameter(id, true, &status), kFloatType, &status))
+    if (float* slot = ParameterSlot<float>(Values(), FindParameter(id, true, &status), kFloatType, &status))
         *slot = value;
     return status;
 }
@@ -664,7 +664,7 @@ int32_t AnimatorControllerPlayable::SetFloat(int32_t id, float value)
 int32_t AnimatorControllerPlayable::GetFloat(int32_t id, float* value) const
 {
     int32_t status;
-    const float* slot = Slot<float>(Values(), FindParameter(id, false, &status), kFloatType, &status);
+    const float* slot = ParameterSlot<float>(Values(), FindParameter(id, false, &status), kFloatType, &status);
     *value = slot != nullptr ? *slot : 0.0f;
     return status;
 }
@@ -672,7 +672,7 @@ int32_t AnimatorControllerPlayable::GetFloat(int32_t id, float* value) const
 int32_t AnimatorControllerPlayable::SetInteger(int32_t id, int32_t value)
 {
     int32_t status;
-    if (int32_t* slot = Slot<int32_t>(Values(), FindParameter(id, true, &status), kInt32Type, &status))
+    if (int32_t* slot = ParameterSlot<int32_t>(Values(), FindParameter(id, true, &status), kInt32Type, &status))
         *slot = value;
     return status;
 }
@@ -681,7 +681,7 @@ int32_t AnimatorControllerPlayable::GetInteger(int32_t id, int32_t* value) const
 {
     int32_t status;
     const int32_t* slot =
-        Slot<int32_t>(Values(), FindParameter(id, false, &status), kInt32Type, &status);
+        ParameterSlot<int32_t>(Values(), FindParameter(id, false, &status), kInt32Type, &status);
     *value = slot != nullptr ? *slot : 0;
     return status;
 }
@@ -689,7 +689,7 @@ int32_t AnimatorControllerPlayable::GetInteger(int32_t id, int32_t* value) const
 int32_t AnimatorControllerPlayable::SetBool(int32_t id, bool value)
 {
     int32_t status;
-    if (bool* slot = Slot<bool>(Values(), FindParameter(id, true, &status), kBoolType, &status))
+    if (bool* slot = ParameterSlot<bool>(Values(), FindParameter(id, true, &status), kBoolType, &status))
         *slot = value;
     return status;
 }
@@ -697,7 +697,7 @@ int32_t AnimatorControllerPlayable::SetBool(int32_t id, bool value)
 int32_t AnimatorControllerPlayable::GetBool(int32_t id, bool* value) const
 {
     int32_t status;
-    const bool* slot = Slot<bool>(Values(), FindParameter(id, false, &status), kBoolType, &status);
+    const bool* slot = ParameterSlot<bool>(Values(), FindParameter(id, false, &status), kBoolType, &status);
     *value = slot != nullptr && *slot;
     return status;
 }
@@ -852,10 +852,10 @@ bool AnimatorControllerPlayable::GetAnimatorStateInfo(int32_t layer, int32_t whi
     info.words[0] = static_cast<int32_t>(constant.m_NameID);
     info.words[1] = static_cast<int32_t>(constant.m_PathID);
     info.words[2] = static_cast<int32_t>(constant.m_FullPathID);
-    PutFloat(info.words[3], time);
-    PutFloat(info.words[4], length);
-    PutFloat(info.words[5], constant.m_Speed);
-    PutFloat(info.words[6], modifier);
+    PutStateFloat(info.words[3], time);
+    PutStateFloat(info.words[4], length);
+    PutStateFloat(info.words[5], constant.m_Speed);
+    PutStateFloat(info.words[6], modifier);
     info.words[7] = static_cast<int32_t>(constant.m_TagID);
     info.words[8] = constant.m_Loop ? 1 : 0;
     return true;
@@ -878,7 +878,7 @@ bool AnimatorControllerPlayable::GetAnimatorTransitionInfo(int32_t layer, Animat
         info.words[1] = static_cast<int32_t>(transition->m_UserID);
         info.words[2] = static_cast<int32_t>(transition->m_ID);
     }
-    PutFloat(info.words[3], memory->m_TransitionTime);
+    PutStateFloat(info.words[3], memory->m_TransitionTime);
     info.words[4] = anyState ? 1 : 0;
     info.words[5] = transition != nullptr ? static_cast<int32_t>(memory->m_TransitionType) : 0;
     return true;

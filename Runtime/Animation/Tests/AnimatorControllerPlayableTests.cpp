@@ -112,7 +112,7 @@ ControllerConstant* MakeLayeredController(memory::Allocator& a)
     return constant;
 }
 
-float FloatWord(int32_t word)
+float StateWordAsFloat(int32_t word)
 {
     float value;
     std::memcpy(&value, &word, sizeof value);
@@ -329,8 +329,8 @@ TEST_F(ControllerPlayableTest, StateTimeGrowsByTheFrameOverTheStateLength)
     const AnimatorStateInfo info = State(0, 0);
     EXPECT_EQ(static_cast<uint32_t>(info.words[0]), Hash("Idle"));
     EXPECT_EQ(static_cast<uint32_t>(info.words[2]), Hash("Base.Idle"));
-    EXPECT_NEAR(FloatWord(info.words[3]), 0.3f, 1e-5f);
-    EXPECT_NEAR(FloatWord(info.words[4]), 0.5f, 1e-5f) << "the length at speed 2";
+    EXPECT_NEAR(StateWordAsFloat(info.words[3]), 0.3f, 1e-5f);
+    EXPECT_NEAR(StateWordAsFloat(info.words[4]), 0.5f, 1e-5f) << "the length at speed 2";
     EXPECT_EQ(info.words[8], 1);
     AnimatorStateInfo next;
     EXPECT_FALSE(playable->GetAnimatorStateInfo(0, 1, next)) << "no next state outside a transition";
@@ -342,12 +342,12 @@ TEST_F(ControllerPlayableTest, PlayJumpsUnlessTheStateIsAlreadyCurrent)
     playable->EvaluateStateMachines(0.2f);
     playable->CrossFade(0, static_cast<int32_t>(Hash("Idle")), false, kNoTime, 0, 0);
     playable->EvaluateStateMachines(0.1f);
-    EXPECT_NEAR(FloatWord(State(0, 0).words[3]), 0.3f, 1e-5f) << "the current state plays on";
+    EXPECT_NEAR(StateWordAsFloat(State(0, 0).words[3]), 0.3f, 1e-5f) << "the current state plays on";
 
     playable->CrossFade(-1, static_cast<int32_t>(Hash("Run")), false, kNoTime, 0, 0);
     playable->EvaluateStateMachines(0.1f);
     EXPECT_EQ(static_cast<uint32_t>(State(0, 0).words[0]), Hash("Run")) << "found in layer 0 by the search";
-    EXPECT_NEAR(FloatWord(State(0, 0).words[3]), 0.0f, 1e-5f);
+    EXPECT_NEAR(StateWordAsFloat(State(0, 0).words[3]), 0.0f, 1e-5f);
 
     // Layer -1 with hash 0 names layer 0.
     playable->CrossFade(-1, 0, false, 0.5f, 0, 0);
@@ -372,7 +372,7 @@ TEST_F(ControllerPlayableTest, PrepareFrameStepsTheStateMachines)
     PlayableFrameInfo frame{};
     frame.deltaTime = 0.25;
     playable->PrepareFrame(frame);
-    EXPECT_NEAR(FloatWord(State(0, 0).words[3]), 0.25f, 1e-5f);
+    EXPECT_NEAR(StateWordAsFloat(State(0, 0).words[3]), 0.25f, 1e-5f);
 }
 TEST_F(ControllerPlayableTest, ClipQueriesWeighTheStatesLeavesByTheirSide)
 {

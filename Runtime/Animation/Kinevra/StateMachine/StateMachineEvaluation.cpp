@@ -8,20 +8,20 @@ namespace kinevra
 {
 namespace
 {
-constexpr float kInfinity = std::numeric_limits<float>::infinity();
+constexpr float kEndlessDuration = std::numeric_limits<float>::infinity();
 
-enum ConditionMode : uint32_t
+enum StateConditionMode : uint32_t
 {
-    kConditionIf = 1,
-    kConditionIfNot = 2,
-    kConditionGreater = 3,
-    kConditionLess = 4,
-    kConditionEquals = 6,
-    kConditionNotEqual = 7,
+    kModeIf = 1,
+    kModeIfNot = 2,
+    kModeGreater = 3,
+    kModeLess = 4,
+    kModeEquals = 6,
+    kModeNotEqual = 7,
 };
 
 // The mixers of a machine the graph gave none: no inputs, so nothing is weighted.
-class NoMixers final : public StateMachineMixers
+class UnwiredMixers final : public StateMachineMixers
 {
 public:
     uint32_t GetLeafInputCount(uint32_t, int32_t) const override { return 0; }
@@ -39,7 +39,7 @@ public:
     void Rewire(uint32_t) override {}
 };
 
-const ValueConstant* FindParameter(const ValueArrayConstant* constant, uint32_t id)
+const ValueConstant* FindMachineParameter(const ValueArrayConstant* constant, uint32_t id)
 {
     const int32_t index = id != 0 ? FindValueIndex(constant, id) : -1;
     return index >= 0 ? &constant->m_ValueArray[index] : nullptr;
@@ -47,7 +47,7 @@ const ValueConstant* FindParameter(const ValueArrayConstant* constant, uint32_t 
 
 bool FindFloatParameter(const ValueArrayConstant* constant, const ValueArray* values, uint32_t id, float& out)
 {
-    const ValueConstant* value = values != nullptr ? FindParameter(constant, id) : nullptr;
+    const ValueConstant* value = values != nullptr ? FindMachineParameter(constant, id) : nullptr;
     if (value == nullptr || value->m_Type != kFloatType || value->m_Index >= values->m_FloatCount)
         return false;
     out = values->m_FloatValues[value->m_Index];
@@ -56,7 +56,7 @@ bool FindFloatParameter(const ValueArrayConstant* constant, const ValueArray* va
 
 bool FindBoolParameter(const ValueArrayConstant* constant, const ValueArray* values, uint32_t id, bool& out)
 {
-    const ValueConstant* value = values != nullptr ? FindParameter(constant, id) : nullptr;
+    const ValueConstant* value = values != nullptr ? FindMachineParameter(constant, id) : nullptr;
     if (value == nullptr || (value->m_Type != kBoolType && value->m_Type != kTriggerType) ||
         value->m_Index >= values->m_BoolCount)
         return false;
@@ -65,7 +65,7 @@ bool FindBoolParameter(const ValueArrayConstant* constant, const ValueArray* val
 }
 
 // One evaluation's context: the records handed in and what the frame has found so far.
-struct Frame
+struct MachineFrame
 {
     const StateMachineConstant& constant;
     const StateMachineInput& input;
@@ -109,9 +109,9 @@ struct Frame
         for (uint32_t i = 0; i < count; ++i)
         {
             const ConditionConstant& condition = *conditions[i];
-            if (condition.m_ConditionMode != kConditionIf)
+            if (condition.m_ConditionMode != kModeIf)
                 continue;
-            const ValueConstant* value = FindParameter(workspace.m_Values, condition.m_EventID);
+            const ValueConstant* value = FindMachineParameter(workspace.m_Values, condition.m_EventID);
             if (value != nullptr && value->m_Type == kTriggerType && workspace.m_TriggerResetFlags != nullptr)
                 workspace.m_TriggerResetFlags[value->m_Index] = true;
         }
@@ -130,7 +130,7 @@ struct Frame
     float lastOvershoot = 0;
 };
 
-uint32_t Frame::ResolveDestination(uint32_t destination)
+uint32_t MachineFrame::ResolveDestination(uint32_t destination)
 {
     for (;;)
     {
@@ -168,7 +168,7 @@ uint32_t Frame::ResolveDestination(uint32_t destination)
     }
 }
 
-void Frame::ConnectStateClips(uint32_t stateIndex, int32_t side)
+void MachineFrame::ConnectStateClips(uint32_t stateIndex, int32_t side)
 {
     const StateConstant& state = State(stateIndex);
     for (uint32_t k = 0; k < constant.m_MotionSetCount; ++k)
@@ -189,7 +189,7 @@ void Frame::ConnectStateClips(uint32_t stateIndex, int32_t side)
     }
 }
 
-float Frame::UpdateStateLeaves(const StateConstant& state, int32_t side)
+float MachineFrame::UpdateStateLeaves(const StateConstant& state, int32_t side)
 {
     bool mirror = state.m_Mirror;
     FindBoolParameter(workspace.m_Values, input.m_Values, state.m_MirrorParamID, mirror);
@@ -233,7 +233,7 @@ float Frame::UpdateStateLeaves(const StateConstant& state, int32_t side)
     return base;
 }
 
-void Frame::EvaluateState(uint32_t stateIndex, int32_t side, bool restart)
+void MachineFrame::EvaluateState(uint32_t stateIndex, int32_t side, bool restart)
 {
     const StateConstant& state = State(stateIndex);
     const bool next = side == kNextSide;
@@ -246,12 +246,12 @@ void Frame::EvaluateState(uint32_t stateIndex, int32_t side, bool restart)
     FindFloatParameter(workspace.m_Values, input.m_Values, state.m_SpeedParamID, modifier);
     (next ? memory.m_NextStateSpeedModifier : memory.m_CurrentStateSpeedModifier) = modifier;
     const float speed = input.m_Speed * modifier * std::fabs(state.m_Speed);
-    const float duration = speed == 0 ? kInfinity : base / std::fabs(speed);
+    const float duration = speed == 0 ? kEndlessDuration : base / std::fabs(speed);
     const float delta = speed * input.m_DeltaTime / base;
     float& stored = next ? memory.m_NextStatePreviousTime : memory.m_CurrentStatePreviousTime;
     StateRequest* request = input.m_Request;
     // A transition's pending start, or a requested jump whose destination starts this frame.
-    const float offset = request != nullptr && duration != kInfinity ? request->m_TimeOffset / duration : 0.0f;
+    const float offset = request != nullptr && duration != kEndlessDuration ? request->m_TimeOffset / duration : 0.0f;
     float time;
     if (memory.m_ActiveGotoState && request != nullptr && request->m_StateID == 0)
     {
@@ -301,7 +301,7 @@ void Frame::EvaluateState(uint32_t stateIndex, int32_t side, bool restart)
     output.m_IKOnFeet |= state.m_IKOnFeet;
 }
 
-bool Frame::ScanTransitions(const OffsetPtr<OffsetPtr<TransitionConstant>>& list, uint32_t count, uint32_t limit,
+bool MachineFrame::ScanTransitions(const OffsetPtr<OffsetPtr<TransitionConstant>>& list, uint32_t count, uint32_t limit,
                             float current, float previous, int32_t sourceIndex)
 {
     count = std::min(count, limit);
@@ -336,7 +336,7 @@ bool Frame::ScanTransitions(const OffsetPtr<OffsetPtr<TransitionConstant>>& list
         {
             request->m_StateID = 0;
             request->m_NormalizedTime = transition.m_TransitionOffset;
-            request->m_TimeOffset = memory.m_CurrentStateDuration == kInfinity
+            request->m_TimeOffset = memory.m_CurrentStateDuration == kEndlessDuration
                                         ? 0.0f
                                         : result.overshoot * memory.m_CurrentStateDuration;
         }
@@ -367,7 +367,7 @@ int32_t InterruptionPassOf(int32_t source, int32_t kind)
     }
 }
 
-void Frame::Evaluate()
+void MachineFrame::Evaluate()
 {
     const uint32_t motionSets = constant.m_MotionSetCount;
     float* autoWeights = memory.m_MotionSetAutoWeightArray.IsNull() ? nullptr : memory.m_MotionSetAutoWeightArray.Get();
@@ -418,7 +418,7 @@ void Frame::Evaluate()
         float modifier = 1;
         FindFloatParameter(workspace.m_Values, input.m_Values, state.m_SpeedParamID, modifier);
         const float speed = std::fabs(input.m_Speed * modifier * std::fabs(state.m_Speed));
-        memory.m_CurrentStateDuration = speed == 0 ? kInfinity : memory.m_NextStateBaseDuration / speed;
+        memory.m_CurrentStateDuration = speed == 0 ? kEndlessDuration : memory.m_NextStateBaseDuration / speed;
         output.m_CurrentEvent = kStateEventUpdate;
     }
 
@@ -539,7 +539,7 @@ void Frame::Evaluate()
     const float unit = seconds ? 1.0f : (memory.m_CurrentStateDuration == 0 ? 1.0f : memory.m_CurrentStateDuration);
     const float step = fired ? 0.0f : input.m_DeltaTime * input.m_Speed / unit;
     const float overshootWeight =
-        seconds ? (memory.m_CurrentStateDuration == kInfinity ? 1.0f : memory.m_CurrentStateDuration) : 1.0f;
+        seconds ? (memory.m_CurrentStateDuration == kEndlessDuration ? 1.0f : memory.m_CurrentStateDuration) : 1.0f;
     memory.m_TransitionTime += memory.m_TransitionDuration == 0
                                    ? 1.0f
                                    : (step + lastOvershoot * overshootWeight) / memory.m_TransitionDuration;
@@ -592,7 +592,7 @@ void Frame::Evaluate()
 
 StateMachineMixers& MixersOf(StateMachineOutput& output)
 {
-    static NoMixers s_None;
+    static UnwiredMixers s_None;
     return output.m_Mixers != nullptr ? *static_cast<StateMachineMixers*>(output.m_Mixers) : s_None;
 }
 } // namespace
@@ -601,10 +601,10 @@ bool EvaluateCondition(const ConditionConstant& condition, const ValueArrayConst
                        const ValueArray* values)
 {
     const uint32_t mode = condition.m_ConditionMode;
-    if (mode != kConditionIf && mode != kConditionIfNot && mode != kConditionGreater && mode != kConditionLess &&
-        mode != kConditionEquals && mode != kConditionNotEqual)
+    if (mode != kModeIf && mode != kModeIfNot && mode != kModeGreater && mode != kModeLess &&
+        mode != kModeEquals && mode != kModeNotEqual)
         return false;
-    const ValueConstant* value = values != nullptr ? FindParameter(constant, condition.m_EventID) : nullptr;
+    const ValueConstant* value = values != nullptr ? FindMachineParameter(constant, condition.m_EventID) : nullptr;
     if (value == nullptr)
         return false;
     const float threshold = condition.m_EventThreshold;
@@ -615,10 +615,10 @@ bool EvaluateCondition(const ConditionConstant& condition, const ValueArrayConst
         if (value->m_Index >= values->m_IntCount)
             return false;
         const float v = static_cast<float>(values->m_IntValues[value->m_Index]);
-        return mode == kConditionEquals     ? v == threshold
-               : mode == kConditionNotEqual ? v != threshold
-               : mode == kConditionGreater  ? v > threshold
-               : mode == kConditionLess     ? v < threshold
+        return mode == kModeEquals     ? v == threshold
+               : mode == kModeNotEqual ? v != threshold
+               : mode == kModeGreater  ? v > threshold
+               : mode == kModeLess     ? v < threshold
                                             : false;
     }
     case kBoolType:
@@ -627,14 +627,14 @@ bool EvaluateCondition(const ConditionConstant& condition, const ValueArrayConst
         if (value->m_Index >= values->m_BoolCount)
             return false;
         const bool v = values->m_BoolValues[value->m_Index];
-        return mode == kConditionIf ? v : mode == kConditionIfNot ? !v : false;
+        return mode == kModeIf ? v : mode == kModeIfNot ? !v : false;
     }
     case kFloatType:
     {
         if (value->m_Index >= values->m_FloatCount)
             return false;
         const float v = values->m_FloatValues[value->m_Index];
-        return mode == kConditionGreater ? v > threshold : mode == kConditionLess ? v < threshold : false;
+        return mode == kModeGreater ? v > threshold : mode == kModeLess ? v < threshold : false;
     }
     default:
         return false;
@@ -714,7 +714,7 @@ const TransitionConstant* GetActiveTransition(const StateMachineConstant& consta
 void EvaluateStateMachine(const StateMachineConstant& constant, const StateMachineInput& input,
                           StateMachineOutput& output, StateMachineMemory& memory, StateMachineWorkspace& workspace)
 {
-    Frame frame{constant, input, output, memory, workspace, MixersOf(output)};
+    MachineFrame frame{constant, input, output, memory, workspace, MixersOf(output)};
     frame.Evaluate();
 }
 
@@ -723,7 +723,7 @@ void StartStateMachine(const StateMachineConstant& constant, const StateMachineI
 {
     if (constant.m_StateCount == 0)
         return;
-    Frame frame{constant, input, output, memory, workspace, MixersOf(output)};
+    MachineFrame frame{constant, input, output, memory, workspace, MixersOf(output)};
     if (memory.m_CurrentStateIndex >= constant.m_StateCount)
         memory.m_CurrentStateIndex = 0;
     frame.ConnectStateClips(memory.m_CurrentStateIndex, kCurrentSide);
