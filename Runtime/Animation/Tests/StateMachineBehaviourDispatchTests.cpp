@@ -5,6 +5,7 @@
 #include "Runtime/Animation/Playables/AnimatorControllerPlayable.h"
 #include "Runtime/Animation/Playables/PlayableGraph.h"
 #include "Runtime/Animation/Scripting/AnimationScriptingHooks.h"
+#include "Runtime/Animation/Tests/KinevraControllerFixture.h"
 #include "Runtime/Core/Testing/LogCapture.h"
 
 #include <gtest/gtest.h>
@@ -319,5 +320,53 @@ TEST_F(AnimatorBehaviourMessagesTest, AnimatorWithoutBehavioursSendsNothing)
     EXPECT_FALSE(playable->HasBehaviours());
     EXPECT_FALSE(owner->SendStateMachineBehaviourMessages(7 | 8 | 16));
     EXPECT_TRUE(scripts.calls.empty());
+}
+// The fixture controller's any-state transition, here on its trigger, enters a sub-state machine whose
+// behaviour replaces the controller: the frame ends there, and the records the evaluation still held go
+// only after it.
+TEST_F(BehaviourDispatchTest, AControllerReplacedByABehaviourEndsTheFrameAndItsRecordsGoAfterIt)
+{
+    AnimatorController* sample = static_cast<AnimatorController*>(
+        Object::CreateObjectOfType(AnimatorController::GetClassTypeRecord(), 0, kMemBaseObject));
+    kinevra::ControllerConstant* constant = kinevra_test::MakeSampleControllerConstant(sample->GetAllocator());
+    kinevra::TransitionConstant& any =
+        *constant->m_StateMachineArray[0]->m_AnyStateTransitionConstantArray[0];
+    kinevra::ConditionConstant* condition = kinevra_test::NewPointerArray(
+        any.m_ConditionConstantArray, any.m_ConditionCount, 1, sample->GetAllocator());
+    condition->m_EventID = 0xBEEFu;
+    sample->SetControllerConstant(constant, 4096);
+    const int32_t behaviour = Add();
+    dynamic_array<StateMachineBehaviourReference> references(kMemAnimation);
+    references.push_back({behaviour});
+    List(0x6666u, 0, {0});
+    sample->SetBehaviours(references, sender.ranges);
+
+    AnimatorController* replacement = static_cast<AnimatorController*>(
+        Object::CreateObjectOfType(AnimatorController::GetClassTypeRecord(), 0, kMemBaseObject));
+    replacement->AddLayer("Other");
+    replacement->AddState({"Only", 1.0f});
+
+    PlayableGraph* graph = PlayableGraph::Create();
+    AnimatorControllerPlayable* playable = graph->CreatePlayable<AnimatorControllerPlayable>();
+    playable->SetController(sample);
+    scripts.body = [&](int32_t, const std::string& method)
+    {
+        if (method == "OnStateMachineEnter")
+            playable->SetController(replacement);
+    };
+    EXPECT_EQ(playable->SetTrigger(0xBEEF), kParameterSucceeded);
+    playable->EvaluateStateMachines(0.1f);
+    ASSERT_EQ(scripts.calls.size(), 1u);
+    EXPECT_EQ(scripts.calls[0].method, "OnStateMachineEnter");
+    EXPECT_EQ(playable->GetController(), replacement);
+    EXPECT_EQ(playable->GetLayerName(0), "Other");
+    // The replacement plays on from its own default state.
+    playable->EvaluateStateMachines(0.1f);
+    AnimatorStateInfo info;
+    ASSERT_TRUE(playable->GetAnimatorStateInfo(0, 0, info));
+    EXPECT_EQ(info.words[0], StringToHash("Only"));
+    PlayableGraph::Destroy(graph);
+    Object::DestroyAndFree(replacement);
+    Object::DestroyAndFree(sample);
 }
 } // namespace
