@@ -14,15 +14,18 @@ struct BehaviourMessageEntry
     const char* method;
 };
 const BehaviourMessageEntry kBehaviourMessages[] = {
-    {kBehaviourStateEnter, "OnStateEnter"},         {kBehaviourStateExit, "OnStateExit"},
-    {kBehaviourStateUpdate, "OnStateUpdate"},       {kBehaviourStateMove, "OnStateMove"},
-    {kBehaviourStateIK, "OnStateIK"},               {kBehaviourStateMachineEnter, "OnStateMachineEnter"},
+    {kBehaviourStateEnter, "OnStateEnter"},
+    {kBehaviourStateExit, "OnStateExit"},
+    {kBehaviourStateUpdate, "OnStateUpdate"},
+    {kBehaviourStateMove, "OnStateMove"},
+    {kBehaviourStateIK, "OnStateIK"},
+    {kBehaviourStateMachineEnter, "OnStateMachineEnter"},
     {kBehaviourStateMachineExit, "OnStateMachineExit"},
 };
 
 // arguments holds the basic arguments and room for the playable handle after them.
-bool DispatchBehaviourMessage(const StateMachineBehaviourDispatcher& dispatcher, uint32_t key, int32_t layer, uint32_t message,
-              void** arguments, int32_t basicCount)
+bool DispatchBehaviourMessage(const StateMachineBehaviourDispatcher& dispatcher, uint32_t key, int32_t layer,
+                              uint32_t message, void** arguments, int32_t basicCount)
 {
     IStateMachineBehaviourSender* sender = dispatcher.sender;
     const AnimationScriptingHooks& hooks = GetAnimationScriptingHooks();
@@ -34,8 +37,9 @@ bool DispatchBehaviourMessage(const StateMachineBehaviourDispatcher& dispatcher,
     if (range == nullptr)
         return false;
     const int32_t ownerID = dispatcher.owner != nullptr ? dispatcher.owner->GetInstanceID() : 0;
-    PlayableHandle handle =
-        dispatcher.controllerPlayable != nullptr ? dispatcher.controllerPlayable->GetHandle() : kNullPlayableHandle;
+    PlayableHandle handle = dispatcher.controllerPlayable != nullptr
+                                ? dispatcher.controllerPlayable->GetHandle()
+                                : kNullPlayableHandle;
     bool ran = false;
     for (uint32_t position = range->m_StartIndex; position < range->m_StartIndex + range->m_Count; ++position)
     {
@@ -81,21 +85,24 @@ bool SendStateMessage(const StateMachineBehaviourDispatcher& dispatcher, const A
                       int32_t layer, uint32_t message)
 {
     const AnimationScriptingHooks& hooks = GetAnimationScriptingHooks();
-    void* owner = dispatcher.owner != nullptr && hooks.wrapperOf != nullptr ? hooks.wrapperOf(*dispatcher.owner)
-                                                                           : nullptr;
+    void* owner = dispatcher.owner != nullptr && hooks.wrapperOf != nullptr
+                      ? hooks.wrapperOf(*dispatcher.owner)
+                      : nullptr;
     AnimatorStateInfo info = state;
     int32_t layerIndex = layer;
     void* arguments[4] = {owner, &info, &layerIndex, nullptr};
     // The key is the state's full path, the identifier behaviours are listed under.
-    return DispatchBehaviourMessage(dispatcher, static_cast<uint32_t>(state.words[2]), layer, message, arguments, 3);
+    return DispatchBehaviourMessage(dispatcher, static_cast<uint32_t>(state.words[2]), layer, message,
+                                    arguments, 3);
 }
 
-bool SendStateMachineMessage(const StateMachineBehaviourDispatcher& dispatcher, uint32_t pathHash, int32_t layer,
-                             uint32_t message)
+bool SendStateMachineMessage(const StateMachineBehaviourDispatcher& dispatcher, uint32_t pathHash,
+                             int32_t layer, uint32_t message)
 {
     const AnimationScriptingHooks& hooks = GetAnimationScriptingHooks();
-    void* owner = dispatcher.owner != nullptr && hooks.wrapperOf != nullptr ? hooks.wrapperOf(*dispatcher.owner)
-                                                                           : nullptr;
+    void* owner = dispatcher.owner != nullptr && hooks.wrapperOf != nullptr
+                      ? hooks.wrapperOf(*dispatcher.owner)
+                      : nullptr;
     int32_t hash = static_cast<int32_t>(pathHash);
     void* arguments[3] = {owner, &hash, nullptr};
     return DispatchBehaviourMessage(dispatcher, pathHash, layer, message, arguments, 2);

@@ -50,5 +50,5 @@ const char* StateMachineBehaviourMethodName(uint32_t message);
 // Whether some behaviour method ran without raising. Main thread only: scripts run here.
 bool SendStateMessage(const StateMachineBehaviourDispatcher& dispatcher, const AnimatorStateInfo& state,
                       int32_t layer, uint32_t message);
-bool SendStateMachineMessage(const StateMachineBehaviourDispatcher& dispatcher, uint32_t pathHash, int32_t layer,
-                             uint32_t message);
+bool SendStateMachineMessage(const StateMachineBehaviourDispatcher& dispatcher, uint32_t pathHash,
+                             int32_t layer, uint32_t message);

@@ -23,7 +23,8 @@ const StateRange* FindBehaviourRange(const StateMachineBehaviourVectorDescriptio
     const auto& ranges = description.m_StateMachineBehaviourRanges;
     const StateKey wanted{key, layer};
     const auto found = std::lower_bound(ranges.begin(), ranges.end(), wanted,
-                                        [](const auto& entry, const StateKey& k) { return BehaviourKeyBefore(entry.first, k); });
+                                        [](const auto& entry, const StateKey& k)
+                                        { return BehaviourKeyBefore(entry.first, k); });
     if (found == ranges.end() || found->first.m_StateID != key || found->first.m_LayerIndex != layer)
         return nullptr;
     return &found->second;

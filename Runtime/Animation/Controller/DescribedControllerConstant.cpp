@@ -16,7 +16,8 @@ uint32_t NamedHash(StringTable& names, const core::string& name)
 
 // n records behind n offset pointers; null for 0 or out of memory.
 template <typename T>
-T* DescribedPointerArray(OffsetPtr<OffsetPtr<T>>& data, uint32_t& count, uint32_t n, memory::Allocator& allocator)
+T* DescribedPointerArray(OffsetPtr<OffsetPtr<T>>& data, uint32_t& count, uint32_t n,
+                         memory::Allocator& allocator)
 {
     OffsetPtr<T>* pointers = NewRecords<OffsetPtr<T>>(allocator, n);
     T* records = NewRecords<T>(allocator, n);
@@ -30,13 +31,14 @@ T* DescribedPointerArray(OffsetPtr<OffsetPtr<T>>& data, uint32_t& count, uint32_
 }
 
 bool DescribeClipFreeState(StateConstant& state, const AnimatorControllerStateDescription& description,
-                   const core::string& layer, memory::Allocator& allocator, StringTable& names)
+                           const core::string& layer, memory::Allocator& allocator, StringTable& names)
 {
     state.m_NameID = NamedHash(names, description.name);
     state.m_PathID = state.m_FullPathID = NamedHash(names, layer + "." + description.name);
     // Without a clip the base duration is one second: the speed makes it the state's length.
     state.m_Speed = description.length > 0.0f ? 1.0f / description.length : 1.0f;
-    int32_t* noTree = NewRecordArray(state.m_BlendTreeConstantIndexArray, state.m_BlendTreeIndexCount, 1, allocator);
+    int32_t* noTree =
+        NewRecordArray(state.m_BlendTreeConstantIndexArray, state.m_BlendTreeIndexCount, 1, allocator);
     if (noTree == nullptr)
         return false;
     noTree[0] = -1;
@@ -44,21 +46,23 @@ bool DescribeClipFreeState(StateConstant& state, const AnimatorControllerStateDe
 }
 } // namespace
 
-ControllerConstant* BuildDescribedControllerConstant(
-    const dynamic_array<core::string>& layerNames,
-    const dynamic_array<AnimatorControllerParameterDescription>& parameters,
-    const dynamic_array<AnimatorControllerStateDescription>& states,
-    const dynamic_array<AnimatorControllerTransitionDescription>& transitions, int32_t defaultState,
-    memory::Allocator& a, StringTable& names)
+ControllerConstant*
+BuildDescribedControllerConstant(const dynamic_array<core::string>& layerNames,
+                                 const dynamic_array<AnimatorControllerParameterDescription>& parameters,
+                                 const dynamic_array<AnimatorControllerStateDescription>& states,
+                                 const dynamic_array<AnimatorControllerTransitionDescription>& transitions,
+                                 int32_t defaultState, memory::Allocator& a, StringTable& names)
 {
     ControllerConstant* constant = CreateEmptyControllerConstant(a);
     if (constant == nullptr)
         return nullptr;
-    const uint32_t layerCount = layerNames.empty() && !states.empty() ? 1 : static_cast<uint32_t>(layerNames.size());
+    const uint32_t layerCount =
+        layerNames.empty() && !states.empty() ? 1 : static_cast<uint32_t>(layerNames.size());
     const core::string firstLayer = layerNames.empty() ? core::string("Base Layer") : layerNames[0];
     if (layerCount != 0)
     {
-        LayerConstant* layers = DescribedPointerArray(constant->m_LayerArray, constant->m_LayerCount, layerCount, a);
+        LayerConstant* layers =
+            DescribedPointerArray(constant->m_LayerArray, constant->m_LayerCount, layerCount, a);
         if (layers == nullptr)
             return nullptr;
         for (uint32_t l = 0; l < layerCount; ++l)
@@ -75,9 +79,10 @@ ControllerConstant* BuildDescribedControllerConstant(
         StateMachineConstant* machine =
             DescribedPointerArray(constant->m_StateMachineArray, constant->m_StateMachineCount, 1, a);
         const uint32_t stateCount = static_cast<uint32_t>(states.size());
-        StateConstant* records = machine != nullptr
-                                     ? DescribedPointerArray(machine->m_StateConstantArray, machine->m_StateCount, stateCount, a)
-                                     : nullptr;
+        StateConstant* records =
+            machine != nullptr
+                ? DescribedPointerArray(machine->m_StateConstantArray, machine->m_StateCount, stateCount, a)
+                : nullptr;
         if (records == nullptr)
             return nullptr;
         machine->m_MotionSetCount = 1;
@@ -97,8 +102,8 @@ ControllerConstant* BuildDescribedControllerConstant(
                              : 0;
             if (count == 0)
                 continue;
-            TransitionConstant* list = DescribedPointerArray(records[s].m_TransitionConstantArray, records[s].m_TransitionCount,
-                                                    count, a);
+            TransitionConstant* list = DescribedPointerArray(records[s].m_TransitionConstantArray,
+                                                             records[s].m_TransitionCount, count, a);
             if (list == nullptr)
                 return nullptr;
             uint32_t next = 0;
@@ -132,7 +137,8 @@ ControllerConstant* BuildDescribedControllerConstant(
     {
         floats += parameter.type == kAnimatorParameterFloat ? 1 : 0;
         ints += parameter.type == kAnimatorParameterInt ? 1 : 0;
-        bools += parameter.type == kAnimatorParameterBool || parameter.type == kAnimatorParameterTrigger ? 1 : 0;
+        bools +=
+            parameter.type == kAnimatorParameterBool || parameter.type == kAnimatorParameterTrigger ? 1 : 0;
     }
     ValueArrayConstant& values = *constant->m_Values;
     ValueArray& defaults = *constant->m_DefaultValues;
@@ -142,8 +148,8 @@ ControllerConstant* BuildDescribedControllerConstant(
         float* floatValues = NewRecordArray(defaults.m_FloatValues, defaults.m_FloatCount, floats, a);
         int32_t* intValues = NewRecordArray(defaults.m_IntValues, defaults.m_IntCount, ints, a);
         bool* boolValues = NewRecordArray(defaults.m_BoolValues, defaults.m_BoolCount, bools, a);
-        if (records == nullptr || (floats != 0 && floatValues == nullptr) || (ints != 0 && intValues == nullptr) ||
-            (bools != 0 && boolValues == nullptr))
+        if (records == nullptr || (floats != 0 && floatValues == nullptr) ||
+            (ints != 0 && intValues == nullptr) || (bools != 0 && boolValues == nullptr))
             return nullptr;
         uint32_t f = 0, i = 0, b = 0;
         for (size_t p = 0; p < parameters.size(); ++p)

@@ -101,8 +101,9 @@ void PutStateFloat(int32_t& word, float value)
 
 AnimatorControllerPlayable::AnimatorControllerPlayable()
     : m_Retired(kMemAnimation), m_Parameters(kMemAnimation), m_LayerNames(kMemAnimation),
-      m_CurveDriven(kMemAnimation), m_CurveMap(kMemAnimation), m_Clips(kMemAnimation), m_ClipConstants(kMemAnimation),
-      m_MotionSetWeights(kMemAnimation), m_StateMixers(kMemAnimation), m_Behaviours(kMemAnimation)
+      m_CurveDriven(kMemAnimation), m_CurveMap(kMemAnimation), m_Clips(kMemAnimation),
+      m_ClipConstants(kMemAnimation), m_MotionSetWeights(kMemAnimation), m_StateMixers(kMemAnimation),
+      m_Behaviours(kMemAnimation)
 {
     SetTag(kAnimationControllerPlayableTag);
     m_BehaviourDispatcher.sender = this;
@@ -123,7 +124,8 @@ Object* AnimatorControllerPlayable::GetAsset() const
 
 void AnimatorControllerPlayable::SetController(RuntimeAnimatorController* controller)
 {
-    if (controller != nullptr && controller == static_cast<RuntimeAnimatorController*>(m_Controller) && IsInitialized())
+    if (controller != nullptr && controller == static_cast<RuntimeAnimatorController*>(m_Controller) &&
+        IsInitialized())
         return;
     m_Controller = controller;
     RetireRecords();
@@ -199,13 +201,14 @@ void AnimatorControllerPlayable::CreateControllerMemory()
     for (uint32_t l = 0; l < constant->m_LayerCount; ++l)
         m_LayerNames.push_back(controller->NameFromHash(constant->m_LayerArray[l]->m_Binding));
     const ValueArrayConstant* values = constant->m_Values.Get();
-    const ValueArray* defaults = constant->m_DefaultValues.IsNull() ? nullptr : constant->m_DefaultValues.Get();
+    const ValueArray* defaults =
+        constant->m_DefaultValues.IsNull() ? nullptr : constant->m_DefaultValues.Get();
     for (uint32_t v = 0; values != nullptr && v < values->m_Count; ++v)
     {
         const ValueConstant& value = values->m_ValueArray[v];
-        AnimatorControllerParameterDescription parameter{controller->NameFromHash(value.m_ID),
-                                                         static_cast<AnimatorControllerParameterType>(value.m_Type),
-                                                         0.0f, 0, false};
+        AnimatorControllerParameterDescription parameter{
+            controller->NameFromHash(value.m_ID), static_cast<AnimatorControllerParameterType>(value.m_Type),
+            0.0f, 0, false};
         if (defaults != nullptr && value.m_Type == kFloatType && value.m_Index < defaults->m_FloatCount)
             parameter.defaultFloat = defaults->m_FloatValues[value.m_Index];
         else if (defaults != nullptr && value.m_Type == kInt32Type && value.m_Index < defaults->m_IntCount)
@@ -253,11 +256,12 @@ void AnimatorControllerPlayable::BuildInternalGraph()
 
     for (uint32_t m = 0; m < constant.m_StateMachineCount; ++m)
     {
-        void* memory = AllocateWithLabel(sizeof(ControllerStateMixers), alignof(ControllerStateMixers), kMemAnimation);
+        void* memory =
+            AllocateWithLabel(sizeof(ControllerStateMixers), alignof(ControllerStateMixers), kMemAnimation);
         if (memory == nullptr)
             return;
-        m_StateMixers.push_back(new (memory) ControllerStateMixers(constant.m_StateMachineArray[m]->m_MotionSetCount,
-                                                                   m_Clips, m_ClipConstants));
+        m_StateMixers.push_back(new (memory) ControllerStateMixers(
+            constant.m_StateMachineArray[m]->m_MotionSetCount, m_Clips, m_ClipConstants));
     }
     float* layerWeights = m_Memory->m_LayerWeights.IsNull() ? nullptr : m_Memory->m_LayerWeights.Get();
     for (uint32_t l = 0; l < constant.m_LayerCount; ++l)
@@ -267,7 +271,8 @@ void AnimatorControllerPlayable::BuildInternalGraph()
             continue;
         const StateMachineConstant& machine = *constant.m_StateMachineArray[layer.m_StateMachineIndex];
         m_Memory->m_StateMachineMemory[layer.m_StateMachineIndex]->m_InInterruptedTransition = false;
-        AnimationStateMachineMixerPlayable* mixer = CreateInternal<AnimationStateMachineMixerPlayable>(*graph);
+        AnimationStateMachineMixerPlayable* mixer =
+            CreateInternal<AnimationStateMachineMixerPlayable>(*graph);
         if (!AttachInternal(mixer, *m_LayerMixer, l == 0 || layerWeights == nullptr ? 1.0f : layerWeights[l]))
             return;
         AnimationMixerPlayable* sides[2] = {CreateInternal<AnimationMixerPlayable>(*graph),
@@ -394,7 +399,8 @@ void AnimatorControllerPlayable::EvaluateStateMachines(float deltaTime)
         workspace.m_Values = constant.m_Values.Get();
         workspace.m_TriggerResetFlags = m_Workspace->m_BooleanScratch;
         StateMachineOutput& output = *m_Workspace->m_StateMachineOutputs[m];
-        output.m_Mixers = m < m_StateMixers.size() ? static_cast<StateMachineMixers*>(m_StateMixers[m]) : nullptr;
+        output.m_Mixers =
+            m < m_StateMixers.size() ? static_cast<StateMachineMixers*>(m_StateMixers[m]) : nullptr;
         StateMachineMemory& machine = *memory->m_StateMachineMemory[m];
         EvaluateStateMachine(*constant.m_StateMachineArray[m], input, output, machine, workspace);
         capturePending |= machine.m_InInterruptedTransition;
@@ -458,7 +464,8 @@ namespace
 bool IsSharedBetweenAnimators(void* klass)
 {
     const AnimationScriptingHooks& hooks = GetAnimationScriptingHooks();
-    return hooks.hasEngineAttribute != nullptr && hooks.hasEngineAttribute(klass, "SharedBetweenAnimatorsAttribute");
+    return hooks.hasEngineAttribute != nullptr &&
+           hooks.hasEngineAttribute(klass, "SharedBetweenAnimatorsAttribute");
 }
 
 void* BehaviourScriptClass(Object* object)
@@ -590,7 +597,8 @@ const StateMachineMemory* AnimatorControllerPlayable::GetStateMachineMemory(int3
 
 // Parameters.
 
-const ValueConstant* AnimatorControllerPlayable::FindParameter(int32_t id, bool setting, int32_t* status) const
+const ValueConstant* AnimatorControllerPlayable::FindParameter(int32_t id, bool setting,
+                                                               int32_t* status) const
 {
     if (!IsInitialized())
     {
@@ -603,8 +611,9 @@ const ValueConstant* AnimatorControllerPlayable::FindParameter(int32_t id, bool 
         *status = kParameterDoesNotExist;
         return nullptr;
     }
-    const bool curveDriven = (static_cast<size_t>(index) < m_CurveDriven.size() && m_CurveDriven[index] != 0) ||
-                             (isBound && GetParameterCurveBinding(static_cast<size_t>(index)) >= 0);
+    const bool curveDriven =
+        (static_cast<size_t>(index) < m_CurveDriven.size() && m_CurveDriven[index] != 0) ||
+        (isBound && GetParameterCurveBinding(static_cast<size_t>(index)) >= 0);
     if (setting && curveDriven)
     {
         *status = kParameterControlledByCurve;
@@ -664,7 +673,8 @@ int32_t AnimatorControllerPlayable::SetFloat(int32_t id, float value)
 int32_t AnimatorControllerPlayable::GetFloat(int32_t id, float* value) const
 {
     int32_t status;
-    const float* slot = ParameterSlot<float>(Values(), FindParameter(id, false, &status), kFloatType, &status);
+    const float* slot =
+        ParameterSlot<float>(Values(), FindParameter(id, false, &status), kFloatType, &status);
     *value = slot != nullptr ? *slot : 0.0f;
     return status;
 }
@@ -672,7 +682,8 @@ int32_t AnimatorControllerPlayable::GetFloat(int32_t id, float* value) const
 int32_t AnimatorControllerPlayable::SetInteger(int32_t id, int32_t value)
 {
     int32_t status;
-    if (int32_t* slot = ParameterSlot<int32_t>(Values(), FindParameter(id, true, &status), kInt32Type, &status))
+    if (int32_t* slot =
+            ParameterSlot<int32_t>(Values(), FindParameter(id, true, &status), kInt32Type, &status))
         *slot = value;
     return status;
 }
@@ -775,7 +786,7 @@ const core::string& AnimatorControllerPlayable::GetLayerName(int32_t layer) cons
 {
     static const core::string kEmpty;
     return ValidateLayerIndex(layer) && static_cast<size_t>(layer) < m_LayerNames.size() ? m_LayerNames[layer]
-                                                                                           : kEmpty;
+                                                                                         : kEmpty;
 }
 
 int32_t AnimatorControllerPlayable::GetLayerIndex(const core::string& name) const
@@ -804,7 +815,8 @@ void AnimatorControllerPlayable::SetLayerWeight(int32_t layer, float weight)
 
 // States, transitions and clips.
 
-bool AnimatorControllerPlayable::GetAnimatorStateInfo(int32_t layer, int32_t which, AnimatorStateInfo& info) const
+bool AnimatorControllerPlayable::GetAnimatorStateInfo(int32_t layer, int32_t which,
+                                                      AnimatorStateInfo& info) const
 {
     std::memset(&info, 0, sizeof info);
     if (!ValidateLayerIndex(layer))
@@ -905,7 +917,8 @@ namespace
 {
 // The state mixer the clip queries read: between a transition's end and the next re-wiring the current
 // state still sits at input 1.
-AnimationMixerPlayable* QueriedStateMixer(AnimationStateMachineMixerPlayable* mixer, bool current, bool swapped)
+AnimationMixerPlayable* QueriedStateMixer(AnimationStateMachineMixerPlayable* mixer, bool current,
+                                          bool swapped)
 {
     if (mixer == nullptr)
         return nullptr;
@@ -971,7 +984,8 @@ bool AnimatorControllerPlayable::ValidateGotoState(int32_t& layer, uint32_t stat
         for (uint32_t l = 0; layer == -1 && l < constant.m_LayerCount; ++l)
         {
             const LayerConstant& record = *constant.m_LayerArray[l];
-            if (record.m_StateMachineMotionSetIndex == 0 && record.m_StateMachineIndex < constant.m_StateMachineCount &&
+            if (record.m_StateMachineMotionSetIndex == 0 &&
+                record.m_StateMachineIndex < constant.m_StateMachineCount &&
                 FindStateByHash(*constant.m_StateMachineArray[record.m_StateMachineIndex], stateHash) != -1)
                 layer = static_cast<int32_t>(l);
         }
@@ -1007,7 +1021,8 @@ void AnimatorControllerPlayable::CrossFade(int32_t layer, int32_t stateNameHash,
     {
         AnimatorStateInfo current;
         if (!memory.m_InTransition && GetAnimatorStateInfo(layer, 0, current) &&
-            (static_cast<uint32_t>(current.words[0]) == hash || static_cast<uint32_t>(current.words[1]) == hash ||
+            (static_cast<uint32_t>(current.words[0]) == hash ||
+             static_cast<uint32_t>(current.words[1]) == hash ||
              static_cast<uint32_t>(current.words[2]) == hash))
             return;
         time = 0.0f;

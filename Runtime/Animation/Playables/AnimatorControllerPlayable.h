@@ -164,7 +164,8 @@ private:
     const kinevra::ValueConstant* FindParameter(int32_t id, bool setting, int32_t* status) const;
     kinevra::ValueArray* Values() const;
     bool ValidateGotoState(int32_t& layer, uint32_t stateHash) const;
-    const kinevra::StateMachineMemory* LayerMemory(int32_t layer, const kinevra::StateMachineConstant** machine) const;
+    const kinevra::StateMachineMemory* LayerMemory(int32_t layer,
+                                                   const kinevra::StateMachineConstant** machine) const;
 
     PPtr<RuntimeAnimatorController> m_Controller;
     const kinevra::ControllerConstant* m_Constant = nullptr;

@@ -7,8 +7,9 @@
 
 #include <cstring>
 
-ControllerStateMixers::ControllerStateMixers(uint32_t motionSetCount, const dynamic_array<AnimationClip*>& clips,
-                                             const dynamic_array<const kinevra::ClipMuscleConstant*>& constants)
+ControllerStateMixers::ControllerStateMixers(
+    uint32_t motionSetCount, const dynamic_array<AnimationClip*>& clips,
+    const dynamic_array<const kinevra::ClipMuscleConstant*>& constants)
     : m_Mixers(kMemAnimation), m_Clips(clips), m_Constants(constants)
 {
     m_Mixers.resize_initialized(motionSetCount, nullptr);
@@ -38,8 +39,9 @@ AnimationMixerPlayable* ControllerStateMixers::Side(uint32_t motionSet, int32_t 
 AnimationClipPlayable* ControllerStateMixers::Leaf(uint32_t motionSet, int32_t side, uint32_t input) const
 {
     AnimationMixerPlayable* mixer = Side(motionSet, side);
-    return mixer != nullptr ? dynamic_cast<AnimationClipPlayable*>(mixer->WalkInput(static_cast<int32_t>(input)))
-                            : nullptr;
+    return mixer != nullptr
+               ? dynamic_cast<AnimationClipPlayable*>(mixer->WalkInput(static_cast<int32_t>(input)))
+               : nullptr;
 }
 
 float ControllerStateMixers::ClipLength(const AnimationClipPlayable& leaf) const

@@ -32,7 +32,8 @@ public:
                          const kinevra::StateLeafSettings& settings) override;
     uint32_t GetLeafEvent(uint32_t motionSet, int32_t side, uint32_t input) const override;
     void SetLeafEvent(uint32_t motionSet, int32_t side, uint32_t input, uint32_t event) override;
-    void SetLeafTime(uint32_t motionSet, int32_t side, uint32_t input, const kinevra::StateLeafTime& time) override;
+    void SetLeafTime(uint32_t motionSet, int32_t side, uint32_t input,
+                     const kinevra::StateLeafTime& time) override;
     bool IsFrozen(uint32_t motionSet) const override;
     void Freeze(uint32_t motionSet, bool ikOnFeet) override;
     void Rewire(uint32_t motionSet) override;

@@ -1,7 +1,6 @@
 #include "Runtime/Animation/Animator/Animator.h"
 #include "Runtime/Animation/Animator/StringToHash.h"
 #include "Runtime/Animation/Clips/AnimationClip.h"
-#include "Runtime/SceneGraph/Animation/AnimationBinding.h"
 #include "Runtime/Animation/Controller/AnimatorController.h"
 #include "Runtime/Animation/Kinevra/Constants/Memories.h"
 #include "Runtime/Animation/Playables/AnimationLayerMixerPlayable.h"
@@ -10,6 +9,7 @@
 #include "Runtime/Animation/Playables/PlayableGraph.h"
 #include "Runtime/Animation/Tests/KinevraControllerFixture.h"
 #include "Runtime/Core/Testing/LogCapture.h"
+#include "Runtime/SceneGraph/Animation/AnimationBinding.h"
 #include "Runtime/SceneGraph/Testing/ObjectModelTestEnvironment.h"
 
 #include <gtest/gtest.h>
@@ -48,7 +48,8 @@ ControllerConstant* MakeLayeredController(memory::Allocator& a)
         layers[l].m_Binding = Hash(layerNames[l]);
         layers[l].m_DefaultWeight = l == 1 ? 0.5f : 1.0f;
     }
-    StateMachineConstant* machine = NewPointerArray(constant->m_StateMachineArray, constant->m_StateMachineCount, 2, a);
+    StateMachineConstant* machine =
+        NewPointerArray(constant->m_StateMachineArray, constant->m_StateMachineCount, 2, a);
     machine[0].m_MotionSetCount = 2;
     machine[1].m_MotionSetCount = 1;
     const char* stateNames[] = {"Idle", "Run", "Wave"};
@@ -66,7 +67,8 @@ ControllerConstant* MakeLayeredController(memory::Allocator& a)
             NewArray<int32_t>(state.m_BlendTreeConstantIndexArray, state.m_BlendTreeIndexCount, {0, 0}, a);
         else
             NewArray<int32_t>(state.m_BlendTreeConstantIndexArray, state.m_BlendTreeIndexCount, {0}, a);
-        BlendTreeConstant* tree = NewPointerArray(state.m_BlendTreeConstantArray, state.m_BlendTreeCount, 1, a);
+        BlendTreeConstant* tree =
+            NewPointerArray(state.m_BlendTreeConstantArray, state.m_BlendTreeCount, 1, a);
         // "Run" blends two clips equally by a direct node; the others play one.
         const uint32_t nodes = s == 1 ? 3 : 1;
         BlendTreeNodeConstant* node = NewPointerArray(tree->m_NodeArray, tree->m_NodeCount, nodes, a);
@@ -88,7 +90,8 @@ ControllerConstant* MakeLayeredController(memory::Allocator& a)
             node[0].m_Duration = 1;
         }
     }
-    TransitionConstant* run = NewPointerArray(base[0].m_TransitionConstantArray, base[0].m_TransitionCount, 1, a);
+    TransitionConstant* run =
+        NewPointerArray(base[0].m_TransitionConstantArray, base[0].m_TransitionCount, 1, a);
     run->m_DestinationState = 1;
     run->m_TransitionDuration = 0.25f;
     run->m_FullPathID = 0x77;
@@ -128,7 +131,8 @@ protected:
             Object::CreateObjectOfType(AnimatorController::GetClassTypeRecord(), 0, kMemBaseObject));
         controller->SetName("Layered");
         StringTable names;
-        for (const char* name : {"Base", "Upper", "Synced", "Speed", "Count", "Flag", "Fire", "Spare", "Idle"})
+        for (const char* name :
+             {"Base", "Upper", "Synced", "Speed", "Count", "Flag", "Fire", "Spare", "Idle"})
             names.emplace(Hash(name), core::string(name));
         controller->SetTOS(names);
         controller->SetControllerConstant(MakeLayeredController(controller->GetAllocator()), 4096);
@@ -289,8 +293,9 @@ TEST(ControllerPlayableWithoutController, ControllerWithoutConstantIsReportedAnd
     LogCapture log;
     playable.SetController(controller);
     EXPECT_FALSE(playable.IsInitialized());
-    EXPECT_TRUE(log.Contains("The Animator Controller (Broken) you have used is not valid. Animations will not play",
-                             kLogModeWarning));
+    EXPECT_TRUE(
+        log.Contains("The Animator Controller (Broken) you have used is not valid. Animations will not play",
+                     kLogModeWarning));
     Object::DestroyAndFree(controller);
 }
 

@@ -18,19 +18,18 @@ TEST(KinevraStateMachineTransitions, ExitTimeFiresOncePerLoopBelowOneAndOnceAbov
         bool passed;
         float overshoot;
     } cases[] = {
-        {0.75f, 1.7f, 1.8f, true, 0.05f},  // inside the second loop
-        {0.75f, 1.8f, 2.9f, true, 0.15f},  // across a loop boundary
-        {0.75f, 1.8f, 1.9f, false, 0.0f},  // already past it in this loop
-        {1.5f, 1.4f, 1.6f, true, 0.1f},
-        {1.5f, 1.5f, 1.6f, false, 0.0f},
-        {1.5f, 1.2f, 1.4f, false, 0.0f},
+        {0.75f, 1.7f, 1.8f, true, 0.05f}, // inside the second loop
+        {0.75f, 1.8f, 2.9f, true, 0.15f}, // across a loop boundary
+        {0.75f, 1.8f, 1.9f, false, 0.0f}, // already past it in this loop
+        {1.5f, 1.4f, 1.6f, true, 0.1f},   {1.5f, 1.5f, 1.6f, false, 0.0f}, {1.5f, 1.2f, 1.4f, false, 0.0f},
     };
     for (const Case& c : cases)
     {
         TransitionConstant transition;
         transition.m_HasExitTime = true;
         transition.m_ExitTime = c.exitTime;
-        const TransitionResult result = EvaluateTransition(transition, c.current, c.previous, nullptr, nullptr);
+        const TransitionResult result =
+            EvaluateTransition(transition, c.current, c.previous, nullptr, nullptr);
         EXPECT_EQ(result.passed, c.passed) << c.exitTime << ": " << c.previous << " -> " << c.current;
         if (c.passed)
             EXPECT_NEAR(result.overshoot, c.overshoot, 1e-5f) << c.exitTime << ": " << c.previous;
@@ -52,10 +51,18 @@ TEST(KinevraStateMachineTransitions, ConditionsCompareByParameterType)
         float threshold;
         bool expected;
     } cases[] = {
-        {6, kCountParameter, 3.0f, true},    {3, kCountParameter, 3.0f, false}, {7, kCountParameter, 3.0f, false},
-        {4, kCountParameter, 3.5f, true},    {1, kFlagParameter, 0, true},      {2, kFlagParameter, 0, false},
-        {2, kFireParameter, 0, true},        {3, kSpeedParameter, 0.25f, true}, {6, kSpeedParameter, 0.5f, false},
-        {1, kSpeedParameter, 0, false},      {0, kFlagParameter, 0, false},     {5, kFlagParameter, 0, false},
+        {6, kCountParameter, 3.0f, true},
+        {3, kCountParameter, 3.0f, false},
+        {7, kCountParameter, 3.0f, false},
+        {4, kCountParameter, 3.5f, true},
+        {1, kFlagParameter, 0, true},
+        {2, kFlagParameter, 0, false},
+        {2, kFireParameter, 0, true},
+        {3, kSpeedParameter, 0.25f, true},
+        {6, kSpeedParameter, 0.5f, false},
+        {1, kSpeedParameter, 0, false},
+        {0, kFlagParameter, 0, false},
+        {5, kFlagParameter, 0, false},
         {1, 0x999, 0, false},
     };
     for (const Case& c : cases)
@@ -96,7 +103,7 @@ TEST(KinevraStateMachineTransitions, SelectorsLeadOnAndMarkTheTransitionType)
         selector.m_FullPathID = 0xABCD;
         SelectorTransitionConstant* choices = m.AddSelectorTransitions(selector, 2);
         choices[0].m_Destination = 1;
-        *m.AddConditions(choices[0], 1) = ConditionConstant{1, kFlagParameter, 0, 0};  // false
+        *m.AddConditions(choices[0], 1) = ConditionConstant{1, kFlagParameter, 0, 0}; // false
         choices[1].m_Destination = 2;
         *m.AddConditions(choices[1], 1) = ConditionConstant{1, kFireParameter, 0, 0};
         TransitionConstant* t = m.AddTransitions(m.State(0), 1);

@@ -30,7 +30,10 @@ struct RecordedLeaf
 class RecordingMixers final : public StateMachineMixers
 {
 public:
-    explicit RecordingMixers(uint32_t leaves) : sides{std::vector<RecordedLeaf>(leaves), std::vector<RecordedLeaf>(leaves)} {}
+    explicit RecordingMixers(uint32_t leaves)
+        : sides{std::vector<RecordedLeaf>(leaves), std::vector<RecordedLeaf>(leaves)}
+    {
+    }
     uint32_t GetLeafInputCount(uint32_t, int32_t side) const override
     {
         return static_cast<uint32_t>(sides[side].size());
@@ -43,7 +46,10 @@ public:
         sideWeights[0] = current;
         sideWeights[1] = next;
     }
-    void ConnectLeaf(uint32_t, int32_t side, uint32_t i, uint32_t clip) override { sides[side][i].clip = clip; }
+    void ConnectLeaf(uint32_t, int32_t side, uint32_t i, uint32_t clip) override
+    {
+        sides[side][i].clip = clip;
+    }
     void SetLeafSettings(uint32_t, int32_t side, uint32_t i, const StateLeafSettings& s) override
     {
         sides[side][i].speed = s.speed;
@@ -119,19 +125,22 @@ public:
             state.m_PathID = 0x200 + i;
             state.m_FullPathID = 0x300 + i;
             NewArray<int32_t>(state.m_BlendTreeConstantIndexArray, state.m_BlendTreeIndexCount, {0}, a);
-            BlendTreeConstant* tree = NewPointerArray(state.m_BlendTreeConstantArray, state.m_BlendTreeCount, 1, a);
+            BlendTreeConstant* tree =
+                NewPointerArray(state.m_BlendTreeConstantArray, state.m_BlendTreeCount, 1, a);
             BlendTreeNodeConstant* leaf = NewPointerArray(tree->m_NodeArray, tree->m_NodeCount, 1, a);
             leaf->m_ClipID = i;
             leaf->m_Duration = 1;
         }
         if (selectors != 0)
-            NewPointerArray(machine->m_SelectorStateConstantArray, machine->m_SelectorStateCount, selectors, a);
+            NewPointerArray(machine->m_SelectorStateConstantArray, machine->m_SelectorStateCount, selectors,
+                            a);
 
         valueConstant = NewRecords<ValueArrayConstant>(a, 1);
-        NewArray(valueConstant->m_ValueArray, valueConstant->m_Count,
-                 {ValueConstant{kSpeedParameter, kFloatType, 0}, ValueConstant{kCountParameter, kInt32Type, 0},
-                  ValueConstant{kFireParameter, kTriggerType, 0}, ValueConstant{kFlagParameter, kBoolType, 1}},
-                 a);
+        NewArray(
+            valueConstant->m_ValueArray, valueConstant->m_Count,
+            {ValueConstant{kSpeedParameter, kFloatType, 0}, ValueConstant{kCountParameter, kInt32Type, 0},
+             ValueConstant{kFireParameter, kTriggerType, 0}, ValueConstant{kFlagParameter, kBoolType, 1}},
+            a);
         values = NewRecords<ValueArray>(a, 1);
         NewArray(values->m_FloatValues, values->m_FloatCount, {1.0f}, a);
         NewArray(values->m_IntValues, values->m_IntCount, {0}, a);
@@ -146,8 +155,8 @@ public:
     }
     TransitionConstant* AddAnyStateTransitions(uint32_t n)
     {
-        return NewPointerArray(machine->m_AnyStateTransitionConstantArray, machine->m_AnyStateTransitionCount, n,
-                               allocator);
+        return NewPointerArray(machine->m_AnyStateTransitionConstantArray, machine->m_AnyStateTransitionCount,
+                               n, allocator);
     }
     template <typename Owner>
     ConditionConstant* AddConditions(Owner& owner, uint32_t n)

@@ -31,8 +31,9 @@ struct BehaviourCall
 // The scripted behaviour methods: name -> parameter count; a body may act on the dispatch.
 struct BehaviourScripts
 {
-    std::map<std::string, int32_t> methods{{"OnStateEnter", 3}, {"OnStateExit", 3}, {"OnStateUpdate", 3},
-                                           {"OnStateMove", 3},  {"OnStateIK", 3},   {"OnStateMachineEnter", 2}};
+    std::map<std::string, int32_t> methods{{"OnStateEnter", 3},  {"OnStateExit", 3},
+                                           {"OnStateUpdate", 3}, {"OnStateMove", 3},
+                                           {"OnStateIK", 3},     {"OnStateMachineEnter", 2}};
     std::function<void(int32_t behaviour, const std::string& method)> body;
     std::vector<BehaviourCall> calls;
     bool shared = true;
@@ -51,15 +52,16 @@ AnimationScriptingHooks BehaviourHooks()
         const auto found = s_Scripts->methods.find(name);
         return found != s_Scripts->methods.end() ? const_cast<std::string*>(&found->first) : nullptr;
     };
-    hooks.parameterCount = [](void* method) { return s_Scripts->methods[*static_cast<std::string*>(method)]; };
+    hooks.parameterCount = [](void* method)
+    { return s_Scripts->methods[*static_cast<std::string*>(method)]; };
     hooks.wrapperOf = [](Object& object) -> void* { return &object; };
     hooks.invoke = [](void* method, void* instance, void** arguments, int32_t)
     {
         const std::string& name = *static_cast<std::string*>(method);
         const int32_t id = static_cast<Object*>(instance)->GetInstanceID();
         const bool state = name.rfind("OnStateMachine", 0) != 0;
-        s_Scripts->calls.push_back(
-            {id, name, arguments[state ? 3 : 2] != nullptr, *static_cast<int32_t*>(arguments[state ? 2 : 1])});
+        s_Scripts->calls.push_back({id, name, arguments[state ? 3 : 2] != nullptr,
+                                    *static_cast<int32_t*>(arguments[state ? 2 : 1])});
         if (s_Scripts->body)
             s_Scripts->body(id, name);
         return true;
@@ -71,8 +73,8 @@ AnimationScriptingHooks BehaviourHooks()
 
 Animator& NewBehaviour(bool enabled = true)
 {
-    Animator& behaviour =
-        *static_cast<Animator*>(Object::CreateObjectOfType(Animator::GetClassTypeRecord(), 0, kMemBaseObject));
+    Animator& behaviour = *static_cast<Animator*>(
+        Object::CreateObjectOfType(Animator::GetClassTypeRecord(), 0, kMemBaseObject));
     behaviour.SetEnabled(enabled);
     return behaviour;
 }
@@ -254,7 +256,9 @@ protected:
     {
         std::vector<std::string> calls;
         for (const BehaviourCall& call : scripts.calls)
-            calls.push_back((call.behaviour == idle ? "idle " : call.behaviour == fire ? "fire " : "other ") +
+            calls.push_back((call.behaviour == idle   ? "idle "
+                             : call.behaviour == fire ? "fire "
+                                                      : "other ") +
                             call.method);
         scripts.calls.clear();
         return calls;
@@ -328,7 +332,8 @@ TEST_F(BehaviourDispatchTest, AControllerReplacedByABehaviourEndsTheFrameAndItsR
 {
     AnimatorController* sample = static_cast<AnimatorController*>(
         Object::CreateObjectOfType(AnimatorController::GetClassTypeRecord(), 0, kMemBaseObject));
-    kinevra::ControllerConstant* constant = kinevra_test::MakeSampleControllerConstant(sample->GetAllocator());
+    kinevra::ControllerConstant* constant =
+        kinevra_test::MakeSampleControllerConstant(sample->GetAllocator());
     kinevra::TransitionConstant& any =
         *constant->m_StateMachineArray[0]->m_AnyStateTransitionConstantArray[0];
     kinevra::ConditionConstant* condition = kinevra_test::NewPointerArray(

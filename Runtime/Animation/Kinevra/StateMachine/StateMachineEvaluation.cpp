@@ -157,7 +157,8 @@ uint32_t MachineFrame::ResolveDestination(uint32_t destination)
             const SelectorTransitionConstant& transition = *selector.m_TransitionConstantArray[t];
             bool all = true;
             for (uint32_t c = 0; c < transition.m_ConditionCount && all; ++c)
-                all = EvaluateCondition(*transition.m_ConditionConstantArray[c], workspace.m_Values, input.m_Values);
+                all = EvaluateCondition(*transition.m_ConditionConstantArray[c], workspace.m_Values,
+                                        input.m_Values);
             if (all)
                 taken = &transition;
         }
@@ -211,7 +212,8 @@ float MachineFrame::UpdateStateLeaves(const StateConstant& state, int32_t side)
         BlendTreeLeafList& leaves = *trees->m_Leaves[k];
         inputs.m_Values = workspace.m_Values;
         inputs.m_ValueArray = input.m_Values;
-        EvaluateBlendTreeWeights(*tree, inputs, leaves, *trees->m_Scratch[k], input.m_Clips, input.m_ClipCount);
+        EvaluateBlendTreeWeights(*tree, inputs, leaves, *trees->m_Scratch[k], input.m_Clips,
+                                 input.m_ClipCount);
         for (uint32_t l = 0; l < leaves.m_Capacity && leaves.m_Leaves[l].m_ClipID != kNoClip; ++l)
         {
             const BlendTreeLeaf& leaf = leaves.m_Leaves[l];
@@ -221,7 +223,8 @@ float MachineFrame::UpdateStateLeaves(const StateConstant& state, int32_t side)
             mixers.SetLeafWeight(k, side, ordinal, leaf.m_Weight);
             mixers.SetLeafSettings(k, side, ordinal,
                                    StateLeafSettings{&state, state.m_Speed * leaf.m_SpeedFactor,
-                                                     leaf.m_Mirror != mirror, half + cycle + leaf.m_CycleOffset});
+                                                     leaf.m_Mirror != mirror,
+                                                     half + cycle + leaf.m_CycleOffset});
         }
         // Later motion sets override earlier ones by their weight.
         float factor = 1;
@@ -251,7 +254,8 @@ void MachineFrame::EvaluateState(uint32_t stateIndex, int32_t side, bool restart
     float& stored = next ? memory.m_NextStatePreviousTime : memory.m_CurrentStatePreviousTime;
     StateRequest* request = input.m_Request;
     // A transition's pending start, or a requested jump whose destination starts this frame.
-    const float offset = request != nullptr && duration != kEndlessDuration ? request->m_TimeOffset / duration : 0.0f;
+    const float offset =
+        request != nullptr && duration != kEndlessDuration ? request->m_TimeOffset / duration : 0.0f;
     float time;
     if (memory.m_ActiveGotoState && request != nullptr && request->m_StateID == 0)
     {
@@ -270,9 +274,15 @@ void MachineFrame::EvaluateState(uint32_t stateIndex, int32_t side, bool restart
         time = stored + delta;
 
     const uint32_t event = input.m_EvaluationMode == 1 ? kStateEventEnter : kStateEventUpdate;
-    const StateLeafTime leafTime{&state,      &memory,           time,
-                                 stored,      duration,          modifier,
-                                 input.m_EvaluationMode, state.m_WriteDefaultValues, state.m_IKOnFeet};
+    const StateLeafTime leafTime{&state,
+                                 &memory,
+                                 time,
+                                 stored,
+                                 duration,
+                                 modifier,
+                                 input.m_EvaluationMode,
+                                 state.m_WriteDefaultValues,
+                                 state.m_IKOnFeet};
     for (uint32_t k = 0; k < constant.m_MotionSetCount; ++k)
     {
         const bool hasTree = GetBlendTreeConstant(state, k) != nullptr;
@@ -301,8 +311,8 @@ void MachineFrame::EvaluateState(uint32_t stateIndex, int32_t side, bool restart
     output.m_IKOnFeet |= state.m_IKOnFeet;
 }
 
-bool MachineFrame::ScanTransitions(const OffsetPtr<OffsetPtr<TransitionConstant>>& list, uint32_t count, uint32_t limit,
-                            float current, float previous, int32_t sourceIndex)
+bool MachineFrame::ScanTransitions(const OffsetPtr<OffsetPtr<TransitionConstant>>& list, uint32_t count,
+                                   uint32_t limit, float current, float previous, int32_t sourceIndex)
 {
     count = std::min(count, limit);
     for (uint32_t i = 0; i < count; ++i)
@@ -370,7 +380,8 @@ int32_t InterruptionPassOf(int32_t source, int32_t kind)
 void MachineFrame::Evaluate()
 {
     const uint32_t motionSets = constant.m_MotionSetCount;
-    float* autoWeights = memory.m_MotionSetAutoWeightArray.IsNull() ? nullptr : memory.m_MotionSetAutoWeightArray.Get();
+    float* autoWeights =
+        memory.m_MotionSetAutoWeightArray.IsNull() ? nullptr : memory.m_MotionSetAutoWeightArray.Get();
     const uint32_t autoCount = autoWeights != nullptr ? std::min(memory.m_MotionSetCount, motionSets) : 0;
     output.m_Interrupted = false;
     if (constant.m_StateCount == 0)
@@ -418,7 +429,8 @@ void MachineFrame::Evaluate()
         float modifier = 1;
         FindFloatParameter(workspace.m_Values, input.m_Values, state.m_SpeedParamID, modifier);
         const float speed = std::fabs(input.m_Speed * modifier * std::fabs(state.m_Speed));
-        memory.m_CurrentStateDuration = speed == 0 ? kEndlessDuration : memory.m_NextStateBaseDuration / speed;
+        memory.m_CurrentStateDuration =
+            speed == 0 ? kEndlessDuration : memory.m_NextStateBaseDuration / speed;
         output.m_CurrentEvent = kStateEventUpdate;
     }
 
@@ -469,20 +481,21 @@ void MachineFrame::Evaluate()
         int32_t passes = 2;
         if (active != nullptr)
             passes = source == 1 || source == 2 ? 2 : source == 3 || source == 4 ? 3 : 0;
-        const int32_t kind = active == nullptr                                                    ? -1
-                             : IsAnyStateTransition(memory)                                       ? 0
-                             : memory.m_TransitionSourceStateIndex ==
-                                       static_cast<int32_t>(memory.m_CurrentStateIndex)           ? 1
-                                                                                                  : 2;
+        const int32_t kind =
+            active == nullptr                                                                         ? -1
+            : IsAnyStateTransition(memory)                                                            ? 0
+            : memory.m_TransitionSourceStateIndex == static_cast<int32_t>(memory.m_CurrentStateIndex) ? 1
+                                                                                                      : 2;
         const bool ordered = active != nullptr && active->m_OrderedInterruption && wasInTransition;
         const int32_t own = ordered ? InterruptionPassOf(source, kind) : -1;
         const uint32_t activeIndex = static_cast<uint32_t>(memory.m_TransitionIndex);
         const uint32_t currentIndex = memory.m_CurrentStateIndex;
         const uint32_t nextIndex = memory.m_NextStateIndex;
         const float nextTime = memory.m_NextStatePreviousTime;
-        const float nextPrevious = memory.m_NextStateDuration == 0
-                                       ? nextTime
-                                       : nextTime - input.m_DeltaTime * input.m_Speed / memory.m_NextStateDuration;
+        const float nextPrevious =
+            memory.m_NextStateDuration == 0
+                ? nextTime
+                : nextTime - input.m_DeltaTime * input.m_Speed / memory.m_NextStateDuration;
         for (int32_t pass = 0; pass < passes && !fired; ++pass)
         {
             if (ordered && own >= 0 && pass > own)
@@ -490,8 +503,9 @@ void MachineFrame::Evaluate()
             const uint32_t limit = ordered && pass == own && kind != 2 ? activeIndex : 0xFFFFFFFFu;
             if (pass == 0)
             {
-                ScanTransitions(constant.m_AnyStateTransitionConstantArray, constant.m_AnyStateTransitionCount,
-                                limit, memory.m_CurrentStatePreviousTime, previousCurrentTime, -1);
+                ScanTransitions(constant.m_AnyStateTransitionConstantArray,
+                                constant.m_AnyStateTransitionCount, limit, memory.m_CurrentStatePreviousTime,
+                                previousCurrentTime, -1);
             }
             else
             {
@@ -536,10 +550,12 @@ void MachineFrame::Evaluate()
     if (started || memory.m_ResetPlayableGraph)
         ConnectStateClips(memory.m_NextStateIndex, kNextSide);
     const bool seconds = memory.m_FixedTransition || activeFixed;
-    const float unit = seconds ? 1.0f : (memory.m_CurrentStateDuration == 0 ? 1.0f : memory.m_CurrentStateDuration);
+    const float unit =
+        seconds ? 1.0f : (memory.m_CurrentStateDuration == 0 ? 1.0f : memory.m_CurrentStateDuration);
     const float step = fired ? 0.0f : input.m_DeltaTime * input.m_Speed / unit;
     const float overshootWeight =
-        seconds ? (memory.m_CurrentStateDuration == kEndlessDuration ? 1.0f : memory.m_CurrentStateDuration) : 1.0f;
+        seconds ? (memory.m_CurrentStateDuration == kEndlessDuration ? 1.0f : memory.m_CurrentStateDuration)
+                : 1.0f;
     memory.m_TransitionTime += memory.m_TransitionDuration == 0
                                    ? 1.0f
                                    : (step + lastOvershoot * overshootWeight) / memory.m_TransitionDuration;
@@ -604,7 +620,8 @@ bool EvaluateCondition(const ConditionConstant& condition, const ValueArrayConst
     if (mode != kModeIf && mode != kModeIfNot && mode != kModeGreater && mode != kModeLess &&
         mode != kModeEquals && mode != kModeNotEqual)
         return false;
-    const ValueConstant* value = values != nullptr ? FindMachineParameter(constant, condition.m_EventID) : nullptr;
+    const ValueConstant* value =
+        values != nullptr ? FindMachineParameter(constant, condition.m_EventID) : nullptr;
     if (value == nullptr)
         return false;
     const float threshold = condition.m_EventThreshold;
@@ -619,7 +636,7 @@ bool EvaluateCondition(const ConditionConstant& condition, const ValueArrayConst
                : mode == kModeNotEqual ? v != threshold
                : mode == kModeGreater  ? v > threshold
                : mode == kModeLess     ? v < threshold
-                                            : false;
+                                       : false;
     }
     case kBoolType:
     case kTriggerType:
@@ -641,8 +658,9 @@ bool EvaluateCondition(const ConditionConstant& condition, const ValueArrayConst
     }
 }
 
-TransitionResult EvaluateTransition(const TransitionConstant& transition, float currentTime, float previousTime,
-                                    const ValueArrayConstant* constant, const ValueArray* values)
+TransitionResult EvaluateTransition(const TransitionConstant& transition, float currentTime,
+                                    float previousTime, const ValueArrayConstant* constant,
+                                    const ValueArray* values)
 {
     TransitionResult result{transition.m_ConditionCount != 0, 0.0f};
     const float c = currentTime;
@@ -696,14 +714,16 @@ int32_t FindStateByHash(const StateMachineConstant& constant, uint32_t id)
     return -1;
 }
 
-const TransitionConstant* GetActiveTransition(const StateMachineConstant& constant, const StateMachineMemory& memory)
+const TransitionConstant* GetActiveTransition(const StateMachineConstant& constant,
+                                              const StateMachineMemory& memory)
 {
     if (memory.m_TransitionIndex == -1)
         return nullptr;
     const uint32_t index = static_cast<uint32_t>(memory.m_TransitionIndex);
     if (memory.m_TransitionSourceStateIndex == -1)
-        return index < constant.m_AnyStateTransitionCount ? constant.m_AnyStateTransitionConstantArray[index].Get()
-                                                          : nullptr;
+        return index < constant.m_AnyStateTransitionCount
+                   ? constant.m_AnyStateTransitionConstantArray[index].Get()
+                   : nullptr;
     const uint32_t source = static_cast<uint32_t>(memory.m_TransitionSourceStateIndex);
     if (source >= constant.m_StateCount)
         return nullptr;
@@ -712,14 +732,16 @@ const TransitionConstant* GetActiveTransition(const StateMachineConstant& consta
 }
 
 void EvaluateStateMachine(const StateMachineConstant& constant, const StateMachineInput& input,
-                          StateMachineOutput& output, StateMachineMemory& memory, StateMachineWorkspace& workspace)
+                          StateMachineOutput& output, StateMachineMemory& memory,
+                          StateMachineWorkspace& workspace)
 {
     MachineFrame frame{constant, input, output, memory, workspace, MixersOf(output)};
     frame.Evaluate();
 }
 
 void StartStateMachine(const StateMachineConstant& constant, const StateMachineInput& input,
-                       StateMachineOutput& output, StateMachineMemory& memory, StateMachineWorkspace& workspace)
+                       StateMachineOutput& output, StateMachineMemory& memory,
+                       StateMachineWorkspace& workspace)
 {
     if (constant.m_StateCount == 0)
         return;
@@ -728,8 +750,10 @@ void StartStateMachine(const StateMachineConstant& constant, const StateMachineI
         memory.m_CurrentStateIndex = 0;
     frame.ConnectStateClips(memory.m_CurrentStateIndex, kCurrentSide);
     frame.EvaluateState(memory.m_CurrentStateIndex, kCurrentSide, false);
-    float* autoWeights = memory.m_MotionSetAutoWeightArray.IsNull() ? nullptr : memory.m_MotionSetAutoWeightArray.Get();
-    for (uint32_t k = 0; autoWeights != nullptr && k < std::min(memory.m_MotionSetCount, constant.m_MotionSetCount); ++k)
+    float* autoWeights =
+        memory.m_MotionSetAutoWeightArray.IsNull() ? nullptr : memory.m_MotionSetAutoWeightArray.Get();
+    for (uint32_t k = 0;
+         autoWeights != nullptr && k < std::min(memory.m_MotionSetCount, constant.m_MotionSetCount); ++k)
         autoWeights[k] = frame.HasWeightedInput(k, kCurrentSide) ? 1.0f : 0.0f;
 }
 } // namespace kinevra

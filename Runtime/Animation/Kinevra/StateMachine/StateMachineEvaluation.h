@@ -115,13 +115,16 @@ struct StateMachineInput
 // output.m_Mixers is the machine's StateMachineMixers; workspace.m_Values names the parameters of
 // input.m_Values.
 void EvaluateStateMachine(const StateMachineConstant& constant, const StateMachineInput& input,
-                          StateMachineOutput& output, StateMachineMemory& memory, StateMachineWorkspace& workspace);
+                          StateMachineOutput& output, StateMachineMemory& memory,
+                          StateMachineWorkspace& workspace);
 // The graph was just built: the current state's clips on the current side, evaluated once.
 void StartStateMachine(const StateMachineConstant& constant, const StateMachineInput& input,
-                       StateMachineOutput& output, StateMachineMemory& memory, StateMachineWorkspace& workspace);
+                       StateMachineOutput& output, StateMachineMemory& memory,
+                       StateMachineWorkspace& workspace);
 // The first state whose full path, path or name is id; -1 for none.
 int32_t FindStateByHash(const StateMachineConstant& constant, uint32_t id);
-const TransitionConstant* GetActiveTransition(const StateMachineConstant& constant, const StateMachineMemory& memory);
+const TransitionConstant* GetActiveTransition(const StateMachineConstant& constant,
+                                              const StateMachineMemory& memory);
 inline bool IsAnyStateTransition(const StateMachineMemory& memory)
 {
     return memory.m_TransitionSourceStateIndex == -1;
@@ -136,6 +139,7 @@ struct TransitionResult
     bool passed;
     float overshoot;
 };
-TransitionResult EvaluateTransition(const TransitionConstant& transition, float currentTime, float previousTime,
-                                    const ValueArrayConstant* constant, const ValueArray* values);
+TransitionResult EvaluateTransition(const TransitionConstant& transition, float currentTime,
+                                    float previousTime, const ValueArrayConstant* constant,
+                                    const ValueArray* values);
 } // namespace kinevra
