@@ -18,6 +18,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
 #include <string>
 #include <vector>
@@ -95,6 +96,10 @@ TEST(AnimatorBindings, ParametersByHashReachTheControllerPlayablesAndFailuresAre
     GameObject& gameObject = NewGameObject("Runner");
     Animator& animator = *static_cast<Animator*>(AddComponent(gameObject, Animator::GetClassTypeRecord()));
     ScriptingObjectPtr self = Wrapper(&animator);
+    setSpeed(self, -1.0f);
+    EXPECT_EQ(animator.GetSpeed(), 0.0f) << "no playing backwards";
+    setSpeed(self, std::nanf(""));
+    EXPECT_EQ(animator.GetSpeed(), 0.0f);
     setSpeed(self, 2.0f);
     EXPECT_EQ(animator.GetSpeed(), 2.0f);
 

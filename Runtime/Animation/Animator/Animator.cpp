@@ -266,9 +266,10 @@ void Animator::SetRuntimeAnimatorController(RuntimeAnimatorController* controlle
 
 void Animator::SetSpeed(float speed)
 {
-    m_Speed = speed;
-    for (AnimatorControllerPlayable* playable : m_ControllerPlayables)
-        playable->SetSpeed(speed);
+    // Negative and NaN speeds stop the animator.
+    m_Speed = speed > 0.0f ? speed : 0.0f;
+    if (AnimatorControllerPlayable* playable = GetControllerPlayable())
+        playable->SetSpeed(m_Speed);
 }
 
 AnimatorControllerPlayable* Animator::GetControllerPlayable() const

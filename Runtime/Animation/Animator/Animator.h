@@ -93,6 +93,7 @@ public:
     RuntimeAnimatorController* GetRuntimeAnimatorController() const;
     void SetRuntimeAnimatorController(RuntimeAnimatorController* controller);
     float GetSpeed() const { return m_Speed; }
+    // Below 0 (and NaN) is 0; the own controller playable plays at it.
     void SetSpeed(float speed);
     // The playable of the animator's own controller in its graph; null without controller or graph.
     AnimatorControllerPlayable* GetControllerPlayable() const;
