@@ -1,6 +1,5 @@
 #include "Classes/Startup/DirectorStages.h"
 
-#include "Runtime/Animation/Animator/AnimatorStates.h"
 #include "Runtime/Animation/Playables/DirectorScheduler.h"
 #include "Runtime/Core/Modules/IAudio.h"
 #include "Runtime/Core/Modules/ModuleInterfaces.h"
@@ -49,13 +48,10 @@ void WorldStage()
         director->UpdateStage(Stage);
 }
 
-// The update stage, after the scripts' Update: then the animators that play their own controller's
-// states step by the frame's delta time.
+// The update stage, after the scripts' Update.
 void UpdateStage()
 {
     WorldStage<2>();
-    if (const TimeManager* time = FindTimeManager())
-        UpdateAnimatorStates(time->GetDeltaTime());
 }
 
 void PostUpdate()

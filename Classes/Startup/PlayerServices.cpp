@@ -576,6 +576,7 @@ void InstallPlayerServices(const char* bundlePath)
     // Animation's managed classes are looked up whenever scripting comes up.
     SetAnimationScriptingHooks(Scripting::MakeAnimationScriptingHooks());
     RegisterAnimationScriptingClasses();
+    Scripting::InstallAnimatorScriptMessages();
     // Script fields in JSON: tables 9 and 8 once scripting is ready, and every class's JSON lists.
     SetEngineModuleCallbacks(kModuleJSONSerialization, &InitializeJsonSerializationModule,
                              &CleanupJsonSerializationModule);

@@ -46,11 +46,11 @@ std::string ScriptComponentDescription(int gameObjectID, int scriptID, const std
            storedFields + R"(]})";
 }
 
-std::string ScriptedObjectDescriptions(const std::string& className, const std::string& namespaze,
-                                       const std::string& assembly, const std::string& storedFields)
+std::string MonoScriptDescription(int scriptID, const std::string& className, const std::string& namespaze,
+                                  const std::string& assembly)
 {
-    return ScriptedGameObjectDescription(20, "Scripted") + R"(,
-  {"localIdentifier": 19, "classID": 115, "className": "MonoScript", "version": 4, "fields": [
+    return R"(,
+  {"localIdentifier": )" + std::to_string(scriptID) + R"(, "classID": 115, "className": "MonoScript", "version": 4, "fields": [
     {"name": "m_Name", "type": "string", "value": ")" +
            className + R"(", "align": true},
     {"name": "m_ExecutionOrder", "type": "int", "value": 0},
@@ -60,7 +60,13 @@ std::string ScriptedObjectDescriptions(const std::string& className, const std::
            namespaze + R"(", "align": true},
     {"name": "m_AssemblyName", "type": "string", "value": ")" +
            assembly + R"(", "align": true},
-    {"name": "m_IsEditorScript", "type": "bool", "value": false}]})" +
+    {"name": "m_IsEditorScript", "type": "bool", "value": false}]})";
+}
+
+std::string ScriptedObjectDescriptions(const std::string& className, const std::string& namespaze,
+                                       const std::string& assembly, const std::string& storedFields)
+{
+    return ScriptedGameObjectDescription(20, "Scripted") + MonoScriptDescription(19, className, namespaze, assembly) +
            ScriptComponentDescription(20, 19, storedFields) + "\n";
 }
 

@@ -9,6 +9,10 @@ std::string ScriptedGameObjectDescription(int gameObjectID, const std::string& n
 // fields (description fields, each preceded by a comma).
 std::string ScriptComponentDescription(int gameObjectID, int scriptID, const std::string& storedFields = "");
 
+// The script asset scriptID naming className, as a description object to append (with its comma).
+std::string MonoScriptDescription(int scriptID, const std::string& className, const std::string& namespaze,
+                                  const std::string& assembly);
+
 // A game object with a transform and one script component, and the script asset it names, as data-writer
 // description objects to append to a scene's object list (the text starts with the separating comma).
 // Local identifiers 19 to 22. The stored fields follow the component's engine fields: description

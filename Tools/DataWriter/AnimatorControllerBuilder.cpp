@@ -418,6 +418,31 @@ bool BuildLayer(const Json& description, uint32_t layerIndex, LayerConstant& lay
                               "\"'s");
         machine.m_DefaultState = found->second;
     }
+    // A timed empty state plays nothing for its length; left without transitions of its own, it returns to
+    // the default state at its end.
+    for (uint32_t s = 0; s < machine.m_StateCount; ++s)
+    {
+        const Json& stateDescription = (*states)[s];
+        if (stateDescription.HasMember("clip") || stateDescription.HasMember("tree"))
+            continue;
+        const float length = Number(stateDescription, "length", 0.0f);
+        if (length > 0.0f)
+            records[s].m_Speed /= length;
+        const Json* own = Array(stateDescription, "transitions");
+        if (s == machine.m_DefaultState || (own != nullptr && !own->Empty()))
+            continue;
+        TransitionConstant* back =
+            NewPointerArray(records[s].m_TransitionConstantArray, records[s].m_TransitionCount, 1, state.allocator);
+        if (back == nullptr)
+            return state.Fail("out of memory for the controller");
+        const std::string stateName = Text(stateDescription, "name");
+        const std::string home = Text((*states)[machine.m_DefaultState], "name");
+        back->m_DestinationState = machine.m_DefaultState;
+        back->m_FullPathID = back->m_ID = state.Hash(name + "." + stateName + " -> " + name + "." + home);
+        back->m_HasExitTime = true;
+        back->m_ExitTime = 1.0f;
+        back->m_TransitionDuration = 0.0f;
+    }
     return BuildTransitions(Array(description, "anyStateTransitions"), name, "Any State", stateIndices,
                             machine.m_AnyStateTransitionConstantArray, machine.m_AnyStateTransitionCount,
                             state);

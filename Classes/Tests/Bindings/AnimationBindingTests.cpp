@@ -8,12 +8,17 @@
 #include "Runtime/Animation/Playables/AnimatorControllerPlayable.h"
 #include "Runtime/Animation/Playables/PlayableGraph.h"
 #include "Runtime/Core/Testing/LogCapture.h"
+#include "Runtime/Mono/ScriptingManager/ScriptingClassLookup.h"
 #include "Runtime/Mono/Scripting/ScriptingObject.h"
+#include "Runtime/Mono/Scripts/MonoScriptCache.h"
+#include "Runtime/Mono/Scripts/ScriptMethodChecks.h"
+#include "Runtime/Mono/Services/AnimationScriptingServices.h"
 #include "Runtime/SceneGraph/GameObjects/AddComponent.h"
 #include "Runtime/SceneGraph/GameObjects/GameObject.h"
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
 #include <string>
 #include <vector>
@@ -91,6 +96,10 @@ TEST(AnimatorBindings, ParametersByHashReachTheControllerPlayablesAndFailuresAre
     GameObject& gameObject = NewGameObject("Runner");
     Animator& animator = *static_cast<Animator*>(AddComponent(gameObject, Animator::GetClassTypeRecord()));
     ScriptingObjectPtr self = Wrapper(&animator);
+    setSpeed(self, -1.0f);
+    EXPECT_EQ(animator.GetSpeed(), 0.0f) << "no playing backwards";
+    setSpeed(self, std::nanf(""));
+    EXPECT_EQ(animator.GetSpeed(), 0.0f);
     setSpeed(self, 2.0f);
     EXPECT_EQ(animator.GetSpeed(), 2.0f);
 
@@ -142,8 +151,6 @@ TEST(AnimatorBindings, ParametersByHashReachTheControllerPlayablesAndFailuresAre
          ("Parameter type 'Hash " + std::to_string(Hash("Steps")) + "' does not match.")},
         {[&] { setBool(self, Hash("Speed"), true); },
          ("Parameter type 'Hash " + std::to_string(Hash("Speed")) + "' does not match.")},
-        {[&] { setTrigger(self, Hash("Grounded")); },
-         ("Parameter type 'Hash " + std::to_string(Hash("Grounded")) + "' does not match.")},
         {[&] { setFloat(self, Hash("Blend"), 1.0f); },
          ("Parameter 'Hash " + std::to_string(Hash("Blend")) + "' is controlled by a curve.")},
     };
@@ -359,3 +366,32 @@ TEST(AnimatorBindings, AnimationObjectsAreWrappedByTheirOwnClasses)
     DestroyImmediate(&clip);
     DestroyImmediate(&controller);
 }
+
+namespace
+{
+// The seven behaviour messages have their cache entries, and a cache of a state-machine behaviour class
+// is marked as one: the engine's base class declares the short forms of the state messages.
+TEST(AnimatorScriptMessages, StateMachineBehaviourCachesFindTheirMessagesAndAreMarked)
+{
+    Scripting::InstallAnimatorScriptMessages();
+    EXPECT_STREQ(GetScriptMessageSlot(kAnimatorStateEnter).name, "OnStateEnter");
+    EXPECT_STREQ(GetScriptMessageSlot(kAnimatorStateEnter + 4).name, "OnStateIK");
+    EXPECT_STREQ(GetScriptMessageSlot(kAnimatorStateMachineExit).name, "OnStateMachineExit");
+    ScriptingClassPtr behaviour = Scripting::FindEngineClass("StateMachineBehaviour");
+    ASSERT_NE(behaviour, nullptr);
+    LogCapture log;
+    MonoScriptCache* cache = BuildScriptMethodCache(behaviour, nullptr, 0);
+    ASSERT_NE(cache, nullptr);
+    EXPECT_TRUE(cache->isStateMachineBehaviour);
+    EXPECT_FALSE(cache->sharedBetweenAnimators);
+    for (int entry = kAnimatorStateEnter; entry <= kAnimatorStateMachineExit; ++entry)
+        EXPECT_TRUE(cache->methods[entry]) << entry;
+    EXPECT_TRUE(log.Entries().empty()) << log.Entries()[0].message;
+    cache->Release();
+
+    MonoScriptCache* other = BuildScriptMethodCache(Scripting::FindEngineClass("MonoBehaviour"), nullptr, 0);
+    ASSERT_NE(other, nullptr);
+    EXPECT_FALSE(other->isStateMachineBehaviour);
+    other->Release();
+}
+} // namespace

@@ -138,6 +138,13 @@ TEST(AnimatorControllerPlayableBindings, ParametersByNameAndHash)
         setTriggerID(h, ControllerHash("Jump"));
         resetTriggerString(h, Text("Jump"));
         EXPECT_FALSE(getBoolID(h, ControllerHash("Jump")));
+        // Bools and triggers share their values: each takes the other's setters.
+        setBoolString(h, Text("Grounded"), false);
+        setTriggerString(h, Text("Grounded"));
+        EXPECT_TRUE(getBoolString(h, Text("Grounded")));
+        setBoolID(h, ControllerHash("Jump"), true);
+        EXPECT_TRUE(getBoolString(h, Text("Jump")));
+        resetTriggerString(h, Text("Jump"));
         // A curve-driven parameter reads and answers true without a report.
         EXPECT_TRUE(curveID(h, ControllerHash("Blend")));
         EXPECT_TRUE(curveString(h, Text("Blend")));
@@ -157,7 +164,6 @@ TEST(AnimatorControllerPlayableBindings, ParametersByNameAndHash)
         {[&] { EXPECT_EQ(getIntString(h, Text("Speed")), 0); }, "Parameter type 'Speed' does not match."},
         {[&] { setBoolID(h, ControllerHash("Speed"), true); },
          "Parameter type '" + speedHash + "' does not match."},
-        {[&] { setTriggerString(h, Text("Grounded")); }, "Parameter type 'Grounded' does not match."},
         {[&] { setFloatString(h, Text("Blend"), 1.0f); }, "Parameter 'Blend' is controlled by a curve."},
         {[&] { EXPECT_FALSE(curveString(h, Text("Nothing"))); }, "Parameter 'Nothing' does not exist."},
         {[&] { setFloatID(h, 5, 1.0f); }, "Parameter 'Hash 5' does not exist."},
@@ -284,21 +290,23 @@ TEST(AnimatorControllerPlayableBindings, LayersStatesClipsAndParameterRecords)
         ASSERT_EQ(capture.Entries().size(), 1u) << c.layer;
         EXPECT_EQ(capture.Entries()[0].message, "Invalid Layer Index '" + std::to_string(c.layer) + "'");
     }
-    // A controller without states: every state request warns once and is dropped; an uninitialised one is
-    // silent.
+    // A controller without states: every request that searches the layers for its state is reported and
+    // dropped; an uninitialised one is silent.
     const std::function<void(PlayableHandle*)> stateRequests[] = {
-        [&](PlayableHandle* p) { play(p, ControllerHash("Run"), 0, 0.0f); },
-        [&](PlayableHandle* p) { playFixed(p, ControllerHash("Run"), 0, 0.5f); },
-        [&](PlayableHandle* p) { crossFade(p, ControllerHash("Run"), 0.25f, 0, 0.0f); },
-        [&](PlayableHandle* p) { crossFadeFixed(p, ControllerHash("Run"), 0.25f, 0, 0.5f); },
+        [&](PlayableHandle* p) { play(p, ControllerHash("Run"), -1, 0.0f); },
+        [&](PlayableHandle* p) { playFixed(p, ControllerHash("Run"), -1, 0.5f); },
+        [&](PlayableHandle* p) { crossFade(p, ControllerHash("Run"), 0.25f, -1, 0.0f); },
+        [&](PlayableHandle* p) { crossFadeFixed(p, ControllerHash("Run"), 0.25f, -1, 0.5f); },
     };
     for (const std::function<void(PlayableHandle*)>& request : stateRequests)
     {
         LogCapture capture;
         request(h);
         request(none);
-        ASSERT_EQ(capture.Entries().size(), 1u);
+        // The search's failure, then the layer it leaves at -1.
+        ASSERT_EQ(capture.Entries().size(), 2u);
         EXPECT_TRUE(capture.Contains("Animator.GotoState: State could not be found", kLogModeWarning));
+        EXPECT_TRUE(capture.Contains("Invalid Layer Index '-1'", kLogModeWarning));
     }
     {
         // Valid layers with no state to be in: nothing to report.

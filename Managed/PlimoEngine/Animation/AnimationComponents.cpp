@@ -20,6 +20,16 @@ PlimoEngine::AnimatorStateInfo Animator::GetCurrentAnimatorStateInfo(int32_t lay
     return info;
 }
 
+PlimoEngine::AnimatorStateInfo Animator::GetNextAnimatorStateInfo(int32_t layerIndex)
+{
+    const ::AnimatorStateInfo native =
+        PLIMO_ICALL("PlimoEngine.Animator::GetNextAnimatorStateInfo(System.Int32)",
+                    ::AnimatorStateInfo(*)(System::Object*, int32_t))(this, layerIndex);
+    PlimoEngine::AnimatorStateInfo info;
+    std::memcpy(&info, &native, sizeof info);
+    return info;
+}
+
 void Animator::set_speed(float value)
 {
     PLIMO_ICALL("PlimoEngine.Animator::set_speed(System.Single)", void (*)(System::Object*, float))
@@ -58,6 +68,12 @@ void Animator::SetTriggerID(int32_t id)
     (this, id);
 }
 
+bool Animator::GetBoolID(int32_t id)
+{
+    return PLIMO_ICALL("PlimoEngine.Animator::GetBoolID(System.Int32)",
+                       bool (*)(System::Object*, int32_t))(this, id);
+}
+
 PLIMO_DESCRIBE(Animator, kPlimoEngineImage, "PlimoEngine", "Animator")
 {
     d.Method("GetFloat", &Animator::GetFloat);
@@ -65,6 +81,9 @@ PLIMO_DESCRIBE(Animator, kPlimoEngineImage, "PlimoEngine", "Animator")
     d.Method("SetBool", &Animator::SetBool);
     d.Method("SetTrigger", &Animator::SetTrigger);
     d.Method("GetCurrentAnimatorStateInfo", &Animator::GetCurrentAnimatorStateInfo);
+    d.Method("GetNextAnimatorStateInfo", &Animator::GetNextAnimatorStateInfo);
+    d.Method("GetBool", &Animator::GetBool);
+    d.Method("GetBoolID", &Animator::GetBoolID);
     d.Method("set_speed", &Animator::set_speed);
     d.Method("StringToHash", &Animator::StringToHash);
     d.Method("SetFloatID", &Animator::SetFloatID);

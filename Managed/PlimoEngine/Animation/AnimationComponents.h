@@ -17,7 +17,10 @@ public:
     void SetFloat(int32_t id, float value) { SetFloatID(id, value); }
     void SetBool(int32_t id, bool value) { SetBoolID(id, value); }
     void SetTrigger(int32_t id) { SetTriggerID(id); }
+    bool GetBool(int32_t id) { return GetBoolID(id); }
     AnimatorStateInfo GetCurrentAnimatorStateInfo(int32_t layerIndex);
+    // Zero outside a transition.
+    AnimatorStateInfo GetNextAnimatorStateInfo(int32_t layerIndex);
     void set_speed(float value);
     // CRC-32 of the name's UTF-8 text, signed; 0 for null.
     static int32_t StringToHash(brenic::Ref<System::String> name);
@@ -25,6 +28,7 @@ public:
     float GetFloatID(int32_t id);
     void SetBoolID(int32_t id, bool value);
     void SetTriggerID(int32_t id);
+    bool GetBoolID(int32_t id);
 };
 
 // The legacy animation's state of one clip, which legacy events name.

@@ -1,12 +1,12 @@
 #include "Runtime/Animation/Animator/Animator.h"
 
-#include "Runtime/Animation/Animator/AnimatorStates.h"
 #include "Runtime/Animation/Animator/StringToHash.h"
 #include "Runtime/Animation/Avatar/Avatar.h"
 #include "Runtime/Animation/Controller/AnimatorController.h"
 #include "Runtime/Animation/Playables/AnimationPlayables.h"
 #include "Runtime/Animation/Playables/PlayableGraph.h"
 #include "Runtime/Animation/Playables/PlayableOutput.h"
+#include "Runtime/Animation/Kinevra/StateMachine/StateMachineRecords.h"
 #include "Runtime/Animation/Playables/AnimatorControllerPlayable.h"
 #include "Runtime/Cameras/Renderers/Renderer.h"
 #include "Runtime/Core/Logging/LogMessage.h"
@@ -21,28 +21,9 @@
 PLIMO_REGISTER_CLASS(Animator, 95, .initializer = &Animator::InitializeClass);
 PLIMO_IMPLEMENT_OBJECT_SERIALIZE(Animator)
 
-namespace
-{
-// The words of a state record as scripts read them: short name hash, path hash, full path hash,
-// normalised time, length, speed, speed multiplier, tag hash, loop.
-void FillStateInfo(const AnimatorController::StateHashes& hashes, float length, float time,
-                   AnimatorStateInfo& info)
-{
-    std::memset(&info, 0, sizeof info);
-    const float speed = 1.0f;
-    info.words[0] = hashes.name;
-    info.words[1] = hashes.path;
-    info.words[2] = hashes.path;
-    std::memcpy(&info.words[3], &time, sizeof time);
-    std::memcpy(&info.words[4], &length, sizeof length);
-    std::memcpy(&info.words[5], &speed, sizeof speed);
-    std::memcpy(&info.words[6], &speed, sizeof speed);
-}
-} // namespace
 
 Animator::Animator(MemLabelIdentifier label, ObjectCreationMode mode)
-    : Behaviour(label, mode), m_ControllerPlayables(kMemAnimation), m_PendingTriggers(kMemAnimation),
-      m_OwnValues(kMemAnimation),
+    : Behaviour(label, mode), m_ControllerPlayables(kMemAnimation),
       m_CullingRenderers(kMemDynamicArray), m_Outputs(kMemDynamicArray), m_ClipList(kMemDynamicArray), m_BoundClips(kMemDynamicArray),
       m_AnimatedRenderers(kMemDynamicArray), m_AvatarLink(this), m_MotionDependents(this), m_ControllerDependents(this), m_ForwardDependents(this)
 {
@@ -51,7 +32,6 @@ Animator::Animator(MemLabelIdentifier label, ObjectCreationMode mode)
 
 Animator::~Animator()
 {
-    UnregisterAnimatorStates(*this);
     // OnWillDestroy released the bindings of a destroyed animator; one never destroyed that way still
     // must not leave records or callbacks behind.
     ClearBindings();
@@ -75,7 +55,9 @@ void OnMotionChanged(Object* receiver, int, MessageData&)
 
 void OnControllerChanged(Object* receiver, int, MessageData&)
 {
-    static_cast<Animator*>(receiver)->ClearBindings();
+    Animator* animator = static_cast<Animator*>(receiver);
+    animator->ClearBindings();
+    animator->DestroyControllerPlayable();
 }
 
 void OnComponentAdded(Object* receiver, int, MessageData& data)
@@ -108,6 +90,7 @@ void Animator::PostLoad(PostLoadMode mode)
 void Animator::OnWillDestroy()
 {
     ClearBindings();
+    DestroyControllerPlayable();
     DestroyGraph();
     ObjectLinkList::Clear(m_ForwardDependents);
     // Outputs that still target this animator forget it; each unregisters as it does.
@@ -208,15 +191,14 @@ void Animator::SetAvatar(Avatar* avatar)
 
 void Animator::RegisterWithManager()
 {
-    RegisterAnimatorStates(*this);
     CreateGraph();
+    CreateControllerPlayable();
     if (PlayableGraph* graph = GetGraph())
         graph->Play();
 }
 
 void Animator::UnregisterFromManager()
 {
-    UnregisterAnimatorStates(*this);
     // Only the graph stops: the bindings stay for when the animator is enabled again.
     if (PlayableGraph* graph = GetGraph())
         graph->Stop();
@@ -244,6 +226,8 @@ void Animator::CreateGraph()
     {
         m_OwnOutput = output->GetHandle();
         output->SetTarget(this);
+        if (AnimatorControllerPlayable* playable = GetControllerPlayable())
+            output->SetSourcePlayable(playable);
     }
     graph->SetTimeSource(m_UpdateMode == kUpdateUnscaledGameTime ? kTimeSourceUnscaledGameTime
                                                                  : kTimeSourceGameTime);
@@ -271,59 +255,73 @@ RuntimeAnimatorController* Animator::GetRuntimeAnimatorController() const
 
 void Animator::SetRuntimeAnimatorController(RuntimeAnimatorController* controller)
 {
-    m_Controller = controller;
-    m_PendingTriggers.clear();
-    m_OwnValues.clear();
-    m_State = -1;
-}
-
-const AnimatorController* Animator::OwnController() const
-{
-    if (m_Initialized)
-        return nullptr;
-    const AnimatorController* controller =
-        ObjectCast<AnimatorController>(Object::IDToPointer(m_Controller.GetInstanceID()));
-    return controller != nullptr && !controller->GetStates().empty() ? controller : nullptr;
-}
-
-void Animator::EnterState(int32_t state)
-{
-    m_State = state;
-    m_NormalizedTime = 0.0f;
-}
-
-void Animator::StepStates(float deltaTime)
-{
-    const AnimatorController* controller = OwnController();
-    if (controller == nullptr)
+    if (m_Controller.GetInstanceID() == (controller != nullptr ? controller->GetInstanceID() : 0))
         return;
-    if (m_State < 0 || static_cast<size_t>(m_State) >= controller->GetStates().size())
-        EnterState(controller->GetDefaultState());
-    const dynamic_array<AnimatorControllerTransitionDescription>& transitions = controller->GetTransitions();
-    for (size_t i = 0; i < transitions.size(); ++i)
+    m_Controller = controller;
+    ClearBindings();
+    DestroyControllerPlayable();
+    if (IsActiveAndEnabled())
+        CreateControllerPlayable();
+}
+
+void Animator::SetSpeed(float speed)
+{
+    // Negative and NaN speeds stop the animator.
+    m_Speed = speed > 0.0f ? speed : 0.0f;
+    if (AnimatorControllerPlayable* playable = GetControllerPlayable())
+        playable->SetSpeed(m_Speed);
+}
+
+AnimatorControllerPlayable* Animator::GetControllerPlayable() const
+{
+    return m_ControllerPlayable.IsValid() ? static_cast<AnimatorControllerPlayable*>(m_ControllerPlayable.node->target)
+                                          : nullptr;
+}
+
+void Animator::CreateControllerPlayable()
+{
+    RuntimeAnimatorController* controller = m_Controller;
+    PlayableGraph* graph = GetGraph();
+    if (controller == nullptr || graph == nullptr || GetControllerPlayable() != nullptr)
+        return;
+    AnimatorControllerPlayable* playable = graph->CreatePlayable<AnimatorControllerPlayable>();
+    if (playable == nullptr)
+        return;
+    m_ControllerPlayable = playable->GetHandle();
+    playable->SetController(controller);
+    playable->SetSpeed(m_Speed);
+    if (AnimationPlayableOutput* output = GetOwnOutput())
+        output->SetSourcePlayable(playable);
+    ObjectLinkList::Link(controller->GetDependents(), m_ControllerDependents);
+    // Until a graph binds this animator with its own set, its parameters reach its own controller.
+    if (!m_Initialized)
+        BindControllerPlayables(&playable, 1);
+    if (IsActiveAndEnabled())
+        graph->Play();
+}
+
+void Animator::DestroyControllerPlayable()
+{
+    AnimatorControllerPlayable* playable = GetControllerPlayable();
+    if (playable == nullptr)
+        return;
+    if (std::find(m_ControllerPlayables.begin(), m_ControllerPlayables.end(), playable) != m_ControllerPlayables.end())
+        Unbind();
+    if (PlayableGraph* graph = GetGraph())
     {
-        const AnimatorControllerTransitionDescription& transition = transitions[i];
-        if (transition.source != m_State || transition.destination < 0 ||
-            static_cast<size_t>(transition.destination) >= controller->GetStates().size())
-            continue;
-        const auto pending =
-            std::find(m_PendingTriggers.begin(), m_PendingTriggers.end(), controller->GetTriggerHash(i));
-        if (pending != m_PendingTriggers.end())
-        {
-            m_PendingTriggers.erase(pending);
-            EnterState(transition.destination);
-            return;
-        }
+        if (AnimationPlayableOutput* output = GetOwnOutput())
+            output->SetSourcePlayable(nullptr);
+        graph->DestroyPlayable(m_ControllerPlayable);
     }
-    const float length = controller->GetStates()[static_cast<size_t>(m_State)].length;
-    m_NormalizedTime += length > 0.0f ? deltaTime * m_Speed / length : 1.0f;
-    if (m_NormalizedTime >= 1.0f && m_State != controller->GetDefaultState())
-        EnterState(controller->GetDefaultState());
+    m_ControllerPlayable = kNullPlayableHandle;
+    ObjectLinkList::Clear(m_ControllerDependents);
 }
 
 void Animator::BindControllerPlayables(AnimatorControllerPlayable* const* playables, size_t count)
 {
     m_ControllerPlayables.assign(playables, playables + count);
+    for (size_t i = 0; i < count; ++i)
+        playables[i]->SetBehaviourOwner(this);
     for (size_t i = 0; i < count; ++i)
         m_MaxLayerCount = std::max(m_MaxLayerCount, playables[i]->GetLayerCount());
     m_Initialized = true;
@@ -335,40 +333,63 @@ void Animator::Unbind()
     m_Initialized = false;
 }
 
-int32_t Animator::OwnParameter(const AnimatorController& controller, int32_t id, int32_t type, float*& slot) const
+bool Animator::SendStateMachineBehaviourMessages(uint32_t mask)
 {
-    const dynamic_array<AnimatorControllerParameterDescription>& parameters = controller.GetParameters();
-    if (m_OwnValues.size() != parameters.size())
+    bool any = false;
+    for (const AnimatorControllerPlayable* playable : m_ControllerPlayables)
+        any |= playable->HasBehaviours();
+    if (!any)
+        return false;
+    // Callbacks may change the list and destroy playables: each is followed by its handle.
+    dynamic_array<AnimatorControllerPlayable*> playables(m_ControllerPlayables, kMemTempAlloc);
+    dynamic_array<PlayableHandle> handles(kMemTempAlloc);
+    for (AnimatorControllerPlayable* playable : playables)
+        handles.push_back(playable->GetHandle());
+    bool ran = false;
+    for (size_t p = 0; p < playables.size(); ++p)
     {
-        m_OwnValues.clear();
-        for (const AnimatorControllerParameterDescription& parameter : parameters)
-            m_OwnValues.push_back(parameter.type == kAnimatorParameterFloat ? parameter.defaultFloat
-                                                                            : (parameter.defaultBool ? 1.0f : 0.0f));
-        if (m_OwnValues.size() != parameters.size())
-            return kParameterDoesNotExist;
-    }
-    for (size_t i = 0; i < parameters.size(); ++i)
-    {
-        if (StringToHash(parameters[i].name.c_str()) != id)
+        const PlayableHandle handle = handles[p];
+        if (!handle.IsValid() || !m_Initialized)
             continue;
-        if (parameters[i].type != type)
-            return kParameterTypeMismatch;
-        slot = &m_OwnValues[i];
-        return kParameterSucceeded;
+        AnimatorControllerPlayable& playable = *playables[p];
+        if (!playable.IsInitialized() || !playable.HasBehaviours())
+            continue;
+        const StateMachineBehaviourDispatcher dispatcher = playable.GetBehaviourDispatcher();
+        const int32_t layers = playable.GetLayerCount();
+        for (uint32_t machine = 0; m_Initialized && handle.IsValid(); ++machine)
+        {
+            const kinevra::StateMachineOutput* record = playable.GetStateMachineOutput(machine);
+            if (record == nullptr)
+                break;
+            for (int32_t layer = 0; layer < layers && m_Initialized && handle.IsValid(); ++layer)
+            {
+                if (playable.GetLayerStateMachine(layer) != static_cast<int32_t>(machine))
+                    continue;
+                // After a transition's end the first record is the state left, the second the current.
+                const bool exiting = record->m_TransitionFinished;
+                const struct
+                {
+                    uint32_t bits;
+                    int32_t which;
+                } parts[] = {{record->m_CurrentEvent & mask, exiting ? 2 : 0},
+                             {record->m_InterruptEvent & mask, 3},
+                             {record->m_NextEvent & mask, exiting ? 0 : 1}};
+                for (const auto& part : parts)
+                {
+                    if (!m_Initialized || !handle.IsValid())
+                        break;
+                    AnimatorStateInfo info;
+                    if (part.bits != 0 && playable.GetAnimatorStateInfo(layer, part.which, info))
+                        ran |= SendStateMessage(dispatcher, info, layer, part.bits);
+                }
+            }
+        }
     }
-    return kParameterDoesNotExist;
+    return ran;
 }
 
 int32_t Animator::SetFloat(int32_t id, float value)
 {
-    if (const AnimatorController* controller = OwnController())
-    {
-        float* slot = nullptr;
-        const int32_t status = OwnParameter(*controller, id, kAnimatorParameterFloat, slot);
-        if (slot != nullptr)
-            *slot = value;
-        return status;
-    }
     if (!m_Initialized)
         return kAnimatorNotInitialized;
     int32_t status = 0;
@@ -380,14 +401,6 @@ int32_t Animator::SetFloat(int32_t id, float value)
 int32_t Animator::GetFloat(int32_t id, float* value) const
 {
     *value = 0.0f;
-    if (const AnimatorController* controller = OwnController())
-    {
-        float* slot = nullptr;
-        const int32_t status = OwnParameter(*controller, id, kAnimatorParameterFloat, slot);
-        if (slot != nullptr)
-            *value = *slot;
-        return status;
-    }
     if (!m_Initialized)
         return kAnimatorNotInitialized;
     return m_ControllerPlayables.empty() ? 0 : m_ControllerPlayables[0]->GetFloat(id, value);
@@ -395,14 +408,6 @@ int32_t Animator::GetFloat(int32_t id, float* value) const
 
 int32_t Animator::SetBool(int32_t id, bool value)
 {
-    if (const AnimatorController* controller = OwnController())
-    {
-        float* slot = nullptr;
-        const int32_t status = OwnParameter(*controller, id, kAnimatorParameterBool, slot);
-        if (slot != nullptr)
-            *slot = value ? 1.0f : 0.0f;
-        return status;
-    }
     if (!m_Initialized)
         return kAnimatorNotInitialized;
     int32_t status = 0;
@@ -411,22 +416,16 @@ int32_t Animator::SetBool(int32_t id, bool value)
     return status;
 }
 
+int32_t Animator::GetBool(int32_t id, bool* value) const
+{
+    *value = false;
+    if (!m_Initialized)
+        return kAnimatorNotInitialized;
+    return m_ControllerPlayables.empty() ? 0 : m_ControllerPlayables[0]->GetBool(id, value);
+}
+
 int32_t Animator::SetTrigger(int32_t id)
 {
-    if (const AnimatorController* controller = OwnController())
-    {
-        for (const AnimatorControllerParameterDescription& parameter : controller->GetParameters())
-        {
-            if (StringToHash(parameter.name.c_str()) != id)
-                continue;
-            if (parameter.type != kAnimatorParameterTrigger)
-                return kParameterTypeMismatch;
-            if (std::find(m_PendingTriggers.begin(), m_PendingTriggers.end(), id) == m_PendingTriggers.end())
-                m_PendingTriggers.push_back(id);
-            return kParameterSucceeded;
-        }
-        return kParameterDoesNotExist;
-    }
     if (!m_Initialized)
         return kAnimatorNotInitialized;
     int32_t status = 0;
@@ -438,16 +437,8 @@ int32_t Animator::SetTrigger(int32_t id)
 void Animator::GetAnimatorStateInfo(int32_t layer, bool current, AnimatorStateInfo& info) const
 {
     std::memset(&info, 0, sizeof info);
-    // Only the own controller's first layer has states so far; there is no next state.
-    const AnimatorController* controller = OwnController();
-    if (controller == nullptr || layer != 0 || !current)
-        return;
-    const int32_t state = m_State >= 0 && static_cast<size_t>(m_State) < controller->GetStates().size()
-                              ? m_State
-                              : controller->GetDefaultState();
-    FillStateInfo(controller->GetStateHashes(static_cast<size_t>(state)),
-                  controller->GetStates()[static_cast<size_t>(state)].length,
-                  state == m_State ? m_NormalizedTime : 0.0f, info);
+    if (m_Initialized && !m_ControllerPlayables.empty())
+        m_ControllerPlayables[0]->GetAnimatorStateInfo(layer, current, info);
 }
 
 void Animator::ReportParameterError(int32_t status, const char* parameter) const

@@ -21,10 +21,9 @@ class Avatar;
 class RuntimeAnimatorController;
 struct ClipSetBindings;
 
-// The component that animates its game object. So far: its speed and its parameters, which it sets on
-// the controller playables of its graph; without a graph, its own controller's first layer, whose
-// trigger transitions enter a state that plays for the state's length and then returns to the default
-// state. An animator with neither answers status 64.
+// The component that animates its game object: its own graph plays its controller through a controller
+// playable, and its speed and parameters reach the controller playables that play through it. An
+// animator with none answers status 64.
 class Animator : public Behaviour
 {
     PLIMO_DECLARE_OBJECT_CLASS(Animator, Behaviour)
@@ -87,18 +86,19 @@ public:
     bool GetAllowConstantClipSamplingOptimization() const { return m_AllowConstantClipSamplingOptimization; }
     void SetAllowConstantClipSamplingOptimization(bool allow) { m_AllowConstantClipSamplingOptimization = allow; }
 
-    // Enabled animators with a controller are stepped each frame.
+    // An enabled animator plays its graph, with its controller's playable as the own output's source.
     void RegisterWithManager() override;
     void UnregisterFromManager() override;
 
     RuntimeAnimatorController* GetRuntimeAnimatorController() const;
     void SetRuntimeAnimatorController(RuntimeAnimatorController* controller);
-    // One frame of the controller's states: a pending trigger's transition from the current state, else
-    // the state's time; at the end of a state other than the default one, the default state again.
-    void StepStates(float deltaTime);
-
     float GetSpeed() const { return m_Speed; }
-    void SetSpeed(float speed) { m_Speed = speed; }
+    // Below 0 (and NaN) is 0; the own controller playable plays at it.
+    void SetSpeed(float speed);
+    // The playable of the animator's own controller in its graph; null without controller or graph.
+    AnimatorControllerPlayable* GetControllerPlayable() const;
+    void CreateControllerPlayable();
+    void DestroyControllerPlayable();
 
     // Binding is lazy: whatever invalidates it clears it, and the next question rebuilds it.
     bool IsBound();
@@ -146,20 +146,21 @@ public:
     // state sized by it stays valid when a controller with fewer layers replaces one with more.
     int32_t GetMaxLayerCount() const { return m_MaxLayerCount; }
     void Unbind();
+    // Delivers the messages of mask that the controller playables' last state-machine evaluations
+    // reported to their behaviours; true when some behaviour method ran to its end.
+    bool SendStateMachineBehaviourMessages(uint32_t mask);
 
     int32_t SetFloat(int32_t id, float value);
     int32_t GetFloat(int32_t id, float* value) const;
     int32_t SetBool(int32_t id, bool value);
     int32_t SetTrigger(int32_t id);
+    int32_t GetBool(int32_t id, bool* value) const;
     // Zero unless initialised with a controller.
     void GetAnimatorStateInfo(int32_t layer, bool current, AnimatorStateInfo& info) const;
     // Warnings for type mismatch, missing and curve-driven parameters; other statuses are not reported.
     void ReportParameterError(int32_t status, const char* parameter) const;
 
 private:
-    friend void RegisterAnimatorStates(Animator& animator);
-    friend void UnregisterAnimatorStates(Animator& animator);
-    friend void UpdateAnimatorStates(float deltaTime);
 
     bool HasBindings() const;
     bool AnyTrackedRendererVisible() const;
@@ -177,11 +178,6 @@ private:
     void BindPlayables();
     void ComputeWorldPose();
 
-    // The controller when it is the state machine this animator plays itself.
-    const AnimatorController* OwnController() const;
-    // kParameterSucceeded with the slot of the own controller's parameter id of that type.
-    int32_t OwnParameter(const AnimatorController& controller, int32_t id, int32_t type, float*& slot) const;
-    void EnterState(int32_t state);
 
     dynamic_array<AnimatorControllerPlayable*> m_ControllerPlayables;
     PPtr<Avatar> m_Avatar;
@@ -192,16 +188,7 @@ private:
     bool m_LinearVelocityBlending = false;
     bool m_HasTransformHierarchy = true;
     bool m_AllowConstantClipSamplingOptimization = true;
-    dynamic_array<int32_t> m_PendingTriggers;
-    // The own controller's float and bool parameters by parameter index (bools as 0 or 1), filled from
-    // its defaults at the first use.
-    mutable dynamic_array<float> m_OwnValues;
-    // Links of the list of stepped animators (AnimatorStates.cpp), which allocates nothing.
-    Animator* m_PreviousStepped = nullptr;
-    Animator* m_NextStepped = nullptr;
-    bool m_Stepped = false;
-    int32_t m_State = -1;
-    float m_NormalizedTime = 0.0f;
+    PlayableHandle m_ControllerPlayable = kNullPlayableHandle;
     float m_Speed = 1.0f;
     bool m_Initialized = false;
 

@@ -1,5 +1,8 @@
 #include "Runtime/Animation/Controller/AnimatorController.h"
 
+#include "Runtime/Animation/Controller/BehaviourRanges.h"
+#include "Runtime/Animation/Controller/DescribedControllerConstant.h"
+
 #include "Runtime/Animation/Animator/StringToHash.h"
 #include "Runtime/Animation/Clips/ClipSetBindings.h"
 #include "Runtime/Animation/Kinevra/Constants/NewRecords.h"
@@ -91,6 +94,8 @@ void AnimatorController::ClearRuntimeData()
 {
     DestroyClipSetBindings();
     m_Controller = nullptr;
+    m_Described = false;
+    m_CodeDescribed = false;
     m_TOS.clear();
     m_Allocator.Reset();
     m_AnimationClips.clear_dealloc();
@@ -125,6 +130,8 @@ ControllerConstant* AnimatorController::EnsureConstant(size_t reserve)
 void AnimatorController::SetControllerConstant(ControllerConstant* constant, uint32_t size)
 {
     DestroyClipSetBindings();
+    m_Described = false;
+    m_CodeDescribed = false;
     m_Controller = constant;
     m_ControllerSize = size;
     DescribeFromConstant();
@@ -138,11 +145,41 @@ void AnimatorController::SetBehaviours(const dynamic_array<StateMachineBehaviour
         ranges.m_StateMachineBehaviourRanges;
     m_StateMachineBehaviourVectorDescription.m_StateMachineBehaviourIndices =
         ranges.m_StateMachineBehaviourIndices;
+    SortBehaviourRanges(m_StateMachineBehaviourVectorDescription);
 }
 
 const ControllerConstant* AnimatorController::GetControllerConstant(bool)
 {
+    if (m_Controller == nullptr && m_CodeDescribed)
+    {
+        m_Controller = BuildDescribedControllerConstant(m_LayerNames, m_Parameters, m_States, m_Transitions,
+                                                        m_DefaultState, m_Allocator, m_TOS);
+        m_Described = m_Controller != nullptr;
+    }
     return m_Controller;
+}
+
+void AnimatorController::DescriptionChanged()
+{
+    m_CodeDescribed = true;
+    // A constant built from the descriptions no longer matches them; the next use builds another.
+    if (!m_Described)
+        return;
+    DestroyClipSetBindings();
+    m_Controller = nullptr;
+    m_Described = false;
+}
+
+void AnimatorController::AddParameter(const AnimatorControllerParameterDescription& parameter)
+{
+    m_Parameters.push_back(parameter);
+    DescriptionChanged();
+}
+
+void AnimatorController::SetDefaultState(int32_t state)
+{
+    m_DefaultState = state;
+    DescriptionChanged();
 }
 
 const AnimationClipReferences& AnimatorController::GetClipReferences()
@@ -250,7 +287,10 @@ void AnimatorController::Transfer(TransferFunction& transfer)
         transfer.Transfer(m_MultiThreadedStateMachine, "m_MultiThreadedStateMachine", kMetaHideInEditor);
         transfer.Align();
         if constexpr (kIsReader<TransferFunction>)
+        {
+            SortBehaviourRanges(m_StateMachineBehaviourVectorDescription);
             DropDamagedConstant();
+        }
     }
 }
 
@@ -377,18 +417,21 @@ void AnimatorController::AddLayer(const core::string& name)
 {
     m_LayerNames.push_back(name);
     RebuildHashes();
+    DescriptionChanged();
 }
 
 void AnimatorController::AddState(const AnimatorControllerStateDescription& state)
 {
     m_States.push_back(state);
     RebuildHashes();
+    DescriptionChanged();
 }
 
 void AnimatorController::AddTransition(const AnimatorControllerTransitionDescription& transition)
 {
     m_Transitions.push_back(transition);
     RebuildHashes();
+    DescriptionChanged();
 }
 
 void AnimatorController::RebuildHashes()

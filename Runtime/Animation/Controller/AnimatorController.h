@@ -148,10 +148,9 @@ public:
     {
         return m_Parameters;
     }
-    void AddParameter(const AnimatorControllerParameterDescription& parameter)
-    {
-        m_Parameters.push_back(parameter);
-    }
+    // Describing a controller in code; without a stored constant the descriptions make one when first
+    // asked for it.
+    void AddParameter(const AnimatorControllerParameterDescription& parameter);
     const dynamic_array<AnimatorControllerStateDescription>& GetStates() const { return m_States; }
     const dynamic_array<AnimatorControllerTransitionDescription>& GetTransitions() const
     {
@@ -162,7 +161,7 @@ public:
     void AddLayer(const core::string& name);
     void AddState(const AnimatorControllerStateDescription& state);
     void AddTransition(const AnimatorControllerTransitionDescription& transition);
-    void SetDefaultState(int32_t state) { m_DefaultState = state; }
+    void SetDefaultState(int32_t state);
 
     // The name hashes queries answer, made when the states change rather than on every query.
     struct StateHashes
@@ -199,6 +198,10 @@ private:
     kinevra::memory::ChainedAllocator m_Allocator;
     kinevra::ControllerConstant* m_Controller = nullptr;
     uint32_t m_ControllerSize = 0;
+    // The constant was built from the descriptions, not stored.
+    bool m_Described = false;
+    // Layers, parameters or states were added in code rather than read.
+    bool m_CodeDescribed = false;
     ClipSetBindings* m_ClipSetBindings = nullptr;
     StringTable m_TOS;
     bool m_MultiThreadedStateMachine = true;
@@ -206,6 +209,7 @@ private:
     dynamic_array<StateMachineBehaviourReference> m_StateMachineBehaviours;
 
     void RebuildHashes();
+    void DescriptionChanged();
     void DestroyClipSetBindings();
     kinevra::ControllerConstant* EnsureConstant(size_t reserve);
     // After a read: a constant whose indices leave its arrays is dropped with one error; the layer names,

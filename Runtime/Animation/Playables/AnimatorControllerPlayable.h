@@ -1,8 +1,9 @@
 #pragma once
 
 #include "Runtime/Animation/Animator/AnimatorInfo.h"
+#include "Runtime/Animation/Animator/StateMachineBehaviourDispatch.h"
 #include "Runtime/Animation/Controller/AnimatorController.h"
-#include "Runtime/Animation/Playables/Playable.h"
+#include "Runtime/Animation/Playables/AnimationPlayable.h"
 #include "Runtime/Core/Containers/DynamicArray.h"
 #include "Runtime/Core/Strings/CoreString.h"
 #include "Runtime/SceneGraph/Objects/PPtr.h"
@@ -21,10 +22,29 @@ enum AnimatorParameterStatus : int32_t
     kParameterControlledByCurve = 16,
 };
 
-// Runs a controller inside a playable graph: its layers and the current values of its parameters. A
-// playable whose controller is missing or cannot run is not initialised: it answers status 8 and has
-// no layers.
-class AnimatorControllerPlayable : public Playable
+class AnimationLayerMixerPlayable;
+class AnimationStateMachineMixerPlayable;
+class ControllerStateMixers;
+namespace kinevra
+{
+struct ClipMuscleConstant;
+struct ControllerConstant;
+struct ControllerEvaluationInput;
+struct ControllerEvaluationWorkspace;
+struct ControllerRuntimeMemory;
+struct StateMachineConstant;
+struct StateMachineMemory;
+struct StateMachineOutput;
+struct ValueArray;
+struct ValueConstant;
+} // namespace kinevra
+
+// Runs a controller inside a playable graph: the controller's run-time memory (its layers' state machines,
+// layer weights and parameter values) and an internal graph the state machines drive: a layer mixer, a
+// state-machine mixer per layer and under each a current and a next state mixer of clip playables. A
+// playable whose controller is missing or cannot run is not initialised: it answers status 8 and has no
+// layers.
+class AnimatorControllerPlayable : public AnimationPlayable, public IStateMachineBehaviourSender
 {
 public:
     AnimatorControllerPlayable();
@@ -35,8 +55,51 @@ public:
     }
 
     RuntimeAnimatorController* GetController() const { return m_Controller; }
+    Object* GetAsset() const override;
     void SetController(RuntimeAnimatorController* controller);
-    bool IsInitialized() const { return m_Initialized; }
+    bool IsInitialized() const { return m_Memory != nullptr; }
+    bool CanRunMultithreaded() override { return m_SupportsMultithread && Playable::CanRunMultithreaded(); }
+    // One frame of every state machine, unless the memory plays back a recording.
+    void PrepareFrame(const PlayableFrameInfo& frame) override;
+    void EvaluateStateMachines(float deltaTime);
+    void Release() override;
+    // Binding maps each parameter that a generic curve of the Animator's class drives to that binding.
+    void Bind(const AnimationBindingContext& context) override;
+    void Unbind() override;
+    // The generic binding that drives the parameter at that index; -1 for none or while unbound.
+    int32_t GetParameterCurveBinding(size_t parameter) const
+    {
+        return parameter < m_CurveMap.size() ? m_CurveMap[parameter] : -1;
+    }
+    void CollectClips(dynamic_array<AnimationClip*>& clips) override;
+    void CollectControllerPlayables(dynamic_array<Playable*>& playables) override;
+
+    // The controller's state-machine behaviours: shared ones as they are, the others cloned for this
+    // playable (hidden, destroyed with it). True when there are any.
+    bool InstantiateBehaviours();
+    void DestroyBehaviours();
+    bool CanSend() const override { return IsInitialized(); }
+    bool HasBehaviours() const override { return !m_Behaviours.empty(); }
+    const dynamic_array<int32_t>& GetBehaviourInstances() const override { return m_Behaviours; }
+    const StateMachineBehaviourVectorDescription* GetBehaviourRanges() const override;
+    // The object the behaviours' messages name, set by the Animator that binds this playable.
+    void SetBehaviourOwner(Object* owner) { m_BehaviourDispatcher.owner = owner; }
+    const StateMachineBehaviourDispatcher& GetBehaviourDispatcher() const { return m_BehaviourDispatcher; }
+    // What state machine machine's last evaluation reported; null past the machines.
+    const kinevra::StateMachineOutput* GetStateMachineOutput(uint32_t machine) const;
+    // The state machine the layer plays; -1 for none.
+    int32_t GetLayerStateMachine(int32_t layer) const;
+    // The memory the evaluation works on; a callback that replaces the controller replaces it.
+    const kinevra::ControllerRuntimeMemory* GetControllerMemory() const { return m_Memory; }
+
+    // The Animator's writes and reads of the controller memory.
+    void SetSpeed(float speed);
+    void MarkFirstEvalDone();
+    bool IsLayerInTransition(int32_t layer) const;
+    const kinevra::StateMachineMemory* GetStateMachineMemory(int32_t layer) const;
+    // The layer mixer the internal graph hangs from; null without a controller.
+    AnimationLayerMixerPlayable* GetLayerMixer() const { return m_LayerMixer; }
+    AnimationStateMachineMixerPlayable* GetStateMachineMixer(int32_t layer) const;
 
     int32_t SetFloat(int32_t id, float value);
     int32_t GetFloat(int32_t id, float* value) const;
@@ -52,7 +115,7 @@ public:
     // Logs each failure bit of the status as a warning, naming the parameter by text.
     void ReportParameterError(int32_t status, const char* parameter) const;
 
-    int32_t GetLayerCount() const { return static_cast<int32_t>(m_Layers.size()); }
+    int32_t GetLayerCount() const;
     // Silent false when not initialised; a warning for an index out of range.
     bool ValidateLayerIndex(int32_t layer) const;
     const core::string& GetLayerName(int32_t layer) const;
@@ -64,42 +127,65 @@ public:
     // Null when not initialised.
     const dynamic_array<AnimatorControllerParameterDescription>* GetParameters() const;
 
-    // State queries. States arrive with the state machine: until then a valid layer has no state, no
-    // transition and no clips, and requests to go to a state are refused with a warning.
-    void GetAnimatorStateInfo(int32_t layer, bool current, AnimatorStateInfo& info) const;
-    void GetAnimatorTransitionInfo(int32_t layer, AnimatorTransitionInfo& info) const;
-    void GetAnimatorClipInfo(int32_t layer, bool current, dynamic_array<AnimatorClipInfoRecord>& clips) const;
+    // which: 0 current, 1 next (only in a transition), 2 the state the last transition left, 3 the state
+    // an interruption left. False, with the record zeroed, when there is no such state.
+    bool GetAnimatorStateInfo(int32_t layer, int32_t which, AnimatorStateInfo& info) const;
+    bool GetAnimatorStateInfo(int32_t layer, bool current, AnimatorStateInfo& info) const
+    {
+        return GetAnimatorStateInfo(layer, current ? 0 : 1, info);
+    }
+    bool GetAnimatorTransitionInfo(int32_t layer, AnimatorTransitionInfo& info) const;
+    bool GetAnimatorClipInfo(int32_t layer, bool current, dynamic_array<AnimatorClipInfoRecord>& clips) const;
     int32_t GetAnimatorClipInfoCount(int32_t layer, bool current) const;
     bool IsInTransition(int32_t layer) const;
     bool HasState(int32_t layer, int32_t stateID) const;
-    void CrossFade(int32_t layer, int32_t stateNameHash, bool fixedTime, float timeOffset,
-                   float transitionDuration, float normalizedTransitionTime);
+    // Layer -1 searches the layers for the state; time -infinity keeps a current state playing.
+    void CrossFade(int32_t layer, int32_t stateNameHash, bool fixedTime, float time, float transitionDuration,
+                   float normalizedTransitionTime);
     // The layer or parameter name with that hash; empty when none has it.
     core::string ResolveHash(int32_t hash) const;
 
 private:
-    struct Value
+    struct Records
     {
-        int32_t hash;
-        int32_t type;
-        float floatValue;
-        int32_t intValue;
-        bool boolValue;
-        bool controlledByCurve;
-    };
-    struct Layer
-    {
-        core::string name;
-        float weight;
+        kinevra::ControllerEvaluationInput* input;
+        kinevra::ControllerRuntimeMemory* memory;
+        kinevra::ControllerEvaluationWorkspace* workspace;
     };
 
-    // The value and the status for a value of the type; null unless the status is success. Curve-driven
-    // values are read but not written.
-    Value* Find(int32_t id, int32_t type, int32_t* status);
-    const Value* Find(int32_t id, int32_t type, bool reading, int32_t* status) const;
+    void CreateControllerMemory();
+    void BuildInternalGraph();
+    void DestroyInternalGraph();
+    void ApplyLayerWeights();
+    // Records of a replaced controller wait while an evaluation may still read them.
+    void RetireRecords();
+    void ReleaseRetiredRecords();
+    // The parameter's value constant index and type; null when the status is not success.
+    const kinevra::ValueConstant* FindParameter(int32_t id, bool setting, int32_t* status) const;
+    kinevra::ValueArray* Values() const;
+    bool ValidateGotoState(int32_t& layer, uint32_t stateHash) const;
+    const kinevra::StateMachineMemory* LayerMemory(int32_t layer,
+                                                   const kinevra::StateMachineConstant** machine) const;
 
     PPtr<RuntimeAnimatorController> m_Controller;
-    dynamic_array<Value> m_Values;
-    dynamic_array<Layer> m_Layers;
-    bool m_Initialized = false;
+    const kinevra::ControllerConstant* m_Constant = nullptr;
+    kinevra::ControllerEvaluationInput* m_Input = nullptr;
+    kinevra::ControllerRuntimeMemory* m_Memory = nullptr;
+    kinevra::ControllerEvaluationWorkspace* m_Workspace = nullptr;
+    dynamic_array<Records> m_Retired;
+    dynamic_array<AnimatorControllerParameterDescription> m_Parameters;
+    dynamic_array<core::string> m_LayerNames;
+    dynamic_array<uint8_t> m_CurveDriven;
+    dynamic_array<int32_t> m_CurveMap;
+    // Indexed by a leaf's clip ID.
+    dynamic_array<AnimationClip*> m_Clips;
+    dynamic_array<const kinevra::ClipMuscleConstant*> m_ClipConstants;
+    dynamic_array<float> m_MotionSetWeights;
+    AnimationLayerMixerPlayable* m_LayerMixer = nullptr;
+    // Per state machine, the mixers of its motion sets.
+    dynamic_array<ControllerStateMixers*> m_StateMixers;
+    dynamic_array<int32_t> m_Behaviours;
+    StateMachineBehaviourDispatcher m_BehaviourDispatcher;
+    bool m_SupportsMultithread = true;
+    bool m_Evaluating = false;
 };

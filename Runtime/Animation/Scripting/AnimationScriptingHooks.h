@@ -68,8 +68,11 @@ struct AnimationScriptingHooks
     void* (*newObject)(void* klass) = nullptr;
     void* (*newString)(const char* utf8) = nullptr;
     // Calls the method on the instance with the arguments as the bridge lays them out (values by
-    // address, objects as themselves); an exception is logged under the instance ID and the call returns.
-    void (*invoke)(void* method, void* instance, void** arguments, int32_t contextInstanceID) = nullptr;
+    // address, objects as themselves); an exception is logged under the instance ID and the call returns
+    // false.
+    bool (*invoke)(void* method, void* instance, void** arguments, int32_t contextInstanceID) = nullptr;
+    // Whether the class carries the engine attribute of that name (namespace "PlimoEngine").
+    bool (*hasEngineAttribute)(void* klass, const char* attribute) = nullptr;
 };
 
 void SetAnimationScriptingHooks(const AnimationScriptingHooks& hooks);

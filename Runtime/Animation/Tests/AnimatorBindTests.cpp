@@ -444,11 +444,17 @@ TEST_F(AnimatorBindTest, TheOwnGraphHasTheAnimatorsOutputAtItsUpdateStage)
 
 TEST_F(AnimatorBindTest, TheLargestLayerCountSeenIsKept)
 {
-    AnimatorController* twoLayers = MakeController({});
-    twoLayers->AddLayer("Base");
-    twoLayers->AddLayer("Arms");
-    AnimatorController* oneLayer = MakeController({});
-    oneLayer->AddLayer("Base");
+    // Controllers described in code: their layers make their constants.
+    const auto described = [&](std::initializer_list<const char*> layers) {
+        AnimatorController* controller = static_cast<AnimatorController*>(
+            Object::CreateObjectOfType(AnimatorController::GetClassTypeRecord(), 0, kMemBaseObject));
+        assets.insert(assets.begin(), controller);
+        for (const char* layer : layers)
+            controller->AddLayer(layer);
+        return controller;
+    };
+    AnimatorController* twoLayers = described({"Base", "Arms"});
+    AnimatorController* oneLayer = described({"Base"});
     AnimatorControllerPlayable first, second;
     first.SetController(twoLayers);
     second.SetController(oneLayer);

@@ -1,4 +1,5 @@
 #include "Runtime/Animation/Controller/AnimatorController.h"
+#include "Runtime/Animation/Controller/BehaviourRanges.h"
 #include "Runtime/Animation/Tests/KinevraControllerFixture.h"
 #include "Runtime/Core/Testing/LogCapture.h"
 #include "Runtime/SceneGraph/Tests/TransferTestSupport.h"
@@ -267,5 +268,34 @@ TEST(AnimatorControllerAsset, PostLoadWithoutAConstantBuildsNoBindingsAndLinksNo
     EXPECT_EQ(clip->GetUsers().GetCount(), 0);
     Object::DestroyAndFree(controller);
     Object::DestroyAndFree(clip);
+}
+} // namespace
+
+namespace
+{
+// Stored out of key order, the ranges are sorted once the controller has them, so the halving search
+// finds every one: by state identifier, then by layer (a negative layer before layer 0).
+TEST(AnimatorControllerBehaviourRanges, RangesStoredOutOfOrderAreAllFound)
+{
+    AnimatorController* controller = NewControllerAsset();
+    StateMachineBehaviourVectorDescription ranges;
+    const std::pair<StateKey, StateRange> stored[] = {{StateKey{0x9000u, 1}, StateRange{0, 1}},
+                                                      {StateKey{0x10u, 0}, StateRange{1, 2}},
+                                                      {StateKey{0x9000u, -1}, StateRange{3, 1}},
+                                                      {StateKey{0xF0000000u, 0}, StateRange{4, 1}}};
+    for (const auto& range : stored)
+        ranges.m_StateMachineBehaviourRanges.push_back(range);
+    controller->SetBehaviours(dynamic_array<StateMachineBehaviourReference>(kMemAnimation), ranges);
+    const StateMachineBehaviourVectorDescription& sorted = controller->GetBehaviourRanges();
+    for (const auto& range : stored)
+    {
+        const StateRange* found = FindBehaviourRange(sorted, range.first.m_StateID, range.first.m_LayerIndex);
+        ASSERT_NE(found, nullptr) << range.first.m_StateID << " " << range.first.m_LayerIndex;
+        EXPECT_EQ(found->m_StartIndex, range.second.m_StartIndex);
+    }
+    EXPECT_EQ(sorted.m_StateMachineBehaviourRanges[1].first.m_LayerIndex, -1);
+    EXPECT_EQ(FindBehaviourRange(sorted, 0x9000u, 0), nullptr) << "both parts of the key must match";
+    EXPECT_EQ(FindBehaviourRange(sorted, 0x11u, 0), nullptr);
+    Object::DestroyAndFree(controller);
 }
 } // namespace

@@ -30,6 +30,14 @@ AnimatorStateInfo Animator_GetCurrentAnimatorStateInfo(ScriptingObjectPtr self, 
 }
 PLIMO_REGISTER_BINDING(Animator, GetCurrentAnimatorStateInfo, Animator_GetCurrentAnimatorStateInfo)
 
+AnimatorStateInfo Animator_GetNextAnimatorStateInfo(ScriptingObjectPtr self, int32_t layer)
+{
+    AnimatorStateInfo info;
+    AnimatorOf(self).GetAnimatorStateInfo(layer, false, info);
+    return info;
+}
+PLIMO_REGISTER_BINDING(Animator, GetNextAnimatorStateInfo, Animator_GetNextAnimatorStateInfo)
+
 void Animator_set_speed(ScriptingObjectPtr self, float speed)
 {
     AnimatorOf(self).SetSpeed(speed);
@@ -72,4 +80,14 @@ void Animator_SetTriggerID(ScriptingObjectPtr self, int32_t id)
     Report(animator, animator.SetTrigger(id), id);
 }
 PLIMO_REGISTER_BINDING(Animator, SetTriggerID, Animator_SetTriggerID)
+
+bool Animator_GetBoolID(ScriptingObjectPtr self, int32_t id)
+{
+    Animator& animator = AnimatorOf(self);
+    bool value = false;
+    const int32_t status = animator.GetBool(id, &value);
+    Report(animator, status, id);
+    return status == kParameterSucceeded && value;
+}
+PLIMO_REGISTER_BINDING(Animator, GetBoolID, Animator_GetBoolID)
 } // namespace PlimoBindings

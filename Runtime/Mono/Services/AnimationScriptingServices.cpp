@@ -12,6 +12,9 @@
 #include "Runtime/Mono/ScriptingManager/ScriptingManager.h"
 #include "Runtime/Mono/ScriptingManager/ScriptingRuntime.h"
 #include "Runtime/Mono/Services/MethodByNameCache.h"
+#include "Runtime/Core/Callbacks/EngineCallbackHub.h"
+#include "Runtime/Mono/Scripts/MonoScriptCache.h"
+#include "Runtime/Mono/Scripts/ScriptMethodChecks.h"
 
 namespace
 {
@@ -76,16 +79,74 @@ MonoBehaviour* AsScript(Component& script)
     return ObjectCast<MonoBehaviour>(&script);
 }
 
-void Invoke(void* method, void* instance, void** arguments, int32_t contextInstanceID)
+bool Invoke(void* method, void* instance, void** arguments, int32_t contextInstanceID)
 {
     ScriptingObjectPtr exception = nullptr;
     ManagedCall::InvokeWithArguments(instance, ScriptingMethodPtr(static_cast<brenic::MethodRecord*>(method)),
                                      arguments, contextInstanceID, &exception);
+    return exception == nullptr;
+}
+
+bool HasEngineAttribute(void* klass, const char* attribute)
+{
+    ScriptingClassPtr attributeClass = Scripting::FindEngineClass(attribute);
+    return klass != nullptr && attributeClass != nullptr && ScriptingClassHasAttribute(AsClass(klass), attributeClass);
+}
+ScriptingClassPtr AnimationsClass(const char* name)
+{
+    return Scripting::FindClassInAssembly(Scripting::kEngineAssemblyName, "PlimoEngine.Animations", name);
+}
+
+// With the longer form the controller playable comes last; another parameter count is taken unchecked.
+ScriptingMethodPtr CheckStateMessage(ScriptingMethodPtr method, ScriptingClassPtr klass, Object* errorContext)
+{
+    const ScriptingClassPtr expected[] = {Scripting::FindEngineClass("Animator"),
+                                          Scripting::FindEngineClass("AnimatorStateInfo"),
+                                          Scripting::FindClassInAssembly("mscorlib.dll", "System", "Int32"),
+                                          AnimationsClass("AnimatorControllerPlayable")};
+    const int count = ScriptingMethodGetParamCount(method);
+    if (count != 3 && count != 4)
+        return method;
+    return CheckScriptMethodSignature(method, klass, expected, count, errorContext) ? method : ScriptingMethodPtr();
+}
+
+ScriptingMethodPtr CheckStateMachineMessage(ScriptingMethodPtr method, ScriptingClassPtr klass, Object* errorContext)
+{
+    const ScriptingClassPtr expected[] = {Scripting::FindEngineClass("Animator"),
+                                          Scripting::FindClassInAssembly("mscorlib.dll", "System", "Int32"),
+                                          AnimationsClass("AnimatorControllerPlayable")};
+    const int count = ScriptingMethodGetParamCount(method);
+    if (count != 2 && count != 3)
+        return method;
+    return CheckScriptMethodSignature(method, klass, expected, count, errorContext) ? method : ScriptingMethodPtr();
+}
+
+void MarkStateMachineBehaviour(ScriptingClassCacheRecord* record)
+{
+    MonoScriptCache* cache = static_cast<MonoScriptCache*>(record);
+    ScriptingClassPtr behaviour = Scripting::FindEngineClass("StateMachineBehaviour");
+    ScriptingClassPtr shared = Scripting::FindEngineClass("SharedBetweenAnimatorsAttribute");
+    cache->isStateMachineBehaviour =
+        cache->klass != nullptr && behaviour != nullptr && ScriptingClassInheritsFrom(cache->klass, behaviour);
+    cache->sharedBetweenAnimators =
+        cache->klass != nullptr && shared != nullptr && ScriptingClassHasAttribute(cache->klass, shared);
 }
 } // namespace
 
 namespace Scripting
 {
+void InstallAnimatorScriptMessages()
+{
+    const char* const states[] = {"OnStateEnter", "OnStateExit", "OnStateUpdate", "OnStateMove", "OnStateIK"};
+    for (int i = 0; i < 5; ++i)
+        RegisterScriptMessageSlot(kAnimatorStateEnter + i, &CheckStateMessage, states[i]);
+    RegisterScriptMessageSlot(kAnimatorStateEnter + 5, &CheckStateMachineMessage, "OnStateMachineEnter");
+    RegisterScriptMessageSlot(kAnimatorStateMachineExit, &CheckStateMachineMessage, "OnStateMachineExit");
+    CallbackList<ScriptingClassCacheRecord*>& created = EngineCallbackHub::Get().scriptCacheRecordCreated;
+    created.Unregister(&MarkStateMachineBehaviour);
+    created.Register(&MarkStateMachineBehaviour);
+}
+
 AnimationScriptingHooks MakeAnimationScriptingHooks()
 {
     AnimationScriptingHooks hooks;
@@ -127,6 +188,7 @@ AnimationScriptingHooks MakeAnimationScriptingHooks()
     hooks.newObject = [](void* klass) -> void* { return ScriptingObjectNew(AsClass(klass)); };
     hooks.newString = [](const char* utf8) -> void* { return ScriptingStringNew(utf8); };
     hooks.invoke = &Invoke;
+    hooks.hasEngineAttribute = &HasEngineAttribute;
     return hooks;
 }
 } // namespace Scripting

@@ -7,4 +7,7 @@
 namespace Scripting
 {
 AnimationScriptingHooks MakeAnimationScriptingHooks();
+// The state-machine-behaviour messages in the script caches' entries 22 to 28, with their signature
+// checks, and the two state-machine-behaviour flags of every new cache. Once, at start-up.
+void InstallAnimatorScriptMessages();
 } // namespace Scripting

@@ -171,7 +171,7 @@ TEST(AnimatorControllerBuilderTest, TheDescriptionBecomesTheControllerConstant)
     EXPECT_EQ(ranges.m_StateMachineBehaviourRanges[0].second.m_Count, 2u);
     EXPECT_EQ(controller->GetBehaviourReferences().size(), 2u);
 
-    // What the least state stepping reads: names, lengths and the trigger transition.
+    // The descriptions the controller derives from its constant: names, lengths and the trigger transition.
     ASSERT_EQ(controller->GetStates().size(), 3u);
     EXPECT_EQ(controller->GetStates()[1].name, "Wave");
     EXPECT_EQ(controller->GetStates()[1].length, 1.5f);
@@ -213,5 +213,41 @@ TEST(AnimatorControllerBuilderTest, MistakesInTheDescriptionAreNamed)
         EXPECT_NE(error.find(c.error), std::string::npos) << error;
         Object::DestroyAndFree(controller);
     }
+}
+} // namespace
+
+namespace
+{
+// Empty states last their length through their speed; one without transitions of its own returns to the
+// default state at its end, the default state and a state with transitions do not.
+TEST(AnimatorControllerBuilderTest, TimedEmptyStatesLastTheirLengthAndReturnToTheDefault)
+{
+    std::string error;
+    AnimatorController* controller = ReadController(R"({"name": "Beast",
+      "parameters": [{"name": "Attack", "type": "trigger"}],
+      "layers": [{"name": "Base Layer", "defaultState": "Idle", "states": [
+        {"name": "Idle", "length": 1.0, "transitions": [{"to": "Attack", "conditions": [{"mode": "if", "parameter": "Attack"}]}]},
+        {"name": "Attack", "length": 0.5},
+        {"name": "Hold", "length": 2.0, "speed": 2, "transitions": [{"to": "Idle"}]}]}]})",
+                                                    error);
+    ASSERT_NE(controller, nullptr) << error;
+    const StateMachineConstant& machine = *controller->GetControllerConstant()->m_StateMachineArray[0];
+    const StateConstant& idle = *machine.m_StateConstantArray[0];
+    const StateConstant& attack = *machine.m_StateConstantArray[1];
+    const StateConstant& hold = *machine.m_StateConstantArray[2];
+    EXPECT_FLOAT_EQ(idle.m_Speed, 1.0f);
+    EXPECT_FLOAT_EQ(attack.m_Speed, 2.0f) << "half a second";
+    EXPECT_FLOAT_EQ(hold.m_Speed, 1.0f) << "speed 2 over two seconds";
+    EXPECT_EQ(idle.m_TransitionCount, 1u);
+    ASSERT_EQ(attack.m_TransitionCount, 1u);
+    const TransitionConstant& back = *attack.m_TransitionConstantArray[0];
+    EXPECT_EQ(back.m_DestinationState, 0u);
+    EXPECT_TRUE(back.m_HasExitTime);
+    EXPECT_FLOAT_EQ(back.m_ExitTime, 1.0f);
+    EXPECT_EQ(back.m_ConditionCount, 0u);
+    EXPECT_FLOAT_EQ(back.m_TransitionDuration, 0.0f);
+    EXPECT_EQ(back.m_FullPathID, NameHash("Base Layer.Attack -> Base Layer.Idle"));
+    EXPECT_EQ(hold.m_TransitionCount, 1u) << "its own transition only";
+    Object::DestroyAndFree(controller);
 }
 } // namespace

@@ -32,8 +32,12 @@ struct StateMachineOutput
     uint32_t m_CurrentEvent = 128;
     uint32_t m_NextEvent = 128;
     uint32_t m_InterruptEvent = 128;
+    // The per-motion-set state mixers (a StateMachineMixers).
     void* m_Mixers = nullptr;
-    bool m_Flags[4] = {};
+    bool m_IKOnFeet = false;
+    bool m_UsesFallbackInput = false;
+    bool m_Interrupted = false;
+    bool m_TransitionFinished = false;
 };
 
 // Creators give null when out of memory (with nothing left allocated); destroyers accept null.

@@ -44,7 +44,8 @@ struct MightContainObjectReference<StateRange>
     static constexpr bool value = false;
 };
 
-// Which behaviours each state of a controller runs: ranges kept in their stored order, never sorted.
+// Which behaviours each state of a controller runs: ranges by key into the index list. Transfer keeps
+// the order it finds; the controller sorts them once it has them.
 struct StateMachineBehaviourVectorDescription
 {
     static const char* GetTypeString() { return "StateMachineBehaviourVectorDescription"; }
