@@ -132,7 +132,8 @@
     X(CustomRenderTexture)                                                                                   \
     X(Sprite)                                                                                                \
     X(CloudWebServicesManager)                                                                               \
-    X(RenderSettings)
+    X(RenderSettings)                                                                                        \
+    X(LightProbes)
 
 #define PLIMO_DECLARE_CLASS_IN_BUILD(Name) PLIMO_DECLARE_CLASS_REGISTRATION(Name);
 PLIMO_CLASSES_IN_BUILD(PLIMO_DECLARE_CLASS_IN_BUILD)
@@ -150,7 +151,6 @@ namespace
     X(NetworkManager)                                                                                        \
     X(MasterServerInterface)                                                                                 \
     X(LightmapSettings)                                                                                      \
-    X(LightProbes)                                                                                           \
     X(PlimoConnectSettings)
 
 struct RecordsToCome
@@ -192,7 +192,6 @@ void RegisterEngineClasses()
     TypeRegistry& r = GetTypeRegistry();
     RecordsToCome& c = s_Records;
     const TypeRecord* behaviour = Behaviour::GetClassTypeRecord();
-    const TypeRecord* named = NamedObject::GetClassTypeRecord();
     const TypeRecord* globalManager = GlobalGameManager::GetClassTypeRecord();
     const TypeRecord* levelManager = LevelGameManager::GetClassTypeRecord();
 
@@ -280,7 +279,7 @@ void RegisterEngineClasses()
     Add(r, GetClassRegistration_RectTransform());
     Add(r, GetClassRegistration_NavMeshData());
     Add(r, GetClassRegistration_AudioMixer());
-    AddRecord(r, c.LightProbes, "LightProbes", 258, named);
+    Add(r, GetClassRegistration_LightProbes());
     Add(r, GetClassRegistration_SampleClip());
     Add(r, GetClassRegistration_AudioMixerSnapshot());
     Add(r, GetClassRegistration_AudioMixerGroup());
