@@ -133,7 +133,8 @@
     X(Sprite)                                                                                                \
     X(CloudWebServicesManager)                                                                               \
     X(RenderSettings)                                                                                        \
-    X(LightProbes)
+    X(LightProbes)                                                                                           \
+    X(LightmapSettings)
 
 #define PLIMO_DECLARE_CLASS_IN_BUILD(Name) PLIMO_DECLARE_CLASS_REGISTRATION(Name);
 PLIMO_CLASSES_IN_BUILD(PLIMO_DECLARE_CLASS_IN_BUILD)
@@ -150,7 +151,6 @@ namespace
     X(NetworkView)                                                                                           \
     X(NetworkManager)                                                                                        \
     X(MasterServerInterface)                                                                                 \
-    X(LightmapSettings)                                                                                      \
     X(PlimoConnectSettings)
 
 struct RecordsToCome
@@ -193,7 +193,6 @@ void RegisterEngineClasses()
     RecordsToCome& c = s_Records;
     const TypeRecord* behaviour = Behaviour::GetClassTypeRecord();
     const TypeRecord* globalManager = GlobalGameManager::GetClassTypeRecord();
-    const TypeRecord* levelManager = LevelGameManager::GetClassTypeRecord();
 
     RegisterBuiltinValueTypes(r);
     // The generated order: these three first, then by class ID.
@@ -262,7 +261,7 @@ void RegisterEngineClasses()
     Add(r, GetClassRegistration_PreloadData());
     AddRecord(r, c.MasterServerInterface, "MasterServerInterface", 155, globalManager);
     Add(r, GetClassRegistration_TerrainData());
-    AddRecord(r, c.LightmapSettings, "LightmapSettings", 157, levelManager);
+    Add(r, GetClassRegistration_LightmapSettings());
     Add(r, GetClassRegistration_SubstanceArchive());
     Add(r, GetClassRegistration_ProceduralMaterial());
     Add(r, GetClassRegistration_ProceduralTexture());
