@@ -4,6 +4,7 @@
 #include "Runtime/Lighting/LightSets/DeviceLightValues.h"
 #include "Runtime/Lighting/LightSets/ObjectLightSet.h"
 #include "Runtime/Lighting/Probes/LightProbeInterpolation.h"
+#include "Runtime/Lighting/Rendering/LightmapBindings.h"
 #include "Runtime/Lighting/Settings/GraphicsSettings.h"
 #include "Runtime/Lighting/Settings/QualitySettings.h"
 #include "Runtime/Lighting/Settings/RenderSettings.h"
@@ -156,5 +157,6 @@ void InstallLightingServices()
     services.lightGatheringSteps = &CullLightsForCamera;
     services.forwardLightAssignment = &AssignForwardLights;
     SetLightingServices(services);
+    InstallLightmapRenderServices();
     InstallDeviceLightServices();
 }
