@@ -5,7 +5,7 @@
 
 #include <string>
 
-// Scenes with baked lightmaps: the sample's ground tile uses the first scene's one lightmap; a second
+// Scenes with baked lightmaps: the sample's baked tile uses the first scene's one lightmap; a second
 // scene with two lightmaps of its own is loaded additively and its tiles' indices follow the appended
 // lightmaps. A script reports the active manager's lightmaps and every lightmapped renderer's index.
 
@@ -46,7 +46,7 @@ std::string LightmapSettingsObject(int id, int lightmapCount)
         lightmaps += std::string(i != 0 ? ", " : "") + R"({"m_Lightmap": {"fileID": 1, "pathID": 4}})";
     return ",\n  {\"localIdentifier\": " + std::to_string(id) +
            R"(, "classID": 157, "className": "LightmapSettings", "lightmapSettings": {"m_Lightmaps": [)" + lightmaps +
-           R"(], "m_LightmapsMode": 1}})";
+           R"(], "m_LightmapsMode": 0}})";
 }
 
 // The sample ground tile (objects 111 to 114) as another tile of the second scene: objects base + 1 to
@@ -76,9 +76,6 @@ fs::path LightmappedScenes(const char* name)
     BundleFiles files = SampleFiles();
     std::string level = SampleLevelWithTestScript("LightmapSceneReporter",
                                                   R"(,{"name": "loadAdditively", "type": "int", "value": 1})");
-    const std::string ground = SampleObjectLine(level, 114);
-    level = Replaced(level, ground, WithBakedIndex(ground, 0));
-    level.insert(level.rfind(']'), LightmapSettingsObject(630, 1));
     files["level0"] = Serialize(level);
     files["level1"] = Serialize(
         std::string(R"({"externals": [{"path": "sharedassets0.assets"}], "objects": [)") +
@@ -96,9 +93,9 @@ TEST(PlayerLightmapScene, AnAdditiveScenesLightmapsAreAppendedAndItsRenderersFol
 {
     const PlayerRun run = RunPlayer(LightmappedScenes("LightmapTwoScenes"), "-batchmode -frames 600");
     EXPECT_EQ(run.status, 0) << run.output;
-    const std::string first = "lightmap count: 1\nlightmap index of Ground: 0\n";
+    const std::string first = "lightmap count: 1\nlightmap index of Baked Tile: 0\n";
     const std::string second =
-        "lightmap count: 3\nlightmap index of Ground: 0\nlightmap index of Second tile: 2\n"
+        "lightmap count: 3\nlightmap index of Baked Tile: 0\nlightmap index of Second tile: 2\n"
         "lightmap index of Third tile: 1\n";
     EXPECT_NE(run.output.find(first), std::string::npos) << run.output;
     EXPECT_NE(run.output.find(second), std::string::npos) << run.output;
