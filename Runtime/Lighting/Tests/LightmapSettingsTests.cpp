@@ -37,7 +37,81 @@ struct OldLightmapSettings
             transfer.Transfer(shadowMaskMode, "m_ShadowMaskMode");
     }
 };
+// A version-1 lightmap entry and version-1 GI settings, as older files store them.
+struct OldLightmapEntry
+{
+    DECLARE_SERIALIZE_TYPE("LightmapData")
+    PPtr<Texture2D> m_Lightmap;
+    PPtr<Texture2D> m_IndirectLightmap;
+
+    template <class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        transfer.SetVersion(1);
+        transfer.Transfer(m_Lightmap, "m_Lightmap");
+        transfer.Transfer(m_IndirectLightmap, "m_IndirectLightmap");
+    }
+};
+
+struct OldGISettings
+{
+    DECLARE_SERIALIZE_TYPE("GISettings")
+    // -1 absent.
+    int dynamicEnvironment = -1;
+
+    template <class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        transfer.SetVersion(1);
+        if (dynamicEnvironment >= 0)
+        {
+            bool value = dynamicEnvironment != 0;
+            transfer.Transfer(value, "m_DynamicEnv");
+            transfer.Align();
+        }
+    }
+};
+
+struct OldLightmapElements
+{
+    DECLARE_SERIALIZE_TYPE("LightmapSettings")
+    dynamic_array<OldLightmapEntry> m_Lightmaps = dynamic_array<OldLightmapEntry>(kMemTempAlloc);
+    OldGISettings m_GISettings;
+
+    template <class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        transfer.SetVersion(11);
+        transfer.Transfer(m_Lightmaps, "m_Lightmaps");
+        transfer.Transfer(m_GISettings, "m_GISettings");
+    }
+};
 } // namespace
+
+TEST_F(LightmapSettingsTest, OldLightmapEntriesAndGISettingsAreConvertedWhileRead)
+{
+    const struct
+    {
+        int dynamicEnvironment;
+        uint32_t mode;
+    } cases[] = {{-1, 0}, {1, 0}, {0, 1}};
+    for (const auto& c : cases)
+    {
+        OldLightmapElements old;
+        old.m_Lightmaps.resize_initialized(1, OldLightmapEntry());
+        old.m_Lightmaps[0].m_Lightmap = PPtr<Texture2D>(5);
+        old.m_Lightmaps[0].m_IndirectLightmap = PPtr<Texture2D>(9);
+        old.m_GISettings.dynamicEnvironment = c.dynamicEnvironment;
+        TypeTree tree;
+        dynamic_array<uint8_t> bytes = WriteOldLayout(old, tree);
+        LightmapSettings* read = Manager();
+        read->m_GISettings.m_EnvironmentLightingMode = 7;
+        ReadObjectByTypeTree(*read, tree, bytes);
+        ASSERT_EQ(read->m_Lightmaps.size(), 1u);
+        EXPECT_EQ(read->m_Lightmaps[0].m_DirLightmap.GetInstanceID(), 9) << "the indirect lightmap is the directional one";
+        EXPECT_EQ(read->m_GISettings.m_EnvironmentLightingMode, c.mode) << c.dynamicEnvironment;
+    }
+}
 
 TEST_F(LightmapSettingsTest, AppendingStopsAtTheLimitAndAppendingNothingRecordsNothing)
 {
