@@ -132,7 +132,9 @@
     X(CustomRenderTexture)                                                                                   \
     X(Sprite)                                                                                                \
     X(CloudWebServicesManager)                                                                               \
-    X(RenderSettings)
+    X(RenderSettings)                                                                                        \
+    X(LightProbes)                                                                                           \
+    X(LightmapSettings)
 
 #define PLIMO_DECLARE_CLASS_IN_BUILD(Name) PLIMO_DECLARE_CLASS_REGISTRATION(Name);
 PLIMO_CLASSES_IN_BUILD(PLIMO_DECLARE_CLASS_IN_BUILD)
@@ -149,8 +151,6 @@ namespace
     X(NetworkView)                                                                                           \
     X(NetworkManager)                                                                                        \
     X(MasterServerInterface)                                                                                 \
-    X(LightmapSettings)                                                                                      \
-    X(LightProbes)                                                                                           \
     X(PlimoConnectSettings)
 
 struct RecordsToCome
@@ -192,9 +192,7 @@ void RegisterEngineClasses()
     TypeRegistry& r = GetTypeRegistry();
     RecordsToCome& c = s_Records;
     const TypeRecord* behaviour = Behaviour::GetClassTypeRecord();
-    const TypeRecord* named = NamedObject::GetClassTypeRecord();
     const TypeRecord* globalManager = GlobalGameManager::GetClassTypeRecord();
-    const TypeRecord* levelManager = LevelGameManager::GetClassTypeRecord();
 
     RegisterBuiltinValueTypes(r);
     // The generated order: these three first, then by class ID.
@@ -263,7 +261,7 @@ void RegisterEngineClasses()
     Add(r, GetClassRegistration_PreloadData());
     AddRecord(r, c.MasterServerInterface, "MasterServerInterface", 155, globalManager);
     Add(r, GetClassRegistration_TerrainData());
-    AddRecord(r, c.LightmapSettings, "LightmapSettings", 157, levelManager);
+    Add(r, GetClassRegistration_LightmapSettings());
     Add(r, GetClassRegistration_SubstanceArchive());
     Add(r, GetClassRegistration_ProceduralMaterial());
     Add(r, GetClassRegistration_ProceduralTexture());
@@ -280,7 +278,7 @@ void RegisterEngineClasses()
     Add(r, GetClassRegistration_RectTransform());
     Add(r, GetClassRegistration_NavMeshData());
     Add(r, GetClassRegistration_AudioMixer());
-    AddRecord(r, c.LightProbes, "LightProbes", 258, named);
+    Add(r, GetClassRegistration_LightProbes());
     Add(r, GetClassRegistration_SampleClip());
     Add(r, GetClassRegistration_AudioMixerSnapshot());
     Add(r, GetClassRegistration_AudioMixerGroup());

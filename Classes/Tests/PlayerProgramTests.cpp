@@ -430,7 +430,10 @@ TEST(PlayerProgram, TheSampleFrameIsDrawnThroughTheMainCamera)
     ASSERT_EQ(frame.width, 1136);
     ASSERT_EQ(frame.height, 640);
     const int side = 64;
+    // The crate is lit by the scene's light probes; the baked tile left of it shows its lightmap's blocks.
     EXPECT_TRUE(MatchesGoldenImage("PlayerFrameQuad", frame.Crop(568 - side / 2, 320 - side / 2, side).data(),
+                                   side, side));
+    EXPECT_TRUE(MatchesGoldenImage("PlayerFrameBakedTile", frame.Crop(184 - side / 2, 288 - side / 2, side).data(),
                                    side, side));
     EXPECT_TRUE(MatchesGoldenImage("PlayerFrameBackground", frame.Crop(0, 0, side).data(), side, side));
     EXPECT_TRUE(MatchesGoldenImage("PlayerWatermarkCorner", frame.Corner(side).data(), side, side));

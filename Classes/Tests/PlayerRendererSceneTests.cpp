@@ -58,7 +58,7 @@ TEST(PlayerRendererScene, TheSampleQuadIsInTheSceneAndTheFrameFollowsItsMoves)
     ASSERT_NE(quad->GetSceneHandle(), -1);
     EXPECT_EQ(scene.GetNodes()[quad->GetSceneHandle()].renderer, quad);
     // The shared assets' quad is not in a live hierarchy, so it is not in the scene; the level's ground,
-    // trail, the character's skinned body and the Sparks' particle renderer are.
+    // baked tile, trail, the character's skinned body and the Sparks' particle renderer are.
     dynamic_array<int32_t> trails(kMemTempAlloc);
     Object::FindInstanceIDsOfType(TrailRenderer::GetClassTypeRecord(), trails);
     ASSERT_EQ(trails.size(), 1u);
@@ -66,7 +66,7 @@ TEST(PlayerRendererScene, TheSampleQuadIsInTheSceneAndTheFrameFollowsItsMoves)
     ASSERT_NE(trail->GetSceneHandle(), -1);
     EXPECT_EQ(trail->GetTime(), 1.5f);
     EXPECT_EQ(trail->GetParameters().numCapVertices, 2);
-    EXPECT_EQ(scene.GetCount(), 5u);
+    EXPECT_EQ(scene.GetCount(), 6u);
 
     Transform& transform = *quad->GetGameObject().QueryComponent<Transform>();
     const Vector3f start = transform.GetPosition();
@@ -83,9 +83,9 @@ TEST(PlayerRendererScene, TheSampleQuadIsInTheSceneAndTheFrameFollowsItsMoves)
 
     // A disabled renderer leaves the scene, and the player's shutdown empties it.
     quad->SetEnabled(false);
-    EXPECT_EQ(scene.GetCount(), 4u);
-    quad->SetEnabled(true);
     EXPECT_EQ(scene.GetCount(), 5u);
+    quad->SetEnabled(true);
+    EXPECT_EQ(scene.GetCount(), 6u);
     PlayerShutdown();
     EXPECT_EQ(scene.GetCount(), 0u);
 }

@@ -110,10 +110,10 @@ void InstallRecorders()
     hub.applicationPaused.Register(&Paused);
 }
 
-// The sample scene's eighteen game objects (seven of them the character "Walker", one the "Terrain", one the
-// particle system "Sparks", the lights "Sun" and "Crate Lamp"), and the four its preload data names in the shared assets, in "resources.assets"
-// and in the built-in resources.
-constexpr int kSampleSceneGameObjects = 23;
+// The sample scene's nineteen game objects (seven of them the character "Walker", one the "Terrain", one the
+// particle system "Sparks", the lights "Sun" and "Crate Lamp", the lightmapped "Baked Tile"), and the four its
+// preload data names in the shared assets, in "resources.assets" and in the built-in resources.
+constexpr int kSampleSceneGameObjects = 24;
 
 // The scenes' game objects: the one the engine keeps for the whole run (the renderers' identity transform)
 // is left out.
@@ -275,9 +275,9 @@ TEST(PlayerStartup, LoadsTheFirstSceneThroughTheSceneManager)
                               "Main Camera", "Terrain"})
         EXPECT_EQ(1u, names.count(asset)) << asset;
     // The shared assets' texture: uploaded to the null device, and not readable, so its pixels are gone.
-    // Beside it live the terrain's two readable textures, the Sparks' readable spark and the built-in ones,
-    // made from code.
-    EXPECT_EQ(4u, LoadedTextures2D().size());
+    // Beside it live the terrain's two readable textures, the Sparks' readable spark, the baked tile's
+    // lightmap and the built-in ones, made from code.
+    EXPECT_EQ(5u, LoadedTextures2D().size());
     EXPECT_NE(nullptr, LoadedTexture2D("Spark"));
     EXPECT_NE(nullptr, LoadedTexture2D("Terrain Ground"));
     EXPECT_NE(nullptr, LoadedTexture2D("Terrain Splat Alpha"));

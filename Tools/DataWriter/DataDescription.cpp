@@ -8,6 +8,7 @@
 #include "Tools/DataWriter/ClipBuilder.h"
 #include "Tools/DataWriter/FontBuilder.h"
 #include "Tools/DataWriter/GUISkinBuilder.h"
+#include "Tools/DataWriter/LightingBuilder.h"
 #include "Tools/DataWriter/MaterialBuilder.h"
 #include "Tools/DataWriter/MeshBuilder.h"
 #include "Tools/DataWriter/NavMeshTileBuilder.h"
@@ -327,7 +328,9 @@ bool ParseDataDescription(const std::string& json, DataDescription& description,
               std::pair{"terrainData", &BuildTerrainDataObject},
               std::pair{"particleSystem", &BuildParticleSystemObject},
               std::pair{"audioSource", &BuildAudioSourceObject},
-              std::pair{"animatorController", &BuildAnimatorControllerObject}})
+              std::pair{"animatorController", &BuildAnimatorControllerObject},
+              std::pair{"lightProbes", &BuildLightProbesObject},
+              std::pair{"lightmapSettings", &BuildLightmapSettingsObject}})
         {
             if (entry.HasMember(member) && !build(entry[member], object, error))
             {

@@ -246,6 +246,7 @@ PLIMO_DECLARE_CLASS_REGISTRATION(AudioClip);
 PLIMO_DECLARE_CLASS_REGISTRATION(AudioMixerGroup);
 PLIMO_DECLARE_CLASS_REGISTRATION(AudioMixer);
 PLIMO_DECLARE_CLASS_REGISTRATION(AudioMixerSnapshot);
+PLIMO_DECLARE_CLASS_REGISTRATION(LightProbes);
 namespace TextRendering
 {
 PLIMO_DECLARE_CLASS_REGISTRATION(Font);
@@ -264,6 +265,6 @@ void RegisterWrittenClasses()
           &GetClassRegistration_TerrainData(), &TextRendering::GetClassRegistration_Font(),
           &GetClassRegistration_SampleClip(), &GetClassRegistration_AudioClip(),
           &GetClassRegistration_AudioMixerGroup(), &GetClassRegistration_AudioMixer(),
-          &GetClassRegistration_AudioMixerSnapshot()})
+          &GetClassRegistration_AudioMixerSnapshot(), &GetClassRegistration_LightProbes()})
         registration->Register(registry);
 }

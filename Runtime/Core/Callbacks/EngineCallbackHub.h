@@ -94,4 +94,7 @@ struct EngineCallbackHub
     // world-to-camera matrix: types that build geometry per view register here.
     CallbackList<BaseRenderer* const*, int, Camera*, const Matrix4x4f&>
         prepareRenderersForCamera[kRendererTypeCallbackCount]; // 62-72
+    // The scene's light probes changed: a light-probe asset was read, written, remapped or described, or
+    // realtime coefficients were attached to it or detached.
+    CallbackList<> lightProbesChanged; // 73
 };

@@ -3,6 +3,8 @@
 #include "Runtime/Lighting/Culling/LightCulling.h"
 #include "Runtime/Lighting/LightSets/DeviceLightValues.h"
 #include "Runtime/Lighting/LightSets/ObjectLightSet.h"
+#include "Runtime/Lighting/Probes/LightProbeInterpolation.h"
+#include "Runtime/Lighting/Rendering/LightmapBindings.h"
 #include "Runtime/Lighting/Settings/GraphicsSettings.h"
 #include "Runtime/Lighting/Settings/QualitySettings.h"
 #include "Runtime/Lighting/Settings/RenderSettings.h"
@@ -119,6 +121,16 @@ void SceneProbeLighting(ProbeLightingInput& out)
         out.flags |= ProbeLightingInput::kLightProbes;
 }
 
+int32_t FindProbeCell(const LightProbeData& probes, const Vector3f& position, int32_t hint, float weights[4],
+                      float* t)
+{
+    float outerT = 0.0f;
+    FindTetrahedron(probes, position, hint, weights, outerT);
+    if (t != nullptr)
+        *t = outerT;
+    return hint;
+}
+
 void FogAndAmbient(ShaderPassContext&)
 {
     if (RenderSettings* settings = GetRenderSettings())
@@ -140,9 +152,11 @@ void InstallLightingServices()
     services.spotCookie = &SpotCookie;
     services.sunLight = &SunLight;
     services.fillProbeLightingInput = &SceneProbeLighting;
+    services.findTetrahedron = &FindProbeCell;
     services.applyFogAndAmbient = &FogAndAmbient;
     services.lightGatheringSteps = &CullLightsForCamera;
     services.forwardLightAssignment = &AssignForwardLights;
     SetLightingServices(services);
+    InstallLightmapRenderServices();
     InstallDeviceLightServices();
 }

@@ -12,6 +12,7 @@
 #include "Runtime/Textures/Builtin/BuiltinTextures.h"
 #include "Runtime/Textures/Texture2D/Texture2D.h"
 #include "Runtime/Transfer/Transfer/CoreValueTransfers.h"
+#include "Runtime/Transfer/Transfer/TransferMacros.h"
 #include "Runtime/Transfer/TypeTree/TypeTree.h"
 
 #include <gtest/gtest.h>

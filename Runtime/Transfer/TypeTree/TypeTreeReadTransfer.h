@@ -45,6 +45,8 @@ public:
 
     bool IsReading() const { return true; }
     bool IsTypeTreeReading() const { return true; }
+    // The stored data's root node.
+    const TypeTreeIterator& GetStoredRoot() const { return m_StoredRoot; }
 
     // 0 missing; 1 found; 2 found with a fixed size and no padding inside; -1 found with another type
     // (conversion receives the registered conversion or null).

@@ -1,0 +1,3 @@
+#include "Runtime/Lighting/Settings/LightmapSettingsTransfer.h"
+
+PLIMO_IMPLEMENT_OBJECT_SERIALIZE(LightmapSettings)

@@ -1,0 +1,108 @@
+#include "Runtime/Lighting/Probes/LightProbeInterpolation.h"
+#include "Runtime/Lighting/Probes/LightProbes.h"
+#include "Runtime/Lighting/Settings/LightmapSettings.h"
+#include "Runtime/Serialization/SerializedFile/LoadedSerializedFile.h"
+#include "Runtime/Transfer/CacheIO/CacheReaderBase.h"
+#include "Tools/DataWriter/DataDescription.h"
+#include "Tools/DataWriter/Tests/DataWriterTestTypes.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace
+{
+// Object 9 of a one-object description, read back as the player reads it; null when the file does not
+// open or lacks it.
+template <class Record>
+Record* ReadLightingRecord(int classID, const char* className, const char* member, const std::string& record,
+                           std::string& error)
+{
+    RegisterDataWriterTestTypes();
+    const std::string json = "{\"objects\": [{\"localIdentifier\": 9, \"classID\": " + std::to_string(classID) +
+                             ", \"className\": \"" + className + "\", \"" + member + "\": " + record + "}]}";
+    DataDescription description;
+    if (!ParseDataDescription(json, description, error))
+        return nullptr;
+    dynamic_array<uint8_t> bytes(kMemSerialization);
+    if (!WriteDataDescription(description, bytes))
+        return nullptr;
+    LoadedSerializedFile* file = PLIMO_NEW(LoadedSerializedFile, kMemSerialization)(kMemSerialization);
+    MemoryCacheReader* cacher = PLIMO_NEW(MemoryCacheReader, kMemSerialization)(bytes);
+    Record* data = nullptr;
+    if (file->OpenWithCacher(cacher, nullptr, 0, 0, -1) == kSerializedFileOpenSucceeded)
+    {
+        data = static_cast<Record*>(Object::CreateObjectOfType(Record::GetClassTypeRecord(), 0, kMemBaseObject));
+        bool found = false;
+        if (!file->ReadObject(9, 0, false, nullptr, &found, *data) || !found)
+        {
+            Object::DestroyAndFree(data);
+            data = nullptr;
+        }
+    }
+    file->Release();
+    return data;
+}
+} // namespace
+
+// A described probe cell is walked by the engine once read; occlusion and coefficients arrive per probe.
+TEST(LightingBuilderTest, DescribedLightProbesAreReadAndWalked)
+{
+    std::string error;
+    LightProbes* probes = ReadLightingRecord<LightProbes>(
+        258, "LightProbes", "lightProbes",
+        "{\"m_Name\": \"Four\", \"m_Data\": {\"m_Tetrahedralization\": {\"m_Tetrahedra\": [{\"indices[0]\": 0, "
+        "\"indices[1]\": 1, \"indices[2]\": 2, \"indices[3]\": 3, \"matrix\": {\"e00\": 1, \"e11\": 1, \"e22\": "
+        "1}}]}, \"m_Positions\": [{\"x\": 1, \"y\": 0, \"z\": 0}, {\"x\": 0, \"y\": 1, \"z\": 0}, {\"x\": 0, "
+        "\"y\": 0, \"z\": 1}, {\"x\": 0, \"y\": 0, \"z\": 0}]}, \"m_BakedCoefficients\": [{\"sh[ 0]\": 1}, {}, "
+        "{}, {\"sh[26]\": 2}], \"m_BakedLightOcclusion\": [{\"m_ProbeOcclusionLightIndex\": [4, -1, -1, -1], "
+        "\"m_Occlusion\": [0.5, 1, 1, 1], \"m_OcclusionMaskChannel\": [1, -1, -1, -1]}]}",
+        error);
+    ASSERT_NE(probes, nullptr) << error;
+    EXPECT_STREQ(probes->GetName(), "Four");
+    const LightProbeData& data = probes->GetRenderData();
+    ASSERT_EQ(data.tetrahedra.size(), 1u);
+    ASSERT_EQ(data.GetBakedProbeCount(), 4u);
+    EXPECT_EQ(data.bakedCoefficients[0], 1.0f);
+    EXPECT_EQ(data.bakedCoefficients[3 * 27 + 26], 2.0f);
+    ASSERT_EQ(data.occlusion.size(), 1u);
+    EXPECT_EQ(data.occlusion[0].lightIndices[0], 4);
+    EXPECT_EQ(data.occlusion[0].occlusion[0], 0.5f);
+    EXPECT_EQ(data.occlusion[0].channels[0], 1);
+    int32_t cell = 7;
+    float weights[4];
+    float t = 0;
+    FindTetrahedron(data, Vector3f(0.1f, 0.2f, 0.3f), cell, weights, t);
+    EXPECT_EQ(cell, 0);
+    EXPECT_FLOAT_EQ(weights[1], 0.2f);
+    EXPECT_FLOAT_EQ(weights[3], 0.4f);
+    Object::DestroyAndFree(probes);
+}
+
+// Lightmaps name their textures by file and path; mode and settings are stored as described.
+TEST(LightingBuilderTest, DescribedLightmapSettingsKeepTheirReferencesAndModes)
+{
+    std::string error;
+    LightmapSettings* settings = ReadLightingRecord<LightmapSettings>(
+        157, "LightmapSettings", "lightmapSettings",
+        "{\"m_Lightmaps\": [{\"m_Lightmap\": {\"fileID\": 1, \"pathID\": 630}}, {\"m_ShadowMask\": {\"fileID\": "
+        "1, \"pathID\": 631}}], \"m_LightProbes\": {\"fileID\": 1, \"pathID\": 632}, \"m_LightmapsMode\": 0, "
+        "\"m_GISettings\": {\"m_EnableRealtimeLightmaps\": false}, \"m_UseShadowmask\": false}",
+        error);
+    ASSERT_NE(settings, nullptr) << error;
+    ASSERT_EQ(settings->m_Lightmaps.size(), 2u);
+    EXPECT_NE(settings->m_Lightmaps[0].m_Lightmap.GetInstanceID(), 0);
+    EXPECT_EQ(settings->m_Lightmaps[0].m_ShadowMask.GetInstanceID(), 0);
+    EXPECT_NE(settings->m_Lightmaps[1].m_ShadowMask.GetInstanceID(), 0);
+    EXPECT_NE(settings->m_LightProbes.GetInstanceID(), 0);
+    EXPECT_EQ(settings->GetLightmapsMode(), 0);
+    EXPECT_FALSE(settings->m_GISettings.m_EnableRealtimeLightmaps);
+    EXPECT_TRUE(settings->m_GISettings.m_EnableBakedLightmaps);
+    EXPECT_FALSE(settings->m_UseShadowmask);
+    Object::DestroyAndFree(settings);
+
+    LightmapSettings* wrong =
+        ReadLightingRecord<LightmapSettings>(157, "LightmapSettings", "lightmapSettings", "{\"m_LightmapsMode\": \"one\"}", error);
+    EXPECT_EQ(wrong, nullptr);
+    EXPECT_NE(error.find("m_LightmapsMode"), std::string::npos) << error;
+}
