@@ -242,6 +242,8 @@ GfxDevice* CreateGfxDevice(uint32_t flags)
     if (IsBatchMode() || renderer == kGfxRendererNull)
     {
         device = PLIMO_NEW(NullGfxDevice, kMemGfxDevice)();
+        // It makes no render surfaces: its lights draw unshadowed instead of failing a map every frame.
+        GetGraphicsCaps().hasShadowDepthTargets = false;
     }
     else
     {

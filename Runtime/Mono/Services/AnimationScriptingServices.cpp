@@ -1,6 +1,7 @@
 #include "Runtime/Mono/Services/AnimationScriptingServices.h"
 
 #include "Platform/Brenic/ClassRecord.h"
+#include "Runtime/Core/Callbacks/EngineCallbackHub.h"
 #include "Runtime/Mono/Behaviours/MonoBehaviour.h"
 #include "Runtime/Mono/Scripting/ManagedCall.h"
 #include "Runtime/Mono/Scripting/ScriptingClass.h"
@@ -11,10 +12,9 @@
 #include "Runtime/Mono/ScriptingManager/ScriptingClassLookup.h"
 #include "Runtime/Mono/ScriptingManager/ScriptingManager.h"
 #include "Runtime/Mono/ScriptingManager/ScriptingRuntime.h"
-#include "Runtime/Mono/Services/MethodByNameCache.h"
-#include "Runtime/Core/Callbacks/EngineCallbackHub.h"
 #include "Runtime/Mono/Scripts/MonoScriptCache.h"
 #include "Runtime/Mono/Scripts/ScriptMethodChecks.h"
+#include "Runtime/Mono/Services/MethodByNameCache.h"
 
 namespace
 {
@@ -90,7 +90,8 @@ bool Invoke(void* method, void* instance, void** arguments, int32_t contextInsta
 bool HasEngineAttribute(void* klass, const char* attribute)
 {
     ScriptingClassPtr attributeClass = Scripting::FindEngineClass(attribute);
-    return klass != nullptr && attributeClass != nullptr && ScriptingClassHasAttribute(AsClass(klass), attributeClass);
+    return klass != nullptr && attributeClass != nullptr &&
+           ScriptingClassHasAttribute(AsClass(klass), attributeClass);
 }
 ScriptingClassPtr AnimationsClass(const char* name)
 {
@@ -107,10 +108,12 @@ ScriptingMethodPtr CheckStateMessage(ScriptingMethodPtr method, ScriptingClassPt
     const int count = ScriptingMethodGetParamCount(method);
     if (count != 3 && count != 4)
         return method;
-    return CheckScriptMethodSignature(method, klass, expected, count, errorContext) ? method : ScriptingMethodPtr();
+    return CheckScriptMethodSignature(method, klass, expected, count, errorContext) ? method
+                                                                                    : ScriptingMethodPtr();
 }
 
-ScriptingMethodPtr CheckStateMachineMessage(ScriptingMethodPtr method, ScriptingClassPtr klass, Object* errorContext)
+ScriptingMethodPtr CheckStateMachineMessage(ScriptingMethodPtr method, ScriptingClassPtr klass,
+                                            Object* errorContext)
 {
     const ScriptingClassPtr expected[] = {Scripting::FindEngineClass("Animator"),
                                           Scripting::FindClassInAssembly("mscorlib.dll", "System", "Int32"),
@@ -118,7 +121,8 @@ ScriptingMethodPtr CheckStateMachineMessage(ScriptingMethodPtr method, Scripting
     const int count = ScriptingMethodGetParamCount(method);
     if (count != 2 && count != 3)
         return method;
-    return CheckScriptMethodSignature(method, klass, expected, count, errorContext) ? method : ScriptingMethodPtr();
+    return CheckScriptMethodSignature(method, klass, expected, count, errorContext) ? method
+                                                                                    : ScriptingMethodPtr();
 }
 
 void MarkStateMachineBehaviour(ScriptingClassCacheRecord* record)
@@ -126,10 +130,13 @@ void MarkStateMachineBehaviour(ScriptingClassCacheRecord* record)
     MonoScriptCache* cache = static_cast<MonoScriptCache*>(record);
     ScriptingClassPtr behaviour = Scripting::FindEngineClass("StateMachineBehaviour");
     ScriptingClassPtr shared = Scripting::FindEngineClass("SharedBetweenAnimatorsAttribute");
+    // Marks only go on: another subscriber of the creation callback may have marked the class already.
     cache->isStateMachineBehaviour =
-        cache->klass != nullptr && behaviour != nullptr && ScriptingClassInheritsFrom(cache->klass, behaviour);
+        cache->isStateMachineBehaviour || (cache->klass != nullptr && behaviour != nullptr &&
+                                           ScriptingClassInheritsFrom(cache->klass, behaviour));
     cache->sharedBetweenAnimators =
-        cache->klass != nullptr && shared != nullptr && ScriptingClassHasAttribute(cache->klass, shared);
+        cache->sharedBetweenAnimators ||
+        (cache->klass != nullptr && shared != nullptr && ScriptingClassHasAttribute(cache->klass, shared));
 }
 } // namespace
 
@@ -177,8 +184,8 @@ AnimationScriptingHooks MakeAnimationScriptingHooks()
     { return ScriptingMethodGetParamCount(ScriptingMethodPtr(static_cast<brenic::MethodRecord*>(method))); };
     hooks.parameterClass = [](void* method, int32_t index) -> void*
     {
-        ScriptingTypePtr type =
-            ScriptingMethodGetParamType(ScriptingMethodPtr(static_cast<brenic::MethodRecord*>(method)), index);
+        ScriptingTypePtr type = ScriptingMethodGetParamType(
+            ScriptingMethodPtr(static_cast<brenic::MethodRecord*>(method)), index);
         return type != nullptr ? ScriptingClassFromType(type) : nullptr;
     };
     hooks.wrapperOf = [](Object& object) -> void* { return GetOrCreateScriptingWrapper(&object); };
