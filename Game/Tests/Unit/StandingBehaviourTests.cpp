@@ -5,10 +5,13 @@
 #include "Game/AI/Behaviours/ReturnPointBehaviour.h"
 #include "Game/AI/Behaviours/StandingTalkBehaviours.h"
 #include "Game/AI/Behaviours/StandoffBehaviour.h"
+#include "Game/AI/Behaviours/ZoneBehaviour.h"
+#include "Game/AI/ZoneMarkers.h"
 #include "Game/AI/NpcUnit.h"
 #include "Game/Characters/Creature.h"
 #include "Game/Characters/NpcCharacter.h"
 #include "Game/Characters/PlayerCharacter.h"
+#include "Game/Flow/GameFlow.h"
 #include "Game/Flow/SaveData.h"
 #include "Game/Player/PlayerUnit.h"
 #include "Game/Tests/Unit/GameTestEngine.h"
@@ -17,6 +20,8 @@
 #include "Game/World/PatrolRoute.h"
 #include "Game/World/TurnToken.h"
 #include "Managed/PlimoEngine/AI/Navigation.h"
+#include "Managed/PlimoEngine/Platform/PlayerPrefs.h"
+#include "Platform/Brenic/ClassLibrary/StringMethods.h"
 #include "Platform/Brenic/Describe.h"
 #include "Platform/Brenic/Testing/HeldRefs.h"
 #include "Runtime/Core/Math/Random.h"
@@ -442,6 +447,166 @@ TEST(PatrolBehaviour, PausedWhileWaitingTheMoverIsLeftAloneAndWhileWalkingItStop
     watchman.scene.mover->MoveTo(Ground(3, 3));
     watchman.patrol->OnPausedChanged(true);
     ExpectAt(watchman.scene.Heading(), Ground(3, 3), "waiting: untouched");
+}
+
+// A worker in a zone with two idle spots along x and one work spot, each of radius 0.5.
+struct Worker
+{
+    Scene scene;
+    Ref<M::ActivityZone> zone = scene.Object("Zone", Ground(0, 0))->AddComponent<M::ActivityZone>();
+    Ref<M::IdleSpot> idleNear = Spot<M::IdleSpot>("IdleNear", 0, 0);
+    Ref<M::IdleSpot> idleFar = Spot<M::IdleSpot>("IdleFar", 4, 0);
+    Ref<M::RestSpot> work = Spot<M::RestSpot>("Work", 0, 6);
+    Ref<M::ZoneBehaviour> worker = scene.owner->AddComponent<M::ZoneBehaviour>();
+
+    Worker()
+    {
+        zone->spotsC->Add(idleNear);
+        zone->spotsC->Add(idleFar);
+        zone->searchSpots->Add(work);
+        worker->set_Zone(zone);
+        worker->waitTime = Fixed(2);
+        worker->workTime = Fixed(3);
+        worker->lookInterval = Fixed(1);
+        worker->lookAngle = Fixed(20);
+    }
+    template <typename T>
+    Ref<T> Spot(const char* name, float x, float z)
+    {
+        Ref<T> spot = scene.Object(name, Ground(x, z))->AddComponent<T>();
+        spot->gizmoRadius = 0.5f;
+        return spot;
+    }
+    void Attach() { scene.unit->SetBehaviour(worker); }
+    // Puts him where the mover was sent, as a walk there would.
+    void Arrive() { scene.owner->get_transform()->set_position(scene.Heading()); }
+};
+
+TEST(ZoneBehaviour, AtAnIdleSpotHeWaitsAtOnceAndOnlyBoredomPastThreeQuartersSendsHimToWork)
+{
+    Worker w;
+    w.Attach();
+    w.worker->Tick(1);
+    EXPECT_EQ(w.worker->get_State(), M::ZoneBehaviour::kWaiting) << "no walk to the spot he stands at";
+    EXPECT_EQ(w.worker->get_Timer(), 2.0f);
+    ExpectAt(w.scene.Heading(), w.scene.character->get_Position(), "not sent anywhere");
+    // Each finished wait adds a draw; at most 0.75 he tries another idle spot, above it he goes to work.
+    bool working = false;
+    for (int wait = 0; wait < 20 && !working; ++wait)
+    {
+        while (w.worker->get_State() != M::ZoneBehaviour::kWaiting)
+        {
+            w.worker->Tick(1);
+            w.Arrive();
+        }
+        w.worker->Tick(1);
+        w.worker->Tick(1);
+        ASSERT_EQ(w.worker->get_Timer(), 0.0f);
+        w.worker->Tick(1);
+        const float boredom = w.worker->get_Boredom();
+        if (boredom <= 0.75f)
+            ASSERT_EQ(w.worker->get_State(), M::ZoneBehaviour::kChoose) << "boredom " << boredom;
+        else
+        {
+            ASSERT_EQ(w.worker->get_State(), M::ZoneBehaviour::kWalking) << "boredom " << boredom;
+            EXPECT_EQ(w.worker->get_TargetSpot(), Ref<M::GizmoMarker>(w.work));
+            working = true;
+        }
+    }
+    ASSERT_TRUE(working);
+    w.worker->workTime = Fixed(2.5f);
+    w.Arrive();
+    w.worker->Tick(1);
+    EXPECT_EQ(w.worker->get_State(), M::ZoneBehaviour::kWorking);
+    EXPECT_FLOAT_EQ(w.worker->get_Timer(), 2.5f);
+    for (int i = 0; i < 3; ++i)
+        w.worker->Tick(1);
+    EXPECT_EQ(w.worker->get_State(), M::ZoneBehaviour::kChoose) << "the work is done";
+    EXPECT_EQ(w.worker->get_Boredom(), 0.0f);
+}
+
+TEST(ZoneBehaviour, TappedAtWorkHeWatchesAndResumesWithTheTimeThatWasLeft)
+{
+    Worker w;
+    w.scene.PersonAt(0, 6);
+    w.scene.character->damage = 50;
+    w.Attach();
+    ASSERT_EQ(w.worker->get_State(), M::ZoneBehaviour::kWorking) << "wounded, he starts at the work spot";
+    w.worker->Tick(1);
+    EXPECT_FLOAT_EQ(w.scene.character->damage, 48.0f) << "working heals him while wounded";
+    EXPECT_FLOAT_EQ(w.worker->get_Timer(), 2.0f);
+    w.scene.PlayerAt(0, 4);
+    w.worker->OnSelected(w.scene.player);
+    EXPECT_EQ(w.worker->get_State(), M::ZoneBehaviour::kWatching);
+    w.scene.PlayerAt(0.9f, 4);
+    w.worker->Tick(1);
+    EXPECT_EQ(w.worker->get_State(), M::ZoneBehaviour::kWatching);
+    w.scene.PlayerAt(1.0f, 4);
+    w.worker->Tick(1);
+    EXPECT_EQ(w.worker->get_State(), M::ZoneBehaviour::kWorking);
+    EXPECT_FLOAT_EQ(w.worker->get_Timer(), 2.0f) << "the watch took none of his work time";
+}
+
+TEST(ZoneBehaviour, AWorkTimeOfZeroKeepsHimAtWork)
+{
+    Worker w;
+    w.worker->workTime = Fixed(0);
+    w.scene.PersonAt(0, 6);
+    w.scene.character->damage = 1;
+    w.Attach();
+    for (int i = 0; i < 5; ++i)
+        w.worker->Tick(1);
+    EXPECT_EQ(w.worker->get_State(), M::ZoneBehaviour::kWorking);
+}
+
+TEST(ZoneBehaviour, HeTakesAStoryEntryOfTheDirectorAndTalksAboutItUntilItsFlagIsSet)
+{
+    Worker w;
+    w.worker->dialogue = w.scene.Object("Own", Ground(0, 0))->AddComponent<M::DialogueAsset>();
+    Ref<M::GameFlow> director = w.scene.Object("Flow", Ground(0, 0))->AddComponent<M::GameFlow>();
+    Ref<M::StoryEntry> entry = w.scene.Object("Entry", Ground(0, 0))->AddComponent<M::StoryEntry>();
+    entry->id = brenic::Strings::FromUtf8("well");
+    entry->dialogue = w.scene.Object("Story", Ground(0, 0))->AddComponent<M::DialogueAsset>();
+    director->spares = brenic::New<M::GameFlow::SpareList>();
+    director->spares->Add(Ref<PE::Object>(entry));
+    PE::PlayerPrefs::DeleteKey(entry->FirstFlagKey());
+    w.Attach();
+    EXPECT_EQ(w.worker->get_StoryEntry(), entry);
+    EXPECT_EQ(director->spares->get_Count(), 0) << "no other worker gets it";
+    EXPECT_EQ(w.scene.unit->GetDialogue(w.scene.save), Ref<PE::Object>(entry->dialogue));
+    PE::PlayerPrefs::SetInt(entry->FirstFlagKey(), 1);
+    EXPECT_EQ(w.scene.unit->GetDialogue(w.scene.save), Ref<PE::Object>(w.worker->dialogue));
+    PE::PlayerPrefs::DeleteKey(entry->FirstFlagKey());
+}
+
+TEST(AttitudeTalkBehaviour, OnlyAHostileAttitudeOffersTheHostileDialogue)
+{
+    Scene scene;
+    Ref<M::AttitudeTalkBehaviour> talker = scene.owner->AddComponent<M::AttitudeTalkBehaviour>();
+    talker->hostileDialogue = scene.Object("Hostile", Ground(0, 0))->AddComponent<M::DialogueAsset>();
+    talker->friendlyDialogue = scene.Object("Friendly", Ground(0, 0))->AddComponent<M::DialogueAsset>();
+    scene.unit->SetBehaviour(talker);
+    scene.character->attitude = -1;
+    EXPECT_EQ(scene.unit->GetDialogue(scene.save), Ref<PE::Object>(talker->hostileDialogue));
+    scene.character->attitude = 0;
+    EXPECT_EQ(scene.unit->GetDialogue(scene.save), Ref<PE::Object>(talker->friendlyDialogue));
+}
+
+TEST(IdleBehaviour, PausedOrMadeDormantTheCharacterStops)
+{
+    Scene scene;
+    Ref<M::IdleBehaviour> idle = scene.owner->AddComponent<M::IdleBehaviour>();
+    scene.unit->SetBehaviour(idle);
+    scene.mover->SetAgentMode(true);
+    for (int dormant = 0; dormant < 2; ++dormant)
+    {
+        scene.mover->MoveTo(Ground(3, 3));
+        if (dormant)
+            idle->OnDormantChanged(true);
+        else
+            idle->OnPausedChanged(true);
+        ExpectAt(scene.Heading(), scene.character->get_Position(), dormant ? "dormant" : "paused");
+    }
 }
 } // namespace GameStandingBehaviourTests
 
