@@ -1,5 +1,6 @@
 #include "Game/AI/IActor.h"
 #include "Game/AI/NpcUnit.h"
+#include "Game/Effects/IconFlash.h"
 #include "Game/Interface/QuadGeometry.h"
 #include "Game/Tests/Unit/GameTestEngine.h"
 #include "Game/World/ArrivalTrigger.h"
@@ -151,6 +152,34 @@ TEST(QuadGeometry, CornersAndTextureCutKeepTheAspectAroundTheRectanglesMiddle)
         ++used[(*quad->get_Triangles())[i]];
     for (int count : used)
         EXPECT_GE(count, 1);
+}
+TEST(IconFlash, FadesAlongItsCurveByTheShareOfTimeGoneAndHidesAfterItsDuration)
+{
+    Objects objects;
+    Ref<PE::GameObject> owner = objects.At("Icon", Vector3::New(0, 0, 0));
+    Ref<M::IconFlash> flash = owner->AddComponent<M::IconFlash>();
+    flash->duration = 0.5f;
+    flash->euler = Vector3::New(0, 90, 0);
+    Ref<brenic::Array<PE::Keyframe>> keys = brenic::NewArrayOf<PE::Keyframe>(2);
+    (*keys)[0].Ctor(0, 1, -1, -1);
+    (*keys)[1].Ctor(1, 0, -1, -1);
+    flash->alphaCurve = PE::AnimationCurve::New(keys);
+    RunFrames(1);
+    flash->Show(3);
+    EXPECT_TRUE(flash->get_Shown());
+    EXPECT_FLOAT_EQ(flash->get_Alpha(), 1.0f) << "the curve at 0";
+    const Vector3 ahead = owner->get_transform()->get_forward();
+    EXPECT_NEAR(ahead.x, 1.0f, 1e-4f) << "turned by the euler angles";
+    RunFrames(2);
+    const float remaining = flash->get_Remaining();
+    ASSERT_GT(remaining, 0.0f);
+    ASSERT_LT(remaining, 0.5f);
+    EXPECT_NEAR(flash->get_Alpha(), remaining / 0.5f, 1e-4f) << "1 - (1 - remaining / duration)";
+    EXPECT_TRUE(flash->get_Shown());
+    for (int i = 0; i < 200 && flash->get_Shown(); ++i)
+        RunFrames(1);
+    EXPECT_FALSE(flash->get_Shown());
+    EXPECT_LE(flash->get_Remaining(), 0.0f);
 }
 } // namespace GameWorldMarkerTests
 
