@@ -18,6 +18,7 @@
 #include "Game/Tests/Unit/WalkableGround.h"
 #include "Game/World/NavMover.h"
 #include "Game/World/PatrolRoute.h"
+#include "Game/World/EncounterManager.h"
 #include "Game/World/TurnToken.h"
 #include "Managed/PlimoEngine/AI/Navigation.h"
 #include "Managed/PlimoEngine/Platform/PlayerPrefs.h"
@@ -194,14 +195,23 @@ TEST(GuardPostBehaviour, WalkingToHisPostHeResendsOnlyWhenTheMoverHeadsElsewhere
 TEST(GuardPostBehaviour, AHostileGuardStartsTheFightWithAPlayerHeSeesAndAnUndecidedOneDoesNot)
 {
     Scene scene;
+    Ref<M::EncounterManager> manager = scene.Object("Encounter", Ground(0, 0))->AddComponent<M::EncounterManager>();
+    manager->SetLeader(scene.leader);
+    scene.character->SetController(scene.unit);
     Ref<M::GuardPostBehaviour> guard = scene.owner->AddComponent<M::GuardPostBehaviour>();
     scene.unit->SetBehaviour(guard);
     scene.PlayerAt(0, 3);
     guard->Tick(1);
-    EXPECT_EQ(scene.character->attitude, 0) << "undecided: no fight";
-    // A fight the guard starts turns him hostile through the player's unit; the hostile test reads it.
-    scene.leader->StartBattleWith(Ref<M::NpcCharacter>(scene.character));
-    EXPECT_TRUE(guard->IsHostile());
+    EXPECT_NE(manager->get_Mode(), 2) << "undecided: no fight";
+    scene.character->attitude = -1;
+    scene.PlayerAt(0, -3);
+    guard->Tick(1);
+    EXPECT_NE(manager->get_Mode(), 2) << "hostile, but the player is behind him";
+    scene.PlayerAt(0, 3);
+    guard->Tick(1);
+    EXPECT_EQ(manager->get_Mode(), 2);
+    EXPECT_EQ(manager->get_Initiator(), Ref<System::Object>(scene.unit));
+    manager->CancelInvoke();
 }
 
 TEST(ReputationTalkBehaviour, TheHighDialogueNeedsAStandingAboveTheThreshold)
