@@ -22,15 +22,27 @@ float IconFlash::AlphaAt(float t)
 
 void IconFlash::Face()
 {
-    get_transform()->set_rotation(facing);
+    if (Exists(icon))
+        icon->get_transform()->set_rotation(facing);
+}
+
+void IconFlash::SetAlpha(float value)
+{
+    alpha = value;
+    if (Exists(icon))
+        icon->SetColor(PE::Color::New(1.0f, 1.0f, 1.0f, value));
 }
 
 void IconFlash::Show(int32_t index)
 {
     spriteIndex = index;
-    alpha = AlphaAt(0.0f);
+    if (Exists(icon))
+        icon->SetFrame(index);
+    SetAlpha(AlphaAt(0.0f));
     remaining = duration;
     shown = true;
+    if (Exists(icon))
+        icon->set_Visible(true);
     Face();
 }
 
@@ -38,6 +50,8 @@ void IconFlash::Hide()
 {
     remaining = 0.0f;
     shown = false;
+    if (Exists(icon))
+        icon->set_Visible(false);
 }
 
 void IconFlash::Update()
@@ -45,10 +59,10 @@ void IconFlash::Update()
     if (remaining <= 0.0f)
         return;
     remaining -= PE::Time::get_deltaTime();
-    alpha = AlphaAt(duration > 0.0f ? 1.0f - remaining / duration : 1.0f);
+    SetAlpha(AlphaAt(duration > 0.0f ? 1.0f - remaining / duration : 1.0f));
     Face();
     if (remaining <= 0.0f)
-        shown = false;
+        Hide();
 }
 } // namespace Marrowtide
 
@@ -56,6 +70,7 @@ using Marrowtide::IconFlash;
 PLIMO_DESCRIBE(IconFlash, kMarrowtideImage, "", "IconFlash")
 {
     d.Field("euler", &IconFlash::euler, brenic::kFieldPublic)
+        .Field("icon", &IconFlash::icon, brenic::kFieldPublic)
         .Field("alphaCurve", &IconFlash::alphaCurve, brenic::kFieldPublic)
         .Field("duration", &IconFlash::duration, brenic::kFieldPublic)
         .Field("facing", &IconFlash::facing)

@@ -158,6 +158,7 @@ TEST(IconFlash, FadesAlongItsCurveByTheShareOfTimeGoneAndHidesAfterItsDuration)
     Objects objects;
     Ref<PE::GameObject> owner = objects.At("Icon", Vector3::New(0, 0, 0));
     Ref<M::IconFlash> flash = owner->AddComponent<M::IconFlash>();
+    flash->icon = M::QuadSprite::CreateNew(owner->get_transform(), 1.0f);
     flash->duration = 0.5f;
     flash->euler = Vector3::New(0, 90, 0);
     Ref<brenic::Array<PE::Keyframe>> keys = brenic::NewArrayOf<PE::Keyframe>(2);
@@ -168,17 +169,21 @@ TEST(IconFlash, FadesAlongItsCurveByTheShareOfTimeGoneAndHidesAfterItsDuration)
     flash->Show(3);
     EXPECT_TRUE(flash->get_Shown());
     EXPECT_FLOAT_EQ(flash->get_Alpha(), 1.0f) << "the curve at 0";
-    const Vector3 ahead = owner->get_transform()->get_forward();
+    EXPECT_TRUE(flash->icon->get_Visible());
+    EXPECT_FLOAT_EQ((*flash->icon->get_VertexColors())[0].a, 1.0f);
+    const Vector3 ahead = flash->icon->get_transform()->get_forward();
     EXPECT_NEAR(ahead.x, 1.0f, 1e-4f) << "turned by the euler angles";
     RunFrames(2);
     const float remaining = flash->get_Remaining();
     ASSERT_GT(remaining, 0.0f);
     ASSERT_LT(remaining, 0.5f);
     EXPECT_NEAR(flash->get_Alpha(), remaining / 0.5f, 1e-4f) << "1 - (1 - remaining / duration)";
+    EXPECT_NEAR((*flash->icon->get_VertexColors())[0].a, remaining / 0.5f, 1e-4f) << "the icon's colour";
     EXPECT_TRUE(flash->get_Shown());
     for (int i = 0; i < 200 && flash->get_Shown(); ++i)
         RunFrames(1);
     EXPECT_FALSE(flash->get_Shown());
+    EXPECT_FALSE(flash->icon->get_Visible());
     EXPECT_LE(flash->get_Remaining(), 0.0f);
 }
 } // namespace GameWorldMarkerTests
