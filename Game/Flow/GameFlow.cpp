@@ -9,6 +9,7 @@
 #include "Game/World/EncounterManager.h"
 #include "Managed/PlimoEngine/Core/SmallUtilities.h"
 #include "Managed/PlimoEngine/Platform/PlayerPrefs.h"
+#include "Managed/PlimoEngine/Math/Random.h"
 #include "Platform/Brenic/Describe.h"
 
 using brenic::Ref;
@@ -69,6 +70,16 @@ void GameFlow::Save()
     }
     PE::PlayerPrefs::Save();
 }
+
+Ref<PE::Object> GameFlow::TakeRandom()
+{
+    if (!spares || spares->get_Count() == 0)
+        return nullptr;
+    const int32_t at = PE::Random::Range(0, spares->get_Count());
+    Ref<PE::Object> taken = spares->get_Item(at);
+    spares->RemoveAt(at);
+    return taken;
+}
 } // namespace Marrowtide
 
 using Marrowtide::GameFlow;
@@ -79,6 +90,7 @@ PLIMO_DESCRIBE(GameFlow, kMarrowtideImage, "", "GameFlow")
         .Field("startPosition", &GameFlow::startPosition)
         .Field("startRotation", &GameFlow::startRotation)
         .Field("ended", &GameFlow::ended)
+        .Field("spares", &GameFlow::spares, brenic::kFieldPublic)
         .Field("placed", &GameFlow::placed)
         .Field("PlayerPlaced", &GameFlow::PlayerPlaced);
     d.StaticField("instance", &GameFlow::instance);
@@ -87,6 +99,7 @@ PLIMO_DESCRIBE(GameFlow, kMarrowtideImage, "", "GameFlow")
     d.Method("add_PlayerPlaced", &GameFlow::add_PlayerPlaced);
     d.Method("remove_PlayerPlaced", &GameFlow::remove_PlayerPlaced);
     d.Method("Save", &GameFlow::Save);
+    d.Method("TakeRandom", &GameFlow::TakeRandom);
     d.Method("get_Placed", &GameFlow::get_Placed);
     d.Method("Start", &GameFlow::Start);
 }

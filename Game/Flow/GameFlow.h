@@ -4,6 +4,7 @@
 #include "Managed/PlimoEngine/Math/QuaternionAndMatrix.h"
 #include "Managed/PlimoEngine/Math/Vectors.h"
 #include "Platform/Brenic/ClassLibrary/Action.h"
+#include "Platform/Brenic/ClassLibrary/Collections.h"
 
 // The scene's flow of play: where the player starts (the saved pose of the slot, else the flow's own),
 // announced once at start; saving the slot and the scene's containers; a home for discarded important
@@ -20,6 +21,7 @@ class GameFlow : public GameBehaviour
     PLIMO_CLASS(GameFlow, GameBehaviour)
 public:
     using FlowHandler = System::Action<brenic::Ref<GameFlow>>;
+    using SpareList = System::Collections::Generic::List<brenic::Ref<PlimoEngine::Object>>;
 
     // The scene's flow, found once and cached; null when the scene has none.
     static brenic::Ref<GameFlow> get_Instance();
@@ -33,12 +35,15 @@ public:
     // Nothing once ended. In exploration the save record and every container of the scene are written;
     // in every case the preferences are then flushed to storage.
     void Save();
+    // A random spare, taken off the list so that no two takers share one; null once none is left.
+    brenic::Ref<PlimoEngine::Object> TakeRandom();
 
     brenic::Ref<SaveData> saveData;
     brenic::Ref<EncounterManager> manager;
     PlimoEngine::Vector3 startPosition;
     PlimoEngine::Quaternion startRotation;
     bool ended;
+    brenic::Ref<SpareList> spares;
 
 private:
     bool placed;

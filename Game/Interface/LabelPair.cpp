@@ -9,6 +9,11 @@ namespace PE = PlimoEngine;
 
 namespace Marrowtide
 {
+void LabelPair::SetFirstText(Ref<System::String> text)
+{
+    first->set_Text(text);
+}
+
 void LabelPair::SetSecondText(Ref<System::String> text)
 {
     second->set_Text(text);
@@ -31,6 +36,7 @@ using Marrowtide::LabelPair;
 PLIMO_DESCRIBE(LabelPair, kMarrowtideImage, "", "LabelPair")
 {
     d.Field("first", &LabelPair::first, brenic::kFieldPublic).Field("second", &LabelPair::second, brenic::kFieldPublic);
+    d.Method("SetFirstText", &LabelPair::SetFirstText);
     d.Method("SetSecondText", &LabelPair::SetSecondText);
     d.Method("SetColor", &LabelPair::SetColor);
     d.Method("SetSecondTextAndColor", &LabelPair::SetSecondTextAndColor);

@@ -13,6 +13,7 @@ class LabelPair : public PlimoEngine::MonoBehaviour
 {
     PLIMO_CLASS(LabelPair, PlimoEngine::MonoBehaviour)
 public:
+    void SetFirstText(brenic::Ref<System::String> text);
     void SetSecondText(brenic::Ref<System::String> text);
     // Both labels.
     void SetColor(PlimoEngine::Color color);

@@ -1,6 +1,7 @@
 #include "Game/Items/LootBag.h"
 
 #include "Game/Core/MarrowtideImage.h"
+#include "Game/Interface/MeshToggle.h"
 #include "Platform/Brenic/Describe.h"
 
 namespace Marrowtide

@@ -16,9 +16,14 @@ class GizmoMarker : public GameBehaviour
 public:
     void ResetCounter() { useCount = 0; }
     // The colour the editor marker is drawn in.
-    virtual PlimoEngine::Color GetGizmoColor() { return PlimoEngine::Color::get_white(); }
+    virtual PlimoEngine::Color GetGizmoColor() { return PlimoEngine::Color::get_yellow(); }
 
     float gizmoRadius;
     int32_t useCount;
+
+private:
+    void OnDrawGizmos();
+
+    friend struct brenic::Describe<GizmoMarker>;
 };
 } // namespace Marrowtide

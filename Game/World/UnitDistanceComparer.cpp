@@ -16,14 +16,16 @@ int32_t UnitDistanceComparer::Compare(Ref<Unit> a, Ref<Unit> b)
     const float toB = PE::Vector3::op_Subtraction(b->get_Position(), centre).get_sqrMagnitude();
     if (toA == toB)
         return 0;
-    return toA < toB ? -1 : 1;
+    const int32_t nearer = farthestFirst != 0 ? 1 : -1;
+    return toA < toB ? nearer : -nearer;
 }
 } // namespace Marrowtide
 
 using Marrowtide::UnitDistanceComparer;
 PLIMO_DESCRIBE(UnitDistanceComparer, kMarrowtideImage, "", "UnitDistanceComparer")
 {
-    d.Field("centreX", &UnitDistanceComparer::centreX)
+    d.Field("farthestFirst", &UnitDistanceComparer::farthestFirst)
+        .Field("centreX", &UnitDistanceComparer::centreX)
         .Field("centreY", &UnitDistanceComparer::centreY)
         .Field("centreZ", &UnitDistanceComparer::centreZ);
     d.Method("Compare", &UnitDistanceComparer::Compare);

@@ -5,7 +5,8 @@
 
 #include <cstdint>
 
-// The battle order: units by the squared distance of their own positions from a centre, nearest first.
+// The battle order: units by the squared distance of their own positions from a centre, nearest first,
+// or farthest first while the flag is non-zero; equal distances compare equal either way.
 
 namespace Marrowtide
 {
@@ -17,6 +18,7 @@ class UnitDistanceComparer : public System::Object
 public:
     int32_t Compare(brenic::Ref<Unit> a, brenic::Ref<Unit> b);
 
+    int32_t farthestFirst;
     float centreX;
     float centreY;
     float centreZ;

@@ -1,0 +1,33 @@
+#include "Game/Interface/SpeechPanel.h"
+
+#include "Game/Characters/Character.h"
+#include "Game/Core/MarrowtideImage.h"
+#include "Game/Core/TypedOperations.h"
+#include "Game/Interface/TextLabel.h"
+#include "Managed/PlimoEngine/Core/GameObject.h"
+#include "Platform/Brenic/Describe.h"
+
+using brenic::Ref;
+
+namespace Marrowtide
+{
+void SpeechPanel::SetText(Ref<System::String> text)
+{
+    if (Exists(label))
+        label->set_Text(text);
+}
+
+void SpeechPanel::Show(Ref<Character> listener_)
+{
+    listener = listener_;
+    get_gameObject()->SetActive(true);
+}
+} // namespace Marrowtide
+
+using Marrowtide::SpeechPanel;
+PLIMO_DESCRIBE(SpeechPanel, kMarrowtideImage, "", "SpeechPanel")
+{
+    d.Field("label", &SpeechPanel::label, brenic::kFieldPublic).Field("listener", &SpeechPanel::listener);
+    d.Method("SetText", &SpeechPanel::SetText);
+    d.Method("Show", &SpeechPanel::Show);
+}

@@ -1,0 +1,28 @@
+#pragma once
+
+#include "Game/Characters/Character.h"
+#include "Managed/PlimoEngine/Core/MonoBehaviour.h"
+
+// A line a talking character says, shown to the one listening.
+
+namespace Marrowtide
+{
+class TextLabel;
+
+class SpeechPanel : public PlimoEngine::MonoBehaviour
+{
+    PLIMO_CLASS(SpeechPanel, PlimoEngine::MonoBehaviour)
+public:
+    void SetText(brenic::Ref<System::String> text);
+    // Shows the panel and remembers who it is shown to.
+    void Show(brenic::Ref<Character> listener_);
+    brenic::Ref<Character> get_Listener() { return listener; }
+
+    brenic::Ref<TextLabel> label;
+
+private:
+    brenic::Ref<Character> listener;
+
+    friend struct brenic::Describe<SpeechPanel>;
+};
+} // namespace Marrowtide
