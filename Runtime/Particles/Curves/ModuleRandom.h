@@ -25,6 +25,8 @@ enum ModuleRandomSalt : uint32_t
     kInheritVelocitySalt = 3401255u,
     kForceModuleSalt = 306581307u,
     kClampVelocityModuleSalt = 322376503u,
+    kRotationModuleSalt = 0x6AED452Eu,
+    kRotationBySpeedModuleSalt = 0xDEC4AEA1u,
 };
 
 // The first draw of XorShiftRandom seeded with x, without stepping a generator: its w word is

@@ -93,6 +93,12 @@ void ParticleSystem::RefreshEmitterFrame()
     state.rigidbodyValid = false;
     if (m_Modules->inheritVelocity.enabled && m_Modules->inheritVelocity.RecordsBirthVelocity())
         m_Buffer->SetHasInheritedVelocity(true);
+    const RotationModule& rotation = m_Modules->rotation;
+    const RotationBySpeedModule& bySpeed = m_Modules->rotationBySpeed;
+    if (rotation.enabled || bySpeed.enabled)
+        m_Buffer->SetHasAngularVelocity(true);
+    if ((rotation.enabled && rotation.separateAxes) || (bySpeed.enabled && bySpeed.separateAxes))
+        m_Buffer->SetHas3DRotation(true);
 }
 
 void ParticleSystem::RecomputeBounds()
