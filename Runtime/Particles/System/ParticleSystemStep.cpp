@@ -167,6 +167,7 @@ void ParticleSystem::Step(ParticleUpdateContext& c, int flags, int64_t budget, f
             TimeSteppingLoop(c, procedural, s);
             if (procedural)
                 MaterialiseProceduralEmissions(c, buffer);
+            UpdateParticleSizes(modules, buffer);
         }
         system.RecomputeBounds();
     }
