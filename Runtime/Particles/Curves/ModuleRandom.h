@@ -27,6 +27,8 @@ enum ModuleRandomSalt : uint32_t
     kClampVelocityModuleSalt = 322376503u,
     kRotationModuleSalt = 0x6AED452Eu,
     kRotationBySpeedModuleSalt = 0xDEC4AEA1u,
+    kColorModuleSalt = 0x591BC05Cu,
+    kColorBySpeedModuleSalt = 0x40EB95E4u,
 };
 
 // The first draw of XorShiftRandom seeded with x, without stepping a generator: its w word is
