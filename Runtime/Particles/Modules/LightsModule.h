@@ -4,7 +4,10 @@
 #include "Runtime/Particles/Curves/MinMaxCurve.h"
 #include "Runtime/Particles/Modules/ParticleSystemModule.h"
 
+#include <cstddef>
 #include <cstdint>
+
+class ParticleBuffer;
 
 // Gives a share of the particles a copy of a template light.
 class LightsModule : public ParticleSystemModule
@@ -55,6 +58,16 @@ public:
             curve->UpdateOptimized();
         }
     }
+
+    // The selection generator from the system's seed; the even pattern starts over.
+    void SeedRandom(uint32_t seed)
+    {
+        random.Seed(seed);
+        ratioAccumulator = 0.0f;
+    }
+    // Marks which of the new particles first..count - 1 carry a light: at random with probability ratio,
+    // or every 1 / ratio-th particle of the budget the emitter announced, carried across batches.
+    void SelectParticles(ParticleBuffer& buffer, size_t first, size_t budget);
 
     template <class TransferFunction>
     void Transfer(TransferFunction& transfer)

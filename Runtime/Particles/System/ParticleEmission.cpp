@@ -206,6 +206,9 @@ bool EmitBlock(ParticleUpdateContext& c, ParticleBuffer& b, const EmitRequest& r
     }
 
     size_t end = s + count;
+    b.Resize(end);
+    if (modules.lights.enabled)
+        modules.lights.SelectParticles(b, s, count);
     for (size_t j = s; j < end;)
     {
         if (IsParticleAlive(b.agePercent[j]))

@@ -104,6 +104,7 @@ void ParticleSystem::RefreshEmitterFrame()
     const SizeBySpeedModule& sizeBySpeed = m_Modules->sizeBySpeed;
     if ((size.enabled && size.separateAxes) || (sizeBySpeed.enabled && sizeBySpeed.separateAxes))
         m_Buffer->SetHas3DSize(true);
+    m_Buffer->SetHasLightBits(m_Modules->lights.enabled);
     const bool scaled = size.enabled || sizeBySpeed.enabled;
     if (!scaled)
         m_Buffer->SetHasScaledSize(false);
