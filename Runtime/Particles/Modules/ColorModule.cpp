@@ -4,6 +4,7 @@
 #include "Runtime/Particles/Modules/ColorBySpeedModule.h"
 #include "Runtime/Particles/Modules/ParticleModuleSupport.h"
 #include "Runtime/Particles/Modules/ParticleSystemModules.h"
+#include "Runtime/Particles/Modules/ParticleVectorCurves.h"
 #include "Runtime/Particles/System/ParticleBuffer.h"
 
 #include <cmath>
@@ -189,11 +190,6 @@ void SpeedScaleOffset(Vector2f range, float& scale, float& offset)
     ComputeRangeScaleOffset(range, scale, offset);
 }
 
-float Clamp01(float x)
-{
-    return x < 0.0f ? 0.0f : (x > 1.0f ? 1.0f : x);
-}
-
 // The single-particle tint: c (g + 1) / 256 per channel.
 void TintOne(const MinMaxGradient& gradient, float t, float r, ColorRGBA8& color)
 {
@@ -230,7 +226,7 @@ void ColorBySpeedModule::Update(const ParticleBuffer& b, ColorRGBA8* colors) con
     const ParticleVectorArrays &v = b.velocity, &m = b.moduleVelocity;
     RunColorKernel(gradient, b, kColorBySpeedModuleSalt, colors, [&](size_t j) {
         const float x = v.x[j] + m.x[j], y = v.y[j] + m.y[j], z = v.z[j] + m.z[j];
-        return Clamp01(std::sqrt(x * x + y * y + z * z) * scale + offset);
+        return SpeedCurveTime(std::sqrt(x * x + y * y + z * z), scale, offset);
     });
 }
 
@@ -246,7 +242,7 @@ void ColorBySpeedModule::ApplyToParticle(const ParticleRecord& p, ColorRGBA8& co
     SpeedScaleOffset(range, scale, offset);
     const float x = p.velocity[0] + p.moduleVelocity[0], y = p.velocity[1] + p.moduleVelocity[1],
                 z = p.velocity[2] + p.moduleVelocity[2];
-    const float t = Clamp01(std::sqrt(x * x + y * y + z * z) * scale + offset);
+    const float t = SpeedCurveTime(std::sqrt(x * x + y * y + z * z), scale, offset);
     TintOne(gradient, t, ModuleRandom01(p.particleSeed, kColorBySpeedModuleSalt), color);
 }
 

@@ -199,5 +199,13 @@ struct MinMaxCurveIntegral
             out[k] = mode == kMinMaxCurveTwoCurves ? a[k] + r[k] * (b[k] - a[k]) : b[k];
     }
 };
+// A speed mapped through a by-speed module's range onto curve time, clamped to [0, 1]; a speed that is not
+// a number (from corrupt particle data) reads time 0, so no curve is sampled outside its keys.
+inline float SpeedCurveTime(float speed, float scale, float offset)
+{
+    const float t = speed * scale + offset;
+    return t > 0.0f ? (t < 1.0f ? t : 1.0f) : 0.0f;
+}
+
 // The box around the eight corners of a displacement box under the matrix's 3 x 3 part.
 MinMaxAABB RotateDisplacementBox(const MinMaxAABB& box, const Matrix4x4f& matrix);

@@ -108,9 +108,7 @@ void RotationBySpeedModule::Update(ParticleBuffer& b, float flip, size_t first, 
                 {
                     const size_t j = i + k;
                     const float sx = vx[j] + mx[j], sy = vy[j] + my[j], sz = vz[j] + mz[j];
-                    const float speed = std::sqrt(sx * sx + sy * sy + sz * sz);
-                    const float time = speed * scale + offset;
-                    t[k] = time < 0.0f ? 0.0f : (time > 1.0f ? 1.0f : time);
+                    t[k] = SpeedCurveTime(std::sqrt(sx * sx + sy * sy + sz * sz), scale, offset);
                 }
                 GroupSignsAndBlends(seeds, i, lanes, flip, kRotationBySpeedModuleSalt, s, r);
                 variant.Evaluate4(t, r, v);

@@ -80,8 +80,7 @@ void SizeBySpeedModule::UpdateSizes(ParticleBuffer& b, size_t count, bool sizeWr
                                 {
                                     const size_t j = i + k;
                                     const float sx = vx[j] + mx[j], sy = vy[j] + my[j], sz = vz[j] + mz[j];
-                                    const float time = std::sqrt(sx * sx + sy * sy + sz * sz) * scale + offset;
-                                    t[k] = time < 0.0f ? 0.0f : (time > 1.0f ? 1.0f : time);
+                                    t[k] = SpeedCurveTime(std::sqrt(sx * sx + sy * sy + sz * sz), scale, offset);
                                 }
                                 GroupBlends(seeds, i, lanes, kSizeBySpeedModuleSalt, r);
                                 variant.Evaluate4(t, r, v);

@@ -145,6 +145,7 @@ TEST(RotationBySpeedModule, TheSpeedMapsThroughTheRangeOntoCurveTime)
         {"speed 3 in (2, 4) is halfway", {2, 4}, {0, 0, 0}, {0, 3, 0}, 0.5f},
         {"own and module velocity add before the length", {2, 4}, {3, 0, 0}, {0, 0, 0}, 0.5f},
         {"equal speeds map as validation would raise the end", {2, 2}, {0, 2.0005f, 0}, {0, 0, 0}, 0.5f},
+        {"a velocity that is not a number reads time 0", {0, 1}, {std::nanf(""), 0, 0}, {0, 0, 0}, 0.0f},
     };
     for (const Case& c : cases)
     {
