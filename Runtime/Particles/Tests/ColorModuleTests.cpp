@@ -200,3 +200,32 @@ TEST(ColorModule, AnEmptyBufferLeavesTheArray)
     module.Update(empty, colors);
     EXPECT_EQ(colors[0], ColorRGBA8(0, 0, 0, 0));
 }
+
+// The modes without baked gradients evaluate per group with each particle's age and unit number.
+TEST(ColorModule, TwoColoursAndRandomColourUseEachParticlesUnitNumber)
+{
+    for (int mode : {kMinMaxGradientTwoColors, kMinMaxGradientRandomColor})
+    {
+        SCOPED_TRACE(mode);
+        ParticleSystemModules modules;
+        modules.color.enabled = true;
+        MinMaxGradient& g = modules.color.gradient;
+        g.SetMode(mode);
+        g.minColor = ColorRGBA(0, 0, 0, 1);
+        g.maxColor = ColorRGBA(1, 0.5f, 0, 1);
+        SetTwoKeys(g.GetMaxGradient(), ColorRGBA(0, 0, 0, 1), ColorRGBA(0, 1, 1, 1));
+        TintCase p(7, ColorRGBA8(255, 255, 255, 255), 30.0f);
+        p.Run(modules);
+        int distinct = 0;
+        for (size_t i = 0; i < 7; ++i)
+        {
+            const float r = ModuleRandom01(p.buffer.particleSeed[i], kColorModuleSalt);
+            const float t[4] = {0.3f, 0.3f, 0.3f, 0.3f}, rs[4] = {r, r, r, r};
+            ColorRGBA8 expected[4];
+            EvaluateMinMaxGradient4<false, false>(g, t, rs, expected);
+            EXPECT_EQ(p.colors[i], expected[0]) << i;
+            distinct += p.colors[i] != p.colors[0] ? 1 : 0;
+        }
+        EXPECT_GT(distinct, 0) << "the particles' unit numbers differ";
+    }
+}
