@@ -105,6 +105,8 @@ void ParticleSystem::RefreshEmitterFrame()
     if ((size.enabled && size.separateAxes) || (sizeBySpeed.enabled && sizeBySpeed.separateAxes))
         m_Buffer->SetHas3DSize(true);
     m_Buffer->SetHasLightBits(m_Modules->lights.enabled);
+    if (m_Modules->lights.enabled)
+        m_Modules->lights.AcquireTemplate();
     const bool scaled = size.enabled || sizeBySpeed.enabled;
     if (!scaled)
         m_Buffer->SetHasScaledSize(false);

@@ -1,4 +1,6 @@
 #include "Runtime/Core/Math/Random.h"
+#include "Runtime/Lighting/Lights/Light.h"
+#include "Runtime/RenderLoops/Lighting/SharedLightData.h"
 #include "Runtime/Particles/Modules/LightsModule.h"
 #include "Runtime/Particles/Tests/ParticleModuleTestSupport.h"
 
@@ -80,4 +82,105 @@ TEST(LightsModule, EmittedParticlesAreMarkedWhileTheModuleIsOn)
     s.Modules().lights.enabled = false;
     s.StepOnce(0.1f);
     EXPECT_FALSE(s.Buffer().HasLightBits());
+}
+
+namespace
+{
+// A system whose every new particle carries a copy of a template light on its own game object.
+struct LitSystem : ModuleTestSystem
+{
+    explicit LitSystem(int32_t type, ColorRGBA colour = ColorRGBA(1, 0, 0, 1))
+    {
+        lamp = NewGameObjectWithComponents("Lamp", "Transform", "Light", nullptr);
+        Light& light = *lamp->QueryComponent<Light>();
+        light.GetWritableLightData().m_Type = type;
+        light.SetColor(colour);
+        light.SetRange(3.0f);
+        LightsModule& lights = Modules().lights;
+        lights.enabled = true;
+        lights.ratio = 1.0f;
+        lights.useParticleColor = false;
+        lights.alphaAffectsIntensity = false;
+        lights.light.SetInstanceID(light.GetInstanceID());
+    }
+    ~LitSystem() { DestroyObjectImmediateChecked(lamp, true); }
+    const ParticleLightRecords& Records() { return Modules().lights.GetRecords(); }
+    GameObject* lamp;
+};
+} // namespace
+
+TEST(LightsModule, EachMarkedParticleGetsAPlacedCopyOfTheTemplate)
+{
+    LitSystem s(kLightPoint);
+    s.system->Emit(3);
+    ModuleTestParticles::SetVector(s.Buffer().position, 1, Vector3f(1, 2, 3));
+    s.StepOnce(0.01f);
+    ASSERT_EQ(s.Records().active.size(), 3u);
+    const SharedLightData& light = *s.Records().active[1];
+    EXPECT_VECTOR_NEAR(Vector3f(1, 2, 3), light.GetPosition(), 1e-5f);
+    EXPECT_EQ(light.m_Color, ColorRGBA(1, 0, 0, 1));
+    EXPECT_EQ(light.m_Type, kLightPoint);
+    // Range: template 3 x the birth size 1 x k 1.
+    EXPECT_FLOAT_EQ(light.m_Range, 3.0f * s.Buffer().birthSize.x[1]);
+    EXPECT_NE(light.m_InstanceID, s.Records().active[0]->m_InstanceID);
+}
+
+TEST(LightsModule, ASpotOnAParticleAtRestLooksAlongX)
+{
+    LitSystem s(kLightSpot);
+    s.system->Emit(1);
+    s.StepOnce(0.01f);
+    ASSERT_EQ(s.Records().active.size(), 1u);
+    EXPECT_VECTOR_NEAR(Vector3f(1, 0, 0), s.Records().active[0]->GetForward(), 1e-5f);
+}
+
+// (255, 128, 0) tinted by a constant (128, 255, 255) in the single-particle rounding: (128, 128, 0).
+TEST(LightsModule, TheParticleColourTintedByTheColourModulesBecomesTheLightColour)
+{
+    LitSystem s(kLightPoint);
+    s.Modules().lights.useParticleColor = true;
+    s.Modules().lights.alphaAffectsIntensity = true;
+    s.Modules().color.enabled = true;
+    s.Modules().color.gradient.SetMode(kMinMaxGradientColor);
+    s.Modules().color.gradient.maxColor = ColorRGBA(128 / 255.0f, 1, 1, 1);
+    s.system->Emit(2);
+    s.Buffer().color[0] = ColorRGBA8(255, 128, 0, 255);
+    s.Buffer().color[1] = ColorRGBA8(255, 255, 255, 0);
+    s.StepOnce(0.01f);
+    ASSERT_EQ(s.Records().active.size(), 2u);
+    const SharedLightData& light = *s.Records().active[0];
+    EXPECT_FLOAT_EQ(light.m_Color.r, 128 / 255.0f);
+    EXPECT_FLOAT_EQ(light.m_Color.g, 128 / 255.0f);
+    EXPECT_EQ(light.m_Color.b, 0.0f);
+    EXPECT_EQ(light.m_Color.a, 1.0f);
+    EXPECT_EQ(s.Records().active[1]->m_Intensity, 0.0f) << "alpha 0 gives intensity 0";
+}
+
+// Records come back first in first out, never while a renderer holds them, and go with a new template.
+TEST(LightsModule, RecordsAreReusedUnlessHeldAndEmptiedOnATemplateChange)
+{
+    LitSystem s(kLightPoint);
+    s.system->Emit(2);
+    s.StepOnce(0.01f);
+    ASSERT_EQ(s.Records().active.size(), 2u);
+    SharedLightData* first = s.Records().active[0];
+    SharedLightData* second = s.Records().active[1];
+    s.StepOnce(0.01f);
+    EXPECT_EQ(s.Records().active[0], first);
+    EXPECT_EQ(s.Records().active[1], second);
+
+    first->AddRef(); // as light culling holds a visible record
+    s.StepOnce(0.01f);
+    ASSERT_EQ(s.Records().active.size(), 3u);
+    EXPECT_EQ(s.Records().active[0], first) << "the held record stays where it is";
+    EXPECT_EQ(s.Records().active[1], second);
+    EXPECT_NE(s.Records().active[2], first);
+    first->Release();
+
+    GameObject* other = NewGameObjectWithComponents("Other", "Transform", "Light", nullptr);
+    s.Modules().lights.light.SetInstanceID(other->QueryComponent<Light>()->GetInstanceID());
+    s.StepOnce(0.01f);
+    EXPECT_EQ(s.Records().active.size(), 2u);
+    EXPECT_EQ(s.Records().free.size(), 0u) << "the old template's records are gone";
+    DestroyObjectImmediateChecked(other, true);
 }
