@@ -25,6 +25,12 @@ enum ModuleRandomSalt : uint32_t
     kInheritVelocitySalt = 3401255u,
     kForceModuleSalt = 306581307u,
     kClampVelocityModuleSalt = 322376503u,
+    kRotationModuleSalt = 0x6AED452Eu,
+    kRotationBySpeedModuleSalt = 0xDEC4AEA1u,
+    kColorModuleSalt = 0x591BC05Cu,
+    kColorBySpeedModuleSalt = 0x40EB95E4u,
+    kLightsRangeSalt = 0xAAA0982Au,
+    kLightsIntensitySalt = 0x5B5B290Au,
 };
 
 // The first draw of XorShiftRandom seeded with x, without stepping a generator: its w word is

@@ -1,10 +1,42 @@
 #pragma once
 
+#include "Runtime/Core/Containers/DynamicArray.h"
 #include "Runtime/Core/Math/Random.h"
 #include "Runtime/Particles/Curves/MinMaxCurve.h"
 #include "Runtime/Particles/Modules/ParticleSystemModule.h"
 
+#include <cstddef>
 #include <cstdint>
+
+class ParticleBuffer;
+class SharedLightData;
+struct ParticleRuntimeState;
+struct ParticleSystemMainSettings;
+struct ParticleSystemModules;
+
+// The module's light records: those laid out for the step (or still held by a renderer) and those free for
+// reuse, first in first out, with the template they were copied from. A copy of the module starts empty.
+struct ParticleLightRecords
+{
+    ParticleLightRecords() = default;
+    ParticleLightRecords(const ParticleLightRecords&) {}
+    ParticleLightRecords& operator=(const ParticleLightRecords&) { return *this; }
+    ~ParticleLightRecords() { ReleaseAll(); }
+    // Drops the module's reference to every record, emptying both lists.
+    void ReleaseRecords();
+    // The records and the template.
+    void ReleaseAll();
+    // Active records only the module holds go to the free list's tail.
+    void Recycle();
+    // The free list's head, or a new copy of the template.
+    SharedLightData* Take();
+
+    dynamic_array<SharedLightData*> active{kMemParticles};
+    dynamic_array<SharedLightData*> free{kMemParticles};
+    size_t freeHead = 0;
+    SharedLightData* templateData = nullptr;
+    int32_t templateID = 0;
+};
 
 // Gives a share of the particles a copy of a template light.
 class LightsModule : public ParticleSystemModule
@@ -56,6 +88,23 @@ public:
         }
     }
 
+    // The selection generator from the system's seed; the even pattern starts over.
+    void SeedRandom(uint32_t seed)
+    {
+        random.Seed(seed);
+        ratioAccumulator = 0.0f;
+    }
+    // Marks which of the new particles first..count - 1 carry a light: at random with probability ratio,
+    // or every 1 / ratio-th particle of the budget the emitter announced, carried across batches.
+    void SelectParticles(ParticleBuffer& buffer, size_t first, size_t budget);
+    // Takes the template light's current data; another light than before empties the pools.
+    void AcquireTemplate();
+    // Recycles what the renderers let go, then lays out one record per marked particle: placed on it,
+    // coloured, scaled and with the template's other values. mesh3D: the renderer draws 3D-sized meshes.
+    void Update(const ParticleSystemMainSettings& settings, const ParticleRuntimeState& state,
+                const ParticleSystemModules& modules, const ParticleBuffer& buffer, bool mesh3D);
+    const ParticleLightRecords& GetRecords() const { return records; }
+
     template <class TransferFunction>
     void Transfer(TransferFunction& transfer)
     {
@@ -82,4 +131,5 @@ public:
     int32_t maxLights;
     XorShiftRandom random;
     float ratioAccumulator;
+    ParticleLightRecords records;
 };

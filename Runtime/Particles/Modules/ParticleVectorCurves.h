@@ -149,5 +149,63 @@ void WithDeltaTimes(const float* perParticle, float all, size_t first, Body&& bo
         body([perParticle, first](size_t j) { return perParticle[j - first]; });
 }
 
+// The integral over normalised time [0, t] of a curve, on the path of a mode (a vector setting's x mode,
+// or the curve's own) and with the polynomial form where optimized says so.
+struct MinMaxCurveIntegral
+{
+    uint16_t mode;
+    bool optimized;
+    float lo, hi;
+    MinMaxSplitCubicCurves split;
+    MinMaxSegmentedCubicCurves segmented;
+
+    MinMaxCurveIntegral(const MinMaxCurve& curve, uint16_t pathMode, bool allOptimized)
+        : mode(pathMode), optimized(allOptimized), lo(curve.GetMinScalar()), hi(curve.GetScalar())
+    {
+        if (mode == kMinMaxCurveConstant || mode == kMinMaxCurveTwoConstants)
+            return;
+        if (optimized)
+        {
+            curve.CopySplitCubics(split);
+            IntegrateSplit(split);
+        }
+        else
+        {
+            curve.BuildSegmentedCubics(segmented);
+            IntegrateSegmented(segmented);
+        }
+    }
+    void Evaluate4(const float t[4], const float r[4], float out[4]) const
+    {
+        if (mode == kMinMaxCurveConstant || mode == kMinMaxCurveTwoConstants)
+        {
+            for (int k = 0; k < 4; ++k)
+                out[k] = t[k] * (mode == kMinMaxCurveConstant ? hi : lo + r[k] * (hi - lo));
+            return;
+        }
+        float a[4], b[4];
+        if (optimized)
+            for (int k = 0; k < 4; ++k)
+            {
+                b[k] = split.max.EvaluateIntegral(t[k]);
+                a[k] = split.min.EvaluateIntegral(t[k]);
+            }
+        else
+        {
+            EvaluateCurveIntegral4(segmented.max, t, b);
+            EvaluateCurveIntegral4(segmented.min, t, a);
+        }
+        for (int k = 0; k < 4; ++k)
+            out[k] = mode == kMinMaxCurveTwoCurves ? a[k] + r[k] * (b[k] - a[k]) : b[k];
+    }
+};
+// A speed mapped through a by-speed module's range onto curve time, clamped to [0, 1]; a speed that is not
+// a number (from corrupt particle data) reads time 0, so no curve is sampled outside its keys.
+inline float SpeedCurveTime(float speed, float scale, float offset)
+{
+    const float t = speed * scale + offset;
+    return t > 0.0f ? (t < 1.0f ? t : 1.0f) : 0.0f;
+}
+
 // The box around the eight corners of a displacement box under the matrix's 3 x 3 part.
 MinMaxAABB RotateDisplacementBox(const MinMaxAABB& box, const Matrix4x4f& matrix);

@@ -5,6 +5,10 @@
 #include "Runtime/Particles/Modules/ParticleSystemModule.h"
 #include "Runtime/Transfer/Transfer/CoreValueTransfers.h"
 
+#include <cstddef>
+
+class ParticleBuffer;
+
 // Angular velocity by the particle's speed mapped through range.
 class RotationBySpeedModule : public ParticleSystemModule
 {
@@ -26,6 +30,10 @@ public:
         if (!(range.x + 0.001f < range.y))
             range.y = range.x + 0.001f;
     }
+
+    // Adds the angular velocity at each particle's speed (own plus module velocity) to first..end - 1, with
+    // the same direction per particle as the rotation module.
+    void Update(ParticleBuffer& buffer, float flip, size_t first, size_t end) const;
 
     template <class TransferFunction>
     void Transfer(TransferFunction& transfer)

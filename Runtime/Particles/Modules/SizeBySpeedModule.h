@@ -5,6 +5,10 @@
 #include "Runtime/Particles/Modules/ParticleSystemModule.h"
 #include "Runtime/Transfer/Transfer/CoreValueTransfers.h"
 
+#include <cstddef>
+
+class ParticleBuffer;
+
 // Scales the birth size by a curve of the particle's speed mapped through range.
 class SizeBySpeedModule : public ParticleSystemModule
 {
@@ -26,6 +30,10 @@ public:
         if (range.y - 0.001f < range.x)
             range.x = range.y - 0.001f;
     }
+
+    // Scales the sizes of particles 0..count - 1 by the curve at their speed: the scaled sizes where the
+    // size module wrote them, else the birth sizes.
+    void UpdateSizes(ParticleBuffer& buffer, size_t count, bool sizeWritten) const;
 
     template <class TransferFunction>
     void Transfer(TransferFunction& transfer)

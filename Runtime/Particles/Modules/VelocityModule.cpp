@@ -67,55 +67,6 @@ struct AxisRandoms
     }
 };
 
-// The integral over normalised time [0, t] of one axis, on the path of x's mode.
-struct AxisIntegral
-{
-    uint16_t mode;
-    bool optimized;
-    float lo, hi;
-    MinMaxSplitCubicCurves split;
-    MinMaxSegmentedCubicCurves segmented;
-
-    AxisIntegral(const MinMaxCurve& curve, uint16_t pathMode, bool allOptimized)
-        : mode(pathMode), optimized(allOptimized), lo(curve.GetMinScalar()), hi(curve.GetScalar())
-    {
-        if (mode == kMinMaxCurveConstant || mode == kMinMaxCurveTwoConstants)
-            return;
-        if (optimized)
-        {
-            curve.CopySplitCubics(split);
-            IntegrateSplit(split);
-        }
-        else
-        {
-            curve.BuildSegmentedCubics(segmented);
-            IntegrateSegmented(segmented);
-        }
-    }
-    void Evaluate4(const float t[4], const float r[4], float out[4]) const
-    {
-        if (mode == kMinMaxCurveConstant || mode == kMinMaxCurveTwoConstants)
-        {
-            for (int k = 0; k < 4; ++k)
-                out[k] = t[k] * (mode == kMinMaxCurveConstant ? hi : lo + r[k] * (hi - lo));
-            return;
-        }
-        float a[4], b[4];
-        if (optimized)
-            for (int k = 0; k < 4; ++k)
-            {
-                b[k] = split.max.EvaluateIntegral(t[k]);
-                a[k] = split.min.EvaluateIntegral(t[k]);
-            }
-        else
-        {
-            EvaluateCurveIntegral4(segmented.max, t, b);
-            EvaluateCurveIntegral4(segmented.min, t, a);
-        }
-        for (int k = 0; k < 4; ++k)
-            out[k] = mode == kMinMaxCurveTwoCurves ? a[k] + r[k] * (b[k] - a[k]) : b[k];
-    }
-};
 } // namespace
 
 void VelocityModule::EnsureCurveRecords()
@@ -158,7 +109,7 @@ void VelocityModule::UpdateClosedForm(const ParticleSystemMainSettings& settings
     const uint16_t mode = x.GetMode();
     const bool optimized = x.IsOptimized() && y.IsOptimized() && z.IsOptimized();
     // The integrated curves are built once for the whole call.
-    const AxisIntegral ix(x, mode, optimized), iy(y, mode, optimized), iz(z, mode, optimized);
+    const MinMaxCurveIntegral ix(x, mode, optimized), iy(y, mode, optimized), iz(z, mode, optimized);
     const float* age = b.agePercent.data();
     const float* inv = b.invStartLifetime.data();
     const uint32_t* seeds = b.particleSeed.data();

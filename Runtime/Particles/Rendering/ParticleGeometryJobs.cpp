@@ -143,11 +143,12 @@ void ParticleGeometryJob(void* jobBlock, unsigned index)
         uint8_t* vertices = static_cast<uint8_t*>(out.vertexData);
         ParticleRenderScratch scratch;
         ParticleSortRecord* order = nullptr;
+        ColorRGBA8* tinted = nullptr;
         bool written = false;
         float* frames = nullptr;
         if (job.quads && count != 0)
         {
-            // The colour modules tint these once they have behaviour; until then the particles' own.
+            // The particles' own colours, or a copy the colour modules tint.
             scratch.colors = buffer.color.data();
             if (job.needsFrames)
             {
@@ -156,6 +157,17 @@ void ParticleGeometryJob(void* jobBlock, unsigned index)
                 {
                     job.modules->uv.ComputeFrames(buffer, frames, count);
                     scratch.animationFrames = frames;
+                }
+            }
+            const ParticleSystemModules* modules = job.modules;
+            if (modules != nullptr && (modules->color.enabled || modules->colorBySpeed.enabled))
+            {
+                tinted = static_cast<ColorRGBA8*>(
+                    AllocateWithLabel(rounded * sizeof(ColorRGBA8), 16, kMemTempJobAlloc));
+                if (tinted != nullptr)
+                {
+                    TintParticleColors(*modules, buffer, tinted);
+                    scratch.colors = tinted;
                 }
             }
             if (job.sortMode != kParticleSortNone)
@@ -171,6 +183,7 @@ void ParticleGeometryJob(void* jobBlock, unsigned index)
             written = WriteParticleQuads(vertices, job.data, job.settings, buffer, scratch, count);
             FreeWithLabel(order, kMemTempJobAlloc);
             FreeWithLabel(frames, kMemTempJobAlloc);
+            FreeWithLabel(tinted, kMemTempJobAlloc);
         }
         // Quads past the particles (padding) or with no writer yet collapse to nothing.
         const size_t writtenBytes = written ? count * 4 * out.vertexStride : 0;

@@ -109,6 +109,9 @@ void RunModuleChain(ParticleUpdateContext& c, ParticleBuffer& b, size_t first, s
     const ParticleSystemMainSettings& settings = *c.settings;
     const ParticleRuntimeState& state = *c.state;
     modules.initial.UpdateGravity(settings, state, b, first, end, dt, clearAngular);
+    const float flip = modules.initial.randomizeRotationDirection;
+    if (modules.rotation.enabled)
+        modules.rotation.Update(b, flip, first, end);
     if (modules.velocity.enabled)
         modules.velocity.UpdateVelocities(settings, state, b, first, end);
     if (modules.inheritVelocity.enabled)
@@ -119,6 +122,9 @@ void RunModuleChain(ParticleUpdateContext& c, ParticleBuffer& b, size_t first, s
         modules.externalForces.Update(c, b, first, end, dt);
     if (modules.clampVelocity.enabled)
         modules.clampVelocity.Update(settings, state, b, first, end, dt);
+    // After the velocity modules, so the speed it reads is this step's.
+    if (modules.rotationBySpeed.enabled)
+        modules.rotationBySpeed.Update(b, flip, first, end);
 }
 
 void AdvanceRotation(ParticleBuffer& b, size_t j, float dt)
@@ -200,6 +206,9 @@ bool EmitBlock(ParticleUpdateContext& c, ParticleBuffer& b, const EmitRequest& r
     }
 
     size_t end = s + count;
+    b.Resize(end);
+    if (modules.lights.enabled)
+        modules.lights.SelectParticles(b, s, count);
     for (size_t j = s; j < end;)
     {
         if (IsParticleAlive(b.agePercent[j]))
@@ -483,6 +492,8 @@ void MaterialiseProceduralEmissions(ParticleUpdateContext& c, ParticleBuffer& b)
         modules.velocity.UpdateClosedForm(*c.settings, *c.state, b);
     if (modules.force.enabled)
         modules.force.ApplyToNewborn(*c.settings, *c.state, b);
+    if (modules.rotation.enabled)
+        modules.rotation.AddRotationSinceBirth(b, modules.initial.randomizeRotationDirection);
     KillDead(c, b, 0);
     if (!records.empty() && lastProduced == 0)
         records.resize_uninitialized(records.size() - 1);

@@ -93,6 +93,37 @@ void ParticleSystem::RefreshEmitterFrame()
     state.rigidbodyValid = false;
     if (m_Modules->inheritVelocity.enabled && m_Modules->inheritVelocity.RecordsBirthVelocity())
         m_Buffer->SetHasInheritedVelocity(true);
+    const RotationModule& rotation = m_Modules->rotation;
+    const RotationBySpeedModule& bySpeed = m_Modules->rotationBySpeed;
+    if (rotation.enabled || bySpeed.enabled)
+        m_Buffer->SetHasAngularVelocity(true);
+    if ((rotation.enabled && rotation.separateAxes) || (bySpeed.enabled && bySpeed.separateAxes))
+        m_Buffer->SetHas3DRotation(true);
+    // Without a size module the renderers read the birth sizes again, not the last scaled ones.
+    const SizeModule& size = m_Modules->size;
+    const SizeBySpeedModule& sizeBySpeed = m_Modules->sizeBySpeed;
+    if ((size.enabled && size.separateAxes) || (sizeBySpeed.enabled && sizeBySpeed.separateAxes))
+        m_Buffer->SetHas3DSize(true);
+    m_Buffer->SetHasLightBits(m_Modules->lights.enabled);
+    if (m_Modules->lights.enabled)
+        m_Modules->lights.AcquireTemplate();
+    const bool scaled = size.enabled || sizeBySpeed.enabled;
+    if (!scaled)
+        m_Buffer->SetHasScaledSize(false);
+    else if (!m_Buffer->HasScaledSize() && m_Buffer->SetHasScaledSize(true))
+    {
+        // Until the next size pass the living particles keep the size they had.
+        ParticleBuffer& b = *m_Buffer;
+        const size_t count = b.GetParticleCount();
+        for (size_t i = 0; i < count; ++i)
+            b.scaledSize.x[i] = b.birthSize.x[i];
+        if (b.Has3DSize())
+            for (size_t i = 0; i < count; ++i)
+            {
+                b.scaledSize.y[i] = b.birthSize.y[i];
+                b.scaledSize.z[i] = b.birthSize.z[i];
+            }
+    }
 }
 
 void ParticleSystem::RecomputeBounds()

@@ -1,5 +1,6 @@
 #include "Runtime/Particles/Curves/MinMaxCurveEvaluation.h"
 #include "Runtime/Particles/Modules/ParticleSystemModules.h"
+#include "Runtime/Particles/Rendering/ParticleSystemRenderer.h"
 #include "Runtime/Particles/System/ParticleBuffer.h"
 #include "Runtime/Particles/System/ParticleEmission.h"
 #include "Runtime/Particles/System/ParticleRuntimeState.h"
@@ -35,6 +36,15 @@ float CatchUpStep(float accumulated, float s, float length)
     if (accumulated > 5.0f)
         return s > 0.2f ? s : std::min(length, 0.2f);
     return s;
+}
+
+// Lights scale by the cube root of a 3D size only on meshes; billboards by the square root of x and y.
+bool LightsUse3DSizes(ParticleSystem& system)
+{
+    if (!system.GetBuffer().Has3DSize() || system.GetGameObjectPtr() == nullptr)
+        return false;
+    const ParticleSystemRenderer* renderer = system.GetGameObjectPtr()->QueryComponent<ParticleSystemRenderer>();
+    return renderer != nullptr && renderer->GetSettings().m_RenderMode == kParticleRenderMesh;
 }
 
 float FirstRandomOf(uint32_t seed)
@@ -167,6 +177,9 @@ void ParticleSystem::Step(ParticleUpdateContext& c, int flags, int64_t budget, f
             TimeSteppingLoop(c, procedural, s);
             if (procedural)
                 MaterialiseProceduralEmissions(c, buffer);
+            UpdateParticleSizes(modules, buffer);
+            if (modules.lights.enabled)
+                modules.lights.Update(settings, state, modules, buffer, LightsUse3DSizes(system));
         }
         system.RecomputeBounds();
     }

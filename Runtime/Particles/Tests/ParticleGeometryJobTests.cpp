@@ -366,3 +366,28 @@ TEST_F(ParticleGeometryJobs, TheSyncWaitsForJobsTheDeviceSchedulesLater)
     s_GeometryDevice->JoinReplay();
     s_GeometryDevice->SyncPendingDynamicVBOJob();
 }
+
+// The job's vertices carry the colours the colour modules tint; the particles keep their own.
+TEST_F(ParticleGeometryJobs, TheColourModulesTintTheVerticesAndNotTheParticles)
+{
+    ColorModule& color = system->GetModules().color;
+    color.enabled = true;
+    color.gradient.SetMode(kMinMaxGradientColor);
+    color.gradient.maxColor = ColorRGBA(1.0f, 0.0f, 128 / 255.0f, 1.0f);
+    system->Play(false);
+    system->Emit(2);
+    Prepare(view);
+    s_GeometryDevice->SyncPendingDynamicVBOJob();
+    const RecordingDynamicVBO::Chunk chunk = Vbo().ChunkCopy(renderer->GetGeometry().chunk.id);
+    ParticleQuadVertex quads[8];
+    ASSERT_GE(chunk.vertices.size(), sizeof(quads));
+    std::memcpy(quads, chunk.vertices.data(), sizeof(quads));
+    for (int v = 0; v < 8; ++v)
+    {
+        SCOPED_TRACE(v);
+        ColorRGBA8 c;
+        std::memcpy(&c, &quads[v].color, sizeof(c));
+        EXPECT_EQ(c, ColorRGBA8(255, 0, 128, 255));
+    }
+    EXPECT_EQ(system->GetBuffer().color[0], ColorRGBA8(255, 255, 255, 255));
+}
