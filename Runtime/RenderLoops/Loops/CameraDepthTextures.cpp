@@ -158,3 +158,13 @@ void RenderDepthTextures(Camera& camera, const CullResults& results, SharedRende
         RenderDepthNormalsTexture(camera, data, passContext);
     RenderTexture::SetActive(camera.GetCurrentTargetTexture(), 0, -1, 0, 0);
 }
+
+void ReleaseDepthTextures(Camera& camera)
+{
+    if (TemporaryRenderTexturePool* pool = GetTemporaryRenderTexturePool())
+        for (RenderTexture* texture : {camera.GetDepthTexture(), camera.GetDepthNormalsTexture()})
+            if (texture != nullptr)
+                pool->ReleaseTempBuffer(texture);
+    camera.SetDepthTexture(nullptr);
+    camera.SetDepthNormalsTexture(nullptr);
+}

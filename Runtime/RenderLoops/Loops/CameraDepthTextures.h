@@ -22,3 +22,5 @@ uint32_t RequestedDepthTextures(const Camera& camera, const CullResults& results
 // the pool at the end of the camera render.
 void RenderDepthTextures(Camera& camera, const CullResults& results, SharedRenderData& data,
                          int32_t renderingPath, ShaderPassContext& passContext);
+// Both textures back to the temporary pool, the camera's fields cleared.
+void ReleaseDepthTextures(Camera& camera);
