@@ -8,16 +8,19 @@
 #include "Classes/Tests/PlayerTestBundles.h"
 #include "Platform/EAGL/EAGLFrameSink.h"
 #include "Runtime/Cameras/Camera/Camera.h"
+#include "Runtime/Cameras/RenderList/CameraRenderList.h"
 #include "Runtime/Cameras/Renderers/MeshRenderer.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/Testing/DrawDeviceFixture.h"
 #include "Runtime/GfxDevice/Testing/GoldenImage.h"
+#include "Runtime/Images/Image.h"
 #include "Runtime/PlayerLoop/Startup/PlatformEntryPoints.h"
 #include "Runtime/PlayerLoop/Startup/PlayerStartup.h"
 #include "Runtime/RenderLoops/Camera/CameraRendering.h"
 #include "Runtime/RenderLoops/Culling/CameraCulling.h"
 #include "Runtime/RenderLoops/Culling/CullResults.h"
+#include "Runtime/RenderLoops/Loops/CameraDepthTextures.h"
 #include "Runtime/RenderLoops/Loops/RenderPathDispatch.h"
 #include "Runtime/RenderLoops/Lighting/SharedLightData.h"
 #include "Runtime/RenderLoops/Shadows/ScreenSpaceShadows.h"
@@ -25,10 +28,13 @@
 #include "Runtime/RenderLoops/Shadows/ShadowRequests.h"
 #include "Runtime/SceneGraph/GameObjects/GameObject.h"
 #include "Runtime/SceneGraph/Transform/Transform.h"
+#include "Runtime/Textures/RenderTexture/RenderTexture.h"
 #include "Runtime/Textures/RenderTexture/TemporaryRenderTexturePool.h"
 
 #include <gtest/gtest.h>
 
+#include <array>
+#include <cstring>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -151,6 +157,61 @@ TEST_F(PlayerShadowMapOnMesa, TheSunsHardShadowIsDrawnOnTheGround)
     std::vector<uint8_t> frame = ReadTarget();
     FlipRows(frame.data(), kSize, kSize);
     EXPECT_TRUE(MatchesGoldenImage("ShadowDirectionalHard", frame.data(), kSize, kSize));
+    PlayerShutdown();
+}
+
+// A camera asking for depth-normals renders them with the graphics settings' hidden shader, which the
+// lit materials' "RenderType" selects: around the crate, where nothing is drawn, the texture keeps its
+// clear, a normal facing the camera at the far plane; the crate's face, facing the camera too, lies some
+// ten units away, near the front of the range. The texture, sampled on a 64 x 64 grid, matches its
+// golden, and goes back to the pool.
+TEST_F(PlayerShadowMapOnMesa, TheDepthNormalsTextureHoldsViewNormalsOverItsClear)
+{
+    if (RunCaseInOwnProcess())
+        return;
+    StartSampleLevel();
+    Camera* camera = FindOnGameObject<Camera>("Main Camera");
+    ASSERT_NE(camera, nullptr);
+    camera->SetDepthTextureMode(kCameraDepthNormalsTextureBit);
+    // Screen-sized textures take the size of the camera being rendered.
+    GetCameraRenderList().SetCurrentCamera(camera);
+    TemporaryRenderTexturePool& pool = *GetTemporaryRenderTexturePool();
+    const int taken = pool.GetTakenCount();
+    std::vector<uint8_t> sampled(size_t(kSize) * kSize * 4);
+    std::array<uint8_t, 4> clear{}, face{};
+    {
+        CullResults results;
+        Cull(*camera, results);
+        Camera::DefaultPerformRenderFunction::Get()(camera, GetRenderingPath(*camera), &results);
+        RenderTexture* texture = camera->GetDepthNormalsTexture();
+        ASSERT_NE(texture, nullptr);
+        EXPECT_EQ(texture->GetName(), std::string("Camera DepthNormalsTexture"));
+        const int width = texture->GetDataWidth();
+        const int height = texture->GetDataHeight();
+        ASSERT_TRUE(RenderTexture::SetActive(texture, 0, -1, 0, 0));
+        Image image(width, height, kTexFormatRGBA32);
+        ASSERT_TRUE(CurrentGfxDevice().ReadbackImage(image, 0, 0, width, height, 0, 0));
+        for (int y = 0; y < kSize; ++y)
+            for (int x = 0; x < kSize; ++x)
+                std::memcpy(&sampled[(size_t(y) * kSize + x) * 4],
+                            image.GetRowPtr(y * height / kSize) + (x * width / kSize) * 4, 4);
+        std::memcpy(clear.data(), image.GetRowPtr(height - 2) + 4, 4);
+        std::memcpy(face.data(), image.GetRowPtr(height / 2) + (width / 2) * 4, 4);
+        RenderTexture::SetActive(nullptr, 0, -1, 0, 0);
+        ReleaseCameraShadowMapCache(*camera);
+        ReleaseDepthTextures(*camera);
+    }
+    GetCameraRenderList().SetCurrentCamera(nullptr);
+    EXPECT_EQ(camera->GetDepthNormalsTexture(), nullptr);
+    EXPECT_EQ(pool.GetTakenCount(), taken);
+    for (int c = 0; c < 4; ++c)
+        EXPECT_NEAR(clear[c], c < 2 ? 128 : 255, 1) << "channel " << c << " of the clear";
+    EXPECT_NEAR(face[0], 128, 2);
+    EXPECT_NEAR(face[1], 128, 2);
+    EXPECT_LT(face[2], 8) << "the depth's coarse byte: the face lies near the camera";
+    EXPECT_NE(face[2] * 256 + face[3], 0) << "but not on its near plane";
+    FlipRows(sampled.data(), kSize, kSize);
+    EXPECT_TRUE(MatchesGoldenImage("DepthNormalsOfTheSampleView", sampled.data(), kSize, kSize));
     PlayerShutdown();
 }
 

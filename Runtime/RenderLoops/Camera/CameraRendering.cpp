@@ -16,6 +16,7 @@
 #include "Runtime/RenderLoops/Culling/CameraCulling.h"
 #include "Runtime/RenderLoops/Culling/CullResults.h"
 #include "Runtime/RenderLoops/Lighting/LightingServices.h"
+#include "Runtime/RenderLoops/Loops/CameraDepthTextures.h"
 #include "Runtime/RenderLoops/Loops/CameraLoopState.h"
 #include "Runtime/RenderLoops/Loops/RenderPathDispatch.h"
 #include "Runtime/RenderLoops/Shadows/LightCasterCulling.h"
@@ -164,12 +165,7 @@ void CleanupAfterRender(Camera& camera, CullResults& results)
 {
     results.WaitForJobs();
     ReleaseCameraLoopState(camera.GetRenderLoop());
-    TemporaryRenderTexturePool* pool = GetTemporaryRenderTexturePool();
-    for (RenderTexture* depth : {camera.GetDepthTexture(), camera.GetDepthNormalsTexture()})
-        if (depth != nullptr && pool != nullptr)
-            pool->ReleaseTempBuffer(depth);
-    camera.SetDepthTexture(nullptr);
-    camera.SetDepthNormalsTexture(nullptr);
+    ReleaseDepthTextures(camera);
     if (!camera.IsStereoEnabled())
         ReleaseCameraShadowMapCache(camera);
 }

@@ -1,6 +1,7 @@
 #include "Runtime/RenderLoops/Loops/CameraDepthTextures.h"
 
 #include "Runtime/Cameras/Camera/Camera.h"
+#include "Runtime/Core/Initialization/RuntimeInitializeAndCleanup.h"
 #include "Runtime/Core/Math/Color.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
@@ -12,6 +13,7 @@
 #include "Runtime/RenderLoops/Lighting/CulledLight.h"
 #include "Runtime/RenderLoops/Lighting/LightingServices.h"
 #include "Runtime/RenderLoops/Loops/DepthPasses.h"
+#include "Runtime/RenderLoops/Materials/BuiltinShaderMaterial.h"
 #include "Runtime/RenderLoops/Shadows/ShadowRequests.h"
 #include "Runtime/ShaderProperties/BuiltinShaderParamNames.h"
 #include "Runtime/ShaderProperties/FastPropertyName.h"
@@ -25,6 +27,15 @@ namespace
 constexpr int kSoftParticlesKeyword = 21;
 constexpr int32_t kDepthBufferCode = 2;
 constexpr int32_t kDepthColorFormat = 1;
+constexpr int32_t kDepthNormalsColorFormat = 0;
+
+Material* s_DepthNormalsMaterial = nullptr;
+
+void ForgetDepthNormalsMaterial(void*)
+{
+    s_DepthNormalsMaterial = nullptr;
+}
+RegisterRuntimeInitializeAndCleanup s_DepthNormalsMaterialCleanup(nullptr, &ForgetDepthNormalsMaterial);
 
 bool MainLightCastsShadows(const CullResults& results)
 {
@@ -35,32 +46,44 @@ bool MainLightCastsShadows(const CullResults& results)
     return false;
 }
 
-void PublishDepthTexture(ShaderPassContext& passContext, RenderTexture* texture)
+void PublishTexture(ShaderPassContext& passContext, const char* name, const char* lastName,
+                    RenderTexture* texture)
 {
-    static const int32_t names[2] = {FastPropertyName::IDFromString("_CameraDepthTexture"),
-                                     FastPropertyName::IDFromString("_LastCameraDepthTexture")};
-    for (int32_t name : names)
-        SetTexture(passContext.properties, ShaderPropertySheet::TexturePropertyNames(name), texture);
+    for (const char* text : {name, lastName})
+        SetTexture(passContext.properties,
+                   ShaderPropertySheet::TexturePropertyNames(FastPropertyName::IDFromString(text)), texture);
 }
 
-void RenderDepthTexture(Camera& camera, SharedRenderData& data, ShaderPassContext& passContext)
+// Takes the camera's texture afresh from the pool, named, point-filtered, active and cleared; null (the
+// pass skipped) when the pool has none.
+RenderTexture* BeginCameraTexture(Camera& camera, RenderTexture* previous, int32_t colorFormat,
+                                  const char* name, const ColorRGBA& clear, ShaderPassContext& passContext)
 {
     TemporaryRenderTexturePool* pool = GetTemporaryRenderTexturePool();
     if (pool == nullptr)
-        return;
-    if (RenderTexture* previous = camera.GetDepthTexture())
+        return nullptr;
+    if (previous != nullptr)
         pool->ReleaseTempBuffer(previous);
-    camera.SetDepthTexture(nullptr);
-    RenderTexture* texture = pool->GetTempBuffer(-1, -1, kDepthBufferCode, kDepthColorFormat, 0, 0, 1);
+    RenderTexture* texture = pool->GetTempBuffer(-1, -1, kDepthBufferCode, colorFormat, 0, 0, 1);
     if (texture == nullptr)
-        return;
-    camera.SetDepthTexture(texture);
-    texture->SetName("Camera DepthTexture");
+        return nullptr;
+    texture->SetName(name);
     texture->SetFilterMode(0);
     RenderTexture::SetActive(texture, 0, -1, 0, 0);
-    GfxDevice& device = CurrentGfxDevice();
-    device.Clear(kGfxClearAll, ColorRGBA(1, 1, 1, 1), 1.0f, 0);
+    CurrentGfxDevice().Clear(kGfxClearAll, clear, 1.0f, 0);
     ApplyRenderSetup(camera, passContext, camera.GetMatrices(), 0);
+    return texture;
+}
+
+void RenderDepthTexture(Camera& camera, const CullResults& results, SharedRenderData& data,
+                        ShaderPassContext& passContext)
+{
+    RenderTexture* texture = BeginCameraTexture(camera, camera.GetDepthTexture(), kDepthColorFormat,
+                                                "Camera DepthTexture", ColorRGBA(1, 1, 1, 1), passContext);
+    camera.SetDepthTexture(texture);
+    if (texture == nullptr)
+        return;
+    GfxDevice& device = CurrentGfxDevice();
     // The caster passes offset depth by the light's bias; the camera's own depth is not offset.
     static const int bias = []
     {
@@ -70,9 +93,29 @@ void RenderDepthTexture(Camera& camera, SharedRenderData& data, ShaderPassContex
     }();
     if (bias >= 0)
         device.SetBuiltinVector(bias, BuiltinVector{0, 0, 0, 0});
-    RenderDepthPass(data, nullptr, 0, passContext);
+    RenderDepthPass(data, ReplacementRequest{results.replacementShader, results.replacementTag}, 0, passContext);
     device.SetUserBackfaceMode(false);
-    PublishDepthTexture(passContext, texture);
+    PublishTexture(passContext, "_CameraDepthTexture", "_LastCameraDepthTexture", texture);
+}
+
+// View normals and depth of every object whose shader's "RenderType" the depth-normals shader knows; the
+// clear (0.5, 0.5, 1, 1) reads back as a normal facing the camera at the far plane.
+void RenderDepthNormalsTexture(Camera& camera, SharedRenderData& data, ShaderPassContext& passContext)
+{
+    Shader* shader = EnsureBuiltinShaderMaterial(GetBuiltinShaderSettings(kBuiltinShaderDepthNormals),
+                                                 s_DepthNormalsMaterial, 1);
+    if (shader == nullptr)
+        return;
+    RenderTexture* texture =
+        BeginCameraTexture(camera, camera.GetDepthNormalsTexture(), kDepthNormalsColorFormat,
+                           "Camera DepthNormalsTexture", ColorRGBA(0.5f, 0.5f, 1, 1), passContext);
+    camera.SetDepthNormalsTexture(texture);
+    if (texture == nullptr)
+        return;
+    static const core::string renderType("RenderType");
+    RenderReplacementPass(data, shader, renderType, passContext);
+    CurrentGfxDevice().SetUserBackfaceMode(false);
+    PublishTexture(passContext, "_CameraDepthNormalsTexture", "_LastCameraDepthNormalsTexture", texture);
 }
 } // namespace
 
@@ -110,7 +153,18 @@ void RenderDepthTextures(Camera& camera, const CullResults& results, SharedRende
     if (requested == 0 || !GetGraphicsCaps().hasNativeDepthTexture)
         return;
     if ((requested & kCameraDepthTextureBit) != 0)
-        RenderDepthTexture(camera, data, passContext);
-    // The depth-normals texture comes with the replacement pass.
+        RenderDepthTexture(camera, results, data, passContext);
+    if ((requested & kCameraDepthNormalsTextureBit) != 0)
+        RenderDepthNormalsTexture(camera, data, passContext);
     RenderTexture::SetActive(camera.GetCurrentTargetTexture(), 0, -1, 0, 0);
+}
+
+void ReleaseDepthTextures(Camera& camera)
+{
+    if (TemporaryRenderTexturePool* pool = GetTemporaryRenderTexturePool())
+        for (RenderTexture* texture : {camera.GetDepthTexture(), camera.GetDepthNormalsTexture()})
+            if (texture != nullptr)
+                pool->ReleaseTempBuffer(texture);
+    camera.SetDepthTexture(nullptr);
+    camera.SetDepthNormalsTexture(nullptr);
 }

@@ -1,5 +1,6 @@
-// The depth pass: every opaque object's shadow-caster pass into a camera's depth texture, in device jobs
-// over items sorted so that equal sub-shaders, static batches and materials follow each other.
+// The depth pass (every opaque object's shadow-caster pass into a camera's depth texture) and the
+// replacement pass (every object with a replacement shader's matching sub-shader), in device jobs over
+// items sorted so that equal sub-shaders, static batches and materials follow each other.
 #include "Runtime/RenderLoops/Loops/DepthPasses.h"
 
 #include "Runtime/Cameras/Camera/Camera.h"
@@ -12,11 +13,14 @@
 #include "Runtime/RenderLoops/Drawing/PerNodeShaderValues.h"
 #include "Runtime/RenderLoops/Drawing/RenderNodeBatcher.h"
 #include "Runtime/RenderLoops/Lighting/LightingServices.h"
+#include "Runtime/RenderLoops/Loops/RenderObjectLists.h"
 #include "Runtime/RenderLoops/Shadows/ShadowReceiverValues.h"
 #include "Runtime/ShaderProperties/ShaderPassContext.h"
+#include "Runtime/ShaderProperties/ShaderTagRegistry.h"
 #include "Runtime/Shaders/Materials/SharedMaterialData.h"
 #include "Runtime/Shaders/Shader.h"
 #include "Runtime/Shaders/ShaderLab/RuntimeShader.h"
+#include "Runtime/Shaders/ShaderLab/SubShader.h"
 
 #include <algorithm>
 #include <cstring>
@@ -29,20 +33,29 @@ constexpr uint32_t kDepthShadowCastingShift = 6;
 constexpr uint32_t kDepthShadowsOnly = 3;
 constexpr uint32_t kDepthOddNegativeScale = 1u << 2;
 
-struct alignas(16) DepthPass : GfxDeviceAsyncCommand::Arg
+template <typename Item>
+struct alignas(16) NodePass : GfxDeviceAsyncCommand::Arg
 {
-    DepthPass() : GfxDeviceAsyncCommand::Arg(kMemTempJobAlloc) {}
-    ~DepthPass() override
+    NodePass() : GfxDeviceAsyncCommand::Arg(kMemTempJobAlloc) {}
+    ~NodePass() override
     {
         if (data != nullptr)
             data->Release();
     }
     SharedRenderData* data = nullptr;
-    dynamic_array<DepthPassItem> items{kMemTempJobAlloc};
+    dynamic_array<Item> items{kMemTempJobAlloc};
     Matrix4x4f worldToCamera;
-    int32_t shadowProjection = 0;
     bool dynamicBatching = true;
+};
+
+struct alignas(16) DepthPass : NodePass<DepthPassItem>
+{
+    int32_t shadowProjection = 0;
     bool instancingAllowed = true;
+};
+
+struct alignas(16) ReplacementPass : NodePass<ReplacementPassItem>
+{
 };
 
 struct alignas(16) DepthPassScratch : GfxDeviceAsyncCommand::Arg
@@ -59,21 +72,25 @@ int DepthShaderQueue(const Shader& shader)
     return runtime != nullptr ? runtime->GetQueue() : 2000;
 }
 
+float ViewDepth(const Matrix4x4f& m, const Vector3f& c)
+{
+    return m.Get(2, 0) * c.x + m.Get(2, 1) * c.y + m.Get(2, 2) * c.z + m.Get(2, 3);
+}
+
 void AddDepthItem(DepthPass& pass, const RenderNode& node, uint32_t nodeIndex, int32_t slot,
-                  Shader* replacement, float depth)
+                  const ReplacementRequest& request, float depth)
 {
     const RenderNodeMaterial& material = node.materials[slot];
     if (material.sharedMaterial == nullptr)
         return;
-    Shader* shader = replacement != nullptr ? replacement : material.sharedMaterial->m_ResolvedShader;
+    Shader* shader = request.shader != nullptr ? request.shader : material.sharedMaterial->m_ResolvedShader;
     const Shader* own = material.sharedMaterial->m_ResolvedShader;
     if (shader == nullptr || own == nullptr)
         return;
     const int queue = material.customRenderQueue >= 0 ? material.customRenderQueue : DepthShaderQueue(*own);
     if (queue > kDepthLastOpaqueQueue)
         return;
-    // Replacement shaders pick their sub-shader by tag where their requests come with one.
-    const int subShader = shader->GetActiveSubShaderIndex();
+    const int subShader = ReplacementSubShaderIndex(request, *material.sharedMaterial);
     if (subShader < 0)
         return;
     int passIndex = 0;
@@ -84,20 +101,51 @@ void AddDepthItem(DepthPass& pass, const RenderNode& node, uint32_t nodeIndex, i
                       nodeIndex, subShader, shader, slot});
 }
 
-DepthPass* CreateDepthPass(SharedRenderData& data, int32_t options, const ShaderPassContext& passContext,
-                           size_t reserve)
+void AddReplacementItem(ReplacementPass& pass, const RenderNode& node, uint32_t nodeIndex, int32_t slot,
+                        const ReplacementRequest& request, float depth)
 {
-    DepthPass* pass = PLIMO_NEW(DepthPass, kMemTempJobAlloc)();
+    const SharedMaterialData* material = node.materials[slot].sharedMaterial;
+    if (material == nullptr)
+        return;
+    Shader* shader = request.shader != nullptr ? request.shader : material->m_ResolvedShader;
+    const int subShader = ReplacementSubShaderIndex(request, *material);
+    if (shader == nullptr || subShader < 0)
+        return;
+    pass.items.push_back(ReplacementPassItem{
+        DepthPassKey(node, subShader, material->m_MaterialInstanceID, depth), nodeIndex, subShader, shader, slot, node.lodFade, node.sortingOrderKey, node.sortingGroupKey, node.sortTieBreak});
+}
+
+template <typename Pass>
+Pass* CreateNodePass(SharedRenderData& data, bool dynamicBatching, const ShaderPassContext& passContext,
+                     size_t reserve)
+{
+    Pass* pass = PLIMO_NEW(Pass, kMemTempJobAlloc)();
     data.AddRef();
     pass->data = &data;
     if (Camera* camera = GetCameraRenderList().GetCurrentCamera())
         pass->worldToCamera = camera->GetWorldToCameraMatrix();
     else
         pass->worldToCamera.SetIdentity();
-    pass->shadowProjection = GetCurrentQualityValues().shadowProjection;
-    pass->dynamicBatching = (options & kDepthPassNoDynamicBatching) == 0 && !passContext.jobifiedRendering;
+    pass->dynamicBatching = dynamicBatching && !passContext.jobifiedRendering;
     pass->items.reserve(reserve);
     return pass;
+}
+
+DepthPass* CreateDepthPass(SharedRenderData& data, int32_t options, const ShaderPassContext& passContext,
+                           size_t reserve)
+{
+    DepthPass* pass = CreateNodePass<DepthPass>(data, (options & kDepthPassNoDynamicBatching) == 0,
+                                                passContext, reserve);
+    pass->shadowProjection = GetCurrentQualityValues().shadowProjection;
+    return pass;
+}
+
+int32_t NodeSubMesh(const RenderNode& node, int32_t slot)
+{
+    int subMesh = slot;
+    if (node.staticBatchSubMeshCount != 0 && subMesh >= node.staticBatchSubMeshCount)
+        subMesh = node.staticBatchSubMeshCount - 1;
+    return int32_t(node.staticBatchSubMeshStart + subMesh);
 }
 
 void DepthPassJob(GfxDeviceAsyncCommand::Arg* arg, void* userData)
@@ -140,20 +188,47 @@ void DepthPassJob(GfxDeviceAsyncCommand::Arg* arg, void* userData)
                 batcher.ApplyPass(scratch.passContext, material, item.shader, *caster, passIndex,
                                   node.batchKind, false, nullptr);
         }
-        int subMesh = item.materialSlot;
-        if (node.staticBatchSubMeshCount != 0 && subMesh >= node.staticBatchSubMeshCount)
-            subMesh = node.staticBatchSubMeshCount - 1;
-        batcher.AddNode(BatchItem{int32_t(item.nodeIndex), int32_t(node.staticBatchSubMeshStart + subMesh)});
+        batcher.AddNode(BatchItem{int32_t(item.nodeIndex), NodeSubMesh(node, item.materialSlot)});
     }
     batcher.Flush();
     scratch.passContext.keywords.Disable(kDepthKeywordInstancingOn);
 }
 
-void RunDepthPassJobs(DepthPass& pass, const ShaderPassContext& passContext)
+// Nodes are drawn one by one, each with every pass of the matching sub-shader; nothing is batched.
+void ReplacementPassJob(GfxDeviceAsyncCommand::Arg* arg, void* userData)
 {
-    std::sort(pass.items.begin(), pass.items.end(),
-              [](const DepthPassItem& a, const DepthPassItem& b)
-              { return a.key != b.key ? a.key < b.key : a.materialSlot < b.materialSlot; });
+    DepthPassScratch& scratch = static_cast<DepthPassScratch&>(*arg);
+    ReplacementPass& pass = *static_cast<ReplacementPass*>(userData);
+    RenderNodeQueue& queue = pass.data->nodeQueue;
+    GfxDevice& device = CurrentGfxDevice();
+    RenderNodeBatcher batcher(queue, pass.dynamicBatching, true);
+    LodFadeSetter lodFade(batcher);
+    device.SetViewMatrix(pass.worldToCamera);
+    for (int32_t i = scratch.first; i < scratch.first + scratch.count; ++i)
+    {
+        const ReplacementPassItem& item = pass.items[size_t(i)];
+        const RenderNode& node = queue.nodes[item.nodeIndex];
+        const SharedMaterialData& material = *node.materials[item.materialSlot].sharedMaterial;
+        const ShaderLab::RuntimeShader* runtime = item.shader->GetShaderLabShader();
+        if (runtime == nullptr)
+            continue;
+        lodFade.Set(item.lodFade);
+        LodFadeKeywords(scratch.passContext, item.lodFade == 0.0f ? 0 : (item.lodFade < 0.0f ? -1 : 1));
+        WorldTransformSign(device, (node.transformType & kDepthOddNegativeScale) != 0);
+        const ShaderLab::SubShader& subShader = runtime->GetSubShader(item.subShaderIndex);
+        for (int p = 0; p < subShader.GetPassCount(); ++p)
+            batcher.DrawNodeWithOwnPass(scratch.passContext, material, item.shader, *subShader.GetPass(p), p,
+                                        nullptr, int(item.nodeIndex), NodeSubMesh(node, item.materialSlot),
+                                        false);
+    }
+    scratch.passContext.keywords.Disable(kDepthKeywordInstancingOn);
+}
+
+template <typename Pass, typename Before>
+void RunNodePassJobs(Pass& pass, Before before, void (*job)(GfxDeviceAsyncCommand::Arg*, void*),
+                     const ShaderPassContext& passContext)
+{
+    std::sort(pass.items.begin(), pass.items.end(), before);
     GfxDevice& device = CurrentGfxDevice();
     const int32_t count = int32_t(pass.items.size());
     const int32_t deviceJobs = passContext.jobifiedRendering ? std::max(1, int(GetJobWorkerCount())) : 1;
@@ -168,12 +243,39 @@ void RunDepthPassJobs(DepthPass& pass, const ShaderPassContext& passContext)
         scratch->count = j + 1 == jobs ? count - scratch->first : count / jobs;
         args[size_t(j)] = scratch;
     }
-    device.ExecuteAsync(jobs, &DepthPassJob, args.data(), &pass, JobDoneFence());
+    device.ExecuteAsync(jobs, job, args.data(), &pass, JobDoneFence());
     for (GfxDeviceAsyncCommand::Arg* scratch : args)
         device.ReleaseAsyncCommandArg(scratch);
     device.ReleaseAsyncCommandArg(&pass);
 }
+void RunDepthPassJobs(DepthPass& pass, const ShaderPassContext& passContext)
+{
+    RunNodePassJobs(
+        pass, [](const DepthPassItem& a, const DepthPassItem& b)
+        { return a.key != b.key ? a.key < b.key : a.materialSlot < b.materialSlot; },
+        &DepthPassJob, passContext);
+}
 } // namespace
+
+bool ReplacementPassItemBefore(const ReplacementPassItem& a, const ReplacementPassItem& b)
+{
+    if (a.sortingOrderKey != b.sortingOrderKey)
+        return a.sortingOrderKey < b.sortingOrderKey;
+    if (a.key != b.key)
+        return a.key < b.key;
+    return a.sortTieBreak > b.sortTieBreak;
+}
+
+int32_t ReplacementSubShaderIndex(const ReplacementRequest& request, const SharedMaterialData& material)
+{
+    if (request.shader == nullptr)
+        return material.m_ResolvedShader != nullptr ? material.m_ResolvedShader->GetActiveSubShaderIndex() : -1;
+    if (request.shader->GetShaderLabShader() == nullptr)
+        return -1;
+    if (request.tag == 0)
+        return request.shader->GetActiveSubShaderIndex();
+    return request.shader->FindSubShaderWithTagValue(request.tag, MaterialTagValue(material, request.tag));
+}
 
 uint64_t DepthPassKey(const RenderNode& node, int32_t subShaderIndex, int32_t materialInstanceID, float depth)
 {
@@ -192,7 +294,7 @@ int32_t DepthPassJobCount(int32_t itemCount, int32_t deviceJobs)
     return std::max(1, std::min(deviceJobs, itemCount / 256 + 1));
 }
 
-void RenderDepthPass(SharedRenderData& data, Shader* replacement, int32_t options,
+void RenderDepthPass(SharedRenderData& data, const ReplacementRequest& request, int32_t options,
                      ShaderPassContext& passContext)
 {
     const RenderNodeQueue& queue = data.nodeQueue;
@@ -204,23 +306,51 @@ void RenderDepthPass(SharedRenderData& data, Shader* replacement, int32_t option
         const RenderNode& node = queue.nodes[n];
         if (((node.rendererFlags >> kDepthShadowCastingShift) & 3u) == kDepthShadowsOnly)
             continue;
-        const Vector3f& c = node.worldBounds.m_Center;
-        const Matrix4x4f& m = pass->worldToCamera;
-        const float z = m.Get(2, 0) * c.x + m.Get(2, 1) * c.y + m.Get(2, 2) * c.z + m.Get(2, 3);
+        const float z = ViewDepth(pass->worldToCamera, node.worldBounds.m_Center);
         for (int32_t slot = 0; slot < node.materialCount; ++slot)
-            AddDepthItem(*pass, node, n, slot, replacement, z);
+            AddDepthItem(*pass, node, n, slot, request, z);
     }
     RunDepthPassJobs(*pass, passContext);
 }
 
 void RenderDepthPassForList(const dynamic_array<RenderListEntry>& list, SharedRenderData& data,
-                            Shader* replacement, int32_t options, ShaderPassContext& passContext)
+                            const ReplacementRequest& request, int32_t options, ShaderPassContext& passContext)
 {
     if (list.empty())
         return;
     DepthPass* pass = CreateDepthPass(data, options, passContext, list.size());
     for (const RenderListEntry& entry : list)
         AddDepthItem(*pass, data.nodeQueue.nodes[entry.nodeIndex], entry.nodeIndex, entry.materialSlot,
-                     replacement, entry.sortValue);
+                     request, entry.sortValue);
     RunDepthPassJobs(*pass, passContext);
+}
+
+void RenderReplacementPass(SharedRenderData& data, Shader* shader, const core::string& tagName,
+                           ShaderPassContext& passContext)
+{
+    const RenderNodeQueue& queue = data.nodeQueue;
+    if (queue.rendererNodeCount == 0 || shader == nullptr)
+        return;
+    const ReplacementRequest request{shader, tagName.empty() ? 0 : ShaderTagRegistry::GetOrCreateID(tagName)};
+    ReplacementPass* pass = CreateNodePass<ReplacementPass>(data, true, passContext, queue.rendererNodeCount);
+    for (uint32_t n = 0; n < queue.rendererNodeCount; ++n)
+    {
+        const RenderNode& node = queue.nodes[n];
+        const float z = ViewDepth(pass->worldToCamera, node.worldBounds.m_Center);
+        for (int32_t slot = 0; slot < node.materialCount; ++slot)
+            AddReplacementItem(*pass, node, n, slot, request, z);
+    }
+    RunNodePassJobs(*pass, &ReplacementPassItemBefore, &ReplacementPassJob, passContext);
+}
+
+void RenderReplacementPassForList(const dynamic_array<RenderListEntry>& list, SharedRenderData& data,
+                                  const ReplacementRequest& request, ShaderPassContext& passContext)
+{
+    if (list.empty())
+        return;
+    ReplacementPass* pass = CreateNodePass<ReplacementPass>(data, true, passContext, list.size());
+    for (const RenderListEntry& entry : list)
+        AddReplacementItem(*pass, data.nodeQueue.nodes[entry.nodeIndex], entry.nodeIndex, entry.materialSlot,
+                           request, entry.sortValue);
+    RunNodePassJobs(*pass, &ReplacementPassItemBefore, &ReplacementPassJob, passContext);
 }

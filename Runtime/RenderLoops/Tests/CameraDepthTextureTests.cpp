@@ -9,6 +9,7 @@
 #include "Runtime/RenderLoops/Shadows/ScreenSpaceShadows.h"
 #include "Runtime/RenderLoops/Tests/CameraRenderingTestScene.h"
 #include "Runtime/RenderLoops/Tests/ForwardLoopTestScene.h"
+#include "Runtime/ShaderProperties/ShaderTagRegistry.h"
 #include "Runtime/Shaders/ShaderLab/RuntimeShader.h"
 #include "Runtime/Textures/RenderTexture/TemporaryRenderTexturePool.h"
 
@@ -134,10 +135,10 @@ TEST_F(DepthPassDraws, TransparentObjectsAndShadersWithoutCasterPassDrawNothing)
     SharedMaterialData* plain = MakeMaterial(MakeShader({MakeSubShader({LightModePass("ForwardBase")})}));
     AddNode({casting}, 5.0f, 3000);
     AddNode({plain}, 6.0f);
-    RenderDepthPass(*data, nullptr, 0, *GetDefaultPassContext());
+    RenderDepthPass(*data, ReplacementRequest{}, 0, *GetDefaultPassContext());
     EXPECT_TRUE(Log().empty()) << "a queue above 2500 and a shader without caster pass";
     AddNode({casting}, 7.0f);
-    RenderDepthPass(*data, nullptr, 0, *GetDefaultPassContext());
+    RenderDepthPass(*data, ReplacementRequest{}, 0, *GetDefaultPassContext());
     EXPECT_EQ(Log(), std::vector<std::string>{"one:2"});
 }
 
@@ -194,4 +195,48 @@ TEST_F(CameraDepthTextures, ADisabledCollectionReportsOnceAndGivesTheMapBack)
     EXPECT_EQ(log.Count(kScreenSpaceShadowsDisabledMessage), 1);
     EXPECT_TRUE(log.Contains(kScreenSpaceShadowsDisabledMessage, kLogModeWarning));
     ClearLogMessageOnceSet();
+}
+
+// The replacement draws every object its shader's "RenderType" finds a sub-shader for, whatever the
+// object's queue, with each pass of that sub-shader, in sorting order before depth; an object whose type
+// the replacement does not know is left out. The depth pass picks the caster by the same tag.
+TEST_F(DepthPassDraws, TheReplacementMatchesEachObjectByItsShadersRenderType)
+{
+    auto typed = [&](const char* type, std::initializer_list<ShaderLab::Pass*> passes)
+    { return MakeSubShader(passes, 0, {{"RenderType", type}}); };
+    ShaderLab::Pass* opaqueCaster = MakePass({{"LIGHTMODE", "SHADOWCASTER"}});
+    opaqueCaster->ComputeLightModeAndFlags();
+    Shader* replacement = MakeShader({typed("Cutout", {MakePass()}), typed("Opaque", {opaqueCaster, MakePass()})});
+    SharedMaterialData* opaque = MakeMaterial(MakeShader({typed("Opaque", {LightModePass("ForwardBase")})}));
+    SharedMaterialData* unknown = MakeMaterial(MakeShader({typed("Grass", {LightModePass("ForwardBase")})}));
+    SharedMaterialData* untyped = MakeMaterial(MakeShader({MakeSubShader({LightModePass("ForwardBase")})}));
+    AddNode({opaque}, 4.0f);
+    AddNode({unknown}, 5.0f);
+    AddNode({opaque}, 6.0f, 3000).sortingOrderKey = 0;
+    AddNode({untyped}, 7.0f);
+    data->nodeQueue.nodes[0].sortingOrderKey = 1;
+
+    RenderReplacementPass(*data, replacement, core::string("RenderType"), *GetDefaultPassContext());
+    EXPECT_EQ(Log(), (std::vector<std::string>{"one:2", "one:2", "one:0", "one:0"}))
+        << "the transparent node sorts first by its order, and both get both passes";
+
+    Log().clear();
+    RenderReplacementPass(*data, replacement, core::string("NoSuchTag"), *GetDefaultPassContext());
+    EXPECT_TRUE(Log().empty());
+
+    Log().clear();
+    const ReplacementRequest request{replacement, ShaderTagRegistry::GetOrCreateID(core::string("RenderType"))};
+    RenderDepthPass(*data, request, 0, *GetDefaultPassContext());
+    EXPECT_EQ(Log(), std::vector<std::string>{"one:0"})
+        << "the opaque sub-shader's caster; queue 3000 and unknown types are not drawn";
+}
+
+TEST(ReplacementPass, ItemsOrderBySortingOrderThenKeyThenLaterTieBreakFirst)
+{
+    auto item = [](uint32_t order, uint64_t key, uint16_t tieBreak)
+    { return ReplacementPassItem{key, 0, 0, nullptr, 0, 0.0f, order, 0, tieBreak}; };
+    EXPECT_TRUE(ReplacementPassItemBefore(item(0, 9, 0), item(1, 1, 0)));
+    EXPECT_TRUE(ReplacementPassItemBefore(item(1, 1, 0), item(1, 2, 5)));
+    EXPECT_TRUE(ReplacementPassItemBefore(item(1, 1, 5), item(1, 1, 4)));
+    EXPECT_FALSE(ReplacementPassItemBefore(item(1, 1, 4), item(1, 1, 4)));
 }
