@@ -100,6 +100,7 @@
     X(AudioMixerSnapshot)                                                                                    \
     X(AudioMixerGroup)                                                                                       \
     X(Animator)                                                                                              \
+    X(Animation)                                                                                             \
     X(AnimationClip)                                                                                         \
     X(Motion)                                                                                                \
     X(RuntimeAnimatorController)                                                                             \
