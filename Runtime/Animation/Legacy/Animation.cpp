@@ -3,12 +3,15 @@
 #include "Runtime/Animation/Clips/AnimationEvents.h"
 #include "Runtime/Core/Hash/XXHash32.h"
 #include "Runtime/Core/Logging/LogMessage.h"
+#include "Runtime/Core/Modules/IAnimationStateNetworkProvider.h"
+#include "Runtime/Core/Modules/ModuleInterfaces.h"
 #include "Runtime/Core/Memory/MemoryManager.h"
 #include "Runtime/SceneGraph/Behaviours/BehaviourTransfer.h"
 #include "Runtime/SceneGraph/DelayedCalls/DelayedCallManager.h"
 #include "Runtime/SceneGraph/GameObjects/GameObject.h"
 #include "Runtime/SceneGraph/Managers/GameManager.h"
 #include "Runtime/SceneGraph/Transform/Transform.h"
+#include "Runtime/Transfer/TypeTree/TypeTreeReadTransfer.h"
 
 #include <algorithm>
 #include <cmath>
@@ -25,6 +28,45 @@ constexpr uint32_t kKeySeed = 0x8f37154b;
 constexpr float kFinalPoseWeight = 0.0001001f;
 
 Animation::Link* s_FrameList = nullptr;
+
+// Lets legacy networking read and set the states of a component.
+class AnimationStateNetworkProvider final : public IAnimationStateNetworkProvider
+{
+public:
+    int32_t GetStateCount(Object& component) override
+    {
+        Animation& animation = static_cast<Animation&>(component);
+        animation.BuildStates();
+        return animation.GetStateCount();
+    }
+    void GetStates(Object& component, AnimationStateNetworkRecord* records, int32_t count) override
+    {
+        Animation& animation = static_cast<Animation&>(component);
+        animation.BuildStates();
+        const int32_t n = std::min(count, static_cast<int32_t>(animation.GetStateCount()));
+        for (int32_t i = 0; i < n; ++i)
+        {
+            AnimationState& state = animation.GetState(i);
+            records[i].enabled = state.IsEnabled() ? 1 : 0;
+            records[i].weight = state.weight;
+            records[i].time = static_cast<float>(state.time);
+        }
+    }
+    void SetStates(Object& component, const AnimationStateNetworkRecord* records, int32_t count) override
+    {
+        Animation& animation = static_cast<Animation&>(component);
+        animation.BuildStates();
+        const int32_t n = std::min(count, static_cast<int32_t>(animation.GetStateCount()));
+        for (int32_t i = 0; i < n; ++i)
+        {
+            AnimationState& state = animation.GetState(i);
+            state.SetEnabled(records[i].enabled != 0, GetGameCurrentTime());
+            state.weight = records[i].weight;
+            state.SetTime(records[i].time);
+        }
+    }
+};
+AnimationStateNetworkProvider* s_NetworkProvider = nullptr;
 Animation::Link* s_FixedList = nullptr;
 
 void LinkAtBack(Animation::Link& list, Animation::Link& node)
@@ -782,6 +824,18 @@ void InitializeLegacyAnimation()
         s_FrameList = PLIMO_NEW(Animation::Link, kMemAnimation)();
         s_FixedList = PLIMO_NEW(Animation::Link, kMemAnimation)();
     }
+    if (s_NetworkProvider == nullptr)
+    {
+        s_NetworkProvider = PLIMO_NEW(AnimationStateNetworkProvider, kMemPhysics)();
+        SetIAnimationStateNetworkProvider(s_NetworkProvider);
+    }
+    RegisterLegacyAnimationFieldRenames();
+}
+
+void RegisterLegacyAnimationFieldRenames()
+{
+    RegisterFieldNameConversion("Animation", "m_PlayFixedFrameRate", "m_AnimatePhysics");
+    RegisterFieldNameConversion("Animation", "m_AnimateIfVisible", "m_AnimateOnlyIfVisible");
 }
 
 void CleanupLegacyAnimation()
@@ -794,5 +848,11 @@ void CleanupLegacyAnimation()
         PLIMO_DELETE(s_FrameList, kMemAnimation);
         PLIMO_DELETE(s_FixedList, kMemAnimation);
         s_FrameList = s_FixedList = nullptr;
+    }
+    if (s_NetworkProvider != nullptr)
+    {
+        SetIAnimationStateNetworkProvider(nullptr);
+        PLIMO_DELETE(s_NetworkProvider, kMemPhysics);
+        s_NetworkProvider = nullptr;
     }
 }

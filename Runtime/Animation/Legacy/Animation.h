@@ -121,3 +121,6 @@ uint32_t LegacyBindingKeyHash(const char* path, const char* attribute);
 // Start-up and shut-down of the legacy module: the clip hook and the two update lists.
 void InitializeLegacyAnimation();
 void CleanupLegacyAnimation();
+
+// Registers the field renames of the component's older stored forms.
+void RegisterLegacyAnimationFieldRenames();

@@ -1,5 +1,7 @@
 #include "Runtime/Animation/Legacy/Animation.h"
 #include "Runtime/Core/Hash/XXHash32.h"
+#include "Runtime/Core/Modules/IAnimationStateNetworkProvider.h"
+#include "Runtime/Core/Modules/ModuleInterfaces.h"
 #include "Runtime/Core/Testing/LogCapture.h"
 #include "Runtime/SceneGraph/DelayedCalls/DelayedCallManager.h"
 #include "Runtime/SceneGraph/GameObjects/AddComponent.h"
@@ -233,4 +235,37 @@ TEST(LegacyBindingKeyHash, XorsPathClassAndAttributeAndAvoidsTheMarkerValues)
     const uint32_t expected = ComputeXXHash32("Arm", 3, seed) ^ 4u ^ ComputeXXHash32("m_LocalPosition", 15, seed);
     EXPECT_EQ(expected < 2 ? 2u : expected, LegacyBindingKeyHash("Arm", "m_LocalPosition"));
     EXPECT_GE(LegacyBindingKeyHash("", ""), 2u);
+}
+
+TEST_F(LegacyComponentFixture, NetworkRecordsCarryEnabledWeightAndTimeAndLeaveTheirPaddingAlone)
+{
+    AddClip("A", 2, kWrapLoop);
+    AddClip("B", 2, kWrapLoop);
+    IAnimationStateNetworkProvider* provider = GetIAnimationStateNetworkProvider();
+    ASSERT_NE(nullptr, provider);
+    EXPECT_EQ(2, provider->GetStateCount(*animation));
+    animation->Play(State("A"), Animation::kStopSameLayer);
+    UpdateAt(0.5);
+
+    // Records follow the component's state order (sorted by layer, then name descending: B, A).
+    ASSERT_EQ("B", animation->GetState(0).GetName());
+    AnimationStateNetworkRecord records[2];
+    std::memset(records, 0xab, sizeof(records));
+    provider->GetStates(*animation, records, 2);
+    EXPECT_EQ(1, records[1].enabled);
+    EXPECT_FLOAT_EQ(1, records[1].weight);
+    EXPECT_FLOAT_EQ(0.5f, records[1].time);
+    EXPECT_EQ(0, records[0].enabled);
+    for (const AnimationStateNetworkRecord& record : records)
+        for (uint8_t padding : record.unused)
+            EXPECT_EQ(0xab, padding);
+
+    records[0] = {1, {0, 0, 0}, 0.25f, 3.0f};
+    provider->SetStates(*animation, records, 2);
+    AnimationState& b = State("B");
+    EXPECT_TRUE(b.IsEnabled());
+    EXPECT_FLOAT_EQ(0.25f, b.weight);
+    EXPECT_EQ(3.0, b.time);
+    EXPECT_FLOAT_EQ(1, b.wrappedTime);
+    EXPECT_EQ(AnimationState::kEventSearch, b.GetFlags() & AnimationState::kEventBits);
 }
