@@ -1,6 +1,9 @@
 #include "Runtime/Animation/Legacy/Animation.h"
 
 #include "Runtime/Animation/Clips/AnimationEvents.h"
+#include "Runtime/Animation/Legacy/LegacyMaterialBinding.h"
+#include "Runtime/Cameras/Renderers/Renderer.h"
+#include "Runtime/Shaders/Materials/Material.h"
 #include "Runtime/Core/Hash/XXHash32.h"
 #include "Runtime/Core/Logging/LogMessage.h"
 #include "Runtime/Core/Modules/IAnimationStateNetworkProvider.h"
@@ -204,13 +207,14 @@ uint32_t LegacyBindingKeyHash(const char* path, const char* attribute)
 
 Animation::Animation(MemLabelIdentifier label, ObjectCreationMode mode)
     : Behaviour(label, mode), m_Animations(label), m_SyncedLayers(label), m_States(label), m_Bound(label),
-      m_AnimatedRoots(label), m_Queue(label)
+      m_AnimatedRoots(label), m_Queue(label), m_CullingRenderers(label)
 {
     m_Link.owner = this;
 }
 
 Animation::~Animation()
 {
+    ForgetCullingRenderers();
     FreeBindings();
     DestroyStates();
     UnlinkNode(m_Link);
@@ -243,6 +247,9 @@ void Animation::Transfer(TransferFunction& transfer)
 void Animation::PostLoad(PostLoadMode mode)
 {
     Super::PostLoad(mode);
+    ForgetCullingRenderers();
+    if (m_CullingType == 1 && !m_States.empty())
+        CollectCullingRenderers();
     if ((mode & (1 | 4 | 8)) != 0 && m_PlayAutomatically && GetGameObjectPtr() != nullptr &&
         GetGameObject().IsActiveInHierarchy() && IsPlayModeActive())
         PlayDefaultClip(kStopAll);
@@ -313,8 +320,88 @@ void Animation::BuildStates()
                     false, now);
         m_States.push_back(state);
     }
+    if (m_CullingType == 1)
+        CollectCullingRenderers();
     m_Dirty |= kDirtyBindings;
     AddToManager();
+}
+
+void Animation::ForgetCullingRenderers()
+{
+    for (Renderer* renderer : m_CullingRenderers)
+        Object::RemoveEventCallback(renderer, &Animation::OnRendererEvent, this);
+    m_CullingRenderers.clear();
+}
+
+bool Animation::AnyCullingRendererVisible() const
+{
+    for (const Renderer* renderer : m_CullingRenderers)
+        if (renderer->IsVisibleInScene())
+            return true;
+    return false;
+}
+
+void Animation::CollectCullingRenderers()
+{
+    ForgetCullingRenderers();
+    GameObject* go = GetGameObjectPtr();
+    Transform* top = go != nullptr ? go->QueryComponent<Transform>() : nullptr;
+    if (top != nullptr)
+    {
+        dynamic_array<Transform*> stack(kMemTempAlloc);
+        stack.push_back(top);
+        while (!stack.empty())
+        {
+            Transform* t = stack.back();
+            stack.pop_back();
+            if (Renderer* renderer = t->GetGameObject().QueryComponent<Renderer>())
+            {
+                m_CullingRenderers.push_back(renderer);
+                Object::AddEventCallback(renderer, &Animation::OnRendererEvent, this);
+            }
+            for (int c = t->GetChildrenCount() - 1; c >= 0; --c)
+                stack.push_back(&t->GetChild(c));
+        }
+    }
+    SetVisible(AnyCullingRendererVisible());
+}
+
+void Animation::OnRendererEvent(void* userData, Object* renderer, int32_t eventKind)
+{
+    Animation& animation = *static_cast<Animation*>(userData);
+    constexpr int32_t kBecameVisible = 0;
+    constexpr int32_t kBecameInvisible = 1;
+    if (eventKind == kBecameVisible)
+    {
+        animation.SetVisible(true);
+    }
+    else if (eventKind == kBecameInvisible)
+    {
+        animation.SetVisible(animation.AnyCullingRendererVisible());
+    }
+    else if (eventKind == kObjectEventWillDestroy)
+    {
+        dynamic_array<Renderer*>& renderers = animation.m_CullingRenderers;
+        for (size_t i = 0; i < renderers.size(); ++i)
+            if (renderers[i] == renderer)
+            {
+                renderers[i] = renderers.back();
+                renderers.pop_back();
+                break;
+            }
+    }
+}
+
+void Animation::SetVisible(bool visible)
+{
+    m_Visible = visible;
+    if (!IsPlayModeActive())
+        return;
+    const bool wasLinked = IsLinked();
+    AddToManager();
+    // Coming into view: the pose catches up at once instead of a frame late.
+    if (!wasLinked && IsLinked())
+        UpdateAnimation(GetGameCurrentTime());
 }
 
 AnimationState* Animation::FindState(const AnimationClip* clip)
@@ -689,6 +776,18 @@ void Animation::RebuildBindings()
             bound.kind = LegacyBoundProperty::kGameObjectActive;
             bound.target = &target->GetGameObject();
         }
+        else if (key.type == Material::GetClassTypeRecord())
+        {
+            Renderer* renderer = target->GetGameObject().QueryComponent<Renderer>();
+            int32_t kind = 0;
+            int32_t materialIndex = 0;
+            if (renderer != nullptr && BindLegacyMaterialAttribute(key.attribute, kind, materialIndex))
+            {
+                bound.kind = kind;
+                bound.property = reinterpret_cast<void*>(static_cast<intptr_t>(materialIndex));
+                bound.target = renderer;
+            }
+        }
         if (bound.kind == LegacyBoundProperty::kUnbound)
         {
             bound.target = nullptr;
@@ -778,7 +877,8 @@ void Animation::AddToManager()
     GameObject* go = GetGameObjectPtr();
     if (IsPlayModeActive())
     {
-        if (GetEnabled() && m_CullingType == 0 && go != nullptr && go->IsActiveInHierarchy() && !m_States.empty())
+        const bool culled = !m_Visible && m_CullingType != 0;
+        if (GetEnabled() && !culled && go != nullptr && go->IsActiveInHierarchy() && !m_States.empty())
             target = m_AnimatePhysics ? s_FixedList : s_FrameList;
     }
     else if (go != nullptr && go->IsActiveInHierarchy())

@@ -9,6 +9,7 @@
 
 #include <cstdint>
 
+class Renderer;
 class Transform;
 
 // The legacy animation component: plays clips marked legacy straight onto the transforms and
@@ -54,6 +55,9 @@ public:
     void UpdateAnimation(double now);
     void Sample();
     void AddToManager();
+    void SetVisible(bool visible);
+    void CollectCullingRenderers();
+    bool IsVisible() const { return m_Visible; }
     bool IsLinked() const { return m_Link.next != &m_Link; }
 
     int GetStateCount() const { return static_cast<int>(m_States.size()); }
@@ -88,6 +92,9 @@ private:
     };
 
     void FireStateEvent(const AnimationEvent& event, AnimationState& state) override;
+    static void OnRendererEvent(void* userData, Object* renderer, int32_t eventKind);
+    void ForgetCullingRenderers();
+    bool AnyCullingRendererVisible() const;
     void DestroyStates();
     void FreeBindings();
     void RebuildBindings();
@@ -102,6 +109,8 @@ private:
     dynamic_array<LegacyBoundProperty> m_Bound;
     dynamic_array<Transform*> m_AnimatedRoots;
     dynamic_array<QueuedPlay> m_Queue;
+    dynamic_array<Renderer*> m_CullingRenderers;
+    bool m_Visible = false;
     LegacyActiveStateCache m_ActiveCache;
     int32_t m_TransformChangeMask = 0;
     uint32_t m_Dirty = 0;

@@ -2,7 +2,11 @@
 #include "Runtime/Core/Hash/XXHash32.h"
 #include "Runtime/Core/Modules/IAnimationStateNetworkProvider.h"
 #include "Runtime/Core/Modules/ModuleInterfaces.h"
+#include "Runtime/Animation/Legacy/LegacyMaterialBinding.h"
+#include "Runtime/Cameras/Renderers/MeshRenderer.h"
+#include "Runtime/SceneGraph/Managers/GameManager.h"
 #include "Runtime/Core/Testing/LogCapture.h"
+#include "Runtime/ShaderProperties/FastPropertyName.h"
 #include "Runtime/SceneGraph/DelayedCalls/DelayedCallManager.h"
 #include "Runtime/SceneGraph/GameObjects/AddComponent.h"
 #include "Runtime/SceneGraph/GameObjects/DestroyObjects.h"
@@ -268,4 +272,69 @@ TEST_F(LegacyComponentFixture, NetworkRecordsCarryEnabledWeightAndTimeAndLeaveTh
     EXPECT_EQ(3.0, b.time);
     EXPECT_FLOAT_EQ(1, b.wrappedTime);
     EXPECT_EQ(AnimationState::kEventSearch, b.GetFlags() & AnimationState::kEventBits);
+}
+
+TEST(LegacyMaterialBinding, AttributesNameMaterialPropertyAndComponent)
+{
+    struct Case
+    {
+        const char* attribute;
+        bool binds;
+        int32_t type;
+        const char* property;
+        int32_t component;
+        int32_t materialIndex;
+    } cases[] = {
+        {"[1]._Color.a", true, LegacyBoundProperty::kMaterialComponent, "_Color", 3, 1},
+        {"_MainTex.offset.y", true, LegacyBoundProperty::kMaterialScaleOffset, "_MainTex", 3, 0},
+        {"_MainTex.scale.x", true, LegacyBoundProperty::kMaterialScaleOffset, "_MainTex", 0, 0},
+        {"_Glossiness", true, LegacyBoundProperty::kMaterialFloat, "_Glossiness", 0, 0},
+        {"_Color.r", true, LegacyBoundProperty::kMaterialComponent, "_Color", 0, 0},
+        {"_Color.g", true, LegacyBoundProperty::kMaterialComponent, "_Color", 1, 0},
+        {"_Tint.z", true, LegacyBoundProperty::kMaterialComponent, "_Tint", 2, 0},
+        {"_Color.red", false, 0, "", 0, 0},
+        {"_Color.q", false, 0, "", 0, 0},
+        {"[2]_Color", false, 0, "", 0, 0},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.attribute);
+        int32_t kind = 0;
+        int32_t index = -1;
+        ASSERT_EQ(c.binds, BindLegacyMaterialAttribute(c.attribute, kind, index));
+        if (!c.binds)
+            continue;
+        EXPECT_EQ(c.type, LegacyBoundProperty::MaterialKind(kind));
+        EXPECT_EQ(FastPropertyName::IDFromString(c.property) & 0xffffff, LegacyBoundProperty::MaterialNameID(kind));
+        EXPECT_EQ(c.component, LegacyBoundProperty::MaterialComponent(kind));
+        EXPECT_EQ(c.materialIndex, index);
+    }
+}
+
+TEST_F(LegacyComponentFixture, CulledByInvisibleRenderersUntilOneComesIntoViewThenUpdatedAtOnce)
+{
+    SetPlayModeActive(true);
+    ASSERT_TRUE(animation->GetEnabled());
+    root->GetGameObject().Activate();
+    MeshRenderer* renderer =
+        static_cast<MeshRenderer*>(AddComponent(arm->GetGameObject(), MeshRenderer::GetClassTypeRecord()));
+    animation->m_CullingType = 1;
+    AddClip("Walk", 1, kWrapLoop, "Arm");
+    animation->BuildStates();
+    animation->Play(State("Walk"), Animation::kStopSameLayer);
+    EXPECT_FALSE(animation->IsVisible());
+    EXPECT_FALSE(animation->IsLinked());
+
+    s_LegacyTestNow = 0.5;
+    renderer->RendererBecameVisible();
+    EXPECT_TRUE(animation->IsLinked());
+    EXPECT_NEAR(0.5f, arm->GetLocalPosition().x, 1e-5);
+
+    renderer->RendererBecameInvisible();
+    EXPECT_FALSE(animation->IsLinked());
+    // Culling type 0 animates whatever is seen.
+    animation->m_CullingType = 0;
+    animation->AddToManager();
+    EXPECT_TRUE(animation->IsLinked());
+    SetPlayModeActive(false);
 }
