@@ -1,5 +1,6 @@
 #include "Runtime/Animation/Legacy/Animation.h"
 
+#include "Runtime/Animation/Binding/AnimationBindingCache.h"
 #include "Runtime/Animation/Clips/AnimationEvents.h"
 #include "Runtime/Animation/Legacy/LegacyMaterialBinding.h"
 #include "Runtime/Cameras/Renderers/Renderer.h"
@@ -786,6 +787,22 @@ void Animation::RebuildBindings()
                 bound.kind = kind;
                 bound.property = reinterpret_cast<void*>(static_cast<intptr_t>(materialIndex));
                 bound.target = renderer;
+            }
+        }
+        else if (AnimationBindingCache* cache = GetAnimationBindingCache())
+        {
+            // Every other class goes through the animator's generic binding, which fills the whole record.
+            GenericBinding generic;
+            cache->CreateGenericBinding(key.path, key.type, key.script != nullptr ? key.script->GetInstanceID() : 0,
+                                        key.attribute, false, generic);
+            BoundCurve out;
+            if (cache->BindCurve(generic, *root, out) != nullptr && out.targetObject != nullptr)
+            {
+                bound.kind = out.boundType;
+                bound.property = out.value;
+                bound.target = out.targetObject;
+                bound.customBinding = out.binder;
+                bound.customBound = out;
             }
         }
         if (bound.kind == LegacyBoundProperty::kUnbound)
