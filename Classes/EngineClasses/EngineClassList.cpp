@@ -4,6 +4,7 @@
 #include "Runtime/Animation/Avatar/Avatar.h"
 #include "Runtime/Animation/Clips/AnimationClip.h"
 #include "Runtime/Animation/Controller/AnimatorController.h"
+#include "Runtime/Animation/Legacy/Animation.h"
 #include "Runtime/Audio/Clip/AudioClip.h"
 #include "Runtime/Audio/Manager/AudioManager.h"
 #include "Runtime/Audio/Mixer/AudioMixer.h"
@@ -99,6 +100,7 @@
     X(AudioMixerSnapshot)                                                                                    \
     X(AudioMixerGroup)                                                                                       \
     X(Animator)                                                                                              \
+    X(Animation)                                                                                             \
     X(AnimationClip)                                                                                         \
     X(Motion)                                                                                                \
     X(RuntimeAnimatorController)                                                                             \
@@ -147,7 +149,6 @@ namespace
 // final; such a class has no factory yet. When its subsystem lands, its own registration takes over its
 // line in the list below and its home here goes.
 #define PLIMO_CLASSES_TO_COME(X)                                                                             \
-    X(Animation)                                                                                             \
     X(NetworkView)                                                                                           \
     X(NetworkManager)                                                                                        \
     X(MasterServerInterface)                                                                                 \
@@ -241,7 +242,7 @@ void RegisterEngineClasses()
     Add(r, GetClassRegistration_DelayedCallManager());
     Add(r, GetClassRegistration_RenderSettings());
     Add(r, GetClassRegistration_Light());
-    AddRecord(r, c.Animation, "Animation", 111, behaviour);
+    Add(r, GetClassRegistration_Animation());
     Add(r, GetClassRegistration_MonoBehaviour());
     Add(r, GetClassRegistration_MonoScript());
     Add(r, GetClassRegistration_MonoManager());

@@ -3,6 +3,7 @@
 #include "Classes/Messages/PlatformMessages.h"
 #include "Classes/Startup/AudioStages.h"
 #include "Classes/Startup/DirectorStages.h"
+#include "Classes/Startup/LegacyAnimationStages.h"
 #include "Classes/Startup/NavMeshGeometryAccess.h"
 #include "Classes/Startup/ParticleStages.h"
 #include "Classes/Startup/WebRequestStages.h"
@@ -258,6 +259,11 @@
 //                                                        values, the world-playing test and, for the
 //                                                        render stage, rendering and the device's state
 //
+//   Legacy animation:
+//   kSlotLegacyAnimationFixedUpdate, kSlotLegacy-        here (LegacyAnimationStages.cpp): the world-
+//   AnimationUpdate (player loop -> legacy animation)    playing test, whether a fixed step runs and the
+//                                                        current game time
+//
 //   Web requests:
 //   kSlotWebRequestUpdate (player loop -> networking)    here (WebRequestStages.cpp): the manager pumps
 //   WebRequestRedirectResolver, ScriptDownloadHandler-   script-backed download handlers; redirects are
@@ -449,6 +455,8 @@ void InstallPlayerServices(const char* bundlePath)
     SetEngineModuleCallbacks(kModuleKinevraAnimation, &InitializeAnimationModule, &CleanupAnimationModule);
     // The director sits below the player loop, the time manager and the loop's state.
     InstallDirectorStages();
+    // Legacy Animation components step in the loop by the time manager's clock.
+    InstallLegacyAnimationStages();
     // Audio too: its module puts its stages into the loop at engine start.
     InstallAudioModule();
     // Particles step at their two stages by the time manager's clock, both above them.
