@@ -23,7 +23,7 @@ namespace
 {
 ProbeVolumeManager* s_VolumeManager = nullptr;
 
-const uint32_t kHideAndDontSave = 61;
+const uint32_t kProbeVolumeTextureHideFlags = 61;
 const unsigned kCellsPerBatch = 64;
 
 // The renderers below the volume's transform: their world bounds, or their local bounds taken into the
@@ -125,7 +125,7 @@ Vector3f SampledExtent(const ProbeVolume& volume)
     return extent;
 }
 
-void UpdateBounds(ProbeVolume& volume, const Transform& transform)
+void UpdateProbeVolumeBounds(ProbeVolume& volume, const Transform& transform)
 {
     const Vector3f unset = ProbeVolume().customSize;
     if (volume.boundingMode == ProbeVolume::kBoundingCustom && volume.customSize == unset)
@@ -153,7 +153,7 @@ void UpdateBounds(ProbeVolume& volume, const Transform& transform)
     volume.worldBounds = world;
 }
 
-void UpdateResolution(ProbeVolume& volume, const Transform& transform)
+void UpdateProbeVolumeResolution(ProbeVolume& volume, const Transform& transform)
 {
     Vector3f size = volume.box.m_Extent * 2.0f;
     if (volume.boundingMode != ProbeVolume::kBoundingAutomaticWorld)
@@ -180,7 +180,7 @@ bool TextureFormatSupported(TextureFormat format)
                               kFormatQueryExact);
 }
 
-void PrepareTextures(ProbeVolume& volume)
+void PrepareProbeVolumeTextures(ProbeVolume& volume)
 {
     const int32_t width = 4 * volume.resolution[0], height = volume.resolution[1],
                   depth = volume.resolution[2];
@@ -196,7 +196,7 @@ void PrepareTextures(ProbeVolume& volume)
             continue;
         texture = Texture3D::CreateFromCode(kMemTexture);
         texture->SetName("LPPV_SHCoefficients");
-        texture->SetHideFlags(kHideAndDontSave);
+        texture->SetHideFlags(kProbeVolumeTextureHideFlags);
         // The buffer is refilled on every refresh.
         texture->SetIsReadable(true);
         texture->InitTexture(width, height, depth, kTexFormatARGBFloat, false);
@@ -251,7 +251,7 @@ void CellShadowMaskOcclusion(const LightProbeData* probes, const RenderNodeProbe
     }
 }
 
-void WriteTexel(float* texel, const float values[4], bool rotate)
+void WriteProbeVolumeTexel(float* texel, const float values[4], bool rotate)
 {
     for (int i = 0; i < 4; ++i)
         texel[i] = values[rotate ? (i + 3) % 4 : i];
@@ -282,11 +282,11 @@ void FillCellBatch(void* userData, unsigned batch)
         {
             const float* c = sh + channel * 9;
             const float values[4] = {c[3], c[1], c[2], c[0] - c[6]};
-            WriteTexel(fill.texels + (row + size_t(channel * rx + x)) * 4, values, fill.rotate);
+            WriteProbeVolumeTexel(fill.texels + (row + size_t(channel * rx + x)) * 4, values, fill.rotate);
         }
         float occlusion[4];
         CellShadowMaskOcclusion(fill.probes, interpolation, occlusion);
-        WriteTexel(fill.texels + (row + size_t(3 * rx + x)) * 4, occlusion, fill.rotate);
+        WriteProbeVolumeTexel(fill.texels + (row + size_t(3 * rx + x)) * 4, occlusion, fill.rotate);
     }
 }
 
@@ -323,13 +323,14 @@ int32_t HierarchyProbeHint(const Transform& transform)
     return hint == kNoRendererFound ? -1 : hint;
 }
 
-void FillTexture(ProbeVolume& volume, const Transform& transform, const LightProbeData* probes)
+void FillProbeVolumeTexture(ProbeVolume& volume, const Transform& transform, const LightProbeData* probes)
 {
-    volume.currentTexture ^= 1;
-    Texture3D* texture = volume.textures[volume.currentTexture];
+    // A texture the device refused (a size it cannot make) keeps the volume on the one it has.
+    Texture3D* texture = volume.textures[volume.currentTexture ^ 1];
     float* texels = texture != nullptr ? reinterpret_cast<float*>(texture->GetPixelData()) : nullptr;
     if (texels == nullptr)
         return;
+    volume.currentTexture ^= 1;
     CellFill fill;
     fill.probes = probes;
     fill.texels = texels;
@@ -351,11 +352,11 @@ void FillTexture(ProbeVolume& volume, const Transform& transform, const LightPro
     texture->Upload();
 }
 
-void RefreshRenderData(ProbeVolume& volume, const Transform& transform)
+void PublishProbeVolumeRecord(ProbeVolume& volume, const Transform& transform)
 {
     ProbeVolumeValues values;
     const Texture3D* texture = volume.textures[volume.currentTexture];
-    if (texture == nullptr)
+    if (texture == nullptr || texture->GetDataSize() == 0)
     {
         volume.renderData = values;
         return;
@@ -376,21 +377,21 @@ void RefreshRenderData(ProbeVolume& volume, const Transform& transform)
     volume.renderData = values;
 }
 
-void UpdateVolume(ProbeVolume& volume, bool supported, const LightProbeData* probes)
+void UpdateProbeVolume(ProbeVolume& volume, bool supported, const LightProbeData* probes)
 {
     const Transform* transform =
         volume.gameObject != nullptr ? volume.gameObject->QueryComponent<Transform>() : nullptr;
     if (transform == nullptr)
         return;
-    UpdateBounds(volume, *transform);
-    UpdateResolution(volume, *transform);
+    UpdateProbeVolumeBounds(volume, *transform);
+    UpdateProbeVolumeResolution(volume, *transform);
     if (supported && (volume.refreshMode == 1 || volume.dirty))
     {
-        PrepareTextures(volume);
-        FillTexture(volume, *transform, probes);
+        PrepareProbeVolumeTextures(volume);
+        FillProbeVolumeTexture(volume, *transform, probes);
         volume.dirty = false;
     }
-    RefreshRenderData(volume, *transform);
+    PublishProbeVolumeRecord(volume, *transform);
 }
 
 void OnLightProbesChanged()
@@ -449,7 +450,7 @@ void ProbeVolumeManager::Update(bool volumesSupported, const LightProbeData* pro
     {
         ProbeVolume& volume = *m_Volumes[i];
         volume.index = int16_t(i);
-        UpdateVolume(volume, m_Supported, probes);
+        UpdateProbeVolume(volume, m_Supported, probes);
         m_FrameRenderData.push_back(volume.renderData);
     }
 }

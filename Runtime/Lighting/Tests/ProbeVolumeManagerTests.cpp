@@ -131,7 +131,7 @@ protected:
     bool m_OwnsManager = false;
 };
 
-testing::AssertionResult Near(const Vector4f& a, const Vector4f& b)
+testing::AssertionResult NearTexel(const Vector4f& a, const Vector4f& b)
 {
     const bool near = std::fabs(a.x - b.x) < 1e-3f && std::fabs(a.y - b.y) < 1e-3f &&
                       std::fabs(a.z - b.z) < 1e-3f && std::fabs(a.w - b.w) < 1e-3f;
@@ -166,10 +166,10 @@ TEST_F(ProbeVolumeRefresh, ACustomBoxSamplesItsGridIntoTheCoefficientTexture)
         for (int x = 0; x < 2; ++x)
         {
             const float worldX = x == 0 ? 0.0f : 2.0f, worldY = y == 0 ? -1.0f : 1.0f;
-            EXPECT_TRUE(Near(Texel(x, y, 0), Vector4f(worldX, 0, 0, 0))) << "red " << x << "," << y;
-            EXPECT_TRUE(Near(Texel(2 + x, y, 0), Vector4f(0, worldY, 0, 0))) << "green " << x << "," << y;
-            EXPECT_TRUE(Near(Texel(4 + x, y, 0), Vector4f(0, 0, 0, 2))) << "blue " << x << "," << y;
-            EXPECT_TRUE(Near(Texel(6 + x, y, 0), Vector4f(1, 1, 0.25f, 1))) << "occlusion " << x << "," << y;
+            EXPECT_TRUE(NearTexel(Texel(x, y, 0), Vector4f(worldX, 0, 0, 0))) << "red " << x << "," << y;
+            EXPECT_TRUE(NearTexel(Texel(2 + x, y, 0), Vector4f(0, worldY, 0, 0))) << "green " << x << "," << y;
+            EXPECT_TRUE(NearTexel(Texel(4 + x, y, 0), Vector4f(0, 0, 0, 2))) << "blue " << x << "," << y;
+            EXPECT_TRUE(NearTexel(Texel(6 + x, y, 0), Vector4f(1, 1, 0.25f, 1))) << "occlusion " << x << "," << y;
         }
 
     const ProbeVolumeValues& values = Published();
