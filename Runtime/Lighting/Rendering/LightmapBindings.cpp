@@ -3,15 +3,21 @@
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/Lighting/Probes/LightProbes.h"
+#include "Runtime/Lighting/Settings/QualitySettings.h"
 #include "Runtime/Lighting/Settings/LightmapSettings.h"
 #include "Runtime/RenderLoops/Lighting/CulledLight.h"
 #include "Runtime/RenderLoops/Lighting/LightingServices.h"
 #include "Runtime/ShaderProperties/BuiltinShaderParamNames.h"
+#include "Runtime/ShaderProperties/FastPropertyName.h"
 #include "Runtime/ShaderProperties/ShaderKeywords.h"
 #include "Runtime/ShaderProperties/ShaderPassContext.h"
+#include "Runtime/Shaders/Materials/Material.h"
 #include "Runtime/Shaders/Materials/SharedMaterialData.h"
 #include "Runtime/Shaders/Shader.h"
+#include "Runtime/Shaders/ShaderLab/Pass.h"
 #include "Runtime/Shaders/ShaderLab/RuntimeShader.h"
+#include "Runtime/Shaders/ShaderLab/ShaderLabLightMode.h"
+#include "Runtime/Shaders/ShaderLab/SubShader.h"
 #include "Runtime/Textures/Builtin/BuiltinTextures.h"
 #include "Runtime/Textures/Texture2D/Texture2D.h"
 
@@ -177,6 +183,39 @@ void SetupShadowMaskForLight(GfxDevice& device, bool shadowMaskMixing, const Cul
             mask = stored;
     }
     BindTexture(device, slots.shadowMask, mask);
+}
+
+void SetLightmapDecodeValues(const Vector4f& bakedDecode, const Vector4f& realtimeDecode, ShaderPassContext& context)
+{
+    static FastPropertyName baked, realtime;
+    if (baked.index == -1)
+    {
+        baked.Init("plimo_Lightmap_HDR");
+        realtime.Init("plimo_DynamicLightmap_HDR");
+    }
+    context.properties.SetVector(baked.index, bakedDecode);
+    context.properties.SetVector(realtime.index, realtimeDecode);
+}
+
+bool IsSoftVegetationEnabled()
+{
+    const QualitySettings* quality = TryGetQualitySettings();
+    return quality == nullptr || quality->GetCurrentLevel().softVegetation;
+}
+
+bool IsPassUsableWithSoftVegetation(int passIndex, const Material& material)
+{
+    if (IsSoftVegetationEnabled())
+        return true;
+    const Shader* shader = material.GetShader();
+    const ShaderLab::RuntimeShader* runtime = shader != nullptr ? shader->GetShaderLabShader() : nullptr;
+    if (runtime == nullptr || runtime->GetSubShaderCount() == 0)
+        return true;
+    const ShaderLab::SubShader& subShader = runtime->GetActiveSubShader();
+    if (passIndex < 0 || passIndex >= subShader.GetPassCount())
+        return true;
+    const ShaderLab::Pass* pass = subShader.GetPass(passIndex);
+    return pass == nullptr || (pass->GetFlags() & ShaderLab::kPassFlagSoftVegetation) == 0;
 }
 
 void SetGfxWorldMatrixAndType(GfxDevice& device, const Matrix4x4f& matrix, uint32_t transformType)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Runtime/Core/Math/Matrix4x4.h"
+#include "Runtime/Core/Math/Vector4.h"
 
 #include <cstdint>
 
@@ -9,7 +10,9 @@ struct RenderNode;
 struct ShaderKeywordSet;
 struct SharedLightmapSettingsData;
 class GfxDevice;
+class Material;
 class Shader;
+struct ShaderPassContext;
 class SharedMaterialData;
 
 // The built-in keyword bits the bindings switch.
@@ -43,6 +46,16 @@ void BindLightmapTextures(GfxDevice& device, const SharedLightmapSettingsData& d
 void SetupShadowMaskForLight(GfxDevice& device, bool shadowMaskMixing, const CulledLight* light,
                              const SharedLightmapSettingsData& data, NodeLightmapIndices indices,
                              ShaderKeywordSet& keywords);
+
+// The decode vectors of the baked and the realtime lightmaps ("plimo_Lightmap_HDR",
+// "plimo_DynamicLightmap_HDR") on the pass state's properties.
+void SetLightmapDecodeValues(const Vector4f& bakedDecode, const Vector4f& realtimeDecode, ShaderPassContext& context);
+
+// The current quality level's soft-vegetation flag; on without quality settings, so nothing is filtered.
+bool IsSoftVegetationEnabled();
+// False exactly when soft vegetation is off and the pass of the material shader's active sub-shader is a
+// soft-vegetation pass; a pass or shader that does not exist is not filtered here.
+bool IsPassUsableWithSoftVegetation(int passIndex, const Material& material);
 
 // The device's world matrix; transform types with bit 2 (odd negative scale) flip the front face.
 void SetGfxWorldMatrixAndType(GfxDevice& device, const Matrix4x4f& matrix, uint32_t transformType);

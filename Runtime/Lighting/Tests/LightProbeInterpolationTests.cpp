@@ -1,4 +1,5 @@
 #include "Runtime/Lighting/Probes/LightProbeInterpolation.h"
+#include "Runtime/Lighting/Tests/LightProbeTestCells.h"
 #include "Runtime/RenderLoops/Lighting/LightProbeData.h"
 
 #include <gtest/gtest.h>
@@ -6,29 +7,6 @@
 // Finding a position's cell in the probe tessellation and the weights of its probes.
 namespace
 {
-// The inner cell (v0, v1, v2, v3) with its matrix: the inverse of the columns v0 - v3, v1 - v3, v2 - v3.
-LightProbeTetrahedron InnerCell(const LightProbeData& probes, int a, int b, int c, int d)
-{
-    LightProbeTetrahedron cell;
-    cell.indices[0] = a;
-    cell.indices[1] = b;
-    cell.indices[2] = c;
-    cell.indices[3] = d;
-    const Vector3f& o = probes.positions[size_t(d)];
-    const Vector3f e[3] = {probes.positions[size_t(a)] - o, probes.positions[size_t(b)] - o,
-                           probes.positions[size_t(c)] - o};
-    // Rows of the inverse are the cross products of the other two columns over the determinant.
-    const Vector3f rows[3] = {Cross(e[1], e[2]), Cross(e[2], e[0]), Cross(e[0], e[1])};
-    const float det = Dot(e[0], rows[0]);
-    for (int r = 0; r < 3; ++r)
-    {
-        cell.matrix.Get(r, 0) = rows[r].x / det;
-        cell.matrix.Get(r, 1) = rows[r].y / det;
-        cell.matrix.Get(r, 2) = rows[r].z / det;
-    }
-    return cell;
-}
-
 // Two inner cells sharing the face (1,0,0), (0,1,0), (0,0,1): cell 0 closes it with the origin, cell 1
 // with (1,1,1).
 LightProbeData TwoCells()
@@ -37,8 +15,8 @@ LightProbeData TwoCells()
     for (const Vector3f& p : {Vector3f(1, 0, 0), Vector3f(0, 1, 0), Vector3f(0, 0, 1), Vector3f(0, 0, 0),
                               Vector3f(1, 1, 1)})
         probes.positions.push_back(p);
-    LightProbeTetrahedron inner = InnerCell(probes, 0, 1, 2, 3);
-    LightProbeTetrahedron outer = InnerCell(probes, 0, 1, 2, 4);
+    LightProbeTetrahedron inner = MakeInnerProbeCell(probes, 0, 1, 2, 3);
+    LightProbeTetrahedron outer = MakeInnerProbeCell(probes, 0, 1, 2, 4);
     for (int i = 0; i < 4; ++i)
         inner.neighbors[i] = outer.neighbors[i] = i == 3 ? 1 : 0;
     outer.neighbors[3] = 0;

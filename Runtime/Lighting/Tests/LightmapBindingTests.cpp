@@ -1,11 +1,17 @@
 #include "Runtime/Lighting/Rendering/LightmapBindings.h"
 #include "Runtime/Lighting/Tests/LightmapTestFixture.h"
+#include "Runtime/Lighting/Settings/QualitySettings.h"
 #include "Runtime/RenderLoops/Lighting/CulledLight.h"
+#include "Runtime/SceneGraph/Managers/GameManager.h"
 #include "Runtime/ShaderProperties/BuiltinShaderParamNames.h"
+#include "Runtime/ShaderProperties/FastPropertyName.h"
 #include "Runtime/ShaderProperties/ShaderKeywords.h"
+#include "Runtime/ShaderProperties/ShaderPassContext.h"
+#include "Runtime/Shaders/Materials/Material.h"
 #include "Runtime/Shaders/Materials/SharedMaterialData.h"
 #include "Runtime/Shaders/Shader.h"
 #include "Runtime/Shaders/ShaderLab/RuntimeShader.h"
+#include "Runtime/Shaders/ShaderLab/ShaderLabLightMode.h"
 #include "Runtime/Shaders/Tests/ShaderLabTestBuilders.h"
 
 #include <gtest/gtest.h>
@@ -213,4 +219,82 @@ TEST_F(ReplacementSubShader, TheObjectsTagValueChoosesTheSubShader)
     EXPECT_EQ(GetReplacementSubShaderIndex(*opaqueShader, replacement, &overridden, tag), 0) << "material override";
     EXPECT_EQ(GetReplacementSubShaderIndex(*untagged, replacement, nullptr, tag), -1) << "the object lacks the tag";
     EXPECT_EQ(GetReplacementSubShaderIndex(*opaqueShader, untagged, nullptr, tag), -1) << "no sub-shader matches";
+}
+
+TEST_F(LightmapBinding, DecodeValuesReachThePassProperties)
+{
+    ShaderPassContext& context = *GetDefaultPassContext();
+    SetLightmapDecodeValues(Vector4f(5, 2.2f, 0, 1), Vector4f(2, 1, -1, 0), context);
+    const ShaderPropertySheet& sheet = context.properties;
+    const Vector4f baked = sheet.GetVector(
+        sheet.FindPropertyIndex(FastPropertyName::IDFromString("plimo_Lightmap_HDR"), ShaderPropertySheet::kVector));
+    const Vector4f realtime = sheet.GetVector(sheet.FindPropertyIndex(
+        FastPropertyName::IDFromString("plimo_DynamicLightmap_HDR"), ShaderPropertySheet::kVector));
+    EXPECT_EQ(baked, Vector4f(5, 2.2f, 0, 1));
+    EXPECT_EQ(realtime, Vector4f(2, 1, -1, 0));
+}
+
+namespace
+{
+// A material of one sub-shader: a plain pass and a soft-vegetation pass; quality settings in force.
+class SoftVegetationPasses : public LightmapFixture
+{
+protected:
+    void SetUp() override
+    {
+        LightmapFixture::SetUp();
+        m_Runtime = PLIMO_NEW(ShaderLab::RuntimeShader, kMemShader)();
+        // Only the flags matter here: passes without programs.
+        ShaderLab::Pass* plain = PLIMO_NEW(ShaderLab::Pass, kMemShader)(ShaderLab::kPassNormal);
+        ShaderLab::Pass* vegetation = PLIMO_NEW(ShaderLab::Pass, kMemShader)(ShaderLab::kPassNormal);
+        vegetation->tags[shaderlabtest::Tag("REQUIREOPTIONS")] = shaderlabtest::Tag("SoftVegetation");
+        plain->ComputeLightModeAndFlags();
+        vegetation->ComputeLightModeAndFlags();
+        m_Runtime->AddSubShader(shaderlabtest::MakeSubShader({plain, vegetation}));
+        m_Shader = Shader::CreateFromCode("Test/SoftVegetation");
+        m_Shader->SetShaderLabShader(m_Runtime);
+        m_Material = Material::CreateMaterial(m_Shader, 0);
+        m_Quality = New<QualitySettings>();
+        SetGameManager(kQualitySettings, m_Quality);
+    }
+    void TearDown() override
+    {
+        SetGameManager(kQualitySettings, nullptr);
+        Object::DestroyAndFree(m_Material);
+        m_Shader->SetShaderLabShader(nullptr);
+        PLIMO_DELETE(m_Runtime, kMemShader);
+        Object::DestroyAndFree(m_Shader);
+        LightmapFixture::TearDown();
+    }
+    void SetSoftVegetation(bool on) { m_Quality->GetLevel(m_Quality->GetCurrentIndex()).softVegetation = on; }
+
+    ShaderLab::RuntimeShader* m_Runtime = nullptr;
+    Shader* m_Shader = nullptr;
+    Material* m_Material = nullptr;
+    QualitySettings* m_Quality = nullptr;
+};
+} // namespace
+
+TEST_F(SoftVegetationPasses, OnlyVegetationPassesDropWhileSoftVegetationIsOff)
+{
+    const struct
+    {
+        bool softVegetation;
+        int pass;
+        bool usable;
+    } cases[] = {
+        {true, 0, true}, {true, 1, true}, {false, 0, true}, {false, 1, false},
+        {false, 2, true}, // past the sub-shader's passes: nothing to filter
+        {false, -1, true},
+    };
+    for (const auto& c : cases)
+    {
+        SetSoftVegetation(c.softVegetation);
+        EXPECT_EQ(IsSoftVegetationEnabled(), c.softVegetation);
+        EXPECT_EQ(IsPassUsableWithSoftVegetation(c.pass, *m_Material), c.usable)
+            << "soft vegetation " << c.softVegetation << ", pass " << c.pass;
+    }
+    SetGameManager(kQualitySettings, nullptr);
+    EXPECT_TRUE(IsSoftVegetationEnabled());
+    EXPECT_TRUE(IsPassUsableWithSoftVegetation(1, *m_Material)) << "without quality settings";
 }

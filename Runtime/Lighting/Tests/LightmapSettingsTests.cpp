@@ -1,3 +1,4 @@
+#include "Runtime/Core/Math/ColorUtility.h"
 #include "Runtime/Core/Testing/LogCapture.h"
 #include "Runtime/Lighting/Probes/LightProbes.h"
 #include "Runtime/Lighting/Settings/LightmapSettings.h"
@@ -333,4 +334,45 @@ TEST_F(LightmapSettingsTest, TheStoredFormRoundTripsAndOlderVersionsAreConverted
         EXPECT_EQ(read->GetLightmapsMode(), c.mode) << c.old.version;
         EXPECT_EQ(read->m_UseShadowmask, c.useShadowmask) << c.old.version;
     }
+}
+
+TEST_F(LightmapSettingsTest, BakedDecodeValuesFollowTheFirstLightmapAndTheColorSpace)
+{
+    const ActiveColorSpaceQuery gamma = [] { return 0; };
+    const ActiveColorSpaceQuery linear = [] { return 1; };
+    const struct
+    {
+        const char* what;
+        int32_t firstUsage, secondUsage, storedColorSpace;
+        ActiveColorSpaceQuery colorSpace;
+        Vector4f expected;
+    } cases[] = {
+        {"shared-exponent lightmap, gamma project", 2, 0, 1, gamma, Vector4f(5, 1, 0, 1)},
+        {"shared-exponent sRGB lightmap, linear project", 2, 0, 1, linear, Vector4f(34.493244f, 2.2f, 0, 1)},
+        {"shared-exponent linear lightmap, linear project", 2, 0, 0, linear, Vector4f(5, 1, 0, 1)},
+        {"the second lightmap does not count", 0, 2, 1, linear, Vector4f(1, 1, 0, 0)},
+        {"double-LDR lightmap, gamma project", 1, 2, 1, gamma, Vector4f(2, 1, 0, 0)},
+    };
+    for (const auto& c : cases)
+    {
+        SetActiveColorSpaceQuery(c.colorSpace);
+        LightmapSettings* manager = Manager();
+        dynamic_array<LightmapData> lightmaps = Lightmaps(2);
+        const int32_t usages[] = {c.firstUsage, c.secondUsage};
+        for (int i = 0; i < 2; ++i)
+        {
+            Texture2D* texture = Texture();
+            texture->SetUsageMode(usages[i]);
+            texture->SetStoredColorSpaceNoApply(c.storedColorSpace);
+            lightmaps[i].m_Lightmap = PPtr<Texture2D>(texture->GetInstanceID());
+        }
+        manager->AppendLightmaps(1, lightmaps);
+        EXPECT_EQ(manager->GetLightmapDecodeValues(), c.expected) << c.what;
+    }
+    SetActiveColorSpaceQuery(linear);
+    EXPECT_EQ(Manager()->GetLightmapDecodeValues(), Vector4f(1, 1, 0, 0)) << "no lightmaps";
+    LightmapSettings* unresolved = Manager();
+    unresolved->AppendLightmaps(1, Lightmaps(1));
+    EXPECT_EQ(unresolved->GetLightmapDecodeValues(), Vector4f(1, 1, 0, 0)) << "a lightmap without its texture";
+    SetActiveColorSpaceQuery(nullptr);
 }
