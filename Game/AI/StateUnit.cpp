@@ -37,6 +37,9 @@ void StateUnit::Start()
     sightCosine = PE::Mathf::Cos(sightAngle * 0.017453292f);
     character->add_ControllerChanged(CharacterHandler(this, "OnControllerChanged"));
     character->add_Destroyed(CharacterHandler(this, "OnCharacterDestroyed"));
+    // A creature placed in the scene, which no spawner hands over, is led by its own unit.
+    if (!character->get_Controller())
+        character->SetController(Ref<System::Object>(this));
 }
 
 void StateUnit::OnControllerChanged(Ref<Combatant>)

@@ -54,6 +54,9 @@ void GameFlow::Start()
     SaveData::TryGetSavedTransform(startPosition, startRotation);
     placed = true;
     RaiseEvent(PlayerPlaced, Ref<GameFlow>(this));
+    // The scene opens in exploration once the player is placed; a scene that set a mode keeps it.
+    if (Exists(manager) && manager->get_Mode() == 0)
+        manager->SetMode(1);
 }
 
 void GameFlow::Save()

@@ -250,15 +250,19 @@ void BattleMode::Enter(Ref<PlayerUnit> unit)
 void BattleMode::Exit(Ref<PlayerUnit>)
 {
     Ref<BattleMode> self(this);
-    if (Ref<ItemStore> store = character->get_ItemStore(); Exists(store))
-        store->remove_Changed(ModeHandler<ItemStore::ChangeHandler>(self, "OnItemsChanged", 2));
     if (Ref<EncounterManager> encounter = get_Manager(); Exists(encounter))
         encounter->remove_TurnStarted(ModeHandler<EncounterManager::UnitHandler>(self, "OnTurnStarted", 2));
-    character->remove_Arrived(ModeHandler<PlayerCharacter::PlayerHandler>(self, "OnArrived", 1));
-    character->remove_PointReached(ModeHandler<PlayerCharacter::PlayerHandler>(self, "OnPointReached", 1));
-    character->SetAiming(false);
-    if (character->IsAlive() && Exists(hud) && Exists(hud->flashLabel))
-        hud->flashLabel->Show(brenic::Strings::FromUtf8(BattleTexts::kBattleEnd), false);
+    // The scene's teardown may end the battle after the character is gone.
+    if (Exists(character))
+    {
+        if (Ref<ItemStore> store = character->get_ItemStore(); Exists(store))
+            store->remove_Changed(ModeHandler<ItemStore::ChangeHandler>(self, "OnItemsChanged", 2));
+        character->remove_Arrived(ModeHandler<PlayerCharacter::PlayerHandler>(self, "OnArrived", 1));
+        character->remove_PointReached(ModeHandler<PlayerCharacter::PlayerHandler>(self, "OnPointReached", 1));
+        character->SetAiming(false);
+        if (character->IsAlive() && Exists(hud) && Exists(hud->flashLabel))
+            hud->flashLabel->Show(brenic::Strings::FromUtf8(BattleTexts::kBattleEnd), false);
+    }
     ClearMarkers();
     PlayCue(4);
 }

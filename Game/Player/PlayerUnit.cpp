@@ -104,6 +104,8 @@ void PlayerUnit::SpawnCharacter(Ref<GameFlow> director)
         character = CopyAt(characterPrefab, position, rotation);
     if (!Exists(character))
         return;
+    // A scene keeps its prefab switched off, so that only the copy plays.
+    character->get_gameObject()->SetActive(true);
     BindCharacter(true);
     if (Exists(cameraRig))
     {
