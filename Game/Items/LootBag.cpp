@@ -1,7 +1,9 @@
 #include "Game/Items/LootBag.h"
 
 #include "Game/Core/MarrowtideImage.h"
+#include "Game/Flow/SaveData.h"
 #include "Game/Interface/MeshToggle.h"
+#include "Game/Progress/ItemCatalogue.h"
 #include "Platform/Brenic/Describe.h"
 
 namespace Marrowtide
