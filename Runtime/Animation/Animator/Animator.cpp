@@ -93,11 +93,10 @@ void Animator::OnWillDestroy()
     DestroyControllerPlayable();
     DestroyGraph();
     ObjectLinkList::Clear(m_ForwardDependents);
-    // Outputs that still target this animator forget it; each unregisters as it does.
-    dynamic_array<AnimatorOutputBinding> outputs(m_Outputs);
-    for (const AnimatorOutputBinding& entry : outputs)
+    // Outputs that still target this animator forget it; the list goes with it.
+    for (const AnimatorOutputBinding& entry : m_Outputs)
         if (PlayableOutput* output = GetBindingOutput(entry))
-            static_cast<AnimationPlayableOutput*>(output)->SetTarget(nullptr);
+            static_cast<AnimationPlayableOutput*>(output)->ForgetDestroyedTarget();
     m_Outputs.clear();
     UntrackRenderers();
 }

@@ -14,6 +14,13 @@ void AnimationPlayableOutput::SetTarget(Animator* animator)
     UpdateRegistration();
 }
 
+void AnimationPlayableOutput::ForgetDestroyedTarget()
+{
+    m_Target = nullptr;
+    m_Registered = nullptr;
+    MarkChanged();
+}
+
 void AnimationPlayableOutput::UpdateRegistration()
 {
     Animator* target = m_Target;

@@ -30,6 +30,9 @@ public:
 
     Animator* GetTarget() const;
     void SetTarget(Animator* animator);
+    // For the target while it is being destroyed: forgets it without looking it up (its own output list
+    // goes with it), as a look-up then could load objects while the instance map is held.
+    void ForgetDestroyedTarget();
     // Registers with the target's output list exactly while there is a target and a live source.
     void UpdateRegistration();
 
