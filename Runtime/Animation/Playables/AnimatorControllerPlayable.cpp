@@ -7,6 +7,7 @@
 #include "Runtime/Animation/Kinevra/Avatar/AnimationClipSet.h"
 #include "Runtime/Animation/Kinevra/StateMachine/ControllerRecords.h"
 #include "Runtime/Animation/Kinevra/StateMachine/StateMachineEvaluation.h"
+#include "Runtime/Animation/Kinevra/Values/ValueArrayOps.h"
 #include "Runtime/Animation/Playables/AnimationClipPlayable.h"
 #include "Runtime/Animation/Playables/AnimationLayerMixerPlayable.h"
 #include "Runtime/Animation/Playables/AnimationMixerPlayable.h"
@@ -111,6 +112,7 @@ AnimatorControllerPlayable::AnimatorControllerPlayable()
 
 AnimatorControllerPlayable::~AnimatorControllerPlayable()
 {
+    DestroyCurveBuffers();
     DestroyBehaviours();
     DestroyInternalGraph();
     RetireRecords();
@@ -420,6 +422,33 @@ void AnimatorControllerPlayable::EvaluateStateMachines(float deltaTime)
     ReleaseRetiredRecords();
 }
 
+namespace
+{
+// Copies between parameters and the generic values that curves drive, only where both have one type;
+// toGeneric picks the direction.
+void CopyControllerCurveValues(const ValueArrayConstant& parameters, const ValueArrayConstant& generic,
+                               const dynamic_array<int32_t>& curveMap, const ValueArray& source,
+                               ValueArray& destination, bool toGeneric)
+{
+    for (size_t p = 0; p < curveMap.size() && p < parameters.m_Count; ++p)
+    {
+        const int32_t slot = curveMap[p];
+        if (slot < 0 || static_cast<uint32_t>(slot) >= generic.m_Count)
+            continue;
+        const ValueConstant& parameter = parameters.m_ValueArray[p];
+        const ValueConstant& value = generic.m_ValueArray[slot];
+        if (parameter.m_Type != value.m_Type)
+            continue;
+        const uint32_t from = toGeneric ? parameter.m_Index : value.m_Index;
+        const uint32_t to = toGeneric ? value.m_Index : parameter.m_Index;
+        if (value.m_Type == kFloatType && from < source.m_FloatCount && to < destination.m_FloatCount)
+            destination.m_FloatValues[to] = source.m_FloatValues[from];
+        else if (value.m_Type == kInt32Type && from < source.m_IntCount && to < destination.m_IntCount)
+            destination.m_IntValues[to] = source.m_IntValues[from];
+    }
+}
+} // namespace
+
 void AnimatorControllerPlayable::Bind(const AnimationBindingContext& context)
 {
     if (isBound || m_Controller.GetInstanceID() == 0)
@@ -441,13 +470,94 @@ void AnimatorControllerPlayable::Bind(const AnimationBindingContext& context)
         }
     }
     m_BehaviourDispatcher.owner = static_cast<Object*>(context.behaviourTarget);
+    DestroyCurveBuffers();
+    ValueArray* values = Values();
+    if (!m_CurveMap.empty() && context.valueConstant != nullptr && values != nullptr)
+    {
+        m_CurveBuffer = CreateValueArray(*context.valueConstant, GetAllocator());
+        m_CurveMask = CreateValueArrayMask(*context.valueConstant, GetAllocator());
+        if (m_CurveBuffer == nullptr || m_CurveMask == nullptr)
+            DestroyCurveBuffers();
+        else
+        {
+            if (context.defaultValues != nullptr)
+                ValueArrayCopy(*context.defaultValues, *m_CurveBuffer);
+            CopyControllerCurveValues(*m_Constant->m_Values, *context.valueConstant, m_CurveMap, *values,
+                                      *m_CurveBuffer, true);
+        }
+    }
     AnimationPlayable::Bind(context);
 }
 
 void AnimatorControllerPlayable::Unbind()
 {
     m_CurveMap.clear();
+    DestroyCurveBuffers();
     AnimationPlayable::Unbind();
+}
+
+void AnimatorControllerPlayable::DestroyCurveBuffers()
+{
+    DestroyValueArray(m_CurveBuffer, GetAllocator());
+    DestroyValueArrayMask(m_CurveMask, GetAllocator());
+    m_CurveBuffer = nullptr;
+    m_CurveMask = nullptr;
+}
+
+bool AnimatorControllerPlayable::PrepareCurveMask(const AnimationBindingContext& context,
+                                                  const AnimationPassInput& input, bool writable,
+                                                  AnimationPassInput& pass)
+{
+    pass = input;
+    if (m_CurveMap.empty() || m_CurveMask == nullptr || context.valueConstant == nullptr ||
+        m_Constant == nullptr || m_Constant->m_Values.IsNull())
+        return false;
+    if (input.valueMask != nullptr)
+        CopyValueArrayMask(*input.valueMask, *m_CurveMask);
+    else
+        SetValueArrayMask(*m_CurveMask, true);
+    const ValueArrayConstant& generic = *context.valueConstant;
+    for (int32_t slot : m_CurveMap)
+    {
+        if (slot < 0 || static_cast<uint32_t>(slot) >= generic.m_Count)
+            continue;
+        const ValueConstant& value = generic.m_ValueArray[slot];
+        if (value.m_Type == kFloatType && value.m_Index < m_CurveMask->m_FloatCount)
+            m_CurveMask->m_FloatValues[value.m_Index] = writable;
+        else if (value.m_Type == kInt32Type && value.m_Index < m_CurveMask->m_IntCount)
+            m_CurveMask->m_IntValues[value.m_Index] = writable;
+    }
+    pass.valueMask = m_CurveMask;
+    pass.hasGenericValues = true;
+    pass.defaultValuesOverride = m_CurveBuffer;
+    return true;
+}
+
+void AnimatorControllerPlayable::EvaluateRootMotion(const AnimationBindingContext& context,
+                                                    const AnimationPassInput& input,
+                                                    AnimationPassOutputHolder& holder)
+{
+    AnimationPassInput pass;
+    const bool curves = PrepareCurveMask(context, input, true, pass);
+    AnimationPassOutput* out = holder.output;
+    // Where no clip writes a curve-driven parameter it reads its default.
+    if (curves && out != nullptr && out->values != nullptr && !m_Constant->m_DefaultValues.IsNull())
+        CopyControllerCurveValues(*m_Constant->m_Values, *context.valueConstant, m_CurveMap,
+                                  *m_Constant->m_DefaultValues, *out->values, true);
+    AnimationPlayable::EvaluateRootMotion(context, pass, holder);
+    ValueArray* values = Values();
+    if (curves && out != nullptr && out->values != nullptr && values != nullptr)
+        CopyControllerCurveValues(*m_Constant->m_Values, *context.valueConstant, m_CurveMap, *out->values,
+                                  *values, false);
+}
+
+void AnimatorControllerPlayable::EvaluatePose(const AnimationBindingContext& context,
+                                              const AnimationPassInput& input,
+                                              AnimationPassOutputHolder& holder)
+{
+    AnimationPassInput pass;
+    PrepareCurveMask(context, input, false, pass);
+    AnimationPlayable::EvaluatePose(context, pass, holder);
 }
 
 void AnimatorControllerPlayable::Release()

@@ -66,6 +66,12 @@ public:
     // Binding maps each parameter that a generic curve of the Animator's class drives to that binding.
     void Bind(const AnimationBindingContext& context) override;
     void Unbind() override;
+    // Curve-driven parameters: the root-motion pass lets the clips write them and reads them back; the
+    // pose pass keeps them out of the values it hands on.
+    void EvaluateRootMotion(const AnimationBindingContext& context, const AnimationPassInput& input,
+                            AnimationPassOutputHolder& output) override;
+    void EvaluatePose(const AnimationBindingContext& context, const AnimationPassInput& input,
+                      AnimationPassOutputHolder& output) override;
     // The generic binding that drives the parameter at that index; -1 for none or while unbound.
     int32_t GetParameterCurveBinding(size_t parameter) const
     {
@@ -164,6 +170,10 @@ private:
     const kinevra::ValueConstant* FindParameter(int32_t id, bool setting, int32_t* status) const;
     kinevra::ValueArray* Values() const;
     bool ValidateGotoState(int32_t& layer, uint32_t stateHash) const;
+    void DestroyCurveBuffers();
+    // The input's mask with every curve-driven value writable or not; false without a curve map.
+    bool PrepareCurveMask(const AnimationBindingContext& context, const AnimationPassInput& input,
+                          bool writable, AnimationPassInput& pass);
     const kinevra::StateMachineMemory* LayerMemory(int32_t layer,
                                                    const kinevra::StateMachineConstant** machine) const;
 
@@ -177,6 +187,9 @@ private:
     dynamic_array<core::string> m_LayerNames;
     dynamic_array<uint8_t> m_CurveDriven;
     dynamic_array<int32_t> m_CurveMap;
+    // The context's defaults with the parameters' values in the curve-driven slots, and the pass mask.
+    kinevra::ValueArray* m_CurveBuffer = nullptr;
+    kinevra::ValueArrayMask* m_CurveMask = nullptr;
     // Indexed by a leaf's clip ID.
     dynamic_array<AnimationClip*> m_Clips;
     dynamic_array<const kinevra::ClipMuscleConstant*> m_ClipConstants;

@@ -3,11 +3,14 @@
 #include "Runtime/Animation/Clips/AnimationClip.h"
 #include "Runtime/Animation/Controller/AnimatorController.h"
 #include "Runtime/Animation/Kinevra/Constants/Memories.h"
+#include "Runtime/Animation/Kinevra/Values/ValueArrayOps.h"
 #include "Runtime/Animation/Playables/AnimationLayerMixerPlayable.h"
 #include "Runtime/Animation/Playables/AnimationMixerPlayable.h"
 #include "Runtime/Animation/Playables/AnimatorControllerPlayable.h"
 #include "Runtime/Animation/Playables/PlayableGraph.h"
 #include "Runtime/Animation/Tests/KinevraControllerFixture.h"
+#include "Runtime/Animation/Tests/KinevraCountingAllocator.h"
+#include "Runtime/Animation/Tests/KinevraValueTestSupport.h"
 #include "Runtime/Core/Testing/LogCapture.h"
 #include "Runtime/SceneGraph/Animation/AnimationBinding.h"
 #include "Runtime/SceneGraph/Testing/ObjectModelTestEnvironment.h"
@@ -245,6 +248,107 @@ TEST_F(ControllerPlayableTest, BindingMapsTheParametersThatAnimatorCurvesDrive)
     EXPECT_EQ(count, 7);
     playable->Unbind();
     EXPECT_EQ(playable->SetInteger(Hash("Count"), 2), kParameterSucceeded) << "unbound: no curve map";
+}
+
+// Stands for a clip of the internal graph: writes its curve's value into a generic slot, or the pass's
+// default there as a clip without that curve does, and keeps the mask it got.
+class ControllerCurveWriter : public AnimationPlayable
+{
+public:
+    void EvaluateRootMotion(const AnimationBindingContext& context, const AnimationPassInput& input,
+                            AnimationPassOutputHolder& holder) override
+    {
+        Record(input);
+        holder.output->values->m_FloatValues[slot] =
+            write ? value : input.Defaults(context)->m_FloatValues[slot];
+        holder.output->writtenMask->m_FloatValues[slot] = true;
+    }
+    void EvaluatePose(const AnimationBindingContext&, const AnimationPassInput& input,
+                      AnimationPassOutputHolder&) override
+    {
+        Record(input);
+    }
+    uint32_t slot = 1;
+    float value = 0;
+    bool write = false;
+    bool sawGenericValues = false;
+    bool writable[3] = {};
+
+private:
+    void Record(const AnimationPassInput& input)
+    {
+        sawGenericValues = input.hasGenericValues;
+        for (uint32_t i = 0; i < 3; ++i)
+            writable[i] = input.valueMask != nullptr && input.valueMask->m_FloatValues[i];
+    }
+};
+
+TEST_F(ControllerPlayableTest, CurveDrivenParametersReadTheRootMotionPassAndStayOutOfThePose)
+{
+    // Generic floats: a transform-class curve, the Animator's "Speed" and a float curve on the int "Count".
+    CountingAllocator allocator;
+    ValueArrayConstant* values = MakeValueConstant({kFloatType, kFloatType, kFloatType}, allocator);
+    ValueArray* defaults = CreateValueArray(*values, allocator);
+    const int32_t animatorClass = Animator::GetClassTypeRecord()->persistentTypeID;
+    GenericBinding bindings[3];
+    const char* names[] = {"Other", "Speed", "Count"};
+    for (uint32_t i = 0; i < 3; ++i)
+    {
+        values->m_ValueArray[i].m_ID = Hash(names[i]);
+        bindings[i].typeID = i == 0 ? 4 : animatorClass;
+        bindings[i].attribute = Hash(names[i]);
+        defaults->m_FloatValues[i] = 9.0f + static_cast<float>(i);
+    }
+    AnimationBindingContext context;
+    context.valueConstant = values;
+    context.valueSetConstant = values;
+    context.defaultValues = defaults;
+    context.genericBindings = bindings;
+    context.genericBindingCount = 3;
+
+    ControllerCurveWriter* writer = graph->CreatePlayable<ControllerCurveWriter>();
+    playable->SetInputCount(2);
+    ASSERT_EQ(Playable::Connect(writer, playable, 0, 1), ConnectResult::kConnected);
+    playable->SetInputWeight(1, 1.0f);
+    BindAnimationTree(*playable, context, AnimationBindMode::kBind);
+    AnimationPassOutput* output = CreateAnimationPassOutput(context, allocator);
+    ASSERT_NE(output, nullptr);
+    AnimationPassOutputHolder holder;
+    holder.output = output;
+    const AnimationPassInput input;
+    float speed = -1;
+    int32_t count = -1;
+
+    // No clip has the curve: the parameter keeps its default, not the context's 10.
+    playable->EvaluateRootMotion(context, input, holder);
+    EXPECT_TRUE(writer->sawGenericValues);
+    EXPECT_TRUE(writer->writable[1]);
+    EXPECT_EQ(playable->GetFloat(Hash("Speed"), &speed), kParameterSucceeded);
+    EXPECT_FLOAT_EQ(speed, 0.5f);
+    EXPECT_FLOAT_EQ(output->values->m_FloatValues[1], 0.5f);
+
+    writer->write = true;
+    writer->value = 0.8f;
+    playable->EvaluateRootMotion(context, input, holder);
+    EXPECT_EQ(playable->GetFloat(Hash("Speed"), &speed), kParameterSucceeded);
+    EXPECT_FLOAT_EQ(speed, 0.8f) << "the clip's value after the root-motion pass";
+    EXPECT_EQ(playable->SetFloat(Hash("Speed"), 2.0f), kParameterControlledByCurve);
+    EXPECT_EQ(playable->GetInteger(Hash("Count"), &count), kParameterSucceeded);
+    EXPECT_EQ(count, 7) << "a float curve never writes an int parameter";
+
+    playable->EvaluatePose(context, input, holder);
+    EXPECT_TRUE(writer->writable[0]);
+    EXPECT_FALSE(writer->writable[1]) << "the pose pass leaves curve-driven values alone";
+    EXPECT_FALSE(writer->writable[2]);
+
+    playable->Unbind();
+    writer->value = 0.3f;
+    playable->EvaluateRootMotion(context, input, holder);
+    EXPECT_EQ(playable->GetFloat(Hash("Speed"), &speed), kParameterSucceeded);
+    EXPECT_FLOAT_EQ(speed, 0.8f) << "unbound: no curve drives the parameter";
+    DestroyAnimationPoseOutput(output, allocator);
+    DestroyValueArray(defaults, allocator);
+    DestroyValueArrayConstant(values, allocator);
 }
 
 TEST_F(ControllerPlayableTest, ReportsEveryBitOfACombinedStatus)
