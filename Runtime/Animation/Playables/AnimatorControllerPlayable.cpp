@@ -7,6 +7,7 @@
 #include "Runtime/Animation/Kinevra/Avatar/AnimationClipSet.h"
 #include "Runtime/Animation/Kinevra/StateMachine/ControllerRecords.h"
 #include "Runtime/Animation/Kinevra/StateMachine/StateMachineEvaluation.h"
+#include "Runtime/Animation/Kinevra/Transfer/MemoryBlob.h"
 #include "Runtime/Animation/Kinevra/Values/ValueArrayOps.h"
 #include "Runtime/Animation/Playables/AnimationClipPlayable.h"
 #include "Runtime/Animation/Playables/AnimationLayerMixerPlayable.h"
@@ -142,10 +143,12 @@ void AnimatorControllerPlayable::SetController(RuntimeAnimatorController* contro
 void AnimatorControllerPlayable::RetireRecords()
 {
     if (m_Input != nullptr || m_Memory != nullptr || m_Workspace != nullptr)
-        m_Retired.push_back(Records{m_Input, m_Memory, m_Workspace});
+        m_Retired.push_back(Records{m_Input, m_Memory, m_Workspace, m_MemoryBlockAllocator});
     m_Input = nullptr;
     m_Memory = nullptr;
     m_Workspace = nullptr;
+    m_MemoryBlockAllocator = nullptr;
+    m_MemoryBlobSize = 0;
     m_Constant = nullptr;
     m_Parameters.clear();
     m_LayerNames.clear();
@@ -160,10 +163,79 @@ void AnimatorControllerPlayable::ReleaseRetiredRecords()
     for (const Records& records : m_Retired)
     {
         DestroyControllerEvaluationInput(records.input, GetAllocator());
-        DestroyControllerRuntimeMemory(records.memory, GetAllocator());
+        if (records.memoryBlock != nullptr)
+            records.memoryBlock->Deallocate(records.memory);
+        else
+            DestroyControllerRuntimeMemory(records.memory, GetAllocator());
         DestroyControllerEvaluationWorkspace(records.workspace, GetAllocator());
     }
     m_Retired.clear();
+}
+
+void AnimatorControllerPlayable::ReplaceMemory(ControllerRuntimeMemory* memory, memory::Allocator* block,
+                                               size_t size)
+{
+    if (memory == m_Memory)
+        return;
+    // An evaluation in a behaviour message may still read the old memory.
+    m_Retired.push_back(Records{nullptr, m_Memory, nullptr, m_MemoryBlockAllocator});
+    m_Memory = memory;
+    m_MemoryBlockAllocator = block;
+    m_MemoryBlobSize = size;
+    if (!m_Evaluating)
+        ReleaseRetiredRecords();
+}
+
+void AnimatorControllerPlayable::SaveMemoryToBlob(memory::Allocator& allocator)
+{
+    if (m_Memory == nullptr || m_MemoryBlobSize != 0)
+        return;
+    size_t size = 0;
+    ControllerRuntimeMemory* blob = CopyControllerMemoryToBlob(*m_Memory, allocator, size);
+    if (blob != nullptr)
+        ReplaceMemory(blob, &allocator, size);
+}
+
+void AnimatorControllerPlayable::RestoreMemory(ControllerRuntimeMemory& source, memory::Allocator& allocator)
+{
+    if (m_Memory == nullptr)
+        return;
+    if (&source != m_Memory)
+    {
+        size_t size = 0;
+        // A memory that is not one block has no room: the copy only measures.
+        memory::InPlaceAllocator current(m_MemoryBlobSize != 0 ? m_Memory : nullptr, m_MemoryBlobSize);
+        ControllerRuntimeMemory* copy = CopyControllerMemoryToBlob(source, current, size);
+        if (copy == nullptr)
+        {
+            // The blob is aligned to 16 inside its block, so the block is too.
+            void* block = size != 0 ? allocator.Allocate(size, 16) : nullptr;
+            if (block == nullptr)
+                return;
+            memory::InPlaceAllocator inPlace(block, size);
+            size_t written = 0;
+            copy = CopyControllerMemoryToBlob(source, inPlace, written);
+            if (copy == nullptr)
+            {
+                allocator.Deallocate(block);
+                return;
+            }
+            ReplaceMemory(copy, &allocator, size);
+        }
+    }
+    m_Memory->m_InPlayback = true;
+    for (uint32_t m = 0; m < m_StateMixers.size() && m < m_Memory->m_StateMachineCount; ++m)
+    {
+        const bool interrupted = m_Memory->m_StateMachineMemory[m]->m_InInterruptedTransition;
+        const bool ikOnFeet = m_Workspace != nullptr && m < m_Workspace->m_StateMachineCount &&
+                                      m_Workspace->m_StateMachineOutputs[m]
+                                  ? m_Workspace->m_StateMachineOutputs[m]->m_IKOnFeet
+                                  : false;
+        ControllerStateMixers* mixers = m_StateMixers[m];
+        for (uint32_t set = 0; mixers != nullptr && set < mixers->GetMotionSetCount(); ++set)
+            if (AnimationStateMachineMixerPlayable* mixer = mixers->GetMixer(set))
+                mixer->UpdateInterruption(interrupted, ikOnFeet);
+    }
 }
 
 void AnimatorControllerPlayable::CreateControllerMemory()

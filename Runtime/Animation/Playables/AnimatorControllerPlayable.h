@@ -97,6 +97,13 @@ public:
     int32_t GetLayerStateMachine(int32_t layer) const;
     // The memory the evaluation works on; a callback that replaces the controller replaces it.
     const kinevra::ControllerRuntimeMemory* GetControllerMemory() const { return m_Memory; }
+    // Turns the memory into one block from allocator, which must outlive it; a block already stays.
+    void SaveMemoryToBlob(kinevra::memory::Allocator& allocator);
+    // Copies a recorded memory over the current one (in its block when it fits, else in a new block
+    // from allocator) and plays it back: the state machines stop stepping until the memory is replaced.
+    void RestoreMemory(kinevra::ControllerRuntimeMemory& source, kinevra::memory::Allocator& allocator);
+    // Bytes of the memory's block; 0 while the memory is not one block.
+    size_t GetMemoryBlobSize() const { return m_MemoryBlobSize; }
 
     // The Animator's writes and reads of the controller memory.
     void SetSpeed(float speed);
@@ -157,6 +164,8 @@ private:
         kinevra::ControllerEvaluationInput* input;
         kinevra::ControllerRuntimeMemory* memory;
         kinevra::ControllerEvaluationWorkspace* workspace;
+        // Set when memory is one block from that allocator.
+        kinevra::memory::Allocator* memoryBlock;
     };
 
     void CreateControllerMemory();
@@ -165,6 +174,9 @@ private:
     void ApplyLayerWeights();
     // Records of a replaced controller wait while an evaluation may still read them.
     void RetireRecords();
+    // block: the allocator memory is one block from, null for a structured memory.
+    void ReplaceMemory(kinevra::ControllerRuntimeMemory* memory, kinevra::memory::Allocator* block,
+                       size_t size);
     void ReleaseRetiredRecords();
     // The parameter's value constant index and type; null when the status is not success.
     const kinevra::ValueConstant* FindParameter(int32_t id, bool setting, int32_t* status) const;
@@ -182,6 +194,8 @@ private:
     kinevra::ControllerEvaluationInput* m_Input = nullptr;
     kinevra::ControllerRuntimeMemory* m_Memory = nullptr;
     kinevra::ControllerEvaluationWorkspace* m_Workspace = nullptr;
+    kinevra::memory::Allocator* m_MemoryBlockAllocator = nullptr;
+    size_t m_MemoryBlobSize = 0;
     dynamic_array<Records> m_Retired;
     dynamic_array<AnimatorControllerParameterDescription> m_Parameters;
     dynamic_array<core::string> m_LayerNames;

@@ -3,6 +3,7 @@
 #include "Runtime/Animation/Clips/AnimationClip.h"
 #include "Runtime/Animation/Controller/AnimatorController.h"
 #include "Runtime/Animation/Kinevra/Constants/Memories.h"
+#include "Runtime/Animation/Kinevra/Transfer/MemoryBlob.h"
 #include "Runtime/Animation/Kinevra/Values/ValueArrayOps.h"
 #include "Runtime/Animation/Playables/AnimationLayerMixerPlayable.h"
 #include "Runtime/Animation/Playables/AnimationMixerPlayable.h"
@@ -483,6 +484,70 @@ TEST_F(ControllerPlayableTest, PrepareFrameStepsTheStateMachines)
     playable->PrepareFrame(frame);
     EXPECT_NEAR(StateWordAsFloat(State(0, 0).words[3]), 0.25f, 1e-5f);
 }
+TEST_F(ControllerPlayableTest, ABlobMemoryKeepsPlayingAndARestoredOnePlaysBack)
+{
+    CountingAllocator allocator;
+    PlayableFrameInfo frame{};
+    frame.deltaTime = 0.25;
+    ASSERT_EQ(playable->SetFloat(Hash("Speed"), 0.9f), kParameterSucceeded);
+    playable->SetTrigger(Hash("Fire"));
+    playable->PrepareFrame(frame);
+    ASSERT_TRUE(playable->IsInTransition(0));
+    // The recording: mid-transition into "Run", Speed 0.9.
+    size_t recordedSize = 0;
+    ControllerRuntimeMemory* recorded = CopyControllerMemoryToBlob(
+        const_cast<ControllerRuntimeMemory&>(*playable->GetControllerMemory()), allocator, recordedSize);
+    ASSERT_NE(recorded, nullptr);
+
+    playable->SaveMemoryToBlob(allocator);
+    const ControllerRuntimeMemory* block = playable->GetControllerMemory();
+    EXPECT_EQ(playable->GetMemoryBlobSize(), recordedSize);
+    playable->SaveMemoryToBlob(allocator);
+    EXPECT_EQ(playable->GetControllerMemory(), block) << "a block stays";
+    // The block plays on: the transition ends, parameters answer.
+    playable->PrepareFrame(frame);
+    EXPECT_FALSE(playable->IsInTransition(0));
+    EXPECT_EQ(static_cast<uint32_t>(State(0, 0).words[0]), Hash("Run"));
+    ASSERT_EQ(playable->SetFloat(Hash("Speed"), 0.1f), kParameterSucceeded);
+
+    playable->RestoreMemory(*recorded, allocator);
+    EXPECT_EQ(playable->GetControllerMemory(), block) << "copied into the block it fits";
+    float speed = 0;
+    EXPECT_EQ(playable->GetFloat(Hash("Speed"), &speed), kParameterSucceeded);
+    EXPECT_FLOAT_EQ(speed, 0.9f);
+    EXPECT_TRUE(playable->IsInTransition(0));
+    EXPECT_TRUE(playable->GetControllerMemory()->m_InPlayback);
+    const AnimatorStateInfo before = State(0, 1);
+    playable->PrepareFrame(frame);
+    EXPECT_TRUE(playable->IsInTransition(0)) << "a played-back memory does not step";
+    EXPECT_EQ(State(0, 1).words[3], before.words[3]);
+    playable->SetController(nullptr);
+    allocator.Deallocate(recorded);
+    EXPECT_EQ(allocator.LiveCount(), 0u) << "the block goes back with the memory";
+}
+
+TEST_F(ControllerPlayableTest, RestoringOverAStructuredMemoryTakesANewBlock)
+{
+    CountingAllocator allocator;
+    ASSERT_EQ(playable->SetInteger(Hash("Count"), 3), kParameterSucceeded);
+    size_t size = 0;
+    ControllerRuntimeMemory* recorded = CopyControllerMemoryToBlob(
+        const_cast<ControllerRuntimeMemory&>(*playable->GetControllerMemory()), allocator, size);
+    ASSERT_NE(recorded, nullptr);
+    ASSERT_EQ(playable->SetInteger(Hash("Count"), 5), kParameterSucceeded);
+    ASSERT_EQ(playable->GetMemoryBlobSize(), 0u);
+    playable->RestoreMemory(*recorded, allocator);
+    EXPECT_EQ(playable->GetMemoryBlobSize(), size);
+    EXPECT_NE(playable->GetControllerMemory(), recorded);
+    int32_t count = 0;
+    EXPECT_EQ(playable->GetInteger(Hash("Count"), &count), kParameterSucceeded);
+    EXPECT_EQ(count, 3);
+    // Releasing the playable gives the block back to the allocator it came from.
+    playable->SetController(nullptr);
+    allocator.Deallocate(recorded);
+    EXPECT_EQ(allocator.LiveCount(), 0u);
+}
+
 TEST_F(ControllerPlayableTest, ClipQueriesWeighTheStatesLeavesByTheirSide)
 {
     AnimationClip* clips[2];
