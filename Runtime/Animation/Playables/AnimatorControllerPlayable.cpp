@@ -186,6 +186,26 @@ void AnimatorControllerPlayable::ReplaceMemory(ControllerRuntimeMemory* memory, 
         ReleaseRetiredRecords();
 }
 
+void AnimatorControllerPlayable::SyncStateClips()
+{
+    if (m_Memory == nullptr || m_Constant == nullptr)
+        return;
+    for (uint32_t m = 0;
+         m < m_StateMixers.size() && m < m_Constant->m_StateMachineCount && m < m_Memory->m_StateMachineCount;
+         ++m)
+    {
+        ControllerStateMixers* mixers = m_StateMixers[m];
+        const StateMachineConstant& machine = *m_Constant->m_StateMachineArray[m];
+        const StateMachineMemory& memory = *m_Memory->m_StateMachineMemory[m];
+        // The next state's mixer sits at input 1, the current one's at input 0.
+        const uint32_t states[2] = {memory.m_NextStateIndex, memory.m_CurrentStateIndex};
+        for (uint32_t set = 0; mixers != nullptr && set < mixers->GetMotionSetCount(); ++set)
+            for (int32_t input = 1; input >= 0; --input)
+                if (states[1 - input] < machine.m_StateCount)
+                    mixers->SyncLeafClips(set, input, *machine.m_StateConstantArray[states[1 - input]]);
+    }
+}
+
 void AnimatorControllerPlayable::SaveMemoryToBlob(memory::Allocator& allocator)
 {
     if (m_Memory == nullptr || m_MemoryBlobSize != 0)

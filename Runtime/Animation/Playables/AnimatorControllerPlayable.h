@@ -102,6 +102,8 @@ public:
     // Copies a recorded memory over the current one (in its block when it fits, else in a new block
     // from allocator) and plays it back: the state machines stop stepping until the memory is replaced.
     void RestoreMemory(kinevra::ControllerRuntimeMemory& source, kinevra::memory::Allocator& allocator);
+    // Gives the current and next states' leaves their clips again, after a restored memory.
+    void SyncStateClips();
     // Bytes of the memory's block; 0 while the memory is not one block.
     size_t GetMemoryBlobSize() const { return m_MemoryBlobSize; }
 

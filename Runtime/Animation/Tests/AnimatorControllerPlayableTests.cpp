@@ -5,6 +5,7 @@
 #include "Runtime/Animation/Kinevra/Constants/Memories.h"
 #include "Runtime/Animation/Kinevra/Transfer/MemoryBlob.h"
 #include "Runtime/Animation/Kinevra/Values/ValueArrayOps.h"
+#include "Runtime/Animation/Playables/AnimationClipPlayable.h"
 #include "Runtime/Animation/Playables/AnimationLayerMixerPlayable.h"
 #include "Runtime/Animation/Playables/AnimationMixerPlayable.h"
 #include "Runtime/Animation/Playables/AnimatorControllerPlayable.h"
@@ -546,6 +547,45 @@ TEST_F(ControllerPlayableTest, RestoringOverAStructuredMemoryTakesANewBlock)
     playable->SetController(nullptr);
     allocator.Deallocate(recorded);
     EXPECT_EQ(allocator.LiveCount(), 0u);
+}
+
+TEST_F(ControllerPlayableTest, SyncingAfterARestoreGivesTheRecordedStatesTheirClips)
+{
+    AnimationClip* clips[2];
+    for (AnimationClip*& clip : clips)
+        clip = static_cast<AnimationClip*>(
+            Object::CreateObjectOfType(AnimationClip::GetClassTypeRecord(), 0, kMemBaseObject));
+    controller->SetAnimationClips(clips, 2);
+    playable->SetController(nullptr);
+    playable->SetController(controller);
+    CountingAllocator allocator;
+    PlayableFrameInfo frame{};
+    frame.deltaTime = 0.25;
+    playable->SetTrigger(Hash("Fire"));
+    playable->PrepareFrame(frame);
+    ASSERT_TRUE(playable->IsInTransition(0));
+    size_t size = 0;
+    ControllerRuntimeMemory* recorded = CopyControllerMemoryToBlob(
+        const_cast<ControllerRuntimeMemory&>(*playable->GetControllerMemory()), allocator, size);
+    ASSERT_NE(recorded, nullptr);
+    // The transition ends: "Run" moves to input 0 and the spent side at input 1 keeps "Idle"'s one clip.
+    playable->PrepareFrame(frame);
+    playable->PrepareFrame(frame);
+    ASSERT_FALSE(playable->IsInTransition(0));
+    AnimationStateMachineMixerPlayable* mixer = playable->GetStateMachineMixer(0);
+    auto leaf = [&](int32_t side, int32_t input)
+    { return static_cast<AnimationClipPlayable*>(mixer->GetInput(side).source->GetInput(input).source); };
+    ASSERT_EQ(leaf(1, 1)->GetClip(), nullptr);
+
+    playable->RestoreMemory(*recorded, allocator);
+    playable->SyncStateClips();
+    EXPECT_EQ(leaf(1, 0)->GetClip(), clips[0]) << "the recorded next state, Run";
+    EXPECT_EQ(leaf(1, 1)->GetClip(), clips[1]);
+    EXPECT_EQ(leaf(0, 0)->GetClip(), clips[0]) << "the recorded current state, Idle";
+    playable->SetController(nullptr);
+    allocator.Deallocate(recorded);
+    for (AnimationClip* clip : clips)
+        Object::DestroyAndFree(clip);
 }
 
 TEST_F(ControllerPlayableTest, ClipQueriesWeighTheStatesLeavesByTheirSide)
