@@ -643,6 +643,17 @@ void AnimatorControllerPlayable::EvaluateRootMotion(const AnimationBindingContex
                                   *values, false);
 }
 
+void AnimatorControllerPlayable::CapturePoses(const AnimationBindingContext& context,
+                                              const AnimationPassOutput*)
+{
+    if (!IsInitialized() || GetInputCount() == 0 || m_LayerMixer == nullptr)
+        return;
+    for (int32_t layer = 0; layer < m_LayerMixer->GetInputCount(); ++layer)
+        if (AnimationPlayable* input = m_LayerMixer->WalkInput(layer))
+            input->CapturePoses(context, m_LayerMixer->GetLayerOutput(static_cast<uint32_t>(layer)));
+    capturePending = false;
+}
+
 void AnimatorControllerPlayable::EvaluatePose(const AnimationBindingContext& context,
                                               const AnimationPassInput& input,
                                               AnimationPassOutputHolder& holder)

@@ -72,6 +72,8 @@ public:
                             AnimationPassOutputHolder& output) override;
     void EvaluatePose(const AnimationBindingContext& context, const AnimationPassInput& input,
                       AnimationPassOutputHolder& output) override;
+    // Each layer's poses capture what that layer wrote, not the blend of all layers.
+    void CapturePoses(const AnimationBindingContext& context, const AnimationPassOutput* output) override;
     // The generic binding that drives the parameter at that index; -1 for none or while unbound.
     int32_t GetParameterCurveBinding(size_t parameter) const
     {

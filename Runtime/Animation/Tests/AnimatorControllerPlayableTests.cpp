@@ -8,6 +8,7 @@
 #include "Runtime/Animation/Playables/AnimationClipPlayable.h"
 #include "Runtime/Animation/Playables/AnimationLayerMixerPlayable.h"
 #include "Runtime/Animation/Playables/AnimationMixerPlayable.h"
+#include "Runtime/Animation/Playables/AnimationPosePlayable.h"
 #include "Runtime/Animation/Playables/AnimatorControllerPlayable.h"
 #include "Runtime/Animation/Playables/PlayableGraph.h"
 #include "Runtime/Animation/Tests/KinevraControllerFixture.h"
@@ -348,6 +349,44 @@ TEST_F(ControllerPlayableTest, CurveDrivenParametersReadTheRootMotionPassAndStay
     playable->EvaluateRootMotion(context, input, holder);
     EXPECT_EQ(playable->GetFloat(Hash("Speed"), &speed), kParameterSucceeded);
     EXPECT_FLOAT_EQ(speed, 0.8f) << "unbound: no curve drives the parameter";
+    DestroyAnimationPoseOutput(output, allocator);
+    DestroyValueArray(defaults, allocator);
+    DestroyValueArrayConstant(values, allocator);
+}
+
+TEST_F(ControllerPlayableTest, EachLayersPosesCaptureWhatThatLayerWrote)
+{
+    CountingAllocator allocator;
+    ValueArrayConstant* values = MakeValueConstant({kFloatType}, allocator);
+    ValueArray* defaults = CreateValueArray(*values, allocator);
+    AnimationBindingContext context;
+    context.valueConstant = values;
+    context.valueSetConstant = values;
+    context.defaultValues = defaults;
+    BindAnimationTree(*playable, context, AnimationBindMode::kBind);
+    AnimationPassOutput* output = CreateAnimationPassOutput(context, allocator);
+    AnimationPassOutputHolder holder;
+    holder.output = output;
+    AnimationPassInput input;
+    input.hasGenericValues = true;
+    playable->EvaluatePose(context, input, holder);
+
+    AnimationPosePlayable* poses[2];
+    for (int32_t l = 0; l < 2; ++l)
+    {
+        poses[l] = static_cast<AnimationPosePlayable*>(playable->GetStateMachineMixer(l)->GetInput(2).source);
+        poses[l]->captureRequested = true;
+    }
+    playable->capturePending = true;
+    // No output of its own: only the layer mixer's layer outputs can feed the captures.
+    playable->CapturePoses(context, nullptr);
+    for (AnimationPosePlayable* pose : poses)
+    {
+        EXPECT_FALSE(pose->captureRequested);
+        ASSERT_NE(pose->GetCapturedOutput(), nullptr);
+    }
+    EXPECT_FALSE(playable->capturePending);
+    playable->Unbind();
     DestroyAnimationPoseOutput(output, allocator);
     DestroyValueArray(defaults, allocator);
     DestroyValueArrayConstant(values, allocator);
