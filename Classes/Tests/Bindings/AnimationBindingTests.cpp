@@ -103,7 +103,7 @@ TEST(AnimatorBindings, ParametersByHashReachTheControllerPlayablesAndFailuresAre
     setSpeed(self, 2.0f);
     EXPECT_EQ(animator.GetSpeed(), 2.0f);
 
-    // Not initialised: status 64, which is not reported, and the value reads 0.
+    // Fed by no output: status 64, which is not reported, and the value reads 0.
     {
         LogCapture capture;
         setFloat(self, Hash("Speed"), 1.0f);
@@ -119,7 +119,11 @@ TEST(AnimatorBindings, ParametersByHashReachTheControllerPlayablesAndFailuresAre
     AnimatorControllerPlayable* playable = fixture.graph->CreatePlayable<AnimatorControllerPlayable>();
     playable->SetController(&controller);
     playable->SetParameterControlledByCurve(Hash("Blend"), true);
-    // Initialised without a controller playable: status 0, reported as nothing.
+    AnimationPlayableOutput* output = fixture.graph->CreateOutput<AnimationPlayableOutput>("Script");
+    output->SetSourcePlayable(playable);
+    output->SetTarget(&animator);
+    ASSERT_EQ(animator.GetOutputs().size(), 1u);
+    // Fed, without a controller playable: status 0, reported as nothing.
     animator.BindControllerPlayables(nullptr, 0);
     {
         LogCapture capture;

@@ -11,6 +11,7 @@
 #include "Runtime/Animation/Animator/Animator.h"
 #include "Runtime/Animation/Animator/AnimatorInfo.h"
 #include "Runtime/Animation/Controller/AnimatorController.h"
+#include "Runtime/Animation/Playables/AnimationPlayables.h"
 #include "Runtime/Animation/Playables/AnimatorControllerPlayable.h"
 #include "Runtime/Animation/Playables/PlayableGraph.h"
 #include "Runtime/Core/Testing/LogCapture.h"
@@ -320,6 +321,10 @@ TEST(ManagedAnimator, ParametersByHashSpeedAndStateOnARealAnimator)
     PlayableGraph* graph = PlayableGraph::Create();
     AnimatorControllerPlayable* playable = graph->CreatePlayable<AnimatorControllerPlayable>();
     playable->SetController(&controller);
+    // An output feeds the animator, as the player's graphs do.
+    AnimationPlayableOutput* output = graph->CreateOutput<AnimationPlayableOutput>("Script");
+    output->SetSourcePlayable(playable);
+    output->SetTarget(&native);
     native.BindControllerPlayables(&playable, 1);
 
     EXPECT_EQ(animator->GetFloat(speedHash), 0.5f);

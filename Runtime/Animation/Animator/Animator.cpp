@@ -289,8 +289,12 @@ void Animator::CreateControllerPlayable()
     m_ControllerPlayable = playable->GetHandle();
     playable->SetController(controller);
     playable->SetSpeed(m_Speed);
+    // The own output feeds this animator from now on, not only after the director's next look at it.
     if (AnimationPlayableOutput* output = GetOwnOutput())
+    {
         output->SetSourcePlayable(playable);
+        output->UpdateRegistration();
+    }
     ObjectLinkList::Link(controller->GetDependents(), m_ControllerDependents);
     // Until a graph binds this animator with its own set, its parameters reach its own controller.
     if (!m_Initialized)
@@ -309,7 +313,10 @@ void Animator::DestroyControllerPlayable()
     if (PlayableGraph* graph = GetGraph())
     {
         if (AnimationPlayableOutput* output = GetOwnOutput())
+        {
             output->SetSourcePlayable(nullptr);
+            output->UpdateRegistration();
+        }
         graph->DestroyPlayable(m_ControllerPlayable);
     }
     m_ControllerPlayable = kNullPlayableHandle;
@@ -389,8 +396,8 @@ bool Animator::SendStateMachineBehaviourMessages(uint32_t mask)
 
 int32_t Animator::SetFloat(int32_t id, float value)
 {
-    if (!m_Initialized)
-        return kAnimatorNotInitialized;
+    if (m_Outputs.empty())
+        return kAnimatorWithoutOutputs;
     int32_t status = 0;
     for (AnimatorControllerPlayable* playable : m_ControllerPlayables)
         status |= playable->SetFloat(id, value);
@@ -400,15 +407,16 @@ int32_t Animator::SetFloat(int32_t id, float value)
 int32_t Animator::GetFloat(int32_t id, float* value) const
 {
     *value = 0.0f;
-    if (!m_Initialized)
-        return kAnimatorNotInitialized;
-    return m_ControllerPlayables.empty() ? 0 : m_ControllerPlayables[0]->GetFloat(id, value);
+    if (m_Outputs.empty())
+        return kAnimatorWithoutOutputs;
+    return m_ControllerPlayables.empty() ? kAnimatorWithoutOutputs
+                                         : m_ControllerPlayables[0]->GetFloat(id, value);
 }
 
 int32_t Animator::SetBool(int32_t id, bool value)
 {
-    if (!m_Initialized)
-        return kAnimatorNotInitialized;
+    if (m_Outputs.empty())
+        return kAnimatorWithoutOutputs;
     int32_t status = 0;
     for (AnimatorControllerPlayable* playable : m_ControllerPlayables)
         status |= playable->SetBool(id, value);
@@ -418,15 +426,16 @@ int32_t Animator::SetBool(int32_t id, bool value)
 int32_t Animator::GetBool(int32_t id, bool* value) const
 {
     *value = false;
-    if (!m_Initialized)
-        return kAnimatorNotInitialized;
-    return m_ControllerPlayables.empty() ? 0 : m_ControllerPlayables[0]->GetBool(id, value);
+    if (m_Outputs.empty())
+        return kAnimatorWithoutOutputs;
+    return m_ControllerPlayables.empty() ? kAnimatorWithoutOutputs
+                                         : m_ControllerPlayables[0]->GetBool(id, value);
 }
 
 int32_t Animator::SetTrigger(int32_t id)
 {
-    if (!m_Initialized)
-        return kAnimatorNotInitialized;
+    if (m_Outputs.empty())
+        return kAnimatorWithoutOutputs;
     int32_t status = 0;
     for (AnimatorControllerPlayable* playable : m_ControllerPlayables)
         status |= playable->SetTrigger(id);
@@ -436,7 +445,7 @@ int32_t Animator::SetTrigger(int32_t id)
 void Animator::GetAnimatorStateInfo(int32_t layer, bool current, AnimatorStateInfo& info) const
 {
     std::memset(&info, 0, sizeof info);
-    if (m_Initialized && !m_ControllerPlayables.empty())
+    if (!m_Outputs.empty() && !m_ControllerPlayables.empty())
         m_ControllerPlayables[0]->GetAnimatorStateInfo(layer, current, info);
 }
 

@@ -23,14 +23,14 @@ struct ClipSetBindings;
 
 // The component that animates its game object: its own graph plays its controller through a controller
 // playable, and its speed and parameters reach the controller playables that play through it. An
-// animator with none answers status 64.
+// animator that no output feeds answers status 64; setters with no controller playable answer 0.
 class Animator : public Behaviour
 {
     PLIMO_DECLARE_OBJECT_CLASS(Animator, Behaviour)
 public:
     enum : int32_t
     {
-        kAnimatorNotInitialized = 64,
+        kAnimatorWithoutOutputs = 64,
     };
 
     enum CullingMode : int32_t

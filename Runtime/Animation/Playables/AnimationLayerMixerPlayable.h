@@ -68,6 +68,11 @@ public:
     {
         return layer < m_LayerMasks.size() ? m_LayerMasks[layer] : nullptr;
     }
+    // What the layer's input wrote in the last pass; null before binding.
+    const AnimationPassOutput* GetLayerOutput(uint32_t layer) const
+    {
+        return layer < m_LayerOutputs.size() ? m_LayerOutputs[layer] : nullptr;
+    }
     bool IsRootMotionEnabled(uint32_t layer) const
     {
         return layer < m_RootMotionEnabled.size() && m_RootMotionEnabled[layer] != 0;

@@ -7,6 +7,8 @@
 #include "Runtime/Animation/Kinevra/Avatar/AnimationClipSet.h"
 #include "Runtime/Animation/Kinevra/StateMachine/ControllerRecords.h"
 #include "Runtime/Animation/Kinevra/StateMachine/StateMachineEvaluation.h"
+#include "Runtime/Animation/Kinevra/Transfer/MemoryBlob.h"
+#include "Runtime/Animation/Kinevra/Values/ValueArrayOps.h"
 #include "Runtime/Animation/Playables/AnimationClipPlayable.h"
 #include "Runtime/Animation/Playables/AnimationLayerMixerPlayable.h"
 #include "Runtime/Animation/Playables/AnimationMixerPlayable.h"
@@ -111,6 +113,7 @@ AnimatorControllerPlayable::AnimatorControllerPlayable()
 
 AnimatorControllerPlayable::~AnimatorControllerPlayable()
 {
+    DestroyCurveBuffers();
     DestroyBehaviours();
     DestroyInternalGraph();
     RetireRecords();
@@ -140,10 +143,12 @@ void AnimatorControllerPlayable::SetController(RuntimeAnimatorController* contro
 void AnimatorControllerPlayable::RetireRecords()
 {
     if (m_Input != nullptr || m_Memory != nullptr || m_Workspace != nullptr)
-        m_Retired.push_back(Records{m_Input, m_Memory, m_Workspace});
+        m_Retired.push_back(Records{m_Input, m_Memory, m_Workspace, m_MemoryBlockAllocator});
     m_Input = nullptr;
     m_Memory = nullptr;
     m_Workspace = nullptr;
+    m_MemoryBlockAllocator = nullptr;
+    m_MemoryBlobSize = 0;
     m_Constant = nullptr;
     m_Parameters.clear();
     m_LayerNames.clear();
@@ -158,10 +163,99 @@ void AnimatorControllerPlayable::ReleaseRetiredRecords()
     for (const Records& records : m_Retired)
     {
         DestroyControllerEvaluationInput(records.input, GetAllocator());
-        DestroyControllerRuntimeMemory(records.memory, GetAllocator());
+        if (records.memoryBlock != nullptr)
+            records.memoryBlock->Deallocate(records.memory);
+        else
+            DestroyControllerRuntimeMemory(records.memory, GetAllocator());
         DestroyControllerEvaluationWorkspace(records.workspace, GetAllocator());
     }
     m_Retired.clear();
+}
+
+void AnimatorControllerPlayable::ReplaceMemory(ControllerRuntimeMemory* memory, memory::Allocator* block,
+                                               size_t size)
+{
+    if (memory == m_Memory)
+        return;
+    // An evaluation in a behaviour message may still read the old memory.
+    m_Retired.push_back(Records{nullptr, m_Memory, nullptr, m_MemoryBlockAllocator});
+    m_Memory = memory;
+    m_MemoryBlockAllocator = block;
+    m_MemoryBlobSize = size;
+    if (!m_Evaluating)
+        ReleaseRetiredRecords();
+}
+
+void AnimatorControllerPlayable::SyncStateClips()
+{
+    if (m_Memory == nullptr || m_Constant == nullptr)
+        return;
+    for (uint32_t m = 0;
+         m < m_StateMixers.size() && m < m_Constant->m_StateMachineCount && m < m_Memory->m_StateMachineCount;
+         ++m)
+    {
+        ControllerStateMixers* mixers = m_StateMixers[m];
+        const StateMachineConstant& machine = *m_Constant->m_StateMachineArray[m];
+        const StateMachineMemory& memory = *m_Memory->m_StateMachineMemory[m];
+        // The next state's mixer sits at input 1, the current one's at input 0.
+        const uint32_t states[2] = {memory.m_NextStateIndex, memory.m_CurrentStateIndex};
+        for (uint32_t set = 0; mixers != nullptr && set < mixers->GetMotionSetCount(); ++set)
+            for (int32_t input = 1; input >= 0; --input)
+                if (states[1 - input] < machine.m_StateCount)
+                    mixers->SyncLeafClips(set, input, *machine.m_StateConstantArray[states[1 - input]]);
+    }
+}
+
+void AnimatorControllerPlayable::SaveMemoryToBlob(memory::Allocator& allocator)
+{
+    if (m_Memory == nullptr || m_MemoryBlobSize != 0)
+        return;
+    size_t size = 0;
+    ControllerRuntimeMemory* blob = CopyControllerMemoryToBlob(*m_Memory, allocator, size);
+    if (blob != nullptr)
+        ReplaceMemory(blob, &allocator, size);
+}
+
+void AnimatorControllerPlayable::RestoreMemory(ControllerRuntimeMemory& source, memory::Allocator& allocator)
+{
+    if (m_Memory == nullptr)
+        return;
+    if (&source != m_Memory)
+    {
+        size_t size = 0;
+        // A memory that is not one block has no room: the copy only measures.
+        memory::InPlaceAllocator current(m_MemoryBlobSize != 0 ? m_Memory : nullptr, m_MemoryBlobSize);
+        ControllerRuntimeMemory* copy = CopyControllerMemoryToBlob(source, current, size);
+        if (copy == nullptr)
+        {
+            // The blob is aligned to 16 inside its block, so the block is too.
+            void* block = size != 0 ? allocator.Allocate(size, 16) : nullptr;
+            if (block == nullptr)
+                return;
+            memory::InPlaceAllocator inPlace(block, size);
+            size_t written = 0;
+            copy = CopyControllerMemoryToBlob(source, inPlace, written);
+            if (copy == nullptr)
+            {
+                allocator.Deallocate(block);
+                return;
+            }
+            ReplaceMemory(copy, &allocator, size);
+        }
+    }
+    m_Memory->m_InPlayback = true;
+    for (uint32_t m = 0; m < m_StateMixers.size() && m < m_Memory->m_StateMachineCount; ++m)
+    {
+        const bool interrupted = m_Memory->m_StateMachineMemory[m]->m_InInterruptedTransition;
+        const bool ikOnFeet = m_Workspace != nullptr && m < m_Workspace->m_StateMachineCount &&
+                                      m_Workspace->m_StateMachineOutputs[m]
+                                  ? m_Workspace->m_StateMachineOutputs[m]->m_IKOnFeet
+                                  : false;
+        ControllerStateMixers* mixers = m_StateMixers[m];
+        for (uint32_t set = 0; mixers != nullptr && set < mixers->GetMotionSetCount(); ++set)
+            if (AnimationStateMachineMixerPlayable* mixer = mixers->GetMixer(set))
+                mixer->UpdateInterruption(interrupted, ikOnFeet);
+    }
 }
 
 void AnimatorControllerPlayable::CreateControllerMemory()
@@ -420,6 +514,33 @@ void AnimatorControllerPlayable::EvaluateStateMachines(float deltaTime)
     ReleaseRetiredRecords();
 }
 
+namespace
+{
+// Copies between parameters and the generic values that curves drive, only where both have one type;
+// toGeneric picks the direction.
+void CopyControllerCurveValues(const ValueArrayConstant& parameters, const ValueArrayConstant& generic,
+                               const dynamic_array<int32_t>& curveMap, const ValueArray& source,
+                               ValueArray& destination, bool toGeneric)
+{
+    for (size_t p = 0; p < curveMap.size() && p < parameters.m_Count; ++p)
+    {
+        const int32_t slot = curveMap[p];
+        if (slot < 0 || static_cast<uint32_t>(slot) >= generic.m_Count)
+            continue;
+        const ValueConstant& parameter = parameters.m_ValueArray[p];
+        const ValueConstant& value = generic.m_ValueArray[slot];
+        if (parameter.m_Type != value.m_Type)
+            continue;
+        const uint32_t from = toGeneric ? parameter.m_Index : value.m_Index;
+        const uint32_t to = toGeneric ? value.m_Index : parameter.m_Index;
+        if (value.m_Type == kFloatType && from < source.m_FloatCount && to < destination.m_FloatCount)
+            destination.m_FloatValues[to] = source.m_FloatValues[from];
+        else if (value.m_Type == kInt32Type && from < source.m_IntCount && to < destination.m_IntCount)
+            destination.m_IntValues[to] = source.m_IntValues[from];
+    }
+}
+} // namespace
+
 void AnimatorControllerPlayable::Bind(const AnimationBindingContext& context)
 {
     if (isBound || m_Controller.GetInstanceID() == 0)
@@ -441,13 +562,105 @@ void AnimatorControllerPlayable::Bind(const AnimationBindingContext& context)
         }
     }
     m_BehaviourDispatcher.owner = static_cast<Object*>(context.behaviourTarget);
+    DestroyCurveBuffers();
+    ValueArray* values = Values();
+    if (!m_CurveMap.empty() && context.valueConstant != nullptr && values != nullptr)
+    {
+        m_CurveBuffer = CreateValueArray(*context.valueConstant, GetAllocator());
+        m_CurveMask = CreateValueArrayMask(*context.valueConstant, GetAllocator());
+        if (m_CurveBuffer == nullptr || m_CurveMask == nullptr)
+            DestroyCurveBuffers();
+        else
+        {
+            if (context.defaultValues != nullptr)
+                ValueArrayCopy(*context.defaultValues, *m_CurveBuffer);
+            CopyControllerCurveValues(*m_Constant->m_Values, *context.valueConstant, m_CurveMap, *values,
+                                      *m_CurveBuffer, true);
+        }
+    }
     AnimationPlayable::Bind(context);
 }
 
 void AnimatorControllerPlayable::Unbind()
 {
     m_CurveMap.clear();
+    DestroyCurveBuffers();
     AnimationPlayable::Unbind();
+}
+
+void AnimatorControllerPlayable::DestroyCurveBuffers()
+{
+    DestroyValueArray(m_CurveBuffer, GetAllocator());
+    DestroyValueArrayMask(m_CurveMask, GetAllocator());
+    m_CurveBuffer = nullptr;
+    m_CurveMask = nullptr;
+}
+
+bool AnimatorControllerPlayable::PrepareCurveMask(const AnimationBindingContext& context,
+                                                  const AnimationPassInput& input, bool writable,
+                                                  AnimationPassInput& pass)
+{
+    pass = input;
+    if (m_CurveMap.empty() || m_CurveMask == nullptr || context.valueConstant == nullptr ||
+        m_Constant == nullptr || m_Constant->m_Values.IsNull())
+        return false;
+    if (input.valueMask != nullptr)
+        CopyValueArrayMask(*input.valueMask, *m_CurveMask);
+    else
+        SetValueArrayMask(*m_CurveMask, true);
+    const ValueArrayConstant& generic = *context.valueConstant;
+    for (int32_t slot : m_CurveMap)
+    {
+        if (slot < 0 || static_cast<uint32_t>(slot) >= generic.m_Count)
+            continue;
+        const ValueConstant& value = generic.m_ValueArray[slot];
+        if (value.m_Type == kFloatType && value.m_Index < m_CurveMask->m_FloatCount)
+            m_CurveMask->m_FloatValues[value.m_Index] = writable;
+        else if (value.m_Type == kInt32Type && value.m_Index < m_CurveMask->m_IntCount)
+            m_CurveMask->m_IntValues[value.m_Index] = writable;
+    }
+    pass.valueMask = m_CurveMask;
+    pass.hasGenericValues = true;
+    pass.defaultValuesOverride = m_CurveBuffer;
+    return true;
+}
+
+void AnimatorControllerPlayable::EvaluateRootMotion(const AnimationBindingContext& context,
+                                                    const AnimationPassInput& input,
+                                                    AnimationPassOutputHolder& holder)
+{
+    AnimationPassInput pass;
+    const bool curves = PrepareCurveMask(context, input, true, pass);
+    AnimationPassOutput* out = holder.output;
+    // Where no clip writes a curve-driven parameter it reads its default.
+    if (curves && out != nullptr && out->values != nullptr && !m_Constant->m_DefaultValues.IsNull())
+        CopyControllerCurveValues(*m_Constant->m_Values, *context.valueConstant, m_CurveMap,
+                                  *m_Constant->m_DefaultValues, *out->values, true);
+    AnimationPlayable::EvaluateRootMotion(context, pass, holder);
+    ValueArray* values = Values();
+    if (curves && out != nullptr && out->values != nullptr && values != nullptr)
+        CopyControllerCurveValues(*m_Constant->m_Values, *context.valueConstant, m_CurveMap, *out->values,
+                                  *values, false);
+}
+
+void AnimatorControllerPlayable::CapturePoses(const AnimationBindingContext& context,
+                                              const AnimationPassOutput*)
+{
+    if (!IsInitialized() || GetInputCount() == 0 || m_LayerMixer == nullptr)
+        return;
+    for (int32_t layer = 0; layer < m_LayerMixer->GetInputCount(); ++layer)
+        if (AnimationPlayable* input = m_LayerMixer->WalkInput(layer))
+            input->CapturePoses(context, m_LayerMixer->GetLayerOutput(static_cast<uint32_t>(layer)));
+    capturePending = false;
+}
+
+void AnimatorControllerPlayable::EvaluatePose(const AnimationBindingContext& context,
+                                              const AnimationPassInput& input,
+                                              AnimationPassOutputHolder& holder)
+{
+    AnimationPassInput pass;
+    PrepareCurveMask(context, input, false, pass);
+    AnimationPlayable::EvaluatePose(context, pass, holder);
 }
 
 void AnimatorControllerPlayable::Release()

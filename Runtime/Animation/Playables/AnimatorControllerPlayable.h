@@ -66,6 +66,14 @@ public:
     // Binding maps each parameter that a generic curve of the Animator's class drives to that binding.
     void Bind(const AnimationBindingContext& context) override;
     void Unbind() override;
+    // Curve-driven parameters: the root-motion pass lets the clips write them and reads them back; the
+    // pose pass keeps them out of the values it hands on.
+    void EvaluateRootMotion(const AnimationBindingContext& context, const AnimationPassInput& input,
+                            AnimationPassOutputHolder& output) override;
+    void EvaluatePose(const AnimationBindingContext& context, const AnimationPassInput& input,
+                      AnimationPassOutputHolder& output) override;
+    // Each layer's poses capture what that layer wrote, not the blend of all layers.
+    void CapturePoses(const AnimationBindingContext& context, const AnimationPassOutput* output) override;
     // The generic binding that drives the parameter at that index; -1 for none or while unbound.
     int32_t GetParameterCurveBinding(size_t parameter) const
     {
@@ -91,6 +99,15 @@ public:
     int32_t GetLayerStateMachine(int32_t layer) const;
     // The memory the evaluation works on; a callback that replaces the controller replaces it.
     const kinevra::ControllerRuntimeMemory* GetControllerMemory() const { return m_Memory; }
+    // Turns the memory into one block from allocator, which must outlive it; a block already stays.
+    void SaveMemoryToBlob(kinevra::memory::Allocator& allocator);
+    // Copies a recorded memory over the current one (in its block when it fits, else in a new block
+    // from allocator) and plays it back: the state machines stop stepping until the memory is replaced.
+    void RestoreMemory(kinevra::ControllerRuntimeMemory& source, kinevra::memory::Allocator& allocator);
+    // Gives the current and next states' leaves their clips again, after a restored memory.
+    void SyncStateClips();
+    // Bytes of the memory's block; 0 while the memory is not one block.
+    size_t GetMemoryBlobSize() const { return m_MemoryBlobSize; }
 
     // The Animator's writes and reads of the controller memory.
     void SetSpeed(float speed);
@@ -151,6 +168,8 @@ private:
         kinevra::ControllerEvaluationInput* input;
         kinevra::ControllerRuntimeMemory* memory;
         kinevra::ControllerEvaluationWorkspace* workspace;
+        // Set when memory is one block from that allocator.
+        kinevra::memory::Allocator* memoryBlock;
     };
 
     void CreateControllerMemory();
@@ -159,11 +178,18 @@ private:
     void ApplyLayerWeights();
     // Records of a replaced controller wait while an evaluation may still read them.
     void RetireRecords();
+    // block: the allocator memory is one block from, null for a structured memory.
+    void ReplaceMemory(kinevra::ControllerRuntimeMemory* memory, kinevra::memory::Allocator* block,
+                       size_t size);
     void ReleaseRetiredRecords();
     // The parameter's value constant index and type; null when the status is not success.
     const kinevra::ValueConstant* FindParameter(int32_t id, bool setting, int32_t* status) const;
     kinevra::ValueArray* Values() const;
     bool ValidateGotoState(int32_t& layer, uint32_t stateHash) const;
+    void DestroyCurveBuffers();
+    // The input's mask with every curve-driven value writable or not; false without a curve map.
+    bool PrepareCurveMask(const AnimationBindingContext& context, const AnimationPassInput& input,
+                          bool writable, AnimationPassInput& pass);
     const kinevra::StateMachineMemory* LayerMemory(int32_t layer,
                                                    const kinevra::StateMachineConstant** machine) const;
 
@@ -172,11 +198,16 @@ private:
     kinevra::ControllerEvaluationInput* m_Input = nullptr;
     kinevra::ControllerRuntimeMemory* m_Memory = nullptr;
     kinevra::ControllerEvaluationWorkspace* m_Workspace = nullptr;
+    kinevra::memory::Allocator* m_MemoryBlockAllocator = nullptr;
+    size_t m_MemoryBlobSize = 0;
     dynamic_array<Records> m_Retired;
     dynamic_array<AnimatorControllerParameterDescription> m_Parameters;
     dynamic_array<core::string> m_LayerNames;
     dynamic_array<uint8_t> m_CurveDriven;
     dynamic_array<int32_t> m_CurveMap;
+    // The context's defaults with the parameters' values in the curve-driven slots, and the pass mask.
+    kinevra::ValueArray* m_CurveBuffer = nullptr;
+    kinevra::ValueArrayMask* m_CurveMask = nullptr;
     // Indexed by a leaf's clip ID.
     dynamic_array<AnimationClip*> m_Clips;
     dynamic_array<const kinevra::ClipMuscleConstant*> m_ClipConstants;

@@ -2,6 +2,7 @@
 
 #include "Runtime/Animation/Clips/AnimationClip.h"
 #include "Runtime/Animation/Kinevra/Clip/ClipMuscleConstant.h"
+#include "Runtime/Animation/Kinevra/StateMachine/StateMachineConstants.h"
 #include "Runtime/Animation/Playables/AnimationClipPlayable.h"
 #include "Runtime/Animation/Playables/AnimationMixerPlayable.h"
 
@@ -159,4 +160,24 @@ void ControllerStateMixers::Rewire(uint32_t motionSet)
 {
     if (AnimationStateMachineMixerPlayable* mixer = GetMixer(motionSet))
         mixer->EndTransition();
+}
+
+void ControllerStateMixers::SyncLeafClips(uint32_t motionSet, int32_t input,
+                                          const kinevra::StateConstant& state)
+{
+    AnimationStateMachineMixerPlayable* mixer = GetMixer(motionSet);
+    AnimationMixerPlayable* side =
+        mixer != nullptr ? dynamic_cast<AnimationMixerPlayable*>(mixer->WalkInput(input)) : nullptr;
+    const kinevra::BlendTreeConstant* tree = kinevra::GetBlendTreeConstant(state, motionSet);
+    if (side == nullptr || tree == nullptr)
+        return;
+    int32_t next = 0;
+    for (uint32_t n = 0; n < tree->m_NodeCount && next < side->GetInputCount(); ++n)
+    {
+        const uint32_t clip = tree->m_NodeArray[n]->m_ClipID;
+        if (clip == kinevra::kNoClip)
+            continue;
+        if (AnimationClipPlayable* leaf = dynamic_cast<AnimationClipPlayable*>(side->WalkInput(next++)))
+            leaf->SetClip(clip < m_Clips.size() ? m_Clips[clip] : nullptr);
+    }
 }

@@ -37,6 +37,9 @@ public:
     bool IsFrozen(uint32_t motionSet) const override;
     void Freeze(uint32_t motionSet, bool ikOnFeet) override;
     void Rewire(uint32_t motionSet) override;
+    // The clips of the state's leaves on the state mixer at that input of the motion set's state-machine
+    // mixer, for a memory that did not come from this graph's own steps.
+    void SyncLeafClips(uint32_t motionSet, int32_t input, const kinevra::StateConstant& state);
 
 private:
     AnimationMixerPlayable* Side(uint32_t motionSet, int32_t side) const;

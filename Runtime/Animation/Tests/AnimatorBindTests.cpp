@@ -442,6 +442,41 @@ TEST_F(AnimatorBindTest, TheOwnGraphHasTheAnimatorsOutputAtItsUpdateStage)
     EXPECT_EQ(graph->GetUpdateStage(), 0);
 }
 
+TEST_F(AnimatorBindTest, ParametersAnswer64UntilAnOutputFeedsTheAnimator)
+{
+    float value = -1;
+    bool flag = true;
+    AnimatorStateInfo info;
+    std::memset(&info, 0x5a, sizeof info);
+    EXPECT_EQ(animator->SetFloat(1234, 1.0f), 64);
+    EXPECT_EQ(animator->SetBool(1234, true), 64);
+    EXPECT_EQ(animator->SetTrigger(1234), 64);
+    EXPECT_EQ(animator->GetFloat(1234, &value), 64);
+    EXPECT_EQ(value, 0.0f);
+    EXPECT_EQ(animator->GetBool(1234, &flag), 64);
+    EXPECT_FALSE(flag);
+
+    // Fed by a clip: setters reach no controller and answer 0; getters have no controller to read.
+    PlayableGraph* graph = PlayableGraph::Create();
+    AnimationPlayableOutput* output = graph->CreateOutput<AnimationPlayableOutput>("Script");
+    output->SetSourcePlayable(graph->CreatePlayable<AnimationClipPlayable>());
+    output->SetTarget(animator);
+    ASSERT_EQ(animator->GetOutputs().size(), 1u);
+    EXPECT_EQ(animator->SetFloat(1234, 1.0f), 0);
+    EXPECT_EQ(animator->SetTrigger(1234), 0);
+    EXPECT_EQ(animator->GetFloat(1234, &value), 64);
+    animator->GetAnimatorStateInfo(0, true, info);
+    EXPECT_EQ(info.words[0], 0);
+    PlayableGraph::Destroy(graph);
+    ASSERT_TRUE(animator->GetOutputs().empty());
+
+    // The own controller feeds the own output: its refusals come through.
+    animator->SetRuntimeAnimatorController(MakeController({}));
+    ASSERT_FALSE(animator->GetOutputs().empty());
+    EXPECT_EQ(animator->SetFloat(1234, 1.0f), kParameterDoesNotExist);
+    EXPECT_EQ(animator->GetFloat(1234, &value), kParameterDoesNotExist);
+}
+
 TEST_F(AnimatorBindTest, TheLargestLayerCountSeenIsKept)
 {
     // Controllers described in code: their layers make their constants.

@@ -3,11 +3,17 @@
 #include "Runtime/Animation/Clips/AnimationClip.h"
 #include "Runtime/Animation/Controller/AnimatorController.h"
 #include "Runtime/Animation/Kinevra/Constants/Memories.h"
+#include "Runtime/Animation/Kinevra/Transfer/MemoryBlob.h"
+#include "Runtime/Animation/Kinevra/Values/ValueArrayOps.h"
+#include "Runtime/Animation/Playables/AnimationClipPlayable.h"
 #include "Runtime/Animation/Playables/AnimationLayerMixerPlayable.h"
 #include "Runtime/Animation/Playables/AnimationMixerPlayable.h"
+#include "Runtime/Animation/Playables/AnimationPosePlayable.h"
 #include "Runtime/Animation/Playables/AnimatorControllerPlayable.h"
 #include "Runtime/Animation/Playables/PlayableGraph.h"
 #include "Runtime/Animation/Tests/KinevraControllerFixture.h"
+#include "Runtime/Animation/Tests/KinevraCountingAllocator.h"
+#include "Runtime/Animation/Tests/KinevraValueTestSupport.h"
 #include "Runtime/Core/Testing/LogCapture.h"
 #include "Runtime/SceneGraph/Animation/AnimationBinding.h"
 #include "Runtime/SceneGraph/Testing/ObjectModelTestEnvironment.h"
@@ -247,6 +253,145 @@ TEST_F(ControllerPlayableTest, BindingMapsTheParametersThatAnimatorCurvesDrive)
     EXPECT_EQ(playable->SetInteger(Hash("Count"), 2), kParameterSucceeded) << "unbound: no curve map";
 }
 
+// Stands for a clip of the internal graph: writes its curve's value into a generic slot, or the pass's
+// default there as a clip without that curve does, and keeps the mask it got.
+class ControllerCurveWriter : public AnimationPlayable
+{
+public:
+    void EvaluateRootMotion(const AnimationBindingContext& context, const AnimationPassInput& input,
+                            AnimationPassOutputHolder& holder) override
+    {
+        Record(input);
+        holder.output->values->m_FloatValues[slot] =
+            write ? value : input.Defaults(context)->m_FloatValues[slot];
+        holder.output->writtenMask->m_FloatValues[slot] = true;
+    }
+    void EvaluatePose(const AnimationBindingContext&, const AnimationPassInput& input,
+                      AnimationPassOutputHolder&) override
+    {
+        Record(input);
+    }
+    uint32_t slot = 1;
+    float value = 0;
+    bool write = false;
+    bool sawGenericValues = false;
+    bool writable[3] = {};
+
+private:
+    void Record(const AnimationPassInput& input)
+    {
+        sawGenericValues = input.hasGenericValues;
+        for (uint32_t i = 0; i < 3; ++i)
+            writable[i] = input.valueMask != nullptr && input.valueMask->m_FloatValues[i];
+    }
+};
+
+TEST_F(ControllerPlayableTest, CurveDrivenParametersReadTheRootMotionPassAndStayOutOfThePose)
+{
+    // Generic floats: a transform-class curve, the Animator's "Speed" and a float curve on the int "Count".
+    CountingAllocator allocator;
+    ValueArrayConstant* values = MakeValueConstant({kFloatType, kFloatType, kFloatType}, allocator);
+    ValueArray* defaults = CreateValueArray(*values, allocator);
+    const int32_t animatorClass = Animator::GetClassTypeRecord()->persistentTypeID;
+    GenericBinding bindings[3];
+    const char* names[] = {"Other", "Speed", "Count"};
+    for (uint32_t i = 0; i < 3; ++i)
+    {
+        values->m_ValueArray[i].m_ID = Hash(names[i]);
+        bindings[i].typeID = i == 0 ? 4 : animatorClass;
+        bindings[i].attribute = Hash(names[i]);
+        defaults->m_FloatValues[i] = 9.0f + static_cast<float>(i);
+    }
+    AnimationBindingContext context;
+    context.valueConstant = values;
+    context.valueSetConstant = values;
+    context.defaultValues = defaults;
+    context.genericBindings = bindings;
+    context.genericBindingCount = 3;
+
+    ControllerCurveWriter* writer = graph->CreatePlayable<ControllerCurveWriter>();
+    playable->SetInputCount(2);
+    ASSERT_EQ(Playable::Connect(writer, playable, 0, 1), ConnectResult::kConnected);
+    playable->SetInputWeight(1, 1.0f);
+    BindAnimationTree(*playable, context, AnimationBindMode::kBind);
+    AnimationPassOutput* output = CreateAnimationPassOutput(context, allocator);
+    ASSERT_NE(output, nullptr);
+    AnimationPassOutputHolder holder;
+    holder.output = output;
+    const AnimationPassInput input;
+    float speed = -1;
+    int32_t count = -1;
+
+    // No clip has the curve: the parameter keeps its default, not the context's 10.
+    playable->EvaluateRootMotion(context, input, holder);
+    EXPECT_TRUE(writer->sawGenericValues);
+    EXPECT_TRUE(writer->writable[1]);
+    EXPECT_EQ(playable->GetFloat(Hash("Speed"), &speed), kParameterSucceeded);
+    EXPECT_FLOAT_EQ(speed, 0.5f);
+    EXPECT_FLOAT_EQ(output->values->m_FloatValues[1], 0.5f);
+
+    writer->write = true;
+    writer->value = 0.8f;
+    playable->EvaluateRootMotion(context, input, holder);
+    EXPECT_EQ(playable->GetFloat(Hash("Speed"), &speed), kParameterSucceeded);
+    EXPECT_FLOAT_EQ(speed, 0.8f) << "the clip's value after the root-motion pass";
+    EXPECT_EQ(playable->SetFloat(Hash("Speed"), 2.0f), kParameterControlledByCurve);
+    EXPECT_EQ(playable->GetInteger(Hash("Count"), &count), kParameterSucceeded);
+    EXPECT_EQ(count, 7) << "a float curve never writes an int parameter";
+
+    playable->EvaluatePose(context, input, holder);
+    EXPECT_TRUE(writer->writable[0]);
+    EXPECT_FALSE(writer->writable[1]) << "the pose pass leaves curve-driven values alone";
+    EXPECT_FALSE(writer->writable[2]);
+
+    playable->Unbind();
+    writer->value = 0.3f;
+    playable->EvaluateRootMotion(context, input, holder);
+    EXPECT_EQ(playable->GetFloat(Hash("Speed"), &speed), kParameterSucceeded);
+    EXPECT_FLOAT_EQ(speed, 0.8f) << "unbound: no curve drives the parameter";
+    DestroyAnimationPoseOutput(output, allocator);
+    DestroyValueArray(defaults, allocator);
+    DestroyValueArrayConstant(values, allocator);
+}
+
+TEST_F(ControllerPlayableTest, EachLayersPosesCaptureWhatThatLayerWrote)
+{
+    CountingAllocator allocator;
+    ValueArrayConstant* values = MakeValueConstant({kFloatType}, allocator);
+    ValueArray* defaults = CreateValueArray(*values, allocator);
+    AnimationBindingContext context;
+    context.valueConstant = values;
+    context.valueSetConstant = values;
+    context.defaultValues = defaults;
+    BindAnimationTree(*playable, context, AnimationBindMode::kBind);
+    AnimationPassOutput* output = CreateAnimationPassOutput(context, allocator);
+    AnimationPassOutputHolder holder;
+    holder.output = output;
+    AnimationPassInput input;
+    input.hasGenericValues = true;
+    playable->EvaluatePose(context, input, holder);
+
+    AnimationPosePlayable* poses[2];
+    for (int32_t l = 0; l < 2; ++l)
+    {
+        poses[l] = static_cast<AnimationPosePlayable*>(playable->GetStateMachineMixer(l)->GetInput(2).source);
+        poses[l]->captureRequested = true;
+    }
+    playable->capturePending = true;
+    // No output of its own: only the layer mixer's layer outputs can feed the captures.
+    playable->CapturePoses(context, nullptr);
+    for (AnimationPosePlayable* pose : poses)
+    {
+        EXPECT_FALSE(pose->captureRequested);
+        ASSERT_NE(pose->GetCapturedOutput(), nullptr);
+    }
+    EXPECT_FALSE(playable->capturePending);
+    playable->Unbind();
+    DestroyAnimationPoseOutput(output, allocator);
+    DestroyValueArray(defaults, allocator);
+    DestroyValueArrayConstant(values, allocator);
+}
+
 TEST_F(ControllerPlayableTest, ReportsEveryBitOfACombinedStatus)
 {
     LogCapture log;
@@ -379,6 +524,109 @@ TEST_F(ControllerPlayableTest, PrepareFrameStepsTheStateMachines)
     playable->PrepareFrame(frame);
     EXPECT_NEAR(StateWordAsFloat(State(0, 0).words[3]), 0.25f, 1e-5f);
 }
+TEST_F(ControllerPlayableTest, ABlobMemoryKeepsPlayingAndARestoredOnePlaysBack)
+{
+    CountingAllocator allocator;
+    PlayableFrameInfo frame{};
+    frame.deltaTime = 0.25;
+    ASSERT_EQ(playable->SetFloat(Hash("Speed"), 0.9f), kParameterSucceeded);
+    playable->SetTrigger(Hash("Fire"));
+    playable->PrepareFrame(frame);
+    ASSERT_TRUE(playable->IsInTransition(0));
+    // The recording: mid-transition into "Run", Speed 0.9.
+    size_t recordedSize = 0;
+    ControllerRuntimeMemory* recorded = CopyControllerMemoryToBlob(
+        const_cast<ControllerRuntimeMemory&>(*playable->GetControllerMemory()), allocator, recordedSize);
+    ASSERT_NE(recorded, nullptr);
+
+    playable->SaveMemoryToBlob(allocator);
+    const ControllerRuntimeMemory* block = playable->GetControllerMemory();
+    EXPECT_EQ(playable->GetMemoryBlobSize(), recordedSize);
+    playable->SaveMemoryToBlob(allocator);
+    EXPECT_EQ(playable->GetControllerMemory(), block) << "a block stays";
+    // The block plays on: the transition ends, parameters answer.
+    playable->PrepareFrame(frame);
+    EXPECT_FALSE(playable->IsInTransition(0));
+    EXPECT_EQ(static_cast<uint32_t>(State(0, 0).words[0]), Hash("Run"));
+    ASSERT_EQ(playable->SetFloat(Hash("Speed"), 0.1f), kParameterSucceeded);
+
+    playable->RestoreMemory(*recorded, allocator);
+    EXPECT_EQ(playable->GetControllerMemory(), block) << "copied into the block it fits";
+    float speed = 0;
+    EXPECT_EQ(playable->GetFloat(Hash("Speed"), &speed), kParameterSucceeded);
+    EXPECT_FLOAT_EQ(speed, 0.9f);
+    EXPECT_TRUE(playable->IsInTransition(0));
+    EXPECT_TRUE(playable->GetControllerMemory()->m_InPlayback);
+    const AnimatorStateInfo before = State(0, 1);
+    playable->PrepareFrame(frame);
+    EXPECT_TRUE(playable->IsInTransition(0)) << "a played-back memory does not step";
+    EXPECT_EQ(State(0, 1).words[3], before.words[3]);
+    playable->SetController(nullptr);
+    allocator.Deallocate(recorded);
+    EXPECT_EQ(allocator.LiveCount(), 0u) << "the block goes back with the memory";
+}
+
+TEST_F(ControllerPlayableTest, RestoringOverAStructuredMemoryTakesANewBlock)
+{
+    CountingAllocator allocator;
+    ASSERT_EQ(playable->SetInteger(Hash("Count"), 3), kParameterSucceeded);
+    size_t size = 0;
+    ControllerRuntimeMemory* recorded = CopyControllerMemoryToBlob(
+        const_cast<ControllerRuntimeMemory&>(*playable->GetControllerMemory()), allocator, size);
+    ASSERT_NE(recorded, nullptr);
+    ASSERT_EQ(playable->SetInteger(Hash("Count"), 5), kParameterSucceeded);
+    ASSERT_EQ(playable->GetMemoryBlobSize(), 0u);
+    playable->RestoreMemory(*recorded, allocator);
+    EXPECT_EQ(playable->GetMemoryBlobSize(), size);
+    EXPECT_NE(playable->GetControllerMemory(), recorded);
+    int32_t count = 0;
+    EXPECT_EQ(playable->GetInteger(Hash("Count"), &count), kParameterSucceeded);
+    EXPECT_EQ(count, 3);
+    // Releasing the playable gives the block back to the allocator it came from.
+    playable->SetController(nullptr);
+    allocator.Deallocate(recorded);
+    EXPECT_EQ(allocator.LiveCount(), 0u);
+}
+
+TEST_F(ControllerPlayableTest, SyncingAfterARestoreGivesTheRecordedStatesTheirClips)
+{
+    AnimationClip* clips[2];
+    for (AnimationClip*& clip : clips)
+        clip = static_cast<AnimationClip*>(
+            Object::CreateObjectOfType(AnimationClip::GetClassTypeRecord(), 0, kMemBaseObject));
+    controller->SetAnimationClips(clips, 2);
+    playable->SetController(nullptr);
+    playable->SetController(controller);
+    CountingAllocator allocator;
+    PlayableFrameInfo frame{};
+    frame.deltaTime = 0.25;
+    playable->SetTrigger(Hash("Fire"));
+    playable->PrepareFrame(frame);
+    ASSERT_TRUE(playable->IsInTransition(0));
+    size_t size = 0;
+    ControllerRuntimeMemory* recorded = CopyControllerMemoryToBlob(
+        const_cast<ControllerRuntimeMemory&>(*playable->GetControllerMemory()), allocator, size);
+    ASSERT_NE(recorded, nullptr);
+    // The transition ends: "Run" moves to input 0 and the spent side at input 1 keeps "Idle"'s one clip.
+    playable->PrepareFrame(frame);
+    playable->PrepareFrame(frame);
+    ASSERT_FALSE(playable->IsInTransition(0));
+    AnimationStateMachineMixerPlayable* mixer = playable->GetStateMachineMixer(0);
+    auto leaf = [&](int32_t side, int32_t input)
+    { return static_cast<AnimationClipPlayable*>(mixer->GetInput(side).source->GetInput(input).source); };
+    ASSERT_EQ(leaf(1, 1)->GetClip(), nullptr);
+
+    playable->RestoreMemory(*recorded, allocator);
+    playable->SyncStateClips();
+    EXPECT_EQ(leaf(1, 0)->GetClip(), clips[0]) << "the recorded next state, Run";
+    EXPECT_EQ(leaf(1, 1)->GetClip(), clips[1]);
+    EXPECT_EQ(leaf(0, 0)->GetClip(), clips[0]) << "the recorded current state, Idle";
+    playable->SetController(nullptr);
+    allocator.Deallocate(recorded);
+    for (AnimationClip* clip : clips)
+        Object::DestroyAndFree(clip);
+}
+
 TEST_F(ControllerPlayableTest, ClipQueriesWeighTheStatesLeavesByTheirSide)
 {
     AnimationClip* clips[2];
