@@ -3,6 +3,7 @@
 #include "Game/Core/MarrowtideImage.h"
 #include "Game/Core/TypedOperations.h"
 #include "Game/Flow/SaveData.h"
+#include "Game/Interface/MeshToggle.h"
 #include "Game/Progress/ItemCatalogue.h"
 #include "Managed/PlimoEngine/Math/Random.h"
 #include "Platform/Brenic/Describe.h"

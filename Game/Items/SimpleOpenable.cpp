@@ -1,6 +1,9 @@
 #include "Game/Items/SimpleOpenable.h"
 
 #include "Game/Core/MarrowtideImage.h"
+#include "Game/Flow/SaveData.h"
+#include "Game/Interface/MeshToggle.h"
+#include "Game/Progress/ItemCatalogue.h"
 #include "Platform/Brenic/Describe.h"
 
 using brenic::Ref;

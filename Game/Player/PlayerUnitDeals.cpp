@@ -1,4 +1,5 @@
 #include "Game/AI/NpcUnit.h"
+#include "Game/Characters/Creature.h"
 #include "Game/Characters/NpcCharacter.h"
 #include "Game/Characters/PlayerCharacter.h"
 #include "Game/Flow/GameFlow.h"

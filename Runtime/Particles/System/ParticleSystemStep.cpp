@@ -8,6 +8,7 @@
 #include "Runtime/Particles/System/ParticleSystemMainSettings.h"
 #include "Runtime/Particles/System/ParticleSystemRegistry.h"
 #include "Runtime/Particles/System/ParticleUpdateContext.h"
+#include "Runtime/SceneGraph/GameObjects/GameObject.h"
 
 #include <algorithm>
 #include <cmath>
