@@ -115,8 +115,7 @@ std::vector<LoggedAnimatorFrame> LoggedAnimatorFrames(const std::string& output)
 PlayerRun RunLoggedWalkerStates(const std::string& name, int triggerFrame, int quitAtFrame)
 {
     BundleFiles files = SampleFiles();
-    files["globalgamemanagers"] = Serialize(Replaced(GlobalManagersWithAssembly("PlimoPlayerTests.dll"),
-                                                     "\"value\": 0.3333333", "\"value\": 0.05"));
+    files["globalgamemanagers"] = Serialize(PacedGlobalManagers("0.05"));
     std::string level = SampleLevelWithTestScript("FramePacer", R"(,
     {"name": "quitAtFrame", "type": "int", "value": )" + std::to_string(quitAtFrame) +
                                                                 "}");

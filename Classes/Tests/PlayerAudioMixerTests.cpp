@@ -73,8 +73,7 @@ fs::path MixerToneBundle(const std::string& name, bool routed, int snapshot)
     BundleFiles files = SampleFiles();
     SerializeInto(files, "level0", level);
     // Every frame steps the clock by one block of the kit: 1024 / 48000 s.
-    files["globalgamemanagers"] = Serialize(Replaced(GlobalManagersWithAssembly("PlimoPlayerTests.dll"),
-                                                     "\"value\": 0.3333333", "\"value\": 0.021333333"));
+    files["globalgamemanagers"] = Serialize(PacedGlobalManagers("0.021333333"));
     return MakeBundle(name, files, false);
 }
 

@@ -47,14 +47,9 @@ fs::path PlayableMixerBundle()
     "m_GameObject": {"fileID": 0, "pathID": 800}, "m_Enabled": 1, "m_PlayOnAwake": false,
     "panLevelCustomCurve": {"m_Curve": [{"time": 0, "value": 0, "inSlope": 0, "outSlope": 0}],
                             "m_PreInfinity": 2, "m_PostInfinity": 2}}})" +
-                          clip(810, "Low", 440) + clip(811, "High", 660) + R"(,
-  {"localIdentifier": 850, "classID": 115, "className": "MonoScript", "version": 4, "fields": [
-    {"name": "m_Name", "type": "string", "value": "FramePacer", "align": true},
-    {"name": "m_ExecutionOrder", "type": "int", "value": 0},
-    {"name": "m_ClassName", "type": "string", "value": "FramePacer", "align": true},
-    {"name": "m_Namespace", "type": "string", "value": "PlimoPlayerTests", "align": true},
-    {"name": "m_AssemblyName", "type": "string", "value": "PlimoPlayerTests.dll", "align": true},
-    {"name": "m_IsEditorScript", "type": "bool", "value": false}]})" +
+                          clip(810, "Low", 440) + clip(811, "High", 660) +
+                          MonoScriptDescription(850, "FramePacer", "PlimoPlayerTests",
+                                                "PlimoPlayerTests.dll") +
                           ScriptedGameObjectDescription(860, "Pacer") +
                           ScriptComponentDescription(860, 850, R"(,
     {"name": "quitAtFrame", "type": "int", "value": 100000})");
@@ -62,8 +57,7 @@ fs::path PlayableMixerBundle()
     BundleFiles files = SampleFiles();
     SerializeInto(files, "level0", level);
     // Every frame steps the clock by one block of the kit: 1024 / 48000 s.
-    files["globalgamemanagers"] = Serialize(Replaced(GlobalManagersWithAssembly("PlimoPlayerTests.dll"),
-                                                     "\"value\": 0.3333333", "\"value\": 0.021333333"));
+    files["globalgamemanagers"] = Serialize(PacedGlobalManagers("0.021333333"));
     return MakeBundle("AudioPlayableMixer", files, false);
 }
 

@@ -140,8 +140,7 @@ TEST(PlayerDirector, APacedBundleStepsByItsMaximumTimestepAndQuits)
 {
     BundleFiles files = SampleFiles();
     // The time manager's "Maximum Allowed Timestep" becomes 0.04; FramePacer quits at frame 20.
-    files["globalgamemanagers"] = Serialize(
-        Replaced(GlobalManagersWithAssembly("PlimoPlayerTests.dll"), "\"value\": 0.3333333", "\"value\": 0.04"));
+    files["globalgamemanagers"] = Serialize(PacedGlobalManagers("0.04"));
     files["level0"] = Serialize(SampleLevelWithTestScript("FramePacer", R"(,
     {"name": "quitAtFrame", "type": "int", "value": 20})"));
     const fs::path bundle = MakeBundle("FramePacer", files, false);

@@ -107,8 +107,7 @@ fs::path UBundle()
     files["level0"] = Serialize(WithAgentObjects(
         level, std::string(kUSceneSettings) + kWalkerScript + WalkingAgent(7100, 1, 1, 3, 9, 3) +
                    WalkingAgent(7110, 2, 1, 8, 9, 8) + WalkingAgent(7120, 3, 50, 50, 9, 8)));
-    files["globalgamemanagers"] = Serialize(Replaced(GlobalManagersWithAssembly("PlimoPlayerTests.dll"),
-                                                     "\"value\": 0.3333333", "\"value\": 0.02"));
+    files["globalgamemanagers"] = Serialize(PacedGlobalManagers("0.02"));
     return MakeBundle("NavigationAgentsOnAU", files, false);
 }
 

@@ -66,8 +66,7 @@ fs::path FloorAndBlockBundle()
         ScriptComponentDescription(7120, 7000);
     level.insert(level.rfind(']'), objects);
     files["level0"] = Serialize(level);
-    files["globalgamemanagers"] = Serialize(Replaced(GlobalManagersWithAssembly("PlimoPlayerTests.dll"),
-                                                     "\"value\": 0.3333333", "\"value\": 0.02"));
+    files["globalgamemanagers"] = Serialize(PacedGlobalManagers("0.02"));
     return MakeBundle("NavigationBuiltFromColliders", files, false);
 }
 

@@ -76,8 +76,7 @@ fs::path CarvingBundle()
     level.insert(level.rfind(']'), std::string(kCarvingCorridorSettings) + kCarvedPathReporterAsset + box +
                                        ScriptComponentDescription(7200, 7000, fields) + kCarvingBox);
     files["level0"] = Serialize(level);
-    files["globalgamemanagers"] = Serialize(Replaced(GlobalManagersWithAssembly("PlimoPlayerTests.dll"),
-                                                     "\"value\": 0.3333333", "\"value\": 0.02"));
+    files["globalgamemanagers"] = Serialize(PacedGlobalManagers("0.02"));
     return MakeBundle("NavigationCarvedCorridor", files, false);
 }
 

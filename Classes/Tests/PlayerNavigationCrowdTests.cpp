@@ -147,8 +147,7 @@ fs::path CrowdBundle()
                     CrowdBoxObstacle(7140));
     level.insert(level.rfind(']'), objects);
     files["level0"] = Serialize(level);
-    files["globalgamemanagers"] = Serialize(Replaced(GlobalManagersWithAssembly("PlimoPlayerTests.dll"),
-                                                     "\"value\": 0.3333333", "\"value\": 0.02"));
+    files["globalgamemanagers"] = Serialize(PacedGlobalManagers("0.02"));
     return MakeBundle("NavigationCrowdInACorridor", files, false);
 }
 

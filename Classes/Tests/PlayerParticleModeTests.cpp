@@ -107,8 +107,7 @@ std::string ModeSystemDescriptions(const std::string& level, int index, const Mo
 BundleFiles ParticleModeFiles(int quitAtFrame)
 {
     BundleFiles files = SampleFiles();
-    files["globalgamemanagers"] = Serialize(Replaced(GlobalManagersWithAssembly("PlimoPlayerTests.dll"),
-                                                     "\"value\": 0.3333333", "\"value\": 0.02"));
+    files["globalgamemanagers"] = Serialize(PacedGlobalManagers("0.02"));
     std::string level = SampleLevelWithTestScript("FramePacer", R"(,
     {"name": "quitAtFrame", "type": "int", "value": )" + std::to_string(quitAtFrame) +
                                                   "}");

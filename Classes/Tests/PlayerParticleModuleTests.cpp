@@ -51,8 +51,7 @@ std::string EmittingSystemDescriptions(int gameObjectID, const std::string& name
 BundleFiles PacedModuleFiles(int quitAtFrame)
 {
     BundleFiles files = SampleFiles();
-    files["globalgamemanagers"] = Serialize(Replaced(GlobalManagersWithAssembly("PlimoPlayerTests.dll"),
-                                                     "\"value\": 0.3333333", "\"value\": 0.02"));
+    files["globalgamemanagers"] = Serialize(PacedGlobalManagers("0.02"));
     std::string level = SampleLevelWithTestScript("FramePacer", R"(,
     {"name": "quitAtFrame", "type": "int", "value": )" + std::to_string(quitAtFrame) +
                                                                     "}");
@@ -62,14 +61,8 @@ BundleFiles PacedModuleFiles(int quitAtFrame)
         "ForceModule": {"enabled": true, "x": {"minMaxState": 0, "scalar": 0.5}, "randomizePerFrame": true},
         "ExternalForcesModule": {"enabled": true, "multiplier": 2},
         "ClampVelocityModule": {"enabled": true, "magnitude": {"minMaxState": 0, "scalar": 3}, "dampen": 0.5}, )");
-    const std::string script = R"(,
-  {"localIdentifier": 1549, "classID": 115, "className": "MonoScript", "version": 4, "fields": [
-    {"name": "m_Name", "type": "string", "value": "ParticleEmitter", "align": true},
-    {"name": "m_ExecutionOrder", "type": "int", "value": 0},
-    {"name": "m_ClassName", "type": "string", "value": "ParticleEmitter", "align": true},
-    {"name": "m_Namespace", "type": "string", "value": "PlimoPlayerTests", "align": true},
-    {"name": "m_AssemblyName", "type": "string", "value": "PlimoPlayerTests.dll", "align": true},
-    {"name": "m_IsEditorScript", "type": "bool", "value": false}]})";
+    const std::string script =
+        MonoScriptDescription(1549, "ParticleEmitter", "PlimoPlayerTests", "PlimoPlayerTests.dll");
     const std::string falling = EmittingSystemDescriptions(1550, "Falling", 2.0f, R"("moveWithTransform": 1,
     "scalingMode": 0, "ShapeModule": {"enabled": false},
     "InitialModule": {"startSpeed": {"minMaxState": 0, "scalar": 0},

@@ -210,8 +210,7 @@ namespace
 BundleFiles PacedSparkFiles(int quitAtFrame)
 {
     BundleFiles files = SampleFiles();
-    files["globalgamemanagers"] = Serialize(Replaced(GlobalManagersWithAssembly("PlimoPlayerTests.dll"),
-                                                     "\"value\": 0.3333333", "\"value\": 0.02"));
+    files["globalgamemanagers"] = Serialize(PacedGlobalManagers("0.02"));
     const std::string level = SampleLevelWithTestScript("FramePacer", R"(,
     {"name": "quitAtFrame", "type": "int", "value": )" + std::to_string(quitAtFrame) +
                                                                           "}");
@@ -262,8 +261,7 @@ TEST(PlayerParticles, APacedOneShotStopsInTheSameFrameOnEveryRun)
 TEST(PlayerParticles, ThePacedSampleRunsThreeHundredFramesSilently)
 {
     BundleFiles files = SampleFiles();
-    files["globalgamemanagers"] = Serialize(Replaced(GlobalManagersWithAssembly("PlimoPlayerTests.dll"),
-                                                     "\"value\": 0.3333333", "\"value\": 0.02"));
+    files["globalgamemanagers"] = Serialize(PacedGlobalManagers("0.02"));
     files["level0"] = Serialize(SampleLevelWithTestScript("FramePacer", R"(,
     {"name": "quitAtFrame", "type": "int", "value": 300})"));
     const PlayerRun run =
@@ -281,8 +279,7 @@ namespace
 BundleFiles PacedSparksInViewFiles(int quitAtFrame)
 {
     BundleFiles files = SampleFiles();
-    files["globalgamemanagers"] = Serialize(Replaced(GlobalManagersWithAssembly("PlimoPlayerTests.dll"),
-                                                     "\"value\": 0.3333333", "\"value\": 0.02"));
+    files["globalgamemanagers"] = Serialize(PacedGlobalManagers("0.02"));
     const std::string level = SampleLevelWithTestScript("FramePacer", R"(,
     {"name": "quitAtFrame", "type": "int", "value": )" + std::to_string(quitAtFrame) +
                                                                           "}");

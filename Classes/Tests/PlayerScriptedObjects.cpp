@@ -84,6 +84,12 @@ std::string GlobalManagersWithAssembly(const std::string& assembly)
                     "\"Marrowtide.dll\"", "\"Marrowtide.dll\", \"" + assembly + "\"");
 }
 
+std::string PacedGlobalManagers(const std::string& step)
+{
+    return Replaced(GlobalManagersWithAssembly("PlimoPlayerTests.dll"), "\"value\": 0.3333333",
+                    "\"value\": " + step);
+}
+
 std::string WithQuitAtFrame(std::string level, int frames)
 {
     const std::string stored = R"(, {"name": "frames", "type": "int", "value": )" + std::to_string(frames) + "}";

@@ -27,5 +27,9 @@ std::string SampleLevelWithTestScript(const std::string& className, const std::s
 // The sample's global managers with one more managed assembly for the script manager to load.
 std::string GlobalManagersWithAssembly(const std::string& assembly);
 
+// Those managers with the test assembly and the time manager's "Maximum Allowed Timestep" set to the given
+// step (as written in the description), so that FramePacer advances every frame by exactly that step.
+std::string PacedGlobalManagers(const std::string& step);
+
 // A scene's description with the test scripts' QuitAtFrame object, which ends the run in the given frame.
 std::string WithQuitAtFrame(std::string level, int frames);
