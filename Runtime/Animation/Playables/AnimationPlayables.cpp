@@ -21,11 +21,21 @@ void AnimationPlayableOutput::ForgetDestroyedTarget()
     MarkChanged();
 }
 
+namespace
+{
+// Only an animator already in memory keeps an output list: looking one up never loads it, as an output
+// may change hands while objects are being destroyed and the instance map is held.
+Animator* LoadedAnimator(const PPtr<Animator>& animator)
+{
+    return static_cast<Animator*>(Object::FindInstanceIDInMap(animator.GetInstanceID()));
+}
+} // namespace
+
 void AnimationPlayableOutput::UpdateRegistration()
 {
-    Animator* target = m_Target;
+    Animator* target = LoadedAnimator(m_Target);
     Animator* wanted = target != nullptr && GetSourcePlayable() != nullptr ? target : nullptr;
-    Animator* registered = m_Registered;
+    Animator* registered = LoadedAnimator(m_Registered);
     if (wanted == registered)
         return;
     if (registered != nullptr)
@@ -37,7 +47,7 @@ void AnimationPlayableOutput::UpdateRegistration()
 
 void AnimationPlayableOutput::OnDestroy()
 {
-    if (Animator* registered = m_Registered)
+    if (Animator* registered = LoadedAnimator(m_Registered))
         registered->RemoveOutput(*this);
     m_Registered = nullptr;
 }
