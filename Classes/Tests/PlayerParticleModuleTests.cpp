@@ -1,7 +1,10 @@
 #include "Classes/Tests/CaseInOwnProcess.h"
 #include "Classes/Tests/PlayerInProcess.h"
+#include "Classes/Tests/PlayerMesaEnvironment.h"
 #include "Classes/Tests/PlayerScriptedObjects.h"
 #include "Classes/Tests/PlayerTestBundles.h"
+#include "Platform/EAGL/EAGLFrameSink.h"
+#include "Runtime/GfxDevice/Testing/GoldenImage.h"
 #include "Runtime/Particles/System/ParticleBuffer.h"
 #include "Runtime/Particles/System/ParticleSystem.h"
 #include "Runtime/PlayerLoop/Startup/PlatformEntryPoints.h"
@@ -11,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -44,6 +48,19 @@ std::string EmittingSystemDescriptions(int gameObjectID, const std::string& name
     return objects;
 }
 
+// The MonoScript (1549) of the test assembly's ParticleEmitter, which EmittingSystemDescriptions uses.
+std::string ParticleEmitterScriptDescription()
+{
+    return R"(,
+  {"localIdentifier": 1549, "classID": 115, "className": "MonoScript", "version": 4, "fields": [
+    {"name": "m_Name", "type": "string", "value": "ParticleEmitter", "align": true},
+    {"name": "m_ExecutionOrder", "type": "int", "value": 0},
+    {"name": "m_ClassName", "type": "string", "value": "ParticleEmitter", "align": true},
+    {"name": "m_Namespace", "type": "string", "value": "PlimoPlayerTests", "align": true},
+    {"name": "m_AssemblyName", "type": "string", "value": "PlimoPlayerTests.dll", "align": true},
+    {"name": "m_IsEditorScript", "type": "bool", "value": false}]})";
+}
+
 // The sample paced at 0.02 s a frame by FramePacer, quitting at quitAtFrame, with two more systems:
 // "Falling" (world space, scaled by 2 through its hierarchy, a world force (0, -9.81, 0) on one particle at
 // rest with no gravity) and "Clamped" (20 particles at speed 10 held to 5 with dampen 1). The sample's own
@@ -62,14 +79,7 @@ BundleFiles PacedModuleFiles(int quitAtFrame)
         "ForceModule": {"enabled": true, "x": {"minMaxState": 0, "scalar": 0.5}, "randomizePerFrame": true},
         "ExternalForcesModule": {"enabled": true, "multiplier": 2},
         "ClampVelocityModule": {"enabled": true, "magnitude": {"minMaxState": 0, "scalar": 3}, "dampen": 0.5}, )");
-    const std::string script = R"(,
-  {"localIdentifier": 1549, "classID": 115, "className": "MonoScript", "version": 4, "fields": [
-    {"name": "m_Name", "type": "string", "value": "ParticleEmitter", "align": true},
-    {"name": "m_ExecutionOrder", "type": "int", "value": 0},
-    {"name": "m_ClassName", "type": "string", "value": "ParticleEmitter", "align": true},
-    {"name": "m_Namespace", "type": "string", "value": "PlimoPlayerTests", "align": true},
-    {"name": "m_AssemblyName", "type": "string", "value": "PlimoPlayerTests.dll", "align": true},
-    {"name": "m_IsEditorScript", "type": "bool", "value": false}]})";
+    const std::string script = ParticleEmitterScriptDescription();
     const std::string falling = EmittingSystemDescriptions(1550, "Falling", 2.0f, R"("moveWithTransform": 1,
     "scalingMode": 0, "ShapeModule": {"enabled": false},
     "InitialModule": {"startSpeed": {"minMaxState": 0, "scalar": 0},
@@ -162,4 +172,80 @@ TEST(PlayerParticleModules, ThePlayerRunsThreeHundredFramesOfMovingParticlesSile
     EXPECT_EQ(300, CountOccurrences(run.output, "FramePacer frame ")) << "ended by the script, not the limit";
     EXPECT_FALSE(MentionsAnyOf(run.output, {"ParticleSystem", "Module", "rror", "Exception", "ParticleEmitter"}))
         << run.output;
+}
+
+namespace
+{
+// The paced sample (FramePacer quits in frame 12) with a system over the near edge of the ground quad whose
+// twelve particles, emitted in Start at speeds between 0 and 4, each carry a light: a copy of a red point
+// light of range 3 that stands far below the scene, so that it lights nothing itself. The system has no
+// renderer: what the frame shows of it is its lights. withTemplate false leaves the module's light unset.
+BundleFiles LitGroundFiles(bool withTemplate)
+{
+    BundleFiles files = SampleFiles();
+    files["globalgamemanagers"] = Serialize(Replaced(GlobalManagersWithAssembly("PlimoPlayerTests.dll"),
+                                                     "\"value\": 0.3333333", "\"value\": 0.02"));
+    std::string level = SampleLevelWithTestScript("FramePacer", R"(,
+    {"name": "quitAtFrame", "type": "int", "value": 12})");
+    const size_t lampStart = level.find(R"({"localIdentifier": 532,)");
+    std::string lamp = level.substr(lampStart, level.find('\n', lampStart) - lampStart);
+    if (!lamp.empty() && lamp.back() == ',')
+        lamp.pop_back();
+    lamp = Replaced(lamp, R"("localIdentifier": 532,)", R"("localIdentifier": 1602,)");
+    lamp = Replaced(lamp, R"("pathID": 530})", R"("pathID": 1600})");
+    lamp = Replaced(lamp, R"("value": {"r": 1, "g": 0.6, "b": 0.2, "a": 1})", R"("value": {"r": 1, "g": 0, "b": 0, "a": 1})");
+    lamp = Replaced(lamp, R"("name": "m_Range", "type": "float", "value": 1.2})",
+                    R"("name": "m_Range", "type": "float", "value": 3})");
+    const std::string lampObject = Replaced(ScriptedGameObjectDescription(1600, "Particle Lamp"),
+                                            R"("value": {"x": 0, "y": 0, "z": 0}})",
+                                            R"("value": {"x": 0, "y": -100, "z": 0}})");
+    const std::string light = withTemplate ? "1602" : "0";
+    const std::string system = Replaced(EmittingSystemDescriptions(1610, "Lit", 1.0f, R"("moveWithTransform": 1,
+    "ShapeModule": {"enabled": false},
+    "InitialModule": {"startSpeed": {"minMaxState": 3, "scalar": 4, "minScalar": 0},
+                      "gravityModifier": {"minMaxState": 0, "scalar": 0},
+                      "startLifetime": {"minMaxState": 0, "scalar": 100}},
+    "LightsModule": {"enabled": true, "ratio": 1, "light": {"fileID": 0, "pathID": )" + light + R"(},
+                     "color": false, "intensity": false})", 12),
+                                        R"("value": {"x": 0, "y": 0, "z": 0}})",
+                                        R"("value": {"x": -0.4, "y": -0.3, "z": -2}})");
+    level.insert(level.rfind(']'), ParticleEmitterScriptDescription() + lampObject + ",\n  " + lamp + system + "\n");
+    files["level0"] = Serialize(level);
+    return files;
+}
+
+// Frame 10 of a lit-ground run, as RGBA.
+std::string LitGroundFrame(const char* name, bool withTemplate)
+{
+    const fs::path bundle = MakeBundle(name, LitGroundFiles(withTemplate), false);
+    const fs::path png = bundle / "frame.png";
+    const PlayerRun run = RunPlayer(bundle, "-frames 30 -capture-frame 10 -capture-file '" + png.string() + "'");
+    EXPECT_EQ(0, run.status) << run.output;
+    EXPECT_EQ(12, CountOccurrences(run.output, "FramePacer frame ")) << "ended by the script after frame 10";
+    EXPECT_FALSE(MentionsAnyOf(run.output, {"ParticleSystem", "Module", "Error", "Exception"})) << run.output;
+    std::string rgba;
+    int width = 0, height = 0;
+    std::string error;
+    EXPECT_TRUE(EAGLReadPNG(png.c_str(), rgba, width, height, error)) << error;
+    EXPECT_EQ(width, 1136);
+    return rgba;
+}
+} // namespace
+
+// The particles' lights are culled with the camera's own: red pools lie on the ground quad where the twelve
+// particles spread, and without the template light the same frame shows none.
+TEST(PlayerParticleModules, ParticleLightsPoolRedOnTheGround)
+{
+    UseMesa();
+    const std::string lit = LitGroundFrame("ParticleLightsLit", true);
+    const std::string unlit = LitGroundFrame("ParticleLightsUnlit", false);
+    ASSERT_EQ(lit.size(), unlit.size());
+    const std::vector<uint8_t> pool = CropRGBA(lit, 1136, 510, 330);
+    const std::vector<uint8_t> none = CropRGBA(unlit, 1136, 510, 330);
+    EXPECT_TRUE(MatchesGoldenImage("PlayerParticleLightsLit", pool.data(), 64, 64));
+    EXPECT_TRUE(MatchesGoldenImage("PlayerParticleLightsUnlit", none.data(), 64, 64));
+    int redder = 0;
+    for (size_t i = 0; i < pool.size(); i += 4)
+        redder += pool[i] > none[i] + 20 && std::abs(int(pool[i + 1]) - int(none[i + 1])) <= 2 ? 1 : 0;
+    EXPECT_GT(redder, 64 * 64 / 4) << "a quarter of the crop lit red";
 }
