@@ -176,7 +176,44 @@ TEST(PlayerParticleModules, ThePlayerRunsThreeHundredFramesOfMovingParticlesSile
 
 namespace
 {
-// The paced sample (FramePacer quits in frame 12) with a system over the near edge of the ground quad whose
+// A system drawn with the Sparks' renderer (its maximum screen size raised) above the lit ground whose twelve
+// particles, emitted in Start at speeds between 0 and 4 along x, are tinted red at rest to blue at 4, grow
+// from 0.1 to 0.4 with speed and spin.
+std::string GradedSystemDescriptions(const std::string& level)
+{
+    const size_t rendererStart = level.find(R"({"localIdentifier": 433,)");
+    std::string renderer = level.substr(rendererStart, level.find('\n', rendererStart) - rendererStart);
+    if (!renderer.empty() && renderer.back() == ',')
+        renderer.pop_back();
+    renderer = Replaced(renderer, R"("localIdentifier": 433,)", R"("localIdentifier": 1633,)");
+    renderer = Replaced(renderer, R"("pathID": 430})", R"("pathID": 1630})");
+    renderer = Replaced(renderer, R"("name": "m_MaxParticleSize", "type": "float", "value": 0.05})",
+                        R"("name": "m_MaxParticleSize", "type": "float", "value": 0.5})");
+    const std::string key = R"("inSlope": 0, "outSlope": 0})";
+    std::string system = EmittingSystemDescriptions(1630, "Graded", 1.0f, R"(
+    "ShapeModule": {"enabled": false},
+    "InitialModule": {"startSpeed": {"minMaxState": 3, "scalar": 4, "minScalar": 0},
+                      "gravityModifier": {"minMaxState": 0, "scalar": 0},
+                      "startLifetime": {"minMaxState": 0, "scalar": 100}},
+    "ColorBySpeedModule": {"enabled": true, "range": {"x": 0, "y": 4}, "gradient": {"minMaxState": 1,
+        "maxGradient": {"key0": {"r": 1, "g": 0, "b": 0, "a": 1}, "key1": {"r": 0, "g": 0, "b": 1, "a": 1},
+                        "ctime0": 0, "ctime1": 65535, "atime0": 0, "atime1": 65535, "m_Mode": 0,
+                        "m_NumColorKeys": 2, "m_NumAlphaKeys": 2}}},
+    "SizeBySpeedModule": {"enabled": true, "range": {"x": 0, "y": 4}, "curve": {"minMaxState": 1, "scalar": 1,
+        "maxCurve": {"m_Curve": [{"time": 0, "value": 0.1, )" + key + R"(, {"time": 1, "value": 0.4, )" + key +
+                                                                         R"(],
+                     "m_PreInfinity": 2, "m_PostInfinity": 2, "m_RotationOrder": 4}}},
+    "RotationModule": {"enabled": true, "curve": {"minMaxState": 0, "scalar": 3}})", 12);
+    system = Replaced(system, R"({"component": {"fileID": 0, "pathID": 1632}}])",
+                      R"({"component": {"fileID": 0, "pathID": 1632}}, {"component": {"fileID": 0, "pathID": 1633}}])");
+    const size_t emitter = system.find(R"("localIdentifier": 1640)");
+    std::string placed = Replaced(system.substr(0, emitter), R"("value": {"x": 0, "y": 0, "z": 0, "w": 1}})",
+                                  R"("value": {"x": 0, "y": 0.7071068, "z": 0, "w": 0.7071068}})");
+    placed = Replaced(placed, R"("value": {"x": 0, "y": 0, "z": 0}})", R"("value": {"x": -1.5, "y": 0.6, "z": 0}})");
+    return placed + system.substr(emitter) + ",\n  " + renderer;
+}
+
+// The paced sample (FramePacer quits in frame 12) with a system in front of the crate, over the ground, whose
 // twelve particles, emitted in Start at speeds between 0 and 4, each carry a light: a copy of a red point
 // light of range 3 that stands far below the scene, so that it lights nothing itself. The system has no
 // renderer: what the frame shows of it is its lights. withTemplate false leaves the module's light unset.
@@ -209,7 +246,8 @@ BundleFiles LitGroundFiles(bool withTemplate)
                      "color": false, "intensity": false})", 12),
                                         R"("value": {"x": 0, "y": 0, "z": 0}})",
                                         R"("value": {"x": -0.4, "y": -0.3, "z": -2}})");
-    level.insert(level.rfind(']'), ParticleEmitterScriptDescription() + lampObject + ",\n  " + lamp + system + "\n");
+    level.insert(level.rfind(']'), ParticleEmitterScriptDescription() + lampObject + ",\n  " + lamp + system +
+                                       GradedSystemDescriptions(level) + "\n");
     files["level0"] = Serialize(level);
     return files;
 }
@@ -232,9 +270,10 @@ std::string LitGroundFrame(const char* name, bool withTemplate)
 }
 } // namespace
 
-// The particles' lights are culled with the camera's own: red pools lie on the ground quad where the twelve
-// particles spread, and without the template light the same frame shows none.
-TEST(PlayerParticleModules, ParticleLightsPoolRedOnTheGround)
+// The particles' lights are culled with the camera's own: the twelve red lights pool on the crate's face,
+// which the sample's camera sees face on (the ground quad lies edge-on to it), and without the template
+// light the same frame shows none. The graded system beside it is drawn in the same frame.
+TEST(PlayerParticleModules, ParticleLightsLightTheCrateAndSpeedGradesColourAndSize)
 {
     UseMesa();
     const std::string lit = LitGroundFrame("ParticleLightsLit", true);
@@ -248,4 +287,8 @@ TEST(PlayerParticleModules, ParticleLightsPoolRedOnTheGround)
     for (size_t i = 0; i < pool.size(); i += 4)
         redder += pool[i] > none[i] + 20 && std::abs(int(pool[i + 1]) - int(none[i + 1])) <= 2 ? 1 : 0;
     EXPECT_GT(redder, 64 * 64 / 4) << "a quarter of the crop lit red";
+    // Left of the crate and above the baked tile, where the graded particles spread along x: small and red
+    // at rest, large and blue at 4.
+    const std::vector<uint8_t> graded = CropRGBA(lit, 1136, 70, 40, 384);
+    EXPECT_TRUE(MatchesGoldenImage("PlayerParticleGradedBySpeed", graded.data(), 384, 384));
 }
