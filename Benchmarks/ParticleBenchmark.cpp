@@ -1,12 +1,15 @@
 #include "Benchmarks/BenchmarkEngineStart.h"
 #include "Benchmarks/BenchmarkRatios.h"
+#include "Runtime/Core/Math/Gradient.h"
 #include "Runtime/Core/Math/Matrix3x3.h"
 #include "Runtime/Core/Math/Matrix4x4.h"
 #include "Runtime/Core/Memory/MemoryManager.h"
 #include "Runtime/Meshes/Mesh/Mesh.h"
 #include "Runtime/Meshes/Mesh/MeshGeometry.h"
 #include "Runtime/Particles/Curves/MinMaxCurveEvaluation.h"
+#include "Runtime/Particles/Curves/ModuleRandom.h"
 #include "Runtime/Particles/Modules/ClampVelocityModule.h"
+#include "Runtime/Particles/Modules/ColorModule.h"
 #include "Runtime/Particles/Modules/ForceModule.h"
 #include "Runtime/Particles/Modules/InitialModule.h"
 #include "Runtime/Particles/Modules/ShapeFastMath.h"
@@ -1178,6 +1181,86 @@ void BM_ModuleChainStepScalarLoop(benchmark::State& state)
 BENCHMARK(BM_ModuleChainStepScalarLoop);
 } // namespace
 
+// The colour pass over a two-gradient blend: the module's kernel on baked gradients, four particles per
+// step, against a plain loop tinting one particle at a time as the single-particle form does: both
+// gradients sampled at four equal times, blended by the particle's random and multiplied into its colour.
+namespace
+{
+struct ColorPass
+{
+    ParticleBuffer buffer;
+    ColorModule module;
+    std::vector<ColorRGBA8> colors;
+
+    ColorPass() : colors((kParticles + 3) & ~size_t(3))
+    {
+        buffer.Reserve(kParticles);
+        buffer.Resize(kParticles);
+        for (size_t i = 0; i < kParticles; ++i)
+        {
+            buffer.agePercent[i] = static_cast<float>((i * 7919u) % 1000u) * 0.1f;
+            buffer.particleSeed[i] = static_cast<uint32_t>(i * 2654435761u);
+            buffer.color[i] = ColorRGBA8(255, 200, uint8_t(i), 255);
+        }
+        module.enabled = true;
+        module.gradient.SetMode(kMinMaxGradientTwoGradients);
+        const Gradient::ColorKey lower[3] = {
+            {ColorRGBA(1, 0, 0, 1), 0.0f}, {ColorRGBA(0, 1, 0, 1), 0.4f}, {ColorRGBA(0, 0, 1, 1), 1.0f}};
+        const Gradient::ColorKey upper[2] = {{ColorRGBA(1, 1, 1, 1), 0.0f}, {ColorRGBA(0.2f, 0.1f, 0, 1), 1.0f}};
+        const Gradient::AlphaKey alpha[2] = {{1.0f, 0.0f}, {0.0f, 1.0f}};
+        module.gradient.GetMinGradient().SetColorKeys(lower, 3);
+        module.gradient.GetMinGradient().SetAlphaKeys(alpha, 2);
+        module.gradient.GetMaxGradient().SetColorKeys(upper, 2);
+        module.gradient.GetMaxGradient().SetAlphaKeys(alpha, 2);
+    }
+};
+
+void BM_ColorPassTwoGradients(benchmark::State& state)
+{
+    ColorPass c;
+    for (auto _ : state)
+    {
+        std::memcpy(c.colors.data(), c.buffer.color.data(), kParticles * sizeof(ColorRGBA8));
+        c.module.Update(c.buffer, c.colors.data());
+        benchmark::DoNotOptimize(c.colors.data());
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(int64_t(state.iterations()) * int64_t(kParticles));
+}
+BENCHMARK(BM_ColorPassTwoGradients);
+
+void BM_ColorPassTwoGradientsPlainLoop(benchmark::State& state)
+{
+    ColorPass c;
+    const Gradient& lower = c.module.gradient.GetMinGradient();
+    const Gradient& upper = c.module.gradient.GetMaxGradient();
+    const auto byte = [](float v) { return uint8_t(std::min(1.0f, std::max(0.0f, v)) * 255.0f + 0.5f); };
+    const auto tint = [](uint8_t colour, uint8_t k) { return uint8_t((unsigned(colour) * (unsigned(k) + 1u)) >> 8); };
+    for (auto _ : state)
+    {
+        const ParticleBuffer& b = c.buffer;
+        ColorRGBA8* out = c.colors.data();
+        for (size_t i = 0; i < kParticles; ++i)
+        {
+            const float t = b.agePercent[i] * 0.01f;
+            const float times[4] = {t, t, t, t};
+            ColorRGBAx4 lo, hi;
+            GradientEvaluateBlend4(lower, times, lo);
+            GradientEvaluateBlend4(upper, times, hi);
+            const float r = ModuleRandom01(b.particleSeed[i], kColorModuleSalt);
+            const ColorRGBA8 g = LerpColorRGBA8(ColorRGBA8(byte(lo.r[0]), byte(lo.g[0]), byte(lo.b[0]), byte(lo.a[0])),
+                                                ColorRGBA8(byte(hi.r[0]), byte(hi.g[0]), byte(hi.b[0]), byte(hi.a[0])), r);
+            const ColorRGBA8 p = b.color[i];
+            out[i] = ColorRGBA8(tint(p.r, g.r), tint(p.g, g.g), tint(p.b, g.b), tint(p.a, g.a));
+        }
+        benchmark::DoNotOptimize(c.colors.data());
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(int64_t(state.iterations()) * int64_t(kParticles));
+}
+BENCHMARK(BM_ColorPassTwoGradientsPlainLoop);
+} // namespace
+
 int main(int argc, char** argv)
 {
     StartBenchmarkRuntime(argc, argv, BenchmarkClasses::kStatic);
@@ -1202,7 +1285,8 @@ int main(int argc, char** argv)
          {"BM_ModuleChainStep", "BM_ModuleChainStepScalarLoop"},
          {"BM_ParticleGeometryFacing3DBillboards", "BM_ParticleGeometryFacing3DBillboardsPlainLoop"},
          {"BM_ParticleGeometryFacing3DBillboards", "BM_ParticleGeometryFacing3DBillboardsPlainLoopGeneralTerms"},
-         {"BM_ParticleGeometryMeshes", "BM_ParticleGeometryMeshesPlainLoop"}});
+         {"BM_ParticleGeometryMeshes", "BM_ParticleGeometryMeshesPlainLoop"},
+         {"BM_ColorPassTwoGradients", "BM_ColorPassTwoGradientsPlainLoop"}});
     benchmark::Shutdown();
     return 0;
 }

@@ -1,7 +1,10 @@
 #include "Classes/Tests/CaseInOwnProcess.h"
 #include "Classes/Tests/PlayerInProcess.h"
+#include "Classes/Tests/PlayerMesaEnvironment.h"
 #include "Classes/Tests/PlayerScriptedObjects.h"
 #include "Classes/Tests/PlayerTestBundles.h"
+#include "Platform/EAGL/EAGLFrameSink.h"
+#include "Runtime/GfxDevice/Testing/GoldenImage.h"
 #include "Runtime/Particles/System/ParticleBuffer.h"
 #include "Runtime/Particles/System/ParticleSystem.h"
 #include "Runtime/PlayerLoop/Startup/PlatformEntryPoints.h"
@@ -11,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -44,6 +48,12 @@ std::string EmittingSystemDescriptions(int gameObjectID, const std::string& name
     return objects;
 }
 
+// The MonoScript (1549) of the test assembly's ParticleEmitter, which EmittingSystemDescriptions uses.
+std::string ParticleEmitterScriptDescription()
+{
+    return MonoScriptDescription(1549, "ParticleEmitter", "PlimoPlayerTests", "PlimoPlayerTests.dll");
+}
+
 // The sample paced at 0.02 s a frame by FramePacer, quitting at quitAtFrame, with two more systems:
 // "Falling" (world space, scaled by 2 through its hierarchy, a world force (0, -9.81, 0) on one particle at
 // rest with no gravity) and "Clamped" (20 particles at speed 10 held to 5 with dampen 1). The sample's own
@@ -61,8 +71,7 @@ BundleFiles PacedModuleFiles(int quitAtFrame)
         "ForceModule": {"enabled": true, "x": {"minMaxState": 0, "scalar": 0.5}, "randomizePerFrame": true},
         "ExternalForcesModule": {"enabled": true, "multiplier": 2},
         "ClampVelocityModule": {"enabled": true, "magnitude": {"minMaxState": 0, "scalar": 3}, "dampen": 0.5}, )");
-    const std::string script =
-        MonoScriptDescription(1549, "ParticleEmitter", "PlimoPlayerTests", "PlimoPlayerTests.dll");
+    const std::string script = ParticleEmitterScriptDescription();
     const std::string falling = EmittingSystemDescriptions(1550, "Falling", 2.0f, R"("moveWithTransform": 1,
     "scalingMode": 0, "ShapeModule": {"enabled": false},
     "InitialModule": {"startSpeed": {"minMaxState": 0, "scalar": 0},
@@ -155,4 +164,122 @@ TEST(PlayerParticleModules, ThePlayerRunsThreeHundredFramesOfMovingParticlesSile
     EXPECT_EQ(300, CountOccurrences(run.output, "FramePacer frame ")) << "ended by the script, not the limit";
     EXPECT_FALSE(MentionsAnyOf(run.output, {"ParticleSystem", "Module", "rror", "Exception", "ParticleEmitter"}))
         << run.output;
+}
+
+namespace
+{
+// A system drawn with the Sparks' renderer (its maximum screen size raised) above the lit ground whose twelve
+// particles, emitted in Start at speeds between 0 and 4 along x, are tinted red at rest to blue at 4, grow
+// from 0.1 to 0.4 with speed and spin.
+std::string GradedSystemDescriptions(const std::string& level)
+{
+    const size_t rendererStart = level.find(R"({"localIdentifier": 433,)");
+    std::string renderer = level.substr(rendererStart, level.find('\n', rendererStart) - rendererStart);
+    if (!renderer.empty() && renderer.back() == ',')
+        renderer.pop_back();
+    renderer = Replaced(renderer, R"("localIdentifier": 433,)", R"("localIdentifier": 1633,)");
+    renderer = Replaced(renderer, R"("pathID": 430})", R"("pathID": 1630})");
+    renderer = Replaced(renderer, R"("name": "m_MaxParticleSize", "type": "float", "value": 0.05})",
+                        R"("name": "m_MaxParticleSize", "type": "float", "value": 0.5})");
+    const std::string key = R"("inSlope": 0, "outSlope": 0})";
+    std::string system = EmittingSystemDescriptions(1630, "Graded", 1.0f, R"(
+    "ShapeModule": {"enabled": false},
+    "InitialModule": {"startSpeed": {"minMaxState": 3, "scalar": 4, "minScalar": 0},
+                      "gravityModifier": {"minMaxState": 0, "scalar": 0},
+                      "startLifetime": {"minMaxState": 0, "scalar": 100}},
+    "ColorBySpeedModule": {"enabled": true, "range": {"x": 0, "y": 4}, "gradient": {"minMaxState": 1,
+        "maxGradient": {"key0": {"r": 1, "g": 0, "b": 0, "a": 1}, "key1": {"r": 0, "g": 0, "b": 1, "a": 1},
+                        "ctime0": 0, "ctime1": 65535, "atime0": 0, "atime1": 65535, "m_Mode": 0,
+                        "m_NumColorKeys": 2, "m_NumAlphaKeys": 2}}},
+    "SizeBySpeedModule": {"enabled": true, "range": {"x": 0, "y": 4}, "curve": {"minMaxState": 1, "scalar": 1,
+        "maxCurve": {"m_Curve": [{"time": 0, "value": 0.1, )" + key + R"(, {"time": 1, "value": 0.4, )" + key +
+                                                                         R"(],
+                     "m_PreInfinity": 2, "m_PostInfinity": 2, "m_RotationOrder": 4}}},
+    "RotationModule": {"enabled": true, "curve": {"minMaxState": 0, "scalar": 3}})", 12);
+    system = Replaced(system, R"({"component": {"fileID": 0, "pathID": 1632}}])",
+                      R"({"component": {"fileID": 0, "pathID": 1632}}, {"component": {"fileID": 0, "pathID": 1633}}])");
+    const size_t emitter = system.find(R"("localIdentifier": 1640)");
+    std::string placed = Replaced(system.substr(0, emitter), R"("value": {"x": 0, "y": 0, "z": 0, "w": 1}})",
+                                  R"("value": {"x": 0, "y": 0.7071068, "z": 0, "w": 0.7071068}})");
+    placed = Replaced(placed, R"("value": {"x": 0, "y": 0, "z": 0}})", R"("value": {"x": -1.5, "y": 0.6, "z": 0}})");
+    return placed + system.substr(emitter) + ",\n  " + renderer;
+}
+
+// The paced sample (FramePacer quits in frame 12) with a system in front of the crate, over the ground, whose
+// twelve particles, emitted in Start at speeds between 0 and 4, each carry a light: a copy of a red point
+// light of range 3 that stands far below the scene, so that it lights nothing itself. The system has no
+// renderer: what the frame shows of it is its lights. withTemplate false leaves the module's light unset.
+BundleFiles LitGroundFiles(bool withTemplate)
+{
+    BundleFiles files = SampleFiles();
+    files["globalgamemanagers"] = Serialize(PacedGlobalManagers("0.02"));
+    std::string level = SampleLevelWithTestScript("FramePacer", R"(,
+    {"name": "quitAtFrame", "type": "int", "value": 12})");
+    const size_t lampStart = level.find(R"({"localIdentifier": 532,)");
+    std::string lamp = level.substr(lampStart, level.find('\n', lampStart) - lampStart);
+    if (!lamp.empty() && lamp.back() == ',')
+        lamp.pop_back();
+    lamp = Replaced(lamp, R"("localIdentifier": 532,)", R"("localIdentifier": 1602,)");
+    lamp = Replaced(lamp, R"("pathID": 530})", R"("pathID": 1600})");
+    lamp = Replaced(lamp, R"("value": {"r": 1, "g": 0.6, "b": 0.2, "a": 1})", R"("value": {"r": 1, "g": 0, "b": 0, "a": 1})");
+    lamp = Replaced(lamp, R"("name": "m_Range", "type": "float", "value": 1.2})",
+                    R"("name": "m_Range", "type": "float", "value": 3})");
+    const std::string lampObject = Replaced(ScriptedGameObjectDescription(1600, "Particle Lamp"),
+                                            R"("value": {"x": 0, "y": 0, "z": 0}})",
+                                            R"("value": {"x": 0, "y": -100, "z": 0}})");
+    const std::string light = withTemplate ? "1602" : "0";
+    const std::string system = Replaced(EmittingSystemDescriptions(1610, "Lit", 1.0f, R"("moveWithTransform": 1,
+    "ShapeModule": {"enabled": false},
+    "InitialModule": {"startSpeed": {"minMaxState": 3, "scalar": 4, "minScalar": 0},
+                      "gravityModifier": {"minMaxState": 0, "scalar": 0},
+                      "startLifetime": {"minMaxState": 0, "scalar": 100}},
+    "LightsModule": {"enabled": true, "ratio": 1, "light": {"fileID": 0, "pathID": )" + light + R"(},
+                     "color": false, "intensity": false})", 12),
+                                        R"("value": {"x": 0, "y": 0, "z": 0}})",
+                                        R"("value": {"x": -0.4, "y": -0.3, "z": -2}})");
+    level.insert(level.rfind(']'), ParticleEmitterScriptDescription() + lampObject + ",\n  " + lamp + system +
+                                       GradedSystemDescriptions(level) + "\n");
+    files["level0"] = Serialize(level);
+    return files;
+}
+
+// Frame 10 of a lit-ground run, as RGBA.
+std::string LitGroundFrame(const char* name, bool withTemplate)
+{
+    const fs::path bundle = MakeBundle(name, LitGroundFiles(withTemplate), false);
+    const fs::path png = bundle / "frame.png";
+    const PlayerRun run = RunPlayer(bundle, "-frames 30 -capture-frame 10 -capture-file '" + png.string() + "'");
+    EXPECT_EQ(0, run.status) << run.output;
+    EXPECT_EQ(12, CountOccurrences(run.output, "FramePacer frame ")) << "ended by the script after frame 10";
+    EXPECT_FALSE(MentionsAnyOf(run.output, {"ParticleSystem", "Module", "Error", "Exception"})) << run.output;
+    std::string rgba;
+    int width = 0, height = 0;
+    std::string error;
+    EXPECT_TRUE(EAGLReadPNG(png.c_str(), rgba, width, height, error)) << error;
+    EXPECT_EQ(width, 1136);
+    return rgba;
+}
+} // namespace
+
+// The particles' lights are culled with the camera's own: the twelve red lights pool on the crate's face,
+// which the sample's camera sees face on (the ground quad lies edge-on to it), and without the template
+// light the same frame shows none. The graded system beside it is drawn in the same frame.
+TEST(PlayerParticleModules, ParticleLightsLightTheCrateAndSpeedGradesColourAndSize)
+{
+    UseMesa();
+    const std::string lit = LitGroundFrame("ParticleLightsLit", true);
+    const std::string unlit = LitGroundFrame("ParticleLightsUnlit", false);
+    ASSERT_EQ(lit.size(), unlit.size());
+    const std::vector<uint8_t> pool = CropRGBA(lit, 1136, 510, 330);
+    const std::vector<uint8_t> none = CropRGBA(unlit, 1136, 510, 330);
+    EXPECT_TRUE(MatchesGoldenImage("PlayerParticleLightsLit", pool.data(), 64, 64));
+    EXPECT_TRUE(MatchesGoldenImage("PlayerParticleLightsUnlit", none.data(), 64, 64));
+    int redder = 0;
+    for (size_t i = 0; i < pool.size(); i += 4)
+        redder += pool[i] > none[i] + 20 && std::abs(int(pool[i + 1]) - int(none[i + 1])) <= 2 ? 1 : 0;
+    EXPECT_GT(redder, 64 * 64 / 4) << "a quarter of the crop lit red";
+    // Left of the crate and above the baked tile, where the graded particles spread along x: small and red
+    // at rest, large and blue at 4.
+    const std::vector<uint8_t> graded = CropRGBA(lit, 1136, 70, 40, 384);
+    EXPECT_TRUE(MatchesGoldenImage("PlayerParticleGradedBySpeed", graded.data(), 384, 384));
 }

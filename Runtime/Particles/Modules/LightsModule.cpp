@@ -3,7 +3,9 @@
 #include "Runtime/Core/Math/Matrix4x4.h"
 #include "Runtime/Core/Math/Quaternion.h"
 #include "Runtime/Core/Math/Rotation.h"
+#include "Runtime/Lighting/Culling/LightCulling.h"
 #include "Runtime/Lighting/Lights/Light.h"
+#include "Runtime/Lighting/Settings/GraphicsSettings.h"
 #include "Runtime/Particles/Curves/MinMaxCurveEvaluation.h"
 #include "Runtime/Particles/Curves/ModuleRandom.h"
 #include "Runtime/Particles/Modules/ParticleSystemModules.h"
@@ -227,5 +229,42 @@ void LightsModule::Update(const ParticleSystemMainSettings& settings, const Part
             light.m_AreaLightRange = range;
         else
             light.m_Range = range;
+    }
+}
+
+void LightsModule::AddVisibleLights(const LightCullingViewParams& view, CulledLightList& list, uint64_t& count,
+                                    int type) const
+{
+    const SharedLightData* base = records.templateData;
+    if (base == nullptr || base->m_Type != type || view.camera == nullptr ||
+        !IsLightUsable(*base, view.cullingMask))
+        return;
+    const LightCullingCamera& camera = *view.camera;
+    const GraphicsSettings* graphics = TryGetGraphicsSettings();
+    const bool linear = graphics != nullptr && graphics->m_LightsUseLinearIntensity;
+    int32_t added = 0;
+    for (SharedLightData* record : records.active)
+    {
+        if (record->GetEffectiveRange() < 1e-6f || record->m_Intensity < 1e-6f)
+            continue;
+        // A record the renderer still holds from an earlier pass is not rewritten.
+        if (record->GetRefCount() == 1)
+            record->Precalc(linear);
+        float radius = record->GetEffectiveRange();
+        if (record->m_Type == kLightSpot)
+            radius *= record->m_InvCosHalfSpotAngle;
+        const Vector3f centre = record->GetPosition();
+        const Vector4f sphere(centre.x, centre.y, centre.z, radius);
+        if (SphereDistanceOutsidePlanes(sphere, camera.planes, camera.planeCount) >= radius)
+            continue;
+        float rects[2][4];
+        int mask = 0;
+        CalculateLightScreenRects(camera, *record, rects, mask);
+        if (mask == 0)
+            continue;
+        FillLocalCulledLight(view, camera, *record, sphere, rects, camera.stereo, true, list.Append(), 1.0f);
+        ++count;
+        if (++added == maxLights)
+            break;
     }
 }

@@ -10,6 +10,8 @@
 
 class ParticleBuffer;
 class SharedLightData;
+struct CulledLightList;
+struct LightCullingViewParams;
 struct ParticleRuntimeState;
 struct ParticleSystemMainSettings;
 struct ParticleSystemModules;
@@ -103,6 +105,10 @@ public:
     // coloured, scaled and with the template's other values. mesh3D: the renderer draws 3D-sized meshes.
     void Update(const ParticleSystemMainSettings& settings, const ParticleRuntimeState& state,
                 const ParticleSystemModules& modules, const ParticleBuffer& buffer, bool mesh3D);
+    // Hands the visible records of the pass's light type to a camera's culling, at most maxLights of them
+    // (0: no limit); each entry takes a reference, released with the list. count grows by the entries added.
+    void AddVisibleLights(const LightCullingViewParams& view, CulledLightList& list, uint64_t& count,
+                          int type) const;
     const ParticleLightRecords& GetRecords() const { return records; }
 
     template <class TransferFunction>

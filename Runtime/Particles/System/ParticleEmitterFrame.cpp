@@ -5,6 +5,7 @@
 #include "Runtime/Particles/System/ParticleBuffer.h"
 #include "Runtime/Particles/System/ParticleRuntimeState.h"
 #include "Runtime/Particles/System/ParticleSystem.h"
+#include "Runtime/Particles/System/ParticleSystemLightCulling.h"
 #include "Runtime/Particles/System/ParticleSystemMainSettings.h"
 #include "Runtime/SceneGraph/GameObjects/GameObject.h"
 #include "Runtime/SceneGraph/Objects/Object.h"
@@ -106,7 +107,10 @@ void ParticleSystem::RefreshEmitterFrame()
         m_Buffer->SetHas3DSize(true);
     m_Buffer->SetHasLightBits(m_Modules->lights.enabled);
     if (m_Modules->lights.enabled)
+    {
+        RegisterParticleSystemLightCulling();
         m_Modules->lights.AcquireTemplate();
+    }
     const bool scaled = size.enabled || sizeBySpeed.enabled;
     if (!scaled)
         m_Buffer->SetHasScaledSize(false);

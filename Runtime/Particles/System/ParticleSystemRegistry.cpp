@@ -4,6 +4,7 @@
 #include "Runtime/Core/Memory/MemoryManager.h"
 #include "Runtime/Particles/Rendering/ParticleGeometryJobs.h"
 #include "Runtime/Particles/System/ParticleSystem.h"
+#include "Runtime/Particles/System/ParticleSystemLightCulling.h"
 
 #include <ctime>
 #include <new>
@@ -114,6 +115,7 @@ void DestroyParticleSystemRegistry()
 {
     if (g_Registry == nullptr)
         return;
+    UnregisterParticleSystemLightCulling();
     DeleteWithLabel(g_Registry, kMemParticles);
     g_Registry = nullptr;
 }

@@ -1,11 +1,15 @@
+#include "Runtime/Cameras/Culling/CullingGeometry.h"
 #include "Runtime/Core/Math/Random.h"
+#include "Runtime/Lighting/Culling/LightCulling.h"
 #include "Runtime/Lighting/Lights/Light.h"
 #include "Runtime/RenderLoops/Lighting/SharedLightData.h"
 #include "Runtime/Particles/Modules/LightsModule.h"
+#include "Runtime/Particles/System/ParticleSystemRegistry.h"
 #include "Runtime/Particles/Tests/ParticleModuleTestSupport.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
 namespace
@@ -183,4 +187,92 @@ TEST(LightsModule, RecordsAreReusedUnlessHeldAndEmptiedOnATemplateChange)
     EXPECT_EQ(s.Records().active.size(), 2u);
     EXPECT_EQ(s.Records().free.size(), 0u) << "the old template's records are gone";
     DestroyObjectImmediateChecked(other, true);
+}
+
+namespace
+{
+// Looking down +z from the origin (60 degrees, near 0.3, far 100), as a camera's light culling sees it.
+struct LightsModuleCullingView
+{
+    LightsModuleCullingView()
+    {
+        Matrix4x4f projection;
+        projection.SetPerspective(60.0f, 1.0f, 0.3f, 100.0f);
+        projection.Scale(Vector3f(1, 1, -1));
+        camera.viewProjection[0] = camera.viewProjection[1] = projection;
+        FrustumPlanesFromMatrix(projection, camera.planes);
+        camera.planeCount = 6;
+        FillLightCullingViewParams(camera, view);
+    }
+    void Cull(CulledLightList& list) { InvokeExtraLightCallbacks(view, nullptr, list); }
+    LightCullingCamera camera;
+    LightCullingViewParams view;
+};
+} // namespace
+
+// Particle 0 lies behind the camera and particle 1 is transparent: neither counts against maxLights; of
+// the 30 visible records the first maxLights (all of them for 0) reach the pass of the template's type.
+TEST(LightsModule, CullingTakesTheFirstVisibleRecordsOfTheTemplatesTypeUpToMaxLights)
+{
+    struct Case
+    {
+        int32_t type;
+        int32_t maxLights;
+        uint64_t expected;
+    } const cases[] = {{kLightPoint, 20, 20}, {kLightPoint, 0, 30}, {kLightPoint, 40, 30}, {kLightSpot, 20, 20}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << "type " << c.type << ", maxLights " << c.maxLights);
+        LitSystem s(c.type);
+        s.Modules().lights.maxLights = c.maxLights;
+        s.Modules().lights.alphaAffectsIntensity = true;
+        s.system->Play(false);
+        s.system->Emit(32);
+        for (size_t i = 0; i < 32; ++i)
+        {
+            ModuleTestParticles::SetVector(s.Buffer().position, i, Vector3f(0, 0, i == 0 ? -20.0f : 10.0f));
+            s.Buffer().color[i] = ColorRGBA8(255, 255, 255, i == 1 ? 0 : 255);
+        }
+        s.StepOnce(0.01f);
+        ASSERT_EQ(s.Records().active.size(), 32u);
+        const ParticleSystemRegistry& registry = *GetParticleSystemRegistry();
+        ASSERT_NE(std::find(registry.systems.begin(), registry.systems.end(), s.system), registry.systems.end());
+
+        LightsModuleCullingView culling;
+        CulledLightList list;
+        culling.Cull(list);
+        const bool spot = c.type == kLightSpot;
+        EXPECT_EQ(list.spotCount, spot ? c.expected : 0u) << "a pass of another type adds nothing";
+        EXPECT_EQ(list.pointCount, spot ? 0u : c.expected);
+        ASSERT_EQ(list.size(), c.expected);
+        for (size_t k = 0; k < list.size(); ++k)
+        {
+            EXPECT_EQ(list.entries[k].light, s.Records().active[k + 2]) << k;
+            EXPECT_EQ(list.entries[k].type, c.type);
+        }
+        EXPECT_EQ(s.Records().active[2]->GetRefCount(), 2) << "the pass holds what it took";
+        list.Clear();
+        EXPECT_EQ(s.Records().active[2]->GetRefCount(), 1);
+    }
+}
+
+// No template, or one culling cannot use: nothing reaches the pass.
+TEST(LightsModule, CullingAddsNothingWithoutAUsableTemplate)
+{
+    LitSystem s(kLightPoint);
+    s.system->Play(false);
+    s.system->Emit(2);
+    for (size_t i = 0; i < 2; ++i)
+        ModuleTestParticles::SetVector(s.Buffer().position, i, Vector3f(0, 0, 10));
+    s.StepOnce(0.01f);
+    LightsModuleCullingView culling;
+    CulledLightList list;
+    culling.view.cullingMask = 0;
+    culling.Cull(list);
+    EXPECT_EQ(list.size(), 0u) << "the template's culling mask shares no layer";
+    culling.view.cullingMask = ~0u;
+    s.Modules().lights.light.SetInstanceID(0);
+    s.StepOnce(0.01f);
+    culling.Cull(list);
+    EXPECT_EQ(list.size(), 0u);
 }
