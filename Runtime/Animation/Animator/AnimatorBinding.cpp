@@ -326,6 +326,9 @@ bool Animator::BindController()
     }
     else
     {
+        for (const AnimatorOutputBinding& entry : m_Outputs)
+            if (Playable* source = GetBindingSourcePlayable(entry))
+                static_cast<AnimationPlayable*>(source)->LinkDependents(m_MotionDependents);
         for (AnimationClip* clip : m_ClipList)
             if (clip != nullptr)
                 ObjectLinkList::Link(clip->GetUsers(), m_MotionDependents);

@@ -23,6 +23,7 @@
 #include "Runtime/SceneGraph/Behaviours/Behaviour.h"
 #include "Runtime/SceneGraph/Cloning/CloneObject.h"
 #include "Runtime/SceneGraph/GameObjects/DestroyObjects.h"
+#include "Runtime/SceneGraph/Messages/ObjectLinkList.h"
 
 #include <algorithm>
 #include <cstring>
@@ -762,6 +763,13 @@ void AnimatorControllerPlayable::CollectClips(dynamic_array<AnimationClip*>& cli
 void AnimatorControllerPlayable::CollectControllerPlayables(dynamic_array<Playable*>& playables)
 {
     playables.push_back(this);
+}
+
+void AnimatorControllerPlayable::LinkDependents(ObjectLinkList& dependents)
+{
+    if (RuntimeAnimatorController* controller = m_Controller)
+        ObjectLinkList::Link(controller->GetDependents(), dependents);
+    AnimationPlayable::LinkDependents(dependents);
 }
 
 void AnimatorControllerPlayable::GatherAnimationEvents(dynamic_array<AnimationEventRange>& ranges, float weight)

@@ -714,6 +714,8 @@ TEST_F(AnimatorBindTest, AnOutputsCheckRebindsATreeWhoseTopologyChanged)
     animator->CheckOutput(passThrough, 0);
     EXPECT_EQ(animator->GetBindingContext().clipEntryCount, 2u);
     EXPECT_NE(animator->GetAvatarRuntime().generic.release, nullptr) << "two outputs: an own clip set";
+    EXPECT_EQ(controller->GetDependents().GetCount(), 2)
+        << "the controller is linked as the animator's own and as an asset its tree plays";
     EXPECT_TRUE(run->isBound);
     EXPECT_FALSE(mixer->HasTopologyChanged());
 
