@@ -126,6 +126,11 @@ public:
     // The animation outputs that feed this Animator, in the order they registered; each is kept once.
     void AddOutput(AnimationPlayableOutput& output);
     void RemoveOutput(AnimationPlayableOutput& output);
+    // An output's per-frame check: a tree whose topology changed since it was bound is rebound in place.
+    void CheckOutput(Playable* source, int32_t port);
+    // The controller playables of every output's source, in output order.
+    void CollectControllerPlayables();
+    const dynamic_array<AnimatorControllerPlayable*>& GetControllerPlayables() const { return m_ControllerPlayables; }
     const dynamic_array<AnimatorOutputBinding>& GetOutputs() const { return m_Outputs; }
     // The animator's own graph with its "AnimatorOuput" output; made when it is first added to its
     // manager or bound, destroyed with it.

@@ -9,6 +9,7 @@
 #include "Runtime/Animation/Kinevra/Clip/TransformAttribute.h"
 #include "Runtime/Animation/Kinevra/Skeleton/SkeletonOps.h"
 #include "Runtime/Animation/Kinevra/Values/ValueArrayOps.h"
+#include "Runtime/Animation/Playables/AnimatorControllerPlayable.h"
 #include "Runtime/Cameras/Renderers/SkinnedMeshRenderer.h"
 #include "Runtime/Core/Jobs/JobSystem.h"
 #include "Runtime/Meshes/Mesh/Mesh.h"
@@ -312,13 +313,12 @@ bool Animator::BindController()
     // Without a constant the controller plays nothing: its clips are not bound.
     if (controller != nullptr && controller->GetControllerConstant() == nullptr)
         controller = nullptr;
-    if (controller != nullptr)
-    {
-        for (const AnimationClipReference& clip : controller->GetClipReferences())
-            m_ClipList.push_back(clip);
-    }
+    for (const AnimatorOutputBinding& entry : m_Outputs)
+        if (Playable* source = GetBindingSourcePlayable(entry))
+            static_cast<AnimationPlayable*>(source)->CollectClips(m_ClipList);
     m_ClipList.insert(m_ClipList.end(), m_BoundClips.begin(), m_BoundClips.end());
-    if (controller != nullptr && m_BoundClips.empty())
+    // A controller playing through the only output binds exactly the controller's clips.
+    if (controller != nullptr && m_Outputs.size() == 1 && m_BoundClips.empty())
     {
         // Borrowed: the controller frees it.
         clipSet = controller->GetClipSetBindings();
@@ -326,6 +326,9 @@ bool Animator::BindController()
     }
     else
     {
+        for (const AnimatorOutputBinding& entry : m_Outputs)
+            if (Playable* source = GetBindingSourcePlayable(entry))
+                static_cast<AnimationPlayable*>(source)->LinkDependents(m_MotionDependents);
         for (AnimationClip* clip : m_ClipList)
             if (clip != nullptr)
                 ObjectLinkList::Link(clip->GetUsers(), m_MotionDependents);
@@ -543,6 +546,50 @@ void Animator::BuildBindingContext()
 void Animator::BindPlayables()
 {
     BuildBindingContext();
+    for (const AnimatorOutputBinding& entry : m_Outputs)
+        if (Playable* source = GetBindingSourcePlayable(entry))
+        {
+            AnimationPlayable& tree = *static_cast<AnimationPlayable*>(source);
+            BindAnimationTree(tree, m_BindingContext, AnimationBindMode::kFullRebind);
+            // Clears the tree's topology flags, so that the next check finds it settled.
+            tree.CapturePoses(m_BindingContext, nullptr);
+        }
+}
+
+void Animator::CheckOutput(Playable* source, int32_t port)
+{
+    if (!IsGameObjectActiveInHierarchy())
+        return;
+    Playable* found = FindAnimationSource(source, port);
+    if (found == nullptr)
+        return;
+    AnimationPlayable& tree = *static_cast<AnimationPlayable*>(found);
+    if (tree.HasTopologyChanged() && IsBound())
+    {
+        WriteDefaultValues();
+        ClearGenericBindings();
+        BindController();
+        BindPlayables();
+    }
+    if (HasBindings())
+        BuildBindingContext();
+    CollectControllerPlayables();
+}
+
+void Animator::CollectControllerPlayables()
+{
+    dynamic_array<Playable*> found(kMemTempAlloc);
+    for (const AnimatorOutputBinding& entry : m_Outputs)
+        if (Playable* source = GetBindingSourcePlayable(entry))
+            static_cast<AnimationPlayable*>(source)->CollectControllerPlayables(found);
+    m_ControllerPlayables.clear();
+    for (Playable* playable : found)
+    {
+        AnimatorControllerPlayable* controller = static_cast<AnimatorControllerPlayable*>(playable);
+        m_ControllerPlayables.push_back(controller);
+        controller->SetBehaviourOwner(this);
+        m_MaxLayerCount = std::max(m_MaxLayerCount, controller->IsInitialized() ? controller->GetLayerCount() : 0);
+    }
 }
 
 void Animator::WriteDefaultValues()

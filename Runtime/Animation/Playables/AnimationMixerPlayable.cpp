@@ -313,7 +313,7 @@ void AnimationStateMachineMixerPlayable::EndTransition()
         Rewire(0, next);
         Rewire(1, previous);
         Rewire(2, pose);
-        m_PoseIndex = 2;
+        m_PoseIndex.store(2, std::memory_order_release);
         if (AnimationPosePlayable* posePlayable = dynamic_cast<AnimationPosePlayable*>(pose))
             posePlayable->reportFootIK = false;
     }
@@ -329,7 +329,7 @@ void AnimationStateMachineMixerPlayable::BeginInterruption(bool reportFootIK)
     Playable* current = GetInput(0).source;
     if (AnimationPosePlayable* posePlayable = dynamic_cast<AnimationPosePlayable*>(pose))
         posePlayable->reportFootIK = reportFootIK;
-    for (int32_t i : {0, m_PoseIndex})
+    for (int32_t i : {0, GetPoseIndex()})
     {
         Playable* old = GetInput(i).source;
         DetachInput(*this, i);
@@ -338,7 +338,7 @@ void AnimationStateMachineMixerPlayable::BeginInterruption(bool reportFootIK)
     Rewire(0, pose);
     Rewire(2, current);
     SetInputWeight(2, 0.0f);
-    m_PoseIndex = 0;
+    m_PoseIndex.store(0, std::memory_order_release);
 }
 
 void AnimationStateMachineMixerPlayable::UpdateInterruption(bool interrupted, bool reportFootIK)

@@ -2,6 +2,8 @@
 
 #include "Runtime/Animation/Playables/AnimationPlayable.h"
 
+#include <atomic>
+
 namespace kinevra
 {
 struct ValueArrayWeight;
@@ -55,10 +57,11 @@ public:
     void EndTransition();
     void BeginInterruption(bool reportFootIK);
     void UpdateInterruption(bool interrupted, bool reportFootIK);
-    int32_t GetPoseIndex() const { return m_PoseIndex; }
+    // Event gathering on job threads reads it while the main thread rewires between jobs.
+    int32_t GetPoseIndex() const { return m_PoseIndex.load(std::memory_order_acquire); }
 
 private:
     void Rewire(int32_t index, Playable* source);
 
-    int32_t m_PoseIndex = 2;
+    std::atomic<int32_t> m_PoseIndex{2};
 };

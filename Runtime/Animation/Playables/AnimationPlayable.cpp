@@ -89,7 +89,7 @@ void AnimationPlayable::CollectClipPlayables(dynamic_array<Playable*>& playables
             reached->CollectClipPlayables(playables);
 }
 
-void AnimationPlayable::LinkDependents(dynamic_array<Playable*>& dependents)
+void AnimationPlayable::LinkDependents(ObjectLinkList& dependents)
 {
     const int32_t count = GetInputCount();
     for (int32_t i = 0; i < count; ++i)

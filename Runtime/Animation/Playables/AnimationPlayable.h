@@ -17,6 +17,8 @@ constexpr uint32_t kAnimationControllerGraphTag = 7;
 // The base of every playable that produces animation. An animator binds the tree once, then runs a
 // root-motion pass and a pose pass on it every frame; the default of each operation recurses into the
 // inputs the input walk reaches.
+struct ObjectLinkList;
+
 class AnimationPlayable : public Playable
 {
 public:
@@ -34,7 +36,8 @@ public:
     virtual void GatherAnimationEvents(dynamic_array<AnimationEventRange>& ranges, float weight);
     virtual void CollectControllerPlayables(dynamic_array<Playable*>& playables);
     virtual void CollectClipPlayables(dynamic_array<Playable*>& playables);
-    virtual void LinkDependents(dynamic_array<Playable*>& dependents);
+    // Links the dependents list of every asset the tree plays with dependents.
+    virtual void LinkDependents(ObjectLinkList& dependents);
     // Idempotent: while bound it only clears needsRebind.
     virtual void Bind(const AnimationBindingContext& context);
     virtual void Unbind();

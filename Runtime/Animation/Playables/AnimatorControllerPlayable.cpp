@@ -23,6 +23,7 @@
 #include "Runtime/SceneGraph/Behaviours/Behaviour.h"
 #include "Runtime/SceneGraph/Cloning/CloneObject.h"
 #include "Runtime/SceneGraph/GameObjects/DestroyObjects.h"
+#include "Runtime/SceneGraph/Messages/ObjectLinkList.h"
 
 #include <algorithm>
 #include <cstring>
@@ -762,6 +763,60 @@ void AnimatorControllerPlayable::CollectClips(dynamic_array<AnimationClip*>& cli
 void AnimatorControllerPlayable::CollectControllerPlayables(dynamic_array<Playable*>& playables)
 {
     playables.push_back(this);
+}
+
+void AnimatorControllerPlayable::LinkDependents(ObjectLinkList& dependents)
+{
+    if (RuntimeAnimatorController* controller = m_Controller)
+        ObjectLinkList::Link(controller->GetDependents(), dependents);
+    AnimationPlayable::LinkDependents(dependents);
+}
+
+void AnimatorControllerPlayable::GatherAnimationEvents(dynamic_array<AnimationEventRange>& ranges, float weight)
+{
+    if (m_Constant == nullptr || m_LayerMixer == nullptr)
+        return;
+    const uint32_t layers = std::min(m_Constant->m_LayerCount, m_LayerMixer->GetLayerCount());
+    for (uint32_t l = 0; l < layers; ++l)
+    {
+        const float layerWeight = m_LayerMixer->GetLayerRecord(l)->weight;
+        AnimationStateMachineMixerPlayable* mixer = GetStateMachineMixer(static_cast<int32_t>(l));
+        if (layerWeight == 0.0f || mixer == nullptr)
+            continue;
+        const int32_t machine = GetLayerStateMachine(static_cast<int32_t>(l));
+        const uint32_t mode =
+            machine >= 0 && m_Workspace != nullptr && m_Workspace->m_EventModes != nullptr &&
+                    static_cast<uint32_t>(machine) < m_Workspace->m_StateMachineCount
+                ? m_Workspace->m_EventModes[machine]
+                : 0u;
+        // Input 0 holds the interruption pose while one shows; it has no clips of its own.
+        for (int32_t side = mixer->GetPoseIndex() == 0 ? 1 : 0; side < 2 && side < mixer->GetInputCount(); ++side)
+        {
+            AnimationPlayable* state = mixer->WalkInput(side);
+            if (state == nullptr || state->GetInputCount() <= 1)
+                continue;
+            const float stateWeight = mixer->GetInputWeight(side);
+            const bool always = (mode & (1u << side)) != 0;
+            // The last input is the fallback pose.
+            for (int32_t k = 0; k + 1 < state->GetInputCount(); ++k)
+            {
+                const float clipWeight = state->GetInputWeight(k);
+                if (clipWeight == 0.0f)
+                    continue;
+                const float total = layerWeight * weight * stateWeight * clipWeight;
+                AnimationPlayable* clip = state->WalkInput(k);
+                if (clip != nullptr && (total != 0.0f || always))
+                    clip->GatherAnimationEvents(ranges, total);
+            }
+        }
+    }
+}
+
+void AnimatorControllerPlayable::SetStateMachineEventMode(uint32_t machine, uint32_t mode)
+{
+    if (m_Workspace != nullptr && m_Workspace->m_EventModes != nullptr &&
+        machine < m_Workspace->m_StateMachineCount)
+        m_Workspace->m_EventModes[machine] = mode;
 }
 
 void AnimatorControllerPlayable::SetSpeed(float speed)

@@ -81,6 +81,10 @@ public:
     }
     void CollectClips(dynamic_array<AnimationClip*>& clips) override;
     void CollectControllerPlayables(dynamic_array<Playable*>& playables) override;
+    void LinkDependents(ObjectLinkList& dependents) override;
+    void GatherAnimationEvents(dynamic_array<AnimationEventRange>& ranges, float weight) override;
+    // Bit 0 makes the machine's current state hand on its clips' events at weight 0, bit 1 the next state.
+    void SetStateMachineEventMode(uint32_t machine, uint32_t mode);
 
     // The controller's state-machine behaviours: shared ones as they are, the others cloned for this
     // playable (hidden, destroyed with it). True when there are any.

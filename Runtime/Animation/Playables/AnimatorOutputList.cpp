@@ -1,5 +1,6 @@
 #include "Runtime/Animation/Playables/AnimatorOutputList.h"
 
+#include "Runtime/Animation/Playables/ConnectionBlock.h"
 #include "Runtime/Animation/Playables/Playable.h"
 #include "Runtime/Animation/Playables/PlayableOutput.h"
 
@@ -17,13 +18,18 @@ Playable* GetBindingSourcePlayable(const AnimatorOutputBinding& binding)
 {
     if (!binding.source.IsValid())
         return nullptr;
-    Playable* playable = static_cast<Playable*>(binding.source.node->target);
-    const int32_t port = binding.sourceInputPort;
+    return FindAnimationSource(static_cast<Playable*>(binding.source.node->target), binding.sourceInputPort);
+}
+
+Playable* FindAnimationSource(Playable* playable, int32_t port)
+{
     while (playable != nullptr && playable->GetKind() != kPlayableKindAnimation)
     {
         if (port < 0 || port >= playable->GetInputCount())
             return nullptr;
         playable = playable->GetInput(port).source;
+        if (playable == kOutputClaimedMarker)
+            return nullptr;
     }
     return playable;
 }

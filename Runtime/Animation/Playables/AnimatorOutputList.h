@@ -23,6 +23,8 @@ PlayableOutput* GetBindingOutput(const AnimatorOutputBinding& binding);
 // The source, looking through playables of other kinds than animation along the binding's port; null
 // for an invalid source, a port past a playable's inputs or an empty input.
 Playable* GetBindingSourcePlayable(const AnimatorOutputBinding& binding);
+// The first animation playable from playable on, looking through others along port; null as above.
+Playable* FindAnimationSource(Playable* playable, int32_t port);
 
 // The playables an Animator collects from its graph's outputs in one pass; the primary playable (the
 // Animator's own) goes first.

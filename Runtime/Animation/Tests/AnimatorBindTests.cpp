@@ -10,6 +10,7 @@
 #include "Runtime/Animation/Kinevra/Constants/Skeleton.h"
 #include "Runtime/Animation/Kinevra/Values/ValueArrayOps.h"
 #include "Runtime/Animation/Playables/AnimationClipPlayable.h"
+#include "Runtime/Animation/Playables/AnimationMixerPlayable.h"
 #include "Runtime/Animation/Playables/AnimationPlayables.h"
 #include "Runtime/Animation/Playables/AnimatorControllerPlayable.h"
 #include "Runtime/Animation/Playables/PlayableGraph.h"
@@ -669,5 +670,67 @@ TEST_F(AnimatorBindTest, DefaultValuesGiveBoundObjectReferencesBackTheirBindTime
     EXPECT_EQ(binder.written, 1234);
     animator->ClearBindings();
     CleanupAnimationModule();
+}
+} // namespace
+
+namespace
+{
+TEST_F(AnimatorBindTest, AnOutputsCheckRebindsATreeWhoseTopologyChanged)
+{
+    AnimatorController* controller = MakeController({MakeClip("Walk")});
+    animator->SetRuntimeAnimatorController(controller);
+    animator->SetAvatar(MakeAvatar(false));
+    ASSERT_TRUE(animator->IsBound());
+    ASSERT_EQ(animator->GetOutputs().size(), 1u) << "the own output";
+    EXPECT_EQ(animator->GetBindingContext().clipEntryCount, 1u);
+
+    // A script's tree through a playable of another kind, played at its input 0.
+    PlayableGraph* graph = PlayableGraph::Create();
+    AnimationPlayableOutput* output = graph->CreateOutput<AnimationPlayableOutput>("Script");
+    Playable* passThrough = graph->CreatePlayable<Playable>(kPlayableKindGeneric);
+    AnimationMixerPlayable* mixer = graph->CreatePlayable<AnimationMixerPlayable>();
+    AnimationClipPlayable* run = graph->CreatePlayable<AnimationClipPlayable>();
+    run->SetClip(MakeClip("Run"));
+    passThrough->SetInputCount(1);
+    ASSERT_EQ(Playable::Connect(mixer, passThrough, 0, 0), ConnectResult::kConnected);
+    output->SetSourcePlayable(passThrough);
+    output->SetSourceInputPort(0);
+    output->SetTarget(animator);
+    ASSERT_EQ(animator->GetOutputs().size(), 2u);
+    ASSERT_TRUE(animator->IsBound());
+    const AnimatorGenericBindings* bound = animator->GetAvatarRuntime().generic.bindings;
+    EXPECT_EQ(animator->GetBindingContext().clipEntryCount, 1u) << "the empty mixer plays no clip";
+    EXPECT_FALSE(mixer->HasTopologyChanged()) << "binding settles the trees";
+
+    animator->CheckOutput(passThrough, 0);
+    EXPECT_EQ(animator->GetAvatarRuntime().generic.bindings, bound) << "nothing changed: nothing rebound";
+    ASSERT_EQ(animator->GetControllerPlayables().size(), 1u);
+    EXPECT_EQ(animator->GetControllerPlayables()[0], animator->GetControllerPlayable());
+
+    // A clip joins the script's tree: its bindings come from both outputs' clips.
+    mixer->SetInputCount(1);
+    ASSERT_EQ(Playable::Connect(run, mixer, 0, 0), ConnectResult::kConnected);
+    ASSERT_TRUE(mixer->HasTopologyChanged());
+    animator->CheckOutput(passThrough, 0);
+    EXPECT_EQ(animator->GetBindingContext().clipEntryCount, 2u);
+    EXPECT_NE(animator->GetAvatarRuntime().generic.release, nullptr) << "two outputs: an own clip set";
+    EXPECT_EQ(controller->GetDependents().GetCount(), 2)
+        << "the controller is linked as the animator's own and as an asset its tree plays";
+    EXPECT_TRUE(run->isBound);
+    EXPECT_FALSE(mixer->HasTopologyChanged());
+
+    // A port past the pass-through's inputs reaches no tree; an inactive object is not checked.
+    mixer->SetInputCount(2);
+    ASSERT_EQ(Playable::Connect(graph->CreatePlayable<AnimationClipPlayable>(), mixer, 0, 1),
+              ConnectResult::kConnected);
+    ASSERT_TRUE(mixer->HasTopologyChanged());
+    bound = animator->GetAvatarRuntime().generic.bindings;
+    animator->CheckOutput(passThrough, 1);
+    EXPECT_EQ(animator->GetAvatarRuntime().generic.bindings, bound);
+    root->GetGameObject().Deactivate(0);
+    animator->CheckOutput(passThrough, 0);
+    EXPECT_EQ(animator->GetAvatarRuntime().generic.bindings, nullptr) << "not rebound while inactive";
+    EXPECT_TRUE(mixer->HasTopologyChanged());
+    PlayableGraph::Destroy(graph);
 }
 } // namespace

@@ -11,6 +11,7 @@
 #include "Runtime/Animation/Playables/AnimationPosePlayable.h"
 #include "Runtime/Animation/Playables/AnimatorControllerPlayable.h"
 #include "Runtime/Animation/Playables/PlayableGraph.h"
+#include "Runtime/Animation/Tests/AnimationPassTestSupport.h"
 #include "Runtime/Animation/Tests/KinevraControllerFixture.h"
 #include "Runtime/Animation/Tests/KinevraCountingAllocator.h"
 #include "Runtime/Animation/Tests/KinevraValueTestSupport.h"
@@ -23,6 +24,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <map>
 
 // A controller playable in a graph, on a controller made in code: parameters, layer weights, the internal
 // graph, the state machines stepped by its frames and the scripts' state queries and jumps.
@@ -189,6 +191,58 @@ TEST_F(ControllerPlayableTest, InternalGraphHasAStateMachineMixerPerLayerInLayer
     EXPECT_FLOAT_EQ(layers->GetInputWeight(1), 0.5f);
     EXPECT_FLOAT_EQ(playable->GetStateMachineMixer(0)->GetStateMixer(true)->GetInputWeight(0), 1.0f)
         << "the default state's leaf plays";
+}
+
+TEST_F(ControllerPlayableTest, EventsAreGatheredFromTheWeightedLeavesOfBothStatesOfEachLayer)
+{
+    // Recorders in place of clip leaves: each logs the weight it is handed.
+    auto record = [&](Playable* state, int32_t input, float weight, const char* name) {
+        auto* leaf = graph->CreatePlayable<AnimationPassTesting::LeafPlayable>(name);
+        state->DisconnectInput(input);
+        EXPECT_EQ(Playable::Connect(leaf, state, 0, input), ConnectResult::kConnected);
+        state->SetInputWeight(input, weight);
+        return leaf;
+    };
+    AnimationStateMachineMixerPlayable* base = playable->GetStateMachineMixer(0);
+    Playable* idle = base->GetStateMixer(true);
+    Playable* next = base->GetStateMixer(false);
+    ASSERT_GE(next->GetInputCount(), 2);
+    const Playable* current = record(idle, 0, 1.0f, "current");
+    const Playable* silent = record(idle, 1, 0.0f, "silent");
+    const Playable* coming = record(next, 0, 0.5f, "next");
+    const Playable* upper = record(playable->GetStateMachineMixer(1)->GetStateMixer(true), 0, 1.0f, "upper");
+
+    auto gather = [&](float weight) {
+        dynamic_array<AnimationEventRange> ranges(kMemTempAlloc);
+        playable->GatherAnimationEvents(ranges, weight);
+        std::map<const Playable*, float> weights;
+        for (const AnimationEventRange& range : ranges)
+            weights[range.source] = range.weight;
+        return weights;
+    };
+    base->SetInputWeight(0, 0.8f);
+    base->SetInputWeight(1, 0.2f);
+    std::map<const Playable*, float> got = gather(0.5f);
+    EXPECT_EQ(got.size(), 3u);
+    EXPECT_FLOAT_EQ(got[current], 0.5f * 0.8f);
+    EXPECT_FLOAT_EQ(got[coming], 0.5f * 0.2f * 0.5f);
+    EXPECT_FLOAT_EQ(got[upper], 0.5f * 0.5f) << "layer weight 0.5";
+    EXPECT_EQ(got.count(silent), 0u);
+
+    // A state at weight 0 is asked only when its machine's event mode names its side.
+    base->SetInputWeight(0, 1.0f);
+    base->SetInputWeight(1, 0.0f);
+    EXPECT_EQ(gather(1.0f).count(coming), 0u);
+    playable->SetStateMachineEventMode(0, 2);
+    got = gather(1.0f);
+    ASSERT_EQ(got.count(coming), 1u);
+    EXPECT_EQ(got[coming], 0.0f);
+    EXPECT_EQ(got.count(silent), 0u) << "a leaf at weight 0 stays out whatever the mode";
+
+    // A layer at weight 0 is skipped whatever its machine's mode.
+    playable->SetStateMachineEventMode(1, 3);
+    playable->GetLayerMixer()->SetInputWeight(1, 0.0f);
+    EXPECT_EQ(gather(1.0f).count(upper), 0u);
 }
 
 TEST_F(ControllerPlayableTest, ParametersAnswerStatusWords)

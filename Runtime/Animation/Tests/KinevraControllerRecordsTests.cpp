@@ -98,6 +98,8 @@ TEST(KinevraControllerRecords, WorkspaceIsSizedByTheLargestTreeAndTheBooleans)
     ASSERT_EQ(workspace->m_StateMachineCount, 2u);
     EXPECT_NE(workspace->m_BooleanScratch, nullptr);
     EXPECT_NE(workspace->m_MotionSetWeights, nullptr);
+    ASSERT_NE(workspace->m_EventModes, nullptr);
+    EXPECT_EQ(workspace->m_EventModes[0] | workspace->m_EventModes[1], 0u) << "no state gathers at weight 0";
     const StateMachineWorkspace& trees = *workspace->m_StateMachineWorkspaces[0];
     EXPECT_EQ(trees.m_LeafCapacity, 3u);
     ASSERT_EQ(trees.m_BlendTrees->m_MotionSetCount, 3u);

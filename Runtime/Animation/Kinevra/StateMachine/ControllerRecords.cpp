@@ -116,8 +116,10 @@ ControllerEvaluationWorkspace* CreateControllerEvaluationWorkspace(const Control
     workspace->m_StateMachineOutputs = NewRecords<StateMachineOutput*>(allocator, machines);
     workspace->m_BooleanScratch = NewRecords<bool>(allocator, booleans);
     workspace->m_MotionSetWeights = NewRecords<int32_t>(allocator, motionSets);
+    workspace->m_EventModes = NewRecords<uint32_t>(allocator, machines);
     bool complete = (machines == 0 || (workspace->m_StateMachineWorkspaces != nullptr &&
-                                       workspace->m_StateMachineOutputs != nullptr)) &&
+                                       workspace->m_StateMachineOutputs != nullptr &&
+                                       workspace->m_EventModes != nullptr)) &&
                     (booleans == 0 || workspace->m_BooleanScratch != nullptr) &&
                     (motionSets == 0 || workspace->m_MotionSetWeights != nullptr);
     if (complete)
@@ -148,6 +150,7 @@ void DestroyControllerEvaluationWorkspace(ControllerEvaluationWorkspace* workspa
         DestroyStateMachineOutput(workspace->m_StateMachineOutputs[m], allocator);
         DestroyStateMachineWorkspace(workspace->m_StateMachineWorkspaces[m], allocator);
     }
+    allocator.Deallocate(workspace->m_EventModes);
     allocator.Deallocate(workspace->m_MotionSetWeights);
     allocator.Deallocate(workspace->m_BooleanScratch);
     allocator.Deallocate(workspace->m_StateMachineOutputs);

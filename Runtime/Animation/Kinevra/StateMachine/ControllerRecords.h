@@ -37,6 +37,9 @@ struct ControllerEvaluationWorkspace
     bool* m_BooleanScratch = nullptr;
     uint32_t m_StateMachineCount = 0;
     int32_t* m_MotionSetWeights = nullptr;
+    // Per state machine: bit 0 gathers the current state's clip events, bit 1 the next state's, even
+    // where their weight is 0.
+    uint32_t* m_EventModes = nullptr;
 };
 
 // Creators give null when out of memory (with nothing left allocated); destroyers accept null.
