@@ -792,11 +792,12 @@ void Animation::RebuildBindings()
         else if (AnimationBindingCache* cache = GetAnimationBindingCache())
         {
             // Every other class goes through the animator's generic binding, which fills the whole record.
+            // It binds on the transform it is given: the path is already resolved to the target.
             GenericBinding generic;
             cache->CreateGenericBinding(key.path, key.type, key.script != nullptr ? key.script->GetInstanceID() : 0,
                                         key.attribute, false, generic);
             BoundCurve out;
-            if (cache->BindCurve(generic, *root, out) != nullptr && out.targetObject != nullptr)
+            if (cache->BindCurve(generic, *target, out) != nullptr && out.targetObject != nullptr)
             {
                 bound.kind = out.boundType;
                 bound.property = out.value;

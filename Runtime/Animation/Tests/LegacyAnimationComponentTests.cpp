@@ -10,8 +10,11 @@
 #include "Runtime/SceneGraph/DelayedCalls/DelayedCallManager.h"
 #include "Runtime/SceneGraph/GameObjects/AddComponent.h"
 #include "Runtime/SceneGraph/GameObjects/DestroyObjects.h"
+#include "Runtime/SceneGraph/GameObjects/ComponentTransfer.h"
 #include "Runtime/SceneGraph/GameObjects/GameObject.h"
+#include "Runtime/SceneGraph/Objects/ObjectTransfer.h"
 #include "Runtime/SceneGraph/Transform/Transform.h"
+#include "Runtime/SceneGraph/Types/ClassRegistration.h"
 
 #include <gtest/gtest.h>
 
@@ -19,6 +22,26 @@
 #include <cstring>
 #include <limits>
 #include <vector>
+
+// A component of no class the legacy binding knows itself, with one animatable float.
+class LegacyFieldProbe : public Component
+{
+    PLIMO_DECLARE_OBJECT_CLASS(LegacyFieldProbe, Component)
+public:
+    LegacyFieldProbe(MemLabelIdentifier label, ObjectCreationMode mode) : Component(label, mode) {}
+    PLIMO_DECLARE_OBJECT_SERIALIZE();
+    template <class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        Super::Transfer(transfer);
+        TRANSFER(intensity);
+    }
+
+    float intensity = 7;
+};
+
+PLIMO_IMPLEMENT_OBJECT_SERIALIZE(LegacyFieldProbe)
+PLIMO_REGISTER_CLASS(LegacyFieldProbe, 900771);
 
 namespace
 {
@@ -337,4 +360,26 @@ TEST_F(LegacyComponentFixture, CulledByInvisibleRenderersUntilOneComesIntoViewTh
     animation->AddToManager();
     EXPECT_TRUE(animation->IsLinked());
     SetPlayModeActive(false);
+}
+
+// The float field is found on the object the curve's path names, not on the animated root, which carries
+// a probe of the same class.
+TEST_F(LegacyComponentFixture, AFloatCurveOfAnotherClassWritesTheFieldOnItsPathsObject)
+{
+    auto* onArm = static_cast<LegacyFieldProbe*>(AddComponent(arm->GetGameObject(), LegacyFieldProbe::GetClassTypeRecord()));
+    auto* onRoot = static_cast<LegacyFieldProbe*>(AddComponent(root->GetGameObject(), LegacyFieldProbe::GetClassTypeRecord()));
+    AnimationClip* clip = AddClip("Glow", 2, kWrapLoop, "Arm");
+    FloatCurve glow;
+    glow.path = "Arm";
+    glow.classID = LegacyFieldProbe::GetClassTypeRecord();
+    glow.attribute = "intensity";
+    glow.curve.AddKey(Keyframe<float>(0, 0));
+    glow.curve.AddKey(Keyframe<float>(2, 4));
+    clip->m_FloatCurves.push_back(glow);
+    animation->Play(State("Glow"), Animation::kStopSameLayer);
+    UpdateAt(1);
+    const float expected = glow.curve.Evaluate(1);
+    EXPECT_GT(expected, 0.5f);
+    EXPECT_FLOAT_EQ(expected, onArm->intensity);
+    EXPECT_FLOAT_EQ(7, onRoot->intensity);
 }
