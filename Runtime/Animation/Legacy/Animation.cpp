@@ -852,8 +852,12 @@ void Animation::RebuildBindings()
             if (!HasFiniteKeys(curve))
                 return;
             const int32_t index = keys.Insert({curve.path.c_str(), type, attribute, script, CachedHash(curve, attribute)});
-            if (static_cast<size_t>(index) < keyCount)
-                state->curves[index] = &curve;
+            if (static_cast<size_t>(index) >= keyCount)
+                return;
+            const LegacyBoundProperty& bound = m_Bound[static_cast<size_t>(index)];
+            if (TransformMaskBit(bound.kind) != 0 && !state->ShouldMixTransform(*static_cast<Transform*>(bound.target)))
+                return;
+            state->curves[index] = &curve;
         };
         for (QuaternionCurve& c : clip->m_RotationCurves)
             place(c, transformType, "m_LocalRotation", nullptr);

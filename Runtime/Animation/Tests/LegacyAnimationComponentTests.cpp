@@ -383,3 +383,54 @@ TEST_F(LegacyComponentFixture, AFloatCurveOfAnotherClassWritesTheFieldOnItsPaths
     EXPECT_FLOAT_EQ(expected, onArm->intensity);
     EXPECT_FLOAT_EQ(7, onRoot->intensity);
 }
+
+// A clip moving both the root and its child, played with the mixing set each row lists.
+TEST_F(LegacyComponentFixture, MixingTransformsRestrictWhichTransformsTheStateMoves)
+{
+    struct Case
+    {
+        const char* name;
+        int listed; // 0 none, 1 the root, 2 the arm
+        bool recursive;
+        bool rootMoves;
+        bool armMoves;
+    };
+    const Case cases[] = {
+        {"empty set", 0, false, true, true},
+        {"root alone", 1, false, true, false},
+        {"root and below", 1, true, true, true},
+        {"arm alone", 2, false, false, true},
+        {"arm and below", 2, true, false, true},
+    };
+    AnimationClip* clip = AddClip("Both", 1, kWrapLoop, "Arm");
+    Vector3Curve rootCurve;
+    rootCurve.curve.AddKey(Keyframe<Vector3f>(0, Vector3f(0, 0, 0)));
+    rootCurve.curve.AddKey(Keyframe<Vector3f>(1, Vector3f(1, 0, 0)));
+    clip->m_PositionCurves.push_back(rootCurve);
+    double now = 0;
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        AnimationState& state = State("Both");
+        if (c.listed != 0)
+            state.AddMixingTransform(c.listed == 1 ? *root : *arm, c.recursive);
+        root->SetLocalPosition(Vector3f(0, 0, 0));
+        arm->SetLocalPosition(Vector3f(0, 0, 0));
+        animation->Play(state, Animation::kStopSameLayer);
+        state.SetTime(0);
+        now += 0.5;
+        UpdateAt(now);
+        EXPECT_EQ(c.rootMoves, root->GetLocalPosition().x > 0.1f) << root->GetLocalPosition().x;
+        EXPECT_EQ(c.armMoves, arm->GetLocalPosition().x > 0.1f) << arm->GetLocalPosition().x;
+        if (c.listed != 0)
+            state.RemoveMixingTransform(c.listed == 1 ? *root : *arm);
+    }
+    // Listing one again only changes its flag: removing it once empties the set.
+    AnimationState& state = State("Both");
+    state.AddMixingTransform(*arm, false);
+    state.AddMixingTransform(*arm, true);
+    EXPECT_TRUE(state.ShouldMixTransform(*arm));
+    EXPECT_FALSE(state.ShouldMixTransform(*root));
+    state.RemoveMixingTransform(*arm);
+    EXPECT_TRUE(state.ShouldMixTransform(*root));
+}
