@@ -3,6 +3,7 @@
 #include "Runtime/Animation/Binding/AnimationBindingCache.h"
 #include "Runtime/Animation/Clips/AnimationEvents.h"
 #include "Runtime/Animation/Legacy/LegacyMaterialBinding.h"
+#include "Runtime/Animation/Legacy/LegacyTypeTreeCache.h"
 #include "Runtime/Cameras/Renderers/Renderer.h"
 #include "Runtime/Shaders/Materials/Material.h"
 #include "Runtime/Core/Hash/XXHash32.h"
@@ -771,11 +772,16 @@ void Animation::RebuildBindings()
         {
             bound.kind = TransformKind(key.attribute);
             bound.target = target;
+            if (bound.kind == LegacyBoundProperty::kUnbound)
+                BindLegacyFieldByTypeTree(*target, key.attribute, bound.kind, bound.property);
         }
-        else if (key.type == GameObject::GetClassTypeRecord() && std::strcmp(key.attribute, "m_IsActive") == 0)
+        else if (key.type == GameObject::GetClassTypeRecord())
         {
-            bound.kind = LegacyBoundProperty::kGameObjectActive;
             bound.target = &target->GetGameObject();
+            if (std::strcmp(key.attribute, "m_IsActive") == 0)
+                bound.kind = LegacyBoundProperty::kGameObjectActive;
+            else
+                BindLegacyFieldByTypeTree(*bound.target, key.attribute, bound.kind, bound.property);
         }
         else if (key.type == Material::GetClassTypeRecord())
         {

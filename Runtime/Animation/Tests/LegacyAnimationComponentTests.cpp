@@ -3,6 +3,7 @@
 #include "Runtime/Core/Modules/IAnimationStateNetworkProvider.h"
 #include "Runtime/Core/Modules/ModuleInterfaces.h"
 #include "Runtime/Animation/Legacy/LegacyMaterialBinding.h"
+#include "Runtime/Animation/Legacy/LegacyTypeTreeCache.h"
 #include "Runtime/Cameras/Renderers/MeshRenderer.h"
 #include "Runtime/SceneGraph/Managers/GameManager.h"
 #include "Runtime/Core/Testing/LogCapture.h"
@@ -433,4 +434,42 @@ TEST_F(LegacyComponentFixture, MixingTransformsRestrictWhichTransformsTheStateMo
     EXPECT_FALSE(state.ShouldMixTransform(*root));
     state.RemoveMixingTransform(*arm);
     EXPECT_TRUE(state.ShouldMixTransform(*root));
+}
+
+// A float curve on a field of the transform's stored form, found through the class's type tree; the
+// tree is made once per class, and a field the tree has not, or not as a float, stays unbound.
+TEST_F(LegacyComponentFixture, FieldsOfTheTransformsStoredFormBindThroughTheCachedTypeTree)
+{
+    AnimationClip* clip = AddClip("Lift", 2, kWrapLoop, "Arm");
+    const char* const attributes[] = {"m_LocalPosition.y", "m_LocalPosition.w", "m_Children"};
+    for (const char* attribute : attributes)
+    {
+        FloatCurve lift;
+        lift.path = "";
+        lift.classID = Transform::GetClassTypeRecord();
+        lift.attribute = attribute;
+        lift.curve.AddKey(Keyframe<float>(0, 0));
+        lift.curve.AddKey(Keyframe<float>(2, 4));
+        clip->m_FloatCurves.push_back(lift);
+    }
+    animation->Play(State("Lift"), Animation::kStopSameLayer);
+    UpdateAt(1);
+    const int cached = LegacyTypeTreeCacheSize();
+    EXPECT_GE(cached, 1);
+    // Keys: Arm position, then the three float curves on the root.
+    ASSERT_EQ(4, animation->GetBoundPropertyCount());
+    EXPECT_EQ(LegacyBoundProperty::kFloatField, animation->GetBoundProperty(1).kind);
+    EXPECT_EQ(LegacyBoundProperty::kUnbound, animation->GetBoundProperty(2).kind);
+    EXPECT_EQ(LegacyBoundProperty::kUnbound, animation->GetBoundProperty(3).kind);
+    // The write lands in the stored-form field the tree names.
+    EXPECT_FLOAT_EQ(clip->m_FloatCurves[0].curve.Evaluate(1), root->GetSerializedLocalPosition().y);
+    EXPECT_GT(root->GetSerializedLocalPosition().y, 0.5f);
+
+    int32_t kind = 0;
+    void* property = nullptr;
+    ASSERT_TRUE(BindLegacyFieldByTypeTree(*arm, "m_LocalPosition.y", kind, property));
+    EXPECT_EQ(LegacyBoundProperty::kFloatField, kind);
+    EXPECT_EQ(static_cast<uint8_t*>(property) - reinterpret_cast<uint8_t*>(arm),
+              static_cast<uint8_t*>(animation->GetBoundProperty(1).property) - reinterpret_cast<uint8_t*>(root));
+    EXPECT_EQ(cached, LegacyTypeTreeCacheSize()) << "the transform's tree is made once";
 }
