@@ -20,14 +20,17 @@ const float kSpinKeys[3][2] = {{0.0f, 1.0f}, {0.3826834f, 0.9238795f}, {0.707106
 
 std::string SpinClipJson(bool legacy, bool withEvent)
 {
-    return std::string(R"({"localIdentifier": 1700, "classID": 74, "className": "AnimationClip", "version": 6, )"
-                       R"("clip": {"name": "Spin", "wrapMode": 2, "sampleRate": 30, "loop": true, "legacy": )") +
+    return std::string(
+               R"({"localIdentifier": 1700, "classID": 74, "className": "AnimationClip", "version": 6, )"
+               R"("clip": {"name": "Spin", "wrapMode": 2, "sampleRate": 30, "loop": true, "legacy": )") +
            (legacy ? "true" : "false") +
            R"(, "curves": [{"path": "", "attribute": "m_LocalRotation", "keys": [)"
            R"([0, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0, 0], )"
            R"([1, 0, 0.3826834, 0, 0.9238795, 0, 0, 0, 0, 0, 0, 0, 0], )"
            R"([2, 0, 0.7071068, 0, 0.7071068, 0, 0, 0, 0, 0, 0, 0, 0]]}])" +
-           (withEvent ? R"(, "events": [{"time": 0.5, "functionName": "OnSpinEvent", "data": "half"}])" : "") + "}}";
+           (withEvent ? R"(, "events": [{"time": 0.5, "functionName": "OnSpinEvent", "data": "half"}])"
+                      : "") +
+           "}}";
 }
 
 // The rotation's y and w of "Spin" at a time: flat-tangent Hermite segments, looped, then normalised as
@@ -76,10 +79,11 @@ PlayerRun RunSpinningQuad(const std::string& name, const SpinningQuad& quad)
 {
     std::string level = SampleLevelWithTestScript("FramePacer", R"(,
     {"name": "quitAtFrame", "type": "int", "value": )" + std::to_string(quad.quitAtFrame) +
-                                                                "}");
+                                                                    "}");
     level.insert(level.rfind(']'),
                  MonoScriptDescription(1710, "TransformLogger", "PlimoPlayerTests", "PlimoPlayerTests.dll") +
-                     ScriptedGameObjectDescription(1711, "QuadLogger") + ScriptComponentDescription(1711, 1710, R"(,
+                     ScriptedGameObjectDescription(1711, "QuadLogger") +
+                     ScriptComponentDescription(1711, 1710, R"(,
     {"name": "paths", "type": "string", "value": "Quad"},
     {"name": "quitAtFrame", "type": "int", "value": 1000})"));
     std::string components = R"({"component": {"fileID": 0, "pathID": 1700}})";
@@ -88,8 +92,8 @@ PlayerRun RunSpinningQuad(const std::string& name, const SpinningQuad& quad)
     {
         components += R"(, {"component": {"fileID": 0, "pathID": 1721}})";
         objects += kQuadEventLoggerJson;
-        level.insert(level.rfind(']'),
-                     MonoScriptDescription(1720, "AnimationEventLogger", "PlimoPlayerTests", "PlimoPlayerTests.dll"));
+        level.insert(level.rfind(']'), MonoScriptDescription(1720, "AnimationEventLogger", "PlimoPlayerTests",
+                                                             "PlimoPlayerTests.dll"));
     }
     level = Replaced(level, R"({"component": {"fileID": 0, "pathID": 104}}])",
                      R"({"component": {"fileID": 0, "pathID": 104}}, )" + components + "]");
@@ -198,8 +202,10 @@ TEST(PlayerLegacyAnimation, TheClipsEventReachesTheQuadsScriptOncePerLoopAsFired
     for (std::string line; std::getline(lines, line);)
     {
         LoggedEvent e{};
-        if (std::sscanf(line.c_str(), "AnimationEventLogger frame %d time %lf event OnSpinEvent at %lf legacy %d animator %d",
-                        &e.frame, &e.time, &e.eventTime, &e.legacy, &e.animator) == 5)
+        if (std::sscanf(
+                line.c_str(),
+                "AnimationEventLogger frame %d time %lf event OnSpinEvent at %lf legacy %d animator %d",
+                &e.frame, &e.time, &e.eventTime, &e.legacy, &e.animator) == 5)
             events.push_back(e);
     }
     // The game time passes 0.5 and 2.5 within the run: one event per loop, in the frame that crosses it.

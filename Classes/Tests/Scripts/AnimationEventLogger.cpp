@@ -21,10 +21,13 @@ public:
     {
         char line[256];
         if (!event)
-            std::snprintf(line, sizeof line, "AnimationEventLogger frame %d no event", PlimoEngine::Time::get_frameCount());
+            std::snprintf(line, sizeof line, "AnimationEventLogger frame %d no event",
+                          PlimoEngine::Time::get_frameCount());
         else
-            std::snprintf(line, sizeof line, "AnimationEventLogger frame %d time %.4f event %s at %.4f legacy %d animator %d",
-                          PlimoEngine::Time::get_frameCount(), static_cast<double>(PlimoEngine::Time::get_time()),
+            std::snprintf(line, sizeof line,
+                          "AnimationEventLogger frame %d time %.4f event %s at %.4f legacy %d animator %d",
+                          PlimoEngine::Time::get_frameCount(),
+                          static_cast<double>(PlimoEngine::Time::get_time()),
                           brenic::Strings::ToUtf8(event->get_functionName()).c_str(),
                           static_cast<double>(event->get_time()), event->get_isFiredByLegacy() ? 1 : 0,
                           event->get_isFiredByAnimator() ? 1 : 0);
@@ -33,7 +36,8 @@ public:
 };
 } // namespace PlimoPlayerTests
 
-PLIMO_DESCRIBE(PlimoPlayerTests::AnimationEventLogger, kPlimoPlayerTestsImage, "PlimoPlayerTests", "AnimationEventLogger")
+PLIMO_DESCRIBE(PlimoPlayerTests::AnimationEventLogger, kPlimoPlayerTestsImage, "PlimoPlayerTests",
+               "AnimationEventLogger")
 {
     d.Method("OnSpinEvent", &PlimoPlayerTests::AnimationEventLogger::OnSpinEvent);
 }

@@ -5,17 +5,17 @@
 #include "Runtime/Animation/Legacy/LegacyMaterialBinding.h"
 #include "Runtime/Animation/Legacy/LegacyTypeTreeCache.h"
 #include "Runtime/Cameras/Renderers/Renderer.h"
-#include "Runtime/Shaders/Materials/Material.h"
 #include "Runtime/Core/Hash/XXHash32.h"
 #include "Runtime/Core/Logging/LogMessage.h"
+#include "Runtime/Core/Memory/MemoryManager.h"
 #include "Runtime/Core/Modules/IAnimationStateNetworkProvider.h"
 #include "Runtime/Core/Modules/ModuleInterfaces.h"
-#include "Runtime/Core/Memory/MemoryManager.h"
 #include "Runtime/SceneGraph/Behaviours/BehaviourTransfer.h"
 #include "Runtime/SceneGraph/DelayedCalls/DelayedCallManager.h"
 #include "Runtime/SceneGraph/GameObjects/GameObject.h"
 #include "Runtime/SceneGraph/Managers/GameManager.h"
 #include "Runtime/SceneGraph/Transform/Transform.h"
+#include "Runtime/Shaders/Materials/Material.h"
 #include "Runtime/Transfer/TypeTree/TypeTreeReadTransfer.h"
 
 #include <algorithm>
@@ -861,7 +861,8 @@ void Animation::RebuildBindings()
             if (static_cast<size_t>(index) >= keyCount)
                 return;
             const LegacyBoundProperty& bound = m_Bound[static_cast<size_t>(index)];
-            if (TransformMaskBit(bound.kind) != 0 && !state->ShouldMixTransform(*static_cast<Transform*>(bound.target)))
+            if (TransformMaskBit(bound.kind) != 0 &&
+                !state->ShouldMixTransform(*static_cast<Transform*>(bound.target)))
                 return;
             state->curves[index] = &curve;
         };

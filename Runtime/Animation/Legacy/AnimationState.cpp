@@ -442,9 +442,9 @@ AnimationState::PassResult AnimationState::FireStateEvents(AnimationStateEventSi
 void AnimationState::AddMixingTransform(Transform& transform, bool recursive)
 {
     const int32_t id = transform.GetInstanceID();
-    MixingTransform* at = std::lower_bound(
-        m_MixingTransforms.begin(), m_MixingTransforms.end(), id,
-        [](const MixingTransform& m, int32_t key) { return m.transform.GetInstanceID() < key; });
+    MixingTransform* at = std::lower_bound(m_MixingTransforms.begin(), m_MixingTransforms.end(), id,
+                                           [](const MixingTransform& m, int32_t key)
+                                           { return m.transform.GetInstanceID() < key; });
     if (at != m_MixingTransforms.end() && at->transform.GetInstanceID() == id)
         at->recursive = recursive;
     else

@@ -1,21 +1,21 @@
 #include "Runtime/Animation/Legacy/Animation.h"
-#include "Runtime/Core/Hash/XXHash32.h"
-#include "Runtime/Core/Modules/IAnimationStateNetworkProvider.h"
-#include "Runtime/Core/Modules/ModuleInterfaces.h"
 #include "Runtime/Animation/Legacy/LegacyMaterialBinding.h"
 #include "Runtime/Animation/Legacy/LegacyTypeTreeCache.h"
 #include "Runtime/Cameras/Renderers/MeshRenderer.h"
-#include "Runtime/SceneGraph/Managers/GameManager.h"
+#include "Runtime/Core/Hash/XXHash32.h"
+#include "Runtime/Core/Modules/IAnimationStateNetworkProvider.h"
+#include "Runtime/Core/Modules/ModuleInterfaces.h"
 #include "Runtime/Core/Testing/LogCapture.h"
-#include "Runtime/ShaderProperties/FastPropertyName.h"
 #include "Runtime/SceneGraph/DelayedCalls/DelayedCallManager.h"
 #include "Runtime/SceneGraph/GameObjects/AddComponent.h"
-#include "Runtime/SceneGraph/GameObjects/DestroyObjects.h"
 #include "Runtime/SceneGraph/GameObjects/ComponentTransfer.h"
+#include "Runtime/SceneGraph/GameObjects/DestroyObjects.h"
 #include "Runtime/SceneGraph/GameObjects/GameObject.h"
+#include "Runtime/SceneGraph/Managers/GameManager.h"
 #include "Runtime/SceneGraph/Objects/ObjectTransfer.h"
 #include "Runtime/SceneGraph/Transform/Transform.h"
 #include "Runtime/SceneGraph/Types/ClassRegistration.h"
+#include "Runtime/ShaderProperties/FastPropertyName.h"
 
 #include <gtest/gtest.h>
 
@@ -367,8 +367,10 @@ TEST_F(LegacyComponentFixture, CulledByInvisibleRenderersUntilOneComesIntoViewTh
 // a probe of the same class.
 TEST_F(LegacyComponentFixture, AFloatCurveOfAnotherClassWritesTheFieldOnItsPathsObject)
 {
-    auto* onArm = static_cast<LegacyFieldProbe*>(AddComponent(arm->GetGameObject(), LegacyFieldProbe::GetClassTypeRecord()));
-    auto* onRoot = static_cast<LegacyFieldProbe*>(AddComponent(root->GetGameObject(), LegacyFieldProbe::GetClassTypeRecord()));
+    auto* onArm = static_cast<LegacyFieldProbe*>(
+        AddComponent(arm->GetGameObject(), LegacyFieldProbe::GetClassTypeRecord()));
+    auto* onRoot = static_cast<LegacyFieldProbe*>(
+        AddComponent(root->GetGameObject(), LegacyFieldProbe::GetClassTypeRecord()));
     AnimationClip* clip = AddClip("Glow", 2, kWrapLoop, "Arm");
     FloatCurve glow;
     glow.path = "Arm";
@@ -397,10 +399,8 @@ TEST_F(LegacyComponentFixture, MixingTransformsRestrictWhichTransformsTheStateMo
         bool armMoves;
     };
     const Case cases[] = {
-        {"empty set", 0, false, true, true},
-        {"root alone", 1, false, true, false},
-        {"root and below", 1, true, true, true},
-        {"arm alone", 2, false, false, true},
+        {"empty set", 0, false, true, true},     {"root alone", 1, false, true, false},
+        {"root and below", 1, true, true, true}, {"arm alone", 2, false, false, true},
         {"arm and below", 2, true, false, true},
     };
     AnimationClip* clip = AddClip("Both", 1, kWrapLoop, "Arm");
@@ -470,6 +470,7 @@ TEST_F(LegacyComponentFixture, FieldsOfTheTransformsStoredFormBindThroughTheCach
     ASSERT_TRUE(BindLegacyFieldByTypeTree(*arm, "m_LocalPosition.y", kind, property));
     EXPECT_EQ(LegacyBoundProperty::kFloatField, kind);
     EXPECT_EQ(static_cast<uint8_t*>(property) - reinterpret_cast<uint8_t*>(arm),
-              static_cast<uint8_t*>(animation->GetBoundProperty(1).property) - reinterpret_cast<uint8_t*>(root));
+              static_cast<uint8_t*>(animation->GetBoundProperty(1).property) -
+                  reinterpret_cast<uint8_t*>(root));
     EXPECT_EQ(cached, LegacyTypeTreeCacheSize()) << "the transform's tree is made once";
 }
