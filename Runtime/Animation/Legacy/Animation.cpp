@@ -3,18 +3,19 @@
 #include "Runtime/Animation/Binding/AnimationBindingCache.h"
 #include "Runtime/Animation/Clips/AnimationEvents.h"
 #include "Runtime/Animation/Legacy/LegacyMaterialBinding.h"
+#include "Runtime/Animation/Legacy/LegacyTypeTreeCache.h"
 #include "Runtime/Cameras/Renderers/Renderer.h"
-#include "Runtime/Shaders/Materials/Material.h"
 #include "Runtime/Core/Hash/XXHash32.h"
 #include "Runtime/Core/Logging/LogMessage.h"
+#include "Runtime/Core/Memory/MemoryManager.h"
 #include "Runtime/Core/Modules/IAnimationStateNetworkProvider.h"
 #include "Runtime/Core/Modules/ModuleInterfaces.h"
-#include "Runtime/Core/Memory/MemoryManager.h"
 #include "Runtime/SceneGraph/Behaviours/BehaviourTransfer.h"
 #include "Runtime/SceneGraph/DelayedCalls/DelayedCallManager.h"
 #include "Runtime/SceneGraph/GameObjects/GameObject.h"
 #include "Runtime/SceneGraph/Managers/GameManager.h"
 #include "Runtime/SceneGraph/Transform/Transform.h"
+#include "Runtime/Shaders/Materials/Material.h"
 #include "Runtime/Transfer/TypeTree/TypeTreeReadTransfer.h"
 
 #include <algorithm>
@@ -771,11 +772,16 @@ void Animation::RebuildBindings()
         {
             bound.kind = TransformKind(key.attribute);
             bound.target = target;
+            if (bound.kind == LegacyBoundProperty::kUnbound)
+                BindLegacyFieldByTypeTree(*target, key.attribute, bound.kind, bound.property);
         }
-        else if (key.type == GameObject::GetClassTypeRecord() && std::strcmp(key.attribute, "m_IsActive") == 0)
+        else if (key.type == GameObject::GetClassTypeRecord())
         {
-            bound.kind = LegacyBoundProperty::kGameObjectActive;
             bound.target = &target->GetGameObject();
+            if (std::strcmp(key.attribute, "m_IsActive") == 0)
+                bound.kind = LegacyBoundProperty::kGameObjectActive;
+            else
+                BindLegacyFieldByTypeTree(*bound.target, key.attribute, bound.kind, bound.property);
         }
         else if (key.type == Material::GetClassTypeRecord())
         {
@@ -792,11 +798,12 @@ void Animation::RebuildBindings()
         else if (AnimationBindingCache* cache = GetAnimationBindingCache())
         {
             // Every other class goes through the animator's generic binding, which fills the whole record.
+            // It binds on the transform it is given: the path is already resolved to the target.
             GenericBinding generic;
             cache->CreateGenericBinding(key.path, key.type, key.script != nullptr ? key.script->GetInstanceID() : 0,
                                         key.attribute, false, generic);
             BoundCurve out;
-            if (cache->BindCurve(generic, *root, out) != nullptr && out.targetObject != nullptr)
+            if (cache->BindCurve(generic, *target, out) != nullptr && out.targetObject != nullptr)
             {
                 bound.kind = out.boundType;
                 bound.property = out.value;
@@ -851,8 +858,13 @@ void Animation::RebuildBindings()
             if (!HasFiniteKeys(curve))
                 return;
             const int32_t index = keys.Insert({curve.path.c_str(), type, attribute, script, CachedHash(curve, attribute)});
-            if (static_cast<size_t>(index) < keyCount)
-                state->curves[index] = &curve;
+            if (static_cast<size_t>(index) >= keyCount)
+                return;
+            const LegacyBoundProperty& bound = m_Bound[static_cast<size_t>(index)];
+            if (TransformMaskBit(bound.kind) != 0 &&
+                !state->ShouldMixTransform(*static_cast<Transform*>(bound.target)))
+                return;
+            state->curves[index] = &curve;
         };
         for (QuaternionCurve& c : clip->m_RotationCurves)
             place(c, transformType, "m_LocalRotation", nullptr);

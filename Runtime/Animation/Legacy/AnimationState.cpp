@@ -3,6 +3,9 @@
 #include "Runtime/Animation/Clips/AnimationEvent.h"
 #include "Runtime/Core/Logging/LogMessage.h"
 #include "Runtime/Core/Memory/MemoryManager.h"
+#include "Runtime/SceneGraph/Transform/Transform.h"
+
+#include <algorithm>
 
 #include <cmath>
 #include <limits>
@@ -434,4 +437,46 @@ AnimationState::PassResult AnimationState::FireStateEvents(AnimationStateEventSi
         nextEvent = forward ? nextEvent + 1 : nextEvent - 1;
     }
     return kRanThrough;
+}
+
+void AnimationState::AddMixingTransform(Transform& transform, bool recursive)
+{
+    const int32_t id = transform.GetInstanceID();
+    MixingTransform* at = std::lower_bound(m_MixingTransforms.begin(), m_MixingTransforms.end(), id,
+                                           [](const MixingTransform& m, int32_t key)
+                                           { return m.transform.GetInstanceID() < key; });
+    if (at != m_MixingTransforms.end() && at->transform.GetInstanceID() == id)
+        at->recursive = recursive;
+    else
+        m_MixingTransforms.insert(at, MixingTransform{PPtr<Transform>(&transform), recursive});
+    ownerFlags |= kOwnerRebindCurves;
+}
+
+void AnimationState::RemoveMixingTransform(Transform& transform)
+{
+    const int32_t id = transform.GetInstanceID();
+    for (size_t i = 0; i < m_MixingTransforms.size(); ++i)
+    {
+        if (m_MixingTransforms[i].transform.GetInstanceID() != id)
+            continue;
+        m_MixingTransforms.erase(m_MixingTransforms.begin() + i);
+        ownerFlags |= kOwnerRebindCurves;
+        return;
+    }
+}
+
+bool AnimationState::ShouldMixTransform(const Transform& transform) const
+{
+    if (m_MixingTransforms.empty())
+        return true;
+    for (const MixingTransform& m : m_MixingTransforms)
+    {
+        // A destroyed listed transform restricts to nothing of its own.
+        Transform* listed = m.transform;
+        if (listed == nullptr)
+            continue;
+        if (listed == &transform || (m.recursive && transform.IsChildOf(*listed)))
+            return true;
+    }
+    return false;
 }

@@ -1,12 +1,15 @@
 #pragma once
 
 #include "Runtime/Animation/Clips/AnimationClip.h"
+#include "Runtime/Core/Containers/DynamicArray.h"
 #include "Runtime/Core/Strings/CoreString.h"
+#include "Runtime/SceneGraph/Objects/PPtr.h"
 
 #include <cstdint>
 #include <utility>
 
 class AnimationState;
+class Transform;
 struct AnimationEvent;
 
 // Legacy wrap modes, as stored in clips and Animation components.
@@ -82,6 +85,12 @@ public:
     void SetTime(double time);
     // Refreshes range and event bit from the clip, or lets go of it (null).
     void RefreshFromClip(AnimationClip* clip);
+    // Restricts the transforms this state animates to the listed ones (and, when recursive, what lies
+    // below them); adding a listed transform again only changes its flag. The owner rebinds.
+    void AddMixingTransform(Transform& transform, bool recursive);
+    void RemoveMixingTransform(Transform& transform);
+    // True when the set is empty, or the transform is listed or below a recursive entry.
+    bool ShouldMixTransform(const Transform& transform) const;
 
     bool IsEnabled() const { return (m_Flags & kEnabled) != 0; }
     bool IsFading() const { return (m_Flags & kFading) != 0; }
@@ -141,6 +150,13 @@ private:
     AnimationStateClipLink m_ClipLink;
     core::string m_Name;
     core::string m_ParentName;
+    struct MixingTransform
+    {
+        PPtr<Transform> transform;
+        bool recursive;
+    };
+    // Kept in the order of the transforms' instance IDs.
+    dynamic_array<MixingTransform> m_MixingTransforms{kMemAnimation};
 };
 
 // Installed as the clip's legacy-state hook: refreshes (or, for a destroyed clip, releases) every state

@@ -1,17 +1,21 @@
 #include "Runtime/Animation/Legacy/Animation.h"
+#include "Runtime/Animation/Legacy/LegacyMaterialBinding.h"
+#include "Runtime/Animation/Legacy/LegacyTypeTreeCache.h"
+#include "Runtime/Cameras/Renderers/MeshRenderer.h"
 #include "Runtime/Core/Hash/XXHash32.h"
 #include "Runtime/Core/Modules/IAnimationStateNetworkProvider.h"
 #include "Runtime/Core/Modules/ModuleInterfaces.h"
-#include "Runtime/Animation/Legacy/LegacyMaterialBinding.h"
-#include "Runtime/Cameras/Renderers/MeshRenderer.h"
-#include "Runtime/SceneGraph/Managers/GameManager.h"
 #include "Runtime/Core/Testing/LogCapture.h"
-#include "Runtime/ShaderProperties/FastPropertyName.h"
 #include "Runtime/SceneGraph/DelayedCalls/DelayedCallManager.h"
 #include "Runtime/SceneGraph/GameObjects/AddComponent.h"
+#include "Runtime/SceneGraph/GameObjects/ComponentTransfer.h"
 #include "Runtime/SceneGraph/GameObjects/DestroyObjects.h"
 #include "Runtime/SceneGraph/GameObjects/GameObject.h"
+#include "Runtime/SceneGraph/Managers/GameManager.h"
+#include "Runtime/SceneGraph/Objects/ObjectTransfer.h"
 #include "Runtime/SceneGraph/Transform/Transform.h"
+#include "Runtime/SceneGraph/Types/ClassRegistration.h"
+#include "Runtime/ShaderProperties/FastPropertyName.h"
 
 #include <gtest/gtest.h>
 
@@ -19,6 +23,26 @@
 #include <cstring>
 #include <limits>
 #include <vector>
+
+// A component of no class the legacy binding knows itself, with one animatable float.
+class LegacyFieldProbe : public Component
+{
+    PLIMO_DECLARE_OBJECT_CLASS(LegacyFieldProbe, Component)
+public:
+    LegacyFieldProbe(MemLabelIdentifier label, ObjectCreationMode mode) : Component(label, mode) {}
+    PLIMO_DECLARE_OBJECT_SERIALIZE();
+    template <class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        Super::Transfer(transfer);
+        TRANSFER(intensity);
+    }
+
+    float intensity = 7;
+};
+
+PLIMO_IMPLEMENT_OBJECT_SERIALIZE(LegacyFieldProbe)
+PLIMO_REGISTER_CLASS(LegacyFieldProbe, 900771);
 
 namespace
 {
@@ -337,4 +361,116 @@ TEST_F(LegacyComponentFixture, CulledByInvisibleRenderersUntilOneComesIntoViewTh
     animation->AddToManager();
     EXPECT_TRUE(animation->IsLinked());
     SetPlayModeActive(false);
+}
+
+// The float field is found on the object the curve's path names, not on the animated root, which carries
+// a probe of the same class.
+TEST_F(LegacyComponentFixture, AFloatCurveOfAnotherClassWritesTheFieldOnItsPathsObject)
+{
+    auto* onArm = static_cast<LegacyFieldProbe*>(
+        AddComponent(arm->GetGameObject(), LegacyFieldProbe::GetClassTypeRecord()));
+    auto* onRoot = static_cast<LegacyFieldProbe*>(
+        AddComponent(root->GetGameObject(), LegacyFieldProbe::GetClassTypeRecord()));
+    AnimationClip* clip = AddClip("Glow", 2, kWrapLoop, "Arm");
+    FloatCurve glow;
+    glow.path = "Arm";
+    glow.classID = LegacyFieldProbe::GetClassTypeRecord();
+    glow.attribute = "intensity";
+    glow.curve.AddKey(Keyframe<float>(0, 0));
+    glow.curve.AddKey(Keyframe<float>(2, 4));
+    clip->m_FloatCurves.push_back(glow);
+    animation->Play(State("Glow"), Animation::kStopSameLayer);
+    UpdateAt(1);
+    const float expected = glow.curve.Evaluate(1);
+    EXPECT_GT(expected, 0.5f);
+    EXPECT_FLOAT_EQ(expected, onArm->intensity);
+    EXPECT_FLOAT_EQ(7, onRoot->intensity);
+}
+
+// A clip moving both the root and its child, played with the mixing set each row lists.
+TEST_F(LegacyComponentFixture, MixingTransformsRestrictWhichTransformsTheStateMoves)
+{
+    struct Case
+    {
+        const char* name;
+        int listed; // 0 none, 1 the root, 2 the arm
+        bool recursive;
+        bool rootMoves;
+        bool armMoves;
+    };
+    const Case cases[] = {
+        {"empty set", 0, false, true, true},     {"root alone", 1, false, true, false},
+        {"root and below", 1, true, true, true}, {"arm alone", 2, false, false, true},
+        {"arm and below", 2, true, false, true},
+    };
+    AnimationClip* clip = AddClip("Both", 1, kWrapLoop, "Arm");
+    Vector3Curve rootCurve;
+    rootCurve.curve.AddKey(Keyframe<Vector3f>(0, Vector3f(0, 0, 0)));
+    rootCurve.curve.AddKey(Keyframe<Vector3f>(1, Vector3f(1, 0, 0)));
+    clip->m_PositionCurves.push_back(rootCurve);
+    double now = 0;
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        AnimationState& state = State("Both");
+        if (c.listed != 0)
+            state.AddMixingTransform(c.listed == 1 ? *root : *arm, c.recursive);
+        root->SetLocalPosition(Vector3f(0, 0, 0));
+        arm->SetLocalPosition(Vector3f(0, 0, 0));
+        animation->Play(state, Animation::kStopSameLayer);
+        state.SetTime(0);
+        now += 0.5;
+        UpdateAt(now);
+        EXPECT_EQ(c.rootMoves, root->GetLocalPosition().x > 0.1f) << root->GetLocalPosition().x;
+        EXPECT_EQ(c.armMoves, arm->GetLocalPosition().x > 0.1f) << arm->GetLocalPosition().x;
+        if (c.listed != 0)
+            state.RemoveMixingTransform(c.listed == 1 ? *root : *arm);
+    }
+    // Listing one again only changes its flag: removing it once empties the set.
+    AnimationState& state = State("Both");
+    state.AddMixingTransform(*arm, false);
+    state.AddMixingTransform(*arm, true);
+    EXPECT_TRUE(state.ShouldMixTransform(*arm));
+    EXPECT_FALSE(state.ShouldMixTransform(*root));
+    state.RemoveMixingTransform(*arm);
+    EXPECT_TRUE(state.ShouldMixTransform(*root));
+}
+
+// A float curve on a field of the transform's stored form, found through the class's type tree; the
+// tree is made once per class, and a field the tree has not, or not as a float, stays unbound.
+TEST_F(LegacyComponentFixture, FieldsOfTheTransformsStoredFormBindThroughTheCachedTypeTree)
+{
+    AnimationClip* clip = AddClip("Lift", 2, kWrapLoop, "Arm");
+    const char* const attributes[] = {"m_LocalPosition.y", "m_LocalPosition.w", "m_Children"};
+    for (const char* attribute : attributes)
+    {
+        FloatCurve lift;
+        lift.path = "";
+        lift.classID = Transform::GetClassTypeRecord();
+        lift.attribute = attribute;
+        lift.curve.AddKey(Keyframe<float>(0, 0));
+        lift.curve.AddKey(Keyframe<float>(2, 4));
+        clip->m_FloatCurves.push_back(lift);
+    }
+    animation->Play(State("Lift"), Animation::kStopSameLayer);
+    UpdateAt(1);
+    const int cached = LegacyTypeTreeCacheSize();
+    EXPECT_GE(cached, 1);
+    // Keys: Arm position, then the three float curves on the root.
+    ASSERT_EQ(4, animation->GetBoundPropertyCount());
+    EXPECT_EQ(LegacyBoundProperty::kFloatField, animation->GetBoundProperty(1).kind);
+    EXPECT_EQ(LegacyBoundProperty::kUnbound, animation->GetBoundProperty(2).kind);
+    EXPECT_EQ(LegacyBoundProperty::kUnbound, animation->GetBoundProperty(3).kind);
+    // The write lands in the stored-form field the tree names.
+    EXPECT_FLOAT_EQ(clip->m_FloatCurves[0].curve.Evaluate(1), root->GetSerializedLocalPosition().y);
+    EXPECT_GT(root->GetSerializedLocalPosition().y, 0.5f);
+
+    int32_t kind = 0;
+    void* property = nullptr;
+    ASSERT_TRUE(BindLegacyFieldByTypeTree(*arm, "m_LocalPosition.y", kind, property));
+    EXPECT_EQ(LegacyBoundProperty::kFloatField, kind);
+    EXPECT_EQ(static_cast<uint8_t*>(property) - reinterpret_cast<uint8_t*>(arm),
+              static_cast<uint8_t*>(animation->GetBoundProperty(1).property) -
+                  reinterpret_cast<uint8_t*>(root));
+    EXPECT_EQ(cached, LegacyTypeTreeCacheSize()) << "the transform's tree is made once";
 }
