@@ -14,6 +14,7 @@
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/Testing/DrawDeviceFixture.h"
 #include "Runtime/GfxDevice/Testing/GoldenImage.h"
+#include "Runtime/Core/Testing/LogCapture.h"
 #include "Runtime/Images/Image.h"
 #include "Runtime/PlayerLoop/Startup/PlatformEntryPoints.h"
 #include "Runtime/PlayerLoop/Startup/PlayerStartup.h"
@@ -157,6 +158,60 @@ TEST_F(PlayerShadowMapOnMesa, TheSunsHardShadowIsDrawnOnTheGround)
     std::vector<uint8_t> frame = ReadTarget();
     FlipRows(frame.data(), kSize, kSize);
     EXPECT_TRUE(MatchesGoldenImage("ShadowDirectionalHard", frame.data(), kSize, kSize));
+    PlayerShutdown();
+}
+
+// A device that no longer renders the map's format cannot make the sun's map: the frame is drawn with the
+// sun unshadowed, the only report is the texture's own failed creation, the camera caches no map and the
+// pool holds nothing taken. The next frame fails alike, without being handed the failed texture back.
+TEST_F(PlayerShadowMapOnMesa, AShadowMapThatCannotBeMadeLeavesTheSunUnshadowed)
+{
+    if (RunCaseInOwnProcess())
+        return;
+    StartSampleLevel();
+    Camera* camera = FindOnGameObject<Camera>("Main Camera");
+    Transform* sun = FindOnGameObject<Transform>("Sun");
+    ASSERT_NE(camera, nullptr);
+    ASSERT_NE(sun, nullptr);
+    Transform* view = camera->GetGameObject().QueryComponent<Transform>();
+    view->SetLocalPosition(Vector3f(0, 5, -8.660254f));
+    view->SetLocalRotation(Quaternionf(0.25881904f, 0, 0, 0.96592583f));
+    sun->SetLocalRotation(Quaternionf(0.36599f, 0.45315f, -0.21131f, 0.78488f));
+    GraphicsCaps& caps = GetGraphicsCaps();
+    const RenderTextureFormat format = caps.hasNativeShadowMap ? kRTFormatShadowmap : kRTFormatDepth;
+    caps.supportsRenderTextureFormat[format] = 0;
+    caps.formatCaps[GetGraphicsFormatFromRenderTextureFormat(format, false)] &= ~(1u << kUsageRender);
+    TemporaryRenderTexturePool& pool = *GetTemporaryRenderTexturePool();
+    const int taken = pool.GetTakenCount();
+    const int free = pool.GetFreeCount();
+    std::vector<uint8_t> first;
+    const std::string failure =
+        "RenderTexture.Create failed: format unsupported - " + std::to_string(int(format)) + ".";
+    std::vector<int> failures;
+    for (int frame = 0; frame < 2; ++frame)
+    {
+        LogCapture log;
+        CullResults results;
+        Cull(*camera, results);
+        ClearTarget(0, 0, 0.25f, 1);
+        Camera::DefaultPerformRenderFunction::Get()(camera, GetRenderingPath(*camera), &results);
+        if (frame == 0)
+            first = ReadTarget();
+        EXPECT_TRUE(camera->GetShadowMapCache().entries.empty()) << "frame " << frame;
+        EXPECT_EQ(pool.GetTakenCount(), taken) << "frame " << frame;
+        EXPECT_EQ(pool.GetFreeCount(), free) << "frame " << frame;
+        ReleaseCameraShadowMapCache(*camera);
+        const std::vector<LogCapture::Entry> reports = log.Entries();
+        for (const LogCapture::Entry& report : reports)
+            EXPECT_EQ(report.message, failure) << "frame " << frame;
+        failures.push_back(int(reports.size()));
+    }
+    // Each frame tries a new texture of its own.
+    EXPECT_GT(failures[0], 0);
+    EXPECT_EQ(failures[1], failures[0]);
+    // The striped ground of the hard-shadow frame, without the dark block of the crate's shadow.
+    FlipRows(first.data(), kSize, kSize);
+    EXPECT_TRUE(MatchesGoldenImage("ShadowMapFailedUnshadowed", first.data(), kSize, kSize));
     PlayerShutdown();
 }
 

@@ -206,7 +206,9 @@ RenderTexture* RenderShadowMap(ShadowMapJobHeader& header, ShaderPassContext& pa
     texture->SetName("Shadowmap");
     if (!texture->EnsureCreated())
     {
-        pool->ReleaseTempBuffer(texture);
+        // Not given back to the pool, which would hand the same unmade texture to the next frame; its
+        // destruction takes it off the pool's list.
+        Object::DestroyAndFree(texture);
         return nullptr;
     }
     WaitForJobFence(header.jobFence);
