@@ -104,8 +104,7 @@ PlayerRun RunSpinningQuad(const std::string& name, const SpinningQuad& quad)
     BundleFiles files = SampleFiles();
     files["level0"] = Serialize(level);
     files["sharedassets0.assets"] = Serialize(shared);
-    files["globalgamemanagers"] = Serialize(Replaced(GlobalManagersWithAssembly("PlimoPlayerTests.dll"),
-                                                     "\"value\": 0.3333333", "\"value\": 0.05"));
+    files["globalgamemanagers"] = Serialize(PacedGlobalManagers("0.05"));
     return RunPlayer(MakeBundle(name, files, false), "-batchmode -frames 200");
 }
 
