@@ -86,8 +86,10 @@ inline void SetUpWebRequests()
 inline void TearDownWebRequests()
 {
     PlimoWebRequestManager::Get()->Shutdown();
-    PlimoWebRequestManager::DestroySingleton();
+    // The queue's workers finish first: a request released on one of them still unregisters itself from
+    // the manager.
     DestroyBackgroundTaskQueue();
+    PlimoWebRequestManager::DestroySingleton();
 }
 
 // Runs main-thread callbacks and the step until the condition holds; false after a generous deadline.
