@@ -118,24 +118,24 @@ TEST_F(LegacyComponentFixture, StatesComeFromLegacyClipsWithTheComponentsWrapMod
     AddClip("Inherits", 1, 0);
     AddClip("Loops", 1, kWrapLoop);
     LogCapture log;
-    AddClip("Mecanim", 1, 0, "", false);
+    AddClip("Stepped", 1, 0, "", false);
     animation->BuildStates();
     ASSERT_EQ(2, animation->GetStateCount());
     EXPECT_EQ(kWrapPingPong, State("Inherits").GetWrapMode());
     EXPECT_EQ(kWrapLoop, State("Loops").GetWrapMode());
-    EXPECT_EQ(nullptr, animation->FindState("Mecanim"));
-    EXPECT_EQ(1, log.Count("The AnimationClip 'Mecanim' used by the Animation component 'Root' must be marked as Legacy."));
+    EXPECT_EQ(nullptr, animation->FindState("Stepped"));
+    EXPECT_EQ(1, log.Count("The AnimationClip 'Stepped' used by the Animation component 'Root' must be marked as Legacy."));
 }
 
 TEST_F(LegacyComponentFixture, OnlyNonLegacyClipsBuildNothingAndStayOutOfTheLists)
 {
     LogCapture log;
-    AddClip("Mecanim", 1, 0, "", false);
+    AddClip("Stepped", 1, 0, "", false);
     animation->BuildStates();
     animation->BuildStates();
     EXPECT_EQ(0, animation->GetStateCount());
     // Without states the build runs again, and warns again each time.
-    EXPECT_EQ(2, log.Count("The AnimationClip 'Mecanim' used by the Animation component 'Root' must be marked as Legacy."));
+    EXPECT_EQ(2, log.Count("The AnimationClip 'Stepped' used by the Animation component 'Root' must be marked as Legacy."));
 }
 
 TEST_F(LegacyComponentFixture, CrossFadeIsInstantUpToAThousandthOfASecond)
