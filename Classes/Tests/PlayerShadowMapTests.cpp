@@ -80,6 +80,21 @@ protected:
         box.m_Max = Vector3f(std::max(box.m_Max.x, high.x), std::max(box.m_Max.y, high.y), std::max(box.m_Max.z, high.z));
         return AABB(box.GetCenter(), box.GetExtent());
     }
+
+    // The started sample's main camera turned to look down on the crate and its sun turned to throw the
+    // crate's shadow sideways, as the player's shadow frames do; null when either is missing.
+    static Camera* LookDownOnTheCrateWithTheSunSideways()
+    {
+        Camera* camera = FindOnGameObject<Camera>("Main Camera");
+        Transform* sun = FindOnGameObject<Transform>("Sun");
+        if (camera == nullptr || sun == nullptr)
+            return nullptr;
+        Transform* view = camera->GetGameObject().QueryComponent<Transform>();
+        view->SetLocalPosition(Vector3f(0, 5, -8.660254f));
+        view->SetLocalRotation(Quaternionf(0.25881904f, 0, 0, 0.96592583f));
+        sun->SetLocalRotation(Quaternionf(0.36599f, 0.45315f, -0.21131f, 0.78488f));
+        return camera;
+    }
 };
 } // namespace
 
@@ -135,14 +150,8 @@ TEST_F(PlayerShadowMapOnMesa, TheSunsHardShadowIsDrawnOnTheGround)
     if (RunCaseInOwnProcess())
         return;
     StartSampleLevel();
-    Camera* camera = FindOnGameObject<Camera>("Main Camera");
-    Transform* sun = FindOnGameObject<Transform>("Sun");
+    Camera* camera = LookDownOnTheCrateWithTheSunSideways();
     ASSERT_NE(camera, nullptr);
-    ASSERT_NE(sun, nullptr);
-    Transform* view = camera->GetGameObject().QueryComponent<Transform>();
-    view->SetLocalPosition(Vector3f(0, 5, -8.660254f));
-    view->SetLocalRotation(Quaternionf(0.25881904f, 0, 0, 0.96592583f));
-    sun->SetLocalRotation(Quaternionf(0.36599f, 0.45315f, -0.21131f, 0.78488f));
     TemporaryRenderTexturePool& pool = *GetTemporaryRenderTexturePool();
     const int taken = pool.GetTakenCount();
     {
@@ -169,14 +178,8 @@ TEST_F(PlayerShadowMapOnMesa, AShadowMapThatCannotBeMadeLeavesTheSunUnshadowed)
     if (RunCaseInOwnProcess())
         return;
     StartSampleLevel();
-    Camera* camera = FindOnGameObject<Camera>("Main Camera");
-    Transform* sun = FindOnGameObject<Transform>("Sun");
+    Camera* camera = LookDownOnTheCrateWithTheSunSideways();
     ASSERT_NE(camera, nullptr);
-    ASSERT_NE(sun, nullptr);
-    Transform* view = camera->GetGameObject().QueryComponent<Transform>();
-    view->SetLocalPosition(Vector3f(0, 5, -8.660254f));
-    view->SetLocalRotation(Quaternionf(0.25881904f, 0, 0, 0.96592583f));
-    sun->SetLocalRotation(Quaternionf(0.36599f, 0.45315f, -0.21131f, 0.78488f));
     GraphicsCaps& caps = GetGraphicsCaps();
     const RenderTextureFormat format = caps.hasNativeShadowMap ? kRTFormatShadowmap : kRTFormatDepth;
     caps.supportsRenderTextureFormat[format] = 0;
