@@ -49,7 +49,7 @@ LightFalloff::Table* LightFalloff::Table::Create(const float (&samples)[kSampleC
 
 void LightFalloff::Table::Release()
 {
-    if (--m_RefCount >= 1)
+    if (m_RefCount.fetch_sub(1, std::memory_order_acq_rel) > 1)
         return;
     DeleteWithLabel(m_Kit, kMemGI);
     m_Kit = nullptr;

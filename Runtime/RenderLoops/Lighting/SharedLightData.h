@@ -69,14 +69,15 @@ struct LightFalloff
     public:
         // Count 0; every holder adds one.
         static Table* Create(const float (&samples)[kSampleCount]);
-        void AddRef() { ++m_RefCount; }
+        // Light records holding a table are freed on render threads too, so the count is atomic.
+        void AddRef() { m_RefCount.fetch_add(1, std::memory_order_relaxed); }
         void Release();
-        int GetRefCount() const { return m_RefCount; }
+        int GetRefCount() const { return m_RefCount.load(std::memory_order_acquire); }
         const FalloffKitTable& GetKitTable() const { return *m_Kit; }
 
     private:
         ~Table() = default;
-        int m_RefCount = 0;
+        std::atomic<int> m_RefCount{0};
         FalloffKitTable* m_Kit = nullptr;
     };
 

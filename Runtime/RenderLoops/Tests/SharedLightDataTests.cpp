@@ -275,20 +275,28 @@ TEST(SharedLightData, TheCookieBindingComesFromTheTextureInOneStep)
 // exactly once, whichever thread it is.
 TEST(SharedLightData, ThreadsReleasingTheirReferencesFreeTheRecordOnce)
 {
+    const float samples[13] = {1, 0.5f};
     for (int round = 0; round < 50; ++round)
     {
         SharedLightData* data = SharedLightData::Create(kMemDefault);
+        LightFalloff::Table* table = LightFalloff::Table::Create(samples);
+        data->m_Falloff.SetTable(table);
         constexpr int kHeld = 64;
         for (int i = 0; i < kHeld; ++i)
             data->AddRef();
-        std::thread other([data] {
+        // Each thread also makes and drops private copies, which share the falloff table.
+        auto dropHalf = [data] {
             for (int i = 0; i < kHeld / 2; ++i)
+            {
+                data->Clone()->Release();
                 data->Release();
-        });
-        for (int i = 0; i < kHeld / 2; ++i)
-            data->Release();
+            }
+        };
+        std::thread other(dropHalf);
+        dropHalf();
         other.join();
         ASSERT_EQ(data->GetRefCount(), 1);
+        ASSERT_EQ(table->GetRefCount(), 1);
         data->Release();
     }
 }
