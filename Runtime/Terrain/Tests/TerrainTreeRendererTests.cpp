@@ -473,6 +473,7 @@ TEST_F(TreeImposterTest, ItsCameraOutlivesSceneLoadsWhenMadeWhileTheWorldPlays)
 }
 } // namespace
 
+#include "Runtime/Cameras/Culling/VisibleIndexList.h"
 #include "Runtime/Cameras/Renderers/BillboardRenderData.h"
 #include "Runtime/Terrain/Trees/TreeInstanceRenderers.h"
 #include "Runtime/Terrain/Wind/WindModel.h"
@@ -492,7 +493,7 @@ struct TreeComponentsUnderTest
     int32_t material = 0;
     const WindModel* wind = nullptr;
 };
-TreeComponentsUnderTest s_TreeComponents;
+TreeComponentsUnderTest s_ComponentsUnderTest;
 const int32_t kCardAsset = 901, kWindAsset = 902;
 
 TreeComponentLookups TreeComponentsOfTest()
@@ -500,7 +501,7 @@ TreeComponentLookups TreeComponentsOfTest()
     TreeComponentLookups lookups;
     lookups.billboardRenderer = [](int32_t renderer, TreeBillboardRendererInfo& info)
     {
-        if (renderer != s_TreeComponents.card)
+        if (renderer != s_ComponentsUnderTest.card)
             return false;
         info.asset = kCardAsset;
         info.shadowCastingMode = 0;
@@ -510,16 +511,17 @@ TreeComponentLookups TreeComponentsOfTest()
     };
     lookups.billboardAsset = [](int32_t asset, BillboardRenderData*& data, int32_t& material)
     {
-        data = s_TreeComponents.data;
-        material = s_TreeComponents.material;
+        data = s_ComponentsUnderTest.data;
+        material = s_ComponentsUnderTest.material;
         return asset == kCardAsset && data != nullptr;
     };
     lookups.windAssetHolder = [](int32_t renderer, int32_t& asset)
     {
         asset = kWindAsset;
-        return renderer == s_TreeComponents.trunk;
+        return renderer == s_ComponentsUnderTest.trunk;
     };
-    lookups.windModel = [](int32_t asset) { return asset == kWindAsset ? s_TreeComponents.wind : nullptr; };
+    lookups.windModel = [](int32_t asset)
+    { return asset == kWindAsset ? s_ComponentsUnderTest.wind : nullptr; };
     return lookups;
 }
 
@@ -550,17 +552,17 @@ TEST_F(TerrainTreeRendererTest, LevelOfDetailTreesTakeTheirBillboardAndWindAndFo
     std::unique_ptr<BillboardRenderData, void (*)(BillboardRenderData*)> other(
         PLIMO_NEW(BillboardRenderData, kMemTerrain)(kMemTerrain),
         [](BillboardRenderData* d) { d->Release(); });
-    s_TreeComponents = TreeComponentsUnderTest();
-    s_TreeComponents.card = Keep<Material>()->GetInstanceID(); // stands in for the billboard renderer
-    s_TreeComponents.trunk = m_Prefab->QueryComponent<MeshRenderer>()->GetInstanceID();
-    s_TreeComponents.data = card.get();
-    s_TreeComponents.material = cardMaterial->GetInstanceID();
-    s_TreeComponents.wind = &wind;
+    s_ComponentsUnderTest = TreeComponentsUnderTest();
+    s_ComponentsUnderTest.card = Keep<Material>()->GetInstanceID(); // stands in for the billboard renderer
+    s_ComponentsUnderTest.trunk = m_Prefab->QueryComponent<MeshRenderer>()->GetInstanceID();
+    s_ComponentsUnderTest.data = card.get();
+    s_ComponentsUnderTest.material = cardMaterial->GetInstanceID();
+    s_ComponentsUnderTest.wind = &wind;
     const TreeComponentLookups lookups = TreeComponentsOfTest();
     SetTreeComponentLookups(&lookups);
 
-    const int32_t trunkLevel[] = {s_TreeComponents.trunk};
-    const int32_t cardLevel[] = {s_TreeComponents.card};
+    const int32_t trunkLevel[] = {s_ComponentsUnderTest.trunk};
+    const int32_t cardLevel[] = {s_ComponentsUnderTest.card};
     LODGroupLevel levels[2];
     levels[0].rendererCount = levels[1].rendererCount = 1;
     levels[0].renderers = cardLevel; // the billboard first: refused
@@ -591,7 +593,7 @@ TEST_F(TerrainTreeRendererTest, LevelOfDetailTreesTakeTheirBillboardAndWindAndFo
     levels[1].renderers = cardLevel;
     Trees().RebuildPrototypes();
     ASSERT_EQ(Trees().GetPrototypes()[0].kind, int32_t(PreparedTreePrototype::kLODTree));
-    EXPECT_EQ(Trees().GetPrototypes()[0].billboardRenderer, s_TreeComponents.card);
+    EXPECT_EQ(Trees().GetPrototypes()[0].billboardRenderer, s_ComponentsUnderTest.card);
 
     {
         TerrainTreeRenderer trees(Trees(), m_Data->GetHeightmap().GetSize(), Vector3f(0, 0, 0));
@@ -621,6 +623,25 @@ TEST_F(TerrainTreeRendererTest, LevelOfDetailTreesTakeTheirBillboardAndWindAndFo
         EXPECT_NE(records.GetEntry(0).billboardSheet, nullptr);
         EXPECT_EQ(static_cast<const LODTreeInstanceRenderer*>(trunk.renderer)->GetWindRecord(), 0);
         EXPECT_EQ(card0.GetWindRecord(), 0);
+        // Seen by a camera, each draws with its layout's sheet of the record; a billboard material without
+        // "_WindQuality" takes none.
+        {
+            const CullingRendererSource source{trees.GetLODBounds().data(), trees.GetLODEntries().data(), 2};
+            int32_t seen[] = {0, 1};
+            VisibleIndexList visible;
+            visible.indices = seen;
+            visible.size = visible.capacity = 2;
+            uint8_t processed[2] = {};
+            UpdateVisibleTreeWind(visible, source, processed, 2, true);
+            EXPECT_EQ(trunk.renderer->GetCustomProperties(), records.GetEntry(0).fullSheet);
+            EXPECT_EQ(card0.GetCustomProperties(), records.GetEntry(0).billboardSheet);
+            EXPECT_FALSE(card0.IsWindOff());
+            cardMaterial->ClearProperties();
+            processed[1] = 0;
+            UpdateVisibleTreeWind(visible, source, processed, 2, true);
+            EXPECT_TRUE(card0.IsWindOff());
+            EXPECT_EQ(card0.GetCustomProperties(), nullptr);
+        }
 
         // Its render node carries the draw record, holding the asset's data.
         RegisterRenderNodeCallbacks(IntermediateRenderer::kRendererType, &BuildIntermediateRendererNodes,
@@ -645,11 +666,11 @@ TEST_F(TerrainTreeRendererTest, LevelOfDetailTreesTakeTheirBillboardAndWindAndFo
         EXPECT_EQ(card->GetRefCount(), 1) << "the node's clean-up gives its reference back";
 
         // Another data record: the same renderer draws it. No data: no node.
-        s_TreeComponents.data = other.get();
+        s_ComponentsUnderTest.data = other.get();
         trees.Render(*m_Camera, nullptr, 0, 50, 0, 200, 50, 5);
         ASSERT_EQ(trees.GetLODEntries()[1].renderer, &card0);
         EXPECT_EQ(card0.GetBillboardData(), other.get());
-        s_TreeComponents.data = nullptr;
+        s_ComponentsUnderTest.data = nullptr;
         trees.Render(*m_Camera, nullptr, 0, 50, 0, 200, 50, 5);
         EXPECT_EQ(card0.GetBillboardData(), nullptr);
         {
@@ -661,15 +682,15 @@ TEST_F(TerrainTreeRendererTest, LevelOfDetailTreesTakeTheirBillboardAndWindAndFo
         ClearRenderNodeCallbacks();
 
         // The wind asset gone: the record has no model and the tree no wind.
-        s_TreeComponents.wind = nullptr;
+        s_ComponentsUnderTest.wind = nullptr;
         trees.Render(*m_Camera, nullptr, 0, 50, 0, 200, 50, 5);
         EXPECT_EQ(trees.GetLODEntries()[0].renderer, trunk.renderer);
         EXPECT_EQ(records.GetEntry(0).asset, nullptr);
         EXPECT_FALSE(records.Update(0, kWindLayoutFull).hasWind);
 
         // The billboard data back, then the wind: renderers and records are made again.
-        s_TreeComponents.data = card.get();
-        s_TreeComponents.wind = &wind;
+        s_ComponentsUnderTest.data = card.get();
+        s_ComponentsUnderTest.wind = &wind;
         trees.Render(*m_Camera, nullptr, 0, 50, 0, 200, 50, 5);
         ASSERT_EQ(trees.GetLODEntries().size(), 2u);
         ASSERT_EQ(records.GetCount(), 1u);

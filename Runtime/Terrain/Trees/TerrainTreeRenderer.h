@@ -67,6 +67,7 @@ public:
     LODGroupRegistry& GetLODGroups() { return *m_LODGroups; }
     uint8_t GetLODProviderSlot() const { return m_LODSlot; }
     const dynamic_array<RendererCullNode>& GetLODEntries() const { return m_LODNodes; }
+    const dynamic_array<AABB>& GetLODBounds() const { return m_LODBounds; }
 
     bool HasDatabase() const { return m_Database != nullptr; }
     const dynamic_array<uint32_t>& GetNearList() const { return m_NearList; }

@@ -128,8 +128,8 @@ void BillboardTreeInstanceRenderer::ReleaseDrawRecord(DrawRecord& record)
 namespace
 {
 // Position and first texture coordinate.
-StaticVertexFormat s_TreeBillboardFormat((1u << kVertexChannelPosition) | (1u << kVertexChannelTexCoord0));
-struct TreeBillboardVertex
+StaticVertexFormat s_BillboardOutlineFormat((1u << kVertexChannelPosition) | (1u << kVertexChannelTexCoord0));
+struct BillboardOutlineVertex
 {
     Vector3f position;
     Vector2f uv;
@@ -154,18 +154,18 @@ void DrawTreeBillboardNode(const RenderNodeQueue& queue, int nodeIndex, uint32_t
         std::any_of(data.indices.begin(), data.indices.begin() + indexCount,
                     [&](uint16_t index) { return index >= vertexCount; }))
         return;
-    MeshVertexFormat* format = s_TreeBillboardFormat.GetVertexFormat();
+    MeshVertexFormat* format = s_BillboardOutlineFormat.GetVertexFormat();
     VertexDeclaration* declaration =
         format != nullptr ? format->GetVertexDeclaration(*device, channelMask) : nullptr;
     if (declaration == nullptr)
         return;
     DynamicVBO& vbo = device->GetDynamicVBO();
     DynamicVBOChunkHandle chunk;
-    if (!vbo.BeginChunk(sizeof(TreeBillboardVertex), vertexCount, indexCount, kPrimitiveTriangles, &chunk))
+    if (!vbo.BeginChunk(sizeof(BillboardOutlineVertex), vertexCount, indexCount, kPrimitiveTriangles, &chunk))
         return;
     const Vector4f image = data.imageTexCoords.empty() ? Vector4f(0, 0, 1, 1) : data.imageTexCoords[0];
     const float c = std::cos(record->rotation), s = std::sin(record->rotation);
-    TreeBillboardVertex* vertices = static_cast<TreeBillboardVertex*>(chunk.vertexData);
+    BillboardOutlineVertex* vertices = static_cast<BillboardOutlineVertex*>(chunk.vertexData);
     for (uint32_t i = 0; i < vertexCount; ++i)
     {
         const Vector2f& v = data.vertices[i];
@@ -176,7 +176,7 @@ void DrawTreeBillboardNode(const RenderNodeQueue& queue, int nodeIndex, uint32_t
     std::copy(data.indices.begin(), data.indices.begin() + indexCount,
               static_cast<uint16_t*>(chunk.indexData));
     vbo.EndChunk(chunk, vertexCount, indexCount);
-    vbo.SubmitChunk(chunk, channelMask, s_TreeBillboardFormat.GetChannelMask(), declaration, nullptr, 0);
+    vbo.SubmitChunk(chunk, channelMask, s_BillboardOutlineFormat.GetChannelMask(), declaration, nullptr, 0);
 }
 
 void CleanupTreeBillboardNode(RenderNodeQueue& queue, int nodeIndex)
