@@ -665,11 +665,13 @@ TEST_F(TerrainTreeRendererTest, LevelOfDetailTreesTakeTheirBillboardAndWindAndFo
         }
         EXPECT_EQ(card->GetRefCount(), 1) << "the node's clean-up gives its reference back";
 
-        // Another data record: the same renderer draws it. No data: no node.
+        // Another data record and material: the same renderer draws them. No data: no node.
         s_ComponentsUnderTest.data = other.get();
+        s_ComponentsUnderTest.material = bark->GetInstanceID();
         trees.Render(*m_Camera, nullptr, 0, 50, 0, 200, 50, 5);
         ASSERT_EQ(trees.GetLODEntries()[1].renderer, &card0);
         EXPECT_EQ(card0.GetBillboardData(), other.get());
+        EXPECT_EQ(card0.GetMaterial(0), bark->GetInstanceID());
         s_ComponentsUnderTest.data = nullptr;
         trees.Render(*m_Camera, nullptr, 0, 50, 0, 200, 50, 5);
         EXPECT_EQ(card0.GetBillboardData(), nullptr);

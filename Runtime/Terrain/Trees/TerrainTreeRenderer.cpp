@@ -371,7 +371,7 @@ bool TerrainTreeRenderer::ReresolvePrototypeAssets()
             for (TreeIntermediateRenderer* renderer : m_LODRenderers)
                 if (renderer->GetKind() == TreeIntermediateRenderer::kLODBillboard &&
                     prototypeOf(*renderer) == int32_t(k))
-                    static_cast<BillboardTreeInstanceRenderer*>(renderer)->SetBillboardData(data);
+                    static_cast<BillboardTreeInstanceRenderer*>(renderer)->SetBillboard(data, material);
         }
     }
     return rebuild;
@@ -390,7 +390,7 @@ void TerrainTreeRenderer::CreateLODRenderers(uint32_t instanceIndex)
     const Vector3f& prefabScale = prototype.prefabScale;
     const Vector3f scale(w, h, w);
     const uint32_t levels = std::min(info.group->levelCount, LODGroupRegistry::kMaxLODLevels);
-    const bool billboard = info.billboardData != nullptr;
+    const bool billboard = info.billboardData != nullptr && levels > 0;
     int32_t windRecord = -1;
     if (info.wind != nullptr)
     {

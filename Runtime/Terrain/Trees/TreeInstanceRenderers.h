@@ -156,8 +156,12 @@ public:
                            RenderNodePayloadBuffer& payload);
     IntermediateNodeKind GetNodeKind() const override { return kIntermediateNodeTreeBillboard; }
 
-    // The asset's data resolved anew (null when it went away); not owned.
-    void SetBillboardData(BillboardRenderData* data) { m_Data = data; }
+    // The asset's data and material resolved anew (null when it went away); not owned.
+    void SetBillboard(BillboardRenderData* data, int32_t material)
+    {
+        m_Data = data;
+        m_Material = material;
+    }
     BillboardRenderData* GetBillboardData() const { return m_Data; }
 
     int32_t GetWindRecord() const { return m_WindRecord; }
