@@ -87,6 +87,7 @@
 #include "Runtime/Sprites/Text/TextRenderingModule.h"
 #include "Runtime/Terrain/Manager/TerrainManager.h"
 #include "Runtime/Terrain/Patches/QuadTreeNodeRenderer.h"
+#include "Runtime/Terrain/Trees/TreeInstanceRenderers.h"
 #include "Runtime/Terrain/Wind/TreeWindRegistry.h"
 #include "Runtime/Textures/Base/TexturePropertySheet.h"
 #include "Runtime/Textures/Procedural/SubstanceSystem.h"
@@ -233,7 +234,11 @@
 //   TerrainWorldPlayingQuery (terrain -> time)           here: tree wind moves while the world plays
 //   TreeCullingCollector (culling -> terrain)            here: each camera's culling walks near trees
 //   TreeLODProviderPublisher (LOD -> terrain)            here: LOD trees publish their groups per camera
-//   IntermediateNodeFinisher (render loops -> terrain)   here: patch renderers' nodes draw their buffers
+//   IntermediateNodeFinisher (render loops -> terrain)   here: patch renderers' nodes draw their buffers,
+//                                                        tree billboards' nodes their asset's outline
+//   LODGroupLookup, TreeComponentLookups (terrain ->     the level-of-detail group, billboard renderer,
+//   LOD groups, billboards, wind assets)                 billboard asset and wind asset components, when
+//                                                        they arrive; until then trees are mesh trees
 //
 //   Particles:
 //   kSlotParticlesUpdate, kSlotParticlesEndOfFrame       here (ParticleStages.cpp): the frame update and
@@ -549,6 +554,7 @@ void InstallPlayerServices(const char* bundlePath)
                                 nullptr, nullptr);
     // Terrain patches draw their own vertex and index buffers.
     SetIntermediateNodeFinisher(kIntermediateNodeTerrainPatch, &QuadTreeNodeRenderer::FinishNode);
+    SetIntermediateNodeFinisher(kIntermediateNodeTreeBillboard, &BillboardTreeInstanceRenderer::FinishNode);
 
     // One table: both steps of a level change are set together.
     LevelChangeHooks levelChange;

@@ -15,7 +15,8 @@ enum IntermediateNodeKind : int32_t
 {
     kIntermediateNodePlain = 0,
     kIntermediateNodeTerrainPatch = 1,
-    kIntermediateNodeKindCount = 2,
+    kIntermediateNodeTreeBillboard = 2,
+    kIntermediateNodeKindCount = 3,
 };
 
 // A one-frame draw request without a component: a plain renderer that sits in a renderer list (one

@@ -12,6 +12,7 @@
 #include "Runtime/Shaders/Materials/Material.h"
 #include "Runtime/Shaders/Shader.h"
 #include "Runtime/Terrain/Data/TerrainData.h"
+#include "Runtime/Terrain/Data/TreeComponentLookups.h"
 
 #include <algorithm>
 #include <cmath>
@@ -143,6 +144,7 @@ void TreeDatabase::PreparePrototype(PreparedTreePrototype& record, GameObject& p
 bool TreeDatabase::PrepareLODTree(PreparedTreePrototype& record, GameObject& prefab,
                                   const LODGroupDescription& group)
 {
+    int32_t billboardRenderer = 0;
     for (uint32_t level = 0; level < group.levelCount; ++level)
     {
         const LODGroupLevel& lod = group.levels[level];
@@ -155,7 +157,23 @@ bool TreeDatabase::PrepareLODTree(PreparedTreePrototype& record, GameObject& pre
                     return false;
                 continue;
             }
-            // No billboard renderer exists in the engine: any other renderer is of another type.
+            TreeBillboardRendererInfo billboard;
+            const TreeComponentLookups& components = GetTreeComponentLookups();
+            if (object != nullptr && components.billboardRenderer != nullptr &&
+                components.billboardRenderer(lod.renderers[i], billboard))
+            {
+                if (level + 1 != group.levelCount)
+                {
+                    LogReport(
+                        kLogModeWarning, prefab.GetInstanceID(),
+                        "The tree %s couldn't be instanced because billboard can only appear as the last "
+                        "LOD.",
+                        prefab.GetName());
+                    return false;
+                }
+                billboardRenderer = lod.renderers[i];
+                continue;
+            }
             LogReport(
                 kLogModeWarning, prefab.GetInstanceID(),
                 "The tree %s couldn't be instanced because one of its LODs contains renderer of type other "
@@ -177,7 +195,7 @@ bool TreeDatabase::PrepareLODTree(PreparedTreePrototype& record, GameObject& pre
     record.boundsExtents = bounds.GetExtent();
     record.kind = PreparedTreePrototype::kLODTree;
     record.lodGroup = group.instanceID;
-    record.billboardRenderer = 0;
+    record.billboardRenderer = billboardRenderer;
     return true;
 }
 

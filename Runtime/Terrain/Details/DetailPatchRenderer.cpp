@@ -40,7 +40,7 @@ struct DetailPropertyIDs
     int32_t maxDistanceSqr, cameraPosition, waveAndDistance, wavingTint, cameraRight, cameraUp, mainTex,
         cutoff;
 };
-const DetailPropertyIDs& IDs()
+const DetailPropertyIDs& DetailIDs()
 {
     static const DetailPropertyIDs ids = {
         FastPropertyName::IDFromString("_maxDistanceSqr"),  FastPropertyName::IDFromString("_CameraPosition"),
@@ -57,7 +57,7 @@ Vector3f NormalizedOrZero(const Vector3f& v)
     return length > 1e-5f ? v / length : Vector3f(0, 0, 0);
 }
 
-float SqrDistanceToBox(const Vector3f& p, const AABB& box)
+float DetailSqrDistanceToBox(const Vector3f& p, const AABB& box)
 {
     float sum = 0;
     const Vector3f low = box.GetMin();
@@ -114,7 +114,7 @@ DetailPatchRenderer::DetailPatchRenderer(int32_t terrainDataID, const Vector3f& 
         }
         m_Materials[mode] = Material::CreateMaterial(shader, kDetailHideFlags);
         if (m_Materials[mode] != nullptr)
-            m_Materials[mode]->SetFloat(IDs().cutoff, 0.375f);
+            m_Materials[mode]->SetFloat(DetailIDs().cutoff, 0.375f);
         m_Sheets[mode] = PLIMO_NEW(ShaderPropertySheet, kMemTerrain)(kMemTerrain);
     }
 }
@@ -222,7 +222,7 @@ void DetailPatchRenderer::Render(Camera& camera, int32_t layer, bool releaseStal
         return;
     if (details.IsDirty())
         details.RefreshPrototypes();
-    const DetailPropertyIDs& ids = IDs();
+    const DetailPropertyIDs& ids = DetailIDs();
     for (Material* material : m_Materials)
         if (material != nullptr && material->HasProperty(ids.mainTex))
             material->SetTexture(ids.mainTex, details.GetAtlas());
@@ -258,7 +258,7 @@ void DetailPatchRenderer::Render(Camera& camera, int32_t layer, bool releaseStal
                 if (entry.empty || entry.mesh == nullptr || x > x1 || z > z1)
                     continue;
                 const AABB& bounds = entry.mesh->GetBounds();
-                if (SqrDistanceToBox(c, bounds) > distance2)
+                if (DetailSqrDistanceToBox(c, bounds) > distance2)
                     continue;
                 entry.visible = IntersectAABBFrustumFull(
                     AABB(bounds.m_Center + m_TerrainPosition, bounds.m_Extent), planes);

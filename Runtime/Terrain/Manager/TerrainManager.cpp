@@ -294,6 +294,8 @@ void TerrainManager::CullTerrainsAt(Camera& camera, uint32_t layerMask, uint64_t
             const int32_t layer = terrain.GetGameObject().GetLayer();
             TerrainTreeLight lights[4];
             const int32_t lightCount = GatherTreeLights(layer, lights);
+            const std::pair<int32_t, int32_t> probes = terrain.GetTreeLightProbeRange();
+            trees->SetLightProbeRange(probes.first, probes.second);
             trees->Render(camera, lights, lightCount, terrain.GetTreeMaximumFullLODCount(), layer,
                           terrain.GetTreeDistance(), terrain.GetTreeBillboardDistance(),
                           terrain.GetTreeCrossFadeLength());

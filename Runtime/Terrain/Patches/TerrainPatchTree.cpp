@@ -24,7 +24,7 @@ namespace
 // One per edge mask for the whole process, each holding a reference of its own; trees take theirs.
 TerrainPatchBuffer* s_SharedIndexBuffers[TerrainIndexPatterns::kMaskCount] = {};
 
-float SqrDistanceToBox(const Vector3f& point, const AABB& box)
+float PatchSqrDistanceToBox(const Vector3f& point, const AABB& box)
 {
     float sum = 0;
     const float p[3] = {point.x, point.y, point.z};
@@ -138,7 +138,7 @@ void TerrainPatchTree::SelectLOD(const Vector3f& cameraPosition, float lodFactor
 
 void TerrainPatchTree::Select(TerrainPatchNode& node)
 {
-    const float distanceSqr = SqrDistanceToBox(m_CameraPosition, node.bounds);
+    const float distanceSqr = PatchSqrDistanceToBox(m_CameraPosition, node.bounds);
     const float projected = m_LODFactor * node.error;
     if (distanceSqr > projected * projected || node.level == m_MaximumLOD)
     {
@@ -153,7 +153,7 @@ void TerrainPatchTree::Select(TerrainPatchNode& node)
 void TerrainPatchTree::MarkDrawn(TerrainPatchNode& node)
 {
     node.state = kPatchDrawn;
-    if (SqrDistanceToBox(m_CameraPosition, node.bounds) < m_BaseMapDistanceSqr)
+    if (PatchSqrDistanceToBox(m_CameraPosition, node.bounds) < m_BaseMapDistanceSqr)
         node.flags |= kPatchNear;
     else
         node.flags &= uint8_t(~kPatchNear);

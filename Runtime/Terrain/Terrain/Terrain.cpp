@@ -5,6 +5,8 @@
 #include "Runtime/Core/Modules/ITerrainManager.h"
 #include "Runtime/Core/Modules/ModuleInterfaces.h"
 #include "Runtime/GfxDevice/GfxDeviceTypes.h"
+#include "Runtime/Lighting/Probes/LightProbes.h"
+#include "Runtime/Lighting/Settings/LightmapSettings.h"
 #include "Runtime/Meshes/Mesh/Mesh.h"
 #include "Runtime/SceneGraph/Behaviours/BehaviourTransfer.h"
 #include "Runtime/SceneGraph/DelayedCalls/DelayedCallManager.h"
@@ -20,6 +22,8 @@
 #include "Runtime/Terrain/Trees/TerrainTreeRenderer.h"
 #include "Runtime/Transfer/Transfer/CoreValueTransfers.h"
 #include "Runtime/Transfer/Transfer/ReferenceRemapTransfer.h"
+
+#include <algorithm>
 
 PLIMO_REGISTER_CLASS(Terrain, 218);
 PLIMO_IMPLEMENT_OBJECT_SERIALIZE(Terrain)
@@ -297,7 +301,36 @@ TerrainTreeRenderer* Terrain::GetTreeRenderer(TerrainCameraRenderers& entry)
         return nullptr;
     entry.treeRenderer = PLIMO_NEW(TerrainTreeRenderer, kMemTerrain)(
         data->GetTreeDatabase(), data->GetHeightmap().GetSize(), GetTerrainPosition());
+    entry.treeRenderer->SetLODBiasMultiplier(m_TreeLODFactor);
     return entry.treeRenderer;
+}
+
+void Terrain::SetTreeLODFactor(float factor)
+{
+    m_TreeLODFactor = factor;
+    for (TerrainCameraRenderers& entry : m_CameraRenderers)
+        if (entry.treeRenderer != nullptr)
+            entry.treeRenderer->SetLODBiasMultiplier(factor);
+}
+
+std::pair<int32_t, int32_t> Terrain::GetTreeLightProbeRange() const
+{
+    const std::pair<int32_t, int32_t> none(-1, 0);
+    const LightmapSettings* settings = TryGetLightmapSettings();
+    const LightProbes* probes = settings != nullptr ? settings->GetLightProbes() : nullptr;
+    if (!m_BakeLightProbesForTrees || probes == nullptr || GetTerrainData() == nullptr)
+        return none;
+    // The terrain's scene identifier is the hash its baked record carries; its trees' probes are the
+    // probe set of that hash.
+    const EnlightenSceneMapping& mapping = settings->m_EnlightenSceneMapping;
+    const int32_t id = GetInstanceID();
+    const auto found = std::lower_bound(mapping.m_RendererLookup.begin(), mapping.m_RendererLookup.end(), id,
+                                        [](const std::pair<int32_t, int32_t>& entry, int32_t key)
+                                        { return entry.first < key; });
+    if (found == mapping.m_RendererLookup.end() || found->first != id || found->second < 0 ||
+        size_t(found->second) >= mapping.m_Renderers.size())
+        return none;
+    return probes->FindNonTetrahedralizedProbeSet(mapping.m_Renderers[size_t(found->second)].instanceHash);
 }
 
 void Terrain::DestroyCameraRenderers()

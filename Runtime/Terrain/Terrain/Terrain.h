@@ -9,6 +9,7 @@
 #include "Runtime/Transfer/Transfer/TransferMacros.h"
 
 #include <cstdint>
+#include <utility>
 
 class Camera;
 class Material;
@@ -122,6 +123,14 @@ public:
     void SetTreeCrossFadeLength(float length) { m_TreeCrossFadeLength = length; }
     // The camera entry's tree renderer, made when missing; null without tree data.
     TerrainTreeRenderer* GetTreeRenderer(TerrainCameraRenderers& entry);
+    // The factor on the scene's level-of-detail bias for this terrain's trees (1 by default).
+    float GetTreeLODFactor() const { return m_TreeLODFactor; }
+    void SetTreeLODFactor(float factor);
+    bool GetBakeLightProbesForTrees() const { return m_BakeLightProbesForTrees; }
+    void SetBakeLightProbesForTrees(bool bake) { m_BakeLightProbesForTrees = bake; }
+    // (first, count) of the probes baked for this terrain's trees in the scene's light probes, (-1, 0)
+    // when trees take no baked probes.
+    std::pair<int32_t, int32_t> GetTreeLightProbeRange() const;
     float GetDetailObjectDistance() const { return m_DetailObjectDistance; }
     float GetDetailObjectDensity() const { return m_DetailObjectDensity; }
     void SetDetailObjectDensity(float density) { m_DetailObjectDensity = density; }

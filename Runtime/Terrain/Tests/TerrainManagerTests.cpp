@@ -1,10 +1,14 @@
 #include "Runtime/Cameras/Camera/Camera.h"
+#include "Runtime/Cameras/Renderers/MeshFilter.h"
+#include "Runtime/Cameras/Renderers/MeshRenderer.h"
 #include "Runtime/Core/Testing/LogCapture.h"
+#include "Runtime/Meshes/Mesh/Mesh.h"
 #include "Runtime/SceneGraph/GameObjects/AddComponent.h"
 #include "Runtime/SceneGraph/GameObjects/DestroyObjects.h"
 #include "Runtime/SceneGraph/GameObjects/GameObject.h"
 #include "Runtime/SceneGraph/Objects/Object.h"
 #include "Runtime/SceneGraph/Transform/Transform.h"
+#include "Runtime/Shaders/Materials/Material.h"
 #include "Runtime/Terrain/Data/TerrainData.h"
 #include "Runtime/Terrain/Manager/TerrainManager.h"
 #include "Runtime/Terrain/Patches/TerrainIndexPatterns.h"
@@ -13,6 +17,7 @@
 
 #include <gtest/gtest.h>
 
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -74,6 +79,39 @@ protected:
         Manager().CullTerrainsAt(camera, ~0u, ~0ull, position, 0.3f, 60, 600);
         Manager().SetPatchVisitor(nullptr, nullptr);
         return counts;
+    }
+    // A mesh-tree prototype (2 high, 1 wide) and one tree of each width, 10 units before the terrain's
+    // middle at z 100 (the data is 256 across).
+    void AddMeshTrees(TerrainData& data, std::initializer_list<float> widths)
+    {
+        GameObject* prefab =
+            NewGameObjectWithComponents("Pine", "Transform", "MeshFilter", "MeshRenderer", nullptr);
+        m_GameObjects.push_back(prefab);
+        Mesh* mesh =
+            static_cast<Mesh*>(Object::CreateObjectOfType(Mesh::GetClassTypeRecord(), 0, kMemBaseObject));
+        mesh->ResetDefaults();
+        mesh->AssignBounds(AABB(Vector3f(0, 1, 0), Vector3f(0.5f, 1, 0.5f)));
+        m_Objects.push_back(mesh);
+        Material* material = static_cast<Material*>(
+            Object::CreateObjectOfType(Material::GetClassTypeRecord(), 0, kMemBaseObject));
+        material->ResetDefaults();
+        m_Objects.push_back(material);
+        prefab->QueryComponent<MeshFilter>()->AssignMesh(mesh->GetInstanceID());
+        prefab->QueryComponent<MeshRenderer>()->SetMaterialCount(1);
+        prefab->QueryComponent<MeshRenderer>()->SetMaterial(material->GetInstanceID(), 0);
+        TreeDatabase& trees = data.GetTreeDatabase();
+        TreePrototype prototype;
+        prototype.prefab.SetInstanceID(prefab->GetInstanceID());
+        trees.GetTreePrototypes().push_back(prototype);
+        for (float width : widths)
+        {
+            TreeInstance tree;
+            tree.position = Vector3f(0.5f, 0, 110.0f / 256.0f);
+            tree.widthScale = width;
+            tree.heightScale = 1;
+            trees.GetInstances().push_back(tree);
+        }
+        trees.RebuildPrototypes();
     }
     std::vector<GameObject*> m_GameObjects;
     std::vector<Object*> m_Objects;
@@ -254,45 +292,15 @@ TEST_F(TerrainManagerTest, CreateTerrainGameObjectGivesTheData)
     }
 }
 
-#include "Runtime/Cameras/Renderers/MeshFilter.h"
-#include "Runtime/Cameras/Renderers/MeshRenderer.h"
 #include "Runtime/Cameras/Renderers/RendererCullNode.h"
-#include "Runtime/Meshes/Mesh/Mesh.h"
-#include "Runtime/Shaders/Materials/Material.h"
 
 // The near trees a camera's terrain pass drew reach that camera's culling input as their own renderers, one
 // record each; a tree of no width is listed but never drawn; a camera the terrain has no entry for gets none.
 TEST_F(TerrainManagerTest, NearTreesJoinTheCullingInputOfTheirCamera)
 {
     TerrainData& data = NewData(); // 256 across
-    GameObject* prefab =
-        NewGameObjectWithComponents("Pine", "Transform", "MeshFilter", "MeshRenderer", nullptr);
-    m_GameObjects.push_back(prefab);
-    Mesh* mesh =
-        static_cast<Mesh*>(Object::CreateObjectOfType(Mesh::GetClassTypeRecord(), 0, kMemBaseObject));
-    mesh->ResetDefaults();
-    mesh->AssignBounds(AABB(Vector3f(0, 1, 0), Vector3f(0.5f, 1, 0.5f)));
-    m_Objects.push_back(mesh);
-    Material* material =
-        static_cast<Material*>(Object::CreateObjectOfType(Material::GetClassTypeRecord(), 0, kMemBaseObject));
-    material->ResetDefaults();
-    m_Objects.push_back(material);
-    prefab->QueryComponent<MeshFilter>()->AssignMesh(mesh->GetInstanceID());
-    prefab->QueryComponent<MeshRenderer>()->SetMaterialCount(1);
-    prefab->QueryComponent<MeshRenderer>()->SetMaterial(material->GetInstanceID(), 0);
+    AddMeshTrees(data, {1.0f, 0.0f});
     TreeDatabase& trees = data.GetTreeDatabase();
-    TreePrototype prototype;
-    prototype.prefab.SetInstanceID(prefab->GetInstanceID());
-    trees.GetTreePrototypes().push_back(prototype);
-    for (float width : {1.0f, 0.0f})
-    {
-        TreeInstance tree;
-        tree.position = Vector3f(0.5f, 0, 110.0f / 256.0f);
-        tree.widthScale = width;
-        tree.heightScale = 1;
-        trees.GetInstances().push_back(tree);
-    }
-    trees.RebuildPrototypes();
     NewTerrain(&data);
 
     GameObject* eye = NewGameObjectWithComponents("Eye", "Transform", "Camera", nullptr);
@@ -324,6 +332,96 @@ TEST_F(TerrainManagerTest, NearTreesJoinTheCullingInputOfTheirCamera)
     Manager().CollectTreeCulling(camera, nodes, bounds);
     ASSERT_EQ(nodes.size(), 2u);
     EXPECT_EQ(nodes[0].renderer, first);
+}
+
+#include "Runtime/Cameras/LOD/LODGroupRegistry.h"
+#include "Runtime/Lighting/Probes/LightProbes.h"
+#include "Runtime/Lighting/Settings/LightmapSettings.h"
+#include "Runtime/SceneGraph/Managers/GameManager.h"
+#include "Runtime/Terrain/Trees/TerrainTreeRenderer.h"
+#include "Runtime/Terrain/Trees/TreeInstanceRenderers.h"
+
+// The trees take the probes baked for their terrain: the probe set named by the terrain's baked record,
+// while the terrain bakes probes for trees and the scene has probes; else none. The terrain's LOD factor
+// reaches its tree renderers.
+TEST_F(TerrainManagerTest, TreesTakeTheProbesBakedForTheirTerrainAndItsLODFactor)
+{
+    TerrainData& data = NewData();
+    AddMeshTrees(data, {1.0f, 1.0f});
+    Terrain& terrain = NewTerrain(&data);
+    terrain.SetTreeLODFactor(0.25f);
+    GameObject* eye = NewGameObjectWithComponents("Eye", "Transform", "Camera", nullptr);
+    m_GameObjects.push_back(eye);
+    static_cast<Transform*>(eye->GetTransformComponent())->SetPosition(Vector3f(128, 1, 100));
+    Camera& camera = *eye->QueryComponent<Camera>();
+    Hash128 hash;
+    hash.bytes[3] = 7;
+
+    LightProbes* probes = static_cast<LightProbes*>(
+        Object::CreateObjectOfType(LightProbes::GetClassTypeRecord(), 0, kMemBaseObject));
+    m_Objects.push_back(probes);
+    ProbeSetIndex other, ours;
+    other.m_Offset = 3;
+    other.m_Size = 9;
+    ours.m_Offset = 40;
+    ours.m_Size = 1; // one probe: only the first tree has its own
+    ours.m_Hash = hash;
+    probes->m_ProbeSets.push_back(other);
+    probes->m_ProbeSets.push_back(ours);
+    probes->m_NonTetrahedralizedProbeSetIndexMap.push_back(std::make_pair(hash, 1));
+    LightmapSettings* settings = static_cast<LightmapSettings*>(
+        Object::CreateObjectOfType(LightmapSettings::GetClassTypeRecord(), 0, kMemBaseObject));
+    m_Objects.push_back(settings);
+    EnlightenRendererInformation record;
+    record.renderer = PPtr<Object>(&terrain);
+    record.instanceHash = hash;
+    settings->m_EnlightenSceneMapping.m_Renderers.push_back(record);
+    settings->m_EnlightenSceneMapping.RebuildRendererLookup();
+    SetGameManager(kLightmapSettings, settings);
+
+    struct Case
+    {
+        const char* what;
+        bool sceneProbes;
+        bool bake;
+        std::pair<int32_t, int32_t> range;
+    };
+    const Case cases[] = {
+        {"no probes in the scene", false, true, {-1, 0}},
+        {"baked for trees", true, true, {40, 1}},
+        {"trees not baked", true, false, {-1, 0}},
+    };
+    for (const Case& c : cases)
+    {
+        settings->m_LightProbes = c.sceneProbes ? PPtr<LightProbes>(probes) : PPtr<LightProbes>();
+        terrain.SetBakeLightProbesForTrees(c.bake);
+        EXPECT_EQ(terrain.GetTreeLightProbeRange(), c.range) << c.what;
+        Manager().CullTerrainsAt(camera, ~0u, ~0ull, Vector3f(128, 1, 100), 0.3f, 60, 600);
+        TerrainTreeRenderer* trees = terrain.GetAllCameraRenderers()[0].treeRenderer;
+        ASSERT_NE(trees, nullptr);
+        EXPECT_EQ(trees->GetLightProbeFirst(), c.range.first) << c.what;
+        const LegacyTreeInstanceRenderer* first = trees->GetMeshTreeRenderer(0);
+        const LegacyTreeInstanceRenderer* second = trees->GetMeshTreeRenderer(1);
+        ASSERT_TRUE(first != nullptr && second != nullptr);
+        EXPECT_EQ(first->GetLightProbeIndex(), c.range.first) << c.what;
+        EXPECT_EQ((first->GetFlags() & BaseRenderer::kFixedLightProbeBit) != 0, c.range.first >= 0) << c.what;
+        EXPECT_EQ(second->GetLightProbeIndex(), -1) << c.what << ": past the range";
+    }
+
+    // A terrain the baked data does not name has no range.
+    settings->m_EnlightenSceneMapping.m_Renderers[0].renderer = PPtr<Object>();
+    settings->m_EnlightenSceneMapping.RebuildRendererLookup();
+    terrain.SetBakeLightProbesForTrees(true);
+    EXPECT_EQ(terrain.GetTreeLightProbeRange(), std::make_pair(-1, 0));
+
+    // The factor on the scene's bias, for renderers made before and after it changes.
+    const float sceneBias = GetLODGroupRegistry().GetLODBias();
+    TerrainTreeRenderer* trees = terrain.GetAllCameraRenderers()[0].treeRenderer;
+    EXPECT_FLOAT_EQ(trees->GetLODGroups().GetLODBias(), sceneBias * 0.25f);
+    terrain.SetTreeLODFactor(2.0f);
+    Manager().CullTerrainsAt(camera, ~0u, ~0ull, Vector3f(128, 1, 100), 0.3f, 60, 600);
+    EXPECT_FLOAT_EQ(trees->GetLODGroups().GetLODBias(), sceneBias * 2.0f);
+    SetGameManager(kLightmapSettings, nullptr);
 }
 
 #include "Runtime/Lighting/Lights/Light.h"

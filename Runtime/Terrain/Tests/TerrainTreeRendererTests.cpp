@@ -472,3 +472,257 @@ TEST_F(TreeImposterTest, ItsCameraOutlivesSceneLoadsWhenMadeWhileTheWorldPlays)
     EXPECT_EQ(sceneOf(playing), kept);
 }
 } // namespace
+
+#include "Runtime/Cameras/Culling/VisibleIndexList.h"
+#include "Runtime/Cameras/Renderers/BillboardRenderData.h"
+#include "Runtime/Terrain/Trees/TreeInstanceRenderers.h"
+#include "Runtime/Terrain/Wind/WindModel.h"
+
+#include <algorithm>
+#include <memory>
+
+namespace
+{
+// The billboard renderer, billboard asset and wind asset components a level-of-detail tree's group names,
+// as their provider would answer for them.
+struct TreeComponentsUnderTest
+{
+    int32_t card = 0;  // the billboard renderer
+    int32_t trunk = 0; // the mesh renderer whose object holds the wind asset
+    BillboardRenderData* data = nullptr;
+    int32_t material = 0;
+    const WindModel* wind = nullptr;
+};
+TreeComponentsUnderTest s_ComponentsUnderTest;
+const int32_t kCardAsset = 901, kWindAsset = 902;
+
+TreeComponentLookups TreeComponentsOfTest()
+{
+    TreeComponentLookups lookups;
+    lookups.billboardRenderer = [](int32_t renderer, TreeBillboardRendererInfo& info)
+    {
+        if (renderer != s_ComponentsUnderTest.card)
+            return false;
+        info.asset = kCardAsset;
+        info.shadowCastingMode = 0;
+        info.receiveShadows = false;
+        info.lightProbeUsage = 1;
+        return true;
+    };
+    lookups.billboardAsset = [](int32_t asset, BillboardRenderData*& data, int32_t& material)
+    {
+        data = s_ComponentsUnderTest.data;
+        material = s_ComponentsUnderTest.material;
+        return asset == kCardAsset && data != nullptr;
+    };
+    lookups.windAssetHolder = [](int32_t renderer, int32_t& asset)
+    {
+        asset = kWindAsset;
+        return renderer == s_ComponentsUnderTest.trunk;
+    };
+    lookups.windModel = [](int32_t asset)
+    { return asset == kWindAsset ? s_ComponentsUnderTest.wind : nullptr; };
+    return lookups;
+}
+
+// A level-of-detail tree whose last level is a billboard gets a billboard renderer besides its mesh
+// renderers, and a wind record when a component of its group holds a wind asset; a billboard in another
+// level makes the prototype unusable. Each frame the assets are looked up again: the renderers and records
+// follow what they resolve to, and an asset that appears makes the renderers anew.
+TEST_F(TerrainTreeRendererTest, LevelOfDetailTreesTakeTheirBillboardAndWindAndFollowTheirAssets)
+{
+    m_Prefab = NewGameObjectWithComponents("Fir", "Transform", "MeshFilter", "MeshRenderer", nullptr);
+    Mesh* mesh = Keep<Mesh>();
+    mesh->AssignBounds(AABB(Vector3f(0, 1, 0), Vector3f(0.5f, 1, 0.5f)));
+    Material* bark = Keep<Material>();
+    bark->SetFloat(FastPropertyName::IDFromString("_WindQuality"), 3);
+    m_Prefab->QueryComponent<MeshFilter>()->AssignMesh(mesh->GetInstanceID());
+    m_Prefab->QueryComponent<MeshRenderer>()->SetMaterialCount(1);
+    m_Prefab->QueryComponent<MeshRenderer>()->SetMaterial(bark->GetInstanceID(), 0);
+    Material* cardMaterial = Keep<Material>();
+    cardMaterial->SetFloat(FastPropertyName::IDFromString("_WindQuality"), 1);
+    WindModel wind;
+    wind.SetDefaults();
+    std::unique_ptr<BillboardRenderData, void (*)(BillboardRenderData*)> card(
+        PLIMO_NEW(BillboardRenderData, kMemTerrain)(kMemTerrain),
+        [](BillboardRenderData* d) { d->Release(); });
+    card->width = 2;
+    card->height = 4;
+    card->bottom = -1;
+    std::unique_ptr<BillboardRenderData, void (*)(BillboardRenderData*)> other(
+        PLIMO_NEW(BillboardRenderData, kMemTerrain)(kMemTerrain),
+        [](BillboardRenderData* d) { d->Release(); });
+    s_ComponentsUnderTest = TreeComponentsUnderTest();
+    s_ComponentsUnderTest.card = Keep<Material>()->GetInstanceID(); // stands in for the billboard renderer
+    s_ComponentsUnderTest.trunk = m_Prefab->QueryComponent<MeshRenderer>()->GetInstanceID();
+    s_ComponentsUnderTest.data = card.get();
+    s_ComponentsUnderTest.material = cardMaterial->GetInstanceID();
+    s_ComponentsUnderTest.wind = &wind;
+    const TreeComponentLookups lookups = TreeComponentsOfTest();
+    SetTreeComponentLookups(&lookups);
+
+    const int32_t trunkLevel[] = {s_ComponentsUnderTest.trunk};
+    const int32_t cardLevel[] = {s_ComponentsUnderTest.card};
+    LODGroupLevel levels[2];
+    levels[0].rendererCount = levels[1].rendererCount = 1;
+    levels[0].renderers = cardLevel; // the billboard first: refused
+    levels[1].renderers = trunkLevel;
+    LODGroupDescription group;
+    group.levels = levels;
+    group.levelCount = 2;
+    group.size = 2;
+    group.transform = m_Prefab->QueryComponent<Transform>();
+    s_TreeGroup = &group;
+    TreeDatabase::SetLODGroupLookup([](GameObject&) { return s_TreeGroup; });
+    TreePrototype prototype;
+    prototype.prefab.SetInstanceID(m_Prefab->GetInstanceID());
+    Trees().GetTreePrototypes().push_back(prototype);
+    AddTree(500, 520);
+    Trees().GetInstances()[0].widthScale = 2;
+    Trees().GetInstances()[0].heightScale = 3;
+    Trees().GetInstances()[0].rotation = 0.5f;
+    {
+        LogCapture log;
+        Trees().RebuildPrototypes();
+        EXPECT_EQ(
+            1, log.Count(
+                   "The tree Fir couldn't be instanced because billboard can only appear as the last LOD."));
+        EXPECT_EQ(Trees().GetPrototypes()[0].kind, int32_t(PreparedTreePrototype::kUnusable));
+    }
+    levels[0].renderers = trunkLevel;
+    levels[1].renderers = cardLevel;
+    Trees().RebuildPrototypes();
+    ASSERT_EQ(Trees().GetPrototypes()[0].kind, int32_t(PreparedTreePrototype::kLODTree));
+    EXPECT_EQ(Trees().GetPrototypes()[0].billboardRenderer, s_ComponentsUnderTest.card);
+
+    {
+        TerrainTreeRenderer trees(Trees(), m_Data->GetHeightmap().GetSize(), Vector3f(0, 0, 0));
+        ASSERT_EQ(trees.GetLODEntries().size(), 2u) << "the trunk, then the billboard";
+        const RendererCullNode& trunk = trees.GetLODEntries()[0];
+        const RendererCullNode& billboard = trees.GetLODEntries()[1];
+        EXPECT_EQ(trunk.lodMask, 0x1);
+        EXPECT_EQ(billboard.lodMask, 0x2) << "the last level only";
+        EXPECT_EQ(billboard.flags >> 30, 0u) << "the billboard renderer's shadow casting";
+        const auto& card0 = *static_cast<const BillboardTreeInstanceRenderer*>(billboard.renderer);
+        EXPECT_EQ(card0.GetKind(), int32_t(TreeIntermediateRenderer::kLODBillboard));
+        EXPECT_EQ(card0.GetMaterial(0), cardMaterial->GetInstanceID()) << "the asset's material";
+        EXPECT_FALSE(card0.GetReceiveShadows());
+        EXPECT_EQ(card0.GetLightProbeUsage(), 1);
+        // The asset's box (centre (0, 1, 0), extent (1, 2, 1)) scaled by (2, 3, 2) at the tree, not turned.
+        const AABB& box = card0.GetTransformInfo().worldAABB;
+        EXPECT_NEAR(box.m_Center.y, 3.0f, 1e-4f);
+        EXPECT_NEAR(box.m_Extent.x, 2.0f, 1e-4f);
+        EXPECT_NEAR(box.m_Extent.y, 6.0f, 1e-4f);
+        EXPECT_NEAR(box.m_Center.x, 500.0f, 1e-3f);
+
+        // One wind record for the tree, with both layouts, shared by its renderers.
+        TreeWindRecords& records = trees.GetWindRecords();
+        ASSERT_EQ(records.GetCount(), 1u);
+        EXPECT_EQ(records.GetEntry(0).asset, &wind);
+        EXPECT_NE(records.GetEntry(0).fullSheet, nullptr);
+        EXPECT_NE(records.GetEntry(0).billboardSheet, nullptr);
+        EXPECT_EQ(static_cast<const LODTreeInstanceRenderer*>(trunk.renderer)->GetWindRecord(), 0);
+        EXPECT_EQ(card0.GetWindRecord(), 0);
+        // Seen by a camera, each draws with its layout's sheet of the record; a billboard material without
+        // "_WindQuality" takes none.
+        {
+            const CullingRendererSource source{trees.GetLODBounds().data(), trees.GetLODEntries().data(), 2};
+            int32_t seen[] = {0, 1};
+            VisibleIndexList visible;
+            visible.indices = seen;
+            visible.size = visible.capacity = 2;
+            uint8_t processed[2] = {};
+            UpdateVisibleTreeWind(visible, source, processed, 2, true);
+            EXPECT_EQ(trunk.renderer->GetCustomProperties(), records.GetEntry(0).fullSheet);
+            EXPECT_EQ(card0.GetCustomProperties(), records.GetEntry(0).billboardSheet);
+            EXPECT_FALSE(card0.IsWindOff());
+            cardMaterial->ClearProperties();
+            processed[1] = 0;
+            UpdateVisibleTreeWind(visible, source, processed, 2, true);
+            EXPECT_TRUE(card0.IsWindOff());
+            EXPECT_EQ(card0.GetCustomProperties(), nullptr);
+        }
+
+        // Its render node carries the draw record, holding the asset's data.
+        RegisterRenderNodeCallbacks(IntermediateRenderer::kRendererType, &BuildIntermediateRendererNodes,
+                                    nullptr, nullptr, nullptr);
+        SetIntermediateNodeFinisher(kIntermediateNodeTreeBillboard,
+                                    &BillboardTreeInstanceRenderer::FinishNode);
+        {
+            RenderNodeQueue queue;
+            const int32_t visible[] = {1};
+            ASSERT_EQ(PrepareRenderNodes(queue, trees.GetLODEntries().data(), visible, 1, 0), 1u);
+            const RenderNode& node = queue.nodes[0];
+            EXPECT_EQ(node.flags, 1u);
+            EXPECT_NE(node.drawCallback, nullptr);
+            const auto* record = static_cast<const BillboardTreeInstanceRenderer::DrawRecord*>(node.typeData);
+            ASSERT_NE(record, nullptr);
+            EXPECT_EQ(record->data, card.get());
+            EXPECT_EQ(card->GetRefCount(), 2);
+            EXPECT_EQ(record->width, 2.0f);
+            EXPECT_EQ(record->height, 3.0f);
+            EXPECT_EQ(record->rotation, 0.5f);
+        }
+        EXPECT_EQ(card->GetRefCount(), 1) << "the node's clean-up gives its reference back";
+
+        // Another data record and material: the same renderer draws them. No data: no node.
+        s_ComponentsUnderTest.data = other.get();
+        s_ComponentsUnderTest.material = bark->GetInstanceID();
+        trees.Render(*m_Camera, nullptr, 0, 50, 0, 200, 50, 5);
+        ASSERT_EQ(trees.GetLODEntries()[1].renderer, &card0);
+        EXPECT_EQ(card0.GetBillboardData(), other.get());
+        EXPECT_EQ(card0.GetMaterial(0), bark->GetInstanceID());
+        s_ComponentsUnderTest.data = nullptr;
+        trees.Render(*m_Camera, nullptr, 0, 50, 0, 200, 50, 5);
+        EXPECT_EQ(card0.GetBillboardData(), nullptr);
+        {
+            RenderNodeQueue queue;
+            const int32_t visible[] = {1};
+            EXPECT_EQ(PrepareRenderNodes(queue, trees.GetLODEntries().data(), visible, 1, 0), 0u);
+        }
+        SetIntermediateNodeFinisher(kIntermediateNodeTreeBillboard, nullptr);
+        ClearRenderNodeCallbacks();
+
+        // The wind asset gone: the record has no model and the tree no wind.
+        s_ComponentsUnderTest.wind = nullptr;
+        trees.Render(*m_Camera, nullptr, 0, 50, 0, 200, 50, 5);
+        EXPECT_EQ(trees.GetLODEntries()[0].renderer, trunk.renderer);
+        EXPECT_EQ(records.GetEntry(0).asset, nullptr);
+        EXPECT_FALSE(records.Update(0, kWindLayoutFull).hasWind);
+
+        // The billboard data back, then the wind: renderers and records are made again.
+        s_ComponentsUnderTest.data = card.get();
+        s_ComponentsUnderTest.wind = &wind;
+        trees.Render(*m_Camera, nullptr, 0, 50, 0, 200, 50, 5);
+        ASSERT_EQ(trees.GetLODEntries().size(), 2u);
+        ASSERT_EQ(records.GetCount(), 1u);
+        EXPECT_EQ(records.GetEntry(0).asset, &wind);
+        EXPECT_EQ(static_cast<const BillboardTreeInstanceRenderer*>(trees.GetLODEntries()[1].renderer)
+                      ->GetBillboardData(),
+                  card.get());
+    }
+    SetTreeComponentLookups(nullptr);
+    TreeDatabase::SetLODGroupLookup(nullptr);
+}
+
+// A mesh tree whose mesh goes away keeps its renderer, which draws nothing, and the frames go on.
+TEST_F(TerrainTreeRendererTest, AMeshTreeWhoseMeshGoesAwayDrawsNothing)
+{
+    AddMeshTreePrototype();
+    AddTree(500, 520);
+    Trees().RebuildPrototypes();
+    TerrainTreeRenderer trees(Trees(), m_Data->GetHeightmap().GetSize(), Vector3f(0, 0, 0));
+    PlaceCamera(Vector3f(500, 1, 500));
+    EXPECT_EQ(RenderFrame(trees, 200, 50, 5), 1u);
+    const LegacyTreeInstanceRenderer* renderer = trees.GetMeshTreeRenderer(0);
+    ASSERT_NE(renderer, nullptr);
+    ASSERT_NE(renderer->GetMesh(), nullptr);
+    Object* mesh = renderer->GetMesh();
+    m_Objects.erase(std::find(m_Objects.begin(), m_Objects.end(), mesh));
+    Object::DestroyAndFree(mesh);
+    EXPECT_EQ(renderer->GetMesh(), nullptr);
+    EXPECT_EQ(RenderFrame(trees, 200, 50, 5), 1u);
+    EXPECT_EQ(trees.GetMeshTreeRenderer(0), renderer) << "the same renderer";
+    EXPECT_EQ(renderer->GetMesh(), nullptr);
+}
+} // namespace

@@ -5,6 +5,10 @@
 #include "Runtime/Cameras/Renderers/RendererCullNode.h"
 #include "Runtime/Core/Callbacks/EngineCallbackHub.h"
 #include "Runtime/Core/Testing/LogCapture.h"
+#include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/GfxDevice/Testing/DrawRecordingDevice.h"
+#include "Runtime/GfxDevice/Testing/RecordingDynamicVBO.h"
+#include "Runtime/RenderLoops/RenderNodes/RenderNodeQueue.h"
 #include "Runtime/ShaderProperties/FastPropertyName.h"
 #include "Runtime/ShaderProperties/ShaderPropertySheet.h"
 #include "Runtime/Shaders/Materials/Material.h"
@@ -18,6 +22,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <vector>
 
 namespace
 {
@@ -214,6 +219,68 @@ TEST(TreeInstanceRenderers, BillboardDrawRecordsHoldTheRenderData)
 
     BillboardTreeInstanceRenderer empty(nullptr, 5, -1, nullptr, 1, 1, 0);
     EXPECT_FALSE(empty.FillDrawRecord(record)) << "no billboard data: no node";
+}
+
+DrawRecordingDevice* s_BillboardDevice = nullptr;
+
+// The billboard's node draws the asset's outline from the frame's dynamic geometry: standing on the
+// asset's bottom, turned by the tree's rotation, its first image's texture coordinates; an outline whose
+// indices leave it draws nothing.
+TEST(TreeInstanceRenderers, BillboardNodesDrawTheAssetsOutlineTurnedByTheTree)
+{
+    SetGfxDeviceFactory(
+        [](int) -> GfxDevice*
+        {
+            s_BillboardDevice = PLIMO_NEW(DrawRecordingDevice, kMemGfxDevice)();
+            return s_BillboardDevice;
+        });
+    SetSelectedRenderingAPI(3);
+    ASSERT_NE(CreateGfxDevice(0), nullptr);
+    {
+        BillboardRenderData* data = PLIMO_NEW(BillboardRenderData, kMemTerrain)(kMemTerrain);
+        data->width = 2;
+        data->height = 4;
+        data->bottom = -1;
+        for (const Vector2f& corner : {Vector2f(0, 0), Vector2f(1, 0), Vector2f(0, 1), Vector2f(1, 1)})
+            data->vertices.push_back(corner);
+        for (uint16_t index : {0, 1, 2, 2, 1, 3})
+            data->indices.push_back(index);
+        data->imageTexCoords.push_back(Vector4f(0.5f, 0, 0.5f, 1));
+        BillboardTreeInstanceRenderer billboard(nullptr, 0, -1, data, 1, 1, 1.5707964f);
+
+        RenderNodeQueue queue;
+        RenderNode& node = *queue.nodes.emplace_back();
+        ASSERT_TRUE(BillboardTreeInstanceRenderer::FinishNode(billboard, node, queue.payload));
+        node.drawCallback(queue, 0, ~0u, 0);
+        const std::vector<RecordingDynamicVBO::Draw> draws = s_BillboardDevice->Vbo().Draws();
+        ASSERT_EQ(draws.size(), 1u);
+        struct Vertex
+        {
+            float x, y, z, u, v;
+        };
+        const std::vector<Vertex> vertices = s_BillboardDevice->Vbo().Vertices<Vertex>(draws[0].chunkId);
+        ASSERT_EQ(vertices.size(), 4u);
+        // Corner (0, 0) is 1 left of the middle and 1 below the origin; a quarter turn puts left at +z.
+        EXPECT_NEAR(vertices[0].x, 0.0f, 1e-5f);
+        EXPECT_NEAR(vertices[0].y, -1.0f, 1e-5f);
+        EXPECT_NEAR(vertices[0].z, 1.0f, 1e-5f);
+        EXPECT_NEAR(vertices[3].y, 3.0f, 1e-5f);
+        EXPECT_NEAR(vertices[3].z, -1.0f, 1e-5f);
+        EXPECT_EQ(vertices[1].u, 1.0f);
+        EXPECT_EQ(vertices[2].u, 0.5f);
+        EXPECT_EQ(vertices[2].v, 1.0f);
+        EXPECT_EQ(s_BillboardDevice->Vbo().ChunkCopy(draws[0].chunkId).indices,
+                  std::vector<uint16_t>({0, 1, 2, 2, 1, 3}));
+
+        data->indices[5] = 4; // past the outline
+        node.drawCallback(queue, 0, ~0u, 0);
+        EXPECT_EQ(s_BillboardDevice->Vbo().Draws().size(), 1u);
+        data->Release(); // the node's reference keeps it until the queue goes
+    }
+    DestroyGfxDevice();
+    s_BillboardDevice = nullptr;
+    SetGfxDeviceFactory(nullptr);
+    SetSelectedRenderingAPI(0);
 }
 
 TEST(TreeInstanceRenderers, ATreeWhoseGroupDoesNotFitIsNeverDrawn)

@@ -3,6 +3,7 @@
 #include "Runtime/Cameras/Camera/Camera.h"
 #include "Runtime/Cameras/Culling/CullingGeometry.h"
 #include "Runtime/Cameras/LOD/LODGroupRegistry.h"
+#include "Runtime/Cameras/Renderers/BillboardRenderData.h"
 #include "Runtime/Cameras/Renderers/IntermediateRenderer.h"
 #include "Runtime/Cameras/Renderers/MeshRenderer.h"
 #include "Runtime/Cameras/Renderers/RendererCullNode.h"
@@ -83,6 +84,46 @@ Mesh* ResolveMesh(int32_t id)
     return object != nullptr && object->Is<Mesh>() ? static_cast<Mesh*>(object) : nullptr;
 }
 
+const WindModel* ResolveWind(int32_t asset)
+{
+    const TreeComponentLookups& components = GetTreeComponentLookups();
+    return asset != 0 && components.windModel != nullptr ? components.windModel(asset) : nullptr;
+}
+
+BillboardRenderData* ResolveBillboard(int32_t asset, int32_t& material)
+{
+    const TreeComponentLookups& components = GetTreeComponentLookups();
+    BillboardRenderData* data = nullptr;
+    material = 0;
+    if (asset == 0 || components.billboardAsset == nullptr ||
+        !components.billboardAsset(asset, data, material))
+        return nullptr;
+    return data;
+}
+
+// Level by level, the first component beside a renderer that holds a non-null wind asset; a holder of
+// none ends the search in its level.
+int32_t FindWindAsset(const LODGroupDescription& group, uint32_t levels)
+{
+    const TreeComponentLookups& components = GetTreeComponentLookups();
+    if (components.windAssetHolder == nullptr)
+        return 0;
+    for (uint32_t level = 0; level < levels; ++level)
+    {
+        const LODGroupLevel& lod = group.levels[level];
+        for (int32_t k = 0; k < lod.rendererCount && lod.renderers != nullptr; ++k)
+        {
+            int32_t asset = 0;
+            if (!components.windAssetHolder(lod.renderers[k], asset))
+                continue;
+            if (asset != 0)
+                return asset;
+            break;
+        }
+    }
+    return 0;
+}
+
 Vector3f Scaled(const Vector3f& v, const Vector3f& scale)
 {
     return Vector3f(v.x * scale.x, v.y * scale.y, v.z * scale.z);
@@ -115,7 +156,7 @@ TerrainTreeRenderer::TerrainTreeRenderer(TreeDatabase& database, const Vector3f&
                                          const Vector3f& terrainPosition)
     : m_NearList(kMemTerrain), m_BillboardList(kMemTerrain), m_BillboardNodes(kMemTerrain),
       m_RendererIndex(kMemTerrain), m_MeshTreeRenderers(kMemTerrain), m_MeshTreeBounds(kMemTerrain),
-      m_LODPrototypes(kMemTerrain), m_LODPrototypeRenderers(kMemTerrain), m_LODRenderers(kMemTerrain),
+      m_Prototypes(kMemTerrain), m_LODPrototypeRenderers(kMemTerrain), m_LODRenderers(kMemTerrain),
       m_LODNodes(kMemTerrain), m_LODBounds(kMemTerrain)
 {
     m_ColorSpace = GetActiveColorSpace();
@@ -195,7 +236,7 @@ void TerrainTreeRenderer::RebuildRenderers()
 {
     const dynamic_array<TreeInstance>& instances = m_Database->GetInstances();
     const dynamic_array<PreparedTreePrototype>& prototypes = m_Database->GetPrototypes();
-    FillLODPrototypeInfo();
+    FillPrototypeInfo();
     if (!m_LODPrototypeRenderers.empty())
         m_LODGroups->Reserve(uint32_t(instances.size() + 1));
     m_RendererIndex.clear();
@@ -211,8 +252,9 @@ void TerrainTreeRenderer::RebuildRenderers()
             CreateLODRenderers(uint32_t(i));
             continue;
         }
-        Mesh* mesh =
-            prototype.kind == PreparedTreePrototype::kMeshTree ? ResolveMesh(prototype.mesh) : nullptr;
+        Mesh* mesh = prototype.kind == PreparedTreePrototype::kMeshTree
+                         ? m_Prototypes[size_t(instance.index)].mesh
+                         : nullptr;
         if (mesh == nullptr)
             continue;
         // No rotation and no scale: the scale reaches the shader as a value of its own.
@@ -234,13 +276,15 @@ void TerrainTreeRenderer::RebuildRenderers()
     SetLightProbeRange(first, count);
 }
 
-void TerrainTreeRenderer::FillLODPrototypeInfo()
+void TerrainTreeRenderer::FillPrototypeInfo()
 {
-    m_LODPrototypes.clear();
+    m_Prototypes.clear();
     m_LODPrototypeRenderers.clear();
     for (const PreparedTreePrototype& prototype : m_Database->GetPrototypes())
     {
-        LODPrototypeInfo info;
+        PrototypeInfo info;
+        if (prototype.kind == PreparedTreePrototype::kMeshTree)
+            info.mesh = ResolveMesh(prototype.mesh);
         GameObject* prefab = prototype.kind == PreparedTreePrototype::kLODTree
                                  ? ObjectCast<GameObject>(Object::IDToPointer(prototype.prefab))
                                  : nullptr;
@@ -270,21 +314,93 @@ void TerrainTreeRenderer::FillLODPrototypeInfo()
             }
         }
         info.count = uint32_t(m_LODPrototypeRenderers.size()) - info.first;
-        m_LODPrototypes.push_back(info);
+        if (info.group != nullptr)
+        {
+            info.windAsset = FindWindAsset(*info.group, levels);
+            info.wind = ResolveWind(info.windAsset);
+            const TreeComponentLookups& components = GetTreeComponentLookups();
+            if (prototype.billboardRenderer != 0 && components.billboardRenderer != nullptr &&
+                components.billboardRenderer(prototype.billboardRenderer, info.billboard))
+                info.billboardData = ResolveBillboard(info.billboard.asset, info.billboardMaterial);
+        }
+        m_Prototypes.push_back(info);
     }
+}
+
+bool TerrainTreeRenderer::ReresolvePrototypeAssets()
+{
+    const dynamic_array<TreeInstance>& instances = m_Database->GetInstances();
+    const auto prototypeOf = [&](const TreeIntermediateRenderer& renderer)
+    { return instances[size_t(renderer.GetInstanceIndex())].index; };
+    bool rebuild = false;
+    for (size_t k = 0; k < m_Prototypes.size(); ++k)
+    {
+        PrototypeInfo& info = m_Prototypes[k];
+        const PreparedTreePrototype& prototype = m_Database->GetPrototypes()[k];
+        if (prototype.kind == PreparedTreePrototype::kMeshTree)
+        {
+            Mesh* mesh = ResolveMesh(prototype.mesh);
+            if (mesh != info.mesh)
+            {
+                // Trees made without a mesh have no renderer yet.
+                rebuild |= info.mesh == nullptr;
+                info.mesh = mesh;
+                for (LegacyTreeInstanceRenderer* renderer : m_MeshTreeRenderers)
+                    if (prototypeOf(*renderer) == int32_t(k))
+                        renderer->SetMesh(mesh);
+            }
+            continue;
+        }
+        if (info.group == nullptr)
+            continue;
+        const WindModel* wind = ResolveWind(info.windAsset);
+        if (wind != info.wind)
+        {
+            // Trees made without wind have no wind records yet.
+            rebuild |= info.wind == nullptr;
+            info.wind = wind;
+            m_WindRecords.ReplaceAsset(uint16_t(k), wind);
+        }
+        int32_t material = 0;
+        BillboardRenderData* data = ResolveBillboard(info.billboard.asset, material);
+        if (data != info.billboardData)
+        {
+            rebuild |= info.billboardData == nullptr;
+            info.billboardData = data;
+            info.billboardMaterial = material;
+            for (TreeIntermediateRenderer* renderer : m_LODRenderers)
+                if (renderer->GetKind() == TreeIntermediateRenderer::kLODBillboard &&
+                    prototypeOf(*renderer) == int32_t(k))
+                    static_cast<BillboardTreeInstanceRenderer*>(renderer)->SetBillboard(data, material);
+        }
+    }
+    return rebuild;
 }
 
 void TerrainTreeRenderer::CreateLODRenderers(uint32_t instanceIndex)
 {
     const TreeInstance& instance = m_Database->GetInstances()[instanceIndex];
     const PreparedTreePrototype& prototype = m_Database->GetPrototypes()[instance.index];
-    const LODPrototypeInfo& info = m_LODPrototypes[size_t(instance.index)];
+    const PrototypeInfo& info = m_Prototypes[size_t(instance.index)];
     if (info.group == nullptr)
         return;
     m_RendererIndex[instanceIndex] = int32_t(m_LODRenderers.size());
     const Vector3f p = TreeWorldPosition(instance, m_TerrainSize, m_TerrainPosition);
     const float w = instance.widthScale, h = instance.heightScale;
     const Vector3f& prefabScale = prototype.prefabScale;
+    const Vector3f scale(w, h, w);
+    const uint32_t levels = std::min(info.group->levelCount, LODGroupRegistry::kMaxLODLevels);
+    const bool billboard = info.billboardData != nullptr && levels > 0;
+    int32_t windRecord = -1;
+    if (info.wind != nullptr)
+    {
+        WindBoundsKey key;
+        key.center = Scaled(prototype.boundsCenter, scale) + p;
+        key.extents = Scaled(prototype.boundsExtents, scale);
+        // Mesh levels draw with the full wind layout, the billboard level with its own.
+        const bool meshLevels = levels > (prototype.billboardRenderer != 0 ? 1u : 0u);
+        windRecord = m_WindRecords.Add(uint16_t(instance.index), key, info.wind, meshLevels, billboard);
+    }
     const float worldSize =
         info.group->size * std::max(std::max(prefabScale.x * w, prefabScale.z * w), prefabScale.y * h);
     const uint32_t group = m_LODGroups->AddLODGroup(*info.group, p, false, worldSize);
@@ -304,7 +420,7 @@ void TerrainTreeRenderer::CreateLODRenderers(uint32_t instanceIndex)
                               ? ObjectCast<Material>(Object::IDToPointer(meshRenderer->GetMaterial(0)))
                               : nullptr;
         LODTreeInstanceRenderer* renderer = PLIMO_NEW(LODTreeInstanceRenderer, kMemTerrain)(
-            this, int32_t(instanceIndex), -1, first, source.renderer, mesh);
+            this, int32_t(instanceIndex), windRecord, first, source.renderer, mesh);
         Matrix4x4f world = instanceMatrix;
         world *= source.local;
         renderer->Initialize(
@@ -313,25 +429,46 @@ void TerrainTreeRenderer::CreateLODRenderers(uint32_t instanceIndex)
         renderer->SetTreeLayer(layer);
         renderer->SetLightProbeUsage(meshRenderer->GetLightProbeUsage() != 0 ? 1 : 0);
         renderer->SetReflectionProbeUsage(meshRenderer->GetReflectionProbeUsage());
-        RendererCullNode node;
-        node.renderer = renderer;
-        node.layer = uint32_t(layer);
-        node.sceneCullingMask = kTreeSceneCullingMask;
-        node.flags =
-            (group & RendererCullNode::kLODGroupIndexMask) | uint32_t(renderer->GetShadowCastingMode()) << 30;
-        node.lodMask = TreeRendererLevelMask(group, source.levelMask);
-        node.lodProvider = m_LODSlot;
-        m_LODRenderers.push_back(renderer);
-        m_LODNodes.push_back(node);
-        m_LODBounds.push_back(renderer->GetTransformInfo().worldAABB);
+        AppendLODEntry(*renderer, group, source.levelMask);
     }
+    if (!billboard)
+        return;
+    // Placed and scaled, not turned: the rotation goes to the billboard's draw record.
+    Matrix4x4f matrix;
+    matrix.SetTRS(p, Quaternionf(0, 0, 0, 1),
+                  Vector3f(prefabScale.x * w, prefabScale.y * h, prefabScale.z * w));
+    BillboardTreeInstanceRenderer* renderer = PLIMO_NEW(BillboardTreeInstanceRenderer, kMemTerrain)(
+        this, int32_t(instanceIndex), windRecord, info.billboardData, prefabScale.x * w, prefabScale.y * h,
+        instance.rotation);
+    renderer->Initialize(matrix, BillboardAssetLocalBounds(*info.billboardData), info.billboardMaterial,
+                         layer, kTreeSceneCullingMask, info.billboard.shadowCastingMode,
+                         info.billboard.receiveShadows);
+    renderer->SetTreeLayer(layer);
+    renderer->SetLightProbeUsage(info.billboard.lightProbeUsage == 1 ? 1 : 0);
+    AppendLODEntry(*renderer, group, uint8_t(1u << (levels - 1)));
+}
+
+void TerrainTreeRenderer::AppendLODEntry(TreeIntermediateRenderer& renderer, uint32_t group,
+                                         uint8_t levelMask)
+{
+    RendererCullNode node;
+    node.renderer = &renderer;
+    node.layer = uint32_t(renderer.GetLayer());
+    node.sceneCullingMask = kTreeSceneCullingMask;
+    node.flags = (group & RendererCullNode::kLODGroupIndexMask) | uint32_t(renderer.GetShadowCastingMode())
+                                                                      << 30;
+    node.lodMask = TreeRendererLevelMask(group, levelMask);
+    node.lodProvider = m_LODSlot;
+    m_LODRenderers.push_back(&renderer);
+    m_LODNodes.push_back(node);
+    m_LODBounds.push_back(renderer.GetTransformInfo().worldAABB);
 }
 
 void TerrainTreeRenderer::DestroyRenderers()
 {
     for (LegacyTreeInstanceRenderer* renderer : m_MeshTreeRenderers)
         PLIMO_DELETE(renderer, kMemTerrain);
-    for (LODTreeInstanceRenderer* renderer : m_LODRenderers)
+    for (TreeIntermediateRenderer* renderer : m_LODRenderers)
         PLIMO_DELETE(renderer, kMemTerrain);
     m_MeshTreeRenderers.clear();
     m_MeshTreeBounds.clear();
@@ -454,7 +591,7 @@ void TerrainTreeRenderer::Render(Camera& camera, const TerrainTreeLight* lights,
 {
     if (m_Database == nullptr)
         return;
-    if (m_RebuildRequested)
+    if (m_RebuildRequested || ReresolvePrototypeAssets())
     {
         DestroyRenderers();
         RebuildRenderers();
@@ -623,6 +760,6 @@ void TerrainTreeRenderer::SetLightProbeRange(int32_t first, int32_t count)
     };
     for (LegacyTreeInstanceRenderer* renderer : m_MeshTreeRenderers)
         mark(*renderer);
-    for (LODTreeInstanceRenderer* renderer : m_LODRenderers)
+    for (TreeIntermediateRenderer* renderer : m_LODRenderers)
         mark(*renderer);
 }

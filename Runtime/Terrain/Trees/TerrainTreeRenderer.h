@@ -7,10 +7,12 @@
 #include "Runtime/Core/Math/Matrix4x4.h"
 #include "Runtime/Core/Math/Vector3.h"
 #include "Runtime/Core/Math/Vector4.h"
+#include "Runtime/Terrain/Data/TreeComponentLookups.h"
 #include "Runtime/Terrain/Trees/TreeWindRecords.h"
 
 #include <cstdint>
 
+class BillboardRenderData;
 class Camera;
 class LODGroupRegistry;
 class LODTreeInstanceRenderer;
@@ -20,6 +22,7 @@ class Mesh;
 class ShaderPropertySheet;
 class TreeDatabase;
 class TreeImposter;
+class TreeIntermediateRenderer;
 struct LODGroupDescription;
 struct RendererCullNode;
 struct TreeCullNode;
@@ -64,6 +67,7 @@ public:
     LODGroupRegistry& GetLODGroups() { return *m_LODGroups; }
     uint8_t GetLODProviderSlot() const { return m_LODSlot; }
     const dynamic_array<RendererCullNode>& GetLODEntries() const { return m_LODNodes; }
+    const dynamic_array<AABB>& GetLODBounds() const { return m_LODBounds; }
 
     bool HasDatabase() const { return m_Database != nullptr; }
     const dynamic_array<uint32_t>& GetNearList() const { return m_NearList; }
@@ -90,8 +94,12 @@ private:
     void BindImposterTexture();
     void RebuildRenderers();
     void DestroyRenderers();
-    void FillLODPrototypeInfo();
+    void FillPrototypeInfo();
+    // The prototypes' meshes, wind models and billboard data looked up again; the renderers and wind
+    // records follow a change. True when something appeared that the renderers were made without.
+    bool ReresolvePrototypeAssets();
     void CreateLODRenderers(uint32_t instanceIndex);
+    void AppendLODEntry(TreeIntermediateRenderer& renderer, uint32_t group, uint8_t levelMask);
     struct BillboardSourceFrame;
 
     TreeDatabase* m_Database = nullptr;
@@ -115,12 +123,20 @@ private:
     dynamic_array<LegacyTreeInstanceRenderer*> m_MeshTreeRenderers;
     dynamic_array<AABB> m_MeshTreeBounds;
     TreeWindRecords m_WindRecords;
-    // Per prepared prototype of kind 2: its group and a run of the distinct mesh renderers of its levels.
-    struct LODPrototypeInfo
+    // Per prepared prototype: its resolved mesh (mesh trees); for level-of-detail trees their group, a run
+    // of the distinct mesh renderers of its levels, the wind asset and the billboard asset, each as
+    // referenced and as resolved.
+    struct PrototypeInfo
     {
+        Mesh* mesh = nullptr;
         const LODGroupDescription* group = nullptr;
         uint32_t first = 0;
         uint32_t count = 0;
+        int32_t windAsset = 0;
+        const WindModel* wind = nullptr;
+        TreeBillboardRendererInfo billboard;
+        BillboardRenderData* billboardData = nullptr;
+        int32_t billboardMaterial = 0;
     };
     struct LODPrototypeRenderer
     {
@@ -128,12 +144,12 @@ private:
         Matrix4x4f local;
         uint8_t levelMask = 0;
     };
-    dynamic_array<LODPrototypeInfo> m_LODPrototypes;
+    dynamic_array<PrototypeInfo> m_Prototypes;
     dynamic_array<LODPrototypeRenderer> m_LODPrototypeRenderers;
     LODGroupRegistry* m_LODGroups = nullptr;
     uint8_t m_LODSlot = 0xFF;
     float m_LODBiasMultiplier = 1;
-    dynamic_array<LODTreeInstanceRenderer*> m_LODRenderers;
+    dynamic_array<TreeIntermediateRenderer*> m_LODRenderers;
     dynamic_array<RendererCullNode> m_LODNodes;
     dynamic_array<AABB> m_LODBounds;
     // Camera of the running Render, for the far-leaf callback.

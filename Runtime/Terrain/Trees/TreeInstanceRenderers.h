@@ -14,6 +14,8 @@ class Mesh;
 class TerrainTreeRenderer;
 class TreeWindRecords;
 struct CullingRendererSource;
+struct RenderNode;
+class RenderNodePayloadBuffer;
 struct LODGroupDescription;
 struct VisibleIndexList;
 
@@ -78,6 +80,8 @@ public:
 
     void OnMeshDestroyed() override { m_Mesh = nullptr; }
     void OnMeshModified() override {}
+    // The prototype's mesh resolved anew (null when it went away).
+    void SetMesh(Mesh* mesh);
 
 private:
     MeshUserNode m_MeshLink;
@@ -146,6 +150,19 @@ public:
     // False without billboard data (no node).
     bool FillDrawRecord(DrawRecord& out) const;
     static void ReleaseDrawRecord(DrawRecord& record);
+    // Its node: the draw record in the frame's payload memory, node flags 1 and the billboard draw; false
+    // without billboard data. Installed as the render loops' finisher of this node kind.
+    static bool FinishNode(IntermediateRenderer& renderer, RenderNode& node,
+                           RenderNodePayloadBuffer& payload);
+    IntermediateNodeKind GetNodeKind() const override { return kIntermediateNodeTreeBillboard; }
+
+    // The asset's data and material resolved anew (null when it went away); not owned.
+    void SetBillboard(BillboardRenderData* data, int32_t material)
+    {
+        m_Data = data;
+        m_Material = material;
+    }
+    BillboardRenderData* GetBillboardData() const { return m_Data; }
 
     int32_t GetWindRecord() const { return m_WindRecord; }
     bool IsWindOff() const { return m_WindOff; }

@@ -60,6 +60,20 @@ void TreeWindRecords::EndFrame()
     }
 }
 
+void TreeWindRecords::ReplaceAsset(uint16_t prototype, const WindModel* asset)
+{
+    for (Entry& entry : m_Entries)
+    {
+        if (entry.prototype != prototype)
+            continue;
+        if (entry.block != nullptr)
+            GetTreeWindRegistry().ReleaseLocalWind(entry.block);
+        entry.block = nullptr;
+        entry.asset = asset;
+        entry.record.restart = 1;
+    }
+}
+
 void TreeWindRecords::Clear()
 {
     for (Entry& entry : m_Entries)

@@ -50,6 +50,9 @@ public:
     Result Update(int32_t index, WindPropertyLayout layout);
     // End of a frame's collection: this frame's flags become the previous frame's.
     void EndFrame();
+    // The prototype's wind asset resolved to another model (null: none): its records follow, and their
+    // local blocks, copied from the old model, are given back.
+    void ReplaceAsset(uint16_t prototype, const WindModel* asset);
     // Local blocks go back to the pool and the sheets are released.
     void Clear();
 
