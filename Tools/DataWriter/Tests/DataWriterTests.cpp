@@ -2,7 +2,11 @@
 #include "Runtime/Animation/Clips/AnimationClip.h"
 #include "Runtime/Animation/Kinevra/Clip/ClipEvaluation.h"
 #include "Runtime/Animation/Kinevra/Clip/HumanBindingNames.h"
+#include "Runtime/Animation/Kinevra/Avatar/AvatarHumanPass.h"
+#include "Runtime/Animation/Kinevra/Clip/ClipMotionOps.h"
 #include "Runtime/Animation/Kinevra/Human/HumanTables.h"
+#include "Runtime/Animation/Kinevra/Skeleton/JointAxes.h"
+#include "Runtime/Animation/Kinevra/Skeleton/SkeletonOps.h"
 #include "Runtime/Cameras/Camera/Camera.h"
 #include "Runtime/Core/Testing/LogCapture.h"
 #include "Runtime/Core/Utilities/CRC32.h"
@@ -973,6 +977,73 @@ TEST_F(DataWriterTest, AvatarsWithAHumanCarryItsSkeletonAxesAndSettings)
         EXPECT_EQ(constant.m_AvatarSkeleton->m_ID[node], skeleton.m_ID[i]);
         EXPECT_EQ(constant.m_HumanSkeletonReverseIndexArray[node], int32_t(i));
     }
+    Object::DestroyAndFree(avatar);
+}
+
+// The written avatar and a clip of two muscle curves, played through the humanoid core as an animator
+// without transforms plays them: the avatar's spine and arm nodes take the rotations their muscles give.
+TEST_F(DataWriterTest, MuscleCurvesTurnTheWrittenHumansBonesByTheirMuscles)
+{
+    const std::string human = std::string(R"({"bones": {"Hips": "Hips", "Spine": "Hips/Spine", )") +
+                              R"("Head": "Hips/Spine/Head", "LeftUpperArm": "Hips/Spine/ArmL", )" +
+                              kHumanoidLimbs + "}}";
+    Avatar* avatar = ReadWrittenObject<Avatar>(HumanoidAvatarJson(human), 9);
+    const std::string json =
+        std::string(R"({"objects": [{"localIdentifier": 5, "classID": 74, "className": "AnimationClip", )") +
+        R"("version": 6, "clip": {"name": "Bend", "curves": [)" +
+        R"({"attribute": "Spine Front-Back", "class": "Animator", "keys": [[0, 0.2, 0, 0], [1, 0.6, 0, 0]]},)" +
+        R"({"attribute": "Left Arm Down-Up", "class": "Animator", "keys": [[0, -0.5, 0, 0], [1, 0.5, 0, 0]]}]}}]})";
+    AnimationClip* clip = ReadWrittenClip(json, 5);
+    ASSERT_NE(avatar->GetAsset(), nullptr);
+    ASSERT_NE(clip->GetMuscleClip(), nullptr);
+    const kinevra::AvatarConstant& constant = *avatar->GetAsset();
+    const kinevra::Human& h = *constant.m_Human;
+    const kinevra::ClipMuscleConstant& muscle = *clip->GetMuscleClip();
+
+    kinevra::memory::KinevraAllocator records(kMemAnimation);
+    const kinevra::Clip& curves = *muscle.m_Clip;
+    kinevra::ClipEvaluationCache* cache =
+        kinevra::CreateClipEvaluationCache(curves, kinevra::GetClipCurveCount(curves), records);
+    kinevra::ClipValueBuffer* buffer = kinevra::CreateClipValueBuffer(curves, records);
+    kinevra::EvaluateClip(curves, 0.25f, *cache, *buffer);
+    kinevra::AvatarInput* input = kinevra::CreateAvatarInput(constant, records);
+    kinevra::AvatarMemory* memory = kinevra::CreateAvatarMemory(constant, records);
+    kinevra::AvatarWorkspace* workspace = kinevra::CreateAvatarWorkspace(constant, records);
+    kinevra::AvatarOutput* output = kinevra::CreateAvatarOutput(constant, true, records);
+    ASSERT_NE(output->skeletonPose, nullptr);
+    kinevra::HumanPoseFromSampledValues(muscle, buffer->values, *output->humanPoseBase);
+    const float spineMuscle = output->humanPoseBase->m_DoFArray[0];
+    const float armMuscle = output->humanPoseBase->m_DoFArray[39];
+    // Flat keys: a quarter of the way in is 0.15625 of the span.
+    EXPECT_NEAR(spineMuscle, 0.2625f, 1e-4f);
+    EXPECT_NEAR(armMuscle, -0.34375f, 1e-4f);
+
+    kinevra::RetargetHumanPose(constant, *input, *output, *memory, *workspace, true);
+    kinevra::SolveHumanIK(constant, *input, *output, *memory, *workspace, false);
+    kinevra::ApplyHumanIK(constant, *input, *output, *memory, *workspace);
+
+    kinevra::SkeletonPose* expected = kinevra::CreateSkeletonPose(*h.m_Skeleton, records);
+    kinevra::CopySkeletonPose(*h.m_SkeletonPose, *expected);
+    for (const auto& [bone, dof] : {std::pair<int32_t, float>{kinevra::kSpine, spineMuscle},
+                                    std::pair<int32_t, float>{kinevra::kLeftUpperArm, armMuscle}})
+    {
+        SCOPED_TRACE(bone);
+        const int32_t humanNode = h.m_HumanBoneIndex[bone];
+        kinevra::DofToRotation(*h.m_Skeleton, *expected, kinevra::float4(0, 0, dof, 0), humanNode);
+        const kinevra::float4 q = output->skeletonPose->m_X[constant.m_HumanSkeletonIndexArray[humanNode]].q;
+        const kinevra::float4 want = expected->m_X[humanNode].q;
+        EXPECT_NEAR(std::fabs(q.x * want.x + q.y * want.y + q.z * want.z + q.w * want.w), 1.0f, 1e-5f);
+        // And the muscle turns the bone at all.
+        EXPECT_LT(std::fabs(want.w), 0.9999f);
+    }
+    kinevra::DestroySkeletonPose(expected, records);
+    kinevra::DestroyAvatarOutput(output, records);
+    kinevra::DestroyAvatarWorkspace(workspace, records);
+    kinevra::DestroyAvatarMemory(memory, records);
+    kinevra::DestroyAvatarInput(input, records);
+    kinevra::DestroyClipValueBuffer(buffer, records);
+    kinevra::DestroyClipEvaluationCache(cache, records);
+    Object::DestroyAndFree(clip);
     Object::DestroyAndFree(avatar);
 }
 
