@@ -292,6 +292,26 @@ TEST(KinevraApplyHumanIK, HumanBonesKeepTheirSolvedPlaceUnderTheAvatarsOwnNodes)
     }
 }
 
+TEST(KinevraApplyHumanIK, AHumanNodeTheAvatarLacksIsSkipped)
+{
+    HumanAvatarFixture avatar;
+    CopySkeletonPose(*avatar.humanoid.human().m_SkeletonPose, *avatar.workspace->humanLocalPose);
+    const int32_t head = avatar.humanoid.Node(kHead);
+    avatar.constant->m_HumanSkeletonIndexArray[head] = -1;
+    avatar.workspace->humanLocalPose->m_X[head].t = float3(5, 5, 5);
+
+    const uint32_t nodes = avatar.output->skeletonPose->m_Count;
+
+    ApplyHumanIK(*avatar.constant, *avatar.input, *avatar.output, *avatar.memory, *avatar.workspace);
+
+    // Nothing lands before the pose's first node.
+    ASSERT_EQ(avatar.output->skeletonPose->m_Count, nodes);
+    ExpectNear(avatar.output->skeletonPose->m_X[avatar.AvatarNode(kHead)].t,
+               avatar.avatarBindPose->m_X[avatar.AvatarNode(kHead)].t, false);
+    ExpectNear(avatar.output->skeletonPose->m_X[avatar.AvatarNode(kNeck)].t,
+               avatar.humanoid.human().m_SkeletonPose->m_X[avatar.humanoid.Node(kNeck)].t, false);
+}
+
 TEST(KinevraHumanPass, AvatarWithoutHumanIsLeftAlone)
 {
     kinevra_test::CountingAllocator allocator;

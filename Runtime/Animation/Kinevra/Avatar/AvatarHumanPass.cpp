@@ -235,6 +235,10 @@ void ApplyHumanIK(const AvatarConstant& constant, const AvatarInput&, AvatarOutp
     if (hasBody)
         GlobalChainToLocal(humanSkeleton, humanPose, humanPose, 1, 1);
     humanPose.m_X[0] = avatarPose.m_X[hipsParent];
-    ScatterSkeletonPose(humanPose, avatarPose, humanSkeleton.m_Count, toAvatar);
+    // A human node the avatar lacks (a stored map may hold -1) has nowhere to go.
+    const uint32_t count = std::min(humanSkeleton.m_Count, constant.m_HumanSkeletonIndexCount);
+    for (uint32_t i = 0; i < count; ++i)
+        if (toAvatar[i] >= 0 && uint32_t(toAvatar[i]) < avatarPose.m_Count)
+            avatarPose.m_X[toAvatar[i]] = humanPose.m_X[i];
 }
 } // namespace kinevra
