@@ -94,7 +94,7 @@ uint32_t PathID(const std::string& path)
     return ComputeCRC32(path.data(), path.size());
 }
 
-constexpr float kDegreesToRadians = 0.017453293f;
+constexpr float kLimitDegreesToRadians = 0.017453293f;
 
 // One human bone: the avatar node it is and its axes.
 struct DescribedHumanBone
@@ -139,9 +139,9 @@ bool ReadAxes(const rapidjson::Value& node, Axes& axes, bool& lengthGiven, std::
     axes.m_Sgn =
         float3(sign[0] < 0 ? -1.0f : 1.0f, sign[1] < 0 ? -1.0f : 1.0f, sign[2] < 0 ? -1.0f : 1.0f, 0);
     axes.m_Limit.m_Min =
-        float3(low[0] * kDegreesToRadians, low[1] * kDegreesToRadians, low[2] * kDegreesToRadians, 0);
+        float3(low[0] * kLimitDegreesToRadians, low[1] * kLimitDegreesToRadians, low[2] * kLimitDegreesToRadians, 0);
     axes.m_Limit.m_Max =
-        float3(high[0] * kDegreesToRadians, high[1] * kDegreesToRadians, high[2] * kDegreesToRadians, 0);
+        float3(high[0] * kLimitDegreesToRadians, high[1] * kLimitDegreesToRadians, high[2] * kLimitDegreesToRadians, 0);
     lengthGiven = node.HasMember("length");
     if (lengthGiven)
     {

@@ -2,6 +2,7 @@
 
 #include "Runtime/Animation/Animator/Animator.h"
 #include "Runtime/Animation/Clips/AnimationClipTransfer.h"
+#include "Runtime/Animation/Clips/ClipBindingConstant.h"
 #include "Runtime/Animation/Kinevra/Clip/HumanBindingNames.h"
 #include "Runtime/Core/Utilities/CRC32.h"
 #include "Runtime/SceneGraph/Types/TypeRegistry.h"
@@ -29,8 +30,6 @@ enum TransformAttribute : uint32_t
     kBindEuler = 4,
 };
 constexpr int32_t kTransformClassID = 4;
-// Generic bindings of the Animator's humanoid curves, which the human pose takes rather than a property.
-constexpr uint8_t kHumanMuscleCustomType = 8;
 
 struct Key
 {

@@ -21,7 +21,7 @@ using kinevra_test::ExpectNear;
 using kinevra_test::ExpectSameRotation;
 using kinevra_test::HumanAvatarFixture;
 
-constexpr float kDegree = 0.017453293f;
+constexpr float kFootTurnDegree = 0.017453293f;
 
 // The remembered left foot at the origin, the pose's left goal half a metre ahead and turned by goalYaw;
 // the root moves by rootStep and turns by rootYaw over the frame.
@@ -38,7 +38,7 @@ void SetUpStabilisedFoot(HumanAvatarFixture& avatar, float dt, float rootStep, f
     goal.m_X.q = AxisAngle(0, 1, 0, goalYaw);
 }
 
-float YawOf(const float4& q)
+float FootYaw(const float4& q)
 {
     return 2 * std::atan2(q.y, q.w);
 }
@@ -95,13 +95,13 @@ TEST(KinevraFootGoal, FootTurnsAtTheSummedTurnRate)
     {
         SCOPED_TRACE(c.name);
         HumanAvatarFixture avatar;
-        SetUpStabilisedFoot(avatar, 0.1f, 0, c.rootYawDegrees * kDegree, 90 * kDegree);
+        SetUpStabilisedFoot(avatar, 0.1f, 0, c.rootYawDegrees * kFootTurnDegree, 90 * kFootTurnDegree);
 
         PlaceFootGoal(kLeftFootGoal, *avatar.constant, *avatar.input, *avatar.memory, *avatar.workspace,
                       *avatar.output);
 
         const HumanGoal& goal = avatar.output->humanPoseBase->m_GoalArray[kLeftFootGoal];
-        EXPECT_NEAR(YawOf(goal.m_X.q) / kDegree, c.expectedYawDegrees, 0.05f);
+        EXPECT_NEAR(FootYaw(goal.m_X.q) / kFootTurnDegree, c.expectedYawDegrees, 0.05f);
         ExpectSameRotation(avatar.memory->m_LeftFootX.q, goal.m_X.q);
     }
 }
@@ -109,7 +109,7 @@ TEST(KinevraFootGoal, FootTurnsAtTheSummedTurnRate)
 TEST(KinevraFootGoal, ZeroTimeStepKeepsTheRememberedFoot)
 {
     HumanAvatarFixture avatar;
-    SetUpStabilisedFoot(avatar, 0, 0.2f, 30 * kDegree, 0);
+    SetUpStabilisedFoot(avatar, 0, 0.2f, 30 * kFootTurnDegree, 0);
     avatar.memory->m_LeftFootX.t = float3(0.1f, 0, -0.2f);
     avatar.memory->m_LeftFootX.q = AxisAngle(0, 1, 0, 0.3f);
 
