@@ -6,6 +6,7 @@
 #include "Classes/Startup/LegacyAnimationStages.h"
 #include "Classes/Startup/NavMeshGeometryAccess.h"
 #include "Classes/Startup/ParticleStages.h"
+#include "Classes/Startup/SkinnedMeshAnimatorHooks.h"
 #include "Classes/Startup/WebRequestStages.h"
 #include "Classes/UI/Keyboard.h"
 
@@ -279,8 +280,9 @@
 //                                                        delivered to managed code
 //   QualityResolutionReapplier (quality -> screen)       here: a changed level's anti-aliasing or sync
 //                                                        asks for the resolution again
-//   SkinnedMeshHooks (skinned renderers -> quality       here: the quality level's blend weights; the
-//   settings, animation)                                 animator lookups when the animation module has them
+//   SkinnedMeshHooks (skinned renderers -> quality       here: the quality level's blend weights;
+//   settings, animation)                                 SkinnedMeshAnimatorHooks.cpp: the animator above,
+//                                                        its bone indices and fence, the bone-matrix job
 namespace
 {
 // The text module, and its sweep of text meshes unused for a few frames in the frame's text-cache slot.
@@ -499,6 +501,7 @@ void InstallPlayerServices(const char* bundlePath)
     InstallLightingServices();
     SkinnedMeshHooks skinning;
     skinning.qualityBlendWeights = &GetCurrentQualityBlendWeights;
+    FillSkinnedMeshAnimatorHooks(skinning);
     SetSkinnedMeshHooks(skinning);
     // Shader sub-programs live above the device, which frees them, and records their programs, through
     // these hooks.

@@ -4,16 +4,15 @@
 #include "Runtime/Animation/Clips/AnimationClip.h"
 #include "Runtime/Animation/Kinevra/Clip/HumanBindingNames.h"
 #include "Runtime/Animation/Kinevra/StateMachine/ControllerConstant.h"
+#include "Runtime/Animation/KinevraAnimation.h"
+#include "Runtime/Core/Memory/MemoryManager.h"
 #include "Runtime/Core/Modules/IAnimation.h"
 #include "Runtime/Core/Modules/ModuleInterfaces.h"
 
 namespace
 {
-// What tells other classes that animation exists, so that they register their binders.
-class AnimationModuleInterface final : public IAnimation
-{
-};
-AnimationModuleInterface s_Interface;
+// Also what tells other classes that animation exists, so that they register their binders.
+KinevraAnimation* s_Interface = nullptr;
 } // namespace
 
 void InitializeAnimationModule()
@@ -23,12 +22,16 @@ void InitializeAnimationModule()
     kinevra::RegisterControllerConstantRenames();
     // Runs before the class initialisers, which register their binders into the cache.
     SetAnimationBindingRegistry(GetAnimationBindingCache());
-    SetIAnimation(&s_Interface);
+    if (s_Interface == nullptr)
+        s_Interface = PLIMO_NEW(KinevraAnimation, kMemAnimation);
+    SetIAnimation(s_Interface);
 }
 
 void CleanupAnimationModule()
 {
     SetIAnimation(nullptr);
+    PLIMO_DELETE(s_Interface, kMemAnimation);
+    s_Interface = nullptr;
     if (GetAnimationBindingRegistry() == GetAnimationBindingCache())
         SetAnimationBindingRegistry(nullptr);
     if (AnimationBindingCache* cache = GetAnimationBindingCache())

@@ -1,6 +1,9 @@
 #include "Tools/DataWriter/ClipBuilder.h"
 
+#include "Runtime/Animation/Animator/Animator.h"
 #include "Runtime/Animation/Clips/AnimationClipTransfer.h"
+#include "Runtime/Animation/Clips/ClipBindingConstant.h"
+#include "Runtime/Animation/Kinevra/Clip/HumanBindingNames.h"
 #include "Runtime/Core/Utilities/CRC32.h"
 #include "Runtime/SceneGraph/Types/TypeRegistry.h"
 #include "Tools/DataWriter/BuiltObject.h"
@@ -227,15 +230,35 @@ void Segment(const Key& a, const Key& b, float out[4])
         out[0] = out[1] = out[2] = 0;
 }
 
+// The human binding index of an Animator curve named by a generic human binding name, else -1.
+int32_t HumanBindingIndex(const DescribedCurve& curve)
+{
+    if (curve.components != 1 || !curve.path.empty() ||
+        curve.classID != Animator::GetClassTypeRecord()->persistentTypeID)
+        return -1;
+    if (GetHumanBindingNameCount() == 0)
+        BuildHumanBindingNames();
+    const uint32_t index = FindHumanBindingIndex(Crc(curve.attribute));
+    return index == 0xFFFFFFFFu ? -1 : int32_t(index);
+}
+
 bool BuildMuscleClip(AnimationClip& clip, const std::vector<DescribedCurve>& curves, bool loop)
 {
     std::vector<ComponentCurve> components;
+    // Per human binding index, the clip value that drives it.
+    std::vector<std::pair<int32_t, int32_t>> humanCurves;
     for (const DescribedCurve& curve : curves)
     {
         GenericBinding binding;
         binding.path = Crc(curve.path);
         binding.attribute = curve.bindAttribute;
         binding.typeID = curve.classID;
+        const int32_t humanIndex = HumanBindingIndex(curve);
+        if (humanIndex >= 0)
+        {
+            binding.customType = kHumanMuscleCustomType;
+            humanCurves.push_back({humanIndex, int32_t(components.size())});
+        }
         clip.m_ClipBindingConstant.genericBindings.push_back(binding);
         for (int c = 0; c < curve.components; ++c)
         {
@@ -306,6 +329,8 @@ bool BuildMuscleClip(AnimationClip& clip, const std::vector<DescribedCurve>& cur
     constant->m_StartTime = start;
     constant->m_StopTime = stop;
     constant->m_LoopTime = loop;
+    for (const auto& [humanIndex, value] : humanCurves)
+        constant->m_IndexArray[humanIndex] = value;
     clip.SetMuscleClip(constant, static_cast<uint32_t>(measured.Size()));
     return ValidateClipMuscleConstant(*constant);
 }

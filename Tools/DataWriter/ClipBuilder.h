@@ -18,5 +18,7 @@ struct DescribedObject;
 // "m_LocalRotation" (four), or a float property with its owning "class" name (one component). A non-legacy
 // clip also gets its muscle constant: every component's Hermite segments as cubics in the key stream (a
 // frame per key time and one at +infinity), one generic binding per curve, start and stop values and
-// times, and no humanoid channel.
+// times. A float curve of class "Animator" without path whose attribute is a generic human binding name
+// ("Spine Front-Back", "RootT.y", ...) drives that humanoid channel: its binding is a muscle binding and
+// the muscle constant's index array points the channel at the curve's value.
 bool BuildClipObject(const rapidjson::Value& description, DescribedObject& object, std::string& error);

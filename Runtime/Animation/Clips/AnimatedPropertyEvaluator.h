@@ -4,15 +4,7 @@
 #include "Runtime/Core/Containers/DynamicArray.h"
 #include "Runtime/Animation/Clips/CurveRecords.h"
 #include "Runtime/Core/Math/AnimationCurve.h"
-
-// What a playable keeps to drive fields of its script object: evaluated with the object's memory and
-// the playable's local time.
-class IAnimatedPropertyEvaluator
-{
-public:
-    virtual ~IAnimatedPropertyEvaluator() = default;
-    virtual void Evaluate(void* objectMemory, float time) = 0;
-};
+#include "Runtime/Core/Modules/IAnimatedPropertyEvaluator.h"
 
 // Float curves bound to fields of one managed object. Each curve is a copy with its own evaluation
 // cache, so the source clip may change or go.

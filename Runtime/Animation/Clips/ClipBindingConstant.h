@@ -3,6 +3,10 @@
 #include "Runtime/Animation/Clips/CurveRecords.h"
 #include "Runtime/SceneGraph/Animation/AnimationBinding.h"
 
+// The custom type of an Animator binding that drives a humanoid channel (a generic human binding name)
+// rather than a property.
+constexpr uint8_t kHumanMuscleCustomType = 8;
+
 // A muscle clip's bindings, one per value, and the objects its reference curves show.
 struct AnimationClipBindingConstant
 {

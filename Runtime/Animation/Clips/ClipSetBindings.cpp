@@ -2,6 +2,7 @@
 
 #include "Runtime/Animation/Animator/Animator.h"
 #include "Runtime/Animation/Clips/AnimationClip.h"
+#include "Runtime/Animation/Clips/ClipBindingConstant.h"
 #include "Runtime/Animation/Kinevra/Clip/ClipMuscleConstant.h"
 #include "Runtime/Animation/Kinevra/Constants/NewRecords.h"
 #include "Runtime/Animation/Kinevra/Values/ValueArrayOps.h"
@@ -17,8 +18,6 @@
 
 namespace
 {
-constexpr uint8_t kHumanMuscleCustomType = 8;
-
 enum BindingKind : uint32_t
 {
     kKindFloat = 1,

@@ -1,6 +1,12 @@
 #include "Runtime/Animation/Avatar/Avatar.h"
 #include "Runtime/Animation/Clips/AnimationClip.h"
 #include "Runtime/Animation/Kinevra/Clip/ClipEvaluation.h"
+#include "Runtime/Animation/Kinevra/Clip/HumanBindingNames.h"
+#include "Runtime/Animation/Kinevra/Avatar/AvatarHumanPass.h"
+#include "Runtime/Animation/Kinevra/Clip/ClipMotionOps.h"
+#include "Runtime/Animation/Kinevra/Human/HumanTables.h"
+#include "Runtime/Animation/Kinevra/Skeleton/JointAxes.h"
+#include "Runtime/Animation/Kinevra/Skeleton/SkeletonOps.h"
 #include "Runtime/Cameras/Camera/Camera.h"
 #include "Runtime/Core/Testing/LogCapture.h"
 #include "Runtime/Core/Utilities/CRC32.h"
@@ -739,8 +745,9 @@ std::string ReadSampleSharedAssetsText()
     return text.str();
 }
 
-// The clip at a local identifier of written shared-assets data, read as the player reads it.
-AnimationClip* ReadWrittenClip(const std::string& json, int64_t localIdentifier)
+// The object at a local identifier of written data, read as the player reads it.
+template <typename T>
+T* ReadWrittenObject(const std::string& json, int64_t localIdentifier)
 {
     DataDescription description;
     std::string error;
@@ -750,16 +757,20 @@ AnimationClip* ReadWrittenClip(const std::string& json, int64_t localIdentifier)
     LoadedSerializedFile* file = PLIMO_NEW(LoadedSerializedFile, kMemSerialization)(kMemSerialization);
     MemoryCacheReader* cacher = PLIMO_NEW(MemoryCacheReader, kMemSerialization)(bytes);
     EXPECT_EQ(file->OpenWithCacher(cacher, nullptr, 0, 0, -1), kSerializedFileOpenSucceeded);
-    AnimationClip* clip = static_cast<AnimationClip*>(
-        Object::CreateObjectOfType(AnimationClip::GetClassTypeRecord(), 0, kMemBaseObject));
+    T* object = static_cast<T*>(Object::CreateObjectOfType(T::GetClassTypeRecord(), 0, kMemBaseObject));
     bool found = false;
-    EXPECT_TRUE(file->ReadObject(localIdentifier, 0, false, nullptr, &found, *clip));
+    EXPECT_TRUE(file->ReadObject(localIdentifier, 0, false, nullptr, &found, *object));
     EXPECT_TRUE(found);
     for (const SerializedObjectEntry& entry : file->GetObjects())
         if (entry.localIdentifier == localIdentifier)
             EXPECT_EQ(file->GetTypes()[entry.typeIndex].conversionState, kTypeEqualsRunningLayout);
     file->Release();
-    return clip;
+    return object;
+}
+
+AnimationClip* ReadWrittenClip(const std::string& json, int64_t localIdentifier)
+{
+    return ReadWrittenObject<AnimationClip>(json, localIdentifier);
 }
 } // namespace
 
@@ -848,6 +859,219 @@ TEST_F(DataWriterTest, TheSampleClipsCarryTheirCurvesEventsAndMuscleClips)
         }
         m_Log.Clear(); // the cut reads report their short data
         Object::DestroyAndFree(clip);
+    }
+}
+
+TEST_F(DataWriterTest, MuscleCurvesAreNamedByTheirHumanBindingAndIndexed)
+{
+    // A transform curve first, so the muscle curves' values sit behind its four components.
+    const std::string json =
+        std::string(R"({"objects": [{"localIdentifier": 5, "classID": 74, "className": "AnimationClip", )") +
+        R"("version": 6, "clip": {"name": "Bend", "curves": [)" +
+        R"({"path": "Hips", "attribute": "m_LocalRotation", "keys": [[0, 0,0,0,1, 0,0,0,0, 0,0,0,0]]},)" +
+        R"({"attribute": "Spine Front-Back", "class": "Animator", "keys": [[0, 0.2, 0, 0], [1, 0.6, 0, 0]]},)" +
+        R"({"attribute": "Left Arm Down-Up", "class": "Animator", "keys": [[0, -0.5, 0, 0], [1, 0.5, 0, 0]]},)" +
+        R"({"attribute": "m_Speed", "class": "Animator", "keys": [[0, 1, 0, 0]]}]}}]})";
+    AnimationClip* clip = ReadWrittenClip(json, 5);
+    const kinevra::ClipMuscleConstant* muscle = clip->GetMuscleClip();
+    ASSERT_NE(muscle, nullptr);
+    const uint32_t spine = kinevra::FindHumanBindingIndex(ComputeCRC32("Spine Front-Back", 16));
+    const uint32_t arm = kinevra::FindHumanBindingIndex(ComputeCRC32("Left Arm Down-Up", 16));
+    ASSERT_NE(spine, 0xFFFFFFFFu);
+    ASSERT_NE(arm, 0xFFFFFFFFu);
+    for (uint32_t k = 0; k < kinevra::kHumanBindingCount; ++k)
+        EXPECT_EQ(muscle->m_IndexArray[k], k == spine ? 4 : k == arm ? 5 : -1) << k;
+    EXPECT_TRUE(clip->IsHumanMotion());
+    const dynamic_array<GenericBinding>& bindings = clip->m_ClipBindingConstant.genericBindings;
+    ASSERT_EQ(bindings.size(), 4u);
+    EXPECT_EQ(bindings[1].customType, 8);
+    EXPECT_EQ(bindings[2].customType, 8);
+    // Any other Animator property stays a float binding.
+    EXPECT_NE(bindings[3].customType, 8);
+    EXPECT_NEAR(muscle->m_ValueArrayDelta[5].m_Stop, 0.5f, 1e-6f);
+    Object::DestroyAndFree(clip);
+}
+
+namespace
+{
+// A humanoid with the bones a human needs, Hips at 1 m, and a prop that is no bone. limbs maps the limb
+// bones by their node paths; extra holds further entries of the "bones" table and the human's settings.
+const char* const kHumanoidLimbs =
+    R"("LeftUpperLeg": "Hips/LegL", "LeftLowerLeg": "Hips/LegL/KneeL", "LeftFoot": "Hips/LegL/KneeL/FootL", )"
+    R"("RightUpperLeg": "Hips/LegR", "RightLowerLeg": "Hips/LegR/KneeR", "RightFoot": "Hips/LegR/KneeR/FootR", )"
+    R"("LeftLowerArm": "Hips/Spine/ArmL/ElbowL", "LeftHand": "Hips/Spine/ArmL/ElbowL/HandL", )"
+    R"("RightUpperArm": "Hips/Spine/ArmR", "RightLowerArm": "Hips/Spine/ArmR/ElbowR", )"
+    R"("RightHand": "Hips/Spine/ArmR/ElbowR/HandR")";
+
+std::string HumanoidAvatarJson(const std::string& human)
+{
+    auto leg = [](const char* side, float x)
+    {
+        const std::string s(side), p = std::to_string(x);
+        return R"({"name": "Leg)" + s + R"(", "position": [)" + p +
+               R"(, -0.05, 0], "children": [{"name": "Knee)" + s +
+               R"(", "position": [0, -0.45, 0], "children": [{"name": "Foot)" + s +
+               R"(", "position": [0, -0.42, 0]}]}]})";
+    };
+    auto arm = [](const char* side, float x)
+    {
+        const std::string s(side), p = std::to_string(x);
+        return R"({"name": "Arm)" + s + R"(", "position": [)" + p +
+               R"(, 0.3, 0], "children": [{"name": "Elbow)" + s + R"(", "position": [)" + p +
+               R"(, 0, 0], "children": [{"name": "Hand)" + s + R"(", "position": [)" + p + R"(, 0, 0]}]}]})";
+    };
+    return std::string(R"({"objects": [{"localIdentifier": 9, "classID": 90, "className": "Avatar", )") +
+           R"("version": 1, "avatar": {"name": "Hero", "root": {"name": "Hero", "children": [)" +
+           R"({"name": "Prop"}, {"name": "Hips", "position": [0, 1, 0], "children": [)" + leg("L", -0.1f) +
+           ", " + leg("R", 0.1f) +
+           R"(, {"name": "Spine", "position": [0, 0.2, 0], "children": [{"name": "Head", )" +
+           R"("position": [0, 0.4, 0]}, )" + arm("L", -0.2f) + ", " + arm("R", 0.2f) +
+           "]}]}]}, \"human\": " + human + "}}]}";
+}
+} // namespace
+
+TEST_F(DataWriterTest, AvatarsWithAHumanCarryItsSkeletonAxesAndSettings)
+{
+    const std::string human =
+        std::string(R"({"bones": {"Hips": "Hips", "Spine": {"path": "Hips/Spine", "sign": [1, -1, 1], )") +
+        R"("min": [-30, -20, -10], "max": [40, 20, 10], "postQ": [0, 0, 0.70710678, 0.70710678]}, )" +
+        R"("Head": "Hips/Spine/Head", "LeftUpperArm": {"path": "Hips/Spine/ArmL", "length": 0.25}, )" +
+        kHumanoidLimbs + R"(}, "armTwist": 0.3, "feetSpacing": 0.1})";
+    Avatar* avatar = ReadWrittenObject<Avatar>(HumanoidAvatarJson(human), 9);
+    EXPECT_TRUE(m_Log.Entries().empty());
+    ASSERT_NE(avatar->GetAsset(), nullptr);
+    const kinevra::AvatarConstant& constant = *avatar->GetAsset();
+    EXPECT_TRUE(kinevra::ValidateAvatarConstant(constant));
+    ASSERT_FALSE(constant.m_Human.IsNull());
+    const kinevra::Human& h = *constant.m_Human;
+    const kinevra::Skeleton& skeleton = *h.m_Skeleton;
+    // The root and the fifteen bones; the prop is left out.
+    ASSERT_EQ(skeleton.m_Count, 16u);
+    EXPECT_EQ(skeleton.m_ID[0], 0u);
+    const int32_t spine = h.m_HumanBoneIndex[kinevra::kSpine];
+    ASSERT_GE(spine, 0);
+    EXPECT_EQ(skeleton.m_ID[spine], ComputeCRC32("Hips/Spine", 10));
+    EXPECT_EQ(h.m_HumanBoneIndex[kinevra::kChest], -1);
+    const kinevra::Axes& axes = skeleton.m_AxesArray[skeleton.m_Node[spine].m_AxesId];
+    EXPECT_NEAR(axes.m_Limit.m_Min.x, -30 * 0.017453293f, 1e-6f);
+    EXPECT_NEAR(axes.m_Limit.m_Max.y, 20 * 0.017453293f, 1e-6f);
+    EXPECT_EQ(axes.m_Sgn.y, -1.0f);
+    EXPECT_NEAR(axes.m_PostQ.z, 0.70710678f, 1e-6f);
+    // Spine's length is the distance to its first human child, Head.
+    EXPECT_NEAR(axes.m_Length, 0.4f, 1e-6f);
+    const int32_t arm = h.m_HumanBoneIndex[kinevra::kLeftUpperArm];
+    EXPECT_NEAR(skeleton.m_AxesArray[skeleton.m_Node[arm].m_AxesId].m_Length, 0.25f, 1e-6f);
+    EXPECT_FLOAT_EQ(h.m_Scale, 1.0f);
+    EXPECT_FLOAT_EQ(h.m_ArmTwist, 0.3f);
+    EXPECT_FLOAT_EQ(h.m_LegTwist, 0.5f);
+    EXPECT_FLOAT_EQ(h.m_FeetSpacing, 0.1f);
+    // The body stands between the feet and the shoulders.
+    EXPECT_GT(h.m_RootX.t.y, 0.5f);
+    EXPECT_LT(h.m_RootX.t.y, 1.5f);
+    // Each human node knows its avatar node and back.
+    ASSERT_EQ(constant.m_HumanSkeletonIndexCount, 16u);
+    for (uint32_t i = 0; i < 16; ++i)
+    {
+        const int32_t node = constant.m_HumanSkeletonIndexArray[i];
+        ASSERT_GE(node, 0);
+        EXPECT_EQ(constant.m_AvatarSkeleton->m_ID[node], skeleton.m_ID[i]);
+        EXPECT_EQ(constant.m_HumanSkeletonReverseIndexArray[node], int32_t(i));
+    }
+    Object::DestroyAndFree(avatar);
+}
+
+// The written avatar and a clip of two muscle curves, played through the humanoid core as an animator
+// without transforms plays them: the avatar's spine and arm nodes take the rotations their muscles give.
+TEST_F(DataWriterTest, MuscleCurvesTurnTheWrittenHumansBonesByTheirMuscles)
+{
+    const std::string human = std::string(R"({"bones": {"Hips": "Hips", "Spine": "Hips/Spine", )") +
+                              R"("Head": "Hips/Spine/Head", "LeftUpperArm": "Hips/Spine/ArmL", )" +
+                              kHumanoidLimbs + "}}";
+    Avatar* avatar = ReadWrittenObject<Avatar>(HumanoidAvatarJson(human), 9);
+    const std::string json =
+        std::string(R"({"objects": [{"localIdentifier": 5, "classID": 74, "className": "AnimationClip", )") +
+        R"("version": 6, "clip": {"name": "Bend", "curves": [)" +
+        R"({"attribute": "Spine Front-Back", "class": "Animator", "keys": [[0, 0.2, 0, 0], [1, 0.6, 0, 0]]},)" +
+        R"({"attribute": "Left Arm Down-Up", "class": "Animator", "keys": [[0, -0.5, 0, 0], [1, 0.5, 0, 0]]}]}}]})";
+    AnimationClip* clip = ReadWrittenClip(json, 5);
+    ASSERT_NE(avatar->GetAsset(), nullptr);
+    ASSERT_NE(clip->GetMuscleClip(), nullptr);
+    const kinevra::AvatarConstant& constant = *avatar->GetAsset();
+    const kinevra::Human& h = *constant.m_Human;
+    const kinevra::ClipMuscleConstant& muscle = *clip->GetMuscleClip();
+
+    kinevra::memory::KinevraAllocator records(kMemAnimation);
+    const kinevra::Clip& curves = *muscle.m_Clip;
+    kinevra::ClipEvaluationCache* cache =
+        kinevra::CreateClipEvaluationCache(curves, kinevra::GetClipCurveCount(curves), records);
+    kinevra::ClipValueBuffer* buffer = kinevra::CreateClipValueBuffer(curves, records);
+    kinevra::EvaluateClip(curves, 0.25f, *cache, *buffer);
+    kinevra::AvatarInput* input = kinevra::CreateAvatarInput(constant, records);
+    kinevra::AvatarMemory* memory = kinevra::CreateAvatarMemory(constant, records);
+    kinevra::AvatarWorkspace* workspace = kinevra::CreateAvatarWorkspace(constant, records);
+    kinevra::AvatarOutput* output = kinevra::CreateAvatarOutput(constant, true, records);
+    ASSERT_NE(output->skeletonPose, nullptr);
+    kinevra::HumanPoseFromSampledValues(muscle, buffer->values, *output->humanPoseBase);
+    const float spineMuscle = output->humanPoseBase->m_DoFArray[0];
+    const float armMuscle = output->humanPoseBase->m_DoFArray[39];
+    // Flat keys: a quarter of the way in is 0.15625 of the span.
+    EXPECT_NEAR(spineMuscle, 0.2625f, 1e-4f);
+    EXPECT_NEAR(armMuscle, -0.34375f, 1e-4f);
+
+    kinevra::RetargetHumanPose(constant, *input, *output, *memory, *workspace, true);
+    kinevra::SolveHumanIK(constant, *input, *output, *memory, *workspace, false);
+    kinevra::ApplyHumanIK(constant, *input, *output, *memory, *workspace);
+
+    kinevra::SkeletonPose* expected = kinevra::CreateSkeletonPose(*h.m_Skeleton, records);
+    kinevra::CopySkeletonPose(*h.m_SkeletonPose, *expected);
+    for (const auto& [bone, dof] : {std::pair<int32_t, float>{kinevra::kSpine, spineMuscle},
+                                    std::pair<int32_t, float>{kinevra::kLeftUpperArm, armMuscle}})
+    {
+        SCOPED_TRACE(bone);
+        const int32_t humanNode = h.m_HumanBoneIndex[bone];
+        kinevra::DofToRotation(*h.m_Skeleton, *expected, kinevra::float4(0, 0, dof, 0), humanNode);
+        const kinevra::float4 q = output->skeletonPose->m_X[constant.m_HumanSkeletonIndexArray[humanNode]].q;
+        const kinevra::float4 want = expected->m_X[humanNode].q;
+        EXPECT_NEAR(std::fabs(q.x * want.x + q.y * want.y + q.z * want.z + q.w * want.w), 1.0f, 1e-5f);
+        // And the muscle turns the bone at all.
+        EXPECT_LT(std::fabs(want.w), 0.9999f);
+    }
+    kinevra::DestroySkeletonPose(expected, records);
+    kinevra::DestroyAvatarOutput(output, records);
+    kinevra::DestroyAvatarWorkspace(workspace, records);
+    kinevra::DestroyAvatarMemory(memory, records);
+    kinevra::DestroyAvatarInput(input, records);
+    kinevra::DestroyClipValueBuffer(buffer, records);
+    kinevra::DestroyClipEvaluationCache(cache, records);
+    Object::DestroyAndFree(clip);
+    Object::DestroyAndFree(avatar);
+}
+
+TEST_F(DataWriterTest, BadHumanDescriptionsAreRefusedWithTheirReason)
+{
+    const std::string limbs = kHumanoidLimbs;
+    const std::string core =
+        R"("Spine": "Hips/Spine", "Head": "Hips/Spine/Head", "LeftUpperArm": "Hips/Spine/ArmL", )";
+    const struct
+    {
+        std::string human;
+        const char* message;
+    } cases[] = {
+        {R"({"bones": {)" + core + limbs + "}}", "needs its \"Hips\""},
+        {R"({"bones": {"Hips": "Hips", )" + limbs + "}}", "needs its \"Spine\""},
+        {R"({"bones": {"Hips": "Hips", "Tail": "Hips/Spine"}})", "\"Tail\" is not a human bone"},
+        {R"({"bones": {"Hips": "Hips/Nowhere"}})", "names no node"},
+        {R"({"bones": {"Hips": {"path": "Hips", "min": [10, 0, 0]}}})", "\"min\" at most 0"},
+        {R"({"bones": {"Hips": "Hips", )" + core + limbs + R"(}, "armTwist": 2})",
+         "\"armTwist\" is a number"},
+        {R"({"twist": 1})", "needs its \"bones\""},
+    };
+    for (const auto& c : cases)
+    {
+        DataDescription description;
+        std::string error;
+        EXPECT_FALSE(ParseDataDescription(HumanoidAvatarJson(c.human), description, error)) << c.human;
+        EXPECT_NE(error.find(c.message), std::string::npos) << error;
     }
 }
 
