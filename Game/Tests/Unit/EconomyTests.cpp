@@ -709,6 +709,9 @@ TEST(GathererBehaviour, SelectedWhileGatheringHeWatchesAndThenGathersOnWithTheTi
     EXPECT_EQ(g.Pose(M::CharacterAnimator::kShelterPoseName), 1) << "took it again";
     EXPECT_EQ(g.gatherer->get_Spot(), Ref<M::GizmoMarker>(field));
     EXPECT_FLOAT_EQ(g.gatherer->get_Timer(), 2.0f) << "the watch took none of it";
+    g.gatherer->ResetRoutine();
+    EXPECT_EQ(g.gatherer->get_State(), M::GathererBehaviour::kChoose) << "a reset ends whatever he did";
+    EXPECT_FALSE(g.gatherer->get_Spot());
 }
 
 TEST(GathererBehaviour, AttachedWoundedHeRestsAtOnceBesideARestSpotAndElseWalksToIt)

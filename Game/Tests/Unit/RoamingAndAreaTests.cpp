@@ -23,6 +23,7 @@
 #include "Game/World/NavMover.h"
 #include "Game/World/PatrolRoute.h"
 #include "Game/World/PatrolZone.h"
+#include "Game/World/PointLogger.h"
 #include "Game/World/SmoothTurn.h"
 #include "Game/World/StandingMarker.h"
 #include "Managed/PlimoEngine/AI/Navigation.h"
@@ -31,6 +32,7 @@
 #include "Platform/Brenic/ClassLibrary/StringMethods.h"
 #include "Platform/Brenic/Testing/HeldRefs.h"
 #include "Runtime/Core/Math/Random.h"
+#include "Runtime/Core/Testing/LogCapture.h"
 
 #include <gtest/gtest.h>
 
@@ -645,6 +647,39 @@ TEST(WorkstationBehaviour, AWorkTimeOfZeroKeepsHimAtWorkAndAPauseKeepsTheTimeLef
             EXPECT_EQ(w.Pose(), 0);
         }
     }
+}
+
+TEST(WorkstationBehaviour, AGreetingNeedsThePlayerWithinHisReachAndAChaseCanBeStartedOutright)
+{
+    Worker w;
+    w.p.save->set_Standing(5);
+    w.Attach();
+    w.p.PlayerAt(0, 1.5f);
+    w.worker->Greet();
+    EXPECT_FALSE(w.p.Talked()) << "beyond his reach of 1";
+    w.p.PlayerAt(0, 0.5f);
+    w.worker->Greet();
+    EXPECT_TRUE(w.p.Talked());
+    w.worker->StartChase();
+    EXPECT_EQ(w.worker->get_State(), M::WorkstationBehaviour::kChasing);
+    w.p.PlayerAt(0, 4);
+    w.worker->Tick(1);
+    EXPECT_NEAR(w.p.Heading().z, 4, 1e-3f) << "even at peace, once told to";
+}
+
+TEST(PointLogger, ItWritesTheTargetInItsOwnSpaceAndNothingWithoutOne)
+{
+    Person p;
+    Ref<PE::GameObject> origin = p.Object("Origin", Vector3::New(10, 0, 10));
+    origin->get_transform()->set_localScale(Vector3::New(2, 2, 2));
+    Ref<M::PointLogger> logger = origin->AddComponent<M::PointLogger>();
+    LogCapture log;
+    logger->LogTarget();
+    EXPECT_TRUE(log.Entries().empty()) << "no target";
+    logger->target = p.Object("Target", Vector3::New(14, 2, 10))->AddComponent<M::PatrolZone>();
+    logger->LogTarget();
+    ASSERT_EQ(log.Entries().size(), 1u);
+    EXPECT_NE(log.Entries()[0].message.find("(2, 1, 0)"), std::string::npos) << log.Entries()[0].message;
 }
 
 TEST(ActivityZoneIndex, ItReadiesTheZonesInListOrderAndFindsTheFirstHoldingAPoint)
