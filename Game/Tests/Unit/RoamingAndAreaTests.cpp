@@ -197,6 +197,8 @@ struct Robber
         robber->courageRange = Fixed(1);
         robber->idleTime = Fixed(2);
         robber->set_Zone(zone);
+        robber->friendlyDialogue = p.Object("Friendly", Ground(0, 0))->AddComponent<M::DialogueAsset>();
+        robber->hostileDialogue = p.Object("Demand", Ground(0, 0))->AddComponent<M::DialogueAsset>();
         p.self->defaultWeapon = p.Weapon("Cudgel", 5);
     }
     void Attach() { p.unit->SetBehaviour(robber); }
@@ -230,6 +232,8 @@ TEST(RobberBehaviour, HeConfrontsOnlyAPlayerRichEnoughAndWeakEnoughAndDemandsThe
         EXPECT_EQ(r.robber->get_WealthThreshold(), 30);
         EXPECT_EQ(r.robber->IsHostile(), c.hostile);
         EXPECT_EQ(r.robber->GetDemandedAmount(), c.demand);
+        EXPECT_EQ(r.p.unit->GetDialogue(r.p.save),
+                  Ref<PE::Object>(c.hostile ? r.robber->hostileDialogue : r.robber->friendlyDialogue));
         r.p.PlayerAt(0, 3);
         r.robber->Tick(1);
         EXPECT_EQ(r.p.Talked(), c.hostile) << "a demand in a conversation";
