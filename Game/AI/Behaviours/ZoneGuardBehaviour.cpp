@@ -1,5 +1,6 @@
 #include "Game/AI/Behaviours/ZoneGuardBehaviour.h"
 
+#include "Game/AI/NpcUnit.h"
 #include "Game/Characters/NpcCharacter.h"
 #include "Game/Core/MarrowtideImage.h"
 #include "Game/Core/TypedOperations.h"
