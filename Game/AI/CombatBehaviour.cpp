@@ -398,6 +398,16 @@ bool GuardBehaviour::IsHostile()
 
 bool GuardBehaviour::ShouldEngage()
 {
+    return EngageWithZone();
+}
+
+void GuardBehaviour::OnDisengaged()
+{
+    LeaveZoneMembers();
+}
+
+bool CombatBehaviour::EngageWithZone()
+{
     Ref<NpcCharacter> self = Self();
     Ref<Character> player_ = get_Player();
     if (Exists(player_) &&
@@ -420,7 +430,7 @@ bool GuardBehaviour::ShouldEngage()
     return false;
 }
 
-void GuardBehaviour::OnDisengaged()
+void CombatBehaviour::LeaveZoneMembers()
 {
     if (Exists(zone))
         zone->RemoveMember(Ref<Character>(Self()));

@@ -87,6 +87,10 @@ public:
 protected:
     bool IsPlayerWithinEngageRange();
     void Alert(bool on);
+    // The guards' engage check: a hostile character with the player close joins the zone's alerted
+    // members, and any member close to the character turns it hostile too.
+    bool EngageWithZone();
+    void LeaveZoneMembers();
 
     brenic::Ref<CommandBrain> tactic;
 

@@ -6,6 +6,8 @@
 #include "Game/Flow/SaveData.h"
 #include "Game/Items/Item.h"
 #include "Game/Items/StorageContainer.h"
+#include "Game/Progress/PersistentFlags.h"
+#include "Game/World/Stash.h"
 #include "Game/World/EncounterManager.h"
 #include "Managed/PlimoEngine/Core/SmallUtilities.h"
 #include "Managed/PlimoEngine/Platform/PlayerPrefs.h"
@@ -70,6 +72,9 @@ void GameFlow::Save()
         auto containers = PE::Object::FindObjectsOfType<StorageContainer>();
         for (int32_t i = 0; i < containers->GetLength(); ++i)
             (*containers)[i]->Save();
+        auto stashes = PE::Object::FindObjectsOfType<Stash>();
+        for (int32_t i = 0; i < stashes->GetLength(); ++i)
+            (*stashes)[i]->SaveState();
     }
     PE::PlayerPrefs::Save();
 }
@@ -83,6 +88,28 @@ Ref<PE::Object> GameFlow::TakeRandom()
     spares->RemoveAt(at);
     return taken;
 }
+
+Ref<PersistentFlags> GameFlow::FindNearestFreeEntry(PE::Vector3 point)
+{
+    Ref<PersistentFlags> nearest = nullptr;
+    float best = 0.0f;
+    if (!entries)
+        return nullptr;
+    for (int32_t i = 0; i < entries->get_Count(); ++i)
+    {
+        Ref<PersistentFlags> entry = entries->get_Item(i);
+        if (!Exists(entry) || entry->FirstFlag())
+            continue;
+        const PE::Vector3 offset = PE::Vector3::op_Subtraction(entry->get_transform()->get_position(), point);
+        const float squared = PE::Vector3::Dot(offset, offset);
+        if (!nearest || squared < best)
+        {
+            nearest = entry;
+            best = squared;
+        }
+    }
+    return nearest;
+}
 } // namespace Marrowtide
 
 using Marrowtide::GameFlow;
@@ -94,6 +121,7 @@ PLIMO_DESCRIBE(GameFlow, kMarrowtideImage, "", "GameFlow")
         .Field("startRotation", &GameFlow::startRotation)
         .Field("ended", &GameFlow::ended)
         .Field("spares", &GameFlow::spares, brenic::kFieldPublic)
+        .Field("entries", &GameFlow::entries, brenic::kFieldPublic)
         .Field("placed", &GameFlow::placed)
         .Field("PlayerPlaced", &GameFlow::PlayerPlaced);
     d.StaticField("instance", &GameFlow::instance);
@@ -103,6 +131,7 @@ PLIMO_DESCRIBE(GameFlow, kMarrowtideImage, "", "GameFlow")
     d.Method("remove_PlayerPlaced", &GameFlow::remove_PlayerPlaced);
     d.Method("Save", &GameFlow::Save);
     d.Method("TakeRandom", &GameFlow::TakeRandom);
+    d.Method("FindNearestFreeEntry", &GameFlow::FindNearestFreeEntry);
     d.Method("get_Placed", &GameFlow::get_Placed);
     d.Method("Start", &GameFlow::Start);
 }

@@ -14,6 +14,7 @@ namespace Marrowtide
 {
 class EncounterManager;
 class Item;
+class PersistentFlags;
 class SaveData;
 
 class GameFlow : public GameBehaviour
@@ -22,6 +23,7 @@ class GameFlow : public GameBehaviour
 public:
     using FlowHandler = System::Action<brenic::Ref<GameFlow>>;
     using SpareList = System::Collections::Generic::List<brenic::Ref<PlimoEngine::Object>>;
+    using EntryList = System::Collections::Generic::List<brenic::Ref<PersistentFlags>>;
 
     // The scene's flow, found once and cached; null when the scene has none.
     static brenic::Ref<GameFlow> get_Instance();
@@ -37,6 +39,9 @@ public:
     void Save();
     // A random spare, taken off the list so that no two takers share one; null once none is left.
     brenic::Ref<PlimoEngine::Object> TakeRandom();
+    // The entry nearest the point whose taken flag (its first flag) is clear; the first of equally near
+    // ones; null when every entry is taken.
+    brenic::Ref<PersistentFlags> FindNearestFreeEntry(PlimoEngine::Vector3 point);
 
     brenic::Ref<SaveData> saveData;
     brenic::Ref<EncounterManager> manager;
@@ -44,6 +49,7 @@ public:
     PlimoEngine::Quaternion startRotation;
     bool ended;
     brenic::Ref<SpareList> spares;
+    brenic::Ref<EntryList> entries;
 
 private:
     bool placed;

@@ -2,7 +2,8 @@
 
 #include "Managed/PlimoEngine/Core/MonoBehaviour.h"
 
-// Flags of the current save slot kept under the component's id in the preferences.
+// Two flags of the current save slot kept under the component's id in the preferences, for the
+// conversations and the people that remember a step of the story.
 
 namespace Marrowtide
 {
@@ -13,7 +14,15 @@ class PersistentFlags : public PlimoEngine::MonoBehaviour
     PLIMO_CLASS(PersistentFlags, PlimoEngine::MonoBehaviour)
 public:
     brenic::Ref<System::String> FirstFlagKey();
+    brenic::Ref<System::String> SecondFlagKey();
     bool FirstFlag();
+    void SetFirstFlag(int32_t value);
+    void RaiseFirstFlag() { SetFirstFlag(1); }
+    bool SecondFlag();
+    // Also true while the flag was never stored.
+    bool SecondFlagClear();
+    void SetSecondFlag(int32_t value);
+    void RaiseSecondFlag() { SetSecondFlag(1); }
 
     brenic::Ref<System::String> id;
 };
@@ -24,5 +33,11 @@ class StoryEntry : public PersistentFlags
     PLIMO_CLASS(StoryEntry, PersistentFlags)
 public:
     brenic::Ref<DialogueAsset> dialogue;
+};
+
+// A flag pair placed in the scene for the conversations to set, with nothing of its own.
+class FlagHolder : public PersistentFlags
+{
+    PLIMO_CLASS(FlagHolder, PersistentFlags)
 };
 } // namespace Marrowtide

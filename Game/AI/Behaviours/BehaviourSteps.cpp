@@ -71,6 +71,15 @@ void StartFight(brenic::Ref<Character> player, brenic::Ref<NpcCharacter> self)
         leader->StartBattleWith(self);
 }
 
+void StartConversation(brenic::Ref<Character> player, brenic::Ref<NpcCharacter> self)
+{
+    if (!Exists(player))
+        return;
+    Ref<PlayerUnit> leader = brenic::As<PlayerUnit>(player->get_Controller());
+    if (Exists(leader))
+        leader->Talk(self);
+}
+
 bool WithinReach(brenic::Ref<Character> self, brenic::Ref<Character> player)
 {
     return Exists(player) && VectorUtil::IsWithinRangeXZ(player->get_Position(), self->get_Position(), self->reachRadius);

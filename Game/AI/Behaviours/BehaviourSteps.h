@@ -52,6 +52,8 @@ void PlayCue(brenic::Ref<Character> self, int32_t cue);
 bool SeesPlayer(brenic::Ref<NpcUnit> unit, brenic::Ref<Character> player);
 // The player's unit turns the character hostile and starts the battle.
 void StartFight(brenic::Ref<Character> player, brenic::Ref<NpcCharacter> self);
+// The player's unit opens a conversation with the character, which offers its dialogue.
+void StartConversation(brenic::Ref<Character> player, brenic::Ref<NpcCharacter> self);
 // The player within the character's reach (horizontal).
 bool WithinReach(brenic::Ref<Character> self, brenic::Ref<Character> player);
 // A draw of the range, 0 while the scene left it out.
