@@ -7,9 +7,11 @@
 #include "Game/Items/Item.h"
 #include "Game/Items/StorageContainer.h"
 #include "Game/World/EncounterManager.h"
+#include "Game/World/ItemCache.h"
 #include "Managed/PlimoEngine/Core/SmallUtilities.h"
 #include "Managed/PlimoEngine/Platform/PlayerPrefs.h"
 #include "Managed/PlimoEngine/Math/Random.h"
+#include "Platform/Brenic/ClassLibrary/StringMethods.h"
 #include "Platform/Brenic/Describe.h"
 
 using brenic::Ref;
@@ -83,6 +85,36 @@ Ref<PE::Object> GameFlow::TakeRandom()
     spares->RemoveAt(at);
     return taken;
 }
+
+int32_t GameFlow::ReadSlotValue()
+{
+    if (!slotKeyFormat)
+        return 0;
+    return PE::PlayerPrefs::GetInt(SaveData::FormatKey(brenic::Strings::ToUtf8(slotKeyFormat).c_str()), 0);
+}
+
+Ref<ItemCache> GameFlow::NearestUnhintedCache(PE::Vector3 position)
+{
+    Ref<ItemCache> nearest;
+    float best = 0.0f;
+    if (!usedCaches)
+        return nearest;
+    for (int32_t i = 0; i < usedCaches->get_Count(); ++i)
+    {
+        Ref<ItemCache> cache = usedCaches->get_Item(i);
+        if (!Exists(cache) || ItemCache::IsHinted(cache))
+            continue;
+        const PE::Vector3 at = cache->get_Position();
+        const float dx = at.x - position.x, dz = at.z - position.z;
+        const float distance = dx * dx + dz * dz;
+        if (!nearest || distance < best)
+        {
+            nearest = cache;
+            best = distance;
+        }
+    }
+    return nearest;
+}
 } // namespace Marrowtide
 
 using Marrowtide::GameFlow;
@@ -94,6 +126,8 @@ PLIMO_DESCRIBE(GameFlow, kMarrowtideImage, "", "GameFlow")
         .Field("startRotation", &GameFlow::startRotation)
         .Field("ended", &GameFlow::ended)
         .Field("spares", &GameFlow::spares, brenic::kFieldPublic)
+        .Field("slotKeyFormat", &GameFlow::slotKeyFormat, brenic::kFieldPublic)
+        .Field("usedCaches", &GameFlow::usedCaches, brenic::kFieldPublic)
         .Field("placed", &GameFlow::placed)
         .Field("PlayerPlaced", &GameFlow::PlayerPlaced);
     d.StaticField("instance", &GameFlow::instance);
@@ -103,6 +137,8 @@ PLIMO_DESCRIBE(GameFlow, kMarrowtideImage, "", "GameFlow")
     d.Method("remove_PlayerPlaced", &GameFlow::remove_PlayerPlaced);
     d.Method("Save", &GameFlow::Save);
     d.Method("TakeRandom", &GameFlow::TakeRandom);
+    d.Method("ReadSlotValue", &GameFlow::ReadSlotValue);
+    d.Method("NearestUnhintedCache", &GameFlow::NearestUnhintedCache);
     d.Method("get_Placed", &GameFlow::get_Placed);
     d.Method("Start", &GameFlow::Start);
 }

@@ -14,6 +14,7 @@ namespace Marrowtide
 {
 class EncounterManager;
 class Item;
+class ItemCache;
 class SaveData;
 
 class GameFlow : public GameBehaviour
@@ -22,6 +23,7 @@ class GameFlow : public GameBehaviour
 public:
     using FlowHandler = System::Action<brenic::Ref<GameFlow>>;
     using SpareList = System::Collections::Generic::List<brenic::Ref<PlimoEngine::Object>>;
+    using CacheList = System::Collections::Generic::List<brenic::Ref<ItemCache>>;
 
     // The scene's flow, found once and cached; null when the scene has none.
     static brenic::Ref<GameFlow> get_Instance();
@@ -37,6 +39,11 @@ public:
     void Save();
     // A random spare, taken off the list so that no two takers share one; null once none is left.
     brenic::Ref<PlimoEngine::Object> TakeRandom();
+    // The scene's saved value of the current save slot under slotKeyFormat; 0 when absent or unnamed.
+    int32_t ReadSlotValue();
+    // The live used cache nearest to the position (horizontally) that no hint pointed at yet; null when
+    // every one was hinted. The first of equal distances wins.
+    brenic::Ref<ItemCache> NearestUnhintedCache(PlimoEngine::Vector3 position);
 
     brenic::Ref<SaveData> saveData;
     brenic::Ref<EncounterManager> manager;
@@ -44,6 +51,10 @@ public:
     PlimoEngine::Quaternion startRotation;
     bool ended;
     brenic::Ref<SpareList> spares;
+    // Filled with the save slot's index.
+    brenic::Ref<System::String> slotKeyFormat;
+    // The caches this run uses.
+    brenic::Ref<CacheList> usedCaches;
 
 private:
     bool placed;
