@@ -95,7 +95,7 @@ int32_t GameFlow::ReadSlotValue()
 
 Ref<ItemCache> GameFlow::NearestUnhintedCache(PE::Vector3 position)
 {
-    Ref<ItemCache> nearest;
+    Ref<ItemCache> nearest = nullptr;
     float best = 0.0f;
     if (!usedCaches)
         return nearest;

@@ -28,7 +28,8 @@ Ref<InteractionMenu> InteractionMenu::Create(Ref<InteractionMenu> prefab, Ref<In
     return menu;
 }
 
-Ref<InteractionMenu> InteractionMenu::Create(Ref<InteractionMenu> prefab, Ref<Unit> actor_, Ref<System::Object> target_)
+Ref<InteractionMenu> InteractionMenu::Create(Ref<InteractionMenu> prefab, Ref<Unit> actor_,
+                                             Ref<System::Object> target_)
 {
     Ref<InteractionMenu> menu = CastCopy<InteractionMenu>(PE::Object::Instantiate(Ref<PE::Object>(prefab)));
     menu->actor = actor_;
@@ -64,7 +65,8 @@ Ref<InteractionMenu::OptionList> InteractionMenu::GetAvailableOptions()
 Ref<brenic::Array<Ref<System::String>>> InteractionMenu::GetOptionLabels()
 {
     Ref<OptionList> available = GetAvailableOptions();
-    Ref<brenic::Array<Ref<System::String>>> labels = brenic::NewArrayOf<Ref<System::String>>(available->get_Count());
+    Ref<brenic::Array<Ref<System::String>>> labels =
+        brenic::NewArrayOf<Ref<System::String>>(available->get_Count());
     for (int32_t i = 0; i < available->get_Count(); ++i)
         (*labels)[i] = available->get_Item(i)->get_Label();
     return labels;

@@ -25,7 +25,8 @@ public:
     void SetTitle(brenic::Ref<System::String> text) { titleOverride = text; }
 
     // A copy of the prefab under the parent menu, initialised from it.
-    static brenic::Ref<InteractionMenu> Create(brenic::Ref<InteractionMenu> prefab, brenic::Ref<InteractionMenu> parent);
+    static brenic::Ref<InteractionMenu> Create(brenic::Ref<InteractionMenu> prefab,
+                                               brenic::Ref<InteractionMenu> parent);
     static brenic::Ref<InteractionMenu> Create(brenic::Ref<InteractionMenu> prefab, brenic::Ref<Unit> actor_,
                                                brenic::Ref<System::Object> target_);
 

@@ -23,7 +23,10 @@ public:
     virtual brenic::Ref<PlimoEngine::Object> get_Icon() { return nullptr; }
     virtual bool get_ClosesMenu() { return false; }
     // What taking the option does; the sub-action it handed the choice to, if any.
-    virtual brenic::Ref<InteractionOption> Perform(brenic::Ref<Unit>, brenic::Ref<System::Object>) { return nullptr; }
+    virtual brenic::Ref<InteractionOption> Perform(brenic::Ref<Unit>, brenic::Ref<System::Object>)
+    {
+        return nullptr;
+    }
     virtual bool get_NeedsConfirmation() { return false; }
     virtual brenic::Ref<InteractionMenu> get_SubMenu() { return nullptr; }
     virtual bool IsAvailable(brenic::Ref<Unit>) { return true; }

@@ -117,7 +117,8 @@ void ItemCache::MarkTaken()
 
 Ref<System::String> ItemCache::HintText(PE::Vector3 playerPosition, PE::Vector3 playerForward)
 {
-    const PE::Vector3 toCache = PE::Vector3::Normalize(PE::Vector3::op_Subtraction(get_Position(), playerPosition));
+    const PE::Vector3 toCache =
+        PE::Vector3::Normalize(PE::Vector3::op_Subtraction(get_Position(), playerPosition));
     Ref<System::String> word = DirectionWord(toCache, playerForward);
     Ref<System::String> format = Exists(textTable) ? textTable->Get(textId, textVariant) : nullptr;
     // A table without the text still tells the way.

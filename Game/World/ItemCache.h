@@ -32,7 +32,8 @@ public:
     brenic::Ref<Item> EnsureItem(brenic::Ref<Item> prefab);
     void MarkTaken();
     // The table's hint text for textId and textVariant with the direction word filled in.
-    brenic::Ref<System::String> HintText(PlimoEngine::Vector3 playerPosition, PlimoEngine::Vector3 playerForward);
+    brenic::Ref<System::String> HintText(PlimoEngine::Vector3 playerPosition,
+                                         PlimoEngine::Vector3 playerForward);
 
     // The word for a target in unit direction d seen by someone facing the unit direction f.
     static brenic::Ref<System::String> DirectionWord(PlimoEngine::Vector3 d, PlimoEngine::Vector3 f);

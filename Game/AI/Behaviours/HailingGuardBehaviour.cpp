@@ -44,7 +44,8 @@ void HailingGuardBehaviour::LeavePose()
 
 bool HailingGuardBehaviour::AtPost()
 {
-    return VectorUtil::IsWithinRangeXZ(get_Character()->get_Position(), post->get_Position(), post->gizmoRadius);
+    return VectorUtil::IsWithinRangeXZ(get_Character()->get_Position(), post->get_Position(),
+                                       post->gizmoRadius);
 }
 
 void HailingGuardBehaviour::TakePost()
@@ -137,7 +138,8 @@ void HailingGuardBehaviour::Tick(float)
             break;
         if (AtPost())
             TakePost();
-        else if (VectorUtil::IsOutOfRangeXZ(self->mover->GetFinalDestination(), post->get_Position(), post->gizmoRadius))
+        else if (VectorUtil::IsOutOfRangeXZ(self->mover->GetFinalDestination(), post->get_Position(),
+                                            post->gizmoRadius))
             self->mover->MoveTo(post->get_Position());
         break;
     case kAtPost:
@@ -158,7 +160,8 @@ void HailingGuardBehaviour::Tick(float)
     case kWatching:
     {
         Ref<Character> player_ = get_Player();
-        if (Exists(player_) && !VectorUtil::IsOutOfRangeXZ(player_->get_Position(), watchedPoint, Steps::kWatchRelease))
+        if (Exists(player_) &&
+            !VectorUtil::IsOutOfRangeXZ(player_->get_Position(), watchedPoint, Steps::kWatchRelease))
             break;
         if (previousState != state)
         {

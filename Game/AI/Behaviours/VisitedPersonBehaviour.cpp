@@ -22,7 +22,8 @@ namespace
 Ref<ExploredMap::MapHandler> ExploredHandler(Ref<VisitedPersonBehaviour> self)
 {
     return brenic::NewDelegate<ExploredMap::MapHandler>(
-        Ref<System::Object>(self), brenic::FindMethod(brenic::ClassOf<VisitedPersonBehaviour>(), "OnMapExplored", 1));
+        Ref<System::Object>(self),
+        brenic::FindMethod(brenic::ClassOf<VisitedPersonBehaviour>(), "OnMapExplored", 1));
 }
 } // namespace
 

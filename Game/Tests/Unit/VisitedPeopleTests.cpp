@@ -160,7 +160,8 @@ TEST(HailingGuardBehaviour, HeHailsOnlyWhileTheSlotValueIsOneAndNeverNearTheQuie
         scene.PlayerAt(c.playerX, c.playerZ);
         scene.guard->Tick(1);
         EXPECT_EQ(scene.Hailed(), c.hailed);
-        EXPECT_EQ(scene.guard->state, c.hailed ? M::HailingGuardBehaviour::kWatching : M::HailingGuardBehaviour::kAtPost);
+        EXPECT_EQ(scene.guard->state,
+                  c.hailed ? M::HailingGuardBehaviour::kWatching : M::HailingGuardBehaviour::kAtPost);
     }
     // A quiet point right beside the guard: the player within 0.5 of it is left alone.
     Guard scene;
@@ -242,7 +243,8 @@ struct Visited : Visit
     void AddMap()
     {
         PE::PlayerPrefs::DeleteKey(M::ExploredMap::GetSaveKey());
-        map = Object("Map", Vector3::New(WalkableGround::kOriginX - 5, 0, -5))->AddComponent<M::ExploredMap>();
+        map =
+            Object("Map", Vector3::New(WalkableGround::kOriginX - 5, 0, -5))->AddComponent<M::ExploredMap>();
         map->mapCamera = Object("Map camera", Ground(0, 0))->AddComponent<PE::Camera>();
         map->mapCamera->set_orthographic(true);
         RunFrames(1);
@@ -265,8 +267,8 @@ struct Visited : Visit
         animator->sounds->voiceSource = owner->AddComponent<PE::AudioSource>();
         ::AudioClip& clip = *static_cast<::AudioClip*>(
             ::Object::CreateObjectOfType(::AudioClip::GetClassTypeRecord(), 0, kMemBaseObject));
-        clips.push_back(
-            Ref<PE::AudioClip>::FromObject(static_cast<System::Object*>(Scripting::GetOrCreateScriptingWrapper(&clip))));
+        clips.push_back(Ref<PE::AudioClip>::FromObject(
+            static_cast<System::Object*>(Scripting::GetOrCreateScriptingWrapper(&clip))));
         noticeClip = clips.back();
         animator->sounds->noticeClip = noticeClip;
         return animator->sounds->voiceSource;
@@ -349,7 +351,8 @@ TEST(VisitedPersonBehaviour, AnOpenedTalkTurnsThemWithinReachAndOnlyTheTraderSay
         bool trader;
         float playerX;
         bool cue;
-    } cases[] = {{"trader within reach", true, 0.8f, true}, {"trader out of reach", true, 1.0f, false},
+    } cases[] = {{"trader within reach", true, 0.8f, true},
+                 {"trader out of reach", true, 1.0f, false},
                  {"quest giver within reach", false, 0.8f, false}};
     for (const Case& c : cases)
     {
@@ -405,7 +408,8 @@ TEST(TraderBehaviour, TheExchangeDiscardsWhatIsGivenInOrderAndHandsOverOneRandom
     EXPECT_EQ(info.offerItem, trader->offerItem);
     EXPECT_EQ(info.offerCount, 1);
 
-    auto given = [&] {
+    auto given = [&]
+    {
         Ref<M::NpcBehaviour::ItemList> items = brenic::New<M::NpcBehaviour::ItemList>();
         items->Add(scene.Object("Pelt", Ground(0, 0))->AddComponent<M::Item>());
         items->Add(scene.Object("Pelt", Ground(0, 0))->AddComponent<M::Item>());
