@@ -9,8 +9,8 @@
 #include "Game/World/EncounterManager.h"
 #include "Game/World/ItemCache.h"
 #include "Managed/PlimoEngine/Core/SmallUtilities.h"
-#include "Managed/PlimoEngine/Platform/PlayerPrefs.h"
 #include "Managed/PlimoEngine/Math/Random.h"
+#include "Managed/PlimoEngine/Platform/PlayerPrefs.h"
 #include "Platform/Brenic/ClassLibrary/StringMethods.h"
 #include "Platform/Brenic/Describe.h"
 
@@ -51,6 +51,7 @@ void GameFlow::Start()
         saveData = SaveData::get_Instance();
     if (!Exists(manager))
         manager = EncounterManager::get_Instance();
+    CollectCaches();
     startPosition = get_Position();
     startRotation = get_Rotation();
     SaveData::TryGetSavedTransform(startPosition, startRotation);
@@ -91,6 +92,19 @@ int32_t GameFlow::ReadSlotValue()
     if (!slotKeyFormat)
         return 0;
     return PE::PlayerPrefs::GetInt(SaveData::FormatKey(brenic::Strings::ToUtf8(slotKeyFormat).c_str()), 0);
+}
+
+void GameFlow::CollectCaches()
+{
+    if (usedCaches)
+        for (int32_t i = 0; i < usedCaches->get_Count(); ++i)
+            if (Exists(usedCaches->get_Item(i)))
+                return;
+    // Until the run places its items, a scene that names no used cache uses every cache it has.
+    Ref<brenic::Array<Ref<ItemCache>>> found = PE::Object::FindObjectsOfType<ItemCache>();
+    usedCaches = brenic::New<CacheList>();
+    for (int32_t i = 0; i < found->GetLength(); ++i)
+        usedCaches->Add((*found)[i]);
 }
 
 Ref<ItemCache> GameFlow::NearestUnhintedCache(PE::Vector3 position)

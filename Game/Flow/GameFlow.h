@@ -53,17 +53,17 @@ public:
     brenic::Ref<SpareList> spares;
     // Filled with the save slot's index.
     brenic::Ref<System::String> slotKeyFormat;
-    // The caches this run uses.
+    // The caches this run uses; at start, every cache of the scene when it names none.
     brenic::Ref<CacheList> usedCaches;
 
 private:
     bool placed;
 
 public:
-
 private:
     static void Cctor() {}
     void Start();
+    void CollectCaches();
 
     brenic::Ref<FlowHandler> PlayerPlaced;
     static brenic::Ref<GameFlow> instance;

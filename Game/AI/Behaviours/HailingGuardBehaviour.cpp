@@ -7,6 +7,7 @@
 #include "Game/Core/TypedOperations.h"
 #include "Game/Core/VectorUtil.h"
 #include "Game/Player/PlayerUnit.h"
+#include "Game/World/EncounterManager.h"
 #include "Game/World/NavMover.h"
 #include "Platform/Brenic/Describe.h"
 
@@ -113,7 +114,13 @@ void HailingGuardBehaviour::Greet()
     Ref<Character> self = get_Character();
     if (!VectorUtil::IsWithinRangeXZ(self->get_Position(), save->get_CharacterPosition(), self->reachRadius))
         return;
-    if (Ref<PlayerUnit> leader = brenic::As<PlayerUnit>(player_->get_Controller()); Exists(leader))
+    // The player's unit: the character's controller, else the encounter's leader, which the player's
+    // character of the scene does not name as its controller.
+    Ref<PlayerUnit> leader = brenic::As<PlayerUnit>(player_->get_Controller());
+    if (!Exists(leader))
+        if (Ref<EncounterManager> manager = unit->get_Manager(); Exists(manager))
+            leader = brenic::As<PlayerUnit>(manager->get_Leader());
+    if (Exists(leader))
         leader->Talk(unit->character);
 }
 
