@@ -244,6 +244,29 @@ TEST(GameFlow, NearestUnhintedCacheSkipsHintedAndDestroyedCachesAndMeasuresOnThe
     EXPECT_EQ(scene.flow->NearestUnhintedCache(Vector3::New(0, 0, 0)), nullptr);
 }
 
+TEST(GameFlow, AtStartAFlowThatNamesNoLiveCacheUsesEveryCacheOfTheScene)
+{
+    Caches scene;
+    // Only the flow and the caches start here.
+    scene.player->get_gameObject()->SetActive(false);
+    scene.save->get_gameObject()->SetActive(false);
+    scene.flow->usedCaches = nullptr;
+    RunFrames(1);
+    ASSERT_TRUE(scene.flow->usedCaches);
+    EXPECT_EQ(scene.flow->usedCaches->get_Count(), 2);
+    EXPECT_TRUE(scene.flow->usedCaches->Contains(scene.near));
+    EXPECT_TRUE(scene.flow->usedCaches->Contains(scene.far));
+
+    // A flow that names a live cache keeps its own list.
+    Caches named;
+    named.player->get_gameObject()->SetActive(false);
+    named.save->get_gameObject()->SetActive(false);
+    named.flow->usedCaches->RemoveAt(1);
+    RunFrames(1);
+    ASSERT_EQ(named.flow->usedCaches->get_Count(), 1);
+    EXPECT_EQ(named.flow->usedCaches->get_Item(0), named.far);
+}
+
 TEST(GameFlow, TheSlotValueIsReadUnderTheFlowsKeyForTheCurrentSaveIndex)
 {
     Caches scene;
