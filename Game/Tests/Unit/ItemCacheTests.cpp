@@ -191,6 +191,27 @@ TEST(ItemCache, TheHolderAndTheMarkerFollowTheHintedAndTakenFlagsOfTheSaveIndex)
     EXPECT_TRUE(M::ItemCache::IsHinted(scene.near));
 }
 
+TEST(ItemSpot, ASpotShowsItsMarkerByItsFlagAndNotWhenEmpty)
+{
+    Caches scene;
+    for (const bool show : {true, false})
+    {
+        Ref<PE::GameObject> owner = scene.Object("Spot", {0, 0, 0});
+        Ref<M::ItemSpot> spot = owner->AddComponent<M::ItemSpot>();
+        spot->holder = owner->AddComponent<M::ItemHolder>();
+        spot->marker = owner->AddComponent<M::MeshToggle>();
+        spot->marker->marker = owner->AddComponent<MarkerProbe>();
+        spot->showMarker = show;
+        Ref<MarkerProbe> probe = brenic::CastClass<MarkerProbe>(spot->marker->marker);
+        spot->Fill(scene.Object("Lantern", {0, 0, 0})->AddComponent<M::Item>());
+        EXPECT_EQ(probe->state, show ? 1 : 0) << show;
+        EXPECT_EQ(spot->holder->get_Items()->get_Count(), 1);
+        spot->marker->SetState(true);
+        spot->Fill(nullptr);
+        EXPECT_EQ(probe->state, 0) << "nothing to show";
+    }
+}
+
 TEST(HintGiver, GiversSharingAProviderPointAtOneCacheAndTheSecondSaysItWasPointedOut)
 {
     Caches scene;
