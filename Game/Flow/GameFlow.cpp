@@ -7,11 +7,13 @@
 #include "Game/Items/Item.h"
 #include "Game/Items/StorageContainer.h"
 #include "Game/Progress/PersistentFlags.h"
-#include "Game/World/Stash.h"
 #include "Game/World/EncounterManager.h"
+#include "Game/World/ItemCache.h"
+#include "Game/World/Stash.h"
 #include "Managed/PlimoEngine/Core/SmallUtilities.h"
-#include "Managed/PlimoEngine/Platform/PlayerPrefs.h"
 #include "Managed/PlimoEngine/Math/Random.h"
+#include "Managed/PlimoEngine/Platform/PlayerPrefs.h"
+#include "Platform/Brenic/ClassLibrary/StringMethods.h"
 #include "Platform/Brenic/Describe.h"
 
 using brenic::Ref;
@@ -51,6 +53,7 @@ void GameFlow::Start()
         saveData = SaveData::get_Instance();
     if (!Exists(manager))
         manager = EncounterManager::get_Instance();
+    CollectCaches();
     startPosition = get_Position();
     startRotation = get_Rotation();
     SaveData::TryGetSavedTransform(startPosition, startRotation);
@@ -110,6 +113,49 @@ Ref<PersistentFlags> GameFlow::FindNearestFreeEntry(PE::Vector3 point)
     }
     return nearest;
 }
+
+int32_t GameFlow::ReadSlotValue()
+{
+    if (!slotKeyFormat)
+        return 0;
+    return PE::PlayerPrefs::GetInt(SaveData::FormatKey(brenic::Strings::ToUtf8(slotKeyFormat).c_str()), 0);
+}
+
+void GameFlow::CollectCaches()
+{
+    if (usedCaches)
+        for (int32_t i = 0; i < usedCaches->get_Count(); ++i)
+            if (Exists(usedCaches->get_Item(i)))
+                return;
+    // Until the run places its items, a scene that names no used cache uses every cache it has.
+    Ref<brenic::Array<Ref<ItemCache>>> found = PE::Object::FindObjectsOfType<ItemCache>();
+    usedCaches = brenic::New<CacheList>();
+    for (int32_t i = 0; i < found->GetLength(); ++i)
+        usedCaches->Add((*found)[i]);
+}
+
+Ref<ItemCache> GameFlow::NearestUnhintedCache(PE::Vector3 position)
+{
+    Ref<ItemCache> nearest = nullptr;
+    float best = 0.0f;
+    if (!usedCaches)
+        return nearest;
+    for (int32_t i = 0; i < usedCaches->get_Count(); ++i)
+    {
+        Ref<ItemCache> cache = usedCaches->get_Item(i);
+        if (!Exists(cache) || ItemCache::IsHinted(cache))
+            continue;
+        const PE::Vector3 at = cache->get_Position();
+        const float dx = at.x - position.x, dz = at.z - position.z;
+        const float distance = dx * dx + dz * dz;
+        if (!nearest || distance < best)
+        {
+            nearest = cache;
+            best = distance;
+        }
+    }
+    return nearest;
+}
 } // namespace Marrowtide
 
 using Marrowtide::GameFlow;
@@ -122,6 +168,8 @@ PLIMO_DESCRIBE(GameFlow, kMarrowtideImage, "", "GameFlow")
         .Field("ended", &GameFlow::ended)
         .Field("spares", &GameFlow::spares, brenic::kFieldPublic)
         .Field("entries", &GameFlow::entries, brenic::kFieldPublic)
+        .Field("slotKeyFormat", &GameFlow::slotKeyFormat, brenic::kFieldPublic)
+        .Field("usedCaches", &GameFlow::usedCaches, brenic::kFieldPublic)
         .Field("placed", &GameFlow::placed)
         .Field("PlayerPlaced", &GameFlow::PlayerPlaced);
     d.StaticField("instance", &GameFlow::instance);
@@ -132,6 +180,8 @@ PLIMO_DESCRIBE(GameFlow, kMarrowtideImage, "", "GameFlow")
     d.Method("Save", &GameFlow::Save);
     d.Method("TakeRandom", &GameFlow::TakeRandom);
     d.Method("FindNearestFreeEntry", &GameFlow::FindNearestFreeEntry);
+    d.Method("ReadSlotValue", &GameFlow::ReadSlotValue);
+    d.Method("NearestUnhintedCache", &GameFlow::NearestUnhintedCache);
     d.Method("get_Placed", &GameFlow::get_Placed);
     d.Method("Start", &GameFlow::Start);
 }

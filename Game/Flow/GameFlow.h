@@ -15,6 +15,7 @@ namespace Marrowtide
 class EncounterManager;
 class Item;
 class PersistentFlags;
+class ItemCache;
 class SaveData;
 
 class GameFlow : public GameBehaviour
@@ -24,6 +25,7 @@ public:
     using FlowHandler = System::Action<brenic::Ref<GameFlow>>;
     using SpareList = System::Collections::Generic::List<brenic::Ref<PlimoEngine::Object>>;
     using EntryList = System::Collections::Generic::List<brenic::Ref<PersistentFlags>>;
+    using CacheList = System::Collections::Generic::List<brenic::Ref<ItemCache>>;
 
     // The scene's flow, found once and cached; null when the scene has none.
     static brenic::Ref<GameFlow> get_Instance();
@@ -42,6 +44,11 @@ public:
     // The entry nearest the point whose taken flag (its first flag) is clear; the first of equally near
     // ones; null when every entry is taken.
     brenic::Ref<PersistentFlags> FindNearestFreeEntry(PlimoEngine::Vector3 point);
+    // The scene's saved value of the current save slot under slotKeyFormat; 0 when absent or unnamed.
+    int32_t ReadSlotValue();
+    // The live used cache nearest to the position (horizontally) that no hint pointed at yet; null when
+    // every one was hinted. The first of equal distances wins.
+    brenic::Ref<ItemCache> NearestUnhintedCache(PlimoEngine::Vector3 position);
 
     brenic::Ref<SaveData> saveData;
     brenic::Ref<EncounterManager> manager;
@@ -50,15 +57,19 @@ public:
     bool ended;
     brenic::Ref<SpareList> spares;
     brenic::Ref<EntryList> entries;
+    // Filled with the save slot's index.
+    brenic::Ref<System::String> slotKeyFormat;
+    // The caches this run uses; at start, every cache of the scene when it names none.
+    brenic::Ref<CacheList> usedCaches;
 
 private:
     bool placed;
 
 public:
-
 private:
     static void Cctor() {}
     void Start();
+    void CollectCaches();
 
     brenic::Ref<FlowHandler> PlayerPlaced;
     static brenic::Ref<GameFlow> instance;

@@ -284,6 +284,13 @@ PE::Vector3 SaveData::get_CharacterPosition()
     return get_Position();
 }
 
+PE::Vector3 SaveData::get_Forward()
+{
+    if (Exists(playerCharacter))
+        return playerCharacter->get_Forward();
+    return GameBehaviour::get_Forward();
+}
+
 Ref<PlayerCharacter> SaveData::get_Player()
 {
     if (!playerCharacter ||
@@ -581,6 +588,7 @@ PLIMO_DESCRIBE(SaveData, kMarrowtideImage, "", "SaveData")
     d.Method("get_Instance", &SaveData::get_Instance);
     d.Method("get_PlayerCharacter", &SaveData::get_PlayerCharacter);
     d.Method("get_CharacterPosition", &SaveData::get_CharacterPosition);
+    d.Method("get_Forward", &SaveData::get_Forward);
     d.Method("get_SaveIndex", &SaveData::get_SaveIndex);
     d.Method("set_SaveIndex", &SaveData::set_SaveIndex);
     d.Method("get_State", &SaveData::get_State);

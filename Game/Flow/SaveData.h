@@ -84,6 +84,8 @@ public:
     brenic::Ref<Character> get_PlayerCharacter();
     // The live player character's position, or the record's own while there is none.
     PlimoEngine::Vector3 get_CharacterPosition();
+    // The way the live player character faces, or the record's own while there is none.
+    PlimoEngine::Vector3 get_Forward();
 
     // Binds the player character and restores its items, equipment and health, then CharacterAttached.
     void SetCharacter(brenic::Ref<PlayerCharacter> character);

@@ -16,7 +16,8 @@ Ref<System::String> TextSection::Get(Ref<System::String> entryKey)
 {
     if (entries)
         for (int32_t i = 0; i < entries->GetLength(); ++i)
-            if (Ref<TextEntry> entry = (*entries)[i]; entry && brenic::Strings::Equals(entry->key, entryKey))
+            // A null entry raises, as it does when the scene left a hole in the list.
+            if (Ref<TextEntry> entry = (*entries)[i]; brenic::Strings::Equals(entry->key, entryKey))
                 return entry->value;
     return nullptr;
 }
@@ -25,7 +26,7 @@ Ref<System::String> TextTable::Get(Ref<System::String> sectionKey, Ref<System::S
 {
     if (sections)
         for (int32_t i = 0; i < sections->GetLength(); ++i)
-            if (Ref<TextSection> section = (*sections)[i]; section && brenic::Strings::Equals(section->key, sectionKey))
+            if (Ref<TextSection> section = (*sections)[i]; brenic::Strings::Equals(section->key, sectionKey))
                 return section->Get(entryKey);
     return nullptr;
 }
@@ -39,19 +40,43 @@ Ref<LocalizedTable> LocalizedTable::get_Instance()
     return instance;
 }
 
+namespace
+{
+Ref<System::String> IndexKey(int32_t n)
+{
+    return brenic::Strings::FromUtf8(std::to_string(n).c_str());
+}
+} // namespace
+
+Ref<System::String> LocalizedTable::NumberName(int32_t n)
+{
+    if (!Exists(table))
+        return nullptr;
+    return table->Get(brenic::Strings::FromUtf8(kNumberSection), IndexKey(n));
+}
+
 TextPair LocalizedTable::GetPair(int32_t n)
 {
     if (!Exists(table))
         return TextPair{nullptr, nullptr};
-    Ref<System::String> key = brenic::Strings::FromUtf8(std::to_string(n).c_str());
+    Ref<System::String> key = IndexKey(n);
     return TextPair{table->Get(brenic::Strings::FromUtf8(kFirstPairSection), key),
                     table->Get(brenic::Strings::FromUtf8(kSecondPairSection), key)};
+}
+
+Ref<LocalizedTable::PairList> LocalizedTable::GetPairs()
+{
+    Ref<PairList> pairs = brenic::New<PairList>();
+    for (int32_t n = 0; n < kPairCount; ++n)
+        pairs->Add(GetPair(n));
+    return pairs;
 }
 } // namespace Marrowtide
 
 using Marrowtide::LocalizedTable;
 using Marrowtide::TextEntry;
 using Marrowtide::TextSection;
+using Marrowtide::TextPair;
 using Marrowtide::TextTable;
 
 PLIMO_DESCRIBE(TextEntry, kMarrowtideImage, "", "TextEntry")
@@ -74,9 +99,17 @@ PLIMO_DESCRIBE(TextTable, kMarrowtideImage, "", "TextTable")
     d.Method("Get", &TextTable::Get);
 }
 
+PLIMO_DESCRIBE_VALUE_TYPE(TextPair, kMarrowtideImage, "", "TextPair")
+{
+    d.Field("first", &TextPair::first, brenic::kFieldPublic).Field("second", &TextPair::second, brenic::kFieldPublic);
+}
+
 PLIMO_DESCRIBE(LocalizedTable, kMarrowtideImage, "", "LocalizedTable")
 {
     d.Field("table", &LocalizedTable::table, brenic::kFieldPublic);
     d.StaticField("instance", &LocalizedTable::instance);
     d.Method("get_Instance", &LocalizedTable::get_Instance);
+    d.Method("NumberName", &LocalizedTable::NumberName);
+    d.Method("GetPair", &LocalizedTable::GetPair);
+    d.Method("GetPairs", &LocalizedTable::GetPairs);
 }

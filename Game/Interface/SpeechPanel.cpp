@@ -11,8 +11,9 @@ using brenic::Ref;
 
 namespace Marrowtide
 {
-void SpeechPanel::SetText(Ref<System::String> text)
+void SpeechPanel::SetText(Ref<System::String> text_)
 {
+    text = text_;
     if (Exists(label))
         label->set_Text(text);
 }
@@ -20,6 +21,8 @@ void SpeechPanel::SetText(Ref<System::String> text)
 void SpeechPanel::Show(Ref<Character> listener_)
 {
     listener = listener_;
+    if (Exists(label))
+        label->set_Text(text);
     get_gameObject()->SetActive(true);
 }
 } // namespace Marrowtide
@@ -27,7 +30,9 @@ void SpeechPanel::Show(Ref<Character> listener_)
 using Marrowtide::SpeechPanel;
 PLIMO_DESCRIBE(SpeechPanel, kMarrowtideImage, "", "SpeechPanel")
 {
-    d.Field("label", &SpeechPanel::label, brenic::kFieldPublic).Field("listener", &SpeechPanel::listener);
+    d.Field("label", &SpeechPanel::label, brenic::kFieldPublic)
+        .Field("text", &SpeechPanel::text, brenic::kFieldPublic)
+        .Field("listener", &SpeechPanel::listener);
     d.Method("SetText", &SpeechPanel::SetText);
     d.Method("Show", &SpeechPanel::Show);
 }

@@ -13,12 +13,14 @@ class SpeechPanel : public PlimoEngine::MonoBehaviour
 {
     PLIMO_CLASS(SpeechPanel, PlimoEngine::MonoBehaviour)
 public:
-    void SetText(brenic::Ref<System::String> text);
-    // Shows the panel and remembers who it is shown to.
+    void SetText(brenic::Ref<System::String> text_);
+    // Shows the panel with its text and remembers who it is shown to.
     void Show(brenic::Ref<Character> listener_);
     brenic::Ref<Character> get_Listener() { return listener; }
 
     brenic::Ref<TextLabel> label;
+    // What the panel says; Show puts a text assigned here on the label too.
+    brenic::Ref<System::String> text;
 
 private:
     brenic::Ref<Character> listener;

@@ -1,12 +1,14 @@
 #include "Game/Interface/LocalizedTable.h"
 #include "Game/Tests/Unit/GameTestEngine.h"
+#include "Platform/Brenic/ClassLibrary/Collections.h"
 #include "Platform/Brenic/ClassLibrary/StringMethods.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
-// The indexed pairs of texts: each index looks up its title and its text in their own sections.
+// Texts by section and entry key, and the indexed pairs of texts: each index looks up its title and its
+// text in their own sections.
 
 using brenic::Ref;
 namespace M = Marrowtide;
@@ -14,7 +16,8 @@ namespace PE = PlimoEngine;
 
 namespace GameTextTableTests
 {
-Ref<M::TextSection> Section(const char* key, std::initializer_list<std::pair<const char*, const char*>> entries)
+Ref<M::TextSection> Section(const char* key,
+                            std::initializer_list<std::pair<const char*, const char*>> entries)
 {
     Ref<M::TextSection> section = brenic::New<M::TextSection>();
     section->key = brenic::Strings::FromUtf8(key);
@@ -40,10 +43,12 @@ TEST(LocalizedTable, PairsComeFromTheTitleAndTextSectionsByIndex)
     Ref<PE::GameObject> owner = NewObject("Hints");
     Ref<M::LocalizedTable> hints = owner->AddComponent<M::LocalizedTable>();
     EXPECT_EQ(Utf8(hints->GetPair(0).first), "(null)") << "no table";
-    hints->table = brenic::CastClass<M::TextTable>(PE::ScriptableObject::CreateInstance(brenic::TypeObjectOf<M::TextTable>()));
+    hints->table = brenic::CastClass<M::TextTable>(
+        PE::ScriptableObject::CreateInstance(brenic::TypeObjectOf<M::TextTable>()));
     hints->table->sections = brenic::NewArrayOf<Ref<M::TextSection>>(3);
     (*hints->table->sections)[0] = Section("Other", {{"0", "wrong"}});
-    (*hints->table->sections)[1] = Section(M::LocalizedTable::kFirstPairSection, {{"0", "Walking"}, {"11", "Maps"}});
+    (*hints->table->sections)[1] =
+        Section(M::LocalizedTable::kFirstPairSection, {{"0", "Walking"}, {"11", "Maps"}});
     (*hints->table->sections)[2] = Section(M::LocalizedTable::kSecondPairSection, {{"0", "Tap the ground."}});
     EXPECT_EQ(M::LocalizedTable::get_Instance(), hints);
     const struct
@@ -59,6 +64,73 @@ TEST(LocalizedTable, PairsComeFromTheTitleAndTextSectionsByIndex)
         EXPECT_EQ(Utf8(pair.second), c.second) << c.n;
     }
     PE::Object::DestroyImmediate(hints->table);
+    PE::Object::DestroyImmediate(owner);
+    M::LocalizedTable::get_Instance();
+}
+
+Ref<M::TextTable> NewTable(std::initializer_list<Ref<M::TextSection>> sections)
+{
+    Ref<M::TextTable> table = brenic::CastClass<M::TextTable>(
+        PE::ScriptableObject::CreateInstance(brenic::TypeObjectOf<M::TextTable>()));
+    table->sections = brenic::NewArrayOf<Ref<M::TextSection>>(static_cast<int32_t>(sections.size()));
+    int32_t i = 0;
+    for (Ref<M::TextSection> section : sections)
+        (*table->sections)[i++] = section;
+    return table;
+}
+
+Ref<System::String> Key(const char* text)
+{
+    return brenic::Strings::FromUtf8(text);
+}
+
+TEST(TextTable, OnlyTheFirstSectionOfAKeyIsSearchedAndHolesInTheListsRaise)
+{
+    Ref<M::TextTable> table =
+        NewTable({Section("Doors", {{"open", "Open it"}}), Section("Chests", {{"open", "Lift the lid"}}),
+                  Section("Doors", {{"close", "Shut it"}})});
+    const struct
+    {
+        const char* section;
+        const char* entry;
+        const char* want;
+    } cases[] = {
+        {"Chests", "open", "Lift the lid"}, {"Doors", "open", "Open it"},
+        {"Doors", "close", "(null)"},  // only in the second section of the key
+        {"Windows", "open", "(null)"}, // the entry exists elsewhere
+        {"doors", "open", "(null)"},   // ordinal comparison
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(Utf8(table->Get(Key(c.section), Key(c.entry))), c.want) << c.section << "/" << c.entry;
+    EXPECT_EQ(Utf8(table->Get(nullptr, Key("open"))), "(null)");
+
+    // A null entry before the match, and a null section before the match, raise.
+    (*(*table->sections)[1]->entries)[0] = nullptr;
+    EXPECT_EQ(RaisedName([&] { table->Get(Key("Chests"), Key("open")); }), "System.NullReferenceException");
+    (*table->sections)[1] = nullptr;
+    EXPECT_EQ(RaisedName([&] { table->Get(Key("Windows"), Key("open")); }), "System.NullReferenceException");
+    PE::Object::DestroyImmediate(table);
+}
+
+TEST(LocalizedTable, GetPairsGivesTwelvePairsInIndexOrderAndNumbersHaveTheirOwnSection)
+{
+    Ref<PE::GameObject> owner = NewObject("Texts");
+    Ref<M::LocalizedTable> texts = owner->AddComponent<M::LocalizedTable>();
+    texts->table =
+        NewTable({Section(M::LocalizedTable::kNumberSection, {{"3", "three"}, {"12", "twelve"}}),
+                  Section(M::LocalizedTable::kFirstPairSection, {{"0", "T0"}, {"11", "T11"}, {"12", "T12"}}),
+                  Section(M::LocalizedTable::kSecondPairSection, {{"5", "S5"}})});
+    EXPECT_EQ(Utf8(texts->NumberName(3)), "three");
+    EXPECT_EQ(Utf8(texts->NumberName(4)), "(null)");
+    Ref<M::LocalizedTable::PairList> pairs = texts->GetPairs();
+    ASSERT_EQ(pairs->get_Count(), 12);
+    for (int32_t n = 0; n < 12; ++n)
+    {
+        const M::TextPair pair = pairs->get_Item(n);
+        EXPECT_EQ(Utf8(pair.first), n == 0 ? "T0" : n == 11 ? "T11" : "(null)") << n;
+        EXPECT_EQ(Utf8(pair.second), n == 5 ? "S5" : "(null)") << n;
+    }
+    PE::Object::DestroyImmediate(texts->table);
     PE::Object::DestroyImmediate(owner);
     M::LocalizedTable::get_Instance();
 }
