@@ -409,3 +409,64 @@ TEST(PlayerShadowFrame, SoftShadowsAreCollectedInScreenSpace)
     EXPECT_TRUE(MatchesGoldenImage("PlayerSoftCrateShadowEdge", edge.data(), 64, 64));
     EXPECT_LT(MeanChannel(frame, 840, 384, 0) + 20, MeanChannel(frame, 1040, 384, 0));
 }
+
+namespace
+{
+// The sample's graphics settings with cascaded maps on every tier and the "High" level's shadows soft
+// (2), split into the given number of cascades.
+std::string SoftCascadedManagers(int cascades)
+{
+    std::string managers = GlobalManagersWithAssembly("PlimoPlayerTests.dll");
+    for (int tier = 0; tier < 3; ++tier)
+        managers = Replaced(managers, R"("useCascadedShadowMaps": false)", R"("useCascadedShadowMaps": true)");
+    return Replaced(managers,
+                    R"({"name": "High", "pixelLightCount": 2, "shadows": 1, "shadowResolution": 0, "shadowProjection": 1, "shadowCascades": 1)",
+                    R"({"name": "High", "pixelLightCount": 2, "shadows": 2, "shadowResolution": 0, "shadowProjection": 1, "shadowCascades": )" +
+                        std::to_string(cascades));
+}
+} // namespace
+
+// A perspective camera, narrowed onto the crate, with the sun's soft shadow split into two cascades and
+// collected in screen space: the camera's depth texture is drawn first, and the loops after it still
+// draw in the viewport they were given (the fixture's 64 x 64 back buffer, not the camera's whole
+// screen), so the frame shows the ground and the crate's shadow, not only the clear.
+TEST_F(PlayerShadowMapOnMesa, TwoCascadesAreCollectedInScreenSpaceForAPerspectiveCamera)
+{
+    if (RunCaseInOwnProcess())
+        return;
+    BundleFiles files = SampleFiles();
+    files["globalgamemanagers"] = Serialize(SoftCascadedManagers(2));
+    files["level0"] = Serialize(Replaced(ReadText(fs::path(PLIMO_SAMPLE_DESCRIPTIONS) / "level0.json"),
+                                         R"({"m_Type": 1, "m_Resolution": -1)", R"({"m_Type": 2, "m_Resolution": -1)"));
+    const fs::path bundle = MakeBundle("SoftCascades", files, false);
+    StartPlayerWithGraphics(bundle.c_str());
+    PlayerLoadFirstScene(false);
+    Camera* camera = LookDownOnTheCrateWithTheSunSideways();
+    ASSERT_NE(camera, nullptr);
+    camera->SetOrthographic(false);
+    camera->SetFieldOfView(12);
+    GetCameraRenderList().SetCurrentCamera(camera);
+    TemporaryRenderTexturePool& pool = *GetTemporaryRenderTexturePool();
+    const int taken = pool.GetTakenCount();
+    {
+        CullResults results;
+        Cull(*camera, results);
+        ClearTarget(0, 0, 0.25f, 1);
+        Camera::DefaultPerformRenderFunction::Get()(camera, GetRenderingPath(*camera), &results);
+    }
+    GetCameraRenderList().SetCurrentCamera(nullptr);
+    ASSERT_EQ(camera->GetShadowMapCache().entries.size(), 1u);
+    const CameraShadowMapCache::Entry& entry = camera->GetShadowMapCache().entries[0];
+    EXPECT_TRUE(entry.screenSpace);
+    EXPECT_EQ(entry.cascadeCount, 2);
+    EXPECT_EQ(entry.texture->GetName(), std::string("Screenspace ShadowMap"));
+    ReleaseCameraShadowMapCache(*camera);
+    ReleaseDepthTextures(*camera);
+    EXPECT_EQ(pool.GetTakenCount(), taken);
+    std::vector<uint8_t> frame = ReadTarget();
+    FlipRows(frame.data(), kSize, kSize);
+    const uint8_t* centre = &frame[(size_t(kSize / 2) * kSize + kSize / 2) * 4];
+    EXPECT_FALSE(centre[0] < 8 && centre[1] < 8 && centre[2] > 56 && centre[2] < 72) << "the clear colour";
+    EXPECT_TRUE(MatchesGoldenImage("ShadowTwoCascadesScreenSpace", frame.data(), kSize, kSize));
+    PlayerShutdown();
+}
