@@ -59,6 +59,19 @@ void ReplaceInSampleObject(std::string& level, int id, const std::string& from, 
     level.replace(start, end - start, changed);
 }
 
+// The sample's graphics settings with cascaded maps on every tier and the "High" level's shadows soft
+// (2), split into the given number of cascades.
+std::string SoftCascadedManagers(int cascades)
+{
+    std::string managers = GlobalManagersWithAssembly("PlimoPlayerTests.dll");
+    for (int tier = 0; tier < 3; ++tier)
+        managers = Replaced(managers, R"("useCascadedShadowMaps": false)", R"("useCascadedShadowMaps": true)");
+    return Replaced(managers,
+                    R"({"name": "High", "pixelLightCount": 2, "shadows": 1, "shadowResolution": 0, "shadowProjection": 1, "shadowCascades": 1)",
+                    R"({"name": "High", "pixelLightCount": 2, "shadows": 2, "shadowResolution": 0, "shadowProjection": 1, "shadowCascades": )" +
+                        std::to_string(cascades));
+}
+
 class PlayerShadowMapOnMesa : public PlayerOnMesaDevice
 {
 protected:
@@ -399,12 +412,7 @@ TEST(PlayerShadowFrame, TheCratesShadowFallsOnTheGroundBesideALitArea)
 TEST(PlayerShadowFrame, SoftShadowsAreCollectedInScreenSpace)
 {
     BundleFiles files = SampleFiles();
-    std::string managers = GlobalManagersWithAssembly("PlimoPlayerTests.dll");
-    for (int tier = 0; tier < 3; ++tier)
-        managers = Replaced(managers, R"("useCascadedShadowMaps": false)", R"("useCascadedShadowMaps": true)");
-    managers = Replaced(managers, R"({"name": "High", "pixelLightCount": 2, "shadows": 1)",
-                        R"({"name": "High", "pixelLightCount": 2, "shadows": 2)");
-    files["globalgamemanagers"] = Serialize(managers);
+    files["globalgamemanagers"] = Serialize(SoftCascadedManagers(1));
     std::string level = SampleLevelSeenFromAbove();
     level = Replaced(level, R"({"m_Type": 1, "m_Resolution": -1)", R"({"m_Type": 2, "m_Resolution": -1)");
     files["level0"] = Serialize(WithQuitAtFrame(level, 5));
@@ -417,22 +425,6 @@ TEST(PlayerShadowFrame, SoftShadowsAreCollectedInScreenSpace)
     EXPECT_TRUE(MatchesGoldenImage("PlayerSoftCrateShadowEdge", edge.data(), 64, 64));
     EXPECT_LT(MeanChannel(frame, 840, 384, 0) + 20, MeanChannel(frame, 1040, 384, 0));
 }
-
-namespace
-{
-// The sample's graphics settings with cascaded maps on every tier and the "High" level's shadows soft
-// (2), split into the given number of cascades.
-std::string SoftCascadedManagers(int cascades)
-{
-    std::string managers = GlobalManagersWithAssembly("PlimoPlayerTests.dll");
-    for (int tier = 0; tier < 3; ++tier)
-        managers = Replaced(managers, R"("useCascadedShadowMaps": false)", R"("useCascadedShadowMaps": true)");
-    return Replaced(managers,
-                    R"({"name": "High", "pixelLightCount": 2, "shadows": 1, "shadowResolution": 0, "shadowProjection": 1, "shadowCascades": 1)",
-                    R"({"name": "High", "pixelLightCount": 2, "shadows": 2, "shadowResolution": 0, "shadowProjection": 1, "shadowCascades": )" +
-                        std::to_string(cascades));
-}
-} // namespace
 
 // A perspective camera, narrowed onto the crate, with the sun's soft shadow split into two cascades and
 // collected in screen space: the camera's depth texture is drawn first, and the loops after it still
