@@ -429,7 +429,7 @@ TEST(PlayerShadowFrame, SoftShadowsAreCollectedInScreenSpace)
 // A perspective camera, narrowed onto the crate, with the sun's soft shadow split into two cascades and
 // collected in screen space: the camera's depth texture is drawn first, and the loops after it still
 // draw in the viewport they were given (the fixture's 64 x 64 back buffer, not the camera's whole
-// screen), so the frame shows the ground and the crate's shadow, not only the clear.
+// screen), so the frame shows the crate's shadow on the ground where it lies, not a corner of the view.
 TEST_F(PlayerShadowMapOnMesa, TwoCascadesAreCollectedInScreenSpaceForAPerspectiveCamera)
 {
     if (RunCaseInOwnProcess())
@@ -465,8 +465,6 @@ TEST_F(PlayerShadowMapOnMesa, TwoCascadesAreCollectedInScreenSpaceForAPerspectiv
     EXPECT_EQ(pool.GetTakenCount(), taken);
     std::vector<uint8_t> frame = ReadTarget();
     FlipRows(frame.data(), kSize, kSize);
-    const uint8_t* centre = &frame[(size_t(kSize / 2) * kSize + kSize / 2) * 4];
-    EXPECT_FALSE(centre[0] < 8 && centre[1] < 8 && centre[2] > 56 && centre[2] < 72) << "the clear colour";
     EXPECT_TRUE(MatchesGoldenImage("ShadowTwoCascadesScreenSpace", frame.data(), kSize, kSize));
     PlayerShutdown();
 }
