@@ -42,6 +42,36 @@
 
 namespace
 {
+// Replaces text within the line of one object of the sample level's description.
+void ReplaceInSampleObject(std::string& level, int id, const std::string& from, const std::string& to)
+{
+    const size_t start = level.find("{\"localIdentifier\": " + std::to_string(id) + ", ");
+    if (start == std::string::npos)
+    {
+        ADD_FAILURE() << "the sample level has no object " << id;
+        return;
+    }
+    const size_t end = level.find('\n', start);
+    const std::string line = level.substr(start, end - start);
+    const std::string changed = Replaced(line, from, to);
+    if (changed == line && from != to)
+        ADD_FAILURE() << "object " << id << " has no " << from;
+    level.replace(start, end - start, changed);
+}
+
+// The sample's graphics settings with cascaded maps on every tier and the "High" level's shadows soft
+// (2), split into the given number of cascades.
+std::string SoftCascadedManagers(int cascades)
+{
+    std::string managers = GlobalManagersWithAssembly("PlimoPlayerTests.dll");
+    for (int tier = 0; tier < 3; ++tier)
+        managers = Replaced(managers, R"("useCascadedShadowMaps": false)", R"("useCascadedShadowMaps": true)");
+    return Replaced(managers,
+                    R"({"name": "High", "pixelLightCount": 2, "shadows": 1, "shadowResolution": 0, "shadowProjection": 1, "shadowCascades": 1)",
+                    R"({"name": "High", "pixelLightCount": 2, "shadows": 2, "shadowResolution": 0, "shadowProjection": 1, "shadowCascades": )" +
+                        std::to_string(cascades));
+}
+
 class PlayerShadowMapOnMesa : public PlayerOnMesaDevice
 {
 protected:
@@ -311,16 +341,7 @@ std::string SampleLevelSeenFromAbove()
 {
     std::string level = ReadText(fs::path(PLIMO_SAMPLE_DESCRIPTIONS) / "level0.json");
     const auto replaceInObject = [&](int id, const std::string& from, const std::string& to)
-    {
-        const size_t start = level.find("{\"localIdentifier\": " + std::to_string(id) + ", ");
-        if (start == std::string::npos)
-        {
-            ADD_FAILURE() << "the sample level has no object " << id;
-            return;
-        }
-        const size_t end = level.find('\n', start);
-        level.replace(start, end - start, Replaced(level.substr(start, end - start), from, to));
-    };
+    { ReplaceInSampleObject(level, id, from, to); };
     replaceInObject(302, R"("value": {"x": 0, "y": 0, "z": 0, "w": 1})",
                     R"("value": {"x": 0.25881904, "y": 0, "z": 0, "w": 0.96592583})");
     replaceInObject(302, R"("value": {"x": 0, "y": 0, "z": -10})", R"("value": {"x": 0, "y": 5, "z": -8.660254})");
@@ -391,12 +412,7 @@ TEST(PlayerShadowFrame, TheCratesShadowFallsOnTheGroundBesideALitArea)
 TEST(PlayerShadowFrame, SoftShadowsAreCollectedInScreenSpace)
 {
     BundleFiles files = SampleFiles();
-    std::string managers = GlobalManagersWithAssembly("PlimoPlayerTests.dll");
-    for (int tier = 0; tier < 3; ++tier)
-        managers = Replaced(managers, R"("useCascadedShadowMaps": false)", R"("useCascadedShadowMaps": true)");
-    managers = Replaced(managers, R"({"name": "High", "pixelLightCount": 2, "shadows": 1)",
-                        R"({"name": "High", "pixelLightCount": 2, "shadows": 2)");
-    files["globalgamemanagers"] = Serialize(managers);
+    files["globalgamemanagers"] = Serialize(SoftCascadedManagers(1));
     std::string level = SampleLevelSeenFromAbove();
     level = Replaced(level, R"({"m_Type": 1, "m_Resolution": -1)", R"({"m_Type": 2, "m_Resolution": -1)");
     files["level0"] = Serialize(WithQuitAtFrame(level, 5));
@@ -409,3 +425,123 @@ TEST(PlayerShadowFrame, SoftShadowsAreCollectedInScreenSpace)
     EXPECT_TRUE(MatchesGoldenImage("PlayerSoftCrateShadowEdge", edge.data(), 64, 64));
     EXPECT_LT(MeanChannel(frame, 840, 384, 0) + 20, MeanChannel(frame, 1040, 384, 0));
 }
+
+// A perspective camera, narrowed onto the crate, with the sun's soft shadow split into two cascades and
+// collected in screen space: the camera's depth texture is drawn first, and the loops after it still
+// draw in the viewport they were given (the fixture's 64 x 64 back buffer, not the camera's whole
+// screen), so the frame shows the crate's shadow on the ground where it lies, not a corner of the view.
+TEST_F(PlayerShadowMapOnMesa, TwoCascadesAreCollectedInScreenSpaceForAPerspectiveCamera)
+{
+    if (RunCaseInOwnProcess())
+        return;
+    BundleFiles files = SampleFiles();
+    files["globalgamemanagers"] = Serialize(SoftCascadedManagers(2));
+    files["level0"] = Serialize(Replaced(ReadText(fs::path(PLIMO_SAMPLE_DESCRIPTIONS) / "level0.json"),
+                                         R"({"m_Type": 1, "m_Resolution": -1)", R"({"m_Type": 2, "m_Resolution": -1)"));
+    const fs::path bundle = MakeBundle("SoftCascades", files, false);
+    StartPlayerWithGraphics(bundle.c_str());
+    PlayerLoadFirstScene(false);
+    Camera* camera = LookDownOnTheCrateWithTheSunSideways();
+    ASSERT_NE(camera, nullptr);
+    camera->SetOrthographic(false);
+    camera->SetFieldOfView(12);
+    GetCameraRenderList().SetCurrentCamera(camera);
+    TemporaryRenderTexturePool& pool = *GetTemporaryRenderTexturePool();
+    const int taken = pool.GetTakenCount();
+    {
+        CullResults results;
+        Cull(*camera, results);
+        ClearTarget(0, 0, 0.25f, 1);
+        Camera::DefaultPerformRenderFunction::Get()(camera, GetRenderingPath(*camera), &results);
+    }
+    GetCameraRenderList().SetCurrentCamera(nullptr);
+    ASSERT_EQ(camera->GetShadowMapCache().entries.size(), 1u);
+    const CameraShadowMapCache::Entry& entry = camera->GetShadowMapCache().entries[0];
+    EXPECT_TRUE(entry.screenSpace);
+    EXPECT_EQ(entry.cascadeCount, 2);
+    EXPECT_EQ(entry.texture->GetName(), std::string("Screenspace ShadowMap"));
+    ReleaseCameraShadowMapCache(*camera);
+    ReleaseDepthTextures(*camera);
+    EXPECT_EQ(pool.GetTakenCount(), taken);
+    std::vector<uint8_t> frame = ReadTarget();
+    FlipRows(frame.data(), kSize, kSize);
+    EXPECT_TRUE(MatchesGoldenImage("ShadowTwoCascadesScreenSpace", frame.data(), kSize, kSize));
+    PlayerShutdown();
+}
+
+namespace
+{
+// The sample's sun made a local light of the type, with hard shadows, placed at the position; the
+// fixture's turn then aims it (a spot) sideways past the crate, as it aims the sun.
+struct LocalShadowCase
+{
+    const char* name;
+    int lightType;
+    const char* position;
+    const char* range;
+    const char* intensity;
+    const char* golden;
+    TextureDimension mapDimension;
+};
+
+std::string SampleLevelWithLocalLight(const LocalShadowCase& light)
+{
+    std::string level = ReadText(fs::path(PLIMO_SAMPLE_DESCRIPTIONS) / "level0.json");
+    ReplaceInSampleObject(level, 522, R"("name": "m_Type", "type": "int", "value": 1})",
+                          R"("name": "m_Type", "type": "int", "value": )" + std::to_string(light.lightType) + "}");
+    ReplaceInSampleObject(level, 522, R"("name": "m_Range", "type": "float", "value": 10})",
+                          std::string(R"("name": "m_Range", "type": "float", "value": )") + light.range + "}");
+    ReplaceInSampleObject(level, 522, R"("name": "m_Intensity", "type": "float", "value": 1})",
+                          std::string(R"("name": "m_Intensity", "type": "float", "value": )") + light.intensity + "}");
+    ReplaceInSampleObject(level, 522, R"("name": "m_SpotAngle", "type": "float", "value": 30})",
+                          R"("name": "m_SpotAngle", "type": "float", "value": 60})");
+    ReplaceInSampleObject(level, 521, R"("value": {"x": 0, "y": 3, "z": 0})", light.position);
+    return level;
+}
+} // namespace
+
+// A local light's map read by the ground's added-light pass through its shadow variant: the crate throws
+// its shadow beside it. The render holds one map, the camera's cache gives it back. (A point light's cube
+// of distances needs a float render format, which this Mesa device is not found to render.)
+class LocalLightShadowOnMesa : public PlayerShadowMapOnMesa
+{
+protected:
+    void RenderTheCratesShadow(const LocalShadowCase& light)
+    {
+        BundleFiles files = SampleFiles();
+        files["level0"] = Serialize(SampleLevelWithLocalLight(light));
+        const fs::path bundle = MakeBundle(std::string("LocalShadow-") + light.name, files, false);
+        StartPlayerWithGraphics(bundle.c_str());
+        PlayerLoadFirstScene(false);
+        Camera* camera = LookDownOnTheCrateWithTheSunSideways();
+        ASSERT_NE(camera, nullptr);
+        TemporaryRenderTexturePool& pool = *GetTemporaryRenderTexturePool();
+        const int taken = pool.GetTakenCount();
+        {
+            CullResults results;
+            Cull(*camera, results);
+            ClearTarget(0, 0, 0.25f, 1);
+            Camera::DefaultPerformRenderFunction::Get()(camera, GetRenderingPath(*camera), &results);
+        }
+        ASSERT_EQ(camera->GetShadowMapCache().entries.size(), 1u);
+        const CameraShadowMapCache::Entry& entry = camera->GetShadowMapCache().entries[0];
+        EXPECT_FALSE(entry.screenSpace);
+        EXPECT_EQ(entry.texture->GetDimension(), light.mapDimension);
+        EXPECT_EQ(pool.GetTakenCount(), taken + 1);
+        ReleaseCameraShadowMapCache(*camera);
+        EXPECT_EQ(pool.GetTakenCount(), taken);
+        std::vector<uint8_t> frame = ReadTarget();
+        FlipRows(frame.data(), kSize, kSize);
+        EXPECT_TRUE(MatchesGoldenImage(light.golden, frame.data(), kSize, kSize));
+        PlayerShutdown();
+    }
+};
+
+TEST_F(LocalLightShadowOnMesa, ASpotLightsMap)
+{
+    if (RunCaseInOwnProcess())
+        return;
+    RenderTheCratesShadow(
+        {"Spot", 0, R"("value": {"x": -2.23, "y": 3.06, "z": -1.29})", "20", "3", "ShadowSpotLight", kTexDim2D});
+}
+

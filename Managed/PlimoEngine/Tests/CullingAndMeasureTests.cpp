@@ -67,6 +67,14 @@ Ref<D> BoundCallback(Ref<System::Object> target, const char* method)
                                   .GetObject());
 }
 
+// A later thread may be given the same stack memory, and its frames, scanned as live, hold whatever the
+// ended thread left in them: a passing thread that touched the function clears what lies below it.
+__attribute__((noinline)) void ScrubDeadStack()
+{
+    volatile char scratch[65536];
+    std::memset(const_cast<char*>(scratch), 0, sizeof scratch);
+}
+
 __attribute__((noinline)) void CollectCullingLeftovers()
 {
     volatile char scratch[16384];
@@ -154,18 +162,31 @@ TEST(MeasureFunctions, FoundWhileReferencedAndNotAfterCollection)
         {
             kept = RegisterMeasure(&s_LayoutNode);
             Measure(&s_LayoutNode, result);
+            ScrubDeadStack();
         });
     EXPECT_EQ(result[0], 6);
     EXPECT_EQ(result[1], 6);
-    CollectCullingLeftovers();
+    // The collections run on passing threads too: a collection that reads the function's address while
+    // it marks leaves no copy on this thread's stack for the next one to find.
     bool found = false;
-    RunOnPassingThread([&] { found = MeasureFound(&s_LayoutNode); });
+    RunOnPassingThread(
+        [&]
+        {
+            CollectCullingLeftovers();
+            found = MeasureFound(&s_LayoutNode);
+            ScrubDeadStack();
+        });
     EXPECT_TRUE(found);
 
     brenic::FreeHandle(kept);
-    CollectCullingLeftovers();
-    CollectCullingLeftovers();
-    EXPECT_FALSE(MeasureFound(&s_LayoutNode));
+    RunOnPassingThread(
+        [&]
+        {
+            CollectCullingLeftovers();
+            CollectCullingLeftovers();
+            found = MeasureFound(&s_LayoutNode);
+        });
+    EXPECT_FALSE(found);
     result[0] = result[1] = -1;
     Measure(&s_LayoutNode, result);
     EXPECT_EQ(result[0], -1);

@@ -248,5 +248,6 @@ void InstallLightmapRenderServices()
     services.setLightmapState = &BindNodeLightmaps;
     services.setShadowMaskState = &BindLightShadowMask;
     services.lightProbeData = &SceneLightProbeData;
+    services.replacementSubShaderIndex = &GetReplacementSubShaderIndex;
     SetLightingServices(services);
 }

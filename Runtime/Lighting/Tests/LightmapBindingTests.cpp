@@ -2,6 +2,7 @@
 #include "Runtime/Lighting/Tests/LightmapTestFixture.h"
 #include "Runtime/Lighting/Settings/QualitySettings.h"
 #include "Runtime/RenderLoops/Lighting/CulledLight.h"
+#include "Runtime/RenderLoops/Lighting/LightingServices.h"
 #include "Runtime/SceneGraph/Managers/GameManager.h"
 #include "Runtime/ShaderProperties/BuiltinShaderParamNames.h"
 #include "Runtime/ShaderProperties/FastPropertyName.h"
@@ -219,6 +220,26 @@ TEST_F(ReplacementSubShader, TheObjectsTagValueChoosesTheSubShader)
     EXPECT_EQ(GetReplacementSubShaderIndex(*opaqueShader, replacement, &overridden, tag), 0) << "material override";
     EXPECT_EQ(GetReplacementSubShaderIndex(*untagged, replacement, nullptr, tag), -1) << "the object lacks the tag";
     EXPECT_EQ(GetReplacementSubShaderIndex(*opaqueShader, untagged, nullptr, tag), -1) << "no sub-shader matches";
+}
+
+// The loops reach the same choice through the lighting services the bindings install: without a tag the
+// replacement's first sub-shader, which the loops once took as its active one.
+TEST_F(ReplacementSubShader, TheLoopsChooseThroughTheInstalledServices)
+{
+    const ShaderTagID tag = shaderlabtest::Tag("RenderType");
+    const ShaderTagID opaque = shaderlabtest::Tag("Opaque");
+    const ShaderTagID cutout = shaderlabtest::Tag("Cutout");
+    Shader* replacement = MakeShader(tag, {cutout, opaque});
+    SharedMaterialData material(kMemTempAlloc);
+    material.m_ResolvedShader = MakeShader(tag, {opaque});
+    SharedMaterialData shaderless(kMemTempAlloc);
+
+    InstallLightmapRenderServices();
+    EXPECT_EQ(GetReplacementSubShader(material, replacement, tag), 1);
+    EXPECT_EQ(GetReplacementSubShader(material, replacement, 0), 0);
+    EXPECT_EQ(GetReplacementSubShader(material, nullptr, tag), material.m_ResolvedShader->GetActiveSubShaderIndex());
+    EXPECT_EQ(GetReplacementSubShader(shaderless, replacement, tag), -1);
+    SetLightingServices(LightingServices());
 }
 
 TEST_F(LightmapBinding, DecodeValuesReachThePassProperties)

@@ -3,6 +3,8 @@
 #include "Runtime/RenderLoops/Drawing/ProbeShaderValues.h"
 #include "Runtime/RenderLoops/Lighting/ForwardLights.h"
 #include "Runtime/RenderLoops/Lighting/LightProbeData.h"
+#include "Runtime/Shaders/Materials/SharedMaterialData.h"
+#include "Runtime/Shaders/Shader.h"
 
 #include <cstring>
 
@@ -105,6 +107,17 @@ void SetLightmapState(uint16_t lightmapIndex, uint16_t dynamicLightmapIndex, Sha
 {
     if (s_LightingServices.setLightmapState != nullptr)
         s_LightingServices.setLightmapState(lightmapIndex, dynamicLightmapIndex, context);
+}
+
+int32_t GetReplacementSubShader(const SharedMaterialData& material, const Shader* replacement,
+                                int32_t replacementTag)
+{
+    const Shader* shader = material.m_ResolvedShader;
+    if (shader == nullptr)
+        return -1;
+    if (s_LightingServices.replacementSubShaderIndex != nullptr)
+        return s_LightingServices.replacementSubShaderIndex(*shader, replacement, &material, replacementTag);
+    return replacement == nullptr ? shader->GetActiveSubShaderIndex() : -1;
 }
 
 void GetNodeReflectionProbePair(const SharedRenderData& data, const RenderNode& node,

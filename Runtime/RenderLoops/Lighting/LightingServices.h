@@ -17,6 +17,8 @@ struct RenderNode;
 struct ShaderPassContext;
 class SharedRenderData;
 class Material;
+class Shader;
+class SharedMaterialData;
 class Texture;
 
 // One of the graphics settings' built-in shader entries: mode 0 leaves its feature off; any other mode
@@ -131,6 +133,11 @@ struct LightingServices
                              ShaderPassContext& context) = nullptr;
     void (*nodeReflectionProbePair)(const SharedRenderData& data, const RenderNode& node,
                                     ReflectionProbePairValues& out) = nullptr;
+    // The sub-shader drawing an object of the shader and material: without a replacement shader the
+    // shader's active one; with one, the replacement's sub-shader matching the object's value of the tag
+    // (the first with no tag), negative for none.
+    int32_t (*replacementSubShaderIndex)(const Shader& shader, const Shader* replacement,
+                                         const SharedMaterialData* material, int32_t replacementTag) = nullptr;
 };
 
 void SetLightingServices(const LightingServices& services);
@@ -160,6 +167,10 @@ void SetShadowMaskState(const CulledLight* light, bool nonDistanceShadowmask, Sh
 void SetLightmapState(uint16_t lightmapIndex, uint16_t dynamicLightmapIndex, ShaderPassContext& context);
 void GetNodeReflectionProbePair(const SharedRenderData& data, const RenderNode& node,
                                 ReflectionProbePairValues& out);
+// The services' replacement sub-shader of the material's shader (-1 without one); without the services
+// the shader's active sub-shader when nothing replaces it, and none when something does.
+int32_t GetReplacementSubShader(const SharedMaterialData& material, const Shader* replacement,
+                                int32_t replacementTag);
 ShadowQualityValues GetCurrentQualityValues();
 bool GetActiveTierUseHDR();
 int32_t GetActiveTierHDRMode();

@@ -152,11 +152,16 @@ void RenderDepthTextures(Camera& camera, const CullResults& results, SharedRende
     const uint32_t requested = RequestedDepthTextures(camera, results, renderingPath);
     if (requested == 0 || !GetGraphicsCaps().hasNativeDepthTexture)
         return;
+    // Making the camera's target active again resets the viewport to the whole target: the loops that
+    // follow draw in the viewport they were given.
+    GfxDevice& device = CurrentGfxDevice();
+    const RectInt viewport = device.GetViewport();
     if ((requested & kCameraDepthTextureBit) != 0)
         RenderDepthTexture(camera, results, data, passContext);
     if ((requested & kCameraDepthNormalsTextureBit) != 0)
         RenderDepthNormalsTexture(camera, data, passContext);
     RenderTexture::SetActive(camera.GetCurrentTargetTexture(), 0, -1, 0, 0);
+    device.SetViewport(viewport);
 }
 
 void ReleaseDepthTextures(Camera& camera)

@@ -268,13 +268,9 @@ bool ReplacementPassItemBefore(const ReplacementPassItem& a, const ReplacementPa
 
 int32_t ReplacementSubShaderIndex(const ReplacementRequest& request, const SharedMaterialData& material)
 {
-    if (request.shader == nullptr)
-        return material.m_ResolvedShader != nullptr ? material.m_ResolvedShader->GetActiveSubShaderIndex() : -1;
-    if (request.shader->GetShaderLabShader() == nullptr)
+    if (request.shader != nullptr && request.shader->GetShaderLabShader() == nullptr)
         return -1;
-    if (request.tag == 0)
-        return request.shader->GetActiveSubShaderIndex();
-    return request.shader->FindSubShaderWithTagValue(request.tag, MaterialTagValue(material, request.tag));
+    return GetReplacementSubShader(material, request.shader, request.tag);
 }
 
 uint64_t DepthPassKey(const RenderNode& node, int32_t subShaderIndex, int32_t materialInstanceID, float depth)

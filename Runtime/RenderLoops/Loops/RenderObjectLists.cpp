@@ -2,6 +2,7 @@
 
 #include "Runtime/RenderLoops/Culling/CullResults.h"
 #include "Runtime/RenderLoops/Culling/SharedRenderData.h"
+#include "Runtime/RenderLoops/Lighting/LightingServices.h"
 #include "Runtime/RenderLoops/Loops/CameraLoopState.h"
 #include "Runtime/Shaders/Materials/SharedMaterialData.h"
 #include "Runtime/Shaders/Shader.h"
@@ -28,15 +29,6 @@ int ShaderQueue(const Shader* shader)
     return runtime != nullptr ? runtime->GetQueue() : 2000;
 }
 } // namespace
-
-ShaderTagID MaterialTagValue(const SharedMaterialData& material, ShaderTagID tag)
-{
-    if (const SharedMaterialData::TagEntry* entry = material.FindTag(tag))
-        return entry->second;
-    const Shader* shader = material.m_ResolvedShader;
-    const ShaderLab::RuntimeShader* runtime = shader != nullptr ? shader->GetShaderLabShader() : nullptr;
-    return runtime != nullptr ? runtime->GetTag(tag, true) : 0;
-}
 
 void TransparencyDistance(const CameraLoopState& state, const Vector3f& p, float f, float& v, float& z)
 {
@@ -112,8 +104,7 @@ void BuildRenderObjectLists(CameraLoopState& state, const CullResults& cullResul
             int subShader = -1;
             if (replacementRuntime != nullptr)
             {
-                subShader = replacement->FindSubShaderWithTagValue(
-                    cullResults.replacementTag, MaterialTagValue(shared, cullResults.replacementTag));
+                subShader = GetReplacementSubShader(shared, replacement, cullResults.replacementTag);
                 if (subShader < 0)
                     continue;
             }

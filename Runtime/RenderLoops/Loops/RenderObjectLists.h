@@ -4,7 +4,6 @@
 #include "Runtime/ShaderProperties/ShaderTagRegistry.h"
 
 class CameraLoopState;
-class SharedMaterialData;
 struct CullResults;
 
 // The sort value and view-space z of a point for the state's transparency sort mode; f is the node's
@@ -15,5 +14,3 @@ void TransparencyDistance(const CameraLoopState& state, const Vector3f& point, f
 // in the transparent one; nodes that only cast shadows are left out, and with a replacement shader so
 // are slots whose material's tag matches none of its sub-shaders.
 void BuildRenderObjectLists(CameraLoopState& state, const CullResults& cullResults);
-// The material's value of the tag: its own override, else its shader's.
-ShaderTagID MaterialTagValue(const SharedMaterialData& material, ShaderTagID tag);

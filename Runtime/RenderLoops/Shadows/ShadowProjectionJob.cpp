@@ -3,8 +3,8 @@
 #include "Runtime/Cameras/Culling/CullingGeometry.h"
 #include "Runtime/Cameras/Culling/CullingParameters.h"
 #include "Runtime/Core/Math/Ray.h"
+#include "Runtime/RenderLoops/Lighting/LightingServices.h"
 #include "Runtime/RenderLoops/Lighting/SharedLightData.h"
-#include "Runtime/RenderLoops/Loops/RenderObjectLists.h"
 #include "Runtime/RenderLoops/Shadows/ShadowCasterVolume.h"
 #include "Runtime/RenderLoops/Shadows/ShadowMapJobHeader.h"
 #include "Runtime/Shaders/Materials/SharedMaterialData.h"
@@ -64,11 +64,7 @@ int ChooseCasterSubShader(const SharedMaterialData& material, const ShadowCullIn
     shader = input.replacementShader != nullptr ? input.replacementShader : material.m_ResolvedShader;
     if (shader == nullptr)
         return -1;
-    const int subShader =
-        input.replacementShader != nullptr
-            ? input.replacementShader->FindSubShaderWithTagValue(
-                  input.replacementTag, MaterialTagValue(material, input.replacementTag))
-            : shader->GetActiveSubShaderIndex();
+    const int subShader = GetReplacementSubShader(material, input.replacementShader, input.replacementTag);
     if (subShader < 0)
         return -1;
     int pass = 0;

@@ -9,6 +9,7 @@
 #include "Runtime/RenderLoops/Shadows/ScreenSpaceShadows.h"
 #include "Runtime/RenderLoops/Tests/CameraRenderingTestScene.h"
 #include "Runtime/RenderLoops/Tests/ForwardLoopTestScene.h"
+#include "Runtime/RenderLoops/Tests/ReplacementAnswers.h"
 #include "Runtime/ShaderProperties/ShaderTagRegistry.h"
 #include "Runtime/Shaders/ShaderLab/RuntimeShader.h"
 #include "Runtime/Textures/RenderTexture/TemporaryRenderTexturePool.h"
@@ -197,9 +198,9 @@ TEST_F(CameraDepthTextures, ADisabledCollectionReportsOnceAndGivesTheMapBack)
     ClearLogMessageOnceSet();
 }
 
-// The replacement draws every object its shader's "RenderType" finds a sub-shader for, whatever the
-// object's queue, with each pass of that sub-shader, in sorting order before depth; an object whose type
-// the replacement does not know is left out. The depth pass picks the caster by the same tag.
+// The replacement draws every object the lighting services find a sub-shader for by its shader's
+// "RenderType", whatever the object's queue, with each pass of that sub-shader, in sorting order before
+// depth; an object they find none for is left out. The depth pass picks the caster by the same answer.
 TEST_F(DepthPassDraws, TheReplacementMatchesEachObjectByItsShadersRenderType)
 {
     auto typed = [&](const char* type, std::initializer_list<ShaderLab::Pass*> passes)
@@ -215,6 +216,8 @@ TEST_F(DepthPassDraws, TheReplacementMatchesEachObjectByItsShadersRenderType)
     AddNode({opaque}, 6.0f, 3000).sortingOrderKey = 0;
     AddNode({untyped}, 7.0f);
     data->nodeQueue.nodes[0].sortingOrderKey = 1;
+    const ScopedReplacementAnswers answers({{opaque->m_ResolvedShader, 1}},
+                                           ShaderTagRegistry::GetOrCreateID(core::string("RenderType")));
 
     RenderReplacementPass(*data, replacement, core::string("RenderType"), *GetDefaultPassContext());
     EXPECT_EQ(Log(), (std::vector<std::string>{"one:2", "one:2", "one:0", "one:0"}))

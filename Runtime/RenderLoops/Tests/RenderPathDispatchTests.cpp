@@ -4,6 +4,7 @@
 #include "Runtime/RenderLoops/Loops/RenderObjectLists.h"
 #include "Runtime/RenderLoops/Loops/RenderPathDispatch.h"
 #include "Runtime/RenderLoops/Tests/ForwardLoopTestScene.h"
+#include "Runtime/RenderLoops/Tests/ReplacementAnswers.h"
 
 #include <cstring>
 
@@ -40,9 +41,9 @@ TEST_F(RenderObjectLists, QueuesUpToTwoThousandFiveHundredAreOpaque)
     EXPECT_EQ(state.opaqueObjects[0].subShader, -1);
 }
 
-// A replacement shader draws each material with its sub-shader of the same tag value, in that
-// sub-shader's queue; a material whose value none matches is left out of both lists.
-TEST_F(RenderObjectLists, AReplacementShaderPicksItsSubShaderByTheMaterialsTag)
+// A replacement shader draws each material with the sub-shader the lighting services name for its tag
+// value, in that sub-shader's queue; a material they find none for is left out of both lists.
+TEST_F(RenderObjectLists, AReplacementShaderDrawsTheSubShaderNamedForTheMaterialsTag)
 {
     Shader* replacement =
         MakeShader({MakeSubShader({MakePass()}, 0, {{"RenderType", "Other"}}),
@@ -52,6 +53,7 @@ TEST_F(RenderObjectLists, AReplacementShaderPicksItsSubShaderByTheMaterialsTag)
     SharedMaterialData* unmatched =
         MakeMaterial(MakeShader({MakeSubShader({MakePass()}, 0, {{"RenderType", "Cutout"}})}));
     AddNode({opaque, unmatched});
+    const ScopedReplacementAnswers answers({{opaque->m_ResolvedShader, 1}}, Tag("RenderType"));
     cullResults.replacementShader = replacement;
     cullResults.replacementTag = Tag("RenderType");
     BuildRenderObjectLists(state, cullResults);
