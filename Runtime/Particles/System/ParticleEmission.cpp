@@ -114,6 +114,14 @@ void RunModuleChain(ParticleUpdateContext& c, ParticleBuffer& b, size_t first, s
         modules.rotation.Update(b, flip, first, end);
     if (modules.velocity.enabled)
         modules.velocity.UpdateVelocities(settings, state, b, first, end);
+    if (modules.noise.enabled)
+    {
+        // The main step gives one delta for all; the step of new particles one per lane of its group.
+        float deltas[4];
+        for (size_t k = 0; k < 4; ++k)
+            deltas[k] = dt.perParticle != nullptr ? dt.perParticle[k] : dt.all;
+        modules.noise.Update(settings, b, first, end, deltas, dt.perParticle == nullptr, state.playbackTime);
+    }
     if (modules.inheritVelocity.enabled)
         modules.inheritVelocity.Update(settings, state, b, first, end);
     if (modules.force.enabled)

@@ -111,7 +111,14 @@ void ParticleSystem::RefreshEmitterFrame()
         RegisterParticleSystemLightCulling();
         m_Modules->lights.AcquireTemplate();
     }
-    const bool scaled = size.enabled || sizeBySpeed.enabled;
+    const NoiseModule& noise = m_Modules->noise;
+    const ParticleSystemRenderer* renderer =
+        GetGameObjectPtr() != nullptr ? GetGameObjectPtr()->QueryComponent<ParticleSystemRenderer>() : nullptr;
+    const ParticleVertexLayout* streams = renderer != nullptr ? &renderer->GetVertexStreams().layout : nullptr;
+    m_Buffer->SetHasNoiseSum(noise.enabled && streams != nullptr && streams->usesNoiseSum);
+    m_Buffer->SetHasNoiseImpulse(noise.enabled && ((streams != nullptr && streams->usesNoiseImpulse) ||
+                                                   noise.sizeAmount.GetScalar() > 0.0f));
+    const bool scaled = size.enabled || sizeBySpeed.enabled || (noise.ScalesSize() && m_Buffer->HasNoiseImpulse());
     if (!scaled)
         m_Buffer->SetHasScaledSize(false);
     else if (!m_Buffer->HasScaledSize() && m_Buffer->SetHasScaledSize(true))
