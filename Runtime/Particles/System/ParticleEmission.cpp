@@ -133,6 +133,8 @@ void RunModuleChain(ParticleUpdateContext& c, ParticleBuffer& b, size_t first, s
     // After the velocity modules, so the speed it reads is this step's.
     if (modules.rotationBySpeed.enabled)
         modules.rotationBySpeed.Update(b, flip, first, end);
+    if (modules.customData.enabled)
+        modules.customData.Update(b, first, end);
 }
 
 void AdvanceRotation(ParticleBuffer& b, size_t j, float dt)
