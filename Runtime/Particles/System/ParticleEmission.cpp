@@ -336,6 +336,11 @@ void SimulateParticles(ParticleUpdateContext& c, ParticleBuffer& b, size_t first
     KillDead(c, b, first);
     for (size_t j = first; j < b.GetParticleCount(); ++j)
         AdvanceRotation(b, j, delta);
+    TrailModule& trail = c.system->GetModules().trail;
+    if (trail.enabled)
+        trail.UpdateTrails(c, b, first, delta);
+    else if (b.HasTrailHistory())
+        b.trailHistory.Clear();
 }
 
 void EmitFromSubEmitterEvent(const SubEmitterEvent& event)

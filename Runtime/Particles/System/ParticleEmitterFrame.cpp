@@ -106,6 +106,8 @@ void ParticleSystem::RefreshEmitterFrame()
     if ((size.enabled && size.separateAxes) || (sizeBySpeed.enabled && sizeBySpeed.separateAxes))
         m_Buffer->SetHas3DSize(true);
     m_Buffer->SetHasLightBits(m_Modules->lights.enabled);
+    if (m_Modules->trail.enabled)
+        m_Buffer->SetHasTrailHistory(true);
     // Custom data slots stay once made: a disabled module leaves the last values for the renderer.
     for (int slot = 0; slot < CustomDataModule::kStreams; ++slot)
         if (m_Modules->customData.enabled && m_Modules->customData.mode[slot] != 0)
