@@ -8,13 +8,13 @@
 namespace
 {
 // A gradient the mode needs but was never made reads as the default one: white throughout.
-const Gradient& GradientOrWhite(const Gradient* g)
+const Gradient& CustomDataGradientOrWhite(const Gradient* g)
 {
     static const Gradient white;
     return g != nullptr ? *g : white;
 }
 
-inline void Lerp4(const float a[4], const float b[4], const float r[4], float out[4])
+inline void CustomDataLerp4(const float a[4], const float b[4], const float r[4], float out[4])
 {
     for (int k = 0; k < 4; ++k)
         out[k] = a[k] + r[k] * (b[k] - a[k]);
@@ -23,12 +23,12 @@ inline void Lerp4(const float a[4], const float b[4], const float r[4], float ou
 // The colour loop for one pairing of held or blended gradients, chosen once per call: the channels go to
 // the slot as floats, unclamped.
 template <bool MinFixed, bool MaxFixed>
-void WriteColors(const MinMaxGradient& color, ParticleBuffer& b, uint32_t salt, ParticleCustomDataArrays& out)
+void WriteCustomDataColors(const MinMaxGradient& color, ParticleBuffer& b, uint32_t salt, ParticleCustomDataArrays& out)
 {
     const size_t count = b.GetParticleCount();
     const uint16_t mode = color.GetMode();
-    const Gradient& hi = GradientOrWhite(color.GetMaxGradientIfAny());
-    const Gradient& lo = GradientOrWhite(color.GetMinGradientIfAny());
+    const Gradient& hi = CustomDataGradientOrWhite(color.GetMaxGradientIfAny());
+    const Gradient& lo = CustomDataGradientOrWhite(color.GetMinGradientIfAny());
     const auto sample = [](const Gradient& g, const float t[4], ColorRGBAx4& c, bool fixed) {
         if (fixed)
             GradientEvaluateFixed4(g, t, c);
@@ -66,10 +66,10 @@ void WriteColors(const MinMaxGradient& color, ParticleBuffer& b, uint32_t salt, 
                 ColorRGBAx4 a;
                 sample(lo, t, a, MinFixed);
                 sample(hi, t, c, MaxFixed);
-                Lerp4(a.r, c.r, r, c.r);
-                Lerp4(a.g, c.g, r, c.g);
-                Lerp4(a.b, c.b, r, c.b);
-                Lerp4(a.a, c.a, r, c.a);
+                CustomDataLerp4(a.r, c.r, r, c.r);
+                CustomDataLerp4(a.g, c.g, r, c.g);
+                CustomDataLerp4(a.b, c.b, r, c.b);
+                CustomDataLerp4(a.a, c.a, r, c.a);
                 break;
             }
             default:
@@ -126,13 +126,13 @@ void CustomDataModule::Update(ParticleBuffer& b, size_t first, size_t end) const
             const bool minFixed = g.GetMode() == kMinMaxGradientTwoGradients && lo != nullptr && lo->m_Mode != 0;
             const uint32_t salt = kCustomDataColorSalt - uint32_t(s);
             if (minFixed && maxFixed)
-                WriteColors<true, true>(g, b, salt, slot);
+                WriteCustomDataColors<true, true>(g, b, salt, slot);
             else if (minFixed)
-                WriteColors<true, false>(g, b, salt, slot);
+                WriteCustomDataColors<true, false>(g, b, salt, slot);
             else if (maxFixed)
-                WriteColors<false, true>(g, b, salt, slot);
+                WriteCustomDataColors<false, true>(g, b, salt, slot);
             else
-                WriteColors<false, false>(g, b, salt, slot);
+                WriteCustomDataColors<false, false>(g, b, salt, slot);
         }
     }
 }

@@ -65,7 +65,7 @@ void NoiseModule::Validate()
 namespace
 {
 template <int Dimensions>
-void UpdateDimension(const NoiseModule& m, ParticleBuffer& b, unsigned seed, size_t from, size_t to,
+void UpdateNoiseDimension(const NoiseModule& m, ParticleBuffer& b, unsigned seed, size_t from, size_t to,
                      const float dt[4])
 {
     if (m.octaves >= 2)
@@ -99,13 +99,13 @@ void NoiseModule::Update(const ParticleSystemMainSettings& settings, ParticleBuf
     switch (quality)
     {
         case 0:
-            UpdateDimension<1>(*this, buffer, seed, from, to, deltaTimes);
+            UpdateNoiseDimension<1>(*this, buffer, seed, from, to, deltaTimes);
             break;
         case 1:
-            UpdateDimension<2>(*this, buffer, seed, from, to, deltaTimes);
+            UpdateNoiseDimension<2>(*this, buffer, seed, from, to, deltaTimes);
             break;
         case 2:
-            UpdateDimension<3>(*this, buffer, seed, from, to, deltaTimes);
+            UpdateNoiseDimension<3>(*this, buffer, seed, from, to, deltaTimes);
             break;
         default:
             LogReport(kLogModeError, 0, "Unexpected number of dimensions passed to particle noise");

@@ -41,15 +41,7 @@ void TrailModule::CheckConsistency()
 
 namespace
 {
-float CurveAt(const MinMaxCurve& curve, float t, float r)
-{
-    const float times[4] = {t, t, t, t}, randoms[4] = {r, r, r, r};
-    float out[4];
-    EvaluateMinMaxCurve4(curve, times, randoms, out);
-    return out[0];
-}
-
-float LargestSize(const ParticleBuffer& b, size_t i)
+float TrailLifetimeSize(const ParticleBuffer& b, size_t i)
 {
     const ParticleVectorArrays& size = b.HasScaledSize() ? b.scaledSize : b.birthSize;
     if (!b.Has3DSize())
@@ -76,9 +68,10 @@ void TrailModule::UpdateTrails(const ParticleUpdateContext& c, ParticleBuffer& b
     for (size_t i = first; i < count; ++i)
     {
         const uint32_t seed = b.particleSeed[i];
-        float L = CurveAt(lifetime, b.agePercent[i] * 0.01f, ModuleRandom01(seed, kTrailModuleLifetimeSalt));
+        float L = EvaluateMinMaxCurveAtTime(lifetime, b.agePercent[i] * 0.01f)
+                      .Evaluate(ModuleRandom01(seed, kTrailModuleLifetimeSalt));
         if (sizeAffectsLifetime)
-            L *= LargestSize(b, i);
+            L *= TrailLifetimeSize(b, i);
         const float expiry = L / b.invStartLifetime[i];
         const uint64_t P = rings.GetPointsPerParticle();
         while (rings.count[i] > 0 && clock > expiry + rings.PointAt(i, rings.tail[i]).time)

@@ -60,13 +60,13 @@ private:
     AnimationCurveFloat::Cache m_Hi, m_Lo;
 };
 
-inline float Clamp01(float v)
+inline float NoiseClamp01(float v)
 {
     return v < 0.0f ? 0.0f : (v > 1.0f ? 1.0f : v);
 }
 
 template <int Dimensions, bool MultiOctave>
-void Potential(const NoiseModule& m, const NoisePoint4& p, const float f[4], NoiseDerivative4& out)
+void NoisePotential(const NoiseModule& m, const NoisePoint4& p, const float f[4], NoiseDerivative4& out)
 {
     if constexpr (MultiOctave)
     {
@@ -83,7 +83,7 @@ void Potential(const NoiseModule& m, const NoisePoint4& p, const float f[4], Noi
 }
 
 // A value that is not a number reaches the lattice as 0, so no lane can poison the table lookup.
-inline float Finite(float v)
+inline float NoiseFiniteOrZero(float v)
 {
     return std::isfinite(v) ? v : 0.0f;
 }
@@ -95,7 +95,7 @@ void NoiseJob(void* userData)
 }
 
 template <int Dimensions, bool MultiOctave, bool SeparateAxes>
-void RunNoiseVariant(const NoiseJobData& prototype, size_t from, size_t to)
+void RunNoiseJobSplit(const NoiseJobData& prototype, size_t from, size_t to)
 {
     const NoiseJobSplit split = SplitNoiseJobs(to - from);
     if (split.count == 1 || GetJobQueue() == nullptr)
@@ -177,9 +177,9 @@ void RunNoiseJob(const NoiseJobData& data)
             const bool live = k < lanes;
             t[k] = live ? b.agePercent[i + k] * 0.01f : 0.0f;
             seeds[k] = live ? b.particleSeed[i + k] : 0u;
-            X[k] = live ? Finite(b.position.x[i + k]) + ox : 0.0f;
-            Y[k] = live ? Finite(b.position.y[i + k]) + oy : 0.0f;
-            Z[k] = live ? Finite(b.position.z[i + k]) + oz : 0.0f;
+            X[k] = live ? NoiseFiniteOrZero(b.position.x[i + k]) + ox : 0.0f;
+            Y[k] = live ? NoiseFiniteOrZero(b.position.y[i + k]) + oy : 0.0f;
+            Z[k] = live ? NoiseFiniteOrZero(b.position.z[i + k]) + oz : 0.0f;
         }
 
         float r1[4], r2[4], r3[4], strength[3][4];
@@ -205,9 +205,9 @@ void RunNoiseJob(const NoiseJobData& data)
             p3.c[kScrolled][k] += scroll;
         }
         NoiseDerivative4 d1, d2, d3;
-        Potential<Dimensions, MultiOctave>(m, p1, frequency, d1);
-        Potential<Dimensions, MultiOctave>(m, p2, frequency, d2);
-        Potential<Dimensions, MultiOctave>(m, p3, frequency, d3);
+        NoisePotential<Dimensions, MultiOctave>(m, p1, frequency, d1);
+        NoisePotential<Dimensions, MultiOctave>(m, p2, frequency, d2);
+        NoisePotential<Dimensions, MultiOctave>(m, p3, frequency, d3);
         float c[3][4];
         for (int k = 0; k < 4; ++k)
         {
@@ -224,7 +224,7 @@ void RunNoiseJob(const NoiseJobData& data)
             {
                 float e[4], v[4];
                 for (int k = 0; k < 4; ++k)
-                    e[k] = Clamp01(c[axis][k] * (inv * 0.5f) * 0.5f + 0.5f);
+                    e[k] = NoiseClamp01(c[axis][k] * (inv * 0.5f) * 0.5f + 0.5f);
                 remaps[axis]->Evaluate4(e, one, v);
                 for (int k = 0; k < 4; ++k)
                     c[axis][k] = v[k] * 2.0f * f;
@@ -290,7 +290,7 @@ void ScheduleNoiseJobs(const NoiseModule& module, ParticleBuffer& buffer, unsign
     NoiseFieldOffsets(seed, prototype.offsets);
     for (int k = 0; k < 4; ++k)
         prototype.deltaTimes[k] = deltaTimes[k];
-    RunNoiseVariant<Dimensions, MultiOctave, SeparateAxes>(prototype, from, to);
+    RunNoiseJobSplit<Dimensions, MultiOctave, SeparateAxes>(prototype, from, to);
 }
 
 #define PLIMO_NOISE_VARIANT(D, M, S)                                                                             \

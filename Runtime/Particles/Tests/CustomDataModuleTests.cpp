@@ -23,7 +23,7 @@ struct CustomDataParticles : ModuleTestParticles
     }
 };
 
-void SetRamp(Gradient& g, ColorRGBA from, ColorRGBA to)
+void SetCustomDataRamp(Gradient& g, ColorRGBA from, ColorRGBA to)
 {
     const Gradient::ColorKey keys[2] = {{from, 0.0f}, {to, 1.0f}};
     const Gradient::AlphaKey alphas[2] = {{from.a, 0.0f}, {to.a, 1.0f}};
@@ -95,8 +95,8 @@ TEST(CustomDataModule, ColourSlotsWriteUnclampedFloatsForEveryParticle)
             g.SetMode(uint16_t(mode));
             g.minColor = ColorRGBA(0, 0, 0, 1);
             g.maxColor = ColorRGBA(1, 0.5f, 0.25f, 1);
-            SetRamp(g.GetMaxGradient(), ColorRGBA(0, 0, 0, 1), ColorRGBA(1, 1, 1, 0));
-            SetRamp(g.GetMinGradient(), ColorRGBA(0, 1, 0, 1), ColorRGBA(0, 1, 0, 1));
+            SetCustomDataRamp(g.GetMaxGradient(), ColorRGBA(0, 0, 0, 1), ColorRGBA(1, 1, 1, 0));
+            SetCustomDataRamp(g.GetMinGradient(), ColorRGBA(0, 1, 0, 1), ColorRGBA(0, 1, 0, 1));
             g.GetMaxGradient().m_Mode = fixed ? 1 : 0;
             CustomDataParticles sub(10), full(10);
             m.Update(sub.buffer, 8, 10);
@@ -119,7 +119,7 @@ TEST(CustomDataModule, AGradientSlotFollowsTheGradientOverTheParticlesAge)
     CustomDataModule m;
     m.mode[0] = 2;
     m.color[0].SetMode(kMinMaxGradientGradient);
-    SetRamp(m.color[0].GetMaxGradient(), ColorRGBA(0, 0, 0, 1), ColorRGBA(2, 1, 0, 1));
+    SetCustomDataRamp(m.color[0].GetMaxGradient(), ColorRGBA(0, 0, 0, 1), ColorRGBA(2, 1, 0, 1));
     CustomDataParticles p(6);
     m.Update(p.buffer, 0, 6);
     const Vector4f v = p.Slot(0, 5);

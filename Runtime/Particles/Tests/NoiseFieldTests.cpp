@@ -66,7 +66,7 @@ double NoiseFieldValue(int dimensions, const double p[3])
     return lerp(bottom, top, w);
 }
 
-NoisePoint4 SplatPoint(float x, float y, float z)
+NoisePoint4 NoiseSplatPoint(float x, float y, float z)
 {
     NoisePoint4 p;
     for (int k = 0; k < 4; ++k)
@@ -75,11 +75,11 @@ NoisePoint4 SplatPoint(float x, float y, float z)
 }
 
 template <int D>
-NoiseDerivative4 Derivative(float x, float y, float z, float frequency)
+NoiseDerivative4 NoiseDerivativeAt(float x, float y, float z, float frequency)
 {
     const float f[4] = {frequency, frequency, frequency, frequency};
     NoiseDerivative4 d;
-    GradientNoiseDerivative<D>(SplatPoint(x, y, z), f, d);
+    GradientNoiseDerivative<D>(NoiseSplatPoint(x, y, z), f, d);
     return d;
 }
 
@@ -94,7 +94,7 @@ struct NoiseFieldParticles : ModuleTestParticles
 };
 
 template <int D, bool Multi, bool Separate>
-void RunWholeRange(const NoiseModule& m, ParticleBuffer& b, unsigned seed)
+void RunNoiseOverAll(const NoiseModule& m, ParticleBuffer& b, unsigned seed)
 {
     const float dt[4] = {0.1f, 0.1f, 0.1f, 0.1f};
     ScheduleNoiseJobs<D, Multi, Separate>(m, b, seed, 0, b.GetParticleCount(), dt);
@@ -124,9 +124,9 @@ TEST(NoiseField, DerivativesMatchCentralDifferencesOfTheNoise)
         for (const auto& p : points)
         {
             SCOPED_TRACE(testing::Message() << dimensions << "D at " << p[0] << ", " << p[1] << ", " << p[2]);
-            const NoiseDerivative4 d = dimensions == 1   ? Derivative<1>(p[0], p[1], p[2], frequency)
-                                       : dimensions == 2 ? Derivative<2>(p[0], p[1], p[2], frequency)
-                                                         : Derivative<3>(p[0], p[1], p[2], frequency);
+            const NoiseDerivative4 d = dimensions == 1   ? NoiseDerivativeAt<1>(p[0], p[1], p[2], frequency)
+                                       : dimensions == 2 ? NoiseDerivativeAt<2>(p[0], p[1], p[2], frequency)
+                                                         : NoiseDerivativeAt<3>(p[0], p[1], p[2], frequency);
             const double h = 1e-4;
             double expected[2];
             for (int axis = 0; axis < 2; ++axis)
@@ -149,9 +149,9 @@ TEST(NoiseField, DerivativesMatchCentralDifferencesOfTheNoise)
 TEST(NoiseField, OnALatticePointTheOneDimensionalDerivativeIsTwiceTheFrequencyTimesTheGradient)
 {
     const float frequency = 0.5f;
-    EXPECT_FLOAT_EQ(Derivative<1>(4.0f / frequency, 0, 0, frequency).da[0], 2.0f * frequency);
-    EXPECT_FLOAT_EQ(Derivative<1>(5.0f / frequency, 0, 0, frequency).da[0], -2.0f * frequency);
-    EXPECT_EQ(Derivative<1>(5.0f / frequency, 0, 0, frequency).db[0], 0.0f);
+    EXPECT_FLOAT_EQ(NoiseDerivativeAt<1>(4.0f / frequency, 0, 0, frequency).da[0], 2.0f * frequency);
+    EXPECT_FLOAT_EQ(NoiseDerivativeAt<1>(5.0f / frequency, 0, 0, frequency).da[0], -2.0f * frequency);
+    EXPECT_EQ(NoiseDerivativeAt<1>(5.0f / frequency, 0, 0, frequency).db[0], 0.0f);
 }
 
 TEST(NoiseField, OneOctaveRepeatsEveryTwoHundredFiftySixCells)
@@ -162,15 +162,15 @@ TEST(NoiseField, OneOctaveRepeatsEveryTwoHundredFiftySixCells)
     {
         float shifted[3] = {x, y, z};
         shifted[axis] += period;
-        const NoiseDerivative4 a = Derivative<3>(x, y, z, frequency);
-        const NoiseDerivative4 b = Derivative<3>(shifted[0], shifted[1], shifted[2], frequency);
+        const NoiseDerivative4 a = NoiseDerivativeAt<3>(x, y, z, frequency);
+        const NoiseDerivative4 b = NoiseDerivativeAt<3>(shifted[0], shifted[1], shifted[2], frequency);
         EXPECT_NEAR(a.da[0], b.da[0], 1e-4f) << axis;
         EXPECT_NEAR(a.db[0], b.db[0], 1e-4f) << axis;
-        const NoiseDerivative4 a2 = Derivative<2>(x, y, z, frequency);
-        const NoiseDerivative4 b2 = Derivative<2>(shifted[0], shifted[1], shifted[2], frequency);
+        const NoiseDerivative4 a2 = NoiseDerivativeAt<2>(x, y, z, frequency);
+        const NoiseDerivative4 b2 = NoiseDerivativeAt<2>(shifted[0], shifted[1], shifted[2], frequency);
         EXPECT_NEAR(a2.da[0], b2.da[0], 1e-4f) << axis;
     }
-    EXPECT_NE(Derivative<3>(x + period / 2, y, z, frequency).da[0], Derivative<3>(x, y, z, frequency).da[0]);
+    EXPECT_NE(NoiseDerivativeAt<3>(x + period / 2, y, z, frequency).da[0], NoiseDerivativeAt<3>(x, y, z, frequency).da[0]);
 }
 
 // Huge and non-finite coordinates still land on a cell.
@@ -178,7 +178,7 @@ TEST(NoiseField, CoordinatesOfAnySizeGiveFiniteDerivatives)
 {
     for (float v : {1e9f, -3e12f, 8388609.0f, -0.0f, INFINITY, NAN})
     {
-        const NoiseDerivative4 d = Derivative<3>(v, v, v, 2.0f);
+        const NoiseDerivative4 d = NoiseDerivativeAt<3>(v, v, v, 2.0f);
         EXPECT_TRUE(std::isfinite(d.da[0]) && std::isfinite(d.db[0])) << v;
     }
 }
@@ -187,9 +187,9 @@ TEST(NoiseField, TheSeedPlacesTheSystemInTheField)
 {
     NoiseModule m;
     NoiseFieldParticles a(12), b(12), c(12);
-    RunWholeRange<3, false, false>(m, a.buffer, 7);
-    RunWholeRange<3, false, false>(m, b.buffer, 7);
-    RunWholeRange<3, false, false>(m, c.buffer, 8);
+    RunNoiseOverAll<3, false, false>(m, a.buffer, 7);
+    RunNoiseOverAll<3, false, false>(m, b.buffer, 7);
+    RunNoiseOverAll<3, false, false>(m, c.buffer, 8);
     int different = 0;
     for (size_t i = 0; i < 12; ++i)
     {
@@ -214,8 +214,8 @@ TEST(NoiseField, OneDimensionalCurlComponentsEachFollowOneCoordinate)
                                      : (moved == 1 ? shifted.buffer.position.y.data() : shifted.buffer.position.z.data());
             axis[i] += 0.37f;
         }
-        RunWholeRange<1, false, false>(m, base.buffer, 3);
-        RunWholeRange<1, false, false>(m, shifted.buffer, 3);
+        RunNoiseOverAll<1, false, false>(m, base.buffer, 3);
+        RunNoiseOverAll<1, false, false>(m, shifted.buffer, 3);
         // The component that reads the moved coordinate: x moves cz, y moves cx, z moves cy.
         const int follower = moved == 0 ? 2 : (moved == 1 ? 0 : 1);
         for (size_t i = 0; i < 4; ++i)
@@ -249,16 +249,16 @@ TEST(NoiseField, OctaveSumsReduceToOneOctave)
         m.octaves = c.octaves;
         m.octaveMultiplier = c.multiplier;
         NoiseFieldParticles single(9), multi(9);
-        RunWholeRange<3, false, false>(m, single.buffer, 5);
-        RunWholeRange<3, true, false>(m, multi.buffer, 5);
+        RunNoiseOverAll<3, false, false>(m, single.buffer, 5);
+        RunNoiseOverAll<3, true, false>(m, multi.buffer, 5);
         for (size_t i = 0; i < 9; ++i)
             EXPECT_VECTOR_NEAR(single.ModuleVelocity(i), multi.ModuleVelocity(i), 1e-6f) << i;
     }
     NoiseModule m;
     m.octaves = 3;
     NoiseFieldParticles single(9), multi(9);
-    RunWholeRange<2, false, false>(m, single.buffer, 5);
-    RunWholeRange<2, true, false>(m, multi.buffer, 5);
+    RunNoiseOverAll<2, false, false>(m, single.buffer, 5);
+    RunNoiseOverAll<2, true, false>(m, multi.buffer, 5);
     EXPECT_NE(single.ModuleVelocity(1), multi.ModuleVelocity(1)) << "weighted octaves do change the field";
 }
 
@@ -286,7 +286,7 @@ TEST_F(ParticleNoiseJobs, JobsOnTheWorkersGiveTheSameFieldAsOnePass)
         ASSERT_TRUE(p->buffer.SetHasNoiseSum(true));
         ASSERT_TRUE(p->buffer.SetHasNoiseImpulse(true));
     }
-    RunWholeRange<3, true, true>(m, jobs.buffer, 21);
+    RunNoiseOverAll<3, true, true>(m, jobs.buffer, 21);
     NoiseJobData whole{&m, &pass.buffer, 0, 1801, {0, 0, 0}, {0.1f, 0.1f, 0.1f, 0.1f}};
     NoiseFieldOffsets(21, whole.offsets);
     RunNoiseJob<3, true, true>(whole);
