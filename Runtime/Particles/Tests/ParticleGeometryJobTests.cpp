@@ -457,4 +457,27 @@ TEST_F(ParticleGeometryJobs, TrailsOfMixedStridesShareOneStripChunk)
     std::memcpy(&plain, chunk.vertices.data(), sizeof(plain));
     EXPECT_EQ(plain.color, ColorRGBA8(255, 255, 255, 255));
     EXPECT_EQ(systems[1]->GetBuffer().GetShareCount(), 1) << "the trail job let go of the buffer";
+
+    // The second material draws each renderer's strip from its own offset, counted in its own stride.
+    RendererCullNode entries[2];
+    entries[0].renderer = renderers[0];
+    entries[1].renderer = renderers[1];
+    const int32_t visible[2] = {0, 1};
+    RenderNodeQueue queue;
+    ASSERT_EQ(PrepareRenderNodes(queue, entries, visible, 2, 0), 2u);
+    const size_t before = Vbo().Draws().size();
+    for (int k = 0; k < 2; ++k)
+        queue.nodes[size_t(k)].drawCallback(queue, k, 0x7, 1);
+    const std::vector<RecordingDynamicVBO::Draw> draws = Vbo().Draws();
+    ASSERT_EQ(draws.size(), before + 2);
+    for (int k = 0; k < 2; ++k)
+    {
+        const RecordingDynamicVBO::Draw& draw = draws[before + size_t(k)];
+        ASSERT_EQ(draw.ranges.size(), 1u);
+        EXPECT_EQ(draw.ranges[0].vertexCount, counts[k]) << k;
+        EXPECT_EQ(draw.ranges[0].indexCount, 0u) << k;
+        EXPECT_EQ(draw.ranges[0].topology, kPrimitiveTriangleStrip) << k;
+    }
+    EXPECT_EQ(draws[before + 1].ranges[0].firstVertex, b.trailVertexByteOffset / 52u);
+    ReleaseRenderNodes(queue);
 }
