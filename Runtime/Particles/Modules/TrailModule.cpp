@@ -54,7 +54,7 @@ void TrailModule::UpdateTrails(const ParticleUpdateContext& c, ParticleBuffer& b
 {
     if (!b.HasTrailHistory())
         return;
-    TrailPointBuffer& rings = b.trailHistory;
+    ParticleTrailPointBuffer& rings = b.trailHistory;
     if (worldSpaceChanged)
     {
         rings.Clear();
@@ -86,7 +86,7 @@ void TrailModule::UpdateTrails(const ParticleUpdateContext& c, ParticleBuffer& b
             q = c.state->localToWorld.MultiplyPoint3(q);
         if (rings.count[i] > 0)
         {
-            const TrailPointBuffer::Point& newest = rings.PointAt(i, rings.head[i]);
+            const ParticleTrailPointBuffer::Point& newest = rings.PointAt(i, rings.head[i]);
             const float dx = q.x - newest.x, dy = q.y - newest.y, dz = q.z - newest.z;
             if (dx * dx + dy * dy + dz * dz <= minimum2)
                 continue;
@@ -99,7 +99,7 @@ void TrailModule::UpdateTrails(const ParticleUpdateContext& c, ParticleBuffer& b
         }
         const uint64_t ring = rings.GetPointsPerParticle();
         rings.head[i] = (rings.head[i] + 1) % ring;
-        rings.PointAt(i, rings.head[i]) = TrailPointBuffer::Point{q.x, q.y, q.z, clock};
+        rings.PointAt(i, rings.head[i]) = ParticleTrailPointBuffer::Point{q.x, q.y, q.z, clock};
         ++rings.count[i];
     }
     rings.RecountVertices();

@@ -24,6 +24,11 @@ public:
         m_Hi.Invalidate();
         m_Lo.Invalidate();
     }
+    // Only the modes between two values read the unit number.
+    bool UsesRandom() const
+    {
+        return m_Curve.GetMode() == kMinMaxCurveTwoConstants || m_Curve.GetMode() == kMinMaxCurveTwoCurves;
+    }
     void Evaluate4(const float t[4], const float r[4], float out[4])
     {
         const uint16_t mode = m_Curve.GetMode();
@@ -158,6 +163,9 @@ void RunNoiseJob(const NoiseJobData& data)
     NoiseCurveReader remapX(m.remap), remapY(m.remapY), remapZ(m.remapZ);
     NoiseCurveReader position(m.positionAmount), rotation(m.rotationAmount);
     const bool rotates = m.rotationAmount.GetScalar() != 0.0f;
+    const bool strengthRandom =
+        strengthX.UsesRandom() || (SeparateAxes && (strengthY.UsesRandom() || strengthZ.UsesRandom()));
+    const bool positionRandom = position.UsesRandom();
     const bool rotates3D = b.Has3DRotation();
     const float f = m.frequency > 0.000001f ? m.frequency : 0.000001f;
     const float inv = 1.0f / f;
@@ -182,8 +190,9 @@ void RunNoiseJob(const NoiseJobData& data)
             Z[k] = live ? NoiseFiniteOrZero(b.position.z[i + k]) + oz : 0.0f;
         }
 
-        float r1[4], r2[4], r3[4], strength[3][4];
-        ModuleRandom01x3x4(seeds, kNoiseStrengthSalt, r1, r2, r3);
+        float r1[4] = {}, r2[4] = {}, r3[4] = {}, strength[3][4];
+        if (strengthRandom)
+            ModuleRandom01x3x4(seeds, kNoiseStrengthSalt, r1, r2, r3);
         strengthX.Evaluate4(t, r1, strength[0]);
         if constexpr (SeparateAxes)
         {
@@ -236,14 +245,16 @@ void RunNoiseJob(const NoiseJobData& data)
             for (int k = 0; k < 4; ++k)
                 n[axis][k] = damping * strength[axis][k] * c[axis][k];
 
-        float r[4], a[4];
-        ModuleRandom01x4(seeds, kNoisePositionSalt, r);
+        float r[4] = {}, a[4];
+        if (positionRandom)
+            ModuleRandom01x4(seeds, kNoisePositionSalt, r);
         position.Evaluate4(t, r, a);
         float K[4] = {0, 0, 0, 0};
         if (rotates)
         {
-            float rb[4], amount[4];
-            ModuleRandom01x4(seeds, kNoiseRotationSalt, rb);
+            float rb[4] = {}, amount[4];
+            if (rotation.UsesRandom())
+                ModuleRandom01x4(seeds, kNoiseRotationSalt, rb);
             rotation.Evaluate4(t, rb, amount);
             for (int k = 0; k < 4; ++k)
                 K[k] = data.deltaTimes[k] * 0.008726646f * amount[k];

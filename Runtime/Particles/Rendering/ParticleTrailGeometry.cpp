@@ -91,7 +91,7 @@ uint64_t WriteParticleTrails(const ParticleTrailJobData& job, uint8_t* out)
     const ParticleBuffer& b = *job.buffer;
     if (!b.HasTrailHistory())
         return 0;
-    const TrailPointBuffer& rings = b.trailHistory;
+    const ParticleTrailPointBuffer& rings = b.trailHistory;
     const TrailModule& trail = job.modules->trail;
     const size_t capacity = size_t(rings.GetPointsPerParticle()) + 1;
     StackOrTempBuffer<Vector3f> positions(capacity);
@@ -113,7 +113,7 @@ uint64_t WriteParticleTrails(const ParticleTrailJobData& job, uint8_t* out)
             continue;
         const uint64_t P = rings.GetPointsPerParticle();
         // Point 0 is the particle itself, then the history from newest to oldest.
-        const TrailPointBuffer::Point& newest = rings.PointAt(i, rings.head[i]);
+        const ParticleTrailPointBuffer::Point& newest = rings.PointAt(i, rings.head[i]);
         Vector3f head(b.position.x[i], b.position.y[i], b.position.z[i]);
         if (job.worldTrailWithLocalSimulation)
             head = IsParticleAlive(b.agePercent[i]) ? job.localToWorld.MultiplyPoint3(head)
@@ -121,7 +121,7 @@ uint64_t WriteParticleTrails(const ParticleTrailJobData& job, uint8_t* out)
         positions.Get()[0] = head;
         for (uint64_t k = 0; k < n; ++k)
         {
-            const TrailPointBuffer::Point& q = rings.PointAt(i, (rings.head[i] + P - k) % P);
+            const ParticleTrailPointBuffer::Point& q = rings.PointAt(i, (rings.head[i] + P - k) % P);
             positions.Get()[k + 1] = Vector3f(q.x, q.y, q.z);
         }
 

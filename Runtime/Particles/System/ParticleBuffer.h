@@ -4,7 +4,7 @@
 #include "Runtime/Core/Containers/DynamicBitset.h"
 #include "Runtime/Core/Math/Color.h"
 #include "Runtime/Core/Math/Vector3.h"
-#include "Runtime/Particles/System/TrailPointBuffer.h"
+#include "Runtime/Particles/System/ParticleTrailPointBuffer.h"
 
 #include <atomic>
 #include <cstddef>
@@ -144,7 +144,7 @@ public:
     dynamic_array<float> subEmitterAccumulator[kMaxSubEmitterAccumulators];
     dynamic_bitset lightBits;
     dynamic_bitset triggerInsideBits;
-    TrailPointBuffer trailHistory;
+    ParticleTrailPointBuffer trailHistory;
     ParticleCustomDataArrays customData[2];
     dynamic_array<ParticleCollisionRecord> collisionEvents;
     dynamic_array<uint32_t> triggerInside, triggerOutside, triggerEnter, triggerExit;

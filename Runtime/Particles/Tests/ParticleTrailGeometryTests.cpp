@@ -17,7 +17,7 @@ struct TrailGeometryCase : ModuleTestParticles
         : ModuleTestParticles(histories.size())
     {
         EXPECT_TRUE(buffer.SetHasTrailHistory(true));
-        TrailPointBuffer& t = buffer.trailHistory;
+        ParticleTrailPointBuffer& t = buffer.trailHistory;
         for (size_t i = 0; i < histories.size(); ++i)
         {
             buffer.birthSize.x[i] = 1.0f;
@@ -28,7 +28,7 @@ struct TrailGeometryCase : ModuleTestParticles
             for (const Vector3f& p : histories[i])
             {
                 t.head[i] = (t.head[i] + 1) % t.GetPointsPerParticle();
-                t.PointAt(i, t.head[i]) = TrailPointBuffer::Point{p.x, p.y, p.z, 0};
+                t.PointAt(i, t.head[i]) = ParticleTrailPointBuffer::Point{p.x, p.y, p.z, 0};
                 ++t.count[i];
             }
         }

@@ -32,7 +32,7 @@ struct TrailParticles : ModuleTestParticles
     // Points of particle i, oldest first.
     std::vector<float> History(size_t i) const
     {
-        const TrailPointBuffer& t = buffer.trailHistory;
+        const ParticleTrailPointBuffer& t = buffer.trailHistory;
         std::vector<float> xs;
         for (uint64_t k = 0; k < t.count[i]; ++k)
             xs.push_back(t.PointAt(i, (t.tail[i] + k) % t.GetPointsPerParticle()).x);
@@ -139,15 +139,15 @@ TEST(TrailModule, ALoadClampsTheSettingsAndAChangedSpaceClearsTheTrails)
     EXPECT_FALSE(p.module.worldSpaceChanged);
 }
 
-TEST(TrailPointBuffer, ResizeGrowsRoomAndKeepsEachRingInAgeOrder)
+TEST(ParticleTrailPointBuffer, ResizeGrowsRoomAndKeepsEachRingInAgeOrder)
 {
-    TrailPointBuffer t(kMemTempAlloc);
+    ParticleTrailPointBuffer t(kMemTempAlloc);
     ASSERT_TRUE(t.Resize(4, -1));
     ASSERT_TRUE(t.SetParticleCount(2));
     EXPECT_EQ(t.GetPointsPerParticle(), 4u);
     // Particle 0's ring has wrapped: its oldest point sits in slot 2.
     for (uint64_t k = 0; k < 4; ++k)
-        t.PointAt(0, k) = TrailPointBuffer::Point{float(k), 0, 0, 0};
+        t.PointAt(0, k) = ParticleTrailPointBuffer::Point{float(k), 0, 0, 0};
     t.tail[0] = 2;
     t.head[0] = 1;
     t.count[0] = 4;
@@ -190,7 +190,7 @@ TEST(TrailModule, TheVertexCountFollowsCompactionAndEmission)
     s.Modules().shape.enabled = true;
     s.system->Emit(6);
     const auto expected = [&s]() {
-        const TrailPointBuffer& t = s.Buffer().trailHistory;
+        const ParticleTrailPointBuffer& t = s.Buffer().trailHistory;
         uint64_t total = 0;
         for (size_t i = 0; i < s.Buffer().GetParticleCount(); ++i)
             total += t.count[i] == 0 ? 0 : 2 * t.count[i] + 4;

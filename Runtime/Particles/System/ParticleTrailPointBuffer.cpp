@@ -1,8 +1,8 @@
-#include "Runtime/Particles/System/TrailPointBuffer.h"
+#include "Runtime/Particles/System/ParticleTrailPointBuffer.h"
 
 #include <cstring>
 
-bool TrailPointBuffer::Resize(size_t capacity, int64_t requestedPoints)
+bool ParticleTrailPointBuffer::Resize(size_t capacity, int64_t requestedPoints)
 {
     const uint64_t P = requestedPoints < 0
                            ? (pointsPerParticle > kMinimumPointsPerParticle ? pointsPerParticle : kMinimumPointsPerParticle)
@@ -36,7 +36,7 @@ bool TrailPointBuffer::Resize(size_t capacity, int64_t requestedPoints)
     return true;
 }
 
-bool TrailPointBuffer::SetParticleCount(size_t n)
+bool ParticleTrailPointBuffer::SetParticleCount(size_t n)
 {
     const size_t old = head.size();
     for (size_t i = n; i < old; ++i)
@@ -53,7 +53,7 @@ bool TrailPointBuffer::SetParticleCount(size_t n)
     return true;
 }
 
-void TrailPointBuffer::Clear()
+void ParticleTrailPointBuffer::Clear()
 {
     for (size_t i = 0; i < head.size(); ++i)
     {
@@ -64,7 +64,7 @@ void TrailPointBuffer::Clear()
     vertexCount = 0;
 }
 
-void TrailPointBuffer::EmptyRing(size_t particle)
+void ParticleTrailPointBuffer::EmptyRing(size_t particle)
 {
     vertexCount -= VerticesOf(count[particle]);
     head[particle] = pointsPerParticle - 1;
@@ -72,7 +72,7 @@ void TrailPointBuffer::EmptyRing(size_t particle)
     count[particle] = 0;
 }
 
-void TrailPointBuffer::CopyTrailHistory(size_t to, size_t from)
+void ParticleTrailPointBuffer::CopyTrailHistory(size_t to, size_t from)
 {
     if (to == from)
         return;
@@ -84,7 +84,7 @@ void TrailPointBuffer::CopyTrailHistory(size_t to, size_t from)
     std::memcpy(&points[to * pointsPerParticle], &points[from * pointsPerParticle], pointsPerParticle * sizeof(Point));
 }
 
-void TrailPointBuffer::Release()
+void ParticleTrailPointBuffer::Release()
 {
     points.clear_dealloc();
     head.clear_dealloc();
@@ -93,7 +93,7 @@ void TrailPointBuffer::Release()
     vertexCount = 0;
 }
 
-void TrailPointBuffer::RecountVertices()
+void ParticleTrailPointBuffer::RecountVertices()
 {
     uint64_t total = 0;
     for (size_t i = 0; i < count.size(); ++i)

@@ -8,7 +8,7 @@
 // Per-particle trail points: a ring of pointsPerParticle points for every particle. Particle i owns
 // points [i P, (i + 1) P); head is the newest point, tail the oldest. The per-particle arrays follow the
 // particle count; the vertex count of the trails the rings hold is kept as they change.
-class TrailPointBuffer
+class ParticleTrailPointBuffer
 {
 public:
     struct Point
@@ -17,7 +17,7 @@ public:
     };
     static constexpr uint64_t kMinimumPointsPerParticle = 4;
 
-    explicit TrailPointBuffer(MemLabelIdentifier label)
+    explicit ParticleTrailPointBuffer(MemLabelIdentifier label)
         : points(label), head(label), tail(label), count(label)
     {
     }
