@@ -3,6 +3,7 @@
 #include "Runtime/Core/Math/Gradient.h"
 #include "Runtime/Core/Math/Matrix3x3.h"
 #include "Runtime/Core/Math/Matrix4x4.h"
+#include "Runtime/Core/Math/NoisePermutation.h"
 #include "Runtime/Core/Memory/MemoryManager.h"
 #include "Runtime/Meshes/Mesh/Mesh.h"
 #include "Runtime/Meshes/Mesh/MeshGeometry.h"
@@ -12,9 +13,12 @@
 #include "Runtime/Particles/Modules/ColorModule.h"
 #include "Runtime/Particles/Modules/ForceModule.h"
 #include "Runtime/Particles/Modules/InitialModule.h"
+#include "Runtime/Particles/Modules/NoiseModule.h"
 #include "Runtime/Particles/Modules/ShapeFastMath.h"
 #include "Runtime/Particles/Modules/ShapeModule.h"
 #include "Runtime/Particles/Modules/VelocityModule.h"
+#include "Runtime/Particles/Noise/NoiseDerivatives.h"
+#include "Runtime/Particles/Noise/NoiseJobs.h"
 #include "Runtime/Particles/Rendering/MeshParticleBatches.h"
 #include "Runtime/Particles/Rendering/MeshParticleGeometry.h"
 #include "Runtime/Particles/Rendering/ParticleBillboardWriter.h"
@@ -1261,6 +1265,125 @@ void BM_ColorPassTwoGradientsPlainLoop(benchmark::State& state)
 BENCHMARK(BM_ColorPassTwoGradientsPlainLoop);
 } // namespace
 
+// The 3-D two-octave noise update of 10,000 particles: the job body over the whole range on one thread
+// (the work the jobs share out), against a plain loop computing the same curl noise particle by particle.
+namespace
+{
+const size_t kNoiseParticles = 10000;
+
+struct NoiseStep
+{
+    NoiseStep() : buffer()
+    {
+        module.octaves = 2;
+        buffer.Reserve(kNoiseParticles);
+        buffer.Resize(kNoiseParticles);
+        for (size_t i = 0; i < kNoiseParticles; ++i)
+        {
+            buffer.position.x[i] = float(i % 97) * 0.37f;
+            buffer.position.y[i] = float(i % 89) * -0.23f;
+            buffer.position.z[i] = float(i % 83) * 0.19f;
+            buffer.moduleVelocity.x[i] = buffer.moduleVelocity.y[i] = buffer.moduleVelocity.z[i] = 0.0f;
+            buffer.agePercent[i] = float(i % 100);
+            buffer.particleSeed[i] = uint32_t(i * 2654435761u);
+        }
+        NoiseFieldOffsets(11, offsets);
+    }
+    NoiseModule module;
+    ParticleBuffer buffer;
+    float offsets[3];
+};
+
+void BM_NoiseUpdate3DTwoOctaves(benchmark::State& state)
+{
+    NoiseStep c;
+    NoiseJobData job{&c.module, &c.buffer, 0, kNoiseParticles, {c.offsets[0], c.offsets[1], c.offsets[2]},
+                     {0.02f, 0.02f, 0.02f, 0.02f}};
+    for (auto _ : state)
+    {
+        RunNoiseJob<3, true, false>(job);
+        benchmark::DoNotOptimize(c.buffer.moduleVelocity.x.data());
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(int64_t(state.iterations()) * int64_t(kNoiseParticles));
+}
+BENCHMARK(BM_NoiseUpdate3DTwoOctaves);
+
+inline int PlainNoisePerm(int i)
+{
+    return kNoisePermutation[i & 255];
+}
+
+// d/dx and d/dy of one octave of 3-D improved noise at one point, written out plainly.
+void PlainNoiseDerivative(float x, float y, float z, float f, float& dx, float& dy)
+{
+    const float px = x * f, py = y * f, pz = z * f;
+    const float flx = std::floor(px), fly = std::floor(py), flz = std::floor(pz);
+    const int ix = int(flx) & 255, iy = int(fly) & 255, iz = int(flz) & 255;
+    const float fx = px - flx, fy = py - fly, fz = pz - flz;
+    float d[8], gx[8], gy[8];
+    for (int n = 0; n < 8; ++n)
+    {
+        const int i = n & 1, j = (n >> 1) & 1, k = n >> 2;
+        const int h = PlainNoisePerm(PlainNoisePerm(PlainNoisePerm(ix + i) + iy + j) + iz + k);
+        const float* g = kNoiseGradients3D[h & 15];
+        d[n] = g[0] * (fx - float(i)) + g[1] * (fy - float(j)) + g[2] * (fz - float(k));
+        gx[n] = g[0];
+        gy[n] = g[1];
+    }
+    const auto fade = [](float t) { return t * t * t * (t * (t * 6.0f - 15.0f) + 10.0f); };
+    const auto fade1 = [](float t) { return 30.0f * t * t * (t * (t - 2.0f) + 1.0f); };
+    const auto lerp3 = [](const float* c, float u, float v, float w) {
+        const float a = c[0] + u * (c[1] - c[0]), b = c[2] + u * (c[3] - c[2]);
+        const float e = c[4] + u * (c[5] - c[4]), g = c[6] + u * (c[7] - c[6]);
+        const float lo = a + v * (b - a), hi = e + v * (g - e);
+        return lo + w * (hi - lo);
+    };
+    const float u = fade(fx), v = fade(fy), w = fade(fz);
+    const float cubic = d[1] + d[2] + d[4] + d[7] - d[0] - d[3] - d[5] - d[6];
+    const float du = (d[1] - d[0]) + v * (d[0] - d[1] - d[2] + d[3]) + w * (d[0] - d[1] - d[4] + d[5]) + v * w * cubic;
+    const float dv = (d[2] - d[0]) + u * (d[0] - d[1] - d[2] + d[3]) + w * (d[0] - d[2] - d[4] + d[6]) + u * w * cubic;
+    dx = f * (lerp3(gx, u, v, w) + fade1(fx) * du);
+    dy = f * (lerp3(gy, u, v, w) + fade1(fy) * dv);
+}
+
+void PlainFractal(float x, float y, float z, float f, float& da, float& db)
+{
+    float a, b, a2, b2;
+    PlainNoiseDerivative(x, y, z, f, a, b);
+    PlainNoiseDerivative(x, y, z, f * 2.0f, a2, b2);
+    da = (a + 0.5f * a2) / 1.5f;
+    db = (b + 0.5f * b2) / 1.5f;
+}
+
+void BM_NoiseUpdate3DTwoOctavesPlainLoop(benchmark::State& state)
+{
+    NoiseStep c;
+    const float f = c.module.frequency, damping = 1.0f / f;
+    const float ox = 100.0f * c.offsets[0], oy = 100.0f * c.offsets[1], oz = 100.0f * c.offsets[2];
+    for (auto _ : state)
+    {
+        ParticleBuffer& b = c.buffer;
+        for (size_t i = 0; i < kNoiseParticles; ++i)
+        {
+            const float X = b.position.x[i] + ox, Y = b.position.y[i] + oy, Z = b.position.z[i] + oz;
+            float d1a, d1b, d2a, d2b, d3a, d3b;
+            PlainFractal(Z, Y, X, f, d1a, d1b);
+            PlainFractal(X + 100.0f, Z, Y, f, d2a, d2b);
+            PlainFractal(Y, X + 100.0f, Z, f, d3a, d3b);
+            // Constant strength and position amount 1, as the module's defaults.
+            b.moduleVelocity.x[i] += damping * (d3a - d2b);
+            b.moduleVelocity.y[i] += damping * (d1a - d3b);
+            b.moduleVelocity.z[i] += damping * (d2a - d1b);
+        }
+        benchmark::DoNotOptimize(b.moduleVelocity.x.data());
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(int64_t(state.iterations()) * int64_t(kNoiseParticles));
+}
+BENCHMARK(BM_NoiseUpdate3DTwoOctavesPlainLoop);
+} // namespace
+
 int main(int argc, char** argv)
 {
     StartBenchmarkRuntime(argc, argv, BenchmarkClasses::kStatic);
@@ -1286,7 +1409,8 @@ int main(int argc, char** argv)
          {"BM_ParticleGeometryFacing3DBillboards", "BM_ParticleGeometryFacing3DBillboardsPlainLoop"},
          {"BM_ParticleGeometryFacing3DBillboards", "BM_ParticleGeometryFacing3DBillboardsPlainLoopGeneralTerms"},
          {"BM_ParticleGeometryMeshes", "BM_ParticleGeometryMeshesPlainLoop"},
-         {"BM_ColorPassTwoGradients", "BM_ColorPassTwoGradientsPlainLoop"}});
+         {"BM_ColorPassTwoGradients", "BM_ColorPassTwoGradientsPlainLoop"},
+         {"BM_NoiseUpdate3DTwoOctaves", "BM_NoiseUpdate3DTwoOctavesPlainLoop"}});
     benchmark::Shutdown();
     return 0;
 }

@@ -79,7 +79,7 @@ void OnSceneUnloading(PlimoScene* scene)
         active->OnSceneUnloaded(HandleOf(scene));
 }
 
-void OnActiveSceneChanged(PlimoScene* previous, PlimoScene* next)
+void OnActiveSceneChangedForLightmaps(PlimoScene* previous, PlimoScene* next)
 {
     LightmapSettings* from = ManagerOf(previous);
     LightmapSettings* to = ManagerOf(next);
@@ -154,7 +154,7 @@ void LightmapSettings::InitializeClass()
     EngineCallbackHub& hub = EngineCallbackHub::Get();
     hub.afterSceneIntegration.Register(&OnSceneLoaded);
     hub.sceneUnloading.Register(&OnSceneUnloading);
-    hub.activeSceneChanged.Register(&OnActiveSceneChanged);
+    hub.activeSceneChanged.Register(&OnActiveSceneChangedForLightmaps);
 }
 
 void LightmapSettings::CleanupClass()
@@ -162,7 +162,7 @@ void LightmapSettings::CleanupClass()
     EngineCallbackHub& hub = EngineCallbackHub::Get();
     hub.afterSceneIntegration.Unregister(&OnSceneLoaded);
     hub.sceneUnloading.Unregister(&OnSceneUnloading);
-    hub.activeSceneChanged.Unregister(&OnActiveSceneChanged);
+    hub.activeSceneChanged.Unregister(&OnActiveSceneChangedForLightmaps);
 }
 
 void LightmapSettings::ResetDefaults()

@@ -31,6 +31,15 @@ enum ModuleRandomSalt : uint32_t
     kColorBySpeedModuleSalt = 0x40EB95E4u,
     kLightsRangeSalt = 0xAAA0982Au,
     kLightsIntensitySalt = 0x5B5B290Au,
+    kNoiseStrengthSalt = 1054653076u,
+    kNoisePositionSalt = 3078415258u,
+    kNoiseRotationSalt = 2838228427u,
+    kNoiseSizeSalt = 946354863u,
+    kCustomDataVectorSalt = 0x73A7F7BBu,
+    kCustomDataColorSalt = 0x73A7F7BAu,
+    kTrailWidthSalt = uint32_t(-19123109),
+    kTrailColorOverLifetimeSalt = 1494990940u,
+    kTrailColorOverTrailSalt = 1827843104u,
 };
 
 // The first draw of XorShiftRandom seeded with x, without stepping a generator: its w word is

@@ -4,8 +4,11 @@
 #include "Runtime/Particles/Curves/MinMaxGradient.h"
 #include "Runtime/Particles/Modules/ParticleSystemModule.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
+
+class ParticleBuffer;
 
 // Two streams of per-particle data for the renderer: off, a vector of curves, or a colour.
 class CustomDataModule : public ParticleSystemModule
@@ -32,6 +35,9 @@ public:
         for (int32_t& count : vectorComponentCount)
             count = count < 1 ? 1 : (count > kComponents ? kComponents : count);
     }
+
+    // Vector slots for [first, end); colour slots for every particle, whatever the range.
+    void Update(ParticleBuffer& buffer, size_t first, size_t end) const;
 
     template <class TransferFunction>
     void Transfer(TransferFunction& transfer)

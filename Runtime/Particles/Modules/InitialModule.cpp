@@ -227,12 +227,8 @@ void ClearOptionalStarts(ParticleBuffer& b, size_t from, size_t to, const Vector
         for (size_t j = from; j < to && j < b.triggerInsideBits.size(); ++j)
             b.triggerInsideBits.set(j, false);
     if (b.HasTrailHistory())
-        for (size_t j = from; j < to && j < b.trailHistory.head.size(); ++j)
-        {
-            b.trailHistory.head[j] = b.trailHistory.pointsPerParticle - 1;
-            b.trailHistory.start[j] = 0;
-            b.trailHistory.count[j] = 0;
-        }
+        for (size_t j = from; j < to && j < b.trailHistory.GetParticleCount(); ++j)
+            b.trailHistory.EmptyRing(j);
 }
 
 void FillRotationAxis(ParticleBuffer& b, size_t from, size_t to, const Vector3f& axis)

@@ -65,7 +65,6 @@ struct ParticleSystemModules
     RotationBySpeedModule rotationBySpeed;
     ColorBySpeedModule colorBySpeed;
     LightsModule lights;
-    // Not stored yet: see TrailModule.
     TrailModule trail;
     CustomDataModule customData;
 };

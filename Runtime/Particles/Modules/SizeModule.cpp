@@ -98,4 +98,6 @@ void UpdateParticleSizes(const ParticleSystemModules& modules, ParticleBuffer& b
         modules.size.UpdateSizes(b, count);
     if (modules.sizeBySpeed.enabled)
         modules.sizeBySpeed.UpdateSizes(b, count, modules.size.enabled);
+    if (modules.noise.enabled)
+        modules.noise.ApplySize(b, modules.size.enabled || modules.sizeBySpeed.enabled, 0, count);
 }

@@ -15,6 +15,7 @@
 #include "Runtime/Particles/Rendering/ParticleBillboardWriter.h"
 #include "Runtime/Particles/Rendering/ParticleQuadChunks.h"
 #include "Runtime/Particles/Rendering/ParticleSorting.h"
+#include "Runtime/Particles/Rendering/ParticleTrailGeometry.h"
 #include "Runtime/Particles/Rendering/ParticleSystemRenderer.h"
 #include "Runtime/Particles/System/ParticleBuffer.h"
 #include "Runtime/Particles/System/ParticleRuntimeState.h"
@@ -221,6 +222,55 @@ void ParticleGeometryJobCleanup(void* jobBlock)
     g_GeometryBlocksDone.notify_all();
 }
 
+struct ParticleTrailJobBlock
+{
+    GeometryJobBlockHeader header;
+    ParticleTrailJobData* entries;
+    uint32_t count;
+};
+
+void ParticleTrailJob(void* jobBlock, unsigned index)
+{
+    ParticleTrailJobBlock& block = *static_cast<ParticleTrailJobBlock*>(jobBlock);
+    GeometryJobData& out = block.header.jobs[index];
+    ParticleTrailJobData& job = block.entries[index];
+    if (job.buffer == nullptr)
+        return;
+    if (out.vertexData != nullptr)
+    {
+        const uint64_t written = WriteParticleTrails(job, static_cast<uint8_t*>(out.vertexData));
+        // The count was the buffer's own; anything short collapses onto the origin rather than stale bytes.
+        const size_t stride = ParticleTrailStride(job.lightingData);
+        if (written < out.vertexCount)
+            std::memset(static_cast<uint8_t*>(out.vertexData) + written * stride, 0,
+                        (out.vertexCount - written) * stride);
+    }
+    ParticleSystem::ReleaseSharedData(job.buffer, const_cast<ParticleSystemModules*>(job.modules), kMemParticles);
+    job.buffer = nullptr;
+}
+
+void FreeTrailJobBlock(void* jobBlock)
+{
+    ParticleTrailJobBlock& block = *static_cast<ParticleTrailJobBlock*>(jobBlock);
+    for (uint32_t i = 0; i < block.count; ++i)
+    {
+        ParticleTrailJobData& entry = block.entries[i];
+        if (entry.buffer != nullptr)
+            ParticleSystem::ReleaseSharedData(entry.buffer, const_cast<ParticleSystemModules*>(entry.modules),
+                                              kMemParticles);
+        entry.~ParticleTrailJobData();
+    }
+    FreeWithLabel(jobBlock, kMemTempJobAlloc);
+}
+
+void ParticleTrailJobCleanup(void* jobBlock)
+{
+    FreeTrailJobBlock(jobBlock);
+    std::lock_guard<std::mutex> lock(g_GeometryMutex);
+    --g_OutstandingBlocks;
+    g_GeometryBlocksDone.notify_all();
+}
+
 ParticleSystemRenderer& AsParticleRenderer(BaseRenderer* renderer)
 {
     // The list of the particle renderer type holds nothing else.
@@ -417,6 +467,81 @@ void PlanMeshBatches(const ParticleBuffer& buffer, ParticleGeometryJobData& job)
     BuildMeshParticleBatches(job.batches, seeds, count);
     FreeWithLabel(sortedSeeds, kMemTempAlloc);
 }
+// The trails of the rebuilt renderers: one entry per renderer whose rings hold points, all in one strip
+// chunk. Each entry starts where the device places it, on a multiple of its own stride.
+void ScheduleParticleTrailJobs(GfxDevice& device, ParticleSystemRenderer* const* rebuilt, uint32_t count,
+                               const Matrix4x4f& viewMatrix)
+{
+    for (uint32_t i = 0; i < count; ++i)
+        rebuilt[i]->GetGeometry().trailVertexCount = 0;
+    const size_t bytes = sizeof(ParticleTrailJobBlock) + count * (sizeof(GeometryJobData) + sizeof(ParticleTrailJobData));
+    uint8_t* memory = count != 0 ? static_cast<uint8_t*>(AllocateWithLabel(bytes, 16, kMemTempJobAlloc)) : nullptr;
+    if (memory == nullptr)
+        return;
+    ParticleTrailJobBlock* block = new (memory) ParticleTrailJobBlock();
+    uint8_t* at = memory + sizeof(ParticleTrailJobBlock);
+    block->header.jobs = new (at) GeometryJobData[count];
+    at += count * sizeof(GeometryJobData);
+    block->entries = new (at) ParticleTrailJobData[count];
+    uint32_t jobs = 0, offset = 0;
+    for (uint32_t i = 0; i < count; ++i)
+    {
+        ParticleSystemRenderer& renderer = *rebuilt[i];
+        ParticleSystem* system = FindSystem(renderer);
+        if (system == nullptr || system->GetParticleCount() == 0 || renderer.GetMaterialCount() < 2)
+            continue;
+        const ParticleSystemModules& modules = system->GetModules();
+        ParticleBuffer& buffer = system->GetBuffer();
+        const uint64_t vertices = buffer.HasTrailHistory() ? buffer.trailHistory.GetVertexCount() : 0;
+        if (!modules.trail.enabled || vertices == 0 || vertices > UINT32_MAX)
+            continue;
+        const bool worldSimulation = system->GetSettings().moveWithTransform == kWorldSpace;
+        ParticleTrailJobData& job = block->entries[jobs];
+        const ParticleRuntimeState& state = system->GetState();
+        job.worldTrailWithLocalSimulation = modules.trail.worldSpace && !worldSimulation;
+        job.toView = viewMatrix;
+        if (!worldSimulation && !job.worldTrailWithLocalSimulation)
+            job.toView *= state.localToWorld;
+        if (!InvertMatrix4x4Full(viewMatrix, job.inverseView))
+            job.inverseView.SetIdentity();
+        job.localToWorld = state.localToWorld;
+        job.emitterScale = state.emitterScale;
+        job.sizeAffectsWidth = modules.trail.sizeAffectsWidth;
+        job.inheritColor = modules.trail.inheritParticleColor;
+        job.meshMode = renderer.GetSettings().m_RenderMode == kParticleRenderMesh;
+        job.lightingData = modules.trail.generateLightingData;
+        buffer.AddShare();
+        job.buffer = &buffer;
+        job.modules = &modules;
+        GeometryJobData& out = block->header.jobs[jobs];
+        out.vertexCount = uint32_t(vertices);
+        out.indexCount = 0;
+        out.vertexStride = ParticleTrailStride(job.lightingData);
+        offset = (offset + out.vertexStride - 1) / out.vertexStride * out.vertexStride;
+        ParticleRendererGeometry& geometry = renderer.GetGeometry();
+        geometry.trailVertexByteOffset = offset;
+        geometry.trailVertexCount = out.vertexCount;
+        geometry.trailLightingData = job.lightingData;
+        offset += out.vertexCount * out.vertexStride;
+        ++jobs;
+    }
+    block->count = jobs;
+    if (jobs == 0)
+    {
+        FreeTrailJobBlock(block);
+        return;
+    }
+    {
+        std::lock_guard<std::mutex> lock(g_GeometryMutex);
+        ++g_OutstandingBlocks;
+    }
+    DynamicVBOChunkHandle chunk;
+    device.ScheduleDynamicVBOGeometryJobs(&ParticleTrailJob, &ParticleTrailJobCleanup, &RecordGeometryFence, block,
+                                          jobs, kPrimitiveTriangleStrip, &chunk);
+    for (uint32_t i = 0; i < count; ++i)
+        if (rebuilt[i]->GetGeometry().trailVertexCount != 0)
+            rebuilt[i]->GetGeometry().trailChunk = chunk;
+}
 } // namespace
 
 void PrepareParticleGeometry(BaseRenderer* const* renderers, int count, Camera* camera,
@@ -547,6 +672,7 @@ void PrepareParticleGeometry(BaseRenderer* const* renderers, int count, Camera* 
         FreeGeometryJobBlock(block);
     for (uint32_t i = 0; i < rebuiltCount; ++i)
         rebuilt[i]->GetGeometry().chunk = chunk;
+    ScheduleParticleTrailJobs(device, rebuilt, rebuiltCount, viewMatrix);
     FreeWithLabel(rebuilt, kMemTempAlloc);
 }
 

@@ -111,4 +111,9 @@ struct ParticleRendererGeometry
     Matrix4x4f cameraMatrix;
     Matrix4x4f viewProjection;
     uint32_t cullingMask = 0;
+    // The trails, one triangle strip in the pass's trail chunk, drawn with the second material.
+    DynamicVBOChunkHandle trailChunk;
+    uint32_t trailVertexByteOffset = 0;
+    uint32_t trailVertexCount = 0;
+    bool trailLightingData = false;
 };

@@ -7,11 +7,14 @@
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/Particles/Rendering/ParticleQuadChunks.h"
 #include "Runtime/Particles/Rendering/ParticleSystemRenderer.h"
+#include "Runtime/Particles/Rendering/ParticleTrailGeometry.h"
+#include "Runtime/Particles/Rendering/ParticleVertexStreams.h"
 #include "Runtime/RenderLoops/RenderNodes/RenderNodeBuilding.h"
 #include "Runtime/RenderLoops/RenderNodes/RenderNodeFill.h"
 #include "Runtime/Textures/Utilities/MaskInteraction.h"
 
 #include <alloca.h>
+#include <array>
 #include <cstring>
 
 namespace
@@ -192,17 +195,59 @@ size_t SplitMeshParticleBatches(const ParticleRendererGeometry& g, ParticleQuadC
     return written;
 }
 
+// The trail strips lay out as the particle streams position, colour and one coordinate set, with normals
+// and tangents for lighting data: the same packing gives the same channels.
+const VertexChannelsInfo& ParticleTrailChannels(bool lightingData)
+{
+    static const std::array<ParticleVertexLayout, 2> layouts = [] {
+        std::array<ParticleVertexLayout, 2> out;
+        const uint8_t plain[] = {kParticleStreamPosition, kParticleStreamColor, kParticleStreamUV0,
+                                 kParticleStreamListEnd};
+        const uint8_t lit[] = {kParticleStreamPosition, kParticleStreamNormal, kParticleStreamColor,
+                               kParticleStreamUV0, kParticleStreamTangent, kParticleStreamListEnd};
+        BuildParticleVertexLayout(plain, out[0]);
+        BuildParticleVertexLayout(lit, out[1]);
+        return out;
+    }();
+    return layouts[lightingData ? 1 : 0].channels;
+}
+
+// Each renderer's trails are one strip of the pass's trail chunk.
+void DrawParticleTrails(RenderNodeQueue& queue, const BatchRun& batch, uint32_t channelMask, GfxDevice& device)
+{
+    for (size_t i = 0; i < batch.count; ++i)
+    {
+        if (batch.items[i].subMeshIndex != kParticleTrailMaterial)
+            continue;
+        const auto* data =
+            static_cast<const ParticleNodeData*>(queue.nodes[size_t(batch.items[i].nodeIndex)].typeData);
+        if (data == nullptr || data->geometry.trailVertexCount == 0 ||
+            !device.GetDynamicVBO().IsHandleValid(data->geometry.trailChunk))
+            continue;
+        const ParticleRendererGeometry& g = data->geometry;
+        const uint32_t stride = ParticleTrailStride(g.trailLightingData);
+        const DynamicVBODrawRange range{stride, g.trailVertexByteOffset / stride, g.trailVertexCount, 0, 0};
+        const VertexChannelsInfo& channels = ParticleTrailChannels(g.trailLightingData);
+        Matrix4x4f identity;
+        identity.SetIdentity();
+        device.SetWorldMatrixAndType(identity, 0);
+        device.GetDynamicVBO().SubmitChunk(g.trailChunk, channelMask, AvailableChannels(channels),
+                                           device.GetVertexDeclaration(channels), &range, 1);
+    }
+}
+
 template <int kMaskInteraction>
 void DrawParticleBillboardNodes(RenderNodeQueue& queue, const BatchRun& batch, uint32_t channelMask)
 {
     if (batch.count == 0 || !IsGfxDevice())
         return;
     GfxDevice& device = CurrentGfxDevice();
+    DrawParticleTrails(queue, batch, channelMask, device);
     size_t chunkRoom = 0;
     const ParticleNodeData* first = nullptr;
     for (size_t i = 0; i < batch.count; ++i)
     {
-        // Material 1 draws the trails, which have no geometry yet.
+        // Material 1 draws the trails.
         if (batch.items[i].subMeshIndex == kParticleTrailMaterial)
             continue;
         const auto* data =
@@ -238,7 +283,7 @@ void DrawParticleBillboardNodes(RenderNodeQueue& queue, const BatchRun& batch, u
     size_t used = 0;
     for (size_t i = 0; i < batch.count; ++i)
     {
-        // Material 1 draws the trails, which have no geometry yet.
+        // Material 1 draws the trails.
         if (batch.items[i].subMeshIndex == kParticleTrailMaterial)
             continue;
         const auto* data =

@@ -106,19 +106,8 @@ bool ParticleBuffer::Reserve(size_t capacity)
     if (m_HasTriggerInsideBits)
         ok = triggerInsideBits.reserve(rounded) && ok;
     if (m_HasTrailHistory)
-    {
-        ok = trailHistory.head.reserve(rounded) && trailHistory.start.reserve(rounded) &&
-             trailHistory.count.reserve(rounded) &&
-             trailHistory.points.reserve(rounded * trailHistory.pointsPerParticle) && ok;
-    }
+        ok = trailHistory.Resize(rounded, -1) && ok;
     return ok;
-}
-
-bool ParticleBuffer::ResizeTrailHistory(size_t count)
-{
-    ParticleTrailHistory& t = trailHistory;
-    return t.head.resize_uninitialized(count) && t.start.resize_uninitialized(count) &&
-           t.count.resize_uninitialized(count) && t.points.resize_uninitialized(count * t.pointsPerParticle);
 }
 
 bool ParticleBuffer::Resize(size_t count)
@@ -133,7 +122,7 @@ bool ParticleBuffer::Resize(size_t count)
     if (m_HasTriggerInsideBits)
         ok = triggerInsideBits.resize(count) && ok;
     if (m_HasTrailHistory)
-        ok = ResizeTrailHistory(count) && ok;
+        ok = trailHistory.SetParticleCount(count) && ok;
     return ok;
 }
 
@@ -147,14 +136,7 @@ void ParticleBuffer::CopyParticle(size_t to, size_t from)
     if (m_HasTriggerInsideBits)
         triggerInsideBits.set(to, triggerInsideBits.test(from));
     if (m_HasTrailHistory)
-    {
-        ParticleTrailHistory& t = trailHistory;
-        t.head[to] = t.head[from];
-        t.start[to] = t.start[from];
-        t.count[to] = t.count[from];
-        std::memcpy(&t.points[to * t.pointsPerParticle], &t.points[from * t.pointsPerParticle],
-                    t.pointsPerParticle * sizeof(ParticleTrailHistory::Point));
-    }
+        trailHistory.CopyTrailHistory(to, from);
 }
 
 void ParticleBuffer::RemoveParticle(size_t index)
@@ -349,17 +331,11 @@ bool ParticleBuffer::SetHasTrailHistory(bool on)
 {
     if (on == m_HasTrailHistory)
         return true;
-    ParticleTrailHistory& t = trailHistory;
-    t.points.clear_dealloc();
-    t.head.clear_dealloc();
-    t.start.clear_dealloc();
-    t.count.clear_dealloc();
-    if (on)
+    trailHistory.Release();
+    if (on && (!trailHistory.Resize(GetCapacity(), -1) || !trailHistory.SetParticleCount(GetParticleCount())))
     {
-        const size_t n = GetParticleCount();
-        if (!t.head.resize_initialized(n, 0) || !t.start.resize_initialized(n, 0) ||
-            !t.count.resize_initialized(n, 0) || !t.points.resize_uninitialized(n * t.pointsPerParticle))
-            return false;
+        trailHistory.Release();
+        return false;
     }
     m_HasTrailHistory = on;
     return true;

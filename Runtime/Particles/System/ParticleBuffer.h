@@ -4,6 +4,7 @@
 #include "Runtime/Core/Containers/DynamicBitset.h"
 #include "Runtime/Core/Math/Color.h"
 #include "Runtime/Core/Math/Vector3.h"
+#include "Runtime/Particles/System/ParticleTrailPointBuffer.h"
 
 #include <atomic>
 #include <cstddef>
@@ -30,21 +31,6 @@ struct ParticleCollisionRecord
     Vector3f velocity;
     int32_t particleIndex;
     int32_t colliderInstanceID;
-};
-
-// Per-particle trail points: a ring of pointsPerParticle points for every particle.
-struct ParticleTrailHistory
-{
-    struct Point
-    {
-        float x, y, z, time;
-    };
-    explicit ParticleTrailHistory(MemLabelIdentifier label) : points(label), head(label), start(label), count(label)
-    {
-    }
-    dynamic_array<Point> points;
-    uint32_t pointsPerParticle = 4;
-    dynamic_array<uint64_t> head, start, count;
 };
 
 // What modules and the trail geometry read of one particle: 30 four-byte words.
@@ -158,7 +144,7 @@ public:
     dynamic_array<float> subEmitterAccumulator[kMaxSubEmitterAccumulators];
     dynamic_bitset lightBits;
     dynamic_bitset triggerInsideBits;
-    ParticleTrailHistory trailHistory;
+    ParticleTrailPointBuffer trailHistory;
     ParticleCustomDataArrays customData[2];
     dynamic_array<ParticleCollisionRecord> collisionEvents;
     dynamic_array<uint32_t> triggerInside, triggerOutside, triggerEnter, triggerExit;
@@ -167,7 +153,6 @@ private:
     // Calls f on every present per-particle array of 32-bit elements.
     template <class F>
     void ForEachArray(F&& f);
-    bool ResizeTrailHistory(size_t count);
     // The array joins with the current capacity and count, every entry value.
     bool AddArray(dynamic_array<float>& array, float value);
     bool AddVector(ParticleVectorArrays& v, float x, float y, float z);

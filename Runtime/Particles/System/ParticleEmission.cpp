@@ -114,6 +114,14 @@ void RunModuleChain(ParticleUpdateContext& c, ParticleBuffer& b, size_t first, s
         modules.rotation.Update(b, flip, first, end);
     if (modules.velocity.enabled)
         modules.velocity.UpdateVelocities(settings, state, b, first, end);
+    if (modules.noise.enabled)
+    {
+        // The main step gives one delta for all; the step of new particles one per lane of its group.
+        float deltas[4];
+        for (size_t k = 0; k < 4; ++k)
+            deltas[k] = dt.perParticle != nullptr ? dt.perParticle[k] : dt.all;
+        modules.noise.Update(settings, b, first, end, deltas, dt.perParticle == nullptr, state.playbackTime);
+    }
     if (modules.inheritVelocity.enabled)
         modules.inheritVelocity.Update(settings, state, b, first, end);
     if (modules.force.enabled)
@@ -125,6 +133,8 @@ void RunModuleChain(ParticleUpdateContext& c, ParticleBuffer& b, size_t first, s
     // After the velocity modules, so the speed it reads is this step's.
     if (modules.rotationBySpeed.enabled)
         modules.rotationBySpeed.Update(b, flip, first, end);
+    if (modules.customData.enabled)
+        modules.customData.Update(b, first, end);
 }
 
 void AdvanceRotation(ParticleBuffer& b, size_t j, float dt)
@@ -326,6 +336,11 @@ void SimulateParticles(ParticleUpdateContext& c, ParticleBuffer& b, size_t first
     KillDead(c, b, first);
     for (size_t j = first; j < b.GetParticleCount(); ++j)
         AdvanceRotation(b, j, delta);
+    TrailModule& trail = c.system->GetModules().trail;
+    if (trail.enabled)
+        trail.UpdateTrails(c, b, first, delta);
+    else if (b.HasTrailHistory())
+        b.trailHistory.Clear();
 }
 
 void EmitFromSubEmitterEvent(const SubEmitterEvent& event)

@@ -106,12 +106,25 @@ void ParticleSystem::RefreshEmitterFrame()
     if ((size.enabled && size.separateAxes) || (sizeBySpeed.enabled && sizeBySpeed.separateAxes))
         m_Buffer->SetHas3DSize(true);
     m_Buffer->SetHasLightBits(m_Modules->lights.enabled);
+    if (m_Modules->trail.enabled)
+        m_Buffer->SetHasTrailHistory(true);
+    // Custom data slots stay once made: a disabled module leaves the last values for the renderer.
+    for (int slot = 0; slot < CustomDataModule::kStreams; ++slot)
+        if (m_Modules->customData.enabled && m_Modules->customData.mode[slot] != 0)
+            m_Buffer->SetHasCustomData(slot, true);
     if (m_Modules->lights.enabled)
     {
         RegisterParticleSystemLightCulling();
         m_Modules->lights.AcquireTemplate();
     }
-    const bool scaled = size.enabled || sizeBySpeed.enabled;
+    const NoiseModule& noise = m_Modules->noise;
+    const ParticleSystemRenderer* renderer =
+        GetGameObjectPtr() != nullptr ? GetGameObjectPtr()->QueryComponent<ParticleSystemRenderer>() : nullptr;
+    const ParticleVertexLayout* streams = renderer != nullptr ? &renderer->GetVertexStreams().layout : nullptr;
+    m_Buffer->SetHasNoiseSum(noise.enabled && streams != nullptr && streams->usesNoiseSum);
+    m_Buffer->SetHasNoiseImpulse(noise.enabled && ((streams != nullptr && streams->usesNoiseImpulse) ||
+                                                   noise.sizeAmount.GetScalar() > 0.0f));
+    const bool scaled = size.enabled || sizeBySpeed.enabled || (noise.ScalesSize() && m_Buffer->HasNoiseImpulse());
     if (!scaled)
         m_Buffer->SetHasScaledSize(false);
     else if (!m_Buffer->HasScaledSize() && m_Buffer->SetHasScaledSize(true))

@@ -131,6 +131,7 @@ void ParticleSystem::PostLoad(PostLoadMode mode)
     m_Modules->initial.ResetSeed(uint32_t(m_Settings->randomSeed));
     m_Modules->force.SeedFrameRandom(uint32_t(m_Settings->randomSeed));
     SyncJobs(*this, true);
+    m_Modules->noise.ResetScrollOffset();
     m_Modules->shape.AttachToSystem(*this, *m_Settings);
     if (mode == kPostLoadDefault || int(mode) == 16)
         return;

@@ -67,6 +67,7 @@ void ParticleSystem::RestartModules()
     m_Modules->shape.Reseed(*m_Settings);
     m_Modules->force.SeedFrameRandom(uint32_t(m_Settings->randomSeed));
     m_Modules->lights.SeedRandom(uint32_t(m_Settings->randomSeed));
+    m_Modules->noise.ResetScrollOffset();
 }
 
 void ParticleSystem::Play(bool allowPrewarm)

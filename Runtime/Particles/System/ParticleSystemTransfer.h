@@ -64,6 +64,8 @@ void ParticleSystem::TransferOwnFields(TransferFunction& transfer)
     modules.colorBySpeed.Validate();
     transfer.Transfer(modules.lights, "LightsModule");
     modules.lights.Validate();
+    transfer.Transfer(modules.trail, "TrailModule");
+    modules.trail.CheckConsistency();
     transfer.Transfer(modules.customData, "CustomDataModule");
     modules.customData.Validate();
 

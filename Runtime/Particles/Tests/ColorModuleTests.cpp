@@ -229,3 +229,75 @@ TEST(ColorModule, TwoColoursAndRandomColourUseEachParticlesUnitNumber)
         EXPECT_GT(distinct, 0) << "the particles' unit numbers differ";
     }
 }
+
+// The bulk tint's baked tables at their edges: a unit number of exactly 1, the held keys' earlier switch
+// and a gradient with sixteen distinct key times, whose last one gives way to the closing 1.0.
+TEST(ColorModule, BakedTablesAtTheirEdges)
+{
+    {
+        SCOPED_TRACE("two gradients at r = 1 stop one short of the max colour");
+        constexpr uint32_t kSeedDrawingOne = 5545515u;
+        ASSERT_EQ(ModuleRandom01(kSeedDrawingOne, kColorModuleSalt), 1.0f);
+        ParticleSystemModules modules;
+        modules.color.enabled = true;
+        modules.color.gradient.SetMode(kMinMaxGradientTwoGradients);
+        SetTwoKeys(modules.color.gradient.GetMinGradient(), ColorRGBA(0, 0, 0, 1), ColorRGBA(0, 0, 0, 1));
+        SetTwoKeys(modules.color.gradient.GetMaxGradient(), ColorRGBA(1, 1, 1, 1), ColorRGBA(1, 1, 1, 1));
+        TintCase p(4, ColorRGBA8(255, 255, 255, 255), 50.0f);
+        p.buffer.particleSeed[1] = kSeedDrawingOne;
+        p.Run(modules);
+        EXPECT_EQ(p.colors[1], ColorRGBA8(254, 254, 254, 255));
+    }
+    {
+        SCOPED_TRACE("held keys switch 1/65535 before their time");
+        // Red held up to its key at 0.5 (stored as 32768 / 65535), blue after.
+        struct Case
+        {
+            float agePercent;
+            ColorRGBA8 expected;
+        };
+        const Case cases[] = {
+            {49.9985f, {255, 0, 0, 255}},  // before the moved key 32767 / 65535
+            {49.99962f, {0, 0, 255, 255}}, // between the moved key and the key itself
+            {50.002f, {0, 0, 255, 255}},
+        };
+        for (const Case& c : cases)
+        {
+            SCOPED_TRACE(c.agePercent);
+            ParticleSystemModules modules;
+            modules.color.enabled = true;
+            SetTwoKeys(modules.color.gradient.GetMaxGradient(), ColorRGBA(1, 0, 0, 1), ColorRGBA(0, 0, 1, 1), true,
+                       0.5f);
+            TintCase p(4, ColorRGBA8(255, 255, 255, 255), c.agePercent);
+            p.Run(modules);
+            for (size_t i = 0; i < 4; ++i)
+                EXPECT_EQ(p.colors[i], c.expected) << i;
+        }
+    }
+    {
+        SCOPED_TRACE("sixteen merged times: 1.0 replaces the last");
+        // Black colour keys at 0, 0.1 .. 0.7; opaque alpha keys at 0.05 .. 0.65 and a clear one at 0.75.
+        // The table keeps 0.7 (alpha 0.5) and ends at 1.0 with the clear alpha, so at 0.85 the alpha is
+        // halfway down that widened segment, where the gradient itself is already clear.
+        Gradient::ColorKey colors[8];
+        Gradient::AlphaKey alphas[8];
+        for (int i = 0; i < 8; ++i)
+        {
+            colors[i] = {ColorRGBA(0, 0, 0, 1), 0.1f * float(i)};
+            alphas[i] = {i == 7 ? 0.0f : 1.0f, 0.05f + 0.1f * float(i)};
+        }
+        ParticleSystemModules modules;
+        modules.color.enabled = true;
+        Gradient& g = modules.color.gradient.GetMaxGradient();
+        g.SetColorKeys(colors, 8);
+        g.SetAlphaKeys(alphas, 8);
+        g.m_Mode = 0;
+        TintCase p(4, ColorRGBA8(255, 255, 255, 255), 85.0f);
+        p.Run(modules);
+        for (size_t i = 0; i < 4; ++i)
+        {
+            EXPECT_EQ(p.colors[i].r, 0) << i;
+            EXPECT_NEAR(p.colors[i].a, 64, 1) << i;
+        }
+    }
+}

@@ -107,7 +107,7 @@ TEST(ParticleBuffer, RemovingMovesTheLastParticleWithEveryAttribute)
     ASSERT_TRUE(buffer.SetSubEmitterAccumulatorCount(1));
     buffer.lightBits.set(2);
     buffer.trailHistory.count[2] = 3;
-    buffer.trailHistory.points[2 * buffer.trailHistory.pointsPerParticle + 1].time = 4.5f;
+    buffer.trailHistory.PointAt(2, 1).time = 4.5f;
     buffer.subEmitterAccumulator[0][2] = 0.75f;
 
     buffer.RemoveParticle(0);

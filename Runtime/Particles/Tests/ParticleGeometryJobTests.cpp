@@ -5,6 +5,7 @@
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/GfxRenderStates.h"
 #include "Runtime/GfxDevice/Testing/DrawRecordingDevice.h"
+#include "Runtime/Lighting/Lines/LinePoints.h"
 #include "Runtime/Particles/Modules/ParticleSystemModules.h"
 #include "Runtime/Particles/Rendering/ParticleBillboardWriter.h"
 #include "Runtime/Particles/Rendering/ParticleGeometryJobs.h"
@@ -14,6 +15,7 @@
 #include "Runtime/Particles/System/ParticleSystem.h"
 #include "Runtime/Particles/System/ParticleSystemMainSettings.h"
 #include "Runtime/Particles/System/ParticleSystemUpdate.h"
+#include "Runtime/Particles/System/ParticleUpdateContext.h"
 #include "Runtime/Particles/Tests/ParticleTestClock.h"
 #include "Runtime/RenderLoops/RenderNodes/RenderNodeBuilding.h"
 #include "Runtime/SceneGraph/GameObjects/AddComponent.h"
@@ -390,4 +392,92 @@ TEST_F(ParticleGeometryJobs, TheColourModulesTintTheVerticesAndNotTheParticles)
         EXPECT_EQ(c, ColorRGBA8(255, 0, 128, 255));
     }
     EXPECT_EQ(system->GetBuffer().color[0], ColorRGBA8(255, 255, 255, 255));
+}
+
+// Two renderers' trails share one strip chunk: the plain trail first, then the lit one at the next
+// multiple of its own stride, each written exactly where its renderer records it.
+TEST_F(ParticleGeometryJobs, TrailsOfMixedStridesShareOneStripChunk)
+{
+    GameObject* second = NewGameObjectWithComponents("Second", "Transform", "ParticleSystem",
+                                                     "ParticleSystemRenderer", nullptr);
+    struct Destroy
+    {
+        GameObject* object;
+        ~Destroy() { DestroyObjectImmediateChecked(object, true); }
+    } destroySecond{second};
+    ParticleSystem* systems[2] = {system, second->QueryComponent<ParticleSystem>()};
+    ParticleSystemRenderer* renderers[2] = {renderer, second->QueryComponent<ParticleSystemRenderer>()};
+    for (int k = 0; k < 2; ++k)
+    {
+        ParticleSystemModules& m = systems[k]->GetModules();
+        systems[k]->GetSettings().autoRandomSeed = false;
+        m.shape.enabled = false;
+        m.emission.enabled = false;
+        m.initial.startSpeed.Init(kMinMaxCurveConstant, 2.0f);
+        m.initial.startLifetime.Init(kMinMaxCurveConstant, 100.0f);
+        m.trail.enabled = true;
+        m.trail.minVertexDistance = 0.0f;
+        m.trail.generateLightingData = k == 1;
+        renderers[k]->SetMaterialCount(2);
+        systems[k]->Play(false);
+        systems[k]->Emit(k == 0 ? 1 : 2);
+    }
+    for (int step = 0; step < 2; ++step)
+        for (ParticleSystem* s : systems)
+        {
+            ParticleUpdateContext context;
+            s->RefreshEmitterFrame();
+            context.Init(*s);
+            s->PrepareStep(context);
+            ParticleSystem::Step(context, 0, 0, 0.1f);
+        }
+    const uint64_t counts[2] = {systems[0]->GetBuffer().trailHistory.GetVertexCount(),
+                                systems[1]->GetBuffer().trailHistory.GetVertexCount()};
+    ASSERT_GT(counts[0], 0u);
+    ASSERT_GT(counts[1], 0u);
+
+    BaseRenderer* list[2] = {renderers[0], renderers[1]};
+    EngineCallbackHub::Get().prepareRenderersForCamera[Renderer::kRendererParticleSystem].Invoke(list, 2, camera,
+                                                                                                 view);
+    s_GeometryDevice->SyncPendingDynamicVBOJob();
+    const ParticleRendererGeometry& a = renderers[0]->GetGeometry();
+    const ParticleRendererGeometry& b = renderers[1]->GetGeometry();
+    ASSERT_EQ(a.trailChunk.id, b.trailChunk.id);
+    EXPECT_EQ(a.trailVertexByteOffset, 0u);
+    EXPECT_EQ(a.trailVertexCount, counts[0]);
+    EXPECT_FALSE(a.trailLightingData);
+    EXPECT_EQ(b.trailVertexByteOffset, (uint32_t(counts[0]) * 24u + 51u) / 52u * 52u);
+    EXPECT_EQ(b.trailVertexCount, counts[1]);
+    const RecordingDynamicVBO::Chunk chunk = Vbo().ChunkCopy(a.trailChunk.id);
+    ASSERT_GE(chunk.vertices.size(), size_t(b.trailVertexByteOffset) + size_t(counts[1]) * 52u);
+    LitLineVertex lit;
+    std::memcpy(&lit, chunk.vertices.data() + b.trailVertexByteOffset, sizeof(lit));
+    EXPECT_EQ(lit.tangent[3], 1.0f) << "the lit trail starts where its renderer says";
+    LineVertex plain;
+    std::memcpy(&plain, chunk.vertices.data(), sizeof(plain));
+    EXPECT_EQ(plain.color, ColorRGBA8(255, 255, 255, 255));
+    EXPECT_EQ(systems[1]->GetBuffer().GetShareCount(), 1) << "the trail job let go of the buffer";
+
+    // The second material draws each renderer's strip from its own offset, counted in its own stride.
+    RendererCullNode entries[2];
+    entries[0].renderer = renderers[0];
+    entries[1].renderer = renderers[1];
+    const int32_t visible[2] = {0, 1};
+    RenderNodeQueue queue;
+    ASSERT_EQ(PrepareRenderNodes(queue, entries, visible, 2, 0), 2u);
+    const size_t before = Vbo().Draws().size();
+    for (int k = 0; k < 2; ++k)
+        queue.nodes[size_t(k)].drawCallback(queue, k, 0x7, 1);
+    const std::vector<RecordingDynamicVBO::Draw> draws = Vbo().Draws();
+    ASSERT_EQ(draws.size(), before + 2);
+    for (int k = 0; k < 2; ++k)
+    {
+        const RecordingDynamicVBO::Draw& draw = draws[before + size_t(k)];
+        ASSERT_EQ(draw.ranges.size(), 1u);
+        EXPECT_EQ(draw.ranges[0].vertexCount, counts[k]) << k;
+        EXPECT_EQ(draw.ranges[0].indexCount, 0u) << k;
+        EXPECT_EQ(draw.ranges[0].topology, kPrimitiveTriangleStrip) << k;
+    }
+    EXPECT_EQ(draws[before + 1].ranges[0].firstVertex, b.trailVertexByteOffset / 52u);
+    ReleaseRenderNodes(queue);
 }

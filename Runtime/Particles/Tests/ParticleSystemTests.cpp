@@ -220,6 +220,9 @@ TEST(ParticleSystem, StoredOrderVersionAndEveryBackEnd)
     written->GetModules().externalForces.multiplier = 3.0f;
     written->GetModules().lights.useParticleColor = false;
     written->GetModules().lights.maxLights = 7;
+    written->GetModules().trail.minVertexDistance = 0.75f;
+    written->GetModules().trail.generateLightingData = true;
+    written->GetModules().trail.widthOverTrail.Init(kMinMaxCurveConstant, 0.5f);
     written->GetModules().customData.mode[1] = 2;
     written->GetModules().customData.vector[1][3].Init(kMinMaxCurveConstant, 6.0f);
 
@@ -227,17 +230,19 @@ TEST(ParticleSystem, StoredOrderVersionAndEveryBackEnd)
     BuildTypeTree(*written, tree);
     EXPECT_EQ(tree.Root().GetNode().m_Version, 5);
     const std::vector<std::string> names = ChildNamesOf(tree);
-    ASSERT_GE(names.size(), 18u);
+    ASSERT_GE(names.size(), 19u);
     EXPECT_EQ(names[1], "lengthInSec");
-    EXPECT_EQ(std::vector<std::string>(names.end() - 18, names.end()),
+    EXPECT_EQ(std::vector<std::string>(names.end() - 19, names.end()),
               (std::vector<std::string>{
                   "InitialModule", "ShapeModule", "EmissionModule", "SizeModule", "RotationModule",
                   "ColorModule", "UVModule", "VelocityModule", "InheritVelocityModule", "ForceModule",
                   "ExternalForcesModule", "ClampVelocityModule", "NoiseModule", "SizeBySpeedModule",
-                  "RotationBySpeedModule", "ColorBySpeedModule", "LightsModule", "CustomDataModule"}));
+                  "RotationBySpeedModule", "ColorBySpeedModule", "LightsModule", "TrailModule",
+                  "CustomDataModule"}));
 
     for (const char* path : {"CustomDataModule.mode1", "CustomDataModule.vectorComponentCount0",
-                             "CustomDataModule.color1", "CustomDataModule.vector1_3", "LightsModule.intensity"})
+                             "CustomDataModule.color1", "CustomDataModule.vector1_3", "LightsModule.intensity",
+                             "TrailModule.generateLightingData", "TrailModule.colorOverTrail"})
         EXPECT_TRUE(tree.Root().FindPath(path)) << path;
 
     dynamic_array<uint8_t> bytes = WriteObject(*written);
@@ -264,6 +269,10 @@ TEST(ParticleSystem, StoredOrderVersionAndEveryBackEnd)
         EXPECT_FALSE(read->GetModules().lights.useParticleColor);
         EXPECT_TRUE(read->GetModules().lights.sizeAffectsRange);
         EXPECT_EQ(read->GetModules().lights.maxLights, 7);
+        EXPECT_EQ(read->GetModules().trail.minVertexDistance, 0.75f);
+        EXPECT_TRUE(read->GetModules().trail.generateLightingData);
+        EXPECT_TRUE(read->GetModules().trail.dieWithParticles);
+        EXPECT_EQ(read->GetModules().trail.widthOverTrail.GetScalar(), 0.5f);
         EXPECT_EQ(read->GetModules().customData.mode[1], 2);
         EXPECT_EQ(read->GetModules().customData.vector[1][3].GetScalar(), 6.0f);
         EXPECT_EQ(read->GetModules().customData.vector[0][3].GetScalar(), 0.0f);

@@ -91,6 +91,38 @@ TEST(RotationModule, RowsFollowSeparateAxesAndEachParticlesSign)
     }
 }
 
+// A particle whose sign draw is exactly 0 is not above a flip probability of 0, so it turns back even
+// then; every other particle turns forward. Both modules agree on it.
+TEST(RotationModule, AUnitNumberOfZeroTurnsBackUnderEveryFlipProbability)
+{
+    constexpr uint32_t kSeedDrawingZero = 4746533u;
+    ASSERT_EQ(ModuleRandom01(kSeedDrawingZero, kStartRotationSignSalt), 0.0f);
+    for (float flip : {0.0f, 1.0f})
+        for (bool bySpeedModule : {false, true})
+        {
+            SCOPED_TRACE(testing::Message() << "flip " << flip << (bySpeedModule ? " by speed" : " over age"));
+            SpinParticles p(6);
+            p.buffer.particleSeed[2] = kSeedDrawingZero;
+            if (bySpeedModule)
+            {
+                RotationBySpeedModule module;
+                module.curve.Init(kMinMaxCurveConstant, 2.0f);
+                module.Update(p.buffer, flip, 0, 6);
+            }
+            else
+            {
+                RotationModule module;
+                module.curve.Init(kMinMaxCurveConstant, 2.0f);
+                module.Update(p.buffer, flip, 0, 6);
+            }
+            for (size_t i = 0; i < 6; ++i)
+            {
+                const float expected = (flip == 1.0f || i == 2) ? -2.0f : 2.0f;
+                EXPECT_EQ(p.buffer.angularVelocity.z[i], expected) << i;
+            }
+        }
+}
+
 TEST(RotationModule, WithoutAngularVelocityArraysTheUpdatesDoNothing)
 {
     ModuleTestParticles p(4);
