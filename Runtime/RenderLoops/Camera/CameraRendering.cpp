@@ -13,9 +13,11 @@
 #include "Runtime/RenderLoops/Camera/CameraRenderListRendering.h"
 #include "Runtime/RenderLoops/Camera/CameraStacks.h"
 #include "Runtime/RenderLoops/Camera/CopyBlits.h"
+#include "Runtime/RenderLoops/CommandBuffers/CommandBufferExecution.h"
 #include "Runtime/RenderLoops/Culling/CameraCulling.h"
 #include "Runtime/RenderLoops/Culling/CullResults.h"
 #include "Runtime/RenderLoops/Lighting/LightingServices.h"
+#include "Runtime/RenderLoops/Lighting/SharedLightData.h"
 #include "Runtime/RenderLoops/Loops/CameraDepthTextures.h"
 #include "Runtime/RenderLoops/Loops/CameraLoopState.h"
 #include "Runtime/RenderLoops/Loops/RenderPathDispatch.h"
@@ -164,6 +166,11 @@ void SendToGameObject(Camera& camera, const MessageDef& message)
 void CleanupAfterRender(Camera& camera, CullResults& results)
 {
     results.WaitForJobs();
+    // What the command buffers kept for later events of this render goes back now.
+    for (const CulledLight& light : results.activeLights.entries)
+        if (light.shadowIndex >= 0 && light.light != nullptr)
+            ReleaseCommandBufferTemporaries(light.light->m_CommandBuffers);
+    ReleaseCommandBufferTemporaries(camera.GetCommandBuffers());
     ReleaseCameraLoopState(camera.GetRenderLoop());
     ReleaseDepthTextures(camera);
     if (!camera.IsStereoEnabled())
@@ -289,8 +296,12 @@ void RenderSkybox(Camera& camera)
     Material* material = GetSkyboxMaterial(camera);
     if (material == nullptr)
         return;
-    // The skybox's command-buffer events come with command buffers.
+    ShaderPassContext* passContext = GetDefaultPassContext();
+    if (passContext != nullptr)
+        RunCameraEventWithOwnQueue(camera, kCameraEventPreSkybox, *passContext);
     DrawSkybox(material, camera);
+    if (passContext != nullptr)
+        RunCameraEventWithOwnQueue(camera, kCameraEventPostSkybox, *passContext);
 }
 
 void SaveDeviceState(SavedDeviceState& state, ShaderPassContext&)
@@ -409,9 +420,11 @@ void RenderWithCullResults(Camera& camera, CullResults& results, ShaderPassConte
     {
         if (results.replacementShader == nullptr)
         {
-            // Halos and lens flares draw here when they arrive.
+            // Halos and lens flares draw between these events when they arrive.
+            RunCameraEventWithOwnQueue(camera, kCameraEventPreHalosAndFlares, passContext);
             if (callback != nullptr)
                 callback();
+            RunCameraEventWithOwnQueue(camera, kCameraEventPostHalosAndFlares, passContext);
             InvokeOnRenderObject(GetCameraRenderList());
         }
         SetStereoPassMode(camera);
@@ -423,7 +436,8 @@ void RenderWithCullResults(Camera& camera, CullResults& results, ShaderPassConte
     }
     camera.SetCurrentTargetTexture(camera.GetTargetTexture());
     camera.SetRendering(false);
-    // The GUI layer and the last camera event draw here when they arrive.
+    // The GUI layer draws here when it arrives.
+    RunCameraEventWithOwnQueue(camera, kCameraEventPostEverything, passContext);
     CleanupAfterRender(camera, results);
 }
 
