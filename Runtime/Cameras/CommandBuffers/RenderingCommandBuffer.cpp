@@ -2,6 +2,8 @@
 
 #include "Runtime/Core/Memory/MemoryManager.h"
 #include "Runtime/ShaderProperties/ShaderPropertySheet.h"
+#include "Runtime/Shaders/Materials/SharedMaterialData.h"
+#include "Runtime/Textures/RenderTexture/TemporaryRenderTexturePool.h"
 
 RenderingCommandBuffer::RenderingCommandBuffer(MemLabelIdentifier label, const char* name)
     : ThreadSharedObject(label), stream(label), propertyBlocks(label), acquiredMaterials(label),
@@ -14,6 +16,13 @@ RenderingCommandBuffer::~RenderingCommandBuffer()
     for (ShaderPropertySheet* sheet : propertyBlocks)
         if (sheet != nullptr)
             sheet->Release();
+    // A buffer detached before its owner's render ended still holds what its last replay took.
+    for (SharedMaterialData* data : acquiredMaterials)
+        data->Release();
+    if (TemporaryRenderTexturePool* pool = GetTemporaryRenderTexturePool())
+        for (const TempRTPair& pair : ownTemporaries)
+            if (pair.texture != nullptr)
+                pool->ReleaseTempBuffer(pair.texture);
 }
 
 RenderingCommandBuffer* RenderingCommandBuffer::Create(MemLabelIdentifier label, const char* name)

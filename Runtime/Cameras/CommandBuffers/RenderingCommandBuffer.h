@@ -54,7 +54,7 @@ public:
 
 private:
     RenderingCommandBuffer(MemLabelIdentifier label, const char* name);
-    // Drops the property blocks; the temporaries and materials are the render loops' to release.
+    // Drops the property blocks, and whatever the last replay took that was not released after it.
     ~RenderingCommandBuffer() override;
 
     core::string m_Name;
