@@ -21,6 +21,7 @@
 #include "Runtime/RenderLoops/Loops/CameraDepthTextures.h"
 #include "Runtime/RenderLoops/Loops/CameraLoopState.h"
 #include "Runtime/RenderLoops/Loops/RenderPathDispatch.h"
+#include "Runtime/RenderLoops/Pipeline/ScriptableRenderContext.h"
 #include "Runtime/RenderLoops/Shadows/LightCasterCulling.h"
 #include "Runtime/RenderLoops/Skybox/Skybox.h"
 #include "Runtime/SceneGraph/GameObjects/GameObject.h"
@@ -441,6 +442,28 @@ void RenderWithCullResults(Camera& camera, CullResults& results, ShaderPassConte
     CleanupAfterRender(camera, results);
 }
 
+void RenderWithPipeline(Camera& camera, ShaderPassContext& passContext)
+{
+    if (!camera.IsValidForRendering())
+        return;
+    if (camera.IsRendering())
+    {
+        LogReport(kLogModeWarning, camera.GetInstanceID(), "%s", kCameraAlreadyRenderingWarning);
+        return;
+    }
+    GfxDevice& device = CurrentGfxDevice();
+    if (!device.IsInsideFrame())
+        device.BeginFrame();
+    camera.SetRendering(true);
+    PreRenderUpdate();
+    Camera* cameras[1] = {&camera};
+    RenderCamerasWithPipeline(cameras, 1, nullptr, nullptr);
+    camera.SetCurrentTargetTexture(camera.GetTargetTexture());
+    camera.SetRendering(false);
+    // The GUI layer draws here when it arrives.
+    RunCameraEventWithOwnQueue(camera, kCameraEventPostEverything, passContext);
+}
+
 void Render(Camera& camera, int32_t flags, Shader* replacementShader, const core::string& replacementTag,
             Camera::PerformRenderFunction* performRender)
 {
@@ -464,6 +487,9 @@ void Render(Camera& camera, int32_t flags, Shader* replacementShader, const core
             return;
         }
         UpdateCameraVelocity(camera);
+        if (IsScriptableRenderPipelineActive())
+            RenderWithPipeline(camera, passContext);
+        else
         {
             CullResults results;
             CullWithReplacement(camera, replacementShader, replacementTag, results);

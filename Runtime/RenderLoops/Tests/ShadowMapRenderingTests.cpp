@@ -8,6 +8,7 @@
 #include "Runtime/RenderLoops/Shadows/ShadowCasterDrawing.h"
 #include "Runtime/RenderLoops/Shadows/ShadowMapRendering.h"
 #include "Runtime/RenderLoops/Shadows/ShadowReceiverValues.h"
+#include "Runtime/RenderLoops/Shadows/ShadowRequests.h"
 #include "Runtime/RenderLoops/Tests/CommandBufferRecorder.h"
 #include "Runtime/RenderLoops/Tests/ForwardLoopTestScene.h"
 #include "Runtime/ShaderProperties/BuiltinShaderParamNames.h"
