@@ -16,6 +16,8 @@
 #include "Runtime/RenderLoops/CommandBuffers/CommandBufferExecution.h"
 #include "Runtime/RenderLoops/Culling/CameraCulling.h"
 #include "Runtime/RenderLoops/Culling/CullResults.h"
+#include "Runtime/RenderLoops/GUI/GUIElementRegistry.h"
+#include "Runtime/RenderLoops/GUI/GUILayer.h"
 #include "Runtime/RenderLoops/Lighting/LightingServices.h"
 #include "Runtime/RenderLoops/Lighting/SharedLightData.h"
 #include "Runtime/RenderLoops/Loops/CameraDepthTextures.h"
@@ -162,6 +164,14 @@ void SendToGameObject(Camera& camera, const MessageDef& message)
         return;
     MessageData none;
     camera.GetGameObject().SendMessageToComponents(message, none);
+}
+
+// The screen-space elements after the scene, when the camera's game object has an enabled GUI layer.
+void RenderCameraGUILayer(Camera& camera, ShaderPassContext& passContext)
+{
+    GUILayer* layer = camera.GetGameObject().QueryComponent<GUILayer>();
+    if (layer != nullptr && layer->GetEnabled())
+        RenderGUILayer(camera.GetCullingMask(), passContext, camera.GetPixelRect());
 }
 
 void CleanupAfterRender(Camera& camera, CullResults& results)
@@ -437,7 +447,8 @@ void RenderWithCullResults(Camera& camera, CullResults& results, ShaderPassConte
     }
     camera.SetCurrentTargetTexture(camera.GetTargetTexture());
     camera.SetRendering(false);
-    // The GUI layer draws here when it arrives.
+    if (notify)
+        RenderCameraGUILayer(camera, passContext);
     RunCameraEventWithOwnQueue(camera, kCameraEventPostEverything, passContext);
     CleanupAfterRender(camera, results);
 }
@@ -460,7 +471,7 @@ void RenderWithPipeline(Camera& camera, ShaderPassContext& passContext)
     RenderCamerasWithPipeline(cameras, 1, nullptr, nullptr);
     camera.SetCurrentTargetTexture(camera.GetTargetTexture());
     camera.SetRendering(false);
-    // The GUI layer draws here when it arrives.
+    RenderCameraGUILayer(camera, passContext);
     RunCameraEventWithOwnQueue(camera, kCameraEventPostEverything, passContext);
 }
 
