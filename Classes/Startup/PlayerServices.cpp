@@ -151,6 +151,8 @@
 //                                                        CullingGroup.SendEvents
 //   ScriptableRenderPipelineHooks (render loops ->       here: cameras handed to a custom render pipeline
 //   bridge)                                              through RenderPipelineManager.DoRenderLoop_Internal
+//   GUIElementAccess (GUI layer -> GUI elements)         the GUI element classes, when they arrive; until
+//                                                        then the registry stays empty
 //   EngineCallbackHub initializedEngineNoGraphics,       the managed attribute queries' owner lives from
 //   cleanupEngineLast (player start-up -> bridge)        engine start to engine clean-up
 //

@@ -105,6 +105,8 @@ TEST_F(PlayerCommandBufferOnMesa, ABufferAfterTheOpaqueGeometryDrawsTheCrateAgai
     const float uvs[8] = {0, 0, 1, 0, 0, 1, 1, 1};
     const uint16_t indices[6] = {0, 2, 1, 1, 2, 3};
     ASSERT_TRUE(mesh->SetPositions(positions, 4));
+    const Vector3f normals[4] = {{0, 0, -1}, {0, 0, -1}, {0, 0, -1}, {0, 0, -1}};
+    mesh->SetNormals(normals, 4);
     mesh->SetTexCoords(0, uvs, 2, 4);
     ASSERT_TRUE(mesh->SetIndices(indices, 6, 0, kPrimitiveTriangles, true));
     CommandBufferRecorder(*buffer).DrawMesh(world, mesh->GetInstanceID(), material->GetInstanceID(), 0, -1);
