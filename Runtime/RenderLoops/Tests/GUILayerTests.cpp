@@ -14,6 +14,7 @@
 #include "Runtime/Shaders/Tests/ShaderLabTestBuilders.h"
 #include "Runtime/Textures/RenderTexture/RenderTexture.h"
 
+#include <algorithm>
 #include <map>
 #include <vector>
 
@@ -74,7 +75,74 @@ protected:
 
     std::vector<int32_t> m_Elements;
 };
+
+// Keeps the texture coordinates and the number of immediate draws GUI textures make.
+class ImmediateRecordingDevice : public ClearRecordingDevice
+{
+public:
+    void ImmediateTexCoordAll(float x, float y, float z) override
+    {
+        us.push_back(x);
+        ClearRecordingDevice::ImmediateTexCoordAll(x, y, z);
+    }
+    void ImmediateEnd() override
+    {
+        ++draws;
+        ClearRecordingDevice::ImmediateEnd();
+    }
+    std::vector<float> us;
+    int draws = 0;
+};
+
+class GUITextureDrawing : public CameraRenderingScene
+{
+protected:
+    void SetUp() override
+    {
+        CameraRenderingScene::SetUp();
+        DestroyGfxDevice();
+        SetGfxDeviceFactory([](int) -> GfxDevice* { return PLIMO_NEW(ImmediateRecordingDevice, kMemGfxDevice)(); });
+        CreateGfxDevice(0);
+        device = static_cast<ClearRecordingDevice*>(&CurrentGfxDevice());
+    }
+    ImmediateRecordingDevice& Recorder() { return *static_cast<ImmediateRecordingDevice*>(device); }
+};
 } // namespace
+
+// A left border of 8 on a 64 x 64 texture takes the first eighth of it; pass -1 draws each pass of the
+// material and a pass index one of them.
+TEST_F(GUITextureDrawing, BordersCutTheTextureAndPassesSelectDraws)
+{
+    ShaderLab::RuntimeShader* runtime = PLIMO_NEW(ShaderLab::RuntimeShader, kMemShader)();
+    runtime->AddSubShader(shaderlabtest::MakeSubShader({shaderlabtest::MakePass(), shaderlabtest::MakePass()}));
+    Shader* shader = Shader::CreateFromCode("Test/GUI Slices");
+    shader->SetShaderLabShader(runtime);
+    runtime->PostLoad(shader);
+    Material* material = Material::CreateMaterial(shader, 0);
+    RenderTexture* texture = static_cast<RenderTexture*>(
+        Object::CreateObjectOfType(RenderTexture::GetClassTypeRecord(), 0, kMemBaseObject));
+    texture->SetWidth(64);
+    texture->SetHeight(64);
+
+    DrawGUITexture(Rectf(0, 0, 32, 32), texture, Rectf(0, 0, 1, 1), 8, 0, 0, 0, ColorRGBA8(255, 255, 255, 255), 1, 0,
+                   0, material, 1);
+    EXPECT_EQ(Recorder().draws, 1);
+    std::vector<float> columns = Recorder().us;
+    std::sort(columns.begin(), columns.end());
+    columns.erase(std::unique(columns.begin(), columns.end()), columns.end());
+    EXPECT_EQ(columns, (std::vector<float>{0.0f, 0.125f, 1.0f}));
+
+    Recorder().draws = 0;
+    DrawGUITexture(Rectf(0, 0, 32, 32), texture, Rectf(0, 0, 1, 1), 0, 0, 0, 0, ColorRGBA8(255, 255, 255, 255), 1, 0,
+                   0, material, -1);
+    EXPECT_EQ(Recorder().draws, 2);
+
+    Object::DestroyAndFree(texture);
+    Object::DestroyAndFree(material);
+    shader->SetShaderLabShader(nullptr);
+    PLIMO_DELETE(runtime, kMemShader);
+    Object::DestroyAndFree(shader);
+}
 
 // Requests wait for the next draw; the draw goes from the lowest local z up and keeps to the mask's
 // layers, skipping elements that no longer exist.
