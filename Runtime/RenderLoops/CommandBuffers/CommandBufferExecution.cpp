@@ -408,11 +408,6 @@ bool CommandBufferExecutor::Execute(uint32_t id)
     }
 }
 
-TempRTPair* FindPair(RenderingCommandBuffer& buffer, int32_t nameID)
-{
-    return FindTempRTPair(buffer, nameID);
-}
-
 bool CommandBufferExecutor::ResolveTexture(const TextureRef& ref, Texture*& result, const char* label)
 {
     if (ref.type == 1)
@@ -432,7 +427,7 @@ bool CommandBufferExecutor::ResolveTexture(const TextureRef& ref, Texture*& resu
     }
     if (ref.name == -1)
         return true;
-    TempRTPair* pair = FindPair(m_Buffer, ref.name);
+    TempRTPair* pair = FindTempRTPair(m_Buffer, ref.name);
     if (pair != nullptr && pair->texture != nullptr)
     {
         result = pair->texture;
@@ -751,10 +746,8 @@ bool CommandBufferExecutor::Blit()
                          Vector2f(0, 0));
     }
     else
-    {
-        (void)values;
+        // The copy blit covers the whole target; it takes no scale or offset.
         BlitOrCopy(source, destination);
-    }
     m_TargetChanged = true;
     return true;
 }
