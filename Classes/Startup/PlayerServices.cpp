@@ -35,6 +35,7 @@
 #include "Runtime/Mono/Behaviours/ScriptComponentHooks.h"
 #include "Runtime/Mono/Bindings/CameraEvents.h"
 #include "Runtime/Mono/Bindings/CullingGroupEvents.h"
+#include "Runtime/Mono/Bindings/RenderPipelineCall.h"
 #include "Runtime/Mono/Bindings/GameCenterBindings.h"
 #include "Runtime/Mono/Bindings/InternalCallRegistration.h"
 #include "Runtime/Mono/Scripting/ScriptingRuntimeServices.h"
@@ -59,6 +60,7 @@
 #include "Runtime/PlayerLoop/Time/TimeManager.h"
 #include "Runtime/RenderLoops/Camera/CameraRenderListRendering.h"
 #include "Runtime/RenderLoops/Camera/CameraRendering.h"
+#include "Runtime/RenderLoops/Pipeline/ScriptableRenderContext.h"
 #include "Runtime/RenderLoops/Culling/CameraCulling.h"
 #include "Runtime/RenderLoops/Culling/CullResults.h"
 #include "Runtime/RenderLoops/GrabPass/GrabPasses.h"
@@ -149,6 +151,10 @@
 //                                                        render into textures skipped
 //   CullingGroupEventSender (cameras -> bridge)          here: culling-group changes to the managed
 //                                                        CullingGroup.SendEvents
+//   ScriptableRenderPipelineHooks (render loops ->       here: cameras handed to a custom render pipeline
+//   bridge)                                              through RenderPipelineManager.DoRenderLoop_Internal
+//   GUIElementAccess (GUI layer -> GUI elements)         the GUI element classes, when they arrive; until
+//                                                        then the registry stays empty
 //   EngineCallbackHub initializedEngineNoGraphics,       the managed attribute queries' owner lives from
 //   cleanupEngineLast (player start-up -> bridge)        engine start to engine clean-up
 //
@@ -489,6 +495,11 @@ void InstallPlayerServices(const char* bundlePath)
             terrains->PublishTreeLODData(camera, slots, slotCount);
     });
     SetCameraRenderEventSenders(&SendCameraPreRender, &SendCameraPostRender);
+    // A custom render pipeline is managed code, reached through the bridge above the render loops.
+    ScriptableRenderPipelineHooks pipeline;
+    pipeline.scriptingAvailable = &IsScriptingRuntimeAvailable;
+    pipeline.call = &CallRenderPipeline;
+    SetScriptableRenderPipelineHooks(pipeline);
     // Scripts draw after each camera's scene in "OnRenderObject", called through the bridge.
     SetRenderObjectInvoker([](Behaviour& behaviour)
                            { static_cast<MonoBehaviour&>(behaviour).InvokeOnRenderObject(); });

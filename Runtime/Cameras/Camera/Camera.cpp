@@ -84,7 +84,7 @@ void SetTransparencySortDefaults(const TransparencySortDefaults& defaults)
 }
 
 Camera::Camera(MemLabelIdentifier label, ObjectCreationMode mode)
-    : Behaviour(label, mode), m_CommandBuffers(label), m_Callbacks(label), m_CullingMask(~0u),
+    : Behaviour(label, mode), m_CommandBuffers(label, kCameraEventCount), m_Callbacks(label), m_CullingMask(~0u),
       m_EventMask(~0u), m_TargetTexture(0), m_CurrentTargetTexture(0), m_StereoSeparation(0.022f),
       m_StereoConvergence(10.0f), m_HDR(false), m_OcclusionCulling(true), m_StereoMirrorMode(false),
       m_IsRendering(false)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Runtime/Cameras/Camera/CameraRenderData.h"
+#include "Runtime/Cameras/CommandBuffers/CommandBufferEventLists.h"
 #include "Runtime/Core/Containers/DynamicArray.h"
 #include "Runtime/Core/Math/Color.h"
 #include "Runtime/Core/Math/Matrix4x4.h"
@@ -128,7 +129,7 @@ public:
     CameraRenderLoop& GetRenderLoop() { return *m_RenderLoop; }
     CameraShadowMapCache& GetShadowMapCache() { return *m_ShadowMapCache; }
     IntermediateRendererList& GetIntermediateRenderers() { return *m_IntermediateRenderers; }
-    CameraCommandBufferLists& GetCommandBuffers() { return m_CommandBuffers; }
+    CommandBufferEventLists& GetCommandBuffers() { return m_CommandBuffers; }
     // Null: the render loops' default.
     PerformRenderFunction* GetPerformRenderFunction() const { return m_PerformRender; }
     void SetPerformRenderFunction(PerformRenderFunction* function) { m_PerformRender = function; }
@@ -362,7 +363,7 @@ private:
     // Whether the camera is in the list of all cameras, which only the main thread touches.
     bool m_ListedInAllCameras = false;
     IntermediateRendererList* m_IntermediateRenderers;
-    CameraCommandBufferLists m_CommandBuffers;
+    CommandBufferEventLists m_CommandBuffers;
     dynamic_array<CameraCallback> m_Callbacks;
     PerformRenderFunction* m_PerformRender = nullptr;
     CameraSceneCullingSource* m_SceneCullingSource = nullptr;

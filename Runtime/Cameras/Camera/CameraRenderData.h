@@ -12,7 +12,6 @@
 class Camera;
 class Object;
 class RenderTexture;
-class RenderingCommandBuffer;
 class Texture;
 
 // What a camera keeps for the render loops above it. The loops own the meaning; the camera only holds,
@@ -77,23 +76,6 @@ struct CameraShadowMapCache
     };
     CameraShadowMapCache() : entries(kMemShadow) {}
     dynamic_array<Entry> entries;
-};
-
-// Command buffers attached per camera event.
-constexpr int kCameraEventCount = 25;
-struct CameraCommandBufferLists
-{
-    explicit CameraCommandBufferLists(MemLabelIdentifier label)
-    {
-        for (dynamic_array<RenderingCommandBuffer*>& list : lists)
-            list.set_memory_label(label);
-    }
-    void ClearAll()
-    {
-        for (dynamic_array<RenderingCommandBuffer*>& list : lists)
-            list.clear();
-    }
-    dynamic_array<RenderingCommandBuffer*> lists[kCameraEventCount];
 };
 
 // A callback the render loops invoke on the camera at one event.

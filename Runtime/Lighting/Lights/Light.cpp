@@ -45,6 +45,7 @@ void Light::OnWillDestroy()
 {
     if (m_SharedData == nullptr)
         return;
+    m_SharedData->ClearCommandBuffers();
     m_SharedData->Release();
     m_SharedData = nullptr;
 }

@@ -43,6 +43,12 @@ int32_t QualityAntiAliasing()
     return quality != nullptr ? quality->GetCurrentLevel().antiAliasing : 0;
 }
 
+int32_t CustomRenderPipeline()
+{
+    const GraphicsSettings* settings = TryGetGraphicsSettings();
+    return settings != nullptr ? settings->GetCustomRenderPipeline() : 0;
+}
+
 BuiltinShaderSettings BuiltinShaderEntry(int32_t index)
 {
     const GraphicsSettings* settings = TryGetGraphicsSettings();
@@ -147,6 +153,7 @@ void InstallLightingServices()
     services.activeTierHDRMode = &ActiveTierHDRMode;
     services.qualityAntiAliasing = &QualityAntiAliasing;
     services.builtinShaderSettings = &BuiltinShaderEntry;
+    services.customRenderPipeline = &CustomRenderPipeline;
     services.billboardsFaceCameraPosition = &BillboardsFaceCameraPosition;
     services.skyboxMaterial = &SkyboxMaterial;
     services.spotCookie = &SpotCookie;

@@ -1,3 +1,4 @@
+#include "Runtime/Cameras/CommandBuffers/RenderingCommandBuffer.h"
 #include "Runtime/Core/Math/ColorUtility.h"
 #include "Runtime/Lighting/Lights/Light.h"
 #include "Runtime/Lighting/Tests/LightingTestEnvironment.h"
@@ -167,6 +168,34 @@ TEST_F(LightComponent, WritesLeaveARecordOthersHoldUnchanged)
     SharedLightData* own = light->GetSharedLightData();
     light->SetIntensity(2);
     EXPECT_EQ(light->GetSharedLightData(), own);
+}
+
+// A copy of the record clones the light's command buffers; destroying the light detaches its own, even
+// while a frame still holds the record.
+TEST_F(LightComponent, CommandBuffersFollowCopiesAndLeaveWithTheLight)
+{
+    Light* light = MakeLight();
+    RenderingCommandBuffer* buffer = RenderingCommandBuffer::Create(kMemRenderer, "Shadow Pass");
+    light->GetSharedLightData()->m_CommandBuffers.Add(kLightEventPreShadowMapPass, *buffer, 1024);
+    SharedLightData* culled = light->GetSharedLightData();
+    culled->AddRef();
+    light->SetIntensity(3);
+    const CommandBufferEventLists& copied = light->GetSharedLightData()->m_CommandBuffers;
+    ASSERT_EQ(copied.Count(), 1);
+    EXPECT_NE(copied.GetBuffers(kLightEventPreShadowMapPass)[0], buffer);
+    EXPECT_EQ(copied.GetMasks(kLightEventPreShadowMapPass)[0], 1024);
+    EXPECT_EQ(buffer->GetRefCount(), 2);
+
+    light->GetSharedLightData()->m_CommandBuffers.Add(kLightEventPostShadowMap, *buffer, -1);
+    SharedLightData* own = light->GetSharedLightData();
+    own->AddRef();
+    DestroyObjectImmediateChecked(&light->GetGameObject(), true);
+    EXPECT_EQ(own->m_CommandBuffers.Count(), 0);
+    EXPECT_EQ(buffer->GetRefCount(), 2);
+    own->Release();
+    culled->Release();
+    EXPECT_EQ(buffer->GetRefCount(), 1);
+    buffer->Release();
 }
 
 TEST_F(LightComponent, PendingTransformChangesReachTheRecordWhenAReaderAsks)

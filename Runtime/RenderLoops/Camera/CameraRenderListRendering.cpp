@@ -11,6 +11,7 @@
 #include "Runtime/RenderLoops/Camera/CameraStacks.h"
 #include "Runtime/RenderLoops/Culling/CameraCulling.h"
 #include "Runtime/RenderLoops/Culling/CullResults.h"
+#include "Runtime/RenderLoops/Pipeline/ScriptableRenderContext.h"
 #include "Runtime/SceneGraph/Behaviours/Behaviour.h"
 #include "Runtime/ShaderProperties/ShaderPassContext.h"
 
@@ -98,7 +99,18 @@ void RenderOffscreenCameras(CameraRenderList& list)
 
 void RenderOnscreenCameras(CameraRenderList& list, int display, CameraRenderCallback callback)
 {
-    // No scriptable pipeline and no VR device exist: every camera is culled and rendered mono.
+    if (IsScriptableRenderPipelineActive())
+    {
+        // The pipeline takes every on-screen camera of the display at once.
+        dynamic_array<Camera*> cameras(kMemTempAlloc);
+        for (int32_t id : list.GetOnscreenCameras())
+            if (Camera* camera = Resolve(id); camera != nullptr && camera->GetTargetDisplay() == display)
+                cameras.push_back(camera);
+        GetSceneRendererList().ApplyPendingChanges();
+        RenderCamerasWithPipeline(cameras.data(), cameras.size(), nullptr, nullptr);
+        return;
+    }
+    // No VR device exists: every camera is culled and rendered mono.
     list.BeginRendering();
     RenderCameraList(list, list.GetOnscreenCameras(), display, callback);
     list.EndRendering();

@@ -13,12 +13,17 @@
 #include "Runtime/RenderLoops/Camera/CameraRenderListRendering.h"
 #include "Runtime/RenderLoops/Camera/CameraStacks.h"
 #include "Runtime/RenderLoops/Camera/CopyBlits.h"
+#include "Runtime/RenderLoops/CommandBuffers/CommandBufferExecution.h"
 #include "Runtime/RenderLoops/Culling/CameraCulling.h"
 #include "Runtime/RenderLoops/Culling/CullResults.h"
+#include "Runtime/RenderLoops/GUI/GUIElementRegistry.h"
+#include "Runtime/RenderLoops/GUI/GUILayer.h"
 #include "Runtime/RenderLoops/Lighting/LightingServices.h"
+#include "Runtime/RenderLoops/Lighting/SharedLightData.h"
 #include "Runtime/RenderLoops/Loops/CameraDepthTextures.h"
 #include "Runtime/RenderLoops/Loops/CameraLoopState.h"
 #include "Runtime/RenderLoops/Loops/RenderPathDispatch.h"
+#include "Runtime/RenderLoops/Pipeline/ScriptableRenderContext.h"
 #include "Runtime/RenderLoops/Shadows/LightCasterCulling.h"
 #include "Runtime/RenderLoops/Skybox/Skybox.h"
 #include "Runtime/SceneGraph/GameObjects/GameObject.h"
@@ -161,9 +166,22 @@ void SendToGameObject(Camera& camera, const MessageDef& message)
     camera.GetGameObject().SendMessageToComponents(message, none);
 }
 
+// The screen-space elements after the scene, when the camera's game object has an enabled GUI layer.
+void RenderCameraGUILayer(Camera& camera, ShaderPassContext& passContext)
+{
+    GUILayer* layer = camera.GetGameObject().QueryComponent<GUILayer>();
+    if (layer != nullptr && layer->GetEnabled())
+        RenderGUILayer(camera.GetCullingMask(), passContext, camera.GetPixelRect());
+}
+
 void CleanupAfterRender(Camera& camera, CullResults& results)
 {
     results.WaitForJobs();
+    // What the command buffers kept for later events of this render goes back now.
+    for (const CulledLight& light : results.activeLights.entries)
+        if (light.shadowIndex >= 0 && light.light != nullptr)
+            ReleaseCommandBufferTemporaries(light.light->m_CommandBuffers);
+    ReleaseCommandBufferTemporaries(camera.GetCommandBuffers());
     ReleaseCameraLoopState(camera.GetRenderLoop());
     ReleaseDepthTextures(camera);
     if (!camera.IsStereoEnabled())
@@ -289,8 +307,12 @@ void RenderSkybox(Camera& camera)
     Material* material = GetSkyboxMaterial(camera);
     if (material == nullptr)
         return;
-    // The skybox's command-buffer events come with command buffers.
+    ShaderPassContext* passContext = GetDefaultPassContext();
+    if (passContext != nullptr)
+        RunCameraEventWithOwnQueue(camera, kCameraEventPreSkybox, *passContext);
     DrawSkybox(material, camera);
+    if (passContext != nullptr)
+        RunCameraEventWithOwnQueue(camera, kCameraEventPostSkybox, *passContext);
 }
 
 void SaveDeviceState(SavedDeviceState& state, ShaderPassContext&)
@@ -409,9 +431,11 @@ void RenderWithCullResults(Camera& camera, CullResults& results, ShaderPassConte
     {
         if (results.replacementShader == nullptr)
         {
-            // Halos and lens flares draw here when they arrive.
+            // Halos and lens flares draw between these events when they arrive.
+            RunCameraEventWithOwnQueue(camera, kCameraEventPreHalosAndFlares, passContext);
             if (callback != nullptr)
                 callback();
+            RunCameraEventWithOwnQueue(camera, kCameraEventPostHalosAndFlares, passContext);
             InvokeOnRenderObject(GetCameraRenderList());
         }
         SetStereoPassMode(camera);
@@ -423,8 +447,32 @@ void RenderWithCullResults(Camera& camera, CullResults& results, ShaderPassConte
     }
     camera.SetCurrentTargetTexture(camera.GetTargetTexture());
     camera.SetRendering(false);
-    // The GUI layer and the last camera event draw here when they arrive.
+    if (notify)
+        RenderCameraGUILayer(camera, passContext);
+    RunCameraEventWithOwnQueue(camera, kCameraEventPostEverything, passContext);
     CleanupAfterRender(camera, results);
+}
+
+void RenderWithPipeline(Camera& camera, ShaderPassContext& passContext)
+{
+    if (!camera.IsValidForRendering())
+        return;
+    if (camera.IsRendering())
+    {
+        LogReport(kLogModeWarning, camera.GetInstanceID(), "%s", kCameraAlreadyRenderingWarning);
+        return;
+    }
+    GfxDevice& device = CurrentGfxDevice();
+    if (!device.IsInsideFrame())
+        device.BeginFrame();
+    camera.SetRendering(true);
+    PreRenderUpdate();
+    Camera* cameras[1] = {&camera};
+    RenderCamerasWithPipeline(cameras, 1, nullptr, nullptr);
+    camera.SetCurrentTargetTexture(camera.GetTargetTexture());
+    camera.SetRendering(false);
+    RenderCameraGUILayer(camera, passContext);
+    RunCameraEventWithOwnQueue(camera, kCameraEventPostEverything, passContext);
 }
 
 void Render(Camera& camera, int32_t flags, Shader* replacementShader, const core::string& replacementTag,
@@ -450,6 +498,9 @@ void Render(Camera& camera, int32_t flags, Shader* replacementShader, const core
             return;
         }
         UpdateCameraVelocity(camera);
+        if (IsScriptableRenderPipelineActive())
+            RenderWithPipeline(camera, passContext);
+        else
         {
             CullResults results;
             CullWithReplacement(camera, replacementShader, replacementTag, results);

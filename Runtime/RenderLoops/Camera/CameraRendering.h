@@ -33,6 +33,8 @@ void SetCameraRenderEventSenders(CameraRenderEventSender preRender, CameraRender
 // caller's device state (viewport, scissor, target, matrices, current camera) is kept unless asked not to.
 void Render(Camera& camera, int32_t flags, Shader* replacementShader, const core::string& replacementTag,
             Camera::PerformRenderFunction* performRender = nullptr);
+// Hands the one camera to the scriptable render pipeline, then runs its last camera event.
+void RenderWithPipeline(Camera& camera, ShaderPassContext& passContext);
 // Draws a culled camera: "OnPreRender", set-up, clear and loops through the perform-render function,
 // "OnPostRender", the render-object behaviours, the final image filters and the clean-up. A camera that
 // is rendering already, or made invalid by its "OnPreRender", is reported and draws nothing.

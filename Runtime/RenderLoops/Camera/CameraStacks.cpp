@@ -30,10 +30,7 @@ bool HasImageFilters(const Camera& camera)
 
 bool HasCommandBuffers(Camera& camera)
 {
-    for (const dynamic_array<RenderingCommandBuffer*>& list : camera.GetCommandBuffers().lists)
-        if (!list.empty())
-            return true;
-    return false;
+    return camera.GetCommandBuffers().Count() != 0;
 }
 
 bool IsRenderableFormat(int format)

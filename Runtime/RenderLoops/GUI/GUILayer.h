@@ -6,8 +6,8 @@
 class Object;
 
 // The component through which a camera draws the screen-space GUI elements its layers see and finds the
-// topmost one under a screen point. It joins no update manager. GUI elements register by instance ID;
-// this build has no element class yet, so the registry stays empty and hit tests find nothing.
+// topmost one under a screen point. It joins no update manager. GUI elements register by instance ID in
+// the registry its class keeps (GUIElementRegistry.h).
 class GUILayer : public Behaviour
 {
     PLIMO_DECLARE_OBJECT_CLASS(GUILayer, Behaviour)

@@ -75,6 +75,14 @@ void DrawWithDevice(const Rectf& rect, Texture* texture, const Rectf& sourceRect
     // Never more than half the shorter side.
     const float radiusLimit = std::min(std::floor(rect.height / 2.0f + 0.5f), std::floor(rect.width / 2.0f + 0.5f));
     material->SetFloat(cornerRadiusName, std::min(radiusLimit, std::trunc(cornerRadius)));
+    const int passCount = material->GetPassCount();
+    if (pass >= passCount)
+    {
+        LogReport(kLogModeError, material->GetInstanceID(),
+                  "Invalid pass number (%d) for Graphics.DrawTexture. Material=%s, npasses=%d", pass,
+                  material->GetName(), passCount);
+        return;
+    }
     GfxDevice& device = CurrentGfxDevice();
     const int first = pass < 0 ? 0 : pass;
     const int end = pass < 0 ? material->GetPassCount() : pass + 1;

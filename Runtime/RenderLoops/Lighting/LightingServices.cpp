@@ -161,6 +161,11 @@ BuiltinShaderSettings GetBuiltinShaderSettings(int32_t index)
                                                                : BuiltinShaderSettings();
 }
 
+int32_t GetCustomRenderPipeline()
+{
+    return s_LightingServices.customRenderPipeline != nullptr ? s_LightingServices.customRenderPipeline() : 0;
+}
+
 Material* GetRenderSettingsSkyboxMaterial()
 {
     return s_LightingServices.skyboxMaterial != nullptr ? s_LightingServices.skyboxMaterial() : nullptr;

@@ -87,6 +87,8 @@ struct LightingServices
     bool (*billboardsFaceCameraPosition)() = nullptr;
     // The entry of the index (any other index reads entry 0).
     BuiltinShaderSettings (*builtinShaderSettings)(int32_t index) = nullptr;
+    // The graphics settings' custom render pipeline asset, 0 for none.
+    int32_t (*customRenderPipeline)() = nullptr;
     // The render settings' default spot-light cookie, null without one.
     Texture* (*spotCookie)() = nullptr;
     // The render settings' skybox material, null without one.
@@ -177,5 +179,6 @@ int32_t GetActiveTierHDRMode();
 int32_t GetQualityAntiAliasing();
 bool GetBillboardsFaceCameraPosition();
 BuiltinShaderSettings GetBuiltinShaderSettings(int32_t index);
+int32_t GetCustomRenderPipeline();
 Material* GetRenderSettingsSkyboxMaterial();
 bool GetSunLight(SunLightValues& out);

@@ -86,7 +86,8 @@ void LightFalloff::SetTable(Table* table)
         old->Release();
 }
 
-SharedLightData::SharedLightData(MemLabelIdentifier label) : m_MemLabel(label), m_RefCount(1)
+SharedLightData::SharedLightData(MemLabelIdentifier label)
+    : m_MemLabel(label), m_RefCount(1), m_CommandBuffers(label, kLightEventCount)
 {
     InitialShaderRecord(m_ShaderRecord);
     m_LocalToWorld.SetIdentity();
@@ -104,7 +105,8 @@ SharedLightData::SharedLightData(const SharedLightData& other)
       m_ColorTemperature(other.m_ColorTemperature), m_UseColorTemperature(other.m_UseColorTemperature),
       m_Shadows(other.m_Shadows), m_ShaderRecord(other.m_ShaderRecord), m_FinalColor(other.m_FinalColor),
       m_AreaLightRange(other.m_AreaLightRange), m_LocalToWorld(other.m_LocalToWorld),
-      m_WorldToLocal(other.m_WorldToLocal), m_BounceIntensity(other.m_BounceIntensity), m_Falloff(other.m_Falloff)
+      m_WorldToLocal(other.m_WorldToLocal), m_BounceIntensity(other.m_BounceIntensity), m_Falloff(other.m_Falloff),
+      m_CommandBuffers(other.m_CommandBuffers)
 {
 }
 

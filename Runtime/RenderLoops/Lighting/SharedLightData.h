@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Runtime/Cameras/CommandBuffers/CommandBufferEventLists.h"
 #include "Runtime/Core/Math/Color.h"
 #include "Runtime/Core/Math/Matrix4x4.h"
 #include "Runtime/Core/Math/Vector2.h"
@@ -158,6 +159,11 @@ public:
     Matrix4x4f m_WorldToLocal;
     float m_BounceIntensity = 1.0f;
     LightFalloff m_Falloff;
+    // The light's six events (shadow map, screen-space shadow map, each shadow pass).
+    CommandBufferEventLists m_CommandBuffers;
+
+    // Detaches every command buffer from the light's events.
+    void ClearCommandBuffers() { m_CommandBuffers.ClearAll(); }
 
 private:
     ~SharedLightData() = default;

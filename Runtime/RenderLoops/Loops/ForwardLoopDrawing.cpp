@@ -12,6 +12,7 @@
 #include "Runtime/RenderLoops/Lighting/LightingServices.h"
 #include "Runtime/RenderLoops/Loops/CameraLoopState.h"
 #include "Runtime/RenderLoops/Camera/CameraRendering.h"
+#include "Runtime/RenderLoops/CommandBuffers/CommandBufferExecution.h"
 #include "Runtime/RenderLoops/Loops/ForwardLoopJobs.h"
 #include "Runtime/RenderLoops/Loops/ForwardShaderRenderLoop.h"
 #include "Runtime/RenderLoops/Shadows/ShadowReceiverValues.h"
@@ -410,7 +411,6 @@ void RenderForwardEntries(ForwardShaderRenderLoop& loop, const JobDoneFence& sor
                           const CulledLight* mainShadowLight, bool noDynamicBatching, bool setUpCamera,
                           bool opaque, uint32_t eventFlags)
 {
-    // The command-buffer events around the geometry (eventFlags) come with command buffers.
     GfxDevice& device = CurrentGfxDevice();
     ShaderPassContext& passContext = *GetDefaultPassContext();
     loop.mainShadowLight = mainShadowLight;
@@ -421,6 +421,11 @@ void RenderForwardEntries(ForwardShaderRenderLoop& loop, const JobDoneFence& sor
     SetLightmapState(0xFFFF, 0xFFFF, passContext);
     device.SetViewMatrix(loop.context->worldToCamera);
     ApplyFogAndAmbient(passContext);
+    Camera* camera = loop.context->camera;
+    RenderNodeQueue* commandQueue = loop.context->commandBufferQueue;
+    if (camera != nullptr && commandQueue != nullptr)
+        InvokeCameraEvent(*camera, opaque ? kCameraEventPreForwardOpaque : kCameraEventPreForwardTransparent,
+                          passContext, *commandQueue);
     const uint8_t batching =
         noDynamicBatching || passContext.jobifiedRendering
             ? ForwardShaderRenderLoop::kInstancing
@@ -431,5 +436,8 @@ void RenderForwardEntries(ForwardShaderRenderLoop& loop, const JobDoneFence& sor
     loop.mainShadowLight = mainShadowLight;
     RunForwardJobs(loop, sortFence, opaque, quality.shadowmaskMode == 0, passContext);
     device.SetViewMatrix(loop.context->worldToCamera);
+    if (camera != nullptr && commandQueue != nullptr)
+        InvokeCameraEvent(*camera, opaque ? kCameraEventPostForwardOpaque : kCameraEventPostForwardTransparent,
+                          passContext, *commandQueue);
     ReleaseForwardLoop(loop);
 }

@@ -5,12 +5,14 @@
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/RenderLoops/Camera/CameraRendering.h"
 #include "Runtime/RenderLoops/Camera/ImageFilters.h"
+#include "Runtime/RenderLoops/CommandBuffers/CommandBufferExecution.h"
 #include "Runtime/RenderLoops/Culling/CullResults.h"
 #include "Runtime/RenderLoops/Culling/SharedRenderData.h"
 #include "Runtime/RenderLoops/Loops/CameraDepthTextures.h"
 #include "Runtime/RenderLoops/Loops/CameraLoopState.h"
 #include "Runtime/RenderLoops/Loops/ForwardShaderRenderLoop.h"
 #include "Runtime/RenderLoops/Loops/RenderObjectLists.h"
+#include "Runtime/RenderLoops/RenderNodes/RenderNodeQueue.h"
 #include "Runtime/ShaderProperties/ShaderPassContext.h"
 
 namespace
@@ -104,8 +106,13 @@ void RenderImageFilterStage(CameraRenderLoop& loop, bool opaque)
     ShaderPassContext* passContext = GetDefaultPassContext();
     if (state == nullptr || state->camera == nullptr || passContext == nullptr)
         return;
-    // The command buffers of the stage's camera events run here when they arrive.
+    Camera& camera = *state->camera;
+    RenderNodeQueue queue;
+    InvokeCameraEvent(camera, opaque ? kCameraEventPreOpaqueImageFilters : kCameraEventPreImageFilters, *passContext,
+                      queue);
     RenderTexture* target = opaque ? RenderImageFiltersAfterOpaque(loop) : RenderImageFiltersFinal(loop);
+    InvokeCameraEvent(camera, opaque ? kCameraEventPostOpaqueImageFilters : kCameraEventPostImageFilters,
+                      *passContext, queue);
     state->camera->SetCurrentTargetTexture(target);
     SetupRender(*state->camera, *passContext, kCameraRenderSetViewport);
 }

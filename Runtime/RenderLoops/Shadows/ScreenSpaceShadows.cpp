@@ -8,9 +8,12 @@
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/GfxDeviceTypes.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/RenderLoops/CommandBuffers/CommandBufferExecution.h"
 #include "Runtime/RenderLoops/Lighting/CulledLight.h"
 #include "Runtime/RenderLoops/Lighting/LightingServices.h"
+#include "Runtime/RenderLoops/Lighting/SharedLightData.h"
 #include "Runtime/RenderLoops/Materials/BuiltinShaderMaterial.h"
+#include "Runtime/RenderLoops/RenderNodes/RenderNodeQueue.h"
 #include "Runtime/RenderLoops/Shadows/ShadowReceiverValues.h"
 #include "Runtime/RenderLoops/Shadows/ShadowRequests.h"
 #include "Runtime/ShaderProperties/FastPropertyName.h"
@@ -103,7 +106,6 @@ RenderTexture* CollectScreenSpaceShadows(Camera& camera, const CulledLight& ligh
                                          int32_t shadowType, int32_t projectionMode,
                                          ShaderPassContext& passContext, uint32_t targetFlags)
 {
-    (void)light;
     const BuiltinShaderSettings setting = GetBuiltinShaderSettings(kBuiltinShaderScreenSpaceShadows);
     Shader* shader =
         setting.mode != 0 ? EnsureBuiltinShaderMaterial(setting, s_CollectionMaterial, 1) : nullptr;
@@ -136,6 +138,10 @@ RenderTexture* CollectScreenSpaceShadows(Camera& camera, const CulledLight& ligh
     SetUnitOrthoProjection(device, -1.0f, 100.0f);
     static const int32_t shadowMapName = FastPropertyName::IDFromString("_ShadowMapTexture");
     s_CollectionMaterial->SetTexture(shadowMapName, shadowMap);
+    RenderNodeQueue commandQueue;
+    if (light.light != nullptr)
+        RunCommandBufferEvent(light.light->m_CommandBuffers, kLightEventPreScreenspaceShadowMap, -1, passContext,
+                              commandQueue);
 
     const ShadowQualityValues quality = GetCurrentQualityValues();
     const GraphicsCaps& caps = GetGraphicsCaps();
@@ -182,5 +188,8 @@ RenderTexture* CollectScreenSpaceShadows(Camera& camera, const CulledLight& ligh
     passContext.keywords.Disable(kKeywordShadowsDepth);
     passContext.keywords.Disable(kKeywordShadowsCube);
     passContext.keywords.Enable(kKeywordShadowsScreen);
+    if (light.light != nullptr)
+        RunCommandBufferEvent(light.light->m_CommandBuffers, kLightEventPostScreenspaceShadowMap, -1, passContext,
+                              commandQueue);
     return target;
 }

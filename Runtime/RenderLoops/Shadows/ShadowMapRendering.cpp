@@ -9,8 +9,10 @@
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/GfxDeviceTypes.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/RenderLoops/CommandBuffers/CommandBufferExecution.h"
 #include "Runtime/RenderLoops/Lighting/LightingServices.h"
 #include "Runtime/RenderLoops/Lighting/SharedLightData.h"
+#include "Runtime/RenderLoops/RenderNodes/RenderNodeQueue.h"
 #include "Runtime/RenderLoops/Shadows/ShadowCasterDrawing.h"
 #include "Runtime/RenderLoops/Shadows/ShadowRequests.h"
 #include "Runtime/ShaderProperties/BuiltinShaderParamNames.h"
@@ -88,6 +90,20 @@ void IssueView(GfxDevice& device, ShadowMapJobHeader& header, ShaderPassContext&
     device.ExecuteAsync(count, &ShadowCasterDeviceJob, list, &header, header.jobFence);
 }
 
+// The light's command buffers of one shadow event, drawing into a queue of their own.
+void RunLightEvent(const ShadowMapJobHeader& header, int event, int32_t mask, ShaderPassContext& passContext)
+{
+    if (header.light == nullptr || header.light->m_CommandBuffers.GetBuffers(event).empty())
+        return;
+    RenderNodeQueue queue;
+    RunCommandBufferEvent(header.light->m_CommandBuffers, event, mask, passContext, queue);
+}
+
+int32_t WholeMapEventMask(int32_t lightType)
+{
+    return lightType == kLightPoint ? 63 : lightType == kLightDirectional ? 960 : 1024;
+}
+
 bool SoftNormalBias(const ShadowMapJobHeader& header)
 {
     return header.shadowType > 1 && DeviceHasSoftShadowFiltering() && header.useCascades &&
@@ -102,6 +118,7 @@ void RenderDirectional(GfxDevice& device, RenderTexture& texture, ShadowMapJobHe
 {
     RenderTexture::SetActive(&texture, 0, -1, 0, targetFlags);
     ClearShadowTarget(device);
+    RunLightEvent(header, kLightEventPreShadowMap, 960, passContext);
     const ShadowMapBuiltins& names = GetShadowMapBuiltins();
     const float normalBias = header.normalBias * (SoftNormalBias(header) ? 3.65f : 1.0f);
     const bool single = header.splitCount == 1;
@@ -125,7 +142,9 @@ void RenderDirectional(GfxDevice& device, RenderTexture& texture, ShadowMapJobHe
             if (single)
                 device.SetScissorRect(RectInt{c * header.tileWidth + 1, r * header.tileHeight + 1,
                                               header.tileWidth - 2, header.tileHeight - 2});
+            RunLightEvent(header, kLightEventPreShadowMapPass, 64 << s, passContext);
             IssueView(device, header, passContext, scratches + s * jobsPerView, jobsPerView);
+            RunLightEvent(header, kLightEventPostShadowMapPass, 64 << s, passContext);
             if (single)
                 device.DisableScissor();
         }
@@ -139,12 +158,16 @@ void RenderPoint(GfxDevice& device, RenderTexture& texture, ShadowMapJobHeader& 
     {
         RenderTexture::SetActive(&texture, 0, face, 0, targetFlags);
         ClearShadowTarget(device);
+        if (face == 0)
+            RunLightEvent(header, kLightEventPreShadowMap, 63, passContext);
         device.SetProjectionMatrix(header.faceProjections[face]);
         device.SetViewMatrix(header.faceViews[face]);
         Camera::SetCameraClipPlanesOnDevice(device);
+        RunLightEvent(header, kLightEventPreShadowMapPass, 1 << face, passContext);
         // Fewer than one scratch per face means no caster runs at all.
         if (total > 5)
             IssueView(device, header, passContext, scratches + face * jobsPerView, jobsPerView);
+        RunLightEvent(header, kLightEventPostShadowMapPass, 1 << face, passContext);
     }
 }
 
@@ -154,12 +177,15 @@ void RenderSingle(GfxDevice& device, RenderTexture& texture, ShadowMapJobHeader&
 {
     RenderTexture::SetActive(&texture, 0, -1, 0, targetFlags);
     ClearShadowTarget(device);
+    RunLightEvent(header, kLightEventPreShadowMap, WholeMapEventMask(header.lightType), passContext);
     device.SetProjectionMatrix(header.singleProjection);
     device.SetViewMatrix(header.singleView);
     Camera::SetCameraClipPlanesOnDevice(device);
     const float sign = GetGraphicsCaps().usesReversedZBuffer ? -1.0f : 1.0f;
     SetShadowMapVector(device, GetShadowMapBuiltins().lightShadowBias, header.bias * sign, 0, 0, 0);
+    RunLightEvent(header, kLightEventPreShadowMapPass, 1024, passContext);
     IssueView(device, header, passContext, scratches, jobsPerView);
+    RunLightEvent(header, kLightEventPostShadowMapPass, 1024, passContext);
 }
 } // namespace
 
@@ -261,6 +287,7 @@ RenderTexture* RenderShadowMap(ShadowMapJobHeader& header, ShaderPassContext& pa
     else
         RenderSingle(device, *texture, header, passContext, targetFlags, scratches.data(), split.jobsPerView);
     device.SetInvertWinding(false);
+    RunLightEvent(header, kLightEventPostShadowMap, WholeMapEventMask(header.lightType), passContext);
 
     for (ShadowMapJobHeaderScratch* scratch : scratches)
         device.ReleaseAsyncCommandArg(scratch);

@@ -1,5 +1,6 @@
 // Shadow maps as the loops draw and read them: the receivers' keywords and values, the caster draws of
 // one view and the split of the casters into device jobs.
+#include "Runtime/Cameras/CommandBuffers/CommandBufferEventLists.h"
 #include "Runtime/Cameras/Culling/ShadowCullInput.h"
 #include "Runtime/Cameras/Renderers/BaseRenderer.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
@@ -7,6 +8,8 @@
 #include "Runtime/RenderLoops/Shadows/ShadowCasterDrawing.h"
 #include "Runtime/RenderLoops/Shadows/ShadowMapRendering.h"
 #include "Runtime/RenderLoops/Shadows/ShadowReceiverValues.h"
+#include "Runtime/RenderLoops/Shadows/ShadowRequests.h"
+#include "Runtime/RenderLoops/Tests/CommandBufferRecorder.h"
 #include "Runtime/RenderLoops/Tests/ForwardLoopTestScene.h"
 #include "Runtime/ShaderProperties/BuiltinShaderParamNames.h"
 #include "Runtime/Textures/RenderTexture/TemporaryRenderTexturePool.h"
@@ -460,4 +463,57 @@ TEST_F(ShadowMapViews, TwoSidedCastersDrawLastWithCullingOff)
     EXPECT_EQ(s_CasterDraws[1].node, 2);
     EXPECT_EQ(s_CasterDraws[2].node, 0) << "the two-sided caster";
     EXPECT_EQ(device.cullModes, (std::vector<int>{0, -1}));
+}
+
+namespace
+{
+std::vector<int> s_LightEventCalls;
+void RecordLightEvent(int id)
+{
+    s_LightEventCalls.push_back(id);
+}
+} // namespace
+
+// The light's buffers run before and after its map and around every view of it, with the view's bit:
+// cube faces 0-5, cascades from bit 6, bit 10 for the single view of a spot light.
+TEST_F(ShadowMapViews, TheLightsCommandBuffersRunAroundTheMapAndEachView)
+{
+    struct Case
+    {
+        int32_t lightType;
+        std::vector<int> expected;
+    };
+    // Ids: the event, and 40 + n for the pass buffer whose mask is one view's bit.
+    const Case cases[] = {
+        {kShadowLightDirectional, {0, 4, 40, 5, 1}},
+        {kShadowLightSpot, {0, 4, 42, 5, 1}},
+        {kShadowLightPoint, {0, 4, 5, 4, 5, 4, 5, 4, 41, 5, 4, 5, 4, 5, 1}},
+    };
+    for (const Case& c : cases)
+    {
+        // The fixture releases the last header and light.
+        if (m_Header != nullptr)
+        {
+            ReleaseShadowMapJob(m_Header);
+            m_Light->Release();
+        }
+        ShadowMapJobHeader& header = MakeHeader(c.lightType, {AABB(Vector3f(0, 0, 0.5f), Vector3f(1, 1, 1))});
+        CommandBufferEventLists& lists = m_Light->m_CommandBuffers;
+        auto attach = [&](int event, int32_t mask, int id)
+        {
+            RenderingCommandBuffer* buffer = RenderingCommandBuffer::Create(kMemRenderer, "Light");
+            CommandBufferRecorder(*buffer).PluginEvent(&RecordLightEvent, id);
+            lists.Add(event, *buffer, mask);
+            buffer->Release();
+        };
+        for (int event : {0, 1, 4, 5})
+            attach(event, -1, event);
+        attach(4, 64, 40);
+        attach(4, 1 << 3, 41);
+        attach(4, 1024, 42);
+        attach(4, 64 << 1, 43);
+        s_LightEventCalls.clear();
+        ASSERT_NE(Render(header), nullptr);
+        EXPECT_EQ(s_LightEventCalls, c.expected) << "light type " << c.lightType;
+    }
 }
