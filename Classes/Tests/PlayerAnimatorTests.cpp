@@ -1,12 +1,15 @@
-// The sample character's Animator as the player loads and binds it, logged bone by bone through a test
-// script in the late update of each frame, and its controller's states logged in each update.
+// The sample character's Animator as the player loads, binds and plays it, logged bone by bone through a
+// test script in the late update of each frame, and its controller's states logged in each update.
 #include "Classes/Tests/PlayerScriptedObjects.h"
 #include "Classes/Tests/PlayerTestBundles.h"
 #include "Runtime/Animation/Animator/StringToHash.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <utility>
@@ -14,7 +17,8 @@
 
 namespace
 {
-const char kLegPose[] = "Walker/Hips/LegL p (-0.2000, 0.0000, 0.0000) r (0.0000, 0.0000, 0.0000, 1.0000)";
+// The left leg as the first frame's walk puts it, a little past the clip's start.
+const char kFirstFrameLeg[] = "frame 1 Walker/Hips/LegL p (-0.2000, 0.0000, 0.0000) r (0.2";
 
 // The sample with a TransformLogger on the left leg, quitting at frame 3; each edit replaces one text of
 // the level, found once.
@@ -35,15 +39,13 @@ fs::path LoggedWalkerBundle(const std::string& name,
     return MakeBundle(name, files, false);
 }
 
-TEST(PlayerAnimator, TheWalkerBindsSilentlyAndKeepsItsStoredPoseUntilTheScriptQuits)
+TEST(PlayerAnimator, TheWalkerBindsSilentlyAndPlaysUntilTheScriptQuits)
 {
     const PlayerRun run = RunPlayer(LoggedWalkerBundle("LoggedWalker"), "-batchmode -frames 30");
     ASSERT_EQ(run.status, 0) << run.output;
     EXPECT_FALSE(MentionsAnyOf(run.output, {"rror", "xception", "Animator", "avatar", "missing"})) << run.output;
-    for (int frame = 1; frame <= 3; ++frame)
-        EXPECT_NE(run.output.find("frame " + std::to_string(frame) + " " + kLegPose), std::string::npos)
-            << frame << "\n"
-            << run.output;
+    EXPECT_NE(run.output.find(kFirstFrameLeg), std::string::npos) << run.output;
+    EXPECT_NE(run.output.find("frame 3 Walker/Hips/LegL"), std::string::npos) << run.output;
     // The script's quit ends the run before the frame limit.
     EXPECT_EQ(run.output.find("frame 4 "), std::string::npos) << run.output;
 }
@@ -62,7 +64,8 @@ TEST(PlayerAnimator, AVersion2AnimatorWithItsPhysicsSwitchLoadsSilently)
     const PlayerRun run = RunPlayer(LoggedWalkerBundle("OldStoredWalker", edits), "-batchmode -frames 30");
     ASSERT_EQ(run.status, 0) << run.output;
     EXPECT_FALSE(MentionsAnyOf(run.output, {"rror", "xception", "Animator"})) << run.output;
-    EXPECT_NE(run.output.find(std::string("frame 3 ") + kLegPose), std::string::npos) << run.output;
+    EXPECT_NE(run.output.find(kFirstFrameLeg), std::string::npos) << run.output;
+    EXPECT_NE(run.output.find("frame 3 Walker/Hips/LegL"), std::string::npos) << run.output;
 }
 } // namespace
 
@@ -192,5 +195,278 @@ TEST(PlayerAnimator, ATriggerSetByAScriptIsTakenInItsFrameAndConsumed)
     EXPECT_EQ(at(11).next, wave) << run.output;
     EXPECT_EQ(at(11).trigger, 0) << "consumed by the transition";
     EXPECT_FALSE(MentionsAnyOf(run.output, {"rror", "xception"})) << run.output;
+}
+} // namespace
+
+namespace
+{
+struct LoggedPose
+{
+    int frame;
+    float p[3];
+    float r[4];
+};
+
+// The TransformLogger's lines for one path, by frame.
+std::vector<LoggedPose> LoggedPoses(const std::string& output, const std::string& path)
+{
+    std::vector<LoggedPose> poses;
+    std::istringstream lines(output);
+    const std::string format = "frame %d " + path + " p (%f, %f, %f) r (%f, %f, %f, %f)";
+    for (std::string line; std::getline(lines, line);)
+    {
+        LoggedPose pose;
+        if (std::sscanf(line.c_str(), format.c_str(), &pose.frame, &pose.p[0], &pose.p[1], &pose.p[2], &pose.r[0],
+                        &pose.r[1], &pose.r[2], &pose.r[3]) == 8)
+            poses.push_back(pose);
+    }
+    return poses;
+}
+
+// A quaternion curve of the data writer's clips with flat tangents, normalised as the transform keeps
+// it: keys of (time, x, w) with y and z zero.
+struct FlatKey
+{
+    float time, x, w;
+};
+void SampleFlatCurve(const std::vector<FlatKey>& keys, float time, float& x, float& w)
+{
+    size_t k = 0;
+    while (k + 2 < keys.size() && time > keys[k + 1].time)
+        ++k;
+    const float u = std::min(std::max((time - keys[k].time) / (keys[k + 1].time - keys[k].time), 0.0f), 1.0f);
+    const float s = u * u * (3 - 2 * u);
+    x = keys[k].x + (keys[k + 1].x - keys[k].x) * s;
+    w = keys[k].w + (keys[k + 1].w - keys[k].w) * s;
+    const float length = std::sqrt(x * x + w * w);
+    x /= length;
+    w /= length;
+}
+
+const std::vector<FlatKey> kWalkLeg = {{0, 0.21644f, 0.976296f}, {0.5f, -0.21644f, 0.976296f}, {1, 0.21644f, 0.976296f}};
+const std::vector<FlatKey> kWalkHead = {{0, -0.034899f, 0.999391f}, {1, -0.034899f, 0.999391f}};
+const std::vector<FlatKey> kWaveHead = {{0, 0, 1}, {0.5f, -0.087156f, 0.996195f}, {1.5f, 0, 1}};
+// Four logged decimals in the time and in the rotation.
+constexpr float kLoggedTolerance = 2e-4f;
+
+const LoggedAnimatorFrame* StateAt(const std::vector<LoggedAnimatorFrame>& frames, int frame)
+{
+    for (const LoggedAnimatorFrame& f : frames)
+        if (f.frame == frame)
+            return &f;
+    return nullptr;
+}
+
+// The paced Walker with its states and three of its transforms logged each frame; edit changes the scene
+// and the shared assets' descriptions before they are written.
+PlayerRun RunLoggedWalker(const std::string& name, int quitAtFrame,
+                          const std::function<void(std::string& level, std::string& assets)>& edit = {})
+{
+    BundleFiles files = SampleFiles();
+    files["globalgamemanagers"] = Serialize(PacedGlobalManagers("0.05"));
+    std::string assets = ReadText(fs::path(PLIMO_SAMPLE_DESCRIPTIONS) / "sharedassets0.assets.json");
+    std::string level = SampleLevelWithTestScript("FramePacer", R"(,
+    {"name": "quitAtFrame", "type": "int", "value": )" + std::to_string(quitAtFrame) +
+                                                                "}");
+    level.insert(level.rfind(']'),
+                 MonoScriptDescription(720, "AnimatorStateLogger", "PlimoPlayerTests", "PlimoPlayerTests.dll") +
+                     ScriptedGameObjectDescription(721, "StateLogger") + ScriptComponentDescription(721, 720, R"(,
+    {"name": "target", "type": "string", "value": "Walker"},
+    {"name": "trigger", "type": "string", "value": "Wave"},
+    {"name": "triggerFrame", "type": "int", "value": -1},
+    {"name": "quitAtFrame", "type": "int", "value": 1000})") +
+                     MonoScriptDescription(724, "TransformLogger", "PlimoPlayerTests", "PlimoPlayerTests.dll") +
+                     ScriptedGameObjectDescription(725, "PoseLogger") + ScriptComponentDescription(725, 724, R"(,
+    {"name": "paths", "type": "string", "value": "Walker/Hips/LegL,Walker/Hips/Spine/Head,Walker"},
+    {"name": "quitAtFrame", "type": "int", "value": 1000})"));
+    if (edit)
+        edit(level, assets);
+    files["level0"] = Serialize(level);
+    files["sharedassets0.assets"] = Serialize(assets);
+    return RunPlayer(MakeBundle(name, files, false), "-batchmode -frames 400");
+}
+
+TEST(PlayerAnimator, TheWalkersLegFollowsTheWalkItsHeadTheWaveAndItsRootStaysPut)
+{
+    const PlayerRun run = RunLoggedWalker("WalkerPoses", 120);
+    ASSERT_EQ(run.status, 0) << run.output;
+    EXPECT_FALSE(MentionsAnyOf(run.output, {"rror", "xception", "not valid", "missing"})) << run.output;
+    const std::vector<LoggedAnimatorFrame> states = LoggedAnimatorFrames(run.output);
+    const std::vector<LoggedPose> legs = LoggedPoses(run.output, "Walker/Hips/LegL");
+    const std::vector<LoggedPose> heads = LoggedPoses(run.output, "Walker/Hips/Spine/Head");
+    const std::vector<LoggedPose> roots = LoggedPoses(run.output, "Walker");
+    ASSERT_GE(legs.size(), 110u) << run.output;
+    ASSERT_EQ(heads.size(), legs.size());
+    const int locomotion = StringToHash("Locomotion");
+    const int wave = StringToHash("Wave");
+
+    // The pose a frame writes is the one of the state time the next frame's update reads.
+    int walking = 0, waving = 0, blended = 0, walkingAgain = 0;
+    bool waved = false;
+    for (size_t i = 0; i < legs.size(); ++i)
+    {
+        const LoggedAnimatorFrame* state = StateAt(states, legs[i].frame + 1);
+        if (state == nullptr)
+            continue;
+        float x = 0, w = 0;
+        if (state->current == locomotion && state->next == 0)
+        {
+            SampleFlatCurve(kWalkLeg, state->time - std::floor(state->time), x, w);
+            EXPECT_NEAR(legs[i].r[0], x, kLoggedTolerance) << legs[i].frame << "\n" << run.output;
+            EXPECT_NEAR(legs[i].r[3], w, kLoggedTolerance) << legs[i].frame;
+            SampleFlatCurve(kWalkHead, 0, x, w);
+            EXPECT_NEAR(heads[i].r[0], x, kLoggedTolerance) << heads[i].frame;
+            ++(waved ? walkingAgain : walking);
+        }
+        else if (state->current == wave && state->next == 0)
+        {
+            SampleFlatCurve(kWaveHead, std::min(state->time, 1.0f) * 1.5f, x, w);
+            EXPECT_NEAR(heads[i].r[0], x, kLoggedTolerance) << heads[i].frame << "\n" << run.output;
+            EXPECT_NEAR(heads[i].r[3], w, kLoggedTolerance) << heads[i].frame;
+            ++waving;
+            waved = true;
+        }
+        else if (state->current == locomotion && state->next == wave)
+        {
+            // Blending in: between the walk's head and the wave's.
+            float walkX = 0, waveX = 0;
+            SampleFlatCurve(kWalkHead, 0, walkX, w);
+            SampleFlatCurve(kWaveHead, 0, waveX, w);
+            EXPECT_GT(heads[i].r[0], walkX - kLoggedTolerance) << heads[i].frame;
+            EXPECT_LT(heads[i].r[0], waveX + kLoggedTolerance) << heads[i].frame;
+            ++blended;
+        }
+    }
+    EXPECT_GE(walking, 35) << run.output;
+    EXPECT_EQ(blended, 4) << "0.2 s at 0.05 s a frame\n" << run.output;
+    EXPECT_GE(waving, 10) << run.output;
+    EXPECT_GE(walkingAgain, 5) << run.output;
+
+    // No root motion: the Walker's own transform keeps its stored pose.
+    ASSERT_EQ(roots.size(), legs.size());
+    for (const LoggedPose& root : roots)
+        for (int k = 0; k < 3; ++k)
+            EXPECT_EQ(root.p[k], roots[0].p[k]) << root.frame;
+}
+} // namespace
+
+namespace
+{
+constexpr int kWalkerGameObject = 320;
+
+// A script of the test assembly on the Walker itself, as component 729 with script asset 728.
+std::function<void(std::string&, std::string&)> WithWalkerScript(const std::string& className,
+                                                                 const std::string& storedFields = "")
+{
+    return [=](std::string& level, std::string&)
+    {
+        level = WithComponentOn(level, kWalkerGameObject, 729);
+        level.insert(level.rfind(']'),
+                     MonoScriptDescription(728, className, "PlimoPlayerTests", "PlimoPlayerTests.dll") +
+                         ScriptComponentOnGameObject(729, kWalkerGameObject, 728, storedFields));
+    };
+}
+
+struct LoggedFootstep
+{
+    int frame;
+    std::string side;
+    float time;
+    int animator;
+};
+
+std::vector<LoggedFootstep> LoggedFootsteps(const std::string& output)
+{
+    std::vector<LoggedFootstep> steps;
+    std::istringstream lines(output);
+    for (std::string line; std::getline(lines, line);)
+    {
+        LoggedFootstep step;
+        char side[16];
+        if (std::sscanf(line.c_str(), "footstep frame %d %15s at %f animator %d", &step.frame, side, &step.time,
+                        &step.animator) == 4)
+        {
+            step.side = side;
+            steps.push_back(step);
+        }
+    }
+    return steps;
+}
+
+TEST(PlayerAnimator, TheWalksFootstepsReachAScriptOnTheWalkerTwicePerCycle)
+{
+    const PlayerRun run = RunLoggedWalker("WalkerFootsteps", 40, WithWalkerScript("FootstepLogger"));
+    ASSERT_EQ(run.status, 0) << run.output;
+    EXPECT_FALSE(MentionsAnyOf(run.output, {"rror", "xception", "no event"})) << run.output;
+    const std::vector<LoggedAnimatorFrame> states = LoggedAnimatorFrames(run.output);
+    const std::vector<LoggedFootstep> steps = LoggedFootsteps(run.output);
+    // Frames 1 to 40 walk to a normalized time of about 1.9: the events at 0.25, 0.75, 1.25 and 1.75.
+    ASSERT_EQ(steps.size(), 4u) << run.output;
+    const char* sides[] = {"left", "right", "left", "right"};
+    const float crossed[] = {0.25f, 0.75f, 1.25f, 1.75f};
+    for (size_t i = 0; i < steps.size(); ++i)
+    {
+        EXPECT_EQ(steps[i].side, sides[i]) << run.output;
+        EXPECT_EQ(steps[i].animator, 1) << "marked as fired by the animator";
+        // Fired in the frame whose evaluation crossed the event's time.
+        const LoggedAnimatorFrame* before = StateAt(states, steps[i].frame);
+        const LoggedAnimatorFrame* after = StateAt(states, steps[i].frame + 1);
+        ASSERT_TRUE(before != nullptr && after != nullptr) << run.output;
+        EXPECT_LT(before->time, crossed[i]) << steps[i].frame;
+        EXPECT_GE(after->time, crossed[i]) << steps[i].frame;
+    }
+}
+
+TEST(PlayerAnimator, AtSpeedOneTheWalkersLegRuns)
+{
+    const std::vector<FlatKey> runLeg = {{0, 0.382683f, 0.92388f}, {0.3f, -0.382683f, 0.92388f},
+                                         {0.6f, 0.382683f, 0.92388f}};
+    const PlayerRun run = RunLoggedWalker("WalkerRuns", 16, [](std::string&, std::string& assets) {
+        const std::string speed = R"({"name": "Speed", "type": "float", "default": 0.5})";
+        ASSERT_EQ(CountOccurrences(assets, speed), 1);
+        assets = Replaced(assets, speed, R"({"name": "Speed", "type": "float", "default": 1.0})");
+    });
+    ASSERT_EQ(run.status, 0) << run.output;
+    const std::vector<LoggedAnimatorFrame> states = LoggedAnimatorFrames(run.output);
+    const std::vector<LoggedPose> legs = LoggedPoses(run.output, "Walker/Hips/LegL");
+    ASSERT_EQ(legs.size(), 16u) << run.output;
+    int compared = 0;
+    for (const LoggedPose& leg : legs)
+    {
+        const LoggedAnimatorFrame* state = StateAt(states, leg.frame + 1);
+        // The wave's exit time comes sooner at the run's pace; its frames are another test's.
+        if (state == nullptr || state->current != StringToHash("Locomotion") || state->next != 0)
+            continue;
+        float x = 0, w = 0;
+        SampleFlatCurve(runLeg, (state->time - std::floor(state->time)) * 0.6f, x, w);
+        EXPECT_NEAR(leg.r[0], x, kLoggedTolerance) << leg.frame << "\n" << run.output;
+        EXPECT_NEAR(leg.r[3], w, kLoggedTolerance) << leg.frame;
+        ++compared;
+    }
+    EXPECT_EQ(compared, 15) << run.output;
+}
+
+TEST(PlayerAnimator, AScriptTakingTheRootMotionKeepsTheWalkerWhereItPutsIt)
+{
+    const PlayerRun run = RunLoggedWalker("WalkerMovedByScript", 20, [](std::string& level, std::string& assets) {
+        const std::string applyRootMotion =
+            R"({"name": "m_ApplyRootMotion", "type": "bool", "flags": 8388608, "value": false})";
+        ASSERT_EQ(CountOccurrences(level, applyRootMotion), 1);
+        level = Replaced(level, applyRootMotion,
+                         R"({"name": "m_ApplyRootMotion", "type": "bool", "flags": 8388608, "value": true})");
+        WithWalkerScript("AnimatorMoveHolder", R"(,
+    {"name": "x", "type": "float", "value": 3},
+    {"name": "z", "type": "float", "value": -4})")(level, assets);
+    });
+    ASSERT_EQ(run.status, 0) << run.output;
+    EXPECT_FALSE(MentionsAnyOf(run.output, {"rror", "xception"})) << run.output;
+    EXPECT_EQ(CountOccurrences(run.output, "animator move frame"), 20) << "once per state step\n" << run.output;
+    const std::vector<LoggedPose> roots = LoggedPoses(run.output, "Walker");
+    ASSERT_EQ(roots.size(), 20u) << run.output;
+    for (const LoggedPose& root : roots)
+    {
+        EXPECT_EQ(root.p[0], 3.0f) << root.frame;
+        EXPECT_EQ(root.p[2], -4.0f) << root.frame;
+    }
 }
 } // namespace

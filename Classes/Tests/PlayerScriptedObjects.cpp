@@ -34,8 +34,26 @@ std::string ScriptedGameObjectDescription(int gameObjectID, const std::string& n
 
 std::string ScriptComponentDescription(int gameObjectID, int scriptID, const std::string& storedFields)
 {
+    return ScriptComponentOnGameObject(gameObjectID + 2, gameObjectID, scriptID, storedFields);
+}
+
+std::string WithComponentOn(std::string level, int gameObjectID, int componentID)
+{
+    const std::string object = "{\"localIdentifier\": " + std::to_string(gameObjectID) + ",";
+    const size_t at = level.find(object);
+    const size_t list = at == std::string::npos ? at : level.find("\"value\": [", at);
+    const size_t end = list == std::string::npos ? list : level.find("]", list);
+    if (end == std::string::npos)
+        return level;
+    level.insert(end, ", {\"component\": {\"fileID\": 0, \"pathID\": " + std::to_string(componentID) + "}}");
+    return level;
+}
+
+std::string ScriptComponentOnGameObject(int componentID, int gameObjectID, int scriptID,
+                                        const std::string& storedFields)
+{
     return R"(,
-  {"localIdentifier": )" + std::to_string(gameObjectID + 2) +
+  {"localIdentifier": )" + std::to_string(componentID) +
            R"(, "classID": 114, "className": "MonoBehaviour", "version": 1, "fields": [
     {"name": "m_GameObject", "type": "PPtr<GameObject>", "value": {"fileID": 0, "pathID": )" +
            std::to_string(gameObjectID) + R"(}},

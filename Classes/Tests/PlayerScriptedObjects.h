@@ -9,6 +9,13 @@ std::string ScriptedGameObjectDescription(int gameObjectID, const std::string& n
 // fields (description fields, each preceded by a comma).
 std::string ScriptComponentDescription(int gameObjectID, int scriptID, const std::string& storedFields = "");
 
+// A script component componentID on an existing game object, using the script asset scriptID; the game
+// object's own component list must name it too (see WithComponentOn).
+std::string ScriptComponentOnGameObject(int componentID, int gameObjectID, int scriptID,
+                                        const std::string& storedFields = "");
+// A scene description whose game object gameObjectID lists the component componentID after its others.
+std::string WithComponentOn(std::string level, int gameObjectID, int componentID);
+
 // The script asset scriptID naming className, as a description object to append (with its comma).
 std::string MonoScriptDescription(int scriptID, const std::string& className, const std::string& namespaze,
                                   const std::string& assembly);

@@ -331,20 +331,19 @@ void Animator::BindControllerPlayables(AnimatorControllerPlayable* const* playab
     for (size_t i = 0; i < count; ++i)
         m_MaxLayerCount = std::max(m_MaxLayerCount, playables[i]->GetLayerCount());
     m_Initialized = true;
+    NoteStateMachineBehaviours();
 }
 
 void Animator::Unbind()
 {
     m_ControllerPlayables.clear();
+    m_HasStateMachineBehaviours = false;
     m_Initialized = false;
 }
 
 bool Animator::SendStateMachineBehaviourMessages(uint32_t mask)
 {
-    bool any = false;
-    for (const AnimatorControllerPlayable* playable : m_ControllerPlayables)
-        any |= playable->HasBehaviours();
-    if (!any)
+    if (!m_HasStateMachineBehaviours)
         return false;
     // Callbacks may change the list and destroy playables: each is followed by its handle.
     dynamic_array<AnimatorControllerPlayable*> playables(m_ControllerPlayables, kMemTempAlloc);

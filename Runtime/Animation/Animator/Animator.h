@@ -6,6 +6,8 @@
 #include "Runtime/Animation/Playables/AnimatorOutputList.h"
 #include "Runtime/SceneGraph/Messages/ObjectLinkList.h"
 #include "Runtime/Core/Containers/DynamicArray.h"
+#include "Runtime/Core/Math/Quaternion.h"
+#include "Runtime/Core/Math/Vector3.h"
 #include "Runtime/SceneGraph/Behaviours/Behaviour.h"
 #include "Runtime/SceneGraph/Objects/PPtr.h"
 #include "Runtime/SceneGraph/Objects/TransferVisitorsForward.h"
@@ -20,6 +22,8 @@ class PlayableGraph;
 class Avatar;
 class RuntimeAnimatorController;
 struct ClipSetBindings;
+struct AnimatorJob;
+class PlayableOutput;
 
 // The component that animates its game object: its own graph plays its controller through a controller
 // playable, and its speed and parameters reach the controller playables that play through it. An
@@ -139,6 +143,24 @@ public:
     // Stage 0 (fixed update) when animating with physics, else 3; ignored while the graph plays.
     void ApplyUpdateModeToGraph();
 
+    // The two batch steps every animation output registers with the director: the state step advances
+    // the controllers, root motion and events of every Animator of the stage, the pose step evaluates and
+    // writes their poses. The heavy work runs on job threads; whatever reaches scripts, on the main thread.
+    static void StateStep(PlayableOutput* const* outputs, size_t count);
+    static void PoseStep(PlayableOutput* const* outputs, size_t count);
+    // catchUp also updates disabled animators (the update on becoming visible).
+    static void UpdateBatch(PlayableOutput* const* outputs, size_t count, bool statePass, bool posePass,
+                            bool catchUp);
+
+    // Root motion of the last state step, in world space.
+    const Vector3f& GetDeltaPosition() const { return m_DeltaPosition; }
+    const Vector3f& GetVelocity() const { return m_Velocity; }
+    const Vector3f& GetAngularVelocity() const { return m_AngularVelocity; }
+    // Moves the game object by the last state step's root motion, unless another component takes it.
+    void ApplyBuiltinRootMotion();
+    bool GetFireAnimationEvents() const { return m_FireAnimationEvents; }
+    void SetFireAnimationEvents(bool fire) { m_FireAnimationEvents = fire; }
+
     uint32_t GetBusyFlags() const { return m_BusyFlags; }
     void SetBusyFlags(uint32_t flags) { m_BusyFlags = flags; }
     ObjectLinkList& GetForwardDependents() { return m_ForwardDependents; }
@@ -181,7 +203,34 @@ private:
     AnimatorGenericBindings* BuildGenericBindings(const ClipSetBindings& clipSet);
     void BuildBindingContext();
     void BindPlayables();
+    // Whether some controller playable it plays holds state-machine behaviours.
+    void NoteStateMachineBehaviours();
     void ComputeWorldPose();
+
+    // The batch steps' per-Animator work (AnimatorBatchUpdate.cpp, AnimatorRootMotion.cpp).
+    static void CollectJobs(PlayableOutput* const* outputs, size_t count, dynamic_array<AnimatorJob*>& jobs,
+                            dynamic_array<AnimatorJob*>* ikJobs, bool isStatePass, bool catchUp);
+    static void StateJob(void* jobs, unsigned index);
+    static void PoseJob(void* jobs, unsigned index);
+    static void RetargetJob(void* jobs, unsigned index);
+    static void IKJob(void* jobs, unsigned index);
+    float StepTime(float dt, float unscaledDt) const;
+    void PrepareAvatarInput(float stepTime);
+    void FireGatheredEvents(AnimatorJob& job);
+    void EvaluateRootMotion(AnimatorJob& job);
+    void EvaluatePose(AnimatorJob& job);
+    void RootMotionStep();
+    void WriteRootTransform(bool skipPositionAndRotation);
+    bool SetWorldPose(const Vector3f& position, const Quaternionf& rotation);
+    void WritePose();
+    bool WantsIK(int32_t layer);
+    void OnAnimatorIK(int32_t layer);
+    void FinishPose(float dt);
+    void DispatchOwnTransformChanges();
+    AnimatorEvaluationConstant MakeEvaluationConstant() const;
+    // The value masks of the two passes, made at first use after each binding.
+    const kinevra::ValueArrayMask* GetPassMask(bool rootMotion);
+    void ReleasePassMasks();
 
 
     dynamic_array<AnimatorControllerPlayable*> m_ControllerPlayables;
@@ -198,6 +247,13 @@ private:
     bool m_Initialized = false;
 
     uint32_t m_BusyFlags = 0;
+    bool m_FireAnimationEvents = true;
+    bool m_HasStateMachineBehaviours = false;
+    kinevra::ValueArrayMask* m_RootMotionMask = nullptr;
+    kinevra::ValueArrayMask* m_PoseMask = nullptr;
+    Vector3f m_DeltaPosition{0, 0, 0};
+    Vector3f m_Velocity{0, 0, 0};
+    Vector3f m_AngularVelocity{0, 0, 0};
     int32_t m_MaxLayerCount = 0;
     bool m_Visible = false;
     dynamic_array<int32_t> m_CullingRenderers;

@@ -152,6 +152,7 @@ void Animator::ClearBindings()
 
 void Animator::ClearGenericBindings()
 {
+    ReleasePassMasks();
     m_ClipList.clear();
     AnimatorGenericBindingsHolder& holder = m_AvatarRuntime.generic;
     DestroyGenericBindings(holder.bindings, m_AvatarRuntime.allocator);
@@ -217,20 +218,6 @@ void Animator::BindAvatar()
     BindSkeleton(*root);
     runtime.isAvatarBound = true;
     ComputeWorldPose();
-}
-
-void Animator::ComputeWorldPose()
-{
-    Transform* self = TransformOf(*this);
-    if (self == nullptr || m_AvatarRuntime.memory == nullptr)
-        return;
-    const Vector3f p = self->GetPosition();
-    const Quaternionf q = self->GetRotation();
-    const Vector3f s = self->GetWorldScaleLossy();
-    xform& x = m_AvatarRuntime.memory->m_AvatarX;
-    x.t = float3(p.x, p.y, p.z);
-    x.q = float4(q.x, q.y, q.z, q.w);
-    x.s = float3(s.x, s.y, s.z);
 }
 
 void Animator::BindSkeleton(Transform& root)
@@ -554,6 +541,14 @@ void Animator::BindPlayables()
             // Clears the tree's topology flags, so that the next check finds it settled.
             tree.CapturePoses(m_BindingContext, nullptr);
         }
+    NoteStateMachineBehaviours();
+}
+
+void Animator::NoteStateMachineBehaviours()
+{
+    m_HasStateMachineBehaviours = false;
+    for (const AnimatorControllerPlayable* playable : m_ControllerPlayables)
+        m_HasStateMachineBehaviours |= playable->HasBehaviours();
 }
 
 void Animator::CheckOutput(Playable* source, int32_t port)
@@ -590,6 +585,7 @@ void Animator::CollectControllerPlayables()
         controller->SetBehaviourOwner(this);
         m_MaxLayerCount = std::max(m_MaxLayerCount, controller->IsInitialized() ? controller->GetLayerCount() : 0);
     }
+    NoteStateMachineBehaviours();
 }
 
 void Animator::WriteDefaultValues()

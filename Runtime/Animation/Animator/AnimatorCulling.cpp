@@ -1,5 +1,6 @@
 #include "Runtime/Animation/Animator/Animator.h"
 
+#include "Runtime/Animation/Playables/AnimationPlayables.h"
 #include "Runtime/Animation/Playables/AnimatorControllerPlayable.h"
 #include "Runtime/Animation/Playables/DirectorScheduler.h"
 #include "Runtime/Cameras/Renderers/Renderer.h"
@@ -107,10 +108,17 @@ void Animator::SetVisible(bool visible)
         const DirectorScheduler* director = DirectorScheduler::Get();
         if (director == nullptr || director->GetFrameTime().scaledDelta == 0.0f)
             return;
+        if (GetGraph() == nullptr)
+            return;
         if (IsBound() && m_AvatarRuntime.memory != nullptr)
         {
+            const bool firstUpdate = m_AvatarRuntime.memory->m_FirstEval;
             m_AvatarRuntime.memory->m_FirstEval = true;
             m_AvatarRuntime.memory->m_SkeletonPoseOutputReady = false;
+            // The pose it shows is brought up to date now, not a frame late; a disabled one too.
+            PlayableOutput* own = GetOwnOutput();
+            if (own != nullptr && GetControllerPlayable() != nullptr)
+                UpdateBatch(&own, 1, m_CullingMode == kCullingAll || firstUpdate, true, true);
         }
     }
     PushVisibility();

@@ -72,7 +72,8 @@ struct AnimationPassInput
     bool hasGenericValues = false;
     // The values this pass may write.
     const kinevra::ValueArrayMask* valueMask = nullptr;
-    const AnimationRootMotionRequest* rootMotionRequest = nullptr;
+    // The animator's own; the controller playable drops its target once a transition is cleaned up.
+    AnimationRootMotionRequest* rootMotionRequest = nullptr;
     // Values are differences for an additive layer.
     bool additive = false;
     kinevra::HumanPoseMask humanMask = kinevra::HumanPoseMask{{~0u, ~0u, 63u}};

@@ -638,6 +638,10 @@ void AnimatorControllerPlayable::EvaluateRootMotion(const AnimationBindingContex
         CopyControllerCurveValues(*m_Constant->m_Values, *context.valueConstant, m_CurveMap,
                                   *m_Constant->m_DefaultValues, *out->values, true);
     AnimationPlayable::EvaluateRootMotion(context, pass, holder);
+    // A target matched over a finished transition is not matched again from the new state.
+    if (IsInitialized() && input.rootMotionRequest != nullptr && m_Memory->m_StateMachineCount != 0 &&
+        m_Memory->m_StateMachineMemory[0]->m_CleanAfterTransition)
+        input.rootMotionRequest->targetIndex = -1;
     ValueArray* values = Values();
     if (curves && out != nullptr && out->values != nullptr && values != nullptr)
         CopyControllerCurveValues(*m_Constant->m_Values, *context.valueConstant, m_CurveMap, *out->values,
@@ -647,6 +651,8 @@ void AnimatorControllerPlayable::EvaluateRootMotion(const AnimationBindingContex
 void AnimatorControllerPlayable::CapturePoses(const AnimationBindingContext& context,
                                               const AnimationPassOutput*)
 {
+    // Settled like every other captured playable: the next per-frame check finds no new input.
+    topologyChanged = false;
     if (!IsInitialized() || GetInputCount() == 0 || m_LayerMixer == nullptr)
         return;
     for (int32_t layer = 0; layer < m_LayerMixer->GetInputCount(); ++layer)
@@ -850,6 +856,12 @@ const StateMachineMemory* AnimatorControllerPlayable::LayerMemory(int32_t layer,
     if (machine != nullptr)
         *machine = m_Constant->m_StateMachineArray[index].Get();
     return m_Memory->m_StateMachineMemory[index].Get();
+}
+
+bool AnimatorControllerPlayable::IsLayerIKPassEnabled(int32_t layer) const
+{
+    return IsInitialized() && layer >= 0 && static_cast<uint32_t>(layer) < m_Constant->m_LayerCount &&
+           m_Constant->m_LayerArray[layer]->m_IKPass;
 }
 
 bool AnimatorControllerPlayable::IsLayerInTransition(int32_t layer) const

@@ -117,6 +117,8 @@ public:
     void SetSpeed(float speed);
     void MarkFirstEvalDone();
     bool IsLayerInTransition(int32_t layer) const;
+    // Whether the layer asks for an IK pass; false when not initialised or past the layers.
+    bool IsLayerIKPassEnabled(int32_t layer) const;
     const kinevra::StateMachineMemory* GetStateMachineMemory(int32_t layer) const;
     // The layer mixer the internal graph hangs from; null without a controller.
     AnimationLayerMixerPlayable* GetLayerMixer() const { return m_LayerMixer; }

@@ -129,6 +129,9 @@ void ControllerStateMixers::SetLeafTime(uint32_t motionSet, int32_t side, uint32
         return;
     const float length = ClipLength(*leaf);
     leaf->SetTime(static_cast<double>(time.normalizedTime * length));
+    // A leaf whose time the state machine sets never advances itself: it has played from now on, so
+    // that its clip's events are gathered.
+    leaf->firstFrameState = leaf->firstFrameState == 0 ? 1 : 2;
     leaf->applyFootIK = time.ikOnFeet;
     leaf->writeDefaults = time.writeDefaultValues;
     const kinevra::StateConstant& state = *time.state;

@@ -54,13 +54,13 @@ public:
     float GetWeight() const { return m_Weight; }
     void SetWeight(float weight) { m_Weight = weight; }
     int32_t GetSourceInputPort() const { return m_SourceInputPort; }
-    void SetSourceInputPort(int32_t port) { m_SourceInputPort = port; }
+    virtual void SetSourceInputPort(int32_t port) { m_SourceInputPort = port; }
     // Handed to ProcessFrame as player data.
     void SetUserData(void* object);
     void* GetUserData() const { return m_UserData.GetTarget(); }
 
     // False, with nothing changed, for a playable of another kind than the output's; null clears it.
-    bool SetSourcePlayable(Playable* playable);
+    virtual bool SetSourcePlayable(Playable* playable);
     // Null when none was set, it is gone or it is marked destroyed.
     Playable* GetSourcePlayable() const;
     Playable* GetSourcePlayableUnchecked() const;

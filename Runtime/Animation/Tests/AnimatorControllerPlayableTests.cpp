@@ -408,6 +408,37 @@ TEST_F(ControllerPlayableTest, CurveDrivenParametersReadTheRootMotionPassAndStay
     DestroyValueArrayConstant(values, allocator);
 }
 
+TEST_F(ControllerPlayableTest, ATransitionsCleanUpDropsTheRootMotionTarget)
+{
+    CountingAllocator allocator;
+    ValueArrayConstant* values = MakeValueConstant({kFloatType}, allocator);
+    ValueArray* defaults = CreateValueArray(*values, allocator);
+    AnimationBindingContext context;
+    context.valueConstant = values;
+    context.valueSetConstant = values;
+    context.defaultValues = defaults;
+    BindAnimationTree(*playable, context, AnimationBindMode::kBind);
+    AnimationPassOutput* output = CreateAnimationPassOutput(context, allocator);
+    AnimationPassOutputHolder holder;
+    holder.output = output;
+    StateMachineMemory& machine = const_cast<StateMachineMemory&>(*playable->GetStateMachineMemory(0));
+    for (bool cleaning : {false, true})
+    {
+        machine.m_CleanAfterTransition = cleaning;
+        AnimationRootMotionRequest request;
+        request.targetIndex = 2;
+        AnimationPassInput input;
+        input.rootMotionRequest = &request;
+        playable->EvaluateRootMotion(context, input, holder);
+        EXPECT_EQ(request.targetIndex, cleaning ? -1 : 2) << cleaning;
+    }
+    machine.m_CleanAfterTransition = false;
+    playable->Unbind();
+    DestroyAnimationPoseOutput(output, allocator);
+    DestroyValueArray(defaults, allocator);
+    DestroyValueArrayConstant(values, allocator);
+}
+
 TEST_F(ControllerPlayableTest, EachLayersPosesCaptureWhatThatLayerWrote)
 {
     CountingAllocator allocator;
@@ -432,8 +463,13 @@ TEST_F(ControllerPlayableTest, EachLayersPosesCaptureWhatThatLayerWrote)
         poses[l]->captureRequested = true;
     }
     playable->capturePending = true;
+    // A connection made to the playable itself marks its tree changed until the capture settles it, so
+    // that the animator's per-frame check does not rebind it again every frame.
+    playable->topologyChanged = true;
+    ASSERT_TRUE(playable->HasTopologyChanged());
     // No output of its own: only the layer mixer's layer outputs can feed the captures.
     playable->CapturePoses(context, nullptr);
+    EXPECT_FALSE(playable->HasTopologyChanged());
     for (AnimationPosePlayable* pose : poses)
     {
         EXPECT_FALSE(pose->captureRequested);

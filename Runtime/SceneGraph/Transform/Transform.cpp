@@ -388,6 +388,11 @@ void Transform::SendTransformChangedToSubtree(uint32_t sourceFlags)
     }
 }
 
+void Transform::DispatchPendingChanges(uint32_t extraSystemBits)
+{
+    SendTransformChangedToSubtree(extraSystemBits);
+}
+
 void Transform::SendMessageToSubtree(const MessageDef& message, MessageData& data)
 {
     if (GameObject* gameObject = GetGameObjectPtr())

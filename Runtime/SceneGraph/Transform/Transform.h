@@ -96,6 +96,9 @@ public:
     // Change notification.
     void SendTransformChanged(uint32_t flags);
     void SendTransformChangedToSubtree(uint32_t sourceFlags);
+    // Sends what the quiet setters left pending in this subtree, each change with the extra system
+    // bits (0x40: written by animation in the fixed step), and queues the hierarchy for its systems.
+    void DispatchPendingChanges(uint32_t extraSystemBits);
     void SendMessageToSubtree(const MessageDef& message, MessageData& data);
     void SendParentChangedMessages(uint32_t flags);
 
@@ -108,6 +111,9 @@ public:
     void SetLocalScale(const Vector3f& scale);
     void SetLocalTRS(const Vector3f& position, const Quaternionf& rotation, const Vector3f& scale);
     void SetLocalEulerAngles(const Vector3f& degrees, int order);
+    // The quiet (deferred) setters: the value and the change bits of the subtree's systems are stored
+    // and the change left pending; nothing is queued or sent, so writers of distinct hierarchies may run
+    // on several job threads at once. DispatchPendingChanges sends them.
     void SetLocalPositionWithoutNotification(const Vector3f& position);
     void SetLocalRotationWithoutNotification(const Quaternionf& rotation);
     void SetLocalScaleWithoutNotification(const Vector3f& scale);

@@ -12,92 +12,73 @@ namespace kinevra
 {
 namespace
 {
-using namespace math;
-
-float HumanScaleOf(const AvatarConstant& constant)
-{
-    return HasHumanSkeleton(constant) ? constant.m_Human->m_Scale : 1.0f;
-}
-
-// Where the foot stood at the start of the frame: foot ∗ delta⁻¹, translation only, scales ignored
-// except that a flattened axis contributes nothing.
+// A foot at the start of the frame: its end pose with the frame's own move undone, translation only.
 float3 FootAtFrameStart(const xform& foot, const xform& delta)
 {
-    float3 back = Rotate(Conj(delta.q), Scale(delta.t, -1.0f));
-    auto keep = [](float s) { return std::fabs(s) < 1e-9f ? 0.0f : 1.0f; };
-    back = float3(back.x * keep(foot.s.x), back.y * keep(foot.s.y), back.z * keep(foot.s.z), 0);
-    const float3 p = Add(foot.t, Rotate(foot.q, back));
-    return float3(p.x, p.y, p.z, 0);
+    float3 back = math::Rotate(foot.q, math::Rotate(math::Conj(delta.q), math::Scale(delta.t, -1.0f)));
+    // A collapsed scale axis carries nothing.
+    if (std::fabs(foot.s.x) < 1e-9f)
+        back.x = 0;
+    if (std::fabs(foot.s.y) < 1e-9f)
+        back.y = 0;
+    if (std::fabs(foot.s.z) < 1e-9f)
+        back.z = 0;
+    return math::Add(foot.t, back);
 }
 
-float Length3OfTranslation(const xform& x)
+xform MovedRoot(const xform& root, const float3& d, float h, const float4& dq)
 {
-    return Length3(x.t);
-}
-
-// X ∗ {t = d × h, q = Δq}, X's scale kept.
-xform MoveRoot(const xform& x, const float3& d, float humanScale, const float4& deltaQ)
-{
-    xform moved = x;
-    moved.t = Add(x.t, Rotate(x.q, CompMul(Scale(d, humanScale), x.s)));
-    moved.q = Mul(x.q, deltaQ);
+    xform moved = root;
+    moved.t = math::Add(root.t, math::Rotate(root.q, math::CompMul(math::Scale(d, h), root.s)));
+    moved.q = math::Mul(root.q, dq);
     return moved;
 }
 } // namespace
 
-void EvaluateAvatarRootX(const AvatarConstant& constant, const AvatarInput& input, AvatarMemory& memory,
-                         AvatarWorkspace& workspace, AvatarOutput& output)
+float AvatarHumanScale(const AvatarConstant& constant)
 {
-    if (!HasHumanSkeleton(constant) || output.motion == nullptr)
-        return;
-    MotionDeltaRecord& record = *output.motion;
-    const float elapsed = record.elapsedTime;
-    float3 d = MotionDeltaTranslation(record);
-    const float4 deltaQ = MotionDeltaRotation(record);
+    return HasHumanSkeleton(constant) ? constant.m_Human->m_Scale : 1.0f;
+}
 
-    float leftSpeed = 0, rightSpeed = 0;
-    if (elapsed != 0.0f)
-    {
-        leftSpeed = Length3OfTranslation(record.leftFootDeltaX) / elapsed;
-        rightSpeed = Length3OfTranslation(record.rightFootDeltaX) / elapsed;
-    }
+void PrepareRootMotion(const AvatarConstant& constant, const AvatarInput& input, AvatarMemory& memory,
+                       AvatarWorkspace& workspace, MotionDeltaRecord& motion)
+{
+    if (!HasHumanSkeleton(constant))
+        return;
+    const float e = motion.elapsedTime;
+    float3 d = MotionDeltaTranslation(motion);
+    const float4 dq = MotionDeltaRotation(motion);
+    const float sL = e != 0 ? math::Length3(motion.leftFootDeltaX.t) / e : 0.0f;
+    const float sR = e != 0 ? math::Length3(motion.rightFootDeltaX.t) / e : 0.0f;
 
     if (!memory.m_FirstEval)
     {
-        const float3 left = Add(d, Rotate(deltaQ, FootAtFrameStart(record.leftFootX, record.leftFootDeltaX)));
-        const float3 right =
-            Add(d, Rotate(deltaQ, FootAtFrameStart(record.rightFootX, record.rightFootDeltaX)));
-        const float3 previousPivot = MulAdd(left, Sub(right, left), memory.m_PivotWeight);
-        const float4 slide =
-            Sub(memory.m_Pivot, float4(previousPivot.x, previousPivot.y, previousPivot.z, 0));
-        const float k = input.feetPivotActive * record.pivotFollowWeight;
-        d = Add(d, Rotate(deltaQ, float3(k * slide.x, 0, k * slide.z, 0)));
-        d.w = 0;
-        record.velocity = elapsed != 0.0f ? float4(d.x / elapsed, d.y / elapsed, d.z / elapsed, 0) : float4();
+        const float3 pl = math::Add(d, math::Rotate(dq, FootAtFrameStart(motion.leftFootX, motion.leftFootDeltaX)));
+        const float3 pr = math::Add(d, math::Rotate(dq, FootAtFrameStart(motion.rightFootX, motion.rightFootDeltaX)));
+        const float3 between = math::Add(pl, math::Scale(math::Sub(pr, pl), memory.m_PivotWeight));
+        const float3 m(memory.m_Pivot.x - between.x, memory.m_Pivot.y - between.y, memory.m_Pivot.z - between.z);
+        const float k = input.feetPivotActive * motion.pivotFollowWeight;
+        d = math::Add(d, math::Rotate(dq, float3(k * m.x, 0, k * m.z)));
+        motion.velocity = e != 0 ? float4(d.x / e, d.y / e, d.z / e, 0) : float4();
     }
 
-    if (leftSpeed + rightSpeed > 0.0f)
+    if (sL + sR > 0)
     {
-        const float c = std::clamp(leftSpeed / (leftSpeed + rightSpeed), 0.0f, 1.0f);
-        memory.m_PivotWeight = (c - 0.5f) * record.pivotFollowWeight + 0.5f;
+        const float c = std::clamp(sL / (sL + sR), 0.0f, 1.0f);
+        memory.m_PivotWeight = (c - 0.5f) * motion.pivotFollowWeight + 0.5f;
     }
     else
     {
         memory.m_PivotWeight = 0.5f;
     }
-    const float3 pivot =
-        MulAdd(record.leftFootX.t, Sub(record.rightFootX.t, record.leftFootX.t), memory.m_PivotWeight);
+    const float3 pivot = math::Add(motion.leftFootX.t,
+                                   math::Scale(math::Sub(motion.rightFootX.t, motion.leftFootX.t), memory.m_PivotWeight));
     memory.m_Pivot = float4(pivot.x, pivot.y, pivot.z, 0);
-
-    workspace.avatarX = MoveRoot(memory.m_AvatarX, d, HumanScaleOf(constant), deltaQ);
+    workspace.avatarX = MovedRoot(memory.m_AvatarX, d, AvatarHumanScale(constant), dq);
 }
 
-void AdvanceAvatarRoot(const AvatarConstant& constant, const AvatarInput&, const AvatarOutput& output,
-                       xform& rootX, AvatarWorkspace&)
+void IntegrateRootMotion(const AvatarConstant& constant, const MotionDeltaRecord& motion, xform& root)
 {
-    if (output.motion == nullptr)
-        return;
-    rootX = MoveRoot(rootX, MotionDeltaTranslation(*output.motion), HumanScaleOf(constant),
-                     MotionDeltaRotation(*output.motion));
+    root = MovedRoot(root, MotionDeltaTranslation(motion), AvatarHumanScale(constant), MotionDeltaRotation(motion));
 }
 } // namespace kinevra

@@ -2,16 +2,15 @@
 
 #include "Runtime/Animation/Kinevra/Avatar/AvatarRuntimeRecords.h"
 
-// Turning a frame's motion record into the avatar's root transform. A humanoid also keeps a pivot between
-// its feet, weighted towards the foot that moves less, and corrects the root's horizontal travel so that
-// the previous pivot does not slide.
+// Turns a frame's final motion record into the avatar's new root: the candidate root of this evaluation
+// (with a humanoid's feet pivot) and the move of the remembered root by the frame's delta.
 namespace kinevra
 {
-// Humanoids only (nothing otherwise): corrects the record's velocity for the feet pivot, updates the
-// memory's pivot and weight, and places the candidate root in the workspace's avatarX.
-void EvaluateAvatarRootX(const AvatarConstant& constant, const AvatarInput& input, AvatarMemory& memory,
-                         AvatarWorkspace& workspace, AvatarOutput& output);
-// Moves rootX by the record's delta, its translation scaled by the human scale for a humanoid.
-void AdvanceAvatarRoot(const AvatarConstant& constant, const AvatarInput& input, const AvatarOutput& output,
-                       xform& rootX, AvatarWorkspace& workspace);
+// Humanoids only: keeps the pivot between the feet from sliding and writes the workspace's avatarX.
+void PrepareRootMotion(const AvatarConstant& constant, const AvatarInput& input, AvatarMemory& memory,
+                       AvatarWorkspace& workspace, MotionDeltaRecord& motion);
+// root = root * {delta translation times the human scale, delta rotation}, in the root's own scale.
+void IntegrateRootMotion(const AvatarConstant& constant, const MotionDeltaRecord& motion, xform& root);
+// The human scale of a humanoid avatar, 1 for any other.
+float AvatarHumanScale(const AvatarConstant& constant);
 } // namespace kinevra

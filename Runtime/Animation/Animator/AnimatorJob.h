@@ -1,0 +1,21 @@
+#pragma once
+
+#include "Runtime/Animation/Playables/AnimationPlayable.h"
+#include "Runtime/Animation/Playables/AnimatorOutputEvaluation.h"
+#include "Runtime/Core/Containers/DynamicArray.h"
+
+#include <cstdint>
+
+class Animator;
+struct TransformHierarchy;
+
+// One Animator's share of one batch step: what its playables are, weighted, and the clip event ranges
+// its state job gathered. Job temporaries.
+struct AnimatorJob
+{
+    TransformHierarchy* hierarchy = nullptr;
+    uint32_t node = 0;
+    Animator* animator = nullptr;
+    dynamic_array<AnimatorOutputEntry> playables{kMemTempJobAlloc};
+    dynamic_array<AnimationEventRange> events{kMemTempJobAlloc};
+};
