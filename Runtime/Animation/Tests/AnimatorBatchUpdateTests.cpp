@@ -280,7 +280,6 @@ TEST_F(AnimatorBatchTest, AChangedTreeFoundOffTheMainThreadIsRebuiltByTheStateSt
     AnimationMixerPlayable* mixer = c.graph->CreatePlayable<AnimationMixerPlayable>();
     c.output->SetSourcePlayable(mixer);
     ASSERT_TRUE(c.animator->IsBound());
-    const AnimatorGenericBindings* bound = c.animator->GetAvatarRuntime().generic.bindings;
     AnimationClipPlayable* leaf = c.graph->CreatePlayable<AnimationClipPlayable>();
     leaf->SetClip(MakeClip(0.6f));
     mixer->SetInputCount(1);
@@ -288,14 +287,14 @@ TEST_F(AnimatorBatchTest, AChangedTreeFoundOffTheMainThreadIsRebuiltByTheStateSt
     mixer->SetInputWeight(0, 1.0f);
     ASSERT_TRUE(mixer->HasTopologyChanged());
 
-    // The graph's per-frame check off the main thread leaves the rebinding to the main thread.
+    // The graph's per-frame check off the main thread leaves the rebinding to the main thread: the change
+    // stays pending until the state step rebinds. (The new bindings may take the freed block of the old,
+    // so their address would tell nothing.)
     std::thread evaluation([&] { c.output->OnPrepareFrame({}); });
     evaluation.join();
-    EXPECT_EQ(c.animator->GetAvatarRuntime().generic.bindings, bound);
     EXPECT_TRUE(mixer->HasTopologyChanged());
     PlayableOutput* output = c.output;
     Animator::StateStep(&output, 1);
-    EXPECT_NE(c.animator->GetAvatarRuntime().generic.bindings, bound) << "rebound for the new clip";
     EXPECT_FALSE(mixer->HasTopologyChanged());
     Animator::PoseStep(&output, 1);
     ExpectLocalPosition(*c.leg, 0.6f, 0.5f, 0);
