@@ -67,9 +67,15 @@ std::vector<uint8_t> GameSceneWith(const char* testObjects, const std::vector<Sc
 std::vector<uint8_t> GameSceneFileWith(const char* description, const char* testObjects,
                                        const std::vector<ScriptSwap>& swaps)
 {
+    return GameSceneTextWith(ReadText(fs::path(PLIMO_GAME_DESCRIPTIONS) / description), testObjects, swaps);
+}
+
+std::vector<uint8_t> GameSceneTextWith(const std::string& description, const char* testObjects,
+                                       const std::vector<ScriptSwap>& swaps)
+{
     rapidjson::Document level;
-    level.Parse(ReadText(fs::path(PLIMO_GAME_DESCRIPTIONS) / description).c_str());
-    EXPECT_FALSE(level.HasParseError()) << description;
+    level.Parse(description.c_str());
+    EXPECT_FALSE(level.HasParseError());
     SwapScripts(level, swaps);
     return Serialize(WithObjects(level, testObjects));
 }

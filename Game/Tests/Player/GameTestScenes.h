@@ -23,6 +23,9 @@ std::vector<uint8_t> GameSceneWith(const char* testObjects, const std::vector<Sc
 // Another scene of the game's descriptions ("hud.json") with test objects appended and scripts swapped.
 std::vector<uint8_t> GameSceneFileWith(const char* description, const char* testObjects,
                                        const std::vector<ScriptSwap>& swaps = {});
+// A scene description's text, edited by the test, with test objects appended and scripts swapped.
+std::vector<uint8_t> GameSceneTextWith(const std::string& description, const char* testObjects,
+                                       const std::vector<ScriptSwap>& swaps = {});
 // The sample's managers, whose script manager also names the test scripts' assembly.
 std::vector<uint8_t> ManagersWithTestScripts();
 // The same, also naming "PlimoPlayerTests.dll" for its frame pacer, with the time manager's "Maximum
