@@ -1,20 +1,9 @@
 #pragma once
 
+#include "Platform/Enlighten/EnlightenForward.h"
 #include "Runtime/Core/Hash/Hash128.h"
 #include "Runtime/Core/Strings/CoreString.h"
 
-namespace Enlighten
-{
-struct InputWorkspace;
-struct ClusterAlbedoWorkspaceMaterialData;
-struct RadSystemCore;
-struct RadProbeSetCore;
-} // namespace Enlighten
-namespace Geo
-{
-class GeoRGBXTexture;
-class IGeoInputStream;
-} // namespace Geo
 struct GITexelIdMap;
 struct ProbeSetPositions;
 

@@ -1,18 +1,8 @@
 #pragma once
 
+#include "Platform/Enlighten/EnlightenForward.h"
 #include "Runtime/GI/Enlighten/SortedHash128.h"
 
-namespace Enlighten
-{
-struct InputWorkspace;
-struct ClusterAlbedoWorkspaceMaterialData;
-struct RadSystemCore;
-struct RadProbeSetCore;
-} // namespace Enlighten
-namespace Geo
-{
-class GeoRGBXTexture;
-}
 struct GITexelIdMap;
 struct ProbeSetPositions;
 

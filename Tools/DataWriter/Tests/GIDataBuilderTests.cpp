@@ -12,19 +12,19 @@
 
 namespace
 {
-const char kSystem[] = R"({"identifier": "000102030405060708090a0b0c0d0e0f", "output": [4, 2],
+const char kGISystemDescription[] = R"({"identifier": "000102030405060708090a0b0c0d0e0f", "output": [4, 2],
     "charts": [{"x": 0, "y": 0, "width": 2, "height": 2}, {"x": 2, "y": 0, "width": 1, "height": 2}],
     "clusters": [{"chart": 1, "albedo": [1, 0, 0]}, {"chart": 0, "albedo": [0, 1, 0]}],
     "points": [{"position": [0, 0, 0], "normal": [0, 1, 0], "cluster": 1},
                {"position": [0, 2, 0], "normal": [0, -1, 0], "cluster": 0, "area": 2}]})";
 
-std::string Description(const std::string& systems, const std::string& probeSets = "")
+std::string GIDataDescription(const std::string& systems, const std::string& probeSets = "")
 {
     return R"({"giData": {"systems": [)" + systems + R"(], "probeSets": [)" + probeSets + "]}}";
 }
 
 template <class T, class Read>
-T* ReadBack(const GIDataFiles& files, const std::string& name, Read read)
+T* ReadGIFileBack(const GIDataFiles& files, const std::string& name, Read read)
 {
     const auto found = files.find(name);
     if (found == files.end())
@@ -37,7 +37,7 @@ TEST(GIDataBuilder, WritesEveryKindAndDerivesTheCoreFromTheCharts)
 {
     GIDataFiles files;
     std::string error;
-    ASSERT_TRUE(BuildGIDataFiles(Description(kSystem, R"({"identifier": "a0a1a2a3a4a5a6a7a8a9aaabacadaeaf",
+    ASSERT_TRUE(BuildGIDataFiles(GIDataDescription(kGISystemDescription, R"({"identifier": "a0a1a2a3a4a5a6a7a8a9aaabacadaeaf",
         "systems": ["000102030405060708090a0b0c0d0e0f"], "positions": [[0, 1, 0]]})"), files, error)) << error;
     const std::string system = "00/000102030405060708090a0b0c0d0e0f.";
     for (const char* kind : {"iws.neo", "vis", "rsc.neo", "caw", "rgb", "ecm"})
@@ -46,7 +46,7 @@ TEST(GIDataBuilder, WritesEveryKindAndDerivesTheCoreFromTheCharts)
     EXPECT_EQ(1u, files.count("a0/a0a1a2a3a4a5a6a7a8a9aaabacadaeaf.pos"));
     EXPECT_EQ(8u, files.size());
 
-    Enlighten::RadSystemCore* core = ReadBack<Enlighten::RadSystemCore>(
+    Enlighten::RadSystemCore* core = ReadGIFileBack<Enlighten::RadSystemCore>(
         files, system + "rsc.neo", [](Geo::IGeoInputStream& s) { return Enlighten::ReadRadSystemCore(s, Enlighten::kCoreSectionsAll); });
     ASSERT_NE(nullptr, core);
     // Chart 0 (the left 2 x 2) is cluster 1's, chart 1 (one column) cluster 0's, the last column no one's.
@@ -56,14 +56,14 @@ TEST(GIDataBuilder, WritesEveryKindAndDerivesTheCoreFromTheCharts)
     EXPECT_EQ(2u, core->header.formFactorCount);
     Enlighten::DeleteRadSystemCore(core);
 
-    Enlighten::InputWorkspace* workspace = ReadBack<Enlighten::InputWorkspace>(
+    Enlighten::InputWorkspace* workspace = ReadGIFileBack<Enlighten::InputWorkspace>(
         files, system + "iws.neo", [](Geo::IGeoInputStream& s) { return Enlighten::ReadInputWorkspace(s); });
     ASSERT_NE(nullptr, workspace);
     EXPECT_EQ(2.0f, workspace->clusters[0].area);
     EXPECT_EQ(1u, workspace->clusters[1].firstPoint) << "points are grouped by cluster";
     Enlighten::DeleteInputWorkspace(workspace);
 
-    Enlighten::RadProbeSetCore* probes = ReadBack<Enlighten::RadProbeSetCore>(
+    Enlighten::RadProbeSetCore* probes = ReadGIFileBack<Enlighten::RadProbeSetCore>(
         files, "a0/a0a1a2a3a4a5a6a7a8a9aaabacadaeaf.rpc.neo", [](Geo::IGeoInputStream& s) { return Enlighten::ReadRadProbeSetCore(s); });
     ASSERT_NE(nullptr, probes);
     ASSERT_EQ(2u, probes->weightRanges[0].count);
@@ -74,13 +74,13 @@ TEST(GIDataBuilder, WritesEveryKindAndDerivesTheCoreFromTheCharts)
 TEST(GIDataBuilder, RefusesDescriptionsItCannotWrite)
 {
     const std::pair<std::string, const char*> cases[] = {
-        {Description(R"({"identifier": "0001"})"), "an identifier is 32 hexadecimal digits"},
-        {Description(R"({"identifier": "zz0102030405060708090a0b0c0d0e0f"})"), "not hexadecimal"},
-        {Description(R"({"identifier": "000102030405060708090a0b0c0d0e0f", "clusters": [{"chart": 3}]})"),
+        {GIDataDescription(R"({"identifier": "0001"})"), "an identifier is 32 hexadecimal digits"},
+        {GIDataDescription(R"({"identifier": "zz0102030405060708090a0b0c0d0e0f"})"), "not hexadecimal"},
+        {GIDataDescription(R"({"identifier": "000102030405060708090a0b0c0d0e0f", "clusters": [{"chart": 3}]})"),
          "a cluster's chart is not described"},
-        {Description(R"({"identifier": "000102030405060708090a0b0c0d0e0f", "points": [{"cluster": 0}]})"),
+        {GIDataDescription(R"({"identifier": "000102030405060708090a0b0c0d0e0f", "points": [{"cluster": 0}]})"),
          "a point's cluster is not described"},
-        {Description(kSystem, R"({"identifier": "a0a1a2a3a4a5a6a7a8a9aaabacadaeaf", "systems": ["ff0102030405060708090a0b0c0d0e80"]})"),
+        {GIDataDescription(kGISystemDescription, R"({"identifier": "a0a1a2a3a4a5a6a7a8a9aaabacadaeaf", "systems": ["ff0102030405060708090a0b0c0d0e80"]})"),
          "a probe set's system is not described"},
         {R"({"objects": []})", "a GI data description is an object with \"giData\""},
     };
