@@ -24,9 +24,11 @@
 #include "Runtime/Cameras/Skinning/SkinnedMeshRendererManager.h"
 #include "Runtime/Cameras/Skinning/SkinningHooks.h"
 #include "Runtime/Core/Callbacks/EngineCallbackHub.h"
+#include "Runtime/Core/Initialization/RuntimeInitializeAndCleanup.h"
 #include "Runtime/Core/Plugins/PluginInterfaceRegistry.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/GI/Enlighten/GIKitServices.h"
 #include "Runtime/Lighting/Services/LightingRenderServices.h"
 #include "Runtime/Lighting/Settings/QualitySettings.h"
 #include "Runtime/Mono/Behaviours/IMGUIScriptingBridge.h"
@@ -226,6 +228,11 @@
 //
 //   Skinned renderers:
 //   kSlotGPUSkinning (player loop -> skinned renderers)  here: the visible skinned renderers are skinned
+//
+//   Realtime GI:
+//   Geo::SetMemoryAllocator, Geo::SetReportHandler      here: the GI kit's memory under label "GI" and
+//   (GI kit -> memory manager, log)                      its reports as engine errors; removed at the
+//                                                        runtime's clean-up
 //
 //   Physics:
 //   kSlotPhysicsPreSimulation, kSlotPhysicsFixedUpdate,  here: the physics stages before, inside and after
@@ -510,6 +517,10 @@ void InstallPlayerServices(const char* bundlePath)
     SetCullingTimeSource(cullingTime);
     // The render loops reach the graphics settings and lights through lighting, above them.
     InstallLightingServices();
+    // The GI kit needs nothing of the engine: its memory and reports are handed to it from here, and taken
+    // back last at the runtime's clean-up.
+    InstallGIKitServices();
+    RegisterRuntimeInitializeAndCleanup::Register(nullptr, [](void*) { RemoveGIKitServices(); }, -1, nullptr);
     SkinnedMeshHooks skinning;
     skinning.qualityBlendWeights = &GetCurrentQualityBlendWeights;
     FillSkinnedMeshAnimatorHooks(skinning);

@@ -108,7 +108,11 @@ fs::path MakeBundle(const std::string& name, const BundleFiles& files, bool pack
         if (packed)
             members.push_back({file, bytes, 0});
         else
+        {
+            // Some files sit in folders of the data (a scene's GI data).
+            fs::create_directories((bundle / "Data" / file).parent_path());
             WriteBytes(bundle / "Data" / file, bytes);
+        }
     }
     if (packed)
     {

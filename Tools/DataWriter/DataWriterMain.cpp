@@ -3,12 +3,17 @@
 #include "Runtime/Core/Utilities/CommandLine.h"
 #include "Tools/DataWriter/DataDescription.h"
 #include "Tools/DataWriter/FontBuilder.h"
+#include "Tools/DataWriter/GIDataBuilder.h"
+
+#include <fstream>
+#include <sstream>
 
 #include <cstdio>
 #include <string>
 
 // plimo-datawriter <description.json> <output> [name=path ...]: writes one serialized file from its JSON
-// description; the named input files are what the description may take bytes from.
+// description; the named input files are what the description may take bytes from. A GI data
+// description writes its files into the output folder instead.
 int main(int argc, char** argv)
 {
     if (argc < 3)
@@ -31,7 +36,13 @@ int main(int argc, char** argv)
     InitializeMemoryManager();
     RegisterRuntimeInitializeAndCleanup::ExecuteInitializations();
     std::string error;
-    const bool written = WriteSerializedFileFromDescription(argv[1], argv[2], error);
+    std::ifstream input(argv[1], std::ios::binary);
+    std::stringstream text;
+    text << input.rdbuf();
+    GIDataFiles giFiles;
+    const bool written = IsGIDataDescription(text.str())
+                             ? BuildGIDataFiles(text.str(), giFiles, error) && WriteGIDataFiles(giFiles, argv[2], error)
+                             : WriteSerializedFileFromDescription(argv[1], argv[2], error);
     if (!written)
         std::fprintf(stderr, "%s: %s\n", argv[1], error.c_str());
     RegisterRuntimeInitializeAndCleanup::ExecuteCleanup();

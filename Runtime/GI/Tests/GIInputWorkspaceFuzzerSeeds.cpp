@@ -1,0 +1,6 @@
+#include "Runtime/GI/Tests/GIDataFuzzSeeds.h"
+
+int main(int argc, char** argv)
+{
+    return WriteGIDataSeeds(argc, argv, "iws.neo");
+}

@@ -1,0 +1,18 @@
+#include "Runtime/GI/Tests/GIDataFuzzing.h"
+#include "Platform/Enlighten/GeoRGBXTexture.h"
+
+extern "C" int LLVMFuzzerInitialize(int*, char***)
+{
+    return InitializeGIDataFuzzing();
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    return FuzzGIData(data, size,
+                      [](Geo::IGeoInputStream& stream)
+                      {
+                          Geo::GeoRGBXTexture* texture = Geo::GeoRGBXTexture::Create();
+                          texture->Load(stream);
+                          texture->Release();
+                      });
+}
