@@ -11,7 +11,7 @@
 
 // The first scene's characters moving the two ways the game moves them, in the real player: the raider
 // walks a planned path in path mode, the gunner runs to a destination through its navigation agent, and
-// the raider's attack is timed to its fire animation.
+// the raider's attack is timed to its fire animation; the walk clip drives the step phase.
 
 namespace
 {
@@ -124,7 +124,8 @@ std::vector<std::string> ValuesAfter(const std::string& output, const std::strin
 } // namespace
 
 // Path mode passes at most one point a frame however far the frame's step reaches, then arrives and
-// stops its walk animation; the agent runs to its destination; the two shots of the fire clip leave at
+// stops its walk animation; the agent runs to its destination, its step phase swinging with its walk
+// clip; the two shots of the fire clip leave at
 // its normalized times 0.2 and 0.6, before the sequence ends outside the fire state.
 TEST(GamePlayer, CharactersWalkAPathRunThroughTheirAgentAndTimeTheirShotsToTheFireClip)
 {
@@ -138,6 +139,9 @@ TEST(GamePlayer, CharactersWalkAPathRunThroughTheirAgentAndTimeTheirShotsToTheFi
                                "Walker arrived", "Walker speed 0"});
     ExpectInOrder(run.output, {"Runner runs", "Runner speed above 0", "Runner speed 0",
                                "Runner stands at its destination"});
+    // Its walk clip's step curve swings the step phase both ways, a full cycle a second, over the run.
+    ExpectInOrder(run.output, {"Runner speed above 0", "Runner step phase positive", "Runner step phase negative",
+                               "Runner step phase positive", "Runner step phase negative", "Runner speed 0"});
     ExpectInOrder(run.output, {"Walker arrived", "Shot at", "Shot at", "Fire ended outside the fire state",
                                "The walk and the attack are over"});
 

@@ -18,7 +18,8 @@ namespace PE = PlimoEngine;
 // Shows both characters, then sends the walker along a planned path in path mode and the runner to a
 // destination in agent mode. It writes each frame's arrivals at path points, the arrival, and every
 // change of each animator's speed parameter; once both stand still the walker attacks with the logged
-// weapon, and the run quits after the fire sequence ends.
+// weapon, and the run quits after the fire sequence ends. The runner's step phase, which its walk clip
+// drives, is written at each change of its sign.
 class MovementLog : public PE::MonoBehaviour
 {
     PLIMO_CLASS(MovementLog, PE::MonoBehaviour)
@@ -27,6 +28,7 @@ public:
     {
         walkerSpeed = runnerSpeed = -1.0f;
         speedId = PE::Animator::StringToHash(brenic::Strings::FromUtf8(M::CharacterAnimator::kSpeedName));
+        stepPhaseId = PE::Animator::StringToHash(brenic::Strings::FromUtf8(M::CharacterAnimator::kStepPhaseName));
     }
 
     Ref<M::Character> walker;
@@ -76,6 +78,12 @@ private:
         }
         Follow("Walker", walker, walkerSpeed);
         Follow("Runner", runner, runnerSpeed);
+        const float phase = runner->animator->animatorComponent->GetFloat(stepPhaseId);
+        const int32_t sign = phase > 0.0f ? 1 : (phase < 0.0f ? -1 : 0);
+        if (sign != 0 && sign != stepSign)
+            LogLine(sign > 0 ? "Runner step phase positive" : "Runner step phase negative");
+        if (sign != 0)
+            stepSign = sign;
         if (frames > 2 && !runnerStopped && runnerSpeed == 0.0f && runner->mover->get_SpeedFraction() == 0.0f &&
             PE::Vector3::Distance(runner->get_Position(), runTarget) < 0.5f)
         {
@@ -98,6 +106,8 @@ private:
 
     int32_t frames;
     int32_t speedId;
+    int32_t stepPhaseId;
+    int32_t stepSign;
     float walkerSpeed;
     float runnerSpeed;
     bool arrived;
@@ -116,6 +126,8 @@ PLIMO_DESCRIBE(MovementLog, kMarrowtideTestsImage, "", "MovementLog")
         .Field("runTarget", &MovementLog::runTarget, brenic::kFieldPublic)
         .Field("frames", &MovementLog::frames)
         .Field("speedId", &MovementLog::speedId)
+        .Field("stepPhaseId", &MovementLog::stepPhaseId)
+        .Field("stepSign", &MovementLog::stepSign)
         .Field("walkerSpeed", &MovementLog::walkerSpeed)
         .Field("runnerSpeed", &MovementLog::runnerSpeed)
         .Field("arrived", &MovementLog::arrived)
