@@ -174,7 +174,11 @@ TEST(PlayerAnimator, TheWalkersControllerWalksWavesAtItsExitTimeAndWalksAgain)
     while (back < frames.size() && frames[back].current != locomotion)
         ++back;
     ASSERT_LT(back, frames.size()) << run.output;
-    EXPECT_NEAR(frames[back - 1].time - frames[leaving].time, 0.25f, 0.03f) << run.output;
+    // The 1.5 s wave steps by a thirtieth of itself; the way back ends as its time passes 0.9 + 0.25.
+    const float waveStep = frames[back - 1].time - frames[back - 2].time;
+    EXPECT_NEAR(waveStep, 0.05f / 1.5f, 1e-3f) << run.output;
+    EXPECT_LT(frames[back - 1].time, 0.9f + 0.25f) << run.output;
+    EXPECT_GE(frames[back - 1].time + waveStep, 0.9f + 0.25f - 1e-3f) << run.output;
     EXPECT_EQ(frames.back().frame, 120) << "ended by the pacer's quit";
 }
 
@@ -301,7 +305,7 @@ TEST(PlayerAnimator, TheWalkersLegFollowsTheWalkItsHeadTheWaveAndItsRootStaysPut
     const int wave = StringToHash("Wave");
 
     // The pose a frame writes is the one of the state time the next frame's update reads.
-    int walking = 0, waving = 0, blended = 0, walkingAgain = 0;
+    int walking = 0, waving = 0, blended = 0, blendedAgain = 0, walkingAgain = 0;
     bool waved = false;
     for (size_t i = 0; i < legs.size(); ++i)
     {
@@ -334,7 +338,8 @@ TEST(PlayerAnimator, TheWalkersLegFollowsTheWalkItsHeadTheWaveAndItsRootStaysPut
             SampleFlatCurve(kWaveHead, 0, waveX, w);
             EXPECT_GT(heads[i].r[0], walkX - kLoggedTolerance) << heads[i].frame;
             EXPECT_LT(heads[i].r[0], waveX + kLoggedTolerance) << heads[i].frame;
-            ++blended;
+            // The walk's exit time comes round again after the wave.
+            ++(waved ? blendedAgain : blended);
         }
     }
     EXPECT_GE(walking, 35) << run.output;
@@ -364,6 +369,16 @@ std::function<void(std::string&, std::string&)> WithWalkerScript(const std::stri
         level.insert(level.rfind(']'),
                      MonoScriptDescription(728, className, "PlimoPlayerTests", "PlimoPlayerTests.dll") +
                          ScriptComponentOnGameObject(729, kWalkerGameObject, 728, storedFields));
+    };
+}
+
+// The walker's controller with "Speed" starting at the given value, as written in the description.
+std::function<void(std::string&, std::string&)> WithSpeed(const std::string& speed)
+{
+    return [=](std::string&, std::string& assets) {
+        const std::string stored = R"({"name": "Speed", "type": "float", "default": 0.5})";
+        ASSERT_EQ(CountOccurrences(assets, stored), 1);
+        assets = Replaced(assets, stored, R"({"name": "Speed", "type": "float", "default": )" + speed + "}");
     };
 }
 
@@ -421,11 +436,7 @@ TEST(PlayerAnimator, AtSpeedOneTheWalkersLegRuns)
 {
     const std::vector<FlatKey> runLeg = {{0, 0.382683f, 0.92388f}, {0.3f, -0.382683f, 0.92388f},
                                          {0.6f, 0.382683f, 0.92388f}};
-    const PlayerRun run = RunLoggedWalker("WalkerRuns", 16, [](std::string&, std::string& assets) {
-        const std::string speed = R"({"name": "Speed", "type": "float", "default": 0.5})";
-        ASSERT_EQ(CountOccurrences(assets, speed), 1);
-        assets = Replaced(assets, speed, R"({"name": "Speed", "type": "float", "default": 1.0})");
-    });
+    const PlayerRun run = RunLoggedWalker("WalkerRuns", 16, WithSpeed("1.0"));
     ASSERT_EQ(run.status, 0) << run.output;
     const std::vector<LoggedAnimatorFrame> states = LoggedAnimatorFrames(run.output);
     const std::vector<LoggedPose> legs = LoggedPoses(run.output, "Walker/Hips/LegL");
@@ -444,6 +455,27 @@ TEST(PlayerAnimator, AtSpeedOneTheWalkersLegRuns)
         ++compared;
     }
     EXPECT_EQ(compared, 15) << run.output;
+}
+
+TEST(PlayerAnimator, EachLeafOfTheLocomotionTreePlaysAtItsClipsOwnPace)
+{
+    // One leaf weighted at each end of the tree: the two-second idle and the 0.6 s run.
+    struct Case
+    {
+        const char* speed;
+        float clipLength;
+    } cases[] = {{"0.0", 2.0f}, {"1.0", 0.6f}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.speed);
+        const PlayerRun run = RunLoggedWalker(std::string("WalkerPace") + c.speed[0], 12, WithSpeed(c.speed));
+        ASSERT_EQ(run.status, 0) << run.output;
+        const std::vector<LoggedAnimatorFrame> frames = LoggedAnimatorFrames(run.output);
+        ASSERT_GE(frames.size(), 12u) << run.output;
+        for (size_t i = 3; i < frames.size(); ++i)
+            EXPECT_NEAR(frames[i].time - frames[i - 1].time, 0.05f / c.clipLength, 1e-3f)
+                << frames[i].frame << "\n" << run.output;
+    }
 }
 
 TEST(PlayerAnimator, AScriptTakingTheRootMotionKeepsTheWalkerWhereItPutsIt)
@@ -468,5 +500,77 @@ TEST(PlayerAnimator, AScriptTakingTheRootMotionKeepsTheWalkerWhereItPutsIt)
         EXPECT_EQ(root.p[0], 3.0f) << root.frame;
         EXPECT_EQ(root.p[2], -4.0f) << root.frame;
     }
+}
+} // namespace
+
+namespace
+{
+struct LoggedStateMessage
+{
+    std::string message;
+    int frame;
+    int layer;
+    int state;
+};
+
+std::vector<LoggedStateMessage> LoggedStateMessages(const std::string& output)
+{
+    std::vector<LoggedStateMessage> messages;
+    std::istringstream lines(output);
+    for (std::string line; std::getline(lines, line);)
+    {
+        LoggedStateMessage m;
+        char message[16];
+        float time = 0;
+        if (std::sscanf(line.c_str(), "state %15s frame %d layer %d state %d %f", message, &m.frame, &m.layer,
+                        &m.state, &time) == 5)
+        {
+            m.message = message;
+            messages.push_back(m);
+        }
+    }
+    return messages;
+}
+
+TEST(PlayerAnimator, ABehaviourOnTheWaveHearsItsEnterUpdatesAndExitOnLayerZero)
+{
+    // The behaviour is an object of the shared assets, with its script asset beside it.
+    const PlayerRun run = RunLoggedWalker("WalkerWaveBehaviour", 90, [](std::string&, std::string& assets) {
+        const std::string wave = R"("Wave", "clip": {"fileID": 0, "pathID": 13}, "length": 1.5)";
+        ASSERT_EQ(CountOccurrences(assets, wave), 1);
+        assets = Replaced(assets, wave, wave + R"(, "behaviours": [{"fileID": 0, "pathID": 741}])");
+        assets.insert(assets.rfind(']'),
+                      MonoScriptDescription(740, "StateMessageLogger", "PlimoPlayerTests", "PlimoPlayerTests.dll") +
+                          ScriptComponentOnGameObject(741, 0, 740));
+    });
+    ASSERT_EQ(run.status, 0) << run.output;
+    EXPECT_FALSE(MentionsAnyOf(run.output, {"rror", "xception", "missing"})) << run.output;
+    const std::vector<LoggedStateMessage> messages = LoggedStateMessages(run.output);
+    const std::vector<LoggedAnimatorFrame> states = LoggedAnimatorFrames(run.output);
+    const int wave = StringToHash("Wave");
+    ASSERT_GE(messages.size(), 3u) << run.output;
+    EXPECT_EQ(messages.front().message, "enter") << run.output;
+    EXPECT_EQ(messages.back().message, "exit") << run.output;
+    int updates = 0;
+    for (size_t i = 0; i < messages.size(); ++i)
+    {
+        EXPECT_EQ(messages[i].layer, 0) << i;
+        EXPECT_EQ(messages[i].state, wave) << i;
+        if (i > 0)
+            EXPECT_GE(messages[i].frame, messages[i - 1].frame) << i;
+        if (i != 0 && i + 1 != messages.size())
+        {
+            EXPECT_EQ(messages[i].message, "update") << i;
+            ++updates;
+        }
+    }
+    // Entered as the transition into the wave starts, left as the one back ends: updated in every frame
+    // between the two.
+    const LoggedAnimatorFrame* entered = StateAt(states, messages.front().frame + 1);
+    const LoggedAnimatorFrame* left = StateAt(states, messages.back().frame + 1);
+    ASSERT_TRUE(entered != nullptr && left != nullptr) << run.output;
+    EXPECT_EQ(entered->next, wave) << run.output;
+    EXPECT_NE(left->current, wave) << run.output;
+    EXPECT_EQ(updates, messages.back().frame - messages.front().frame - 1) << run.output;
 }
 } // namespace
