@@ -478,6 +478,58 @@ TEST(PlayerAnimator, EachLeafOfTheLocomotionTreePlaysAtItsClipsOwnPace)
     }
 }
 
+// The Walker as an optimised hierarchy stores it: its bones live only in the animator, the body's
+// renderer names none and its mesh names them by path.
+void WithoutTransformHierarchy(std::string& level, std::string&)
+{
+    const auto replace = [&](const std::string& from, const std::string& to) {
+        ASSERT_EQ(CountOccurrences(level, from), 1) << from;
+        level = Replaced(level, from, to);
+    };
+    replace(R"({"name": "m_HasTransformHierarchy", "type": "bool", "flags": 8388608, "value": true})",
+            R"({"name": "m_HasTransformHierarchy", "type": "bool", "flags": 8388608, "value": false})");
+    replace(R"("m_Bones", "type": "vector", "element": {"type": "PPtr<Transform>"}, "value": [{"fileID": 0, )"
+            R"("pathID": 323}, {"fileID": 0, "pathID": 325}, {"fileID": 0, "pathID": 327}, {"fileID": 0, )"
+            R"("pathID": 329}, {"fileID": 0, "pathID": 331}])",
+            R"("m_Bones", "type": "vector", "element": {"type": "PPtr<Transform>"}, "value": [])");
+    replace(R"({"name": "m_RootBone", "type": "PPtr<Transform>", "value": {"fileID": 0, "pathID": 323}})",
+            R"({"name": "m_RootBone", "type": "PPtr<Transform>", "value": {"fileID": 0, "pathID": 0}})");
+    replace(R"("value": [{"fileID": 0, "pathID": 323}, {"fileID": 0, "pathID": 333}])",
+            R"("value": [{"fileID": 0, "pathID": 333}])");
+    for (int id = 322; id <= 331; ++id)
+    {
+        const size_t at = level.find("\n  {\"localIdentifier\": " + std::to_string(id) + ",");
+        ASSERT_NE(at, std::string::npos) << id;
+        level.erase(at, level.find('\n', at + 1) - at);
+    }
+    replace(R"("Walker/Hips/LegL,Walker/Hips/Spine/Head,Walker")", R"("Walker,Walker/Body")");
+}
+
+TEST(PlayerAnimator, AWalkerWithoutTransformHierarchyPlaysItsControllerWithoutBoneErrors)
+{
+    const PlayerRun run = RunLoggedWalker("WalkerOptimised", 30, &WithoutTransformHierarchy);
+    ASSERT_EQ(run.status, 0) << run.output;
+    EXPECT_FALSE(MentionsAnyOf(run.output, {"rror", "xception", "not valid", "missing", "do not match"}))
+        << run.output;
+    // The controller steps as before: a twentieth of the walk a frame.
+    const std::vector<LoggedAnimatorFrame> frames = LoggedAnimatorFrames(run.output);
+    ASSERT_GE(frames.size(), 30u) << run.output;
+    for (size_t i = 3; i < frames.size(); ++i)
+        EXPECT_NEAR(frames[i].time - frames[i - 1].time, 0.05f, 1e-3f) << frames[i].frame;
+    // Nothing but the pose inside the animator moves: the root and the body keep their stored places.
+    const std::vector<LoggedPose> roots = LoggedPoses(run.output, "Walker");
+    const std::vector<LoggedPose> bodies = LoggedPoses(run.output, "Walker/Body");
+    ASSERT_EQ(roots.size(), 30u) << run.output;
+    ASSERT_EQ(bodies.size(), 30u) << run.output;
+    for (size_t i = 0; i < roots.size(); ++i)
+    {
+        EXPECT_EQ(roots[i].p[0], 50.0f) << roots[i].frame;
+        for (int k = 0; k < 3; ++k)
+            EXPECT_EQ(bodies[i].p[k], 0.0f) << bodies[i].frame;
+        EXPECT_EQ(bodies[i].r[3], 1.0f) << bodies[i].frame;
+    }
+}
+
 TEST(PlayerAnimator, AScriptTakingTheRootMotionKeepsTheWalkerWhereItPutsIt)
 {
     const PlayerRun run = RunLoggedWalker("WalkerMovedByScript", 20, [](std::string& level, std::string& assets) {
