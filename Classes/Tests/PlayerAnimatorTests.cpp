@@ -1,8 +1,18 @@
 // The sample character's Animator as the player loads, binds and plays it, logged bone by bone through a
 // test script in the late update of each frame, and its controller's states logged in each update.
+#include "Classes/Tests/CaseInOwnProcess.h"
+#include "Classes/Tests/PlayerInProcess.h"
 #include "Classes/Tests/PlayerScriptedObjects.h"
 #include "Classes/Tests/PlayerTestBundles.h"
 #include "Runtime/Animation/Animator/StringToHash.h"
+#include "Runtime/Animation/Avatar/Avatar.h"
+#include "Runtime/Animation/Kinevra/Constants/AvatarConstant.h"
+#include "Runtime/Animation/Kinevra/Constants/Human.h"
+#include "Runtime/Animation/Kinevra/Memory/Allocator.h"
+#include "Runtime/Animation/Kinevra/Human/HumanTables.h"
+#include "Runtime/Animation/Kinevra/Skeleton/JointAxes.h"
+#include "Runtime/Animation/Kinevra/Skeleton/SkeletonOps.h"
+#include "Runtime/PlayerLoop/Startup/PlayerStartup.h"
 
 #include <gtest/gtest.h>
 
@@ -263,8 +273,8 @@ const LoggedAnimatorFrame* StateAt(const std::vector<LoggedAnimatorFrame>& frame
 
 // The paced Walker with its states and three of its transforms logged each frame; edit changes the scene
 // and the shared assets' descriptions before they are written.
-PlayerRun RunLoggedWalker(const std::string& name, int quitAtFrame,
-                          const std::function<void(std::string& level, std::string& assets)>& edit = {})
+fs::path LoggedWalkerStatesBundle(const std::string& name, int quitAtFrame,
+                                  const std::function<void(std::string& level, std::string& assets)>& edit)
 {
     BundleFiles files = SampleFiles();
     files["globalgamemanagers"] = Serialize(PacedGlobalManagers("0.05"));
@@ -287,7 +297,13 @@ PlayerRun RunLoggedWalker(const std::string& name, int quitAtFrame,
         edit(level, assets);
     files["level0"] = Serialize(level);
     files["sharedassets0.assets"] = Serialize(assets);
-    return RunPlayer(MakeBundle(name, files, false), "-batchmode -frames 400");
+    return MakeBundle(name, files, false);
+}
+
+PlayerRun RunLoggedWalker(const std::string& name, int quitAtFrame,
+                          const std::function<void(std::string& level, std::string& assets)>& edit = {})
+{
+    return RunPlayer(LoggedWalkerStatesBundle(name, quitAtFrame, edit), "-batchmode -frames 400");
 }
 
 TEST(PlayerAnimator, TheWalkersLegFollowsTheWalkItsHeadTheWaveAndItsRootStaysPut)
@@ -624,5 +640,262 @@ TEST(PlayerAnimator, ABehaviourOnTheWaveHearsItsEnterUpdatesAndExitOnLayerZero)
     EXPECT_EQ(entered->next, wave) << run.output;
     EXPECT_NE(left->current, wave) << run.output;
     EXPECT_EQ(updates, messages.back().frame - messages.front().frame - 1) << run.output;
+}
+} // namespace
+
+namespace
+{
+// A humanoid "Hero" beside the sample: its nodes by parent, as the level's game objects (local identifier
+// 900 + 2 i, its transform one more) and as its avatar's tree.
+struct HeroNode
+{
+    const char* name;
+    int parent;
+    float x, y, z;
+};
+const HeroNode kHero[] = {
+    {"Hero", -1, -50, 0, 0},      {"Hips", 0, 0, 1, 0},          {"LegL", 1, -0.1f, -0.05f, 0},
+    {"KneeL", 2, 0, -0.45f, 0},   {"FootL", 3, 0, -0.42f, 0},    {"LegR", 1, 0.1f, -0.05f, 0},
+    {"KneeR", 5, 0, -0.45f, 0},   {"FootR", 6, 0, -0.42f, 0},    {"Spine", 1, 0, 0.2f, 0},
+    {"Head", 8, 0, 0.4f, 0},      {"ArmL", 8, -0.2f, 0.3f, 0},   {"ElbowL", 10, -0.2f, 0, 0},
+    {"HandL", 11, -0.2f, 0, 0},   {"ArmR", 8, 0.2f, 0.3f, 0},    {"ElbowR", 13, 0.2f, 0, 0},
+    {"HandR", 14, 0.2f, 0, 0}};
+constexpr int kHeroNodes = sizeof kHero / sizeof kHero[0];
+constexpr int kHeroAnimator = 940;
+
+std::string Vector(float x, float y, float z)
+{
+    char text[96];
+    std::snprintf(text, sizeof text, "[%g, %g, %g]", x, y, z);
+    return text;
+}
+
+std::string AvatarNode(int i)
+{
+    std::string node = std::string(R"({"name": ")") + kHero[i].name + R"(", "position": )" +
+                       Vector(i == 0 ? 0 : kHero[i].x, kHero[i].y, kHero[i].z);
+    std::string children;
+    for (int c = 0; c < kHeroNodes; ++c)
+        if (kHero[c].parent == i)
+            children += (children.empty() ? "" : ", ") + AvatarNode(c);
+    return node + (children.empty() ? "" : R"(, "children": [)" + children + "]") + "}";
+}
+
+std::string PPtr(int id)
+{
+    return R"({"fileID": 0, "pathID": )" + std::to_string(id) + "}";
+}
+
+std::string HeroGameObjects(const std::string& animatorFields)
+{
+    std::string text;
+    for (int i = 0; i < kHeroNodes; ++i)
+    {
+        const int go = 900 + 2 * i;
+        std::string children;
+        for (int c = 0; c < kHeroNodes; ++c)
+            if (kHero[c].parent == i)
+                children += (children.empty() ? "" : ", ") + PPtr(901 + 2 * c);
+        std::string components = R"({"component": )" + PPtr(go + 1) + "}";
+        if (i == 0)
+            components += R"(, {"component": )" + PPtr(kHeroAnimator) + "}";
+        const HeroNode& n = kHero[i];
+        text += R"(,
+  {"localIdentifier": )" + std::to_string(go) + R"(, "classID": 1, "className": "GameObject", "version": 5, "fields": [
+    {"name": "m_Component", "type": "vector", "element": {"type": "ComponentPair", "fields": [
+      {"name": "component", "type": "PPtr<Component>"}]}, "value": [)" + components + R"(]},
+    {"name": "m_Layer", "type": "unsigned int", "value": 0},
+    {"name": "m_Name", "type": "string", "value": ")" + n.name + R"("},
+    {"name": "m_Tag", "type": "UInt16", "value": 0},
+    {"name": "m_IsActive", "type": "bool", "value": true, "align": true}]},
+  {"localIdentifier": )" + std::to_string(go + 1) + R"(, "classID": 4, "className": "Transform", "version": 1, "fields": [
+    {"name": "m_GameObject", "type": "PPtr<GameObject>", "value": )" + PPtr(go) + R"(},
+    {"name": "m_LocalRotation", "type": "Quaternionf", "fields": [{"name": "x", "type": "float"},
+      {"name": "y", "type": "float"}, {"name": "z", "type": "float"}, {"name": "w", "type": "float"}],
+     "value": {"x": 0, "y": 0, "z": 0, "w": 1}},
+    {"name": "m_LocalPosition", "type": "Vector3f", "fields": [{"name": "x", "type": "float"},
+      {"name": "y", "type": "float"}, {"name": "z", "type": "float"}], "value": {"x": )" +
+                std::to_string(n.x) + R"(, "y": )" + std::to_string(n.y) + R"(, "z": )" + std::to_string(n.z) + R"(}},
+    {"name": "m_LocalScale", "type": "Vector3f", "fields": [{"name": "x", "type": "float"},
+      {"name": "y", "type": "float"}, {"name": "z", "type": "float"}], "value": {"x": 1, "y": 1, "z": 1}},
+    {"name": "m_Children", "type": "vector", "element": {"type": "PPtr<Transform>"}, "value": [)" + children + R"(]},
+    {"name": "m_Father", "type": "PPtr<Transform>", "value": )" + PPtr(n.parent < 0 ? 0 : 901 + 2 * n.parent) + "}]}";
+    }
+    return text + R"(,
+  {"localIdentifier": )" + std::to_string(kHeroAnimator) + R"(, "classID": 95, "className": "Animator", "version": 3, "fields": [)" +
+           animatorFields + "]}";
+}
+
+const char kHeroBones[] =
+    R"({"Hips": "Hips", "Spine": "Hips/Spine", "Head": "Hips/Spine/Head", "LeftUpperArm": "Hips/Spine/ArmL", )"
+    R"("LeftUpperLeg": "Hips/LegL", "LeftLowerLeg": "Hips/LegL/KneeL", "LeftFoot": "Hips/LegL/KneeL/FootL", )"
+    R"("RightUpperLeg": "Hips/LegR", "RightLowerLeg": "Hips/LegR/KneeR", "RightFoot": "Hips/LegR/KneeR/FootR", )"
+    R"("LeftLowerArm": "Hips/Spine/ArmL/ElbowL", "LeftHand": "Hips/Spine/ArmL/ElbowL/HandL", )"
+    R"("RightUpperArm": "Hips/Spine/ArmR", "RightLowerArm": "Hips/Spine/ArmR/ElbowR", )"
+    R"("RightHand": "Hips/Spine/ArmR/ElbowR/HandR"})";
+
+// The Hero's avatar (900), its "Bend" clip of two muscle curves (901) and its controller (902) playing
+// it on the base layer, with further layers given as description text (each after a comma).
+std::string HeroAssets(const std::string& furtherLayers = "")
+{
+    return std::string(R"(,
+  {"localIdentifier": 900, "classID": 90, "className": "Avatar", "version": 1, "avatar": {"name": "Hero", "root": )") +
+           AvatarNode(0) + R"(, "human": {"bones": )" + kHeroBones + R"(}}},
+  {"localIdentifier": 901, "classID": 74, "className": "AnimationClip", "version": 6, "clip": {"name": "Bend", "curves": [
+    {"attribute": "Spine Front-Back", "class": "Animator", "keys": [[0, 0.2, 0, 0], [1, 0.6, 0, 0]]},
+    {"attribute": "Left Arm Down-Up", "class": "Animator", "keys": [[0, -0.5, 0, 0], [1, 0.5, 0, 0]]}]}},
+  {"localIdentifier": 902, "classID": 91, "className": "AnimatorController", "version": 5, "animatorController": {
+    "name": "HeroController", "parameters": [], "layers": [{"name": "Base Layer", "defaultState": "Bend",
+    "states": [{"name": "Bend", "clip": {"fileID": 0, "pathID": 901}}]})" + furtherLayers + "]}}";
+}
+
+// The paced sample with the Hero beside the Walker, its states and two of its bones logged instead of the
+// Walker's.
+fs::path LoggedHeroBundle(const std::string& name, int quitAtFrame, const std::string& furtherLayers = "",
+                          const std::function<void(std::string&)>& editLevel = {})
+{
+    return LoggedWalkerStatesBundle(name, quitAtFrame, [&](std::string& level, std::string& assets) {
+        // The Walker's animator fields, on the Hero's game object and with its assets.
+        const std::string walker = R"({"localIdentifier": 336, "classID": 95, "className": "Animator", "version": 3, "fields": [)";
+        const size_t at = level.find(walker);
+        ASSERT_NE(at, std::string::npos);
+        std::string fields = level.substr(at + walker.size(), level.find("]},\n", at) - at - walker.size());
+        fields = Replaced(fields, R"({"fileID": 0, "pathID": 320})", PPtr(900));
+        fields = Replaced(fields, R"({"fileID": 1, "pathID": 9})", R"({"fileID": 1, "pathID": 900})");
+        fields = Replaced(fields, R"({"fileID": 1, "pathID": 169})", R"({"fileID": 1, "pathID": 902})");
+        level.insert(level.rfind(']'), HeroGameObjects(fields));
+        // The Hero's controller has no trigger to log.
+        level = Replaced(level, R"({"name": "target", "type": "string", "value": "Walker"},
+    {"name": "trigger", "type": "string", "value": "Wave"})",
+                         R"({"name": "target", "type": "string", "value": "Hero"})");
+        level = Replaced(level, R"("Walker/Hips/LegL,Walker/Hips/Spine/Head,Walker")",
+                         R"("Hero/Hips/Spine,Hero/Hips/Spine/ArmL")");
+        if (editLevel)
+            editLevel(level);
+        assets.insert(assets.rfind(']'), HeroAssets(furtherLayers));
+    });
+}
+
+TEST(PlayerAnimator, TheHerosMuscleCurvesTurnItsSpineAndArmAsTheirMusclesGive)
+{
+    if (RunCaseInOwnProcess())
+        return;
+    const fs::path bundle = LoggedHeroBundle("HeroMuscles", 16);
+    const PlayerRun run = RunPlayer(bundle, "-batchmode -frames 400");
+    ASSERT_EQ(run.status, 0) << run.output;
+    EXPECT_FALSE(MentionsAnyOf(run.output, {"rror", "xception", "not valid", "missing", "do not match", "exist"}))
+        << run.output;
+    const std::vector<LoggedAnimatorFrame> states = LoggedAnimatorFrames(run.output);
+    const std::vector<LoggedPose> spines = LoggedPoses(run.output, "Hero/Hips/Spine");
+    const std::vector<LoggedPose> arms = LoggedPoses(run.output, "Hero/Hips/Spine/ArmL");
+    ASSERT_EQ(spines.size(), 16u) << run.output;
+    ASSERT_EQ(arms.size(), spines.size());
+
+    // What the muscles give, turning the default pose of the avatar the player loads.
+    StartPlayerInProcess(bundle.c_str());
+    PlayerLoadFirstScene(false);
+    const Avatar* avatar = nullptr;
+    dynamic_array<int32_t> ids(kMemTempAlloc);
+    Object::FindInstanceIDsOfType(Avatar::GetClassTypeRecord(), ids);
+    for (int32_t id : ids)
+        if (const Avatar* a = static_cast<const Avatar*>(Object::IDToPointer(id)); std::string(a->GetName()) == "Hero")
+            avatar = a;
+    ASSERT_TRUE(avatar != nullptr && avatar->GetAsset() != nullptr);
+    const kinevra::Human& human = *avatar->GetAsset()->m_Human;
+    kinevra::memory::KinevraAllocator records(kMemAnimation);
+    kinevra::SkeletonPose* expected = kinevra::CreateSkeletonPose(*human.m_Skeleton, records);
+    int compared = 0;
+    for (size_t i = 0; i < spines.size(); ++i)
+    {
+        const LoggedAnimatorFrame* state = StateAt(states, spines[i].frame + 1);
+        if (state == nullptr || state->time > 1)
+            continue;
+        // Flat keys: the muscles ease from their first value to their last.
+        const float u = state->time, eased = u * u * (3 - 2 * u);
+        const struct
+        {
+            int32_t bone;
+            float muscle;
+            const LoggedPose& logged;
+        } bones[] = {{kinevra::kSpine, 0.2f + 0.4f * eased, spines[i]},
+                     {kinevra::kLeftUpperArm, -0.5f + eased, arms[i]}};
+        for (const auto& b : bones)
+        {
+            const int32_t node = human.m_HumanBoneIndex[b.bone];
+            kinevra::CopySkeletonPose(*human.m_SkeletonPose, *expected);
+            kinevra::DofToRotation(*human.m_Skeleton, *expected, kinevra::float4(0, 0, b.muscle, 0), node);
+            const kinevra::float4 q = expected->m_X[node].q;
+            const float sign = q.x * b.logged.r[0] + q.y * b.logged.r[1] + q.z * b.logged.r[2] + q.w * b.logged.r[3] < 0
+                                   ? -1.0f
+                                   : 1.0f;
+            const float want[4] = {sign * q.x, sign * q.y, sign * q.z, sign * q.w};
+            for (int k = 0; k < 4; ++k)
+                EXPECT_NEAR(b.logged.r[k], want[k], 1e-4f + kLoggedTolerance)
+                    << b.bone << " frame " << b.logged.frame << "\n" << run.output;
+            // A muscle away from its middle turns the bone at all.
+            if (std::fabs(b.muscle) > 0.05f)
+                EXPECT_LT(std::fabs(want[3]), 0.9999f) << b.bone << " frame " << b.logged.frame;
+        }
+        ++compared;
+    }
+    EXPECT_GE(compared, 14) << run.output;
+    kinevra::DestroySkeletonPose(expected, records);
+    PlayerShutdown();
+}
+
+struct LoggedIK
+{
+    int frame;
+    int layer;
+    float r[4];
+};
+
+std::vector<LoggedIK> LoggedIKs(const std::string& output)
+{
+    std::vector<LoggedIK> passes;
+    std::istringstream lines(output);
+    for (std::string line; std::getline(lines, line);)
+    {
+        LoggedIK ik;
+        if (std::sscanf(line.c_str(), "animator ik frame %d layer %d r (%f, %f, %f, %f)", &ik.frame, &ik.layer,
+                        &ik.r[0], &ik.r[1], &ik.r[2], &ik.r[3]) == 6)
+            passes.push_back(ik);
+    }
+    return passes;
+}
+
+TEST(PlayerAnimator, AHumanWithTheIKPassOnLayerOneOnlyHearsOnAnimatorIKForThatLayer)
+{
+    const std::string hands = R"(, {"name": "Hands", "ikPass": true, "defaultWeight": 1, "states": [{"name": "Still"}]})";
+    const fs::path bundle = LoggedHeroBundle("HeroIK", 12, hands, [](std::string& level) {
+        level = WithComponentOn(level, 900, 944);
+        level.insert(level.rfind(']'),
+                     MonoScriptDescription(943, "AnimatorIKLogger", "PlimoPlayerTests", "PlimoPlayerTests.dll") +
+                         ScriptComponentOnGameObject(944, 900, 943, R"(,
+    {"name": "bone", "type": "string", "value": "Hero/Hips/Spine"})"));
+    });
+    const PlayerRun run = RunPlayer(bundle, "-batchmode -frames 400");
+    ASSERT_EQ(run.status, 0) << run.output;
+    EXPECT_FALSE(MentionsAnyOf(run.output, {"rror", "xception", "missing", "exist"})) << run.output;
+    const std::vector<LoggedIK> passes = LoggedIKs(run.output);
+    const std::vector<LoggedPose> spines = LoggedPoses(run.output, "Hero/Hips/Spine");
+    ASSERT_EQ(spines.size(), 12u) << run.output;
+    ASSERT_GE(passes.size(), 11u) << run.output;
+    for (size_t i = 0; i < passes.size(); ++i)
+    {
+        EXPECT_EQ(passes[i].layer, 1) << passes[i].frame << "\n" << run.output;
+        if (i > 0)
+            EXPECT_GT(passes[i].frame, passes[i - 1].frame) << "once a frame";
+        // The callback finds the pose of the first solve written, and the pass after it writes the pose
+        // again over what the callback left.
+        const LoggedPose* after = nullptr;
+        for (const LoggedPose& spine : spines)
+            if (spine.frame == passes[i].frame)
+                after = &spine;
+        ASSERT_NE(after, nullptr) << passes[i].frame;
+        EXPECT_LT(std::fabs(after->r[3]), 0.9999f) << passes[i].frame << "\n" << run.output;
+        for (int k = 0; k < 4; ++k)
+            EXPECT_NEAR(passes[i].r[k], after->r[k], 1e-4f) << passes[i].frame << "\n" << run.output;
+    }
 }
 } // namespace
