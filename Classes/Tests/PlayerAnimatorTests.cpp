@@ -109,18 +109,27 @@ struct LoggedAnimatorFrame
     int trigger;
 };
 
-std::vector<LoggedAnimatorFrame> LoggedAnimatorFrames(const std::string& output)
+// The records of the output's lines that parse reads (answering whether the line was one), in order.
+template <typename Record, typename Parse>
+std::vector<Record> ParsedLines(const std::string& output, Parse parse)
 {
-    std::vector<LoggedAnimatorFrame> frames;
+    std::vector<Record> records;
     std::istringstream lines(output);
     for (std::string line; std::getline(lines, line);)
     {
-        LoggedAnimatorFrame f;
-        if (std::sscanf(line.c_str(), "animator frame %d current %d %f next %d %d", &f.frame, &f.current, &f.time,
-                        &f.next, &f.trigger) == 5)
-            frames.push_back(f);
+        Record record{};
+        if (parse(line.c_str(), record))
+            records.push_back(record);
     }
-    return frames;
+    return records;
+}
+
+std::vector<LoggedAnimatorFrame> LoggedAnimatorFrames(const std::string& output)
+{
+    return ParsedLines<LoggedAnimatorFrame>(output, [](const char* line, LoggedAnimatorFrame& f) {
+        return std::sscanf(line, "animator frame %d current %d %f next %d %d", &f.frame, &f.current, &f.time,
+                           &f.next, &f.trigger) == 5;
+    });
 }
 
 // The sample paced at 0.05 s a frame, with an AnimatorStateLogger on the Walker, whose controller plays
@@ -224,17 +233,11 @@ struct LoggedPose
 // The TransformLogger's lines for one path, by frame.
 std::vector<LoggedPose> LoggedPoses(const std::string& output, const std::string& path)
 {
-    std::vector<LoggedPose> poses;
-    std::istringstream lines(output);
     const std::string format = "frame %d " + path + " p (%f, %f, %f) r (%f, %f, %f, %f)";
-    for (std::string line; std::getline(lines, line);)
-    {
-        LoggedPose pose;
-        if (std::sscanf(line.c_str(), format.c_str(), &pose.frame, &pose.p[0], &pose.p[1], &pose.p[2], &pose.r[0],
-                        &pose.r[1], &pose.r[2], &pose.r[3]) == 8)
-            poses.push_back(pose);
-    }
-    return poses;
+    return ParsedLines<LoggedPose>(output, [&](const char* line, LoggedPose& pose) {
+        return std::sscanf(line, format.c_str(), &pose.frame, &pose.p[0], &pose.p[1], &pose.p[2], &pose.r[0],
+                           &pose.r[1], &pose.r[2], &pose.r[3]) == 8;
+    });
 }
 
 // A quaternion curve of the data writer's clips with flat tangents, normalised as the transform keeps
@@ -408,20 +411,14 @@ struct LoggedFootstep
 
 std::vector<LoggedFootstep> LoggedFootsteps(const std::string& output)
 {
-    std::vector<LoggedFootstep> steps;
-    std::istringstream lines(output);
-    for (std::string line; std::getline(lines, line);)
-    {
-        LoggedFootstep step;
+    return ParsedLines<LoggedFootstep>(output, [](const char* line, LoggedFootstep& step) {
         char side[16];
-        if (std::sscanf(line.c_str(), "footstep frame %d %15s at %f animator %d", &step.frame, side, &step.time,
-                        &step.animator) == 4)
-        {
-            step.side = side;
-            steps.push_back(step);
-        }
-    }
-    return steps;
+        if (std::sscanf(line, "footstep frame %d %15s at %f animator %d", &step.frame, side, &step.time,
+                        &step.animator) != 4)
+            return false;
+        step.side = side;
+        return true;
+    });
 }
 
 TEST(PlayerAnimator, TheWalksFootstepsReachAScriptOnTheWalkerTwicePerCycle)
@@ -583,21 +580,15 @@ struct LoggedStateMessage
 
 std::vector<LoggedStateMessage> LoggedStateMessages(const std::string& output)
 {
-    std::vector<LoggedStateMessage> messages;
-    std::istringstream lines(output);
-    for (std::string line; std::getline(lines, line);)
-    {
-        LoggedStateMessage m;
+    return ParsedLines<LoggedStateMessage>(output, [](const char* line, LoggedStateMessage& m) {
         char message[16];
         float time = 0;
-        if (std::sscanf(line.c_str(), "state %15s frame %d layer %d state %d %f", message, &m.frame, &m.layer,
-                        &m.state, &time) == 5)
-        {
-            m.message = message;
-            messages.push_back(m);
-        }
-    }
-    return messages;
+        if (std::sscanf(line, "state %15s frame %d layer %d state %d %f", message, &m.frame, &m.layer, &m.state,
+                        &time) != 5)
+            return false;
+        m.message = message;
+        return true;
+    });
 }
 
 TEST(PlayerAnimator, ABehaviourOnTheWaveHearsItsEnterUpdatesAndExitOnLayerZero)
@@ -852,16 +843,10 @@ struct LoggedIK
 
 std::vector<LoggedIK> LoggedIKs(const std::string& output)
 {
-    std::vector<LoggedIK> passes;
-    std::istringstream lines(output);
-    for (std::string line; std::getline(lines, line);)
-    {
-        LoggedIK ik;
-        if (std::sscanf(line.c_str(), "animator ik frame %d layer %d r (%f, %f, %f, %f)", &ik.frame, &ik.layer,
-                        &ik.r[0], &ik.r[1], &ik.r[2], &ik.r[3]) == 6)
-            passes.push_back(ik);
-    }
-    return passes;
+    return ParsedLines<LoggedIK>(output, [](const char* line, LoggedIK& ik) {
+        return std::sscanf(line, "animator ik frame %d layer %d r (%f, %f, %f, %f)", &ik.frame, &ik.layer,
+                           &ik.r[0], &ik.r[1], &ik.r[2], &ik.r[3]) == 6;
+    });
 }
 
 TEST(PlayerAnimator, AHumanWithTheIKPassOnLayerOneOnlyHearsOnAnimatorIKForThatLayer)
