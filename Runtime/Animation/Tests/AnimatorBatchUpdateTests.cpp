@@ -1,6 +1,8 @@
 #include "Runtime/Animation/Animator/Animator.h"
 #include "Runtime/Animation/Animator/RootMotionData.h"
 #include "Runtime/Animation/Clips/AnimationClip.h"
+#include "Runtime/Animation/Clips/ClipSetBindings.h"
+#include "Runtime/Animation/Kinevra/Avatar/AnimationClipSet.h"
 #include "Runtime/Animation/Controller/AnimatorController.h"
 #include "Runtime/Animation/Kinevra/Constants/NewRecords.h"
 #include "Runtime/Animation/Playables/AnimationClipPlayable.h"
@@ -332,9 +334,18 @@ TEST_F(AnimatorBatchTest, AChangedTreeFoundOffTheMainThreadIsRebuiltByTheStateSt
     AnimationMixerPlayable* mixer = c.graph->CreatePlayable<AnimationMixerPlayable>();
     c.output->SetSourcePlayable(mixer);
     ASSERT_TRUE(c.animator->IsBound());
-    const AnimatorGenericBindings* bound = c.animator->GetAvatarRuntime().generic.bindings;
+    // Whether the animator's bindings cover the clip. (A rebuilt binding record may reuse the freed one's
+    // address, so the record's pointer tells nothing.)
+    const auto bindsClip = [&](const AnimationClip* clip) {
+        const ClipSetBindings* set = c.animator->GetAvatarRuntime().generic.clipSetBindings;
+        for (uint32_t i = 0; set != nullptr && set->clipSet != nullptr && i < set->clipSet->clipCount; ++i)
+            if (set->clipSet->clips[i].clip == clip)
+                return true;
+        return false;
+    };
     AnimationClipPlayable* leaf = c.graph->CreatePlayable<AnimationClipPlayable>();
-    leaf->SetClip(MakeClip(0.6f));
+    AnimationClip* added = MakeClip(0.6f);
+    leaf->SetClip(added);
     mixer->SetInputCount(1);
     ASSERT_EQ(Playable::Connect(leaf, mixer, 0, 0), ConnectResult::kConnected);
     mixer->SetInputWeight(0, 1.0f);
@@ -343,11 +354,11 @@ TEST_F(AnimatorBatchTest, AChangedTreeFoundOffTheMainThreadIsRebuiltByTheStateSt
     // The graph's per-frame check off the main thread leaves the rebinding to the main thread.
     std::thread evaluation([&] { c.output->OnPrepareFrame({}); });
     evaluation.join();
-    EXPECT_EQ(c.animator->GetAvatarRuntime().generic.bindings, bound);
+    EXPECT_FALSE(bindsClip(added));
     EXPECT_TRUE(mixer->HasTopologyChanged());
     PlayableOutput* output = c.output;
     Animator::StateStep(&output, 1);
-    EXPECT_NE(c.animator->GetAvatarRuntime().generic.bindings, bound) << "rebound for the new clip";
+    EXPECT_TRUE(bindsClip(added)) << "rebound for the new clip";
     EXPECT_FALSE(mixer->HasTopologyChanged());
     Animator::PoseStep(&output, 1);
     ExpectLocalPosition(*c.leg, 0.6f, 0.5f, 0);

@@ -17,7 +17,6 @@
 #include "Runtime/Animation/Tests/KinevraValueTestSupport.h"
 #include "Runtime/Core/Testing/LogCapture.h"
 #include "Runtime/SceneGraph/Animation/AnimationBinding.h"
-#include "Runtime/SceneGraph/Testing/ObjectModelTestEnvironment.h"
 
 #include <gtest/gtest.h>
 
@@ -31,8 +30,6 @@
 
 namespace
 {
-testing::Environment* const s_Environment = testing::AddGlobalTestEnvironment(new ObjectModelTestEnvironment);
-
 using namespace kinevra;
 using namespace kinevra_test;
 
