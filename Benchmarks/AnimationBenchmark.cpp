@@ -27,12 +27,17 @@
 // workers) for 200 characters of 30 bones, against the same work as a plain loop on the main thread:
 // sample the clips the locomotion blend weights at the frame time, blend them per bone and write each
 // bone's local position and rotation. Two cases: the walk alone, and walk and run half and half (the
-// walker's locomotion at speed 0.75). Run under "taskset -c <one processor>" for the one-worker ratio; the
-// multi-worker figure is the same program on more processors.
+// walker's locomotion at speed 0.75). A third case gives the characters one bone each: its time against
+// the full plain loop is the floor of what the steps cost 200 animators before any bone. Run under
+// "taskset -c <two processors>" for the one-worker ratio; the multi-worker figure is the same program on
+// more processors.
 namespace
 {
 constexpr int kCharacters = 200;
 constexpr int kBones = 30;
+// One bone a character: what the batch steps cost an animator whatever its skeleton, the floor the
+// ratio of the full characters sits on.
+constexpr int kFloorBones = 1;
 constexpr int kClipFrames = 31;
 constexpr float kClipRate = 30;
 constexpr float kFrameStep = 1.0f / 30.0f;
@@ -48,24 +53,24 @@ uint32_t PathHash(const std::string& text)
 }
 
 // Every bone's position and rotation as dense curves over one second: a swing of the given pace.
-AnimationClip* MakeLocomotionClip(float pace)
+AnimationClip* MakeLocomotionClip(float pace, int bones)
 {
     AnimationClip* clip = static_cast<AnimationClip*>(
         Object::CreateObjectOfType(AnimationClip::GetClassTypeRecord(), 0, kMemBaseObject));
     kinevra::memory::Allocator& allocator = clip->GetAllocator();
     std::vector<float> samples;
     for (int frame = 0; frame < kClipFrames; ++frame)
-        for (int bone = 0; bone < kBones; ++bone)
+        for (int bone = 0; bone < bones; ++bone)
         {
             const float angle = 0.4f * std::sin(pace * frame * 0.2f + bone * 0.1f);
             samples.insert(samples.end(), {bone * 0.1f, 0.05f * std::cos(pace * frame * 0.2f), 0,
                                            std::sin(angle / 2), 0, 0, std::cos(angle / 2)});
         }
     kinevra::ClipMuscleConstant* muscle = kinevra::CreateClipMuscleConstant(allocator);
-    muscle->m_Clip.Set(clip_test::MakeClip(allocator, 0, {}, kBones * 7, kClipFrames, kClipRate, 0, samples));
+    muscle->m_Clip.Set(clip_test::MakeClip(allocator, 0, {}, bones * 7, kClipFrames, kClipRate, 0, samples));
     muscle->m_StopTime = (kClipFrames - 1) / kClipRate;
     clip->SetMuscleClip(muscle, 1 << 16);
-    for (int bone = 0; bone < kBones; ++bone)
+    for (int bone = 0; bone < bones; ++bone)
         for (int attribute : {1, 2})
         {
             GenericBinding binding;
@@ -106,17 +111,19 @@ struct LocomotionCrowd
     std::vector<CrowdCharacter> characters;
     std::vector<PlayableOutput*> outputs;
 
-    LocomotionCrowd(bool blend)
+    int bones;
+
+    LocomotionCrowd(bool blend, int boneCount) : bones(boneCount)
     {
-        clips[0] = MakeLocomotionClip(1.0f);
-        clips[1] = MakeLocomotionClip(1.7f);
+        clips[0] = MakeLocomotionClip(1.0f, bones);
+        clips[1] = MakeLocomotionClip(1.7f, bones);
         weights[0] = blend ? 0.5f : 1.0f;
         weights[1] = blend ? 0.5f : 0.0f;
         for (int i = 0; i < kCharacters; ++i)
         {
             CrowdCharacter c;
             c.root = NewCrowdTransform("CrowdCharacter", nullptr);
-            for (int bone = 0; bone < kBones; ++bone)
+            for (int bone = 0; bone < bones; ++bone)
                 c.bones.push_back(NewCrowdTransform(BonePath(bone), c.root));
             c.root->GetGameObject().Activate();
             c.animator = static_cast<Animator*>(AddComponent(c.root->GetGameObject(), Animator::GetClassTypeRecord()));
@@ -163,7 +170,7 @@ struct LocomotionCrowd
 
 void BM_AnimatorBatchSteps(benchmark::State& state)
 {
-    LocomotionCrowd crowd(state.range(0) != 0);
+    LocomotionCrowd crowd(state.range(0) != 0, static_cast<int>(state.range(1)));
     float time = 0;
     for (auto _ : state)
     {
@@ -172,12 +179,13 @@ void BM_AnimatorBatchSteps(benchmark::State& state)
     }
     state.counters["workers"] = static_cast<double>(GetJobWorkerCount());
 }
-BENCHMARK(BM_AnimatorBatchSteps)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond)->UseRealTime();
+BENCHMARK(BM_AnimatorBatchSteps)->Args({0, kBones})->Args({1, kBones})->Args({0, kFloorBones})->Unit(benchmark::kMicrosecond)->UseRealTime();
 
 // The same sampling, blend and writes, written out for one thread.
 void BM_PlainLocomotionLoop(benchmark::State& state)
 {
-    LocomotionCrowd crowd(state.range(0) != 0);
+    LocomotionCrowd crowd(state.range(0) != 0, static_cast<int>(state.range(1)));
+    const int bones = crowd.bones;
     kinevra::memory::KinevraAllocator allocator(kMemAnimation);
     struct Sampler
     {
@@ -187,7 +195,7 @@ void BM_PlainLocomotionLoop(benchmark::State& state)
     for (int k = 0; k < 2; ++k)
     {
         const kinevra::Clip& curves = *crowd.clips[k]->GetMuscleClip()->m_Clip;
-        samplers[k] = {kinevra::CreateClipEvaluationCache(curves, kBones * 7, allocator),
+        samplers[k] = {kinevra::CreateClipEvaluationCache(curves, bones * 7, allocator),
                        kinevra::CreateClipValueBuffer(curves, allocator)};
     }
     float time = 0;
@@ -201,7 +209,7 @@ void BM_PlainLocomotionLoop(benchmark::State& state)
                 if (crowd.weights[k] > 0)
                     kinevra::EvaluateClip(*crowd.clips[k]->GetMuscleClip()->m_Clip, clipTime, *samplers[k].cache,
                                           *samplers[k].buffer);
-            for (int bone = 0; bone < kBones; ++bone)
+            for (int bone = 0; bone < bones; ++bone)
             {
                 float v[7] = {};
                 for (int k = 0; k < 2; ++k)
@@ -223,7 +231,7 @@ void BM_PlainLocomotionLoop(benchmark::State& state)
         kinevra::DestroyClipValueBuffer(s.buffer, allocator);
     }
 }
-BENCHMARK(BM_PlainLocomotionLoop)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond)->UseRealTime();
+BENCHMARK(BM_PlainLocomotionLoop)->Args({0, kBones})->Args({1, kBones})->Args({0, kFloorBones})->Unit(benchmark::kMicrosecond)->UseRealTime();
 } // namespace
 
 int main(int argc, char** argv)
@@ -235,8 +243,10 @@ int main(int argc, char** argv)
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     std::printf("\njob workers: %u\n", GetJobWorkerCount());
-    reporter.PrintRatios({{"BM_AnimatorBatchSteps/0/real_time", "BM_PlainLocomotionLoop/0/real_time"},
-                          {"BM_AnimatorBatchSteps/1/real_time", "BM_PlainLocomotionLoop/1/real_time"}});
+    reporter.PrintRatios({{"BM_AnimatorBatchSteps/0/30/real_time", "BM_PlainLocomotionLoop/0/30/real_time"},
+                          {"BM_AnimatorBatchSteps/1/30/real_time", "BM_PlainLocomotionLoop/1/30/real_time"},
+                          {"BM_AnimatorBatchSteps/0/1/real_time", "BM_PlainLocomotionLoop/0/1/real_time"},
+                          {"BM_AnimatorBatchSteps/0/1/real_time", "BM_PlainLocomotionLoop/0/30/real_time"}});
     benchmark::Shutdown();
     DestroyJobSystemQueue();
     return 0;

@@ -1,8 +1,18 @@
 // The sample character's Animator as the player loads, binds and plays it, logged bone by bone through a
 // test script in the late update of each frame, and its controller's states logged in each update.
+#include "Classes/Tests/CaseInOwnProcess.h"
+#include "Classes/Tests/PlayerInProcess.h"
 #include "Classes/Tests/PlayerScriptedObjects.h"
 #include "Classes/Tests/PlayerTestBundles.h"
 #include "Runtime/Animation/Animator/StringToHash.h"
+#include "Runtime/Animation/Avatar/Avatar.h"
+#include "Runtime/Animation/Kinevra/Constants/AvatarConstant.h"
+#include "Runtime/Animation/Kinevra/Constants/Human.h"
+#include "Runtime/Animation/Kinevra/Memory/Allocator.h"
+#include "Runtime/Animation/Kinevra/Human/HumanTables.h"
+#include "Runtime/Animation/Kinevra/Skeleton/JointAxes.h"
+#include "Runtime/Animation/Kinevra/Skeleton/SkeletonOps.h"
+#include "Runtime/PlayerLoop/Startup/PlayerStartup.h"
 
 #include <gtest/gtest.h>
 
@@ -99,18 +109,27 @@ struct LoggedAnimatorFrame
     int trigger;
 };
 
-std::vector<LoggedAnimatorFrame> LoggedAnimatorFrames(const std::string& output)
+// The records of the output's lines that parse reads (answering whether the line was one), in order.
+template <typename Record, typename Parse>
+std::vector<Record> ParsedLines(const std::string& output, Parse parse)
 {
-    std::vector<LoggedAnimatorFrame> frames;
+    std::vector<Record> records;
     std::istringstream lines(output);
     for (std::string line; std::getline(lines, line);)
     {
-        LoggedAnimatorFrame f;
-        if (std::sscanf(line.c_str(), "animator frame %d current %d %f next %d %d", &f.frame, &f.current, &f.time,
-                        &f.next, &f.trigger) == 5)
-            frames.push_back(f);
+        Record record{};
+        if (parse(line.c_str(), record))
+            records.push_back(record);
     }
-    return frames;
+    return records;
+}
+
+std::vector<LoggedAnimatorFrame> LoggedAnimatorFrames(const std::string& output)
+{
+    return ParsedLines<LoggedAnimatorFrame>(output, [](const char* line, LoggedAnimatorFrame& f) {
+        return std::sscanf(line, "animator frame %d current %d %f next %d %d", &f.frame, &f.current, &f.time,
+                           &f.next, &f.trigger) == 5;
+    });
 }
 
 // The sample paced at 0.05 s a frame, with an AnimatorStateLogger on the Walker, whose controller plays
@@ -174,7 +193,11 @@ TEST(PlayerAnimator, TheWalkersControllerWalksWavesAtItsExitTimeAndWalksAgain)
     while (back < frames.size() && frames[back].current != locomotion)
         ++back;
     ASSERT_LT(back, frames.size()) << run.output;
-    EXPECT_NEAR(frames[back - 1].time - frames[leaving].time, 0.25f, 0.03f) << run.output;
+    // The 1.5 s wave steps by a thirtieth of itself; the way back ends as its time passes 0.9 + 0.25.
+    const float waveStep = frames[back - 1].time - frames[back - 2].time;
+    EXPECT_NEAR(waveStep, 0.05f / 1.5f, 1e-3f) << run.output;
+    EXPECT_LT(frames[back - 1].time, 0.9f + 0.25f) << run.output;
+    EXPECT_GE(frames[back - 1].time + waveStep, 0.9f + 0.25f - 1e-3f) << run.output;
     EXPECT_EQ(frames.back().frame, 120) << "ended by the pacer's quit";
 }
 
@@ -210,17 +233,11 @@ struct LoggedPose
 // The TransformLogger's lines for one path, by frame.
 std::vector<LoggedPose> LoggedPoses(const std::string& output, const std::string& path)
 {
-    std::vector<LoggedPose> poses;
-    std::istringstream lines(output);
     const std::string format = "frame %d " + path + " p (%f, %f, %f) r (%f, %f, %f, %f)";
-    for (std::string line; std::getline(lines, line);)
-    {
-        LoggedPose pose;
-        if (std::sscanf(line.c_str(), format.c_str(), &pose.frame, &pose.p[0], &pose.p[1], &pose.p[2], &pose.r[0],
-                        &pose.r[1], &pose.r[2], &pose.r[3]) == 8)
-            poses.push_back(pose);
-    }
-    return poses;
+    return ParsedLines<LoggedPose>(output, [&](const char* line, LoggedPose& pose) {
+        return std::sscanf(line, format.c_str(), &pose.frame, &pose.p[0], &pose.p[1], &pose.p[2], &pose.r[0],
+                           &pose.r[1], &pose.r[2], &pose.r[3]) == 8;
+    });
 }
 
 // A quaternion curve of the data writer's clips with flat tangents, normalised as the transform keeps
@@ -259,8 +276,8 @@ const LoggedAnimatorFrame* StateAt(const std::vector<LoggedAnimatorFrame>& frame
 
 // The paced Walker with its states and three of its transforms logged each frame; edit changes the scene
 // and the shared assets' descriptions before they are written.
-PlayerRun RunLoggedWalker(const std::string& name, int quitAtFrame,
-                          const std::function<void(std::string& level, std::string& assets)>& edit = {})
+fs::path LoggedWalkerStatesBundle(const std::string& name, int quitAtFrame,
+                                  const std::function<void(std::string& level, std::string& assets)>& edit)
 {
     BundleFiles files = SampleFiles();
     files["globalgamemanagers"] = Serialize(PacedGlobalManagers("0.05"));
@@ -283,7 +300,13 @@ PlayerRun RunLoggedWalker(const std::string& name, int quitAtFrame,
         edit(level, assets);
     files["level0"] = Serialize(level);
     files["sharedassets0.assets"] = Serialize(assets);
-    return RunPlayer(MakeBundle(name, files, false), "-batchmode -frames 400");
+    return MakeBundle(name, files, false);
+}
+
+PlayerRun RunLoggedWalker(const std::string& name, int quitAtFrame,
+                          const std::function<void(std::string& level, std::string& assets)>& edit = {})
+{
+    return RunPlayer(LoggedWalkerStatesBundle(name, quitAtFrame, edit), "-batchmode -frames 400");
 }
 
 TEST(PlayerAnimator, TheWalkersLegFollowsTheWalkItsHeadTheWaveAndItsRootStaysPut)
@@ -301,7 +324,7 @@ TEST(PlayerAnimator, TheWalkersLegFollowsTheWalkItsHeadTheWaveAndItsRootStaysPut
     const int wave = StringToHash("Wave");
 
     // The pose a frame writes is the one of the state time the next frame's update reads.
-    int walking = 0, waving = 0, blended = 0, walkingAgain = 0;
+    int walking = 0, waving = 0, blended = 0, blendedAgain = 0, walkingAgain = 0;
     bool waved = false;
     for (size_t i = 0; i < legs.size(); ++i)
     {
@@ -334,7 +357,8 @@ TEST(PlayerAnimator, TheWalkersLegFollowsTheWalkItsHeadTheWaveAndItsRootStaysPut
             SampleFlatCurve(kWaveHead, 0, waveX, w);
             EXPECT_GT(heads[i].r[0], walkX - kLoggedTolerance) << heads[i].frame;
             EXPECT_LT(heads[i].r[0], waveX + kLoggedTolerance) << heads[i].frame;
-            ++blended;
+            // The walk's exit time comes round again after the wave.
+            ++(waved ? blendedAgain : blended);
         }
     }
     EXPECT_GE(walking, 35) << run.output;
@@ -367,6 +391,16 @@ std::function<void(std::string&, std::string&)> WithWalkerScript(const std::stri
     };
 }
 
+// The walker's controller with "Speed" starting at the given value, as written in the description.
+std::function<void(std::string&, std::string&)> WithSpeed(const std::string& speed)
+{
+    return [=](std::string&, std::string& assets) {
+        const std::string stored = R"({"name": "Speed", "type": "float", "default": 0.5})";
+        ASSERT_EQ(CountOccurrences(assets, stored), 1);
+        assets = Replaced(assets, stored, R"({"name": "Speed", "type": "float", "default": )" + speed + "}");
+    };
+}
+
 struct LoggedFootstep
 {
     int frame;
@@ -377,20 +411,14 @@ struct LoggedFootstep
 
 std::vector<LoggedFootstep> LoggedFootsteps(const std::string& output)
 {
-    std::vector<LoggedFootstep> steps;
-    std::istringstream lines(output);
-    for (std::string line; std::getline(lines, line);)
-    {
-        LoggedFootstep step;
+    return ParsedLines<LoggedFootstep>(output, [](const char* line, LoggedFootstep& step) {
         char side[16];
-        if (std::sscanf(line.c_str(), "footstep frame %d %15s at %f animator %d", &step.frame, side, &step.time,
-                        &step.animator) == 4)
-        {
-            step.side = side;
-            steps.push_back(step);
-        }
-    }
-    return steps;
+        if (std::sscanf(line, "footstep frame %d %15s at %f animator %d", &step.frame, side, &step.time,
+                        &step.animator) != 4)
+            return false;
+        step.side = side;
+        return true;
+    });
 }
 
 TEST(PlayerAnimator, TheWalksFootstepsReachAScriptOnTheWalkerTwicePerCycle)
@@ -421,11 +449,7 @@ TEST(PlayerAnimator, AtSpeedOneTheWalkersLegRuns)
 {
     const std::vector<FlatKey> runLeg = {{0, 0.382683f, 0.92388f}, {0.3f, -0.382683f, 0.92388f},
                                          {0.6f, 0.382683f, 0.92388f}};
-    const PlayerRun run = RunLoggedWalker("WalkerRuns", 16, [](std::string&, std::string& assets) {
-        const std::string speed = R"({"name": "Speed", "type": "float", "default": 0.5})";
-        ASSERT_EQ(CountOccurrences(assets, speed), 1);
-        assets = Replaced(assets, speed, R"({"name": "Speed", "type": "float", "default": 1.0})");
-    });
+    const PlayerRun run = RunLoggedWalker("WalkerRuns", 16, WithSpeed("1.0"));
     ASSERT_EQ(run.status, 0) << run.output;
     const std::vector<LoggedAnimatorFrame> states = LoggedAnimatorFrames(run.output);
     const std::vector<LoggedPose> legs = LoggedPoses(run.output, "Walker/Hips/LegL");
@@ -444,6 +468,79 @@ TEST(PlayerAnimator, AtSpeedOneTheWalkersLegRuns)
         ++compared;
     }
     EXPECT_EQ(compared, 15) << run.output;
+}
+
+TEST(PlayerAnimator, EachLeafOfTheLocomotionTreePlaysAtItsClipsOwnPace)
+{
+    // One leaf weighted at each end of the tree: the two-second idle and the 0.6 s run.
+    struct Case
+    {
+        const char* speed;
+        float clipLength;
+    } cases[] = {{"0.0", 2.0f}, {"1.0", 0.6f}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.speed);
+        const PlayerRun run = RunLoggedWalker(std::string("WalkerPace") + c.speed[0], 12, WithSpeed(c.speed));
+        ASSERT_EQ(run.status, 0) << run.output;
+        const std::vector<LoggedAnimatorFrame> frames = LoggedAnimatorFrames(run.output);
+        ASSERT_GE(frames.size(), 12u) << run.output;
+        for (size_t i = 3; i < frames.size(); ++i)
+            EXPECT_NEAR(frames[i].time - frames[i - 1].time, 0.05f / c.clipLength, 1e-3f)
+                << frames[i].frame << "\n" << run.output;
+    }
+}
+
+// The Walker as an optimised hierarchy stores it: its bones live only in the animator, the body's
+// renderer names none and its mesh names them by path.
+void WithoutTransformHierarchy(std::string& level, std::string&)
+{
+    const auto replace = [&](const std::string& from, const std::string& to) {
+        ASSERT_EQ(CountOccurrences(level, from), 1) << from;
+        level = Replaced(level, from, to);
+    };
+    replace(R"({"name": "m_HasTransformHierarchy", "type": "bool", "flags": 8388608, "value": true})",
+            R"({"name": "m_HasTransformHierarchy", "type": "bool", "flags": 8388608, "value": false})");
+    replace(R"("m_Bones", "type": "vector", "element": {"type": "PPtr<Transform>"}, "value": [{"fileID": 0, )"
+            R"("pathID": 323}, {"fileID": 0, "pathID": 325}, {"fileID": 0, "pathID": 327}, {"fileID": 0, )"
+            R"("pathID": 329}, {"fileID": 0, "pathID": 331}])",
+            R"("m_Bones", "type": "vector", "element": {"type": "PPtr<Transform>"}, "value": [])");
+    replace(R"({"name": "m_RootBone", "type": "PPtr<Transform>", "value": {"fileID": 0, "pathID": 323}})",
+            R"({"name": "m_RootBone", "type": "PPtr<Transform>", "value": {"fileID": 0, "pathID": 0}})");
+    replace(R"("value": [{"fileID": 0, "pathID": 323}, {"fileID": 0, "pathID": 333}])",
+            R"("value": [{"fileID": 0, "pathID": 333}])");
+    for (int id = 322; id <= 331; ++id)
+    {
+        const size_t at = level.find("\n  {\"localIdentifier\": " + std::to_string(id) + ",");
+        ASSERT_NE(at, std::string::npos) << id;
+        level.erase(at, level.find('\n', at + 1) - at);
+    }
+    replace(R"("Walker/Hips/LegL,Walker/Hips/Spine/Head,Walker")", R"("Walker,Walker/Body")");
+}
+
+TEST(PlayerAnimator, AWalkerWithoutTransformHierarchyPlaysItsControllerWithoutBoneErrors)
+{
+    const PlayerRun run = RunLoggedWalker("WalkerOptimised", 30, &WithoutTransformHierarchy);
+    ASSERT_EQ(run.status, 0) << run.output;
+    EXPECT_FALSE(MentionsAnyOf(run.output, {"rror", "xception", "not valid", "missing", "do not match"}))
+        << run.output;
+    // The controller steps as before: a twentieth of the walk a frame.
+    const std::vector<LoggedAnimatorFrame> frames = LoggedAnimatorFrames(run.output);
+    ASSERT_GE(frames.size(), 30u) << run.output;
+    for (size_t i = 3; i < frames.size(); ++i)
+        EXPECT_NEAR(frames[i].time - frames[i - 1].time, 0.05f, 1e-3f) << frames[i].frame;
+    // Nothing but the pose inside the animator moves: the root and the body keep their stored places.
+    const std::vector<LoggedPose> roots = LoggedPoses(run.output, "Walker");
+    const std::vector<LoggedPose> bodies = LoggedPoses(run.output, "Walker/Body");
+    ASSERT_EQ(roots.size(), 30u) << run.output;
+    ASSERT_EQ(bodies.size(), 30u) << run.output;
+    for (size_t i = 0; i < roots.size(); ++i)
+    {
+        EXPECT_EQ(roots[i].p[0], 50.0f) << roots[i].frame;
+        for (int k = 0; k < 3; ++k)
+            EXPECT_EQ(bodies[i].p[k], 0.0f) << bodies[i].frame;
+        EXPECT_EQ(bodies[i].r[3], 1.0f) << bodies[i].frame;
+    }
 }
 
 TEST(PlayerAnimator, AScriptTakingTheRootMotionKeepsTheWalkerWhereItPutsIt)
@@ -467,6 +564,323 @@ TEST(PlayerAnimator, AScriptTakingTheRootMotionKeepsTheWalkerWhereItPutsIt)
     {
         EXPECT_EQ(root.p[0], 3.0f) << root.frame;
         EXPECT_EQ(root.p[2], -4.0f) << root.frame;
+    }
+}
+} // namespace
+
+namespace
+{
+struct LoggedStateMessage
+{
+    std::string message;
+    int frame;
+    int layer;
+    int state;
+};
+
+std::vector<LoggedStateMessage> LoggedStateMessages(const std::string& output)
+{
+    return ParsedLines<LoggedStateMessage>(output, [](const char* line, LoggedStateMessage& m) {
+        char message[16];
+        float time = 0;
+        if (std::sscanf(line, "state %15s frame %d layer %d state %d %f", message, &m.frame, &m.layer, &m.state,
+                        &time) != 5)
+            return false;
+        m.message = message;
+        return true;
+    });
+}
+
+TEST(PlayerAnimator, ABehaviourOnTheWaveHearsItsEnterUpdatesAndExitOnLayerZero)
+{
+    // The behaviour is an object of the shared assets, with its script asset beside it.
+    const PlayerRun run = RunLoggedWalker("WalkerWaveBehaviour", 90, [](std::string&, std::string& assets) {
+        const std::string wave = R"("Wave", "clip": {"fileID": 0, "pathID": 13}, "length": 1.5)";
+        ASSERT_EQ(CountOccurrences(assets, wave), 1);
+        assets = Replaced(assets, wave, wave + R"(, "behaviours": [{"fileID": 0, "pathID": 741}])");
+        assets.insert(assets.rfind(']'),
+                      MonoScriptDescription(740, "StateMessageLogger", "PlimoPlayerTests", "PlimoPlayerTests.dll") +
+                          ScriptComponentOnGameObject(741, 0, 740));
+    });
+    ASSERT_EQ(run.status, 0) << run.output;
+    EXPECT_FALSE(MentionsAnyOf(run.output, {"rror", "xception", "missing"})) << run.output;
+    const std::vector<LoggedStateMessage> messages = LoggedStateMessages(run.output);
+    const std::vector<LoggedAnimatorFrame> states = LoggedAnimatorFrames(run.output);
+    const int wave = StringToHash("Wave");
+    ASSERT_GE(messages.size(), 3u) << run.output;
+    EXPECT_EQ(messages.front().message, "enter") << run.output;
+    EXPECT_EQ(messages.back().message, "exit") << run.output;
+    int updates = 0;
+    for (size_t i = 0; i < messages.size(); ++i)
+    {
+        EXPECT_EQ(messages[i].layer, 0) << i;
+        EXPECT_EQ(messages[i].state, wave) << i;
+        if (i > 0)
+            EXPECT_GE(messages[i].frame, messages[i - 1].frame) << i;
+        if (i != 0 && i + 1 != messages.size())
+        {
+            EXPECT_EQ(messages[i].message, "update") << i;
+            ++updates;
+        }
+    }
+    // Entered as the transition into the wave starts, left as the one back ends: updated in every frame
+    // between the two.
+    const LoggedAnimatorFrame* entered = StateAt(states, messages.front().frame + 1);
+    const LoggedAnimatorFrame* left = StateAt(states, messages.back().frame + 1);
+    ASSERT_TRUE(entered != nullptr && left != nullptr) << run.output;
+    EXPECT_EQ(entered->next, wave) << run.output;
+    EXPECT_NE(left->current, wave) << run.output;
+    EXPECT_EQ(updates, messages.back().frame - messages.front().frame - 1) << run.output;
+}
+} // namespace
+
+namespace
+{
+// A humanoid "Hero" beside the sample: its nodes by parent, as the level's game objects (local identifier
+// 900 + 2 i, its transform one more) and as its avatar's tree.
+struct HeroNode
+{
+    const char* name;
+    int parent;
+    float x, y, z;
+};
+const HeroNode kHero[] = {
+    {"Hero", -1, -50, 0, 0},      {"Hips", 0, 0, 1, 0},          {"LegL", 1, -0.1f, -0.05f, 0},
+    {"KneeL", 2, 0, -0.45f, 0},   {"FootL", 3, 0, -0.42f, 0},    {"LegR", 1, 0.1f, -0.05f, 0},
+    {"KneeR", 5, 0, -0.45f, 0},   {"FootR", 6, 0, -0.42f, 0},    {"Spine", 1, 0, 0.2f, 0},
+    {"Head", 8, 0, 0.4f, 0},      {"ArmL", 8, -0.2f, 0.3f, 0},   {"ElbowL", 10, -0.2f, 0, 0},
+    {"HandL", 11, -0.2f, 0, 0},   {"ArmR", 8, 0.2f, 0.3f, 0},    {"ElbowR", 13, 0.2f, 0, 0},
+    {"HandR", 14, 0.2f, 0, 0}};
+constexpr int kHeroNodes = sizeof kHero / sizeof kHero[0];
+constexpr int kHeroAnimator = 940;
+
+std::string Vector(float x, float y, float z)
+{
+    char text[96];
+    std::snprintf(text, sizeof text, "[%g, %g, %g]", x, y, z);
+    return text;
+}
+
+std::string AvatarNode(int i)
+{
+    std::string node = std::string(R"({"name": ")") + kHero[i].name + R"(", "position": )" +
+                       Vector(i == 0 ? 0 : kHero[i].x, kHero[i].y, kHero[i].z);
+    std::string children;
+    for (int c = 0; c < kHeroNodes; ++c)
+        if (kHero[c].parent == i)
+            children += (children.empty() ? "" : ", ") + AvatarNode(c);
+    return node + (children.empty() ? "" : R"(, "children": [)" + children + "]") + "}";
+}
+
+std::string PPtr(int id)
+{
+    return R"({"fileID": 0, "pathID": )" + std::to_string(id) + "}";
+}
+
+std::string HeroGameObjects(const std::string& animatorFields)
+{
+    std::string text;
+    for (int i = 0; i < kHeroNodes; ++i)
+    {
+        const int go = 900 + 2 * i;
+        std::string children;
+        for (int c = 0; c < kHeroNodes; ++c)
+            if (kHero[c].parent == i)
+                children += (children.empty() ? "" : ", ") + PPtr(901 + 2 * c);
+        std::string components = R"({"component": )" + PPtr(go + 1) + "}";
+        if (i == 0)
+            components += R"(, {"component": )" + PPtr(kHeroAnimator) + "}";
+        const HeroNode& n = kHero[i];
+        text += R"(,
+  {"localIdentifier": )" + std::to_string(go) + R"(, "classID": 1, "className": "GameObject", "version": 5, "fields": [
+    {"name": "m_Component", "type": "vector", "element": {"type": "ComponentPair", "fields": [
+      {"name": "component", "type": "PPtr<Component>"}]}, "value": [)" + components + R"(]},
+    {"name": "m_Layer", "type": "unsigned int", "value": 0},
+    {"name": "m_Name", "type": "string", "value": ")" + n.name + R"("},
+    {"name": "m_Tag", "type": "UInt16", "value": 0},
+    {"name": "m_IsActive", "type": "bool", "value": true, "align": true}]},
+  {"localIdentifier": )" + std::to_string(go + 1) + R"(, "classID": 4, "className": "Transform", "version": 1, "fields": [
+    {"name": "m_GameObject", "type": "PPtr<GameObject>", "value": )" + PPtr(go) + R"(},
+    {"name": "m_LocalRotation", "type": "Quaternionf", "fields": [{"name": "x", "type": "float"},
+      {"name": "y", "type": "float"}, {"name": "z", "type": "float"}, {"name": "w", "type": "float"}],
+     "value": {"x": 0, "y": 0, "z": 0, "w": 1}},
+    {"name": "m_LocalPosition", "type": "Vector3f", "fields": [{"name": "x", "type": "float"},
+      {"name": "y", "type": "float"}, {"name": "z", "type": "float"}], "value": {"x": )" +
+                std::to_string(n.x) + R"(, "y": )" + std::to_string(n.y) + R"(, "z": )" + std::to_string(n.z) + R"(}},
+    {"name": "m_LocalScale", "type": "Vector3f", "fields": [{"name": "x", "type": "float"},
+      {"name": "y", "type": "float"}, {"name": "z", "type": "float"}], "value": {"x": 1, "y": 1, "z": 1}},
+    {"name": "m_Children", "type": "vector", "element": {"type": "PPtr<Transform>"}, "value": [)" + children + R"(]},
+    {"name": "m_Father", "type": "PPtr<Transform>", "value": )" + PPtr(n.parent < 0 ? 0 : 901 + 2 * n.parent) + "}]}";
+    }
+    return text + R"(,
+  {"localIdentifier": )" + std::to_string(kHeroAnimator) + R"(, "classID": 95, "className": "Animator", "version": 3, "fields": [)" +
+           animatorFields + "]}";
+}
+
+const char kHeroBones[] =
+    R"({"Hips": "Hips", "Spine": "Hips/Spine", "Head": "Hips/Spine/Head", "LeftUpperArm": "Hips/Spine/ArmL", )"
+    R"("LeftUpperLeg": "Hips/LegL", "LeftLowerLeg": "Hips/LegL/KneeL", "LeftFoot": "Hips/LegL/KneeL/FootL", )"
+    R"("RightUpperLeg": "Hips/LegR", "RightLowerLeg": "Hips/LegR/KneeR", "RightFoot": "Hips/LegR/KneeR/FootR", )"
+    R"("LeftLowerArm": "Hips/Spine/ArmL/ElbowL", "LeftHand": "Hips/Spine/ArmL/ElbowL/HandL", )"
+    R"("RightUpperArm": "Hips/Spine/ArmR", "RightLowerArm": "Hips/Spine/ArmR/ElbowR", )"
+    R"("RightHand": "Hips/Spine/ArmR/ElbowR/HandR"})";
+
+// The Hero's avatar (900), its "Bend" clip of two muscle curves (901) and its controller (902) playing
+// it on the base layer, with further layers given as description text (each after a comma).
+std::string HeroAssets(const std::string& furtherLayers = "")
+{
+    return std::string(R"(,
+  {"localIdentifier": 900, "classID": 90, "className": "Avatar", "version": 1, "avatar": {"name": "Hero", "root": )") +
+           AvatarNode(0) + R"(, "human": {"bones": )" + kHeroBones + R"(}}},
+  {"localIdentifier": 901, "classID": 74, "className": "AnimationClip", "version": 6, "clip": {"name": "Bend", "curves": [
+    {"attribute": "Spine Front-Back", "class": "Animator", "keys": [[0, 0.2, 0, 0], [1, 0.6, 0, 0]]},
+    {"attribute": "Left Arm Down-Up", "class": "Animator", "keys": [[0, -0.5, 0, 0], [1, 0.5, 0, 0]]}]}},
+  {"localIdentifier": 902, "classID": 91, "className": "AnimatorController", "version": 5, "animatorController": {
+    "name": "HeroController", "parameters": [], "layers": [{"name": "Base Layer", "defaultState": "Bend",
+    "states": [{"name": "Bend", "clip": {"fileID": 0, "pathID": 901}}]})" + furtherLayers + "]}}";
+}
+
+// The paced sample with the Hero beside the Walker, its states and two of its bones logged instead of the
+// Walker's.
+fs::path LoggedHeroBundle(const std::string& name, int quitAtFrame, const std::string& furtherLayers = "",
+                          const std::function<void(std::string&)>& editLevel = {})
+{
+    return LoggedWalkerStatesBundle(name, quitAtFrame, [&](std::string& level, std::string& assets) {
+        // The Walker's animator fields, on the Hero's game object and with its assets.
+        const std::string walker = R"({"localIdentifier": 336, "classID": 95, "className": "Animator", "version": 3, "fields": [)";
+        const size_t at = level.find(walker);
+        ASSERT_NE(at, std::string::npos);
+        std::string fields = level.substr(at + walker.size(), level.find("]},\n", at) - at - walker.size());
+        fields = Replaced(fields, R"({"fileID": 0, "pathID": 320})", PPtr(900));
+        fields = Replaced(fields, R"({"fileID": 1, "pathID": 9})", R"({"fileID": 1, "pathID": 900})");
+        fields = Replaced(fields, R"({"fileID": 1, "pathID": 169})", R"({"fileID": 1, "pathID": 902})");
+        level.insert(level.rfind(']'), HeroGameObjects(fields));
+        // The Hero's controller has no trigger to log.
+        level = Replaced(level, R"({"name": "target", "type": "string", "value": "Walker"},
+    {"name": "trigger", "type": "string", "value": "Wave"})",
+                         R"({"name": "target", "type": "string", "value": "Hero"})");
+        level = Replaced(level, R"("Walker/Hips/LegL,Walker/Hips/Spine/Head,Walker")",
+                         R"("Hero/Hips/Spine,Hero/Hips/Spine/ArmL")");
+        if (editLevel)
+            editLevel(level);
+        assets.insert(assets.rfind(']'), HeroAssets(furtherLayers));
+    });
+}
+
+TEST(PlayerAnimator, TheHerosMuscleCurvesTurnItsSpineAndArmAsTheirMusclesGive)
+{
+    if (RunCaseInOwnProcess())
+        return;
+    const fs::path bundle = LoggedHeroBundle("HeroMuscles", 16);
+    const PlayerRun run = RunPlayer(bundle, "-batchmode -frames 400");
+    ASSERT_EQ(run.status, 0) << run.output;
+    EXPECT_FALSE(MentionsAnyOf(run.output, {"rror", "xception", "not valid", "missing", "do not match", "exist"}))
+        << run.output;
+    const std::vector<LoggedAnimatorFrame> states = LoggedAnimatorFrames(run.output);
+    const std::vector<LoggedPose> spines = LoggedPoses(run.output, "Hero/Hips/Spine");
+    const std::vector<LoggedPose> arms = LoggedPoses(run.output, "Hero/Hips/Spine/ArmL");
+    ASSERT_EQ(spines.size(), 16u) << run.output;
+    ASSERT_EQ(arms.size(), spines.size());
+
+    // What the muscles give, turning the default pose of the avatar the player loads.
+    StartPlayerInProcess(bundle.c_str());
+    PlayerLoadFirstScene(false);
+    const Avatar* avatar = nullptr;
+    dynamic_array<int32_t> ids(kMemTempAlloc);
+    Object::FindInstanceIDsOfType(Avatar::GetClassTypeRecord(), ids);
+    for (int32_t id : ids)
+        if (const Avatar* a = static_cast<const Avatar*>(Object::IDToPointer(id)); std::string(a->GetName()) == "Hero")
+            avatar = a;
+    ASSERT_TRUE(avatar != nullptr && avatar->GetAsset() != nullptr);
+    const kinevra::Human& human = *avatar->GetAsset()->m_Human;
+    kinevra::memory::KinevraAllocator records(kMemAnimation);
+    kinevra::SkeletonPose* expected = kinevra::CreateSkeletonPose(*human.m_Skeleton, records);
+    int compared = 0;
+    for (size_t i = 0; i < spines.size(); ++i)
+    {
+        const LoggedAnimatorFrame* state = StateAt(states, spines[i].frame + 1);
+        if (state == nullptr || state->time > 1)
+            continue;
+        // Flat keys: the muscles ease from their first value to their last.
+        const float u = state->time, eased = u * u * (3 - 2 * u);
+        const struct
+        {
+            int32_t bone;
+            float muscle;
+            const LoggedPose& logged;
+        } bones[] = {{kinevra::kSpine, 0.2f + 0.4f * eased, spines[i]},
+                     {kinevra::kLeftUpperArm, -0.5f + eased, arms[i]}};
+        for (const auto& b : bones)
+        {
+            const int32_t node = human.m_HumanBoneIndex[b.bone];
+            kinevra::CopySkeletonPose(*human.m_SkeletonPose, *expected);
+            kinevra::DofToRotation(*human.m_Skeleton, *expected, kinevra::float4(0, 0, b.muscle, 0), node);
+            const kinevra::float4 q = expected->m_X[node].q;
+            const float sign = q.x * b.logged.r[0] + q.y * b.logged.r[1] + q.z * b.logged.r[2] + q.w * b.logged.r[3] < 0
+                                   ? -1.0f
+                                   : 1.0f;
+            const float want[4] = {sign * q.x, sign * q.y, sign * q.z, sign * q.w};
+            for (int k = 0; k < 4; ++k)
+                EXPECT_NEAR(b.logged.r[k], want[k], 1e-4f + kLoggedTolerance)
+                    << b.bone << " frame " << b.logged.frame << "\n" << run.output;
+            // A muscle away from its middle turns the bone at all.
+            if (std::fabs(b.muscle) > 0.05f)
+                EXPECT_LT(std::fabs(want[3]), 0.9999f) << b.bone << " frame " << b.logged.frame;
+        }
+        ++compared;
+    }
+    EXPECT_GE(compared, 14) << run.output;
+    kinevra::DestroySkeletonPose(expected, records);
+    PlayerShutdown();
+}
+
+struct LoggedIK
+{
+    int frame;
+    int layer;
+    float r[4];
+};
+
+std::vector<LoggedIK> LoggedIKs(const std::string& output)
+{
+    return ParsedLines<LoggedIK>(output, [](const char* line, LoggedIK& ik) {
+        return std::sscanf(line, "animator ik frame %d layer %d r (%f, %f, %f, %f)", &ik.frame, &ik.layer,
+                           &ik.r[0], &ik.r[1], &ik.r[2], &ik.r[3]) == 6;
+    });
+}
+
+TEST(PlayerAnimator, AHumanWithTheIKPassOnLayerOneOnlyHearsOnAnimatorIKForThatLayer)
+{
+    const std::string hands = R"(, {"name": "Hands", "ikPass": true, "defaultWeight": 1, "states": [{"name": "Still"}]})";
+    const fs::path bundle = LoggedHeroBundle("HeroIK", 12, hands, [](std::string& level) {
+        level = WithComponentOn(level, 900, 944);
+        level.insert(level.rfind(']'),
+                     MonoScriptDescription(943, "AnimatorIKLogger", "PlimoPlayerTests", "PlimoPlayerTests.dll") +
+                         ScriptComponentOnGameObject(944, 900, 943, R"(,
+    {"name": "bone", "type": "string", "value": "Hero/Hips/Spine"})"));
+    });
+    const PlayerRun run = RunPlayer(bundle, "-batchmode -frames 400");
+    ASSERT_EQ(run.status, 0) << run.output;
+    EXPECT_FALSE(MentionsAnyOf(run.output, {"rror", "xception", "missing", "exist"})) << run.output;
+    const std::vector<LoggedIK> passes = LoggedIKs(run.output);
+    const std::vector<LoggedPose> spines = LoggedPoses(run.output, "Hero/Hips/Spine");
+    ASSERT_EQ(spines.size(), 12u) << run.output;
+    ASSERT_GE(passes.size(), 11u) << run.output;
+    for (size_t i = 0; i < passes.size(); ++i)
+    {
+        EXPECT_EQ(passes[i].layer, 1) << passes[i].frame << "\n" << run.output;
+        if (i > 0)
+            EXPECT_GT(passes[i].frame, passes[i - 1].frame) << "once a frame";
+        // The callback finds the pose of the first solve written, and the pass after it writes the pose
+        // again over what the callback left.
+        const LoggedPose* after = nullptr;
+        for (const LoggedPose& spine : spines)
+            if (spine.frame == passes[i].frame)
+                after = &spine;
+        ASSERT_NE(after, nullptr) << passes[i].frame;
+        EXPECT_LT(std::fabs(after->r[3]), 0.9999f) << passes[i].frame << "\n" << run.output;
+        for (int k = 0; k < 4; ++k)
+            EXPECT_NEAR(passes[i].r[k], after->r[k], 1e-4f) << passes[i].frame << "\n" << run.output;
     }
 }
 } // namespace

@@ -198,7 +198,9 @@ bool BuildTree(const Json* tree, const Json& leafOwner, BlendTreeConstant& const
             node.m_ClipID = owner.HasMember("clip") && owner["clip"].IsObject()
                                 ? ClipIndex(state, owner["clip"])
                                 : kNoClip;
-            node.m_Duration = Number(owner, "length", 0.0f);
+            // The runtime plays a leaf at 1 / m_Duration of its clip's own speed and takes the length
+            // from the clip: a leaf described by its length still plays at the clip's pace.
+            node.m_Duration = 1.0f;
             node.m_CycleOffset = Number(owner, "cycleOffset", 0.0f);
             node.m_Mirror = Flag(owner, "mirror", false);
             continue;

@@ -5,7 +5,6 @@
 #include "Runtime/Animation/Clips/ClipBindingConstant.h"
 #include "Runtime/Animation/Kinevra/Clip/HumanBindingNames.h"
 #include "Runtime/Core/Utilities/CRC32.h"
-#include "Runtime/SceneGraph/Objects/Object.h"
 #include "Runtime/SceneGraph/Types/TypeRegistry.h"
 #include "Tools/DataWriter/BuiltObject.h"
 #include "Tools/DataWriter/DescribedObject.h"
@@ -22,17 +21,6 @@ using namespace kinevra;
 
 namespace
 {
-// The data writer runs without the engine's start-up, which registers the classes: a name not found yet
-// registers the linked classes (each only once) and is looked up again.
-const TypeRecord* FindClassByName(const char* name)
-{
-    TypeRegistry& registry = GetTypeRegistry();
-    if (const TypeRecord* type = registry.FindTypeByName(name))
-        return type;
-    RegisterStaticClasses();
-    return registry.FindTypeByName(name);
-}
-
 // Transform attributes of generic bindings.
 enum TransformAttribute : uint32_t
 {
@@ -112,7 +100,7 @@ bool ReadCurve(const rapidjson::Value& node, DescribedCurve& curve, std::string&
             error = "the float curve \"" + curve.attribute + "\" needs the \"class\" that owns it";
             return false;
         }
-        const TypeRecord* type = FindClassByName(node["class"].GetString());
+        const TypeRecord* type = GetTypeRegistry().FindTypeByName(node["class"].GetString());
         if (type == nullptr)
         {
             error = std::string("a clip curve names the unknown class \"") + node["class"].GetString() + "\"";

@@ -247,6 +247,7 @@ PLIMO_DECLARE_CLASS_REGISTRATION(AudioMixerGroup);
 PLIMO_DECLARE_CLASS_REGISTRATION(AudioMixer);
 PLIMO_DECLARE_CLASS_REGISTRATION(AudioMixerSnapshot);
 PLIMO_DECLARE_CLASS_REGISTRATION(LightProbes);
+PLIMO_DECLARE_CLASS_REGISTRATION(Animator);
 namespace TextRendering
 {
 PLIMO_DECLARE_CLASS_REGISTRATION(Font);
@@ -265,6 +266,8 @@ void RegisterWrittenClasses()
           &GetClassRegistration_TerrainData(), &TextRendering::GetClassRegistration_Font(),
           &GetClassRegistration_SampleClip(), &GetClassRegistration_AudioClip(),
           &GetClassRegistration_AudioMixerGroup(), &GetClassRegistration_AudioMixer(),
-          &GetClassRegistration_AudioMixerSnapshot(), &GetClassRegistration_LightProbes()})
+          &GetClassRegistration_AudioMixerSnapshot(), &GetClassRegistration_LightProbes(),
+          // Muscle curves of clips name the animator as their owner.
+          &GetClassRegistration_Animator()})
         registration->Register(registry);
 }

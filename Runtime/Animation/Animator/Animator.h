@@ -23,6 +23,7 @@ class Avatar;
 class RuntimeAnimatorController;
 struct ClipSetBindings;
 struct AnimatorJob;
+struct AnimatorJobList;
 class PlayableOutput;
 
 // The component that animates its game object: its own graph plays its controller through a controller
@@ -208,8 +209,8 @@ private:
     void ComputeWorldPose();
 
     // The batch steps' per-Animator work (AnimatorBatchUpdate.cpp, AnimatorRootMotion.cpp).
-    static void CollectJobs(PlayableOutput* const* outputs, size_t count, dynamic_array<AnimatorJob*>& jobs,
-                            dynamic_array<AnimatorJob*>* ikJobs, bool isStatePass, bool catchUp);
+    static void CollectJobs(PlayableOutput* const* outputs, size_t count, AnimatorJobList jobs,
+                            AnimatorJobList* ikJobs, bool isStatePass, bool catchUp);
     static void StateJob(void* jobs, unsigned index);
     static void PoseJob(void* jobs, unsigned index);
     static void RetargetJob(void* jobs, unsigned index);

@@ -80,11 +80,10 @@ void AddToJob(AnimatorJob& job, const AnimatorOutputEntry& entry, bool own)
         job.playables.push_back(entry);
 }
 
-void FreeJobs(dynamic_array<AnimatorJob*>& jobs)
+void FreeJobs(dynamic_array<AnimatorJob*>& jobs, dynamic_array<AnimatorJob>& storage)
 {
-    for (AnimatorJob* job : jobs)
-        PLIMO_DELETE(job, kMemTempJobAlloc);
     jobs.clear();
+    storage.clear();
 }
 
 Animator* TargetOf(PlayableOutput* output)
@@ -116,9 +115,13 @@ float Animator::StepTime(float dt, float unscaledDt) const
     return m_UpdateMode == kUpdateUnscaledGameTime && IsPlayModeActive() ? unscaledDt : dt;
 }
 
-void Animator::CollectJobs(PlayableOutput* const* outputs, size_t count, dynamic_array<AnimatorJob*>& jobs,
-                           dynamic_array<AnimatorJob*>* ikJobs, bool isStatePass, bool catchUp)
+void Animator::CollectJobs(PlayableOutput* const* outputs, size_t count, AnimatorJobList jobs,
+                           AnimatorJobList* ikJobs, bool isStatePass, bool catchUp)
 {
+    // One job at most per output: the storage never grows, so the listed pointers stay put. Without room
+    // for them the step updates nothing.
+    if (!jobs.storage.reserve(count) || (ikJobs != nullptr && !ikJobs->storage.reserve(count)))
+        return;
     for (size_t i = 0; i < count; ++i)
     {
         PlayableOutput* output = outputs[i];
@@ -148,11 +151,11 @@ void Animator::CollectJobs(PlayableOutput* const* outputs, size_t count, dynamic
         const AnimatorOutputEntry entry{output->GetWeight(), source->GetHandle()};
         const bool own = source == static_cast<Playable*>(animator->GetControllerPlayable());
         const bool several = animator->m_Outputs.size() > 1;
-        if (AnimatorJob* existing = several ? FindJob(jobs, animator) : nullptr)
+        if (AnimatorJob* existing = several ? FindJob(jobs.list, animator) : nullptr)
         {
             AddToJob(*existing, entry, own);
             if (ikJobs != nullptr)
-                if (AnimatorJob* ik = FindJob(*ikJobs, animator))
+                if (AnimatorJob* ik = FindJob(ikJobs->list, animator))
                     AddToJob(*ik, entry, own);
             continue;
         }
@@ -160,20 +163,20 @@ void Animator::CollectJobs(PlayableOutput* const* outputs, size_t count, dynamic
         if (transform == nullptr)
             continue;
         const TransformRef ref = transform->GetTransformAccess();
-        AnimatorJob* job = PLIMO_NEW(AnimatorJob, kMemTempJobAlloc)();
+        AnimatorJob* job = jobs.storage.emplace_back();
         job->hierarchy = ref.hierarchy;
         job->node = ref.index;
         job->animator = animator;
         job->playables.push_back(entry);
-        jobs.push_back(job);
+        jobs.list.push_back(job);
         if (ikJobs != nullptr && animator->IsHuman())
         {
-            AnimatorJob* ik = PLIMO_NEW(AnimatorJob, kMemTempJobAlloc)();
+            AnimatorJob* ik = ikJobs->storage.emplace_back();
             ik->hierarchy = job->hierarchy;
             ik->node = job->node;
             ik->animator = animator;
             ik->playables.push_back(entry);
-            ikJobs->push_back(ik);
+            ikJobs->list.push_back(ik);
             if (AvatarWorkspace* workspace = animator->m_AvatarRuntime.workspace)
             {
                 workspace->computeGoalHints = true;
@@ -206,6 +209,7 @@ void Animator::UpdateBatch(PlayableOutput* const* outputs, size_t count, bool st
     const DirectorScheduler* director = DirectorScheduler::Get();
     const float unscaledDt = director != nullptr ? director->GetFrameTime().unscaledDelta : dt;
     dynamic_array<AnimatorJob*> jobs(kMemTempJobAlloc);
+    dynamic_array<AnimatorJob> jobStorage(kMemTempJobAlloc);
 
     if (statePass)
     {
@@ -217,7 +221,7 @@ void Animator::UpdateBatch(PlayableOutput* const* outputs, size_t count, bool st
             if (Animator* animator = TargetOf(outputs[i]))
                 if (outputs[i]->GetSourcePlayable() == nullptr)
                     animator->IsBound();
-        CollectJobs(outputs, count, jobs, nullptr, true, catchUp);
+        CollectJobs(outputs, count, {jobs, jobStorage}, nullptr, true, catchUp);
         for (AnimatorJob* job : jobs)
             job->animator->PrepareAvatarInput(job->animator->StepTime(dt, unscaledDt));
         RunAnimatorJobs(&Animator::StateJob, jobs.data(), jobs.size());
@@ -245,13 +249,15 @@ void Animator::UpdateBatch(PlayableOutput* const* outputs, size_t count, bool st
             if (!animator.m_Visible && animator.m_AvatarRuntime.memory != nullptr)
                 UpdateAvatarFirstEval(*animator.m_AvatarRuntime.memory, dt);
         }
-        FreeJobs(jobs);
+        FreeJobs(jobs, jobStorage);
     }
 
     if (!posePass)
         return;
     dynamic_array<AnimatorJob*> ikJobs(kMemTempJobAlloc);
-    CollectJobs(outputs, count, jobs, &ikJobs, false, catchUp);
+    dynamic_array<AnimatorJob> ikStorage(kMemTempJobAlloc);
+    AnimatorJobList ikList{ikJobs, ikStorage};
+    CollectJobs(outputs, count, {jobs, jobStorage}, &ikList, false, catchUp);
     int32_t layers = 0;
     for (AnimatorJob* job : jobs)
     {
@@ -305,8 +311,8 @@ void Animator::UpdateBatch(PlayableOutput* const* outputs, size_t count, bool st
         for (AnimatorJob* job : jobs)
             job->animator->FinishPose(dt);
     }
-    FreeJobs(ikJobs);
-    FreeJobs(jobs);
+    FreeJobs(ikJobs, ikStorage);
+    FreeJobs(jobs, jobStorage);
 }
 
 void Animator::StateJob(void* jobs, unsigned index)

@@ -19,3 +19,10 @@ struct AnimatorJob
     dynamic_array<AnimatorOutputEntry> playables{kMemTempJobAlloc};
     dynamic_array<AnimationEventRange> events{kMemTempJobAlloc};
 };
+
+// The jobs of one batch step in the order they run, and the storage that holds them.
+struct AnimatorJobList
+{
+    dynamic_array<AnimatorJob*>& list;
+    dynamic_array<AnimatorJob>& storage;
+};

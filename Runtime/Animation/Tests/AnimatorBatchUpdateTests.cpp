@@ -1,11 +1,14 @@
 #include "Runtime/Animation/Animator/Animator.h"
 #include "Runtime/Animation/Animator/RootMotionData.h"
 #include "Runtime/Animation/Clips/AnimationClip.h"
+#include "Runtime/Animation/Clips/ClipSetBindings.h"
+#include "Runtime/Animation/Kinevra/Avatar/AnimationClipSet.h"
 #include "Runtime/Animation/Controller/AnimatorController.h"
 #include "Runtime/Animation/Kinevra/Constants/NewRecords.h"
 #include "Runtime/Animation/Playables/AnimationClipPlayable.h"
 #include "Runtime/Animation/Playables/AnimationMixerPlayable.h"
 #include "Runtime/Animation/Playables/AnimationPlayables.h"
+#include "Runtime/Animation/Playables/DirectorScheduler.h"
 #include "Runtime/Animation/Playables/GraphEvaluation.h"
 #include "Runtime/Animation/Playables/PlayableGraph.h"
 #include "Runtime/Animation/Tests/ClipTestSupport.h"
@@ -15,6 +18,7 @@
 #include "Runtime/SceneGraph/GameObjects/AddComponent.h"
 #include "Runtime/SceneGraph/GameObjects/DestroyObjects.h"
 #include "Runtime/SceneGraph/GameObjects/GameObject.h"
+#include "Runtime/SceneGraph/Managers/GameManager.h"
 #include "Runtime/SceneGraph/Messages/BuiltinMessages.h"
 #include "Runtime/SceneGraph/Messages/MessageData.h"
 #include "Runtime/SceneGraph/Messages/MessageDispatchTable.h"
@@ -89,8 +93,9 @@ protected:
         return t;
     }
 
-    // Positions: the own transform (0, 1, 0), "Leg" (legX, 0.5, 0), both animated over one second.
-    AnimationClip* MakeClip(float legX = -0.2f)
+    // Positions: the own transform (0, 1, 0) moving by (rootTravel, 0, 0) over the one second, "Leg"
+    // (legX, 0.5, 0).
+    AnimationClip* MakeClip(float legX = -0.2f, float rootTravel = 0)
     {
         AnimationClip* clip = static_cast<AnimationClip*>(
             Object::CreateObjectOfType(AnimationClip::GetClassTypeRecord(), 0, kMemBaseObject));
@@ -98,8 +103,21 @@ protected:
         memory::Allocator& allocator = clip->GetAllocator();
         ClipMuscleConstant* muscle = CreateClipMuscleConstant(allocator);
         muscle->m_Clip.Set(clip_test::MakeClip(allocator, 0, {}, 6, 2, 1, 0,
-                                               {0, 1, 0, legX, 0.5f, 0, 0, 1, 0, legX, 0.5f, 0}));
+                                               {0, 1, 0, legX, 0.5f, 0, rootTravel, 1, 0, legX, 0.5f, 0}));
         muscle->m_StopTime = 1;
+        if (rootTravel != 0)
+        {
+            // The own transform's position curves are the clip's motion, from their first to last value.
+            ValueDelta* deltas = NewRecords<ValueDelta>(allocator, 3);
+            for (int32_t i = 0; i < 3; ++i)
+            {
+                muscle->m_IndexArray[i] = i;
+                deltas[i].m_Start = i == 1 ? 1.0f : 0.0f;
+                deltas[i].m_Stop = i == 0 ? rootTravel : deltas[i].m_Start;
+            }
+            muscle->m_ValueArrayDelta.Set(deltas);
+            muscle->m_ValueArrayCount = 3;
+        }
         clip->SetMuscleClip(muscle, 4096);
         for (const char* path : {"", "Leg"})
         {
@@ -114,7 +132,7 @@ protected:
     }
 
     // under: the new character's root hangs below that transform (one hierarchy), else it is a root.
-    BatchedCharacter& AddCharacter(Transform* under = nullptr)
+    BatchedCharacter& AddCharacter(Transform* under = nullptr, float rootTravel = 0)
     {
         BatchedCharacter c;
         c.root = MakeTransform("Character", under);
@@ -123,7 +141,7 @@ protected:
             roots.push_back(c.root);
         c.root->GetGameObject().Activate();
         c.animator = static_cast<Animator*>(AddComponent(c.root->GetGameObject(), Animator::GetClassTypeRecord()));
-        AnimationClip* clip = MakeClip();
+        AnimationClip* clip = MakeClip(-0.2f, rootTravel);
         c.animator->SetBoundClips(&clip, 1);
         c.graph = PlayableGraph::Create();
         c.output = c.graph->CreateOutput<AnimationPlayableOutput>("Script");
@@ -247,6 +265,42 @@ TEST_F(AnimatorBatchTest, TwoOutputsOfOneAnimatorBlendInOneJob)
     ExpectLocalPosition(*c.leg, 0.2f, 0.5f, 0);
 }
 
+TEST_F(AnimatorBatchTest, AnUnscaledAnimatorStepsByTheUnscaledDeltaOnlyWhileTheWorldPlays)
+{
+    const bool ownDirector = DirectorScheduler::Get() == nullptr;
+    if (ownDirector)
+        DirectorScheduler::Initialize();
+    // Half time scale: the script graph advances by 0.1 s of game time while 0.2 s pass unscaled.
+    DirectorScheduler::Get()->SampleFrameTime(DirectorFrameTime{0.5f, 0.1f, 0.2f}, DSPClockSample{});
+    struct Case
+    {
+        int32_t mode;
+        bool playing;
+        float velocity;
+    } cases[] = {{Animator::kUpdateGameTime, true, 1.0f},
+                 {Animator::kUpdateUnscaledGameTime, true, 0.5f},
+                 {Animator::kUpdateUnscaledGameTime, false, 1.0f}};
+    const bool wasPlaying = IsPlayModeActive();
+    for (const Case& k : cases)
+    {
+        SCOPED_TRACE(testing::Message() << k.mode << " " << k.playing);
+        SetPlayModeActive(k.playing);
+        // The root travels one unit a second of the clip; the velocity divides the frame's travel by the
+        // animator's step.
+        BatchedCharacter& c = AddCharacter(nullptr, 1.0f);
+        c.animator->SetUpdateMode(k.mode);
+        c.animator->SetApplyRootMotion(true);
+        c.animator->Rebind();
+        Evaluate(c);
+        Evaluate(c);
+        EXPECT_NEAR(c.animator->GetDeltaPosition().x, 0.1f, 1e-4f);
+        EXPECT_NEAR(c.animator->GetVelocity().x, k.velocity, 1e-4f);
+    }
+    SetPlayModeActive(wasPlaying);
+    if (ownDirector)
+        DirectorScheduler::Cleanup();
+}
+
 TEST_F(AnimatorBatchTest, EightAnimatorsInThreeHierarchiesUpdateOnJobThreads)
 {
     const bool ownQueue = GetJobQueue() == nullptr;
@@ -280,21 +334,31 @@ TEST_F(AnimatorBatchTest, AChangedTreeFoundOffTheMainThreadIsRebuiltByTheStateSt
     AnimationMixerPlayable* mixer = c.graph->CreatePlayable<AnimationMixerPlayable>();
     c.output->SetSourcePlayable(mixer);
     ASSERT_TRUE(c.animator->IsBound());
+    // Whether the animator's bindings cover the clip. (A rebuilt binding record may reuse the freed one's
+    // address, so the record's pointer tells nothing.)
+    const auto bindsClip = [&](const AnimationClip* clip) {
+        const ClipSetBindings* set = c.animator->GetAvatarRuntime().generic.clipSetBindings;
+        for (uint32_t i = 0; set != nullptr && set->clipSet != nullptr && i < set->clipSet->clipCount; ++i)
+            if (set->clipSet->clips[i].clip == clip)
+                return true;
+        return false;
+    };
     AnimationClipPlayable* leaf = c.graph->CreatePlayable<AnimationClipPlayable>();
-    leaf->SetClip(MakeClip(0.6f));
+    AnimationClip* added = MakeClip(0.6f);
+    leaf->SetClip(added);
     mixer->SetInputCount(1);
     ASSERT_EQ(Playable::Connect(leaf, mixer, 0, 0), ConnectResult::kConnected);
     mixer->SetInputWeight(0, 1.0f);
     ASSERT_TRUE(mixer->HasTopologyChanged());
 
-    // The graph's per-frame check off the main thread leaves the rebinding to the main thread: the change
-    // stays pending until the state step rebinds. (The new bindings may take the freed block of the old,
-    // so their address would tell nothing.)
+    // The graph's per-frame check off the main thread leaves the rebinding to the main thread.
     std::thread evaluation([&] { c.output->OnPrepareFrame({}); });
     evaluation.join();
+    EXPECT_FALSE(bindsClip(added));
     EXPECT_TRUE(mixer->HasTopologyChanged());
     PlayableOutput* output = c.output;
     Animator::StateStep(&output, 1);
+    EXPECT_TRUE(bindsClip(added)) << "rebound for the new clip";
     EXPECT_FALSE(mixer->HasTopologyChanged());
     Animator::PoseStep(&output, 1);
     ExpectLocalPosition(*c.leg, 0.6f, 0.5f, 0);

@@ -114,12 +114,15 @@ TEST(AnimatorControllerBuilderTest, TheDescriptionBecomesTheControllerConstant)
     EXPECT_EQ(directional.m_ChildIndices[0], 3u);
     EXPECT_EQ(directional.m_Blend2dData->m_ChildPositionArray[1], Vector2f(1, 0));
     EXPECT_EQ(tree->m_NodeArray[1]->m_ClipID, 0u);
-    EXPECT_EQ(tree->m_NodeArray[1]->m_Duration, 2.0f);
+    // A leaf's m_Duration scales its clip's speed: the described length is the clip's own, not a scale.
+    for (uint32_t n : {1u, 3u, 4u})
+        EXPECT_EQ(tree->m_NodeArray[n]->m_Duration, 1.0f) << n;
     EXPECT_EQ(tree->m_NodeArray[3]->m_ClipID, 1u);
     EXPECT_EQ(tree->m_NodeArray[4]->m_ClipID, 2u);
     // The wave plays clip 10 again: the list names each clip once.
     const StateConstant& wave = *machine.m_StateConstantArray[1];
     EXPECT_EQ(GetBlendTreeConstant(wave, 0)->m_NodeArray[0]->m_ClipID, 0u);
+    EXPECT_EQ(GetBlendTreeConstant(wave, 0)->m_NodeArray[0]->m_Duration, 1.0f) << "the clip plays at its pace";
     EXPECT_EQ(controller->GetClipReferences().size(), 3u);
     const BlendTreeNodeConstant& direct =
         *GetBlendTreeConstant(*machine.m_StateConstantArray[2], 0)->m_NodeArray[0];
@@ -171,10 +174,9 @@ TEST(AnimatorControllerBuilderTest, TheDescriptionBecomesTheControllerConstant)
     EXPECT_EQ(ranges.m_StateMachineBehaviourRanges[0].second.m_Count, 2u);
     EXPECT_EQ(controller->GetBehaviourReferences().size(), 2u);
 
-    // The descriptions the controller derives from its constant: names, lengths and the trigger transition.
+    // The descriptions the controller derives from its constant: names and the trigger transition.
     ASSERT_EQ(controller->GetStates().size(), 3u);
     EXPECT_EQ(controller->GetStates()[1].name, "Wave");
-    EXPECT_EQ(controller->GetStates()[1].length, 1.5f);
     ASSERT_EQ(controller->GetTransitions().size(), 1u);
     EXPECT_EQ(controller->GetTransitions()[0].trigger, "Wave");
     Object::DestroyAndFree(controller);
