@@ -95,6 +95,9 @@ public:
     // Nothing once ended. In exploration the save record and the world are written; in every case the
     // preferences are then flushed to storage.
     void Save();
+    // The engine's application messages: pausing (not resuming) and quitting save as Save does.
+    void OnApplicationPause(bool paused);
+    void OnApplicationQuit();
     void OnCharacterDied(brenic::Ref<SaveData> record, brenic::Ref<Character> character);
     void DropItems(brenic::Ref<Character> character);
     void Complete();
@@ -174,8 +177,6 @@ private:
     bool HidesKeyItems();
     void Place(brenic::Ref<Item> item, brenic::Ref<ItemCache> cache);
     void PoseFrom(int32_t index);
-    void OnApplicationPause(bool paused);
-    void OnApplicationQuit();
 
     brenic::Ref<FlowHandler> Started;
     brenic::Ref<FlowHandler> PlayerPlaced;
