@@ -229,6 +229,37 @@ TEST(GameFlow, KeyItemsGoToTheFirstCacheAndThreeOthersAndComeBackFromTheSavedPla
     }
 }
 
+// A new run hands the character of the first attach its difficulty's start items, once; a key item
+// taken from its cache marks that cache taken.
+TEST(GameFlow, ANewRunGivesTheStartItemsOnceAndMarksTheCacheOfATakenKeyItem)
+{
+    RunScene run;
+    run.flow->startItemSets = brenic::NewArrayOf<Ref<M::StartItemSet>>(2);
+    for (int32_t difficulty = 0; difficulty < 2; ++difficulty)
+    {
+        Ref<M::StartItemSet> set = brenic::New<M::StartItemSet>();
+        set->items = brenic::New<M::GameFlow::ItemList>();
+        for (int32_t i = 0; i <= difficulty; ++i)
+            set->items->Add(
+                run.Object(difficulty == 0 ? "Map" : "Torch", {0, 0, 0})->AddComponent<M::Item>());
+        (*run.flow->startItemSets)[difficulty] = set;
+    }
+    run.Start();
+    Ref<M::PlayerCharacter> hero = run.Carrier(0, false);
+    run.record->SetCharacter(hero);
+    ASSERT_EQ(hero->GetItems()->get_Count(), 2) << "the two torches of difficulty 1";
+    EXPECT_EQ(Text(hero->GetItems()->get_Item(0)->get_name()), "Torch");
+    run.record->SetCharacter(hero);
+    EXPECT_EQ(hero->GetItems()->get_Count(), 2) << "only the first attach";
+
+    Ref<M::Item> taken = run.flow->placedItems->get_Item(0);
+    Ref<M::ItemCache> cache = run.flow->CacheOf(taken);
+    ASSERT_TRUE(Exists(cache));
+    EXPECT_FALSE(cache->IsTaken());
+    run.flow->OnKeyItemTaken(taken);
+    EXPECT_TRUE(cache->IsTaken());
+}
+
 // A damaged placement, or one saved for a scene with more candidates, is placed afresh, not indexed.
 TEST(GameFlow, APlacementNamingNoCandidateIsRefusedWithoutChangingAnything)
 {
