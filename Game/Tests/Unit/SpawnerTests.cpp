@@ -1,5 +1,6 @@
 #include "Game/Characters/NpcCharacter.h"
 #include "Game/Characters/PlayerCharacter.h"
+#include "Game/Flow/GameFlow.h"
 #include "Game/Flow/SaveData.h"
 #include "Game/Items/Item.h"
 #include "Game/Progress/ItemCatalogue.h"
@@ -19,6 +20,7 @@
 #include "Platform/Brenic/ClassLibrary/StringMethods.h"
 #include "Platform/Brenic/Testing/HeldRefs.h"
 #include "Runtime/Core/Math/Random.h"
+#include "Runtime/Core/Testing/LogCapture.h"
 
 #include <gtest/gtest.h>
 
@@ -377,5 +379,32 @@ TEST(Respawner, ASavedTimerCountsDownFirstAndDeathRestartsTheFullDelay)
     PE::PlayerPrefs::DeleteKey(respawner->TimerKey());
     PE::PlayerPrefs::DeleteKey(respawner->PositionKey());
     PE::PlayerPrefs::DeleteKey(respawner->RotationKey());
+}
+// The flow's scene-editor check collects the world objects and names every id two of them share.
+TEST(GameFlow, CheckIdsNamesEachSharedIdAmongTheCollectedWorldObjects)
+{
+    World world;
+    for (const char* id : {"Raider", "Camp", "Raider", "Scout"})
+        world.Spawner<M::OneShotSpawner>(id, {0, 0, 40})->get_gameObject()->SetActive(false);
+    for (const char* id : {"Raider", "Scout"})
+        world.Spawner<M::UnitSpawner>(id, {0, 0, 60});
+    Ref<M::GameFlow> flow = world.Object("Flow", {0, 0, 0})->AddComponent<M::GameFlow>();
+    flow->CollectWorldObjects();
+    ASSERT_EQ(flow->firstWorldObjects->GetLength(), 2) << "the active ones";
+    LogCapture log;
+    flow->CheckIds();
+    std::vector<std::string> lines;
+    for (const LogCapture::Entry& entry : log.Entries())
+        lines.push_back(entry.message);
+    EXPECT_EQ(lines, (std::vector<std::string>{"World object ids checked"}));
+    for (int i = 0; i < 2; ++i)
+        world.Spawner<M::UnitSpawner>(i == 0 ? "Scout" : "Camp", {0, 0, 60});
+    flow->CollectWorldObjects();
+    LogCapture again;
+    flow->CheckIds();
+    lines.clear();
+    for (const LogCapture::Entry& entry : again.Entries())
+        lines.push_back(entry.message);
+    EXPECT_EQ(lines, (std::vector<std::string>{"Scout", "World object ids checked"}));
 }
 } // namespace GameSpawnerTests
