@@ -296,6 +296,32 @@ TEST(PointSpawner, SpawnsAtTheDrawnPointAndForgetsItsUnitWhenThePlayerDies)
     EXPECT_FALSE(PE::PlayerPrefs::HasKey(M::UnitKey("Position", Str("Raider"))));
 }
 
+TEST(PointSpawner, ARemovedUnitIsFollowedAfterTheDelayByOneAtANewlyDrawnPoint)
+{
+    World world;
+    Ref<M::PointSpawner> spawner = world.Spawner<M::PointSpawner>("Raider", {0, 0, 0});
+    spawner->RespawnDelay = 0.5f;
+    spawner->spawnPoints = brenic::NewArrayOf<Ref<PE::Transform>>(3);
+    const Vector3 points[] = {{15, 0, 0}, {0, 0, 15}, {-15, 0, 0}};
+    for (int i = 0; i < 3; ++i)
+        (*spawner->spawnPoints)[i] = world.Object("Point", points[i])->get_transform();
+    spawner->OnPlayerAttached(world.save, world.player);
+    world.Keep(spawner->unit);
+    ASSERT_TRUE(Exists(spawner->unit));
+    spawner->unit->Despawn();
+    EXPECT_FALSE(Exists(spawner->unit));
+    EXPECT_TRUE(spawner->get_enabled());
+    EXPECT_EQ(spawner->countdown, 0.5f);
+    const int32_t drawn = spawner->chosenPoint;
+    RunFrames(40);
+    EXPECT_FALSE(Exists(spawner->unit)) << "the delay runs first";
+    RunFrames(1);
+    world.Keep(spawner->unit);
+    ASSERT_TRUE(Exists(spawner->unit));
+    EXPECT_NEAR(spawner->unit->get_Position().x, points[drawn].x, 1e-4f);
+    EXPECT_NEAR(spawner->unit->get_Position().z, points[drawn].z, 1e-4f);
+}
+
 TEST(OneShotSpawners, EachGivesItsUnitWhatItsKindHands)
 {
     World world;
