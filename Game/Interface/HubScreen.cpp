@@ -3,6 +3,7 @@
 #include "Game/Core/EventField.h"
 #include "Game/Core/MarrowtideImage.h"
 #include "Game/Interface/FadeOverlay.h"
+#include "Game/Items/Item.h"
 #include "Game/Interface/Screens/ScreenWiring.h"
 #include "Game/Interface/UiPageNavigator.h"
 #include "Platform/Brenic/Describe.h"
@@ -146,9 +147,15 @@ PLIMO_DESCRIBE(HubScreen, kMarrowtideImage, "", "HubScreen")
         .Field("modeSwitch", &HubScreen::modeSwitch, brenic::kFieldPublic)
         .Field("subScreens", &HubScreen::subScreens, brenic::kFieldPublic)
         .Field("header", &HubScreen::header, brenic::kFieldPublic)
-        .Field("fade", &HubScreen::fade, brenic::kFieldPublic);
+        .Field("fade", &HubScreen::fade, brenic::kFieldPublic)
+        .Field("handedIn", &HubScreen::handedIn)
+        .Field("wanted", &HubScreen::wanted)
+        .Field("wantedPoint", &HubScreen::wantedPoint);
     d.StaticField("instance", &HubScreen::instance);
     d.Method("Open", &HubScreen::Open);
+    d.Method("ShowHandedIn", &HubScreen::ShowHandedIn);
+    d.Method("ShowWanted", &HubScreen::ShowWanted);
+    d.Method("HideWanted", &HubScreen::HideWanted);
     d.Method("add_APressed", &HubScreen::add_APressed);
     d.Method("remove_APressed", &HubScreen::remove_APressed);
     d.Method("add_BPressed", &HubScreen::add_BPressed);

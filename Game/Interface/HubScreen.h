@@ -19,6 +19,7 @@
 namespace Marrowtide
 {
 class FadeOverlay;
+class Item;
 
 class HubScreen : public UiScreen
 {
@@ -47,6 +48,15 @@ public:
     void SetMode(int32_t mode);
     void Deactivate();
     void Resume(bool resetFade);
+    // The collection chest's panel: what was just handed in, and what is still wanted, shown at a point
+    // of the world until hidden.
+    void ShowHandedIn(brenic::Ref<brenic::Array<brenic::Ref<Item>>> items) { handedIn = items; }
+    void ShowWanted(brenic::Ref<brenic::Array<brenic::Ref<PlimoEngine::Object>>> items, PlimoEngine::Vector3 point)
+    {
+        wanted = items;
+        wantedPoint = point;
+    }
+    void HideWanted() { wanted = nullptr; }
 
     brenic::Ref<ScreenHandler> APressed;
     brenic::Ref<ScreenHandler> BPressed;
@@ -63,6 +73,10 @@ public:
     brenic::Ref<brenic::Array<brenic::Ref<UiScreen>>> subScreens;
     brenic::Ref<UiFrameSet> header;
     brenic::Ref<FadeOverlay> fade;
+    brenic::Ref<brenic::Array<brenic::Ref<Item>>> handedIn;
+    // Null while hidden.
+    brenic::Ref<brenic::Array<brenic::Ref<PlimoEngine::Object>>> wanted;
+    PlimoEngine::Vector3 wantedPoint;
 
 private:
     void Start();

@@ -18,6 +18,7 @@ class AudioSource;
 
 namespace Marrowtide
 {
+class Item;
 class ItemCatalogue;
 class MeshToggle;
 class SaveData;

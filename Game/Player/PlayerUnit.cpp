@@ -31,6 +31,7 @@
 #include "Game/World/EncounterManager.h"
 #include "Game/World/TargetRegistry.h"
 #include "Game/World/TurnToken.h"
+#include "Platform/Brenic/ClassLibrary/StringMethods.h"
 #include "Platform/Brenic/Describe.h"
 
 #include <string>
@@ -40,6 +41,12 @@ namespace PE = PlimoEngine;
 
 namespace Marrowtide
 {
+namespace
+{
+// Seconds between the defeat and the next life.
+constexpr float kDefeatDelay = 3.0f;
+} // namespace
+
 void PlayerUnit::Ctor()
 {
     pendingLines = brenic::New<StringList>();
@@ -125,6 +132,18 @@ void PlayerUnit::SpawnCharacter(Ref<GameFlow> director)
         hud->SetOpen(false);
         hud->Open();
     }
+}
+
+void PlayerUnit::ShowDefeat()
+{
+    if (Exists(hud))
+        hud->SetOpen(false);
+    Invoke(brenic::Strings::FromUtf8("Defeat"), kDefeatDelay);
+}
+
+void PlayerUnit::Defeat()
+{
+    SaveData::RestartScene();
 }
 
 PE::Vector3 PlayerUnit::GetPosition()
@@ -499,6 +518,8 @@ PLIMO_DESCRIBE(PlayerUnit, kMarrowtideImage, "", "PlayerUnit")
     d.Method("OnTargetPressed", &PlayerUnit::OnTargetPressed);
     d.Method("OnEndTurn", &PlayerUnit::OnEndTurn);
     d.Method("SpawnCharacter", &PlayerUnit::SpawnCharacter);
+    d.Method("ShowDefeat", &PlayerUnit::ShowDefeat);
+    d.Method("Defeat", &PlayerUnit::Defeat);
     d.Method("OpenContainer", &PlayerUnit::OpenContainer);
     d.Method("OpenTrade", &PlayerUnit::OpenTrade);
     d.Method("OpenExchange", &PlayerUnit::OpenExchange);

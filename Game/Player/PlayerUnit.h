@@ -74,6 +74,9 @@ public:
     void HideMarker();
     // Handler of the game flow's placement: the character and its markers come to life there.
     void SpawnCharacter(brenic::Ref<GameFlow> director);
+    // Hides the HUD, and after a short delay starts the next life.
+    void ShowDefeat();
+    void Defeat();
 
     // The container panel opens when the mode agrees for the container's position.
     void OpenContainer(brenic::Ref<StorageContainer> container);

@@ -230,6 +230,11 @@ void EncounterManager::UpdateDormancy()
             member->SetDormant(true);
     }
 }
+void EncounterManager::OnDestroy()
+{
+    if (instance == Ref<EncounterManager>(this))
+        instance = nullptr;
+}
 } // namespace Marrowtide
 
 using Marrowtide::EncounterManager;
@@ -253,6 +258,7 @@ PLIMO_DESCRIBE(EncounterManager, kMarrowtideImage, "", "EncounterManager")
         .Field("exploreTimer", &EncounterManager::exploreTimer)
         .Field("battleOrder", &EncounterManager::battleOrder);
     d.StaticField("instance", &EncounterManager::instance);
+    d.Method("OnDestroy", &EncounterManager::OnDestroy);
     d.Method("get_Instance", &EncounterManager::get_Instance);
     d.Method("add_ModeChanged", &EncounterManager::add_ModeChanged);
     d.Method("remove_ModeChanged", &EncounterManager::remove_ModeChanged);

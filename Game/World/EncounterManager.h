@@ -60,6 +60,8 @@ public:
 
 private:
     void Awake();
+    // A destroyed one leaves the cache, so that nothing it holds outlives the scene.
+    void OnDestroy();
     void LateUpdate();
     void UpdateDormancy();
     void BeginFirstTurn();

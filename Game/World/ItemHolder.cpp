@@ -29,4 +29,6 @@ PLIMO_DESCRIBE(ItemHolder, kMarrowtideImage, "", "ItemHolder")
     d.Field("items", &ItemHolder::items, brenic::kFieldPublic);
     d.Method("Add", &ItemHolder::Add);
     d.Method("get_Items", &ItemHolder::get_Items);
+    d.Method("OnItemUsed", &ItemHolder::OnItemUsed);
+    d.Method("OnItemTouched", &ItemHolder::OnItemTouched);
 }

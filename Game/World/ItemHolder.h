@@ -17,6 +17,9 @@ public:
 
     void Ctor();
     void Add(brenic::Ref<Item> item);
+    // A unique item lying here was used, or touched by a living character; a plain holder ignores both.
+    virtual void OnItemUsed(brenic::Ref<Item>) {}
+    virtual void OnItemTouched(brenic::Ref<Item>) {}
     brenic::Ref<ItemList> get_Items() { return items; }
 
     brenic::Ref<ItemList> items;

@@ -254,6 +254,11 @@ void TargetRegistry::Ended(Ref<FingerState> finger, const UiTouch& touch)
         RaiseEvent(GroundTapped, point);
     RaiseEvent(TouchEnded, point);
 }
+void TargetRegistry::OnDestroy()
+{
+    if (instance == Ref<TargetRegistry>(this))
+        instance = nullptr;
+}
 } // namespace Marrowtide
 
 using Marrowtide::FingerState;
@@ -292,6 +297,7 @@ PLIMO_DESCRIBE(TargetRegistry, kMarrowtideImage, "", "TargetRegistry")
         .Field("viewDirection", &TargetRegistry::viewDirection)
         .Field("groundPoint", &TargetRegistry::groundPoint);
     d.StaticField("instance", &TargetRegistry::instance);
+    d.Method("OnDestroy", &TargetRegistry::OnDestroy);
     d.Method("get_Instance", &TargetRegistry::get_Instance);
     d.Method("AddTarget", &TargetRegistry::AddTarget);
     d.Method("RemoveTarget", &TargetRegistry::RemoveTarget);

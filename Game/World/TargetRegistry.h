@@ -87,6 +87,8 @@ public:
     brenic::Ref<System::Collections::Generic::List<brenic::Ref<T>>> GetAll();
 
     void Start();
+    // A destroyed one leaves the cache, so that nothing it holds outlives the scene.
+    void OnDestroy();
     void SetShown(bool shown) override;
     bool IsShown() override { return UiElement::IsShown(); }
     PlimoEngine::Rect GetRect();

@@ -493,7 +493,7 @@ TEST(PlayerUnit, DeathEndsTheBattleAndPauses)
     EXPECT_EQ(std::count(Heard().begin(), Heard().end(), "death reported"), 1);
 }
 // Saving writes the record and the scene's containers only in exploration and never once the flow has
-// ended; the preferences are flushed either way.
+// ended; the preferences are flushed either way. A battle's start saves before it.
 TEST(GameFlow, SavesTheRecordAndContainersOnlyInExploration)
 {
     const struct
@@ -509,7 +509,13 @@ TEST(GameFlow, SavesTheRecordAndContainersOnlyInExploration)
         crate->containerId = Text("Crate");
         meeting.Give(meeting.unit->get_Character(), "Rope", 1, 2, 1);
         if (c.mode == 2)
+        {
+            // The battle's start saves the world itself; the flow's own save then writes nothing.
             meeting.manager->StartBattle(nullptr);
+            EXPECT_TRUE(PE::PlayerPrefs::HasKey(crate->get_ItemsKey()));
+            PE::PlayerPrefs::DeleteKey(M::SaveData::get_ItemsKey());
+            PE::PlayerPrefs::DeleteKey(crate->get_ItemsKey());
+        }
         meeting.flow->ended = c.ended;
         meeting.flow->Save();
         EXPECT_EQ(PE::PlayerPrefs::HasKey(M::SaveData::get_ItemsKey()), c.written) << c.mode << c.ended;

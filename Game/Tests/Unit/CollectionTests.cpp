@@ -1,0 +1,216 @@
+#include "Game/Characters/PlayerCharacter.h"
+#include "Game/Flow/SaveData.h"
+#include "Game/Items/CollectionChest.h"
+#include "Game/Items/LootBag.h"
+#include "Game/Items/UniqueItem.h"
+#include "Game/Tests/Unit/GameTestEngine.h"
+#include "Game/World/EncounterManager.h"
+#include "Game/World/NavMover.h"
+#include "Game/World/ObjectPool.h"
+#include "Game/World/PoolWarmer.h"
+#include "Managed/PlimoEngine/Platform/PlayerPrefs.h"
+#include "Platform/Brenic/ClassLibrary/StringMethods.h"
+#include "Platform/Brenic/Testing/HeldRefs.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+// Collection chests and the unique items they want, loot bags that age and go, and pool warm-up.
+
+using brenic::Ref;
+using Marrowtide::Exists;
+namespace M = Marrowtide;
+namespace PE = PlimoEngine;
+using PE::Vector3;
+
+namespace GameCollectionTests
+{
+std::string Text(Ref<System::String> text)
+{
+    return brenic::Strings::ToUtf8(text).c_str();
+}
+
+// A save index of its own with a record bound to the player at the origin, the world calm (mode 1), and
+// the unique items "Amber", "Bell" and "Comb".
+struct Hall
+{
+    brenic::HeldRefs<PE::GameObject> made;
+    int32_t savedIndex = M::SaveData::get_SaveIndex();
+    Ref<M::SaveData> record = Object("Record", {0, 0, 0})->AddComponent<M::SaveData>();
+    Ref<M::EncounterManager> world = Object("World", {0, 0, 0})->AddComponent<M::EncounterManager>();
+    Ref<M::PlayerCharacter> player = Player();
+    std::vector<Ref<M::UniqueItem>> uniques;
+
+    Hall()
+    {
+        M::SaveData::set_SaveIndex(9112);
+        world->SetMode(1);
+        record->playerCharacter = player;
+        for (const char* name : {"Amber", "Bell", "Comb"})
+            uniques.push_back(Object(name, {0, 0, 0})->AddComponent<M::UniqueItem>());
+    }
+    ~Hall()
+    {
+        for (Ref<M::UniqueItem> item : uniques)
+            PE::PlayerPrefs::DeleteKey(M::UniqueItem::GetTakenKey(Ref<M::Item>(item)));
+        for (Ref<PE::GameObject> object : made)
+            if (Exists(object))
+                PE::Object::DestroyImmediate(object);
+        M::SaveData::set_SaveIndex(savedIndex);
+    }
+    Ref<PE::GameObject> Object(const char* name, Vector3 at)
+    {
+        Ref<PE::GameObject> object = NewObject(name);
+        object->get_transform()->set_position(at);
+        made.push_back(object);
+        return object;
+    }
+    Ref<M::PlayerCharacter> Player()
+    {
+        Ref<PE::GameObject> body = Object("Player", {0, 0, 0});
+        body->AddComponent<M::Inventory>();
+        Ref<M::PlayerCharacter> character = body->AddComponent<M::PlayerCharacter>();
+        character->mover = body->AddComponent<M::NavMover>();
+        character->maxHealth = 100.0f;
+        return character;
+    }
+    // A copy of the unique item for the player to carry.
+    Ref<M::Item> Copy(int index)
+    {
+        Ref<M::Item> copy = uniques[index]->Spawn();
+        made.push_back(copy->get_gameObject());
+        return copy;
+    }
+    // Wants Amber and Bell; its panel opens within 3 of (6, 0, 0); one lid turning 90 degrees.
+    Ref<M::CollectionChest> Chest()
+    {
+        Ref<PE::GameObject> object = Object("Chest", {6, 0, 0});
+        object->SetActive(false);
+        Ref<M::CollectionChest> chest = object->AddComponent<M::CollectionChest>();
+        chest->containerId = brenic::Strings::FromUtf8("HallChest");
+        chest->wantedItems = brenic::New<M::CollectionChest::WantedList>();
+        chest->wantedItems->Add(uniques[0]);
+        chest->wantedItems->Add(uniques[1]);
+        chest->openRadius = 3.0f;
+        chest->panelAnchor = object->get_transform();
+        chest->lidDuration = 0.5f;
+        chest->lids = brenic::NewArrayOf<Ref<PE::Transform>>(1);
+        (*chest->lids)[0] = Object("Lid", {6, 1, 0})->get_transform();
+        chest->closedAngles = brenic::NewArrayOf<Vector3>(1);
+        chest->openAngles = brenic::NewArrayOf<Vector3>(1);
+        (*chest->openAngles)[0] = Vector3{-90, 0, 0};
+        object->SetActive(true);
+        RunFrames(1);
+        return chest;
+    }
+};
+
+std::vector<std::string> Names(Ref<M::CollectionChest::WantedList> items)
+{
+    std::vector<std::string> names;
+    for (int32_t i = 0; i < items->get_Count(); ++i)
+        names.push_back(Text(items->get_Item(i)->get_name()));
+    return names;
+}
+
+TEST(CollectionChest, ListsOnlyWantedItemsNotTakenYet)
+{
+    Hall hall;
+    M::UniqueItem::SetTaken(Ref<M::Item>(hall.uniques[0]), 1);
+    Ref<M::CollectionChest> chest = hall.Chest();
+    EXPECT_EQ(Names(chest->stillWanted), std::vector<std::string>{"Bell"});
+    EXPECT_FALSE(chest->locked);
+}
+
+TEST(CollectionChest, TakesEveryUniqueItemTheNearPlayerCarriesWantedOrNot)
+{
+    Hall hall;
+    Ref<M::CollectionChest> chest = hall.Chest();
+    hall.player->AddItem(hall.Copy(0));
+    hall.player->AddItem(hall.Copy(2));
+    Ref<M::Item> rope = hall.Object("Rope", {0, 0, 0})->AddComponent<M::Item>();
+    hall.player->AddItem(rope);
+    hall.player->set_Position(Vector3{5, 0, 1});
+    RunFrames(1);
+    EXPECT_TRUE(chest->isOpen);
+    ASSERT_EQ(hall.player->GetItems()->get_Count(), 1);
+    EXPECT_EQ(hall.player->GetItems()->get_Item(0), rope);
+    for (int index : {0, 2})
+        EXPECT_TRUE(M::UniqueItem::IsTaken(Ref<M::Item>(hall.uniques[index]))) << index;
+    EXPECT_EQ(Names(chest->stillWanted), std::vector<std::string>{"Bell"});
+    hall.player->set_Position(Vector3{0, 0, 0});
+    RunFrames(1);
+    EXPECT_FALSE(chest->isOpen) << "closed when the player walked away";
+}
+
+TEST(CollectionChest, LeavingTheCalmWorldClosesAndLocksIt)
+{
+    Hall hall;
+    Ref<M::CollectionChest> chest = hall.Chest();
+    hall.player->set_Position(Vector3{6, 0, 1});
+    RunFrames(1);
+    ASSERT_TRUE(chest->isOpen);
+    hall.world->SetMode(2);
+    EXPECT_FALSE(chest->isOpen);
+    EXPECT_TRUE(chest->locked);
+    hall.player->set_Position(Vector3{0, 0, 0});
+    hall.player->set_Position(Vector3{6, 0, 1});
+    RunFrames(1);
+    EXPECT_FALSE(chest->isOpen) << "a locked chest does not react";
+}
+
+TEST(CollectionChest, ALidSetWithoutAnimationIsPlacedAtOnceAndPinned)
+{
+    Hall hall;
+    Ref<M::CollectionChest> chest = hall.Chest();
+    chest->SetLidOpen(true, false);
+    const PE::Quaternion open = PE::Quaternion::Euler(-90, 0, 0);
+    const PE::Quaternion lid = (*chest->lids)[0]->get_localRotation();
+    EXPECT_NEAR(std::abs(lid.x * open.x + lid.y * open.y + lid.z * open.z + lid.w * open.w), 1.0f, 1e-4f);
+    EXPECT_TRUE(chest->pinned);
+    EXPECT_EQ(chest->lidMotion, 0);
+    hall.player->set_Position(Vector3{6, 0, 1});
+    RunFrames(1);
+    EXPECT_FALSE(chest->isOpen) << "proximity no longer opens a pinned chest";
+}
+
+TEST(LootBag, StaysBesideThePlayerAndGoesWithinTwentyFramesOnceOldAndLeftBehind)
+{
+    Hall hall;
+    Ref<PE::GameObject> object = hall.Object("Bag", {0, 0, 0});
+    Ref<M::LootBag> bag = object->AddComponent<M::LootBag>();
+    bag->lifetime = 1.0f;
+    bag->Initialise();
+    RunFrames(200);
+    ASSERT_TRUE(Exists(bag)) << "the player stands next to it";
+    EXPECT_GE(bag->get_Age(), 1.0f);
+    hall.player->set_Position(Vector3{0, 0, 20});
+    RunFrames(20);
+    EXPECT_FALSE(Exists(bag));
+}
+
+TEST(PoolWarmer, FilesSwitchedOffCopiesInThePoolAndNoneForZeroCopies)
+{
+    for (int32_t copies : {0, 2})
+    {
+        Hall hall;
+        hall.Object("Pool", {0, 0, 0})->AddComponent<M::ObjectPool>();
+        Ref<PE::GameObject> spark = hall.Object("Spark", {0, 0, 0});
+        Ref<M::PoolWarmer> warmer = hall.Object("Warmer", {0, 0, 0})->AddComponent<M::PoolWarmer>();
+        warmer->prefabs = brenic::NewArrayOf<Ref<PE::GameObject>>(1);
+        (*warmer->prefabs)[0] = spark;
+        warmer->copies = copies;
+        warmer->Warm();
+        for (int32_t i = 0; i < 3; ++i)
+        {
+            Ref<PE::GameObject> taken =
+                M::ObjectPool::Spawn(spark, Vector3{0, 0, 0}, PE::Quaternion::get_identity());
+            hall.made.push_back(taken);
+            EXPECT_EQ(taken->get_activeSelf(), i >= copies)
+                << copies << " " << i << ": a spare is switched off";
+        }
+    }
+}
+} // namespace GameCollectionTests

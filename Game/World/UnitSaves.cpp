@@ -1,0 +1,70 @@
+#include "Game/World/UnitSaves.h"
+
+#include "Game/Characters/NpcCharacter.h"
+#include "Game/Core/TypedOperations.h"
+#include "Game/Progress/ItemCatalogue.h"
+#include "Game/Progress/PrefsArrays.h"
+#include "Game/Progress/ProgressKeys.h"
+#include "Game/World/SpawnService.h"
+#include "Managed/PlimoEngine/Math/Colors.h"
+#include "Managed/PlimoEngine/Platform/PlayerPrefs.h"
+#include "Managed/PlimoEngine/Rendering/Gizmos.h"
+
+#include <string>
+
+using brenic::Ref;
+namespace PE = PlimoEngine;
+
+namespace Marrowtide
+{
+Ref<System::String> UnitKey(const char* part, Ref<System::String> id)
+{
+    return SlotKeyFor(("Save{0}.Unit.{1}." + std::string(part)).c_str(), id);
+}
+
+Ref<NpcCharacter> SpawnStocked(Ref<SpawnService> service, Ref<ItemCatalogue>& catalogue,
+                               Ref<System::String> id, int32_t level, PE::Vector3 position,
+                               PE::Quaternion rotation)
+{
+    Ref<NpcCharacter> spawned = service->Spawn<NpcCharacter>(id, position, rotation);
+    Ref<System::String> itemsKey = UnitKey("Items", id);
+    if (PE::PlayerPrefs::HasKey(itemsKey))
+    {
+        Ref<ItemCatalogue::ItemList> saved = ItemCatalogue::ReadItems(itemsKey);
+        for (int32_t i = 0; i < saved->get_Count(); ++i)
+            spawned->AddItem(saved->get_Item(i));
+    }
+    else
+    {
+        if (!Exists(catalogue))
+            catalogue = ItemCatalogue::get_Instance();
+        Ref<ItemCatalogue::ItemList> loadout = catalogue->PickLoadout(level);
+        for (int32_t i = 0; i < loadout->get_Count(); ++i)
+            spawned->AddItem(Item::CreateCopy(loadout->get_Item(i), position, rotation));
+    }
+    spawned->LevelUp(level);
+    return spawned;
+}
+
+void SaveUnit(Ref<System::String> id, Ref<NpcCharacter> unit)
+{
+    PrefsArrays::SetVector3(UnitKey("Position", id), unit->get_Position());
+    PrefsArrays::SetQuaternion(UnitKey("Rotation", id), unit->get_Rotation());
+    ItemCatalogue::WriteItems(UnitKey("Items", id), unit->GetItems());
+}
+
+void ForgetUnit(Ref<System::String> id)
+{
+    PE::PlayerPrefs::DeleteKey(UnitKey("Items", id));
+    PE::PlayerPrefs::DeleteKey(UnitKey("Position", id));
+    PE::PlayerPrefs::DeleteKey(UnitKey("Rotation", id));
+}
+
+void DrawRangeSpheres(PE::Vector3 center, float nearRange, float farRange)
+{
+    PE::Gizmos::set_color(PE::Color::get_cyan());
+    PE::Gizmos::DrawWireSphere(center, nearRange);
+    PE::Gizmos::set_color(PE::Color::get_blue());
+    PE::Gizmos::DrawWireSphere(center, farRange);
+}
+} // namespace Marrowtide
