@@ -21,7 +21,22 @@ namespace PE = PlimoEngine;
 
 namespace Marrowtide
 {
+namespace
+{
+constexpr const char* kBestProgressKeyFormat = "Save{0}.BestProgress";
+} // namespace
+
 Ref<GameFlow> GameFlow::instance;
+
+float GameFlow::get_BestProgress()
+{
+    return PE::PlayerPrefs::GetFloat(SaveData::FormatKey(kBestProgressKeyFormat), 0.0f);
+}
+
+void GameFlow::SetBestProgress(float value)
+{
+    PE::PlayerPrefs::SetFloat(SaveData::FormatKey(kBestProgressKeyFormat), value);
+}
 
 Ref<GameFlow> GameFlow::get_Instance()
 {
@@ -174,6 +189,8 @@ PLIMO_DESCRIBE(GameFlow, kMarrowtideImage, "", "GameFlow")
         .Field("PlayerPlaced", &GameFlow::PlayerPlaced);
     d.StaticField("instance", &GameFlow::instance);
     d.Method("get_Instance", &GameFlow::get_Instance);
+    d.Method("get_BestProgress", &GameFlow::get_BestProgress);
+    d.Method("SetBestProgress", &GameFlow::SetBestProgress);
     d.Method("DropIntoRandomContainer", &GameFlow::DropIntoRandomContainer);
     d.Method("add_PlayerPlaced", &GameFlow::add_PlayerPlaced);
     d.Method("remove_PlayerPlaced", &GameFlow::remove_PlayerPlaced);

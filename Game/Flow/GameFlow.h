@@ -29,6 +29,9 @@ public:
 
     // The scene's flow, found once and cached; null when the scene has none.
     static brenic::Ref<GameFlow> get_Instance();
+    // The best progress of the current save slot; 0 before any was kept.
+    static float get_BestProgress();
+    static void SetBestProgress(float value);
     virtual void DropIntoRandomContainer(brenic::Ref<Item>) {}
 
     void add_PlayerPlaced(brenic::Ref<FlowHandler> handler);
