@@ -16,11 +16,23 @@ void LevelMusic::Start()
     musicPlayer = MusicPlayer::get_Instance();
     if (!PE::Object::op_Implicit(musicPlayer))
         return;
-    Ref<EncounterManager> encounter = EncounterManager::get_Instance();
+    encounter = EncounterManager::get_Instance();
     if (PE::Object::op_Implicit(encounter))
-        encounter->add_ModeChanged(brenic::NewDelegate<EncounterManager::ModeHandler>(
-            Ref<System::Object>(this), brenic::FindMethod(brenic::ClassOf<LevelMusic>(), "OnEncounterMode", 2)));
+        encounter->add_ModeChanged(ModeHandler());
     musicPlayer->SetMode(MusicPlayer::kModePlaylist, true);
+}
+
+Ref<EncounterManager::ModeHandler> LevelMusic::ModeHandler()
+{
+    return brenic::NewDelegate<EncounterManager::ModeHandler>(
+        Ref<System::Object>(this), brenic::FindMethod(brenic::ClassOf<LevelMusic>(), "OnEncounterMode", 2));
+}
+
+void LevelMusic::OnDestroy()
+{
+    if (PE::Object::op_Implicit(encounter))
+        encounter->remove_ModeChanged(ModeHandler());
+    encounter = nullptr;
 }
 
 void LevelMusic::OnEncounterMode(Ref<EncounterManager>, int32_t state)
@@ -37,7 +49,8 @@ void LevelMusic::OnEncounterMode(Ref<EncounterManager>, int32_t state)
 using Marrowtide::LevelMusic;
 PLIMO_DESCRIBE(LevelMusic, kMarrowtideImage, "", "LevelMusic")
 {
-    d.Field("musicPlayer", &LevelMusic::musicPlayer);
+    d.Field("musicPlayer", &LevelMusic::musicPlayer).Field("encounter", &LevelMusic::encounter);
     d.Method("Start", &LevelMusic::Start);
     d.Method("OnEncounterMode", &LevelMusic::OnEncounterMode);
+    d.Method("OnDestroy", &LevelMusic::OnDestroy);
 }

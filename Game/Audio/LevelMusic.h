@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Managed/PlimoEngine/Core/MonoBehaviour.h"
+#include "Platform/Brenic/ClassLibrary/Action.h"
 
 #include <cstdint>
 
@@ -22,8 +23,12 @@ public:
 
 private:
     void Start();
+    // The encounter outlives its listeners: a level's music leaves it with the level.
+    void OnDestroy();
+    brenic::Ref<System::Action<brenic::Ref<EncounterManager>, int32_t>> ModeHandler();
 
     brenic::Ref<MusicPlayer> musicPlayer;
+    brenic::Ref<EncounterManager> encounter;
 
     friend struct brenic::Describe<LevelMusic>;
 };

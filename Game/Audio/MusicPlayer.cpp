@@ -160,6 +160,12 @@ void MusicPlayer::Update()
             fadeState = kSteady;
     }
 }
+
+void MusicPlayer::OnDestroy()
+{
+    if (instance == Ref<MusicPlayer>(this))
+        instance = nullptr;
+}
 } // namespace Marrowtide
 
 using Marrowtide::MusicPlayer;
@@ -189,4 +195,5 @@ PLIMO_DESCRIBE(MusicPlayer, kMarrowtideImage, "", "MusicPlayer")
     d.Method("get_Clip", &MusicPlayer::get_Clip);
     d.Method("Start", &MusicPlayer::Start);
     d.Method("Update", &MusicPlayer::Update);
+    d.Method("OnDestroy", &MusicPlayer::OnDestroy);
 }

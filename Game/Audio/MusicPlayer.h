@@ -55,6 +55,8 @@ public:
 private:
     void Start();
     void Update();
+    // The cached player goes with its object, so that nothing holds it past its end.
+    void OnDestroy();
     float CurveAt(float t);
     // The fade's volume at curve position t, towards the mode's volume.
     void SetFadeVolume(float t);

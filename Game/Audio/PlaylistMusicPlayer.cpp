@@ -241,6 +241,12 @@ void PlaylistMusicPlayer::AdvanceSteady()
     if (remaining <= fadeOutTime)
         FadeOut(autoAdvance, fadeOutTime);
 }
+
+void PlaylistMusicPlayer::OnDestroy()
+{
+    if (instance == Ref<PlaylistMusicPlayer>(this))
+        instance = nullptr;
+}
 } // namespace Marrowtide
 
 using Marrowtide::MusicTrack;
@@ -287,4 +293,5 @@ PLIMO_DESCRIBE(PlaylistMusicPlayer, kMarrowtideImage, "", "PlaylistMusicPlayer")
     d.Method("get_CurrentClip", &PlaylistMusicPlayer::get_CurrentClip);
     d.Method("OnValidate", &PlaylistMusicPlayer::OnValidate);
     d.Method("Update", &PlaylistMusicPlayer::Update);
+    d.Method("OnDestroy", &PlaylistMusicPlayer::OnDestroy);
 }

@@ -83,6 +83,8 @@ private:
     static float CurveAt(brenic::Ref<PlimoEngine::AnimationCurve> curve, float t, float fallback);
     bool CurrentPlaying();
     void Update();
+    // The cached player goes with its object, so that nothing holds it past its end.
+    void OnDestroy();
     void AdvanceSteady();
 
     static brenic::Ref<PlaylistMusicPlayer> instance;

@@ -1,5 +1,6 @@
 #include "Game/AI/NpcUnit.h"
 #include "Game/Characters/NpcCharacter.h"
+#include "Game/Characters/PlayerCharacter.h"
 #include "Game/Flow/SaveData.h"
 #include "Game/Interface/Screens/ChoiceScreen.h"
 #include "Game/Interface/SpeechPanel.h"
