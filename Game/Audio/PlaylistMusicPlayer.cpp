@@ -63,6 +63,9 @@ void PlaylistMusicPlayer::UseExtraSnapshot(bool on)
 
 void PlaylistMusicPlayer::PlayClip(Ref<PE::AudioClip> clip, bool fadeIn, float duration)
 {
+    // Before the first track there is no current source: the pool's first one plays it.
+    if (!PE::Object::op_Implicit(currentSource))
+        currentSource = (*sources)[0];
     currentSource->Stop();
     currentSource->set_clip(clip);
     currentSource->set_loop(true);
