@@ -1,3 +1,4 @@
+#include "Game/Audio/MusicPlayer.h"
 #include "Game/Audio/PlaylistMusicPlayer.h"
 #include "Game/Tests/Unit/GameTestEngine.h"
 #include "Managed/PlimoEngine/Audio/AudioComponents.h"
@@ -8,14 +9,16 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
-// The pooled playlist player on sources that really play: tone clips on the kit's silent output, whose
-// playback time runs with the frames.
+// The pooled playlist player, and the game's music player's playlist, on sources that really play: tone
+// clips on the kit's silent output, which mixes in real time.
 
 using brenic::Ref;
 namespace M = Marrowtide;
@@ -128,11 +131,11 @@ TEST(PlaylistMusicPlayer, AutoAdvanceFadesOutAfterThePlayLengthCountedAcrossLoop
             played += time - last;
         last = time;
         return pool.player->mode == M::PlaylistMusicPlayer::kSteady;
-    });
+    }, 100000);
     EXPECT_TRUE(wrapped) << "the tone looped";
     EXPECT_EQ(pool.player->mode, M::PlaylistMusicPlayer::kFadingOut);
     EXPECT_LE(pool.player->remaining, 0.4f);
-    EXPECT_GT(pool.player->remaining, 0.3f);
+    EXPECT_GT(pool.player->remaining, 0.2f) << "the first frame at or below it";
     EXPECT_NEAR(pool.player->fadeDuration, 0.4f * pool.player->currentSource->get_volume(), 1e-5f);
 }
 
@@ -215,5 +218,35 @@ TEST(PlaylistMusicPlayer, AnEmptyPlaylistOrAnIndexOutsideItPlaysNothing)
     one.player->PlayTrack(0);
     one.player->Select(5, false, true);
     EXPECT_EQ(one.player->currentIndex, 0);
+}
+// A playlist clip plays once: when its tone ends the source stops by itself, and once the fade-in is over a
+// different clip follows with a fade-in of its own.
+TEST(MusicPlayer, APlaylistClipThatEndsIsFollowedByAnotherOne)
+{
+    std::vector<Ref<PE::GameObject>> made{NewObject("Music")};
+    Ref<M::MusicPlayer> music = made[0]->AddComponent<M::MusicPlayer>();
+    music->source = made[0]->AddComponent<PE::AudioSource>();
+    music->playlist = brenic::NewArrayOf<Ref<PE::AudioClip>>(3);
+    const char* names[] = {"Short0", "Short1", "Short2"};
+    for (int32_t i = 0; i < 3; ++i)
+        (*music->playlist)[i] = ToneClip(names[i], 0.2);
+    music->SetMode(M::MusicPlayer::kModePlaylist, false);
+    FramesWhile([&] { return music->get_FadeState() == M::MusicPlayer::kFadingOut; });
+    RunFrames(1);
+    ASSERT_TRUE(music->source->get_isPlaying());
+    const int32_t first = music->get_Track();
+    bool ended = false;
+    // The kit mixes in real time: the frames leave it time to reach the tone's end.
+    const int frames = FramesWhile([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        ended = ended || !music->source->get_isPlaying();
+        return music->get_Track() == first;
+    });
+    EXPECT_TRUE(ended) << "the tone stopped by itself";
+    EXPECT_NEAR(frames, 251, 2) << "the 5 s fade-in, then the next frame";
+    EXPECT_NE(music->get_Track(), first);
+    EXPECT_TRUE(music->source->get_isPlaying());
+    EXPECT_EQ(music->get_FadeState(), M::MusicPlayer::kFadingIn);
+    PE::Object::DestroyImmediate(made[0]);
 }
 } // namespace GamePlaylistMusicTests
