@@ -296,6 +296,34 @@ TEST(TitleScreen, TheSoundButtonAndTheRunListOptionToggleWhatTheyShow)
     EXPECT_EQ(title.screen->runList->header->currentFrame, 0);
 }
 
+// A new run takes a fresh save slot at the chosen difficulty, in run state 1 with the option set; leaving
+// fades the music out over 5 s and shows the loading screen while the game scene is asked for.
+TEST(TitleScreen, ANewRunTakesTheOptionAndTheDifficultyAndLeavesThroughTheLoadingScreen)
+{
+    const struct
+    {
+        int32_t option;
+        int32_t state;
+    } cases[] = {{0, 0}, {1, 1}};
+    for (const auto& c : cases)
+    {
+        Title title;
+        Ref<M::MusicPlayer> music = title.kit.Music(2);
+        title.screen->loadingScreen->add_Opened(Listener<M::UiScreen::ScreenHandler>("OnScreen"));
+        M::SaveData::set_State(4);
+        M::GameSettings::set_NewRunOption(c.option);
+        ASSERT_EQ(Send(title.screen, "Start"), "");
+        EXPECT_EQ(music->get_Mode(), M::MusicPlayer::kModeMenu);
+        const int32_t index = M::SaveData::get_SaveIndex();
+        title.screen->NewRun(title.screen->runList, 2);
+        EXPECT_EQ(M::SaveData::get_SaveIndex(), index + 1);
+        EXPECT_EQ(M::SaveData::get_Difficulty(), 2);
+        EXPECT_EQ(M::SaveData::get_State(), c.state) << "option " << c.option;
+        EXPECT_EQ(music->get_FadeState(), M::MusicPlayer::kFadingOut);
+        EXPECT_EQ(Heard().back(), "Opened Loading");
+    }
+}
+
 // Frames of 0.02 s while the condition holds; at most the limit.
 int FramesWhile(const std::function<bool()>& condition, int limit = 2000)
 {
@@ -430,6 +458,31 @@ TEST(LevelMusic, TheEncountersBattleBringsTensionAndExplorationThePlaylist)
     EXPECT_EQ(music->get_Mode(), M::MusicPlayer::kModePlaylist);
 }
 
+class LaunchProbe : public M::LaunchListener
+{
+    PLIMO_CLASS(LaunchProbe, M::LaunchListener)
+public:
+    void OnLaunch() override { Heard().push_back("Launched " + Text8(get_gameObject()->get_name())); }
+};
+
+// The launch stores the first-launch value and tells every listener in order before the scene load; a
+// scene the build does not name loads nothing.
+TEST(SceneLauncher, LaunchStoresTheFirstLaunchValueAndTellsItsListeners)
+{
+    Kit kit;
+    Ref<M::SceneLauncher> launcher = kit.Add<M::SceneLauncher>("Launcher");
+    launcher->notified = brenic::NewArrayOf<Ref<M::LaunchListener>>(2);
+    (*launcher->notified)[0] = kit.Add<LaunchProbe>("First");
+    (*launcher->notified)[1] = kit.Add<LaunchProbe>("Second");
+    launcher->sceneName = Str("NoSuchScene");
+    launcher->firstLaunchValue = 1;
+    launcher->Launch();
+    EXPECT_TRUE(M::GameSettings::get_FirstLaunchDone());
+    EXPECT_EQ(Heard(), (std::vector<std::string>{"Launched First", "Launched Second"}));
+    RunFrames(2);
+    EXPECT_TRUE(PE::Object::op_Implicit(launcher)) << "the scene stays";
+}
+
 TEST(SceneLauncher, DelayedPauseStopsTimeAfterItsDelay)
 {
     Kit kit;
@@ -444,7 +497,12 @@ TEST(SceneLauncher, DelayedPauseStopsTimeAfterItsDelay)
 } // namespace GameFrontEndTests
 
 using GameFrontEndTests::FrontEndEvents;
-PLIMO_DESCRIBE(FrontEndEvents, kGameUnitTestImage, "", "FrontEndEvents")
+using GameFrontEndTests::LaunchProbe;
+PLIMO_DESCRIBE(LaunchProbe, kGameUnitTestImage, "GameFrontEndTests", "LaunchProbe")
+{
+    d.Method("OnLaunch", &LaunchProbe::OnLaunch);
+}
+PLIMO_DESCRIBE(FrontEndEvents, kGameUnitTestImage, "GameFrontEndTests", "FrontEndEvents")
 {
     d.Method("OnScreen", &FrontEndEvents::OnScreen);
     d.Method("OnPromptDone", &FrontEndEvents::OnPromptDone);
