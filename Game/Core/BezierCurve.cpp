@@ -49,4 +49,6 @@ PLIMO_DESCRIBE(BezierCurve, kMarrowtideImage, "", "BezierCurve")
     d.Method(".ctor", &BezierCurve::CtorPoints);
     d.Method("Set", &BezierCurve::Set);
     d.Method("Evaluate", &BezierCurve::Evaluate);
+    d.Method("get_Length", &BezierCurve::get_Length);
+    d.Method("set_Length", &BezierCurve::set_Length);
 }

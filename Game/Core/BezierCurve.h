@@ -22,6 +22,9 @@ public:
     void Set(PlimoEngine::Vector3 p0_, PlimoEngine::Vector3 p1_, PlimoEngine::Vector3 p2_);
     // t is not clamped: outside [0, 1] the parabola is extrapolated.
     PlimoEngine::Vector3 Evaluate(float t) const;
+    // A caller may set a length of its own in place of the control polygon's.
+    float get_Length() const { return length; }
+    void set_Length(float value) { length = value; }
 
     PlimoEngine::Vector3 p0;
     PlimoEngine::Vector3 p1;

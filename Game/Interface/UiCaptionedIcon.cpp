@@ -12,7 +12,8 @@ namespace Marrowtide
 {
 void UiCaptionedIcon::SetShown(bool shown)
 {
-    UiElement::SetShown(shown);
+    // Showing reaches every child, the caption too; an empty caption is hidden again.
+    UiContainer::SetShown(shown);
     caption->SetShown(shown && hasCaption);
 }
 

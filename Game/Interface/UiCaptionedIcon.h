@@ -1,18 +1,18 @@
 #pragma once
 
-#include "Game/Interface/UiElement.h"
+#include "Game/Interface/UiContainer.h"
 #include "Managed/PlimoEngine/Rendering/Textures.h"
 
 // A picture with an optional caption, as a status line: an empty caption stays hidden while the picture
-// shows. So far the picture and its caption; its container base joins it with the HUD panels.
+// shows.
 
 namespace Marrowtide
 {
 class UiIconCaption;
 
-class UiCaptionedIcon : public UiElement
+class UiCaptionedIcon : public UiContainer
 {
-    PLIMO_CLASS(UiCaptionedIcon, UiElement)
+    PLIMO_CLASS(UiCaptionedIcon, UiContainer)
 public:
     void SetShown(bool shown) override;
     void SetContent(brenic::Ref<PlimoEngine::Texture> texture, brenic::Ref<System::String> text);

@@ -1,7 +1,7 @@
 #include "Game/Player/GameSounds.h"
 
 #include "Game/Core/MarrowtideImage.h"
-#include "Game/Menu/MusicPlayer.h"
+#include "Game/Audio/MusicPlayer.h"
 #include "Managed/PlimoEngine/Core/Debug.h"
 #include "Platform/Brenic/ClassLibrary/StringMethods.h"
 #include "Platform/Brenic/Describe.h"
@@ -50,7 +50,7 @@ void GameSounds::PlayClip(Ref<PE::AudioClip> clip)
 void GameSounds::FadeOutMusic()
 {
     if (PE::Object::op_Implicit(music))
-        music->FadeOut(false, kMusicFadeSeconds);
+        music->FadeOut(kMusicFadeSeconds);
 }
 } // namespace Marrowtide
 

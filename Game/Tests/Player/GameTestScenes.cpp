@@ -80,6 +80,14 @@ std::vector<uint8_t> GameSceneTextWith(const std::string& description, const cha
     return Serialize(WithObjects(level, testObjects));
 }
 
+void GameSceneFileInto(BundleFiles& files, const std::string& name, const char* description, const char* testObjects)
+{
+    rapidjson::Document level;
+    level.Parse(ReadText(fs::path(PLIMO_GAME_DESCRIPTIONS) / description).c_str());
+    EXPECT_FALSE(level.HasParseError()) << description;
+    SerializeInto(files, name, WithObjects(level, testObjects));
+}
+
 std::vector<uint8_t> ManagersWithTestScripts()
 {
     const std::string game = "\"Marrowtide.dll\"";

@@ -49,6 +49,16 @@ Scene SceneManager::GetActiveScene()
     return scene;
 }
 
+void SceneManager::LoadScene(Ref<String> sceneName)
+{
+    LoadSceneAsyncNameIndexInternal(sceneName, -1, false, true);
+}
+
+void SceneManager::LoadScene(int32_t sceneBuildIndex)
+{
+    LoadSceneAsyncNameIndexInternal(nullptr, sceneBuildIndex, false, true);
+}
+
 Ref<AsyncOperation> SceneManager::LoadSceneAsync(Ref<String> sceneName)
 {
     return LoadSceneAsyncNameIndexInternal(sceneName, -1, false, false);
@@ -117,6 +127,8 @@ PLIMO_DESCRIBE(SceneManager, kPlimoEngineImage, "PlimoEngine.SceneManagement", "
     d.StaticField("s_SceneUnloaded", &SceneManager::s_SceneUnloaded);
     d.StaticField("s_ActiveSceneChanged", &SceneManager::s_ActiveSceneChanged);
     d.Method("GetActiveScene", &SceneManager::GetActiveScene);
+    d.Method("LoadScene", static_cast<void (*)(Ref<String>)>(&SceneManager::LoadScene));
+    d.Method("LoadScene", static_cast<void (*)(int32_t)>(&SceneManager::LoadScene));
     d.Method("Internal_SceneLoaded", &SceneManager::Internal_SceneLoaded);
     d.Method("Internal_SceneUnloaded", &SceneManager::Internal_SceneUnloaded);
     d.Method("Internal_ActiveSceneChanged", &SceneManager::Internal_ActiveSceneChanged);

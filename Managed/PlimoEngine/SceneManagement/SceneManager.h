@@ -44,6 +44,9 @@ public:
     typedef Events::PlimoListener<Scene, Scene> ActiveSceneChangedListener;
 
     static Scene GetActiveScene();
+    // In place of the loaded scenes, done by the next frame.
+    static void LoadScene(brenic::Ref<System::String> sceneName);
+    static void LoadScene(int32_t sceneBuildIndex);
     static brenic::Ref<AsyncOperation> LoadSceneAsync(brenic::Ref<System::String> sceneName);
     static brenic::Ref<AsyncOperation> LoadSceneAsync(brenic::Ref<System::String> sceneName,
                                                       LoadSceneMode mode);

@@ -1,0 +1,46 @@
+#pragma once
+
+#include "Game/Core/GameBehaviour.h"
+#include "Managed/PlimoEngine/Core/MonoBehaviour.h"
+
+#include <cstdint>
+
+// Scene flow components: a launcher that records the first launch, tells its listeners and loads the
+// next scene, and a pause that comes a set time after the scene starts.
+
+namespace Marrowtide
+{
+// What a launcher tells before it leaves the scene.
+class LaunchListener : public GameBehaviour
+{
+    PLIMO_CLASS(LaunchListener, GameBehaviour)
+public:
+    virtual void OnLaunch() {}
+};
+
+class SceneLauncher : public PlimoEngine::MonoBehaviour
+{
+    PLIMO_CLASS(SceneLauncher, PlimoEngine::MonoBehaviour)
+public:
+    void Launch();
+    static void LoadScene(brenic::Ref<System::String> name);
+
+    brenic::Ref<brenic::Array<brenic::Ref<LaunchListener>>> notified;
+    brenic::Ref<System::String> sceneName;
+    int32_t firstLaunchValue;
+};
+
+class DelayedPause : public PlimoEngine::MonoBehaviour
+{
+    PLIMO_CLASS(DelayedPause, PlimoEngine::MonoBehaviour)
+public:
+    static constexpr const char* kPauseMethod = "PauseNow";
+
+    void PauseNow();
+
+    float delay;
+
+private:
+    void Start();
+};
+} // namespace Marrowtide

@@ -1,0 +1,116 @@
+#include "Game/Tests/Player/GameTestScenes.h"
+
+#include <gtest/gtest.h>
+#include <rapidjson/document.h>
+#include <rapidjson/stringbuffer.h>
+#include <rapidjson/writer.h>
+
+#include <string>
+
+// The game's front end in the real player: the menu scene of the game bundle starts a run through taps on
+// its title screen, and its music player comes along into the game scene, where the encounter's battle
+// turns it to tension.
+
+namespace
+{
+// The menu scene's objects end at 3294: the new-run button 3245, the first run entry 3263, the HUD camera
+// 3226 and the preview 3288.
+const char kMenuDriver[] = R"([
+{"localIdentifier":5000,"classID":115,"className":"MonoScript","version":4,"fields":[{"name":"m_Name","type":"string","align":true,"value":"MenuDriver"},{"name":"m_ExecutionOrder","type":"int","value":-100},{"name":"m_ClassName","type":"string","align":true,"value":"MenuDriver"},{"name":"m_Namespace","type":"string","align":true,"value":""},{"name":"m_AssemblyName","type":"string","align":true,"value":"MarrowtideTests.dll"},{"name":"m_IsEditorScript","type":"bool","value":false}]},
+{"localIdentifier":5001,"classID":1,"className":"GameObject","version":5,"fields":[{"name":"m_Component","type":"vector","element":{"type":"ComponentPair","fields":[{"name":"component","type":"PPtr<Component>"}]},"value":[{"component":{"fileID":0,"pathID":5002}},{"component":{"fileID":0,"pathID":5003}}]},{"name":"m_Layer","type":"unsigned int","value":0},{"name":"m_Name","type":"string","value":"Menu driver"},{"name":"m_Tag","type":"UInt16","value":0},{"name":"m_IsActive","type":"bool","align":true,"value":true}]},
+{"localIdentifier":5002,"classID":4,"className":"Transform","version":1,"fields":[{"name":"m_GameObject","type":"PPtr<GameObject>","value":{"fileID":0,"pathID":5001}},{"name":"m_LocalRotation","type":"Quaternionf","fields":[{"name":"x","type":"float"},{"name":"y","type":"float"},{"name":"z","type":"float"},{"name":"w","type":"float"}],"value":{"x":0,"y":0,"z":0,"w":1}},{"name":"m_LocalPosition","type":"Vector3f","fields":[{"name":"x","type":"float"},{"name":"y","type":"float"},{"name":"z","type":"float"}],"value":{"x":0,"y":0,"z":0}},{"name":"m_LocalScale","type":"Vector3f","fields":[{"name":"x","type":"float"},{"name":"y","type":"float"},{"name":"z","type":"float"}],"value":{"x":1,"y":1,"z":1}},{"name":"m_Children","type":"vector","element":{"type":"PPtr<Transform>"},"value":[]},{"name":"m_Father","type":"PPtr<Transform>","value":{"fileID":0,"pathID":0}}]},
+{"localIdentifier":5003,"classID":114,"className":"MonoBehaviour","version":1,"fields":[{"name":"m_GameObject","type":"PPtr<GameObject>","value":{"fileID":0,"pathID":5001}},{"name":"m_Enabled","type":"UInt8","align":true,"value":1},{"name":"m_Script","type":"PPtr<MonoScript>","value":{"fileID":0,"pathID":5000}},{"name":"m_Name","type":"string","align":true,"value":""},{"name":"newRunButton","type":"PPtr<$UiButton>","value":{"fileID":0,"pathID":3245}},{"name":"firstEntry","type":"PPtr<$UiButton>","value":{"fileID":0,"pathID":3263}},{"name":"hudCamera","type":"PPtr<$Camera>","value":{"fileID":0,"pathID":3226}},{"name":"preview","type":"PPtr<$CharacterPreview>","value":{"fileID":0,"pathID":3288}}]}
+])";
+
+// The game scene's encounter and the driver that starts its battle.
+const char kGameDriver[] = R"([
+{"localIdentifier":5010,"classID":115,"className":"MonoScript","version":4,"fields":[{"name":"m_Name","type":"string","align":true,"value":"EncounterManager"},{"name":"m_ExecutionOrder","type":"int","value":0},{"name":"m_ClassName","type":"string","align":true,"value":"EncounterManager"},{"name":"m_Namespace","type":"string","align":true,"value":""},{"name":"m_AssemblyName","type":"string","align":true,"value":"Marrowtide.dll"},{"name":"m_IsEditorScript","type":"bool","value":false}]},
+{"localIdentifier":5011,"classID":115,"className":"MonoScript","version":4,"fields":[{"name":"m_Name","type":"string","align":true,"value":"GameDriver"},{"name":"m_ExecutionOrder","type":"int","value":0},{"name":"m_ClassName","type":"string","align":true,"value":"GameDriver"},{"name":"m_Namespace","type":"string","align":true,"value":""},{"name":"m_AssemblyName","type":"string","align":true,"value":"MarrowtideTests.dll"},{"name":"m_IsEditorScript","type":"bool","value":false}]},
+{"localIdentifier":5012,"classID":1,"className":"GameObject","version":5,"fields":[{"name":"m_Component","type":"vector","element":{"type":"ComponentPair","fields":[{"name":"component","type":"PPtr<Component>"}]},"value":[{"component":{"fileID":0,"pathID":5013}},{"component":{"fileID":0,"pathID":5014}},{"component":{"fileID":0,"pathID":5015}}]},{"name":"m_Layer","type":"unsigned int","value":0},{"name":"m_Name","type":"string","value":"Encounter"},{"name":"m_Tag","type":"UInt16","value":0},{"name":"m_IsActive","type":"bool","align":true,"value":true}]},
+{"localIdentifier":5013,"classID":4,"className":"Transform","version":1,"fields":[{"name":"m_GameObject","type":"PPtr<GameObject>","value":{"fileID":0,"pathID":5012}},{"name":"m_LocalRotation","type":"Quaternionf","fields":[{"name":"x","type":"float"},{"name":"y","type":"float"},{"name":"z","type":"float"},{"name":"w","type":"float"}],"value":{"x":0,"y":0,"z":0,"w":1}},{"name":"m_LocalPosition","type":"Vector3f","fields":[{"name":"x","type":"float"},{"name":"y","type":"float"},{"name":"z","type":"float"}],"value":{"x":0,"y":0,"z":0}},{"name":"m_LocalScale","type":"Vector3f","fields":[{"name":"x","type":"float"},{"name":"y","type":"float"},{"name":"z","type":"float"}],"value":{"x":1,"y":1,"z":1}},{"name":"m_Children","type":"vector","element":{"type":"PPtr<Transform>"},"value":[]},{"name":"m_Father","type":"PPtr<Transform>","value":{"fileID":0,"pathID":0}}]},
+{"localIdentifier":5014,"classID":114,"className":"MonoBehaviour","version":1,"fields":[{"name":"m_GameObject","type":"PPtr<GameObject>","value":{"fileID":0,"pathID":5012}},{"name":"m_Enabled","type":"UInt8","align":true,"value":1},{"name":"m_Script","type":"PPtr<MonoScript>","value":{"fileID":0,"pathID":5010}},{"name":"m_Name","type":"string","align":true,"value":""},{"name":"sleepRadius","type":"float","value":30},{"name":"wakeRadius","type":"float","value":20},{"name":"firstTurnDelay","type":"float","value":1.0},{"name":"exploreTurnPeriod","type":"float","value":5.0}]},
+{"localIdentifier":5015,"classID":114,"className":"MonoBehaviour","version":1,"fields":[{"name":"m_GameObject","type":"PPtr<GameObject>","value":{"fileID":0,"pathID":5012}},{"name":"m_Enabled","type":"UInt8","align":true,"value":1},{"name":"m_Script","type":"PPtr<MonoScript>","value":{"fileID":0,"pathID":5011}},{"name":"m_Name","type":"string","align":true,"value":""},{"name":"encounter","type":"PPtr<$EncounterManager>","value":{"fileID":0,"pathID":5014}}]}
+])";
+
+rapidjson::Value* Field(rapidjson::Value& object, const char* name)
+{
+    for (rapidjson::Value& field : object["fields"].GetArray())
+        if (field["name"] == name)
+            return &field;
+    return nullptr;
+}
+
+// The sample's managers with the test scripts, the menu first and the game scene second, and the eight
+// quality levels the game's device table names.
+std::string MenuManagers()
+{
+    const std::string game = "\"Marrowtide.dll\"";
+    rapidjson::Document managers;
+    managers.Parse(Replaced(ReadText(fs::path(PLIMO_SAMPLE_DESCRIPTIONS) / "globalgamemanagers.json"), game,
+                            game + ", \"MarrowtideTests.dll\"")
+                       .c_str());
+    EXPECT_FALSE(managers.HasParseError());
+    auto& allocator = managers.GetAllocator();
+    for (rapidjson::Value& object : managers["objects"].GetArray())
+    {
+        if (object["className"] == "BuildSettings")
+        {
+            rapidjson::Value& scenes = (*Field(object, "scenes"))["value"];
+            scenes.Clear();
+            scenes.PushBack("Assets/Scenes/Menu.plimo", allocator).PushBack("Assets/Scenes/Game.plimo", allocator);
+        }
+        if (object["className"] == "QualitySettings")
+        {
+            rapidjson::Value& levels = (*Field(object, "m_QualitySettings"))["value"];
+            const rapidjson::Value high(levels[levels.Size() - 1], allocator);
+            for (int level = int(levels.Size()); level < 8; ++level)
+            {
+                rapidjson::Value copy(high, allocator);
+                copy["name"].SetString(("Level " + std::to_string(level)).c_str(), allocator);
+                levels.PushBack(copy, allocator);
+            }
+        }
+    }
+    rapidjson::StringBuffer buffer;
+    rapidjson::Writer<rapidjson::StringBuffer> writer(buffer);
+    managers.Accept(writer);
+    return buffer.GetString();
+}
+
+// The number after "music " in the line that starts with the prefix; empty when the line is missing.
+std::string MusicIdIn(const std::string& output, const std::string& prefix)
+{
+    const size_t at = output.find(prefix + "music ");
+    if (at == std::string::npos)
+        return {};
+    const size_t from = at + prefix.size() + 6;
+    return output.substr(from, output.find(' ', from) - from);
+}
+} // namespace
+
+// The default device model is of the newest generation: the high level 7. The title plays the menu theme
+// while the preview flinches; the taps start a run, and after the load the same player fades into a
+// playlist clip; the battle switches it to the looping tension clip at its volume.
+TEST(GamePlayer, TheTitleStartsARunAndItsMusicFollowsIntoTheGameScene)
+{
+    BundleFiles files = SampleFiles();
+    GameSceneFileInto(files, "level0", "menu.json", kMenuDriver);
+    files["level1"] = GameSceneWith(kGameDriver, {});
+    SerializeInto(files, "globalgamemanagers", MenuManagers());
+    const fs::path bundle = MakeBundle("FrontEnd", files, false);
+    const PlayerRun run = RunPlayer(bundle, "-batchmode -frames 100000");
+    EXPECT_EQ(0, run.status) << run.output;
+    ExpectInOrder(run.output, {"Quality 7", "Preview Hurt", "Title music ", " mode 1 clip Menu theme playing",
+                               "Tapped New run", "Tapped Easy", "Game music ", " mode 2 clip ", " playing",
+                               "Battle music ", " mode 3 clip Drums playing volume 0.75"});
+    const std::string title = MusicIdIn(run.output, "Title ");
+    EXPECT_FALSE(title.empty());
+    EXPECT_EQ(MusicIdIn(run.output, "Game "), title) << "the same player";
+    const size_t game = run.output.find("Game music ");
+    ASSERT_NE(game, std::string::npos);
+    const std::string gameLine = run.output.substr(game, run.output.find('\n', game) - game);
+    EXPECT_TRUE(gameLine.find("clip Tide") != std::string::npos || gameLine.find("clip Reef") != std::string::npos)
+        << gameLine;
+    for (const char* unexpected : {"Exception", "rror"})
+        EXPECT_EQ(run.output.find(unexpected), std::string::npos) << unexpected << "\n" << run.output;
+}
