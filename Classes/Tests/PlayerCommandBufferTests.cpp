@@ -57,6 +57,8 @@ T* FindSampleComponent(const char* gameObjectName)
     return nullptr;
 }
 
+// The shared assets' own material: the terrain's tree billboards make copies of their tree's material
+// under its name, without its texture.
 Material* FindSampleMaterial(const char* name)
 {
     dynamic_array<int32_t> ids(kMemTempAlloc);
@@ -64,7 +66,7 @@ Material* FindSampleMaterial(const char* name)
     for (int32_t id : ids)
     {
         Material* material = static_cast<Material*>(Object::IDToPointer(id));
-        if (std::string(material->GetName()) == name)
+        if (material->IsPersistent() && std::string(material->GetName()) == name)
             return material;
     }
     return nullptr;
