@@ -226,6 +226,16 @@
 //   RenderNodeCallbacks (render loops -> renderer        here: the mesh renderers' main-thread and job
 //   types, by renderer type)                             builders under type 1
 //
+//   Lighting:
+//   LightingServices (render loops -> lighting, render   here (InstallLightingServices): the graphics
+//   settings)                                            settings' tier values, built-in shaders and
+//                                                        pipeline asset, the quality level's shadow
+//                                                        values, the render settings' skybox, sun,
+//                                                        cookie, fog and ambient, light gathering and
+//                                                        forward light sets; the device's light values
+//                                                        and keywords; lightmaps, shadowmasks, light
+//                                                        probes and replacement sub-shaders
+//
 //   Skinned renderers:
 //   kSlotGPUSkinning (player loop -> skinned renderers)  here: the visible skinned renderers are skinned
 //

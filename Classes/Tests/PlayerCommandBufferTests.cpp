@@ -7,6 +7,8 @@
 #include "Runtime/Cameras/Renderers/MeshFilter.h"
 #include "Runtime/Meshes/Mesh/Mesh.h"
 #include "Runtime/Cameras/Renderers/MeshRenderer.h"
+#include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/Testing/GoldenImage.h"
 #include "Runtime/PlayerLoop/Startup/PlayerStartup.h"
 #include "Runtime/RenderLoops/CommandBuffers/CommandBufferExecution.h"
@@ -33,6 +35,9 @@ protected:
         CullResults results;
         Cull(camera, results);
         EXPECT_TRUE(results.cullingDone);
+        // The loops leave the camera's own viewport set, as its image-filter stage binds it; a camera
+        // render sets it before the loops, here it is the fixture's target each time.
+        CurrentGfxDevice().SetViewport(RectInt{0, 0, kSize, kSize});
         ClearTarget(0, 0, 0.25f, 1);
         Camera::DefaultPerformRenderFunction::Get()(&camera, GetRenderingPath(camera), &results);
         // As camera rendering does after the render.
@@ -57,6 +62,8 @@ T* FindSampleComponent(const char* gameObjectName)
     return nullptr;
 }
 
+// The shared assets' own material: the terrain's tree billboards make copies of their tree's material
+// under its name, without its texture.
 Material* FindSampleMaterial(const char* name)
 {
     dynamic_array<int32_t> ids(kMemTempAlloc);
@@ -64,7 +71,7 @@ Material* FindSampleMaterial(const char* name)
     for (int32_t id : ids)
     {
         Material* material = static_cast<Material*>(Object::IDToPointer(id));
-        if (std::string(material->GetName()) == name)
+        if (material->IsPersistent() && std::string(material->GetName()) == name)
             return material;
     }
     return nullptr;
@@ -115,6 +122,8 @@ TEST_F(PlayerCommandBufferOnMesa, ABufferAfterTheOpaqueGeometryDrawsTheCrateAgai
 
     const std::vector<uint8_t> drawn = RenderSampleCamera(*camera);
     EXPECT_TRUE(MatchesGoldenImage("PlayerCommandBufferCrate", drawn.data(), kSize, kSize));
+    // A second render in the same frame replays the buffer and draws the same frame.
+    EXPECT_EQ(RenderSampleCamera(*camera), drawn);
     Object::DestroyAndFree(mesh);
     PlayerShutdown();
 }

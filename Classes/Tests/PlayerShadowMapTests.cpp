@@ -501,8 +501,7 @@ std::string SampleLevelWithLocalLight(const LocalShadowCase& light)
 } // namespace
 
 // A local light's map read by the ground's added-light pass through its shadow variant: the crate throws
-// its shadow beside it. The render holds one map, the camera's cache gives it back. (A point light's cube
-// of distances needs a float render format, which this Mesa device is not found to render.)
+// its shadow beside it. The render holds one map, the camera's cache gives it back.
 class LocalLightShadowOnMesa : public PlayerShadowMapOnMesa
 {
 protected:
@@ -545,3 +544,12 @@ TEST_F(LocalLightShadowOnMesa, ASpotLightsMap)
         {"Spot", 0, R"("value": {"x": -2.23, "y": 3.06, "z": -1.29})", "20", "3", "ShadowSpotLight", kTexDim2D});
 }
 
+// A point light's cube of distances, in the first float format the device renders: the crate's shadow
+// falls on the ground away from the light, inside the light's reach.
+TEST_F(LocalLightShadowOnMesa, APointLightsCube)
+{
+    if (RunCaseInOwnProcess())
+        return;
+    RenderTheCratesShadow(
+        {"Point", 2, R"("value": {"x": -1.4, "y": 1.2, "z": -1.0})", "10", "3", "ShadowPointLight", kTexDimCUBE});
+}

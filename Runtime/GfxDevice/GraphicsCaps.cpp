@@ -15,11 +15,18 @@ const int kColorSpaceLinear = 1;
 // Below this much memory the deferred paths are not offered.
 const int kDeferredMinimumMemoryMB = 450;
 
+uint32_t UsageBit(GraphicsFormatUsage usage)
+{
+    if (usage == kUsageRenderTexture)
+        return 1u << kUsageRender;
+    return usage > 0 && usage < kGraphicsFormatUsageCount ? 1u << usage : 0u;
+}
+
 bool HasUsage(const GraphicsCaps& caps, GraphicsFormat format, GraphicsFormatUsage usage)
 {
     if (format <= kGraphicsFormatNone || format >= kGraphicsFormatCount)
         return false;
-    return (caps.formatCaps[format] & (1u << usage)) != 0;
+    return (caps.formatCaps[format] & UsageBit(usage)) != 0;
 }
 } // namespace
 

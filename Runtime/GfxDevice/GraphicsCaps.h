@@ -11,10 +11,11 @@ enum : int32_t
     kVertexFormatCount = 13,
 };
 
-// What a format can be used for; usage n is bit n of the format's support mask.
+// What a format can be used for. Usage n tests bit n of the format's support mask, except usage 0, a
+// render texture's plain use, which tests the render bit: no device sets bit 0.
 enum GraphicsFormatUsage : int32_t
 {
-    kUsageNone = 0,
+    kUsageRenderTexture = 0,
     kUsageSample = 1,
     kUsageLoadStore = 2,
     kUsageRender = 3,

@@ -319,6 +319,8 @@ TEST_F(CallLayerOnMesa, AlphaOnlyClearLeavesAFullColorMask)
 }
 
 // Initialisation tells, per texture and render-texture format, what Mesa can do with its linear format.
+// Mesa renders the float and half formats (its color-buffer float extensions), which the point lights'
+// cube maps of distances need.
 TEST_F(CallLayerOnMesa, InitialisationFillsTheFormatSupportBytes)
 {
     const GraphicsCaps& caps = GetGraphicsCaps();
@@ -327,13 +329,16 @@ TEST_F(CallLayerOnMesa, InitialisationFillsTheFormatSupportBytes)
     EXPECT_EQ(caps.textureFormatRenderable[kTexFormatETC2_RGBA8], 0);
     EXPECT_EQ(caps.renderTextureFormatSampleable[kRTFormatARGB32], 1);
     EXPECT_EQ(caps.renderTextureFormatSampleable[kRTFormatARGBHalf], 1);
+    for (RenderTextureFormat format : {kRTFormatARGB32, kRTFormatARGBHalf, kRTFormatARGBFloat, kRTFormatRGFloat,
+                                       kRTFormatRGHalf, kRTFormatRFloat, kRTFormatRHalf})
+        EXPECT_EQ(caps.supportsRenderTextureFormat[format], 1) << "render-texture format " << format;
     for (int format = 0; format < kRenderTextureFormatCount; ++format)
     {
         const GraphicsFormat linear =
             GetGraphicsFormatFromRenderTextureFormat(static_cast<RenderTextureFormat>(format), false);
         EXPECT_EQ(caps.renderTextureFormatSampleable[format], (caps.formatCaps[linear] >> kUsageSample) & 1)
             << "render-texture format " << format;
-        EXPECT_EQ(caps.supportsRenderTextureFormat[format], (caps.formatCaps[linear] >> kUsageNone) & 1)
+        EXPECT_EQ(caps.supportsRenderTextureFormat[format], (caps.formatCaps[linear] >> kUsageRender) & 1)
             << "render-texture format " << format;
     }
 }

@@ -160,6 +160,12 @@ TEST(GraphicsCaps, FormatQueriesFollowTheFallbacks)
     EXPECT_FALSE(IsFormatRenderable(caps, 8, kFormatQueryWithFallback));
     EXPECT_TRUE(IsFormatSupported(caps, 8, kUsageSample, kFormatQueryExact));
     EXPECT_FALSE(IsFormatSupported(caps, -3, kUsageSample, kFormatQueryWithFallback));
+
+    // A render texture's use asks for the render bit; bit 0 alone, which no device sets, is no support.
+    caps.formatCaps[9] = 1u;
+    EXPECT_TRUE(IsFormatSupported(caps, 5, kUsageRenderTexture, kFormatQueryExact));
+    EXPECT_FALSE(IsFormatSupported(caps, 8, kUsageRenderTexture, kFormatQueryExact));
+    EXPECT_FALSE(IsFormatSupported(caps, 9, kUsageRenderTexture, kFormatQueryExact));
 }
 
 TEST(GraphicsCaps, ReleasingTheStringsEmptiesThem)

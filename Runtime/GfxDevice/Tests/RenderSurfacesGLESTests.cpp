@@ -1,5 +1,6 @@
 #include "Platform/EAGL/EAGLContext.h"
 #include "Runtime/GfxDevice/Testing/GLESDeviceFixture.h"
+#include "Runtime/GfxDevice/opengles/FramebufferStateGLES.h"
 #include "Runtime/GfxDevice/opengles/RenderSurfaceGLES.h"
 #include "Runtime/GfxDevice/opengles/RenderSurfacesGLES.h"
 #include "Runtime/GfxDevice/opengles/TextureRecordGLES.h"
@@ -108,6 +109,54 @@ TEST_F(RenderSurfacesGLES, ColorSurfacesTakeTheirFormatAndStorage)
         EXPECT_EQ(FindTextureRecord(texture), nullptr);
     }
     EXPECT_EQ(GL().glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+}
+
+// A colour texture of every dimension gets storage of its own target and is drawn into by face or slice:
+// the texture's first binding fixes its GL target, so a cube once bound as 2-D would refuse both its
+// storage and its faces, and a point light's map of distances would stay empty.
+TEST_F(RenderSurfacesGLES, ColorTexturesOfEachDimensionAreMadeAndAttachedAsTheirTarget)
+{
+    RegisterBackBuffer(8, 8);
+    struct Case
+    {
+        TextureDimension dimension;
+        GraphicsFormat format;
+        int depth;
+        int face;
+        int slice;
+        GLenum target;
+    };
+    const GraphicsFormat distances = GetGraphicsFormatFromRenderTextureFormat(kRTFormatRFloat, false);
+    for (const Case& c : {Case{kTexDimCUBE, distances, 1, 3, 0, GL_TEXTURE_CUBE_MAP},
+                          Case{kTexDimCUBE, kFormatR8G8B8A8_UNorm, 1, 5, 0, GL_TEXTURE_CUBE_MAP},
+                          Case{kTexDim2DArray, kFormatR8G8B8A8_UNorm, 3, 0, 2, GL_TEXTURE_2D_ARRAY},
+                          Case{kTexDim3D, kFormatR8G8B8A8_UNorm, 4, 0, 1, GL_TEXTURE_3D}})
+    {
+        SCOPED_TRACE(testing::Message() << "dimension " << c.dimension << ", format " << c.format);
+        DrainGLErrors();
+        const TextureID texture = device->AllocateTextureID();
+        RenderSurfaceHandle color =
+            device->CreateRenderColorSurface(texture, 8, 8, 1, c.depth, c.dimension, c.format, 0);
+        const TextureRecordGLES* record = FindTextureRecord(texture);
+        ASSERT_NE(record, nullptr);
+        EXPECT_EQ(record->target, c.target);
+        EXPECT_EQ(GL().glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+
+        GfxRenderTargetSetup setup = MakeRenderTargetSetup(color.object, nullptr);
+        setup.cubemapFace = c.face;
+        setup.depthSlice = c.slice;
+        setup.flags = kRenderTargetBindNow;
+        device->SetRenderTargets(setup);
+        GLint attached = GL_NONE;
+        GL().glGetFramebufferAttachmentParameteriv(GL_DRAW_FRAMEBUFFER, GL_COLOR_ATTACHMENT0,
+                                                   GL_FRAMEBUFFER_ATTACHMENT_OBJECT_TYPE, &attached);
+        EXPECT_EQ(attached, GL_TEXTURE);
+        EXPECT_EQ(GL().glCheckFramebufferStatus(GL_DRAW_FRAMEBUFFER),
+                  static_cast<GLenum>(GL_FRAMEBUFFER_COMPLETE));
+        EXPECT_EQ(GL().glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+        device->SetRenderTargets(MakeRenderTargetSetup(nullptr, nullptr));
+        device->DestroyRenderSurface(color);
+    }
 }
 
 // Sharers hold the storage together: each has its own name for the texture, and only the last one

@@ -51,7 +51,7 @@ void FillFormatSupportBytes(GraphicsCaps& caps)
     {
         const GraphicsFormat linear =
             GetGraphicsFormatFromRenderTextureFormat(static_cast<RenderTextureFormat>(format), false);
-        caps.supportsRenderTextureFormat[format] = IsFormatSupported(caps, linear, kUsageNone, kFormatQueryExact);
+        caps.supportsRenderTextureFormat[format] = IsFormatSupported(caps, linear, kUsageRenderTexture, kFormatQueryExact);
         caps.renderTextureFormatSampleable[format] = IsFormatSampleable(caps, linear, kFormatQueryExact);
     }
 }

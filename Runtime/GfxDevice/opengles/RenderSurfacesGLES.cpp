@@ -79,9 +79,14 @@ void CreateSurfaceStorage(GfxDeviceGLES& device, RenderSurfaceGLES& surface)
 {
     CallLayerGLES& layer = device.GetCallLayer();
     TextureRecordGLES* record = surface.textureID != 0 ? FindTextureRecord(surface.textureID) : nullptr;
+    const int dimension = surface.dim;
+    const uint32_t target = TargetOfDimension(dimension);
     if (record != nullptr)
     {
-        // Bound through the device so that its binding cache knows the unit's texture.
+        // Bound through the device so that its binding cache knows the unit's texture. A GL texture
+        // takes the target of its first binding for good, so the record has its own first: a cube
+        // bound as 2D could never get cube storage nor be attached by face.
+        record->target = target;
         const GfxTextureParam binding = {0, 0, surface.textureID};
         device.SetTextures(kShaderFragment, 1, &binding);
     }
@@ -89,15 +94,12 @@ void CreateSurfaceStorage(GfxDeviceGLES& device, RenderSurfaceGLES& surface)
     // always null), so the engine always makes the storage itself.
     if (record != nullptr && record->name != 0)
     {
-        const int dimension = surface.dim;
-        const uint32_t target = TargetOfDimension(dimension);
         const bool layered =
             dimension == kTexDim3D || dimension == kTexDim2DArray || dimension == kTexDimCubeArray;
         const int depth = layered ? std::max(1, surface.depth) : 1;
         const int mips = (surface.flags & kSurfaceMipmaps) != 0
                              ? FullMipCount(surface.width, surface.height, dimension == kTexDim3D ? depth : 1)
                              : 1;
-        record->target = target;
         record->mipCount = AllocateTextureStorage(layer, record->name, target, surface.format, mips,
                                                   surface.width, surface.height, depth);
         record->width = surface.width;
