@@ -31,7 +31,7 @@ Transform* TransformOf(const Component& component)
                                                     : nullptr;
 }
 
-bool HumanBone(const AvatarConstant* avatar, int32_t node)
+bool IsHumanBoneNode(const AvatarConstant* avatar, int32_t node)
 {
     return avatar != nullptr && HasHumanSkeleton(*avatar) && node >= 0 &&
            uint32_t(node) < avatar->m_HumanSkeletonReverseIndexCount &&
@@ -379,7 +379,7 @@ AnimatorGenericBindings* Animator::BuildGenericBindings(const ClipSetBindings& c
         curves.push_back(TransformCurveBinding{binding.path, int32_t(binding.attribute)});
         const TransformBindingEntry* entry = findByPath(binding.path);
         Transform* target = entry != nullptr ? entry->transform : nullptr;
-        if (entry != nullptr && HumanBone(avatar, entry->skeletonIndex))
+        if (entry != nullptr && IsHumanBoneNode(avatar, entry->skeletonIndex))
             target = nullptr;
         targets.push_back(target);
     }
