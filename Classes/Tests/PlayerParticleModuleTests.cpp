@@ -1,6 +1,7 @@
 #include "Classes/Tests/CaseInOwnProcess.h"
 #include "Classes/Tests/PlayerInProcess.h"
 #include "Classes/Tests/PlayerMesaEnvironment.h"
+#include "Classes/Tests/PlayerParticleDescriptions.h"
 #include "Classes/Tests/PlayerScriptedObjects.h"
 #include "Classes/Tests/PlayerTestBundles.h"
 #include "Platform/EAGL/EAGLFrameSink.h"
@@ -20,40 +21,6 @@
 
 namespace
 {
-// A game object (gameObjectID) holding a transform of the given scale and a particle system with the
-// stored fields, and a game object (gameObjectID + 10) whose ParticleEmitter emits count particles from
-// it in its Start.
-std::string EmittingSystemDescriptions(int gameObjectID, const std::string& name, float scale,
-                                       const std::string& systemFields, int count)
-{
-    const std::string s = std::to_string(scale);
-    std::string objects = Replaced(ScriptedGameObjectDescription(gameObjectID, name),
-                                   R"("value": {"x": 1, "y": 1, "z": 1})",
-                                   R"("value": {"x": )" + s + R"(, "y": )" + s + R"(, "z": )" + s + "}");
-    objects += R"(,
-  {"localIdentifier": )" + std::to_string(gameObjectID + 2) +
-               R"(, "classID": 198, "className": "ParticleSystem", "particleSystem": {
-    "m_GameObject": {"fileID": 0, "pathID": )" +
-               std::to_string(gameObjectID) + R"(}, "playOnAwake": false, "autoRandomSeed": false,
-    "randomSeed": 77, "EmissionModule": {"enabled": false}, )" +
-               systemFields + "}}";
-    objects += ScriptedGameObjectDescription(gameObjectID + 10, name + " emitter");
-    objects += ScriptComponentDescription(gameObjectID + 10, 1549, R"(,
-    {"name": "system", "type": "PPtr<ParticleSystem>", "value": {"fileID": 0, "pathID": )" +
-                                                                          std::to_string(gameObjectID + 2) +
-                                                                          R"(}},
-    {"name": "count", "type": "int", "value": )" + std::to_string(count) +
-                                                                          R"(},
-    {"name": "frames", "type": "int", "value": 100000})");
-    return objects;
-}
-
-// The MonoScript (1549) of the test assembly's ParticleEmitter, which EmittingSystemDescriptions uses.
-std::string ParticleEmitterScriptDescription()
-{
-    return MonoScriptDescription(1549, "ParticleEmitter", "PlimoPlayerTests", "PlimoPlayerTests.dll");
-}
-
 // The sample paced at 0.02 s a frame by FramePacer, quitting at quitAtFrame, with two more systems:
 // "Falling" (world space, scaled by 2 through its hierarchy, a world force (0, -9.81, 0) on one particle at
 // rest with no gravity) and "Clamped" (20 particles at speed 10 held to 5 with dampen 1). The sample's own
@@ -85,19 +52,6 @@ BundleFiles PacedModuleFiles(int quitAtFrame)
     level.insert(level.rfind(']'), script + falling + clamped + "\n");
     files["level0"] = Serialize(level);
     return files;
-}
-
-ParticleSystem* FindParticleSystemNamed(const char* name)
-{
-    dynamic_array<Object*> found(kMemTempAlloc);
-    Object::FindObjectsOfType(ParticleSystem::GetClassTypeRecord(), found);
-    for (Object* object : found)
-    {
-        ParticleSystem* system = static_cast<ParticleSystem*>(object);
-        if (std::string(system->GetGameObject().GetName()) == name)
-            return system;
-    }
-    return nullptr;
 }
 
 float TotalSpeed(const ParticleBuffer& b, size_t i)
@@ -173,14 +127,9 @@ namespace
 // from 0.1 to 0.4 with speed and spin.
 std::string GradedSystemDescriptions(const std::string& level)
 {
-    const size_t rendererStart = level.find(R"({"localIdentifier": 433,)");
-    std::string renderer = level.substr(rendererStart, level.find('\n', rendererStart) - rendererStart);
-    if (!renderer.empty() && renderer.back() == ',')
-        renderer.pop_back();
-    renderer = Replaced(renderer, R"("localIdentifier": 433,)", R"("localIdentifier": 1633,)");
-    renderer = Replaced(renderer, R"("pathID": 430})", R"("pathID": 1630})");
-    renderer = Replaced(renderer, R"("name": "m_MaxParticleSize", "type": "float", "value": 0.05})",
-                        R"("name": "m_MaxParticleSize", "type": "float", "value": 0.5})");
+    const std::string renderer = Replaced(SparksRendererDescription(level, 1633, 1630),
+                                          R"("name": "m_MaxParticleSize", "type": "float", "value": 0.05})",
+                                          R"("name": "m_MaxParticleSize", "type": "float", "value": 0.5})");
     const std::string key = R"("inSlope": 0, "outSlope": 0})";
     std::string system = EmittingSystemDescriptions(1630, "Graded", 1.0f, R"(
     "ShapeModule": {"enabled": false},
@@ -202,7 +151,7 @@ std::string GradedSystemDescriptions(const std::string& level)
     std::string placed = Replaced(system.substr(0, emitter), R"("value": {"x": 0, "y": 0, "z": 0, "w": 1}})",
                                   R"("value": {"x": 0, "y": 0.7071068, "z": 0, "w": 0.7071068}})");
     placed = Replaced(placed, R"("value": {"x": 0, "y": 0, "z": 0}})", R"("value": {"x": -1.5, "y": 0.6, "z": 0}})");
-    return placed + system.substr(emitter) + ",\n  " + renderer;
+    return placed + system.substr(emitter) + renderer;
 }
 
 // The paced sample (FramePacer quits in frame 12) with a system in front of the crate, over the ground, whose

@@ -24,6 +24,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
+#include <unordered_set>
 #include <utility>
 
 namespace
@@ -370,9 +371,41 @@ bool ParseDataDescription(const std::string& json, DataDescription& description,
     return true;
 }
 
+namespace
+{
+// The player reads a file's objects in ascending local identifier, and a script component binds its class
+// while it is read: a script of the same file stored after the component would leave it missing its script.
+bool ScriptsPrecedeTheirComponents(const DataDescription& description, std::string& error)
+{
+    std::unordered_set<int64_t> scripts;
+    for (const DescribedObject& object : description.objects)
+        if (object.className == "MonoScript")
+            scripts.insert(object.localIdentifier);
+    for (const DescribedObject& object : description.objects)
+    {
+        if (object.className != "MonoBehaviour")
+            continue;
+        for (const DescribedField& field : object.fields)
+        {
+            if (field.name != "m_Script" || field.kind != DescribedField::kReference || field.fileID != 0 ||
+                field.pathID <= object.localIdentifier || scripts.count(field.pathID) == 0)
+                continue;
+            error = "object " + std::to_string(object.localIdentifier) + ": its script " +
+                    std::to_string(field.pathID) +
+                    " is stored after it, so the player would read the component before its script and find "
+                    "the script missing; give the script a lower local identifier";
+            return false;
+        }
+    }
+    return true;
+}
+} // namespace
+
 bool WriteDataDescription(const DataDescription& description, dynamic_array<uint8_t>& bytes,
                           std::string& error)
 {
+    if (!ScriptsPrecedeTheirComponents(description, error))
+        return false;
     SerializedFileWriter writer;
     if (!description.engineVersion.empty())
         writer.SetEngineVersion(description.engineVersion.c_str());

@@ -253,6 +253,11 @@ TEST_F(DataWriterTest, FaultyDescriptionsNameWhatIsWrong)
          "object 6: field 'm_Shader' has type 'PPtr<[UNREGISTERED]>', which names no registered class"},
         {R"({"objects": [{"localIdentifier": 5, "classID": 48, "className": "Shader", "fields": [{"name": "m_Dependencies", "type": "vector", "element": {"type": "PPtr<[UNREGISTERED]>"}}]}]})",
          "object 5: field 'data' has type 'PPtr<[UNREGISTERED]>', which names no registered class"},
+        // Read after the component that names it, the script would leave the component without its class.
+        {R"({"objects": [{"localIdentifier": 4, "classID": 114, "className": "MonoBehaviour", "fields": [{"name": "m_Script", "type": "PPtr<MonoScript>", "value": {"fileID": 0, "pathID": 9}}]},
+                         {"localIdentifier": 9, "classID": 115, "className": "MonoScript", "fields": [{"name": "m_ClassName", "type": "string", "value": "Late"}]}]})",
+         "object 4: its script 9 is stored after it, so the player would read the component before its script and "
+         "find the script missing; give the script a lower local identifier"},
     };
     for (const auto& [json, message] : unregistered)
     {
@@ -263,6 +268,24 @@ TEST_F(DataWriterTest, FaultyDescriptionsNameWhatIsWrong)
         EXPECT_FALSE(WriteDataDescription(description, written, error));
         EXPECT_EQ(error, message);
         EXPECT_TRUE(written.empty());
+    }
+}
+
+// A script stored before its component, or in another file, is read first: both are written.
+TEST_F(DataWriterTest, ScriptComponentsMayNameEarlierOrOutsideScripts)
+{
+    for (const char* json : {
+             R"({"objects": [{"localIdentifier": 2, "classID": 115, "className": "MonoScript", "fields": [{"name": "m_ClassName", "type": "string", "value": "Early"}]},
+                             {"localIdentifier": 4, "classID": 114, "className": "MonoBehaviour", "fields": [{"name": "m_Script", "type": "PPtr<MonoScript>", "value": {"fileID": 0, "pathID": 2}}]}]})",
+             R"({"externals": [{"path": "other.assets"}], "objects": [
+                             {"localIdentifier": 4, "classID": 114, "className": "MonoBehaviour", "fields": [{"name": "m_Script", "type": "PPtr<MonoScript>", "value": {"fileID": 1, "pathID": 9}}]}]})"})
+    {
+        SCOPED_TRACE(json);
+        DataDescription description;
+        std::string error;
+        ASSERT_TRUE(ParseDataDescription(json, description, error)) << error;
+        dynamic_array<uint8_t> written(kMemSerialization);
+        EXPECT_TRUE(WriteDataDescription(description, written, error)) << error;
     }
 }
 
