@@ -10,6 +10,8 @@
 #include "Runtime/Particles/System/ParticleSystem.h"
 #include "Runtime/Particles/System/ParticleSystemMainSettings.h"
 
+#include <algorithm>
+
 void ComputeRangeScaleOffset(const Vector2f& range, float& scale, float& offset)
 {
     scale = 1.0f / (range.y - range.x);
@@ -53,6 +55,21 @@ bool GetSpaceConversionMatrices(Matrix3x3f& toSimulation, Matrix3x3f& toModule, 
     toSimulation.FromMatrix3x4Padded(simulationInWorld ? localToWorld : worldToLocal);
     toModule.FromMatrix3x4Padded(simulationInWorld ? worldToLocal : localToWorld);
     return true;
+}
+
+float ParticleLargestSize(const ParticleBuffer& b, size_t i)
+{
+    const ParticleVectorArrays& size = b.HasScaledSize() ? b.scaledSize : b.birthSize;
+    if (!b.Has3DSize())
+        return size.x[i];
+    return std::max(size.x[i], std::max(size.y[i], size.z[i]));
+}
+
+Vector3f ParticleStepStart(const ParticleBuffer& b, size_t i, float dt)
+{
+    return Vector3f(b.position.x[i] - (b.velocity.x[i] + b.moduleVelocity.x[i]) * dt,
+                    b.position.y[i] - (b.velocity.y[i] + b.moduleVelocity.y[i]) * dt,
+                    b.position.z[i] - (b.velocity.z[i] + b.moduleVelocity.z[i]) * dt);
 }
 
 void GetParticleWorldPositionAndVelocity(const ParticleUpdateContext& parent, const ParticleBuffer& b,

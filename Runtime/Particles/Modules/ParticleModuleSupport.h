@@ -25,6 +25,12 @@ void GetModuleToSimulationMatrix(Matrix3x3f& out, bool simulationInWorld, bool m
 bool GetSpaceConversionMatrices(Matrix3x3f& toSimulation, Matrix3x3f& toModule, bool simulationInWorld,
                                 bool moduleInWorld, const Matrix4x4f& localToWorld, const Matrix4x4f& worldToLocal);
 
+// The size collisions and trails go by: the drawn size when there is one, else the birth size; the largest
+// axis of a 3D size.
+float ParticleLargestSize(const ParticleBuffer& buffer, size_t particle);
+// Where a particle was a step of dt ago, by its velocity and module velocity.
+Vector3f ParticleStepStart(const ParticleBuffer& buffer, size_t particle, float dt);
+
 // A parent particle's position and velocity in world space.
 void GetParticleWorldPositionAndVelocity(const ParticleUpdateContext& parent, const ParticleBuffer& buffer,
                                          size_t particle, Vector3f& position, Vector3f& velocity);

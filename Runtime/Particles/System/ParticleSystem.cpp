@@ -129,6 +129,7 @@ void ParticleSystem::PostLoad(PostLoadMode mode)
 {
     Super::PostLoad(mode);
     m_Modules->initial.ResetSeed(uint32_t(m_Settings->randomSeed));
+    m_Modules->collision.ResetSeed(uint32_t(m_Settings->randomSeed));
     m_Modules->force.SeedFrameRandom(uint32_t(m_Settings->randomSeed));
     SyncJobs(*this, true);
     m_Modules->noise.ResetScrollOffset();
@@ -239,8 +240,12 @@ void ParticleSystem::AcquireStepData()
 
 void ParticleSystem::PrepareStep(ParticleUpdateContext& context) const
 {
+    if (m_Modules->sub.enabled)
+        PrepareSubEmitters(context, *this);
     if (m_Modules->externalForces.enabled)
         ExternalForcesModule::Gather(context);
+    if (m_Modules->collision.enabled)
+        m_Modules->collision.PreparePlanes(context);
 }
 
 void ParticleSystem::ReleaseStepData()
