@@ -98,7 +98,7 @@ void SubModule::EmitBirth(const ParticleUpdateContext& c, ParticleBuffer& b, siz
             EmissionAccumulator generator;
             generator.random.Seed(c.state->emission.random.x);
             generator.carry = kept ? b.subEmitterAccumulator[entry][i] : rel * rate - std::floor(rel * rate);
-            SpawnSubEmitterParticles(generator, c, b, kSubEmitterBirth, entry, i, dt, rel);
+            SpawnSubEmitterParticles(generator, c, b, kSubEmitterBirth, entry, i, dt, 0.0001f);
             if (kept)
                 b.subEmitterAccumulator[entry][i] = generator.carry;
         }
