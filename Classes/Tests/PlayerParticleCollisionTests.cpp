@@ -3,6 +3,7 @@
 #include "Classes/Tests/PlayerScriptedObjects.h"
 #include "Classes/Tests/PlayerTestBundles.h"
 #include "Runtime/Particles/System/ParticleBuffer.h"
+#include "Runtime/Particles/System/ParticleRuntimeState.h"
 #include "Runtime/Particles/System/ParticleSystem.h"
 #include "Runtime/PlayerLoop/Startup/PlatformEntryPoints.h"
 #include "Runtime/PlayerLoop/Startup/PlayerStartup.h"
@@ -12,6 +13,7 @@
 
 #include <cstdio>
 #include <string>
+#include <vector>
 
 namespace
 {
@@ -85,10 +87,15 @@ std::string BoxOf(int id, float sx, float sy, bool trigger)
 // their emitters' Start: "Splash" onto a plane at y = 0 (its collisions spawn "Droplets"), "Rain" at
 // High quality onto the top of the box "Ground" and "Sieve" through the trigger box "Gate". The systems,
 // Ground and the plane's game object log their particle messages.
-BundleFiles CollisionFiles(int quitAtFrame)
+// "Drizzle" (20 particles at Medium quality above the ground) shares the quality level's particle raycast
+// budget, raycastBudget for every level.
+BundleFiles CollisionFiles(int quitAtFrame, int raycastBudget = 256)
 {
     BundleFiles files = SampleFiles();
-    files["globalgamemanagers"] = Serialize(PacedGlobalManagers("0.02"));
+    std::string managers = PacedGlobalManagers("0.02");
+    for (const char* stored : {R"("particleRaycastBudget": 16,)", R"("particleRaycastBudget": 256,)"})
+        managers = Replaced(managers, stored, R"("particleRaycastBudget": )" + std::to_string(raycastBudget) + ",");
+    files["globalgamemanagers"] = Serialize(managers);
     std::string level = SampleLevelWithTestScript("FramePacer", R"(,
     {"name": "quitAtFrame", "type": "int", "value": )" + std::to_string(quitAtFrame) +
                                                                     "}");
@@ -116,6 +123,9 @@ BundleFiles CollisionFiles(int quitAtFrame)
     "CollisionModule": {"enabled": true, "type": 1, "quality": 0, "radiusScale": 1, "collisionMessages": true})");
     objects += ScriptComponentOnGameObject(3553, 3550, kLoggerScript);
     objects += EmitterFor(3560, 3552, 10);
+    objects += PlacedObject(3524, "Drizzle", 25, 2) + SystemOf(3524, std::string(kFallingFields) + R"(,
+    "CollisionModule": {"enabled": true, "type": 1, "quality": 1})");
+    objects += EmitterFor(3527, 3526, 20);
 
     objects += PlacedObject(3570, "Gate", 40, 1) + BoxOf(3570, 2, 0.1f, true);
     objects += PlacedObject(3580, "Sieve", 40, 2) + SystemOf(3580, std::string(kFallingFields) + R"(,
@@ -214,5 +224,27 @@ TEST(PlayerParticleCollisions, DropletsFollowTheFirstSplashAndRainStaysOnTheGrou
             EXPECT_GE(r.position.y[i], -1e-3f) << i;
     }
     EXPECT_TRUE(splashed);
+    EXPECT_TRUE(PlayerShutdown());
+}
+
+// At Medium quality with a budget of 8 the real queries move on by 8 particles a frame over the 20, back to
+// the first particle after the last.
+TEST(PlayerParticleCollisions, AMediumBudgetOfEightQueriesEightParticlesAFrame)
+{
+    if (RunCaseInOwnProcess())
+        return;
+    StartPlayerInProcess(MakeBundle("ParticleCollisionBudget", CollisionFiles(1000, 8), false).c_str());
+    PlatformLoadFirstScene();
+    ParticleSystem* drizzle = SystemNamed("Drizzle");
+    ASSERT_NE(drizzle, nullptr);
+    std::vector<uint64_t> starts;
+    for (int frame = 1; frame <= 5; ++frame)
+    {
+        PlatformFrame();
+        ParticleSystem::SyncJobs(*drizzle, false);
+        ASSERT_EQ(drizzle->GetParticleCount(), 20u);
+        starts.push_back(drizzle->GetState().nextQueryStart);
+    }
+    EXPECT_EQ(starts, (std::vector<uint64_t>{8, 16, 24, 8, 16}));
     EXPECT_TRUE(PlayerShutdown());
 }
