@@ -156,12 +156,9 @@ void CollisionModule::Transfer(TransferFunction& transfer)
     TRANSFER(multiplyColliderForceByParticleSpeed);
     TRANSFER(multiplyColliderForceByCollisionAngle);
     transfer.Align();
-    transfer.Transfer(planes[0], "plane0");
-    transfer.Transfer(planes[1], "plane1");
-    transfer.Transfer(planes[2], "plane2");
-    transfer.Transfer(planes[3], "plane3");
-    transfer.Transfer(planes[4], "plane4");
-    transfer.Transfer(planes[5], "plane5");
+    const char* const planeNames[kPlaneCount] = {"plane0", "plane1", "plane2", "plane3", "plane4", "plane5"};
+    for (int i = 0; i < kPlaneCount; ++i)
+        transfer.Transfer(planes[i], planeNames[i]);
     TRANSFER(m_Dampen);
     TRANSFER(m_Bounce);
     TRANSFER(m_EnergyLossOnCollision);

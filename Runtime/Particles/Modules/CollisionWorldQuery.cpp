@@ -13,19 +13,6 @@
 
 namespace
 {
-void SetColumn(ParticleSweepGroup& g, int column, int32_t index, const Vector3f& start, const Vector3f& end,
-               float radius)
-{
-    g.index[column] = index;
-    g.startX[column] = start.x;
-    g.startY[column] = start.y;
-    g.startZ[column] = start.z;
-    g.endX[column] = end.x;
-    g.endY[column] = end.y;
-    g.endZ[column] = end.z;
-    g.radius[column] = radius;
-}
-
 // The rotation of a matrix without its scale, for normals; degenerate columns give the identity axes.
 void RotationColumns(const Matrix4x4f& m, Vector3f& x, Vector3f& y, Vector3f& z)
 {
@@ -78,19 +65,19 @@ void CollisionModule::QueryWorld(dynamic_array<CollisionCandidate>& out, Particl
                 const float d2 = SqrMagnitude(d);
                 stop = start + (d2 > 1e-30f ? d / std::sqrt(d2) : Vector3f(0, 0, 0)) * probe;
             }
-            SetColumn(groups[(i - begin) / 4], int((i - begin) % 4), int32_t(i), start, stop,
+            SetSweepColumn(groups[(i - begin) / 4], int((i - begin) % 4), int32_t(i), start, stop,
                       ParticleLargestSize(b, i) * q.halfRadiusScale);
         }
         ParticleSweepGroup& last = groups.back();
         for (size_t column = (end - begin) % 4; column != 0 && column < 4; ++column)
-            SetColumn(last, int(column), int32_t(end), Vector3f(last.startX[0], last.startY[0], last.startZ[0]),
+            SetSweepColumn(last, int(column), int32_t(end), Vector3f(last.startX[0], last.startY[0], last.startZ[0]),
                       Vector3f(last.endX[0], last.endY[0], last.endZ[0]), last.radius[0]);
         if (!world)
         {
             const Matrix4x4f& m = state.localToWorld;
             for (ParticleSweepGroup& g : groups)
                 for (int k = 0; k < 4; ++k)
-                    SetColumn(g, k, g.index[k], m.MultiplyPoint3(Vector3f(g.startX[k], g.startY[k], g.startZ[k])),
+                    SetSweepColumn(g, k, g.index[k], m.MultiplyPoint3(Vector3f(g.startX[k], g.startY[k], g.startZ[k])),
                               m.MultiplyPoint3(Vector3f(g.endX[k], g.endY[k], g.endZ[k])), g.radius[k]);
         }
         const size_t before = out.size();

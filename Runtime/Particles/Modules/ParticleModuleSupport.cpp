@@ -3,6 +3,7 @@
 #include "Runtime/Core/Containers/DynamicBitset.h"
 #include "Runtime/Core/Math/Matrix3x3.h"
 #include "Runtime/Core/Math/Matrix4x4.h"
+#include "Runtime/Core/Modules/ParticleCollisionRecords.h"
 #include "Runtime/Particles/Modules/ParticleSystemModules.h"
 #include "Runtime/Particles/System/ParticleBuffer.h"
 #include "Runtime/Particles/System/ParticleEmission.h"
@@ -63,6 +64,19 @@ float ParticleLargestSize(const ParticleBuffer& b, size_t i)
     if (!b.Has3DSize())
         return size.x[i];
     return std::max(size.x[i], std::max(size.y[i], size.z[i]));
+}
+
+void SetSweepColumn(ParticleSweepGroup& g, int column, int32_t index, const Vector3f& start, const Vector3f& end,
+                    float radius)
+{
+    g.index[column] = index;
+    g.startX[column] = start.x;
+    g.startY[column] = start.y;
+    g.startZ[column] = start.z;
+    g.endX[column] = end.x;
+    g.endY[column] = end.y;
+    g.endZ[column] = end.z;
+    g.radius[column] = radius;
 }
 
 Vector3f ParticleStepStart(const ParticleBuffer& b, size_t i, float dt)

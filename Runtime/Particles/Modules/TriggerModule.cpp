@@ -39,14 +39,7 @@ Object* FirstCollider(const TriggerModule::ShapeReference& reference, const Type
 void SetTriggerColumn(ParticleTriggerGroup& g, int k, int32_t index, const Vector3f& start, const Vector3f& end,
                       float radius)
 {
-    g.index[k] = index;
-    g.startX[k] = start.x;
-    g.startY[k] = start.y;
-    g.startZ[k] = start.z;
-    g.endX[k] = end.x;
-    g.endY[k] = end.y;
-    g.endZ[k] = end.z;
-    g.radius[k] = radius;
+    SetSweepColumn(g, k, index, start, end, radius);
     g.result[k] = 0;
 }
 } // namespace

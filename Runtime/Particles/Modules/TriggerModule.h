@@ -48,12 +48,10 @@ public:
     void Transfer(TransferFunction& transfer)
     {
         TransferBase(transfer);
-        transfer.Transfer(shapes[0], "collisionShape0");
-        transfer.Transfer(shapes[1], "collisionShape1");
-        transfer.Transfer(shapes[2], "collisionShape2");
-        transfer.Transfer(shapes[3], "collisionShape3");
-        transfer.Transfer(shapes[4], "collisionShape4");
-        transfer.Transfer(shapes[5], "collisionShape5");
+        const char* const names[kShapeCount] = {"collisionShape0", "collisionShape1", "collisionShape2",
+                                                "collisionShape3", "collisionShape4", "collisionShape5"};
+        for (int i = 0; i < kShapeCount; ++i)
+            transfer.Transfer(shapes[i], names[i]);
         TRANSFER(inside);
         TRANSFER(outside);
         TRANSFER(enter);
