@@ -207,3 +207,34 @@ TEST(SubModule, BirthEmissionRunsOverTheWindowOfEachParent)
     EXPECT_EQ(b.subEmitterAccumulator[0][1], 0.0f) << "the parent at the window's end took no part";
     c.Clear();
 }
+
+// The first two birth sub-emitters carry their fraction of a particle per parent from step to step; a
+// third starts each step from the parent's place in the child's rate.
+TEST(SubModule, TwoBirthAccumulatorsAreKeptPerParticle)
+{
+    SubEmitterSystems s;
+    ParticleSystem& parent = s.Add("Parent");
+    ParticleSystem* children[3] = {&s.Add("A"), &s.Add("B"), &s.Add("C")};
+    for (ParticleSystem* child : children)
+    {
+        child->GetSettings().looping = true;
+        child->GetModules().emission.rateOverTime.Init(kMinMaxCurveConstant, 15.0f);
+        SubEmitterSystems::List(parent, *child, kSubEmitterBirth);
+    }
+    parent.Emit(1);
+    ParticleBuffer& b = parent.GetBuffer();
+    ParticleUpdateContext c;
+    c.Init(parent);
+    PrepareSubEmitters(c, parent);
+    ASSERT_EQ(c.birthCount, 3u);
+    ASSERT_TRUE(b.SetSubEmitterAccumulatorCount(2));
+    b.invStartLifetime[0] = 0.25f;
+    b.agePercent[0] = 10.0f;
+    b.subEmitterAccumulator[0][0] = b.subEmitterAccumulator[1][0] = 0.75f;
+    parent.GetModules().sub.EmitBirth(c, b, 0, 0.1f);
+    EXPECT_NE(b.subEmitterAccumulator[0][0], 0.75f);
+    EXPECT_EQ(b.subEmitterAccumulator[0][0], b.subEmitterAccumulator[1][0]) << "the same fraction for both";
+    for (ParticleSystem* child : children)
+        EXPECT_GE(child->GetParticleCount(), 1u) << child->GetGameObject().GetName();
+    c.Clear();
+}
