@@ -210,6 +210,9 @@ bool ParticleSystem::SupportsProcedural() const
     if (modules.externalForces.enabled || modules.clampVelocity.enabled || modules.noise.enabled ||
         modules.rotationBySpeed.enabled)
         return false;
+    // Collisions, triggers and sub-emitters act on particles one by one as they move.
+    if (modules.collision.enabled || modules.trigger.enabled || modules.sub.enabled)
+        return false;
     if (modules.force.enabled && modules.force.randomizePerFrame)
         return false;
     // The closed form integrates these curves as piecewise polynomials.
