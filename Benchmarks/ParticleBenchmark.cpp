@@ -1436,10 +1436,14 @@ void BM_CollisionPlaneStep(benchmark::State& state)
 }
 BENCHMARK(BM_CollisionPlaneStep);
 
-// The same plane test and response written as one plain loop, bounce 1 and no loss.
+// The same plane test and response written as one plain loop over the particles: the radius from the
+// size, the plane distance and approach, the point met, the mirrored remainder and velocity with bounce 1
+// and no dampening, the loss and the kill speeds.
 void BM_CollisionPlaneStepPlainLoop(benchmark::State& state)
 {
     ParticleBuffer b;
+    const float nx = 0, ny = 1, nz = 0, d = 0, halfScale = 0.5f, loss = 0, minKill2 = 0, maxKill2 = 1e8f;
+    const float bounceFactor = 0, dampenFactor = 1;
     for (auto _ : state)
     {
         state.PauseTiming();
@@ -1447,15 +1451,33 @@ void BM_CollisionPlaneStepPlainLoop(benchmark::State& state)
         state.ResumeTiming();
         for (size_t i = 0; i < kCollisionParticles; ++i)
         {
-            const float r = b.birthSize.x[i] * 0.5f;
-            const float vy = b.velocity.y[i] + b.moduleVelocity.y[i];
-            const float dist = b.position.y[i];
-            if (dist > r || vy == 0.0f)
+            const float px = b.position.x[i], py = b.position.y[i], pz = b.position.z[i];
+            const float vx = b.velocity.x[i] + b.moduleVelocity.x[i], vy = b.velocity.y[i] + b.moduleVelocity.y[i],
+                        vz = b.velocity.z[i] + b.moduleVelocity.z[i];
+            const float r = b.birthSize.x[i] * halfScale;
+            const float dist = nx * px + ny * py + nz * pz + d;
+            const float vn = nx * vx + ny * vy + nz * vz;
+            if (dist > r || vn == 0.0f)
                 continue;
-            const float t = -(dist - r) / vy;
-            const float hy = b.position.y[i] + vy * t;
-            b.position.y[i] = hy + (hy - b.position.y[i]);
-            b.velocity.y[i] = -vy - b.moduleVelocity.y[i];
+            const float t = -(dist - r) / vn;
+            const float hx = px + vx * t, hy = py + vy * t, hz = pz + vz * t;
+            b.agePercent[i] += loss * 100.0f;
+            const float speed2 = vx * vx + vy * vy + vz * vz;
+            if (b.agePercent[i] > 100.0f || speed2 < minKill2 || speed2 > maxKill2)
+                b.agePercent[i] = 100.00001f;
+            float qx = px - hx, qy = py - hy, qz = pz - hz;
+            float qn = 2.0f * (qx * nx + qy * ny + qz * nz);
+            qx = (qx - qn * nx) * dampenFactor, qy = (qy - qn * ny) * dampenFactor, qz = (qz - qn * nz) * dampenFactor;
+            qn = bounceFactor * (qx * nx + qy * ny + qz * nz);
+            b.position.x[i] = hx + qx - qn * nx;
+            b.position.y[i] = hy + qy - qn * ny;
+            b.position.z[i] = hz + qz - qn * nz;
+            float wn = 2.0f * vn;
+            float wx = (vx - wn * nx) * dampenFactor, wy = (vy - wn * ny) * dampenFactor, wz = (vz - wn * nz) * dampenFactor;
+            wn = bounceFactor * (wx * nx + wy * ny + wz * nz);
+            b.velocity.x[i] = wx - wn * nx - b.moduleVelocity.x[i];
+            b.velocity.y[i] = wy - wn * ny - b.moduleVelocity.y[i];
+            b.velocity.z[i] = wz - wn * nz - b.moduleVelocity.z[i];
         }
         benchmark::DoNotOptimize(b.velocity.y.data());
         benchmark::ClobberMemory();

@@ -209,17 +209,23 @@ void CollisionModule::FindPlaneCandidates(const ParticleUpdateContext& c, const 
                                           dynamic_array<CollisionCandidate>& out)
 {
     const size_t count = b.GetParticleCount();
+    const ParticleVectorArrays& size = b.HasScaledSize() ? b.scaledSize : b.birthSize;
+    const bool size3D = b.Has3DSize();
+    const float *px = b.position.x.data(), *py = b.position.y.data(), *pz = b.position.z.data();
+    const float *vx = b.velocity.x.data(), *vy = b.velocity.y.data(), *vz = b.velocity.z.data();
+    const float *mx = b.moduleVelocity.x.data(), *my = b.moduleVelocity.y.data(), *mz = b.moduleVelocity.z.data();
     for (size_t i = first; i < count; ++i)
     {
-        const Vector3f p = CollisionAt(b.position, i);
-        const Vector3f v = CollisionAt(b.velocity, i) + CollisionAt(b.moduleVelocity, i);
-        const float r = ParticleLargestSize(b, i) * q.halfRadiusScale;
+        const Vector3f p(px[i], py[i], pz[i]);
+        const float s = size3D ? std::max(size.x[i], std::max(size.y[i], size.z[i])) : size.x[i];
+        const float r = s * q.halfRadiusScale;
         for (size_t k = 0; k < c.planeCount; ++k)
         {
             const CollisionPlane& plane = c.collisionPlanes[k];
             const float dist = Dot(plane.normal, p) + plane.distance;
             if (dist > r)
                 continue;
+            const Vector3f v(vx[i] + mx[i], vy[i] + my[i], vz[i] + mz[i]);
             const float vn = Dot(plane.normal, v);
             if (vn == 0.0f)
                 continue;
