@@ -276,6 +276,12 @@ void ParticleSystemFrameUpdate()
             {
                 targets.resize_uninitialized(sub.subEmitters.size());
                 n = sub.GetUsableSubEmitters(targets.data(), nullptr, b, c, d);
+                // Targets that could not be listed (an inactive parent) are not stepped this frame.
+                size_t listed = 0;
+                for (size_t i = 0; i < n; ++i)
+                    if (targets[i]->GetRegistryIndex() >= 0 && size_t(targets[i]->GetRegistryIndex()) < writer.size())
+                        targets[listed++] = targets[i];
+                n = listed;
                 // Two emitters of one target must not write it at once.
                 for (size_t i = 0; i < n && dependency.IsEmpty(); ++i)
                     dependency = writer[size_t(targets[i]->GetRegistryIndex())];
