@@ -84,18 +84,6 @@ bool UsesCache(const CollisionModule& m)
     return m.type == kWorldCollision &&
            (m.quality == kCollisionQualityMedium || m.quality == kCollisionQualityLow);
 }
-
-Vector3f CollisionAt(const ParticleVectorArrays& a, size_t i)
-{
-    return Vector3f(a.x[i], a.y[i], a.z[i]);
-}
-
-void CollisionPut(ParticleVectorArrays& a, size_t i, const Vector3f& v)
-{
-    a.x[i] = v.x;
-    a.y[i] = v.y;
-    a.z[i] = v.z;
-}
 } // namespace
 
 void CollisionModule::PreparePlanes(ParticleUpdateContext& c)
@@ -210,18 +198,24 @@ void CollisionModule::FindPlaneCandidates(const ParticleUpdateContext& c, const 
 {
     const size_t count = b.GetParticleCount();
     const ParticleVectorArrays& size = b.HasScaledSize() ? b.scaledSize : b.birthSize;
-    const bool size3D = b.Has3DSize();
+    const float* sx = size.x.data();
+    const float* sy = b.Has3DSize() ? size.y.data() : nullptr;
+    const float* sz = b.Has3DSize() ? size.z.data() : nullptr;
     const float *px = b.position.x.data(), *py = b.position.y.data(), *pz = b.position.z.data();
     const float *vx = b.velocity.x.data(), *vy = b.velocity.y.data(), *vz = b.velocity.z.data();
     const float *mx = b.moduleVelocity.x.data(), *my = b.moduleVelocity.y.data(), *mz = b.moduleVelocity.z.data();
+    // Locals, so appending a candidate does not make the loop read them again.
+    const CollisionPlane* const planes = c.collisionPlanes;
+    const size_t planeCount = c.planeCount;
+    const float halfScale = q.halfRadiusScale;
     for (size_t i = first; i < count; ++i)
     {
         const Vector3f p(px[i], py[i], pz[i]);
-        const float s = size3D ? std::max(size.x[i], std::max(size.y[i], size.z[i])) : size.x[i];
-        const float r = s * q.halfRadiusScale;
-        for (size_t k = 0; k < c.planeCount; ++k)
+        const float s = sy != nullptr ? std::max(sx[i], std::max(sy[i], sz[i])) : sx[i];
+        const float r = s * halfScale;
+        for (size_t k = 0; k < planeCount; ++k)
         {
-            const CollisionPlane& plane = c.collisionPlanes[k];
+            const CollisionPlane& plane = planes[k];
             const float dist = Dot(plane.normal, p) + plane.distance;
             if (dist > r)
                 continue;
@@ -276,15 +270,31 @@ void CollisionModule::ApplyResponse(ParticleUpdateContext& c, const WorldCollisi
     const size_t count = b.GetParticleCount();
     const bool world = c.settings->moveWithTransform == kWorldSpace;
     const float dead = std::bit_cast<float>(kParticleDeadAgeBits);
+    const bool cached = q.cache != nullptr;
+    const bool records = b.RecordsCollisionEvents();
+    const size_t collisionSubEmitters = c.collisionCount;
+    const float minKill2 = q.minKillSpeedSquared, maxKill2 = q.maxKillSpeedSquared;
+    float *age, *px, *py, *pz, *vx, *vy, *vz;
+    const float *mx, *my, *mz;
+    // A system that is its own sub-emitter may grow its arrays while the response runs.
+    const auto readArrays = [&] {
+        age = b.agePercent.data();
+        px = b.position.x.data(), py = b.position.y.data(), pz = b.position.z.data();
+        vx = b.velocity.x.data(), vy = b.velocity.y.data(), vz = b.velocity.z.data();
+        mx = b.moduleVelocity.x.data(), my = b.moduleVelocity.y.data(), mz = b.moduleVelocity.z.data();
+    };
+    readArrays();
+    const CollisionCandidate* const list = candidates.data();
     for (size_t k = n; k-- > 0;)
     {
-        const CollisionCandidate& candidate = candidates[k];
+        const CollisionCandidate& candidate = list[k];
         const size_t i = size_t(candidate.particleIndex);
         const Vector3f N = candidate.normal;
         Vector3f H = candidate.point;
-        const Vector3f V = CollisionAt(b.velocity, i) + CollisionAt(b.moduleVelocity, i);
-        const Vector3f P = CollisionAt(b.position, i);
-        if (q.cache != nullptr)
+        const Vector3f M(mx[i], my[i], mz[i]);
+        const Vector3f V = Vector3f(vx[i], vy[i], vz[i]) + M;
+        const Vector3f P(px[i], py[i], pz[i]);
+        if (cached)
         {
             // A cached surface counts only when this step's path crosses it while approaching.
             const Vector3f D = V * dt;
@@ -296,30 +306,36 @@ void CollisionModule::ApplyResponse(ParticleUpdateContext& c, const WorldCollisi
                 continue;
             H = (P - D) + D * t;
         }
-        b.agePercent[i] += loss[k] * 100.0f;
+        age[i] += loss[k] * 100.0f;
         const float speed2 = SqrMagnitude(V);
-        if (b.agePercent[i] > 100.0f || speed2 < q.minKillSpeedSquared || speed2 > q.maxKillSpeedSquared)
-            b.agePercent[i] = dead;
+        if (age[i] > 100.0f || speed2 < minKill2 || speed2 > maxKill2)
+            age[i] = dead;
 
         Vector3f Q = P - H;
         Q = Q - N * (2.0f * Dot(Q, N));
         Q = Q * dampen[k];
         Q = Q - N * (bounce[k] * Dot(N, Q));
-        CollisionPut(b.position, i, H + Q);
+        const Vector3f placed = H + Q;
+        px[i] = placed.x;
+        py[i] = placed.y;
+        pz[i] = placed.z;
 
         Vector3f W = V - N * (2.0f * Dot(V, N));
         W = W * dampen[k];
-        W = W - N * (bounce[k] * Dot(N, W));
-        CollisionPut(b.velocity, i, W - CollisionAt(b.moduleVelocity, i));
+        W = W - N * (bounce[k] * Dot(N, W)) - M;
+        vx[i] = W.x;
+        vy[i] = W.y;
+        vz[i] = W.z;
 
-        if (c.collisionCount != 0)
+        if (collisionSubEmitters != 0)
         {
             EmissionAccumulator scratch;
             scratch.random.Seed(c.state->emission.random.x);
-            for (size_t j = 0; j < c.collisionCount; ++j)
+            for (size_t j = 0; j < collisionSubEmitters; ++j)
                 SpawnSubEmitterParticles(scratch, c, b, kSubEmitterCollision, j, i, 0.0001f, 0.0001f);
+            readArrays();
         }
-        if (b.RecordsCollisionEvents() && candidate.colliderID != 0)
+        if (records && candidate.colliderID != 0)
         {
             ParticleCollisionRecord record{H, N, V, candidate.colliderID, candidate.bodyID};
             if (!world)
