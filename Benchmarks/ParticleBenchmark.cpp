@@ -10,6 +10,7 @@
 #include "Runtime/Particles/Curves/MinMaxCurveEvaluation.h"
 #include "Runtime/Particles/Curves/ModuleRandom.h"
 #include "Runtime/Particles/Modules/ClampVelocityModule.h"
+#include "Runtime/Particles/Modules/CollisionModule.h"
 #include "Runtime/Particles/Modules/ColorModule.h"
 #include "Runtime/Particles/Modules/ForceModule.h"
 #include "Runtime/Particles/Modules/InitialModule.h"
@@ -28,6 +29,7 @@
 #include "Runtime/Particles/System/ParticleEmission.h"
 #include "Runtime/Particles/System/ParticleRuntimeState.h"
 #include "Runtime/Particles/System/ParticleSystemMainSettings.h"
+#include "Runtime/Particles/System/ParticleUpdateContext.h"
 
 #include <algorithm>
 #include <cmath>
@@ -1382,6 +1384,107 @@ void BM_NoiseUpdate3DTwoOctavesPlainLoop(benchmark::State& state)
     state.SetItemsProcessed(int64_t(state.iterations()) * int64_t(kNoiseParticles));
 }
 BENCHMARK(BM_NoiseUpdate3DTwoOctavesPlainLoop);
+
+// One collision step of 10,000 particles against one plane, a fifth of them just past it.
+constexpr size_t kCollisionParticles = 10000;
+
+void FillCollisionParticles(ParticleBuffer& b)
+{
+    b.Reserve(kCollisionParticles);
+    b.Resize(kCollisionParticles);
+    for (size_t i = 0; i < kCollisionParticles; ++i)
+    {
+        b.position.x[i] = float(i % 100);
+        b.position.y[i] = (i % 5 == 0) ? -0.01f : 1.0f + float(i % 7);
+        b.position.z[i] = float(i / 100);
+        b.velocity.x[i] = 0.5f;
+        b.velocity.y[i] = -2.0f;
+        b.velocity.z[i] = 0.0f;
+        b.moduleVelocity.x[i] = b.moduleVelocity.y[i] = b.moduleVelocity.z[i] = 0.0f;
+        b.birthSize.x[i] = 0.0f;
+        b.agePercent[i] = 10.0f;
+        b.invStartLifetime[i] = 0.2f;
+    }
+}
+
+void BM_CollisionPlaneStep(benchmark::State& state)
+{
+    ParticleSystemMainSettings settings;
+    settings.moveWithTransform = kWorldSpace;
+    ParticleRuntimeState runtime;
+    ParticleBuffer b;
+    CollisionModule module;
+    module.enabled = true;
+    CollisionPlane plane{Vector3f(0, 1, 0), 0.0f, 1};
+    ParticleUpdateContext c;
+    c.settings = &settings;
+    c.state = &runtime;
+    for (auto _ : state)
+    {
+        state.PauseTiming();
+        FillCollisionParticles(b);
+        state.ResumeTiming();
+        c.collisionPlanes = &plane;
+        c.planeCount = 1;
+        module.Update(c, b, 0, 0.02f);
+        benchmark::DoNotOptimize(b.velocity.y.data());
+        benchmark::ClobberMemory();
+    }
+    c.collisionPlanes = nullptr;
+    c.planeCount = 0;
+    state.SetItemsProcessed(int64_t(state.iterations()) * int64_t(kCollisionParticles));
+}
+BENCHMARK(BM_CollisionPlaneStep);
+
+// The same plane test and response written as one plain loop over the particles: the radius from the
+// size, the plane distance and approach, the point met, the mirrored remainder and velocity with bounce 1
+// and no dampening, the loss and the kill speeds.
+void BM_CollisionPlaneStepPlainLoop(benchmark::State& state)
+{
+    ParticleBuffer b;
+    const float nx = 0, ny = 1, nz = 0, d = 0, halfScale = 0.5f, loss = 0, minKill2 = 0, maxKill2 = 1e8f;
+    const float bounceFactor = 0, dampenFactor = 1;
+    for (auto _ : state)
+    {
+        state.PauseTiming();
+        FillCollisionParticles(b);
+        state.ResumeTiming();
+        for (size_t i = 0; i < kCollisionParticles; ++i)
+        {
+            const float px = b.position.x[i], py = b.position.y[i], pz = b.position.z[i];
+            const float vx = b.velocity.x[i] + b.moduleVelocity.x[i], vy = b.velocity.y[i] + b.moduleVelocity.y[i],
+                        vz = b.velocity.z[i] + b.moduleVelocity.z[i];
+            const float r = b.birthSize.x[i] * halfScale;
+            const float dist = nx * px + ny * py + nz * pz + d;
+            const float vn = nx * vx + ny * vy + nz * vz;
+            if (dist > r || vn == 0.0f)
+                continue;
+            const float t = -(dist - r) / vn;
+            const float hx = px + vx * t, hy = py + vy * t, hz = pz + vz * t;
+            b.agePercent[i] += loss * 100.0f;
+            const float speed2 = vx * vx + vy * vy + vz * vz;
+            if (b.agePercent[i] > 100.0f || speed2 < minKill2 || speed2 > maxKill2)
+                b.agePercent[i] = 100.00001f;
+            float qx = px - hx, qy = py - hy, qz = pz - hz;
+            float qn = 2.0f * (qx * nx + qy * ny + qz * nz);
+            qx = (qx - qn * nx) * dampenFactor, qy = (qy - qn * ny) * dampenFactor, qz = (qz - qn * nz) * dampenFactor;
+            qn = bounceFactor * (qx * nx + qy * ny + qz * nz);
+            b.position.x[i] = hx + qx - qn * nx;
+            b.position.y[i] = hy + qy - qn * ny;
+            b.position.z[i] = hz + qz - qn * nz;
+            float wn = 2.0f * vn;
+            float wx = (vx - wn * nx) * dampenFactor, wy = (vy - wn * ny) * dampenFactor, wz = (vz - wn * nz) * dampenFactor;
+            wn = bounceFactor * (wx * nx + wy * ny + wz * nz);
+            b.velocity.x[i] = wx - wn * nx - b.moduleVelocity.x[i];
+            b.velocity.y[i] = wy - wn * ny - b.moduleVelocity.y[i];
+            b.velocity.z[i] = wz - wn * nz - b.moduleVelocity.z[i];
+        }
+        benchmark::DoNotOptimize(b.velocity.y.data());
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(int64_t(state.iterations()) * int64_t(kCollisionParticles));
+}
+BENCHMARK(BM_CollisionPlaneStepPlainLoop);
 } // namespace
 
 int main(int argc, char** argv)
@@ -1410,7 +1513,8 @@ int main(int argc, char** argv)
          {"BM_ParticleGeometryFacing3DBillboards", "BM_ParticleGeometryFacing3DBillboardsPlainLoopGeneralTerms"},
          {"BM_ParticleGeometryMeshes", "BM_ParticleGeometryMeshesPlainLoop"},
          {"BM_ColorPassTwoGradients", "BM_ColorPassTwoGradientsPlainLoop"},
-         {"BM_NoiseUpdate3DTwoOctaves", "BM_NoiseUpdate3DTwoOctavesPlainLoop"}});
+         {"BM_NoiseUpdate3DTwoOctaves", "BM_NoiseUpdate3DTwoOctavesPlainLoop"},
+         {"BM_CollisionPlaneStep", "BM_CollisionPlaneStepPlainLoop"}});
     benchmark::Shutdown();
     return 0;
 }

@@ -155,6 +155,20 @@ InheritVelocityModulePropertyBindings::InheritVelocityModulePropertyBindings()
     AddCurve("InheritVelocityModule.m_Curve", PARTICLE_FIELD(s.GetModules().inheritVelocity.m_Curve));
 }
 
+CollisionModulePropertyBindings::CollisionModulePropertyBindings()
+{
+    Add("CollisionModule.enabled", kFlag, PARTICLE_FIELD(s.GetModules().collision.enabled));
+    AddCurve("CollisionModule.m_Dampen", PARTICLE_FIELD(s.GetModules().collision.m_Dampen));
+    AddCurve("CollisionModule.m_Bounce", PARTICLE_FIELD(s.GetModules().collision.m_Bounce));
+    AddCurve("CollisionModule.m_EnergyLossOnCollision",
+             PARTICLE_FIELD(s.GetModules().collision.m_EnergyLossOnCollision));
+    Add("CollisionModule.minKillSpeed", kFloat, PARTICLE_FIELD(s.GetModules().collision.minKillSpeed));
+    Add("CollisionModule.maxKillSpeed", kFloat, PARTICLE_FIELD(s.GetModules().collision.maxKillSpeed));
+    Add("CollisionModule.collidesWithDynamic", kFlag, PARTICLE_FIELD(s.GetModules().collision.collidesWithDynamic));
+    Add("CollisionModule.radiusScale", kFloat, PARTICLE_FIELD(s.GetModules().collision.radiusScale));
+    Add("CollisionModule.colliderForce", kFloat, PARTICLE_FIELD(s.GetModules().collision.colliderForce));
+}
+
 LightsModulePropertyBindings::LightsModulePropertyBindings()
 {
     Add("LightsModule.enabled", kFlag, PARTICLE_FIELD(s.GetModules().lights.enabled));

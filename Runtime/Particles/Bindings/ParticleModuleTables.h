@@ -81,6 +81,12 @@ public:
     InheritVelocityModulePropertyBindings();
 };
 
+class CollisionModulePropertyBindings final : public ParticleModulePropertyTable
+{
+public:
+    CollisionModulePropertyBindings();
+};
+
 class LightsModulePropertyBindings final : public ParticleModulePropertyTable
 {
 public:

@@ -11,10 +11,10 @@ ParticleSystemPropertyBinding* s_Binding = nullptr;
 
 ParticleSystemPropertyBinding::ParticleSystemPropertyBinding() : m_Registry(kMemParticles)
 {
-    // The tables register in this order; the collision, shape, trail, trigger and UV modules have none yet.
-    m_Registry.reserve(304);
+    // The tables register in this order; the shape, trail, trigger and UV modules have none yet.
+    m_Registry.reserve(316);
     IParticleSystemModulePropertyBindings* const tables[] = {
-        &m_ClampVelocity, &m_ColorBySpeed, &m_Color, &m_CustomData, &m_ExternalForces, &m_Emission,
+        &m_ClampVelocity, &m_Collision, &m_ColorBySpeed, &m_Color, &m_CustomData, &m_ExternalForces, &m_Emission,
         &m_Force, &m_InheritVelocity, &m_Initial, &m_Lights, &m_Noise, &m_RotationBySpeed,
         &m_Rotation, &m_SizeBySpeed, &m_Size, &m_Velocity};
     for (IParticleSystemModulePropertyBindings* table : tables)

@@ -28,6 +28,7 @@ public:
 private:
     ParticlePropertyRegistry m_Registry;
     ClampVelocityModulePropertyBindings m_ClampVelocity;
+    CollisionModulePropertyBindings m_Collision;
     ColorBySpeedModulePropertyBindings m_ColorBySpeed;
     ColorModulePropertyBindings m_Color;
     CustomDataModulePropertyBindings m_CustomData;

@@ -3,12 +3,15 @@
 #include "Runtime/Core/Containers/DynamicBitset.h"
 #include "Runtime/Core/Math/Matrix3x3.h"
 #include "Runtime/Core/Math/Matrix4x4.h"
+#include "Runtime/Core/Modules/ParticleCollisionRecords.h"
 #include "Runtime/Particles/Modules/ParticleSystemModules.h"
 #include "Runtime/Particles/System/ParticleBuffer.h"
 #include "Runtime/Particles/System/ParticleEmission.h"
 #include "Runtime/Particles/System/ParticleRuntimeState.h"
 #include "Runtime/Particles/System/ParticleSystem.h"
 #include "Runtime/Particles/System/ParticleSystemMainSettings.h"
+
+#include <algorithm>
 
 void ComputeRangeScaleOffset(const Vector2f& range, float& scale, float& offset)
 {
@@ -53,6 +56,34 @@ bool GetSpaceConversionMatrices(Matrix3x3f& toSimulation, Matrix3x3f& toModule, 
     toSimulation.FromMatrix3x4Padded(simulationInWorld ? localToWorld : worldToLocal);
     toModule.FromMatrix3x4Padded(simulationInWorld ? worldToLocal : localToWorld);
     return true;
+}
+
+float ParticleLargestSize(const ParticleBuffer& b, size_t i)
+{
+    const ParticleVectorArrays& size = b.HasScaledSize() ? b.scaledSize : b.birthSize;
+    if (!b.Has3DSize())
+        return size.x[i];
+    return std::max(size.x[i], std::max(size.y[i], size.z[i]));
+}
+
+void SetSweepColumn(ParticleSweepGroup& g, int column, int32_t index, const Vector3f& start, const Vector3f& end,
+                    float radius)
+{
+    g.index[column] = index;
+    g.startX[column] = start.x;
+    g.startY[column] = start.y;
+    g.startZ[column] = start.z;
+    g.endX[column] = end.x;
+    g.endY[column] = end.y;
+    g.endZ[column] = end.z;
+    g.radius[column] = radius;
+}
+
+Vector3f ParticleStepStart(const ParticleBuffer& b, size_t i, float dt)
+{
+    return Vector3f(b.position.x[i] - (b.velocity.x[i] + b.moduleVelocity.x[i]) * dt,
+                    b.position.y[i] - (b.velocity.y[i] + b.moduleVelocity.y[i]) * dt,
+                    b.position.z[i] - (b.velocity.z[i] + b.moduleVelocity.z[i]) * dt);
 }
 
 void GetParticleWorldPositionAndVelocity(const ParticleUpdateContext& parent, const ParticleBuffer& b,

@@ -8,6 +8,7 @@
 
 class ParticleBuffer;
 class dynamic_bitset;
+struct ParticleSweepGroup;
 struct EmissionAccumulator;
 struct Matrix3x3f;
 struct Matrix4x4f;
@@ -24,6 +25,16 @@ void GetModuleToSimulationMatrix(Matrix3x3f& out, bool simulationInWorld, bool m
 // The pair between module and simulation space; false, with identities, when the spaces agree.
 bool GetSpaceConversionMatrices(Matrix3x3f& toSimulation, Matrix3x3f& toModule, bool simulationInWorld,
                                 bool moduleInWorld, const Matrix4x4f& localToWorld, const Matrix4x4f& worldToLocal);
+
+// The size collisions and trails go by: the drawn size when there is one, else the birth size; the largest
+// axis of a 3D size.
+float ParticleLargestSize(const ParticleBuffer& buffer, size_t particle);
+// Where a particle was a step of dt ago, by its velocity and module velocity.
+Vector3f ParticleStepStart(const ParticleBuffer& buffer, size_t particle, float dt);
+
+// One column of a group of four particles handed to the physics queries.
+void SetSweepColumn(ParticleSweepGroup& group, int column, int32_t index, const Vector3f& start, const Vector3f& end,
+                    float radius);
 
 // A parent particle's position and velocity in world space.
 void GetParticleWorldPositionAndVelocity(const ParticleUpdateContext& parent, const ParticleBuffer& buffer,

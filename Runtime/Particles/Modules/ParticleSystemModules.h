@@ -2,6 +2,7 @@
 
 #include "Runtime/Particles/Modules/ClampVelocityModule.h"
 #include "Runtime/Particles/Modules/ColorBySpeedModule.h"
+#include "Runtime/Particles/Modules/CollisionModule.h"
 #include "Runtime/Particles/Modules/ColorModule.h"
 #include "Runtime/Particles/Modules/CustomDataModule.h"
 #include "Runtime/Particles/Modules/EmissionModule.h"
@@ -16,7 +17,9 @@
 #include "Runtime/Particles/Modules/ShapeModule.h"
 #include "Runtime/Particles/Modules/SizeBySpeedModule.h"
 #include "Runtime/Particles/Modules/SizeModule.h"
+#include "Runtime/Particles/Modules/SubModule.h"
 #include "Runtime/Particles/Modules/TrailModule.h"
+#include "Runtime/Particles/Modules/TriggerModule.h"
 #include "Runtime/Particles/Modules/UVModule.h"
 #include "Runtime/Particles/Modules/VelocityModule.h"
 
@@ -43,6 +46,9 @@ struct ParticleSystemModules
         sizeBySpeed.Reset();
         rotationBySpeed.Reset();
         colorBySpeed.Reset();
+        collision.Reset();
+        trigger.Reset();
+        sub.Reset();
         lights.Reset();
         trail.Reset();
         customData.Reset();
@@ -64,6 +70,9 @@ struct ParticleSystemModules
     SizeBySpeedModule sizeBySpeed;
     RotationBySpeedModule rotationBySpeed;
     ColorBySpeedModule colorBySpeed;
+    CollisionModule collision;
+    TriggerModule trigger;
+    SubModule sub;
     LightsModule lights;
     TrailModule trail;
     CustomDataModule customData;

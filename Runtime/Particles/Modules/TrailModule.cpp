@@ -1,5 +1,7 @@
 #include "Runtime/Particles/Modules/TrailModule.h"
 
+#include "Runtime/Particles/Modules/ParticleModuleSupport.h"
+
 #include "Runtime/Particles/Curves/MinMaxCurveEvaluation.h"
 #include "Runtime/Particles/Curves/ModuleRandom.h"
 #include "Runtime/Particles/System/ParticleBuffer.h"
@@ -39,16 +41,6 @@ void TrailModule::CheckConsistency()
     widthOverTrail.UpdateOptimized();
 }
 
-namespace
-{
-float TrailLifetimeSize(const ParticleBuffer& b, size_t i)
-{
-    const ParticleVectorArrays& size = b.HasScaledSize() ? b.scaledSize : b.birthSize;
-    if (!b.Has3DSize())
-        return size.x[i];
-    return std::max(size.x[i], std::max(size.y[i], size.z[i]));
-}
-} // namespace
 
 void TrailModule::UpdateTrails(const ParticleUpdateContext& c, ParticleBuffer& b, size_t first, float dt)
 {
@@ -71,7 +63,7 @@ void TrailModule::UpdateTrails(const ParticleUpdateContext& c, ParticleBuffer& b
         float L = EvaluateMinMaxCurveAtTime(lifetime, b.agePercent[i] * 0.01f)
                       .Evaluate(ModuleRandom01(seed, kTrailModuleLifetimeSalt));
         if (sizeAffectsLifetime)
-            L *= TrailLifetimeSize(b, i);
+            L *= ParticleLargestSize(b, i);
         const float expiry = L / b.invStartLifetime[i];
         const uint64_t P = rings.GetPointsPerParticle();
         while (rings.count[i] > 0 && clock > expiry + rings.PointAt(i, rings.tail[i]).time)

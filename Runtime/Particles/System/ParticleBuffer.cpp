@@ -1,6 +1,14 @@
 #include "Runtime/Particles/System/ParticleBuffer.h"
 
+#include <algorithm>
 #include <cstring>
+
+void SortCollisionEvents(ParticleCollisionRecord* first, ParticleCollisionRecord* last)
+{
+    std::sort(first, last, [](const ParticleCollisionRecord& a, const ParticleCollisionRecord& b) {
+        return a.bodyInstanceID < b.bodyInstanceID;
+    });
+}
 
 float ParticleDeadAgePercent()
 {

@@ -23,15 +23,18 @@ struct ParticleCustomDataArrays
     dynamic_array<float> x, y, z, w;
 };
 
-// A collision of the last step; only the collision module reads more than the collider.
+// A collision of the update, in world space; scripts receive the runs of one body together.
 struct ParticleCollisionRecord
 {
-    Vector3f position;
+    Vector3f intersection;
     Vector3f normal;
     Vector3f velocity;
-    int32_t particleIndex;
     int32_t colliderInstanceID;
+    // The collider's rigid body, else the collider itself.
+    int32_t bodyInstanceID;
 };
+// Orders records by body, so each body's run is delivered once.
+void SortCollisionEvents(ParticleCollisionRecord* first, ParticleCollisionRecord* last);
 
 // What modules and the trail geometry read of one particle: 30 four-byte words.
 struct ParticleRecord

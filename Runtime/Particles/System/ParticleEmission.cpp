@@ -333,14 +333,21 @@ void SimulateParticles(ParticleUpdateContext& c, ParticleBuffer& b, size_t first
         b.position.y[j] += (b.velocity.y[j] + b.moduleVelocity.y[j]) * delta;
         b.position.z[j] += (b.velocity.z[j] + b.moduleVelocity.z[j]) * delta;
     }
+    ParticleSystemModules& modules = c.system->GetModules();
+    if (modules.collision.enabled)
+        modules.collision.Update(c, b, first, delta);
     KillDead(c, b, first);
     for (size_t j = first; j < b.GetParticleCount(); ++j)
         AdvanceRotation(b, j, delta);
-    TrailModule& trail = c.system->GetModules().trail;
+    if (c.birthCount != 0)
+        modules.sub.EmitBirth(c, b, first, delta);
+    TrailModule& trail = modules.trail;
     if (trail.enabled)
         trail.UpdateTrails(c, b, first, delta);
     else if (b.HasTrailHistory())
         b.trailHistory.Clear();
+    if (modules.trigger.enabled)
+        modules.trigger.UpdateTriggers(c, b, first, delta);
 }
 
 void EmitFromSubEmitterEvent(const SubEmitterEvent& event)
@@ -526,7 +533,7 @@ void DeliverParticleMessages(ParticleSystem& system, bool sendCollisionMessages,
         bool any = false;
         for (size_t i = 0; i < b.collisionEvents.size(); ++i)
         {
-            const int32_t id = b.collisionEvents[i].colliderInstanceID;
+            const int32_t id = b.collisionEvents[i].bodyInstanceID;
             if (any && id == last)
                 continue;
             any = true;
@@ -543,6 +550,8 @@ void DeliverParticleMessages(ParticleSystem& system, bool sendCollisionMessages,
             MessageData toOther(kOnParticleCollision.parameterType, own);
             collider->SendMessageToGameObject(kOnParticleCollision, toOther);
         }
+        // Each update delivers its own events once.
+        b.collisionEvents.clear();
     }
     if (triggerEnabled)
     {
@@ -552,6 +561,10 @@ void DeliverParticleMessages(ParticleSystem& system, bool sendCollisionMessages,
         for (size_t j = 0; j < b.GetParticleCount(); ++j)
             if (b.agePercent[j] > dead)
                 b.agePercent[j] = dead;
+        b.triggerInside.clear();
+        b.triggerOutside.clear();
+        b.triggerEnter.clear();
+        b.triggerExit.clear();
     }
     SetDisallowedCallsMask(previous);
 }

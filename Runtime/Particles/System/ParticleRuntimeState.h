@@ -6,6 +6,7 @@
 #include "Runtime/Core/Math/Matrix4x4.h"
 #include "Runtime/Core/Math/Random.h"
 #include "Runtime/Core/Math/Vector3.h"
+#include "Runtime/Core/Modules/ParticleCollisionRecords.h"
 #include "Runtime/Particles/Modules/EmissionModule.h"
 
 #include <cstdint>
@@ -22,14 +23,6 @@ struct ParticleProceduralEmission
     int32_t count;
     int32_t unused;
     uint64_t spreadCount;
-};
-
-// A force the world collision hands to a rigid body.
-struct ColliderForceRecord
-{
-    Vector3f force;
-    Vector3f point;
-    int32_t rigidbodyInstanceID;
 };
 
 // Playback state of one system; never stored.

@@ -129,6 +129,7 @@ void ParticleSystem::PostLoad(PostLoadMode mode)
 {
     Super::PostLoad(mode);
     m_Modules->initial.ResetSeed(uint32_t(m_Settings->randomSeed));
+    m_Modules->collision.ResetSeed(uint32_t(m_Settings->randomSeed));
     m_Modules->force.SeedFrameRandom(uint32_t(m_Settings->randomSeed));
     SyncJobs(*this, true);
     m_Modules->noise.ResetScrollOffset();
@@ -209,6 +210,9 @@ bool ParticleSystem::SupportsProcedural() const
     if (modules.externalForces.enabled || modules.clampVelocity.enabled || modules.noise.enabled ||
         modules.rotationBySpeed.enabled)
         return false;
+    // Collisions, triggers and sub-emitters act on particles one by one as they move.
+    if (modules.collision.enabled || modules.trigger.enabled || modules.sub.enabled)
+        return false;
     if (modules.force.enabled && modules.force.randomizePerFrame)
         return false;
     // The closed form integrates these curves as piecewise polynomials.
@@ -239,8 +243,12 @@ void ParticleSystem::AcquireStepData()
 
 void ParticleSystem::PrepareStep(ParticleUpdateContext& context) const
 {
+    if (m_Modules->sub.enabled)
+        PrepareSubEmitters(context, *this);
     if (m_Modules->externalForces.enabled)
         ExternalForcesModule::Gather(context);
+    if (m_Modules->collision.enabled)
+        m_Modules->collision.PreparePlanes(context);
 }
 
 void ParticleSystem::ReleaseStepData()

@@ -64,6 +64,7 @@ void ParticleSystem::DrawAutoSeed()
 void ParticleSystem::RestartModules()
 {
     m_Modules->initial.ResetSeed(uint32_t(m_Settings->randomSeed));
+    m_Modules->collision.ResetSeed(uint32_t(m_Settings->randomSeed));
     m_Modules->shape.Reseed(*m_Settings);
     m_Modules->force.SeedFrameRandom(uint32_t(m_Settings->randomSeed));
     m_Modules->lights.SeedRandom(uint32_t(m_Settings->randomSeed));

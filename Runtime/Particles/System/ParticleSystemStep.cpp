@@ -131,6 +131,8 @@ void ParticleSystem::Step(ParticleUpdateContext& c, int flags, int64_t budget, f
     if (c.birthCount > 0)
         buffer.SetSubEmitterAccumulatorCount(int(std::min<size_t>(c.birthCount, 2)));
     state.raycastBudgetThisStep = (budget + 3) & ~int64_t(3);
+    if (modules.collision.enabled)
+        modules.collision.PlanesToSimulationSpace(c);
     const Vector3f emitterPosition = state.localToWorld.GetPosition();
     if (state.firstUpdate)
     {

@@ -62,6 +62,11 @@ void ParticleSystem::TransferOwnFields(TransferFunction& transfer)
     modules.rotationBySpeed.Validate();
     transfer.Transfer(modules.colorBySpeed, "ColorBySpeedModule");
     modules.colorBySpeed.Validate();
+    transfer.Transfer(modules.collision, "CollisionModule");
+    modules.collision.Validate();
+    transfer.Transfer(modules.trigger, "TriggerModule");
+    modules.trigger.CheckConsistency();
+    transfer.Transfer(modules.sub, "SubModule");
     transfer.Transfer(modules.lights, "LightsModule");
     modules.lights.Validate();
     transfer.Transfer(modules.trail, "TrailModule");

@@ -2,7 +2,9 @@
 
 #include "Runtime/Core/Jobs/JobSystem.h"
 #include "Runtime/Core/Memory/MemoryManager.h"
+#include "Runtime/Lighting/Settings/QualitySettings.h"
 #include "Runtime/Core/Modules/IParticleSystem.h"
+#include "Runtime/Core/Modules/IRaycast.h"
 #include "Runtime/Core/Modules/ModuleInterfaces.h"
 #include "Runtime/Particles/Modules/ParticleSystemModules.h"
 #include "Runtime/Particles/Rendering/ParticleGeometryJobs.h"
@@ -37,21 +39,29 @@ float SystemDelta(const ParticleSystemRegistry& registry, const ParticleSystem& 
 void StepJob(void* userData)
 {
     ParticleUpdateContext* context = static_cast<ParticleUpdateContext*>(userData);
-    ParticleSystem::Step(*context, 0, 0, context->deltaTime);
+    ParticleSystem::Step(*context, 0, context->raycastBudget, context->deltaTime);
     context->Clear();
     DeleteWithLabel(context, kMemTempJobAlloc);
 }
 
+// Their scripts hear of this frame's collisions and triggers in this frame.
 bool NeedsCompletionThisFrame(const ParticleSystemModules& modules)
 {
-    // No trigger or world-collision module is stored yet; their systems would be completed here.
-    (void)modules;
-    return false;
+    return modules.trigger.enabled || (modules.collision.enabled && modules.collision.type == kWorldCollision);
 }
 
 void PostStep(ParticleSystem& system)
 {
-    DeliverParticleMessages(system, false, false);
+    const ParticleSystemModules& modules = system.GetModules();
+    DeliverParticleMessages(system, modules.collision.enabled && modules.collision.collisionMessages,
+                            modules.trigger.enabled);
+    dynamic_array<ColliderForceRecord>& forces = system.GetState().colliderForces;
+    if (!forces.empty())
+    {
+        if (IRaycast* raycast = GetIRaycast())
+            raycast->ApplyParticleCollisionForces(forces);
+        forces.clear();
+    }
     ParticleRuntimeState& state = system.GetState();
     if (state.transformChangePending)
         state.transformChangePending = false;
@@ -106,6 +116,112 @@ void UninstallParticlesModule()
         SetIParticleSystem(nullptr);
 }
 
+namespace
+{
+bool NeedsWorldQueries(const ParticleSystem& system)
+{
+    const CollisionModule& collision = system.GetModules().collision;
+    return collision.enabled && collision.type == kWorldCollision;
+}
+
+// Real world queries each system may make this frame: every particle at High quality; at Medium and Low
+// the quality level's budget in equal shares capped by each system's particles, the rest handed out in
+// list order, Low taking part one frame in five.
+void ShareRaycastBudgets(const ParticleSystemRegistry& registry, dynamic_array<int64_t>& budgets, uint64_t frame)
+{
+    const QualitySettings* quality = TryGetQualitySettings();
+    int64_t remaining = quality != nullptr ? std::max<int64_t>(quality->GetCurrentLevel().particleRaycastBudget, 0) : 0;
+    budgets.resize_initialized(registry.systems.size(), 0);
+    size_t sharing = 0;
+    const auto shares = [&](const ParticleSystem& system) {
+        const int32_t level = system.GetModules().collision.quality;
+        return NeedsWorldQueries(system) && level != kCollisionQualityHigh &&
+               (level != kCollisionQualityLow || frame % 5 == 0);
+    };
+    for (size_t i = 0; i < registry.systems.size(); ++i)
+    {
+        const ParticleSystem& system = *registry.systems[i];
+        if (NeedsWorldQueries(system) && system.GetModules().collision.quality == kCollisionQualityHigh)
+            budgets[i] = int64_t(system.GetParticleCount());
+        else if (shares(system))
+            ++sharing;
+    }
+    if (sharing == 0)
+        return;
+    const int64_t share = remaining / int64_t(sharing);
+    for (size_t i = 0; i < registry.systems.size(); ++i)
+        if (shares(*registry.systems[i]))
+        {
+            budgets[i] = std::min<int64_t>(share, registry.systems[i]->GetParticleCount());
+            remaining -= budgets[i];
+        }
+    for (size_t i = 0; i < registry.systems.size() && remaining > 0; ++i)
+        if (shares(*registry.systems[i]))
+        {
+            const int64_t more =
+                std::min<int64_t>(remaining, int64_t(registry.systems[i]->GetParticleCount()) - budgets[i]);
+            budgets[i] += more;
+            remaining -= more;
+        }
+}
+
+// Marks every system another one emits into and plays those that are not playing; gives each system's
+// depth below the systems that emit into it (0 for roots), so emitters are stepped before their
+// targets. A cycle stops deepening at the list's length.
+bool MarkSubEmitterTargets(ParticleSystemRegistry& registry, dynamic_array<size_t>& depth)
+{
+    dynamic_array<ParticleSystem*> targets(kMemTempAlloc);
+    dynamic_array<ParticleSystem*> toPlay(kMemTempAlloc);
+    bool any = false;
+    for (ParticleSystem* system : registry.systems)
+    {
+        const SubModule& sub = system->GetModules().sub;
+        if (!sub.enabled)
+            continue;
+        targets.resize_uninitialized(sub.subEmitters.size());
+        size_t b = 0, c = 0, d = 0;
+        const size_t n = sub.GetUsableSubEmitters(targets.data(), nullptr, b, c, d);
+        for (size_t i = 0; i < n; ++i)
+        {
+            any = true;
+            targets[i]->GetState().isSubEmitter = true;
+            if (targets[i]->GetState().playState != kParticlePlaying)
+                toPlay.push_back(targets[i]);
+        }
+    }
+    for (ParticleSystem* target : toPlay)
+        target->Play(false);
+    if (!any)
+        return false;
+    const size_t count = registry.systems.size();
+    depth.resize_initialized(count, 0);
+    for (size_t round = 0; round < count; ++round)
+    {
+        bool changed = false;
+        for (size_t p = 0; p < count; ++p)
+        {
+            const SubModule& sub = registry.systems[p]->GetModules().sub;
+            if (!sub.enabled)
+                continue;
+            targets.resize_uninitialized(sub.subEmitters.size());
+            size_t b = 0, c = 0, d = 0;
+            const size_t n = sub.GetUsableSubEmitters(targets.data(), nullptr, b, c, d);
+            for (size_t i = 0; i < n; ++i)
+            {
+                const int32_t t = targets[i]->GetRegistryIndex();
+                if (t < 0 || size_t(t) >= count || depth[size_t(t)] > depth[p] || depth[p] + 1 >= count)
+                    continue;
+                depth[size_t(t)] = depth[p] + 1;
+                changed = true;
+            }
+        }
+        if (!changed)
+            break;
+    }
+    return true;
+}
+} // namespace
+
 void ParticleSystemFrameUpdate()
 {
     ParticleSystemRegistry* registry = GetParticleSystemRegistry();
@@ -120,22 +236,59 @@ void ParticleSystemFrameUpdate()
     registry->unscaledDeltaTime = ParticleFrameUnscaledDeltaTime();
     for (ParticleSystem* system : registry->systems)
         system->GetState().isSubEmitter = false;
-    // Every system is a root while no sub-emitters module is stored; a chain is then its root alone.
+    static uint64_t s_Frame = 0;
+    ++s_Frame;
+    dynamic_array<size_t> depth(kMemTempAlloc);
+    const bool chained = MarkSubEmitterTargets(*registry, depth);
     for (ParticleSystem* system : registry->systems)
         system->RefreshEmitterFrame();
+    dynamic_array<int64_t> budgets(kMemTempAlloc);
+    ShareRaycastBudgets(*registry, budgets, s_Frame);
 
-    // Allocates only when a system must be completed this frame.
+    // Emitters first, then what they emit into, each target's step waiting for the last emitter that
+    // writes into it. Allocates only with sub-emitters or systems to complete this frame.
+    dynamic_array<ParticleSystem*> order(kMemTempAlloc);
+    order.assign(registry->systems.begin(), registry->systems.end());
+    if (chained)
+        std::stable_sort(order.begin(), order.end(), [&](ParticleSystem* a, ParticleSystem* b) {
+            return depth[size_t(a->GetRegistryIndex())] < depth[size_t(b->GetRegistryIndex())];
+        });
+    dynamic_array<JobDoneFence> writer(kMemTempAlloc);
+    if (chained)
+        writer.resize_initialized(registry->systems.size(), JobDoneFence());
+    dynamic_array<ParticleSystem*> targets(kMemTempAlloc);
     dynamic_array<JobDoneFence*> completeNow(kMemTempAlloc);
     {
         JobBatchSubmitter batch(0, 100);
-        for (ParticleSystem* system : registry->systems)
+        for (ParticleSystem* system : order)
         {
+            const size_t index = size_t(system->GetRegistryIndex());
             ParticleUpdateContext* context = NewJobContext(*system);
             context->deltaTime = SystemDelta(*registry, *system);
+            context->raycastBudget = budgets[index];
             system->AcquireStepData();
             system->PrepareStep(*context);
             system->SetJobPending(true);
-            batch.ScheduleJobDepends(&system->GetJobFence(), &StepJob, context);
+            JobDoneFence dependency = chained ? writer[index] : JobDoneFence();
+            const SubModule& sub = system->GetModules().sub;
+            size_t b = 0, c = 0, d = 0, n = 0;
+            if (chained && sub.enabled)
+            {
+                targets.resize_uninitialized(sub.subEmitters.size());
+                n = sub.GetUsableSubEmitters(targets.data(), nullptr, b, c, d);
+                // Targets that could not be listed (an inactive parent) are not stepped this frame.
+                size_t listed = 0;
+                for (size_t i = 0; i < n; ++i)
+                    if (targets[i]->GetRegistryIndex() >= 0 && size_t(targets[i]->GetRegistryIndex()) < writer.size())
+                        targets[listed++] = targets[i];
+                n = listed;
+                // Two emitters of one target must not write it at once.
+                for (size_t i = 0; i < n && dependency.IsEmpty(); ++i)
+                    dependency = writer[size_t(targets[i]->GetRegistryIndex())];
+            }
+            batch.ScheduleJobDepends(&system->GetJobFence(), &StepJob, context, dependency);
+            for (size_t i = 0; i < n; ++i)
+                writer[size_t(targets[i]->GetRegistryIndex())] = system->GetJobFence();
             if (NeedsCompletionThisFrame(system->GetModules()))
                 completeNow.push_back(&system->GetJobFence());
         }

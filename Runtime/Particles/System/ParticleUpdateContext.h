@@ -5,6 +5,7 @@
 
 class ParticleSystem;
 struct ParticleRuntimeState;
+struct CollisionPlane;
 struct ParticleSystemMainSettings;
 struct WindSnapshot;
 
@@ -38,7 +39,7 @@ struct SubEmitterRecord
 struct ParticleUpdateContext
 {
     void Init(ParticleSystem& s);
-    // The step's end: the sub-emitter lists go back to empty and the wind snapshot is freed.
+    // The step's end: the sub-emitter lists, the wind snapshot and the collision planes are freed.
     void Clear();
 
     const SubEmitterRecord* Birth() const { return subEmitters; }
@@ -56,6 +57,16 @@ struct ParticleUpdateContext
     const WindSnapshot* windSnapshots = nullptr;
     size_t windCount = 0;
     float windTime = 0;
+    // The collision module's live planes, world space until the step brings them into its own.
+    CollisionPlane* collisionPlanes = nullptr;
+    size_t planeCount = 0;
     // The frame's step, taken when the job is scheduled: the registry's deltas change while jobs run.
     float deltaTime = 0;
+    // Real world-collision queries this step may make.
+    int64_t raycastBudget = 0;
 };
+
+// Main thread, before the step: the usable sub-emitters of the system's sub-emitter module as the three
+// lists, each target marked and readied to receive particles.
+void PrepareSubEmitters(ParticleUpdateContext& context, const ParticleSystem& system);
+void PrepareSubEmitterSystem(SubEmitterRecord& record, ParticleSystem& sub, int32_t properties);

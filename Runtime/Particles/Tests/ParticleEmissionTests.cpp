@@ -336,7 +336,7 @@ TEST(ParticleEmission, CollisionMessagesGoOncePerColliderRunAndTriggersClampAges
     b.SetRecordsCollisionEvents(true);
     for (int32_t id : {wallCollider->GetInstanceID(), wallCollider->GetInstanceID(), floorCollider->GetInstanceID(),
                        123456789})
-        b.collisionEvents.push_back(ParticleCollisionRecord{{0, 0, 0}, {0, 1, 0}, {0, 0, 0}, 0, id});
+        b.collisionEvents.push_back(ParticleCollisionRecord{{0, 0, 0}, {0, 1, 0}, {0, 0, 0}, id, id});
     system.Emit(2);
     b.agePercent[1] = 500.0f;
 

@@ -74,3 +74,20 @@ TEST(ParticleModuleChain, ParticlesBornInAStepGetTheForceOfTheirOwnAge)
     }
     EXPECT_NE(AgeSeconds(s.Buffer(), 0), AgeSeconds(s.Buffer(), 4)) << "born apart";
 }
+
+// Collisions, triggers and sub-emitters need every particle stepped, so any of them keeps the system off
+// the closed form.
+TEST(ParticleModuleChain, CollisionTriggersAndSubEmittersKeepTheSystemStepping)
+{
+    for (int module = 0; module < 4; ++module)
+    {
+        SCOPED_TRACE(module);
+        ModuleTestSystem s(kLocalSpace);
+        MoveByVelocityAndForce(s);
+        s.Modules().collision.enabled = module == 1;
+        s.Modules().trigger.enabled = module == 2;
+        s.Modules().sub.enabled = module == 3;
+        s.system->Simulate(kSimulateRestart, 0.5f);
+        EXPECT_EQ(s.State().supportsProcedural, module == 0);
+    }
+}

@@ -149,8 +149,8 @@ TEST(ParticlePropertyBinding, IndicesOutsideATableNeitherReadNorWrite)
     EXPECT_EQ(f.system->GetModules().sizeBySpeed.range.y, 6.0f);
 }
 
-// Each table holds its module's whole list: a lost or doubled entry shows in its length. The collision,
-// shape, trail, trigger and UV modules (78 settings) have no table yet.
+// Each table holds its module's whole list: a lost or doubled entry shows in its length. The shape,
+// trail, trigger and UV modules have no table yet.
 TEST(ParticlePropertyBinding, EveryTableHoldsItsModulesSettings)
 {
     const struct
@@ -160,6 +160,7 @@ TEST(ParticlePropertyBinding, EveryTableHoldsItsModulesSettings)
         size_t actual;
     } tables[] = {
         {"ClampVelocity", 10, ClampVelocityModulePropertyBindings().GetPropertyCount()},
+        {"Collision", 12, CollisionModulePropertyBindings().GetPropertyCount()},
         {"ColorBySpeed", 11, ColorBySpeedModulePropertyBindings().GetPropertyCount()},
         {"Color", 9, ColorModulePropertyBindings().GetPropertyCount()},
         {"CustomData", 33, CustomDataModulePropertyBindings().GetPropertyCount()},

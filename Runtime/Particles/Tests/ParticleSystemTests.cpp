@@ -230,15 +230,15 @@ TEST(ParticleSystem, StoredOrderVersionAndEveryBackEnd)
     BuildTypeTree(*written, tree);
     EXPECT_EQ(tree.Root().GetNode().m_Version, 5);
     const std::vector<std::string> names = ChildNamesOf(tree);
-    ASSERT_GE(names.size(), 19u);
+    ASSERT_GE(names.size(), 22u);
     EXPECT_EQ(names[1], "lengthInSec");
-    EXPECT_EQ(std::vector<std::string>(names.end() - 19, names.end()),
+    EXPECT_EQ(std::vector<std::string>(names.end() - 22, names.end()),
               (std::vector<std::string>{
                   "InitialModule", "ShapeModule", "EmissionModule", "SizeModule", "RotationModule",
                   "ColorModule", "UVModule", "VelocityModule", "InheritVelocityModule", "ForceModule",
                   "ExternalForcesModule", "ClampVelocityModule", "NoiseModule", "SizeBySpeedModule",
-                  "RotationBySpeedModule", "ColorBySpeedModule", "LightsModule", "TrailModule",
-                  "CustomDataModule"}));
+                  "RotationBySpeedModule", "ColorBySpeedModule", "CollisionModule", "TriggerModule",
+                  "SubModule", "LightsModule", "TrailModule", "CustomDataModule"}));
 
     for (const char* path : {"CustomDataModule.mode1", "CustomDataModule.vectorComponentCount0",
                              "CustomDataModule.color1", "CustomDataModule.vector1_3", "LightsModule.intensity",

@@ -256,3 +256,41 @@ TEST_F(ParticleFrameUpdate, TheRendererTakesTheBoundsInWorldSpace)
         ParticleSystemEndOfFrame();
     }
 }
+
+// Two emitters whose dying particles feed one target, listed before them: the target steps after both and
+// the emitters never write it at the same time.
+TEST_F(ParticleFrameUpdate, SubEmitterTargetsStepAfterTheSystemsThatFeedThem)
+{
+    std::vector<std::unique_ptr<UpdateFixture>> fixtures;
+    for (int i = 0; i < 3; ++i)
+        fixtures.push_back(std::make_unique<UpdateFixture>());
+    UpdateFixture& target = *fixtures[0];
+    target.Modules().emission.enabled = false;
+    target.Modules().emission.m_BurstCount = 1;
+    target.Modules().emission.m_Bursts[0] = ParticleSystemEmissionBurst{0.0f, 2, 2, 1, 0.01f};
+    target.Modules().initial.startLifetime.Init(kMinMaxCurveConstant, 100.0f);
+    target.system->Play(false);
+    for (int i = 1; i < 3; ++i)
+    {
+        UpdateFixture& emitter = *fixtures[size_t(i)];
+        emitter.Modules().emission.rateOverTime.Init(kMinMaxCurveConstant, 200.0f);
+        emitter.Modules().initial.startLifetime.Init(kMinMaxCurveConstant, 0.03f);
+        SubEmitterData entry;
+        entry.emitter.SetInstanceID(target.system->GetInstanceID());
+        entry.type = kSubEmitterDeath;
+        emitter.Modules().sub.subEmitters.push_back(entry);
+        emitter.Modules().sub.enabled = true;
+        emitter.system->Play(false);
+    }
+    ParticleTestClock& clock = *ParticleTestClock::Current();
+    for (int frame = 0; frame < 20; ++frame)
+    {
+        clock.time += clock.delta;
+        ParticleSystemFrameUpdate();
+        for (auto& each : fixtures)
+            ParticleSystem::SyncJobs(*each->system, false);
+        EXPECT_TRUE(target.State().isSubEmitter);
+        ParticleSystemEndOfFrame();
+    }
+    EXPECT_GT(target.system->GetParticleCount(), 20u) << "two for every death of either emitter";
+}
