@@ -119,7 +119,7 @@ void Light::UnregisterFromManager()
             registry->RemoveLight(*this);
     if (m_HaloHandle != 0)
     {
-        GetHaloRegistry().Remove(m_HaloHandle, GetInstanceID());
+        GetHaloRegistry().RemoveHalo(m_HaloHandle);
         m_HaloHandle = 0;
     }
     if (m_FlareHandle != -1)
@@ -150,7 +150,7 @@ void Light::UpdateHalo()
     {
         if (m_HaloHandle != 0)
         {
-            GetHaloRegistry().Remove(m_HaloHandle, GetInstanceID());
+            GetHaloRegistry().RemoveHalo(m_HaloHandle);
             m_HaloHandle = 0;
         }
         return;
@@ -159,7 +159,7 @@ void Light::UpdateHalo()
     const float strength = settings != nullptr ? settings->m_HaloStrength : kHaloStrength;
     if (m_HaloHandle == 0)
     {
-        m_HaloHandle = GetHaloRegistry().Add();
+        m_HaloHandle = GetHaloRegistry().AddHalo();
         if (m_HaloHandle == 0)
             return;
     }
@@ -176,8 +176,8 @@ void Light::UpdateHalo()
     const float reach = data.m_Type == kLightArea ? std::max(data.m_AreaSize.x, data.m_AreaSize.y) : data.m_Range;
     ColorRGBA8 color8;
     ColorRGBAToColorRGBA8(color8, color);
-    GetHaloRegistry().Update(m_HaloHandle, GetTransform(), color8, 1u << GetGameObject().GetLayer(), GetInstanceID(),
-                             strength * reach);
+    GetHaloRegistry().UpdateHalo(m_HaloHandle, GetTransform(), color8, 1u << GetGameObject().GetLayer(),
+                                 strength * reach);
 }
 
 void Light::UpdateFlare()

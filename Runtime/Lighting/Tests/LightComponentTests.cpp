@@ -227,11 +227,11 @@ TEST_F(LightComponent, HaloEntriesFollowTheFlagAndTheLightsState)
     EXPECT_EQ(light->GetHaloHandle(), 0);
     animated.Write(light, "m_DrawHalo", 1);
     ASSERT_NE(light->GetHaloHandle(), 0);
-    const HaloRegistry::Entry* entry = GetHaloRegistry().Find(light->GetHaloHandle());
+    const HaloEntry* entry = GetHaloRegistry().Find(light->GetHaloHandle());
     ASSERT_NE(entry, nullptr);
     EXPECT_FLOAT_EQ(entry->size, Light::kHaloStrength * 8);
     EXPECT_EQ(entry->layerMask, 1u);
-    EXPECT_EQ(entry->ownerInstanceID, light->GetInstanceID());
+    EXPECT_NE(entry->transform, nullptr);
 
     // Not above the threshold: the flag clears and the entry goes.
     const int32_t handle = light->GetHaloHandle();

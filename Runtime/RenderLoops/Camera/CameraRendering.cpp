@@ -16,6 +16,8 @@
 #include "Runtime/RenderLoops/CommandBuffers/CommandBufferExecution.h"
 #include "Runtime/RenderLoops/Culling/CameraCulling.h"
 #include "Runtime/RenderLoops/Culling/CullResults.h"
+#include "Runtime/RenderLoops/Effects/HaloRegistry.h"
+#include "Runtime/RenderLoops/Effects/HaloRendering.h"
 #include "Runtime/RenderLoops/GUI/GUIElementRegistry.h"
 #include "Runtime/RenderLoops/GUI/GUILayer.h"
 #include "Runtime/RenderLoops/Lighting/LightingServices.h"
@@ -431,8 +433,9 @@ void RenderWithCullResults(Camera& camera, CullResults& results, ShaderPassConte
     {
         if (results.replacementShader == nullptr)
         {
-            // Halos and lens flares draw between these events when they arrive.
             RunCameraEventWithOwnQueue(camera, kCameraEventPreHalosAndFlares, passContext);
+            RenderHalos(&GetHaloRegistry(), results, passContext, camera.GetWorldToCameraMatrix());
+            // Lens flares need the camera's flare layer, a component this program has no class for.
             if (callback != nullptr)
                 callback();
             RunCameraEventWithOwnQueue(camera, kCameraEventPostHalosAndFlares, passContext);
