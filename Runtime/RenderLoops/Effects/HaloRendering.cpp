@@ -27,13 +27,12 @@ namespace
 Material* s_HaloMaterial = nullptr;
 StaticVertexFormat s_HaloFormat(kEffectVertexChannels);
 
-void ReleaseHaloMaterial(void*)
+// The material is a hidden object: it goes with the others at shutdown.
+void ForgetHaloMaterial(void*)
 {
-    if (s_HaloMaterial != nullptr)
-        Object::DestroyAndFree(s_HaloMaterial);
     s_HaloMaterial = nullptr;
 }
-RegisterRuntimeInitializeAndCleanup s_HaloMaterialCleanup(nullptr, &ReleaseHaloMaterial);
+RegisterRuntimeInitializeAndCleanup s_HaloMaterialCleanup(nullptr, &ForgetHaloMaterial);
 
 struct HaloRecord
 {
