@@ -16,6 +16,7 @@
 #include "Runtime/RenderLoops/CommandBuffers/CommandBufferExecution.h"
 #include "Runtime/RenderLoops/Culling/CameraCulling.h"
 #include "Runtime/RenderLoops/Culling/CullResults.h"
+#include "Runtime/RenderLoops/Effects/BillboardRendering.h"
 #include "Runtime/RenderLoops/Effects/HaloRegistry.h"
 #include "Runtime/RenderLoops/Effects/HaloRendering.h"
 #include "Runtime/RenderLoops/GUI/GUIElementRegistry.h"
@@ -241,7 +242,8 @@ void ApplyRenderSetup(Camera& camera, ShaderPassContext& passContext, const Came
     device.SetProjectionMatrix(matrices.projection);
     device.SetViewMatrix(matrices.worldToCamera);
     SetupShaderBuiltins(camera, passContext, matrices);
-    // Billboards take their per-camera values from the billboard renderer, which comes later.
+    SetBillboardCameraParams(passContext.keywords, device, GetBillboardsFaceCameraPosition(), matrices.worldToCamera,
+                             matrices.position);
 }
 
 void SetupRender(Camera& camera, ShaderPassContext& passContext, int32_t flags)
