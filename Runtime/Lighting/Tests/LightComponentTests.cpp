@@ -2,7 +2,7 @@
 #include "Runtime/Core/Math/ColorUtility.h"
 #include "Runtime/Lighting/Lights/Light.h"
 #include "Runtime/Lighting/Tests/LightingTestEnvironment.h"
-#include "Runtime/RenderLoops/Effects/FlareRegistry.h"
+#include "Runtime/RenderLoops/Effects/LensFlareRegistry.h"
 #include "Runtime/RenderLoops/Effects/HaloRegistry.h"
 #include "Runtime/SceneGraph/Animation/AnimationBinding.h"
 #include "Runtime/SceneGraph/GameObjects/AddComponent.h"
@@ -255,7 +255,7 @@ TEST_F(LightComponent, FlareEntriesExistOnlyForLightsInTheScene)
     EXPECT_EQ(light->GetFlareHandle(), -1) << "an inactive object has no flare";
     light->GetGameObject().Activate();
     ASSERT_NE(light->GetFlareHandle(), -1);
-    const FlareRegistry::Entry* entry = GetFlareRegistry().Find(light->GetFlareHandle());
+    const FlareEntry* entry = GetLensFlareRegistry().Find(light->GetFlareHandle());
     ASSERT_NE(entry, nullptr);
     EXPECT_EQ(entry->flareInstanceID, flareAsset->GetInstanceID());
     EXPECT_FALSE(entry->directional);
@@ -263,7 +263,7 @@ TEST_F(LightComponent, FlareEntriesExistOnlyForLightsInTheScene)
     EXPECT_EQ(entry->brightness, Light::kFlareStrength);
     light->GetGameObject().SetActive(false);
     EXPECT_EQ(light->GetFlareHandle(), -1);
-    EXPECT_EQ(GetFlareRegistry().GetUsedCount(), 0u);
+    EXPECT_EQ(GetLensFlareRegistry().GetUsedCount(), 0u);
 }
 
 TEST_F(LightComponent, FalloffDescriptionsShareOneTableAndTheDefaultIsNone)

@@ -25,11 +25,14 @@
 namespace
 {
 Material* s_HaloMaterial = nullptr;
+int32_t s_HaloMaterialID = 0;
 StaticVertexFormat s_HaloFormat(kEffectVertexChannels);
 
-// The material is a hidden object: it goes with the others at shutdown.
 void ForgetHaloMaterial(void*)
 {
+    // Shutdown may have destroyed the hidden material with the other objects already.
+    if (s_HaloMaterial != nullptr && Object::IDToPointer(s_HaloMaterialID) == s_HaloMaterial)
+        Object::DestroyAndFree(s_HaloMaterial);
     s_HaloMaterial = nullptr;
 }
 RegisterRuntimeInitializeAndCleanup s_HaloMaterialCleanup(nullptr, &ForgetHaloMaterial);
@@ -137,6 +140,7 @@ void RenderHalos(HaloRegistry* halos, const CullResults& results, ShaderPassCont
     Camera* camera = GetCameraRenderList().GetCurrentCamera();
     if (shader == nullptr || camera == nullptr)
         return;
+    s_HaloMaterialID = s_HaloMaterial->GetInstanceID();
     const ShaderLab::RuntimeShader* parsed = shader->GetShaderLabShader();
     const int subShader = parsed != nullptr ? parsed->GetActiveSubShaderIndex() : 0;
 
