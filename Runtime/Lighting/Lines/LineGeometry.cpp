@@ -9,9 +9,9 @@
 
 namespace
 {
-constexpr float kPi = 3.14159265358979f;
+constexpr float kLinePi = 3.14159265358979f;
 
-Vector2f Rotated(const Vector2f& v, float angle)
+Vector2f RotatedLineSide(const Vector2f& v, float angle)
 {
     const float c = std::cos(angle), s = std::sin(angle);
     return Vector2f(v.x * c - v.y * s, v.x * s + v.y * c);
@@ -37,13 +37,13 @@ struct StationWriter
 };
 
 // Half a circle of rim points around the station, from the +side edge to the -side edge.
-void EmitCap(StationWriter& writer, const Vector2f& centre, const Vector2f& side, float h, int n, bool endCap)
+void EmitLineCap(StationWriter& writer, const Vector2f& centre, const Vector2f& side, float h, int n, bool endCap)
 {
     const bool e = endCap != (writer.z > 0.0f);
-    const float step = (e ? -kPi : kPi) / float(n + 1);
+    const float step = (e ? -kLinePi : kLinePi) / float(n + 1);
     for (int k = 0; k <= n + 1; ++k)
     {
-        const Vector2f r = Rotated(side, float(k) * step);
+        const Vector2f r = RotatedLineSide(side, float(k) * step);
         const Vector2f rim(centre.x + r.x * h, centre.y + r.y * h);
         const float v = float(k) / float(n + 1);
         if (e)
@@ -59,15 +59,15 @@ void EmitCap(StationWriter& writer, const Vector2f& centre, const Vector2f& side
     }
 }
 
-void EmitCorner(StationWriter& writer, const LinePoints& line, size_t i, float w, float h, int n)
+void EmitLineCorner(StationWriter& writer, const LinePoints& line, size_t i, float w, float h, int n)
 {
     const Vector2f& incoming = line.sides[i];
     const Vector2f& outgoing = line.sides[i + 1];
     float turn = std::atan2(outgoing.y, outgoing.x) - std::atan2(incoming.y, incoming.x);
-    if (turn > kPi)
-        turn -= 2.0f * kPi;
-    else if (turn < -kPi)
-        turn += 2.0f * kPi;
+    if (turn > kLinePi)
+        turn -= 2.0f * kLinePi;
+    else if (turn < -kLinePi)
+        turn += 2.0f * kLinePi;
     float sigma = std::signbit(turn) ? 1.0f : -1.0f;
     if (writer.z > 0.0f)
         sigma = -sigma;
@@ -76,7 +76,7 @@ void EmitCorner(StationWriter& writer, const LinePoints& line, size_t i, float w
     const Vector2f pivot(p.x + sigma * m.x * h, p.y + sigma * m.y * h);
     for (int k = 0; k <= n; ++k)
     {
-        const Vector2f r = Rotated(incoming, float(k) * turn / float(n));
+        const Vector2f r = RotatedLineSide(incoming, float(k) * turn / float(n));
         const Vector2f rim(pivot.x + r.x * sigma * w, pivot.y + r.y * sigma * w);
         const bool rimFirst = sigma * w < 0.0f;
         const Vector2f& first = rimFirst ? rim : pivot;
@@ -88,7 +88,7 @@ void EmitCorner(StationWriter& writer, const LinePoints& line, size_t i, float w
     }
 }
 
-void EmitStation(StationWriter& writer, const LinePoints& line, size_t i, float w, int corners, int caps)
+void EmitLineStation(StationWriter& writer, const LinePoints& line, size_t i, float w, int corners, int caps)
 {
     const size_t P = line.stationCount;
     const float h = w * 0.5f;
@@ -98,17 +98,17 @@ void EmitStation(StationWriter& writer, const LinePoints& line, size_t i, float 
     const bool inner = line.closed || (i != 0 && i + 1 < P);
     if (inner && corners >= 1)
     {
-        EmitCorner(writer, line, i, w, h, corners);
+        EmitLineCorner(writer, line, i, w, h, corners);
         return;
     }
     if (!inner)
     {
         if (i == 0 && caps >= 1)
-            EmitCap(writer, centre, s, h, caps, false);
+            EmitLineCap(writer, centre, s, h, caps, false);
         writer.Vertex(Vector2f(p.x - s.x * h, p.y - s.y * h), 1.0f, s);
         writer.Vertex(Vector2f(p.x + s.x * h, p.y + s.y * h), 0.0f, s);
         if (i + 1 == P && caps >= 1)
-            EmitCap(writer, centre, s, h, caps, true);
+            EmitLineCap(writer, centre, s, h, caps, true);
         return;
     }
     // A segment shorter than the half width would fold the ribbon: share the neighbouring joint's mitre.
@@ -176,7 +176,7 @@ void BuildLineGeometry(uint8_t*& out, const LineParameters& parameters, const Ma
         writer.color = parameters.colorGradient.EvaluateColor32(t);
         writer.z = line.points[i].z;
         const float w = parameters.widthCurve.Evaluate(t) * parameters.widthMultiplier;
-        EmitStation(writer, line, i, w, parameters.numCornerVertices, parameters.numCapVertices);
+        EmitLineStation(writer, line, i, w, parameters.numCornerVertices, parameters.numCapVertices);
     }
     FreeWithLabel(block, kMemTempAlloc);
 }

@@ -23,7 +23,7 @@
 
 namespace
 {
-constexpr float kTwoPi = 6.28318530717959f;
+constexpr float kBillboardTwoPi = 6.28318530717959f;
 
 struct BillboardBuiltins
 {
@@ -33,7 +33,7 @@ struct BillboardBuiltins
     int keyword = -1;
 };
 
-const BillboardBuiltins& Builtins()
+const BillboardBuiltins& BillboardBuiltinIndices()
 {
     static BillboardBuiltins builtins;
     if (builtins.normal == -1)
@@ -99,13 +99,13 @@ struct BillboardJobBlock
     BillboardJob* jobs;
 };
 
-bool Drawable(const BillboardNodeData* payload)
+bool IsDrawableBillboard(const BillboardNodeData* payload)
 {
     return payload != nullptr && payload->data != nullptr && payload->instance[0] > 0.0f &&
            payload->instance[1] > 0.0f;
 }
 
-BillboardInstance InstanceOf(const RenderNode& node)
+BillboardInstance BillboardInstanceOf(const RenderNode& node)
 {
     const BillboardNodeData& payload = *static_cast<const BillboardNodeData*>(node.typeData);
     BillboardInstance instance;
@@ -157,7 +157,7 @@ void BillboardGeometryJobCleanup(void* data)
     FreeWithLabel(data, kMemTempJobAlloc);
 }
 
-void SetWorldIdentity(GfxDevice& device)
+void SetBillboardWorldIdentity(GfxDevice& device)
 {
     Matrix4x4f identity;
     identity.SetIdentity();
@@ -229,7 +229,7 @@ uint32_t GetBillboardJobCount(uint32_t instanceCount)
 float SetBillboardCameraParams(ShaderKeywordSet& keywords, GfxDevice& device, bool faceCameraPosition,
                                const Matrix4x4f& worldToCamera, const Vector3f& cameraPosition)
 {
-    const BillboardBuiltins& builtins = Builtins();
+    const BillboardBuiltins& builtins = BillboardBuiltinIndices();
     if (builtins.keyword >= 0)
     {
         if (faceCameraPosition)
@@ -248,7 +248,7 @@ float SetBillboardCameraParams(ShaderKeywordSet& keywords, GfxDevice& device, bo
     const Vector3f N = Normalize(Vector3f(T.z, 0.0f, -T.x));
     float angle = std::atan2(-T.x, T.z);
     if (angle < 0.0f)
-        angle += kTwoPi;
+        angle += kBillboardTwoPi;
     if (builtins.normal >= 0)
     {
         device.SetBuiltinVector(builtins.normal, BuiltinVector{N.x, N.y, N.z, 0.0f});
@@ -264,7 +264,7 @@ BillboardCameraParamsScope::BillboardCameraParamsScope(ShaderKeywordSet& keyword
                                                        const Vector3f& cameraPosition)
     : m_Keywords(keywords), m_Device(device)
 {
-    const BillboardBuiltins& builtins = Builtins();
+    const BillboardBuiltins& builtins = BillboardBuiltinIndices();
     m_KeywordWasOn = builtins.keyword >= 0 && keywords.IsEnabled(builtins.keyword);
     const int indices[3] = {builtins.normal, builtins.tangent, builtins.cameraParams};
     for (int i = 0; i < 3; ++i)
@@ -277,7 +277,7 @@ BillboardCameraParamsScope::BillboardCameraParamsScope(ShaderKeywordSet& keyword
 
 BillboardCameraParamsScope::~BillboardCameraParamsScope()
 {
-    const BillboardBuiltins& builtins = Builtins();
+    const BillboardBuiltins& builtins = BillboardBuiltinIndices();
     if (builtins.keyword >= 0)
     {
         if (m_KeywordWasOn)
@@ -298,7 +298,7 @@ void SetBillboardAssetProperties(ShaderPropertySheet& sheet, const BillboardRend
     static const int32_t texCoords = FastPropertyName::IDFromString("plimo_BillboardImageTexCoords");
     const int imageCount = int(data.imageTexCoords.size());
     sheet.ReserveProperties(size_t(imageCount) + 2);
-    sheet.SetVector(info, Vector4f(float(imageCount), float(imageCount) / kTwoPi, 0.0f, 0.0f));
+    sheet.SetVector(info, Vector4f(float(imageCount), float(imageCount) / kBillboardTwoPi, 0.0f, 0.0f));
     sheet.SetVector(size, Vector4f(data.width, data.height, data.bottom, 0.0f));
     if (imageCount > 0)
         sheet.SetArray(texCoords, ShaderPropertySheet::kVector, data.imageTexCoords.data(), imageCount);
@@ -311,17 +311,17 @@ void DrawBillboardNode(const RenderNodeQueue& queue, int nodeIndex, uint32_t cha
     if (node.customProperties != nullptr)
         device.SetShaderPropertiesCopied(*node.customProperties);
     const BillboardNodeData* payload = static_cast<const BillboardNodeData*>(node.typeData);
-    if (!Drawable(payload))
+    if (!IsDrawableBillboard(payload))
         return;
     const BillboardRenderData& data = *payload->data;
-    SetWorldIdentity(device);
+    SetBillboardWorldIdentity(device);
     DynamicVBO& vbo = device.GetDynamicVBO();
     DynamicVBOChunkHandle chunk;
     const uint32_t vertexCount = uint32_t(data.vertices.size());
     const uint32_t indexCount = uint32_t(data.indices.size());
     if (!vbo.BeginChunk(sizeof(BillboardVertex), vertexCount, indexCount, kPrimitiveTriangles, &chunk))
         return;
-    const BillboardInstance instance = InstanceOf(node);
+    const BillboardInstance instance = BillboardInstanceOf(node);
     FillBillboardGeometry(&instance, 0, 1, 0, static_cast<BillboardVertex*>(chunk.vertexData),
                           static_cast<uint16_t*>(chunk.indexData));
     vbo.EndChunk(chunk, vertexCount, indexCount);
@@ -341,7 +341,7 @@ void DrawBillboardNodes(RenderNodeQueue& queue, const BatchRun& batch, uint32_t 
     const RenderNode& firstNode = queue.nodes[size_t(batch.items[0].nodeIndex)];
     if (firstNode.customProperties != nullptr)
         device.SetShaderPropertiesCopied(*firstNode.customProperties);
-    SetWorldIdentity(device);
+    SetBillboardWorldIdentity(device);
     const size_t instancesAt = (sizeof(BillboardInstances) + 15) & ~size_t(15);
     uint8_t* memory = static_cast<uint8_t*>(AllocateWithLabel(instancesAt + batch.count * sizeof(BillboardInstance),
                                                               16, kMemTempJobAlloc, kAllocateOptionMayFail));
@@ -354,8 +354,8 @@ void DrawBillboardNodes(RenderNodeQueue& queue, const BatchRun& batch, uint32_t 
     for (size_t i = 0; i < batch.count; ++i)
     {
         const RenderNode& node = queue.nodes[size_t(batch.items[i].nodeIndex)];
-        if (Drawable(static_cast<const BillboardNodeData*>(node.typeData)))
-            instances->items[drawable++] = InstanceOf(node);
+        if (IsDrawableBillboard(static_cast<const BillboardNodeData*>(node.typeData)))
+            instances->items[drawable++] = BillboardInstanceOf(node);
     }
     // Runs of one asset, gathered forward in list order, bounded so that 16-bit indices never overflow.
     BillboardInstance* items = instances->items;

@@ -142,7 +142,7 @@ struct FlareJobs
     FlareRecord* records;
 };
 
-ColorRGBA8 ElementColor(const FlareRecord& flare, const FlareElement& element, float gamma)
+ColorRGBA8 FlareElementColor(const FlareRecord& flare, const FlareElement& element, float gamma)
 {
     ColorRGBA c = element.color;
     if (element.useLightColor)
@@ -186,7 +186,7 @@ void FlareGeometryJob(void* data, unsigned index)
             w *= brightness;
         const float sx = element.rotate ? 1.4f * w * gx : w;
         const float sy = element.rotate ? 1.4f * w * gy : w;
-        const ColorRGBA8 color = ElementColor(flare, element, gamma);
+        const ColorRGBA8 color = FlareElementColor(flare, element, gamma);
         const Vector3f c(p.x * (1.0f - element.position), p.y * (1.0f - element.position), d);
         float rect[4];
         GetFlareImageRect(flare.asset->textureLayout, element.imageIndex, rect);

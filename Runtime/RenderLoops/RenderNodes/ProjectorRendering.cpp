@@ -29,7 +29,7 @@ struct ProjectorRenderData
     SharedMaterialData* sharedMaterial;
 };
 
-Matrix4x4f Times(const Matrix4x4f& a, const Matrix4x4f& b)
+Matrix4x4f ProjectorTimes(const Matrix4x4f& a, const Matrix4x4f& b)
 {
     Matrix4x4f out;
     MultiplyMatrices4x4(a, b, out);
@@ -37,7 +37,7 @@ Matrix4x4f Times(const Matrix4x4f& a, const Matrix4x4f& b)
 }
 
 // The identity with its first row (0, 0, 1, 0): the first output is the depth along the projector's axis.
-Matrix4x4f DepthRow()
+Matrix4x4f ProjectorDepthRow()
 {
     Matrix4x4f r;
     r.SetIdentity();
@@ -67,9 +67,9 @@ void RenderProjectorNode(const RenderNodeQueue& queue, int nodeIndex, ShaderPass
             continue;
         if (projector >= 0)
         {
-            device.SetBuiltinMatrix(projector, Times(data.matrices.projector, node.worldMatrix));
-            device.SetBuiltinMatrix(distance, Times(data.matrices.distance, node.worldMatrix));
-            device.SetBuiltinMatrix(clip, Times(data.matrices.clip, node.worldMatrix));
+            device.SetBuiltinMatrix(projector, ProjectorTimes(data.matrices.projector, node.worldMatrix));
+            device.SetBuiltinMatrix(distance, ProjectorTimes(data.matrices.distance, node.worldMatrix));
+            device.SetBuiltinMatrix(clip, ProjectorTimes(data.matrices.clip, node.worldMatrix));
         }
         device.SetWorldMatrixAndType(node.worldMatrix, node.transformType);
         const int subMeshes = node.materialCount > 0 ? node.materialCount : 1;
@@ -116,11 +116,11 @@ void ComputeProjectorMatrices(const ProjectorSettings& p, ProjectorMatrices& out
     const float range = 1.0f / (p.farClip - p.nearClip);
     scaleRange.SetScale(Vector3f(range, range, range));
     offsetNear.SetTranslate(Vector3f(0, 0, -p.nearClip));
-    const Matrix4x4f depth = DepthRow();
-    out.projector = Times(toTexture, Times(projection, Times(flipZ, Times(half, worldToLocal))));
-    out.distance = Times(depth, Times(scaleFar, worldToLocal));
-    out.clip = Times(depth, Times(scaleRange, Times(offsetNear, worldToLocal)));
-    out.viewProjection = Times(projection, Times(flipZ, worldToLocal));
+    const Matrix4x4f depth = ProjectorDepthRow();
+    out.projector = ProjectorTimes(toTexture, ProjectorTimes(projection, ProjectorTimes(flipZ, ProjectorTimes(half, worldToLocal))));
+    out.distance = ProjectorTimes(depth, ProjectorTimes(scaleFar, worldToLocal));
+    out.clip = ProjectorTimes(depth, ProjectorTimes(scaleRange, ProjectorTimes(offsetNear, worldToLocal)));
+    out.viewProjection = ProjectorTimes(projection, ProjectorTimes(flipZ, worldToLocal));
 }
 
 bool PrepareProjectorNode(int32_t layer, uint32_t nodeIndex, const ProjectorSettings& projector,

@@ -19,7 +19,7 @@
 
 namespace
 {
-constexpr float kPi = 3.14159265f;
+constexpr float kBillboardTestPi = 3.14159265f;
 
 // Keeps the vertex counts of every geometry job group it is given.
 class JobRecordingDevice : public DrawRecordingDevice
@@ -39,17 +39,17 @@ public:
     std::vector<std::vector<uint32_t>> jobGroups;
 };
 
-JobRecordingDevice* s_Device = nullptr;
+JobRecordingDevice* s_BillboardDevice = nullptr;
 
-Vector4f Builtin(const char* name)
+Vector4f BillboardBuiltin(const char* name)
 {
     int index = -1;
     FindBuiltinVectorParam(name, &index);
-    const BuiltinVector& v = s_Device->GetBuiltinVector(index);
+    const BuiltinVector& v = s_BillboardDevice->GetBuiltinVector(index);
     return Vector4f(v.x, v.y, v.z, v.w);
 }
 
-Matrix4x4f WithRows(const Vector3f& row0, const Vector3f& row2)
+Matrix4x4f ViewWithRows(const Vector3f& row0, const Vector3f& row2)
 {
     Matrix4x4f m;
     m.SetIdentity();
@@ -72,8 +72,8 @@ protected:
         SetGfxDeviceFactory(
             [](int) -> GfxDevice*
             {
-                s_Device = PLIMO_NEW(JobRecordingDevice, kMemGfxDevice)();
-                return s_Device;
+                s_BillboardDevice = PLIMO_NEW(JobRecordingDevice, kMemGfxDevice)();
+                return s_BillboardDevice;
             });
         SetSelectedRenderingAPI(3);
         CreateGfxDevice(0);
@@ -140,7 +140,7 @@ protected:
     std::vector<uint32_t> DrawnInstances(uint32_t assetVertices)
     {
         std::vector<uint32_t> instances;
-        for (const RecordingDynamicVBO::Draw& draw : s_Device->Vbo().Draws())
+        for (const RecordingDynamicVBO::Draw& draw : s_BillboardDevice->Vbo().Draws())
             instances.push_back(draw.ranges.at(0).vertexCount / assetVertices);
         return instances;
     }
@@ -161,20 +161,20 @@ TEST_F(Billboards, CameraValuesFollowTheViewAxis)
         Vector3f tangent, normal;
         float angle;
     } cases[] = {
-        {"view axis +z", Vector3f(1, 0, 0), Vector3f(0, 0, 1), Vector3f(-1, 0, 0), Vector3f(0, 0, 1), kPi / 2},
+        {"view axis +z", Vector3f(1, 0, 0), Vector3f(0, 0, 1), Vector3f(-1, 0, 0), Vector3f(0, 0, 1), kBillboardTestPi / 2},
         {"view axis +x", Vector3f(0, 0, -1), Vector3f(1, 0, 0), Vector3f(0, 0, 1), Vector3f(1, 0, 0), 0.0f},
         // Straight down: the right axis stands in for the tangent.
         {"straight down", Vector3f(1, 0, 0), Vector3f(0, -1, 0), Vector3f(1, 0, 0), Vector3f(0, 0, -1),
-         3 * kPi / 2},
+         3 * kBillboardTestPi / 2},
     };
     for (const auto& c : cases)
     {
         ShaderKeywordSet keywords;
-        const float angle = SetBillboardCameraParams(keywords, *s_Device, true, WithRows(c.right, c.view),
+        const float angle = SetBillboardCameraParams(keywords, *s_BillboardDevice, true, ViewWithRows(c.right, c.view),
                                                      Vector3f(7, 8, 9));
         EXPECT_NEAR(angle, c.angle, 1e-5f) << c.what;
-        const Vector4f t = Builtin("plimo_BillboardTangent"), n = Builtin("plimo_BillboardNormal");
-        const Vector4f p = Builtin("plimo_BillboardCameraParams");
+        const Vector4f t = BillboardBuiltin("plimo_BillboardTangent"), n = BillboardBuiltin("plimo_BillboardNormal");
+        const Vector4f p = BillboardBuiltin("plimo_BillboardCameraParams");
         EXPECT_NEAR(t.x, c.tangent.x, 1e-6f) << c.what;
         EXPECT_NEAR(t.z, c.tangent.z, 1e-6f) << c.what;
         EXPECT_NEAR(n.x, c.normal.x, 1e-6f) << c.what;
@@ -191,18 +191,18 @@ TEST_F(Billboards, CameraValuesFollowTheViewAxis)
 TEST_F(Billboards, AShadowPassScopePutsTheCameraValuesBack)
 {
     ShaderKeywordSet keywords;
-    SetBillboardCameraParams(keywords, *s_Device, false, WithRows(Vector3f(1, 0, 0), Vector3f(0, 0, 1)),
+    SetBillboardCameraParams(keywords, *s_BillboardDevice, false, ViewWithRows(Vector3f(1, 0, 0), Vector3f(0, 0, 1)),
                              Vector3f(1, 2, 3));
     {
-        BillboardCameraParamsScope light(keywords, *s_Device, true,
-                                         WithRows(Vector3f(0, 0, -1), Vector3f(1, 0, 0)), Vector3f(5, 5, 5));
+        BillboardCameraParamsScope light(keywords, *s_BillboardDevice, true,
+                                         ViewWithRows(Vector3f(0, 0, -1), Vector3f(1, 0, 0)), Vector3f(5, 5, 5));
         EXPECT_TRUE(keywords.IsEnabled(keyword));
-        EXPECT_EQ(Builtin("plimo_BillboardCameraParams").x, 5.0f);
+        EXPECT_EQ(BillboardBuiltin("plimo_BillboardCameraParams").x, 5.0f);
     }
     EXPECT_FALSE(keywords.IsEnabled(keyword));
-    EXPECT_EQ(Builtin("plimo_BillboardCameraParams").x, 1.0f);
-    EXPECT_NEAR(Builtin("plimo_BillboardCameraParams").w, kPi / 2, 1e-5f);
-    EXPECT_NEAR(Builtin("plimo_BillboardTangent").x, -1.0f, 1e-6f);
+    EXPECT_EQ(BillboardBuiltin("plimo_BillboardCameraParams").x, 1.0f);
+    EXPECT_NEAR(BillboardBuiltin("plimo_BillboardCameraParams").w, kBillboardTestPi / 2, 1e-5f);
+    EXPECT_NEAR(BillboardBuiltin("plimo_BillboardTangent").x, -1.0f, 1e-6f);
 }
 
 TEST_F(Billboards, ANodeIsDrawnAloneAtItsPositionUnlessItsSizeIsNotPositive)
@@ -211,24 +211,24 @@ TEST_F(Billboards, ANodeIsDrawnAloneAtItsPositionUnlessItsSizeIsNotPositive)
     const int hidden = Node(asset, Vector3f(1, 2, 3), 0.0f);
     const int shown = Node(asset, Vector3f(4, 5, 6));
     DrawBillboardNode(*queue, hidden, 0x1F, 0);
-    EXPECT_TRUE(s_Device->Vbo().Draws().empty());
+    EXPECT_TRUE(s_BillboardDevice->Vbo().Draws().empty());
 
     DrawBillboardNode(*queue, shown, 0x1F, 0);
-    const std::vector<RecordingDynamicVBO::Draw> draws = s_Device->Vbo().Draws();
+    const std::vector<RecordingDynamicVBO::Draw> draws = s_BillboardDevice->Vbo().Draws();
     ASSERT_EQ(draws.size(), 1u);
     EXPECT_EQ(draws[0].stride, 36u);
     EXPECT_EQ(draws[0].ranges[0].vertexCount, 4u);
     EXPECT_EQ(draws[0].ranges[0].indexCount, 6u);
-    const std::vector<BillboardVertex> vertices = s_Device->Vbo().Vertices<BillboardVertex>(draws[0].chunkId);
+    const std::vector<BillboardVertex> vertices = s_BillboardDevice->Vbo().Vertices<BillboardVertex>(draws[0].chunkId);
     ASSERT_EQ(vertices.size(), 4u);
     EXPECT_EQ(vertices[2].position.y, 5.0f);
     EXPECT_EQ(vertices[2].assetVertex[0], 2.0f);
     EXPECT_EQ(vertices[2].instance[3], 4.0f);
     // The world matrix is the identity: the position is in the vertices.
-    EXPECT_EQ(s_Device->worldMatrices.back().Get(0, 3), 0.0f);
+    EXPECT_EQ(s_BillboardDevice->worldMatrices.back().Get(0, 3), 0.0f);
 
     // The asset's values come with the draw.
-    const ShaderPropertySheet& sheet = s_Device->copiedSheets.back();
+    const ShaderPropertySheet& sheet = s_BillboardDevice->copiedSheets.back();
     const int info = sheet.FindPropertyIndex(FastPropertyName::IDFromString("plimo_BillboardInfo"),
                                              ShaderPropertySheet::kVector);
     const int size = sheet.FindPropertyIndex(FastPropertyName::IDFromString("plimo_BillboardSize"),
@@ -236,7 +236,7 @@ TEST_F(Billboards, ANodeIsDrawnAloneAtItsPositionUnlessItsSizeIsNotPositive)
     ASSERT_GE(info, 0);
     ASSERT_GE(size, 0);
     EXPECT_EQ(sheet.GetVector(info).x, 2.0f);
-    EXPECT_NEAR(sheet.GetVector(info).y, 2.0f / (2 * kPi), 1e-6f);
+    EXPECT_NEAR(sheet.GetVector(info).y, 2.0f / (2 * kBillboardTestPi), 1e-6f);
     EXPECT_EQ(sheet.GetVector(size).z, 0.5f);
     EXPECT_GE(sheet.FindPropertyIndex(FastPropertyName::IDFromString("plimo_BillboardImageTexCoords"),
                                       ShaderPropertySheet::kVector),
@@ -253,18 +253,18 @@ TEST_F(Billboards, RunsGatherOneAssetAndSkipHiddenNodes)
     Node(a, Vector3f(3, 0, 0), -1.0f);
     Node(b, Vector3f(4, 0, 0));
     DrawAll();
-    const std::vector<RecordingDynamicVBO::Draw> draws = s_Device->Vbo().Draws();
+    const std::vector<RecordingDynamicVBO::Draw> draws = s_BillboardDevice->Vbo().Draws();
     ASSERT_EQ(draws.size(), 2u);
     EXPECT_EQ(DrawnInstances(4), (std::vector<uint32_t>{2, 2}));
-    const std::vector<BillboardVertex> first = s_Device->Vbo().Vertices<BillboardVertex>(draws[0].chunkId);
+    const std::vector<BillboardVertex> first = s_BillboardDevice->Vbo().Vertices<BillboardVertex>(draws[0].chunkId);
     ASSERT_EQ(first.size(), 8u);
     EXPECT_EQ(first[0].position.x, 0.0f);
     EXPECT_EQ(first[4].position.x, 2.0f) << "the later node of the same asset moved up";
-    const std::vector<BillboardVertex> second = s_Device->Vbo().Vertices<BillboardVertex>(draws[1].chunkId);
+    const std::vector<BillboardVertex> second = s_BillboardDevice->Vbo().Vertices<BillboardVertex>(draws[1].chunkId);
     ASSERT_EQ(second.size(), 8u);
     EXPECT_EQ(second[4].position.x, 4.0f);
     // The second instance's indices point past the first one's vertices.
-    const RecordingDynamicVBO::Chunk chunk = s_Device->Vbo().ChunkCopy(draws[0].chunkId);
+    const RecordingDynamicVBO::Chunk chunk = s_BillboardDevice->Vbo().ChunkCopy(draws[0].chunkId);
     ASSERT_GE(chunk.indices.size(), 12u);
     EXPECT_EQ(chunk.indices[6], 4);
     EXPECT_EQ(chunk.indices[8], 6);
@@ -278,20 +278,20 @@ TEST_F(Billboards, LargeRunsAreSplitForSixteenBitIndicesAndFilledByJobs)
         Node(eight, Vector3f(float(i), 0, 0));
     DrawAll();
     EXPECT_EQ(DrawnInstances(8), (std::vector<uint32_t>{8191, 1500}));
-    ASSERT_EQ(s_Device->jobGroups.size(), 2u);
-    EXPECT_EQ(s_Device->jobGroups[0].size(), 15u) << "8191 / 512 jobs";
-    EXPECT_EQ(s_Device->jobGroups[1], (std::vector<uint32_t>{750 * 8, 750 * 8}));
-    const std::vector<RecordingDynamicVBO::Draw> draws = s_Device->Vbo().Draws();
-    const std::vector<BillboardVertex> last = s_Device->Vbo().Vertices<BillboardVertex>(draws[1].chunkId);
+    ASSERT_EQ(s_BillboardDevice->jobGroups.size(), 2u);
+    EXPECT_EQ(s_BillboardDevice->jobGroups[0].size(), 15u) << "8191 / 512 jobs";
+    EXPECT_EQ(s_BillboardDevice->jobGroups[1], (std::vector<uint32_t>{750 * 8, 750 * 8}));
+    const std::vector<RecordingDynamicVBO::Draw> draws = s_BillboardDevice->Vbo().Draws();
+    const std::vector<BillboardVertex> last = s_BillboardDevice->Vbo().Vertices<BillboardVertex>(draws[1].chunkId);
     ASSERT_EQ(last.size(), 1500u * 8);
     EXPECT_EQ(last.back().position.x, float(8191 + 1499));
-    const RecordingDynamicVBO::Chunk chunk = s_Device->Vbo().ChunkCopy(draws[1].chunkId);
+    const RecordingDynamicVBO::Chunk chunk = s_BillboardDevice->Vbo().ChunkCopy(draws[1].chunkId);
     EXPECT_EQ(chunk.indices[1499 * 18], 1499 * 8) << "the second job's indices start after the first's vertices";
 
-    s_Device->jobGroups.clear();
+    s_BillboardDevice->jobGroups.clear();
     queue = std::make_unique<RenderNodeQueue>();
     for (int i = 0; i < 400; ++i)
         Node(eight, Vector3f(float(i), 0, 0));
     DrawAll();
-    EXPECT_EQ(s_Device->jobGroups, (std::vector<std::vector<uint32_t>>{{400 * 8}}));
+    EXPECT_EQ(s_BillboardDevice->jobGroups, (std::vector<std::vector<uint32_t>>{{400 * 8}}));
 }

@@ -19,7 +19,7 @@
 namespace
 {
 BuiltinShaderSettings s_FlareSetting;
-float s_DeltaTime = 0.1f;
+float s_FlareDeltaTime = 0.1f;
 
 BuiltinShaderSettings FlareShaders(int32_t index)
 {
@@ -28,7 +28,7 @@ BuiltinShaderSettings FlareShaders(int32_t index)
 
 float FlareDeltaTime()
 {
-    return s_DeltaTime;
+    return s_FlareDeltaTime;
 }
 
 // Answers every ray with a hit when blocked is set, and keeps the last ray asked.
@@ -75,7 +75,7 @@ protected:
         time.deltaTime = &FlareDeltaTime;
         m_SavedTime = GetCullingTimeSource();
         SetCullingTimeSource(time);
-        s_DeltaTime = 0.1f;
+        s_FlareDeltaTime = 0.1f;
         // Orthographic, two units high and four wide, looking down +z from z = -10.
         camera = AddCamera("Main");
         GetCameraRenderList().SetCurrentCamera(camera);
