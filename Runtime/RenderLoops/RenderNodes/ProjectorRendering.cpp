@@ -11,6 +11,10 @@
 #include "Runtime/ShaderProperties/ShaderPassContext.h"
 #include "Runtime/Shaders/Materials/Material.h"
 #include "Runtime/Shaders/Materials/SharedMaterialData.h"
+#include "Runtime/Shaders/Shader.h"
+#include "Runtime/Shaders/ShaderLab/RuntimeShader.h"
+
+#include <algorithm>
 
 #include <cstring>
 #include <new>
@@ -46,6 +50,17 @@ Matrix4x4f ProjectorDepthRow()
     return r;
 }
 
+// A sub-mesh whose own material's shader says "IgnoreProjector" is not redrawn.
+bool IgnoresProjectors(const RenderNode& node, int subMesh)
+{
+    if (node.materials == nullptr || node.materialCount <= 0)
+        return false;
+    const SharedMaterialData* material = node.materials[std::min(subMesh, node.materialCount - 1)].sharedMaterial;
+    const Shader* shader = material != nullptr ? material->m_ResolvedShader : nullptr;
+    const ShaderLab::RuntimeShader* parsed = shader != nullptr ? shader->GetShaderLabShader() : nullptr;
+    return parsed != nullptr && parsed->IgnoresProjector();
+}
+
 void RenderProjectorNode(const RenderNodeQueue& queue, int nodeIndex, ShaderPassContext& context)
 {
     const ProjectorRenderData& data =
@@ -79,7 +94,8 @@ void RenderProjectorNode(const RenderNodeQueue& queue, int nodeIndex, ShaderPass
             if (channels == -1)
                 continue;
             for (int s = 0; s < subMeshes; ++s)
-                node.drawCallback(queue, int(data.nodes[n]), uint32_t(channels), s + node.staticBatchSubMeshStart);
+                if (!IgnoresProjectors(node, s))
+                    node.drawCallback(queue, int(data.nodes[n]), uint32_t(channels), s + node.staticBatchSubMeshStart);
         }
     }
     device.SetProjectionMatrix(savedProjection);

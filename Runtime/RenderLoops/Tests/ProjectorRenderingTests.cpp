@@ -55,6 +55,13 @@ protected:
         m_Shader->SetShaderLabShader(m_Runtime);
         m_Runtime->PostLoad(m_Shader);
         material = Material::CreateMaterial(m_Shader, 0);
+        m_IgnoringRuntime = PLIMO_NEW(ShaderLab::RuntimeShader, kMemShader)();
+        m_IgnoringRuntime->AddSubShader(
+            shaderlabtest::MakeSubShader({shaderlabtest::MakePass()}, 0, {{"IgnoreProjector", "True"}}));
+        m_IgnoringShader = Shader::CreateFromCode("Test/IgnoresProjectors");
+        m_IgnoringShader->SetShaderLabShader(m_IgnoringRuntime);
+        m_IgnoringRuntime->PostLoad(m_IgnoringShader);
+        ignoring = Material::CreateMaterial(m_IgnoringShader, 0);
         camera = AddCamera("Main");
         GetCameraRenderList().SetCurrentCamera(camera);
         s_ProjectedDraws.clear();
@@ -63,13 +70,18 @@ protected:
     {
         queue.reset();
         Object::DestroyAndFree(material);
+        Object::DestroyAndFree(ignoring);
+        m_IgnoringShader->SetShaderLabShader(nullptr);
+        PLIMO_DELETE(m_IgnoringRuntime, kMemShader);
+        Object::DestroyAndFree(m_IgnoringShader);
         m_Shader->SetShaderLabShader(nullptr);
         PLIMO_DELETE(m_Runtime, kMemShader);
         Object::DestroyAndFree(m_Shader);
         CameraRenderingScene::TearDown();
     }
-    // A renderer node of one unit around the point, drawing two sub-meshes.
-    void Renderer(const Vector3f& at, uint32_t layer = 0)
+    // A renderer node of one unit around the point, drawing two sub-meshes; the second one's material may
+    // be one whose shader ignores projectors.
+    void Renderer(const Vector3f& at, uint32_t layer = 0, bool secondIgnores = false)
     {
         RenderNode& node = *queue->nodes.emplace_back();
         node.worldMatrix.SetTranslate(at);
@@ -77,6 +89,8 @@ protected:
         node.layer = layer;
         node.materials = static_cast<RenderNodeMaterial*>(queue->payload.Allocate(2 * sizeof(RenderNodeMaterial)));
         node.materials[0] = node.materials[1] = RenderNodeMaterial{nullptr, -1};
+        if (secondIgnores)
+            node.materials[1].sharedMaterial = ignoring->AcquireSharedMaterialData();
         node.materialCount = 2;
         node.drawCallback = &RecordProjectedDraw;
         queue->rendererNodeCount = uint32_t(queue->nodes.size());
@@ -89,11 +103,14 @@ protected:
 
     std::unique_ptr<RenderNodeQueue> queue = std::make_unique<RenderNodeQueue>();
     Material* material = nullptr;
+    Material* ignoring = nullptr;
     Camera* camera = nullptr;
 
 private:
     Shader* m_Shader = nullptr;
     ShaderLab::RuntimeShader* m_Runtime = nullptr;
+    Shader* m_IgnoringShader = nullptr;
+    ShaderLab::RuntimeShader* m_IgnoringRuntime = nullptr;
 };
 } // namespace
 
@@ -132,7 +149,7 @@ TEST_F(Projectors, TheNodeCollectsTheRenderersInsideTheFrustumOffTheIgnoredLayer
     Renderer(Vector3f(0, 0, 5));
     Renderer(Vector3f(20, 0, 5));
     Renderer(Vector3f(0, 1, 6), 3);
-    Renderer(Vector3f(1, -1, 8));
+    Renderer(Vector3f(1, -1, 8), 0, true);
     const uint32_t room = Room();
     ASSERT_TRUE(PrepareProjectorNode(2000, room, projector, *queue, queue->payload));
     const RenderNode& node = queue->nodes[room];
@@ -140,10 +157,10 @@ TEST_F(Projectors, TheNodeCollectsTheRenderersInsideTheFrustumOffTheIgnoredLayer
     EXPECT_EQ(node.layer, 2000u);
     ASSERT_NE(node.queueDrawCallback, nullptr);
 
-    // Drawn: each collected renderer, both passes, both sub-meshes, with the three matrices per renderer.
+    // Drawn: each collected renderer, both passes, its sub-meshes but the one whose material ignores
+    // projectors, with the three matrices per renderer.
     node.queueDrawCallback(*queue, int(room), *GetDefaultPassContext());
-    const std::vector<std::pair<int, int>> expected = {{0, 0}, {0, 1}, {0, 0}, {0, 1},
-                                                       {3, 0}, {3, 1}, {3, 0}, {3, 1}};
+    const std::vector<std::pair<int, int>> expected = {{0, 0}, {0, 1}, {0, 0}, {0, 1}, {3, 0}, {3, 0}};
     EXPECT_EQ(s_ProjectedDraws, expected);
     ProjectorMatrices m;
     ComputeProjectorMatrices(projector, m);
