@@ -120,6 +120,12 @@ bool InSampleQuad(int x, int y)
     return x >= 64 && x < 1072 && y >= 160 && y < 480;
 }
 
+// The square of the crate lamp's halo: 0.6 units (192 pixels) each side of the lamp.
+bool InLampHalo(int x, int y)
+{
+    return std::abs(x - 664) <= 193 && std::abs(y - 240) <= 193;
+}
+
 // Runs the player with graphics on Mesa and reads back the frame it saved.
 testing::AssertionResult RunAndCapture(const fs::path& bundle, const std::string& options, SavedFrame& frame)
 {
@@ -409,12 +415,12 @@ TEST(PlayerProgram, CapturedFramesAreSavedAsPNG)
     ASSERT_TRUE(RunAndCapture(bundle, "-frames 4 -capture-frame 2", frame));
     EXPECT_EQ(frame.width, 1136);
     EXPECT_EQ(frame.height, 640);
-    // The main camera clears to its background colour; the quad and, in the bottom-right corner, the
-    // development watermark are drawn over it. The drawable's marker colour is gone.
+    // The main camera clears to its background colour; the quad, the lamp's halo and, in the bottom-right
+    // corner, the development watermark are drawn over it. The drawable's marker colour is gone.
     const int corner = 64;
     for (int y = 0; y < frame.height; ++y)
         for (int x = 0; x < frame.width; ++x)
-            if (!InSampleQuad(x, y) && (x < frame.width - corner || y < frame.height - corner))
+            if (!InSampleQuad(x, y) && !InLampHalo(x, y) && (x < frame.width - corner || y < frame.height - corner))
                 ASSERT_EQ(0, std::memcmp(frame.At(x, y), kSampleBackground, 4)) << x << ", " << y;
     EXPECT_TRUE(MatchesGoldenImage("PlayerWatermarkCorner", frame.Corner(corner).data(), corner, corner));
 }

@@ -223,6 +223,14 @@ void Gradient::EvaluateColor32x4(const Gradient& gradient, const float times[4],
                             NormalizedFloatToByte(colours.b[k]), NormalizedFloatToByte(colours.a[k]));
 }
 
+ColorRGBA8 Gradient::EvaluateColor32(float time) const
+{
+    const float times[4] = {time, time, time, time};
+    ColorRGBA8 out[4];
+    EvaluateColor32x4(*this, times, out);
+    return out[0];
+}
+
 void Gradient::Bake(const Gradient& gradient, GradientBakedTable& table)
 {
     float times[16];

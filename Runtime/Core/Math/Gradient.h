@@ -55,6 +55,8 @@ public:
     int GetAlphaKeyCount() const { return m_NumAlphaKeys < kMaxKeys ? m_NumAlphaKeys : kMaxKeys; }
 
     static void EvaluateColor32x4(const Gradient& gradient, const float times[4], ColorRGBA8 out[4]);
+    // One time, by the gradient's own mode.
+    ColorRGBA8 EvaluateColor32(float time) const;
     static void Bake(const Gradient& gradient, GradientBakedTable& table);
 
     // r, g, b of colour key i and a of alpha key i share slot i.

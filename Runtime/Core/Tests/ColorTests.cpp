@@ -20,10 +20,7 @@ float FromBits(uint32_t bits)
 
 ColorRGBA8 Evaluate(const Gradient& g, float t)
 {
-    const float times[4] = {t, t, t, t};
-    ColorRGBA8 out[4];
-    Gradient::EvaluateColor32x4(g, times, out);
-    return out[0];
+    return g.EvaluateColor32(t);
 }
 } // namespace
 
@@ -217,6 +214,32 @@ TEST(Gradient, BlendAndFixedEvaluation)
     loaded.m_NumAlphaKeys = 1;
     loaded.m_Mode = 0;
     EXPECT_EQ(Evaluate(loaded, 0.0f).a, 255);
+}
+
+// Keys at equal times: the colour runs from the segment before them to the one after, jumping between.
+TEST(Gradient, EqualKeyTimesMakeAJump)
+{
+    Gradient g;
+    const Gradient::ColorKey colours[4] = {{ColorRGBA(1, 0, 0, 1), 0.0f},
+                                           {ColorRGBA(0, 1, 0, 1), 0.5f},
+                                           {ColorRGBA(0, 0, 1, 1), 0.5f},
+                                           {ColorRGBA(1, 1, 1, 1), 1.0f}};
+    g.SetColorKeys(colours, 4);
+    EXPECT_EQ(Evaluate(g, 0.25f), ColorRGBA8(128, 127, 0, 255));
+    EXPECT_EQ(Evaluate(g, 0.75f), ColorRGBA8(127, 127, 255, 255));
+    EXPECT_EQ(Evaluate(g, 0.499f), ColorRGBA8(1, 254, 0, 255));
+    EXPECT_EQ(Evaluate(g, 0.501f), ColorRGBA8(1, 1, 255, 255));
+
+    // The four-wide entry points give each time its own segment.
+    const float times[4] = {0.75f, 0.25f, 0.501f, 0.0f};
+    ColorRGBAx4 four;
+    GradientEvaluateBlend4(g, times, four);
+    EXPECT_NEAR(four.r[0], 0.5f, 1e-3f);
+    EXPECT_NEAR(four.b[0], 1.0f, 1e-6f);
+    EXPECT_NEAR(four.r[1], 0.5f, 1e-3f);
+    EXPECT_NEAR(four.g[1], 0.5f, 1e-3f);
+    EXPECT_NEAR(four.b[2], 1.0f, 1e-2f);
+    EXPECT_EQ(four.r[3], 1.0f);
 }
 
 TEST(Gradient, LoadedKeyCountsAboveEightAreClamped)

@@ -3,7 +3,7 @@
 #include "Runtime/Core/Math/ColorUtility.h"
 #include "Runtime/Lighting/Settings/GraphicsSettings.h"
 #include "Runtime/Lighting/Settings/RenderSettings.h"
-#include "Runtime/RenderLoops/Effects/FlareRegistry.h"
+#include "Runtime/RenderLoops/Effects/LensFlareRegistry.h"
 #include "Runtime/RenderLoops/Effects/HaloRegistry.h"
 #include "Runtime/RenderLoops/Lighting/LightColorSpace.h"
 #include "Runtime/SceneGraph/GameObjects/GameObject.h"
@@ -119,12 +119,12 @@ void Light::UnregisterFromManager()
             registry->RemoveLight(*this);
     if (m_HaloHandle != 0)
     {
-        GetHaloRegistry().Remove(m_HaloHandle, GetInstanceID());
+        GetHaloRegistry().RemoveHalo(m_HaloHandle);
         m_HaloHandle = 0;
     }
     if (m_FlareHandle != -1)
     {
-        GetFlareRegistry().Remove(m_FlareHandle);
+        GetLensFlareRegistry().RemoveFlare(m_FlareHandle);
         m_FlareHandle = -1;
     }
 }
@@ -150,7 +150,7 @@ void Light::UpdateHalo()
     {
         if (m_HaloHandle != 0)
         {
-            GetHaloRegistry().Remove(m_HaloHandle, GetInstanceID());
+            GetHaloRegistry().RemoveHalo(m_HaloHandle);
             m_HaloHandle = 0;
         }
         return;
@@ -159,7 +159,7 @@ void Light::UpdateHalo()
     const float strength = settings != nullptr ? settings->m_HaloStrength : kHaloStrength;
     if (m_HaloHandle == 0)
     {
-        m_HaloHandle = GetHaloRegistry().Add();
+        m_HaloHandle = GetHaloRegistry().AddHalo();
         if (m_HaloHandle == 0)
             return;
     }
@@ -176,8 +176,8 @@ void Light::UpdateHalo()
     const float reach = data.m_Type == kLightArea ? std::max(data.m_AreaSize.x, data.m_AreaSize.y) : data.m_Range;
     ColorRGBA8 color8;
     ColorRGBAToColorRGBA8(color8, color);
-    GetHaloRegistry().Update(m_HaloHandle, GetTransform(), color8, 1u << GetGameObject().GetLayer(), GetInstanceID(),
-                             strength * reach);
+    GetHaloRegistry().UpdateHalo(m_HaloHandle, GetTransform(), color8, 1u << GetGameObject().GetLayer(),
+                                 strength * reach);
 }
 
 void Light::UpdateFlare()
@@ -189,14 +189,14 @@ void Light::UpdateFlare()
     {
         if (m_FlareHandle != -1)
         {
-            GetFlareRegistry().Remove(m_FlareHandle);
+            GetLensFlareRegistry().RemoveFlare(m_FlareHandle);
             m_FlareHandle = -1;
         }
         return;
     }
     EnsureTransformCurrent();
     if (m_FlareHandle == -1)
-        m_FlareHandle = GetFlareRegistry().Add();
+        m_FlareHandle = GetLensFlareRegistry().AddFlare();
     const SharedLightData& data = *m_SharedData;
     ColorRGBA color(data.m_ShaderRecord.values[8], data.m_ShaderRecord.values[9], data.m_ShaderRecord.values[10],
                     data.m_ShaderRecord.values[11]);
@@ -207,7 +207,7 @@ void Light::UpdateFlare()
         color.b = LinearToGammaSpace(color.b);
     }
     const RenderSettings* settings = GetRenderSettings();
-    GetFlareRegistry().Update(m_FlareHandle, m_Flare.GetInstanceID(), GetTransform(), data.m_Type == kLightDirectional,
+    GetLensFlareRegistry().UpdateFlare(m_FlareHandle, m_Flare.GetInstanceID(), GetTransform(), data.m_Type == kLightDirectional,
                               color, 1u << GetGameObject().GetLayer(), 6u,
                               settings != nullptr ? settings->m_FlareStrength : kFlareStrength,
                               settings != nullptr ? settings->m_FlareFadeSpeed : kFlareFadeSpeed);

@@ -43,10 +43,19 @@ void StoreLinePosition(uint8_t* at, const Matrix4x4f& m, const Vector4f& p)
 float PrepareLinePoints(LinePoints& line, const Matrix4x4f& toLine, const Vector3f* positions)
 {
     const size_t P = line.stationCount;
-    for (size_t i = 0; i < P; ++i)
+    const bool closed = line.closed && P >= 4;
+    const size_t first = closed ? 1 : 0;
+    const size_t read = closed ? P - 3 : P;
+    for (size_t i = 0; i < read; ++i)
     {
         const Vector3f p = toLine.MultiplyPoint3(positions[i]);
-        line.points[i] = Vector4f(p.x, p.y, p.z, 1.0f);
+        line.points[first + i] = Vector4f(p.x, p.y, p.z, 1.0f);
+    }
+    if (closed)
+    {
+        line.points[0] = line.points[P - 3];
+        line.points[P - 2] = line.points[1];
+        line.points[P - 1] = line.points[2];
     }
     float total = 0.0f;
     Vector4f last(1.0f, 0.0f, 0.0f, 0.0f);
@@ -61,7 +70,8 @@ float PrepareLinePoints(LinePoints& line, const Matrix4x4f& toLine, const Vector
             d = Vector4f(a.x - b.x, a.y - b.y, a.z - b.z, a.w - b.w);
         }
         const float length = std::sqrt(LineLength2(d));
-        line.segmentLengths[i] = i >= 1 ? length : 0.0f;
+        const bool counted = closed ? (i >= 2 && i + 2 <= P) : i >= 1;
+        line.segmentLengths[i] = counted ? length : 0.0f;
         total += line.segmentLengths[i];
         if (LineLength2(d) < 1e-6f)
         {

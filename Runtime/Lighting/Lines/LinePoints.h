@@ -22,10 +22,13 @@ struct LinePoints
     size_t stationCount;
     // 1: the ribbon lies in the line-space xy plane; otherwise it faces the viewer.
     int32_t alignment;
+    // A loop: stationCount is the position count + 2, the first and last two stations repeating the
+    // positions at the other end so that every emitted station has a neighbour on each side.
+    bool closed = false;
 };
 
-// Fills an open line's stations from positions carried into line space by toLine; returns the total
-// length, never below 1e-6.
+// Fills the stations from positions carried into line space by toLine (an open line reads stationCount
+// positions, a closed one stationCount - 3); returns the total length, never below 1e-6.
 float PrepareLinePoints(LinePoints& line, const Matrix4x4f& toLine, const Vector3f* positions);
 
 // The offset of a joint where the offset edges of the two unit sides a and b meet, bounded in length by 4

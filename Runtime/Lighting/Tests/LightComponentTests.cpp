@@ -2,7 +2,7 @@
 #include "Runtime/Core/Math/ColorUtility.h"
 #include "Runtime/Lighting/Lights/Light.h"
 #include "Runtime/Lighting/Tests/LightingTestEnvironment.h"
-#include "Runtime/RenderLoops/Effects/FlareRegistry.h"
+#include "Runtime/RenderLoops/Effects/LensFlareRegistry.h"
 #include "Runtime/RenderLoops/Effects/HaloRegistry.h"
 #include "Runtime/SceneGraph/Animation/AnimationBinding.h"
 #include "Runtime/SceneGraph/GameObjects/AddComponent.h"
@@ -227,11 +227,11 @@ TEST_F(LightComponent, HaloEntriesFollowTheFlagAndTheLightsState)
     EXPECT_EQ(light->GetHaloHandle(), 0);
     animated.Write(light, "m_DrawHalo", 1);
     ASSERT_NE(light->GetHaloHandle(), 0);
-    const HaloRegistry::Entry* entry = GetHaloRegistry().Find(light->GetHaloHandle());
+    const HaloEntry* entry = GetHaloRegistry().Find(light->GetHaloHandle());
     ASSERT_NE(entry, nullptr);
     EXPECT_FLOAT_EQ(entry->size, Light::kHaloStrength * 8);
     EXPECT_EQ(entry->layerMask, 1u);
-    EXPECT_EQ(entry->ownerInstanceID, light->GetInstanceID());
+    EXPECT_NE(entry->transform, nullptr);
 
     // Not above the threshold: the flag clears and the entry goes.
     const int32_t handle = light->GetHaloHandle();
@@ -255,7 +255,7 @@ TEST_F(LightComponent, FlareEntriesExistOnlyForLightsInTheScene)
     EXPECT_EQ(light->GetFlareHandle(), -1) << "an inactive object has no flare";
     light->GetGameObject().Activate();
     ASSERT_NE(light->GetFlareHandle(), -1);
-    const FlareRegistry::Entry* entry = GetFlareRegistry().Find(light->GetFlareHandle());
+    const FlareEntry* entry = GetLensFlareRegistry().Find(light->GetFlareHandle());
     ASSERT_NE(entry, nullptr);
     EXPECT_EQ(entry->flareInstanceID, flareAsset->GetInstanceID());
     EXPECT_FALSE(entry->directional);
@@ -263,7 +263,7 @@ TEST_F(LightComponent, FlareEntriesExistOnlyForLightsInTheScene)
     EXPECT_EQ(entry->brightness, Light::kFlareStrength);
     light->GetGameObject().SetActive(false);
     EXPECT_EQ(light->GetFlareHandle(), -1);
-    EXPECT_EQ(GetFlareRegistry().GetUsedCount(), 0u);
+    EXPECT_EQ(GetLensFlareRegistry().GetUsedCount(), 0u);
 }
 
 TEST_F(LightComponent, FalloffDescriptionsShareOneTableAndTheDefaultIsNone)

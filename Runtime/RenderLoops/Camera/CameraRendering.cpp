@@ -16,6 +16,9 @@
 #include "Runtime/RenderLoops/CommandBuffers/CommandBufferExecution.h"
 #include "Runtime/RenderLoops/Culling/CameraCulling.h"
 #include "Runtime/RenderLoops/Culling/CullResults.h"
+#include "Runtime/RenderLoops/Effects/BillboardRendering.h"
+#include "Runtime/RenderLoops/Effects/HaloRegistry.h"
+#include "Runtime/RenderLoops/Effects/HaloRendering.h"
 #include "Runtime/RenderLoops/GUI/GUIElementRegistry.h"
 #include "Runtime/RenderLoops/GUI/GUILayer.h"
 #include "Runtime/RenderLoops/Lighting/LightingServices.h"
@@ -239,7 +242,8 @@ void ApplyRenderSetup(Camera& camera, ShaderPassContext& passContext, const Came
     device.SetProjectionMatrix(matrices.projection);
     device.SetViewMatrix(matrices.worldToCamera);
     SetupShaderBuiltins(camera, passContext, matrices);
-    // Billboards take their per-camera values from the billboard renderer, which comes later.
+    SetBillboardCameraParams(passContext.keywords, device, GetBillboardsFaceCameraPosition(), matrices.worldToCamera,
+                             matrices.position);
 }
 
 void SetupRender(Camera& camera, ShaderPassContext& passContext, int32_t flags)
@@ -431,8 +435,9 @@ void RenderWithCullResults(Camera& camera, CullResults& results, ShaderPassConte
     {
         if (results.replacementShader == nullptr)
         {
-            // Halos and lens flares draw between these events when they arrive.
             RunCameraEventWithOwnQueue(camera, kCameraEventPreHalosAndFlares, passContext);
+            RenderHalos(&GetHaloRegistry(), results, passContext, camera.GetWorldToCameraMatrix());
+            // Lens flares need the camera's flare layer, a component this program has no class for.
             if (callback != nullptr)
                 callback();
             RunCameraEventWithOwnQueue(camera, kCameraEventPostHalosAndFlares, passContext);

@@ -1,49 +1,52 @@
 #include "Runtime/RenderLoops/Effects/HaloRegistry.h"
 
-int32_t HaloRegistry::Add()
+#include "Runtime/Core/Initialization/RuntimeInitializeAndCleanup.h"
+
+namespace
 {
-    Entry entry;
-    entry.handle = m_NextHandle++;
-    // Handles never wrap to 0, which means none.
-    if (m_NextHandle <= 0)
-        m_NextHandle = 1;
+void ReleaseHaloRegistry(void*)
+{
+    GetHaloRegistry().GetEntries().clear_dealloc();
+}
+// Halos lights leave behind go with the list, before the memory manager does.
+RegisterRuntimeInitializeAndCleanup s_HaloCleanup(nullptr, &ReleaseHaloRegistry);
+} // namespace
+
+int32_t HaloRegistry::AddHalo()
+{
+    HaloEntry entry;
+    entry.handle = m_Entries.empty() ? 1 : m_Entries.back().handle + 1;
     m_Entries.push_back(entry);
     return entry.handle;
 }
 
-bool HaloRegistry::Update(int32_t handle, Transform* transform, ColorRGBA8 color, uint32_t layerMask,
-                          int32_t ownerInstanceID, float size)
+void HaloRegistry::UpdateHalo(int32_t handle, Transform* transform, ColorRGBA8 color, uint32_t layerMask, float size)
 {
-    for (Entry& entry : m_Entries)
+    for (HaloEntry& entry : m_Entries)
     {
         if (entry.handle != handle)
             continue;
         entry.transform = transform;
         entry.color = color;
         entry.layerMask = layerMask;
-        entry.ownerInstanceID = ownerInstanceID;
         entry.size = size;
-        return true;
+        return;
     }
-    return false;
 }
 
-void HaloRegistry::Remove(int32_t handle, int32_t ownerInstanceID)
+void HaloRegistry::RemoveHalo(int32_t handle)
 {
     for (size_t i = 0; i < m_Entries.size(); ++i)
-    {
-        const Entry& entry = m_Entries[i];
-        if (entry.handle == handle && entry.ownerInstanceID == ownerInstanceID)
+        if (m_Entries[i].handle == handle)
         {
             m_Entries.erase(m_Entries.begin() + i);
             return;
         }
-    }
 }
 
-const HaloRegistry::Entry* HaloRegistry::Find(int32_t handle) const
+const HaloEntry* HaloRegistry::Find(int32_t handle) const
 {
-    for (const Entry& entry : m_Entries)
+    for (const HaloEntry& entry : m_Entries)
         if (entry.handle == handle)
             return &entry;
     return nullptr;

@@ -2,38 +2,42 @@
 
 #include "Runtime/Core/Containers/DynamicArray.h"
 #include "Runtime/Core/Math/Color.h"
+#include "Runtime/Core/Math/Vector3.h"
 
 #include <cstdint>
 
 class Transform;
 
-// The halos lights ask for, kept until the halo pass draws them. Handles start at 1; 0 means none.
+struct HaloEntry
+{
+    Transform* transform = nullptr;
+    // Both recomputed by every halo render.
+    Vector3f worldPosition = Vector3f(0, 0, 0);
+    Vector3f viewPosition = Vector3f(0, 0, 0);
+    ColorRGBA8 color = ColorRGBA8(0, 0, 0, 255);
+    // Radius in world units.
+    float size = 1.0f;
+    int32_t handle = 0;
+    uint32_t layerMask = 1;
+};
+
+// The halos lights ask for, drawn by every camera render in list order. Handles start at 1; 0 means none.
 class HaloRegistry
 {
 public:
-    struct Entry
-    {
-        int32_t handle = 0;
-        Transform* transform = nullptr;
-        ColorRGBA8 color = {0, 0, 0, 0};
-        uint32_t layerMask = 0;
-        int32_t ownerInstanceID = 0;
-        float size = 0.0f;
-    };
+    // One past the last entry's handle, so removing the last halo frees its number for the next.
+    int32_t AddHalo();
+    // Nothing for an unknown handle.
+    void UpdateHalo(int32_t handle, Transform* transform, ColorRGBA8 color, uint32_t layerMask, float size);
+    // The others keep their order.
+    void RemoveHalo(int32_t handle);
 
-    int32_t Add();
-    // False for an unknown handle.
-    bool Update(int32_t handle, Transform* transform, ColorRGBA8 color, uint32_t layerMask, int32_t ownerInstanceID,
-                float size);
-    // Only the owner's entry goes.
-    void Remove(int32_t handle, int32_t ownerInstanceID);
-
-    const Entry* Find(int32_t handle) const;
+    const HaloEntry* Find(int32_t handle) const;
     size_t GetCount() const { return m_Entries.size(); }
+    dynamic_array<HaloEntry>& GetEntries() { return m_Entries; }
 
 private:
-    dynamic_array<Entry> m_Entries = dynamic_array<Entry>(kMemRenderer);
-    int32_t m_NextHandle = 1;
+    dynamic_array<HaloEntry> m_Entries = dynamic_array<HaloEntry>(kMemRenderer);
 };
 
 HaloRegistry& GetHaloRegistry();

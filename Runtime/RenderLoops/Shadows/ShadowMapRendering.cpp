@@ -10,6 +10,7 @@
 #include "Runtime/GfxDevice/GfxDeviceTypes.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/RenderLoops/CommandBuffers/CommandBufferExecution.h"
+#include "Runtime/RenderLoops/Effects/BillboardRendering.h"
 #include "Runtime/RenderLoops/Lighting/LightingServices.h"
 #include "Runtime/RenderLoops/Lighting/SharedLightData.h"
 #include "Runtime/RenderLoops/RenderNodes/RenderNodeQueue.h"
@@ -71,6 +72,13 @@ void IssueView(GfxDevice& device, ShadowMapJobHeader& header, ShaderPassContext&
 {
     if (count <= 0)
         return;
+    // Billboards turn towards the light while its casters draw; the camera's values return after.
+    const Matrix4x4f& view = device.GetViewMatrix();
+    Vector3f eye(0, 0, 0);
+    for (int c = 0; c < 3; ++c)
+        (&eye.x)[c] = -(view.Get(0, c) * view.Get(0, 3) + view.Get(1, c) * view.Get(1, 3) +
+                        view.Get(2, c) * view.Get(2, 3));
+    BillboardCameraParamsScope billboards(passContext.keywords, device, GetBillboardsFaceCameraPosition(), view, eye);
     GfxDeviceAsyncCommand::Arg* args[64];
     dynamic_array<GfxDeviceAsyncCommand::Arg*> heapArgs(kMemTempAlloc);
     GfxDeviceAsyncCommand::Arg** list = args;

@@ -1,4 +1,5 @@
 #include "Runtime/Cameras/Camera/Camera.h"
+#include "Runtime/Cameras/Culling/CullingGeometry.h"
 #include "Runtime/Core/Jobs/JobSystem.h"
 #include "Runtime/RenderLoops/Lighting/CulledLight.h"
 #include "Runtime/RenderLoops/Lighting/ForwardLightsPerObject.h"

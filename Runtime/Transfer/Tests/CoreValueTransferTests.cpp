@@ -477,5 +477,13 @@ TEST(CoreValueTransferTests, LoadedCurvesAndGradientsAreReadyToEvaluate)
         EXPECT_LE(loaded.m_NumColorKeys, 8) << int(count);
         EXPECT_GE(loaded.m_NumAlphaKeys, 2) << int(count);
         EXPECT_LE(loaded.m_NumAlphaKeys, 8) << int(count);
+        if (count != 1)
+            continue;
+        // One stored key loads as two of the same colour spanning the whole range.
+        EXPECT_EQ(loaded.m_ColorTimes[0], 0);
+        EXPECT_EQ(loaded.m_ColorTimes[1], 65535);
+        EXPECT_EQ(loaded.m_Keys[1].r, stored.m_Keys[0].r);
+        EXPECT_EQ(loaded.m_Keys[1].a, stored.m_Keys[0].a);
+        EXPECT_EQ(loaded.EvaluateColor32(0.0f), loaded.EvaluateColor32(1.0f));
     }
 }
