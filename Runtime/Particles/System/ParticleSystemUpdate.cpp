@@ -1,6 +1,7 @@
 #include "Runtime/Particles/System/ParticleSystemUpdate.h"
 
 #include "Runtime/Core/Jobs/JobSystem.h"
+#include "Runtime/Core/Logging/LogMessage.h"
 #include "Runtime/Core/Memory/MemoryManager.h"
 #include "Runtime/Lighting/Settings/QualitySettings.h"
 #include "Runtime/Core/Modules/IParticleSystem.h"
@@ -282,9 +283,18 @@ void ParticleSystemFrameUpdate()
                     if (targets[i]->GetRegistryIndex() >= 0 && size_t(targets[i]->GetRegistryIndex()) < writer.size())
                         targets[listed++] = targets[i];
                 n = listed;
-                // Two emitters of one target must not write it at once.
-                for (size_t i = 0; i < n && dependency.IsEmpty(); ++i)
-                    dependency = writer[size_t(targets[i]->GetRegistryIndex())];
+                // A target that another emitter's chain already steps belongs under one emitter only; it is
+                // stepped after that emitter, never beside it.
+                for (size_t i = 0; i < n; ++i)
+                {
+                    const JobDoneFence& scheduled = writer[size_t(targets[i]->GetRegistryIndex())];
+                    if (scheduled.IsEmpty())
+                        continue;
+                    LogReport(kLogModeError, system->GetInstanceID(), "%s",
+                              "Sub-emitters must be children of the system that spawns them");
+                    if (dependency.IsEmpty())
+                        dependency = scheduled;
+                }
             }
             batch.ScheduleJobDepends(&system->GetJobFence(), &StepJob, context, dependency);
             for (size_t i = 0; i < n; ++i)

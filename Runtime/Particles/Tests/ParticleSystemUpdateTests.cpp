@@ -1,6 +1,7 @@
 #include "Runtime/Core/Jobs/JobSystem.h"
 #include "Runtime/Core/Modules/IPhysics.h"
 #include "Runtime/Core/Modules/ModuleInterfaces.h"
+#include "Runtime/Core/Testing/LogCapture.h"
 #include "Runtime/Particles/Modules/ParticleSystemModules.h"
 #include "Runtime/Particles/Rendering/ParticleSystemRenderer.h"
 #include "Runtime/Particles/System/ParticleBuffer.h"
@@ -283,6 +284,7 @@ TEST_F(ParticleFrameUpdate, SubEmitterTargetsStepAfterTheSystemsThatFeedThem)
         emitter.system->Play(false);
     }
     ParticleTestClock& clock = *ParticleTestClock::Current();
+    LogCapture log;
     for (int frame = 0; frame < 20; ++frame)
     {
         clock.time += clock.delta;
@@ -293,4 +295,14 @@ TEST_F(ParticleFrameUpdate, SubEmitterTargetsStepAfterTheSystemsThatFeedThem)
         ParticleSystemEndOfFrame();
     }
     EXPECT_GT(target.system->GetParticleCount(), 20u) << "two for every death of either emitter";
+    // The second emitter finds the target already in the first one's chain, every frame.
+    const std::vector<LogCapture::Entry> entries = log.Entries();
+    ASSERT_EQ(entries.size(), 20u);
+    for (const LogCapture::Entry& entry : entries)
+    {
+        EXPECT_EQ(entry.message, "Sub-emitters must be children of the system that spawns them");
+        EXPECT_EQ(entry.mode & kLogModeError, kLogModeError);
+        EXPECT_TRUE(entry.instanceID == fixtures[1]->system->GetInstanceID() ||
+                    entry.instanceID == fixtures[2]->system->GetInstanceID());
+    }
 }
