@@ -34,7 +34,7 @@ struct CameraStack
 {
     CameraStack() : cameras(kMemTempAlloc) {}
     dynamic_array<int32_t> cameras;
-    CameraStackKey key;
+    CameraStackKey key{};
     bool needsIntermediate = false;
     bool hdr = false;
     bool deferred = false;
@@ -84,7 +84,7 @@ struct CameraStackState
     Camera* currentCamera;
     Camera* firstCamera;
     Camera* lastCamera;
-    CameraStackKey key;
+    CameraStackKey key{};
     int32_t currentEye;
     bool needsIntermediate;
     bool hdr;

@@ -428,7 +428,7 @@ void RenderForwardEntries(ForwardShaderRenderLoop& loop, const JobDoneFence& sor
                           passContext, *commandQueue);
     const uint8_t batching =
         noDynamicBatching || passContext.jobifiedRendering
-            ? ForwardShaderRenderLoop::kInstancing
+            ? uint8_t(ForwardShaderRenderLoop::kInstancing)
             : uint8_t(ForwardShaderRenderLoop::kInstancing | ForwardShaderRenderLoop::kDynamicBatching);
     loop.flags = uint8_t(
         (loop.flags & ~(ForwardShaderRenderLoop::kInstancing | ForwardShaderRenderLoop::kDynamicBatching)) |
