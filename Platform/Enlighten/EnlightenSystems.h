@@ -125,6 +125,7 @@ class CpuSystem : public BaseSystem
 {
 public:
     explicit CpuSystem(int32_t flags) : m_Flags(flags) {}
+    int32_t GetFlags() const { return m_Flags; }
 
 private:
     int32_t m_Flags;
