@@ -17,6 +17,9 @@ struct HLRTThreadGroup::WorkerRecord
     const Enlighten::ThreadTask* task = nullptr;
     Semaphore start;
     Semaphore done;
+    // Signalled once the starting thread has set the priority: Thread's own fields are not for two threads
+    // at once.
+    Semaphore ready;
     // Main thread only: the task of this run went to the thread.
     bool dispatched = false;
 };
@@ -26,8 +29,8 @@ namespace
 void* WorkerLoop(void* userData)
 {
     auto* record = static_cast<HLRTThreadGroup::WorkerRecord*>(userData);
+    record->ready.WaitForSignal();
     Thread& thread = *record->thread;
-    thread.SetPriority(kBelowNormalPriority);
     ConsolePrintf("  Thread -> id: %llx -> priority: %d \n", (unsigned long long)Thread::GetCurrentThreadID(),
                   thread.GetPriority());
     while (!thread.IsQuitSignaled())
@@ -79,7 +82,12 @@ void HLRTThreadGroup::Start()
         record.thread = m_Threads[i];
         record.task = nullptr;
         m_Threads[i]->SetName("EnlightenWorker");
-        if (!m_Threads[i]->Run(&WorkerLoop, &record))
+        if (m_Threads[i]->Run(&WorkerLoop, &record))
+        {
+            m_Threads[i]->SetPriority(kBelowNormalPriority);
+            record.ready.Signal();
+        }
+        else
         {
             // Its tasks run on the caller instead.
             PLIMO_DELETE(m_Threads[i], kMemGI);
