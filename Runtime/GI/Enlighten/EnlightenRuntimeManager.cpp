@@ -220,6 +220,8 @@ void EnlightenRuntimeManager::LoadSceneGIData(int32_t sceneHandle)
 
 void EnlightenRuntimeManager::UpdateSceneGIData(const core::string& folder)
 {
+    // One scene update synchronises more than once; each failure is told once.
+    m_ReportedFailures = Hash128SortedVector();
     if (m_UpdateManager != nullptr)
         m_UpdateManager->FlushAndWait();
     SortedHash128Set wantedSystems;
@@ -395,7 +397,8 @@ bool EnlightenRuntimeManager::AddSystem(const Hash128& data)
     const HexId hex(data);
     if (record == nullptr || record->radSystemCore == nullptr)
     {
-        LogReport(kLogModeError, 0, "Error adding Enlighten system data: %s. RadiosityData is missing.", hex.text);
+        if (m_ReportedFailures.Insert(data))
+            LogReport(kLogModeError, 0, "Error adding Enlighten system data: %s. RadiosityData is missing.", hex.text);
         return false;
     }
     if (m_UpdateManager == nullptr)
@@ -412,15 +415,17 @@ bool EnlightenRuntimeManager::AddSystem(const Hash128& data)
                     int64_t(info->atlasOffsetX) + w > atlas->atlasSize ||
                     int64_t(info->atlasOffsetY) + h > atlas->atlasSize)
                 {
-                    LogReport(kLogModeError, 0, "Error adding Enlighten system %s: Failed to allocate system.",
-                              hex.text);
+                    if (m_ReportedFailures.Insert(data))
+                        LogReport(kLogModeError, 0, "Error adding Enlighten system %s: Failed to allocate system.",
+                                  hex.text);
                     return false;
                 }
     Enlighten::BaseSystem* allocated =
         m_UpdateManager->AllocateSystem(kitId, record->inputWorkspace, record->visibilityData, 1);
     if (allocated == nullptr)
     {
-        LogReport(kLogModeError, 0, "Error adding Enlighten system %s: Failed to allocate system.", hex.text);
+        if (m_ReportedFailures.Insert(data))
+            LogReport(kLogModeError, 0, "Error adding Enlighten system %s: Failed to allocate system.", hex.text);
         return false;
     }
     auto* system = static_cast<AtlasedSystem*>(allocated);
@@ -428,7 +433,8 @@ bool EnlightenRuntimeManager::AddSystem(const Hash128& data)
     {
         m_UpdateManager->RemoveSystem(kitId, 0);
         Enlighten::DestroySystem(system);
-        LogReport(kLogModeError, 0, "Error adding Enlighten system %s: Failed to add system to manager.", hex.text);
+        if (m_ReportedFailures.Insert(data))
+            LogReport(kLogModeError, 0, "Error adding Enlighten system %s: Failed to add system to manager.", hex.text);
         return false;
     }
     Enlighten::IGpuTexture* textures[Enlighten::kSolutionSpaceTextureSlots] = {};
@@ -454,7 +460,8 @@ bool EnlightenRuntimeManager::AddSystem(const Hash128& data)
                 texture->Release();
         // The kit drops the system, and its destructor gives the atlas users back.
         m_UpdateManager->RemoveSystem(kitId, 0);
-        LogReport(kLogModeError, 0, "Error adding Enlighten system %s: Failed to allocate system solution space.",
+        if (m_ReportedFailures.Insert(data))
+            LogReport(kLogModeError, 0, "Error adding Enlighten system %s: Failed to allocate system solution space.",
                   hex.text);
         return false;
     }
@@ -579,7 +586,8 @@ void EnlightenRuntimeManager::SyncKitProbeSets(SortedHash128Set& target, bool un
         const ProbeSetData* record = m_Data.FindProbeSetData(data);
         if (record == nullptr || record->radProbeSetCore == nullptr)
         {
-            LogReport(kLogModeError, 0, "Error adding Enlighten probeset %s: Data not available.", HexId(data).text);
+            if (m_ReportedFailures.Insert(data))
+                LogReport(kLogModeError, 0, "Error adding Enlighten probeset %s: Data not available.", HexId(data).text);
             continue;
         }
         Geo::GeoGuid kitId;
@@ -619,13 +627,15 @@ bool EnlightenRuntimeManager::AddProbeSet(const Hash128& data, const ProbeSetMap
                                                      m_ProbeOutput.data()[offset].sh, size_t(count) * 108);
     if (probeSet == nullptr)
     {
-        LogReport(kLogModeError, 0, "Error adding Enlighten probe set: Failed to allocate probe set %s.", hex.text);
+        if (m_ReportedFailures.Insert(data))
+            LogReport(kLogModeError, 0, "Error adding Enlighten probe set: Failed to allocate probe set %s.", hex.text);
         return false;
     }
     if (!m_UpdateManager->AddProbeSet(probeSet))
     {
         probeSet->Release();
-        LogReport(kLogModeError, 0, "Error adding Enlighten probe set: Failed to add probe set %s to update manager.",
+        if (m_ReportedFailures.Insert(data))
+            LogReport(kLogModeError, 0, "Error adding Enlighten probe set: Failed to add probe set %s to update manager.",
                   hex.text);
         return false;
     }
@@ -766,7 +776,10 @@ void EnlightenRuntimeManager::Update()
     if (!RealtimeLightmapsEnabled() || m_UpdateManager == nullptr)
         return;
     if (NeedsRecreation())
+    {
+        m_ReportedFailures = Hash128SortedVector();
         CreateUpdateManager();
+    }
     if (m_UpdateManager == nullptr || m_UpdateManager->IsBusy())
         return;
     for (const Hash128& id : m_MaterialQueue.Keys())

@@ -81,6 +81,7 @@ private:
     void ReleaseAtlasTextureSet(GIAtlasTextureSet* set);
     void ClearEverything();
 
+    Hash128SortedVector m_ReportedFailures;
     Hash128SortedVector m_MaterialQueue;
     Hash128SortedVector m_AlbedoQueue;
     uint32_t m_MaterialVersion = 0;
