@@ -143,11 +143,8 @@ bool BaseSystem::Initialise(const Geo::GeoGuid& id, const InputWorkspace& worksp
 
 void BaseSystem::Solve()
 {
-    if (m_UpdateCounter == 0 || !m_NeedsSolve)
+    if (!BeginSolve())
         return;
-    if (m_UpdateCounter > 0)
-        --m_UpdateCounter;
-    m_NeedsSolve = false;
     // The radiosity solve fills the solution spaces once the inputs reach the worker; until then each
     // solve hands on what the spaces hold.
     m_HasNewAlbedo = false;
@@ -181,11 +178,8 @@ void BaseProbeSet::Release()
 
 void BaseProbeSet::Solve()
 {
-    if (m_UpdateCounter == 0 || !m_NeedsSolve)
+    if (!BeginSolve())
         return;
-    if (m_UpdateCounter > 0)
-        --m_UpdateCounter;
-    m_NeedsSolve = false;
     // Until the solver has inputs the probes hold no light.
     std::memset(m_Output, 0, size_t(m_ProbeCount) * kBytesPerProbe);
     ++m_OutputCounter;

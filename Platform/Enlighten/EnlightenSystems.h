@@ -56,7 +56,42 @@ private:
     bool m_Wrote[kOutputKindCount] = {};
 };
 
-class BaseSystem
+// What systems and probe sets share: their identifier, environment and when they solve again.
+class SolvedObject
+{
+public:
+    const Geo::GeoGuid& GetId() const { return m_Id; }
+    void SetEnvironmentId(const Geo::GeoGuid& environment)
+    {
+        m_EnvironmentId = environment;
+        m_NeedsSolve = true;
+    }
+    const Geo::GeoGuid& GetEnvironmentId() const { return m_EnvironmentId; }
+    // -1 solves on every update that has something new, n > 0 on the next n, 0 never.
+    void SetUpdateCounter(int32_t counter) { m_UpdateCounter = counter; }
+    int32_t GetUpdateCounter() const { return m_UpdateCounter; }
+    // The next solve writes the output again.
+    void MarkForResolve() { m_NeedsSolve = true; }
+
+protected:
+    // False when nothing is to be solved; else counts the solve.
+    bool BeginSolve()
+    {
+        if (m_UpdateCounter == 0 || !m_NeedsSolve)
+            return false;
+        if (m_UpdateCounter > 0)
+            --m_UpdateCounter;
+        m_NeedsSolve = false;
+        return true;
+    }
+
+    Geo::GeoGuid m_Id = {};
+    Geo::GeoGuid m_EnvironmentId = {};
+    int32_t m_UpdateCounter = -1;
+    bool m_NeedsSolve = true;
+};
+
+class BaseSystem : public SolvedObject
 {
 public:
     BaseSystem() = default;
@@ -68,17 +103,6 @@ public:
     // Called after the system was solved: commits every solution space that has new output.
     virtual void CommitOutput();
 
-    const Geo::GeoGuid& GetId() const { return m_Id; }
-    void SetEnvironmentId(const Geo::GeoGuid& environment)
-    {
-        m_EnvironmentId = environment;
-        m_NeedsSolve = true;
-    }
-    // The next solve writes the output again.
-    void MarkForResolve() { m_NeedsSolve = true; }
-    const Geo::GeoGuid& GetEnvironmentId() const { return m_EnvironmentId; }
-    void SetUpdateCounter(int32_t counter) { m_UpdateCounter = counter; }
-    int32_t GetUpdateCounter() const { return m_UpdateCounter; }
     const SystemAlbedoData& GetAlbedoData() const { return m_AlbedoData; }
     bool HasNewAlbedo() const { return m_HasNewAlbedo; }
 
@@ -103,9 +127,6 @@ public:
 protected:
     static constexpr int32_t kMaxSolutionSpaces = 4;
 
-    Geo::GeoGuid m_Id = {};
-    Geo::GeoGuid m_EnvironmentId = {};
-    int32_t m_UpdateCounter = -1;
     SystemAlbedoData m_AlbedoData = {};
     bool m_HasNewAlbedo = false;
     SolutionSpace* m_SolutionSpaces[kMaxSolutionSpaces] = {};
@@ -115,7 +136,6 @@ protected:
     float* m_InputLighting = nullptr;
     size_t m_InputLightingSize = 0;
     bool m_InputLightingValid = false;
-    bool m_NeedsSolve = true;
 };
 
 // Systems are made in the kit's memory (placement-constructed) and go through this.
@@ -132,7 +152,7 @@ private:
 };
 
 // A probe set writing its solved probes (27 floats each) into memory its owner holds.
-class BaseProbeSet
+class BaseProbeSet : public SolvedObject
 {
 public:
     static constexpr int32_t kFloatsPerProbe = 27;
@@ -143,16 +163,6 @@ public:
                                 float* output, size_t outputBytes);
     void Release();
 
-    const Geo::GeoGuid& GetId() const { return m_Id; }
-    void SetEnvironmentId(const Geo::GeoGuid& environment)
-    {
-        m_EnvironmentId = environment;
-        m_NeedsSolve = true;
-    }
-    // The next solve writes the output again.
-    void MarkForResolve() { m_NeedsSolve = true; }
-    const Geo::GeoGuid& GetEnvironmentId() const { return m_EnvironmentId; }
-    void SetUpdateCounter(int32_t counter) { m_UpdateCounter = counter; }
     // Raised on every solve that wrote the output.
     int32_t GetOutputCounter() const { return m_OutputCounter; }
     uint32_t GetProbeCount() const { return m_ProbeCount; }
@@ -161,12 +171,8 @@ public:
 private:
     BaseProbeSet() = default;
 
-    Geo::GeoGuid m_Id = {};
-    Geo::GeoGuid m_EnvironmentId = {};
-    int32_t m_UpdateCounter = -1;
     int32_t m_OutputCounter = 0;
     uint32_t m_ProbeCount = 0;
     float* m_Output = nullptr;
-    bool m_NeedsSolve = true;
 };
 } // namespace Enlighten

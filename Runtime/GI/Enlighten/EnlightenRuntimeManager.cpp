@@ -105,6 +105,28 @@ void BuildSceneProbeSetMap(ProbeSetMap& map)
         probes->BuildProbeSetMap(map);
 }
 
+// Merges the two sorted sequences: what only the target holds, and what only the registered hold.
+void SplitAddedAndRemoved(SortedHash128Map<Hash128>& registered, SortedHash128Set& target,
+                          dynamic_array<Hash128>& added, dynamic_array<SortedHash128MapEntry<Hash128>>& removed)
+{
+    auto r = registered.begin();
+    const auto rEnd = registered.end();
+    auto t = target.begin();
+    const auto tEnd = target.end();
+    while (r != rEnd || t != tEnd)
+    {
+        if (t == tEnd || (r != rEnd && Hash128Less(r->key, *t)))
+            removed.push_back(*r++);
+        else if (r == rEnd || Hash128Less(*t, r->key))
+            added.push_back(*t++);
+        else
+        {
+            ++r;
+            ++t;
+        }
+    }
+}
+
 // The worker properties as the engine sends them.
 struct WorkerPropertiesValues
 {
@@ -342,24 +364,7 @@ void EnlightenRuntimeManager::SyncKitSystems(SortedHash128Set& target, bool unlo
         return;
     dynamic_array<Hash128> added(kMemTempAlloc);
     dynamic_array<SortedHash128MapEntry<Hash128>> removed(kMemTempAlloc);
-    {
-        auto r = m_RegisteredSystems.begin();
-        const auto rEnd = m_RegisteredSystems.end();
-        auto t = target.begin();
-        const auto tEnd = target.end();
-        while (r != rEnd || t != tEnd)
-        {
-            if (t == tEnd || (r != rEnd && Hash128Less(r->key, *t)))
-                removed.push_back(*r++);
-            else if (r == rEnd || Hash128Less(*t, r->key))
-                added.push_back(*t++);
-            else
-            {
-                ++r;
-                ++t;
-            }
-        }
-    }
+    SplitAddedAndRemoved(m_RegisteredSystems, target, added, removed);
     for (const auto& entry : removed)
     {
         auto system = m_Systems.find(entry.value);
@@ -554,24 +559,7 @@ void EnlightenRuntimeManager::SyncKitProbeSets(SortedHash128Set& target, bool un
         return;
     dynamic_array<Hash128> added(kMemTempAlloc);
     dynamic_array<SortedHash128MapEntry<Hash128>> removed(kMemTempAlloc);
-    {
-        auto r = m_RegisteredProbeSets.begin();
-        const auto rEnd = m_RegisteredProbeSets.end();
-        auto t = target.begin();
-        const auto tEnd = target.end();
-        while (r != rEnd || t != tEnd)
-        {
-            if (t == tEnd || (r != rEnd && Hash128Less(r->key, *t)))
-                removed.push_back(*r++);
-            else if (r == rEnd || Hash128Less(*t, r->key))
-                added.push_back(*t++);
-            else
-            {
-                ++r;
-                ++t;
-            }
-        }
-    }
+    SplitAddedAndRemoved(m_RegisteredProbeSets, target, added, removed);
     for (const auto& entry : removed)
     {
         if (m_UpdateManager != nullptr)
