@@ -4,7 +4,6 @@
 
 #include "Runtime/Core/Strings/CoreString.h"
 
-class Renderer;
 struct ColorRGBAf;
 
 // The interface through which engine code reaches the realtime global illumination runtime; null when the
@@ -13,8 +12,9 @@ class IEnlighten
 {
 public:
     virtual ~IEnlighten() = default;
-    // A new emission colour of one renderer's material; false when the renderer takes no part.
-    virtual bool SetRendererEmission(Renderer* renderer, const ColorRGBAf& colour) = 0;
+    // A new emission colour of one renderer's material (by instance ID, as this layer knows no renderers);
+    // false when the renderer takes no part.
+    virtual bool SetRendererEmission(int32_t rendererInstanceID, const ColorRGBAf& colour) = 0;
     // Queues the renderer's system for new albedo and emission; false when no system holds it.
     virtual bool RequestMaterialUpdate(int32_t rendererInstanceID) = 0;
     // After a scene load: brings the GI data in line with the scene mapping, from the scene's folder.

@@ -195,7 +195,7 @@ void EnlightenRuntimeManager::ClearEverything()
     m_EnvironmentHash = Hash128();
 }
 
-bool EnlightenRuntimeManager::SetRendererEmission(Renderer*, const ColorRGBAf&)
+bool EnlightenRuntimeManager::SetRendererEmission(int32_t, const ColorRGBAf&)
 {
     // Emission reaches the kit with the material inputs; until then no renderer takes part.
     return false;
@@ -358,6 +358,22 @@ bool EnlightenRuntimeManager::NeedsRecreation() const
 
 // ---- systems and probe sets
 
+void EnlightenRuntimeManager::FinishSync(bool changed, void (GIDataRegistry::*unload)(const Hash128&),
+                                         const dynamic_array<SortedHash128MapEntry<Hash128>>& removed)
+{
+    if (changed && m_UpdateManager != nullptr)
+        m_UpdateManager->SetUpdateCounter(-1);
+    if (unload == nullptr)
+        return;
+    // The worker must be done with the data before it goes.
+    for (const auto& entry : removed)
+    {
+        if (m_UpdateManager != nullptr)
+            m_UpdateManager->FlushAndWait();
+        (m_Data.*unload)(entry.key);
+    }
+}
+
 void EnlightenRuntimeManager::SyncKitSystems(SortedHash128Set& target, bool unload)
 {
     if (m_RegisteredSystems.GetContentHash() == target.GetContentHash())
@@ -385,15 +401,7 @@ void EnlightenRuntimeManager::SyncKitSystems(SortedHash128Set& target, bool unlo
     bool changed = !removed.empty();
     for (const Hash128& data : added)
         changed |= AddSystem(data);
-    if (changed && m_UpdateManager != nullptr)
-        m_UpdateManager->SetUpdateCounter(-1);
-    if (unload)
-        for (const auto& entry : removed)
-        {
-            if (m_UpdateManager != nullptr)
-                m_UpdateManager->FlushAndWait();
-            m_Data.UnloadSystemData(entry.key);
-        }
+    FinishSync(changed, unload ? &GIDataRegistry::UnloadSystemData : nullptr, removed);
 }
 
 bool EnlightenRuntimeManager::AddSystem(const Hash128& data)
@@ -587,15 +595,7 @@ void EnlightenRuntimeManager::SyncKitProbeSets(SortedHash128Set& target, bool un
             changed = true;
         }
     }
-    if (changed && m_UpdateManager != nullptr)
-        m_UpdateManager->SetUpdateCounter(-1);
-    if (unload)
-        for (const auto& entry : removed)
-        {
-            if (m_UpdateManager != nullptr)
-                m_UpdateManager->FlushAndWait();
-            m_Data.UnloadProbeSetData(entry.key);
-        }
+    FinishSync(changed, unload ? &GIDataRegistry::UnloadProbeSetData : nullptr, removed);
 }
 
 bool EnlightenRuntimeManager::AddProbeSet(const Hash128& data, const ProbeSetMap& probeSetMap, Geo::GeoGuid& kitId)

@@ -28,7 +28,7 @@ public:
     EnlightenRuntimeManager(const EnlightenRuntimeManager&) = delete;
     EnlightenRuntimeManager& operator=(const EnlightenRuntimeManager&) = delete;
 
-    bool SetRendererEmission(Renderer* renderer, const ColorRGBAf& colour) override;
+    bool SetRendererEmission(int32_t rendererInstanceID, const ColorRGBAf& colour) override;
     bool RequestMaterialUpdate(int32_t rendererInstanceID) override;
     void LoadSceneGIData(int32_t sceneHandle) override;
     void UpdateSceneGIData(const core::string& folder) override;
@@ -72,6 +72,9 @@ private:
     void SendWorkerProperties(bool forced);
     bool NeedsRecreation() const;
     void SyncWithLoadedData();
+    // Marks the kit for solving after a change and, with an unload, frees the removed identifiers' data.
+    void FinishSync(bool changed, void (GIDataRegistry::*unload)(const Hash128&),
+                    const dynamic_array<SortedHash128MapEntry<Hash128>>& removed);
     bool AddSystem(const Hash128& data);
     bool AddProbeSet(const Hash128& data, const ProbeSetMap& probeSetMap, Geo::GeoGuid& kitId);
     void* GetAtlasOutputPointer(const Geo::GeoGuid& kitId, AtlasedSystem& system, int32_t kind, int32_t width,
