@@ -2,6 +2,7 @@
 
 #include "Classes/Messages/PlatformMessages.h"
 #include "Classes/Startup/AudioStages.h"
+#include "Classes/Startup/GIStages.h"
 #include "Classes/Startup/DirectorStages.h"
 #include "Classes/Startup/LegacyAnimationStages.h"
 #include "Classes/Startup/NavMeshGeometryAccess.h"
@@ -243,6 +244,9 @@
 //   Geo::SetMemoryAllocator, Geo::SetReportHandler      here: the GI kit's memory under label "GI" and
 //   (GI kit -> memory manager, log)                      its reports as engine errors; removed at the
 //                                                        runtime's clean-up
+//   SetIEnlighten, kSlotGIUpdate (lightmap settings,     GIStages.cpp: the GI runtime manager at runtime
+//   player loop -> GI runtime)                           initialisation, its frame step, destroyed first
+//                                                        at clean-up (cleanupEngineFirst)
 //
 //   Physics:
 //   kSlotPhysicsPreSimulation, kSlotPhysicsFixedUpdate,  here: the physics stages before, inside and after
@@ -531,6 +535,7 @@ void InstallPlayerServices(const char* bundlePath)
     // back last at the runtime's clean-up.
     InstallGIKitServices();
     RegisterRuntimeInitializeAndCleanup::Register(nullptr, [](void*) { RemoveGIKitServices(); }, -1, nullptr);
+    InstallGIStages();
     SkinnedMeshHooks skinning;
     skinning.qualityBlendWeights = &GetCurrentQualityBlendWeights;
     FillSkinnedMeshAnimatorHooks(skinning);

@@ -5,6 +5,8 @@
 #include "Runtime/Core/Logging/LogMessage.h"
 #include "Runtime/Core/Math/ColorUtility.h"
 #include "Runtime/Core/Memory/MemoryManager.h"
+#include "Runtime/Core/Modules/IEnlighten.h"
+#include "Runtime/Core/Modules/ModuleInterfaces.h"
 #include "Runtime/Images/TextureDecodeValues.h"
 #include "Runtime/Lighting/Probes/LightProbes.h"
 #include "Runtime/SceneGraph/Objects/PostLoadQueue.h"
@@ -71,6 +73,8 @@ void OnSceneLoaded(PlimoScene* scene, LoadSceneOperation* operation, int mode)
     }
     else if (LightmapSettings* active = TryGetLightmapSettings())
         active->SetUpSingleSceneRanges(handle);
+    if (IEnlighten* gi = GetIEnlighten())
+        gi->LoadSceneGIData(handle);
 }
 
 void OnSceneUnloading(PlimoScene* scene)
@@ -366,6 +370,9 @@ void LightmapSettings::OnSceneUnloaded(int32_t sceneHandle)
     const bool inMapping = std::any_of(mapping.m_SceneRanges.begin(), mapping.m_SceneRanges.end(),
                                        [sceneHandle](const SceneIndexRange& r) { return r.sceneHandle == sceneHandle; });
     const uint64_t realtimeShift = inMapping ? mapping.RemoveScene(sceneHandle) : kNoIndexShift;
+    if (inMapping)
+        if (IEnlighten* gi = GetIEnlighten())
+            gi->UpdateSceneGIData(core::string());
     const uint64_t bakedShift = RemoveSceneLightmaps(sceneHandle);
     if ((bakedShift >> 32) == 0 && (realtimeShift >> 32) == 0)
         return;

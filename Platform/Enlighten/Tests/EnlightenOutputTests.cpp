@@ -1,0 +1,143 @@
+#include "Platform/Enlighten/EnlightenData.h"
+#include "Platform/Enlighten/EnlightenOutput.h"
+#include "Platform/Enlighten/EnlightenSystems.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <vector>
+
+// The output the kit writes: packed texels decode to what was solved, a solution space writes only
+// through updaters of the kind's format, and a probe set takes only an output that fits its probes.
+
+namespace
+{
+using namespace Enlighten;
+
+void DecodeRGB9E5(uint32_t packed, float out[3])
+{
+    const int exponent = int(packed >> 27) - 15 - 9;
+    for (int i = 0; i < 3; ++i)
+        out[i] = float((packed >> (9 * i)) & 511u) * std::ldexp(1.0f, exponent);
+}
+
+void DecodeRGBM(uint32_t packed, float out[3])
+{
+    const float m = float(packed >> 24) / 255.0f * 8.0f;
+    for (int i = 0; i < 3; ++i)
+        out[i] = float((packed >> (8 * i)) & 255u) / 255.0f * m;
+}
+
+TEST(EnlightenOutput, PackedTexelsDecodeToTheSolvedColour)
+{
+    const float cases[][3] = {{0, 0, 0}, {1, 0.5f, 0.25f}, {0.01f, 0.02f, 0.03f}, {3.5f, 7.0f, 0.0f}, {100, 1, 0}};
+    for (const auto& rgb : cases)
+    {
+        float back[3];
+        DecodeRGB9E5(EncodeRGB9E5(rgb), back);
+        const float largest = std::max({rgb[0], rgb[1], rgb[2]});
+        for (int i = 0; i < 3; ++i)
+            EXPECT_NEAR(back[i], rgb[i], largest / 256.0f + 1e-6f) << rgb[0] << "," << rgb[1] << "," << rgb[2];
+        if (largest <= 8.0f)
+        {
+            DecodeRGBM(EncodeRGBM(rgb), back);
+            for (int i = 0; i < 3; ++i)
+                EXPECT_NEAR(back[i], rgb[i], largest / 40.0f + 1e-3f);
+        }
+    }
+    const float bad[3] = {NAN, -1.0f, INFINITY};
+    EXPECT_EQ(0u, EncodeRGB9E5(bad));
+}
+
+class RecordingUpdater final : public IGpuTextureUpdater
+{
+public:
+    RecordingUpdater(int32_t format, int32_t pitch, int32_t rows) : m_Format(format), m_Pitch(pitch), m_Pixels(pitch * rows, 0xEE) {}
+    void Release() override { delete this; }
+    void* GetTextureData() override { return m_Pixels.data(); }
+    int32_t GetTextureRowPitch() const override { return m_Pitch; }
+    int32_t GetPendingUpdateCount() const override { return 0; }
+    int32_t GetPlaneCount() const override { return 1; }
+    void BeginUpdate() override {}
+    void EndUpdate() override {}
+    void Invalidate() override {}
+    void Flush() override {}
+    bool IsFormat(int32_t format) const override { return format == m_Format; }
+    int32_t m_Format;
+    int32_t m_Pitch;
+    std::vector<unsigned char> m_Pixels;
+};
+
+class OwningTexture final : public IGpuTexture
+{
+public:
+    explicit OwningTexture(RecordingUpdater* updater, int* released) : m_Updater(updater), m_Released(released) {}
+    void Release() override
+    {
+        ++*m_Released;
+        m_Updater->Release();
+        delete this;
+    }
+    IGpuTextureUpdater* GetTextureUpdater() override { return m_Updater; }
+    RecordingUpdater* m_Updater;
+    int* m_Released;
+};
+
+TEST(EnlightenOutput, SolutionSpaceWritesItsTexelsOnlyThroughMatchingFormats)
+{
+    RadSystemCore core = {};
+    core.header.outputWidth = 2;
+    core.header.outputHeight = 2;
+    int released = 0;
+    // Irradiance in RGB9e5 into an atlas row of 4 texels; directionality offered in the wrong format.
+    auto* irradiance = new RecordingUpdater(kOutputFormatRGB9E5, 16, 2);
+    auto* direction = new RecordingUpdater(kOutputFormatRGB9E5, 8, 2);
+    IGpuTexture* textures[kSolutionSpaceTextureSlots] = {new OwningTexture(irradiance, &released),
+                                                         new OwningTexture(direction, &released), nullptr, nullptr};
+    SolutionSpace* space = SolutionSpace::Create(core, textures, kIrradianceOutputRGB9E5);
+    ASSERT_NE(nullptr, space);
+    space->GetIrradiance()[4 * 3 + 0] = 1.0f; // texel (1, 1)
+    space->MarkNewOutput();
+    space->Commit();
+    EXPECT_FALSE(space->HasNewOutput());
+    EXPECT_TRUE(space->WroteOutput(kOutputIrradiance));
+    EXPECT_FALSE(space->WroteOutput(kOutputDirectionality));
+    uint32_t texel;
+    std::memcpy(&texel, irradiance->m_Pixels.data() + 16 + 4, 4);
+    float rgb[3];
+    DecodeRGB9E5(texel, rgb);
+    EXPECT_FLOAT_EQ(1.0f, rgb[0]);
+    // Past the system's width the atlas row is untouched.
+    EXPECT_EQ(0xEE, irradiance->m_Pixels[8]);
+    EXPECT_EQ(std::vector<unsigned char>(16, 0xEE), direction->m_Pixels);
+    space->Release();
+    EXPECT_EQ(2, released);
+
+    RadSystemCore empty = {};
+    EXPECT_EQ(nullptr, SolutionSpace::Create(empty, textures, kIrradianceOutputRGB9E5));
+    EXPECT_EQ(nullptr, SolutionSpace::Create(core, textures, 7));
+}
+
+TEST(EnlightenOutput, ProbeSetTakesOnlyAnOutputOfOneRecordPerProbe)
+{
+    RadProbeSetCore core = {};
+    core.header.probeCount = 3;
+    core.header.probeSetId[0] = 9;
+    std::vector<float> output(3 * 27, 5.0f);
+    EXPECT_EQ(nullptr, BaseProbeSet::Create(core, 0, nullptr, 9, output.data(), 2 * 108));
+    EXPECT_EQ(nullptr, BaseProbeSet::Create(core, 0, nullptr, 9, nullptr, 3 * 108));
+    BaseProbeSet* probeSet = BaseProbeSet::Create(core, 0, nullptr, 9, output.data(), 3 * 108);
+    ASSERT_NE(nullptr, probeSet);
+    EXPECT_EQ(9u, probeSet->GetId().a);
+    probeSet->Solve();
+    EXPECT_EQ(1, probeSet->GetOutputCounter());
+    EXPECT_EQ(std::vector<float>(81, 0.0f), output);
+    probeSet->Solve();
+    EXPECT_EQ(1, probeSet->GetOutputCounter()) << "nothing changed, nothing written";
+    probeSet->MarkForResolve();
+    probeSet->Solve();
+    EXPECT_EQ(2, probeSet->GetOutputCounter());
+    probeSet->Release();
+}
+} // namespace

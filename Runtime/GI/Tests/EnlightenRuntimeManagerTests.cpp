@@ -1,0 +1,288 @@
+#include "Platform/Enlighten/EnlightenUpdateManager.h"
+#include "Runtime/GI/Enlighten/EnlightenRuntimeManager.h"
+#include "Runtime/GI/Enlighten/GIAtlasTextureSet.h"
+#include "Runtime/GI/Enlighten/HLRTManager.h"
+#include "Runtime/GI/Tests/GIDataFolderFixture.h"
+#include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/GfxDevice/Testing/DrawRecordingDevice.h"
+#include "Runtime/Core/Threads/ProcessorCount.h"
+#include "Runtime/Lighting/Settings/GraphicsSettings.h"
+#include "Runtime/Lighting/Settings/LightmapSettings.h"
+#include "Runtime/SceneGraph/GameObjects/DestroyObjects.h"
+#include "Runtime/SceneGraph/Managers/GameManager.h"
+#include "Runtime/SceneGraph/Types/BuiltinValueTypes.h"
+#include "Runtime/SceneGraph/Types/TypeRegistry.h"
+#include "Runtime/Textures/Builtin/BuiltinTextures.h"
+#include "Runtime/Textures/Texture2D/Texture2D.h"
+
+#include <cstring>
+#include <memory>
+#include <mutex>
+
+// The runtime manager over the data writer's GI example in a scene folder: two systems laid out in one
+// 16 x 16 atlas, the probe set named but without light probes in the scene.
+
+namespace
+{
+class EnlightenRuntimeTest : public GIDataFolderTest
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        static std::once_flag registered;
+        std::call_once(registered,
+                       []
+                       {
+                           RegisterBuiltinValueTypes(GetTypeRegistry());
+                           RegisterStaticClasses();
+                           GetTypeRegistry().AssignRuntimeTypeIndices();
+                       });
+    }
+
+    void SetUp() override
+    {
+        GIDataFolderTest::SetUp();
+        Texture::InitializeClass();
+        SetGfxDeviceFactory([](int) -> GfxDevice* { return PLIMO_NEW(DrawRecordingDevice, kMemGfxDevice)(); });
+        SetSelectedRenderingAPI(3);
+        CreateGfxDevice(0);
+        GenerateBuiltinTextures();
+        m_Settings = static_cast<LightmapSettings*>(
+            Object::CreateObjectOfType(LightmapSettings::GetClassTypeRecord(), 0, kMemBaseObject));
+        m_Settings->ResetDefaults();
+        m_Settings->SetLightmapsMode(1);
+        SetGameManager(kLightmapSettings, m_Settings);
+        MapBothSystems(0, 8);
+        m_Manager.reset(new EnlightenRuntimeManager());
+    }
+    void TearDown() override
+    {
+        m_Manager.reset();
+        SetGameManager(kLightmapSettings, nullptr);
+        DestroyObjectImmediateChecked(m_Settings, true);
+        CleanupBuiltinTextures();
+        DestroyGfxDevice();
+        SetGfxDeviceFactory(nullptr);
+        SetSelectedRenderingAPI(0);
+        Texture::CleanupClass();
+        GIDataFolderTest::TearDown();
+    }
+    // The first system (8 x 4) at (0, 0), the second (2 x 2) at (secondX, 0) of one atlas.
+    void MapBothSystems(int32_t firstX, int32_t secondX)
+    {
+        EnlightenSceneMapping& mapping = m_Settings->m_EnlightenSceneMapping;
+        mapping = EnlightenSceneMapping();
+        const Hash128 systems[2] = {FirstSystem(), SecondSystem()};
+        const int32_t x[2] = {firstX, secondX};
+        for (int i = 0; i < 2; ++i)
+        {
+            EnlightenSystemInformation info;
+            info.atlasIndex = 0;
+            info.atlasOffsetX = x[i];
+            info.inputSystemHash = systems[i];
+            info.radiositySystemHash = systems[i];
+            mapping.m_Systems.push_back(info);
+        }
+        EnlightenSystemAtlasInformation atlas;
+        atlas.atlasSize = 16;
+        atlas.atlasHash = Identifier(0x33, 0x01);
+        mapping.m_SystemAtlases.push_back(atlas);
+        mapping.m_Probesets.push_back(ProbeSet());
+    }
+    GIAtlasTextureSet* Atlas() { return m_Manager->FindAtlasTextureSet(Identifier(0x33, 0x01)); }
+
+    LightmapSettings* m_Settings = nullptr;
+    std::unique_ptr<EnlightenRuntimeManager> m_Manager;
+};
+
+TEST_F(EnlightenRuntimeTest, TwoSystemsShareOneAtlasWhoseTexturesReachTheLightmapSettings)
+{
+    m_Manager->UpdateSceneGIData(kFolder);
+    EXPECT_EQ(2u, m_Manager->GetRegisteredSystems().size());
+    ASSERT_EQ(1u, m_Manager->GetAtlasTextureSetCount());
+    GIAtlasTextureSet* atlas = Atlas();
+    EXPECT_EQ(4, atlas->userCount.load()) << "two users per system";
+    for (int kind = 0; kind < 3; ++kind)
+        EXPECT_NE(nullptr, m_Manager->GetAtlasOutputTexture(SecondSystem(), kind)) << kind;
+    EXPECT_EQ(m_Manager->GetAtlasOutputTexture(FirstSystem(), 0), m_Manager->GetAtlasOutputTexture(SecondSystem(), 0));
+    const SharedLightmapSettingsData& shared = m_Settings->GetSharedData();
+    ASSERT_EQ(1u, shared.realtimeLightmaps.size());
+    EXPECT_EQ(m_Manager->GetAtlasOutputTexture(FirstSystem(), 0)->GetTextureID(), shared.realtimeLightmaps[0].color);
+    EXPECT_EQ(m_Manager->GetAtlasOutputTexture(FirstSystem(), 1)->GetTextureID(),
+              shared.realtimeLightmaps[0].directional);
+    // The probe set is named, but the scene has no light probes to give it a slice: skipped silently.
+    EXPECT_EQ(0u, m_Manager->GetRegisteredProbeSets().size());
+    EXPECT_EQ(0, Mentions("Error"));
+    EXPECT_FALSE(m_Manager->AreGIOutputTexturesReady()) << "nothing solved yet";
+    EXPECT_EQ(2u, m_Manager->GetMaterialUpdateQueue().Keys().size());
+
+    m_Manager->Update();
+    EXPECT_EQ(1u, m_Manager->GetMaterialVersion());
+    EXPECT_EQ(1u, m_Manager->GetOutputVersion());
+    EXPECT_TRUE(m_Manager->AreGIOutputTexturesReady());
+    EXPECT_TRUE(m_Manager->GetMaterialUpdateQueue().Keys().empty());
+    EXPECT_EQ(0, Mentions("Failed to issue albedo update."));
+
+    // The same scene again: nothing loaded, added or removed.
+    const RadiosityData* data = m_Manager->GetDataRegistry().FindSystemData(FirstSystem());
+    const Enlighten::RadSystemCore* core = data->radSystemCore;
+    HLRTManager* kit = m_Manager->GetUpdateManager();
+    m_Manager->UpdateSceneGIData(kFolder);
+    EXPECT_EQ(core, m_Manager->GetDataRegistry().FindSystemData(FirstSystem())->radSystemCore) << "read again";
+    EXPECT_EQ(kit, m_Manager->GetUpdateManager());
+    EXPECT_EQ(4, atlas->userCount.load());
+    EXPECT_EQ(atlas, Atlas());
+    m_Manager->Update();
+    EXPECT_TRUE(m_Manager->AreGIOutputTexturesReady());
+    EXPECT_EQ(0, Mentions("Error"));
+}
+
+TEST_F(EnlightenRuntimeTest, AnEmptyFolderAfterRemovalUnloadsAndFreesTheAtlas)
+{
+    m_Manager->UpdateSceneGIData(kFolder);
+    m_Manager->Update();
+    m_Settings->m_EnlightenSceneMapping = EnlightenSceneMapping();
+    m_Manager->UpdateSceneGIData(core::string());
+    EXPECT_EQ(0u, m_Manager->GetRegisteredSystems().size());
+    EXPECT_EQ(0u, m_Manager->GetDataRegistry().GetLoadedSystems().size());
+    EXPECT_EQ(0u, m_Manager->GetDataRegistry().GetSystemData().size());
+    // The kit drops the systems on its next run; the atlas goes once nobody uses it.
+    m_Manager->Update();
+    EXPECT_EQ(0u, m_Manager->GetAtlasTextureSetCount());
+    EXPECT_EQ(0, Mentions("Error"));
+}
+
+TEST_F(EnlightenRuntimeTest, WithRealtimeLightmapsOffSystemsRegisterButNothingRuns)
+{
+    m_Settings->m_GISettings.m_EnableRealtimeLightmaps = false;
+    m_Manager->UpdateSceneGIData(kFolder);
+    EXPECT_EQ(2u, m_Manager->GetRegisteredSystems().size());
+    EXPECT_EQ(Hash128(), m_Manager->GetEnvironmentHash());
+    // The systems' own additions queue their materials; no request for all of them is made.
+    const size_t queued = m_Manager->GetMaterialUpdateQueue().Keys().size();
+    m_Manager->Update();
+    EXPECT_EQ(0u, m_Manager->GetOutputVersion());
+    EXPECT_EQ(0u, m_Manager->GetMaterialVersion());
+    EXPECT_EQ(queued, m_Manager->GetMaterialUpdateQueue().Keys().size()) << "the queue waits";
+}
+
+TEST_F(EnlightenRuntimeTest, ALightmapsModeChangeRecreatesTheKitAndSendsEverythingAgain)
+{
+    m_Manager->UpdateSceneGIData(kFolder);
+    EXPECT_NE(Hash128(), m_Manager->GetEnvironmentHash()) << "marked to be sent";
+    HLRTManager* first = m_Manager->GetUpdateManager();
+    ASSERT_NE(nullptr, first);
+    m_Settings->SetLightmapsMode(0);
+    m_Manager->Update();
+    EXPECT_NE(nullptr, m_Manager->GetUpdateManager());
+    EXPECT_EQ(0u, m_Manager->GetUpdateManager()->GetProperties().m_SolveType);
+    EXPECT_EQ(Hash128(), m_Manager->GetEnvironmentHash());
+    EXPECT_EQ(2u, m_Manager->GetRegisteredSystems().size()) << "the loaded systems are added again";
+    EXPECT_EQ(4, Atlas()->userCount.load());
+    // Without directionality only irradiance and RGBX take part in readiness.
+    EXPECT_TRUE(m_Manager->AreGIOutputTexturesReady());
+}
+
+TEST_F(EnlightenRuntimeTest, ATierShareThatChangesTheThreadCountRecreatesTheKit)
+{
+    if (GetProcessorCount() < 2)
+        GTEST_SKIP() << "one processor always gets one worker thread";
+    auto* graphics = static_cast<GraphicsSettings*>(
+        Object::CreateObjectOfType(GraphicsSettings::GetClassTypeRecord(), 0, kMemBaseObject));
+    graphics->ResetDefaults();
+    for (int tier = 0; tier < GraphicsSettings::kTierCount; ++tier)
+        graphics->GetTierSettings(tier).realtimeGICPUUsage = 0;
+    SetGameManager(kGraphicsSettings, graphics);
+    m_Manager->UpdateSceneGIData(kFolder);
+    EXPECT_EQ(1, m_Manager->GetWorkerThreadCount());
+    m_Manager->Update();
+    EXPECT_EQ(1, m_Manager->GetWorkerThreadCount()) << "unchanged: no recreation";
+    for (int tier = 0; tier < GraphicsSettings::kTierCount; ++tier)
+        graphics->GetTierSettings(tier).realtimeGICPUUsage = 100;
+    m_Manager->Update();
+    EXPECT_EQ(GetProcessorCount(), m_Manager->GetWorkerThreadCount());
+    EXPECT_EQ(GetProcessorCount(), m_Manager->GetUpdateManager()->GetProperties().m_ThreadGroup->GetNumThreads());
+    EXPECT_EQ(Hash128(), m_Manager->GetEnvironmentHash()) << "the environment is sent again";
+    EXPECT_EQ(2u, m_Manager->GetRegisteredSystems().size());
+    SetGameManager(kGraphicsSettings, nullptr);
+    DestroyObjectImmediateChecked(graphics, true);
+}
+
+TEST_F(EnlightenRuntimeTest, WorkerPropertiesTakeTheScalesOrOneWithoutLightmapSettings)
+{
+    m_Settings->m_GISettings.m_BounceScale = 2.0f;
+    m_Settings->m_GISettings.m_IndirectOutputScale = 3.0f;
+    m_Manager->UpdateSceneGIData(kFolder);
+    m_Manager->GetUpdateManager()->FlushAndWait();
+    const Enlighten::UpdateManagerWorkerProperties& sent = m_Manager->GetUpdateManager()->GetWorker().m_Properties;
+    EXPECT_EQ(2u, sent.m_Mode);
+    EXPECT_EQ(2.0f, sent.m_BounceScale);
+    EXPECT_EQ(3.0f, sent.m_IndirectOutputScale);
+    EXPECT_FLOAT_EQ(0.2f, sent.m_FourthValue);
+
+    EnlightenRuntimeManager bare;
+    SetGameManager(kLightmapSettings, nullptr);
+    bare.UpdateSceneGIData(core::string());
+    ASSERT_NE(nullptr, bare.GetUpdateManager());
+    bare.GetUpdateManager()->FlushAndWait();
+    const Enlighten::UpdateManagerWorkerProperties& ones = bare.GetUpdateManager()->GetWorker().m_Properties;
+    EXPECT_EQ(1.0f, ones.m_BounceScale);
+    EXPECT_EQ(1.0f, ones.m_IndirectOutputScale);
+    EXPECT_EQ(1.0f, ones.m_TemporalCoherenceThreshold);
+    SetGameManager(kLightmapSettings, m_Settings);
+}
+
+TEST_F(EnlightenRuntimeTest, SystemsThatCannotBeAddedAreReportedOnceAndTheOthersRun)
+{
+    struct Case
+    {
+        const char* name;
+        int32_t secondX;     // where the second system lies in the 16-texel atlas
+        const char* damaged; // a file of the second system replaced by nothing
+        const char* message;
+    };
+    const Case cases[] = {
+        {"past the atlas edge", 15, nullptr, "Error adding Enlighten system ff0102030405060708090a0b0c0d0e80: Failed to allocate system."},
+        {"no core", 8, "rsc", "Error adding Enlighten system data: ff0102030405060708090a0b0c0d0e80. RadiosityData is missing."},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        m_Log.Clear();
+        m_Manager.reset(new EnlightenRuntimeManager());
+        WriteFolder();
+        if (c.damaged != nullptr)
+            for (const auto& [file, bytes] : m_Files)
+                if (file.find("ff010203") != std::string::npos &&
+                    file.find(std::string(".") + c.damaged) != std::string::npos)
+                    Replace(file, {0x01});
+        MapBothSystems(0, c.secondX);
+        m_Manager->UpdateSceneGIData(kFolder);
+        EXPECT_EQ(1, Mentions(c.message));
+        EXPECT_EQ(1u, m_Manager->GetRegisteredSystems().size());
+        EXPECT_TRUE(m_Manager->GetRegisteredSystems().Contains(FirstSystem()));
+        EXPECT_EQ(2, Atlas()->userCount.load()) << "only the system that went in counts";
+        m_Manager->Update();
+        EXPECT_TRUE(m_Manager->AreGIOutputTexturesReady());
+    }
+}
+
+TEST_F(EnlightenRuntimeTest, TeardownReleasesTheKitsSystemsBeforeTheirAtlas)
+{
+    m_Manager->UpdateSceneGIData(kFolder);
+    m_Manager->Update();
+    m_Manager.reset();
+    EXPECT_EQ(0, Mentions("Attempting to release atlas texture that is in use."));
+}
+
+TEST_F(EnlightenRuntimeTest, MaterialRequestsOfRenderersOutsideTheMappingQueueNothing)
+{
+    m_Manager->UpdateSceneGIData(kFolder);
+    m_Manager->Update();
+    EXPECT_FALSE(m_Manager->RequestMaterialUpdate(12345));
+    EXPECT_TRUE(m_Manager->GetMaterialUpdateQueue().Keys().empty());
+    m_Manager->RequestAllMaterialUpdates();
+    EXPECT_EQ(2u, m_Manager->GetMaterialUpdateQueue().Keys().size());
+}
+} // namespace
