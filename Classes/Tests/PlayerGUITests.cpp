@@ -55,6 +55,32 @@ TEST(PlayerGUI, ALabelFindsTheBuiltinFont)
     }
 }
 
+namespace
+{
+// The top-left corner of the frame the player saved with the given capture options.
+std::vector<uint8_t> CapturedCorner(const fs::path& bundle, const std::string& options, int cropWidth, int cropHeight)
+{
+    const fs::path png = bundle / "frame.png";
+    const PlayerRun run = RunPlayer(bundle, options + " -capture-file '" + png.string() + "'");
+    EXPECT_EQ(0, run.status) << run.output;
+    std::string rgba;
+    int width = 0;
+    int height = 0;
+    std::string error;
+    if (!EAGLReadPNG(png.c_str(), rgba, width, height, error) || width < cropWidth || height < cropHeight)
+    {
+        ADD_FAILURE() << "no frame of at least " << cropWidth << " x " << cropHeight << ": " << error << "\n"
+                      << run.output;
+        return {};
+    }
+    std::vector<uint8_t> crop;
+    const uint8_t* pixels = reinterpret_cast<const uint8_t*>(rgba.data());
+    for (int y = 0; y < cropHeight; ++y)
+        crop.insert(crop.end(), pixels + size_t(y) * width * 4, pixels + (size_t(y) * width + cropWidth) * 4);
+    return crop;
+}
+} // namespace
+
 // With graphics the label's glyphs land on the screen: the top-left corner of a frame, where the label
 // stands, matches its golden picture.
 TEST(PlayerGUI, ALabelDrawsItsGlyphs)
@@ -63,24 +89,26 @@ TEST(PlayerGUI, ALabelDrawsItsGlyphs)
     BundleFiles files = SampleFiles();
     files["globalgamemanagers"] = Serialize(GlobalManagersWithAssembly("PlimoPlayerTests.dll"));
     files["level0"] = Serialize(SampleLevelWithTestScript("LabelDrawer"));
-    const fs::path bundle = MakeBundle("LabelGlyphs", files, false);
-    const fs::path png = bundle / "frame.png";
     // The script quits in frame 4, before that frame is shown, so no capture of it is made: frame 2 is
     // saved instead. -frames only bounds the run.
-    const PlayerRun run =
-        RunPlayer(bundle, "-frames 10 -capture-frame 2 -capture-file '" + png.string() + "'");
-    ASSERT_EQ(0, run.status) << run.output;
-    std::string rgba;
-    int width = 0;
-    int height = 0;
-    std::string error;
-    ASSERT_TRUE(EAGLReadPNG(png.c_str(), rgba, width, height, error)) << error;
-    const int cropWidth = 128, cropHeight = 48;
-    ASSERT_GE(width, cropWidth);
-    ASSERT_GE(height, cropHeight);
-    std::vector<uint8_t> crop;
-    const uint8_t* pixels = reinterpret_cast<const uint8_t*>(rgba.data());
-    for (int y = 0; y < cropHeight; ++y)
-        crop.insert(crop.end(), pixels + size_t(y) * width * 4, pixels + (size_t(y) * width + cropWidth) * 4);
-    EXPECT_TRUE(MatchesGoldenImage("PlayerGUILabel", crop.data(), cropWidth, cropHeight));
+    const std::vector<uint8_t> crop = CapturedCorner(MakeBundle("LabelGlyphs", files, false), "-frames 10 -capture-frame 2", 128, 48);
+    ASSERT_FALSE(crop.empty());
+    EXPECT_TRUE(MatchesGoldenImage("PlayerGUILabel", crop.data(), 128, 48));
+}
+
+// A script's OnGUI draws one 16 x 16 texture with a 4-pixel frame twice, through the record
+// GUI.DrawTexture hands the engine and no material of its own: stretched, its frame grows with the
+// rectangle; nine-sliced, its red corners stay 4 x 4 pixels while the blue edges and the green middle
+// stretch. Without a material the draw takes the GUI shader the player found by name.
+TEST(PlayerGUI, ANineSlicedTextureKeepsItsCorners)
+{
+    UseMesa();
+    BundleFiles files = SampleFiles();
+    files["globalgamemanagers"] = Serialize(GlobalManagersWithAssembly("PlimoPlayerTests.dll"));
+    files["level0"] = Serialize(SampleLevelWithTestScript("NineSliceDrawer"));
+    // The script quits in the Update of frame 5, after frame 3 was shown.
+    const std::vector<uint8_t> crop =
+        CapturedCorner(MakeBundle("NineSlicedTexture", files, false), "-frames 10 -capture-frame 3", 168, 64);
+    ASSERT_FALSE(crop.empty());
+    EXPECT_TRUE(MatchesGoldenImage("PlayerGUINineSlice", crop.data(), 168, 64));
 }

@@ -18,7 +18,12 @@
 #include "Platform/Brenic/Invoke.h"
 #include "Platform/Brenic/Metadata.h"
 #include "Platform/Brenic/Runtime.h"
+#include "Runtime/Cameras/Camera/Camera.h"
+#include "Runtime/Cameras/Renderers/IntermediateRenderer.h"
+#include "Runtime/Cameras/Renderers/IntermediateRendererList.h"
 #include "Runtime/Core/Testing/LogCapture.h"
+#include "Runtime/Mono/Scripting/ManagedCall.h"
+#include "Runtime/RenderLoops/Pipeline/ScriptableRenderContext.h"
 #include "Runtime/Particles/System/ParticleSystem.h"
 #include "Runtime/Sprites/Text/Font.h"
 #include "Runtime/Sprites/Atlas/SpriteAtlasManager.h"
@@ -90,7 +95,12 @@ class PipelineAsset : public System::Object, public SRP::IPipelineAsset
 {
     PLIMO_CLASS(PipelineAsset, System::Object)
 public:
-    void DestroyPipelines() override { Heard().push_back(Utf8(name.Get()) + " destroys"); }
+    void DestroyPipelines() override
+    {
+        Heard().push_back(Utf8(name.Get()) + " destroys");
+        if (raises)
+            brenic::RaiseNew(brenic::ClassOf<System::InvalidOperationException>(), "the pipeline is gone");
+    }
     Ref<SRP::IPipeline> CreatePipeline() override
     {
         Ref<Pipeline> made = brenic::New<Pipeline>();
@@ -113,6 +123,7 @@ public:
 
     Ref<System::String> name;
     Ref<Pipeline> last;
+    bool raises;
     static int32_t s_Made;
 };
 int32_t PipelineAsset::s_Made;
@@ -142,6 +153,7 @@ PLIMO_DESCRIBE(ManagedRenderingHookTests::PipelineAsset, kBindingTestImage, "Bin
     d.Implements<SRP::IPipelineAsset>();
     d.Field("name", &ManagedRenderingHookTests::PipelineAsset::name);
     d.Field("last", &ManagedRenderingHookTests::PipelineAsset::last);
+    d.Field("raises", &ManagedRenderingHookTests::PipelineAsset::raises);
     d.StaticField("s_Made", &ManagedRenderingHookTests::PipelineAsset::s_Made);
     d.Method("DestroyPipelines", &ManagedRenderingHookTests::PipelineAsset::DestroyPipelines);
     d.Method("CreatePipeline", &ManagedRenderingHookTests::PipelineAsset::CreatePipeline);
@@ -325,6 +337,45 @@ TEST(ManagedRenderingHooks, PipelinesAreReusedReplacedWhenDisposedAndDroppedWith
     EXPECT_FALSE(RenderPipelineManager::s_CurrentPipeline);
     RenderPipelineManager::CleanupRenderPipeline();
     EXPECT_EQ(Heard().size(), 1u) << "nothing to destroy the second time";
+}
+
+// The engine's hand-over goes through the bridge into the managed manager; what the managed side raises
+// there is logged by the call and returns to the engine, which still drops the cameras' intermediate
+// renderers, and the frames go on with the next hand-over made as before. The sample names no pipeline
+// asset, so the asset argument is null and the manager drops the asset it held: that asset raises.
+TEST(ManagedRenderingHooks, AnExceptionInThePipelineIsLoggedAndTheFramesGoOn)
+{
+    using SRP::RenderPipelineManager;
+    ASSERT_FALSE(IsScriptableRenderPipelineActive());
+    Ref<PipelineAsset> held = PipelineAsset::Make("Held");
+    held->raises = true;
+    RenderPipelineManager::s_CurrentAsset = PipelineAsset::AsAsset(held);
+    RenderPipelineManager::s_CurrentPipeline = nullptr;
+    Heard().clear();
+    Camera& camera = NewComponent<Camera>("Pipeline Camera");
+    Matrix4x4f world;
+    world.SetIdentity();
+    MeshIntermediateRenderer::Create(world, nullptr, 0, 0, 0, false, 0, &camera);
+    ASSERT_EQ(camera.GetIntermediateRenderers().nodes.size(), 1u);
+    Camera* const cameras[] = {&camera};
+
+    const bool fatal = Scripting::AreScriptExceptionsFatal();
+    Scripting::OverrideFatalScriptExceptions(false);
+    LogCapture log;
+    RenderCamerasWithPipeline(cameras, 1, nullptr, nullptr);
+    Scripting::OverrideFatalScriptExceptions(fatal);
+    EXPECT_EQ(Heard(), std::vector<std::string>{"Held destroys"});
+    const std::vector<LogCapture::Entry> entries = log.Entries();
+    ASSERT_EQ(entries.size(), 1u) << "logged once, by the call";
+    EXPECT_EQ(entries[0].message.rfind("InvalidOperationException: the pipeline is gone", 0), 0u) << entries[0].message;
+    EXPECT_TRUE(camera.GetIntermediateRenderers().nodes.empty());
+
+    RunFrames(1);
+    held->raises = false;
+    RenderCamerasWithPipeline(cameras, 1, nullptr, nullptr);
+    EXPECT_EQ(Heard(), (std::vector<std::string>{"Held destroys", "Held destroys"})) << "the next hand-over";
+    EXPECT_FALSE(RenderPipelineManager::s_CurrentAsset);
+    DestroyImmediate(camera.GetGameObjectPtr());
 }
 
 TEST(ManagedRenderingHooks, FontRebuildsReachEveryFontsListenersThenTheFontsOwn)

@@ -3,9 +3,11 @@
 #include "Runtime/Core/Logging/LogMessage.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/SceneGraph/Objects/PPtr.h"
 #include "Runtime/ShaderProperties/FastPropertyName.h"
 #include "Runtime/ShaderProperties/ShaderPassContext.h"
 #include "Runtime/Shaders/Materials/Material.h"
+#include "Runtime/Shaders/ScriptMapper.h"
 #include "Runtime/Textures/Base/Texture.h"
 
 #include <algorithm>
@@ -58,11 +60,32 @@ void DrawSlices(GfxDevice& device, const Rectf& rect, const Texture& texture, co
                      us[column + 1], vs[row + 1]);
 }
 
+// What a draw without a material of its own uses: hidden, made once from the shader the player found by
+// name. Held by ID so that a material destroyed with the scene's objects is made again.
+Material* DefaultGUITextureMaterial()
+{
+    static PPtr<Material> s_Default;
+    if (Material* material = s_Default)
+        return material;
+    ScriptMapper* shaders = GetScriptMapperIfExists();
+    Shader* shader =
+        shaders != nullptr ? shaders->FindShader(core::string("Hidden/Internal-GUITexture", kMemTempAlloc)) : nullptr;
+    if (shader == nullptr)
+        return nullptr;
+    Material* material = Material::CreateMaterial(shader, 61);
+    s_Default = material;
+    return material;
+}
+
 void DrawWithDevice(const Rectf& rect, Texture* texture, const Rectf& sourceRect, int left, int right,
                     int top, int bottom, ColorRGBA8 color, float, float borderWidth, float cornerRadius,
                     Material* material, int pass)
 {
-    if (material == nullptr || !IsGfxDevice())
+    if (!IsGfxDevice())
+        return;
+    if (material == nullptr)
+        material = DefaultGUITextureMaterial();
+    if (material == nullptr)
         return;
     ShaderPassContext* context = GetDefaultPassContext();
     if (context == nullptr)
@@ -88,8 +111,11 @@ void DrawWithDevice(const Rectf& rect, Texture* texture, const Rectf& sourceRect
     const int end = pass < 0 ? material->GetPassCount() : pass + 1;
     for (int p = first; p < end; ++p)
     {
-        material->SetPass(p, *context, 0);
-        device.ImmediateBegin(kPrimitiveQuads, 0);
+        // The device binds only the channels the pass reads.
+        const int channels = material->SetPass(p, *context, 0);
+        if (channels < 0)
+            continue;
+        device.ImmediateBegin(kPrimitiveQuads, channels);
         device.ImmediateColor(color.r / 255.0f, color.g / 255.0f, color.b / 255.0f, color.a / 255.0f);
         DrawSlices(device, rect, *texture, sourceRect, left, right, top, bottom);
         device.ImmediateEnd();
