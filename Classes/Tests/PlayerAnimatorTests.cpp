@@ -2,8 +2,10 @@
 // test script in the late update of each frame, and its controller's states logged in each update.
 #include "Classes/Tests/CaseInOwnProcess.h"
 #include "Classes/Tests/PlayerInProcess.h"
+#include "Classes/Tests/PlayerMesaEnvironment.h"
 #include "Classes/Tests/PlayerScriptedObjects.h"
 #include "Classes/Tests/PlayerTestBundles.h"
+#include "Platform/EAGL/EAGLFrameSink.h"
 #include "Runtime/Animation/Animator/StringToHash.h"
 #include "Runtime/Animation/Avatar/Avatar.h"
 #include "Runtime/Animation/Kinevra/Constants/AvatarConstant.h"
@@ -12,6 +14,7 @@
 #include "Runtime/Animation/Kinevra/Human/HumanTables.h"
 #include "Runtime/Animation/Kinevra/Skeleton/JointAxes.h"
 #include "Runtime/Animation/Kinevra/Skeleton/SkeletonOps.h"
+#include "Runtime/GfxDevice/Testing/GoldenImage.h"
 #include "Runtime/PlayerLoop/Startup/PlayerStartup.h"
 
 #include <gtest/gtest.h>
@@ -399,6 +402,34 @@ std::function<void(std::string&, std::string&)> WithSpeed(const std::string& spe
         ASSERT_EQ(CountOccurrences(assets, stored), 1);
         assets = Replaced(assets, stored, R"({"name": "Speed", "type": "float", "default": )" + speed + "}");
     };
+}
+
+// The main camera looks at the Walker from its side and its body has the quad's material: the skinned
+// body is drawn as the walk poses it, at frame 30 (1.5 s into the paced walk) with its legs apart.
+TEST(PlayerAnimator, TheWalkersSkinnedBodyIsDrawnInItsWalkingPose)
+{
+    UseMesa();
+    const fs::path bundle = LoggedWalkerStatesBundle("WalkerDrawn", 32, [](std::string& level, std::string&) {
+        ReplaceInSampleObject(level, 302, R"("value": {"x": 0, "y": 0, "z": 0, "w": 1})",
+                              R"("value": {"x": 0, "y": 0.70710678, "z": 0, "w": 0.70710678})");
+        ReplaceInSampleObject(level, 302, R"("value": {"x": 0, "y": 0, "z": -10})",
+                              R"("value": {"x": 40, "y": 1.1, "z": 0})");
+        ReplaceInSampleObject(level, 303, R"("orthographic size", "type": "float", "value": 1})",
+                              R"("orthographic size", "type": "float", "value": 1.25})");
+        ReplaceInSampleObject(level, 334, R"("element": {"type": "PPtr<Material>"}, "value": [])",
+                              R"("element": {"type": "PPtr<Material>"}, "value": [{"fileID": 1, "pathID": 16}])");
+    });
+    const fs::path png = bundle / "frame30.png";
+    const PlayerRun run = RunPlayer(bundle, "-frames 400 -capture-frame 30 -capture-file '" + png.string() + "'");
+    ASSERT_EQ(run.status, 0) << run.output;
+    EXPECT_FALSE(MentionsAnyOf(run.output, {"Error", "xception", "not valid", "missing"})) << run.output;
+    std::string rgba, error;
+    int width = 0, height = 0;
+    ASSERT_TRUE(EAGLReadPNG(png.c_str(), rgba, width, height, error)) << error;
+    ASSERT_EQ(width, 1136);
+    ASSERT_EQ(height, 640);
+    const std::vector<uint8_t> legs = CropRGBAAround(rgba, width, 568, 384);
+    EXPECT_TRUE(MatchesGoldenImage("PlayerWalkerLegsAtFrame30", legs.data(), 64, 64));
 }
 
 struct LoggedFootstep
