@@ -225,7 +225,8 @@
 //
 //   Render nodes:
 //   RenderNodeCallbacks (render loops -> renderer        here: the mesh renderers' main-thread and job
-//   types, by renderer type)                             builders under type 1
+//   types, by renderer type)                             builders under type 1, the skinned renderers'
+//                                                        main-thread builder under type 2
 //
 //   Lighting:
 //   LightingServices (render loops -> lighting, render   here (InstallLightingServices): the graphics
@@ -589,6 +590,9 @@ void InstallPlayerServices(const char* bundlePath)
     // Mesh renderers sit below the render loops that own their nodes.
     RegisterRenderNodeCallbacks(Renderer::kRendererMesh, &BuildMeshRendererNodes, &BuildMeshRendererNodesThreaded,
                                 nullptr, nullptr);
+    // Skinned renderers fill theirs on the main thread: a renderer just become visible skins there.
+    RegisterRenderNodeCallbacks(Renderer::kRendererSkinnedMesh, &BuildSkinnedMeshRendererNodes, nullptr, nullptr,
+                                nullptr);
     // Intermediate renderers fill their nodes on the main thread only: they may load and upload.
     RegisterRenderNodeCallbacks(IntermediateRenderer::kRendererType, &BuildIntermediateRendererNodes, nullptr,
                                 nullptr, nullptr);

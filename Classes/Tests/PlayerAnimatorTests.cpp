@@ -2,8 +2,10 @@
 // test script in the late update of each frame, and its controller's states logged in each update.
 #include "Classes/Tests/CaseInOwnProcess.h"
 #include "Classes/Tests/PlayerInProcess.h"
+#include "Classes/Tests/PlayerMesaEnvironment.h"
 #include "Classes/Tests/PlayerScriptedObjects.h"
 #include "Classes/Tests/PlayerTestBundles.h"
+#include "Platform/EAGL/EAGLFrameSink.h"
 #include "Runtime/Animation/Animator/StringToHash.h"
 #include "Runtime/Animation/Avatar/Avatar.h"
 #include "Runtime/Animation/Kinevra/Constants/AvatarConstant.h"
@@ -12,12 +14,14 @@
 #include "Runtime/Animation/Kinevra/Human/HumanTables.h"
 #include "Runtime/Animation/Kinevra/Skeleton/JointAxes.h"
 #include "Runtime/Animation/Kinevra/Skeleton/SkeletonOps.h"
+#include "Runtime/GfxDevice/Testing/GoldenImage.h"
 #include "Runtime/PlayerLoop/Startup/PlayerStartup.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <cstdio>
 #include <functional>
 #include <sstream>
@@ -401,6 +405,54 @@ std::function<void(std::string&, std::string&)> WithSpeed(const std::string& spe
     };
 }
 
+// The main camera looks at the Walker from its side, and its body has the quad's material.
+void SeenFromItsSide(std::string& level, std::string&)
+{
+    ReplaceInSampleObject(level, 302, R"("value": {"x": 0, "y": 0, "z": 0, "w": 1})",
+                          R"("value": {"x": 0, "y": 0.70710678, "z": 0, "w": 0.70710678})");
+    ReplaceInSampleObject(level, 302, R"("value": {"x": 0, "y": 0, "z": -10})", R"("value": {"x": 40, "y": 1.1, "z": 0})");
+    ReplaceInSampleObject(level, 303, R"("orthographic size", "type": "float", "value": 1})",
+                          R"("orthographic size", "type": "float", "value": 1.25})");
+    ReplaceInSampleObject(level, 334, R"("element": {"type": "PPtr<Material>"}, "value": [])",
+                          R"("element": {"type": "PPtr<Material>"}, "value": [{"fileID": 1, "pathID": 16}])");
+}
+
+// Frame 30 of the paced Walker seen from its side, drawn by the real player: the 64 x 64 crop where
+// its legs meet its hips.
+testing::AssertionResult CaptureWalkersLegsAtFrame30(const std::string& name,
+                                                     const std::function<void(std::string&, std::string&)>& edit,
+                                                     std::vector<uint8_t>& crop)
+{
+    UseMesa();
+    const fs::path bundle = LoggedWalkerStatesBundle(name, 32, [&](std::string& level, std::string& assets) {
+        if (edit)
+            edit(level, assets);
+        SeenFromItsSide(level, assets);
+    });
+    const fs::path png = bundle / "frame30.png";
+    const PlayerRun run = RunPlayer(bundle, "-frames 400 -capture-frame 30 -capture-file '" + png.string() + "'");
+    if (run.status != 0)
+        return testing::AssertionFailure() << "exit status " << run.status << "\n" << run.output;
+    if (MentionsAnyOf(run.output, {"Error", "xception", "not valid", "missing", "do not match"}))
+        return testing::AssertionFailure() << run.output;
+    std::string rgba, error;
+    int width = 0, height = 0;
+    if (!EAGLReadPNG(png.c_str(), rgba, width, height, error))
+        return testing::AssertionFailure() << error;
+    if (width != 1136 || height != 640)
+        return testing::AssertionFailure() << width << " x " << height;
+    crop = CropRGBAAround(rgba, width, 568, 384);
+    return testing::AssertionSuccess();
+}
+
+// The skinned body is drawn as the walk poses it, at frame 30 (1.5 s into the walk) with its legs apart.
+TEST(PlayerAnimator, TheWalkersSkinnedBodyIsDrawnInItsWalkingPose)
+{
+    std::vector<uint8_t> legs;
+    ASSERT_TRUE(CaptureWalkersLegsAtFrame30("WalkerDrawn", {}, legs));
+    EXPECT_TRUE(MatchesGoldenImage("PlayerWalkerLegsAtFrame30", legs.data(), 64, 64));
+}
+
 struct LoggedFootstep
 {
     int frame;
@@ -541,6 +593,26 @@ TEST(PlayerAnimator, AWalkerWithoutTransformHierarchyPlaysItsControllerWithoutBo
             EXPECT_EQ(bodies[i].p[k], 0.0f) << bodies[i].frame;
         EXPECT_EQ(bodies[i].r[3], 1.0f) << bodies[i].frame;
     }
+}
+
+// Without the transforms the body is skinned from the animator's own pose, its bones matched by path:
+// it is drawn in the walking pose of the Walker with its hierarchy. The two reach the bone matrices by
+// different sums, so a few pixels along the edges may differ; the rest pose differs in hundreds.
+TEST(PlayerAnimator, AWalkerWithoutTransformHierarchyIsDrawnInTheSamePose)
+{
+    std::vector<uint8_t> withHierarchy, withoutHierarchy;
+    ASSERT_TRUE(CaptureWalkersLegsAtFrame30("WalkerDrawnToCompare", {}, withHierarchy));
+    ASSERT_TRUE(CaptureWalkersLegsAtFrame30("WalkerOptimisedDrawn", &WithoutTransformHierarchy, withoutHierarchy));
+    ASSERT_EQ(withHierarchy.size(), withoutHierarchy.size());
+    int differing = 0;
+    for (size_t pixel = 0; pixel < withHierarchy.size(); pixel += 4)
+        for (size_t c = 0; c < 3; ++c)
+            if (std::abs(int(withHierarchy[pixel + c]) - int(withoutHierarchy[pixel + c])) > 2)
+            {
+                ++differing;
+                break;
+            }
+    EXPECT_LE(differing, 16);
 }
 
 TEST(PlayerAnimator, AScriptTakingTheRootMotionKeepsTheWalkerWhereItPutsIt)

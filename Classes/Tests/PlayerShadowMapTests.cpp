@@ -42,23 +42,6 @@
 
 namespace
 {
-// Replaces text within the line of one object of the sample level's description.
-void ReplaceInSampleObject(std::string& level, int id, const std::string& from, const std::string& to)
-{
-    const size_t start = level.find("{\"localIdentifier\": " + std::to_string(id) + ", ");
-    if (start == std::string::npos)
-    {
-        ADD_FAILURE() << "the sample level has no object " << id;
-        return;
-    }
-    const size_t end = level.find('\n', start);
-    const std::string line = level.substr(start, end - start);
-    const std::string changed = Replaced(line, from, to);
-    if (changed == line && from != to)
-        ADD_FAILURE() << "object " << id << " has no " << from;
-    level.replace(start, end - start, changed);
-}
-
 // The sample's graphics settings with cascaded maps on every tier and the "High" level's shadows soft
 // (2), split into the given number of cascades.
 std::string SoftCascadedManagers(int cascades)

@@ -197,6 +197,22 @@ std::string Replaced(std::string text, const std::string& from, const std::strin
     return text;
 }
 
+void ReplaceInSampleObject(std::string& level, int id, const std::string& from, const std::string& to)
+{
+    const size_t start = level.find("{\"localIdentifier\": " + std::to_string(id) + ", ");
+    if (start == std::string::npos)
+    {
+        ADD_FAILURE() << "the description has no object " << id;
+        return;
+    }
+    const size_t end = level.find('\n', start);
+    const std::string line = level.substr(start, end - start);
+    const std::string changed = Replaced(line, from, to);
+    if (changed == line && from != to)
+        ADD_FAILURE() << "object " << id << " has no " << from;
+    level.replace(start, end - start, changed);
+}
+
 DataHome::DataHome(const fs::path& folder)
 {
     if (const char* old = std::getenv("XDG_DATA_HOME"))

@@ -21,6 +21,8 @@ void SerializeInto(BundleFiles& files, const std::string& name, const std::strin
 std::string ReadText(const fs::path& path);
 // The text with the first occurrence of from replaced; a missing one fails the case.
 std::string Replaced(std::string text, const std::string& from, const std::string& to);
+// Replaces text within the line of one object of a description (a missing object or text fails the case).
+void ReplaceInSampleObject(std::string& level, int id, const std::string& from, const std::string& to);
 void WriteBytes(const fs::path& path, const std::vector<uint8_t>& bytes);
 // The side x side square of an RGBA frame, width pixels wide, whose top-left pixel is (x, y); and the one
 // centred on (x, y).

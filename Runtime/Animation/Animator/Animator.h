@@ -224,6 +224,7 @@ private:
     void WriteRootTransform(bool skipPositionAndRotation);
     bool SetWorldPose(const Vector3f& position, const Quaternionf& rotation);
     void WritePose();
+    void WriteSkeletonPoseWithoutHierarchy();
     bool WantsIK(int32_t layer);
     void OnAnimatorIK(int32_t layer);
     void FinishPose(float dt);

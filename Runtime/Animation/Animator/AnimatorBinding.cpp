@@ -369,8 +369,9 @@ AnimatorGenericBindings* Animator::BuildGenericBindings(const ClipSetBindings& c
         return nullptr;
     };
 
-    // Every transform curve in clip-set order, with its target while the hierarchy holds the bindings.
-    const size_t curveCount = m_HasTransformHierarchy ? size_t(clipSet.transformBindingCount) : 0;
+    // Every transform curve in clip-set order, with its target; without a hierarchy the curves still
+    // take value slots, for the skeleton nodes their paths name.
+    const size_t curveCount = size_t(clipSet.transformBindingCount);
     dynamic_array<TransformCurveBinding> curves(kMemTempAlloc);
     dynamic_array<Transform*> targets(kMemTempAlloc);
     for (size_t i = 0; i < curveCount; ++i)
@@ -406,7 +407,8 @@ AnimatorGenericBindings* Animator::BuildGenericBindings(const ClipSetBindings& c
         view.transforms = targets.data();
         view.transformCount = curveCount;
         view.avatar = avatar;
-        kept = FindLastChangedBinding(view, defaults.data(), size_t(clipSet.varyingTransformCount), true);
+        kept = FindLastChangedBinding(view, defaults.data(), size_t(clipSet.varyingTransformCount),
+                                      m_HasTransformHierarchy);
     }
 
     uint32_t positions = 0, rotations = 0, scales = 0;

@@ -4,10 +4,12 @@
 #include "Runtime/Animation/Animator/RootMotionData.h"
 
 #include "Runtime/Animation/Binding/TransformPoseWrites.h"
+#include "Runtime/Animation/Binding/AnimatorBindingSupport.h"
 #include "Runtime/Animation/Clips/ClipSetBindings.h"
 #include "Runtime/Animation/Kinevra/Avatar/AvatarRootMotion.h"
 #include "Runtime/Animation/Kinevra/Clip/TransformAttribute.h"
 #include "Runtime/Animation/Kinevra/Math/QuaternionMath.h"
+#include "Runtime/Animation/Kinevra/Skeleton/SkeletonPoseValues.h"
 #include "Runtime/Animation/Kinevra/Values/ValueArrayOps.h"
 #include "Runtime/SceneGraph/GameObjects/GameObject.h"
 #include "Runtime/SceneGraph/Messages/BuiltinMessages.h"
@@ -372,7 +374,10 @@ void Animator::WritePose()
         return;
     runtime.workspace->writePending = false;
     if (!m_HasTransformHierarchy)
+    {
+        WriteSkeletonPoseWithoutHierarchy();
         return;
+    }
     const ValueArray& values = *runtime.output->values;
     const SkeletonPose* pose = runtime.output->skeletonPose;
     // The humanoid steps filled the skeleton pose.
@@ -416,4 +421,28 @@ void Animator::WritePose()
             target->SetLocalRotationWithoutNotification(Quaternionf(q.x, q.y, q.z, q.w));
         }
     }
+}
+
+// Without transforms the pose stays in the output's skeleton pose, where the skinning job reads it.
+void Animator::WriteSkeletonPoseWithoutHierarchy()
+{
+    AnimatorAvatarRuntime& runtime = m_AvatarRuntime;
+    const AvatarConstant& constant = *runtime.avatarConstant;
+    SkeletonPose* pose = runtime.output->skeletonPose;
+    const AnimatorGenericBindings* bindings = runtime.generic.bindings;
+    if (constant.m_AvatarSkeleton.IsNull() || constant.m_AvatarSkeleton->m_Count == 0 || pose == nullptr ||
+        runtime.memory == nullptr || bindings == nullptr || bindings->memory == nullptr ||
+        bindings->memory->nodeSlots == nullptr)
+        return;
+    const SkeletonPose* defaults =
+        !constant.m_DefaultPose.IsNull() ? constant.m_DefaultPose.Get() : constant.m_AvatarSkeletonPose.Get();
+    if (defaults == nullptr)
+        return;
+    const bool human = HasHumanSkeleton(constant);
+    SkeletonPoseFromValues(*constant.m_AvatarSkeleton, *defaults, *runtime.output->values,
+                           bindings->memory->nodeSlots, *pose,
+                           human ? constant.m_HumanSkeletonReverseIndexArray.Get() : nullptr, 0);
+    if (!human)
+        pose->m_X[0] = runtime.memory->m_AvatarX;
+    runtime.memory->m_SkeletonPoseOutputReady = true;
 }

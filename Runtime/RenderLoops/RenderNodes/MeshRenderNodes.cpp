@@ -256,39 +256,55 @@ int AddMeshRendererNode(RenderNodeQueue& queue, MeshRenderer& renderer)
     return int(queue.nodes.size() - 1);
 }
 
-int AddSkinnedMeshRendererNode(RenderNodeQueue& queue, SkinnedMeshRenderer& renderer)
+namespace
+{
+// Main thread only: a renderer that became visible is skinned here, and a pending device write must be
+// handed back before its buffer is drawn. Null: nothing to draw.
+Mesh* ReadySkinnedMesh(SkinnedMeshRenderer& renderer)
 {
     Mesh* mesh = renderer.GetCachedMesh();
     if (mesh == nullptr)
-        return -1;
+        return nullptr;
     mesh->UploadIfDirty();
     if ((renderer.IsSkinPending() || renderer.GetSkinnedVertexBuffer() == nullptr) &&
         !renderer.SkinImmediately())
-        return -1;
+        return nullptr;
     if (renderer.GetPendingWriteHandle() != 0)
     {
         if (SkinnedMeshRendererManager* manager = GetSkinnedMeshRendererManager())
             manager->CompletePendingWrite(renderer.GetPendingWriteHandle());
         renderer.SetPendingWriteHandle(0);
     }
+    return renderer.GetSkinnedVertexBuffer() != nullptr ? mesh : nullptr;
+}
+
+// The whole node of a visible skinned renderer; false: no node, nothing held.
+bool FillSkinnedMeshNode(RenderNode& node, RenderNodePayloadBuffer& payload, SkinnedMeshRenderer& renderer,
+                         float lodFade, bool withLighting)
+{
+    Mesh* mesh = ReadySkinnedMesh(renderer);
+    if (mesh == nullptr)
+        return false;
+    FillNodeBasicData(renderer, node, lodFade);
+    if (withLighting)
+        FillNodeLightingData(renderer, node);
+    if (!FillNodeMaterials(renderer, payload, node))
+    {
+        ReleaseNodeCustomProperties(node);
+        return false;
+    }
+    void* memory = payload.Allocate(sizeof(MeshRenderingData));
+    if (memory == nullptr)
+    {
+        ReleaseNodeMaterials(node);
+        ReleaseNodeCustomProperties(node);
+        return false;
+    }
     SkinnedVertexBuffer* skinned = renderer.GetSkinnedVertexBuffer();
-    if (skinned == nullptr)
-        return -1;
-    RenderNode& node = *queue.nodes.emplace_back();
-    const RendererTransformInfo& info = renderer.GetTransformInfo();
-    node.worldMatrix = info.worldMatrix;
-    node.transformType = info.transformType;
-    node.rendererKind = kRendererSkinned;
+    SkinnedVertexBuffer* previous = renderer.GetPreviousSkinnedVertexBuffer();
     node.meshId = mesh->GetInstanceID();
     if (renderer.GetSkinnedMotionVectors())
         node.flags |= kRenderNodeSkinnedMotionVectors;
-    SkinnedVertexBuffer* previous = renderer.GetPreviousSkinnedVertexBuffer();
-    void* memory = queue.payload.Allocate(sizeof(MeshRenderingData));
-    if (memory == nullptr)
-    {
-        queue.nodes.pop_back();
-        return -1;
-    }
     MeshRenderingData* data = new (memory) MeshRenderingData();
     data->Init(*mesh, nullptr, renderer.GetInstanceID(), skinned->buffer,
                previous != nullptr ? previous->buffer : nullptr);
@@ -301,7 +317,36 @@ int AddSkinnedMeshRendererNode(RenderNodeQueue& queue, SkinnedMeshRenderer& rend
     node.drawManyCallback = &MeshRenderNodeRenderMany;
     node.motionVectorDrawCallback = &SkinnedMeshRenderNodeRenderMotionVectors;
     node.cleanupCallback = &MeshRenderNodeCleanup;
-    return int(queue.nodes.size() - 1);
+    return true;
+}
+} // namespace
+
+int AddSkinnedMeshRendererNode(RenderNodeQueue& queue, SkinnedMeshRenderer& renderer)
+{
+    RenderNode& node = *queue.nodes.emplace_back();
+    if (FillSkinnedMeshNode(node, queue.payload, renderer, 0.0f, false))
+        return int(queue.nodes.size() - 1);
+    queue.nodes.pop_back();
+    return -1;
+}
+
+void BuildSkinnedMeshRendererNodes(RenderNodeFillContext& context)
+{
+    for (; context.position < context.end; ++context.position)
+    {
+        const RendererCullNode& entry = context.Current();
+        if (entry.renderer == nullptr ||
+            entry.renderer->GetRendererType() != uint32_t(Renderer::kRendererSkinnedMesh))
+            return;
+        if ((entry.flags & RendererCullNode::kPendingRemoval) != 0)
+            continue;
+        RenderNode& node = context.nodes[context.outIndex];
+        node = RenderNode();
+        if (FillSkinnedMeshNode(node, context.payload, static_cast<SkinnedMeshRenderer&>(*entry.renderer),
+                                context.CurrentLODFade(),
+                                (context.flags & RenderNodeFillContext::kFillLightingData) != 0))
+            ++context.outIndex;
+    }
 }
 
 void MeshRenderNodeRender(const RenderNodeQueue& queue, int nodeIndex, uint32_t channelMask, int subMeshIndex)

@@ -35,6 +35,9 @@ void BuildMeshRendererNodesThreaded(RenderNodeFillContext& context);
 // skinned now when it became visible since the last pass, its pending write completed. -1 without a mesh
 // or without deformed vertices.
 int AddSkinnedMeshRendererNode(RenderNodeQueue& queue, SkinnedMeshRenderer& renderer);
+// The same nodes over a run of visible skinned entries (renderer type 2), with their base data and
+// materials. Main thread only: skinning now and completing writes touch the device.
+void BuildSkinnedMeshRendererNodes(RenderNodeFillContext& context);
 
 // The draw and clean-up of every node that carries a MeshRenderingData.
 void MeshRenderNodeRender(const RenderNodeQueue& queue, int nodeIndex, uint32_t channelMask,

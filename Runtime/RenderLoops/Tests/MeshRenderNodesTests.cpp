@@ -582,6 +582,72 @@ TEST_F(MeshNodeBuilding, JobBuilderDefersWhatOnlyTheMainThreadMayDo)
     EXPECT_EQ(readyShared->GetRefCount(), readyRefs);
 }
 
+// Skinned renderers get their nodes on the main thread, jobs or not: with their materials, drawing their
+// deformed vertices. One without a mesh or leaving the scene gives none; the run ends at another type.
+TEST_F(MeshNodeBuilding, SkinnedRenderersDrawTheirDeformedVerticesWithTheirMaterials)
+{
+    Material* material = MakeMaterial(true, 2100);
+    Mesh* mesh = MakeMesh();
+    MeshGeometry& geometry = mesh->GetWritableGeometry();
+    Matrix4x4f bind;
+    bind.SetIdentity();
+    geometry.bindPoses.push_back(bind);
+    for (int v = 0; v < 4; ++v)
+        geometry.skin.push_back(BoneWeights4{{1, 0, 0, 0}, {0, 0, 0, 0}});
+    mesh->ClearSkinCaches();
+    const auto skinnedOn = [&](uint32_t flags, bool withMesh) -> SkinnedMeshRenderer&
+    {
+        SkinnedMeshRenderer& renderer = AddRenderer<SkinnedMeshRenderer>(flags);
+        const int32_t bones[] = {renderer.GetGameObject().QueryComponent<Transform>()->GetInstanceID()};
+        if (withMesh)
+            renderer.SetMesh(mesh->GetInstanceID());
+        renderer.SetBones(bones, 1);
+        renderer.SetQuality(1);
+        SetMaterials(renderer, {material->GetInstanceID()});
+        return renderer;
+    };
+    SkinnedMeshRenderer& drawn = skinnedOn(0, true);
+    skinnedOn(0, false);
+    skinnedOn(RendererCullNode::kPendingRemoval, true);
+    AddRenderer<MeshRenderer>().AssignCachedMesh(mesh->GetInstanceID());
+    SharedMaterialData* shared = &material->GetSharedMaterialData();
+    const int32_t held = shared->GetRefCount();
+
+    {
+        RenderNodeQueue queue;
+        RenderNodeFillContext context(queue);
+        StartContext(context, queue);
+        BuildSkinnedMeshRendererNodes(context);
+        EXPECT_EQ(context.position, 3u);
+        EXPECT_EQ(context.outIndex, 1u);
+        queue.nodes.resize_uninitialized(context.outIndex);
+        ReleaseRenderNodes(queue);
+        EXPECT_EQ(shared->GetRefCount(), held);
+    }
+
+    RegisterRenderNodeCallbacks(Renderer::kRendererMesh, &BuildMeshRendererNodes, &BuildMeshRendererNodesThreaded,
+                                nullptr, nullptr);
+    RegisterRenderNodeCallbacks(Renderer::kRendererSkinnedMesh, &BuildSkinnedMeshRendererNodes, nullptr, nullptr,
+                                nullptr);
+    RenderNodeQueue queue;
+    ASSERT_EQ(PrepareRenderNodes(queue, scene.data(), visible.data(), uint32_t(visible.size()), 0), 2u);
+    const auto skinnedNode =
+        std::find_if(queue.nodes.begin(), queue.nodes.end(), [&](const RenderNode& n) { return n.renderer == &drawn; });
+    ASSERT_NE(skinnedNode, queue.nodes.end());
+    EXPECT_EQ(skinnedNode->rendererKind, int32_t(kRendererSkinned));
+    EXPECT_EQ(skinnedNode->meshId, mesh->GetInstanceID());
+    ASSERT_EQ(skinnedNode->materialCount, 1);
+    EXPECT_EQ(skinnedNode->materials[0].sharedMaterial, shared);
+    EXPECT_EQ(skinnedNode->materials[0].customRenderQueue, 2100);
+    ASSERT_NE(drawn.GetSkinnedVertexBuffer(), nullptr);
+    ASSERT_NE(skinnedNode->drawCallback, nullptr);
+    skinnedNode->drawCallback(queue, int(skinnedNode - queue.nodes.begin()), 0x3, 0);
+    ASSERT_EQ(device.draws.size(), 1u);
+    EXPECT_EQ(device.draws[0].streams[0].buffer, drawn.GetSkinnedVertexBuffer()->buffer);
+    ReleaseRenderNodes(queue);
+    EXPECT_EQ(shared->GetRefCount(), held);
+}
+
 // Jobs that fill fewer nodes than their range leave gaps that the last nodes of the latest jobs close.
 TEST(RenderNodeJobs, CompactionClosesEarlierGapsWithTheLastJobsNodes)
 {
