@@ -43,6 +43,9 @@ fs::path FlareBundle(const std::string& name, bool flareLayer)
     if (flareAt != std::string::npos)
         level.replace(flareAt, noFlare.size(),
                       R"("m_Flare", "type": "PPtr<Flare>", "value": {"fileID": 0, "pathID": 3401})");
+    // Fully faded in from the first frame with any frame time, so the picture does not depend on it.
+    level = Replaced(level, R"({"name": "m_FlareFadeSpeed", "type": "float", "value": 3})",
+                     R"({"name": "m_FlareFadeSpeed", "type": "float", "value": 100000})");
     std::string objects = kFlare;
     if (flareLayer)
     {
