@@ -23,6 +23,8 @@
 #include "Runtime/Particles/System/ParticleSystem.h"
 #include "Runtime/Physics/Colliders/MeshCollider.h"
 #include "Runtime/Physics/Colliders/PrimitiveColliders.h"
+#include "Runtime/RenderLoops/Effects/Flare.h"
+#include "Runtime/RenderLoops/Effects/FlareLayer.h"
 #include "Runtime/RenderLoops/GUI/GUILayer.h"
 #include "Runtime/SceneGraph/Behaviours/Behaviour.h"
 #include "Runtime/SceneGraph/GameObjects/Component.h"
@@ -83,6 +85,8 @@
     X(MonoBehaviour)                                                                                         \
     X(Camera)                                                                                                \
     X(GUILayer)                                                                                              \
+    X(Flare)                                                                                                 \
+    X(FlareLayer)                                                                                            \
     X(MonoManager)                                                                                           \
     X(RenderTexture)                                                                                         \
     X(Texture2D)                                                                                             \
@@ -247,6 +251,8 @@ void RegisterEngineClasses()
     Add(r, GetClassRegistration_MonoScript());
     Add(r, GetClassRegistration_MonoManager());
     Add(r, GetClassRegistration_Texture3D());
+    Add(r, GetClassRegistration_Flare());
+    Add(r, GetClassRegistration_FlareLayer());
     Add(r, GetClassRegistration_NavMeshProjectSettings());
     Add(r, TextRendering::GetClassRegistration_Font());
     Add(r, GetClassRegistration_PlayerSettings());

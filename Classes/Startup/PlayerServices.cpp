@@ -233,8 +233,9 @@
 //   settings)                                            settings' tier values, built-in shaders and
 //                                                        pipeline asset, the quality level's shadow
 //                                                        values, the render settings' skybox, sun,
-//                                                        cookie, fog and ambient, light gathering and
-//                                                        forward light sets; the device's light values
+//                                                        cookie, fog, fog density (lens flares) and
+//                                                        ambient, light gathering and forward light
+//                                                        sets; the device's light values
 //                                                        and keywords; lightmaps, shadowmasks, light
 //                                                        probes and replacement sub-shaders
 //

@@ -1,8 +1,8 @@
 // The sample's crate lamp draws its halo in the saved frame; render settings with no halo strength draw
 // none, leaving the picture as it is without the halo.
+#include "Classes/Tests/PlayerFrameCrop.h"
 #include "Classes/Tests/PlayerMesaEnvironment.h"
 #include "Classes/Tests/PlayerTestBundles.h"
-#include "Platform/EAGL/EAGLFrameSink.h"
 #include "Runtime/GfxDevice/Testing/GoldenImage.h"
 
 #include <gtest/gtest.h>
@@ -24,25 +24,10 @@ fs::path BundleWithLevel(const std::string& name, const std::string& from, const
     return MakeBundle(name, files, false);
 }
 
-// The crop around the lamp of frame 3; empty, with a failure added, when the run or the file failed.
+// The crop around the lamp of frame 3.
 std::vector<uint8_t> LampCrop(const fs::path& bundle)
 {
-    const fs::path png = bundle / "frame.png";
-    const PlayerRun run = RunPlayer(bundle, "-frames 4 -capture-frame 3 -capture-file '" + png.string() + "'");
-    EXPECT_EQ(run.status, 0) << run.output;
-    EXPECT_EQ(run.output.find("different serialization layout"), std::string::npos) << run.output;
-    EXPECT_EQ(run.output.find("Shader error"), std::string::npos) << run.output;
-    std::string rgba;
-    int width = 0;
-    int height = 0;
-    std::string error;
-    if (!EAGLReadPNG(png.c_str(), rgba, width, height, error))
-    {
-        ADD_FAILURE() << error;
-        return {};
-    }
-    EXPECT_EQ(width, 1136);
-    return CropRGBAAround(rgba, width, kLampX, kLampY, kCrop);
+    return CapturedFrameCrop(bundle, kLampX, kLampY, kCrop);
 }
 } // namespace
 

@@ -6,6 +6,7 @@
 #include "Tools/DataWriter/AnimatorControllerBuilder.h"
 #include "Tools/DataWriter/AvatarBuilder.h"
 #include "Tools/DataWriter/ClipBuilder.h"
+#include "Tools/DataWriter/FlareBuilder.h"
 #include "Tools/DataWriter/FontBuilder.h"
 #include "Tools/DataWriter/GUISkinBuilder.h"
 #include "Tools/DataWriter/LightingBuilder.h"
@@ -331,7 +332,8 @@ bool ParseDataDescription(const std::string& json, DataDescription& description,
               std::pair{"audioSource", &BuildAudioSourceObject},
               std::pair{"animatorController", &BuildAnimatorControllerObject},
               std::pair{"lightProbes", &BuildLightProbesObject},
-              std::pair{"lightmapSettings", &BuildLightmapSettingsObject}})
+              std::pair{"lightmapSettings", &BuildLightmapSettingsObject},
+              std::pair{"flare", &BuildFlareObject}})
         {
             if (entry.HasMember(member) && !build(entry[member], object, error))
             {

@@ -3,6 +3,7 @@
 #include "Runtime/Core/Math/ColorUtility.h"
 #include "Runtime/Lighting/Settings/GraphicsSettings.h"
 #include "Runtime/Lighting/Settings/RenderSettings.h"
+#include "Runtime/RenderLoops/Effects/Flare.h"
 #include "Runtime/RenderLoops/Effects/LensFlareRegistry.h"
 #include "Runtime/RenderLoops/Effects/HaloRegistry.h"
 #include "Runtime/RenderLoops/Lighting/LightColorSpace.h"
@@ -185,7 +186,7 @@ void Light::UpdateFlare()
     if (m_SharedData == nullptr)
         return;
     Object* flare = m_Flare;
-    if (flare == nullptr || !IsWantedInScene())
+    if (flare == nullptr || !flare->Is<Flare>() || !IsWantedInScene())
     {
         if (m_FlareHandle != -1)
         {

@@ -95,6 +95,12 @@ Material* SkyboxMaterial()
     return settings != nullptr ? settings->GetSkyboxMaterial() : nullptr;
 }
 
+float FogDensity()
+{
+    const RenderSettings* settings = GetRenderSettings();
+    return settings != nullptr && settings->m_Fog ? settings->m_FogDensity : 0.0f;
+}
+
 Texture* SpotCookie()
 {
     const RenderSettings* settings = GetRenderSettings();
@@ -157,6 +163,7 @@ void InstallLightingServices()
     services.billboardsFaceCameraPosition = &BillboardsFaceCameraPosition;
     services.skyboxMaterial = &SkyboxMaterial;
     services.spotCookie = &SpotCookie;
+    services.fogDensity = &FogDensity;
     services.sunLight = &SunLight;
     services.fillProbeLightingInput = &SceneProbeLighting;
     services.findTetrahedron = &FindProbeCell;

@@ -2,6 +2,7 @@
 #include "Runtime/Core/Math/ColorUtility.h"
 #include "Runtime/Lighting/Lights/Light.h"
 #include "Runtime/Lighting/Tests/LightingTestEnvironment.h"
+#include "Runtime/RenderLoops/Effects/Flare.h"
 #include "Runtime/RenderLoops/Effects/LensFlareRegistry.h"
 #include "Runtime/RenderLoops/Effects/HaloRegistry.h"
 #include "Runtime/SceneGraph/Animation/AnimationBinding.h"
@@ -249,8 +250,15 @@ TEST_F(LightComponent, HaloEntriesFollowTheFlagAndTheLightsState)
 
 TEST_F(LightComponent, FlareEntriesExistOnlyForLightsInTheScene)
 {
-    Light* flareAsset = MakeLight(false);
-    Light* light = MakeLight(false);
+    // A reference to an object that is no flare asks for no entry.
+    Light* notAFlare = MakeLight(false);
+    Light* light = MakeLight(true);
+    light->SetFlare(notAFlare->GetInstanceID());
+    EXPECT_EQ(light->GetFlareHandle(), -1);
+    light->GetGameObject().SetActive(false);
+
+    Object* flareAsset = Object::CreateObjectOfType(Flare::GetClassTypeRecord(), 0, kMemBaseObject);
+    m_Hosts.push_back(flareAsset->GetInstanceID());
     light->SetFlare(flareAsset->GetInstanceID());
     EXPECT_EQ(light->GetFlareHandle(), -1) << "an inactive object has no flare";
     light->GetGameObject().Activate();

@@ -17,8 +17,10 @@
 #include "Runtime/RenderLoops/Culling/CameraCulling.h"
 #include "Runtime/RenderLoops/Culling/CullResults.h"
 #include "Runtime/RenderLoops/Effects/BillboardRendering.h"
+#include "Runtime/RenderLoops/Effects/FlareLayer.h"
 #include "Runtime/RenderLoops/Effects/HaloRegistry.h"
 #include "Runtime/RenderLoops/Effects/HaloRendering.h"
+#include "Runtime/RenderLoops/Effects/LensFlareRegistry.h"
 #include "Runtime/RenderLoops/GUI/GUIElementRegistry.h"
 #include "Runtime/RenderLoops/GUI/GUILayer.h"
 #include "Runtime/RenderLoops/Lighting/LightingServices.h"
@@ -437,7 +439,8 @@ void RenderWithCullResults(Camera& camera, CullResults& results, ShaderPassConte
         {
             RunCameraEventWithOwnQueue(camera, kCameraEventPreHalosAndFlares, passContext);
             RenderHalos(&GetHaloRegistry(), results, passContext, camera.GetWorldToCameraMatrix());
-            // Lens flares need the camera's flare layer, a component this program has no class for.
+            if (HasEnabledFlareLayer(camera))
+                RenderFlares(camera.GetWorldToCameraMatrix(), passContext);
             if (callback != nullptr)
                 callback();
             RunCameraEventWithOwnQueue(camera, kCameraEventPostHalosAndFlares, passContext);

@@ -16,6 +16,7 @@
 #include "Runtime/Meshes/VertexFormats/MeshVertexFormat.h"
 #include "Runtime/RenderLoops/Culling/CullResults.h"
 #include "Runtime/RenderLoops/Effects/EffectGeometry.h"
+#include "Runtime/RenderLoops/Effects/Flare.h"
 #include "Runtime/RenderLoops/Lighting/LightColorSpace.h"
 #include "Runtime/RenderLoops/Lighting/LightingServices.h"
 #include "Runtime/RenderLoops/Materials/BuiltinShaderMaterial.h"
@@ -207,6 +208,22 @@ void FlareGeometryJob(void* data, unsigned index)
             *indices++ = uint16_t(at + q);
         at += 4;
     }
+}
+
+// The asset a flare draws this frame: the one a test set, else the flare asset its reference names now;
+// null when the flare is hidden or has nothing to draw with.
+const FlareAsset* DrawnAsset(const FlareEntry& entry, float visibility)
+{
+    if (!entry.used || !(visibility > 0.0f))
+        return nullptr;
+    const FlareAsset* asset = entry.asset;
+    if (asset == nullptr)
+    {
+        Object* object = Object::IDToPointer(entry.flareInstanceID);
+        if (object != nullptr && object->Is<Flare>())
+            asset = &static_cast<const Flare*>(object)->GetDrawingData();
+    }
+    return asset != nullptr && asset->texture != nullptr ? asset : nullptr;
 }
 
 void FlareGeometryJobCleanup(void* data)
@@ -444,12 +461,7 @@ void RenderFlares(const Matrix4x4f& worldToCamera, ShaderPassContext& passContex
 
     uint32_t selected = 0;
     for (size_t i = 0; i < registry.m_Entries.size(); ++i)
-    {
-        const FlareEntry& entry = registry.m_Entries[i];
-        selected += entry.used && visibilities[i] > 0.0f && entry.asset != nullptr && entry.asset->texture != nullptr
-                        ? 1
-                        : 0;
-    }
+        selected += DrawnAsset(registry.m_Entries[i], visibilities[i]) != nullptr ? 1 : 0;
     if (selected == 0)
         return;
     const size_t jobsAt = (sizeof(FlareJobs) + 15) & ~size_t(15);
@@ -462,29 +474,30 @@ void RenderFlares(const Matrix4x4f& worldToCamera, ShaderPassContext& passContex
     jobs.header.jobs = reinterpret_cast<GeometryJobData*>(memory + jobsAt);
     jobs.records = reinterpret_cast<FlareRecord*>(memory + recordsAt);
     const bool linear = GetActiveColorSpace() == 1;
+    const float fogDensity = GetFogDensity();
     uint32_t n = 0;
     uint32_t vertices = 0;
     for (size_t i = 0; i < registry.m_Entries.size(); ++i)
     {
         const FlareEntry& entry = registry.m_Entries[i];
-        if (!(entry.used && visibilities[i] > 0.0f && entry.asset != nullptr && entry.asset->texture != nullptr))
+        const FlareAsset* asset = DrawnAsset(entry, visibilities[i]);
+        if (asset == nullptr)
             continue;
-        const Texture& texture = *entry.asset->texture;
+        const Texture& texture = *asset->texture;
         FlareRecord& record = *new (&jobs.records[n]) FlareRecord();
         record.worldToCamera = worldToCamera;
-        record.asset = entry.asset;
+        record.asset = asset;
         record.color = entry.color;
         record.position = entry.position;
         record.brightness = entry.brightness * visibilities[i];
-        // The render settings' fog does not reach the render loops: flares draw unfogged.
-        record.fogDensity = 0.0f;
+        record.fogDensity = fogDensity;
         record.doubleNear = camera->GetNearClipPlane() * 2.0f;
         record.halfTexel[0] = 0.5f / float(std::max(texture.GetDataWidth(), 1));
         record.halfTexel[1] = 0.5f / float(std::max(texture.GetDataHeight(), 1));
         record.firstVertex = vertices;
         record.directional = entry.directional;
         record.linear = linear;
-        const uint32_t elements = uint32_t(entry.asset->elements.size());
+        const uint32_t elements = uint32_t(asset->elements.size());
         GeometryJobData& job = jobs.header.jobs[n];
         job = GeometryJobData();
         job.vertexCount = 4 * elements;
@@ -511,21 +524,23 @@ void RenderFlares(const Matrix4x4f& worldToCamera, ShaderPassContext& passContex
     const Texture* current = nullptr;
     int channels = -1;
     uint32_t drawn = 0, pending = 0;
+    // The records belong to the geometry job now; the registry gives the same assets again.
     for (size_t i = 0; i < registry.m_Entries.size(); ++i)
     {
-        const FlareEntry& entry = registry.m_Entries[i];
-        if (!(entry.used && visibilities[i] > 0.0f && entry.asset != nullptr && entry.asset->texture != nullptr))
+        const FlareAsset* shown = DrawnAsset(registry.m_Entries[i], visibilities[i]);
+        if (shown == nullptr)
             continue;
-        if (entry.asset->texture != current)
+        const FlareAsset& asset = *shown;
+        if (asset.texture != current)
         {
             DrawFlareRun(device, chunk, drawn, pending, channels);
             drawn += pending;
             pending = 0;
-            current = entry.asset->texture;
+            current = asset.texture;
             passContext.properties.SetTextureByID(flareTexture, int32_t(current->GetTextureID()), 2, 0);
             channels = s_FlareMaterial->SetPass(0, passContext, subShader);
         }
-        pending += uint32_t(entry.asset->elements.size());
+        pending += uint32_t(asset.elements.size());
     }
     DrawFlareRun(device, chunk, drawn, pending, channels);
     if (!worldSpace)

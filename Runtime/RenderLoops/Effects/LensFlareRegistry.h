@@ -4,6 +4,7 @@
 #include "Runtime/Core/Math/Color.h"
 #include "Runtime/Core/Math/Matrix4x4.h"
 #include "Runtime/Core/Math/Vector3.h"
+#include "Runtime/Transfer/Transfer/TransferMacros.h"
 
 #include <cstdint>
 
@@ -16,6 +17,11 @@ struct ShaderPassContext;
 // the flare through the screen's centre.
 struct FlareElement
 {
+    DECLARE_SERIALIZE_TYPE("FlareElement")
+    // Defined in FlareTransfer.h.
+    template <class TransferFunction>
+    void Transfer(TransferFunction& transfer);
+
     int32_t imageIndex = 0;
     // 0 at the flare, 1 at the screen's centre, beyond it past the centre.
     float position = 0.0f;

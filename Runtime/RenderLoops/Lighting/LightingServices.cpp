@@ -171,6 +171,11 @@ Material* GetRenderSettingsSkyboxMaterial()
     return s_LightingServices.skyboxMaterial != nullptr ? s_LightingServices.skyboxMaterial() : nullptr;
 }
 
+float GetFogDensity()
+{
+    return s_LightingServices.fogDensity != nullptr ? s_LightingServices.fogDensity() : 0.0f;
+}
+
 bool GetSunLight(SunLightValues& out)
 {
     return s_LightingServices.sunLight != nullptr && s_LightingServices.sunLight(out);

@@ -91,6 +91,8 @@ struct LightingServices
     int32_t (*customRenderPipeline)() = nullptr;
     // The render settings' default spot-light cookie, null without one.
     Texture* (*spotCookie)() = nullptr;
+    // The render settings' fog density while their fog is on, else 0.
+    float (*fogDensity)() = nullptr;
     // The render settings' skybox material, null without one.
     Material* (*skyboxMaterial)() = nullptr;
     // False without a sun light.
@@ -181,4 +183,6 @@ bool GetBillboardsFaceCameraPosition();
 BuiltinShaderSettings GetBuiltinShaderSettings(int32_t index);
 int32_t GetCustomRenderPipeline();
 Material* GetRenderSettingsSkyboxMaterial();
+// 0 without the services.
+float GetFogDensity();
 bool GetSunLight(SunLightValues& out);

@@ -6,6 +6,8 @@
 #include "Runtime/Images/TextureFormat.h"
 #include "Runtime/RenderLoops/Culling/CullResults.h"
 #include "Runtime/RenderLoops/Effects/EffectGeometry.h"
+#include "Runtime/RenderLoops/Effects/Flare.h"
+#include "Runtime/RenderLoops/Effects/FlareLayer.h"
 #include "Runtime/RenderLoops/Effects/LensFlareRegistry.h"
 #include "Runtime/RenderLoops/Tests/CameraRenderingTestScene.h"
 #include "Runtime/SceneGraph/GameObjects/DestroyObjects.h"
@@ -14,6 +16,7 @@
 #include "Runtime/Shaders/Tests/ShaderLabTestBuilders.h"
 #include "Runtime/Textures/Texture2D/Texture2D.h"
 
+#include <cmath>
 #include <vector>
 
 namespace
@@ -29,6 +32,12 @@ BuiltinShaderSettings FlareShaders(int32_t index)
 float FlareDeltaTime()
 {
     return s_FlareDeltaTime;
+}
+
+float s_FogDensity = 0.0f;
+float FogDensity()
+{
+    return s_FogDensity;
 }
 
 // Answers every ray with a hit when blocked is set, and keeps the last ray asked.
@@ -70,6 +79,8 @@ protected:
         s_FlareSetting = BuiltinShaderSettings{1, m_Shader->GetInstanceID()};
         LightingServices lighting;
         lighting.builtinShaderSettings = &FlareShaders;
+        lighting.fogDensity = &FogDensity;
+        s_FogDensity = 0.0f;
         SetLightingServices(lighting);
         CullingTimeSource time;
         time.deltaTime = &FlareDeltaTime;
@@ -258,4 +269,61 @@ TEST_F(LensFlares, EachRunOfOneTextureIsOneDraw)
     const size_t before = device->Vbo().Draws().size();
     RenderFlares(camera->GetWorldToCameraMatrix(), *GetDefaultPassContext());
     EXPECT_EQ(device->Vbo().Draws().size() - before, 3u);
+}
+
+TEST_F(LensFlares, AFlareDrawsWithTheAssetItsReferenceNamesAndFogDimsIt)
+{
+    LensFlareRegistry& registry = GetLensFlareRegistry();
+    registry.AddCamera(camera);
+    Flare* flare = static_cast<Flare*>(Object::CreateObjectOfType(Flare::GetClassTypeRecord(), 0, kMemRenderer));
+    flare->GetData().elements.push_back(FlareElement());
+    const int32_t handle = Add(registry, Vector3f(0.5f, 0.5f, 0));
+    registry.UpdateFlare(handle, flare->GetInstanceID(), nullptr, false, ColorRGBA(1, 1, 1, 1), 1, 6, 1.0f, 30.0f);
+    Move(registry, handle, Vector3f(0.5f, 0.5f, 0));
+
+    // Without a texture the asset has nothing to draw with.
+    RenderFlares(camera->GetWorldToCameraMatrix(), *GetDefaultPassContext());
+    EXPECT_TRUE(device->Vbo().Draws().empty());
+
+    flare->SetTextureInstanceID(textures[1]->GetInstanceID());
+    RenderFlares(camera->GetWorldToCameraMatrix(), *GetDefaultPassContext());
+    std::vector<RecordingDynamicVBO::Draw> draws = device->Vbo().Draws();
+    ASSERT_EQ(draws.size(), 1u);
+    const uint8_t clear = device->Vbo().Vertices<EffectVertex>(draws[0].chunkId)[0].color.r;
+    EXPECT_EQ(clear, 255);
+
+    // The flare sits 10 units away: exp(-(0.05 x 10)^2) = 0.78 of its brightness.
+    s_FogDensity = 0.05f;
+    RenderFlares(camera->GetWorldToCameraMatrix(), *GetDefaultPassContext());
+    draws = device->Vbo().Draws();
+    ASSERT_EQ(draws.size(), 2u);
+    const uint8_t fogged = device->Vbo().Vertices<EffectVertex>(draws[1].chunkId)[0].color.r;
+    EXPECT_NEAR(fogged, 255.0f * (1.055f * std::pow(std::exp(-0.25f), 1.0f / 2.4f) - 0.055f), 1.0f);
+    flare->GetData().useFog = false;
+    RenderFlares(camera->GetWorldToCameraMatrix(), *GetDefaultPassContext());
+    EXPECT_EQ(device->Vbo().Vertices<EffectVertex>(device->Vbo().Draws().back().chunkId)[0].color.r, 255);
+
+    // A destroyed asset leaves the entry drawing nothing.
+    const size_t before = device->Vbo().Draws().size();
+    DestroyObjectImmediateChecked(flare, true);
+    RenderFlares(camera->GetWorldToCameraMatrix(), *GetDefaultPassContext());
+    EXPECT_EQ(device->Vbo().Draws().size(), before);
+}
+
+TEST_F(LensFlares, TheFlareLayerKeepsItsCameraInTheRegistryWhileEnabled)
+{
+    LensFlareRegistry& registry = GetLensFlareRegistry();
+    registry.AddFlare();
+    EXPECT_FALSE(HasEnabledFlareLayer(*camera));
+    FlareLayer* layer =
+        static_cast<FlareLayer*>(AddComponent(camera->GetGameObject(), FlareLayer::GetClassTypeRecord()));
+    ASSERT_NE(layer, nullptr);
+    EXPECT_TRUE(HasEnabledFlareLayer(*camera));
+    ASSERT_NE(registry.GetVisibilities(camera), nullptr);
+    EXPECT_EQ(registry.GetVisibilities(camera)[0], 0.0f) << "a new camera starts with every flare hidden";
+    layer->SetEnabled(false);
+    EXPECT_FALSE(HasEnabledFlareLayer(*camera));
+    EXPECT_EQ(registry.GetVisibilities(camera), nullptr);
+    layer->SetEnabled(true);
+    EXPECT_NE(registry.GetVisibilities(camera), nullptr);
 }

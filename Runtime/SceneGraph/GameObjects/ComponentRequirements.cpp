@@ -28,6 +28,7 @@ const RequiredComponentPair kRequiredComponentPairs[] = {
     {"AudioListener", "Transform"},
     {"AudioSource", "Transform"},
     {"GUILayer", "Camera"},
+    {"FlareLayer", "Camera"},
 };
 
 const char* const kRepeatableComponentTypes[] = {
