@@ -248,3 +248,32 @@ TEST(PlayerParticleCollisions, AMediumBudgetOfEightQueriesEightParticlesAFrame)
     EXPECT_EQ(starts, (std::vector<uint64_t>{8, 16, 24, 8, 16}));
     EXPECT_TRUE(PlayerShutdown());
 }
+
+// Two emitting systems that name each other as birth sub-emitters: the frame update's chains stop at
+// the cycle, and the paced run goes on to its end.
+TEST(PlayerParticleCollisions, TwoSystemsNamingEachOtherAsSubEmittersRunToTheEnd)
+{
+    BundleFiles files = SampleFiles();
+    files["globalgamemanagers"] = Serialize(PacedGlobalManagers("0.02"));
+    std::string level = SampleLevelWithTestScript("FramePacer", R"(,
+    {"name": "quitAtFrame", "type": "int", "value": 60})");
+    const auto emitting = [](int other) {
+        return std::string(R"("moveWithTransform": 1, "looping": true,
+    "InitialModule": {"startLifetime": {"minMaxState": 0, "scalar": 0.1}, "maxNumParticles": 200},
+    "EmissionModule": {"enabled": true, "rateOverTime": {"minMaxState": 0, "scalar": 50}},
+    "SubModule": {"enabled": true, "subEmitters": [
+        {"emitter": {"fileID": 0, "pathID": )") +
+               std::to_string(other) + R"(}, "type": 0, "properties": 0}]})";
+    };
+    const auto playing = [](const std::string& system) {
+        return Replaced(system, R"("playOnAwake": false)", R"("playOnAwake": true)");
+    };
+    std::string objects = PlacedObject(3600, "Ping", 60, 0) + playing(SystemOf(3600, emitting(3612))) +
+                          PlacedObject(3610, "Pong", 62, 0) + playing(SystemOf(3610, emitting(3602)));
+    level.insert(level.rfind(']'), objects + "\n");
+    files["level0"] = Serialize(level);
+    const PlayerRun run = RunPlayer(MakeBundle("ParticleSubEmitterCycle", files, false), "-batchmode -frames 200");
+    ASSERT_EQ(0, run.status) << run.output;
+    EXPECT_EQ(60, CountOccurrences(run.output, "FramePacer frame ")) << "ended by the script, not the limit";
+    EXPECT_FALSE(MentionsAnyOf(run.output, {"Exception", "Sub-emitters"})) << run.output;
+}
