@@ -20,7 +20,8 @@
 namespace
 {
 // A game object with a Transform at x and a particle system whose burst of 40 starts at rest where its
-// shape puts them.
+// shape puts them. Nothing else is emitted: a slow frame would otherwise add particles from the walker's
+// animated pose, not its bind pose.
 std::string ShapedEmitter(int id, const char* name, float x, const std::string& shape)
 {
     const std::string i = std::to_string(id);
@@ -43,7 +44,7 @@ std::string ShapedEmitter(int id, const char* name, float x, const std::string& 
            system +
            R"(, "classID": 198, "className": "ParticleSystem", "particleSystem": {"m_GameObject": {"fileID": 0, "pathID": )" +
            i + R"(}, "randomSeed": )" + std::to_string(id) +
-           R"(, "autoRandomSeed": false, "InitialModule": {"startSpeed": {"minMaxState": 0, "scalar": 0}}, "EmissionModule": {"m_BurstCount": 1, "m_Bursts": [{"time": 0, "minCount": 40, "maxCount": 40, "cycleCount": 1, "repeatInterval": 0.01}]}, "ShapeModule": )" +
+           R"(, "autoRandomSeed": false, "InitialModule": {"startSpeed": {"minMaxState": 0, "scalar": 0}}, "EmissionModule": {"rateOverTime": {"minMaxState": 0, "scalar": 0}, "m_BurstCount": 1, "m_Bursts": [{"time": 0, "minCount": 40, "maxCount": 40, "cycleCount": 1, "repeatInterval": 0.01}]}, "ShapeModule": )" +
            shape + R"(}},
 )";
 }
