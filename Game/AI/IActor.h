@@ -7,7 +7,7 @@
 #include <cstdint>
 
 // Whatever a scripted step can send somewhere or have use something: a point or an object to walk to,
-// an object to use (with two values of the step's own), and where it stands.
+// an object to use (with two further objects of the step's own), and where it stands.
 
 namespace Marrowtide
 {
@@ -18,7 +18,8 @@ public:
     virtual void GoTo(PlimoEngine::Vector3 point) = 0;
     virtual void GoTo(brenic::Ref<PlimoEngine::Object> target) = 0;
     virtual void Interact(brenic::Ref<PlimoEngine::Object> target) = 0;
-    virtual void Interact(brenic::Ref<PlimoEngine::Object> target, int32_t a, int32_t b) = 0;
+    virtual void Interact(brenic::Ref<PlimoEngine::Object> target, brenic::Ref<PlimoEngine::Object> a,
+                          brenic::Ref<PlimoEngine::Object> b) = 0;
     virtual PlimoEngine::Vector3 Position() = 0;
 };
 } // namespace Marrowtide

@@ -36,7 +36,7 @@ public:
     }
     void GoTo(Ref<PE::Object>) override { ++sent; }
     void Interact(Ref<PE::Object>) override {}
-    void Interact(Ref<PE::Object>, int32_t, int32_t) override {}
+    void Interact(Ref<PE::Object>, Ref<PE::Object>, Ref<PE::Object>) override {}
     Vector3 Position() override { return at; }
 
     Vector3 at;
