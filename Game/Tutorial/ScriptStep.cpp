@@ -1,4 +1,4 @@
-#include "Game/Scripted/ScriptStep.h"
+#include "Game/Tutorial/ScriptStep.h"
 
 #include "Game/Core/EventField.h"
 #include "Game/Core/MarrowtideImage.h"

@@ -5,8 +5,8 @@
 #include "Game/Items/Inventory.h"
 #include "Game/Items/Item.h"
 #include "Game/Items/StorageContainer.h"
-#include "Game/Scripted/ScriptSteps.h"
-#include "Game/Scripted/StepSequence.h"
+#include "Game/Tutorial/ScriptSteps.h"
+#include "Game/Tutorial/StepSequence.h"
 #include "Game/Tests/Unit/GameTestEngine.h"
 #include "Game/World/SpawnService.h"
 #include "Managed/PlimoEngine/Core/Transform.h"
@@ -24,7 +24,7 @@ namespace M = Marrowtide;
 namespace PE = PlimoEngine;
 using PE::Vector3;
 
-namespace GameScriptedStepTests
+namespace GameTutorialStepTests
 {
 std::string Name(Ref<PE::Object> object)
 {
@@ -229,10 +229,10 @@ TEST(SoftCursor, TheTextureIsCentredOnThePointerInWholePixels)
         EXPECT_FLOAT_EQ(rect.height, static_cast<float>(c.height));
     }
 }
-} // namespace GameScriptedStepTests
+} // namespace GameTutorialStepTests
 
-using GameScriptedStepTests::LoggingActor;
-PLIMO_DESCRIBE(LoggingActor, kGameUnitTestImage, "GameScriptedStepTests", "LoggingActor")
+using GameTutorialStepTests::LoggingActor;
+PLIMO_DESCRIBE(LoggingActor, kGameUnitTestImage, "GameTutorialStepTests", "LoggingActor")
 {
     d.Implements<Marrowtide::IActor>();
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Game/Scripted/ScriptStep.h"
+#include "Game/Tutorial/ScriptStep.h"
 #include "Managed/PlimoEngine/Core/MonoBehaviour.h"
 #include "Platform/Brenic/ClassLibrary/Collections.h"
 

@@ -1,4 +1,4 @@
-#include "Game/Scripted/StepSequence.h"
+#include "Game/Tutorial/StepSequence.h"
 
 #include "Game/Core/MarrowtideImage.h"
 #include "Platform/Brenic/Describe.h"

@@ -1,4 +1,4 @@
-#include "Game/Scripted/ScriptSteps.h"
+#include "Game/Tutorial/ScriptSteps.h"
 
 #include "Game/Characters/Character.h"
 #include "Game/Core/MarrowtideImage.h"

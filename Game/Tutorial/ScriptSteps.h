@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Game/Scripted/ScriptStep.h"
+#include "Game/Tutorial/ScriptStep.h"
 #include "Platform/Brenic/ClassLibrary/Collections.h"
 
 // The two kinds of step a scene places: walk the actor to a container (stocked with its items at start)
