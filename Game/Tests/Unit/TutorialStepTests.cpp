@@ -235,4 +235,5 @@ using GameTutorialStepTests::LoggingActor;
 PLIMO_DESCRIBE(LoggingActor, kGameUnitTestImage, "GameTutorialStepTests", "LoggingActor")
 {
     d.Implements<Marrowtide::IActor>();
+    d.Field("at", &LoggingActor::at);
 }
