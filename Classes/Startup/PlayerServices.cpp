@@ -265,7 +265,7 @@
 //   TreeCullingCollector (culling -> terrain)            here: each camera's culling walks near trees
 //   TreeLODProviderPublisher (LOD -> terrain)            here: LOD trees publish their groups per camera
 //   IntermediateNodeFinisher (render loops -> terrain)   here: patch renderers' nodes draw their buffers,
-//                                                        tree billboards' nodes their asset's outline
+//                                                        tree billboards' nodes the billboard draws
 //   LODGroupLookup, TreeComponentLookups (terrain ->     the level-of-detail group, billboard renderer,
 //   LOD groups, billboards, wind assets)                 billboard asset and wind asset components, when
 //                                                        they arrive; until then trees are mesh trees

@@ -50,7 +50,9 @@ SharedRenderData* CullResults::GetOrCreateSharedRenderData()
         return sharedRenderData;
     // The probe state the nodes are filled against is this frame's.
     UpdateProxyVolumesEnabled();
-    PrepareRenderNodeQueue(*this, RenderNodeFillContext::kAppendCallbackNodes | RenderNodeFillContext::kFillLightingData,
+    // A render through a replacement shader draws the scene's own geometry only: no projector adds to it.
+    const uint32_t callbackNodes = replacementShader == nullptr ? RenderNodeFillContext::kAppendCallbackNodes : 0u;
+    PrepareRenderNodeQueue(*this, callbackNodes | RenderNodeFillContext::kFillLightingData,
                            sharedRenderData->nodeQueue);
     WaitForJobFence(lightCullingFence);
     sharedRenderData->lights.CopyFrom(activeLights);

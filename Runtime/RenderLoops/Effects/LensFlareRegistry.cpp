@@ -125,6 +125,7 @@ float FlareGammaBrightness(float b)
 struct FlareRecord
 {
     Matrix4x4f worldToCamera;
+    Matrix4x4f cameraToWorld;
     const FlareAsset* asset;
     ColorRGBA color;
     Vector3f position;
@@ -135,6 +136,7 @@ struct FlareRecord
     uint32_t firstVertex;
     bool directional;
     bool linear;
+    bool worldSpace;
 };
 
 struct FlareJobs
@@ -188,7 +190,9 @@ void FlareGeometryJob(void* data, unsigned index)
         const float sx = element.rotate ? 1.4f * w * gx : w;
         const float sy = element.rotate ? 1.4f * w * gy : w;
         const ColorRGBA8 color = FlareElementColor(flare, element, gamma);
-        const Vector3f c(p.x * (1.0f - element.position), p.y * (1.0f - element.position), d);
+        const Vector3f centre(p.x * (1.0f - element.position), p.y * (1.0f - element.position), d);
+        Vector3f corners[4];
+        GetFlareQuadCorners(flare.cameraToWorld, flare.worldSpace, element.rotate, centre, sx, sy, corners);
         float rect[4];
         GetFlareImageRect(flare.asset->textureLayout, element.imageIndex, rect);
         // Layout 1's first three images start exactly at their edges.
@@ -198,10 +202,10 @@ void FlareGeometryJob(void* data, unsigned index)
         const float uMax = rect[2] - flare.halfTexel[0];
         const float vMax = rect[3] - flare.halfTexel[1];
         const float tMin = 1.0f - vMin, tMax = 1.0f - vMax;
-        vertex[0] = {Vector3f(c.x - sx, c.y - sy, c.z), color, {uMax, tMin}};
-        vertex[1] = {Vector3f(c.x + sy, c.y - sx, c.z), color, {uMin, tMin}};
-        vertex[2] = {Vector3f(c.x + sx, c.y + sy, c.z), color, {uMin, tMax}};
-        vertex[3] = {Vector3f(c.x - sy, c.y + sx, c.z), color, {uMax, tMax}};
+        vertex[0] = {corners[0], color, {uMax, tMin}};
+        vertex[1] = {corners[1], color, {uMin, tMin}};
+        vertex[2] = {corners[2], color, {uMin, tMax}};
+        vertex[3] = {corners[3], color, {uMax, tMax}};
         vertex += 4;
         const uint16_t quad[6] = {0, 1, 2, 0, 2, 3};
         for (uint16_t q : quad)
@@ -442,6 +446,21 @@ void GetFlareImageRect(int32_t layout, int32_t imageIndex, float rect[4])
     rect[3] = vMax;
 }
 
+void GetFlareQuadCorners(const Matrix4x4f& cameraToWorld, bool worldSpace, bool rotate, const Vector3f& centre,
+                         float sx, float sy, Vector3f corners[4])
+{
+    Vector3f at = centre, right(1, 0, 0), up(0, 1, 0);
+    if (worldSpace)
+    {
+        at = cameraToWorld.MultiplyPoint3(centre);
+        EffectBasisTowards(at, cameraToWorld.GetPosition(), rotate, cameraToWorld.GetAxisY(), right, up);
+    }
+    const float offsets[4][2] = {{-sx, -sy}, {sy, -sx}, {sx, sy}, {-sy, sx}};
+    for (int i = 0; i < 4; ++i)
+        corners[i] = worldSpace ? at + right * offsets[i][0] + up * offsets[i][1]
+                                : Vector3f(at.x + offsets[i][0], at.y + offsets[i][1], at.z);
+}
+
 void RenderFlares(const Matrix4x4f& worldToCamera, ShaderPassContext& passContext)
 {
     Shader* shader =
@@ -475,6 +494,9 @@ void RenderFlares(const Matrix4x4f& worldToCamera, ShaderPassContext& passContex
     jobs.records = reinterpret_cast<FlareRecord*>(memory + recordsAt);
     const bool linear = GetActiveColorSpace() == 1;
     const float fogDensity = GetFogDensity();
+    const bool worldSpace = camera->IsStereoEnabled();
+    Matrix4x4f cameraToWorld;
+    InvertAffineMatrix4x4(worldToCamera, cameraToWorld);
     uint32_t n = 0;
     uint32_t vertices = 0;
     for (size_t i = 0; i < registry.m_Entries.size(); ++i)
@@ -486,6 +508,8 @@ void RenderFlares(const Matrix4x4f& worldToCamera, ShaderPassContext& passContex
         const Texture& texture = *asset->texture;
         FlareRecord& record = *new (&jobs.records[n]) FlareRecord();
         record.worldToCamera = worldToCamera;
+        record.cameraToWorld = cameraToWorld;
+        record.worldSpace = worldSpace;
         record.asset = asset;
         record.color = entry.color;
         record.position = entry.position;
@@ -513,7 +537,6 @@ void RenderFlares(const Matrix4x4f& worldToCamera, ShaderPassContext& passContex
                                           kPrimitiveTriangles, &chunk);
     const Matrix4x4f savedView = device.GetViewMatrix();
     const Matrix4x4f savedWorld = device.GetWorldMatrix();
-    const bool worldSpace = camera->IsStereoEnabled();
     Matrix4x4f identity;
     identity.SetIdentity();
     if (!worldSpace)

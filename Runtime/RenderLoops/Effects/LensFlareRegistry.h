@@ -111,6 +111,12 @@ LensFlareRegistry& GetLensFlareRegistry();
 // The UV rectangle (uMin, vMin, uMax, vMax) of an image of a flare texture layout, before insets.
 void GetFlareImageRect(int32_t layout, int32_t imageIndex, float rect[4]);
 
+// The corners of a flare element's quad of half extents (sx, sy) around its view-space centre, in the
+// order the quad is drawn. In view space they lie in the view plane; in world space (stereo cameras)
+// they face the camera from the centre moved to world space, upright with the camera's up axis, or with
+// the world's for elements that rotate.
+void GetFlareQuadCorners(const Matrix4x4f& cameraToWorld, bool worldSpace, bool rotate, const Vector3f& centre,
+                         float sx, float sy, Vector3f corners[4]);
 // Draws the current camera's visible flares after its render loop, one draw per run of flares sharing a
 // texture.
 void RenderFlares(const Matrix4x4f& worldToCamera, ShaderPassContext& passContext);

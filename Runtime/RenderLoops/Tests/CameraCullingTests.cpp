@@ -25,6 +25,7 @@
 #include "Runtime/RenderLoops/Culling/SharedRenderData.h"
 #include "Runtime/RenderLoops/Lighting/LightingServices.h"
 #include "Runtime/RenderLoops/RenderNodes/MeshRenderNodes.h"
+#include "Runtime/RenderLoops/RenderNodes/ProjectorNodes.h"
 #include "Runtime/RenderLoops/RenderNodes/RenderNodeBuilding.h"
 #include "Runtime/RenderLoops/Shadows/ShadowCullInputSetup.h"
 #include "Runtime/SceneGraph/GameObjects/AddComponent.h"
@@ -320,6 +321,56 @@ TEST_F(CameraCullingRun, TheCamerasViewAndLayersDecideWhatIsVisibleAndTheSceneHe
     Cull(*camera, none);
     EXPECT_TRUE(none.cullingDone);
     EXPECT_TRUE(Dynamic(none).empty());
+}
+
+namespace
+{
+// Appends an empty callback node each time a queue asks it.
+class AskedProjector final : public ProjectorCallbackNode
+{
+public:
+    int AddCallbackNode(int32_t key, uint32_t nodeIndex, RenderNodeQueue& queue, RenderNodePayloadBuffer&) override
+    {
+        ++asked;
+        queue.nodes[nodeIndex] = RenderNode();
+        queue.nodes[nodeIndex].nodeKind = 1;
+        queue.nodes[nodeIndex].layer = uint32_t(key);
+        return 1;
+    }
+    int asked = 0;
+};
+} // namespace
+
+// A camera rendering through a replacement shader, its own or a standalone render's, is not one that
+// projectors draw into: its render's queue asks none of them for a node.
+TEST_F(CameraCullingRun, ProjectorsAddNoNodeToARenderThroughAReplacementShader)
+{
+    AskedProjector projector;
+    GetProjectorNodeRegistry().Add(3000, projector);
+    Shader* replacement =
+        static_cast<Shader*>(Object::CreateObjectOfType(Shader::GetClassTypeRecord(), 0, kMemBaseObject));
+    auto callbackNodes = [&](CullResults& results)
+    { return results.GetOrCreateSharedRenderData()->nodeQueue.callbackNodeCount; };
+    {
+        CullResults results;
+        Cull(*camera, results);
+        EXPECT_EQ(callbackNodes(results), 1u);
+    }
+    {
+        CullResults results;
+        CullWithReplacement(*camera, replacement, core::string(), results);
+        EXPECT_EQ(callbackNodes(results), 0u);
+    }
+    camera->SetReplacementShader(replacement, nullptr);
+    {
+        CullResults results;
+        Cull(*camera, results);
+        EXPECT_EQ(callbackNodes(results), 0u);
+    }
+    EXPECT_EQ(projector.asked, 1);
+    camera->SetReplacementShader(nullptr, nullptr);
+    GetProjectorNodeRegistry().Remove(3000);
+    Object::DestroyAndFree(replacement);
 }
 
 namespace

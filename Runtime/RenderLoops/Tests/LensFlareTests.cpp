@@ -232,6 +232,51 @@ TEST(LensFlareLayouts, ImageRectanglesFollowTheLayout)
     }
 }
 
+// An element's quad lies in the view plane around its centre; for a stereo camera it is placed in the
+// world facing the camera, upright with the camera's up axis, or with the world's when it rotates.
+TEST(LensFlareQuads, WorldSpaceQuadsFaceTheCameraFromTheCentre)
+{
+    auto near = [](const Vector3f& got, const Vector3f& want, const char* what)
+    {
+        EXPECT_NEAR(got.x, want.x, 1e-5f) << what;
+        EXPECT_NEAR(got.y, want.y, 1e-5f) << what;
+        EXPECT_NEAR(got.z, want.z, 1e-5f) << what;
+    };
+    Matrix4x4f unused;
+    unused.SetIdentity();
+    Vector3f corners[4];
+    GetFlareQuadCorners(unused, false, false, Vector3f(1, 2, -5), 0.5f, 0.25f, corners);
+    const Vector3f inView[4] = {Vector3f(0.5f, 1.75f, -5), Vector3f(1.25f, 1.5f, -5), Vector3f(1.5f, 2.25f, -5),
+                                Vector3f(0.75f, 2.5f, -5)};
+    for (int i = 0; i < 4; ++i)
+        near(corners[i], inView[i], "view space");
+
+    // On the view axis of a turned camera the world quad is the view quad carried out by the camera.
+    Matrix4x4f cameraToWorld;
+    cameraToWorld.SetTR(Vector3f(10, 1, 0), Quaternionf(0, 0.7071068f, 0, 0.7071068f));
+    GetFlareQuadCorners(cameraToWorld, false, false, Vector3f(0, 0, -5), 0.5f, 0.25f, corners);
+    Vector3f carried[4];
+    for (int i = 0; i < 4; ++i)
+        carried[i] = cameraToWorld.MultiplyPoint3(corners[i]);
+    GetFlareQuadCorners(cameraToWorld, true, false, Vector3f(0, 0, -5), 0.5f, 0.25f, corners);
+    for (int i = 0; i < 4; ++i)
+        near(corners[i], carried[i], "world space on the axis");
+
+    // A camera rolled a quarter turn: its own up axis turns the quad, the world's keeps a rotating one upright.
+    cameraToWorld.SetTR(Vector3f(0, 0, 0), Quaternionf(0, 0, 0.7071068f, 0.7071068f));
+    GetFlareQuadCorners(cameraToWorld, true, false, Vector3f(0, 0, -5), 0.5f, 0.25f, corners);
+    near(corners[2], Vector3f(-0.25f, 0.5f, -5), "rolled with the camera");
+    GetFlareQuadCorners(cameraToWorld, true, true, Vector3f(0, 0, -5), 0.5f, 0.25f, corners);
+    near(corners[2], Vector3f(0.5f, 0.25f, -5), "upright with the world");
+
+    // Off the axis the quad turns to face the camera.
+    cameraToWorld.SetIdentity();
+    GetFlareQuadCorners(cameraToWorld, true, false, Vector3f(3, 0, -4), 0.5f, 0.5f, corners);
+    const Vector3f toCamera = Normalize(Vector3f(-3, 0, 4));
+    for (int i = 0; i < 4; ++i)
+        EXPECT_NEAR(Dot(corners[i] - Vector3f(3, 0, -4), toCamera), 0.0f, 1e-5f) << "corner " << i;
+}
+
 TEST_F(LensFlares, EachRunOfOneTextureIsOneDraw)
 {
     LensFlareRegistry& registry = GetLensFlareRegistry();

@@ -2,6 +2,8 @@
 #include "Runtime/Cameras/Renderers/RendererUpdateManager.h"
 #include "Runtime/Cameras/Renderers/SceneRendererList.h"
 #include "Runtime/Core/Jobs/JobSystem.h"
+#include "Runtime/Core/Math/Kernels/MatrixKernels.h"
+#include "Runtime/Lighting/Lines/LineGeometry.h"
 #include "Runtime/Lighting/Lines/LineParameters.h"
 #include "Runtime/SceneGraph/Animation/AnimationBinding.h"
 #include "Runtime/SceneGraph/DelayedCalls/DelayedCallManager.h"
@@ -658,6 +660,93 @@ TEST_F(TrailTest, BoundsWithoutPointsSpanTheOriginAndThePosition)
     const AABB wide =
         TrailWorldBounds(MinMaxAABB(Vector3f(1, 1, 1), Vector3f(1, 1, 1)), Vector3f(1, 1, 1), 3.0f);
     ExpectVector(wide.m_Extent, Vector3f(1.5f, 1.5f, 1.5f), "width only");
+}
+
+// The ribbon is built by the line builder from the Transform's position and then the points newest first,
+// read round the ring from its oldest slot; long trails take their positions from a temporary block.
+TEST_F(TrailTest, TheRibbonRunsFromTheTransformThroughThePointsNewestFirst)
+{
+    Matrix4x4f view;
+    view.SetTRInverse(Vector3f(0, 0, 10), Quaternionf(0, 1, 0, 0));
+    for (int pointCount : {3, 300})
+    {
+        TrailRenderer* trail = NewTrail(true);
+        Transform& transform = TransformOf(*trail);
+        trail->SetMinVertexDistance(0.0f);
+        trail->SetTime(float(pointCount) - 0.5f);
+        LineParameters& shape = trail->GetWritableParameters();
+        shape.numCornerVertices = 2;
+        shape.numCapVertices = 1;
+        shape.textureMode = 1;
+        // One point a second, more than live at once: the ring wraps.
+        for (int i = 0; i < pointCount + 4; ++i)
+        {
+            s_Now = double(i);
+            transform.SetPosition(Vector3f(float(i), float(i % 3), 0));
+            UpdateBounds();
+        }
+        ASSERT_EQ(trail->GetPointCount(), pointCount);
+        ASSERT_NE(trail->GetOldestIndex(), 0);
+        // Moved once more without a point: the ribbon starts where the Transform is now.
+        trail->SetMinVertexDistance(1000.0f);
+        transform.SetPosition(Vector3f(0, 5, 0));
+        UpdateBounds();
+        RendererBoundsJobData data{nullptr, 0};
+        const TransformRef changed[] = {transform.GetTransformAccess()};
+        TrailRenderer::UpdateBoundsJob(&data, 0, changed, 1);
+
+        const TrailGeometryJobInput input = trail->GetGeometryInput(view);
+        ASSERT_EQ(input.positionCount, pointCount + 1);
+        std::vector<Vector3f> expected = {Vector3f(0, 5, 0)};
+        for (int32_t k = pointCount - 1; k >= 0; --k)
+            expected.push_back(trail->GetPointPosition(k));
+        Matrix4x4f back;
+        InvertAffineMatrix4x4(view, back);
+        const size_t vertices = size_t(TrailVertexCount(input.positionCount, 2, 1));
+        std::vector<uint8_t> want(vertices * 24 + 24, 0xAB), got(want);
+        uint8_t* at = want.data();
+        BuildLineGeometry(at, trail->GetParameters(), view, back, expected.data(), expected.size(), false);
+        ASSERT_EQ(size_t(at - want.data()), vertices * 24);
+        at = got.data();
+        BuildTrailGeometry(at, input);
+        EXPECT_EQ(size_t(at - got.data()), vertices * 24) << pointCount << " points";
+        EXPECT_EQ(got, want) << pointCount << " points";
+    }
+}
+
+// Facing the view the builder gets the view and its inverse; lying across the Transform, the renderer's
+// axes with the origin out along Z past the points, and a renderer scaled to nothing no way in.
+TEST(TrailGeometry, LineMatricesFollowTheAlignment)
+{
+    Matrix4x4f view, world, toLine, fromLine, product;
+    view.SetTRInverse(Vector3f(1, 2, 3), Quaternionf(0, 0.7071068f, 0, 0.7071068f));
+    world.SetTRS(Vector3f(4, 0, 0), Quaternionf(0.7071068f, 0, 0, 0.7071068f), Vector3f(2, 1, 3));
+    const MinMaxAABB points(Vector3f(0, 0, 0), Vector3f(2, 6, 4));
+
+    ComputeTrailLineMatrices(0, view, world, points, toLine, fromLine);
+    EXPECT_TRUE(MatricesNearlyEqual4x4(toLine, view, 0.0f));
+    MultiplyMatrices4x4(fromLine, view, product);
+    Matrix4x4f identity;
+    identity.SetIdentity();
+    EXPECT_TRUE(MatricesNearlyEqual4x4(product, identity, 1e-5f));
+
+    ComputeTrailLineMatrices(1, view, world, points, toLine, fromLine);
+    ExpectVector(fromLine.GetAxisX(), world.GetAxisX(), "x axis");
+    ExpectVector(fromLine.GetAxisZ(), world.GetAxisZ(), "z axis");
+    // The largest half extent of the points is 3.
+    ExpectVector(fromLine.GetPosition(), world.GetAxisZ() * 4.0f, "origin");
+    MultiplyMatrices4x4(toLine, fromLine, product);
+    EXPECT_TRUE(MatricesNearlyEqual4x4(product, identity, 1e-5f));
+    const float inf = INFINITY;
+    ComputeTrailLineMatrices(1, view, world, MinMaxAABB(Vector3f(inf, inf, inf), Vector3f(-inf, -inf, -inf)),
+                             toLine, fromLine);
+    ExpectVector(fromLine.GetPosition(), world.GetAxisZ(), "no points: one Z axis out");
+
+    world.SetScale(Vector3f(0, 0, 0));
+    ComputeTrailLineMatrices(1, view, world, points, toLine, fromLine);
+    Matrix4x4f zero;
+    zero.SetZero();
+    EXPECT_TRUE(MatricesNearlyEqual4x4(toLine, zero, 0.0f));
 }
 
 TEST(TrailGeometry, VertexCountsStridesAndOffsets)

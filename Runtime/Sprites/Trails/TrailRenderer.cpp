@@ -259,6 +259,19 @@ const Vector3f& TrailRenderer::GetPointPosition(int32_t k) const
     return m_Points->points[size_t((m_OldestIndex + k) % capacity)].position;
 }
 
+TrailGeometryJobInput TrailRenderer::GetGeometryInput(const Matrix4x4f& worldToView) const
+{
+    TrailGeometryJobInput input;
+    input.parameters = m_Parameters;
+    ComputeTrailLineMatrices(m_Parameters->alignment, worldToView, m_TransformInfo.worldMatrix, m_PointBounds,
+                             input.worldToView, input.viewToWorld);
+    input.positionCount = m_PointCount + 1;
+    input.oldestIndex = m_OldestIndex;
+    input.points = m_Points;
+    input.position = m_TransformInfo.worldMatrix.GetPosition();
+    return input;
+}
+
 void TrailRenderer::AddPoint(const Vector3f& position, float now)
 {
     if (m_PointCount != 0)

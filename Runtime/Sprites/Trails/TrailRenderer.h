@@ -3,6 +3,7 @@
 #include "Runtime/Cameras/Renderers/Renderer.h"
 #include "Runtime/Core/Math/AABB.h"
 #include "Runtime/Core/Math/Vector3.h"
+#include "Runtime/Sprites/Trails/TrailGeometry.h"
 
 #include <cstdint>
 
@@ -73,6 +74,9 @@ public:
     // Position of the k-th live point, oldest first.
     const Vector3f& GetPointPosition(int32_t k) const;
     const MinMaxAABB& GetPointBounds() const { return m_PointBounds; }
+    // What the ribbon is built from for a view, as the trail is now. It takes no references: a job that
+    // outlives changes to the trail holds its own on the shape and the points.
+    TrailGeometryJobInput GetGeometryInput(const Matrix4x4f& worldToView) const;
 
 protected:
     void OnAddedToScene() override;

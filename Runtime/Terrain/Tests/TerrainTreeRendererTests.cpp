@@ -653,15 +653,16 @@ TEST_F(TerrainTreeRendererTest, LevelOfDetailTreesTakeTheirBillboardAndWindAndFo
             const int32_t visible[] = {1};
             ASSERT_EQ(PrepareRenderNodes(queue, trees.GetLODEntries().data(), visible, 1, 0), 1u);
             const RenderNode& node = queue.nodes[0];
-            EXPECT_EQ(node.flags, 1u);
-            EXPECT_NE(node.drawCallback, nullptr);
-            const auto* record = static_cast<const BillboardTreeInstanceRenderer::DrawRecord*>(node.typeData);
+            EXPECT_EQ(node.batchKind, uint32_t(kRenderNodeBatchable));
+            EXPECT_EQ(node.drawCallback, &DrawBillboardNode);
+            EXPECT_EQ(node.drawManyCallback, &DrawBillboardNodes);
+            const auto* record = static_cast<const BillboardNodeData*>(node.typeData);
             ASSERT_NE(record, nullptr);
             EXPECT_EQ(record->data, card.get());
             EXPECT_EQ(card->GetRefCount(), 2);
-            EXPECT_EQ(record->width, 2.0f);
-            EXPECT_EQ(record->height, 3.0f);
-            EXPECT_EQ(record->rotation, 0.5f);
+            EXPECT_EQ(record->instance[0], 2.0f);
+            EXPECT_EQ(record->instance[1], 3.0f);
+            EXPECT_EQ(record->instance[2], 0.5f);
         }
         EXPECT_EQ(card->GetRefCount(), 1) << "the node's clean-up gives its reference back";
 

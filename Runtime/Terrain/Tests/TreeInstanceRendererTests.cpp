@@ -209,12 +209,11 @@ TEST(TreeInstanceRenderers, BillboardDrawRecordsHoldTheRenderData)
     BillboardTreeInstanceRenderer::DrawRecord record;
     ASSERT_TRUE(billboard.FillDrawRecord(record));
     EXPECT_EQ(data->GetRefCount(), 2) << "the node keeps the data alive";
-    EXPECT_EQ(record.width, 2.0f);
-    EXPECT_EQ(record.height, 3.0f);
-    EXPECT_EQ(record.rotation, 0.5f);
-    EXPECT_EQ(record.windPhase, 1.25f);
+    // The billboard draw's instance floats: width, height, rotation, wind phase.
+    EXPECT_EQ(std::vector<float>(record.billboard.instance, record.billboard.instance + 4),
+              (std::vector<float>{2.0f, 3.0f, 0.5f, 1.25f}));
     data->Release(); // the asset goes; the record still draws
-    EXPECT_EQ(record.data->width, 0.0f);
+    EXPECT_EQ(record.billboard.data->width, 0.0f);
     BillboardTreeInstanceRenderer::ReleaseDrawRecord(record);
 
     BillboardTreeInstanceRenderer empty(nullptr, 5, -1, nullptr, 1, 1, 0);
@@ -223,10 +222,10 @@ TEST(TreeInstanceRenderers, BillboardDrawRecordsHoldTheRenderData)
 
 DrawRecordingDevice* s_BillboardDevice = nullptr;
 
-// The billboard's node draws the asset's outline from the frame's dynamic geometry: standing on the
-// asset's bottom, turned by the tree's rotation, its first image's texture coordinates; an outline whose
-// indices leave it draws nothing.
-TEST(TreeInstanceRenderers, BillboardNodesDrawTheAssetsOutlineTurnedByTheTree)
+// The billboard's node goes through the billboard node draws: the tree's position in every vertex under
+// an identity world matrix, the asset's shape and the tree's own floats, left to the billboard shader to
+// expand; a tree of no width is not drawn, and the node's clean-up gives the data's reference back.
+TEST(TreeInstanceRenderers, BillboardNodesDrawThroughTheBillboardNodeCallbacks)
 {
     SetGfxDeviceFactory(
         [](int) -> GfxDevice*
@@ -246,36 +245,43 @@ TEST(TreeInstanceRenderers, BillboardNodesDrawTheAssetsOutlineTurnedByTheTree)
         for (uint16_t index : {0, 1, 2, 2, 1, 3})
             data->indices.push_back(index);
         data->imageTexCoords.push_back(Vector4f(0.5f, 0, 0.5f, 1));
-        BillboardTreeInstanceRenderer billboard(nullptr, 0, -1, data, 1, 1, 1.5707964f);
+        BillboardTreeInstanceRenderer tree(nullptr, 0, -1, data, 1.5f, 2.5f, 1.5707964f);
+        tree.SetWindPhase(0.25f);
+        BillboardTreeInstanceRenderer flat(nullptr, 1, -1, data, 0.0f, 2.5f, 0.0f);
 
-        RenderNodeQueue queue;
-        RenderNode& node = *queue.nodes.emplace_back();
-        ASSERT_TRUE(BillboardTreeInstanceRenderer::FinishNode(billboard, node, queue.payload));
-        node.drawCallback(queue, 0, ~0u, 0);
-        const std::vector<RecordingDynamicVBO::Draw> draws = s_BillboardDevice->Vbo().Draws();
-        ASSERT_EQ(draws.size(), 1u);
-        struct Vertex
         {
-            float x, y, z, u, v;
-        };
-        const std::vector<Vertex> vertices = s_BillboardDevice->Vbo().Vertices<Vertex>(draws[0].chunkId);
-        ASSERT_EQ(vertices.size(), 4u);
-        // Corner (0, 0) is 1 left of the middle and 1 below the origin; a quarter turn puts left at +z.
-        EXPECT_NEAR(vertices[0].x, 0.0f, 1e-5f);
-        EXPECT_NEAR(vertices[0].y, -1.0f, 1e-5f);
-        EXPECT_NEAR(vertices[0].z, 1.0f, 1e-5f);
-        EXPECT_NEAR(vertices[3].y, 3.0f, 1e-5f);
-        EXPECT_NEAR(vertices[3].z, -1.0f, 1e-5f);
-        EXPECT_EQ(vertices[1].u, 1.0f);
-        EXPECT_EQ(vertices[2].u, 0.5f);
-        EXPECT_EQ(vertices[2].v, 1.0f);
-        EXPECT_EQ(s_BillboardDevice->Vbo().ChunkCopy(draws[0].chunkId).indices,
-                  std::vector<uint16_t>({0, 1, 2, 2, 1, 3}));
+            RenderNodeQueue queue;
+            for (BillboardTreeInstanceRenderer* renderer : {&tree, &flat})
+            {
+                RenderNode& node = *queue.nodes.emplace_back();
+                node.worldMatrix.SetTranslate(Vector3f(4, 0, 2));
+                ASSERT_TRUE(BillboardTreeInstanceRenderer::FinishNode(*renderer, node, queue.payload));
+            }
+            EXPECT_EQ(data->GetRefCount(), 3);
+            queue.nodes[1].drawCallback(queue, 1, ~0u, 0);
+            EXPECT_TRUE(s_BillboardDevice->Vbo().Draws().empty()) << "no width: not drawn";
 
-        data->indices[5] = 4; // past the outline
-        node.drawCallback(queue, 0, ~0u, 0);
-        EXPECT_EQ(s_BillboardDevice->Vbo().Draws().size(), 1u);
-        data->Release(); // the node's reference keeps it until the queue goes
+            queue.nodes[0].drawCallback(queue, 0, ~0u, 0);
+            const std::vector<RecordingDynamicVBO::Draw> draws = s_BillboardDevice->Vbo().Draws();
+            ASSERT_EQ(draws.size(), 1u);
+            EXPECT_EQ(draws[0].stride, uint32_t(sizeof(BillboardVertex)));
+            const std::vector<BillboardVertex> vertices =
+                s_BillboardDevice->Vbo().Vertices<BillboardVertex>(draws[0].chunkId);
+            ASSERT_EQ(vertices.size(), 4u);
+            for (const BillboardVertex& v : vertices)
+            {
+                EXPECT_EQ(v.position, Vector3f(4, 0, 2));
+                EXPECT_EQ(std::vector<float>(v.instance, v.instance + 4),
+                          (std::vector<float>{1.5f, 2.5f, 1.5707964f, 0.25f}));
+            }
+            EXPECT_EQ(vertices[3].assetVertex[0], 1.0f);
+            EXPECT_EQ(vertices[3].assetVertex[1], 1.0f);
+            EXPECT_EQ(s_BillboardDevice->worldMatrices.back().Get(0, 3), 0.0f);
+            EXPECT_EQ(s_BillboardDevice->Vbo().ChunkCopy(draws[0].chunkId).indices,
+                      std::vector<uint16_t>({0, 1, 2, 2, 1, 3}));
+        }
+        EXPECT_EQ(data->GetRefCount(), 1);
+        data->Release();
     }
     DestroyGfxDevice();
     s_BillboardDevice = nullptr;

@@ -4,19 +4,13 @@
 #include "Runtime/Cameras/Renderers/BillboardRenderData.h"
 #include "Runtime/Cameras/Renderers/MeshRenderer.h"
 #include "Runtime/Cameras/Renderers/RendererCullNode.h"
-#include "Runtime/GfxDevice/DynamicVBO/DynamicVBO.h"
-#include "Runtime/GfxDevice/GfxDevice.h"
-#include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/Meshes/Mesh/Mesh.h"
-#include "Runtime/Meshes/VertexFormats/MeshVertexFormat.h"
 #include "Runtime/RenderLoops/RenderNodes/RenderNodeQueue.h"
 #include "Runtime/ShaderProperties/FastPropertyName.h"
 #include "Runtime/Shaders/Materials/Material.h"
 #include "Runtime/Terrain/Trees/TerrainTreeRenderer.h"
 #include "Runtime/Terrain/Trees/TreeWindRecords.h"
 
-#include <algorithm>
-#include <cmath>
 #include <new>
 
 bool IsTreeWindOff(Material* material)
@@ -114,83 +108,16 @@ bool BillboardTreeInstanceRenderer::FillDrawRecord(DrawRecord& out) const
 {
     if (m_Data == nullptr)
         return false;
-    out = DrawRecord{BillboardAssetAcquireData(*m_Data), m_Width, m_Height, m_Rotation, m_WindPhase, 0.0f};
+    out = DrawRecord{{BillboardAssetAcquireData(*m_Data), {m_Width, m_Height, m_Rotation, m_WindPhase}}, 0.0f};
     return true;
 }
 
 void BillboardTreeInstanceRenderer::ReleaseDrawRecord(DrawRecord& record)
 {
-    if (record.data != nullptr)
-        record.data->Release();
-    record.data = nullptr;
+    if (record.billboard.data != nullptr)
+        record.billboard.data->Release();
+    record.billboard.data = nullptr;
 }
-
-namespace
-{
-// Position and first texture coordinate.
-StaticVertexFormat s_BillboardOutlineFormat((1u << kVertexChannelPosition) | (1u << kVertexChannelTexCoord0));
-struct BillboardOutlineVertex
-{
-    Vector3f position;
-    Vector2f uv;
-};
-
-// The asset's outline, standing on its bottom and turned by the tree's rotation about the vertical axis;
-// the node's matrix places and scales it.
-void DrawTreeBillboardNode(const RenderNodeQueue& queue, int nodeIndex, uint32_t channelMask, int)
-{
-    GfxDevice* device = GetUncheckedGfxDevice();
-    const RenderNode& node = queue.nodes[size_t(nodeIndex)];
-    const BillboardTreeInstanceRenderer::DrawRecord* record =
-        static_cast<const BillboardTreeInstanceRenderer::DrawRecord*>(node.typeData);
-    if (device == nullptr || record == nullptr || record->data == nullptr)
-        return;
-    const BillboardRenderData& data = *record->data;
-    const uint32_t vertexCount = uint32_t(data.vertices.size());
-    uint32_t indexCount = uint32_t(data.indices.size());
-    indexCount -= indexCount % 3;
-    // Indices past the outline would read outside the chunk.
-    if (vertexCount == 0 || vertexCount > 0xFFFF || indexCount == 0 ||
-        std::any_of(data.indices.begin(), data.indices.begin() + indexCount,
-                    [&](uint16_t index) { return index >= vertexCount; }))
-        return;
-    MeshVertexFormat* format = s_BillboardOutlineFormat.GetVertexFormat();
-    VertexDeclaration* declaration =
-        format != nullptr ? format->GetVertexDeclaration(*device, channelMask) : nullptr;
-    if (declaration == nullptr)
-        return;
-    DynamicVBO& vbo = device->GetDynamicVBO();
-    DynamicVBOChunkHandle chunk;
-    if (!vbo.BeginChunk(sizeof(BillboardOutlineVertex), vertexCount, indexCount, kPrimitiveTriangles, &chunk))
-        return;
-    const Vector4f image = data.imageTexCoords.empty() ? Vector4f(0, 0, 1, 1) : data.imageTexCoords[0];
-    const float c = std::cos(record->rotation), s = std::sin(record->rotation);
-    BillboardOutlineVertex* vertices = static_cast<BillboardOutlineVertex*>(chunk.vertexData);
-    for (uint32_t i = 0; i < vertexCount; ++i)
-    {
-        const Vector2f& v = data.vertices[i];
-        const float x = (v.x - 0.5f) * data.width;
-        vertices[i].position = Vector3f(x * c, v.y * data.height + data.bottom, -x * s);
-        vertices[i].uv = Vector2f(image.x + v.x * image.z, image.y + v.y * image.w);
-    }
-    std::copy(data.indices.begin(), data.indices.begin() + indexCount,
-              static_cast<uint16_t*>(chunk.indexData));
-    vbo.EndChunk(chunk, vertexCount, indexCount);
-    vbo.SubmitChunk(chunk, channelMask, s_BillboardOutlineFormat.GetChannelMask(), declaration, nullptr, 0);
-}
-
-void CleanupTreeBillboardNode(RenderNodeQueue& queue, int nodeIndex)
-{
-    RenderNode& node = queue.nodes[size_t(nodeIndex)];
-    BillboardTreeInstanceRenderer::DrawRecord* record =
-        const_cast<BillboardTreeInstanceRenderer::DrawRecord*>(
-            static_cast<const BillboardTreeInstanceRenderer::DrawRecord*>(node.typeData));
-    if (record != nullptr)
-        BillboardTreeInstanceRenderer::ReleaseDrawRecord(*record);
-    // The record lives in the queue's payload pages.
-    node.typeData = nullptr;
-}
-} // namespace
 
 bool BillboardTreeInstanceRenderer::FinishNode(IntermediateRenderer& renderer, RenderNode& node,
                                                RenderNodePayloadBuffer& payload)
@@ -205,10 +132,11 @@ bool BillboardTreeInstanceRenderer::FinishNode(IntermediateRenderer& renderer, R
         return false;
     DrawRecord* record = new (memory) DrawRecord();
     billboard.FillDrawRecord(*record);
-    node.typeData = record;
-    node.flags = 1;
-    node.drawCallback = &DrawTreeBillboardNode;
-    node.cleanupCallback = &CleanupTreeBillboardNode;
+    node.typeData = &record->billboard;
+    node.batchKind = kRenderNodeBatchable;
+    node.drawCallback = &DrawBillboardNode;
+    node.drawManyCallback = &DrawBillboardNodes;
+    node.cleanupCallback = &ReleaseBillboardNode;
     return true;
 }
 

@@ -3,6 +3,7 @@
 #include "Runtime/Cameras/Renderers/IntermediateRenderer.h"
 
 #include "Runtime/Meshes/Mesh/MeshUsers.h"
+#include "Runtime/RenderLoops/Effects/BillboardRendering.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -134,14 +135,11 @@ private:
 class BillboardTreeInstanceRenderer final : public TreeIntermediateRenderer
 {
 public:
-    // What a billboard node draws with; it holds a reference on the render data until released.
+    // What a billboard node draws with: the billboard draw's payload, whose instance floats are the
+    // tree's width, height, rotation and wind phase. It holds a reference on the render data until released.
     struct DrawRecord
     {
-        BillboardRenderData* data;
-        float width;
-        float height;
-        float rotation;
-        float windPhase;
+        BillboardNodeData billboard;
         float reserved;
     };
 
@@ -150,8 +148,9 @@ public:
     // False without billboard data (no node).
     bool FillDrawRecord(DrawRecord& out) const;
     static void ReleaseDrawRecord(DrawRecord& record);
-    // Its node: the draw record in the frame's payload memory, node flags 1 and the billboard draw; false
-    // without billboard data. Installed as the render loops' finisher of this node kind.
+    // Its node: the draw record in the frame's payload memory, batchable, drawn alone or in runs by the
+    // billboard node callbacks; false without billboard data. Installed as the render loops' finisher of
+    // this node kind.
     static bool FinishNode(IntermediateRenderer& renderer, RenderNode& node,
                            RenderNodePayloadBuffer& payload);
     IntermediateNodeKind GetNodeKind() const override { return kIntermediateNodeTreeBillboard; }
