@@ -338,6 +338,8 @@ TEST(PatchTreeThreads, DrawnNodesOutliveTheTreesReleases)
             uint32_t sum = 0;
             for (;;)
             {
+                // Read before the swap: once set, everything handed before it is in this batch.
+                const bool finished = done.load();
                 std::vector<Payload> batch;
                 {
                     std::lock_guard<std::mutex> hold(lock);
@@ -351,7 +353,7 @@ TEST(PatchTreeThreads, DrawnNodesOutliveTheTreesReleases)
                     node.vertices->Release();
                     node.indices->Release();
                 }
-                if (batch.empty() && done.load())
+                if (finished && batch.empty())
                     break;
                 std::this_thread::yield();
             }
