@@ -74,7 +74,9 @@ public:
     static void CleanupClass();
 
     void ResetToDefaults();
-    void ResetDefaults() override { ResetToDefaults(); }
+    // A manager made by code already has the constructor's values, and the file reader resets before a
+    // type-tree read: resetting there would change the light switches behind the refresh rule's back.
+    void ResetFromContext() override { ResetToDefaults(); }
 
     PLIMO_DECLARE_OBJECT_SERIALIZE();
     template <class TransferFunction>

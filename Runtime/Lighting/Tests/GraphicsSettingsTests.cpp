@@ -284,6 +284,41 @@ TEST_F(GraphicsSettingsStorage, OlderProjectsReadWithBothSwitchesOff)
     }
 }
 
+// The file reader resets an object before reading it by type tree. That reset leaves the manager as it
+// is, so a re-read compares the stored switches with the ones the lights were computed with.
+TEST_F(GraphicsSettingsStorage, TheResetBeforeATypeTreeReadKeepsTheSwitches)
+{
+    TypeTree tree;
+    BuildTypeTree(*settings, tree);
+    settings->m_LightsUseLinearIntensity = true;
+    dynamic_array<uint8_t> linear = WriteObject(*settings);
+    settings->m_LightsUseLinearIntensity = false;
+    dynamic_array<uint8_t> gamma = WriteObject(*settings);
+
+    settings->m_LightsUseLinearIntensity = true;
+    settings->m_PreloadedShaders.push_back(6);
+    light->RecalculateLightData();
+    ASSERT_TRUE(LightIsLinear());
+    MarkLight();
+    settings->ResetDefaults();
+    EXPECT_TRUE(settings->m_LightsUseLinearIntensity);
+    EXPECT_EQ(settings->m_PreloadedShaders.size(), 1u);
+    ReadObjectByTypeTree(*settings, tree, linear);
+    EXPECT_FALSE(LightWasRefreshed()) << "the same switch as in memory";
+
+    light->RecalculateLightData();
+    settings->ResetDefaults();
+    ReadObjectByTypeTree(*settings, tree, gamma);
+    EXPECT_FALSE(settings->m_LightsUseLinearIntensity);
+    EXPECT_FALSE(LightIsLinear()) << "the switch went off and the light follows it";
+
+    // The reset a script's Reset message asks for is the one that restores the defaults.
+    settings->m_LightsUseColorTemperature = true;
+    settings->ResetFromContext();
+    EXPECT_FALSE(settings->m_LightsUseColorTemperature);
+    EXPECT_TRUE(settings->m_PreloadedShaders.empty());
+}
+
 TEST_F(GraphicsSettingsStorage, DefineSetsOfOtherLengthsAreSkipped)
 {
     PlatformShaderDefines defines;

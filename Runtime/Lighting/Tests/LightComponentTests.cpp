@@ -1,10 +1,12 @@
 #include "Runtime/Cameras/CommandBuffers/RenderingCommandBuffer.h"
 #include "Runtime/Core/Math/ColorUtility.h"
 #include "Runtime/Lighting/Lights/Light.h"
+#include "Runtime/Lighting/Settings/RenderSettings.h"
 #include "Runtime/Lighting/Tests/LightingTestEnvironment.h"
 #include "Runtime/RenderLoops/Effects/Flare.h"
 #include "Runtime/RenderLoops/Effects/LensFlareRegistry.h"
 #include "Runtime/RenderLoops/Effects/HaloRegistry.h"
+#include "Runtime/RenderLoops/Lighting/LightColorSpace.h"
 #include "Runtime/SceneGraph/Animation/AnimationBinding.h"
 #include "Runtime/SceneGraph/GameObjects/AddComponent.h"
 #include "Runtime/SceneGraph/GameObjects/DestroyObjects.h"
@@ -246,6 +248,56 @@ TEST_F(LightComponent, HaloEntriesFollowTheFlagAndTheLightsState)
     light->SetEnabled(false);
     EXPECT_EQ(light->GetHaloHandle(), 0);
     EXPECT_EQ(GetHaloRegistry().GetCount(), 0u);
+}
+
+// The render settings' halo strength scales every registered light's halo: its size unconverted, its
+// colour by the strength's gamma encoding. The halo colour is the gamma-space colour in either colour space.
+TEST_F(LightComponent, HaloesFollowTheRenderSettingsStrengthInEitherColourSpace)
+{
+    RenderSettings* settings = static_cast<RenderSettings*>(
+        Object::CreateObjectOfType(RenderSettings::GetClassTypeRecord(), 0, kMemBaseObject));
+    SetGameManager(kRenderSettings, settings);
+    Animated animated;
+    Light* lights[2] = {MakeLight(), MakeLight()};
+    const float ranges[2] = {8, 4};
+    for (int i = 0; i < 2; ++i)
+    {
+        lights[i]->SetColor(ColorRGBA(1, 0.5f, 0, 1));
+        lights[i]->SetRange(ranges[i]);
+        animated.Write(lights[i], "m_DrawHalo", 1);
+    }
+    static int s_Space;
+    SetActiveColorSpaceQuery([] { return s_Space; });
+    const struct
+    {
+        float strength;
+        // r and a, then g; b stays 0.
+        int full, half;
+    } strengths[] = {{1, 255, 128}, {0.25f, 137, 69}};
+    for (int space : {0, 1})
+    {
+        s_Space = space;
+        for (Light* light : lights)
+            light->RecalculateLightData();
+        for (const auto& s : strengths)
+        {
+            settings->m_HaloStrength = s.strength;
+            RefreshLightHalosAndFlares(1);
+            for (int i = 0; i < 2; ++i)
+            {
+                const HaloEntry* entry = GetHaloRegistry().Find(lights[i]->GetHaloHandle());
+                ASSERT_NE(entry, nullptr);
+                EXPECT_FLOAT_EQ(entry->size, s.strength * ranges[i]) << space;
+                EXPECT_NEAR(entry->color.r, s.full, 1) << space << " " << s.strength;
+                EXPECT_NEAR(entry->color.g, s.half, 1) << space << " " << s.strength;
+                EXPECT_EQ(entry->color.b, 0) << space;
+                EXPECT_NEAR(entry->color.a, s.full, 1) << space << " " << s.strength;
+            }
+        }
+    }
+    SetActiveColorSpaceQuery(nullptr);
+    SetGameManager(kRenderSettings, nullptr);
+    DestroyObjectImmediateChecked(settings, true);
 }
 
 TEST_F(LightComponent, FlareEntriesExistOnlyForLightsInTheScene)

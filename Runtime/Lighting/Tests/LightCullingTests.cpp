@@ -343,3 +343,34 @@ TEST_F(LightCulling, TheCamerasShadowFadeSphereLimitsTheLightsThatCastShadowsInV
             EXPECT_EQ(entry.castsShadowsInView, !fadeSphere || entry.light == DataOf(near) ? 1 : 0) << fadeSphere;
     }
 }
+
+// A frame that culled a light keeps the values it culled with while the light changes and moves: the
+// light writes into a copy, the list's entry holds the old record, and the next cull lists the copy.
+TEST_F(LightCulling, ALightChangedAfterCullingLeavesTheCulledEntryAsItWas)
+{
+    Light* lamp = AddCullingLight(kLightPoint, Vector3f(0, 0, 10), 2.0f, 1.0f);
+    lamp->EnsureTransformCurrent();
+    Cull();
+    ASSERT_EQ(m_List.entries.size(), 1u);
+    const SharedLightData* culled = m_List.entries[0].light;
+    ASSERT_EQ(culled, DataOf(lamp));
+    EXPECT_EQ(culled->GetRefCount(), 2);
+
+    lamp->SetIntensity(3);
+    lamp->SetColor(ColorRGBA(1, 0, 0, 1));
+    lamp->GetGameObject().QueryComponent<Transform>()->SetPosition(Vector3f(1, 0, 12));
+    lamp->EnsureTransformCurrent();
+    EXPECT_NE(DataOf(lamp), culled);
+    EXPECT_EQ(culled->GetRefCount(), 1) << "only the list holds the old record";
+    EXPECT_EQ(culled->m_Intensity, 1.0f);
+    EXPECT_EQ(culled->m_Color, ColorRGBA(1, 1, 1, 1));
+    EXPECT_EQ(culled->GetPosition(), Vector3f(0, 0, 10));
+    EXPECT_EQ(culled->m_ShaderRecord.values[2], 10.0f);
+    EXPECT_EQ(m_List.entries[0].position, Vector3f(0, 0, 10));
+
+    Cull();
+    ASSERT_EQ(m_List.entries.size(), 1u);
+    EXPECT_EQ(m_List.entries[0].light, DataOf(lamp));
+    EXPECT_EQ(m_List.entries[0].light->m_Intensity, 3.0f);
+    EXPECT_EQ(m_List.entries[0].position, Vector3f(1, 0, 12));
+}

@@ -277,6 +277,10 @@ TEST_F(StoredLight, ReadingGivesALightItsOwnRecordAndAFreshFalloffHandle)
     light->GetWritableLightData().m_Falloff.SetTable(nullptr);
     dynamic_array<uint8_t> again = WriteObject(*light);
     EXPECT_EQ(light->GetLightData().m_Falloff.GetTable(), TableFor(*source)) << "the writer refreshes it too";
+    light->GetWritableLightData().m_Falloff.SetTable(nullptr);
+    TypeTree tree;
+    BuildTypeTree(*light, tree);
+    EXPECT_EQ(light->GetLightData().m_Falloff.GetTable(), TableFor(*source)) << "so does the type-tree builder";
 }
 
 TEST_F(StoredLight, TheRemapVisitsTheThreeReferences)
@@ -291,9 +295,12 @@ TEST_F(StoredLight, TheRemapVisitsTheThreeReferences)
             return oldID + 1;
         }
     } recorder;
+    // The remap visits no falloff values, so it leaves the handle as it is.
+    light->GetWritableLightData().m_Falloff.SetTable(nullptr);
     ReferenceRemapTransfer remap(0, &recorder, true);
     light->VirtualRedirectTransfer(remap);
     EXPECT_EQ(recorder.seen, (std::vector<int32_t>{0, 1234, 4321}));
+    EXPECT_EQ(light->GetLightData().m_Falloff.GetTable(), nullptr);
     EXPECT_EQ(light->GetLightData().m_Cookie.GetInstanceID(), 1235);
     EXPECT_EQ(light->GetFlare(), 4322);
 }
