@@ -3,8 +3,11 @@
 #include "Runtime/Core/Math/Gradient.h"
 #include "Runtime/Core/Math/Matrix3x3.h"
 #include "Runtime/Core/Math/Matrix4x4.h"
+#include "Runtime/Core/Jobs/JobSystem.h"
 #include "Runtime/Core/Math/NoisePermutation.h"
 #include "Runtime/Core/Memory/MemoryManager.h"
+#include "Runtime/Core/Modules/IPhysics.h"
+#include "Runtime/Core/Modules/ModuleInterfaces.h"
 #include "Runtime/Meshes/Mesh/Mesh.h"
 #include "Runtime/Meshes/Mesh/MeshGeometry.h"
 #include "Runtime/Particles/Curves/MinMaxCurveEvaluation.h"
@@ -15,6 +18,7 @@
 #include "Runtime/Particles/Modules/ForceModule.h"
 #include "Runtime/Particles/Modules/InitialModule.h"
 #include "Runtime/Particles/Modules/NoiseModule.h"
+#include "Runtime/Particles/Modules/ParticleSystemModules.h"
 #include "Runtime/Particles/Modules/ShapeFastMath.h"
 #include "Runtime/Particles/Modules/ShapeModule.h"
 #include "Runtime/Particles/Modules/VelocityModule.h"
@@ -28,11 +32,17 @@
 #include "Runtime/Particles/System/ParticleBuffer.h"
 #include "Runtime/Particles/System/ParticleEmission.h"
 #include "Runtime/Particles/System/ParticleRuntimeState.h"
+#include "Runtime/Particles/System/ParticleSystem.h"
 #include "Runtime/Particles/System/ParticleSystemMainSettings.h"
+#include "Runtime/Particles/System/ParticleSystemRegistry.h"
+#include "Runtime/Particles/System/ParticleSystemUpdate.h"
 #include "Runtime/Particles/System/ParticleUpdateContext.h"
+#include "Runtime/SceneGraph/GameObjects/AddComponent.h"
+#include "Runtime/SceneGraph/GameObjects/GameObject.h"
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <vector>
 
@@ -1487,9 +1497,190 @@ void BM_CollisionPlaneStepPlainLoop(benchmark::State& state)
 BENCHMARK(BM_CollisionPlaneStepPlainLoop);
 } // namespace
 
+// One frame of 100 systems of 1,000 particles falling under gravity alone: the frame update steps every
+// system in a job of its own and the end of the frame takes the results over, against a plain loop on one
+// thread integrating the same velocities, ages and positions system after system.
+namespace
+{
+constexpr int kFallingSystems = 100;
+constexpr int kFallingParticles = 1000;
+constexpr float kFrameDelta = 0.02f;
+constexpr float kFallingLifetime = 1.0e6f;
+
+struct DownGravity final : IPhysics
+{
+    Vector3f GetGravity() override { return Vector3f(0, -9.81f, 0); }
+};
+
+double s_FrameTime = 0.0;
+
+void InstallFrameClock()
+{
+    ParticleTimeSource source;
+    source.time = [] { return s_FrameTime; };
+    source.deltaTime = [] { return kFrameDelta; };
+    source.unscaledDeltaTime = [] { return kFrameDelta; };
+    source.fixedDeltaTime = [] { return kFrameDelta; };
+    source.unscaledFixedDeltaTime = [] { return kFrameDelta; };
+    source.maximumParticleTimestep = [] { return 0.03f; };
+    source.isWorldPlaying = [] { return true; };
+    SetParticleTimeSource(source);
+}
+
+// Emitted once at the emitter with the default start speed; nothing dies within the run.
+struct FallingScene
+{
+    FallingScene()
+    {
+        SetIPhysics(&gravity);
+        InstallFrameClock();
+        for (int i = 0; i < kFallingSystems; ++i)
+        {
+            GameObject* go = NewGameObjectWithComponents("Falling", "Transform", "ParticleSystem", nullptr);
+            ParticleSystem* system = go->QueryComponent<ParticleSystem>();
+            system->GetSettings().autoRandomSeed = false;
+            system->GetSettings().randomSeed = 100 + i;
+            ParticleSystemModules& modules = system->GetModules();
+            modules.emission.enabled = false;
+            modules.shape.enabled = false;
+            modules.initial.startLifetime.Init(kMinMaxCurveConstant, kFallingLifetime);
+            modules.initial.gravityModifier.Init(kMinMaxCurveConstant, 1.0f);
+            modules.initial.maxNumParticles = kFallingParticles;
+            system->Emit(kFallingParticles);
+            systems.push_back(system);
+        }
+    }
+    DownGravity gravity;
+    std::vector<ParticleSystem*> systems;
+};
+
+FallingScene& Falling()
+{
+    static FallingScene scene;
+    return scene;
+}
+
+// The processors the program may use, before its main thread is kept on one for the single-threaded
+// pairs. The workers started on all of them.
+cpu_set_t s_StartProcessors;
+
+// Kept on one processor, the main thread would wait behind every worker it wakes there: a woken thread
+// takes the processor of its waker, and the main thread may not move. The frame lets it move, as the
+// player's main thread does.
+struct MainThreadOnStartProcessors
+{
+    MainThreadOnStartProcessors() : saved(sched_getaffinity(0, sizeof(kept), &kept) == 0)
+    {
+        sched_setaffinity(0, sizeof(s_StartProcessors), &s_StartProcessors);
+    }
+    ~MainThreadOnStartProcessors()
+    {
+        if (saved)
+            sched_setaffinity(0, sizeof(kept), &kept);
+    }
+    cpu_set_t kept;
+    bool saved;
+};
+
+void BM_FrameUpdateFallingSystems(benchmark::State& state)
+{
+    Falling();
+    MainThreadOnStartProcessors free;
+    for (auto _ : state)
+    {
+        s_FrameTime += kFrameDelta;
+        ParticleSystemFrameUpdate();
+        ParticleSystemEndOfFrame();
+    }
+    if (GetParticleSystemRegistry()->systems.size() != size_t(kFallingSystems))
+        state.SkipWithError("a falling system left the update list");
+    state.SetItemsProcessed(int64_t(state.iterations()) * kFallingSystems * kFallingParticles);
+}
+BENCHMARK(BM_FrameUpdateFallingSystems)->Unit(benchmark::kMicrosecond)->UseRealTime();
+
+// The floor of the jobs on this machine: 100 empty jobs scheduled in one batch and completed one by one, as
+// the frame schedules and completes its steps.
+void BM_HundredEmptyJobs(benchmark::State& state)
+{
+    MainThreadOnStartProcessors free;
+    JobDoneFence fences[kFallingSystems];
+    for (auto _ : state)
+    {
+        {
+            JobBatchSubmitter batch(0, kFallingSystems);
+            for (JobDoneFence& fence : fences)
+                batch.ScheduleJobDepends(&fence, [](void*) {}, nullptr);
+            batch.KickJobs();
+        }
+        for (JobDoneFence& fence : fences)
+            WaitForJobFence(fence);
+    }
+}
+BENCHMARK(BM_HundredEmptyJobs)->Unit(benchmark::kMicrosecond)->UseRealTime();
+
+// The floor under the jobs: the same steps of the same systems one after the other on the main thread.
+void BM_FallingSystemsStepsOnTheMainThread(benchmark::State& state)
+{
+    for (auto _ : state)
+    {
+        s_FrameTime += kFrameDelta;
+        for (ParticleSystem* system : Falling().systems)
+        {
+            system->RefreshEmitterFrame();
+            ParticleUpdateContext context;
+            context.Init(*system);
+            ParticleSystem::Step(context, 0, 0, kFrameDelta);
+        }
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(int64_t(state.iterations()) * kFallingSystems * kFallingParticles);
+}
+BENCHMARK(BM_FallingSystemsStepsOnTheMainThread)->Unit(benchmark::kMicrosecond)->UseRealTime();
+
+struct PlainFallingSystem
+{
+    std::vector<float> px, py, pz, vx, vy, vz, age, invLifetime;
+    PlainFallingSystem()
+        : px(kFallingParticles), py(kFallingParticles), pz(kFallingParticles), vx(kFallingParticles),
+          vy(kFallingParticles), vz(kFallingParticles, 5.0f), age(kFallingParticles),
+          invLifetime(kFallingParticles, 1.0f / kFallingLifetime)
+    {
+    }
+};
+
+void BM_FallingSystemsPlainLoop(benchmark::State& state)
+{
+    std::vector<PlainFallingSystem> systems(kFallingSystems);
+    const float g = -9.81f * kFrameDelta;
+    const float dead = ParticleDeadAgePercent();
+    for (auto _ : state)
+    {
+        for (PlainFallingSystem& s : systems)
+            for (int i = 0; i < kFallingParticles; ++i)
+            {
+                s.vy[i] += g;
+                const float age = s.age[i] + 100.0f * kFrameDelta * s.invLifetime[i];
+                s.age[i] = age < dead ? age : dead;
+                s.px[i] += s.vx[i] * kFrameDelta;
+                s.py[i] += s.vy[i] * kFrameDelta;
+                s.pz[i] += s.vz[i] * kFrameDelta;
+            }
+        benchmark::DoNotOptimize(systems.data());
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(int64_t(state.iterations()) * kFallingSystems * kFallingParticles);
+}
+BENCHMARK(BM_FallingSystemsPlainLoop)->Unit(benchmark::kMicrosecond)->UseRealTime();
+} // namespace
+
 int main(int argc, char** argv)
 {
-    StartBenchmarkRuntime(argc, argv, BenchmarkClasses::kStatic);
+    TypeRegistry& registry = StartBenchmarkRuntime(argc, argv, BenchmarkClasses::kStatic);
+    StartBenchmarkMessages(registry);
+    // The workers start before the main thread is kept on its processor, so they are free to spread.
+    CreateJobSystemQueue();
+    if (sched_getaffinity(0, sizeof(s_StartProcessors), &s_StartProcessors) != 0)
+        CPU_ZERO(&s_StartProcessors);
     KeepOnCurrentProcessor();
     benchmark::Initialize(&argc, argv);
     RatioReporter reporter;
@@ -1514,7 +1705,12 @@ int main(int argc, char** argv)
          {"BM_ParticleGeometryMeshes", "BM_ParticleGeometryMeshesPlainLoop"},
          {"BM_ColorPassTwoGradients", "BM_ColorPassTwoGradientsPlainLoop"},
          {"BM_NoiseUpdate3DTwoOctaves", "BM_NoiseUpdate3DTwoOctavesPlainLoop"},
-         {"BM_CollisionPlaneStep", "BM_CollisionPlaneStepPlainLoop"}});
+         {"BM_CollisionPlaneStep", "BM_CollisionPlaneStepPlainLoop"},
+         {"BM_FrameUpdateFallingSystems/real_time", "BM_FallingSystemsPlainLoop/real_time"},
+         {"BM_FallingSystemsStepsOnTheMainThread/real_time", "BM_FallingSystemsPlainLoop/real_time"},
+         {"BM_FrameUpdateFallingSystems/real_time", "BM_FallingSystemsStepsOnTheMainThread/real_time"},
+         {"BM_HundredEmptyJobs/real_time", "BM_FallingSystemsPlainLoop/real_time"}});
+    std::printf("\njob workers: %u\n", GetJobWorkerCount());
     benchmark::Shutdown();
     return 0;
 }

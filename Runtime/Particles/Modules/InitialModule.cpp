@@ -242,6 +242,31 @@ void FillRotationAxis(ParticleBuffer& b, size_t from, size_t to, const Vector3f&
         b.rotationAxis.z[j] = axis.z;
     }
 }
+
+// velocity += g x dt for particles first..end - 1. The three arrays are distinct, so the loop takes several
+// particles per instruction.
+void AddGravity(float* __restrict vx, float* __restrict vy, float* __restrict vz, size_t first, size_t end,
+                const Vector3f& g, ParticleDeltaTimes deltaTimes)
+{
+    if (deltaTimes.perParticle == nullptr)
+    {
+        const Vector3f step = g * deltaTimes.all;
+        for (size_t j = first; j < end; ++j)
+        {
+            vx[j] += step.x;
+            vy[j] += step.y;
+            vz[j] += step.z;
+        }
+        return;
+    }
+    for (size_t j = first; j < end; ++j)
+    {
+        const float dt = deltaTimes.perParticle[j - first];
+        vx[j] += g.x * dt;
+        vy[j] += g.y * dt;
+        vz[j] += g.z * dt;
+    }
+}
 } // namespace
 
 void InitialModule::Spawn(const ParticleSystemMainSettings& settings, ParticleBuffer& b, const Matrix4x4f& emitter,
@@ -514,13 +539,7 @@ void InitialModule::UpdateGravity(const ParticleSystemMainSettings& settings, co
         const float ones[4] = {1, 1, 1, 1};
         float m[4];
         EvaluateMinMaxCurve4(gravityModifier, times, ones, m);
-        for (size_t j = first; j < end; ++j)
-        {
-            const float s = m[0] * deltaTimes[j - first];
-            b.velocity.x[j] += g.x * s;
-            b.velocity.y[j] += g.y * s;
-            b.velocity.z[j] += g.z * s;
-        }
+        AddGravity(b.velocity.x.data(), b.velocity.y.data(), b.velocity.z.data(), first, end, g * m[0], deltaTimes);
     }
     for (size_t j = first; j < end; ++j)
     {

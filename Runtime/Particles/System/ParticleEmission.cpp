@@ -254,11 +254,36 @@ Matrix4x4f SystemEmitterMatrix(const ParticleUpdateContext& c)
     return emitter;
 }
 
+// Ages and moves particles first..count - 1. The arrays are distinct: told so, the compiler takes several
+// particles per instruction.
+void IntegrateParticles(float* __restrict age, const float* __restrict inv, float* __restrict px,
+                        float* __restrict py, float* __restrict pz, const float* __restrict vx,
+                        const float* __restrict vy, const float* __restrict vz, const float* __restrict mx,
+                        const float* __restrict my, const float* __restrict mz, size_t first, size_t count,
+                        float delta, float dead)
+{
+    for (size_t j = first; j < count; ++j)
+    {
+        const float aged = age[j] + 100.0f * delta * inv[j];
+        age[j] = aged < dead ? aged : dead;
+        px[j] += (vx[j] + mx[j]) * delta;
+        py[j] += (vy[j] + my[j]) * delta;
+        pz[j] += (vz[j] + mz[j]) * delta;
+    }
+}
+
 void KillDead(ParticleUpdateContext& c, ParticleBuffer& b, size_t first)
 {
     const ParticleSystemModules& modules = c.system->GetModules();
     const bool trailsOutlive = modules.trail.enabled && !modules.trail.dieWithParticles && b.HasTrailHistory();
     size_t count = b.GetParticleCount();
+    // Most steps kill nobody: one pass without branches tells, before the pass that moves particles.
+    const float* age = b.agePercent.data();
+    bool anyDead = false;
+    for (size_t j = first; j < count; ++j)
+        anyDead |= !IsParticleAlive(age[j]);
+    if (!anyDead)
+        return;
     for (size_t j = first; j < count;)
     {
         if (IsParticleAlive(b.agePercent[j]))
@@ -324,15 +349,10 @@ void SimulateParticles(ParticleUpdateContext& c, ParticleBuffer& b, size_t first
     for (size_t from = first; from < count; from += kModuleChainRange)
         RunModuleChain(c, b, from, count - from < kModuleChainRange ? count : from + kModuleChainRange,
                        ParticleDeltaTimes{nullptr, delta}, clearAngular);
-    const float dead = ParticleDeadAgePercent();
-    for (size_t j = first; j < count; ++j)
-    {
-        const float age = b.agePercent[j] + 100.0f * delta * b.invStartLifetime[j];
-        b.agePercent[j] = age < dead ? age : dead;
-        b.position.x[j] += (b.velocity.x[j] + b.moduleVelocity.x[j]) * delta;
-        b.position.y[j] += (b.velocity.y[j] + b.moduleVelocity.y[j]) * delta;
-        b.position.z[j] += (b.velocity.z[j] + b.moduleVelocity.z[j]) * delta;
-    }
+    IntegrateParticles(b.agePercent.data(), b.invStartLifetime.data(), b.position.x.data(), b.position.y.data(),
+                       b.position.z.data(), b.velocity.x.data(), b.velocity.y.data(), b.velocity.z.data(),
+                       b.moduleVelocity.x.data(), b.moduleVelocity.y.data(), b.moduleVelocity.z.data(), first,
+                       count, delta, ParticleDeadAgePercent());
     ParticleSystemModules& modules = c.system->GetModules();
     if (modules.collision.enabled)
         modules.collision.Update(c, b, first, delta);

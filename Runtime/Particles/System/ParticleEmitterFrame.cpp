@@ -3,6 +3,7 @@
 #include "Runtime/Particles/Modules/ParticleSystemModules.h"
 #include "Runtime/Particles/Rendering/ParticleSystemRenderer.h"
 #include "Runtime/Particles/System/ParticleBuffer.h"
+#include "Runtime/Particles/System/ParticleBufferRequirements.h"
 #include "Runtime/Particles/System/ParticleRuntimeState.h"
 #include "Runtime/Particles/System/ParticleSystem.h"
 #include "Runtime/Particles/System/ParticleSystemLightCulling.h"
@@ -92,54 +93,19 @@ void ParticleSystem::RefreshEmitterFrame()
         state.worldToLocal.SetIdentity();
     // No physics service reaches particles yet, so there is no rigid body to sample.
     state.rigidbodyValid = false;
-    if (m_Modules->inheritVelocity.enabled && m_Modules->inheritVelocity.RecordsBirthVelocity())
-        m_Buffer->SetHasInheritedVelocity(true);
-    const RotationModule& rotation = m_Modules->rotation;
-    const RotationBySpeedModule& bySpeed = m_Modules->rotationBySpeed;
-    if (rotation.enabled || bySpeed.enabled)
-        m_Buffer->SetHasAngularVelocity(true);
-    if ((rotation.enabled && rotation.separateAxes) || (bySpeed.enabled && bySpeed.separateAxes))
-        m_Buffer->SetHas3DRotation(true);
-    // Without a size module the renderers read the birth sizes again, not the last scaled ones.
-    const SizeModule& size = m_Modules->size;
-    const SizeBySpeedModule& sizeBySpeed = m_Modules->sizeBySpeed;
-    if ((size.enabled && size.separateAxes) || (sizeBySpeed.enabled && sizeBySpeed.separateAxes))
-        m_Buffer->SetHas3DSize(true);
-    m_Buffer->SetHasLightBits(m_Modules->lights.enabled);
-    if (m_Modules->trail.enabled)
-        m_Buffer->SetHasTrailHistory(true);
-    // Custom data slots stay once made: a disabled module leaves the last values for the renderer.
-    for (int slot = 0; slot < CustomDataModule::kStreams; ++slot)
-        if (m_Modules->customData.enabled && m_Modules->customData.mode[slot] != 0)
-            m_Buffer->SetHasCustomData(slot, true);
+    const ParticleSystemRenderer* renderer = gameObject->QueryComponent<ParticleSystemRenderer>();
+    ParticleRendererNeeds needs;
+    if (renderer != nullptr)
+    {
+        needs.meshes = renderer->GetSettings().m_RenderMode == kParticleRenderMesh;
+        needs.noiseSums = renderer->GetVertexStreams().layout.usesNoiseSum;
+        needs.noiseImpulses = renderer->GetVertexStreams().layout.usesNoiseImpulse;
+    }
+    ConfigureParticleBuffer(*m_Modules, needs, state, *m_Buffer);
     if (m_Modules->lights.enabled)
     {
         RegisterParticleSystemLightCulling();
         m_Modules->lights.AcquireTemplate();
-    }
-    const NoiseModule& noise = m_Modules->noise;
-    const ParticleSystemRenderer* renderer =
-        GetGameObjectPtr() != nullptr ? GetGameObjectPtr()->QueryComponent<ParticleSystemRenderer>() : nullptr;
-    const ParticleVertexLayout* streams = renderer != nullptr ? &renderer->GetVertexStreams().layout : nullptr;
-    m_Buffer->SetHasNoiseSum(noise.enabled && streams != nullptr && streams->usesNoiseSum);
-    m_Buffer->SetHasNoiseImpulse(noise.enabled && ((streams != nullptr && streams->usesNoiseImpulse) ||
-                                                   noise.sizeAmount.GetScalar() > 0.0f));
-    const bool scaled = size.enabled || sizeBySpeed.enabled || (noise.ScalesSize() && m_Buffer->HasNoiseImpulse());
-    if (!scaled)
-        m_Buffer->SetHasScaledSize(false);
-    else if (!m_Buffer->HasScaledSize() && m_Buffer->SetHasScaledSize(true))
-    {
-        // Until the next size pass the living particles keep the size they had.
-        ParticleBuffer& b = *m_Buffer;
-        const size_t count = b.GetParticleCount();
-        for (size_t i = 0; i < count; ++i)
-            b.scaledSize.x[i] = b.birthSize.x[i];
-        if (b.Has3DSize())
-            for (size_t i = 0; i < count; ++i)
-            {
-                b.scaledSize.y[i] = b.birthSize.y[i];
-                b.scaledSize.z[i] = b.birthSize.z[i];
-            }
     }
 }
 

@@ -3,10 +3,12 @@
 
 #include "Runtime/Core/Callbacks/EngineCallbackHub.h"
 #include "Runtime/Core/Jobs/JobSystem.h"
+#include "Runtime/Core/Logging/LogMessage.h"
 #include "Runtime/Core/Memory/MemoryManager.h"
 #include "Runtime/Meshes/Mesh/Mesh.h"
 #include "Runtime/Particles/Bindings/ParticleSystemPropertyBinding.h"
 #include "Runtime/Particles/Modules/ParticleSystemModules.h"
+#include "Runtime/Particles/Rendering/ParticleSystemRenderer.h"
 #include "Runtime/Particles/System/ParticleBuffer.h"
 #include "Runtime/Particles/System/ParticleEmission.h"
 #include "Runtime/Particles/System/ParticleRuntimeState.h"
@@ -14,6 +16,7 @@
 #include "Runtime/Particles/System/ParticleSystemRegistry.h"
 #include "Runtime/Particles/System/ParticleSystemUpdate.h"
 #include "Runtime/Particles/System/ParticleUpdateContext.h"
+#include "Runtime/SceneGraph/GameObjects/AddComponent.h"
 #include "Runtime/SceneGraph/GameObjects/GameObject.h"
 #include "Runtime/SceneGraph/Messages/BuiltinMessages.h"
 #include "Runtime/SceneGraph/Messages/MessageDispatchTable.h"
@@ -179,6 +182,23 @@ void ParticleSystem::OnWillDestroy()
     m_Modules->shape.UnlinkFromMesh();
     if (ParticleSystemRegistry* registry = GetParticleSystemRegistry())
         registry->Remove(*this);
+}
+
+void ParticleSystem::ResetDefaults()
+{
+    Super::ResetDefaults();
+    SyncJobs(*this, true);
+    if (GameObject* gameObject = GetGameObjectPtr();
+        gameObject != nullptr && gameObject->QueryComponent<ParticleSystemRenderer>() == nullptr)
+    {
+        core::string refusal(kMemTempAlloc);
+        if (AddComponent(*gameObject, ParticleSystemRenderer::GetClassTypeRecord(), nullptr, &refusal) == nullptr)
+            LogReport(kLogModeLog, GetInstanceID(), "%s", refusal.c_str());
+    }
+    m_Settings->Reset();
+    if (ParticleSystemRegistry* registry = GetParticleSystemRegistry())
+        m_Settings->randomSeed = int32_t(registry->random.Next());
+    m_Modules->Reset();
 }
 
 void ParticleSystem::Deactivate(int mode)

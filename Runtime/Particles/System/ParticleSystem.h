@@ -48,6 +48,8 @@ public:
     // "OnTransformChanged": takes the job over; moved under another system, takes its playOnAwake.
     void TransformChanged(uint32_t flags);
     void OnWillDestroy() override;
+    // The defaults of a new system with a fresh seed; on a GameObject without one, adds the renderer.
+    void ResetDefaults() override;
     // Deactivated or destroyed at once: stopped, cleared and unlisted.
     void Deactivate(int mode) override;
 

@@ -2,6 +2,7 @@
 #include "Runtime/Particles/Curves/MinMaxCurveEvaluation.h"
 #include "Runtime/Particles/Modules/ParticleSystemModules.h"
 #include "Runtime/Particles/System/ParticleBuffer.h"
+#include "Runtime/Particles/System/ParticleBufferRequirements.h"
 #include "Runtime/Particles/System/ParticleEmission.h"
 #include "Runtime/Particles/System/ParticleRuntimeState.h"
 #include "Runtime/Particles/System/ParticleSystem.h"
@@ -78,6 +79,9 @@ void ParticleSystem::Play(bool allowPrewarm)
     SyncJobs(*this, true);
     ParticleRuntimeState& state = *m_State;
     const ParticleSystemMainSettings& settings = *m_Settings;
+    // Room for what the settings let live at once, so the first emissions do not grow the arrays.
+    if (state.playState != kParticlePlaying)
+        m_Buffer->Reserve(EstimateParticleCapacity(*m_Modules));
     if (state.isSubEmitter)
     {
         if (state.playState == kParticlePlaying)

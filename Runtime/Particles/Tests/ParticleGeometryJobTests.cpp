@@ -105,8 +105,7 @@ protected:
 
         clock.playing = false;
         cameraObject = NewGameObjectWithComponents("Eye", "Transform", "Camera", nullptr);
-        emitter = NewGameObjectWithComponents("Emitter", "Transform", "ParticleSystem",
-                                              "ParticleSystemRenderer", nullptr);
+        emitter = NewGameObjectWithComponents("Emitter", "Transform", "ParticleSystem", nullptr);
         clock.playing = true;
         camera = cameraObject->QueryComponent<Camera>();
         system = emitter->QueryComponent<ParticleSystem>();
@@ -398,8 +397,7 @@ TEST_F(ParticleGeometryJobs, TheColourModulesTintTheVerticesAndNotTheParticles)
 // multiple of its own stride, each written exactly where its renderer records it.
 TEST_F(ParticleGeometryJobs, TrailsOfMixedStridesShareOneStripChunk)
 {
-    GameObject* second = NewGameObjectWithComponents("Second", "Transform", "ParticleSystem",
-                                                     "ParticleSystemRenderer", nullptr);
+    GameObject* second = NewGameObjectWithComponents("Second", "Transform", "ParticleSystem", nullptr);
     struct Destroy
     {
         GameObject* object;

@@ -1,9 +1,14 @@
 #include "Runtime/Core/Testing/LogCapture.h"
 #include "Runtime/Particles/Modules/ParticleSystemModules.h"
+#include "Runtime/Particles/Rendering/ParticleSystemRenderer.h"
 #include "Runtime/Particles/System/ParticleBuffer.h"
 #include "Runtime/Particles/System/ParticleRuntimeState.h"
 #include "Runtime/Particles/System/ParticleSystem.h"
 #include "Runtime/Particles/System/ParticleSystemMainSettings.h"
+#include "Runtime/Particles/System/ParticleSystemRegistry.h"
+#include "Runtime/SceneGraph/GameObjects/AddComponent.h"
+#include "Runtime/SceneGraph/GameObjects/DestroyObjects.h"
+#include "Runtime/SceneGraph/GameObjects/GameObject.h"
 #include "Runtime/SceneGraph/Tests/TransferTestSupport.h"
 #include "Runtime/Transfer/Transfer/BlockReadTransfer.h"
 #include "Runtime/Transfer/Tests/TransferTestSupport.h"
@@ -398,4 +403,156 @@ TEST(ParticleSystem, NewSystemsHoldTheDefaultsAndCountEmissionsUpToTheMaximum)
     system->Emit(3);
     EXPECT_EQ(system->GetParticleCount(), 4u);
     Object::DestroyAndFree(system);
+}
+
+// The modules the ten-per-second test leaves out, field by field against their construction values.
+TEST(ParticleSystemModules, EveryOtherModuleStartsAtItsDefaults)
+{
+    ParticleSystemModules m;
+    const ShapeModule& shape = m.shape;
+    EXPECT_TRUE(shape.enabled);
+    EXPECT_EQ(shape.type, 4);
+    EXPECT_EQ(shape.angle, 25.0f);
+    EXPECT_EQ(shape.length, 5.0f);
+    EXPECT_EQ(shape.boxThickness, Vector3f(0, 0, 0));
+    EXPECT_EQ(shape.radiusThickness, 1.0f);
+    EXPECT_EQ(shape.donutRadius, 0.2f);
+    EXPECT_EQ(shape.m_Scale, Vector3f(1, 1, 1));
+    EXPECT_EQ(shape.m_Mesh.GetInstanceID(), 0);
+    EXPECT_TRUE(shape.m_UseMeshColors && !shape.m_UseMeshMaterialIndex && !shape.alignToDirection);
+    EXPECT_EQ(shape.randomDirectionAmount + shape.sphericalDirectionAmount + shape.randomPositionAmount, 0.0f);
+    for (const auto& [range, value] : {std::pair{&shape.radius, 1.0f}, std::pair{&shape.arc, 360.0f}})
+    {
+        EXPECT_EQ(range->value, value);
+        EXPECT_EQ(range->mode, kMultiModeRandom);
+        EXPECT_EQ(range->spread, 0.0f);
+        EXPECT_EQ(range->speed.GetScalar(), 1.0f);
+    }
+    EXPECT_EQ(m.emission.rateOverDistance.GetScalar(), 0.0f);
+    EXPECT_EQ(m.emission.m_Bursts[0].cycleCount, 1u);
+    EXPECT_EQ(m.emission.m_Bursts[0].maxCount, 30u);
+
+    const UVModule& uv = m.uv;
+    EXPECT_FALSE(uv.enabled);
+    EXPECT_EQ(uv.frameOverTime.GetMode(), kMinMaxCurveCurve);
+    EXPECT_FLOAT_EQ(uv.frameOverTime.GetScalar(), 0.9999f);
+    EXPECT_EQ(uv.startFrame.GetScalar(), 0.0f);
+    EXPECT_EQ(uv.tilesX * uv.tilesY, 1);
+    EXPECT_EQ(uv.cycles, 1.0f);
+    EXPECT_EQ(uv.uvChannelMask, -1);
+    EXPECT_TRUE(uv.randomRow);
+    ASSERT_EQ(uv.sprites.size(), 1u);
+    EXPECT_EQ(uv.sprites[0].sprite.GetInstanceID(), 0);
+
+    const CollisionModule& collision = m.collision;
+    EXPECT_FALSE(collision.enabled);
+    EXPECT_EQ(collision.type, kPlaneCollision);
+    EXPECT_EQ(collision.m_Bounce.GetScalar(), 1.0f);
+    EXPECT_EQ(collision.m_Dampen.GetScalar(), 0.0f);
+    EXPECT_EQ(collision.maxKillSpeed, 10000.0f);
+    EXPECT_EQ(collision.radiusScale, 1.0f);
+    EXPECT_EQ(collision.collidesWith.m_Bits, 0xFFFFFFFFu);
+    EXPECT_EQ(collision.maxCollisionShapes, 256);
+    EXPECT_EQ(collision.voxelSize, 0.5f);
+    EXPECT_TRUE(collision.multiplyColliderForceByCollisionAngle && collision.collidesWithDynamic);
+    EXPECT_FALSE(collision.collisionMessages || collision.interiorCollisions);
+
+    EXPECT_EQ(m.trigger.inside, 1);
+    EXPECT_EQ(m.trigger.outside + m.trigger.enter + m.trigger.exit, 0);
+    EXPECT_EQ(m.trigger.radiusScale, 1.0f);
+    EXPECT_TRUE(m.sub.subEmitters.empty());
+
+    const TrailModule& trail = m.trail;
+    EXPECT_FALSE(trail.enabled);
+    EXPECT_EQ(trail.ratio, 1.0f);
+    EXPECT_EQ(trail.lifetime.GetScalar(), 1.0f);
+    EXPECT_EQ(trail.minVertexDistance, 0.2f);
+    EXPECT_TRUE(trail.dieWithParticles && trail.sizeAffectsWidth && trail.inheritParticleColor);
+    EXPECT_FALSE(trail.worldSpace || trail.sizeAffectsLifetime || trail.generateLightingData);
+    EXPECT_EQ(trail.colorOverTrail.GetMode(), kMinMaxGradientColor);
+
+    EXPECT_EQ(m.velocity.z.GetScalar(), 0.0f);
+    EXPECT_EQ(m.rotation.x.GetScalar(), 0.0f);
+    EXPECT_FALSE(m.noise.remapEnabled);
+    EXPECT_EQ(m.noise.positionAmount.GetScalar(), 1.0f);
+    EXPECT_EQ(m.noise.octaveScale, 2.0f);
+    EXPECT_EQ(m.lights.ratio, 0.0f);
+    EXPECT_EQ(m.lights.intensityCurve.GetScalar(), 1.0f);
+    EXPECT_EQ(m.customData.mode[0] + m.customData.mode[1], 0);
+    EXPECT_EQ(m.customData.vector[1][2].GetScalar(), 0.0f);
+}
+
+// A system added to a GameObject gets its renderer; the reset gives a fresh seed and the defaults back,
+// except the custom space and what modules take only at construction.
+TEST(ParticleSystem, ResetAddsTheRendererDrawsASeedAndKeepsWhatIsSetOnce)
+{
+    GameObject* host = NewGameObjectWithComponents("Sparks", "Transform", "ParticleSystem", nullptr);
+    ParticleSystem* system = host->QueryComponent<ParticleSystem>();
+    ASSERT_NE(system, nullptr);
+    ASSERT_NE(host->QueryComponent<ParticleSystemRenderer>(), nullptr);
+
+    ParticleSystemMainSettings& settings = system->GetSettings();
+    settings.lengthInSec = 2;
+    settings.looping = false;
+    settings.moveWithCustomTransform.SetInstanceID(77);
+    ParticleSystemModules& m = system->GetModules();
+    m.initial.maxNumParticles = 5;
+    m.shape.type = 1;
+    m.shape.m_Mesh.SetInstanceID(41);
+    m.shape.m_MeshRenderer.SetInstanceID(42);
+    m.shape.m_SkinnedMeshRenderer.SetInstanceID(43);
+    m.collision.planes[5].SetInstanceID(51);
+    m.collision.maxKillSpeed = 3;
+    m.trigger.shapes[2].SetInstanceID(61);
+    m.trigger.inside = 0;
+    m.clampVelocity.x.Init(kMinMaxCurveConstant, 7.0f);
+    m.lights.light.SetInstanceID(71);
+    m.lights.maxLights = 2;
+
+    XorShiftRandom next = GetParticleSystemRegistry()->random;
+    const int32_t expectedSeed = int32_t(next.Next());
+    system->ResetDefaults();
+    EXPECT_EQ(settings.randomSeed, expectedSeed) << "the registry's next number";
+    EXPECT_EQ(settings.lengthInSec, 5.0f);
+    EXPECT_TRUE(settings.looping);
+    EXPECT_EQ(settings.moveWithCustomTransform.GetInstanceID(), 77);
+    EXPECT_EQ(m.initial.maxNumParticles, 1000);
+    EXPECT_EQ(m.shape.type, 4);
+    EXPECT_EQ(m.shape.m_Mesh.GetInstanceID(), 41);
+    EXPECT_EQ(m.shape.m_MeshRenderer.GetInstanceID(), 42);
+    EXPECT_EQ(m.shape.m_SkinnedMeshRenderer.GetInstanceID(), 43);
+    EXPECT_EQ(m.collision.planes[5].GetInstanceID(), 51);
+    EXPECT_EQ(m.collision.maxKillSpeed, 10000.0f);
+    EXPECT_EQ(m.trigger.shapes[2].GetInstanceID(), 61);
+    EXPECT_EQ(m.trigger.inside, 1);
+    EXPECT_EQ(m.clampVelocity.x.GetScalar(), 7.0f);
+    EXPECT_EQ(m.lights.light.GetInstanceID(), 71);
+    EXPECT_EQ(m.lights.maxLights, 20);
+
+    // A renderer is there: the reset adds no second one and logs nothing.
+    LogCapture log;
+    system->ResetDefaults();
+    EXPECT_TRUE(log.Entries().empty());
+    int renderers = 0;
+    for (int i = 0; i < host->GetComponentCount(); ++i)
+        renderers += host->GetComponentAtIndex(i).Is<ParticleSystemRenderer>() ? 1 : 0;
+    EXPECT_EQ(renderers, 1);
+    DestroyObjectImmediateChecked(host, true);
+}
+
+// Starting to play reserves the estimate of what can live at once; a playing system keeps its room.
+TEST(ParticleSystem, PlayingReservesTheEstimatedParticles)
+{
+    GameObject* host = NewGameObjectWithComponents("Sparks", "Transform", "ParticleSystem", nullptr);
+    ParticleSystem* system = host->QueryComponent<ParticleSystem>();
+    ParticleSystemModules& m = system->GetModules();
+    m.emission.m_BurstCount = 1;
+    m.emission.m_Bursts[0].maxCount = 100;
+    EXPECT_EQ(system->GetBuffer().GetCapacity(), 0u);
+    system->Play(false);
+    EXPECT_EQ(system->GetBuffer().GetCapacity(), 160u) << "50 from the rate and 100 in the burst";
+    m.emission.rateOverTime.Init(kMinMaxCurveConstant, 1000.0f);
+    system->Play(false);
+    EXPECT_EQ(system->GetBuffer().GetCapacity(), 160u);
+    DestroyObjectImmediateChecked(host, true);
 }

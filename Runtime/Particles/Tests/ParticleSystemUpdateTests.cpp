@@ -236,9 +236,8 @@ TEST_F(ParticleFrameUpdate, TheRendererTakesTheBoundsInWorldSpace)
     for (int32_t space : {kLocalSpace, kWorldSpace})
     {
         UpdateFixture f;
-        auto* renderer = static_cast<ParticleSystemRenderer*>(
-            AddComponent(*f.gameObject, ParticleSystemRenderer::GetClassTypeRecord()));
-        ASSERT_NE(renderer, nullptr);
+        auto* renderer = f.gameObject->QueryComponent<ParticleSystemRenderer>();
+        ASSERT_NE(renderer, nullptr) << "added with the system";
         f.gameObject->QueryComponent<Transform>()->SetLocalPosition(Vector3f(10, 0, 0));
         f.Settings().moveWithTransform = space;
         f.Modules().initial.startSize.Init(kMinMaxCurveConstant, 2.0f);

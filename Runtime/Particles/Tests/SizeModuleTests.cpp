@@ -144,7 +144,8 @@ TEST(SizeModule, TheStepWritesScaledSizesWhileAModuleIsOn)
     ModuleTestSystem s;
     s.Modules().initial.startSize.Init(kMinMaxCurveConstant, 2.0f);
     s.Modules().size.enabled = true;
-    s.Modules().size.curve.Init(kMinMaxCurveConstant, 0.5f);
+    // A curve, flat at one half: only a curve that can vary asks for scaled sizes.
+    SetLine(s.Modules().size.curve, 0.5f, 0.5f);
     s.system->Emit(5);
     ASSERT_TRUE(s.Buffer().HasScaledSize());
     EXPECT_EQ(s.Buffer().scaledSize.x[0], 2.0f) << "a new particle starts at its birth size";
