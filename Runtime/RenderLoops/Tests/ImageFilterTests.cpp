@@ -105,6 +105,25 @@ TEST_F(ImageFilterChain, AFilterWritingItsOwnSourceReadsATemporaryCopy)
     EXPECT_EQ(GetTemporaryRenderTexturePool()->GetTakenCount(), taken) << "the copy went back";
 }
 
+// A filter whose temporary the pool cannot make writes to the back buffer (null), and the next filter reads
+// from there; nothing is left taken from the pool.
+TEST_F(ImageFilterChain, AFilterWithoutATemporaryWritesToTheBackBuffer)
+{
+    RenderTexture* destination = MakeTexture(kRTFormatARGB32);
+    CameraImageFilterList filters(kMemTempAlloc);
+    filters.push_back(Filter(destination));
+    filters.push_back(Filter(destination));
+    const int taken = GetTemporaryRenderTexturePool()->GetTakenCount();
+    // From the back buffer the temporary is screen-sized, and no camera gives the screen's size here.
+    RenderImageFilters(nullptr, destination, filters);
+    ASSERT_EQ(s_FilterCalls.size(), 2u);
+    EXPECT_EQ(s_FilterCalls[0].source, nullptr);
+    EXPECT_EQ(s_FilterCalls[0].destination, nullptr);
+    EXPECT_EQ(s_FilterCalls[1].source, nullptr);
+    EXPECT_EQ(s_FilterCalls[1].destination, destination);
+    EXPECT_EQ(GetTemporaryRenderTexturePool()->GetTakenCount(), taken);
+}
+
 // In a floating-point chain the filters write floating-point temporaries until one turns the picture to
 // low range: from then on every temporary is low range.
 TEST_F(ImageFilterChain, AFilterThatTurnsToLowRangeKeepsLaterTemporariesLowRange)
@@ -158,7 +177,7 @@ TEST_F(ImageFilterChain, FiltersRunInComponentOrder)
 }
 
 // Pass -1 draws every pass; a pass the shader lacks is reported with the material's pass count and draws
-// nothing. The caller's matrices stay as they were.
+// nothing. The caller's matrices and wireframe mode stay as they were.
 TEST_F(ImageFilterChain, BlitsDrawTheirPassesAndRefuseAMissingOne)
 {
     Material* material = MakeTwoPassMaterial();
@@ -166,6 +185,7 @@ TEST_F(ImageFilterChain, BlitsDrawTheirPassesAndRefuseAMissingOne)
     Matrix4x4f projection;
     projection.SetOrtho(-3, 3, -2, 2, 1, 9);
     device->SetProjectionMatrix(projection);
+    device->SetWireframe(true);
     struct Case
     {
         int pass;
@@ -178,6 +198,7 @@ TEST_F(ImageFilterChain, BlitsDrawTheirPassesAndRefuseAMissingOne)
                          kBlitForceBindDestination, Vector2f(1, 1), Vector2f(0, 0));
         EXPECT_EQ(device->Vbo().Draws().size() - before, c.draws) << c.pass;
         EXPECT_EQ(device->GetProjectionMatrix().Get(0, 0), projection.Get(0, 0)) << c.pass;
+        EXPECT_TRUE(device->GetWireframe()) << c.pass;
     }
     EXPECT_TRUE(log.Contains("Invalid pass number (2) for Graphics.Blit (Material \"Two Step\" with 2 passes)",
                              kLogModeError));
