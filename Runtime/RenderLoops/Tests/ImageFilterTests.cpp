@@ -204,6 +204,96 @@ TEST_F(ImageFilterChain, BlitsDrawTheirPassesAndRefuseAMissingOne)
                              kLogModeError));
 }
 
+namespace
+{
+// Keeps every target bind and answers with the last one, so that what a blit binds can be read back.
+class BindRecordingDevice : public ClearRecordingDevice
+{
+public:
+    bool CreateColorRenderSurfacePlatform(RenderSurfaceBase*, GraphicsFormat) override { return true; }
+    bool CreateDepthRenderSurfacePlatform(RenderSurfaceBase*, DepthBufferFormat) override { return true; }
+    void ApplyRenderTargets(const GfxRenderTargetSetup& setup) override { binds.push_back(setup); }
+    RenderSurfaceHandle GetActiveRenderColorSurface(int index) override
+    {
+        return !binds.empty() && index < binds.back().colorCount ? binds.back().color[index] : RenderSurfaceHandle();
+    }
+    RenderSurfaceHandle GetActiveRenderDepthSurface() override
+    {
+        return binds.empty() ? RenderSurfaceHandle() : binds.back().depth;
+    }
+    int GetActiveRenderTargetCount() override { return binds.empty() ? 0 : binds.back().colorCount; }
+
+    std::vector<GfxRenderTargetSetup> binds;
+};
+
+class BlitTargets : public ImageFilterChain
+{
+protected:
+    void SetUp() override
+    {
+        ImageFilterChain::SetUp();
+        DestroyGfxDevice();
+        SetGfxDeviceFactory([](int) -> GfxDevice* { return PLIMO_NEW(BindRecordingDevice, kMemGfxDevice)(); });
+        CreateGfxDevice(0);
+        device = static_cast<ClearRecordingDevice*>(&CurrentGfxDevice());
+        GraphicsCaps& caps = GetGraphicsCaps();
+        for (uint8_t& supported : caps.supportsRenderTextureFormat)
+            supported = 1;
+        caps.maxRenderTargetSize = 4096;
+        // The bound texture is found from its surface through the class's map.
+        RenderTexture::InitializeClass();
+    }
+    void TearDown() override
+    {
+        for (RenderTexture* texture : m_Bound)
+            Object::DestroyAndFree(texture);
+        RenderTexture::CleanupClass();
+        ImageFilterChain::TearDown();
+    }
+    RenderTexture* MakeBoundTexture(int antiAliasing)
+    {
+        RenderTexture* texture = static_cast<RenderTexture*>(
+            Object::CreateObjectOfType(RenderTexture::GetClassTypeRecord(), 0, kMemBaseObject));
+        texture->SetWidth(64);
+        texture->SetHeight(32);
+        texture->SetAntiAliasing(antiAliasing);
+        m_Bound.push_back(texture);
+        EXPECT_TRUE(texture->EnsureCreated());
+        return texture;
+    }
+    BindRecordingDevice& Binds() { return static_cast<BindRecordingDevice&>(*device); }
+
+private:
+    std::vector<RenderTexture*> m_Bound;
+};
+} // namespace
+
+// A blit that is not asked to bind its destination draws into what is bound, unless that is an
+// anti-aliased texture: then the destination (here the back buffer) is bound, with the load/store value 2.
+TEST_F(BlitTargets, AnAntiAliasedTargetMakesTheBlitBindTheBackBuffer)
+{
+    Material* material = MakeTwoPassMaterial();
+    for (int antiAliasing : {1, 4})
+    {
+        SCOPED_TRACE(antiAliasing);
+        RenderTexture* active = MakeBoundTexture(antiAliasing);
+        RenderTexture::SetActive(active, 0, -1, 0, 0);
+        ASSERT_EQ(RenderTexture::GetActive(), active);
+        const size_t before = Binds().binds.size();
+        BlitWithMaterial(*GetDefaultPassContext(), nullptr, nullptr, 0, *material, 0, 0, Vector2f(1, 1),
+                         Vector2f(0, 0));
+        if (antiAliasing == 1)
+        {
+            EXPECT_EQ(Binds().binds.size(), before) << "the bound texture stays";
+            continue;
+        }
+        ASSERT_EQ(Binds().binds.size(), before + 1);
+        const GfxRenderTargetSetup& bind = Binds().binds.back();
+        EXPECT_EQ(bind.color[0].object, device->GetBackBufferColorSurface().object);
+        EXPECT_NE(bind.flags & 0x8u, 0u) << "load/store value 2";
+    }
+}
+
 // Without its shader the copy-depth material is reported and looked for again on the next call.
 TEST_F(ImageFilterChain, TheCopyDepthMaterialNeedsItsShader)
 {
