@@ -159,6 +159,16 @@ protected:
         return camera;
     }
 
+    // Swaps the scene's device for one of the given kind, for cases that read back more than clears.
+    template <typename Device>
+    void ReplaceDevice()
+    {
+        DestroyGfxDevice();
+        SetGfxDeviceFactory([](int) -> GfxDevice* { return PLIMO_NEW(Device, kMemGfxDevice)(); });
+        CreateGfxDevice(0);
+        device = static_cast<ClearRecordingDevice*>(&CurrentGfxDevice());
+    }
+
     void DestroyCamera(Camera* camera)
     {
         GameObject* host = &camera->GetGameObject();

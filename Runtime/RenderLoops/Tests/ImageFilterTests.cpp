@@ -232,10 +232,7 @@ protected:
     void SetUp() override
     {
         ImageFilterChain::SetUp();
-        DestroyGfxDevice();
-        SetGfxDeviceFactory([](int) -> GfxDevice* { return PLIMO_NEW(BindRecordingDevice, kMemGfxDevice)(); });
-        CreateGfxDevice(0);
-        device = static_cast<ClearRecordingDevice*>(&CurrentGfxDevice());
+        ReplaceDevice<BindRecordingDevice>();
         GraphicsCaps& caps = GetGraphicsCaps();
         for (uint8_t& supported : caps.supportsRenderTextureFormat)
             supported = 1;
