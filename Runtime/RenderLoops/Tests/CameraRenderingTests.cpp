@@ -208,10 +208,14 @@ TEST_F(CameraRendering, ADisabledCameraRendersOnlyWhenAskedTo)
 }
 
 // With a replacement shader no script hears of the render: neither the camera's notifications nor the
-// render-object behaviours.
+// render-object behaviours; nor do halos, flares and their events run.
 TEST_F(CameraRendering, AReplacementShaderRenderNotifiesNoScript)
 {
     Camera* camera = AddCamera("A");
+    RenderingCommandBuffer* afterHalos = RenderingCommandBuffer::Create(kMemRenderer, "After halos");
+    CommandBufferRecorder(*afterHalos).PluginEvent(&RecordCameraEvent, kCameraEventPostHalosAndFlares);
+    camera->GetCommandBuffers().Add(kCameraEventPostHalosAndFlares, *afterHalos, -1);
+    s_CameraEvents.clear();
     BehaviourListNode node;
     node.owner = camera;
     GetCameraRenderList().AddRenderObjectBehaviour(node);
@@ -221,11 +225,14 @@ TEST_F(CameraRendering, AReplacementShaderRenderNotifiesNoScript)
     Render(*camera, 0, replacement, core::string("RenderType"));
     EXPECT_TRUE(Events().empty());
     EXPECT_EQ(s_RenderObjectCalls, 0);
+    EXPECT_TRUE(s_CameraEvents.empty());
     EXPECT_EQ(device->clears.size(), 1u) << "the camera still draws";
 
     Render(*camera, 0, nullptr, core::string());
     EXPECT_EQ(Events(), (std::vector<std::string>{"pre:A", "post:A"}));
     EXPECT_EQ(s_RenderObjectCalls, 1);
+    EXPECT_EQ(s_CameraEvents, std::vector<int>{kCameraEventPostHalosAndFlares});
+    afterHalos->Release();
     node.RemoveFromList();
     SetRenderObjectInvoker(nullptr);
     Object::DestroyAndFree(replacement);
