@@ -2,8 +2,8 @@
 
 #include "Runtime/Cameras/Camera/Camera.h"
 #include "Runtime/Cameras/Renderers/IntermediateRenderer.h"
-#include "Runtime/Cameras/RenderList/CameraRenderList.h"
 #include "Runtime/Cameras/Renderers/SceneRendererList.h"
+#include "Runtime/Cameras/RenderList/CameraRenderList.h"
 #include "Runtime/Core/Logging/LogMessage.h"
 #include "Runtime/Core/Math/ColorUtility.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
@@ -164,7 +164,8 @@ struct DepthTextureNames
 const DepthTextureNames* GetDepthTextureNames()
 {
     static const DepthTextureNames names[2] = {
-        {FastPropertyName::IDFromString("_CameraDepthTexture"), FastPropertyName::IDFromString("_CameraDepthTexture_ST")},
+        {FastPropertyName::IDFromString("_CameraDepthTexture"),
+         FastPropertyName::IDFromString("_CameraDepthTexture_ST")},
         {FastPropertyName::IDFromString("_CameraDepthNormalsTexture"),
          FastPropertyName::IDFromString("_CameraDepthNormalsTexture_ST")}};
     return names;
