@@ -18,6 +18,7 @@
 #include <sstream>
 #include <string>
 #include <sys/wait.h>
+#include <utility>
 #include <vector>
 
 // The player program on bundles written by the data writer: each damaged bundle must end with its
@@ -443,6 +444,24 @@ TEST(PlayerProgram, TheSampleFrameIsDrawnThroughTheMainCamera)
                                    side, side));
     EXPECT_TRUE(MatchesGoldenImage("PlayerFrameBackground", frame.Crop(0, 0, side).data(), side, side));
     EXPECT_TRUE(MatchesGoldenImage("PlayerWatermarkCorner", frame.Corner(side).data(), side, side));
+}
+
+// Only active displays are drawn, and the player's only active display is the first: with the sample's
+// camera aimed at the second, no camera draws, and the frame keeps the device's opaque black where the
+// background, the quad and the lamp's halo would be.
+TEST(PlayerProgram, ACameraOfADisplayThatIsNotActiveDrawsNothing)
+{
+    BundleFiles files = SampleFilesQuitInFrame5();
+    files["level0"] = Serialize(Replaced(WithQuitAtFrame(SampleDescription("level0"), 5),
+                                         R"({"name": "m_TargetDisplay", "type": "int", "value": 0})",
+                                         R"({"name": "m_TargetDisplay", "type": "int", "value": 1})"));
+    SavedFrame frame;
+    ASSERT_TRUE(RunAndCapture(MakeBundle("SecondDisplayCamera", files, false), "-frames 30 -capture-frame 3", frame));
+    const uint8_t undrawn[4] = {0, 0, 0, 255};
+    for (const auto& [x, y] : {std::pair{568, 320}, std::pair{0, 0}, std::pair{664, 240}})
+        EXPECT_EQ(0, std::memcmp(frame.At(x, y), undrawn, 4))
+            << x << ", " << y << ": " << int(frame.At(x, y)[0]) << " " << int(frame.At(x, y)[1]) << " "
+            << int(frame.At(x, y)[2]);
 }
 
 // The crate lamp lights the upper right of the crate per pixel in the level in force ("High", two pixel

@@ -2,6 +2,7 @@
 
 #include "Runtime/Cameras/Camera/Camera.h"
 #include "Runtime/Cameras/Renderers/IntermediateRenderer.h"
+#include "Runtime/Cameras/Renderers/SceneRendererList.h"
 #include "Runtime/Cameras/RenderList/CameraRenderList.h"
 #include "Runtime/Core/Logging/LogMessage.h"
 #include "Runtime/Core/Math/ColorUtility.h"
@@ -38,10 +39,12 @@
 #include "Runtime/ShaderProperties/FastPropertyName.h"
 #include "Runtime/ShaderProperties/ShaderPassContext.h"
 #include "Runtime/ShaderProperties/ShaderPropertySheet.h"
+#include "Runtime/Shaders/Shader.h"
 #include "Runtime/Textures/RenderTexture/RenderTexture.h"
 #include "Runtime/Textures/RenderTexture/TemporaryRenderTexturePool.h"
 
 #include <cmath>
+#include <cstring>
 
 const char* const kCameraAlreadyRenderingWarning =
     "Attempting to render from a camera that is currently rendering. Create a copy of the camera "
@@ -150,6 +153,22 @@ void SetupShaderBuiltins(Camera& camera, ShaderPassContext& passContext, const C
     Matrix4x4f inverseProjection;
     InvertMatrix4x4Full(projection, inverseProjection);
     SetMatrix(device, names.cameraInvProjection, inverseProjection);
+}
+
+// The depth textures' properties a standalone render gives back to its caller.
+struct DepthTextureNames
+{
+    int32_t texture;
+    int32_t scaleOffset;
+};
+const DepthTextureNames* GetDepthTextureNames()
+{
+    static const DepthTextureNames names[2] = {
+        {FastPropertyName::IDFromString("_CameraDepthTexture"),
+         FastPropertyName::IDFromString("_CameraDepthTexture_ST")},
+        {FastPropertyName::IDFromString("_CameraDepthNormalsTexture"),
+         FastPropertyName::IDFromString("_CameraDepthNormalsTexture_ST")}};
+    return names;
 }
 
 void SetStereoPassMode(const Camera&)
@@ -321,7 +340,7 @@ void RenderSkybox(Camera& camera)
         RunCameraEventWithOwnQueue(camera, kCameraEventPostSkybox, *passContext);
 }
 
-void SaveDeviceState(SavedDeviceState& state, ShaderPassContext&)
+void SaveDeviceState(SavedDeviceState& state, ShaderPassContext& passContext)
 {
     GfxDevice& device = CurrentGfxDevice();
     CameraRenderList& list = GetCameraRenderList();
@@ -337,6 +356,22 @@ void SaveDeviceState(SavedDeviceState& state, ShaderPassContext&)
     state.world = device.GetWorldMatrix();
     state.view = device.GetViewMatrix();
     state.projection = device.GetProjectionMatrix();
+    const ShaderPropertySheet& sheet = passContext.properties;
+    for (int i = 0; i < 2; ++i)
+    {
+        SavedDeviceState::PassTexture& saved = state.depthTextures[i];
+        const int offset = sheet.FindTextureValueOffset(GetDepthTextureNames()[i].texture);
+        saved.set = offset >= 0;
+        if (!saved.set)
+            continue;
+        const ShaderPropertySheet::TexEnv& slot = *sheet.GetValueAt<ShaderPropertySheet::TexEnv>(offset);
+        saved.textureID = slot.textureID;
+        saved.dimension = slot.dimension;
+        saved.auxiliary = slot.auxiliary;
+        const int scaleOffset = sheet.FindVectorValueOffset(GetDepthTextureNames()[i].scaleOffset);
+        if (scaleOffset >= 0)
+            std::memcpy(saved.scaleOffset, sheet.GetValueAt<float>(scaleOffset), sizeof(saved.scaleOffset));
+    }
 }
 
 void RestoreDeviceState(const SavedDeviceState& state, ShaderPassContext& passContext)
@@ -360,6 +395,22 @@ void RestoreDeviceState(const SavedDeviceState& state, ShaderPassContext& passCo
     device.SetViewMatrix(state.view);
     device.SetWorldMatrix(state.world);
     Camera::SetCameraClipPlanesOnDevice(device);
+    ShaderPropertySheet& sheet = passContext.properties;
+    for (int i = 0; i < 2; ++i)
+    {
+        const SavedDeviceState::PassTexture& saved = state.depthTextures[i];
+        if (!saved.set)
+            continue;
+        const DepthTextureNames& names = GetDepthTextureNames()[i];
+        const int offset = sheet.FindTextureValueOffset(names.texture);
+        if (offset < 0)
+            continue;
+        ShaderPropertySheet::TexEnv& slot = *sheet.GetTexEnvAt(offset);
+        slot.textureID = saved.textureID;
+        slot.dimension = saved.dimension;
+        slot.auxiliary = saved.auxiliary;
+        sheet.SetVector(names.scaleOffset, saved.scaleOffset);
+    }
 }
 
 void RenderWithCullResults(Camera& camera, CullResults& results, ShaderPassContext& passContext,
@@ -380,6 +431,10 @@ void RenderWithCullResults(Camera& camera, CullResults& results, ShaderPassConte
     const bool notify = (flags & kCameraRenderNoNotifications) == 0;
     if (notify)
     {
+        // Renderers that scripts make or destroy here join or leave the scene once the notifications
+        // are over: the culling results and the casters' culling jobs index the scene as it was.
+        SceneRendererList& scene = GetSceneRendererList();
+        scene.SetIterating(true);
         const uint32_t hideFlags = camera.GetHideFlags();
         camera.SetHideFlags(hideFlags | kHideFlagDuringNotifications);
         const int32_t target = camera.GetCurrentTargetTexture() != nullptr
@@ -392,6 +447,7 @@ void RenderWithCullResults(Camera& camera, CullResults& results, ShaderPassConte
         if (s_PreRenderSender != nullptr)
             s_PreRenderSender(camera);
         camera.SetHideFlags(hideFlags);
+        scene.SetIterating(false);
     }
     if (!camera.IsValidForRendering())
     {
@@ -430,6 +486,8 @@ void RenderWithCullResults(Camera& camera, CullResults& results, ShaderPassConte
                 s_PostRenderSender(camera);
         }
         device.SetUserBackfaceMode(false);
+        // Shaders whose variants failed in this camera's draws are settled before the next camera draws.
+        Shader::ProcessPendingShaderChanges();
     }
 
     const bool standalone = (flags & kCameraRenderStandalone) != 0;
@@ -455,9 +513,13 @@ void RenderWithCullResults(Camera& camera, CullResults& results, ShaderPassConte
     }
     camera.SetCurrentTargetTexture(camera.GetTargetTexture());
     camera.SetRendering(false);
-    if (notify)
-        RenderCameraGUILayer(camera, passContext);
-    RunCameraEventWithOwnQueue(camera, kCameraEventPostEverything, passContext);
+    // A listed camera that was disabled while it rendered draws no GUI layer and runs no last event.
+    if (standalone || camera.GetEnabled())
+    {
+        if (notify)
+            RenderCameraGUILayer(camera, passContext);
+        RunCameraEventWithOwnQueue(camera, kCameraEventPostEverything, passContext);
+    }
     CleanupAfterRender(camera, results);
 }
 

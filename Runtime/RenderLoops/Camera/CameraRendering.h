@@ -75,6 +75,17 @@ struct SavedDeviceState
     Matrix4x4f world;
     Matrix4x4f view;
     Matrix4x4f projection;
+    // The caller's "_CameraDepthTexture" and "_CameraDepthNormalsTexture" with their scale-offset; a
+    // property the caller had not set is left as the render leaves it.
+    struct PassTexture
+    {
+        bool set = false;
+        int32_t textureID = 0;
+        int32_t dimension = 0;
+        int32_t auxiliary = 0;
+        float scaleOffset[4] = {1, 1, 0, 0};
+    };
+    PassTexture depthTextures[2];
 };
 void SaveDeviceState(SavedDeviceState& state, ShaderPassContext& passContext);
 void RestoreDeviceState(const SavedDeviceState& state, ShaderPassContext& passContext);

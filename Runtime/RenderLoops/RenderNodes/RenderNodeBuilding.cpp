@@ -18,14 +18,18 @@ namespace
 RenderNodeCallbacks s_Callbacks[kRenderNodeCallbackRows];
 const uint32_t kMinEntriesPerJob = 128;
 
-int TypeOf(const RendererCullNode& entry)
-{
-    return entry.renderer != nullptr ? int(entry.renderer->GetRendererType() & 0x3F) : 0;
-}
-
 bool IsPendingRemoval(const RendererCullNode& entry)
 {
     return (entry.flags & RendererCullNode::kPendingRemoval) != 0;
+}
+
+// An entry leaving the scene may name a renderer destroyed since the culling: it is of no type, and the
+// fill of no type skips it.
+int TypeOf(const RendererCullNode& entry)
+{
+    if (IsPendingRemoval(entry))
+        return kRenderNodeCallbackRows;
+    return entry.renderer != nullptr ? int(entry.renderer->GetRendererType() & 0x3F) : 0;
 }
 
 // A type without a job builder leaves its run to the main thread, except what is leaving the scene.

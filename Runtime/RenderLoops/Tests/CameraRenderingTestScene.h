@@ -55,12 +55,15 @@ public:
     void DisableScissor() override { m_ScissorEnabled = false; }
     bool IsScissorEnabled() override { return m_ScissorEnabled; }
     RectInt GetScissorRect() override { return m_Scissor; }
+    void SetWireframe(bool wireframe) override { m_Wireframe = wireframe; }
+    bool GetWireframe() override { return m_Wireframe; }
     std::vector<ClearCall> clears;
 
 private:
     RectInt m_Viewport = {0, 0, 0, 0};
     RectInt m_Scissor = {0, 0, 0, 0};
     bool m_ScissorEnabled = false;
+    bool m_Wireframe = false;
 };
 
 class CameraRenderingScene : public ::testing::Test
@@ -154,6 +157,16 @@ protected:
         camera->SetDepth(depth);
         host->Activate();
         return camera;
+    }
+
+    // Swaps the scene's device for one of the given kind, for cases that read back more than clears.
+    template <typename Device>
+    void ReplaceDevice()
+    {
+        DestroyGfxDevice();
+        SetGfxDeviceFactory([](int) -> GfxDevice* { return PLIMO_NEW(Device, kMemGfxDevice)(); });
+        CreateGfxDevice(0);
+        device = static_cast<ClearRecordingDevice*>(&CurrentGfxDevice());
     }
 
     void DestroyCamera(Camera* camera)

@@ -1,6 +1,9 @@
 // Cameras rendered through the render list and on their own: notifications, warnings, clears, built-in
 // values, and the order and membership of the render list while it renders.
+#include "Runtime/Cameras/CommandBuffers/CommandBufferEventLists.h"
+#include "Runtime/Cameras/Renderers/MeshRenderer.h"
 #include "Runtime/Cameras/Renderers/RendererUpdateManager.h"
+#include "Runtime/Cameras/Renderers/SceneRendererList.h"
 #include "Runtime/Core/Testing/LogCapture.h"
 #include "Runtime/GfxDevice/GfxDeviceTypes.h"
 #include "Runtime/RenderLoops/Camera/CameraRenderListRendering.h"
@@ -9,6 +12,8 @@
 #include "Runtime/RenderLoops/Culling/CameraCulling.h"
 #include "Runtime/RenderLoops/Culling/CullResults.h"
 #include "Runtime/RenderLoops/Tests/CameraRenderingTestScene.h"
+#include "Runtime/RenderLoops/Tests/CommandBufferRecorder.h"
+#include "Runtime/ShaderProperties/FastPropertyName.h"
 #include "Runtime/ShaderProperties/BuiltinShaderParamNames.h"
 #include "Runtime/Shaders/Materials/Material.h"
 #include "Runtime/Shaders/Shader.h"
@@ -49,6 +54,20 @@ int s_RenderObjectCalls = 0;
 void CountRenderObject(Behaviour&)
 {
     ++s_RenderObjectCalls;
+}
+
+std::vector<int> s_CameraEvents;
+void RecordCameraEvent(int event)
+{
+    s_CameraEvents.push_back(event);
+}
+
+// The depth texture bound on the pass context, by device id; 0 when none is.
+int32_t PassDepthTexture()
+{
+    const ShaderPropertySheet& sheet = GetDefaultPassContext()->properties;
+    const int offset = sheet.FindTextureValueOffset(FastPropertyName::IDFromString("_CameraDepthTexture"));
+    return offset >= 0 ? sheet.GetValueAt<ShaderPropertySheet::TexEnv>(offset)->textureID : 0;
 }
 } // namespace
 
@@ -189,10 +208,14 @@ TEST_F(CameraRendering, ADisabledCameraRendersOnlyWhenAskedTo)
 }
 
 // With a replacement shader no script hears of the render: neither the camera's notifications nor the
-// render-object behaviours.
+// render-object behaviours; nor do halos, flares and their events run.
 TEST_F(CameraRendering, AReplacementShaderRenderNotifiesNoScript)
 {
     Camera* camera = AddCamera("A");
+    RenderingCommandBuffer* afterHalos = RenderingCommandBuffer::Create(kMemRenderer, "After halos");
+    CommandBufferRecorder(*afterHalos).PluginEvent(&RecordCameraEvent, kCameraEventPostHalosAndFlares);
+    camera->GetCommandBuffers().Add(kCameraEventPostHalosAndFlares, *afterHalos, -1);
+    s_CameraEvents.clear();
     BehaviourListNode node;
     node.owner = camera;
     GetCameraRenderList().AddRenderObjectBehaviour(node);
@@ -202,11 +225,14 @@ TEST_F(CameraRendering, AReplacementShaderRenderNotifiesNoScript)
     Render(*camera, 0, replacement, core::string("RenderType"));
     EXPECT_TRUE(Events().empty());
     EXPECT_EQ(s_RenderObjectCalls, 0);
+    EXPECT_TRUE(s_CameraEvents.empty());
     EXPECT_EQ(device->clears.size(), 1u) << "the camera still draws";
 
     Render(*camera, 0, nullptr, core::string());
     EXPECT_EQ(Events(), (std::vector<std::string>{"pre:A", "post:A"}));
     EXPECT_EQ(s_RenderObjectCalls, 1);
+    EXPECT_EQ(s_CameraEvents, std::vector<int>{kCameraEventPostHalosAndFlares});
+    afterHalos->Release();
     node.RemoveFromList();
     SetRenderObjectInvoker(nullptr);
     Object::DestroyAndFree(replacement);
@@ -246,6 +272,120 @@ TEST_F(CameraRendering, AStandaloneRenderRestoresTheCallersDeviceState)
     device->SetViewport(RectInt{1, 2, 30, 40});
     Render(*camera, kCameraRenderSetViewport | kCameraRenderKeepDeviceState, nullptr, core::string());
     EXPECT_EQ(device->GetViewport().width, 200);
+}
+
+// A render asked for gives the caller back the depth textures it had bound, with their scale-offset, even
+// when the camera's own render binds others.
+TEST_F(CameraRendering, AStandaloneRenderGivesBackTheCallersDepthTextures)
+{
+    Camera* camera = AddCamera("A");
+    ShaderPropertySheet& sheet = GetDefaultPassContext()->properties;
+    const int32_t depth = FastPropertyName::IDFromString("_CameraDepthTexture");
+    const int32_t depthST = FastPropertyName::IDFromString("_CameraDepthTexture_ST");
+    sheet.SetTextureByID(depth, 17, kTexDim2D, 0);
+    const float callerST[4] = {0.5f, 0.5f, 0.25f, 0};
+    sheet.SetVector(depthST, callerST);
+    PreRenderAction() = [&](Camera&)
+    {
+        const float ownST[4] = {1, 1, 0, 0};
+        GetDefaultPassContext()->properties.SetTextureByID(depth, 99, kTexDim2D, 0);
+        GetDefaultPassContext()->properties.SetVector(depthST, ownST);
+    };
+    Render(*camera, 0, nullptr, core::string());
+    EXPECT_EQ(Events(), (std::vector<std::string>{"pre:A", "post:A"}));
+    EXPECT_EQ(PassDepthTexture(), 17);
+    const int offset = sheet.FindVectorValueOffset(depthST);
+    ASSERT_GE(offset, 0);
+    EXPECT_EQ(sheet.GetValueAt<float>(offset)[0], 0.5f);
+    EXPECT_EQ(sheet.GetValueAt<float>(offset)[2], 0.25f);
+
+    // Asked to keep nothing, the render leaves what it bound.
+    PreRenderAction() = [&](Camera&) { GetDefaultPassContext()->properties.SetTextureByID(depth, 99, kTexDim2D, 0); };
+    Render(*camera, kCameraRenderKeepDeviceState, nullptr, core::string());
+    EXPECT_EQ(PassDepthTexture(), 99);
+}
+
+// A camera of the list that is disabled while it renders (here by its own "OnPreRender") still draws its
+// scene, but runs none of the steps after it: no events after halos, no GUI layer, no last event. A
+// render asked for runs them for a disabled camera.
+TEST_F(CameraRendering, ACameraDisabledDuringItsListRenderSkipsTheStepsAfterItsScene)
+{
+    Camera* camera = AddCamera("A");
+    std::vector<RenderingCommandBuffer*> buffers;
+    for (int event : {int(kCameraEventPostHalosAndFlares), int(kCameraEventPostEverything)})
+    {
+        RenderingCommandBuffer* buffer = RenderingCommandBuffer::Create(kMemRenderer, "Event");
+        CommandBufferRecorder(*buffer).PluginEvent(&RecordCameraEvent, event);
+        camera->GetCommandBuffers().Add(event, *buffer, -1);
+        buffers.push_back(buffer);
+    }
+    struct Case
+    {
+        const char* name;
+        bool disableInPreRender;
+        bool standalone;
+        std::vector<int> events;
+    };
+    const Case cases[] = {
+        {"listed", false, false, {kCameraEventPostHalosAndFlares, kCameraEventPostEverything}},
+        {"disabled while listed", true, false, {}},
+        {"disabled, asked for", true, true, {kCameraEventPostHalosAndFlares, kCameraEventPostEverything}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        camera->SetEnabled(true);
+        s_CameraEvents.clear();
+        device->clears.clear();
+        if (c.disableInPreRender)
+            PreRenderAction() = [](Camera& rendered) { rendered.SetEnabled(false); };
+        if (c.standalone)
+            Render(*camera, 0, nullptr, core::string());
+        else
+            RenderCulled(*camera);
+        EXPECT_EQ(s_CameraEvents, c.events);
+        EXPECT_EQ(device->clears.size(), 1u) << "the scene is drawn";
+    }
+    for (RenderingCommandBuffer* buffer : buffers)
+        buffer->Release();
+}
+
+// Renderers that a camera's "OnPreRender" makes or destroys join or leave the renderer scene only after
+// the notifications: the camera's culling results still index the scene as it was culled.
+TEST_F(CameraRendering, RenderersChangedByPreRenderWaitForTheNotificationsToEnd)
+{
+    Camera* camera = AddCamera("A");
+    auto addRenderer = []
+    {
+        GameObject* host = static_cast<GameObject*>(
+            Object::CreateObjectOfType(GameObject::GetClassTypeRecord(), 0, kMemBaseObject));
+        AddComponent(*host, Transform::GetClassTypeRecord());
+        host->Activate();
+        AddComponent(*host, MeshRenderer::GetClassTypeRecord());
+        return host;
+    };
+    SceneRendererList& scene = GetSceneRendererList();
+    GameObject* doomed = addRenderer();
+    GameObject* added = nullptr;
+    const uint32_t before = scene.GetCount();
+    uint32_t afterDestroy = 0, afterAdd = 0;
+    PreRenderAction() = [&](Camera&)
+    {
+        DestroyObjectImmediateChecked(doomed, true);
+        afterDestroy = scene.GetCount();
+        added = addRenderer();
+        afterAdd = scene.GetCount();
+    };
+    RenderCulled(*camera);
+    EXPECT_EQ(afterDestroy, before) << "the removal waits";
+    EXPECT_EQ(afterAdd, before) << "the addition waits";
+    EXPECT_EQ(Events(), (std::vector<std::string>{"pre:A", "post:A"}));
+    scene.ApplyPendingChanges();
+    EXPECT_EQ(scene.GetCount(), before) << "one left, one joined";
+    ASSERT_NE(added, nullptr);
+    EXPECT_GE(added->QueryComponent<MeshRenderer>()->GetSceneHandle(), 0);
+    DestroyObjectImmediateChecked(added, true);
+    EXPECT_EQ(scene.GetCount(), before - 1);
 }
 
 // The camera's built-in values for shaders.

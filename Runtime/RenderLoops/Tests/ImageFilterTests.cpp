@@ -105,6 +105,25 @@ TEST_F(ImageFilterChain, AFilterWritingItsOwnSourceReadsATemporaryCopy)
     EXPECT_EQ(GetTemporaryRenderTexturePool()->GetTakenCount(), taken) << "the copy went back";
 }
 
+// A filter whose temporary the pool cannot make writes to the back buffer (null), and the next filter reads
+// from there; nothing is left taken from the pool.
+TEST_F(ImageFilterChain, AFilterWithoutATemporaryWritesToTheBackBuffer)
+{
+    RenderTexture* destination = MakeTexture(kRTFormatARGB32);
+    CameraImageFilterList filters(kMemTempAlloc);
+    filters.push_back(Filter(destination));
+    filters.push_back(Filter(destination));
+    const int taken = GetTemporaryRenderTexturePool()->GetTakenCount();
+    // From the back buffer the temporary is screen-sized, and no camera gives the screen's size here.
+    RenderImageFilters(nullptr, destination, filters);
+    ASSERT_EQ(s_FilterCalls.size(), 2u);
+    EXPECT_EQ(s_FilterCalls[0].source, nullptr);
+    EXPECT_EQ(s_FilterCalls[0].destination, nullptr);
+    EXPECT_EQ(s_FilterCalls[1].source, nullptr);
+    EXPECT_EQ(s_FilterCalls[1].destination, destination);
+    EXPECT_EQ(GetTemporaryRenderTexturePool()->GetTakenCount(), taken);
+}
+
 // In a floating-point chain the filters write floating-point temporaries until one turns the picture to
 // low range: from then on every temporary is low range.
 TEST_F(ImageFilterChain, AFilterThatTurnsToLowRangeKeepsLaterTemporariesLowRange)
@@ -158,7 +177,7 @@ TEST_F(ImageFilterChain, FiltersRunInComponentOrder)
 }
 
 // Pass -1 draws every pass; a pass the shader lacks is reported with the material's pass count and draws
-// nothing. The caller's matrices stay as they were.
+// nothing. The caller's matrices and wireframe mode stay as they were.
 TEST_F(ImageFilterChain, BlitsDrawTheirPassesAndRefuseAMissingOne)
 {
     Material* material = MakeTwoPassMaterial();
@@ -166,6 +185,7 @@ TEST_F(ImageFilterChain, BlitsDrawTheirPassesAndRefuseAMissingOne)
     Matrix4x4f projection;
     projection.SetOrtho(-3, 3, -2, 2, 1, 9);
     device->SetProjectionMatrix(projection);
+    device->SetWireframe(true);
     struct Case
     {
         int pass;
@@ -178,9 +198,97 @@ TEST_F(ImageFilterChain, BlitsDrawTheirPassesAndRefuseAMissingOne)
                          kBlitForceBindDestination, Vector2f(1, 1), Vector2f(0, 0));
         EXPECT_EQ(device->Vbo().Draws().size() - before, c.draws) << c.pass;
         EXPECT_EQ(device->GetProjectionMatrix().Get(0, 0), projection.Get(0, 0)) << c.pass;
+        EXPECT_TRUE(device->GetWireframe()) << c.pass;
     }
     EXPECT_TRUE(log.Contains("Invalid pass number (2) for Graphics.Blit (Material \"Two Step\" with 2 passes)",
                              kLogModeError));
+}
+
+namespace
+{
+// Keeps every target bind and answers with the last one, so that what a blit binds can be read back.
+class BindRecordingDevice : public ClearRecordingDevice
+{
+public:
+    bool CreateColorRenderSurfacePlatform(RenderSurfaceBase*, GraphicsFormat) override { return true; }
+    bool CreateDepthRenderSurfacePlatform(RenderSurfaceBase*, DepthBufferFormat) override { return true; }
+    void ApplyRenderTargets(const GfxRenderTargetSetup& setup) override { binds.push_back(setup); }
+    RenderSurfaceHandle GetActiveRenderColorSurface(int index) override
+    {
+        return !binds.empty() && index < binds.back().colorCount ? binds.back().color[index] : RenderSurfaceHandle();
+    }
+    RenderSurfaceHandle GetActiveRenderDepthSurface() override
+    {
+        return binds.empty() ? RenderSurfaceHandle() : binds.back().depth;
+    }
+    int GetActiveRenderTargetCount() override { return binds.empty() ? 0 : binds.back().colorCount; }
+
+    std::vector<GfxRenderTargetSetup> binds;
+};
+
+class BlitTargets : public ImageFilterChain
+{
+protected:
+    void SetUp() override
+    {
+        ImageFilterChain::SetUp();
+        ReplaceDevice<BindRecordingDevice>();
+        GraphicsCaps& caps = GetGraphicsCaps();
+        for (uint8_t& supported : caps.supportsRenderTextureFormat)
+            supported = 1;
+        caps.maxRenderTargetSize = 4096;
+        // The bound texture is found from its surface through the class's map.
+        RenderTexture::InitializeClass();
+    }
+    void TearDown() override
+    {
+        for (RenderTexture* texture : m_Bound)
+            Object::DestroyAndFree(texture);
+        RenderTexture::CleanupClass();
+        ImageFilterChain::TearDown();
+    }
+    RenderTexture* MakeBoundTexture(int antiAliasing)
+    {
+        RenderTexture* texture = static_cast<RenderTexture*>(
+            Object::CreateObjectOfType(RenderTexture::GetClassTypeRecord(), 0, kMemBaseObject));
+        texture->SetWidth(64);
+        texture->SetHeight(32);
+        texture->SetAntiAliasing(antiAliasing);
+        m_Bound.push_back(texture);
+        EXPECT_TRUE(texture->EnsureCreated());
+        return texture;
+    }
+    BindRecordingDevice& Binds() { return static_cast<BindRecordingDevice&>(*device); }
+
+private:
+    std::vector<RenderTexture*> m_Bound;
+};
+} // namespace
+
+// A blit that is not asked to bind its destination draws into what is bound, unless that is an
+// anti-aliased texture: then the destination (here the back buffer) is bound, with the load/store value 2.
+TEST_F(BlitTargets, AnAntiAliasedTargetMakesTheBlitBindTheBackBuffer)
+{
+    Material* material = MakeTwoPassMaterial();
+    for (int antiAliasing : {1, 4})
+    {
+        SCOPED_TRACE(antiAliasing);
+        RenderTexture* active = MakeBoundTexture(antiAliasing);
+        RenderTexture::SetActive(active, 0, -1, 0, 0);
+        ASSERT_EQ(RenderTexture::GetActive(), active);
+        const size_t before = Binds().binds.size();
+        BlitWithMaterial(*GetDefaultPassContext(), nullptr, nullptr, 0, *material, 0, 0, Vector2f(1, 1),
+                         Vector2f(0, 0));
+        if (antiAliasing == 1)
+        {
+            EXPECT_EQ(Binds().binds.size(), before) << "the bound texture stays";
+            continue;
+        }
+        ASSERT_EQ(Binds().binds.size(), before + 1);
+        const GfxRenderTargetSetup& bind = Binds().binds.back();
+        EXPECT_EQ(bind.color[0].object, device->GetBackBufferColorSurface().object);
+        EXPECT_NE(bind.flags & 0x8u, 0u) << "load/store value 2";
+    }
 }
 
 // Without its shader the copy-depth material is reported and looked for again on the next call.
