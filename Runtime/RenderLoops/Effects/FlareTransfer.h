@@ -5,6 +5,7 @@
 #include "Runtime/RenderLoops/Effects/Flare.h"
 #include "Runtime/SceneGraph/Objects/ObjectTransfer.h"
 #include "Runtime/SceneGraph/Tags/NamedObjectTransfer.h"
+#include "Runtime/Textures/Base/Texture.h"
 #include "Runtime/Transfer/Transfer/CoreValueTransfers.h"
 
 template <>
