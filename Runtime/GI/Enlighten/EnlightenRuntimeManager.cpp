@@ -15,8 +15,12 @@
 #include "Runtime/GI/Enlighten/GISystemTextures.h"
 #include "Runtime/GI/Enlighten/HLRTManager.h"
 #include "Runtime/GI/Enlighten/HLRTThreadGroup.h"
+#include "Runtime/GI/Inputs/GIEnvironmentInputs.h"
+#include "Runtime/GI/Inputs/GILightInputs.h"
 #include "Runtime/Images/ImageReference.h"
 #include "Runtime/Images/TextureFormat.h"
+#include "Runtime/Lighting/LightSets/ObjectLightSet.h"
+#include "Runtime/Lighting/Lights/Light.h"
 #include "Runtime/Lighting/Probes/LightProbes.h"
 #include "Runtime/Lighting/Settings/LightmapSettings.h"
 #include "Runtime/Serialization/Scenes/RuntimeScene.h"
@@ -106,8 +110,8 @@ void BuildSceneProbeSetMap(ProbeSetMap& map)
 }
 
 // Merges the two sorted sequences: what only the target holds, and what only the registered hold.
-void SplitAddedAndRemoved(SortedHash128Map<Hash128>& registered, SortedHash128Set& target,
-                          dynamic_array<Hash128>& added, dynamic_array<SortedHash128MapEntry<Hash128>>& removed)
+template <class Registered, class Target, class Added, class Removed>
+void SplitAddedAndRemoved(Registered& registered, Target& target, Added& added, Removed& removed)
 {
     auto r = registered.begin();
     const auto rEnd = registered.end();
@@ -115,9 +119,9 @@ void SplitAddedAndRemoved(SortedHash128Map<Hash128>& registered, SortedHash128Se
     const auto tEnd = target.end();
     while (r != rEnd || t != tEnd)
     {
-        if (t == tEnd || (r != rEnd && Hash128Less(r->key, *t)))
+        if (t == tEnd || (r != rEnd && Hash128Less(r->key, GetHash128Key(*t))))
             removed.push_back(*r++);
-        else if (r == rEnd || Hash128Less(*t, r->key))
+        else if (r == rEnd || Hash128Less(GetHash128Key(*t), r->key))
             added.push_back(*t++);
         else
         {
@@ -178,6 +182,11 @@ EnlightenRuntimeManager::~EnlightenRuntimeManager()
     HLRTManager::Destroy(m_UpdateManager);
     m_UpdateManager = nullptr;
     ReleaseAllAtlasTextures();
+    if (m_EnvironmentBuffer != nullptr)
+        FreeWithLabel(m_EnvironmentBuffer, kMemGI);
+    // Lights that still hold the default table keep it alive.
+    if (m_DefaultFalloffTable != nullptr)
+        m_DefaultFalloffTable->Release();
 }
 
 void EnlightenRuntimeManager::ClearEverything()
@@ -231,13 +240,19 @@ void EnlightenRuntimeManager::LoadSceneGIData(int32_t sceneHandle)
     RuntimeScene* scene = scenes != nullptr ? scenes->GetSceneByHandle(sceneHandle) : nullptr;
     if (scene == nullptr)
         return;
-    const int32_t index = scene->GetBuildIndex();
-    core::string path = scene->GetPath();
+    UpdateSceneGIData(GetSceneGIDataFolder(*scene));
+}
+
+core::string GetSceneGIDataFolder(const RuntimeScene& scene)
+{
+    // A scene outside the build (index -1) keeps its own path.
+    const int32_t index = scene.GetBuildIndex();
+    core::string path = scene.GetPath();
     if (index != -1)
         if (BuildSettings* build = GetBuildSettingsPtr())
             if (index >= 0 && size_t(index) < build->scenes.size())
                 path = build->scenes[index];
-    UpdateSceneGIData(GetSceneGIDataFolder(path));
+    return GetSceneGIDataFolder(path);
 }
 
 void EnlightenRuntimeManager::UpdateSceneGIData(const core::string& folder)
@@ -774,6 +789,8 @@ void EnlightenRuntimeManager::Update()
         if (PrepareSystemMaterials(id))
             m_AlbedoQueue.Insert(id);
     m_MaterialQueue = Hash128SortedVector();
+    UpdateGIEnvironment();
+    UpdateGILights();
     SendWorkerProperties(false);
     if (!m_AlbedoQueue.Keys().empty())
     {
@@ -818,6 +835,129 @@ void EnlightenRuntimeManager::Update()
     }
     if (probesChanged)
         EngineCallbackHub::Get().lightProbesChanged.Invoke();
+}
+
+// ---- lights and environment
+
+LightFalloff::Table& EnlightenRuntimeManager::GetDefaultFalloffTable()
+{
+    if (m_DefaultFalloffTable == nullptr)
+    {
+        // The engine's attenuation at the kit's sample distances.
+        static const float kDistances[LightFalloff::kSampleCount] = {
+            0.68138516f, 0.5345225f,  0.44320264f, 0.37796447f, 0.32732683f, 0.2857143f, 0.25f,
+            0.2182179f,  0.18898223f, 0.1611646f,  0.13363062f, 0.10482848f, 0.071428575f};
+        float samples[LightFalloff::kSampleCount];
+        for (int i = 0; i < LightFalloff::kSampleCount; ++i)
+            samples[i] = LightAttenuationForTexture(kDistances[i] * kDistances[i]);
+        m_DefaultFalloffTable = LightFalloff::Table::Create(samples);
+        m_DefaultFalloffTable->AddRef();
+    }
+    return *m_DefaultFalloffTable;
+}
+
+bool EnlightenRuntimeManager::SendGILight(const Hash128& identifier, const SharedLightData& light)
+{
+    if (m_UpdateManager == nullptr || light.m_BounceIntensity == 0.0f)
+        return false;
+    const LightFalloff::Table* table = light.m_Falloff.GetTable();
+    const Enlighten::InputLightFalloffTable* falloff =
+        table != nullptr ? &table->GetKitTable() : &GetDefaultFalloffTable().GetKitTable();
+    const Geo::GeoGuid id = ToGuid(identifier);
+    switch (light.m_Type)
+    {
+        case kLightDirectional:
+        {
+            Enlighten::DirectionalLight kit;
+            FillGILight(light, kit);
+            SubmitGICommand(*m_UpdateManager, Enlighten::UpdateLightCommandGeneric<Enlighten::DirectionalLight>(
+                                                  kit, id, 1, 1, 0, 1));
+            return true;
+        }
+        case kLightPoint:
+        {
+            Enlighten::PointLight kit;
+            FillGILight(light, falloff, kit);
+            SubmitGICommand(*m_UpdateManager,
+                            Enlighten::UpdateLightCommandGeneric<Enlighten::PointLight>(kit, id, 0, 1, 0, 1));
+            return true;
+        }
+        case kLightSpot:
+        {
+            Enlighten::Spotlight kit;
+            FillGILight(light, falloff, kit);
+            SubmitGICommand(*m_UpdateManager,
+                            Enlighten::UpdateLightCommandGeneric<Enlighten::Spotlight>(kit, id, 0, 1, 0, 1));
+            return true;
+        }
+        default:
+            // Area lights bounce nothing in realtime.
+            return false;
+    }
+}
+
+void EnlightenRuntimeManager::UpdateGILights()
+{
+    m_FrameLightList.clear();
+    m_FrameLights.ClearKeepingCapacity();
+    CollectRealtimeGILights(m_FrameLightList, RealtimeLightmapsEnabled() ? 1 << 16 : 0);
+    for (Light* light : m_FrameLightList)
+    {
+        auto& entry = m_FrameLights.Add();
+        entry.key = ComputeLightIdentifierForGI(*light);
+        entry.value = light->GetInstanceID();
+    }
+    if (m_FrameLights.GetContentHash() == m_Lights.GetContentHash())
+        return;
+    dynamic_array<SortedHash128MapEntry<int32_t>> added(kMemTempAlloc);
+    dynamic_array<SortedHash128MapEntry<int32_t>> removed(kMemTempAlloc);
+    SplitAddedAndRemoved(m_Lights, m_FrameLights, added, removed);
+    for (const auto& entry : removed)
+        if (m_UpdateManager != nullptr)
+            m_UpdateManager->RemoveLight(ToGuid(entry.key));
+    for (const auto& entry : removed)
+        m_Lights.Erase(entry.key);
+    for (const auto& entry : added)
+    {
+        // Recorded even when it cannot be sent: it is not tried again until it changes.
+        m_Lights.Add() = entry;
+        Object* object = Object::IDToPointer(entry.value);
+        Light* light = object != nullptr && object->Is<Light>() ? static_cast<Light*>(object) : nullptr;
+        if (light == nullptr)
+            continue;
+        light->EnsureTransformCurrent();
+        SendGILight(entry.key, light->GetLightData());
+    }
+}
+
+void EnlightenRuntimeManager::UpdateGIEnvironment()
+{
+    const LightmapSettings* settings = TryGetLightmapSettings();
+    const bool realtime = settings != nullptr && settings->m_GISettings.m_EnableRealtimeLightmaps &&
+                          (settings->m_GISettings.m_EnvironmentLightingMode == 0 ||
+                           !settings->m_GISettings.m_EnableBakedLightmaps);
+    const Hash128 hash = realtime ? ComputeEnvironmentHash() : Hash128();
+    if (hash == m_EnvironmentHash || m_UpdateManager == nullptr)
+        return;
+    if (!hash.IsValid())
+        m_UpdateManager->RemoveEnvironment(m_EnvironmentId);
+    else
+    {
+        const uint32_t size = m_EnvironmentResolution * m_EnvironmentResolution * 96;
+        if (size != m_EnvironmentBufferSize)
+        {
+            if (m_EnvironmentBuffer != nullptr)
+                FreeWithLabel(m_EnvironmentBuffer, kMemGI);
+            m_EnvironmentBuffer = static_cast<float*>(AllocateWithLabel(size, 16, kMemGI));
+            m_EnvironmentBufferSize = m_EnvironmentBuffer != nullptr ? size : 0;
+        }
+        if (RenderGIEnvironment(m_EnvironmentResolution, m_EnvironmentBuffer))
+            m_UpdateManager->UpdateEnvironment(m_EnvironmentId, m_EnvironmentResolution, m_EnvironmentBuffer);
+        else
+            m_UpdateManager->RemoveEnvironment(m_EnvironmentId);
+    }
+    m_UpdateManager->ResolveAll();
+    m_EnvironmentHash = hash;
 }
 
 // ---- the runtime's life
