@@ -1,6 +1,7 @@
 #include "Runtime/GI/Enlighten/EnlightenRuntimeManager.h"
 
 #include "Platform/Enlighten/EnlightenData.h"
+#include "Platform/Enlighten/EnlightenMaterials.h"
 #include "Platform/Enlighten/GeoCore.h"
 #include "Platform/Enlighten/GeoRGBXTexture.h"
 #include "Runtime/Core/Callbacks/EngineCallbackHub.h"
@@ -17,12 +18,14 @@
 #include "Runtime/GI/Enlighten/HLRTThreadGroup.h"
 #include "Runtime/GI/Inputs/GIEnvironmentInputs.h"
 #include "Runtime/GI/Inputs/GILightInputs.h"
+#include "Runtime/GI/Inputs/GIMaterialInputs.h"
 #include "Runtime/Images/ImageReference.h"
 #include "Runtime/Images/TextureFormat.h"
 #include "Runtime/Lighting/LightSets/ObjectLightSet.h"
 #include "Runtime/Lighting/Lights/Light.h"
 #include "Runtime/Lighting/Probes/LightProbes.h"
 #include "Runtime/Lighting/Settings/LightmapSettings.h"
+#include "Runtime/RenderLoops/Lighting/LightColorSpace.h"
 #include "Runtime/Serialization/Scenes/RuntimeScene.h"
 #include "Runtime/Serialization/Scenes/RuntimeSceneManager.h"
 #include "Runtime/Serialization/Settings/BuildSettings.h"
@@ -78,6 +81,23 @@ const EnlightenSystemAtlasInformation* FindAtlas(const EnlightenSceneMapping& ma
     return system.atlasIndex >= 0 && size_t(system.atlasIndex) < mapping.m_SystemAtlases.size()
                ? &mapping.m_SystemAtlases[system.atlasIndex]
                : nullptr;
+}
+
+// The system of a renderer the mapping holds, by instance ID; null when it holds none.
+const EnlightenSystemInformation* FindRendererSystem(const EnlightenSceneMapping& mapping, int32_t rendererInstanceID,
+                                                     const EnlightenRendererInformation*& renderer)
+{
+    const auto& lookup = mapping.m_RendererLookup;
+    auto found = std::lower_bound(lookup.begin(), lookup.end(), rendererInstanceID,
+                                  [](const std::pair<int32_t, int32_t>& e, int32_t id) { return e.first < id; });
+    if (found == lookup.end() || found->first != rendererInstanceID || found->second < 0 ||
+        size_t(found->second) >= mapping.m_Renderers.size())
+        return nullptr;
+    renderer = &mapping.m_Renderers[found->second];
+    const int32_t systemIndex = renderer->systemId;
+    if (systemIndex < 0 || size_t(systemIndex) >= mapping.m_Systems.size())
+        return nullptr;
+    return &mapping.m_Systems[systemIndex];
 }
 
 const EnlightenSceneMapping* GetActiveSceneMapping()
@@ -204,27 +224,32 @@ void EnlightenRuntimeManager::ClearEverything()
     m_EnvironmentHash = Hash128();
 }
 
-bool EnlightenRuntimeManager::SetRendererEmission(int32_t, const ColorRGBAf&)
+bool EnlightenRuntimeManager::SetRendererEmission(int32_t rendererInstanceID, const ColorRGBA& colour)
 {
-    // Emission reaches the kit with the material inputs; until then no renderer takes part.
-    return false;
+    const EnlightenSceneMapping* mapping = GetActiveSceneMapping();
+    const EnlightenRendererInformation* renderer = nullptr;
+    const EnlightenSystemInformation* system =
+        mapping != nullptr ? FindRendererSystem(*mapping, rendererInstanceID, renderer) : nullptr;
+    RadiosityData* data = system != nullptr ? m_Data.FindSystemData(system->radiositySystemHash) : nullptr;
+    if (data == nullptr || !EnsureMaterialBuffers(*data))
+        return false;
+    const ColorRGBA linear(GammaToLinearSpace(colour.r), GammaToLinearSpace(colour.g), GammaToLinearSpace(colour.b),
+                           colour.a);
+    if (!SetInstanceEmission(*data, renderer->instanceHash, linear))
+        return false;
+    m_AlbedoQueue.Insert(system->inputSystemHash);
+    return true;
 }
 
 bool EnlightenRuntimeManager::RequestMaterialUpdate(int32_t rendererInstanceID)
 {
     const EnlightenSceneMapping* mapping = GetActiveSceneMapping();
-    if (mapping == nullptr)
+    const EnlightenRendererInformation* renderer = nullptr;
+    const EnlightenSystemInformation* system =
+        mapping != nullptr ? FindRendererSystem(*mapping, rendererInstanceID, renderer) : nullptr;
+    if (system == nullptr)
         return false;
-    const auto& lookup = mapping->m_RendererLookup;
-    auto found = std::lower_bound(lookup.begin(), lookup.end(), rendererInstanceID,
-                                  [](const std::pair<int32_t, int32_t>& e, int32_t id) { return e.first < id; });
-    if (found == lookup.end() || found->first != rendererInstanceID || found->second < 0 ||
-        size_t(found->second) >= mapping->m_Renderers.size())
-        return false;
-    const int32_t systemIndex = mapping->m_Renderers[found->second].systemId;
-    if (systemIndex < 0 || size_t(systemIndex) >= mapping->m_Systems.size())
-        return false;
-    m_MaterialQueue.Insert(mapping->m_Systems[systemIndex].inputSystemHash);
+    m_MaterialQueue.Insert(system->inputSystemHash);
     return true;
 }
 
@@ -747,28 +772,30 @@ void EnlightenRuntimeManager::ReleaseAllAtlasTextures()
 
 // ---- the frame
 
-bool EnlightenRuntimeManager::PrepareSystemMaterials(const Hash128& kitId)
+RadiosityData* EnlightenRuntimeManager::FindKitSystemData(const Hash128& kitId)
 {
     auto data = m_KitIds.find(kitId);
-    const RadiosityData* record = data != m_KitIds.end() ? m_Data.FindSystemData(data->second) : nullptr;
-    return record != nullptr && record->clusterMaterials != nullptr;
+    return data != m_KitIds.end() ? m_Data.FindSystemData(data->second) : nullptr;
+}
+
+bool EnlightenRuntimeManager::PrepareSystemMaterials(const Hash128& kitId)
+{
+    // The buffers start from the precomputed cluster materials; rendering the albedo and emission
+    // textures over them arrives with the GI rendering.
+    RadiosityData* record = FindKitSystemData(kitId);
+    return record != nullptr && EnsureMaterialBuffers(*record);
 }
 
 bool EnlightenRuntimeManager::IssueAlbedoUpdate(const Hash128& kitId)
 {
-    auto data = m_KitIds.find(kitId);
-    const RadiosityData* record = data != m_KitIds.end() ? m_Data.FindSystemData(data->second) : nullptr;
-    if (record == nullptr || record->clusterMaterials == nullptr || m_UpdateManager == nullptr)
+    RadiosityData* record = FindKitSystemData(kitId);
+    if (record == nullptr || m_UpdateManager == nullptr || !EnsureMaterialBuffers(*record) ||
+        !UpdateMaterialBuffers(*record))
         return false;
     Enlighten::SystemAlbedoData albedo = {};
-    albedo.materials = record->clusterMaterials;
-    albedo.albedoBuffer = record->albedoBuffer != nullptr ? record->albedoBuffer : record->clusterMaterials->albedo;
-    albedo.emissionBuffer =
-        record->emissionBuffer != nullptr ? record->emissionBuffer : record->clusterMaterials->emission;
-    albedo.inputWorkspace = record->inputWorkspace;
-    albedo.dynamicMaterialWorkspace = record->dynamicMaterialWorkspace;
-    if (albedo.albedoBuffer == nullptr || albedo.emissionBuffer == nullptr)
-        return false;
+    albedo.albedoBuffer = static_cast<const Enlighten::AlbedoBuffer*>(record->albedoBuffer);
+    albedo.emissionBuffer = static_cast<const Enlighten::EmissiveBuffer*>(record->emissionBuffer);
+    albedo.version = 1;
     EnqueueSetParameter<Enlighten::BaseSystem, Enlighten::SystemAlbedoData>(
         *m_UpdateManager, ToGuid(kitId), &Enlighten::BaseSystem::SetAlbedoData, albedo);
     return true;

@@ -13,6 +13,7 @@ class AtlasedSystem;
 class Texture2D;
 class Light;
 class RuntimeScene;
+struct RadiosityData;
 struct GIAtlasTextureSet;
 struct ProbeSetMap;
 namespace Enlighten
@@ -31,7 +32,7 @@ public:
     EnlightenRuntimeManager(const EnlightenRuntimeManager&) = delete;
     EnlightenRuntimeManager& operator=(const EnlightenRuntimeManager&) = delete;
 
-    bool SetRendererEmission(int32_t rendererInstanceID, const ColorRGBAf& colour) override;
+    bool SetRendererEmission(int32_t rendererInstanceID, const ColorRGBA& colour) override;
     bool RequestMaterialUpdate(int32_t rendererInstanceID) override;
     void LoadSceneGIData(int32_t sceneHandle) override;
     void UpdateSceneGIData(const core::string& folder) override;
@@ -56,6 +57,7 @@ public:
     SortedHash128Map<Hash128>& GetRegisteredProbeSets() { return m_RegisteredProbeSets; }
     const dynamic_array<SphericalHarmonicsL2>& GetProbeOutput() const { return m_ProbeOutput; }
     const Hash128SortedVector& GetMaterialUpdateQueue() const { return m_MaterialQueue; }
+    const Hash128SortedVector& GetAlbedoUploadQueue() const { return m_AlbedoQueue; }
     int32_t GetWorkerThreadCount() const { return m_WorkerThreadCount; }
     uint32_t GetMaterialVersion() const { return m_MaterialVersion; }
     uint32_t GetOutputVersion() const { return m_OutputVersion; }
@@ -89,6 +91,7 @@ private:
     bool AddProbeSet(const Hash128& data, const ProbeSetMap& probeSetMap, Geo::GeoGuid& kitId);
     void* GetAtlasOutputPointer(const Geo::GeoGuid& kitId, AtlasedSystem& system, int32_t kind, int32_t width,
                                 int32_t height, int32_t& rowPitch, bool& rgb9e5);
+    RadiosityData* FindKitSystemData(const Hash128& kitId);
     bool PrepareSystemMaterials(const Hash128& system);
     bool IssueAlbedoUpdate(const Hash128& system);
     bool SendGILight(const Hash128& identifier, const SharedLightData& light);

@@ -1,4 +1,6 @@
+#include "Platform/Enlighten/EnlightenMaterials.h"
 #include "Runtime/GI/Tests/GIRuntimeFixture.h"
+#include "Runtime/RenderLoops/Lighting/LightColorSpace.h"
 
 #include <cstring>
 
@@ -192,5 +194,88 @@ TEST_F(EnlightenRuntimeTest, MaterialRequestsOfRenderersOutsideTheMappingQueueNo
     EXPECT_TRUE(m_Manager->GetMaterialUpdateQueue().Keys().empty());
     m_Manager->RequestAllMaterialUpdates();
     EXPECT_EQ(2u, m_Manager->GetMaterialUpdateQueue().Keys().size());
+}
+} // namespace
+
+namespace
+{
+// Renderer 501 draws the first system's emissive cluster (its instance in the example's data); renderer
+// 502 is in the same system but owns no cluster.
+class GIMaterialInputsTest : public EnlightenRuntimeTest
+{
+protected:
+    void SetUp() override
+    {
+        EnlightenRuntimeTest::SetUp();
+        EnlightenSceneMapping& mapping = m_Settings->m_EnlightenSceneMapping;
+        for (int i = 0; i < 2; ++i)
+        {
+            EnlightenRendererInformation renderer;
+            renderer.systemId = 0;
+            for (int b = 0; b < 16; ++b)
+                renderer.instanceHash.bytes[b] = uint8_t((i == 0 ? 0xc0 : 0xd0) + b);
+            mapping.m_Renderers.push_back(renderer);
+            mapping.m_RendererLookup.push_back({501 + i, i});
+        }
+    }
+    const Enlighten::EmissiveBuffer* Emission()
+    {
+        return static_cast<const Enlighten::EmissiveBuffer*>(
+            m_Manager->GetDataRegistry().FindSystemData(FirstSystem())->emissionBuffer);
+    }
+};
+
+TEST_F(GIMaterialInputsTest, ARenderersEmissionReachesItsClustersAndTheKitAtTheNextFrame)
+{
+    m_Manager->UpdateSceneGIData(kFolder);
+    m_Manager->Update();
+    const Enlighten::BaseSystem* kitSystem =
+        m_Manager->GetUpdateManager()->GetWorker().FindSystem(Geo::GeoGuid::FromBytes(FirstSystem().bytes));
+    ASSERT_NE(nullptr, kitSystem);
+    ASSERT_NE(nullptr, kitSystem->GetAlbedoData().emissionBuffer) << "the first frame uploads the materials";
+    EXPECT_EQ(1u, kitSystem->GetAlbedoData().version);
+    const Enlighten::AlbedoBuffer* albedo = kitSystem->GetAlbedoData().albedoBuffer;
+    ASSERT_NE(nullptr, albedo);
+    EXPECT_FLOAT_EQ(0.8f, albedo->values[0].rgb[0]) << "the precomputed albedo until it is rendered";
+    EXPECT_FLOAT_EQ(1.0f, Emission()->values[1].rgb[0]);
+
+    EXPECT_FALSE(m_Manager->SetRendererEmission(502, ColorRGBA(1, 1, 1, 1))) << "owns no cluster";
+    EXPECT_FALSE(m_Manager->SetRendererEmission(999, ColorRGBA(1, 1, 1, 1))) << "not in the mapping";
+    EXPECT_TRUE(m_Manager->GetAlbedoUploadQueue().Keys().empty());
+
+    ASSERT_TRUE(m_Manager->SetRendererEmission(501, ColorRGBA(1.0f, 0.5f, 0.0f, 1.0f)));
+    ASSERT_EQ(1u, m_Manager->GetAlbedoUploadQueue().Keys().size());
+    EXPECT_EQ(FirstSystem(), m_Manager->GetAlbedoUploadQueue().Keys()[0]);
+    const Enlighten::EmissiveBuffer* emission = Emission();
+    EXPECT_EQ(1.0f, emission->values[1].rgb[0]);
+    EXPECT_NEAR(GammaToLinearSpace(0.5f), emission->values[1].rgb[1], 1e-6f) << "linear";
+    EXPECT_EQ(0.0f, emission->values[1].rgb[2]);
+    EXPECT_EQ(0.0f, emission->values[0].rgb[0]) << "the other cluster takes the (unrendered) emission texture";
+
+    const uint32_t version = m_Manager->GetMaterialVersion();
+    m_Manager->Update();
+    EXPECT_EQ(version + 1, m_Manager->GetMaterialVersion());
+    EXPECT_TRUE(m_Manager->GetAlbedoUploadQueue().Keys().empty());
+    EXPECT_EQ(emission, kitSystem->GetAlbedoData().emissionBuffer);
+    EXPECT_NEAR(GammaToLinearSpace(0.5f), emission->values[1].rgb[1], 1e-6f) << "an upload keeps the colour";
+    EXPECT_EQ(0, Mentions("Failed to issue albedo update."));
+}
+
+TEST_F(GIMaterialInputsTest, AnUploadWhoseSystemLeftTheSceneIsReportedOnceAndDropped)
+{
+    m_Manager->UpdateSceneGIData(kFolder);
+    m_Manager->Update();
+    ASSERT_TRUE(m_Manager->SetRendererEmission(501, ColorRGBA(1, 1, 1, 1)));
+    // The scene leaves before the next frame: its data goes, the queued upload stays.
+    m_Settings->m_EnlightenSceneMapping = EnlightenSceneMapping();
+    m_Manager->UpdateSceneGIData(core::string());
+    EXPECT_EQ(nullptr, m_Manager->GetDataRegistry().FindSystemData(FirstSystem()));
+    const uint32_t version = m_Manager->GetMaterialVersion();
+    m_Manager->Update();
+    EXPECT_EQ(1, Mentions("Failed to issue albedo update."));
+    EXPECT_EQ(version + 1, m_Manager->GetMaterialVersion());
+    EXPECT_TRUE(m_Manager->GetAlbedoUploadQueue().Keys().empty());
+    m_Manager->Update();
+    EXPECT_EQ(1, Mentions("Failed to issue albedo update.")) << "the identifier left the queue";
 }
 } // namespace

@@ -1,3 +1,4 @@
+#include "Platform/Enlighten/EnlightenMaterials.h"
 #include "Platform/Enlighten/EnlightenData.h"
 #include "Runtime/Core/Logging/LogEntry.h"
 #include "Runtime/Core/Threads/Thread.h"
@@ -195,13 +196,13 @@ TEST_P(GICommandThreads, ParameterSettersReachHeldTargetsOnly)
     EXPECT_EQ(system, worker.FindSystem(id));
     EXPECT_EQ(environment, system->GetEnvironmentId());
 
-    const float albedo[8] = {};
+    const AlbedoBuffer albedo = {};
     SystemAlbedoData data = {};
-    data.albedoBuffer = albedo;
+    data.albedoBuffer = &albedo;
     EnqueueSetParameter<BaseSystem, SystemAlbedoData>(*m_Manager, id, &BaseSystem::SetAlbedoData, data);
     Settle();
     EXPECT_TRUE(system->HasNewAlbedo());
-    EXPECT_EQ(static_cast<const void*>(albedo), system->GetAlbedoData().albedoBuffer);
+    EXPECT_EQ(&albedo, system->GetAlbedoData().albedoBuffer);
 
     // Removed before the command runs: the command does nothing.
     m_Manager->RemoveSystem(id, 0);
