@@ -77,6 +77,38 @@ bool TextureUsable(const TextureParameters& texture)
     return texture.texels != nullptr && texture.width > 0 && texture.height > 0 && texture.rowBytes >= texture.width * 4;
 }
 
+// Calls store(cluster, mean) for every cluster of the buffer's workspace.
+template <class Buffer, class Store>
+bool SampleClusters(const Buffer& buffer, const TextureParameters& texture, Store store)
+{
+    for (uint32_t c = 0; c < buffer.clusterCount; ++c)
+    {
+        float mean[4];
+        if (!SampleCluster(*buffer.workspace, c, texture, mean))
+            return false;
+        store(c, mean);
+    }
+    return true;
+}
+
+template <class Buffer>
+Buffer* PlaceBuffer(const InputWorkspace* workspace, void* block, size_t size)
+{
+    if (workspace == nullptr || block == nullptr)
+        return nullptr;
+    std::memset(block, 0, size);
+    auto* buffer = new (block) Buffer();
+    buffer->clusterCount = ClusterCountOf(workspace);
+    buffer->workspace = workspace;
+    return buffer;
+}
+
+template <class Buffer>
+ClusterMaterial* ValuesAfter(Buffer* buffer)
+{
+    return reinterpret_cast<ClusterMaterial*>(reinterpret_cast<uint8_t*>(buffer) + Align16(sizeof(Buffer)));
+}
+
 void ApplyDynamicEmission(const DynamicMaterialWorkspace* workspace, EmissiveBuffer& buffer)
 {
     std::memcpy(buffer.values, buffer.base, sizeof(ClusterMaterial) * buffer.clusterCount);
@@ -118,13 +150,9 @@ size_t CalcAlbedoBufferSize(const InputWorkspace* workspace)
 
 AlbedoBuffer* CreateAlbedoBuffer(const InputWorkspace* workspace, void* block)
 {
-    if (workspace == nullptr || block == nullptr)
-        return nullptr;
-    std::memset(block, 0, CalcAlbedoBufferSize(workspace));
-    auto* buffer = new (block) AlbedoBuffer();
-    buffer->clusterCount = ClusterCountOf(workspace);
-    buffer->workspace = workspace;
-    buffer->values = reinterpret_cast<ClusterMaterial*>(static_cast<uint8_t*>(block) + Align16(sizeof(AlbedoBuffer)));
+    AlbedoBuffer* buffer = PlaceBuffer<AlbedoBuffer>(workspace, block, CalcAlbedoBufferSize(workspace));
+    if (buffer != nullptr)
+        buffer->values = ValuesAfter(buffer);
     return buffer;
 }
 
@@ -135,14 +163,12 @@ size_t CalcEmissiveBufferSize(const InputWorkspace* workspace)
 
 EmissiveBuffer* CreateEmissiveBuffer(const InputWorkspace* workspace, void* block)
 {
-    if (workspace == nullptr || block == nullptr)
-        return nullptr;
-    std::memset(block, 0, CalcEmissiveBufferSize(workspace));
-    auto* buffer = new (block) EmissiveBuffer();
-    buffer->clusterCount = ClusterCountOf(workspace);
-    buffer->workspace = workspace;
-    buffer->base = reinterpret_cast<ClusterMaterial*>(static_cast<uint8_t*>(block) + Align16(sizeof(EmissiveBuffer)));
-    buffer->values = buffer->base + buffer->clusterCount;
+    EmissiveBuffer* buffer = PlaceBuffer<EmissiveBuffer>(workspace, block, CalcEmissiveBufferSize(workspace));
+    if (buffer != nullptr)
+    {
+        buffer->base = ValuesAfter(buffer);
+        buffer->values = buffer->base + buffer->clusterCount;
+    }
     return buffer;
 }
 
@@ -159,15 +185,10 @@ bool GetTextureSize(const RadSystemCore* core, TextureKind, int32_t& width, int3
 bool InitialiseAlbedoBufferFromTexture(const DynamicMaterialWorkspace*, const ClusterAlbedoWorkspaceMaterialData* materials,
                                        const TextureParameters& texture, int32_t, AlbedoBuffer* buffer)
 {
-    if (materials == nullptr || buffer == nullptr || buffer->workspace == nullptr || !TextureUsable(texture))
+    if (materials == nullptr || buffer == nullptr || buffer->workspace == nullptr || !TextureUsable(texture) ||
+        !SampleClusters(*buffer, texture, [buffer](uint32_t c, const float (&mean)[4])
+                        { buffer->values[c] = {{mean[0], mean[1], mean[2]}, mean[3]}; }))
         return false;
-    for (uint32_t c = 0; c < buffer->clusterCount; ++c)
-    {
-        float mean[4];
-        if (!SampleCluster(*buffer->workspace, c, texture, mean))
-            return false;
-        buffer->values[c] = {{mean[0], mean[1], mean[2]}, mean[3]};
-    }
     buffer->fromTexture = 1;
     return true;
 }
@@ -177,17 +198,14 @@ bool InitialiseEmissiveBufferFromTexture(const DynamicMaterialWorkspace* workspa
                                          const TextureParameters& texture, int32_t, EmissiveBuffer* buffer,
                                          float maximum)
 {
-    if (materials == nullptr || buffer == nullptr || buffer->workspace == nullptr || !TextureUsable(texture))
+    // RGBM: the fourth channel scales the colour up to the range.
+    if (materials == nullptr || buffer == nullptr || buffer->workspace == nullptr || !TextureUsable(texture) ||
+        !SampleClusters(*buffer, texture, [buffer, maximum](uint32_t c, const float (&mean)[4])
+                        {
+                            const float scale = mean[3] * maximum;
+                            buffer->base[c] = {{mean[0] * scale, mean[1] * scale, mean[2] * scale}, 0.0f};
+                        }))
         return false;
-    for (uint32_t c = 0; c < buffer->clusterCount; ++c)
-    {
-        float mean[4];
-        if (!SampleCluster(*buffer->workspace, c, texture, mean))
-            return false;
-        // RGBM: the fourth channel scales the colour up to the range.
-        const float scale = mean[3] * maximum;
-        buffer->base[c] = {{mean[0] * scale, mean[1] * scale, mean[2] * scale}, 0.0f};
-    }
     buffer->fromTexture = 1;
     ApplyDynamicEmission(workspace, *buffer);
     return true;
