@@ -11,16 +11,6 @@ namespace
 {
 constexpr const char* kBufferDescription = "GI material buffer";
 
-void FreeMaterialBuffers(RadiosityData& data)
-{
-    for (void** buffer : {&data.dynamicMaterialWorkspace, &data.albedoBuffer, &data.emissionBuffer,
-                          &data.albedoTextureData, &data.emissionTextureData})
-    {
-        GEO_FREE(*buffer, kBufferDescription);
-        *buffer = nullptr;
-    }
-}
-
 template <class Create>
 void* CreateOver(size_t size, const char* description, Create create)
 {
@@ -45,25 +35,30 @@ bool CreateMaterialBuffers(RadiosityData& data)
     const Enlighten::InputWorkspace* workspace = data.inputWorkspace;
     if (workspace == nullptr || data.radSystemCore == nullptr || materials == nullptr)
         return false;
-    // Made again as a whole, so that no block outlives the others it points into.
-    FreeMaterialBuffers(data);
-    data.dynamicMaterialWorkspace =
-        CreateOver(Enlighten::CalcDynamicMaterialWorkspaceSize(materials), "dynamicMaterialWorkspaceSize 16",
-                   [materials](void* block) { return Enlighten::CreateDynamicMaterialWorkspace(materials, block); });
-    data.albedoBuffer = CreateOver(Enlighten::CalcAlbedoBufferSize(workspace), "albedoBuffersSize 16",
-                                   [workspace](void* block) { return Enlighten::CreateAlbedoBuffer(workspace, block); });
-    data.emissionBuffer = CreateOver(Enlighten::CalcEmissiveBufferSize(workspace), "emissiveBuffersSize 16",
-                                     [workspace](void* block) { return Enlighten::CreateEmissiveBuffer(workspace, block); });
+    // Buffers the kit may hold from an earlier upload stay; only missing ones are made.
+    if (data.dynamicMaterialWorkspace == nullptr)
+        data.dynamicMaterialWorkspace =
+            CreateOver(Enlighten::CalcDynamicMaterialWorkspaceSize(materials), "dynamicMaterialWorkspaceSize 16",
+                       [materials](void* block) { return Enlighten::CreateDynamicMaterialWorkspace(materials, block); });
+    if (data.albedoBuffer == nullptr)
+        data.albedoBuffer = CreateOver(Enlighten::CalcAlbedoBufferSize(workspace), "albedoBuffersSize 16",
+                                       [workspace](void* block) { return Enlighten::CreateAlbedoBuffer(workspace, block); });
+    if (data.emissionBuffer == nullptr)
+        data.emissionBuffer =
+            CreateOver(Enlighten::CalcEmissiveBufferSize(workspace), "emissiveBuffersSize 16",
+                       [workspace](void* block) { return Enlighten::CreateEmissiveBuffer(workspace, block); });
     int32_t w = 0, h = 0;
-    if (Enlighten::GetTextureSize(data.radSystemCore, Enlighten::kAlbedoTexture, w, h))
+    const bool sized = Enlighten::GetTextureSize(data.radSystemCore, Enlighten::kAlbedoTexture, w, h);
+    for (void** texture : {&data.albedoTextureData, &data.emissionTextureData})
     {
+        GEO_FREE(*texture, kBufferDescription);
+        *texture = nullptr;
+        if (!sized)
+            continue;
         const size_t bytes = size_t(w) * size_t(h) * 4;
-        for (void** texture : {&data.albedoTextureData, &data.emissionTextureData})
-        {
-            *texture = GEO_ALLOC(bytes, 16, "width * height * 4 16");
-            if (*texture != nullptr)
-                std::memset(*texture, 0, bytes);
-        }
+        *texture = GEO_ALLOC(bytes, 16, "width * height * 4 16");
+        if (*texture != nullptr)
+            std::memset(*texture, 0, bytes);
     }
     return data.dynamicMaterialWorkspace != nullptr && data.albedoBuffer != nullptr && data.emissionBuffer != nullptr &&
            data.albedoTextureData != nullptr && data.emissionTextureData != nullptr;

@@ -5,8 +5,8 @@
 struct RadiosityData;
 struct Hash128;
 
-// The kit's material workspace, albedo and emission buffers of a system and the two textures they are
-// made from, all made again; false unless the system's data has what they need.
+// The kit's material workspace, albedo and emission buffers of a system (the missing ones) and, made
+// again, the two textures they are read from; false unless the system's data has what they need.
 bool CreateMaterialBuffers(RadiosityData& data);
 // Every buffer a material operation needs, made when one is missing.
 bool EnsureMaterialBuffers(RadiosityData& data);

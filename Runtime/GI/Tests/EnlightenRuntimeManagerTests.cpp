@@ -98,25 +98,17 @@ TEST_F(EnlightenRuntimeTest, ATierShareThatChangesTheThreadCountRecreatesTheKit)
 {
     if (GetProcessorCount() < 2)
         GTEST_SKIP() << "one processor always gets one worker thread";
-    auto* graphics = static_cast<GraphicsSettings*>(
-        Object::CreateObjectOfType(GraphicsSettings::GetClassTypeRecord(), 0, kMemBaseObject));
-    graphics->ResetDefaults();
-    for (int tier = 0; tier < GraphicsSettings::kTierCount; ++tier)
-        graphics->GetTierSettings(tier).realtimeGICPUUsage = 0;
-    SetGameManager(kGraphicsSettings, graphics);
+    InstallGraphicsSettings(0);
     m_Manager->UpdateSceneGIData(kFolder);
     EXPECT_EQ(1, m_Manager->GetWorkerThreadCount());
     m_Manager->Update();
     EXPECT_EQ(1, m_Manager->GetWorkerThreadCount()) << "unchanged: no recreation";
-    for (int tier = 0; tier < GraphicsSettings::kTierCount; ++tier)
-        graphics->GetTierSettings(tier).realtimeGICPUUsage = 100;
+    SetGIShare(100);
     m_Manager->Update();
     EXPECT_EQ(GetProcessorCount(), m_Manager->GetWorkerThreadCount());
     EXPECT_EQ(GetProcessorCount(), m_Manager->GetUpdateManager()->GetProperties().m_ThreadGroup->GetNumThreads());
     EXPECT_EQ(Hash128(), m_Manager->GetEnvironmentHash()) << "the environment is sent again";
     EXPECT_EQ(2u, m_Manager->GetRegisteredSystems().size());
-    SetGameManager(kGraphicsSettings, nullptr);
-    DestroyObjectImmediateChecked(graphics, true);
 }
 
 TEST_F(EnlightenRuntimeTest, WorkerPropertiesTakeTheScalesOrOneWithoutLightmapSettings)

@@ -161,11 +161,7 @@ TEST_F(GIInputsTest, LightsReachTheKitInItsRecordsAndAgainOnlyWhenTheyChange)
 
 TEST_F(GIInputsTest, LinearIntensityBouncesTheFinalColour)
 {
-    auto* graphics = static_cast<GraphicsSettings*>(
-        Object::CreateObjectOfType(GraphicsSettings::GetClassTypeRecord(), 0, kMemBaseObject));
-    graphics->ResetDefaults();
-    graphics->m_LightsUseLinearIntensity = true;
-    SetGameManager(kGraphicsSettings, graphics);
+    InstallGraphicsSettings(0).m_LightsUseLinearIntensity = true;
     Light* point = MakeLight(kLightPoint, Vector3f(0, 0, 0));
     SharedLightData& data = point->GetWritableLightData();
     data.m_FinalColor = ColorRGBA(0.25f, 0.5f, 1.0f, 0.75f);
@@ -175,8 +171,6 @@ TEST_F(GIInputsTest, LinearIntensityBouncesTheFinalColour)
     EXPECT_EQ(1.0f, colour.g);
     EXPECT_EQ(2.0f, colour.b);
     EXPECT_EQ(1.5f, colour.a);
-    SetGameManager(kGraphicsSettings, nullptr);
-    DestroyObjectImmediateChecked(graphics, true);
 }
 
 TEST_F(GIInputsTest, TheSkyReachesTheKitAsALinearCubeWhileEnvironmentLightingIsRealtime)
@@ -250,46 +244,34 @@ TEST_F(GIInputsTest, ARecreatedKitGetsEveryLightAndTheSkyAgain)
     struct Case
     {
         const char* name;
-        void (*change)(LightmapSettings&, GraphicsSettings&);
-        bool needsProcessors;
+        bool tierShare; // else the lightmaps mode changes
     };
-    const Case cases[] = {
-        {"tier share", [](LightmapSettings&, GraphicsSettings& graphics)
-         {
-             for (int tier = 0; tier < GraphicsSettings::kTierCount; ++tier)
-                 graphics.GetTierSettings(tier).realtimeGICPUUsage = 100;
-         },
-         true},
-        {"lightmaps mode", [](LightmapSettings& settings, GraphicsSettings&) { settings.SetLightmapsMode(0); }, false},
-    };
-    for (const Case& c : cases)
+    for (const Case& c : {Case{"tier share", true}, Case{"lightmaps mode", false}})
     {
         SCOPED_TRACE(c.name);
-        if (c.needsProcessors && GetProcessorCount() < 2)
+        // One processor always gets one worker thread.
+        if (c.tierShare && GetProcessorCount() < 2)
             continue;
-        auto* graphics = static_cast<GraphicsSettings*>(
-            Object::CreateObjectOfType(GraphicsSettings::GetClassTypeRecord(), 0, kMemBaseObject));
-        graphics->ResetDefaults();
-        for (int tier = 0; tier < GraphicsSettings::kTierCount; ++tier)
-            graphics->GetTierSettings(tier).realtimeGICPUUsage = 0;
-        SetGameManager(kGraphicsSettings, graphics);
+        InstallGraphicsSettings(0);
         m_Settings->SetLightmapsMode(1);
         m_Manager.reset(new EnlightenRuntimeManager());
         Light* point = MakeLight(kLightPoint, Vector3f(1, 0, 0));
         m_Manager->UpdateSceneGIData(kFolder);
         m_Manager->Update();
-        HLRTManager* first = m_Manager->GetUpdateManager();
         ASSERT_NE(nullptr, Sent(point));
         ASSERT_NE(nullptr, Environment());
+        // Taken from the kit behind the manager's back: only a new kit gets them again.
+        m_Manager->GetUpdateManager()->RemoveLight(Geo::GeoGuid::FromBytes(ComputeLightIdentifierForGI(*point).bytes));
+        m_Manager->GetUpdateManager()->RemoveEnvironment(Geo::GeoGuid{0, 8});
 
-        c.change(*m_Settings, *graphics);
+        if (c.tierShare)
+            SetGIShare(100);
+        else
+            m_Settings->SetLightmapsMode(0);
         m_Manager->Update();
-        EXPECT_NE(first, m_Manager->GetUpdateManager()) << "recreated";
         EXPECT_NE(nullptr, Sent(point));
         EXPECT_EQ(1u, Worker().GetLightCount());
         EXPECT_NE(nullptr, Environment());
-        SetGameManager(kGraphicsSettings, nullptr);
-        DestroyObjectImmediateChecked(graphics, true);
     }
 }
 

@@ -58,6 +58,11 @@ protected:
     void TearDown() override
     {
         m_Manager.reset();
+        if (m_Graphics != nullptr)
+        {
+            SetGameManager(kGraphicsSettings, nullptr);
+            DestroyObjectImmediateChecked(m_Graphics, true);
+        }
         SetGameManager(kLightmapSettings, nullptr);
         DestroyObjectImmediateChecked(m_Settings, true);
         CleanupBuiltinTextures();
@@ -89,8 +94,27 @@ protected:
         mapping.m_SystemAtlases.push_back(atlas);
         mapping.m_Probesets.push_back(ProbeSet());
     }
+    // Graphics settings whose every tier gives realtime GI the share of the processors.
+    GraphicsSettings& InstallGraphicsSettings(int32_t share)
+    {
+        if (m_Graphics == nullptr)
+        {
+            m_Graphics = static_cast<GraphicsSettings*>(
+                Object::CreateObjectOfType(GraphicsSettings::GetClassTypeRecord(), 0, kMemBaseObject));
+            m_Graphics->ResetDefaults();
+            SetGameManager(kGraphicsSettings, m_Graphics);
+        }
+        SetGIShare(share);
+        return *m_Graphics;
+    }
+    void SetGIShare(int32_t share)
+    {
+        for (int tier = 0; tier < GraphicsSettings::kTierCount; ++tier)
+            m_Graphics->GetTierSettings(tier).realtimeGICPUUsage = share;
+    }
     GIAtlasTextureSet* Atlas() { return m_Manager->FindAtlasTextureSet(Identifier(0x33, 0x01)); }
 
     LightmapSettings* m_Settings = nullptr;
+    GraphicsSettings* m_Graphics = nullptr;
     std::unique_ptr<EnlightenRuntimeManager> m_Manager;
 };
