@@ -7,7 +7,7 @@
 struct Matrix4x4f;
 struct Vector3f;
 
-// The GI inputs' fingerprints: each piece is hashed with the running value as its seed.
+// The GI inputs' fingerprints: each value is hashed with the running hash as its seed.
 void ChainGIHash(Hash128& running, const void* bytes, size_t length);
 template <class T>
 void ChainGIValue(Hash128& running, const T& value)
