@@ -7,6 +7,7 @@
 #include "Runtime/Images/GraphicsFormat.h"
 #include "Runtime/Images/TextureFormat.h"
 #include "Runtime/PlayerLoop/PlayerLoop/PlayerLoop.h"
+#include "Runtime/RenderLoops/Lighting/SharedLightData.h"
 
 namespace
 {
@@ -17,12 +18,19 @@ void ChooseIrradianceFormat()
                                                                                                : kTexFormatRGBA32);
 }
 
+LightFalloff::Table* DefaultFalloffTable()
+{
+    EnlightenRuntimeManager* manager = GetEnlightenRuntimeManager();
+    return manager != nullptr ? &manager->GetDefaultFalloffTable() : nullptr;
+}
+
 void TearDownGI()
 {
     EngineCallbackHub& hub = EngineCallbackHub::Get();
     hub.cleanupEngineFirst.Unregister(&TearDownGI);
     hub.graphicsCapsComputed.Unregister(&ChooseIrradianceFormat);
     PlayerLoopCallbacks[kSlotGIUpdate] = nullptr;
+    LightFalloff::SetDefaultTableQuery(nullptr);
     DestroyEnlightenRuntime();
 }
 
@@ -32,6 +40,7 @@ void StartGI(void*)
     EngineCallbackHub& hub = EngineCallbackHub::Get();
     hub.cleanupEngineFirst.Register(&TearDownGI);
     PlayerLoopCallbacks[kSlotGIUpdate] = &EnlightenRuntimeFrameStep;
+    LightFalloff::SetDefaultTableQuery(&DefaultFalloffTable);
     hub.graphicsCapsComputed.Register(&ChooseIrradianceFormat);
 }
 } // namespace

@@ -249,6 +249,8 @@
 //   SetIEnlighten, kSlotGIUpdate (lightmap settings,     GIStages.cpp: the GI runtime manager at runtime
 //   player loop -> GI runtime)                           initialisation, its frame step, destroyed first
 //                                                        at clean-up (cleanupEngineFirst)
+//   LightFalloff::SetDefaultTableQuery (lights -> GI     GIStages.cpp: the GI runtime's default falloff
+//   runtime)                                             table while the runtime exists
 //
 //   Physics:
 //   kSlotPhysicsPreSimulation, kSlotPhysicsFixedUpdate,  here: the physics stages before, inside and after

@@ -5,6 +5,7 @@
 #include "Classes/Tests/CaseInOwnProcess.h"
 #include "Classes/Tests/PlayerInProcess.h"
 #include "Classes/Tests/PlayerTestBundles.h"
+#include "Runtime/GI/Enlighten/EnlightenRuntimeManager.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/GfxRenderer.h"
@@ -80,7 +81,9 @@ TEST(PlayerLight, TheSampleSunIsRegisteredWithItsColourAndDirection)
     EXPECT_EQ(data.m_Intensity, 1.0f);
     // Hard shadows.
     EXPECT_EQ(data.m_Shadows.m_Type, 1);
-    EXPECT_EQ(data.m_Falloff.GetTable(), nullptr);
+    // No falloff of its own: the realtime GI runtime's default table.
+    ASSERT_NE(GetEnlightenRuntimeManager(), nullptr);
+    EXPECT_EQ(data.m_Falloff.GetTable(), &GetEnlightenRuntimeManager()->GetDefaultFalloffTable());
     // Rotated 50 degrees about x: forward tips down by 50 degrees.
     const float angle = 50.0f * 3.14159265f / 180.0f;
     EXPECT_NEAR(data.GetForward().x, 0.0f, 1e-5f);

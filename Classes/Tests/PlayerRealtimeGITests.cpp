@@ -80,8 +80,9 @@ TEST(PlayerRealtimeGI, BothSystemsRunInOneAtlasAndAnotherLoadOfTheSceneChangesNo
     EXPECT_NE(run.output.find("realtime GI report 0: systems 2, atlases 1, handed over 2"), std::string::npos)
         << run.output;
     // The second copy of the scene names the same systems again: the same two in the same atlas, handed
-    // over for both copies of the mapping, and solved by now.
-    EXPECT_NE(run.output.find("realtime GI report 1: systems 2, atlases 1, handed over 4, ready 1"),
+    // over for both copies of the mapping, and solved by now. By then the kit holds the sun, the crate's
+    // lamp and the flat sky; the copy's lights stand where the first ones do, so they are the same to it.
+    EXPECT_NE(run.output.find("realtime GI report 1: systems 2, atlases 1, handed over 4, ready 1, kit lights 2, sky 1"),
               std::string::npos)
         << run.output;
     EXPECT_FALSE(MentionsAnyOf(run.output, {"Error adding Enlighten", "Failed to issue albedo update.",

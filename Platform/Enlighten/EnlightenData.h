@@ -87,16 +87,27 @@ static_assert(sizeof(ClusterMaterial) == 16);
 struct ClusterAlbedoWorkspaceMaterialHeader
 {
     uint32_t clusterCount;
-    uint32_t reserved[3];
+    uint32_t instanceCount;
+    uint32_t reserved[2];
 };
 static_assert(sizeof(ClusterAlbedoWorkspaceMaterialHeader) == 16);
 
-// Sections in file order: albedo and emission, one per cluster each.
+// One cluster of a renderer's material instance; an instance owns every cluster it is listed with.
+struct ClusterInstance
+{
+    uint8_t instanceHash[16];
+    uint32_t cluster;
+    uint32_t reserved[3];
+};
+static_assert(sizeof(ClusterInstance) == 32);
+
+// Sections in file order: albedo and emission, one per cluster each, then the clusters' instances.
 struct ClusterAlbedoWorkspaceMaterialData
 {
     ClusterAlbedoWorkspaceMaterialHeader header;
     ClusterMaterial* albedo;
     ClusterMaterial* emission;
+    ClusterInstance* instances;
 };
 
 struct ClusterBounds

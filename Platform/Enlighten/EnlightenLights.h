@@ -4,45 +4,72 @@
 
 #include <cstdint>
 
-// The light records the kit's worker keeps a copy of, by identifier.
+// The light records the kit's worker keeps a copy of, by identifier, in the kit's own layouts.
 namespace Enlighten
 {
-enum LightType : int32_t
+enum LightType : uint32_t
 {
-    kLightDirectional = 0,
+    kLightSpot = 0,
     kLightPoint = 1,
-    kLightSpot = 2,
+    kLightDirectional = 2,
 };
+
+// Attenuation at the kit's 13 sample distances; lights hold it by pointer, so it outlives their records.
+struct InputLightFalloffTable
+{
+    uint64_t header = 0;
+    float samples[13] = {};
+    float scale = 1.0f;
+};
+static_assert(sizeof(InputLightFalloffTable) == 64);
 
 struct DirectionalLight
 {
     static constexpr LightType kType = kLightDirectional;
-    float colour[3];
-    float direction[3];
+    uint32_t type;
+    uint8_t flag;
+    uint8_t reserved4[3];
+    uint8_t reserved8[8];
+    float direction[4];
+    float colour[4];
+    int32_t minusOne;
+    uint8_t unset[12];
 };
+static_assert(sizeof(DirectionalLight) == 64);
 
 struct PointLight
 {
     static constexpr LightType kType = kLightPoint;
-    float colour[3];
-    float position[3];
-    float radius;
-    uint32_t falloffTable;
+    uint32_t type;
+    uint8_t flag;
+    uint8_t reserved4[3];
+    uint8_t reserved8[8];
+    float position[4];
+    float colour[4];
+    uint32_t zero;
+    float range;
+    const InputLightFalloffTable* falloff;
 };
+static_assert(sizeof(PointLight) == 64);
 
 struct Spotlight
 {
     static constexpr LightType kType = kLightSpot;
-    float colour[3];
-    float position[3];
-    float radius;
-    uint32_t falloffTable;
-    float direction[3];
-    float cosOuterAngle;
-    float cosInnerAngle;
-    float reserved;
+    uint32_t type;
+    uint8_t flag;
+    uint8_t reserved4[3];
+    uint8_t reserved8[8];
+    float position[4];
+    float direction[4];
+    float colour[4];
+    uint32_t zero;
+    float range;
+    float spotAngle;
+    float innerConeAngle;
+    const InputLightFalloffTable* falloff;
+    uint8_t reserved88[8];
 };
-static_assert(sizeof(Spotlight) >= sizeof(PointLight) && sizeof(Spotlight) >= sizeof(DirectionalLight));
+static_assert(sizeof(Spotlight) == 96);
 
 // What a light update hands the worker; the record is copied before the call returns.
 struct LightDescriptor

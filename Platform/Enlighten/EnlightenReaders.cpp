@@ -153,7 +153,8 @@ int SectionsOf(ClusterAlbedoWorkspaceMaterialData& m, Section* s)
 {
     s[0] = {m.header.clusterCount, sizeof(ClusterMaterial), reinterpret_cast<void**>(&m.albedo)};
     s[1] = {m.header.clusterCount, sizeof(ClusterMaterial), reinterpret_cast<void**>(&m.emission)};
-    return 2;
+    s[2] = {m.header.instanceCount, sizeof(ClusterInstance), reinterpret_cast<void**>(&m.instances)};
+    return 3;
 }
 
 int SectionsOf(RadSystemCore& c, Section* s, uint32_t selection)

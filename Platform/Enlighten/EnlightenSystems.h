@@ -11,14 +11,16 @@
 namespace Enlighten
 {
 // The albedo and emission a system's solution takes, owned by whoever set them.
+struct AlbedoBuffer;
+struct EmissiveBuffer;
 struct SystemAlbedoData
 {
-    const ClusterAlbedoWorkspaceMaterialData* materials;
-    const void* albedoBuffer;
-    const void* emissionBuffer;
-    const InputWorkspace* inputWorkspace;
-    const void* dynamicMaterialWorkspace;
-    void* reserved;
+    const void* reserved0;
+    const void* reserved1;
+    const AlbedoBuffer* albedoBuffer;
+    const EmissiveBuffer* emissionBuffer;
+    const void* reserved4;
+    uintptr_t version;
 };
 static_assert(sizeof(SystemAlbedoData) == 6 * sizeof(void*));
 

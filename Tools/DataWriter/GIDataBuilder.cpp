@@ -22,6 +22,9 @@ struct Cluster
     int32_t chart = -1;
     float albedo[3] = {};
     float emission[3] = {};
+    // The renderer instance the cluster belongs to, when the description names one.
+    bool hasInstance = false;
+    uint8_t instance[16] = {};
 };
 
 struct System
@@ -127,6 +130,12 @@ bool ReadSystem(const rapidjson::Value& description, System& system, std::string
             if (!ReadFloats(described, "albedo", cluster.albedo, 3, error) ||
                 !ReadFloats(described, "emission", cluster.emission, 3, error))
                 return false;
+            if (described.HasMember("instance"))
+            {
+                if (!ReadIdentifier(described["instance"], cluster.instance, error))
+                    return false;
+                cluster.hasInstance = true;
+            }
             if (cluster.chart >= int32_t(system.charts.size()))
             {
                 error = "a cluster's chart is not described";
@@ -247,9 +256,17 @@ bool StoreSystem(System& system, GIDataFiles& files, std::string& error)
     std::vector<ClusterMaterial> albedo;
     std::vector<ClusterMaterial> emission;
     std::vector<ClusterBounds> bounds;
+    std::vector<ClusterInstance> instances;
     for (size_t c = 0; c < system.clusters.size(); ++c)
     {
         const Cluster& cluster = system.clusters[c];
+        if (cluster.hasInstance)
+        {
+            ClusterInstance instance = {};
+            std::memcpy(instance.instanceHash, cluster.instance, 16);
+            instance.cluster = uint32_t(c);
+            instances.push_back(instance);
+        }
         albedo.push_back({{cluster.albedo[0], cluster.albedo[1], cluster.albedo[2]}, 0.0f});
         emission.push_back({{cluster.emission[0], cluster.emission[1], cluster.emission[2]}, 0.0f});
         const InputCluster& input = system.inputClusters[c];
@@ -262,7 +279,8 @@ bool StoreSystem(System& system, GIDataFiles& files, std::string& error)
             }
         bounds.push_back(box);
     }
-    ClusterAlbedoWorkspaceMaterialData materials = {{clusterCount, {0, 0, 0}}, albedo.data(), emission.data()};
+    ClusterAlbedoWorkspaceMaterialData materials = {
+        {clusterCount, uint32_t(instances.size()), {0, 0}}, albedo.data(), emission.data(), instances.data()};
 
     // Light leaving a sender reaches a receiver by their facing and the sender's area seen over distance.
     std::vector<FormFactor> formFactors;

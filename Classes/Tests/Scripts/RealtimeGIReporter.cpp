@@ -5,6 +5,7 @@
 #include "Platform/Brenic/Describe.h"
 #include "Runtime/Core/Logging/LogMessage.h"
 #include "Runtime/GI/Enlighten/EnlightenRuntimeManager.h"
+#include "Runtime/GI/Enlighten/HLRTManager.h"
 #include "Runtime/Lighting/Settings/LightmapSettings.h"
 #include "Runtime/Textures/Texture2D/Texture2D.h"
 
@@ -35,10 +36,20 @@ private:
                 handed += irradiance != nullptr && system.atlasIndex >= 0 && size_t(system.atlasIndex) < realtime.size() &&
                           realtime[system.atlasIndex].color == irradiance->GetTextureID();
             }
-        ConsolePrintf("realtime GI report %d: systems %d, atlases %d, handed over %d, ready %d\n", s_Reports,
-                      gi != nullptr ? int(gi->GetRegisteredSystems().size()) : -1,
+        // What the kit's worker holds of the scene's lights and sky.
+        int kitLights = -1;
+        int sky = -1;
+        if (HLRTManager* kit = gi != nullptr ? gi->GetUpdateManager() : nullptr)
+        {
+            kit->FlushAndWait();
+            kitLights = int(kit->GetWorker().GetLightCount());
+            sky = kit->GetWorker().FindEnvironment(Geo::GeoGuid{0, 8}) != nullptr ? 1 : 0;
+        }
+        ConsolePrintf("realtime GI report %d: systems %d, atlases %d, handed over %d, ready %d, kit lights %d, "
+                      "sky %d\n",
+                      s_Reports, gi != nullptr ? int(gi->GetRegisteredSystems().size()) : -1,
                       gi != nullptr ? int(gi->GetAtlasTextureSetCount()) : -1, handed,
-                      gi != nullptr ? int(gi->AreGIOutputTexturesReady()) : -1);
+                      gi != nullptr ? int(gi->AreGIOutputTexturesReady()) : -1, kitLights, sky);
         if (s_Reports++ == 0 && loadAdditively >= 0)
         {
             PlimoEngine::SceneManagement::SceneManager::LoadSceneAsync(

@@ -2,9 +2,8 @@
 
 #include <cstdint>
 
+#include "Runtime/Core/Math/Color.h"
 #include "Runtime/Core/Strings/CoreString.h"
-
-struct ColorRGBAf;
 
 // The interface through which engine code reaches the realtime global illumination runtime; null when the
 // module is absent.
@@ -14,7 +13,7 @@ public:
     virtual ~IEnlighten() = default;
     // A new emission colour of one renderer's material (by instance ID, as this layer knows no renderers);
     // false when the renderer takes no part.
-    virtual bool SetRendererEmission(int32_t rendererInstanceID, const ColorRGBAf& colour) = 0;
+    virtual bool SetRendererEmission(int32_t rendererInstanceID, const ColorRGBA& colour) = 0;
     // Queues the renderer's system for new albedo and emission; false when no system holds it.
     virtual bool RequestMaterialUpdate(int32_t rendererInstanceID) = 0;
     // After a scene load: brings the GI data in line with the scene mapping, from the scene's folder.

@@ -1,6 +1,7 @@
 #include "Runtime/GI/Enlighten/EnlightenRuntimeManager.h"
 
 #include "Platform/Enlighten/EnlightenData.h"
+#include "Platform/Enlighten/EnlightenMaterials.h"
 #include "Platform/Enlighten/GeoCore.h"
 #include "Platform/Enlighten/GeoRGBXTexture.h"
 #include "Runtime/Core/Callbacks/EngineCallbackHub.h"
@@ -15,10 +16,16 @@
 #include "Runtime/GI/Enlighten/GISystemTextures.h"
 #include "Runtime/GI/Enlighten/HLRTManager.h"
 #include "Runtime/GI/Enlighten/HLRTThreadGroup.h"
+#include "Runtime/GI/Inputs/GIEnvironmentInputs.h"
+#include "Runtime/GI/Inputs/GILightInputs.h"
+#include "Runtime/GI/Inputs/GIMaterialInputs.h"
 #include "Runtime/Images/ImageReference.h"
 #include "Runtime/Images/TextureFormat.h"
+#include "Runtime/Lighting/LightSets/ObjectLightSet.h"
+#include "Runtime/Lighting/Lights/Light.h"
 #include "Runtime/Lighting/Probes/LightProbes.h"
 #include "Runtime/Lighting/Settings/LightmapSettings.h"
+#include "Runtime/RenderLoops/Lighting/LightColorSpace.h"
 #include "Runtime/Serialization/Scenes/RuntimeScene.h"
 #include "Runtime/Serialization/Scenes/RuntimeSceneManager.h"
 #include "Runtime/Serialization/Settings/BuildSettings.h"
@@ -76,6 +83,23 @@ const EnlightenSystemAtlasInformation* FindAtlas(const EnlightenSceneMapping& ma
                : nullptr;
 }
 
+// The system of a renderer the mapping holds, by instance ID; null when it holds none.
+const EnlightenSystemInformation* FindRendererSystem(const EnlightenSceneMapping& mapping, int32_t rendererInstanceID,
+                                                     const EnlightenRendererInformation*& renderer)
+{
+    const auto& lookup = mapping.m_RendererLookup;
+    auto found = std::lower_bound(lookup.begin(), lookup.end(), rendererInstanceID,
+                                  [](const std::pair<int32_t, int32_t>& e, int32_t id) { return e.first < id; });
+    if (found == lookup.end() || found->first != rendererInstanceID || found->second < 0 ||
+        size_t(found->second) >= mapping.m_Renderers.size())
+        return nullptr;
+    renderer = &mapping.m_Renderers[found->second];
+    const int32_t systemIndex = renderer->systemId;
+    if (systemIndex < 0 || size_t(systemIndex) >= mapping.m_Systems.size())
+        return nullptr;
+    return &mapping.m_Systems[systemIndex];
+}
+
 const EnlightenSceneMapping* GetActiveSceneMapping()
 {
     const LightmapSettings* settings = TryGetLightmapSettings();
@@ -106,8 +130,8 @@ void BuildSceneProbeSetMap(ProbeSetMap& map)
 }
 
 // Merges the two sorted sequences: what only the target holds, and what only the registered hold.
-void SplitAddedAndRemoved(SortedHash128Map<Hash128>& registered, SortedHash128Set& target,
-                          dynamic_array<Hash128>& added, dynamic_array<SortedHash128MapEntry<Hash128>>& removed)
+template <class Registered, class Target, class Added, class Removed>
+void SplitAddedAndRemoved(Registered& registered, Target& target, Added& added, Removed& removed)
 {
     auto r = registered.begin();
     const auto rEnd = registered.end();
@@ -115,9 +139,9 @@ void SplitAddedAndRemoved(SortedHash128Map<Hash128>& registered, SortedHash128Se
     const auto tEnd = target.end();
     while (r != rEnd || t != tEnd)
     {
-        if (t == tEnd || (r != rEnd && Hash128Less(r->key, *t)))
+        if (t == tEnd || (r != rEnd && Hash128Less(r->key, GetHash128Key(*t))))
             removed.push_back(*r++);
-        else if (r == rEnd || Hash128Less(*t, r->key))
+        else if (r == rEnd || Hash128Less(GetHash128Key(*t), r->key))
             added.push_back(*t++);
         else
         {
@@ -178,6 +202,11 @@ EnlightenRuntimeManager::~EnlightenRuntimeManager()
     HLRTManager::Destroy(m_UpdateManager);
     m_UpdateManager = nullptr;
     ReleaseAllAtlasTextures();
+    if (m_EnvironmentBuffer != nullptr)
+        FreeWithLabel(m_EnvironmentBuffer, kMemGI);
+    // Lights that still hold the default table keep it alive.
+    if (m_DefaultFalloffTable != nullptr)
+        m_DefaultFalloffTable->Release();
 }
 
 void EnlightenRuntimeManager::ClearEverything()
@@ -195,27 +224,32 @@ void EnlightenRuntimeManager::ClearEverything()
     m_EnvironmentHash = Hash128();
 }
 
-bool EnlightenRuntimeManager::SetRendererEmission(int32_t, const ColorRGBAf&)
+bool EnlightenRuntimeManager::SetRendererEmission(int32_t rendererInstanceID, const ColorRGBA& colour)
 {
-    // Emission reaches the kit with the material inputs; until then no renderer takes part.
-    return false;
+    const EnlightenSceneMapping* mapping = GetActiveSceneMapping();
+    const EnlightenRendererInformation* renderer = nullptr;
+    const EnlightenSystemInformation* system =
+        mapping != nullptr ? FindRendererSystem(*mapping, rendererInstanceID, renderer) : nullptr;
+    RadiosityData* data = system != nullptr ? m_Data.FindSystemData(system->radiositySystemHash) : nullptr;
+    if (data == nullptr || !EnsureMaterialBuffers(*data))
+        return false;
+    const ColorRGBA linear(GammaToLinearSpace(colour.r), GammaToLinearSpace(colour.g), GammaToLinearSpace(colour.b),
+                           colour.a);
+    if (!SetInstanceEmission(*data, renderer->instanceHash, linear))
+        return false;
+    m_AlbedoQueue.Insert(system->inputSystemHash);
+    return true;
 }
 
 bool EnlightenRuntimeManager::RequestMaterialUpdate(int32_t rendererInstanceID)
 {
     const EnlightenSceneMapping* mapping = GetActiveSceneMapping();
-    if (mapping == nullptr)
+    const EnlightenRendererInformation* renderer = nullptr;
+    const EnlightenSystemInformation* system =
+        mapping != nullptr ? FindRendererSystem(*mapping, rendererInstanceID, renderer) : nullptr;
+    if (system == nullptr)
         return false;
-    const auto& lookup = mapping->m_RendererLookup;
-    auto found = std::lower_bound(lookup.begin(), lookup.end(), rendererInstanceID,
-                                  [](const std::pair<int32_t, int32_t>& e, int32_t id) { return e.first < id; });
-    if (found == lookup.end() || found->first != rendererInstanceID || found->second < 0 ||
-        size_t(found->second) >= mapping->m_Renderers.size())
-        return false;
-    const int32_t systemIndex = mapping->m_Renderers[found->second].systemId;
-    if (systemIndex < 0 || size_t(systemIndex) >= mapping->m_Systems.size())
-        return false;
-    m_MaterialQueue.Insert(mapping->m_Systems[systemIndex].inputSystemHash);
+    m_MaterialQueue.Insert(system->inputSystemHash);
     return true;
 }
 
@@ -231,13 +265,19 @@ void EnlightenRuntimeManager::LoadSceneGIData(int32_t sceneHandle)
     RuntimeScene* scene = scenes != nullptr ? scenes->GetSceneByHandle(sceneHandle) : nullptr;
     if (scene == nullptr)
         return;
-    const int32_t index = scene->GetBuildIndex();
-    core::string path = scene->GetPath();
+    UpdateSceneGIData(GetSceneGIDataFolder(*scene));
+}
+
+core::string GetSceneGIDataFolder(const RuntimeScene& scene)
+{
+    // A scene outside the build (index -1) keeps its own path.
+    const int32_t index = scene.GetBuildIndex();
+    core::string path = scene.GetPath();
     if (index != -1)
         if (BuildSettings* build = GetBuildSettingsPtr())
             if (index >= 0 && size_t(index) < build->scenes.size())
                 path = build->scenes[index];
-    UpdateSceneGIData(GetSceneGIDataFolder(path));
+    return GetSceneGIDataFolder(path);
 }
 
 void EnlightenRuntimeManager::UpdateSceneGIData(const core::string& folder)
@@ -732,28 +772,30 @@ void EnlightenRuntimeManager::ReleaseAllAtlasTextures()
 
 // ---- the frame
 
-bool EnlightenRuntimeManager::PrepareSystemMaterials(const Hash128& kitId)
+RadiosityData* EnlightenRuntimeManager::FindKitSystemData(const Hash128& kitId)
 {
     auto data = m_KitIds.find(kitId);
-    const RadiosityData* record = data != m_KitIds.end() ? m_Data.FindSystemData(data->second) : nullptr;
-    return record != nullptr && record->clusterMaterials != nullptr;
+    return data != m_KitIds.end() ? m_Data.FindSystemData(data->second) : nullptr;
+}
+
+bool EnlightenRuntimeManager::PrepareSystemMaterials(const Hash128& kitId)
+{
+    // The buffers start from the precomputed cluster materials; rendering the albedo and emission
+    // textures over them arrives with the GI rendering.
+    RadiosityData* record = FindKitSystemData(kitId);
+    return record != nullptr && EnsureMaterialBuffers(*record);
 }
 
 bool EnlightenRuntimeManager::IssueAlbedoUpdate(const Hash128& kitId)
 {
-    auto data = m_KitIds.find(kitId);
-    const RadiosityData* record = data != m_KitIds.end() ? m_Data.FindSystemData(data->second) : nullptr;
-    if (record == nullptr || record->clusterMaterials == nullptr || m_UpdateManager == nullptr)
+    RadiosityData* record = FindKitSystemData(kitId);
+    if (record == nullptr || m_UpdateManager == nullptr || !EnsureMaterialBuffers(*record) ||
+        !UpdateMaterialBuffers(*record))
         return false;
     Enlighten::SystemAlbedoData albedo = {};
-    albedo.materials = record->clusterMaterials;
-    albedo.albedoBuffer = record->albedoBuffer != nullptr ? record->albedoBuffer : record->clusterMaterials->albedo;
-    albedo.emissionBuffer =
-        record->emissionBuffer != nullptr ? record->emissionBuffer : record->clusterMaterials->emission;
-    albedo.inputWorkspace = record->inputWorkspace;
-    albedo.dynamicMaterialWorkspace = record->dynamicMaterialWorkspace;
-    if (albedo.albedoBuffer == nullptr || albedo.emissionBuffer == nullptr)
-        return false;
+    albedo.albedoBuffer = static_cast<const Enlighten::AlbedoBuffer*>(record->albedoBuffer);
+    albedo.emissionBuffer = static_cast<const Enlighten::EmissiveBuffer*>(record->emissionBuffer);
+    albedo.version = 1;
     EnqueueSetParameter<Enlighten::BaseSystem, Enlighten::SystemAlbedoData>(
         *m_UpdateManager, ToGuid(kitId), &Enlighten::BaseSystem::SetAlbedoData, albedo);
     return true;
@@ -774,6 +816,8 @@ void EnlightenRuntimeManager::Update()
         if (PrepareSystemMaterials(id))
             m_AlbedoQueue.Insert(id);
     m_MaterialQueue = Hash128SortedVector();
+    UpdateGIEnvironment();
+    UpdateGILights();
     SendWorkerProperties(false);
     if (!m_AlbedoQueue.Keys().empty())
     {
@@ -818,6 +862,129 @@ void EnlightenRuntimeManager::Update()
     }
     if (probesChanged)
         EngineCallbackHub::Get().lightProbesChanged.Invoke();
+}
+
+// ---- lights and environment
+
+LightFalloff::Table& EnlightenRuntimeManager::GetDefaultFalloffTable()
+{
+    if (m_DefaultFalloffTable == nullptr)
+    {
+        // The engine's attenuation at the kit's sample distances.
+        static const float kDistances[LightFalloff::kSampleCount] = {
+            0.68138516f, 0.5345225f,  0.44320264f, 0.37796447f, 0.32732683f, 0.2857143f, 0.25f,
+            0.2182179f,  0.18898223f, 0.1611646f,  0.13363062f, 0.10482848f, 0.071428575f};
+        float samples[LightFalloff::kSampleCount];
+        for (int i = 0; i < LightFalloff::kSampleCount; ++i)
+            samples[i] = LightAttenuationForTexture(kDistances[i] * kDistances[i]);
+        m_DefaultFalloffTable = LightFalloff::Table::Create(samples);
+        m_DefaultFalloffTable->AddRef();
+    }
+    return *m_DefaultFalloffTable;
+}
+
+bool EnlightenRuntimeManager::SendGILight(const Hash128& identifier, const SharedLightData& light)
+{
+    if (m_UpdateManager == nullptr || light.m_BounceIntensity == 0.0f)
+        return false;
+    const LightFalloff::Table* table = light.m_Falloff.GetTable();
+    const Enlighten::InputLightFalloffTable* falloff =
+        table != nullptr ? &table->GetKitTable() : &GetDefaultFalloffTable().GetKitTable();
+    const Geo::GeoGuid id = ToGuid(identifier);
+    switch (light.m_Type)
+    {
+        case kLightDirectional:
+        {
+            Enlighten::DirectionalLight kit;
+            FillGILight(light, kit);
+            SubmitGICommand(*m_UpdateManager, Enlighten::UpdateLightCommandGeneric<Enlighten::DirectionalLight>(
+                                                  kit, id, 1, 1, 0, 1));
+            return true;
+        }
+        case kLightPoint:
+        {
+            Enlighten::PointLight kit;
+            FillGILight(light, falloff, kit);
+            SubmitGICommand(*m_UpdateManager,
+                            Enlighten::UpdateLightCommandGeneric<Enlighten::PointLight>(kit, id, 0, 1, 0, 1));
+            return true;
+        }
+        case kLightSpot:
+        {
+            Enlighten::Spotlight kit;
+            FillGILight(light, falloff, kit);
+            SubmitGICommand(*m_UpdateManager,
+                            Enlighten::UpdateLightCommandGeneric<Enlighten::Spotlight>(kit, id, 0, 1, 0, 1));
+            return true;
+        }
+        default:
+            // Area lights bounce nothing in realtime.
+            return false;
+    }
+}
+
+void EnlightenRuntimeManager::UpdateGILights()
+{
+    m_FrameLightList.clear();
+    m_FrameLights.ClearKeepingCapacity();
+    CollectRealtimeGILights(m_FrameLightList, RealtimeLightmapsEnabled() ? 1 << 16 : 0);
+    for (Light* light : m_FrameLightList)
+    {
+        auto& entry = m_FrameLights.Add();
+        entry.key = ComputeLightIdentifierForGI(*light);
+        entry.value = light->GetInstanceID();
+    }
+    if (m_FrameLights.GetContentHash() == m_Lights.GetContentHash())
+        return;
+    dynamic_array<SortedHash128MapEntry<int32_t>> added(kMemTempAlloc);
+    dynamic_array<SortedHash128MapEntry<int32_t>> removed(kMemTempAlloc);
+    SplitAddedAndRemoved(m_Lights, m_FrameLights, added, removed);
+    for (const auto& entry : removed)
+        if (m_UpdateManager != nullptr)
+            m_UpdateManager->RemoveLight(ToGuid(entry.key));
+    for (const auto& entry : removed)
+        m_Lights.Erase(entry.key);
+    for (const auto& entry : added)
+    {
+        // Recorded even when it cannot be sent: it is not tried again until it changes.
+        m_Lights.Add() = entry;
+        Object* object = Object::IDToPointer(entry.value);
+        Light* light = object != nullptr && object->Is<Light>() ? static_cast<Light*>(object) : nullptr;
+        if (light == nullptr)
+            continue;
+        light->EnsureTransformCurrent();
+        SendGILight(entry.key, light->GetLightData());
+    }
+}
+
+void EnlightenRuntimeManager::UpdateGIEnvironment()
+{
+    const LightmapSettings* settings = TryGetLightmapSettings();
+    const bool realtime = settings != nullptr && settings->m_GISettings.m_EnableRealtimeLightmaps &&
+                          (settings->m_GISettings.m_EnvironmentLightingMode == 0 ||
+                           !settings->m_GISettings.m_EnableBakedLightmaps);
+    const Hash128 hash = realtime ? ComputeEnvironmentHash() : Hash128();
+    if (hash == m_EnvironmentHash || m_UpdateManager == nullptr)
+        return;
+    if (!hash.IsValid())
+        m_UpdateManager->RemoveEnvironment(m_EnvironmentId);
+    else
+    {
+        const uint32_t size = m_EnvironmentResolution * m_EnvironmentResolution * 96;
+        if (size != m_EnvironmentBufferSize)
+        {
+            if (m_EnvironmentBuffer != nullptr)
+                FreeWithLabel(m_EnvironmentBuffer, kMemGI);
+            m_EnvironmentBuffer = static_cast<float*>(AllocateWithLabel(size, 16, kMemGI));
+            m_EnvironmentBufferSize = m_EnvironmentBuffer != nullptr ? size : 0;
+        }
+        if (RenderGIEnvironment(m_EnvironmentResolution, m_EnvironmentBuffer))
+            m_UpdateManager->UpdateEnvironment(m_EnvironmentId, m_EnvironmentResolution, m_EnvironmentBuffer);
+        else
+            m_UpdateManager->RemoveEnvironment(m_EnvironmentId);
+    }
+    m_UpdateManager->ResolveAll();
+    m_EnvironmentHash = hash;
 }
 
 // ---- the runtime's life

@@ -6,10 +6,14 @@
 #include "Runtime/GI/Enlighten/GIDataRegistry.h"
 #include "Runtime/GI/Enlighten/SortedHash128.h"
 #include "Runtime/Core/Math/SphericalHarmonicsL2.h"
+#include "Runtime/RenderLoops/Lighting/SharedLightData.h"
 
 class HLRTManager;
 class AtlasedSystem;
 class Texture2D;
+class Light;
+class RuntimeScene;
+struct RadiosityData;
 struct GIAtlasTextureSet;
 struct ProbeSetMap;
 namespace Enlighten
@@ -28,7 +32,7 @@ public:
     EnlightenRuntimeManager(const EnlightenRuntimeManager&) = delete;
     EnlightenRuntimeManager& operator=(const EnlightenRuntimeManager&) = delete;
 
-    bool SetRendererEmission(int32_t rendererInstanceID, const ColorRGBAf& colour) override;
+    bool SetRendererEmission(int32_t rendererInstanceID, const ColorRGBA& colour) override;
     bool RequestMaterialUpdate(int32_t rendererInstanceID) override;
     void LoadSceneGIData(int32_t sceneHandle) override;
     void UpdateSceneGIData(const core::string& folder) override;
@@ -53,6 +57,7 @@ public:
     SortedHash128Map<Hash128>& GetRegisteredProbeSets() { return m_RegisteredProbeSets; }
     const dynamic_array<SphericalHarmonicsL2>& GetProbeOutput() const { return m_ProbeOutput; }
     const Hash128SortedVector& GetMaterialUpdateQueue() const { return m_MaterialQueue; }
+    const Hash128SortedVector& GetAlbedoUploadQueue() const { return m_AlbedoQueue; }
     int32_t GetWorkerThreadCount() const { return m_WorkerThreadCount; }
     uint32_t GetMaterialVersion() const { return m_MaterialVersion; }
     uint32_t GetOutputVersion() const { return m_OutputVersion; }
@@ -60,6 +65,13 @@ public:
     size_t GetAtlasTextureSetCount() const { return m_AtlasTextures.size(); }
     GIAtlasTextureSet* FindAtlasTextureSet(const Hash128& atlas) const;
     size_t GetLightCount() { return m_Lights.size(); }
+    SortedHash128Map<int32_t>& GetLights() { return m_Lights; }
+
+    // The falloff of lights without their own description; made on first use, counted by its holders.
+    LightFalloff::Table& GetDefaultFalloffTable();
+    // The per-frame input steps: the kit's lights and environment brought in line with the scene's.
+    void UpdateGILights();
+    void UpdateGIEnvironment();
 
 private:
     struct ProbeSetEntry
@@ -79,8 +91,10 @@ private:
     bool AddProbeSet(const Hash128& data, const ProbeSetMap& probeSetMap, Geo::GeoGuid& kitId);
     void* GetAtlasOutputPointer(const Geo::GeoGuid& kitId, AtlasedSystem& system, int32_t kind, int32_t width,
                                 int32_t height, int32_t& rowPitch, bool& rgb9e5);
+    RadiosityData* FindKitSystemData(const Hash128& kitId);
     bool PrepareSystemMaterials(const Hash128& system);
     bool IssueAlbedoUpdate(const Hash128& system);
+    bool SendGILight(const Hash128& identifier, const SharedLightData& light);
     void ReleaseAtlasTextureSet(GIAtlasTextureSet* set);
     void ClearEverything();
 
@@ -97,19 +111,27 @@ private:
     Hash128OrderedMap<AtlasedSystem*> m_Systems;
     Hash128OrderedMap<GIAtlasTextureSet*> m_AtlasTextures;
     SortedHash128Map<int32_t> m_Lights;
+    // Per-frame scratch of the light step, kept for its capacity.
+    SortedHash128Map<int32_t> m_FrameLights;
+    dynamic_array<Light*> m_FrameLightList = dynamic_array<Light*>(kMemGI);
     Hash128OrderedMap<ProbeSetEntry> m_ProbeSets;
     dynamic_array<SphericalHarmonicsL2> m_ProbeOutput = dynamic_array<SphericalHarmonicsL2>(kMemDynamicArray);
     SortedHash128Map<Hash128> m_RegisteredSystems = SortedHash128Map<Hash128>(kMemDefault);
     SortedHash128Map<Hash128> m_RegisteredProbeSets;
     Hash128 m_EnvironmentHash;
     uint32_t m_EnvironmentResolution = 8;
+    float* m_EnvironmentBuffer = nullptr;
+    uint32_t m_EnvironmentBufferSize = 0;
     Geo::GeoGuid m_EnvironmentId = {0, 8};
     uint32_t m_ProcessorCount = 0;
+    LightFalloff::Table* m_DefaultFalloffTable = nullptr;
     int32_t m_CreationFormat = 22;
     int32_t m_CreationLightmapsMode = 0;
 };
 
 EnlightenRuntimeManager* GetEnlightenRuntimeManager();
+// The GI data folder of a loaded scene: from the build's scene list by its build index, else its own path.
+core::string GetSceneGIDataFolder(const RuntimeScene& scene);
 // The irradiance texture format: 22 (RGB9e5) when the device takes it, else 4 (RGBM).
 int32_t GetIrradianceOutputFormat();
 bool IsIrradianceFormatRGB9e5();

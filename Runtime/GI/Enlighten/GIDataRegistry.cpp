@@ -187,6 +187,12 @@ const RadiosityData* GIDataRegistry::FindSystemData(const Hash128& identifier) c
     return found != m_SystemData.end() ? &found->second : nullptr;
 }
 
+RadiosityData* GIDataRegistry::FindSystemData(const Hash128& identifier)
+{
+    auto found = m_SystemData.find(identifier);
+    return found != m_SystemData.end() ? &found->second : nullptr;
+}
+
 const ProbeSetData* GIDataRegistry::FindProbeSetData(const Hash128& identifier) const
 {
     auto found = m_ProbeSetData.find(identifier);

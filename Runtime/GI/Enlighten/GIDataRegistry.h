@@ -28,6 +28,8 @@ public:
     void UnloadOrphanSystemData(bool (*isInUse)(const Hash128& identifier, void* user), void* user);
 
     const RadiosityData* FindSystemData(const Hash128& identifier) const;
+    // The material code fills the record's material buffers.
+    RadiosityData* FindSystemData(const Hash128& identifier);
     const ProbeSetData* FindProbeSetData(const Hash128& identifier) const;
     const RadiosityDataMap& GetSystemData() const { return m_SystemData; }
     const ProbeSetDataMap& GetProbeSetData() const { return m_ProbeSetData; }

@@ -138,6 +138,12 @@ public:
         m_Elements.clear_dealloc();
         MarkChanged();
     }
+    // Empty, keeping the memory for the next fill.
+    void ClearKeepingCapacity()
+    {
+        m_Elements.clear();
+        MarkChanged();
+    }
 
 protected:
     void MarkChanged()

@@ -1,101 +1,11 @@
-#include "Platform/Enlighten/EnlightenUpdateManager.h"
-#include "Runtime/GI/Enlighten/EnlightenRuntimeManager.h"
-#include "Runtime/GI/Enlighten/GIAtlasTextureSet.h"
-#include "Runtime/GI/Enlighten/HLRTManager.h"
-#include "Runtime/GI/Tests/GIDataFolderFixture.h"
-#include "Runtime/GfxDevice/GfxDevice.h"
-#include "Runtime/GfxDevice/GfxDeviceSetup.h"
-#include "Runtime/GfxDevice/Testing/DrawRecordingDevice.h"
-#include "Runtime/Core/Threads/ProcessorCount.h"
-#include "Runtime/Lighting/Settings/GraphicsSettings.h"
-#include "Runtime/Lighting/Settings/LightmapSettings.h"
-#include "Runtime/SceneGraph/GameObjects/DestroyObjects.h"
-#include "Runtime/SceneGraph/Managers/GameManager.h"
-#include "Runtime/SceneGraph/Types/BuiltinValueTypes.h"
-#include "Runtime/SceneGraph/Types/TypeRegistry.h"
-#include "Runtime/Textures/Builtin/BuiltinTextures.h"
-#include "Runtime/Textures/Texture2D/Texture2D.h"
+#include "Platform/Enlighten/EnlightenMaterials.h"
+#include "Runtime/GI/Tests/GIRuntimeFixture.h"
+#include "Runtime/RenderLoops/Lighting/LightColorSpace.h"
 
 #include <cstring>
-#include <memory>
-#include <mutex>
-
-// The runtime manager over the data writer's GI example in a scene folder: two systems laid out in one
-// 16 x 16 atlas, the probe set named but without light probes in the scene.
 
 namespace
 {
-class EnlightenRuntimeTest : public GIDataFolderTest
-{
-protected:
-    static void SetUpTestSuite()
-    {
-        static std::once_flag registered;
-        std::call_once(registered,
-                       []
-                       {
-                           RegisterBuiltinValueTypes(GetTypeRegistry());
-                           RegisterStaticClasses();
-                           GetTypeRegistry().AssignRuntimeTypeIndices();
-                       });
-    }
-
-    void SetUp() override
-    {
-        GIDataFolderTest::SetUp();
-        Texture::InitializeClass();
-        SetGfxDeviceFactory([](int) -> GfxDevice* { return PLIMO_NEW(DrawRecordingDevice, kMemGfxDevice)(); });
-        SetSelectedRenderingAPI(3);
-        CreateGfxDevice(0);
-        GenerateBuiltinTextures();
-        m_Settings = static_cast<LightmapSettings*>(
-            Object::CreateObjectOfType(LightmapSettings::GetClassTypeRecord(), 0, kMemBaseObject));
-        m_Settings->ResetDefaults();
-        m_Settings->SetLightmapsMode(1);
-        SetGameManager(kLightmapSettings, m_Settings);
-        MapBothSystems(0, 8);
-        m_Manager.reset(new EnlightenRuntimeManager());
-    }
-    void TearDown() override
-    {
-        m_Manager.reset();
-        SetGameManager(kLightmapSettings, nullptr);
-        DestroyObjectImmediateChecked(m_Settings, true);
-        CleanupBuiltinTextures();
-        DestroyGfxDevice();
-        SetGfxDeviceFactory(nullptr);
-        SetSelectedRenderingAPI(0);
-        Texture::CleanupClass();
-        GIDataFolderTest::TearDown();
-    }
-    // The first system (8 x 4) at (0, 0), the second (2 x 2) at (secondX, 0) of one atlas.
-    void MapBothSystems(int32_t firstX, int32_t secondX)
-    {
-        EnlightenSceneMapping& mapping = m_Settings->m_EnlightenSceneMapping;
-        mapping = EnlightenSceneMapping();
-        const Hash128 systems[2] = {FirstSystem(), SecondSystem()};
-        const int32_t x[2] = {firstX, secondX};
-        for (int i = 0; i < 2; ++i)
-        {
-            EnlightenSystemInformation info;
-            info.atlasIndex = 0;
-            info.atlasOffsetX = x[i];
-            info.inputSystemHash = systems[i];
-            info.radiositySystemHash = systems[i];
-            mapping.m_Systems.push_back(info);
-        }
-        EnlightenSystemAtlasInformation atlas;
-        atlas.atlasSize = 16;
-        atlas.atlasHash = Identifier(0x33, 0x01);
-        mapping.m_SystemAtlases.push_back(atlas);
-        mapping.m_Probesets.push_back(ProbeSet());
-    }
-    GIAtlasTextureSet* Atlas() { return m_Manager->FindAtlasTextureSet(Identifier(0x33, 0x01)); }
-
-    LightmapSettings* m_Settings = nullptr;
-    std::unique_ptr<EnlightenRuntimeManager> m_Manager;
-};
-
 TEST_F(EnlightenRuntimeTest, TwoSystemsShareOneAtlasWhoseTexturesReachTheLightmapSettings)
 {
     m_Manager->UpdateSceneGIData(kFolder);
@@ -188,25 +98,17 @@ TEST_F(EnlightenRuntimeTest, ATierShareThatChangesTheThreadCountRecreatesTheKit)
 {
     if (GetProcessorCount() < 2)
         GTEST_SKIP() << "one processor always gets one worker thread";
-    auto* graphics = static_cast<GraphicsSettings*>(
-        Object::CreateObjectOfType(GraphicsSettings::GetClassTypeRecord(), 0, kMemBaseObject));
-    graphics->ResetDefaults();
-    for (int tier = 0; tier < GraphicsSettings::kTierCount; ++tier)
-        graphics->GetTierSettings(tier).realtimeGICPUUsage = 0;
-    SetGameManager(kGraphicsSettings, graphics);
+    InstallGraphicsSettings(0);
     m_Manager->UpdateSceneGIData(kFolder);
     EXPECT_EQ(1, m_Manager->GetWorkerThreadCount());
     m_Manager->Update();
     EXPECT_EQ(1, m_Manager->GetWorkerThreadCount()) << "unchanged: no recreation";
-    for (int tier = 0; tier < GraphicsSettings::kTierCount; ++tier)
-        graphics->GetTierSettings(tier).realtimeGICPUUsage = 100;
+    SetGIShare(100);
     m_Manager->Update();
     EXPECT_EQ(GetProcessorCount(), m_Manager->GetWorkerThreadCount());
     EXPECT_EQ(GetProcessorCount(), m_Manager->GetUpdateManager()->GetProperties().m_ThreadGroup->GetNumThreads());
     EXPECT_EQ(Hash128(), m_Manager->GetEnvironmentHash()) << "the environment is sent again";
     EXPECT_EQ(2u, m_Manager->GetRegisteredSystems().size());
-    SetGameManager(kGraphicsSettings, nullptr);
-    DestroyObjectImmediateChecked(graphics, true);
 }
 
 TEST_F(EnlightenRuntimeTest, WorkerPropertiesTakeTheScalesOrOneWithoutLightmapSettings)
@@ -284,5 +186,88 @@ TEST_F(EnlightenRuntimeTest, MaterialRequestsOfRenderersOutsideTheMappingQueueNo
     EXPECT_TRUE(m_Manager->GetMaterialUpdateQueue().Keys().empty());
     m_Manager->RequestAllMaterialUpdates();
     EXPECT_EQ(2u, m_Manager->GetMaterialUpdateQueue().Keys().size());
+}
+} // namespace
+
+namespace
+{
+// Renderer 501 draws the first system's emissive cluster (its instance in the example's data); renderer
+// 502 is in the same system but owns no cluster.
+class GIMaterialInputsTest : public EnlightenRuntimeTest
+{
+protected:
+    void SetUp() override
+    {
+        EnlightenRuntimeTest::SetUp();
+        EnlightenSceneMapping& mapping = m_Settings->m_EnlightenSceneMapping;
+        for (int i = 0; i < 2; ++i)
+        {
+            EnlightenRendererInformation renderer;
+            renderer.systemId = 0;
+            for (int b = 0; b < 16; ++b)
+                renderer.instanceHash.bytes[b] = uint8_t((i == 0 ? 0xc0 : 0xd0) + b);
+            mapping.m_Renderers.push_back(renderer);
+            mapping.m_RendererLookup.push_back({501 + i, i});
+        }
+    }
+    const Enlighten::EmissiveBuffer* Emission()
+    {
+        return static_cast<const Enlighten::EmissiveBuffer*>(
+            m_Manager->GetDataRegistry().FindSystemData(FirstSystem())->emissionBuffer);
+    }
+};
+
+TEST_F(GIMaterialInputsTest, ARenderersEmissionReachesItsClustersAndTheKitAtTheNextFrame)
+{
+    m_Manager->UpdateSceneGIData(kFolder);
+    m_Manager->Update();
+    const Enlighten::BaseSystem* kitSystem =
+        m_Manager->GetUpdateManager()->GetWorker().FindSystem(Geo::GeoGuid::FromBytes(FirstSystem().bytes));
+    ASSERT_NE(nullptr, kitSystem);
+    ASSERT_NE(nullptr, kitSystem->GetAlbedoData().emissionBuffer) << "the first frame uploads the materials";
+    EXPECT_EQ(1u, kitSystem->GetAlbedoData().version);
+    const Enlighten::AlbedoBuffer* albedo = kitSystem->GetAlbedoData().albedoBuffer;
+    ASSERT_NE(nullptr, albedo);
+    EXPECT_FLOAT_EQ(0.8f, albedo->values[0].rgb[0]) << "the precomputed albedo until it is rendered";
+    EXPECT_FLOAT_EQ(1.0f, Emission()->values[1].rgb[0]);
+
+    EXPECT_FALSE(m_Manager->SetRendererEmission(502, ColorRGBA(1, 1, 1, 1))) << "owns no cluster";
+    EXPECT_FALSE(m_Manager->SetRendererEmission(999, ColorRGBA(1, 1, 1, 1))) << "not in the mapping";
+    EXPECT_TRUE(m_Manager->GetAlbedoUploadQueue().Keys().empty());
+
+    ASSERT_TRUE(m_Manager->SetRendererEmission(501, ColorRGBA(1.0f, 0.5f, 0.0f, 1.0f)));
+    ASSERT_EQ(1u, m_Manager->GetAlbedoUploadQueue().Keys().size());
+    EXPECT_EQ(FirstSystem(), m_Manager->GetAlbedoUploadQueue().Keys()[0]);
+    const Enlighten::EmissiveBuffer* emission = Emission();
+    EXPECT_EQ(1.0f, emission->values[1].rgb[0]);
+    EXPECT_NEAR(GammaToLinearSpace(0.5f), emission->values[1].rgb[1], 1e-6f) << "linear";
+    EXPECT_EQ(0.0f, emission->values[1].rgb[2]);
+    EXPECT_EQ(0.0f, emission->values[0].rgb[0]) << "the other cluster takes the (unrendered) emission texture";
+
+    const uint32_t version = m_Manager->GetMaterialVersion();
+    m_Manager->Update();
+    EXPECT_EQ(version + 1, m_Manager->GetMaterialVersion());
+    EXPECT_TRUE(m_Manager->GetAlbedoUploadQueue().Keys().empty());
+    EXPECT_EQ(emission, kitSystem->GetAlbedoData().emissionBuffer);
+    EXPECT_NEAR(GammaToLinearSpace(0.5f), emission->values[1].rgb[1], 1e-6f) << "an upload keeps the colour";
+    EXPECT_EQ(0, Mentions("Failed to issue albedo update."));
+}
+
+TEST_F(GIMaterialInputsTest, AnUploadWhoseSystemLeftTheSceneIsReportedOnceAndDropped)
+{
+    m_Manager->UpdateSceneGIData(kFolder);
+    m_Manager->Update();
+    ASSERT_TRUE(m_Manager->SetRendererEmission(501, ColorRGBA(1, 1, 1, 1)));
+    // The scene leaves before the next frame: its data goes, the queued upload stays.
+    m_Settings->m_EnlightenSceneMapping = EnlightenSceneMapping();
+    m_Manager->UpdateSceneGIData(core::string());
+    EXPECT_EQ(nullptr, m_Manager->GetDataRegistry().FindSystemData(FirstSystem()));
+    const uint32_t version = m_Manager->GetMaterialVersion();
+    m_Manager->Update();
+    EXPECT_EQ(1, Mentions("Failed to issue albedo update."));
+    EXPECT_EQ(version + 1, m_Manager->GetMaterialVersion());
+    EXPECT_TRUE(m_Manager->GetAlbedoUploadQueue().Keys().empty());
+    m_Manager->Update();
+    EXPECT_EQ(1, Mentions("Failed to issue albedo update.")) << "the identifier left the queue";
 }
 } // namespace

@@ -1,3 +1,4 @@
+#include "Platform/Enlighten/EnlightenMaterials.h"
 #include "Platform/Enlighten/EnlightenData.h"
 #include "Runtime/Core/Logging/LogEntry.h"
 #include "Runtime/Core/Threads/Thread.h"
@@ -195,13 +196,13 @@ TEST_P(GICommandThreads, ParameterSettersReachHeldTargetsOnly)
     EXPECT_EQ(system, worker.FindSystem(id));
     EXPECT_EQ(environment, system->GetEnvironmentId());
 
-    const float albedo[8] = {};
+    const AlbedoBuffer albedo = {};
     SystemAlbedoData data = {};
-    data.albedoBuffer = albedo;
+    data.albedoBuffer = &albedo;
     EnqueueSetParameter<BaseSystem, SystemAlbedoData>(*m_Manager, id, &BaseSystem::SetAlbedoData, data);
     Settle();
     EXPECT_TRUE(system->HasNewAlbedo());
-    EXPECT_EQ(static_cast<const void*>(albedo), system->GetAlbedoData().albedoBuffer);
+    EXPECT_EQ(&albedo, system->GetAlbedoData().albedoBuffer);
 
     // Removed before the command runs: the command does nothing.
     m_Manager->RemoveSystem(id, 0);
@@ -236,7 +237,7 @@ TEST_P(GICommandThreads, LightCommandsRunInCommitOrder)
     PointLight second = first;
     second.colour[0] = 2.0f;
     Spotlight spot = {};
-    spot.cosOuterAngle = 0.5f;
+    spot.spotAngle = 0.5f;
     SubmitGICommand(*m_Manager, UpdateLightCommandGeneric<PointLight>(first, id, 1, 0, 10, 20));
     m_Manager->RemoveLight(id);
     SubmitGICommand(*m_Manager, UpdateLightCommandGeneric<PointLight>(first, id, 1, 0, 10, 20));
@@ -246,13 +247,13 @@ TEST_P(GICommandThreads, LightCommandsRunInCommitOrder)
     ASSERT_EQ(2u, worker.GetLightCount());
     const StoredLight* light = worker.FindLight(id);
     ASSERT_NE(nullptr, light);
-    EXPECT_EQ(kLightPoint, light->type);
+    EXPECT_EQ(Enlighten::kLightPoint, light->type);
     EXPECT_EQ(2.0f, light->point.colour[0]);
     EXPECT_EQ(11u, light->firstWord);
     EXPECT_EQ(21u, light->secondWord);
     EXPECT_EQ(0, light->firstFlag);
     EXPECT_EQ(1, light->secondFlag);
-    EXPECT_EQ(0.5f, worker.FindLight(Geo::GeoGuid{6, 0})->spot.cosOuterAngle);
+    EXPECT_EQ(0.5f, worker.FindLight(Geo::GeoGuid{6, 0})->spot.spotAngle);
 }
 
 TEST_P(GICommandThreads, ManyCommandsFromTheMainThreadRunOnceEach)
@@ -262,14 +263,14 @@ TEST_P(GICommandThreads, ManyCommandsFromTheMainThreadRunOnceEach)
     for (uint32_t i = 0; i < 300; ++i)
     {
         PointLight light = {};
-        light.radius = float(i);
+        light.range = float(i);
         SubmitGICommand(*m_Manager, UpdateLightCommandGeneric<PointLight>(light, Geo::GeoGuid{8, i % 7}, 0, 0, i, 0));
         if (i % 50 == 0)
             m_Manager->Update();
     }
     CpuWorker& worker = Settle();
     EXPECT_EQ(7u, worker.GetLightCount());
-    EXPECT_EQ(294.0f, worker.FindLight(id)->point.radius);
+    EXPECT_EQ(294.0f, worker.FindLight(id)->point.range);
 }
 
 INSTANTIATE_TEST_SUITE_P(Worker, GICommandThreads, ::testing::Values(false, true),

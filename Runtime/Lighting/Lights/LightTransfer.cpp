@@ -130,6 +130,8 @@ void Light::Transfer(TransferFunction& transfer)
     {
         if (LightRegistry* registry = GetLightRegistry())
             d.m_Falloff.SetTable(registry->GetFalloffTable(d.m_Falloff.m_Table));
+        if (d.m_Falloff.GetTable() == nullptr)
+            d.m_Falloff.ResetToDefault();
     }
     transfer.Transfer(d.m_ColorTemperature, "m_ColorTemperature");
     TransferFlag(transfer, d.m_UseColorTemperature, "m_UseColorTemperature");

@@ -76,6 +76,23 @@ LightFalloff::~LightFalloff()
     SetTable(nullptr);
 }
 
+namespace
+{
+LightFalloff::DefaultTableQuery s_DefaultTableQuery = nullptr;
+}
+
+void LightFalloff::SetDefaultTableQuery(DefaultTableQuery query)
+{
+    s_DefaultTableQuery = query;
+}
+
+void LightFalloff::ResetToDefault()
+{
+    if (s_DefaultTableQuery != nullptr)
+        if (Table* table = s_DefaultTableQuery())
+            SetTable(table);
+}
+
 void LightFalloff::SetTable(Table* table)
 {
     if (table != nullptr)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Platform/Enlighten/EnlightenLights.h"
 #include "Runtime/Cameras/CommandBuffers/CommandBufferEventLists.h"
 #include "Runtime/Core/Math/Color.h"
 #include "Runtime/Core/Math/Matrix4x4.h"
@@ -52,12 +53,7 @@ struct LightShaderRecord
 };
 
 // The GI kit's falloff samples as it reads them.
-struct FalloffKitTable
-{
-    uint64_t header = 0;
-    float samples[13] = {};
-    float scale = 1.0f;
-};
+typedef Enlighten::InputLightFalloffTable FalloffKitTable;
 
 // One light's falloff: the 13 authored samples (all zero for the default falloff) and the shared table
 // made from them (null: the default table).
@@ -90,8 +86,11 @@ struct LightFalloff
     // The new table is taken before the old one is released.
     void SetTable(Table* table);
     Table* GetTable() const { return m_TableRef; }
-    // Back to the default table.
-    void ResetToDefault() { SetTable(nullptr); }
+    // Back to the default table: the realtime GI runtime's while it runs, else the current one stays.
+    void ResetToDefault();
+    // Where the default table comes from; null when there is none.
+    typedef Table* (*DefaultTableQuery)();
+    static void SetDefaultTableQuery(DefaultTableQuery query);
 
     float m_Table[kSampleCount] = {};
     Table* m_TableRef = nullptr;
