@@ -80,7 +80,7 @@ struct SmallSystem
     TexelDirection directions[8] = {};
 
     InputWorkspace Workspace() { return {{3, 2, 2, 0}, points, clusters, charts, texels}; }
-    ClusterAlbedoWorkspaceMaterialData Materials() { return {{2, {}}, albedo, emission}; }
+    ClusterAlbedoWorkspaceMaterialData Materials() { return {{2, 0, {}}, albedo, emission, nullptr}; }
     RadSystemCore Core()
     {
         RadSystemCore core = {};
