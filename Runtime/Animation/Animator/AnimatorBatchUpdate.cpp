@@ -164,6 +164,7 @@ void Animator::CollectJobs(PlayableOutput* const* outputs, size_t count, Animato
             continue;
         const TransformRef ref = transform->GetTransformAccess();
         AnimatorJob* job = jobs.storage.emplace_back();
+        job->UseInlineEntries();
         job->hierarchy = ref.hierarchy;
         job->node = ref.index;
         job->animator = animator;
@@ -172,6 +173,7 @@ void Animator::CollectJobs(PlayableOutput* const* outputs, size_t count, Animato
         if (ikJobs != nullptr && animator->IsHuman())
         {
             AnimatorJob* ik = ikJobs->storage.emplace_back();
+            ik->UseInlineEntries();
             ik->hierarchy = job->hierarchy;
             ik->node = job->node;
             ik->animator = animator;
