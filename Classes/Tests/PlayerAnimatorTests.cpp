@@ -244,13 +244,12 @@ std::vector<LoggedPose> LoggedPoses(const std::string& output, const std::string
     });
 }
 
-// A quaternion curve of the data writer's clips with flat tangents, normalised as the transform keeps
-// it: keys of (time, x, w) with y and z zero.
+// A curve of the data writer's clips with flat tangents: keys of (time, x, w).
 struct FlatKey
 {
     float time, x, w;
 };
-void SampleFlatCurve(const std::vector<FlatKey>& keys, float time, float& x, float& w)
+void InterpolateFlatKeys(const std::vector<FlatKey>& keys, float time, float& x, float& w)
 {
     size_t k = 0;
     while (k + 2 < keys.size() && time > keys[k + 1].time)
@@ -259,11 +258,19 @@ void SampleFlatCurve(const std::vector<FlatKey>& keys, float time, float& x, flo
     const float s = u * u * (3 - 2 * u);
     x = keys[k].x + (keys[k + 1].x - keys[k].x) * s;
     w = keys[k].w + (keys[k + 1].w - keys[k].w) * s;
+}
+
+// A quaternion curve with y and z zero, normalised as the transform keeps it.
+void SampleFlatCurve(const std::vector<FlatKey>& keys, float time, float& x, float& w)
+{
+    InterpolateFlatKeys(keys, time, x, w);
     const float length = std::sqrt(x * x + w * w);
     x /= length;
     w /= length;
 }
 
+// The hips' height bobbing through the walk (x; w unused).
+const std::vector<FlatKey> kWalkHipsHeight = {{0, 1, 0}, {0.25f, 1.04f, 0}, {0.5f, 1, 0}, {0.75f, 1.04f, 0}, {1, 1, 0}};
 const std::vector<FlatKey> kWalkLeg = {{0, 0.21644f, 0.976296f}, {0.5f, -0.21644f, 0.976296f}, {1, 0.21644f, 0.976296f}};
 const std::vector<FlatKey> kWalkHead = {{0, -0.034899f, 0.999391f}, {1, -0.034899f, 0.999391f}};
 const std::vector<FlatKey> kWaveHead = {{0, 0, 1}, {0.5f, -0.087156f, 0.996195f}, {1.5f, 0, 1}};
@@ -544,8 +551,9 @@ TEST(PlayerAnimator, EachLeafOfTheLocomotionTreePlaysAtItsClipsOwnPace)
 }
 
 // The Walker as an optimised hierarchy stores it: its bones live only in the animator, the body's
-// renderer names none and its mesh names them by path.
-void WithoutTransformHierarchy(std::string& level, std::string&)
+// renderer names none and its mesh names them by path. With exposedHips the Hips stay, without their
+// children, as a transform the animator exposes.
+void OptimiseWalker(std::string& level, bool exposedHips)
 {
     const auto replace = [&](const std::string& from, const std::string& to) {
         ASSERT_EQ(CountOccurrences(level, from), 1) << from;
@@ -559,15 +567,25 @@ void WithoutTransformHierarchy(std::string& level, std::string&)
             R"("m_Bones", "type": "vector", "element": {"type": "PPtr<Transform>"}, "value": [])");
     replace(R"({"name": "m_RootBone", "type": "PPtr<Transform>", "value": {"fileID": 0, "pathID": 323}})",
             R"({"name": "m_RootBone", "type": "PPtr<Transform>", "value": {"fileID": 0, "pathID": 0}})");
-    replace(R"("value": [{"fileID": 0, "pathID": 323}, {"fileID": 0, "pathID": 333}])",
-            R"("value": [{"fileID": 0, "pathID": 333}])");
-    for (int id = 322; id <= 331; ++id)
+    if (exposedHips)
+        replace(R"("value": [{"fileID": 0, "pathID": 325}, {"fileID": 0, "pathID": 329}, {"fileID": 0, "pathID": 331}])",
+                R"("value": [])");
+    else
+        replace(R"("value": [{"fileID": 0, "pathID": 323}, {"fileID": 0, "pathID": 333}])",
+                R"("value": [{"fileID": 0, "pathID": 333}])");
+    for (int id = exposedHips ? 324 : 322; id <= 331; ++id)
     {
         const size_t at = level.find("\n  {\"localIdentifier\": " + std::to_string(id) + ",");
         ASSERT_NE(at, std::string::npos) << id;
         level.erase(at, level.find('\n', at + 1) - at);
     }
-    replace(R"("Walker/Hips/LegL,Walker/Hips/Spine/Head,Walker")", R"("Walker,Walker/Body")");
+    replace(R"("Walker/Hips/LegL,Walker/Hips/Spine/Head,Walker")",
+            exposedHips ? R"("Walker/Hips,Walker/Body")" : R"("Walker,Walker/Body")");
+}
+
+void WithoutTransformHierarchy(std::string& level, std::string&)
+{
+    OptimiseWalker(level, false);
 }
 
 TEST(PlayerAnimator, AWalkerWithoutTransformHierarchyPlaysItsControllerWithoutBoneErrors)
@@ -593,6 +611,38 @@ TEST(PlayerAnimator, AWalkerWithoutTransformHierarchyPlaysItsControllerWithoutBo
             EXPECT_EQ(bodies[i].p[k], 0.0f) << bodies[i].frame;
         EXPECT_EQ(bodies[i].r[3], 1.0f) << bodies[i].frame;
     }
+}
+
+// The exposed Hips carry the walk's bobbing height below the root, which stands at x 50.
+TEST(PlayerAnimator, AWalkersExposedHipsFollowTheWalkInTheSpaceOfItsRoot)
+{
+    const PlayerRun run =
+        RunLoggedWalker("WalkerExposedHips", 30, [](std::string& level, std::string&) { OptimiseWalker(level, true); });
+    ASSERT_EQ(run.status, 0) << run.output;
+    EXPECT_FALSE(MentionsAnyOf(run.output, {"rror", "xception", "not valid", "missing", "do not match"}))
+        << run.output;
+    const std::vector<LoggedAnimatorFrame> states = LoggedAnimatorFrames(run.output);
+    const std::vector<LoggedPose> hips = LoggedPoses(run.output, "Walker/Hips");
+    ASSERT_EQ(hips.size(), 30u) << run.output;
+    const int locomotion = StringToHash("Locomotion");
+    int compared = 0;
+    float highest = 0;
+    for (const LoggedPose& pose : hips)
+    {
+        const LoggedAnimatorFrame* state = StateAt(states, pose.frame + 1);
+        if (state == nullptr || state->current != locomotion || state->next != 0)
+            continue;
+        float y = 0, unused = 0;
+        InterpolateFlatKeys(kWalkHipsHeight, state->time - std::floor(state->time), y, unused);
+        EXPECT_NEAR(pose.p[0], 0.0f, kLoggedTolerance) << pose.frame << "\n" << run.output;
+        EXPECT_NEAR(pose.p[1], y, kLoggedTolerance) << pose.frame;
+        EXPECT_NEAR(pose.p[2], 0.0f, kLoggedTolerance) << pose.frame;
+        EXPECT_NEAR(pose.r[3], 1.0f, kLoggedTolerance) << pose.frame;
+        highest = std::max(highest, pose.p[1]);
+        ++compared;
+    }
+    EXPECT_GE(compared, 25) << run.output;
+    EXPECT_GT(highest, 1.03f) << "the hips bob";
 }
 
 // Without the transforms the body is skinned from the animator's own pose, its bones matched by path:

@@ -225,6 +225,7 @@ private:
     bool SetWorldPose(const Vector3f& position, const Quaternionf& rotation);
     void WritePose();
     void WriteSkeletonPoseWithoutHierarchy();
+    void WriteExposedTransforms(const kinevra::Skeleton& skeleton, const kinevra::SkeletonPose& local);
     bool WantsIK(int32_t layer);
     void OnAnimatorIK(int32_t layer);
     void FinishPose(float dt);

@@ -12,6 +12,7 @@
 #include "Runtime/Animation/Playables/DirectorScheduler.h"
 #include "Runtime/Animation/Playables/PlayableGraph.h"
 #include "Runtime/Core/Jobs/JobSystem.h"
+#include "Runtime/Core/Jobs/ParallelFor.h"
 #include "Runtime/Core/Memory/MemoryManager.h"
 #include "Runtime/SceneGraph/GameObjects/GameObject.h"
 #include "Runtime/SceneGraph/Managers/GameManager.h"
@@ -27,6 +28,17 @@ using namespace kinevra;
 
 namespace
 {
+// An animator's share of a step is a few microseconds: one queue job each would spend more on claiming
+// jobs than on the work once several workers share the queue. A few animators still spread out.
+constexpr uint64_t kMinAnimatorsPerJob = 2;
+
+struct AnimatorJobRanges
+{
+    JobForEachFunc function;
+    void* items;
+    JobRange ranges[kMaxParallelForRanges];
+};
+
 // One parallel-for over the items, waited for; inline where no job queue runs.
 void RunAnimatorJobs(JobForEachFunc function, void* items, size_t count)
 {
@@ -38,8 +50,17 @@ void RunAnimatorJobs(JobForEachFunc function, void* items, size_t count)
             function(items, static_cast<unsigned>(i));
         return;
     }
+    AnimatorJobRanges work{function, items, {}};
+    const unsigned jobCount = PrepareParallelForRanges(work.ranges, count, kMinAnimatorsPerJob);
+    const JobForEachFunc runRange = [](void* data, unsigned index)
+    {
+        const AnimatorJobRanges& ranges = *static_cast<const AnimatorJobRanges*>(data);
+        const JobRange& range = ranges.ranges[index];
+        for (uint64_t i = 0; i < range.count; ++i)
+            ranges.function(ranges.items, static_cast<unsigned>(range.start + i));
+    };
     JobDoneFence fence;
-    EnqueueJobForEach(&fence, function, items, static_cast<unsigned>(count), nullptr, 1);
+    EnqueueJobForEach(&fence, runRange, &work, jobCount, nullptr, 1);
     WaitForJobFence(fence);
 }
 
@@ -164,6 +185,7 @@ void Animator::CollectJobs(PlayableOutput* const* outputs, size_t count, Animato
             continue;
         const TransformRef ref = transform->GetTransformAccess();
         AnimatorJob* job = jobs.storage.emplace_back();
+        job->UseInlineEntries();
         job->hierarchy = ref.hierarchy;
         job->node = ref.index;
         job->animator = animator;
@@ -172,6 +194,7 @@ void Animator::CollectJobs(PlayableOutput* const* outputs, size_t count, Animato
         if (ikJobs != nullptr && animator->IsHuman())
         {
             AnimatorJob* ik = ikJobs->storage.emplace_back();
+            ik->UseInlineEntries();
             ik->hierarchy = job->hierarchy;
             ik->node = job->node;
             ik->animator = animator;

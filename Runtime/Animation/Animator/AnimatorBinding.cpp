@@ -38,6 +38,32 @@ bool IsHumanBoneNode(const AvatarConstant* avatar, int32_t node)
            avatar->m_HumanSkeletonReverseIndexArray[node] != -1;
 }
 
+// A node's scale is animated when a scale curve reaches it or, for a bone the human pose does not
+// drive, when its parent's is.
+bool NodeHasAnimatedScale(const AvatarConstant* avatar, const Skeleton& skeleton, const BoneValueBinding* slots,
+                          int32_t node)
+{
+    while (node >= 0 && uint32_t(node) < skeleton.m_Count)
+    {
+        if (slots[node].scale != kUnboundValue)
+            return true;
+        if (IsHumanBoneNode(avatar, node))
+            return false;
+        node = skeleton.m_Node[node].m_ParentId;
+    }
+    return false;
+}
+
+void MarkScaledExposedTransforms(AnimatorGenericBindings& bindings, const AnimatorSkeletonBindings& skeletonBindings,
+                                 const AvatarConstant* avatar, const Skeleton* skeleton)
+{
+    bindings.exposedScaled.clear();
+    for (const AnimatorSkeletonBindings::ExposedTransform& exposed : skeletonBindings.exposed)
+        bindings.exposedScaled.push_back(skeleton != nullptr && bindings.memory->nodeSlots != nullptr &&
+                                         NodeHasAnimatedScale(avatar, *skeleton, bindings.memory->nodeSlots,
+                                                              exposed.drivenNode));
+}
+
 // Each array up to the shorter length.
 void CopyValues(const ValueArray& source, ValueArray& destination)
 {
@@ -196,7 +222,8 @@ void Animator::BindAvatar()
     runtime.memory = CreateAvatarMemory(*constant, allocator);
     runtime.input = CreateAvatarInput(*constant, allocator);
     runtime.workspace = CreateAvatarWorkspace(*constant, allocator);
-    runtime.output = CreateAvatarOutput(*constant, !m_HasTransformHierarchy, allocator);
+    // With transforms only a human needs the skeleton poses; without them every avatar keeps its pose there.
+    runtime.output = CreateAvatarOutput(*constant, m_HasTransformHierarchy, allocator);
     if (runtime.memory == nullptr || runtime.input == nullptr || runtime.workspace == nullptr ||
         runtime.output == nullptr)
         return;
@@ -480,6 +507,8 @@ AnimatorGenericBindings* Animator::BuildGenericBindings(const ClipSetBindings& c
     }
     AssignNodeSlots(bindings->transformCurves.data(), skeleton, bindings->transformCurves.size(), nullptr, nullptr,
                     false, bindings->memory->nodeSlots);
+    if (!m_HasTransformHierarchy)
+        MarkScaledExposedTransforms(*bindings, runtime.skeleton, avatar, skeleton);
     TrackBoundObjects(bindings->transformTargets);
     TrackBoundObjects(bindings->properties);
     AnimatorBindingView view;
@@ -677,3 +706,4 @@ void Animator::SetBoundClips(AnimationClip* const* clips, size_t count)
     m_BoundClips.assign(clips, clips + count);
     ClearGenericBindings();
 }
+

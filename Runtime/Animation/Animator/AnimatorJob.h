@@ -18,6 +18,10 @@ struct AnimatorJob
     Animator* animator = nullptr;
     dynamic_array<AnimatorOutputEntry> playables{kMemTempJobAlloc};
     dynamic_array<AnimationEventRange> events{kMemTempJobAlloc};
+    // Most animators have one or two outputs: their entries stay here instead of costing each job an
+    // allocation every step. Only for a job that stays where it was made.
+    AnimatorOutputEntry inlineEntries[2];
+    void UseInlineEntries() { playables.assign_external(inlineEntries, inlineEntries, inlineEntries + 2); }
 };
 
 // The jobs of one batch step in the order they run, and the storage that holds them.

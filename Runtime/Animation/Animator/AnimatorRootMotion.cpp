@@ -444,5 +444,32 @@ void Animator::WriteSkeletonPoseWithoutHierarchy()
                            human ? constant.m_HumanSkeletonReverseIndexArray.Get() : nullptr, 0);
     if (!human)
         pose->m_X[0] = runtime.memory->m_AvatarX;
+    WriteExposedTransforms(*constant.m_AvatarSkeleton, *pose);
     runtime.memory->m_SkeletonPoseOutputReady = true;
 }
+
+// Node 0 holds the root transform, so a node's chain below it is its pose in the root's space: what an
+// exposed transform, a child of the root, carries as its local pose.
+void Animator::WriteExposedTransforms(const Skeleton& skeleton, const SkeletonPose& local)
+{
+    const AnimatorSkeletonBindings& skeletonBindings = m_AvatarRuntime.skeleton;
+    const dynamic_array<uint8_t>& scaled = m_AvatarRuntime.generic.bindings->exposedScaled;
+    for (size_t i = 0; i < skeletonBindings.exposed.size(); ++i)
+    {
+        const AnimatorSkeletonBindings::ExposedTransform& exposed = skeletonBindings.exposed[i];
+        // The destroy callback nulls the bound slot, not the exposed entry.
+        Transform* transform = i < skeletonBindings.bound.transforms.size() ? skeletonBindings.bound.transforms[i]
+                                                                            : nullptr;
+        if (transform == nullptr || exposed.drivenNode < 0 || uint32_t(exposed.drivenNode) >= skeleton.m_Count ||
+            uint32_t(exposed.drivenNode) >= local.m_Count)
+            continue;
+        xform x;
+        for (int32_t node = exposed.drivenNode; node > 0; node = skeleton.m_Node[node].m_ParentId)
+            x = math::Compose(local.m_X[node], x);
+        transform->SetLocalPositionWithoutNotification(RootVector(x.t));
+        transform->SetLocalRotationWithoutNotification(RootRotationOrIdentity(x.q.x, x.q.y, x.q.z, x.q.w));
+        if (i < scaled.size() && scaled[i] != 0)
+            transform->SetLocalScaleWithoutNotification(RootVector(x.s));
+    }
+}
+

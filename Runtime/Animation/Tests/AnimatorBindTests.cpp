@@ -29,6 +29,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <vector>
 
@@ -352,7 +353,70 @@ TEST_F(AnimatorBindTest, WithoutHierarchyOnlyDirectChildrenThatDriveANodeAreExpo
     ASSERT_EQ(skeleton.exposed.size(), 1u);
     EXPECT_EQ(skeleton.exposed[0].transform, hips);
     EXPECT_EQ(skeleton.exposed[0].drivenNode, 1);
-    EXPECT_EQ(animator->GetAvatarRuntime().output->skeletonMatrixPose, nullptr);
+    // The pose stays in the animator: a generic avatar keeps it too.
+    EXPECT_NE(animator->GetAvatarRuntime().output->skeletonPose, nullptr);
+    EXPECT_NE(animator->GetAvatarRuntime().output->skeletonMatrixPose, nullptr);
+}
+
+// Without a hierarchy the exposed Hips carries its node's pose in the space of the root, which stands
+// turned and away from the origin; its scale only when a scale curve reaches the node.
+TEST_F(AnimatorBindTest, WithoutHierarchyAnExposedTransformCarriesItsNodesPoseBelowTheRoot)
+{
+    for (bool scaleCurve : {false, true})
+    {
+        SCOPED_TRACE(scaleCurve);
+        AnimationClip* clip = static_cast<AnimationClip*>(
+            Object::CreateObjectOfType(AnimationClip::GetClassTypeRecord(), 0, kMemBaseObject));
+        assets.push_back(clip);
+        memory::Allocator& allocator = clip->GetAllocator();
+        ClipMuscleConstant* muscle = CreateClipMuscleConstant(allocator);
+        muscle->m_Clip.Set(clip_test::MakeClip(allocator, 0, {}, 3, 2, 1, 0, {0.3f, 2, 0, 0.3f, 2, 0},
+                                               scaleCurve ? std::vector<float>{2, 2, 2} : std::vector<float>{}));
+        muscle->m_StopTime = 1;
+        clip->SetMuscleClip(muscle, 4096);
+        for (int32_t attribute : {1, 3})
+        {
+            if (attribute == 3 && !scaleCurve)
+                continue;
+            GenericBinding binding;
+            binding.path = PathHash("Hips");
+            binding.attribute = uint32_t(attribute);
+            binding.typeID = Transform::GetClassTypeRecord()->persistentTypeID;
+            binding.customType = 8;
+            clip->m_ClipBindingConstant.genericBindings.push_back(binding);
+        }
+
+        animator->SetAvatar(MakeAvatar(false));
+        animator->SetHasTransformHierarchy(false);
+        animator->SetBoundClips(&clip, 1);
+        root->SetLocalPosition(Vector3f(5, 0, 0));
+        root->SetLocalRotation(Quaternionf(0, 0.70710678f, 0, 0.70710678f));
+        hips->SetLocalScale(Vector3f(3, 3, 3));
+        leg->SetLocalPosition(Vector3f(-0.2f, 0, 0));
+        PlayableGraph* graph = PlayableGraph::Create();
+        AnimationPlayableOutput* output = graph->CreateOutput<AnimationPlayableOutput>("Script");
+        AnimationClipPlayable* playable = graph->CreatePlayable<AnimationClipPlayable>();
+        playable->SetClip(clip);
+        output->SetSourcePlayable(playable);
+        output->SetTarget(animator);
+        graph->EvaluateNow(0.1);
+        ASSERT_TRUE(animator->IsBound());
+        ASSERT_EQ(Generic().exposedScaled.size(), 1u);
+        EXPECT_EQ(Generic().exposedScaled[0] != 0, scaleCurve);
+
+        const Vector3f p = hips->GetLocalPosition();
+        EXPECT_NEAR(p.x, 0.3f, 1e-5f);
+        EXPECT_NEAR(p.y, 2.0f, 1e-5f);
+        EXPECT_NEAR(p.z, 0.0f, 1e-5f);
+        const Quaternionf q = hips->GetLocalRotation();
+        EXPECT_NEAR(std::fabs(q.w), 1.0f, 1e-5f);
+        EXPECT_EQ(hips->GetLocalScale().x, scaleCurve ? 2.0f : 3.0f);
+        // Not a child of the root: never written.
+        EXPECT_EQ(leg->GetLocalPosition().x, -0.2f);
+        EXPECT_EQ(root->GetLocalPosition().x, 5.0f);
+        PlayableGraph::Destroy(graph);
+        animator->ClearBindings();
+    }
 }
 
 TEST_F(AnimatorBindTest, DestroyingABoundTransformEmptiesItsSlot)
@@ -734,3 +798,4 @@ TEST_F(AnimatorBindTest, AnOutputsCheckRebindsATreeWhoseTopologyChanged)
     PlayableGraph::Destroy(graph);
 }
 } // namespace
+
