@@ -51,9 +51,20 @@ enum MotionVectorMode
 };
 
 Material* s_MotionVectorMaterial = nullptr;
+int32_t s_MotionVectorMaterialID = 0;
+
+// Null when the hidden material went with the other objects (shutdown, a test's clean-up).
+void ForgetDestroyedMotionVectorMaterial()
+{
+    if (s_MotionVectorMaterial != nullptr && Object::IDToPointer(s_MotionVectorMaterialID) != s_MotionVectorMaterial)
+        s_MotionVectorMaterial = nullptr;
+}
 
 void ForgetMotionVectorMaterial(void*)
 {
+    ForgetDestroyedMotionVectorMaterial();
+    if (s_MotionVectorMaterial != nullptr)
+        Object::DestroyAndFree(s_MotionVectorMaterial);
     s_MotionVectorMaterial = nullptr;
 }
 RegisterRuntimeInitializeAndCleanup s_MotionVectorMaterialCleanup(nullptr, &ForgetMotionVectorMaterial);
@@ -300,8 +311,11 @@ void RenderMotionVectors(CameraLoopState& context)
     const uint32_t wanted = Camera::kDepthTexDepth | Camera::kDepthTexMotionVectors;
     if ((camera.GetDepthTextureMode() & wanted) != wanted || !MotionVectorsSupported())
         return;
+    ForgetDestroyedMotionVectorMaterial();
     Shader* shader = EnsureBuiltinShaderMaterial(GetBuiltinShaderSettings(kBuiltinShaderMotionVectors),
                                                  s_MotionVectorMaterial, kMotionVectorPassCount);
+    if (s_MotionVectorMaterial != nullptr)
+        s_MotionVectorMaterialID = s_MotionVectorMaterial->GetInstanceID();
     ShaderPassContext* passContext = GetDefaultPassContext();
     CameraStackState* stack = GetCurrentCameraStackState();
     if (shader == nullptr || s_MotionVectorMaterial == nullptr || passContext == nullptr || stack == nullptr)
