@@ -311,6 +311,9 @@ void RenderMotionVectors(CameraLoopState& context)
     const uint32_t wanted = Camera::kDepthTexDepth | Camera::kDepthTexMotionVectors;
     if ((camera.GetDepthTextureMode() & wanted) != wanted || !MotionVectorsSupported())
         return;
+    // Too few passes end the loop quietly, before the material code would report them.
+    if (UsableMotionVectorShader()->GetShaderLabShader()->GetActiveSubShader().GetPassCount() < kMotionVectorPassCount)
+        return;
     ForgetDestroyedMotionVectorMaterial();
     Shader* shader = EnsureBuiltinShaderMaterial(GetBuiltinShaderSettings(kBuiltinShaderMotionVectors),
                                                  s_MotionVectorMaterial, kMotionVectorPassCount);
@@ -321,8 +324,6 @@ void RenderMotionVectors(CameraLoopState& context)
     if (shader == nullptr || s_MotionVectorMaterial == nullptr || passContext == nullptr || stack == nullptr)
         return;
     ShaderLab::SubShader& subShader = shader->GetShaderLabShader()->GetActiveSubShader();
-    if (subShader.GetPassCount() < kMotionVectorPassCount)
-        return;
 
     MotionVectorItem templateItem;
     templateItem.previousViewProjection = camera.GetPreviousViewProjection();

@@ -3,6 +3,7 @@
 // camera. Frames show the motion in viewport units as red (x) and green (y) about mid grey.
 #include "Runtime/Cameras/Camera/Camera.h"
 #include "Runtime/Cameras/Camera/CameraTargets.h"
+#include "Runtime/Core/Testing/LogCapture.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/opengles/FramebufferStateGLES.h"
 #include "Runtime/GfxDevice/Testing/GoldenImage.h"
@@ -118,6 +119,7 @@ protected:
         RenderCameraLoops(loop, 1, results, nullptr, false);
         ReleaseCameraLoopState(loop);
         ReleaseDepthTextures(*camera);
+        RenderTexture::SetActive(nullptr, 0, -1, 0, 0);
         RenderTexture* motion = scope.GetState().builtinTargets[kMotionTargetType];
         if (motion == nullptr)
             return frame;
@@ -211,4 +213,39 @@ TEST_F(MotionVectorFramesOnMesa, AQuadMovingBeforeAStillCameraCarriesItsOwnMotio
     EXPECT_NEAR(background[0], 128, 1) << "the still background has none";
     EXPECT_NEAR(background[1], 128, 1);
     EXPECT_TRUE(MatchesGoldenImage("MotionVectorsObjectMotion", frame.data(), kSize, kSize));
+}
+
+// Without both depth-texture bits, without a usable motion shader or with one lacking passes the loop
+// draws nothing, says nothing and leaves the camera's motion matrix as it was.
+TEST_F(MotionVectorFramesOnMesa, ACameraThatSkipsTheLoopKeepsItsMotionMatrix)
+{
+    TargetWithSamples(1);
+    AddQuad(litCrate, Vector3f(0, 0, 4));
+    const BuiltinShaderSettings usable = s_MotionSetting;
+    struct Case
+    {
+        const char* what;
+        uint32_t depthTextureMode;
+        BuiltinShaderSettings setting;
+    };
+    const Case cases[] = {
+        {"motion vectors without depth", Camera::kDepthTexMotionVectors, usable},
+        {"depth without motion vectors", Camera::kDepthTexDepth, usable},
+        {"the setting switched off", Camera::kDepthTexDepth | Camera::kDepthTexMotionVectors, {0, usable.shaderInstanceID}},
+        {"no shader", Camera::kDepthTexDepth | Camera::kDepthTexMotionVectors, {1, 0}},
+        {"a one-pass shader", Camera::kDepthTexDepth | Camera::kDepthTexMotionVectors, {1, opaqueShader->GetInstanceID()}},
+    };
+    Matrix4x4f marker;
+    marker.SetIdentity();
+    marker.Get(0, 3) = 42.0f;
+    for (const Case& c : cases)
+    {
+        camera->SetDepthTextureMode(c.depthTextureMode);
+        s_MotionSetting = c.setting;
+        camera->SetCurrentViewProjection(marker);
+        LogCapture log;
+        EXPECT_TRUE(Render().empty()) << c.what << ": no motion target";
+        EXPECT_EQ(camera->GetCurrentViewProjection().Get(0, 3), 42.0f) << c.what;
+        EXPECT_TRUE(log.Entries().empty()) << c.what << ": " << log.Entries().front().message;
+    }
 }
