@@ -1,11 +1,10 @@
 // Motion vectors a camera render fills on Mesa's OpenGL ES device with the default resources' motion
 // shader: the camera moving past two quads at different distances, and one quad moving before a still
-// camera. Frames show the motion in viewport units as red (x) and green (y) about mid grey.
+// camera. Frames show the motion as red (x) and green (y) about 128.
 #include "Runtime/Cameras/Camera/Camera.h"
 #include "Runtime/Cameras/Camera/CameraTargets.h"
 #include "Runtime/Core/Testing/LogCapture.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
-#include "Runtime/GfxDevice/opengles/FramebufferStateGLES.h"
 #include "Runtime/GfxDevice/Testing/GoldenImage.h"
 #include "Runtime/RenderLoops/Camera/CameraStacks.h"
 #include "Runtime/RenderLoops/Culling/CullResults.h"
@@ -14,6 +13,7 @@
 #include "Runtime/RenderLoops/Loops/CameraLoopState.h"
 #include "Runtime/RenderLoops/Loops/MotionVectorRenderLoop.h"
 #include "Runtime/RenderLoops/Loops/RenderPathDispatch.h"
+#include "Runtime/RenderLoops/Tests/MotionVectorPicture.h"
 #include "Runtime/RenderLoops/Tests/SampleQuadsOnMesa.h"
 #include "Runtime/Textures/RenderTexture/RenderTexture.h"
 #include "Runtime/Textures/RenderTexture/TemporaryRenderTexturePool.h"
@@ -100,11 +100,10 @@ protected:
         return *static_cast<Transform*>(camera->GetGameObject().FindComponentOfType(Transform::GetClassTypeRecord()));
     }
 
-    // One render of the camera over the quads; the case may change the nodes first. The motion target
-    // read back: red and green are 128 + 2048 x the motion, so a pixel of motion is 32 levels.
+    // One render of the camera over the quads, the case changing the nodes first if it likes, and its
+    // motion target as a picture; empty when the render made none.
     std::vector<uint8_t> Render(const std::function<void(RenderNodeQueue&)>& changeNodes = nullptr)
     {
-        std::vector<uint8_t> frame;
         CameraRenderScope scope(*camera);
         SharedRenderData* data = PrepareQuadNodes();
         if (changeNodes)
@@ -122,24 +121,8 @@ protected:
         RenderTexture::SetActive(nullptr, 0, -1, 0, 0);
         RenderTexture* motion = scope.GetState().builtinTargets[kMotionTargetType];
         if (motion == nullptr)
-            return frame;
-        std::vector<float> values(size_t(kSize) * kSize * 4);
-        const ContextNameGLES framebuffer =
-            device->GetFramebufferState()->GetFramebufferForColorSurface(motion->GetColorSurface());
-        const ContextNameGLES previous = Layer().GetBoundFramebuffer(kFramebufferRead);
-        Layer().BindFramebuffer(kFramebufferRead, framebuffer);
-        GL().glReadPixels(0, 0, kSize, kSize, GL_RGBA, GL_FLOAT, values.data());
-        Layer().BindFramebuffer(kFramebufferRead, previous);
-        frame.resize(values.size());
-        for (size_t i = 0; i < frame.size(); i += 4)
-        {
-            for (size_t c = 0; c < 2; ++c)
-                frame[i + c] = uint8_t(std::clamp(std::lround(128.0f + 2048.0f * values[i + c]), 0L, 255L));
-            frame[i + 2] = 0;
-            frame[i + 3] = 255;
-        }
-        FlipRows(frame.data(), kSize, kSize);
-        return frame;
+            return {};
+        return MotionVectorPicture(*device, *motion, kSize);
     }
 
     // A render before the camera moves gives the loop the camera's matrices of the last frame.
