@@ -122,6 +122,13 @@ protected:
         RenderTexture* motion = scope.GetState().builtinTargets[kMotionTargetType];
         if (motion == nullptr)
             return {};
+        // Published for what draws after the opaque geometry.
+        ShaderPropertySheet& globals = GetDefaultPassContext()->properties;
+        const int published =
+            globals.FindTextureValueOffset(FastPropertyName::IDFromString("_CameraMotionVectorsTexture"));
+        EXPECT_GE(published, 0);
+        if (published >= 0)
+            EXPECT_EQ(uint32_t(globals.GetTexEnvAt(published)->textureID), motion->GetTextureID());
         return MotionVectorPicture(*device, *motion, kSize);
     }
 
