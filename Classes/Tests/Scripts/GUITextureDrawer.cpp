@@ -49,7 +49,8 @@ private:
 };
 } // namespace PlimoPlayerTests
 
-PLIMO_DESCRIBE(PlimoPlayerTests::GUITextureDrawer, kPlimoPlayerTestsImage, "PlimoPlayerTests", "GUITextureDrawer")
+PLIMO_DESCRIBE(PlimoPlayerTests::GUITextureDrawer, kPlimoPlayerTestsImage, "PlimoPlayerTests",
+               "GUITextureDrawer")
 {
     d.Field("updates", &PlimoPlayerTests::GUITextureDrawer::updates);
     d.Field("texture", &PlimoPlayerTests::GUITextureDrawer::texture);

@@ -56,7 +56,8 @@ int32_t s_MotionVectorMaterialID = 0;
 // Null when the hidden material went with the other objects (shutdown, a test's clean-up).
 void ForgetDestroyedMotionVectorMaterial()
 {
-    if (s_MotionVectorMaterial != nullptr && Object::IDToPointer(s_MotionVectorMaterialID) != s_MotionVectorMaterial)
+    if (s_MotionVectorMaterial != nullptr &&
+        Object::IDToPointer(s_MotionVectorMaterialID) != s_MotionVectorMaterial)
         s_MotionVectorMaterial = nullptr;
 }
 
@@ -150,8 +151,8 @@ void DrawFullScreenRectangle(GfxDevice& device, int channels)
     device.ImmediateEnd();
 }
 
-void RenderCameraMotion(Camera& camera, Shader& shader, const MotionVectorItem& templateItem, bool separateDepth,
-                        ShaderPassContext& passContext)
+void RenderCameraMotion(Camera& camera, Shader& shader, const MotionVectorItem& templateItem,
+                        bool separateDepth, ShaderPassContext& passContext)
 {
     GfxDevice& device = CurrentGfxDevice();
     DeviceMatricesState saved(device);
@@ -161,8 +162,8 @@ void RenderCameraMotion(Camera& camera, Shader& shader, const MotionVectorItem& 
     s_MotionVectorMaterial->SetMatrix(names.nonJitteredVP, templateItem.nonJitteredViewProjection);
     const int passIndex = separateDepth ? kCameraMotionSeparateDepthPass : kCameraMotionPass;
     ShaderLab::SubShader& subShader = shader.GetShaderLabShader()->GetActiveSubShader();
-    const int channels = s_MotionVectorMaterial->ApplyPass(*subShader.GetPass(passIndex), passContext, &shader,
-                                                           passIndex);
+    const int channels =
+        s_MotionVectorMaterial->ApplyPass(*subShader.GetPass(passIndex), passContext, &shader, passIndex);
     if (channels >= 0)
         DrawFullScreenRectangle(device, channels);
 }
@@ -194,8 +195,8 @@ void MotionVectorJob(GfxDeviceAsyncCommand::Arg* arg, void* userData)
         sheet.SetMatrix(names.nonJitteredVP, item.nonJitteredViewProjection);
         sheet.SetMatrix(names.previousVP, item.previousViewProjection);
         sheet.SetMatrix(names.previousM, item.previousWorld);
-        batcher.DrawNodeWithOwnPass(passContext, *item.material, item.shader, *item.pass, item.passIndex, nullptr,
-                                    int(object.nodeIndex), int(object.subMesh), lastPositions);
+        batcher.DrawNodeWithOwnPass(passContext, *item.material, item.shader, *item.pass, item.passIndex,
+                                    nullptr, int(object.nodeIndex), int(object.subMesh), lastPositions);
     }
     batcher.Flush();
 }
@@ -267,7 +268,8 @@ Matrix4x4f NonJitteredViewProjection(const Camera& camera)
     Matrix4x4f projection = camera.GetMotionProjection();
     if (GfxDevice* device = GetUncheckedRealGfxDevice())
         device->CalculateDeviceProjection(projection, GetGraphicsCaps().usesOpenGLClipDepth,
-                                          camera.GetTargetTexture() != nullptr && RenderTexture::NeedsVerticalFlip());
+                                          camera.GetTargetTexture() != nullptr &&
+                                              RenderTexture::NeedsVerticalFlip());
     projection *= camera.GetWorldToCameraMatrix();
     return projection;
 }
@@ -312,7 +314,8 @@ void RenderMotionVectors(CameraLoopState& context)
     if ((camera.GetDepthTextureMode() & wanted) != wanted || !MotionVectorsSupported())
         return;
     // Too few passes end the loop quietly, before the material code would report them.
-    if (UsableMotionVectorShader()->GetShaderLabShader()->GetActiveSubShader().GetPassCount() < kMotionVectorPassCount)
+    if (UsableMotionVectorShader()->GetShaderLabShader()->GetActiveSubShader().GetPassCount() <
+        kMotionVectorPassCount)
         return;
     ForgetDestroyedMotionVectorMaterial();
     Shader* shader = EnsureBuiltinShaderMaterial(GetBuiltinShaderSettings(kBuiltinShaderMotionVectors),
@@ -343,7 +346,8 @@ void RenderMotionVectors(CameraLoopState& context)
     const RectInt viewport = device.GetViewport();
     RenderSurfaceBase* color = motion->GetColorSurface();
     RenderTexture* const textures[] = {motion};
-    RenderTexture::SetActiveMRT(1, &color, separateDepth ? motion->GetDepthSurface() : target->GetDepthSurface(),
+    RenderTexture::SetActiveMRT(1, &color,
+                                separateDepth ? motion->GetDepthSurface() : target->GetDepthSurface(),
                                 textures, 0, -1, 0, 0);
 
     RenderCameraMotion(camera, *shader, templateItem, separateDepth, *passContext);

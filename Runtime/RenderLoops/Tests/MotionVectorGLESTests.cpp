@@ -97,7 +97,8 @@ protected:
 
     Transform& CameraTransform()
     {
-        return *static_cast<Transform*>(camera->GetGameObject().FindComponentOfType(Transform::GetClassTypeRecord()));
+        return *static_cast<Transform*>(
+            camera->GetGameObject().FindComponentOfType(Transform::GetClassTypeRecord()));
     }
 
     // One render of the camera over the quads, the case changing the nodes first if it likes, and its
@@ -221,9 +222,13 @@ TEST_F(MotionVectorFramesOnMesa, ACameraThatSkipsTheLoopKeepsItsMotionMatrix)
     const Case cases[] = {
         {"motion vectors without depth", Camera::kDepthTexMotionVectors, usable},
         {"depth without motion vectors", Camera::kDepthTexDepth, usable},
-        {"the setting switched off", Camera::kDepthTexDepth | Camera::kDepthTexMotionVectors, {0, usable.shaderInstanceID}},
+        {"the setting switched off",
+         Camera::kDepthTexDepth | Camera::kDepthTexMotionVectors,
+         {0, usable.shaderInstanceID}},
         {"no shader", Camera::kDepthTexDepth | Camera::kDepthTexMotionVectors, {1, 0}},
-        {"a one-pass shader", Camera::kDepthTexDepth | Camera::kDepthTexMotionVectors, {1, opaqueShader->GetInstanceID()}},
+        {"a one-pass shader",
+         Camera::kDepthTexDepth | Camera::kDepthTexMotionVectors,
+         {1, opaqueShader->GetInstanceID()}},
     };
     Matrix4x4f marker;
     marker.SetIdentity();

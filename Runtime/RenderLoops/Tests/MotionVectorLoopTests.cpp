@@ -176,12 +176,12 @@ TEST(MotionVectorJobs, ItemsAreSharedByTheWorkersInJobsOfAtLeast128)
         uint32_t jobs;
     };
     const Case cases[] = {
-        {300, 3, 128, 3}, // 128, 128 and 44
-        {0, 3, 128, 1},
-        {0, 0, 128, 1},
-        {1000, 3, 334, 3},
-        {1000, 0, 1001, 1},
-        {129, 1, 130, 1},
+        {300, 3, 128, 3},   // 128, 128 and 44
+        {0, 3, 128, 1},     // nothing to draw still runs one job
+        {0, 0, 128, 1},     // as without workers
+        {1000, 3, 334, 3},  // 334, 334 and 332
+        {1000, 0, 1001, 1}, // without workers all in one
+        {129, 1, 130, 1},   // one worker, just past the minimum
     };
     for (const Case& c : cases)
     {
