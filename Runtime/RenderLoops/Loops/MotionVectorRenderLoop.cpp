@@ -122,12 +122,9 @@ bool MatricesNearlyEqual(const Matrix4x4f& a, const Matrix4x4f& b)
 Shader* UsableMotionVectorShader()
 {
     const BuiltinShaderSettings setting = GetBuiltinShaderSettings(kBuiltinShaderMotionVectors);
-    if (setting.mode == 0 || setting.shaderInstanceID == 0)
+    Shader* shader = setting.mode != 0 ? ResolveBuiltinShader(setting.shaderInstanceID) : nullptr;
+    if (shader == nullptr)
         return nullptr;
-    Object* object = Object::IDToPointer(setting.shaderInstanceID);
-    if (object == nullptr || !object->Is<Shader>())
-        return nullptr;
-    Shader* shader = static_cast<Shader*>(object);
     const ShaderLab::RuntimeShader* runtime = shader->GetShaderLabShader();
     // A shader left on the error shader's programs cannot run here.
     if (runtime == nullptr || runtime == Shader::GetDefaultShaderLabShader())
