@@ -1,5 +1,6 @@
 // A command buffer on the sample's main camera, replayed by the player's forward loop on Mesa: a second,
-// smaller crate quad drawn after the opaque geometry with the material the player loaded.
+// smaller crate quad drawn after the opaque geometry with the material the player loaded. And the motion
+// vectors of that camera when it asks for them, with the motion shader the player's settings name.
 #include "Classes/Tests/CaseInOwnProcess.h"
 #include "Classes/Tests/PlayerOnMesaDevice.h"
 #include "Runtime/Cameras/Camera/Camera.h"
@@ -11,11 +12,16 @@
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/Testing/GoldenImage.h"
 #include "Runtime/PlayerLoop/Startup/PlayerStartup.h"
+#include "Runtime/RenderLoops/Camera/CameraRenderListRendering.h"
+#include "Runtime/RenderLoops/Camera/CameraStacks.h"
 #include "Runtime/RenderLoops/CommandBuffers/CommandBufferExecution.h"
+#include "Runtime/RenderLoops/Loops/MotionVectorRenderLoop.h"
+#include "Runtime/Cameras/RenderList/CameraRenderList.h"
 #include "Runtime/RenderLoops/Culling/CameraCulling.h"
 #include "Runtime/RenderLoops/Culling/CullResults.h"
 #include "Runtime/RenderLoops/Loops/RenderPathDispatch.h"
 #include "Runtime/RenderLoops/Tests/CommandBufferRecorder.h"
+#include "Runtime/RenderLoops/Tests/MotionVectorPicture.h"
 #include "Runtime/SceneGraph/GameObjects/GameObject.h"
 #include "Runtime/SceneGraph/Transform/Transform.h"
 #include "Runtime/Shaders/Materials/Material.h"
@@ -125,5 +131,47 @@ TEST_F(PlayerCommandBufferOnMesa, ABufferAfterTheOpaqueGeometryDrawsTheCrateAgai
     // A second render in the same frame replays the buffer and draws the same frame.
     EXPECT_EQ(RenderSampleCamera(*camera), drawn);
     Object::DestroyAndFree(mesh);
+    PlayerShutdown();
+}
+
+// The sample camera asking for depth and motion vectors, moved right between two frames while the
+// sample's quad rises: the background, not in the depth texture (its shader casts no shadows), slides
+// left as the far plane does; the quad, drawn again with its previous matrix, shows its own rise too.
+TEST_F(PlayerCommandBufferOnMesa, TheSampleCameraAndQuadMovingFillTheMotionVectors)
+{
+    if (RunCaseInOwnProcess())
+        return;
+    StartPlayerWithGraphics(PLIMO_SAMPLE_BUNDLE);
+    PlayerLoadFirstScene(false);
+    Camera* camera = FindSampleComponent<Camera>("Main Camera");
+    MeshRenderer* quad = FindSampleComponent<MeshRenderer>("Quad");
+    ASSERT_NE(camera, nullptr);
+    ASSERT_NE(quad, nullptr);
+    ASSERT_TRUE(MotionVectorsSupported()) << "the graphics settings name the default resources' motion shader";
+    camera->SetDepthTextureMode(Camera::kDepthTexDepth | Camera::kDepthTexMotionVectors);
+    Transform* cameraTransform = camera->GetGameObject().QueryComponent<Transform>();
+    Transform* quadTransform = quad->GetGameObject().QueryComponent<Transform>();
+    std::vector<uint8_t> motion;
+    for (int step = 0; step < 2; ++step)
+    {
+        if (step == 1)
+        {
+            cameraTransform->SetPosition(cameraTransform->GetPosition() + Vector3f(0.2f, 0, 0));
+            quadTransform->SetPosition(quadTransform->GetPosition() + Vector3f(0, 0.3f, 0));
+        }
+        // As the first slot of a frame does when a camera asks for motion vectors, then the render step.
+        CameraRenderListFrameStart(GetCameraRenderList());
+        PreRenderUpdate();
+        // As the render list does around each camera.
+        CameraRenderScope scope(*camera);
+        RenderSampleCamera(*camera);
+        RenderTexture* target = scope.GetState().builtinTargets[15];
+        ASSERT_NE(target, nullptr) << "step " << step;
+        motion = MotionVectorPicture(*device, *target, kSize);
+    }
+    const uint8_t* corner = motion.data();
+    EXPECT_LT(corner[0], 128) << "the background slides left";
+    EXPECT_EQ(corner[1], 128) << "and not up or down";
+    EXPECT_TRUE(MatchesGoldenImage("PlayerMotionVectorsCameraAndQuad", motion.data(), kSize, kSize));
     PlayerShutdown();
 }

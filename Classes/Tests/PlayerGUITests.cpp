@@ -112,3 +112,18 @@ TEST(PlayerGUI, ANineSlicedTextureKeepsItsCorners)
     ASSERT_FALSE(crop.empty());
     EXPECT_TRUE(MatchesGoldenImage("PlayerGUINineSlice", crop.data(), 168, 64));
 }
+
+// GUI.DrawTexture draws with the GUI materials the player finds by name in its default resources: the
+// blended draw at the left lets the scene show through the texture's transparent quarter, the unblended
+// one at the right writes that quarter as it is.
+TEST(PlayerGUI, GUIDrawTextureBlendsOrWritesTheTexture)
+{
+    UseMesa();
+    BundleFiles files = SampleFiles();
+    files["globalgamemanagers"] = Serialize(GlobalManagersWithAssembly("PlimoPlayerTests.dll"));
+    files["level0"] = Serialize(SampleLevelWithTestScript("GUITextureDrawer"));
+    const std::vector<uint8_t> crop =
+        CapturedCorner(MakeBundle("GUIDrawTexture", files, false), "-frames 10 -capture-frame 3", 120, 64);
+    ASSERT_FALSE(crop.empty());
+    EXPECT_TRUE(MatchesGoldenImage("PlayerGUIDrawTexture", crop.data(), 120, 64));
+}

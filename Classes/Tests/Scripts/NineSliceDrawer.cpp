@@ -1,3 +1,4 @@
+#include "Classes/Tests/Scripts/PaintedTexture.h"
 #include "Classes/Tests/Scripts/PlimoPlayerTestsImage.h"
 #include "Managed/PlimoEngine/Core/Application.h"
 #include "Managed/PlimoEngine/Core/MonoBehaviour.h"
@@ -30,16 +31,7 @@ private:
             return PlimoEngine::Color{0, 0, 1, 1};
         return PlimoEngine::Color{0, 1, 0, 1};
     }
-    void Start()
-    {
-        texture = PlimoEngine::Texture2D::New(16, 16, PlimoEngine::TextureFormat::RGBA32, false);
-        brenic::Ref<brenic::Array<PlimoEngine::Color>> texels = brenic::NewArrayOf<PlimoEngine::Color>(256);
-        for (int y = 0; y < 16; ++y)
-            for (int x = 0; x < 16; ++x)
-                texels->Data()[y * 16 + x] = TexelColor(x, y);
-        texture->SetPixels(texels);
-        texture->Apply(false, false);
-    }
+    void Start() { texture = PaintedTexture(&TexelColor); }
     void Draw(PlimoEngine::Rect rect, int32_t border)
     {
         PlimoEngine::Internal_DrawTextureArguments arguments{};

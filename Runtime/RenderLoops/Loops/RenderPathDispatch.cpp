@@ -11,6 +11,7 @@
 #include "Runtime/RenderLoops/Loops/CameraDepthTextures.h"
 #include "Runtime/RenderLoops/Loops/CameraLoopState.h"
 #include "Runtime/RenderLoops/Loops/ForwardShaderRenderLoop.h"
+#include "Runtime/RenderLoops/Loops/MotionVectorRenderLoop.h"
 #include "Runtime/RenderLoops/Loops/RenderObjectLists.h"
 #include "Runtime/RenderLoops/RenderNodes/RenderNodeQueue.h"
 #include "Runtime/ShaderProperties/ShaderPassContext.h"
@@ -76,7 +77,7 @@ void RenderCameraLoops(CameraRenderLoop& loop, int32_t renderingPath, CullResult
     // vertex-lit path shares the forward loop.
     RenderForwardLoop(*state, state->opaqueObjects, cullResults, renderingPath, true, false, true, 0);
     RenderSkybox(camera);
-    // Motion vectors come here with their loop.
+    RenderMotionVectors(*state);
     RenderImageFilterStage(loop, true);
     SetCameraMatrices(device, camera, *state);
     RenderForwardLoop(*state, state->transparentObjects, cullResults, renderingPath, false, false, false, 0);

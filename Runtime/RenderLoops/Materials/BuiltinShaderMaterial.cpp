@@ -9,9 +9,7 @@
 #include "Runtime/Shaders/ShaderLab/RuntimeShader.h"
 #include "Runtime/Shaders/ShaderLab/SubShader.h"
 
-namespace
-{
-Shader* ResolveShader(int32_t id)
+Shader* ResolveBuiltinShader(int32_t id)
 {
     if (id == 0)
         return nullptr;
@@ -21,11 +19,10 @@ Shader* ResolveShader(int32_t id)
             object = manager->ReadObjectNow(id);
     return object != nullptr && object->Is<Shader>() ? static_cast<Shader*>(object) : nullptr;
 }
-} // namespace
 
 Shader* EnsureBuiltinShaderMaterial(int32_t shaderInstanceID, Material*& material, int minimumPasses)
 {
-    Shader* shader = ResolveShader(shaderInstanceID);
+    Shader* shader = ResolveBuiltinShader(shaderInstanceID);
     if (shader == nullptr)
         return nullptr;
     ShaderLab::RuntimeShader* parsed = shader->GetShaderLabShader();

@@ -1,8 +1,11 @@
 #pragma once
 
+#include "Runtime/Core/Math/Matrix4x4.h"
+
 #include <cstdint>
 
 class Shader;
+class SharedMaterialData;
 
 // One (render node, material slot) a camera draws, as its render loops sort and draw it.
 struct RenderListEntry
@@ -56,8 +59,16 @@ struct ForwardPassEntry
     int LightMode() const { return int((passInfo & kLightModeMask) >> kLightModeShift); }
 };
 
-// One object of the motion-vector loop, by its index in the loop's list.
+// One object of the motion-vector loop, by its index in the loop's list, with the material and pass it
+// draws its motion with and the matrices of that draw.
 struct MotionVectorItem
 {
     uint32_t objectIndex = 0;
+    SharedMaterialData* material = nullptr;
+    Shader* shader = nullptr;
+    ShaderLab::Pass* pass = nullptr;
+    int32_t passIndex = 0;
+    Matrix4x4f previousViewProjection;
+    Matrix4x4f previousWorld;
+    Matrix4x4f nonJitteredViewProjection;
 };

@@ -21,6 +21,7 @@
 #include "Runtime/Textures/RenderTexture/RenderTexture.h"
 #include "Runtime/Textures/RenderTexture/TemporaryRenderTexturePool.h"
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -372,8 +373,8 @@ TEST_F(CommandBufferScene, DrawMeshSelectsPasses)
     ASSERT_FALSE(device->worldMatrices.empty());
 }
 
-// Without flags bit 0 the depth bias, matrices and target are put back after the replay; with it they
-// stay as the buffer left them.
+// Without flags bit 0 the depth bias, matrices, target and the passes' own stencil flag are put back
+// after the replay; with it they stay as the buffer left them.
 TEST_F(CommandBufferScene, FlagBitZeroKeepsTheStateTheBufferLeft)
 {
     RenderTexture* target = MakeTexture();
@@ -393,6 +394,7 @@ TEST_F(CommandBufferScene, FlagBitZeroKeepsTheStateTheBufferLeft)
         before.SetIdentity();
         device->SetViewMatrix(before);
         RenderTexture::SetActive(nullptr, 0, -1, 0, 0);
+        GetDefaultPassContext()->applyStencilState = false;
         Run(flags);
         float bias = 0, slope = 0;
         device->GetGlobalDepthBias(bias, slope);
@@ -401,8 +403,72 @@ TEST_F(CommandBufferScene, FlagBitZeroKeepsTheStateTheBufferLeft)
         EXPECT_EQ(slope, kept ? 3.0f : 0.0f);
         EXPECT_EQ(device->GetViewMatrix().m_Data[13], kept ? 5.0f : 0.0f);
         EXPECT_EQ(RenderTexture::GetActive(0), kept ? target : nullptr);
+        EXPECT_EQ(GetDefaultPassContext()->applyStencilState, kept) << "the replay lets passes set stencil";
     }
+    GetDefaultPassContext()->applyStencilState = true;
     RenderTexture::SetActive(nullptr, 0, -1, 0, 0);
+}
+
+// Messages a buffer would give every frame are logged once per distinct text, errors and warnings as
+// such, however often the buffer runs.
+TEST_F(CommandBufferScene, RepeatedMessagesAreLoggedOnceEach)
+{
+    CurrentCamera(200, 100);
+    Material* twoPasses = MakeMaterial(2);
+    Material* instanced = MakeMaterial(1, true);
+    Material* plain = MakeMaterial(1, false);
+    Mesh* mesh = MakeQuad();
+    ShaderPropertySheet* block = PLIMO_NEW(ShaderPropertySheet, kMemShader)(kMemShader);
+    Matrix4x4f identity;
+    identity.SetIdentity();
+    struct Case
+    {
+        std::function<void(CommandBufferRecorder&)> write;
+        std::string message;
+        int mode;
+    };
+    const int32_t meshID = mesh->GetInstanceID();
+    const Case cases[] = {
+        {[&](CommandBufferRecorder& r) { r.DrawMesh(identity, meshID, twoPasses->GetInstanceID(), 0, 2); },
+         "RenderingCommandBuffer: invalid pass index 2 in DrawMesh", kLogModeError},
+        {[&](CommandBufferRecorder& r)
+         { r.DrawMeshInstanced(meshID, instanced->GetInstanceID(), 0, 3, r.AddPropertyBlock(*block)); },
+         "RenderingCommandBuffer: invalid pass index 3 in DrawMeshInstanced", kLogModeError},
+        {[&](CommandBufferRecorder& r)
+         { r.DrawMeshInstanced(meshID, plain->GetInstanceID(), 0, 0, r.AddPropertyBlock(*block)); },
+         "CommandBuffer: material 'Buffer Material' cannot be used with DrawMeshInstanced because it doesn't "
+         "enable instancing.",
+         kLogModeError},
+        {[](CommandBufferRecorder& r) { r.SetRenderTarget(0, 3, -1); },
+         "CommandBuffer: built-in render texture type 3 not found while executing Test Buffer (SetRenderTarget)",
+         kLogModeWarning},
+        {[](CommandBufferRecorder& r) { r.SetRenderTarget(0, 0, Name("_NeverAcquired")); },
+         "CommandBuffer: temporary render texture _NeverAcquired not found while executing Test Buffer "
+         "(SetRenderTarget)",
+         kLogModeWarning},
+        {[](CommandBufferRecorder& r) { r.Begin(77); },
+         "Unknown RenderingCommandBuffer command: 77 (previous command: 36) in Test Buffer", kLogModeError},
+    };
+    for (const Case& c : cases)
+    {
+        lists.ClearAll();
+        buffer->Release();
+        buffer = RenderingCommandBuffer::Create(kMemRenderer, "Test Buffer");
+        lists.Add(0, *buffer, -1);
+        {
+            CommandBufferRecorder rec(*buffer);
+            c.write(rec);
+        }
+        log.Clear();
+        for (int run = 0; run < 3; ++run)
+        {
+            Run();
+            ReleaseRenderNodes(queue);
+        }
+        EXPECT_EQ(log.Count(c.message), 1) << c.message;
+        EXPECT_TRUE(log.Contains(c.message, c.mode)) << c.message;
+    }
+    block->Release();
 }
 
 // Every record cut short at every byte, and every field whose value the executor would index or count

@@ -14,7 +14,7 @@
 #include "Runtime/RenderLoops/Loops/RenderObjectLists.h"
 #include "Runtime/RenderLoops/RenderNodes/MeshRenderNodes.h"
 #include "Runtime/RenderLoops/RenderNodes/RenderNodeBuilding.h"
-#include "Runtime/RenderLoops/Tests/SampleBundleOnMesa.h"
+#include "Runtime/RenderLoops/Tests/SampleQuadsOnMesa.h"
 #include "Runtime/SceneGraph/GameObjects/AddComponent.h"
 #include "Runtime/SceneGraph/GameObjects/DestroyObjects.h"
 #include "Runtime/SceneGraph/GameObjects/GameObject.h"
@@ -34,59 +34,22 @@
 
 namespace
 {
-// The sample's unlit shader, material and quad, a copy of the shader that blends by alpha without
-// writing depth, and quads placed by the cases, drawn by the forward loop under an orthographic view.
-class ForwardFramesOnMesa : public SampleBundleOnMesa
+// The sample quads with a copy of the shader that blends by alpha without writing depth, drawn by the
+// forward loop under an orthographic view.
+class ForwardFramesOnMesa : public SampleQuadsOnMesa
 {
 protected:
     void SetUp() override
     {
-        SampleBundleOnMesa::SetUp();
+        SampleQuadsOnMesa::SetUp();
         if (HasFatalFailure())
             return;
-        if (GetDefaultPassContext() == nullptr)
-        {
-            ShaderPassContext::Create();
-            m_OwnsPassContext = true;
-        }
-        opaqueShader = LoadShader();
         blendingShader = LoadShader();
         ShaderLab::PassState& state =
             blendingShader->GetShaderLabShader()->GetSubShader(0).GetPass(0)->GetState();
         state.renderTargets[0].srcBlend = ShaderLab::StateValue::Constant(float(kBlendSrcAlpha));
         state.renderTargets[0].destBlend = ShaderLab::StateValue::Constant(float(kBlendOneMinusSrcAlpha));
         state.zWrite = ShaderLab::StateValue::Constant(0.0f);
-        crate = Load<Material>(6);
-        Texture2D* planks = Load<Texture2D>(4);
-        planks->PostLoad(kPostLoadFromFile);
-        crate->SetShader(opaqueShader);
-        crate->SetTexture(FastPropertyName::IDFromString("_MainTex"), planks);
-        crate->PostLoad(kPostLoadFromFile);
-        quad = Load<Mesh>(105);
-        quad->PostLoad(kPostLoadFromFile);
-        CreateJobSystemQueue();
-        RegisterRenderNodeCallbacks(Renderer::kRendererMesh, &BuildMeshRendererNodes,
-                                    &BuildMeshRendererNodesThreaded, nullptr, nullptr);
-        const GfxRasterState noCulling = {0, 0, 0.0f};
-        device->SetRasterState(device->CreateRasterState(noCulling));
-    }
-    void TearDown() override
-    {
-        ClearRenderNodeCallbacks();
-        DestroyJobSystemQueue();
-        for (GameObject* host : m_Hosts)
-            DestroyObjectImmediateChecked(host, true);
-        if (m_OwnsPassContext)
-            ShaderPassContext::Destroy();
-        SampleBundleOnMesa::TearDown();
-    }
-
-    Shader* LoadShader()
-    {
-        Shader* shader = Load<Shader>(5);
-        shader->ThreadedPostLoad();
-        shader->PostLoad();
-        return shader;
     }
 
     // A material of the blending shader over a one-colour texture, in the transparent queue.
@@ -105,37 +68,10 @@ protected:
         return material;
     }
 
-    void AddQuad(Material* material, const Vector3f& position)
-    {
-        GameObject* host = static_cast<GameObject*>(
-            Object::CreateObjectOfType(GameObject::GetClassTypeRecord(), 0, kMemBaseObject));
-        m_Hosts.push_back(host);
-        Transform* transform = static_cast<Transform*>(AddComponent(*host, Transform::GetClassTypeRecord()));
-        MeshRenderer* renderer =
-            static_cast<MeshRenderer*>(AddComponent(*host, MeshRenderer::GetClassTypeRecord()));
-        const int32_t materials[] = {material->GetInstanceID()};
-        renderer->SetMaterialInstanceIDs(materials, 1);
-        renderer->AssignCachedMesh(quad->GetInstanceID());
-        transform->SetPosition(position);
-        const TransformRef changed[] = {transform->GetTransformAccess()};
-        RendererBoundsJobData firstFrame{nullptr, 1};
-        MeshRenderer::UpdateWorldBounds(&firstFrame, 0, changed, 1);
-        m_Renderers.push_back(renderer);
-    }
-
     // The quads' nodes drawn as a camera at the origin looking down -z sees them.
     std::vector<uint8_t> Draw()
     {
-        SharedRenderData* data = PLIMO_NEW(SharedRenderData, kMemTempJobAlloc)(kMemTempJobAlloc);
-        std::vector<RendererCullNode> entries(m_Renderers.size());
-        std::vector<int32_t> visible;
-        for (size_t i = 0; i < m_Renderers.size(); ++i)
-        {
-            entries[i].renderer = m_Renderers[i];
-            visible.push_back(int32_t(i));
-        }
-        EXPECT_EQ(PrepareRenderNodes(data->nodeQueue, entries.data(), visible.data(), visible.size(), 0),
-                  m_Renderers.size());
+        SharedRenderData* data = PrepareQuadNodes();
         CameraLoopState state;
         state.sharedRenderData = data;
         state.nodeQueue = &data->nodeQueue;
@@ -160,15 +96,7 @@ protected:
         return frame.data() + (size_t(y) * kSize + size_t(x)) * 4;
     }
 
-    Shader* opaqueShader = nullptr;
     Shader* blendingShader = nullptr;
-    Material* crate = nullptr;
-    Mesh* quad = nullptr;
-
-private:
-    bool m_OwnsPassContext = false;
-    std::vector<GameObject*> m_Hosts;
-    std::vector<MeshRenderer*> m_Renderers;
 };
 } // namespace
 

@@ -112,7 +112,9 @@ TEST_F(SortedObjects, DeferredPrePassAndMotionVectorOrders)
     EXPECT_EQ(list[0].nodeIndex, 0u);
 
     objects[0].sortValue = -100.0f;
-    std::vector<MotionVectorItem> items = {{0}, {1}, {2}};
+    std::vector<MotionVectorItem> items(3);
+    for (uint32_t i = 0; i < 3; ++i)
+        items[i].objectIndex = i;
     SortMotionVectorItems(items.data(), items.data() + items.size(), Context(false));
     EXPECT_EQ(items[0].objectIndex, 2u);
     EXPECT_EQ(items[1].objectIndex, 1u);

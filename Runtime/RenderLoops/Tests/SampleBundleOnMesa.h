@@ -58,14 +58,15 @@ protected:
         DrawDeviceFixture::TearDown();
     }
 
-    // The object stored under the identifier in the sample's shared assets, as the loader reads it.
+    // The object stored under the identifier in a file of the sample's data (its shared assets unless
+    // named), as the loader reads it.
     template <class T>
-    T* Load(int64_t localIdentifier)
+    T* Load(int64_t localIdentifier, const char* fileName = "sharedassets0.assets")
     {
         T* object = static_cast<T*>(Object::CreateObjectOfType(T::GetClassTypeRecord(), 0, kMemBaseObject,
                                                                kCreateObjectFromNonMainThread));
         m_Objects.push_back(object);
-        std::ifstream in(std::string(PLIMO_SAMPLE_BUNDLE) + "/Data/sharedassets0.assets", std::ios::binary);
+        std::ifstream in(std::string(PLIMO_SAMPLE_BUNDLE) + "/Data/" + fileName, std::ios::binary);
         const std::vector<char> text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
         dynamic_array<uint8_t> bytes(kMemSerialization);
         bytes.assign(reinterpret_cast<const uint8_t*>(text.data()),
