@@ -17,6 +17,7 @@
 #include "Runtime/RenderLoops/Loops/ForwardShaderRenderLoop.h"
 #include "Runtime/RenderLoops/Shadows/ShadowReceiverValues.h"
 #include "Runtime/RenderLoops/Shadows/ShadowRequests.h"
+#include "Runtime/Serialization/Settings/BuildSettings.h"
 #include "Runtime/ShaderProperties/ShaderPassContext.h"
 #include "Runtime/Shaders/Materials/SharedMaterialData.h"
 #include "Runtime/Shaders/ShaderLab/Pass.h"
@@ -358,6 +359,15 @@ void AssignCallbackCursors(void* userData)
     }
 }
 
+uint8_t ForwardBatchingFlags(bool noDynamicBatching, bool graphicsJobs)
+{
+    const BuildSettings* settings = GetBuildSettingsPtr();
+    const bool buildBatches = settings == nullptr || settings->enableDynamicBatching;
+    if (!buildBatches || noDynamicBatching || graphicsJobs)
+        return ForwardShaderRenderLoop::kInstancing;
+    return ForwardShaderRenderLoop::kInstancing | ForwardShaderRenderLoop::kDynamicBatching;
+}
+
 int ForwardJobCount(const ForwardShaderRenderLoop& loop, const ShaderPassContext& passContext)
 {
     if ((loop.flags & ForwardShaderRenderLoop::kGrabPass) != 0)
@@ -426,13 +436,9 @@ void RenderForwardEntries(ForwardShaderRenderLoop& loop, const JobDoneFence& sor
     if (camera != nullptr && commandQueue != nullptr)
         InvokeCameraEvent(*camera, opaque ? kCameraEventPreForwardOpaque : kCameraEventPreForwardTransparent,
                           passContext, *commandQueue);
-    const uint8_t batching =
-        noDynamicBatching || passContext.jobifiedRendering
-            ? uint8_t(ForwardShaderRenderLoop::kInstancing)
-            : uint8_t(ForwardShaderRenderLoop::kInstancing | ForwardShaderRenderLoop::kDynamicBatching);
     loop.flags = uint8_t(
         (loop.flags & ~(ForwardShaderRenderLoop::kInstancing | ForwardShaderRenderLoop::kDynamicBatching)) |
-        batching);
+        ForwardBatchingFlags(noDynamicBatching, passContext.jobifiedRendering));
     loop.mainShadowLight = mainShadowLight;
     RunForwardJobs(loop, sortFence, opaque, quality.shadowmaskMode == 0, passContext);
     device.SetViewMatrix(loop.context->worldToCamera);

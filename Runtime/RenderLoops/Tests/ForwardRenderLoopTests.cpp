@@ -9,10 +9,13 @@
 #include "Runtime/RenderLoops/Loops/RenderObjectLists.h"
 #include "Runtime/RenderLoops/Shadows/ShadowRequests.h"
 #include "Runtime/RenderLoops/Tests/ForwardLoopTestScene.h"
+#include "Runtime/SceneGraph/Managers/GameManager.h"
+#include "Runtime/Serialization/Settings/BuildSettings.h"
 #include "Runtime/Shaders/ShaderLab/ShaderLabLightMode.h"
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
 
 namespace
 {
@@ -29,17 +32,20 @@ struct ForwardLightingRecord
     std::vector<const CulledLight*> pixelLights;
     std::vector<float> occlusion;
     float lastPixelLightFade = 1.0f;
+    const CulledLight* mainLight = nullptr;
+    std::vector<float> shadowFades;
 };
 ForwardLightingRecord s_ForwardLighting;
 
 uint32_t AssignRecordedLights(const ForwardLightAssignmentInput& input, ForwardLightSetBuffer& lightSets)
 {
     s_ForwardLighting.requestedPixelLights.push_back(input.request->pixelLightCount);
+    s_ForwardLighting.shadowFades.push_back(input.shadowFade);
     const int32_t count = int32_t(s_ForwardLighting.pixelLights.size());
     const uint32_t offset = uint32_t(lightSets.size());
     lightSets.resize_initialized(offset + ForwardObjectLightsSize(count), 0);
     ForwardObjectLights& lights = *reinterpret_cast<ForwardObjectLights*>(lightSets.data() + offset);
-    lights.mainLight = nullptr;
+    lights.mainLight = s_ForwardLighting.mainLight;
     lights.mainLightOcclusion = 1.0f;
     lights.pixelLightCount = count;
     lights.vertexLightCount = 0;
@@ -63,6 +69,17 @@ void RecordBaseLight(const ForwardObjectLights&, ShaderPassContext&)
     ++s_ForwardLighting.baseLightSetups;
 }
 
+ShadowQualityValues s_Quality;
+bool s_UseShadowmask = true;
+ShadowQualityValues TestQuality()
+{
+    return s_Quality;
+}
+bool TestUseShadowmask()
+{
+    return s_UseShadowmask;
+}
+
 class ForwardLoop : public ForwardLoopTestScene
 {
 protected:
@@ -74,6 +91,10 @@ protected:
         lighting.forwardLightAssignment = &AssignRecordedLights;
         lighting.setupForwardAddLight = &RecordAdditiveLight;
         lighting.setupForwardBaseLight = &RecordBaseLight;
+        lighting.currentShadowQuality = &TestQuality;
+        lighting.lightmapsUseShadowmask = &TestUseShadowmask;
+        s_Quality = ShadowQualityValues();
+        s_UseShadowmask = true;
         SetLightingServices(lighting);
         m_SavedCaps = GetGraphicsCaps();
     }
@@ -118,6 +139,18 @@ protected:
                 {entry.objectIndex, entry.PassIndex(), entry.LightMode(), entry.passInfo >> 24});
         CurrentGfxDevice().ReleaseAsyncCommandArg(loop);
         return prepared;
+    }
+
+    // The prepared loop, its sort done; the caller releases it.
+    ForwardShaderRenderLoop* PrepareLoop(int32_t path, bool opaque, const CulledLight*& mainShadowLight)
+    {
+        BuildRenderObjectLists(state, cullResults);
+        JobDoneFence sortFence;
+        ForwardShaderRenderLoop* loop =
+            PrepareForwardLoop(state, opaque ? state.opaqueObjects : state.transparentObjects, cullResults, path,
+                               opaque, sortFence, mainShadowLight);
+        WaitForJobFence(sortFence);
+        return loop;
     }
 
     void DrawBothLists(int32_t path = Camera::kRenderingPathForward)
@@ -204,6 +237,147 @@ TEST_F(ForwardLoop, ShadowReceiversByLight)
     EXPECT_EQ(records[0].receiverMin.x, -1.0f);
     EXPECT_EQ(records[0].receiverMax.x, 4.0f) << "the second receiver grew the record";
     EXPECT_EQ(records[1].light, &sun);
+}
+
+namespace
+{
+// A build without the switch the case turns off; the manager slot is emptied again when it goes.
+class ScopedBuildSettings
+{
+public:
+    explicit ScopedBuildSettings(bool BuildSettings::*flag)
+        : m_Settings(static_cast<BuildSettings*>(
+              Object::CreateObjectOfType(BuildSettings::GetClassTypeRecord(), 0, kMemBaseObject)))
+    {
+        m_Settings->*flag = false;
+        SetGameManager(kBuildSettings, m_Settings);
+    }
+    ~ScopedBuildSettings()
+    {
+        SetGameManager(kBuildSettings, nullptr);
+        Object::DestroyAndFree(m_Settings);
+    }
+
+private:
+    BuildSettings* m_Settings;
+};
+} // namespace
+
+// The lights a loop asks shadows of: the main light over its receivers and the pixel lights whose
+// additive pass reads shadows; only for the opaque list with shadows on, never on the vertex-lit path,
+// and pixel lights only in a build that keeps local-light shadows.
+TEST_F(ForwardLoop, ShadowedLightsOfTheDrawnObjects)
+{
+    struct Case
+    {
+        const char* what;
+        int32_t path;
+        bool opaque;
+        int32_t shadows;
+        bool localLightShadows;
+        bool mainReceivers;
+        size_t extraRecords;
+    };
+    const int32_t forward = Camera::kRenderingPathForward;
+    const Case cases[] = {
+        {"forward", forward, true, 2, true, true, 1},
+        {"quality shadows 0", forward, true, 0, true, false, 0},
+        {"the transparent list", forward, false, 2, true, false, 0},
+        {"the vertex-lit path", Camera::kRenderingPathVertexLit, true, 2, true, false, 0},
+        {"no local-light shadows in the build", forward, true, 2, false, true, 0},
+    };
+    GraphicsCaps& caps = GetGraphicsCaps();
+    caps.hasShadowDepthTargets = caps.hasShadowDepthSampling = caps.hasShadowCasterDrawing = true;
+    state.hasShadowCull = true;
+    for (Vector4f& plane : state.shadowCull.shadowDistancePlanes)
+        plane = Vector4f(0, 0, 0, 0);
+    CulledLight sun;
+    sun.shadowType = 1;
+    CulledLight lamp;
+    lamp.type = CulledLight::kPoint;
+    lamp.shadowType = 1;
+    lamp.shadowUsed = true;
+    lamp.position = Vector3f(0, 0, -5);
+    lamp.range = 10.0f;
+    s_ForwardLighting.mainLight = &sun;
+    s_ForwardLighting.pixelLights = {&lamp};
+    s_ForwardLighting.occlusion = {1.0f};
+    SubShader* subShader = Passes({"ForwardBase"});
+    Pass* add = MakePass({{"LIGHTMODE", "ForwardAdd"}, {"SHADOWSUPPORT", "on"}});
+    add->ComputeLightModeAndFlags();
+    subShader->AddPass(add);
+    SharedMaterialData* material = MakeMaterial(MakeShader({subShader}));
+    RenderNode& node = AddNode({material});
+    node.rendererFlags |= 1u << 8;
+    for (const Case& c : cases)
+    {
+        s_Quality.shadows = c.shadows;
+        s_Quality.shadowDistance = 50.0f;
+        node.materials[0].customRenderQueue = c.opaque ? -1 : 3000;
+        std::unique_ptr<ScopedBuildSettings> build;
+        if (!c.localLightShadows)
+            build = std::make_unique<ScopedBuildSettings>(&BuildSettings::hasLocalLightShadows);
+        const CulledLight* mainShadowLight = &lamp;
+        ForwardShaderRenderLoop* loop = PrepareLoop(c.path, c.opaque, mainShadowLight);
+        EXPECT_EQ(mainShadowLight, nullptr) << c.what << ": the sun's map has no casters to start";
+        EXPECT_EQ(loop->receiverMin.z == -5.5f && loop->receiverMax.z == -4.5f, c.mainReceivers) << c.what;
+        ASSERT_EQ(loop->extraShadows.size(), c.extraRecords) << c.what;
+        if (c.extraRecords != 0)
+            EXPECT_EQ(loop->extraShadows[0].light, &lamp);
+        CurrentGfxDevice().ReleaseAsyncCommandArg(loop);
+    }
+}
+
+// With distance shadowmask each light set hears how far its node is along the shadow fade: the last
+// fifth of the 50-unit shadow distance, from 40 to 50. Nodes with a proxy volume, other modes and
+// lightmaps without a shadowmask get no fade.
+TEST_F(ForwardLoop, DistanceShadowmaskFadesByTheNodesDistance)
+{
+    struct Case
+    {
+        const char* what;
+        int32_t shadowmaskMode;
+        bool useShadowmask;
+        float distance;
+        int16_t proxyVolume;
+        float expected;
+    };
+    const Case cases[] = {
+        {"halfway through the fade", 1, true, 45.0f, -1, 0.5f},
+        {"before the fade", 1, true, 30.0f, -1, 1.0f},
+        {"past the shadow distance", 1, true, 60.0f, -1, 0.0f},
+        {"a proxy-volume node", 1, true, 45.0f, 0, 1.0f},
+        {"plain shadowmask", 0, true, 45.0f, -1, 1.0f},
+        {"lightmaps without shadowmask", 1, false, 45.0f, -1, 1.0f},
+    };
+    state.hasShadowCull = true;
+    state.shadowCull.shadowDistance = 50.0f;
+    SharedMaterialData* material = MakeMaterial(MakeShader({Passes({"ForwardBase"})}));
+    for (const Case& c : cases)
+    {
+        ReleaseRenderNodes(data->nodeQueue);
+        AddNode({material}, c.distance).lightProbeProxyVolumeIndex = c.proxyVolume;
+        s_Quality.shadowmaskMode = c.shadowmaskMode;
+        s_UseShadowmask = c.useShadowmask;
+        s_ForwardLighting.shadowFades.clear();
+        const CulledLight* mainShadowLight = nullptr;
+        CurrentGfxDevice().ReleaseAsyncCommandArg(PrepareLoop(Camera::kRenderingPathForward, true, mainShadowLight));
+        ASSERT_EQ(s_ForwardLighting.shadowFades.size(), 1u) << c.what;
+        EXPECT_NEAR(s_ForwardLighting.shadowFades[0], c.expected, 1e-5f) << c.what;
+    }
+}
+
+// Instancing always; dynamic batching unless the build turns it off, the caller asks for none (the
+// deferred paths' leftovers) or graphics jobs draw.
+TEST_F(ForwardLoop, DynamicBatchingOfTheLoop)
+{
+    const uint8_t both = ForwardShaderRenderLoop::kInstancing | ForwardShaderRenderLoop::kDynamicBatching;
+    const uint8_t instancing = ForwardShaderRenderLoop::kInstancing;
+    EXPECT_EQ(ForwardBatchingFlags(false, false), both);
+    EXPECT_EQ(ForwardBatchingFlags(true, false), instancing);
+    EXPECT_EQ(ForwardBatchingFlags(false, true), instancing);
+    const ScopedBuildSettings build(&BuildSettings::enableDynamicBatching);
+    EXPECT_EQ(ForwardBatchingFlags(false, false), instancing);
 }
 
 // One entry per usable pass: bit 24 on the object's first, bit 25 on all of them once two are drawn.
