@@ -8,10 +8,13 @@
 #include "Runtime/RenderLoops/Loops/ForwardShaderRenderLoop.h"
 #include "Runtime/RenderLoops/Loops/RenderObjectLists.h"
 #include "Runtime/RenderLoops/Shadows/ShadowRequests.h"
+#include "Runtime/RenderLoops/GrabPass/GrabPasses.h"
 #include "Runtime/RenderLoops/Tests/ForwardLoopTestScene.h"
 #include "Runtime/SceneGraph/Managers/GameManager.h"
 #include "Runtime/Serialization/Settings/BuildSettings.h"
 #include "Runtime/Shaders/ShaderLab/ShaderLabLightMode.h"
+#include "Runtime/Textures/RenderTexture/RenderTexture.h"
+#include "Runtime/Textures/RenderTexture/TemporaryRenderTexturePool.h"
 
 #include <algorithm>
 #include <cstring>
@@ -505,6 +508,121 @@ TEST_F(ForwardLoop, JobCountFollowsGraphicsJobsAndGrabPasses)
     EXPECT_EQ(ForwardJobCount(*loop, context), 1);
     context.jobifiedRendering = false;
     CurrentGfxDevice().ReleaseAsyncCommandArg(loop);
+}
+
+namespace
+{
+// The recording device keeping how many jobs each asynchronous command ran; its render surfaces exist
+// without storage, enough for grab textures.
+class JobCountingDevice : public DrawRecordingDevice
+{
+public:
+    bool CreateColorRenderSurfacePlatform(RenderSurfaceBase*, GraphicsFormat) override { return true; }
+    bool CreateDepthRenderSurfacePlatform(RenderSurfaceBase*, DepthBufferFormat) override { return true; }
+    void ExecuteAsync(int count, GfxDeviceAsyncCommand::Func func, GfxDeviceAsyncCommand::Arg** args,
+                      void* userData, const JobDoneFence& dependsOn) override
+    {
+        jobCounts.push_back(count);
+        DrawRecordingDevice::ExecuteAsync(count, func, args, userData, dependsOn);
+    }
+    std::vector<int> jobCounts;
+};
+
+// The forward loop on the counting device, with a camera drawing into a 64 x 64 target and the pool
+// that grab passes take their textures from.
+class ForwardLoopGrabbing : public ForwardLoop
+{
+protected:
+    void SetUp() override
+    {
+        ForwardLoop::SetUp();
+        DestroyGfxDevice();
+        SetGfxDeviceFactory([](int) -> GfxDevice* { return PLIMO_NEW(JobCountingDevice, kMemGfxDevice)(); });
+        CreateGfxDevice(0);
+        Texture::InitializeClass();
+        RenderTexture::InitializeClass();
+        GraphicsCaps& caps = GetGraphicsCaps();
+        caps.npotRTSupport = 2;
+        caps.maxRenderTargetSize = 4096;
+        caps.maxTextureSize = 16384;
+        for (int format = 0; format < kRenderTextureFormatCount; ++format)
+            caps.supportsRenderTextureFormat[format] = 1;
+        CreateTemporaryRenderTexturePool();
+        m_Camera = static_cast<Camera*>(Object::CreateObjectOfType(Camera::GetClassTypeRecord(), 0, kMemBaseObject));
+        m_Camera->ResetDefaults();
+        state.camera = m_Camera;
+        m_Target = static_cast<RenderTexture*>(
+            Object::CreateObjectOfType(RenderTexture::GetClassTypeRecord(), 0, kMemTexture));
+        m_Target->ResetDefaults();
+        RenderTextureDesc desc;
+        desc.width = desc.height = 64;
+        m_Target->SetRenderTextureDesc(desc);
+        m_Target->PostLoad(kPostLoadDefault);
+        // Camera set-up binds the camera's target, which is what the grabs copy.
+        m_Camera->SetTargetTexture(m_Target);
+        ASSERT_TRUE(RenderTexture::SetActive(m_Target, 0, -1, 0, 0));
+    }
+    void TearDown() override
+    {
+        RenderTexture::SetActive(nullptr, 0, -1, 0, 0);
+        m_Camera->SetTargetTexture(nullptr);
+        ShaderLab::ReleaseGrabTextures();
+        state.camera = nullptr;
+        Object::DestroyAndFree(m_Target);
+        Object::DestroyAndFree(m_Camera);
+        DestroyTemporaryRenderTexturePool();
+        RenderTexture::CleanupClass();
+        Texture::CleanupClass();
+        ForwardLoop::TearDown();
+    }
+
+    const std::vector<int>& JobCounts() { return static_cast<JobCountingDevice&>(CurrentGfxDevice()).jobCounts; }
+
+private:
+    Camera* m_Camera = nullptr;
+    RenderTexture* m_Target = nullptr;
+};
+} // namespace
+
+// With graphics jobs on, many passes split over several jobs; once one object grabs the screen, the whole
+// list is drawn by one job, and the grab pass is marked.
+TEST_F(ForwardLoopGrabbing, AListThatGrabsIsDrawnByOneJob)
+{
+    SharedMaterialData* plain = MakeMaterial(MakeShader({Passes({"ForwardBase"})}));
+    Pass* grab = PLIMO_NEW(Pass, kMemShader)(kPassGrab);
+    grab->ComputeLightModeAndFlags();
+    Pass* base = LightModePass("ForwardBase");
+    base->ComputeLightModeAndFlags();
+    SubShader* grabbing = MakeSubShader({grab, base});
+    SharedMaterialData* grabbingMaterial = MakeMaterial(MakeShader({grabbing}));
+    for (int i = 0; i < 400; ++i)
+        AddNode({plain}, 5.0f + float(i)).batchKind = 0;
+    CreateJobSystemQueue();
+    if (GetJobWorkerCount() < 2)
+    {
+        DestroyJobSystemQueue();
+        GTEST_SKIP() << "the split needs two workers";
+    }
+    GetDefaultPassContext()->jobifiedRendering = true;
+    DrawBothLists();
+    ASSERT_EQ(JobCounts().size(), 2u);
+    EXPECT_GT(JobCounts()[0], 1) << "the opaque list over several jobs";
+
+    AddNode({grabbingMaterial}, 4.0f).batchKind = 0;
+    const CulledLight* mainShadowLight = nullptr;
+    ForwardShaderRenderLoop* loop = PrepareLoop(Camera::kRenderingPathForward, true, mainShadowLight);
+    EXPECT_NE(loop->flags & ForwardShaderRenderLoop::kGrabPass, 0);
+    const auto grabEntry = std::find_if(loop->entries.begin(), loop->entries.end(),
+                                        [grab](const ForwardPassEntry& entry) { return entry.pass == grab; });
+    ASSERT_NE(grabEntry, loop->entries.end());
+    EXPECT_NE(grabEntry->passInfo & ForwardPassEntry::kGrabPass, 0u);
+    CurrentGfxDevice().ReleaseAsyncCommandArg(loop);
+    DrawBothLists();
+    GetDefaultPassContext()->jobifiedRendering = false;
+    DestroyJobSystemQueue();
+    ASSERT_EQ(JobCounts().size(), 4u);
+    EXPECT_EQ(JobCounts()[2], 1);
+    EXPECT_EQ(std::count(Log().begin(), Log().end(), "one:400"), 1) << "the grab copies, the base pass draws";
 }
 
 // Many objects with graphics jobs on: every object is drawn once and the callback node between their
