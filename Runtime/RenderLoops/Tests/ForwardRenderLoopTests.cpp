@@ -8,7 +8,11 @@
 #include "Runtime/RenderLoops/Loops/ForwardShaderRenderLoop.h"
 #include "Runtime/RenderLoops/Loops/RenderObjectLists.h"
 #include "Runtime/RenderLoops/Shadows/ShadowRequests.h"
+#include "Runtime/Cameras/Camera/CameraTargets.h"
+#include "Runtime/Cameras/RenderList/CameraRenderList.h"
 #include "Runtime/RenderLoops/GrabPass/GrabPasses.h"
+#include "Runtime/RenderLoops/Loops/CameraDepthTextures.h"
+#include "Runtime/RenderLoops/Loops/RenderPathDispatch.h"
 #include "Runtime/RenderLoops/Tests/ForwardLoopTestScene.h"
 #include "Runtime/SceneGraph/Managers/GameManager.h"
 #include "Runtime/Serialization/Settings/BuildSettings.h"
@@ -530,7 +534,7 @@ public:
 
 // The forward loop on the counting device, with a camera drawing into a 64 x 64 target and the pool
 // that grab passes take their textures from.
-class ForwardLoopGrabbing : public ForwardLoop
+class ForwardLoopOnTargets : public ForwardLoop
 {
 protected:
     void SetUp() override
@@ -547,9 +551,15 @@ protected:
         caps.maxTextureSize = 16384;
         for (int format = 0; format < kRenderTextureFormatCount; ++format)
             caps.supportsRenderTextureFormat[format] = 1;
+        caps.hasNativeDepthTexture = true;
         CreateTemporaryRenderTexturePool();
+        RenderTextureCameraHooks hooks;
+        hooks.getCurrentCameraPixelSize = &GetCurrentCameraPixelSize;
+        hooks.getRenderingCameraPixelRect = &GetRenderingCameraPixelRect;
+        SetRenderTextureCameraHooks(hooks);
         m_Camera = static_cast<Camera*>(Object::CreateObjectOfType(Camera::GetClassTypeRecord(), 0, kMemBaseObject));
         m_Camera->ResetDefaults();
+        GetCameraRenderList().SetCurrentCamera(m_Camera);
         state.camera = m_Camera;
         m_Target = static_cast<RenderTexture*>(
             Object::CreateObjectOfType(RenderTexture::GetClassTypeRecord(), 0, kMemTexture));
@@ -566,6 +576,9 @@ protected:
     {
         RenderTexture::SetActive(nullptr, 0, -1, 0, 0);
         m_Camera->SetTargetTexture(nullptr);
+        ReleaseDepthTextures(*m_Camera);
+        GetCameraRenderList().SetCurrentCamera(nullptr);
+        SetRenderTextureCameraHooks(RenderTextureCameraHooks());
         ShaderLab::ReleaseGrabTextures();
         state.camera = nullptr;
         Object::DestroyAndFree(m_Target);
@@ -576,6 +589,7 @@ protected:
         ForwardLoop::TearDown();
     }
 
+    Camera& GetCamera() { return *m_Camera; }
     const std::vector<int>& JobCounts() { return static_cast<JobCountingDevice&>(CurrentGfxDevice()).jobCounts; }
 
 private:
@@ -586,7 +600,7 @@ private:
 
 // With graphics jobs on, many passes split over several jobs; once one object grabs the screen, the whole
 // list is drawn by one job, and the grab pass is marked.
-TEST_F(ForwardLoopGrabbing, AListThatGrabsIsDrawnByOneJob)
+TEST_F(ForwardLoopOnTargets, AListThatGrabsIsDrawnByOneJob)
 {
     SharedMaterialData* plain = MakeMaterial(MakeShader({Passes({"ForwardBase"})}));
     Pass* grab = PLIMO_NEW(Pass, kMemShader)(kPassGrab);
@@ -623,6 +637,28 @@ TEST_F(ForwardLoopGrabbing, AListThatGrabsIsDrawnByOneJob)
     ASSERT_EQ(JobCounts().size(), 4u);
     EXPECT_EQ(JobCounts()[2], 1);
     EXPECT_EQ(std::count(Log().begin(), Log().end(), "one:400"), 1) << "the grab copies, the base pass draws";
+}
+
+// The forward path reports no depth textures, so nothing is added to them after the transparent list:
+// with the camera's depth texture asked for, the opaque caster is drawn into it and forward, the
+// transparent caster only forward.
+TEST_F(ForwardLoopOnTargets, TheForwardPathAddsNoLateObjectsToTheDepthTexture)
+{
+    Pass* caster = MakePass({{"LIGHTMODE", "SHADOWCASTER"}});
+    caster->ComputeLightModeAndFlags();
+    Pass* base = LightModePass("ForwardBase");
+    base->ComputeLightModeAndFlags();
+    SharedMaterialData* material = MakeMaterial(MakeShader({MakeSubShader({base, caster})}));
+    AddNode({material}, 5.0f, 2000).batchKind = 0;
+    AddNode({material}, 6.0f, 3000).batchKind = 0;
+    GetCamera().SetDepthTextureMode(kCameraDepthTextureBit);
+    data->AddRef();
+    cullResults.sharedRenderData = data;
+    Camera::DefaultPerformRenderFunction::Get()(&GetCamera(), Camera::kRenderingPathForward, &cullResults);
+    cullResults.sharedRenderData = nullptr;
+    data->Release();
+    ASSERT_NE(GetCamera().GetDepthTexture(), nullptr);
+    EXPECT_EQ(Log(), (std::vector<std::string>{"one:0", "one:0", "one:1"}));
 }
 
 // Many objects with graphics jobs on: every object is drawn once and the callback node between their
