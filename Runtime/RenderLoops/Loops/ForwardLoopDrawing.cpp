@@ -385,6 +385,7 @@ void RunForwardJobs(ForwardShaderRenderLoop& loop, const JobDoneFence& sortFence
     const uint32_t jobs = uint32_t(ForwardJobCount(loop, passContext));
     const uint32_t items = std::max(uint32_t(device.GetMinItemsPerJob()), n / jobs + 1);
     const uint32_t scratchCount = std::max(1u, (n + items - 1) / items);
+    const RenderSurfaceBase* target = device.GetActiveRenderColorSurface(0).object;
     dynamic_array<GfxDeviceAsyncCommand::Arg*> args(kMemTempJobAlloc);
     args.resize_uninitialized(scratchCount);
     dynamic_array<ForwardShaderRenderLoopScratch*> scratches(kMemTempJobAlloc);
@@ -401,8 +402,8 @@ void RunForwardJobs(ForwardShaderRenderLoop& loop, const JobDoneFence& sortFence
         scratch->callbackCursor = queue.rendererNodeCount;
         scratch->firstQueue = scratch->currentQueue = opaque ? 0 : kFirstTransparentQueue;
         scratch->endQueue = opaque ? kFirstTransparentQueue : kEndOfQueues;
-        scratch->targetWidth = int32_t(context.cameraRect.width);
-        scratch->targetHeight = int32_t(context.cameraRect.height);
+        scratch->targetWidth = target != nullptr ? target->width : 0;
+        scratch->targetHeight = target != nullptr ? target->height : 0;
         scratch->isLast = s + 1 == scratchCount;
         scratch->nonDistanceShadowmask = nonDistanceShadowmask;
         scratches[s] = scratch;

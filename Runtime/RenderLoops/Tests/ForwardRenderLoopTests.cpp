@@ -2,6 +2,7 @@
 // draw the sorted passes with the callback nodes at their queue positions, on the recording device.
 #include "Runtime/Cameras/Camera/Camera.h"
 #include "Runtime/Core/Jobs/JobSystem.h"
+#include "Runtime/Core/Testing/LogCapture.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/RenderLoops/Lighting/CulledLight.h"
 #include "Runtime/RenderLoops/Loops/ForwardLoopJobs.h"
@@ -422,7 +423,9 @@ TEST_F(ForwardLoop, TheVertexLitPath)
     AddNode({forwardOnly});
     AddNode({vertexLit}).lightmapIndex = 0;
     BuildRenderObjectLists(state, cullResults);
+    const LogCapture messages;
     std::vector<Prepared> prepared = Prepare(state.opaqueObjects, Camera::kRenderingPathVertexLit);
+    EXPECT_TRUE(messages.Entries().empty()) << "skipped silently";
     ASSERT_EQ(prepared.size(), 1u);
     EXPECT_EQ(prepared[0].object, 1u) << "the skipped object still counts";
     EXPECT_EQ(prepared[0].lightMode, kLightModeVertexLMRGBM);
@@ -462,6 +465,21 @@ TEST_F(ForwardLoop, CallbackNodesRunAtTheirQueuePositions)
     DrawBothLists();
     EXPECT_EQ(Log(), (std::vector<std::string>{"one:0", "one:1", "|"})) << "a caller that forbids them";
     state.callerForbidsCallbackNodes = false;
+}
+
+// Each device job holds the camera render's state while it runs and lets it go after.
+TEST_F(ForwardLoop, TheJobsHoldTheLoopStateWhileTheyRun)
+{
+    static const CameraLoopState* s_State;
+    static std::vector<int32_t> s_Counts;
+    s_State = &state;
+    s_Counts.clear();
+    AddCallbackNode(2000);
+    data->nodeQueue.nodes[0].queueDrawCallback = [](const RenderNodeQueue&, int, ShaderPassContext&)
+    { s_Counts.push_back(s_State->refCount.load()); };
+    DrawBothLists();
+    EXPECT_EQ(s_Counts, std::vector<int32_t>{2});
+    EXPECT_EQ(state.refCount.load(), 1);
 }
 
 // Two objects of one material lit alike share the applied pass.
