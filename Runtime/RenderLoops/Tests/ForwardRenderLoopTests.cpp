@@ -388,6 +388,28 @@ TEST_F(ForwardLoop, DynamicBatchingOfTheLoop)
     EXPECT_EQ(ForwardBatchingFlags(false, false), instancing);
 }
 
+// Soft shadows are collected in screen space only when the build has shadows and soft shadows.
+TEST_F(ForwardLoop, SoftShadowsNeedTheBuildsShadowSwitches)
+{
+    s_Quality.shadows = 2;
+    s_Quality.shadowDistance = 50.0f;
+    const auto softAllowed = [this]
+    {
+        ForwardShaderRenderLoop* loop = PLIMO_NEW(ForwardShaderRenderLoop, kMemTempJobAlloc)();
+        loop->context = &state;
+        RenderForwardShadows(*loop, nullptr, false, 0, *GetDefaultPassContext());
+        const bool soft = (loop->flags & ForwardShaderRenderLoop::kSoftShadows) != 0;
+        CurrentGfxDevice().ReleaseAsyncCommandArg(loop);
+        return soft;
+    };
+    EXPECT_TRUE(softAllowed());
+    for (bool BuildSettings::*flag : {&BuildSettings::hasShadows, &BuildSettings::hasSoftShadows})
+    {
+        const ScopedBuildSettings build(flag);
+        EXPECT_FALSE(softAllowed());
+    }
+}
+
 // One entry per usable pass: bit 24 on the object's first, bit 25 on all of them once two are drawn.
 TEST_F(ForwardLoop, PassesOfAForwardObject)
 {
