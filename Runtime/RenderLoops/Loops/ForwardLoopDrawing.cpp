@@ -427,8 +427,13 @@ void RenderForwardEntries(ForwardShaderRenderLoop& loop, const JobDoneFence& sor
     loop.mainShadowLight = mainShadowLight;
     RenderForwardShadows(loop, mainShadowLight, setUpCamera, eventFlags, passContext);
     const ShadowQualityValues quality = GetCurrentQualityValues();
-    if (setUpCamera && loop.context->camera != nullptr)
-        Clear(*loop.context->camera, false);
+    if (setUpCamera)
+    {
+        if (loop.context->camera != nullptr)
+            Clear(*loop.context->camera, false);
+    }
+    else
+        device.BeginForwardLoop();
     SetLightmapState(0xFFFF, 0xFFFF, passContext);
     device.SetViewMatrix(loop.context->worldToCamera);
     ApplyFogAndAmbient(passContext);

@@ -569,7 +569,9 @@ public:
         jobCounts.push_back(count);
         DrawRecordingDevice::ExecuteAsync(count, func, args, userData, dependsOn);
     }
+    void BeginForwardLoop() override { ++forwardLoopsBegun; }
     std::vector<int> jobCounts;
+    int forwardLoopsBegun = 0;
 };
 
 // The forward loop on the counting device, with a camera drawing into a 64 x 64 target and the pool
@@ -630,7 +632,8 @@ protected:
     }
 
     Camera& GetCamera() { return *m_Camera; }
-    const std::vector<int>& JobCounts() { return static_cast<JobCountingDevice&>(CurrentGfxDevice()).jobCounts; }
+    JobCountingDevice& Device() { return static_cast<JobCountingDevice&>(CurrentGfxDevice()); }
+    const std::vector<int>& JobCounts() { return Device().jobCounts; }
 
 private:
     Camera* m_Camera = nullptr;
@@ -677,6 +680,16 @@ TEST_F(ForwardLoopOnTargets, AListThatGrabsIsDrawnByOneJob)
     ASSERT_EQ(JobCounts().size(), 4u);
     EXPECT_EQ(JobCounts()[2], 1);
     EXPECT_EQ(std::count(Log().begin(), Log().end(), "one:400"), 1) << "the grab copies, the base pass draws";
+}
+
+// The opaque loop sets the camera up and clears its target; the transparent one draws on and tells the
+// device it begins.
+TEST_F(ForwardLoopOnTargets, OnlyTheLoopThatDoesNotSetUpTheCameraTellsTheDevice)
+{
+    DrawBothLists();
+    EXPECT_EQ(Device().forwardLoopsBegun, 1);
+    RenderForwardLoop(state, state.opaqueObjects, cullResults, Camera::kRenderingPathForward, true, false, true, 0);
+    EXPECT_EQ(Device().forwardLoopsBegun, 1);
 }
 
 // The forward path reports no depth textures, so nothing is added to them after the transparent list:
