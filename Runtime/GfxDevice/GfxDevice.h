@@ -422,6 +422,8 @@ public:
     virtual void SaveBuiltinState(GfxDeviceState& out);
     virtual void RestoreBuiltinState(const GfxDeviceState& in);
     virtual void CopyStateFrom(const GfxDevice& other);
+    // A forward loop that does not set the camera up itself is about to draw; nothing to do here.
+    virtual void BeginForwardLoop() {}
     virtual void ExecuteAsync(int count, GfxDeviceAsyncCommand::Func func, GfxDeviceAsyncCommand::Arg** args,
                               void* userData, const JobDoneFence& dependsOn);
     virtual RenderSurfaceBase* CreateRenderSurfaceProxy();

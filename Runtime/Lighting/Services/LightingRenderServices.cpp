@@ -6,6 +6,7 @@
 #include "Runtime/Lighting/Probes/LightProbeInterpolation.h"
 #include "Runtime/Lighting/Rendering/LightmapBindings.h"
 #include "Runtime/Lighting/Settings/GraphicsSettings.h"
+#include "Runtime/Lighting/Settings/LightmapSettings.h"
 #include "Runtime/Lighting/Settings/QualitySettings.h"
 #include "Runtime/Lighting/Settings/RenderSettings.h"
 #include "Runtime/Lighting/Lights/Light.h"
@@ -53,6 +54,12 @@ BuiltinShaderSettings BuiltinShaderEntry(int32_t index)
 {
     const GraphicsSettings* settings = TryGetGraphicsSettings();
     return settings != nullptr ? settings->GetBuiltinShaderSettings(index) : BuiltinShaderSettings();
+}
+
+bool LightmapsUseShadowmask()
+{
+    const LightmapSettings* settings = TryGetLightmapSettings();
+    return settings == nullptr || settings->m_UseShadowmask;
 }
 
 ShadowQualityValues CurrentShadowQuality()
@@ -155,6 +162,7 @@ void InstallLightingServices()
     LightingServices services;
     services.activeTierRenderingPath = &ActiveTierRenderingPath;
     services.currentShadowQuality = &CurrentShadowQuality;
+    services.lightmapsUseShadowmask = &LightmapsUseShadowmask;
     services.activeTierUseHDR = &ActiveTierUseHDR;
     services.activeTierHDRMode = &ActiveTierHDRMode;
     services.qualityAntiAliasing = &QualityAntiAliasing;

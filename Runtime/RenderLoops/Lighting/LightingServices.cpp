@@ -171,6 +171,11 @@ Material* GetRenderSettingsSkyboxMaterial()
     return s_LightingServices.skyboxMaterial != nullptr ? s_LightingServices.skyboxMaterial() : nullptr;
 }
 
+bool GetLightmapsUseShadowmask()
+{
+    return s_LightingServices.lightmapsUseShadowmask == nullptr || s_LightingServices.lightmapsUseShadowmask();
+}
+
 float GetFogDensity()
 {
     return s_LightingServices.fogDensity != nullptr ? s_LightingServices.fogDensity() : 0.0f;

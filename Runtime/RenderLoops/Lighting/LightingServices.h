@@ -98,6 +98,8 @@ struct LightingServices
     // False without a sun light.
     bool (*sunLight)(SunLightValues& out) = nullptr;
     ShadowQualityValues (*currentShadowQuality)() = nullptr;
+    // The lightmap settings bake shadows into a shadowmask.
+    bool (*lightmapsUseShadowmask)() = nullptr;
     // The scene's light probes, null without any.
     const LightProbeData* (*lightProbeData)() = nullptr;
     // The tetrahedron holding the position, searched from the hint: its index (-1 none), the four weights
@@ -176,6 +178,8 @@ void GetNodeReflectionProbePair(const SharedRenderData& data, const RenderNode& 
 int32_t GetReplacementSubShader(const SharedMaterialData& material, const Shader* replacement,
                                 int32_t replacementTag);
 ShadowQualityValues GetCurrentQualityValues();
+// As the default lightmap settings without the services: on.
+bool GetLightmapsUseShadowmask();
 bool GetActiveTierUseHDR();
 int32_t GetActiveTierHDRMode();
 int32_t GetQualityAntiAliasing();

@@ -17,6 +17,7 @@
 #include "Runtime/RenderLoops/Loops/ForwardShaderRenderLoop.h"
 #include "Runtime/RenderLoops/Shadows/ShadowReceiverValues.h"
 #include "Runtime/RenderLoops/Shadows/ShadowRequests.h"
+#include "Runtime/Serialization/Settings/BuildSettings.h"
 #include "Runtime/ShaderProperties/ShaderPassContext.h"
 #include "Runtime/Shaders/Materials/SharedMaterialData.h"
 #include "Runtime/Shaders/ShaderLab/Pass.h"
@@ -358,6 +359,15 @@ void AssignCallbackCursors(void* userData)
     }
 }
 
+uint8_t ForwardBatchingFlags(bool noDynamicBatching, bool graphicsJobs)
+{
+    const BuildSettings* settings = GetBuildSettingsPtr();
+    const bool buildBatches = settings == nullptr || settings->enableDynamicBatching;
+    if (!buildBatches || noDynamicBatching || graphicsJobs)
+        return ForwardShaderRenderLoop::kInstancing;
+    return ForwardShaderRenderLoop::kInstancing | ForwardShaderRenderLoop::kDynamicBatching;
+}
+
 int ForwardJobCount(const ForwardShaderRenderLoop& loop, const ShaderPassContext& passContext)
 {
     if ((loop.flags & ForwardShaderRenderLoop::kGrabPass) != 0)
@@ -375,6 +385,7 @@ void RunForwardJobs(ForwardShaderRenderLoop& loop, const JobDoneFence& sortFence
     const uint32_t jobs = uint32_t(ForwardJobCount(loop, passContext));
     const uint32_t items = std::max(uint32_t(device.GetMinItemsPerJob()), n / jobs + 1);
     const uint32_t scratchCount = std::max(1u, (n + items - 1) / items);
+    const RenderSurfaceBase* target = device.GetActiveRenderColorSurface(0).object;
     dynamic_array<GfxDeviceAsyncCommand::Arg*> args(kMemTempJobAlloc);
     args.resize_uninitialized(scratchCount);
     dynamic_array<ForwardShaderRenderLoopScratch*> scratches(kMemTempJobAlloc);
@@ -391,8 +402,8 @@ void RunForwardJobs(ForwardShaderRenderLoop& loop, const JobDoneFence& sortFence
         scratch->callbackCursor = queue.rendererNodeCount;
         scratch->firstQueue = scratch->currentQueue = opaque ? 0 : kFirstTransparentQueue;
         scratch->endQueue = opaque ? kFirstTransparentQueue : kEndOfQueues;
-        scratch->targetWidth = int32_t(context.cameraRect.width);
-        scratch->targetHeight = int32_t(context.cameraRect.height);
+        scratch->targetWidth = target != nullptr ? target->width : 0;
+        scratch->targetHeight = target != nullptr ? target->height : 0;
         scratch->isLast = s + 1 == scratchCount;
         scratch->nonDistanceShadowmask = nonDistanceShadowmask;
         scratches[s] = scratch;
@@ -416,8 +427,13 @@ void RenderForwardEntries(ForwardShaderRenderLoop& loop, const JobDoneFence& sor
     loop.mainShadowLight = mainShadowLight;
     RenderForwardShadows(loop, mainShadowLight, setUpCamera, eventFlags, passContext);
     const ShadowQualityValues quality = GetCurrentQualityValues();
-    if (setUpCamera && loop.context->camera != nullptr)
-        Clear(*loop.context->camera, false);
+    if (setUpCamera)
+    {
+        if (loop.context->camera != nullptr)
+            Clear(*loop.context->camera, false);
+    }
+    else
+        device.BeginForwardLoop();
     SetLightmapState(0xFFFF, 0xFFFF, passContext);
     device.SetViewMatrix(loop.context->worldToCamera);
     ApplyFogAndAmbient(passContext);
@@ -426,13 +442,9 @@ void RenderForwardEntries(ForwardShaderRenderLoop& loop, const JobDoneFence& sor
     if (camera != nullptr && commandQueue != nullptr)
         InvokeCameraEvent(*camera, opaque ? kCameraEventPreForwardOpaque : kCameraEventPreForwardTransparent,
                           passContext, *commandQueue);
-    const uint8_t batching =
-        noDynamicBatching || passContext.jobifiedRendering
-            ? uint8_t(ForwardShaderRenderLoop::kInstancing)
-            : uint8_t(ForwardShaderRenderLoop::kInstancing | ForwardShaderRenderLoop::kDynamicBatching);
     loop.flags = uint8_t(
         (loop.flags & ~(ForwardShaderRenderLoop::kInstancing | ForwardShaderRenderLoop::kDynamicBatching)) |
-        batching);
+        ForwardBatchingFlags(noDynamicBatching, passContext.jobifiedRendering));
     loop.mainShadowLight = mainShadowLight;
     RunForwardJobs(loop, sortFence, opaque, quality.shadowmaskMode == 0, passContext);
     device.SetViewMatrix(loop.context->worldToCamera);

@@ -34,6 +34,8 @@ public:
     bool nonDistanceShadowmask = true;
 };
 
+// Instancing always; dynamic batching unless the build, the caller or graphics jobs rule it out.
+uint8_t ForwardBatchingFlags(bool noDynamicBatching, bool graphicsJobs);
 // As many jobs as the device's workers with graphics jobs on, one otherwise or when the list grabs.
 int ForwardJobCount(const ForwardShaderRenderLoop& loop, const ShaderPassContext& passContext);
 // Splits the sorted passes into device jobs after the fence and runs them; every scratch is gone after.

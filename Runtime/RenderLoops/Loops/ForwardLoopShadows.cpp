@@ -194,7 +194,7 @@ void RenderForwardShadows(ForwardShaderRenderLoop& loop, const CulledLight* main
     (void)setUpCamera;
     ClearShadowKeywords(passContext);
     const ShadowQualityValues quality = GetCurrentQualityValues();
-    if (UseScreenSpaceShadows(true, true, quality.shadows, quality.shadowDistance))
+    if (UseScreenSpaceShadows(BuildHasShadows(), BuildHasSoftShadows(), quality.shadows, quality.shadowDistance))
         loop.flags |= ForwardShaderRenderLoop::kSoftShadows;
     if (mainShadowLight != nullptr || !loop.extraShadows.empty())
         loop.flags |= ForwardShaderRenderLoop::kShadowsOnObjects;

@@ -12,6 +12,7 @@
 #include "Runtime/RenderLoops/Lighting/LightingServices.h"
 #include "Runtime/RenderLoops/Loops/CameraLoopState.h"
 #include "Runtime/RenderLoops/RenderNodes/RenderNodeQueue.h"
+#include "Runtime/RenderLoops/Shadows/ShadowReceiverValues.h"
 #include "Runtime/RenderLoops/Shadows/ShadowRequests.h"
 #include "Runtime/RenderLoops/Sorting/RenderObjectSorting.h"
 #include "Runtime/Shaders/Materials/SharedMaterialData.h"
@@ -84,6 +85,38 @@ int ChooseSubShader(const RenderListEntry& object, const ShaderLab::RuntimeShade
         objectFlags |= ForwardLightRequest::kVertexLitSubShader;
     }
     return index;
+}
+
+// With distance shadowmask the realtime shadow hands over to the baked one where the shadow fades out:
+// the light set is told how far the node is along that fade (1 = no fade).
+struct ShadowmaskFade
+{
+    bool enabled = false;
+    float scale = 0.0f;
+    float bias = 0.0f;
+};
+
+ShadowmaskFade PrepareShadowmaskFade(const CameraLoopState& context, const ShadowQualityValues& quality)
+{
+    ShadowmaskFade fade;
+    if (quality.shadowmaskMode != 1 || !context.hasShadowCull || !GetLightmapsUseShadowmask())
+        return fade;
+    float distance = 0.0f;
+    float fadeEnd = 0.0f;
+    GetShadowFadeCenterAndType(context.shadowCull, distance, fadeEnd);
+    const Vector4f data = ComputeLightShadowData(1.0f, 1.0f, distance, fadeEnd);
+    fade.enabled = true;
+    fade.scale = data.z;
+    fade.bias = data.w;
+    return fade;
+}
+
+float NodeShadowFade(const ShadowmaskFade& fade, const RenderNode& node, const Vector3f& cameraPosition)
+{
+    if (!fade.enabled || node.lightProbeProxyVolumeIndex != -1)
+        return 1.0f;
+    const float d = Magnitude(node.worldBounds.m_Center - cameraPosition);
+    return 1.0f - std::clamp(d * fade.scale + fade.bias, 0.0f, 1.0f);
 }
 
 } // namespace
@@ -231,7 +264,9 @@ ForwardShaderRenderLoop* PrepareForwardLoop(CameraLoopState& context,
     const ShadowQualityValues quality = GetCurrentQualityValues();
     const bool vertexLitPath = renderingPath == Camera::kRenderingPathVertexLit;
     const bool shadowsConsidered = opaque && !vertexLitPath && AreShadowsEnabled(quality);
+    const bool localLightShadows = shadowsConsidered && BuildHasLocalLightShadows();
     const float shadowDistance = vertexLitPath ? 0.0f : quality.shadowDistance;
+    const ShadowmaskFade shadowmaskFade = PrepareShadowmaskFade(context, quality);
     const GraphicsCaps& caps = GetGraphicsCaps();
     const bool useRGBM = caps.hasRGBMLightmaps;
 
@@ -287,8 +322,7 @@ ForwardShaderRenderLoop* PrepareForwardLoop(CameraLoopState& context,
             input.offScreen = shared->forwardLights.NodeHasOffScreenLight(object.nodeIndex);
             input.culledLights = &shared->lights;
         }
-        // Distance shadowmask fades need the lightmap settings.
-        input.shadowFade = 1.0f;
+        input.shadowFade = NodeShadowFade(shadowmaskFade, node, context.cameraPosition);
         loop->lightSetOffsets[k] = ForwardLightAssignment(input, loop->lightSets);
         const ForwardObjectLights& lights = loop->LightsOf(k);
 
@@ -305,7 +339,7 @@ ForwardShaderRenderLoop* PrepareForwardLoop(CameraLoopState& context,
                     AddShadowReceiver(node.worldBounds, *lights.mainLight, context.worldToCamera,
                                       loop->extraShadows, shadowDistance);
             }
-            if (subShader.ForwardAddSupportsShadows())
+            if (localLightShadows && subShader.ForwardAddSupportsShadows())
             {
                 for (int32_t i = 0; i < lights.pixelLightCount; ++i)
                 {

@@ -40,18 +40,6 @@ int32_t NextPowerOfTwo(int32_t x)
     return power;
 }
 
-bool BuildHasShadows()
-{
-    const BuildSettings* settings = GetBuildSettingsPtr();
-    return settings == nullptr || settings->hasShadows;
-}
-
-bool BuildHasSoftShadows()
-{
-    const BuildSettings* settings = GetBuildSettingsPtr();
-    return settings == nullptr || settings->hasSoftShadows;
-}
-
 bool SupportsRenderTextureFormat(int32_t format)
 {
     const GraphicsCaps& caps = GetGraphicsCaps();
@@ -126,6 +114,24 @@ void DestroyHeader(ShadowMapJobHeader* header)
     FreeWithLabel(header, kMemTempJobAlloc);
 }
 } // namespace
+
+bool BuildHasShadows()
+{
+    const BuildSettings* settings = GetBuildSettingsPtr();
+    return settings == nullptr || settings->hasShadows;
+}
+
+bool BuildHasSoftShadows()
+{
+    const BuildSettings* settings = GetBuildSettingsPtr();
+    return settings == nullptr || settings->hasSoftShadows;
+}
+
+bool BuildHasLocalLightShadows()
+{
+    const BuildSettings* settings = GetBuildSettingsPtr();
+    return settings == nullptr || settings->hasLocalLightShadows;
+}
 
 bool DeviceSupportsShadows()
 {

@@ -11,6 +11,10 @@ struct ShadowCullInput;
 struct ShadowQualityValues;
 struct ShadowMapJobHeader;
 
+// The build's shadow switches; all on without build settings.
+bool BuildHasShadows();
+bool BuildHasSoftShadows();
+bool BuildHasLocalLightShadows();
 // The device can render shadow maps at all.
 bool DeviceSupportsShadows();
 // The device filters soft shadows: the receivers and the collection compare depth lookups themselves, so

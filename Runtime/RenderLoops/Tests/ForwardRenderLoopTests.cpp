@@ -2,17 +2,28 @@
 // draw the sorted passes with the callback nodes at their queue positions, on the recording device.
 #include "Runtime/Cameras/Camera/Camera.h"
 #include "Runtime/Core/Jobs/JobSystem.h"
+#include "Runtime/Core/Testing/LogCapture.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/RenderLoops/Lighting/CulledLight.h"
 #include "Runtime/RenderLoops/Loops/ForwardLoopJobs.h"
 #include "Runtime/RenderLoops/Loops/ForwardShaderRenderLoop.h"
 #include "Runtime/RenderLoops/Loops/RenderObjectLists.h"
 #include "Runtime/RenderLoops/Shadows/ShadowRequests.h"
+#include "Runtime/Cameras/Camera/CameraTargets.h"
+#include "Runtime/Cameras/RenderList/CameraRenderList.h"
+#include "Runtime/RenderLoops/GrabPass/GrabPasses.h"
+#include "Runtime/RenderLoops/Loops/CameraDepthTextures.h"
+#include "Runtime/RenderLoops/Loops/RenderPathDispatch.h"
 #include "Runtime/RenderLoops/Tests/ForwardLoopTestScene.h"
+#include "Runtime/SceneGraph/Managers/GameManager.h"
+#include "Runtime/Serialization/Settings/BuildSettings.h"
 #include "Runtime/Shaders/ShaderLab/ShaderLabLightMode.h"
+#include "Runtime/Textures/RenderTexture/RenderTexture.h"
+#include "Runtime/Textures/RenderTexture/TemporaryRenderTexturePool.h"
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
 
 namespace
 {
@@ -29,17 +40,20 @@ struct ForwardLightingRecord
     std::vector<const CulledLight*> pixelLights;
     std::vector<float> occlusion;
     float lastPixelLightFade = 1.0f;
+    const CulledLight* mainLight = nullptr;
+    std::vector<float> shadowFades;
 };
 ForwardLightingRecord s_ForwardLighting;
 
 uint32_t AssignRecordedLights(const ForwardLightAssignmentInput& input, ForwardLightSetBuffer& lightSets)
 {
     s_ForwardLighting.requestedPixelLights.push_back(input.request->pixelLightCount);
+    s_ForwardLighting.shadowFades.push_back(input.shadowFade);
     const int32_t count = int32_t(s_ForwardLighting.pixelLights.size());
     const uint32_t offset = uint32_t(lightSets.size());
     lightSets.resize_initialized(offset + ForwardObjectLightsSize(count), 0);
     ForwardObjectLights& lights = *reinterpret_cast<ForwardObjectLights*>(lightSets.data() + offset);
-    lights.mainLight = nullptr;
+    lights.mainLight = s_ForwardLighting.mainLight;
     lights.mainLightOcclusion = 1.0f;
     lights.pixelLightCount = count;
     lights.vertexLightCount = 0;
@@ -63,6 +77,17 @@ void RecordBaseLight(const ForwardObjectLights&, ShaderPassContext&)
     ++s_ForwardLighting.baseLightSetups;
 }
 
+ShadowQualityValues s_Quality;
+bool s_UseShadowmask = true;
+ShadowQualityValues TestQuality()
+{
+    return s_Quality;
+}
+bool TestUseShadowmask()
+{
+    return s_UseShadowmask;
+}
+
 class ForwardLoop : public ForwardLoopTestScene
 {
 protected:
@@ -74,6 +99,10 @@ protected:
         lighting.forwardLightAssignment = &AssignRecordedLights;
         lighting.setupForwardAddLight = &RecordAdditiveLight;
         lighting.setupForwardBaseLight = &RecordBaseLight;
+        lighting.currentShadowQuality = &TestQuality;
+        lighting.lightmapsUseShadowmask = &TestUseShadowmask;
+        s_Quality = ShadowQualityValues();
+        s_UseShadowmask = true;
         SetLightingServices(lighting);
         m_SavedCaps = GetGraphicsCaps();
     }
@@ -118,6 +147,18 @@ protected:
                 {entry.objectIndex, entry.PassIndex(), entry.LightMode(), entry.passInfo >> 24});
         CurrentGfxDevice().ReleaseAsyncCommandArg(loop);
         return prepared;
+    }
+
+    // The prepared loop, its sort done; the caller releases it.
+    ForwardShaderRenderLoop* PrepareLoop(int32_t path, bool opaque, const CulledLight*& mainShadowLight)
+    {
+        BuildRenderObjectLists(state, cullResults);
+        JobDoneFence sortFence;
+        ForwardShaderRenderLoop* loop =
+            PrepareForwardLoop(state, opaque ? state.opaqueObjects : state.transparentObjects, cullResults, path,
+                               opaque, sortFence, mainShadowLight);
+        WaitForJobFence(sortFence);
+        return loop;
     }
 
     void DrawBothLists(int32_t path = Camera::kRenderingPathForward)
@@ -206,6 +247,169 @@ TEST_F(ForwardLoop, ShadowReceiversByLight)
     EXPECT_EQ(records[1].light, &sun);
 }
 
+namespace
+{
+// A build without the switch the case turns off; the manager slot is emptied again when it goes.
+class ScopedBuildSettings
+{
+public:
+    explicit ScopedBuildSettings(bool BuildSettings::*flag)
+        : m_Settings(static_cast<BuildSettings*>(
+              Object::CreateObjectOfType(BuildSettings::GetClassTypeRecord(), 0, kMemBaseObject)))
+    {
+        m_Settings->*flag = false;
+        SetGameManager(kBuildSettings, m_Settings);
+    }
+    ~ScopedBuildSettings()
+    {
+        SetGameManager(kBuildSettings, nullptr);
+        Object::DestroyAndFree(m_Settings);
+    }
+
+private:
+    BuildSettings* m_Settings;
+};
+} // namespace
+
+// The lights a loop asks shadows of: the main light over its receivers and the pixel lights whose
+// additive pass reads shadows; only for the opaque list with shadows on, never on the vertex-lit path,
+// and pixel lights only in a build that keeps local-light shadows.
+TEST_F(ForwardLoop, ShadowedLightsOfTheDrawnObjects)
+{
+    struct Case
+    {
+        const char* what;
+        int32_t path;
+        bool opaque;
+        int32_t shadows;
+        bool localLightShadows;
+        bool mainReceivers;
+        size_t extraRecords;
+    };
+    const int32_t forward = Camera::kRenderingPathForward;
+    const Case cases[] = {
+        {"forward", forward, true, 2, true, true, 1},
+        {"quality shadows 0", forward, true, 0, true, false, 0},
+        {"the transparent list", forward, false, 2, true, false, 0},
+        {"the vertex-lit path", Camera::kRenderingPathVertexLit, true, 2, true, false, 0},
+        {"no local-light shadows in the build", forward, true, 2, false, true, 0},
+    };
+    GraphicsCaps& caps = GetGraphicsCaps();
+    caps.hasShadowDepthTargets = caps.hasShadowDepthSampling = caps.hasShadowCasterDrawing = true;
+    state.hasShadowCull = true;
+    for (Vector4f& plane : state.shadowCull.shadowDistancePlanes)
+        plane = Vector4f(0, 0, 0, 0);
+    CulledLight sun;
+    sun.shadowType = 1;
+    CulledLight lamp;
+    lamp.type = CulledLight::kPoint;
+    lamp.shadowType = 1;
+    lamp.shadowUsed = true;
+    lamp.position = Vector3f(0, 0, -5);
+    lamp.range = 10.0f;
+    s_ForwardLighting.mainLight = &sun;
+    s_ForwardLighting.pixelLights = {&lamp};
+    s_ForwardLighting.occlusion = {1.0f};
+    SubShader* subShader = Passes({"ForwardBase"});
+    Pass* add = MakePass({{"LIGHTMODE", "ForwardAdd"}, {"SHADOWSUPPORT", "on"}});
+    add->ComputeLightModeAndFlags();
+    subShader->AddPass(add);
+    SharedMaterialData* material = MakeMaterial(MakeShader({subShader}));
+    RenderNode& node = AddNode({material});
+    node.rendererFlags |= 1u << 8;
+    for (const Case& c : cases)
+    {
+        s_Quality.shadows = c.shadows;
+        s_Quality.shadowDistance = 50.0f;
+        node.materials[0].customRenderQueue = c.opaque ? -1 : 3000;
+        std::unique_ptr<ScopedBuildSettings> build;
+        if (!c.localLightShadows)
+            build = std::make_unique<ScopedBuildSettings>(&BuildSettings::hasLocalLightShadows);
+        const CulledLight* mainShadowLight = &lamp;
+        ForwardShaderRenderLoop* loop = PrepareLoop(c.path, c.opaque, mainShadowLight);
+        EXPECT_EQ(mainShadowLight, nullptr) << c.what << ": the sun's map has no casters to start";
+        EXPECT_EQ(loop->receiverMin.z == -5.5f && loop->receiverMax.z == -4.5f, c.mainReceivers) << c.what;
+        ASSERT_EQ(loop->extraShadows.size(), c.extraRecords) << c.what;
+        if (c.extraRecords != 0)
+            EXPECT_EQ(loop->extraShadows[0].light, &lamp);
+        CurrentGfxDevice().ReleaseAsyncCommandArg(loop);
+    }
+}
+
+// With distance shadowmask each light set hears how far its node is along the shadow fade: the last
+// fifth of the 50-unit shadow distance, from 40 to 50. Nodes with a proxy volume, other modes and
+// lightmaps without a shadowmask get no fade.
+TEST_F(ForwardLoop, DistanceShadowmaskFadesByTheNodesDistance)
+{
+    struct Case
+    {
+        const char* what;
+        int32_t shadowmaskMode;
+        bool useShadowmask;
+        float distance;
+        int16_t proxyVolume;
+        float expected;
+    };
+    const Case cases[] = {
+        {"halfway through the fade", 1, true, 45.0f, -1, 0.5f},
+        {"before the fade", 1, true, 30.0f, -1, 1.0f},
+        {"past the shadow distance", 1, true, 60.0f, -1, 0.0f},
+        {"a proxy-volume node", 1, true, 45.0f, 0, 1.0f},
+        {"plain shadowmask", 0, true, 45.0f, -1, 1.0f},
+        {"lightmaps without shadowmask", 1, false, 45.0f, -1, 1.0f},
+    };
+    state.hasShadowCull = true;
+    state.shadowCull.shadowDistance = 50.0f;
+    SharedMaterialData* material = MakeMaterial(MakeShader({Passes({"ForwardBase"})}));
+    for (const Case& c : cases)
+    {
+        ReleaseRenderNodes(data->nodeQueue);
+        AddNode({material}, c.distance).lightProbeProxyVolumeIndex = c.proxyVolume;
+        s_Quality.shadowmaskMode = c.shadowmaskMode;
+        s_UseShadowmask = c.useShadowmask;
+        s_ForwardLighting.shadowFades.clear();
+        const CulledLight* mainShadowLight = nullptr;
+        CurrentGfxDevice().ReleaseAsyncCommandArg(PrepareLoop(Camera::kRenderingPathForward, true, mainShadowLight));
+        ASSERT_EQ(s_ForwardLighting.shadowFades.size(), 1u) << c.what;
+        EXPECT_NEAR(s_ForwardLighting.shadowFades[0], c.expected, 1e-5f) << c.what;
+    }
+}
+
+// Instancing always; dynamic batching unless the build turns it off, the caller asks for none (the
+// deferred paths' leftovers) or graphics jobs draw.
+TEST_F(ForwardLoop, DynamicBatchingOfTheLoop)
+{
+    const uint8_t both = ForwardShaderRenderLoop::kInstancing | ForwardShaderRenderLoop::kDynamicBatching;
+    const uint8_t instancing = ForwardShaderRenderLoop::kInstancing;
+    EXPECT_EQ(ForwardBatchingFlags(false, false), both);
+    EXPECT_EQ(ForwardBatchingFlags(true, false), instancing);
+    EXPECT_EQ(ForwardBatchingFlags(false, true), instancing);
+    const ScopedBuildSettings build(&BuildSettings::enableDynamicBatching);
+    EXPECT_EQ(ForwardBatchingFlags(false, false), instancing);
+}
+
+// Soft shadows are collected in screen space only when the build has shadows and soft shadows.
+TEST_F(ForwardLoop, SoftShadowsNeedTheBuildsShadowSwitches)
+{
+    s_Quality.shadows = 2;
+    s_Quality.shadowDistance = 50.0f;
+    const auto softAllowed = [this]
+    {
+        ForwardShaderRenderLoop* loop = PLIMO_NEW(ForwardShaderRenderLoop, kMemTempJobAlloc)();
+        loop->context = &state;
+        RenderForwardShadows(*loop, nullptr, false, 0, *GetDefaultPassContext());
+        const bool soft = (loop->flags & ForwardShaderRenderLoop::kSoftShadows) != 0;
+        CurrentGfxDevice().ReleaseAsyncCommandArg(loop);
+        return soft;
+    };
+    EXPECT_TRUE(softAllowed());
+    for (bool BuildSettings::*flag : {&BuildSettings::hasShadows, &BuildSettings::hasSoftShadows})
+    {
+        const ScopedBuildSettings build(flag);
+        EXPECT_FALSE(softAllowed());
+    }
+}
+
 // One entry per usable pass: bit 24 on the object's first, bit 25 on all of them once two are drawn.
 TEST_F(ForwardLoop, PassesOfAForwardObject)
 {
@@ -241,7 +445,9 @@ TEST_F(ForwardLoop, TheVertexLitPath)
     AddNode({forwardOnly});
     AddNode({vertexLit}).lightmapIndex = 0;
     BuildRenderObjectLists(state, cullResults);
+    const LogCapture messages;
     std::vector<Prepared> prepared = Prepare(state.opaqueObjects, Camera::kRenderingPathVertexLit);
+    EXPECT_TRUE(messages.Entries().empty()) << "skipped silently";
     ASSERT_EQ(prepared.size(), 1u);
     EXPECT_EQ(prepared[0].object, 1u) << "the skipped object still counts";
     EXPECT_EQ(prepared[0].lightMode, kLightModeVertexLMRGBM);
@@ -281,6 +487,21 @@ TEST_F(ForwardLoop, CallbackNodesRunAtTheirQueuePositions)
     DrawBothLists();
     EXPECT_EQ(Log(), (std::vector<std::string>{"one:0", "one:1", "|"})) << "a caller that forbids them";
     state.callerForbidsCallbackNodes = false;
+}
+
+// Each device job holds the camera render's state while it runs and lets it go after.
+TEST_F(ForwardLoop, TheJobsHoldTheLoopStateWhileTheyRun)
+{
+    static const CameraLoopState* s_State;
+    static std::vector<int32_t> s_Counts;
+    s_State = &state;
+    s_Counts.clear();
+    AddCallbackNode(2000);
+    data->nodeQueue.nodes[0].queueDrawCallback = [](const RenderNodeQueue&, int, ShaderPassContext&)
+    { s_Counts.push_back(s_State->refCount.load()); };
+    DrawBothLists();
+    EXPECT_EQ(s_Counts, std::vector<int32_t>{2});
+    EXPECT_EQ(state.refCount.load(), 1);
 }
 
 // Two objects of one material lit alike share the applied pass.
@@ -331,6 +552,166 @@ TEST_F(ForwardLoop, JobCountFollowsGraphicsJobsAndGrabPasses)
     EXPECT_EQ(ForwardJobCount(*loop, context), 1);
     context.jobifiedRendering = false;
     CurrentGfxDevice().ReleaseAsyncCommandArg(loop);
+}
+
+namespace
+{
+// The recording device keeping how many jobs each asynchronous command ran; its render surfaces exist
+// without storage, enough for grab textures.
+class JobCountingDevice : public DrawRecordingDevice
+{
+public:
+    bool CreateColorRenderSurfacePlatform(RenderSurfaceBase*, GraphicsFormat) override { return true; }
+    bool CreateDepthRenderSurfacePlatform(RenderSurfaceBase*, DepthBufferFormat) override { return true; }
+    void ExecuteAsync(int count, GfxDeviceAsyncCommand::Func func, GfxDeviceAsyncCommand::Arg** args,
+                      void* userData, const JobDoneFence& dependsOn) override
+    {
+        jobCounts.push_back(count);
+        DrawRecordingDevice::ExecuteAsync(count, func, args, userData, dependsOn);
+    }
+    void BeginForwardLoop() override { ++forwardLoopsBegun; }
+    std::vector<int> jobCounts;
+    int forwardLoopsBegun = 0;
+};
+
+// The forward loop on the counting device, with a camera drawing into a 64 x 64 target and the pool
+// that grab passes take their textures from.
+class ForwardLoopOnTargets : public ForwardLoop
+{
+protected:
+    void SetUp() override
+    {
+        ForwardLoop::SetUp();
+        DestroyGfxDevice();
+        SetGfxDeviceFactory([](int) -> GfxDevice* { return PLIMO_NEW(JobCountingDevice, kMemGfxDevice)(); });
+        CreateGfxDevice(0);
+        Texture::InitializeClass();
+        RenderTexture::InitializeClass();
+        GraphicsCaps& caps = GetGraphicsCaps();
+        caps.npotRTSupport = 2;
+        caps.maxRenderTargetSize = 4096;
+        caps.maxTextureSize = 16384;
+        for (int format = 0; format < kRenderTextureFormatCount; ++format)
+            caps.supportsRenderTextureFormat[format] = 1;
+        caps.hasNativeDepthTexture = true;
+        CreateTemporaryRenderTexturePool();
+        RenderTextureCameraHooks hooks;
+        hooks.getCurrentCameraPixelSize = &GetCurrentCameraPixelSize;
+        hooks.getRenderingCameraPixelRect = &GetRenderingCameraPixelRect;
+        SetRenderTextureCameraHooks(hooks);
+        m_Camera = static_cast<Camera*>(Object::CreateObjectOfType(Camera::GetClassTypeRecord(), 0, kMemBaseObject));
+        m_Camera->ResetDefaults();
+        GetCameraRenderList().SetCurrentCamera(m_Camera);
+        state.camera = m_Camera;
+        m_Target = static_cast<RenderTexture*>(
+            Object::CreateObjectOfType(RenderTexture::GetClassTypeRecord(), 0, kMemTexture));
+        m_Target->ResetDefaults();
+        RenderTextureDesc desc;
+        desc.width = desc.height = 64;
+        m_Target->SetRenderTextureDesc(desc);
+        m_Target->PostLoad(kPostLoadDefault);
+        // Camera set-up binds the camera's target, which is what the grabs copy.
+        m_Camera->SetTargetTexture(m_Target);
+        ASSERT_TRUE(RenderTexture::SetActive(m_Target, 0, -1, 0, 0));
+    }
+    void TearDown() override
+    {
+        RenderTexture::SetActive(nullptr, 0, -1, 0, 0);
+        m_Camera->SetTargetTexture(nullptr);
+        ReleaseDepthTextures(*m_Camera);
+        GetCameraRenderList().SetCurrentCamera(nullptr);
+        SetRenderTextureCameraHooks(RenderTextureCameraHooks());
+        ShaderLab::ReleaseGrabTextures();
+        state.camera = nullptr;
+        Object::DestroyAndFree(m_Target);
+        Object::DestroyAndFree(m_Camera);
+        DestroyTemporaryRenderTexturePool();
+        RenderTexture::CleanupClass();
+        Texture::CleanupClass();
+        ForwardLoop::TearDown();
+    }
+
+    Camera& GetCamera() { return *m_Camera; }
+    JobCountingDevice& Device() { return static_cast<JobCountingDevice&>(CurrentGfxDevice()); }
+    const std::vector<int>& JobCounts() { return Device().jobCounts; }
+
+private:
+    Camera* m_Camera = nullptr;
+    RenderTexture* m_Target = nullptr;
+};
+} // namespace
+
+// With graphics jobs on, many passes split over several jobs; once one object grabs the screen, the whole
+// list is drawn by one job, and the grab pass is marked.
+TEST_F(ForwardLoopOnTargets, AListThatGrabsIsDrawnByOneJob)
+{
+    SharedMaterialData* plain = MakeMaterial(MakeShader({Passes({"ForwardBase"})}));
+    Pass* grab = PLIMO_NEW(Pass, kMemShader)(kPassGrab);
+    grab->ComputeLightModeAndFlags();
+    Pass* base = LightModePass("ForwardBase");
+    base->ComputeLightModeAndFlags();
+    SubShader* grabbing = MakeSubShader({grab, base});
+    SharedMaterialData* grabbingMaterial = MakeMaterial(MakeShader({grabbing}));
+    for (int i = 0; i < 400; ++i)
+        AddNode({plain}, 5.0f + float(i)).batchKind = 0;
+    CreateJobSystemQueue();
+    if (GetJobWorkerCount() < 2)
+    {
+        DestroyJobSystemQueue();
+        GTEST_SKIP() << "the split needs two workers";
+    }
+    GetDefaultPassContext()->jobifiedRendering = true;
+    DrawBothLists();
+    ASSERT_EQ(JobCounts().size(), 2u);
+    EXPECT_GT(JobCounts()[0], 1) << "the opaque list over several jobs";
+
+    AddNode({grabbingMaterial}, 4.0f).batchKind = 0;
+    const CulledLight* mainShadowLight = nullptr;
+    ForwardShaderRenderLoop* loop = PrepareLoop(Camera::kRenderingPathForward, true, mainShadowLight);
+    EXPECT_NE(loop->flags & ForwardShaderRenderLoop::kGrabPass, 0);
+    const auto grabEntry = std::find_if(loop->entries.begin(), loop->entries.end(),
+                                        [grab](const ForwardPassEntry& entry) { return entry.pass == grab; });
+    ASSERT_NE(grabEntry, loop->entries.end());
+    EXPECT_NE(grabEntry->passInfo & ForwardPassEntry::kGrabPass, 0u);
+    CurrentGfxDevice().ReleaseAsyncCommandArg(loop);
+    DrawBothLists();
+    GetDefaultPassContext()->jobifiedRendering = false;
+    DestroyJobSystemQueue();
+    ASSERT_EQ(JobCounts().size(), 4u);
+    EXPECT_EQ(JobCounts()[2], 1);
+    EXPECT_EQ(std::count(Log().begin(), Log().end(), "one:400"), 1) << "the grab copies, the base pass draws";
+}
+
+// The opaque loop sets the camera up and clears its target; the transparent one draws on and tells the
+// device it begins.
+TEST_F(ForwardLoopOnTargets, OnlyTheLoopThatDoesNotSetUpTheCameraTellsTheDevice)
+{
+    DrawBothLists();
+    EXPECT_EQ(Device().forwardLoopsBegun, 1);
+    RenderForwardLoop(state, state.opaqueObjects, cullResults, Camera::kRenderingPathForward, true, false, true, 0);
+    EXPECT_EQ(Device().forwardLoopsBegun, 1);
+}
+
+// The forward path reports no depth textures, so nothing is added to them after the transparent list:
+// with the camera's depth texture asked for, the opaque caster is drawn into it and forward, the
+// transparent caster only forward.
+TEST_F(ForwardLoopOnTargets, TheForwardPathAddsNoLateObjectsToTheDepthTexture)
+{
+    Pass* caster = MakePass({{"LIGHTMODE", "SHADOWCASTER"}});
+    caster->ComputeLightModeAndFlags();
+    Pass* base = LightModePass("ForwardBase");
+    base->ComputeLightModeAndFlags();
+    SharedMaterialData* material = MakeMaterial(MakeShader({MakeSubShader({base, caster})}));
+    AddNode({material}, 5.0f, 2000).batchKind = 0;
+    AddNode({material}, 6.0f, 3000).batchKind = 0;
+    GetCamera().SetDepthTextureMode(kCameraDepthTextureBit);
+    data->AddRef();
+    cullResults.sharedRenderData = data;
+    Camera::DefaultPerformRenderFunction::Get()(&GetCamera(), Camera::kRenderingPathForward, &cullResults);
+    cullResults.sharedRenderData = nullptr;
+    data->Release();
+    ASSERT_NE(GetCamera().GetDepthTexture(), nullptr);
+    EXPECT_EQ(Log(), (std::vector<std::string>{"one:0", "one:0", "one:1"}));
 }
 
 // Many objects with graphics jobs on: every object is drawn once and the callback node between their
