@@ -30,7 +30,9 @@ TEST(GamePlayer, PanelsScenePagesSlidersSoundsAndAnchors)
 {
     BundleFiles files = SampleFiles();
     files["level0"] = GameSceneFileWith("panels.json", kPanelsDriver);
-    files["globalgamemanagers"] = ManagersWithTestScripts();
+    // Game time moves at most 0.05 s a frame, so taps 0.3 s apart land in frames of their own however slow
+    // the frames are.
+    files["globalgamemanagers"] = PacedManagersWithTestScripts("0.05");
     const fs::path bundle = MakeBundle("Panels", files, false);
     const PlayerRun run = RunPlayer(bundle, "-batchmode -frames 100000");
     EXPECT_EQ(0, run.status) << run.output;
