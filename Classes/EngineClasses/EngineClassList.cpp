@@ -126,6 +126,7 @@
     X(TerrainData)                                                                                           \
     X(ParticleSystem)                                                                                        \
     X(ParticleSystemRenderer)                                                                                \
+    X(ShaderVariantCollection)                                                                               \
     X(Terrain)                                                                                               \
     X(Shader)                                                                                                \
     X(Material)                                                                                              \
@@ -278,6 +279,7 @@ void RegisterEngineClasses()
     Add(r, GetClassRegistration_NavMeshSettings());
     Add(r, GetClassRegistration_ParticleSystem());
     Add(r, GetClassRegistration_ParticleSystemRenderer());
+    Add(r, GetClassRegistration_ShaderVariantCollection());
     Add(r, GetClassRegistration_Motion());
     Add(r, GetClassRegistration_NavMeshObstacle());
     Add(r, GetClassRegistration_Sprite());

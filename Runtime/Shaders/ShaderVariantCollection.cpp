@@ -4,17 +4,40 @@
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/VertexChannelsInfo.h"
+#include "Runtime/SceneGraph/Objects/PPtr.h"
+#include "Runtime/SceneGraph/Tags/NamedObjectTransfer.h"
+#include "Runtime/SceneGraph/Types/ClassRegistration.h"
 #include "Runtime/ShaderProperties/ShaderPassContext.h"
 #include "Runtime/Shaders/Shader.h"
 #include "Runtime/Shaders/ShaderLab/Pass.h"
 #include "Runtime/Shaders/ShaderLab/RuntimeShader.h"
 #include "Runtime/Shaders/ShaderLab/SubShader.h"
+#include "Runtime/Shaders/Serialized/StoredMap.h"
+#include "Runtime/Transfer/Transfer/TransferMacros.h"
 
 #include <algorithm>
 #include <cstring>
 
+PLIMO_REGISTER_CLASS(ShaderVariantCollection, 200);
+PLIMO_IMPLEMENT_OBJECT_SERIALIZE(ShaderVariantCollection)
+
 namespace
 {
+// A variant as files hold it: keyword names, since keyword bits are numbered anew in every run.
+struct StoredVariant
+{
+    DECLARE_SERIALIZE_TYPE("ShaderVariant")
+    core::string keywords;
+    int32_t passType = 0;
+
+    template <class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        transfer.Transfer(keywords, "m_Keywords");
+        transfer.Transfer(passType, "m_PassType");
+    }
+};
+
 // Position, normal, colour, two texture sets and tangent packed in one stream: 60 bytes a vertex.
 const uint32_t kWarmUpChannels = 0x9F;
 const uint32_t kWarmUpStride = 60;
@@ -38,8 +61,54 @@ VertexChannelsInfo WarmUpLayout(uint32_t channelMask)
 }
 } // namespace
 
-ShaderVariantCollection::ShaderVariantCollection() : m_Shaders(kMemShader)
+ShaderVariantCollection::ShaderVariantCollection(MemLabelIdentifier label, ObjectCreationMode mode)
+    : NamedObject(label, mode), m_Shaders(kMemShader)
 {
+}
+
+ShaderVariantCollection::~ShaderVariantCollection() = default;
+
+template <class TransferFunction>
+void ShaderVariantCollection::Transfer(TransferFunction& transfer)
+{
+    Super::Transfer(transfer);
+    StoredMap<PPtr<Shader>, dynamic_array<StoredVariant>> stored;
+    if (!transfer.IsReading())
+    {
+        for (const ShaderEntry& entry : m_Shaders)
+        {
+            stored.push_back(std::make_pair(PPtr<Shader>(entry.shaderInstanceID),
+                                            dynamic_array<StoredVariant>(kMemTempAlloc)));
+            for (const Variant& variant : entry.variants)
+            {
+                StoredVariant& out = *stored.back().second.emplace_back();
+                variant.keywords.ToString(out.keywords);
+                out.passType = variant.passType;
+            }
+        }
+    }
+    transfer.Transfer(stored, "m_Shaders");
+    bool changed = transfer.IsReading() && transfer.DidReadLastField();
+    if constexpr (requires { transfer.GetWriteBack(); })
+        changed = transfer.GetWriteBack();
+    if (!changed)
+        return;
+    if (transfer.IsRemapPPtrTransfer())
+    {
+        // The remap visits only the references: the variants stay as they are.
+        for (size_t i = 0; i < stored.size(); ++i)
+            m_Shaders[i].shaderInstanceID = stored[i].first.GetInstanceID();
+        return;
+    }
+    m_Shaders.clear();
+    for (const auto& [shader, variants] : stored)
+        for (const StoredVariant& in : variants)
+        {
+            Variant variant;
+            variant.keywords.FromString(in.keywords.c_str());
+            variant.passType = in.passType;
+            AddVariant(shader.GetInstanceID(), variant);
+        }
 }
 
 void ShaderVariantCollection::AddVariant(int32_t shaderInstanceID, const Variant& variant)

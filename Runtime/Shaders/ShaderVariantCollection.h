@@ -2,6 +2,7 @@
 
 #include "Runtime/Core/Containers/DynamicArray.h"
 #include "Runtime/GfxDevice/GfxDeviceTypes.h"
+#include "Runtime/SceneGraph/Tags/NamedObject.h"
 #include "Runtime/ShaderProperties/ShaderKeywords.h"
 
 #include <cstdint>
@@ -18,8 +19,9 @@ class Pass;
 // Shader variants a game wants ready before its first frame: per shader, keyword sets and pass types.
 // Warming up draws one degenerate triangle with each variant's pass, so the device builds its programs
 // and pipeline state ahead of time.
-class ShaderVariantCollection
+class ShaderVariantCollection : public NamedObject
 {
+    PLIMO_DECLARE_OBJECT_CLASS(ShaderVariantCollection, NamedObject)
 public:
     struct Variant
     {
@@ -36,7 +38,12 @@ public:
                                         const Variant& variant, DynamicVBO* vbo,
                                         const DynamicVBOChunkHandle* chunk, ShaderPassContext& context);
 
-    ShaderVariantCollection();
+    ShaderVariantCollection(MemLabelIdentifier label, ObjectCreationMode mode);
+    ~ShaderVariantCollection() override;
+
+    PLIMO_DECLARE_OBJECT_SERIALIZE();
+    template <class TransferFunction>
+    void Transfer(TransferFunction& transfer);
 
     // Entries stay ordered by shader.
     void AddVariant(int32_t shaderInstanceID, const Variant& variant);

@@ -5,6 +5,7 @@
 #include "Runtime/Lighting/Lights/Light.h"
 #include "Runtime/RenderLoops/Camera/CameraRenderListRendering.h"
 #include "Runtime/SceneGraph/Objects/ObjectTransfer.h"
+#include "Runtime/Shaders/ShaderVariantCollection.h"
 #include "Runtime/Transfer/Transfer/CoreValueTransfers.h"
 #include "Runtime/Transfer/TypeTree/TypeTreeReadTransfer.h"
 
@@ -244,6 +245,14 @@ BuiltinShaderSettings& GraphicsSettings::GetBuiltinShaderSettings(int32_t index)
 const BuiltinShaderSettings& GraphicsSettings::GetBuiltinShaderSettings(int32_t index) const
 {
     return const_cast<GraphicsSettings*>(this)->GetBuiltinShaderSettings(index);
+}
+
+void GraphicsSettings::WarmupPreloadedShaders() const
+{
+    for (int32_t instanceID : m_PreloadedShaders)
+        if (ShaderVariantCollection* collection =
+                ObjectCast<ShaderVariantCollection>(Object::IDToPointer(instanceID)))
+            collection->WarmUp();
 }
 
 void GraphicsSettings::SelectCurrentPlatformDefines(int32_t shaderPlatform)

@@ -93,6 +93,8 @@ public:
     const TierGraphicsSettings& GetActiveTierSettings() const;
 
     int32_t GetCustomRenderPipeline() const { return m_CustomRenderPipeline; }
+    // Each preloaded collection that resolves prepares its variants on the current device.
+    void WarmupPreloadedShaders() const;
     // The first entry of the platform becomes the current one; without one the current stays.
     void SelectCurrentPlatformDefines(int32_t shaderPlatform);
     // Recalculates every light's derived data from the switches.

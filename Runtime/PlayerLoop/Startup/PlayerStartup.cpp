@@ -308,11 +308,15 @@ bool PlayerInitEngineGraphics()
         ConsolePrintf("PlayerInitEngineGraphics: %s\n", error.c_str());
         return false;
     }
-    // The project's define sets are chosen once, for the compiler platform of the device that now exists.
+    // Preloaded variants are prepared and the project's define sets chosen once, for the device that now
+    // exists.
     GfxDevice* device = GetUncheckedGfxDevice();
     if (GraphicsSettings* settings = TryGetGraphicsSettings(); settings != nullptr && device != nullptr)
+    {
+        settings->WarmupPreloadedShaders();
         settings->SelectCurrentPlatformDefines(
             int32_t(ShaderPlatform::GetShaderPlatformForRenderer(int(device->GetRenderer()))));
+    }
     // Shaders read the clock from the first frame on.
     const TimeManager* time = FindTimeManager();
     if (device != nullptr && time != nullptr)

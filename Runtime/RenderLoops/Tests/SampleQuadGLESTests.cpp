@@ -25,7 +25,7 @@
 #include "Runtime/Shaders/ShaderLab/RuntimeShader.h"
 #include "Runtime/Shaders/ShaderLab/SubProgram.h"
 #include "Runtime/Shaders/ShaderLab/SubShader.h"
-#include "Runtime/Shaders/ShaderVariantCollection.h"
+#include "Runtime/Shaders/Tests/TestVariantCollection.h"
 #include "Runtime/Textures/Texture2D/Texture2D.h"
 
 #include <gtest/gtest.h>
@@ -138,19 +138,19 @@ TEST_F(SampleQuadOnMesa, WarmUpDrawsOneTriangleForEachVariant)
     shader->PostLoad();
     ASSERT_EQ(Object::IDToPointer(shader->GetInstanceID()), shader);
     const int lightMode = shader->GetShaderLabShader()->GetSubShader(0).GetPass(0)->GetLightMode();
-    ShaderVariantCollection collection;
+    TestVariantCollection collection;
     ShaderVariantCollection::Variant variant;
     for (const char* keywords : {"", "_CRATE_WORN"})
     {
         variant.keywords.FromString(keywords);
         variant.passType = lightMode;
-        collection.AddVariant(shader->GetInstanceID(), variant);
+        collection->AddVariant(shader->GetInstanceID(), variant);
     }
     // A light mode the shader has no pass for, and one past the last pass type: neither draws.
     variant.passType = lightMode == 12 ? 11 : 12;
-    collection.AddVariant(shader->GetInstanceID(), variant);
+    collection->AddVariant(shader->GetInstanceID(), variant);
     variant.passType = 14;
-    collection.AddVariant(shader->GetInstanceID(), variant);
+    collection->AddVariant(shader->GetInstanceID(), variant);
 
     device->BeginFrame();
     ASSERT_TRUE(device->IsValidState());
@@ -159,7 +159,7 @@ TEST_F(SampleQuadOnMesa, WarmUpDrawsOneTriangleForEachVariant)
     DrainGLErrors();
     const GfxDeviceStats::DrawStats before = device->GetFrameStats().GetDraw();
     ConsoleCapture console;
-    collection.WarmUp();
+    collection->WarmUp();
     EXPECT_EQ(console.Get(), "");
     EXPECT_TRUE(device->IsInsideFrame()) << "the caller's frame stays open";
     const GfxDeviceStats::DrawStats after = device->GetFrameStats().GetDraw();
@@ -172,7 +172,7 @@ TEST_F(SampleQuadOnMesa, WarmUpDrawsOneTriangleForEachVariant)
     EXPECT_EQ(GL().glGetError(), GLenum(GL_NO_ERROR));
     EXPECT_EQ(ReadTarget(), cleared) << "the zero triangle covers no pixel";
 
-    collection.WarmUp();
+    collection->WarmUp();
     EXPECT_EQ(device->GetFrameStats().GetDraw().calls, after.calls) << "a collection warms up once";
     device->EndFrame();
 }

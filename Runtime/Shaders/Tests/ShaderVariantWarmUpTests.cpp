@@ -2,7 +2,7 @@
 #include "Runtime/GfxDevice/Testing/DrawRecordingDevice.h"
 #include "Runtime/GfxDevice/Testing/RecordingDynamicVBO.h"
 #include "Runtime/Shaders/ShaderLab/ShaderLabRuntime.h"
-#include "Runtime/Shaders/ShaderVariantCollection.h"
+#include "Runtime/Shaders/Tests/TestVariantCollection.h"
 #include "Runtime/Shaders/Tests/ShaderLabTestBuilders.h"
 #include "Runtime/Shaders/Tests/TestShader.h"
 
@@ -126,22 +126,22 @@ TEST_F(ShaderWarmUp, VariantsFindTheFirstMatchingPassWithinTheLOD)
     grabbing->SetShaderLabShader(grabLab);
     ShaderLab::SetGlobalMaximumLOD(300);
 
-    ShaderVariantCollection collection;
-    collection.AddVariant(grabbing->GetInstanceID(), {ShaderKeywordSet(), 4});
-    collection.AddVariant(plain->GetInstanceID(), {ShaderKeywordSet(), 0});
-    collection.AddVariant(plain->GetInstanceID(), {ShaderKeywordSet(), 1});
-    collection.AddVariant(plain->GetInstanceID(), {ShaderKeywordSet(), 14});
-    collection.AddVariant(plain->GetInstanceID(), {ShaderKeywordSet(), 5});
-    collection.AddVariant(123456789, {ShaderKeywordSet(), 0});
+    TestVariantCollection collection;
+    collection->AddVariant(grabbing->GetInstanceID(), {ShaderKeywordSet(), 4});
+    collection->AddVariant(plain->GetInstanceID(), {ShaderKeywordSet(), 0});
+    collection->AddVariant(plain->GetInstanceID(), {ShaderKeywordSet(), 1});
+    collection->AddVariant(plain->GetInstanceID(), {ShaderKeywordSet(), 14});
+    collection->AddVariant(plain->GetInstanceID(), {ShaderKeywordSet(), 5});
+    collection->AddVariant(123456789, {ShaderKeywordSet(), 0});
     s_Prepared.clear();
-    collection.ForEachVariantPass(&Record, nullptr, nullptr);
+    collection->ForEachVariantPass(&Record, nullptr, nullptr);
     // The grab pass found first is not prepared, and the normal pass behind it is not looked for.
     ASSERT_EQ(s_Prepared.size(), 2u);
     EXPECT_EQ(s_Prepared[0].shader, "Test/WarmUpPlain");
     EXPECT_EQ(s_Prepared[0].subShader, 1);
     EXPECT_EQ(s_Prepared[0].lightMode, 0);
     EXPECT_EQ(s_Prepared[1].lightMode, 1);
-    EXPECT_LT(collection.GetShaders()[0].shaderInstanceID, collection.GetShaders()[1].shaderInstanceID);
+    EXPECT_LT(collection->GetShaders()[0].shaderInstanceID, collection->GetShaders()[1].shaderInstanceID);
     plain->SetShaderLabShader(nullptr);
     grabbing->SetShaderLabShader(nullptr);
     PLIMO_DELETE(plainLab, kMemShader);
@@ -157,11 +157,11 @@ TEST_F(ShaderWarmUp, FramesAreOpenedOnlyWhenNeededAndOnlyOnce)
     for (bool real : {false, true})
     {
         MakeDevice(real);
-        ShaderVariantCollection collection;
-        collection.AddVariant(shader->GetInstanceID(), {ShaderKeywordSet(), 0});
+        TestVariantCollection collection;
+        collection->AddVariant(shader->GetInstanceID(), {ShaderKeywordSet(), 0});
         const size_t chunksBefore = s_Device->Vbo().Draws().size();
         const Matrix4x4f projection = s_Device->GetProjectionMatrix();
-        collection.WarmUp();
+        collection->WarmUp();
         EXPECT_EQ(FrameEvents(), (std::vector<std::string>{"begin", "end"})) << real;
         // The device matrices are as they were.
         EXPECT_EQ(std::memcmp(&projection, &s_Device->GetProjectionMatrix(), sizeof(projection)), 0);
@@ -176,16 +176,16 @@ TEST_F(ShaderWarmUp, FramesAreOpenedOnlyWhenNeededAndOnlyOnce)
         else
             EXPECT_EQ(s_Device->Vbo().Draws().size(), chunksBefore);
         // Once only.
-        collection.WarmUp();
+        collection->WarmUp();
         EXPECT_EQ(FrameEvents().size(), 2u);
-        EXPECT_TRUE(collection.IsWarmedUp());
+        EXPECT_TRUE(collection->IsWarmedUp());
 
         // Inside the caller's frame none is begun or ended.
-        ShaderVariantCollection inFrame;
-        inFrame.AddVariant(shader->GetInstanceID(), {ShaderKeywordSet(), 0});
+        TestVariantCollection inFrame;
+        inFrame->AddVariant(shader->GetInstanceID(), {ShaderKeywordSet(), 0});
         s_Device->BeginFrame();
         s_Device->events.clear();
-        inFrame.WarmUp();
+        inFrame->WarmUp();
         EXPECT_TRUE(FrameEvents().empty());
         s_Device->EndFrame();
         TearDown();
