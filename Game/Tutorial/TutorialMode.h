@@ -54,6 +54,13 @@ public:
     void OnEndTurn() override;
     void OnAttackResolved(int32_t outcome, brenic::Ref<Combatant> target, const DamageRecord& record) override;
     void OnAttackFinished(brenic::Ref<Combatant> target) override;
+    // Handlers of the panels and of the character's walk.
+    void OnDialogueOption(brenic::Ref<ChoiceScreen> panel, int32_t index);
+    void OnDialogueClosed(brenic::Ref<UiScreen> panel);
+    void OnLessonPanelClosed(brenic::Ref<UiScreen> panel);
+    void OnActionChosen(brenic::Ref<UnitActionPanel> panel, int32_t zone);
+    void OnCharacterStep(brenic::Ref<PlayerCharacter> sender);
+    void OnCharacterArrived(brenic::Ref<PlayerCharacter> sender);
 
     brenic::Ref<CameraRig> cameraRig;
     int32_t step;
@@ -85,12 +92,6 @@ private:
     void BeginSecondTalk();
     void BeginGoalTalk();
 
-    void OnDialogueOption(brenic::Ref<ChoiceScreen> panel, int32_t index);
-    void OnDialogueClosed(brenic::Ref<UiScreen> panel);
-    void OnLessonPanelClosed(brenic::Ref<UiScreen> panel);
-    void OnActionChosen(brenic::Ref<UnitActionPanel> panel, int32_t zone);
-    void OnCharacterStep(brenic::Ref<PlayerCharacter> sender);
-    void OnCharacterArrived(brenic::Ref<PlayerCharacter> sender);
 
     void BindMovement(bool add);
     void Talk(brenic::Ref<NpcCharacter> partner);

@@ -26,7 +26,7 @@
 #include "Game/Items/StorageContainer.h"
 #include "Game/Items/WearArmour.h"
 #include "Game/Player/DialogueAsset.h"
-#include "Game/Tests/Unit/OrderFeedbackFixture.h"
+#include "Game/Tests/Unit/TutorialFixture.h"
 #include "Game/Tutorial/StepSequence.h"
 #include "Game/Tutorial/TutorialPlayerUnit.h"
 #include "Game/World/CameraRig.h"
@@ -87,7 +87,7 @@ std::ostream& operator<<(std::ostream& out, const Tap& tap)
 // The scripted scene: a hub with its four buttons, action-point row, dialogue, container and trade panels,
 // an info bar, a tap simulator, an empty step sequence, the marker pool and the character as prefabs, and
 // the unit itself, not yet started.
-struct Demo : GameOrderFeedbackFixture::Markers
+struct Demo : GameTutorialFixture::TutorialHud
 {
     Ref<M::EncounterManager> manager;
     Ref<M::SaveData> record;
@@ -101,8 +101,6 @@ struct Demo : GameOrderFeedbackFixture::Markers
     Ref<M::CameraRig> rig;
     Ref<M::PlayerCharacter> prefab;
     Ref<M::TutorialPlayerUnit> unit;
-    // Every button the cases read a tap on, by the name they give it.
-    std::vector<std::pair<Ref<M::UiButton>, std::string>> buttons;
 
     Demo()
     {
@@ -194,21 +192,6 @@ struct Demo : GameOrderFeedbackFixture::Markers
         for (int32_t i = 0; i < carried->get_Count(); ++i)
             made.push_back(carried->get_Item(i)->get_gameObject());
     }
-    Ref<M::UiButton> Button(const char* name)
-    {
-        Ref<M::UiButton> button = Object(name)->AddComponent<M::UiButton>();
-        button->width = 40.0f;
-        button->height = 40.0f;
-        return Named(button, name);
-    }
-    template <typename B>
-    Ref<B> Named(Ref<B> button, const std::string& name)
-    {
-        // Apart, so that a tap's point names its button.
-        button->get_transform()->set_position(Vector3::New(static_cast<float>(buttons.size()) * 100.0f, 0, 0));
-        buttons.emplace_back(Ref<M::UiButton>(button), name);
-        return button;
-    }
     Ref<M::ItemPane> Pane(const char* name, int32_t slotCount)
     {
         Ref<M::ItemPane> pane = Object(name)->AddComponent<M::ItemPane>();
@@ -224,40 +207,6 @@ struct Demo : GameOrderFeedbackFixture::Markers
         pane->nextButton = Object("Next")->AddComponent<M::UiButton>();
         pane->pageLabel = Label("Page");
         return pane;
-    }
-    Ref<M::NineSliceMesh> Sliced(const char* name)
-    {
-        Ref<PE::GameObject> object = Object(name);
-        object->AddComponent<PE::MeshFilter>();
-        Ref<M::NineSliceMesh> mesh = object->AddComponent<M::NineSliceMesh>();
-        mesh->set_Border(PE::Vector2::New(4, 4));
-        mesh->set_Size(PE::Vector2::New(100, 10));
-        return mesh;
-    }
-    Ref<M::ChoiceScreen> Choice()
-    {
-        Ref<PE::GameObject> object = Object("Choice");
-        Ref<M::ChoiceScreen> screen = object->AddComponent<M::ChoiceScreen>();
-        screen->root = object->AddComponent<M::UiElement>();
-        screen->titleLabel = Label("ChoiceTitle");
-        screen->messageLabel = Label("ChoiceMessage");
-        screen->messageText = screen->messageLabel->get_gameObject()->GetComponent<M::BitmapText>();
-        screen->messageAnchor = Object("MessageAnchor")->AddComponent<M::UiElement>();
-        screen->messageBackground = Sliced("MessageBack");
-        screen->frame = Sliced("Frame");
-        screen->frameAnchor = Object("FrameAnchor")->AddComponent<M::UiElement>();
-        screen->optionButtons = brenic::NewArrayOf<Ref<M::UiButton>>(3);
-        for (int32_t i = 0; i < 3; ++i)
-        {
-            Ref<M::UiButton> button = Button(("Option " + std::to_string(i)).c_str());
-            Ref<M::UiCaptionButtonVisual> visual = button->get_gameObject()->AddComponent<M::UiCaptionButtonVisual>();
-            visual->caption = Label("Caption");
-            visual->captionText = visual->caption->get_gameObject()->GetComponent<M::BitmapText>();
-            visual->frame = Object("CaptionFrame")->AddComponent<M::PanelMesh>();
-            button->visual = visual;
-            (*screen->optionButtons)[i] = button;
-        }
-        return screen;
     }
     Ref<M::TransferScreen> Transfer()
     {
