@@ -1,5 +1,6 @@
 #include "Game/Flow/GameFlow.h"
 
+#include "Game/AI/ActivityZone.h"
 #include "Game/AI/NpcUnit.h"
 #include "Game/Characters/NpcCharacter.h"
 #include "Game/Characters/PlayerCharacter.h"
@@ -509,6 +510,48 @@ void GameFlow::EndGame()
         saveData->remove_CharacterDied(CharacterHandler(Ref<GameFlow>(this), "OnCharacterDied"));
 }
 
+Ref<NpcCharacter> GameFlow::OpenGoalZone()
+{
+    if (!Exists(tutorial))
+        return nullptr;
+    if (Ref<ActivityZone> zone = tutorial->goalZone; Exists(zone))
+    {
+        zone->get_gameObject()->SetActive(true);
+        zone->Initialise();
+    }
+    return Exists(tutorial->goalUnit) ? tutorial->goalUnit->character : nullptr;
+}
+
+void GameFlow::FinishFirstPart()
+{
+    SaveData::set_TutorialValue(1);
+    if (Exists(manager))
+        manager->SetMode(1);
+}
+
+void GameFlow::ClearZoneMarks()
+{
+    if (!Exists(tutorial) || !tutorial->units)
+        return;
+    for (int32_t i = 0; i < tutorial->units->get_Count(); ++i)
+        if (Ref<NpcUnit> unit = brenic::As<NpcUnit>(Ref<System::Object>(tutorial->units->get_Item(i))); Exists(unit))
+            if (Exists(unit->character))
+                unit->character->attitude = -1;
+}
+
+void GameFlow::FinishTutorial()
+{
+    if (Exists(manager))
+        manager->SetPaused(true);
+    ended = true;
+    SaveData::set_TutorialValue(4);
+    if (Exists(saveData))
+        saveData->remove_CharacterDied(CharacterHandler(Ref<GameFlow>(this), "OnCharacterDied"));
+    Ref<PlayerUnit> player = Exists(manager) ? brenic::As<PlayerUnit>(Ref<System::Object>(manager->get_Leader())) : nullptr;
+    if (Exists(player))
+        player->ShowEnd();
+}
+
 void GameFlow::Continue()
 {
     ResumeRun();
@@ -711,6 +754,7 @@ PLIMO_DESCRIBE(GameFlow, kMarrowtideImage, "", "GameFlow")
         .Field("containers", &GameFlow::containers, brenic::kFieldPublic)
         .Field("placedItems", &GameFlow::placedItems)
         .Field("placedCaches", &GameFlow::placedCaches)
+        .Field("tutorial", &GameFlow::tutorial, brenic::kFieldPublic)
         .Field("placed", &GameFlow::placed)
         .Field("setting", &GameFlow::setting)
         .Field("Started", &GameFlow::Started)
@@ -741,6 +785,10 @@ PLIMO_DESCRIBE(GameFlow, kMarrowtideImage, "", "GameFlow")
     d.Method("DropItems", &GameFlow::DropItems);
     d.Method("Complete", &GameFlow::Complete);
     d.Method("EndGame", &GameFlow::EndGame);
+    d.Method("OpenGoalZone", &GameFlow::OpenGoalZone);
+    d.Method("FinishFirstPart", &GameFlow::FinishFirstPart);
+    d.Method("ClearZoneMarks", &GameFlow::ClearZoneMarks);
+    d.Method("FinishTutorial", &GameFlow::FinishTutorial);
     d.Method("Continue", &GameFlow::Continue);
     d.Method("OnKeyItemTaken", &GameFlow::OnKeyItemTaken);
     d.Method("DropIntoRandomContainer", &GameFlow::DropIntoRandomContainer);

@@ -25,12 +25,14 @@ class FloatRange;
 class Item;
 class ItemCache;
 class Mission;
+class NpcCharacter;
 class Objective;
 class PersistentFlags;
 class PoolWarmer;
 class SaveData;
 class Stash;
 class StorageContainer;
+class TutorialSetup;
 class WorldObject;
 
 // A place the player may come back to life at, named by a behaviour standing there.
@@ -126,6 +128,13 @@ public:
     // pair of equal ids within one of them.
     void CollectWorldObjects();
     void CheckIds();
+    // The tutorial's own steps, on its set-up. The goal zone shows and sorts its spots; the goal unit's character, or null.
+    brenic::Ref<NpcCharacter> OpenGoalZone();
+    void FinishFirstPart();
+    // Every living person of the unit list turns hostile.
+    void ClearZoneMarks();
+    // Nothing is saved from here on; the player unit leaves the scene shortly.
+    void FinishTutorial();
     int32_t get_Setting() { return setting; }
     void set_Setting(int32_t value) { setting = value; }
 
@@ -163,6 +172,8 @@ public:
     // The key items placed, in the order of placement, and the cache of each.
     brenic::Ref<ItemList> placedItems;
     brenic::Ref<CacheList> placedCaches;
+    // Null outside the tutorial's scene.
+    brenic::Ref<TutorialSetup> tutorial;
 
 private:
     bool placed;
@@ -189,3 +200,4 @@ private:
 // Every type the flow holds is complete wherever a flow is made; the containers include items, which
 // include the flow, so they come after it.
 #include "Game/Items/StorageContainer.h"
+#include "Game/Tutorial/TutorialSetup.h"

@@ -112,6 +112,16 @@ void SaveData::set_State(int32_t value)
     PlayerPrefs::SetInt(get_StateKey(), value);
 }
 
+int32_t SaveData::get_TutorialValue()
+{
+    return PlayerPrefs::GetInt(get_TutorialKey(), 0);
+}
+
+void SaveData::set_TutorialValue(int32_t value)
+{
+    PlayerPrefs::SetInt(get_TutorialKey(), value);
+}
+
 int32_t SaveData::get_Difficulty()
 {
     return PlayerPrefs::GetInt(get_DifficultyKey(), 0);
@@ -137,6 +147,10 @@ Ref<System::String> SaveData::get_EquippedKey()
 Ref<System::String> SaveData::get_StateKey()
 {
     return FormatKey("Save{0}.State");
+}
+Ref<System::String> SaveData::get_TutorialKey()
+{
+    return FormatKey("Save{0}.Tutorial");
 }
 Ref<System::String> SaveData::get_DifficultyKey()
 {
@@ -593,6 +607,8 @@ PLIMO_DESCRIBE(SaveData, kMarrowtideImage, "", "SaveData")
     d.Method("set_SaveIndex", &SaveData::set_SaveIndex);
     d.Method("get_State", &SaveData::get_State);
     d.Method("set_State", &SaveData::set_State);
+    d.Method("get_TutorialValue", &SaveData::get_TutorialValue);
+    d.Method("set_TutorialValue", &SaveData::set_TutorialValue);
     d.Method("get_Difficulty", &SaveData::get_Difficulty);
     d.Method("set_Difficulty", &SaveData::set_Difficulty);
     d.Method("StartNewGame", &SaveData::StartNewGame);

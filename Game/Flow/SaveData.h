@@ -41,6 +41,9 @@ public:
     static void set_SaveIndex(int32_t value);
     static int32_t get_State();
     static void set_State(int32_t value);
+    // How far the save slot got in the tutorial: 0 not started, 1 its first part done, 4 finished.
+    static int32_t get_TutorialValue();
+    static void set_TutorialValue(int32_t value);
     static int32_t get_Difficulty();
     static void set_Difficulty(int32_t value);
     static brenic::Ref<System::String> get_SaveIndexKey();
@@ -48,6 +51,7 @@ public:
     static brenic::Ref<System::String> get_EquippedKey();
     static brenic::Ref<System::String> get_StateKey();
     static brenic::Ref<System::String> get_DifficultyKey();
+    static brenic::Ref<System::String> get_TutorialKey();
     static brenic::Ref<System::String> get_StandingKey();
     static brenic::Ref<System::String> get_StrengthKey();
     static brenic::Ref<System::String> get_AgilityKey();

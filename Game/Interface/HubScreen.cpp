@@ -3,6 +3,8 @@
 #include "Game/Core/EventField.h"
 #include "Game/Core/MarrowtideImage.h"
 #include "Game/Interface/FadeOverlay.h"
+#include "Game/Interface/HintPanel.h"
+#include "Game/Interface/LessonPanel.h"
 #include "Game/Items/Item.h"
 #include "Game/Interface/Screens/ScreenWiring.h"
 #include "Game/Interface/UiPageNavigator.h"
@@ -148,6 +150,8 @@ PLIMO_DESCRIBE(HubScreen, kMarrowtideImage, "", "HubScreen")
         .Field("subScreens", &HubScreen::subScreens, brenic::kFieldPublic)
         .Field("header", &HubScreen::header, brenic::kFieldPublic)
         .Field("fade", &HubScreen::fade, brenic::kFieldPublic)
+        .Field("hintPanel", &HubScreen::hintPanel, brenic::kFieldPublic)
+        .Field("lessonPanel", &HubScreen::lessonPanel, brenic::kFieldPublic)
         .Field("handedIn", &HubScreen::handedIn)
         .Field("wanted", &HubScreen::wanted)
         .Field("wantedPoint", &HubScreen::wantedPoint);

@@ -19,7 +19,9 @@
 namespace Marrowtide
 {
 class FadeOverlay;
+class HintPanel;
 class Item;
+class LessonPanel;
 
 class HubScreen : public UiScreen
 {
@@ -73,6 +75,8 @@ public:
     brenic::Ref<brenic::Array<brenic::Ref<UiScreen>>> subScreens;
     brenic::Ref<UiFrameSet> header;
     brenic::Ref<FadeOverlay> fade;
+    brenic::Ref<HintPanel> hintPanel;
+    brenic::Ref<LessonPanel> lessonPanel;
     brenic::Ref<brenic::Array<brenic::Ref<Item>>> handedIn;
     // Null while hidden.
     brenic::Ref<brenic::Array<brenic::Ref<PlimoEngine::Object>>> wanted;

@@ -35,6 +35,8 @@ public:
     void Ctor();
     void ScheduleTap(PlimoEngine::Vector3 point, float delay);
     int32_t get_PendingCount() { return pending->get_Count(); }
+    // Oldest first; a tap leaves once it has ended.
+    brenic::Ref<ScheduleList> get_Pending() { return pending; }
 
     float holdTime;
 

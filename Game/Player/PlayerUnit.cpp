@@ -21,6 +21,7 @@
 #include "Game/Interface/Screens/TradeScreen.h"
 #include "Game/Interface/Screens/TransferScreen.h"
 #include "Game/Interface/ValueReadouts.h"
+#include "Game/Menu/GameSettings.h"
 #include "Game/Items/StorageContainer.h"
 #include "Game/Player/DialogueAsset.h"
 #include "Game/Player/GameMode.h"
@@ -45,6 +46,8 @@ namespace
 {
 // Seconds between the defeat and the next life.
 constexpr float kDefeatDelay = 3.0f;
+// Seconds between the end of the scene and leaving it.
+constexpr float kEndDelay = 2.0f;
 } // namespace
 
 void PlayerUnit::Ctor()
@@ -144,6 +147,18 @@ void PlayerUnit::ShowDefeat()
 void PlayerUnit::Defeat()
 {
     SaveData::RestartScene();
+}
+
+void PlayerUnit::ShowEnd()
+{
+    if (Exists(hud))
+        hud->SetOpen(false);
+    Invoke(brenic::Strings::FromUtf8("LeaveScene"), kEndDelay);
+}
+
+void PlayerUnit::LeaveScene()
+{
+    GameSettings::LoadMenuScene();
 }
 
 PE::Vector3 PlayerUnit::GetPosition()
@@ -520,6 +535,8 @@ PLIMO_DESCRIBE(PlayerUnit, kMarrowtideImage, "", "PlayerUnit")
     d.Method("SpawnCharacter", &PlayerUnit::SpawnCharacter);
     d.Method("ShowDefeat", &PlayerUnit::ShowDefeat);
     d.Method("Defeat", &PlayerUnit::Defeat);
+    d.Method("ShowEnd", &PlayerUnit::ShowEnd);
+    d.Method("LeaveScene", &PlayerUnit::LeaveScene);
     d.Method("OpenContainer", &PlayerUnit::OpenContainer);
     d.Method("OpenTrade", &PlayerUnit::OpenTrade);
     d.Method("OpenExchange", &PlayerUnit::OpenExchange);

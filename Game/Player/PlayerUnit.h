@@ -77,6 +77,9 @@ public:
     // Hides the HUD, and after a short delay starts the next life.
     void ShowDefeat();
     void Defeat();
+    // Hides the HUD, and after a short delay leaves for the menu.
+    void ShowEnd();
+    void LeaveScene();
 
     // The container panel opens when the mode agrees for the container's position.
     void OpenContainer(brenic::Ref<StorageContainer> container);

@@ -13,7 +13,6 @@
 #include "Game/Interface/Screens/TradeScreen.h"
 #include "Game/Interface/Screens/TransferScreen.h"
 #include "Game/Interface/LocalizedTable.h"
-#include "Game/Interface/UnitBounds.h"
 #include "Game/Items/ExchangeInfo.h"
 #include "Game/Items/Inventory.h"
 #include "Game/Player/DialogueAsset.h"
@@ -21,6 +20,7 @@
 #include "Game/Player/PlayerTexts.h"
 #include "Game/Player/PlayerUnit.h"
 #include "Game/Player/PlayerUnitWiring.h"
+#include "Game/Player/TradeDeal.h"
 #include "Game/World/EncounterManager.h"
 #include "Game/World/TargetRegistry.h"
 
@@ -34,14 +34,6 @@ namespace Marrowtide
 {
 namespace
 {
-template <typename Target, typename D>
-void Toggle(bool add, Ref<Target> target, void (Target::*adder)(Ref<D>), void (Target::*remover)(Ref<D>),
-            Ref<D> handler)
-{
-    if (Exists(target))
-        (target.operator->()->*(add ? adder : remover))(handler);
-}
-
 // Carried items are copies of the required one, so they match it by kind, not by identity.
 bool IsRequired(const ExchangeInfo& e, Ref<Item> item)
 {
@@ -139,12 +131,7 @@ void PlayerUnit::BindCharacter(bool add)
     Ref<PlayerUnit> self(this);
     Toggle(add, Ref<Character>(character), &Character::add_ItemRemoved, &Character::remove_ItemRemoved,
            PlayerUnitHandler<Character::ItemHandler>(self, "OnCharacterItemRemoved", 2));
-    Toggle(add, character, &PlayerCharacter::add_WeaponChanged, &PlayerCharacter::remove_WeaponChanged,
-           PlayerUnitHandler<PlayerCharacter::PlayerHandler>(self, "OnCharacterWeaponChanged", 1));
-    Toggle(add, character, &PlayerCharacter::add_ArmourChanged, &PlayerCharacter::remove_ArmourChanged,
-           PlayerUnitHandler<PlayerCharacter::PlayerHandler>(self, "OnCharacterArmourChanged", 1));
-    Toggle(add, Ref<Combatant>(character), &Combatant::add_HealthChanged, &Combatant::remove_HealthChanged,
-           PlayerUnitHandler<Combatant::HealthHandler>(self, "OnCharacterHealthChanged", 2));
+    ToggleReadouts(add, character, self);
     Toggle(add, Ref<Combatant>(character), &Combatant::add_Died, &Combatant::remove_Died,
            PlayerUnitHandler<Combatant::CombatantHandler>(self, "OnCharacterDied", 1));
 }
@@ -169,8 +156,7 @@ Ref<NpcUnit> PlayerUnit::PartnerUnit()
 
 Ref<System::String> PlayerUnit::PartnerName()
 {
-    Ref<UnitBounds> bounds = partner->GetComponent<UnitBounds>();
-    return Exists(bounds) && bounds->get_DisplayName() ? bounds->get_DisplayName() : partner->get_name();
+    return DisplayNameOf(Ref<Character>(partner));
 }
 
 Ref<Item> PlayerUnit::HeldOfKind(int32_t kind)
@@ -200,14 +186,7 @@ void PlayerUnit::OpenTrade(Ref<NpcCharacter> other)
 
 void PlayerUnit::Trade(Ref<ItemList> given, Ref<ItemList> received)
 {
-    for (int32_t i = 0; i < given->get_Count(); ++i)
-        character->RemoveItem(given->get_Item(i));
-    for (int32_t i = 0; i < received->get_Count(); ++i)
-        partner->RemoveItem(received->get_Item(i));
-    for (int32_t i = 0; i < given->get_Count(); ++i)
-        partner->AddItem(given->get_Item(i));
-    for (int32_t i = 0; i < received->get_Count(); ++i)
-        character->AddItem(received->get_Item(i));
+    TradeItems(Ref<Character>(character), Ref<Character>(partner), given, received);
 }
 
 void PlayerUnit::OnTradeConfirmed(Ref<TradeScreen> panel, Ref<ItemList> given, Ref<ItemList> received)

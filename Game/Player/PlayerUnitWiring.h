@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Game/Characters/PlayerCharacter.h"
 #include "Game/Core/TypedOperations.h"
 #include "Game/Interface/HubScreen.h"
 #include "Platform/Brenic/ClassLibrary/Formatting.h"
@@ -7,8 +8,8 @@
 #include "Platform/Brenic/ClassLibrary/StringMethods.h"
 #include "Platform/Brenic/Describe.h"
 
-// What the player unit's files share: its handlers made by method name, the HUD's panels found by type
-// among the hub's sub-screens, and one-argument formats.
+// What the player units' files share: handlers made by method name and subscribed or removed in one call,
+// the HUD's panels found by type among the hub's sub-screens, and one-argument formats.
 
 namespace Marrowtide
 {
@@ -31,6 +32,26 @@ brenic::Ref<T> HudPanel(brenic::Ref<HubScreen> hud)
         if (brenic::Ref<T> panel = brenic::As<T>(brenic::Ref<System::Object>((*hud->subScreens)[i])); Exists(panel))
             return panel;
     return nullptr;
+}
+
+template <typename Target, typename D>
+void Toggle(bool add, brenic::Ref<Target> target, void (Target::*adder)(brenic::Ref<D>),
+            void (Target::*remover)(brenic::Ref<D>), brenic::Ref<D> handler)
+{
+    if (Exists(target))
+        (target.operator->()->*(add ? adder : remover))(handler);
+}
+
+// The character's weapon, armour and health changes, to the unit's handlers of the same names.
+template <typename U>
+void ToggleReadouts(bool add, brenic::Ref<PlayerCharacter> character, brenic::Ref<U> self)
+{
+    Toggle(add, character, &PlayerCharacter::add_WeaponChanged, &PlayerCharacter::remove_WeaponChanged,
+           PlayerUnitHandler<PlayerCharacter::PlayerHandler>(self, "OnCharacterWeaponChanged", 1));
+    Toggle(add, character, &PlayerCharacter::add_ArmourChanged, &PlayerCharacter::remove_ArmourChanged,
+           PlayerUnitHandler<PlayerCharacter::PlayerHandler>(self, "OnCharacterArmourChanged", 1));
+    Toggle(add, brenic::Ref<Combatant>(character), &Combatant::add_HealthChanged, &Combatant::remove_HealthChanged,
+           PlayerUnitHandler<Combatant::HealthHandler>(self, "OnCharacterHealthChanged", 2));
 }
 
 inline brenic::Ref<System::String> FormatOne(const char* format, brenic::Ref<System::Object> argument)
