@@ -287,6 +287,8 @@ struct GraphicsCaps
     // Render textures: which kinds the device makes, how it samples and resolves them, and how it
     // clears. Bit n of a sample mask: n samples; per render-texture format (linear, sRGB) and per depth
     // format.
+    // Render textures at all; without them image filters have nothing to read or write.
+    bool hasRenderTextures = true;
     bool hasMipMappedRenderTextures = true;
     bool hasVolumeRenderTextureMips = false;
     bool hasCubeRenderTextures = true;

@@ -390,6 +390,8 @@ void CapsDetector::DetectFeatures()
     gles.hasTextureBaseAndMaxLevel = !m_L1;
     caps.npotSupport = !m_L1 || (open && Has("GL_OES_texture_npot")) ? 2 : 1;
     caps.npotRTSupport = caps.npotSupport;
+    // Framebuffer objects are core at every level the back end runs on.
+    caps.hasRenderTextures = true;
     caps.hasMirrorOnce = Level(kContextLevelGL44, kContextLevelGL45) ||
                          (open && HasAny({"GL_ARB_texture_mirror_clamp_to_edge",
                                           "GL_EXT_texture_mirror_clamp", "GL_ATI_texture_mirror_once"}));

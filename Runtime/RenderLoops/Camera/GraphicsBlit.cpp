@@ -9,11 +9,13 @@
 #include "Runtime/RenderLoops/Camera/CopyBlits.h"
 #include "Runtime/ShaderProperties/FastPropertyName.h"
 #include "Runtime/ShaderProperties/ShaderPassContext.h"
+#include "Runtime/ShaderProperties/ShaderPropertySheet.h"
 #include "Runtime/Shaders/Materials/Material.h"
 #include "Runtime/Shaders/Shader.h"
 #include "Runtime/Shaders/ShaderLab/RuntimeShader.h"
 #include "Runtime/Shaders/ShaderLab/SubShader.h"
 #include "Runtime/Textures/Base/Texture.h"
+#include "Runtime/Textures/Base/TexturePropertySheet.h"
 #include "Runtime/Textures/RenderTexture/RenderTexture.h"
 
 namespace
@@ -27,10 +29,55 @@ void ForgetBlitMaterials(void*)
 }
 RegisterRuntimeInitializeAndCleanup s_BlitCleanup(nullptr, &ForgetBlitMaterials);
 
-int32_t MainTexName()
+// The blit's own names: the source's texture set and the camera depth textures' scale-offsets.
+struct BlitNames
 {
-    static const int32_t name = FastPropertyName::IDFromString("_MainTex");
-    return name;
+    ShaderPropertySheet::TexturePropertyNames mainTex;
+    int32_t depthScaleOffsets[4];
+};
+const BlitNames& GetBlitNames()
+{
+    static const BlitNames names = {
+        ShaderPropertySheet::TexturePropertyNames(
+            FastPropertyName::IDFromString("_MainTex"), FastPropertyName::IDFromString("_MainTex_ST"),
+            FastPropertyName::IDFromString("_MainTex_TexelSize"), FastPropertyName::IDFromString("_MainTex_HDR")),
+        {FastPropertyName::IDFromString("_CameraDepthTexture_ST"),
+         FastPropertyName::IDFromString("_CameraDepthNormalsTexture_ST"),
+         FastPropertyName::IDFromString("_LastCameraDepthTexture_ST"),
+         FastPropertyName::IDFromString("_LastCameraDepthNormalsTexture_ST")}};
+    return names;
+}
+
+// The blit's scale and offset replace those of every texture the material samples, its own tiling included.
+void SetBlitScaleOffsets(ShaderPropertySheet& sheet, const ShaderPropertySheet& materialSheet,
+                         const float scaleOffset[4])
+{
+    const int vectors = materialSheet.GetRangeStart(ShaderPropertySheet::kVector);
+    const int vectorsEnd = materialSheet.GetRangeEnd(ShaderPropertySheet::kVector);
+    for (int i = materialSheet.GetRangeStart(ShaderPropertySheet::kTexture);
+         i < materialSheet.GetRangeEnd(ShaderPropertySheet::kTexture); ++i)
+    {
+        const ShaderPropertySheet::TexEnv& slot =
+            *materialSheet.GetValueAt<ShaderPropertySheet::TexEnv>(materialSheet.GetValueOffset(i));
+        const int vector = vectors + slot.scaleOffsetIndex;
+        if (slot.scaleOffsetIndex >= 0 && vector < vectorsEnd)
+            sheet.SetVector(materialSheet.GetName(vector), scaleOffset);
+    }
+    for (int32_t name : GetBlitNames().depthScaleOffsets)
+        sheet.SetVector(name, scaleOffset);
+}
+
+// The part of the source's storage its data covers: padded textures keep their data in one corner.
+void GetSourceRect(const Texture* source, float rect[4])
+{
+    const int kPaddedUsageMode = 6;
+    rect[0] = rect[1] = 0.0f;
+    rect[2] = rect[3] = 1.0f;
+    if (source == nullptr || source->GetUsageMode() != kPaddedUsageMode || source->GetGPUWidth() <= 0 ||
+        source->GetGPUHeight() <= 0)
+        return;
+    rect[2] = float(source->GetDataWidth()) / float(source->GetGPUWidth());
+    rect[3] = float(source->GetDataHeight()) / float(source->GetGPUHeight());
 }
 } // namespace
 
@@ -105,12 +152,25 @@ void BlitWithMaterial(ShaderPassContext& passContext, Texture* source, RenderTex
     if (source != nullptr)
         source->GetTexelSize(&texelX, &texelY);
     const bool flip = texelY < 0;
-    // The blit's source and scale-offset ride on the material for the draw and are put back after.
-    const bool bindSource = (flags & kBlitSetSourceAsMainTex) != 0;
-    Object* previous = bindSource ? material.GetTexture(MainTexName()) : nullptr;
-    if (bindSource)
-        material.SetTexture(MainTexName(), source);
-    const float uv[4] = {offset.x, offset.y, scale.x, scale.y};
+    float rect[4];
+    GetSourceRect(source, rect);
+
+    // The source and the scale-offsets go on top of the material's values for the draw only.
+    ShaderPropertySheet sheet(kMemTempAlloc);
+    sheet.ReserveProperties(8);
+    sheet.ReserveValues(160);
+    const float scaleOffset[4] = {scale.x, scale.y, offset.x, offset.y};
+    if ((flags & kBlitSetSourceAsMainTex) != 0)
+    {
+        SetTexture(sheet, GetBlitNames().mainTex, source);
+        sheet.SetTextureScaleAndOffset(GetBlitNames().mainTex, &scaleOffset[0], &scaleOffset[2]);
+    }
+    if (SharedMaterialData* materialData = material.AcquireSharedMaterialData())
+    {
+        SetBlitScaleOffsets(sheet, materialData->m_Properties, scaleOffset);
+        materialData->Release();
+    }
+
     DynamicVBOChunkHandle chunk;
     const int first = pass == -1 ? 0 : pass;
     const int last = pass == -1 ? passCount - 1 : pass;
@@ -119,11 +179,10 @@ void BlitWithMaterial(ShaderPassContext& passContext, Texture* source, RenderTex
         const int channels = material.ApplyPass(*parsed->GetSubShader(0).GetPass(p), passContext, shader, p);
         if (channels < 0)
             continue;
-        if (!FillQuadChunk(device, flip, uv, chunk))
+        if (!FillQuadChunk(device, flip, rect, chunk))
             break;
+        device.SetShaderPropertiesCopied(sheet);
         DrawQuadChunk(device, uint32_t(channels), chunk);
     }
-    if (bindSource)
-        material.SetTexture(MainTexName(), previous);
     device.SetWireframe(wireframe);
 }

@@ -21,7 +21,8 @@ constexpr uint32_t kHiddenBuiltinMaterialFlags = 61;
 
 // One quad over the destination (null: the back buffer) drawn with one pass of the material's shader, or
 // with each pass in turn for pass -1. A pass outside the shader's is reported and nothing is drawn. The
-// caller's matrices and wireframe mode are kept.
+// caller's matrices and wireframe mode are kept. Scale and offset replace the material's texture tiling
+// for the draw; the material itself is left as it is.
 void BlitWithMaterial(ShaderPassContext& passContext, Texture* source, RenderTexture* destination, int depthSlice,
                       Material& material, int pass, uint64_t flags, const Vector2f& scale, const Vector2f& offset);
 // Binds the destination when asked to, inside a render pass, or while an anti-aliased texture is bound.

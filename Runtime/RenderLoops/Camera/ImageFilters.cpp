@@ -2,6 +2,9 @@
 
 #include "Runtime/Cameras/Camera/Camera.h"
 #include "Runtime/Cameras/RenderList/CameraRenderList.h"
+#include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/Images/TextureFormat.h"
 #include "Runtime/RenderLoops/Camera/CameraStacks.h"
 #include "Runtime/RenderLoops/Camera/CopyBlits.h"
@@ -19,6 +22,20 @@ void ReturnUnlessSource(RenderTexture* texture, RenderTexture* source)
     if (texture != nullptr && texture != source)
         if (TemporaryRenderTexturePool* pool = GetTemporaryRenderTexturePool())
             pool->ReleaseTempBuffer(texture);
+}
+
+// An anti-aliased target (null: the back buffer) is resolved when the filter's writes are stored.
+void MarkForResolve(RenderTexture* target)
+{
+    const int kResolveOnStore = 4;
+    GfxDevice& device = CurrentGfxDevice();
+    RenderSurfaceBase* color = target != nullptr ? target->GetColorSurface() : device.GetBackBufferColorSurface().object;
+    if (color == nullptr || color->samples <= 1)
+        return;
+    device.SetRenderSurfaceOption(RenderSurfaceHandle(color), kResolveOnStore);
+    RenderSurfaceBase* depth = target != nullptr ? target->GetDepthSurface() : device.GetBackBufferDepthSurface().object;
+    if (depth != nullptr)
+        device.SetRenderSurfaceOption(RenderSurfaceHandle(depth), kResolveOnStore);
 }
 
 // The filter writes into the target next: its old contents are not kept, and it must exist.
@@ -68,11 +85,14 @@ RenderTexture* GetImageFilterTemporary(const RenderTexture* like, bool hdr)
 
 void RenderImageFilters(RenderTexture* source, RenderTexture* destination, const CameraImageFilterList& list)
 {
+    if (!GetGraphicsCaps().hasRenderTextures)
+        return;
     const size_t n = list.size();
     if (n == 0)
     {
         if (source != destination)
         {
+            MarkForResolve(destination);
             DiscardTargetContents(destination);
             BlitOrCopy(source, destination);
         }
@@ -100,11 +120,13 @@ void RenderImageFilters(RenderTexture* source, RenderTexture* destination, const
     if (destination != nullptr && destination == current)
     {
         RenderTexture* temporary = GetImageFilterTemporary(destination, hdr);
+        MarkForResolve(destination);
         DiscardTargetContents(temporary);
         BlitOrCopy(destination, temporary);
         ReturnUnlessSource(destination, source);
         current = temporary;
     }
+    MarkForResolve(destination);
     PrepareFilterTarget(destination);
     last.callback(last.behaviour, current, destination);
     ReturnUnlessSource(current, source);

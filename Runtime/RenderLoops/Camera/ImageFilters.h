@@ -9,6 +9,7 @@ struct RenderTextureDesc;
 // Runs a camera's chain of image filters from the source into the destination (null: the back buffer),
 // each filter writing into a temporary that the next one reads; without filters the source is copied.
 // The chain runs on a copy of the list: filters added or removed meanwhile count from the next run.
+// Anti-aliased destinations are resolved as they are written; without render textures nothing runs.
 void RenderImageFilters(RenderTexture* source, RenderTexture* destination, const CameraImageFilterList& filters);
 // The after-opaque list on the camera's current target; the target the camera draws into next.
 RenderTexture* RenderImageFiltersAfterOpaque(CameraRenderLoop& loop);

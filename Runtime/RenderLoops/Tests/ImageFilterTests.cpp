@@ -6,9 +6,13 @@
 #include "Runtime/RenderLoops/Camera/ImageFilters.h"
 #include "Runtime/RenderLoops/Tests/CameraRenderingTestScene.h"
 #include "Runtime/Shaders/Materials/Material.h"
+#include "Runtime/Shaders/Materials/SavedProperties.h"
 #include "Runtime/Shaders/Shader.h"
+#include "Runtime/ShaderProperties/FastPropertyName.h"
 #include "Runtime/Shaders/Tests/ShaderLabTestBuilders.h"
+#include "Runtime/Textures/Base/TexturePropertySheet.h"
 #include "Runtime/Textures/RenderTexture/RenderTexture.h"
+#include "Runtime/Textures/Texture2D/Texture2D.h"
 
 namespace
 {
@@ -77,6 +81,18 @@ protected:
     static CameraImageFilter Filter(Object* behaviour, bool toLDR = false)
     {
         return CameraImageFilter{behaviour, &RecordFilter, toLDR, false};
+    }
+    // The texture coordinates of the last quad drawn: (u, v) of its first and its third corner.
+    std::vector<float> LastQuadCorners()
+    {
+        const std::vector<RecordingDynamicVBO::Draw> draws = device->Vbo().Draws();
+        if (draws.empty())
+            return {};
+        // Five floats a vertex: position, then texture coordinate.
+        const std::vector<float> v = device->Vbo().Vertices<float>(draws.back().chunkId);
+        if (v.size() < 20)
+            return {};
+        return {v[3], v[4], v[13], v[14]};
     }
 
     LogCapture log;
@@ -210,6 +226,14 @@ namespace
 class BindRecordingDevice : public ClearRecordingDevice
 {
 public:
+    BindRecordingDevice()
+    {
+        backBufferColor.colorSurface = backBufferColor.backBuffer = 1;
+        backBufferColor.samples = backBufferDepth.samples = 1;
+        backBufferDepth.backBuffer = 1;
+        m_BackBufferColor = &backBufferColor;
+        m_BackBufferDepth = &backBufferDepth;
+    }
     bool CreateColorRenderSurfacePlatform(RenderSurfaceBase*, GraphicsFormat) override { return true; }
     bool CreateDepthRenderSurfacePlatform(RenderSurfaceBase*, DepthBufferFormat) override { return true; }
     void ApplyRenderTargets(const GfxRenderTargetSetup& setup) override { binds.push_back(setup); }
@@ -222,8 +246,15 @@ public:
         return binds.empty() ? RenderSurfaceHandle() : binds.back().depth;
     }
     int GetActiveRenderTargetCount() override { return binds.empty() ? 0 : binds.back().colorCount; }
+    void SetRenderSurfaceOption(RenderSurfaceHandle surface, int option) override
+    {
+        options.push_back({surface.object, option});
+    }
 
     std::vector<GfxRenderTargetSetup> binds;
+    std::vector<std::pair<RenderSurfaceBase*, int>> options;
+    RenderSurfaceBase backBufferColor = {};
+    RenderSurfaceBase backBufferDepth = {};
 };
 
 class BlitTargets : public ImageFilterChain
@@ -289,6 +320,169 @@ TEST_F(BlitTargets, AnAntiAliasedTargetMakesTheBlitBindTheBackBuffer)
         EXPECT_EQ(bind.color[0].object, device->GetBackBufferColorSurface().object);
         EXPECT_NE(bind.flags & 0x8u, 0u) << "load/store value 2";
     }
+}
+
+// A device without render textures runs no filter and takes no temporary.
+TEST_F(ImageFilterChain, WithoutRenderTexturesNoFilterRuns)
+{
+    RenderTexture* source = MakeTexture(kRTFormatARGB32);
+    RenderTexture* destination = MakeTexture(kRTFormatARGB32);
+    CameraImageFilterList filters(kMemTempAlloc);
+    filters.push_back(Filter(source));
+    filters.push_back(Filter(source));
+    GraphicsCaps& caps = GetGraphicsCaps();
+    for (bool supported : {true, false})
+    {
+        SCOPED_TRACE(supported);
+        s_FilterCalls.clear();
+        caps.hasRenderTextures = supported;
+        const int taken = GetTemporaryRenderTexturePool()->GetTakenCount();
+        RenderImageFilters(source, destination, filters);
+        EXPECT_EQ(s_FilterCalls.size(), supported ? 2u : 0u);
+        EXPECT_EQ(GetTemporaryRenderTexturePool()->GetTakenCount(), taken);
+    }
+    caps.hasRenderTextures = true;
+}
+
+// The blit's scale and offset reach the shader as the "_ST" of the source, of every texture of the
+// material that has one and of the camera depth textures, for this draw only: the material keeps its
+// own texture and tiling, and the quad's texture coordinates stay 0..1.
+TEST_F(ImageFilterChain, ABlitsScaleAndOffsetReplaceTheTilingForItsDrawOnly)
+{
+    const int32_t mainTex = FastPropertyName::IDFromString("_MainTex");
+    const int32_t detailTex = FastPropertyName::IDFromString("_DetailTex");
+    // Materials bind texture objects as the player has them do.
+    const MaterialTextureHooks savedHooks = GetMaterialTextureHooks();
+    MaterialTextureHooks hooks = savedHooks;
+    hooks.bindTexture = &BindTextureObject;
+    SetMaterialTextureHooks(hooks);
+    Material* material = MakeTwoPassMaterial();
+    RenderTexture* ownTexture = MakeTexture(kRTFormatARGB32);
+    material->SetTexture(mainTex, ownTexture);
+    material->SetTextureScaleAndOffset(mainTex, Vector2f(4, 4), Vector2f(0, 0));
+    material->SetTextureScaleAndOffset(detailTex, Vector2f(5, 5), Vector2f(0.1f, 0.1f));
+    RenderTexture* source = MakeTexture(kRTFormatARGB32);
+    RenderTexture* destination = MakeTexture(kRTFormatARGB32);
+    const Vector4f expected(2, 3, 0.25f, 0.5f);
+    for (bool bindSource : {true, false})
+    {
+        SCOPED_TRACE(bindSource);
+        const size_t before = device->copiedSheets.size();
+        BlitWithMaterial(*GetDefaultPassContext(), source, destination, 0, *material, -1,
+                         kBlitForceBindDestination | (bindSource ? kBlitSetSourceAsMainTex : 0), Vector2f(2, 3),
+                         Vector2f(0.25f, 0.5f));
+        ASSERT_GE(device->copiedSheets.size(), before + 2) << "one sheet on top of each pass";
+        const ShaderPropertySheet& sheet = device->copiedSheets.back();
+        for (const char* name : {"_MainTex_ST", "_DetailTex_ST", "_CameraDepthTexture_ST",
+                                 "_CameraDepthNormalsTexture_ST", "_LastCameraDepthTexture_ST",
+                                 "_LastCameraDepthNormalsTexture_ST"})
+        {
+            const int offset = sheet.FindVectorValueOffset(FastPropertyName::IDFromString(name));
+            ASSERT_GE(offset, 0) << name;
+            const float* value = sheet.GetValueAt<float>(offset);
+            EXPECT_EQ(Vector4f(value[0], value[1], value[2], value[3]), expected) << name;
+        }
+        const int slot = sheet.FindTextureValueOffset(mainTex);
+        EXPECT_EQ(slot >= 0, bindSource);
+        if (slot >= 0)
+            EXPECT_EQ(sheet.GetValueAt<ShaderPropertySheet::TexEnv>(slot)->textureID,
+                      int32_t(source->GetTextureID()));
+        EXPECT_EQ(LastQuadCorners(), (std::vector<float>{0, 0, 1, 1}));
+        const ShaderPropertySheet& materialSheet = material->GetSharedMaterialData().m_Properties;
+        const int ownSlot = materialSheet.FindTextureValueOffset(mainTex);
+        ASSERT_GE(ownSlot, 0);
+        EXPECT_EQ(materialSheet.GetValueAt<ShaderPropertySheet::TexEnv>(ownSlot)->textureID,
+                  int32_t(ownTexture->GetTextureID()));
+        EXPECT_EQ(material->GetTextureScaleAndOffset(mainTex), Vector4f(4, 4, 0, 0));
+        EXPECT_EQ(material->GetTextureScaleAndOffset(detailTex), Vector4f(5, 5, 0.1f, 0.1f));
+    }
+    SetMaterialTextureHooks(savedHooks);
+}
+
+// A padded source keeps its data in the lower corner of its storage: the quad reads only that part.
+TEST_F(ImageFilterChain, ABlitOfAPaddedSourceReadsOnlyItsData)
+{
+    Material* material = MakeTwoPassMaterial();
+    RenderTexture* destination = MakeTexture(kRTFormatARGB32);
+    Texture2D* source = Texture2D::CreateFromCode();
+    ASSERT_TRUE(source->InitTexture(48, 24, kTexFormatRGBA32, 0));
+    ASSERT_EQ(source->GetGPUWidth(), 64) << "no device support for other sizes pads to powers of two";
+    ASSERT_EQ(source->GetGPUHeight(), 32);
+    struct Case
+    {
+        int usageMode;
+        std::vector<float> corners;
+    };
+    for (const Case& c : {Case{0, {0, 0, 1, 1}}, Case{6, {0, 0, 0.75f, 0.75f}}})
+    {
+        SCOPED_TRACE(c.usageMode);
+        source->SetUsageMode(c.usageMode);
+        BlitWithMaterial(*GetDefaultPassContext(), source, destination, 0, *material, 0,
+                         kBlitForceBindDestination | kBlitSetSourceAsMainTex, Vector2f(1, 1), Vector2f(0, 0));
+        EXPECT_EQ(LastQuadCorners(), c.corners);
+    }
+    Object::DestroyAndFree(source);
+}
+
+// Whatever the chain writes last into an anti-aliased target marks that target's surfaces to be resolved
+// (value 4): a copy without filters, the copy that frees a filter from reading its own target, and the
+// last filter. Single-sampled targets and the temporaries between filters are not marked.
+TEST_F(BlitTargets, AnAntiAliasedDestinationIsMarkedForResolvingWhenWritten)
+{
+    GraphicsCaps& caps = GetGraphicsCaps();
+    const GraphicsCaps savedCaps = caps;
+    caps.hasMultisampledRenderTextures = true;
+    for (uint64_t& mask : caps.renderTextureSampleMask[0])
+        mask = 0x12;
+    for (uint64_t& mask : caps.depthSampleMask)
+        mask = 0x12;
+    RenderTexture* source = MakeBoundTexture(1);
+    RenderTexture* plain = MakeBoundTexture(1);
+    RenderTexture* antiAliased = MakeBoundTexture(4);
+    ASSERT_EQ(antiAliased->GetColorSurface()->samples, 4);
+    RenderSurfaceBase* backBuffer = device->GetBackBufferColorSurface().object;
+    ASSERT_NE(backBuffer, nullptr);
+    struct Case
+    {
+        const char* name;
+        size_t filters;
+        RenderTexture* source;
+        RenderTexture* destination;
+        int backBufferSamples;
+        int marks;
+    };
+    const Case cases[] = {
+        {"copy without filters", 0, source, antiAliased, 1, 1},
+        {"two filters", 2, source, antiAliased, 1, 1},
+        {"one filter on its own target", 1, antiAliased, antiAliased, 1, 2},
+        {"single-sampled target", 2, source, plain, 4, 0},
+        {"anti-aliased back buffer", 1, source, nullptr, 4, 1},
+        {"single-sampled back buffer", 1, source, nullptr, 1, 0},
+    };
+    const int backBufferSamples = backBuffer->samples;
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        backBuffer->samples = c.backBufferSamples;
+        CameraImageFilterList filters(kMemTempAlloc);
+        for (size_t i = 0; i < c.filters; ++i)
+            filters.push_back(Filter(source));
+        Binds().options.clear();
+        RenderImageFilters(c.source, c.destination, filters);
+        RenderSurfaceBase* color = c.destination != nullptr ? c.destination->GetColorSurface() : backBuffer;
+        RenderSurfaceBase* depth = c.destination != nullptr ? c.destination->GetDepthSurface()
+                                                            : device->GetBackBufferDepthSurface().object;
+        std::vector<std::pair<RenderSurfaceBase*, int>> expected;
+        for (int i = 0; i < c.marks; ++i)
+        {
+            expected.push_back({color, 4});
+            if (depth != nullptr)
+                expected.push_back({depth, 4});
+        }
+        EXPECT_EQ(Binds().options, expected);
+    }
+    backBuffer->samples = backBufferSamples;
+    caps = savedCaps;
 }
 
 // Without its shader the copy-depth material is reported and looked for again on the next call.
