@@ -433,6 +433,7 @@ TEST(MusicPlayer, TensionLoopsARandomTensionClipAtItsVolumeAtOnce)
     EXPECT_EQ(music->get_FadeState(), M::MusicPlayer::kSteady);
     Ref<PE::AudioSource> source = music->source;
     RunFrames(5);
+    EXPECT_EQ(music->source, source) << "a steady mode keeps its source";
     EXPECT_EQ(ClipName(music), clip);
     EXPECT_FLOAT_EQ(music->source->get_volume(), 0.75f);
     EXPECT_EQ(music->ModeVolume(), 0.75f);
