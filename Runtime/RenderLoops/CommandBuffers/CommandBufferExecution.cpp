@@ -2,6 +2,7 @@
 
 #include "Runtime/Cameras/Camera/Camera.h"
 #include "Runtime/Cameras/RenderList/CameraRenderList.h"
+#include "Runtime/Cameras/Renderers/Renderer.h"
 #include "Runtime/Core/Logging/LogMessage.h"
 #include "Runtime/Core/Logging/LogMessageOnce.h"
 #include "Runtime/Core/Math/Matrix4x4.h"
@@ -10,11 +11,16 @@
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/Meshes/Mesh/Mesh.h"
 #include "Runtime/Meshes/Rendering/MeshDrawing.h"
+#include "Runtime/Meshes/Rendering/MeshRenderingData.h"
 #include "Runtime/RenderLoops/Camera/CameraStacks.h"
 #include "Runtime/RenderLoops/Camera/CopyBlits.h"
 #include "Runtime/RenderLoops/Camera/GraphicsBlit.h"
 #include "Runtime/RenderLoops/CommandBuffers/CommandStreamReader.h"
 #include "Runtime/RenderLoops/CommandBuffers/RenderingCommand.h"
+#include "Runtime/RenderLoops/Drawing/RenderNodeBatcher.h"
+#include "Runtime/RenderLoops/Instancing/InstancedNodes.h"
+#include "Runtime/RenderLoops/RenderNodes/MeshRenderNodes.h"
+#include "Runtime/RenderLoops/RenderNodes/RenderNodeBuilding.h"
 #include "Runtime/RenderLoops/RenderNodes/RenderNodeFill.h"
 #include "Runtime/RenderLoops/RenderNodes/RenderNodeQueue.h"
 #include "Runtime/SceneGraph/Transform/TransformHierarchy.h"
@@ -35,6 +41,12 @@ namespace
 {
 constexpr uint32_t kMaxRenderTargets = 8;
 constexpr int kKeywordCount = 256;
+// Positions of the built-in keywords in their registration order.
+constexpr int kKeywordInstancingOn = 25;
+constexpr int kKeywordProceduralInstancingOn = 26;
+// What the batcher's pass set-up asks for: the instanced or the procedurally instanced variant.
+constexpr uint32_t kRequestInstancing = 2;
+constexpr uint32_t kRequestProceduralInstancing = 4;
 
 // A texture reference as the stream stores it.
 struct TextureRef
@@ -80,7 +92,7 @@ class CommandBufferExecutor
 public:
     CommandBufferExecutor(RenderingCommandBuffer& buffer, ShaderPassContext& passContext, RenderNodeQueue& queue)
         : m_Buffer(buffer), m_Pass(passContext), m_Queue(queue), m_Device(CurrentGfxDevice()),
-          m_Reader(buffer.stream.data(), uint32_t(buffer.stream.size()))
+          m_Reader(buffer.stream.data(), uint32_t(buffer.stream.size())), m_Fill(queue)
     {
     }
 
@@ -90,13 +102,15 @@ private:
     bool Execute(uint32_t id);
     bool ResolveTexture(const TextureRef& ref, Texture*& result, const char* label);
     bool ResolveRenderTexture(const TextureRef& ref, RenderTexture*& result, const char* label);
-    Material* PrepareMaterial(int32_t instanceID);
+    Material* PrepareMaterial(int32_t instanceID, SharedMaterialData** shared = nullptr);
     // -1 for every pass; false (with the command's error) for one outside the shader's.
     bool SelectPasses(Material& material, int pass, const char* command, int& first, int& last);
     int ApplyPass(Material& material, int pass);
     const ShaderPropertySheet* PropertyBlock(int32_t index, bool& valid) const;
     bool TakeNode(uint32_t& index);
     void SetWorld(const Matrix4x4f& matrix, uint32_t type);
+    // The node draws the mesh through a per-draw record in the queue's pages; false leaves it empty.
+    bool PrepareMeshNode(uint32_t index, Mesh& mesh);
 
     bool DrawMesh();
     bool DrawProcedural(bool indirect);
@@ -121,6 +135,8 @@ private:
     RenderNodeQueue& m_Queue;
     GfxDevice& m_Device;
     CommandStreamReader m_Reader;
+    // The payload memory of the nodes this buffer fills.
+    RenderNodeFillContext m_Fill;
     SavedDeviceState m_Saved;
     uint32_t m_NextNode = 0;
     uint32_t m_NodeEnd = 0;
@@ -449,13 +465,16 @@ bool CommandBufferExecutor::ResolveRenderTexture(const TextureRef& ref, RenderTe
     return true;
 }
 
-Material* CommandBufferExecutor::PrepareMaterial(int32_t instanceID)
+Material* CommandBufferExecutor::PrepareMaterial(int32_t instanceID, SharedMaterialData** shared)
 {
     Material* material = ResolveObject<Material>(instanceID);
     if (material == nullptr)
         return nullptr;
-    if (SharedMaterialData* data = material->AcquireSharedMaterialData())
+    SharedMaterialData* data = material->AcquireSharedMaterialData();
+    if (data != nullptr)
         m_Buffer.acquiredMaterials.push_back(data);
+    if (shared != nullptr)
+        *shared = data;
     return material;
 }
 
@@ -507,20 +526,55 @@ void CommandBufferExecutor::SetWorld(const Matrix4x4f& matrix, uint32_t type)
     m_Device.SetWorldMatrixAndType(matrix, type);
 }
 
+bool CommandBufferExecutor::PrepareMeshNode(uint32_t index, Mesh& mesh)
+{
+    mesh.UploadIfDirty();
+    void* memory = m_Fill.payload.Allocate(sizeof(MeshRenderingData));
+    if (memory == nullptr)
+        return false;
+    RenderNode& node = m_Queue.nodes[index];
+    MeshRenderingData* data = new (memory) MeshRenderingData();
+    data->Init(mesh, nullptr, 0, nullptr, nullptr);
+    node.customProperties = nullptr;
+    node.materialCount = 0;
+    node.meshId = mesh.GetInstanceID();
+    node.meshData = data;
+    node.cleanupCallback = &MeshRenderNodeCleanup;
+    return true;
+}
+
 bool CommandBufferExecutor::DrawRenderer()
 {
     CommandStreamReader& r = m_Reader;
     const int32_t rendererID = r.Int32();
     const int32_t materialID = r.Int32();
-    r.Int16();
-    r.Int16();
-    uint32_t node = 0;
-    if (!r.Ok() || !TakeNode(node))
+    const int subMesh = r.Int16();
+    const int pass = r.Int16();
+    uint32_t index = 0;
+    if (!r.Ok() || !TakeNode(index))
         return false;
-    // Renderers are drawn by the render loops through their nodes; a buffer's renderer draw keeps its
-    // node slot but is not filled here.
-    (void)rendererID;
-    (void)materialID;
+    Renderer* renderer = ResolveObject<Renderer>(rendererID);
+    Material* material = renderer != nullptr ? PrepareMaterial(materialID) : nullptr;
+    if (renderer == nullptr || material == nullptr)
+        return true;
+    renderer->GetUpdatedWorldAABB();
+    renderer->PrepareForCamera();
+    if (!FillRenderNodeAt(m_Fill, m_Queue, *renderer, index))
+        return true;
+    int first = 0, last = -1;
+    if (!SelectPasses(*material, pass, "DrawRenderer", first, last))
+        return true;
+    const RenderNode& node = m_Queue.nodes[index];
+    SetWorld(node.worldMatrix, node.transformType);
+    const int batchCount = node.staticBatchSubMeshCount;
+    const int drawnSubMesh =
+        node.staticBatchSubMeshStart + (batchCount != 0 && subMesh > batchCount - 1 ? batchCount - 1 : subMesh);
+    for (int p = first; p <= last; ++p)
+    {
+        const int channels = ApplyPass(*material, p);
+        if (channels >= 0 && node.drawCallback != nullptr)
+            node.drawCallback(m_Queue, int(index), uint32_t(channels), drawnSubMesh);
+    }
     return true;
 }
 
@@ -600,23 +654,27 @@ bool CommandBufferExecutor::DrawProcedural(bool indirect)
 bool CommandBufferExecutor::DrawInstanced(bool indirect)
 {
     CommandStreamReader& r = m_Reader;
-    r.Int32();
+    const int32_t meshID = r.Int32();
     const int32_t materialID = r.Int32();
-    r.Int16();
+    const int subMesh = r.Int16();
     const int pass = r.Int16();
+    uint32_t argumentBuffer = 0;
+    int32_t argumentOffset = 0;
     if (indirect)
     {
-        r.UInt32();
-        r.Int32();
+        argumentBuffer = r.UInt32();
+        argumentOffset = r.Int32();
     }
     const int32_t blockIndex = r.Int32();
     bool validBlock = false;
-    PropertyBlock(blockIndex, validBlock);
-    uint32_t node = 0;
-    if (!r.Ok() || !validBlock || (!indirect && blockIndex < 0) || !TakeNode(node))
+    const ShaderPropertySheet* block = PropertyBlock(blockIndex, validBlock);
+    uint32_t index = 0;
+    if (!r.Ok() || !validBlock || (!indirect && blockIndex < 0) || !TakeNode(index))
         return false;
-    Material* material = PrepareMaterial(materialID);
-    if (material == nullptr)
+    Mesh* mesh = ResolveObject<Mesh>(meshID);
+    SharedMaterialData* shared = nullptr;
+    Material* material = mesh != nullptr ? PrepareMaterial(materialID, &shared) : nullptr;
+    if (mesh == nullptr || material == nullptr)
         return true;
     if (!indirect && !material->GetEnableInstancingVariants())
     {
@@ -627,8 +685,36 @@ bool CommandBufferExecutor::DrawInstanced(bool indirect)
         return true;
     }
     int first = 0, last = -1;
-    SelectPasses(*material, pass, indirect ? "DrawMeshInstancedIndirect" : "DrawMeshInstanced", first, last);
-    // Instanced draws from a buffer need the device's instancing path, which replays do not drive yet.
+    if (!SelectPasses(*material, pass, indirect ? "DrawMeshInstancedIndirect" : "DrawMeshInstanced", first, last) ||
+        shared == nullptr || !PrepareMeshNode(index, *mesh))
+        return true;
+    Shader* shader = material->GetShader();
+    ShaderLab::SubShader& subShader = shader->GetShaderLabShader()->GetActiveSubShader();
+    const RenderNode& node = m_Queue.nodes[index];
+    RenderNodeBatcher batcher(m_Queue, false, true);
+    for (int p = first; p <= last; ++p)
+    {
+        batcher.ApplyPass(m_Pass, *shared, shader, *subShader.GetPass(p), p,
+                          indirect ? kRequestProceduralInstancing : kRequestInstancing, false, nullptr);
+        const int channels = batcher.GetChannels();
+        if (channels < 0)
+            continue;
+        if (indirect && block != nullptr)
+            m_Device.SetShaderPropertiesCopied(*block);
+        MeshDrawBuffers record;
+        DrawBuffersRange range;
+        if (!PrepareMeshInstanceDraw(m_Device, node, uint32_t(channels), subMesh, record, range))
+            continue;
+        if (indirect)
+            m_Device.DrawBuffersIndirect(record.indexBuffer, record.streams, record.streamCount, record.declaration,
+                                         range.topology, ComputeBufferID(argumentBuffer),
+                                         uint32_t(argumentOffset));
+        else if (batcher.IsInstancingActive())
+            DrawInstancedFromSheet(m_Device, batcher.GetInstancing(), *block, record, range, uint32_t(channels));
+    }
+    // The variants stay the draws' own: later draws of the buffer and the loops start without them.
+    m_Pass.keywords.Disable(kKeywordInstancingOn);
+    m_Pass.keywords.Disable(kKeywordProceduralInstancingOn);
     return true;
 }
 

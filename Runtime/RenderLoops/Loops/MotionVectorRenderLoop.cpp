@@ -186,7 +186,8 @@ void MotionVectorJob(GfxDeviceAsyncCommand::Arg* arg, void* userData)
         WorldTransformSign(device, (node.transformType & kRenderNodeOddNegativeScale) != 0);
         const bool lastPositions = HasLastPositions(node);
         DynamicPropertySheet& sheet = batcher.GetSheet();
-        sheet.SetFloat(names.hasLastPositionData, lastPositions ? 1.0f : 0.0f);
+        // A skinned node's first frame has no last vertices: its draw binds none for the shader to read.
+        sheet.SetFloat(names.hasLastPositionData, lastPositions && node.skinnedBuffers[1] != nullptr ? 1.0f : 0.0f);
         sheet.SetFloat(names.forceNoMotion, MotionMode(node) == kForceNoMotion ? 1.0f : 0.0f);
         sheet.SetFloat(names.depthBias, -0.001f);
         sheet.SetMatrix(names.nonJitteredVP, item.nonJitteredViewProjection);

@@ -211,6 +211,27 @@ void FillRenderNodesDefault(RenderNodeFillContext& context)
     }
 }
 
+bool FillRenderNodeAt(RenderNodeFillContext& context, RenderNodeQueue& queue, BaseRenderer& renderer,
+                      uint32_t index)
+{
+    RendererCullNode entry;
+    entry.renderer = &renderer;
+    entry.layer = uint32_t(renderer.GetLayer());
+    const int32_t visible = 0;
+    context.nodes = queue.nodes.data();
+    context.outIndex = index;
+    context.visible = &visible;
+    context.sceneNodes = &entry;
+    context.position = 0;
+    context.end = 1;
+    context.lodData = nullptr;
+    context.lodDataCount = 0;
+    FillRuns(context, false);
+    context.visible = nullptr;
+    context.sceneNodes = nullptr;
+    return context.outIndex != index;
+}
+
 RenderNodeQueuePreparation* BeginPrepareRenderNodeQueue(RenderNodeQueue& queue, const RenderNodeSourceSet& set,
                                                         uint32_t flags)
 {

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 
+class BaseRenderer;
 struct RendererCullNode;
 
 // One visible entry left for the main thread: which list and where in it.
@@ -116,6 +117,11 @@ uint32_t PrepareRenderNodes(RenderNodeQueue& queue, const RendererCullNode* scen
 // node count; produced[] is left as the jobs' final shares.
 uint32_t CompactRenderNodeJobOutput(RenderNode* nodes, const JobRange* ranges, JobRange* produced,
                                     unsigned jobCount);
+
+// One renderer's node written at the index, which the queue already holds, through its type's main-thread
+// builder with the context's payload memory and no fade; false when the type gives it no node.
+bool FillRenderNodeAt(RenderNodeFillContext& context, RenderNodeQueue& queue, BaseRenderer& renderer,
+                      uint32_t index);
 
 // A type without builders on the main thread: the renderer's plain data and materials, no payload and no
 // draw callbacks.

@@ -2,20 +2,26 @@
 // device state a buffer leaves, damaged streams, the event lists and the events camera rendering runs.
 #include "Runtime/Cameras/CommandBuffers/CommandBufferEventLists.h"
 #include "Runtime/Cameras/Camera/CameraTargets.h"
+#include "Runtime/Cameras/Renderers/MeshRenderer.h"
 #include "Runtime/Core/Logging/LogMessageOnce.h"
 #include "Runtime/Core/Testing/LogCapture.h"
+#include "Runtime/GfxDevice/GpuPrograms/GpuProgramParameters.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/GfxDevice/Instancing/InstancingPropertyNames.h"
 #include "Runtime/Images/TextureFormat.h"
 #include "Runtime/Meshes/Mesh/Mesh.h"
 #include "Runtime/RenderLoops/Camera/CameraRendering.h"
 #include "Runtime/RenderLoops/CommandBuffers/CommandBufferExecution.h"
 #include "Runtime/RenderLoops/Culling/CameraCulling.h"
 #include "Runtime/RenderLoops/Culling/CullResults.h"
+#include "Runtime/RenderLoops/RenderNodes/MeshRenderNodes.h"
+#include "Runtime/RenderLoops/RenderNodes/RenderNodeBuilding.h"
 #include "Runtime/RenderLoops/RenderNodes/RenderNodeQueue.h"
 #include "Runtime/RenderLoops/Tests/CameraRenderingTestScene.h"
 #include "Runtime/RenderLoops/Tests/CommandBufferRecorder.h"
 #include "Runtime/ShaderProperties/FastPropertyName.h"
 #include "Runtime/Shaders/Materials/Material.h"
+#include "Runtime/Shaders/Materials/SharedMaterialData.h"
 #include "Runtime/Shaders/Shader.h"
 #include "Runtime/Shaders/Tests/ShaderLabTestBuilders.h"
 #include "Runtime/Textures/RenderTexture/RenderTexture.h"
@@ -47,6 +53,13 @@ public:
     }
     RenderSurfaceHandle GetActiveRenderDepthSurface() override { return m_Bound.depth; }
     int GetActiveRenderTargetCount() override { return m_Bound.colorCount; }
+    void DrawBuffersIndirect(GfxBuffer*, const VertexStreamSource*, int, VertexDeclaration*, GfxPrimitiveType,
+                             ComputeBufferID arguments, uint32_t offset) override
+    {
+        indirectDraws.push_back({arguments, offset});
+    }
+    // Argument buffer and offset of each indirect draw.
+    std::vector<std::pair<ComputeBufferID, uint32_t>> indirectDraws;
 
 private:
     GfxRenderTargetSetup m_Bound;
@@ -119,9 +132,31 @@ protected:
     }
     Material* MakeMaterial(int passes, bool instancing = false)
     {
+        return MaterialOf(passes == 1 ? shaderlabtest::MakeSubShader({shaderlabtest::MakePass()})
+                                      : shaderlabtest::MakeSubShader({shaderlabtest::MakePass(), shaderlabtest::MakePass()}),
+                          instancing);
+    }
+    // One pass with an instanced variant whose vertex program reads a per-instance colour array.
+    Material* MakeInstancedMaterial()
+    {
+        ShaderLab::Pass* pass = shaderlabtest::MakePass();
+        pass->instancingVariant = true;
+        ShaderLab::SubProgram& vertex =
+            *pass->GetState().GetProgram(ShaderLab::kProgramStageVertex)->GetSubProgram(0);
+        vertex.SetChannelSourceMap(0x3);
+        GpuProgramParameters* parameters = PLIMO_NEW(GpuProgramParameters, kMemGfxDevice)();
+        auto& buffers = parameters->GetConstantBuffers();
+        buffers.resize_initialized(1);
+        buffers[0].name = Name("PlimoInstancing_Props");
+        buffers[0].kind = ConstantBuffer::kInstancing;
+        parameters->AddValueParam("_Color", 0, 500, 0, 4, 0, nullptr);
+        vertex.SetParameters(parameters);
+        return MaterialOf(shaderlabtest::MakeSubShader({pass}), true);
+    }
+    Material* MaterialOf(ShaderLab::SubShader* subShader, bool instancing)
+    {
         ShaderLab::RuntimeShader* runtime = PLIMO_NEW(ShaderLab::RuntimeShader, kMemShader)();
-        runtime->AddSubShader(passes == 1 ? shaderlabtest::MakeSubShader({shaderlabtest::MakePass()})
-                                          : shaderlabtest::MakeSubShader({shaderlabtest::MakePass(), shaderlabtest::MakePass()}));
+        runtime->AddSubShader(subShader);
         Shader* shader = Shader::CreateFromCode("Test/CommandBuffer");
         shader->SetShaderLabShader(runtime);
         runtime->PostLoad(shader);
@@ -130,6 +165,10 @@ protected:
         Material* material = Material::CreateMaterial(shader, 0);
         material->SetName("Buffer Material");
         material->SetEnableInstancingVariants(instancing);
+        // Loading sets the shared record's flag from the setting; a material made here sets it itself.
+        SharedMaterialData* shared = material->AcquireSharedMaterialData();
+        shared->SetFlag(SharedMaterialData::kEnableInstancing, instancing);
+        shared->Release();
         m_Materials.push_back(material);
         return material;
     }
@@ -343,6 +382,97 @@ TEST_F(CommandBufferScene, ARefusedInstancedDrawStillTakesItsNode)
     Run();
     EXPECT_TRUE(device->draws.empty());
     EXPECT_TRUE(log.Contains("Unknown RenderingCommandBuffer command: 1 (previous command: 4) in Test Buffer"));
+}
+
+// A renderer's draw fills the node it takes from the renderer (its world matrix and mesh) and draws it with
+// the buffer's material; a missing renderer or material leaves the node empty, and a pass outside the
+// shader's is reported and draws nothing.
+TEST_F(CommandBufferScene, ARendererDrawFillsItsNodeFromTheRenderer)
+{
+    const RenderNodeCallbacks saved = GetRenderNodeCallbacks(Renderer::kRendererMesh);
+    RegisterRenderNodeCallbacks(Renderer::kRendererMesh, &BuildMeshRendererNodes, nullptr, nullptr, nullptr);
+    Material* material = MakeMaterial(2);
+    Mesh* mesh = MakeQuad();
+    GameObject* host = static_cast<GameObject*>(
+        Object::CreateObjectOfType(GameObject::GetClassTypeRecord(), 0, kMemBaseObject));
+    Transform* transform = static_cast<Transform*>(AddComponent(*host, Transform::GetClassTypeRecord()));
+    transform->SetPosition(Vector3f(2, 0, 0));
+    MeshRenderer* renderer = static_cast<MeshRenderer*>(AddComponent(*host, MeshRenderer::GetClassTypeRecord()));
+    renderer->AssignCachedMesh(mesh->GetInstanceID());
+    const int32_t materialID = material->GetInstanceID();
+    renderer->SetMaterialInstanceIDs(&materialID, 1);
+    host->Activate();
+    const int32_t rendererID = renderer->GetInstanceID();
+
+    struct Case
+    {
+        int32_t renderer;
+        int32_t material;
+        int16_t pass;
+        size_t draws;
+        bool filled;
+    };
+    for (const Case& c : {Case{rendererID, materialID, -1, 2, true}, Case{rendererID, materialID, 1, 1, true},
+                          Case{rendererID, materialID, 2, 0, true}, Case{0, materialID, -1, 0, false},
+                          Case{rendererID, 0, -1, 0, false}})
+    {
+        ReleaseRenderNodes(queue);
+        buffer->stream.clear();
+        buffer->nodeDrawCount = 0;
+        device->draws.clear();
+        device->worldMatrices.clear();
+        CommandBufferRecorder(*buffer).DrawRenderer(c.renderer, c.material, 0, c.pass);
+        Run();
+        const std::string label = "renderer " + std::to_string(c.renderer) + " material " +
+                                  std::to_string(c.material) + " pass " + std::to_string(c.pass);
+        EXPECT_EQ(device->draws.size(), c.draws) << label;
+        ASSERT_EQ(queue.nodes.size(), 1u) << label;
+        EXPECT_EQ(queue.nodes[0].renderer, c.filled ? renderer : nullptr) << label;
+        EXPECT_EQ(queue.nodes[0].meshData != nullptr, c.filled) << label;
+        if (c.draws != 0)
+        {
+            ASSERT_FALSE(device->worldMatrices.empty());
+            EXPECT_EQ(device->worldMatrices.back().m_Data[12], 2.0f) << label;
+            EXPECT_EQ(device->draws[0].ranges[0].indexCount, 6u) << label;
+        }
+    }
+    EXPECT_EQ(log.Count("RenderingCommandBuffer: invalid pass index 2 in DrawRenderer"), 1);
+    ReleaseRenderNodes(queue);
+    DestroyObjectImmediateChecked(host, true);
+    RegisterRenderNodeCallbacks(Renderer::kRendererMesh, saved.fillOnMainThread, saved.fillInJob,
+                                saved.beginPrepare, saved.endPrepare);
+}
+
+// An instanced draw with a material that enables instancing draws the mesh once per matrix of its block,
+// with the instanced variants on for its own passes only; the indirect form draws from its argument buffer.
+TEST_F(CommandBufferScene, InstancedDrawsDrawTheMeshPerInstance)
+{
+    Material* material = MakeInstancedMaterial();
+    Mesh* mesh = MakeQuad();
+    ShaderPropertySheet* block = PLIMO_NEW(ShaderPropertySheet, kMemShader)(kMemShader);
+    Matrix4x4f matrices[3];
+    for (int i = 0; i < 3; ++i)
+        matrices[i].SetTranslate(Vector3f(float(i), 0, 0));
+    block->SetArray(GetInstancingPropertyNames().builtins[kInstancingObjectToWorld].index, ShaderPropertySheet::kMatrix,
+                    matrices, 3);
+    {
+        CommandBufferRecorder rec(*buffer);
+        const int index = rec.AddPropertyBlock(*block);
+        rec.DrawMeshInstanced(mesh->GetInstanceID(), material->GetInstanceID(), 0, -1, index);
+        rec.DrawMeshInstancedIndirect(mesh->GetInstanceID(), material->GetInstanceID(), 0, 0, 7, 16, -1);
+    }
+    block->Release();
+    Run();
+    ASSERT_EQ(device->draws.size(), 1u);
+    EXPECT_EQ(device->draws[0].ranges[0].instanceCount, 3u);
+    EXPECT_EQ(device->draws[0].ranges[0].indexCount, 6u);
+    EXPECT_EQ(static_cast<TargetKeepingDevice*>(device)->indirectDraws, (std::vector<std::pair<ComputeBufferID, uint32_t>>{{7u, 16u}}));
+    ASSERT_EQ(queue.nodes.size(), 2u);
+    EXPECT_NE(queue.nodes[0].meshData, nullptr);
+    EXPECT_NE(queue.nodes[1].meshData, nullptr);
+    const ShaderKeywordSet& keywords = GetDefaultPassContext()->keywords;
+    EXPECT_FALSE(keywords.IsEnabled(25)) << "INSTANCING_ON";
+    EXPECT_FALSE(keywords.IsEnabled(26)) << "PROCEDURAL_INSTANCING_ON";
 }
 
 // Pass -1 draws every pass; a pass outside the shader's is reported once and draws nothing.

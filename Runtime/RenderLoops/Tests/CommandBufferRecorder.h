@@ -58,6 +58,26 @@ public:
         Int16(pass);
         Int32(block);
     }
+    void DrawRenderer(int32_t renderer, int32_t material, int16_t subMesh, int16_t pass)
+    {
+        Begin(kRenderCommandDrawRenderer);
+        Int32(renderer);
+        Int32(material);
+        Int16(subMesh);
+        Int16(pass);
+    }
+    void DrawMeshInstancedIndirect(int32_t mesh, int32_t material, int16_t subMesh, int16_t pass,
+                                   uint32_t arguments, int32_t offset, int32_t block)
+    {
+        Begin(kRenderCommandDrawMeshInstancedIndirect);
+        Int32(mesh);
+        Int32(material);
+        Int16(subMesh);
+        Int16(pass);
+        UInt32(arguments);
+        Int32(offset);
+        Int32(block);
+    }
     void DrawMeshInstanced(int32_t mesh, int32_t material, int16_t subMesh, int16_t pass, int32_t block)
     {
         Begin(kRenderCommandDrawMeshInstanced);

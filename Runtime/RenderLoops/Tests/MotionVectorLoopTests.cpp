@@ -1,6 +1,7 @@
 // Which opaque objects the motion-vector loop draws again, with which material and values, and how it
 // shares its items among drawing jobs.
 #include "Runtime/Cameras/Renderers/BaseRenderer.h"
+#include "Runtime/Cameras/Renderers/SkinnedMeshRenderer.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/RenderLoops/Loops/MotionVectorRenderLoop.h"
 #include "Runtime/RenderLoops/Loops/RenderObjectLists.h"
@@ -51,6 +52,9 @@ protected:
         {
             node.flags |= kRenderNodeSkinnedMotionVectors;
             node.motionVectorDrawCallback = &DrawLastPositions;
+            // Only marks that last frame's vertices exist; the recording draw never reads them.
+            static SkinnedVertexBuffer s_LastFrame = {};
+            node.skinnedBuffers[1] = &s_LastFrame;
         }
         return node;
     }
@@ -140,20 +144,22 @@ TEST_F(MotionVectorLoop, ItemsDrawWithTheirMotionValues)
     AddMoving(plainMaterial, 1, true);
     AddMoving(plainMaterial, 2, false);
     AddMoving(plainMaterial, 1, false, true);
+    // A skinned node in its first frame: drawn the same way, with nothing of last frame to read.
+    AddMoving(plainMaterial, 1, false, true).skinnedBuffers[1] = nullptr;
     templateItem.previousViewProjection.SetIdentity();
     templateItem.previousViewProjection.Get(0, 3) = 0.25f;
     MotionVectorRenderLoop* loop = Collect();
-    ASSERT_EQ(loop->items.size(), 3u);
+    ASSERT_EQ(loop->items.size(), 4u);
     DrawRecordingDevice& device = static_cast<DrawRecordingDevice&>(CurrentGfxDevice());
     device.copiedSheets.clear();
     RunMotionVectorJobs(*loop, JobDoneFence());
     CurrentGfxDevice().ReleaseAsyncCommandArg(loop);
 
-    EXPECT_EQ(Log(), (std::vector<std::string>{"one:0", "one:1", "last:2"}));
-    ASSERT_EQ(device.copiedSheets.size(), 3u);
-    const float forced[] = {0, 1, 0};
-    const float lastPositions[] = {0, 0, 1};
-    for (size_t i = 0; i < 3; ++i)
+    EXPECT_EQ(Log(), (std::vector<std::string>{"one:0", "one:1", "last:2", "last:3"}));
+    ASSERT_EQ(device.copiedSheets.size(), 4u);
+    const float forced[] = {0, 1, 0, 0};
+    const float lastPositions[] = {0, 0, 1, 0};
+    for (size_t i = 0; i < 4; ++i)
     {
         const ShaderPropertySheet& sheet = device.copiedSheets[i];
         EXPECT_EQ(SheetFloat(sheet, "_ForceNoMotion"), forced[i]) << i;
