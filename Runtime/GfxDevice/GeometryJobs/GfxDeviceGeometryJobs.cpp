@@ -171,24 +171,22 @@ void GfxDevice::ScheduleDynamicVBOGeometryJobs(GeometryJobForEachFunc jobFunc, G
     JobDoneFence fence;
     ScheduleJobForEachDepends(&fence, jobFunc, jobBlock, count, JobDoneFence(), cleanup);
 
-    if (hasMemory)
+    // Tracked even without a chunk: the jobs' clean-up frees their block, so someone must wait for them.
+    GeometryJobTable& table = *m_GeometryJobs;
+    const bool graphicsJobs = AreGraphicsJobsEnabled();
+    if (graphicsJobs)
+        table.mutex.Lock();
+    GeometryJobTable::PendingChunk& pending = table.pending;
+    pending.sequence++;
+    pending.chunk = hasMemory ? *outChunk : DynamicVBOChunkHandle();
+    pending.vertexCount = vertexCount;
+    pending.indexCount = indexCount;
+    pending.fence = fence;
+    pending.vbo = hasMemory ? &GetDynamicVBO() : nullptr;
+    if (graphicsJobs)
     {
-        GeometryJobTable& table = *m_GeometryJobs;
-        const bool graphicsJobs = AreGraphicsJobsEnabled();
-        if (graphicsJobs)
-            table.mutex.Lock();
-        GeometryJobTable::PendingChunk& pending = table.pending;
-        pending.sequence++;
-        pending.chunk = *outChunk;
-        pending.vertexCount = vertexCount;
-        pending.indexCount = indexCount;
-        pending.fence = fence;
-        pending.vbo = &GetDynamicVBO();
-        if (graphicsJobs)
-        {
-            table.mutex.Unlock();
-            ScheduleJobDepends(&pending.releaseFence, EndPendingChunkJob, &table, fence);
-        }
+        table.mutex.Unlock();
+        ScheduleJobDepends(&pending.releaseFence, EndPendingChunkJob, &table, fence);
     }
     if (onScheduled != nullptr)
         onScheduled(fence);

@@ -17,6 +17,7 @@
 #include "Runtime/FileSystem/FileSystem.h"
 #include "Runtime/FileSystem/FileUtilities.h"
 #include "Runtime/FileSystem/LocalFileSystem.h"
+#include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/Lighting/Settings/GraphicsSettings.h"
@@ -362,6 +363,12 @@ bool PlayerShutdown()
     // The managed finalisers' last pass, once the world and its wrappers are gone.
     brenic::DrainFinalizers();
     ShutdownScriptingRuntime();
+    // Device jobs free their blocks when they finish; the workers must not be stopped before that.
+    if (GfxDevice* device = GetUncheckedGfxDevice())
+    {
+        device->SyncPendingDynamicVBOJob();
+        device->SyncFrameJobFences();
+    }
     DestroyJobSystemQueue();
     if (GetPersistentManagerPtr() != nullptr)
         DestroyPersistentManager();
