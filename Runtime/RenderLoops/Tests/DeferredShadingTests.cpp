@@ -2,6 +2,9 @@
 #include "Runtime/RenderLoops/Deferred/DeferredShadingLoop.h"
 #include "Runtime/RenderLoops/Deferred/LightLayerStencilMap.h"
 #include "Runtime/RenderLoops/Lighting/CulledLight.h"
+#include "Runtime/RenderLoops/Tests/ForwardLoopTestScene.h"
+#include "Runtime/Shaders/ShaderLab/Pass.h"
+#include "Runtime/Shaders/ShaderLab/SubShader.h"
 
 #include <gtest/gtest.h>
 
@@ -205,4 +208,75 @@ TEST(DeferredObjects, ReceiverBoundsStartEmpty)
     EXPECT_FALSE(loop.HasReceiverBounds());
     loop.receiverMax.x = 1.0f;
     EXPECT_TRUE(loop.HasReceiverBounds());
+}
+
+namespace
+{
+class DeferredClassification : public ForwardLoopTestScene
+{
+protected:
+    static ShaderLab::SubShader* Passes(std::initializer_list<const char*> lightModes)
+    {
+        ShaderLab::SubShader* subShader = shaderlabtest::MakeSubShader({});
+        for (const char* mode : lightModes)
+        {
+            ShaderLab::Pass* pass = shaderlabtest::LightModePass(mode);
+            pass->ComputeLightModeAndFlags();
+            subShader->AddPass(pass);
+        }
+        return subShader;
+    }
+
+    void AddObject(Shader* shader, uint32_t node, float depth)
+    {
+        RenderListEntry entry;
+        entry.shader = shader;
+        entry.nodeIndex = node;
+        entry.cameraDepth = depth;
+        loop.objects.push_back(entry);
+        loop.order.push_back(int32_t(loop.order.size()));
+    }
+
+    DeferredRenderLoop loop;
+    dynamic_array<RenderListEntry> forward{kMemTempJobAlloc};
+};
+} // namespace
+
+// Objects whose shader has no deferred pass go to the forward list only; receivers within the shadow
+// distance grow the bounds, lightmapped objects of lighting mode 2 go forward as well, and nothing past
+// the distance adds to the bounds.
+TEST_F(DeferredClassification, ObjectsWithoutADeferredPassGoForwardOnly)
+{
+    Shader* deferred = MakeShader({Passes({"Deferred", "ForwardBase"})});
+    Shader* forwardOnly = MakeShader({Passes({"ForwardBase"})});
+    SharedMaterialData* deferredMaterial = MakeMaterial(deferred);
+    SharedMaterialData* forwardMaterial = MakeMaterial(forwardOnly);
+    RenderNode& near = AddNode({deferredMaterial}, 5.0f);
+    near.rendererFlags |= 1u << 8;
+    AddNode({forwardMaterial}, 6.0f).rendererFlags |= 1u << 8;
+    AddNode({deferredMaterial}, 7.0f).lightmapIndex = 2;
+    AddNode({deferredMaterial}, 400.0f).rendererFlags |= 1u << 8;
+    state.worldToCamera.SetIdentity();
+    state.hasShadowCull = true;
+    state.shadowCull.shadowDistance = 50.0f;
+    loop.context = &state;
+    loop.forwardList = &forward;
+    loop.lightingMode = 2;
+    AddObject(deferred, 0, 5.0f);
+    AddObject(forwardOnly, 1, 6.0f);
+    AddObject(deferred, 2, 7.0f);
+    AddObject(deferred, 3, 400.0f);
+
+    ClassifyDeferredObjects(loop);
+    ASSERT_EQ(forward.size(), 2u);
+    EXPECT_EQ(forward[0].nodeIndex, 1u);
+    EXPECT_EQ(forward[1].nodeIndex, 2u);
+    EXPECT_EQ(loop.classification[0], DeferredRenderLoop::kWithinShadowDistance);
+    EXPECT_EQ(loop.classification[1], DeferredRenderLoop::kWithinShadowDistance);
+    EXPECT_EQ(loop.classification[2], DeferredRenderLoop::kWithinShadowDistance | DeferredRenderLoop::kDrawnForward);
+    EXPECT_EQ(loop.classification[3], 0);
+    EXPECT_TRUE(loop.forwardReceivers);
+    // The two receivers within the distance: nodes 0 and 1, from z = -6.5 to z = -4.5.
+    EXPECT_EQ(loop.receiverMin, Vector3f(-0.5f, -0.5f, -6.5f));
+    EXPECT_EQ(loop.receiverMax, Vector3f(0.5f, 0.5f, -4.5f));
 }
