@@ -222,6 +222,13 @@ void ClassifyDeferredObjects(DeferredRenderLoop& loop)
     }
 }
 
+int32_t DeferredLightingMode(const CulledLightList& activeLights, int maxRenderTargets)
+{
+    if (activeLights.directionalShadowMask == 0 && activeLights.localShadowMask == 0)
+        return 0;
+    return maxRenderTargets > 4 ? 1 : 2;
+}
+
 int32_t ExcludedLightLayers(const CulledLight* lights, size_t count)
 {
     uint32_t common = 0xFFFFFFFFu;
@@ -261,6 +268,7 @@ void RenderDeferredShading(CameraLoopState& context, const dynamic_array<RenderL
     FillProbeLightingInput(loop->sceneLighting);
     const CulledLightList& active = cullResults.activeLights;
     loop->mainLightMixed = active.hasMainLight != 0 && !active.empty() && active.entries[0].renderMode == 1;
+    loop->lightingMode = DeferredLightingMode(active, GetGraphicsCaps().maxMRTs);
     ClassifyDeferredObjects(*loop);
 
     float shadowDistance = 0.0f, fadeEnd = 0.0f;

@@ -14,6 +14,7 @@ class CameraLoopState;
 class Material;
 class RenderTexture;
 struct CulledLight;
+struct CulledLightList;
 struct CullResults;
 
 // One deferred render of a camera's opaque objects: the copied list, which of them go forward instead,
@@ -77,6 +78,9 @@ DeferredObjectPlace PlaceDeferredObject(const DeferredObjectFacts& facts, bool m
 void ClassifyDeferredObjects(DeferredRenderLoop& loop);
 // The sub-shader of the object usable for deferred shading, -1 for none.
 int32_t DeferredSubShaderOf(const RenderListEntry& object);
+
+// 0 without shadow-mask lights; with them 1 when the device binds a fifth target for the mask, else 2.
+int32_t DeferredLightingMode(const CulledLightList& activeLights, int maxRenderTargets);
 
 // The light-layer mask every light leaves out: the complement of their non-zero culling masks ANDed.
 int32_t ExcludedLightLayers(const CulledLight* lights, size_t count);

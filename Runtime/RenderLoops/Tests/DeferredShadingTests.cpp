@@ -54,6 +54,18 @@ TEST(DeferredLightLayers, NoLightsOrZeroMasksExcludeNothing)
     EXPECT_EQ(ExcludedLayerBits(map, 0u), 0);
 }
 
+TEST(DeferredLightingMode, ShadowMaskLightsTakeAFifthTargetOrGoForward)
+{
+    CulledLightList lights;
+    EXPECT_EQ(DeferredLightingMode(lights, 8), 0);
+    lights.localShadowMask = 1;
+    EXPECT_EQ(DeferredLightingMode(lights, 8), 1);
+    EXPECT_EQ(DeferredLightingMode(lights, 4), 2);
+    lights.localShadowMask = 0;
+    lights.directionalShadowMask = 1;
+    EXPECT_EQ(DeferredLightingMode(lights, 5), 1);
+}
+
 TEST(DeferredLightPlan, ShapeStencilAndDepthOfEachLightKind)
 {
     LightLayerStencilMap layers;
