@@ -3,6 +3,7 @@
 #include "Runtime/Core/Callbacks/EngineCallbackHub.h"
 #include "Runtime/Core/Utilities/StringUtilities.h"
 #include "Runtime/GfxDevice/GfxRenderer.h"
+#include "Runtime/Images/TextureFormat.h"
 
 #include <algorithm>
 
@@ -106,7 +107,7 @@ GraphicsCaps::GraphicsCaps()
 void GraphicsCaps::PostDeviceInit(int rendererId, int physicalMemoryMB)
 {
     const bool deferredCapable = shaderCapsFlags >= kShaderCapsDeferredMinimum &&
-                                 HasUsage(*this, kGraphicsFormatDeferredLighting, kUsageRender) &&
+                                 supportsRenderTextureFormat[kRTFormatDepth] != 0 &&
                                  (physicalMemoryMB <= 0 || physicalMemoryMB >= kDeferredMinimumMemoryMB);
     supportsDeferredLighting = deferredCapable;
     supportsDeferredShading = deferredCapable && maxMRTs > 3;

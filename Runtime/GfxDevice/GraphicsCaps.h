@@ -52,11 +52,6 @@ enum ShaderCapsFlags : uint32_t
     kShaderCapsMRT8 = 0x200000,
 };
 
-// The format the deferred paths render their lighting into.
-enum
-{
-    kGraphicsFormatDeferredLighting = 65
-};
 
 // The Metal part of the capabilities; zero until the Metal device fills it.
 struct GraphicsCapsMetal

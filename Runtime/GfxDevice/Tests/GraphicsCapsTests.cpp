@@ -1,6 +1,7 @@
 #include "Runtime/Core/Callbacks/EngineCallbackHub.h"
 #include "Runtime/GfxDevice/GfxRenderer.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/Images/TextureFormat.h"
 
 #include <gtest/gtest.h>
 
@@ -58,7 +59,6 @@ TEST(GraphicsCaps, ConstructorSetsTheDocumentedDefaults)
 
 TEST(GraphicsCaps, DeferredPathsNeedShaderLevelLightingFormatAndMemory)
 {
-    const uint32_t renderBit = 1u << kUsageRender;
     struct Case
     {
         uint32_t shaderCaps;
@@ -87,7 +87,7 @@ TEST(GraphicsCaps, DeferredPathsNeedShaderLevelLightingFormatAndMemory)
                      << c.shaderCaps << " mem " << c.memoryMB << " mrt " << c.mrts << " r " << c.renderer);
         GraphicsCaps caps;
         caps.shaderCapsFlags = c.shaderCaps;
-        caps.formatCaps[kGraphicsFormatDeferredLighting] = c.lightingFormat ? renderBit : 0;
+        caps.supportsRenderTextureFormat[kRTFormatDepth] = c.lightingFormat ? 1 : 0;
         caps.maxMRTs = c.mrts;
         caps.metalSupportsDeferredShading = c.metalFlag;
         caps.PostDeviceInit(c.renderer, c.memoryMB);

@@ -75,7 +75,7 @@ T* ResolveObject(int32_t instanceID)
 }
 
 // What the device looked like before the buffer ran, put back at the end.
-struct SavedDeviceState
+struct SavedCommandBufferDeviceState
 {
     float depthBias = 0, slopeDepthBias = 0;
     Matrix4x4f view, world, projection;
@@ -137,7 +137,7 @@ private:
     CommandStreamReader m_Reader;
     // The payload memory of the nodes this buffer fills.
     RenderNodeFillContext m_Fill;
-    SavedDeviceState m_Saved;
+    SavedCommandBufferDeviceState m_Saved;
     uint32_t m_NextNode = 0;
     uint32_t m_NodeEnd = 0;
     bool m_TargetChanged = false;

@@ -248,12 +248,8 @@ int32_t GetRenderingPath(const Camera& camera)
     if (path != Camera::kRenderingPathLegacyDeferred && path != Camera::kRenderingPathDeferred)
         return path;
     const GraphicsCaps& caps = GetGraphicsCaps();
-    // No deferred loop is built yet: the device counts as lacking both deferred paths, which then render
-    // forward.
-    constexpr bool kDeferredLoopsBuilt = false;
-    const bool supported =
-        kDeferredLoopsBuilt && (path == Camera::kRenderingPathDeferred ? caps.supportsDeferredShading
-                                                                       : caps.supportsDeferredLighting);
+    // The light pre-pass loop is not built: its path renders forward.
+    const bool supported = path == Camera::kRenderingPathDeferred && caps.supportsDeferredShading;
     if (!supported || camera.GetOrthographic())
         return Camera::kRenderingPathForward;
     const Matrix4x4f& projection = camera.GetProjectionMatrix();

@@ -6,6 +6,7 @@
 #include "Runtime/RenderLoops/Camera/CameraRendering.h"
 #include "Runtime/RenderLoops/Camera/ImageFilters.h"
 #include "Runtime/RenderLoops/CommandBuffers/CommandBufferExecution.h"
+#include "Runtime/RenderLoops/Deferred/DeferredShadingLoop.h"
 #include "Runtime/RenderLoops/Culling/CullResults.h"
 #include "Runtime/RenderLoops/Culling/SharedRenderData.h"
 #include "Runtime/RenderLoops/Loops/CameraDepthTextures.h"
@@ -14,6 +15,7 @@
 #include "Runtime/RenderLoops/Loops/MotionVectorRenderLoop.h"
 #include "Runtime/RenderLoops/Loops/RenderObjectLists.h"
 #include "Runtime/RenderLoops/RenderNodes/RenderNodeQueue.h"
+#include "Runtime/ShaderProperties/BuiltinShaderParamNames.h"
 #include "Runtime/ShaderProperties/ShaderPassContext.h"
 
 namespace
@@ -40,6 +42,59 @@ void PrepareSortingValues(CameraLoopState& state, Camera& camera, const CullResu
             camera.GetOrthographic() ? CameraLoopState::kSortOrthographic : CameraLoopState::kSortPerspective;
     state.callerForbidsCallbackNodes = callerForbidsCallbackNodes;
     state.hasReplacementShader = cullResults.replacementShader != nullptr;
+}
+
+// The fog keywords and values, put aside while the objects the deferred loop hands back are drawn.
+struct SuspendedFog
+{
+    bool keywords[3] = {false, false, false};
+    BuiltinVector params{0, 0, 0, 0};
+    int paramsIndex = -1;
+};
+
+const int kFogKeywords[3] = {16, 17, 18};
+
+SuspendedFog SuspendFog(GfxDevice& device, ShaderPassContext& passContext)
+{
+    SuspendedFog fog;
+    for (int i = 0; i < 3; ++i)
+    {
+        fog.keywords[i] = passContext.keywords.IsEnabled(kFogKeywords[i]);
+        passContext.keywords.Disable(kFogKeywords[i]);
+    }
+    if (FindBuiltinVectorParam("plimo_FogParams", &fog.paramsIndex) && fog.paramsIndex >= 0)
+    {
+        fog.params = device.GetBuiltinVector(fog.paramsIndex);
+        device.SetBuiltinVector(fog.paramsIndex, BuiltinVector{0, 0, 0, 0});
+    }
+    return fog;
+}
+
+void RestoreFog(GfxDevice& device, ShaderPassContext& passContext, const SuspendedFog& fog)
+{
+    for (int i = 0; i < 3; ++i)
+        if (fog.keywords[i])
+            passContext.keywords.Enable(kFogKeywords[i]);
+    if (fog.paramsIndex >= 0)
+        device.SetBuiltinVector(fog.paramsIndex, fog.params);
+}
+
+void RenderDeferredOpaque(CameraLoopState& state, CullResults& cullResults)
+{
+    dynamic_array<RenderListEntry> forwardObjects(kMemTempJobAlloc);
+    RenderTexture* depth = nullptr;
+    RenderTexture* depthNormals = nullptr;
+    int32_t depthCopied = 0;
+    RenderDeferredShading(state, state.opaqueObjects, forwardObjects, cullResults, depth, depthNormals, depthCopied);
+    if (forwardObjects.empty())
+        return;
+    ShaderPassContext* passContext = GetDefaultPassContext();
+    if (passContext == nullptr)
+        return;
+    GfxDevice& device = CurrentGfxDevice();
+    const SuspendedFog fog = SuspendFog(device, *passContext);
+    RenderForwardLoop(state, forwardObjects, cullResults, Camera::kRenderingPathForward, true, false, false, 0);
+    RestoreFog(device, *passContext, fog);
 }
 
 // The projection first: setting the view is what recomputes the device's view-projection.
@@ -73,9 +128,11 @@ void RenderCameraLoops(CameraRenderLoop& loop, int32_t renderingPath, CullResult
     if (state->sharedRenderData != nullptr && GetDefaultPassContext() != nullptr)
         RenderDepthTextures(camera, cullResults, *state->sharedRenderData, renderingPath, *GetDefaultPassContext());
     SetCameraMatrices(device, camera, *state);
-    // Both deferred paths fall back to forward until their loops exist (see GetRenderingPath); the
-    // vertex-lit path shares the forward loop.
-    RenderForwardLoop(*state, state->opaqueObjects, cullResults, renderingPath, true, false, true, 0);
+    // The vertex-lit path shares the forward loop; deferred shading hands back what it cannot draw.
+    if (renderingPath == Camera::kRenderingPathDeferred)
+        RenderDeferredOpaque(*state, cullResults);
+    else
+        RenderForwardLoop(*state, state->opaqueObjects, cullResults, renderingPath, true, false, true, 0);
     RenderSkybox(camera);
     RenderMotionVectors(*state);
     RenderImageFilterStage(loop, true);

@@ -1,0 +1,61 @@
+#pragma once
+
+#include "Runtime/Core/Math/Vector4.h"
+#include "Runtime/GfxDevice/GfxRenderStates.h"
+
+#include <cstdint>
+
+struct CulledLight;
+struct LightLayerStencilMap;
+
+// Stencil bits the G-buffer writes and the light passes test.
+enum DeferredStencilBits : uint8_t
+{
+    kDeferredStencilGBuffer = 0x80,
+    kDeferredStencilNoBakedLighting = 0x40,
+    kDeferredStencilBeyondShadowDistance = 0x20,
+    kDeferredStencilVolumeMark = 0x10,
+};
+
+enum DeferredLightShape : uint8_t
+{
+    kDeferredLightQuad,
+    kDeferredLightCoarseSphere,
+    kDeferredLightFineSphere,
+    kDeferredLightPyramid,
+};
+
+// How one light is added into the light buffer: its shape, whether the volume's pixels are marked in
+// stencil first, and its passes (two for lighting mode 2: with and without baked lighting).
+struct DeferredLightPlan
+{
+    DeferredLightShape shape = kDeferredLightQuad;
+    bool asQuad = true;
+    bool stencilMarking = false;
+    // The camera sits inside the volume: its back faces are drawn where the scene lies in front.
+    bool insideVolume = false;
+    uint8_t layerBits = 0;
+    int32_t passCount = 1;
+    uint8_t referenceBase[2] = {0, 0};
+};
+
+DeferredLightPlan PlanDeferredLight(const CulledLight& light, int32_t lightingMode,
+                                    const LightLayerStencilMap& layers);
+
+// The stencil test of the light's passes and its reference value.
+GfxStencilState DeferredLightStencil(const DeferredLightPlan& plan, int32_t lightingMode, int pass,
+                                     int32_t& reference);
+// Marks bit 4 where the scene lies inside the volume (both faces drawn, depth-fail inverts).
+GfxStencilState DeferredStencilMarkState(uint8_t layerBits, int32_t& reference);
+GfxDepthState DeferredLightDepth(const DeferredLightPlan& plan);
+GfxRasterState DeferredLightRaster(const DeferredLightPlan& plan);
+
+// "plimo_LightmapFade" and "_LightShadowData" of one pass: only the first pass carries the shadow fade
+// terms, only the later one the lightmap fade terms.
+struct DeferredLightFades
+{
+    Vector4f lightmapFade;
+    Vector4f lightShadowData;
+};
+DeferredLightFades DeferredLightPassFades(const Vector4f& shadowData, float shadowStrength,
+                                          int32_t lightingMode, int pass);
