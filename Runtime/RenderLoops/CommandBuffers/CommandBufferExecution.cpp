@@ -17,6 +17,7 @@
 #include "Runtime/RenderLoops/Camera/GraphicsBlit.h"
 #include "Runtime/RenderLoops/CommandBuffers/CommandStreamReader.h"
 #include "Runtime/RenderLoops/CommandBuffers/RenderingCommand.h"
+#include "Runtime/RenderLoops/Drawing/BuiltinKeywordIndices.h"
 #include "Runtime/RenderLoops/Drawing/RenderNodeBatcher.h"
 #include "Runtime/RenderLoops/Instancing/InstancedNodes.h"
 #include "Runtime/RenderLoops/RenderNodes/MeshRenderNodes.h"
@@ -41,9 +42,6 @@ namespace
 {
 constexpr uint32_t kMaxRenderTargets = 8;
 constexpr int kKeywordCount = 256;
-// Positions of the built-in keywords in their registration order.
-constexpr int kKeywordInstancingOn = 25;
-constexpr int kKeywordProceduralInstancingOn = 26;
 // What the batcher's pass set-up asks for: the instanced or the procedurally instanced variant.
 constexpr uint32_t kRequestInstancing = 2;
 constexpr uint32_t kRequestProceduralInstancing = 4;
@@ -713,8 +711,8 @@ bool CommandBufferExecutor::DrawInstanced(bool indirect)
             DrawInstancedFromSheet(m_Device, batcher.GetInstancing(), *block, record, range, uint32_t(channels));
     }
     // The variants stay the draws' own: later draws of the buffer and the loops start without them.
-    m_Pass.keywords.Disable(kKeywordInstancingOn);
-    m_Pass.keywords.Disable(kKeywordProceduralInstancingOn);
+    m_Pass.keywords.Disable(BuiltinKeywordIndices::kInstancingOn);
+    m_Pass.keywords.Disable(BuiltinKeywordIndices::kProceduralInstancingOn);
     return true;
 }
 

@@ -9,6 +9,7 @@
 #include "Runtime/RenderLoops/CommandBuffers/CommandBufferExecution.h"
 #include "Runtime/RenderLoops/Deferred/DeferredLightPlan.h"
 #include "Runtime/RenderLoops/Deferred/DeferredShadingLoop.h"
+#include "Runtime/RenderLoops/Drawing/BuiltinKeywordIndices.h"
 #include "Runtime/RenderLoops/Drawing/PerNodeShaderValues.h"
 #include "Runtime/RenderLoops/Drawing/RenderNodeBatcher.h"
 #include "Runtime/RenderLoops/Lighting/LightingServices.h"
@@ -32,7 +33,6 @@ namespace
 const uint16_t kFirstNoLightmap = 0xFFFE;
 const int kGBufferLightmapST = 64;
 const int kGBufferDynamicLightmapST = 65;
-const int kKeywordInstancingOn = 25;
 const uint32_t kMinObjectsPerJob = 128;
 
 class DeferredRenderLoopScratch : public GfxDeviceAsyncCommand::Arg
@@ -144,7 +144,7 @@ void GBufferJob(GfxDeviceAsyncCommand::Arg* arg, void* userData)
         }
     }
     batcher.Flush();
-    passContext.keywords.Disable(kKeywordInstancingOn);
+    passContext.keywords.Disable(BuiltinKeywordIndices::kInstancingOn);
 }
 
 RenderTexture* MakeGBufferTexture(int width, int height, int colorFormat, int readWrite)

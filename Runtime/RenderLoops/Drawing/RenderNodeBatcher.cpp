@@ -2,6 +2,7 @@
 
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/RenderLoops/Drawing/BuiltinKeywordIndices.h"
 #include "Runtime/ShaderProperties/ShaderKeywords.h"
 #include "Runtime/ShaderProperties/ShaderPassContext.h"
 #include "Runtime/Shaders/Materials/Material.h"
@@ -15,11 +16,6 @@
 
 namespace
 {
-// Positions of the built-in keywords in their registration order.
-const int kKeywordLODFadePercentage = 23;
-const int kKeywordLODFadeCrossfade = 24;
-const int kKeywordInstancingOn = 25;
-const int kKeywordProceduralInstancingOn = 26;
 const int kBuiltinVectorWorldTransformParams = 37;
 const size_t kReservedEntries = 128;
 
@@ -64,22 +60,22 @@ void RenderNodeBatcher::ApplyPass(ShaderPassContext& context, const SharedMateri
                                 (m_InstancingFlags & (1u << 1 | 0xF0u)));
     if ((requestedInstancing & 2u) != 0 && instancingPossible)
     {
-        context.keywords.Enable(kKeywordInstancingOn);
-        context.keywords.Disable(kKeywordProceduralInstancingOn);
+        context.keywords.Enable(BuiltinKeywordIndices::kInstancingOn);
+        context.keywords.Disable(BuiltinKeywordIndices::kProceduralInstancingOn);
     }
     else
     {
-        context.keywords.Disable(kKeywordInstancingOn);
+        context.keywords.Disable(BuiltinKeywordIndices::kInstancingOn);
         if ((requestedInstancing & 4u) != 0)
-            context.keywords.Enable(kKeywordProceduralInstancingOn);
+            context.keywords.Enable(BuiltinKeywordIndices::kProceduralInstancingOn);
         else
-            context.keywords.Disable(kKeywordProceduralInstancingOn);
+            context.keywords.Disable(BuiltinKeywordIndices::kProceduralInstancingOn);
     }
     ShaderLab::SubProgram* programs[InstancingLayout::kStageCount] = {};
     m_Channels = ApplyMaterialPass(context, material, shader, pass, passIndex, grabPassCache, programs);
     m_PassFlags = uint8_t((m_Channels != -1 && (m_Channels & 1) != 0 ? kPassReadsPositions : 0) |
                           (multiPass ? kPassMultiPass : 0) | DisableBatchingOf(shader) << kDisableBatchingShift);
-    if (m_Channels == -1 || !context.keywords.IsEnabled(kKeywordInstancingOn))
+    if (m_Channels == -1 || !context.keywords.IsEnabled(BuiltinKeywordIndices::kInstancingOn))
     {
         ResetInstancing();
         return;
@@ -200,7 +196,7 @@ void RenderNodeBatcher::DrawNodeWithOwnPass(ShaderPassContext& context, const Sh
                                             const void* grabPassCache, int nodeIndex, int subMesh,
                                             bool useLastPositions)
 {
-    context.keywords.Disable(kKeywordInstancingOn);
+    context.keywords.Disable(BuiltinKeywordIndices::kInstancingOn);
     ResetInstancing();
     const int channels = ApplyMaterialPass(context, material, shader, pass, passIndex, grabPassCache, nullptr);
     if (m_Sheet.HasProperties())
@@ -230,10 +226,10 @@ void WorldTransformSign(GfxDevice& device, bool negative)
 
 void LodFadeKeywords(ShaderPassContext& context, int sign)
 {
-    context.keywords.Disable(kKeywordLODFadePercentage);
-    context.keywords.Disable(kKeywordLODFadeCrossfade);
+    context.keywords.Disable(BuiltinKeywordIndices::kLODFadePercentage);
+    context.keywords.Disable(BuiltinKeywordIndices::kLODFadeCrossfade);
     if (sign < 0)
-        context.keywords.Enable(kKeywordLODFadePercentage);
+        context.keywords.Enable(BuiltinKeywordIndices::kLODFadePercentage);
     else if (sign > 0)
-        context.keywords.Enable(kKeywordLODFadeCrossfade);
+        context.keywords.Enable(BuiltinKeywordIndices::kLODFadeCrossfade);
 }

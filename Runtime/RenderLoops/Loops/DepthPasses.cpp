@@ -1,6 +1,7 @@
 // The depth pass (every opaque object's shadow-caster pass into a camera's depth texture) and the
 // replacement pass (every object with a replacement shader's matching sub-shader), in device jobs over
 // items sorted so that equal sub-shaders, static batches and materials follow each other.
+#include "Runtime/RenderLoops/Drawing/BuiltinKeywordIndices.h"
 #include "Runtime/RenderLoops/Loops/DepthPasses.h"
 
 #include "Runtime/Cameras/Camera/Camera.h"
@@ -27,7 +28,6 @@
 
 namespace
 {
-constexpr int kDepthKeywordInstancingOn = 25;
 constexpr int32_t kDepthLastOpaqueQueue = 2500;
 constexpr uint32_t kDepthShadowCastingShift = 6;
 constexpr uint32_t kDepthShadowsOnly = 3;
@@ -191,7 +191,7 @@ void DepthPassJob(GfxDeviceAsyncCommand::Arg* arg, void* userData)
         batcher.AddNode(BatchItem{int32_t(item.nodeIndex), NodeSubMesh(node, item.materialSlot)});
     }
     batcher.Flush();
-    scratch.passContext.keywords.Disable(kDepthKeywordInstancingOn);
+    scratch.passContext.keywords.Disable(BuiltinKeywordIndices::kInstancingOn);
 }
 
 // Nodes are drawn one by one, each with every pass of the matching sub-shader; nothing is batched.
@@ -221,7 +221,7 @@ void ReplacementPassJob(GfxDeviceAsyncCommand::Arg* arg, void* userData)
                                         nullptr, int(item.nodeIndex), NodeSubMesh(node, item.materialSlot),
                                         false);
     }
-    scratch.passContext.keywords.Disable(kDepthKeywordInstancingOn);
+    scratch.passContext.keywords.Disable(BuiltinKeywordIndices::kInstancingOn);
 }
 
 template <typename Pass, typename Before>

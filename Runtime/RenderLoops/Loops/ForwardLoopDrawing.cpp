@@ -5,14 +5,15 @@
 #include "Runtime/Core/Memory/MemoryManager.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/RenderLoops/Camera/CameraRendering.h"
+#include "Runtime/RenderLoops/CommandBuffers/CommandBufferExecution.h"
+#include "Runtime/RenderLoops/Drawing/BuiltinKeywordIndices.h"
 #include "Runtime/RenderLoops/Drawing/PerNodeShaderValues.h"
 #include "Runtime/RenderLoops/Drawing/ProbeShaderValues.h"
 #include "Runtime/RenderLoops/Drawing/RenderNodeBatcher.h"
 #include "Runtime/RenderLoops/Lighting/CulledLight.h"
 #include "Runtime/RenderLoops/Lighting/LightingServices.h"
 #include "Runtime/RenderLoops/Loops/CameraLoopState.h"
-#include "Runtime/RenderLoops/Camera/CameraRendering.h"
-#include "Runtime/RenderLoops/CommandBuffers/CommandBufferExecution.h"
 #include "Runtime/RenderLoops/Loops/ForwardLoopJobs.h"
 #include "Runtime/RenderLoops/Loops/ForwardShaderRenderLoop.h"
 #include "Runtime/RenderLoops/Shadows/ShadowReceiverValues.h"
@@ -30,7 +31,6 @@
 
 namespace
 {
-const int kForwardKeywordInstancingOn = 25;
 const int kForwardLightmapST = 64;
 const int kForwardDynamicLightmapST = 65;
 const uint32_t kForwardDrawReceiveShadows = 1u << 8;
@@ -63,7 +63,7 @@ void CallCallbackNode(ForwardShaderRenderLoopScratch& scratch, const RenderNodeQ
     const RenderNode& node = queue.nodes[index];
     if (node.nodeKind != 1 || node.queueDrawCallback == nullptr)
         return;
-    scratch.passContext.keywords.Disable(kForwardKeywordInstancingOn);
+    scratch.passContext.keywords.Disable(BuiltinKeywordIndices::kInstancingOn);
     remembered = RememberedPass();
     node.queueDrawCallback(queue, int(index), scratch.passContext);
 }
@@ -289,7 +289,7 @@ void ForwardJob(GfxDeviceAsyncCommand::Arg* arg, void* userData)
         batcher.AddNode(BatchItem{int32_t(object.nodeIndex), int32_t(object.subMesh)});
     }
     batcher.Flush();
-    passContext.keywords.Disable(kForwardKeywordInstancingOn);
+    passContext.keywords.Disable(BuiltinKeywordIndices::kInstancingOn);
     if (shadowKeywordsSet)
         ClearShadowKeywords(passContext);
     RestoreScissor(device, scissorWasOn, scissor);

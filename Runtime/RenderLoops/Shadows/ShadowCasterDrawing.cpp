@@ -4,6 +4,7 @@
 #include "Runtime/Core/Containers/DynamicArray.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/RenderLoops/Drawing/BuiltinKeywordIndices.h"
 #include "Runtime/RenderLoops/Drawing/PerNodeShaderValues.h"
 #include "Runtime/RenderLoops/Drawing/RenderNodeBatcher.h"
 #include "Runtime/ShaderProperties/BuiltinShaderParamNames.h"
@@ -15,7 +16,6 @@
 
 namespace
 {
-constexpr int kCasterKeywordInstancingOn = 25;
 // Items that fit in this many bytes stay on the stack.
 constexpr size_t kStackItemBytes = 2000;
 
@@ -185,5 +185,5 @@ void DrawShadowCasters(int splitIndex, const ShadowCullInput& cullInput, ShaderP
     device.SetWorldMatrix(savedWorld);
     device.SetGlobalDepthBias(0.0f, 0.0f);
     device.SetForceCullMode(-1);
-    passContext.keywords.Disable(kCasterKeywordInstancingOn);
+    passContext.keywords.Disable(BuiltinKeywordIndices::kInstancingOn);
 }
