@@ -11,7 +11,7 @@
 
 namespace
 {
-// After the scene's objects (up to 4942): the scripts 4960 to 4963 and the test rig 4970 (pacer 4972,
+// In ids the scene leaves free: the scripts 4960 to 4963 and the test rig 4970 (pacer 4972,
 // seed 4973, ground 4974, log 4975). The scene's unit is 2341, the chest 2752 and the step sequence 4912.
 std::string DemoRig()
 {
@@ -27,8 +27,7 @@ std::string DemoRig()
         SceneBehaviour(4975, 4970, 4960,
                        SceneReference("sequence", "StepSequence", 4912) +
                            SceneReference("chest", "StorageContainer", 2752) +
-                           SceneReference("unit", "TutorialPlayerUnit", 2341) +
-                           SceneReference("transfer", "TransferScreen", 2803)),
+                           SceneReference("unit", "TutorialPlayerUnit", 2341)),
     };
     std::string json = "[";
     for (const std::string& record : records)
@@ -43,6 +42,8 @@ TEST(GamePlayer, TheDemonstrationEmptiesTheChestAndTradesWithTheSpawnedTrader)
     files["level0"] = GameSceneFileWith("demo.json", DemoRig().c_str());
     files["globalgamemanagers"] = PacedManagersWithTestScripts("0.02");
     const fs::path bundle = MakeBundle("Demonstration", files, false);
+    // A fresh store: the chest's contents and the character's kit are saved, and would pile up across runs.
+    DataHome dataHome(bundle.parent_path() / "DemonstrationHome");
     const PlayerRun run = RunPlayer(bundle, "-batchmode -frames 4000");
     EXPECT_EQ(0, run.status) << run.output;
     ExpectInOrder(run.output, {"Step completed: To the chest", "Chest holds 0",

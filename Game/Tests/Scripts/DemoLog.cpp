@@ -1,10 +1,6 @@
 #include "Game/Characters/Character.h"
 #include "Game/Characters/PlayerCharacter.h"
 #include "Game/Items/Item.h"
-#include "Game/Interface/Screens/TransferScreen.h"
-#include "Game/Interface/UiButton.h"
-#include "Game/World/NavMover.h"
-#include "Game/Interface/UiTapSimulator.h"
 #include "Game/Items/StorageContainer.h"
 #include "Game/Tests/Scripts/MarrowtideTestsImage.h"
 #include "Game/Tests/Scripts/ScriptLog.h"
@@ -32,7 +28,6 @@ public:
     Ref<M::StepSequence> sequence;
     Ref<M::StorageContainer> chest;
     Ref<M::TutorialPlayerUnit> unit;
-    Ref<M::TransferScreen> transfer;
 
 private:
     static std::string Names(Ref<System::Collections::Generic::List<Ref<M::Item>>> items)
@@ -60,16 +55,6 @@ private:
     }
     void Update()
     {
-        if (++frame % 100 == 0 && unit->character)
-        {
-            const PE::Vector3 at = unit->character->get_Position();
-            Ref<M::ScriptStep> current = sequence->get_Current();
-            LogLine("DEBUG " + std::to_string(frame) + " at " + FloatText(at.x) + "," + FloatText(at.y) + "," + FloatText(at.z) +
-                    " step " + (current ? brenic::Strings::ToUtf8(current->get_name()).c_str() : "none") +
-                    " started " + std::to_string(current ? current->started : -1) + " seq " + std::to_string(unit->sequence ? 1 : 0) + " items " + std::to_string(unit->startItems ? unit->startItems->get_Count() : -1) + " sim " + std::to_string(unit->tapSimulator ? 1 : 0) + " rig " + std::to_string(unit->cameraRig ? 1 : 0) + " sameseq " + std::to_string(unit->sequence == sequence) + " close shown " + std::to_string(transfer->closeButton->IsShown()) + " sel " + std::to_string(transfer->closeButton->get_Selected()) + " hit " + std::to_string(transfer->closeButton->HitTest(PE::Ray::New(transfer->closeButton->GetPosition(), PE::Vector3::New(0,0,1)))) + " taps " +
-                    std::to_string(unit->tapSimulator->get_PendingCount()) + " moving " +
-                    std::to_string(unit->character->mover->IsMoving()) + " dest " + FloatText(unit->character->mover->get_Destination().x) + "," + FloatText(unit->character->mover->get_Destination().z));
-        }
         if (completed < steps || done)
             return;
         done = true;
@@ -77,7 +62,6 @@ private:
         PE::Application::Quit();
     }
 
-    int32_t frame;
     int32_t steps;
     int32_t completed;
     bool done;
@@ -90,7 +74,6 @@ PLIMO_DESCRIBE(DemoLog, kMarrowtideTestsImage, "", "DemoLog")
     d.Field("sequence", &DemoLog::sequence, brenic::kFieldPublic)
         .Field("chest", &DemoLog::chest, brenic::kFieldPublic)
         .Field("unit", &DemoLog::unit, brenic::kFieldPublic)
-        .Field("transfer", &DemoLog::transfer, brenic::kFieldPublic)
         .Field("steps", &DemoLog::steps)
         .Field("completed", &DemoLog::completed)
         .Field("done", &DemoLog::done);
