@@ -116,19 +116,7 @@ struct Exploration
             (*sounds->sources)[i] = Object("Source")->AddComponent<PE::AudioSource>();
         sounds->cue6 = Clip("refused");
 
-        Ref<PE::GameObject> body = Object("Hero");
-        body->SetActive(false);
-        body->get_transform()->set_position(Ground(0, 0));
-        body->AddComponent<M::Inventory>();
-        body->AddComponent<M::ItemStore>();
-        player = body->AddComponent<M::PlayerCharacter>();
-        player->mover = body->AddComponent<M::NavMover>();
-        player->mover->speed = 4.0f;
-        player->mover->agent = body->AddComponent<PE::AI::NavMeshAgent>();
-        player->mover->obstacle = body->AddComponent<PE::AI::NavMeshObstacle>();
-        player->mover->obstacle->set_enabled(false);
-        player->maxHealth = 100;
-        body->SetActive(true);
+        player = AddWalkingHero(Object("Hero"), Ground(0, 0), false);
 
         Ref<PE::GameObject> own = Object("Player");
         unit = own->AddComponent<M::PlayerUnit>();

@@ -131,20 +131,7 @@ struct Tutorial : GameTutorialFixture::TutorialHud
         flow->tutorial = setup;
         directing->SetActive(true);
 
-        Ref<PE::GameObject> body = Object("Hero");
-        body->SetActive(false);
-        body->get_transform()->set_position(Ground(0, 0));
-        body->AddComponent<M::Inventory>();
-        body->AddComponent<M::ItemStore>();
-        player = body->AddComponent<M::PlayerCharacter>();
-        player->mover = body->AddComponent<M::NavMover>();
-        player->mover->speed = 4.0f;
-        player->mover->agent = body->AddComponent<PE::AI::NavMeshAgent>();
-        player->mover->obstacle = body->AddComponent<PE::AI::NavMeshObstacle>();
-        player->mover->obstacle->set_enabled(false);
-        player->mover->useAgent = true;
-        player->maxHealth = 100;
-        body->SetActive(true);
+        player = AddWalkingHero(Object("Hero"), Ground(0, 0), true);
         weapon = Object("Club")->AddComponent<M::Weapon>();
         weapon->maxCount = 1;
         weapon->count = 1;

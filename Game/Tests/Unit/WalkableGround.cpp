@@ -1,5 +1,11 @@
 #include "Game/Tests/Unit/WalkableGround.h"
 
+#include "Game/Characters/PlayerCharacter.h"
+#include "Game/Items/Inventory.h"
+#include "Game/Items/ItemStore.h"
+#include "Game/World/NavMover.h"
+#include "Managed/PlimoEngine/Core/GameObject.h"
+#include "Managed/PlimoEngine/Core/Transform.h"
 #include "Managed/PlimoEngine/Core/Object.h"
 
 #include <gtest/gtest.h>
@@ -41,4 +47,25 @@ WalkableGround::~WalkableGround()
 {
     m_Instance.Remove();
     PE::Object::DestroyImmediate(m_Data, false);
+}
+
+brenic::Ref<Marrowtide::PlayerCharacter> AddWalkingHero(brenic::Ref<PlimoEngine::GameObject> body,
+                                                        PlimoEngine::Vector3 at, bool agentMode)
+{
+    namespace M = Marrowtide;
+    namespace PE = PlimoEngine;
+    body->SetActive(false);
+    body->get_transform()->set_position(at);
+    body->AddComponent<M::Inventory>();
+    body->AddComponent<M::ItemStore>();
+    brenic::Ref<M::PlayerCharacter> player = body->AddComponent<M::PlayerCharacter>();
+    player->mover = body->AddComponent<M::NavMover>();
+    player->mover->speed = 4.0f;
+    player->mover->agent = body->AddComponent<PE::AI::NavMeshAgent>();
+    player->mover->obstacle = body->AddComponent<PE::AI::NavMeshObstacle>();
+    player->mover->obstacle->set_enabled(false);
+    player->mover->useAgent = agentMode;
+    player->maxHealth = 100;
+    body->SetActive(true);
+    return player;
 }

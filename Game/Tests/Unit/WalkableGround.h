@@ -31,3 +31,14 @@ inline PlimoEngine::Vector3 Ground(float x, float z)
 {
     return PlimoEngine::Vector3::New(WalkableGround::kOriginX + x, WalkableGround::kHeight, z);
 }
+
+namespace Marrowtide
+{
+class PlayerCharacter;
+}
+
+// The player's character made on the body's (still unused) game object, standing at the point: its
+// inventory, item store and a mover of speed 4 that walks through a navigation agent, its obstacle off,
+// and 100 health. The body is switched on last, with the mover's agent mode as asked.
+brenic::Ref<Marrowtide::PlayerCharacter> AddWalkingHero(brenic::Ref<PlimoEngine::GameObject> body,
+                                                        PlimoEngine::Vector3 at, bool agentMode);
