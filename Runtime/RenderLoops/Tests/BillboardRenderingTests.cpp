@@ -78,6 +78,12 @@ protected:
         SetSelectedRenderingAPI(3);
         CreateGfxDevice(0);
         DynamicVBO::AdvanceFrame();
+        // Cases that ran before in this process may have torn the keyword registry down with their runtime.
+        if (!ShaderKeywords::GetTable().Exists())
+        {
+            ShaderKeywords::Initialize();
+            ownsKeywords = true;
+        }
         keyword = ShaderKeywords::GetOrCreate("BILLBOARD_FACE_CAMERA_POS");
     }
     void TearDown() override
@@ -91,6 +97,8 @@ protected:
         DestroyGfxDevice();
         SetGfxDeviceFactory(nullptr);
         SetSelectedRenderingAPI(0);
+        if (ownsKeywords)
+            ShaderKeywords::Cleanup();
     }
 
     // A shape of `vertices` points fanned into triangles, with two images.
@@ -146,6 +154,7 @@ protected:
     }
 
     int keyword = -1;
+    bool ownsKeywords = false;
     std::unique_ptr<RenderNodeQueue> queue = std::make_unique<RenderNodeQueue>();
     std::deque<BillboardNodeData> payloads;
     std::vector<BillboardRenderData*> assets;

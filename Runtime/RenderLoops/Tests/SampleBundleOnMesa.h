@@ -4,7 +4,9 @@
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/Testing/DrawDeviceFixture.h"
 #include "Runtime/Serialization/SerializedFile/LoadedSerializedFile.h"
+#include "Runtime/ShaderProperties/ShaderKeywords.h"
 #include "Runtime/Shaders/Materials/SavedProperties.h"
+#include "Runtime/Shaders/ShaderLab/ShaderLabRuntime.h"
 #include "Runtime/Shaders/ShaderLab/SubProgram.h"
 #include "Runtime/Textures/Base/TexturePropertySheet.h"
 #include "Runtime/Transfer/CacheIO/CacheReaderBase.h"
@@ -41,6 +43,13 @@ protected:
         MaterialTextureHooks textures;
         textures.bindTexture = &BindTextureObject;
         SetMaterialTextureHooks(textures);
+        // Shaders register their keywords as they load; a case that ran earlier in this process may have
+        // shut the registries down with its runtime.
+        if (!ShaderKeywords::GetTable().Exists())
+        {
+            ShaderLab::InitializeRuntime();
+            m_OwnsShaderLabRuntime = true;
+        }
         ConsoleCapture quiet;
         ASSERT_EQ(CreateGfxDevice(0), static_cast<GfxDevice*>(device));
     }
@@ -55,6 +64,8 @@ protected:
         SetMaterialTextureHooks(MaterialTextureHooks());
         SetGfxDeviceFactory(nullptr);
         SetSelectedRenderingAPI(0);
+        if (m_OwnsShaderLabRuntime)
+            ShaderLab::CleanupRuntime();
         DrawDeviceFixture::TearDown();
     }
 
@@ -82,4 +93,5 @@ protected:
     }
 
     std::vector<Object*> m_Objects;
+    bool m_OwnsShaderLabRuntime = false;
 };

@@ -101,7 +101,10 @@ bool ReadKeywords(EntryReader& reader, SerializedSubProgram& program)
         }
         else
             terminated = longName.assign(name.chars, name.length).c_str();
-        program.m_KeywordSet.Enable(ShaderKeywords::GetOrCreate(terminated));
+        // No registry (-1) leaves the keyword out rather than writing before the set.
+        const int index = ShaderKeywords::GetOrCreate(terminated);
+        if (index >= 0)
+            program.m_KeywordSet.Enable(index);
     }
     return true;
 }
