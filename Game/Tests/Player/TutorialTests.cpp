@@ -52,8 +52,10 @@ TEST(GamePlayer, TheTutorialPlaysItsFirstPartThenTheSecondVisitOnTheSameStore)
                    "Tapped option 0 in step 3", "Tapped option 0 in step 3", "Tutorial step 4",
                    "Tapped the lesson's close button in step 4", "Tapped the guide in step 4", "Tutorial step 5",
                    "Tapped the guide in step 5", "Tutorial step 6", "Tutorial step 7",
-                   "Tapped the lesson's close button in step 7", "Tapped action zone 0 in step 7", "Tutorial step 8",
-                   "Tapped the end-turn button in step 8", "Tutorial step 9", "Tapped option 1 in step 9",
+                   // A point for each point of the walk, then the strike's cost.
+                   "Action points 5 of 10, path of 5", "Tapped the lesson's close button in step 7",
+                   "Tapped action zone 0 in step 7", "Tutorial step 8", "Action points 3 of 10, path of 5",
+                   "The lesson strike hit the guide", "Tapped the end-turn button in step 8", "Tutorial step 9", "Tapped option 1 in step 9",
                    "Tutorial value 1"});
     EXPECT_EQ(first.output.find("Tutorial step 10"), std::string::npos) << first.output;
 

@@ -140,6 +140,14 @@ private:
             step = mode->step;
             waited = 0.0f;
             LogLine("Tutorial step " + std::to_string(step));
+            // What the lessons spent, and what the lesson strike did.
+            if (step == 7 || step == 8)
+                LogLine("Action points " + std::to_string(mode->actionPoints) + " of " +
+                        std::to_string(M::SaveData::get_Instance()->get_AgilityRating()) + ", path of " +
+                        std::to_string(mode->lessonPath->get_Count()));
+            if (step == 8)
+                LogLine(mode->guide->GetHealth() < mode->guide->maxHealth ? "The lesson strike hit the guide"
+                                                                          : "The lesson strike missed the guide");
         }
         if (const int32_t now = M::SaveData::get_TutorialValue(); now != value)
         {
