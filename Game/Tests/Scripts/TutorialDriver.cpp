@@ -8,6 +8,7 @@
 #include "Game/Interface/UiButton.h"
 #include "Game/Interface/UnitActionPanel.h"
 #include "Game/Player/PlayerUnitWiring.h"
+#include "Game/Progress/PersistentFlags.h"
 #include "Game/Tests/Scripts/MarrowtideTestsImage.h"
 #include "Game/Tests/Scripts/ScriptLog.h"
 #include "Game/Tutorial/TutorialMode.h"
@@ -101,6 +102,7 @@ private:
     {
         value = startValue = M::SaveData::get_TutorialValue();
         LogLine("Tutorial value at start " + std::to_string(value));
+        LogLine(std::string("Gate ") + (setup->gate->FirstFlag() ? "opened" : "closed") + " at start");
         // The second visit starts past the first part's rows.
         while (next < kTapCount && kTaps[next].step < (value == 0 ? 0 : 10))
             ++next;
@@ -118,7 +120,11 @@ private:
         }
         waited += PE::Time::get_deltaTime();
         if (value == 1 && startValue == 0)
+        {
+            LogLine(std::string("Gate ") + (setup->gate->FirstFlag() ? "opened" : "closed") +
+                    (setup->gate->get_gameObject()->get_activeSelf() ? " and shown" : " and hidden"));
             Quit();
+        }
         else if (value == 4)
             FollowTheWalkOut();
         else if (next < kTapCount && kTaps[next].step == mode->step && waited >= kPause && Aim(kTaps[next]))
