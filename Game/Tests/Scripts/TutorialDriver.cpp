@@ -10,6 +10,7 @@
 #include "Game/Player/PlayerUnitWiring.h"
 #include "Game/Progress/PersistentFlags.h"
 #include "Game/Tests/Scripts/MarrowtideTestsImage.h"
+#include "Game/Tests/Scripts/PlatformTouch.h"
 #include "Game/Tests/Scripts/ScriptLog.h"
 #include "Game/Tutorial/TutorialMode.h"
 #include "Game/Tutorial/TutorialSetup.h"
@@ -19,7 +20,6 @@
 #include "Managed/PlimoEngine/Rendering/Camera.h"
 #include "Platform/Brenic/ClassLibrary/StringMethods.h"
 #include "Platform/Brenic/Describe.h"
-#include "Platform/Touch/TouchTable.h"
 
 #include <cmath>
 #include <string>
@@ -114,7 +114,7 @@ private:
         Report();
         if (held)
         {
-            Publish(kTouchEnded);
+            MarrowtideTests::PublishTouchAt(point, kTouchEnded);
             held = false;
             return;
         }
@@ -134,7 +134,7 @@ private:
                          ? " " + std::to_string(kTaps[next].index)
                          : "") +
                     " in step " + std::to_string(mode->step));
-            Publish(kTouchBegan);
+            MarrowtideTests::PublishTouchAt(point, kTouchBegan);
             held = true;
             ++next;
         }
@@ -215,15 +215,6 @@ private:
         }
         point = hudCamera->WorldToScreenPoint(button->GetPosition());
         return true;
-    }
-    void Publish(int32_t phase)
-    {
-        TouchRecord touch = {};
-        touch.position[0] = touch.rawPosition[0] = point.x;
-        touch.position[1] = touch.rawPosition[1] = point.y;
-        touch.phase = phase;
-        touch.tapCount = 1;
-        PublishTouches(&touch, 1);
     }
     void Quit()
     {
