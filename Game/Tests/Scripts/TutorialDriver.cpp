@@ -136,6 +136,7 @@ private:
                     " in step " + std::to_string(mode->step));
             MarrowtideTests::PublishTouchAt(point, kTouchBegan);
             held = true;
+            waited = 0.0f;
             ++next;
         }
     }
