@@ -26,9 +26,10 @@ std::string TutorialRig()
         SceneBehaviour(5492, 5490, 5483, R"(,{"name":"quitAtFrame","type":"int","value":3000})"),
         SceneBehaviour(5493, 5490, 5481, R"(,{"name":"seed","type":"int","value":20261220})"),
         SceneBehaviour(5494, 5490, 5482, R"(,{"name":"size","type":"float","value":30})"),
-        SceneBehaviour(5495, 5490, 5480,
-                       SceneReference("mode", "TutorialMode", 5410) + SceneReference("setup", "TutorialSetup", 5412) +
-                           SceneReference("worldCamera", "Camera", 2025) + SceneReference("hudCamera", "Camera", 2028)),
+        SceneBehaviour(
+            5495, 5490, 5480,
+            SceneReference("mode", "TutorialMode", 5410) + SceneReference("setup", "TutorialSetup", 5412) +
+                SceneReference("worldCamera", "Camera", 2025) + SceneReference("hudCamera", "Camera", 2028)),
     };
     std::string json = "[";
     for (const std::string& record : records)
@@ -47,22 +48,23 @@ TEST(GamePlayer, TheTutorialPlaysItsFirstPartThenTheSecondVisitOnTheSameStore)
 
     const PlayerRun first = RunPlayer(bundle, "-batchmode -frames 4000");
     EXPECT_EQ(0, first.status) << first.output;
-    ExpectInOrder(first.output,
-                  {"Tutorial value at start 0", "Gate closed at start", "Tutorial step 1", "Tutorial step 2", "Tutorial step 3",
-                   "Tapped option 0 in step 3", "Tapped option 0 in step 3", "Tutorial step 4",
-                   "Tapped the lesson's close button in step 4", "Tapped the guide in step 4", "Tutorial step 5",
-                   "Tapped the guide in step 5", "Tutorial step 6", "Tutorial step 7",
-                   // A point for each point of the walk, then the strike's cost.
-                   "Action points 5 of 10, path of 5", "Tapped the lesson's close button in step 7",
-                   "Tapped action zone 0 in step 7", "Tutorial step 8", "Action points 3 of 10, path of 5",
-                   "The lesson strike hit the guide", "Tapped the end-turn button in step 8", "Tutorial step 9", "Tapped option 1 in step 9",
-                   "Tutorial value 1", "Gate opened and shown"});
+    ExpectInOrder(
+        first.output,
+        {"Tutorial value at start 0", "Gate closed at start", "Tutorial step 1", "Tutorial step 2",
+         "Tutorial step 3", "Tapped option 0 in step 3", "Tapped option 0 in step 3", "Tutorial step 4",
+         "Tapped the lesson's close button in step 4", "Tapped the guide in step 4", "Tutorial step 5",
+         "Tapped the guide in step 5", "Tutorial step 6", "Tutorial step 7",
+         // A point for each point of the walk, then the strike's cost.
+         "Action points 5 of 10, path of 5", "Tapped the lesson's close button in step 7",
+         "Tapped action zone 0 in step 7", "Tutorial step 8", "Action points 3 of 10, path of 5",
+         "The lesson strike hit the guide", "Tapped the end-turn button in step 8", "Tutorial step 9",
+         "Tapped option 1 in step 9", "Tutorial value 1", "Gate opened and shown"});
     EXPECT_EQ(first.output.find("Tutorial step 10"), std::string::npos) << first.output;
 
     const PlayerRun second = RunPlayer(bundle, "-batchmode -frames 4000");
     EXPECT_EQ(0, second.status) << second.output;
-    ExpectInOrder(second.output, {"Tutorial value at start 1", "Gate opened at start", "Tutorial step 10", "Tutorial step 11",
-                                  "Tapped option 1 in step 11", "Tutorial value 4",
+    ExpectInOrder(second.output, {"Tutorial value at start 1", "Gate opened at start", "Tutorial step 10",
+                                  "Tutorial step 11", "Tapped option 1 in step 11", "Tutorial value 4",
                                   "Walking to (3.5, 4) at speed 2.4, the exit", "At the exit"});
     for (const std::string& step : {"Tutorial step 1\n", "Tutorial step 4", "Tutorial step 9"})
         EXPECT_EQ(second.output.find(step), std::string::npos) << step << "\n" << second.output;

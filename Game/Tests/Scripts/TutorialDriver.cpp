@@ -55,7 +55,7 @@ constexpr Tap kTaps[] = {
     {5, Target::Guide, 0},       // walks it
     {7, Target::LessonClose, 0}, // the attack lesson
     {7, Target::Zone, 0},        // strikes
-    {8, Target::EndTurn, 0},
+    {8, Target::EndTurn, 0},     // leads to the second talk
     {9, Target::Option, 1},      // "Farewell." ends the second talk
     {11, Target::Option, 1},     // "I am leaving." rather than a fight
 };
@@ -153,8 +153,9 @@ private:
                         std::to_string(M::SaveData::get_Instance()->get_AgilityRating()) + ", path of " +
                         std::to_string(mode->lessonPath->get_Count()));
             if (step == 8)
-                LogLine(mode->guide->GetHealth() < mode->guide->maxHealth ? "The lesson strike hit the guide"
-                                                                          : "The lesson strike missed the guide");
+                LogLine(mode->guide->GetHealth() < mode->guide->maxHealth
+                            ? "The lesson strike hit the guide"
+                            : "The lesson strike missed the guide");
         }
         if (const int32_t now = M::SaveData::get_TutorialValue(); now != value)
         {
@@ -169,8 +170,11 @@ private:
         if (!walkLogged && mover->IsMoving())
         {
             const PE::Vector3 to = mover->get_Destination();
-            LogLine("Walking to (" + FloatText(to.x) + ", " + FloatText(to.z) + ") at speed " + FloatText(mover->speed) +
-                    (std::fabs(to.x - exit.x) < kExitReach && std::fabs(to.z - exit.z) < kExitReach ? ", the exit" : ""));
+            LogLine("Walking to (" + FloatText(to.x) + ", " + FloatText(to.z) + ") at speed " +
+                    FloatText(mover->speed) +
+                    (std::fabs(to.x - exit.x) < kExitReach && std::fabs(to.z - exit.z) < kExitReach
+                         ? ", the exit"
+                         : ""));
             walkLogged = true;
         }
         const PE::Vector3 at = mode->character->get_Position();
