@@ -2,6 +2,7 @@
 #include "Game/Characters/CharacterPreview.h"
 #include "Game/Interface/UiButton.h"
 #include "Game/Tests/Scripts/MarrowtideTestsImage.h"
+#include "Game/Tests/Scripts/PlatformTouch.h"
 #include "Game/Tests/Scripts/ScriptLog.h"
 #include "Game/World/EncounterManager.h"
 #include "Managed/PlimoEngine/Core/Application.h"
@@ -9,7 +10,6 @@
 #include "Managed/PlimoEngine/Rendering/Camera.h"
 #include "Platform/Brenic/ClassLibrary/StringMethods.h"
 #include "Platform/Brenic/Describe.h"
-#include "Platform/Touch/TouchTable.h"
 #include "Runtime/Lighting/Settings/QualitySettings.h"
 
 #include <string>
@@ -62,13 +62,7 @@ private:
     }
     void Touch(Ref<Marrowtide::UiButton> button, int32_t phase)
     {
-        const PE::Vector3 at = hudCamera->WorldToScreenPoint(button->GetPosition());
-        TouchRecord touch = {};
-        touch.position[0] = touch.rawPosition[0] = at.x;
-        touch.position[1] = touch.rawPosition[1] = at.y;
-        touch.phase = phase;
-        touch.tapCount = 1;
-        PublishTouches(&touch, 1);
+        MarrowtideTests::PublishTouchAt(hudCamera->WorldToScreenPoint(button->GetPosition()), phase);
         if (phase == kTouchEnded)
             LogLine("Tapped " + std::string(brenic::Strings::ToUtf8(button->get_gameObject()->get_name()).c_str()));
     }
