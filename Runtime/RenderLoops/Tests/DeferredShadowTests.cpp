@@ -6,6 +6,7 @@
 #include "Runtime/RenderLoops/Deferred/DeferredLightList.h"
 #include "Runtime/RenderLoops/Deferred/DeferredLightPlan.h"
 #include "Runtime/RenderLoops/Shadows/ShadowMapJobHeader.h"
+#include "Runtime/RenderLoops/Tests/ForwardLoopTestScene.h"
 #include "Runtime/RenderLoops/Tests/ShadowTestScene.h"
 #include "Runtime/Textures/RenderTexture/RenderTexture.h"
 
@@ -167,4 +168,52 @@ TEST_F(DeferredLightListRun, NoJobWithShadowsOffOrNothingReceiving)
             EXPECT_EQ(list.entries[i].job, nullptr) << c.shadows << " " << i;
         ReleaseDeferredLightList(list);
     }
+}
+
+namespace
+{
+class DeferredForwardDepth : public ForwardLoopTestScene
+{
+protected:
+    RenderListEntry Object(SharedMaterialData* material, uint32_t node)
+    {
+        RenderListEntry entry;
+        entry.shader = material->m_ResolvedShader;
+        entry.nodeIndex = node;
+        return entry;
+    }
+};
+} // namespace
+
+// Objects handed back to the forward loop draw their depth for the light pass's shadows: only the shadow
+// receivers that have a caster pass, or every one with a caster pass when the camera asked for depth.
+TEST_F(DeferredForwardDepth, ReceiversWithACasterPassOrAllWhenTheDepthTextureIsWanted)
+{
+    using namespace shaderlabtest;
+    ShaderLab::Pass* caster = MakePass({{"LIGHTMODE", "SHADOWCASTER"}});
+    caster->ComputeLightModeAndFlags();
+    SharedMaterialData* casting = MakeMaterial(MakeShader({MakeSubShader({LightModePass("ForwardBase"), caster})}));
+    SharedMaterialData* plain = MakeMaterial(MakeShader({MakeSubShader({LightModePass("ForwardBase")})}));
+    const uint32_t receives = 1u << 8;
+    AddNode({casting}, 5.0f).rendererFlags |= receives;
+    AddNode({casting}, 6.0f);
+    AddNode({plain}, 7.0f).rendererFlags |= receives;
+    dynamic_array<RenderListEntry> objects(kMemTempAlloc);
+    objects.push_back(Object(casting, 0));
+    objects.push_back(Object(casting, 1));
+    objects.push_back(Object(plain, 2));
+
+    DrawForwardObjectsDepth(state, nullptr, dynamic_array<RenderListEntry>(kMemTempAlloc), nullptr, nullptr, true);
+    EXPECT_TRUE(Log().empty());
+    DrawForwardObjectsDepth(state, nullptr, objects, nullptr, nullptr, false);
+    EXPECT_EQ(Log(), (std::vector<std::string>{"one:0"}));
+    Log().clear();
+    DrawForwardObjectsDepth(state, nullptr, objects, nullptr, nullptr, true);
+    EXPECT_EQ(Log(), (std::vector<std::string>{"one:0", "one:1"}));
+    Log().clear();
+    dynamic_array<RenderListEntry> notReceiving(kMemTempAlloc);
+    notReceiving.push_back(objects[1]);
+    notReceiving.push_back(objects[2]);
+    DrawForwardObjectsDepth(state, nullptr, notReceiving, nullptr, nullptr, false);
+    EXPECT_TRUE(Log().empty());
 }
