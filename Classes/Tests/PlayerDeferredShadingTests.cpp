@@ -178,6 +178,20 @@ TEST(PlayerDeferredShading, ThreeLightsAreAddedIntoTheLightBuffer)
             << channel;
 }
 
+// With cascaded maps on the graphics tiers the forward loop's receivers read the sun's shadow too: the
+// light pass keeps the collected screen-space texture for the camera's render, which gives it back once.
+// The ground shows the same shadow as without cascades.
+TEST(PlayerDeferredShading, TheCollectedShadowIsKeptForTheForwardReceivers)
+{
+    std::string managers = GlobalManagersWithAssembly("PlimoPlayerTests.dll");
+    for (int tier = 0; tier < 3; ++tier)
+        managers = Replaced(managers, R"("useCascadedShadowMaps": false)", R"("useCascadedShadowMaps": true)");
+    Frame frame;
+    ASSERT_TRUE(CaptureFrame("DeferredKeptShadow", DeferredSceneOfThreeLights(), frame, managers));
+    const std::vector<uint8_t> shadow = CropRGBAAround(frame.rgba, frame.width, kSunShadowX, kSunShadowY);
+    EXPECT_TRUE(MatchesGoldenImage("PlayerDeferredSunShadow", shadow.data(), 64, 64));
+}
+
 // With the quality level's shadows off the light pass draws no shadow even for a light that casts one:
 // the frame is the one of the sun without shadows.
 TEST(PlayerDeferredShading, QualityShadowsOffDrawsNoShadow)
