@@ -123,16 +123,6 @@ testing::AssertionResult CaptureFrame(const std::string& name, const std::string
     return testing::AssertionSuccess();
 }
 
-// The mean of one channel over the side x side square centred on (x, y).
-double MeanChannel(const Frame& frame, int x, int y, int channel, int side = 12)
-{
-    double sum = 0;
-    for (int row = y - side / 2; row < y + side / 2; ++row)
-        for (int column = x - side / 2; column < x + side / 2; ++column)
-            sum += uint8_t(frame.rgba[(size_t(row) * frame.width + column) * 4 + channel]);
-    return sum / (side * side);
-}
-
 // Where the crate's shadow lies on the ground in the three lights' frame.
 constexpr int kSunShadowX = 615;
 constexpr int kSunShadowY = 337;
@@ -173,8 +163,8 @@ TEST(PlayerDeferredShading, ThreeLightsAreAddedIntoTheLightBuffer)
                              Replaced(level, R"({"m_Type": 1, "m_Resolution": -1)", R"({"m_Type": 0, "m_Resolution": -1)"),
                              unshadowed));
     for (int channel = 0; channel < 3; ++channel)
-        EXPECT_LT(MeanChannel(frame, kSunShadowX, kSunShadowY, channel) + 15,
-                  MeanChannel(unshadowed, kSunShadowX, kSunShadowY, channel))
+        EXPECT_LT(MeanChannelAround(frame.rgba, frame.width, kSunShadowX, kSunShadowY, channel, 12) + 15,
+                  MeanChannelAround(unshadowed.rgba, unshadowed.width, kSunShadowX, kSunShadowY, channel, 12))
             << channel;
 }
 
