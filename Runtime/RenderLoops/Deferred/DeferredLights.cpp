@@ -6,7 +6,6 @@
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/Meshes/Mesh/Mesh.h"
 #include "Runtime/Meshes/Rendering/MeshDrawing.h"
-#include "Runtime/RenderLoops/Camera/CameraRendering.h"
 #include "Runtime/RenderLoops/Camera/CopyBlits.h"
 #include "Runtime/RenderLoops/CommandBuffers/CommandBufferExecution.h"
 #include "Runtime/RenderLoops/Culling/CullResults.h"
@@ -253,8 +252,6 @@ RenderTexture* SetDeferredLightShadow(DeferredRenderLoop& loop, const DeferredLi
     {
         shadow.texture = RenderShadowMap(*entry.job, passContext, kShadowMapTargetFlags);
         TakeShadowJobValues(shadow, *entry.job);
-        // The map was drawn from the light: the camera's values again for what reads the scene's depth.
-        SetupRender(camera, passContext, 0);
     }
     if (shadow.texture != nullptr)
     {
