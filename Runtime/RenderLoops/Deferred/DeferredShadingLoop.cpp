@@ -309,9 +309,10 @@ void RenderDeferredShading(CameraLoopState& context, const dynamic_array<RenderL
     {
         // The screen-space shadows and the depth texture read the depth of what the forward loop draws.
         const bool depthTextureWanted = (camera.GetDepthTextureMode() & Camera::kDepthTexDepth) != 0;
-        const CulledLight* main = lightList.main.light;
-        if (depthTextureWanted ||
-            (main != nullptr && main->type == CulledLight::kDirectional && main->shadowType != 0))
+        const CulledLight* mainLight = lightList.main.light;
+        const bool mainLightShadowed =
+            mainLight != nullptr && mainLight->type == CulledLight::kDirectional && mainLight->shadowType != 0;
+        if (textures[0] != nullptr && (depthTextureWanted || mainLightShadowed))
         {
             DrawForwardObjectsDepth(context, cameraTarget, forwardObjects, textures[0]->GetColorSurface(),
                                     cameraTarget->GetDepthSurface(), depthTextureWanted);
