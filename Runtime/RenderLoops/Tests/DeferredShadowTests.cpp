@@ -1,7 +1,6 @@
 // The deferred light pass's shadows: which lights the list draws and where each one's shadow comes from,
 // and what the light pass does with the shadow texture.
 #include "Runtime/Cameras/Camera/CameraRenderData.h"
-#include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/RenderLoops/Culling/CameraCulling.h"
 #include "Runtime/RenderLoops/Deferred/DeferredLightList.h"
 #include "Runtime/RenderLoops/Deferred/DeferredLightPlan.h"
@@ -58,18 +57,13 @@ TEST(DeferredShadowPlan, WhereTheShadowComesFromAndWhereItsTextureGoes)
 
 namespace
 {
-// The camera of the caster-culling scene over two shadow casters, with a device that renders shadow maps.
-class DeferredLightListRun : public ShadowCasterCullingRun
+// The shadow-map scene over two shadow casters.
+class DeferredLightListRun : public ShadowMapRequest
 {
 protected:
     void SetUp() override
     {
-        ShadowCasterCullingRun::SetUp();
-        savedCaps = GetGraphicsCaps();
-        GraphicsCaps& caps = GetGraphicsCaps();
-        caps.videoMemoryEstimateMB = 1024;
-        caps.maxRenderTargetSize = 8192;
-        caps.hasNativeShadowMap = true;
+        ShadowMapRequest::SetUp();
         AddRenderer(Vector3f(0, 0, 20));
         AddRenderer(Vector3f(3, 0, 10));
         kept = static_cast<RenderTexture*>(
@@ -78,8 +72,7 @@ protected:
     void TearDown() override
     {
         Object::DestroyAndFree(kept);
-        GetGraphicsCaps() = savedCaps;
-        ShadowCasterCullingRun::TearDown();
+        ShadowMapRequest::TearDown();
     }
     // A main sun that casts, a directional light that does not, a spot and a point light; the point light
     // is not visible, and a fading spot follows the drawn groups.
@@ -101,7 +94,6 @@ protected:
     }
     const Vector3f receiverMin = Vector3f(-50, -50, 0);
     const Vector3f receiverMax = Vector3f(50, 50, 100);
-    GraphicsCaps savedCaps;
     RenderTexture* kept = nullptr;
 };
 } // namespace
