@@ -78,7 +78,8 @@ void AddLocalLight(std::string& level, int firstId, int type, const std::string&
     level.insert(after, "\n  " + gameObject + "\n  " + transform + "\n  " + light);
 }
 
-// A dimmed sun, a bright red point light left of the crate and a bright blue spot shining down right of it.
+// A dimmed sun casting the crate's shadow to its right, a bright red point light left of the crate and a
+// bright blue spot shining down right of it.
 std::string DeferredSceneOfThreeLights()
 {
     std::string level = SampleLevelOnPath(3, true);
@@ -88,7 +89,10 @@ std::string DeferredSceneOfThreeLights()
                   R"("value": {"x": 0.7071068, "y": 0, "z": 0, "w": 0.7071068})",
                   R"("value": {"r": 0.2, "g": 0.4, "b": 1, "a": 1})", "6");
     ReplaceInSampleObject(level, 522, R"("name": "m_Intensity", "type": "float", "value": 1})",
-                          R"("name": "m_Intensity", "type": "float", "value": 0.3})");
+                          R"("name": "m_Intensity", "type": "float", "value": 0.8})");
+    // The sun turned 60 degrees about the vertical: the crate's shadow falls on the ground to its right.
+    ReplaceInSampleObject(level, 521, R"("value": {"x": 0.4226183, "y": 0, "z": 0, "w": 0.9063078})",
+                          R"("value": {"x": 0.36599, "y": 0.45315, "z": -0.21131, "w": 0.78488})");
     return level;
 }
 
@@ -99,11 +103,12 @@ struct Frame
     int height = 0;
 };
 
-testing::AssertionResult CaptureFrame(const std::string& name, const std::string& level, Frame& frame)
+testing::AssertionResult CaptureFrame(const std::string& name, const std::string& level, Frame& frame,
+                                      const std::string& managers = GlobalManagersWithAssembly("PlimoPlayerTests.dll"))
 {
     UseMesa();
     BundleFiles files = SampleFiles();
-    files["globalgamemanagers"] = Serialize(GlobalManagersWithAssembly("PlimoPlayerTests.dll"));
+    files["globalgamemanagers"] = Serialize(managers);
     files["level0"] = Serialize(WithQuitAtFrame(level, 5));
     const fs::path bundle = MakeBundle(name, files, false);
     const fs::path png = bundle / "frame.png";
@@ -117,6 +122,10 @@ testing::AssertionResult CaptureFrame(const std::string& name, const std::string
         return testing::AssertionFailure() << error;
     return testing::AssertionSuccess();
 }
+
+// Where the crate's shadow lies on the ground in the three lights' frame.
+constexpr int kSunShadowX = 615;
+constexpr int kSunShadowY = 337;
 } // namespace
 
 // A perspective camera storing path 3 draws the lit ground through the G-buffer, the sun added into the
@@ -135,15 +144,59 @@ TEST(PlayerDeferredShading, APerspectiveCameraOnPathThreeShadesTheGroundDeferred
 }
 
 // Three lights added into the light buffer: the sun as a screen quad, the point light as a sphere and the
-// spot as a pyramid, each kept by stencil to the pixels its volume reaches.
+// spot as a pyramid, each kept by stencil to the pixels its volume reaches. The sun's map is rendered in
+// the light pass and collected in screen space: the crate's shadow darkens the ground right of it, which
+// the same scene with the sun casting no shadow lights.
 TEST(PlayerDeferredShading, ThreeLightsAreAddedIntoTheLightBuffer)
 {
-    Frame frame;
+    Frame frame, unshadowed;
     ASSERT_TRUE(CaptureFrame("DeferredThreeLights", DeferredSceneOfThreeLights(), frame));
     const std::vector<uint8_t> point = CropRGBAAround(frame.rgba, frame.width, 470, 380);
     EXPECT_TRUE(MatchesGoldenImage("PlayerDeferredPointLight", point.data(), 64, 64));
     const std::vector<uint8_t> spot = CropRGBAAround(frame.rgba, frame.width, 690, 360);
     EXPECT_TRUE(MatchesGoldenImage("PlayerDeferredSpotLight", spot.data(), 64, 64));
+    const std::vector<uint8_t> shadow = CropRGBAAround(frame.rgba, frame.width, kSunShadowX, kSunShadowY);
+    EXPECT_TRUE(MatchesGoldenImage("PlayerDeferredSunShadow", shadow.data(), 64, 64));
+
+    const std::string level = DeferredSceneOfThreeLights();
+    ASSERT_TRUE(CaptureFrame("DeferredThreeLightsUnshadowed",
+                             Replaced(level, R"({"m_Type": 1, "m_Resolution": -1)", R"({"m_Type": 0, "m_Resolution": -1)"),
+                             unshadowed));
+    for (int channel = 0; channel < 3; ++channel)
+        EXPECT_LT(MeanChannelAround(frame.rgba, frame.width, kSunShadowX, kSunShadowY, channel, 12) + 15,
+                  MeanChannelAround(unshadowed.rgba, unshadowed.width, kSunShadowX, kSunShadowY, channel, 12))
+            << channel;
+}
+
+// With cascaded maps on the graphics tiers the forward loop's receivers read the sun's shadow too: the
+// light pass keeps the collected screen-space texture for the camera's render, which gives it back once.
+// The ground shows the same shadow as without cascades.
+TEST(PlayerDeferredShading, TheCollectedShadowIsKeptForTheForwardReceivers)
+{
+    std::string managers = GlobalManagersWithAssembly("PlimoPlayerTests.dll");
+    for (int tier = 0; tier < 3; ++tier)
+        managers = Replaced(managers, R"("useCascadedShadowMaps": false)", R"("useCascadedShadowMaps": true)");
+    Frame frame;
+    ASSERT_TRUE(CaptureFrame("DeferredKeptShadow", DeferredSceneOfThreeLights(), frame, managers));
+    const std::vector<uint8_t> shadow = CropRGBAAround(frame.rgba, frame.width, kSunShadowX, kSunShadowY);
+    EXPECT_TRUE(MatchesGoldenImage("PlayerDeferredSunShadow", shadow.data(), 64, 64));
+}
+
+// With the quality level's shadows off the light pass draws no shadow even for a light that casts one:
+// the frame is the one of the sun without shadows.
+TEST(PlayerDeferredShading, QualityShadowsOffDrawsNoShadow)
+{
+    const std::string level = DeferredSceneOfThreeLights();
+    const std::string managers =
+        Replaced(GlobalManagersWithAssembly("PlimoPlayerTests.dll"), R"("pixelLightCount": 2, "shadows": 1,)",
+                 R"("pixelLightCount": 2, "shadows": 0,)");
+    Frame off, unshadowed;
+    ASSERT_TRUE(CaptureFrame("DeferredQualityShadowsOff", level, off, managers));
+    ASSERT_TRUE(CaptureFrame("DeferredSunWithoutShadows",
+                             Replaced(level, R"({"m_Type": 1, "m_Resolution": -1)", R"({"m_Type": 0, "m_Resolution": -1)"),
+                             unshadowed, managers));
+    ASSERT_EQ(off.rgba.size(), unshadowed.rgba.size());
+    EXPECT_TRUE(off.rgba == unshadowed.rgba);
 }
 
 // Deferred shading needs a perspective camera: an orthographic one storing path 3 renders forward, pixel

@@ -9,12 +9,17 @@
 #include "Runtime/RenderLoops/Camera/CopyBlits.h"
 #include "Runtime/RenderLoops/CommandBuffers/CommandBufferExecution.h"
 #include "Runtime/RenderLoops/Culling/CullResults.h"
+#include "Runtime/RenderLoops/Deferred/DeferredLightList.h"
 #include "Runtime/RenderLoops/Deferred/DeferredLightPlan.h"
 #include "Runtime/RenderLoops/Deferred/DeferredShadingLoop.h"
 #include "Runtime/RenderLoops/Lighting/CulledLight.h"
 #include "Runtime/RenderLoops/Lighting/LightingServices.h"
 #include "Runtime/RenderLoops/Lighting/SharedLightData.h"
 #include "Runtime/RenderLoops/Loops/CameraLoopState.h"
+#include "Runtime/RenderLoops/Loops/ForwardShaderRenderLoop.h"
+#include "Runtime/RenderLoops/Shadows/ScreenSpaceShadows.h"
+#include "Runtime/RenderLoops/Shadows/ShadowMapJobHeader.h"
+#include "Runtime/RenderLoops/Shadows/ShadowMapRendering.h"
 #include "Runtime/RenderLoops/Shadows/ShadowReceiverValues.h"
 #include "Runtime/Serialization/Resources/BuiltinResourceManager.h"
 #include "Runtime/ShaderProperties/BuiltinShaderParamNames.h"
@@ -24,10 +29,13 @@
 #include "Runtime/Shaders/Shader.h"
 #include "Runtime/Shaders/ShaderLab/RuntimeShader.h"
 #include "Runtime/Shaders/ShaderLab/SubShader.h"
+#include "Runtime/Textures/Base/TexturePropertySheet.h"
 #include "Runtime/Textures/RenderTexture/RenderTexture.h"
+#include "Runtime/Textures/RenderTexture/TemporaryRenderTexturePool.h"
 
 namespace
 {
+constexpr uint32_t kShadowMapTargetFlags = 32;
 Material* s_StencilWriteMaterial = nullptr;
 int32_t s_VolumeMeshes[3] = {0, 0, 0};
 const char* const kVolumeMeshNames[3] = {"icosahedron.fbx", "icosphere.fbx", "pyramid.fbx"};
@@ -49,14 +57,24 @@ struct LightPassNames
     int32_t lightTexture = FastPropertyName::IDFromString("_LightTexture0");
     int32_t srcBlend = FastPropertyName::IDFromString("_SrcBlend");
     int32_t dstBlend = FastPropertyName::IDFromString("_DstBlend");
+    int32_t shadowMapTexture = FastPropertyName::IDFromString("_ShadowMapTexture");
     int worldToLight = -1;
     int lightmapFade = -1;
     int lightShadowData = -1;
+    int worldToShadow0 = -1;
+    int lightPositionRange = -1;
+    int shadowOffsets[4] = {-1, -1, -1, -1};
     LightPassNames()
     {
         FindBuiltinMatrixParam("plimo_WorldToLight", &worldToLight);
         FindBuiltinVectorParam("plimo_LightmapFade", &lightmapFade);
         FindBuiltinVectorParam("_LightShadowData", &lightShadowData);
+        FindBuiltinMatrixParam("plimo_WorldToShadow0", &worldToShadow0);
+        FindBuiltinVectorParam("_LightPositionRange", &lightPositionRange);
+        const char* const offsets[4] = {"_ShadowOffsets0", "_ShadowOffsets1", "_ShadowOffsets2",
+                                        "_ShadowOffsets3"};
+        for (int i = 0; i < 4; ++i)
+            FindBuiltinVectorParam(offsets[i], &shadowOffsets[i]);
     }
 };
 
@@ -195,12 +213,105 @@ void DrawDeferredLightShape(GfxDevice& device, const Camera& camera, const Culle
     DrawScreenRectAtDepth(device, camera, channels, light.screenRect, camera.GetProjectionNear() * 1.001f);
 }
 
-void RenderDeferredLight(DeferredRenderLoop& loop, const CulledLight& light, RenderTexture* lightBuffer,
-                         RenderTexture* cameraTarget, Material& material, const Vector4f& shadowData,
+// The light's shadow for its passes: the camera's kept texture, or its map rendered now (a directional
+// one resolved into screen space). Returns the texture to give back after the light, if not kept.
+RenderTexture* SetDeferredLightShadow(DeferredRenderLoop& loop, const DeferredLightEntry& entry,
+                                      const ShadowQualityValues& quality, const DeviceStencilState* disabled,
+                                      ShaderPassContext& passContext)
+{
+    const CulledLight& light = *entry.light;
+    Camera& camera = *loop.context->camera;
+    const DeferredShadowPlan plan =
+        PlanDeferredLightShadow(quality.shadows, entry.job != nullptr, entry.cached != nullptr, light.type,
+                                light.shadowType, loop.forwardReceivers, quality.useCascadedShadowMaps,
+                                camera.IsStereoEnabled());
+    if (!plan.used)
+    {
+        ClearShadowKeywords(passContext);
+        return nullptr;
+    }
+    GfxDevice& device = CurrentGfxDevice();
+    const LightPassNames& names = Names();
+    const Matrix4x4f projection = device.GetProjectionMatrix();
+    const Matrix4x4f view = device.GetViewMatrix();
+    SetShadowKeywords(passContext, light.type, plan.shadowType, quality.shadowProjection, false, true);
+    device.SetViewMatrix(loop.context->worldToCamera);
+    device.SetStencilState(disabled, 0);
+
+    ForwardShadowLight shadow;
+    shadow.light = &light;
+    if (plan.fromCache)
+    {
+        TakeCachedShadow(shadow, loop.context->shadowMapCache, light);
+        if (light.type == CulledLight::kPoint)
+            SetVector(device, names.lightPositionRange,
+                      Vector4f(light.position.x, light.position.y, light.position.z,
+                               light.range != 0 ? 1.0f / light.range : 0.0f));
+    }
+    else
+    {
+        shadow.texture = RenderShadowMap(*entry.job, passContext, kShadowMapTargetFlags);
+        TakeShadowJobValues(shadow, *entry.job);
+    }
+    if (shadow.texture != nullptr)
+    {
+        const float strength = light.light != nullptr ? light.light->m_Shadows.m_Strength : 1.0f;
+        SetVector(device, names.lightShadowData, Vector4f(1.0f - strength, 0.0f, 0.0f, 0.0f));
+        if ((light.type == CulledLight::kSpot || light.type == CulledLight::kDirectional) &&
+            names.worldToShadow0 >= 0)
+            device.SetBuiltinMatrix(names.worldToShadow0, shadow.cascadeWorldToShadow[0]);
+        if (light.type == CulledLight::kDirectional)
+        {
+            SetCascadeShadowValues(device, shadow.cascadeWorldToShadow, shadow.cascadeCount, shadow.splitDistances,
+                                   shadow.splitSpheres, passContext);
+            if (plan.collect)
+            {
+                shadow.texture = CollectScreenSpaceShadows(camera, light, shadow.texture, plan.shadowType,
+                                                           quality.shadowProjection, passContext,
+                                                           kShadowMapTargetFlags);
+                shadow.screenSpace = shadow.texture != nullptr;
+            }
+            else if (shadow.screenSpace)
+                // The kept texture was resolved when it was made.
+                SetShadowKeywords(passContext, light.type, plan.shadowType, quality.shadowProjection, true, true);
+        }
+    }
+    RenderTexture* release = nullptr;
+    if (!plan.fromCache && shadow.texture != nullptr)
+    {
+        if (plan.keepInCache && loop.context->shadowMapCache != nullptr)
+            KeepShadowInCache(*loop.context->shadowMapCache, light, shadow);
+        else
+            release = shadow.texture;
+    }
+    if (shadow.texture != nullptr)
+    {
+        const float w = float(std::max(shadow.texture->GetDataWidth(), 1));
+        const float h = float(std::max(shadow.texture->GetDataHeight(), 1));
+        SetVector(device, names.shadowOffsets[0], Vector4f(-0.5f / w, -0.5f / h, 0, 0));
+        SetVector(device, names.shadowOffsets[1], Vector4f(0.5f / w, -0.5f / h, 0, 0));
+        SetVector(device, names.shadowOffsets[2], Vector4f(-0.5f / w, 0.5f / h, 0, 0));
+        SetVector(device, names.shadowOffsets[3], Vector4f(0.5f / w, 0.5f / h, 0, 0));
+        SetTexture(passContext.properties, ShaderPropertySheet::TexturePropertyNames(names.shadowMapTexture),
+                   shadow.texture);
+    }
+    else
+        ClearShadowKeywords(passContext);
+    device.SetProjectionMatrix(projection);
+    device.SetViewMatrix(view);
+    Camera::SetCameraClipPlanesOnDevice(device);
+    device.SetInvertWinding(false);
+    return release;
+}
+
+void RenderDeferredLight(DeferredRenderLoop& loop, const DeferredLightEntry& entry,
+                         const ShadowQualityValues& quality, RenderTexture* lightBuffer, RenderTexture* cameraTarget,
+                         const DeviceStencilState* disabled, Material& material, const Vector4f& shadowData,
                          ShaderPassContext& passContext)
 {
-    if (light.light == nullptr)
+    if (entry.light == nullptr || entry.light->light == nullptr)
         return;
+    const CulledLight& light = *entry.light;
     const SharedLightData& data = *light.light;
     Camera& camera = *loop.context->camera;
     GfxDevice& device = CurrentGfxDevice();
@@ -223,7 +334,7 @@ void RenderDeferredLight(DeferredRenderLoop& loop, const CulledLight& light, Ren
     passContext.properties.SetVector(names.lightDir, Vector4f(forward.x, forward.y, forward.z, 0.0f));
     const ColorRGBA& color = data.m_FinalColor;
     passContext.properties.SetVector(names.lightColor, Vector4f(color.r, color.g, color.b, color.a));
-    ClearShadowKeywords(passContext);
+    RenderTexture* releasedShadow = SetDeferredLightShadow(loop, entry, quality, disabled, passContext);
 
     RenderSurfaceBase* colour = lightBuffer->GetColorSurface();
     RenderTexture::SetActiveMRT(1, &colour, cameraTarget != nullptr ? cameraTarget->GetDepthSurface() : nullptr,
@@ -255,10 +366,9 @@ void RenderDeferredLight(DeferredRenderLoop& loop, const CulledLight& light, Ren
 
     Shader* shader = material.GetShader();
     ShaderLab::RuntimeShader* runtime = shader != nullptr ? shader->GetShaderLabShader() : nullptr;
-    if (runtime == nullptr)
-        return;
-    ShaderLab::Pass& pass = *runtime->GetSubShader(runtime->GetActiveSubShaderIndex()).GetPass(0);
-    for (int i = 0; i < plan.passCount; ++i)
+    ShaderLab::Pass* pass =
+        runtime != nullptr ? runtime->GetSubShader(runtime->GetActiveSubShaderIndex()).GetPass(0) : nullptr;
+    for (int i = 0; pass != nullptr && i < plan.passCount; ++i)
     {
         const DeferredLightFades fades =
             DeferredLightPassFades(shadowData, data.m_Shadows.m_Strength, lightingMode, i);
@@ -266,7 +376,7 @@ void RenderDeferredLight(DeferredRenderLoop& loop, const CulledLight& light, Ren
         SetVector(device, names.lightShadowData, fades.lightShadowData);
         material.SetFloat(names.srcBlend, 1.0f);
         material.SetFloat(names.dstBlend, 1.0f);
-        const int channels = material.ApplyPass(pass, passContext, shader, 0);
+        const int channels = material.ApplyPass(*pass, passContext, shader, 0);
         int32_t reference = 0;
         const GfxStencilState stencil = DeferredLightStencil(plan, lightingMode, i, reference);
         device.SetStencilState(device.CreateStencilState(stencil), reference);
@@ -275,10 +385,13 @@ void RenderDeferredLight(DeferredRenderLoop& loop, const CulledLight& light, Ren
         if (channels >= 0)
             DrawDeferredLightShape(device, camera, light, data, plan, channels);
     }
+    if (releasedShadow != nullptr)
+        if (TemporaryRenderTexturePool* pool = GetTemporaryRenderTexturePool())
+            pool->ReleaseTempBuffer(releasedShadow);
 }
 } // namespace
 
-void RenderDeferredLights(DeferredRenderLoop& loop, CullResults& cullResults, RenderTexture* cameraTarget,
+void RenderDeferredLights(DeferredRenderLoop& loop, const DeferredLightList& lightList, RenderTexture* cameraTarget,
                           RenderTexture* const textures[5], Material& deferredMaterial, const Vector4f& shadowData)
 {
     Camera& camera = *loop.context->camera;
@@ -311,16 +424,12 @@ void RenderDeferredLights(DeferredRenderLoop& loop, CullResults& cullResults, Re
         loop.context->commandBufferQueue != nullptr ? *loop.context->commandBufferQueue : *loop.context->nodeQueue;
     InvokeCameraEvent(camera, kCameraEventPreLighting, passContext, eventQueue);
 
-    const CulledLightList& lights = cullResults.activeLights;
-    const size_t drawn = lights.FirstFadingSpot();
-    const bool hasMain = lights.hasMainLight != 0 && !lights.empty();
-    for (size_t i = hasMain ? 1 : 0; i < drawn && i < lights.size(); ++i)
-        if (lights.entries[i].visible != 0)
-            RenderDeferredLight(loop, lights.entries[i], lightBuffer, cameraTarget, deferredMaterial, shadowData,
-                                passContext);
-    if (hasMain)
-        RenderDeferredLight(loop, lights.entries[0], lightBuffer, cameraTarget, deferredMaterial, shadowData,
-                            passContext);
+    const ShadowQualityValues quality = GetCurrentQualityValues();
+    for (int32_t i = 0; i < lightList.count; ++i)
+        RenderDeferredLight(loop, lightList.entries[i], quality, lightBuffer, cameraTarget, disabled,
+                            deferredMaterial, shadowData, passContext);
+    RenderDeferredLight(loop, lightList.main, quality, lightBuffer, cameraTarget, disabled, deferredMaterial,
+                        shadowData, passContext);
 
     ClearShadowKeywords(passContext);
     device.SetStencilState(disabled, 0);

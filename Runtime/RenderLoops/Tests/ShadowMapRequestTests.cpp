@@ -18,38 +18,6 @@
 // Whether a light gets a shadow map, its size, format and cascades, and the projection job's views.
 namespace
 {
-class ShadowMapRequest : public ShadowCasterCullingRun
-{
-protected:
-    void SetUp() override
-    {
-        ShadowCasterCullingRun::SetUp();
-        savedCaps = GetGraphicsCaps();
-        GraphicsCaps& caps = GetGraphicsCaps();
-        caps.videoMemoryEstimateMB = 1024;
-        caps.maxRenderTargetSize = 8192;
-        caps.maxCubeMapSize = 8192;
-        caps.hasNativeShadowMap = true;
-        caps.hasCubeShadowMaps = true;
-        caps.hasCubeShadowMaps8Bit = false;
-        caps.usesReversedZBuffer = false;
-        caps.supportsRenderTextureFormat[14] = 1;
-    }
-    void TearDown() override
-    {
-        GetGraphicsCaps() = savedCaps;
-        ShadowCasterCullingRun::TearDown();
-    }
-    // The whole view receives.
-    static AABB Receivers() { return AABB(Vector3f(0, 0, 50), Vector3f(50, 50, 50)); }
-    static const CulledLight& Entry(const CullResults& results, size_t index)
-    {
-        return results.activeLights.entries[index];
-    }
-
-    GraphicsCaps savedCaps;
-};
-
 SharedLightData* MakeLightData(int32_t type)
 {
     SharedLightData* light = SharedLightData::Create(kMemTempJobAlloc);

@@ -7,6 +7,7 @@
 #include "Runtime/Cameras/Renderers/RendererUpdateManager.h"
 #include "Runtime/Cameras/Renderers/SceneRendererList.h"
 #include "Runtime/Cameras/Tests/RendererServicesScope.h"
+#include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/Meshes/Mesh/Mesh.h"
 #include "Runtime/RenderLoops/Culling/CullResults.h"
 #include "Runtime/RenderLoops/Lighting/LightingServices.h"
@@ -163,4 +164,37 @@ protected:
     GameObject* camera = nullptr;
     Camera* cameraComponent = nullptr;
     RenderSurfaceBase surface = {};
+};
+
+// The same scene on a device that renders shadow maps of every kind.
+class ShadowMapRequest : public ShadowCasterCullingRun
+{
+protected:
+    void SetUp() override
+    {
+        ShadowCasterCullingRun::SetUp();
+        savedCaps = GetGraphicsCaps();
+        GraphicsCaps& caps = GetGraphicsCaps();
+        caps.videoMemoryEstimateMB = 1024;
+        caps.maxRenderTargetSize = 8192;
+        caps.maxCubeMapSize = 8192;
+        caps.hasNativeShadowMap = true;
+        caps.hasCubeShadowMaps = true;
+        caps.hasCubeShadowMaps8Bit = false;
+        caps.usesReversedZBuffer = false;
+        caps.supportsRenderTextureFormat[14] = 1;
+    }
+    void TearDown() override
+    {
+        GetGraphicsCaps() = savedCaps;
+        ShadowCasterCullingRun::TearDown();
+    }
+    // The whole view receives.
+    static AABB Receivers() { return AABB(Vector3f(0, 0, 50), Vector3f(50, 50, 50)); }
+    static const CulledLight& Entry(const CullResults& results, size_t index)
+    {
+        return results.activeLights.entries[index];
+    }
+
+    GraphicsCaps savedCaps;
 };
