@@ -10,9 +10,6 @@
 #include "Runtime/ShaderProperties/ShaderPassContext.h"
 #include "Runtime/Shaders/Materials/Material.h"
 #include "Runtime/Shaders/Shader.h"
-#include "Runtime/Shaders/ShaderLab/Pass.h"
-#include "Runtime/Shaders/ShaderLab/RuntimeShader.h"
-#include "Runtime/Shaders/ShaderLab/SubShader.h"
 #include "Runtime/Textures/RenderTexture/RenderTexture.h"
 #include "Runtime/Textures/RenderTexture/TemporaryRenderTexturePool.h"
 #include "Runtime/Textures/Texture2D/Texture2D.h"
@@ -50,39 +47,20 @@ protected:
             DestroyTemporaryRenderTexturePool();
         for (Object* object : m_Made)
             Object::DestroyAndFree(object);
-        if (m_Sky != nullptr)
-            m_Sky->SetShaderLabShader(nullptr);
-        if (m_Runtime != nullptr)
-            PLIMO_DELETE(m_Runtime, kMemShader);
-        if (m_Sky != nullptr)
-            Object::DestroyAndFree(m_Sky);
         if (m_OwnsPassContext)
             ShaderPassContext::Destroy();
         SampleBundleOnMesa::TearDown();
     }
 
-    // The sample's unlit pass with the crate planks on all six faces.
-    Material* SixSidedPlanks()
+    // The sample's one-pass unlit shader with the crate planks: drawn as the sky's sphere.
+    Material* PlanksSky()
     {
         Shader* sample = Load<Shader>(5);
         sample->ThreadedPostLoad();
         sample->PostLoad();
-        ShaderLab::Pass* face = sample->GetShaderLabShader()->GetSubShader(0).GetPass(0);
-        ShaderLab::SubShader* faces = PLIMO_NEW(ShaderLab::SubShader, kMemShader)();
-        for (int i = 0; i < 6; ++i)
-        {
-            face->Retain();
-            faces->AddPass(face);
-        }
-        m_Runtime = PLIMO_NEW(ShaderLab::RuntimeShader, kMemShader)();
-        m_Runtime->AddSubShader(faces);
-        m_Runtime->SetDefaultProperties(sample->GetShaderLabShader()->GetDefaultProperties());
-        m_Sky = Shader::CreateFromCode("Test/SixSided");
-        m_Sky->SetShaderLabShader(m_Runtime);
-        m_Runtime->PostLoad(m_Sky);
         Texture2D* planks = Load<Texture2D>(4);
         planks->PostLoad(kPostLoadFromFile);
-        Material* material = Material::CreateMaterial(m_Sky, 0);
+        Material* material = Material::CreateMaterial(sample, 0);
         material->SetTexture(FastPropertyName::IDFromString("_MainTex"), planks);
         material->PostLoad(kPostLoadFromFile);
         m_Made.push_back(material);
@@ -91,14 +69,12 @@ protected:
 
     bool m_OwnsPassContext = false;
     bool m_OwnsPool = false;
-    ShaderLab::RuntimeShader* m_Runtime = nullptr;
-    Shader* m_Sky = nullptr;
     std::vector<Object*> m_Made;
 };
 
 TEST_F(GISkyboxCubeOnMesa, EveryFaceOfTheSkyReachesTheCubeScaledInGammaAndTheDeviceIsLeftAsItWas)
 {
-    Material* sky = SixSidedPlanks();
+    Material* sky = PlanksSky();
     int lightPosition = -1;
     ASSERT_TRUE(FindBuiltinVectorParam("_WorldSpaceLightPos0", &lightPosition));
     device->SetBuiltinVector(lightPosition, BuiltinVector{1, 2, 3, 4});
