@@ -122,7 +122,8 @@ bool RenderGIEnvironment(uint32_t resolution, float* buffer)
         const ColorRGBA faces[6] = {settings->m_AmbientEquatorColor, settings->m_AmbientEquatorColor,
                                     settings->m_AmbientSkyColor,     settings->m_AmbientGroundColor,
                                     settings->m_AmbientEquatorColor, settings->m_AmbientEquatorColor};
-        Image image(int32_t(resolution), int32_t(resolution), kTexFormatARGB32);
+        const int32_t r = static_cast<int32_t>(resolution);
+        Image image(r, r, kTexFormatARGB32);
         for (int32_t face = 0; face < 6; ++face)
         {
             const uint8_t texel[4] = {ToByte(faces[face].a), ToByte(faces[face].r), ToByte(faces[face].g),
