@@ -1,5 +1,7 @@
 #include "Platform/Enlighten/EnlightenMaterials.h"
 #include "Runtime/GI/Tests/GIRuntimeFixture.h"
+#include "Runtime/Images/ImageReference.h"
+#include "Runtime/Images/TextureFormat.h"
 #include "Runtime/RenderLoops/Lighting/LightColorSpace.h"
 
 #include <cstring>
@@ -46,6 +48,31 @@ TEST_F(EnlightenRuntimeTest, TwoSystemsShareOneAtlasWhoseTexturesReachTheLightma
     m_Manager->Update();
     EXPECT_TRUE(m_Manager->AreGIOutputTexturesReady());
     EXPECT_EQ(0, Mentions("Error"));
+}
+
+// The example's first system: its floor (texels x 0-3) under its emissive cluster (x 4-7) facing down.
+TEST_F(EnlightenRuntimeTest, TheKitsBouncesReachTheAtlasTexelsFrameByFrame)
+{
+    m_Manager->UpdateSceneGIData(kFolder);
+    Texture2D* irradiance = m_Manager->GetAtlasOutputTexture(FirstSystem(), 0);
+    ASSERT_NE(nullptr, irradiance);
+    // The colour bits of the texel: all but the shared exponent, or the three bytes beside the multiplier.
+    const uint32_t colourBits = irradiance->GetTextureFormat() == kTexFormatRGB9e5Float ? 0x07FFFFFFu : 0x00FFFFFFu;
+    const auto texel = [irradiance, colourBits](int32_t x, int32_t y)
+    {
+        ImageReference image;
+        EXPECT_TRUE(irradiance->GetWriteImageReference(&image, 0, 0));
+        uint32_t packed = 0;
+        std::memcpy(&packed, image.GetRowPtr(y) + x * 4, 4);
+        return packed & colourBits;
+    };
+    m_Manager->Update();
+    EXPECT_NE(0u, texel(0, 0)) << "the floor gathers the emission above it";
+    EXPECT_NE(0u, texel(3, 3));
+    EXPECT_EQ(0u, texel(5, 0)) << "nothing has bounced off the floor yet";
+    m_Manager->Update();
+    EXPECT_NE(0u, texel(5, 0)) << "the floor's bounce reaches the emitter";
+    EXPECT_EQ(0u, texel(12, 0)) << "past both systems nobody writes";
 }
 
 TEST_F(EnlightenRuntimeTest, AnEmptyFolderAfterRemovalUnloadsAndFreesTheAtlas)
