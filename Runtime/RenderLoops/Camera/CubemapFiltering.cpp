@@ -235,7 +235,8 @@ bool BlendCubemaps(Texture* a, Texture* b, RenderTexture* target, float t)
     CubemapFilterScope scope(device);
     CubemapFilterState& state = scope.GetState();
     state.SetMaterial(*s_BlendMaterial);
-    const bool allMips = target->HasMipMap() && (target->GetDesc().flags & kRTFlagGenerateMips) == 0;
+    const uint32_t targetFlags = target->GetDesc().flags;
+    const bool allMips = (targetFlags & kRTFlagMipMap) != 0 && (targetFlags & kRTFlagGenerateMips) == 0;
     for (int mip = 0, size = target->GetDataWidth(); size > 0; ++mip, size >>= 1)
     {
         for (int face = 0; face < 6; ++face)
