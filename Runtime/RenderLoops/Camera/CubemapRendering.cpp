@@ -152,8 +152,10 @@ bool RenderToCubemap(Camera& camera, Texture* target, uint32_t faceMask, Culling
     const int multiplier = std::max(sizeMultiplier, 1);
     TemporaryRenderTexturePool& pool = *GetTemporaryRenderTexturePool();
     const int antiAliasing = cube != nullptr ? cube->GetDesc().antiAliasing : 1;
-    RenderTexture* rendered =
-        pool.GetTempBuffer(multiplier * size, multiplier * size, 2, format, 0, 0, uint64_t(antiAliasing));
+    // The faces are written as the cube stores them: a linear cube gets linear faces.
+    const int readWrite = cube != nullptr && (cube->GetDesc().flags & kRTFlagSRGB) == 0 ? 1 : 0;
+    RenderTexture* rendered = pool.GetTempBuffer(multiplier * size, multiplier * size, 2, format, 0, readWrite,
+                                                 uint64_t(antiAliasing));
     if (rendered == nullptr)
     {
         ReportNoTemporary(camera);

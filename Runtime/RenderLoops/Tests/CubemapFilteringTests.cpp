@@ -14,6 +14,7 @@
 #include "Runtime/Textures/RenderTexture/RenderTexture.h"
 
 #include <cmath>
+#include <cstring>
 #include <memory>
 
 namespace
@@ -270,10 +271,7 @@ Matrix4x4f Translation(float x, float y, float z)
 }
 bool SameMatrix(const Matrix4x4f& a, const Matrix4x4f& b)
 {
-    for (int i = 0; i < 16; ++i)
-        if (a.m_Data[i] != b.m_Data[i])
-            return false;
-    return true;
+    return std::memcmp(a.m_Data, b.m_Data, sizeof(a.m_Data)) == 0;
 }
 } // namespace
 
@@ -315,11 +313,31 @@ TEST_F(CubemapFiltering, MatrixScopesRestoreTheCallersMatrices)
     Object::DestroyAndFree(material);
 }
 
-TEST_F(CubemapFiltering, ViewportsAreRoundedToWholePixels)
+TEST_F(CubemapFiltering, ViewportOperationsUseWholePixels)
 {
     SetViewportFromRect(Rectf(10.4f, 20.6f, 99.3f, 50.2f));
     const RectInt viewport = recorder->GetViewport();
     EXPECT_EQ(viewport, (RectInt{10, 21, 100, 50}));
     SetViewportFromRect(Rectf(-0.5f, 0.5f, 1.0f, 1.4f));
     EXPECT_EQ(recorder->GetViewport(), (RectInt{0, 1, 1, 1}));
+
+    // The display's pixels: the whole screen with a pixel projection and no view.
+    RenderTextureCameraHooks hooks;
+    hooks.getScreenSize = [](int* width, int* height) {
+        *width = 320;
+        *height = 200;
+    };
+    SetRenderTextureCameraHooks(hooks);
+    recorder->SetViewMatrix(Translation(1, 1, 1));
+    SetupDisplayPixelViewport(0);
+    EXPECT_EQ(recorder->GetViewport(), (RectInt{0, 0, 320, 200}));
+    Matrix4x4f identity;
+    identity.SetIdentity();
+    EXPECT_TRUE(SameMatrix(recorder->GetViewMatrix(), identity));
+    const Matrix4x4f& projection = recorder->GetProjectionMatrix();
+    // Pixel (320, 200) lands on the top-right corner of clip space.
+    EXPECT_NEAR(projection.Get(0, 0) * 320 + projection.Get(0, 3), 1.0f, 1e-5f);
+    EXPECT_NEAR(projection.Get(1, 1) * 200 + projection.Get(1, 3), 1.0f, 1e-5f);
+    EXPECT_NEAR(projection.Get(0, 3), -1.0f, 1e-5f);
+    SetRenderTextureCameraHooks(RenderTextureCameraHooks());
 }

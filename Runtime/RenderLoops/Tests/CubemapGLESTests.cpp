@@ -37,14 +37,7 @@ protected:
         if (HasFatalFailure())
             return;
         ShaderLab::InitializeRuntime();
-        Texture::InitializeClass();
-        RenderTexture::InitializeClass();
-        CreateTemporaryRenderTexturePool();
-        RenderTextureCameraHooks hooks;
-        hooks.getScreenSize = [](int* width, int* height) { *width = *height = kSize; };
-        hooks.getCurrentCameraPixelSize = &GetCurrentCameraPixelSize;
-        hooks.getRenderingCameraPixelRect = &GetRenderingCameraPixelRect;
-        SetRenderTextureCameraHooks(hooks);
+        InstallRenderTextureServices();
         m_Mapper = static_cast<ScriptMapper*>(
             Object::CreateObjectOfType(ScriptMapper::GetClassTypeRecord(), 0, kMemShader));
         SetGameManager(kScriptMapper, m_Mapper);
@@ -70,8 +63,7 @@ protected:
         ForgetCubemapFilterMaterials();
         SetGameManager(kScriptMapper, nullptr);
         Object::DestroyAndFree(m_Mapper);
-        DestroyTemporaryRenderTexturePool();
-        SetRenderTextureCameraHooks(RenderTextureCameraHooks());
+        RemoveRenderTextureServices();
         SampleQuadsOnMesa::TearDown();
         ShaderLab::CleanupRuntime();
     }
