@@ -2,9 +2,8 @@
 // 32 x 32 cube render texture, whose mips are then blurred, and which is blended half-way with a grey cube.
 // Each face is read back; the strips of six faces are the goldens.
 #include "Runtime/Cameras/Camera/Camera.h"
-#include "Runtime/Cameras/Camera/CameraTargets.h"
 #include "Runtime/Cameras/RenderList/CameraRenderList.h"
-#include "Runtime/Cameras/Tests/RendererServicesScope.h"
+#include "Runtime/Cameras/Culling/VisibleIndexList.h"
 #include "Runtime/GfxDevice/Testing/GoldenImage.h"
 #include "Runtime/Images/Image.h"
 #include "Runtime/RenderLoops/Camera/CopyBlits.h"
@@ -15,9 +14,9 @@
 #include "Runtime/Shaders/ScriptMapper.h"
 #include "Runtime/Shaders/ShaderLab/ShaderLabRuntime.h"
 #include "Runtime/Textures/RenderTexture/RenderTexture.h"
-#include "Runtime/Textures/RenderTexture/TemporaryRenderTexturePool.h"
 
 #include <array>
+#include <atomic>
 #include <cmath>
 
 namespace
@@ -194,6 +193,26 @@ TEST_F(CubemapsOnMesa, ACameraRendersTheBoxAroundItIntoTheFaces)
     ExpectNear(StripPixel(faces, kFace, 4, kFace * 3 / 4, kFace / 4), {255, 255, 255, 255}, 2, "marker", 4);
     ExpectNear(StripPixel(faces, kFace, 2, kFace * 3 / 4, kFace / 2), {255, 255, 255, 255}, 2, "marker", 2);
     EXPECT_TRUE(MatchesGoldenImage("CubeFacesOfTheBox", faces.data(), kFace * 6, kFace));
+}
+
+// The caller's culling callback decides for every face: without the quads beyond z = 1, the +Z face shows
+// only the background and the others are as before.
+TEST_F(CubemapsOnMesa, TheCallersCullingCallbackChoosesWhatEachFaceDraws)
+{
+    BuildBox();
+    RenderTexture* cube = MakeCube(kFace, false);
+    std::atomic<int> calls{0};
+    CullingCallback dropPositiveZ = [](const RendererCullNode*, const AABB* bounds, VisibleIndexList& visible,
+                                       void* user) {
+        ++*static_cast<std::atomic<int>*>(user);
+        CompactVisibleIndices(visible, [bounds](int32_t index) { return bounds[index].m_Center.z <= 1.0f; });
+    };
+    ASSERT_TRUE(RenderToCubemap(*m_Camera, cube, 0x3F, dropPositiveZ, &calls, 1));
+    EXPECT_GE(calls.load(), 6);
+    std::vector<uint8_t> faces = ReadFaces(cube, 0);
+    for (int face = 0; face < 6; ++face)
+        ExpectNear(StripPixel(faces, kFace, face, kFace / 2 - 4, kFace / 2 + 4),
+                   face == 4 ? std::array<uint8_t, 4>{64, 64, 64, 255} : kFaceColours[face], 2, "centre", face);
 }
 
 TEST_F(CubemapsOnMesa, FilteringBlursTheMipChainOfTheBox)
