@@ -229,3 +229,36 @@ TEST_F(CubemapRendering, TheCopyMaterialsAreLookedUpUntilFound)
     EXPECT_EQ(GetBlitCopyMaterial(true), nullptr);
     EXPECT_EQ(log.Count("Unable to use Blit. Shader is not yet initialized!"), 2);
 }
+
+// A copy onto itself is skipped; a depth source copies with the depth material, a texture array with the
+// array material (missing here, so reported and skipped), anything else with the plain copy.
+TEST_F(CubemapRendering, BlitOrCopyPicksTheCopyMaterialOfTheSource)
+{
+    shaders->Add("Hidden/BlitCopy");
+    shaders->Add("Hidden/BlitCopyDepth", true);
+    RenderTexture* destination = MakeRenderTexture(kTexDim2D, 8);
+    RenderTexture* depth = MakeRenderTexture(kTexDim2D, 8);
+    depth->SetColorFormat(kRTFormatDepth);
+    RenderTexture* array = MakeRenderTexture(kTexDim2DArray, 8);
+    array->SetVolumeDepth(2);
+    struct Case
+    {
+        const char* name;
+        Texture* source;
+        size_t passes;
+        int arrayErrors;
+    };
+    const Case cases[] = {{"itself", destination, 0, 0},
+                          {"a colour texture", MakeRenderTexture(kTexDim2D, 8), 1, 0},
+                          {"a depth texture", depth, 2, 0},
+                          {"a texture array", array, 0, 1}};
+    for (const Case& c : cases)
+    {
+        recorder->faces.clear();
+        log.Clear();
+        BlitOrCopy(c.source, destination);
+        EXPECT_EQ(recorder->faces.size(), c.passes) << c.name;
+        EXPECT_EQ(log.Count("Unable to use Blit from Texture Array. Shader is not yet initialized!"), c.arrayErrors)
+            << c.name;
+    }
+}

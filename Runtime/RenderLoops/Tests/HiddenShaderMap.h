@@ -41,10 +41,12 @@ public:
     HiddenShaderMap(const HiddenShaderMap&) = delete;
     HiddenShaderMap& operator=(const HiddenShaderMap&) = delete;
 
-    Shader* Add(const char* name)
+    // One pass, or two so that a case can tell which stand-in drew.
+    Shader* Add(const char* name, bool twoPasses = false)
     {
         ShaderLab::RuntimeShader* runtime = PLIMO_NEW(ShaderLab::RuntimeShader, kMemShader)();
-        runtime->AddSubShader(shaderlabtest::MakeSubShader({shaderlabtest::MakePass()}));
+        runtime->AddSubShader(twoPasses ? shaderlabtest::MakeSubShader({shaderlabtest::MakePass(), shaderlabtest::MakePass()})
+                                        : shaderlabtest::MakeSubShader({shaderlabtest::MakePass()}));
         Shader* shader = Shader::CreateFromCode(name);
         shader->SetShaderLabShader(runtime);
         runtime->PostLoad(shader);
