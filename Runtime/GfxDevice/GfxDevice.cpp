@@ -1224,6 +1224,31 @@ DeviceMatricesState::~DeviceMatricesState()
         GetGfxDeviceNeighbourHooks().refreshFrustumFromDevice(*m_Device);
 }
 
+DeviceViewProjectionState::DeviceViewProjectionState(GfxDevice& device)
+    : m_Device(&device), m_View(device.GetViewMatrix()), m_Projection(device.GetProjectionMatrix())
+{
+}
+
+DeviceViewProjectionState::~DeviceViewProjectionState()
+{
+    m_Device->SetProjectionMatrix(m_Projection);
+    m_Device->SetViewMatrix(m_View);
+    if (GetGfxDeviceNeighbourHooks().refreshFrustumFromDevice != nullptr)
+        GetGfxDeviceNeighbourHooks().refreshFrustumFromDevice(*m_Device);
+}
+
+DeviceFrameScope::DeviceFrameScope(GfxDevice& device) : m_Device(device), m_Began(!device.IsInsideFrame())
+{
+    if (m_Began)
+        m_Device.BeginFrame();
+}
+
+DeviceFrameScope::~DeviceFrameScope()
+{
+    if (m_Began)
+        m_Device.EndFrame();
+}
+
 RectInt FlipRectY(const RectInt& rect, int height)
 {
     const int a = height - rect.y - rect.height;

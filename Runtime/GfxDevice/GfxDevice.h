@@ -575,5 +575,34 @@ private:
     Matrix4x4f m_Projection;
 };
 
+// The same for the view and projection matrices only, for passes that set their own world matrices.
+class DeviceViewProjectionState
+{
+public:
+    explicit DeviceViewProjectionState(GfxDevice& device);
+    ~DeviceViewProjectionState();
+    DeviceViewProjectionState(const DeviceViewProjectionState&) = delete;
+    DeviceViewProjectionState& operator=(const DeviceViewProjectionState&) = delete;
+
+private:
+    GfxDevice* m_Device;
+    Matrix4x4f m_View;
+    Matrix4x4f m_Projection;
+};
+
+// Begins a device frame when none is open and ends the one it began when it goes, on every return path.
+class DeviceFrameScope
+{
+public:
+    explicit DeviceFrameScope(GfxDevice& device);
+    ~DeviceFrameScope();
+    DeviceFrameScope(const DeviceFrameScope&) = delete;
+    DeviceFrameScope& operator=(const DeviceFrameScope&) = delete;
+
+private:
+    GfxDevice& m_Device;
+    bool m_Began;
+};
+
 // A viewport or scissor rectangle turned upside down within a surface of the given height.
 RectInt FlipRectY(const RectInt& rect, int height);
