@@ -2,6 +2,7 @@
 // back to the forward loop.
 #include "Runtime/RenderLoops/Deferred/DeferredLightList.h"
 
+#include "Runtime/Cameras/Renderers/BaseRenderer.h"
 #include "Runtime/Core/Math/AABB.h"
 #include "Runtime/Core/Memory/MemoryManager.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
@@ -21,7 +22,6 @@
 
 namespace
 {
-const uint32_t kReceiveShadowsBit = 1u << 8;
 
 bool CastsDepth(const RenderListEntry& object)
 {
@@ -92,7 +92,7 @@ void DrawForwardObjectsDepth(CameraLoopState& context, RenderTexture* cameraTarg
     else
     {
         for (const RenderListEntry& object : objects)
-            if ((context.nodeQueue->nodes[object.nodeIndex].rendererFlags & kReceiveShadowsBit) != 0 &&
+            if ((context.nodeQueue->nodes[object.nodeIndex].rendererFlags & BaseRenderer::kReceiveShadowsBit) != 0 &&
                 CastsDepth(object))
                 drawn.push_back(object);
         if (drawn.empty())

@@ -5,6 +5,7 @@
 #include "Runtime/RenderLoops/Deferred/DeferredLightPlan.h"
 
 #include "Runtime/Cameras/Camera/Camera.h"
+#include "Runtime/Cameras/Renderers/BaseRenderer.h"
 #include "Runtime/Core/Memory/MemoryManager.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
@@ -37,7 +38,6 @@
 
 namespace
 {
-const uint32_t kReceiveShadowsBit = 1u << 8;
 const uint32_t kFixedProbeBit = 1u << 13;
 const uint32_t kProbeUsageShift = 16;
 const uint16_t kFirstNoLightmap = 0xFFFE;
@@ -210,7 +210,7 @@ void ClassifyDeferredObjects(DeferredRenderLoop& loop)
         facts.shadowDistance = context.hasShadowCull ? context.shadowCull.shadowDistance : 0.0f;
         facts.lightmapIndex = node.lightmapIndex;
         facts.usesLightProbes = UsesLightProbes(node, loop.sceneLighting);
-        facts.receivesShadows = (node.rendererFlags & kReceiveShadowsBit) != 0;
+        facts.receivesShadows = (node.rendererFlags & BaseRenderer::kReceiveShadowsBit) != 0;
         const DeferredObjectPlace place = PlaceDeferredObject(facts, loop.mainLightMixed, loop.lightingMode);
         loop.classification[index] = place.classification;
         if (place.addsReceiverBounds)

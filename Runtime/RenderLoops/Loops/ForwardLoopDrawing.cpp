@@ -1,6 +1,7 @@
 // The drawing half of the forward loop: the device jobs that draw the sorted passes through a batcher,
 // with the callback nodes at their queue positions, and the loop's release.
 #include "Runtime/Cameras/Camera/Camera.h"
+#include "Runtime/Cameras/Renderers/BaseRenderer.h"
 #include "Runtime/Core/Jobs/JobSystem.h"
 #include "Runtime/Core/Memory/MemoryManager.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
@@ -33,7 +34,6 @@ namespace
 {
 const int kForwardLightmapST = 64;
 const int kForwardDynamicLightmapST = 65;
-const uint32_t kForwardDrawReceiveShadows = 1u << 8;
 const uint32_t kForwardKeyInShadowVolume = 1u << 18;
 const int kFirstTransparentQueue = 2501;
 const int kEndOfQueues = 5000;
@@ -81,7 +81,7 @@ uint32_t PassKey(const RenderListEntry& object, const RenderNode& node, bool sha
         key |= 1u << 15;
     if (node.lodFade != 0.0f)
         key |= (node.lodFade > 0.0f ? 1u : 3u) << 16;
-    if (shadowsOnObjects && (node.rendererFlags & kForwardDrawReceiveShadows) != 0 &&
+    if (shadowsOnObjects && (node.rendererFlags & BaseRenderer::kReceiveShadowsBit) != 0 &&
         InShadowReceiverVolume(context, node.worldBounds))
         key |= kForwardKeyInShadowVolume;
     return key;

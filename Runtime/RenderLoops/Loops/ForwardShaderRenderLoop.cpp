@@ -1,6 +1,7 @@
 #include "Runtime/RenderLoops/Loops/ForwardShaderRenderLoop.h"
 
 #include "Runtime/Cameras/Camera/Camera.h"
+#include "Runtime/Cameras/Renderers/BaseRenderer.h"
 #include "Runtime/Core/Memory/MemoryManager.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/Core/Jobs/JobSystem.h"
@@ -27,7 +28,6 @@
 namespace
 {
 const uint16_t kFirstNoLightmap = 0xFFFE;
-const uint32_t kReceiveShadowsBit = 1u << 8;
 const uint32_t kFixedProbeBit = 1u << 13;
 const uint32_t kProbeUsageShift = 16;
 const size_t kLightSetBytesPerObject = 168;
@@ -326,7 +326,7 @@ ForwardShaderRenderLoop* PrepareForwardLoop(CameraLoopState& context,
         loop->lightSetOffsets[k] = ForwardLightAssignment(input, loop->lightSets);
         const ForwardObjectLights& lights = loop->LightsOf(k);
 
-        if (shadowsConsidered && (node.rendererFlags & kReceiveShadowsBit) != 0 &&
+        if (shadowsConsidered && (node.rendererFlags & BaseRenderer::kReceiveShadowsBit) != 0 &&
             InShadowReceiverVolume(context, node.worldBounds))
         {
             if (lights.mainLight != nullptr && lights.mainLight->shadowType != 0)
