@@ -19,6 +19,7 @@
 #include "Runtime/GI/Inputs/GIEnvironmentInputs.h"
 #include "Runtime/GI/Inputs/GILightInputs.h"
 #include "Runtime/GI/Inputs/GIMaterialInputs.h"
+#include "Runtime/GI/Rendering/GISystemMaterialImages.h"
 #include "Runtime/Images/ImageReference.h"
 #include "Runtime/Images/TextureFormat.h"
 #include "Runtime/Lighting/LightSets/ObjectLightSet.h"
@@ -780,10 +781,10 @@ RadiosityData* EnlightenRuntimeManager::FindKitSystemData(const Hash128& kitId)
 
 bool EnlightenRuntimeManager::PrepareSystemMaterials(const Hash128& kitId)
 {
-    // The buffers start from the precomputed cluster materials; rendering the albedo and emission
-    // textures over them arrives with the GI rendering.
     RadiosityData* record = FindKitSystemData(kitId);
-    return record != nullptr && EnsureMaterialBuffers(*record);
+    const EnlightenSceneMapping* mapping = GetActiveSceneMapping();
+    return record != nullptr && mapping != nullptr && EnsureMaterialBuffers(*record) &&
+           RenderSystemMaterialImages(*record, kitId, *mapping, RealtimeLightmapsEnabled(), m_WarnedTexelIdMaps);
 }
 
 bool EnlightenRuntimeManager::IssueAlbedoUpdate(const Hash128& kitId)

@@ -99,6 +99,7 @@ private:
     void ClearEverything();
 
     Hash128SortedVector m_ReportedFailures;
+    Hash128SortedVector m_WarnedTexelIdMaps;
     Hash128SortedVector m_MaterialQueue;
     Hash128SortedVector m_AlbedoQueue;
     uint32_t m_MaterialVersion = 0;
