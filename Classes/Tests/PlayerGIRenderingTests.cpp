@@ -5,6 +5,8 @@
 #include "Classes/Tests/PlayerTestBundles.h"
 #include "Runtime/Cameras/Renderers/MeshRenderer.h"
 #include "Runtime/Core/Testing/ConsoleCapture.h"
+#include "Runtime/Core/Testing/LogCapture.h"
+#include "Runtime/Shaders/Materials/Material.h"
 #include "Runtime/GI/Rendering/GIMetaPassRendering.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/PlayerLoop/Startup/PlayerStartup.h"
@@ -25,7 +27,7 @@ typedef std::array<uint8_t, 4> Texel;
 
 // The level's quad draws the square mesh, whose lightmap UVs cover the whole unit square; the planks'
 // lightmap flags are the case's.
-fs::path QuadBundle(const char* name, int lightmapFlags)
+fs::path QuadBundle(const char* name, int lightmapFlags, bool withMetaPasses = true)
 {
     BundleFiles files = SampleFiles();
     std::string level = ReadText(fs::path(PLIMO_SAMPLE_DESCRIPTIONS) / "level0.json");
@@ -36,6 +38,15 @@ fs::path QuadBundle(const char* name, int lightmapFlags)
     std::string shared = ReadText(fs::path(PLIMO_SAMPLE_DESCRIPTIONS) / "sharedassets0.assets.json");
     shared = Replaced(shared, "\"m_Name\": \"Lit Crate Planks\",\n    \"m_Shader\": {\n     \"fileID\": 0,\n     \"pathID\": 15\n    },\n    \"m_ShaderKeywords\": \"_CRATE_WORN  _CRATE_DUSTY\",\n    \"m_LightmapFlags\": 4,",
                       "\"m_Name\": \"Lit Crate Planks\",\n    \"m_Shader\": {\n     \"fileID\": 0,\n     \"pathID\": 15\n    },\n    \"m_ShaderKeywords\": \"_CRATE_WORN  _CRATE_DUSTY\",\n    \"m_LightmapFlags\": " + std::to_string(lightmapFlags) + ",");
+    if (!withMetaPasses)
+    {
+        // The planks' pass is renamed and the shader name map loses the Standard shader: the default
+        // material falls back to the error shader, which has no META pass either.
+        shared = Replaced(shared, R"("LightMode": "Meta")", R"("LightMode": "Always")");
+        const std::string managers = ReadText(fs::path(PLIMO_SAMPLE_DESCRIPTIONS) / "globalgamemanagers.json");
+        files["globalgamemanagers"] =
+            Serialize(Replaced(managers, R"({"first": {"fileID": 1, "pathID": 15100}, "second": "Standard"},)", ""));
+    }
     files["sharedassets0.assets"] = Serialize(shared);
     return MakeBundle(name, files, false);
 }
@@ -75,9 +86,9 @@ Texel At(const std::vector<uint8_t>& bytes, int w, int x, int y)
 class PlayerGIRendering : public PlayerOnMesaDevice
 {
 protected:
-    MeshRenderer* Start(const char* name, int lightmapFlags)
+    MeshRenderer* Start(const char* name, int lightmapFlags, bool withMetaPasses = true)
     {
-        const fs::path bundle = QuadBundle(name, lightmapFlags);
+        const fs::path bundle = QuadBundle(name, lightmapFlags, withMetaPasses);
         StartPlayerWithGraphics(bundle.c_str());
         PlayerLoadFirstScene(false);
         return FindQuad();
@@ -208,4 +219,34 @@ TEST_F(PlayerGIRendering, TheEmissionPassSkipsAMaterialWithTheBakedBit)
 {
     if (!RunCaseInOwnProcess())
         CheckEmissionOfMaterialFlags(5, Texel{0, 0, 0, 0});
+}
+
+// Records of objects that are not loaded or are no mesh renderers are passed over without a word; a
+// material without META pass, when the default material has none either, is named on the console.
+TEST_F(PlayerGIRendering, RecordsThatCannotBeDrawnAreSkippedAndAMissingMetaPassIsNamed)
+{
+    if (RunCaseInOwnProcess())
+        return;
+    MeshRenderer* quad = Start("GIRenderingNoMeta", 4, false);
+    ASSERT_NE(quad, nullptr);
+    GIRendererInputs inputs = Records(quad, Vector4f(1, 1, 0, 0));
+    GIRendererInput other;
+    other.instanceID = quad->GetGameObject().GetInstanceID();
+    inputs.push_back(other);
+    other.instanceID = 987654;
+    inputs.push_back(other);
+    ConsoleCapture console;
+    LogCapture log;
+    bool ok = false;
+    const std::vector<uint8_t> out = Render(kGIMetaPassAlbedo, inputs, kGIMetaAlbedo, ok);
+    EXPECT_TRUE(ok) << "the render goes on";
+    EXPECT_EQ(std::vector<uint8_t>(8 * 4 * 4, 0), out);
+    const std::string line = std::string("GI: material '") + Material::GetDefaultMaterial()->GetName() +
+                             "' does not have Meta pass, and could not find default material. Object 'Quad' will "
+                             "not be affecting GI.\n";
+    // Once for the filled and once for the wireframe draw.
+    EXPECT_EQ(2, CountOccurrences(console.Get(), line)) << console.Get();
+    EXPECT_EQ(2, CountOccurrences(console.Get(), "does not have Meta pass")) << "nothing about the other records";
+    EXPECT_TRUE(log.Entries().empty());
+    PlayerShutdown();
 }
