@@ -10,6 +10,8 @@
 // update manager, held by its worker once added and released by it.
 namespace Enlighten
 {
+class CpuWorker;
+
 // The albedo and emission a system's solution takes, owned by whoever set them.
 struct AlbedoBuffer;
 struct EmissiveBuffer;
@@ -43,6 +45,8 @@ public:
     // Writes the output through the textures that take the kind's format; clears the new-output mark.
     void Commit();
     bool WroteOutput(int32_t kind) const { return m_Wrote[kind]; }
+    // The core the space was made for: its texels' clusters and the form factors between clusters.
+    const RadSystemCore* GetCore() const { return m_Core; }
 
 private:
     SolutionSpace() = default;
@@ -51,6 +55,7 @@ private:
     int32_t m_Width = 0;
     int32_t m_Height = 0;
     uint32_t m_IrradianceFormat = 0;
+    const RadSystemCore* m_Core = nullptr;
     IGpuTexture* m_Textures[kSolutionSpaceTextureSlots] = {};
     float* m_Irradiance = nullptr;
     float* m_Directions = nullptr;
@@ -121,10 +126,15 @@ public:
     size_t GetInputLightingBufferSize() const { return m_InputLightingSize; }
     bool IsInputLightingValid() const { return m_InputLightingValid; }
 
+    const InputWorkspace* GetWorkspace() const { return m_Workspace; }
+
     // Sets up the system from its data; false when out of memory.
     bool Initialise(const Geo::GeoGuid& id, const InputWorkspace& workspace, const void* visibility);
-    // One solve step on the worker.
-    void Solve();
+    // One bounce on the worker, with the lights, sky and scales the worker holds. The system asks for
+    // further solves until its light settles.
+    void Solve(const CpuWorker& worker);
+    // Raised by every solve; probe sets lit by the system solve again when it changes.
+    uint32_t GetSolveCount() const { return m_SolveCount; }
 
 protected:
     static constexpr int32_t kMaxSolutionSpaces = 4;
@@ -135,9 +145,15 @@ protected:
     int32_t m_SolutionSpaceCount = 0;
     const InputWorkspace* m_Workspace = nullptr;
     const void* m_Visibility = nullptr;
+    // Per cluster, four floats each: exitant light (the input lighting), the light gathered at the
+    // last solve, the sky it sees, and room for the next bounce.
     float* m_InputLighting = nullptr;
+    float* m_Gathered = nullptr;
+    float* m_Sky = nullptr;
+    float* m_Next = nullptr;
     size_t m_InputLightingSize = 0;
     bool m_InputLightingValid = false;
+    uint32_t m_SolveCount = 0;
 };
 
 // Systems are made in the kit's memory (placement-constructed) and go through this.
@@ -161,6 +177,7 @@ public:
     static constexpr size_t kBytesPerProbe = kFloatsPerProbe * sizeof(float);
 
     // Null when the output is not exactly one record per probe of the core, or out of memory.
+    // positions: four floats per probe (x, y, z, 1), or null when the probes' places are unknown.
     static BaseProbeSet* Create(const RadProbeSetCore& core, int32_t flags, const void* positions, int32_t shFloats,
                                 float* output, size_t outputBytes);
     void Release();
@@ -168,7 +185,8 @@ public:
     // Raised on every solve that wrote the output.
     int32_t GetOutputCounter() const { return m_OutputCounter; }
     uint32_t GetProbeCount() const { return m_ProbeCount; }
-    void Solve();
+    // The sky and the exitant light of the clusters of its systems, after the systems solved.
+    void Solve(const CpuWorker& worker);
 
 private:
     BaseProbeSet() = default;
@@ -176,5 +194,9 @@ private:
     int32_t m_OutputCounter = 0;
     uint32_t m_ProbeCount = 0;
     float* m_Output = nullptr;
+    const RadProbeSetCore* m_Core = nullptr;
+    const float* m_Positions = nullptr;
+    // The solve counts of its systems last time, summed: a change means new light to gather.
+    uint64_t m_SystemsStamp = 0;
 };
 } // namespace Enlighten

@@ -105,6 +105,17 @@ void FreeEnvironment(StoredEnvironment& environment)
     GEO_FREE(environment.values, "Environment values");
     environment.values = nullptr;
 }
+
+// Whatever sees a sky that changed or left solves again.
+void MarkEnvironmentUsers(CpuWorker& worker, const Geo::GeoGuid& environment)
+{
+    for (auto& entry : worker.m_Systems)
+        if (entry.second->GetEnvironmentId() == environment)
+            entry.second->MarkForResolve();
+    for (auto& entry : worker.m_ProbeSets)
+        if (entry.second->GetEnvironmentId() == environment)
+            entry.second->MarkForResolve();
+}
 } // namespace
 
 // ---- command ring
@@ -267,13 +278,16 @@ void RemoveCommand::Execute(CpuWorker& worker)
             }
             break;
         case kRemoveLight:
-            worker.m_Lights.erase(m_Id);
+            if (worker.m_Lights.erase(m_Id) != 0)
+                for (auto& entry : worker.m_Systems)
+                    entry.second->MarkForResolve();
             break;
         case kRemoveEnvironment:
             if (auto found = worker.m_Environments.find(m_Id); found != worker.m_Environments.end())
             {
                 FreeEnvironment(found->second);
                 worker.m_Environments.erase(found);
+                MarkEnvironmentUsers(worker, m_Id);
             }
             break;
     }
@@ -285,6 +299,7 @@ void UpdateEnvironmentCommand::Execute(CpuWorker& worker)
     FreeEnvironment(stored);
     stored.resolution = m_Resolution;
     stored.values = m_Values;
+    MarkEnvironmentUsers(worker, m_Id);
 }
 
 void WorkerStateCommand::Execute(CpuWorker& worker)
@@ -342,19 +357,20 @@ BaseSystem* MultithreadCpuUpdateManager::CreateSystem()
     return room != nullptr ? new (room) CpuSystem(0) : nullptr;
 }
 
-void MultithreadCpuUpdateManager::RunPhase(bool solve)
+void MultithreadCpuUpdateManager::RunPhase(PhaseKind kind)
 {
     if (!m_Running)
     {
-        m_Worker.GetCommandRing().ExecuteAll(m_Worker);
-        if (solve)
-            SolveShare(0, 1);
+        if (kind == kRunCommands)
+            m_Worker.GetCommandRing().ExecuteAll(m_Worker);
+        else
+            SolveShare(kind, 0, 1);
         return;
     }
     const int32_t threads = m_ThreadGroup->GetNumThreads();
     Phase phase;
     phase.manager = this;
-    phase.solve = solve;
+    phase.kind = kind;
     ThreadTask local[8];
     ThreadTask* tasks = threads <= 8 ? local
                                      : static_cast<ThreadTask*>(GEO_ALLOC(sizeof(ThreadTask) * threads, 16, "ThreadTasks"));
@@ -369,22 +385,25 @@ void MultithreadCpuUpdateManager::RunPhase(bool solve)
 
 bool MultithreadCpuUpdateManager::Phase::ProcessTask(int32_t threadIndex)
 {
-    if (!solve)
+    if (kind == kRunCommands)
         return threadIndex == 0 && manager->m_Worker.GetCommandRing().ExecuteAll(manager->m_Worker);
-    manager->SolveShare(threadIndex, manager->m_ThreadGroup->GetNumThreads());
+    manager->SolveShare(kind, threadIndex, manager->m_ThreadGroup->GetNumThreads());
     return false;
 }
 
-void MultithreadCpuUpdateManager::SolveShare(int32_t threadIndex, int32_t threadCount)
+void MultithreadCpuUpdateManager::SolveShare(PhaseKind kind, int32_t threadIndex, int32_t threadCount)
 {
     int32_t index = 0;
-    for (auto& entry : m_Worker.m_Systems)
-        if (index++ % threadCount == threadIndex)
-            entry.second->Solve();
-    index = 0;
+    if (kind == kSolveSystems)
+    {
+        for (auto& entry : m_Worker.m_Systems)
+            if (index++ % threadCount == threadIndex)
+                entry.second->Solve(m_Worker);
+        return;
+    }
     for (auto& entry : m_Worker.m_ProbeSets)
         if (index++ % threadCount == threadIndex)
-            entry.second->Solve();
+            entry.second->Solve(m_Worker);
 }
 
 void MultithreadCpuUpdateManager::CommitAll()
@@ -396,14 +415,15 @@ void MultithreadCpuUpdateManager::CommitAll()
 void MultithreadCpuUpdateManager::Update()
 {
     // Commands first, on one thread; then the solves spread over the group; then the commits.
-    RunPhase(false);
-    RunPhase(true);
+    RunPhase(kRunCommands);
+    RunPhase(kSolveSystems);
+    RunPhase(kSolveProbeSets);
     CommitAll();
 }
 
 void MultithreadCpuUpdateManager::FlushAndWait()
 {
-    RunPhase(false);
+    RunPhase(kRunCommands);
 }
 
 void MultithreadCpuUpdateManager::StopWorker()

@@ -136,10 +136,17 @@ public:
     void SetWorkerProperties(const UpdateManagerWorkerProperties* properties);
 
     // What a thread of the group runs during a run of tasks.
+    enum PhaseKind
+    {
+        kRunCommands,
+        // Probe sets read what their systems solved, so they solve after every system did.
+        kSolveSystems,
+        kSolveProbeSets,
+    };
     struct Phase final : TaskProcessor
     {
         MultithreadCpuUpdateManager* manager = nullptr;
-        bool solve = false;
+        PhaseKind kind = kRunCommands;
         bool ProcessTask(int32_t threadIndex) override;
     };
 
@@ -153,8 +160,8 @@ public:
     }
 
 private:
-    void RunPhase(bool solve);
-    void SolveShare(int32_t threadIndex, int32_t threadCount);
+    void RunPhase(PhaseKind kind);
+    void SolveShare(PhaseKind kind, int32_t threadIndex, int32_t threadCount);
     void CommitAll();
 
     UpdateManagerProperties m_Properties;

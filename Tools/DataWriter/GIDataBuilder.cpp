@@ -8,6 +8,7 @@
 #include <rapidjson/document.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <filesystem>
@@ -228,6 +229,135 @@ float DistanceSquared(const float a[3], const float b[3])
     return sum;
 }
 
+struct Vec3
+{
+    double x, y, z;
+};
+Vec3 operator-(const Vec3& a, const Vec3& b)
+{
+    return {a.x - b.x, a.y - b.y, a.z - b.z};
+}
+Vec3 operator+(const Vec3& a, const Vec3& b)
+{
+    return {a.x + b.x, a.y + b.y, a.z + b.z};
+}
+Vec3 operator*(const Vec3& a, double k)
+{
+    return {a.x * k, a.y * k, a.z * k};
+}
+double Dot(const Vec3& a, const Vec3& b)
+{
+    return a.x * b.x + a.y * b.y + a.z * b.z;
+}
+Vec3 Cross(const Vec3& a, const Vec3& b)
+{
+    return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
+}
+Vec3 Normalised(const Vec3& v)
+{
+    const double length = std::sqrt(Dot(v, v));
+    return length > 0 ? v * (1.0 / length) : v;
+}
+
+// A point's patch: the square of its area around it, in its plane, with edges along a tangent frame
+// that only the normal decides (axis-aligned for axis-aligned normals).
+struct Patch
+{
+    Vec3 center, normal, tangent, bitangent;
+    double side;
+};
+
+Patch PatchOf(const InputPoint& point)
+{
+    Patch patch;
+    patch.center = {point.position[0], point.position[1], point.position[2]};
+    patch.normal = Normalised({point.normal[0], point.normal[1], point.normal[2]});
+    const Vec3 helper = std::fabs(patch.normal.x) < 0.9 ? Vec3{1, 0, 0} : Vec3{0, 1, 0};
+    patch.tangent = Normalised(Cross(patch.normal, helper));
+    patch.bitangent = Cross(patch.normal, patch.tangent);
+    patch.side = std::sqrt(std::max(double(point.area), 0.0));
+    return patch;
+}
+
+// The share of the light leaving a point of the given normal that reaches the polygon: the polygon's
+// projected solid angle over pi, from its edges. The part behind the point's plane is cut off first.
+double PointToPolygon(const Vec3& at, const Vec3& normal, const Vec3* corners, int count)
+{
+    Vec3 clipped[8];
+    int kept = 0;
+    constexpr double kAbove = 1e-9;
+    for (int i = 0; i < count; ++i)
+    {
+        const Vec3& a = corners[i];
+        const Vec3& b = corners[(i + 1) % count];
+        const double da = Dot(a - at, normal) - kAbove;
+        const double db = Dot(b - at, normal) - kAbove;
+        if (da >= 0)
+            clipped[kept++] = a;
+        if ((da >= 0) != (db >= 0))
+            clipped[kept++] = a + (b - a) * (da / (da - db));
+    }
+    double sum = 0;
+    for (int i = 0; i < kept; ++i)
+    {
+        const Vec3 a = Normalised(clipped[i] - at);
+        const Vec3 b = Normalised(clipped[(i + 1) % kept] - at);
+        const Vec3 c = Cross(a, b);
+        const double sine = std::sqrt(Dot(c, c));
+        if (sine <= 1e-12)
+            continue;
+        sum += std::atan2(sine, Dot(a, b)) * Dot(normal, c) / sine;
+    }
+    return std::fabs(sum) / (2.0 * M_PI);
+}
+
+// Each receiving point's patch is sampled on a grid; at every sample the sender's patches are
+// integrated exactly.
+constexpr int kReceiverSamples = 8;
+
+// How much of the light leaving the receiver cluster's points reaches the sender cluster's patches.
+float ClusterFormFactor(const System& system, uint32_t receiver, uint32_t sender)
+{
+    const InputCluster& r = system.inputClusters[receiver];
+    const InputCluster& s = system.inputClusters[sender];
+    std::vector<std::array<Vec3, 4>> senders;
+    std::vector<Patch> senderPatches;
+    for (uint32_t q = 0; q < s.pointCount; ++q)
+    {
+        const Patch patch = PatchOf(system.sortedPoints[s.firstPoint + q]);
+        if (patch.side <= 0)
+            continue;
+        const Vec3 u = patch.tangent * (patch.side * 0.5);
+        const Vec3 v = patch.bitangent * (patch.side * 0.5);
+        senders.push_back({patch.center - u - v, patch.center + u - v, patch.center + u + v, patch.center - u + v});
+        senderPatches.push_back(patch);
+    }
+    double weighted = 0;
+    double area = 0;
+    for (uint32_t p = 0; p < r.pointCount; ++p)
+    {
+        const Patch patch = PatchOf(system.sortedPoints[r.firstPoint + p]);
+        const double pointArea = patch.side * patch.side;
+        if (pointArea <= 0)
+            continue;
+        double sum = 0;
+        for (int i = 0; i < kReceiverSamples; ++i)
+            for (int j = 0; j < kReceiverSamples; ++j)
+            {
+                const double a = ((i + 0.5) / kReceiverSamples - 0.5) * patch.side;
+                const double b = ((j + 0.5) / kReceiverSamples - 0.5) * patch.side;
+                const Vec3 at = patch.center + patch.tangent * a + patch.bitangent * b;
+                for (size_t q = 0; q < senders.size(); ++q)
+                    // Patches give light off their front only.
+                    if (Dot(at - senderPatches[q].center, senderPatches[q].normal) > 0)
+                        sum += PointToPolygon(at, patch.normal, senders[q].data(), 4);
+            }
+        weighted += pointArea * sum / (kReceiverSamples * kReceiverSamples);
+        area += pointArea;
+    }
+    return area > 0 ? float(weighted / area) : 0.0f;
+}
+
 std::vector<uint8_t> BytesOf(const Geo::GeoMemoryStream& stream)
 {
     return std::vector<uint8_t>(stream.GetData(), stream.GetData() + stream.GetSize());
@@ -282,32 +412,12 @@ bool StoreSystem(System& system, GIDataFiles& files, std::string& error)
     ClusterAlbedoWorkspaceMaterialData materials = {
         {clusterCount, uint32_t(instances.size()), {0, 0}}, albedo.data(), emission.data(), instances.data()};
 
-    // Light leaving a sender reaches a receiver by their facing and the sender's area seen over distance.
     std::vector<FormFactor> formFactors;
     for (uint32_t receiver = 0; receiver < clusterCount; ++receiver)
-    {
-        float rn[3];
-        ClusterNormal(system, receiver, rn);
         for (uint32_t sender = 0; sender < clusterCount; ++sender)
-        {
-            if (sender == receiver)
-                continue;
-            float sn[3];
-            ClusterNormal(system, sender, sn);
-            const float* rc = system.inputClusters[receiver].center;
-            const float* sc = system.inputClusters[sender].center;
-            float d[3] = {sc[0] - rc[0], sc[1] - rc[1], sc[2] - rc[2]};
-            const float d2 = DistanceSquared(rc, sc);
-            if (d2 <= 0)
-                continue;
-            const float cosR = (d[0] * rn[0] + d[1] * rn[1] + d[2] * rn[2]) / std::sqrt(d2);
-            const float cosS = -(d[0] * sn[0] + d[1] * sn[1] + d[2] * sn[2]) / std::sqrt(d2);
-            const float area = system.inputClusters[sender].area;
-            const float weight = std::max(cosR, 0.0f) * std::max(cosS, 0.0f) * area / (float(M_PI) * d2 + area);
-            if (weight > 0)
-                formFactors.push_back({receiver, sender, weight, 0});
-        }
-    }
+            if (sender != receiver)
+                if (const float weight = ClusterFormFactor(system, receiver, sender); weight > 0)
+                    formFactors.push_back({receiver, sender, weight, 0});
 
     const uint32_t texelCount = uint32_t(std::max(system.width, 0)) * uint32_t(std::max(system.height, 0));
     std::vector<int32_t> texelClusters(texelCount);

@@ -16,8 +16,9 @@
 //   "probeSets": [{"identifier": "<32 hex digits>", "systems": ["<system identifier>"],
 //                  "positions": [[x, y, z]]}]}}
 // Each system gets its "iws", "vis", "rsc", "caw", "rgb" and "ecm" file, each probe set its "rpc" and
-// "pos" file. The radiosity core, texture and texel map follow from the charts, the form factors and
-// probe weights from the clusters' places.
+// "pos" file. The radiosity core, texture and texel map follow from the charts; the form factors from
+// the points, each standing for a square of its area in its plane; the probe weights from the clusters'
+// places.
 typedef std::map<std::string, std::vector<uint8_t>> GIDataFiles;
 bool BuildGIDataFiles(const std::string& json, GIDataFiles& files, std::string& error);
 // Whether the description is of GI data.

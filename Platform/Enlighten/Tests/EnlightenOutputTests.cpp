@@ -1,6 +1,7 @@
 #include "Platform/Enlighten/EnlightenData.h"
 #include "Platform/Enlighten/EnlightenOutput.h"
 #include "Platform/Enlighten/EnlightenSystems.h"
+#include "Platform/Enlighten/EnlightenUpdateManager.h"
 
 #include <gtest/gtest.h>
 
@@ -130,13 +131,15 @@ TEST(EnlightenOutput, ProbeSetTakesOnlyAnOutputOfOneRecordPerProbe)
     BaseProbeSet* probeSet = BaseProbeSet::Create(core, 0, nullptr, 9, output.data(), 3 * 108);
     ASSERT_NE(nullptr, probeSet);
     EXPECT_EQ(9u, probeSet->GetId().a);
-    probeSet->Solve();
+    // No sky and no systems: the probes hold no light.
+    const CpuWorker worker(false);
+    probeSet->Solve(worker);
     EXPECT_EQ(1, probeSet->GetOutputCounter());
     EXPECT_EQ(std::vector<float>(81, 0.0f), output);
-    probeSet->Solve();
+    probeSet->Solve(worker);
     EXPECT_EQ(1, probeSet->GetOutputCounter()) << "nothing changed, nothing written";
     probeSet->MarkForResolve();
-    probeSet->Solve();
+    probeSet->Solve(worker);
     EXPECT_EQ(2, probeSet->GetOutputCounter());
     probeSet->Release();
 }

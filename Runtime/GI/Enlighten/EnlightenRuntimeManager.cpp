@@ -2,6 +2,7 @@
 
 #include "Platform/Enlighten/EnlightenData.h"
 #include "Platform/Enlighten/EnlightenMaterials.h"
+#include "Platform/Enlighten/EnlightenSolver.h"
 #include "Platform/Enlighten/GeoCore.h"
 #include "Platform/Enlighten/GeoRGBXTexture.h"
 #include "Runtime/Core/Callbacks/EngineCallbackHub.h"
@@ -16,6 +17,7 @@
 #include "Runtime/GI/Enlighten/GISystemTextures.h"
 #include "Runtime/GI/Enlighten/HLRTManager.h"
 #include "Runtime/GI/Enlighten/HLRTThreadGroup.h"
+#include "Runtime/GI/Enlighten/ProbeSetPositions.h"
 #include "Runtime/GI/Inputs/GIEnvironmentInputs.h"
 #include "Runtime/GI/Inputs/GILightInputs.h"
 #include "Runtime/GI/Inputs/GIMaterialInputs.h"
@@ -651,8 +653,12 @@ bool EnlightenRuntimeManager::AddProbeSet(const Hash128& data, const ProbeSetMap
     const HexId hex(data);
     // A slice past the probe output would have the kit write past it.
     Enlighten::BaseProbeSet* probeSet = nullptr;
+    // The kit takes the positions as one (x, y, z, 1) per probe, or none when they do not match.
+    const void* positions = record.positions != nullptr && record.positions->positions.size() == count
+                                ? record.positions->positions.data()
+                                : nullptr;
     if (uint64_t(offset) + count <= m_ProbeOutput.size())
-        probeSet = m_UpdateManager->AllocateProbeSet(&core, 0, record.positions, 9,
+        probeSet = m_UpdateManager->AllocateProbeSet(&core, 0, positions, 9,
                                                      m_ProbeOutput.data()[offset].sh, size_t(count) * 108);
     if (probeSet == nullptr)
     {
@@ -872,12 +878,11 @@ LightFalloff::Table& EnlightenRuntimeManager::GetDefaultFalloffTable()
     if (m_DefaultFalloffTable == nullptr)
     {
         // The engine's attenuation at the kit's sample distances.
-        static const float kDistances[LightFalloff::kSampleCount] = {
-            0.68138516f, 0.5345225f,  0.44320264f, 0.37796447f, 0.32732683f, 0.2857143f, 0.25f,
-            0.2182179f,  0.18898223f, 0.1611646f,  0.13363062f, 0.10482848f, 0.071428575f};
+        static_assert(LightFalloff::kSampleCount == Enlighten::kFalloffSampleCount);
+        const float* distances = Enlighten::kFalloffSampleDistances;
         float samples[LightFalloff::kSampleCount];
         for (int i = 0; i < LightFalloff::kSampleCount; ++i)
-            samples[i] = LightAttenuationForTexture(kDistances[i] * kDistances[i]);
+            samples[i] = LightAttenuationForTexture(distances[i] * distances[i]);
         m_DefaultFalloffTable = LightFalloff::Table::Create(samples);
         m_DefaultFalloffTable->AddRef();
     }

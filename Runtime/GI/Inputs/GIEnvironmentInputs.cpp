@@ -3,6 +3,8 @@
 #include "Runtime/Core/Containers/DynamicArray.h"
 #include "Runtime/Core/Math/ColorUtility.h"
 #include "Runtime/GI/Inputs/GIHashing.h"
+#include "Runtime/GI/Inputs/GISkyboxCube.h"
+#include "Runtime/Images/Image.h"
 #include "Runtime/Lighting/Lights/Light.h"
 #include "Runtime/Lighting/Settings/LightmapSettings.h"
 #include "Runtime/Lighting/Settings/RenderSettings.h"
@@ -81,17 +83,30 @@ void FillEnvironmentFlat(const ColorRGBA& colour, uint32_t resolution, float* bu
     }
 }
 
-void StoreEnvironmentFaceBytes(float* buffer, float multiplier, const uint8_t* texels, uint32_t resolution,
-                               int32_t face)
+void StoreEnvironmentFace(float* buffer, float multiplier, const ImageReference& image, int32_t face,
+                          bool gammaEncoded)
 {
-    const size_t count = size_t(resolution) * resolution;
-    float* out = buffer + size_t(face) * count * 4;
-    for (size_t i = 0; i < count; ++i)
+    if (image.format != kTexFormatARGB32 && image.format != kTexFormatARGBFloat)
+        return;
+    const bool bytes = image.format == kTexFormatARGB32;
+    float* out = buffer + size_t(face) * size_t(image.width) * size_t(image.height) * 4;
+    for (int32_t row = 0; row < image.height; ++row)
     {
-        // Alpha first, then red, green and blue.
-        for (int c = 0; c < 3; ++c)
-            out[i * 4 + c] = GammaToLinearSpace(multiplier * (float(texels[i * 4 + 1 + c]) / 255.0f));
-        out[i * 4 + 3] = 1.0f;
+        const uint8_t* texels = image.GetRowPtr(row);
+        for (int32_t column = 0; column < image.width; ++column, out += 4)
+        {
+            // Alpha first, then red, green and blue.
+            for (int c = 0; c < 3; ++c)
+            {
+                float v;
+                if (bytes)
+                    v = float(texels[column * 4 + 1 + c]) / 255.0f;
+                else
+                    std::memcpy(&v, texels + column * 16 + (1 + c) * 4, 4);
+                out[c] = GammaToLinearSpace(multiplier * (gammaEncoded ? v : LinearToGammaSpace(v)));
+            }
+            out[3] = 1.0f;
+        }
     }
 }
 
@@ -100,23 +115,22 @@ bool RenderGIEnvironment(uint32_t resolution, float* buffer)
     const RenderSettings* settings = GetRenderSettings();
     if (buffer == nullptr || settings == nullptr)
         return false;
-    // Drawing the skybox into the cube comes with the GI rendering; until then there is no sky light.
-    if (ResolveSkybox(*settings) != nullptr)
-        return false;
+    if (Material* skybox = ResolveSkybox(*settings))
+        return RenderSkyboxIntoCube(*skybox, settings->m_AmbientIntensity, SunDirection(*settings), resolution, buffer);
     if (settings->m_AmbientMode == RenderSettings::kAmbientTrilight)
     {
         const ColorRGBA faces[6] = {settings->m_AmbientEquatorColor, settings->m_AmbientEquatorColor,
                                     settings->m_AmbientSkyColor,     settings->m_AmbientGroundColor,
                                     settings->m_AmbientEquatorColor, settings->m_AmbientEquatorColor};
-        dynamic_array<uint8_t> image(kMemTempAlloc);
-        image.resize_uninitialized(size_t(resolution) * resolution * 4);
+        Image image(int32_t(resolution), int32_t(resolution), kTexFormatARGB32);
         for (int32_t face = 0; face < 6; ++face)
         {
             const uint8_t texel[4] = {ToByte(faces[face].a), ToByte(faces[face].r), ToByte(faces[face].g),
                                       ToByte(faces[face].b)};
-            for (size_t i = 0; i < image.size(); i += 4)
-                std::memcpy(&image[i], texel, 4);
-            StoreEnvironmentFaceBytes(buffer, 1.0f, image.data(), resolution, face);
+            for (int32_t row = 0; row < image.height; ++row)
+                for (int32_t column = 0; column < image.width; ++column)
+                    std::memcpy(image.GetRowPtr(row) + column * 4, texel, 4);
+            StoreEnvironmentFace(buffer, 1.0f, image, face, true);
         }
         return true;
     }

@@ -1,6 +1,7 @@
 #include "Platform/Enlighten/EnlightenUpdateManager.h"
 #include "Runtime/GI/Enlighten/EnlightenRuntimeManager.h"
 #include "Runtime/GI/Enlighten/HLRTManager.h"
+#include "Runtime/GI/Inputs/GIEnvironmentInputs.h"
 #include "Runtime/GI/Inputs/GILightInputs.h"
 #include "Runtime/GI/Tests/GIRuntimeFixture.h"
 #include "Runtime/Core/Threads/ProcessorCount.h"
@@ -15,6 +16,9 @@
 #include "Runtime/SceneGraph/Transform/Transform.h"
 #include "Runtime/Serialization/Scenes/RuntimeScene.h"
 #include "Runtime/Serialization/Settings/BuildSettings.h"
+#include "Runtime/ShaderProperties/FastPropertyName.h"
+#include "Runtime/Shaders/Materials/Material.h"
+#include "Runtime/Shaders/Shader.h"
 
 #include <cmath>
 #include <cstring>
@@ -237,6 +241,42 @@ TEST_F(GIInputsTest, ABlackSkyStillHasAHashOfItsMode)
     m_Manager->Update();
     EXPECT_TRUE(m_Manager->GetEnvironmentHash().IsValid());
     EXPECT_NE(flat, m_Manager->GetEnvironmentHash());
+}
+
+TEST_F(GIInputsTest, ASkyboxSkyHashesItsMaterialsValuesIntensityAndSunButNotItsTextures)
+{
+    Shader* shader = Shader::CreateFromCode("Test/Sky");
+    Material* sky = Material::CreateMaterial(shader, 0);
+    Texture2D* first = static_cast<Texture2D*>(Object::CreateObjectOfType(Texture2D::GetClassTypeRecord(), 0, kMemBaseObject));
+    Texture2D* second = static_cast<Texture2D*>(Object::CreateObjectOfType(Texture2D::GetClassTypeRecord(), 0, kMemBaseObject));
+    const int32_t tex = FastPropertyName::IDFromString("_Tex");
+    // As a loaded material holds it: a saved texture slot.
+    sky->GetSavedProperties().GetOrCreateTexEnv(tex);
+    sky->SetTexture(tex, first);
+    m_Render->m_AmbientMode = RenderSettings::kAmbientSkybox;
+    m_Render->m_SkyboxMaterial = sky;
+    const Hash128 base = ComputeEnvironmentHash();
+    EXPECT_NE(base, ComputeMaterialHashForGI(sky));
+
+    sky->SetTexture(tex, second);
+    EXPECT_EQ(base, ComputeEnvironmentHash()) << "another texture, same scale and offset";
+    sky->SetTextureScaleAndOffset(tex, Vector2f(2, 1), Vector2f(0, 0));
+    const Hash128 scaled = ComputeEnvironmentHash();
+    EXPECT_NE(base, scaled);
+    m_Render->m_AmbientIntensity = 2.0f;
+    EXPECT_NE(scaled, ComputeEnvironmentHash()) << "the skybox's faces are scaled by the intensity";
+
+    // Without render textures to draw it in, the kit is told there is no sky.
+    m_Manager->UpdateSceneGIData(kFolder);
+    m_Manager->Update();
+    EXPECT_TRUE(m_Manager->GetEnvironmentHash().IsValid());
+    EXPECT_EQ(nullptr, Environment());
+
+    m_Render->m_SkyboxMaterial = nullptr;
+    Object::DestroyAndFree(sky);
+    Object::DestroyAndFree(shader);
+    Object::DestroyAndFree(first);
+    Object::DestroyAndFree(second);
 }
 
 TEST_F(GIInputsTest, ARecreatedKitGetsEveryLightAndTheSkyAgain)

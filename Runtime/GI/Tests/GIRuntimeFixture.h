@@ -24,20 +24,23 @@
 // The runtime manager over the data writer's GI example in a scene folder: two systems laid out in one
 // 16 x 16 atlas, the probe set named but without light probes in the scene.
 
+// Once per test program, whichever case needs the engine's classes first.
+inline void RegisterGITestClasses()
+{
+    static std::once_flag registered;
+    std::call_once(registered,
+                   []
+                   {
+                       RegisterBuiltinValueTypes(GetTypeRegistry());
+                       RegisterStaticClasses();
+                       GetTypeRegistry().AssignRuntimeTypeIndices();
+                   });
+}
+
 class EnlightenRuntimeTest : public GIDataFolderTest
 {
 protected:
-    static void SetUpTestSuite()
-    {
-        static std::once_flag registered;
-        std::call_once(registered,
-                       []
-                       {
-                           RegisterBuiltinValueTypes(GetTypeRegistry());
-                           RegisterStaticClasses();
-                           GetTypeRegistry().AssignRuntimeTypeIndices();
-                       });
-    }
+    static void SetUpTestSuite() { RegisterGITestClasses(); }
 
     void SetUp() override
     {

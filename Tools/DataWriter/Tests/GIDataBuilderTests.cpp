@@ -71,6 +71,53 @@ TEST(GIDataBuilder, WritesEveryKindAndDerivesTheCoreFromTheCharts)
     Enlighten::DeleteRadProbeSetCore(probes);
 }
 
+// Cluster 0 is the unit square in the floor (y = 0, x and z in [0, 1]) facing up; cluster 1 the points
+// given, whose form factor from the floor is checked.
+TEST(GIDataBuilder, FormFactorsIntegrateOverThePointsPatches)
+{
+    struct Case
+    {
+        const char* what;
+        const char* points;
+        float expected;
+    };
+    const Case cases[] = {
+        // The textbook values: perpendicular unit squares sharing an edge, parallel ones one apart.
+        {"a wall on the shared edge", R"({"position": [0.5, 0.5, 0], "normal": [0, 0, 1], "cluster": 1})", 0.20004f},
+        {"a ceiling one above", R"({"position": [0.5, 1, 0.5], "normal": [0, -1, 0], "cluster": 1})", 0.19982f},
+        // Patches add up: the wall in four quarters is the wall.
+        {"a wall in quarters", R"({"position": [0.25, 0.25, 0], "normal": [0, 0, 1], "cluster": 1, "area": 0.25},
+                                  {"position": [0.75, 0.25, 0], "normal": [0, 0, 1], "cluster": 1, "area": 0.25},
+                                  {"position": [0.25, 0.75, 0], "normal": [0, 0, 1], "cluster": 1, "area": 0.25},
+                                  {"position": [0.75, 0.75, 0], "normal": [0, 0, 1], "cluster": 1, "area": 0.25})",
+         0.20004f},
+        // Only what lies above the floor's plane counts: half a wall sunk below it is half a unit square.
+        {"a wall half below", R"({"position": [0.5, 0, 0], "normal": [0, 0, 1], "cluster": 1})", 0.1462f},
+        {"a wall facing away", R"({"position": [0.5, 0.5, 0], "normal": [0, 0, -1], "cluster": 1})", 0.0f},
+        {"a ceiling facing up", R"({"position": [0.5, 1, 0.5], "normal": [0, 1, 0], "cluster": 1})", 0.0f},
+    };
+    for (const Case& c : cases)
+    {
+        const std::string system = std::string(R"({"identifier": "000102030405060708090a0b0c0d0e0f", "output": [2, 1],
+            "charts": [{"x": 0, "y": 0, "width": 1, "height": 1}, {"x": 1, "y": 0, "width": 1, "height": 1}],
+            "clusters": [{"chart": 0}, {"chart": 1}],
+            "points": [{"position": [0.5, 0, 0.5], "normal": [0, 1, 0], "cluster": 0}, )") + c.points + "]}";
+        GIDataFiles files;
+        std::string error;
+        ASSERT_TRUE(BuildGIDataFiles(GIDataDescription(system), files, error)) << error;
+        Enlighten::RadSystemCore* core = ReadGIFileBack<Enlighten::RadSystemCore>(
+            files, "00/000102030405060708090a0b0c0d0e0f.rsc.neo",
+            [](Geo::IGeoInputStream& s) { return Enlighten::ReadRadSystemCore(s, Enlighten::kCoreSectionsAll); });
+        ASSERT_NE(nullptr, core);
+        float found = 0.0f;
+        for (uint32_t i = 0; i < core->header.formFactorCount; ++i)
+            if (core->formFactors[i].receiver == 0 && core->formFactors[i].sender == 1)
+                found = core->formFactors[i].weight;
+        EXPECT_NEAR(c.expected, found, 0.002f) << c.what;
+        Enlighten::DeleteRadSystemCore(core);
+    }
+}
+
 TEST(GIDataBuilder, RefusesDescriptionsItCannotWrite)
 {
     const std::pair<std::string, const char*> cases[] = {
