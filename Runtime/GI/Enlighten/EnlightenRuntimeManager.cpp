@@ -11,6 +11,7 @@
 #include "Runtime/Core/Modules/ModuleInterfaces.h"
 #include "Runtime/Core/Threads/ProcessorCount.h"
 #include "Runtime/Core/Utilities/StringUtilities.h"
+#include "Runtime/GI/Debug/GIDebugTextureView.h"
 #include "Runtime/GI/Enlighten/GIAtlasTextureSet.h"
 #include "Runtime/GI/Enlighten/GIDataFiles.h"
 #include "Runtime/GI/Enlighten/GIOutputTextures.h"
@@ -1001,6 +1002,7 @@ void CreateEnlightenRuntime()
         return;
     s_Manager = new (kMemGI, 16, __FILE__, __LINE__) EnlightenRuntimeManager();
     SetIEnlighten(s_Manager);
+    CreateGIDebugState();
 }
 
 void DestroyEnlightenRuntime()
@@ -1008,6 +1010,7 @@ void DestroyEnlightenRuntime()
     if (s_Manager == nullptr)
         return;
     SetIEnlighten(nullptr);
+    DestroyGIDebugState();
     PLIMO_DELETE(s_Manager, kMemGI);
     s_Manager = nullptr;
 }
