@@ -7,7 +7,11 @@
 #include "Runtime/Core/Testing/ConsoleCapture.h"
 #include "Runtime/Core/Testing/LogCapture.h"
 #include "Runtime/Shaders/Materials/Material.h"
+#include "Runtime/GI/Debug/GIDebugVisualisation.h"
+#include "Runtime/GI/Enlighten/GISystemTextures.h"
 #include "Runtime/GI/Rendering/GIMetaPassRendering.h"
+#include "Runtime/Images/ImageReference.h"
+#include "Runtime/Textures/Texture2D/Texture2D.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/PlayerLoop/Startup/PlayerStartup.h"
 #include "Runtime/SceneGraph/GameObjects/GameObject.h"
@@ -248,5 +252,57 @@ TEST_F(PlayerGIRendering, RecordsThatCannotBeDrawnAreSkippedAndAMissingMetaPassI
     EXPECT_EQ(2, CountOccurrences(console.Get(), line)) << console.Get();
     EXPECT_EQ(2, CountOccurrences(console.Get(), "does not have Meta pass")) << "nothing about the other records";
     EXPECT_TRUE(log.Entries().empty());
+    PlayerShutdown();
+}
+
+// The debug view's texture on Mesa: at scale 0 the texture shows at its own size five pixels in, inside an
+// orange one-pixel border, and no UV layout is drawn over it even for a mesh renderer; at scale 1 the
+// border is white and the quad's layout tints the texture.
+TEST_F(PlayerGIRendering, TheDebugTextureIsFramedAndOverlaidOnlyWhenScaled)
+{
+    if (RunCaseInOwnProcess())
+        return;
+    MeshRenderer* quad = Start("GIDebugTexture", 4);
+    ASSERT_NE(quad, nullptr);
+    Texture2D* texture = BuildSystemTexture(32, 16, kGITextureAlbedo);
+    ASSERT_NE(texture, nullptr);
+    ImageReference image;
+    ASSERT_TRUE(texture->GetWriteImageReference(&image, 0, 0));
+    for (int y = 0; y < 16; ++y)
+        for (int x = 0; x < 32; ++x)
+        {
+            uint8_t* t = image.GetRowPtr(y) + x * 4;
+            t[0] = 20, t[1] = 200, t[2] = 40, t[3] = 255;
+        }
+    texture->Apply(false, false);
+    auto pixel = [](const std::vector<uint8_t>& frame, int x, int y)
+    {
+        const uint8_t* p = frame.data() + (size_t(y) * kSize + x) * 4;
+        return Texel{p[0], p[1], p[2], p[3]};
+    };
+
+    ClearTarget(0, 0, 0, 1);
+    const RectInt viewport = CurrentGfxDevice().GetViewport();
+    DrawGIDebugTexture(texture, kGIDebugRealtimeUVs, quad, kGITextureAlbedo, 0.0f, kSize, kSize);
+    EXPECT_TRUE(viewport == CurrentGfxDevice().GetViewport()) << "the viewport comes back";
+    std::vector<uint8_t> frame = ReadTarget();
+    EXPECT_EQ((Texel{242, 184, 68, 255}), pixel(frame, 4, 4)) << "orange border";
+    EXPECT_EQ((Texel{242, 184, 68, 255}), pixel(frame, 37, 21)) << "the border's far corner";
+    EXPECT_EQ((Texel{20, 200, 40, 255}), pixel(frame, 5, 5));
+    EXPECT_EQ((Texel{20, 200, 40, 255}), pixel(frame, 36, 20)) << "no overlay at scale 0";
+    EXPECT_EQ((Texel{0, 0, 0, 255}), pixel(frame, 40, 10)) << "nothing outside";
+
+    ClearTarget(0, 0, 0, 1);
+    DrawGIDebugTexture(texture, kGIDebugRealtimeUVs, &quad->GetGameObject(), kGITextureAlbedo, 1.0f, kSize, kSize);
+    frame = ReadTarget();
+    EXPECT_EQ((Texel{255, 255, 255, 255}), pixel(frame, 4, 4)) << "white border";
+    EXPECT_EQ((Texel{20, 200, 40, 255}), pixel(frame, 30, 12)) << "a game object gets no overlay";
+
+    ClearTarget(0, 0, 0, 1);
+    DrawGIDebugTexture(texture, kGIDebugRealtimeUVs, quad, kGITextureAlbedo, 1.0f, kSize, kSize);
+    frame = ReadTarget();
+    // The quad's lightmap UVs cover the whole texture: the light blue overlay is blended over it.
+    EXPECT_NE((Texel{20, 200, 40, 255}), pixel(frame, 30, 12)) << "the mesh renderer's layout";
+    Object::DestroyAndFree(texture);
     PlayerShutdown();
 }
