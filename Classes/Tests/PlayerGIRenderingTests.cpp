@@ -2,6 +2,7 @@
 // drawn through its material's META pass into a system's lightmap space, read back, dilated and halved.
 #include "Classes/Tests/CaseInOwnProcess.h"
 #include "Classes/Tests/PlayerOnMesaDevice.h"
+#include "Classes/Tests/PlayerSceneObjects.h"
 #include "Classes/Tests/PlayerTestBundles.h"
 #include "Runtime/Cameras/Renderers/MeshRenderer.h"
 #include "Runtime/Core/Testing/ConsoleCapture.h"
@@ -55,19 +56,6 @@ fs::path QuadBundle(const char* name, int lightmapFlags, bool withMetaPasses = t
     return MakeBundle(name, files, false);
 }
 
-MeshRenderer* FindQuad()
-{
-    dynamic_array<int32_t> ids(kMemTempAlloc);
-    Object::FindInstanceIDsOfType(MeshRenderer::GetClassTypeRecord(), ids);
-    for (int32_t id : ids)
-    {
-        MeshRenderer* renderer = static_cast<MeshRenderer*>(Object::IDToPointer(id));
-        if (renderer->IsAttached() && std::string(renderer->GetGameObject().GetName()) == "Quad")
-            return renderer;
-    }
-    return nullptr;
-}
-
 GIRendererInputs Records(const MeshRenderer* renderer, const Vector4f& scaleOffset)
 {
     GIRendererInputs inputs(kMemTempAlloc);
@@ -95,7 +83,7 @@ protected:
         const fs::path bundle = QuadBundle(name, lightmapFlags, withMetaPasses);
         StartPlayerWithGraphics(bundle.c_str());
         PlayerLoadFirstScene(false);
-        return FindQuad();
+        return FindComponentOnNamedObject<MeshRenderer>("Quad");
     }
     // A 16 x 8 render (a system of 8 x 4) with one dilation pass and one halving.
     std::vector<uint8_t> Render(int kind, const GIRendererInputs& inputs, uint32_t flags, bool& ok)

@@ -3,6 +3,7 @@
 #include "Runtime/Cameras/Renderers/MeshRenderer.h"
 #include "Runtime/Core/Math/AABB.h"
 #include "Runtime/Core/Math/ColorUtility.h"
+#include "Runtime/GI/Enlighten/EnlightenRuntimeManager.h"
 #include "Runtime/GI/Enlighten/GISystemTextures.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
@@ -109,16 +110,7 @@ Matrix4x4f Identity()
 const EnlightenRendererInformation* FindMappedRenderer(int32_t instanceID)
 {
     const LightmapSettings* settings = TryGetLightmapSettings();
-    if (settings == nullptr)
-        return nullptr;
-    const EnlightenSceneMapping& mapping = settings->m_EnlightenSceneMapping;
-    const auto& lookup = mapping.m_RendererLookup;
-    auto found = std::lower_bound(lookup.begin(), lookup.end(), instanceID,
-                                  [](const std::pair<int32_t, int32_t>& e, int32_t id) { return e.first < id; });
-    if (found == lookup.end() || found->first != instanceID || found->second < 0 ||
-        size_t(found->second) >= mapping.m_Renderers.size())
-        return nullptr;
-    return &mapping.m_Renderers[found->second];
+    return settings != nullptr ? FindMappedRenderer(settings->m_EnlightenSceneMapping, instanceID) : nullptr;
 }
 } // namespace
 

@@ -91,13 +91,9 @@ const EnlightenSystemAtlasInformation* FindAtlas(const EnlightenSceneMapping& ma
 const EnlightenSystemInformation* FindRendererSystem(const EnlightenSceneMapping& mapping, int32_t rendererInstanceID,
                                                      const EnlightenRendererInformation*& renderer)
 {
-    const auto& lookup = mapping.m_RendererLookup;
-    auto found = std::lower_bound(lookup.begin(), lookup.end(), rendererInstanceID,
-                                  [](const std::pair<int32_t, int32_t>& e, int32_t id) { return e.first < id; });
-    if (found == lookup.end() || found->first != rendererInstanceID || found->second < 0 ||
-        size_t(found->second) >= mapping.m_Renderers.size())
+    renderer = FindMappedRenderer(mapping, rendererInstanceID);
+    if (renderer == nullptr)
         return nullptr;
-    renderer = &mapping.m_Renderers[found->second];
     const int32_t systemIndex = renderer->systemId;
     if (systemIndex < 0 || size_t(systemIndex) >= mapping.m_Systems.size())
         return nullptr;
@@ -183,6 +179,17 @@ bool IsIrradianceFormatRGB9e5()
 void SetIrradianceOutputFormat(int32_t format)
 {
     s_IrradianceOutputFormat = format == kTexFormatRGB9e5Float ? kTexFormatRGB9e5Float : kTexFormatRGBA32;
+}
+
+const EnlightenRendererInformation* FindMappedRenderer(const EnlightenSceneMapping& mapping, int32_t rendererInstanceID)
+{
+    const auto& lookup = mapping.m_RendererLookup;
+    auto found = std::lower_bound(lookup.begin(), lookup.end(), rendererInstanceID,
+                                  [](const std::pair<int32_t, int32_t>& e, int32_t id) { return e.first < id; });
+    if (found == lookup.end() || found->first != rendererInstanceID || found->second < 0 ||
+        size_t(found->second) >= mapping.m_Renderers.size())
+        return nullptr;
+    return &mapping.m_Renderers[found->second];
 }
 
 EnlightenRuntimeManager* GetEnlightenRuntimeManager()
