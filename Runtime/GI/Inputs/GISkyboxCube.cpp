@@ -1,6 +1,7 @@
 #include "Runtime/GI/Inputs/GISkyboxCube.h"
 
 #include "Runtime/Core/Math/ColorUtility.h"
+#include "Runtime/Core/Math/CubemapFaceAxes.h"
 #include "Runtime/Core/Math/Matrix4x4.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
@@ -21,15 +22,6 @@
 
 namespace
 {
-// View axes (right, up, forward) of the faces +X, -X, +Y, -Y, +Z, -Z; a face looks along -forward.
-const Vector3f kFaceAxes[6][3] = {
-    {Vector3f(0, 0, -1), Vector3f(0, -1, 0), Vector3f(-1, 0, 0)},
-    {Vector3f(0, 0, 1), Vector3f(0, -1, 0), Vector3f(1, 0, 0)},
-    {Vector3f(1, 0, 0), Vector3f(0, 0, 1), Vector3f(0, -1, 0)},
-    {Vector3f(1, 0, 0), Vector3f(0, 0, -1), Vector3f(0, 1, 0)},
-    {Vector3f(1, 0, 0), Vector3f(0, -1, 0), Vector3f(0, 0, -1)},
-    {Vector3f(-1, 0, 0), Vector3f(0, -1, 0), Vector3f(0, 0, 1)},
-};
 // The six-pass skybox's pass for each cube face (its passes run +Z, -Z, +X, -X, +Y, -Y).
 const int kFacePass[6] = {2, 3, 4, 5, 0, 1};
 
@@ -121,7 +113,7 @@ bool RenderSkyboxIntoCube(Material& skybox, float multiplier, const Vector3f& su
     for (int32_t face = 0; face < 6; ++face)
     {
         Matrix4x4f view;
-        view.SetBasisTransposed(kFaceAxes[face][0], kFaceAxes[face][1], kFaceAxes[face][2]);
+        view.SetBasisTransposed(kCubemapFaceAxes[face][0], kCubemapFaceAxes[face][1], kCubemapFaceAxes[face][2]);
         device->SetViewMatrix(view);
         device->Clear(kGfxClearAll, ColorRGBA(0, 0, 0, 0), 1.0f, 0);
         if (sixPasses)

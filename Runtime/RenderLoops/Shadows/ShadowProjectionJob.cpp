@@ -2,6 +2,7 @@
 
 #include "Runtime/Cameras/Culling/CullingGeometry.h"
 #include "Runtime/Cameras/Culling/CullingParameters.h"
+#include "Runtime/Core/Math/CubemapFaceAxes.h"
 #include "Runtime/Core/Math/Ray.h"
 #include "Runtime/RenderLoops/Lighting/LightingServices.h"
 #include "Runtime/RenderLoops/Lighting/SharedLightData.h"
@@ -315,25 +316,16 @@ float LocalNearPlane(const SharedLightData& light)
 
 void ProjectPoint(ShadowMapJobHeader& header)
 {
-    // Per face: x, y and z axis of its view.
-    static const Vector3f kFaceAxes[6][3] = {
-        {Vector3f(0, 0, -1), Vector3f(0, -1, 0), Vector3f(-1, 0, 0)},
-        {Vector3f(0, 0, 1), Vector3f(0, -1, 0), Vector3f(1, 0, 0)},
-        {Vector3f(1, 0, 0), Vector3f(0, 0, 1), Vector3f(0, -1, 0)},
-        {Vector3f(1, 0, 0), Vector3f(0, 0, -1), Vector3f(0, 1, 0)},
-        {Vector3f(1, 0, 0), Vector3f(0, -1, 0), Vector3f(0, 0, -1)},
-        {Vector3f(-1, 0, 0), Vector3f(0, -1, 0), Vector3f(0, 0, 1)},
-    };
     const SharedLightData& light = *header.light;
     const float near = LocalNearPlane(light);
     for (int i = 0; i < 6; ++i)
     {
         Matrix4x4f basis;
-        basis.SetBasisTransposed(kFaceAxes[i][0], kFaceAxes[i][1], kFaceAxes[i][2]);
+        basis.SetBasisTransposed(kCubemapFaceAxes[i][0], kCubemapFaceAxes[i][1], kCubemapFaceAxes[i][2]);
         Matrix4x4f translation;
         translation.SetTranslate(-header.lightPosition);
         header.faceViews[i] = Multiply(basis, translation);
-        header.faceDirections[i] = -kFaceAxes[i][2];
+        header.faceDirections[i] = -kCubemapFaceAxes[i][2];
         header.faceProjections[i].SetPerspective(90.0f, 1.0f, near, header.lightRange * 1.01f);
     }
 }
