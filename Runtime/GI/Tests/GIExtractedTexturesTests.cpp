@@ -166,3 +166,54 @@ TEST_F(GITextureExtractionTest, TheDebugViewStartsEmptyAndKeepsItsTextureWhileNo
     EXPECT_FALSE(HasGIDebugState());
 }
 } // namespace
+
+namespace
+{
+// The selection steps through the mapping's renderers and wraps both ways; a renderer that is not loaded
+// moves the index but keeps the selection. Cycling steps once the interval is over.
+TEST_F(GITextureExtractionTest, TheSelectionStepsThroughTheMappedRenderersAndCyclesOnItsInterval)
+{
+    EnlightenSceneMapping& mapping = m_Settings->m_EnlightenSceneMapping;
+    const int32_t live = m_Settings->GetInstanceID();
+    for (int i = 0; i < 3; ++i)
+    {
+        EnlightenRendererInformation renderer;
+        renderer.renderer = PPtr<Object>(i == 1 ? 424242 : live);
+        renderer.systemId = i == 2 ? 1 : 0;
+        mapping.m_Renderers.push_back(renderer);
+    }
+    GIDebugState state;
+    StepGIDebugSelection(state, 2);
+    EXPECT_EQ(2, state.currentIndex);
+    EXPECT_EQ(live, state.renderer);
+    EXPECT_TRUE(state.system == SecondSystem()) << "the renderer's own system";
+    StepGIDebugSelection(state, 1);
+    EXPECT_EQ(0, state.currentIndex) << "wrapped forwards";
+    EXPECT_TRUE(state.system == FirstSystem());
+    StepGIDebugSelection(state, -1);
+    EXPECT_EQ(2, state.currentIndex) << "wrapped backwards";
+    state.system = Hash128();
+    state.renderer = 0;
+    StepGIDebugSelection(state, -1);
+    EXPECT_EQ(1, state.currentIndex);
+    EXPECT_EQ(0, state.renderer) << "a renderer that is not loaded is not taken";
+
+    m_Manager.reset();
+    CreateEnlightenRuntime();
+    SetPlayModeActive(true);
+    state.cycle = 1;
+    state.nextCycleTime = 5.0;
+    DrawGIDebugView(state, 1024, 768, 4.0);
+    EXPECT_EQ(1, state.currentIndex) << "not yet";
+    DrawGIDebugView(state, 1024, 768, 6.0);
+    EXPECT_EQ(2, state.currentIndex);
+    EXPECT_EQ(8.0, state.nextCycleTime) << "now plus the interval";
+    state.cycleBlocked = 1;
+    DrawGIDebugView(state, 1024, 768, 9.0);
+    EXPECT_EQ(2, state.currentIndex) << "blocked";
+    if (state.texture != nullptr)
+        Object::DestroyAndFree(state.texture);
+    SetPlayModeActive(false);
+    DestroyEnlightenRuntime();
+}
+} // namespace
