@@ -3,6 +3,7 @@
 // the sample bundle, as it does for its own frames.
 #include "Classes/Tests/CaseInOwnProcess.h"
 #include "Classes/Tests/PlayerInProcess.h"
+#include "Classes/Tests/PlayerSceneObjects.h"
 #include "Classes/Tests/PlayerTestBundles.h"
 #include "Runtime/Cameras/Camera/Camera.h"
 #include "Runtime/Cameras/Culling/CullingGroup.h"
@@ -33,15 +34,7 @@ namespace
 {
 MeshRenderer* FindQuadRenderer()
 {
-    dynamic_array<int32_t> ids(kMemTempAlloc);
-    Object::FindInstanceIDsOfType(MeshRenderer::GetClassTypeRecord(), ids);
-    for (int32_t id : ids)
-    {
-        MeshRenderer* renderer = static_cast<MeshRenderer*>(Object::IDToPointer(id));
-        if (renderer->IsAttached() && std::string(renderer->GetGameObject().GetName()) == "Quad")
-            return renderer;
-    }
-    return nullptr;
+    return FindComponentOnNamedObject<MeshRenderer>("Quad");
 }
 } // namespace
 

@@ -474,8 +474,13 @@ bool StoreSystem(System& system, GIDataFiles& files, std::string& error)
         Store(files, id, "rgb", [&](Geo::IGeoStream& s) { return texture->Save(s); }, error) &&
         Store(files, id, "ecm", [&](Geo::IGeoStream& s)
               {
-                  const int32_t size[2] = {system.width, system.height};
-                  return s.Write(size, 4, 2) == 2 && (texelCount == 0 || s.Write(chartIds.data(), 4, texelCount) == texelCount);
+                  // The map is read at the albedo render size, twice the system's in each direction.
+                  const int32_t size[2] = {2 * system.width, 2 * system.height};
+                  std::vector<uint32_t> ids(size_t(4) * texelCount);
+                  for (int32_t y = 0; y < size[1]; ++y)
+                      for (int32_t x = 0; x < size[0]; ++x)
+                          ids[size_t(y) * size_t(size[0]) + size_t(x)] = chartIds[size_t(y / 2) * size_t(system.width) + size_t(x / 2)];
+                  return s.Write(size, 4, 2) == 2 && (ids.empty() || s.Write(ids.data(), 4, ids.size()) == ids.size());
               }, error);
     texture->Release();
     return stored;

@@ -11,6 +11,7 @@
 #include "Runtime/Core/Modules/ModuleInterfaces.h"
 #include "Runtime/Core/Threads/ProcessorCount.h"
 #include "Runtime/Core/Utilities/StringUtilities.h"
+#include "Runtime/GI/Debug/GIDebugTextureView.h"
 #include "Runtime/GI/Enlighten/GIAtlasTextureSet.h"
 #include "Runtime/GI/Enlighten/GIDataFiles.h"
 #include "Runtime/GI/Enlighten/GIOutputTextures.h"
@@ -21,6 +22,7 @@
 #include "Runtime/GI/Inputs/GIEnvironmentInputs.h"
 #include "Runtime/GI/Inputs/GILightInputs.h"
 #include "Runtime/GI/Inputs/GIMaterialInputs.h"
+#include "Runtime/GI/Rendering/GISystemMaterialImages.h"
 #include "Runtime/Images/ImageReference.h"
 #include "Runtime/Images/TextureFormat.h"
 #include "Runtime/Lighting/LightSets/ObjectLightSet.h"
@@ -89,13 +91,9 @@ const EnlightenSystemAtlasInformation* FindAtlas(const EnlightenSceneMapping& ma
 const EnlightenSystemInformation* FindRendererSystem(const EnlightenSceneMapping& mapping, int32_t rendererInstanceID,
                                                      const EnlightenRendererInformation*& renderer)
 {
-    const auto& lookup = mapping.m_RendererLookup;
-    auto found = std::lower_bound(lookup.begin(), lookup.end(), rendererInstanceID,
-                                  [](const std::pair<int32_t, int32_t>& e, int32_t id) { return e.first < id; });
-    if (found == lookup.end() || found->first != rendererInstanceID || found->second < 0 ||
-        size_t(found->second) >= mapping.m_Renderers.size())
+    renderer = FindMappedRenderer(mapping, rendererInstanceID);
+    if (renderer == nullptr)
         return nullptr;
-    renderer = &mapping.m_Renderers[found->second];
     const int32_t systemIndex = renderer->systemId;
     if (systemIndex < 0 || size_t(systemIndex) >= mapping.m_Systems.size())
         return nullptr;
@@ -181,6 +179,17 @@ bool IsIrradianceFormatRGB9e5()
 void SetIrradianceOutputFormat(int32_t format)
 {
     s_IrradianceOutputFormat = format == kTexFormatRGB9e5Float ? kTexFormatRGB9e5Float : kTexFormatRGBA32;
+}
+
+const EnlightenRendererInformation* FindMappedRenderer(const EnlightenSceneMapping& mapping, int32_t rendererInstanceID)
+{
+    const auto& lookup = mapping.m_RendererLookup;
+    auto found = std::lower_bound(lookup.begin(), lookup.end(), rendererInstanceID,
+                                  [](const std::pair<int32_t, int32_t>& e, int32_t id) { return e.first < id; });
+    if (found == lookup.end() || found->first != rendererInstanceID || found->second < 0 ||
+        size_t(found->second) >= mapping.m_Renderers.size())
+        return nullptr;
+    return &mapping.m_Renderers[found->second];
 }
 
 EnlightenRuntimeManager* GetEnlightenRuntimeManager()
@@ -786,10 +795,10 @@ RadiosityData* EnlightenRuntimeManager::FindKitSystemData(const Hash128& kitId)
 
 bool EnlightenRuntimeManager::PrepareSystemMaterials(const Hash128& kitId)
 {
-    // The buffers start from the precomputed cluster materials; rendering the albedo and emission
-    // textures over them arrives with the GI rendering.
     RadiosityData* record = FindKitSystemData(kitId);
-    return record != nullptr && EnsureMaterialBuffers(*record);
+    const EnlightenSceneMapping* mapping = GetActiveSceneMapping();
+    return record != nullptr && mapping != nullptr && EnsureMaterialBuffers(*record) &&
+           RenderSystemMaterialImages(*record, kitId, *mapping, RealtimeLightmapsEnabled(), m_WarnedTexelIdMaps);
 }
 
 bool EnlightenRuntimeManager::IssueAlbedoUpdate(const Hash128& kitId)
@@ -1000,6 +1009,7 @@ void CreateEnlightenRuntime()
         return;
     s_Manager = new (kMemGI, 16, __FILE__, __LINE__) EnlightenRuntimeManager();
     SetIEnlighten(s_Manager);
+    CreateGIDebugState();
 }
 
 void DestroyEnlightenRuntime()
@@ -1007,6 +1017,7 @@ void DestroyEnlightenRuntime()
     if (s_Manager == nullptr)
         return;
     SetIEnlighten(nullptr);
+    DestroyGIDebugState();
     PLIMO_DELETE(s_Manager, kMemGI);
     s_Manager = nullptr;
 }

@@ -14,6 +14,8 @@ class Texture2D;
 class Light;
 class RuntimeScene;
 struct RadiosityData;
+struct EnlightenRendererInformation;
+struct EnlightenSceneMapping;
 struct GIAtlasTextureSet;
 struct ProbeSetMap;
 namespace Enlighten
@@ -99,6 +101,7 @@ private:
     void ClearEverything();
 
     Hash128SortedVector m_ReportedFailures;
+    Hash128SortedVector m_WarnedTexelIdMaps;
     Hash128SortedVector m_MaterialQueue;
     Hash128SortedVector m_AlbedoQueue;
     uint32_t m_MaterialVersion = 0;
@@ -130,6 +133,8 @@ private:
 };
 
 EnlightenRuntimeManager* GetEnlightenRuntimeManager();
+// The mapping's record of a renderer by instance ID; null when it holds none.
+const EnlightenRendererInformation* FindMappedRenderer(const EnlightenSceneMapping& mapping, int32_t rendererInstanceID);
 // The GI data folder of a loaded scene: from the build's scene list by its build index, else its own path.
 core::string GetSceneGIDataFolder(const RuntimeScene& scene);
 // The irradiance texture format: 22 (RGB9e5) when the device takes it, else 4 (RGBM).

@@ -8,6 +8,8 @@
 
 namespace
 {
+constexpr const char* kNoDeviceForAlbedo = "Error: Global Illumination requires a graphics device to render albedo.";
+
 TEST_F(EnlightenRuntimeTest, TwoSystemsShareOneAtlasWhoseTexturesReachTheLightmapSettings)
 {
     m_Manager->UpdateSceneGIData(kFolder);
@@ -30,7 +32,10 @@ TEST_F(EnlightenRuntimeTest, TwoSystemsShareOneAtlasWhoseTexturesReachTheLightma
     EXPECT_EQ(2u, m_Manager->GetMaterialUpdateQueue().Keys().size());
 
     m_Manager->Update();
-    EXPECT_EQ(1u, m_Manager->GetMaterialVersion());
+    // The recording device is a null device: neither system's albedo can be rendered, and a failed
+    // preparation uploads nothing.
+    EXPECT_EQ(2, Mentions(kNoDeviceForAlbedo)) << "once per system";
+    EXPECT_EQ(0u, m_Manager->GetMaterialVersion());
     EXPECT_EQ(1u, m_Manager->GetOutputVersion());
     EXPECT_TRUE(m_Manager->AreGIOutputTexturesReady());
     EXPECT_TRUE(m_Manager->GetMaterialUpdateQueue().Keys().empty());
@@ -47,7 +52,7 @@ TEST_F(EnlightenRuntimeTest, TwoSystemsShareOneAtlasWhoseTexturesReachTheLightma
     EXPECT_EQ(atlas, Atlas());
     m_Manager->Update();
     EXPECT_TRUE(m_Manager->AreGIOutputTexturesReady());
-    EXPECT_EQ(0, Mentions("Error"));
+    EXPECT_EQ(Mentions(kNoDeviceForAlbedo), Mentions("Error"));
 }
 
 // The example's first system: its floor (texels x 0-3) under its emissive cluster (x 4-7) facing down.
@@ -87,7 +92,7 @@ TEST_F(EnlightenRuntimeTest, AnEmptyFolderAfterRemovalUnloadsAndFreesTheAtlas)
     // The kit drops the systems on its next run; the atlas goes once nobody uses it.
     m_Manager->Update();
     EXPECT_EQ(0u, m_Manager->GetAtlasTextureSetCount());
-    EXPECT_EQ(0, Mentions("Error"));
+    EXPECT_EQ(Mentions(kNoDeviceForAlbedo), Mentions("Error"));
 }
 
 TEST_F(EnlightenRuntimeTest, WithRealtimeLightmapsOffSystemsRegisterButNothingRuns)
@@ -251,12 +256,8 @@ TEST_F(GIMaterialInputsTest, ARenderersEmissionReachesItsClustersAndTheKitAtTheN
     const Enlighten::BaseSystem* kitSystem =
         m_Manager->GetUpdateManager()->GetWorker().FindSystem(Geo::GeoGuid::FromBytes(FirstSystem().bytes));
     ASSERT_NE(nullptr, kitSystem);
-    ASSERT_NE(nullptr, kitSystem->GetAlbedoData().emissionBuffer) << "the first frame uploads the materials";
-    EXPECT_EQ(1u, kitSystem->GetAlbedoData().version);
-    const Enlighten::AlbedoBuffer* albedo = kitSystem->GetAlbedoData().albedoBuffer;
-    ASSERT_NE(nullptr, albedo);
-    EXPECT_FLOAT_EQ(0.8f, albedo->values[0].rgb[0]) << "the precomputed albedo until it is rendered";
-    EXPECT_FLOAT_EQ(1.0f, Emission()->values[1].rgb[0]);
+    EXPECT_EQ(nullptr, kitSystem->GetAlbedoData().emissionBuffer) << "no device rendered the materials";
+    ASSERT_NE(nullptr, Emission()) << "the buffers are made all the same";
 
     EXPECT_FALSE(m_Manager->SetRendererEmission(502, ColorRGBA(1, 1, 1, 1))) << "owns no cluster";
     EXPECT_FALSE(m_Manager->SetRendererEmission(999, ColorRGBA(1, 1, 1, 1))) << "not in the mapping";
@@ -276,6 +277,10 @@ TEST_F(GIMaterialInputsTest, ARenderersEmissionReachesItsClustersAndTheKitAtTheN
     EXPECT_EQ(version + 1, m_Manager->GetMaterialVersion());
     EXPECT_TRUE(m_Manager->GetAlbedoUploadQueue().Keys().empty());
     EXPECT_EQ(emission, kitSystem->GetAlbedoData().emissionBuffer);
+    EXPECT_EQ(1u, kitSystem->GetAlbedoData().version);
+    const Enlighten::AlbedoBuffer* albedo = kitSystem->GetAlbedoData().albedoBuffer;
+    ASSERT_NE(nullptr, albedo);
+    EXPECT_FLOAT_EQ(0.8f, albedo->values[0].rgb[0]) << "the precomputed albedo until it is rendered";
     EXPECT_NEAR(GammaToLinearSpace(0.5f), emission->values[1].rgb[1], 1e-6f) << "an upload keeps the colour";
     EXPECT_EQ(0, Mentions("Failed to issue albedo update."));
 }

@@ -51,7 +51,7 @@ TEST_F(GIDataFileOpening, OpensRelativeToTheFolderOrReportsTheName)
     {
         FileAccessor file;
         EXPECT_TRUE(OpenGIDataFile(file, kFolder, name, false));
-        EXPECT_EQ(8u + 32 * 4, file.Size());
+        EXPECT_EQ(8u + 16 * 8 * 4, file.Size()) << "the 8 x 4 system's identifiers at twice its size";
     }
     {
         FileAccessor file;

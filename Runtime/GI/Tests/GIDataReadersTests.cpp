@@ -82,10 +82,11 @@ TEST_F(GIDataReaders, EveryKindReadsWhatTheDataWriterWrote)
 
     GITexelIdMap* map = nullptr;
     ASSERT_TRUE(ReadGIData(map, kFolder, FirstSystem()));
-    EXPECT_EQ(8, map->width);
-    EXPECT_EQ(4, map->height);
+    EXPECT_EQ(16, map->width) << "the albedo render size, twice the system's";
+    EXPECT_EQ(8, map->height);
     EXPECT_EQ(0u, map->data[0]);
-    EXPECT_EQ(1u, map->data[7]) << "the second chart covers the right half";
+    EXPECT_EQ(0u, map->data[7]);
+    EXPECT_EQ(1u, map->data[8]) << "the second chart covers the right half";
     GITexelIdMap::Destroy(map);
 
     Enlighten::RadSystemCore* core = nullptr;

@@ -3,6 +3,7 @@
 #include "Runtime/Core/Math/ColorUtility.h"
 #include "Runtime/GI/Inputs/GISkyboxCube.h"
 #include "Runtime/GI/Tests/GIRuntimeFixture.h"
+#include "Runtime/RenderLoops/Lighting/LightColorSpace.h"
 #include "Runtime/RenderLoops/Skybox/Skybox.h"
 #include "Runtime/RenderLoops/Tests/SampleBundleOnMesa.h"
 #include "Runtime/ShaderProperties/BuiltinShaderParamNames.h"

@@ -4,8 +4,10 @@
 #include "Runtime/Cameras/RenderList/CameraRenderList.h"
 #include "Runtime/Core/Logging/LogMessage.h"
 #include "Runtime/Core/Threads/Thread.h"
+#include "Runtime/GI/Debug/GIDebugTextureView.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/PlayerLoop/PlatformServices/PlatformServices.h"
+#include "Runtime/PlayerLoop/Screen/ScreenManager.h"
 #include "Runtime/RenderLoops/Camera/CameraRenderListRendering.h"
 #include "Runtime/PlayerLoop/Time/TimeManager.h"
 #include "Runtime/SceneGraph/DelayedCalls/DelayedCallManager.h"
@@ -153,6 +155,20 @@ int GetPlayerLoopDisplayIndex()
     return s_DisplayIndex;
 }
 
+namespace
+{
+// Each on-screen camera that rendered shows the GI debug view over its image, when something selected it.
+void DrawGIDebugViewAfterCamera()
+{
+    if (GIDebugState* state = GetGIDebugState())
+    {
+        ScreenManager& screen = GetScreenManager();
+        DrawGIDebugView(*state, screen.GetWidth(), screen.GetHeight(), GetTimeManager().GetRealtimeSinceStartup());
+    }
+}
+} // namespace
+
+
 void PlayerRenderFrame(bool presentNow)
 {
     GfxDevice* device = GetUncheckedGfxDevice();
@@ -178,7 +194,7 @@ void PlayerRenderFrame(bool presentNow)
         if (!IsDisplayActive(display))
             continue;
         s_DisplayIndex = display;
-        RenderOnscreenCameras(cameras, display, nullptr);
+        RenderOnscreenCameras(cameras, display, &DrawGIDebugViewAfterCamera);
         CallSlot(kSlotExtensionDisplayRender);
         const bool sRGBWrite = device->GetSRGBWrite();
         device->SetSRGBWrite(false);

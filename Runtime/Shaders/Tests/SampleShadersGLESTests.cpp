@@ -153,6 +153,18 @@ TEST_F(SampleShadersGLES, EverySampleShaderBuildsAndReflectsItsNames)
          {"plimo_ObjectToWorld", "plimo_MatrixVP"},
          {"_MainTex"}},
         {"sharedassets0.assets", 5, "Unlit/Texture", {"plimo_ObjectToWorld", "plimo_MatrixVP"}, {"_MainTex"}},
+        {"plimo default resources",
+         15101,
+         "Hidden/GIDebug/TextureUV",
+         {"plimo_ObjectToWorld", "plimo_MatrixVP", "plimo_DynamicLightmapST", "_StaticUV1", "_Decode_HDR",
+          "_ConvertToLinearSpace"},
+         {"_MainTex"}},
+        {"plimo default resources",
+         15102,
+         "Hidden/GIDebug/UV1sAsPositions",
+         {"plimo_MatrixVP", "plimo_LightmapST", "_StaticUV1", "_Color"},
+         {}},
+        {"plimo default resources", 15103, "Unlit/Color", {"plimo_ObjectToWorld", "plimo_MatrixVP", "_Color"}, {}},
     };
     for (const auto& c : cases)
     {
