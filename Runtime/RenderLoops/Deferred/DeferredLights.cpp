@@ -9,6 +9,7 @@
 #include "Runtime/RenderLoops/Camera/CopyBlits.h"
 #include "Runtime/RenderLoops/CommandBuffers/CommandBufferExecution.h"
 #include "Runtime/RenderLoops/Culling/CullResults.h"
+#include "Runtime/RenderLoops/Deferred/DeferredLightDrawing.h"
 #include "Runtime/RenderLoops/Deferred/DeferredLightPlan.h"
 #include "Runtime/RenderLoops/Deferred/DeferredShadingLoop.h"
 #include "Runtime/RenderLoops/Lighting/CulledLight.h"
@@ -195,17 +196,13 @@ void DrawDeferredLightShape(GfxDevice& device, const Camera& camera, const Culle
     DrawScreenRectAtDepth(device, camera, channels, light.screenRect, camera.GetProjectionNear() * 1.001f);
 }
 
-void RenderDeferredLight(DeferredRenderLoop& loop, const CulledLight& light, RenderTexture* lightBuffer,
-                         RenderTexture* cameraTarget, Material& material, const Vector4f& shadowData,
-                         ShaderPassContext& passContext)
+} // namespace
+
+void SetDeferredLightValues(const CulledLight& light, Material& material, bool asQuad, ShaderPassContext& passContext)
 {
-    if (light.light == nullptr)
-        return;
     const SharedLightData& data = *light.light;
-    Camera& camera = *loop.context->camera;
     GfxDevice& device = CurrentGfxDevice();
     const LightPassNames& names = Names();
-    const int32_t lightingMode = light.renderMode == 1 || light.renderMode == 2 ? loop.lightingMode : 0;
     SetLightKeywords(light, passContext);
     if (names.worldToLight >= 0)
         device.SetBuiltinMatrix(names.worldToLight, WorldToLightTexture(data));
@@ -213,17 +210,74 @@ void RenderDeferredLight(DeferredRenderLoop& loop, const CulledLight& light, Ren
     if (cookie == nullptr && GetLightingServices().spotCookie != nullptr)
         cookie = GetLightingServices().spotCookie();
     material.SetTexture(names.lightTexture, cookie);
-
-    const DeferredLightPlan plan = PlanDeferredLight(light, lightingMode, loop.layers);
     const float range = data.GetEffectiveRange();
     const Vector3f forward(data.m_LocalToWorld.Get(0, 2), data.m_LocalToWorld.Get(1, 2), data.m_LocalToWorld.Get(2, 2));
-    passContext.properties.SetFloat(names.lightAsQuad, plan.asQuad ? 1.0f : 0.0f);
+    passContext.properties.SetFloat(names.lightAsQuad, asQuad ? 1.0f : 0.0f);
     passContext.properties.SetVector(names.lightPos, Vector4f(light.position.x, light.position.y, light.position.z,
                                                               range > 0 ? 1.0f / (range * range) : 0.0f));
     passContext.properties.SetVector(names.lightDir, Vector4f(forward.x, forward.y, forward.z, 0.0f));
     const ColorRGBA& color = data.m_FinalColor;
     passContext.properties.SetVector(names.lightColor, Vector4f(color.r, color.g, color.b, color.a));
     ClearShadowKeywords(passContext);
+}
+
+void MarkDeferredLightVolume(GfxDevice& device, const Camera& camera, const CulledLight& light,
+                             const DeferredLightPlan& plan, ShaderPassContext& passContext)
+{
+    Material* marker = StencilWriteMaterial();
+    Shader* shader = marker != nullptr ? marker->GetShader() : nullptr;
+    ShaderLab::RuntimeShader* runtime = shader != nullptr ? shader->GetShaderLabShader() : nullptr;
+    if (runtime == nullptr)
+        return;
+    ShaderLab::Pass& pass = *runtime->GetSubShader(runtime->GetActiveSubShaderIndex()).GetPass(0);
+    const int channels = marker->ApplyPass(pass, passContext, shader, 0);
+    int32_t reference = 0;
+    device.SetStencilState(device.CreateStencilState(DeferredStencilMarkState(plan.layerBits, reference)), reference);
+    device.SetDepthState(device.CreateDepthState(GfxDepthState{0, 4}));
+    device.SetRasterState(device.CreateRasterState(GfxRasterState{0, 0, 0.0f}));
+    if (channels >= 0)
+        DrawDeferredLightShape(device, camera, light, *light.light, plan, channels);
+}
+
+void DrawDeferredLightPass(GfxDevice& device, const Camera& camera, const CulledLight& light,
+                           const DeferredLightPlan& plan, int32_t lightingMode, int pass, const Vector4f& shadowData,
+                           Material& material, int materialPass, ShaderPassContext& passContext)
+{
+    Shader* shader = material.GetShader();
+    ShaderLab::RuntimeShader* runtime = shader != nullptr ? shader->GetShaderLabShader() : nullptr;
+    if (runtime == nullptr)
+        return;
+    const ShaderLab::SubShader& subShader = runtime->GetSubShader(runtime->GetActiveSubShaderIndex());
+    if (materialPass >= subShader.GetPassCount())
+        return;
+    const LightPassNames& names = Names();
+    const DeferredLightFades fades =
+        DeferredLightPassFades(shadowData, light.light->m_Shadows.m_Strength, lightingMode, pass);
+    SetVector(device, names.lightmapFade, fades.lightmapFade);
+    SetVector(device, names.lightShadowData, fades.lightShadowData);
+    const int channels = material.ApplyPass(*subShader.GetPass(materialPass), passContext, shader, materialPass);
+    int32_t reference = 0;
+    const GfxStencilState stencil = DeferredLightStencil(plan, lightingMode, pass, reference);
+    device.SetStencilState(device.CreateStencilState(stencil), reference);
+    device.SetRasterState(device.CreateRasterState(DeferredLightRaster(plan)));
+    device.SetDepthState(device.CreateDepthState(DeferredLightDepth(plan)));
+    if (channels >= 0)
+        DrawDeferredLightShape(device, camera, light, *light.light, plan, channels);
+}
+
+namespace
+{
+void RenderDeferredLight(DeferredRenderLoop& loop, const CulledLight& light, RenderTexture* lightBuffer,
+                         RenderTexture* cameraTarget, Material& material, const Vector4f& shadowData,
+                         ShaderPassContext& passContext)
+{
+    if (light.light == nullptr)
+        return;
+    Camera& camera = *loop.context->camera;
+    GfxDevice& device = CurrentGfxDevice();
+    const int32_t lightingMode = light.renderMode == 1 || light.renderMode == 2 ? loop.lightingMode : 0;
+    const DeferredLightPlan plan = PlanDeferredLight(light, lightingMode, loop.layers);
+    SetDeferredLightValues(light, material, plan.asQuad, passContext);
 
     RenderSurfaceBase* colour = lightBuffer->GetColorSurface();
     RenderTexture::SetActiveMRT(1, &colour, cameraTarget != nullptr ? cameraTarget->GetDepthSurface() : nullptr,
@@ -238,42 +292,12 @@ void RenderDeferredLight(DeferredRenderLoop& loop, const CulledLight& light, Ren
         device.SetViewMatrix(identity);
     }
     if (plan.stencilMarking)
-        if (Material* marker = StencilWriteMaterial())
-            if (Shader* shader = marker->GetShader())
-                if (ShaderLab::RuntimeShader* runtime = shader->GetShaderLabShader())
-                {
-                    ShaderLab::Pass& pass = *runtime->GetSubShader(runtime->GetActiveSubShaderIndex()).GetPass(0);
-                    const int channels = marker->ApplyPass(pass, passContext, shader, 0);
-                    int32_t reference = 0;
-                    device.SetStencilState(device.CreateStencilState(DeferredStencilMarkState(plan.layerBits, reference)),
-                                           reference);
-                    device.SetDepthState(device.CreateDepthState(GfxDepthState{0, 4}));
-                    device.SetRasterState(device.CreateRasterState(GfxRasterState{0, 0, 0.0f}));
-                    if (channels >= 0)
-                        DrawDeferredLightShape(device, camera, light, data, plan, channels);
-                }
-
-    Shader* shader = material.GetShader();
-    ShaderLab::RuntimeShader* runtime = shader != nullptr ? shader->GetShaderLabShader() : nullptr;
-    if (runtime == nullptr)
-        return;
-    ShaderLab::Pass& pass = *runtime->GetSubShader(runtime->GetActiveSubShaderIndex()).GetPass(0);
+        MarkDeferredLightVolume(device, camera, light, plan, passContext);
     for (int i = 0; i < plan.passCount; ++i)
     {
-        const DeferredLightFades fades =
-            DeferredLightPassFades(shadowData, data.m_Shadows.m_Strength, lightingMode, i);
-        SetVector(device, names.lightmapFade, fades.lightmapFade);
-        SetVector(device, names.lightShadowData, fades.lightShadowData);
-        material.SetFloat(names.srcBlend, 1.0f);
-        material.SetFloat(names.dstBlend, 1.0f);
-        const int channels = material.ApplyPass(pass, passContext, shader, 0);
-        int32_t reference = 0;
-        const GfxStencilState stencil = DeferredLightStencil(plan, lightingMode, i, reference);
-        device.SetStencilState(device.CreateStencilState(stencil), reference);
-        device.SetRasterState(device.CreateRasterState(DeferredLightRaster(plan)));
-        device.SetDepthState(device.CreateDepthState(DeferredLightDepth(plan)));
-        if (channels >= 0)
-            DrawDeferredLightShape(device, camera, light, data, plan, channels);
+        material.SetFloat(Names().srcBlend, 1.0f);
+        material.SetFloat(Names().dstBlend, 1.0f);
+        DrawDeferredLightPass(device, camera, light, plan, lightingMode, i, shadowData, material, 0, passContext);
     }
 }
 } // namespace

@@ -1,0 +1,175 @@
+// The pre-pass light buffer: every visible light drawn with the legacy lighting material from the
+// normals texture and the depth, as a screen quad or a light volume kept by stencil.
+#include "Runtime/RenderLoops/PrePass/LightPrePassLoop.h"
+
+#include "Runtime/Cameras/Camera/Camera.h"
+#include "Runtime/Core/Initialization/RuntimeInitializeAndCleanup.h"
+#include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/RenderLoops/Camera/CopyBlits.h"
+#include "Runtime/RenderLoops/CommandBuffers/CommandBufferExecution.h"
+#include "Runtime/RenderLoops/Culling/CullResults.h"
+#include "Runtime/RenderLoops/Deferred/DeferredLightDrawing.h"
+#include "Runtime/RenderLoops/Deferred/DeferredLightPlan.h"
+#include "Runtime/RenderLoops/Lighting/CulledLight.h"
+#include "Runtime/RenderLoops/Lighting/LightingServices.h"
+#include "Runtime/RenderLoops/Loops/CameraLoopState.h"
+#include "Runtime/RenderLoops/Materials/BuiltinShaderMaterial.h"
+#include "Runtime/RenderLoops/Shadows/ShadowReceiverValues.h"
+#include "Runtime/ShaderProperties/BuiltinShaderParamNames.h"
+#include "Runtime/ShaderProperties/FastPropertyName.h"
+#include "Runtime/ShaderProperties/ShaderPassContext.h"
+#include "Runtime/Shaders/Materials/Material.h"
+#include "Runtime/Textures/RenderTexture/RenderTexture.h"
+#include "Runtime/Textures/RenderTexture/TemporaryRenderTexturePool.h"
+
+namespace
+{
+Material* s_LegacyLightingMaterial = nullptr;
+
+void ForgetLegacyLightingMaterial(void*)
+{
+    s_LegacyLightingMaterial = nullptr;
+}
+RegisterRuntimeInitializeAndCleanup s_PrePassCleanup(nullptr, &ForgetLegacyLightingMaterial);
+
+void BindTexture(RenderTexture& texture, const char* name, ShaderPassContext& passContext)
+{
+    FastPropertyName property;
+    property.Init(name);
+    texture.BindAsTextureProperty(property, passContext.properties);
+}
+
+// The light buffer starts empty for additive HDR lighting and white for the multiplied LDR encoding.
+void ClearLightBuffer(GfxDevice& device, bool hdr)
+{
+    device.Clear(kGfxClearColor, hdr ? ColorRGBA(0, 0, 0, 0) : ColorRGBA(1, 1, 1, 1), 1.0f, 0);
+}
+
+RenderTexture* MakeLightBuffer(const char* name, int width, int height, bool hdr)
+{
+    TemporaryRenderTexturePool* pool = GetTemporaryRenderTexturePool();
+    const int format = hdr ? int(CurrentGfxDevice().GetDefaultHDRRenderTextureFormat()) : 0;
+    RenderTexture* texture = pool != nullptr ? pool->GetTempBuffer(width, height, 0, format, 0, 1, 1) : nullptr;
+    if (texture == nullptr)
+        return nullptr;
+    texture->SetName(name);
+    texture->SetFilterMode(kTexFilterNearest);
+    texture->Create();
+    return texture;
+}
+
+void RenderPrePassLight(LightPrePassRecord& record, const CulledLight& light, RenderTexture* cameraTarget,
+                        RenderTexture*& lightBuffer, Material& material, const Vector4f& shadowData,
+                        ShaderPassContext& passContext)
+{
+    if (light.light == nullptr)
+        return;
+    Camera& camera = *record.context->camera;
+    GfxDevice& device = CurrentGfxDevice();
+    const DeferredLightPlan plan = PlanDeferredLight(light, 0, record.layers);
+    SetDeferredLightValues(light, material, plan.asQuad, passContext);
+
+    RenderSurfaceBase* depth = cameraTarget != nullptr ? cameraTarget->GetDepthSurface() : nullptr;
+    if (lightBuffer == nullptr)
+    {
+        const int width = cameraTarget != nullptr ? cameraTarget->GetDesc().width : -1;
+        const int height = cameraTarget != nullptr ? cameraTarget->GetDesc().height : -1;
+        lightBuffer = MakeLightBuffer("Light Buffer", width, height, record.hdr);
+        if (lightBuffer == nullptr)
+            return;
+        RenderSurfaceBase* colour = lightBuffer->GetColorSurface();
+        RenderTexture::SetActiveMRT(1, &colour, depth, &lightBuffer, 0, -1, 0, 4);
+        ClearLightBuffer(device, record.hdr);
+    }
+    else if (RenderTexture::GetActive() != lightBuffer)
+    {
+        RenderSurfaceBase* colour = lightBuffer->GetColorSurface();
+        RenderTexture::SetActiveMRT(1, &colour, depth, &lightBuffer, 0, -1, 0, 0);
+    }
+
+    DeviceMatricesState saved(device);
+    if (plan.asQuad)
+    {
+        SetUnitOrthoProjection(device, 0.0f, camera.GetProjectionFar());
+        Matrix4x4f identity;
+        identity.SetIdentity();
+        device.SetViewMatrix(identity);
+    }
+    if (plan.stencilMarking)
+        MarkDeferredLightVolume(device, camera, light, plan, passContext);
+    for (int i = 0; i < plan.passCount; ++i)
+        DrawDeferredLightPass(device, camera, light, plan, 0, i, shadowData, material, record.hdr ? 1 : 0,
+                              passContext);
+}
+} // namespace
+
+void RenderLightBufferPass(LightPrePassRecord& record, CullResults& cullResults, RenderTexture* cameraTarget,
+                           int32_t depthTextureID, RenderTexture* normals, RenderTexture*& lightBuffer,
+                           const Vector4f& shadowData)
+{
+    lightBuffer = nullptr;
+    const BuiltinShaderSettings setting = GetBuiltinShaderSettings(kBuiltinShaderLegacyDeferred);
+    if (EnsureBuiltinShaderMaterial(setting.shaderInstanceID, s_LegacyLightingMaterial, 2) == nullptr ||
+        s_LegacyLightingMaterial == nullptr)
+        return;
+    Camera& camera = *record.context->camera;
+    GfxDevice& device = CurrentGfxDevice();
+    ShaderPassContext& passContext = *GetDefaultPassContext();
+    const GraphicsCaps& caps = GetGraphicsCaps();
+    if (caps.hasNativeDepthTexture && caps.hasStencilInDepthTexture)
+    {
+        static const int32_t depthName = FastPropertyName::IDFromString("_CameraDepthTexture");
+        static const int32_t lastDepthName = FastPropertyName::IDFromString("_LastCameraDepthTexture");
+        for (int32_t name : {depthName, lastDepthName})
+            passContext.properties.SetTextureByID(name, depthTextureID, 2, 0);
+    }
+    if (normals != nullptr)
+        for (const char* name : {"_CameraNormalsTexture", "_LastCameraNormalsTexture"})
+            BindTexture(*normals, name, passContext);
+
+    const bool wireframe = device.GetWireframe();
+    device.SetWireframe(false);
+    device.SetInvertWinding(false);
+    GfxStencilState disabledDesc{};
+    disabledDesc.readMask = disabledDesc.writeMask = 0xFF;
+    disabledDesc.front = disabledDesc.back = GfxStencilFaceState{8, 0, 0, 0};
+    const DeviceStencilState* disabled = device.CreateStencilState(disabledDesc);
+    device.SetStencilState(disabled, 0);
+    DeviceMatricesState saved(device);
+    Matrix4x4f identity;
+    identity.SetIdentity();
+    device.SetWorldMatrix(identity);
+    RenderNodeQueue& eventQueue = record.context->commandBufferQueue != nullptr ? *record.context->commandBufferQueue
+                                                                                 : *record.context->nodeQueue;
+    InvokeCameraEvent(camera, kCameraEventPreLighting, passContext, eventQueue);
+
+    const CulledLightList& lights = cullResults.activeLights;
+    const size_t drawn = lights.FirstFadingSpot();
+    const bool hasMain = lights.hasMainLight != 0 && !lights.empty();
+    for (size_t i = hasMain ? 1 : 0; i < drawn && i < lights.size(); ++i)
+        if (lights.entries[i].visible != 0)
+            RenderPrePassLight(record, lights.entries[i], cameraTarget, lightBuffer, *s_LegacyLightingMaterial,
+                               shadowData, passContext);
+    if (hasMain)
+        RenderPrePassLight(record, lights.entries[0], cameraTarget, lightBuffer, *s_LegacyLightingMaterial,
+                           shadowData, passContext);
+
+    ClearShadowKeywords(passContext);
+    int lightmapFade = -1;
+    if (FindBuiltinVectorParam("plimo_LightmapFade", &lightmapFade) && lightmapFade >= 0)
+        device.SetBuiltinVector(lightmapFade, BuiltinVector{shadowData.x, shadowData.y, 1.0f, 1.0f});
+    device.SetStencilState(disabled, 0);
+    if (lightBuffer == nullptr)
+    {
+        lightBuffer = MakeLightBuffer("Fake Light Buffer", 16, 16, false);
+        if (lightBuffer != nullptr)
+        {
+            RenderTexture::SetActive(lightBuffer, 0, -1, 0, 0);
+            ClearLightBuffer(device, record.hdr);
+        }
+    }
+    InvokeCameraEvent(camera, kCameraEventPostLighting, passContext, eventQueue);
+    device.SetWireframe(wireframe);
+}
