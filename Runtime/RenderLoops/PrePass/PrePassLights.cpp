@@ -26,11 +26,12 @@
 
 namespace
 {
-Material* s_LegacyLightingMaterial = nullptr;
+// By instance ID: a destroyed material is made again rather than used.
+int32_t s_LegacyLightingMaterial = 0;
 
 void ForgetLegacyLightingMaterial(void*)
 {
-    s_LegacyLightingMaterial = nullptr;
+    s_LegacyLightingMaterial = 0;
 }
 RegisterRuntimeInitializeAndCleanup s_PrePassCleanup(nullptr, &ForgetLegacyLightingMaterial);
 
@@ -111,9 +112,11 @@ void RenderLightBufferPass(LightPrePassRecord& record, CullResults& cullResults,
 {
     lightBuffer = nullptr;
     const BuiltinShaderSettings setting = GetBuiltinShaderSettings(kBuiltinShaderLegacyDeferred);
-    if (EnsureBuiltinShaderMaterial(setting.shaderInstanceID, s_LegacyLightingMaterial, 2) == nullptr ||
-        s_LegacyLightingMaterial == nullptr)
+    Object* cached = Object::IDToPointer(s_LegacyLightingMaterial);
+    Material* material = cached != nullptr && cached->Is<Material>() ? static_cast<Material*>(cached) : nullptr;
+    if (EnsureBuiltinShaderMaterial(setting, material, 2) == nullptr || material == nullptr)
         return;
+    s_LegacyLightingMaterial = material->GetInstanceID();
     Camera& camera = *record.context->camera;
     GfxDevice& device = CurrentGfxDevice();
     ShaderPassContext& passContext = *GetDefaultPassContext();
@@ -150,10 +153,10 @@ void RenderLightBufferPass(LightPrePassRecord& record, CullResults& cullResults,
     const bool hasMain = lights.hasMainLight != 0 && !lights.empty();
     for (size_t i = hasMain ? 1 : 0; i < drawn && i < lights.size(); ++i)
         if (lights.entries[i].visible != 0)
-            RenderPrePassLight(record, lights.entries[i], cameraTarget, lightBuffer, *s_LegacyLightingMaterial,
+            RenderPrePassLight(record, lights.entries[i], cameraTarget, lightBuffer, *material,
                                shadowData, passContext);
     if (hasMain)
-        RenderPrePassLight(record, lights.entries[0], cameraTarget, lightBuffer, *s_LegacyLightingMaterial,
+        RenderPrePassLight(record, lights.entries[0], cameraTarget, lightBuffer, *material,
                            shadowData, passContext);
 
     ClearShadowKeywords(passContext);
