@@ -12,10 +12,12 @@ std::string SampleLevelOnPath(int path, bool perspective)
 {
     std::string level = ReadText(fs::path(PLIMO_SAMPLE_DESCRIPTIONS) / "level0.json");
     ReplaceInSampleObject(level, 303, R"({"name": "m_RenderingPath", "type": "int", "value": -1})",
-                          R"({"name": "m_RenderingPath", "type": "int", "value": )" + std::to_string(path) + "}");
+                          R"({"name": "m_RenderingPath", "type": "int", "value": )" + std::to_string(path) +
+                              "}");
     if (perspective)
     {
-        ReplaceInSampleObject(level, 303, R"({"name": "orthographic", "type": "bool", "align": true, "value": true})",
+        ReplaceInSampleObject(level, 303,
+                              R"({"name": "orthographic", "type": "bool", "align": true, "value": true})",
                               R"({"name": "orthographic", "type": "bool", "align": true, "value": false})");
         ReplaceInSampleObject(level, 302, R"("value": {"x": 0, "y": 0, "z": 0, "w": 1})",
                               R"("value": {"x": 0.25881904, "y": 0, "z": 0, "w": 0.96592583})");
@@ -67,7 +69,8 @@ void AddLocalLight(std::string& level, int firstId, int type, const std::string&
                      R"("name": "m_Range", "type": "float", "value": )" + range + "}");
     light = Replaced(light, R"("name": "m_SpotAngle", "type": "float", "value": 30})",
                      R"("name": "m_SpotAngle", "type": "float", "value": 70})");
-    light = Replaced(light, R"("value": {"m_Type": 1, "m_Resolution": -1)", R"("value": {"m_Type": 0, "m_Resolution": -1)");
+    light = Replaced(light, R"("value": {"m_Type": 1, "m_Resolution": -1)",
+                     R"("value": {"m_Type": 0, "m_Resolution": -1)");
     const size_t after = level.find(sunLight) + sunLight.size();
     level.insert(after, "\n  " + gameObject + "\n  " + transform + "\n  " + light);
 }
@@ -75,7 +78,8 @@ void AddLocalLight(std::string& level, int firstId, int type, const std::string&
 std::string SceneOfThreeLights(int path)
 {
     std::string level = SampleLevelOnPath(path, true);
-    AddLocalLight(level, 5200, 2, R"("value": {"x": -2, "y": 1, "z": -1})", R"("value": {"x": 0, "y": 0, "z": 0, "w": 1})",
+    AddLocalLight(level, 5200, 2, R"("value": {"x": -2, "y": 1, "z": -1})",
+                  R"("value": {"x": 0, "y": 0, "z": 0, "w": 1})",
                   R"("value": {"r": 1, "g": 0.2, "b": 0.1, "a": 1})", "4");
     AddLocalLight(level, 5203, 0, R"("value": {"x": 2, "y": 3, "z": -1})",
                   R"("value": {"x": 0.7071068, "y": 0, "z": 0, "w": 0.7071068})",
@@ -85,7 +89,8 @@ std::string SceneOfThreeLights(int path)
     return level;
 }
 
-testing::AssertionResult CaptureDeferredFrame(const std::string& name, const std::string& level, DeferredFrame& frame)
+testing::AssertionResult CaptureDeferredFrame(const std::string& name, const std::string& level,
+                                              DeferredFrame& frame)
 {
     UseMesa();
     BundleFiles files = SampleFiles();
@@ -93,7 +98,8 @@ testing::AssertionResult CaptureDeferredFrame(const std::string& name, const std
     files["level0"] = Serialize(WithQuitAtFrame(level, 5));
     const fs::path bundle = MakeBundle(name, files, false);
     const fs::path png = bundle / "frame.png";
-    const PlayerRun run = RunPlayer(bundle, "-frames 30 -capture-frame 3 -capture-file '" + png.string() + "'");
+    const PlayerRun run =
+        RunPlayer(bundle, "-frames 30 -capture-frame 3 -capture-file '" + png.string() + "'");
     if (run.status != 0)
         return testing::AssertionFailure() << "exit status " << run.status << "\n" << run.output;
     if (run.output.find("Attempting to release") != std::string::npos)

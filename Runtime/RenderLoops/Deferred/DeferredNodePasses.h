@@ -28,6 +28,7 @@ bool SameDeferredPassState(const DeferredNodePassState& a, const DeferredNodePas
 uint32_t DeferredStateKey(int32_t subShader, const RenderNode& node);
 bool LightModeDisabled(const SharedMaterialData& material, int32_t lightMode);
 // The stencil a node's pixels carry: drawn, no baked lighting, beyond the shadow distance, light layer.
-int32_t GBufferStencilReference(const RenderNode& node, bool withinShadowDistance, const LightLayerStencilMap& layers);
+int32_t GBufferStencilReference(const RenderNode& node, bool withinShadowDistance,
+                                const LightLayerStencilMap& layers);
 // Always passes and replaces every bit but the volume-marking one.
 const DeviceStencilState* CreateGBufferStencilState(GfxDevice& device);

@@ -1,13 +1,13 @@
 #include "Runtime/RenderLoops/PrePass/DeferredDepthNormals.h"
 
+#include "Runtime/Cameras/Camera/Camera.h"
+#include "Runtime/Cameras/RenderList/CameraRenderList.h"
 #include "Runtime/Core/Initialization/RuntimeInitializeAndCleanup.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/RenderLoops/Camera/CameraRendering.h"
 #include "Runtime/RenderLoops/Camera/CopyBlits.h"
 #include "Runtime/RenderLoops/Camera/GraphicsBlit.h"
-#include "Runtime/RenderLoops/Camera/CameraRendering.h"
-#include "Runtime/Cameras/Camera/Camera.h"
-#include "Runtime/Cameras/RenderList/CameraRenderList.h"
 #include "Runtime/ShaderProperties/FastPropertyName.h"
 #include "Runtime/ShaderProperties/ShaderPassContext.h"
 #include "Runtime/Shaders/Materials/Material.h"
@@ -45,7 +45,8 @@ RenderTexture* RenderDeferredDepthNormals()
     texture->Create();
     RenderTexture::SetActive(texture, 0, -1, 0, 0);
     CurrentGfxDevice().Clear(kGfxClearColor, ColorRGBA(0.5f, 0.5f, 1.0f, 1.0f), 1.0f, 0);
-    BlitWithMaterial(*passContext, nullptr, texture, 0, *s_CombineMaterial, 0, 0, Vector2f(1, 1), Vector2f(0, 0));
+    BlitWithMaterial(*passContext, nullptr, texture, 0, *s_CombineMaterial, 0, 0, Vector2f(1, 1),
+                     Vector2f(0, 0));
     static FastPropertyName names[2];
     if (names[0].index < 0)
     {

@@ -8,8 +8,8 @@
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/RenderLoops/Camera/CameraStacks.h"
-#include "Runtime/RenderLoops/Deferred/DeferredShadingLoop.h"
 #include "Runtime/RenderLoops/Culling/CullResults.h"
+#include "Runtime/RenderLoops/Deferred/DeferredShadingLoop.h"
 #include "Runtime/RenderLoops/Lighting/CulledLight.h"
 #include "Runtime/RenderLoops/Lighting/LightingServices.h"
 #include "Runtime/RenderLoops/Loops/CameraLoopState.h"
@@ -54,7 +54,8 @@ int32_t PrePassSubShaderOf(const RenderListEntry& object)
 
 void RenderLightPrePass(CameraLoopState& context, dynamic_array<RenderListEntry>& opaqueObjects,
                         dynamic_array<RenderListEntry>& forwardObjects, CullResults& cullResults,
-                        RenderTexture*& depthTexture, RenderTexture*& depthNormalsTexture, int32_t& depthCopied)
+                        RenderTexture*& depthTexture, RenderTexture*& depthNormalsTexture,
+                        int32_t& depthCopied)
 {
     depthTexture = nullptr;
     depthNormalsTexture = nullptr;
@@ -81,7 +82,8 @@ void RenderLightPrePass(CameraLoopState& context, dynamic_array<RenderListEntry>
     Vector4f fadeCenter(0, 0, 0, 0);
     if (context.hasShadowCull)
         fadeCenter = GetShadowFadeCenterAndType(context.shadowCull, shadowDistance, fadeEnd);
-    const Vector4f shadowData = ComputeLightShadowData(camera.GetProjectionFar(), 1.0f, shadowDistance, fadeEnd);
+    const Vector4f shadowData =
+        ComputeLightShadowData(camera.GetProjectionFar(), 1.0f, shadowDistance, fadeEnd);
     SetBuiltinVector(device, "plimo_LightmapFade", shadowData);
     SetBuiltinVector(device, "plimo_ShadowFadeCenterAndType", fadeCenter);
     // The render settings upload their ambient colours in the active colour space.

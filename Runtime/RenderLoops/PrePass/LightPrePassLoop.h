@@ -36,7 +36,8 @@ struct LightPrePassRecord
 // depth of its own is made (depthCopied then 1).
 void RenderLightPrePass(CameraLoopState& context, dynamic_array<RenderListEntry>& opaqueObjects,
                         dynamic_array<RenderListEntry>& forwardObjects, CullResults& cullResults,
-                        RenderTexture*& depthTexture, RenderTexture*& depthNormalsTexture, int32_t& depthCopied);
+                        RenderTexture*& depthTexture, RenderTexture*& depthNormalsTexture,
+                        int32_t& depthCopied);
 
 // The sub-shader of the object usable for the light pre-pass, -1 for none.
 int32_t PrePassSubShaderOf(const RenderListEntry& object);

@@ -52,7 +52,8 @@ RenderTexture* MakeLightBuffer(const char* name, int width, int height, bool hdr
 {
     TemporaryRenderTexturePool* pool = GetTemporaryRenderTexturePool();
     const int format = hdr ? int(CurrentGfxDevice().GetDefaultHDRRenderTextureFormat()) : 0;
-    RenderTexture* texture = pool != nullptr ? pool->GetTempBuffer(width, height, 0, format, 0, 1, 1) : nullptr;
+    RenderTexture* texture =
+        pool != nullptr ? pool->GetTempBuffer(width, height, 0, format, 0, 1, 1) : nullptr;
     if (texture == nullptr)
         return nullptr;
     texture->SetName(name);
@@ -113,7 +114,8 @@ void RenderLightBufferPass(LightPrePassRecord& record, CullResults& cullResults,
     lightBuffer = nullptr;
     const BuiltinShaderSettings setting = GetBuiltinShaderSettings(kBuiltinShaderLegacyDeferred);
     Object* cached = Object::IDToPointer(s_LegacyLightingMaterial);
-    Material* material = cached != nullptr && cached->Is<Material>() ? static_cast<Material*>(cached) : nullptr;
+    Material* material =
+        cached != nullptr && cached->Is<Material>() ? static_cast<Material*>(cached) : nullptr;
     if (EnsureBuiltinShaderMaterial(setting, material, 2) == nullptr || material == nullptr)
         return;
     s_LegacyLightingMaterial = material->GetInstanceID();
@@ -144,8 +146,9 @@ void RenderLightBufferPass(LightPrePassRecord& record, CullResults& cullResults,
     Matrix4x4f identity;
     identity.SetIdentity();
     device.SetWorldMatrix(identity);
-    RenderNodeQueue& eventQueue = record.context->commandBufferQueue != nullptr ? *record.context->commandBufferQueue
-                                                                                 : *record.context->nodeQueue;
+    RenderNodeQueue& eventQueue = record.context->commandBufferQueue != nullptr
+                                      ? *record.context->commandBufferQueue
+                                      : *record.context->nodeQueue;
     InvokeCameraEvent(camera, kCameraEventPreLighting, passContext, eventQueue);
 
     const CulledLightList& lights = cullResults.activeLights;
@@ -153,11 +156,11 @@ void RenderLightBufferPass(LightPrePassRecord& record, CullResults& cullResults,
     const bool hasMain = lights.hasMainLight != 0 && !lights.empty();
     for (size_t i = hasMain ? 1 : 0; i < drawn && i < lights.size(); ++i)
         if (lights.entries[i].visible != 0)
-            RenderPrePassLight(record, lights.entries[i], cameraTarget, lightBuffer, *material,
-                               shadowData, passContext);
+            RenderPrePassLight(record, lights.entries[i], cameraTarget, lightBuffer, *material, shadowData,
+                               passContext);
     if (hasMain)
-        RenderPrePassLight(record, lights.entries[0], cameraTarget, lightBuffer, *material,
-                           shadowData, passContext);
+        RenderPrePassLight(record, lights.entries[0], cameraTarget, lightBuffer, *material, shadowData,
+                           passContext);
 
     ClearShadowKeywords(passContext);
     int lightmapFade = -1;

@@ -27,8 +27,8 @@
 #include "Runtime/Textures/Base/TexturePropertySheet.h"
 #include "Runtime/Textures/Builtin/BuiltinTextures.h"
 #include "Runtime/Textures/RenderTexture/RenderTexture.h"
-#include "Runtime/Textures/Texture2D/Texture2D.h"
 #include "Runtime/Textures/RenderTexture/TemporaryRenderTexturePool.h"
+#include "Runtime/Textures/Texture2D/Texture2D.h"
 
 #include <algorithm>
 #include <cmath>
@@ -37,7 +37,8 @@ namespace
 {
 const uint32_t kReceiveShadowsBit = 1u << 8;
 
-RenderTexture* MakeScreenTexture(const RenderTexture* cameraTarget, const char* name, int depthFormat, int colorFormat)
+RenderTexture* MakeScreenTexture(const RenderTexture* cameraTarget, const char* name, int depthFormat,
+                                 int colorFormat)
 {
     TemporaryRenderTexturePool* pool = GetTemporaryRenderTexturePool();
     const int width = cameraTarget != nullptr ? cameraTarget->GetDesc().width : -1;
@@ -67,13 +68,14 @@ void Grow(LightPrePassRecord& record, const AABB& bounds)
 }
 
 // As the deferred classification measures it: the object and its bounds' far side both past the distance.
-bool WithinShadowDistance(const CameraLoopState& context, const RenderListEntry& object, const RenderNode& node)
+bool WithinShadowDistance(const CameraLoopState& context, const RenderListEntry& object,
+                          const RenderNode& node)
 {
     const float distance = context.hasShadowCull ? context.shadowCull.shadowDistance : 0.0f;
     const Matrix4x4f& view = context.worldToCamera;
     const Vector3f e = node.worldBounds.m_Extent;
-    const float extent = std::fabs(view.Get(2, 0)) * e.x + std::fabs(view.Get(2, 1)) * e.y +
-                         std::fabs(view.Get(2, 2)) * e.z;
+    const float extent =
+        std::fabs(view.Get(2, 0)) * e.x + std::fabs(view.Get(2, 1)) * e.y + std::fabs(view.Get(2, 2)) * e.z;
     return !(object.cameraDepth > distance && object.cameraDepth - extent > distance);
 }
 
@@ -89,8 +91,8 @@ bool NeedsPass(RenderNodeBatcher& batcher, const RenderNode& node, const Deferre
 }
 
 void ApplyNodePass(RenderNodeBatcher& batcher, ShaderPassContext& passContext, const RenderListEntry& object,
-                   const RenderNode& node, const SharedMaterialData& material, ShaderLab::Pass& pass, int passIndex,
-                   uint32_t key)
+                   const RenderNode& node, const SharedMaterialData& material, ShaderLab::Pass& pass,
+                   int passIndex, uint32_t key)
 {
     const uint32_t lodMode = (key >> 16) & 3;
     LodFadeKeywords(passContext, lodMode == 3 ? -1 : (lodMode == 1 ? 1 : 0));
@@ -115,9 +117,11 @@ RenderTexture* RenderNormalsSpecPass(LightPrePassRecord& record, RenderTexture* 
     if (normals != nullptr)
     {
         RenderSurfaceBase* colour = normals->GetColorSurface();
-        RenderTexture::SetActiveMRT(1, &colour, cameraTarget != nullptr ? cameraTarget->GetDepthSurface() : nullptr,
+        RenderTexture::SetActiveMRT(1, &colour,
+                                    cameraTarget != nullptr ? cameraTarget->GetDepthSurface() : nullptr,
                                     &normals, 0, -1, 0, camera.GetClearFlags() == 4 ? 4 : 12);
-        device.Clear(camera.GetClearFlags() == 4 ? kGfxClearColor : kGfxClearAll, ColorRGBA(0, 0, 0, 0), 1.0f, 0);
+        device.Clear(camera.GetClearFlags() == 4 ? kGfxClearColor : kGfxClearAll, ColorRGBA(0, 0, 0, 0), 1.0f,
+                     0);
     }
     device.SetViewMatrix(context.worldToCamera);
     InvokeCameraEvent(camera, kCameraEventPreGBuffer, passContext, EventQueue(context));
@@ -156,9 +160,9 @@ RenderTexture* RenderNormalsSpecPass(LightPrePassRecord& record, RenderTexture* 
             if (pass.GetLightMode() != baseMode || LightModeDisabled(material, baseMode))
                 continue;
             const int32_t stencilRef = GBufferStencilReference(node, within, record.layers);
-            const DeferredNodePassState state{&material, &pass, key,
-                                              uint32_t(node.lightmapIndex) | uint32_t(node.dynamicLightmapIndex) << 16,
-                                              stencilRef};
+            const DeferredNodePassState state{
+                &material, &pass, key,
+                uint32_t(node.lightmapIndex) | uint32_t(node.dynamicLightmapIndex) << 16, stencilRef};
             if (NeedsPass(batcher, node, state, previous))
             {
                 ApplyNodePass(batcher, passContext, object, node, material, pass, p, key);
@@ -190,9 +194,11 @@ void RenderPrePassFinal(LightPrePassRecord& record, RenderTexture* cameraTarget,
     const float scale[2] = {1.0f, 1.0f}, offset[2] = {0.0f, 0.0f};
     Texture* source = lightBuffer;
     if (source == nullptr)
-        source = record.hdr ? static_cast<Texture*>(GetBlackTexture()) : static_cast<Texture*>(GetWhiteTexture());
-    SetTextureWithScaleOffset(passContext.properties, ShaderPropertySheet::TexturePropertyNames(lightBufferName),
-                              source, scale, offset);
+        source =
+            record.hdr ? static_cast<Texture*>(GetBlackTexture()) : static_cast<Texture*>(GetWhiteTexture());
+    SetTextureWithScaleOffset(passContext.properties,
+                              ShaderPropertySheet::TexturePropertyNames(lightBufferName), source, scale,
+                              offset);
     InvokeCameraEvent(camera, kCameraEventPreFinalPass, passContext, EventQueue(context));
 
     RenderNodeBatcher batcher(queue, false, true);
@@ -223,9 +229,9 @@ void RenderPrePassFinal(LightPrePassRecord& record, RenderTexture* cameraTarget,
             ShaderLab::Pass& pass = *passes.GetPass(p);
             if (pass.GetLightMode() != finalMode || LightModeDisabled(material, finalMode))
                 continue;
-            const DeferredNodePassState state{&material, &pass, key,
-                                              uint32_t(node.lightmapIndex) | uint32_t(node.dynamicLightmapIndex) << 16,
-                                              0};
+            const DeferredNodePassState state{
+                &material, &pass, key,
+                uint32_t(node.lightmapIndex) | uint32_t(node.dynamicLightmapIndex) << 16, 0};
             if (NeedsPass(batcher, node, state, previous))
                 ApplyNodePass(batcher, passContext, object, node, material, pass, p, key);
             batcher.AddNode(BatchItem{int32_t(object.nodeIndex), int32_t(object.subMesh)});
@@ -242,8 +248,8 @@ RenderTexture* RenderBasePassDepth(LightPrePassRecord& record)
     GfxDevice& device = CurrentGfxDevice();
     ShaderPassContext& passContext = *GetDefaultPassContext();
     const RenderNodeQueue& queue = *context.nodeQueue;
-    RenderTexture* depth =
-        MakeScreenTexture(context.camera->GetCurrentTargetTexture(), "Deferred BasePassDepth", 2, kRTFormatDepth);
+    RenderTexture* depth = MakeScreenTexture(context.camera->GetCurrentTargetTexture(),
+                                             "Deferred BasePassDepth", 2, kRTFormatDepth);
     if (depth == nullptr)
         return nullptr;
     RenderTexture::SetActive(depth, 0, -1, 0, 0);
@@ -269,8 +275,8 @@ RenderTexture* RenderBasePassDepth(LightPrePassRecord& record)
             ShaderLab::Pass& pass = *passes.GetPass(p);
             if (pass.GetLightMode() != baseMode)
                 continue;
-            const int channels =
-                Material::ApplyPassFromSharedData(material, passContext, object.shader, pass, p, nullptr, nullptr);
+            const int channels = Material::ApplyPassFromSharedData(material, passContext, object.shader, pass,
+                                                                   p, nullptr, nullptr);
             if (channels < 0 || node.drawCallback == nullptr)
                 continue;
             device.SetWorldMatrixAndType(node.worldMatrix, node.transformType);

@@ -62,7 +62,8 @@ protected:
         if (DeviceReportsES2())
         {
             DestroyGfxDevice();
-            SetGfxDeviceFactory([](int) -> GfxDevice* { return PLIMO_NEW(ES2RecordingDevice, kMemGfxDevice)(); });
+            SetGfxDeviceFactory([](int) -> GfxDevice*
+                                { return PLIMO_NEW(ES2RecordingDevice, kMemGfxDevice)(); });
             CreateGfxDevice(0);
         }
         if (GetTemporaryRenderTexturePool() == nullptr)
@@ -78,7 +79,8 @@ protected:
         lighting.activeTierUseHDR = &TierHDR;
         SetLightingServices(lighting);
 
-        m_Host = static_cast<GameObject*>(Object::CreateObjectOfType(GameObject::GetClassTypeRecord(), 0, kMemBaseObject));
+        m_Host = static_cast<GameObject*>(
+            Object::CreateObjectOfType(GameObject::GetClassTypeRecord(), 0, kMemBaseObject));
         AddComponent(*m_Host, Transform::GetClassTypeRecord());
         camera = static_cast<Camera*>(AddComponent(*m_Host, Camera::GetClassTypeRecord()));
         m_Host->Activate();
@@ -124,9 +126,9 @@ protected:
     static int Draws(uint32_t node)
     {
         const std::string n = std::to_string(node);
-        return int(std::count_if(Log().begin(), Log().end(), [&](const std::string& entry) {
-            return entry == "one:" + n || entry == "many:" + n;
-        }));
+        return int(std::count_if(Log().begin(), Log().end(),
+                                 [&](const std::string& entry)
+                                 { return entry == "one:" + n || entry == "many:" + n; }));
     }
 
     static int32_t LightBufferID()
