@@ -8,6 +8,11 @@
 
 #include <gtest/gtest.h>
 
+std::string TestManagers()
+{
+    return GlobalManagersWithAssembly("PlimoPlayerTests.dll");
+}
+
 std::string SampleLevelOnPath(int path, bool perspective)
 {
     std::string level = ReadText(fs::path(PLIMO_SAMPLE_DESCRIPTIONS) / "level0.json");
@@ -85,16 +90,19 @@ std::string SceneOfThreeLights(int path)
                   R"("value": {"x": 0.7071068, "y": 0, "z": 0, "w": 0.7071068})",
                   R"("value": {"r": 0.2, "g": 0.4, "b": 1, "a": 1})", "6");
     ReplaceInSampleObject(level, 522, R"("name": "m_Intensity", "type": "float", "value": 1})",
-                          R"("name": "m_Intensity", "type": "float", "value": 0.3})");
+                          R"("name": "m_Intensity", "type": "float", "value": 0.8})");
+    // The sun turned 60 degrees about the vertical: the crate's shadow falls on the ground to its right.
+    ReplaceInSampleObject(level, 521, R"("value": {"x": 0.4226183, "y": 0, "z": 0, "w": 0.9063078})",
+                          R"("value": {"x": 0.36599, "y": 0.45315, "z": -0.21131, "w": 0.78488})");
     return level;
 }
 
 testing::AssertionResult CaptureDeferredFrame(const std::string& name, const std::string& level,
-                                              DeferredFrame& frame)
+                                              DeferredFrame& frame, const std::string& managers)
 {
     UseMesa();
     BundleFiles files = SampleFiles();
-    files["globalgamemanagers"] = Serialize(GlobalManagersWithAssembly("PlimoPlayerTests.dll"));
+    files["globalgamemanagers"] = Serialize(managers);
     files["level0"] = Serialize(WithQuitAtFrame(level, 5));
     const fs::path bundle = MakeBundle(name, files, false);
     const fs::path png = bundle / "frame.png";

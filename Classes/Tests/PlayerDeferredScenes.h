@@ -13,9 +13,15 @@ std::string SampleLevelOnPath(int path, bool perspective);
 // the ids from firstId on, and sit right after the sun in the level.
 void AddLocalLight(std::string& level, int firstId, int type, const std::string& position,
                    const std::string& rotation, const std::string& color, const std::string& range);
-// A dimmed sun, a bright red point light left of the crate and a bright blue spot shining down right of
-// it, the camera on the rendering path.
+// A dimmed sun casting the crate's shadow to its right, a bright red point light left of the crate and a
+// bright blue spot shining down right of it, the camera on the rendering path.
 std::string SceneOfThreeLights(int path);
+// Where the crate's shadow lies on the ground in the three lights' frame.
+constexpr int kSunShadowX = 615;
+constexpr int kSunShadowY = 337;
+
+// The sample's managers with the player test assembly.
+std::string TestManagers();
 
 // A frame the player saved.
 struct DeferredFrame
@@ -24,6 +30,7 @@ struct DeferredFrame
     int width = 0;
     int height = 0;
 };
-// Frame 3 of the player run on the sample bundle with the level, ended by the test script on frame 5.
+// Frame 3 of the player run on the sample bundle with the level and the managers, ended by the test
+// script on frame 5.
 testing::AssertionResult CaptureDeferredFrame(const std::string& name, const std::string& level,
-                                              DeferredFrame& frame);
+                                              DeferredFrame& frame, const std::string& managers = TestManagers());

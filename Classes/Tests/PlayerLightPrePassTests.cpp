@@ -1,5 +1,6 @@
 // The light pre-pass path in the player: the lit ground's normals, the three lights multiplied into the
-// light buffer and the final pass reading it, with the crate's quads drawn forward.
+// light buffer (the sun's shadow of the crate collected in screen space) and the final pass reading it,
+// with the crate's quads drawn forward.
 #include "Classes/Tests/PlayerDeferredScenes.h"
 #include "Classes/Tests/PlayerTestBundles.h"
 #include "Runtime/GfxDevice/Testing/GoldenImage.h"
@@ -17,4 +18,6 @@ TEST(PlayerLightPrePass, ThreeLightsAreAccumulatedIntoTheLightBuffer)
     EXPECT_TRUE(MatchesGoldenImage("PlayerPrePassPointLight", point.data(), 64, 64));
     const std::vector<uint8_t> spot = CropRGBAAround(frame.rgba, frame.width, 690, 360);
     EXPECT_TRUE(MatchesGoldenImage("PlayerPrePassSpotLight", spot.data(), 64, 64));
+    const std::vector<uint8_t> shadow = CropRGBAAround(frame.rgba, frame.width, kSunShadowX, kSunShadowY);
+    EXPECT_TRUE(MatchesGoldenImage("PlayerPrePassSunShadow", shadow.data(), 64, 64));
 }

@@ -359,11 +359,7 @@ testing::AssertionResult CaptureShadowedFrame(const fs::path& bundle, ShadowedFr
 // The mean of one channel over the side x side square centred on (x, y).
 double MeanChannel(const ShadowedFrame& frame, int x, int y, int channel, int side = 16)
 {
-    double sum = 0;
-    for (int row = y - side / 2; row < y + side / 2; ++row)
-        for (int column = x - side / 2; column < x + side / 2; ++column)
-            sum += uint8_t(frame.rgba[(size_t(row) * frame.width + column) * 4 + channel]);
-    return sum / (side * side);
+    return MeanChannelAround(frame.rgba, frame.width, x, y, channel, side);
 }
 } // namespace
 

@@ -62,6 +62,15 @@ std::vector<uint8_t> CropRGBAAround(const std::string& rgba, int width, int x, i
     return CropRGBA(rgba, width, x - side / 2, y - side / 2, side);
 }
 
+double MeanChannelAround(const std::string& rgba, int width, int x, int y, int channel, int side)
+{
+    double sum = 0;
+    for (int row = y - side / 2; row < y + side / 2; ++row)
+        for (int column = x - side / 2; column < x + side / 2; ++column)
+            sum += uint8_t(rgba[(size_t(row) * width + column) * 4 + channel]);
+    return sum / (side * side);
+}
+
 BundleFiles SampleFiles()
 {
     BundleFiles files;

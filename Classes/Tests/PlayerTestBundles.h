@@ -28,6 +28,8 @@ void WriteBytes(const fs::path& path, const std::vector<uint8_t>& bytes);
 // centred on (x, y).
 std::vector<uint8_t> CropRGBA(const std::string& rgba, int width, int x, int y, int side = 64);
 std::vector<uint8_t> CropRGBAAround(const std::string& rgba, int width, int x, int y, int side = 64);
+// The mean of one channel over the side x side square of an RGBA frame centred on (x, y).
+double MeanChannelAround(const std::string& rgba, int width, int x, int y, int channel, int side);
 
 BundleFiles SampleFiles();
 // A bundle folder in the test scratch folder, its files loose in "Data" or packed into "data.plimo3d".

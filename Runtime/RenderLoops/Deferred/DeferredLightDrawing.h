@@ -5,11 +5,16 @@
 #include <cstdint>
 
 class Camera;
+class CameraLoopState;
 class GfxDevice;
 class Material;
+class RenderTexture;
 struct CulledLight;
+struct DeferredLightEntry;
 struct DeferredLightPlan;
+struct DeviceStencilState;
 struct ShaderPassContext;
+struct ShadowQualityValues;
 
 // The steps of adding one light into a light buffer that the deferred and the pre-pass lighting share.
 
@@ -25,3 +30,9 @@ void DrawDeferredLightPass(GfxDevice& device, const Camera& camera, const Culled
                            const DeferredLightPlan& plan, int32_t lightingMode, int pass,
                            const Vector4f& shadowData, Material& material, int materialPass,
                            ShaderPassContext& passContext);
+// The light's shadow for its passes: the camera's kept texture, or its map rendered now (a directional
+// one resolved into screen space). Returns the texture to give back after the light, if not kept;
+// textureUsed tells whether the passes read a shadow texture.
+RenderTexture* SetDeferredLightShadow(CameraLoopState& context, bool forwardReceivers, const DeferredLightEntry& entry,
+                                      const ShadowQualityValues& quality, const DeviceStencilState* disabled,
+                                      ShaderPassContext& passContext, bool& textureUsed);

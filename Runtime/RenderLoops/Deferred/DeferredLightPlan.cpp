@@ -104,3 +104,20 @@ DeferredLightFades DeferredLightPassFades(const Vector4f& v, float shadowStrengt
     fades.lightShadowData = Vector4f(1.0f - shadowStrength, v.y, first ? v.z : 0.0f, first ? v.w : 0.0f);
     return fades;
 }
+
+DeferredShadowPlan PlanDeferredLightShadow(int32_t qualityShadows, bool hasJob, bool hasCached, int32_t lightType,
+                                           int32_t shadowType, bool forwardReceivers, bool useCascades,
+                                           bool stereo)
+{
+    DeferredShadowPlan plan;
+    plan.used = qualityShadows != 0 && (hasJob || hasCached);
+    if (!plan.used)
+        return plan;
+    plan.shadowType = qualityShadows == 1 ? 1 : shadowType;
+    plan.fromCache = hasCached;
+    const bool directional = lightType == CulledLight::kDirectional;
+    plan.collect = directional && (!plan.fromCache || stereo);
+    // The forward loop's receivers of a directional light read the cascades only when the tier has them.
+    plan.keepInCache = !plan.fromCache && ((forwardReceivers && !(directional && !useCascades)) || stereo);
+    return plan;
+}

@@ -59,3 +59,19 @@ struct DeferredLightFades
 };
 DeferredLightFades DeferredLightPassFades(const Vector4f& shadowData, float shadowStrength,
                                           int32_t lightingMode, int pass);
+
+// Where a light's shadow comes from in the light pass and what becomes of its texture.
+struct DeferredShadowPlan
+{
+    bool used = false;
+    // Hard (1) when the quality level allows hard shadows only.
+    int32_t shadowType = 0;
+    bool fromCache = false;
+    // A directional map is resolved into screen space, unless it is the kept (already resolved) one.
+    bool collect = false;
+    // Kept for the forward loop's receivers (and the other eye); otherwise given back after the light.
+    bool keepInCache = false;
+};
+DeferredShadowPlan PlanDeferredLightShadow(int32_t qualityShadows, bool hasJob, bool hasCached, int32_t lightType,
+                                           int32_t shadowType, bool forwardReceivers, bool useCascades,
+                                           bool stereo);

@@ -6,16 +6,22 @@
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/Meshes/Mesh/Mesh.h"
 #include "Runtime/Meshes/Rendering/MeshDrawing.h"
+#include "Runtime/RenderLoops/Camera/CameraRendering.h"
 #include "Runtime/RenderLoops/Camera/CopyBlits.h"
 #include "Runtime/RenderLoops/CommandBuffers/CommandBufferExecution.h"
 #include "Runtime/RenderLoops/Culling/CullResults.h"
 #include "Runtime/RenderLoops/Deferred/DeferredLightDrawing.h"
+#include "Runtime/RenderLoops/Deferred/DeferredLightList.h"
 #include "Runtime/RenderLoops/Deferred/DeferredLightPlan.h"
 #include "Runtime/RenderLoops/Deferred/DeferredShadingLoop.h"
 #include "Runtime/RenderLoops/Lighting/CulledLight.h"
 #include "Runtime/RenderLoops/Lighting/LightingServices.h"
 #include "Runtime/RenderLoops/Lighting/SharedLightData.h"
 #include "Runtime/RenderLoops/Loops/CameraLoopState.h"
+#include "Runtime/RenderLoops/Loops/ForwardShaderRenderLoop.h"
+#include "Runtime/RenderLoops/Shadows/ScreenSpaceShadows.h"
+#include "Runtime/RenderLoops/Shadows/ShadowMapJobHeader.h"
+#include "Runtime/RenderLoops/Shadows/ShadowMapRendering.h"
 #include "Runtime/RenderLoops/Shadows/ShadowReceiverValues.h"
 #include "Runtime/Serialization/Resources/BuiltinResourceManager.h"
 #include "Runtime/ShaderProperties/BuiltinShaderParamNames.h"
@@ -25,10 +31,13 @@
 #include "Runtime/Shaders/Shader.h"
 #include "Runtime/Shaders/ShaderLab/RuntimeShader.h"
 #include "Runtime/Shaders/ShaderLab/SubShader.h"
+#include "Runtime/Textures/Base/TexturePropertySheet.h"
 #include "Runtime/Textures/RenderTexture/RenderTexture.h"
+#include "Runtime/Textures/RenderTexture/TemporaryRenderTexturePool.h"
 
 namespace
 {
+constexpr uint32_t kShadowMapTargetFlags = 32;
 Material* s_StencilWriteMaterial = nullptr;
 int32_t s_VolumeMeshes[3] = {0, 0, 0};
 const char* const kVolumeMeshNames[3] = {"icosahedron.fbx", "icosphere.fbx", "pyramid.fbx"};
@@ -50,14 +59,24 @@ struct LightPassNames
     int32_t lightTexture = FastPropertyName::IDFromString("_LightTexture0");
     int32_t srcBlend = FastPropertyName::IDFromString("_SrcBlend");
     int32_t dstBlend = FastPropertyName::IDFromString("_DstBlend");
+    int32_t shadowMapTexture = FastPropertyName::IDFromString("_ShadowMapTexture");
     int worldToLight = -1;
     int lightmapFade = -1;
     int lightShadowData = -1;
+    int worldToShadow0 = -1;
+    int lightPositionRange = -1;
+    int shadowOffsets[4] = {-1, -1, -1, -1};
     LightPassNames()
     {
         FindBuiltinMatrixParam("plimo_WorldToLight", &worldToLight);
         FindBuiltinVectorParam("plimo_LightmapFade", &lightmapFade);
         FindBuiltinVectorParam("_LightShadowData", &lightShadowData);
+        FindBuiltinMatrixParam("plimo_WorldToShadow0", &worldToShadow0);
+        FindBuiltinVectorParam("_LightPositionRange", &lightPositionRange);
+        const char* const offsets[4] = {"_ShadowOffsets0", "_ShadowOffsets1", "_ShadowOffsets2",
+                                        "_ShadowOffsets3"};
+        for (int i = 0; i < 4; ++i)
+            FindBuiltinVectorParam(offsets[i], &shadowOffsets[i]);
     }
 };
 
@@ -198,6 +217,99 @@ void DrawDeferredLightShape(GfxDevice& device, const Camera& camera, const Culle
 
 } // namespace
 
+RenderTexture* SetDeferredLightShadow(CameraLoopState& context, bool forwardReceivers, const DeferredLightEntry& entry,
+                                      const ShadowQualityValues& quality, const DeviceStencilState* disabled,
+                                      ShaderPassContext& passContext, bool& textureUsed)
+{
+    textureUsed = false;
+    const CulledLight& light = *entry.light;
+    Camera& camera = *context.camera;
+    const DeferredShadowPlan plan =
+        PlanDeferredLightShadow(quality.shadows, entry.job != nullptr, entry.cached != nullptr, light.type,
+                                light.shadowType, forwardReceivers, quality.useCascadedShadowMaps,
+                                camera.IsStereoEnabled());
+    if (!plan.used)
+    {
+        ClearShadowKeywords(passContext);
+        return nullptr;
+    }
+    GfxDevice& device = CurrentGfxDevice();
+    const LightPassNames& names = Names();
+    const Matrix4x4f projection = device.GetProjectionMatrix();
+    const Matrix4x4f view = device.GetViewMatrix();
+    SetShadowKeywords(passContext, light.type, plan.shadowType, quality.shadowProjection, false, true);
+    device.SetViewMatrix(context.worldToCamera);
+    device.SetStencilState(disabled, 0);
+
+    ForwardShadowLight shadow;
+    shadow.light = &light;
+    if (plan.fromCache)
+    {
+        TakeCachedShadow(shadow, context.shadowMapCache, light);
+        if (light.type == CulledLight::kPoint)
+            SetVector(device, names.lightPositionRange,
+                      Vector4f(light.position.x, light.position.y, light.position.z,
+                               light.range != 0 ? 1.0f / light.range : 0.0f));
+    }
+    else
+    {
+        shadow.texture = RenderShadowMap(*entry.job, passContext, kShadowMapTargetFlags);
+        TakeShadowJobValues(shadow, *entry.job);
+        // The map was drawn from the light: the camera's values again for what reads the scene's depth.
+        SetupRender(camera, passContext, 0);
+    }
+    if (shadow.texture != nullptr)
+    {
+        const float strength = light.light != nullptr ? light.light->m_Shadows.m_Strength : 1.0f;
+        SetVector(device, names.lightShadowData, Vector4f(1.0f - strength, 0.0f, 0.0f, 0.0f));
+        if ((light.type == CulledLight::kSpot || light.type == CulledLight::kDirectional) &&
+            names.worldToShadow0 >= 0)
+            device.SetBuiltinMatrix(names.worldToShadow0, shadow.cascadeWorldToShadow[0]);
+        if (light.type == CulledLight::kDirectional)
+        {
+            SetCascadeShadowValues(device, shadow.cascadeWorldToShadow, shadow.cascadeCount, shadow.splitDistances,
+                                   shadow.splitSpheres, passContext);
+            if (plan.collect)
+            {
+                shadow.texture = CollectScreenSpaceShadows(camera, light, shadow.texture, plan.shadowType,
+                                                           quality.shadowProjection, passContext,
+                                                           kShadowMapTargetFlags);
+                shadow.screenSpace = shadow.texture != nullptr;
+            }
+            else if (shadow.screenSpace)
+                // The kept texture was resolved when it was made.
+                SetShadowKeywords(passContext, light.type, plan.shadowType, quality.shadowProjection, true, true);
+        }
+    }
+    RenderTexture* release = nullptr;
+    if (!plan.fromCache && shadow.texture != nullptr)
+    {
+        if (plan.keepInCache && context.shadowMapCache != nullptr)
+            KeepShadowInCache(*context.shadowMapCache, light, shadow);
+        else
+            release = shadow.texture;
+    }
+    textureUsed = shadow.texture != nullptr;
+    if (shadow.texture != nullptr)
+    {
+        const float w = float(std::max(shadow.texture->GetDataWidth(), 1));
+        const float h = float(std::max(shadow.texture->GetDataHeight(), 1));
+        SetVector(device, names.shadowOffsets[0], Vector4f(-0.5f / w, -0.5f / h, 0, 0));
+        SetVector(device, names.shadowOffsets[1], Vector4f(0.5f / w, -0.5f / h, 0, 0));
+        SetVector(device, names.shadowOffsets[2], Vector4f(-0.5f / w, 0.5f / h, 0, 0));
+        SetVector(device, names.shadowOffsets[3], Vector4f(0.5f / w, 0.5f / h, 0, 0));
+        SetTexture(passContext.properties, ShaderPropertySheet::TexturePropertyNames(names.shadowMapTexture),
+                   shadow.texture);
+    }
+    else
+        ClearShadowKeywords(passContext);
+    device.SetProjectionMatrix(projection);
+    device.SetViewMatrix(view);
+    Camera::SetCameraClipPlanesOnDevice(device);
+    device.SetInvertWinding(false);
+    return release;
+}
+
 void SetDeferredLightValues(const CulledLight& light, Material& material, bool asQuad, ShaderPassContext& passContext)
 {
     const SharedLightData& data = *light.light;
@@ -267,17 +379,22 @@ void DrawDeferredLightPass(GfxDevice& device, const Camera& camera, const Culled
 
 namespace
 {
-void RenderDeferredLight(DeferredRenderLoop& loop, const CulledLight& light, RenderTexture* lightBuffer,
-                         RenderTexture* cameraTarget, Material& material, const Vector4f& shadowData,
+void RenderDeferredLight(DeferredRenderLoop& loop, const DeferredLightEntry& entry,
+                         const ShadowQualityValues& quality, RenderTexture* lightBuffer, RenderTexture* cameraTarget,
+                         const DeviceStencilState* disabled, Material& material, const Vector4f& shadowData,
                          ShaderPassContext& passContext)
 {
-    if (light.light == nullptr)
+    if (entry.light == nullptr || entry.light->light == nullptr)
         return;
+    const CulledLight& light = *entry.light;
     Camera& camera = *loop.context->camera;
     GfxDevice& device = CurrentGfxDevice();
     const int32_t lightingMode = light.renderMode == 1 || light.renderMode == 2 ? loop.lightingMode : 0;
     const DeferredLightPlan plan = PlanDeferredLight(light, lightingMode, loop.layers);
     SetDeferredLightValues(light, material, plan.asQuad, passContext);
+    bool shadowUsed = false;
+    RenderTexture* releasedShadow =
+        SetDeferredLightShadow(*loop.context, loop.forwardReceivers, entry, quality, disabled, passContext, shadowUsed);
 
     RenderSurfaceBase* colour = lightBuffer->GetColorSurface();
     RenderTexture::SetActiveMRT(1, &colour, cameraTarget != nullptr ? cameraTarget->GetDepthSurface() : nullptr,
@@ -299,10 +416,11 @@ void RenderDeferredLight(DeferredRenderLoop& loop, const CulledLight& light, Ren
         material.SetFloat(Names().dstBlend, 1.0f);
         DrawDeferredLightPass(device, camera, light, plan, lightingMode, i, shadowData, material, 0, passContext);
     }
+    ReleaseTemporaryTexture(releasedShadow);
 }
 } // namespace
 
-void RenderDeferredLights(DeferredRenderLoop& loop, CullResults& cullResults, RenderTexture* cameraTarget,
+void RenderDeferredLights(DeferredRenderLoop& loop, const DeferredLightList& lightList, RenderTexture* cameraTarget,
                           RenderTexture* const textures[5], Material& deferredMaterial, const Vector4f& shadowData)
 {
     Camera& camera = *loop.context->camera;
@@ -335,16 +453,12 @@ void RenderDeferredLights(DeferredRenderLoop& loop, CullResults& cullResults, Re
         loop.context->commandBufferQueue != nullptr ? *loop.context->commandBufferQueue : *loop.context->nodeQueue;
     InvokeCameraEvent(camera, kCameraEventPreLighting, passContext, eventQueue);
 
-    const CulledLightList& lights = cullResults.activeLights;
-    const size_t drawn = lights.FirstFadingSpot();
-    const bool hasMain = lights.hasMainLight != 0 && !lights.empty();
-    for (size_t i = hasMain ? 1 : 0; i < drawn && i < lights.size(); ++i)
-        if (lights.entries[i].visible != 0)
-            RenderDeferredLight(loop, lights.entries[i], lightBuffer, cameraTarget, deferredMaterial, shadowData,
-                                passContext);
-    if (hasMain)
-        RenderDeferredLight(loop, lights.entries[0], lightBuffer, cameraTarget, deferredMaterial, shadowData,
-                            passContext);
+    const ShadowQualityValues quality = GetCurrentQualityValues();
+    for (int32_t i = 0; i < lightList.count; ++i)
+        RenderDeferredLight(loop, lightList.entries[i], quality, lightBuffer, cameraTarget, disabled,
+                            deferredMaterial, shadowData, passContext);
+    RenderDeferredLight(loop, lightList.main, quality, lightBuffer, cameraTarget, disabled, deferredMaterial,
+                        shadowData, passContext);
 
     ClearShadowKeywords(passContext);
     device.SetStencilState(disabled, 0);

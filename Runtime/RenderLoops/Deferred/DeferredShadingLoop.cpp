@@ -1,6 +1,7 @@
 // The deferred shading loop: opaque objects into the G-buffer, each light added into the light buffer,
 // and the combine into the camera target; what cannot be drawn deferred goes back to the forward loop.
 #include "Runtime/RenderLoops/Deferred/DeferredShadingLoop.h"
+#include "Runtime/RenderLoops/Deferred/DeferredLightList.h"
 #include "Runtime/RenderLoops/Deferred/DeferredLightPlan.h"
 
 #include "Runtime/Cameras/Camera/Camera.h"
@@ -305,10 +306,25 @@ void RenderDeferredShading(CameraLoopState& context, const dynamic_array<RenderL
         loop->receiverMax = loop->receiverMax + Vector3f(0.01f, 0.01f, 0.01f);
     }
 
+    DeferredLightList lightList;
+    BuildDeferredLightList(lightList, cullResults.activeLights, cullResults, context.shadowMapCache,
+                           loop->receiverMin, loop->receiverMax);
+
     RenderTexture* copiedDepth = nullptr;
     const GraphicsCaps& caps = GetGraphicsCaps();
     if (caps.hasNativeDepthTexture && caps.hasStencilInDepthTexture && cameraTarget != nullptr)
     {
+        // The screen-space shadows and the depth texture read the depth of what the forward loop draws.
+        const bool depthTextureWanted = (camera.GetDepthTextureMode() & Camera::kDepthTexDepth) != 0;
+        const CulledLight* main = lightList.main.light;
+        if (depthTextureWanted ||
+            (main != nullptr && main->type == CulledLight::kDirectional && main->shadowType != 0))
+        {
+            DrawForwardObjectsDepth(context, cameraTarget, forwardObjects, textures[0]->GetColorSurface(),
+                                    cameraTarget->GetDepthSurface(), depthTextureWanted);
+            if (hdr)
+                RenderTexture::SetActive(cameraTarget, 0, -1, 0, 0);
+        }
         RenderTexture::SetActive(cameraTarget, 0, -1, 0, 0);
         copiedDepth = CopyDeferredDepth(*cameraTarget);
         if (copiedDepth != nullptr)
@@ -334,7 +350,7 @@ void RenderDeferredShading(CameraLoopState& context, const dynamic_array<RenderL
         }
 
     SetBuiltinVector(device, "plimo_LightmapFade", shadowData);
-    RenderDeferredLights(*loop, cullResults, cameraTarget, textures, *s_DeferredMaterial, shadowData);
+    RenderDeferredLights(*loop, lightList, cameraTarget, textures, *s_DeferredMaterial, shadowData);
     passContext->applyStencilState = true;
 
     if (hdr)
@@ -357,6 +373,7 @@ void RenderDeferredShading(CameraLoopState& context, const dynamic_array<RenderL
         depthTexture = copiedDepth;
     else
         depthTexture = nullptr;
+    ReleaseDeferredLightList(lightList);
     device.ReleaseAsyncCommandArg(loop);
     passContext->keywords = savedKeywords;
 }

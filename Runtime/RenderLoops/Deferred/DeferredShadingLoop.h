@@ -16,6 +16,7 @@ class RenderTexture;
 struct CulledLight;
 struct CulledLightList;
 struct CullResults;
+struct DeferredLightList;
 
 // One deferred render of a camera's opaque objects: the copied list, which of them go forward instead,
 // and the shadow receivers the lights are culled against. Reference counted: the G-buffer jobs hold it.
@@ -100,6 +101,6 @@ void RenderDeferredShading(CameraLoopState& context, const dynamic_array<RenderL
 int RenderDeferredGBuffer(DeferredRenderLoop& loop, RenderTexture* cameraTarget, RenderTexture* textures[5],
                           bool hdr);
 // Every visible light added into the light buffer (G-buffer texture 3, the camera target in HDR).
-void RenderDeferredLights(DeferredRenderLoop& loop, CullResults& cullResults, RenderTexture* cameraTarget,
+void RenderDeferredLights(DeferredRenderLoop& loop, const DeferredLightList& lightList, RenderTexture* cameraTarget,
                           RenderTexture* const textures[5], Material& deferredMaterial,
                           const Vector4f& shadowData);

@@ -188,6 +188,24 @@ void RenderLightShadow(ForwardShaderRenderLoop& loop, ForwardShadowLight& record
 }
 } // namespace
 
+bool TakeCachedShadow(ForwardShadowLight& record, const CameraShadowMapCache* cache, const CulledLight& light)
+{
+    const CameraShadowMapCache::Entry* cached = FindCacheEntry(cache, light);
+    if (cached != nullptr)
+        TakeCachedValues(record, *cached);
+    return cached != nullptr;
+}
+
+void TakeShadowJobValues(ForwardShadowLight& record, const ShadowMapJobHeader& job)
+{
+    TakeHeaderValues(record, job);
+}
+
+void KeepShadowInCache(CameraShadowMapCache& cache, const CulledLight& light, const ForwardShadowLight& record)
+{
+    StoreInCache(cache, light, record);
+}
+
 void RenderForwardShadows(ForwardShaderRenderLoop& loop, const CulledLight* mainShadowLight, bool setUpCamera,
                           uint32_t eventFlags, ShaderPassContext& passContext)
 {

@@ -58,18 +58,6 @@ void GrowBounds(Vector3f& min, Vector3f& max, const AABB& bounds)
                    std::max(max.z, bounds.GetMax().z));
 }
 
-RenderTexture* CachedShadowOf(const CameraShadowMapCache* cache, const CulledLight& light)
-{
-    if (cache == nullptr)
-        return nullptr;
-    for (const CameraShadowMapCache::Entry& entry : cache->entries)
-    {
-        if (entry.lightKey == uint64_t(uint32_t(light.instanceID)))
-            return entry.texture;
-    }
-    return nullptr;
-}
-
 // The sub-shader the object draws with, -1 when it has none; sets the vertex-lit flag when that is it.
 int ChooseSubShader(const RenderListEntry& object, const ShaderLab::RuntimeShader& runtime,
                     bool vertexLitPath, uint8_t& objectFlags)
@@ -120,6 +108,18 @@ float NodeShadowFade(const ShadowmaskFade& fade, const RenderNode& node, const V
 }
 
 } // namespace
+
+RenderTexture* CachedShadowOf(const CameraShadowMapCache* cache, const CulledLight& light)
+{
+    if (cache == nullptr)
+        return nullptr;
+    for (const CameraShadowMapCache::Entry& entry : cache->entries)
+    {
+        if (entry.lightKey == uint64_t(uint32_t(light.instanceID)))
+            return entry.texture;
+    }
+    return nullptr;
+}
 
 bool InShadowReceiverVolume(const CameraLoopState& context, const AABB& bounds)
 {

@@ -100,11 +100,20 @@ bool InShadowReceiverVolume(const CameraLoopState& context, const AABB& bounds);
 // the shadow distance.
 void AddShadowReceiver(const AABB& bounds, const CulledLight& light, const Matrix4x4f& worldToCamera,
                        dynamic_array<ForwardShadowLight>& records, float shadowDistance);
+// The texture the camera keeps for the light from an earlier render of this frame, or null.
+RenderTexture* CachedShadowOf(const CameraShadowMapCache* cache, const CulledLight& light);
 void PrepareShadowLight(ForwardShadowLight& record, const CulledLight& light, CullResults& cullResults,
                         CameraShadowMapCache* shadowCache);
 // The main light that gets a shadow (null: none) after every shadowed light's map was asked for.
 const CulledLight* PrepareShadowedLights(ForwardShaderRenderLoop& loop, const CulledLight* mainLight,
                                          CullResults& cullResults);
+
+// The camera's kept texture of the light and the values that read it; false when it keeps none.
+bool TakeCachedShadow(ForwardShadowLight& record, const CameraShadowMapCache* cache, const CulledLight& light);
+// The matrices and splits of the light's rendered map.
+void TakeShadowJobValues(ForwardShadowLight& record, const ShadowMapJobHeader& job);
+// The record's texture kept by the camera under the light until the end of its render.
+void KeepShadowInCache(CameraShadowMapCache& cache, const CulledLight& light, const ForwardShadowLight& record);
 
 // Renders the maps of the loop's shadowed lights (or takes the camera's cached ones) before its objects
 // are drawn; receivers then read them through UseLightShadow.

@@ -9,6 +9,7 @@
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/RenderLoops/Camera/CameraStacks.h"
 #include "Runtime/RenderLoops/Culling/CullResults.h"
+#include "Runtime/RenderLoops/Deferred/DeferredLightList.h"
 #include "Runtime/RenderLoops/Deferred/DeferredShadingLoop.h"
 #include "Runtime/RenderLoops/Lighting/CulledLight.h"
 #include "Runtime/RenderLoops/Lighting/LightingServices.h"
@@ -105,33 +106,48 @@ void RenderLightPrePass(CameraLoopState& context, dynamic_array<RenderListEntry>
         record.receiverMax = record.receiverMax + Vector3f(0.01f, 0.01f, 0.01f);
     }
 
+    DeferredLightList lightList;
+    BuildDeferredLightList(lightList, lights, cullResults, context.shadowMapCache, record.receiverMin,
+                           record.receiverMax);
+
     // Devices that cannot sample the depth buffer get the objects' depth drawn into a texture instead.
     const bool es2 = device.GetRenderer() == kGfxRendererOpenGLES20;
     int32_t depthID = cameraTarget != nullptr ? int32_t(cameraTarget->GetSecondaryTextureID()) : 0;
-    RenderTexture* ownDepth = nullptr;
-    if (es2)
+    RenderSurfaceBase* depthColour = normals != nullptr ? normals->GetColorSurface() : nullptr;
+    RenderSurfaceBase* depthSurface = cameraTarget != nullptr ? cameraTarget->GetDepthSurface() : nullptr;
+    RenderTexture* ownDepth = es2 ? RenderBasePassDepth(record) : nullptr;
+    if (ownDepth != nullptr)
     {
-        ownDepth = RenderBasePassDepth(record);
-        if (ownDepth != nullptr)
-        {
-            depthTexture = ownDepth;
-            depthCopied = 1;
-            depthID = int32_t(ownDepth->GetTextureID());
-        }
+        depthID = int32_t(ownDepth->GetTextureID());
+        depthColour = ownDepth->GetColorSurface();
+        depthSurface = ownDepth->GetDepthSurface();
     }
-    else if (cameraTarget != nullptr)
+    const GraphicsCaps& caps = GetGraphicsCaps();
+    if (caps.hasNativeDepthTexture && caps.hasStencilInDepthTexture)
     {
+        // The screen-space shadows and the depth texture read the depth of what the forward loop draws.
+        const bool depthTextureWanted = (camera.GetDepthTextureMode() & Camera::kDepthTexDepth) != 0;
+        const CulledLight* main = lightList.main.light;
+        if (depthTextureWanted ||
+            (main != nullptr && main->type == CulledLight::kDirectional && main->shadowType != 0))
+            DrawForwardObjectsDepth(context, cameraTarget, forwardObjects, depthColour, depthSurface,
+                                    depthTextureWanted);
+    }
+    if (!es2 && cameraTarget != nullptr)
+    {
+        RenderTexture::SetActive(cameraTarget, 0, -1, 0, 0);
         ownDepth = CopyDeferredDepth(*cameraTarget);
         if (ownDepth != nullptr)
-        {
-            depthTexture = ownDepth;
-            depthCopied = 1;
             depthID = int32_t(ownDepth->GetTextureID());
-        }
+    }
+    if (ownDepth != nullptr)
+    {
+        depthTexture = ownDepth;
+        depthCopied = 1;
     }
 
     RenderTexture* lightBuffer = nullptr;
-    RenderLightBufferPass(record, cullResults, cameraTarget, depthID, normals, lightBuffer, shadowData);
+    RenderLightBufferPass(record, lightList, cameraTarget, depthID, normals, lightBuffer, shadowData);
     passContext->applyStencilState = true;
     RenderPrePassFinal(record, cameraTarget, lightBuffer);
     if ((camera.GetDepthTextureMode() & 2) != 0)
@@ -142,6 +158,7 @@ void RenderLightPrePass(CameraLoopState& context, dynamic_array<RenderListEntry>
 
     device.SetViewMatrix(context.worldToCamera);
     device.SetInvertWinding(false);
+    ReleaseDeferredLightList(lightList);
     ReleaseTemporaryTexture(lightBuffer);
     // The caller draws the late objects into the depth texture it was handed.
     if (depthTexture != normals)

@@ -12,6 +12,7 @@
 class CameraLoopState;
 class RenderTexture;
 struct CullResults;
+struct DeferredLightList;
 
 // One pre-pass render of a camera's opaque objects, on the calling thread only.
 struct LightPrePassRecord
@@ -48,7 +49,7 @@ RenderTexture* RenderNormalsSpecPass(LightPrePassRecord& record, RenderTexture* 
                                      dynamic_array<RenderListEntry>& forwardList);
 // Every visible light into the light buffer, which the first light makes; "Fake Light Buffer" when none
 // is drawn and the lighting material exists.
-void RenderLightBufferPass(LightPrePassRecord& record, CullResults& cullResults, RenderTexture* cameraTarget,
+void RenderLightBufferPass(LightPrePassRecord& record, const DeferredLightList& lights, RenderTexture* cameraTarget,
                            int32_t depthTextureID, RenderTexture* normals, RenderTexture*& lightBuffer,
                            const Vector4f& shadowData);
 // The PREPASSFINAL passes into the camera target, reading "_LightBuffer".

@@ -11,6 +11,7 @@
 #include "Runtime/RenderLoops/CommandBuffers/CommandBufferExecution.h"
 #include "Runtime/RenderLoops/Culling/CullResults.h"
 #include "Runtime/RenderLoops/Deferred/DeferredLightDrawing.h"
+#include "Runtime/RenderLoops/Deferred/DeferredLightList.h"
 #include "Runtime/RenderLoops/Deferred/DeferredLightPlan.h"
 #include "Runtime/RenderLoops/Lighting/CulledLight.h"
 #include "Runtime/RenderLoops/Lighting/LightingServices.h"
@@ -62,16 +63,20 @@ RenderTexture* MakeLightBuffer(const char* name, int width, int height, bool hdr
     return texture;
 }
 
-void RenderPrePassLight(LightPrePassRecord& record, const CulledLight& light, RenderTexture* cameraTarget,
-                        RenderTexture*& lightBuffer, Material& material, const Vector4f& shadowData,
-                        ShaderPassContext& passContext)
+void RenderPrePassLight(LightPrePassRecord& record, const DeferredLightEntry& entry, const ShadowQualityValues& quality,
+                        const DeviceStencilState* disabled, RenderTexture* cameraTarget, RenderTexture*& lightBuffer,
+                        Material& material, const Vector4f& shadowData, ShaderPassContext& passContext)
 {
-    if (light.light == nullptr)
+    if (entry.light == nullptr || entry.light->light == nullptr)
         return;
+    const CulledLight& light = *entry.light;
     Camera& camera = *record.context->camera;
     GfxDevice& device = CurrentGfxDevice();
     const DeferredLightPlan plan = PlanDeferredLight(light, 0, record.layers);
     SetDeferredLightValues(light, material, plan.asQuad, passContext);
+    bool shadowUsed = false;
+    RenderTexture* releasedShadow = SetDeferredLightShadow(*record.context, record.forwardReceivers, entry, quality,
+                                                           disabled, passContext, shadowUsed);
 
     RenderSurfaceBase* depth = cameraTarget != nullptr ? cameraTarget->GetDepthSurface() : nullptr;
     if (lightBuffer == nullptr)
@@ -80,12 +85,15 @@ void RenderPrePassLight(LightPrePassRecord& record, const CulledLight& light, Re
         const int height = cameraTarget != nullptr ? cameraTarget->GetDesc().height : -1;
         lightBuffer = MakeLightBuffer("Light Buffer", width, height, record.hdr);
         if (lightBuffer == nullptr)
+        {
+            ReleaseTemporaryTexture(releasedShadow);
             return;
+        }
         RenderSurfaceBase* colour = lightBuffer->GetColorSurface();
         RenderTexture::SetActiveMRT(1, &colour, depth, &lightBuffer, 0, -1, 0, 4);
         ClearLightBuffer(device, record.hdr);
     }
-    else if (RenderTexture::GetActive() != lightBuffer)
+    else if (shadowUsed || RenderTexture::GetActive() != lightBuffer)
     {
         RenderSurfaceBase* colour = lightBuffer->GetColorSurface();
         RenderTexture::SetActiveMRT(1, &colour, depth, &lightBuffer, 0, -1, 0, 0);
@@ -104,10 +112,11 @@ void RenderPrePassLight(LightPrePassRecord& record, const CulledLight& light, Re
     for (int i = 0; i < plan.passCount; ++i)
         DrawDeferredLightPass(device, camera, light, plan, 0, i, shadowData, material, record.hdr ? 1 : 0,
                               passContext);
+    ReleaseTemporaryTexture(releasedShadow);
 }
 } // namespace
 
-void RenderLightBufferPass(LightPrePassRecord& record, CullResults& cullResults, RenderTexture* cameraTarget,
+void RenderLightBufferPass(LightPrePassRecord& record, const DeferredLightList& lights, RenderTexture* cameraTarget,
                            int32_t depthTextureID, RenderTexture* normals, RenderTexture*& lightBuffer,
                            const Vector4f& shadowData)
 {
@@ -151,16 +160,12 @@ void RenderLightBufferPass(LightPrePassRecord& record, CullResults& cullResults,
                                       : *record.context->nodeQueue;
     InvokeCameraEvent(camera, kCameraEventPreLighting, passContext, eventQueue);
 
-    const CulledLightList& lights = cullResults.activeLights;
-    const size_t drawn = lights.FirstFadingSpot();
-    const bool hasMain = lights.hasMainLight != 0 && !lights.empty();
-    for (size_t i = hasMain ? 1 : 0; i < drawn && i < lights.size(); ++i)
-        if (lights.entries[i].visible != 0)
-            RenderPrePassLight(record, lights.entries[i], cameraTarget, lightBuffer, *material, shadowData,
-                               passContext);
-    if (hasMain)
-        RenderPrePassLight(record, lights.entries[0], cameraTarget, lightBuffer, *material, shadowData,
-                           passContext);
+    const ShadowQualityValues quality = GetCurrentQualityValues();
+    for (int32_t i = 0; i < lights.count; ++i)
+        RenderPrePassLight(record, lights.entries[i], quality, disabled, cameraTarget, lightBuffer, *material,
+                           shadowData, passContext);
+    RenderPrePassLight(record, lights.main, quality, disabled, cameraTarget, lightBuffer, *material, shadowData,
+                       passContext);
 
     ClearShadowKeywords(passContext);
     int lightmapFade = -1;
