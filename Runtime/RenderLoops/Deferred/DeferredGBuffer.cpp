@@ -64,6 +64,43 @@ int32_t GBufferStencilReference(const RenderNode& node, bool withinShadowDistanc
     return reference | LayerStencilValue(layers, int32_t(node.layer));
 }
 
+int DrawNodeLightModePasses(RenderNodeBatcher& batcher, ShaderPassContext& passContext, const RenderListEntry& object,
+                            const RenderNode& node, int32_t subShader, uint32_t key, int32_t lightMode,
+                            const DeviceStencilState* stencil, int32_t stencilRef, int32_t deviceStencilBits,
+                            DeferredNodePassState& previous)
+{
+    const SharedMaterialData& material = *node.materials[object.materialSlot].sharedMaterial;
+    if (LightModeDisabled(material, lightMode))
+        return 0;
+    GfxDevice& device = batcher.GetDevice();
+    const ShaderLab::SubShader& passes = object.shader->GetShaderLabShader()->GetSubShader(subShader);
+    int drawn = 0;
+    for (int p = 0; p < passes.GetPassCount(); ++p)
+    {
+        ShaderLab::Pass& pass = *passes.GetPass(p);
+        if (pass.GetLightMode() != lightMode)
+            continue;
+        const DeferredNodePassState state{&material, &pass, key,
+                                          uint32_t(node.lightmapIndex) | uint32_t(node.dynamicLightmapIndex) << 16,
+                                          stencilRef};
+        if (!SameDeferredPassState(state, previous) || batcher.NodeNeedsNewPass(node, node.batchKind))
+        {
+            batcher.Flush();
+            previous = state;
+            const uint32_t lodMode = (key >> 16) & 3;
+            LodFadeKeywords(passContext, lodMode == 3 ? -1 : (lodMode == 1 ? 1 : 0));
+            WorldTransformSign(device, (key & (1u << 15)) != 0);
+            SetLightmapState(node.lightmapIndex, node.dynamicLightmapIndex, passContext);
+            batcher.ApplyPass(passContext, material, object.shader, pass, p, node.batchKind, false, nullptr);
+            if (stencil != nullptr)
+                device.SetStencilState(stencil, stencilRef | deviceStencilBits);
+        }
+        batcher.AddNode(BatchItem{int32_t(object.nodeIndex), int32_t(object.subMesh)});
+        ++drawn;
+    }
+    return drawn;
+}
+
 const DeviceStencilState* CreateGBufferStencilState(GfxDevice& device)
 {
     GfxStencilState desc{};
@@ -106,7 +143,6 @@ void GBufferJob(GfxDeviceAsyncCommand::Arg* arg, void* userData)
     RenderNodeQueue& queue = *scratch.context->nodeQueue;
     ShaderPassContext& passContext = scratch.passContext;
     RenderNodeBatcher batcher(queue, (loop.flags & DeferredRenderLoop::kDynamicBatching) != 0, true);
-    GfxDevice& device = batcher.GetDevice();
     batcher.SetBuiltinVectorOnDevice(kGBufferLightmapST, Vector4f(1, 1, 0, 0));
     batcher.SetBuiltinVectorOnDevice(kGBufferDynamicLightmapST, Vector4f(1, 1, 0, 0));
     LodFadeSetter lodFade(batcher);
@@ -121,33 +157,12 @@ void GBufferJob(GfxDeviceAsyncCommand::Arg* arg, void* userData)
         if (subShader < 0 || (loop.classification[index] & DeferredRenderLoop::kDrawnForward) != 0)
             continue;
         const RenderNode& node = queue.nodes[object.nodeIndex];
-        const SharedMaterialData& material = *node.materials[object.materialSlot].sharedMaterial;
         lightmaps.Set(node);
         lodFade.Set(node.lodFade);
-        const ShaderLab::SubShader& passes = object.shader->GetShaderLabShader()->GetSubShader(subShader);
-        for (int p = 0; p < passes.GetPassCount(); ++p)
-        {
-            ShaderLab::Pass& pass = *passes.GetPass(p);
-            if (pass.GetLightMode() != deferredTag || LightModeDisabled(material, deferredTag))
-                continue;
-            const int32_t stencilRef = GBufferStencilReference(
-                node, (loop.classification[index] & DeferredRenderLoop::kWithinShadowDistance) != 0, loop.layers);
-            const DeferredNodePassState state{&material, &pass, DeferredStateKey(object.subShader, node),
-                                              uint32_t(node.lightmapIndex) | uint32_t(node.dynamicLightmapIndex) << 16,
-                                              stencilRef};
-            if (!SameDeferredPassState(state, previous) || batcher.NodeNeedsNewPass(node, node.batchKind))
-            {
-                batcher.Flush();
-                previous = state;
-                const uint32_t lodMode = (state.key >> 16) & 3;
-                LodFadeKeywords(passContext, lodMode == 3 ? -1 : (lodMode == 1 ? 1 : 0));
-                WorldTransformSign(device, (state.key & (1u << 15)) != 0);
-                SetLightmapState(node.lightmapIndex, node.dynamicLightmapIndex, passContext);
-                batcher.ApplyPass(passContext, material, object.shader, pass, p, node.batchKind, false, nullptr);
-                device.SetStencilState(scratch.stencil, stencilRef);
-            }
-            batcher.AddNode(BatchItem{int32_t(object.nodeIndex), int32_t(object.subMesh)});
-        }
+        const int32_t stencilRef = GBufferStencilReference(
+            node, (loop.classification[index] & DeferredRenderLoop::kWithinShadowDistance) != 0, loop.layers);
+        DrawNodeLightModePasses(batcher, passContext, object, node, subShader, DeferredStateKey(object.subShader, node),
+                                deferredTag, scratch.stencil, stencilRef, 0, previous);
     }
     batcher.Flush();
     passContext.keywords.Disable(BuiltinKeywordIndices::kInstancingOn);

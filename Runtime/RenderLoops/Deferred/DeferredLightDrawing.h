@@ -22,9 +22,10 @@ struct ShadowQualityValues;
 // direction, colour and quad flag on the pass context.
 void SetDeferredLightValues(const CulledLight& light, Material& material, bool asQuad,
                             ShaderPassContext& passContext);
-// Marks in stencil where the scene lies inside the light's volume.
-void MarkDeferredLightVolume(GfxDevice& device, const Camera& camera, const CulledLight& light,
-                             const DeferredLightPlan& plan, ShaderPassContext& passContext);
+// A quad's screen projection (the caller saves the matrices), then, when the plan asks, the stencil marks
+// of where the scene lies inside the light's volume.
+void PrepareDeferredLightShape(GfxDevice& device, const Camera& camera, const CulledLight& light,
+                               const DeferredLightPlan& plan, ShaderPassContext& passContext);
 // One of the plan's passes with the material's pass, its fades, stencil, depth and culling.
 void DrawDeferredLightPass(GfxDevice& device, const Camera& camera, const CulledLight& light,
                            const DeferredLightPlan& plan, int32_t lightingMode, int pass,
@@ -33,6 +34,7 @@ void DrawDeferredLightPass(GfxDevice& device, const Camera& camera, const Culled
 // The light's shadow for its passes: the camera's kept texture, or its map rendered now (a directional
 // one resolved into screen space). Returns the texture to give back after the light, if not kept;
 // textureUsed tells whether the passes read a shadow texture.
-RenderTexture* SetDeferredLightShadow(CameraLoopState& context, bool forwardReceivers, const DeferredLightEntry& entry,
-                                      const ShadowQualityValues& quality, const DeviceStencilState* disabled,
-                                      ShaderPassContext& passContext, bool& textureUsed);
+RenderTexture* SetDeferredLightShadow(CameraLoopState& context, bool forwardReceivers,
+                                      const DeferredLightEntry& entry, const ShadowQualityValues& quality,
+                                      const DeviceStencilState* disabled, ShaderPassContext& passContext,
+                                      bool& textureUsed);

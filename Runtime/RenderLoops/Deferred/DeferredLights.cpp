@@ -333,9 +333,18 @@ void SetDeferredLightValues(const CulledLight& light, Material& material, bool a
     ClearShadowKeywords(passContext);
 }
 
-void MarkDeferredLightVolume(GfxDevice& device, const Camera& camera, const CulledLight& light,
-                             const DeferredLightPlan& plan, ShaderPassContext& passContext)
+void PrepareDeferredLightShape(GfxDevice& device, const Camera& camera, const CulledLight& light,
+                               const DeferredLightPlan& plan, ShaderPassContext& passContext)
 {
+    if (plan.asQuad)
+    {
+        SetUnitOrthoProjection(device, 0.0f, camera.GetProjectionFar());
+        Matrix4x4f identity;
+        identity.SetIdentity();
+        device.SetViewMatrix(identity);
+    }
+    if (!plan.stencilMarking)
+        return;
     Material* marker = StencilWriteMaterial();
     Shader* shader = marker != nullptr ? marker->GetShader() : nullptr;
     ShaderLab::RuntimeShader* runtime = shader != nullptr ? shader->GetShaderLabShader() : nullptr;
@@ -401,15 +410,7 @@ void RenderDeferredLight(DeferredRenderLoop& loop, const DeferredLightEntry& ent
                                 &lightBuffer, 0, -1, 0, 0);
 
     DeviceMatricesState saved(device);
-    if (plan.asQuad)
-    {
-        SetUnitOrthoProjection(device, 0.0f, camera.GetProjectionFar());
-        Matrix4x4f identity;
-        identity.SetIdentity();
-        device.SetViewMatrix(identity);
-    }
-    if (plan.stencilMarking)
-        MarkDeferredLightVolume(device, camera, light, plan, passContext);
+    PrepareDeferredLightShape(device, camera, light, plan, passContext);
     for (int i = 0; i < plan.passCount; ++i)
     {
         material.SetFloat(Names().srcBlend, 1.0f);

@@ -3,7 +3,10 @@
 #include <cstdint>
 
 class GfxDevice;
+class RenderNodeBatcher;
 class SharedMaterialData;
+struct RenderListEntry;
+struct ShaderPassContext;
 struct DeviceStencilState;
 struct LightLayerStencilMap;
 struct RenderNode;
@@ -32,3 +35,10 @@ int32_t GBufferStencilReference(const RenderNode& node, bool withinShadowDistanc
                                 const LightLayerStencilMap& layers);
 // Always passes and replaces every bit but the volume-marking one.
 const DeviceStencilState* CreateGBufferStencilState(GfxDevice& device);
+// The node's passes of the light mode (none when the material disables it) added to the batch, each
+// applied again when its state differs from the last node's; the stencil, when given, is set with the
+// reference and the device bits. The number of passes.
+int DrawNodeLightModePasses(RenderNodeBatcher& batcher, ShaderPassContext& passContext,
+                            const RenderListEntry& object, const RenderNode& node, int32_t subShader,
+                            uint32_t key, int32_t lightMode, const DeviceStencilState* stencil,
+                            int32_t stencilRef, int32_t deviceStencilBits, DeferredNodePassState& previous);

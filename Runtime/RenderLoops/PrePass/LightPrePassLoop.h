@@ -49,10 +49,14 @@ RenderTexture* RenderNormalsSpecPass(LightPrePassRecord& record, RenderTexture* 
                                      dynamic_array<RenderListEntry>& forwardList);
 // Every visible light into the light buffer, which the first light makes; "Fake Light Buffer" when none
 // is drawn and the lighting material exists.
-void RenderLightBufferPass(LightPrePassRecord& record, const DeferredLightList& lights, RenderTexture* cameraTarget,
-                           int32_t depthTextureID, RenderTexture* normals, RenderTexture*& lightBuffer,
-                           const Vector4f& shadowData);
+void RenderLightBufferPass(LightPrePassRecord& record, const DeferredLightList& lights,
+                           RenderTexture* cameraTarget, int32_t depthTextureID, RenderTexture* normals,
+                           RenderTexture*& lightBuffer, const Vector4f& shadowData);
 // The PREPASSFINAL passes into the camera target, reading "_LightBuffer".
 void RenderPrePassFinal(LightPrePassRecord& record, RenderTexture* cameraTarget, RenderTexture* lightBuffer);
 // For devices that cannot read the depth buffer: the PREPASSBASE passes again, into a depth texture.
 RenderTexture* RenderBasePassDepth(LightPrePassRecord& record);
+// A temporary texture of the pre-pass, point filtered and created: the camera target's size when there is
+// one, else the given size.
+RenderTexture* MakePrePassTexture(const RenderTexture* cameraTarget, const char* name, int width, int height,
+                                  int depthFormat, int colorFormat);

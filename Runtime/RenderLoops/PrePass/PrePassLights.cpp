@@ -49,23 +49,15 @@ void ClearLightBuffer(GfxDevice& device, bool hdr)
     device.Clear(kGfxClearColor, hdr ? ColorRGBA(0, 0, 0, 0) : ColorRGBA(1, 1, 1, 1), 1.0f, 0);
 }
 
-RenderTexture* MakeLightBuffer(const char* name, int width, int height, bool hdr)
+int LightBufferFormat(bool hdr)
 {
-    TemporaryRenderTexturePool* pool = GetTemporaryRenderTexturePool();
-    const int format = hdr ? int(CurrentGfxDevice().GetDefaultHDRRenderTextureFormat()) : 0;
-    RenderTexture* texture =
-        pool != nullptr ? pool->GetTempBuffer(width, height, 0, format, 0, 1, 1) : nullptr;
-    if (texture == nullptr)
-        return nullptr;
-    texture->SetName(name);
-    texture->SetFilterMode(kTexFilterNearest);
-    texture->Create();
-    return texture;
+    return hdr ? int(CurrentGfxDevice().GetDefaultHDRRenderTextureFormat()) : 0;
 }
 
-void RenderPrePassLight(LightPrePassRecord& record, const DeferredLightEntry& entry, const ShadowQualityValues& quality,
-                        const DeviceStencilState* disabled, RenderTexture* cameraTarget, RenderTexture*& lightBuffer,
-                        Material& material, const Vector4f& shadowData, ShaderPassContext& passContext)
+void RenderPrePassLight(LightPrePassRecord& record, const DeferredLightEntry& entry,
+                        const ShadowQualityValues& quality, const DeviceStencilState* disabled,
+                        RenderTexture* cameraTarget, RenderTexture*& lightBuffer, Material& material,
+                        const Vector4f& shadowData, ShaderPassContext& passContext)
 {
     if (entry.light == nullptr || entry.light->light == nullptr)
         return;
@@ -75,15 +67,14 @@ void RenderPrePassLight(LightPrePassRecord& record, const DeferredLightEntry& en
     const DeferredLightPlan plan = PlanDeferredLight(light, 0, record.layers);
     SetDeferredLightValues(light, material, plan.asQuad, passContext);
     bool shadowUsed = false;
-    RenderTexture* releasedShadow = SetDeferredLightShadow(*record.context, record.forwardReceivers, entry, quality,
-                                                           disabled, passContext, shadowUsed);
+    RenderTexture* releasedShadow = SetDeferredLightShadow(*record.context, record.forwardReceivers, entry,
+                                                           quality, disabled, passContext, shadowUsed);
 
     RenderSurfaceBase* depth = cameraTarget != nullptr ? cameraTarget->GetDepthSurface() : nullptr;
     if (lightBuffer == nullptr)
     {
-        const int width = cameraTarget != nullptr ? cameraTarget->GetDesc().width : -1;
-        const int height = cameraTarget != nullptr ? cameraTarget->GetDesc().height : -1;
-        lightBuffer = MakeLightBuffer("Light Buffer", width, height, record.hdr);
+        lightBuffer =
+            MakePrePassTexture(cameraTarget, "Light Buffer", -1, -1, 0, LightBufferFormat(record.hdr));
         if (lightBuffer == nullptr)
         {
             ReleaseTemporaryTexture(releasedShadow);
@@ -100,15 +91,7 @@ void RenderPrePassLight(LightPrePassRecord& record, const DeferredLightEntry& en
     }
 
     DeviceMatricesState saved(device);
-    if (plan.asQuad)
-    {
-        SetUnitOrthoProjection(device, 0.0f, camera.GetProjectionFar());
-        Matrix4x4f identity;
-        identity.SetIdentity();
-        device.SetViewMatrix(identity);
-    }
-    if (plan.stencilMarking)
-        MarkDeferredLightVolume(device, camera, light, plan, passContext);
+    PrepareDeferredLightShape(device, camera, light, plan, passContext);
     for (int i = 0; i < plan.passCount; ++i)
         DrawDeferredLightPass(device, camera, light, plan, 0, i, shadowData, material, record.hdr ? 1 : 0,
                               passContext);
@@ -116,9 +99,9 @@ void RenderPrePassLight(LightPrePassRecord& record, const DeferredLightEntry& en
 }
 } // namespace
 
-void RenderLightBufferPass(LightPrePassRecord& record, const DeferredLightList& lights, RenderTexture* cameraTarget,
-                           int32_t depthTextureID, RenderTexture* normals, RenderTexture*& lightBuffer,
-                           const Vector4f& shadowData)
+void RenderLightBufferPass(LightPrePassRecord& record, const DeferredLightList& lights,
+                           RenderTexture* cameraTarget, int32_t depthTextureID, RenderTexture* normals,
+                           RenderTexture*& lightBuffer, const Vector4f& shadowData)
 {
     lightBuffer = nullptr;
     const BuiltinShaderSettings setting = GetBuiltinShaderSettings(kBuiltinShaderLegacyDeferred);
@@ -164,8 +147,8 @@ void RenderLightBufferPass(LightPrePassRecord& record, const DeferredLightList& 
     for (int32_t i = 0; i < lights.count; ++i)
         RenderPrePassLight(record, lights.entries[i], quality, disabled, cameraTarget, lightBuffer, *material,
                            shadowData, passContext);
-    RenderPrePassLight(record, lights.main, quality, disabled, cameraTarget, lightBuffer, *material, shadowData,
-                       passContext);
+    RenderPrePassLight(record, lights.main, quality, disabled, cameraTarget, lightBuffer, *material,
+                       shadowData, passContext);
 
     ClearShadowKeywords(passContext);
     int lightmapFade = -1;
@@ -174,7 +157,7 @@ void RenderLightBufferPass(LightPrePassRecord& record, const DeferredLightList& 
     device.SetStencilState(disabled, 0);
     if (lightBuffer == nullptr)
     {
-        lightBuffer = MakeLightBuffer("Fake Light Buffer", 16, 16, false);
+        lightBuffer = MakePrePassTexture(nullptr, "Fake Light Buffer", 16, 16, 0, 0);
         if (lightBuffer != nullptr)
         {
             RenderTexture::SetActive(lightBuffer, 0, -1, 0, 0);

@@ -37,22 +37,6 @@ namespace
 {
 const uint32_t kReceiveShadowsBit = 1u << 8;
 
-RenderTexture* MakeScreenTexture(const RenderTexture* cameraTarget, const char* name, int depthFormat,
-                                 int colorFormat)
-{
-    TemporaryRenderTexturePool* pool = GetTemporaryRenderTexturePool();
-    const int width = cameraTarget != nullptr ? cameraTarget->GetDesc().width : -1;
-    const int height = cameraTarget != nullptr ? cameraTarget->GetDesc().height : -1;
-    RenderTexture* texture =
-        pool != nullptr ? pool->GetTempBuffer(width, height, depthFormat, colorFormat, 0, 1, 1) : nullptr;
-    if (texture == nullptr)
-        return nullptr;
-    texture->SetName(name);
-    texture->SetFilterMode(kTexFilterNearest);
-    texture->Create();
-    return texture;
-}
-
 RenderNodeQueue& EventQueue(const CameraLoopState& context)
 {
     return context.commandBufferQueue != nullptr ? *context.commandBufferQueue : *context.nodeQueue;
@@ -79,28 +63,26 @@ bool WithinShadowDistance(const CameraLoopState& context, const RenderListEntry&
     return !(object.cameraDepth > distance && object.cameraDepth - extent > distance);
 }
 
-// Applies the pass anew when the node's state differs from the last one's.
-bool NeedsPass(RenderNodeBatcher& batcher, const RenderNode& node, const DeferredNodePassState& state,
-               DeferredNodePassState& previous)
-{
-    if (SameDeferredPassState(state, previous) && !batcher.NodeNeedsNewPass(node, node.batchKind))
-        return false;
-    batcher.Flush();
-    previous = state;
-    return true;
-}
-
-void ApplyNodePass(RenderNodeBatcher& batcher, ShaderPassContext& passContext, const RenderListEntry& object,
-                   const RenderNode& node, const SharedMaterialData& material, ShaderLab::Pass& pass,
-                   int passIndex, uint32_t key)
-{
-    const uint32_t lodMode = (key >> 16) & 3;
-    LodFadeKeywords(passContext, lodMode == 3 ? -1 : (lodMode == 1 ? 1 : 0));
-    WorldTransformSign(batcher.GetDevice(), (key & (1u << 15)) != 0);
-    SetLightmapState(node.lightmapIndex, node.dynamicLightmapIndex, passContext);
-    batcher.ApplyPass(passContext, material, object.shader, pass, passIndex, node.batchKind, false, nullptr);
-}
 } // namespace
+
+RenderTexture* MakePrePassTexture(const RenderTexture* cameraTarget, const char* name, int width, int height,
+                                  int depthFormat, int colorFormat)
+{
+    TemporaryRenderTexturePool* pool = GetTemporaryRenderTexturePool();
+    if (cameraTarget != nullptr)
+    {
+        width = cameraTarget->GetDesc().width;
+        height = cameraTarget->GetDesc().height;
+    }
+    RenderTexture* texture =
+        pool != nullptr ? pool->GetTempBuffer(width, height, depthFormat, colorFormat, 0, 1, 1) : nullptr;
+    if (texture == nullptr)
+        return nullptr;
+    texture->SetName(name);
+    texture->SetFilterMode(kTexFilterNearest);
+    texture->Create();
+    return texture;
+}
 
 RenderTexture* RenderNormalsSpecPass(LightPrePassRecord& record, RenderTexture* cameraTarget,
                                      dynamic_array<RenderListEntry>& forwardList)
@@ -113,7 +95,7 @@ RenderTexture* RenderNormalsSpecPass(LightPrePassRecord& record, RenderTexture* 
     device.SetInvertWinding(false);
     const DeviceStencilState* stencil = CreateGBufferStencilState(device);
 
-    RenderTexture* normals = MakeScreenTexture(cameraTarget, "Deferred NormalsSpec", 0, 0);
+    RenderTexture* normals = MakePrePassTexture(cameraTarget, "Deferred NormalsSpec", -1, -1, 0, 0);
     if (normals != nullptr)
     {
         RenderSurfaceBase* colour = normals->GetColorSurface();
@@ -132,7 +114,6 @@ RenderTexture* RenderNormalsSpecPass(LightPrePassRecord& record, RenderTexture* 
     RenderNodeBatcher batcher(queue, false, true);
     LodFadeSetter lodFade(batcher);
     DeferredNodePassState previous;
-    const int32_t baseMode = ShaderLab::kLightModePrePassBase;
     for (int32_t index : record.order)
     {
         const RenderListEntry& object = objects[index];
@@ -151,27 +132,13 @@ RenderTexture* RenderNormalsSpecPass(LightPrePassRecord& record, RenderTexture* 
             continue;
         }
         lodFade.Set(node.lodFade);
-        const SharedMaterialData& material = *node.materials[object.materialSlot].sharedMaterial;
-        const ShaderLab::SubShader& passes = object.shader->GetShaderLabShader()->GetSubShader(subShader);
-        const uint32_t key = DeferredStateKey(subShader, node);
-        for (int p = 0; p < passes.GetPassCount(); ++p)
-        {
-            ShaderLab::Pass& pass = *passes.GetPass(p);
-            if (pass.GetLightMode() != baseMode || LightModeDisabled(material, baseMode))
-                continue;
-            const int32_t stencilRef = GBufferStencilReference(node, within, record.layers);
-            const DeferredNodePassState state{
-                &material, &pass, key,
-                uint32_t(node.lightmapIndex) | uint32_t(node.dynamicLightmapIndex) << 16, stencilRef};
-            if (NeedsPass(batcher, node, state, previous))
-            {
-                ApplyNodePass(batcher, passContext, object, node, material, pass, p, key);
-                device.SetStencilState(stencil, stencilRef | device.GetGlobalStencilRefBits());
-            }
-            if (receiving)
-                Grow(record, node.worldBounds);
-            batcher.AddNode(BatchItem{int32_t(object.nodeIndex), int32_t(object.subMesh)});
-        }
+        const int32_t stencilRef = GBufferStencilReference(node, within, record.layers);
+        const int drawn =
+            DrawNodeLightModePasses(batcher, passContext, object, node, subShader,
+                                    DeferredStateKey(subShader, node), ShaderLab::kLightModePrePassBase,
+                                    stencil, stencilRef, device.GetGlobalStencilRefBits(), previous);
+        if (receiving && drawn != 0)
+            Grow(record, node.worldBounds);
     }
     batcher.Flush();
     passContext.keywords.Disable(BuiltinKeywordIndices::kInstancingOn);
@@ -210,7 +177,6 @@ void RenderPrePassFinal(LightPrePassRecord& record, RenderTexture* cameraTarget,
     LodFadeSetter lodFade(batcher);
     LightmapSTSetter lightmaps(batcher);
     DeferredNodePassState previous;
-    const int32_t finalMode = ShaderLab::kLightModePrePassFinal;
     const dynamic_array<RenderListEntry>& objects = *record.objects;
     for (int32_t index : record.order)
     {
@@ -219,23 +185,11 @@ void RenderPrePassFinal(LightPrePassRecord& record, RenderTexture* cameraTarget,
         if (subShader < 0)
             continue;
         const RenderNode& node = queue.nodes[object.nodeIndex];
-        const SharedMaterialData& material = *node.materials[object.materialSlot].sharedMaterial;
         lightmaps.Set(node);
         lodFade.Set(node.lodFade);
-        const ShaderLab::SubShader& passes = object.shader->GetShaderLabShader()->GetSubShader(subShader);
-        const uint32_t key = DeferredStateKey(subShader, node);
-        for (int p = 0; p < passes.GetPassCount(); ++p)
-        {
-            ShaderLab::Pass& pass = *passes.GetPass(p);
-            if (pass.GetLightMode() != finalMode || LightModeDisabled(material, finalMode))
-                continue;
-            const DeferredNodePassState state{
-                &material, &pass, key,
-                uint32_t(node.lightmapIndex) | uint32_t(node.dynamicLightmapIndex) << 16, 0};
-            if (NeedsPass(batcher, node, state, previous))
-                ApplyNodePass(batcher, passContext, object, node, material, pass, p, key);
-            batcher.AddNode(BatchItem{int32_t(object.nodeIndex), int32_t(object.subMesh)});
-        }
+        DrawNodeLightModePasses(batcher, passContext, object, node, subShader,
+                                DeferredStateKey(subShader, node), ShaderLab::kLightModePrePassFinal, nullptr,
+                                0, 0, previous);
     }
     batcher.Flush();
     passContext.keywords.Disable(BuiltinKeywordIndices::kInstancingOn);
@@ -248,8 +202,8 @@ RenderTexture* RenderBasePassDepth(LightPrePassRecord& record)
     GfxDevice& device = CurrentGfxDevice();
     ShaderPassContext& passContext = *GetDefaultPassContext();
     const RenderNodeQueue& queue = *context.nodeQueue;
-    RenderTexture* depth = MakeScreenTexture(context.camera->GetCurrentTargetTexture(),
-                                             "Deferred BasePassDepth", 2, kRTFormatDepth);
+    RenderTexture* depth = MakePrePassTexture(context.camera->GetCurrentTargetTexture(),
+                                              "Deferred BasePassDepth", -1, -1, 2, kRTFormatDepth);
     if (depth == nullptr)
         return nullptr;
     RenderTexture::SetActive(depth, 0, -1, 0, 0);
