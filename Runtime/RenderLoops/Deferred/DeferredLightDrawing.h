@@ -22,6 +22,8 @@ struct ShadowQualityValues;
 // direction, colour and quad flag on the pass context.
 void SetDeferredLightValues(const CulledLight& light, Material& material, bool asQuad,
                             ShaderPassContext& passContext);
+// Stencil off, as the light passes leave it between lights.
+const DeviceStencilState* CreateLightPassDisabledStencil(GfxDevice& device);
 // A quad's screen projection (the caller saves the matrices), then, when the plan asks, the stencil marks
 // of where the scene lies inside the light's volume.
 void PrepareDeferredLightShape(GfxDevice& device, const Camera& camera, const CulledLight& light,

@@ -333,6 +333,14 @@ void SetDeferredLightValues(const CulledLight& light, Material& material, bool a
     ClearShadowKeywords(passContext);
 }
 
+const DeviceStencilState* CreateLightPassDisabledStencil(GfxDevice& device)
+{
+    GfxStencilState desc{};
+    desc.readMask = desc.writeMask = 0xFF;
+    desc.front = desc.back = GfxStencilFaceState{8, 0, 0, 0};
+    return device.CreateStencilState(desc);
+}
+
 void PrepareDeferredLightShape(GfxDevice& device, const Camera& camera, const CulledLight& light,
                                const DeferredLightPlan& plan, ShaderPassContext& passContext)
 {
@@ -442,10 +450,7 @@ void RenderDeferredLights(DeferredRenderLoop& loop, const DeferredLightList& lig
     const bool wireframe = device.GetWireframe();
     device.SetWireframe(false);
     device.SetInvertWinding(false);
-    GfxStencilState disabledDesc{};
-    disabledDesc.readMask = disabledDesc.writeMask = 0xFF;
-    disabledDesc.front = disabledDesc.back = GfxStencilFaceState{8, 0, 0, 0};
-    const DeviceStencilState* disabled = device.CreateStencilState(disabledDesc);
+    const DeviceStencilState* disabled = CreateLightPassDisabledStencil(device);
     DeviceMatricesState saved(device);
     Matrix4x4f identity;
     identity.SetIdentity();

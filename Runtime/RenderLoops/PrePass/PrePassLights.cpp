@@ -129,10 +129,7 @@ void RenderLightBufferPass(LightPrePassRecord& record, const DeferredLightList& 
     const bool wireframe = device.GetWireframe();
     device.SetWireframe(false);
     device.SetInvertWinding(false);
-    GfxStencilState disabledDesc{};
-    disabledDesc.readMask = disabledDesc.writeMask = 0xFF;
-    disabledDesc.front = disabledDesc.back = GfxStencilFaceState{8, 0, 0, 0};
-    const DeviceStencilState* disabled = device.CreateStencilState(disabledDesc);
+    const DeviceStencilState* disabled = CreateLightPassDisabledStencil(device);
     device.SetStencilState(disabled, 0);
     DeviceMatricesState saved(device);
     Matrix4x4f identity;
