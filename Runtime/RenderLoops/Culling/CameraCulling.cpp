@@ -248,8 +248,8 @@ int32_t GetRenderingPath(const Camera& camera)
     if (path != Camera::kRenderingPathLegacyDeferred && path != Camera::kRenderingPathDeferred)
         return path;
     const GraphicsCaps& caps = GetGraphicsCaps();
-    // The light pre-pass loop is not built: its path renders forward.
-    const bool supported = path == Camera::kRenderingPathDeferred && caps.supportsDeferredShading;
+    const bool supported = path == Camera::kRenderingPathDeferred ? caps.supportsDeferredShading
+                                                                  : caps.supportsDeferredLighting;
     if (!supported || camera.GetOrthographic())
         return Camera::kRenderingPathForward;
     const Matrix4x4f& projection = camera.GetProjectionMatrix();

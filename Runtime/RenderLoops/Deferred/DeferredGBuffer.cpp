@@ -8,6 +8,7 @@
 #include "Runtime/RenderLoops/Camera/CameraRendering.h"
 #include "Runtime/RenderLoops/CommandBuffers/CommandBufferExecution.h"
 #include "Runtime/RenderLoops/Deferred/DeferredLightPlan.h"
+#include "Runtime/RenderLoops/Deferred/DeferredNodePasses.h"
 #include "Runtime/RenderLoops/Deferred/DeferredShadingLoop.h"
 #include "Runtime/RenderLoops/Drawing/BuiltinKeywordIndices.h"
 #include "Runtime/RenderLoops/Drawing/PerNodeShaderValues.h"
@@ -28,9 +29,90 @@
 
 #include <algorithm>
 
+bool SameDeferredPassState(const DeferredNodePassState& a, const DeferredNodePassState& b)
+{
+    return a.material == b.material && a.pass == b.pass && a.key == b.key && a.lightmaps == b.lightmaps &&
+           a.stencilRef == b.stencilRef;
+}
+
+bool LightModeDisabled(const SharedMaterialData& material, int32_t lightMode)
+{
+    const ShaderTagID tag = ShaderTagRegistry::GetLightModeTag(lightMode);
+    for (ShaderTagID disabled : material.GetDisabledPasses())
+        if (disabled == tag)
+            return true;
+    return false;
+}
+
+uint32_t DeferredStateKey(int32_t subShader, const RenderNode& node)
+{
+    uint32_t key = uint32_t(subShader) & 0x7FFF;
+    if ((node.transformType & kRenderNodeOddNegativeScale) != 0)
+        key |= 1u << 15;
+    if (node.lodFade != 0.0f)
+        key |= node.lodFade > 0.0f ? 0x10000u : 0x30000u;
+    return key;
+}
+
+int32_t GBufferStencilReference(const RenderNode& node, bool withinShadowDistance, const LightLayerStencilMap& layers)
+{
+    int32_t reference = kDeferredStencilGBuffer;
+    if (node.lightmapIndex >= 0xFFFE)
+        reference |= kDeferredStencilNoBakedLighting;
+    if (!withinShadowDistance)
+        reference |= kDeferredStencilBeyondShadowDistance;
+    return reference | LayerStencilValue(layers, int32_t(node.layer));
+}
+
+int DrawNodeLightModePasses(RenderNodeBatcher& batcher, ShaderPassContext& passContext, const RenderListEntry& object,
+                            const RenderNode& node, int32_t subShader, uint32_t key, int32_t lightMode,
+                            const DeviceStencilState* stencil, int32_t stencilRef, int32_t deviceStencilBits,
+                            DeferredNodePassState& previous)
+{
+    const SharedMaterialData& material = *node.materials[object.materialSlot].sharedMaterial;
+    if (LightModeDisabled(material, lightMode))
+        return 0;
+    GfxDevice& device = batcher.GetDevice();
+    const ShaderLab::SubShader& passes = object.shader->GetShaderLabShader()->GetSubShader(subShader);
+    int drawn = 0;
+    for (int p = 0; p < passes.GetPassCount(); ++p)
+    {
+        ShaderLab::Pass& pass = *passes.GetPass(p);
+        if (pass.GetLightMode() != lightMode)
+            continue;
+        const DeferredNodePassState state{&material, &pass, key,
+                                          uint32_t(node.lightmapIndex) | uint32_t(node.dynamicLightmapIndex) << 16,
+                                          stencilRef};
+        if (!SameDeferredPassState(state, previous) || batcher.NodeNeedsNewPass(node, node.batchKind))
+        {
+            batcher.Flush();
+            previous = state;
+            const uint32_t lodMode = (key >> 16) & 3;
+            LodFadeKeywords(passContext, lodMode == 3 ? -1 : (lodMode == 1 ? 1 : 0));
+            WorldTransformSign(device, (key & (1u << 15)) != 0);
+            SetLightmapState(node.lightmapIndex, node.dynamicLightmapIndex, passContext);
+            batcher.ApplyPass(passContext, material, object.shader, pass, p, node.batchKind, false, nullptr);
+            if (stencil != nullptr)
+                device.SetStencilState(stencil, stencilRef | deviceStencilBits);
+        }
+        batcher.AddNode(BatchItem{int32_t(object.nodeIndex), int32_t(object.subMesh)});
+        ++drawn;
+    }
+    return drawn;
+}
+
+const DeviceStencilState* CreateGBufferStencilState(GfxDevice& device)
+{
+    GfxStencilState desc{};
+    desc.enabled = 1;
+    desc.readMask = 0xFF;
+    desc.writeMask = 0xEF;
+    desc.front = desc.back = GfxStencilFaceState{8, 2, 0, 0};
+    return device.CreateStencilState(desc);
+}
+
 namespace
 {
-const uint16_t kFirstNoLightmap = 0xFFFE;
 const int kGBufferLightmapST = 64;
 const int kGBufferDynamicLightmapST = 65;
 const uint32_t kMinObjectsPerJob = 128;
@@ -54,40 +136,6 @@ public:
     uint32_t end = 0;
 };
 
-struct GBufferPassState
-{
-    const SharedMaterialData* material = nullptr;
-    const ShaderLab::Pass* pass = nullptr;
-    uint32_t key = 0xFFFFFFFFu;
-    uint32_t lightmaps = 0xFFFFFFFFu;
-    int32_t stencilRef = -1;
-};
-
-bool DeferredDisabled(const SharedMaterialData& material)
-{
-    const ShaderTagID tag = ShaderTagRegistry::GetLightModeTag(ShaderLab::kLightModeDeferred);
-    for (ShaderTagID disabled : material.GetDisabledPasses())
-        if (disabled == tag)
-            return true;
-    return false;
-}
-
-bool SamePassState(const GBufferPassState& a, const GBufferPassState& b)
-{
-    return a.material == b.material && a.pass == b.pass && a.key == b.key && a.lightmaps == b.lightmaps &&
-           a.stencilRef == b.stencilRef;
-}
-
-uint32_t StateKey(const RenderListEntry& object, const RenderNode& node)
-{
-    uint32_t key = uint32_t(object.subShader) & 0x7FFF;
-    if ((node.transformType & kRenderNodeOddNegativeScale) != 0)
-        key |= 1u << 15;
-    if (node.lodFade != 0.0f)
-        key |= node.lodFade > 0.0f ? 0x10000u : 0x30000u;
-    return key;
-}
-
 void GBufferJob(GfxDeviceAsyncCommand::Arg* arg, void* userData)
 {
     DeferredRenderLoopScratch& scratch = static_cast<DeferredRenderLoopScratch&>(*arg);
@@ -95,12 +143,11 @@ void GBufferJob(GfxDeviceAsyncCommand::Arg* arg, void* userData)
     RenderNodeQueue& queue = *scratch.context->nodeQueue;
     ShaderPassContext& passContext = scratch.passContext;
     RenderNodeBatcher batcher(queue, (loop.flags & DeferredRenderLoop::kDynamicBatching) != 0, true);
-    GfxDevice& device = batcher.GetDevice();
     batcher.SetBuiltinVectorOnDevice(kGBufferLightmapST, Vector4f(1, 1, 0, 0));
     batcher.SetBuiltinVectorOnDevice(kGBufferDynamicLightmapST, Vector4f(1, 1, 0, 0));
     LodFadeSetter lodFade(batcher);
     LightmapSTSetter lightmaps(batcher);
-    GBufferPassState previous;
+    DeferredNodePassState previous;
     const int32_t deferredTag = ShaderLab::kLightModeDeferred;
     for (uint32_t i = scratch.begin; i < scratch.end; ++i)
     {
@@ -110,38 +157,12 @@ void GBufferJob(GfxDeviceAsyncCommand::Arg* arg, void* userData)
         if (subShader < 0 || (loop.classification[index] & DeferredRenderLoop::kDrawnForward) != 0)
             continue;
         const RenderNode& node = queue.nodes[object.nodeIndex];
-        const SharedMaterialData& material = *node.materials[object.materialSlot].sharedMaterial;
-        const bool noBakedLighting = node.lightmapIndex >= kFirstNoLightmap;
         lightmaps.Set(node);
         lodFade.Set(node.lodFade);
-        const ShaderLab::SubShader& passes = object.shader->GetShaderLabShader()->GetSubShader(subShader);
-        for (int p = 0; p < passes.GetPassCount(); ++p)
-        {
-            ShaderLab::Pass& pass = *passes.GetPass(p);
-            if (pass.GetLightMode() != deferredTag || DeferredDisabled(material))
-                continue;
-            int32_t stencilRef = kDeferredStencilGBuffer;
-            if (noBakedLighting)
-                stencilRef |= kDeferredStencilNoBakedLighting;
-            if ((loop.classification[index] & DeferredRenderLoop::kWithinShadowDistance) == 0)
-                stencilRef |= kDeferredStencilBeyondShadowDistance;
-            stencilRef |= LayerStencilValue(loop.layers, int32_t(node.layer));
-            const GBufferPassState state{&material, &pass, StateKey(object, node),
-                                         uint32_t(node.lightmapIndex) | uint32_t(node.dynamicLightmapIndex) << 16,
-                                         stencilRef};
-            if (!SamePassState(state, previous) || batcher.NodeNeedsNewPass(node, node.batchKind))
-            {
-                batcher.Flush();
-                previous = state;
-                const uint32_t lodMode = (state.key >> 16) & 3;
-                LodFadeKeywords(passContext, lodMode == 3 ? -1 : (lodMode == 1 ? 1 : 0));
-                WorldTransformSign(device, (state.key & (1u << 15)) != 0);
-                SetLightmapState(node.lightmapIndex, node.dynamicLightmapIndex, passContext);
-                batcher.ApplyPass(passContext, material, object.shader, pass, p, node.batchKind, false, nullptr);
-                device.SetStencilState(scratch.stencil, stencilRef);
-            }
-            batcher.AddNode(BatchItem{int32_t(object.nodeIndex), int32_t(object.subMesh)});
-        }
+        const int32_t stencilRef = GBufferStencilReference(
+            node, (loop.classification[index] & DeferredRenderLoop::kWithinShadowDistance) != 0, loop.layers);
+        DrawNodeLightModePasses(batcher, passContext, object, node, subShader, DeferredStateKey(object.subShader, node),
+                                deferredTag, scratch.stencil, stencilRef, 0, previous);
     }
     batcher.Flush();
     passContext.keywords.Disable(BuiltinKeywordIndices::kInstancingOn);
@@ -169,12 +190,7 @@ int RenderDeferredGBuffer(DeferredRenderLoop& loop, RenderTexture* cameraTarget,
     GfxDevice& device = CurrentGfxDevice();
     ShaderPassContext& passContext = *GetDefaultPassContext();
     device.SetInvertWinding(false);
-    GfxStencilState stencilDesc{};
-    stencilDesc.enabled = 1;
-    stencilDesc.readMask = 0xFF;
-    stencilDesc.writeMask = 0xEF;
-    stencilDesc.front = stencilDesc.back = GfxStencilFaceState{8, 2, 0, 0};
-    const DeviceStencilState* stencil = device.CreateStencilState(stencilDesc);
+    const DeviceStencilState* stencil = CreateGBufferStencilState(device);
 
     const int width = cameraTarget != nullptr ? cameraTarget->GetDesc().width : -1;
     const int height = cameraTarget != nullptr ? cameraTarget->GetDesc().height : -1;

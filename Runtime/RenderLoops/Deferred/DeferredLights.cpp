@@ -9,6 +9,7 @@
 #include "Runtime/RenderLoops/Camera/CopyBlits.h"
 #include "Runtime/RenderLoops/CommandBuffers/CommandBufferExecution.h"
 #include "Runtime/RenderLoops/Culling/CullResults.h"
+#include "Runtime/RenderLoops/Deferred/DeferredLightDrawing.h"
 #include "Runtime/RenderLoops/Deferred/DeferredLightList.h"
 #include "Runtime/RenderLoops/Deferred/DeferredLightPlan.h"
 #include "Runtime/RenderLoops/Deferred/DeferredShadingLoop.h"
@@ -213,17 +214,18 @@ void DrawDeferredLightShape(GfxDevice& device, const Camera& camera, const Culle
     DrawScreenRectAtDepth(device, camera, channels, light.screenRect, camera.GetProjectionNear() * 1.001f);
 }
 
-// The light's shadow for its passes: the camera's kept texture, or its map rendered now (a directional
-// one resolved into screen space). Returns the texture to give back after the light, if not kept.
-RenderTexture* SetDeferredLightShadow(DeferredRenderLoop& loop, const DeferredLightEntry& entry,
+} // namespace
+
+RenderTexture* SetDeferredLightShadow(CameraLoopState& context, bool forwardReceivers, const DeferredLightEntry& entry,
                                       const ShadowQualityValues& quality, const DeviceStencilState* disabled,
-                                      ShaderPassContext& passContext)
+                                      ShaderPassContext& passContext, bool& textureUsed)
 {
+    textureUsed = false;
     const CulledLight& light = *entry.light;
-    Camera& camera = *loop.context->camera;
+    Camera& camera = *context.camera;
     const DeferredShadowPlan plan =
         PlanDeferredLightShadow(quality.shadows, entry.job != nullptr, entry.cached != nullptr, light.type,
-                                light.shadowType, loop.forwardReceivers, quality.useCascadedShadowMaps,
+                                light.shadowType, forwardReceivers, quality.useCascadedShadowMaps,
                                 camera.IsStereoEnabled());
     if (!plan.used)
     {
@@ -235,14 +237,14 @@ RenderTexture* SetDeferredLightShadow(DeferredRenderLoop& loop, const DeferredLi
     const Matrix4x4f projection = device.GetProjectionMatrix();
     const Matrix4x4f view = device.GetViewMatrix();
     SetShadowKeywords(passContext, light.type, plan.shadowType, quality.shadowProjection, false, true);
-    device.SetViewMatrix(loop.context->worldToCamera);
+    device.SetViewMatrix(context.worldToCamera);
     device.SetStencilState(disabled, 0);
 
     ForwardShadowLight shadow;
     shadow.light = &light;
     if (plan.fromCache)
     {
-        TakeCachedShadow(shadow, loop.context->shadowMapCache, light);
+        TakeCachedShadow(shadow, context.shadowMapCache, light);
         if (light.type == CulledLight::kPoint)
             SetVector(device, names.lightPositionRange,
                       Vector4f(light.position.x, light.position.y, light.position.z,
@@ -279,11 +281,12 @@ RenderTexture* SetDeferredLightShadow(DeferredRenderLoop& loop, const DeferredLi
     RenderTexture* release = nullptr;
     if (!plan.fromCache && shadow.texture != nullptr)
     {
-        if (plan.keepInCache && loop.context->shadowMapCache != nullptr)
-            KeepShadowInCache(*loop.context->shadowMapCache, light, shadow);
+        if (plan.keepInCache && context.shadowMapCache != nullptr)
+            KeepShadowInCache(*context.shadowMapCache, light, shadow);
         else
             release = shadow.texture;
     }
+    textureUsed = shadow.texture != nullptr;
     if (shadow.texture != nullptr)
     {
         const float w = float(std::max(shadow.texture->GetDataWidth(), 1));
@@ -304,6 +307,92 @@ RenderTexture* SetDeferredLightShadow(DeferredRenderLoop& loop, const DeferredLi
     return release;
 }
 
+void SetDeferredLightValues(const CulledLight& light, Material& material, bool asQuad, ShaderPassContext& passContext)
+{
+    const SharedLightData& data = *light.light;
+    GfxDevice& device = CurrentGfxDevice();
+    const LightPassNames& names = Names();
+    SetLightKeywords(light, passContext);
+    if (names.worldToLight >= 0)
+        device.SetBuiltinMatrix(names.worldToLight, WorldToLightTexture(data));
+    Texture* cookie = data.m_HasCookie ? static_cast<Texture*>(data.m_Cookie) : nullptr;
+    if (cookie == nullptr && GetLightingServices().spotCookie != nullptr)
+        cookie = GetLightingServices().spotCookie();
+    material.SetTexture(names.lightTexture, cookie);
+    const float range = data.GetEffectiveRange();
+    const Vector3f forward(data.m_LocalToWorld.Get(0, 2), data.m_LocalToWorld.Get(1, 2), data.m_LocalToWorld.Get(2, 2));
+    passContext.properties.SetFloat(names.lightAsQuad, asQuad ? 1.0f : 0.0f);
+    passContext.properties.SetVector(names.lightPos, Vector4f(light.position.x, light.position.y, light.position.z,
+                                                              range > 0 ? 1.0f / (range * range) : 0.0f));
+    passContext.properties.SetVector(names.lightDir, Vector4f(forward.x, forward.y, forward.z, 0.0f));
+    const ColorRGBA& color = data.m_FinalColor;
+    passContext.properties.SetVector(names.lightColor, Vector4f(color.r, color.g, color.b, color.a));
+    ClearShadowKeywords(passContext);
+}
+
+const DeviceStencilState* CreateLightPassDisabledStencil(GfxDevice& device)
+{
+    GfxStencilState desc{};
+    desc.readMask = desc.writeMask = 0xFF;
+    desc.front = desc.back = GfxStencilFaceState{8, 0, 0, 0};
+    return device.CreateStencilState(desc);
+}
+
+void PrepareDeferredLightShape(GfxDevice& device, const Camera& camera, const CulledLight& light,
+                               const DeferredLightPlan& plan, ShaderPassContext& passContext)
+{
+    if (plan.asQuad)
+    {
+        SetUnitOrthoProjection(device, 0.0f, camera.GetProjectionFar());
+        Matrix4x4f identity;
+        identity.SetIdentity();
+        device.SetViewMatrix(identity);
+    }
+    if (!plan.stencilMarking)
+        return;
+    Material* marker = StencilWriteMaterial();
+    Shader* shader = marker != nullptr ? marker->GetShader() : nullptr;
+    ShaderLab::RuntimeShader* runtime = shader != nullptr ? shader->GetShaderLabShader() : nullptr;
+    if (runtime == nullptr)
+        return;
+    ShaderLab::Pass& pass = *runtime->GetSubShader(runtime->GetActiveSubShaderIndex()).GetPass(0);
+    const int channels = marker->ApplyPass(pass, passContext, shader, 0);
+    int32_t reference = 0;
+    device.SetStencilState(device.CreateStencilState(DeferredStencilMarkState(plan.layerBits, reference)), reference);
+    device.SetDepthState(device.CreateDepthState(GfxDepthState{0, 4}));
+    device.SetRasterState(device.CreateRasterState(GfxRasterState{0, 0, 0.0f}));
+    if (channels >= 0)
+        DrawDeferredLightShape(device, camera, light, *light.light, plan, channels);
+}
+
+void DrawDeferredLightPass(GfxDevice& device, const Camera& camera, const CulledLight& light,
+                           const DeferredLightPlan& plan, int32_t lightingMode, int pass, const Vector4f& shadowData,
+                           Material& material, int materialPass, ShaderPassContext& passContext)
+{
+    Shader* shader = material.GetShader();
+    ShaderLab::RuntimeShader* runtime = shader != nullptr ? shader->GetShaderLabShader() : nullptr;
+    if (runtime == nullptr)
+        return;
+    const ShaderLab::SubShader& subShader = runtime->GetSubShader(runtime->GetActiveSubShaderIndex());
+    if (materialPass >= subShader.GetPassCount())
+        return;
+    const LightPassNames& names = Names();
+    const DeferredLightFades fades =
+        DeferredLightPassFades(shadowData, light.light->m_Shadows.m_Strength, lightingMode, pass);
+    SetVector(device, names.lightmapFade, fades.lightmapFade);
+    SetVector(device, names.lightShadowData, fades.lightShadowData);
+    const int channels = material.ApplyPass(*subShader.GetPass(materialPass), passContext, shader, materialPass);
+    int32_t reference = 0;
+    const GfxStencilState stencil = DeferredLightStencil(plan, lightingMode, pass, reference);
+    device.SetStencilState(device.CreateStencilState(stencil), reference);
+    device.SetRasterState(device.CreateRasterState(DeferredLightRaster(plan)));
+    device.SetDepthState(device.CreateDepthState(DeferredLightDepth(plan)));
+    if (channels >= 0)
+        DrawDeferredLightShape(device, camera, light, *light.light, plan, channels);
+}
+
+namespace
+{
 void RenderDeferredLight(DeferredRenderLoop& loop, const DeferredLightEntry& entry,
                          const ShadowQualityValues& quality, RenderTexture* lightBuffer, RenderTexture* cameraTarget,
                          const DeviceStencilState* disabled, Material& material, const Vector4f& shadowData,
@@ -312,82 +401,28 @@ void RenderDeferredLight(DeferredRenderLoop& loop, const DeferredLightEntry& ent
     if (entry.light == nullptr || entry.light->light == nullptr)
         return;
     const CulledLight& light = *entry.light;
-    const SharedLightData& data = *light.light;
     Camera& camera = *loop.context->camera;
     GfxDevice& device = CurrentGfxDevice();
-    const LightPassNames& names = Names();
     const int32_t lightingMode = light.renderMode == 1 || light.renderMode == 2 ? loop.lightingMode : 0;
-    SetLightKeywords(light, passContext);
-    if (names.worldToLight >= 0)
-        device.SetBuiltinMatrix(names.worldToLight, WorldToLightTexture(data));
-    Texture* cookie = data.m_HasCookie ? static_cast<Texture*>(data.m_Cookie) : nullptr;
-    if (cookie == nullptr && GetLightingServices().spotCookie != nullptr)
-        cookie = GetLightingServices().spotCookie();
-    material.SetTexture(names.lightTexture, cookie);
-
     const DeferredLightPlan plan = PlanDeferredLight(light, lightingMode, loop.layers);
-    const float range = data.GetEffectiveRange();
-    const Vector3f forward(data.m_LocalToWorld.Get(0, 2), data.m_LocalToWorld.Get(1, 2), data.m_LocalToWorld.Get(2, 2));
-    passContext.properties.SetFloat(names.lightAsQuad, plan.asQuad ? 1.0f : 0.0f);
-    passContext.properties.SetVector(names.lightPos, Vector4f(light.position.x, light.position.y, light.position.z,
-                                                              range > 0 ? 1.0f / (range * range) : 0.0f));
-    passContext.properties.SetVector(names.lightDir, Vector4f(forward.x, forward.y, forward.z, 0.0f));
-    const ColorRGBA& color = data.m_FinalColor;
-    passContext.properties.SetVector(names.lightColor, Vector4f(color.r, color.g, color.b, color.a));
-    RenderTexture* releasedShadow = SetDeferredLightShadow(loop, entry, quality, disabled, passContext);
+    SetDeferredLightValues(light, material, plan.asQuad, passContext);
+    bool shadowUsed = false;
+    RenderTexture* releasedShadow =
+        SetDeferredLightShadow(*loop.context, loop.forwardReceivers, entry, quality, disabled, passContext, shadowUsed);
 
     RenderSurfaceBase* colour = lightBuffer->GetColorSurface();
     RenderTexture::SetActiveMRT(1, &colour, cameraTarget != nullptr ? cameraTarget->GetDepthSurface() : nullptr,
                                 &lightBuffer, 0, -1, 0, 0);
 
     DeviceMatricesState saved(device);
-    if (plan.asQuad)
+    PrepareDeferredLightShape(device, camera, light, plan, passContext);
+    for (int i = 0; i < plan.passCount; ++i)
     {
-        SetUnitOrthoProjection(device, 0.0f, camera.GetProjectionFar());
-        Matrix4x4f identity;
-        identity.SetIdentity();
-        device.SetViewMatrix(identity);
+        material.SetFloat(Names().srcBlend, 1.0f);
+        material.SetFloat(Names().dstBlend, 1.0f);
+        DrawDeferredLightPass(device, camera, light, plan, lightingMode, i, shadowData, material, 0, passContext);
     }
-    if (plan.stencilMarking)
-        if (Material* marker = StencilWriteMaterial())
-            if (Shader* shader = marker->GetShader())
-                if (ShaderLab::RuntimeShader* runtime = shader->GetShaderLabShader())
-                {
-                    ShaderLab::Pass& pass = *runtime->GetSubShader(runtime->GetActiveSubShaderIndex()).GetPass(0);
-                    const int channels = marker->ApplyPass(pass, passContext, shader, 0);
-                    int32_t reference = 0;
-                    device.SetStencilState(device.CreateStencilState(DeferredStencilMarkState(plan.layerBits, reference)),
-                                           reference);
-                    device.SetDepthState(device.CreateDepthState(GfxDepthState{0, 4}));
-                    device.SetRasterState(device.CreateRasterState(GfxRasterState{0, 0, 0.0f}));
-                    if (channels >= 0)
-                        DrawDeferredLightShape(device, camera, light, data, plan, channels);
-                }
-
-    Shader* shader = material.GetShader();
-    ShaderLab::RuntimeShader* runtime = shader != nullptr ? shader->GetShaderLabShader() : nullptr;
-    ShaderLab::Pass* pass =
-        runtime != nullptr ? runtime->GetSubShader(runtime->GetActiveSubShaderIndex()).GetPass(0) : nullptr;
-    for (int i = 0; pass != nullptr && i < plan.passCount; ++i)
-    {
-        const DeferredLightFades fades =
-            DeferredLightPassFades(shadowData, data.m_Shadows.m_Strength, lightingMode, i);
-        SetVector(device, names.lightmapFade, fades.lightmapFade);
-        SetVector(device, names.lightShadowData, fades.lightShadowData);
-        material.SetFloat(names.srcBlend, 1.0f);
-        material.SetFloat(names.dstBlend, 1.0f);
-        const int channels = material.ApplyPass(*pass, passContext, shader, 0);
-        int32_t reference = 0;
-        const GfxStencilState stencil = DeferredLightStencil(plan, lightingMode, i, reference);
-        device.SetStencilState(device.CreateStencilState(stencil), reference);
-        device.SetRasterState(device.CreateRasterState(DeferredLightRaster(plan)));
-        device.SetDepthState(device.CreateDepthState(DeferredLightDepth(plan)));
-        if (channels >= 0)
-            DrawDeferredLightShape(device, camera, light, data, plan, channels);
-    }
-    if (releasedShadow != nullptr)
-        if (TemporaryRenderTexturePool* pool = GetTemporaryRenderTexturePool())
-            pool->ReleaseTempBuffer(releasedShadow);
+    ReleaseTemporaryTexture(releasedShadow);
 }
 } // namespace
 
@@ -412,10 +447,7 @@ void RenderDeferredLights(DeferredRenderLoop& loop, const DeferredLightList& lig
     const bool wireframe = device.GetWireframe();
     device.SetWireframe(false);
     device.SetInvertWinding(false);
-    GfxStencilState disabledDesc{};
-    disabledDesc.readMask = disabledDesc.writeMask = 0xFF;
-    disabledDesc.front = disabledDesc.back = GfxStencilFaceState{8, 0, 0, 0};
-    const DeviceStencilState* disabled = device.CreateStencilState(disabledDesc);
+    const DeviceStencilState* disabled = CreateLightPassDisabledStencil(device);
     DeviceMatricesState saved(device);
     Matrix4x4f identity;
     identity.SetIdentity();

@@ -18,6 +18,7 @@
 #include "Runtime/RenderLoops/Lighting/CulledLight.h"
 #include "Runtime/RenderLoops/Lighting/LightingServices.h"
 #include "Runtime/RenderLoops/Loops/CameraLoopState.h"
+#include "Runtime/RenderLoops/PrePass/DeferredDepthNormals.h"
 #include "Runtime/RenderLoops/Materials/BuiltinShaderMaterial.h"
 #include "Runtime/RenderLoops/RenderNodes/RenderNodeQueue.h"
 #include "Runtime/RenderLoops/Shadows/ShadowReceiverValues.h"
@@ -107,6 +108,8 @@ void RenderDeferredFinalPass(Camera& camera, RenderTexture* cameraTarget, Render
     device.SetWireframe(wireframe);
 }
 
+} // namespace
+
 // The camera target's depth as a texture the light shaders sample (GL ES 3 and GL core devices).
 RenderTexture* CopyDeferredDepth(RenderTexture& cameraTarget)
 {
@@ -127,7 +130,6 @@ RenderTexture* CopyDeferredDepth(RenderTexture& cameraTarget)
                                                 RenderSurfaceHandle(depth->GetDepthSurface()));
     return depth;
 }
-} // namespace
 
 DeferredRenderLoop::DeferredRenderLoop()
     : GfxDeviceAsyncCommand::Arg(kMemTempJobAlloc), objects(kMemTempJobAlloc), classification(kMemTempJobAlloc),
@@ -168,22 +170,27 @@ DeferredObjectPlace PlaceDeferredObject(const DeferredObjectFacts& facts, bool m
     return place;
 }
 
-int32_t DeferredSubShaderOf(const RenderListEntry& object)
+int32_t SubShaderOfCategory(const RenderListEntry& object, int category)
 {
     const ShaderLab::RuntimeShader* runtime =
         object.shader != nullptr ? object.shader->GetShaderLabShader() : nullptr;
     if (runtime == nullptr)
         return -1;
-    const auto deferred = [&](int index) {
+    const auto usable = [&](int index) {
         return index >= 0 && index < runtime->GetSubShaderCount() &&
-               (runtime->GetSubShader(index).GetCategoryMask() & (1 << ShaderLab::kCategoryDeferred)) != 0;
+               (runtime->GetSubShader(index).GetCategoryMask() & (1 << category)) != 0;
     };
     if (object.subShader >= 0)
-        return deferred(object.subShader) ? object.subShader : -1;
+        return usable(object.subShader) ? object.subShader : -1;
     for (int i = 0; i < runtime->GetSubShaderCount(); ++i)
-        if (deferred(i))
+        if (usable(i))
             return i;
     return -1;
+}
+
+int32_t DeferredSubShaderOf(const RenderListEntry& object)
+{
+    return SubShaderOfCategory(object, ShaderLab::kCategoryDeferred);
 }
 
 void ClassifyDeferredObjects(DeferredRenderLoop& loop)
@@ -355,6 +362,8 @@ void RenderDeferredShading(CameraLoopState& context, const dynamic_array<RenderL
     else
         RenderDeferredFinalPass(camera, cameraTarget, textures[3], *s_DeferredMaterial, *passContext, eventQueue);
 
+    if ((camera.GetDepthTextureMode() & 2) != 0)
+        depthNormalsTexture = RenderDeferredDepthNormals();
     RenderTexture::SetActive(cameraTarget, 0, -1, 0, 0);
     device.SetViewMatrix(context.worldToCamera);
     device.SetInvertWinding(false);

@@ -79,6 +79,10 @@ DeferredObjectPlace PlaceDeferredObject(const DeferredObjectFacts& facts, bool m
 void ClassifyDeferredObjects(DeferredRenderLoop& loop);
 // The sub-shader of the object usable for deferred shading, -1 for none.
 int32_t DeferredSubShaderOf(const RenderListEntry& object);
+// The object's own sub-shader when it has the category, else the shader's first that has it; -1 for none.
+int32_t SubShaderOfCategory(const RenderListEntry& object, int category);
+// The depth buffer bound now copied into "Deferred Depth" (GL ES 3 and GL core devices); null elsewhere.
+RenderTexture* CopyDeferredDepth(RenderTexture& cameraTarget);
 
 // 0 without shadow-mask lights; with them 1 when the device binds a fifth target for the mask, else 2.
 int32_t DeferredLightingMode(const CulledLightList& activeLights, int maxRenderTargets);

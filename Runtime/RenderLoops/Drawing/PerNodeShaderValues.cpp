@@ -100,6 +100,13 @@ LodFadeSetter::LodFadeSetter(RenderNodeBatcher& batcher) : m_Batcher(batcher)
     m_Batcher.SetBuiltinVectorOnDevice(kBuiltinVectorLODFade, Vector4f(0, 0, 0, 0));
 }
 
+void SetLODFadeValues(GfxDevice& device, ShaderPassContext& passContext, float fade)
+{
+    const Vector4f v = LODFadeValue(fade);
+    device.SetBuiltinVector(kBuiltinVectorLODFade, BuiltinVector{v.x, v.y, v.z, v.w});
+    LodFadeKeywords(passContext, Sign(fade));
+}
+
 void LodFadeSetter::Set(float value)
 {
     // Instanced passes read each instance's fade from their arrays: the block value is only a default.

@@ -9,6 +9,7 @@
 
 class GfxDevice;
 class RenderNodeBatcher;
+struct ShaderPassContext;
 struct LightProbeData;
 struct RenderNode;
 struct RenderNodeProbeInterpolation;
@@ -18,6 +19,9 @@ struct ShadingCoefficientSetter;
 // last value it set; a node with another value first draws the pending batch (queued nodes still see the
 // old value), then writes the new value into the device's block and the batcher's per-draw sheet. Nodes
 // with equal values keep batching. One of each per render job, on the job's stack.
+
+// plimo_LODFade and the cross-fade keywords of one node drawn by itself.
+void SetLODFadeValues(GfxDevice& device, ShaderPassContext& passContext, float fade);
 
 // plimo_LODFade: (fade, fade in sixteenths, 0, 0). Made reset to zero.
 class LodFadeSetter

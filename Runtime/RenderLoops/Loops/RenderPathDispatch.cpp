@@ -14,9 +14,11 @@
 #include "Runtime/RenderLoops/Loops/ForwardShaderRenderLoop.h"
 #include "Runtime/RenderLoops/Loops/MotionVectorRenderLoop.h"
 #include "Runtime/RenderLoops/Loops/RenderObjectLists.h"
+#include "Runtime/RenderLoops/PrePass/LightPrePassLoop.h"
 #include "Runtime/RenderLoops/RenderNodes/RenderNodeQueue.h"
 #include "Runtime/ShaderProperties/BuiltinShaderParamNames.h"
 #include "Runtime/ShaderProperties/ShaderPassContext.h"
+#include "Runtime/Textures/RenderTexture/TemporaryRenderTexturePool.h"
 
 namespace
 {
@@ -79,22 +81,32 @@ void RestoreFog(GfxDevice& device, ShaderPassContext& passContext, const Suspend
         device.SetBuiltinVector(fog.paramsIndex, fog.params);
 }
 
-void RenderDeferredOpaque(CameraLoopState& state, CullResults& cullResults)
+// Deferred shading or the light pre-pass, then what they hand back through the forward loop; only
+// deferred shading draws those without fog.
+void RenderDeferredOpaque(CameraLoopState& state, CullResults& cullResults, int32_t renderingPath)
 {
     dynamic_array<RenderListEntry> forwardObjects(kMemTempJobAlloc);
     RenderTexture* depth = nullptr;
     RenderTexture* depthNormals = nullptr;
     int32_t depthCopied = 0;
-    RenderDeferredShading(state, state.opaqueObjects, forwardObjects, cullResults, depth, depthNormals, depthCopied);
-    if (forwardObjects.empty())
-        return;
+    if (renderingPath == Camera::kRenderingPathDeferred)
+        RenderDeferredShading(state, state.opaqueObjects, forwardObjects, cullResults, depth, depthNormals,
+                              depthCopied);
+    else
+        RenderLightPrePass(state, state.opaqueObjects, forwardObjects, cullResults, depth, depthNormals, depthCopied);
     ShaderPassContext* passContext = GetDefaultPassContext();
-    if (passContext == nullptr)
-        return;
-    GfxDevice& device = CurrentGfxDevice();
-    const SuspendedFog fog = SuspendFog(device, *passContext);
-    RenderForwardLoop(state, forwardObjects, cullResults, Camera::kRenderingPathForward, true, false, false, 0);
-    RestoreFog(device, *passContext, fog);
+    if (!forwardObjects.empty() && passContext != nullptr)
+    {
+        GfxDevice& device = CurrentGfxDevice();
+        SuspendedFog fog;
+        if (renderingPath == Camera::kRenderingPathDeferred)
+            fog = SuspendFog(device, *passContext);
+        RenderForwardLoop(state, forwardObjects, cullResults, Camera::kRenderingPathForward, true, false, false, 0);
+        RestoreFog(device, *passContext, fog);
+    }
+    // No late objects are drawn into them yet: they go back to the pool with the frame.
+    ReleaseTemporaryTexture(depth);
+    ReleaseTemporaryTexture(depthNormals);
 }
 
 // The projection first: setting the view is what recomputes the device's view-projection.
@@ -128,9 +140,9 @@ void RenderCameraLoops(CameraRenderLoop& loop, int32_t renderingPath, CullResult
     if (state->sharedRenderData != nullptr && GetDefaultPassContext() != nullptr)
         RenderDepthTextures(camera, cullResults, *state->sharedRenderData, renderingPath, *GetDefaultPassContext());
     SetCameraMatrices(device, camera, *state);
-    // The vertex-lit path shares the forward loop; deferred shading hands back what it cannot draw.
-    if (renderingPath == Camera::kRenderingPathDeferred)
-        RenderDeferredOpaque(*state, cullResults);
+    // The vertex-lit path shares the forward loop; the deferred paths hand back what they cannot draw.
+    if (renderingPath == Camera::kRenderingPathDeferred || renderingPath == Camera::kRenderingPathLegacyDeferred)
+        RenderDeferredOpaque(*state, cullResults, renderingPath);
     else
         RenderForwardLoop(*state, state->opaqueObjects, cullResults, renderingPath, true, false, true, 0);
     RenderSkybox(camera);

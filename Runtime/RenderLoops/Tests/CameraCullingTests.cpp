@@ -604,7 +604,7 @@ TEST_F(CameraCullingParameters, ADeferredRenderingPathFallsBackToForwardWhereItC
         {"own forward", 1, 3, true, true, false, false, 1},
         {"own vertex lit", 0, 3, true, true, true, true, 0},
         {"own deferred", 3, 0, true, false, false, false, 3},
-        {"own legacy deferred, forward until the pre-pass loop exists", 2, 0, false, true, false, false, 1},
+        {"own legacy deferred", 2, 0, false, true, false, false, 2},
         {"deferred without shading support", 3, 0, false, true, false, false, 1},
         {"legacy deferred without lighting support", 2, 0, true, false, false, false, 1},
         {"the tier's vertex lit", -1, 0, true, true, false, false, 0},

@@ -227,18 +227,6 @@ namespace
 class DeferredClassification : public ForwardLoopTestScene
 {
 protected:
-    static ShaderLab::SubShader* Passes(std::initializer_list<const char*> lightModes)
-    {
-        ShaderLab::SubShader* subShader = shaderlabtest::MakeSubShader({});
-        for (const char* mode : lightModes)
-        {
-            ShaderLab::Pass* pass = shaderlabtest::LightModePass(mode);
-            pass->ComputeLightModeAndFlags();
-            subShader->AddPass(pass);
-        }
-        return subShader;
-    }
-
     void AddObject(Shader* shader, uint32_t node, float depth)
     {
         RenderListEntry entry;
@@ -259,8 +247,8 @@ protected:
 // the distance adds to the bounds.
 TEST_F(DeferredClassification, ObjectsWithoutADeferredPassGoForwardOnly)
 {
-    Shader* deferred = MakeShader({Passes({"Deferred", "ForwardBase"})});
-    Shader* forwardOnly = MakeShader({Passes({"ForwardBase"})});
+    Shader* deferred = MakeShader({SubShaderOfLightModes({"Deferred", "ForwardBase"})});
+    Shader* forwardOnly = MakeShader({SubShaderOfLightModes({"ForwardBase"})});
     SharedMaterialData* deferredMaterial = MakeMaterial(deferred);
     SharedMaterialData* forwardMaterial = MakeMaterial(forwardOnly);
     RenderNode& near = AddNode({deferredMaterial}, 5.0f);

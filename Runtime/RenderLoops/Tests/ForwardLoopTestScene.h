@@ -95,6 +95,19 @@ protected:
         return shader;
     }
 
+    // A sub-shader with one pass of each light mode, in order.
+    static ShaderLab::SubShader* SubShaderOfLightModes(std::initializer_list<const char*> lightModes)
+    {
+        ShaderLab::SubShader* subShader = shaderlabtest::MakeSubShader({});
+        for (const char* mode : lightModes)
+        {
+            ShaderLab::Pass* pass = shaderlabtest::LightModePass(mode);
+            pass->ComputeLightModeAndFlags();
+            subShader->AddPass(pass);
+        }
+        return subShader;
+    }
+
     SharedMaterialData* MakeMaterial(Shader* shader)
     {
         Material* material = Material::CreateMaterial(shader, 0);

@@ -42,6 +42,12 @@ TemporaryRenderTexturePool* GetTemporaryRenderTexturePool()
     return s_Pool;
 }
 
+void ReleaseTemporaryTexture(RenderTexture* texture)
+{
+    if (texture != nullptr && s_Pool != nullptr)
+        s_Pool->ReleaseTempBuffer(texture);
+}
+
 void CreateTemporaryRenderTexturePool()
 {
     if (s_Pool == nullptr)

@@ -78,6 +78,8 @@ private:
 TemporaryRenderTexturePool* GetTemporaryRenderTexturePool();
 void CreateTemporaryRenderTexturePool();
 void DestroyTemporaryRenderTexturePool();
+// Back to the process's pool; null, or no pool, does nothing.
+void ReleaseTemporaryTexture(RenderTexture* texture);
 
 // A temporary texture for each eye, or one for both.
 class StereoRenderTexture
