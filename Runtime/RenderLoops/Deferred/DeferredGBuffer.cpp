@@ -136,6 +136,9 @@ void GBufferJob(GfxDeviceAsyncCommand::Arg* arg, void* userData)
                 const uint32_t lodMode = (state.key >> 16) & 3;
                 LodFadeKeywords(passContext, lodMode == 3 ? -1 : (lodMode == 1 ? 1 : 0));
                 WorldTransformSign(device, (state.key & (1u << 15)) != 0);
+                // With a fifth target the pass writes the node's shadow mask, which the keyword binds.
+                if (loop.lightingMode == 1)
+                    passContext.keywords.Enable(BuiltinKeywordIndices::kShadowsShadowmask);
                 SetLightmapState(node.lightmapIndex, node.dynamicLightmapIndex, passContext);
                 batcher.ApplyPass(passContext, material, object.shader, pass, p, node.batchKind, false, nullptr);
                 device.SetStencilState(scratch.stencil, stencilRef);
