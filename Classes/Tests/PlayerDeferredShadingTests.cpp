@@ -147,13 +147,18 @@ struct Frame
 };
 
 testing::AssertionResult CaptureFrame(const std::string& name, const std::string& level, Frame& frame,
-                                      const std::string& sharedAssets = "")
+                                      const std::string& sharedAssets = "", bool tierHDR = false)
 {
     UseMesa();
     BundleFiles files = SampleFiles();
     if (!sharedAssets.empty())
         files["sharedassets0.assets"] = Serialize(sharedAssets);
-    files["globalgamemanagers"] = Serialize(GlobalManagersWithAssembly("PlimoPlayerTests.dll"));
+    std::string managers = GlobalManagersWithAssembly("PlimoPlayerTests.dll");
+    // Every graphics tier switches HDR on.
+    for (size_t at = managers.find("\"useHDR\": false"); tierHDR && at != std::string::npos;
+         at = managers.find("\"useHDR\": false", at))
+        managers.replace(at, 16, "\"useHDR\": true");
+    files["globalgamemanagers"] = Serialize(managers);
     files["level0"] = Serialize(WithQuitAtFrame(level, 5));
     const fs::path bundle = MakeBundle(name, files, false);
     const fs::path png = bundle / "frame.png";
@@ -217,4 +222,17 @@ TEST(PlayerDeferredShading, ATransparentObjectIsBlendedOverTheDeferredFrame)
     ASSERT_EQ(frame.width, 1136);
     const std::vector<uint8_t> glass = CropRGBAAround(frame.rgba, frame.width, 505, 385);
     EXPECT_TRUE(MatchesGoldenImage("PlayerDeferredTransparentGlass", glass.data(), 64, 64));
+}
+
+// An HDR camera on path 3 lights its own floating-point target instead of a light buffer and has no
+// combine pass; the sun-lit ground comes out as in the LDR frame.
+TEST(PlayerDeferredShading, AnHDRCameraLightsItsOwnTargetAsTheLDRCameraDoes)
+{
+    std::string level = SampleLevelOnPath(3, true);
+    ReplaceInSampleObject(level, 303, R"({"name": "m_HDR", "type": "bool", "value": false})",
+                          R"({"name": "m_HDR", "type": "bool", "value": true})");
+    Frame frame;
+    ASSERT_TRUE(CaptureFrame("DeferredHDR", level, frame, "", true));
+    const std::vector<uint8_t> ground = CropRGBAAround(frame.rgba, frame.width, 568, 360);
+    EXPECT_TRUE(MatchesGoldenImage("PlayerDeferredGroundAndCrate", ground.data(), 64, 64));
 }
