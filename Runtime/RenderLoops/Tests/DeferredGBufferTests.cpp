@@ -1,6 +1,6 @@
 // The deferred loop on the recording device: which G-buffer targets each camera gets and how they are
-// bound and cleared, where the camera events run, how the objects are shared among jobs, and how the
-// objects handed back are drawn forward.
+// bound and cleared, where the camera events run, how the objects are shared among jobs, and the
+// shadow-mask state of lighting mode 1.
 #include "Runtime/RenderLoops/Drawing/BuiltinKeywordIndices.h"
 #include "Runtime/RenderLoops/Tests/DeferredLoopTestScene.h"
 #include "Runtime/ShaderProperties/FastPropertyName.h"
