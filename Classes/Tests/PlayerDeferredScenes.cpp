@@ -98,10 +98,13 @@ std::string SceneOfThreeLights(int path)
 }
 
 testing::AssertionResult CaptureDeferredFrame(const std::string& name, const std::string& level,
-                                              DeferredFrame& frame, const std::string& managers)
+                                              DeferredFrame& frame, const std::string& managers,
+                                              const std::string& sharedAssets)
 {
     UseMesa();
     BundleFiles files = SampleFiles();
+    if (!sharedAssets.empty())
+        files["sharedassets0.assets"] = Serialize(sharedAssets);
     files["globalgamemanagers"] = Serialize(managers);
     files["level0"] = Serialize(WithQuitAtFrame(level, 5));
     const fs::path bundle = MakeBundle(name, files, false);

@@ -30,7 +30,8 @@ struct DeferredFrame
     int width = 0;
     int height = 0;
 };
-// Frame 3 of the player run on the sample bundle with the level and the managers, ended by the test
-// script on frame 5.
+// Frame 3 of the player run on the sample bundle with the level, the managers and, when given, other
+// shared assets, ended by the test script on frame 5.
 testing::AssertionResult CaptureDeferredFrame(const std::string& name, const std::string& level,
-                                              DeferredFrame& frame, const std::string& managers = TestManagers());
+                                              DeferredFrame& frame, const std::string& managers = TestManagers(),
+                                              const std::string& sharedAssets = "");

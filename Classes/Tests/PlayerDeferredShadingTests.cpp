@@ -5,7 +5,66 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstring>
 #include <string>
+
+namespace
+{
+// A half-transparent blue box left of the crate: a copy of the crate's game object whose tint material
+// (queue Transparent, alpha blended, no depth writes) is added to the shared assets.
+struct SceneWithGlass
+{
+    std::string level;
+    std::string sharedAssets;
+};
+SceneWithGlass DeferredSceneWithGlass()
+{
+    std::string level = SampleLevelOnPath(3, true);
+    const auto objectLine = [&](int id)
+    {
+        const std::string start = "{\"localIdentifier\": " + std::to_string(id) + ",";
+        const size_t at = level.find(start);
+        EXPECT_NE(at, std::string::npos) << id;
+        return level.substr(at, level.find('\n', at) - at);
+    };
+    const std::string lastCrateLine = objectLine(104);
+    std::string copies;
+    for (int id = 101; id <= 104; ++id)
+    {
+        std::string line = objectLine(id);
+        for (int other = 101; other <= 104; ++other)
+            for (const char* form : {"\"localIdentifier\": %d,", "\"pathID\": %d}"})
+            {
+                char from[32], to[32];
+                std::snprintf(from, sizeof(from), form, other);
+                std::snprintf(to, sizeof(to), form, 5599 + other);
+                for (size_t at = line.find(from); at != std::string::npos; at = line.find(from, at))
+                    line.replace(at, std::strlen(from), to);
+            }
+        copies += "\n  " + line;
+    }
+    copies = Replaced(copies, R"("value": "Quad")", R"("value": "Glass")");
+    copies = Replaced(copies, R"("value": {"x": 0, "y": 0, "z": 0}})", R"("value": {"x": -1.4, "y": 0, "z": -1.2}})");
+    copies = Replaced(copies, R"([{"fileID": 1, "pathID": 16}])", R"([{"fileID": 1, "pathID": 5701}])");
+    std::string assets = ReadText(fs::path(PLIMO_SAMPLE_DESCRIPTIONS) / "sharedassets0.assets.json");
+    std::string tint = ",\n  " R"json({"localIdentifier": 5700, "classID": 48, "className": "Shader", "shader": {"parsedForm": {"m_Name": "Plimo/Transparent Tint", "m_PropInfo": {"m_Props": [{"m_Name": "_Color", "m_Description": "Tint", "m_Type": 0, "m_DefValue[0]": 1, "m_DefValue[1]": 1, "m_DefValue[2]": 1, "m_DefValue[3]": 1}]}, "m_SubShaders": [{"m_Passes": [{"m_State": {"m_Name": "", "zTest": {"val": 4}, "zWrite": {"val": 0}, "culling": {"val": 2}, "stencilOp": {"comp": {"val": 8}}, "stencilOpFront": {"comp": {"val": 8}}, "stencilOpBack": {"comp": {"val": 8}}, "stencilReadMask": {"val": 255}, "stencilWriteMask": {"val": 255}, "m_Tags": {"tags": {}}, "rtBlend0": {"srcBlend": {"val": 5}, "destBlend": {"val": 10}, "srcBlendAlpha": {"val": 1}, "destBlendAlpha": {"val": 10}, "colMask": {"val": 15}}}, "glsl": ["#version 300 es", "#ifdef VERTEX", "in highp vec4 in_POSITION0;", "uniform highp mat4 plimo_ObjectToWorld;", "uniform highp mat4 plimo_MatrixVP;", "void main()", "{", "    gl_Position = plimo_MatrixVP * (plimo_ObjectToWorld * in_POSITION0);", "}", "#endif", "#ifdef FRAGMENT", "precision highp float;", "uniform lowp vec4 _Color;", "out vec4 fragColor;", "void main()", "{", "    fragColor = _Color;", "}", "#endif"]}], "m_Tags": {"tags": {"Queue": "Transparent", "RenderType": "Transparent"}}}]}}},)json";
+    tint += "\n  " R"({"localIdentifier": 5701, "classID": 21, "className": "Material", "material": {"m_Name": "Glass Tint", "m_Shader": {"fileID": 0, "pathID": 5700}, "m_ShaderKeywords": "", "m_LightmapFlags": 4, "m_CustomRenderQueue": -1, "stringTagMap": {"RenderType": "Transparent"}, "disabledShaderPasses": [], "m_SavedProperties": {"m_TexEnvs": {}, "m_Floats": {}, "m_Colors": {"_Color": {"r": 0.2, "g": 0.5, "b": 1, "a": 0.5}}}}})";
+    assets.insert(assets.rfind('}', assets.rfind(']')) + 1, tint);
+    const size_t after = level.find(lastCrateLine) + lastCrateLine.size();
+    level.insert(after, copies);
+    return {level, assets};
+}
+
+// The test managers with HDR switched on in every graphics tier.
+std::string ManagersWithHDRTiers()
+{
+    std::string managers = TestManagers();
+    for (size_t at = managers.find("\"useHDR\": false"); at != std::string::npos; at = managers.find("\"useHDR\": false", at))
+        managers.replace(at, 16, "\"useHDR\": true");
+    return managers;
+}
+} // namespace
 
 // A perspective camera storing path 3 draws the lit ground through the G-buffer, the sun added into the
 // light buffer as a screen quad and combined where the G-buffer drew: the clear colour stays around it.
@@ -87,4 +146,29 @@ TEST(PlayerDeferredShading, AnOrthographicCameraOnPathThreeRendersForward)
     ASSERT_TRUE(CaptureDeferredFrame("ForwardOrthographic", SampleLevelOnPath(1, false), forward));
     ASSERT_EQ(deferred.rgba.size(), forward.rgba.size());
     EXPECT_TRUE(deferred.rgba == forward.rgba);
+}
+
+// A mixed scene: the lit ground and the crate through the G-buffer, then the transparent box through the
+// forward loop after the combine, blended over the lit ground it stands on.
+TEST(PlayerDeferredShading, ATransparentObjectIsBlendedOverTheDeferredFrame)
+{
+    DeferredFrame frame;
+    const SceneWithGlass scene = DeferredSceneWithGlass();
+    ASSERT_TRUE(CaptureDeferredFrame("DeferredWithGlass", scene.level, frame, TestManagers(), scene.sharedAssets));
+    ASSERT_EQ(frame.width, 1136);
+    const std::vector<uint8_t> glass = CropRGBAAround(frame.rgba, frame.width, 505, 385);
+    EXPECT_TRUE(MatchesGoldenImage("PlayerDeferredTransparentGlass", glass.data(), 64, 64));
+}
+
+// An HDR camera on path 3 lights its own floating-point target instead of a light buffer and has no
+// combine pass; the sun-lit ground comes out as in the LDR frame.
+TEST(PlayerDeferredShading, AnHDRCameraLightsItsOwnTargetAsTheLDRCameraDoes)
+{
+    std::string level = SampleLevelOnPath(3, true);
+    ReplaceInSampleObject(level, 303, R"({"name": "m_HDR", "type": "bool", "value": false})",
+                          R"({"name": "m_HDR", "type": "bool", "value": true})");
+    DeferredFrame frame;
+    ASSERT_TRUE(CaptureDeferredFrame("DeferredHDR", level, frame, ManagersWithHDRTiers()));
+    const std::vector<uint8_t> ground = CropRGBAAround(frame.rgba, frame.width, 568, 360);
+    EXPECT_TRUE(MatchesGoldenImage("PlayerDeferredGroundAndCrate", ground.data(), 64, 64));
 }

@@ -149,6 +149,9 @@ void GBufferJob(GfxDeviceAsyncCommand::Arg* arg, void* userData)
     LightmapSTSetter lightmaps(batcher);
     DeferredNodePassState previous;
     const int32_t deferredTag = ShaderLab::kLightModeDeferred;
+    // With a fifth target the passes write the node's shadow mask, which the keyword binds.
+    if (loop.lightingMode == 1)
+        passContext.keywords.Enable(BuiltinKeywordIndices::kShadowsShadowmask);
     for (uint32_t i = scratch.begin; i < scratch.end; ++i)
     {
         const int32_t index = loop.order[i];

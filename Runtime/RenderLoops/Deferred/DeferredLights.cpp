@@ -38,11 +38,15 @@ namespace
 {
 constexpr uint32_t kShadowMapTargetFlags = 32;
 Material* s_StencilWriteMaterial = nullptr;
+int32_t s_StencilWriteMaterialID = 0;
 int32_t s_VolumeMeshes[3] = {0, 0, 0};
 const char* const kVolumeMeshNames[3] = {"icosahedron.fbx", "icosphere.fbx", "pyramid.fbx"};
 
 void ForgetDeferredLightResources(void*)
 {
+    // The marking material is ours alone (hidden, never saved): it goes with the runtime.
+    if (s_StencilWriteMaterial != nullptr && Object::IDToPointer(s_StencilWriteMaterialID) == s_StencilWriteMaterial)
+        Object::DestroyAndFree(s_StencilWriteMaterial);
     s_StencilWriteMaterial = nullptr;
     for (int32_t& id : s_VolumeMeshes)
         id = 0;
@@ -111,6 +115,7 @@ Material* StencilWriteMaterial()
         s_StencilWriteMaterial = CreateHiddenBuiltinMaterial("Hidden/Internal-StencilWrite", false);
         if (s_StencilWriteMaterial == nullptr && Shader::GetErrorShader() != nullptr)
             s_StencilWriteMaterial = Material::CreateMaterial(Shader::GetErrorShader(), 61);
+        s_StencilWriteMaterialID = s_StencilWriteMaterial != nullptr ? s_StencilWriteMaterial->GetInstanceID() : 0;
     }
     return s_StencilWriteMaterial;
 }
