@@ -26,13 +26,25 @@ struct Edit
     std::string to;
 };
 
-fs::path BundleWithLevelEdits(const std::string& name, const std::vector<Edit>& edits)
+// The sample with its level edited; the graphics settings' reflections shader replaced when one is named.
+fs::path BundleWithLevelEdits(const std::string& name, const std::vector<Edit>& edits,
+                              const std::string& reflectionsShader = "")
 {
     std::string level = ReadText(fs::path(PLIMO_SAMPLE_DESCRIPTIONS) / "level0.json");
     for (const Edit& edit : edits)
         ReplaceInSampleObject(level, edit.object, edit.from, edit.to);
     BundleFiles files = SampleFiles();
     files["level0"] = Serialize(level);
+    if (!reflectionsShader.empty())
+    {
+        const std::string managers = ReadText(fs::path(PLIMO_SAMPLE_DESCRIPTIONS) / "globalgamemanagers.json");
+        const std::string entry = "\"name\": \"m_DeferredReflections\"";
+        const size_t at = managers.find(entry);
+        EXPECT_NE(at, std::string::npos);
+        files["globalgamemanagers"] =
+            Serialize(managers.substr(0, at) +
+                      Replaced(managers.substr(at), "\"pathID\": 14900", "\"pathID\": " + reflectionsShader));
+    }
     return MakeBundle(name, files, false);
 }
 
@@ -97,4 +109,10 @@ TEST(PlayerReflection, ADeferredCameraAddsTheDefaultReflectionIntoTheLightBuffer
         CapturedFrameCrop(BundleWithLevelEdits("ReflectionDeferredNone", plainEdits), 568, 330, kCrop);
     ASSERT_EQ(plain.size(), face.size());
     EXPECT_GT(ChannelSum(face, 2), ChannelSum(plain, 2) + long(kCrop * kCrop) * 8);
+
+    // A reflections shader of one pass still fills the buffer, but nothing adds it into the light buffer.
+    const std::vector<uint8_t> onePass =
+        CapturedFrameCrop(BundleWithLevelEdits("ReflectionDeferredOnePass", kDeferredFromAbove, "14201"), 568, 330,
+                          kCrop);
+    EXPECT_EQ(onePass, plain);
 }
