@@ -199,8 +199,8 @@
 //   GfxDeviceNeighbourHooks (device -> render textures,  here: shader sub-programs (freed, and their
 //   upload manager, cameras, shaders)                    device programs read for recording), the texture
 //                                                        upload queue's step, completion and read wait;
-//                                                        the render textures and cameras when they
-//                                                        arrive
+//                                                        the cameras' clip planes after a matrix scope;
+//                                                        the render textures when they arrive
 //   PluginDeviceHooks                                    the graphics plug-ins, when they arrive
 //   AppControllerGraphicsHooks (device -> platform       the application controller's launch: its
 //   layer)                                               callbackGfxInited and callbackPresent:
@@ -559,6 +559,7 @@ void InstallPlayerServices(const char* bundlePath)
     deviceHooks.asyncUploadStep = &TextureUploadStepHook;
     deviceHooks.isAsyncUploadComplete = &TextureUploadCompleteHook;
     deviceHooks.waitForOldestAsyncRead = &TextureUploadWaitHook;
+    deviceHooks.refreshFrustumFromDevice = &Camera::SetCameraClipPlanesOnDevice;
     SetGfxDeviceNeighbourHooks(deviceHooks);
     // Loads hand a texture over once its streamed pixels are on the device, stepping the queue meanwhile.
     LoadUploadHooks loadUploads;

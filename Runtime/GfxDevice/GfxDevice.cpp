@@ -1237,6 +1237,18 @@ DeviceViewProjectionState::~DeviceViewProjectionState()
         GetGfxDeviceNeighbourHooks().refreshFrustumFromDevice(*m_Device);
 }
 
+DeviceFrameScope::DeviceFrameScope(GfxDevice& device) : m_Device(device), m_Began(!device.IsInsideFrame())
+{
+    if (m_Began)
+        m_Device.BeginFrame();
+}
+
+DeviceFrameScope::~DeviceFrameScope()
+{
+    if (m_Began)
+        m_Device.EndFrame();
+}
+
 RectInt FlipRectY(const RectInt& rect, int height)
 {
     const int a = height - rect.y - rect.height;

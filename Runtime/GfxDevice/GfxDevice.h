@@ -590,5 +590,19 @@ private:
     Matrix4x4f m_Projection;
 };
 
+// Begins a device frame when none is open and ends the one it began when it goes, on every return path.
+class DeviceFrameScope
+{
+public:
+    explicit DeviceFrameScope(GfxDevice& device);
+    ~DeviceFrameScope();
+    DeviceFrameScope(const DeviceFrameScope&) = delete;
+    DeviceFrameScope& operator=(const DeviceFrameScope&) = delete;
+
+private:
+    GfxDevice& m_Device;
+    bool m_Began;
+};
+
 // A viewport or scissor rectangle turned upside down within a surface of the given height.
 RectInt FlipRectY(const RectInt& rect, int height);

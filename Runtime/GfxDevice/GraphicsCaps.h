@@ -304,6 +304,10 @@ struct GraphicsCaps
     bool hasPartialViewportClear = false;
     // Every clear is drawn as a quad.
     bool drawsAllClears = false;
+    // Drivers that keep stale tile contents of a cube face, or of a mip level, bound as a target: the cube
+    // filters clear each face before drawing it.
+    bool clearsCubeFacesBeforeDrawing = false;
+    bool clearsMipLevelsBeforeDrawing = false;
 
     bool hasSRGBReadWrite;
     bool hasNativeDepthTexture;

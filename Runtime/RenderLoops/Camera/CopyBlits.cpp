@@ -6,6 +6,7 @@
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/RenderLoops/Camera/CameraStacks.h"
 #include "Runtime/RenderLoops/Camera/GraphicsBlit.h"
+#include "Runtime/ShaderProperties/FastPropertyName.h"
 #include "Runtime/ShaderProperties/ShaderPassContext.h"
 #include "Runtime/Shaders/Materials/Material.h"
 #include "Runtime/Shaders/ScriptMapper.h"
@@ -14,12 +15,18 @@
 namespace
 {
 Material* s_BlitCopyMaterial = nullptr;
+Material* s_BlitCopyFromArrayMaterial = nullptr;
 } // namespace
+
+Shader* FindHiddenBuiltinShader(const char* shaderName)
+{
+    ScriptMapper* mapper = GetScriptMapperIfExists();
+    return mapper != nullptr ? mapper->FindShader(core::string(shaderName, kMemTempAlloc)) : nullptr;
+}
 
 Material* CreateHiddenBuiltinMaterial(const char* shaderName, bool reportMissing)
 {
-    ScriptMapper* mapper = GetScriptMapperIfExists();
-    Shader* shader = mapper != nullptr ? mapper->FindShader(core::string(shaderName, kMemTempAlloc)) : nullptr;
+    Shader* shader = FindHiddenBuiltinShader(shaderName);
     if (shader == nullptr)
     {
         if (reportMissing)
@@ -32,13 +39,34 @@ Material* CreateHiddenBuiltinMaterial(const char* shaderName, bool reportMissing
 void ForgetCopyBlitMaterials()
 {
     s_BlitCopyMaterial = nullptr;
+    s_BlitCopyFromArrayMaterial = nullptr;
 }
 
-Material* GetBlitCopyMaterial()
+Material* GetBlitCopyMaterial(bool fromTextureArray)
 {
-    if (s_BlitCopyMaterial == nullptr)
-        s_BlitCopyMaterial = CreateHiddenBuiltinMaterial("Hidden/BlitCopy", false);
-    return s_BlitCopyMaterial;
+    if (!fromTextureArray)
+    {
+        if (s_BlitCopyMaterial == nullptr)
+            s_BlitCopyMaterial = CreateHiddenBuiltinMaterial("Hidden/BlitCopy", true);
+        return s_BlitCopyMaterial;
+    }
+    if (s_BlitCopyFromArrayMaterial == nullptr)
+    {
+        s_BlitCopyFromArrayMaterial = CreateHiddenBuiltinMaterial("Hidden/VR/BlitCopyFromTexArray", false);
+        if (s_BlitCopyFromArrayMaterial == nullptr)
+            LogReport(kLogModeError, 0, "Unable to use Blit from Texture Array. Shader is not yet initialized!");
+    }
+    return s_BlitCopyFromArrayMaterial;
+}
+
+void BlitWithCopyMaterial(ShaderPassContext& passContext, Texture* source, RenderTexture* destination,
+                          Material& material, int pass, uint64_t flags, int slice, const Vector2f& scale,
+                          const Vector2f& offset)
+{
+    static const int32_t kMainTex = FastPropertyName::IDFromString("_MainTex");
+    if ((flags & kBlitSetSourceAsMainTex) == 0 && material.HasProperty(kMainTex))
+        flags |= kBlitSetSourceAsMainTex;
+    BlitWithMaterial(passContext, source, destination, slice, material, pass, flags, scale, offset);
 }
 
 void BlitOrCopy(Texture* source, RenderTexture* destination)
@@ -52,12 +80,16 @@ void BlitOrCopy(Texture* source, RenderTexture* destination)
         destination->GrabPixels(viewport.x, viewport.y, destination->GetDataWidth(), destination->GetDataHeight());
         return;
     }
-    Material* material = GetBlitCopyMaterial();
+    if (source == destination)
+        return;
+    Material* material = source->IsDepthRenderTexture()              ? GetBlitCopyDepthMaterial()
+                         : source->GetDimension() == kTexDim2DArray ? GetBlitCopyMaterial(true)
+                                                                     : GetBlitCopyMaterial(false);
     ShaderPassContext* passContext = GetDefaultPassContext();
     if (material == nullptr || passContext == nullptr)
         return;
-    BlitWithMaterial(*passContext, source, destination, 0, *material, 0,
-                     kBlitForceBindDestination | kBlitSetSourceAsMainTex, Vector2f(1, 1), Vector2f(0, 0));
+    BlitWithCopyMaterial(*passContext, source, destination, *material, -1, kBlitForceBindDestination, 0,
+                         Vector2f(1, 1), Vector2f(0, 0));
 }
 
 void CopyTargetIntoIntermediate(Camera& camera, CameraStackState& state)

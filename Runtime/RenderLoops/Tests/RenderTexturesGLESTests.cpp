@@ -32,21 +32,12 @@ protected:
         SampleBundleOnMesa::SetUp();
         if (HasFatalFailure())
             return;
-        Texture::InitializeClass();
-        RenderTexture::InitializeClass();
-        CreateTemporaryRenderTexturePool();
-        // The fixture's back buffer is the screen.
-        RenderTextureCameraHooks hooks;
-        hooks.getScreenSize = [](int* width, int* height) { *width = *height = kSize; };
-        hooks.getCurrentCameraPixelSize = &GetCurrentCameraPixelSize;
-        hooks.getRenderingCameraPixelRect = &GetRenderingCameraPixelRect;
-        SetRenderTextureCameraHooks(hooks);
+        InstallRenderTextureServices();
     }
     void TearDown() override
     {
         ShaderLab::ForgetGrabTextures();
-        DestroyTemporaryRenderTexturePool();
-        SetRenderTextureCameraHooks(RenderTextureCameraHooks());
+        RemoveRenderTextureServices();
         SampleBundleOnMesa::TearDown();
     }
 

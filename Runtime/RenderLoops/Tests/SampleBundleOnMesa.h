@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Runtime/Cameras/Camera/CameraTargets.h"
 #include "Runtime/Core/Testing/ConsoleCapture.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/Testing/DrawDeviceFixture.h"
@@ -7,6 +8,8 @@
 #include "Runtime/Shaders/Materials/SavedProperties.h"
 #include "Runtime/Shaders/ShaderLab/SubProgram.h"
 #include "Runtime/Textures/Base/TexturePropertySheet.h"
+#include "Runtime/Textures/RenderTexture/RenderTexture.h"
+#include "Runtime/Textures/RenderTexture/TemporaryRenderTexturePool.h"
 #include "Runtime/Transfer/CacheIO/CacheReaderBase.h"
 
 #include <gtest/gtest.h>
@@ -79,6 +82,25 @@ protected:
         EXPECT_TRUE(found) << localIdentifier;
         file->Release();
         return object;
+    }
+
+    // Render textures with their temporary pool and the camera queries it asks, the fixture's back buffer
+    // being the screen; taken down again by RemoveRenderTextureServices.
+    void InstallRenderTextureServices()
+    {
+        Texture::InitializeClass();
+        RenderTexture::InitializeClass();
+        CreateTemporaryRenderTexturePool();
+        RenderTextureCameraHooks hooks;
+        hooks.getScreenSize = [](int* width, int* height) { *width = *height = kSize; };
+        hooks.getCurrentCameraPixelSize = &GetCurrentCameraPixelSize;
+        hooks.getRenderingCameraPixelRect = &GetRenderingCameraPixelRect;
+        SetRenderTextureCameraHooks(hooks);
+    }
+    void RemoveRenderTextureServices()
+    {
+        DestroyTemporaryRenderTexturePool();
+        SetRenderTextureCameraHooks(RenderTextureCameraHooks());
     }
 
     std::vector<Object*> m_Objects;

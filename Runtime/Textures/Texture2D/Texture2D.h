@@ -149,3 +149,5 @@ int32_t GetGLTextureSize(int32_t size, bool hasMipMap, TextureFormat format);
 int32_t GetMipCountForData(int32_t width, int32_t height, bool hasMipMap);
 // Pixel data of byte-swapped files: 16-bit units for formats 2, 7 and 13, 32-bit units for format 6.
 void SwapTextureDataBytes(TextureFormat format, uint8_t* data, size_t size);
+// Whether ReadPixels can read the render target into a texture of the format on the renderer.
+bool IsReadPixelsFormatSupported(TextureFormat format, int32_t renderer);

@@ -12,8 +12,6 @@
 #include <algorithm>
 #include <cstring>
 
-namespace
-{
 bool IsReadPixelsFormatSupported(TextureFormat format, int32_t renderer)
 {
     switch (format)
@@ -33,6 +31,8 @@ bool IsReadPixelsFormatSupported(TextureFormat format, int32_t renderer)
     }
 }
 
+namespace
+{
 // The compressed formats whose levels GetPixels32 hands to the software decoder.
 bool IsDecodableForPixels32(TextureFormat format)
 {
