@@ -20,6 +20,7 @@
 #include "Runtime/Textures/Builtin/BuiltinTextures.h"
 #include "Runtime/Textures/Cubemap/Cubemap.h"
 #include "Runtime/Textures/RenderTexture/RenderTexture.h"
+#include "Runtime/Textures/RenderTexture/TemporaryRenderTexturePool.h"
 #include "Runtime/Cameras/Camera/Camera.h"
 #include "Runtime/RenderLoops/Camera/CameraRendering.h"
 
@@ -50,6 +51,12 @@ protected:
             m_OwnsPassContext = true;
         }
         GenerateBuiltinTextures();
+        // The capture renders take their face textures from the pool, as in the player.
+        if (GetTemporaryRenderTexturePool() == nullptr)
+        {
+            CreateTemporaryRenderTexturePool();
+            m_OwnsPool = true;
+        }
         m_Quality = static_cast<QualitySettings*>(
             Object::CreateObjectOfType(QualitySettings::GetClassTypeRecord(), 0, kMemBaseObject));
         m_Quality->ResetDefaults();
@@ -81,6 +88,8 @@ protected:
         DestroyObjectImmediateChecked(m_Render, true);
         DestroyObjectImmediateChecked(m_Quality, true);
         CleanupBuiltinTextures();
+        if (m_OwnsPool)
+            DestroyTemporaryRenderTexturePool();
         if (m_OwnsPassContext)
             ShaderPassContext::Destroy();
         DestroyGfxDevice();
@@ -129,6 +138,7 @@ protected:
     ReflectionProbeManager* m_Manager = nullptr;
     std::vector<ReflectionProbe*> m_Owned;
     bool m_OwnsPassContext = false;
+    bool m_OwnsPool = false;
 };
 
 AABB Box(const Vector3f& centre, const Vector3f& extent)
