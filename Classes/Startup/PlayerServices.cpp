@@ -30,6 +30,7 @@
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GI/Enlighten/GIKitServices.h"
+#include "Runtime/Lighting/ReflectionProbes/ReflectionProbeManager.h"
 #include "Runtime/Lighting/Services/LightingRenderServices.h"
 #include "Runtime/Lighting/Settings/QualitySettings.h"
 #include "Runtime/Mono/Behaviours/IMGUIScriptingBridge.h"
@@ -237,7 +238,11 @@
 //                                                        ambient, light gathering and forward light
 //                                                        sets; the device's light values
 //                                                        and keywords; lightmaps, shadowmasks, light
-//                                                        probes and replacement sub-shaders
+//                                                        probes and replacement sub-shaders; the
+//                                                        reflection probes' pairs, deferred set and
+//                                                        frame steps (run after the displays' cameras)
+//   SetReflectionProbeFrameCountQuery (lighting ->       here: the time manager's frame count
+//   player loop, time)
 //
 //   Skinned renderers:
 //   kSlotGPUSkinning (player loop -> skinned renderers)  here: the visible skinned renderers are skinned
@@ -535,6 +540,8 @@ void InstallPlayerServices(const char* bundlePath)
     SetCullingTimeSource(cullingTime);
     // The render loops reach the graphics settings and lights through lighting, above them.
     InstallLightingServices();
+    // Reflection-probe refreshes are stamped with the player's frame count.
+    SetReflectionProbeFrameCountQuery([] { return GetTimeManager().GetFrameCount(); });
     // The GI kit needs nothing of the engine: its memory and reports are handed to it from here, and taken
     // back last at the runtime's clean-up.
     InstallGIKitServices();

@@ -161,7 +161,9 @@ std::string SampleLevelWithQuadAt(const std::string& rotation, const std::string
     transform = Replaced(transform, R"("value": {"x": 0, "y": 0, "z": 0})", "\"value\": " + position);
     transform = Replaced(transform, R"("value": {"x": 1, "y": 1, "z": 1})", "\"value\": " + scale);
     level.replace(start, end - start, transform);
-    // The crate is a cube; these cases want its material on the flat quad mesh.
+    // The crate is a cube; these cases want its planks, without the lacquer's reflection, on the flat quad
+    // mesh.
+    level = Replaced(level, R"("value": [{"fileID": 1, "pathID": 5900}])", R"("value": [{"fileID": 1, "pathID": 16}])");
     return Replaced(level, R"("fileID": 0, "pathID": 101}}, {"name": "m_Mesh", "type": "PPtr<Mesh>", "value": {"fileID": 0, "pathID": 106}})",
                     R"("fileID": 0, "pathID": 101}}, {"name": "m_Mesh", "type": "PPtr<Mesh>", "value": {"fileID": 0, "pathID": 105}})");
 }

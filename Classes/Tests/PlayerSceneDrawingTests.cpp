@@ -46,7 +46,7 @@ T* FindNamed(const char* name)
 }
 } // namespace
 
-// The level's quad carries the shared assets' "Crate Planks", whose shader and texture the player
+// The level's quad carries the shared assets' lacquered "Crate Planks", whose shader and texture the player
 // resolved by itself; the main camera sees the quad, and the forward loop draws the planks in the middle
 // of the frame.
 TEST_F(PlayerSceneOnMesa, TheMainCameraDrawsTheQuadWithItsMaterial)
@@ -62,7 +62,7 @@ TEST_F(PlayerSceneOnMesa, TheMainCameraDrawsTheQuadWithItsMaterial)
     ASSERT_EQ(quad->GetMaterialCount(), 1);
     Material* material = quad->GetMaterialPointer(0);
     ASSERT_NE(material, nullptr);
-    EXPECT_STREQ(material->GetName(), "Lit Crate Planks");
+    EXPECT_STREQ(material->GetName(), "Lacquered Crate Planks");
     ASSERT_NE(material->GetShader(), nullptr);
     EXPECT_STREQ(material->GetShader()->GetName(), "Plimo/Lit Crate");
     Object* texture = material->GetTexture(FastPropertyName::IDFromString("_MainTex"));

@@ -21,4 +21,6 @@ public:
     // The same from a given folder; empty after a scene left the mapping.
     virtual void UpdateSceneGIData(const core::string& folder) = 0;
     virtual void RequestAllMaterialUpdates() = 0;
+    // Every GI output texture is up to date (realtime reflection probes that wait for GI ask this).
+    virtual bool AreGIOutputTexturesReady() = 0;
 };

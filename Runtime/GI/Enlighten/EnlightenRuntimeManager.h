@@ -49,7 +49,7 @@ public:
     // Null when the system has no atlas or the texture is not there; kind 0 irradiance, 1 directionality,
     // 2 the precomputed RGBX texture.
     Texture2D* GetAtlasOutputTexture(const Hash128& radiositySystem, int32_t kind);
-    bool AreGIOutputTexturesReady();
+    bool AreGIOutputTexturesReady() override;
     void HandOverAtlasTextures();
     void ReleaseAllAtlasTextures();
 

@@ -4,6 +4,7 @@
 #include "Runtime/Lighting/LightSets/DeviceLightValues.h"
 #include "Runtime/Lighting/LightSets/ObjectLightSet.h"
 #include "Runtime/Lighting/Probes/LightProbeInterpolation.h"
+#include "Runtime/Lighting/ReflectionProbes/ReflectionProbeServices.h"
 #include "Runtime/Lighting/Rendering/LightmapBindings.h"
 #include "Runtime/Lighting/Settings/GraphicsSettings.h"
 #include "Runtime/Lighting/Settings/LightmapSettings.h"
@@ -178,6 +179,7 @@ void InstallLightingServices()
     services.applyFogAndAmbient = &FogAndAmbient;
     services.lightGatheringSteps = &CullLightsForCamera;
     services.forwardLightAssignment = &AssignForwardLights;
+    AddReflectionProbeServices(services);
     SetLightingServices(services);
     InstallLightmapRenderServices();
     InstallDeviceLightServices();

@@ -8,7 +8,7 @@
 #include "Runtime/Lighting/LightSets/ObjectLightSet.h"
 #include "Runtime/Lighting/Lights/LightRegistry.h"
 #include "Runtime/Lighting/Probes/ProbeVolumeManager.h"
-#include "Runtime/Lighting/Reflection/ReflectionProbeManager.h"
+#include "Runtime/Lighting/ReflectionProbes/ReflectionProbeManager.h"
 #include "Runtime/RenderLoops/Lighting/LightColorSpace.h"
 #include "Runtime/Serialization/Resources/BuiltinResourceManager.h"
 #include "Runtime/ShaderProperties/BuiltinShaderParamNames.h"

@@ -2,7 +2,7 @@
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/Testing/DrawRecordingDevice.h"
 #include "Runtime/Lighting/LightSets/ObjectLightSet.h"
-#include "Runtime/Lighting/Reflection/ReflectionProbeManager.h"
+#include "Runtime/Lighting/ReflectionProbes/ReflectionProbeManager.h"
 #include "Runtime/Lighting/Settings/RenderSettings.h"
 #include "Runtime/RenderLoops/Lighting/LightColorSpace.h"
 #include "Runtime/SceneGraph/GameObjects/DestroyObjects.h"

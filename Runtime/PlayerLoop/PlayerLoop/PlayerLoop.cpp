@@ -9,6 +9,7 @@
 #include "Runtime/PlayerLoop/PlatformServices/PlatformServices.h"
 #include "Runtime/PlayerLoop/Screen/ScreenManager.h"
 #include "Runtime/RenderLoops/Camera/CameraRenderListRendering.h"
+#include "Runtime/RenderLoops/Lighting/LightingServices.h"
 #include "Runtime/PlayerLoop/Time/TimeManager.h"
 #include "Runtime/SceneGraph/DelayedCalls/DelayedCallManager.h"
 #include "Runtime/SceneGraph/Managers/GameManager.h"
@@ -202,6 +203,7 @@ void PlayerRenderFrame(bool presentNow)
         device->SetSRGBWrite(sRGBWrite);
     }
     s_DisplayIndex = 0;
+    RunReflectionProbeFrameSteps();
     // Over whatever the cameras drew: the splash while it runs, the development watermark always.
     DrawSplashScreenAndWatermarks();
 

@@ -5,8 +5,11 @@
 
 #include <cstdint>
 
+class Camera;
+class GfxDevice;
 struct CulledLight;
 struct LightLayerStencilMap;
+struct ShaderPassContext;
 
 // Stencil bits the G-buffer writes and the light passes test.
 enum DeferredStencilBits : uint8_t
@@ -75,3 +78,9 @@ struct DeferredShadowPlan
 DeferredShadowPlan PlanDeferredLightShadow(int32_t qualityShadows, bool hasJob, bool hasCached, int32_t lightType,
                                            int32_t shadowType, bool forwardReceivers, bool useCascades,
                                            bool stereo);
+// A screen quad over the viewport rectangle (x, y, width, height) at the depth; each corner carries the
+// world point behind it as its normal. The caller sets the unit orthographic projection.
+void DrawDeferredScreenRect(GfxDevice& device, const Camera& camera, int channels, const float* rect, float depth);
+// Applies the stencil-writing pass with the marking state of the layer bits; the channels to draw the
+// volume with, -1 when the marking shader is missing.
+int BeginDeferredStencilMarkPass(uint8_t layerBits, ShaderPassContext& passContext);

@@ -473,3 +473,25 @@ void RenderDeferredLights(DeferredRenderLoop& loop, const DeferredLightList& lig
     InvokeCameraEvent(camera, kCameraEventPostLighting, passContext, eventQueue);
     device.SetWireframe(wireframe);
 }
+
+void DrawDeferredScreenRect(GfxDevice& device, const Camera& camera, int channels, const float* rect, float depth)
+{
+    DrawScreenRectAtDepth(device, camera, channels, rect, depth);
+}
+
+int BeginDeferredStencilMarkPass(uint8_t layerBits, ShaderPassContext& passContext)
+{
+    Material* marker = StencilWriteMaterial();
+    Shader* shader = marker != nullptr ? marker->GetShader() : nullptr;
+    ShaderLab::RuntimeShader* runtime = shader != nullptr ? shader->GetShaderLabShader() : nullptr;
+    if (runtime == nullptr)
+        return -1;
+    GfxDevice& device = CurrentGfxDevice();
+    ShaderLab::Pass& pass = *runtime->GetSubShader(runtime->GetActiveSubShaderIndex()).GetPass(0);
+    const int channels = marker->ApplyPass(pass, passContext, shader, 0);
+    int32_t reference = 0;
+    device.SetStencilState(device.CreateStencilState(DeferredStencilMarkState(layerBits, reference)), reference);
+    device.SetDepthState(device.CreateDepthState(GfxDepthState{0, 4}));
+    device.SetRasterState(device.CreateRasterState(GfxRasterState{0, 0, 0.0f}));
+    return channels;
+}

@@ -3,6 +3,7 @@
 #include "Runtime/RenderLoops/Deferred/DeferredShadingLoop.h"
 #include "Runtime/RenderLoops/Deferred/DeferredLightList.h"
 #include "Runtime/RenderLoops/Deferred/DeferredLightPlan.h"
+#include "Runtime/RenderLoops/Deferred/DeferredReflections.h"
 
 #include "Runtime/Cameras/Camera/Camera.h"
 #include "Runtime/Cameras/Renderers/BaseRenderer.h"
@@ -45,6 +46,7 @@ const uint16_t kFirstNoLightmap = 0xFFFE;
 const float kInfinity = std::numeric_limits<float>::infinity();
 
 Material* s_DeferredMaterial = nullptr;
+Material* s_ReflectionsMaterial = nullptr;
 
 bool UsesLightProbes(const RenderNode& node, const ProbeLightingInput& scene)
 {
@@ -293,6 +295,9 @@ void RenderDeferredShading(CameraLoopState& context, const dynamic_array<RenderL
         cameraTarget->Create();
     BuildLightLayerStencilMap(loop->layers, ExcludedLightLayers(cullResults.activeLights.entries.data(),
                                                                 cullResults.activeLights.size()));
+    if (EnsureBuiltinShaderMaterial(GetBuiltinShaderSettings(kBuiltinShaderDeferredReflections),
+                                    s_ReflectionsMaterial, 1) != nullptr)
+        loop->flags |= DeferredRenderLoop::kReflections;
     passContext->applyStencilState = false;
     SetBuiltinVector(device, "plimo_LightmapFade", Vector4f(shadowData.x, shadowData.y, 1.0f, 1.0f));
 
@@ -350,6 +355,13 @@ void RenderDeferredShading(CameraLoopState& context, const dynamic_array<RenderL
             textures[k]->BindAsTextureProperty(name, passContext->properties);
         }
 
+    RenderTexture* reflections = nullptr;
+    if ((loop->flags & DeferredRenderLoop::kReflections) != 0 && s_ReflectionsMaterial != nullptr)
+    {
+        reflections = RenderDeferredReflections(*loop, cameraTarget, *s_ReflectionsMaterial, hdr);
+        CompositeDeferredReflections(*loop, reflections, hdr ? cameraTarget : textures[3], cameraTarget,
+                                     *s_ReflectionsMaterial, hdr);
+    }
     SetBuiltinVector(device, "plimo_LightmapFade", shadowData);
     RenderDeferredLights(*loop, lightList, cameraTarget, textures, *s_DeferredMaterial, shadowData);
     passContext->applyStencilState = true;
@@ -370,6 +382,7 @@ void RenderDeferredShading(CameraLoopState& context, const dynamic_array<RenderL
     for (int k = 0; k < 5; ++k)
         if (textures[k] != cameraTarget)
             GiveBack(textures[k]);
+    GiveBack(reflections);
     if (copiedDepth != nullptr)
         depthTexture = copiedDepth;
     else

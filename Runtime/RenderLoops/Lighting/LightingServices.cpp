@@ -128,6 +128,20 @@ void GetNodeReflectionProbePair(const SharedRenderData& data, const RenderNode& 
         s_LightingServices.nodeReflectionProbePair(data, node, out);
 }
 
+ReflectionProbeSet GetReflectionProbeSet()
+{
+    ReflectionProbeSet set;
+    if (s_LightingServices.reflectionProbeSet != nullptr)
+        s_LightingServices.reflectionProbeSet(set);
+    return set;
+}
+
+void RunReflectionProbeFrameSteps()
+{
+    if (s_LightingServices.reflectionProbeFrameSteps != nullptr)
+        s_LightingServices.reflectionProbeFrameSteps();
+}
+
 ShadowQualityValues GetCurrentQualityValues()
 {
     return s_LightingServices.currentShadowQuality != nullptr ? s_LightingServices.currentShadowQuality()

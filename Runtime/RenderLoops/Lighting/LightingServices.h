@@ -2,6 +2,7 @@
 
 #include "Runtime/Core/Callbacks/CallbackList.h"
 #include "Runtime/Core/Math/Vector3.h"
+#include "Runtime/Core/Math/Vector4.h"
 #include "Runtime/RenderLoops/Lighting/ForwardLights.h"
 
 #include <cstdint>
@@ -72,6 +73,30 @@ struct ShadowQualityValues
     bool shadowMapDepthBuffer = false;
 };
 
+// One reflection probe as the deferred reflections draw it: its box, blend distance, cube map (0 none)
+// with its decode values, and its game object's position.
+struct DeferredReflectionProbe
+{
+    int32_t importance = 1;
+    Vector3f centre = Vector3f(0, 0, 0);
+    Vector3f extent = Vector3f(0, 0, 0);
+    float blendDistance = 0.0f;
+    bool boxProjection = false;
+    uint32_t texture = 0;
+    Vector4f decodeValues = Vector4f(0, 0, 0, 0);
+    Vector3f position = Vector3f(0, 0, 0);
+};
+
+// The scene's reflections as the deferred reflections read them: the default reflection's cube map (0
+// for none) with its decode values, and the registered probes.
+struct ReflectionProbeSet
+{
+    uint32_t defaultTexture = 0;
+    Vector4f defaultDecodeValues = Vector4f(1, 1, 0, 0);
+    const DeferredReflectionProbe* probes = nullptr;
+    size_t probeCount = 0;
+};
+
 // What the render loops reach of lighting and the render settings, which sit above them; the lighting
 // subsystem installs it at start-up. Without it the render loops behave as with default settings.
 struct LightingServices
@@ -139,6 +164,10 @@ struct LightingServices
                              ShaderPassContext& context) = nullptr;
     void (*nodeReflectionProbePair)(const SharedRenderData& data, const RenderNode& node,
                                     ReflectionProbePairValues& out) = nullptr;
+    // The reflections the deferred reflections pass draws; the probe array stays valid until the next call.
+    void (*reflectionProbeSet)(ReflectionProbeSet& out) = nullptr;
+    // The reflection probes' frame steps, once per frame after all cameras rendered.
+    void (*reflectionProbeFrameSteps)() = nullptr;
     // The sub-shader drawing an object of the shader and material: without a replacement shader the
     // shader's active one; with one, the replacement's sub-shader matching the object's value of the tag
     // (the first with no tag), negative for none.
@@ -173,6 +202,9 @@ void SetShadowMaskState(const CulledLight* light, bool nonDistanceShadowmask, Sh
 void SetLightmapState(uint16_t lightmapIndex, uint16_t dynamicLightmapIndex, ShaderPassContext& context);
 void GetNodeReflectionProbePair(const SharedRenderData& data, const RenderNode& node,
                                 ReflectionProbePairValues& out);
+// No default reflection and no probes without the services.
+ReflectionProbeSet GetReflectionProbeSet();
+void RunReflectionProbeFrameSteps();
 // The services' replacement sub-shader of the material's shader (-1 without one); without the services
 // the shader's active sub-shader when nothing replaces it, and none when something does.
 int32_t GetReplacementSubShader(const SharedMaterialData& material, const Shader* replacement,
