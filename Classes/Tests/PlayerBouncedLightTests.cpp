@@ -73,17 +73,18 @@ std::string FloorAndWallLevel()
     const struct
     {
         int id;
+        int sampleMaterial;
         int material;
         const char* atlasST;
-    } renderers[] = {{114, 6151, R"({"x": 0.25, "y": 0.25, "z": 0, "w": 0})"},
-                     {104, 6152, R"({"x": 0.25, "y": 0.25, "z": 0.25, "w": 0})"}};
+    } renderers[] = {{114, 16, 6151, R"({"x": 0.25, "y": 0.25, "z": 0, "w": 0})"},
+                     {104, 5900, 6152, R"({"x": 0.25, "y": 0.25, "z": 0.25, "w": 0})"}};
     for (const auto& r : renderers)
     {
         ReplaceInSampleObject(level, r.id, R"("name": "m_LightmapIndexDynamic", "type": "UInt16", "flags": 8388609, "value": 65535)",
                               R"("name": "m_LightmapIndexDynamic", "type": "UInt16", "flags": 8388609, "value": 0)");
         ReplaceInSampleObject(level, r.id, R"("m_LightmapTilingOffsetDynamic", "type": "Vector4f", "flags": 8388609, "fields": [{"name": "x", "type": "float"}, {"name": "y", "type": "float"}, {"name": "z", "type": "float"}, {"name": "w", "type": "float"}], "value": {"x": 1, "y": 1, "z": 0, "w": 0})",
                               std::string(R"("m_LightmapTilingOffsetDynamic", "type": "Vector4f", "flags": 8388609, "fields": [{"name": "x", "type": "float"}, {"name": "y", "type": "float"}, {"name": "z", "type": "float"}, {"name": "w", "type": "float"}], "value": )") + r.atlasST);
-        ReplaceInSampleObject(level, r.id, R"({"fileID": 1, "pathID": 16})",
+        ReplaceInSampleObject(level, r.id, R"({"fileID": 1, "pathID": )" + std::to_string(r.sampleMaterial) + "}",
                               R"({"fileID": 1, "pathID": )" + std::to_string(r.material) + "}");
     }
     // The sun straight down and without shadows; the crate's lamp out; no ambient light and no fog.

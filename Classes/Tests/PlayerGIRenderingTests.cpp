@@ -39,6 +39,8 @@ fs::path QuadBundle(const char* name, int lightmapFlags, bool withMetaPasses = t
     ReplaceInSampleObject(level, 103, R"("pathID": 106)", R"("pathID": 105)");
     ReplaceInSampleObject(level, 105, R"("uv": [[0, 0], [1, 0], [1, 1], [0, 1]])",
                           R"("uv": [[0, 0], [1, 0], [1, 1], [0, 1]], "uv1": [[0, 0], [1, 0], [1, 1], [0, 1]])");
+    // The quad wears the planks too, not its lacquered copy.
+    ReplaceInSampleObject(level, 104, R"({"fileID": 1, "pathID": 5900})", R"({"fileID": 1, "pathID": 16})");
     files["level0"] = Serialize(level);
     std::string shared = ReadText(fs::path(PLIMO_SAMPLE_DESCRIPTIONS) / "sharedassets0.assets.json");
     shared = Replaced(shared, "\"m_Name\": \"Lit Crate Planks\",\n    \"m_Shader\": {\n     \"fileID\": 0,\n     \"pathID\": 15\n    },\n    \"m_ShaderKeywords\": \"_CRATE_WORN  _CRATE_DUSTY\",\n    \"m_LightmapFlags\": 4,",
