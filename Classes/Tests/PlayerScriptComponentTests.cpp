@@ -82,16 +82,20 @@ TEST(PlayerScriptComponents, TypedReferencesToLaterComponentsResolveWhateverThei
     {
         const std::string id = std::to_string(c.peerID);
         std::string level = SampleLevelWithTestScript("ReferenceReporter", ReporterFields(1, 20, c.peerID));
-        level.insert(level.rfind(']'),
-                     MonoScriptDescription(699, "ReferenceReporter", "PlimoPlayerTests", "PlimoPlayerTests.dll") +
-                         ScriptedGameObjectDescription(700, "Later") +
-                         ScriptComponentDescription(700, 699, ReporterFields(2, 700, 22)) + "\n");
+        level.insert(level.rfind(']'), MonoScriptDescription(699, "ReferenceReporter", "PlimoPlayerTests",
+                                                             "PlimoPlayerTests.dll") +
+                                           ScriptedGameObjectDescription(700, "Later") +
+                                           ScriptComponentDescription(700, 699, ReporterFields(2, 700, 22)) +
+                                           "\n");
         files["level0"] = Serialize(level);
         const PlayerRun run = RunPlayer(MakeBundle("ScriptReferenceOrder" + id, files, false));
         EXPECT_EQ(0, run.status) << run.output;
-        EXPECT_NE(std::string::npos, run.output.find("ReferenceReporter 1: target Scripted peer " + std::string(c.peer)))
-            << id << "\n" << run.output;
-        EXPECT_NE(std::string::npos, run.output.find("ReferenceReporter 2: target Later peer 1")) << run.output;
+        EXPECT_NE(std::string::npos,
+                  run.output.find("ReferenceReporter 1: target Scripted peer " + std::string(c.peer)))
+            << id << "\n"
+            << run.output;
+        EXPECT_NE(std::string::npos, run.output.find("ReferenceReporter 2: target Later peer 1"))
+            << run.output;
         const size_t at = run.output.find("The field '");
         if (c.warning[0] == '\0')
         {
@@ -100,7 +104,8 @@ TEST(PlayerScriptComponents, TypedReferencesToLaterComponentsResolveWhateverThei
         }
         ASSERT_NE(std::string::npos, at) << id << "\n" << run.output;
         const std::string line = run.output.substr(at, run.output.find('\n', at) - at);
-        EXPECT_EQ(0u, line.find("The field 'peer' (ReferenceReporter) refers to the object " + id + " of '")) << line;
+        EXPECT_EQ(0u, line.find("The field 'peer' (ReferenceReporter) refers to the object " + id + " of '"))
+            << line;
         EXPECT_NE(std::string::npos, line.find(c.warning)) << line;
         EXPECT_EQ(std::string::npos, run.output.find("The field '", at + 1)) << run.output;
     }

@@ -150,8 +150,7 @@ void RemapReferenceArray(const CommandFieldInfo& info, CommandContext& context)
         handle = {array, count};
     }
     for (int32_t i = 0; i < count; ++i)
-        ScriptingArraySetElement(handle.array, i,
-                                 ReferenceFromInstanceID(info, ids[i], remapper.GetFlags()));
+        ScriptingArraySetElement(handle.array, i, ReferenceFromInstanceID(info, ids[i], remapper.GetFlags()));
 }
 
 void RemapCallback(const CommandFieldInfo& info, CommandContext& context)

@@ -121,4 +121,5 @@ void InvokeCallbackCommand(const CommandFieldInfo& info, const CommandContext& c
 ScriptingObjectPtr ScriptingObjectFromInstanceID(int32_t instanceID, uint32_t options);
 // As above for the field's reference, null unless the object's class is the value class or derives from
 // it. Inside a file read a reference that stays null so is warned about, naming the field.
-ScriptingObjectPtr ReferenceFromInstanceID(const CommandFieldInfo& info, int32_t instanceID, uint32_t options);
+ScriptingObjectPtr ReferenceFromInstanceID(const CommandFieldInfo& info, int32_t instanceID,
+                                           uint32_t options);

@@ -5,9 +5,9 @@
 #include "Runtime/Mono/Scripting/ScriptingExceptionLog.h"
 #include "Runtime/Mono/Scripting/ScriptingObject.h"
 #include "Runtime/Mono/Scripting/ScriptingWrapper.h"
+#include "Runtime/SceneGraph/Objects/Object.h"
 #include "Runtime/ScriptSerialization/Commands/ArrayElementClass.h"
 #include "Runtime/ScriptSerialization/Running/CommandContext.h"
-#include "Runtime/SceneGraph/Objects/Object.h"
 #include "Runtime/Serialization/PersistentManager/PersistentManager.h"
 #include "Runtime/Transfer/Transfer/TransferFlags.h"
 
@@ -310,11 +310,12 @@ ScriptingObjectPtr ReferenceFromInstanceID(const CommandFieldInfo& info, int32_t
         const char* field = info.fieldName != nullptr ? info.fieldName : "";
         const char* wanted = valueClass != nullptr ? ScriptingClassGetName(valueClass) : "Object";
         if (object == nullptr)
-            LogReport(kLogModeWarning, 0, "The field '%s' (%s) refers to %s, which is missing: it stays null.",
-                      field, wanted, target.c_str());
+            LogReport(kLogModeWarning, 0,
+                      "The field '%s' (%s) refers to %s, which is missing: it stays null.", field, wanted,
+                      target.c_str());
         else
-            LogReport(kLogModeWarning, 0, "The field '%s' (%s) refers to %s, which is a %s: it stays null.", field,
-                      wanted, target.c_str(), ScriptingClassGetName(klass));
+            LogReport(kLogModeWarning, 0, "The field '%s' (%s) refers to %s, which is a %s: it stays null.",
+                      field, wanted, target.c_str(), ScriptingClassGetName(klass));
     }
     return nullptr;
 }

@@ -112,11 +112,12 @@ Object* PersistentManager::ReadScriptAhead(int32_t scriptID, Object* known)
         return known;
     LoadedSerializedFile* file = FileHoldingObject(key);
     const SerializedObjectEntry* stored = file != nullptr ? file->FindObject(key.localIdentifier) : nullptr;
+    const TypeRecord* storedType = stored != nullptr ? file->GetTypes()[stored->typeIndex].type : nullptr;
     const TypeRecord* scriptType = FindRegisteredClass("MonoScript");
-    if (stored == nullptr || scriptType == nullptr || file->GetTypes()[stored->typeIndex].type == nullptr ||
-        !file->GetTypes()[stored->typeIndex].type->IsDerivedFrom(scriptType))
+    if (storedType == nullptr || scriptType == nullptr || !storedType->IsDerivedFrom(scriptType))
         return known;
-    PendingObjectEntry* entry = FindOrProducePending(*file, key.fileIndex, key.localIdentifier, scriptID, true);
+    PendingObjectEntry* entry =
+        FindOrProducePending(*file, key.fileIndex, key.localIdentifier, scriptID, true);
     if (entry == nullptr)
         return known;
     Object* script = entry->object;
