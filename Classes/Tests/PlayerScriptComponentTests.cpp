@@ -58,3 +58,55 @@ TEST(PlayerScriptComponents, ScriptFieldsReferToObjectsBeforeAndAfterThemInTheSc
     EXPECT_NE(std::string::npos, run.output.find("ReferenceReporter 1: target Forward peer 2")) << run.output;
     EXPECT_NE(std::string::npos, run.output.find("ReferenceReporter 2: target Scripted peer 1")) << run.output;
 }
+
+// A typed reference from the reporter 22 to a component stored after it, whose script (699) also comes
+// after 22: the component is made while 22 is read, and must have its class by then. A reference to an
+// object of another class, or to none, stays null with a warning naming the field and the object.
+TEST(PlayerScriptComponents, TypedReferencesToLaterComponentsResolveWhateverTheirScriptsPlace)
+{
+    struct Case
+    {
+        int peerID;
+        const char* peer;
+        // Empty: no warning.
+        const char* warning;
+    };
+    const Case cases[] = {
+        {702, "2", ""},
+        {701, "null", "which is a Transform: it stays null."},
+        {9999, "null", "which is missing: it stays null."},
+    };
+    BundleFiles files = SampleFiles();
+    files["globalgamemanagers"] = Serialize(GlobalManagersWithAssembly("PlimoPlayerTests.dll"));
+    for (const Case& c : cases)
+    {
+        const std::string id = std::to_string(c.peerID);
+        std::string level = SampleLevelWithTestScript("ReferenceReporter", ReporterFields(1, 20, c.peerID));
+        level.insert(level.rfind(']'), MonoScriptDescription(699, "ReferenceReporter", "PlimoPlayerTests",
+                                                             "PlimoPlayerTests.dll") +
+                                           ScriptedGameObjectDescription(700, "Later") +
+                                           ScriptComponentDescription(700, 699, ReporterFields(2, 700, 22)) +
+                                           "\n");
+        files["level0"] = Serialize(level);
+        const PlayerRun run = RunPlayer(MakeBundle("ScriptReferenceOrder" + id, files, false));
+        EXPECT_EQ(0, run.status) << run.output;
+        EXPECT_NE(std::string::npos,
+                  run.output.find("ReferenceReporter 1: target Scripted peer " + std::string(c.peer)))
+            << id << "\n"
+            << run.output;
+        EXPECT_NE(std::string::npos, run.output.find("ReferenceReporter 2: target Later peer 1"))
+            << run.output;
+        const size_t at = run.output.find("The field '");
+        if (c.warning[0] == '\0')
+        {
+            EXPECT_EQ(std::string::npos, at) << run.output;
+            continue;
+        }
+        ASSERT_NE(std::string::npos, at) << id << "\n" << run.output;
+        const std::string line = run.output.substr(at, run.output.find('\n', at) - at);
+        EXPECT_EQ(0u, line.find("The field 'peer' (ReferenceReporter) refers to the object " + id + " of '"))
+            << line;
+        EXPECT_NE(std::string::npos, line.find(c.warning)) << line;
+        EXPECT_EQ(std::string::npos, run.output.find("The field '", at + 1)) << run.output;
+    }
+}

@@ -124,7 +124,7 @@ void RemapReference(const CommandFieldInfo& info, CommandContext& context)
     ScopedMetaFlags flags(remapper, info.metaFlags);
     ScriptingObjectPtr& slot = FieldAt<ScriptingObjectPtr>(info, context);
     const int32_t instanceID = Remap(remapper, Scripting::GetInstanceIDFromScriptingWrapper(slot));
-    slot = ReferenceFromInstanceID(instanceID, remapper.GetFlags(), info.valueClass);
+    slot = ReferenceFromInstanceID(info, instanceID, remapper.GetFlags());
 }
 
 void RemapReferenceArray(const CommandFieldInfo& info, CommandContext& context)
@@ -150,8 +150,7 @@ void RemapReferenceArray(const CommandFieldInfo& info, CommandContext& context)
         handle = {array, count};
     }
     for (int32_t i = 0; i < count; ++i)
-        ScriptingArraySetElement(handle.array, i,
-                                 ReferenceFromInstanceID(ids[i], remapper.GetFlags(), info.valueClass));
+        ScriptingArraySetElement(handle.array, i, ReferenceFromInstanceID(info, ids[i], remapper.GetFlags()));
 }
 
 void RemapCallback(const CommandFieldInfo& info, CommandContext& context)

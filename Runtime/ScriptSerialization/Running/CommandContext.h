@@ -119,5 +119,7 @@ void InvokeCallbackCommand(const CommandFieldInfo& info, const CommandContext& c
 // The managed object of an engine object; with kReadInLoadModeOne in the options (inside a file read)
 // the lookup is the thread-safe one, and a target that the load has not made yet is produced.
 ScriptingObjectPtr ScriptingObjectFromInstanceID(int32_t instanceID, uint32_t options);
-// As above, null unless the object's class is the value class or derives from it.
-ScriptingObjectPtr ReferenceFromInstanceID(int32_t instanceID, uint32_t options, ScriptingClassPtr valueClass);
+// As above for the field's reference, null unless the object's class is the value class or derives from
+// it. Inside a file read a reference that stays null so is warned about, naming the field.
+ScriptingObjectPtr ReferenceFromInstanceID(const CommandFieldInfo& info, int32_t instanceID,
+                                           uint32_t options);

@@ -1,11 +1,14 @@
+#include "Runtime/Core/Logging/LogMessage.h"
+#include "Runtime/Core/Utilities/StringUtilities.h"
 #include "Runtime/Mono/Scripting/ManagedCall.h"
 #include "Runtime/Mono/Scripting/ScriptingClass.h"
 #include "Runtime/Mono/Scripting/ScriptingExceptionLog.h"
 #include "Runtime/Mono/Scripting/ScriptingObject.h"
 #include "Runtime/Mono/Scripting/ScriptingWrapper.h"
+#include "Runtime/SceneGraph/Objects/Object.h"
 #include "Runtime/ScriptSerialization/Commands/ArrayElementClass.h"
 #include "Runtime/ScriptSerialization/Running/CommandContext.h"
-#include "Runtime/SceneGraph/Objects/Object.h"
+#include "Runtime/Serialization/PersistentManager/PersistentManager.h"
 #include "Runtime/Transfer/Transfer/TransferFlags.h"
 
 namespace
@@ -274,11 +277,45 @@ ScriptingObjectPtr ScriptingObjectFromInstanceID(int32_t instanceID, uint32_t op
     return Scripting::GetOrCreateScriptingWrapper(Object::IDToPointerWhileReading(instanceID, true));
 }
 
-ScriptingObjectPtr ReferenceFromInstanceID(int32_t instanceID, uint32_t options, ScriptingClassPtr valueClass)
+namespace
+{
+// What the data names: the object's local identifier in its file, as written there.
+core::string DescribeStoredObject(int32_t instanceID)
+{
+    FileObjectKey key;
+    if (PersistentManager* manager = GetPersistentManagerPtr())
+    {
+        Mutex::AutoLock lock(manager->GetManagerMutex());
+        if (manager->GetInstanceIDTable().Lookup(instanceID, &key))
+            return Format("the object %lld of '%s'", static_cast<long long>(key.localIdentifier),
+                          manager->PathForIndex(key.fileIndex).c_str());
+    }
+    return Format("the object with instance ID %d", instanceID);
+}
+} // namespace
+
+ScriptingObjectPtr ReferenceFromInstanceID(const CommandFieldInfo& info, int32_t instanceID, uint32_t options)
 {
     ScriptingObjectPtr object = ScriptingObjectFromInstanceID(instanceID, options);
-    if (object == nullptr || valueClass == nullptr)
+    const ScriptingClassPtr valueClass = info.valueClass;
+    ScriptingClassPtr klass = object != nullptr ? ScriptingObjectGetClass(object) : nullptr;
+    if (instanceID == 0 || (object != nullptr && (valueClass == nullptr || klass == valueClass ||
+                                                  ScriptingClassIsSubclassOf(klass, valueClass))))
         return object;
-    ScriptingClassPtr klass = ScriptingObjectGetClass(object);
-    return klass == valueClass || ScriptingClassIsSubclassOf(klass, valueClass) ? object : nullptr;
+    // Only stored data names objects that may be gone or of another class; a remap or a copy in memory
+    // meets destroyed objects as a matter of course.
+    if ((options & kReadInLoadModeOne) != 0)
+    {
+        const core::string target = DescribeStoredObject(instanceID);
+        const char* field = info.fieldName != nullptr ? info.fieldName : "";
+        const char* wanted = valueClass != nullptr ? ScriptingClassGetName(valueClass) : "Object";
+        if (object == nullptr)
+            LogReport(kLogModeWarning, 0,
+                      "The field '%s' (%s) refers to %s, which is missing: it stays null.", field, wanted,
+                      target.c_str());
+        else
+            LogReport(kLogModeWarning, 0, "The field '%s' (%s) refers to %s, which is a %s: it stays null.",
+                      field, wanted, target.c_str(), ScriptingClassGetName(klass));
+    }
+    return nullptr;
 }

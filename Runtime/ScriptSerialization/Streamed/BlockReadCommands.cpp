@@ -206,7 +206,7 @@ struct ReferenceReadCommands : ReadCommands<kSwap>
     {
         const int32_t instanceID = ReadInstanceID(Base::ReaderOf(context));
         FieldAt<ScriptingObjectPtr>(info, context) =
-            ReferenceFromInstanceID(instanceID, Base::Options(context), info.valueClass);
+            ReferenceFromInstanceID(info, instanceID, Base::Options(context));
     }
 
     static void Array(const CommandFieldInfo& info, CommandContext& context)
@@ -219,7 +219,7 @@ struct ReferenceReadCommands : ReadCommands<kSwap>
         {
             const int32_t instanceID = ReadInstanceID(reader);
             ScriptingArraySetElement(context.array.array, i,
-                                     ReferenceFromInstanceID(instanceID, Base::Options(context), info.valueClass));
+                                     ReferenceFromInstanceID(info, instanceID, Base::Options(context)));
         }
         reader.Align();
     }

@@ -316,7 +316,7 @@ struct ReferenceReadCommands
         int32_t instanceID = 0;
         if (ReadInstanceID(reader, StoredName(reader, info), instanceID))
             FieldAt<ScriptingObjectPtr>(info, context) =
-                ReferenceFromInstanceID(instanceID, reader.GetFlags(), info.valueClass);
+                ReferenceFromInstanceID(info, instanceID, reader.GetFlags());
     }
 
     static void Array(const CommandFieldInfo& info, CommandContext& context)
@@ -328,7 +328,7 @@ struct ReferenceReadCommands
                                ReadInstanceID(reader, "data", instanceID);
                                ScriptingArraySetElement(
                                    context.array.array, i,
-                                   ReferenceFromInstanceID(instanceID, reader.GetFlags(), info.valueClass));
+                                   ReferenceFromInstanceID(info, instanceID, reader.GetFlags()));
                            });
     }
 };

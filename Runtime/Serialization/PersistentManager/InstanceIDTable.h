@@ -39,6 +39,7 @@ public:
     bool OpenPreallocatedRange(int32_t fileIndex, int64_t largestLocalIdentifier);
     void ClosePreallocatedRange();
     bool IsPreallocatedRangeOpen() const { return m_RangeFileIndex != -1; }
+    int32_t GetPreallocatedFileIndex() const { return m_RangeFileIndex; }
 
     int32_t GetHighestInstanceID() const { return m_HighestInstanceID; }
     size_t GetMappedCount() const { return m_IDToKey.size(); }

@@ -187,6 +187,8 @@ private:
                            int32_t instanceID, Object& object, bool makePersistent, bool keepActiveFile);
     void AttachScriptAtProduction(LoadedSerializedFile& file, int32_t fileIndex, Object& behaviour,
                                   int32_t scriptFileID, int64_t scriptLocalIdentifier);
+    // The script asset scriptID produced and read if it is not yet; known when it is not a stored script.
+    Object* ReadScriptAhead(int32_t scriptID, Object* known);
 
     typedef dense_hash_map<int32_t, PendingObjectEntry, IntegerHashFunctor, std::equal_to<int32_t>,
                            stl_allocator<std::pair<const int32_t, PendingObjectEntry>, kMemSerialization, 16>>

@@ -86,16 +86,48 @@ void PersistentManager::AttachScriptAtProduction(LoadedSerializedFile&, int32_t 
 {
     const int32_t scriptID = ResolveFileReferenceInFile(fileIndex, scriptFileID, scriptLocalIdentifier);
     Object* script = FindPendingObject(scriptID);
-    if (!IsClassNamed(script, "MonoScript"))
+    if (script != nullptr && FindFinishedPendingObject(scriptID) == nullptr)
+        script = ReadScriptAhead(scriptID, script);
+    if (script == nullptr)
     {
         Object::LockInstanceIDMap();
         script = Object::FindInstanceIDInMap(scriptID);
         Object::UnlockInstanceIDMap();
-        if (!IsClassNamed(script, "MonoScript"))
-            script = nullptr;
+        if (script == nullptr)
+            script = ReadScriptAhead(scriptID, nullptr);
     }
+    if (!IsClassNamed(script, "MonoScript"))
+        script = nullptr;
     if (s_ScriptHooks.attachScript != nullptr)
         s_ScriptHooks.attachScript(&behaviour, scriptID, script);
+}
+
+// A component produced because an earlier object names it may come before its script in the file:
+// the script is read now, so that the component has its class when that reference checks its type.
+Object* PersistentManager::ReadScriptAhead(int32_t scriptID, Object* known)
+{
+    Mutex::AutoLock lock(m_ManagerMutex);
+    FileObjectKey key;
+    if (!m_InstanceIDs.Lookup(scriptID, &key))
+        return known;
+    LoadedSerializedFile* file = FileHoldingObject(key);
+    const SerializedObjectEntry* stored = file != nullptr ? file->FindObject(key.localIdentifier) : nullptr;
+    const TypeRecord* storedType = stored != nullptr ? file->GetTypes()[stored->typeIndex].type : nullptr;
+    const TypeRecord* scriptType = FindRegisteredClass("MonoScript");
+    if (storedType == nullptr || scriptType == nullptr || !storedType->IsDerivedFrom(scriptType))
+        return known;
+    PendingObjectEntry* entry =
+        FindOrProducePending(*file, key.fileIndex, key.localIdentifier, scriptID, true);
+    if (entry == nullptr)
+        return known;
+    Object* script = entry->object;
+    if (!entry->readDone)
+    {
+        // Read as the file's own load would read it: a file loaded as new objects keeps them out of the file.
+        const bool persistent = key.fileIndex != m_InstanceIDs.GetPreallocatedFileIndex();
+        ReadPendingObject(*file, key.fileIndex, key.localIdentifier, scriptID, *script, persistent, false);
+    }
+    return script;
 }
 
 PendingObjectEntry* PersistentManager::FindOrProducePending(LoadedSerializedFile& file, int32_t fileIndex,
@@ -116,7 +148,7 @@ PendingObjectEntry* PersistentManager::FindOrProducePending(LoadedSerializedFile
     PendingObjectEntry entry;
     entry.object = object;
     entry.readRequested = requested ? 1 : 0;
-    // Producing a script component may have produced nothing else: the table is unchanged since find.
+    // Producing a script component may have produced and read its script: find's iterator is not reused.
     return &m_PendingObjects.insert(std::make_pair(instanceID, entry)).first->second;
 }
 
@@ -363,7 +395,9 @@ void PersistentManager::LoadObjectList(const int32_t* instanceIDs, int count, Lo
         if (entry == nullptr)
             continue;
         Object* object = entry->object;
-        ReadPendingObject(*file, key.fileIndex, key.localIdentifier, id, *object, true, false);
+        // A script read ahead for its component is not read twice.
+        if (!entry->readDone)
+            ReadPendingObject(*file, key.fileIndex, key.localIdentifier, id, *object, true, false);
         progress.CallAfterRead(object);
     }
     ReadUnrequestedObjects();
@@ -432,7 +466,8 @@ int PersistentManager::LoadWholeFile(const core::string& path, int64_t* localIde
         if (entry == nullptr)
             continue;
         Object* object = entry->object;
-        ReadPendingObject(*file, index, localIdentifiers[i], instanceIDs[i], *object, !preallocate, true);
+        if (!entry->readDone)
+            ReadPendingObject(*file, index, localIdentifiers[i], instanceIDs[i], *object, !preallocate, true);
         progress.CallAfterRead(object);
     }
     m_ActiveReadingFile = -1;

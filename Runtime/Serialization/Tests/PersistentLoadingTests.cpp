@@ -380,13 +380,11 @@ TEST_F(PersistentLoadingTest, RereadRestoresDiskStateAndRefusesObjectsNotOnDisk)
     EXPECT_TRUE(m_Log.Contains("Trying to reload asset but can't find object on disk"));
 }
 
-TEST_F(PersistentLoadingTest, ScriptComponentsGetTheirScriptAtProductionWhenItIsKnown)
+// The stored data of a script component with no references, as the test classes write it.
+dynamic_array<uint8_t> BehaviourBytes(TypeTree& tree)
 {
-    SerializedFileWriter writer;
-    const int16_t script = writer.AddScriptType(0, 1);
-    const int16_t notScript = writer.AddScriptType(0, 4);
-    MonoBehaviour* prototype = MakeLive<MonoBehaviour>();
-    TypeTree tree(kMemTypeTree);
+    MonoBehaviour* prototype = static_cast<MonoBehaviour*>(
+        Object::CreateObjectOfType(MonoBehaviour::GetClassTypeRecord(), 0, kMemBaseObject));
     GenerateTypeTreeForObject(*prototype, tree, kReadWriteFromSerializedFile);
     dynamic_array<uint8_t> bytes(kMemTempAlloc);
     {
@@ -397,6 +395,18 @@ TEST_F(PersistentLoadingTest, ScriptComponentsGetTheirScriptAtProductionWhenItIs
         transfer.CompleteWriting();
     }
     Object::DestroyAndFree(prototype);
+    return bytes;
+}
+
+// A component's script is attached when it is made, read then if nothing has read it yet, and never
+// read twice; a script reference naming another class attaches no script.
+TEST_F(PersistentLoadingTest, ScriptComponentsGetTheirScriptAtProduction)
+{
+    SerializedFileWriter writer;
+    const int16_t script = writer.AddScriptType(0, 1);
+    const int16_t notScript = writer.AddScriptType(0, 4);
+    TypeTree tree(kMemTypeTree);
+    const dynamic_array<uint8_t> bytes = BehaviourBytes(tree);
     const int withScript = writer.AddType(114, tree, script);
     const int withOther = writer.AddType(114, tree, notScript);
     writer.AddObjectData(2, withScript, bytes.data(), bytes.size());
@@ -407,23 +417,63 @@ TEST_F(PersistentLoadingTest, ScriptComponentsGetTheirScriptAtProductionWhenItIs
           &writer);
 
     const int32_t scriptID = ID("scripts.assets", 1);
-    // Script neither live nor pending: only the reference.
+    // Script neither live nor pending: read for the component and handed over with it.
+    const int readsBefore = LoadingTestLog::reads.load();
     ASSERT_NE(Object::IDToPointer(ID("scripts.assets", 2)), nullptr);
+    EXPECT_EQ(LoadingTestLog::reads.load() - readsBefore, 2);
     ASSERT_EQ(s_AttachCalls.size(), 1u);
     EXPECT_EQ(s_AttachCalls[0].scriptID, scriptID);
-    EXPECT_EQ(s_AttachCalls[0].script, nullptr);
-
-    Object* scriptObject = Object::IDToPointer(scriptID);
+    Object* scriptObject = Object::FindInstanceIDInMap(scriptID);
     ASSERT_NE(scriptObject, nullptr);
+    EXPECT_EQ(s_AttachCalls[0].script, scriptObject);
+    EXPECT_EQ(Object::IDToPointer(scriptID), scriptObject);
     ASSERT_NE(Object::IDToPointer(ID("scripts.assets", 5)), nullptr);
     ASSERT_EQ(s_AttachCalls.size(), 2u);
     EXPECT_EQ(s_AttachCalls[1].script, scriptObject);
+    EXPECT_EQ(LoadingTestLog::reads.load() - readsBefore, 3);
 
-    ASSERT_NE(Object::IDToPointer(ID("scripts.assets", 4)), nullptr);
+    // Live or not, a Material is no script.
     ASSERT_NE(Object::IDToPointer(ID("scripts.assets", 3)), nullptr);
+    ASSERT_NE(Object::IDToPointer(ID("scripts.assets", 4)), nullptr);
     ASSERT_EQ(s_AttachCalls.size(), 3u);
     EXPECT_EQ(s_AttachCalls[2].scriptID, ID("scripts.assets", 4));
     EXPECT_EQ(s_AttachCalls[2].script, nullptr);
+}
+
+// A scene whose first object names a component stored after it, whose script also comes after the first
+// object: the script is read when the component is made, and the file's own pass does not read it again.
+TEST_F(PersistentLoadingTest, AScriptReadAheadInAWholeFileLoadIsReadOnce)
+{
+    SerializedFileWriter writer;
+    TypeTree tree(kMemTypeTree);
+    const dynamic_array<uint8_t> bytes = BehaviourBytes(tree);
+    writer.AddObjectData(5, writer.AddType(114, tree, writer.AddScriptType(0, 3)), bytes.data(),
+                         bytes.size());
+    Object* named = Object::CreateObjectOfType(Material::GetClassTypeRecord(), 0, kMemBaseObject);
+    Material* first =
+        static_cast<Material*>(Object::CreateObjectOfType(Material::GetClassTypeRecord(), 0, kMemBaseObject));
+    writer.MapObject(5, *named);
+    first->m_Refs.push_back(PPtr<Object>(named->GetInstanceID()));
+    writer.MapObject(1, *first);
+    ASSERT_TRUE(writer.AddObject(1, *first));
+    Object::DestroyAndFree(first);
+    Object::DestroyAndFree(named);
+    Write("scene", {{3, MonoScript::GetClassTypeRecord(), 0, {}}}, &writer);
+
+    LoadingTestLog::produceReferenceWhileReading = true;
+    int64_t locals[] = {1, 3, 5};
+    int32_t ids[3] = {};
+    LoadProgress progress;
+    ASSERT_EQ(m_Manager->LoadWholeFile(Path("scene"), locals, ids, 3, true, progress), 0);
+    LoadingTestLog::produceReferenceWhileReading = false;
+    EXPECT_EQ(LoadingTestLog::reads.load(), 3);
+    ASSERT_EQ(s_AttachCalls.size(), 1u);
+    Object* scriptObject = m_Manager->FindFinishedPendingObject(ids[1]);
+    ASSERT_NE(scriptObject, nullptr);
+    EXPECT_EQ(s_AttachCalls[0].script, scriptObject);
+    EXPECT_FALSE(scriptObject->IsPersistent());
+    m_Manager->PostLoadAllPending();
+    m_Known.insert(m_Known.end(), ids, ids + 3);
 }
 
 TEST_F(PersistentLoadingTest, PendingObjectsMoveIntoTheCallersQueue)

@@ -161,7 +161,7 @@ struct ReferenceJsonRead
         reader.TransferObjectReference(instanceID, info.fieldName, info.metaFlags);
         if (reader.DidReadLastField())
             FieldAt<ScriptingObjectPtr>(info, context) =
-                ReferenceFromInstanceID(instanceID, reader.GetFlags(), info.valueClass);
+                ReferenceFromInstanceID(info, instanceID, reader.GetFlags());
     }
 
     static void Array(const CommandFieldInfo& info, CommandContext& context)
@@ -176,7 +176,7 @@ struct ReferenceJsonRead
             return;
         for (int32_t i = 0; i < count; ++i)
             ScriptingArraySetElement(context.array.array, i,
-                                     ReferenceFromInstanceID(instanceIDs[i], reader.GetFlags(), info.valueClass));
+                                     ReferenceFromInstanceID(info, instanceIDs[i], reader.GetFlags()));
     }
 };
 
