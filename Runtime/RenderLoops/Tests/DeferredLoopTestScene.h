@@ -247,7 +247,8 @@ protected:
         return light;
     }
 
-    // The camera's opaque objects through the deferred loop; what comes back for the forward loop.
+    // The camera's opaque objects through the deferred loop; what comes back for the forward loop (the
+    // depth-normals texture it made in depthNormals).
     dynamic_array<RenderListEntry> Render()
     {
         state.opaqueObjects.clear();
@@ -261,7 +262,6 @@ protected:
         }
         dynamic_array<RenderListEntry> forward(kMemTempJobAlloc);
         RenderTexture* depth = nullptr;
-        RenderTexture* depthNormals = nullptr;
         int32_t depthCopied = 0;
         RenderDeferredShading(state, state.opaqueObjects, forward, cullResults, depth, depthNormals, depthCopied);
         return forward;
@@ -273,6 +273,7 @@ protected:
     SharedMaterialData* litMaterial = nullptr;
     Camera* camera = nullptr;
     RenderTexture* target = nullptr;
+    RenderTexture* depthNormals = nullptr;
 
 private:
     GraphicsCaps m_SavedCaps;
