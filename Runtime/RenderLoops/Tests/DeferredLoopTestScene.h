@@ -248,7 +248,7 @@ protected:
     }
 
     // The camera's opaque objects through the deferred loop; what comes back for the forward loop (the
-    // depth-normals texture it made in depthNormals).
+    // out-parameters in depth, depthNormals and depthCopied).
     dynamic_array<RenderListEntry> Render()
     {
         state.opaqueObjects.clear();
@@ -261,8 +261,9 @@ protected:
             state.opaqueObjects.push_back(entry);
         }
         dynamic_array<RenderListEntry> forward(kMemTempJobAlloc);
-        RenderTexture* depth = nullptr;
-        int32_t depthCopied = 0;
+        // Stale values the loop must clear.
+        depth = depthNormals = target;
+        depthCopied = -1;
         RenderDeferredShading(state, state.opaqueObjects, forward, cullResults, depth, depthNormals, depthCopied);
         return forward;
     }
@@ -273,7 +274,9 @@ protected:
     SharedMaterialData* litMaterial = nullptr;
     Camera* camera = nullptr;
     RenderTexture* target = nullptr;
+    RenderTexture* depth = nullptr;
     RenderTexture* depthNormals = nullptr;
+    int32_t depthCopied = 0;
 
 private:
     GraphicsCaps m_SavedCaps;
