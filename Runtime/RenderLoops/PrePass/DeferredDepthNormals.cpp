@@ -17,18 +17,24 @@
 namespace
 {
 Material* s_CombineMaterial = nullptr;
+int32_t s_CombineMaterialID = 0;
 
 void ForgetCombineMaterial(void*)
 {
     s_CombineMaterial = nullptr;
+    s_CombineMaterialID = 0;
 }
 RegisterRuntimeInitializeAndCleanup s_DepthNormalsCleanup(nullptr, &ForgetCombineMaterial);
 } // namespace
 
 RenderTexture* RenderDeferredDepthNormals()
 {
-    if (s_CombineMaterial == nullptr)
+    // A material destroyed with its shader is made again.
+    if (s_CombineMaterial == nullptr || Object::IDToPointer(s_CombineMaterialID) != s_CombineMaterial)
+    {
         s_CombineMaterial = CreateHiddenBuiltinMaterial("Hidden/Internal-CombineDepthNormals", false);
+        s_CombineMaterialID = s_CombineMaterial != nullptr ? s_CombineMaterial->GetInstanceID() : 0;
+    }
     ShaderPassContext* passContext = GetDefaultPassContext();
     TemporaryRenderTexturePool* pool = GetTemporaryRenderTexturePool();
     if (s_CombineMaterial == nullptr || passContext == nullptr || pool == nullptr)

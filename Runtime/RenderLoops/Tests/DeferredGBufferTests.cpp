@@ -92,6 +92,40 @@ TEST_F(DeferredLoopScene, TargetsClearsAndEventsOfEachCamera)
     }
 }
 
+// Without the graphics settings' deferred shader nothing is drawn, no camera event runs and the
+// out-parameters are left cleared, even for a camera asking for its depth textures.
+TEST_F(DeferredLoopScene, WithoutTheDeferredMaterialNothingIsDrawn)
+{
+    services.builtinShaderSettings = [](int32_t) { return BuiltinShaderSettings{}; };
+    SetLightingServices(services);
+    RecordCameraEvents({4, 5, 6, 7, 8, 9});
+    AddDeferredNode();
+    AddLight(CulledLight::kDirectional);
+    camera->SetDepthTextureMode(3);
+    Device()->steps.clear();
+    EXPECT_TRUE(Render().empty());
+    EXPECT_EQ(Joined(Device()->steps), "");
+    EXPECT_TRUE(Device()->drawnNodes.empty());
+    EXPECT_EQ(depth, nullptr);
+    EXPECT_EQ(depthNormals, nullptr);
+    EXPECT_EQ(depthCopied, 0);
+}
+
+// A lightmapped object in lighting mode 2 (shadow-mask lights, at most four targets) is drawn forward: the
+// G-buffer jobs skip it though its shader has a deferred pass, and the unlightmapped one is drawn.
+TEST_F(DeferredLoopScene, ObjectsMarkedForwardAreNotDrawnIntoTheGBuffer)
+{
+    GetGraphicsCaps().maxMRTs = 4;
+    AddDeferredNode(5.0f).lightmapIndex = 2;
+    AddDeferredNode(6.0f).lightmapIndex = 0xFFFF;
+    AddLight(CulledLight::kDirectional);
+    cullResults.activeLights.localShadowMask = 1;
+    const dynamic_array<RenderListEntry> forward = Render();
+    ASSERT_EQ(forward.size(), 1u);
+    EXPECT_EQ(forward[0].nodeIndex, 0u);
+    EXPECT_EQ(Device()->drawnNodes, std::vector<int>{1});
+}
+
 // Fewer than 128 objects are one job whatever the workers; more are shared among the workers in jobs of at
 // least 128, each object drawn once and in order.
 TEST_F(DeferredLoopScene, ObjectsAreSharedAmongJobsOfAtLeast128)

@@ -247,7 +247,8 @@ protected:
         return light;
     }
 
-    // The camera's opaque objects through the deferred loop; what comes back for the forward loop.
+    // The camera's opaque objects through the deferred loop; what comes back for the forward loop (the
+    // out-parameters in depth, depthNormals and depthCopied).
     dynamic_array<RenderListEntry> Render()
     {
         state.opaqueObjects.clear();
@@ -260,9 +261,9 @@ protected:
             state.opaqueObjects.push_back(entry);
         }
         dynamic_array<RenderListEntry> forward(kMemTempJobAlloc);
-        RenderTexture* depth = nullptr;
-        RenderTexture* depthNormals = nullptr;
-        int32_t depthCopied = 0;
+        // Stale values the loop must clear.
+        depth = depthNormals = target;
+        depthCopied = -1;
         RenderDeferredShading(state, state.opaqueObjects, forward, cullResults, depth, depthNormals, depthCopied);
         return forward;
     }
@@ -273,6 +274,9 @@ protected:
     SharedMaterialData* litMaterial = nullptr;
     Camera* camera = nullptr;
     RenderTexture* target = nullptr;
+    RenderTexture* depth = nullptr;
+    RenderTexture* depthNormals = nullptr;
+    int32_t depthCopied = 0;
 
 private:
     GraphicsCaps m_SavedCaps;

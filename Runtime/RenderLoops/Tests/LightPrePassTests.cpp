@@ -1,6 +1,8 @@
 #include "Runtime/Cameras/Camera/Camera.h"
+#include "Runtime/Cameras/RenderList/CameraRenderList.h"
 #include "Runtime/RenderLoops/PrePass/LightPrePassLoop.h"
 #include "Runtime/RenderLoops/Tests/ForwardLoopTestScene.h"
+#include "Runtime/RenderLoops/Tests/HiddenShaderMap.h"
 #include "Runtime/SceneGraph/GameObjects/AddComponent.h"
 #include "Runtime/SceneGraph/GameObjects/DestroyObjects.h"
 #include "Runtime/SceneGraph/GameObjects/GameObject.h"
@@ -227,4 +229,31 @@ TEST_F(LightPrePass, TheBasePassDepthDrawsEachPrePassObjectByItself)
     EXPECT_STREQ(texture->GetName(), "Deferred BasePassDepth");
     EXPECT_EQ(Log(), std::vector<std::string>{"one:0"});
     ReleaseTemporaryTexture(texture);
+}
+
+// A camera asking for depth-normals gets the combined "Camera DepthNormals" texture of its size after the
+// final pass; without the combining shader it gets none.
+TEST_F(LightPrePass, TheDepthNormalsTextureIsCombinedAfterTheFinalPass)
+{
+    GiveLegacyLightingShader();
+    camera->SetDepthTextureMode(2);
+    GetCameraRenderList().SetCurrentCamera(camera);
+    for (bool combineShader : {true, false})
+    {
+        SCOPED_TRACE(combineShader ? "with the combining shader" : "without it");
+        HiddenShaderMap shaders;
+        if (combineShader)
+            shaders.Add("Hidden/Internal-CombineDepthNormals");
+        Render();
+        EXPECT_EQ(depthNormals != nullptr, combineShader);
+        if (depthNormals != nullptr)
+        {
+            EXPECT_STREQ(depthNormals->GetName(), "Camera DepthNormals");
+            EXPECT_EQ(depthNormals->GetDesc().width, 64);
+            EXPECT_EQ(depthNormals->GetDesc().height, 32);
+        }
+        ReleaseTemporaryTexture(depthNormals);
+        ReleaseTemporaryTexture(depth);
+    }
+    GetCameraRenderList().SetCurrentCamera(nullptr);
 }
