@@ -586,14 +586,16 @@ TEST_F(DataWriterTest, SampleBuiltinShadersSitAtTheirBuiltinIdentifiers)
     // the graphics settings, 13100-13101, the GUI's texture clip and blit shaders, through the script
     // mapper, 13102, the motion vectors, through the graphics settings, and 14200-14201, the deferred
     // shading and stencil-write shaders and 14600, the pre-pass lighting shader, through the graphics
-    // settings and the script mapper, and 15100-15103, the Standard shader of the default GI material and
-    // the GI debug view's three shaders, through the script mapper, not by built-in name.
+    // settings and the script mapper, 14800-14802, the cube blend, copy and blur shaders, and 15100-15103,
+    // the Standard shader of the default GI material and the GI debug view's three shaders, through the
+    // script mapper, not by built-in name.
     const std::map<int64_t, std::string> expected = {
         {17, "Shader"}, {68, "Shader"}, {69, "Shader"}, {70, "Shader"}, {71, "Shader"}, {72, "Shader"},
         {73, "Shader"}, {74, "Shader"}, {75, "Shader"}, {76, "Shader"}, {77, "Shader"}, {78, "Shader"},
         {79, "Shader"}, {80, "Shader"}, {81, "Shader"}, {82, "Shader"}, {83, "Shader"},
         {84, "Shader"}, {12300, "Shader"}, {12301, "Shader"}, {13100, "Shader"}, {13101, "Shader"},
-        {13102, "Shader"}, {14200, "Shader"}, {14201, "Shader"}, {14600, "Shader"}, {15100, "Shader"},
+        {13102, "Shader"}, {14200, "Shader"}, {14201, "Shader"}, {14600, "Shader"}, {14800, "Shader"},
+        {14801, "Shader"}, {14802, "Shader"}, {15100, "Shader"},
         {15101, "Shader"}, {15102, "Shader"}, {15103, "Shader"}};
     EXPECT_EQ(shaders, expected);
 }
