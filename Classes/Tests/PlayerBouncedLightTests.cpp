@@ -2,16 +2,24 @@
 // realtime GI system of the two, the sun straight down on the floor and nothing else lighting the wall.
 // The wall shows only what its realtime lightmap holds: the floor's light bounced by the GI solve, whose
 // albedo the player rendered through the floor material's META pass.
+#include "Classes/Tests/CaseInOwnProcess.h"
 #include "Classes/Tests/PlayerMesaEnvironment.h"
+#include "Classes/Tests/PlayerOnMesaDevice.h"
 #include "Classes/Tests/PlayerScriptedObjects.h"
 #include "Classes/Tests/PlayerTestBundles.h"
 #include "Platform/EAGL/EAGLFrameSink.h"
+#include "Platform/Enlighten/EnlightenMaterials.h"
+#include "Runtime/GI/Enlighten/EnlightenRuntimeManager.h"
+#include "Runtime/GI/Enlighten/RadiosityData.h"
 #include "Runtime/GfxDevice/Testing/GoldenImage.h"
+#include "Runtime/PlayerLoop/Startup/PlayerStartup.h"
 #include "Tools/DataWriter/GIDataBuilder.h"
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
+#include <vector>
 
 namespace
 {
@@ -189,4 +197,52 @@ TEST(PlayerBouncedLight, InBatchModeTheAlbedoRefusalIsLoggedOnceAndTheRunGoesOn)
     EXPECT_EQ(1, CountOccurrences(run.output, "Error: Global Illumination requires a graphics device to render albedo."))
         << run.output;
     EXPECT_NE(run.output.find("QuitAtFrame: quit"), std::string::npos) << run.output;
+}
+
+namespace
+{
+class PlayerBouncedLightOnMesa : public PlayerOnMesaDevice
+{
+};
+} // namespace
+
+// The material step without the emission switch: the albedo is rendered, the
+// emission texture is all zero, and the emission buffer is made again from it, so no earlier emission
+// stays in the solve.
+TEST_F(PlayerBouncedLightOnMesa, WithoutTheEmissionSwitchTheEmissionIsZeroAndItsBufferIsMadeFromIt)
+{
+    if (RunCaseInOwnProcess())
+        return;
+    StartPlayerWithGraphics(FloorAndWallBundle("BouncedLightNoEmission", 1.0f).c_str());
+    PlayerLoadFirstScene(false);
+    PlatformFrame();
+    EnlightenRuntimeManager* gi = GetEnlightenRuntimeManager();
+    ASSERT_NE(gi, nullptr);
+    Hash128 system;
+    for (int i = 0; i < 16; ++i)
+        system.bytes[i] = uint8_t(0x5a + i);
+    RadiosityData* data = gi->GetDataRegistry().FindSystemData(system);
+    ASSERT_NE(data, nullptr);
+    ASSERT_NE(data->emissionTextureData, nullptr);
+    auto* emission = static_cast<Enlighten::EmissiveBuffer*>(data->emissionBuffer);
+    ASSERT_NE(emission, nullptr);
+    ASSERT_EQ(2u, emission->clusterCount);
+    // Two 1 x 1 charts side by side: a system texture of 2 x 1 texels.
+    const size_t bytes = 2 * 1 * 4;
+    std::memset(data->emissionTextureData, 0xEE, bytes);
+    std::memset(data->albedoTextureData, 0, bytes);
+    for (uint32_t c = 0; c < emission->clusterCount; ++c)
+        for (float& channel : emission->values[c].rgb)
+            channel = 5.0f;
+
+    ASSERT_TRUE(gi->PrepareSystemMaterials(system, false));
+    const uint8_t* emitted = static_cast<const uint8_t*>(data->emissionTextureData);
+    EXPECT_EQ(std::vector<uint8_t>(bytes, 0), std::vector<uint8_t>(emitted, emitted + bytes));
+    EXPECT_GT(int(static_cast<const uint8_t*>(data->albedoTextureData)[0]), 0)
+        << "the floor's albedo is rendered all the same";
+    EXPECT_EQ(emission, data->emissionBuffer) << "the same buffer";
+    for (uint32_t c = 0; c < emission->clusterCount; ++c)
+        for (float channel : emission->values[c].rgb)
+            EXPECT_EQ(0.0f, channel) << "cluster " << c;
+    EXPECT_TRUE(PlayerShutdown());
 }

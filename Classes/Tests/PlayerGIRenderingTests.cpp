@@ -30,9 +30,18 @@ namespace
 {
 typedef std::array<uint8_t, 4> Texel;
 
+enum class MetaPasses
+{
+    kDrawn,
+    // No material, the default one included, has a META pass.
+    kNone,
+    // The planks' last META pass is a grab pass, which sets no programs: applying it fails.
+    kFailing,
+};
+
 // The level's quad draws the square mesh, whose lightmap UVs cover the whole unit square; the planks'
 // lightmap flags are the case's.
-fs::path QuadBundle(const char* name, int lightmapFlags, bool withMetaPasses = true)
+fs::path QuadBundle(const char* name, int lightmapFlags, MetaPasses metaPasses = MetaPasses::kDrawn)
 {
     BundleFiles files = SampleFiles();
     std::string level = ReadText(fs::path(PLIMO_SAMPLE_DESCRIPTIONS) / "level0.json");
@@ -45,7 +54,15 @@ fs::path QuadBundle(const char* name, int lightmapFlags, bool withMetaPasses = t
     std::string shared = ReadText(fs::path(PLIMO_SAMPLE_DESCRIPTIONS) / "sharedassets0.assets.json");
     shared = Replaced(shared, "\"m_Name\": \"Lit Crate Planks\",\n    \"m_Shader\": {\n     \"fileID\": 0,\n     \"pathID\": 15\n    },\n    \"m_ShaderKeywords\": \"_CRATE_WORN  _CRATE_DUSTY\",\n    \"m_LightmapFlags\": 4,",
                       "\"m_Name\": \"Lit Crate Planks\",\n    \"m_Shader\": {\n     \"fileID\": 0,\n     \"pathID\": 15\n    },\n    \"m_ShaderKeywords\": \"_CRATE_WORN  _CRATE_DUSTY\",\n    \"m_LightmapFlags\": " + std::to_string(lightmapFlags) + ",");
-    if (!withMetaPasses)
+    if (metaPasses == MetaPasses::kFailing)
+    {
+        const size_t meta = shared.find(R"("LightMode": "Meta")");
+        const size_t end = shared.find(R"("#endif"]})", meta);
+        if (meta != std::string::npos && end != std::string::npos)
+            shared.insert(end + std::string(R"("#endif"]})").size(),
+                          R"(, {"m_Type": 2, "m_Tags": {"tags": {"LightMode": "Meta"}}})");
+    }
+    if (metaPasses == MetaPasses::kNone)
     {
         // The planks' pass is renamed and the shader name map loses the Standard shader: the default
         // material falls back to the error shader, which has no META pass either.
@@ -80,9 +97,9 @@ Texel At(const std::vector<uint8_t>& bytes, int w, int x, int y)
 class PlayerGIRendering : public PlayerOnMesaDevice
 {
 protected:
-    MeshRenderer* Start(const char* name, int lightmapFlags, bool withMetaPasses = true)
+    MeshRenderer* Start(const char* name, int lightmapFlags, MetaPasses metaPasses = MetaPasses::kDrawn)
     {
-        const fs::path bundle = QuadBundle(name, lightmapFlags, withMetaPasses);
+        const fs::path bundle = QuadBundle(name, lightmapFlags, metaPasses);
         StartPlayerWithGraphics(bundle.c_str());
         PlayerLoadFirstScene(false);
         return FindComponentOnNamedObject<MeshRenderer>("Quad");
@@ -221,7 +238,7 @@ TEST_F(PlayerGIRendering, RecordsThatCannotBeDrawnAreSkippedAndAMissingMetaPassI
 {
     if (RunCaseInOwnProcess())
         return;
-    MeshRenderer* quad = Start("GIRenderingNoMeta", 4, false);
+    MeshRenderer* quad = Start("GIRenderingNoMeta", 4, MetaPasses::kNone);
     ASSERT_NE(quad, nullptr);
     GIRendererInputs inputs = Records(quad, Vector4f(1, 1, 0, 0));
     GIRendererInput other;
@@ -242,6 +259,38 @@ TEST_F(PlayerGIRendering, RecordsThatCannotBeDrawnAreSkippedAndAMissingMetaPassI
     EXPECT_EQ(2, CountOccurrences(console.Get(), line)) << console.Get();
     EXPECT_EQ(2, CountOccurrences(console.Get(), "does not have Meta pass")) << "nothing about the other records";
     EXPECT_TRUE(log.Entries().empty());
+    PlayerShutdown();
+}
+
+// A META pass that cannot be applied (here: a grab pass) is reported as an error on the renderer,
+// its material is not drawn, and the render still succeeds.
+TEST_F(PlayerGIRendering, AMetaPassThatCannotBeAppliedIsAnErrorAndTheRenderGoesOn)
+{
+    if (RunCaseInOwnProcess())
+        return;
+    MeshRenderer* quad = Start("GIRenderingFailingMeta", 4, MetaPasses::kFailing);
+    ASSERT_NE(quad, nullptr);
+    ConsoleCapture console;
+    LogCapture log;
+    bool ok = false;
+    const std::vector<uint8_t> out = Render(kGIMetaPassAlbedo, Records(quad, Vector4f(1, 1, 0, 0)), kGIMetaAlbedo, ok);
+    EXPECT_TRUE(ok);
+    EXPECT_EQ(std::vector<uint8_t>(8 * 4 * 4, 0), out) << "nothing drawn, not even with the default material";
+    const std::string error = std::string("GI: Setting up material '") + quad->GetMaterialPointer(0)->GetName() +
+                              "' failed. Does your shader have compilation errors? Object 'Quad' will not be "
+                              "affecting GI.";
+    int errors = 0;
+    for (const LogCapture::Entry& entry : log.Entries())
+    {
+        if (entry.message.find("GI: Setting up material") == std::string::npos)
+            continue;
+        ++errors;
+        EXPECT_EQ(error, entry.message);
+        EXPECT_EQ(kLogModeError, entry.mode & kLogModeError);
+        EXPECT_EQ(quad->GetInstanceID(), entry.instanceID);
+    }
+    EXPECT_EQ(2, errors) << "once for the filled and once for the wireframe draw";
+    EXPECT_EQ(std::string::npos, console.Get().find("does not have Meta pass")) << console.Get();
     PlayerShutdown();
 }
 

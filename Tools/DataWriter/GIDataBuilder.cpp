@@ -16,8 +16,6 @@
 
 namespace
 {
-using namespace Enlighten;
-
 struct Cluster
 {
     int32_t chart = -1;
@@ -33,14 +31,14 @@ struct System
     uint8_t identifier[16] = {};
     int32_t width = 0;
     int32_t height = 0;
-    std::vector<InputChart> charts;
+    std::vector<Enlighten::InputChart> charts;
     std::vector<Cluster> clusters;
-    std::vector<InputPoint> points;
-    std::vector<InputPointTexel> pointTexels;
+    std::vector<Enlighten::InputPoint> points;
+    std::vector<Enlighten::InputPointTexel> pointTexels;
     // Derived: clusters with their points, in cluster order.
-    std::vector<InputCluster> inputClusters;
-    std::vector<InputPoint> sortedPoints;
-    std::vector<InputPointTexel> sortedTexels;
+    std::vector<Enlighten::InputCluster> inputClusters;
+    std::vector<Enlighten::InputPoint> sortedPoints;
+    std::vector<Enlighten::InputPointTexel> sortedTexels;
 };
 
 bool ReadIdentifier(const rapidjson::Value& value, uint8_t identifier[16], std::string& error)
@@ -149,7 +147,7 @@ bool ReadSystem(const rapidjson::Value& description, System& system, std::string
     {
         for (const rapidjson::Value& described : points->GetArray())
         {
-            InputPoint point = {};
+            Enlighten::InputPoint point = {};
             float uv[2] = {0, 0};
             point.area = ReadNumber(described, "area", 1.0f);
             point.cluster = ReadInt(described, "cluster", 0);
@@ -169,12 +167,12 @@ bool ReadSystem(const rapidjson::Value& description, System& system, std::string
     // Clusters hold their points in one run.
     for (size_t c = 0; c < system.clusters.size(); ++c)
     {
-        InputCluster cluster = {};
+        Enlighten::InputCluster cluster = {};
         cluster.chart = system.clusters[c].chart;
         cluster.firstPoint = uint32_t(system.sortedPoints.size());
         for (size_t p = 0; p < system.points.size(); ++p)
         {
-            const InputPoint& point = system.points[p];
+            const Enlighten::InputPoint& point = system.points[p];
             if (point.cluster != int32_t(c))
                 continue;
             for (int axis = 0; axis < 3; ++axis)
@@ -196,7 +194,7 @@ int32_t ClusterAtTexel(const System& system, int32_t x, int32_t y, int32_t* char
 {
     for (size_t chart = 0; chart < system.charts.size(); ++chart)
     {
-        const InputChart& r = system.charts[chart];
+        const Enlighten::InputChart& r = system.charts[chart];
         if (x < r.x || y < r.y || x >= r.x + r.width || y >= r.y + r.height)
             continue;
         *chartOut = int32_t(chart);
@@ -212,7 +210,7 @@ int32_t ClusterAtTexel(const System& system, int32_t x, int32_t y, int32_t* char
 void ClusterNormal(const System& system, size_t c, float normal[3])
 {
     normal[0] = normal[1] = normal[2] = 0;
-    const InputCluster& cluster = system.inputClusters[c];
+    const Enlighten::InputCluster& cluster = system.inputClusters[c];
     for (uint32_t p = 0; p < cluster.pointCount; ++p)
         for (int axis = 0; axis < 3; ++axis)
             normal[axis] += system.sortedPoints[cluster.firstPoint + p].normal[axis];
@@ -267,7 +265,7 @@ struct Patch
     double side;
 };
 
-Patch PatchOf(const InputPoint& point)
+Patch PatchOf(const Enlighten::InputPoint& point)
 {
     Patch patch;
     patch.center = {point.position[0], point.position[1], point.position[2]};
@@ -318,8 +316,8 @@ constexpr int kReceiverSamples = 8;
 // How much of the light leaving the receiver cluster's points reaches the sender cluster's patches.
 float ClusterFormFactor(const System& system, uint32_t receiver, uint32_t sender)
 {
-    const InputCluster& r = system.inputClusters[receiver];
-    const InputCluster& s = system.inputClusters[sender];
+    const Enlighten::InputCluster& r = system.inputClusters[receiver];
+    const Enlighten::InputCluster& s = system.inputClusters[sender];
     std::vector<std::array<Vec3, 4>> senders;
     std::vector<Patch> senderPatches;
     for (uint32_t q = 0; q < s.pointCount; ++q)
@@ -379,28 +377,32 @@ bool Store(GIDataFiles& files, const uint8_t identifier[16], const char* extensi
 bool StoreSystem(System& system, GIDataFiles& files, std::string& error)
 {
     const uint32_t clusterCount = uint32_t(system.inputClusters.size());
-    InputWorkspace workspace = {{uint32_t(system.sortedPoints.size()), clusterCount, uint32_t(system.charts.size()), 0},
-                                system.sortedPoints.data(), system.inputClusters.data(), system.charts.data(),
-                                system.sortedTexels.data()};
+    Enlighten::InputWorkspace workspace = {
+        {uint32_t(system.sortedPoints.size()), clusterCount, uint32_t(system.charts.size()), 0},
+        system.sortedPoints.data(),
+        system.inputClusters.data(),
+        system.charts.data(),
+        system.sortedTexels.data()};
 
-    std::vector<ClusterMaterial> albedo;
-    std::vector<ClusterMaterial> emission;
-    std::vector<ClusterBounds> bounds;
-    std::vector<ClusterInstance> instances;
+    std::vector<Enlighten::ClusterMaterial> albedo;
+    std::vector<Enlighten::ClusterMaterial> emission;
+    std::vector<Enlighten::ClusterBounds> bounds;
+    std::vector<Enlighten::ClusterInstance> instances;
     for (size_t c = 0; c < system.clusters.size(); ++c)
     {
         const Cluster& cluster = system.clusters[c];
         if (cluster.hasInstance)
         {
-            ClusterInstance instance = {};
+            Enlighten::ClusterInstance instance = {};
             std::memcpy(instance.instanceHash, cluster.instance, 16);
             instance.cluster = uint32_t(c);
             instances.push_back(instance);
         }
         albedo.push_back({{cluster.albedo[0], cluster.albedo[1], cluster.albedo[2]}, 0.0f});
         emission.push_back({{cluster.emission[0], cluster.emission[1], cluster.emission[2]}, 0.0f});
-        const InputCluster& input = system.inputClusters[c];
-        ClusterBounds box = {{input.center[0], input.center[1], input.center[2]}, {input.center[0], input.center[1], input.center[2]}};
+        const Enlighten::InputCluster& input = system.inputClusters[c];
+        Enlighten::ClusterBounds box = {{input.center[0], input.center[1], input.center[2]},
+                                        {input.center[0], input.center[1], input.center[2]}};
         for (uint32_t p = 0; p < input.pointCount; ++p)
             for (int axis = 0; axis < 3; ++axis)
             {
@@ -409,10 +411,10 @@ bool StoreSystem(System& system, GIDataFiles& files, std::string& error)
             }
         bounds.push_back(box);
     }
-    ClusterAlbedoWorkspaceMaterialData materials = {
+    Enlighten::ClusterAlbedoWorkspaceMaterialData materials = {
         {clusterCount, uint32_t(instances.size()), {0, 0}}, albedo.data(), emission.data(), instances.data()};
 
-    std::vector<FormFactor> formFactors;
+    std::vector<Enlighten::FormFactor> formFactors;
     for (uint32_t receiver = 0; receiver < clusterCount; ++receiver)
         for (uint32_t sender = 0; sender < clusterCount; ++sender)
             if (sender != receiver)
@@ -421,7 +423,7 @@ bool StoreSystem(System& system, GIDataFiles& files, std::string& error)
 
     const uint32_t texelCount = uint32_t(std::max(system.width, 0)) * uint32_t(std::max(system.height, 0));
     std::vector<int32_t> texelClusters(texelCount);
-    std::vector<TexelDirection> directions(texelCount);
+    std::vector<Enlighten::TexelDirection> directions(texelCount);
     std::vector<uint32_t> chartIds(texelCount);
     Geo::GeoRGBXTexture* texture = Geo::GeoRGBXTexture::Create();
     if (texture == nullptr || !texture->Resize(system.width, system.height))
@@ -450,7 +452,7 @@ bool StoreSystem(System& system, GIDataFiles& files, std::string& error)
             texture->GetTexels()[texel] = rgbx;
         }
     }
-    RadSystemCore core = {};
+    Enlighten::RadSystemCore core = {};
     std::memcpy(core.header.systemId, system.identifier, 16);
     core.header.outputWidth = system.width;
     core.header.outputHeight = system.height;
@@ -466,22 +468,39 @@ bool StoreSystem(System& system, GIDataFiles& files, std::string& error)
     const std::vector<uint8_t> visibility(size_t(clusterCount) * clusterCount, 1);
     const uint8_t* id = system.identifier;
     const bool stored =
-        Store(files, id, "iws.neo", [&](Geo::IGeoStream& s) { return WriteInputWorkspace(workspace, s); }, error) &&
-        Store(files, id, "vis", [&](Geo::IGeoStream& s)
-              { return WriteVisibilityData(visibility.data(), int32_t(visibility.size()), s); }, error) &&
-        Store(files, id, "rsc.neo", [&](Geo::IGeoStream& s) { return WriteRadSystemCore(core, s); }, error) &&
-        Store(files, id, "caw", [&](Geo::IGeoStream& s) { return WriteClusterAlbedoWorkspaceMaterialData(materials, s); }, error) &&
-        Store(files, id, "rgb", [&](Geo::IGeoStream& s) { return texture->Save(s); }, error) &&
-        Store(files, id, "ecm", [&](Geo::IGeoStream& s)
-              {
-                  // The map is read at the albedo render size, twice the system's in each direction.
-                  const int32_t size[2] = {2 * system.width, 2 * system.height};
-                  std::vector<uint32_t> ids(size_t(4) * texelCount);
-                  for (int32_t y = 0; y < size[1]; ++y)
-                      for (int32_t x = 0; x < size[0]; ++x)
-                          ids[size_t(y) * size_t(size[0]) + size_t(x)] = chartIds[size_t(y / 2) * size_t(system.width) + size_t(x / 2)];
-                  return s.Write(size, 4, 2) == 2 && (ids.empty() || s.Write(ids.data(), 4, ids.size()) == ids.size());
-              }, error);
+        Store(
+            files, id, "iws.neo",
+            [&](Geo::IGeoStream& s) { return Enlighten::WriteInputWorkspace(workspace, s); }, error) &&
+        Store(
+            files, id, "vis",
+            [&](Geo::IGeoStream& s)
+            { return Enlighten::WriteVisibilityData(visibility.data(), int32_t(visibility.size()), s); },
+            error) &&
+        Store(
+            files, id, "rsc.neo", [&](Geo::IGeoStream& s) { return Enlighten::WriteRadSystemCore(core, s); },
+            error) &&
+        Store(
+            files, id, "caw",
+            [&](Geo::IGeoStream& s)
+            { return Enlighten::WriteClusterAlbedoWorkspaceMaterialData(materials, s); },
+            error) &&
+        Store(
+            files, id, "rgb", [&](Geo::IGeoStream& s) { return texture->Save(s); }, error) &&
+        Store(
+            files, id, "ecm",
+            [&](Geo::IGeoStream& s)
+            {
+                // The map is read at the albedo render size, twice the system's in each direction.
+                const int32_t size[2] = {2 * system.width, 2 * system.height};
+                std::vector<uint32_t> ids(size_t(4) * texelCount);
+                for (int32_t y = 0; y < size[1]; ++y)
+                    for (int32_t x = 0; x < size[0]; ++x)
+                        ids[size_t(y) * size_t(size[0]) + size_t(x)] =
+                            chartIds[size_t(y / 2) * size_t(system.width) + size_t(x / 2)];
+                return s.Write(size, 4, 2) == 2 &&
+                       (ids.empty() || s.Write(ids.data(), 4, ids.size()) == ids.size());
+            },
+            error);
     texture->Release();
     return stored;
 }
@@ -489,7 +508,7 @@ bool StoreSystem(System& system, GIDataFiles& files, std::string& error)
 bool StoreProbeSet(const rapidjson::Value& description, const std::vector<System>& systems, GIDataFiles& files,
                    std::string& error)
 {
-    RadProbeSetCore core = {};
+    Enlighten::RadProbeSetCore core = {};
     if (!description.IsObject() || !description.HasMember("identifier") ||
         !ReadIdentifier(description["identifier"], core.header.probeSetId, error))
     {
@@ -497,13 +516,13 @@ bool StoreProbeSet(const rapidjson::Value& description, const std::vector<System
             error = "a probe set names its identifier";
         return false;
     }
-    std::vector<SystemIdentifier> systemIds;
+    std::vector<Enlighten::SystemIdentifier> systemIds;
     std::vector<const System*> lit;
     if (const rapidjson::Value* names = ArrayMember(description, "systems"))
     {
         for (const rapidjson::Value& name : names->GetArray())
         {
-            SystemIdentifier id = {};
+            Enlighten::SystemIdentifier id = {};
             if (!ReadIdentifier(name, id.bytes, error))
                 return false;
             const auto found = std::find_if(systems.begin(), systems.end(), [&](const System& s)
@@ -534,11 +553,11 @@ bool StoreProbeSet(const rapidjson::Value& description, const std::vector<System
     }
     const uint32_t probeCount = uint32_t(positions.size() / 4);
     // Each probe takes the clusters of its systems by inverse squared distance, normalised.
-    std::vector<ProbeWeightRange> ranges;
-    std::vector<ProbeWeight> weights;
+    std::vector<Enlighten::ProbeWeightRange> ranges;
+    std::vector<Enlighten::ProbeWeight> weights;
     for (uint32_t probe = 0; probe < probeCount; ++probe)
     {
-        ProbeWeightRange range = {uint32_t(weights.size()), 0};
+        Enlighten::ProbeWeightRange range = {uint32_t(weights.size()), 0};
         float total = 0;
         for (size_t s = 0; s < lit.size(); ++s)
         {
@@ -565,12 +584,17 @@ bool StoreProbeSet(const rapidjson::Value& description, const std::vector<System
     core.validity = const_cast<float*>(ones.data());
     core.environmentVisibility = const_cast<float*>(ones.data());
     const uint8_t* id = core.header.probeSetId;
-    return Store(files, id, "rpc.neo", [&](Geo::IGeoStream& s) { return WriteRadProbeSetCore(core, s); }, error) &&
-           Store(files, id, "pos", [&](Geo::IGeoStream& s)
-                 {
-                     return s.Write(&probeCount, 4, 1) == 1 &&
-                            (probeCount == 0 || s.Write(positions.data(), 16, probeCount) == probeCount);
-                 }, error);
+    return Store(
+               files, id, "rpc.neo",
+               [&](Geo::IGeoStream& s) { return Enlighten::WriteRadProbeSetCore(core, s); }, error) &&
+           Store(
+               files, id, "pos",
+               [&](Geo::IGeoStream& s)
+               {
+                   return s.Write(&probeCount, 4, 1) == 1 &&
+                          (probeCount == 0 || s.Write(positions.data(), 16, probeCount) == probeCount);
+               },
+               error);
 }
 } // namespace
 

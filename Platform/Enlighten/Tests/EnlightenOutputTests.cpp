@@ -14,8 +14,6 @@
 
 namespace
 {
-using namespace Enlighten;
-
 void DecodeRGB9E5(uint32_t packed, float out[3])
 {
     const int exponent = int(packed >> 27) - 15 - 9;
@@ -36,22 +34,22 @@ TEST(EnlightenOutput, PackedTexelsDecodeToTheSolvedColour)
     for (const auto& rgb : cases)
     {
         float back[3];
-        DecodeRGB9E5(EncodeRGB9E5(rgb), back);
+        DecodeRGB9E5(Enlighten::EncodeRGB9E5(rgb), back);
         const float largest = std::max({rgb[0], rgb[1], rgb[2]});
         for (int i = 0; i < 3; ++i)
             EXPECT_NEAR(back[i], rgb[i], largest / 256.0f + 1e-6f) << rgb[0] << "," << rgb[1] << "," << rgb[2];
         if (largest <= 8.0f)
         {
-            DecodeRGBM(EncodeRGBM(rgb), back);
+            DecodeRGBM(Enlighten::EncodeRGBM(rgb), back);
             for (int i = 0; i < 3; ++i)
                 EXPECT_NEAR(back[i], rgb[i], largest / 40.0f + 1e-3f);
         }
     }
     const float bad[3] = {NAN, -1.0f, INFINITY};
-    EXPECT_EQ(0u, EncodeRGB9E5(bad));
+    EXPECT_EQ(0u, Enlighten::EncodeRGB9E5(bad));
 }
 
-class RecordingUpdater final : public IGpuTextureUpdater
+class RecordingUpdater final : public Enlighten::IGpuTextureUpdater
 {
 public:
     RecordingUpdater(int32_t format, int32_t pitch, int32_t rows) : m_Format(format), m_Pitch(pitch), m_Pixels(pitch * rows, 0xEE) {}
@@ -70,7 +68,7 @@ public:
     std::vector<unsigned char> m_Pixels;
 };
 
-class OwningTexture final : public IGpuTexture
+class OwningTexture final : public Enlighten::IGpuTexture
 {
 public:
     explicit OwningTexture(RecordingUpdater* updater, int* released) : m_Updater(updater), m_Released(released) {}
@@ -80,30 +78,31 @@ public:
         m_Updater->Release();
         delete this;
     }
-    IGpuTextureUpdater* GetTextureUpdater() override { return m_Updater; }
+    Enlighten::IGpuTextureUpdater* GetTextureUpdater() override { return m_Updater; }
     RecordingUpdater* m_Updater;
     int* m_Released;
 };
 
 TEST(EnlightenOutput, SolutionSpaceWritesItsTexelsOnlyThroughMatchingFormats)
 {
-    RadSystemCore core = {};
+    Enlighten::RadSystemCore core = {};
     core.header.outputWidth = 2;
     core.header.outputHeight = 2;
     int released = 0;
     // Irradiance in RGB9e5 into an atlas row of 4 texels; directionality offered in the wrong format.
-    auto* irradiance = new RecordingUpdater(kOutputFormatRGB9E5, 16, 2);
-    auto* direction = new RecordingUpdater(kOutputFormatRGB9E5, 8, 2);
-    IGpuTexture* textures[kSolutionSpaceTextureSlots] = {new OwningTexture(irradiance, &released),
-                                                         new OwningTexture(direction, &released), nullptr, nullptr};
-    SolutionSpace* space = SolutionSpace::Create(core, textures, kIrradianceOutputRGB9E5);
+    auto* irradiance = new RecordingUpdater(Enlighten::kOutputFormatRGB9E5, 16, 2);
+    auto* direction = new RecordingUpdater(Enlighten::kOutputFormatRGB9E5, 8, 2);
+    Enlighten::IGpuTexture* textures[Enlighten::kSolutionSpaceTextureSlots] = {
+        new OwningTexture(irradiance, &released), new OwningTexture(direction, &released), nullptr, nullptr};
+    Enlighten::SolutionSpace* space =
+        Enlighten::SolutionSpace::Create(core, textures, Enlighten::kIrradianceOutputRGB9E5);
     ASSERT_NE(nullptr, space);
     space->GetIrradiance()[4 * 3 + 0] = 1.0f; // texel (1, 1)
     space->MarkNewOutput();
     space->Commit();
     EXPECT_FALSE(space->HasNewOutput());
-    EXPECT_TRUE(space->WroteOutput(kOutputIrradiance));
-    EXPECT_FALSE(space->WroteOutput(kOutputDirectionality));
+    EXPECT_TRUE(space->WroteOutput(Enlighten::kOutputIrradiance));
+    EXPECT_FALSE(space->WroteOutput(Enlighten::kOutputDirectionality));
     uint32_t texel;
     std::memcpy(&texel, irradiance->m_Pixels.data() + 16 + 4, 4);
     float rgb[3];
@@ -115,24 +114,25 @@ TEST(EnlightenOutput, SolutionSpaceWritesItsTexelsOnlyThroughMatchingFormats)
     space->Release();
     EXPECT_EQ(2, released);
 
-    RadSystemCore empty = {};
-    EXPECT_EQ(nullptr, SolutionSpace::Create(empty, textures, kIrradianceOutputRGB9E5));
-    EXPECT_EQ(nullptr, SolutionSpace::Create(core, textures, 7));
+    Enlighten::RadSystemCore empty = {};
+    EXPECT_EQ(nullptr, Enlighten::SolutionSpace::Create(empty, textures, Enlighten::kIrradianceOutputRGB9E5));
+    EXPECT_EQ(nullptr, Enlighten::SolutionSpace::Create(core, textures, 7));
 }
 
 TEST(EnlightenOutput, ProbeSetTakesOnlyAnOutputOfOneRecordPerProbe)
 {
-    RadProbeSetCore core = {};
+    Enlighten::RadProbeSetCore core = {};
     core.header.probeCount = 3;
     core.header.probeSetId[0] = 9;
     std::vector<float> output(3 * 27, 5.0f);
-    EXPECT_EQ(nullptr, BaseProbeSet::Create(core, 0, nullptr, 9, output.data(), 2 * 108));
-    EXPECT_EQ(nullptr, BaseProbeSet::Create(core, 0, nullptr, 9, nullptr, 3 * 108));
-    BaseProbeSet* probeSet = BaseProbeSet::Create(core, 0, nullptr, 9, output.data(), 3 * 108);
+    EXPECT_EQ(nullptr, Enlighten::BaseProbeSet::Create(core, 0, nullptr, 9, output.data(), 2 * 108));
+    EXPECT_EQ(nullptr, Enlighten::BaseProbeSet::Create(core, 0, nullptr, 9, nullptr, 3 * 108));
+    Enlighten::BaseProbeSet* probeSet =
+        Enlighten::BaseProbeSet::Create(core, 0, nullptr, 9, output.data(), 3 * 108);
     ASSERT_NE(nullptr, probeSet);
     EXPECT_EQ(9u, probeSet->GetId().a);
     // No sky and no systems: the probes hold no light.
-    const CpuWorker worker(false);
+    const Enlighten::CpuWorker worker(false);
     probeSet->Solve(worker);
     EXPECT_EQ(1, probeSet->GetOutputCounter());
     EXPECT_EQ(std::vector<float>(81, 0.0f), output);

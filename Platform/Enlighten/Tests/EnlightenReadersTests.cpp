@@ -16,8 +16,6 @@
 
 namespace
 {
-using namespace Enlighten;
-
 // Counts the kit's live blocks and remembers the largest request.
 class CountingAllocator : public Geo::MemoryAllocator
 {
@@ -68,22 +66,26 @@ protected:
 // A small system: 3 points in 2 clusters, 2 charts, a 4 x 2 output with 3 form factors.
 struct SmallSystem
 {
-    InputPoint points[3] = {{{0, 0, 0}, {0, 1, 0}, 0, 1}, {{1, 0, 0}, {0, 1, 0}, 0, 1}, {{0, 2, 0}, {0, -1, 0}, 1, 2}};
-    InputCluster clusters[2] = {{{0.5f, 0, 0}, 2, 0, 2, 0, 0}, {{0, 2, 0}, 2, 2, 1, 1, 0}};
-    InputChart charts[2] = {{0, 0, 2, 2}, {2, 0, 2, 2}};
-    InputPointTexel texels[3] = {{0.1f, 0.2f, 0, 0}, {0.3f, 0.4f, 0, 0}, {0.5f, 0.6f, 1, 0}};
-    ClusterMaterial albedo[2] = {{{0.8f, 0.2f, 0.2f}, 0}, {{0.2f, 0.8f, 0.2f}, 0}};
-    ClusterMaterial emission[2] = {{{0, 0, 0}, 0}, {{1, 1, 0.5f}, 0}};
+    Enlighten::InputPoint points[3] = {
+        {{0, 0, 0}, {0, 1, 0}, 0, 1}, {{1, 0, 0}, {0, 1, 0}, 0, 1}, {{0, 2, 0}, {0, -1, 0}, 1, 2}};
+    Enlighten::InputCluster clusters[2] = {{{0.5f, 0, 0}, 2, 0, 2, 0, 0}, {{0, 2, 0}, 2, 2, 1, 1, 0}};
+    Enlighten::InputChart charts[2] = {{0, 0, 2, 2}, {2, 0, 2, 2}};
+    Enlighten::InputPointTexel texels[3] = {{0.1f, 0.2f, 0, 0}, {0.3f, 0.4f, 0, 0}, {0.5f, 0.6f, 1, 0}};
+    Enlighten::ClusterMaterial albedo[2] = {{{0.8f, 0.2f, 0.2f}, 0}, {{0.2f, 0.8f, 0.2f}, 0}};
+    Enlighten::ClusterMaterial emission[2] = {{{0, 0, 0}, 0}, {{1, 1, 0.5f}, 0}};
     int32_t texelClusters[8] = {0, 0, 1, 1, 0, 0, 1, -1};
-    ClusterBounds bounds[2] = {{{0, 0, 0}, {1, 0, 0}}, {{0, 2, 0}, {0, 2, 0}}};
-    FormFactor formFactors[3] = {{0, 1, 0.25f, 0}, {1, 0, 0.5f, 0}, {1, 1, 0.125f, 0}};
-    TexelDirection directions[8] = {};
+    Enlighten::ClusterBounds bounds[2] = {{{0, 0, 0}, {1, 0, 0}}, {{0, 2, 0}, {0, 2, 0}}};
+    Enlighten::FormFactor formFactors[3] = {{0, 1, 0.25f, 0}, {1, 0, 0.5f, 0}, {1, 1, 0.125f, 0}};
+    Enlighten::TexelDirection directions[8] = {};
 
-    InputWorkspace Workspace() { return {{3, 2, 2, 0}, points, clusters, charts, texels}; }
-    ClusterAlbedoWorkspaceMaterialData Materials() { return {{2, 0, {}}, albedo, emission, nullptr}; }
-    RadSystemCore Core()
+    Enlighten::InputWorkspace Workspace() { return {{3, 2, 2, 0}, points, clusters, charts, texels}; }
+    Enlighten::ClusterAlbedoWorkspaceMaterialData Materials()
     {
-        RadSystemCore core = {};
+        return {{2, 0, {}}, albedo, emission, nullptr};
+    }
+    Enlighten::RadSystemCore Core()
+    {
+        Enlighten::RadSystemCore core = {};
         for (int i = 0; i < 16; ++i)
             core.header.systemId[i] = uint8_t(i);
         core.header.outputWidth = 4;
@@ -101,15 +103,15 @@ struct SmallSystem
 
 struct SmallProbeSet
 {
-    SystemIdentifier systems[1] = {{{1, 2, 3}}};
-    ProbeWeightRange ranges[2] = {{0, 2}, {2, 1}};
-    ProbeWeight weights[3] = {{0, 0, 0.5f, 0}, {0, 1, 0.5f, 0}, {0, 1, 1, 0}};
+    Enlighten::SystemIdentifier systems[1] = {{{1, 2, 3}}};
+    Enlighten::ProbeWeightRange ranges[2] = {{0, 2}, {2, 1}};
+    Enlighten::ProbeWeight weights[3] = {{0, 0, 0.5f, 0}, {0, 1, 0.5f, 0}, {0, 1, 1, 0}};
     float validity[2] = {1, 1};
     float visibility[2] = {0.5f, 1};
 
-    RadProbeSetCore Core()
+    Enlighten::RadProbeSetCore Core()
     {
-        RadProbeSetCore core = {};
+        Enlighten::RadProbeSetCore core = {};
         core.header.probeSetId[0] = 0xa0;
         core.header.probeCount = 2;
         core.header.systemCount = 1;
@@ -153,25 +155,72 @@ std::vector<KitFile> KitFiles()
 {
     return {
         {"ReadInputWorkspace",
-         [] { SmallSystem s; InputWorkspace w = s.Workspace(); return Written([&](Geo::IGeoStream& o) { return WriteInputWorkspace(w, o); }); },
-         [](Geo::IGeoInputStream& i) { InputWorkspace* w = ReadInputWorkspace(i); DeleteInputWorkspace(w); return w != nullptr; }, 16, 8},
+         []
+         {
+             SmallSystem s;
+             Enlighten::InputWorkspace w = s.Workspace();
+             return Written([&](Geo::IGeoStream& o) { return Enlighten::WriteInputWorkspace(w, o); });
+         },
+         [](Geo::IGeoInputStream& i)
+         {
+             Enlighten::InputWorkspace* w = Enlighten::ReadInputWorkspace(i);
+             Enlighten::DeleteInputWorkspace(w);
+             return w != nullptr;
+         },
+         16, 8},
         {"ReadClusterAlbedoWorkspaceMaterialData",
-         [] { SmallSystem s; auto m = s.Materials(); return Written([&](Geo::IGeoStream& o) { return WriteClusterAlbedoWorkspaceMaterialData(m, o); }); },
-         [](Geo::IGeoInputStream& i) { auto* m = ReadClusterAlbedoWorkspaceMaterialData(i); DeleteClusterAlbedoWorkspaceMaterialData(m); return m != nullptr; }, 16, 8},
+         []
+         {
+             SmallSystem s;
+             auto m = s.Materials();
+             return Written([&](Geo::IGeoStream& o)
+                            { return Enlighten::WriteClusterAlbedoWorkspaceMaterialData(m, o); });
+         },
+         [](Geo::IGeoInputStream& i)
+         {
+             auto* m = Enlighten::ReadClusterAlbedoWorkspaceMaterialData(i);
+             Enlighten::DeleteClusterAlbedoWorkspaceMaterialData(m);
+             return m != nullptr;
+         },
+         16, 8},
         {"ReadRadSystemCore",
-         [] { SmallSystem s; RadSystemCore c = s.Core(); return Written([&](Geo::IGeoStream& o) { return WriteRadSystemCore(c, o); }); },
-         [](Geo::IGeoInputStream& i) { RadSystemCore* c = ReadRadSystemCore(i, kCoreSectionFormFactors); DeleteRadSystemCore(c); return c != nullptr; }, 48, 40},
+         []
+         {
+             SmallSystem s;
+             Enlighten::RadSystemCore c = s.Core();
+             return Written([&](Geo::IGeoStream& o) { return Enlighten::WriteRadSystemCore(c, o); });
+         },
+         [](Geo::IGeoInputStream& i)
+         {
+             Enlighten::RadSystemCore* c =
+                 Enlighten::ReadRadSystemCore(i, Enlighten::kCoreSectionFormFactors);
+             Enlighten::DeleteRadSystemCore(c);
+             return c != nullptr;
+         },
+         48, 40},
         {"ReadRadProbeSetCore",
-         [] { SmallProbeSet p; RadProbeSetCore c = p.Core(); return Written([&](Geo::IGeoStream& o) { return WriteRadProbeSetCore(c, o); }); },
-         [](Geo::IGeoInputStream& i) { RadProbeSetCore* c = ReadRadProbeSetCore(i); DeleteRadProbeSetCore(c); return c != nullptr; }, 192, 28},
+         []
+         {
+             SmallProbeSet p;
+             Enlighten::RadProbeSetCore c = p.Core();
+             return Written([&](Geo::IGeoStream& o) { return Enlighten::WriteRadProbeSetCore(c, o); });
+         },
+         [](Geo::IGeoInputStream& i)
+         {
+             Enlighten::RadProbeSetCore* c = Enlighten::ReadRadProbeSetCore(i);
+             Enlighten::DeleteRadProbeSetCore(c);
+             return c != nullptr;
+         },
+         192, 28},
     };
 }
 
 TEST_F(KitReaders, WrittenFilesReadBackWithTheirFraming)
 {
     SmallSystem s;
-    InputWorkspace w = s.Workspace();
-    const std::vector<uint8_t> bytes = Written([&](Geo::IGeoStream& o) { return WriteInputWorkspace(w, o); });
+    Enlighten::InputWorkspace w = s.Workspace();
+    const std::vector<uint8_t> bytes =
+        Written([&](Geo::IGeoStream& o) { return Enlighten::WriteInputWorkspace(w, o); });
     // Tag, version 16, the 16-byte header, then four framed sections.
     ASSERT_GE(bytes.size(), 24u + 4 * 8);
     uint32_t opening[2];
@@ -181,14 +230,14 @@ TEST_F(KitReaders, WrittenFilesReadBackWithTheirFraming)
     EXPECT_EQ(24u + 4 * 8 + sizeof(s.points) + sizeof(s.clusters) + sizeof(s.charts) + sizeof(s.texels), bytes.size());
 
     Geo::GeoMemoryStream stream(bytes.data(), bytes.size());
-    InputWorkspace* read = ReadInputWorkspace(stream);
+    Enlighten::InputWorkspace* read = Enlighten::ReadInputWorkspace(stream);
     ASSERT_NE(nullptr, read);
     EXPECT_EQ(3u, read->header.pointCount);
     EXPECT_EQ(0, std::memcmp(s.clusters, read->clusters, sizeof(s.clusters)));
     EXPECT_EQ(0, std::memcmp(s.texels, read->pointTexels, sizeof(s.texels)));
     for (const void* block : {(const void*)read->points, (const void*)read->clusters, (const void*)read->charts})
         EXPECT_EQ(0u, reinterpret_cast<uintptr_t>(block) % 16);
-    DeleteInputWorkspace(read);
+    Enlighten::DeleteInputWorkspace(read);
     EXPECT_TRUE(s_Reports.empty());
 }
 
@@ -196,10 +245,11 @@ TEST_F(KitReaders, WrittenFilesReadBackWithTheirFraming)
 TEST_F(KitReaders, TheCoreReadsOnlyTheSelectedSections)
 {
     SmallSystem s;
-    RadSystemCore core = s.Core();
-    const std::vector<uint8_t> bytes = Written([&](Geo::IGeoStream& o) { return WriteRadSystemCore(core, o); });
+    Enlighten::RadSystemCore core = s.Core();
+    const std::vector<uint8_t> bytes =
+        Written([&](Geo::IGeoStream& o) { return Enlighten::WriteRadSystemCore(core, o); });
     Geo::GeoMemoryStream stream(bytes.data(), bytes.size());
-    RadSystemCore* read = ReadRadSystemCore(stream, 4);
+    Enlighten::RadSystemCore* read = Enlighten::ReadRadSystemCore(stream, 4);
     ASSERT_NE(nullptr, read);
     EXPECT_EQ(0, std::memcmp(core.header.systemId, read->header.systemId, 16));
     EXPECT_EQ(0, std::memcmp(s.texelClusters, read->texelClusters, sizeof(s.texelClusters)));
@@ -207,7 +257,7 @@ TEST_F(KitReaders, TheCoreReadsOnlyTheSelectedSections)
     EXPECT_EQ(nullptr, read->clusterBounds);
     EXPECT_EQ(nullptr, read->texelDirections);
     EXPECT_EQ(bytes.size(), stream.GetPosition());
-    DeleteRadSystemCore(read);
+    Enlighten::DeleteRadSystemCore(read);
 }
 
 TEST_F(KitReaders, DamagedFilesFailWithTheKitsTexts)
@@ -282,20 +332,21 @@ TEST_F(KitReaders, LengthsAndCountsAreCheckedAgainstTheBytesLeft)
 TEST_F(KitReaders, VisibilityDataIsOneAlignedBlockOfItsBytes)
 {
     const uint8_t bytes[5] = {1, 2, 3, 4, 5};
-    const std::vector<uint8_t> file = Written([&](Geo::IGeoStream& o) { return WriteVisibilityData(bytes, 5, o); });
+    const std::vector<uint8_t> file =
+        Written([&](Geo::IGeoStream& o) { return Enlighten::WriteVisibilityData(bytes, 5, o); });
     Geo::GeoMemoryStream stream(file.data(), file.size());
-    void* visibility = ReadVisibilityData(stream);
+    void* visibility = Enlighten::ReadVisibilityData(stream);
     ASSERT_NE(nullptr, visibility);
-    EXPECT_EQ(0u, reinterpret_cast<uintptr_t>(GetVisibilityDataBytes(visibility)) % 16);
-    EXPECT_EQ(5u, GetVisibilityDataSize(visibility));
-    EXPECT_EQ(0, std::memcmp(bytes, GetVisibilityDataBytes(visibility), 5));
-    FreeVisibilityData(visibility);
+    EXPECT_EQ(0u, reinterpret_cast<uintptr_t>(Enlighten::GetVisibilityDataBytes(visibility)) % 16);
+    EXPECT_EQ(5u, Enlighten::GetVisibilityDataSize(visibility));
+    EXPECT_EQ(0, std::memcmp(bytes, Enlighten::GetVisibilityDataBytes(visibility), 5));
+    Enlighten::FreeVisibilityData(visibility);
 
     for (const std::vector<uint8_t>& damaged : {std::vector<uint8_t>(file.begin(), file.end() - 1),
                                                 std::vector<uint8_t>{0xff, 0xff, 0xff, 0x7f, 1}, std::vector<uint8_t>{0, 0, 0, 0x80}})
     {
         Geo::GeoMemoryStream in(damaged.data(), damaged.size());
-        EXPECT_EQ(nullptr, ReadVisibilityData(in));
+        EXPECT_EQ(nullptr, Enlighten::ReadVisibilityData(in));
     }
     EXPECT_LT(m_Allocator.Largest(), 4096u);
 }

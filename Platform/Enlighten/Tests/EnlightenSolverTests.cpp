@@ -13,23 +13,21 @@
 
 namespace
 {
-using namespace Enlighten;
-
-InputLightFalloffTable MakeTable()
+Enlighten::InputLightFalloffTable MakeTable()
 {
     // Distinct falloff values, brighter nearer, so that a wrong sample shows.
-    InputLightFalloffTable table;
-    for (int i = 0; i < kFalloffSampleCount; ++i)
+    Enlighten::InputLightFalloffTable table;
+    for (int i = 0; i < Enlighten::kFalloffSampleCount; ++i)
         table.samples[i] = 0.1f + 0.05f * float(i);
     return table;
 }
 
-StoredLight Directional(float dx, float dy, float dz)
+Enlighten::StoredLight Directional(float dx, float dy, float dz)
 {
-    StoredLight light;
+    Enlighten::StoredLight light;
     std::memset(static_cast<void*>(&light), 0, sizeof(light));
-    light.type = kLightDirectional;
-    light.directional.type = kLightDirectional;
+    light.type = Enlighten::kLightDirectional;
+    light.directional.type = Enlighten::kLightDirectional;
     const float direction[4] = {dx, dy, dz, 0};
     const float colour[4] = {2, 1, 0.5f, 1};
     std::memcpy(light.directional.direction, direction, sizeof(direction));
@@ -37,11 +35,11 @@ StoredLight Directional(float dx, float dy, float dz)
     return light;
 }
 
-StoredLight Point(float height, float range, const InputLightFalloffTable* table)
+Enlighten::StoredLight Point(float height, float range, const Enlighten::InputLightFalloffTable* table)
 {
-    StoredLight light;
+    Enlighten::StoredLight light;
     std::memset(static_cast<void*>(&light), 0, sizeof(light));
-    light.type = kLightPoint;
+    light.type = Enlighten::kLightPoint;
     const float position[4] = {0, height, 0, 1};
     const float colour[4] = {1, 1, 1, 1};
     std::memcpy(light.point.position, position, sizeof(position));
@@ -53,11 +51,11 @@ StoredLight Point(float height, float range, const InputLightFalloffTable* table
 
 // A spot 1 unit above the origin, pointing along the given direction, 60 degrees wide with a 30
 // degree inner cone.
-StoredLight Spot(float dx, float dy, float dz)
+Enlighten::StoredLight Spot(float dx, float dy, float dz)
 {
-    StoredLight light;
+    Enlighten::StoredLight light;
     std::memset(static_cast<void*>(&light), 0, sizeof(light));
-    light.type = kLightSpot;
+    light.type = Enlighten::kLightSpot;
     const float position[4] = {0, 1, 0, 1};
     const float direction[4] = {dx, dy, dz, 0};
     const float colour[4] = {1, 1, 1, 1};
@@ -72,7 +70,7 @@ StoredLight Spot(float dx, float dy, float dz)
 
 TEST(EnlightenSolver, EachLightReachesAPointByItsFacingFalloffAndCone)
 {
-    const InputLightFalloffTable table = MakeTable();
+    const Enlighten::InputLightFalloffTable table = MakeTable();
     const float up[3] = {0, 1, 0};
     const float down[3] = {0, -1, 0};
     const float tilted[3] = {std::sqrt(0.75f), 0.5f, 0}; // 60 degrees off the vertical
@@ -86,7 +84,7 @@ TEST(EnlightenSolver, EachLightReachesAPointByItsFacingFalloffAndCone)
     struct Case
     {
         const char* what;
-        StoredLight light;
+        Enlighten::StoredLight light;
         const float* normal;
         float expected[3];
     };
@@ -96,10 +94,19 @@ TEST(EnlightenSolver, EachLightReachesAPointByItsFacingFalloffAndCone)
         {"sun from behind", Directional(0, -1, 0), down, {0, 0, 0}},
         {"sun of unnormalised direction", Directional(0, -4, 0), up, {2, 1, 0.5f}},
         // Distance over range at a sample gives the sample; halfway between two, their mean.
-        {"point at a sample", Point(kFalloffSampleDistances[5] * 4, 4, &table), up, {0.35f, 0.35f, 0.35f}},
-        {"point between samples", Point((kFalloffSampleDistances[5] + kFalloffSampleDistances[6]) * 2, 4, &table), up,
+        {"point at a sample",
+         Point(Enlighten::kFalloffSampleDistances[5] * 4, 4, &table),
+         up,
+         {0.35f, 0.35f, 0.35f}},
+        {"point between samples",
+         Point((Enlighten::kFalloffSampleDistances[5] + Enlighten::kFalloffSampleDistances[6]) * 2, 4,
+               &table),
+         up,
          {0.375f, 0.375f, 0.375f}},
-        {"point past the far sample", Point((1 + kFalloffSampleDistances[0]) * 2, 4, &table), up, {0.05f, 0.05f, 0.05f}},
+        {"point past the far sample",
+         Point((1 + Enlighten::kFalloffSampleDistances[0]) * 2, 4, &table),
+         up,
+         {0.05f, 0.05f, 0.05f}},
         {"point beyond its range", Point(4.5f, 4, &table), up, {0, 0, 0}},
         {"point without a table", Point(3, 4, nullptr), up, {1, 1, 1}},
         {"point under the surface", Point(-1, 4, nullptr), up, {0, 0, 0}},
@@ -110,12 +117,12 @@ TEST(EnlightenSolver, EachLightReachesAPointByItsFacingFalloffAndCone)
     for (const Case& c : cases)
     {
         float rgb[3] = {0, 0, 0};
-        AddDirectLight(c.light, origin, c.normal, rgb);
+        Enlighten::AddDirectLight(c.light, origin, c.normal, rgb);
         for (int i = 0; i < 3; ++i)
             EXPECT_NEAR(c.expected[i], rgb[i], 1e-5f) << c.what << " channel " << i;
     }
-    EXPECT_EQ(0.0f, EvaluateFalloff(&table, 1.0f));
-    EXPECT_EQ(1.0f, EvaluateFalloff(&table, 0.0f));
+    EXPECT_EQ(0.0f, Enlighten::EvaluateFalloff(&table, 1.0f));
+    EXPECT_EQ(1.0f, Enlighten::EvaluateFalloff(&table, 0.0f));
 }
 
 // An 8 x 8 sky of the given colour per face (+X, -X, +Y, -Y, +Z, -Z).
@@ -133,15 +140,15 @@ TEST(EnlightenSolver, TheSkyLightsEachNormalByTheHemisphereItFaces)
     const float grey[6][3] = {{0.25f, 0.5f, 1}, {0.25f, 0.5f, 1}, {0.25f, 0.5f, 1},
                               {0.25f, 0.5f, 1}, {0.25f, 0.5f, 1}, {0.25f, 0.5f, 1}};
     std::vector<float> values = Sky(grey);
-    StoredEnvironment uniform = {8, values.data()};
-    float sh[kShFloats];
-    ClearSH(sh);
-    AddEnvironmentToSH(sh, uniform, 1.0f);
+    Enlighten::StoredEnvironment uniform = {8, values.data()};
+    float sh[Enlighten::kShFloats];
+    Enlighten::ClearSH(sh);
+    Enlighten::AddEnvironmentToSH(sh, uniform, 1.0f);
     const float normals[][3] = {{1, 0, 0}, {0, -1, 0}, {0, 0, 1}, {0.577350f, 0.577350f, -0.577350f}};
     for (const auto& n : normals)
     {
         float rgb[3];
-        EvaluateIrradiance(sh, n, rgb);
+        Enlighten::EvaluateIrradiance(sh, n, rgb);
         EXPECT_NEAR(0.25f, rgb[0], 1e-4f) << "a uniform sky gives its radiance everywhere";
         EXPECT_NEAR(0.5f, rgb[1], 1e-4f);
         EXPECT_NEAR(1.0f, rgb[2], 1e-4f);
@@ -150,14 +157,14 @@ TEST(EnlightenSolver, TheSkyLightsEachNormalByTheHemisphereItFaces)
     // Only the face above is lit: a floor sees most of it, a wall some, a ceiling none.
     const float above[6][3] = {{0, 0, 0}, {0, 0, 0}, {1, 1, 1}, {0, 0, 0}, {0, 0, 0}, {0, 0, 0}};
     values = Sky(above);
-    StoredEnvironment top = {8, values.data()};
-    ClearSH(sh);
-    AddEnvironmentToSH(sh, top, 2.0f);
+    Enlighten::StoredEnvironment top = {8, values.data()};
+    Enlighten::ClearSH(sh);
+    Enlighten::AddEnvironmentToSH(sh, top, 2.0f);
     float floor[3], wall[3], ceiling[3];
     const float n[3][3] = {{0, 1, 0}, {1, 0, 0}, {0, -1, 0}};
-    EvaluateIrradiance(sh, n[0], floor);
-    EvaluateIrradiance(sh, n[1], wall);
-    EvaluateIrradiance(sh, n[2], ceiling);
+    Enlighten::EvaluateIrradiance(sh, n[0], floor);
+    Enlighten::EvaluateIrradiance(sh, n[1], wall);
+    Enlighten::EvaluateIrradiance(sh, n[2], ceiling);
     EXPECT_GT(floor[0], 2.0f * wall[0]);
     EXPECT_GT(wall[0], 0.05f);
     EXPECT_LT(ceiling[0], 0.05f);

@@ -793,12 +793,12 @@ RadiosityData* EnlightenRuntimeManager::FindKitSystemData(const Hash128& kitId)
     return data != m_KitIds.end() ? m_Data.FindSystemData(data->second) : nullptr;
 }
 
-bool EnlightenRuntimeManager::PrepareSystemMaterials(const Hash128& kitId)
+bool EnlightenRuntimeManager::PrepareSystemMaterials(const Hash128& kitId, bool emission)
 {
     RadiosityData* record = FindKitSystemData(kitId);
     const EnlightenSceneMapping* mapping = GetActiveSceneMapping();
     return record != nullptr && mapping != nullptr && EnsureMaterialBuffers(*record) &&
-           RenderSystemMaterialImages(*record, kitId, *mapping, RealtimeLightmapsEnabled(), m_WarnedTexelIdMaps);
+           RenderSystemMaterialImages(*record, kitId, *mapping, emission, m_WarnedTexelIdMaps);
 }
 
 bool EnlightenRuntimeManager::IssueAlbedoUpdate(const Hash128& kitId)
@@ -828,7 +828,7 @@ void EnlightenRuntimeManager::Update()
     if (m_UpdateManager == nullptr || m_UpdateManager->IsBusy())
         return;
     for (const Hash128& id : m_MaterialQueue.Keys())
-        if (PrepareSystemMaterials(id))
+        if (PrepareSystemMaterials(id, RealtimeLightmapsEnabled()))
             m_AlbedoQueue.Insert(id);
     m_MaterialQueue = Hash128SortedVector();
     UpdateGIEnvironment();

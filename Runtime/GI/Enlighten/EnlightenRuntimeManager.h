@@ -74,6 +74,9 @@ public:
     // The per-frame input steps: the kit's lights and environment brought in line with the scene's.
     void UpdateGILights();
     void UpdateGIEnvironment();
+    // Renders the system's albedo and, with the emission switch, its emission (else zero emission), and
+    // makes its albedo and emission buffers again from them.
+    bool PrepareSystemMaterials(const Hash128& system, bool emission);
 
 private:
     struct ProbeSetEntry
@@ -94,7 +97,6 @@ private:
     void* GetAtlasOutputPointer(const Geo::GeoGuid& kitId, AtlasedSystem& system, int32_t kind, int32_t width,
                                 int32_t height, int32_t& rowPitch, bool& rgb9e5);
     RadiosityData* FindKitSystemData(const Hash128& kitId);
-    bool PrepareSystemMaterials(const Hash128& system);
     bool IssueAlbedoUpdate(const Hash128& system);
     bool SendGILight(const Hash128& identifier, const SharedLightData& light);
     void ReleaseAtlasTextureSet(GIAtlasTextureSet* set);

@@ -55,31 +55,6 @@ TEST_F(EnlightenRuntimeTest, TwoSystemsShareOneAtlasWhoseTexturesReachTheLightma
     EXPECT_EQ(Mentions(kNoDeviceForAlbedo), Mentions("Error"));
 }
 
-// The example's first system: its floor (texels x 0-3) under its emissive cluster (x 4-7) facing down.
-TEST_F(EnlightenRuntimeTest, TheKitsBouncesReachTheAtlasTexelsFrameByFrame)
-{
-    m_Manager->UpdateSceneGIData(kFolder);
-    Texture2D* irradiance = m_Manager->GetAtlasOutputTexture(FirstSystem(), 0);
-    ASSERT_NE(nullptr, irradiance);
-    // The colour bits of the texel: all but the shared exponent, or the three bytes beside the multiplier.
-    const uint32_t colourBits = irradiance->GetTextureFormat() == kTexFormatRGB9e5Float ? 0x07FFFFFFu : 0x00FFFFFFu;
-    const auto texel = [irradiance, colourBits](int32_t x, int32_t y)
-    {
-        ImageReference image;
-        EXPECT_TRUE(irradiance->GetWriteImageReference(&image, 0, 0));
-        uint32_t packed = 0;
-        std::memcpy(&packed, image.GetRowPtr(y) + x * 4, 4);
-        return packed & colourBits;
-    };
-    m_Manager->Update();
-    EXPECT_NE(0u, texel(0, 0)) << "the floor gathers the emission above it";
-    EXPECT_NE(0u, texel(3, 3));
-    EXPECT_EQ(0u, texel(5, 0)) << "nothing has bounced off the floor yet";
-    m_Manager->Update();
-    EXPECT_NE(0u, texel(5, 0)) << "the floor's bounce reaches the emitter";
-    EXPECT_EQ(0u, texel(12, 0)) << "past both systems nobody writes";
-}
-
 TEST_F(EnlightenRuntimeTest, AnEmptyFolderAfterRemovalUnloadsAndFreesTheAtlas)
 {
     m_Manager->UpdateSceneGIData(kFolder);
@@ -283,6 +258,35 @@ TEST_F(GIMaterialInputsTest, ARenderersEmissionReachesItsClustersAndTheKitAtTheN
     EXPECT_FLOAT_EQ(0.8f, albedo->values[0].rgb[0]) << "the precomputed albedo until it is rendered";
     EXPECT_NEAR(GammaToLinearSpace(0.5f), emission->values[1].rgb[1], 1e-6f) << "an upload keeps the colour";
     EXPECT_EQ(0, Mentions("Failed to issue albedo update."));
+}
+
+// The example's first system: its floor (texels x 0-3) under its emissive cluster (x 4-7) facing down. No
+// device renders the materials here, so the emitter is lit through its renderer's emission colour.
+TEST_F(GIMaterialInputsTest, TheKitsBouncesReachTheAtlasTexelsFrameByFrame)
+{
+    m_Manager->UpdateSceneGIData(kFolder);
+    Texture2D* irradiance = m_Manager->GetAtlasOutputTexture(FirstSystem(), 0);
+    ASSERT_NE(nullptr, irradiance);
+    // The colour bits of the texel: all but the shared exponent, or the three bytes beside the multiplier.
+    const uint32_t colourBits = irradiance->GetTextureFormat() == kTexFormatRGB9e5Float ? 0x07FFFFFFu : 0x00FFFFFFu;
+    const auto texel = [irradiance, colourBits](int32_t x, int32_t y)
+    {
+        ImageReference image;
+        EXPECT_TRUE(irradiance->GetWriteImageReference(&image, 0, 0));
+        uint32_t packed = 0;
+        std::memcpy(&packed, image.GetRowPtr(y) + x * 4, 4);
+        return packed & colourBits;
+    };
+    m_Manager->Update();
+    EXPECT_EQ(0u, texel(0, 0)) << "nothing emits yet";
+    ASSERT_TRUE(m_Manager->SetRendererEmission(501, ColorRGBA(1, 1, 1, 1)));
+    m_Manager->Update();
+    EXPECT_NE(0u, texel(0, 0)) << "the floor gathers the emission above it";
+    EXPECT_NE(0u, texel(3, 3));
+    EXPECT_EQ(0u, texel(5, 0)) << "nothing has bounced off the floor yet";
+    m_Manager->Update();
+    EXPECT_NE(0u, texel(5, 0)) << "the floor's bounce reaches the emitter";
+    EXPECT_EQ(0u, texel(12, 0)) << "past both systems nobody writes";
 }
 
 TEST_F(GIMaterialInputsTest, AnUploadWhoseSystemLeftTheSceneIsReportedOnceAndDropped)

@@ -19,8 +19,6 @@
 
 namespace
 {
-using namespace Enlighten;
-
 const char kSystemId[] = "5a5b5c5d5e5f60616263646566676869";
 const char kFloorAndWall[] = R"({"giData": {"systems": [
     {"identifier": "5a5b5c5d5e5f60616263646566676869", "output": [2, 1],
@@ -59,25 +57,31 @@ public:
     {
         std::string error;
         EXPECT_TRUE(BuildGIDataFiles(kFloorAndWall, m_Files, error)) << error;
-        m_Workspace = ReadBack<InputWorkspace>(m_Files, kSystemId, "iws.neo", ReadInputWorkspace);
-        m_Core = ReadBack<RadSystemCore>(m_Files, kSystemId, "rsc.neo",
-                                         [](Geo::IGeoInputStream& s) { return ReadRadSystemCore(s, kCoreSectionsAll); });
-        m_Materials = ReadBack<ClusterAlbedoWorkspaceMaterialData>(m_Files, kSystemId, "caw",
-                                                                    ReadClusterAlbedoWorkspaceMaterialData);
-        m_ProbeCore = ReadBack<RadProbeSetCore>(m_Files, "a5a6a7a8a9aaabacadaeafb0b1b2b3b4", "rpc.neo", ReadRadProbeSetCore);
+        m_Workspace =
+            ReadBack<Enlighten::InputWorkspace>(m_Files, kSystemId, "iws.neo", Enlighten::ReadInputWorkspace);
+        m_Core = ReadBack<Enlighten::RadSystemCore>(
+            m_Files, kSystemId, "rsc.neo",
+            [](Geo::IGeoInputStream& s)
+            { return Enlighten::ReadRadSystemCore(s, Enlighten::kCoreSectionsAll); });
+        m_Materials = ReadBack<Enlighten::ClusterAlbedoWorkspaceMaterialData>(
+            m_Files, kSystemId, "caw", Enlighten::ReadClusterAlbedoWorkspaceMaterialData);
+        m_ProbeCore = ReadBack<Enlighten::RadProbeSetCore>(m_Files, "a5a6a7a8a9aaabacadaeafb0b1b2b3b4",
+                                                           "rpc.neo", Enlighten::ReadRadProbeSetCore);
         if (m_Workspace == nullptr || m_Core == nullptr || m_Materials == nullptr || m_ProbeCore == nullptr)
             return;
 
         m_Manager = threaded ? HLRTManager::Create(2, 22, 1) : nullptr;
         if (m_Manager == nullptr)
         {
-            void* room = GEO_ALLOC(sizeof(MultithreadCpuUpdateManager), 8, "test manager");
-            m_Manager = new (room) MultithreadCpuUpdateManager(HLRTManager::MakeProperties(nullptr, 22, 1));
+            void* room = GEO_ALLOC(sizeof(Enlighten::MultithreadCpuUpdateManager), 8, "test manager");
+            m_Manager = new (room)
+                Enlighten::MultithreadCpuUpdateManager(HLRTManager::MakeProperties(nullptr, 22, 1));
         }
         m_Id = Geo::GeoGuid::FromBytes(m_Core->header.systemId);
         m_System = m_Manager->AllocateSystem(m_Id, m_Workspace, nullptr, 0);
-        IGpuTexture* textures[kSolutionSpaceTextureSlots] = {};
-        m_Space = m_Manager->AllocateSystemSolutionSpace(m_Core, textures, kIrradianceOutputRGB9E5);
+        Enlighten::IGpuTexture* textures[Enlighten::kSolutionSpaceTextureSlots] = {};
+        m_Space =
+            m_Manager->AllocateSystemSolutionSpace(m_Core, textures, Enlighten::kIrradianceOutputRGB9E5);
         m_System->SetSolutionSpaces(&m_Space, 1);
         EXPECT_TRUE(m_Manager->AddSystem(m_System));
 
@@ -85,30 +89,35 @@ public:
         EXPECT_TRUE(m_Manager->AddProbeSet(m_Probes));
 
         // The precomputed materials, with the floor's albedo of the case.
-        m_Dynamic = CreateDynamicMaterialWorkspace(m_Materials, Block(CalcDynamicMaterialWorkspaceSize(m_Materials)));
-        m_Albedo = CreateAlbedoBuffer(m_Workspace, Block(CalcAlbedoBufferSize(m_Workspace)));
-        m_Emission = CreateEmissiveBuffer(m_Workspace, Block(CalcEmissiveBufferSize(m_Workspace)));
-        UpdateAlbedoBuffer(m_Dynamic, m_Materials, m_Albedo);
-        UpdateEmissiveBuffer(m_Dynamic, m_Materials, m_Emission);
+        m_Dynamic = Enlighten::CreateDynamicMaterialWorkspace(
+            m_Materials, Block(Enlighten::CalcDynamicMaterialWorkspaceSize(m_Materials)));
+        m_Albedo =
+            Enlighten::CreateAlbedoBuffer(m_Workspace, Block(Enlighten::CalcAlbedoBufferSize(m_Workspace)));
+        m_Emission = Enlighten::CreateEmissiveBuffer(m_Workspace,
+                                                     Block(Enlighten::CalcEmissiveBufferSize(m_Workspace)));
+        Enlighten::UpdateAlbedoBuffer(m_Dynamic, m_Materials, m_Albedo);
+        Enlighten::UpdateEmissiveBuffer(m_Dynamic, m_Materials, m_Emission);
         for (float& channel : m_Albedo->values[kFloor].rgb)
             channel = floorAlbedo;
-        EnqueueSetParameter<BaseSystem, SystemAlbedoData>(*m_Manager, m_Id, &BaseSystem::SetAlbedoData,
-                                                          SystemAlbedoData{nullptr, nullptr, m_Albedo, m_Emission, nullptr, 1});
+        EnqueueSetParameter<Enlighten::BaseSystem, Enlighten::SystemAlbedoData>(
+            *m_Manager, m_Id, &Enlighten::BaseSystem::SetAlbedoData,
+            Enlighten::SystemAlbedoData{nullptr, nullptr, m_Albedo, m_Emission, nullptr, 1});
 
-        UpdateManagerWorkerProperties properties = {};
+        Enlighten::UpdateManagerWorkerProperties properties = {};
         properties.m_BounceScale = bounceScale;
         properties.m_IndirectOutputScale = 1.0f;
         m_Manager->SetWorkerProperties(&properties);
 
         // A white lamp over the middle of the shared edge faces both squares' points head on.
-        PointLight lamp = {};
+        Enlighten::PointLight lamp = {};
         lamp.type = Enlighten::kLightPoint;
         const float at[4] = {0.5f, 0.5f, 0.5f, 1.0f};
         const float white[4] = {1, 1, 1, 1};
         std::memcpy(lamp.position, at, sizeof(at));
         std::memcpy(lamp.colour, white, sizeof(white));
         lamp.range = 10.0f;
-        SubmitGICommand(*m_Manager, UpdateLightCommandGeneric<PointLight>(lamp, Geo::GeoGuid{1, 2}, 0, 1, 0, 1));
+        SubmitGICommand(*m_Manager, Enlighten::UpdateLightCommandGeneric<Enlighten::PointLight>(
+                                        lamp, Geo::GeoGuid{1, 2}, 0, 1, 0, 1));
     }
 
     ~FloorAndWall()
@@ -125,10 +134,10 @@ public:
         GEO_FREE(m_Dynamic, "test block");
         GEO_FREE(m_Albedo, "test block");
         GEO_FREE(m_Emission, "test block");
-        DeleteInputWorkspace(m_Workspace);
-        DeleteRadSystemCore(m_Core);
-        DeleteClusterAlbedoWorkspaceMaterialData(m_Materials);
-        DeleteRadProbeSetCore(m_ProbeCore);
+        Enlighten::DeleteInputWorkspace(m_Workspace);
+        Enlighten::DeleteRadSystemCore(m_Core);
+        Enlighten::DeleteClusterAlbedoWorkspaceMaterialData(m_Materials);
+        Enlighten::DeleteRadProbeSetCore(m_ProbeCore);
     }
 
     bool IsReady() const { return m_Manager != nullptr; }
@@ -143,14 +152,14 @@ public:
         for (int i = 0; i < times; ++i)
             m_Manager->Update();
     }
-    MultithreadCpuUpdateManager& Manager() { return *m_Manager; }
-    const BaseSystem& System() const { return *m_System; }
+    Enlighten::MultithreadCpuUpdateManager& Manager() { return *m_Manager; }
+    const Enlighten::BaseSystem& System() const { return *m_System; }
     // Red of the output texel of the cluster (the clusters' charts are texels 0 and 1).
     float Output(uint32_t cluster) const { return m_Space->GetIrradiance()[cluster * 4]; }
     float Exitant(uint32_t cluster) const { return m_System->GetInputLightingBuffer()[cluster * 4]; }
     const float* Probe() const { return m_ProbeOutput; }
-    const BaseProbeSet& Probes() const { return *m_Probes; }
-    const RadProbeSetCore& ProbeCore() const { return *m_ProbeCore; }
+    const Enlighten::BaseProbeSet& Probes() const { return *m_Probes; }
+    const Enlighten::RadProbeSetCore& ProbeCore() const { return *m_ProbeCore; }
     const Geo::GeoGuid& Id() const { return m_Id; }
     // The share of the light leaving the receiver that reaches the sender, from the written core.
     float FormFactor(uint32_t receiver, uint32_t sender) const
@@ -163,21 +172,21 @@ public:
 
 private:
     GIDataFiles m_Files;
-    InputWorkspace* m_Workspace = nullptr;
-    RadSystemCore* m_Core = nullptr;
-    ClusterAlbedoWorkspaceMaterialData* m_Materials = nullptr;
-    RadProbeSetCore* m_ProbeCore = nullptr;
-    MultithreadCpuUpdateManager* m_Manager = nullptr;
+    Enlighten::InputWorkspace* m_Workspace = nullptr;
+    Enlighten::RadSystemCore* m_Core = nullptr;
+    Enlighten::ClusterAlbedoWorkspaceMaterialData* m_Materials = nullptr;
+    Enlighten::RadProbeSetCore* m_ProbeCore = nullptr;
+    Enlighten::MultithreadCpuUpdateManager* m_Manager = nullptr;
     Geo::GeoGuid m_Id = {};
-    BaseSystem* m_System = nullptr;
-    SolutionSpace* m_Space = nullptr;
-    BaseProbeSet* m_Probes = nullptr;
+    Enlighten::BaseSystem* m_System = nullptr;
+    Enlighten::SolutionSpace* m_Space = nullptr;
+    Enlighten::BaseProbeSet* m_Probes = nullptr;
     float m_ProbeOutput[27] = {};
     // The kit keeps the probes' places by pointer.
     const float m_ProbePosition[4] = {0.5f, 0.5f, 0.5f, 1.0f};
-    DynamicMaterialWorkspace* m_Dynamic = nullptr;
-    AlbedoBuffer* m_Albedo = nullptr;
-    EmissiveBuffer* m_Emission = nullptr;
+    Enlighten::DynamicMaterialWorkspace* m_Dynamic = nullptr;
+    Enlighten::AlbedoBuffer* m_Albedo = nullptr;
+    Enlighten::EmissiveBuffer* m_Emission = nullptr;
 };
 
 constexpr float kWallAlbedo = 0.5f;
@@ -208,7 +217,7 @@ TEST(GISolver, TheWallGathersTheFloorsLightAndSettlesOnTheRadiositySolution)
     EXPECT_EQ(solves, scene.System().GetSolveCount());
 
     // The probe between them takes both squares' light by its weights, from where they lie.
-    const RadProbeSetCore& probes = scene.ProbeCore();
+    const Enlighten::RadProbeSetCore& probes = scene.ProbeCore();
     ASSERT_EQ(2u, probes.weightRanges[0].count);
     float expected = 0.0f;
     for (uint32_t w = 0; w < 2; ++w)
@@ -273,9 +282,10 @@ TEST(GISolver, TheSkyReachesWhatTheOtherSquareDoesNotHide)
     for (int t = 0; t < 6 * 64; ++t)
         values.insert(values.end(), {0.5f, 0.25f, 1.0f, 1.0f});
     scene.Manager().UpdateEnvironment(sky, 8, values.data());
-    EnqueueSetParameter<BaseSystem, Geo::GeoGuid>(scene.Manager(), scene.Id(), &BaseSystem::SetEnvironmentId, sky);
-    EnqueueSetParameter<BaseProbeSet, Geo::GeoGuid>(scene.Manager(), scene.Probes().GetId(),
-                                                    &BaseProbeSet::SetEnvironmentId, sky);
+    EnqueueSetParameter<Enlighten::BaseSystem, Geo::GeoGuid>(scene.Manager(), scene.Id(),
+                                                             &Enlighten::BaseSystem::SetEnvironmentId, sky);
+    EnqueueSetParameter<Enlighten::BaseProbeSet, Geo::GeoGuid>(
+        scene.Manager(), scene.Probes().GetId(), &Enlighten::BaseProbeSet::SetEnvironmentId, sky);
     scene.Update(2);
     const float f = scene.FormFactor(kWall, kFloor);
     EXPECT_NEAR(0.5f * (1 - f), scene.Output(kWall), 1e-4f);

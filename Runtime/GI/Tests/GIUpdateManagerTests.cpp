@@ -22,8 +22,6 @@
 
 namespace
 {
-using namespace Enlighten;
-
 std::mutex s_ConsoleMutex;
 std::vector<std::string> s_Console;
 
@@ -81,8 +79,8 @@ TEST(GIUpdateManager, PropertiesRecordHoldsTheEngineValuesAtTheKitOffsets)
     for (int32_t format : {22, 4})
         for (int32_t mode : {0, 1})
         {
-            UpdateManagerProperties properties =
-                HLRTManager::MakeProperties(reinterpret_cast<IThreadGroup*>(0x1234), format, mode);
+            Enlighten::UpdateManagerProperties properties =
+                HLRTManager::MakeProperties(reinterpret_cast<Enlighten::IThreadGroup*>(0x1234), format, mode);
             unsigned char bytes[80];
             static_assert(sizeof(properties) == sizeof(bytes));
             std::memcpy(bytes, &properties, sizeof(bytes));
@@ -138,7 +136,7 @@ TEST(GIUpdateManagerThreads, WorkersRunNamedBelowNormalAndReleaseJoinsThemAll)
 // A system the kit can hold: two clusters of input lighting.
 struct SystemFixture
 {
-    InputWorkspace workspace = {};
+    Enlighten::InputWorkspace workspace = {};
     SystemFixture() { workspace.header.clusterCount = 2; }
 };
 
@@ -151,8 +149,9 @@ protected:
             m_Manager = HLRTManager::Create(2, 22, 1);
         else
         {
-            void* room = GEO_ALLOC(sizeof(MultithreadCpuUpdateManager), 8, "test manager");
-            m_Manager = new (room) MultithreadCpuUpdateManager(HLRTManager::MakeProperties(nullptr, 22, 1));
+            void* room = GEO_ALLOC(sizeof(Enlighten::MultithreadCpuUpdateManager), 8, "test manager");
+            m_Manager = new (room)
+                Enlighten::MultithreadCpuUpdateManager(HLRTManager::MakeProperties(nullptr, 22, 1));
         }
         ASSERT_EQ(GetParam(), m_Manager->GetWorker().IsThreaded());
     }
@@ -163,19 +162,19 @@ protected:
         m_Manager->Release();
     }
     // What the worker sees: the threaded worker only once the flush has returned.
-    CpuWorker& Settle()
+    Enlighten::CpuWorker& Settle()
     {
         m_Manager->FlushAndWait();
         return m_Manager->GetWorker();
     }
-    BaseSystem* AddSystem(const Geo::GeoGuid& id)
+    Enlighten::BaseSystem* AddSystem(const Geo::GeoGuid& id)
     {
-        BaseSystem* system = m_Manager->AllocateSystem(id, &m_System.workspace, nullptr, 1);
+        Enlighten::BaseSystem* system = m_Manager->AllocateSystem(id, &m_System.workspace, nullptr, 1);
         EXPECT_TRUE(m_Manager->AddSystem(system));
         return system;
     }
 
-    MultithreadCpuUpdateManager* m_Manager = nullptr;
+    Enlighten::MultithreadCpuUpdateManager* m_Manager = nullptr;
     SystemFixture m_System;
 };
 
@@ -183,30 +182,33 @@ TEST_P(GICommandThreads, ParameterSettersReachHeldTargetsOnly)
 {
     const Geo::GeoGuid id = {7, 1};
     const Geo::GeoGuid environment = {0, 8};
-    BaseSystem* system = AddSystem(id);
-    EnqueueSetParameter<BaseSystem, Geo::GeoGuid>(*m_Manager, id, &BaseSystem::SetEnvironmentId, environment);
+    Enlighten::BaseSystem* system = AddSystem(id);
+    EnqueueSetParameter<Enlighten::BaseSystem, Geo::GeoGuid>(
+        *m_Manager, id, &Enlighten::BaseSystem::SetEnvironmentId, environment);
     // Not held: nothing changes and nothing is reported.
-    EnqueueSetParameter<BaseSystem, Geo::GeoGuid>(*m_Manager, Geo::GeoGuid{7, 2}, &BaseSystem::SetEnvironmentId,
-                                                  Geo::GeoGuid{9, 9});
-    EnqueueSetParameter<BaseProbeSet, Geo::GeoGuid>(*m_Manager, id, &BaseProbeSet::SetEnvironmentId,
-                                                    Geo::GeoGuid{9, 9});
+    EnqueueSetParameter<Enlighten::BaseSystem, Geo::GeoGuid>(
+        *m_Manager, Geo::GeoGuid{7, 2}, &Enlighten::BaseSystem::SetEnvironmentId, Geo::GeoGuid{9, 9});
+    EnqueueSetParameter<Enlighten::BaseProbeSet, Geo::GeoGuid>(
+        *m_Manager, id, &Enlighten::BaseProbeSet::SetEnvironmentId, Geo::GeoGuid{9, 9});
     if (!GetParam())
         EXPECT_EQ(environment, system->GetEnvironmentId()) << "an unthreaded worker runs the command at once";
-    CpuWorker& worker = Settle();
+    Enlighten::CpuWorker& worker = Settle();
     EXPECT_EQ(system, worker.FindSystem(id));
     EXPECT_EQ(environment, system->GetEnvironmentId());
 
-    const AlbedoBuffer albedo = {};
-    SystemAlbedoData data = {};
+    const Enlighten::AlbedoBuffer albedo = {};
+    Enlighten::SystemAlbedoData data = {};
     data.albedoBuffer = &albedo;
-    EnqueueSetParameter<BaseSystem, SystemAlbedoData>(*m_Manager, id, &BaseSystem::SetAlbedoData, data);
+    EnqueueSetParameter<Enlighten::BaseSystem, Enlighten::SystemAlbedoData>(
+        *m_Manager, id, &Enlighten::BaseSystem::SetAlbedoData, data);
     Settle();
     EXPECT_TRUE(system->HasNewAlbedo());
     EXPECT_EQ(&albedo, system->GetAlbedoData().albedoBuffer);
 
     // Removed before the command runs: the command does nothing.
     m_Manager->RemoveSystem(id, 0);
-    EnqueueSetParameter<BaseSystem, Geo::GeoGuid>(*m_Manager, id, &BaseSystem::SetEnvironmentId, Geo::GeoGuid{1, 1});
+    EnqueueSetParameter<Enlighten::BaseSystem, Geo::GeoGuid>(
+        *m_Manager, id, &Enlighten::BaseSystem::SetEnvironmentId, Geo::GeoGuid{1, 1});
     EXPECT_EQ(nullptr, Settle().FindSystem(id));
 }
 
@@ -217,10 +219,14 @@ TEST_P(GICommandThreads, InputLightingCopyIsReadAfterTheFlush)
     m_Manager->Update();
     float* copy = reinterpret_cast<float*>(0x1);
     float* missing = reinterpret_cast<float*>(0x1);
-    SubmitGICommand(*m_Manager, WorkerFunctionParameterCommand<CopyInputLightingBufferInfo>(
-                                    &CpuWorker::CopyInputLightingBuffer, CopyInputLightingBufferInfo{id, &copy}));
-    SubmitGICommand(*m_Manager, WorkerFunctionParameterCommand<CopyInputLightingBufferInfo>(
-                                    &CpuWorker::CopyInputLightingBuffer, CopyInputLightingBufferInfo{{3, 1}, &missing}));
+    SubmitGICommand(*m_Manager,
+                    Enlighten::WorkerFunctionParameterCommand<Enlighten::CopyInputLightingBufferInfo>(
+                        &Enlighten::CpuWorker::CopyInputLightingBuffer,
+                        Enlighten::CopyInputLightingBufferInfo{id, &copy}));
+    SubmitGICommand(*m_Manager,
+                    Enlighten::WorkerFunctionParameterCommand<Enlighten::CopyInputLightingBufferInfo>(
+                        &Enlighten::CpuWorker::CopyInputLightingBuffer,
+                        Enlighten::CopyInputLightingBufferInfo{{3, 1}, &missing}));
     Settle();
     EXPECT_EQ(nullptr, missing);
     ASSERT_NE(nullptr, copy);
@@ -232,20 +238,24 @@ TEST_P(GICommandThreads, InputLightingCopyIsReadAfterTheFlush)
 TEST_P(GICommandThreads, LightCommandsRunInCommitOrder)
 {
     const Geo::GeoGuid id = {5, 5};
-    PointLight first = {};
+    Enlighten::PointLight first = {};
     first.colour[0] = 1.0f;
-    PointLight second = first;
+    Enlighten::PointLight second = first;
     second.colour[0] = 2.0f;
-    Spotlight spot = {};
+    Enlighten::Spotlight spot = {};
     spot.spotAngle = 0.5f;
-    SubmitGICommand(*m_Manager, UpdateLightCommandGeneric<PointLight>(first, id, 1, 0, 10, 20));
+    SubmitGICommand(*m_Manager,
+                    Enlighten::UpdateLightCommandGeneric<Enlighten::PointLight>(first, id, 1, 0, 10, 20));
     m_Manager->RemoveLight(id);
-    SubmitGICommand(*m_Manager, UpdateLightCommandGeneric<PointLight>(first, id, 1, 0, 10, 20));
-    SubmitGICommand(*m_Manager, UpdateLightCommandGeneric<PointLight>(second, id, 0, 1, 11, 21));
-    SubmitGICommand(*m_Manager, UpdateLightCommandGeneric<Spotlight>(spot, Geo::GeoGuid{6, 0}, 1, 1, 1, 2));
-    CpuWorker& worker = Settle();
+    SubmitGICommand(*m_Manager,
+                    Enlighten::UpdateLightCommandGeneric<Enlighten::PointLight>(first, id, 1, 0, 10, 20));
+    SubmitGICommand(*m_Manager,
+                    Enlighten::UpdateLightCommandGeneric<Enlighten::PointLight>(second, id, 0, 1, 11, 21));
+    SubmitGICommand(*m_Manager, Enlighten::UpdateLightCommandGeneric<Enlighten::Spotlight>(
+                                    spot, Geo::GeoGuid{6, 0}, 1, 1, 1, 2));
+    Enlighten::CpuWorker& worker = Settle();
     ASSERT_EQ(2u, worker.GetLightCount());
-    const StoredLight* light = worker.FindLight(id);
+    const Enlighten::StoredLight* light = worker.FindLight(id);
     ASSERT_NE(nullptr, light);
     EXPECT_EQ(Enlighten::kLightPoint, light->type);
     EXPECT_EQ(2.0f, light->point.colour[0]);
@@ -262,13 +272,14 @@ TEST_P(GICommandThreads, ManyCommandsFromTheMainThreadRunOnceEach)
     const Geo::GeoGuid id = {8, 0};
     for (uint32_t i = 0; i < 300; ++i)
     {
-        PointLight light = {};
+        Enlighten::PointLight light = {};
         light.range = float(i);
-        SubmitGICommand(*m_Manager, UpdateLightCommandGeneric<PointLight>(light, Geo::GeoGuid{8, i % 7}, 0, 0, i, 0));
+        SubmitGICommand(*m_Manager, Enlighten::UpdateLightCommandGeneric<Enlighten::PointLight>(
+                                        light, Geo::GeoGuid{8, i % 7}, 0, 0, i, 0));
         if (i % 50 == 0)
             m_Manager->Update();
     }
-    CpuWorker& worker = Settle();
+    Enlighten::CpuWorker& worker = Settle();
     EXPECT_EQ(7u, worker.GetLightCount());
     EXPECT_EQ(294.0f, worker.FindLight(id)->point.range);
 }
