@@ -18,6 +18,8 @@ struct ReflectionProbe
 {
     int32_t instanceID = 0;
     core::string name;
+    // The game object the probe sits on; renderers anchored to it use this probe alone.
+    int32_t gameObjectInstanceID = 0;
     // The probe's transform.
     Vector3f position = Vector3f(0, 0, 0);
     Matrix4x4f localToWorld = Matrix4x4f().SetIdentity();

@@ -7,6 +7,7 @@
 #include "Runtime/Core/Math/ColorUtility.h"
 #include "Runtime/Core/Memory/MemoryManager.h"
 #include "Runtime/Core/Modules/IEnlighten.h"
+#include "Runtime/Core/Modules/ITerrainManager.h"
 #include "Runtime/Core/Modules/ModuleInterfaces.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
@@ -22,6 +23,8 @@
 #include "Runtime/SceneGraph/GameObjects/AddComponent.h"
 #include "Runtime/SceneGraph/GameObjects/GameObject.h"
 #include "Runtime/SceneGraph/Transform/Transform.h"
+#include "Runtime/SceneGraph/Types/TypeRegistry.h"
+#include "Runtime/Serialization/SerializedFile/SerializedFileFormat.h"
 #include "Runtime/Textures/Builtin/BuiltinTextures.h"
 #include "Runtime/Textures/RenderTexture/RenderTexture.h"
 
@@ -791,6 +794,40 @@ void CleanupReflectionProbeManager()
 ReflectionProbeManager* GetReflectionProbeManager()
 {
     return s_Manager;
+}
+
+ReflectionProbeAnchorBounds GetReflectionProbeAnchorBounds(const Transform* anchor, const AABB& rendererBounds,
+                                                           const ReflectionProbeManager* manager)
+{
+    ReflectionProbeAnchorBounds result;
+    result.bounds = rendererBounds;
+    const GameObject* owner = anchor != nullptr ? anchor->GetGameObjectPtr() : nullptr;
+    if (owner == nullptr)
+        return result;
+    if (manager != nullptr)
+    {
+        for (const ReflectionProbe* probe : manager->GetProbes())
+        {
+            if (probe->gameObjectInstanceID != owner->GetInstanceID() || probe->type != 0)
+                continue;
+            if (probe->dataIndex < 0)
+                break;
+            result.anchorIndex = probe->dataIndex;
+            result.anchorImportance = probe->importance;
+            return result;
+        }
+    }
+    ITerrainManager* terrains = GetITerrainManager();
+    const TypeRegistry* types = GetTypeRegistryIfExists();
+    const TypeRecord* terrainType = types != nullptr ? types->FindTypeByClassID(kTerrainClassID) : nullptr;
+    Component* terrain = terrainType != nullptr ? owner->FindComponentOfType(terrainType) : nullptr;
+    if (terrain != nullptr && terrains != nullptr)
+    {
+        result.bounds = terrains->GetTerrainBoundsForProbes(*reinterpret_cast<Terrain*>(terrain));
+        return result;
+    }
+    result.bounds.m_Center = anchor->GetPosition();
+    return result;
 }
 
 void SetReflectionProbeFrameCountQuery(int32_t (*query)())

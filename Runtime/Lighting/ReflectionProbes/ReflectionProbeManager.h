@@ -11,6 +11,7 @@
 
 class Camera;
 class RenderTexture;
+class Transform;
 class Texture;
 struct ReflectionProbe;
 
@@ -155,6 +156,19 @@ private:
     dynamic_array<ReflectionProbeData> m_ProbeData;
     ReflectionProbeBlendData m_DefaultBlendData;
 };
+
+// Where a renderer looks for its probes: the bounds, and the one probe (data index, importance; -1 both for
+// none) its anchor forces.
+struct ReflectionProbeAnchorBounds
+{
+    AABB bounds;
+    int32_t anchorIndex = -1;
+    int32_t anchorImportance = -1;
+};
+// Reads only objects already in memory, so render-node jobs may call it. The probes are the manager's
+// (none without one).
+ReflectionProbeAnchorBounds GetReflectionProbeAnchorBounds(const Transform* anchor, const AABB& rendererBounds,
+                                                           const ReflectionProbeManager* manager);
 
 // Made and freed by the render settings' class hooks.
 void InitializeReflectionProbeManager();

@@ -21,6 +21,15 @@ void NodeReflectionProbePair(const SharedRenderData&, const RenderNode& node, Re
         out);
 }
 
+void AnchorBounds(const Transform* anchor, const AABB& rendererBounds, AABB& bounds, int32_t& anchorIndex,
+                  int32_t& anchorImportance)
+{
+    const ReflectionProbeAnchorBounds result = GetReflectionProbeAnchorBounds(anchor, rendererBounds, GetReflectionProbeManager());
+    bounds = result.bounds;
+    anchorIndex = result.anchorIndex;
+    anchorImportance = result.anchorImportance;
+}
+
 // Rebuilt on each call; the deferred pass reads it before the next camera asks.
 dynamic_array<DeferredReflectionProbe>& ProbeSetStorage()
 {
@@ -81,6 +90,7 @@ void ToReflectionProbePair(const ReflectionProbeBlendData& blend, ReflectionProb
 void AddReflectionProbeServices(LightingServices& services)
 {
     services.nodeReflectionProbePair = &NodeReflectionProbePair;
+    services.reflectionProbeAnchorBounds = &AnchorBounds;
     services.reflectionProbeSet = &ProbeSet;
     services.reflectionProbeFrameSteps = &FrameSteps;
 }

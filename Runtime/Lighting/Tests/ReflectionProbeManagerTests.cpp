@@ -13,9 +13,16 @@
 #include "Runtime/Lighting/Settings/QualitySettings.h"
 #include "Runtime/Lighting/Settings/RenderSettings.h"
 #include "Runtime/RenderLoops/Drawing/ProbeShaderValues.h"
+#include "Runtime/Cameras/Renderers/BaseRenderer.h"
+#include "Runtime/Lighting/Services/LightingRenderServices.h"
+#include "Runtime/RenderLoops/Lighting/LightingServices.h"
+#include "Runtime/RenderLoops/RenderNodes/RenderNodeFill.h"
+#include "Runtime/RenderLoops/RenderNodes/RenderNodeQueue.h"
+#include "Runtime/SceneGraph/GameObjects/AddComponent.h"
 #include "Runtime/SceneGraph/GameObjects/DestroyObjects.h"
 #include "Runtime/SceneGraph/GameObjects/GameObject.h"
 #include "Runtime/SceneGraph/Managers/GameManager.h"
+#include "Runtime/SceneGraph/Transform/Transform.h"
 #include "Runtime/ShaderProperties/ShaderPassContext.h"
 #include "Runtime/Textures/Builtin/BuiltinTextures.h"
 #include "Runtime/Textures/Cubemap/Cubemap.h"
@@ -310,6 +317,121 @@ TEST_F(ReflectionProbeManagerTest, AnAnchorWinsAndBoxProjectionGrowsTheBox)
     EXPECT_EQ(pair.probes[0].boxExtent.x, 11.0f);
     EXPECT_EQ(pair.probes[1].position.w, 0.0f);
     EXPECT_EQ(pair.blend, 1.0f);
+}
+
+// A game object with only a transform, at the position.
+Transform& MakeAnchor(const Vector3f& position)
+{
+    GameObject* host =
+        static_cast<GameObject*>(Object::CreateObjectOfType(GameObject::GetClassTypeRecord(), 0, kMemBaseObject));
+    Transform* transform = static_cast<Transform*>(AddComponent(*host, Transform::GetClassTypeRecord()));
+    transform->SetPosition(position);
+    return *transform;
+}
+
+// A renderer's anchor decides where it looks for probes: nowhere else than its own bounds without one,
+// only the anchor's cube probe when it has one with data, else the renderer's box moved onto the anchor.
+TEST_F(ReflectionProbeManagerTest, TheAnchorDecidesTheBoundsAndTheProbe)
+{
+    Transform& withCube = MakeAnchor(Vector3f(20, 0, 0));
+    Transform& withFlat = MakeAnchor(Vector3f(30, 0, 0));
+    Transform& withUnbuilt = MakeAnchor(Vector3f(40, 0, 0));
+    Transform& bare = MakeAnchor(Vector3f(50, 0, 0));
+    AddProbe(Vector3f(0, 0, 0), Vector3f(10, 10, 10), 5).gameObjectInstanceID = bare.GetInstanceID();
+    AddProbe(Vector3f(20, 0, 0), Vector3f(2, 2, 2), 3).gameObjectInstanceID =
+        withCube.GetGameObject().GetInstanceID();
+    ReflectionProbe& flat = AddProbe(Vector3f(30, 0, 0), Vector3f(2, 2, 2), 4);
+    flat.type = 1;
+    flat.gameObjectInstanceID = withFlat.GetGameObject().GetInstanceID();
+    m_Manager->RebuildProbeData();
+    // Registered after the rebuild: no data index yet.
+    AddProbe(Vector3f(40, 0, 0), Vector3f(2, 2, 2), 6).gameObjectInstanceID =
+        withUnbuilt.GetGameObject().GetInstanceID();
+
+    struct Case
+    {
+        const char* name;
+        const Transform* anchor;
+        Vector3f centre;
+        int32_t index;
+        int32_t importance;
+    };
+    const Case cases[] = {
+        {"no anchor", nullptr, Vector3f(1, 2, 3), -1, -1},
+        {"cube probe", &withCube, Vector3f(1, 2, 3), 1, 3},
+        {"flat capture", &withFlat, Vector3f(30, 0, 0), -1, -1},
+        {"probe without data", &withUnbuilt, Vector3f(40, 0, 0), -1, -1},
+        // A probe naming the transform, not its game object, is not on the anchor.
+        {"no probe", &bare, Vector3f(50, 0, 0), -1, -1},
+    };
+    const AABB renderer = Box(Vector3f(1, 2, 3), Vector3f(0.5f, 1, 2));
+    for (const Case& c : cases)
+    {
+        const ReflectionProbeAnchorBounds result = GetReflectionProbeAnchorBounds(c.anchor, renderer, m_Manager);
+        EXPECT_EQ(result.bounds.m_Center, c.centre) << c.name;
+        EXPECT_EQ(result.bounds.m_Extent, renderer.m_Extent) << c.name;
+        EXPECT_EQ(result.anchorIndex, c.index) << c.name;
+        EXPECT_EQ(result.anchorImportance, c.importance) << c.name;
+    }
+    // Without a manager no probe is known.
+    EXPECT_EQ(GetReflectionProbeAnchorBounds(&withCube, renderer, nullptr).anchorIndex, -1);
+    for (Transform* t : {&withCube, &withFlat, &withUnbuilt, &bare})
+        DestroyGameObjectHierarchy(t->GetGameObject());
+}
+
+class AnchoredRenderer : public BaseRenderer
+{
+public:
+    AnchoredRenderer() : BaseRenderer(1) {}
+    int GetLayer() const override { return 0; }
+    int GetMaterialCount() const override { return 0; }
+    int32_t GetMaterial(int) const override { return 0; }
+};
+
+// Filling a node's lighting data asks the manager: an anchored renderer's node blends its anchor's probe
+// alone, at full weight, whatever probe is nearer.
+TEST_F(ReflectionProbeManagerTest, AnAnchoredNodeUsesItsAnchorsProbe)
+{
+    InitializeReflectionProbeManager();
+    ReflectionProbeManager& manager = *GetReflectionProbeManager();
+    InstallLightingServices();
+    Transform& anchor = MakeAnchor(Vector3f(20, 0, 0));
+    ReflectionProbe near;
+    near.instanceID = 9100;
+    near.boxSize = Vector3f(10, 10, 10);
+    near.importance = 9;
+    ReflectionProbe anchored;
+    anchored.instanceID = 9101;
+    anchored.position = Vector3f(20, 0, 0);
+    anchored.localToWorld.SetTranslate(anchored.position);
+    anchored.boxSize = Vector3f(2, 2, 2);
+    anchored.gameObjectInstanceID = anchor.GetGameObject().GetInstanceID();
+    manager.RegisterProbe(near);
+    manager.RegisterProbe(anchored);
+    manager.RebuildProbeData();
+
+    for (bool withAnchor : {false, true})
+    {
+        AnchoredRenderer renderer;
+        renderer.SetProbeAnchor(withAnchor ? anchor.GetInstanceID() : 0);
+        renderer.SetReflectionProbeUsage(1);
+        RenderNode node;
+        FillNodeBasicData(renderer, node, 0);
+        node.worldBounds = AABB(Vector3f(0, 0, 0), Vector3f(1, 1, 1));
+        FillNodeLightingData(renderer, node);
+        EXPECT_EQ(node.probeSampleBounds.m_Center, Vector3f(0, 0, 0)) << withAnchor;
+        EXPECT_EQ(node.probeAnchorIndex0, withAnchor ? 1 : -1);
+        // The blend the draw takes for the node: the anchor's probe though the other matters more.
+        const ReflectionProbeBlendData blend = manager.ComputeBlendData(
+            node.probeAnchorIndex0, node.probeAnchorIndex1, 1, node.probeSampleBounds);
+        EXPECT_EQ(blend.entries[0].position.x, withAnchor ? 20.0f : 0.0f) << withAnchor;
+        EXPECT_EQ(blend.weight, 1.0f) << withAnchor;
+    }
+    manager.UnregisterProbe(near);
+    manager.UnregisterProbe(anchored);
+    SetLightingServices(LightingServices());
+    DestroyGameObjectHierarchy(anchor.GetGameObject());
+    CleanupReflectionProbeManager();
 }
 
 TEST_F(ReflectionProbeManagerTest, WrongRequestsAreReportedAndRefused)

@@ -21,6 +21,8 @@ class Material;
 class Shader;
 class SharedMaterialData;
 class Texture;
+class Transform;
+struct AABB;
 
 // One of the graphics settings' built-in shader entries: mode 0 leaves its feature off; any other mode
 // has the feature drawn with the shader given by instance ID, the modes not told apart.
@@ -164,6 +166,10 @@ struct LightingServices
                              ShaderPassContext& context) = nullptr;
     void (*nodeReflectionProbePair)(const SharedRenderData& data, const RenderNode& node,
                                     ReflectionProbePairValues& out) = nullptr;
+    // The bounds a renderer picks its reflection probes by, from its anchor (null for none) and bounds, and
+    // the one probe the anchor forces (data index and importance, -1 both for none). Called from jobs.
+    void (*reflectionProbeAnchorBounds)(const Transform* anchor, const AABB& rendererBounds, AABB& bounds,
+                                        int32_t& anchorIndex, int32_t& anchorImportance) = nullptr;
     // The reflections the deferred reflections pass draws; the probe array stays valid until the next call.
     void (*reflectionProbeSet)(ReflectionProbeSet& out) = nullptr;
     // The reflection probes' frame steps, once per frame after all cameras rendered.

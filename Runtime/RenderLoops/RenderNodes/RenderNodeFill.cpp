@@ -1,6 +1,7 @@
 #include "Runtime/RenderLoops/RenderNodes/RenderNodeFill.h"
 
 #include "Runtime/Cameras/Renderers/BaseRenderer.h"
+#include "Runtime/RenderLoops/Lighting/LightingServices.h"
 #include "Runtime/RenderLoops/Lighting/ProbeLookups.h"
 #include "Runtime/ShaderProperties/ShaderPropertySheet.h"
 #include "Runtime/Shaders/Materials/SharedMaterialData.h"
@@ -146,7 +147,14 @@ void FillNodeLightingData(BaseRenderer& renderer, RenderNode& node)
     node.probeSampleBounds = node.worldBounds;
     if (anchor != nullptr)
         node.probeSampleBounds.m_Center = anchor->GetPosition();
-    node.probeAnchorIndex0 = node.probeAnchorIndex1 = -1;
+    int32_t anchorIndex = -1;
+    int32_t anchorImportance = -1;
+    const LightingServices& lighting = GetLightingServices();
+    if (lighting.reflectionProbeAnchorBounds != nullptr)
+        lighting.reflectionProbeAnchorBounds(anchor, node.worldBounds, node.probeSampleBounds, anchorIndex,
+                                             anchorImportance);
+    node.probeAnchorIndex0 = int16_t(anchorIndex);
+    node.probeAnchorIndex1 = int16_t(anchorImportance);
     const ProbeLookupServices& probes = GetProbeLookupServices();
     node.lightProbeProxyVolumeIndex = int16_t(ProxyVolumeIndexForRenderer(probes, renderer));
     const uint32_t kUsageShift = BaseRenderer::kLightProbeShift;
