@@ -12,6 +12,7 @@
 #include "Runtime/RenderLoops/Deferred/DeferredShadingLoop.h"
 #include "Runtime/RenderLoops/Drawing/BuiltinKeywordIndices.h"
 #include "Runtime/RenderLoops/Drawing/PerNodeShaderValues.h"
+#include "Runtime/RenderLoops/Drawing/ProbeShaderValues.h"
 #include "Runtime/RenderLoops/Drawing/RenderNodeBatcher.h"
 #include "Runtime/RenderLoops/Lighting/LightingServices.h"
 #include "Runtime/RenderLoops/Loops/CameraLoopState.h"
@@ -147,6 +148,12 @@ void GBufferJob(GfxDeviceAsyncCommand::Arg* arg, void* userData)
     batcher.SetBuiltinVectorOnDevice(kGBufferDynamicLightmapST, Vector4f(1, 1, 0, 0));
     LodFadeSetter lodFade(batcher);
     LightmapSTSetter lightmaps(batcher);
+    // Deferred reflections light the objects later, so their own probes would count twice.
+    const bool deferredReflections = (loop.flags & DeferredRenderLoop::kReflections) != 0;
+    ReflectionProbeSetter reflections;
+    ResetReflectionProbeValues(reflections, batcher.GetDevice());
+    if (deferredReflections)
+        SetBlackCubeReflectionProbeValues(batcher, reflections);
     DeferredNodePassState previous;
     const int32_t deferredTag = ShaderLab::kLightModeDeferred;
     // With a fifth target the passes write the node's shadow mask, which the keyword binds.
@@ -162,6 +169,8 @@ void GBufferJob(GfxDeviceAsyncCommand::Arg* arg, void* userData)
         const RenderNode& node = queue.nodes[object.nodeIndex];
         lightmaps.Set(node);
         lodFade.Set(node.lodFade);
+        if (!deferredReflections)
+            UpdateNodeReflectionProbeValues(batcher, reflections, *scratch.context->sharedRenderData, node);
         const int32_t stencilRef = GBufferStencilReference(
             node, (loop.classification[index] & DeferredRenderLoop::kWithinShadowDistance) != 0, loop.layers);
         DrawNodeLightModePasses(batcher, passContext, object, node, subShader, DeferredStateKey(object.subShader, node),

@@ -1,8 +1,12 @@
 #include "Runtime/RenderLoops/Drawing/ProbeShaderValues.h"
 
+#include "Runtime/Core/Math/ColorUtility.h"
 #include "Runtime/Core/Math/SphericalHarmonicsL2.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/Images/TextureDecodeValues.h"
 #include "Runtime/RenderLoops/Drawing/RenderNodeBatcher.h"
+#include "Runtime/RenderLoops/Lighting/LightingServices.h"
+#include "Runtime/Textures/Builtin/BuiltinTextures.h"
 
 #include <cstring>
 
@@ -67,6 +71,30 @@ void SetReflectionProbeValues(RenderNodeBatcher& batcher, const ReflectionProbeP
         batcher.SetBuiltinVector(indices[i], vectors[i]);
     for (int p = 0; p < 2; ++p)
         batcher.SetBuiltinTexture(kBuiltinTexSpecCube0 + p, values.probes[p].texture, kTexDimCUBE);
+}
+
+void UpdateNodeReflectionProbeValues(RenderNodeBatcher& batcher, ReflectionProbeSetter& setter,
+                                     const SharedRenderData& data, const RenderNode& node)
+{
+    ReflectionProbePairValues pair;
+    GetNodeReflectionProbePair(data, node, pair);
+    if (std::memcmp(&pair, &setter.values, sizeof(pair)) == 0)
+        return;
+    setter.values = pair;
+    SetReflectionProbeValues(batcher, pair);
+}
+
+void SetBlackCubeReflectionProbeValues(RenderNodeBatcher& batcher, ReflectionProbeSetter& setter)
+{
+    ReflectionProbePairValues black;
+    const Vector4f decode = GetTextureDecodeValues(0, GetActiveColorSpace() == 1);
+    for (ReflectionProbePairValues::Probe& probe : black.probes)
+    {
+        probe.texture = GetBlackCubeTextureID();
+        probe.decodeValues = decode;
+    }
+    setter.values = black;
+    SetReflectionProbeValues(batcher, black);
 }
 
 void ResetShadingCoefficientValues(ShadingCoefficientSetter& setter, GfxDevice& device)

@@ -8,6 +8,8 @@
 class GfxDevice;
 class PerDrawPropertyWriter;
 class RenderNodeBatcher;
+class SharedRenderData;
+struct RenderNode;
 
 // What the reflection-probe code computes for one object: up to two probes with their boxes, cube maps
 // (texture ID 0 for none), decode values and positions, and the blend weight between them.
@@ -46,6 +48,12 @@ void ResetReflectionProbeValues(ReflectionProbeSetter& setter, GfxDevice& device
 // A node whose probes differ from the last node's: the pending draws first, then the eight vectors and
 // two cube maps on the device and in the job's per-draw sheet.
 void SetReflectionProbeValues(RenderNodeBatcher& batcher, const ReflectionProbePairValues& values);
+// The node's probes from the lighting services, set only when they differ from the last node's.
+void UpdateNodeReflectionProbeValues(RenderNodeBatcher& batcher, ReflectionProbeSetter& setter,
+                                     const SharedRenderData& data, const RenderNode& node);
+// Both probes the built-in black cube with the default decode values, for passes whose reflections come
+// later from the deferred reflections.
+void SetBlackCubeReflectionProbeValues(RenderNodeBatcher& batcher, ReflectionProbeSetter& setter);
 // Start of a render job: zero coefficients on the device.
 void ResetShadingCoefficientValues(ShadingCoefficientSetter& setter, GfxDevice& device);
 // A node whose coefficients differ: the pending draws first, then the seven vectors on the device and in

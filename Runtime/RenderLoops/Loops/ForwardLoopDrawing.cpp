@@ -242,13 +242,7 @@ void ForwardJob(GfxDeviceAsyncCommand::Arg* arg, void* userData)
         }
         if ((loop.sceneLighting.flags & ProbeLightingInput::kProxyVolumes) != 0)
             volumes.Set(node);
-        ReflectionProbePairValues pair;
-        GetNodeReflectionProbePair(*context.sharedRenderData, node, pair);
-        if (std::memcmp(&pair, &reflections.values, sizeof(pair)) != 0)
-        {
-            reflections.values = pair;
-            SetReflectionProbeValues(batcher, pair);
-        }
+        UpdateNodeReflectionProbeValues(batcher, reflections, *context.sharedRenderData, node);
 
         if (additive)
         {

@@ -1,9 +1,12 @@
 // The deferred loop on the recording device: which G-buffer targets each camera gets and how they are
 // bound and cleared, where the camera events run, how the objects are shared among jobs, and the
 // shadow-mask state of lighting mode 1.
+#include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/RenderLoops/Drawing/BuiltinKeywordIndices.h"
+#include "Runtime/RenderLoops/Drawing/ProbeShaderValues.h"
 #include "Runtime/RenderLoops/Tests/DeferredLoopTestScene.h"
 #include "Runtime/ShaderProperties/FastPropertyName.h"
+#include "Runtime/Textures/Builtin/BuiltinTextures.h"
 
 #include <gtest/gtest.h>
 
@@ -208,4 +211,50 @@ TEST_F(DeferredLoopScene, LightingModeOneDrawsTheNodesShadowMask)
         EXPECT_FALSE(GetDefaultPassContext()->keywords.IsEnabled(BuiltinKeywordIndices::kShadowsShadowmask))
             << "the loop's own keywords are put back";
     }
+}
+
+// Each object's probe slots while its G-buffer pass draws: its own probes from the lighting services, or
+// with deferred reflections on, which light the objects later, the black cube in both slots for all.
+TEST_F(DeferredLoopScene, DeferredReflectionsPutTheBlackCubeInEveryObjectsProbeSlots)
+{
+    static std::vector<std::pair<TextureID, TextureID>> s_Slots;
+    static bool s_Reflections = false;
+    services.setLightmapState = [](uint16_t, uint16_t, ShaderPassContext&)
+    {
+        const GfxDevice& device = CurrentGfxDevice();
+        s_Slots.emplace_back(device.GetBuiltinTexture(20).textureID, device.GetBuiltinTexture(21).textureID);
+    };
+    services.nodeReflectionProbePair = [](const SharedRenderData&, const RenderNode& node, ReflectionProbePairValues& out)
+    {
+        out.probes[0].texture = 700 + uint32_t(node.lightmapIndex);
+        out.probes[1].texture = 800;
+    };
+    services.builtinShaderSettings = [](int32_t index)
+    {
+        BuiltinShaderSettings setting;
+        const bool used = index == kBuiltinShaderDeferred || (s_Reflections && index == kBuiltinShaderDeferredReflections);
+        setting.shaderInstanceID = used ? DeferredShaderID() : 0;
+        return setting;
+    };
+    SetLightingServices(services);
+    GenerateBuiltinTextures();
+    const TextureID black = GetBlackCubeTextureID();
+    ASSERT_NE(black, 0u);
+    AddDeferredNode(5.0f).lightmapIndex = 0xFFFF;
+    AddDeferredNode(6.0f).lightmapIndex = 0xFFFE;
+    AddLight(CulledLight::kDirectional);
+    for (bool reflections : {false, true})
+    {
+        SCOPED_TRACE(reflections ? "deferred reflections" : "per-object probes");
+        s_Reflections = reflections;
+        s_Slots.clear();
+        Render();
+        using Slots = std::vector<std::pair<TextureID, TextureID>>;
+        if (reflections)
+            EXPECT_EQ(s_Slots, (Slots{{black, black}, {black, black}}));
+        else
+            EXPECT_EQ(s_Slots, (Slots{{700 + 0xFFFF, 800}, {700 + 0xFFFE, 800}}));
+    }
+    s_Reflections = false;
+    CleanupBuiltinTextures();
 }
