@@ -19,6 +19,11 @@ namespace PE = PlimoEngine;
 
 namespace Marrowtide
 {
+brenic::Ref<InteractionMenu> InteractionOption::get_SubMenu()
+{
+    return nullptr;
+}
+
 namespace
 {
 // The menu's target as a target of interactions; null for anything else.

@@ -28,7 +28,7 @@ public:
         return nullptr;
     }
     virtual bool get_NeedsConfirmation() { return false; }
-    virtual brenic::Ref<InteractionMenu> get_SubMenu() { return nullptr; }
+    virtual brenic::Ref<InteractionMenu> get_SubMenu();
     virtual bool IsAvailable(brenic::Ref<Unit>) { return true; }
 
     brenic::Ref<TextTable> textTable;

@@ -1,6 +1,8 @@
 #include "Game/AI/Behaviours/TraderBehaviour.h"
 
 #include "Game/AI/Behaviours/BehaviourSteps.h"
+#include "Game/AI/NpcUnit.h"
+#include "Game/Characters/StatusIndicator.h"
 #include "Game/Core/MarrowtideImage.h"
 #include "Game/Core/TypedOperations.h"
 #include "Game/Items/Inventory.h"

@@ -756,6 +756,11 @@ void ReflectionProbeManager::ReleaseFreeRenderData(bool destroyTextures)
     }
 }
 
+Camera* ReflectionProbeManager::GetProbeCameraIfMade() const
+{
+    return m_ProbeCamera;
+}
+
 Camera* ReflectionProbeManager::GetProbeCamera()
 {
     if (Camera* camera = m_ProbeCamera)

@@ -129,7 +129,7 @@ public:
 
     // The hidden capture camera, made on first use.
     Camera* GetProbeCamera();
-    Camera* GetProbeCameraIfMade() const { return m_ProbeCamera; }
+    Camera* GetProbeCameraIfMade() const;
 
 private:
     void ScheduleStep(ReflectionProbe& probe, uint32_t kind, uint32_t faceMask);

@@ -6,6 +6,7 @@
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/RenderLoops/Camera/CopyBlits.h"
+#include "Runtime/RenderLoops/Camera/GraphicsBlit.h"
 #include "Runtime/ShaderProperties/FastPropertyName.h"
 #include "Runtime/ShaderProperties/ShaderPassContext.h"
 #include "Runtime/ShaderProperties/ShaderPropertySheet.h"
