@@ -1,10 +1,15 @@
 #!/usr/bin/env bash
 # What CI runs. One clang build with AddressSanitizer and UndefinedBehaviorSanitizer, every memory label
 # served from the system heap so the sanitizers see each block, gives both the tests and the libFuzzer
-# targets; each fuzz target runs for a bounded time. A ThreadSanitizer build of the test programs with
-# cases labelled "threads" runs those cases. The player the README builds (Release, g++) is built with
-# the benchmarks and runs on both sample bundles. Every test runs last, in parallel through CTest.
-# Each stage's time is printed as it ends and again in a summary.
+# targets; each fuzz target runs for a bounded time, and the sources changed since the last full check
+# are compiled on their own, as the build without the jumbo option compiles them. A ThreadSanitizer build
+# of the test programs with cases labelled "threads" runs those cases. The Release build (g++) builds
+# everything the README's by-hand build does, runs the brief benchmarks and every test. The managed test
+# programs run a share of their cases in GC-stress mode. Every test of the sanitized build runs last.
+# Test programs run whole, each in one process, in an order shuffled by a seed the log prints
+# (Tools/run-tests.py); PLIMO_TEST_SEED repeats an order.
+# Each stage's time is printed as it ends and again in a summary, with a warning when the run nears
+# CI's 90-minute limit.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -19,9 +24,17 @@ print_stage_times() {
     for line in "${stage_times[@]}"; do
         echo "   $line"
     done
-    local cpu
+    local cpu total=$((SECONDS - run_start))
     children_cpu cpu
-    echo "   total: $((SECONDS - run_start)) s, CPU $cpu s"
+    echo "   total: $total s, CPU $cpu s"
+    # CI stops a run at 90 minutes. Warn at 80% of it, on this machine and, from the CPU time, on the
+    # smallest machine CI may have.
+    local limit=5400 warn=$((5400 * 8 / 10))
+    if [ "$total" -gt "$warn" ]; then
+        echo "warning: this run took $total s on $jobs cores, over 80% of CI's $limit s limit"
+    elif [ "$jobs" -gt 2 ] && [ $((cpu / 2)) -gt "$warn" ]; then
+        echo "warning: this run used $cpu CPU seconds: on 2 cores it would pass 80% of CI's $limit s limit"
+    fi
     rm -f "$times_file"
 }
 trap print_stage_times EXIT
@@ -60,6 +73,10 @@ configure() {
 
 stage setup bash Tools/setup.sh
 
+# One seed orders every test program's cases in this run; the log names it, PLIMO_TEST_SEED repeats it.
+seed=${PLIMO_TEST_SEED:-$((RANDOM * 32768 + RANDOM))}
+echo "== test order seed: $seed"
+
 build=build/ci
 build_sanitized() {
     CC=clang CXX=clang++ configure "$build" -DPLIMO_SANITIZE=address,undefined -DPLIMO_BUILD_FUZZERS=ON \
@@ -68,7 +85,12 @@ build_sanitized() {
 }
 stage "sanitized build (clang, tests and fuzz targets)" build_sanitized
 
-# All fuzz targets run side by side for PLIMO_FUZZ_SECONDS.
+# The by-hand build compiles each source on its own; the jumbo builds here do not, so the sources changed
+# since the last full check (.ci/standalone-base) are compiled alone, syntax only.
+stage "sources changed since the last full check, each on its own" \
+    python3 Tools/check-standalone.py "$build" --jobs "$jobs"
+
+# All fuzz targets run side by side for PLIMO_FUZZ_SECONDS of wall time, whatever the cores.
 fuzz_seconds=${PLIMO_FUZZ_SECONDS:-30}
 stage "fuzz targets ($fuzz_seconds s, side by side)" env ASAN_OPTIONS=allocator_may_return_null=1 \
     bash Tools/run-fuzzers.sh "$build" "$fuzz_seconds"
@@ -82,11 +104,10 @@ build_tsan() {
 }
 stage "ThreadSanitizer build (test programs with threaded cases)" build_tsan
 stage "ThreadSanitizer tests" env TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1:allocator_may_return_null=1 \
-    ctest --test-dir "$tsan" -L threads -j "$jobs" --output-on-failure --timeout 300
+    python3 Tools/run-tests.py "$tsan" --label threads --jobs "$jobs" --seed "$seed"
 
 # The benchmarks CI runs briefly: each prints its ratios to a baseline measured in the same run, which
-# go to the log. The Release build builds only these and the player; the other benchmark programs are
-# for measuring by hand.
+# go to the log. The others are for measuring by hand.
 brief_benchmarks=(
     GfxDeviceBenchmark GfxDrawingBenchmark GfxProgramBenchmark GfxThreadedBenchmark MetalDeviceBenchmark
     RenderLoopBenchmark
@@ -101,18 +122,14 @@ brief_benchmarks=(
     FogOfWarBenchmark
 )
 
-# The README's player: Release with g++, with the benchmarks above.
+# The README's by-hand build, Release with g++, jumbo: the player, every test program and every benchmark.
 release=build/ci-release
 build_release() {
-    CC=gcc CXX=g++ cmake -S . -B "$release" -G Ninja -DCMAKE_BUILD_TYPE=Release -DPLIMO_BUILD_TESTS=OFF \
-        -DCMAKE_UNITY_BUILD=ON
-    local targets=(plimo-player) program
-    for program in "${brief_benchmarks[@]}"; do
-        targets+=("$program")
-    done
-    cmake --build "$release" -j "$jobs" --target "${targets[@]}"
+    CC=gcc CXX=g++ cmake -S . -B "$release" -G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_UNITY_BUILD=ON \
+        -DPLIMO_BUILD_TESTS=ON
+    cmake --build "$release" -j "$jobs"
 }
-stage "Release build (g++, player and benchmarks)" build_release
+stage "Release build (g++: player, tests and benchmarks)" build_release
 
 run_benchmarks() {
     local program
@@ -123,59 +140,36 @@ run_benchmarks() {
 }
 stage "benchmarks (brief)" run_benchmarks
 
+# Every test once optimised: stack traces, collector roots, GL loading and the saved player frames must
+# not depend on what the optimiser keeps, nor on a compiler's argument order.
+stage "Release tests" python3 Tools/run-tests.py "$release" --jobs "$jobs" --seed "$seed"
+
 # The test programs that run managed code.
 managed_test_programs=(Platform/Brenic/PlimoBrenicTests Runtime/Mono/PlimoMonoTests
     Managed/PlimoEngine/PlimoEngineManagedTests Classes/PlimoManagedBridgeTests
     Classes/PlimoScriptComponentTests Classes/PlimoBindingTests Runtime/ScriptSerialization/PlimoScriptSerializationTests
     Runtime/ScriptSerialization/Json/PlimoScriptSerializationJsonTests Game/Tests/MarrowtideGameTests)
 
-# The GL context and loader cases again, built by g++ without sanitizers as the player is: no program
-# links the GL library (a linker drops what nothing calls by name), so the loader opens it itself. They
-# join the Release build, whose libraries are reused as they are; only their own programs are built.
-build_and_run_gl() {
-    cmake -S . -B "$release" -DPLIMO_BUILD_TESTS=ON
-    cmake --build "$release" -j "$jobs" --target PlimoGLContextTests
-    GALLIUM_DRIVER=llvmpipe LP_NUM_THREADS=2 "$release"/Runtime/GfxDevice/PlimoGLContextTests
-    # The managed test programs once optimised: stack traces and collector roots must not depend on
-    # what the optimiser keeps.
-    local program targets=()
-    for program in "${managed_test_programs[@]}"; do
-        targets+=(--target "${program##*/}")
-    done
-    cmake --build "$release" -j "$jobs" "${targets[@]}"
-    for program in "${managed_test_programs[@]}"; do
-        "$release/$program"
-    done
-    # The Release player with graphics saves the same frame on two runs.
-    GALLIUM_DRIVER=llvmpipe LP_NUM_THREADS=2 cmake -DPLAYER="$release"/Classes/plimo-player \
-        -DBUNDLE="$release"/SampleBundle -DOUTPUT="$release"/PlayerFrame -P Tools/CheckPlayerFrame.cmake
-}
-stage "GL context and managed tests and a saved player frame without sanitizers (g++)" build_and_run_gl
-
-# The player, Release and sanitized, runs headless on both sample bundles, loose and packed, and must
-# quit cleanly.
-run_players() {
-    local player bundle
-    for player in "$release" "$build"; do
-        for bundle in SampleBundle SampleBundlePacked; do
-            "$player"/Classes/plimo-player -batchmode -frames 200 -bundle "$player/$bundle"
-        done
-    done
-}
-stage "player on both sample bundles" run_players
-
 # The managed test programs again in GC-stress mode (a collection every few managed allocations and every
 # frame), without AddressSanitizer's fake stacks, which would hide stack references from the collector.
-# They run side by side, each into its own log, printed whole only when the program fails.
+# A collection at every third allocation makes them many times slower, so each run takes one of
+# PLIMO_GC_STRESS_SHARES shares of every program's cases, chosen by the commit: one run always takes the
+# same share, and consecutive commits take the others in turn. They run side by side, each into its own
+# log, printed whole only when the program fails.
+gc_shares=${PLIMO_GC_STRESS_SHARES:-3}
+gc_share=$(( $(git log --oneline 2>/dev/null | wc -l) % gc_shares ))
 run_gc_stress() {
     local logs
     logs=$(mktemp -d)
+    echo "share $gc_share of $gc_shares"
     printf '%s\n' "${managed_test_programs[@]}" | PLIMO_GC_STRESS=3 \
+        GTEST_TOTAL_SHARDS="$gc_shares" GTEST_SHARD_INDEX="$gc_share" \
         UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
         ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:detect_stack_use_after_return=0 \
         xargs -P "$jobs" -I{} bash -c 'log="$2/$(basename "$0").log"
-            if "$1/$0" > "$log" 2>&1; then echo "$0: $(tail -n 1 "$log")"
-            else echo "$0 FAILED:"; cat "$log"; exit 255; fi' {} "$build" "$logs"
+            if "$1/$0" --gtest_shuffle --gtest_random_seed="$3" > "$log" 2>&1; then
+                echo "$0: $(tail -n 1 "$log")"
+            else echo "$0 FAILED:"; cat "$log"; exit 255; fi' {} "$build" "$logs" "$seed"
     rm -rf "$logs"
 }
 stage "managed tests in GC-stress mode" run_gc_stress
@@ -183,4 +177,4 @@ stage "managed tests in GC-stress mode" run_gc_stress
 # Every test last, so its summary closes the output.
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:allocator_may_return_null=1:detect_stack_use_after_return=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
-stage "tests" ctest --test-dir "$build" -j "$jobs" --output-on-failure --timeout 300
+stage "tests" python3 Tools/run-tests.py "$build" --jobs "$jobs" --seed "$seed"

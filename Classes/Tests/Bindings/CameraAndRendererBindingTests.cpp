@@ -12,6 +12,7 @@
 #include "Runtime/Core/Modules/ModuleInterfaces.h"
 #include "Runtime/Core/Testing/LogCapture.h"
 #include "Runtime/Mono/Scripting/ScriptingObject.h"
+#include "Runtime/Mono/Scripting/ScriptingWrapper.h"
 #include "Runtime/RenderLoops/GUI/GUILayer.h"
 #include "Runtime/SceneGraph/GameObjects/GameObject.h"
 #include "Runtime/SceneGraph/GameObjects/GameObjectQueries.h"

@@ -206,12 +206,15 @@ struct RecordingAnimation : IAnimation, IAnimationBindingRegistry
 
 TEST(ScriptComponentSerialization, AnimatedEnabledStateGoesThroughTheClassBinding)
 {
+    // The engine's own animation interfaces, with the class binding registered in them, come back after.
+    IAnimation* const savedAnimation = GetIAnimation();
+    IAnimationBindingRegistry* const savedRegistry = GetAnimationBindingRegistry();
     RecordingAnimation animation;
     SetIAnimation(&animation);
     SetAnimationBindingRegistry(&animation);
     MonoBehaviour::InitializeClass();
-    SetAnimationBindingRegistry(nullptr);
-    SetIAnimation(nullptr);
+    SetAnimationBindingRegistry(savedRegistry);
+    SetIAnimation(savedAnimation);
     ASSERT_EQ(animation.registrations.size(), 1u);
     EXPECT_EQ(animation.registrations[0].type, MonoBehaviour::GetClassTypeRecord());
     EXPECT_EQ(animation.registrations[0].kind, 24);
@@ -246,5 +249,7 @@ TEST(ScriptComponentSerialization, AnimatedEnabledStateGoesThroughTheClassBindin
 
     DestroyImmediate(&gameObject);
     TakeEvents();
+    // The binding the engine's registry held went with the clean-up; the class registers a new one.
     MonoBehaviour::CleanupClass();
+    MonoBehaviour::InitializeClass();
 }

@@ -1,4 +1,5 @@
 #include "Classes/Tests/Scripts/PlimoPlayerTestsImage.h"
+#include "Managed/PlimoEngine/Core/Application.h"
 #include "Managed/PlimoEngine/Core/Debug.h"
 #include "Managed/PlimoEngine/Core/MonoBehaviour.h"
 #include "Managed/PlimoEngine/Core/Transform.h"

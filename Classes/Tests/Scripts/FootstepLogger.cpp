@@ -1,5 +1,6 @@
 #include "Classes/Tests/Scripts/PlimoPlayerTestsImage.h"
 #include "Managed/PlimoEngine/Animation/AnimationEvent.h"
+#include "Managed/PlimoEngine/Core/Application.h"
 #include "Managed/PlimoEngine/Core/Debug.h"
 #include "Managed/PlimoEngine/Core/MonoBehaviour.h"
 #include "Platform/Brenic/ClassLibrary/StringMethods.h"

@@ -1,6 +1,7 @@
 #include "Game/Tests/Scripts/LoggedRisingText.h"
 
 #include "Game/Interface/BitmapText.h"
+#include "Game/Interface/TextLabel.h"
 #include "Game/Tests/Scripts/MarrowtideTestsImage.h"
 #include "Managed/PlimoEngine/Core/Application.h"
 #include "Platform/Brenic/Describe.h"

@@ -1,3 +1,4 @@
+#include "Game/Characters/Combatant.h"
 #include "Game/Characters/WeaponRig.h"
 #include "Game/Combat/Weapon.h"
 #include "Game/Tests/Scripts/MarrowtideTestsImage.h"

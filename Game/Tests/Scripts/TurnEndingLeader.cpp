@@ -1,4 +1,5 @@
 #include "Game/AI/Unit.h"
+#include "Game/World/EncounterManager.h"
 #include "Game/Tests/Scripts/MarrowtideTestsImage.h"
 #include "Game/World/TurnToken.h"
 #include "Platform/Brenic/ClassLibrary/StringMethods.h"

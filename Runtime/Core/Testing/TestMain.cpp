@@ -10,6 +10,9 @@ int main(int argc, char** argv)
     ParseCommandLine(argc, argv);
     InitializeMemoryManager();
     RegisterRuntimeInitializeAndCleanup::ExecuteInitializations();
+    // A program run whole has driver and worker threads by its death tests; a forked child that keeps
+    // only one of them can hang or crash in the exit handlers, so each death test runs in a fresh copy.
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
     testing::InitGoogleMock(&argc, argv);
     const int result = RUN_ALL_TESTS();
     RegisterRuntimeInitializeAndCleanup::ExecuteCleanup();

@@ -1,0 +1,255 @@
+#!/usr/bin/env python3
+"""Runs a build's tests with each GoogleTest program whole, in one process, in a shuffled order.
+
+CTest knows every case of every program (each was discovered into a test of its own, with the program's
+environment, working directory and time-out); running a case per process costs the program's start-up
+each time and hides cases that depend on one another. Here each program runs once, whole, with
+--gtest_shuffle and a fixed seed printed in the log, so an order dependence shows and is repeatable. The
+tests that are not GoogleTest cases run through CTest itself. Programs run side by side, the longest first.
+
+    run-tests.py <build folder> [--jobs N] [--seed S] [--label L] [--exclude-label L]
+
+--label keeps only the cases carrying that CTest label (the program then runs just those cases, still
+shuffled); --exclude-label drops them. Ends with the line "N passed, N failed" and status 1 on a failure.
+
+A program that would take longer alone than the whole run should on the cores there are splits into that
+many shards (GoogleTest's own sharding), each still shuffled: on two cores every program runs whole. The
+programs' durations come from .ci/test-times.json (written from a run's <build>/test-times.json); a
+program it does not list is weighed by its number of cases.
+"""
+
+import argparse
+import json
+import os
+import re
+import subprocess
+import sys
+import tempfile
+import threading
+import time
+from concurrent.futures import ThreadPoolExecutor
+
+
+def properties(test):
+    return {p["name"]: p["value"] for p in test.get("properties", [])}
+
+
+def apply_environment(props):
+    env = dict(os.environ)
+    for item in props.get("ENVIRONMENT", []):
+        name, _, value = item.partition("=")
+        env[name] = value
+    for item in props.get("ENVIRONMENT_MODIFICATION", []):
+        name, _, rest = item.partition("=")
+        op, _, value = rest.partition(":")
+        if op == "set":
+            env[name] = value
+        elif op == "unset":
+            env.pop(name, None)
+        elif op in ("reset",):
+            if name in os.environ:
+                env[name] = os.environ[name]
+            else:
+                env.pop(name, None)
+        elif op in ("string_append", "path_list_append", "cmake_list_append"):
+            sep = {"string_append": "", "path_list_append": ":", "cmake_list_append": ";"}[op]
+            env[name] = env[name] + sep + value if env.get(name) else value
+        elif op in ("string_prepend", "path_list_prepend", "cmake_list_prepend"):
+            sep = {"string_prepend": "", "path_list_prepend": ":", "cmake_list_prepend": ";"}[op]
+            env[name] = value + sep + env[name] if env.get(name) else value
+        else:
+            sys.exit(f"run-tests: unknown environment modification '{item}'")
+    return env
+
+
+def case_name(command):
+    for arg in command:
+        if arg.startswith("--gtest_filter="):
+            return arg[len("--gtest_filter="):]
+    return None
+
+
+class Program:
+    def __init__(self, executable):
+        self.executable = executable
+        self.cases = []
+        self.props = None
+        self.timeout = 0.0
+        self.cost = 0.0
+        self.shards = 1
+
+    @property
+    def name(self):
+        return os.path.basename(self.executable)
+
+
+def collect(build, labels, excluded):
+    listing = subprocess.run(["ctest", "--test-dir", build, "--show-only=json-v1"], check=True,
+                             capture_output=True, text=True).stdout
+    programs = {}
+    others = []
+    for test in json.loads(listing)["tests"]:
+        props = properties(test)
+        test_labels = set(props.get("LABELS", []))
+        if labels and not labels & test_labels:
+            continue
+        if excluded & test_labels:
+            continue
+        command = test.get("command", [])
+        case = case_name(command)
+        if case is None:
+            others.append(test["name"])
+            continue
+        program = programs.setdefault(command[0], Program(command[0]))
+        if program.props is None:
+            program.props = dict(props)
+            program.props["ENVIRONMENT_MODIFICATION"] = list(props.get("ENVIRONMENT_MODIFICATION", []))
+        elif (props.get("ENVIRONMENT"), props.get("WORKING_DIRECTORY")) != (
+                program.props.get("ENVIRONMENT"), program.props.get("WORKING_DIRECTORY")):
+            sys.exit(f"run-tests: the cases of {program.name} differ in environment; they cannot run whole")
+        else:
+            # The cases that draw on Mesa change the leak checker's options; whole, the program takes them.
+            for item in props.get("ENVIRONMENT_MODIFICATION", []):
+                if item not in program.props["ENVIRONMENT_MODIFICATION"]:
+                    program.props["ENVIRONMENT_MODIFICATION"].append(item)
+        program.cases.append(case)
+        program.timeout += min(float(props.get("TIMEOUT", 300)), 300.0)
+        program.cost += float(props.get("COST", 0)) or 1.0
+    return list(programs.values()), others
+
+
+RESULT = re.compile(r"^\[\s+(PASSED|FAILED|SKIPPED)\s+\] (\d+) tests?[,.]")
+FAILED_CASE = re.compile(r"^\[\s+FAILED\s+\] ([^ ,]+)")
+
+
+def run_program(program, shard, seed, whole, log_folder, print_lock):
+    args = [program.executable, "--gtest_shuffle", f"--gtest_random_seed={seed}"]
+    if not whole:
+        args.append("--gtest_filter=" + ":".join(program.cases))
+    env = apply_environment(program.props)
+    name = program.name
+    if program.shards > 1:
+        env["GTEST_TOTAL_SHARDS"] = str(program.shards)
+        env["GTEST_SHARD_INDEX"] = str(shard)
+        name = f"{program.name} (shard {shard + 1} of {program.shards})"
+    else:
+        env.pop("GTEST_TOTAL_SHARDS", None)
+        env.pop("GTEST_SHARD_INDEX", None)
+    log_path = os.path.join(log_folder, f"{program.name}-{shard}.log")
+    # A program's cases have their own time-outs under CTest; whole, it gets their sum, bounded.
+    timeout = max(600.0, min(program.timeout, 3600.0))
+    start = time.monotonic()
+    with open(log_path, "w") as log:
+        try:
+            status = subprocess.run(args, cwd=program.props.get("WORKING_DIRECTORY"), env=env,
+                                    stdout=log, stderr=subprocess.STDOUT, stdin=subprocess.DEVNULL,
+                                    timeout=timeout).returncode
+        except subprocess.TimeoutExpired:
+            status = "timed out"
+    took = time.monotonic() - start
+    passed = failed = skipped = 0
+    failures = []
+    with open(log_path, errors="replace") as log:
+        output = log.read()
+    for line in output.splitlines():
+        match = RESULT.match(line)
+        if match:
+            count = int(match.group(2))
+            if match.group(1) == "PASSED":
+                passed = count
+            elif match.group(1) == "SKIPPED":
+                skipped = count
+        failed_case = FAILED_CASE.match(line)
+        if failed_case and failed_case.group(1) not in failures and "." in failed_case.group(1):
+            failures.append(failed_case.group(1))
+    failed = len(failures)
+    ok = status == 0 and failed == 0
+    if not ok and failed == 0:
+        # A crash, a time-out or a sanitizer report at exit: the program as a whole failed.
+        failed = 1
+    with print_lock:
+        state = "ok" if ok else f"FAILED (status {status})"
+        print(f"{name}: {passed} passed, {failed} failed, {skipped} skipped, {took:.0f} s: {state}",
+              flush=True)
+        if not ok:
+            print(output[-20000:], flush=True)
+            print(f"-- {name} failed; seed {seed}; cases failed: {' '.join(failures) or '(none named)'}",
+                  flush=True)
+    return passed, failed, skipped, took
+
+
+def weigh(programs, build, jobs):
+    """Sets each program's cost (seconds) and its number of shards."""
+    root = os.path.normpath(os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
+    times = {}
+    for path in (os.path.join(build, "test-times.json"), os.path.join(root, ".ci", "test-times.json")):
+        if os.path.exists(path):
+            with open(path) as f:
+                for name, seconds in json.load(f).items():
+                    times.setdefault(name, float(seconds))
+    # Unlisted programs: the listed ones' seconds per case, or a second a case.
+    listed = [p for p in programs if p.name in times]
+    per_case = (sum(times[p.name] for p in listed) / max(1, sum(len(p.cases) for p in listed))) if listed else 1.0
+    for program in programs:
+        program.cost = times.get(program.name, per_case * len(program.cases))
+    ideal = sum(p.cost for p in programs) / max(1, jobs)
+    for program in programs:
+        if ideal > 0 and program.cost > ideal:
+            program.shards = min(jobs, len(program.cases), int(-(-program.cost // ideal)))
+
+
+def run_others(build, names, jobs):
+    if not names:
+        return 0, 0
+    pattern = "^(" + "|".join(re.escape(n) for n in names) + ")$"
+    result = subprocess.run(["ctest", "--test-dir", build, "-j", str(jobs), "--output-on-failure",
+                             "--timeout", "600", "-R", pattern], stdin=subprocess.DEVNULL,
+                            capture_output=True, text=True)
+    print(result.stdout, end="", flush=True)
+    print(result.stderr, end="", file=sys.stderr, flush=True)
+    match = re.search(r"(\d+)% tests passed, (\d+) tests failed out of (\d+)", result.stdout)
+    if not match:
+        return 0, max(1, len(names))
+    failed = int(match.group(2))
+    return int(match.group(3)) - failed, failed
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("build")
+    parser.add_argument("--jobs", type=int, default=os.cpu_count())
+    parser.add_argument("--seed", type=int, default=None)
+    parser.add_argument("--label", action="append", default=[])
+    parser.add_argument("--exclude-label", action="append", default=[])
+    args = parser.parse_args()
+    seed = args.seed if args.seed is not None else int(time.time()) % 100000
+    print(f"run-tests: every program whole, shuffled with seed {seed} "
+          f"(repeat with --seed {seed})", flush=True)
+    programs, others = collect(args.build, set(args.label), set(args.exclude_label))
+    weigh(programs, args.build, args.jobs)
+    runs = sorted(((p, shard) for p in programs for shard in range(p.shards)),
+                  key=lambda run: run[0].cost / run[0].shards, reverse=True)
+    lock = threading.Lock()
+    totals = [0, 0, 0]
+    took = {}
+    with tempfile.TemporaryDirectory() as logs, ThreadPoolExecutor(max_workers=max(1, args.jobs)) as pool:
+        whole = not args.label and not args.exclude_label
+        futures = [(p, pool.submit(run_program, p, shard, seed, whole, logs, lock)) for p, shard in runs]
+        others_future = pool.submit(run_others, args.build, others, 1)
+        for program, future in futures:
+            result = future.result()
+            for i in range(3):
+                totals[i] += result[i]
+            took[program.name] = took.get(program.name, 0.0) + result[3]
+        other_result = others_future.result()
+    totals[0] += other_result[0]
+    totals[1] += other_result[1]
+    if whole:
+        with open(os.path.join(args.build, "test-times.json"), "w") as f:
+            json.dump({name: round(seconds) for name, seconds in sorted(took.items())}, f, indent=1)
+    print(f"{totals[0]} passed, {totals[1]} failed, {totals[2]} skipped")
+    return 1 if totals[1] else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
