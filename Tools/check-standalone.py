@@ -115,7 +115,7 @@ def main():
             if status != 0:
                 failures += 1
                 print(f"-- {os.path.relpath(source, root)} does not compile on its own:\n{output}", flush=True)
-    print(f"check-standalone: {len(selected) - failures} passed, {failures} failed")
+    print(f"check-standalone: {failures} of {len(selected)} sources do not compile on their own")
     if failures == 0 and args.all and args.record:
         head = subprocess.run(["git", "-C", root, "rev-parse", "HEAD"], check=True, capture_output=True,
                               text=True).stdout.strip()
