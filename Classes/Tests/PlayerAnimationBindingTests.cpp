@@ -5,6 +5,7 @@
 #include "Runtime/Cameras/Renderers/MeshRenderer.h"
 #include "Runtime/Core/Modules/ModuleInterfaces.h"
 #include "Runtime/Core/Testing/LogCapture.h"
+#include "Runtime/Lighting/Lights/Light.h"
 #include "Runtime/PlayerLoop/Startup/PlatformEntryPoints.h"
 #include "Runtime/PlayerLoop/Startup/PlayerStartup.h"
 #include "Runtime/SceneGraph/GameObjects/AddComponent.h"
@@ -29,9 +30,15 @@ TEST(PlayerAnimationBinding, StartUpRegistersTheBindersIntoTheCache)
     ASSERT_NE(cache, nullptr);
     EXPECT_EQ(GetAnimationBindingRegistry(), cache);
     EXPECT_NE(GetIAnimation(), nullptr);
-    // Blend shapes, material slots and properties, script switches, the renderer's properties, trails.
-    for (int kind : {20, 21, 22, 24, 26, 30})
+    // Blend shapes, material slots and properties, script switches, lights, the renderer's properties,
+    // trails.
+    for (int kind : {20, 21, 22, 24, 25, 26, 30})
         EXPECT_NE(cache->GetBinder(kind), nullptr) << kind;
+    // A light's curve is named by the light's binding, by the hash of its path.
+    GenericBinding intensity;
+    cache->CreateGenericBinding("", Light::GetClassTypeRecord(), 0, "m_Intensity", false, intensity);
+    EXPECT_EQ(intensity.customType, kLightBindingKind);
+    EXPECT_EQ(intensity.attribute, 898800009u);
     PlatformLoadFirstScene();
     for (int frame = 0; frame < 3; ++frame)
         PlatformFrame();

@@ -460,6 +460,56 @@ TEST(PlayerAnimator, TheWalkersSkinnedBodyIsDrawnInItsWalkingPose)
     EXPECT_TRUE(MatchesGoldenImage("PlayerWalkerLegsAtFrame30", legs.data(), 64, 64));
 }
 
+// The paced Walker culled with CullAll, drawn by the real player on llvmpipe: its states, logged each frame
+// before the animation stages. edit may bring it into the main camera's view.
+PlayerRun RunCulledWalker(const std::string& name, const std::function<void(std::string&, std::string&)>& edit)
+{
+    UseMesa();
+    const fs::path bundle = LoggedWalkerStatesBundle(name, 24, [&](std::string& level, std::string& assets) {
+        ReplaceInSampleObject(level, 336, R"({"name": "m_CullingMode", "type": "int", "value": 0})",
+                              R"({"name": "m_CullingMode", "type": "int", "value": 2})");
+        if (edit)
+            edit(level, assets);
+    });
+    return RunPlayer(bundle, "-frames 400");
+}
+
+// A CullAll Walker no camera ever sees holds its state from its first frame on; one the main camera sees
+// resumes once it has been drawn, a twentieth of its walk per paced frame.
+TEST(PlayerAnimator, ACullAllWalkerHoldsItsStateOutOfViewAndWalksOnceSeen)
+{
+    const int locomotion = StringToHash("Locomotion");
+    {
+        const PlayerRun run = RunCulledWalker("CulledWalkerUnseen", {});
+        ASSERT_EQ(run.status, 0) << run.output;
+        EXPECT_FALSE(MentionsAnyOf(run.output, {"Error", "xception", "not valid", "missing"})) << run.output;
+        const std::vector<LoggedAnimatorFrame> frames = LoggedAnimatorFrames(run.output);
+        ASSERT_EQ(frames.size(), 24u) << run.output;
+        for (const LoggedAnimatorFrame& f : frames)
+        {
+            EXPECT_EQ(f.current, locomotion) << f.frame;
+            EXPECT_EQ(f.time, frames.front().time) << f.frame << "\n" << run.output;
+            EXPECT_EQ(f.next, 0) << f.frame;
+        }
+    }
+    {
+        const PlayerRun run = RunCulledWalker("CulledWalkerSeen", &SeenFromItsSide);
+        ASSERT_EQ(run.status, 0) << run.output;
+        EXPECT_FALSE(MentionsAnyOf(run.output, {"Error", "xception", "not valid", "missing"})) << run.output;
+        const std::vector<LoggedAnimatorFrame> frames = LoggedAnimatorFrames(run.output);
+        ASSERT_EQ(frames.size(), 24u) << run.output;
+        // Held until its first drawn frame, then walking on from where it stood: by the unpaced first
+        // frame's step, then by a twentieth of its walk per frame.
+        size_t walking = 1;
+        while (walking < frames.size() && frames[walking].time == frames[walking - 1].time)
+            ++walking;
+        EXPECT_LE(walking, 3u) << run.output;
+        EXPECT_GT(frames.back().time, 0.9f) << run.output;
+        for (size_t i = walking + 1; i < frames.size(); ++i)
+            EXPECT_NEAR(frames[i].time - frames[i - 1].time, 0.05f, 1e-3f) << frames[i].frame << "\n" << run.output;
+    }
+}
+
 struct LoggedFootstep
 {
     int frame;

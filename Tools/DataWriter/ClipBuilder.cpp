@@ -5,6 +5,8 @@
 #include "Runtime/Animation/Clips/ClipBindingConstant.h"
 #include "Runtime/Animation/Kinevra/Clip/HumanBindingNames.h"
 #include "Runtime/Core/Utilities/CRC32.h"
+#include "Runtime/Lighting/Lights/Light.h"
+#include "Runtime/SceneGraph/Animation/GenericPropertyBinding.h"
 #include "Runtime/SceneGraph/Types/TypeRegistry.h"
 #include "Tools/DataWriter/BuiltObject.h"
 #include "Tools/DataWriter/DescribedObject.h"
@@ -49,6 +51,8 @@ struct DescribedCurve
     std::string attribute;
     uint32_t bindAttribute = 0;
     int32_t classID = kTransformClassID;
+    // The custom binding that drives the value, as the engine names it when it makes the binding.
+    uint8_t customType = 0;
     int components = 1;
     // keys[k] = time, then components values, in-slopes and out-slopes.
     std::vector<std::vector<float>> keys;
@@ -64,6 +68,15 @@ uint32_t FloatBits(float value)
     uint32_t word;
     std::memcpy(&word, &value, sizeof(word));
     return word;
+}
+
+// By the base chain: the writer registers classes without giving them their run-time type ranges.
+bool IsLightClass(const TypeRecord* type)
+{
+    for (; type != nullptr; type = type->base)
+        if (type == Light::GetClassTypeRecord())
+            return true;
+    return false;
 }
 
 bool ReadCurve(const rapidjson::Value& node, DescribedCurve& curve, std::string& error)
@@ -108,6 +121,11 @@ bool ReadCurve(const rapidjson::Value& node, DescribedCurve& curve, std::string&
         }
         curve.classID = type->persistentTypeID;
         curve.bindAttribute = Crc(curve.attribute);
+        // A light's properties live in its shared record, reached only through the light's own binding.
+        GenericBinding light;
+        if (IsLightClass(type) &&
+            GetLightAnimationBinding().MatchAttribute(core::string(curve.attribute.c_str()), false, light))
+            curve.customType = uint8_t(kLightBindingKind);
     }
     const size_t width = 1 + 3 * static_cast<size_t>(curve.components);
     float previous = -INFINITY;
@@ -253,6 +271,7 @@ bool BuildMuscleClip(AnimationClip& clip, const std::vector<DescribedCurve>& cur
         binding.path = Crc(curve.path);
         binding.attribute = curve.bindAttribute;
         binding.typeID = curve.classID;
+        binding.customType = curve.customType;
         const int32_t humanIndex = HumanBindingIndex(curve);
         if (humanIndex >= 0)
         {

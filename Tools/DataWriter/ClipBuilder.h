@@ -15,7 +15,8 @@ struct DescribedObject;
 //               "intParameter": 0}, ...]
 // }
 // The attribute is "m_LocalPosition", "m_LocalScale", "m_LocalEuler" (three components each),
-// "m_LocalRotation" (four), or a float property with its owning "class" name (one component). A non-legacy
+// "m_LocalRotation" (four), or a float property with its owning "class" name (one component); a "Light"
+// property ("m_Intensity", "m_Color.r", ...) is bound through the light's binding. A non-legacy
 // clip also gets its muscle constant: every component's Hermite segments as cubics in the key stream (a
 // frame per key time and one at +infinity), one generic binding per curve, start and stop values and
 // times. A float curve of class "Animator" without path whose attribute is a generic human binding name

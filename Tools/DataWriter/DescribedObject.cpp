@@ -248,6 +248,7 @@ PLIMO_DECLARE_CLASS_REGISTRATION(AudioMixer);
 PLIMO_DECLARE_CLASS_REGISTRATION(AudioMixerSnapshot);
 PLIMO_DECLARE_CLASS_REGISTRATION(LightProbes);
 PLIMO_DECLARE_CLASS_REGISTRATION(Animator);
+PLIMO_DECLARE_CLASS_REGISTRATION(Light);
 namespace TextRendering
 {
 PLIMO_DECLARE_CLASS_REGISTRATION(Font);
@@ -267,7 +268,7 @@ void RegisterWrittenClasses()
           &GetClassRegistration_SampleClip(), &GetClassRegistration_AudioClip(),
           &GetClassRegistration_AudioMixerGroup(), &GetClassRegistration_AudioMixer(),
           &GetClassRegistration_AudioMixerSnapshot(), &GetClassRegistration_LightProbes(),
-          // Muscle curves of clips name the animator as their owner.
-          &GetClassRegistration_Animator()})
+          // Muscle curves of clips name the animator as their owner, light curves the light.
+          &GetClassRegistration_Animator(), &GetClassRegistration_Light()})
         registration->Register(registry);
 }

@@ -118,6 +118,7 @@ void Animator::AddOutput(AnimationPlayableOutput& output)
     // The bindings are rebuilt for the new set of outputs by the next update.
     ClearGenericBindings();
     PushVisibility();
+    CollectControllerPlayables();
 }
 
 void Animator::RemoveOutput(AnimationPlayableOutput& output)

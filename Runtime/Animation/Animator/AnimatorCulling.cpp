@@ -3,6 +3,7 @@
 #include "Runtime/Animation/Playables/AnimationPlayables.h"
 #include "Runtime/Animation/Playables/AnimatorControllerPlayable.h"
 #include "Runtime/Animation/Playables/DirectorScheduler.h"
+#include "Runtime/Animation/Playables/Playable.h"
 #include "Runtime/Cameras/Renderers/Renderer.h"
 #include "Runtime/SceneGraph/GameObjects/GameObject.h"
 #include "Runtime/SceneGraph/Managers/GameManager.h"
@@ -79,21 +80,23 @@ void Animator::TrackRenderers()
         return;
     UntrackRenderers();
     if (m_CullingMode == kCullingNone)
-    {
         m_Visible = true;
-        return;
-    }
-    Transform* self = GetGameObject().QueryComponent<Transform>();
-    if (self == nullptr)
-        return;
-    dynamic_array<Renderer*> renderers(kMemTempAlloc);
-    CollectRenderers(*self, renderers);
-    for (Renderer* renderer : renderers)
+    else if (Transform* self = GetGameObject().QueryComponent<Transform>())
     {
-        m_CullingRenderers.push_back(renderer->GetInstanceID());
-        Object::AddEventCallback(renderer, &Animator::OnRendererEvent, this);
+        dynamic_array<Renderer*> renderers(kMemTempAlloc);
+        CollectRenderers(*self, renderers);
+        for (Renderer* renderer : renderers)
+        {
+            m_CullingRenderers.push_back(renderer->GetInstanceID());
+            Object::AddEventCallback(renderer, &Animator::OnRendererEvent, this);
+        }
+        m_Visible = AnyTrackedRendererVisible();
     }
-    m_Visible = AnyTrackedRendererVisible();
+    else
+        return;
+    // The trees were paused or played by the visibility their output registered with; one already in view
+    // or no longer culled must not stay paused until its renderers change.
+    PushVisibility();
 }
 
 void Animator::SetVisible(bool visible)
@@ -124,9 +127,13 @@ void Animator::SetVisible(bool visible)
     PushVisibility();
 }
 
+// Every tree that feeds the animator, not only its controllers: a culled script graph's clips hold still
+// too. The outputs are walked rather than the controller list, which is not filled yet when an output
+// registers and pushes.
 void Animator::PushVisibility()
 {
     const bool paused = !m_Visible && m_CullingMode == kCullingAll;
-    for (AnimatorControllerPlayable* playable : m_ControllerPlayables)
-        playable->SetPlayState(paused ? kPlayStatePaused : kPlayStatePlaying);
+    for (const AnimatorOutputBinding& entry : m_Outputs)
+        if (Playable* source = GetBindingSourcePlayable(entry))
+            source->SetPlayState(paused ? kPlayStatePaused : kPlayStatePlaying);
 }

@@ -4,8 +4,11 @@
 #include "Runtime/Animation/Controller/DescribedControllerConstant.h"
 
 #include "Runtime/Animation/Animator/StringToHash.h"
+#include "Runtime/Animation/Clips/AnimationClip.h"
 #include "Runtime/Animation/Clips/ClipSetBindings.h"
+#include "Runtime/Animation/Kinevra/BlendTree/BlendTreeWeights.h"
 #include "Runtime/Animation/Kinevra/Constants/NewRecords.h"
+#include "Runtime/Animation/Kinevra/Memory/Allocator.h"
 #include "Runtime/Animation/Kinevra/StateMachine/ControllerConstantTransfer.h"
 #include "Runtime/Core/Logging/LogMessage.h"
 #include "Runtime/SceneGraph/Messages/BuiltinMessages.h"
@@ -206,6 +209,7 @@ void AnimatorController::SetAnimationClips(AnimationClip* const* clips, size_t c
     m_AnimationClips.clear();
     for (size_t i = 0; i < count; ++i)
         m_AnimationClips.push_back(AnimationClipReference(clips[i]));
+    m_StateLengthsPending = m_Controller != nullptr && !m_Described;
     DestroyClipSetBindings();
     RebuildClipLinks();
 }
@@ -213,6 +217,7 @@ void AnimatorController::SetAnimationClips(AnimationClip* const* clips, size_t c
 void AnimatorController::SetClipReferences(const AnimationClipReferences& clips)
 {
     m_AnimationClips.assign(clips.begin(), clips.end());
+    m_StateLengthsPending = m_Controller != nullptr && !m_Described;
     DestroyClipSetBindings();
 }
 
@@ -319,18 +324,32 @@ const StateMachineConstant* FirstLayerMachine(const ControllerConstant& constant
     return constant.m_StateMachineArray[layer.m_StateMachineIndex].Get();
 }
 
-// The least state stepping plays a state for the length of its motion: a clip's own, or the longest
-// leaf of a blend tree.
-float StateLength(const StateConstant& state, uint32_t motionSet)
+// A state plays for its blend's weighted length, as the state machine measures it: each weighted leaf's
+// clip length times its m_Duration (a time scale, not a length), here at the parameters' defaults. A state
+// without a tree has no motion to measure.
+float StateLength(const ControllerConstant& constant, const StateConstant& state, uint32_t motionSet,
+                  const ClipMuscleConstant* const* clips, uint32_t clipCount)
 {
     const BlendTreeConstant* tree = GetBlendTreeConstant(state, motionSet);
+    if (tree == nullptr)
+        return 0;
+    uint32_t leafCount = 0;
+    for (uint32_t n = 0; n < tree->m_NodeCount; ++n)
+        leafCount += tree->m_NodeArray[n]->m_ClipID != kNoClip ? 1 : 0;
+    memory::KinevraAllocator allocator(kMemTempAlloc);
+    BlendTreeLeafList* leaves = CreateBlendTreeLeafList(leafCount, allocator);
+    BlendTreeScratch* scratch = CreateBlendTreeScratch(tree->m_NodeCount, allocator);
     float length = 0;
-    for (uint32_t n = 0; tree != nullptr && n < tree->m_NodeCount; ++n)
+    if (leaves != nullptr && scratch != nullptr)
     {
-        const BlendTreeNodeConstant& node = *tree->m_NodeArray[n];
-        if (node.m_ChildCount == 0 && node.m_Duration > length)
-            length = node.m_Duration;
+        BlendTreeInputs inputs;
+        inputs.m_Values = constant.m_Values.Get();
+        inputs.m_ValueArray = constant.m_DefaultValues.Get();
+        EvaluateBlendTreeWeights(*tree, inputs, *leaves, *scratch, clips, clipCount);
+        length = leaves->m_WeightedLength;
     }
+    DestroyBlendTreeScratch(scratch, allocator);
+    DestroyBlendTreeLeafList(leaves, allocator);
     return length;
 }
 
@@ -363,6 +382,7 @@ void AnimatorController::DescribeFromConstant()
     m_LayerNames.clear();
     m_Parameters.clear();
     m_States.clear();
+    m_StateLengthsPending = false;
     m_Transitions.clear();
     m_StateHashes.clear();
     m_TriggerHashes.clear();
@@ -389,7 +409,7 @@ void AnimatorController::DescribeFromConstant()
     for (uint32_t s = 0; s < machine->m_StateCount; ++s)
     {
         const StateConstant& state = *machine->m_StateConstantArray[s];
-        m_States.push_back({NameFromHash(state.m_NameID), StateLength(state, motionSet)});
+        m_States.push_back({NameFromHash(state.m_NameID), 0.0f});
         m_StateHashes.push_back(
             {static_cast<int32_t>(state.m_NameID), static_cast<int32_t>(state.m_FullPathID)});
         // The stepping takes only transitions whose first condition is a trigger being set.
@@ -411,6 +431,29 @@ void AnimatorController::DescribeFromConstant()
         }
     }
     m_DefaultState = static_cast<int32_t>(machine->m_DefaultState);
+    m_StateLengthsPending = true;
+}
+
+const dynamic_array<AnimatorControllerStateDescription>& AnimatorController::GetStates()
+{
+    if (!m_StateLengthsPending)
+        return m_States;
+    m_StateLengthsPending = false;
+    uint32_t motionSet = 0;
+    const StateMachineConstant* machine = m_Controller != nullptr ? FirstLayerMachine(*m_Controller, motionSet) : nullptr;
+    if (machine == nullptr)
+        return m_States;
+    // A clip that is missing or has no muscle clip counts as length 0.
+    dynamic_array<const ClipMuscleConstant*> clips(kMemTempAlloc);
+    for (const AnimationClipReference& reference : m_AnimationClips)
+    {
+        const AnimationClip* clip = reference;
+        clips.push_back(clip != nullptr ? clip->GetMuscleClip() : nullptr);
+    }
+    for (uint32_t s = 0; s < machine->m_StateCount && s < m_States.size(); ++s)
+        m_States[s].length = StateLength(*m_Controller, *machine->m_StateConstantArray[s], motionSet, clips.data(),
+                                         static_cast<uint32_t>(clips.size()));
+    return m_States;
 }
 
 void AnimatorController::AddLayer(const core::string& name)

@@ -44,7 +44,8 @@ struct AnimatorControllerParameterDescription
     bool defaultBool;
 };
 
-// A state of the controller's first layer: its name and the length of its motion in seconds.
+// A state of the controller's first layer: its name and the length of its motion in seconds. A state
+// read from a constant is as long as its blend's weighted length at the parameters' defaults.
 struct AnimatorControllerStateDescription
 {
     core::string name;
@@ -151,7 +152,9 @@ public:
     // Describing a controller in code; without a stored constant the descriptions make one when first
     // asked for it.
     void AddParameter(const AnimatorControllerParameterDescription& parameter);
-    const dynamic_array<AnimatorControllerStateDescription>& GetStates() const { return m_States; }
+    // The lengths of states read from a constant weigh their clips, so they are measured when first asked
+    // for after the constant or the clips change.
+    const dynamic_array<AnimatorControllerStateDescription>& GetStates();
     const dynamic_array<AnimatorControllerTransitionDescription>& GetTransitions() const
     {
         return m_Transitions;
@@ -191,6 +194,8 @@ private:
     dynamic_array<AnimatorControllerStateDescription> m_States;
     dynamic_array<AnimatorControllerTransitionDescription> m_Transitions;
     int32_t m_DefaultState = 0;
+    // States described from the constant whose lengths are still to be measured.
+    bool m_StateLengthsPending = false;
     dynamic_array<StateHashes> m_StateHashes;
     dynamic_array<int32_t> m_TriggerHashes;
 

@@ -131,8 +131,10 @@ protected:
         return clip;
     }
 
-    // under: the new character's root hangs below that transform (one hierarchy), else it is a root.
-    BatchedCharacter& AddCharacter(Transform* under = nullptr, float rootTravel = 0)
+    // under: the new character's root hangs below that transform (one hierarchy), else it is a root. The
+    // culling mode is the animator's before its output registers, as a loaded one's is.
+    BatchedCharacter& AddCharacter(Transform* under = nullptr, float rootTravel = 0,
+                                   int32_t cullingMode = Animator::kCullingNone)
     {
         BatchedCharacter c;
         c.root = MakeTransform("Character", under);
@@ -141,6 +143,9 @@ protected:
             roots.push_back(c.root);
         c.root->GetGameObject().Activate();
         c.animator = static_cast<Animator*>(AddComponent(c.root->GetGameObject(), Animator::GetClassTypeRecord()));
+        // Awake tracked the renderers without culling; a loaded animator has its mode when it tracks them.
+        c.animator->SetCullingMode(cullingMode);
+        c.animator->TrackRenderers();
         AnimationClip* clip = MakeClip(-0.2f, rootTravel);
         c.animator->SetBoundClips(&clip, 1);
         c.graph = PlayableGraph::Create();
@@ -248,6 +253,48 @@ TEST_F(AnimatorBatchTest, CulledAnimatorsSkipThePoseOrEverythingButTheFirstUpdat
             ExpectLocalPosition(*c.root, 5, 0, 0);
         ExpectLocalPosition(*c.leg, 0, 0, 0);
     }
+}
+
+// A script graph's clip feeding an animator that no camera has seen yet: under CullAll it holds still from
+// its first frame, because the output's registration already pauses it, and resumes when it comes into view.
+TEST_F(AnimatorBatchTest, ACullAllAnimatorNeverSeenHoldsItsTreesStillUntilItComesIntoView)
+{
+    const bool ownDirector = DirectorScheduler::Get() == nullptr;
+    if (ownDirector)
+        DirectorScheduler::Initialize();
+    const DirectorTimeRecord saved = DirectorScheduler::Get()->GetFrameTime();
+    DirectorScheduler::Get()->SampleFrameTime(DirectorFrameTime{1.0f, 0.1f, 0.1f}, DSPClockSample{});
+    const bool wasPlaying = IsPlayModeActive();
+    SetPlayModeActive(true);
+    struct Case
+    {
+        int32_t mode;
+        bool holds;
+    } cases[] = {{Animator::kCullingNone, false}, {Animator::kCullingPose, false}, {Animator::kCullingAll, true}};
+    for (const Case& k : cases)
+    {
+        SCOPED_TRACE(k.mode);
+        BatchedCharacter& c = AddCharacter(nullptr, 0, k.mode);
+        const Playable* clip = c.output->GetSourcePlayable();
+        ASSERT_NE(clip, nullptr);
+        EXPECT_EQ(clip->GetPlayState(), k.holds ? kPlayStatePaused : kPlayStatePlaying);
+        Evaluate(c);
+        Evaluate(c);
+        EXPECT_NEAR(clip->GetTime(), k.holds ? 0.0 : 0.2, 1e-6);
+        if (!k.holds)
+            continue;
+        c.animator->SetVisible(true);
+        EXPECT_EQ(clip->GetPlayState(), kPlayStatePlaying);
+        Evaluate(c);
+        EXPECT_NEAR(clip->GetTime(), 0.1, 1e-6) << "resumes where it stood";
+        c.animator->SetVisible(false);
+        EXPECT_EQ(clip->GetPlayState(), kPlayStatePaused);
+    }
+    SetPlayModeActive(wasPlaying);
+    DirectorScheduler::Get()->SampleFrameTime(
+        DirectorFrameTime{saved.timeScale, saved.scaledDelta, saved.unscaledDelta}, DSPClockSample{});
+    if (ownDirector)
+        DirectorScheduler::Cleanup();
 }
 
 TEST_F(AnimatorBatchTest, TwoOutputsOfOneAnimatorBlendInOneJob)

@@ -1,5 +1,7 @@
 #include "Runtime/Animation/Controller/AnimatorController.h"
 #include "Runtime/Animation/Controller/BehaviourRanges.h"
+#include "Runtime/Animation/Clips/AnimationClip.h"
+#include "Runtime/Animation/Kinevra/Clip/ClipMuscleConstant.h"
 #include "Runtime/Animation/Tests/KinevraControllerFixture.h"
 #include "Runtime/Core/Testing/LogCapture.h"
 #include "Runtime/SceneGraph/Tests/TransferTestSupport.h"
@@ -80,8 +82,8 @@ void ExpectStoredController(AnimatorController& read, const char* how)
     EXPECT_EQ(read.GetParameters()[1].type, kAnimatorParameterTrigger);
     ASSERT_EQ(read.GetStates().size(), 2u);
     EXPECT_EQ(read.GetStates()[0].name, "Move");
-    // A tree plays as long as its longest leaf.
-    EXPECT_EQ(read.GetStates()[0].length, 1.25f);
+    // Its clips are not in memory here: the blend's weighted length counts them as 0 long.
+    EXPECT_EQ(read.GetStates()[0].length, 0.0f);
     EXPECT_EQ(read.GetStates()[1].name, "Leap");
     EXPECT_EQ(read.GetDefaultState(), 1);
     EXPECT_EQ(read.GetStateHashes(0).name, 0x1111);
@@ -159,6 +161,39 @@ TEST(AnimatorControllerAsset, EveryBackEndCarriesTheConstantAndItsTables)
 
     for (AnimatorController* controller : {stored, native, byTree, bigEndian})
         Object::DestroyAndFree(controller);
+}
+
+// A state is as long as its blend at the parameters' defaults: "Speed" 0.5 weighs the 2 s clip played at a
+// time scale of 1.25 and the 0.8 s one at 0.5 by half each. The leaves' time scales are no lengths.
+TEST(AnimatorControllerAsset, AStateIsAsLongAsItsBlendsWeightedLengthAtTheDefaults)
+{
+    AnimatorController* controller = NewStoredController();
+    std::vector<AnimationClip*> clips;
+    for (float stop : {2.0f, 0.8f})
+    {
+        AnimationClip* clip = static_cast<AnimationClip*>(
+            Object::CreateObjectOfType(AnimationClip::GetClassTypeRecord(), 0, kMemBaseObject));
+        ClipMuscleConstant* muscle = CreateClipMuscleConstant(clip->GetAllocator());
+        muscle->m_StartTime = 0;
+        muscle->m_StopTime = stop;
+        clip->SetMuscleClip(muscle, 4096);
+        clips.push_back(clip);
+    }
+    AnimationClipReferences references(kMemAnimation);
+    for (AnimationClip* clip : clips)
+        references.push_back(AnimationClipReference(clip));
+    references.push_back(AnimationClipReference(45));
+    controller->SetClipReferences(references);
+    ASSERT_EQ(controller->GetStates().size(), 2u);
+    EXPECT_FLOAT_EQ(controller->GetStates()[0].length, 2.0f * 1.25f * 0.5f + 0.8f * 0.5f * 0.5f);
+
+    // Other clips are measured again; a missing one counts as 0 long.
+    references[0] = AnimationClipReference(41);
+    controller->SetClipReferences(references);
+    EXPECT_FLOAT_EQ(controller->GetStates()[0].length, 0.8f * 0.5f * 0.5f);
+    Object::DestroyAndFree(controller);
+    for (AnimationClip* clip : clips)
+        Object::DestroyAndFree(clip);
 }
 
 TEST(AnimatorControllerAsset, ANameIsFoundOnlyUnderItsOwnHash)

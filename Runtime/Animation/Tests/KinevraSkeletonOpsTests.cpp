@@ -47,6 +47,21 @@ TEST(KinevraSkeletonOps, CreatorsLayOutTheirRecords)
     EXPECT_EQ(skeleton->m_AxesArray[1].m_Type, 3u);
     EXPECT_EQ(skeleton->m_AxesArray[1].m_Limit.m_Min.x, 1);
     EXPECT_EQ(skeleton->m_AxesArray[1].m_Limit.m_Max.x, -1);
+    // Every axes record starts unmirrored in all four sign components, between identity rotations.
+    for (uint32_t i = 0; i < skeleton->m_AxesCount; ++i)
+    {
+        const Axes& axes = skeleton->m_AxesArray[i];
+        const float sgn[4] = {axes.m_Sgn.x, axes.m_Sgn.y, axes.m_Sgn.z, axes.m_Sgn.w};
+        const float pre[4] = {axes.m_PreQ.x, axes.m_PreQ.y, axes.m_PreQ.z, axes.m_PreQ.w};
+        const float post[4] = {axes.m_PostQ.x, axes.m_PostQ.y, axes.m_PostQ.z, axes.m_PostQ.w};
+        for (int c = 0; c < 4; ++c)
+        {
+            EXPECT_EQ(sgn[c], 1.0f) << i << " component " << c;
+            EXPECT_EQ(pre[c], c == 3 ? 1.0f : 0.0f) << i << " component " << c;
+            EXPECT_EQ(post[c], c == 3 ? 1.0f : 0.0f) << i << " component " << c;
+        }
+        EXPECT_EQ(axes.m_Length, 1) << i;
+    }
 
     allocator.requests.clear();
     SkeletonMatrixPose* matrices = CreateSkeletonMatrixPose(*skeleton, allocator);

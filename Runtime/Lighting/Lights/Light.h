@@ -73,7 +73,10 @@ private:
 
 PLIMO_DECLARE_CLASS_REGISTRATION(Light);
 
-// The animated properties of lights (binding slot 25).
+class GenericPropertyBinding;
+// The animated properties of lights (binding slot 25), each known by the CRC-32 of its path. The binding
+// is made on first use; the data writer asks it which curves are the lights'.
+GenericPropertyBinding& GetLightAnimationBinding();
 void RegisterLightAnimationBindings();
 void UnregisterLightAnimationBindings();
 constexpr int kLightBindingKind = 25;

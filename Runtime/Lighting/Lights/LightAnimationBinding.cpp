@@ -1,16 +1,13 @@
 #include "Runtime/Core/Memory/MemoryManager.h"
 #include "Runtime/Lighting/Lights/Light.h"
 #include "Runtime/SceneGraph/Animation/GenericPropertyBinding.h"
-#include "Runtime/SceneGraph/Types/TypeRegistry.h"
+#include "Runtime/SceneGraph/Types/BuiltinValueTypes.h"
 
-#include <algorithm>
-#include <cstring>
+#include <cstddef>
+#include <utility>
 
 namespace
 {
-constexpr int32_t kBoolValueType = 100001;
-constexpr int32_t kFloatValueType = 100002;
-
 struct LightProperty
 {
     const char* name;
@@ -45,7 +42,7 @@ const LightProperty kLightProperties[] = {
      }},
     {"m_DrawHalo", true, [](const SharedLightData& d) { return d.m_DrawHalo != 0 ? 1.0f : 0.0f; },
      [](Light& l, float v) {
-         l.GetWritableLightData().m_DrawHalo = (v < -0.001f || v > 0.001f) ? 1 : 0;
+         l.GetWritableLightData().m_DrawHalo = GenericPropertyBoolFromFloat(v) ? 1 : 0;
          l.UpdateHalo();
      }},
     {"m_Intensity", false, [](const SharedLightData& d) { return d.m_Intensity; },
@@ -69,71 +66,55 @@ const LightProperty kLightProperties[] = {
          l.RecalculateLightData();
      }},
 };
-constexpr uint32_t kLightPropertyCount = sizeof(kLightProperties) / sizeof(kLightProperties[0]);
+constexpr size_t kLightPropertyCount = sizeof(kLightProperties) / sizeof(kLightProperties[0]);
+static_assert(kLightPropertyCount <= GenericPropertyBinding::kMaxProperties, "one binding holds them all");
 
-class LightPropertyBinding final : public GenericPropertyBinding
+// The binding's accessors see only the target: one pair per property of the table.
+template <size_t I>
+float ReadLightProperty(Object* target)
 {
-public:
-    float ReadValue(const BoundCurve& bound) const override
-    {
-        const Light* light = ObjectCast<Light>(bound.targetObject);
-        if (light == nullptr || light->GetSharedLightData() == nullptr || bound.boundIndex >= kLightPropertyCount)
-            return 0.0f;
-        return kLightProperties[bound.boundIndex].get(light->GetLightData());
-    }
-    void WriteValue(const BoundCurve& bound, float value) const override
-    {
-        Light* light = ObjectCast<Light>(bound.targetObject);
-        if (light == nullptr || light->GetSharedLightData() == nullptr || bound.boundIndex >= kLightPropertyCount)
-            return;
-        kLightProperties[bound.boundIndex].set(*light, value);
-    }
-    void WriteReference(const BoundCurve&, int32_t) const override {}
-    int32_t ReadReference(const BoundCurve&) const override { return 0; }
-    bool MatchAttribute(const core::string& attribute, bool isReferenceCurve, GenericBinding& out) const override
-    {
-        if (isReferenceCurve)
-            return false;
-        for (uint32_t i = 0; i < kLightPropertyCount; ++i)
-        {
-            if (std::strcmp(attribute.c_str(), kLightProperties[i].name) == 0)
-            {
-                out.attribute = i;
-                return true;
-            }
-        }
-        return false;
-    }
-    const TypeRecord* ResolveValueType(Object* target, const GenericBinding& binding) const override
-    {
-        if (ObjectCast<Light>(target) == nullptr || binding.attribute >= kLightPropertyCount)
-            return nullptr;
-        return GetTypeRegistry().FindTypeByClassID(kLightProperties[binding.attribute].isBool ? kBoolValueType
-                                                                                              : kFloatValueType);
-    }
-    const TypeRecord* ResolveTarget(Object* target, const GenericBinding& binding, uint32_t& boundIndex) const override
-    {
-        boundIndex = binding.attribute;
-        return ResolveValueType(target, binding);
-    }
-    core::string PathForAttributeName(const char* attribute) const override { return core::string(attribute); }
-    core::string AttributeToPropertyPath(const BoundCurve& bound) const override
-    {
-        return bound.boundIndex < kLightPropertyCount ? core::string(kLightProperties[bound.boundIndex].name)
-                                                      : core::string();
-    }
-};
+    const Light* light = ObjectCast<Light>(target);
+    if (light == nullptr || light->GetSharedLightData() == nullptr)
+        return 0.0f;
+    return kLightProperties[I].get(light->GetLightData());
+}
 
-LightPropertyBinding* s_LightBinding = nullptr;
+template <size_t I>
+void WriteLightProperty(Object* target, float value)
+{
+    Light* light = ObjectCast<Light>(target);
+    if (light != nullptr && light->GetSharedLightData() != nullptr)
+        kLightProperties[I].set(*light, value);
+}
+
+template <size_t... I>
+void RegisterLightProperties(GenericPropertyBinding& binding, std::index_sequence<I...>)
+{
+    (binding.RegisterProperty(kLightProperties[I].name,
+                              kLightProperties[I].isBool ? &BuiltinValueTypes::Bool : &BuiltinValueTypes::Float,
+                              &ReadLightProperty<I>, &WriteLightProperty<I>),
+     ...);
+}
+
+GenericPropertyBinding* s_LightBinding = nullptr;
 } // namespace
+
+GenericPropertyBinding& GetLightAnimationBinding()
+{
+    if (s_LightBinding == nullptr)
+    {
+        s_LightBinding = PLIMO_NEW(GenericPropertyBinding, kMemAnimation)();
+        RegisterLightProperties(*s_LightBinding, std::make_index_sequence<kLightPropertyCount>());
+    }
+    return *s_LightBinding;
+}
 
 void RegisterLightAnimationBindings()
 {
     IAnimationBindingRegistry* animation = GetAnimationBindingRegistry();
-    if (animation == nullptr || s_LightBinding != nullptr)
+    if (animation == nullptr)
         return;
-    s_LightBinding = PLIMO_NEW(LightPropertyBinding, kMemAnimation)();
-    animation->RegisterBinding(Light::GetClassTypeRecord(), kLightBindingKind, s_LightBinding);
+    animation->RegisterBinding(Light::GetClassTypeRecord(), kLightBindingKind, &GetLightAnimationBinding());
 }
 
 void UnregisterLightAnimationBindings()

@@ -7,15 +7,19 @@
 #include "Runtime/RenderLoops/Effects/LensFlareRegistry.h"
 #include "Runtime/RenderLoops/Effects/HaloRegistry.h"
 #include "Runtime/RenderLoops/Lighting/LightColorSpace.h"
+#include "Runtime/Core/Utilities/CRC32.h"
 #include "Runtime/SceneGraph/Animation/AnimationBinding.h"
+#include "Runtime/SceneGraph/Animation/GenericPropertyBinding.h"
 #include "Runtime/SceneGraph/GameObjects/AddComponent.h"
 #include "Runtime/SceneGraph/GameObjects/DestroyObjects.h"
 #include "Runtime/SceneGraph/GameObjects/GameObject.h"
 #include "Runtime/SceneGraph/Transform/Transform.h"
+#include "Runtime/SceneGraph/Types/BuiltinValueTypes.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <vector>
 
@@ -154,6 +158,70 @@ TEST_F(LightComponent, AnimatedPropertiesClampAndRecalculate)
     EXPECT_EQ(light->GetLightData().m_UseColorTemperature, 0);
     GenericBinding unknown;
     EXPECT_FALSE(animated.binding->MatchAttribute(core::string("m_UseColorTemperature"), false, unknown));
+}
+
+// Curves name a light's properties by the CRC-32 of their paths, as clips store them.
+TEST_F(LightComponent, TheAnimationBindingResolvesAndBindsPathsByTheirHash)
+{
+    Animated animated;
+    ASSERT_NE(animated.binding, nullptr);
+    EXPECT_EQ(animated.binding, &GetLightAnimationBinding());
+    EXPECT_EQ(GetLightAnimationBinding().GetPropertyCount(), 14u);
+    Light* light = MakeLight();
+
+    const struct
+    {
+        const char* path;
+        bool resolves;
+        const TypeRecord* type;
+    } paths[] = {{"m_Intensity", true, &BuiltinValueTypes::Float},
+                 {"m_intensity", false, nullptr},
+                 {"m_Color.a", true, &BuiltinValueTypes::Float},
+                 {"m_DrawHalo", true, &BuiltinValueTypes::Bool},
+                 {"m_ColorTemperature", true, &BuiltinValueTypes::Float},
+                 {"m_Shadows.m_NearPlane", true, &BuiltinValueTypes::Float},
+                 {"m_Color", false, nullptr}};
+    for (const auto& p : paths)
+    {
+        SCOPED_TRACE(p.path);
+        GenericBinding resolved;
+        EXPECT_EQ(animated.binding->MatchAttribute(core::string(p.path), false, resolved), p.resolves);
+        GenericBinding reference;
+        EXPECT_FALSE(animated.binding->MatchAttribute(core::string(p.path), true, reference));
+        if (!p.resolves)
+            continue;
+        EXPECT_EQ(resolved.attribute, ComputeCRC32(p.path, std::strlen(p.path)));
+        uint32_t index = 99;
+        EXPECT_EQ(animated.binding->ResolveTarget(light, resolved, index), p.type);
+        EXPECT_LT(index, 14u);
+    }
+
+    // A clip's stored binding: the light's kind and the path's hash, nothing resolved by this process.
+    GenericBinding stored;
+    stored.attribute = 898800009u;
+    stored.typeID = Light::GetClassTypeRecord()->persistentTypeID;
+    stored.customType = kLightBindingKind;
+    BoundCurve bound;
+    bound.targetObject = light;
+    ASSERT_EQ(animated.binding->ResolveTarget(light, stored, bound.boundIndex), &BuiltinValueTypes::Float);
+    animated.binding->WriteValue(bound, 0.25f);
+    EXPECT_EQ(light->GetLightData().m_Intensity, 0.25f);
+    EXPECT_EQ(animated.binding->ReadValue(bound), 0.25f);
+    stored.isPPtrCurve = 1;
+    EXPECT_EQ(animated.binding->ResolveTarget(light, stored, bound.boundIndex), nullptr);
+
+    // The halo switch is on outside [-0.001, 0.001] and reads back as 1 or 0.
+    const struct
+    {
+        float written;
+        bool on;
+    } halos[] = {{0.5f, true}, {0.0005f, false}, {-0.5f, true}, {-0.001f, false}};
+    for (const auto& h : halos)
+    {
+        animated.Write(light, "m_DrawHalo", h.written);
+        EXPECT_EQ(light->GetLightData().m_DrawHalo != 0, h.on) << h.written;
+        EXPECT_EQ(animated.Read(light, "m_DrawHalo"), h.on ? 1.0f : 0.0f) << h.written;
+    }
 }
 
 TEST_F(LightComponent, WritesLeaveARecordOthersHoldUnchanged)

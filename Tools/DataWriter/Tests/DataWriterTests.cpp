@@ -37,6 +37,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <map>
 #include <mutex>
@@ -922,6 +923,38 @@ TEST_F(DataWriterTest, MuscleCurvesAreNamedByTheirHumanBindingAndIndexed)
     // Any other Animator property stays a float binding.
     EXPECT_NE(bindings[3].customType, 8);
     EXPECT_NEAR(muscle->m_ValueArrayDelta[5].m_Stop, 0.5f, 1e-6f);
+    Object::DestroyAndFree(clip);
+}
+
+// A light's curves are stored as its binding names them: its kind and the CRC-32 of the property's path.
+TEST_F(DataWriterTest, LightCurvesAreBoundThroughTheLightsBinding)
+{
+    const std::string json =
+        std::string(R"({"objects": [{"localIdentifier": 5, "classID": 74, "className": "AnimationClip", )") +
+        R"("version": 6, "clip": {"name": "Dim", "curves": [)" +
+        R"({"attribute": "m_Intensity", "class": "Light", "keys": [[0, 1, -0.8, -0.8], [1, 0.2, -0.8, -0.8]]},)" +
+        R"({"path": "Bulb", "attribute": "m_Color.g", "class": "Light", "keys": [[0, 1, 0, 0]]},)" +
+        R"({"attribute": "m_Weight", "class": "Light", "keys": [[0, 1, 0, 0]]}]}}]})";
+    AnimationClip* clip = ReadWrittenClip(json, 5);
+    const dynamic_array<GenericBinding>& bindings = clip->m_ClipBindingConstant.genericBindings;
+    ASSERT_EQ(bindings.size(), 3u);
+    const struct
+    {
+        const char* path;
+        const char* attribute;
+        uint8_t customType;
+    } expected[] = {{"", "m_Intensity", 25}, {"Bulb", "m_Color.g", 25}, {"", "m_Weight", 0}};
+    for (size_t i = 0; i < bindings.size(); ++i)
+    {
+        SCOPED_TRACE(expected[i].attribute);
+        EXPECT_EQ(bindings[i].path, ComputeCRC32(expected[i].path, std::strlen(expected[i].path)));
+        EXPECT_EQ(bindings[i].attribute, ComputeCRC32(expected[i].attribute, std::strlen(expected[i].attribute)));
+        EXPECT_EQ(bindings[i].typeID, 108);
+        EXPECT_EQ(bindings[i].customType, expected[i].customType);
+    }
+    EXPECT_EQ(bindings[0].attribute, 898800009u);
+    ASSERT_NE(clip->GetMuscleClip(), nullptr);
+    EXPECT_NEAR(clip->GetMuscleClip()->m_ValueArrayDelta[0].m_Stop, 0.2f, 1e-6f);
     Object::DestroyAndFree(clip);
 }
 

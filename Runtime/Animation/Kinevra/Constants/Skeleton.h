@@ -38,7 +38,7 @@ struct Axes
     static constexpr uint64_t kMinStreamedSize = 76;
     float4 m_PreQ{0, 0, 0, 1};
     float4 m_PostQ{0, 0, 0, 1};
-    float3 m_Sgn{1, 1, 1, 0};
+    float3 m_Sgn{1, 1, 1, 1};
     Limit m_Limit;
     float m_Length = 1;
     uint32_t m_Type = 3;
