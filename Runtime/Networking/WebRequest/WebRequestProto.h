@@ -98,6 +98,9 @@ public:
     WebRequestError SetUploadHandler(Upload* handler);
     WebRequestError SetDownloadHandler(Download* handler);
     WebRequestError SetRedirectLimit(int32_t limit);
+    // Opts in, while Created, to a server of this host whose self-signed certificate carries the pinned
+    // key ("sha256//<base64>"); off unless asked. 31 outside Created.
+    WebRequestError AcceptPinnedKeyForHost(const char* host, const char* pin);
     uint32_t GetRedirectLimit() const { return m_Redirects.limit; }
 
     // Callers set these only while Created.
