@@ -175,3 +175,19 @@ TEST(PlayerWebRequest, ARedirectFromTheWebIsFollowedOnlyToTheWeb)
               own.output.find("WebRequestScript: received \"the local secret\" code 200 error 0 completions 1"))
         << own.output;
 }
+
+// Quitting while a request waits on a server that never answers: the quit cancels the hop and lets the
+// request finish, so the sanitized player frees its connection and exits 0, and the server sees its
+// client go long before its deadline (the program's status 3 says it held the connection to the end).
+TEST(PlayerWebRequest, QuittingWithARequestInFlightFreesItsConnectionPromptly)
+{
+    WebRequestServerProgram server;
+    ASSERT_TRUE(server.Start("WebRequestSilent", "--connections 1 --silent /silent", false));
+    const PlayerRun run = RunPlayer(WebRequestBundle("WebRequestQuitInFlight", server.URL("/silent"), "", 1000),
+                                    "-batchmode -frames 10000000");
+    ASSERT_EQ(0, run.status) << run.output;
+    EXPECT_NE(std::string::npos, run.output.find("WebRequestScript: quitting with the request in flight"))
+        << run.output;
+    EXPECT_EQ(server.Finish(), 0);
+    EXPECT_EQ(1, CountOccurrences(ReadText(server.requests), "GET /silent\n"));
+}

@@ -1,6 +1,7 @@
 #include "Runtime/Networking/WebRequest/WebRequestProto.h"
 
 #include "Runtime/Core/Jobs/BackgroundTaskQueue.h"
+#include "Runtime/Core/Jobs/WorkerJobQueue.h"
 #include "Runtime/Core/Logging/LogMessage.h"
 #include "Runtime/Core/Memory/MemoryManager.h"
 
@@ -189,6 +190,12 @@ uint64_t PROTO::GetUploadedBytes() const
 }
 
 PROTO_TEMPLATE
+bool PROTO::HasStoppedRunning() const
+{
+    return IsDone() && (m_Fence.IsEmpty() || WorkerJobQueue::IsComplete(m_Fence));
+}
+
+PROTO_TEMPLATE
 int64_t PROTO::GetResponseCode() const
 {
     const WebResponseRecord* last = m_Responses.Last();
@@ -312,6 +319,12 @@ void PROTO::ResolveRedirectStep(void* data)
     const core::string* location = last->headers.FindHeader("Location");
     const bool fromWeb = HasWebScheme(request->m_URL);
     bool resolved = true;
+    // An aborted request only runs on to its finish; the engine may be quitting.
+    if (request->m_Transport.IsAborted())
+    {
+        request->ScheduleRunner();
+        return;
+    }
     if (WebRequestRedirectResolver resolver = s_RedirectResolver.load(std::memory_order_acquire))
     {
         core::string target(kMemWebRequest);
