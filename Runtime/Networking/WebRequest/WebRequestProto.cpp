@@ -315,16 +315,18 @@ PROTO_TEMPLATE
 void PROTO::ResolveRedirectStep(void* data)
 {
     PlimoWebRequestProto* request = static_cast<PlimoWebRequestProto*>(data);
+    // An aborted (or timed-out) request resolves nothing and runs on to its finish: the engine may be
+    // quitting.
+    if (request->m_Transport.IsAborted())
+    {
+        request->SetError(request->m_Transport.GetError());
+        request->ScheduleRunner();
+        return;
+    }
     const WebResponseRecord* last = request->m_Responses.Last();
     const core::string* location = last->headers.FindHeader("Location");
     const bool fromWeb = HasWebScheme(request->m_URL);
     bool resolved = true;
-    // An aborted request only runs on to its finish; the engine may be quitting.
-    if (request->m_Transport.IsAborted())
-    {
-        request->ScheduleRunner();
-        return;
-    }
     if (WebRequestRedirectResolver resolver = s_RedirectResolver.load(std::memory_order_acquire))
     {
         core::string target(kMemWebRequest);
@@ -346,7 +348,7 @@ void PROTO::ResolveRedirectStep(void* data)
 PROTO_TEMPLATE
 void PROTO::RedirectMethodStep(PlimoWebRequestProto* request)
 {
-    // The resolution refused the hop: the request runs on to its finish.
+    // The resolution ended the request (a refused hop, an abort): it runs on to its finish.
     if (IsWebRequestFailure(request->GetError()))
         return;
     const int64_t status = request->m_Responses.Last()->status->GetStatusCode();
