@@ -100,7 +100,8 @@ TEST_F(ManagerTest, QuitAbortsRequestsInFlightOnly)
 }
 
 // Aborted between two hops, a request waits for its main-thread step; the quit runs it (resolving
-// nothing) and returns with the request finished, the redirect's target never asked for.
+// nothing, warning of no next hop) and returns with the request finished, the redirect's target never
+// asked for.
 TEST_F(ManagerTest, QuitFinishesARequestAbortedBetweenHops)
 {
     PlimoWebRequestManager* global = PlimoWebRequestManager::Get();
@@ -118,7 +119,10 @@ TEST_F(ManagerTest, QuitFinishesARequestAbortedBetweenHops)
     for (int tries = 0; tries < 6000 && request->GetResponseCode() != 302; ++tries)
         usleep(1000);
     ASSERT_EQ(request->GetResponseCode(), 302);
+    LogCapture log;
     global->Shutdown();
+    for (const LogCapture::Entry& entry : log.Entries())
+        EXPECT_EQ(entry.message.find("expects a GET"), std::string::npos) << entry.message;
     EXPECT_TRUE(request->HasStoppedRunning());
     EXPECT_EQ(request->GetRefCount(), 1);
     EXPECT_EQ(request->GetError(), kWebErrorAborted);
