@@ -2,6 +2,7 @@
 #include "Classes/DeviceInfo/DeviceInfo.h"
 #include "Classes/Tests/CaseInOwnProcess.h"
 #include "Platform/Device/PlatformDevice.h"
+#include "Platform/OSVersion/PlatformOSVersion.h"
 #include "Platform/Sandbox/Sandbox.h"
 #include "Platform/UIKit/PropertyList.h"
 #include "Platform/UIKit/Views.h"
@@ -174,6 +175,8 @@ TEST(DeviceInfo, SystemAnswers)
     ResetDeviceInfoForTests();
     uikit::Device::Current().SetSystemVersion("10.2");
     EXPECT_EQ(GetOperatingSystemVersion(), 100200);
+    // One answer: the engine's own version checks read the same system version.
+    EXPECT_EQ(GetOSVersionNumber(), 100200);
     EXPECT_STREQ(GetSystemVersion(), "10.2");
     EXPECT_EQ(std::string(GetOperatingSystemString().c_str()), std::string(GetSystemName()) + " 10.2");
     EXPECT_STREQ(GetSystemName(), "Linux");
@@ -191,6 +194,7 @@ TEST(DeviceInfo, SystemAnswers)
     uikit::Device::Current().SetSystemVersion(nullptr);
     ResetDeviceInfoForTests();
     EXPECT_EQ(GetOperatingSystemVersion(), 100300);
+    EXPECT_EQ(GetOSVersionNumber(), 100300);
 }
 
 TEST(DeviceInfo, MemoryAnswers)

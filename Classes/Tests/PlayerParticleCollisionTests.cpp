@@ -20,6 +20,7 @@ namespace
 // Scripts are read before the behaviours that use them, so their identifiers come first.
 constexpr int kLoggerScript = 3500;
 constexpr int kEmitterScript = 3501;
+constexpr int kQueryLogScript = 3502;
 
 // Game object id (transform id + 1, first other component id + 2) named name at (x, y, 0).
 std::string PlacedObject(int id, const std::string& name, float x, float y)
@@ -165,6 +166,20 @@ int FirstTouchStep()
     }
 }
 
+// The frames before last that "ParticleQueryLog <name>" logged queries at.
+std::vector<int> QueryFramesOf(const std::string& output, const std::string& name, int last)
+{
+    std::vector<int> frames;
+    const std::string text = "ParticleQueryLog " + name + ": queries at frame ";
+    for (size_t at = output.find(text); at != std::string::npos; at = output.find(text, at + 1))
+    {
+        const int frame = std::atoi(output.c_str() + at + text.size());
+        if (frame < last)
+            frames.push_back(frame);
+    }
+    return frames;
+}
+
 int FirstFrameOf(const std::string& output, const std::string& text)
 {
     const size_t at = output.find(text + " frame ");
@@ -276,4 +291,56 @@ TEST(PlayerParticleCollisions, TwoSystemsNamingEachOtherAsSubEmittersRunToTheEnd
     ASSERT_EQ(0, run.status) << run.output;
     EXPECT_EQ(60, CountOccurrences(run.output, "FramePacer frame ")) << "ended by the script, not the limit";
     EXPECT_FALSE(MentionsAnyOf(run.output, {"Exception", "Sub-emitters"})) << run.output;
+}
+
+// Two systems colliding with the world at Medium quality query every frame; switched to Low in the
+// Update of frames 10 and 12, each starts its own countdown: no query on the frame it was switched, then
+// one frame in five from four frames on, so the two never query on the same frame.
+TEST(PlayerParticleCollisions, ASystemSwitchedToLowQualityQueriesOneFrameInFiveOnItsOwnCountdown)
+{
+    const int kLastFrame = 30;
+    BundleFiles files = SampleFiles();
+    files["globalgamemanagers"] = Serialize(PacedGlobalManagers("0.02"));
+    std::string level = SampleLevelWithTestScript("FramePacer", R"(,
+    {"name": "quitAtFrame", "type": "int", "value": )" + std::to_string(kLastFrame) +
+                                                                    "}");
+    std::string objects =
+        MonoScriptDescription(kEmitterScript, "ParticleEmitter", "PlimoPlayerTests", "PlimoPlayerTests.dll") +
+        MonoScriptDescription(kQueryLogScript, "ParticleQueryLog", "PlimoPlayerTests", "PlimoPlayerTests.dll");
+    const struct
+    {
+        int id;
+        const char* name;
+        int switchAtFrame;
+    } systems[] = {{3600, "Mist", 10}, {3630, "Haze", 12}};
+    for (const auto& system : systems)
+    {
+        objects += PlacedObject(system.id, system.name, float(system.id - 3600), 2) +
+                   SystemOf(system.id, std::string(kFallingFields) + R"(,
+    "CollisionModule": {"enabled": true, "type": 1, "quality": 1})");
+        objects += EmitterFor(system.id + 10, system.id + 2, 20);
+        objects += ScriptedGameObjectDescription(system.id + 20, std::string("log ") + system.name) +
+                   ScriptComponentDescription(system.id + 20, kQueryLogScript, R"(,
+    {"name": "system", "type": "PPtr<ParticleSystem>", "value": {"fileID": 0, "pathID": )" +
+                                                                   std::to_string(system.id + 2) + R"(}},
+    {"name": "switchAtFrame", "type": "int", "value": )" + std::to_string(system.switchAtFrame) +
+                                                                   "}");
+    }
+    level.insert(level.rfind(']'), objects + "\n");
+    files["level0"] = Serialize(level);
+
+    const PlayerRun run =
+        RunPlayer(MakeBundle("ParticleLowQualityQueries", files, false), "-batchmode -frames 200");
+    ASSERT_EQ(0, run.status) << run.output;
+    for (const auto& system : systems)
+    {
+        SCOPED_TRACE(system.name);
+        std::vector<int> expected;
+        for (int frame = 1; frame < system.switchAtFrame; ++frame)
+            expected.push_back(frame);
+        for (int frame = system.switchAtFrame + 4; frame < kLastFrame; frame += 5)
+            expected.push_back(frame);
+        EXPECT_EQ(QueryFramesOf(run.output, system.name, kLastFrame), expected) << run.output;
+    }
+    EXPECT_FALSE(MentionsAnyOf(run.output, {"rror", "Exception"})) << run.output;
 }

@@ -18,6 +18,9 @@ public:
 
 protected:
     virtual ~CountedPlatformObject() = default;
+    // Drops a reference without destroying, for a holder that lets go under a lock of the object's own:
+    // true when it was the last, and the caller destroys once the lock is released.
+    bool DropReference() { return m_RefCount.fetch_sub(1, std::memory_order_seq_cst) == 1; }
     // Ends the object's life and frees it; called once, by the holder that let go last.
     virtual void Destroy() = 0;
 

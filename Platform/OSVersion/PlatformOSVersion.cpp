@@ -3,11 +3,11 @@
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
-#include <sys/utsname.h>
 
 namespace
 {
-int s_OverrideVersion = 0;
+const char kDefaultSystemVersion[] = "10.3";
+char s_SystemVersion[32] = "10.3";
 
 // The next number of a dotted version; a missing part counts 0.
 long NextPart(const char*& text)
@@ -36,22 +36,22 @@ int CompareVersions(const char* a, const char* b)
 int ParseOSVersionNumber(const char* version)
 {
     int major = 0, minor = 0, patch = 0;
-    if (version == nullptr || std::sscanf(version, "%d.%d.%d", &major, &minor, &patch) < 1)
+    if (version == nullptr || std::sscanf(version, "%d.%d.%d\n", &major, &minor, &patch) < 1)
         return 0;
     return major * 10000 + minor * 100 + patch;
 }
 
-int GetOSVersionNumber()
+const char* GetOSSystemVersion()
 {
-    if (s_OverrideVersion != 0)
-        return s_OverrideVersion;
-    utsname name;
-    if (uname(&name) != 0)
-        return 0;
-    return ParseOSVersionNumber(name.release);
+    return s_SystemVersion;
 }
 
-void SetOSVersionNumber(int versionNumber)
+void SetOSSystemVersion(const char* version)
 {
-    s_OverrideVersion = versionNumber;
+    std::snprintf(s_SystemVersion, sizeof(s_SystemVersion), "%s", version != nullptr ? version : kDefaultSystemVersion);
+}
+
+int GetOSVersionNumber()
+{
+    return ParseOSVersionNumber(s_SystemVersion);
 }

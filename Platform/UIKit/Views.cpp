@@ -1,6 +1,7 @@
 #include "Platform/UIKit/Views.h"
 
 #include "Platform/Display/PlatformDisplay.h"
+#include "Platform/OSVersion/PlatformOSVersion.h"
 #include "Platform/UIKit/Application.h"
 #include "Platform/UIKit/NotificationCenter.h"
 #include "Runtime/Core/Memory/MemoryManager.h"
@@ -215,9 +216,14 @@ Device& Device::Current()
     return s_Device;
 }
 
+const char* Device::systemVersion() const
+{
+    return GetOSSystemVersion();
+}
+
 void Device::SetSystemVersion(const char* version)
 {
-    std::snprintf(m_Version, sizeof(m_Version), "%s", version != nullptr ? version : "10.3");
+    SetOSSystemVersion(version);
 }
 
 void SetAnimationsEnabled(bool enabled)

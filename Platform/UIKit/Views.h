@@ -166,12 +166,13 @@ public:
     virtual void ViewDidDisappear(bool /*animated*/) {}
 };
 
-// The current device: the system version ("10.3" unless set) and orientation notifications.
+// The current device: the system version ("10.3" unless set; the platform's one answer, which the
+// engine's version number is read from too) and orientation notifications.
 class Device
 {
 public:
     static Device& Current();
-    const char* systemVersion() const { return m_Version; }
+    const char* systemVersion() const;
     // Null brings back "10.3". The text is copied (at most 31 characters).
     void SetSystemVersion(const char* version);
     bool generatesDeviceOrientationNotifications = false;
@@ -179,9 +180,6 @@ public:
     int32_t userInterfaceIdiom = 0;
     void BeginGeneratingDeviceOrientationNotifications() { generatesDeviceOrientationNotifications = true; }
     void EndGeneratingDeviceOrientationNotifications() { generatesDeviceOrientationNotifications = false; }
-
-private:
-    char m_Version[32] = "10.3";
 };
 
 // View animations, switched off while the user interface is set up.

@@ -256,6 +256,9 @@ void PlimoWWWConnectionDelegate::Start(const void* body, uint32_t bodyLength, bo
     m_Queue = m_IsFile ? &Queues().file : &Queues().web;
     // The queued job holds a reference of its own until it has run.
     Retain();
+    pthread_mutex_lock(&m_Lock);
+    m_JobRunning = true;
+    pthread_mutex_unlock(&m_Lock);
     m_Queue->AddJob(&RunOnQueue, this);
     if (waitForCompletion)
         WaitForDone();
@@ -288,7 +291,13 @@ bool PlimoWWWConnectionDelegate::IsDone()
 void PlimoWWWConnectionDelegate::Cancel()
 {
     m_Cancelled.store(true, std::memory_order_release);
-    SignalDone();
+    pthread_mutex_lock(&m_Lock);
+    m_Done = true;
+    pthread_cond_broadcast(&m_Condition);
+    // A transfer waiting on a silent peer would only notice at its next poll.
+    if (m_Multi != nullptr)
+        curl_multi_wakeup(static_cast<CURLM*>(m_Multi));
+    pthread_mutex_unlock(&m_Lock);
 }
 
 void PlimoWWWConnectionDelegate::Cleanup()
@@ -297,6 +306,23 @@ void PlimoWWWConnectionDelegate::Cleanup()
     pthread_mutex_lock(&m_ClientLock);
     m_Client = nullptr;
     pthread_mutex_unlock(&m_ClientLock);
+    // Nothing of the connection outlives its owner's cleanup: the engine may go right after it.
+    pthread_mutex_lock(&m_Lock);
+    while (m_JobRunning)
+        pthread_cond_wait(&m_Condition, &m_Lock);
+    pthread_mutex_unlock(&m_Lock);
+}
+
+void PlimoWWWConnectionDelegate::EndJob()
+{
+    pthread_mutex_lock(&m_Lock);
+    m_JobRunning = false;
+    pthread_cond_broadcast(&m_Condition);
+    // An owner waiting in Cleanup still holds its reference, so this is the last only when nobody does.
+    const bool last = DropReference();
+    pthread_mutex_unlock(&m_Lock);
+    if (last)
+        Destroy();
 }
 
 template <typename F>
@@ -314,7 +340,7 @@ void PlimoWWWConnectionDelegate::RunOnQueue(void* connection)
     if (!self->IsCancelled())
         self->Perform();
     self->SignalDone();
-    ReleaseCountedObject(self);
+    self->EndJob();
 }
 
 void PlimoWWWConnectionDelegate::ConfigureHandle(void* handle, bool withCredentials, char* errorBuffer)
@@ -419,7 +445,7 @@ void PlimoWWWConnectionDelegate::Perform()
         ConfigureHandle(easy, withCredentials, errorBuffer);
         curl_easy_setopt(easy, CURLOPT_HTTPHEADER, headers);
         m_Easy = easy;
-        result = curl_easy_perform(easy);
+        result = CURLcode(RunTransfer(easy));
         m_Easy = nullptr;
         curl_easy_cleanup(easy);
         if (!m_AwaitingChallengeAnswer || IsCancelled())
@@ -444,6 +470,54 @@ void PlimoWWWConnectionDelegate::Perform()
         CallClient([&](WWWConnectionClient& client) { client.OnFailure(code, description); });
     }
     CallClient([](WWWConnectionClient& client) { client.OnFinish(); });
+}
+
+int PlimoWWWConnectionDelegate::RunTransfer(void* handle)
+{
+    CURL* easy = static_cast<CURL*>(handle);
+    CURLM* multi = curl_multi_init();
+    if (multi == nullptr || curl_multi_add_handle(multi, easy) != CURLM_OK)
+    {
+        curl_multi_cleanup(multi);
+        return CURLE_OUT_OF_MEMORY;
+    }
+    pthread_mutex_lock(&m_Lock);
+    m_Multi = multi;
+    pthread_mutex_unlock(&m_Lock);
+
+    CURLcode result = CURLE_ABORTED_BY_CALLBACK;
+    for (;;)
+    {
+        if (IsCancelled() || s_ShuttingDown.load(std::memory_order_acquire))
+            break;
+        int running = 0;
+        if (curl_multi_perform(multi, &running) != CURLM_OK)
+        {
+            result = CURLE_OUT_OF_MEMORY;
+            break;
+        }
+        int left = 0;
+        bool finished = false;
+        while (CURLMsg* message = curl_multi_info_read(multi, &left))
+        {
+            if (message->msg == CURLMSG_DONE && message->easy_handle == easy)
+            {
+                result = message->data.result;
+                finished = true;
+            }
+        }
+        if (finished || running == 0)
+            break;
+        // A cancel wakes the wait at once.
+        curl_multi_poll(multi, nullptr, 0, 1000, nullptr);
+    }
+
+    pthread_mutex_lock(&m_Lock);
+    m_Multi = nullptr;
+    pthread_mutex_unlock(&m_Lock);
+    curl_multi_remove_handle(multi, easy);
+    curl_multi_cleanup(multi);
+    return result;
 }
 
 size_t PlimoWWWConnectionDelegate::HeaderCallback(char* data, size_t size, size_t count, void* connection)

@@ -85,10 +85,12 @@ public:
     void WaitForDone();
     bool IsDone();
 
-    // Stops the transfer and finishes the connection; no client call follows.
+    // Stops the transfer and finishes the connection; no client call follows. A transfer waiting on its
+    // peer is woken at once.
     void Cancel();
     bool IsCancelled() const { return m_Cancelled.load(std::memory_order_acquire); }
-    // Cancels and waits for a client call in progress to end; the client is not reached again.
+    // Cancels and waits for a client call in progress to end and for the transfer to stop: the client
+    // is not reached again, and the queue's job has let the connection go.
     void Cleanup();
 
 private:
@@ -102,7 +104,10 @@ private:
                                 int64_t uploaded);
 
     void Perform();
-    bool PerformOnce(void* easy, bool withCredentials, bool* retryWithCredentials);
+    // One easy handle's transfer on a multi handle of its own, which a cancel wakes.
+    int RunTransfer(void* easy);
+    // The queue's job ends: its reference goes under the lock that Cleanup waits on.
+    void EndJob();
     void ConfigureHandle(void* easy, bool withCredentials, char* errorBuffer);
     size_t OnHeaderLine(const char* data, size_t length);
     size_t OnBody(const char* data, size_t length);
@@ -140,8 +145,10 @@ private:
     pthread_mutex_t m_Lock;
     pthread_cond_t m_Condition;
     bool m_Done = false;
+    // Under m_Lock: the transfer's multi handle while it runs, and whether the queue's job holds on.
+    void* m_Multi = nullptr;
+    bool m_JobRunning = false;
     std::atomic<bool> m_Cancelled{false};
-    bool m_CleanedUp = false;
 };
 
 // The entry points the transport uses. A new connection has one reference, the caller's.

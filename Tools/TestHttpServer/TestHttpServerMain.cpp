@@ -2,12 +2,15 @@
 // writes every request it sees to a file and exits once it served its connections or its deadline
 // passed.
 //
-//   plimo-test-http-server --requests <file> [--deadline-ms <n>] [--connections <n>]
+//   plimo-test-http-server --requests <file> [--deadline-ms <n>] [--connections <n>] [--tls]
 //                          [--redirect <path> <location>]... [--text <path> <body>]...
-//                          [--status <path> <code> <uses>]...
+//                          [--status <path> <code> <uses>]... [--silent <path>]...
 //
 // A request with a body has it written after its headers between "-- body <n>" and "-- end" lines.
 // Routes of one path answer in the order given; a --status route answers <uses> requests (0: all).
+// With --tls it serves https with a certificate made at start and prints "pin <sha256//...>", the key
+// a client pins, after the port. A --silent route answers nothing and holds the connection until the
+// client closes it; one still held at the deadline makes the exit status 3.
 
 #include "Runtime/Networking/Testing/LoopbackHttpServer.h"
 
@@ -40,7 +43,7 @@ int Usage()
     std::fprintf(stderr,
                  "usage: plimo-test-http-server --requests <file> [--deadline-ms <n>] [--connections <n>] "
                  "[--redirect <path> <location>]... [--text <path> <body>]... "
-                 "[--status <path> <code> <uses>]...\n");
+                 "[--status <path> <code> <uses>]... [--silent <path>]... [--tls]\n");
     return 2;
 }
 } // namespace
@@ -51,6 +54,7 @@ int main(int argc, char** argv)
     LoopbackHttpServer::Limits limits;
     limits.deadlineMs = 60000;
     const char* requestsPath = nullptr;
+    bool tls = false;
     for (int i = 1; i < argc; ++i)
     {
         const std::string option = argv[i];
@@ -77,6 +81,15 @@ int main(int argc, char** argv)
             server.AddRoute(route);
             i += 2;
         }
+        else if (option == "--tls")
+            tls = true;
+        else if (option == "--silent" && i + 1 < argc)
+        {
+            LoopbackRoute route;
+            route.path = argv[++i];
+            route.silent = true;
+            server.AddRoute(route);
+        }
         else if (option == "--status" && i + 3 < argc)
         {
             LoopbackRoute route;
@@ -98,6 +111,12 @@ int main(int argc, char** argv)
         return 1;
     }
     server.SetRequestObserver(&WriteRequest, requests);
+    if (tls && !server.EnableTLS())
+    {
+        std::fprintf(stderr, "plimo-test-http-server: cannot make a TLS certificate\n");
+        std::fclose(requests);
+        return 1;
+    }
     if (!server.Start(limits))
     {
         std::fprintf(stderr, "plimo-test-http-server: cannot listen on 127.0.0.1\n");
@@ -105,10 +124,17 @@ int main(int argc, char** argv)
         return 1;
     }
     std::printf("port %u\n", unsigned(server.GetPort()));
+    if (tls)
+        std::printf("pin %s\n", server.GetPin().c_str());
     std::fflush(stdout);
     while (server.IsServing())
         usleep(10000);
     server.Stop();
     std::fclose(requests);
+    if (server.GetSilentHeldToDeadline() > 0)
+    {
+        std::fprintf(stderr, "plimo-test-http-server: a client held a silent connection to the deadline\n");
+        return 3;
+    }
     return 0;
 }

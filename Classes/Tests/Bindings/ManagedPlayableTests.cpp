@@ -701,6 +701,37 @@ TEST(ManagedAudioPlayables, StartAndPauseDelaysWhilePlayingOrNot)
     g_Playing = -1;
 }
 
+// The managed type test goes through the engine's playable: audio playables answer to their own class
+// and to Playable; an animation playable and a plain one only to the class they are.
+TEST(ManagedAudioPlayables, AudioPlayablesAreOfTheirOwnTypeAndOfPlayable)
+{
+    PlayableCreationFailureTests::InstallFailingCreates();
+    Graph graph;
+    const PP::PlayableHandle clip = PAu::AudioClipPlayable::Create(graph.managed, nullptr, false).GetHandle();
+    const PP::PlayableHandle mixer = PAu::AudioMixerPlayable::Create(graph.managed, 2, false).GetHandle();
+    const PP::PlayableHandle animation =
+        PlimoEngine::Animations::AnimationClipPlayable::Create(graph.managed, nullptr).GetHandle();
+    const PP::PlayableHandle plain = PP::Playable::Create(graph.managed, 0).GetHandle();
+    const struct
+    {
+        const char* what;
+        PP::PlayableHandle handle;
+        bool isPlayable, isClip, isMixer;
+    } cases[] = {{"clip", clip, true, true, false},
+                 {"mixer", mixer, true, false, true},
+                 {"animation clip", animation, false, false, false},
+                 {"plain", plain, true, false, false}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        PP::PlayableHandle handle = c.handle;
+        EXPECT_EQ(handle.IsPlayableOfType<PP::Playable>(), c.isPlayable);
+        EXPECT_EQ(handle.IsPlayableOfType<PAu::AudioClipPlayable>(), c.isClip);
+        EXPECT_EQ(handle.IsPlayableOfType<PAu::AudioMixerPlayable>(), c.isMixer);
+        EXPECT_FALSE(handle.IsPlayableOfType<PP::ScriptPlayableOutput>());
+    }
+}
+
 TEST(ManagedAudioPlayables, SeekCreateAndTheOutput)
 {
     PlayableCreationFailureTests::InstallFailingCreates();

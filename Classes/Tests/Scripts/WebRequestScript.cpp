@@ -1,5 +1,7 @@
 // WebRequestScript: starts a GET on its serialized URL through a script-backed download handler, and
 // once the request is done logs the bytes its handler received and the response code, then quits.
+// With a pinned key the request accepts that key's self-signed server on 127.0.0.1; with a positive
+// quitInFlightMs it quits that long after its request went in flight, without waiting for the answer.
 
 #include "Classes/Tests/Scripts/PlimoPlayerTestsImage.h"
 #include "Managed/PlimoEngine/Core/Application.h"
@@ -14,6 +16,7 @@
 #include "Runtime/Networking/WebRequest/ScriptDownloadHandler.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -50,6 +53,8 @@ class WebRequestScript : public PlimoEngine::MonoBehaviour
     PLIMO_CLASS(WebRequestScript, PlimoEngine::MonoBehaviour)
 public:
     brenic::Ref<System::String> url;
+    brenic::Ref<System::String> pinnedKey;
+    int32_t quitInFlightMs;
 
 private:
     void Start();
@@ -63,6 +68,8 @@ namespace
 {
 // The script's one request, for the life of the run.
 PlimoWebRequest* s_Request = nullptr;
+std::chrono::steady_clock::time_point s_InFlightSince;
+bool s_InFlight = false;
 
 void Log(const std::string& line)
 {
@@ -84,6 +91,8 @@ void WebRequestScript::Start()
         return;
     }
     s_Request->SetURL(brenic::Strings::ToUtf8(url).c_str());
+    if (!brenic::Strings::IsNullOrEmpty(pinnedKey))
+        s_Request->AcceptPinnedKeyForHost("127.0.0.1", brenic::Strings::ToUtf8(pinnedKey).c_str());
     s_Request->SetDownloadHandler(handler);
     handler->Release();
     if (s_Request->Begin() != kWebErrorOK)
@@ -92,7 +101,26 @@ void WebRequestScript::Start()
 
 void WebRequestScript::Update()
 {
-    if (s_Request == nullptr || !s_Request->IsDone())
+    if (s_Request == nullptr)
+        return;
+    if (quitInFlightMs > 0 && s_Request->GetState() == kWebRequestInProgress)
+    {
+        const auto now = std::chrono::steady_clock::now();
+        if (!s_InFlight)
+        {
+            s_InFlight = true;
+            s_InFlightSince = now;
+        }
+        if (now - s_InFlightSince < std::chrono::milliseconds(quitInFlightMs))
+            return;
+        // The request's steps keep it until they end; the engine's quit has to let them.
+        Log("WebRequestScript: quitting with the request in flight");
+        s_Request->Release();
+        s_Request = nullptr;
+        PlimoEngine::Application::Quit();
+        return;
+    }
+    if (!s_Request->IsDone())
         return;
     char line[128];
     std::snprintf(line, sizeof line, "\" code %lld error %u completions %d",
@@ -119,5 +147,7 @@ PLIMO_DESCRIBE(WebRequestScriptHandler, kPlimoPlayerTestsImage, "PlimoPlayerTest
 PLIMO_DESCRIBE(WebRequestScript, kPlimoPlayerTestsImage, "PlimoPlayerTests", "WebRequestScript")
 {
     d.Field("url", &WebRequestScript::url, brenic::kFieldPublic);
+    d.Field("pinnedKey", &WebRequestScript::pinnedKey, brenic::kFieldPublic);
+    d.Field("quitInFlightMs", &WebRequestScript::quitInFlightMs, brenic::kFieldPublic);
     d.Field("m_Handler", &WebRequestScript::m_Handler, brenic::kFieldPrivate);
 }

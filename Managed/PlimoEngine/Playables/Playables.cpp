@@ -78,6 +78,13 @@ brenic::Ref<System::Object> PlayableHandle::GetPlayableTypeOf(PlayableHandle& ha
                        System::Object* (*)(::PlayableHandle*))(Engine(handle));
 }
 
+bool PlayableHandle::IsPlayableOfTypeInternal(PlayableHandle& handle, brenic::Ref<System::Object> type)
+{
+    return PLIMO_ICALL("PlimoEngine.Playables.PlayableHandle::INTERNAL_CALL_IsPlayableOfType("
+                       "PlimoEngine.Playables.PlayableHandle&,System.Type)",
+                       bool (*)(::PlayableHandle*, System::Object*))(Engine(handle), type.Get());
+}
+
 int32_t PlayableHandle::GetInputCountInternal(PlayableHandle& handle)
 {
     return PLIMO_ICALL("PlimoEngine.Playables.PlayableHandle::INTERNAL_CALL_GetInputCountInternal("

@@ -38,10 +38,11 @@ public:
     void SetPlayState(PlayState state) { SetPlayStateInternal(*this, state); }
     void SetTime(double time) { SetTimeInternal(*this, time); }
     void SetDuration(double duration) { SetDurationInternal(*this, duration); }
+    // The engine's playable answers: audio playables also to the core Playable class.
     template <typename T>
     bool IsPlayableOfType()
     {
-        return GetPlayableTypeOf(*this).Get() == brenic::GetTypeObject(brenic::ClassOf<T>());
+        return IsPlayableOfTypeInternal(*this, brenic::GetTypeObject(brenic::ClassOf<T>()));
     }
 
     static bool CompareVersion(PlayableHandle lhs, PlayableHandle rhs)
@@ -56,6 +57,7 @@ public:
 private:
     static bool IsValidInternal(PlayableHandle& handle);
     static brenic::Ref<System::Object> GetPlayableTypeOf(PlayableHandle& handle);
+    static bool IsPlayableOfTypeInternal(PlayableHandle& handle, brenic::Ref<System::Object> type);
     static int32_t GetInputCountInternal(PlayableHandle& handle);
     static void SetInputCountInternal(PlayableHandle& handle, int32_t count);
     static PlayState GetPlayStateInternal(PlayableHandle& handle);

@@ -1,3 +1,4 @@
+#include "Platform/OSVersion/PlatformOSVersion.h"
 #include "Platform/UIKit/Application.h"
 #include "Platform/UIKit/NotificationCenter.h"
 #include "Platform/UIKit/RunLoop.h"
@@ -132,11 +133,24 @@ TEST(Views, HierarchyAndLayout)
     EXPECT_EQ(window.subviews().size(), 1u);
 }
 
-TEST(Device, SystemVersionDefaultsTo10_3)
+// The engine's version number is the device's system version, whatever the kernel underneath says.
+TEST(Device, SystemVersionDefaultsTo10_3AndIsTheEnginesVersionNumber)
 {
     EXPECT_STREQ(Device::Current().systemVersion(), "10.3");
-    Device::Current().SetSystemVersion("9.0");
-    EXPECT_STREQ(Device::Current().systemVersion(), "9.0");
+    EXPECT_EQ(GetOSVersionNumber(), 100300);
+    const struct
+    {
+        const char* version;
+        int number;
+    } cases[] = {{"9.0", 90000}, {"10.2.5", 100205}, {"11", 110000}, {"beta", 0}};
+    for (const auto& c : cases)
+    {
+        Device::Current().SetSystemVersion(c.version);
+        EXPECT_STREQ(Device::Current().systemVersion(), c.version);
+        EXPECT_STREQ(GetOSSystemVersion(), c.version);
+        EXPECT_EQ(GetOSVersionNumber(), c.number) << c.version;
+    }
     Device::Current().SetSystemVersion(nullptr);
     EXPECT_STREQ(Device::Current().systemVersion(), "10.3");
+    EXPECT_EQ(GetOSVersionNumber(), 100300);
 }

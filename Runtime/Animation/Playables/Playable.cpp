@@ -7,6 +7,7 @@
 #include "Runtime/Core/Logging/LogMessage.h"
 
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 namespace
@@ -453,4 +454,14 @@ void Playable::DeliverOnPlayableDestroy()
 {
     DeliverOnGraphStop();
     InvokeScript(kScriptOnPlayableDestroy, nullptr);
+}
+
+bool IsSamePlayableType(const PlayableTypeName& a, const PlayableTypeName& b)
+{
+    return std::strcmp(a.namespaze, b.namespaze) == 0 && std::strcmp(a.name, b.name) == 0;
+}
+
+bool Playable::IsPlayableOfType(const PlayableTypeName& type) const
+{
+    return IsSamePlayableType(type, GetPlayableType());
 }

@@ -38,6 +38,8 @@ struct PlayableTypeName
     const char* namespaze;
     const char* name;
 };
+// The same managed class: namespace and name alike.
+bool IsSamePlayableType(const PlayableTypeName& a, const PlayableTypeName& b);
 
 // Why Playable::Connect refused; the script side turns the second into an exception.
 enum class ConnectResult
@@ -70,6 +72,9 @@ public:
     virtual void SetTime(double time);
     virtual void ProcessFrame(const PlayableFrameInfo& frame);
     virtual PlayableTypeName GetPlayableType() const { return {"PlimoEngine.Playables", "Playable"}; }
+    // Whether the playable answers to the managed class: by default only to the one GetPlayableType
+    // names.
+    virtual bool IsPlayableOfType(const PlayableTypeName& type) const;
     virtual void OnApplicationPause(bool /*paused*/) {}
     virtual void OnPlayStateChanged(int32_t /*effectivePlayState*/) {}
     // Just before deletion: a started behaviour is stopped and told, and script handles go stale.

@@ -219,3 +219,8 @@ void AudioPlayable::DisconnectOutput(int32_t index)
     if (!owned)
         SetGroupOutputMix(group, 1.0f);
 }
+
+bool AudioPlayable::IsPlayableOfType(const PlayableTypeName& type) const
+{
+    return IsSamePlayableType(type, {"PlimoEngine.Playables", "Playable"}) || Playable::IsPlayableOfType(type);
+}

@@ -63,6 +63,8 @@ public:
 
     // Audio playables never call scripts.
     bool CanRunMultithreaded() override { return true; }
+    // Their own class, and the core "Playable" class too.
+    bool IsPlayableOfType(const PlayableTypeName& type) const override;
     void Release() override;
     // Takes the subtree's sound out of the groups it used, releasing those it made.
     void DisconnectOutput(int32_t index) override;

@@ -154,6 +154,35 @@ void NoStep(AudioPlayable&, const AudioTraversalState&) {}
 
 // The walk multiplies the weights of playables of other kinds into the path below the nearest audio
 // playable, and notes whether the path mixed; a paused input silences its branch; a port limits the root.
+// An audio playable answers to its own class and to the core Playable class; a plain playable only to
+// the class it is.
+TEST_F(AudioPlayables, AnAudioPlayableIsOfItsOwnTypeAndOfPlayable)
+{
+    const PlayableTypeName kPlayable = {"PlimoEngine.Playables", "Playable"};
+    const PlayableTypeName kClip = {"PlimoEngine.Audio", "AudioClipPlayable"};
+    const PlayableTypeName kMixer = {"PlimoEngine.Audio", "AudioMixerPlayable"};
+    const PlayableTypeName kOutput = {"PlimoEngine.Audio", "AudioPlayableOutput"};
+    const Playable& clip = ClipPlayable(nullptr);
+    const Playable& mixer = Mixer();
+    const Playable& generic = *m_Graph->CreatePlayable<Playable>(kPlayableKindGeneric);
+    const struct
+    {
+        const Playable* playable;
+        const char* what;
+        bool isPlayable, isClip, isMixer;
+    } cases[] = {{&clip, "clip", true, true, false},
+                 {&mixer, "mixer", true, false, true},
+                 {&generic, "generic", true, false, false}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(c.playable->IsPlayableOfType(kPlayable), c.isPlayable);
+        EXPECT_EQ(c.playable->IsPlayableOfType(kClip), c.isClip);
+        EXPECT_EQ(c.playable->IsPlayableOfType(kMixer), c.isMixer);
+        EXPECT_FALSE(c.playable->IsPlayableOfType(kOutput));
+    }
+}
+
 TEST_F(AudioPlayables, TheWalkCarriesLocalAndChainWeightsAndThroughMixing)
 {
     struct Case

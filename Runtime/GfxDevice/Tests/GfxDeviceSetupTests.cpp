@@ -206,7 +206,7 @@ TEST(GfxDeviceCreation, MetalIsRefusedOnTheTwoBrokenOSVersionsUnlessForced)
     const int32_t kMetal = 4, kOpenGLES3 = 3;
     struct Case
     {
-        const char* version;
+        const char* version; // null: the device's own
         std::vector<const char*> args;
         std::vector<int32_t> buildAPIs; // empty: no build settings loaded
         bool created;
@@ -223,13 +223,15 @@ TEST(GfxDeviceCreation, MetalIsRefusedOnTheTwoBrokenOSVersionsUnlessForced)
         {"10.12.2", {}, {kMetal}, true, false},
         {"10.12.3", {}, {kMetal, kOpenGLES3}, false, true},
         {"10.12.3", {}, {kOpenGLES3, kMetal}, false, true},
+        // The device's own system version (10.3) is not among them.
+        {nullptr, {}, {}, true, false},
     };
     for (const Case& c : cases)
     {
         SCOPED_TRACE(testing::Message() << c.version << " " << (c.args.empty() ? "" : c.args[0]) << " "
                                         << c.buildAPIs.size() << " APIs");
         SetArguments(c.args);
-        SetOSVersionNumber(ParseOSVersionNumber(c.version));
+        SetOSSystemVersion(c.version);
         std::unique_ptr<BuildSettingsScope> build;
         if (!c.buildAPIs.empty())
             build = std::make_unique<BuildSettingsScope>(c.buildAPIs);
@@ -241,7 +243,7 @@ TEST(GfxDeviceCreation, MetalIsRefusedOnTheTwoBrokenOSVersionsUnlessForced)
         if (device != nullptr)
             PLIMO_DELETE(device, kMemGfxDevice);
     }
-    SetOSVersionNumber(0);
+    SetOSSystemVersion(nullptr);
     SetGfxDeviceFactory(nullptr);
     EXPECT_EQ(101202, ParseOSVersionNumber("10.12.2"));
     EXPECT_EQ(60100, ParseOSVersionNumber("6.1.0-18-amd64"));

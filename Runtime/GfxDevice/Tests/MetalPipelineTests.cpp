@@ -310,7 +310,8 @@ TEST_F(MetalPipelineTest, DepthComparesMirrorAndStencilFacesFollowTheRecord)
     EXPECT_EQ(2u, cache->DepthStencilCount());
 }
 
-// Systems before 8.1 take a flipped key's stencil faces the other way round; later ones do not.
+// Systems before 8.1 take a flipped key's stencil faces the other way round; later ones, the device's
+// own 10.3 among them, do not.
 TEST_F(MetalDeviceTest, FlippedStencilFacesSwapOnlyOnSystemsBefore8_1)
 {
     const MetalDepthState depth = {0, 8};
@@ -323,26 +324,27 @@ TEST_F(MetalDeviceTest, FlippedStencilFacesSwapOnlyOnSystemsBefore8_1)
     key.frontFaceFlipped = 1;
     const struct
     {
-        int version;
+        const char* version; // null: the device's own
         bool swapped;
-    } cases[] = {{80005, true}, {80100, false}, {100000, false}};
+    } cases[] = {{"8.0.5", true}, {"8.1", false}, {"10.0", false}, {nullptr, false}};
     for (const auto& c : cases)
     {
-        SetOSVersionNumber(c.version);
+        SCOPED_TRACE(c.version != nullptr ? c.version : "the device's");
+        SetOSSystemVersion(c.version);
         mtl::DepthStencilState* state = Device().GetPipelines().LookupDepthStencilState(key);
         ASSERT_NE(nullptr, state);
         const mtl::StencilDescriptor* withTest = c.swapped ? state->backFaceStencil() : state->frontFaceStencil();
         const mtl::StencilDescriptor* without = c.swapped ? state->frontFaceStencil() : state->backFaceStencil();
-        ASSERT_NE(nullptr, withTest) << c.version;
+        ASSERT_NE(nullptr, withTest);
         EXPECT_EQ(1u, withTest->stencilCompareFunction);
-        EXPECT_EQ(nullptr, without) << c.version;
+        EXPECT_EQ(nullptr, without);
         // Unflipped keys keep their faces on every system.
         key.frontFaceFlipped = 0;
         EXPECT_NE(nullptr, Device().GetPipelines().LookupDepthStencilState(key)->frontFaceStencil());
         key.frontFaceFlipped = 1;
         DestroyDevice();
     }
-    SetOSVersionNumber(0);
+    SetOSSystemVersion(nullptr);
 }
 
 // A class the framework lacks leaves its slot empty, and what would be made from it is not made.

@@ -387,16 +387,27 @@ TEST_F(MetalDeviceTest, SurfacesMakeTheirMainResolveAndStencilTextures)
     EXPECT_EQ(4u, main->sampleCount());
     device.DestroyRenderSurface(made);
 
-    // Memoryless from system 10.0 on; the resolve texture of such a surface is private.
-    SetOSVersionNumber(100000);
-    RenderSurfaceHandle memoryless =
-        device.CreateRenderColorSurface(0, 8, 8, 8, 1, kTexDim2D, bgra, kMetalSurfaceMemoryless);
-    RenderSurfaceMetal* tiled = static_cast<RenderSurfaceMetal*>(memoryless.object);
-    EXPECT_EQ(uint32_t(mtl::kStorageModeMemoryless), tiled->texture->storageMode());
-    EXPECT_EQ(4u, tiled->texture->sampleCount());
-    EXPECT_EQ(uint32_t(mtl::kStorageModePrivate), tiled->secondTexture->storageMode());
-    device.DestroyRenderSurface(memoryless);
-    SetOSVersionNumber(0);
+    // Memoryless from system 10.0 on, the device's own 10.3 among them; the resolve texture of such a
+    // surface is private.
+    const struct
+    {
+        const char* version; // null: the device's own
+        bool memoryless;
+    } systems[] = {{"9.3.5", false}, {"10.0", true}, {nullptr, true}};
+    for (const auto& system : systems)
+    {
+        SCOPED_TRACE(system.version != nullptr ? system.version : "the device's");
+        SetOSSystemVersion(system.version);
+        RenderSurfaceHandle memoryless =
+            device.CreateRenderColorSurface(0, 8, 8, 8, 1, kTexDim2D, bgra, kMetalSurfaceMemoryless);
+        RenderSurfaceMetal* tiled = static_cast<RenderSurfaceMetal*>(memoryless.object);
+        EXPECT_EQ(system.memoryless, tiled->texture->storageMode() == uint32_t(mtl::kStorageModeMemoryless));
+        EXPECT_EQ(4u, tiled->texture->sampleCount());
+        if (system.memoryless)
+            EXPECT_EQ(uint32_t(mtl::kStorageModePrivate), tiled->secondTexture->storageMode());
+        device.DestroyRenderSurface(memoryless);
+    }
+    SetOSSystemVersion(nullptr);
 
     // Depth format 1 has no stencil texture, format 2 a separate one of format 253.
     for (int depthFormat : {1, 2})

@@ -21,6 +21,13 @@ ScriptingObjectPtr PlayableHandle_GetPlayableTypeOf(PlayableHandle* handle)
 PLIMO_REGISTER_BINDING_IN(Playables, PlayableHandle, INTERNAL_CALL_GetPlayableTypeOf,
                           PlayableHandle_GetPlayableTypeOf)
 
+bool PlayableHandle_IsPlayableOfType(PlayableHandle* handle, ScriptingObjectPtr type)
+{
+    return Scripting::IsPlayableOfTypeObject(Scripting::RequirePlayable(*handle), type);
+}
+PLIMO_REGISTER_BINDING_IN(Playables, PlayableHandle, INTERNAL_CALL_IsPlayableOfType,
+                          PlayableHandle_IsPlayableOfType)
+
 int32_t PlayableHandle_GetPlayStateInternal(PlayableHandle* handle)
 {
     return Scripting::RequirePlayable(*handle).GetPlayState();

@@ -82,4 +82,15 @@ ScriptingObjectPtr GetPlayableTypeObject(const PlayableTypeName& type)
         ScriptingClassFromName(manager->GetCommonClasses().engineImage, type.namespaze, type.name);
     return klass != nullptr ? ScriptingClassGetSystemTypeObject(klass) : nullptr;
 }
+
+bool IsPlayableOfTypeObject(const Playable& playable, ScriptingObjectPtr typeObject)
+{
+    ScriptingClassPtr klass = typeObject != nullptr ? ScriptingClassFromSystemTypeObject(typeObject) : nullptr;
+    if (klass == nullptr)
+        return false;
+    const PlayableTypeName type = {ScriptingClassGetNamespace(klass), ScriptingClassGetName(klass)};
+    // A class of another image with the same name is not the engine's.
+    return type.namespaze != nullptr && type.name != nullptr && GetPlayableTypeObject(type) == typeObject &&
+           playable.IsPlayableOfType(type);
+}
 } // namespace Scripting

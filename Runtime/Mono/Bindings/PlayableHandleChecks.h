@@ -41,4 +41,7 @@ void SetPlayableInputCountOrRaise(Playable& playable, int32_t count);
 bool ConnectPlayablesOrRaise(Playable* source, Playable* destination, int32_t sourcePort, int32_t destinationPort);
 // The reflection type object of a playable's or output's managed value type.
 ScriptingObjectPtr GetPlayableTypeObject(const PlayableTypeName& type);
+// Whether the playable answers to the class of the reflection type object (a class of the engine's
+// managed image; any other answers false).
+bool IsPlayableOfTypeObject(const Playable& playable, ScriptingObjectPtr typeObject);
 } // namespace Scripting

@@ -1,8 +1,14 @@
 #include "Runtime/Networking/Testing/LoopbackHttpServer.h"
 
 #include <arpa/inet.h>
+#include <fcntl.h>
 #include <netinet/in.h>
+#include <openssl/evp.h>
+#include <openssl/sha.h>
+#include <openssl/ssl.h>
+#include <openssl/x509v3.h>
 #include <poll.h>
+#include <signal.h>
 #include <strings.h>
 #include <sys/socket.h>
 #include <time.h>
@@ -40,6 +46,55 @@ const char* StandardReason(int status)
 
 // Requests past this are refused: the server is for tests only.
 const size_t kMaxRequestBytes = 64 * 1024 * 1024;
+
+// A self-signed certificate for 127.0.0.1, valid for a day, with its key.
+X509* MakeLoopbackCertificate(EVP_PKEY* key)
+{
+    X509* cert = X509_new();
+    if (cert == nullptr)
+        return nullptr;
+    X509_set_version(cert, 2);
+    ASN1_INTEGER_set(X509_get_serialNumber(cert), 1);
+    X509_gmtime_adj(X509_getm_notBefore(cert), -60);
+    X509_gmtime_adj(X509_getm_notAfter(cert), 24 * 3600);
+    X509_set_pubkey(cert, key);
+    X509_NAME* name = X509_get_subject_name(cert);
+    X509_NAME_add_entry_by_txt(name, "CN", MBSTRING_ASC, reinterpret_cast<const unsigned char*>("127.0.0.1"), -1,
+                               -1, 0);
+    X509_set_issuer_name(cert, name);
+    X509V3_CTX context;
+    X509V3_set_ctx_nodb(&context);
+    X509V3_set_ctx(&context, cert, cert, nullptr, nullptr, 0);
+    X509_EXTENSION* names = X509V3_EXT_conf_nid(nullptr, &context, NID_subject_alt_name, "IP:127.0.0.1");
+    const bool made = names != nullptr && X509_add_ext(cert, names, -1) == 1 && X509_sign(cert, key, EVP_sha256()) > 0;
+    X509_EXTENSION_free(names);
+    if (!made)
+    {
+        X509_free(cert);
+        return nullptr;
+    }
+    return cert;
+}
+
+// The key as curl pins it: the SHA-256 of its DER SubjectPublicKeyInfo in base64.
+std::string PinOf(EVP_PKEY* key)
+{
+    unsigned char* der = nullptr;
+    const int length = i2d_PUBKEY(key, &der);
+    if (length <= 0)
+        return std::string();
+    unsigned char digest[SHA256_DIGEST_LENGTH];
+    SHA256(der, size_t(length), digest);
+    OPENSSL_free(der);
+    return "sha256//" + LoopbackBase64(std::string(reinterpret_cast<const char*>(digest), sizeof(digest)));
+}
+
+// Waits for the socket to be ready for what the TLS session asked; false when the wait passed.
+bool WaitForTLS(int socket, int tlsError, int waitMs)
+{
+    pollfd fd = {socket, short(tlsError == SSL_ERROR_WANT_WRITE ? POLLOUT : POLLIN), 0};
+    return poll(&fd, 1, waitMs) > 0;
+}
 } // namespace
 
 std::string LoopbackBase64(const std::string& text)
@@ -96,6 +151,29 @@ bool LoopbackRequest::HasHeader(const char* name) const
 LoopbackHttpServer::~LoopbackHttpServer()
 {
     Stop();
+    SSL_CTX_free(static_cast<SSL_CTX*>(m_TLS));
+}
+
+bool LoopbackHttpServer::EnableTLS()
+{
+    if (m_Running || m_TLS != nullptr)
+        return false;
+    EVP_PKEY* key = EVP_EC_gen("P-256");
+    X509* cert = key != nullptr ? MakeLoopbackCertificate(key) : nullptr;
+    SSL_CTX* context = cert != nullptr ? SSL_CTX_new(TLS_server_method()) : nullptr;
+    const bool made = context != nullptr && SSL_CTX_use_certificate(context, cert) == 1 &&
+                      SSL_CTX_use_PrivateKey(context, key) == 1;
+    if (made)
+    {
+        SSL_CTX_set_mode(context, SSL_MODE_ENABLE_PARTIAL_WRITE | SSL_MODE_ACCEPT_MOVING_WRITE_BUFFER);
+        m_Pin = PinOf(key);
+        m_TLS = context;
+    }
+    else
+        SSL_CTX_free(context);
+    X509_free(cert);
+    EVP_PKEY_free(key);
+    return made && !m_Pin.empty();
 }
 
 bool LoopbackHttpServer::Start(const Limits& limits)
@@ -156,7 +234,8 @@ void LoopbackHttpServer::Stop()
 std::string LoopbackHttpServer::URL(const char* path) const
 {
     char prefix[64];
-    std::snprintf(prefix, sizeof(prefix), "http://127.0.0.1:%u", unsigned(m_Port));
+    std::snprintf(prefix, sizeof(prefix), "%s://127.0.0.1:%u", m_TLS != nullptr ? "https" : "http",
+                  unsigned(m_Port));
     return std::string(prefix) + path;
 }
 
@@ -175,6 +254,11 @@ bool LoopbackHttpServer::Expired() const
 
 void* LoopbackHttpServer::ThreadMain(void* server)
 {
+    // A TLS write to a client that went away fails with EPIPE instead of ending the program.
+    sigset_t pipe;
+    sigemptyset(&pipe);
+    sigaddset(&pipe, SIGPIPE);
+    pthread_sigmask(SIG_BLOCK, &pipe, nullptr);
     static_cast<LoopbackHttpServer*>(server)->Serve();
     return nullptr;
 }
@@ -195,27 +279,94 @@ void LoopbackHttpServer::Serve()
         if (connection < 0)
             continue;
         ++served;
-        HandleConnection(connection);
+        Peer peer = {connection, nullptr};
+        if (m_TLS != nullptr)
+        {
+            // Non-blocking under TLS: every read and write waits through poll, bounded by the deadline.
+            fcntl(connection, F_SETFL, fcntl(connection, F_GETFL) | O_NONBLOCK);
+            SSL* session = SSL_new(static_cast<SSL_CTX*>(m_TLS));
+            if (session != nullptr && SSL_set_fd(session, connection) == 1)
+                peer.tls = session;
+            else
+                SSL_free(session);
+        }
+        if (m_TLS == nullptr || (peer.tls != nullptr && Handshake(peer)))
+            HandleConnection(peer);
+        if (SSL* session = static_cast<SSL*>(peer.tls))
+        {
+            SSL_shutdown(session);
+            SSL_free(session);
+        }
         close(connection);
     }
     m_Serving.store(false);
 }
 
-void LoopbackHttpServer::HandleConnection(int socket)
+bool LoopbackHttpServer::Handshake(Peer& peer)
+{
+    SSL* session = static_cast<SSL*>(peer.tls);
+    while (!Expired())
+    {
+        const int result = SSL_accept(session);
+        if (result == 1)
+            return true;
+        const int error = SSL_get_error(session, result);
+        if (error != SSL_ERROR_WANT_READ && error != SSL_ERROR_WANT_WRITE)
+            return false;
+        WaitForTLS(peer.socket, error, 100);
+    }
+    return false;
+}
+
+long LoopbackHttpServer::Receive(Peer& peer, char* buffer, size_t size, int waitMs)
+{
+    SSL* session = static_cast<SSL*>(peer.tls);
+    if (session == nullptr)
+    {
+        pollfd fd = {peer.socket, POLLIN, 0};
+        if (poll(&fd, 1, waitMs) <= 0)
+            return -1;
+        const ssize_t got = recv(peer.socket, buffer, size, 0);
+        return got > 0 ? long(got) : 0;
+    }
+    const int got = SSL_read(session, buffer, int(std::min<size_t>(size, 1 << 20)));
+    if (got > 0)
+        return got;
+    const int error = SSL_get_error(session, got);
+    if (error != SSL_ERROR_WANT_READ && error != SSL_ERROR_WANT_WRITE)
+        return 0;
+    WaitForTLS(peer.socket, error, waitMs);
+    return -1;
+}
+
+void LoopbackHttpServer::HandleConnection(Peer& peer)
 {
     // One request per connection: every answer closes it.
     LoopbackRequest request;
-    if (!ReadRequest(socket, request))
+    if (!ReadRequest(peer, request))
         return;
     pthread_mutex_lock(&m_Lock);
     m_Requests.push_back(request);
     pthread_mutex_unlock(&m_Lock);
     if (m_Observer != nullptr)
         m_Observer(request, m_ObserverData);
-    Answer(socket, request);
+    Answer(peer, request);
 }
 
-bool LoopbackHttpServer::ReadRequest(int socket, LoopbackRequest& request)
+void LoopbackHttpServer::HoldSilently(Peer& peer)
+{
+    char buffer[4096];
+    while (!Expired())
+    {
+        if (Receive(peer, buffer, sizeof(buffer), 100) == 0)
+            return;
+    }
+    // The stop of the server's owner is no deadline.
+    if (!m_Stop.load())
+        ++m_SilentHeldToDeadline;
+}
+
+bool LoopbackHttpServer::ReadRequest(Peer& peer, LoopbackRequest& request)
 {
     std::string data;
     size_t headerEnd = std::string::npos;
@@ -225,11 +376,10 @@ bool LoopbackHttpServer::ReadRequest(int socket, LoopbackRequest& request)
     {
         if (headerEnd != std::string::npos && data.size() >= headerEnd + 4 + bodyLength)
             break;
-        pollfd fd = {socket, POLLIN, 0};
-        if (poll(&fd, 1, 100) <= 0)
+        const long got = Receive(peer, buffer, sizeof(buffer), 100);
+        if (got < 0)
             continue;
-        const ssize_t got = recv(socket, buffer, sizeof(buffer), 0);
-        if (got <= 0)
+        if (got == 0)
             return false;
         data.append(buffer, size_t(got));
         if (data.size() > kMaxRequestBytes)
@@ -270,12 +420,28 @@ bool LoopbackHttpServer::ReadRequest(int socket, LoopbackRequest& request)
     return request.body.size() == bodyLength;
 }
 
-bool LoopbackHttpServer::SendAll(int socket, const char* data, size_t length)
+bool LoopbackHttpServer::SendAll(Peer& peer, const char* data, size_t length)
 {
+    const int socket = peer.socket;
     while (length > 0)
     {
         if (Expired())
             return false;
+        if (SSL* session = static_cast<SSL*>(peer.tls))
+        {
+            const int sent = SSL_write(session, data, int(std::min<size_t>(length, 1 << 20)));
+            if (sent > 0)
+            {
+                data += sent;
+                length -= size_t(sent);
+                continue;
+            }
+            const int error = SSL_get_error(session, sent);
+            if (error != SSL_ERROR_WANT_READ && error != SSL_ERROR_WANT_WRITE)
+                return false;
+            WaitForTLS(socket, error, 100);
+            continue;
+        }
         pollfd fd = {socket, POLLOUT, 0};
         if (poll(&fd, 1, 100) <= 0)
             continue;
@@ -288,7 +454,7 @@ bool LoopbackHttpServer::SendAll(int socket, const char* data, size_t length)
     return true;
 }
 
-void LoopbackHttpServer::Answer(int socket, const LoopbackRequest& request)
+void LoopbackHttpServer::Answer(Peer& peer, const LoopbackRequest& request)
 {
     const std::string path = request.target.substr(0, request.target.find('?'));
     const LoopbackRoute* route = nullptr;
@@ -301,6 +467,11 @@ void LoopbackHttpServer::Answer(int socket, const LoopbackRequest& request)
             route = &candidate;
             break;
         }
+    }
+    if (route != nullptr && route->silent)
+    {
+        HoldSilently(peer);
+        return;
     }
     LoopbackRoute missing;
     missing.status = 404;
@@ -334,13 +505,13 @@ void LoopbackHttpServer::Answer(int socket, const LoopbackRequest& request)
         head += header.first + ": " + header.second + "\r\n";
     std::snprintf(line, sizeof(line), "Content-Length: %zu\r\nConnection: close\r\n\r\n", body.size());
     head += line;
-    if (!SendAll(socket, head.data(), head.size()) || request.method == "HEAD")
+    if (!SendAll(peer, head.data(), head.size()) || request.method == "HEAD")
         return;
     if (route->closeAfterBytes != 0 && route->closeAfterBytes < body.size())
         body.resize(route->closeAfterBytes);
     if (route->chunkSize == 0)
     {
-        SendAll(socket, body.data(), body.size());
+        SendAll(peer, body.data(), body.size());
         return;
     }
     for (size_t offset = 0; offset < body.size(); offset += route->chunkSize)
@@ -351,7 +522,7 @@ void LoopbackHttpServer::Answer(int socket, const LoopbackRequest& request)
                 return;
             usleep(10000);
         }
-        if (!SendAll(socket, body.data() + offset, std::min(route->chunkSize, body.size() - offset)))
+        if (!SendAll(peer, body.data() + offset, std::min(route->chunkSize, body.size() - offset)))
             return;
     }
 }

@@ -9,8 +9,8 @@
 #include <vector>
 
 // An HTTP/1.1 server on 127.0.0.1 for tests: scripted routes, one connection at a time, every request
-// recorded. It serves a bounded number of connections and stops by itself after its deadline, so a
-// test that forgets it cannot hang.
+// recorded, over plain TCP or TLS. It serves a bounded number of connections and stops by itself after
+// its deadline, so a test that forgets it cannot hang.
 struct LoopbackRoute
 {
     std::string path; // the request target up to its query
@@ -30,6 +30,8 @@ struct LoopbackRoute
     int uses = 0;
     // The full length is announced but the connection closes after this many body bytes (0: all).
     size_t closeAfterBytes = 0;
+    // Nothing is answered: the connection is held until the client closes it or the deadline passes.
+    bool silent = false;
 };
 
 struct LoopbackRequest
@@ -60,6 +62,11 @@ public:
 
     // Routes are added before Start.
     void AddRoute(const LoopbackRoute& route) { m_Routes.push_back(route); }
+    // Before Start: serve TLS with a self-signed certificate for 127.0.0.1 made for this server. False
+    // when that fails.
+    bool EnableTLS();
+    // The certificate's public key as a client pins it ("sha256//<base64>"); empty without TLS.
+    const std::string& GetPin() const { return m_Pin; }
     // Binds 127.0.0.1 on a port the system picks and starts serving; false when that fails.
     bool Start(const Limits& limits);
     bool Start() { return Start(Limits()); }
@@ -68,6 +75,8 @@ public:
     // False once the server has served its connections or passed its deadline.
     bool IsServing() const { return m_Serving.load(); }
     uint16_t GetPort() const { return m_Port; }
+    // Silent connections the client still held when the deadline passed.
+    int GetSilentHeldToDeadline() const { return m_SilentHeldToDeadline.load(); }
     std::string URL(const char* path) const;
     std::vector<LoopbackRequest> Requests() const;
     // Called for every request as it is recorded (from the server thread).
@@ -78,12 +87,23 @@ public:
     }
 
 private:
+    // One accepted connection; tls is the session when the server serves TLS.
+    struct Peer
+    {
+        int socket;
+        void* tls;
+    };
+
     static void* ThreadMain(void* server);
     void Serve();
-    void HandleConnection(int socket);
-    bool ReadRequest(int socket, LoopbackRequest& request);
-    void Answer(int socket, const LoopbackRequest& request);
-    bool SendAll(int socket, const char* data, size_t length);
+    void HandleConnection(Peer& peer);
+    bool Handshake(Peer& peer);
+    // Bytes read (> 0), 0 when the peer closed or failed, -1 when nothing came within the wait.
+    long Receive(Peer& peer, char* buffer, size_t size, int waitMs);
+    bool ReadRequest(Peer& peer, LoopbackRequest& request);
+    void Answer(Peer& peer, const LoopbackRequest& request);
+    void HoldSilently(Peer& peer);
+    bool SendAll(Peer& peer, const char* data, size_t length);
     bool Expired() const;
 
     std::vector<LoopbackRoute> m_Routes;
@@ -101,6 +121,9 @@ private:
     std::vector<LoopbackRequest> m_Requests;
     void (*m_Observer)(const LoopbackRequest&, void*) = nullptr;
     void* m_ObserverData = nullptr;
+    void* m_TLS = nullptr;
+    std::string m_Pin;
+    std::atomic<int> m_SilentHeldToDeadline{0};
 };
 
 std::string LoopbackBase64(const std::string& text);

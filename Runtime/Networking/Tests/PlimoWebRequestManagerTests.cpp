@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 namespace
@@ -86,13 +87,51 @@ TEST_F(ManagerTest, QuitAbortsRequestsInFlightOnly)
     ASSERT_EQ(running->Begin(), kWebErrorOK);
     ASSERT_TRUE(PumpMainThreadUntil([running] { return running->GetState() == kWebRequestInProgress; }));
     global->Shutdown();
-    ASSERT_TRUE(PumpMainThreadUntil([running] { return running->IsDone() && running->GetRefCount() == 1; }));
+    // The quit returns once the aborted request has finished: its connection is gone.
+    EXPECT_TRUE(running->HasStoppedRunning());
+    EXPECT_EQ(running->GetRefCount(), 1);
+    EXPECT_EQ(running->GetTransport().GetConnection(), nullptr);
     EXPECT_EQ(running->GetError(), kWebErrorAborted);
     EXPECT_EQ(waiting->GetState(), kWebRequestCreated);
     EXPECT_FALSE(waiting->GetTransport().IsAborted());
     // A request made before the quit still runs when begun.
     waiting->Release();
     running->Release();
+}
+
+// Aborted between two hops, a request waits for its main-thread step; the quit runs it (resolving
+// nothing, warning of no next hop) and returns with the request finished, the redirect's target never
+// asked for.
+TEST_F(ManagerTest, QuitFinishesARequestAbortedBetweenHops)
+{
+    PlimoWebRequestManager* global = PlimoWebRequestManager::Get();
+    global->Initialize();
+    LoopbackHttpServer server;
+    LoopbackRoute redirect = Route("/from", 302, "");
+    redirect.headers.emplace_back("Location", "/to");
+    server.AddRoute(redirect);
+    server.AddRoute(Route("/to", 200, "arrived"));
+    ASSERT_TRUE(server.Start());
+    PlimoWebRequest* request = global->CreateRequest();
+    request->SetURL(server.URL("/from").c_str());
+    ASSERT_EQ(request->Begin(), kWebErrorOK);
+    // The main thread's queue is not run: the request stays parked after the redirect.
+    for (int tries = 0; tries < 6000 && request->GetResponseCode() != 302; ++tries)
+        usleep(1000);
+    ASSERT_EQ(request->GetResponseCode(), 302);
+    LogCapture log;
+    global->Shutdown();
+    for (const LogCapture::Entry& entry : log.Entries())
+        EXPECT_EQ(entry.message.find("expects a GET"), std::string::npos) << entry.message;
+    EXPECT_TRUE(request->HasStoppedRunning());
+    EXPECT_EQ(request->GetRefCount(), 1);
+    EXPECT_EQ(request->GetError(), kWebErrorAborted);
+    EXPECT_EQ(request->GetState(), kWebRequestFailed);
+    EXPECT_STREQ(request->GetURL().c_str(), server.URL("/from").c_str());
+    request->Release();
+    server.Stop();
+    ASSERT_EQ(server.Requests().size(), 1u);
+    EXPECT_EQ(server.Requests()[0].target, "/from");
 }
 
 TEST_F(ManagerTest, PumpRemovesFinishedEntriesWithoutSkippingAny)

@@ -280,6 +280,32 @@ TEST(WWWConnection, CurlResultsMapToThePlatformCodes)
     }
 }
 
+// A connection waiting on a server that never answers: the cleanup stops the transfer, and once it
+// returns the queue's job has let the connection go, so the owner's release is the last.
+TEST(WWWConnection, CleanupStopsATransferWaitingOnASilentServer)
+{
+    LoopbackHttpServer server;
+    LoopbackRoute silent;
+    silent.path = "/silent";
+    silent.silent = true;
+    server.AddRoute(silent);
+    ASSERT_TRUE(server.Start());
+    ConnectionRecorder recorder;
+    PlimoWWWConnectionDelegate* connection =
+        WWWCreateConnection(&recorder, "GET", nullptr, 0, server.URL("/silent").c_str());
+    WWWStartConnection(connection, nullptr, 0, false, 0);
+    for (int tries = 0; tries < 6000 && server.Requests().empty(); ++tries)
+        usleep(10000);
+    ASSERT_EQ(server.Requests().size(), 1u);
+    connection->Cleanup();
+    EXPECT_EQ(connection->GetRefCount(), 1);
+    EXPECT_TRUE(connection->IsDone());
+    WWWDestroyConnection(connection);
+    EXPECT_TRUE(recorder.statuses.empty());
+    EXPECT_EQ(recorder.finishes.load(), 0);
+    server.Stop();
+}
+
 TEST(WWWConnection, RefusedPortFailsWithCannotConnect)
 {
     LoopbackHttpServer server;

@@ -1,13 +1,19 @@
 #include "Runtime/Networking/WebRequest/PlimoWebRequestManager.h"
 
 #include "Runtime/Core/Initialization/RuntimeInitializeAndCleanup.h"
+#include "Runtime/Core/Jobs/BackgroundTaskQueue.h"
 #include "Runtime/Core/Logging/LogMessage.h"
 #include "Runtime/Core/Memory/MemoryManager.h"
 #include "Runtime/Networking/WebRequest/PlimoWebRequest.h"
+#include "Runtime/Networking/WebRequest/WebRequestHandlers.h"
+
+#include <unistd.h>
 
 namespace
 {
 PlimoWebRequestManager* s_Manager = nullptr;
+// How long the quit waits for the requests it aborted.
+const double kShutdownWaitSeconds = 5.0;
 
 void CreateManager(void*)
 {
@@ -80,12 +86,18 @@ void PlimoWebRequestManager::Shutdown()
 {
     if (!m_Initialized)
         return;
+    // The aborted requests are held until they have finished, so that none ends on the worker after
+    // the engine has gone.
+    dynamic_array<PlimoWebRequest*> aborted(kMemTempAlloc);
     {
         Mutex::AutoLock lock(m_Mutex);
         for (PlimoWebRequest* request : m_Live)
         {
-            if (request->GetState() == kWebRequestInProgress)
+            if (request->GetState() == kWebRequestInProgress && request->TryAddRef())
+            {
                 request->Abort();
+                aborted.push_back(request);
+            }
         }
     }
     // Nothing pumps after the quit: no connection may wait for room in a handler's buffer.
@@ -93,8 +105,28 @@ void PlimoWebRequestManager::Shutdown()
     for (PumpedDownloadHandler* handler : m_Pumped)
         handler->Stop();
     Update();
+    WaitForAbortedRequests(aborted);
+    for (PlimoWebRequest* request : aborted)
+        request->Release();
     OnRequestDestroyed();
     m_Initialized = false;
+}
+
+void PlimoWebRequestManager::WaitForAbortedRequests(const dynamic_array<PlimoWebRequest*>& aborted)
+{
+    // An aborted hop ends at once; the bound only keeps a stuck handler from holding the quit.
+    const double deadline = WebRequestSecondsSinceStart() + kShutdownWaitSeconds;
+    for (;;)
+    {
+        bool running = false;
+        for (PlimoWebRequest* request : aborted)
+            running = running || !request->HasStoppedRunning();
+        if (!running || WebRequestSecondsSinceStart() >= deadline)
+            return;
+        // A request between two hops waits for its main-thread step.
+        GetBackgroundTaskQueue().ExecuteMainThreadCallbacks();
+        usleep(1000);
+    }
 }
 
 void PlimoWebRequestManager::Update()

@@ -36,6 +36,7 @@ public:
     // Null, with an error, before the engine initialised the module.
     PlimoWebRequest* CreateRequest();
     void Initialize();
+    // Aborts the requests in flight and waits, bounded, until they have finished.
     void Shutdown();
     bool IsInitialized() const { return m_Initialized; }
     // The main thread's per-frame step.
@@ -54,6 +55,9 @@ protected:
     virtual void OnRequestDestroyed() {}
 
 private:
+    // Until each has stopped running, or a bound has passed; runs the main-thread steps they wait for.
+    void WaitForAbortedRequests(const dynamic_array<PlimoWebRequest*>& aborted);
+
     dynamic_array<PumpedDownloadHandler*> m_Pumped;
     bool m_Initialized = false;
     dynamic_array<PlimoWebRequest*> m_Live;

@@ -38,8 +38,15 @@ WebRequestError MapPlatformError(int platformCode)
     }
 }
 
-TransportiPhone::TransportiPhone() : m_ErrorText(kMemString)
+TransportiPhone::TransportiPhone()
+    : m_ErrorText(kMemString), m_PinnedHost(kMemWebRequest), m_PinnedKey(kMemWebRequest)
 {
+}
+
+void TransportiPhone::AcceptPinnedKeyForHost(const char* host, const char* pin)
+{
+    m_PinnedHost = host != nullptr ? host : "";
+    m_PinnedKey = pin != nullptr ? pin : "";
 }
 
 TransportiPhone::~TransportiPhone()
@@ -89,6 +96,8 @@ WebRequestError TransportiPhone::Begin(const char* url, uint64_t timeoutMs, uint
         if (IsAborted())
             return kWebErrorAborted;
         connection = WWWCreateConnection(this, methodText, fields.data(), fields.size(), url);
+        if (!m_PinnedHost.empty())
+            connection->AcceptPinnedKeyForHost(m_PinnedHost.c_str(), m_PinnedKey.c_str());
         m_Connection.store(connection, std::memory_order_release);
     }
 

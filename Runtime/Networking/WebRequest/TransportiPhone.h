@@ -44,6 +44,9 @@ public:
                           DownloadHandler* download, WebResponseRecord* response);
     WebRequestError WaitForCompletion();
     void WaitAndCancel();
+    // Every later hop to this host accepts a server whose certificate carries the pinned key
+    // ("sha256//<base64>") in place of a chain the system trusts; other hosts are checked as always.
+    void AcceptPinnedKeyForHost(const char* host, const char* pin);
     void Cleanup();
     void Abort();
 
@@ -72,6 +75,8 @@ private:
     DownloadHandler* m_Download = nullptr;
     WebResponseRecord* m_Response = nullptr;
     core::string m_ErrorText;
+    core::string m_PinnedHost;
+    core::string m_PinnedKey;
     std::atomic<PlimoWWWConnectionDelegate*> m_Connection{nullptr};
     // Abort and the hop's creation of its connection exclude each other.
     Mutex m_ConnectionMutex;

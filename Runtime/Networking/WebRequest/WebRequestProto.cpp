@@ -1,10 +1,12 @@
 #include "Runtime/Networking/WebRequest/WebRequestProto.h"
 
 #include "Runtime/Core/Jobs/BackgroundTaskQueue.h"
+#include "Runtime/Core/Jobs/WorkerJobQueue.h"
 #include "Runtime/Core/Logging/LogMessage.h"
 #include "Runtime/Core/Memory/MemoryManager.h"
 
 #include <cstring>
+#include <strings.h>
 #include <unistd.h>
 
 namespace
@@ -26,6 +28,15 @@ core::string WithoutCredentials(const core::string& url)
     core::string shown(text, size_t(authority - text), kMemWebRequest);
     shown.append(at + 1);
     return shown;
+}
+
+// Whether the URL's scheme is http or https, in any letter case.
+bool HasWebScheme(const core::string& url)
+{
+    const char* text = url.c_str();
+    const char* colon = std::strchr(text, ':');
+    const size_t length = colon != nullptr ? size_t(colon - text) : 0;
+    return (length == 4 && strncasecmp(text, "http", 4) == 0) || (length == 5 && strncasecmp(text, "https", 5) == 0);
 }
 } // namespace
 
@@ -123,6 +134,15 @@ WebRequestError PROTO::SetRedirectLimit(int32_t limit)
 }
 
 PROTO_TEMPLATE
+WebRequestError PROTO::AcceptPinnedKeyForHost(const char* host, const char* pin)
+{
+    if (GetState() != kWebRequestCreated || m_BeginAccepted.load())
+        return kWebErrorCannotModify;
+    m_Transport.AcceptPinnedKeyForHost(host, pin);
+    return kWebErrorOK;
+}
+
+PROTO_TEMPLATE
 WebRequestError PROTO::Begin()
 {
     if (GetState() != kWebRequestCreated || m_BeginAccepted.exchange(true))
@@ -167,6 +187,12 @@ PROTO_TEMPLATE
 uint64_t PROTO::GetUploadedBytes() const
 {
     return m_Upload != nullptr ? m_Upload->GetBytesSent() : 0;
+}
+
+PROTO_TEMPLATE
+bool PROTO::HasStoppedRunning() const
+{
+    return IsDone() && (m_Fence.IsEmpty() || WorkerJobQueue::IsComplete(m_Fence));
 }
 
 PROTO_TEMPLATE
@@ -289,24 +315,42 @@ PROTO_TEMPLATE
 void PROTO::ResolveRedirectStep(void* data)
 {
     PlimoWebRequestProto* request = static_cast<PlimoWebRequestProto*>(data);
+    // An aborted (or timed-out) request resolves nothing and runs on to its finish: the engine may be
+    // quitting.
+    if (request->m_Transport.IsAborted())
+    {
+        request->SetError(request->m_Transport.GetError());
+        request->ScheduleRunner();
+        return;
+    }
     const WebResponseRecord* last = request->m_Responses.Last();
     const core::string* location = last->headers.FindHeader("Location");
+    const bool fromWeb = HasWebScheme(request->m_URL);
+    bool resolved = true;
     if (WebRequestRedirectResolver resolver = s_RedirectResolver.load(std::memory_order_acquire))
     {
-        core::string resolved(kMemWebRequest);
-        if (resolver(request->m_URL.c_str(), location->c_str(), &resolved))
-            request->m_URL = resolved;
+        core::string target(kMemWebRequest);
+        resolved = resolver(request->m_URL.c_str(), location->c_str(), &target);
+        if (resolved)
+            request->m_URL = target;
         else
             request->m_URL.clear();
     }
     else
         request->m_URL = *location;
+    // A server's answer leads only to another web address: a local file or another scheme, which anyone
+    // on a plain connection's path could name, is not followed, and nothing of it reaches the handler.
+    if (fromWeb && resolved && !HasWebScheme(request->m_URL))
+        request->SetError(kWebErrorRedirectWithoutLocation);
     request->ScheduleRunner();
 }
 
 PROTO_TEMPLATE
 void PROTO::RedirectMethodStep(PlimoWebRequestProto* request)
 {
+    // The resolution ended the request (a refused hop, an abort): it runs on to its finish.
+    if (IsWebRequestFailure(request->GetError()))
+        return;
     const int64_t status = request->m_Responses.Last()->status->GetStatusCode();
     if (status == 302 || status == 303)
     {

@@ -16,6 +16,17 @@ class AtomicRefCounter
 {
 public:
     void Increment() { m_Count.fetch_add(1, std::memory_order_seq_cst); }
+    // A new holder only while another still holds: false once the count reached 0.
+    bool IncrementIfHeld()
+    {
+        int32_t count = m_Count.load(std::memory_order_seq_cst);
+        while (count > 0)
+        {
+            if (m_Count.compare_exchange_weak(count, count + 1, std::memory_order_seq_cst))
+                return true;
+        }
+        return false;
+    }
     // True when this was the last holder.
     bool Decrement() { return m_Count.fetch_sub(1, std::memory_order_seq_cst) == 1; }
     int32_t Get() const { return m_Count.load(std::memory_order_seq_cst); }
@@ -88,6 +99,8 @@ public:
     virtual uint64_t GetUploadedBytes() const;
 
     void AddRef() { m_RefCount.Increment(); }
+    // AddRef unless the request is already on its way out (its last reference went).
+    bool TryAddRef() { return m_RefCount.IncrementIfHeld(); }
     void Release();
 
     WebRequestError SetRequestHeader(const char* name, const char* value, bool replace)
@@ -98,6 +111,9 @@ public:
     WebRequestError SetUploadHandler(Upload* handler);
     WebRequestError SetDownloadHandler(Download* handler);
     WebRequestError SetRedirectLimit(int32_t limit);
+    // Opts in, while Created, to a server of this host whose self-signed certificate carries the pinned
+    // key ("sha256//<base64>"); off unless asked. 31 outside Created.
+    WebRequestError AcceptPinnedKeyForHost(const char* host, const char* pin);
     uint32_t GetRedirectLimit() const { return m_Redirects.limit; }
 
     // Callers set these only while Created.
@@ -112,6 +128,9 @@ public:
     WebRequestState GetState() const { return WebRequestState(m_State.load(std::memory_order_acquire)); }
     WebRequestError GetError() const { return m_Error.load(std::memory_order_acquire); }
     bool IsDone() const { return GetState() >= kWebRequestDone; }
+    // Done, and the worker's last run of its steps is over: nothing of the request runs any more. For
+    // the main thread, which schedules every run.
+    bool HasStoppedRunning() const;
     int64_t GetResponseCode() const;
     // The last response's headers; null before any.
     const Headers* GetResponseHeaders() const;

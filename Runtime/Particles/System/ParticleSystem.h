@@ -88,6 +88,14 @@ public:
 
     int32_t GetRegistryIndex() const { return m_RegistryIndex; }
     void SetRegistryIndex(int32_t index) { m_RegistryIndex = index; }
+    // The world-collision queries granted for this frame, by the frame update's sharing of the quality
+    // level's budget.
+    int32_t GetRaycastBudget() const { return m_RaycastBudget; }
+    // Main thread, once a frame before the steps are scheduled: whether the system queries the world this
+    // frame. A collision quality change restarts the countdown (four frames between queries at Low);
+    // the budget is cleared for the sharing to grant.
+    bool AdvanceRaycastCountdown();
+    void SetRaycastBudget(int32_t budget) { m_RaycastBudget = budget; }
     bool IsJobPending() const { return m_JobPending; }
     void SetJobPending(bool pending) { m_JobPending = pending; }
     JobDoneFence& GetJobFence() { return m_JobFence; }
@@ -132,6 +140,10 @@ private:
     ParticleSystemMainSettings* m_Settings;
     ParticleRuntimeState* m_State;
     ParticleSystemModules* m_Modules;
+    int32_t m_LastCollisionQuality = 0;
+    int32_t m_RaycastInterval = 0;
+    int32_t m_RaycastCountdown = 0;
+    int32_t m_RaycastBudget = 0;
     int32_t m_RegistryIndex = -1;
     bool m_JobPending = false;
     JobDoneFence m_JobFence;

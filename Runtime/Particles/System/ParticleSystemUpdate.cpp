@@ -16,6 +16,7 @@
 #include "Runtime/Particles/System/ParticleSystemMainSettings.h"
 #include "Runtime/Particles/System/ParticleSystemRegistry.h"
 #include "Runtime/Particles/System/ParticleUpdateContext.h"
+#include "Runtime/SceneGraph/GameObjects/GameObject.h"
 
 #include <algorithm>
 #include <cmath>
@@ -119,6 +120,31 @@ void UninstallParticlesModule()
 
 namespace
 {
+bool NeedsWorldQueries(const ParticleSystem& system);
+} // namespace
+
+bool ParticleSystem::AdvanceRaycastCountdown()
+{
+    const int32_t quality = GetModules().collision.quality;
+    if (quality != m_LastCollisionQuality)
+    {
+        m_RaycastInterval = quality == kCollisionQualityLow ? 4 : 0;
+        m_RaycastCountdown = m_RaycastInterval;
+        m_LastCollisionQuality = quality;
+    }
+    m_RaycastBudget = 0;
+    const GameObject* gameObject = GetGameObjectPtr();
+    const bool queries = NeedsWorldQueries(*this) && m_RaycastCountdown == 0 && gameObject != nullptr &&
+                         gameObject->IsActiveInHierarchy();
+    if (m_RaycastCountdown != 0)
+        --m_RaycastCountdown;
+    else
+        m_RaycastCountdown = m_RaycastInterval;
+    return queries;
+}
+
+namespace
+{
 bool NeedsWorldQueries(const ParticleSystem& system)
 {
     const CollisionModule& collision = system.GetModules().collision;
@@ -127,43 +153,39 @@ bool NeedsWorldQueries(const ParticleSystem& system)
 
 // Real world queries each system may make this frame: every particle at High quality; at Medium and Low
 // the quality level's budget in equal shares capped by each system's particles, the rest handed out in
-// list order, Low taking part one frame in five.
-void ShareRaycastBudgets(const ParticleSystemRegistry& registry, dynamic_array<int64_t>& budgets, uint64_t frame)
+// list order. Each system queries when its own countdown allows (Low one frame in five).
+void ShareRaycastBudgets(const ParticleSystemRegistry& registry)
 {
     const QualitySettings* quality = TryGetQualitySettings();
     int64_t remaining = quality != nullptr ? std::max<int64_t>(quality->GetCurrentLevel().particleRaycastBudget, 0) : 0;
-    budgets.resize_initialized(registry.systems.size(), 0);
-    size_t sharing = 0;
-    const auto shares = [&](const ParticleSystem& system) {
-        const int32_t level = system.GetModules().collision.quality;
-        return NeedsWorldQueries(system) && level != kCollisionQualityHigh &&
-               (level != kCollisionQualityLow || frame % 5 == 0);
-    };
-    for (size_t i = 0; i < registry.systems.size(); ++i)
+    dynamic_array<ParticleSystem*> sharing(kMemTempAlloc);
+    for (ParticleSystem* system : registry.systems)
     {
-        const ParticleSystem& system = *registry.systems[i];
-        if (NeedsWorldQueries(system) && system.GetModules().collision.quality == kCollisionQualityHigh)
-            budgets[i] = int64_t(system.GetParticleCount());
-        else if (shares(system))
-            ++sharing;
+        if (!system->AdvanceRaycastCountdown())
+            continue;
+        if (system->GetModules().collision.quality == kCollisionQualityHigh)
+            system->SetRaycastBudget(int32_t(system->GetParticleCount()));
+        else
+            sharing.push_back(system);
     }
-    if (sharing == 0)
+    if (sharing.empty())
         return;
-    const int64_t share = remaining / int64_t(sharing);
-    for (size_t i = 0; i < registry.systems.size(); ++i)
-        if (shares(*registry.systems[i]))
-        {
-            budgets[i] = std::min<int64_t>(share, registry.systems[i]->GetParticleCount());
-            remaining -= budgets[i];
-        }
-    for (size_t i = 0; i < registry.systems.size() && remaining > 0; ++i)
-        if (shares(*registry.systems[i]))
-        {
-            const int64_t more =
-                std::min<int64_t>(remaining, int64_t(registry.systems[i]->GetParticleCount()) - budgets[i]);
-            budgets[i] += more;
-            remaining -= more;
-        }
+    const int64_t share = remaining / int64_t(sharing.size());
+    for (ParticleSystem* system : sharing)
+    {
+        const int64_t granted = std::min<int64_t>(share, system->GetParticleCount());
+        system->SetRaycastBudget(int32_t(granted));
+        remaining = std::max<int64_t>(remaining - granted, 0);
+    }
+    for (ParticleSystem* system : sharing)
+    {
+        if (remaining <= 0)
+            break;
+        const int64_t more =
+            std::min<int64_t>(remaining, int64_t(system->GetParticleCount()) - system->GetRaycastBudget());
+        system->SetRaycastBudget(int32_t(system->GetRaycastBudget() + more));
+        remaining -= more;
+    }
 }
 
 // Marks every system another one emits into and plays those that are not playing; gives each system's
@@ -237,14 +259,11 @@ void ParticleSystemFrameUpdate()
     registry->unscaledDeltaTime = ParticleFrameUnscaledDeltaTime();
     for (ParticleSystem* system : registry->systems)
         system->GetState().isSubEmitter = false;
-    static uint64_t s_Frame = 0;
-    ++s_Frame;
     dynamic_array<size_t> depth(kMemTempAlloc);
     const bool chained = MarkSubEmitterTargets(*registry, depth);
     for (ParticleSystem* system : registry->systems)
         system->RefreshEmitterFrame();
-    dynamic_array<int64_t> budgets(kMemTempAlloc);
-    ShareRaycastBudgets(*registry, budgets, s_Frame);
+    ShareRaycastBudgets(*registry);
 
     // Emitters first, then what they emit into, each target's step waiting for the last emitter that
     // writes into it. Allocates only with sub-emitters or systems to complete this frame.
@@ -266,7 +285,7 @@ void ParticleSystemFrameUpdate()
             const size_t index = size_t(system->GetRegistryIndex());
             ParticleUpdateContext* context = NewJobContext(*system);
             context->deltaTime = SystemDelta(*registry, *system);
-            context->raycastBudget = budgets[index];
+            context->raycastBudget = system->GetRaycastBudget();
             system->AcquireStepData();
             system->PrepareStep(*context);
             system->SetJobPending(true);

@@ -6,6 +6,7 @@
 #include "Runtime/Core/Math/Vector3.h"
 #include "Runtime/Core/Strings/CoreString.h"
 #include "Runtime/Physics/Manager/PhysicsEventRecords.h"
+#include "Runtime/Physics/Queries/PhysicsQueryBuffers.h"
 #include "Runtime/SceneGraph/Managers/GameManager.h"
 #include "Runtime/SceneGraph/Objects/PPtr.h"
 #include "Runtime/SceneGraph/Objects/TransferVisitorsForward.h"
@@ -69,6 +70,8 @@ public:
     void SetDefaultMaterialInstanceID(int32_t instanceID);
     PhysicMaterial* GetResolvedDefaultMaterial() const { return m_ResolvedDefaultMaterial; }
     bool IsInSimulation() const { return m_InSimulation; }
+    // The scene queries' scratch arrays (main thread only).
+    PhysicsQueryBuffers& GetQueryBuffers() { return m_QueryBuffers; }
 
     // True when bit layerB of row layerA is clear; a layer outside 0..31 is reported and collides.
     bool GetIgnoreLayerCollision(int32_t layerA, int32_t layerB) const;
@@ -142,6 +145,7 @@ private:
     dynamic_array<const TypeRecord*> m_ColliderTypes;
     dynamic_array<DeferredMessage*> m_DeferredMessages;
     uint32_t m_LayerCollisionMatrix[32];
+    PhysicsQueryBuffers m_QueryBuffers;
     bool m_ReportKitErrors;
     bool m_EnablePCM;
     bool m_QueriesHitBackfaces;

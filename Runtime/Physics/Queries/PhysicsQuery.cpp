@@ -99,12 +99,6 @@ private:
     PhysicsOverlapCollector& m_Collector;
 };
 
-// The kit's touch buffer of every-hit casts, reused by each.
-physx::PxRaycastHit* TouchBuffer()
-{
-    static physx::PxRaycastHit buffer[kTouchBufferSize];
-    return buffer;
-}
 } // namespace
 
 KitSceneQueries::KitSceneQueries() = default;
@@ -130,10 +124,14 @@ void KitSceneQueries::RaycastAll(const PhysicsRay& ray, float maxDistance, uint3
                                  bool hitTriggers, dynamic_array<RaycastHit>& hits)
 {
     physx::PxScene* scene = GetPhysicsScene();
-    if (scene == nullptr)
+    PhysicsManager* manager = FindPhysicsManager();
+    if (scene == nullptr || manager == nullptr)
         return;
     CastFilter filter(nullptr, false, layerMask, hitTriggers);
-    RaycastCallback callback(TouchBuffer(), hits);
+    // The manager's kit hit array is the touch buffer, flushed into the result list whenever it fills.
+    dynamic_array<physx::PxRaycastHit>& touches = manager->GetQueryBuffers().raycastHits;
+    touches.resize_uninitialized(kTouchBufferSize);
+    RaycastCallback callback(touches.data(), hits);
     scene->raycast(ToKit(ray.origin), ToKit(ray.direction), KitDistance(maxDistance), callback, HitFlags(),
                    FilterData(false), &filter);
 }
@@ -198,9 +196,12 @@ bool PhysicsQuery::Raycast(const PhysicsRay& ray, float maxDistance, RaycastHit&
 const dynamic_array<RaycastHit>& PhysicsQuery::RaycastAll(const PhysicsRay& ray, float maxDistance,
                                                           int32_t layerMask, QueryTriggerInteraction triggers)
 {
-    m_Hits.clear();
-    m_Scene->RaycastAll(ray, maxDistance, uint32_t(layerMask), HitsTriggers(triggers), m_Hits);
-    return m_Hits;
+    // The manager's hit list; a scene a test installs may run without a manager, on the query's own.
+    PhysicsManager* manager = FindPhysicsManager();
+    dynamic_array<RaycastHit>& hits = manager != nullptr ? manager->GetQueryBuffers().hits : m_Hits;
+    hits.clear();
+    m_Scene->RaycastAll(ray, maxDistance, uint32_t(layerMask), HitsTriggers(triggers), hits);
+    return hits;
 }
 
 bool PhysicsQuery::RaycastTest(const PhysicsRay& ray, float maxDistance, int32_t layerMask,

@@ -82,7 +82,7 @@ public:
 
     bool Raycast(const PhysicsRay& ray, float maxDistance, RaycastHit& hit, int32_t layerMask,
                  QueryTriggerInteraction triggers) const;
-    // Every hit in the query's reusable list, cleared first.
+    // Every hit in the physics manager's reusable list, cleared first.
     const dynamic_array<RaycastHit>& RaycastAll(const PhysicsRay& ray, float maxDistance, int32_t layerMask,
                                                 QueryTriggerInteraction triggers);
     bool RaycastTest(const PhysicsRay& ray, float maxDistance, int32_t layerMask,
@@ -97,7 +97,7 @@ public:
     void OverlapBoxCollect(const Vector3f& center, const Quaternionf& rotation, const Vector3f& halfExtents,
                            uint32_t layerMask, QueryTriggerInteraction triggers,
                            PhysicsOverlapCollector& collector);
-    // The reused result list goes with the kit.
+    // The result list used without a physics manager goes with the kit.
     void ReleaseBuffers() { m_Hits.clear_dealloc(); }
     // Null returns to the kit's scene.
     void SetScene(PhysicsSceneQueries* scene);

@@ -15,6 +15,7 @@
 #include "Runtime/Physics/Colliders/PrimitiveColliders.h"
 #include "Runtime/Physics/Kit/PhysicsKitObjects.h"
 #include "Runtime/Physics/Manager/PhysicsManager.h"
+#include "Runtime/Physics/Queries/PhysicsQueryBuffers.h"
 #include "Runtime/Physics/Queries/PhysicsQuery.h"
 #include "Runtime/Physics/Tests/PhysicsTestSupport.h"
 #include "Runtime/SceneGraph/GameObjects/AddComponent.h"
@@ -452,6 +453,34 @@ TEST_F(ColliderFixture, SceneQueriesFilterByLayerTriggerAndStartInside)
     EXPECT_TRUE(Close(query.ClosestPoint(trigger, far + Vector3f(0, 5.2f, 0)), far + Vector3f(0, 5.2f, 0)));
     EXPECT_TRUE(Close(query.ClosestPoint(trigger, far + Vector3f(0, 9, 0)), far + Vector3f(0, 5.5f, 0)));
     EXPECT_TRUE(Close(query.ClosestPoint(pill, far + Vector3f(5, 20, 0)), far + Vector3f(5, 5.5f, 0)));
+}
+
+// The every-hit cast runs on the physics manager's scratch arrays, reserved to 128 elements each when
+// the manager is made: the kit's touches land in its raycast-hit array, the hits in its result list.
+TEST_F(ColliderFixture, RaycastAllUsesThePhysicsManagersQueryBuffers)
+{
+    PhysicsQueryBuffers& buffers = manager->GetQueryBuffers();
+    EXPECT_GE(buffers.sweepHits.capacity(), 128u);
+    EXPECT_GE(buffers.raycastHits.capacity(), 128u);
+    EXPECT_GE(buffers.overlapHits.capacity(), 128u);
+    EXPECT_GE(buffers.colliders.capacity(), 128u);
+    EXPECT_GE(buffers.hits.capacity(), 128u);
+
+    const Vector3f far(0, 4000, 0);
+    BoxCollider& near = Make<BoxCollider>(far);
+    BoxCollider& behind = Make<BoxCollider>(far + Vector3f(0, 0, 3));
+    const dynamic_array<RaycastHit>& hits = GetPhysicsQuery().RaycastAll(
+        {far + Vector3f(0, 0, -5), Vector3f(0, 0, 1)}, 1000, ~0, kQueryTriggerIgnore);
+    EXPECT_EQ(&hits, &buffers.hits);
+    ASSERT_EQ(hits.size(), 2u);
+    ASSERT_GE(buffers.raycastHits.size(), 2u);
+    std::vector<Collider*> touched;
+    for (size_t i = 0; i < 2; ++i)
+        touched.push_back(static_cast<Collider*>(buffers.raycastHits[i].shape->userData));
+    std::sort(touched.begin(), touched.end());
+    std::vector<Collider*> boxes = {&near, &behind};
+    std::sort(boxes.begin(), boxes.end());
+    EXPECT_EQ(touched, boxes);
 }
 
 TEST_F(ColliderFixture, RaycastAllReportsEveryThinBoxAndOverlapsReportEveryLayer)
