@@ -67,6 +67,11 @@ void SetFileCacherReadBackend(const FileCacherReadBackend* backend)
     s_Backend.store(backend, std::memory_order_release);
 }
 
+const FileCacherReadBackend* GetFileCacherReadBackend()
+{
+    return s_Backend.load(std::memory_order_acquire);
+}
+
 uint64_t FileCacherRead::ReadAt(void* destination, uint64_t position, uint64_t size)
 {
     uint64_t done = 0;

@@ -14,6 +14,7 @@ struct FileCacherReadBackend
     void (*close)(void* file);
 };
 void SetFileCacherReadBackend(const FileCacherReadBackend* backend);
+const FileCacherReadBackend* GetFileCacherReadBackend();
 
 // Reads a file through two block-sized cache slots, optionally reading the next block ahead.
 // Blocks are read synchronously with positioned reads until the asynchronous read manager exists.
