@@ -18,6 +18,7 @@
 #include "Tools/DataWriter/ProceduralBuilder.h"
 #include "Tools/DataWriter/ShaderBuilder.h"
 #include "Tools/DataWriter/TerrainDataBuilder.h"
+#include "Tools/DataWriter/WrittenFile.h"
 
 #include <rapidjson/document.h>
 #include <rapidjson/error/en.h>
@@ -403,12 +404,12 @@ bool ScriptsPrecedeTheirComponents(const DataDescription& description, std::stri
 }
 } // namespace
 
-bool WriteDataDescription(const DataDescription& description, dynamic_array<uint8_t>& bytes,
-                          std::string& error)
+namespace
+{
+bool AddDescribedObjects(const DataDescription& description, SerializedFileWriter& writer, std::string& error)
 {
     if (!ScriptsPrecedeTheirComponents(description, error))
         return false;
-    SerializedFileWriter writer;
     if (!description.engineVersion.empty())
         writer.SetEngineVersion(description.engineVersion.c_str());
     for (const DataDescription::External& external : description.externals)
@@ -416,9 +417,25 @@ bool WriteDataDescription(const DataDescription& description, dynamic_array<uint
     for (const DescribedObject& object : description.objects)
         if (!AddDescribedObject(writer, object, error))
             return false;
-    if (writer.WriteToMemory(bytes))
+    return true;
+}
+} // namespace
+
+bool WriteDataDescription(const DataDescription& description, dynamic_array<uint8_t>& bytes,
+                          std::string& error)
+{
+    SerializedFileWriter writer;
+    if (!AddDescribedObjects(description, writer, error))
+        return false;
+    if (!writer.WriteToMemory(bytes))
+    {
+        error = "the objects cannot be written (a local identifier twice, or more than 4 GB)";
+        return false;
+    }
+    core::string failure;
+    if (writer.ReadsBack(bytes, failure))
         return true;
-    error = "the objects cannot be written (a local identifier twice, or more than 4 GB)";
+    error = std::string("the file as written does not read back: ") + failure.c_str();
     return false;
 }
 
@@ -442,19 +459,6 @@ bool WriteSerializedFileFromDescription(const std::string& descriptionPath, cons
     DataDescription description;
     if (!ParseDataDescription(text.str(), description, error))
         return false;
-    dynamic_array<uint8_t> bytes(kMemSerialization);
-    if (!WriteDataDescription(description, bytes, error))
-        return false;
-    std::ofstream output(outputPath, std::ios::binary | std::ios::trunc);
-    output.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    output.close();
-    if (!output)
-    {
-        error = "cannot write " + outputPath;
-        return false;
-    }
-    const size_t slash = outputPath.rfind('/');
-    const std::string folder = slash == std::string::npos ? std::string() : outputPath.substr(0, slash + 1);
     for (const auto& [name, bytes] : description.resources)
     {
         if (name.empty() || name.find('/') != std::string::npos || name == "." || name == "..")
@@ -462,14 +466,21 @@ bool WriteSerializedFileFromDescription(const std::string& descriptionPath, cons
             error = "a resource file is named by a plain file name, not \"" + name + "\"";
             return false;
         }
-        std::ofstream resource(folder + name, std::ios::binary | std::ios::trunc);
-        resource.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-        resource.close();
-        if (!resource)
-        {
-            error = "cannot write " + folder + name;
-            return false;
-        }
     }
+    SerializedFileWriter writer;
+    if (!AddDescribedObjects(description, writer, error))
+        return false;
+    // Read back from the disk through the reader the player uses.
+    core::string failure;
+    if (!writer.WriteToFile(core::string(outputPath.c_str()), &failure))
+    {
+        error = failure.c_str();
+        return false;
+    }
+    const size_t slash = outputPath.rfind('/');
+    const std::string folder = slash == std::string::npos ? std::string() : outputPath.substr(0, slash + 1);
+    for (const auto& [name, bytes] : description.resources)
+        if (!WriteFileAndReadBack(folder + name, bytes.data(), bytes.size(), error))
+            return false;
     return true;
 }

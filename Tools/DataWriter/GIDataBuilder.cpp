@@ -1,4 +1,5 @@
 #include "Tools/DataWriter/GIDataBuilder.h"
+#include "Tools/DataWriter/WrittenFile.h"
 
 #include "Platform/Enlighten/EnlightenReaders.h"
 #include "Platform/Enlighten/GeoRGBXTexture.h"
@@ -12,7 +13,6 @@
 #include <cmath>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 
 namespace
 {
@@ -640,13 +640,8 @@ bool WriteGIDataFiles(const GIDataFiles& files, const std::string& folder, std::
         const std::filesystem::path path = std::filesystem::path(folder) / name;
         std::error_code ignored;
         std::filesystem::create_directories(path.parent_path(), ignored);
-        std::ofstream out(path, std::ios::binary);
-        out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
-        if (!out)
-        {
-            error = "could not write " + path.string();
+        if (!WriteFileAndReadBack(path.string(), bytes.data(), bytes.size(), error))
             return false;
-        }
     }
     return true;
 }

@@ -12,6 +12,7 @@
 #include "Runtime/SceneGraph/Objects/ObjectReferenceRemap.h"
 #include "Runtime/Serialization/PersistentManager/PathNamePersistentManager.h"
 #include "Runtime/Serialization/SerializedFile/LoadedSerializedFile.h"
+#include "Runtime/Serialization/SerializedFile/SerializedFileFormat.h"
 #include "Runtime/Transfer/TypeTree/TypeTreeReadTransfer.h"
 
 #include <algorithm>
@@ -22,8 +23,6 @@
 namespace
 {
 PersistentManager* g_PersistentManager = nullptr;
-
-constexpr uint64_t kCacheBlockSize = 7168;
 
 bool IsDefaultResourcesName(const core::string& name)
 {
@@ -429,7 +428,7 @@ SerializedFileSlot& PersistentManager::OpenFileSlot(int32_t index)
             PLIMO_DELETE(image, kMemFile);
     }
     const SerializedFileOpenResult result =
-        file->OpenForReading(absolute, images, kCacheBlockSize, 0, options, 0, -1);
+        file->OpenForReading(absolute, images, kSerializedFileCacheBlockSize, 0, options, 0, -1);
     m_Slots[index].openResult = result;
     if (result == kSerializedFileOpenSucceeded)
         RegisterFileExternals(index);

@@ -24,6 +24,9 @@ enum : int32_t
     kLegacyTerrainScriptLocalIdentifier = 12000,
 };
 
+// The block size the persistent manager reads serialized files through.
+constexpr uint64_t kSerializedFileCacheBlockSize = 7168;
+
 // The format versions at which the layout of the header and metadata changed.
 enum SerializedFileVersion : int32_t
 {

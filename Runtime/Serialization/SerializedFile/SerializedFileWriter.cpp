@@ -7,6 +7,9 @@
 #include "Runtime/SceneGraph/Objects/ObjectTransfer.h"
 #include "Runtime/Serialization/SerializedFile/LoadedSerializedFile.h"
 #include "Runtime/Serialization/SerializedFile/SerializedFileFormat.h"
+#include "Runtime/Core/Utilities/StringUtilities.h"
+#include "Runtime/Transfer/CacheIO/BlockCacheReader.h"
+#include "Runtime/Transfer/CacheIO/CacheReaderBase.h"
 #include "Runtime/Transfer/CacheIO/CacheWriterBase.h"
 #include "Runtime/Transfer/Transfer/PersistentReferenceMapping.h"
 #include "Runtime/Transfer/TypeTree/TypeTreeIO.h"
@@ -14,6 +17,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <unistd.h>
 
 namespace
 {
@@ -193,10 +197,10 @@ int16_t SerializedFileWriter::AddScriptType(int32_t localFileIndex, int64_t loca
     return static_cast<int16_t>(m_ScriptTypes.size() - 1);
 }
 
-bool SerializedFileWriter::WriteToMemory(dynamic_array<uint8_t>& out) const
+bool SerializedFileWriter::SortedObjects(dynamic_array<const ObjectEntry*>& order) const
 {
-    // Objects in ascending local identifier: readers look them up by binary search.
-    dynamic_array<const ObjectEntry*> order(kMemTempAlloc);
+    // Readers look objects up by binary search.
+    order.clear();
     for (const ObjectEntry& entry : m_Objects)
         order.push_back(&entry);
     std::stable_sort(order.begin(), order.end(),
@@ -205,6 +209,14 @@ bool SerializedFileWriter::WriteToMemory(dynamic_array<uint8_t>& out) const
     for (size_t i = 1; i < order.size(); ++i)
         if (order[i - 1]->localIdentifier == order[i]->localIdentifier)
             return false;
+    return true;
+}
+
+bool SerializedFileWriter::WriteToMemory(dynamic_array<uint8_t>& out) const
+{
+    dynamic_array<const ObjectEntry*> order(kMemTempAlloc);
+    if (!SortedObjects(order))
+        return false;
 
     out.clear();
     out.resize_initialized(kSerializedFileHeaderSize, 0);
@@ -280,14 +292,180 @@ bool SerializedFileWriter::WriteToMemory(dynamic_array<uint8_t>& out) const
     return true;
 }
 
-bool SerializedFileWriter::WriteToFile(const core::string& path) const
+namespace
 {
+bool SameTree(const TypeTree& written, const TypeTree* read)
+{
+    if (read == nullptr)
+        return false;
+    dynamic_array<uint8_t> a(kMemTempAlloc);
+    dynamic_array<uint8_t> b(kMemTempAlloc);
+    WriteTypeTree(written, a, kSerializedFileCurrentVersion, false);
+    WriteTypeTree(*read, b, kSerializedFileCurrentVersion, false);
+    return a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size()) == 0;
+}
+
+// The object's bytes through a cursor, in the mix of value sizes and runs that transfers read, compared
+// with the bytes written: the offset of the first difference, or -1 when they are the same.
+int64_t FirstDifferentByte(CacheReaderBase& cacher, uint64_t start, const uint8_t* expected, uint64_t size,
+                           bool* failed)
+{
+    static const uint64_t kPieces[] = {4, 1, 8, 2, 16, 3, 4, 300, 4, 4, 12, 8000};
+    BlockCacheReader reader;
+    reader.InitRead(cacher, start, size);
+    dynamic_array<uint8_t> piece(kMemTempAlloc);
+    int64_t different = -1;
+    uint64_t done = 0;
+    for (size_t i = 0; done < size && different < 0 && !reader.HasError(); ++i)
+    {
+        const uint64_t n = std::min<uint64_t>(kPieces[i % (sizeof(kPieces) / sizeof(kPieces[0]))], size - done);
+        piece.resize_uninitialized(static_cast<size_t>(n));
+        reader.Read(piece.data(), n);
+        for (uint64_t k = 0; k < n && different < 0; ++k)
+            if (piece[k] != expected[done + k])
+                different = static_cast<int64_t>(done + k);
+        done += n;
+    }
+    *failed = reader.HasError();
+    const uint64_t end = reader.EndReading();
+    if (!*failed && different < 0 && end != start + size)
+        *failed = true;
+    return different;
+}
+} // namespace
+
+bool SerializedFileWriter::MatchesLoadedFile(LoadedSerializedFile& file, core::string& failure) const
+{
+    if (file.GetFormatVersion() != kSerializedFileCurrentVersion || file.GetEngineVersion() != m_EngineVersion ||
+        file.GetTargetPlatform() != m_TargetPlatform || file.IsSwapped() || !file.HasTypeTrees())
+    {
+        failure = "the header or the start of the metadata reads back otherwise than written";
+        return false;
+    }
+    const dynamic_array<SerializedTypeEntry>& types = file.GetTypes();
+    if (types.size() != m_Types.size())
+    {
+        failure = Format("%zu types read back of the %zu written", types.size(), m_Types.size());
+        return false;
+    }
+    for (size_t i = 0; i < types.size(); ++i)
+    {
+        const TypeEntry& written = m_Types[i];
+        const SerializedTypeEntry& read = types[i];
+        if (read.GetClassID() != written.classID || read.stripped != written.stripped ||
+            read.scriptTypeIndex != written.scriptTypeIndex || !(read.typeHash == written.typeHash) ||
+            !(read.scriptID == written.scriptID) || !SameTree(*written.tree, read.storedTree))
+        {
+            failure = Format("type %zu (class %d) reads back otherwise than written", i, written.classID);
+            return false;
+        }
+    }
+
+    dynamic_array<const ObjectEntry*> order(kMemTempAlloc);
+    SortedObjects(order);
+    const dynamic_array<SerializedObjectEntry>& objects = file.GetObjects();
+    CacheReaderBase& cacher = *file.GetCacher();
+    for (size_t i = 0; i < order.size(); ++i)
+    {
+        const ObjectEntry& written = *order[i];
+        const long long id = static_cast<long long>(written.localIdentifier);
+        if (i >= objects.size() || objects[i].localIdentifier != written.localIdentifier)
+        {
+            failure = Format("object %lld is not where it was written in the object table", id);
+            return false;
+        }
+        const SerializedObjectEntry& read = objects[i];
+        if (read.typeIndex != static_cast<uint32_t>(written.typeIndex) || read.byteSize != written.dataSize)
+        {
+            failure = Format("object %lld reads back with another type or size (%u bytes of the %zu written)",
+                             id, read.byteSize, written.dataSize);
+            return false;
+        }
+        bool failed = false;
+        const int64_t different = FirstDifferentByte(cacher, read.byteStart, m_Data.data() + written.dataStart,
+                                                     written.dataSize, &failed);
+        if (failed || different >= 0)
+        {
+            failure = failed ? Format("object %lld cannot be read back whole (%zu bytes at %u)", id,
+                                      written.dataSize, read.byteStart)
+                             : Format("object %lld reads back with other bytes, from byte %lld of %zu", id,
+                                      static_cast<long long>(different), written.dataSize);
+            return false;
+        }
+    }
+    if (objects.size() != order.size())
+    {
+        failure = Format("%zu objects read back of the %zu written", objects.size(), order.size());
+        return false;
+    }
+
+    const dynamic_array<ScriptTypeReference>& scripts = file.GetScriptTypes();
+    bool scriptsMatch = scripts.size() == m_ScriptTypes.size();
+    for (size_t i = 0; scriptsMatch && i < scripts.size(); ++i)
+        scriptsMatch = scripts[i].localSerializedFileIndex == m_ScriptTypes[i].first &&
+                       scripts[i].localIdentifier == m_ScriptTypes[i].second;
+    const dynamic_array<ExternalFileEntry>& externals = file.GetExternals();
+    bool externalsMatch = externals.size() == m_Externals.size();
+    for (size_t i = 0; externalsMatch && i < externals.size(); ++i)
+        externalsMatch = externals[i].pathName == m_Externals[i].pathName &&
+                         externals[i].type == m_Externals[i].type &&
+                         std::memcmp(&externals[i].guid, &m_Externals[i].guid, sizeof(GUID)) == 0;
+    if (!scriptsMatch || !externalsMatch)
+    {
+        failure = scriptsMatch ? "the externals read back otherwise than written"
+                               : "the script types read back otherwise than written";
+        return false;
+    }
+    return true;
+}
+
+bool SerializedFileWriter::ReadsBack(dynamic_array<uint8_t>& bytes, core::string& failure) const
+{
+    LoadedSerializedFile* file = PLIMO_NEW(LoadedSerializedFile, kMemSerialization)(kMemSerialization);
+    MemoryCacheReader* cacher = PLIMO_NEW(MemoryCacheReader, kMemSerialization)(bytes);
+    const bool opened = file->OpenWithCacher(cacher, nullptr, 0, 0, -1) == kSerializedFileOpenSucceeded;
+    const bool matches = opened && MatchesLoadedFile(*file, failure);
+    if (!opened)
+        failure = "the file as written does not open";
+    file->Release();
+    return matches;
+}
+
+bool SerializedFileWriter::ReadsBackFromFile(const core::string& path, core::string& failure) const
+{
+    LoadedSerializedFile* file = PLIMO_NEW(LoadedSerializedFile, kMemSerialization)(kMemSerialization);
+    const bool opened = file->OpenForReading(path, nullptr, kSerializedFileCacheBlockSize, 0, 0, 0, -1) ==
+                        kSerializedFileOpenSucceeded;
+    const bool matches = opened && MatchesLoadedFile(*file, failure);
+    if (!opened)
+        failure = "the file as written does not open";
+    file->Release();
+    return matches;
+}
+
+bool SerializedFileWriter::WriteToFile(const core::string& path, core::string* failure) const
+{
+    core::string reason;
     dynamic_array<uint8_t> bytes(kMemSerialization);
     if (!WriteToMemory(bytes))
-        return false;
-    std::FILE* file = std::fopen(path.c_str(), "wb");
-    if (file == nullptr)
-        return false;
-    const bool written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
-    return std::fclose(file) == 0 && written;
+        reason = "the objects cannot be written (a local identifier twice, or more than 4 GB)";
+    // Beside the path, so that the move into place is one rename on the same file system.
+    const core::string partial = path + Format(".partial-%d", static_cast<int>(getpid())).c_str();
+    bool placed = false;
+    if (reason.empty())
+    {
+        std::FILE* file = std::fopen(partial.c_str(), "wb");
+        const bool written = file != nullptr && std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
+        if (file == nullptr || std::fclose(file) != 0 || !written)
+            reason = Format("%s cannot be written", path.c_str());
+        else if (ReadsBackFromFile(partial, reason))
+            placed = std::rename(partial.c_str(), path.c_str()) == 0;
+        if (reason.empty() && !placed)
+            reason = Format("%s cannot be put in place", path.c_str());
+        if (!placed)
+            std::remove(partial.c_str());
+    }
+    if (!placed && failure != nullptr)
+        *failure = reason;
+    return placed;
 }

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <map>
 
+class LoadedSerializedFile;
 class Object;
 struct TypeRecord;
 
@@ -48,7 +49,16 @@ public:
 
     size_t GetObjectCount() const { return m_Objects.size(); }
     bool WriteToMemory(dynamic_array<uint8_t>& out) const;
-    bool WriteToFile(const core::string& path) const;
+    // Writes the file beside the path, reads it back as the player does (ReadsBack) and only then moves it
+    // into place: on failure no file is left but what was at the path before.
+    bool WriteToFile(const core::string& path, core::string* failure = nullptr) const;
+
+    // Whether a file this writer wrote reads back, through the player's reader, as what was added: its
+    // types with their trees, each object's identifier, type, size and bytes, its scripts and externals.
+    // Else failure tells the first difference, an object's by its local identifier. The bytes are read
+    // through 256-byte memory blocks, a file on disk through the persistent manager's block size.
+    bool ReadsBack(dynamic_array<uint8_t>& bytes, core::string& failure) const;
+    bool ReadsBackFromFile(const core::string& path, core::string& failure) const;
 
 private:
     struct TypeEntry
@@ -73,6 +83,10 @@ private:
         GUID guid;
         int32_t type;
     };
+
+    // The objects in file order: ascending local identifier; false when one is given twice.
+    bool SortedObjects(dynamic_array<const ObjectEntry*>& order) const;
+    bool MatchesLoadedFile(LoadedSerializedFile& file, core::string& failure) const;
 
     core::string m_EngineVersion;
     int32_t m_TargetPlatform;

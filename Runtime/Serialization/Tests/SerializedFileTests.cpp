@@ -5,10 +5,20 @@
 #include "Runtime/Serialization/SerializedFile/LoadedSerializedFile.h"
 #include "Runtime/Serialization/SerializedFile/SerializedFileWriter.h"
 #include "Runtime/Serialization/Tests/SerializedFileTestSupport.h"
+#include "Runtime/Transfer/CacheIO/FileCacherRead.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <set>
+#include <string>
+#include <vector>
+
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace
@@ -153,6 +163,148 @@ TEST_F(SerializedFileTest, WriterOutputReadsBackWithReferencesTablesAndOneTreeCo
     for (Object* object : {static_cast<Object*>(a), static_cast<Object*>(b), static_cast<Object*>(c),
                            static_cast<Object*>(untouched)})
         DeleteObject(object);
+}
+
+namespace
+{
+// Reads of files through the file cacher that give one byte of the file changed, as a faulty disk or
+// reader would: the writer's read-back must see it.
+struct ChangedByteReads
+{
+    static uint64_t s_Position;
+
+    static void* Open(const char* path, uint64_t* size)
+    {
+        const int fd = open(path, O_RDONLY | O_CLOEXEC);
+        struct stat info;
+        if (fd < 0 || fstat(fd, &info) != 0)
+        {
+            if (fd >= 0)
+                close(fd);
+            return nullptr;
+        }
+        *size = static_cast<uint64_t>(info.st_size);
+        return reinterpret_cast<void*>(static_cast<intptr_t>(fd) + 1);
+    }
+    static uint64_t ReadAt(void* file, uint64_t position, void* destination, uint64_t size)
+    {
+        const int fd = static_cast<int>(reinterpret_cast<intptr_t>(file) - 1);
+        const ssize_t got = pread(fd, destination, size, static_cast<off_t>(position));
+        if (got <= 0)
+            return 0;
+        if (s_Position >= position && s_Position < position + static_cast<uint64_t>(got))
+            static_cast<uint8_t*>(destination)[s_Position - position] ^= 0x20;
+        return static_cast<uint64_t>(got);
+    }
+    static void Close(void* file) { close(static_cast<int>(reinterpret_cast<intptr_t>(file) - 1)); }
+};
+uint64_t ChangedByteReads::s_Position = 0;
+
+std::vector<uint8_t> BytesOnDisk(const std::string& path)
+{
+    std::vector<uint8_t> bytes;
+    std::FILE* file = std::fopen(path.c_str(), "rb");
+    if (file == nullptr)
+        return bytes;
+    uint8_t buffer[4096];
+    size_t got;
+    while ((got = std::fread(buffer, 1, sizeof(buffer), file)) > 0)
+        bytes.insert(bytes.end(), buffer, buffer + got);
+    std::fclose(file);
+    return bytes;
+}
+
+// Where a little-endian run of bytes first occurs in the file (its end when nowhere).
+size_t FindRun(const dynamic_array<uint8_t>& bytes, const void* run, size_t size)
+{
+    const uint8_t* at = std::search(bytes.begin(), bytes.end(), static_cast<const uint8_t*>(run),
+                                    static_cast<const uint8_t*>(run) + size);
+    return static_cast<size_t>(at - bytes.begin());
+}
+} // namespace
+
+// What the writer puts on disk is read back as the player reads it before it is put in place: a
+// difference names the object it is in, and no file is left but what the path held before.
+TEST_F(SerializedFileTest, WrittenFilesThatDoNotReadBackAreRefusedAndLeaveNoFile)
+{
+    SerializedFileWriter writer;
+    writer.AddExternal("sharedassets0.assets");
+    std::vector<SampleAsset*> assets;
+    for (int64_t id : {1, 2, 10})
+    {
+        assets.push_back(MakeFilledSampleAsset(static_cast<int32_t>(id)));
+        ASSERT_TRUE(writer.AddObject(id, *assets.back()));
+    }
+    dynamic_array<uint8_t> bytes(kMemSerialization);
+    ASSERT_TRUE(writer.WriteToMemory(bytes));
+    core::string failure;
+    EXPECT_TRUE(writer.ReadsBack(bytes, failure)) << failure.c_str();
+
+    int32_t result;
+    LoadedSerializedFile* file = Open(std::vector<uint8_t>(bytes.begin(), bytes.end()), &result);
+    ASSERT_EQ(result, kSerializedFileOpenSucceeded);
+    const SerializedObjectEntry second = file->GetObjects()[1];
+    const SerializedObjectEntry tenth = file->GetObjects()[2];
+    const uint32_t dataOffset = ReadBigEndian32(bytes.data() + 12);
+    // Object 10's table entry: its stored start and size after its identifier.
+    const uint32_t tenthEntry[2] = {tenth.byteStart - dataOffset, tenth.byteSize};
+    const size_t tenthSizeAt = FindRun(bytes, tenthEntry, sizeof(tenthEntry)) + 4;
+    const size_t pathAt = FindRun(bytes, "sharedassets0", 13);
+    ASSERT_LT(tenthSizeAt, dataOffset);
+    ASSERT_LT(pathAt, dataOffset);
+
+    struct Damage
+    {
+        const char* name;
+        size_t at;
+        // 0 cuts the file there instead.
+        uint8_t change;
+        std::string expected;
+    };
+    const Damage damages[] = {
+        {"a byte of object 2", second.byteStart + 5, 0x01,
+         Format("object 2 reads back with other bytes, from byte 5 of %u", second.byteSize).c_str()},
+        {"object 10's size", tenthSizeAt, 0x04, "object 10 reads back with another type or size"},
+        {"the external's path", pathAt + 2, 0x20, "the externals read back otherwise than written"},
+        {"the last object cut short", bytes.size() - 4, 0, "the file as written does not open"},
+    };
+    for (const Damage& damage : damages)
+    {
+        SCOPED_TRACE(damage.name);
+        dynamic_array<uint8_t> damaged(kMemSerialization);
+        damaged.assign(bytes.begin(), bytes.end());
+        if (damage.change != 0)
+            damaged[damage.at] ^= damage.change;
+        else
+            damaged.resize_uninitialized(damage.at);
+        EXPECT_FALSE(writer.ReadsBack(damaged, failure));
+        EXPECT_NE(std::string(failure.c_str()).find(damage.expected), std::string::npos) << failure.c_str();
+    }
+
+    const std::string path = m_Folder.File("level0");
+    ASSERT_TRUE(WriteBytesToFile(path, std::vector<uint8_t>{'o', 'l', 'd'}));
+    const FileCacherReadBackend changing = {&ChangedByteReads::Open, &ChangedByteReads::ReadAt,
+                                            &ChangedByteReads::Close};
+    const FileCacherReadBackend* before = GetFileCacherReadBackend();
+    ChangedByteReads::s_Position = tenth.byteStart + 3;
+    SetFileCacherReadBackend(&changing);
+    const bool written = writer.WriteToFile(core::string(path.c_str()), &failure);
+    SetFileCacherReadBackend(before);
+    EXPECT_FALSE(written);
+    EXPECT_NE(std::string(failure.c_str()).find("object 10 reads back with other bytes, from byte 3"),
+              std::string::npos)
+        << failure.c_str();
+    EXPECT_EQ(BytesOnDisk(path), (std::vector<uint8_t>{'o', 'l', 'd'}));
+    // Nothing beside it but the copy the case opened.
+    std::set<std::string> names;
+    for (const std::filesystem::directory_entry& entry : std::filesystem::directory_iterator(m_Folder.Path()))
+        names.insert(entry.path().filename().string());
+    EXPECT_EQ(names, (std::set<std::string>{"file", "level0"}));
+
+    EXPECT_TRUE(writer.WriteToFile(core::string(path.c_str()), &failure)) << failure.c_str();
+    EXPECT_EQ(BytesOnDisk(path), std::vector<uint8_t>(bytes.begin(), bytes.end()));
+    for (SampleAsset* asset : assets)
+        DeleteObject(asset);
 }
 
 TEST_F(SerializedFileTest, EveryFormatVersionInBothByteOrdersReadsHeaderMetadataAndObjects)

@@ -32,7 +32,8 @@ core::string MakeAbsolute(const core::string& path)
 
 FileCacherRead::FileCacherRead(MemLabelIdentifier label, const core::string& path, uint64_t blockSize,
                                bool readAhead)
-    : m_Label(label), m_Path(MakeAbsolute(path)), m_BlockSize(blockSize), m_ReadAhead(readAhead)
+    : m_Label(label), m_Path(MakeAbsolute(path)), m_BlockSize(blockSize), m_ReadAhead(readAhead),
+      m_Slots(label)
 {
     // The engine's file system decides which handler owns the path, so a file of the mounted archive
     // wins over a loose file of the same name; plain POSIX files only without it.
@@ -46,6 +47,7 @@ FileCacherRead::FileCacherRead(MemLabelIdentifier label, const core::string& pat
         if (m_File >= 0 && fstat(m_File, &info) == 0)
             m_FileSize = static_cast<uint64_t>(info.st_size);
     }
+    m_Slots.resize_initialized(2);
     for (Slot& slot : m_Slots)
         slot.buffer = static_cast<uint8_t*>(AllocateWithLabel(m_BlockSize, 16, m_Label));
 }
@@ -63,6 +65,11 @@ FileCacherRead::~FileCacherRead()
 void SetFileCacherReadBackend(const FileCacherReadBackend* backend)
 {
     s_Backend.store(backend, std::memory_order_release);
+}
+
+const FileCacherReadBackend* GetFileCacherReadBackend()
+{
+    return s_Backend.load(std::memory_order_acquire);
 }
 
 uint64_t FileCacherRead::ReadAt(void* destination, uint64_t position, uint64_t size)
@@ -97,34 +104,52 @@ void FileCacherRead::FillSlot(Slot& slot, int64_t block)
         ++m_ReadFailures;
 }
 
+FileCacherRead::Slot* FileCacherRead::FindSlot(int64_t block)
+{
+    for (Slot& slot : m_Slots)
+        if (slot.block == block)
+            return &slot;
+    return nullptr;
+}
+
 void FileCacherRead::LockCacheBlock(int64_t block, uint8_t** begin, uint8_t** end)
 {
-    Slot* slot = nullptr;
-    for (Slot& candidate : m_Slots)
-        if (candidate.block == block)
-            slot = &candidate;
+    Slot* slot = FindSlot(block);
     if (slot == nullptr)
     {
-        slot = !m_Slots[1].locked ? &m_Slots[1] : (!m_Slots[0].locked ? &m_Slots[0] : &m_Slots[0]);
+        // The last free slot; a held one keeps its bytes for the cursor that holds it.
+        for (size_t i = m_Slots.size(); i-- > 0 && slot == nullptr;)
+            if (m_Slots[i].locks == 0)
+                slot = &m_Slots[i];
+        if (slot == nullptr)
+        {
+            Slot added;
+            added.buffer = static_cast<uint8_t*>(AllocateWithLabel(m_BlockSize, 16, m_Label));
+            m_Slots.push_back(added);
+            slot = &m_Slots[m_Slots.size() - 1];
+        }
         FillSlot(*slot, block);
     }
-    slot->locked = true;
+    ++slot->locks;
     *begin = slot->buffer;
     *end = slot->buffer + slot->bytes;
 
-    if (m_ReadAhead)
+    if (m_ReadAhead && FindSlot(block + 1) == nullptr)
     {
-        Slot& other = slot == &m_Slots[0] ? m_Slots[1] : m_Slots[0];
-        if (!other.locked && other.block != block + 1)
-            FillSlot(other, block + 1);
+        for (Slot& other : m_Slots)
+            if (&other != slot && other.locks == 0)
+            {
+                FillSlot(other, block + 1);
+                break;
+            }
     }
 }
 
 void FileCacherRead::UnlockCacheBlock(int64_t block)
 {
-    for (Slot& slot : m_Slots)
-        if (slot.block == block)
-            slot.locked = false;
+    Slot* slot = FindSlot(block);
+    if (slot != nullptr && slot->locks > 0)
+        --slot->locks;
 }
 
 void FileCacherRead::DirectRead(void* destination, uint64_t position, uint64_t size)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Runtime/Core/Containers/DynamicArray.h"
 #include "Runtime/Core/Memory/MemoryLabels.h"
 #include "Runtime/Transfer/CacheIO/CacheReaderBase.h"
 
@@ -13,9 +14,13 @@ struct FileCacherReadBackend
     void (*close)(void* file);
 };
 void SetFileCacherReadBackend(const FileCacherReadBackend* backend);
+const FileCacherReadBackend* GetFileCacherReadBackend();
 
 // Reads a file through two block-sized cache slots, optionally reading the next block ahead.
 // Blocks are read synchronously with positioned reads until the asynchronous read manager exists.
+// Several cursors may hold blocks of one file at once (an object read in the middle of another's,
+// as a script component's script is): a locked block is counted per lock and never refilled, and when
+// every slot is held another slot is made rather than a held one taken.
 class FileCacherRead : public CacheReaderBase
 {
 public:
@@ -33,6 +38,8 @@ public:
     uint64_t GetFileLength() const override { return m_FileSize; }
 
     bool IsOpen() const { return m_File >= 0 || m_BackendFile != nullptr; }
+    // Slots made so far: two, more after cursors held every slot at once.
+    size_t GetSlotCount() const { return m_Slots.size(); }
     // Block fills and direct reads that got fewer bytes than the file length promised.
     uint64_t GetReadFailureCount() const { return m_ReadFailures; }
 
@@ -42,10 +49,12 @@ private:
         uint8_t* buffer = nullptr;
         int64_t block = -1;
         uint64_t bytes = 0;
-        bool locked = false;
+        uint32_t locks = 0;
     };
 
     void FillSlot(Slot& slot, int64_t block);
+    // The slot that holds the block, or null.
+    Slot* FindSlot(int64_t block);
     uint64_t ReadAt(void* destination, uint64_t position, uint64_t size);
 
     MemLabelIdentifier m_Label;
@@ -57,5 +66,6 @@ private:
     void* m_BackendFile = nullptr;
     const FileCacherReadBackend* m_Backend = nullptr;
     uint64_t m_ReadFailures = 0;
-    Slot m_Slots[2];
+    // Two slots, and more only while nested cursors hold every one; buffers never move.
+    dynamic_array<Slot> m_Slots;
 };

@@ -9,6 +9,8 @@
 
 #include <cstdio>
 #include <numeric>
+#include <string>
+#include <vector>
 #include <unistd.h>
 
 namespace
@@ -234,6 +236,101 @@ TEST(FileCacherReadTests, ReadsBlocksAndGivesEmptyRangePastEnd)
         cacher.UnlockCacheBlock(10);
     }
     unlink(path);
+}
+
+namespace
+{
+// A file of counting bytes for the file cacher's cases, removed with the fixture.
+class CacherFileFixture : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        char path[] = "/tmp/plimo-cacherXXXXXX";
+        const int fd = mkstemp(path);
+        ASSERT_GE(fd, 0);
+        m_Path = path;
+        // No two blocks alike, so a block read in place of another shows.
+        m_Bytes.resize_uninitialized(4096);
+        for (size_t i = 0; i < m_Bytes.size(); ++i)
+            m_Bytes[i] = static_cast<uint8_t>((i * 2654435761u) >> 13);
+        ASSERT_EQ(4096, write(fd, m_Bytes.data(), 4096));
+        close(fd);
+    }
+    void TearDown() override { unlink(m_Path.c_str()); }
+
+    // Reads n bytes at the cursor and tells whether they are the file's bytes at position.
+    testing::AssertionResult ReadsFileBytes(BlockCacheReader& reader, uint64_t position, size_t n)
+    {
+        uint8_t out[64];
+        reader.Read(out, n);
+        if (reader.HasError())
+            return testing::AssertionFailure() << "the reader failed at " << position;
+        if (std::memcmp(out, m_Bytes.data() + position, n) != 0)
+            return testing::AssertionFailure() << "other bytes than the file's at " << position;
+        return testing::AssertionSuccess();
+    }
+
+    std::string m_Path;
+    dynamic_array<uint8_t> m_Bytes{kMemSerialization};
+};
+} // namespace
+
+// An object read in the middle of another's (a script read ahead while its component's game object is
+// read) binds a second cursor to the same cacher: the outer cursor's block keeps its bytes whatever
+// blocks the inner ones lock and unlock, however deep they nest.
+TEST_F(CacherFileFixture, NestedCursorsKeepTheOuterBlock)
+{
+    struct Case
+    {
+        const char* name;
+        bool readAhead;
+        // Stream starts of the cursors bound one inside the other after the outer one at 300.
+        std::vector<uint64_t> inner;
+    };
+    const Case cases[] = {
+        {"same block, then the next", false, {310, 520}},
+        {"same block, then the next, reading ahead", true, {310, 520}},
+        {"three blocks held at once", false, {600, 900, 1200}},
+        {"three blocks held at once, reading ahead", true, {600, 900, 1200}},
+    };
+    for (const Case& test : cases)
+    {
+        SCOPED_TRACE(test.name);
+        FileCacherRead cacher(kMemSerialization, core::string(m_Path.c_str()), 256, test.readAhead);
+        BlockCacheReader outer;
+        outer.InitRead(cacher, 300, 100);
+        ASSERT_TRUE(ReadsFileBytes(outer, 300, 8));
+        if (test.inner.size() == 2)
+        {
+            // One after the other, as two scripts read ahead in turn.
+            for (uint64_t start : test.inner)
+            {
+                BlockCacheReader inner;
+                inner.InitRead(cacher, start, 40);
+                EXPECT_TRUE(ReadsFileBytes(inner, start, 40));
+                inner.EndReading();
+            }
+        }
+        else
+        {
+            // Each inside the one before.
+            std::vector<BlockCacheReader> nested(test.inner.size());
+            for (size_t i = 0; i < nested.size(); ++i)
+            {
+                nested[i].InitRead(cacher, test.inner[i], 40);
+                EXPECT_TRUE(ReadsFileBytes(nested[i], test.inner[i], 20));
+            }
+            for (size_t i = nested.size(); i-- > 0;)
+            {
+                EXPECT_TRUE(ReadsFileBytes(nested[i], test.inner[i] + 20, 20));
+                nested[i].EndReading();
+            }
+            EXPECT_GT(cacher.GetSlotCount(), 2u);
+        }
+        EXPECT_TRUE(ReadsFileBytes(outer, 308, 64));
+        EXPECT_EQ(372u, outer.EndReading());
+    }
 }
 
 TEST(ConstantBlobWriterTests, PushedContextsAlignAndPointersAreRelative)

@@ -1,0 +1,8 @@
+#pragma once
+
+#include <cstddef>
+#include <string>
+
+// Writes the bytes beside the path, reads them back and only then moves them into place, so that a
+// failed write leaves no file of its own (what was at the path before stays). False with the reason.
+bool WriteFileAndReadBack(const std::string& path, const void* data, size_t size, std::string& error);
