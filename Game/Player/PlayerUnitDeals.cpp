@@ -170,7 +170,7 @@ Ref<Item> PlayerUnit::HeldOfKind(int32_t kind)
 
 Ref<PlayerUnit::ItemList> PlayerUnit::SelectWorth(int32_t amount)
 {
-    return character->get_Inventory()->SelectFor(amount, true);
+    return character->get_Inventory()->SelectByValue(amount, true);
 }
 
 // Trade.
