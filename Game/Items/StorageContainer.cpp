@@ -198,7 +198,8 @@ PLIMO_DESCRIBE(StorageContainer, kMarrowtideImage, "", "StorageContainer")
         .Field("interactHeight", &StorageContainer::interactHeight, brenic::kFieldPublic)
         .Field("items", &StorageContainer::items, brenic::kFieldPublic)
         .Field("openSound", &StorageContainer::openSound, brenic::kFieldPublic)
-        .Field("look", &StorageContainer::look, brenic::kFieldPublic);
+        .Field("look", &StorageContainer::look, brenic::kFieldPublic)
+        .Field("watchedByZone", &StorageContainer::watchedByZone);
     d.Method("add_Changed", &StorageContainer::add_Changed);
     d.Method("remove_Changed", &StorageContainer::remove_Changed);
     d.Method("add_Opened", &StorageContainer::add_Opened);
@@ -218,4 +219,6 @@ PLIMO_DESCRIBE(StorageContainer, kMarrowtideImage, "", "StorageContainer")
     d.Method("Save", &StorageContainer::Save);
     d.Method("WriteContents", &StorageContainer::WriteContents);
     d.Method("Load", &StorageContainer::Load);
+    d.Method("get_WatchedByZone", &StorageContainer::get_WatchedByZone);
+    d.Method("set_WatchedByZone", &StorageContainer::set_WatchedByZone);
 }
