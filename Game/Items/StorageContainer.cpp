@@ -1,5 +1,6 @@
 #include "Game/Items/StorageContainer.h"
 
+#include "Game/Characters/CharacterSoundSet.h"
 #include "Game/Core/EventField.h"
 #include "Game/Core/MarrowtideImage.h"
 #include "Game/Core/TypedOperations.h"
@@ -183,6 +184,9 @@ void StorageContainer::AnnounceOpened()
 {
     if (Exists(openSound))
         openSound->Play();
+    // A container that speaks, such as a creaking cupboard, also says its opened cue.
+    if (Ref<CharacterSoundSet> voice = GetComponent<CharacterSoundSet>(); Exists(voice))
+        voice->Play(CharacterSoundSet::kOpened);
     RaiseEvent(Opened, Ref<StorageContainer>(this));
 }
 } // namespace Marrowtide

@@ -67,7 +67,7 @@ public:
     virtual void Open() {}
     // The look, when there is one.
     void ShowOpen(bool open);
-    // The open sound when there is one, then Opened.
+    // The open sound when there is one, the opened cue of a sound set on the same object, then Opened.
     void AnnounceOpened();
     // Set by the activity zone that raises an alarm when this container is opened.
     bool get_WatchedByZone() { return watchedByZone; }
