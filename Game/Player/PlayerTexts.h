@@ -13,8 +13,9 @@ inline constexpr const char* kPlus = "+{0}";
 inline constexpr const char* kReputationLine = "Reputation {0}";
 inline constexpr const char* kLevelText = "Level up!";
 inline constexpr const char* kRewardText = "Received {0}";
-inline constexpr const char* kRestMethod = "Rest";
-inline constexpr const char* kWaitMethod = "Wait";
+// The methods the two delayed buttons invoke: leaving for the menu, and the scene again.
+inline constexpr const char* kFirstDelayedMethod = "LeaveScene";
+inline constexpr const char* kSecondDelayedMethod = "Defeat";
 inline constexpr float kDelayedButtonSeconds = 2.0f;
 inline constexpr float kLeaveFadeSeconds = 5.0f;
 inline constexpr int32_t kReputationStyle = 3;
