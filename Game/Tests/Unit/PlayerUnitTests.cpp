@@ -1,3 +1,4 @@
+#include "Game/AI/Behaviours/BehaviourSteps.h"
 #include "Game/AI/NpcBehaviour.h"
 #include "Game/AI/NpcUnit.h"
 #include "Game/Characters/NpcCharacter.h"
@@ -594,6 +595,23 @@ TEST(PlayerUnit, DelayedButtonsHideTheHudAndFurtherButtonsAskFirst)
     ASSERT_TRUE(confirm->Accepted);
     Ref<System::MulticastDelegate> combined = brenic::As<System::MulticastDelegate>(Ref<System::Object>(confirm->Accepted));
     EXPECT_FALSE(combined && combined->delegates && combined->delegates->GetLength() > 1) << "subscribed once";
+}
+
+// The player's character does not name its unit as its controller: people who start a fight or a talk
+// with the player reach the encounter's leader.
+TEST(PlayerUnit, PeopleReachTheLeaderWhenThePlayersCharacterHasNoController)
+{
+    Meeting meeting;
+    ASSERT_FALSE(meeting.player->get_Controller());
+    EXPECT_EQ(M::BehaviourSteps::PlayerLeader(meeting.player), meeting.unit);
+    meeting.Option(1);
+    M::BehaviourSteps::StartConversation(meeting.player, meeting.partner);
+    EXPECT_EQ(meeting.Node(), "Hello");
+    meeting.unit->ChooseOption(0);
+    M::BehaviourSteps::StartFight(meeting.player, meeting.partner);
+    EXPECT_EQ(meeting.partner->attitude, -1);
+    EXPECT_EQ(meeting.manager->get_Mode(), 2);
+    EXPECT_FALSE(Exists(M::BehaviourSteps::PlayerLeader(nullptr)));
 }
 
 // Death ends the battle, pauses the encounter and is reported to the record once.
