@@ -223,6 +223,26 @@ void PlayerUnit::OnRestartConfirmed(Ref<UiScreen> panel)
     Restart();
 }
 
+void PlayerUnit::OnLeaveButton(Ref<System::Object> button)
+{
+    switch (IndexOfButton(leaveButtons, button))
+    {
+    case 0:
+        SaveAndLeave();
+        break;
+    case 1:
+        Restart();
+        break;
+    case 2:
+        if (Ref<ConfirmDialog> dialog = HudPanel<ConfirmDialog>(hud); Exists(dialog) && dialog->IsOpen())
+            UiPanel::Close(Ref<UiPanel>(dialog), false);
+        LeaveConfirmed();
+        break;
+    default:
+        break;
+    }
+}
+
 void PlayerUnit::OnDelayedButton(Ref<System::Object> button)
 {
     const int32_t index = IndexOfButton(delayedButtons, button);
@@ -651,6 +671,7 @@ PLIMO_DESCRIBE(PlayerUnit, kMarrowtideImage, "", "PlayerUnit")
         .Field("character", &PlayerUnit::character, brenic::kFieldPublic)
         .Field("markers", &PlayerUnit::markers)
         .Field("endPanel", &PlayerUnit::endPanel, brenic::kFieldPublic)
+        .Field("leaveButtons", &PlayerUnit::leaveButtons, brenic::kFieldPublic)
         .Field("delayedButtons", &PlayerUnit::delayedButtons, brenic::kFieldPublic)
         .Field("furtherButtons", &PlayerUnit::furtherButtons, brenic::kFieldPublic)
         .Field("dialogueOpen", &PlayerUnit::dialogueOpen)
@@ -677,6 +698,7 @@ PLIMO_DESCRIBE(PlayerUnit, kMarrowtideImage, "", "PlayerUnit")
     d.Method("OnMapSecondButton", &PlayerUnit::OnMapSecondButton);
     d.Method("OnLeaveConfirmed", &PlayerUnit::OnLeaveConfirmed);
     d.Method("OnRestartConfirmed", &PlayerUnit::OnRestartConfirmed);
+    d.Method("OnLeaveButton", &PlayerUnit::OnLeaveButton);
     d.Method("OnDelayedButton", &PlayerUnit::OnDelayedButton);
     d.Method("OnFurtherButton", &PlayerUnit::OnFurtherButton);
     d.Method("OnCharacterEffectAdded", &PlayerUnit::OnCharacterEffectAdded);

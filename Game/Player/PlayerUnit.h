@@ -124,6 +124,9 @@ public:
     brenic::Ref<MarkerPool> markers;
     // Shown while the scene is left.
     brenic::Ref<UiScreen> endPanel;
+    // Saving and leaving for the menu, playing the scene again, and leaving once the HUD's confirmation
+    // was answered.
+    brenic::Ref<brenic::Array<brenic::Ref<UiButton>>> leaveButtons;
     // Each hides the HUD and invokes its delayed method 2 s later.
     brenic::Ref<brenic::Array<brenic::Ref<UiButton>>> delayedButtons;
     // The first asks to leave through the HUD's confirmation, the second to start again through its yes/no
@@ -179,6 +182,7 @@ private:
     void OnMapSecondButton(brenic::Ref<UiScreen> panel);
     void OnLeaveConfirmed(brenic::Ref<UiScreen> panel);
     void OnRestartConfirmed(brenic::Ref<UiScreen> panel);
+    void OnLeaveButton(brenic::Ref<System::Object> button);
     void OnDelayedButton(brenic::Ref<System::Object> button);
     void OnFurtherButton(brenic::Ref<System::Object> button);
     void FadeOutMusic();

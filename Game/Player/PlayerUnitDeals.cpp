@@ -93,7 +93,8 @@ void PlayerUnit::Bind(bool add)
            PlayerUnitHandler<Screen>(self, "OnMapFirstButton", 1));
     Toggle(add, map, &MapScreen::add_SecondPressed, &MapScreen::remove_SecondPressed,
            PlayerUnitHandler<Screen>(self, "OnMapSecondButton", 1));
-    for (const auto& [buttons, method] : {std::pair{delayedButtons, "OnDelayedButton"}, std::pair{furtherButtons, "OnFurtherButton"}})
+    for (const auto& [buttons, method] : {std::pair{leaveButtons, "OnLeaveButton"}, std::pair{delayedButtons, "OnDelayedButton"},
+                                          std::pair{furtherButtons, "OnFurtherButton"}})
         for (int32_t i = 0; buttons && i < buttons->GetLength(); ++i)
             Toggle(add, (*buttons)[i], &UiButton::add_Clicked, &UiButton::remove_Clicked,
                    PlayerUnitHandler<UiButton::ButtonHandler>(self, method, 1));
