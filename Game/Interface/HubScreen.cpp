@@ -80,7 +80,7 @@ void HubScreen::remove_StatsPressed(Ref<ScreenHandler> handler)
 void HubScreen::Start()
 {
     Ref<HubScreen> self(this);
-    if (Exists(iconPool))
+    if (PE::Object::op_Implicit(iconPool))
         iconPool->ResetPool();
     for (int32_t i = 0; i < kButtonCount; ++i)
         if (Ref<UiButton> button = GetButton(i); PE::Object::op_Implicit(button))

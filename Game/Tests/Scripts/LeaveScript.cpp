@@ -29,8 +29,8 @@ std::string LeaveTestText(Ref<System::String> text)
 }
 } // namespace
 
-// Once the player's character stands in the game scene, writes whether its position is saved yet and taps
-// the first leave button, as the player would.
+// Once the player's character stands in the game scene, forgets its saved position and taps the first
+// leave button, as the player would.
 class LeaveScript : public PE::MonoBehaviour
 {
     PLIMO_CLASS(LeaveScript, PE::MonoBehaviour)
@@ -47,6 +47,8 @@ private:
         tapped = true;
         Ref<System::String> key = save->get_PositionKey();
         PE::PlayerPrefs::SetString(brenic::Strings::FromUtf8(kLeaveHandedKey), key);
+        // An earlier run on the same slot may have saved it: only this leave may bring it back.
+        PE::PlayerPrefs::DeleteKey(key);
         LogLine(std::string("Position saved before leaving ") + (PE::PlayerPrefs::HasKey(key) ? "yes" : "no"));
         LogLine("Tap leave in scene " + LeaveTestText(PE::SceneManagement::SceneManager::GetActiveScene().get_name()));
         MarrowtideTests::TapButtonCentre(leaveButton);
