@@ -3,9 +3,11 @@
 #include "Game/Characters/Character.h"
 #include "Game/Core/MarrowtideImage.h"
 #include "Game/Core/TypedOperations.h"
+#include "Game/Items/StorageContainer.h"
 #include "Managed/PlimoEngine/Core/Application.h"
 #include "Managed/PlimoEngine/Core/GameObject.h"
 #include "Managed/PlimoEngine/Core/SmallUtilities.h"
+#include "Platform/Brenic/ClassLibrary/Reflection.h"
 #include "Platform/Brenic/Describe.h"
 
 using brenic::Ref;
@@ -47,6 +49,7 @@ void ActivityZone::Ctor()
     members = brenic::New<MemberList>();
     spotOrder = brenic::New<SpotOrder>();
     searchSpots = brenic::New<SpotList>();
+    openables = brenic::New<OpenableList>();
     spotsA = brenic::New<SpotList>();
     spotsB = brenic::New<SpotList>();
     spotsC = brenic::New<SpotList>();
@@ -65,6 +68,16 @@ Ref<System::Collections::Generic::List<Ref<ActivityZone>>> ActivityZone::GetAllZ
 
 void ActivityZone::Initialise()
 {
+    const int32_t watched = openables ? openables->get_Count() : 0;
+    for (int32_t i = 0; i < watched; ++i)
+    {
+        Ref<StorageContainer> openable = openables->get_Item(i);
+        if (!Exists(openable))
+            continue;
+        openable->set_WatchedByZone(true);
+        openable->add_Opened(brenic::NewDelegate<StorageContainer::ContainerHandler>(
+            Ref<System::Object>(this), brenic::FindMethod(brenic::ClassOf<ActivityZone>(), "OnOpenableOpened", 1)));
+    }
     AppendChildren<GatherSpot>(this, spotsA);
     AppendChildren<MarketSpot>(this, spotsB);
     AppendChildren<IdleSpot>(this, spotsC);
@@ -187,6 +200,13 @@ Ref<ActivityZone::PositionList> ActivityZone::GetMemberPositions()
     return positions;
 }
 
+void ActivityZone::OnOpenableOpened(Ref<StorageContainer> openable)
+{
+    AlarmMark mark;
+    mark.Ctor(openable->get_Position(), openable->reachRadius, kAlarmTime);
+    alarms->Add(mark);
+}
+
 void ActivityZone::Update()
 {
     if (!EveryNthCall(kAlarmTickFrames))
@@ -227,6 +247,7 @@ PLIMO_DESCRIBE(ActivityZone, kMarrowtideImage, "", "ActivityZone")
     d.Field("width", &ActivityZone::width, brenic::kFieldPublic)
         .Field("depth", &ActivityZone::depth, brenic::kFieldPublic)
         .Field("searchSpots", &ActivityZone::searchSpots, brenic::kFieldPublic)
+        .Field("openables", &ActivityZone::openables, brenic::kFieldPublic)
         .Field("spotsA", &ActivityZone::spotsA)
         .Field("spotsB", &ActivityZone::spotsB)
         .Field("spotsC", &ActivityZone::spotsC)
@@ -246,4 +267,5 @@ PLIMO_DESCRIBE(ActivityZone, kMarrowtideImage, "", "ActivityZone")
     d.Method("AddMember", &ActivityZone::AddMember);
     d.Method("RemoveMember", &ActivityZone::RemoveMember);
     d.Method("GetMemberPositions", &ActivityZone::GetMemberPositions);
+    d.Method("OnOpenableOpened", &ActivityZone::OnOpenableOpened);
 }

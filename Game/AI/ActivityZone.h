@@ -13,6 +13,7 @@
 namespace Marrowtide
 {
 class Character;
+class StorageContainer;
 
 struct AlarmMark
 {
@@ -43,6 +44,7 @@ class ActivityZone : public GameBehaviour
     PLIMO_CLASS(ActivityZone, GameBehaviour)
 public:
     using SpotList = System::Collections::Generic::List<brenic::Ref<GizmoMarker>>;
+    using OpenableList = System::Collections::Generic::List<brenic::Ref<StorageContainer>>;
     using ListenerList = System::Collections::Generic::List<brenic::Ref<ZoneListener>>;
     using AlarmList = System::Collections::Generic::List<AlarmMark>;
     using MemberList = System::Collections::Generic::List<brenic::Ref<Character>>;
@@ -51,7 +53,8 @@ public:
     void Ctor();
 
     static brenic::Ref<System::Collections::Generic::List<brenic::Ref<ActivityZone>>> GetAllZones();
-    // Sorts the children into the spot lists and the listeners, and tells each listener this zone.
+    // Watches the listed openables, sorts the children into the spot lists and the listeners, and tells
+    // each listener this zone.
     void Initialise();
     PlimoEngine::Rect GetRect();
     // On the ground plane: the height is ignored.
@@ -66,10 +69,13 @@ public:
     void RemoveMember(brenic::Ref<Character> member);
     // Destroyed members leave the list on the way.
     brenic::Ref<PositionList> GetMemberPositions();
+    // An alarm mark where it stands, as wide as its reach, for half a minute.
+    void OnOpenableOpened(brenic::Ref<StorageContainer> openable);
 
     float width;
     float depth;
     brenic::Ref<SpotList> searchSpots;
+    brenic::Ref<OpenableList> openables;
     brenic::Ref<SpotList> spotsA;
     brenic::Ref<SpotList> spotsB;
     brenic::Ref<SpotList> spotsC;

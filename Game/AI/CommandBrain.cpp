@@ -2,6 +2,7 @@
 
 #include "Game/AI/CombatBehaviour.h"
 #include "Game/Characters/Character.h"
+#include "Game/Combat/CoverPointSet.h"
 #include "Game/Combat/Firearm.h"
 #include "Game/Combat/Weapon.h"
 #include "Game/Core/MarrowtideImage.h"
@@ -26,6 +27,13 @@ Ref<PathPlanner> CommandBrain::get_PathPlanner()
     if (PE::Object::op_Equality(planner, nullptr))
         planner = PathPlanner::get_Instance();
     return planner;
+}
+
+Ref<CoverPointSet> CommandBrain::get_CoverPoints()
+{
+    if (PE::Object::op_Equality(coverPoints, nullptr))
+        coverPoints = CoverPointSet::get_Instance();
+    return coverPoints;
 }
 
 void CommandBrain::set_Agent(Ref<CombatBehaviour> agent_)
@@ -75,7 +83,7 @@ float CommandBrain::GetAggression(Ref<Character> character, Ref<Character> enemy
     if (weapon->melee)
         return 0.25f;
     // The more shots the ammunition spares, the lower the hit chance accepted.
-    Ref<Firearm> firearm = brenic::CastClass<Firearm>(weapon);
+    Ref<Firearm> firearm = brenic::As<Firearm>(weapon);
     // The managed conversion and add: truncated, saturated, wrapping.
     const int32_t shots = static_cast<int32_t>(
         static_cast<uint32_t>(brenic::FloatToInt32(enemy->GetHealth() / firearm->GetExpectedDamage())) + 1u);
@@ -153,9 +161,11 @@ using Marrowtide::CommandBrain;
 PLIMO_DESCRIBE(CommandBrain, kMarrowtideImage, "", "CommandBrain")
 {
     d.Field("planner", &CommandBrain::planner)
+        .Field("coverPoints", &CommandBrain::coverPoints)
         .Field("commands", &CommandBrain::commands)
         .Field("agent", &CommandBrain::agent);
     d.Method("get_PathPlanner", &CommandBrain::get_PathPlanner);
+    d.Method("get_CoverPoints", &CommandBrain::get_CoverPoints);
     d.Method("set_Agent", &CommandBrain::set_Agent);
     d.Method("Attach", &CommandBrain::Attach);
     d.Method("BeginTurn", &CommandBrain::BeginTurn);

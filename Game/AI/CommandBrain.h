@@ -2,6 +2,7 @@
 
 #include "Game/AI/BattleCommand.h"
 #include "Game/AI/PathPlanner.h"
+#include "Game/Combat/CoverPointSet.h"
 #include "Game/Core/GameBehaviour.h"
 
 #include <cstdint>
@@ -24,6 +25,7 @@ public:
     void Ctor();
 
     brenic::Ref<PathPlanner> get_PathPlanner();
+    brenic::Ref<CoverPointSet> get_CoverPoints();
     virtual void set_Agent(brenic::Ref<CombatBehaviour> agent_);
     virtual void Attach(brenic::Ref<CombatBehaviour> agent_, brenic::Ref<Character> character,
                         brenic::Ref<Character> target);
@@ -36,7 +38,8 @@ public:
     // The list itself is queued, not a copy.
     void EnqueueMove(brenic::Ref<PointList> path);
     void EnqueueAct(brenic::Ref<Character> target);
-    // The least hit value a firing spot must offer.
+    // The least hit value a firing spot must offer. A weapon neither melee nor a firearm raises
+    // NullReferenceException.
     float GetAggression(brenic::Ref<Character> character, brenic::Ref<Character> enemy);
     brenic::Ref<PointList> PathUntilBestShot(brenic::Ref<Character> character, brenic::Ref<Character> enemy,
                                              int32_t maxSteps, float best, float stopRadius);
@@ -58,6 +61,7 @@ protected:
                          float& chance);
 
     brenic::Ref<PathPlanner> planner;
+    brenic::Ref<CoverPointSet> coverPoints;
     brenic::Ref<System::Collections::Generic::Queue<BattleCommand>> commands;
     brenic::Ref<CombatBehaviour> agent;
 

@@ -2,7 +2,9 @@
 
 #include "Game/AI/NpcBehaviour.h"
 #include "Game/AI/SightTest.h"
+#include "Game/Characters/CharacterAnimator.h"
 #include "Game/Characters/NpcCharacter.h"
+#include "Game/Characters/WeaponRig.h"
 #include "Game/Combat/Firearm.h"
 #include "Game/Core/MarrowtideImage.h"
 #include "Game/Core/TypedOperations.h"
@@ -151,7 +153,8 @@ void NpcUnit::SwitchBehaviour(int32_t kind)
 
 void NpcUnit::SetBehaviour(Ref<NpcBehaviour> next)
 {
-    if (PE::Object::op_Equality(next, behaviour))
+    // An unset slot keeps the current behaviour rather than leaving the unit without one.
+    if (PE::Object::op_Equality(next, behaviour) || !Exists(next))
         return;
     if (Exists(behaviour))
         behaviour->Detach(this);
@@ -325,14 +328,16 @@ void NpcUnit::OnArmourChanged(Ref<NpcCharacter>)
 
 void NpcUnit::OnConditionAChanged(Ref<NpcCharacter>, bool value)
 {
-    if (!Exists(behaviour))
-        return;
     if (value)
     {
         SayLater(character, kConditionALine);
-        behaviour->Rearm();
+        Ref<CharacterAnimator> animator = character->animator;
+        if (Exists(animator) && Exists(animator->weaponRig))
+            animator->weaponRig->EjectWeapon(character->get_Position());
+        if (Exists(behaviour))
+            behaviour->Rearm();
     }
-    else
+    else if (Exists(behaviour))
         behaviour->OfferWeapon(Ref<Item>(ChooseBestWeapon(CarriedWeapons())));
 }
 

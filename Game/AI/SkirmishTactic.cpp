@@ -21,7 +21,7 @@ void SkirmishTactic::Ctor()
 
 PE::Vector3 SkirmishTactic::PickFallbackPoint(Ref<Character> character, Ref<Character> target)
 {
-    Ref<CoverPointSet> points = CoverPointSet::get_Instance();
+    Ref<CoverPointSet> points = get_CoverPoints();
     const PE::Vector3 from = character->get_Position();
     return useFirstSet ? points->PickCoverPoint(from, target->get_Position(), agent->engageRange)
                        : points->PickFlankPoint(from, target->get_Position(), agent->engageRange);

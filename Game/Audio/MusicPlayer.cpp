@@ -66,6 +66,12 @@ void MusicPlayer::SetMode(int32_t value, bool forced)
     {
         source->Stop();
         const int32_t count = tensionClips ? tensionClips->GetLength() : 0;
+        // Without tension music the fight stays silent rather than failing to pick a clip.
+        if (count == 0)
+        {
+            fadeState = kSteady;
+            break;
+        }
         source->set_clip((*tensionClips)[PE::Random::Range(0, count)]);
         source->set_loop(true);
         source->set_volume(CurveAt(1.0f));

@@ -80,6 +80,8 @@ void HubScreen::remove_StatsPressed(Ref<ScreenHandler> handler)
 void HubScreen::Start()
 {
     Ref<HubScreen> self(this);
+    if (PE::Object::op_Implicit(iconPool))
+        iconPool->ResetPool();
     for (int32_t i = 0; i < kButtonCount; ++i)
         if (Ref<UiButton> button = GetButton(i); PE::Object::op_Implicit(button))
             WireClick(button, self, "OnButton");
@@ -154,7 +156,9 @@ PLIMO_DESCRIBE(HubScreen, kMarrowtideImage, "", "HubScreen")
         .Field("lessonPanel", &HubScreen::lessonPanel, brenic::kFieldPublic)
         .Field("handedIn", &HubScreen::handedIn)
         .Field("wanted", &HubScreen::wanted)
-        .Field("wantedPoint", &HubScreen::wantedPoint);
+        .Field("wantedPoint", &HubScreen::wantedPoint)
+        .Field("iconPool", &HubScreen::iconPool, brenic::kFieldPublic)
+        .Field("weaponIcon", &HubScreen::weaponIcon, brenic::kFieldPublic);
     d.StaticField("instance", &HubScreen::instance);
     d.Method("Open", &HubScreen::Open);
     d.Method("ShowHandedIn", &HubScreen::ShowHandedIn);

@@ -2,11 +2,13 @@
 
 #include "Game/Interface/TextLabel.h"
 #include "Game/Interface/UiButton.h"
+#include "Game/Interface/UiCaptionedIcon.h"
 #include "Game/Interface/UiElement.h"
 #include "Game/Interface/UiFlashLabel.h"
 #include "Game/Interface/UiFrameSet.h"
 #include "Game/Interface/UiIconRow.h"
 #include "Game/Interface/UiInfoPanel.h"
+#include "Game/Interface/UiPooledRow.h"
 #include "Game/Interface/UiScreen.h"
 #include "Game/Interface/UiWorldMarker.h"
 #include "Game/Interface/UnitActionPanel.h"
@@ -81,6 +83,10 @@ public:
     // Null while hidden.
     brenic::Ref<brenic::Array<brenic::Ref<PlimoEngine::Object>>> wanted;
     PlimoEngine::Vector3 wantedPoint;
+    // Lends the status effects of the player's character their icons.
+    brenic::Ref<UiPooledRow> iconPool;
+    // The current weapon's picture with its ammunition text.
+    brenic::Ref<UiCaptionedIcon> weaponIcon;
 
 private:
     void Start();

@@ -57,7 +57,9 @@ int32_t Inventory::CountMatching(Ref<Item> kind)
     return total;
 }
 
-int32_t Inventory::CountPieces(bool skipImportant)
+namespace
+{
+int32_t SumOf(Ref<Inventory::ItemList> items, bool skipImportant, bool byValue)
 {
     int32_t total = 0;
     const int32_t n = items->get_Count();
@@ -65,9 +67,44 @@ int32_t Inventory::CountPieces(bool skipImportant)
     {
         Ref<Item> entry = items->get_Item(i);
         if (!(skipImportant && entry->important))
-            total = WrappingAdd(total, entry->get_Value());
+            total = WrappingAdd(total, byValue ? entry->get_Value() : entry->get_Quantity());
     }
     return total;
+}
+
+// The entries in the comparer's order, taken until what they add up to reaches the amount.
+template <typename Comparer>
+Ref<Inventory::ItemList> TakeUntilCovered(Ref<Inventory::ItemList> items, int32_t amount, bool skipImportant,
+                                          bool byValue)
+{
+    Ref<Inventory::ItemList> sorted = brenic::New<Inventory::ItemList>();
+    const int32_t n = items->get_Count();
+    for (int32_t i = 0; i < n; ++i)
+        sorted->Add(items->get_Item(i));
+    SortList(sorted, brenic::New<Comparer>());
+    Ref<Inventory::ItemList> chosen = brenic::New<Inventory::ItemList>();
+    for (int32_t i = 0; i < n; ++i)
+    {
+        Ref<Item> entry = sorted->get_Item(i);
+        if (skipImportant && entry->important)
+            continue;
+        chosen->Add(entry);
+        amount = WrappingSubtract(amount, byValue ? entry->get_Value() : entry->get_Quantity());
+        if (amount < 1)
+            break;
+    }
+    return chosen;
+}
+} // namespace
+
+int32_t Inventory::CountPieces(bool skipImportant)
+{
+    return SumOf(items, skipImportant, false);
+}
+
+int32_t Inventory::GetWealth(bool skipImportant)
+{
+    return SumOf(items, skipImportant, true);
 }
 
 Ref<Item> Inventory::GetAt(int32_t index)
@@ -111,23 +148,12 @@ void Inventory::Add(Ref<Item> item)
 
 Ref<Inventory::ItemList> Inventory::SelectFor(int32_t amount, bool skipImportant)
 {
-    Ref<ItemList> sorted = brenic::New<ItemList>();
-    const int32_t n = items->get_Count();
-    for (int32_t i = 0; i < n; ++i)
-        sorted->Add(items->get_Item(i));
-    SortList(sorted, brenic::New<ItemRankComparer>());
-    Ref<ItemList> chosen = brenic::New<ItemList>();
-    for (int32_t i = 0; i < n; ++i)
-    {
-        Ref<Item> entry = sorted->get_Item(i);
-        if (skipImportant && entry->important)
-            continue;
-        chosen->Add(entry);
-        amount = WrappingSubtract(amount, entry->get_Value());
-        if (amount < 1)
-            break;
-    }
-    return chosen;
+    return TakeUntilCovered<ItemQuantityComparer>(items, amount, skipImportant, false);
+}
+
+Ref<Inventory::ItemList> Inventory::SelectByValue(int32_t amount, bool skipImportant)
+{
+    return TakeUntilCovered<ItemRankComparer>(items, amount, skipImportant, true);
 }
 } // namespace Marrowtide
 
@@ -144,9 +170,11 @@ PLIMO_DESCRIBE(Inventory, kMarrowtideImage, "", "Inventory")
     d.Method("FindAll", &Inventory::FindAll);
     d.Method("CountMatching", &Inventory::CountMatching);
     d.Method("CountPieces", &Inventory::CountPieces);
+    d.Method("GetWealth", &Inventory::GetWealth);
     d.Method("GetAt", static_cast<Ref<Marrowtide::Item> (Inventory::*)(int32_t)>(&Inventory::GetAt));
     d.Method("TakeAt", &Inventory::TakeAt);
     d.Method("Remove", &Inventory::Remove);
     d.Method("Add", &Inventory::Add);
     d.Method("SelectFor", &Inventory::SelectFor);
+    d.Method("SelectByValue", &Inventory::SelectByValue);
 }

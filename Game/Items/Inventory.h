@@ -31,13 +31,18 @@ public:
     brenic::Ref<ItemList> FindAll(brenic::Ref<Item> kind);
     int32_t CountMatching(brenic::Ref<Item> kind);
     int32_t CountPieces(bool skipImportant);
+    // The summed values of the entries: what the holder is worth.
+    int32_t GetWealth(bool skipImportant);
     brenic::Ref<Item> GetAt(int32_t index);
     brenic::Ref<Item> TakeAt(int32_t index);
     // The item when it was held, else null.
     brenic::Ref<Item> Remove(brenic::Ref<Item> item);
     void Add(brenic::Ref<Item> item);
-    // The most valuable entries first until they cover the amount; fewer when the holder has too few.
+    // The largest stacks first until their pieces cover the amount; fewer when the holder has too few.
     brenic::Ref<ItemList> SelectFor(int32_t amount, bool skipImportant);
+    // The most valuable entries first until their values cover the amount; at least one when any is
+    // eligible, even for an amount of 0.
+    brenic::Ref<ItemList> SelectByValue(int32_t amount, bool skipImportant);
 
     template <typename T>
     brenic::Ref<T> FindFirst()

@@ -215,6 +215,7 @@ PLIMO_DESCRIBE(Item, kMarrowtideImage, "", "Item")
         .Field("modelIndex", &Item::modelIndex, brenic::kFieldPublic);
     d.Method("get_Weight", &Item::get_Weight);
     d.Method("get_Value", &Item::get_Value);
+    d.Method("get_Quantity", &Item::get_Quantity);
     d.Method("get_CountText", &Item::get_CountText);
     d.Method("get_SaveText", &Item::get_SaveText);
     d.Method("ParseName", &Item::ParseName);

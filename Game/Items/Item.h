@@ -22,6 +22,8 @@ public:
 
     virtual float get_Weight();
     virtual int32_t get_Value();
+    // The pieces the entry stands for: its count.
+    int32_t get_Quantity() { return count; }
     virtual brenic::Ref<System::String> get_CountText();
     brenic::Ref<System::String> get_SaveText();
     // The name is null when the text has no part; a missing count is 0, a count that is no decimal

@@ -20,6 +20,11 @@ int32_t ItemCountComparer::Compare(Ref<Item> a, Ref<Item> b)
     return Order(a->count, b->count);
 }
 
+int32_t ItemQuantityComparer::Compare(Ref<Item> a, Ref<Item> b)
+{
+    return Order(b->get_Quantity(), a->get_Quantity());
+}
+
 int32_t ItemRankComparer::Compare(Ref<Item> a, Ref<Item> b)
 {
     return Order(b->get_Value(), a->get_Value());
@@ -27,10 +32,16 @@ int32_t ItemRankComparer::Compare(Ref<Item> a, Ref<Item> b)
 } // namespace Marrowtide
 
 using Marrowtide::ItemCountComparer;
+using Marrowtide::ItemQuantityComparer;
 using Marrowtide::ItemRankComparer;
 PLIMO_DESCRIBE(ItemCountComparer, kMarrowtideImage, "", "ItemCountComparer")
 {
     d.Method("Compare", &ItemCountComparer::Compare);
+}
+
+PLIMO_DESCRIBE(ItemQuantityComparer, kMarrowtideImage, "", "ItemQuantityComparer")
+{
+    d.Method("Compare", &ItemQuantityComparer::Compare);
 }
 
 PLIMO_DESCRIBE(ItemRankComparer, kMarrowtideImage, "", "ItemRankComparer")

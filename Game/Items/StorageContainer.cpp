@@ -1,5 +1,6 @@
 #include "Game/Items/StorageContainer.h"
 
+#include "Game/Characters/CharacterSoundSet.h"
 #include "Game/Core/EventField.h"
 #include "Game/Core/MarrowtideImage.h"
 #include "Game/Core/TypedOperations.h"
@@ -183,6 +184,9 @@ void StorageContainer::AnnounceOpened()
 {
     if (Exists(openSound))
         openSound->Play();
+    // A container that speaks, such as a creaking cupboard, also says its opened cue.
+    if (Ref<CharacterSoundSet> voice = GetComponent<CharacterSoundSet>(); Exists(voice))
+        voice->Play(CharacterSoundSet::kOpened);
     RaiseEvent(Opened, Ref<StorageContainer>(this));
 }
 } // namespace Marrowtide
@@ -198,7 +202,8 @@ PLIMO_DESCRIBE(StorageContainer, kMarrowtideImage, "", "StorageContainer")
         .Field("interactHeight", &StorageContainer::interactHeight, brenic::kFieldPublic)
         .Field("items", &StorageContainer::items, brenic::kFieldPublic)
         .Field("openSound", &StorageContainer::openSound, brenic::kFieldPublic)
-        .Field("look", &StorageContainer::look, brenic::kFieldPublic);
+        .Field("look", &StorageContainer::look, brenic::kFieldPublic)
+        .Field("watchedByZone", &StorageContainer::watchedByZone);
     d.Method("add_Changed", &StorageContainer::add_Changed);
     d.Method("remove_Changed", &StorageContainer::remove_Changed);
     d.Method("add_Opened", &StorageContainer::add_Opened);
@@ -218,4 +223,6 @@ PLIMO_DESCRIBE(StorageContainer, kMarrowtideImage, "", "StorageContainer")
     d.Method("Save", &StorageContainer::Save);
     d.Method("WriteContents", &StorageContainer::WriteContents);
     d.Method("Load", &StorageContainer::Load);
+    d.Method("get_WatchedByZone", &StorageContainer::get_WatchedByZone);
+    d.Method("set_WatchedByZone", &StorageContainer::set_WatchedByZone);
 }

@@ -67,8 +67,11 @@ public:
     virtual void Open() {}
     // The look, when there is one.
     void ShowOpen(bool open);
-    // The open sound when there is one, then Opened.
+    // The open sound when there is one, the opened cue of a sound set on the same object, then Opened.
     void AnnounceOpened();
+    // Set by the activity zone that raises an alarm when this container is opened.
+    bool get_WatchedByZone() { return watchedByZone; }
+    void set_WatchedByZone(bool value) { watchedByZone = value; }
 
     brenic::Ref<System::String> containerId;
 
@@ -83,6 +86,9 @@ public:
     brenic::Ref<ItemList> items;
     brenic::Ref<PlimoEngine::AudioSource> openSound;
     brenic::Ref<MeshToggle> look;
+
+private:
+    bool watchedByZone;
 
     friend struct brenic::Describe<StorageContainer>;
 };

@@ -1,7 +1,9 @@
 #pragma once
 
-// The player unit's own texts and names: message and line formats, the two delayed methods the HUD's
-// delayed buttons name, and the menu scene the leave buttons load.
+#include <cstdint>
+
+// The player unit's own texts and names: message and line formats and the two delayed methods the HUD's
+// delayed buttons name. The menu scene's name is the game settings' one.
 
 namespace Marrowtide::PlayerTexts
 {
@@ -11,9 +13,9 @@ inline constexpr const char* kPlus = "+{0}";
 inline constexpr const char* kReputationLine = "Reputation {0}";
 inline constexpr const char* kLevelText = "Level up!";
 inline constexpr const char* kRewardText = "Received {0}";
-inline constexpr const char* kRestMethod = "Rest";
-inline constexpr const char* kWaitMethod = "Wait";
-inline constexpr const char* kMenuScene = "menu";
+// The methods the two delayed buttons invoke: leaving for the menu, and the scene again.
+inline constexpr const char* kFirstDelayedMethod = "LeaveScene";
+inline constexpr const char* kSecondDelayedMethod = "Defeat";
 inline constexpr float kDelayedButtonSeconds = 2.0f;
 inline constexpr float kLeaveFadeSeconds = 5.0f;
 inline constexpr int32_t kReputationStyle = 3;

@@ -18,8 +18,13 @@
 #include "Game/Interface/Screens/ExchangeScreen.h"
 #include "Game/Interface/Screens/InventoryScreen.h"
 #include "Game/Interface/Screens/MapScreen.h"
+#include "Game/Interface/Screens/ScreenWiring.h"
+#include "Game/Interface/Screens/SmallDialogs.h"
 #include "Game/Interface/Screens/TradeScreen.h"
 #include "Game/Interface/Screens/TransferScreen.h"
+#include "Game/Audio/MusicPlayer.h"
+#include "Game/Effects/StatusEffect.h"
+#include "Game/Effects/StatusIcon.h"
 #include "Game/Interface/ValueReadouts.h"
 #include "Game/Menu/GameSettings.h"
 #include "Game/Items/StorageContainer.h"
@@ -159,6 +164,121 @@ void PlayerUnit::ShowEnd()
 void PlayerUnit::LeaveScene()
 {
     GameSettings::LoadMenuScene();
+}
+
+// The music player outlives the scene, so its fade goes on over the next one.
+void PlayerUnit::FadeOutMusic()
+{
+    if (Ref<MusicPlayer> music = MusicPlayer::get_Instance(); Exists(music))
+        music->FadeOut(PlayerTexts::kLeaveFadeSeconds);
+}
+
+void PlayerUnit::SaveAndLeave()
+{
+    if (Exists(sceneDirector))
+        sceneDirector->Save();
+    if (Exists(endPanel))
+        UiPanel::OpenBy(Ref<PE::Object>(hud), Ref<UiPanel>(endPanel));
+    FadeOutMusic();
+    GameSettings::LoadMenuScene();
+}
+
+void PlayerUnit::Restart()
+{
+    if (Exists(endPanel))
+        UiPanel::OpenBy(Ref<PE::Object>(hud), Ref<UiPanel>(endPanel));
+    FadeOutMusic();
+    SaveData::RestartScene();
+}
+
+void PlayerUnit::LeaveConfirmed()
+{
+    FadeOutMusic();
+    GameSettings::LoadMenuScene();
+}
+
+void PlayerUnit::OnMapFirstButton(Ref<UiScreen>)
+{
+    SaveAndLeave();
+}
+
+void PlayerUnit::OnMapSecondButton(Ref<UiScreen>)
+{
+    Restart();
+}
+
+void PlayerUnit::OnLeaveConfirmed(Ref<UiScreen> panel)
+{
+    Ref<ConfirmDialog> dialog = brenic::As<ConfirmDialog>(Ref<System::Object>(panel));
+    if (Exists(dialog))
+        dialog->remove_Accepted(PlayerUnitHandler<UiScreen::ScreenHandler>(Ref<PlayerUnit>(this), "OnLeaveConfirmed", 1));
+    LeaveConfirmed();
+}
+
+void PlayerUnit::OnRestartConfirmed(Ref<UiScreen> panel)
+{
+    Ref<YesNoDialog> dialog = brenic::As<YesNoDialog>(Ref<System::Object>(panel));
+    if (Exists(dialog))
+        dialog->remove_Yes(PlayerUnitHandler<UiScreen::ScreenHandler>(Ref<PlayerUnit>(this), "OnRestartConfirmed", 1));
+    Restart();
+}
+
+void PlayerUnit::OnLeaveButton(Ref<System::Object> button)
+{
+    switch (IndexOfButton(leaveButtons, button))
+    {
+    case 0:
+        SaveAndLeave();
+        break;
+    case 1:
+        Restart();
+        break;
+    case 2:
+        if (Ref<ConfirmDialog> dialog = HudPanel<ConfirmDialog>(hud); Exists(dialog) && dialog->IsOpen())
+            UiPanel::Close(Ref<UiPanel>(dialog), false);
+        LeaveConfirmed();
+        break;
+    default:
+        break;
+    }
+}
+
+void PlayerUnit::OnDelayedButton(Ref<System::Object> button)
+{
+    const int32_t index = IndexOfButton(delayedButtons, button);
+    if (index < 0 || index > 1)
+        return;
+    if (Exists(hud))
+        hud->SetOpen(false);
+    Invoke(brenic::Strings::FromUtf8(index == 0 ? PlayerTexts::kFirstDelayedMethod : PlayerTexts::kSecondDelayedMethod),
+           PlayerTexts::kDelayedButtonSeconds);
+}
+
+// The handler is taken off first, so that pressing twice still answers once.
+void PlayerUnit::OnFurtherButton(Ref<System::Object> button)
+{
+    using Screen = UiScreen::ScreenHandler;
+    const int32_t index = IndexOfButton(furtherButtons, button);
+    if (index == 0)
+    {
+        Ref<ConfirmDialog> dialog = HudPanel<ConfirmDialog>(hud);
+        if (!Exists(dialog))
+            return;
+        Ref<Screen> handler = PlayerUnitHandler<Screen>(Ref<PlayerUnit>(this), "OnLeaveConfirmed", 1);
+        dialog->remove_Accepted(handler);
+        dialog->add_Accepted(handler);
+        UiPanel::OpenBy(Ref<PE::Object>(hud), Ref<UiPanel>(dialog));
+    }
+    else if (index == 1)
+    {
+        Ref<YesNoDialog> dialog = HudPanel<YesNoDialog>(hud);
+        if (!Exists(dialog))
+            return;
+        Ref<Screen> handler = PlayerUnitHandler<Screen>(Ref<PlayerUnit>(this), "OnRestartConfirmed", 1);
+        dialog->remove_Yes(handler);
+        dialog->add_Yes(handler);
+        UiPanel::OpenBy(Ref<PE::Object>(hud), Ref<UiPanel>(dialog));
+    }
 }
 
 PE::Vector3 PlayerUnit::GetPosition()
@@ -468,8 +588,38 @@ void PlayerUnit::OnCharacterArmourChanged(Ref<PlayerCharacter>)
 void PlayerUnit::OnCharacterWeaponChanged(Ref<PlayerCharacter>)
 {
     Ref<Weapon> weapon = character->GetCurrentWeapon();
-    if (Exists(hud) && Exists(hud->weaponLabel) && Exists(weapon))
+    if (!Exists(hud) || !Exists(weapon))
+        return;
+    if (Exists(hud->weaponLabel))
         hud->weaponLabel->set_Text(weapon->GetAmmoText());
+    if (Exists(hud->weaponIcon))
+        hud->weaponIcon->SetContent(brenic::As<PE::Texture>(weapon->icon), weapon->GetAmmoText());
+}
+
+void PlayerUnit::OnCharacterEffectAdded(Ref<Character>, Ref<StatusEffect> effect)
+{
+    if (!Exists(hud) || !Exists(hud->iconPool) || !Exists(effect))
+        return;
+    // Every icon lent out: the effect runs without one.
+    Ref<UiElement> element = hud->iconPool->TakeItem();
+    if (!Exists(element))
+        return;
+    if (Ref<StatusIcon> icon = element->GetComponent<StatusIcon>(); Exists(icon))
+        effect->SetIcon(icon);
+    else
+        hud->iconPool->ReturnItem(element);
+}
+
+void PlayerUnit::OnCharacterEffectRemoved(Ref<Character>, Ref<StatusEffect> effect)
+{
+    if (!Exists(hud) || !Exists(hud->iconPool) || !Exists(effect))
+        return;
+    Ref<StatusIcon> icon = effect->get_Icon();
+    if (!Exists(icon))
+        return;
+    if (Ref<UiElement> element = icon->GetComponent<UiElement>(); Exists(element))
+        hud->iconPool->ReturnItem(element);
+    effect->AttachIcon(nullptr);
 }
 
 void PlayerUnit::OnAttributesChanged(Ref<SaveData>)
@@ -520,6 +670,10 @@ PLIMO_DESCRIBE(PlayerUnit, kMarrowtideImage, "", "PlayerUnit")
         .Field("pendingLines", &PlayerUnit::pendingLines)
         .Field("character", &PlayerUnit::character, brenic::kFieldPublic)
         .Field("markers", &PlayerUnit::markers)
+        .Field("endPanel", &PlayerUnit::endPanel, brenic::kFieldPublic)
+        .Field("leaveButtons", &PlayerUnit::leaveButtons, brenic::kFieldPublic)
+        .Field("delayedButtons", &PlayerUnit::delayedButtons, brenic::kFieldPublic)
+        .Field("furtherButtons", &PlayerUnit::furtherButtons, brenic::kFieldPublic)
         .Field("dialogueOpen", &PlayerUnit::dialogueOpen)
         .Field("tradeConfirmed", &PlayerUnit::tradeConfirmed);
     d.Method("SetMode", &PlayerUnit::SetMode);
@@ -537,6 +691,18 @@ PLIMO_DESCRIBE(PlayerUnit, kMarrowtideImage, "", "PlayerUnit")
     d.Method("Defeat", &PlayerUnit::Defeat);
     d.Method("ShowEnd", &PlayerUnit::ShowEnd);
     d.Method("LeaveScene", &PlayerUnit::LeaveScene);
+    d.Method("SaveAndLeave", &PlayerUnit::SaveAndLeave);
+    d.Method("Restart", &PlayerUnit::Restart);
+    d.Method("LeaveConfirmed", &PlayerUnit::LeaveConfirmed);
+    d.Method("OnMapFirstButton", &PlayerUnit::OnMapFirstButton);
+    d.Method("OnMapSecondButton", &PlayerUnit::OnMapSecondButton);
+    d.Method("OnLeaveConfirmed", &PlayerUnit::OnLeaveConfirmed);
+    d.Method("OnRestartConfirmed", &PlayerUnit::OnRestartConfirmed);
+    d.Method("OnLeaveButton", &PlayerUnit::OnLeaveButton);
+    d.Method("OnDelayedButton", &PlayerUnit::OnDelayedButton);
+    d.Method("OnFurtherButton", &PlayerUnit::OnFurtherButton);
+    d.Method("OnCharacterEffectAdded", &PlayerUnit::OnCharacterEffectAdded);
+    d.Method("OnCharacterEffectRemoved", &PlayerUnit::OnCharacterEffectRemoved);
     d.Method("OpenContainer", &PlayerUnit::OpenContainer);
     d.Method("OpenTrade", &PlayerUnit::OpenTrade);
     d.Method("OpenExchange", &PlayerUnit::OpenExchange);

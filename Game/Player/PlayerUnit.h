@@ -80,6 +80,11 @@ public:
     // Hides the HUD, and after a short delay leaves for the menu.
     void ShowEnd();
     void LeaveScene();
+    // The leave buttons: saved, the end panel, the music fading over 5 s and the menu; the end panel, the
+    // fading music and the scene again; an answered confirmation, the fading music and the menu.
+    void SaveAndLeave();
+    void Restart();
+    void LeaveConfirmed();
 
     // The container panel opens when the mode agrees for the container's position.
     void OpenContainer(brenic::Ref<StorageContainer> container);
@@ -117,6 +122,16 @@ public:
     brenic::Ref<StringList> pendingLines;
     brenic::Ref<PlayerCharacter> character;
     brenic::Ref<MarkerPool> markers;
+    // Shown while the scene is left.
+    brenic::Ref<UiScreen> endPanel;
+    // Saving and leaving for the menu, playing the scene again, and leaving once the HUD's confirmation
+    // was answered.
+    brenic::Ref<brenic::Array<brenic::Ref<UiButton>>> leaveButtons;
+    // Each hides the HUD and invokes its delayed method 2 s later.
+    brenic::Ref<brenic::Array<brenic::Ref<UiButton>>> delayedButtons;
+    // The first asks to leave through the HUD's confirmation, the second to start again through its yes/no
+    // question.
+    brenic::Ref<brenic::Array<brenic::Ref<UiButton>>> furtherButtons;
 
 private:
     void Start();
@@ -161,6 +176,16 @@ private:
     void OnCharacterHealthChanged(brenic::Ref<Combatant> sender, float health);
     void OnCharacterArmourChanged(brenic::Ref<PlayerCharacter> sender);
     void OnCharacterWeaponChanged(brenic::Ref<PlayerCharacter> sender);
+    void OnCharacterEffectAdded(brenic::Ref<Character> sender, brenic::Ref<StatusEffect> effect);
+    void OnCharacterEffectRemoved(brenic::Ref<Character> sender, brenic::Ref<StatusEffect> effect);
+    void OnMapFirstButton(brenic::Ref<UiScreen> panel);
+    void OnMapSecondButton(brenic::Ref<UiScreen> panel);
+    void OnLeaveConfirmed(brenic::Ref<UiScreen> panel);
+    void OnRestartConfirmed(brenic::Ref<UiScreen> panel);
+    void OnLeaveButton(brenic::Ref<System::Object> button);
+    void OnDelayedButton(brenic::Ref<System::Object> button);
+    void OnFurtherButton(brenic::Ref<System::Object> button);
+    void FadeOutMusic();
     void OnAttributesChanged(brenic::Ref<SaveData> record);
     void OnLevelUp(brenic::Ref<SaveData> record);
     void OnStandingChanged(brenic::Ref<SaveData> record, int32_t delta);

@@ -24,6 +24,8 @@
 #include "Game/World/EncounterManager.h"
 #include "Game/World/TargetRegistry.h"
 
+#include <utility>
+
 // The player unit's wiring and the flows between the character and a partner: trade, exchange and
 // dialogue.
 
@@ -84,8 +86,18 @@ void PlayerUnit::Bind(bool add)
            PlayerUnitHandler<TradeHandler>(self, "OnTradeConfirmed", 3));
     Toggle(add, Ref<UiScreen>(trade), &UiScreen::add_Closed, &UiScreen::remove_Closed,
            PlayerUnitHandler<Screen>(self, "OnTradeClosed", 1));
-    Toggle(add, Ref<UiScreen>(HudPanel<MapScreen>(hud)), &UiScreen::add_Closed, &UiScreen::remove_Closed,
+    Ref<MapScreen> map = HudPanel<MapScreen>(hud);
+    Toggle(add, Ref<UiScreen>(map), &UiScreen::add_Closed, &UiScreen::remove_Closed,
            PlayerUnitHandler<Screen>(self, "OnPanelClosed", 1));
+    Toggle(add, map, &MapScreen::add_FirstPressed, &MapScreen::remove_FirstPressed,
+           PlayerUnitHandler<Screen>(self, "OnMapFirstButton", 1));
+    Toggle(add, map, &MapScreen::add_SecondPressed, &MapScreen::remove_SecondPressed,
+           PlayerUnitHandler<Screen>(self, "OnMapSecondButton", 1));
+    for (const auto& [buttons, method] : {std::pair{leaveButtons, "OnLeaveButton"}, std::pair{delayedButtons, "OnDelayedButton"},
+                                          std::pair{furtherButtons, "OnFurtherButton"}})
+        for (int32_t i = 0; buttons && i < buttons->GetLength(); ++i)
+            Toggle(add, (*buttons)[i], &UiButton::add_Clicked, &UiButton::remove_Clicked,
+                   PlayerUnitHandler<UiButton::ButtonHandler>(self, method, 1));
     Ref<ExchangeScreen> exchange = HudPanel<ExchangeScreen>(hud);
     Toggle(add, exchange, &ExchangeScreen::add_Confirmed, &ExchangeScreen::remove_Confirmed,
            PlayerUnitHandler<Screen>(self, "OnExchangeConfirmed", 1));
@@ -132,6 +144,10 @@ void PlayerUnit::BindCharacter(bool add)
     Toggle(add, Ref<Character>(character), &Character::add_ItemRemoved, &Character::remove_ItemRemoved,
            PlayerUnitHandler<Character::ItemHandler>(self, "OnCharacterItemRemoved", 2));
     ToggleReadouts(add, character, self);
+    Toggle(add, Ref<Character>(character), &Character::add_EffectAdded, &Character::remove_EffectAdded,
+           PlayerUnitHandler<Character::EffectHandler>(self, "OnCharacterEffectAdded", 2));
+    Toggle(add, Ref<Character>(character), &Character::add_EffectRemoved, &Character::remove_EffectRemoved,
+           PlayerUnitHandler<Character::EffectHandler>(self, "OnCharacterEffectRemoved", 2));
     Toggle(add, Ref<Combatant>(character), &Combatant::add_Died, &Combatant::remove_Died,
            PlayerUnitHandler<Combatant::CombatantHandler>(self, "OnCharacterDied", 1));
 }
@@ -170,7 +186,7 @@ Ref<Item> PlayerUnit::HeldOfKind(int32_t kind)
 
 Ref<PlayerUnit::ItemList> PlayerUnit::SelectWorth(int32_t amount)
 {
-    return character->get_Inventory()->SelectFor(amount, true);
+    return character->get_Inventory()->SelectByValue(amount, true);
 }
 
 // Trade.

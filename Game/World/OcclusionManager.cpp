@@ -116,7 +116,7 @@ void OcclusionManager::OnZoomChanged(Ref<CameraRig>, float value)
 {
     zoom = value;
     if (Following())
-        UpdateMask(target->get_InteractionPoint());
+        UpdateMask(target->GetAimPoint());
 }
 
 void OcclusionManager::OnCharacterMoved(Ref<NavMover>, PE::Vector3)
@@ -145,7 +145,7 @@ void OcclusionManager::UpdateMask(PE::Vector3 point)
 void OcclusionManager::Refresh()
 {
     if (Following())
-        UpdateMask(target->get_InteractionPoint());
+        UpdateMask(target->GetAimPoint());
     RaiseEvent(Refreshed, Ref<OcclusionManager>(this));
 }
 
@@ -166,7 +166,8 @@ void OcclusionManager::RefreshAlongView()
 {
     if (!Following())
         return;
-    const PE::Vector3 aim = target->get_InteractionPoint();
+    // The ray starts at the aim point so that a low wall in front of the feet hides nothing.
+    const PE::Vector3 aim = target->GetAimPoint();
     const PE::Ray view = gameCamera->ScreenPointToRay(gameCamera->WorldToScreenPoint(aim));
     const PE::Vector3 back = PE::Vector3::op_UnaryNegation(view.get_direction()).get_normalized();
     TestOccluders(PE::Ray::New(aim, back), target->get_Position(), false);
@@ -179,7 +180,7 @@ void OcclusionManager::RefreshTowardsCamera()
     const PE::Vector3 from = target->get_Position();
     const PE::Vector3 towards = PE::Vector3::op_Subtraction(cameraTransform->get_position(), from).get_normalized();
     TestOccluders(PE::Ray::New(from, towards), from, true);
-    UpdateMask(target->get_InteractionPoint());
+    UpdateMask(target->GetAimPoint());
 }
 
 bool OcclusionManager::IsVisibleFromCamera(PE::Vector3 point)

@@ -7,6 +7,7 @@
 #include "Game/Core/TypedOperations.h"
 #include "Game/Core/VectorUtil.h"
 #include "Game/Player/PlayerUnit.h"
+#include "Game/World/EncounterManager.h"
 #include "Managed/PlimoEngine/Math/Mathf.h"
 #include "Managed/PlimoEngine/Math/QuaternionAndMatrix.h"
 #include "Managed/PlimoEngine/Math/Random.h"
@@ -62,21 +63,28 @@ bool SeesPlayer(brenic::Ref<NpcUnit> unit, brenic::Ref<Character> player)
     return Exists(player) && unit->CanSee(player->GetAimPoint());
 }
 
-void StartFight(brenic::Ref<Character> player, brenic::Ref<NpcCharacter> self)
+brenic::Ref<PlayerUnit> PlayerLeader(brenic::Ref<Character> player)
 {
     if (!Exists(player))
-        return;
+        return nullptr;
+    // The player's character of a scene does not name its unit as its controller: the encounter's
+    // leader stands in.
     Ref<PlayerUnit> leader = brenic::As<PlayerUnit>(player->get_Controller());
-    if (Exists(leader))
+    if (!Exists(leader))
+        if (Ref<EncounterManager> manager = EncounterManager::get_Instance(); Exists(manager))
+            leader = brenic::As<PlayerUnit>(Ref<System::Object>(manager->get_Leader()));
+    return leader;
+}
+
+void StartFight(brenic::Ref<Character> player, brenic::Ref<NpcCharacter> self)
+{
+    if (Ref<PlayerUnit> leader = PlayerLeader(player); Exists(leader))
         leader->StartBattleWith(self);
 }
 
 void StartConversation(brenic::Ref<Character> player, brenic::Ref<NpcCharacter> self)
 {
-    if (!Exists(player))
-        return;
-    Ref<PlayerUnit> leader = brenic::As<PlayerUnit>(player->get_Controller());
-    if (Exists(leader))
+    if (Ref<PlayerUnit> leader = PlayerLeader(player); Exists(leader))
         leader->Talk(self);
 }
 

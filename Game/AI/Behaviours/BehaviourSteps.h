@@ -13,6 +13,7 @@ namespace Marrowtide
 class Character;
 class NpcCharacter;
 class NpcUnit;
+class PlayerUnit;
 
 namespace BehaviourSteps
 {
@@ -51,6 +52,8 @@ void PlayCue(brenic::Ref<Character> self, int32_t cue);
 // Whether the unit sees the player's aim point; false without a player.
 bool SeesPlayer(brenic::Ref<NpcUnit> unit, brenic::Ref<Character> player);
 // The player's unit turns the character hostile and starts the battle.
+// The player's unit: the player character's controller, else the encounter's leader; null without either.
+brenic::Ref<PlayerUnit> PlayerLeader(brenic::Ref<Character> player);
 void StartFight(brenic::Ref<Character> player, brenic::Ref<NpcCharacter> self);
 // The player's unit opens a conversation with the character, which offers its dialogue.
 void StartConversation(brenic::Ref<Character> player, brenic::Ref<NpcCharacter> self);

@@ -38,7 +38,7 @@ void RobberBehaviour::Attach(Ref<NpcUnit> unit_)
 int32_t RobberBehaviour::PlayerWealth()
 {
     Ref<Character> player_ = get_Player();
-    return Exists(player_) ? player_->get_Inventory()->CountPieces(true) : 0;
+    return Exists(player_) ? player_->get_Inventory()->GetWealth(true) : 0;
 }
 
 bool RobberBehaviour::IsHostile()

@@ -1,5 +1,8 @@
 #include "Game/AI/ActivityZone.h"
 #include "Game/Characters/Character.h"
+#include "Game/Items/SimpleOpenable.h"
+#include "Managed/PlimoEngine/Platform/PlayerPrefs.h"
+#include "Platform/Brenic/ClassLibrary/StringMethods.h"
 #include "Game/Tests/Unit/GameTestEngine.h"
 #include "Platform/Brenic/Testing/HeldRefs.h"
 
@@ -113,6 +116,38 @@ TEST(ActivityZone, ContainsOnTheGroundPlaneOnly)
     EXPECT_TRUE(yard.zone->Contains(Vector3::New(11.5f, 500, 20.5f)));
     EXPECT_FALSE(yard.zone->Contains(Vector3::New(12.5f, 0, 20)));
     EXPECT_FALSE(yard.zone->Contains(Vector3::New(10, 0, 21.5f)));
+}
+
+TEST(ActivityZone, OpeningAWatchedContainerLeavesAnAlarmMarkWhereItStands)
+{
+    Zone yard;
+    auto openable = [&](const char* name, Vector3 at) {
+        Ref<Marrowtide::SimpleOpenable> chest = yard.Object(name, at)->AddComponent<Marrowtide::SimpleOpenable>();
+        chest->containerId = brenic::Strings::FromUtf8(name);
+        chest->reachRadius = 1.5f;
+        return chest;
+    };
+    Ref<Marrowtide::SimpleOpenable> watched = openable("Watched chest", Vector3::New(2, 0, 3));
+    Ref<Marrowtide::SimpleOpenable> other = openable("Other chest", Vector3::New(-2, 0, 0));
+    yard.zone->openables->Add(Ref<Marrowtide::StorageContainer>(watched));
+    yard.zone->openables->Add(nullptr);
+    EXPECT_FALSE(watched->get_WatchedByZone());
+    yard.zone->Initialise();
+    EXPECT_TRUE(watched->get_WatchedByZone());
+    EXPECT_FALSE(other->get_WatchedByZone());
+
+    other->Open();
+    EXPECT_EQ(yard.zone->alarms->get_Count(), 0) << "not one of the zone's";
+    watched->Open();
+    ASSERT_EQ(yard.zone->alarms->get_Count(), 1);
+    const Marrowtide::AlarmMark mark = yard.zone->alarms->get_Item(0);
+    EXPECT_EQ(mark.position.x, 2);
+    EXPECT_EQ(mark.position.z, 3);
+    EXPECT_EQ(mark.radius, 1.5f) << "the chest's reach";
+    EXPECT_EQ(mark.timeLeft, 30.0f);
+    watched->Open();
+    EXPECT_EQ(yard.zone->alarms->get_Count(), 2) << "every opening, also of an opened chest";
+    PE::PlayerPrefs::DeleteAll();
 }
 
 TEST(ActivityZone, AlarmsRunOutAfterThirtySecondsCountedEveryTwentiethFrame)

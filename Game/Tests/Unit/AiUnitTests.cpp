@@ -5,11 +5,13 @@
 #include "Game/AI/PathPlanner.h"
 #include "Game/AI/StateUnit.h"
 #include "Game/Characters/Creature.h"
+#include "Game/Characters/WeaponRig.h"
 #include "Game/Characters/NpcCharacter.h"
 #include "Game/Combat/Firearm.h"
 #include "Game/Core/TypedOperations.h"
 #include "Game/Flow/SaveData.h"
 #include "Game/Items/StackItem.h"
+#include "Game/Tests/Unit/CharacterBody.h"
 #include "Game/Tests/Unit/GameTestEngine.h"
 #include "Game/World/CoverZone.h"
 #include "Game/World/EncounterManager.h"
@@ -240,6 +242,22 @@ TEST(NpcUnit, SwitchingDetachesTheOldBehaviourThenAttachesTheNewOne)
     EXPECT_EQ(person.fallback->get_Character(), Ref<M::Character>(person.character));
 }
 
+TEST(NpcUnit, SwitchingToAnUnsetSlotKeepsTheCurrentBehaviour)
+{
+    Person person;
+    person.unit->secondaryBehaviour = nullptr;
+    person.unit->SwitchBehaviour(2);
+    EXPECT_EQ(person.Take(), Log{}) << "no behaviour at all yet, and none made";
+    EXPECT_FALSE(Exists(person.unit->get_Behaviour()));
+    person.unit->SwitchBehaviour(1);
+    person.Take();
+    person.unit->SwitchBehaviour(2);
+    EXPECT_EQ(person.Take(), Log{}) << "the primary is neither detached nor replaced";
+    EXPECT_EQ(person.unit->get_Behaviour(), Ref<M::NpcBehaviour>(person.primary));
+    person.unit->SetBehaviour(nullptr);
+    EXPECT_EQ(person.unit->get_Behaviour(), Ref<M::NpcBehaviour>(person.primary));
+}
+
 TEST(NpcUnit, ThinksOnEveryTenthUnpausedAwakeFrameWithTenFrameTimes)
 {
     Person person;
@@ -425,6 +443,61 @@ TEST(NpcUnit, ConditionLinesAreQueuedAndConditionAReArms)
     EXPECT_EQ(DelayedTexts(text).size(), 2u) << "both lines wait for their delay";
     person.character->SetConditionA(false);
     EXPECT_EQ(person.Take(), Log{"Primary OfferWeapon Fists"});
+}
+
+TEST(NpcUnit, DisarmedItThrowsACopyOfTheShownWeaponAwayFromItself)
+{
+    Scene scene;
+    scene.Object("Manager")->AddComponent<M::EncounterManager>();
+    CharacterBody<M::NpcCharacter> body{"Disarmed"};
+    Ref<M::NpcCharacter> character = body.character;
+    character->maxHealth = 10;
+    Ref<PE::GameObject> fists = scene.Object("Fists");
+    fists->get_transform()->set_parent(character->get_transform());
+    character->defaultWeapon = fists->AddComponent<M::Weapon>();
+    // The hand one ahead of the feet, showing its one model.
+    Ref<PE::GameObject> hand = scene.Object("Hand", V(0, 0, 1));
+    hand->get_transform()->set_parent(character->get_transform());
+    Ref<M::WeaponRig> rig = hand->AddComponent<M::WeaponRig>();
+    rig->animatorComponent = body.Animator();
+    rig->models = brenic::NewArrayOf<Ref<M::WeaponRig::Model>>(1);
+    (*rig->models)[0] = brenic::New<M::WeaponRig::Model>();
+    (*rig->models)[0]->mesh = body.Made(PE::Mesh::New());
+    rig->Select(0);
+    body.animator->weaponRig = rig;
+
+    Ref<M::NpcUnit> unit = scene.Object("Unit")->AddComponent<M::NpcUnit>();
+    unit->character = character;
+    unit->eye = unit->get_transform();
+    Ref<RecordingBehaviour> primary = scene.Object("Primary")->AddComponent<RecordingBehaviour>();
+    unit->primaryBehaviour = primary;
+    RunFrames(1);
+    character->SetController(unit);
+    unit->SwitchBehaviour(1);
+    scene.Take();
+    // Made after the frames, so that the prefab does not fall on its own.
+    Ref<PE::GameObject> prefab = scene.Object("Dropped weapon");
+    prefab->AddComponent<PE::MeshFilter>();
+    rig->ejectPrefab = prefab->AddComponent<M::Debris>();
+    rig->ejectPrefab->launchSpeed = M::FloatRange::New(2, 2);
+
+    character->SetConditionA(true);
+    EXPECT_EQ(scene.Take(), Log{"Primary Rearm"});
+    auto thrown = PE::Object::FindObjectsOfType<M::Debris>();
+    ASSERT_EQ(thrown->GetLength(), 2) << "the prefab and one copy";
+    for (int32_t i = 0; i < thrown->GetLength(); ++i)
+    {
+        Ref<M::Debris> debris = (*thrown)[i];
+        if (PE::Object::op_Equality(debris, rig->ejectPrefab))
+            continue;
+        scene.made.push_back(debris->get_gameObject());
+        EXPECT_TRUE(PE::Vector3::op_Equality(debris->get_Velocity(), V(0, 0, 2))) << "away from the feet";
+        EXPECT_TRUE(PE::Object::op_Equality(debris->GetComponent<PE::MeshFilter>()->get_sharedMesh(),
+                                            (*rig->models)[0]->mesh));
+    }
+    EXPECT_EQ(rig->get_Current(), (*rig->models)[0]) << "the shown model stays";
+    character->SetConditionA(false);
+    EXPECT_EQ(PE::Object::FindObjectsOfType<M::Debris>()->GetLength(), 2) << "only losing the weapon throws";
 }
 
 TEST(NpcUnit, LosingTheWeaponOrTheArmourUnequipsItAndWornOutArmourIsDiscarded)

@@ -2,6 +2,7 @@
 #include "Game/AI/NpcUnit.h"
 #include "Game/AI/SkirmisherBrain.h"
 #include "Game/Characters/NpcCharacter.h"
+#include "Game/Combat/CoverPointSet.h"
 #include "Game/Combat/Firearm.h"
 #include "Game/Combat/StrikeWeapon.h"
 #include "Game/Items/Inventory.h"
@@ -166,7 +167,7 @@ TEST(SkirmisherBrain, AFirearmAcceptsALowerChanceTheMoreShotsItsAmmunitionSpares
     EXPECT_FLOAT_EQ(fight.brain->GetAggression(fight.self, fight.enemy), 0.25f);
     fight.weapon->melee = false;
     EXPECT_EQ(RaisedName([&] { fight.brain->GetAggression(fight.self, fight.enemy); }),
-              "System.InvalidCastException")
+              "System.NullReferenceException")
         << "a ranged weapon that counts no ammunition";
 
     Ref<Marrowtide::Firearm> firearm = fight.self->get_gameObject()->AddComponent<Marrowtide::Firearm>();
@@ -189,6 +190,21 @@ TEST(SkirmisherBrain, AFirearmAcceptsALowerChanceTheMoreShotsItsAmmunitionSpares
         EXPECT_FLOAT_EQ(fight.brain->GetAggression(fight.self, fight.enemy), wanted) << count << " rounds";
     }
     PE::Object::DestroyImmediate(rounds->get_gameObject());
+}
+
+TEST(CommandBrain, TheCoverPointsAreFoundOnceAndFoundAgainWhenDestroyed)
+{
+    Fight fight;
+    EXPECT_FALSE(PE::Object::op_Implicit(fight.brain->get_CoverPoints())) << "none in the scene yet";
+    Ref<PE::GameObject> first = NewObject("First points");
+    Ref<Marrowtide::CoverPointSet> points = first->AddComponent<Marrowtide::CoverPointSet>();
+    EXPECT_EQ(fight.brain->get_CoverPoints(), points);
+    Ref<PE::GameObject> second = NewObject("Second points");
+    second->AddComponent<Marrowtide::CoverPointSet>();
+    EXPECT_EQ(fight.brain->get_CoverPoints(), points) << "kept while it lives";
+    PE::Object::DestroyImmediate(first);
+    EXPECT_EQ(fight.brain->get_CoverPoints(), second->GetComponent<Marrowtide::CoverPointSet>());
+    PE::Object::DestroyImmediate(second);
 }
 
 TEST(CommandBrain, TheQueueDrainsOneCommandPerDecision)

@@ -1,3 +1,4 @@
+#include "Game/Characters/CharacterSoundSet.h"
 #include "Game/Core/TypedOperations.h"
 #include "Game/Flow/SaveData.h"
 #include "Game/Items/LootChest.h"
@@ -5,10 +6,14 @@
 #include "Game/Items/StorageContainer.h"
 #include "Game/Progress/ItemCatalogue.h"
 #include "Game/Tests/Unit/GameTestEngine.h"
+#include "Managed/PlimoEngine/Audio/AudioComponents.h"
 #include "Managed/PlimoEngine/Platform/PlayerPrefs.h"
 #include "Platform/Brenic/ClassLibrary/StringMethods.h"
 #include "Platform/Brenic/Describe.h"
 #include "Platform/Brenic/Testing/HeldRefs.h"
+#include "Runtime/Audio/Clip/AudioClip.h"
+#include "Runtime/Mono/Scripting/ScriptingWrapper.h"
+#include "Runtime/SceneGraph/GameObjects/DestroyObjects.h"
 
 #include <gtest/gtest.h>
 
@@ -260,6 +265,38 @@ TEST(SimpleOpenable, CountsSurviveAReload)
     RunFrames(1);
     EXPECT_EQ(Contents(reloaded), "Bolts:7 Lamp:1") << "loaded at start";
     EXPECT_TRUE(reloaded->IsOpened());
+}
+TEST(StorageContainer, OneThatCarriesASoundSetSaysItsOpenedCueBesidesItsOpenSound)
+{
+    Scene scene;
+    ::AudioClip& creak = *static_cast<::AudioClip*>(
+        Object::CreateObjectOfType(::AudioClip::GetClassTypeRecord(), 0, kMemBaseObject));
+    creak.SetName("creak");
+    for (const bool hasVoice : {false, true})
+    {
+        Ref<M::LootChest> chest = scene.Container<M::LootChest>(hasVoice ? "Speaking chest" : "Mute chest");
+        chest->presetContents = true;
+        Ref<PE::GameObject> owner = chest->get_gameObject();
+        chest->openSound = owner->AddComponent<PE::AudioSource>();
+        Ref<M::CharacterSoundSet> voice;
+        if (hasVoice)
+        {
+            voice = owner->AddComponent<M::CharacterSoundSet>();
+            owner->AddComponent<PE::AudioSource>();
+            owner->AddComponent<PE::AudioSource>();
+            voice->SetupAudioSources();
+            voice->openedClip = Ref<PE::AudioClip>::FromObject(
+                static_cast<System::Object*>(Scripting::GetOrCreateScriptingWrapper(&creak)));
+        }
+        chest->Open();
+        EXPECT_EQ(OpenedCount(), hasVoice ? 2 : 1) << "Opened is raised either way";
+        if (hasVoice)
+        {
+            ASSERT_TRUE(Exists(voice->voiceSource->get_clip()));
+            EXPECT_EQ(brenic::Strings::ToUtf8(voice->voiceSource->get_clip()->get_name()), "creak");
+        }
+    }
+    DestroyObjectImmediateChecked(&creak, false);
 }
 } // namespace GameContainerTests
 

@@ -112,6 +112,8 @@ struct Encounter
             if (PE::Object::op_Inequality(unit, nullptr))
                 PE::Object::DestroyImmediate(unit->get_gameObject());
         PE::Object::DestroyImmediate(manager->get_gameObject());
+        // What a case left unread must not reach the next one.
+        Heard().clear();
     }
     Ref<RecordingUnit> NewUnit(const char* name, float x)
     {

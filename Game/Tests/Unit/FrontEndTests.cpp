@@ -442,6 +442,24 @@ TEST(MusicPlayer, TensionLoopsARandomTensionClipAtItsVolumeAtOnce)
     EXPECT_EQ(ClipName(music), clip);
 }
 
+TEST(MusicPlayer, TensionWithoutTensionClipsStopsTheMusicAndPlaysNothing)
+{
+    for (const bool missing : {false, true})
+    {
+        Kit kit;
+        Ref<M::MusicPlayer> music = kit.Music(2);
+        music->tensionClips = missing ? nullptr : brenic::NewArrayOf<Ref<PE::AudioClip>>(0);
+        music->SetMode(M::MusicPlayer::kModeMenu, false);
+        music->SetMode(M::MusicPlayer::kModeTension, false);
+        EXPECT_EQ(music->get_Mode(), M::MusicPlayer::kModeTension) << "missing " << missing;
+        EXPECT_EQ(ClipName(music), "Theme") << "no clip picked";
+        EXPECT_FALSE(music->source->get_isPlaying()) << "missing " << missing;
+        EXPECT_EQ(music->get_FadeState(), M::MusicPlayer::kSteady);
+        RunFrames(5);
+        EXPECT_FALSE(music->source->get_isPlaying()) << "missing " << missing;
+    }
+}
+
 TEST(LevelMusic, TheEncountersBattleBringsTensionAndExplorationThePlaylist)
 {
     Kit kit;

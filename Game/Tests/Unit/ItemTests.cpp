@@ -8,6 +8,7 @@
 #include "Game/Items/WearArmour.h"
 #include "Game/Characters/Character.h"
 #include "Game/Tests/Unit/GameTestEngine.h"
+#include "Game/World/ItemCache.h"
 #include "Game/World/EncounterManager.h"
 #include "Game/World/ItemCache.h"
 #include "Platform/Brenic/ClassLibrary/Reflection.h"
@@ -224,7 +225,13 @@ TEST(ItemComparers, CountsAscendAndValuesDescend)
     EXPECT_EQ(byCount->Compare(two, two), 0);
     EXPECT_EQ(byRank->Compare(two, five), 1);
     EXPECT_EQ(byRank->Compare(five, two), -1);
+    Ref<Marrowtide::ItemQuantityComparer> byQuantity = brenic::New<Marrowtide::ItemQuantityComparer>();
+    two->unitValue = five->unitValue = 0;
+    EXPECT_EQ(byQuantity->Compare(two, five), 1) << "counts, not values";
+    EXPECT_EQ(byQuantity->Compare(five, two), -1);
     five->count = 2;
+    EXPECT_EQ(byQuantity->Compare(five, two), 0);
+    two->unitValue = five->unitValue = 1;
     EXPECT_EQ(byRank->Compare(five, two), 0);
 }
 
@@ -312,7 +319,6 @@ TEST(Inventory, TakeRemoveAndSelect)
     for (const auto& [name, count] : {std::pair{"Two", 2}, {"Four", 4}, {"One", 1}})
     {
         Ref<Item> stack = scene.Stack(name, count, 10);
-        stack->unitValue = 1;
         stack->unitWeight = 0.25f;
         inventory->Add(stack);
         stacks.push_back(stack);
@@ -333,6 +339,21 @@ TEST(Inventory, TakeRemoveAndSelect)
     EXPECT_EQ(inventory->CountPieces(false), 7);
     chosen = inventory->SelectFor(5, true);
     EXPECT_EQ(chosen->get_Count(), 2) << "covers less than asked";
+
+    // Worth is a separate sum: pieces times their unit value, and a selection by it.
+    EXPECT_EQ(inventory->GetWealth(false), 0) << "no unit value set";
+    stacks[0]->unitValue = 10;
+    stacks[2]->unitValue = 3;
+    EXPECT_EQ(inventory->GetWealth(false), 23);
+    EXPECT_EQ(inventory->GetWealth(true), 23);
+    EXPECT_EQ(inventory->CountPieces(false), 7) << "pieces whatever they are worth";
+    chosen = inventory->SelectByValue(20, false);
+    ASSERT_EQ(chosen->get_Count(), 1);
+    EXPECT_EQ(chosen->get_Item(0), stacks[0]);
+    chosen = inventory->SelectByValue(21, false);
+    ASSERT_EQ(chosen->get_Count(), 2);
+    EXPECT_EQ(chosen->get_Item(1), stacks[2]);
+    EXPECT_EQ(inventory->SelectByValue(0, true)->get_Count(), 1) << "one is taken even for nothing";
 
     EXPECT_EQ(inventory->TakeAt(2), stacks[2]);
     EXPECT_EQ(inventory->Remove(stacks[2]), nullptr);

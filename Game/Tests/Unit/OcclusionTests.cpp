@@ -67,7 +67,7 @@ public:
 };
 
 // A character at the origin seen by an orthographic camera 45 degrees above it from -z, and the
-// occluders the case places: a wall in the line of sight, one whose pivot lies 12 away though its box
+// occluders the case places: a wall four high in the line of sight, one whose pivot lies 12 away though its box
 // blocks the view, and one beside the line.
 struct Scene
 {
@@ -89,7 +89,9 @@ struct Scene
         camera = cameraObject->AddComponent<PE::Camera>();
         camera->set_orthographic(true);
         camera->set_orthographicSize(5);
-        wall = NewOccluder("Wall", V(0, 0, -2), V(0, 1, 0));
+        wall = NewOccluder("Wall", V(0, 0, -2), V(0, 2, 0));
+        // Tall enough to stand in the view of the aim point as well as the feet.
+        wall->GetComponent<PE::BoxCollider>()->set_size(V(3, 4, 0.5f));
         farPivot = NewOccluder("Far pivot", V(0, 0, -12), V(0, 1, 9));
         aside = NewOccluder("Aside", V(4, 0, 0), V(0, 1, 0));
         manager = Made("Occlusion", V(0, 0, 0))->AddComponent<OcclusionManager>();
@@ -219,6 +221,39 @@ TEST(OcclusionManager, TheMaskCentresThePointAndIsSizedByTheZoom)
     scene.manager->OnPlayerCharacterSet(nullptr, scene.body.character);
     scene.manager->OnZoomChanged(nullptr, 0);
     EXPECT_NEAR(MaskOf(scene.seeThrough).w, 0.75f, 1e-6f);
+}
+
+TEST(OcclusionManager, TheMaskAndTheViewRayFollowTheAimPointNotTheFeet)
+{
+    Scene scene;
+    scene.Started();
+    scene.manager->OnPlayerCharacterSet(nullptr, scene.body.character);
+    const Vector3 aim = scene.body.character->GetAimPoint();
+    ASSERT_GT(aim.y, scene.body.character->get_Position().y);
+    const Vector3 screen = scene.camera->WorldToScreenPoint(aim);
+    auto expectCentredOnAim = [&](const char* after) {
+        const PE::Vector4 mask = MaskOf(scene.seeThrough);
+        EXPECT_NEAR(screen.x / 640 * mask.z + mask.x, 0.5f, 1e-5f) << after;
+        EXPECT_NEAR(screen.y / 480 * mask.w + mask.y, 0.5f, 1e-5f) << after;
+    };
+    scene.manager->OnZoomChanged(nullptr, 0.5f);
+    expectCentredOnAim("a zoom change");
+    scene.manager->UpdateMask(V(3, 0, 3));
+    scene.manager->Refresh();
+    expectCentredOnAim("a refresh");
+    scene.manager->UpdateMask(V(3, 0, 3));
+    scene.manager->RefreshTowardsCamera();
+    expectCentredOnAim("the test towards the camera");
+
+    // A low kerb just in front of the feet: the reversed view ray from the aim point passes over it.
+    Ref<Occluder> kerb = scene.NewOccluder("Kerb", V(0, 0, -0.3f), V(0, 0.3f, 0));
+    kerb->GetComponent<PE::BoxCollider>()->set_size(V(3, 0.6f, 0.1f));
+    scene.manager->occluders = brenic::NewArrayOf<Ref<Occluder>>(2);
+    (*scene.manager->occluders)[0] = scene.wall;
+    (*scene.manager->occluders)[1] = kerb;
+    scene.manager->RefreshAlongView();
+    EXPECT_FALSE(kerb->get_SeeThrough());
+    EXPECT_TRUE(scene.wall->get_SeeThrough()) << "the wall stands higher than the aim point's ray";
 }
 } // namespace GameOcclusionTests
 

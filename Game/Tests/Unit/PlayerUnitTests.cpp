@@ -1,14 +1,23 @@
+#include "Game/AI/Behaviours/BehaviourSteps.h"
 #include "Game/AI/NpcBehaviour.h"
 #include "Game/AI/NpcUnit.h"
 #include "Game/Characters/NpcCharacter.h"
 #include "Game/Characters/PlayerCharacter.h"
 #include "Game/Core/TypedOperations.h"
 #include "Game/Effects/FloatingTextQueue.h"
+#include "Game/Effects/StatusEffect.h"
+#include "Game/Effects/StatusIcon.h"
 #include "Game/Flow/GameFlow.h"
 #include "Game/Flow/SaveData.h"
 #include "Game/Interface/HubScreen.h"
 #include "Game/Interface/FillBarMesh.h"
+#include "Game/Combat/Weapon.h"
+#include "Game/Core/EventField.h"
 #include "Game/Interface/Screens/ItemPane.h"
+#include "Game/Interface/Screens/SmallDialogs.h"
+#include "Game/Interface/UiCaptionedIcon.h"
+#include "Game/Interface/UiIconCaption.h"
+#include "Game/Interface/UiPooledRow.h"
 #include "Game/Interface/Screens/TradeScreen.h"
 #include "Game/Interface/UiPageNavigator.h"
 #include "Game/Items/ExchangeInfo.h"
@@ -119,6 +128,14 @@ public:
     void RestoreSplits() override { Heard().push_back("splits restored"); }
 };
 
+// A weapon whose ammunition text is never empty.
+class CountedSling : public M::Weapon
+{
+    PLIMO_CLASS(CountedSling, M::Weapon)
+public:
+    Ref<System::String> GetAmmoText() override { return brenic::Strings::FromUtf8("12"); }
+};
+
 // The player's unit with its character and record, a partner with its unit and dealing behaviour, the
 // encounter in exploration, all started by one frame. The partner's dialogue: node 0 with one option of
 // the case's kind leading to node 1, accepted to node 2 and refused to node 3.
@@ -138,6 +155,10 @@ struct Meeting
 
     Ref<M::GameFlow> flow;
     std::vector<std::string> started;
+    // Two effect icons the hub lends out, and the unit's delayed and further buttons.
+    Ref<M::UiPooledRow> icons;
+    Ref<M::UiButton> delayed[2];
+    Ref<M::UiButton> further[2];
 
     // Spawned: the character is the unit's prefab, placed by a flow at (3, 0, 4); otherwise it is the
     // unit's from the start. The trade panel, which only records its restores, is the hub's only one.
@@ -171,11 +192,27 @@ struct Meeting
         hud->subScreens = brenic::NewArrayOf<Ref<M::UiScreen>>(tradePanel ? 1 : 0);
         if (tradePanel)
             (*hud->subScreens)[0] = trade;
+        icons = Object("Effect icons")->AddComponent<M::UiPooledRow>();
+        icons->allItems = brenic::New<M::UiPooledRow::ItemList>();
+        for (int32_t i = 0; i < 2; ++i)
+        {
+            Ref<PE::GameObject> icon = Object("Effect icon");
+            icons->allItems->Add(icon->AddComponent<M::UiElement>());
+            icon->AddComponent<M::StatusIcon>();
+        }
+        hud->iconPool = icons;
         hub->SetActive(true);
 
         Ref<PE::GameObject> own = Object("Player");
         unit = own->AddComponent<M::PlayerUnit>();
         unit->saveData = record;
+        unit->delayedButtons = brenic::NewArrayOf<Ref<M::UiButton>>(2);
+        unit->furtherButtons = brenic::NewArrayOf<Ref<M::UiButton>>(2);
+        for (int32_t i = 0; i < 2; ++i)
+        {
+            (*unit->delayedButtons)[i] = delayed[i] = Object("Delayed")->AddComponent<M::UiButton>();
+            (*unit->furtherButtons)[i] = further[i] = Object("Further")->AddComponent<M::UiButton>();
+        }
         unit->modes = brenic::NewArrayOf<Ref<M::GameMode>>(3);
         for (int32_t i = 0; i < 3; ++i)
             (*unit->modes)[i] = own->AddComponent<TalkingMode>();
@@ -480,6 +517,103 @@ TEST(PlayerUnit, SpawnsWhereTheFlowPlacedItLeadsThenBindsTheRecord)
     }
 }
 
+// Each effect put on the character shows in an icon lent by the hub's pool, which takes it back when
+// the effect ends; with every icon lent out an effect goes without.
+TEST(PlayerUnit, EffectsBorrowTheirIconsFromTheHudsPool)
+{
+    Meeting meeting;
+    Ref<M::StatusEffect> effects[3];
+    for (auto& effect : effects)
+    {
+        effect = meeting.Object("Effect")->AddComponent<M::StatusEffect>();
+        meeting.player->AddEffect(effect);
+    }
+    ASSERT_TRUE(Exists(effects[0]->get_Icon()));
+    ASSERT_TRUE(Exists(effects[1]->get_Icon()));
+    EXPECT_NE(effects[0]->get_Icon(), effects[1]->get_Icon());
+    EXPECT_FALSE(Exists(effects[2]->get_Icon())) << "the pool holds two";
+    EXPECT_EQ(meeting.icons->activeItems->get_Count(), 2);
+
+    Ref<M::StatusIcon> freed = effects[0]->get_Icon();
+    meeting.player->RemoveEffect(effects[0]);
+    EXPECT_EQ(meeting.icons->activeItems->get_Count(), 1);
+    EXPECT_FALSE(Exists(effects[0]->get_Icon()));
+    Ref<M::StatusEffect> next = meeting.Object("Effect")->AddComponent<M::StatusEffect>();
+    meeting.player->AddEffect(next);
+    EXPECT_EQ(next->get_Icon(), freed) << "the returned icon is lent again";
+    meeting.player->RemoveEffect(effects[2]);
+    EXPECT_EQ(meeting.icons->activeItems->get_Count(), 2) << "an effect without an icon returns none";
+}
+
+TEST(PlayerUnit, TheWeaponChangeShowsTheWeaponsIconWithItsAmmunitionText)
+{
+    Meeting meeting;
+    Ref<PE::GameObject> holder = meeting.Object("Weapon icon");
+    Ref<M::UiCaptionedIcon> shown = holder->AddComponent<M::UiCaptionedIcon>();
+    shown->caption = holder->AddComponent<M::UiIconCaption>();
+    meeting.hud->weaponIcon = shown;
+    Ref<CountedSling> sling = meeting.Object("Sling")->AddComponent<CountedSling>();
+    meeting.player->defaultWeapon = sling;
+    meeting.player->RefreshWeapon();
+    EXPECT_TRUE(shown->get_HasCaption()) << "the ammunition text";
+    meeting.player->defaultWeapon = meeting.Object("Club")->AddComponent<M::Weapon>();
+    meeting.player->RefreshWeapon();
+    EXPECT_FALSE(shown->get_HasCaption()) << "a weapon without ammunition has no text";
+}
+
+// A delayed button hides the HUD and leaves 2 s later; a further button shows its dialog, whose answer
+// leaves once however often the button was pressed.
+TEST(PlayerUnit, DelayedButtonsHideTheHudAndFurtherButtonsAskFirst)
+{
+    Meeting meeting;
+    // What a click of the button calls.
+    auto click = [&](const char* handler, Ref<M::UiButton> button) {
+        M::RaiseEvent(brenic::NewDelegate<M::UiButton::ButtonHandler>(
+                          Ref<System::Object>(meeting.unit),
+                          brenic::FindMethod(brenic::ClassOf<M::PlayerUnit>(), handler, 1)),
+                      Ref<System::Object>(button));
+    };
+    meeting.hud->SetOpen(true);
+    click("OnDelayedButton", meeting.delayed[1]);
+    EXPECT_FALSE(meeting.hud->IsOpen());
+    EXPECT_TRUE(meeting.unit->IsInvoking(Text("Defeat")));
+    EXPECT_FALSE(meeting.unit->IsInvoking(Text("LeaveScene")));
+    meeting.unit->CancelInvoke();
+    click("OnDelayedButton", meeting.delayed[0]);
+    EXPECT_TRUE(meeting.unit->IsInvoking(Text("LeaveScene")));
+    meeting.unit->CancelInvoke();
+
+    Ref<M::ConfirmDialog> confirm = meeting.Object("Leave?")->AddComponent<M::ConfirmDialog>();
+    confirm->set_enabled(false);
+    confirm->root = meeting.Object("Leave? root")->AddComponent<M::UiElement>();
+    confirm->root->SetShown(false);
+    meeting.hud->subScreens = brenic::NewArrayOf<Ref<M::UiScreen>>(1);
+    (*meeting.hud->subScreens)[0] = confirm;
+    for (int i = 0; i < 2; ++i)
+        click("OnFurtherButton", meeting.further[0]);
+    EXPECT_TRUE(confirm->IsOpen());
+    ASSERT_TRUE(confirm->Accepted);
+    Ref<System::MulticastDelegate> combined = brenic::As<System::MulticastDelegate>(Ref<System::Object>(confirm->Accepted));
+    EXPECT_FALSE(combined && combined->delegates && combined->delegates->GetLength() > 1) << "subscribed once";
+}
+
+// The player's character does not name its unit as its controller: people who start a fight or a talk
+// with the player reach the encounter's leader.
+TEST(PlayerUnit, PeopleReachTheLeaderWhenThePlayersCharacterHasNoController)
+{
+    Meeting meeting;
+    ASSERT_FALSE(meeting.player->get_Controller());
+    EXPECT_EQ(M::BehaviourSteps::PlayerLeader(meeting.player), meeting.unit);
+    meeting.Option(1);
+    M::BehaviourSteps::StartConversation(meeting.player, meeting.partner);
+    EXPECT_EQ(meeting.Node(), "Hello");
+    meeting.unit->ChooseOption(0);
+    M::BehaviourSteps::StartFight(meeting.player, meeting.partner);
+    EXPECT_EQ(meeting.partner->attitude, -1);
+    EXPECT_EQ(meeting.manager->get_Mode(), 2);
+    EXPECT_FALSE(Exists(M::BehaviourSteps::PlayerLeader(nullptr)));
+}
+
 // Death ends the battle, pauses the encounter and is reported to the record once.
 TEST(PlayerUnit, DeathEndsTheBattleAndPauses)
 {
@@ -544,3 +678,5 @@ PLIMO_DESCRIBE(RecordLog, kGameUnitTestImage, "GamePlayerUnitTests", "RecordLog"
     d.Method("OnDied", &RecordLog::OnDied);
 }
 PLIMO_DESCRIBE(RecordingTrade, kGameUnitTestImage, "GamePlayerUnitTests", "RecordingTrade") {}
+using GamePlayerUnitTests::CountedSling;
+PLIMO_DESCRIBE(CountedSling, kGameUnitTestImage, "GamePlayerUnitTests", "CountedSling") {}
