@@ -8,7 +8,6 @@
 #include "Game/Items/WearArmour.h"
 #include "Game/Characters/Character.h"
 #include "Game/Tests/Unit/GameTestEngine.h"
-#include "Game/World/ItemCache.h"
 #include "Game/World/EncounterManager.h"
 #include "Game/World/ItemCache.h"
 #include "Platform/Brenic/ClassLibrary/Reflection.h"
