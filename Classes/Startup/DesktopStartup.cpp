@@ -1,6 +1,7 @@
 #include "Classes/Startup/DesktopStartup.h"
 
 #include "Platform/Desktop/Desktop.h"
+#include "Platform/Desktop/DesktopAudio.h"
 #include "Platform/Display/PlatformDisplay.h"
 #include "Platform/Keyboard/HardwareKeys.h"
 #include "Platform/UIKit/PropertyList.h"
@@ -55,4 +56,7 @@ void InstallDesktop()
     if (!DesktopOpenWindow(options))
         return;
     SetHardwareKeyHandler(&SetKeyState);
+    // The sound device, unless the mixed sound goes to a file (one block per frame).
+    if (!HasCommandLineArgument("audio-capture-file"))
+        DesktopRegisterAudioDriver();
 }

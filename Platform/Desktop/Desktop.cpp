@@ -1,5 +1,6 @@
 #include "Platform/Desktop/Desktop.h"
 
+#include "Platform/Desktop/DesktopAudio.h"
 #include "Platform/Desktop/DesktopInput.h"
 #include "Platform/Display/PlatformDisplay.h"
 #include "Platform/EAGL/EAGLContext.h"
@@ -272,6 +273,7 @@ void DesktopCloseWindow()
     if (SDL_WasInit(SDL_INIT_VIDEO) == 0)
         return;
     DesktopStopInput();
+    DesktopUnregisterAudioDriver();
     if (d.window != nullptr)
     {
         EAGLSetPresenter(nullptr, nullptr);

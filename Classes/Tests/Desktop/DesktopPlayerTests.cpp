@@ -8,10 +8,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fcntl.h>
 #include <string>
 #include <sys/wait.h>
@@ -47,22 +50,23 @@ std::string RunOnDisplay(const std::string& command)
 class WindowedPlayer
 {
 public:
-    WindowedPlayer(const fs::path& bundle, const std::string& name, const std::string& options)
+    // environment: "NAME=value ..." for the player beside the display (SDL_AUDIODRIVER is "dummy" unless
+    // given).
+    WindowedPlayer(const fs::path& bundle, const std::string& name, const std::string& options,
+                   const std::string& environment = "")
         : m_Log(fs::path(PLIMO_TEST_SCRATCH) / (name + ".log"))
     {
         fs::create_directories(m_Log.parent_path());
         // A log of an earlier run must not answer for this one.
         fs::remove(m_Log);
         WriteBytes(m_Log, {});
-        const std::string command =
-            std::string("exec '") + PLIMO_PLAYER_PROGRAM + "' -bundle '" + bundle.string() + "' " + options;
+        const std::string command = "exec env SDL_AUDIODRIVER=dummy " + environment + " '" +
+                                    PLIMO_PLAYER_PROGRAM + "' -bundle '" + bundle.string() + "' " + options;
         m_Pid = fork();
         if (m_Pid == 0)
         {
             UseMesa();
             setenv("DISPLAY", TestDisplay(), 1);
-            if (std::getenv("SDL_AUDIODRIVER") == nullptr)
-                setenv("SDL_AUDIODRIVER", "dummy", 1);
             const int out = open(m_Log.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
             dup2(out, 1);
             dup2(out, 2);
@@ -394,4 +398,109 @@ TEST_F(DesktopPlayer, ResizingToPortraitTurnsTheScreen)
     ASSERT_GT(turned, 0) << output;
     EXPECT_NE(std::string::npos, FrameLine(output, turned).find("orientation 1 "))
         << FrameLine(output, turned);
+}
+
+namespace
+{
+// The sample's scene with a speaker (game object 600, its source 602 looping the clip 610, a second of
+// 440 Hz the data writer makes) and the TonePlayer that plays it at frame 10 and quits at frame 100.
+fs::path LoopingToneBundle(const std::string& name)
+{
+    std::string level = SampleLevelWithTestScript("TonePlayer", R"(,
+    {"name": "source", "type": "PPtr<AudioSource>", "value": {"fileID": 0, "pathID": 602}},
+    {"name": "playFrame", "type": "int", "value": 10},
+    {"name": "quitFrame", "type": "int", "value": 100})");
+    const std::string speaker = ScriptedGameObjectDescription(600, "Speaker") + R"(,
+  {"localIdentifier": 602, "classID": 82, "className": "AudioSource", "version": 4, "fields": [
+    {"name": "m_GameObject", "type": "PPtr<GameObject>", "value": {"fileID": 0, "pathID": 600}},
+    {"name": "m_Enabled", "type": "UInt8", "value": 1, "align": true},
+    {"name": "m_audioClip", "type": "PPtr<AudioClip>", "value": {"fileID": 0, "pathID": 610}},
+    {"name": "m_PlayOnAwake", "type": "bool", "value": false, "align": true},
+    {"name": "m_Pitch", "type": "float", "value": 1},
+    {"name": "Loop", "type": "bool", "value": true, "align": true}]},
+  {"localIdentifier": 610, "classID": 83, "className": "AudioClip", "version": 1,
+   "sound": {"m_Name": "Tone", "m_LoadType": 0, "m_PreloadAudioData": true, "resource": "level0.resS",
+             "tone": {"frequency": 440, "seconds": 1, "rate": 44100, "channels": 1, "format": "wav"}}})";
+    level.insert(level.rfind(']'), speaker);
+    BundleFiles files = SampleFiles();
+    SerializeInto(files, "level0", level);
+    files["globalgamemanagers"] = Serialize(GlobalManagersWithAssembly("PlimoPlayerTests.dll"));
+    return MakeBundle(name, files, false);
+}
+
+struct DeviceFormat
+{
+    int rate = 0;
+    int channels = 0;
+};
+
+// What the run says it opened the sound device with.
+DeviceFormat OpenedDevice(const std::string& output)
+{
+    DeviceFormat format;
+    const size_t at = output.find("Sound device: ");
+    if (at != std::string::npos)
+        std::sscanf(output.c_str() + at, "Sound device: %*s %d Hz, %d channels", &format.rate,
+                    &format.channels);
+    return format;
+}
+} // namespace
+
+// The sound device plays what the kit mixes in real time: SDL's disk device writes the samples it is
+// given to a file at the device's pace, where the looping clip sounds for longer than its one second and
+// its pitch, from the rising zero crossings, is 440 Hz.
+TEST_F(DesktopPlayer, ALoopingToneReachesTheSoundDevice)
+{
+    const fs::path bundle = LoopingToneBundle("DesktopTone");
+    const fs::path raw = fs::path(PLIMO_TEST_SCRATCH) / "DesktopTone.raw";
+    fs::remove(raw);
+    WindowedPlayer player(bundle, "DesktopTone", "-frames 2000",
+                          "SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE='" + raw.string() + "'");
+    ASSERT_EQ(0, player.Wait()) << player.Output();
+    const std::string output = player.Output();
+    EXPECT_NE(std::string::npos, output.find("TonePlayer: quit 1")) << output;
+    EXPECT_EQ(std::string::npos, output.find("FMOD failed")) << output;
+    const DeviceFormat format = OpenedDevice(output);
+    ASSERT_GT(format.rate, 0) << output;
+    ASSERT_GT(format.channels, 0) << output;
+
+    const std::string bytes = ReadText(raw);
+    std::vector<float> samples(bytes.size() / sizeof(float));
+    std::memcpy(samples.data(), bytes.data(), samples.size() * sizeof(float));
+    const size_t frames = samples.size() / static_cast<size_t>(format.channels);
+    auto left = [&](size_t frame) { return samples[frame * static_cast<size_t>(format.channels)]; };
+    size_t first = frames, last = 0;
+    for (size_t f = 0; f < frames; ++f)
+        if (std::fabs(left(f)) > 1e-3f)
+        {
+            first = std::min(first, f);
+            last = f;
+        }
+    ASSERT_LT(first, frames) << "the file holds only silence: " << raw;
+    EXPECT_GT(last - first, static_cast<size_t>(format.rate) * 3 / 2)
+        << "the loop sounds past the clip's second";
+    size_t crossings = 0, firstCrossing = 0, lastCrossing = 0;
+    for (size_t f = first + 1; f <= last; ++f)
+        if (left(f - 1) < 0.0f && left(f) >= 0.0f)
+        {
+            if (crossings++ == 0)
+                firstCrossing = f;
+            lastCrossing = f;
+        }
+    ASSERT_GT(crossings, 100u);
+    const double frequency =
+        (crossings - 1) * static_cast<double>(format.rate) / double(lastCrossing - firstCrossing);
+    EXPECT_NEAR(440.0, frequency, 2.0);
+}
+
+// On SDL's dummy sound device the kit plays into nothing, and the run ends as usual.
+TEST_F(DesktopPlayer, TheDummySoundDevicePlaysSilently)
+{
+    const fs::path bundle = LoopingToneBundle("DesktopDummySound");
+    WindowedPlayer player(bundle, "DesktopDummySound", "-frames 2000", "SDL_AUDIODRIVER=dummy");
+    ASSERT_EQ(0, player.Wait()) << player.Output();
+    const std::string output = player.Output();
+    EXPECT_NE(std::string::npos, output.find("TonePlayer: quit 1")) << output;
+    EXPECT_NE(std::string::npos, output.find("Sound device: dummy ")) << output;
+    EXPECT_EQ(std::string::npos, output.find("FMOD failed")) << output;
 }
