@@ -1,6 +1,7 @@
 #include "Platform/Desktop/Desktop.h"
 
 #include "Platform/Desktop/DesktopAudio.h"
+#include "Platform/Desktop/DesktopControllers.h"
 #include "Platform/Desktop/DesktopInput.h"
 #include "Platform/Display/PlatformDisplay.h"
 #include "Platform/EAGL/EAGLContext.h"
@@ -244,6 +245,7 @@ bool DesktopOpenWindow(const DesktopWindowOptions& options)
     hooks.waitForDisplay = &WaitForDisplay;
     uikit::RunLoop::Main().SetHooks(hooks);
     DesktopStartInput(d.window);
+    DesktopStartControllers();
     return true;
 }
 
@@ -273,6 +275,7 @@ void DesktopCloseWindow()
     if (SDL_WasInit(SDL_INIT_VIDEO) == 0)
         return;
     DesktopStopInput();
+    DesktopStopControllers();
     DesktopUnregisterAudioDriver();
     if (d.window != nullptr)
     {

@@ -1,5 +1,6 @@
 #include "Platform/Desktop/DesktopInput.h"
 
+#include "Platform/Desktop/DesktopControllers.h"
 #include "Platform/Keyboard/HardwareKeys.h"
 #include "Platform/UIKit/Application.h"
 #include "Platform/UIKit/TextInput.h"
@@ -532,6 +533,11 @@ void DesktopHandleEvent(const SDL_Event& event)
     case SDL_TEXTINPUT:
         HandleText(event.text);
         break;
+    case SDL_CONTROLLERDEVICEADDED:
+    case SDL_CONTROLLERDEVICEREMOVED:
+    case SDL_CONTROLLERBUTTONDOWN:
+        DesktopHandleControllerEvent(event);
+        break;
     default:
         break;
     }
@@ -539,6 +545,7 @@ void DesktopHandleEvent(const SDL_Event& event)
 
 void DesktopEndOfEvents()
 {
+    DesktopRefreshControllers();
     // The pinch takes a turn per phase, so that the frames see it begin, move and lift.
     if (s_Input.pinch[0] == nullptr)
         return;

@@ -504,3 +504,39 @@ TEST_F(DesktopPlayer, TheDummySoundDevicePlaysSilently)
     EXPECT_NE(std::string::npos, output.find("Sound device: dummy ")) << output;
     EXPECT_EQ(std::string::npos, output.find("FMOD failed")) << output;
 }
+
+// SDL's virtual controller plugged in, played and pulled out: it connects as joystick 1, A is button 14
+// on that joystick and on every joystick, the stick pushed fully up reads -1 on axis 1, Start is the
+// pause press (button 0 for one frame), and it disconnects.
+TEST_F(DesktopPlayer, AVirtualControllerConnectsPlaysAndDisconnects)
+{
+    BundleFiles files = SampleFiles();
+    files["globalgamemanagers"] = Serialize(GlobalManagersWithAssembly("PlimoPlayerTests.dll"));
+    files["level0"] = Serialize(SampleLevelWithTestScript("VirtualControllerScript"));
+    const fs::path bundle = MakeBundle("DesktopController", files, false);
+    WindowedPlayer player(bundle, "DesktopController", "-frames 2000");
+    ASSERT_EQ(0, player.Wait()) << player.Output();
+    const std::string output = player.Output();
+    auto line = [&](int frame)
+    {
+        const std::string prefix = "VirtualControllerScript: frame " + std::to_string(frame) + " ";
+        const size_t at = output.find(prefix);
+        return at == std::string::npos
+                   ? std::string()
+                   : output.substr(at + prefix.size(), output.find('\n', at) - at - prefix.size());
+    };
+    const std::string idle = "joystick button 14 up, joystick 1 button 14 up, pause up, axis 1 0.0";
+    const std::string held = "joystick button 14 down, joystick 1 button 14 down, pause up, axis 1 -1.0";
+    // Each step of frame n shows from frame n + 1: the next turn's events carry it.
+    EXPECT_EQ("controllers 0, " + idle, line(10)) << output;
+    EXPECT_EQ("controllers 1, " + idle, line(11)) << output;
+    EXPECT_EQ("controllers 1, " + idle, line(15)) << output;
+    EXPECT_EQ("controllers 1, " + held, line(16)) << output;
+    EXPECT_EQ("controllers 1, " + held, line(20)) << output;
+    EXPECT_EQ("controllers 1, " + idle, line(21)) << output;
+    int paused = 0;
+    for (int frame = 21; frame <= 30; ++frame)
+        paused += line(frame).find("pause down") != std::string::npos ? 1 : 0;
+    EXPECT_EQ(1, paused) << "Start reads as the pause press for one frame\n" << output;
+    EXPECT_EQ("controllers 0, " + idle, line(31)) << output;
+}
