@@ -263,16 +263,17 @@ TEST_F(DesktopPlayer, TheWindowShowsTheFramesAndClosesAsTheSystemEndsTheApplicat
     EXPECT_EQ(0u, different) << capture << " vs " << shot << ".png";
 }
 
-// Without a frame to capture, a windowed run presents every frame and reads none back.
+// Without a frame to capture, a windowed run (of the size asked for) presents every frame and reads none
+// back.
 TEST_F(DesktopPlayer, AWindowedRunReadsNoFrameBack)
 {
     const fs::path bundle = ReporterBundle("DesktopNoReadBack", 30);
-    WindowedPlayer player(bundle, "DesktopNoReadBack", "-frames 500");
+    WindowedPlayer player(bundle, "DesktopNoReadBack", "-frames 500 -window-size 960x540");
     ASSERT_EQ(0, player.Wait()) << player.Output();
     const std::string output = player.Output();
     const std::string last = FrameLine(output, 30);
     ASSERT_FALSE(last.empty()) << output;
-    EXPECT_NE(std::string::npos, last.find(" read back 0 window open ")) << last;
+    EXPECT_NE(std::string::npos, last.find(" read back 0 window open screen 960 x 540 ")) << last;
     EXPECT_EQ(0, FirstFrameWith(output, 1, "read back 1")) << output;
 }
 
@@ -352,8 +353,8 @@ TEST_F(DesktopPlayer, KeysAreKeyState)
     EXPECT_GT(FirstFrameWith(output, both, "keys none"), both) << output;
 }
 
-// Unmapping the window sends the application to the background, inactive first; mapping it again
-// brings it to the foreground and active.
+// Unmapping the window sends the application to the background, inactive first (a finger down is
+// cancelled); mapping it again brings it to the foreground and active.
 TEST_F(DesktopPlayer, UnmappingAndMappingTheWindowAreBackgroundAndForeground)
 {
     const fs::path bundle = ReporterBundle("DesktopLifeCycle", 0);
@@ -361,6 +362,9 @@ TEST_F(DesktopPlayer, UnmappingAndMappingTheWindowAreBackgroundAndForeground)
     ASSERT_TRUE(player.WaitFor("DesktopReporter: frame 20 ")) << player.Output();
     const std::string window = player.Window();
     ASSERT_FALSE(window.empty());
+    // A finger down when the window goes is cancelled.
+    player.Drive("mousemove --window " + window + " 200 200 mousedown 1");
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
     player.Drive("windowunmap --sync " + window);
     ASSERT_TRUE(player.WaitFor("-> applicationDidEnterBackground()")) << player.Output();
     player.Drive("windowmap --sync " + window);
@@ -377,6 +381,9 @@ TEST_F(DesktopPlayer, UnmappingAndMappingTheWindowAreBackgroundAndForeground)
     EXPECT_LT(resign, background) << output;
     EXPECT_LT(background, foreground) << output;
     EXPECT_NE(std::string::npos, active) << output;
+    const std::vector<std::string> finger = TouchLines(output, 0);
+    EXPECT_TRUE(HasPhaseAt(finger, 0, "200.0 440.0 ")) << output;
+    EXPECT_TRUE(HasPhaseAt(finger, 4, "200.0 440.0 ")) << output;
 }
 
 // Turning the window to portrait is a rotation: the screen reads the new size and a portrait
@@ -539,4 +546,62 @@ TEST_F(DesktopPlayer, AVirtualControllerConnectsPlaysAndDisconnects)
         paused += line(frame).find("pause down") != std::string::npos ? 1 : 0;
     EXPECT_EQ(1, paused) << "Start reads as the pause press for one frame\n" << output;
     EXPECT_EQ("controllers 0, " + idle, line(31)) << output;
+}
+
+// A display without a usable OpenGL ES window (SDL's dummy video has none) leaves the run on the
+// surfaceless path, with one line saying so: the frames are still drawn and captured.
+TEST_F(DesktopPlayer, NoUsableWindowFallsBackToDrawingWithoutADisplay)
+{
+    const fs::path bundle = ReporterBundle("DesktopNoWindow", 5);
+    const fs::path capture = fs::path(PLIMO_TEST_SCRATCH) / "DesktopNoWindow.png";
+    fs::remove(capture);
+    WindowedPlayer player(bundle, "DesktopNoWindow",
+                          "-frames 100 -capture-frame 3 -capture-file '" + capture.string() + "'",
+                          "SDL_VIDEODRIVER=dummy");
+    ASSERT_EQ(0, player.Wait()) << player.Output();
+    const std::string output = player.Output();
+    EXPECT_EQ(1, CountOccurrences(output, "No window: ")) << output;
+    EXPECT_NE(std::string::npos, FrameLine(output, 5).find(" window none ")) << output;
+    EXPECT_TRUE(fs::exists(capture)) << output;
+}
+
+namespace
+{
+fs::path TextEntryBundle(const std::string& name, const std::string& initialText, int reopenAt)
+{
+    BundleFiles files = SampleFiles();
+    files["globalgamemanagers"] = Serialize(GlobalManagersWithAssembly("PlimoPlayerTests.dll"));
+    files["level0"] = Serialize(SampleLevelWithTestScript(
+        "TextEntryScript",
+        R"(, {"name": "initialText", "type": "string", "value": ")" + initialText +
+            R"("}, {"name": "openAt", "type": "int", "value": 10}, {"name": "reopenAt", "type": "int", "value": )" +
+            std::to_string(reopenAt) + "}"));
+    return MakeBundle(name, files, false);
+}
+} // namespace
+
+// While a text input is being edited, typed text goes into it (an emoji is refused), Return is Done and
+// Escape Cancel, which gives back the text it started with; the keys typed meanwhile are not the game's.
+TEST_F(DesktopPlayer, TypedTextGoesIntoTheInputBeingEdited)
+{
+    const fs::path bundle = TextEntryBundle("DesktopTextEntry", "start", 90);
+    WindowedPlayer player(bundle, "DesktopTextEntry", "-frames 3000");
+    ASSERT_TRUE(player.WaitFor("TextEntryScript: frame 12 active 1 ")) << player.Output();
+    const std::string window = player.Window();
+    ASSERT_FALSE(window.empty());
+    player.Drive("windowfocus --sync " + window);
+    player.Drive("type --window " + window + " --delay 40 'he'");
+    player.Drive("type --window " + window + " --delay 40 '\xf0\x9f\x98\x80'");
+    player.Drive("type --window " + window + " --delay 40 'llo'");
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    player.Drive("key --window " + window + " Return");
+    ASSERT_TRUE(player.WaitFor("done 1 canceled 0 text \"starthello\"")) << player.Output();
+    ASSERT_TRUE(player.WaitFor("TextEntryScript: frame 92 active 1 ")) << player.Output();
+    player.Drive("type --window " + window + " --delay 40 'xyz'");
+    ASSERT_TRUE(player.WaitFor("text \"startxyz\"")) << player.Output();
+    player.Drive("key --window " + window + " Escape");
+    ASSERT_TRUE(player.WaitFor("done 1 canceled 1 text \"start\"")) << player.Output();
+    EXPECT_EQ("", RunOnDisplay(std::string("'") + PLIMO_TEST_WM_CLOSE + "' " + window));
+    ASSERT_EQ(0, player.Wait()) << player.Output();
+    EXPECT_EQ(std::string::npos, player.Output().find("\xf0\x9f\x98\x80")) << player.Output();
 }
