@@ -269,6 +269,16 @@ uint64_t DesktopPresentCount()
     return s_Desktop.presents;
 }
 
+bool DesktopGetWindowEGL(void** display, void** surface, void** context)
+{
+    if (s_Desktop.window == nullptr)
+        return false;
+    *display = s_Desktop.display;
+    *surface = s_Desktop.surface;
+    *context = s_Desktop.eglContext;
+    return true;
+}
+
 void DesktopCloseWindow()
 {
     DesktopState& d = s_Desktop;

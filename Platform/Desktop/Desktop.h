@@ -29,5 +29,7 @@ bool DesktopIsWindowOpen();
 void DesktopGetWindowSize(int32_t* width, int32_t* height);
 // Presents so far; counts swaps, which never read a frame back.
 uint64_t DesktopPresentCount();
+// The window's EGL display, surface and context (benchmarks compare with them); false without a window.
+bool DesktopGetWindowEGL(void** display, void** surface, void** context);
 // Closes the window and SDL; registered to run at exit too.
 void DesktopCloseWindow();

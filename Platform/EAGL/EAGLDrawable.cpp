@@ -157,6 +157,13 @@ void EAGLSetPresenter(EAGLPresenter presenter, void* user)
     s_PresenterUser = user;
 }
 
+EAGLPresenter EAGLGetPresenter(void** user)
+{
+    if (user != nullptr)
+        *user = s_PresenterUser;
+    return s_Presenter;
+}
+
 int EAGLDrawableWidth(const EAGLLayer& layer)
 {
     return static_cast<int>(std::lround(layer.width * layer.scale));
@@ -242,6 +249,8 @@ bool EAGLPresentRenderbuffer(EAGLNativeContext context)
     {
         s_Presenter(s_PresenterUser, context, static_cast<unsigned>(renderbuffer), width, height);
         EAGLMakeCurrentAgain();
+        // A screen's drawable holds nothing defined after a present: the marker is for the frame sink.
+        return true;
     }
     if (!record.retained)
         framebuffer.FillWithMarker();

@@ -36,7 +36,9 @@ typedef bool (*EAGLPresenter)(void* user, EAGLNativeContext context, unsigned re
 // With a presenter, a present shows the drawable through it and reads its pixels back only for the frame
 // the sink wants (EAGLFrameSinkSetWantedFrame); null goes back to reading every frame. Main thread.
 void EAGLSetPresenter(EAGLPresenter presenter, void* user);
+EAGLPresenter EAGLGetPresenter(void** user);
 
-// Presents the bound renderbuffer: its pixels go to the frame sink (see EAGLSetPresenter), then, without retained backing, it is
-// filled with the marker colour. The context's framebuffer bindings, scissor and colour mask are kept.
+// Presents the bound renderbuffer: its pixels go to the frame sink, then, without retained backing, it is
+// filled with the marker colour; with a presenter it goes to the screen instead (see EAGLSetPresenter).
+// The context's framebuffer bindings, scissor and colour mask are kept.
 bool EAGLPresentRenderbuffer(EAGLNativeContext context);
