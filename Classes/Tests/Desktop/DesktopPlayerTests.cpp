@@ -500,16 +500,51 @@ TEST_F(DesktopPlayer, ALoopingToneReachesTheSoundDevice)
     EXPECT_NEAR(440.0, frequency, 2.0);
 }
 
-// On SDL's dummy sound device the kit plays into nothing, and the run ends as usual.
-TEST_F(DesktopPlayer, TheDummySoundDevicePlaysSilently)
+// Where the sound device plays into nothing (SDL's dummy), where SDL has no sound at all (no driver:
+// the kit's no-sound output) and where the device will not open (the disk device with no file to write:
+// the audio manager falls back to the null output), the run plays on and ends as usual.
+TEST_F(DesktopPlayer, RunsWithoutAUsableSoundDeviceEndAsUsual)
 {
-    const fs::path bundle = LoopingToneBundle("DesktopDummySound");
-    WindowedPlayer player(bundle, "DesktopDummySound", "-frames 2000", "SDL_AUDIODRIVER=dummy");
+    const struct
+    {
+        const char* name;
+        const char* environment;
+        bool deviceOpens;
+        bool fallsBack;
+    } cases[] = {
+        {"DesktopDummySound", "SDL_AUDIODRIVER=dummy", true, false},
+        {"DesktopNoSoundSystem", "SDL_AUDIODRIVER=nothing-of-that-name", false, false},
+        {"DesktopSoundRefused", "SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE=/nonexistent/sound.raw", false, true},
+    };
+    for (const auto& c : cases)
+    {
+        const fs::path bundle = LoopingToneBundle(c.name);
+        WindowedPlayer player(bundle, c.name, "-frames 2000", c.environment);
+        ASSERT_EQ(0, player.Wait()) << c.name << "\n" << player.Output();
+        const std::string output = player.Output();
+        EXPECT_NE(std::string::npos, output.find("TonePlayer: quit 1")) << c.name << "\n" << output;
+        EXPECT_EQ(c.deviceOpens, output.find("Sound device: ") != std::string::npos) << c.name << "\n"
+                                                                                     << output;
+        EXPECT_EQ(
+            c.fallsBack ? 1 : 0,
+            CountOccurrences(
+                output,
+                "FMOD failed to initialize the output device, attempting to initialize the null output."))
+            << c.name << "\n"
+            << output;
+        if (!c.fallsBack)
+            EXPECT_EQ(std::string::npos, output.find("FMOD failed")) << c.name << "\n" << output;
+    }
+}
+
+// Full screen, the window takes the display's size (the X server's 1280 x 1280).
+TEST_F(DesktopPlayer, FullScreenTakesTheDisplaysSize)
+{
+    const fs::path bundle = ReporterBundle("DesktopFullScreen", 10);
+    WindowedPlayer player(bundle, "DesktopFullScreen", "-frames 500 -fullscreen");
     ASSERT_EQ(0, player.Wait()) << player.Output();
-    const std::string output = player.Output();
-    EXPECT_NE(std::string::npos, output.find("TonePlayer: quit 1")) << output;
-    EXPECT_NE(std::string::npos, output.find("Sound device: dummy ")) << output;
-    EXPECT_EQ(std::string::npos, output.find("FMOD failed")) << output;
+    const std::string line = FrameLine(player.Output(), 10);
+    EXPECT_NE(std::string::npos, line.find(" window open screen 1280 x 1280 ")) << player.Output();
 }
 
 // SDL's virtual controller plugged in, played and pulled out: it connects as joystick 1, A is button 14
