@@ -248,7 +248,7 @@ bool EAGLPresentRenderbuffer(EAGLNativeContext context)
     if (s_Presenter != nullptr)
     {
         s_Presenter(s_PresenterUser, context, static_cast<unsigned>(renderbuffer), width, height);
-        EAGLMakeCurrentAgain();
+        EAGLSetCurrentContext(context);
         // A screen's drawable holds nothing defined after a present: the marker is for the frame sink.
         return true;
     }
