@@ -18,6 +18,7 @@
 #endif
 #include <GLES3/gl3.h>
 
+#include <atomic>
 #include <cstdlib>
 #include <cstring>
 
@@ -45,7 +46,8 @@ struct DesktopState
     EGLContext eglContext = EGL_NO_CONTEXT;
     GLuint readFramebuffer = 0;
     WindowGL gl = {};
-    uint64_t presents = 0;
+    // Counted on the thread that presents, read on the main thread.
+    std::atomic<uint64_t> presents{0};
     uint64_t nextTick = 0;
     bool atExitRegistered = false;
 };
@@ -95,7 +97,7 @@ bool PresentIntoWindow(void*, EAGLNativeContext, unsigned renderbuffer, int widt
                          GL_COLOR_BUFFER_BIT, GL_NEAREST);
     d.gl.framebufferRenderbuffer(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, 0);
     const bool swapped = eglSwapBuffers(d.display, d.surface) == EGL_TRUE;
-    ++d.presents;
+    d.presents.fetch_add(1, std::memory_order_relaxed);
     return swapped;
 }
 
@@ -266,7 +268,7 @@ void DesktopGetWindowSize(int32_t* width, int32_t* height)
 
 uint64_t DesktopPresentCount()
 {
-    return s_Desktop.presents;
+    return s_Desktop.presents.load(std::memory_order_relaxed);
 }
 
 bool DesktopGetWindowEGL(void** display, void** surface, void** context)

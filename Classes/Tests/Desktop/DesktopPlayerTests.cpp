@@ -222,12 +222,20 @@ protected:
 };
 } // namespace
 
-// The window shows the presented frames: a shot of it taken by the X server is the frame the run
-// captured (a still scene), while the frames that were only shown were never read back. Closing the
-// window as a window manager does ends the run as the system's termination does.
+// The window, titled with the bundle's display name, shows the presented frames: a shot of it taken by
+// the X server is the frame the run captured (a still scene), while the frames that were only shown were
+// never read back. Closing the window as a window manager does ends the run as the system's termination does.
 TEST_F(DesktopPlayer, TheWindowShowsTheFramesAndClosesAsTheSystemEndsTheApplication)
 {
     const fs::path bundle = ReporterBundle("DesktopWindow", 0);
+    WriteBytes(bundle / "Info.plist",
+               []
+               {
+                   const std::string text = R"(<?xml version="1.0" encoding="UTF-8"?>
+<plist version="1.0"><dict><key>CFBundleDisplayName</key><string>Desktop Case</string></dict></plist>
+)";
+                   return std::vector<uint8_t>(text.begin(), text.end());
+               }());
     const fs::path capture = fs::path(PLIMO_TEST_SCRATCH) / "DesktopWindowCapture.png";
     const fs::path shot = fs::path(PLIMO_TEST_SCRATCH) / "DesktopWindowShot";
     fs::remove(capture);
@@ -236,6 +244,7 @@ TEST_F(DesktopPlayer, TheWindowShowsTheFramesAndClosesAsTheSystemEndsTheApplicat
     ASSERT_TRUE(player.WaitFor("DesktopReporter: frame 60 ")) << player.Output();
     const std::string window = player.Window();
     ASSERT_FALSE(window.empty());
+    EXPECT_EQ("Desktop Case\n", player.Drive("getwindowname " + window)) << "titled with the bundle's name";
     EXPECT_EQ("", RunOnDisplay("xwd -silent -id " + window + " -out '" + shot.string() + ".xwd'"));
     EXPECT_EQ("", RunOnDisplay("convert '" + shot.string() + ".xwd' '" + shot.string() + ".png'"));
     EXPECT_EQ("", RunOnDisplay(std::string("'") + PLIMO_TEST_WM_CLOSE + "' " + window));
@@ -296,6 +305,7 @@ TEST_F(DesktopPlayer, ClicksDragsAndTheWheelAreTouches)
     ASSERT_TRUE(player.WaitFor("DesktopReporter: frame 20 ")) << player.Output();
     const std::string window = player.Window();
     ASSERT_FALSE(window.empty());
+    EXPECT_EQ("plimo-player\n", player.Drive("getwindowname " + window)) << "a bundle without a display name";
     player.Drive("mousemove --window " + window + " 100 100 click --repeat 2 --delay 150 1");
     player.Drive("mousemove --window " + window + " 300 200 mousedown 1");
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
