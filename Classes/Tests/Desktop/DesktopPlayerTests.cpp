@@ -391,13 +391,17 @@ TEST_F(DesktopPlayer, UnmappingAndMappingTheWindowAreBackgroundAndForeground)
     EXPECT_LT(resign, background) << output;
     EXPECT_LT(background, foreground) << output;
     EXPECT_NE(std::string::npos, active) << output;
+    // The scripts hear the focus go and come back.
+    const size_t focusLost = output.find("DesktopReporter: focus false");
+    EXPECT_NE(std::string::npos, focusLost) << output;
+    EXPECT_NE(std::string::npos, output.find("DesktopReporter: focus true", focusLost)) << output;
     const std::vector<std::string> finger = TouchLines(output, 0);
     EXPECT_TRUE(HasPhaseAt(finger, 0, "200.0 440.0 ")) << output;
     EXPECT_TRUE(HasPhaseAt(finger, 4, "200.0 440.0 ")) << output;
 }
 
 // Turning the window to portrait is a rotation: the screen reads the new size and a portrait
-// orientation.
+// orientation, and the rebuilt surface presents portrait frames.
 TEST_F(DesktopPlayer, ResizingToPortraitTurnsTheScreen)
 {
     const fs::path bundle = ReporterBundle("DesktopResize", 0);
@@ -415,6 +419,8 @@ TEST_F(DesktopPlayer, ResizingToPortraitTurnsTheScreen)
     ASSERT_GT(turned, 0) << output;
     EXPECT_NE(std::string::npos, FrameLine(output, turned).find("orientation 1 "))
         << FrameLine(output, turned);
+    // The surface was rebuilt: the frames presented after the turn are portrait.
+    EXPECT_GT(FirstFrameWith(output, turned, "drawable 640 x 1136"), 0) << output;
 }
 
 namespace

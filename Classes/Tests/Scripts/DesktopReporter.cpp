@@ -1,6 +1,7 @@
 // DesktopReporter: what a windowed run shows from inside, one line per frame: the frames presented and
-// read back, the state of a few keys by name, the screen's size and orientation, and the touches with
-// their tap counts. It ends the run through Application.Quit in its quitAt-th Update (never when 0).
+// read back, the state of a few keys by name, the screen's size and orientation, the last presented
+// frame's size, and the touches with their tap counts; the focus messages as they arrive. It ends the run
+// through Application.Quit in its quitAt-th Update (never when 0).
 
 #include "Classes/Tests/Scripts/PlimoPlayerTestsImage.h"
 #include "Managed/PlimoEngine/Core/Application.h"
@@ -32,6 +33,7 @@ public:
 
 private:
     void Update();
+    void OnApplicationFocus(bool focused);
     int32_t updates;
 };
 } // namespace PlimoPlayerTests
@@ -64,12 +66,12 @@ void DesktopReporter::Update()
     std::snprintf(
         line, sizeof(line),
         "DesktopReporter: frame %d presented %llu read back %llu window %s screen %d x %d orientation %d "
-        "keys%s",
+        "keys%s drawable %d x %d",
         updates, static_cast<unsigned long long>(EAGLGetLastFrame().number),
         static_cast<unsigned long long>(EAGLFrameSinkReadBackCount()),
         DesktopIsWindowOpen() ? "open" : "none", screen != nullptr ? screen->GetWidth() : 0,
         screen != nullptr ? screen->GetHeight() : 0, screen != nullptr ? screen->GetScreenOrientation() : 0,
-        used != 0 ? held : " none");
+        used != 0 ? held : " none", EAGLGetLastFrame().width, EAGLGetLastFrame().height);
     DesktopReporterLog(line);
     const int32_t count = PlimoEngine::Input::get_touchCount();
     for (int32_t i = 0; i < count; ++i)
@@ -82,6 +84,11 @@ void DesktopReporter::Update()
     }
     if (quitAt != 0 && updates == quitAt)
         PlimoEngine::Application::Quit();
+}
+
+void DesktopReporter::OnApplicationFocus(bool focused)
+{
+    DesktopReporterLog(focused ? "DesktopReporter: focus true" : "DesktopReporter: focus false");
 }
 } // namespace PlimoPlayerTests
 
