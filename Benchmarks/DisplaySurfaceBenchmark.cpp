@@ -28,7 +28,7 @@
 // presenter's flush, its switch to the window's context and back, the blit and the swap) beside the same
 // blit and swap written plainly in the window's own context. Target: at most 1.1. Under Xvfb both sides
 // sit at the swap, the X server taking the window's pixels (about 9 ms a frame at 1136 x 640 here), so
-// the ratio is about 0.99.
+// the ratio is about 1 (0.99 to 1.06 in runs here). Without a display the windowed pair is not run.
 namespace
 {
 const int kDrawableWidth = 1136;
@@ -121,7 +121,6 @@ void BM_WindowedPresent(benchmark::State& run)
     if (DesktopPresentCount() - before != static_cast<uint64_t>(run.iterations()))
         run.SkipWithError("not every frame reached the window");
 }
-BENCHMARK(BM_WindowedPresent)->Unit(benchmark::kMicrosecond);
 
 // The same blit of the drawable into the window and the same swap, in the window's own context.
 void BM_RawWindowedPresent(benchmark::State& run)
@@ -161,7 +160,6 @@ void BM_RawWindowedPresent(benchmark::State& run)
     deleteFramebuffers(1, &framebuffer);
     EAGLMakeCurrentAgain();
 }
-BENCHMARK(BM_RawWindowedPresent)->Unit(benchmark::kMicrosecond);
 
 int SilenceConsole(int, const char*, va_list)
 {
@@ -179,6 +177,10 @@ int main(int argc, char** argv)
     {
         s_WindowPresenter = EAGLGetPresenter(&s_WindowPresenterUser);
         EAGLSetPresenter(nullptr, nullptr);
+        benchmark::RegisterBenchmark("BM_WindowedPresent", &BM_WindowedPresent)
+            ->Unit(benchmark::kMicrosecond);
+        benchmark::RegisterBenchmark("BM_RawWindowedPresent", &BM_RawWindowedPresent)
+            ->Unit(benchmark::kMicrosecond);
     }
     const bool madeTextureMap = !TextureIdMap::IsCreated();
     if (madeTextureMap)
