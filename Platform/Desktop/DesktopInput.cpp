@@ -183,10 +183,14 @@ void EnterForeground()
     BecomeActive();
 }
 
-// The window's new size in points: the window and the views that follow its size take it and lay out.
-void Resize(int width, int height)
+// The window's new size: the window and the views that follow its size take the drawable's size (the
+// screen's pixels; the window's own size is in the desktop's points) and lay out.
+void Resize()
 {
     uikit::Window* window = uikit::Application::Shared().keyWindow();
+    int width = 0;
+    int height = 0;
+    SDL_GL_GetDrawableSize(s_Input.window, &width, &height);
     if (window == nullptr || width <= 0 || height <= 0)
         return;
     const uikit::Rect frame = {0, 0, static_cast<double>(width), static_cast<double>(height)};
@@ -218,7 +222,7 @@ void HandleWindowEvent(const SDL_WindowEvent& event, double timestamp)
         EnterForeground();
         break;
     case SDL_WINDOWEVENT_SIZE_CHANGED:
-        Resize(event.data1, event.data2);
+        Resize();
         break;
     case SDL_WINDOWEVENT_CLOSE:
         uikit::Application::Shared().RequestTermination();
@@ -497,7 +501,7 @@ void DesktopStartInput(SDL_Window* window)
 
 void DesktopStopInput()
 {
-    CancelAllTouches(Seconds(SDL_GetTicks()));
+    // At exit the engine and its memory are gone: touches still down are neither delivered nor freed.
     s_Input.window = nullptr;
 }
 
