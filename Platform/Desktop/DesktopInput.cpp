@@ -389,6 +389,9 @@ void HandleKey(const SDL_KeyboardEvent& event)
         {
             TapKeyboardItem(1);
         }
+        // A key held since before the editing began is let go all the same.
+        if (!pressed)
+            ReportHardwareKey(DesktopKeyName(event.keysym.sym), false);
         return;
     }
     if (event.repeat != 0)
