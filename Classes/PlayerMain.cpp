@@ -106,6 +106,8 @@ bool ReadOptions(char (&bundlePath)[PATH_MAX], int& status)
         if (s_CaptureFrame == 0)
             s_CaptureFrame = 1;
     }
+    // A window shows the frames without reading them back: only the captured one is.
+    EAGLFrameSinkSetWantedFrame(static_cast<uint64_t>(s_CaptureFrame));
     const core::string audioCaptureFile = GetCommandLineValue("audio-capture-file");
     if (!audioCaptureFile.empty() && !audiokit::RegisterWavFileDriver(audioCaptureFile.c_str()))
     {

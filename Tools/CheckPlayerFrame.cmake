@@ -1,6 +1,9 @@
 # Runs the player twice on a bundle with graphics, saving the same presented frame each time, and fails
 # unless both runs end normally and the two PNG files are byte for byte the same.
 #   cmake -DPLAYER=<plimo-player> -DBUNDLE=<folder> -DOUTPUT=<folder> [-DFRAME=<n>] -P CheckPlayerFrame.cmake
+# The players draw without a window.
+unset(ENV{DISPLAY})
+unset(ENV{WAYLAND_DISPLAY})
 if(NOT DEFINED FRAME)
     set(FRAME 3)
 endif()

@@ -11,6 +11,8 @@ packages=(
   libfreetype-dev fonts-dejavu-core libfontconfig-dev libxml2-dev libicu-dev
   libcurl4-openssl-dev libssl-dev openssl ca-certificates
   libogg-dev libvorbis-dev libxmp-dev
+  libsdl2-dev libx11-dev
+  xvfb xauth xdotool x11-apps imagemagick
 )
 
 missing=()

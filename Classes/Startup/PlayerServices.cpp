@@ -3,6 +3,7 @@
 #include "Classes/Messages/PlatformMessages.h"
 #include "Classes/Startup/AudioStages.h"
 #include "Classes/Startup/GIStages.h"
+#include "Classes/Startup/DesktopStartup.h"
 #include "Classes/Startup/DirectorStages.h"
 #include "Classes/Startup/LegacyAnimationStages.h"
 #include "Classes/Startup/NavMeshGeometryAccess.h"
@@ -446,6 +447,8 @@ void InstallPlayerServices(const char* bundlePath)
     // The application bundle: the engine's bundle folder, one of the folders from which files named by
     // other serialized files may be opened.
     SetBundlePath(bundlePath);
+    // The desktop's window becomes the main screen before anything asks for the screen.
+    InstallDesktop();
 
     InstallFileSystemCacherBackend();
 

@@ -277,6 +277,30 @@ TEST_F(AppControllerTest, ALayoutWithUnchangedBoundsRebuildsNothing)
     EXPECT_TRUE(view->recreateView());
 }
 
+// A view laid out at the other shape (a desktop window resized) turns its content: portrait when taller
+// than wide, else landscape; a layout of the same shape keeps the orientation it had.
+TEST_F(AppControllerTest, ALayoutOfTheOtherShapeTurnsTheContent)
+{
+    Start();
+    PlimoView* view = controller->plimoView();
+    const struct
+    {
+        int32_t before;
+        double width, height;
+        int32_t after;
+    } cases[] = {{3, 640, 1136, 1}, {4, 640, 1136, 1}, {1, 1136, 640, 3}, {2, 1136, 640, 3},
+                 {2, 640, 1136, 2}, {4, 1136, 640, 4}, {0, 640, 1136, 0}};
+    for (const auto& c : cases)
+    {
+        view->SetFrame({0, 0, c.height, c.width});
+        view->LayoutIfNeeded();
+        view->WillRotateToOrientation(c.before, 0);
+        view->SetFrame({0, 0, c.width, c.height});
+        view->LayoutIfNeeded();
+        EXPECT_EQ(view->contentOrientation(), c.after) << c.before << " at " << c.width << " x " << c.height;
+    }
+}
+
 TEST(ViewOrientation, RotationsTurnTheContentOrientation)
 {
     struct Case

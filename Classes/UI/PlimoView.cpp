@@ -85,7 +85,15 @@ void PlimoView::LayoutSubviews()
 {
     const uikit::Size size = bounds().size();
     if (size.width != m_SurfaceSize.width || size.height != m_SurfaceSize.height)
+    {
         m_RecreateView = true;
+        // A window turned to the other shape (a desktop's resize) turns the content: portrait when taller
+        // than wide, else landscape.
+        const bool portrait = size.height > size.width;
+        const bool wasPortrait = m_CurOrientation == 1 || m_CurOrientation == 2;
+        if (m_CurOrientation != 0 && portrait != wasPortrait)
+            m_CurOrientation = portrait ? 1 : 3;
+    }
     OnUpdateSurfaceSize(size);
 }
 

@@ -5,8 +5,10 @@
 #include <cstddef>
 
 // The output drivers the platform offers the kit. None is registered by default, so a system starts on
-// the no-sound output, whose mixer thread keeps real time. A registered driver is a non-real-time sink:
-// the first System::update after init starts it, every later one mixes exactly one block into it.
+// the no-sound output, whose mixer thread keeps real time. A registered driver is a non-real-time sink
+// (the first System::update after init starts it, every later one mixes exactly one block into it), or a
+// real-time one, which a sound device drains at its own pace: the kit's mixer thread mixes a block
+// whenever the sink has room for one.
 namespace audiokit
 {
 struct OutputSink
@@ -17,6 +19,8 @@ struct OutputSink
     // Called by close; false when what was written could not be kept.
     bool (*close)(void* context);
     void* context;
+    // Set for a real-time sink: whether it has room for a block of that many frames now (mixer thread).
+    bool (*hasRoom)(void* context, unsigned frames) = nullptr;
 };
 
 struct DriverRecord

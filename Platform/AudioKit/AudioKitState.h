@@ -58,8 +58,10 @@ struct SystemState
     // Set by the mix when a channel finished; the next update delivers the END callbacks.
     std::atomic<bool> endedPending{false};
 
-    // A registered driver's sink (non-real-time), or the no-sound output's pacing thread.
+    // A registered driver's sink, or the no-sound output's pacing thread; a real-time sink is fed by
+    // the mixer thread too.
     bool sinkOpen = false;
+    bool sinkRealTime = false;
     // The first update after init starts the sink's stream; every later one mixes a block.
     bool sinkStarted = false;
     OutputSink sink = {};

@@ -62,11 +62,43 @@ void* NoSoundThread(void* argument)
     return nullptr;
 }
 
+// A real-time sink: a block whenever the device has drained room for one, else a short nap (a quarter of
+// a block's time), so that stopping never waits long.
+void* RealTimeSinkThread(void* argument)
+{
+    System& system = *static_cast<System*>(argument);
+    SystemState& state = system.State();
+    const uint64_t napNs = static_cast<uint64_t>(250000000.0 * state.bufferLength / state.sampleRate);
+    pthread_mutex_lock(&state.paceLock);
+    while (!state.quit)
+    {
+        if (state.sink.hasRoom(state.sink.context, state.bufferLength))
+        {
+            pthread_mutex_unlock(&state.paceLock);
+            MixBlock(system);
+            pthread_mutex_lock(&state.paceLock);
+            continue;
+        }
+        timespec deadline;
+        clock_gettime(CLOCK_MONOTONIC, &deadline);
+        deadline.tv_nsec += static_cast<long>(napNs);
+        while (deadline.tv_nsec >= 1000000000L)
+        {
+            deadline.tv_nsec -= 1000000000L;
+            ++deadline.tv_sec;
+        }
+        pthread_cond_timedwait(&state.paceWake, &state.paceLock, &deadline);
+    }
+    pthread_mutex_unlock(&state.paceLock);
+    return nullptr;
+}
+
 bool StartNoSoundThread(System& system)
 {
     SystemState& state = system.State();
     state.quit = false;
-    if (pthread_create(&state.thread, nullptr, &NoSoundThread, &system) != 0)
+    if (pthread_create(&state.thread, nullptr, state.sinkRealTime ? &RealTimeSinkThread : &NoSoundThread,
+                       &system) != 0)
         return false;
     pthread_setname_np(state.thread, "AudioKitMixer");
     state.threadRunning = true;
@@ -370,6 +402,11 @@ Result System::init(int maxChannels, unsigned, void*)
         state.sink = driver.sink;
         state.sinkOpen = true;
         state.sinkStarted = false;
+        state.sinkRealTime = driver.sink.hasRoom != nullptr;
+    }
+    else
+    {
+        state.sinkRealTime = false;
     }
 
     DSP* output = nullptr;
@@ -400,7 +437,7 @@ Result System::init(int maxChannels, unsigned, void*)
     }
     state.initialised = true;
     state.driverListGeneration = GetOutputDriverListGeneration();
-    if (result == kOK && !useDriver && !StartNoSoundThread(*this))
+    if (result == kOK && (!useDriver || state.sinkRealTime) && !StartNoSoundThread(*this))
         result = kErrOutputInit;
     if (result != kOK)
         close();
@@ -439,7 +476,7 @@ Result System::update()
 {
     if (!m_State->initialised)
         return kErrNotReady;
-    if (m_State->sinkOpen && m_State->sinkStarted)
+    if (m_State->sinkOpen && m_State->sinkStarted && !m_State->sinkRealTime)
         MixBlock(*this);
     m_State->sinkStarted = m_State->sinkOpen;
     DeliverEndedChannels(*this);

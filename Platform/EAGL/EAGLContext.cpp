@@ -26,6 +26,12 @@ struct SurfacelessDisplay
 // Set once the display is terminated at exit; the layer then answers as if no display had opened.
 std::atomic<bool> s_Terminated{false};
 
+// A window system's display given before first use; its owner terminates it, not this layer.
+EGLDisplay s_WindowDisplay = EGL_NO_DISPLAY;
+EGLConfig s_WindowConfig = nullptr;
+EGLContext s_ShareRoot = EGL_NO_CONTEXT;
+std::atomic<bool> s_DisplayInUse{false};
+
 void TerminateDisplay();
 
 // Terminating the display unloads the driver; what the driver never frees would then look like leaks
@@ -48,6 +54,14 @@ void KeepDriverLoaded()
 SurfacelessDisplay OpenDisplay()
 {
     SurfacelessDisplay result;
+    s_DisplayInUse.store(true, std::memory_order_release);
+    if (s_WindowDisplay != EGL_NO_DISPLAY)
+    {
+        result.display = s_WindowDisplay;
+        result.config = s_WindowConfig;
+        KeepDriverLoaded();
+        return result;
+    }
     EGLDisplay display = eglGetPlatformDisplay(EGL_PLATFORM_SURFACELESS_MESA, EGL_DEFAULT_DISPLAY, nullptr);
     if (display == EGL_NO_DISPLAY || !eglInitialize(display, nullptr, nullptr))
     {
@@ -127,9 +141,10 @@ EAGLNativeContext EAGLCreateContext(int api, EAGLNativeContext shareWith)
     // The bound API is per thread.
     eglBindAPI(EGL_OPENGL_ES_API);
     const EGLint attributes[] = {EGL_CONTEXT_MAJOR_VERSION, api, EGL_NONE};
+    // On a window's display every context shares with the window's own, which shows their drawables.
     EGLContext context =
         eglCreateContext(display.display, display.config,
-                         shareWith ? static_cast<EGLContext>(shareWith) : EGL_NO_CONTEXT, attributes);
+                         shareWith ? static_cast<EGLContext>(shareWith) : s_ShareRoot, attributes);
     if (context == EGL_NO_CONTEXT)
     {
         Fail(eglGetError());
@@ -180,6 +195,26 @@ EAGLNativeContext EAGLGetCurrentContext()
     return t_Current == EGL_NO_CONTEXT ? nullptr : t_Current;
 }
 
+bool EAGLUseWindowDisplay(void* display, void* config, EAGLNativeContext shareRoot)
+{
+    if (s_DisplayInUse.load(std::memory_order_acquire) || display == nullptr || config == nullptr)
+        return false;
+    s_WindowDisplay = static_cast<EGLDisplay>(display);
+    s_WindowConfig = static_cast<EGLConfig>(config);
+    s_ShareRoot = shareRoot != nullptr ? static_cast<EGLContext>(shareRoot) : EGL_NO_CONTEXT;
+    return true;
+}
+
+bool EAGLMakeCurrentAgain()
+{
+    const SurfacelessDisplay& display = GetDisplay();
+    if (display.display == EGL_NO_DISPLAY)
+        return t_Current == EGL_NO_CONTEXT;
+    if (!eglMakeCurrent(display.display, EGL_NO_SURFACE, EGL_NO_SURFACE, t_Current))
+        return Fail(eglGetError());
+    return true;
+}
+
 int EAGLGetLastError()
 {
     return t_LastError;
@@ -202,9 +237,10 @@ void* EAGLGetProcAddress(const char* name)
 #if defined(PLIMO_LEAK_CHECKER)
 // The leak checker's built-in suppressions for every program that opens the display: terminating it at
 // exit leaves a few blocks of the driver's own that nothing points to any more, and the driver's shader
-// compiler keeps its objects past the end of the process.
+// compiler keeps its objects past the end of the process. A window's display also brings the session
+// bus library, whose connection blocks live until the process ends.
 extern "C" const char* __lsan_default_suppressions()
 {
-    return "leak:_dri.so\nleak:libLLVM\n";
+    return "leak:_dri.so\nleak:libLLVM\nleak:libdbus-1.so\n";
 }
 #endif

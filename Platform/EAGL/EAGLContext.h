@@ -37,6 +37,14 @@ bool EAGLSetCurrentContext(EAGLNativeContext context);
 // The calling thread's current context, or null.
 EAGLNativeContext EAGLGetCurrentContext();
 
+// Makes contexts on a window system's EGL display (with a config of its window) instead of the
+// surfaceless one, each sharing its objects with shareRoot, the window's own context. Only before the
+// first context or query of this layer; the display's owner terminates it. False when too late.
+bool EAGLUseWindowDisplay(void* eglDisplay, void* eglConfig, EAGLNativeContext shareRoot);
+// Makes the calling thread's context current again (without surfaces) after someone else made another
+// context current on it through EGL.
+bool EAGLMakeCurrentAgain();
+
 // The EGL error code of the calling thread's last failed call of this layer (EGL_SUCCESS when none).
 int EAGLGetLastError();
 

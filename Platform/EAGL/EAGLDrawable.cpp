@@ -142,11 +142,27 @@ DrawableRecord FindDrawable(EAGLNativeContext context, GLint renderbuffer)
     return found != s_Drawables.end() ? found->second : DrawableRecord();
 }
 
+EAGLPresenter s_Presenter = nullptr;
+void* s_PresenterUser = nullptr;
+
 bool IsCurrent(EAGLNativeContext context)
 {
     return context != nullptr && EAGLGetCurrentContext() == context;
 }
 } // namespace
+
+void EAGLSetPresenter(EAGLPresenter presenter, void* user)
+{
+    s_Presenter = presenter;
+    s_PresenterUser = user;
+}
+
+EAGLPresenter EAGLGetPresenter(void** user)
+{
+    if (user != nullptr)
+        *user = s_PresenterUser;
+    return s_Presenter;
+}
 
 int EAGLDrawableWidth(const EAGLLayer& layer)
 {
@@ -220,8 +236,22 @@ bool EAGLPresentRenderbuffer(EAGLNativeContext context)
     gl.getRenderbufferParameteriv(GL_RENDERBUFFER, GL_RENDERBUFFER_WIDTH, &width);
     gl.getRenderbufferParameteriv(GL_RENDERBUFFER, GL_RENDERBUFFER_HEIGHT, &height);
     PrivateFramebuffer framebuffer(record.framebuffer);
-    framebuffer.Read(width, height, EAGLFrameSinkBeginFrame(width, height));
-    EAGLFrameSinkEndFrame();
+    if (s_Presenter == nullptr || EAGLFrameSinkWantsNextFrame())
+    {
+        framebuffer.Read(width, height, EAGLFrameSinkBeginFrame(width, height));
+        EAGLFrameSinkEndFrame();
+    }
+    else
+    {
+        EAGLFrameSinkCountFrame(width, height);
+    }
+    if (s_Presenter != nullptr)
+    {
+        s_Presenter(s_PresenterUser, context, static_cast<unsigned>(renderbuffer), width, height);
+        EAGLSetCurrentContext(context);
+        // A screen's drawable holds nothing defined after a present: the marker is for the frame sink.
+        return true;
+    }
     if (!record.retained)
         framebuffer.FillWithMarker();
     return true;

@@ -29,6 +29,16 @@ int EAGLDrawableHeight(const EAGLLayer& layer);
 // Gives the bound renderbuffer RGBA8 storage of the layer's drawable size, filled with the marker colour; a
 // null layer detaches the drawable (the renderbuffer keeps no storage). False without a current context.
 bool EAGLRenderbufferStorageFromDrawable(EAGLNativeContext context, const EAGLLayer* layer);
+// Shows a presented drawable on a real screen. Called with the presenting context current and the
+// renderbuffer bound; it may make other contexts current, the presenting one is current again after it.
+typedef bool (*EAGLPresenter)(void* user, EAGLNativeContext context, unsigned renderbuffer, int width,
+                              int height);
+// With a presenter, a present shows the drawable through it and reads its pixels back only for the frame
+// the sink wants (EAGLFrameSinkSetWantedFrame); null goes back to reading every frame. Main thread.
+void EAGLSetPresenter(EAGLPresenter presenter, void* user);
+EAGLPresenter EAGLGetPresenter(void** user);
+
 // Presents the bound renderbuffer: its pixels go to the frame sink, then, without retained backing, it is
-// filled with the marker colour. The context's framebuffer bindings, scissor and colour mask are kept.
+// filled with the marker colour; with a presenter it goes to the screen instead (see EAGLSetPresenter).
+// The context's framebuffer bindings, scissor and colour mask are kept.
 bool EAGLPresentRenderbuffer(EAGLNativeContext context);

@@ -14,6 +14,8 @@ std::vector<uint8_t> s_Row;
 int s_Width = 0;
 int s_Height = 0;
 uint64_t s_Number = 0;
+uint64_t s_WantedFrame = 0;
+uint64_t s_ReadBacks = 0;
 // Presenting reads bottom-up rows; they are turned once, when the frame is looked at.
 bool s_BottomUp = false;
 
@@ -58,8 +60,24 @@ EAGLFrame EAGLGetLastFrame()
     return frame;
 }
 
+void EAGLFrameSinkSetWantedFrame(uint64_t number)
+{
+    s_WantedFrame = number;
+}
+
+bool EAGLFrameSinkWantsNextFrame()
+{
+    return s_WantedFrame != 0 && s_WantedFrame == s_Number + 1;
+}
+
+uint64_t EAGLFrameSinkReadBackCount()
+{
+    return s_ReadBacks;
+}
+
 uint8_t* EAGLFrameSinkBeginFrame(int width, int height)
 {
+    ++s_ReadBacks;
     s_Pixels.resize(static_cast<size_t>(width) * static_cast<size_t>(height) * 4);
     s_Width = width;
     s_Height = height;
@@ -87,6 +105,7 @@ void EAGLFrameSinkReset()
     std::vector<uint8_t>().swap(s_Row);
     s_Width = s_Height = 0;
     s_Number = 0;
+    s_ReadBacks = 0;
     s_BottomUp = false;
 }
 

@@ -25,6 +25,12 @@ void EAGLFrameSinkEndFrame();
 // A presentation whose pixels stay with the presenter (a Metal drawable): it counts, and the last frame has
 // its size but no pixels.
 void EAGLFrameSinkCountFrame(int width, int height);
+// The presentation (counted from 1) whose pixels are read back where a presenter shows the frames; 0
+// for none. Without a presenter every presentation is read back.
+void EAGLFrameSinkSetWantedFrame(uint64_t number);
+bool EAGLFrameSinkWantsNextFrame();
+// Presentations whose pixels were read back so far.
+uint64_t EAGLFrameSinkReadBackCount();
 // Forgets the frames (counting starts again) and frees the memory.
 void EAGLFrameSinkReset();
 

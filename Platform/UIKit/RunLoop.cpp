@@ -60,6 +60,20 @@ bool RunLoop::RunOneTurn()
     for (size_t i = 0; i < linkCount; ++i)
         links[i] = m_Links[i];
 
+    // The display's pace first, then the input that arrived meanwhile, so a frame sees the newest.
+    if (m_Hooks.waitForDisplay != nullptr)
+    {
+        for (size_t l = 0; l < linkCount; ++l)
+        {
+            if (links[l]->m_Paused)
+                continue;
+            m_Hooks.waitForDisplay(m_Hooks.context, links[l]->m_FrameInterval);
+            break;
+        }
+    }
+    if (m_Hooks.pumpEvents != nullptr)
+        m_Hooks.pumpEvents(m_Hooks.context);
+
     // Blocks queued while this turn runs wait for the next one.
     m_Running.swap(m_NextTurn);
     for (const Entry& entry : m_Running)
@@ -110,6 +124,7 @@ void RunLoop::Reset()
     m_NextTurn.clear();
     m_AfterTick.clear();
     m_Observers.clear();
+    m_Hooks = RunLoopHooks();
     m_Ticks = 0;
     m_InputPumps = 0;
     m_Stopped = false;

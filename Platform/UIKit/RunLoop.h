@@ -36,6 +36,16 @@ private:
     int32_t m_FrameInterval = 1;
 };
 
+// What a window system gives the loop: its events, delivered at the start of every turn, and the pace of
+// the display (before a turn's links fire, a wait given the first link's frame interval). Unset, a turn
+// neither waits nor takes input.
+struct RunLoopHooks
+{
+    void (*pumpEvents)(void* context) = nullptr;
+    void (*waitForDisplay)(void* context, int32_t frameInterval) = nullptr;
+    void* context = nullptr;
+};
+
 class RunLoop
 {
 public:
@@ -65,7 +75,10 @@ public:
     void AcceptInput() { ++m_InputPumps; }
     uint64_t GetInputPumpCount() const { return m_InputPumps; }
 
-    // Forgets every block, link, observer and count (tests).
+    void SetHooks(const RunLoopHooks& hooks) { m_Hooks = hooks; }
+    const RunLoopHooks& GetHooks() const { return m_Hooks; }
+
+    // Forgets every block, link, observer, hook and count (tests).
     void Reset();
 
 private:
@@ -81,6 +94,7 @@ private:
     dynamic_array<Entry> m_Observers{kMemDefault};
     dynamic_array<DisplayLink*> m_Links{kMemDefault};
     dynamic_array<Entry> m_Running{kMemDefault};
+    RunLoopHooks m_Hooks;
     uint64_t m_Ticks = 0;
     uint64_t m_InputPumps = 0;
     bool m_Stopped = false;

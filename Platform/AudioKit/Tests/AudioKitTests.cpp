@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstring>
 #include <set>
@@ -309,4 +310,72 @@ TEST(AudioKitNoSound, TheMixerThreadAdvancesTheClockUntilClosed)
     system->getDSPClock(&high, &low);
     EXPECT_EQ(low, closedAt);
     system->release();
+}
+
+namespace
+{
+// A device's buffer as a real-time sink sees it: room for so many blocks, each write uses one.
+struct RoomySink
+{
+    std::atomic<int> room{0};
+    std::atomic<unsigned> framesWritten{0};
+    std::atomic<int> wrongSizes{0};
+
+    static bool Open(void*, int, int) { return true; }
+    static void Write(void* context, const float*, unsigned frames, int)
+    {
+        RoomySink& sink = *static_cast<RoomySink*>(context);
+        sink.framesWritten += frames;
+        sink.room -= 1;
+    }
+    static bool Close(void*) { return true; }
+    static bool HasRoom(void* context, unsigned frames)
+    {
+        RoomySink& sink = *static_cast<RoomySink*>(context);
+        if (frames != 64)
+            ++sink.wrongSizes;
+        return sink.room.load() > 0;
+    }
+};
+
+bool WaitForFrames(const RoomySink& sink, unsigned frames)
+{
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (sink.framesWritten.load() < frames && std::chrono::steady_clock::now() < giveUp)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    return sink.framesWritten.load() >= frames;
+}
+} // namespace
+
+// A real-time sink is fed by the kit's mixer thread whenever it has room for a block, never by update.
+TEST(AudioKitNoSound, ARealTimeSinkIsFedByTheMixerThreadWhileItHasRoom)
+{
+    UnregisterAllOutputDrivers();
+    RoomySink sink;
+    sink.room = 3;
+    DriverRecord driver = {};
+    std::snprintf(driver.name, sizeof(driver.name), "device");
+    driver.speakerMode = 2;
+    driver.sink =
+        OutputSink{&RoomySink::Open, &RoomySink::Write, &RoomySink::Close, &sink, &RoomySink::HasRoom};
+    const int id = RegisterOutputDriver(driver);
+    System* system = nullptr;
+    ASSERT_EQ(System_Create(&system), kOK);
+    ASSERT_EQ(system->setDSPBufferSize(64, 4), kOK);
+    ASSERT_EQ(system->init(32, 0, nullptr), kOK);
+    ASSERT_TRUE(WaitForFrames(sink, 3 * 64));
+    for (int i = 0; i < 5; ++i)
+        ASSERT_EQ(system->update(), kOK);
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_EQ(sink.framesWritten.load(), 3u * 64u) << "no room, no block; updates mix nothing themselves";
+    sink.room += 2;
+    EXPECT_TRUE(WaitForFrames(sink, 5 * 64));
+    EXPECT_EQ(system->close(), kOK);
+    const unsigned closed = sink.framesWritten.load();
+    sink.room += 4;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_EQ(sink.framesWritten.load(), closed) << "a closed system mixes no more";
+    EXPECT_EQ(sink.wrongSizes.load(), 0);
+    system->release();
+    UnregisterOutputDriver(id);
 }

@@ -127,3 +127,49 @@ TEST_F(RunLoopTest, StopEndsRunAfterTheTurnAndObserversSeeEveryTurn)
               (std::vector<std::string>{"tick", "observed", "tick", "observed", "tick", "observed"}));
     link.Invalidate();
 }
+
+namespace
+{
+void RecordPump(void*)
+{
+    g_Events.push_back("pump");
+}
+
+void RecordWait(void*, int32_t frameInterval)
+{
+    g_Events.push_back("wait " + std::to_string(frameInterval));
+}
+} // namespace
+
+// A window system's hooks: each turn first waits for the display at the first running link's interval
+// (never when no link runs), then takes the input, then runs the turn's blocks and links.
+TEST_F(RunLoopTest, HooksWaitForTheDisplayThenPumpInputBeforeTheTurn)
+{
+    RunLoopHooks hooks;
+    hooks.pumpEvents = &RecordPump;
+    hooks.waitForDisplay = &RecordWait;
+    loop.SetHooks(hooks);
+    Named block{"block"};
+    Named tick{"tick"};
+    loop.PerformNextTurn(&Record, &block);
+    loop.RunOneTurn();
+    EXPECT_EQ(g_Events, (std::vector<std::string>{"pump", "block"})) << "no link: no wait";
+
+    g_Events.clear();
+    DisplayLink paused(&Record, &tick);
+    paused.SetPaused(true);
+    paused.SetFrameInterval(4);
+    paused.AddToRunLoop(loop);
+    DisplayLink link(&Record, &tick);
+    link.SetFrameInterval(2);
+    link.AddToRunLoop(loop);
+    loop.PerformNextTurn(&Record, &block);
+    ASSERT_TRUE(loop.RunOneTurn());
+    EXPECT_EQ(g_Events, (std::vector<std::string>{"wait 2", "pump", "block", "tick"}));
+
+    loop.Reset();
+    g_Events.clear();
+    loop.PerformNextTurn(&Record, &block);
+    loop.RunOneTurn();
+    EXPECT_EQ(g_Events, (std::vector<std::string>{"block"})) << "reset forgets the hooks";
+}

@@ -4,9 +4,17 @@
 
 #include <gmock/gmock.h>
 
+#include <cstdlib>
+
 // Test programs start the engine core the way the player does before running their cases.
 int main(int argc, char** argv)
 {
+    // Players a case starts draw without a window unless the case says otherwise: the display the tests
+    // were given stays known under a name of their own.
+    if (const char* display = std::getenv("DISPLAY"))
+        setenv("PLIMO_TEST_DISPLAY", display, 1);
+    unsetenv("DISPLAY");
+    unsetenv("WAYLAND_DISPLAY");
     ParseCommandLine(argc, argv);
     InitializeMemoryManager();
     RegisterRuntimeInitializeAndCleanup::ExecuteInitializations();

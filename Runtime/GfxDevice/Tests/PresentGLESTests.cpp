@@ -140,6 +140,66 @@ TEST_F(PresentGLES, RetainedBackingKeepsTheContents)
     EXPECT_EQ(EAGLGetLastFrame().number, 3u);
 }
 
+namespace
+{
+// A screen that records what it was shown: the drawable, its size, and the context current meanwhile.
+struct RecordedPresents
+{
+    int count = 0;
+    unsigned renderbuffer = 0;
+    int width = 0;
+    int height = 0;
+    EAGLNativeContext context = nullptr;
+    bool returnsFalse = false;
+};
+
+bool RecordPresent(void* user, EAGLNativeContext context, unsigned renderbuffer, int width, int height)
+{
+    RecordedPresents& recorded = *static_cast<RecordedPresents*>(user);
+    ++recorded.count;
+    recorded.renderbuffer = renderbuffer;
+    recorded.width = width;
+    recorded.height = height;
+    recorded.context = context;
+    // A screen makes its own context current to show the frame.
+    EAGLSetCurrentContext(nullptr);
+    return !recorded.returnsFalse;
+}
+} // namespace
+
+// With a presenter (a window) every present shows the drawable through it, and only the frame the sink
+// wants is read back; the presenting context is current again afterwards, and the drawable keeps what it
+// showed (the marker is the frame sink's).
+TEST_F(PresentGLES, APresenterShowsEveryFrameAndOnlyTheWantedOneIsReadBack)
+{
+    RecordedPresents recorded;
+    const EAGLNativeContext context = EAGLGetCurrentContext();
+    EAGLSetPresenter(&RecordPresent, &recorded);
+    EAGLFrameSinkSetWantedFrame(2);
+    device->SetViewport({0, 0, kDisplaySize, kDisplaySize});
+    device->Clear(kGfxClearColor, ColorRGBA{0.0f, 0.0f, 1.0f, 1.0f}, 1.0f, 0);
+    for (int frame = 1; frame <= 3; ++frame)
+        device->PresentFrame();
+    EAGLSetPresenter(nullptr, nullptr);
+    EAGLFrameSinkSetWantedFrame(0);
+
+    EXPECT_EQ(recorded.count, 3);
+    EXPECT_EQ(recorded.renderbuffer, s_Drawable);
+    EXPECT_EQ(recorded.width, kDisplaySize);
+    EXPECT_EQ(recorded.height, kDisplaySize);
+    EXPECT_EQ(recorded.context, context);
+    EXPECT_EQ(EAGLGetCurrentContext(), context);
+    EXPECT_EQ(EAGLFrameSinkReadBackCount(), 1u);
+    EXPECT_EQ(EAGLGetLastFrame().number, 3u);
+    EXPECT_EQ(EAGLGetLastFrame().rgba, nullptr) << "frame 3 was only shown";
+
+    // Without the presenter the frames go to the sink again, every one read back.
+    device->PresentFrame();
+    EXPECT_EQ(EAGLFrameSinkReadBackCount(), 2u);
+    EXPECT_EQ(FramePixel(EAGLGetLastFrame(), 10, 10), (std::vector<uint8_t>{0, 0, 255, 255}));
+    EXPECT_EQ(GL().glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+}
+
 // A render texture's clear, with a scissored second clear, read back with glReadPixels.
 TEST_F(PresentGLES, RenderTextureClearReadsBack)
 {
