@@ -22,6 +22,7 @@
 #include <rapidjson/document.h>
 #include <rapidjson/error/en.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -428,8 +429,20 @@ bool WriteDataDescription(const DataDescription& description, dynamic_array<uint
     return WriteDataDescription(description, bytes, error);
 }
 
-bool WriteSerializedFileFromDescription(const std::string& descriptionPath, const std::string& outputPath,
-                                        std::string& error)
+namespace
+{
+bool WriteWholeFile(const std::string& path, const uint8_t* bytes, size_t size)
+{
+    std::ofstream output(path, std::ios::binary | std::ios::trunc);
+    output.write(reinterpret_cast<const char*>(bytes), static_cast<std::streamsize>(size));
+    output.close();
+    return bool(output);
+}
+
+// Everything is written beside its place first and moved there only once all of it is written, so a
+// description that fails leaves no output, neither partial nor an earlier run's.
+bool WriteDescriptionFiles(const std::string& descriptionPath, const std::string& outputPath,
+                           std::vector<std::string>& written, std::string& error)
 {
     std::ifstream input(descriptionPath, std::ios::binary);
     if (!input)
@@ -445,31 +458,53 @@ bool WriteSerializedFileFromDescription(const std::string& descriptionPath, cons
     dynamic_array<uint8_t> bytes(kMemSerialization);
     if (!WriteDataDescription(description, bytes, error))
         return false;
-    std::ofstream output(outputPath, std::ios::binary | std::ios::trunc);
-    output.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    output.close();
-    if (!output)
-    {
-        error = "cannot write " + outputPath;
-        return false;
-    }
     const size_t slash = outputPath.rfind('/');
     const std::string folder = slash == std::string::npos ? std::string() : outputPath.substr(0, slash + 1);
-    for (const auto& [name, bytes] : description.resources)
+    std::vector<std::string> targets{outputPath};
+    for (const auto& [name, resourceBytes] : description.resources)
     {
         if (name.empty() || name.find('/') != std::string::npos || name == "." || name == "..")
         {
             error = "a resource file is named by a plain file name, not \"" + name + "\"";
             return false;
         }
-        std::ofstream resource(folder + name, std::ios::binary | std::ios::trunc);
-        resource.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-        resource.close();
-        if (!resource)
+        targets.push_back(folder + name);
+    }
+    written.push_back(outputPath + ".part");
+    if (!WriteWholeFile(written.back(), bytes.data(), bytes.size()))
+    {
+        error = "cannot write " + outputPath;
+        return false;
+    }
+    size_t index = 1;
+    for (const auto& [name, resourceBytes] : description.resources)
+    {
+        written.push_back(targets[index++] + ".part");
+        if (!WriteWholeFile(written.back(), resourceBytes.data(), resourceBytes.size()))
         {
             error = "cannot write " + folder + name;
             return false;
         }
     }
+    for (size_t i = 0; i < targets.size(); ++i)
+        if (std::rename(written[i].c_str(), targets[i].c_str()) != 0)
+        {
+            error = "cannot write " + targets[i];
+            return false;
+        }
+    written.clear();
     return true;
+}
+} // namespace
+
+bool WriteSerializedFileFromDescription(const std::string& descriptionPath, const std::string& outputPath,
+                                        std::string& error)
+{
+    std::vector<std::string> written;
+    if (WriteDescriptionFiles(descriptionPath, outputPath, written, error))
+        return true;
+    for (const std::string& path : written)
+        std::remove(path.c_str());
+    std::remove(outputPath.c_str());
+    return false;
 }
