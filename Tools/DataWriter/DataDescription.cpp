@@ -18,6 +18,7 @@
 #include "Tools/DataWriter/ProceduralBuilder.h"
 #include "Tools/DataWriter/ShaderBuilder.h"
 #include "Tools/DataWriter/TerrainDataBuilder.h"
+#include "Tools/DataWriter/TextureBuilder.h"
 
 #include <rapidjson/document.h>
 #include <rapidjson/error/en.h>
@@ -334,7 +335,7 @@ bool ParseDataDescription(const std::string& json, DataDescription& description,
               std::pair{"animatorController", &BuildAnimatorControllerObject},
               std::pair{"lightProbes", &BuildLightProbesObject},
               std::pair{"lightmapSettings", &BuildLightmapSettingsObject},
-              std::pair{"flare", &BuildFlareObject}})
+              std::pair{"flare", &BuildFlareObject}, std::pair{"texture", &BuildTextureObject}})
         {
             if (entry.HasMember(member) && !build(entry[member], object, error))
             {

@@ -17,7 +17,7 @@
 //   "externals": [ {"path": "sharedassets0.assets", "guid": [0, 0, 0, 0], "type": 0} ],
 //   "objects": [ {"localIdentifier": 1, "classID": 31001, "className": "SampleAsset", "version": 1,
 //                 "fields": [ <field>, ... ]} ]
-//   an object may instead be built from a record ("shader", "mesh", "sound", ...; see the builders); a
+//   an object may instead be built from a record ("shader", "mesh", "texture", "sound", ...; see the builders); a
 //   "sound" also appends its samples to a resource file written beside the serialized file
 // }
 // <field> is {"name": ..., "type": ..., "value": ..., "align": false, "version": 1, "flags": 0} ("alignInside":
