@@ -9,6 +9,7 @@
 #include "Tools/DataWriter/FlareBuilder.h"
 #include "Tools/DataWriter/FontBuilder.h"
 #include "Tools/DataWriter/GUISkinBuilder.h"
+#include "Tools/DataWriter/GridFontBuilder.h"
 #include "Tools/DataWriter/LightingBuilder.h"
 #include "Tools/DataWriter/MaterialBuilder.h"
 #include "Tools/DataWriter/MeshBuilder.h"
@@ -343,7 +344,7 @@ bool ParseDataDescription(const std::string& json, DataDescription& description,
                 return false;
             }
         }
-        // A mixer's entry also makes its group and snapshot assets.
+        // A mixer's entry also makes its group and snapshot assets, a grid font's its texture.
         std::vector<DescribedObject> mixerAssets;
         if (entry.HasMember("audioMixer") &&
             !BuildAudioMixerObjects(entry["audioMixer"], object, mixerAssets, error))
@@ -366,6 +367,16 @@ bool ParseDataDescription(const std::string& json, DataDescription& description,
                     error = "object " + std::to_string(object.localIdentifier) + ": " + error;
                     return false;
                 }
+            }
+        }
+        // A grid font's component takes its values once its fields are laid out, and makes its texture.
+        if (entry.HasMember("gridFont"))
+        {
+            mixerAssets.emplace_back();
+            if (!BuildGridFontObjects(entry["gridFont"], object, mixerAssets.back(), error))
+            {
+                error = "object " + std::to_string(object.localIdentifier) + ": " + error;
+                return false;
             }
         }
         description.objects.push_back(std::move(object));

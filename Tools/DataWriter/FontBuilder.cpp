@@ -36,6 +36,15 @@ void SetDataWriterInputFile(const std::string& name, const std::string& path)
     InputFiles()[name] = path;
 }
 
+bool FindDataWriterInputFile(const std::string& name, std::string& path)
+{
+    const auto file = InputFiles().find(name);
+    if (file == InputFiles().end())
+        return false;
+    path = file->second;
+    return true;
+}
+
 bool BuildFontObject(const rapidjson::Value& description, DescribedObject& object, std::string& error)
 {
     if (!description.IsObject())

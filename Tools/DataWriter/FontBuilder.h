@@ -13,3 +13,5 @@ bool BuildFontObject(const rapidjson::Value& description, DescribedObject& objec
 
 // Input files by name, as "name=path" arguments after the description and the output give them.
 void SetDataWriterInputFile(const std::string& name, const std::string& path);
+// The path of the named input file; false when none was given.
+bool FindDataWriterInputFile(const std::string& name, std::string& path);

@@ -89,9 +89,24 @@ bool BuildTextureObject(const rapidjson::Value& description, DescribedObject& ob
     GeneratedImage image;
     if (!GenerateImage(*generate, "texture.generate", int(width), int(height), image, error))
         return false;
+    GeneratedTextureSettings settings;
+    settings.mipMaps = mipMaps;
+    settings.readable = readable;
+    settings.filter = filter;
+    settings.aniso = int(aniso);
+    settings.wrap = wrap;
+    settings.colorSpace = space;
+    StoreGeneratedTexture(name, image, settings, object);
+    return true;
+}
 
+void StoreGeneratedTexture(const std::string& name, const GeneratedImage& source,
+                           const GeneratedTextureSettings& settings, DescribedObject& object)
+{
+    GeneratedImage image = source;
+    const int64_t width = image.width, height = image.height;
     std::vector<uint8_t> pixels = image.Bytes();
-    const int32_t mipCount = mipMaps ? CalculateMipMapCount3D(int32_t(width), int32_t(height), 1) : 1;
+    const int32_t mipCount = settings.mipMaps ? CalculateMipMapCount3D(int32_t(width), int32_t(height), 1) : 1;
     for (int32_t level = 1; level < mipCount; ++level)
     {
         image = HalveImage(image);
@@ -106,18 +121,18 @@ bool BuildTextureObject(const rapidjson::Value& description, DescribedObject& ob
     object.fields.push_back(Field("m_CompleteImageSize", "int", int64_t(pixels.size()), 16));
     object.fields.push_back(Field("m_TextureFormat", "int", kTexFormatRGBA32, 1));
     object.fields.push_back(Field("m_MipCount", "int", mipCount, 16));
-    object.fields.push_back(Field("m_IsReadable", "bool", readable ? 1 : 0));
+    object.fields.push_back(Field("m_IsReadable", "bool", settings.readable ? 1 : 0));
     object.fields.back().alignAfter = true;
     object.fields.push_back(Field("m_ImageCount", "int", 1, 16));
     object.fields.push_back(Field("m_TextureDimension", "int", 2, 1));
     object.fields.push_back(Structure("m_TextureSettings", "GLTextureSettings",
-                                      {Field("m_FilterMode", "int", filter), Field("m_Aniso", "int", aniso),
+                                      {Field("m_FilterMode", "int", settings.filter), Field("m_Aniso", "int", settings.aniso),
                                        Field("m_MipBias", "float", 0),
-                                       Field("m_WrapU", "int", wrap), Field("m_WrapV", "int", wrap),
-                                       Field("m_WrapW", "int", wrap)},
+                                       Field("m_WrapU", "int", settings.wrap), Field("m_WrapV", "int", settings.wrap),
+                                       Field("m_WrapW", "int", settings.wrap)},
                                       2));
     object.fields.push_back(Field("m_LightmapFormat", "int", 0));
-    object.fields.push_back(Field("m_ColorSpace", "int", space));
+    object.fields.push_back(Field("m_ColorSpace", "int", settings.colorSpace));
     DescribedField data;
     data.name = "image data";
     data.type = "TypelessData";
@@ -128,5 +143,4 @@ bool BuildTextureObject(const rapidjson::Value& description, DescribedObject& ob
     object.fields.push_back(Structure("m_StreamData", "StreamingInfo",
                                       {Field("offset", "unsigned int", 0), Field("size", "unsigned int", 0),
                                        Text("path", "")}));
-    return true;
 }

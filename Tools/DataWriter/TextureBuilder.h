@@ -18,3 +18,15 @@ struct DescribedObject;
 // }
 // The object is an RGBA32 "Texture2D" in the class's stored layout, pixels inline.
 bool BuildTextureObject(const rapidjson::Value& description, DescribedObject& object, std::string& error);
+
+struct GeneratedImage;
+struct GeneratedTextureSettings
+{
+    bool mipMaps = true, readable = false;
+    int filter = 1, aniso = 1, wrap = 0;
+    // 1: sRGB, 0: linear.
+    int colorSpace = 1;
+};
+// A made picture as the object's Texture2D fields (its class and identifier are the caller's).
+void StoreGeneratedTexture(const std::string& name, const GeneratedImage& image,
+                           const GeneratedTextureSettings& settings, DescribedObject& object);
