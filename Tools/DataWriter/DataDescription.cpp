@@ -9,6 +9,7 @@
 #include "Tools/DataWriter/FlareBuilder.h"
 #include "Tools/DataWriter/FontBuilder.h"
 #include "Tools/DataWriter/GUISkinBuilder.h"
+#include "Tools/DataWriter/Generators/NavigationBaker.h"
 #include "Tools/DataWriter/GridFontBuilder.h"
 #include "Tools/DataWriter/LightingBuilder.h"
 #include "Tools/DataWriter/MaterialBuilder.h"
@@ -284,6 +285,8 @@ bool ParseDataDescription(const std::string& json, DataDescription& description,
         error = "the description has no objects list";
         return false;
     }
+    // Surfaces bake once every object of the file is read: their sources may come after them.
+    std::vector<PendingNavigationBake> bakes;
     for (const Json& entry : document["objects"].GetArray())
     {
         DescribedObject object;
@@ -379,11 +382,13 @@ bool ParseDataDescription(const std::string& json, DataDescription& description,
                 return false;
             }
         }
+        if (entry.HasMember("bake"))
+            bakes.push_back({description.objects.size(), &entry["bake"]});
         description.objects.push_back(std::move(object));
         for (DescribedObject& asset : mixerAssets)
             description.objects.push_back(std::move(asset));
     }
-    return true;
+    return bakes.empty() || BakeNavigationSurfaces(description.objects, bakes, error);
 }
 
 namespace

@@ -249,6 +249,35 @@ bool BuildGeneratedMesh(const rapidjson::Value& description, Mesh& mesh, std::st
     FillGeneratedMesh(mesh, generated);
     return true;
 }
+// The positions and triangles (lists, and quads as two triangles) a navigation bake reads.
+void KeepTriangles(Mesh& mesh, DescribedObject& object)
+{
+    const MeshGeometry& geometry = mesh.GetGeometry();
+    const uint32_t vertexCount = mesh.GetVertexCount();
+    object.meshPositions.clear();
+    object.meshTriangles.clear();
+    if ((geometry.vertexData.GetChannelMask() & (1u << kVertexChannelPosition)) == 0)
+        return;
+    StrideIterator it = mesh.GetWritableGeometry().vertexData.MakeStrideIterator(kVertexChannelPosition);
+    for (uint32_t v = 0; v < vertexCount; ++v, it.pointer += it.stride)
+    {
+        float position[3];
+        std::memcpy(position, it.pointer, sizeof(position));
+        object.meshPositions.insert(object.meshPositions.end(), position, position + 3);
+    }
+    for (const SubMesh& subMesh : geometry.subMeshes)
+    {
+        const uint16_t* indices = reinterpret_cast<const uint16_t*>(geometry.indexBuffer.data() + subMesh.firstByte);
+        if (subMesh.topology == 0)
+            for (uint32_t i = 0; i < subMesh.indexCount / 3 * 3; ++i)
+                object.meshTriangles.push_back(indices[i]);
+        else if (subMesh.topology == 2)
+            for (uint32_t i = 0; i + 4 <= subMesh.indexCount; i += 4)
+                for (uint32_t corner : {0u, 1u, 2u, 0u, 2u, 3u})
+                    object.meshTriangles.push_back(indices[i + corner]);
+    }
+}
+
 // A mesh from its listed vertices, sub-meshes and skin.
 bool BuildListedMesh(const rapidjson::Value& description, Mesh& mesh, std::string& error)
 {
@@ -304,6 +333,7 @@ bool BuildMeshObject(const rapidjson::Value& description, DescribedObject& objec
     if (description.HasMember("readable") && description["readable"].IsBool())
         mesh.SetIsReadable(description["readable"].GetBool());
 
+    KeepTriangles(mesh, object);
     StoreBuiltObject(object, mesh, "Mesh");
     return true;
 }
