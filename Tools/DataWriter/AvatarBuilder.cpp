@@ -9,6 +9,7 @@
 #include "Runtime/Core/Utilities/CRC32.h"
 #include "Tools/DataWriter/BuiltObject.h"
 #include "Tools/DataWriter/DescribedObject.h"
+#include "Tools/DataWriter/Generators/FigureGenerator.h"
 #include "Tools/DataWriter/MeasuringAllocator.h"
 
 #include <algorithm>
@@ -364,8 +365,66 @@ bool BuildConstant(const std::vector<FlatNode>& nodes, int32_t rootMotionBone, c
 }
 } // namespace
 
+void MakeFigureAvatarDescription(const Figure& figure, rapidjson::Document& avatar)
+{
+    rapidjson::Document::AllocatorType& a = avatar.GetAllocator();
+    std::vector<rapidjson::Value> nodes(figure.bones.size());
+    for (size_t i = 0; i < figure.bones.size(); ++i)
+    {
+        nodes[i].SetObject();
+        nodes[i].AddMember("name", rapidjson::Value(figure.bones[i].name.c_str(), a), a);
+        rapidjson::Value position(rapidjson::kArrayType);
+        for (double c : figure.bones[i].local)
+            position.PushBack(c, a);
+        nodes[i].AddMember("position", position, a);
+        nodes[i].AddMember("children", rapidjson::Value(rapidjson::kArrayType), a);
+    }
+    // Children first into their parents, deepest last-added first, so each subtree is whole when moved.
+    for (size_t i = figure.bones.size(); i-- > 1;)
+    {
+        rapidjson::Value& children = nodes[size_t(figure.bones[i].parent)]["children"];
+        children.PushBack(nodes[i], a);
+        // Keep the bones' order among siblings.
+        for (rapidjson::SizeType k = children.Size() - 1; k > 0; --k)
+            children[k].Swap(children[k - 1]);
+    }
+    avatar.SetObject();
+    avatar.AddMember("name", rapidjson::Value(figure.name.c_str(), a), a);
+    avatar.AddMember("root", nodes[0], a);
+    avatar.AddMember("rootMotionBone", rapidjson::Value(), a);
+    if (figure.humanoid)
+    {
+        rapidjson::Value bones(rapidjson::kObjectType);
+        for (const FigureBone& bone : figure.bones)
+            if (!bone.humanBone.empty())
+                bones.AddMember(rapidjson::Value(bone.humanBone.c_str(), a),
+                                rapidjson::Value(bone.Path(figure.bones).c_str(), a), a);
+        rapidjson::Value human(rapidjson::kObjectType);
+        human.AddMember("bones", bones, a);
+        avatar.AddMember("human", human, a);
+    }
+}
+
 bool BuildAvatarObject(const rapidjson::Value& description, DescribedObject& object, std::string& error)
 {
+    if (description.IsObject() && description.HasMember("generate"))
+    {
+        for (const auto& member : description.GetObject())
+            if (std::strcmp(member.name.GetString(), "generate") != 0 && std::strcmp(member.name.GetString(), "name") != 0)
+            {
+                error = std::string("\"avatar.") + member.name.GetString() +
+                        "\" does not go with \"generate\", which makes the skeleton";
+                return false;
+            }
+        Figure figure;
+        if (!GenerateFigure(description["generate"], "avatar.generate", figure, error))
+            return false;
+        rapidjson::Document avatar;
+        MakeFigureAvatarDescription(figure, avatar);
+        if (description.HasMember("name") && description["name"].IsString())
+            avatar["name"].SetString(description["name"].GetString(), avatar.GetAllocator());
+        return BuildAvatarObject(avatar, object, error);
+    }
     if (!description.IsObject() || !description.HasMember("root"))
     {
         error = "an avatar needs its \"root\"";

@@ -229,6 +229,24 @@ void FillGeneratedMesh(Mesh& mesh, const GeneratedMesh& generated)
         geometry.subMeshes[size_t(i)].firstVertex = first;
         geometry.subMeshes[size_t(i)].vertexCount = count;
     }
+    for (size_t v = 0; v * 4 < generated.boneWeights.size(); ++v)
+    {
+        BoneWeights4 w;
+        for (size_t k = 0; k < 4; ++k)
+        {
+            w.weight[k] = generated.boneWeights[v * 4 + k];
+            w.boneIndex[k] = generated.boneIndices[v * 4 + k];
+        }
+        geometry.skin.push_back(w);
+    }
+    for (size_t b = 0; b * 16 < generated.bindPoses.size(); ++b)
+    {
+        Matrix4x4f pose;
+        std::memcpy(pose.m_Data, generated.bindPoses.data() + b * 16, sizeof(float) * 16);
+        geometry.bindPoses.push_back(pose);
+    }
+    for (const std::string& name : generated.boneNames)
+        mesh.GetBoneNameHashes().push_back(CRC32End(CRC32Update(CRC32Begin(), name.c_str(), name.size())));
 }
 
 // A mesh made by the generator: only its name and storage options beside the "generate" object.

@@ -1,5 +1,6 @@
 #include "Tools/DataWriter/Generators/MeshGenerator.h"
 
+#include "Tools/DataWriter/Generators/FigureGenerator.h"
 #include "Tools/DataWriter/Generators/GeneratorReader.h"
 
 #include <algorithm>
@@ -716,8 +717,127 @@ void ComputeAtlasUVs(GeneratedMesh& mesh)
     }
 }
 
-const char* const kKinds[] = {"box",  "plane",   "cylinder", "cone", "sphere", "capsule",
-                              "torus", "extrude", "wall",     "merge", nullptr};
+double SmoothStep01(double edge0, double edge1, double x)
+{
+    const double t = std::clamp((x - edge0) / (edge1 - edge0), 0.0, 1.0);
+    return t * t * (3 - 2 * t);
+}
+
+// Adds weights per vertex for the vertices made since first: pairs of (bone, weight), normalised, the four
+// strongest kept.
+void Weigh(GeneratedMesh& mesh, size_t first, const std::vector<std::pair<int, double>>& weights)
+{
+    std::vector<std::pair<int, double>> sorted(weights);
+    std::sort(sorted.begin(), sorted.end(), [](const auto& a, const auto& b) { return a.second > b.second; });
+    sorted.resize(std::min<size_t>(4, sorted.size()));
+    double sum = 0;
+    for (const auto& entry : sorted)
+        sum += entry.second;
+    for (size_t v = first; v < mesh.VertexCount(); ++v)
+        for (size_t k = 0; k < 4; ++k)
+        {
+            mesh.boneWeights.push_back(k < sorted.size() ? float(sorted[k].second / sum) : 0.0f);
+            mesh.boneIndices.push_back(k < sorted.size() ? sorted[k].first : 0);
+        }
+}
+
+bool GenerateFigureBody(GeneratorReader& reader, GeneratedMesh& mesh)
+{
+    const Json* description = reader.Member("figure");
+    if (description == nullptr)
+        return reader.Fail("figure", "is required: the figure whose body to make");
+    Figure figure;
+    if (!GenerateFigure(*description, reader.Path("figure"), figure, reader.Error()))
+        return false;
+    ShapeBuilder builder(mesh);
+    const int segments = 10;
+    auto at = [&](int bone) { return V3{figure.bones[size_t(bone)].world[0], figure.bones[size_t(bone)].world[1],
+                                        figure.bones[size_t(bone)].world[2]}; };
+    auto firstChild = [&](int bone) {
+        for (size_t i = 1; i < figure.bones.size(); ++i)
+            if (figure.bones[i].parent == bone)
+                return int(i);
+        return -1;
+    };
+    for (int bone = 1; bone < int(figure.bones.size()); ++bone)
+    {
+        const FigureBone& b = figure.bones[size_t(bone)];
+        const int parent = b.parent > 0 ? b.parent : -1;
+        const int child = firstChild(bone);
+        const V3 start = at(bone);
+        // A ball at the joint, shared with the bone above it.
+        {
+            const size_t first = mesh.VertexCount();
+            builder.Grid(segments, 6, [&](int i, int j, V3& p, V3& n, double& u, double& v) {
+                const double around = 2 * kPi * i / segments, latitude = -kPi / 2 + kPi * j / 6;
+                n = {std::cos(latitude) * std::cos(around), std::sin(latitude), std::cos(latitude) * std::sin(around)};
+                p = start + n * b.radius;
+                u = double(i) / segments;
+                v = double(j) / 6;
+            });
+            if (parent > 0)
+                Weigh(mesh, first, {{bone, 0.5}, {parent, 0.5}});
+            else
+                Weigh(mesh, first, {{bone, 1.0}});
+        }
+        if (child < 0)
+            continue;
+        // A tube to the child, its ends shared with the bones across the joints.
+        const V3 end = at(child), axis = end - start;
+        const double length = Length(axis);
+        if (length < 1e-9)
+            continue;
+        const V3 direction = axis * (1 / length);
+        const V3 side = Normalize(Cross(std::fabs(direction.y) < 0.9 ? V3{0, 1, 0} : V3{1, 0, 0}, direction));
+        const V3 other = Cross(direction, side);
+        const double endRadius = figure.bones[size_t(child)].radius;
+        const int rings = 4;
+        for (int j = 0; j <= rings; ++j)
+        {
+            // Rings one by one, so each gets its own weights.
+            const double s = double(j) / rings;
+            const size_t first = mesh.VertexCount();
+            builder.NewPatch();
+            for (int i = 0; i <= segments; ++i)
+            {
+                const double around = 2 * kPi * i / segments;
+                const V3 n = side * std::cos(around) + other * std::sin(around);
+                builder.Vertex(start + axis * s + n * (b.radius + (endRadius - b.radius) * s), n, double(i) / segments, s);
+            }
+            const double toChild = 0.5 * SmoothStep01(0.7, 1.0, s);
+            const double toParent = parent > 0 ? 0.5 * (1 - SmoothStep01(0.0, 0.3, s)) : 0.0;
+            Weigh(mesh, first, {{bone, 1 - toChild - toParent}, {child, toChild}, {parent > 0 ? parent : bone, toParent}});
+            if (j > 0)
+                for (int i = 0; i < segments; ++i)
+                {
+                    const uint32_t a = uint32_t(first - size_t(segments + 1) + size_t(i)), c = uint32_t(first + size_t(i));
+                    builder.Quad(a, c, c + 1, a + 1);
+                }
+        }
+    }
+    // Merged weights: a bone listed twice (a parent-less joint) counts once.
+    for (size_t v = 0; v < mesh.VertexCount(); ++v)
+        for (size_t k = 0; k < 4; ++k)
+            for (size_t m = k + 1; m < 4; ++m)
+                if (mesh.boneWeights[v * 4 + m] > 0 && mesh.boneIndices[v * 4 + m] == mesh.boneIndices[v * 4 + k])
+                {
+                    mesh.boneWeights[v * 4 + k] += mesh.boneWeights[v * 4 + m];
+                    mesh.boneWeights[v * 4 + m] = 0;
+                    mesh.boneIndices[v * 4 + m] = 0;
+                }
+    for (const FigureBone& bone : figure.bones)
+    {
+        // The bind pose takes the figure's space to the bone's: bones are unturned, so it only moves.
+        const float pose[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, float(-bone.world[0]), float(-bone.world[1]),
+                                float(-bone.world[2]), 1};
+        mesh.bindPoses.insert(mesh.bindPoses.end(), pose, pose + 16);
+        mesh.boneNames.push_back(bone.name);
+    }
+    return true;
+}
+
+const char* const kKinds[] = {"box",   "plane", "cylinder", "cone",  "sphere", "capsule",
+                              "torus", "extrude", "wall",   "merge", "figure", nullptr};
 const char* const kNormalModes[] = {"smooth", "flat", nullptr};
 
 bool GenerateShape(const Json& description, const std::string& path, GeneratedMesh& mesh, std::string& error,
@@ -843,12 +963,19 @@ bool GenerateShape(const Json& description, const std::string& path, GeneratedMe
     case 6: made = GenerateTorus(reader, builder); break;
     case 7: made = GenerateExtrusion(reader, builder, shape); break;
     case 8: made = GenerateWall(reader, builder); break;
-    default: made = GenerateMerge(reader, shape, depth); break;
+    case 9: made = GenerateMerge(reader, shape, depth); break;
+    default:
+        if (!outermost)
+            return reader.Fail("kind", "\"figure\" is a whole skinned body, not a part");
+        made = GenerateFigureBody(reader, shape);
+        break;
     }
     bool tangents = false, secondUVs = false;
     if (!made || (outermost && (!reader.Bool("tangents", true, tangents) || !reader.Bool("uv1", false, secondUVs))) ||
         !reader.Finish())
         return false;
+    if (normals == 1 && !shape.boneWeights.empty())
+        return reader.Fail("normals", "cannot be flat on a skinned body, whose vertices carry their weights");
     if (normals == 1)
         MakeFlat(shape);
     for (size_t i = 0; i < shape.uv0.size(); ++i)

@@ -22,6 +22,10 @@
 //   its segment, "at" its centre's distance from the segment's start, with its jambs, sill and lintel
 // {"kind": "merge", "parts": [{"generate": {...}, "position": [x, y, z], "rotation": [x, y, z] degrees,
 //  "scale": [x, y, z], "color": [r, g, b, a], "subMesh": 0}, ...]}
+// {"kind": "figure", "figure": {"kind": "humanoid", "height": 1.8, ...}}   the skinned body of a generated
+//   figure (FigureGenerator.h): a tube along each bone and a ball at each joint, every vertex weighted to
+//   its bone and, near a joint, shared half and half with the bone across it, so the body bends smoothly;
+//   one bind pose and one bone name per figure bone, in the figure's order. Outermost only.
 // Every kind also takes "normals": "smooth" (its own: hard only at its edges) or "flat" (every triangle
 // its own), "uvScale": [u, v] and "color" (vertex colours). On the outermost object only: "tangents"
 // (true: from the first UV set) and "uv1" (true: a second UV set, each surface in its own cell, for
@@ -38,6 +42,12 @@ struct GeneratedMesh
     std::vector<std::vector<uint32_t>> subMeshes; // triangle lists
     // The surface each vertex belongs to, for the second UV set.
     std::vector<uint32_t> patches;
+    // A figure's skin: four weights and four bone indices per vertex, a bind pose (16 floats, column
+    // after column) and a name per bone.
+    std::vector<float> boneWeights;
+    std::vector<int32_t> boneIndices;
+    std::vector<float> bindPoses;
+    std::vector<std::string> boneNames;
 
     size_t VertexCount() const { return positions.size() / 3; }
 };
