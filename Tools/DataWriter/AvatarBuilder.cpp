@@ -394,11 +394,35 @@ void MakeFigureAvatarDescription(const Figure& figure, rapidjson::Document& avat
     avatar.AddMember("rootMotionBone", rapidjson::Value(), a);
     if (figure.humanoid)
     {
+        // Muscle frames: twist along the bone, front-back about the body's side-to-side axis (the legs' turned
+        // the other way), so a positive front-back muscle swings a leg forwards and bends the spine forwards.
+        // Arms keep the identity frame, which already runs along them.
+        const double legFrame[4] = {-0.5, 0.5, 0.5, -0.5}, spineFrame[4] = {0.5, 0.5, 0.5, 0.5};
         rapidjson::Value bones(rapidjson::kObjectType);
         for (const FigureBone& bone : figure.bones)
-            if (!bone.humanBone.empty())
-                bones.AddMember(rapidjson::Value(bone.humanBone.c_str(), a),
-                                rapidjson::Value(bone.Path(figure.bones).c_str(), a), a);
+        {
+            if (bone.humanBone.empty())
+                continue;
+            const bool leg = bone.humanBone.find("Leg") != std::string::npos ||
+                             bone.humanBone.find("Foot") != std::string::npos ||
+                             bone.humanBone.find("Toes") != std::string::npos;
+            const bool spine = bone.humanBone == "Spine" || bone.humanBone == "Chest" ||
+                               bone.humanBone == "UpperChest" || bone.humanBone == "Neck" || bone.humanBone == "Head";
+            rapidjson::Value entry(rapidjson::kObjectType);
+            entry.AddMember("path", rapidjson::Value(bone.Path(figure.bones).c_str(), a), a);
+            if (leg || spine)
+            {
+                const double* frame = leg ? legFrame : spineFrame;
+                for (const char* key : {"preQ", "postQ"})
+                {
+                    rapidjson::Value q(rapidjson::kArrayType);
+                    for (int c = 0; c < 4; ++c)
+                        q.PushBack(frame[c], a);
+                    entry.AddMember(rapidjson::StringRef(key), q, a);
+                }
+            }
+            bones.AddMember(rapidjson::Value(bone.humanBone.c_str(), a), entry, a);
+        }
         rapidjson::Value human(rapidjson::kObjectType);
         human.AddMember("bones", bones, a);
         avatar.AddMember("human", human, a);

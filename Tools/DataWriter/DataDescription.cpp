@@ -9,6 +9,7 @@
 #include "Tools/DataWriter/FlareBuilder.h"
 #include "Tools/DataWriter/FontBuilder.h"
 #include "Tools/DataWriter/GUISkinBuilder.h"
+#include "Tools/DataWriter/Generators/FigureObjects.h"
 #include "Tools/DataWriter/Generators/NavigationBaker.h"
 #include "Tools/DataWriter/GridFontBuilder.h"
 #include "Tools/DataWriter/LightingBuilder.h"
@@ -285,9 +286,26 @@ bool ParseDataDescription(const std::string& json, DataDescription& description,
         error = "the description has no objects list";
         return false;
     }
+    // A figure's entry stands for its objects, made here so they are read like any others.
+    rapidjson::Value entries(rapidjson::kArrayType);
+    for (const Json& entry : document["objects"].GetArray())
+    {
+        if (!entry.IsObject() || !entry.HasMember("figureObjects"))
+        {
+            entries.PushBack(Json(entry, document.GetAllocator()), document.GetAllocator());
+            continue;
+        }
+        if (entry.MemberCount() != 1)
+        {
+            error = "a \"figureObjects\" entry stands for its objects and holds nothing else";
+            return false;
+        }
+        if (!ExpandFigureObjects(entry["figureObjects"], entries, document.GetAllocator(), error))
+            return false;
+    }
     // Surfaces bake once every object of the file is read: their sources may come after them.
     std::vector<PendingNavigationBake> bakes;
-    for (const Json& entry : document["objects"].GetArray())
+    for (const Json& entry : entries.GetArray())
     {
         DescribedObject object;
         if (!entry.IsObject() || !entry.HasMember("localIdentifier") || !entry["localIdentifier"].IsInt64() ||

@@ -208,6 +208,42 @@ TEST(FigureGenerator, SkinnedBodiesAreWeightedAndBoundWhereTheAvatarPutsTheBones
     EXPECT_EQ(body->GetGeometry().bindPoses.size(), guard.bones.size());
     Object::DestroyAndFree(body);
     file->Release();
+
+    // The figure's objects: a game object and transform per bone named as the avatar names them, the body's
+    // renderer over every bone, the weapon's holder under the right hand and the anchors under their bones.
+    std::map<int64_t, const DescribedObject*> byIdentifier;
+    for (const DescribedObject& object : description.objects)
+        byIdentifier[object.localIdentifier] = &object;
+    auto field = [](const DescribedObject& object, const char* name) -> const DescribedField& {
+        for (const DescribedField& f : object.fields)
+            if (f.name == name)
+                return f;
+        static const DescribedField kNone;
+        return kNone;
+    };
+    for (size_t b = 0; b < guard.bones.size(); ++b)
+    {
+        const DescribedObject* gameObject = byIdentifier[100 + int64_t(b) * 2];
+        const DescribedObject* transform = byIdentifier[101 + int64_t(b) * 2];
+        ASSERT_TRUE(gameObject != nullptr && transform != nullptr) << b;
+        EXPECT_EQ(field(*gameObject, "m_Name").text, guard.bones[b].name);
+        if (b > 0)
+            EXPECT_EQ(field(*transform, "m_Father").pathID, 101 + int64_t(guard.bones[b].parent) * 2);
+    }
+    const int64_t afterBones = 100 + int64_t(guard.bones.size()) * 2;
+    const DescribedObject* renderer = byIdentifier[afterBones + 2];
+    ASSERT_NE(renderer, nullptr);
+    EXPECT_EQ(renderer->className, "SkinnedMeshRenderer");
+    EXPECT_EQ(field(*renderer, "m_Bones").children.size(), guard.bones.size());
+    EXPECT_EQ(field(*renderer, "m_Mesh").pathID, 2);
+    EXPECT_EQ(byIdentifier[afterBones + 3]->className, "Animator");
+    const DescribedObject* holder = byIdentifier[afterBones + 4];
+    ASSERT_NE(holder, nullptr);
+    EXPECT_EQ(field(*holder, "m_Name").text, "WeaponHand");
+    EXPECT_EQ(field(*byIdentifier[afterBones + 5], "m_Father").pathID, 101 + int64_t(guard.Find("RightHand")) * 2);
+    EXPECT_EQ(field(*byIdentifier[afterBones + 6], "m_Mesh").pathID, 9);
+    EXPECT_EQ(field(*byIdentifier[afterBones + 8], "m_Name").text, "Helmet");
+    EXPECT_EQ(field(*byIdentifier[afterBones + 9], "m_Father").pathID, 101 + int64_t(guard.Find("Head")) * 2);
 }
 
 // The walk clip read back: its curves give the motion's keys at their times, the legs swing in turn and the
@@ -339,6 +375,28 @@ TEST(FigureGenerator, BadFiguresAndMotionsNameTheObjectAndTheKey)
         {R"("classID": 74, "className": "AnimationClip", "clip": {"generate": {"kind": "creatureWalk", "figure": {"kind": "humanoid"}}})",
          "\"clip.generate.figure\" must be a quadruped"},
     };
+    const struct
+    {
+        const char* entry;
+        const char* message;
+    } figures[] = {
+        {R"({"figureObjects": {"figure": {}, "mesh": {"fileID": 0, "pathID": 2}}})", "\"figureObjects.firstIdentifier\" is required"},
+        {R"({"figureObjects": {"figure": {}, "firstIdentifier": 10}})", "\"figureObjects.mesh\" is required"},
+        {R"({"figureObjects": {"figure": {}, "firstIdentifier": 10, "mesh": {"fileID": 0, "pathID": 2}, "hand": "Tail"}})",
+         "\"figureObjects.hand\" names no bone"},
+        {R"({"figureObjects": {"figure": {}, "firstIdentifier": 10, "mesh": {"fileID": 0, "pathID": 2}, "anchors": {"Hat": "Crown"}}})",
+         "\"figureObjects.anchors\" puts \"Hat\" on no bone"},
+        {R"({"figureObjects": {"figure": {"height": 0}, "firstIdentifier": 10, "mesh": {"fileID": 0, "pathID": 2}}})",
+         "\"figureObjects.figure.height\" must be above 0"},
+    };
+    for (const auto& test : figures)
+    {
+        SCOPED_TRACE(test.entry);
+        DataDescription description;
+        std::string error;
+        EXPECT_FALSE(ParseDataDescription(std::string(R"({"objects": [)") + test.entry + "]}", description, error));
+        EXPECT_NE(error.find(test.message), std::string::npos) << error;
+    }
     for (const auto& test : cases)
     {
         SCOPED_TRACE(test.object);
