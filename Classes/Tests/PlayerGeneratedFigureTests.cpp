@@ -11,6 +11,7 @@
 #include <map>
 #include <sstream>
 #include <string>
+#include <vector>
 
 namespace
 {
@@ -64,15 +65,82 @@ double Difference(const LoggedRotation& a, const LoggedRotation& b)
 }
 } // namespace
 
-TEST(PlayerGeneratedFigure, TheGeneratedGuardWalksItsGeneratedWalk)
+namespace
+{
+std::string GeneratedFigureScript(int id, const char* name, const char* space, const char* assembly)
+{
+    return std::string(R"(,
+  {"localIdentifier": )") + std::to_string(id) + R"(, "classID": 115, "className": "MonoScript", "version": 4, "fields": [
+    {"name": "m_Name", "type": "string", "value": ")" + name + R"(", "align": true},
+    {"name": "m_ExecutionOrder", "type": "int", "value": 0},
+    {"name": "m_ClassName", "type": "string", "value": ")" + name + R"(", "align": true},
+    {"name": "m_Namespace", "type": "string", "value": ")" + space + R"(", "align": true},
+    {"name": "m_AssemblyName", "type": "string", "value": ")" + assembly + R"(", "align": true},
+    {"name": "m_IsEditorScript", "type": "bool", "value": false}]})";
+}
+
+// A game object id with its transform (id + 1) at x, y, z and the given components after it.
+std::string GeneratedSceneObject(int id, const char* name, float x, float y, float z, std::vector<int> components)
+{
+    std::string list = R"({"component": {"fileID": 0, "pathID": )" + std::to_string(id + 1) + "}}";
+    for (int component : components)
+        list += R"(, {"component": {"fileID": 0, "pathID": )" + std::to_string(component) + "}}";
+    char position[128];
+    std::snprintf(position, sizeof(position), R"({"x": %g, "y": %g, "z": %g})", x, y, z);
+    return std::string(R"(,
+  {"localIdentifier": )") + std::to_string(id) + R"(, "classID": 1, "className": "GameObject", "version": 5, "fields": [
+    {"name": "m_Component", "type": "vector", "element": {"type": "ComponentPair", "fields": [{"name": "component", "type": "PPtr<Component>"}]}, "value": [)" +
+           list + R"(]},
+    {"name": "m_Layer", "type": "unsigned int", "value": 0}, {"name": "m_Name", "type": "string", "value": ")" + name + R"("},
+    {"name": "m_Tag", "type": "UInt16", "value": 0}, {"name": "m_IsActive", "type": "bool", "align": true, "value": true}]},
+  {"localIdentifier": )" + std::to_string(id + 1) + R"(, "classID": 4, "className": "Transform", "version": 1, "fields": [
+    {"name": "m_GameObject", "type": "PPtr<GameObject>", "value": {"fileID": 0, "pathID": )" + std::to_string(id) + R"(}},
+    {"name": "m_LocalRotation", "type": "Quaternionf", "fields": [{"name": "x", "type": "float"}, {"name": "y", "type": "float"}, {"name": "z", "type": "float"}, {"name": "w", "type": "float"}], "value": {"x": 0, "y": 0, "z": 0, "w": 1}},
+    {"name": "m_LocalPosition", "type": "Vector3f", "fields": [{"name": "x", "type": "float"}, {"name": "y", "type": "float"}, {"name": "z", "type": "float"}], "value": )" +
+           position + R"(},
+    {"name": "m_LocalScale", "type": "Vector3f", "fields": [{"name": "x", "type": "float"}, {"name": "y", "type": "float"}, {"name": "z", "type": "float"}], "value": {"x": 1, "y": 1, "z": 1}},
+    {"name": "m_Children", "type": "vector", "element": {"type": "PPtr<Transform>"}, "value": []},
+    {"name": "m_Father", "type": "PPtr<Transform>", "value": {"fileID": 0, "pathID": 0}}]})";
+}
+
+// A generated mesh id + 0 shown by a filter (id + 1) and a renderer (id + 2) on the game object.
+std::string GeneratedShownMesh(int id, int gameObject, const char* generate)
+{
+    const std::string owner = R"({"name": "m_GameObject", "type": "PPtr<GameObject>", "value": {"fileID": 0, "pathID": )" +
+                              std::to_string(gameObject) + "}}";
+    return std::string(R"(,
+  {"localIdentifier": )") + std::to_string(id) + R"(, "classID": 43, "className": "Mesh", "version": 8, "mesh": {"generate": )" +
+           generate + R"(}},
+  {"localIdentifier": )" + std::to_string(id + 1) + R"(, "classID": 33, "className": "MeshFilter", "version": 1, "fields": [)" + owner +
+           R"(, {"name": "m_Mesh", "type": "PPtr<Mesh>", "value": {"fileID": 0, "pathID": )" + std::to_string(id) + R"(}}]},
+  {"localIdentifier": )" + std::to_string(id + 2) + R"(, "classID": 23, "className": "MeshRenderer", "version": 1, "fields": [)" + owner +
+           R"(, {"name": "m_Enabled", "type": "bool", "flags": 1, "value": true}]})";
+}
+// Every frame one step of 0.02 s, whatever the machine's pace, so the walk reaches the same poses.
+std::string PacedGuardLevel(const std::string& loggedPaths)
 {
     std::string level = SampleLevelWithTestScript("TransformLogger", R"(,
-    {"name": "paths", "type": "string", "value": "Guard/Hips/LeftUpperLeg,Guard/Hips/RightUpperLeg"},
+    {"name": "paths", "type": "string", "value": ")" + loggedPaths + R"("},
     {"name": "quitAtFrame", "type": "int", "value": 24})");
+    level.insert(level.rfind(']'), GeneratedFigureScript(7020, "FramePacer", "PlimoPlayerTests", "PlimoPlayerTests.dll") +
+                                       GeneratedSceneObject(7060, "Pacer", 0, 0, 0, {7062}) + R"(,
+  {"localIdentifier": 7062, "classID": 114, "className": "MonoBehaviour", "version": 1, "fields": [
+    {"name": "m_GameObject", "type": "PPtr<GameObject>", "value": {"fileID": 0, "pathID": 7060}},
+    {"name": "m_Enabled", "type": "UInt8", "align": true, "value": 1},
+    {"name": "m_Script", "type": "PPtr<MonoScript>", "value": {"fileID": 0, "pathID": 7020}},
+    {"name": "m_Name", "type": "string", "align": true, "value": ""},
+    {"name": "quitAtFrame", "type": "int", "value": 0}]})");
+    return level;
+}
+} // namespace
+
+TEST(PlayerGeneratedFigure, TheGeneratedGuardWalksItsGeneratedWalk)
+{
+    std::string level = PacedGuardLevel("Guard/Hips/LeftUpperLeg,Guard/Hips/RightUpperLeg");
     level.insert(level.rfind(']'), kGeneratedGuard);
     BundleFiles files = SampleFiles();
     files["level0"] = Serialize(level);
-    files["globalgamemanagers"] = Serialize(GlobalManagersWithAssembly("PlimoPlayerTests.dll"));
+    files["globalgamemanagers"] = Serialize(PacedGlobalManagers("0.02"));
     const PlayerRun run = RunPlayer(MakeBundle("GeneratedGuard", files, false), "-batchmode -frames 60");
     ASSERT_EQ(run.status, 0) << run.output;
     EXPECT_FALSE(MentionsAnyOf(run.output, {"rror", "xception", "missing", "not valid", "do not match"})) << run.output;
@@ -94,4 +162,81 @@ TEST(PlayerGeneratedFigure, TheGeneratedGuardWalksItsGeneratedWalk)
     EXPECT_LT(first.x, -0.05) << run.output;
     EXPECT_GT(frames.begin()->second.at("Guard/Hips/RightUpperLeg").x, 0.05) << run.output;
     EXPECT_GT(apart, 0.1) << run.output;
+}
+
+// The generated guard walks on navigation the writer baked from the scene's own ground and wall: the game's
+// surface registers the baked data, the guard's agent goes round the wall's end to the far side while its
+// walk plays, and the logged root advances along that way.
+TEST(PlayerGeneratedFigure, TheGeneratedGuardWalksRoundTheWallOnBakedNavigation)
+{
+    std::string level = Replaced(PacedGuardLevel("Guard,Guard/Hips/LeftUpperLeg"), R"("value": 24})", R"("value": 6000})");
+    std::string scene = std::string(kGeneratedGuard) +
+                        GeneratedFigureScript(7000, "NavigationAgentWalker", "PlimoPlayerTests", "PlimoPlayerTests.dll") +
+                        GeneratedFigureScript(7010, "NavMeshSurface", "PlimoEngine.AI", "Marrowtide.dll") +
+                        GeneratedSceneObject(7200, "Ground", 0, 0, 0, {7211, 7212}) +
+                        GeneratedShownMesh(7210, 7200, R"({"kind": "plane", "size": [16, 16]})") +
+                        GeneratedSceneObject(7220, "Wall", 0, 1, 0, {7231, 7232}) +
+                        GeneratedShownMesh(7230, 7220, R"({"kind": "box", "size": [1, 2, 8]})") +
+                        GeneratedSceneObject(7240, "Navigation", 0, 0, 0, {7242}) + R"(,
+  {"localIdentifier": 7242, "classID": 114, "className": "MonoBehaviour", "version": 1, "fields": [
+    {"name": "m_GameObject", "type": "PPtr<GameObject>", "value": {"fileID": 0, "pathID": 7240}},
+    {"name": "m_Enabled", "type": "UInt8", "align": true, "value": 1},
+    {"name": "m_Script", "type": "PPtr<MonoScript>", "value": {"fileID": 0, "pathID": 7010}},
+    {"name": "m_Name", "type": "string", "align": true, "value": ""},
+    {"name": "agentType", "type": "int", "value": 0},
+    {"name": "bakedData", "type": "PPtr<$NavMeshData>", "value": {"fileID": 0, "pathID": 0}}],
+   "bake": {"localIdentifier": 7250, "agentRadius": 0.4}},
+  {"localIdentifier": 7290, "classID": 195, "className": "NavMeshAgent", "version": 1, "fields": [
+    {"name": "m_GameObject", "type": "PPtr<GameObject>", "value": {"fileID": 0, "pathID": 7100}},
+    {"name": "m_Enabled", "type": "UInt8", "value": 1, "align": true},
+    {"name": "m_AgentTypeID", "type": "int", "value": 0}, {"name": "m_Radius", "type": "float", "value": 0.4},
+    {"name": "m_Speed", "type": "float", "value": 3}, {"name": "m_Acceleration", "type": "float", "value": 8},
+    {"name": "avoidancePriority", "type": "int", "value": 50}, {"name": "m_AngularSpeed", "type": "float", "value": 360},
+    {"name": "m_StoppingDistance", "type": "float", "value": 0},
+    {"name": "m_AutoTraverseOffMeshLink", "type": "bool", "value": true},
+    {"name": "m_AutoBraking", "type": "bool", "value": true},
+    {"name": "m_AutoRepath", "type": "bool", "value": true, "align": true},
+    {"name": "m_Height", "type": "float", "value": 1.8}, {"name": "m_BaseOffset", "type": "float", "value": 0},
+    {"name": "m_WalkableMask", "type": "unsigned int", "value": 4294967295},
+    {"name": "m_ObstacleAvoidanceType", "type": "int", "value": 4}]},
+  {"localIdentifier": 7291, "classID": 114, "className": "MonoBehaviour", "version": 1, "fields": [
+    {"name": "m_GameObject", "type": "PPtr<GameObject>", "value": {"fileID": 0, "pathID": 7100}},
+    {"name": "m_Enabled", "type": "UInt8", "align": true, "value": 1},
+    {"name": "m_Script", "type": "PPtr<MonoScript>", "value": {"fileID": 0, "pathID": 7000}},
+    {"name": "m_Name", "type": "string", "align": true, "value": ""},
+    {"name": "label", "type": "int", "value": 1}, {"name": "walkers", "type": "int", "value": 1},
+    {"name": "x", "type": "float", "value": 4}, {"name": "y", "type": "float", "value": 0},
+    {"name": "z", "type": "float", "value": 0}]})";
+    // The guard starts west of the wall, with the agent and its walker on its root.
+    scene = Replaced(scene, R"("position": [3, 0, 0], )", R"("position": [-4, 0, 0], "components": [7290, 7291], )");
+    level.insert(level.rfind(']'), scene);
+    BundleFiles files = SampleFiles();
+    files["level0"] = Serialize(level);
+    files["globalgamemanagers"] = Serialize(PacedGlobalManagers("0.02"));
+    const PlayerRun run = RunPlayer(MakeBundle("GeneratedGuardOnBakedNavigation", files, false), "-batchmode -frames 6000");
+    ASSERT_EQ(run.status, 0) << run.output;
+    EXPECT_FALSE(MentionsAnyOf(run.output, {"rror", "xception", "missing", "not valid"})) << run.output;
+    EXPECT_NE(run.output.find("walker 1 destination accepted: true"), std::string::npos) << run.output;
+    EXPECT_NE(run.output.find("walker 1 walking: path complete"), std::string::npos) << run.output;
+    EXPECT_NE(run.output.find("walker 1 arrived at frame"), std::string::npos) << run.output;
+    // The root's logged places: from the west side round the wall's end (beyond |z| = 4) to the east side.
+    double firstX = 1e9, lastX = -1e9, furthestZ = 0;
+    std::istringstream lines(run.output);
+    std::string line;
+    int logged = 0;
+    while (std::getline(lines, line))
+    {
+        int frame = 0;
+        double x = 0, y = 0, z = 0;
+        if (std::sscanf(line.c_str(), "frame %d Guard p (%lf, %lf, %lf)", &frame, &x, &y, &z) != 4)
+            continue;
+        if (logged++ == 0)
+            firstX = x;
+        lastX = x;
+        furthestZ = std::max(furthestZ, std::fabs(z));
+    }
+    EXPECT_GT(logged, 10) << run.output;
+    EXPECT_LT(firstX, -3.5);
+    EXPECT_GT(lastX, 3.5);
+    EXPECT_GT(furthestZ, 4.0);
 }

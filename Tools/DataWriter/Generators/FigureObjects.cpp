@@ -136,6 +136,16 @@ bool ExpandFigureObjects(const rapidjson::Value& description, rapidjson::Value& 
         return false;
     if (!hand.empty() && figure.Find(hand) < 0)
         return reader.Fail("hand", "names no bone of the figure (\"" + hand + "\")");
+    std::vector<int64_t> extra;
+    const rapidjson::Value* extraList = nullptr;
+    if (!reader.List("components", extraList, false))
+        return false;
+    for (rapidjson::SizeType i = 0; extraList != nullptr && i < extraList->Size(); ++i)
+    {
+        if (!(*extraList)[i].IsInt64())
+            return reader.Fail("components", "must list the local identifiers of the root's further components");
+        extra.push_back((*extraList)[i].GetInt64());
+    }
     std::vector<std::pair<std::string, int>> anchors;
     if (const rapidjson::Value* list = reader.Member("anchors"))
     {
@@ -175,6 +185,8 @@ bool ExpandFigureObjects(const rapidjson::Value& description, rapidjson::Value& 
         std::vector<int64_t> components{transformOf(b)};
         if (b == 0 && animated)
             components.push_back(animator);
+        if (b == 0)
+            components.insert(components.end(), extra.begin(), extra.end());
         texts.push_back(GameObject(gameObjectOf(b), figure.bones[b].name, components));
         std::vector<int64_t> children;
         for (size_t c = 1; c < count; ++c)

@@ -9,7 +9,7 @@
 // {"figure": {"kind": "humanoid", ...}, "firstIdentifier": 1000,
 //  "mesh": {"fileID": 0, "pathID": 2}, "materials": [{"fileID": 0, "pathID": 5}],       the body
 //  "avatar": {"fileID": 0, "pathID": 1}, "controller": {"fileID": 0, "pathID": 9},       optional Animator
-//  "position": [x, y, z],
+//  "position": [x, y, z], "components": [7290, 7291],      further components of the root, described apart
 //  "hand": "RightHand", "handMesh": {...}, "handMaterials": [...],                        the weapon's holder
 //  "anchors": {"Hat": "Head", "Pack": "UpperChest"}}                                      detachable parts
 // Identifiers follow one another from firstIdentifier: each bone's game object and transform in the
