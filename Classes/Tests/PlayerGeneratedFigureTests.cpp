@@ -1,12 +1,16 @@
 // A figure the data writer generates, with its avatar, skinned body and walk, played by the real player:
 // the Animator binds the generated skeleton silently and the walk swings its legs in turn.
+#include "Classes/Tests/PlayerMesaEnvironment.h"
 #include "Classes/Tests/PlayerScriptedObjects.h"
 #include "Classes/Tests/PlayerTestBundles.h"
+#include "Platform/EAGL/EAGLFrameSink.h"
+#include "Runtime/GfxDevice/Testing/GoldenImage.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <map>
 #include <sstream>
@@ -164,20 +168,24 @@ TEST(PlayerGeneratedFigure, TheGeneratedGuardWalksItsGeneratedWalk)
     EXPECT_GT(apart, 0.1) << run.output;
 }
 
-// The generated guard walks on navigation the writer baked from the scene's own ground and wall: the game's
-// surface registers the baked data, the guard's agent goes round the wall's end to the far side while its
-// walk plays, and the logged root advances along that way.
-TEST(PlayerGeneratedFigure, TheGeneratedGuardWalksRoundTheWallOnBakedNavigation)
+namespace
 {
-    std::string level = Replaced(PacedGuardLevel("Guard,Guard/Hips/LeftUpperLeg"), R"("value": 24})", R"("value": 6000})");
+// The generated guard west of a generated wall on generated ground, 100 units east of the sample's own
+// objects, its agent sent round the wall to the far side, on navigation the writer bakes from that scene
+// through the game's surface; frames are paced and the run ends on arrival or at quitAtFrame. Drawn, the
+// guard, the ground and the wall wear the sample's lit material and the main camera looks down on them.
+fs::path GuardOnBakedNavigationBundle(const std::string& name, int quitAtFrame, bool drawn)
+{
+    std::string level = Replaced(PacedGuardLevel("Guard,Guard/Hips/LeftUpperLeg"), R"("value": 24})",
+                                 R"("value": )" + std::to_string(quitAtFrame) + "}");
     std::string scene = std::string(kGeneratedGuard) +
                         GeneratedFigureScript(7000, "NavigationAgentWalker", "PlimoPlayerTests", "PlimoPlayerTests.dll") +
                         GeneratedFigureScript(7010, "NavMeshSurface", "PlimoEngine.AI", "Marrowtide.dll") +
-                        GeneratedSceneObject(7200, "Ground", 0, 0, 0, {7211, 7212}) +
+                        GeneratedSceneObject(7200, "Ground", 100, 0, 0, {7211, 7212}) +
                         GeneratedShownMesh(7210, 7200, R"({"kind": "plane", "size": [16, 16]})") +
-                        GeneratedSceneObject(7220, "Wall", 0, 1, 0, {7231, 7232}) +
+                        GeneratedSceneObject(7220, "Wall", 100, 1, 0, {7231, 7232}) +
                         GeneratedShownMesh(7230, 7220, R"({"kind": "box", "size": [1, 2, 8]})") +
-                        GeneratedSceneObject(7240, "Navigation", 0, 0, 0, {7242}) + R"(,
+                        GeneratedSceneObject(7240, "Navigation", 100, 0, 0, {7242}) + R"(,
   {"localIdentifier": 7242, "classID": 114, "className": "MonoBehaviour", "version": 1, "fields": [
     {"name": "m_GameObject", "type": "PPtr<GameObject>", "value": {"fileID": 0, "pathID": 7240}},
     {"name": "m_Enabled", "type": "UInt8", "align": true, "value": 1},
@@ -205,15 +213,41 @@ TEST(PlayerGeneratedFigure, TheGeneratedGuardWalksRoundTheWallOnBakedNavigation)
     {"name": "m_Script", "type": "PPtr<MonoScript>", "value": {"fileID": 0, "pathID": 7000}},
     {"name": "m_Name", "type": "string", "align": true, "value": ""},
     {"name": "label", "type": "int", "value": 1}, {"name": "walkers", "type": "int", "value": 1},
-    {"name": "x", "type": "float", "value": 4}, {"name": "y", "type": "float", "value": 0},
+    {"name": "x", "type": "float", "value": 104}, {"name": "y", "type": "float", "value": 0},
     {"name": "z", "type": "float", "value": 0}]})";
     // The guard starts west of the wall, with the agent and its walker on its root.
-    scene = Replaced(scene, R"("position": [3, 0, 0], )", R"("position": [-4, 0, 0], "components": [7290, 7291], )");
+    scene = Replaced(scene, R"("position": [3, 0, 0], )", R"("position": [96, 0, 0], "components": [7290, 7291], )");
     level.insert(level.rfind(']'), scene);
+    if (drawn)
+    {
+        const std::string lit = R"("value": [{"fileID": 1, "pathID": 16}])";
+        for (int shown = 0; shown < 2; ++shown) // the ground's renderer and the wall's
+            level = Replaced(level, R"({"name": "m_Enabled", "type": "bool", "flags": 1, "value": true}]})",
+                             std::string(R"({"name": "m_Enabled", "type": "bool", "flags": 1, "value": true}, )") +
+                                 R"({"name": "m_CastShadows", "type": "UInt8", "value": 1}, {"name": "m_ReceiveShadows", "type": "UInt8", "flags": 256, "value": 1}, )" +
+                                 R"({"name": "m_Materials", "type": "vector", "element": {"type": "PPtr<Material>"}, )" + lit + R"(, "align": true}]})");
+        level = Replaced(level, R"("mesh": {"fileID": 0, "pathID": 7002}, )",
+                         R"("mesh": {"fileID": 0, "pathID": 7002}, "materials": [{"fileID": 1, "pathID": 16}], )");
+        ReplaceInSampleObject(level, 302, R"("value": {"x": 0, "y": 0, "z": 0, "w": 1})",
+                              R"("value": {"x": 0.42261826, "y": 0, "z": 0, "w": 0.90630779})");
+        ReplaceInSampleObject(level, 302, R"("value": {"x": 0, "y": 0, "z": -10})", R"("value": {"x": 100, "y": 12, "z": -10})");
+        ReplaceInSampleObject(level, 303, R"("orthographic size", "type": "float", "value": 1})",
+                              R"("orthographic size", "type": "float", "value": 6})");
+    }
     BundleFiles files = SampleFiles();
     files["level0"] = Serialize(level);
     files["globalgamemanagers"] = Serialize(PacedGlobalManagers("0.02"));
-    const PlayerRun run = RunPlayer(MakeBundle("GeneratedGuardOnBakedNavigation", files, false), "-batchmode -frames 6000");
+    return MakeBundle(name, files, false);
+}
+} // namespace
+
+// The generated guard walks on navigation the writer baked from the scene's own ground and wall: the game's
+// surface registers the baked data, the guard's agent goes round the wall's end to the far side while its
+// walk plays, and the logged root advances along that way.
+TEST(PlayerGeneratedFigure, TheGeneratedGuardWalksRoundTheWallOnBakedNavigation)
+{
+    const PlayerRun run = RunPlayer(GuardOnBakedNavigationBundle("GeneratedGuardOnBakedNavigation", 6000, false),
+                                    "-batchmode -frames 6000");
     ASSERT_EQ(run.status, 0) << run.output;
     EXPECT_FALSE(MentionsAnyOf(run.output, {"rror", "xception", "missing", "not valid"})) << run.output;
     EXPECT_NE(run.output.find("walker 1 destination accepted: true"), std::string::npos) << run.output;
@@ -236,7 +270,43 @@ TEST(PlayerGeneratedFigure, TheGeneratedGuardWalksRoundTheWallOnBakedNavigation)
         furthestZ = std::max(furthestZ, std::fabs(z));
     }
     EXPECT_GT(logged, 10) << run.output;
-    EXPECT_LT(firstX, -3.5);
-    EXPECT_GT(lastX, 3.5);
+    EXPECT_LT(firstX, 96.5);
+    EXPECT_GT(lastX, 103.5);
     EXPECT_GT(furthestZ, 4.0);
+}
+
+// Drawn by the real player on llvmpipe, lit by the sample's sun with its shadows: frames 10 and 40 of the
+// generated guard walking its way round the wall.
+TEST(PlayerGeneratedFigure, TheWalkingGuardIsDrawnLitWithShadowsAtFrames10And40)
+{
+    UseMesa();
+    for (int frame : {10, 40})
+    {
+        SCOPED_TRACE(frame);
+        const fs::path bundle = GuardOnBakedNavigationBundle("GeneratedGuardDrawn" + std::to_string(frame), frame + 2, true);
+        const fs::path png = bundle / "frame.png";
+        const PlayerRun run = RunPlayer(bundle, "-frames 400 -capture-frame " + std::to_string(frame) + " -capture-file '" +
+                                                    png.string() + "'");
+        ASSERT_EQ(run.status, 0) << run.output;
+        EXPECT_FALSE(MentionsAnyOf(run.output, {"Error", "xception", "not valid", "missing"})) << run.output;
+        std::string rgba, error;
+        int width = 0, height = 0;
+        ASSERT_TRUE(EAGLReadPNG(png.c_str(), rgba, width, height, error)) << error;
+        ASSERT_EQ(width, 1136);
+        ASSERT_EQ(height, 640);
+        // The whole frame at a quarter of its size: the guard, the wall and the ground with their shadows.
+        std::vector<uint8_t> small(size_t(width / 4) * size_t(height / 4) * 4);
+        for (int y = 0; y < height / 4; ++y)
+            for (int x = 0; x < width / 4; ++x)
+                for (int c = 0; c < 4; ++c)
+                {
+                    int sum = 0;
+                    for (int dy = 0; dy < 4; ++dy)
+                        for (int dx = 0; dx < 4; ++dx)
+                            sum += uint8_t(rgba[(size_t(y * 4 + dy) * size_t(width) + size_t(x * 4 + dx)) * 4 + size_t(c)]);
+                    small[(size_t(y) * size_t(width / 4) + size_t(x)) * 4 + size_t(c)] = uint8_t(sum / 16);
+                }
+        EXPECT_TRUE(MatchesGoldenImage(("PlayerGeneratedGuardFrame" + std::to_string(frame)).c_str(), small.data(),
+                                       width / 4, height / 4, 8));
+    }
 }
