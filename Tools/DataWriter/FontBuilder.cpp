@@ -36,6 +36,11 @@ void SetDataWriterInputFile(const std::string& name, const std::string& path)
     InputFiles()[name] = path;
 }
 
+void ForgetDataWriterInputFile(const std::string& name)
+{
+    InputFiles().erase(name);
+}
+
 bool FindDataWriterInputFile(const std::string& name, std::string& path)
 {
     const auto file = InputFiles().find(name);

@@ -1,5 +1,7 @@
 #include "Tools/DataWriter/Generators/TextureGenerator.h"
 
+#include "Platform/EAGL/EAGLFrameSink.h"
+#include "Tools/DataWriter/FontBuilder.h"
 #include "Tools/DataWriter/Generators/FlipbookGenerator.h"
 #include "Tools/DataWriter/Generators/FrameGenerator.h"
 #include "Tools/DataWriter/Generators/GeneratorReader.h"
@@ -103,7 +105,7 @@ namespace
 typedef rapidjson::Value Json;
 
 const char* const kImageKinds[] = {"flat",   "gradient",  "noise",  "cellular", "checker", "bricks", "planks",
-                                   "normalMap", "layers", "icon", "flipbook", "frame", nullptr};
+                                   "normalMap", "layers", "icon", "flipbook", "frame", "png", nullptr};
 
 // Every pixel from its centre's (u, v), both from 0 to 1.
 template <class Shade>
@@ -130,6 +132,32 @@ bool ReadSeed(GeneratorReader& reader, uint64_t& seed)
     if (!reader.Integer("seed", 1, 0, int64_t(1) << 53, value))
         return false;
     seed = uint64_t(value);
+    return true;
+}
+
+// A picture drawn elsewhere: a PNG input file given to the writer, of the texture's own size.
+bool ReadPicture(GeneratorReader& reader, GeneratedImage& image)
+{
+    std::string name, path, rgba, error;
+    if (!reader.Has("file"))
+        return reader.Fail("file", "is required: the name of a PNG input file given to the writer");
+    if (!reader.String("file", "", name))
+        return false;
+    if (!FindDataWriterInputFile(name, path))
+        return reader.Fail("file", "names no input file given to the writer (\"" + name + "\")");
+    int width = 0, height = 0;
+    if (!EAGLReadPNG(path.c_str(), rgba, width, height, error))
+        return reader.Fail("file", "cannot be read as a PNG picture: " + error);
+    if (width != image.width || height != image.height)
+        return reader.Fail("file", "is a " + std::to_string(width) + " x " + std::to_string(height) +
+                                       " picture, not the texture's " + std::to_string(image.width) + " x " +
+                                       std::to_string(image.height));
+    // PNG rows run from the top; textures store the bottom row first.
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            for (int c = 0; c < 4; ++c)
+                image.At(x, height - 1 - y)[c] =
+                    uint8_t(rgba[(size_t(y) * size_t(width) + size_t(x)) * 4 + size_t(c)]) / 255.0f;
     return true;
 }
 
@@ -385,7 +413,7 @@ bool GenerateNestedImage(const rapidjson::Value& description, const std::string&
         return reader.FailHere("nests layers more than 8 deep");
     if (!reader.Has("kind"))
         return reader.Fail("kind", "is required: flat, gradient, noise, cellular, checker, bricks, planks, "
-                                   "normalMap, layers, icon, flipbook or frame");
+                                   "normalMap, layers, icon, flipbook, frame or png");
     int kind = 0;
     if (!reader.Choice("kind", kImageKinds, 0, kind))
         return false;
@@ -404,7 +432,8 @@ bool GenerateNestedImage(const rapidjson::Value& description, const std::string&
     case 8: made = GenerateLayers(reader, image, depth); break;
     case 9: made = GenerateIcon(reader, image); break;
     case 10: made = GenerateFlipbook(reader, image); break;
-    default: made = GenerateFrame(reader, image); break;
+    case 11: made = GenerateFrame(reader, image); break;
+    default: made = ReadPicture(reader, image); break;
     }
     return made && reader.Finish();
 }

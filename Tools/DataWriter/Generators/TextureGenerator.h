@@ -24,6 +24,7 @@ class GeneratorReader;
 // {"kind": "normalMap", "height": <layer>, "strength": 2}   the layer's brightness as heights, +z up
 // {"kind": "layers", "layers": [{"generate": <layer>, "blend": "normal" | "multiply" | "add" | "screen" |
 //  "overlay", "opacity": 1}, ...]}                         bottom layer first
+// {"kind": "png", "file": "name"}   a PNG input file given to the writer ("name=path"), of the texture's size
 // Kinds in their own files: "icon" (IconGenerator.h), "flipbook" (FlipbookGenerator.h), "frame"
 // (FrameGenerator.h).
 struct GeneratedImage

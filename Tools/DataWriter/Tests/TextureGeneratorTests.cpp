@@ -1,9 +1,11 @@
+#include "Platform/EAGL/EAGLFrameSink.h"
 #include "Runtime/Core/Testing/LogCapture.h"
 #include "Runtime/Images/SharedTextureData.h"
 #include "Runtime/Serialization/SerializedFile/LoadedSerializedFile.h"
 #include "Runtime/Textures/Texture2D/Texture2D.h"
 #include "Runtime/Transfer/CacheIO/CacheReaderBase.h"
 #include "Tools/DataWriter/DataDescription.h"
+#include "Tools/DataWriter/FontBuilder.h"
 #include "Tools/DataWriter/Generators/TextureGenerator.h"
 #include "Tools/DataWriter/Tests/DataWriterTestTypes.h"
 
@@ -17,6 +19,9 @@
 #include <sstream>
 #include <string>
 #include <vector>
+
+#include <stdlib.h>
+#include <unistd.h>
 
 namespace
 {
@@ -326,4 +331,31 @@ TEST(TextureGenerator, GeneratedTexturesAreReadBackAsTextures)
     dynamic_array<uint8_t> bytes(kMemSerialization);
     EXPECT_TRUE(WriteDataDescription(description, bytes, error)) << error;
     EXPECT_TRUE(log.Entries().empty());
+}
+
+// A PNG drawn elsewhere is still taken, by its input file's name, bottom row first as textures store it.
+TEST(TextureGenerator, PNGInputFilesAreStillTaken)
+{
+    char folder[] = "/tmp/plimo-texture-png-XXXXXX";
+    ASSERT_NE(mkdtemp(folder), nullptr);
+    const std::string path = std::string(folder) + "/sign.png";
+    // Two rows: red on top, blue below.
+    const uint8_t pixels[] = {255, 0, 0, 255, 255, 0, 0, 255, 0, 0, 255, 255, 0, 0, 255, 128};
+    std::string error;
+    ASSERT_TRUE(EAGLWritePNG(path.c_str(), pixels, 2, 2, error)) << error;
+    SetDataWriterInputFile("TextureGeneratorSign", path);
+    const GeneratedImage sign = Picture(R"({"kind": "png", "file": "TextureGeneratorSign"})", 2, 2);
+    ExpectPixel(sign, 0, 1, {1, 0, 0, 1});
+    ExpectPixel(sign, 1, 0, {0, 0, 1, 128 / 255.0f});
+    rapidjson::Document document;
+    GeneratedImage image;
+    document.Parse(R"({"kind": "png", "file": "TextureGeneratorSign"})");
+    EXPECT_FALSE(GenerateImage(document, "texture.generate", 4, 4, image, error));
+    EXPECT_EQ(error, "\"texture.generate.file\" is a 2 x 2 picture, not the texture's 4 x 4");
+    document.Parse(R"({"kind": "png", "file": "NoSuchInput"})");
+    EXPECT_FALSE(GenerateImage(document, "texture.generate", 2, 2, image, error));
+    EXPECT_NE(error.find("\"texture.generate.file\" names no input file"), std::string::npos) << error;
+    ForgetDataWriterInputFile("TextureGeneratorSign");
+    unlink(path.c_str());
+    rmdir(folder);
 }
