@@ -396,8 +396,11 @@ void MakeFigureAvatarDescription(const Figure& figure, rapidjson::Document& avat
     {
         // Muscle frames: twist along the bone, front-back about the body's side-to-side axis (the legs' turned
         // the other way), so a positive front-back muscle swings a leg forwards and bends the spine forwards.
-        // Arms keep the identity frame, which already runs along them.
+        // The right arm keeps the identity frame, which already runs along it.
         const double legFrame[4] = {-0.5, 0.5, 0.5, -0.5}, spineFrame[4] = {0.5, 0.5, 0.5, 0.5};
+        // The left arm runs along -x: its frame is turned half round the vertical, so a negative down-up
+        // muscle lowers it as it lowers the right one.
+        const double leftArmFrame[4] = {0, 1, 0, 0};
         rapidjson::Value bones(rapidjson::kObjectType);
         for (const FigureBone& bone : figure.bones)
         {
@@ -410,9 +413,11 @@ void MakeFigureAvatarDescription(const Figure& figure, rapidjson::Document& avat
                                bone.humanBone == "UpperChest" || bone.humanBone == "Neck" || bone.humanBone == "Head";
             rapidjson::Value entry(rapidjson::kObjectType);
             entry.AddMember("path", rapidjson::Value(bone.Path(figure.bones).c_str(), a), a);
-            if (leg || spine)
+            const bool leftArm = bone.humanBone == "LeftShoulder" || bone.humanBone == "LeftUpperArm" ||
+                                 bone.humanBone == "LeftLowerArm" || bone.humanBone == "LeftHand";
+            if (leg || spine || leftArm)
             {
-                const double* frame = leg ? legFrame : spineFrame;
+                const double* frame = leg ? legFrame : spine ? spineFrame : leftArmFrame;
                 for (const char* key : {"preQ", "postQ"})
                 {
                     rapidjson::Value q(rapidjson::kArrayType);

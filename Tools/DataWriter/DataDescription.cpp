@@ -301,7 +301,10 @@ bool ParseDataDescription(const std::string& json, DataDescription& description,
             return false;
         }
         if (!ExpandFigureObjects(entry["figureObjects"], entries, document.GetAllocator(), error))
+        {
+            error = "the figure's objects of entry " + std::to_string(entries.Size()) + ": " + error;
             return false;
+        }
     }
     // Surfaces bake once every object of the file is read: their sources may come after them.
     std::vector<PendingNavigationBake> bakes;
