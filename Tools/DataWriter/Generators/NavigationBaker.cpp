@@ -302,13 +302,19 @@ bool BakeOne(std::vector<DescribedObject>& objects, const PendingNavigationBake&
     for (const DescribedObject& object : objects)
         if (object.localIdentifier == identifier)
             return reader.Fail("localIdentifier", "is the identifier of another object of the file");
+    // A scene's own navigation settings hold their data in "m_NavMeshData" and gather the whole scene.
+    const bool sceneSettings = surface.className == "NavMeshSettings";
     DescribedField* bakedData = nullptr;
     for (DescribedField& field : objects[pending.surface].fields)
-        if (field.name == "bakedData" || field.name == "m_BakedNavMeshData")
+        if (sceneSettings ? field.name == "m_NavMeshData"
+                          : field.name == "bakedData" || field.name == "m_BakedNavMeshData")
             bakedData = &field;
     if (bakedData == nullptr || bakedData->kind != DescribedField::kReference)
     {
-        error = "\"bake\" sets the surface's \"bakedData\", which its \"fields\" must describe as a PPtr<NavMeshData>";
+        error = sceneSettings ? "\"bake\" sets the settings' \"m_NavMeshData\", which their \"fields\" must describe as "
+                                "a PPtr<NavMeshData>"
+                              : "\"bake\" sets the surface's \"bakedData\", which its \"fields\" must describe as a "
+                                "PPtr<NavMeshData>";
         return false;
     }
 

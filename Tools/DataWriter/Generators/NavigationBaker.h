@@ -20,7 +20,9 @@ struct DescribedObject;
 // objects give nothing. The build settings are the bake's agent measures with the surface's
 // "agentType", "customTileSize"/"tileSize" and "customVoxelSize"/"voxelSize"; the bounds are the sources'
 // in the surface's space (its box for scope 1), as the surface computes them. Fields the surface does not
-// describe take their defaults; a mesh named by a filter must be built in the same file.
+// describe take their defaults; a mesh named by a filter must be built in the same file. A scene's
+// NavMeshSettings may bake too: it gathers the whole scene with the defaults and stores the data in its
+// "m_NavMeshData", as the scene's own navigation data.
 struct PendingNavigationBake
 {
     size_t surface = 0; // index of the surface among the objects

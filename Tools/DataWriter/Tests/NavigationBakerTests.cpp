@@ -323,3 +323,31 @@ TEST(NavigationBaker, TheHutIsEnteredThroughItsDoor)
     EXPECT_TRUE(throughTheDoor);
     EXPECT_TRUE(baked.StraightWalkBlocked(Vector3f(-5, 0, 0), Vector3f(0, 0, 0)));
 }
+
+// A scene's own navigation settings bake the whole scene into their navigation data.
+TEST(NavigationBaker, SceneSettingsStoreTheirOwnBakedData)
+{
+    std::string json = BakedScene("");
+    // The surface's bake moves to the scene's settings.
+    const std::string bake = R"(, "bake": {"localIdentifier": 900, "agentRadius": 0.3})";
+    const size_t at = json.find(bake);
+    ASSERT_NE(at, std::string::npos);
+    json.erase(at, bake.size());
+    json.insert(json.rfind(']'), R"(,
+  {"localIdentifier": 950, "classID": 196, "className": "NavMeshSettings", "version": 2, "fields": [
+    {"name": "m_NavMeshData", "type": "PPtr<NavMeshData>", "value": {"fileID": 0, "pathID": 0}}],
+   "bake": {"localIdentifier": 900, "agentRadius": 0.3}})");
+    RegisterDataWriterTestTypes();
+    DataDescription description;
+    std::string error;
+    ASSERT_TRUE(ParseDataDescription(json, description, error)) << error;
+    bool pointed = false, baked = false;
+    for (const DescribedObject& object : description.objects)
+    {
+        if (object.localIdentifier == 950)
+            pointed = object.fields[0].pathID == 900;
+        baked = baked || (object.localIdentifier == 900 && object.className == "NavMeshData");
+    }
+    EXPECT_TRUE(pointed);
+    EXPECT_TRUE(baked);
+}
