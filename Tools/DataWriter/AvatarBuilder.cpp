@@ -9,6 +9,7 @@
 #include "Runtime/Core/Utilities/CRC32.h"
 #include "Tools/DataWriter/BuiltObject.h"
 #include "Tools/DataWriter/DescribedObject.h"
+#include "Tools/DataWriter/Generators/FigureGenerator.h"
 #include "Tools/DataWriter/MeasuringAllocator.h"
 
 #include <algorithm>
@@ -364,8 +365,95 @@ bool BuildConstant(const std::vector<FlatNode>& nodes, int32_t rootMotionBone, c
 }
 } // namespace
 
+void MakeFigureAvatarDescription(const Figure& figure, rapidjson::Document& avatar)
+{
+    rapidjson::Document::AllocatorType& a = avatar.GetAllocator();
+    std::vector<rapidjson::Value> nodes(figure.bones.size());
+    for (size_t i = 0; i < figure.bones.size(); ++i)
+    {
+        nodes[i].SetObject();
+        nodes[i].AddMember("name", rapidjson::Value(figure.bones[i].name.c_str(), a), a);
+        rapidjson::Value position(rapidjson::kArrayType);
+        for (double c : figure.bones[i].local)
+            position.PushBack(c, a);
+        nodes[i].AddMember("position", position, a);
+        nodes[i].AddMember("children", rapidjson::Value(rapidjson::kArrayType), a);
+    }
+    // Children first into their parents, deepest last-added first, so each subtree is whole when moved.
+    for (size_t i = figure.bones.size(); i-- > 1;)
+    {
+        rapidjson::Value& children = nodes[size_t(figure.bones[i].parent)]["children"];
+        children.PushBack(nodes[i], a);
+        // Keep the bones' order among siblings.
+        for (rapidjson::SizeType k = children.Size() - 1; k > 0; --k)
+            children[k].Swap(children[k - 1]);
+    }
+    avatar.SetObject();
+    avatar.AddMember("name", rapidjson::Value(figure.name.c_str(), a), a);
+    avatar.AddMember("root", nodes[0], a);
+    avatar.AddMember("rootMotionBone", rapidjson::Value(), a);
+    if (figure.humanoid)
+    {
+        // Muscle frames: twist along the bone, front-back about the body's side-to-side axis (the legs' turned
+        // the other way), so a positive front-back muscle swings a leg forwards and bends the spine forwards.
+        // The right arm keeps the identity frame, which already runs along it.
+        const double legFrame[4] = {-0.5, 0.5, 0.5, -0.5}, spineFrame[4] = {0.5, 0.5, 0.5, 0.5};
+        // The left arm runs along -x: its frame is turned half round the vertical, so a negative down-up
+        // muscle lowers it as it lowers the right one.
+        const double leftArmFrame[4] = {0, 1, 0, 0};
+        rapidjson::Value bones(rapidjson::kObjectType);
+        for (const FigureBone& bone : figure.bones)
+        {
+            if (bone.humanBone.empty())
+                continue;
+            const bool leg = bone.humanBone.find("Leg") != std::string::npos ||
+                             bone.humanBone.find("Foot") != std::string::npos ||
+                             bone.humanBone.find("Toes") != std::string::npos;
+            const bool spine = bone.humanBone == "Spine" || bone.humanBone == "Chest" ||
+                               bone.humanBone == "UpperChest" || bone.humanBone == "Neck" || bone.humanBone == "Head";
+            rapidjson::Value entry(rapidjson::kObjectType);
+            entry.AddMember("path", rapidjson::Value(bone.Path(figure.bones).c_str(), a), a);
+            const bool leftArm = bone.humanBone == "LeftShoulder" || bone.humanBone == "LeftUpperArm" ||
+                                 bone.humanBone == "LeftLowerArm" || bone.humanBone == "LeftHand";
+            if (leg || spine || leftArm)
+            {
+                const double* frame = leg ? legFrame : spine ? spineFrame : leftArmFrame;
+                for (const char* key : {"preQ", "postQ"})
+                {
+                    rapidjson::Value q(rapidjson::kArrayType);
+                    for (int c = 0; c < 4; ++c)
+                        q.PushBack(frame[c], a);
+                    entry.AddMember(rapidjson::StringRef(key), q, a);
+                }
+            }
+            bones.AddMember(rapidjson::Value(bone.humanBone.c_str(), a), entry, a);
+        }
+        rapidjson::Value human(rapidjson::kObjectType);
+        human.AddMember("bones", bones, a);
+        avatar.AddMember("human", human, a);
+    }
+}
+
 bool BuildAvatarObject(const rapidjson::Value& description, DescribedObject& object, std::string& error)
 {
+    if (description.IsObject() && description.HasMember("generate"))
+    {
+        for (const auto& member : description.GetObject())
+            if (std::strcmp(member.name.GetString(), "generate") != 0 && std::strcmp(member.name.GetString(), "name") != 0)
+            {
+                error = std::string("\"avatar.") + member.name.GetString() +
+                        "\" does not go with \"generate\", which makes the skeleton";
+                return false;
+            }
+        Figure figure;
+        if (!GenerateFigure(description["generate"], "avatar.generate", figure, error))
+            return false;
+        rapidjson::Document avatar;
+        MakeFigureAvatarDescription(figure, avatar);
+        if (description.HasMember("name") && description["name"].IsString())
+            avatar["name"].SetString(description["name"].GetString(), avatar.GetAllocator());
+        return BuildAvatarObject(avatar, object, error);
+    }
     if (!description.IsObject() || !description.HasMember("root"))
     {
         error = "an avatar needs its \"root\"";

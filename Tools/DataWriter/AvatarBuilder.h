@@ -26,4 +26,10 @@ struct DescribedObject;
 // Nodes are stored parent before child; a node's ID is the CRC-32 of its path below the root ("/"-joined,
 // the root's path empty, so ID 0), and the avatar's table maps every ID to its path. The default and
 // skeleton poses are the given locals. Written through the engine's own avatar transfer.
+// Or {"name": "Guard", "generate": {"kind": "humanoid", "height": 1.8}}: the skeleton of the figure generator
+// (Generators/FigureGenerator.h), its human bones mapped, root motion off.
 bool BuildAvatarObject(const rapidjson::Value& description, DescribedObject& object, std::string& error);
+
+struct Figure;
+// The avatar description of a generated figure.
+void MakeFigureAvatarDescription(const Figure& figure, rapidjson::Document& avatar);

@@ -10,6 +10,7 @@
 #include "Runtime/SceneGraph/Types/TypeRegistry.h"
 #include "Tools/DataWriter/BuiltObject.h"
 #include "Tools/DataWriter/DescribedObject.h"
+#include "Tools/DataWriter/Generators/MotionGenerator.h"
 #include "Tools/DataWriter/MeasuringAllocator.h"
 
 #include <algorithm>
@@ -374,8 +375,58 @@ bool ReadEvent(const rapidjson::Value& node, AnimationEvent& event, std::string&
 }
 } // namespace
 
+void MakeMotionClipDescription(const GeneratedMotion& motion, const std::string& name, rapidjson::Document& clip)
+{
+    rapidjson::Document::AllocatorType& a = clip.GetAllocator();
+    clip.SetObject();
+    clip.AddMember("name", rapidjson::Value(name.c_str(), a), a);
+    clip.AddMember("wrapMode", motion.loop ? 2 : 1, a);
+    clip.AddMember("sampleRate", 30, a);
+    clip.AddMember("loop", motion.loop, a);
+    rapidjson::Value curves(rapidjson::kArrayType);
+    for (const MotionCurve& curve : motion.curves)
+    {
+        rapidjson::Value entry(rapidjson::kObjectType);
+        entry.AddMember("path", rapidjson::Value(curve.path.c_str(), a), a);
+        if (!curve.className.empty())
+            entry.AddMember("class", rapidjson::Value(curve.className.c_str(), a), a);
+        entry.AddMember("attribute", rapidjson::Value(curve.attribute.c_str(), a), a);
+        rapidjson::Value keys(rapidjson::kArrayType);
+        for (const std::vector<double>& key : curve.keys)
+        {
+            rapidjson::Value values(rapidjson::kArrayType);
+            for (double value : key)
+                values.PushBack(value, a);
+            keys.PushBack(values, a);
+        }
+        entry.AddMember("keys", keys, a);
+        curves.PushBack(entry, a);
+    }
+    clip.AddMember("curves", curves, a);
+}
+
 bool BuildClipObject(const rapidjson::Value& description, DescribedObject& object, std::string& error)
 {
+    if (description.IsObject() && description.HasMember("generate"))
+    {
+        for (const auto& member : description.GetObject())
+            if (std::strcmp(member.name.GetString(), "generate") != 0 && std::strcmp(member.name.GetString(), "name") != 0)
+            {
+                error = std::string("\"clip.") + member.name.GetString() +
+                        "\" does not go with \"generate\", which makes the curves";
+                return false;
+            }
+        GeneratedMotion motion;
+        if (!GenerateMotion(description["generate"], "clip.generate", motion, error))
+            return false;
+        rapidjson::Document clip;
+        MakeMotionClipDescription(motion,
+                                  description.HasMember("name") && description["name"].IsString()
+                                      ? description["name"].GetString()
+                                      : "",
+                                  clip);
+        return BuildClipObject(clip, object, error);
+    }
     if (!description.IsObject())
     {
         error = "a clip is described by an object";

@@ -22,4 +22,10 @@ struct DescribedObject;
 // times. A float curve of class "Animator" without path whose attribute is a generic human binding name
 // ("Spine Front-Back", "RootT.y", ...) drives that humanoid channel: its binding is a muscle binding and
 // the muscle constant's index array points the channel at the curve's value.
+// Or {"name": "Walk", "generate": {"kind": "walk", "length": 1}}: the curves of the motion generator
+// (Generators/MotionGenerator.h).
 bool BuildClipObject(const rapidjson::Value& description, DescribedObject& object, std::string& error);
+
+struct GeneratedMotion;
+// The clip description of a generated motion.
+void MakeMotionClipDescription(const GeneratedMotion& motion, const std::string& name, rapidjson::Document& clip);

@@ -9,6 +9,9 @@
 #include "Tools/DataWriter/FlareBuilder.h"
 #include "Tools/DataWriter/FontBuilder.h"
 #include "Tools/DataWriter/GUISkinBuilder.h"
+#include "Tools/DataWriter/Generators/FigureObjects.h"
+#include "Tools/DataWriter/Generators/NavigationBaker.h"
+#include "Tools/DataWriter/GridFontBuilder.h"
 #include "Tools/DataWriter/LightingBuilder.h"
 #include "Tools/DataWriter/MaterialBuilder.h"
 #include "Tools/DataWriter/MeshBuilder.h"
@@ -18,11 +21,13 @@
 #include "Tools/DataWriter/ProceduralBuilder.h"
 #include "Tools/DataWriter/ShaderBuilder.h"
 #include "Tools/DataWriter/TerrainDataBuilder.h"
+#include "Tools/DataWriter/TextureBuilder.h"
 #include "Tools/DataWriter/WrittenFile.h"
 
 #include <rapidjson/document.h>
 #include <rapidjson/error/en.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -282,7 +287,29 @@ bool ParseDataDescription(const std::string& json, DataDescription& description,
         error = "the description has no objects list";
         return false;
     }
+    // A figure's entry stands for its objects, made here so they are read like any others.
+    rapidjson::Value entries(rapidjson::kArrayType);
     for (const Json& entry : document["objects"].GetArray())
+    {
+        if (!entry.IsObject() || !entry.HasMember("figureObjects"))
+        {
+            entries.PushBack(Json(entry, document.GetAllocator()), document.GetAllocator());
+            continue;
+        }
+        if (entry.MemberCount() != 1)
+        {
+            error = "a \"figureObjects\" entry stands for its objects and holds nothing else";
+            return false;
+        }
+        if (!ExpandFigureObjects(entry["figureObjects"], entries, document.GetAllocator(), error))
+        {
+            error = "the figure's objects of entry " + std::to_string(entries.Size()) + ": " + error;
+            return false;
+        }
+    }
+    // Surfaces bake once every object of the file is read: their sources may come after them.
+    std::vector<PendingNavigationBake> bakes;
+    for (const Json& entry : entries.GetArray())
     {
         DescribedObject object;
         if (!entry.IsObject() || !entry.HasMember("localIdentifier") || !entry["localIdentifier"].IsInt64() ||
@@ -334,7 +361,7 @@ bool ParseDataDescription(const std::string& json, DataDescription& description,
               std::pair{"animatorController", &BuildAnimatorControllerObject},
               std::pair{"lightProbes", &BuildLightProbesObject},
               std::pair{"lightmapSettings", &BuildLightmapSettingsObject},
-              std::pair{"flare", &BuildFlareObject}})
+              std::pair{"flare", &BuildFlareObject}, std::pair{"texture", &BuildTextureObject}})
         {
             if (entry.HasMember(member) && !build(entry[member], object, error))
             {
@@ -342,7 +369,7 @@ bool ParseDataDescription(const std::string& json, DataDescription& description,
                 return false;
             }
         }
-        // A mixer's entry also makes its group and snapshot assets.
+        // A mixer's entry also makes its group and snapshot assets, a grid font's its texture.
         std::vector<DescribedObject> mixerAssets;
         if (entry.HasMember("audioMixer") &&
             !BuildAudioMixerObjects(entry["audioMixer"], object, mixerAssets, error))
@@ -367,11 +394,23 @@ bool ParseDataDescription(const std::string& json, DataDescription& description,
                 }
             }
         }
+        // A grid font's component takes its values once its fields are laid out, and makes its texture.
+        if (entry.HasMember("gridFont"))
+        {
+            mixerAssets.emplace_back();
+            if (!BuildGridFontObjects(entry["gridFont"], object, mixerAssets.back(), error))
+            {
+                error = "object " + std::to_string(object.localIdentifier) + ": " + error;
+                return false;
+            }
+        }
+        if (entry.HasMember("bake"))
+            bakes.push_back({description.objects.size(), &entry["bake"]});
         description.objects.push_back(std::move(object));
         for (DescribedObject& asset : mixerAssets)
             description.objects.push_back(std::move(asset));
     }
-    return true;
+    return bakes.empty() || BakeNavigationSurfaces(description.objects, bakes, error);
 }
 
 namespace
@@ -445,8 +484,20 @@ bool WriteDataDescription(const DataDescription& description, dynamic_array<uint
     return WriteDataDescription(description, bytes, error);
 }
 
-bool WriteSerializedFileFromDescription(const std::string& descriptionPath, const std::string& outputPath,
-                                        std::string& error)
+namespace
+{
+bool WriteWholeFile(const std::string& path, const uint8_t* bytes, size_t size)
+{
+    std::ofstream output(path, std::ios::binary | std::ios::trunc);
+    output.write(reinterpret_cast<const char*>(bytes), static_cast<std::streamsize>(size));
+    output.close();
+    return bool(output);
+}
+
+// Everything is written beside its place first and moved there only once all of it is written, so a
+// description that fails leaves no output, neither partial nor an earlier run's.
+bool WriteDescriptionFiles(const std::string& descriptionPath, const std::string& outputPath,
+                           std::vector<std::string>& written, std::string& error)
 {
     std::ifstream input(descriptionPath, std::ios::binary);
     if (!input)
@@ -459,7 +510,7 @@ bool WriteSerializedFileFromDescription(const std::string& descriptionPath, cons
     DataDescription description;
     if (!ParseDataDescription(text.str(), description, error))
         return false;
-    for (const auto& [name, bytes] : description.resources)
+    for (const auto& [name, resourceBytes] : description.resources)
     {
         if (name.empty() || name.find('/') != std::string::npos || name == "." || name == "..")
         {
@@ -470,17 +521,57 @@ bool WriteSerializedFileFromDescription(const std::string& descriptionPath, cons
     SerializedFileWriter writer;
     if (!AddDescribedObjects(description, writer, error))
         return false;
-    // Read back from the disk through the reader the player uses.
-    core::string failure;
-    if (!writer.WriteToFile(core::string(outputPath.c_str()), &failure))
+    dynamic_array<uint8_t> bytes(kMemSerialization);
+    if (!writer.WriteToMemory(bytes))
     {
-        error = failure.c_str();
+        error = "the objects cannot be written (a local identifier twice, or more than 4 GB)";
         return false;
     }
     const size_t slash = outputPath.rfind('/');
     const std::string folder = slash == std::string::npos ? std::string() : outputPath.substr(0, slash + 1);
-    for (const auto& [name, bytes] : description.resources)
-        if (!WriteFileAndReadBack(folder + name, bytes.data(), bytes.size(), error))
+    std::vector<std::string> targets{outputPath};
+    for (const auto& [name, resourceBytes] : description.resources)
+        targets.push_back(folder + name);
+    // The serialized file reads back from the disk through the reader the player uses; the resources
+    // read back byte for byte.
+    written.push_back(outputPath + ".part");
+    core::string failure;
+    if (!WriteWholeFile(written.back(), bytes.data(), bytes.size()) ||
+        !writer.ReadsBackFromFile(core::string(written.back().c_str()), failure))
+    {
+        error = failure.empty() ? "cannot write " + outputPath : std::string(failure.c_str());
+        return false;
+    }
+    size_t index = 1;
+    for (const auto& [name, resourceBytes] : description.resources)
+    {
+        written.push_back(targets[index++] + ".part");
+        if (!WriteWholeFile(written.back(), resourceBytes.data(), resourceBytes.size()) ||
+            !ReadsBackAsWritten(written.back(), resourceBytes.data(), resourceBytes.size()))
+        {
+            error = "cannot write " + folder + name;
             return false;
+        }
+    }
+    for (size_t i = 0; i < targets.size(); ++i)
+        if (std::rename(written[i].c_str(), targets[i].c_str()) != 0)
+        {
+            error = "cannot write " + targets[i];
+            return false;
+        }
+    written.clear();
     return true;
+}
+} // namespace
+
+bool WriteSerializedFileFromDescription(const std::string& descriptionPath, const std::string& outputPath,
+                                        std::string& error)
+{
+    std::vector<std::string> written;
+    if (WriteDescriptionFiles(descriptionPath, outputPath, written, error))
+        return true;
+    for (const std::string& path : written)
+        std::remove(path.c_str());
+    std::remove(outputPath.c_str());
+    return false;
 }

@@ -17,8 +17,11 @@
 //   "externals": [ {"path": "sharedassets0.assets", "guid": [0, 0, 0, 0], "type": 0} ],
 //   "objects": [ {"localIdentifier": 1, "classID": 31001, "className": "SampleAsset", "version": 1,
 //                 "fields": [ <field>, ... ]} ]
-//   an object may instead be built from a record ("shader", "mesh", "sound", ...; see the builders); a
-//   "sound" also appends its samples to a resource file written beside the serialized file
+//   an object may instead be built from a record ("shader", "mesh", "texture", "sound", ...; see the builders); a
+//   "sound" also appends its samples to a resource file written beside the serialized file, and a
+//   component's "gridFont" (GridFontBuilder.h) fills its fields and makes its texture as a second object;
+//   a navigation surface's "bake" (Generators/NavigationBaker.h) bakes the file's scene into NavMeshData;
+//   an entry {"figureObjects": {...}} stands for a generated figure's objects (Generators/FigureObjects.h)
 // }
 // <field> is {"name": ..., "type": ..., "value": ..., "align": false, "version": 1, "flags": 0} ("alignInside":
 // true pads an array inside it, after its elements, as script arrays are stored) where type is

@@ -60,6 +60,9 @@ struct DescribedObject
     // Objects the tools build from engine records (shaders) carry their layout and bytes ready-made.
     std::shared_ptr<TypeTree> builtTree;
     std::vector<uint8_t> builtBytes;
+    // A built mesh's positions (3 floats each) and triangles, for navigation baked from the file's scene.
+    std::vector<float> meshPositions;
+    std::vector<uint32_t> meshTriangles;
 };
 
 // True for the names of the basic types the visitors know ("int", "float", "UInt8", ...).

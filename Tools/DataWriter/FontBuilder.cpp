@@ -36,6 +36,20 @@ void SetDataWriterInputFile(const std::string& name, const std::string& path)
     InputFiles()[name] = path;
 }
 
+void ForgetDataWriterInputFile(const std::string& name)
+{
+    InputFiles().erase(name);
+}
+
+bool FindDataWriterInputFile(const std::string& name, std::string& path)
+{
+    const auto file = InputFiles().find(name);
+    if (file == InputFiles().end())
+        return false;
+    path = file->second;
+    return true;
+}
+
 bool BuildFontObject(const rapidjson::Value& description, DescribedObject& object, std::string& error)
 {
     if (!description.IsObject())

@@ -13,3 +13,7 @@ bool BuildFontObject(const rapidjson::Value& description, DescribedObject& objec
 
 // Input files by name, as "name=path" arguments after the description and the output give them.
 void SetDataWriterInputFile(const std::string& name, const std::string& path);
+// Forgets the named input file (tests that gave one).
+void ForgetDataWriterInputFile(const std::string& name);
+// The path of the named input file; false when none was given.
+bool FindDataWriterInputFile(const std::string& name, std::string& path);

@@ -4,6 +4,7 @@
 #include "Runtime/Audio/Clip/AudioClipTransfer.h"
 #include "Tools/DataWriter/BuiltObject.h"
 #include "Tools/DataWriter/DescribedObject.h"
+#include "Tools/DataWriter/Generators/SoundGenerator.h"
 #include "Tools/DataWriter/JsonRecordReader.h"
 
 #include <vorbis/vorbisenc.h>
@@ -139,7 +140,17 @@ bool EncodeTone(double frequency, double seconds, int rate, int channels, const 
             "sound: a tone needs a frequency and up to 600 seconds at 8000 to 192000 Hz in 1 to 8 channels";
         return false;
     }
-    const std::vector<float> samples = ToneSamples(frequency, seconds, rate, channels);
+    if (format != "wav" && format != "ogg")
+    {
+        error = "sound: the tone's format is \"wav\" or \"ogg\"";
+        return false;
+    }
+    return EncodeSamples(ToneSamples(frequency, seconds, rate, channels), rate, channels, format, bytes, error);
+}
+
+bool EncodeSamples(const std::vector<float>& samples, int rate, int channels, const std::string& format,
+                   std::vector<uint8_t>& bytes, std::string& error)
+{
     if (format == "wav")
     {
         WriteWav(samples, rate, channels, bytes);
@@ -147,7 +158,7 @@ bool EncodeTone(double frequency, double seconds, int rate, int channels, const 
     }
     if (format == "ogg")
         return WriteOgg(samples, rate, channels, bytes, error);
-    error = "sound: the tone's format is \"wav\" or \"ogg\"";
+    error = "sound: the format is \"wav\" or \"ogg\"";
     return false;
 }
 
@@ -185,25 +196,61 @@ bool BuildSoundObject(const rapidjson::Value& description, DescribedObject& obje
         error = "sound: " + reader.Error();
         return false;
     }
-    if (description.HasMember("tone"))
+    if (description.HasMember("tone") && description.HasMember("synth"))
     {
-        const rapidjson::Value& tone = description["tone"];
-        if (!tone.IsObject() || !description.HasMember("resource") || !description["resource"].IsString())
+        error = "\"sound.synth\" and \"sound.tone\" both describe the samples; give one";
+        return false;
+    }
+    if (description.HasMember("tone") || description.HasMember("synth"))
+    {
+        if (!description.HasMember("resource") || !description["resource"].IsString())
         {
-            error = "sound: a tone is an object and needs a \"resource\" file name";
+            error = description.HasMember("tone")
+                        ? "sound: a tone is an object and needs a \"resource\" file name"
+                        : "\"sound.resource\" is required: the resource file the synth's samples go into";
             return false;
         }
-        auto number = [&tone](const char* name, double fallback)
-        { return tone.HasMember(name) && tone[name].IsNumber() ? tone[name].GetDouble() : fallback; };
-        const double frequency = number("frequency", 440.0);
-        const double seconds = number("seconds", 1.0);
-        const int rate = static_cast<int>(number("rate", 44100.0));
-        const int channels = static_cast<int>(number("channels", 1.0));
-        const std::string format =
-            tone.HasMember("format") && tone["format"].IsString() ? tone["format"].GetString() : "ogg";
         std::vector<uint8_t> member;
-        if (!EncodeTone(frequency, seconds, rate, channels, format, member, error))
-            return false;
+        int rate = 0, channels = 0;
+        double seconds = 0;
+        if (description.HasMember("tone"))
+        {
+            const rapidjson::Value& tone = description["tone"];
+            if (!tone.IsObject())
+            {
+                error = "sound: a tone is an object and needs a \"resource\" file name";
+                return false;
+            }
+            auto number = [&tone](const char* name, double fallback)
+            { return tone.HasMember(name) && tone[name].IsNumber() ? tone[name].GetDouble() : fallback; };
+            const double frequency = number("frequency", 440.0);
+            seconds = number("seconds", 1.0);
+            rate = static_cast<int>(number("rate", 44100.0));
+            channels = static_cast<int>(number("channels", 1.0));
+            const std::string format =
+                tone.HasMember("format") && tone["format"].IsString() ? tone["format"].GetString() : "ogg";
+            if (!EncodeTone(frequency, seconds, rate, channels, format, member, error))
+                return false;
+        }
+        else
+        {
+            const rapidjson::Value* format = description.HasMember("format") ? &description["format"] : nullptr;
+            if (format != nullptr && (!format->IsString() || (std::strcmp(format->GetString(), "wav") != 0 &&
+                                                              std::strcmp(format->GetString(), "ogg") != 0)))
+            {
+                error = "\"sound.format\" must be \"wav\" or \"ogg\"";
+                return false;
+            }
+            GeneratedSound sound;
+            if (!GenerateSound(description["synth"], "sound.synth", sound, error))
+                return false;
+            rate = sound.rate;
+            channels = sound.channels;
+            seconds = double(sound.Frames()) / sound.rate;
+            if (!EncodeSamples(sound.samples, rate, channels, format != nullptr ? format->GetString() : "ogg", member,
+                               error))
+                return false;
+        }
         const std::vector<uint8_t> bank = MakeSampleBank({member});
         const std::string name = description["resource"].GetString();
         std::vector<uint8_t>& file = resources[name];

@@ -16,6 +16,7 @@ typedef std::map<std::string, std::vector<uint8_t>> ResourceFiles;
 //   "m_Name": "Tone", "m_LoadType": 0, "m_PreloadAudioData": true, ...   any stored field of the clip
 //   "resource": "level0.resS",
 //   "tone": {"frequency": 440, "seconds": 1, "rate": 44100, "channels": 1, "format": "ogg"}
+//   or "synth": {...}, "format": "ogg"    a sound the sound generator makes (Generators/SoundGenerator.h)
 // }
 // The tone (a sine of half the full scale; "format" "wav" for 16-bit PCM, "ogg" for Ogg Vorbis) becomes
 // a one-member sample bank ("PLSB", version 1, member count, {offset, size} per member) appended to the
@@ -27,5 +28,8 @@ bool BuildSoundObject(const rapidjson::Value& description, DescribedObject& obje
 // The encoded tone alone, as the bank's member holds it.
 bool EncodeTone(double frequency, double seconds, int rate, int channels, const std::string& format,
                 std::vector<uint8_t>& bytes, std::string& error);
+// Samples (interleaved, -1 to 1) encoded as "wav" or "ogg".
+bool EncodeSamples(const std::vector<float>& samples, int rate, int channels, const std::string& format,
+                   std::vector<uint8_t>& bytes, std::string& error);
 // A one-member sample bank around the bytes.
 std::vector<uint8_t> MakeSampleBank(const std::vector<std::vector<uint8_t>>& members);

@@ -5,6 +5,18 @@
 #include <unistd.h>
 #include <vector>
 
+bool ReadsBackAsWritten(const std::string& path, const void* data, size_t size)
+{
+    std::vector<char> back(size + 1);
+    std::FILE* in = std::fopen(path.c_str(), "rb");
+    if (in == nullptr)
+        return false;
+    // One byte more than written shows a longer file.
+    const size_t got = std::fread(back.data(), 1, back.size(), in);
+    std::fclose(in);
+    return got == size && (size == 0 || std::memcmp(back.data(), data, size) == 0);
+}
+
 bool WriteFileAndReadBack(const std::string& path, const void* data, size_t size, std::string& error)
 {
     const std::string partial = path + ".partial-" + std::to_string(getpid());
@@ -16,13 +28,7 @@ bool WriteFileAndReadBack(const std::string& path, const void* data, size_t size
         error = "cannot write " + path;
         return false;
     }
-    std::vector<char> back(size + 1);
-    std::FILE* in = std::fopen(partial.c_str(), "rb");
-    // One byte more than written shows a longer file.
-    const size_t got = in != nullptr ? std::fread(back.data(), 1, back.size(), in) : 0;
-    if (in != nullptr)
-        std::fclose(in);
-    if (got != size || (size != 0 && std::memcmp(back.data(), data, size) != 0))
+    if (!ReadsBackAsWritten(partial, data, size))
     {
         std::remove(partial.c_str());
         error = path + " reads back otherwise than written";

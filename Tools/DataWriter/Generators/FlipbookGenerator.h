@@ -1,0 +1,12 @@
+#pragma once
+
+class GeneratorReader;
+struct GeneratedImage;
+
+// Flipbook sheets for particles, a texture layer of kind "flipbook" (TextureGenerator.h):
+// {"kind": "flipbook", "effect": "explosion" | "muzzleFlash" | "smoke" | "sparks", "columns": 4, "rows": 4,
+//  "seed": 1}
+// Frame k lies at column k mod columns and row k / columns from the top, as a texture sheet animation
+// reads them; the frames run from the effect's first moment to its last, shaped by noise that moves with
+// time, on a clear background. The picture's width and height are multiples of the columns and rows.
+bool GenerateFlipbook(GeneratorReader& reader, GeneratedImage& image);
