@@ -4,6 +4,7 @@
 #include "Platform/CrashReporter/CrashRecord.h"
 #include "Runtime/Core/Callbacks/EngineCallbackHub.h"
 #include "Runtime/Core/Initialization/RuntimeInitializeAndCleanup.h"
+#include "Runtime/Core/Memory/MemoryManager.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/Serialization/Async/AsyncOperation.h"
 

@@ -26,7 +26,7 @@ size_t NameLength(const uint8_t* descriptor)
 {
     const void* end = std::memchr(descriptor, 0, kPluginVRDeviceDescriptorSize);
     return end != nullptr ? static_cast<size_t>(static_cast<const uint8_t*>(end) - descriptor)
-                          : kPluginVRDeviceDescriptorSize;
+                          : size_t(kPluginVRDeviceDescriptorSize);
 }
 
 char AsciiLower(char c)

@@ -370,8 +370,12 @@ TEST_F(PlimoConnectSettingsTest, TheSampleManagersFileHoldsSettingsOfTheRunningL
     EXPECT_TRUE(file->ReadObject(kPlimoConnectSettings + 1, 0, false, nullptr, &found, *settings));
     EXPECT_TRUE(found);
     for (const SerializedObjectEntry& entry : file->GetObjects())
+    {
         if (entry.localIdentifier == kPlimoConnectSettings + 1)
+        {
             EXPECT_EQ(file->GetTypes()[entry.typeIndex].conversionState, kTypeEqualsRunningLayout);
+        }
+    }
     file->Release();
     // Shipped off: nothing collected, nothing in test mode.
     EXPECT_FALSE(settings->m_Enabled);
