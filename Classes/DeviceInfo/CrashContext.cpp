@@ -42,7 +42,7 @@ void RefreshCrashContextGraphics()
     RecordCrashContextGraphicsText(GetGraphicsCaps().rendererString.c_str());
 }
 
-void RefreshCrashContextSession(int state, int sessionId, int /*elapsed*/)
+void RefreshCrashContextSession(int state, uint64_t sessionId, uint64_t /*elapsed*/)
 {
     if (state != kSessionStarted && state != kSessionResumed)
         return;
@@ -50,8 +50,7 @@ void RefreshCrashContextSession(int state, int sessionId, int /*elapsed*/)
     const core::string guid =
         settings != nullptr ? GUIDToString(settings->buildGUID) : core::string(kMemTempAlloc);
     // No analytics manager runs in this player: its user identifier is empty.
-    RecordCrashContextSession(guid.c_str(), GetVendorIdentifier(), "",
-                              static_cast<uint64_t>(static_cast<int64_t>(sessionId)));
+    RecordCrashContextSession(guid.c_str(), GetVendorIdentifier(), "", sessionId);
 }
 
 void ReleasePendingOperation()

@@ -9,8 +9,8 @@ class AsyncOperation;
 // refreshes are registered with the engine's callback lists at runtime initialisation.
 
 void RefreshCrashContextGraphics();
-// Session states 1 (started) and 3 (resumed) refresh the identifiers; the id is kept as passed.
-void RefreshCrashContextSession(int state, int sessionId, int elapsed);
+// Session states 1 (started) and 3 (resumed) refresh the identifiers; the id is kept whole, all 64 bits.
+void RefreshCrashContextSession(int state, uint64_t sessionId, uint64_t elapsed);
 
 // The platform message step's hook: marks the step processed and completes and releases a pending
 // operation when one is held.

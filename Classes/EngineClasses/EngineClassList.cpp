@@ -19,6 +19,7 @@
 #include "Runtime/Navigation/Manager/NavMeshSettings.h"
 #include "Runtime/Navigation/Settings/NavMeshProjectSettings.h"
 #include "Runtime/Networking/CloudWebServices/CloudWebServicesManager.h"
+#include "Runtime/Networking/Connect/PlimoConnectSettings.h"
 #include "Runtime/Particles/Rendering/ParticleSystemRenderer.h"
 #include "Runtime/Particles/System/ParticleSystem.h"
 #include "Runtime/Physics/Colliders/MeshCollider.h"
@@ -139,6 +140,7 @@
     X(CustomRenderTexture)                                                                                   \
     X(Sprite)                                                                                                \
     X(CloudWebServicesManager)                                                                               \
+    X(PlimoConnectSettings)                                                                                  \
     X(RenderSettings)                                                                                        \
     X(LightProbes)                                                                                           \
     X(LightmapSettings)
@@ -156,8 +158,7 @@ namespace
 #define PLIMO_CLASSES_TO_COME(X)                                                                             \
     X(NetworkView)                                                                                           \
     X(NetworkManager)                                                                                        \
-    X(MasterServerInterface)                                                                                 \
-    X(PlimoConnectSettings)
+    X(MasterServerInterface)
 
 struct RecordsToCome
 {
@@ -293,7 +294,7 @@ void RegisterEngineClasses()
     Add(r, GetClassRegistration_AudioMixerGroup());
     Add(r, GetClassRegistration_RuntimeInitializeOnLoadManager());
     Add(r, GetClassRegistration_CloudWebServicesManager());
-    AddRecord(r, c.PlimoConnectSettings, "PlimoConnectSettings", 310, globalManager);
+    Add(r, GetClassRegistration_PlimoConnectSettings());
     Add(r, GetClassRegistration_LowerResBlitTexture());
     Add(r, GetClassRegistration_CustomRenderTexture());
 }

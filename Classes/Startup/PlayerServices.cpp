@@ -53,6 +53,9 @@
 #include "Runtime/Mono/Services/NavMeshScriptCallbacks.h"
 #include "Runtime/Mono/Services/PlayableScriptCallbacks.h"
 #include "Runtime/Navigation/Manager/NavMeshManager.h"
+#include "Runtime/Networking/Connect/ConnectClient.h"
+#include "Runtime/Networking/Connect/PlimoConnectService.h"
+#include "Runtime/Networking/VR/VRDeviceRegistry.h"
 #include "Runtime/Physics/Manager/PhysicsTimeSource.h"
 #include "Runtime/Physics/Module/PhysicsModule.h"
 #include "Runtime/Physics/Module/ScriptCollision.h"
@@ -117,6 +120,8 @@
 //   PersistentTypeLookup (transfer -> type registry)     "Type*" fields name classes by persistent ID
 //   RegisterEngineModulesFunction (core -> scene graph)  the engine's module list
 //   EngineClassList (player start-up -> top layer)       the engine's class list
+//   Runtime records (core -> connect layer, VR)          the player session service, the connect
+//                                                        client's clean-up, the VR device interface
 //   ScriptingHandleHooks (scene graph -> managed         engine objects' managed handles are the Brenic
 //   runtime)                                             runtime's collector handles
 //   LevelChangeHooks (scene loading -> time manager,     didLoadLevel: the game clock restarts its level
@@ -550,6 +555,18 @@ void InstallPlayerServices(const char* bundlePath)
     InstallGIKitServices();
     RegisterRuntimeInitializeAndCleanup::Register(nullptr, [](void*) { RemoveGIKitServices(); }, -1, nullptr);
     InstallGIStages();
+    // The player session service lives from runtime initialisation to clean-up, the connect client from its
+    // first use (the connect settings' loading) to clean-up; native plug-ins find the VR device interface in
+    // the plug-in registry. Once, however often the services are installed.
+    static bool s_ConnectRecordsRegistered = false;
+    if (!s_ConnectRecordsRegistered)
+    {
+        s_ConnectRecordsRegistered = true;
+        RuntimeInitializeAndCleanupTable& runtimeRecords = RegisterRuntimeInitializeAndCleanup::GetTable();
+        RegisterPlimoConnectServiceLifetime(runtimeRecords);
+        RegisterConnectClientLifetime(runtimeRecords);
+        RegisterVRDevicePluginInterface(runtimeRecords);
+    }
     SkinnedMeshHooks skinning;
     skinning.qualityBlendWeights = &GetCurrentQualityBlendWeights;
     FillSkinnedMeshAnimatorHooks(skinning);

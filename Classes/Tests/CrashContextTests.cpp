@@ -5,6 +5,7 @@
 #include "Runtime/Core/Memory/MemoryManager.h"
 #include "Runtime/Core/Callbacks/EngineCallbackHub.h"
 #include "Runtime/Core/Initialization/RuntimeInitializeAndCleanup.h"
+#include "Runtime/Core/Memory/MemoryManager.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/Serialization/Async/AsyncOperation.h"
 
@@ -58,8 +59,9 @@ TEST(CrashContext, SessionEventsReplaceTheIdentifiersInPlace)
     RefreshCrashContextSession(2, 7, 0);
     RefreshCrashContextSession(0, 8, 0);
     EXPECT_EQ(record.sessionIdentifier, 42u);
-    RefreshCrashContextSession(3, -2, 0);
-    EXPECT_EQ(record.sessionIdentifier, static_cast<uint64_t>(-2));
+    // Session ids use 63 bits: every one of them is kept.
+    RefreshCrashContextSession(3, 0x6EADBEEFEEADBEEFull, 0);
+    EXPECT_EQ(record.sessionIdentifier, 0x6EADBEEFEEADBEEFull);
 
     GraphicsCaps& caps = GetGraphicsCaps();
     const core::string saved = caps.rendererString;
@@ -79,8 +81,8 @@ TEST(CrashContext, CallbacksRegisterAtRuntimeInitialisation)
         return;
     ResetCrashRecordForTests();
     RegisterRuntimeInitializeAndCleanup::ExecuteInitializations();
-    EngineCallbackHub::Get().analyticsStateChanged.Invoke(1, 5, 0);
-    EXPECT_EQ(GetManagedExceptionCrashRecord().sessionIdentifier, 5u);
+    EngineCallbackHub::Get().analyticsStateChanged.Invoke(1, 0x1234567892345678ull, 600000);
+    EXPECT_EQ(GetManagedExceptionCrashRecord().sessionIdentifier, 0x1234567892345678ull);
     GetGraphicsCaps().rendererString = "registered";
     EngineCallbackHub::Get().graphicsCapsComputed.Invoke();
     EXPECT_STREQ(GetManagedExceptionCrashRecord().graphicsText, "registered");

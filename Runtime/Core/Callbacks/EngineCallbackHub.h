@@ -3,6 +3,8 @@
 #include "Runtime/Core/Callbacks/CallbackList.h"
 #include "Runtime/Core/Logging/LogMessage.h"
 
+#include <cstdint>
+
 // The engine-wide event lists. The owner of an event invokes its list; any subsystem registers into
 // it. The record is static and cleared before any static initialiser runs; registration and
 // invocation happen on the main thread except for the loading thread's lists and logMessage.
@@ -64,7 +66,8 @@ struct EngineCallbackHub
     CallbackList<> animator25;                                                                        // 25
     CallbackList<> immediateModeGui26;                                                                // 26
     CallbackList<> beforeAudioConfigurationChange;                                                    // 27
-    CallbackList<int, int, int> analyticsStateChanged;                                                // 28
+    // The player session's state, id and foreground milliseconds, as the session service decides them.
+    CallbackList<int, uint64_t, uint64_t> analyticsStateChanged;                                      // 28
     CallbackList<bool> applicationPaused;                                                             // 29
     CallbackList<> unused30;                                                                          // 30
     CallbackList<> lowMemory;                                                                         // 31

@@ -318,3 +318,17 @@ TEST_F(PlimoWebRequestTest, RequestHeadersReachTheServer)
     EXPECT_EQ(seen.Header("Host"), server.URL("").substr(7));
     EXPECT_EQ(seen.body, "{}");
 }
+
+// A service host that no code set leaves its URL empty: a request to it fails at once, reaching nothing.
+TEST_F(PlimoWebRequestTest, AnEmptyURLFailsAtOnceAsMalformed)
+{
+    PlimoWebRequest* request = Make("");
+    const WebRequestError begun = request->Begin();
+    if (begun == kWebErrorOK)
+        ASSERT_TRUE(PumpMainThreadUntil([request] { return request->IsDone() && request->GetRefCount() == 1; }));
+    else
+        EXPECT_EQ(begun, kWebErrorMalformedURL);
+    EXPECT_EQ(request->GetState(), kWebRequestFailed);
+    EXPECT_EQ(request->GetError(), kWebErrorMalformedURL);
+    EXPECT_EQ(request->GetResponseCode(), -1);
+}
