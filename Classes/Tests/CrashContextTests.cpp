@@ -2,6 +2,7 @@
 #include "Classes/DeviceInfo/DeviceInfo.h"
 #include "Classes/Tests/CaseInOwnProcess.h"
 #include "Platform/CrashReporter/CrashRecord.h"
+#include "Runtime/Core/Memory/MemoryManager.h"
 #include "Runtime/Core/Callbacks/EngineCallbackHub.h"
 #include "Runtime/Core/Initialization/RuntimeInitializeAndCleanup.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"

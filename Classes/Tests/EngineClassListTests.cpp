@@ -1,4 +1,5 @@
 #include "Classes/Startup/PlayerServices.h"
+#include "Classes/Tests/CaseInOwnProcess.h"
 #include "Runtime/PlayerLoop/Startup/PlatformEntryPoints.h"
 #include "Runtime/SceneGraph/GameObjects/ComponentRequirements.h"
 #include "Runtime/SceneGraph/Managers/GameManager.h"
@@ -11,7 +12,7 @@
 #include <vector>
 
 // The engine's class list after the player's real start-up on the sample bundle. Each case runs in a process
-// of its own (CTest runs them one by one), as the player does.
+// of its own, as the player does.
 
 namespace
 {
@@ -140,6 +141,8 @@ const ClassCase kClasses[] = {
 
 TEST(EngineClassList, EveryClassHasItsRuntimeTypeIndexAndDescendantCount)
 {
+    if (RunCaseInOwnProcess())
+        return;
     StartPlayer();
     const TypeRegistry& registry = GetTypeRegistry();
     for (const ClassCase& c : kClasses)
@@ -182,6 +185,8 @@ TEST(EngineClassList, EveryClassHasItsRuntimeTypeIndexAndDescendantCount)
 
 TEST(EngineClassList, ClassesCarryTheirFlags)
 {
+    if (RunCaseInOwnProcess())
+        return;
     StartPlayer();
     const std::set<std::string> flagged = {
         "Camera",   "Light",       "MeshRenderer",   "MonoBehaviour",   "RectTransform", "TagManager",
@@ -192,6 +197,8 @@ TEST(EngineClassList, ClassesCarryTheirFlags)
 
 TEST(EngineClassList, EveryRequiredComponentPairIsInForce)
 {
+    if (RunCaseInOwnProcess())
+        return;
     StartPlayer();
     struct Case
     {
@@ -236,6 +243,8 @@ TEST(EngineClassList, EveryRequiredComponentPairIsInForce)
 
 TEST(EngineClassList, ManagerSlotsHaveTheirClasses)
 {
+    if (RunCaseInOwnProcess())
+        return;
     StartPlayer();
     // Only the managers no class of the list serves stay empty.
     const std::set<std::string> withoutClass = {"Physics2DSettings",           "ClusterInputManager",

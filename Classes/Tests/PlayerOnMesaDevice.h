@@ -19,9 +19,13 @@ protected:
     }
     void TearDown() override
     {
-        // The engine lets its device go; the fixture then finds none of its own left.
+        // A device the engine took is the engine's to let go; one it never took (the case ran in a process
+        // of its own, or stopped before the player's graphics started) is still the fixture's.
         DestroyGfxDevice();
-        device = nullptr;
+        if (s_Taken)
+            device = nullptr;
+        s_Taken = false;
+        s_Device = nullptr;
         DrawDeviceFixture::TearDown();
     }
     static void StartPlayerWithGraphics(const char* bundle)
@@ -29,7 +33,10 @@ protected:
         static const char* const kArguments[] = {"player"};
         PlatformPreInit(1, kArguments);
         InstallPlayerServices(bundle);
-        SetGfxDeviceFactory([](int) -> GfxDevice* { return s_Device; });
+        SetGfxDeviceFactory([](int) -> GfxDevice* {
+            s_Taken = true;
+            return s_Device;
+        });
         PlatformInitApplication(bundle);
         // As the application controller does once it made its OpenGL ES 3 context.
         SetSelectedRenderingAPI(3);
@@ -38,4 +45,5 @@ protected:
 
 private:
     static inline GfxDeviceGLES* s_Device = nullptr;
+    static inline bool s_Taken = false;
 };

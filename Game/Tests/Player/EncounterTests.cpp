@@ -11,7 +11,7 @@
 namespace
 {
 // Scripts first, then each object after everything its fields name.
-const char kTestObjects[] = R"([
+const char kEncounterObjects[] = R"([
 {"localIdentifier":200,"classID":115,"className":"MonoScript","version":4,"fields":[{"name":"m_Name","type":"string","align":true,"value":"EncounterManager"},{"name":"m_ExecutionOrder","type":"int","value":0},{"name":"m_ClassName","type":"string","align":true,"value":"EncounterManager"},{"name":"m_Namespace","type":"string","align":true,"value":""},{"name":"m_AssemblyName","type":"string","align":true,"value":"Marrowtide.dll"},{"name":"m_IsEditorScript","type":"bool","value":false}]},
 {"localIdentifier":201,"classID":115,"className":"MonoScript","version":4,"fields":[{"name":"m_Name","type":"string","align":true,"value":"NpcCharacter"},{"name":"m_ExecutionOrder","type":"int","value":0},{"name":"m_ClassName","type":"string","align":true,"value":"NpcCharacter"},{"name":"m_Namespace","type":"string","align":true,"value":""},{"name":"m_AssemblyName","type":"string","align":true,"value":"Marrowtide.dll"},{"name":"m_IsEditorScript","type":"bool","value":false}]},
 {"localIdentifier":202,"classID":115,"className":"MonoScript","version":4,"fields":[{"name":"m_Name","type":"string","align":true,"value":"NpcUnit"},{"name":"m_ExecutionOrder","type":"int","value":0},{"name":"m_ClassName","type":"string","align":true,"value":"NpcUnit"},{"name":"m_Namespace","type":"string","align":true,"value":""},{"name":"m_AssemblyName","type":"string","align":true,"value":"Marrowtide.dll"},{"name":"m_IsEditorScript","type":"bool","value":false}]},
@@ -64,7 +64,7 @@ double LeaderDelay(const std::string& output)
 TEST(GamePlayer, AnEncounterHandsTurnsFromTheLeaderThroughTheMembersByDistance)
 {
     BundleFiles files = SampleFiles();
-    files["level0"] = GameSceneWith(kTestObjects, {});
+    files["level0"] = GameSceneWith(kEncounterObjects, {});
     // Paced frames of 0.02 s: the delays take the same frames on any machine.
     files["globalgamemanagers"] = PacedManagersWithTestScripts("0.02");
     const fs::path bundle = MakeBundle("Encounter", files, false);

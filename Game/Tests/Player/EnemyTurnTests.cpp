@@ -12,7 +12,7 @@
 namespace
 {
 // The test rig: its scripts' records first, so that each is read before the behaviours that name it.
-const char kTestObjects[] = R"([
+const char kEnemyTurnObjects[] = R"([
 {"localIdentifier":14,"classID":115,"className":"MonoScript","version":4,"fields":[{"name":"m_Name","type":"string","align":true,"value":"LoggedCombatBehaviour"},{"name":"m_ExecutionOrder","type":"int","value":0},{"name":"m_ClassName","type":"string","align":true,"value":"LoggedCombatBehaviour"},{"name":"m_Namespace","type":"string","align":true,"value":""},{"name":"m_AssemblyName","type":"string","align":true,"value":"MarrowtideTests.dll"},{"name":"m_IsEditorScript","type":"bool","value":false}]},
 {"localIdentifier":15,"classID":115,"className":"MonoScript","version":4,"fields":[{"name":"m_Name","type":"string","align":true,"value":"FixedSeed"},{"name":"m_ExecutionOrder","type":"int","value":0},{"name":"m_ClassName","type":"string","align":true,"value":"FixedSeed"},{"name":"m_Namespace","type":"string","align":true,"value":""},{"name":"m_AssemblyName","type":"string","align":true,"value":"MarrowtideTests.dll"},{"name":"m_IsEditorScript","type":"bool","value":false}]},
 {"localIdentifier":16,"classID":115,"className":"MonoScript","version":4,"fields":[{"name":"m_Name","type":"string","align":true,"value":"WalkableGround"},{"name":"m_ExecutionOrder","type":"int","value":0},{"name":"m_ClassName","type":"string","align":true,"value":"WalkableGround"},{"name":"m_Namespace","type":"string","align":true,"value":""},{"name":"m_AssemblyName","type":"string","align":true,"value":"MarrowtideTests.dll"},{"name":"m_IsEditorScript","type":"bool","value":false}]},
@@ -28,7 +28,7 @@ const char kTestObjects[] = R"([
 
 // The raider's combat behaviour, and the test class that writes its attacks.
 const int kRaiderAgent = 49;
-const int kLoggedAgentScript = 14;
+const int kLoggedEnemyScript = 14;
 } // namespace
 
 // Ten units of action points would not be spent: the raider walks the 0.5-spaced path to within its
@@ -37,7 +37,7 @@ const int kLoggedAgentScript = 14;
 TEST(GamePlayer, OneEnemyTurnWalksThePathPointByPointAndStrikes)
 {
     BundleFiles files = SampleFiles();
-    files["level0"] = GameSceneWith(kTestObjects, {{kRaiderAgent, kLoggedAgentScript}});
+    files["level0"] = GameSceneWith(kEnemyTurnObjects, {{kRaiderAgent, kLoggedEnemyScript}});
     files["globalgamemanagers"] = ManagersWithTestScripts();
     const fs::path bundle = MakeBundle("EnemyTurn", files, false);
     // The test script ends the run; the frame count only bounds it.

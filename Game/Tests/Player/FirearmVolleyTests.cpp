@@ -13,7 +13,7 @@ namespace
 {
 // The test rig: its scripts' records first, so that each is read before the behaviours that name it, and
 // numbered after the scene's objects, since a script field names only objects written before it.
-const char kTestObjects[] = R"([
+const char kVolleyObjects[] = R"([
 {"localIdentifier":14,"classID":115,"className":"MonoScript","version":4,"fields":[{"name":"m_Name","type":"string","align":true,"value":"LoggedCombatBehaviour"},{"name":"m_ExecutionOrder","type":"int","value":0},{"name":"m_ClassName","type":"string","align":true,"value":"LoggedCombatBehaviour"},{"name":"m_Namespace","type":"string","align":true,"value":""},{"name":"m_AssemblyName","type":"string","align":true,"value":"MarrowtideTests.dll"},{"name":"m_IsEditorScript","type":"bool","value":false}]},
 {"localIdentifier":15,"classID":115,"className":"MonoScript","version":4,"fields":[{"name":"m_Name","type":"string","align":true,"value":"FixedSeed"},{"name":"m_ExecutionOrder","type":"int","value":0},{"name":"m_ClassName","type":"string","align":true,"value":"FixedSeed"},{"name":"m_Namespace","type":"string","align":true,"value":""},{"name":"m_AssemblyName","type":"string","align":true,"value":"MarrowtideTests.dll"},{"name":"m_IsEditorScript","type":"bool","value":false}]},
 {"localIdentifier":17,"classID":115,"className":"MonoScript","version":4,"fields":[{"name":"m_Name","type":"string","align":true,"value":"TurnStarter"},{"name":"m_ExecutionOrder","type":"int","value":0},{"name":"m_ClassName","type":"string","align":true,"value":"TurnStarter"},{"name":"m_Namespace","type":"string","align":true,"value":""},{"name":"m_AssemblyName","type":"string","align":true,"value":"MarrowtideTests.dll"},{"name":"m_IsEditorScript","type":"bool","value":false}]},
@@ -33,7 +33,7 @@ const char kTestObjects[] = R"([
 
 // The gunner's combat behaviour, and the test class that writes its attacks.
 const int kGunnerAgent = 120;
-const int kLoggedAgentScript = 14;
+const int kLoggedGunnerScript = 14;
 } // namespace
 
 // Eight action points pay two attacks, and standing well inside its preferred distance with nowhere to walk
@@ -44,7 +44,7 @@ const int kLoggedAgentScript = 14;
 TEST(GamePlayer, ABurstFiresWhatTheRoundsAllowAndEachShotLandsWhenItsBoltArrives)
 {
     BundleFiles files = SampleFiles();
-    files["level0"] = GameSceneWith(kTestObjects, {{kGunnerAgent, kLoggedAgentScript}});
+    files["level0"] = GameSceneWith(kVolleyObjects, {{kGunnerAgent, kLoggedGunnerScript}});
     // Paced frames of 0.02 s: the one-second fire animation and the bolts' flights take the same frames
     // however fast the machine is.
     files["globalgamemanagers"] = PacedManagersWithTestScripts("0.02");

@@ -1,4 +1,5 @@
 #include "Game/AI/CombatBehaviour.h"
+#include "Game/AI/NpcUnit.h"
 #include "Game/AI/SkirmisherBrain.h"
 #include "Game/Characters/NpcCharacter.h"
 #include "Game/Combat/Firearm.h"

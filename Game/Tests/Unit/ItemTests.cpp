@@ -9,6 +9,7 @@
 #include "Game/Characters/Character.h"
 #include "Game/Tests/Unit/GameTestEngine.h"
 #include "Game/World/EncounterManager.h"
+#include "Game/World/ItemCache.h"
 #include "Platform/Brenic/ClassLibrary/Reflection.h"
 #include "Platform/Brenic/ClassLibrary/StringMethods.h"
 #include "Platform/Brenic/Describe.h"

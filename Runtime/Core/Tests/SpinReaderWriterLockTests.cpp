@@ -1,3 +1,4 @@
+#include "Runtime/Core/Memory/MemoryManager.h"
 #include "Runtime/Core/Testing/StressSize.h"
 #include "Runtime/Core/Threads/SpinReaderWriterLock.h"
 #include "Runtime/Core/Threads/ThreadSharedObject.h"

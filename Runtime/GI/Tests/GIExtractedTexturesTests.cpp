@@ -1,5 +1,6 @@
 #include "Runtime/GI/Debug/GIDebugTextureView.h"
 #include "Runtime/GI/Debug/GITextureExtraction.h"
+#include "Runtime/GI/Enlighten/GISystemTextures.h"
 #include "Runtime/GI/Tests/GIRuntimeFixture.h"
 #include "Runtime/SceneGraph/Managers/GameManager.h"
 

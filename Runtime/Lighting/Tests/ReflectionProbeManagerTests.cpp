@@ -392,6 +392,8 @@ public:
 // alone, at full weight, whatever probe is nearer.
 TEST_F(ReflectionProbeManagerTest, AnAnchoredNodeUsesItsAnchorsProbe)
 {
+    // The render settings' class set-up makes the global manager; the case cleans up only one it made.
+    const bool hadManager = GetReflectionProbeManager() != nullptr;
     InitializeReflectionProbeManager();
     ReflectionProbeManager& manager = *GetReflectionProbeManager();
     InstallLightingServices();
@@ -431,7 +433,8 @@ TEST_F(ReflectionProbeManagerTest, AnAnchoredNodeUsesItsAnchorsProbe)
     manager.UnregisterProbe(anchored);
     SetLightingServices(LightingServices());
     DestroyGameObjectHierarchy(anchor.GetGameObject());
-    CleanupReflectionProbeManager();
+    if (!hadManager)
+        CleanupReflectionProbeManager();
 }
 
 TEST_F(ReflectionProbeManagerTest, WrongRequestsAreReportedAndRefused)

@@ -10,19 +10,6 @@
 PLIMO_REGISTER_CLASS(NavMeshProjectSettings, 126);
 PLIMO_IMPLEMENT_OBJECT_SERIALIZE(NavMeshProjectSettings)
 
-template <class TransferFunction>
-void NavMeshAreaData::Transfer(TransferFunction& transfer)
-{
-    transfer.Transfer(name, "name");
-    transfer.Transfer(cost, "cost");
-}
-
-template <>
-struct MightContainObjectReference<NavMeshAreaData>
-{
-    static constexpr bool value = false;
-};
-
 namespace
 {
 // The built-in agent type as a repair or a reset makes it.

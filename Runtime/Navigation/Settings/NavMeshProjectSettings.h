@@ -5,6 +5,7 @@
 #include "Runtime/Navigation/Settings/NavMeshBuildSettings.h"
 #include "Runtime/SceneGraph/Managers/GameManager.h"
 #include "Runtime/SceneGraph/Objects/TransferVisitorsForward.h"
+#include "Runtime/Transfer/Transfer/SerializeTraits.h"
 #include "Runtime/Transfer/Transfer/TransferMacros.h"
 
 // One navigation area: its name, for display, and what walking it costs.
@@ -12,11 +13,23 @@ struct NavMeshAreaData
 {
     static const char* GetTypeString() { return "NavMeshAreaData"; }
     static constexpr uint64_t kMinStreamedSize = 8;
+    // Defined here: the settings' tests transfer areas on their own, and an implicit instantiation in the
+    // settings' source need not survive the optimiser.
     template <class TransferFunction>
-    void Transfer(TransferFunction& transfer);
+    void Transfer(TransferFunction& transfer)
+    {
+        transfer.Transfer(name, "name");
+        transfer.Transfer(cost, "cost");
+    }
 
     core::string name;
     float cost = 1.0f;
+};
+
+template <>
+struct MightContainObjectReference<NavMeshAreaData>
+{
+    static constexpr bool value = false;
 };
 
 // The project's 32 navigation areas and the build settings of each agent type with its display name.

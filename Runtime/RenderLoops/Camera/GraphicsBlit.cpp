@@ -24,8 +24,7 @@ Material* s_BlitCopyDepthMaterial = nullptr;
 
 void ForgetBlitMaterials(void*)
 {
-    s_BlitCopyDepthMaterial = nullptr;
-    ForgetCopyBlitMaterials();
+    ForgetGraphicsBlitMaterials();
 }
 RegisterRuntimeInitializeAndCleanup s_BlitCleanup(nullptr, &ForgetBlitMaterials);
 
@@ -80,6 +79,12 @@ void GetSourceRect(const Texture* source, float rect[4])
     rect[3] = float(source->GetDataHeight()) / float(source->GetGPUHeight());
 }
 } // namespace
+
+void ForgetGraphicsBlitMaterials()
+{
+    s_BlitCopyDepthMaterial = nullptr;
+    ForgetCopyBlitMaterials();
+}
 
 Material* GetBlitCopyDepthMaterial()
 {

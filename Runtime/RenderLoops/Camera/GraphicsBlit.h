@@ -29,5 +29,8 @@ void BlitWithMaterial(ShaderPassContext& passContext, Texture* source, RenderTex
 void SetBlitTarget(GfxDevice& device, RenderTexture* destination, int depthSlice, uint64_t flags, int cubeFace);
 // The previous contents of the target (null: the back buffer's depth) are not needed.
 void DiscardTargetContents(RenderTexture* target);
+// Drops the cached blit materials (the copy, array-copy and depth-copy materials) without destroying them,
+// as the runtime clean-up does; they are made again at their next use.
+void ForgetGraphicsBlitMaterials();
 // The cached material of "Hidden/BlitCopyDepth"; null, with an error, while the shader cannot be found.
 Material* GetBlitCopyDepthMaterial();

@@ -80,6 +80,7 @@ protected:
         hooks.getCurrentCameraPixelSize = &GetCurrentCameraPixelSize;
         SetRenderTextureCameraHooks(hooks);
         // The recording device makes surfaces of any format up to this size.
+        m_SavedCaps = GetGraphicsCaps();
         GraphicsCaps& caps = GetGraphicsCaps();
         for (uint8_t& supported : caps.supportsRenderTextureFormat)
             supported = 1;
@@ -94,6 +95,7 @@ protected:
     }
     void TearDown() override
     {
+        GetGraphicsCaps() = m_SavedCaps;
         ReleaseCommandBufferTemporaries(lists);
         lists.ClearAll();
         buffer->Release();
@@ -203,6 +205,7 @@ protected:
     LogCapture log;
 
 private:
+    GraphicsCaps m_SavedCaps;
     RenderTextureCameraHooks m_SavedHooks;
     std::vector<RenderTexture*> m_Textures;
     std::vector<Material*> m_Materials;

@@ -7,6 +7,7 @@
 #include "Runtime/GfxDevice/Testing/GoldenImage.h"
 #include "Runtime/Images/Image.h"
 #include "Runtime/RenderLoops/Camera/CopyBlits.h"
+#include "Runtime/RenderLoops/Camera/GraphicsBlit.h"
 #include "Runtime/RenderLoops/Camera/CubemapFiltering.h"
 #include "Runtime/RenderLoops/Camera/CubemapRendering.h"
 #include "Runtime/RenderLoops/Camera/CameraStacks.h"
@@ -18,6 +19,7 @@
 #include <array>
 #include <atomic>
 #include <cmath>
+#include <set>
 
 namespace
 {
@@ -47,6 +49,10 @@ protected:
             m_Mapper->AddShader(LoadShader(id, "plimo default resources"), core::string(name, kMemTempAlloc));
         ForgetCopyBlitMaterials();
         ForgetCubemapFilterMaterials();
+        dynamic_array<Object*> materials(kMemTempAlloc);
+        Object::FindObjectsOfType(Material::GetClassTypeRecord(), materials);
+        for (Object* object : materials)
+            m_MaterialsBefore.insert(object->GetInstanceID());
     }
     void TearDown() override
     {
@@ -55,10 +61,13 @@ protected:
         SetCurrentCameraStackState(nullptr);
         dynamic_array<Object*> materials(kMemTempAlloc);
         Object::FindObjectsOfType(Material::GetClassTypeRecord(), materials);
+        // Only the blit and filter materials the cases made: the engine's own materials with the same hide
+        // flags (the missing material among them) outlive every case.
         for (Object* object : materials)
-            if (static_cast<Material*>(object)->GetHideFlags() == kHiddenBuiltinMaterialFlags)
+            if (static_cast<Material*>(object)->GetHideFlags() == kHiddenBuiltinMaterialFlags &&
+                object != Material::GetMissingMaterial() && m_MaterialsBefore.count(object->GetInstanceID()) == 0)
                 Object::DestroyAndFree(object);
-        ForgetCopyBlitMaterials();
+        ForgetGraphicsBlitMaterials();
         ForgetCubemapFilterMaterials();
         SetGameManager(kScriptMapper, nullptr);
         Object::DestroyAndFree(m_Mapper);
@@ -176,6 +185,7 @@ protected:
 
 private:
     ScriptMapper* m_Mapper = nullptr;
+    std::set<int32_t> m_MaterialsBefore;
 };
 
 TEST_F(CubemapsOnMesa, ACameraRendersTheBoxAroundItIntoTheFaces)

@@ -39,6 +39,8 @@ protected:
     {
         CameraRenderingScene::SetUp();
         s_FilterCalls.clear();
+        // A blit material cached by an earlier case holds that case's shader.
+        ForgetGraphicsBlitMaterials();
     }
     void TearDown() override
     {

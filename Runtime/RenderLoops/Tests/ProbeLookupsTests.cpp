@@ -95,7 +95,11 @@ TEST_F(ProbeLookups, ProxyVolumesComeFromTheRenderersObjectOrALoadedOverride)
     GameObject* loaded = static_cast<GameObject*>(
         Object::CreateObjectOfType(GameObject::GetClassTypeRecord(), 0, kMemBaseObject));
     const int32_t loadedID = loaded->GetInstanceID();
-    const int32_t notLoaded = loadedID + 1000;
+    // An ID nothing in memory has, far from the renderers' game objects (11 and 12), whatever the objects
+    // made before this case.
+    int32_t notLoaded = 0x3ffffff0;
+    while (Object::FindInstanceIDInMap(notLoaded) != nullptr)
+        notLoaded += 2;
     FakeLighting::volumes = {{11, 3}, {loadedID, 5}, {notLoaded, 6}};
     ASSERT_TRUE(GetProbeLookupServices().volumesEnabled);
     struct Case
