@@ -9,6 +9,7 @@
 #include "Tools/DataWriter/FlareBuilder.h"
 #include "Tools/DataWriter/FontBuilder.h"
 #include "Tools/DataWriter/GUISkinBuilder.h"
+#include "Tools/DataWriter/LODGroupBuilder.h"
 #include "Tools/DataWriter/LightingBuilder.h"
 #include "Tools/DataWriter/MaterialBuilder.h"
 #include "Tools/DataWriter/MeshBuilder.h"
@@ -333,7 +334,7 @@ bool ParseDataDescription(const std::string& json, DataDescription& description,
               std::pair{"animatorController", &BuildAnimatorControllerObject},
               std::pair{"lightProbes", &BuildLightProbesObject},
               std::pair{"lightmapSettings", &BuildLightmapSettingsObject},
-              std::pair{"flare", &BuildFlareObject}})
+              std::pair{"flare", &BuildFlareObject}, std::pair{"lodGroup", &BuildLODGroupObject}})
         {
             if (entry.HasMember(member) && !build(entry[member], object, error))
             {

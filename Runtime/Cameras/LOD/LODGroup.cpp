@@ -30,6 +30,8 @@ void LODGroup::SetLODs(const LODLevel* levels, size_t count)
 void LODGroup::PostLoad(PostLoadMode mode)
 {
     Super::PostLoad(mode);
+    // What was read may differ from what was registered: the record is made again from it.
+    Unregister();
     Register();
 }
 
@@ -49,8 +51,8 @@ void LODGroup::BuildDescription()
 {
     m_LevelRenderers.clear();
     for (const LODLevel& lod : m_LODs)
-        for (const PPtr<Renderer>& renderer : lod.m_Renderers)
-            m_LevelRenderers.push_back(renderer.GetInstanceID());
+        for (const int32_t renderer : lod.m_Renderers)
+            m_LevelRenderers.push_back(renderer);
     // The levels point into the filled array, so it does not move under them.
     m_Levels.clear();
     size_t first = 0;

@@ -4,7 +4,6 @@
 #include "Runtime/Core/Containers/DynamicArray.h"
 #include "Runtime/Core/Math/Vector3.h"
 #include "Runtime/SceneGraph/GameObjects/Component.h"
-#include "Runtime/SceneGraph/Objects/PPtr.h"
 #include "Runtime/SceneGraph/Objects/TransferVisitorsForward.h"
 
 #include <cstdint>
@@ -20,7 +19,8 @@ struct LODLevel
 
     float m_ScreenRelativeHeight = 1.0f;
     float m_FadeTransitionWidth = 0.0f;
-    dynamic_array<PPtr<Renderer>> m_Renderers;
+    // Instance IDs of the level's renderers (stored as PPtr<Renderer>).
+    dynamic_array<int32_t> m_Renderers;
 };
 
 // The least level-of-detail group: its stored levels, its record in the global registry while its game
@@ -43,6 +43,9 @@ public:
     PLIMO_DECLARE_OBJECT_SERIALIZE();
     template <class TransferFunction>
     void Transfer(TransferFunction& transfer);
+    // The group's fields after the component's, for the tools that write groups.
+    template <class TransferFunction>
+    void TransferOwnFields(TransferFunction& transfer);
 
     // After load or activation: added to the registry and linked with its levels' renderers.
     void PostLoad(PostLoadMode mode) override;

@@ -200,10 +200,10 @@ TEST_F(LODGroupObjects, AnActiveGroupLinksItsRenderersUntilTheyOrItGo)
     LODGroup* group = static_cast<LODGroup*>(AddComponent(host->GetGameObject(), LODGroup::GetClassTypeRecord()));
     LODLevel levels[2];
     levels[0].m_ScreenRelativeHeight = 0.5f;
-    levels[0].m_Renderers.push_back(PPtr<Renderer>(near));
+    levels[0].m_Renderers.push_back(near->GetInstanceID());
     levels[1].m_ScreenRelativeHeight = 0.1f;
-    levels[1].m_Renderers.push_back(PPtr<Renderer>(far));
-    levels[1].m_Renderers.push_back(PPtr<Renderer>(near));
+    levels[1].m_Renderers.push_back(far->GetInstanceID());
+    levels[1].m_Renderers.push_back(near->GetInstanceID());
     group->SetLODs(levels, 2);
     EXPECT_EQ(group->GetLODGroupIndex(), 0u) << "inactive";
 
@@ -243,7 +243,7 @@ TEST_F(LODGroupObjects, ARendererAddedLaterTakesItsGroupsData)
     Transform* host = MakeTransform(Vector3f(0, 0, 0));
     LODGroup* group = static_cast<LODGroup*>(AddComponent(host->GetGameObject(), LODGroup::GetClassTypeRecord()));
     LODLevel level;
-    level.m_Renderers.push_back(PPtr<Renderer>(late));
+    level.m_Renderers.push_back(late->GetInstanceID());
     group->SetLODs(&level, 1);
     host->GetGameObject().Activate();
     EXPECT_EQ(late->GetLODGroup(), group);
