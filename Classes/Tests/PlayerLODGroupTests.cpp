@@ -1,11 +1,13 @@
 // Level-of-detail groups in the player: the sample's crate in a group of two levels, drawn only at the
 // level the orthographic camera's view picks, and leaving the group's renderers when destroyed.
 #include "Classes/Tests/PlayerDeferredScenes.h"
+#include "Classes/Tests/PlayerMesaEnvironment.h"
 #include "Classes/Tests/PlayerScriptedObjects.h"
 #include "Classes/Tests/PlayerTestBundles.h"
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 
 namespace
