@@ -172,7 +172,7 @@ int32_t ProxyVolumeOnGameObject(int32_t gameObjectInstanceID)
 void UpdateProbeVolumesForFrame()
 {
     ProbeVolumeManager* manager = GetProbeVolumeManager();
-    if (manager == nullptr)
+    if (manager == nullptr || manager->GetVolumeCount() == 0)
         return;
     if (LightRegistry* registry = GetLightRegistry())
         registry->ApplyTransformChanges();
