@@ -259,6 +259,44 @@ TEST_F(LODGroupObjects, ARendererAddedLaterTakesItsGroupsData)
     EXPECT_EQ(LODDataOf(*late), std::make_pair(0u, uint8_t(0)));
 }
 
+// The registry follows an active group's transform: a move carries its reference point, a scale its size.
+TEST_F(LODGroupObjects, AnActiveGroupsRecordFollowsItsTransform)
+{
+    RendererServicesScope services;
+    LODGroupRegistry& registry = GetLODGroupRegistry();
+    registry.RegisterTransformSystems();
+    Transform* host = MakeTransform(Vector3f(0, 0, 0));
+    LODGroup* group = static_cast<LODGroup*>(AddComponent(host->GetGameObject(), LODGroup::GetClassTypeRecord()));
+    LODLevel level;
+    level.m_ScreenRelativeHeight = 0.5f;
+    group->SetLODs(&level, 1);
+    group->SetLocalReferencePoint(Vector3f(1, 0, 0));
+    group->SetSize(2.0f);
+    host->GetGameObject().Activate();
+    const uint32_t index = group->GetLODGroupIndex();
+    ASSERT_NE(index, 0u);
+    ExpectNear(registry.GetRecord(index).worldReferencePoint, Vector3f(1, 0, 0));
+    EXPECT_FLOAT_EQ(registry.GetRecord(index).worldSize, 2.0f);
+
+    host->SetPosition(Vector3f(5, 0, 0));
+    UpdateLODGroupsForTransformChanges();
+    ExpectNear(registry.GetRecord(index).worldReferencePoint, Vector3f(6, 0, 0));
+    host->SetLocalScale(Vector3f(3, 1, 1));
+    UpdateLODGroupsForTransformChanges();
+    ExpectNear(registry.GetRecord(index).worldReferencePoint, Vector3f(8, 0, 0));
+    EXPECT_FLOAT_EQ(registry.GetRecord(index).worldSize, 6.0f);
+    EXPECT_FLOAT_EQ(registry.GetRecord(index).distances[0], 12.0f);
+
+    // Gone, the group is no longer followed: its record stays empty.
+    GameObject* hostObject = &host->GetGameObject();
+    objects.erase(std::find(objects.begin(), objects.end(), hostObject));
+    DestroyObjectImmediateChecked(hostObject, true);
+    UpdateLODGroupsForTransformChanges();
+    EXPECT_EQ(registry.GetRecord(index).group, nullptr);
+    EXPECT_EQ(registry.GetRecord(index).lodCount, 0u);
+    registry.UnregisterTransformSystems();
+}
+
 TEST(LODGroupProviders, SlotZeroIsTheGlobalRegistry)
 {
     GameObject* host = static_cast<GameObject*>(
