@@ -9,6 +9,7 @@
 #include "Runtime/Audio/Manager/AudioManager.h"
 #include "Runtime/Audio/Mixer/AudioMixer.h"
 #include "Runtime/Audio/Source/AudioSource.h"
+#include "Runtime/Cameras/LOD/LODGroup.h"
 #include "Runtime/Cameras/Renderers/MeshFilter.h"
 #include "Runtime/Cameras/Renderers/MeshRenderer.h"
 #include "Runtime/Cameras/Renderers/SkinnedMeshRenderer.h"
@@ -55,6 +56,7 @@
 #define PLIMO_CLASSES_IN_BUILD(X)                                                                            \
     X(Behaviour)                                                                                             \
     X(Mesh)                                                                                                  \
+    X(LODGroup)                                                                                              \
     X(MeshFilter)                                                                                            \
     X(MeshRenderer)                                                                                          \
     X(SkinnedMeshRenderer)                                                                                   \
@@ -281,6 +283,7 @@ void RegisterEngineClasses()
     Add(r, GetClassRegistration_ParticleSystem());
     Add(r, GetClassRegistration_ParticleSystemRenderer());
     Add(r, GetClassRegistration_ShaderVariantCollection());
+    Add(r, GetClassRegistration_LODGroup());
     Add(r, GetClassRegistration_Motion());
     Add(r, GetClassRegistration_NavMeshObstacle());
     Add(r, GetClassRegistration_Sprite());

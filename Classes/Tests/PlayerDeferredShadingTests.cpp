@@ -172,3 +172,30 @@ TEST(PlayerDeferredShading, AnHDRCameraLightsItsOwnTargetAsTheLDRCameraDoes)
     const std::vector<uint8_t> ground = CropRGBAAround(frame.rgba, frame.width, 568, 360);
     EXPECT_TRUE(MatchesGoldenImage("PlayerDeferredGroundAndCrate", ground.data(), 64, 64));
 }
+
+// One red point light of intensity 3 left of the crate adds about as much red to the ground on the deferred
+// path as on the forward path (their falloffs differ a little): both light in the project's colour space,
+// where a linear colour would add several times as much. Measured where neither frame saturates.
+TEST(PlayerDeferredShading, APointLightAddsAsMuchOnTheDeferredPathAsForward)
+{
+    const auto redGain = [](int path)
+    {
+        const std::string unlit = SampleLevelOnPath(path, true);
+        std::string lit = unlit;
+        AddLocalLight(lit, 5200, 2, R"("value": {"x": -2, "y": 1, "z": -1})",
+                      R"("value": {"x": 0, "y": 0, "z": 0, "w": 1})", R"("value": {"r": 1, "g": 0, "b": 0, "a": 1})",
+                      "4");
+        DeferredFrame without, with;
+        const std::string name = "RedPointOnPath" + std::to_string(path);
+        EXPECT_TRUE(CaptureDeferredFrame(name + "Unlit", unlit, without));
+        EXPECT_TRUE(CaptureDeferredFrame(name, lit, with));
+        if (with.rgba.size() != without.rgba.size() || with.rgba.empty())
+            return -1000.0;
+        return MeanChannelAround(with.rgba, with.width, 560, 400, 0, 12) -
+               MeanChannelAround(without.rgba, without.width, 560, 400, 0, 12);
+    };
+    const double forward = redGain(1);
+    const double deferred = redGain(3);
+    EXPECT_GT(forward, 15.0);
+    EXPECT_NEAR(deferred, forward, 0.3 * forward) << "forward " << forward;
+}

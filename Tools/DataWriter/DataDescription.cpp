@@ -12,6 +12,7 @@
 #include "Tools/DataWriter/Generators/FigureObjects.h"
 #include "Tools/DataWriter/Generators/NavigationBaker.h"
 #include "Tools/DataWriter/GridFontBuilder.h"
+#include "Tools/DataWriter/LODGroupBuilder.h"
 #include "Tools/DataWriter/LightingBuilder.h"
 #include "Tools/DataWriter/MaterialBuilder.h"
 #include "Tools/DataWriter/MeshBuilder.h"
@@ -361,7 +362,8 @@ bool ParseDataDescription(const std::string& json, DataDescription& description,
               std::pair{"animatorController", &BuildAnimatorControllerObject},
               std::pair{"lightProbes", &BuildLightProbesObject},
               std::pair{"lightmapSettings", &BuildLightmapSettingsObject},
-              std::pair{"flare", &BuildFlareObject}, std::pair{"texture", &BuildTextureObject}})
+              std::pair{"flare", &BuildFlareObject}, std::pair{"texture", &BuildTextureObject},
+              std::pair{"lodGroup", &BuildLODGroupObject}})
         {
             if (entry.HasMember(member) && !build(entry[member], object, error))
             {

@@ -96,6 +96,9 @@ public:
     // Every camera's choice for this culling, recomputed at most once per millisecond of real time.
     LODSelection CalculateLODs(const LODParameters& parameters, int32_t cameraInstanceID, float deltaTime,
                                double realtime);
+    // A group that goes keeps its index (groups are never removed one by one) but no longer points at
+    // its description: its record has no level, so every camera culls what still names it.
+    void DetachLODGroup(uint32_t index);
     // A destroyed camera's choice goes.
     void RemoveCamera(int32_t cameraInstanceID);
     // Choices not updated for longer than a cross-fade goes.

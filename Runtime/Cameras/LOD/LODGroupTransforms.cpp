@@ -99,3 +99,15 @@ void UpdateLODGroupsForTransformChanges()
 {
     GetLODGroupRegistry().UpdateForTransformChanges();
 }
+
+void LODGroupRegistry::DetachLODGroup(uint32_t index)
+{
+    if (index == 0 || index >= m_Records.size())
+        return;
+    m_Records[index] = Record();
+    // Erasing keeps the order, sorted or not.
+    m_TransformRecords.erase(std::remove_if(m_TransformRecords.begin(), m_TransformRecords.end(),
+                                            [index](const FollowedTransform& followed)
+                                            { return followed.record == index; }),
+                             m_TransformRecords.end());
+}

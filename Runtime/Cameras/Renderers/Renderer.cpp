@@ -1,5 +1,7 @@
 #include "Runtime/Cameras/Renderers/RendererTransfer.h"
 
+#include "Runtime/Cameras/LOD/LODGroup.h"
+#include "Runtime/Cameras/LOD/LODGroupRenderers.h"
 #include "Runtime/Cameras/Renderers/RendererAnimationBindings.h"
 #include "Runtime/Cameras/Renderers/RendererGroupRegistry.h"
 #include "Runtime/Cameras/Renderers/RendererUpdateManager.h"
@@ -253,6 +255,8 @@ void Renderer::Deactivate(int mode)
 
 void Renderer::OnWillDestroy()
 {
+    if (m_LODGroup != nullptr)
+        RemoveRendererFromLODGroup(*m_LODGroup, *this);
     // Destruction without deactivation (a lone DestroyAndFree) must not leave a dangling record.
     if (m_SceneHandle != -1)
         RemoveFromScene();
@@ -290,6 +294,7 @@ void Renderer::AddToScene()
     node.sceneCullingMask = gameObject.GetSceneCullingMask();
     node.flags = (node.flags & ~(3u << 30)) | ((m_RendererFlags >> 6 & 3u) << 30);
     SetHandlesWillRenderObject(node, gameObject.GetSupportedMessages());
+    StoreLODData();
     // Never updated in the scene: the first bounds update takes its matrix as the previous one too.
     m_TransformInfo.frameStamp = -1;
     if (RendererUpdateManager* manager = GetRendererUpdateManager())
@@ -298,6 +303,24 @@ void Renderer::AddToScene()
         manager->WatchHierarchy(*this);
     }
     OnAddedToScene();
+}
+
+void Renderer::SetLODGroup(LODGroup* group)
+{
+    m_LODGroup = group;
+    StoreLODData();
+}
+
+void Renderer::StoreLODData()
+{
+    RendererCullNode* node = SceneNodeOf(*this);
+    if (node == nullptr)
+        return;
+    uint32_t groupIndex = 0;
+    uint8_t mask = 0;
+    if (m_LODGroup != nullptr)
+        GetRendererLODMask(m_LODGroup->GetDescription(), *this, groupIndex, mask);
+    StoreRendererLODGroup(*node, groupIndex, mask);
 }
 
 void Renderer::RemoveFromScene()

@@ -11,6 +11,7 @@
 
 #include <cstdint>
 
+class LODGroup;
 class Material;
 class SceneRendererList;
 class Transform;
@@ -119,6 +120,10 @@ public:
     const Matrix4x4f& GetUpdatedWorldMatrix();
     // Index in the scene's renderer list, -1 when not in it.
     int32_t GetSceneHandle() const { return m_SceneHandle; }
+    // The level-of-detail group whose levels hold the renderer, null for none.
+    LODGroup* GetLODGroup() const { return m_LODGroup; }
+    // Set by the group; the culling record takes the group's index and the renderer's levels at once.
+    void SetLODGroup(LODGroup* group);
     // In the scene's renderer list while enabled on an active game object, out of it otherwise.
     void UpdateSceneRegistration();
     // Asks for the world bounds to be recomputed; only a renderer in the scene is updated by the frame.
@@ -143,6 +148,7 @@ protected:
     dynamic_array<int32_t> m_Materials;
     int32_t m_SceneHandle = -1;
     int32_t m_StaticBatchRoot = 0;
+    LODGroup* m_LODGroup = nullptr;
     uint8_t m_Enabled = 1;
     int32_t m_SortingLayerID = 0;
     int16_t m_SortingOrder = 0;
@@ -152,6 +158,7 @@ private:
     friend class SceneRendererList;
     void AddToScene();
     void RemoveFromScene();
+    void StoreLODData();
     // A queued addition was applied by the scene (or cancelled when the renderer is no longer wanted).
     void AfterPendingAdd();
 };

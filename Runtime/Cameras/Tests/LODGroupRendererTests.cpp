@@ -1,8 +1,11 @@
 #include "Runtime/Cameras/Camera/Camera.h"
+#include "Runtime/Cameras/LOD/LODGroup.h"
 #include "Runtime/Cameras/LOD/LODGroupRegistry.h"
 #include "Runtime/Cameras/LOD/LODGroupRenderers.h"
 #include "Runtime/Cameras/Renderers/MeshFilter.h"
 #include "Runtime/Cameras/Renderers/MeshRenderer.h"
+#include "Runtime/Cameras/Renderers/RendererCullNode.h"
+#include "Runtime/Cameras/Renderers/SceneRendererList.h"
 #include "Runtime/Cameras/Tests/RendererServicesScope.h"
 #include "Runtime/Meshes/Mesh/Mesh.h"
 #include "Runtime/SceneGraph/GameObjects/AddComponent.h"
@@ -12,6 +15,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <utility>
 #include <vector>
 
 // What the level-of-detail groups read of their renderers and transforms.
@@ -165,6 +170,130 @@ TEST_F(LODGroupObjects, MovedAndRescaledGroupsAreBroughtUpToDate)
     // Nothing moved since: the records stay as they are.
     registry.UpdateForTransformChanges();
     EXPECT_FLOAT_EQ(registry.GetRecord(index).worldSize, 30.0f);
+    registry.UnregisterTransformSystems();
+}
+
+namespace
+{
+// The culling record of a renderer in the scene: (group index, level mask).
+std::pair<uint32_t, uint8_t> LODDataOf(const Renderer& renderer)
+{
+    if (renderer.GetSceneHandle() == -1)
+        return {~0u, 0};
+    const RendererCullNode& node = GetSceneRendererList().GetNodes()[renderer.GetSceneHandle()];
+    return {node.flags & RendererCullNode::kLODGroupIndexMask, node.lodMask};
+}
+} // namespace
+
+// An active group is in the global registry and its renderers' culling records carry its index and
+// their levels; a destroyed renderer leaves its cached renderers, and a deactivated group lets the rest
+// go (its record no longer points at it) until it is active again.
+TEST_F(LODGroupObjects, AnActiveGroupLinksItsRenderersUntilTheyOrItGo)
+{
+    RendererServicesScope services;
+    MeshRenderer* near = MakeRenderer(Vector3f(0, 0, 0));
+    MeshRenderer* far = MakeRenderer(Vector3f(0, 0, 0));
+    near->GetGameObject().Activate();
+    far->GetGameObject().Activate();
+    ASSERT_NE(near->GetSceneHandle(), -1);
+    Transform* host = MakeTransform(Vector3f(0, 0, 0));
+    LODGroup* group = static_cast<LODGroup*>(AddComponent(host->GetGameObject(), LODGroup::GetClassTypeRecord()));
+    LODLevel levels[2];
+    levels[0].m_ScreenRelativeHeight = 0.5f;
+    levels[0].m_Renderers.push_back(near->GetInstanceID());
+    levels[1].m_ScreenRelativeHeight = 0.1f;
+    levels[1].m_Renderers.push_back(far->GetInstanceID());
+    levels[1].m_Renderers.push_back(near->GetInstanceID());
+    group->SetLODs(levels, 2);
+    EXPECT_EQ(group->GetLODGroupIndex(), 0u) << "inactive";
+
+    host->GetGameObject().Activate();
+    const uint32_t index = group->GetLODGroupIndex();
+    ASSERT_NE(index, 0u);
+    EXPECT_EQ(GetLODGroupRegistry().GetRecord(index).group, &group->GetDescription());
+    EXPECT_EQ(GetLODGroupRegistry().GetRecord(index).lodCount, 2u);
+    EXPECT_EQ(group->GetCachedRenderers().size(), 2u);
+    EXPECT_EQ(near->GetLODGroup(), group);
+    EXPECT_EQ(LODDataOf(*near), std::make_pair(index, uint8_t(0b11)));
+    EXPECT_EQ(LODDataOf(*far), std::make_pair(index, uint8_t(0b10)));
+
+    GameObject* nearObject = &near->GetGameObject();
+    objects.erase(std::find(objects.begin(), objects.end(), nearObject));
+    DestroyObjectImmediateChecked(nearObject, true);
+    ASSERT_EQ(group->GetCachedRenderers().size(), 1u);
+    EXPECT_EQ(group->GetCachedRenderers()[0], far);
+
+    host->GetGameObject().Deactivate(0);
+    EXPECT_EQ(group->GetLODGroupIndex(), 0u);
+    EXPECT_EQ(far->GetLODGroup(), nullptr);
+    EXPECT_EQ(LODDataOf(*far), std::make_pair(0u, uint8_t(0)));
+    EXPECT_EQ(GetLODGroupRegistry().GetRecord(index).group, nullptr);
+    EXPECT_EQ(GetLODGroupRegistry().GetRecord(index).lodCount, 0u);
+
+    host->GetGameObject().Activate();
+    ASSERT_NE(group->GetLODGroupIndex(), 0u);
+    EXPECT_EQ(LODDataOf(*far), std::make_pair(group->GetLODGroupIndex(), uint8_t(0b10)));
+}
+
+// A renderer that joins the scene after its group registered takes its level data as it is added.
+TEST_F(LODGroupObjects, ARendererAddedLaterTakesItsGroupsData)
+{
+    RendererServicesScope services;
+    MeshRenderer* late = MakeRenderer(Vector3f(0, 0, 0));
+    Transform* host = MakeTransform(Vector3f(0, 0, 0));
+    LODGroup* group = static_cast<LODGroup*>(AddComponent(host->GetGameObject(), LODGroup::GetClassTypeRecord()));
+    LODLevel level;
+    level.m_Renderers.push_back(late->GetInstanceID());
+    group->SetLODs(&level, 1);
+    host->GetGameObject().Activate();
+    EXPECT_EQ(late->GetLODGroup(), group);
+    EXPECT_EQ(late->GetSceneHandle(), -1);
+    late->GetGameObject().Activate();
+    EXPECT_EQ(LODDataOf(*late), std::make_pair(group->GetLODGroupIndex(), uint8_t(0b1)));
+
+    // The group goes first: the renderer stays, in no group.
+    GameObject* hostObject = &host->GetGameObject();
+    objects.erase(std::find(objects.begin(), objects.end(), hostObject));
+    DestroyObjectImmediateChecked(hostObject, true);
+    EXPECT_EQ(late->GetLODGroup(), nullptr);
+    EXPECT_EQ(LODDataOf(*late), std::make_pair(0u, uint8_t(0)));
+}
+
+// The registry follows an active group's transform: a move carries its reference point, a scale its size.
+TEST_F(LODGroupObjects, AnActiveGroupsRecordFollowsItsTransform)
+{
+    RendererServicesScope services;
+    LODGroupRegistry& registry = GetLODGroupRegistry();
+    registry.RegisterTransformSystems();
+    Transform* host = MakeTransform(Vector3f(0, 0, 0));
+    LODGroup* group = static_cast<LODGroup*>(AddComponent(host->GetGameObject(), LODGroup::GetClassTypeRecord()));
+    LODLevel level;
+    level.m_ScreenRelativeHeight = 0.5f;
+    group->SetLODs(&level, 1);
+    group->SetLocalReferencePoint(Vector3f(1, 0, 0));
+    group->SetSize(2.0f);
+    host->GetGameObject().Activate();
+    const uint32_t index = group->GetLODGroupIndex();
+    ASSERT_NE(index, 0u);
+    ExpectNear(registry.GetRecord(index).worldReferencePoint, Vector3f(1, 0, 0));
+    EXPECT_FLOAT_EQ(registry.GetRecord(index).worldSize, 2.0f);
+
+    host->SetPosition(Vector3f(5, 0, 0));
+    UpdateLODGroupsForTransformChanges();
+    ExpectNear(registry.GetRecord(index).worldReferencePoint, Vector3f(6, 0, 0));
+    host->SetLocalScale(Vector3f(3, 1, 1));
+    UpdateLODGroupsForTransformChanges();
+    ExpectNear(registry.GetRecord(index).worldReferencePoint, Vector3f(8, 0, 0));
+    EXPECT_FLOAT_EQ(registry.GetRecord(index).worldSize, 6.0f);
+    EXPECT_FLOAT_EQ(registry.GetRecord(index).distances[0], 12.0f);
+
+    // Gone, the group is no longer followed: its record stays empty.
+    GameObject* hostObject = &host->GetGameObject();
+    objects.erase(std::find(objects.begin(), objects.end(), hostObject));
+    DestroyObjectImmediateChecked(hostObject, true);
+    UpdateLODGroupsForTransformChanges();
+    EXPECT_EQ(registry.GetRecord(index).group, nullptr);
+    EXPECT_EQ(registry.GetRecord(index).lodCount, 0u);
     registry.UnregisterTransformSystems();
 }
 

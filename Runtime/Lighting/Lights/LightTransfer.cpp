@@ -30,6 +30,25 @@ struct ShadowSettingsTransfer
     }
 };
 
+// The light's culling mask is the core bit field with its bits also hidden from the inspector, which
+// other classes' masks are not.
+struct LightCullingMaskTransfer
+{
+    DECLARE_SERIALIZE_TYPE("BitField")
+    uint32_t& bits;
+
+    template <class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        transfer.SetVersion(2);
+        transfer.Transfer(bits, "m_Bits", kMetaBitMask | kMetaHideInEditor);
+        // Version 1 masks kept layers 16 to 31 implied by bit 5.
+        if (transfer.IsTypeTreeReading() && !transfer.IsCurrentVersion() && transfer.IsVersionEqual(1) &&
+            (bits & 0x20u) != 0)
+            bits |= 0xFFFF0000u;
+    }
+};
+
 struct BakingOutputTransfer
 {
     DECLARE_SERIALIZE_TYPE("LightBakingOutput")
@@ -118,9 +137,8 @@ void Light::Transfer(TransferFunction& transfer)
     }
     transfer.TransferWithTypeString(m_Flare, "m_Flare", "PPtr<Flare>");
     transfer.Transfer(d.m_RenderMode, "m_RenderMode");
-    BitField cullingMask(d.m_CullingMask);
+    LightCullingMaskTransfer cullingMask{d.m_CullingMask};
     transfer.Transfer(cullingMask, "m_CullingMask");
-    d.m_CullingMask = cullingMask.m_Bits;
     transfer.Transfer(d.m_Lightmapping, "m_Lightmapping");
     transfer.Transfer(d.m_AreaSize, "m_AreaSize");
     transfer.Transfer(d.m_BounceIntensity, "m_BounceIntensity");

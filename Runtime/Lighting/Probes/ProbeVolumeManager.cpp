@@ -5,6 +5,8 @@
 #include "Runtime/Core/Jobs/JobSystem.h"
 #include "Runtime/Core/Math/Matrix4x4.h"
 #include "Runtime/Core/Memory/MemoryManager.h"
+#include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/Images/GraphicsFormat.h"
 #include "Runtime/Images/TextureFormat.h"
@@ -453,6 +455,44 @@ void ProbeVolumeManager::Update(bool volumesSupported, const LightProbeData* pro
         UpdateProbeVolume(volume, m_Supported, probes);
         m_FrameRenderData.push_back(volume.renderData);
     }
+}
+
+void ProbeVolumeManager::UpdateForFrame(int32_t frame, bool volumesSupported, const LightProbeData* probes)
+{
+    if (m_UpdatedOnce && frame == m_LastUpdateFrame)
+        return;
+    m_UpdatedOnce = true;
+    m_LastUpdateFrame = frame;
+    Update(volumesSupported, probes);
+}
+
+int32_t ProbeVolumeManager::FindVolumeIndex(int32_t gameObjectInstanceID) const
+{
+    for (const ProbeVolume* volume : m_Volumes)
+        if (volume->gameObject != nullptr && volume->gameObject->GetInstanceID() == gameObjectInstanceID)
+            return volume->index;
+    return -1;
+}
+
+bool ProbeVolumesSupported()
+{
+    if (!IsGfxDevice())
+        return false;
+    switch (int(CurrentGfxDevice().GetRenderer()))
+    {
+    case 0:
+    case 2:
+    case 13:
+    case 14:
+    case 17:
+    case 18:
+    case 21:
+        break;
+    default:
+        return false;
+    }
+    return GetGraphicsCaps().has3DTextures &&
+           (TextureFormatSupported(kTexFormatARGBFloat) || TextureFormatSupported(kTexFormatRGBAFloat));
 }
 
 void ProbeVolumeManager::MarkAutomaticVolumesDirty()

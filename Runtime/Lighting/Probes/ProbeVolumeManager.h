@@ -72,6 +72,11 @@ public:
     // Once per frame: with no volume the frame's list stays as the render loops left it; otherwise it is
     // rebuilt in volume order, each volume refreshed from the scene's probes when volumes are supported.
     void Update(bool volumesSupported, const LightProbeData* probes);
+    // The update for the frame unless it already ran in it: every camera's node queue asks, the first
+    // one of a frame refreshes.
+    void UpdateForFrame(int32_t frame, bool volumesSupported, const LightProbeData* probes);
+    // The index this frame's update gave the volume on the game object, -1 for none.
+    int32_t FindVolumeIndex(int32_t gameObjectInstanceID) const;
     // New light probes: volumes that refresh on change need a refresh.
     void MarkAutomaticVolumesDirty();
 
@@ -79,7 +84,13 @@ private:
     dynamic_array<ProbeVolume*> m_Volumes = dynamic_array<ProbeVolume*>(kMemDynamicArray);
     dynamic_array<ProbeVolumeValues> m_FrameRenderData = dynamic_array<ProbeVolumeValues>(kMemRenderer);
     bool m_Supported = false;
+    bool m_UpdatedOnce = false;
+    int32_t m_LastUpdateFrame = 0;
 };
+
+// Whether the device can sample the volumes' 3-D coefficient textures: its renderer kind is one that
+// has them, it has 3-D textures, and one of the two float RGBA formats is sampleable.
+bool ProbeVolumesSupported();
 
 // Made and freed by the render settings' class hooks; the manager listens for light-probe changes.
 void InitializeProbeVolumeManager();

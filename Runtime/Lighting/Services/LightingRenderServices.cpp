@@ -3,7 +3,9 @@
 #include "Runtime/Lighting/Culling/LightCulling.h"
 #include "Runtime/Lighting/LightSets/DeviceLightValues.h"
 #include "Runtime/Lighting/LightSets/ObjectLightSet.h"
+#include "Runtime/Lighting/Lights/LightRegistry.h"
 #include "Runtime/Lighting/Probes/LightProbeInterpolation.h"
+#include "Runtime/Lighting/Probes/ProbeVolumeManager.h"
 #include "Runtime/Lighting/ReflectionProbes/ReflectionProbeServices.h"
 #include "Runtime/Lighting/Rendering/LightmapBindings.h"
 #include "Runtime/Lighting/Settings/GraphicsSettings.h"
@@ -14,6 +16,8 @@
 #include "Runtime/Textures/Texture2D/Texture2D.h"
 #include "Runtime/RenderLoops/Lighting/ForwardLights.h"
 #include "Runtime/RenderLoops/Lighting/LightProbeData.h"
+#include "Runtime/RenderLoops/Lighting/ProbeLookups.h"
+#include "Runtime/SceneGraph/DelayedCalls/DelayedCallManager.h"
 
 #include <cstring>
 #include "Runtime/RenderLoops/Lighting/LightingServices.h"
@@ -151,6 +155,39 @@ int32_t FindProbeCell(const LightProbeData& probes, const Vector3f& position, in
     return hint;
 }
 
+// Volumes need the device's 3-D float textures and the active tier's switch.
+bool ProxyVolumesAvailable()
+{
+    const GraphicsSettings* settings = TryGetGraphicsSettings();
+    return settings != nullptr && settings->GetActiveTierSettings().enableLPPV && ProbeVolumesSupported();
+}
+
+int32_t ProxyVolumeOnGameObject(int32_t gameObjectInstanceID)
+{
+    const ProbeVolumeManager* manager = GetProbeVolumeManager();
+    return manager != nullptr ? manager->FindVolumeIndex(gameObjectInstanceID) : -1;
+}
+
+// Volumes sample the probes around lights that may have moved this frame.
+void UpdateProbeVolumesForFrame()
+{
+    ProbeVolumeManager* manager = GetProbeVolumeManager();
+    if (manager == nullptr || manager->GetVolumeCount() == 0)
+        return;
+    if (LightRegistry* registry = GetLightRegistry())
+        registry->ApplyTransformChanges();
+    const LightingServices& services = GetLightingServices();
+    const LightProbeData* probes = services.lightProbeData != nullptr ? services.lightProbeData() : nullptr;
+    manager->UpdateForFrame(GetGameFrameCount(), GetProbeLookupServices().volumesEnabled, probes);
+}
+
+const ProbeVolumeValues* FrameProbeVolumes(uint32_t& count)
+{
+    ProbeVolumeManager* manager = GetProbeVolumeManager();
+    count = manager != nullptr ? uint32_t(manager->GetFrameRenderData().size()) : 0;
+    return count != 0 ? manager->GetFrameRenderData().data() : nullptr;
+}
+
 void FogAndAmbient(ShaderPassContext&)
 {
     if (RenderSettings* settings = GetRenderSettings())
@@ -176,6 +213,10 @@ void InstallLightingServices()
     services.sunLight = &SunLight;
     services.fillProbeLightingInput = &SceneProbeLighting;
     services.findTetrahedron = &FindProbeCell;
+    services.proxyVolumesAvailable = &ProxyVolumesAvailable;
+    services.proxyVolumeOnGameObject = &ProxyVolumeOnGameObject;
+    services.updateProbeVolumes = &UpdateProbeVolumesForFrame;
+    services.frameProbeVolumes = &FrameProbeVolumes;
     services.applyFogAndAmbient = &FogAndAmbient;
     services.lightGatheringSteps = &CullLightsForCamera;
     services.forwardLightAssignment = &AssignForwardLights;

@@ -164,7 +164,7 @@ void RenderSettings::CheckConsistency()
     m_FogDensity = std::clamp(m_FogDensity, 0.0f, 1.0f);
     m_HaloStrength = std::clamp(m_HaloStrength, 0.0f, 1.0f);
     m_DefaultReflectionResolution = std::max(m_DefaultReflectionResolution, 2);
-    if (m_LinearFogEnd < m_LinearFogStart)
+    if (m_LinearFogEnd <= m_LinearFogStart)
         m_LinearFogEnd = m_LinearFogStart + 0.01f;
     m_ReflectionBounces = std::clamp(m_ReflectionBounces, 1, 5);
 }

@@ -182,6 +182,13 @@ TEST_F(StoredLight, TheTypeTreeDescribesTheFieldsAndReadsThemBack)
     EXPECT_STREQ(root.FindPath("m_FalloffTable").Children().Name(), "m_Table[0]");
     EXPECT_NE(root.FindPath("m_DrawHalo").GetNode().m_MetaFlag & kMetaAlignAfter, 0u);
     EXPECT_NE(root.FindPath("m_AreaSize").GetNode().m_MetaFlag & kMetaCompactValue, 0u);
+    // The light's own mask node is hidden as well as a bit mask; the core bit field is only the latter.
+    const TypeTreeIterator mask = root.FindPath("m_CullingMask");
+    EXPECT_STREQ(mask.Type(), "BitField");
+    EXPECT_EQ(mask.GetNode().m_Version, 2);
+    ASSERT_FALSE(mask.Children().IsNull());
+    EXPECT_STREQ(mask.Children().Name(), "m_Bits");
+    EXPECT_EQ(mask.Children().GetNode().m_MetaFlag, 0x400001u);
 
     dynamic_array<uint8_t> bytes = WriteObject(*source);
     Light* copy = NewLight();

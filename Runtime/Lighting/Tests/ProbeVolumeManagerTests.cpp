@@ -1,10 +1,20 @@
+#include "Runtime/Cameras/Culling/VisibleIndexList.h"
 #include "Runtime/Core/Callbacks/EngineCallbackHub.h"
 #include "Runtime/Core/Jobs/JobSystem.h"
+#include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/Images/GraphicsFormat.h"
 #include "Runtime/Lighting/Probes/ProbeVolumeManager.h"
+#include "Runtime/Lighting/Services/LightingRenderServices.h"
 #include "Runtime/Lighting/Tests/LightProbeTestCells.h"
 #include "Runtime/Lighting/Tests/LightmapTestFixture.h"
+#include "Runtime/RenderLoops/Lighting/ForwardLights.h"
+#include "Runtime/RenderLoops/Lighting/LightingServices.h"
+#include "Runtime/RenderLoops/Lighting/ProbeLookups.h"
+#include "Runtime/RenderLoops/RenderNodes/RenderNodeBuilding.h"
+#include "Runtime/RenderLoops/RenderNodes/RenderNodeQueue.h"
+#include "Runtime/SceneGraph/DelayedCalls/DelayedCallManager.h"
 #include "Runtime/SceneGraph/GameObjects/AddComponent.h"
 #include "Runtime/SceneGraph/GameObjects/GameObject.h"
 #include "Runtime/SceneGraph/Transform/Transform.h"
@@ -207,4 +217,102 @@ TEST_F(ProbeVolumeRefresh, AnAutomaticVolumeRefreshesOnlyOnChange)
     manager.Update(true, &m_Probes);
     EXPECT_EQ(m_Volume.currentTexture, filled);
     EXPECT_FALSE(m_Volume.dirty);
+}
+
+// The first camera queue of a frame (not a shadow queue) refreshes the volumes, a second camera's reuses
+// them; the loops get the published record, and the host's renderers find the volume's index.
+TEST_F(ProbeVolumeRefresh, TheFirstCameraQueueOfAFrameRefreshesAndPublishesTheVolumes)
+{
+    const LightingServices saved = GetLightingServices();
+    InstallLightingServices();
+    static const LightProbeData* s_FrameProbes = nullptr;
+    static int32_t s_Frame = 0;
+    s_FrameProbes = &m_Probes;
+    s_Frame = 1;
+    LightingServices services = GetLightingServices();
+    services.lightProbeData = [] { return s_FrameProbes; };
+    // What the device and tier allow is ProbeVolumesSupported's own case.
+    services.proxyVolumesAvailable = [] { return true; };
+    SetLightingServices(services);
+    GameTimeSource clock;
+    clock.frameCount = [] { return s_Frame; };
+    SetGameTimeSource(clock);
+    m_Volume.refreshMode = 1;
+    UpdateProxyVolumesEnabled();
+
+    VisibleIndexList nothingVisible[kRendererSourceCount];
+    RenderNodeSourceSet sources;
+    sources.visible = nothingVisible;
+    RenderNodeQueue queue;
+    const auto prepare = [&](uint32_t flags)
+    { EndPrepareRenderNodeQueue(BeginPrepareRenderNodeQueue(queue, sources, flags)); };
+    prepare(RenderNodeFillContext::kFillLightingData);
+    ASSERT_EQ(GetProbeVolumeManager()->GetFrameRenderData().size(), 1u);
+    ASSERT_NE(m_Volume.textures[m_Volume.currentTexture], nullptr);
+    const int32_t filled = m_Volume.currentTexture;
+    prepare(RenderNodeFillContext::kFillLightingData);
+    EXPECT_EQ(m_Volume.currentTexture, filled) << "a second camera in the same frame";
+    s_Frame = 2;
+    prepare(0);
+    EXPECT_EQ(m_Volume.currentTexture, filled) << "a shadow queue";
+    prepare(RenderNodeFillContext::kFillLightingData);
+    EXPECT_NE(m_Volume.currentTexture, filled) << "the next frame";
+
+    ProbeLightingInput input;
+    FillProbeLightingInput(input);
+    EXPECT_NE(input.flags & ProbeLightingInput::kProxyVolumes, 0);
+    ASSERT_EQ(input.volumeCount, 1u);
+    EXPECT_EQ(input.volumes[0].texture,
+              uint32_t(m_Volume.textures[m_Volume.currentTexture]->GetTextureID()));
+    ASSERT_NE(GetLightingServices().proxyVolumeOnGameObject, nullptr);
+    EXPECT_EQ(GetLightingServices().proxyVolumeOnGameObject(m_Host->GetInstanceID()), 0);
+    EXPECT_EQ(GetLightingServices().proxyVolumeOnGameObject(m_Host->GetInstanceID() + 2), -1);
+
+    SetGameTimeSource(GameTimeSource());
+    SetLightingServices(saved);
+    ResetProbeLookupServices();
+}
+
+namespace
+{
+// The device's renderer kind as a device of another kind would report it.
+struct RendererKindAccess : GfxDevice
+{
+    static GfxDeviceRenderer GfxDevice::*Member() { return &RendererKindAccess::m_RendererId; }
+};
+// The recording device of the lightmap cases.
+class ProbeVolumeSupport : public LightmapFixture
+{
+};
+} // namespace
+
+// Volumes need a device kind that has them, 3-D textures and a float RGBA format it samples.
+TEST_F(ProbeVolumeSupport, ADeviceKindWithFloatVolumeTexturesIsNeeded)
+{
+    const GraphicsCaps saved = GetGraphicsCaps();
+    GfxDevice& device = CurrentGfxDevice();
+    const GfxDeviceRenderer savedKind = device.*RendererKindAccess::Member();
+    const GraphicsFormat argbFloat = GetGraphicsFormatFromTextureFormat(kTexFormatARGBFloat, false);
+    const GraphicsFormat rgbaFloat = GetGraphicsFormatFromTextureFormat(kTexFormatRGBAFloat, false);
+    struct Case
+    {
+        int kind;
+        bool volumes, argb, rgba, supported;
+    };
+    const Case cases[] = {
+        {17, true, true, false, true},  {17, true, false, true, true},  {0, true, true, true, true},
+        {21, true, false, true, true},  {17, false, true, true, false}, {17, true, false, false, false},
+        {11, true, true, true, false},  {8, true, true, true, false},   {4, true, true, true, false},
+    };
+    for (const Case& c : cases)
+    {
+        device.*RendererKindAccess::Member() = GfxDeviceRenderer(c.kind);
+        GraphicsCaps& caps = GetGraphicsCaps();
+        caps.has3DTextures = c.volumes;
+        caps.formatCaps[argbFloat] = c.argb ? ~0u : 0u;
+        caps.formatCaps[rgbaFloat] = c.rgba ? ~0u : 0u;
+        EXPECT_EQ(ProbeVolumesSupported(), c.supported) << c.kind << " " << c.volumes << c.argb << c.rgba;
+    }
+    device.*RendererKindAccess::Member() = savedKind;
+    GetGraphicsCaps() = saved;
 }

@@ -171,6 +171,22 @@ TEST_F(RenderSettingsTest, ConsistencyClampsTheRangedValues)
     EXPECT_EQ(m_Settings->m_ReflectionBounces, 5);
 }
 
+// An end equal to the start is raised too; one past it stays.
+TEST_F(RenderSettingsTest, ConsistencyRaisesALinearFogEndAtItsStart)
+{
+    struct Case
+    {
+        float start, end, expected;
+    };
+    for (const Case& c : {Case{5.0f, 5.0f, 5.01f}, Case{0.0f, 0.0f, 0.01f}, Case{5.0f, 5.5f, 5.5f}})
+    {
+        m_Settings->m_LinearFogStart = c.start;
+        m_Settings->m_LinearFogEnd = c.end;
+        m_Settings->CheckConsistency();
+        EXPECT_FLOAT_EQ(m_Settings->m_LinearFogEnd, c.expected) << c.start << " " << c.end;
+    }
+}
+
 TEST_F(RenderSettingsTest, AVersionOneFileLoadsAsFlatAmbientScaledByItsIntensity)
 {
     OldRenderSettings old;

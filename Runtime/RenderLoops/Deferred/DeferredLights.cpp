@@ -330,7 +330,8 @@ void SetDeferredLightValues(const CulledLight& light, Material& material, bool a
     passContext.properties.SetVector(names.lightPos, Vector4f(light.position.x, light.position.y, light.position.z,
                                                               range > 0 ? 1.0f / (range * range) : 0.0f));
     passContext.properties.SetVector(names.lightDir, Vector4f(forward.x, forward.y, forward.z, 0.0f));
-    const ColorRGBA& color = data.m_FinalColor;
+    // In the colour space the forward passes light in, or one light differs between the paths.
+    const ColorRGBA color = GetLightColorInActiveSpace(data);
     passContext.properties.SetVector(names.lightColor, Vector4f(color.r, color.g, color.b, color.a));
     ClearShadowKeywords(passContext);
 }
@@ -362,8 +363,10 @@ void PrepareDeferredLightShape(GfxDevice& device, const Camera& camera, const Cu
         return;
     ShaderLab::Pass& pass = *runtime->GetSubShader(runtime->GetActiveSubShaderIndex()).GetPass(0);
     const int channels = marker->ApplyPass(pass, passContext, shader, 0);
+    // The state first: the reference it fills must not race the argument that reads it.
     int32_t reference = 0;
-    device.SetStencilState(device.CreateStencilState(DeferredStencilMarkState(plan.layerBits, reference)), reference);
+    const GfxStencilState mark = DeferredStencilMarkState(plan.layerBits, reference);
+    device.SetStencilState(device.CreateStencilState(mark), reference);
     device.SetDepthState(device.CreateDepthState(GfxDepthState{0, 4}));
     device.SetRasterState(device.CreateRasterState(GfxRasterState{0, 0, 0.0f}));
     if (channels >= 0)
@@ -490,7 +493,8 @@ int BeginDeferredStencilMarkPass(uint8_t layerBits, ShaderPassContext& passConte
     ShaderLab::Pass& pass = *runtime->GetSubShader(runtime->GetActiveSubShaderIndex()).GetPass(0);
     const int channels = marker->ApplyPass(pass, passContext, shader, 0);
     int32_t reference = 0;
-    device.SetStencilState(device.CreateStencilState(DeferredStencilMarkState(layerBits, reference)), reference);
+    const GfxStencilState mark = DeferredStencilMarkState(layerBits, reference);
+    device.SetStencilState(device.CreateStencilState(mark), reference);
     device.SetDepthState(device.CreateDepthState(GfxDepthState{0, 4}));
     device.SetRasterState(device.CreateRasterState(GfxRasterState{0, 0, 0.0f}));
     return channels;

@@ -8,6 +8,7 @@ struct CulledLight;
 struct CulledLightList;
 struct LightImportance;
 struct LightProbeData;
+struct ProbeVolumeValues;
 struct RenderNode;
 
 // The scene's lighting every object of a forward loop is lit against.
@@ -24,6 +25,9 @@ struct ProbeLightingInput
     float indirectScale = 1.0f;
     const LightProbeData* probes = nullptr;
     uint8_t flags = 0;
+    // The frame's published probe volumes, which nodes select by their volume index.
+    const ProbeVolumeValues* volumes = nullptr;
+    uint32_t volumeCount = 0;
 };
 
 // What the forward loop asks of the light assignment for one object.

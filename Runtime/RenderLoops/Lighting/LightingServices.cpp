@@ -3,6 +3,7 @@
 #include "Runtime/RenderLoops/Drawing/ProbeShaderValues.h"
 #include "Runtime/RenderLoops/Lighting/ForwardLights.h"
 #include "Runtime/RenderLoops/Lighting/LightProbeData.h"
+#include "Runtime/RenderLoops/Lighting/ProbeLookups.h"
 #include "Runtime/Shaders/Materials/SharedMaterialData.h"
 #include "Runtime/Shaders/Shader.h"
 
@@ -29,23 +30,46 @@ const LightingServices& GetLightingServices()
     return s_LightingServices;
 }
 
+namespace
+{
+// The frame's volumes go to the loops while this camera's culling found them usable.
+void AddProbeVolumes(ProbeLightingInput& out)
+{
+    if (!GetProbeLookupServices().volumesEnabled || s_LightingServices.frameProbeVolumes == nullptr)
+        return;
+    out.volumes = s_LightingServices.frameProbeVolumes(out.volumeCount);
+    if (out.volumes == nullptr)
+        out.volumeCount = 0;
+    out.flags |= ProbeLightingInput::kProxyVolumes;
+}
+} // namespace
+
+void UpdateProbeVolumes()
+{
+    if (s_LightingServices.updateProbeVolumes != nullptr)
+        s_LightingServices.updateProbeVolumes();
+}
+
 void FillProbeLightingInput(ProbeLightingInput& out)
 {
     out = ProbeLightingInput();
     if (s_LightingServices.fillProbeLightingInput != nullptr)
     {
         s_LightingServices.fillProbeLightingInput(out);
+        AddProbeVolumes(out);
         return;
     }
     // The scene's probes give the ambient; objects are probe-lit only where there are cells.
     const LightProbeData* probes =
         s_LightingServices.lightProbeData != nullptr ? s_LightingServices.lightProbeData() : nullptr;
-    if (probes == nullptr)
-        return;
-    std::memcpy(out.ambient, probes->ambient, sizeof(out.ambient));
-    out.probes = probes;
-    if (!probes->tetrahedra.empty())
-        out.flags |= ProbeLightingInput::kLightProbes;
+    if (probes != nullptr)
+    {
+        std::memcpy(out.ambient, probes->ambient, sizeof(out.ambient));
+        out.probes = probes;
+        if (!probes->tetrahedra.empty())
+            out.flags |= ProbeLightingInput::kLightProbes;
+    }
+    AddProbeVolumes(out);
 }
 
 void LightGatheringSteps(const Camera& camera, CullResults& results)

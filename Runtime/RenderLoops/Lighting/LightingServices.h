@@ -13,6 +13,7 @@ struct LightCullingViewParams;
 struct CullResults;
 class Camera;
 struct LightProbeData;
+struct ProbeVolumeValues;
 struct ReflectionProbePairValues;
 struct RenderNode;
 struct ShaderPassContext;
@@ -137,6 +138,11 @@ struct LightingServices
     bool (*proxyVolumesAvailable)() = nullptr;
     // The volume index of the proxy-volume component on the game object, -1 for none.
     int32_t (*proxyVolumeOnGameObject)(int32_t gameObjectInstanceID) = nullptr;
+    // Once a frame, from the first node queue a camera prepares: the lights' moves are applied, then the
+    // probe volumes refreshed and published.
+    void (*updateProbeVolumes)() = nullptr;
+    // The volumes published for this frame, in volume-index order (null and 0 without any).
+    const ProbeVolumeValues* (*frameProbeVolumes)(uint32_t& count) = nullptr;
 
     // Light culling of a camera that culls lights: gathers the registered lights, fills the results'
     // active lights with the directional ones and schedules the local lights' culling on the results'
@@ -195,6 +201,8 @@ const LightingServices& GetLightingServices();
 // ambient-only light sets (zero ambient), no pixel or vertex lights, no shadowmask, no lightmaps, no
 // reflection probes.
 void FillProbeLightingInput(ProbeLightingInput& out);
+// The probe volumes' refresh for the frame; nothing without the services.
+void UpdateProbeVolumes();
 // Nothing without the services: the camera's active lights stay empty.
 void LightGatheringSteps(const Camera& camera, CullResults& results);
 void SetLightKeywords(const CulledLight& light, ShaderPassContext& context);

@@ -241,9 +241,8 @@ void SharedLightData::UpdateCookie()
     FillTextureBindingInfo(m_CookieInfo, static_cast<Texture*>(m_Cookie), true);
 }
 
-void FillLightShaderRecord(const SharedLightData& light, LightShaderRecord& out)
+ColorRGBA GetLightColorInActiveSpace(const SharedLightData& light)
 {
-    float* v = out.values;
     ColorRGBA color = light.m_FinalColor;
     if (GetActiveColorSpace() == 0)
     {
@@ -251,6 +250,13 @@ void FillLightShaderRecord(const SharedLightData& light, LightShaderRecord& out)
         color.g = LinearToGammaSpace(color.g);
         color.b = LinearToGammaSpace(color.b);
     }
+    return color;
+}
+
+void FillLightShaderRecord(const SharedLightData& light, LightShaderRecord& out)
+{
+    float* v = out.values;
+    const ColorRGBA color = GetLightColorInActiveSpace(light);
     v[8] = color.r;
     v[9] = color.g;
     v[10] = color.b;

@@ -168,6 +168,8 @@ private:
     ~SharedLightData() = default;
 };
 
+// The final colour as shaders take it: kept linear in a linear project, back in gamma in a gamma one.
+ColorRGBA GetLightColorInActiveSpace(const SharedLightData& light);
 // Fills the shader record from the record's derived values; an unknown type is reported each time.
 void FillLightShaderRecord(const SharedLightData& light, LightShaderRecord& out);
 

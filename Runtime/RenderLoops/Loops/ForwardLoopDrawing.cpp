@@ -173,7 +173,7 @@ void ForwardJob(GfxDeviceAsyncCommand::Arg* arg, void* userData)
     ResetShadingCoefficientValues(coefficients, device);
     ReflectionProbeSetter reflections;
     ResetReflectionProbeValues(reflections, device);
-    ProbeVolumeSetter volumes(batcher, nullptr, 0);
+    ProbeVolumeSetter volumes(batcher, loop.sceneLighting.volumes, loop.sceneLighting.volumeCount);
     batcher.SetBuiltinVectorOnDevice(kForwardLightmapST, Vector4f(1, 1, 0, 0));
     batcher.SetBuiltinVectorOnDevice(kForwardDynamicLightmapST, Vector4f(1, 1, 0, 0));
     LodFadeSetter lodFade(batcher);

@@ -7,6 +7,7 @@
 #include "Runtime/Core/Jobs/JobSystem.h"
 #include "Runtime/Core/Memory/MemoryManager.h"
 #include "Runtime/RenderLoops/Culling/CullResults.h"
+#include "Runtime/RenderLoops/Lighting/LightingServices.h"
 #include "Runtime/RenderLoops/Lighting/ProbeLookups.h"
 #include "Runtime/RenderLoops/RenderNodes/ProjectorNodes.h"
 #include "Runtime/RenderLoops/RenderNodes/RenderNodeFill.h"
@@ -235,6 +236,10 @@ bool FillRenderNodeAt(RenderNodeFillContext& context, RenderNodeQueue& queue, Ba
 RenderNodeQueuePreparation* BeginPrepareRenderNodeQueue(RenderNodeQueue& queue, const RenderNodeSourceSet& set,
                                                         uint32_t flags)
 {
+    // A camera's queue (shadow queues fill no lighting data): the frame's probe volumes are brought up to
+    // date before any node looks its volume up.
+    if ((flags & RenderNodeFillContext::kFillLightingData) != 0)
+        UpdateProbeVolumes();
     uint32_t visibleCount = 0;
     uint32_t listStart[kRendererSourceCount];
     for (int list = 0; list < kRendererSourceCount; ++list)

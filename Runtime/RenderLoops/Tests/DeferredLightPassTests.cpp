@@ -1,5 +1,8 @@
 // The deferred light pass and the forward drawing of what the loop hands back, on the recording device:
 // cookies, the stencil marking of light volumes, and fog around the forward objects.
+#include "Runtime/Core/Math/ColorUtility.h"
+#include "Runtime/RenderLoops/Lighting/LightColorSpace.h"
+#include "Runtime/RenderLoops/Lighting/SharedLightData.h"
 #include "Runtime/RenderLoops/Loops/CameraLoopState.h"
 #include "Runtime/RenderLoops/Loops/RenderPathDispatch.h"
 #include "Runtime/RenderLoops/Tests/DeferredLoopTestScene.h"
@@ -104,6 +107,40 @@ TEST_F(DeferredLoopScene, AMissingStencilWriteShaderMarksWithTheErrorShader)
     EXPECT_EQ(lit.writeMask, 0x10);
     EXPECT_EQ(lit.front.func, 3) << "Equal";
     EXPECT_EQ(quads[1].reference, 0x90);
+}
+
+// "_LightColor" is the light's colour as the forward passes take it: back in gamma in a gamma project,
+// linear in a linear one. A red light of intensity 3 gives ToGamma(ToLinear(3)) = 3 in gamma.
+TEST_F(DeferredLoopScene, TheLightColourIsInTheActiveColourSpace)
+{
+    static int s_Space = 0;
+    SetActiveColorSpaceQuery([] { return s_Space; });
+    AddDeferredNode();
+    SharedLightData& light = *AddLight(CulledLight::kDirectional).light;
+    light.m_Color = ColorRGBA(1, 0.5f, 0, 1);
+    light.m_Intensity = 3;
+    light.Precalc(false);
+    const int32_t name = FastPropertyName::IDFromString("_LightColor");
+    struct Case
+    {
+        int space;
+        float red, green;
+    };
+    for (const Case& c : {Case{0, LinearToGammaSpace(GammaToLinearSpace(3.0f)),
+                               LinearToGammaSpace(GammaToLinearSpace(1.5f))},
+                          Case{1, GammaToLinearSpace(3.0f), GammaToLinearSpace(1.5f)}})
+    {
+        s_Space = c.space;
+        Render();
+        const ShaderPropertySheet& properties = GetDefaultPassContext()->properties;
+        const int index = properties.FindPropertyIndex(name, ShaderPropertySheet::kVector);
+        ASSERT_GE(index, 0);
+        const Vector4f color = properties.GetVector(index);
+        EXPECT_NEAR(color.x, c.red, 1e-4f) << c.space;
+        EXPECT_NEAR(color.y, c.green, 1e-4f) << c.space;
+        EXPECT_EQ(color.z, 0.0f) << c.space;
+    }
+    SetActiveColorSpaceQuery(nullptr);
 }
 
 // What the deferred loop hands back is drawn by the forward loop with fog switched off; the transparent

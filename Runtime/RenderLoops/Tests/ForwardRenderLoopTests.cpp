@@ -4,7 +4,10 @@
 #include "Runtime/Core/Jobs/JobSystem.h"
 #include "Runtime/Core/Testing/LogCapture.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/RenderLoops/Drawing/PerNodeShaderValues.h"
 #include "Runtime/RenderLoops/Lighting/CulledLight.h"
+#include "Runtime/RenderLoops/Lighting/LightProbeData.h"
+#include "Runtime/RenderLoops/Lighting/ProbeLookups.h"
 #include "Runtime/RenderLoops/Loops/ForwardLoopJobs.h"
 #include "Runtime/RenderLoops/Loops/ForwardShaderRenderLoop.h"
 #include "Runtime/RenderLoops/Loops/RenderObjectLists.h"
@@ -373,6 +376,56 @@ TEST_F(ForwardLoop, DistanceShadowmaskFadesByTheNodesDistance)
         ASSERT_EQ(s_ForwardLighting.shadowFades.size(), 1u) << c.what;
         EXPECT_NEAR(s_ForwardLighting.shadowFades[0], c.expected, 1e-5f) << c.what;
     }
+}
+
+// The frame's published probe volumes reach the forward jobs' volume setter: a node using volume 0 is
+// drawn with that volume's texture and values; without usable volumes the loop binds none.
+TEST_F(ForwardLoop, TheFramesProbeVolumesReachTheVolumeSetter)
+{
+    static LightProbeData s_Probes;
+    static ProbeVolumeValues s_Volume;
+    s_Probes = LightProbeData();
+    s_Probes.bakedCoefficients.resize_initialized(27, 0.0f);
+    s_Volume = ProbeVolumeValues();
+    s_Volume.texture = 77;
+    s_Volume.centre = Vector3f(1, 0, 0);
+    s_Volume.extent = Vector3f(2, 2, 2);
+    LightingServices lighting = GetLightingServices();
+    lighting.lightProbeData = [] { return static_cast<const LightProbeData*>(&s_Probes); };
+    lighting.proxyVolumesAvailable = [] { return true; };
+    lighting.frameProbeVolumes = [](uint32_t& count)
+    {
+        count = 1;
+        return static_cast<const ProbeVolumeValues*>(&s_Volume);
+    };
+    SetLightingServices(lighting);
+    SharedMaterialData* material = MakeMaterial(MakeShader({Passes({"ForwardBase"})}));
+    AddNode({material}).lightProbeProxyVolumeIndex = 0;
+
+    // The built-in slots of the volume's texture, parameters and box minimum.
+    const int kVolumeTexture = 22, kVolumeParams = 110, kVolumeMin = 108;
+    // The opaque list alone: the next loop's jobs start again from the no-volume values.
+    const auto drawOpaque = [this]
+    {
+        BuildRenderObjectLists(state, cullResults);
+        RenderForwardLoop(state, state.opaqueObjects, cullResults, Camera::kRenderingPathForward, true, false,
+                          true, 0);
+    };
+    UpdateProxyVolumesEnabled();
+    drawOpaque();
+    GfxDevice& device = CurrentGfxDevice();
+    EXPECT_EQ(device.GetBuiltinTexture(kVolumeTexture).textureID, 77u);
+    EXPECT_EQ(device.GetBuiltinVector(kVolumeParams).x, 1.0f) << "a volume is used";
+    EXPECT_EQ(device.GetBuiltinVector(kVolumeMin).x, -1.0f);
+
+    // No volumes this frame (the device cannot sample them): the no-volume values stay.
+    lighting.proxyVolumesAvailable = [] { return false; };
+    SetLightingServices(lighting);
+    UpdateProxyVolumesEnabled();
+    drawOpaque();
+    EXPECT_NE(device.GetBuiltinTexture(kVolumeTexture).textureID, 77u);
+    EXPECT_EQ(device.GetBuiltinVector(kVolumeParams).x, 0.0f);
+    ResetProbeLookupServices();
 }
 
 // Instancing always; dynamic batching unless the build turns it off, the caller asks for none (the

@@ -266,8 +266,21 @@ TEST_F(FontAssetTest, StaticFontsDropOtherSizesAndStyles)
         EXPECT_EQ(c.overrides, overrides) << c.size << " " << c.style;
     }
 
-    // A dynamic font keeps the request, no larger than 500.
+    // Its glyphs are made at scale 1 alone: every scale finds, touches and advances them.
+    for (const float scale : {1.0f, 2.0f, 1.5f})
+    {
+        Rectf uv, vert;
+        bool flipped = true;
+        EXPECT_TRUE(font.LookupGlyph('A', 0, 0, nullptr, scale, uv, vert, flipped)) << scale;
+        EXPECT_FALSE(flipped) << scale;
+        EXPECT_TRUE(font.TouchGlyph('A', 0, 0, nullptr, scale, 3)) << scale;
+        EXPECT_EQ(9.0f, font.GlyphAdvance('A', 20, kFontStyleBold, nullptr, scale)) << scale;
+    }
+
+    // A dynamic font keeps the request, no larger than 500, and its glyphs' scale.
     font.GetBody().m_ConvertCase = kDynamicFontConvertCase;
+    EXPECT_EQ(9.0f, font.GlyphAdvance('A', 16, 0, nullptr, 1));
+    EXPECT_EQ(0.0f, font.GlyphAdvance('A', 16, 0, nullptr, 2)) << "no glyph made at scale 2";
     int32_t size = 900, style = kFontStyleBold;
     uint32_t overrides = 0;
     font.NormaliseRequest(size, style, &overrides);

@@ -322,14 +322,7 @@ TEST_F(TextLayoutFixture, PixelCorrectQuadsFollowTheScaleTrackingAndPadding)
     FontBody& body = m_Font->GetBody();
     body.m_Tracking = 1.25f;
     body.m_CharacterPadding = 0;
-    // Glyphs are looked up at the scale they were made for: the two letters also at two pixels a point.
-    for (const char16_t code : {u'a', u'b'})
-    {
-        CharacterInfo glyph = body.m_CharacterRects[size_t(code - 32)];
-        glyph.scale = 2;
-        body.m_CharacterRects.push_back(glyph);
-    }
-    m_Font->RebuildGlyphIndex();
+    // The static font's glyphs exist at scale 1 alone; two pixels a point draws those too.
     struct Case
     {
         float pixelsPerPoint, caret;

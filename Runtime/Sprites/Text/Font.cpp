@@ -225,7 +225,9 @@ const CharacterInfo* Font::FindGlyph(int32_t code, int32_t size, int32_t style, 
     key.index = MapCharacter(code);
     key.size = size;
     key.style = style;
-    key.scale = scale;
+    // A static font's glyphs are made once, at scale 1: any pixels-per-point draws those, as any size
+    // draws its own size.
+    key.scale = IsDynamic() ? scale : 1.0f;
     const dynamic_array<CharacterInfo>& index = m_Body->m_GlyphIndex;
     auto at = std::lower_bound(index.begin(), index.end(), key, GlyphKeyOrder());
     return at != index.end() && SameGlyphKey(*at, key) ? &*at : nullptr;

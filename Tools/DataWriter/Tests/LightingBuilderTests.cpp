@@ -1,3 +1,4 @@
+#include "Runtime/Cameras/LOD/LODGroup.h"
 #include "Runtime/Lighting/Probes/LightProbeInterpolation.h"
 #include "Runtime/Lighting/Probes/LightProbes.h"
 #include "Runtime/Lighting/Settings/LightmapSettings.h"
@@ -105,4 +106,39 @@ TEST(LightingBuilderTest, DescribedLightmapSettingsKeepTheirReferencesAndModes)
         ReadLightingRecord<LightmapSettings>(157, "LightmapSettings", "lightmapSettings", "{\"m_LightmapsMode\": \"one\"}", error);
     EXPECT_EQ(wrong, nullptr);
     EXPECT_NE(error.find("m_LightmapsMode"), std::string::npos) << error;
+}
+
+// A described level-of-detail group reads back with its settings, its levels and their renderer
+// references; a value of the wrong kind names its field.
+TEST(LODGroupBuilderTest, DescribedGroupsKeepTheirLevelsAndRenderers)
+{
+    std::string error;
+    LODGroup* group = ReadLightingRecord<LODGroup>(
+        205, "LODGroup", "lodGroup",
+        "{\"m_GameObject\": {\"fileID\": 0, \"pathID\": 3}, \"m_LocalReferencePoint\": {\"x\": 0, \"y\": 0.5, "
+        "\"z\": 0}, \"m_Size\": 2, \"m_FadeMode\": 1, \"m_AnimateCrossFading\": true, \"m_LODs\": "
+        "[{\"m_ScreenRelativeHeight\": 0.6, \"m_Renderers\": [{\"fileID\": 1, \"pathID\": 640}]}, "
+        "{\"m_ScreenRelativeHeight\": 0.1, \"m_FadeTransitionWidth\": 0.25, \"m_Renderers\": [{\"fileID\": 1, "
+        "\"pathID\": 641}, {\"fileID\": 0, \"pathID\": 0}]}]}",
+        error);
+    ASSERT_NE(group, nullptr) << error;
+    EXPECT_EQ(group->GetLocalReferencePoint(), Vector3f(0, 0.5f, 0));
+    EXPECT_EQ(group->GetSize(), 2.0f);
+    EXPECT_EQ(group->GetFadeMode(), 1);
+    EXPECT_TRUE(group->GetAnimateCrossFading());
+    ASSERT_EQ(group->GetLODs().size(), 2u);
+    EXPECT_FLOAT_EQ(group->GetLODs()[0].m_ScreenRelativeHeight, 0.6f);
+    EXPECT_EQ(group->GetLODs()[0].m_FadeTransitionWidth, 0.0f);
+    ASSERT_EQ(group->GetLODs()[0].m_Renderers.size(), 1u);
+    EXPECT_NE(group->GetLODs()[0].m_Renderers[0], 0);
+    EXPECT_FLOAT_EQ(group->GetLODs()[1].m_FadeTransitionWidth, 0.25f);
+    ASSERT_EQ(group->GetLODs()[1].m_Renderers.size(), 2u);
+    EXPECT_NE(group->GetLODs()[1].m_Renderers[0], group->GetLODs()[0].m_Renderers[0]);
+    EXPECT_EQ(group->GetLODs()[1].m_Renderers[1], 0);
+    EXPECT_EQ(group->GetLODGroupIndex(), 0u) << "read, not activated";
+    Object::DestroyAndFree(group);
+
+    LODGroup* wrong = ReadLightingRecord<LODGroup>(205, "LODGroup", "lodGroup", "{\"m_Size\": \"big\"}", error);
+    EXPECT_EQ(wrong, nullptr);
+    EXPECT_NE(error.find("m_Size"), std::string::npos) << error;
 }
