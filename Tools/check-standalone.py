@@ -22,20 +22,21 @@ import subprocess
 import sys
 from concurrent.futures import ThreadPoolExecutor
 
-UNITY_INCLUDE = re.compile(r'^#include "(.+\.(?:cpp|c|cc|cxx))"', re.M)
+UNIT_INCLUDE = re.compile(r'^#include "(.+\.(?:cpp|c|cc|cxx))"', re.M)
 LOCAL_INCLUDE = re.compile(r'^\s*#\s*include "([^"]+)"', re.M)
 
 
-def source_commands(build):
+def source_commands(build, root):
     commands = {}
     with open(os.path.join(build, "compile_commands.json")) as f:
         entries = json.load(f)
     for entry in entries:
         args = entry.get("arguments") or shlex.split(entry["command"])
         unit = os.path.normpath(os.path.join(entry["directory"], entry["file"]))
-        if "/Unity/unity_" in unit:
+        if "/Jumbo/jumbo_" in unit:
             with open(unit) as f:
-                sources = UNITY_INCLUDE.findall(f.read())
+                # The build's own units name their sources from the source root.
+                sources = [s if os.path.isabs(s) else os.path.join(root, s) for s in UNIT_INCLUDE.findall(f.read())]
         else:
             sources = [unit]
         for source in sources:
@@ -79,7 +80,7 @@ def main():
     parser.add_argument("--jobs", type=int, default=os.cpu_count())
     args = parser.parse_args()
     root = os.path.normpath(os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
-    commands = source_commands(args.build)
+    commands = source_commands(args.build, root)
     if args.all:
         selected = sorted(commands)
     else:

@@ -14,6 +14,10 @@ void FastPropertyName::Init(const char* name)
 
 int32_t FastPropertyName::IDFromString(const char* name)
 {
+    // A name resolved by value cannot wait for the registry to start: the registry would later write
+    // its index into this function's own property, long gone.
+    if (!PropertyNameRegistry::Get().Exists())
+        return -1;
     FastPropertyName property;
     property.Init(name);
     return property.index;

@@ -142,6 +142,8 @@ TEST(RotationModule, BothModulesAddWithOneSignAndTurnTheParticleByTheirSumTimesT
     s.Modules().rotationBySpeed.enabled = true;
     s.Modules().rotationBySpeed.curve.Init(kMinMaxCurveConstant, 0.25f);
     s.Modules().initial.randomizeRotationDirection = 0.5f;
+    // A seed of its own, so that the eight signs are not all alike whatever ran before.
+    s.Modules().initial.ResetSeed(7);
     s.system->Emit(8);
     ASSERT_EQ(s.Buffer().GetParticleCount(), 8u);
     ASSERT_TRUE(s.Buffer().HasAngularVelocity());

@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <thread>
@@ -135,6 +136,23 @@ TEST(FastPropertyName, FindByNameCrcSeesOnlyResolvedNames)
 }
 
 // A registry of its own shows what a fresh process sees.
+// A name resolved by value before start-up answers unset and leaves nothing waiting: a pending entry would
+// have the registry write, once it starts, into the caller's property long after it is gone. The process's
+// registry is stopped for it, so the case runs in a copy of the program of its own.
+TEST(FastPropertyNameDeathTest, ANameResolvedByValueBeforeStartUpLeavesNothingWaiting)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            PropertyNameRegistry& registry = PropertyNameRegistry::Get();
+            FastPropertyName::CleanupRegistry();
+            const int pending = registry.GetPendingCount();
+            const bool unset = FastPropertyName::IDFromString("_ByValueBeforeStartUp") == -1;
+            std::_Exit(unset && registry.GetPendingCount() == pending ? 0 : 1);
+        },
+        testing::ExitedWithCode(0), "");
+}
+
 class FreshPropertyNameRegistry : public testing::Test
 {
 protected:

@@ -29,7 +29,6 @@ protected:
     {
         SetLightAttenuationCurve(nullptr);
         CleanupBuiltinTextures();
-        FastPropertyName::CleanupRegistry();
         TextureDeviceFixture::TearDown();
     }
 

@@ -123,6 +123,5 @@ TEST_F(CubemapArrayTest, TheBuiltinDefaultIsMadeWhereCubeArraysExist)
         }
     EXPECT_TRUE(found);
     CleanupBuiltinTextures();
-    FastPropertyName::CleanupRegistry();
 }
 } // namespace

@@ -30,7 +30,6 @@ protected:
                 Object::DestroyAndFree(object);
         RenderTextureFixture::TearDown();
         DestroyCustomRenderTextureManager();
-        FastPropertyName::CleanupRegistry();
     }
 
     // The texture properties name what a shader would declare: "_Input" and the three self textures.

@@ -66,7 +66,6 @@ protected:
         SetPlatformTickSource(nullptr);
         SetPlatformTimebaseSource(nullptr);
         RenderTextureFixture::TearDown();
-        FastPropertyName::CleanupRegistry();
     }
 
     static void Advance(double seconds) { s_DrawingTicks += static_cast<uint64_t>(seconds * 1e9); }
