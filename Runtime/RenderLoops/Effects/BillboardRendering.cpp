@@ -42,8 +42,11 @@ const BillboardBuiltins& BillboardBuiltinIndices()
         FindBuiltinVectorParam("plimo_BillboardTangent", &builtins.tangent);
         FindBuiltinVectorParam("plimo_BillboardCameraParams", &builtins.cameraParams);
     }
-    if (builtins.keyword == -1)
-        builtins.keyword = ShaderKeywords::GetOrCreate("BILLBOARD_FACE_CAMERA_POS");
+    // The index holds for the life of the keyword registry; one made anew (an engine started again in one
+    // process) may have given the name another.
+    static const char* const kFaceCameraKeyword = "BILLBOARD_FACE_CAMERA_POS";
+    if (builtins.keyword == -1 || std::strcmp(ShaderKeywords::GetName(builtins.keyword), kFaceCameraKeyword) != 0)
+        builtins.keyword = ShaderKeywords::GetOrCreate(kFaceCameraKeyword);
     return builtins;
 }
 

@@ -40,7 +40,7 @@ std::string Vector(const char* name, const char* type, const std::vector<double>
            R"(], "value": {)" + value + "}}";
 }
 
-std::string GameObject(int64_t id, const std::string& name, const std::vector<int64_t>& components)
+std::string GameObjectRecord(int64_t id, const std::string& name, const std::vector<int64_t>& components)
 {
     std::string list;
     for (size_t i = 0; i < components.size(); ++i)
@@ -52,7 +52,7 @@ std::string GameObject(int64_t id, const std::string& name, const std::vector<in
            Text(quoted) + R"(}, {"name": "m_Tag", "type": "UInt16", "value": 0}, {"name": "m_IsActive", "type": "bool", "align": true, "value": true}]})";
 }
 
-std::string Transform(int64_t id, int64_t gameObject, const double* position, const std::vector<int64_t>& children,
+std::string TransformRecord(int64_t id, int64_t gameObject, const double* position, const std::vector<int64_t>& children,
                       int64_t father)
 {
     std::string list;
@@ -187,7 +187,7 @@ bool ExpandFigureObjects(const rapidjson::Value& description, rapidjson::Value& 
             components.push_back(animator);
         if (b == 0)
             components.insert(components.end(), extra.begin(), extra.end());
-        texts.push_back(GameObject(gameObjectOf(b), figure.bones[b].name, components));
+        texts.push_back(GameObjectRecord(gameObjectOf(b), figure.bones[b].name, components));
         std::vector<int64_t> children;
         for (size_t c = 1; c < count; ++c)
             if (figure.bones[c].parent == int(b))
@@ -199,11 +199,11 @@ bool ExpandFigureObjects(const rapidjson::Value& description, rapidjson::Value& 
         for (size_t a = 0; a < anchors.size(); ++a)
             if (anchors[a].second == int(b))
                 children.push_back(anchorIds[a] + 1);
-        texts.push_back(Transform(transformOf(b), gameObjectOf(b), b == 0 ? position : figure.bones[b].local, children,
+        texts.push_back(TransformRecord(transformOf(b), gameObjectOf(b), b == 0 ? position : figure.bones[b].local, children,
                                   b == 0 ? 0 : transformOf(size_t(figure.bones[b].parent))));
     }
-    texts.push_back(GameObject(bodyObject, "Body", {bodyTransform, renderer}));
-    texts.push_back(Transform(bodyTransform, bodyObject, zero, {}, transformOf(0)));
+    texts.push_back(GameObjectRecord(bodyObject, "Body", {bodyTransform, renderer}));
+    texts.push_back(TransformRecord(bodyTransform, bodyObject, zero, {}, transformOf(0)));
     double low[3] = {1e9, 1e9, 1e9}, high[3] = {-1e9, -1e9, -1e9};
     for (const FigureBone& bone : figure.bones)
         for (int c = 0; c < 3; ++c)
@@ -236,11 +236,11 @@ bool ExpandFigureObjects(const rapidjson::Value& description, rapidjson::Value& 
     if (holds)
     {
         const size_t handBone = size_t(figure.Find(hand));
-        texts.push_back(GameObject(handObject, "WeaponHand", {handTransform, handFilter, handRenderer}));
+        texts.push_back(GameObjectRecord(handObject, "WeaponHand", {handTransform, handFilter, handRenderer}));
         // A grip a little past the wrist, along the arm.
         const double* wrist = figure.bones[handBone].local;
         const double grip[3] = {wrist[0] * 0.4, wrist[1] * 0.4, wrist[2] * 0.4};
-        texts.push_back(Transform(handTransform, handObject, grip, {}, transformOf(handBone)));
+        texts.push_back(TransformRecord(handTransform, handObject, grip, {}, transformOf(handBone)));
         texts.push_back(R"({"localIdentifier": )" + std::to_string(handFilter) +
                         R"(, "classID": 33, "className": "MeshFilter", "version": 1, "fields": [{"name": "m_GameObject", "type": "PPtr<GameObject>", "value": )" +
                         Reference(handObject) + R"(}, {"name": "m_Mesh", "type": "PPtr<Mesh>", "value": )" +
@@ -252,8 +252,8 @@ bool ExpandFigureObjects(const rapidjson::Value& description, rapidjson::Value& 
     }
     for (size_t a = 0; a < anchors.size(); ++a)
     {
-        texts.push_back(GameObject(anchorIds[a], anchors[a].first, {anchorIds[a] + 1}));
-        texts.push_back(Transform(anchorIds[a] + 1, anchorIds[a], zero, {}, transformOf(size_t(anchors[a].second))));
+        texts.push_back(GameObjectRecord(anchorIds[a], anchors[a].first, {anchorIds[a] + 1}));
+        texts.push_back(TransformRecord(anchorIds[a] + 1, anchorIds[a], zero, {}, transformOf(size_t(anchors[a].second))));
     }
     for (const std::string& text : texts)
     {
