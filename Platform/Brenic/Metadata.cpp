@@ -164,6 +164,10 @@ ClassRecord* EnsureRegistered(ClassRecord* klass)
 {
     if (klass->registered.load(std::memory_order_acquire))
         return klass;
+    // Its bases first: a class's own fields are laid out after theirs, and its traits come from their
+    // fields, so a base not yet described would leave it looking as if it began after the header.
+    if (klass->parent != nullptr)
+        EnsureRegistered(klass->parent);
     Mutex::AutoLock lock(s_Registry->mutex);
     if (klass->registered.load(std::memory_order_relaxed))
         return klass;
