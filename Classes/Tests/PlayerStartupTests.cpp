@@ -6,6 +6,7 @@
 #include "Runtime/Core/Callbacks/EngineCallbackHub.h"
 #include "Runtime/Core/Testing/ConsoleCapture.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/GfxDevice/TextureIdMap.h"
 #include "Runtime/GfxDevice/Testing/TextureReadbackGLES.h"
 #include "Runtime/GfxDevice/opengles/GfxDeviceGLES.h"
 #include "Runtime/GfxDevice/opengles/TextureRecordGLES.h"
@@ -240,6 +241,17 @@ void StartPlayerOnOpenGLES()
     PlatformInitGraphics(false);
     PlatformLoadFirstScene();
 }
+
+// Ends it as the player's quit does after the engine: the device goes too, and with it the process-wide
+// texture map holding its records, which a later case's device would otherwise take for its own.
+void StopPlayerOnOpenGLES()
+{
+    PlayerShutdown();
+    DestroyGfxDevice();
+    SetSelectedRenderingAPI(0);
+    EXPECT_FALSE(IsGfxDevice());
+    EXPECT_FALSE(TextureIdMap::IsCreated());
+}
 } // namespace
 
 TEST(PlayerStartup, RunsEveryStepInOrderOnTheSampleBundleAndQuitsAfterTheRequestedFrame)
@@ -337,8 +349,7 @@ TEST(PlayerStartup, TheSampleTextureUploadsOnTheOpenGLESDevice)
     ASSERT_NE(nullptr, whiteRecord);
     EXPECT_EQ(std::vector<uint8_t>(4 * 4 * 4, 0xff),
               ReadTextureLevelGLES(gl, whiteRecord->name, whiteRecord->target, 0, 0, 4, 4));
-    PlayerShutdown();
-    SetSelectedRenderingAPI(0);
+    StopPlayerOnOpenGLES();
 }
 
 // A device that lost its textures reloads them all: the sample texture keeps no pixels (it is not
@@ -371,8 +382,7 @@ TEST(PlayerStartup, TheNonReadableSampleTextureReloadsFromItsFileOntoTheDevice)
     gl.glBindTexture(record->target, record->name);
     gl.glGetTexParameteriv(record->target, GL_TEXTURE_MIN_FILTER, &filter);
     EXPECT_EQ(GL_NEAREST, filter);
-    PlayerShutdown();
-    SetSelectedRenderingAPI(0);
+    StopPlayerOnOpenGLES();
 }
 
 TEST(PlayerStartup, LoadsTheProjectsTagsAndLayers)

@@ -20,6 +20,8 @@ void Object::Release()
 
 void InstallKit(const Kit* kit)
 {
+    // A bundle loaded for the kit before does not stand for this one: it loads anew.
+    s_Loaded.store(false, std::memory_order_release);
     s_Kit.store(kit, std::memory_order_release);
 }
 

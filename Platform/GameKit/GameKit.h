@@ -299,7 +299,8 @@ struct Kit
     GameCenterViewControllerClass* gameCenterViewController = nullptr;
 };
 
-// Before the first lookup; the kit is the caller's and outlives every use.
+// Before the first lookup; the kit is the caller's and outlives every use. Installing (or removing, with
+// null) unloads the bundle: the classes come again only once it loads for the new kit.
 void InstallKit(const Kit* kit);
 // A framework bundle loads when its path names the installed kit's framework.
 bool LoadBundle(const char* path);

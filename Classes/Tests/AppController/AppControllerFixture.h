@@ -9,6 +9,7 @@
 #include "Platform/UIKit/RunLoop.h"
 #include "Platform/UIKit/Views.h"
 #include "Runtime/Core/Memory/MemoryManager.h"
+#include "Runtime/PlayerLoop/Startup/PlatformEntryPoints.h"
 
 #include <gtest/gtest.h>
 
@@ -20,6 +21,7 @@ class AppControllerTest : public ::testing::Test
 protected:
     void SetUp() override
     {
+        savedEntryHooks = GetPlatformEntryHooks();
         Reset();
         controller = PLIMO_NEW(PlimoAppController, kMemDefault)(engine);
         uikit::Application::Shared().SetDelegate(controller);
@@ -30,6 +32,8 @@ protected:
         uikit::Application::Shared().SetDelegate(nullptr);
         PLIMO_DELETE(controller, kMemDefault);
         Reset();
+        // The launch installs the controller's sensors and touches for every later start of the player.
+        GetPlatformEntryHooks() = savedEntryHooks;
     }
 
     static void Reset()
@@ -67,4 +71,5 @@ protected:
 
     RecordingEngine engine;
     PlimoAppController* controller = nullptr;
+    PlatformEntryHooks savedEntryHooks;
 };

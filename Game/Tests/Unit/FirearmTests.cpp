@@ -201,11 +201,12 @@ TEST(Firearm, CoverOnTheLineReducesDamageUnlessItSheltersTheShooterOrIsTheTarget
     second->coverValue = 0;
     EXPECT_NEAR(range.firearm->GetDamageAgainst(range.target, V(0, 0, 0), 2, undiminished), 12.0f * 0.4f,
                 1e-4f);
-    // From inside the first wall's zone, and past it as the excluded cover: all of the damage.
-    EXPECT_FLOAT_EQ(range.firearm->GetDamageAgainst(range.target, V(10, 0, 0.5f), 2, undiminished),
-                    undiminished);
-    EXPECT_FLOAT_EQ(range.firearm->ComputeDamage(first, V(0, 0, 0), V(30, 0, 0), 2, undiminished),
-                    undiminished);
+    // From inside the first wall's zone, and past it as the excluded cover: all of the damage. The damage
+    // is taken before it is compared: the order a call's arguments are read in is the compiler's.
+    const float fromInside = range.firearm->GetDamageAgainst(range.target, V(10, 0, 0.5f), 2, undiminished);
+    EXPECT_FLOAT_EQ(fromInside, undiminished);
+    const float pastExcluded = range.firearm->ComputeDamage(first, V(0, 0, 0), V(30, 0, 0), 2, undiminished);
+    EXPECT_FLOAT_EQ(pastExcluded, undiminished);
     EXPECT_FLOAT_EQ(undiminished, 12.0f);
     // The target's own cover never counts against shots at it.
     Ref<CoverZone> own = range.target->get_gameObject()->AddComponent<CoverZone>();

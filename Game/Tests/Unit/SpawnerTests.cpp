@@ -77,7 +77,7 @@ struct World
 
     World()
     {
-        M::SaveData::set_SaveIndex(9119);
+        M::SaveData::set_SaveIndex(kSaveIndex);
         player->mover = player->get_gameObject()->AddComponent<M::NavMover>();
         player->maxHealth = 100.0f;
         catalogue->AllItems = brenic::New<M::ItemCatalogue::ItemList>();
@@ -101,13 +101,22 @@ struct World
         scout->AddComponent<M::UnitTarget>();
         service->prefabs->Add(scout);
     }
+    // The world's save index, and the next one for a case that starts a new game.
+    static constexpr int32_t kSaveIndex = 9119;
+    static constexpr int32_t kNewGameIndex = 9120;
+
     ~World()
     {
-        for (const char* id : {"Raider", "Scout", "Camp"})
+        // The keys carry the save index: those of both indices go, whichever one a case left set.
+        for (int32_t index : {kSaveIndex, kNewGameIndex})
         {
-            M::ForgetUnit(Str(id));
-            for (const char* part : {"Done", "Timer"})
-                PE::PlayerPrefs::DeleteKey(M::UnitKey(part, Str(id)));
+            M::SaveData::set_SaveIndex(index);
+            for (const char* id : {"Raider", "Scout", "Camp"})
+            {
+                M::ForgetUnit(Str(id));
+                for (const char* part : {"Done", "Timer"})
+                    PE::PlayerPrefs::DeleteKey(M::UnitKey(part, Str(id)));
+            }
         }
         for (Ref<PE::GameObject> object : made)
             if (Exists(object))
@@ -194,7 +203,7 @@ TEST(UnitSpawner, AUnitGoneForGoodStaysGoneUnderTheSameSaveIndexOnly)
     Ref<M::UnitSpawner> again = world.Spawner<M::UnitSpawner>("Raider", {15, 0, 0});
     EXPECT_TRUE(again->get_Done());
     EXPECT_FALSE(again->get_enabled());
-    M::SaveData::set_SaveIndex(9120);
+    M::SaveData::set_SaveIndex(World::kNewGameIndex);
     Ref<M::UnitSpawner> newGame = world.Spawner<M::UnitSpawner>("Raider", {15, 0, 0});
     EXPECT_FALSE(newGame->get_Done());
     world.save->SetCharacter(world.player);

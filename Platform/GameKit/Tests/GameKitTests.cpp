@@ -27,6 +27,23 @@ TEST(GameKitLookup, TheFrameworkLoadsOnlyByItsPathWithAKitInstalled)
     EXPECT_EQ(gamekit::ClassFromString(nullptr), nullptr);
 }
 
+// A kit that went with its case must not leave the next case's kit loaded, nor its own classes behind.
+TEST(GameKitLookup, AKitInstalledAfterAnotherLoadsAnew)
+{
+    {
+        gamekit::RecordingKit first;
+        first.Install();
+        ASSERT_TRUE(gamekit::LoadBundle(gamekit::kFrameworkPath));
+        ASSERT_NE(gamekit::ClassFromString("GKLocalPlayer"), nullptr);
+    }
+    EXPECT_EQ(gamekit::ClassFromString("GKLocalPlayer"), nullptr);
+    gamekit::RecordingKit second;
+    second.Install();
+    EXPECT_EQ(gamekit::ClassFromString("GKLocalPlayer"), nullptr);
+    ASSERT_TRUE(gamekit::LoadBundle(gamekit::kFrameworkPath));
+    EXPECT_NE(gamekit::ClassFromString("GKLocalPlayer"), nullptr);
+}
+
 TEST(GameKitRecordingKitThreads, RequestsCompleteOnTheirOwnThreadsInTheChosenOrder)
 {
     gamekit::RecordingKit kit;

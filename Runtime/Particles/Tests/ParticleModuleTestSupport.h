@@ -21,8 +21,8 @@
 #include <cmath>
 #include <cstddef>
 
-// Records and particles for calling one per-step module directly: count particles at the origin, at rest,
-// halfway through lives of lifetime seconds, each with its own seed.
+// Records and particles for calling one per-step module directly: count particles at the origin, at rest and
+// unturned, halfway through lives of lifetime seconds, each with its own seed.
 struct ModuleTestParticles
 {
     explicit ModuleTestParticles(size_t count, float agePercent = 50.0f, float lifetime = 2.0f)
@@ -34,6 +34,8 @@ struct ModuleTestParticles
             SetVector(buffer.position, i, Vector3f(0, 0, 0));
             SetVector(buffer.velocity, i, Vector3f(0, 0, 0));
             SetVector(buffer.moduleVelocity, i, Vector3f(0, 0, 0));
+            // The buffer leaves a grown array as it finds it; the modules add to the rotation.
+            buffer.rotation.z[i] = 0.0f;
             buffer.agePercent[i] = agePercent;
             buffer.invStartLifetime[i] = 1.0f / lifetime;
             buffer.particleSeed[i] = uint32_t(i * 2654435761u + 12345u);

@@ -296,9 +296,13 @@ TEST_F(MeshColliderFixture, SkinWidthIsClampedAndRebuildsOnlyAnInflatedHull)
     collider.SetInflateMesh(true);
     ASSERT_TRUE(collider.HasShape());
     EXPECT_FALSE(collider.UsesSharedKitMesh());
-    physx::PxShape* inflated = collider.GetShape();
+    // Held here, the first hull cannot be freed, so a rebuild's hull cannot take its address.
+    auto* inflated = static_cast<physx::PxConvexMesh*>(collider.GetOwnedKitMesh());
+    ASSERT_NE(inflated, nullptr);
+    inflated->acquireReference();
     collider.SetSkinWidth(0.1f);
-    EXPECT_NE(collider.GetShape(), inflated);
+    EXPECT_NE(collider.GetOwnedKitMesh(), inflated);
+    inflated->release();
     // The hull grew: a ray from above meets it higher than 0.5.
     RaycastHit hit;
     ASSERT_TRUE(collider.Raycast(PhysicsRay{Vector3f(0, 5, 0), Vector3f(0, -1, 0)}, hit, 10.0f));
@@ -334,11 +338,16 @@ TEST_F(MeshColliderFixture, AModifiedMeshRebuildsWithAnOwnCookWhenSetAgain)
         quad.SetPositions(moved, 4);
         EXPECT_EQ(collider.GetShape(), shape) << "no rebuild at once";
         const physx::PxU32 live = physx::PxTriangleMesh::liveCount();
+        // Held over the rebuild, the own cook it replaces keeps its address from the new one.
+        if (ownBefore != nullptr)
+            static_cast<physx::PxTriangleMesh*>(ownBefore)->acquireReference();
         collider.SetSharedMesh(quad.GetInstanceID());
         ASSERT_TRUE(collider.HasShape());
         EXPECT_FALSE(collider.UsesSharedKitMesh());
         ASSERT_NE(collider.GetOwnedKitMesh(), nullptr);
         EXPECT_NE(collider.GetOwnedKitMesh(), ownBefore);
+        if (ownBefore != nullptr)
+            static_cast<physx::PxTriangleMesh*>(ownBefore)->release();
         // One own cook more when the shared one stays with the mesh; the same count when it replaces one.
         EXPECT_EQ(physx::PxTriangleMesh::liveCount(), live + (c.sharedBefore ? 1 : 0));
         EXPECT_EQ(quad.GetCollisionMeshCache().GetHeldTriangleMesh() != nullptr, c.sharedBefore);
