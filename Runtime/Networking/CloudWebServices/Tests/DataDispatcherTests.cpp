@@ -359,13 +359,15 @@ TEST_F(DataDispatcherTest, ASessionThatExpiresWhileRetryingIsDropped)
     Archived("", {R"({"late":1})"});
     ASSERT_TRUE(m_Dispatcher.Start(&m_Config));
     ASSERT_TRUE(DriveToWait());
-    m_Clock.now += 100;
+    // Past the expiry by a margin: the session's folder is named from the wall clock when it is saved,
+    // which may be a second or more later than the clock the case started from.
+    m_Clock.now += 110;
     m_Clock.Advance(60);
     ASSERT_TRUE(DriveToIdle());
     EXPECT_EQ(m_Server.Requests().size(), 1u);
     EXPECT_TRUE(Folders().empty());
     // The next request says so.
-    m_Clock.now -= 100;
+    m_Clock.now -= 110;
     Archived("", {R"({"next":1})"});
     ASSERT_TRUE(m_Dispatcher.ScheduleDispatch());
     ASSERT_TRUE(DriveToRequests(2));
