@@ -1,9 +1,6 @@
 #include "Game/Tests/Player/GameTestScenes.h"
 
 #include <gtest/gtest.h>
-#include <rapidjson/document.h>
-#include <rapidjson/stringbuffer.h>
-#include <rapidjson/writer.h>
 
 #include <string>
 
@@ -32,49 +29,11 @@ const char kGameDriver[] = R"([
 {"localIdentifier":5015,"classID":114,"className":"MonoBehaviour","version":1,"fields":[{"name":"m_GameObject","type":"PPtr<GameObject>","value":{"fileID":0,"pathID":5012}},{"name":"m_Enabled","type":"UInt8","align":true,"value":1},{"name":"m_Script","type":"PPtr<MonoScript>","value":{"fileID":0,"pathID":5011}},{"name":"m_Name","type":"string","align":true,"value":""},{"name":"encounter","type":"PPtr<$EncounterManager>","value":{"fileID":0,"pathID":5014}}]}
 ])";
 
-rapidjson::Value* Field(rapidjson::Value& object, const char* name)
-{
-    for (rapidjson::Value& field : object["fields"].GetArray())
-        if (field["name"] == name)
-            return &field;
-    return nullptr;
-}
-
 // The sample's managers with the test scripts, the menu first and the game scene second, and the eight
 // quality levels the game's device table names.
 std::string MenuManagers()
 {
-    const std::string game = "\"Marrowtide.dll\"";
-    rapidjson::Document managers;
-    managers.Parse(Replaced(ReadText(fs::path(PLIMO_SAMPLE_DESCRIPTIONS) / "globalgamemanagers.json"), game,
-                            game + ", \"MarrowtideTests.dll\"")
-                       .c_str());
-    EXPECT_FALSE(managers.HasParseError());
-    auto& allocator = managers.GetAllocator();
-    for (rapidjson::Value& object : managers["objects"].GetArray())
-    {
-        if (object["className"] == "BuildSettings")
-        {
-            rapidjson::Value& scenes = (*Field(object, "scenes"))["value"];
-            scenes.Clear();
-            scenes.PushBack("Assets/Scenes/Menu.plimo", allocator).PushBack("Assets/Scenes/Game.plimo", allocator);
-        }
-        if (object["className"] == "QualitySettings")
-        {
-            rapidjson::Value& levels = (*Field(object, "m_QualitySettings"))["value"];
-            const rapidjson::Value high(levels[levels.Size() - 1], allocator);
-            for (int level = int(levels.Size()); level < 8; ++level)
-            {
-                rapidjson::Value copy(high, allocator);
-                copy["name"].SetString(("Level " + std::to_string(level)).c_str(), allocator);
-                levels.PushBack(copy, allocator);
-            }
-        }
-    }
-    rapidjson::StringBuffer buffer;
-    rapidjson::Writer<rapidjson::StringBuffer> writer(buffer);
-    managers.Accept(writer);
-    return buffer.GetString();
+    return ManagersWithScenesText({"Assets/Scenes/Menu.plimo", "Assets/Scenes/Game.plimo"});
 }
 
 // The number after "music " in the line that starts with the prefix; empty when the line is missing.

@@ -88,6 +88,39 @@ void GameSceneFileInto(BundleFiles& files, const std::string& name, const char* 
     SerializeInto(files, name, WithObjects(level, testObjects));
 }
 
+std::string ManagersWithScenesText(const std::vector<std::string>& scenes)
+{
+    const std::string game = "\"Marrowtide.dll\"";
+    rapidjson::Document managers;
+    managers.Parse(Replaced(ReadText(fs::path(PLIMO_SAMPLE_DESCRIPTIONS) / "globalgamemanagers.json"), game,
+                            game + ", \"MarrowtideTests.dll\"")
+                       .c_str());
+    EXPECT_FALSE(managers.HasParseError());
+    auto& allocator = managers.GetAllocator();
+    for (rapidjson::Value& object : managers["objects"].GetArray())
+    {
+        if (object["className"] == "BuildSettings")
+        {
+            rapidjson::Value& list = (*FieldOf(object, "scenes"))["value"];
+            list.Clear();
+            for (const std::string& scene : scenes)
+                list.PushBack(rapidjson::Value(scene.c_str(), allocator), allocator);
+        }
+        if (object["className"] == "QualitySettings")
+        {
+            rapidjson::Value& levels = (*FieldOf(object, "m_QualitySettings"))["value"];
+            const rapidjson::Value high(levels[levels.Size() - 1], allocator);
+            for (int level = int(levels.Size()); level < 8; ++level)
+            {
+                rapidjson::Value copy(high, allocator);
+                copy["name"].SetString(("Level " + std::to_string(level)).c_str(), allocator);
+                levels.PushBack(copy, allocator);
+            }
+        }
+    }
+    return Written(managers);
+}
+
 std::vector<uint8_t> ManagersWithTestScripts()
 {
     const std::string game = "\"Marrowtide.dll\"";

@@ -33,6 +33,9 @@ std::vector<uint8_t> ManagersWithTestScripts();
 // The same, also naming "PlimoPlayerTests.dll" for its frame pacer, with the time manager's "Maximum
 // Allowed Timestep" the step each paced frame advances by.
 std::vector<uint8_t> PacedManagersWithTestScripts(const char* step);
+// The sample's managers as text, naming the test scripts' assembly too, with the build list the given scene
+// paths ("Assets/Scenes/Menu.plimo", ...) and eight quality levels, as the menu's device table names.
+std::string ManagersWithScenesText(const std::vector<std::string>& scenes);
 // Each line in order, each after the one before.
 void ExpectInOrder(const std::string& output, const std::vector<std::string>& lines);
 size_t CountOf(const std::string& output, const std::string& line);

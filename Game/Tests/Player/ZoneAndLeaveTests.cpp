@@ -1,9 +1,6 @@
 #include "Game/Tests/Player/GameTestScenes.h"
 
 #include <gtest/gtest.h>
-#include <rapidjson/document.h>
-#include <rapidjson/stringbuffer.h>
-#include <rapidjson/writer.h>
 
 #include <cstdio>
 #include <string>
@@ -132,49 +129,11 @@ std::string MenuArrivalRig()
     });
 }
 
-rapidjson::Value* NamedField(rapidjson::Value& object, const char* name)
-{
-    for (rapidjson::Value& field : object["fields"].GetArray())
-        if (field["name"] == name)
-            return &field;
-    return nullptr;
-}
-
 // The sample's managers with the test scripts, the game scene first and the menu second, and the eight
 // quality levels the menu's device table names.
 std::string GameThenMenuManagers()
 {
-    const std::string game = "\"Marrowtide.dll\"";
-    rapidjson::Document managers;
-    managers.Parse(Replaced(ReadText(fs::path(PLIMO_SAMPLE_DESCRIPTIONS) / "globalgamemanagers.json"), game,
-                            game + ", \"MarrowtideTests.dll\"")
-                       .c_str());
-    EXPECT_FALSE(managers.HasParseError());
-    auto& allocator = managers.GetAllocator();
-    for (rapidjson::Value& object : managers["objects"].GetArray())
-    {
-        if (object["className"] == "BuildSettings")
-        {
-            rapidjson::Value& scenes = (*NamedField(object, "scenes"))["value"];
-            scenes.Clear();
-            scenes.PushBack("Assets/Scenes/Game.plimo", allocator).PushBack("Assets/Scenes/Menu.plimo", allocator);
-        }
-        if (object["className"] == "QualitySettings")
-        {
-            rapidjson::Value& levels = (*NamedField(object, "m_QualitySettings"))["value"];
-            const rapidjson::Value high(levels[levels.Size() - 1], allocator);
-            for (int level = int(levels.Size()); level < 8; ++level)
-            {
-                rapidjson::Value copy(high, allocator);
-                copy["name"].SetString(("Level " + std::to_string(level)).c_str(), allocator);
-                levels.PushBack(copy, allocator);
-            }
-        }
-    }
-    rapidjson::StringBuffer buffer;
-    rapidjson::Writer<rapidjson::StringBuffer> writer(buffer);
-    managers.Accept(writer);
-    return buffer.GetString();
+    return ManagersWithScenesText({"Assets/Scenes/Game.plimo", "Assets/Scenes/Menu.plimo"});
 }
 } // namespace
 
