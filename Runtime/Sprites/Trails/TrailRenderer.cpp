@@ -2,10 +2,12 @@
 
 #include "Runtime/Cameras/Renderers/RendererTransfer.h"
 #include "Runtime/Cameras/Renderers/RendererUpdateManager.h"
+#include "Runtime/Core/Callbacks/EngineCallbackHub.h"
 #include "Runtime/Core/Math/Matrix3x3.h"
 #include "Runtime/Core/Math/Rotation.h"
 #include "Runtime/Core/Memory/MemoryManager.h"
 #include "Runtime/Lighting/Lines/LineParameters.h"
+#include "Runtime/RenderLoops/RenderNodes/RenderNodeBuilding.h"
 #include "Runtime/SceneGraph/Animation/GenericPropertyBinding.h"
 #include "Runtime/SceneGraph/DelayedCalls/DelayedCallManager.h"
 #include "Runtime/SceneGraph/GameObjects/GameObject.h"
@@ -120,6 +122,8 @@ TrailRenderer::TrailRenderer(MemLabelIdentifier label, ObjectCreationMode mode)
     : Renderer(label, mode, kRendererTrail), m_Points(TrailPointBuffer::Create(label)),
       m_PointBounds(ResetPointBounds()), m_Parameters(LineParameters::Create(label))
 {
+    m_BuiltWorldToView.SetZero();
+    m_BuiltViewProjection.SetZero();
     // Trails sample no probes unless asked to.
     SetLightProbeUsage(0);
     SetReflectionProbeUsage(0);
@@ -135,9 +139,13 @@ void TrailRenderer::RegisterClassCallbacks()
 {
     if (TransformChangeDispatch* dispatch = TransformChangeDispatch::Get())
         s_ChangeSystem = dispatch->RegisterSystem(kTrailInterest);
+    RegisterRenderNodeCallbacks(kRendererTrail, &PrepareNodes, &PrepareNodesThreaded, nullptr, nullptr);
     if (RendererUpdateManager* manager = GetRendererUpdateManager())
         manager->RegisterRendererType(kRendererTrail, &UpdateBoundsJob, &BeginBoundsUpdate,
                                       &BeginSingleBoundsUpdate, &FreeRendererBoundsJobData);
+    // Once per view even when the class is initialised again.
+    EngineCallbackHub::Get().prepareRenderersForCamera[kRendererTrail].Unregister(&PrepareForCamera);
+    EngineCallbackHub::Get().prepareRenderersForCamera[kRendererTrail].Register(&PrepareForCamera);
     RegisterWidthBinding();
 }
 
@@ -150,6 +158,7 @@ void TrailRenderer::UnregisterClassCallbacks()
             dispatch->UnregisterSystem(handle);
     }
     s_ChangeSystem = -1;
+    EngineCallbackHub::Get().prepareRenderersForCamera[kRendererTrail].Unregister(&PrepareForCamera);
     UnregisterWidthBinding();
 }
 
