@@ -118,7 +118,7 @@ std::string AtPosition(std::string objects, const std::string& x, const std::str
 }
 
 // A game object id with its transform at (x, y), its trail (id + 2) and a TrailPathMover (id + 3).
-std::string MovingTrail(std::string& level, int id, const std::string& name, const std::string& x,
+std::string MovingTrail(int id, const std::string& name, const std::string& x,
                         const std::string& y, const std::string& time, const std::string& width, bool autodestruct,
                         const std::string& advance, const std::string& amplitude, int stopAtFrame)
 {
@@ -156,8 +156,8 @@ BundleFiles TrailFiles()
     "m_Name": "Trail", "m_Shader": {"fileID": 1, "pathID": 434}, "m_ShaderKeywords": "", "m_LightmapFlags": 4,
     "m_CustomRenderQueue": -1, "stringTagMap": {}, "disabledShaderPasses": [],
     "m_SavedProperties": {"m_TexEnvs": {}, "m_Floats": {}, "m_Colors": {}}}})";
-    added += MovingTrail(level, kWaveTrailID, "Wave trail", "298.9", "0.3", "100", "0.12", false, "0.06", "0.4", 0);
-    added += MovingTrail(level, kFadingTrailID, "Fading trail", "299", "-0.6", "0.05", "0.1", true, "0.1", "0", 5);
+    added += MovingTrail(kWaveTrailID, "Wave trail", "298.9", "0.3", "100", "0.12", false, "0.06", "0.4", 0);
+    added += MovingTrail(kFadingTrailID, "Fading trail", "299", "-0.6", "0.05", "0.1", true, "0.1", "0", 5);
     added += ScriptedGameObjectDescription(kPresenceID, "Presence watcher");
     added += ScriptComponentDescription(kPresenceID, kPresenceScriptID, R"(,
     {"name": "tag", "type": "int", "value": 1},
