@@ -15,6 +15,7 @@
 #include "Runtime/SceneGraph/Managers/GameManager.h"
 #include "Runtime/SceneGraph/Transform/Transform.h"
 #include "Runtime/SceneGraph/Transform/TransformChangeDispatch.h"
+#include "Runtime/Sprites/Trails/TrailGeometry.h"
 #include "Runtime/Sprites/Trails/TrailPoints.h"
 #include "Runtime/Sprites/Trails/TrailRenderer.h"
 
@@ -167,6 +168,13 @@ TEST_F(TrailFrameTest, EachTrailIsBuiltAndDrawnWithItsCountStrideAndKey)
         const RecordingDynamicVBO::Chunk chunk = Vbo().ChunkCopy(trail->GetGeometryChunk().id);
         EXPECT_EQ(chunk.record.topology, kPrimitiveTriangleStrip) << c.what;
         EXPECT_EQ(size_t(chunk.record.stride) * chunk.endedVertices, size_t(c.vertices) * c.stride) << c.what;
+        // The job wrote the ribbon the trail builds for this view, byte for byte.
+        std::vector<uint8_t> expected(size_t(c.vertices) * c.stride + 64);
+        uint8_t* out = expected.data();
+        BuildTrailGeometry(out, trail->GetGeometryInput(m_Eye->GetWorldToCameraMatrix()));
+        ASSERT_EQ(size_t(out - expected.data()), size_t(c.vertices) * c.stride) << c.what;
+        ASSERT_GE(chunk.vertices.size(), size_t(c.vertices) * c.stride) << c.what;
+        EXPECT_EQ(std::memcmp(chunk.vertices.data(), expected.data(), size_t(c.vertices) * c.stride), 0) << c.what;
 
         RenderNodeQueue queue;
         ASSERT_EQ(BuildNodes(queue, {trail}), 1u) << c.what;
@@ -315,4 +323,33 @@ TEST_F(TrailFrameTest, ASingleTrailNodeIsAddedAfterTheQueuesNodes)
     EXPECT_EQ(DataOf(queue, 1).vertexCount, TrailVertexCount(5, 0, 1));
     EXPECT_EQ(DataOf(queue, 1).vertexByteOffset, second->GetVertexByteOffset());
     EXPECT_EQ(queue.nodes[1].batchKey, kTrailBatchKey);
+}
+
+// Enough trails for several node-building jobs and many geometry jobs: each node draws its own trail's
+// range, the ranges follow one another, and every job let go of the records it held.
+TEST_F(TrailFrameTest, ManyTrailsBuildAndBecomeNodesOnJobWorkers)
+{
+    std::vector<TrailRenderer*> trails;
+    for (int i = 0; i < 300; ++i)
+        trails.push_back(NewTrail(1 + i % 7, i % 3, i % 2, i % 5 == 0));
+    Prepare(trails);
+    RenderNodeQueue queue;
+    ASSERT_EQ(BuildNodes(queue, trails), 300u);
+    int32_t end = 0;
+    for (size_t i = 0; i < trails.size(); ++i)
+    {
+        const int32_t stride = TrailVertexStride(trails[i]->GetParameters().generateLightingData);
+        EXPECT_EQ(trails[i]->GetVertexByteOffset(), AlignTrailVertexOffset(end, stride)) << i;
+        end = trails[i]->GetVertexByteOffset() + stride * trails[i]->GetVertexCount();
+        EXPECT_EQ(trails[i]->GetPointBuffer().GetRefCount(), 1) << i;
+    }
+    for (size_t n = 0; n < 300; ++n)
+    {
+        const TrailRenderer& trail = *static_cast<const TrailRenderer*>(
+            static_cast<const Renderer*>(queue.nodes[n].renderer));
+        const TrailRenderNodeData& data = DataOf(queue, n);
+        EXPECT_EQ(data.vertexByteOffset, trail.GetVertexByteOffset()) << n;
+        EXPECT_EQ(data.vertexCount, trail.GetVertexCount()) << n;
+        EXPECT_EQ(data.chunk.id, trails[0]->GetGeometryChunk().id) << n;
+    }
 }
