@@ -35,7 +35,10 @@ class TrailBlockVBO final : public DynamicVBO
 {
 public:
     TrailBlockVBO() : m_Vertices(8u << 20) {}
-    DynamicVBOChunkRecord* LookupChunkRecord(const DynamicVBOChunkHandle&, bool) override { return &m_Record; }
+    DynamicVBOChunkRecord* LookupChunkRecord(const DynamicVBOChunkHandle&, bool) override
+    {
+        return &m_Record;
+    }
 
 protected:
     void* ReserveVertexMemory(size_t bytes, const DynamicVBOChunkHandle&) override
@@ -43,8 +46,8 @@ protected:
         return bytes <= m_Vertices.size() ? m_Vertices.data() : nullptr;
     }
     void* ReserveIndexMemory(size_t, const DynamicVBOChunkHandle&) override { return nullptr; }
-    void SubmitChunkRanges(const DynamicVBOChunkHandle&, uint32_t, uint32_t, VertexDeclaration*, DrawBuffersRange*,
-                           int, uint32_t) override
+    void SubmitChunkRanges(const DynamicVBOChunkHandle&, uint32_t, uint32_t, VertexDeclaration*,
+                           DrawBuffersRange*, int, uint32_t) override
     {
     }
     void FinishChunkWrite(const DynamicVBOChunkHandle&, uint32_t, uint32_t) override {}
@@ -80,7 +83,8 @@ struct TrailScene
             trail->SetMinVertexDistance(0.0f);
             trail->SetTime(1000.0f);
             for (int p = 0; p < kPoints; ++p)
-                trail->AddPoint(Vector3f(0.2f * float(p), float(t) * 0.1f + 0.3f * std::sin(0.4f * float(p)), 0), 0.0f);
+                trail->AddPoint(
+                    Vector3f(0.2f * float(p), float(t) * 0.1f + 0.3f * std::sin(0.4f * float(p)), 0), 0.0f);
             hosts.push_back(host);
             trails.push_back(trail);
             renderers.push_back(trail);
@@ -159,7 +163,8 @@ void BM_TrailRibbonsDirect100x50(benchmark::State& state)
             for (int k = 0; k < kPoints; ++k)
                 positions[size_t(kPoints - k)] = trail.GetPointPosition(k);
             const uint8_t* start = out;
-            BuildLineGeometry(out, trail.GetParameters(), view, inverse, positions.data(), positions.size(), false);
+            BuildLineGeometry(out, trail.GetParameters(), view, inverse, positions.data(), positions.size(),
+                              false);
             DrawBuffersRange range;
             range.topology = kPrimitiveTriangleStrip;
             range.firstVertex = uint32_t((start - buffer.data()) / 24);

@@ -25,7 +25,8 @@ constexpr int kPresenceScriptID = 3691;
 constexpr int kTrailMaterialID = 3692;
 
 // A trail renderer as the data writer describes it, drawn with the given material.
-const char kTrailRendererTemplate[] = R"json({"localIdentifier": @ID@, "classID": 96, "className": "TrailRenderer", "version": 2, 
+const char kTrailRendererTemplate[] =
+    R"json({"localIdentifier": @ID@, "classID": 96, "className": "TrailRenderer", "version": 2, 
 "fields": [{"name": "m_GameObject", "type": "PPtr<GameObject>", "value": {"fileID": 0, 
 "pathID": @GO@}}, {"name": "m_Enabled", "type": "bool", "flags": 1, "value": true}, 
 {"name": "m_CastShadows", "type": "UInt8", "flags": 0, "value": 0}, {"name": "m_ReceiveShadows", 
@@ -98,8 +99,8 @@ const char kTrailRendererTemplate[] = R"json({"localIdentifier": @ID@, "classID"
 "textureMode": 0, "generateLightingData": false}}, {"name": "m_MinVertexDistance", "type": "float", 
 "value": 0.1}, {"name": "m_Autodestruct", "type": "bool", "value": @AUTO@, "align": true}]})json";
 
-std::string TrailRendererDescription(int id, int gameObjectID, const std::string& time, const std::string& width,
-                                     bool autodestruct)
+std::string TrailRendererDescription(int id, int gameObjectID, const std::string& time,
+                                     const std::string& width, bool autodestruct)
 {
     std::string text = kTrailRendererTemplate;
     text = Replaced(text, "@ID@", std::to_string(id));
@@ -118,8 +119,8 @@ std::string AtPosition(std::string objects, const std::string& x, const std::str
 }
 
 // A game object id with its transform at (x, y), its trail (id + 2) and a TrailPathMover (id + 3).
-std::string MovingTrail(int id, const std::string& name, const std::string& x,
-                        const std::string& y, const std::string& time, const std::string& width, bool autodestruct,
+std::string MovingTrail(int id, const std::string& name, const std::string& x, const std::string& y,
+                        const std::string& time, const std::string& width, bool autodestruct,
                         const std::string& advance, const std::string& amplitude, int stopAtFrame)
 {
     std::string text = AtPosition(ScriptedGameObjectDescription(id, name), x, y);
@@ -145,9 +146,11 @@ BundleFiles TrailFiles()
     files["globalgamemanagers"] = Serialize(PacedGlobalManagers("0.02"));
     std::string level = SampleLevelWithTestScript("FramePacer", R"(,
     {"name": "quitAtFrame", "type": "int", "value": 32})");
-    level = Replaced(level, R"("value": {"x": 0, "y": 0, "z": -10}})", R"("value": {"x": 300, "y": 0, "z": -10}})");
+    level = Replaced(level, R"("value": {"x": 0, "y": 0, "z": -10}})",
+                     R"("value": {"x": 300, "y": 0, "z": -10}})");
     std::string added;
-    added += MonoScriptDescription(kPathMoverScriptID, "TrailPathMover", "PlimoPlayerTests", "PlimoPlayerTests.dll");
+    added += MonoScriptDescription(kPathMoverScriptID, "TrailPathMover", "PlimoPlayerTests",
+                                   "PlimoPlayerTests.dll");
     added += MonoScriptDescription(kPresenceScriptID, "ObjectPresenceLogger", "PlimoPlayerTests",
                                    "PlimoPlayerTests.dll");
     added += R"(,
@@ -159,10 +162,11 @@ BundleFiles TrailFiles()
     added += MovingTrail(kWaveTrailID, "Wave trail", "298.9", "0.3", "100", "0.12", false, "0.06", "0.4", 0);
     added += MovingTrail(kFadingTrailID, "Fading trail", "299", "-0.6", "0.05", "0.1", true, "0.1", "0", 5);
     added += ScriptedGameObjectDescription(kPresenceID, "Presence watcher");
-    added += ScriptComponentDescription(kPresenceID, kPresenceScriptID, R"(,
+    added += ScriptComponentDescription(kPresenceID, kPresenceScriptID,
+                                        R"(,
     {"name": "tag", "type": "int", "value": 1},
     {"name": "target", "type": "PPtr<GameObject>", "value": {"fileID": 0, "pathID": )" +
-                                                                            std::to_string(kFadingTrailID) + "}}");
+                                            std::to_string(kFadingTrailID) + "}}");
     level.insert(level.rfind(']'), added + "\n");
     level = WithComponentOn(level, kWaveTrailID, kWaveTrailID + 3);
     level = WithComponentOn(level, kFadingTrailID, kFadingTrailID + 3);
@@ -203,13 +207,14 @@ const fs::path& TrailBundle()
 
 PlayerRun RunCapturing(int frame, const fs::path& png)
 {
-    return RunPlayer(TrailBundle(), "-frames 40 -capture-frame " + std::to_string(frame) + " -capture-file '" +
-                                        png.string() + "'");
+    return RunPlayer(TrailBundle(), "-frames 40 -capture-frame " + std::to_string(frame) +
+                                        " -capture-file '" + png.string() + "'");
 }
 
 bool SaysSomethingWrong(const std::string& output)
 {
-    return MentionsAnyOf(output, {"TrailRenderer", "LineParameters", "Error", "Exception", "missing", "Unsupported", "invalid"});
+    return MentionsAnyOf(output, {"TrailRenderer", "LineParameters", "Error", "Exception", "missing",
+                                  "Unsupported", "invalid"});
 }
 } // namespace
 
@@ -232,7 +237,8 @@ TEST(PlayerTrailDrawing, TheRibbonFollowsItsMovingObject)
         ASSERT_EQ(width, 1136);
         ASSERT_EQ(height, 640);
         const std::vector<uint8_t> crop = CropRGBAAround(rgba, width, 530, 320, 640);
-        EXPECT_TRUE(MatchesGoldenImage(("PlayerTrailWave" + std::to_string(frame)).c_str(), crop.data(), 640, 640));
+        EXPECT_TRUE(
+            MatchesGoldenImage(("PlayerTrailWave" + std::to_string(frame)).c_str(), crop.data(), 640, 640));
     }
 }
 

@@ -24,11 +24,12 @@ const DynamicChunkNodeData* ChunkDataOf(const RenderNodeQueue& queue, int nodeIn
 DynamicVBODrawRange ChunkRange(const DynamicChunkNodeData& data)
 {
     const uint32_t stride = DynamicChunkStride(data.lightingData != 0);
-    return DynamicVBODrawRange{stride, uint32_t(data.vertexByteOffset) / stride, uint32_t(data.vertexCount), 0, 0};
+    return DynamicVBODrawRange{stride, uint32_t(data.vertexByteOffset) / stride, uint32_t(data.vertexCount),
+                               0, 0};
 }
 
-void SubmitChunkRanges(GfxDevice& device, const DynamicChunkNodeData& first, uint32_t channelMask,
-                       const DynamicVBODrawRange* ranges, int count)
+void SubmitDynamicChunkRanges(GfxDevice& device, const DynamicChunkNodeData& first, uint32_t channelMask,
+                              const DynamicVBODrawRange* ranges, int count)
 {
     const StaticVertexFormat& format = first.lightingData != 0 ? s_LitChunkFormat : s_ChunkFormat;
     MeshVertexFormat* vertexFormat = format.GetVertexFormat();
@@ -50,7 +51,7 @@ void DrawDynamicChunkNode(const RenderNodeQueue& queue, int nodeIndex, uint32_t 
     if (device == nullptr || data == nullptr || data->vertexCount <= 0)
         return;
     const DynamicVBODrawRange range = ChunkRange(*data);
-    SubmitChunkRanges(*device, *data, channelMask, &range, 1);
+    SubmitDynamicChunkRanges(*device, *data, channelMask, &range, 1);
 }
 
 void DrawDynamicChunkNodes(RenderNodeQueue& queue, const BatchRun& batch, uint32_t channelMask)
@@ -83,7 +84,7 @@ void DrawDynamicChunkNodes(RenderNodeQueue& queue, const BatchRun& batch, uint32
             continue;
         ranges[written++] = ChunkRange(*data);
     }
-    SubmitChunkRanges(*device, *first, channelMask, ranges, written);
+    SubmitDynamicChunkRanges(*device, *first, channelMask, ranges, written);
     if (!onStack)
         FreeWithLabel(ranges, kMemTempAlloc);
 }

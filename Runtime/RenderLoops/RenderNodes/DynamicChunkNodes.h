@@ -32,7 +32,8 @@ inline uint32_t DynamicChunkStride(bool lightingData)
 }
 
 // One node's range, drawn with the identity world matrix; the node's typeData is its DynamicChunkNodeData.
-void DrawDynamicChunkNode(const RenderNodeQueue& queue, int nodeIndex, uint32_t channelMask, int subMeshIndex);
+void DrawDynamicChunkNode(const RenderNodeQueue& queue, int nodeIndex, uint32_t channelMask,
+                          int subMeshIndex);
 // The ranges of a run's nodes in one submission on the first node's chunk; a node of another chunk (one
 // built for an earlier view) is left out.
 void DrawDynamicChunkNodes(RenderNodeQueue& queue, const BatchRun& batch, uint32_t channelMask);

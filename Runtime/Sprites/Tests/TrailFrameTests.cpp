@@ -174,7 +174,8 @@ TEST_F(TrailFrameTest, EachTrailIsBuiltAndDrawnWithItsCountStrideAndKey)
         BuildTrailGeometry(out, trail->GetGeometryInput(m_Eye->GetWorldToCameraMatrix()));
         ASSERT_EQ(size_t(out - expected.data()), size_t(c.vertices) * c.stride) << c.what;
         ASSERT_GE(chunk.vertices.size(), size_t(c.vertices) * c.stride) << c.what;
-        EXPECT_EQ(std::memcmp(chunk.vertices.data(), expected.data(), size_t(c.vertices) * c.stride), 0) << c.what;
+        EXPECT_EQ(std::memcmp(chunk.vertices.data(), expected.data(), size_t(c.vertices) * c.stride), 0)
+            << c.what;
 
         RenderNodeQueue queue;
         ASSERT_EQ(BuildNodes(queue, {trail}), 1u) << c.what;
@@ -262,7 +263,8 @@ TEST_F(TrailFrameTest, ATrailIsBuiltOncePerDistinctViewOfAFrame)
     RenderNodeQueue queue;
     ASSERT_EQ(BuildNodes(queue, {trail}), 1u);
     EXPECT_EQ(DataOf(queue, 0).chunk.id, trail->GetGeometryChunk().id);
-    EXPECT_TRUE(std::memcmp(DataOf(queue, 0).worldToView.m_Data, lightView.m_Data, sizeof(lightView.m_Data)) == 0);
+    EXPECT_TRUE(
+        std::memcmp(DataOf(queue, 0).worldToView.m_Data, lightView.m_Data, sizeof(lightView.m_Data)) == 0);
 
     DynamicVBO::AdvanceFrame();
     Prepare({trail}, m_Eye, lightView);
@@ -345,8 +347,8 @@ TEST_F(TrailFrameTest, ManyTrailsBuildAndBecomeNodesOnJobWorkers)
     }
     for (size_t n = 0; n < 300; ++n)
     {
-        const TrailRenderer& trail = *static_cast<const TrailRenderer*>(
-            static_cast<const Renderer*>(queue.nodes[n].renderer));
+        const TrailRenderer& trail =
+            *static_cast<const TrailRenderer*>(static_cast<const Renderer*>(queue.nodes[n].renderer));
         const TrailRenderNodeData& data = DataOf(queue, n);
         EXPECT_EQ(data.vertexByteOffset, trail.GetVertexByteOffset()) << n;
         EXPECT_EQ(data.vertexCount, trail.GetVertexCount()) << n;

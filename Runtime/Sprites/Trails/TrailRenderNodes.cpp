@@ -80,7 +80,8 @@ void BuildTrailNodes(RenderNodeFillContext& context)
     for (; context.position < context.end; ++context.position)
     {
         const RendererCullNode& entry = context.Current();
-        if (entry.renderer == nullptr || entry.renderer->GetRendererType() != uint32_t(Renderer::kRendererTrail))
+        if (entry.renderer == nullptr ||
+            entry.renderer->GetRendererType() != uint32_t(Renderer::kRendererTrail))
             return;
         if ((entry.flags & RendererCullNode::kPendingRemoval) != 0)
             continue;
@@ -175,7 +176,8 @@ void TrailRenderer::PrepareForCamera(BaseRenderer* const* renderers, int count, 
     const size_t entriesAt = AlignUp(sizeof(TrailGeometryBatch), 8);
     const size_t inputsAt = AlignUp(entriesAt + size_t(count) * sizeof(GeometryJobData), 16);
     const size_t bytes = inputsAt + size_t(count) * sizeof(TrailGeometryJobInput);
-    auto* memory = static_cast<uint8_t*>(AllocateWithLabel(bytes, 16, kMemTempJobAlloc, kAllocateOptionMayFail));
+    auto* memory =
+        static_cast<uint8_t*>(AllocateWithLabel(bytes, 16, kMemTempJobAlloc, kAllocateOptionMayFail));
     const size_t handleBytes = size_t(count) * sizeof(DynamicVBOChunkHandle*);
     DynamicVBOChunkHandle* handlesOnStack[kStackHandleBytes / sizeof(DynamicVBOChunkHandle*)];
     const bool handlesSmall = handleBytes <= kStackHandleBytes;
