@@ -70,11 +70,17 @@ audiokit::Result WriteSource(audiokit::DSPState*, float*, float* out, unsigned l
     return audiokit::kOK;
 }
 
+// The playable graph's clips play from start-up on, for its apply; a block of the mixing benchmarks
+// mixes only the channels it names.
+void SetGraphChannelsPaused(bool paused);
+
 void BM_StartUpTopologyBlock(benchmark::State& state)
 {
     audiokit::System* system = s_Manager->GetFMODSystem();
+    SetGraphChannelsPaused(true);
     for (auto _ : state)
         system->update();
+    SetGraphChannelsPaused(false);
 }
 BENCHMARK(BM_StartUpTopologyBlock);
 
@@ -140,12 +146,14 @@ std::vector<audiokit::Channel*> s_Playing;
 void BM_KitMixes32ResampledChannels(benchmark::State& state)
 {
     audiokit::System* system = s_Manager->GetFMODSystem();
+    SetGraphChannelsPaused(true);
     for (audiokit::Channel* channel : s_Playing)
         channel->setPaused(false);
     for (auto _ : state)
         system->update();
     for (audiokit::Channel* channel : s_Playing)
         channel->setPaused(true);
+    SetGraphChannelsPaused(false);
 }
 BENCHMARK(BM_KitMixes32ResampledChannels);
 
@@ -517,6 +525,14 @@ struct PlayableApplyGraph
     std::vector<AudioClipPlayable*> clips;
 };
 PlayableApplyGraph s_Apply;
+
+void SetGraphChannelsPaused(bool paused)
+{
+    for (AudioClipPlayable* playable : s_Apply.clips)
+        if (playable->GetChannel().IsValid())
+            if (audiokit::Channel* channel = playable->GetChannel()->GetFMODChannel())
+                channel->setPaused(paused);
+}
 
 void PrepareApplyOutputs()
 {
