@@ -279,7 +279,7 @@ void BM_Update256Sources(benchmark::State& state)
 }
 BENCHMARK(BM_Update256Sources);
 
-// The floor under the update that is not its arithmetic: per source the transform's world matrix, the
+// The floor under the update that is not its arithmetic: per source the transform's world position, the
 // channel handle passed through the update list, and the thirteen channel calls with their checks.
 void BM_Floor256SourcesTransformsAndChannelCalls(benchmark::State& state)
 {
@@ -290,11 +290,11 @@ void BM_Floor256SourcesTransformsAndChannelCalls(benchmark::State& state)
         {
             const Transform* transform =
                 static_cast<Transform*>(s_Sources[i]->GetGameObject().GetTransformComponent());
-            const Matrix4x4f matrix = transform->GetLocalToWorldMatrix();
-            benchmark::DoNotOptimize(matrix);
+            const Vector3f world = transform->GetPosition();
+            benchmark::DoNotOptimize(world);
             list.push_back(s_SourceChannels[i]);
             SoundChannelInstance& channel = *list.back().GetInstance();
-            const audiokit::Vector position = {matrix[12], matrix[13], matrix[14]};
+            const audiokit::Vector position = {world.x, world.y, world.z};
             channel.set3DAttributes(position, position);
             channel.set3DPanLevel(1.0f);
             channel.set3DSpread(0.0f);
