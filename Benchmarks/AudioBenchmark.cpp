@@ -70,11 +70,17 @@ audiokit::Result WriteSource(audiokit::DSPState*, float*, float* out, unsigned l
     return audiokit::kOK;
 }
 
+// The playable graph's clips play from start-up on, for its apply; a block of the mixing benchmarks
+// mixes only the channels it names.
+void SetGraphChannelsPaused(bool paused);
+
 void BM_StartUpTopologyBlock(benchmark::State& state)
 {
     audiokit::System* system = s_Manager->GetFMODSystem();
+    SetGraphChannelsPaused(true);
     for (auto _ : state)
         system->update();
+    SetGraphChannelsPaused(false);
 }
 BENCHMARK(BM_StartUpTopologyBlock);
 
@@ -140,12 +146,14 @@ std::vector<audiokit::Channel*> s_Playing;
 void BM_KitMixes32ResampledChannels(benchmark::State& state)
 {
     audiokit::System* system = s_Manager->GetFMODSystem();
+    SetGraphChannelsPaused(true);
     for (audiokit::Channel* channel : s_Playing)
         channel->setPaused(false);
     for (auto _ : state)
         system->update();
     for (audiokit::Channel* channel : s_Playing)
         channel->setPaused(true);
+    SetGraphChannelsPaused(false);
 }
 BENCHMARK(BM_KitMixes32ResampledChannels);
 
@@ -271,7 +279,7 @@ void BM_Update256Sources(benchmark::State& state)
 }
 BENCHMARK(BM_Update256Sources);
 
-// The floor under the update that is not its arithmetic: per source the transform's world matrix, the
+// The floor under the update that is not its arithmetic: per source the transform's world position, the
 // channel handle passed through the update list, and the thirteen channel calls with their checks.
 void BM_Floor256SourcesTransformsAndChannelCalls(benchmark::State& state)
 {
@@ -282,11 +290,11 @@ void BM_Floor256SourcesTransformsAndChannelCalls(benchmark::State& state)
         {
             const Transform* transform =
                 static_cast<Transform*>(s_Sources[i]->GetGameObject().GetTransformComponent());
-            const Matrix4x4f matrix = transform->GetLocalToWorldMatrix();
-            benchmark::DoNotOptimize(matrix);
+            const Vector3f world = transform->GetPosition();
+            benchmark::DoNotOptimize(world);
             list.push_back(s_SourceChannels[i]);
             SoundChannelInstance& channel = *list.back().GetInstance();
-            const audiokit::Vector position = {matrix[12], matrix[13], matrix[14]};
+            const audiokit::Vector position = {world.x, world.y, world.z};
             channel.set3DAttributes(position, position);
             channel.set3DPanLevel(1.0f);
             channel.set3DSpread(0.0f);
@@ -517,6 +525,14 @@ struct PlayableApplyGraph
     std::vector<AudioClipPlayable*> clips;
 };
 PlayableApplyGraph s_Apply;
+
+void SetGraphChannelsPaused(bool paused)
+{
+    for (AudioClipPlayable* playable : s_Apply.clips)
+        if (playable->GetChannel().IsValid())
+            if (audiokit::Channel* channel = playable->GetChannel()->GetFMODChannel())
+                channel->setPaused(paused);
+}
 
 void PrepareApplyOutputs()
 {

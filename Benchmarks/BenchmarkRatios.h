@@ -35,13 +35,35 @@ public:
     {
         for (const Run& run : runs)
         {
-            // With repetitions the median stands for the benchmark: it comes after the repetitions.
-            if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median")
-                m_Times[run.run_name.str()] = run.GetAdjustedRealTime();
-            else if (run.run_type == Run::RT_Iteration)
-                m_Times[run.benchmark_name()] = run.GetAdjustedRealTime();
+            std::string name;
+            if (StandsForItsBenchmark(run, name))
+                m_Times[name] = run.GetAdjustedRealTime();
         }
         ConsoleReporter::ReportRuns(runs);
+    }
+
+    // With repetitions the median stands for the benchmark: it comes after the repetitions, under the
+    // benchmark's own name. The mean, deviation and other aggregates stand for nothing.
+    static bool StandsForItsBenchmark(const Run& run, std::string& name)
+    {
+        if (run.error_occurred)
+            return false;
+        if (run.run_type == Run::RT_Aggregate)
+        {
+            if (run.aggregate_name != "median")
+                return false;
+            name = run.run_name.str();
+            return true;
+        }
+        name = run.benchmark_name();
+        return true;
+    }
+
+    // The time per iteration, in the reporter's time unit, of a measured benchmark; 0 if it did not run.
+    double TimeOf(const std::string& name) const
+    {
+        const auto it = m_Times.find(name);
+        return it != m_Times.end() ? it->second : 0.0;
     }
 
     // Prints "engine / baseline" for each pair whose two runs were both measured.

@@ -4,6 +4,8 @@
 #include "Runtime/Core/Hash/SpookyHash.h"
 #include "Runtime/Core/Memory/MemoryManager.h"
 
+#include "Benchmarks/BenchmarkRatios.h"
+
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
@@ -113,28 +115,6 @@ void StdUnorderedMapInstanceIds(benchmark::State& state)
     InsertAndFind(state, map);
 }
 
-// Console output as usual, plus the time of every run for the ratios.
-class RatioReporter : public benchmark::ConsoleReporter
-{
-public:
-    std::map<std::string, double> times;
-
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        for (const Run& run : runs)
-            times[run.benchmark_name()] = run.GetAdjustedRealTime();
-        ConsoleReporter::ReportRuns(runs);
-    }
-};
-
-void PrintRatio(const RatioReporter& reporter, const char* engine, const char* baseline, const char* arg)
-{
-    const auto a = reporter.times.find(std::string(engine) + "/" + arg);
-    const auto b = reporter.times.find(std::string(baseline) + "/" + arg);
-    if (a == reporter.times.end() || b == reporter.times.end() || b->second <= 0)
-        return;
-    std::printf("%-28s / %-28s %6s: %.2f\n", engine, baseline, arg, a->second / b->second);
-}
 } // namespace
 
 BENCHMARK(DynamicArrayPushBack)->Arg(16)->Arg(4096)->Arg(1 << 20);
@@ -151,16 +131,19 @@ int main(int argc, char** argv)
     benchmark::Initialize(&argc, argv);
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    std::printf("\nratios (engine / baseline):\n");
+    std::vector<std::pair<std::string, std::string>> pairs;
+    auto pair = [&](const char* engine, const char* baseline, const char* arg)
+    { pairs.emplace_back(std::string(engine) + "/" + arg, std::string(baseline) + "/" + arg); };
     for (const char* arg : {"16", "4096", "1048576"})
-        PrintRatio(reporter, "DynamicArrayPushBack", "StdVectorPushBack", arg);
+        pair("DynamicArrayPushBack", "StdVectorPushBack", arg);
     for (const char* arg : {"24", "191", "4096"})
     {
-        PrintRatio(reporter, "SpookyHash128", "StdHashBytes", arg);
-        PrintRatio(reporter, "CityHash64Bytes", "StdHashBytes", arg);
+        pair("SpookyHash128", "StdHashBytes", arg);
+        pair("CityHash64Bytes", "StdHashBytes", arg);
     }
     for (const char* arg : {"1024", "65536"})
-        PrintRatio(reporter, "DenseHashMapInstanceIds", "StdUnorderedMapInstanceIds", arg);
+        pair("DenseHashMapInstanceIds", "StdUnorderedMapInstanceIds", arg);
+    reporter.PrintRatios(pairs);
     benchmark::Shutdown();
     return 0;
 }

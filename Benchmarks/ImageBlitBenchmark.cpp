@@ -164,6 +164,8 @@ BENCHMARK(BM_StbBoxMipChain)->Unit(benchmark::kMicrosecond);
 int main(int argc, char** argv)
 {
     InitializeMemoryManager();
+    // Made before any timing: built on first use, the source image would land in the first timed iteration.
+    Source();
     benchmark::Initialize(&argc, argv);
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);

@@ -177,6 +177,8 @@ BENCHMARK(BM_AstcencDirect)->Unit(benchmark::kMillisecond);
 int main(int argc, char** argv)
 {
     InitializeMemoryManager();
+    // Made before any timing: built on first use, the encoded files would land in the first timed iteration.
+    GetFiles();
     benchmark::Initialize(&argc, argv);
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);

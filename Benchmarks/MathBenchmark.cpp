@@ -4,6 +4,8 @@
 #include "Runtime/Core/Math/Kernels/VertexTransformKernels.h"
 #include "Runtime/Core/Math/Matrix4x4.h"
 
+#include "Benchmarks/BenchmarkRatios.h"
+
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -211,4 +213,15 @@ void BM_Skin4BonesNormalTangent_ScalarLoop(benchmark::State& state)
 BENCHMARK(BM_Skin4BonesNormalTangent_ScalarLoop);
 } // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv)
+{
+    benchmark::Initialize(&argc, argv);
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    reporter.PrintRatios({{"BM_MultiplyMatrices4x4", "BM_MultiplyMatrices4x4_ScalarLoop"},
+                          {"BM_MultiplyMatrixPairs4x4", "BM_MultiplyMatrixPairs4x4_ScalarLoop"},
+                          {"BM_VertexTransformKernel", "BM_VertexTransform_ScalarLoop"},
+                          {"BM_Skin4BonesNormalTangent", "BM_Skin4BonesNormalTangent_ScalarLoop"}});
+    benchmark::Shutdown();
+    return 0;
+}

@@ -3,6 +3,8 @@
 #include "Runtime/Core/Strings/CoreString.h"
 #include "Runtime/Core/Utilities/CRC32.h"
 
+#include "Benchmarks/BenchmarkRatios.h"
+
 #include <benchmark/benchmark.h>
 
 #include <string>
@@ -79,4 +81,14 @@ static void CRC32Throughput(benchmark::State& state)
 }
 BENCHMARK(CRC32Throughput)->Arg(4096);
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv)
+{
+    benchmark::Initialize(&argc, argv);
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    reporter.PrintRatios({{"CoreStringShortAssign", "StdStringShortAssign"},
+                          {"CoreStringAppendGrowth/16", "StdStringAppendGrowth/16"},
+                          {"CoreStringAppendGrowth/1024", "StdStringAppendGrowth/1024"}});
+    benchmark::Shutdown();
+    return 0;
+}

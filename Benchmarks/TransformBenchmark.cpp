@@ -196,9 +196,11 @@ public:
     {
         for (const Run& run : runs)
         {
-            const std::string name = run.benchmark_name();
+            std::string name;
+            if (!StandsForItsBenchmark(run, name))
+                continue;
             const size_t slash = name.rfind('/');
-            if (slash == std::string::npos || run.error_occurred)
+            if (slash == std::string::npos)
                 continue;
             const double count = std::stod(name.substr(slash + 1));
             m_PerTransform[name.substr(0, slash)][static_cast<int>(count)] =

@@ -9,10 +9,8 @@
 #include <cstdlib>
 #include <cstring>
 
-void CheckMainThread(const char* signature)
+void FailMainThreadCheck(const char* signature)
 {
-    if (Thread::CurrentThreadIsMainThread())
-        return;
     LogReport(kLogModeFatal, 0, "Function %s may only be called from main thread!", signature);
     std::abort();
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Runtime/Core/Memory/WeakPtrSharedData.h"
+#include "Runtime/Core/Threads/Thread.h"
 
 #include <cstdint>
 
@@ -9,7 +10,12 @@
 
 // On any other thread than the main one: logs "Function %s may only be called from main thread!" and ends
 // the program through the engine's fatal path.
-void CheckMainThread(const char* signature);
+[[noreturn]] void FailMainThreadCheck(const char* signature);
+inline void CheckMainThread(const char* signature)
+{
+    if (!Thread::CurrentThreadIsMainThread())
+        FailMainThreadCheck(signature);
+}
 
 // A weak handle's block for targets of type T; the owner clears the target when it dies.
 template <class T>

@@ -74,15 +74,18 @@ void AudioSource::UpdateParameterCache()
     const AudioListener* listener = manager != nullptr ? manager->GetFirstListener() : nullptr;
     const Transform* transform = audiosource::TransformOf(*this);
 
-    // Position and velocity, also relative to the listener; the world matrix holds the position.
-    if (transform != nullptr)
-        m_Cache.sourceMatrix = transform->GetLocalToWorldMatrix();
-    else
-        m_Cache.sourceMatrix.SetIdentity();
-    const Vector3f position =
-        transform != nullptr
-            ? Vector3f(m_Cache.sourceMatrix[12], m_Cache.sourceMatrix[13], m_Cache.sourceMatrix[14])
-            : m_Cache.position;
+    // Position and velocity, also relative to the listener. The world matrices are for the spatializer
+    // and ambisonic effects alone: building one per source and frame cost more than the rest of the
+    // update.
+    const bool wantsMatrices = m_SpatializerData != nullptr || m_AmbisonicData != nullptr;
+    if (wantsMatrices)
+    {
+        if (transform != nullptr)
+            m_Cache.sourceMatrix = transform->GetLocalToWorldMatrix();
+        else
+            m_Cache.sourceMatrix.SetIdentity();
+    }
+    const Vector3f position = transform != nullptr ? transform->GetPosition() : m_Cache.position;
     m_Cache.velocity = (position - m_Cache.position) * AudioInverseDeltaTime();
     m_Cache.position = position;
     if (listener != nullptr)
@@ -131,7 +134,8 @@ void AudioSource::UpdateParameterCache()
     }
     m_Cache.dopplerLevel = DopplerLevel;
 
-    m_Cache.listenerMatrix = listener != nullptr ? listener->GetLocalToWorldMatrix() : m_Cache.sourceMatrix;
+    if (wantsMatrices)
+        m_Cache.listenerMatrix = listener != nullptr ? listener->GetLocalToWorldMatrix() : m_Cache.sourceMatrix;
     m_Cache.outputChannelCount = OutputChannelCount(manager);
 
     m_Cache.attenuation = Rolloff(m_Cache.distance, manager != nullptr ? manager->GetRolloffScale() : 1.0f);

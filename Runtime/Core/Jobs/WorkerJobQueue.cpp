@@ -11,8 +11,9 @@
 
 namespace
 {
-// Polls (each after a growing pause) before an idle worker sleeps: about 100 microseconds.
-constexpr int kIdleSpinsBeforeSleep = 400;
+// Polls (each after a growing pause) before an idle worker sleeps: some 10 to 20 microseconds, about
+// the cost of the wake-up it saves. A longer spin took a third of an idle worker's time between bursts.
+constexpr int kIdleSpinsBeforeSleep = 40;
 constexpr int kIdleMaxPauses = 16;
 // A worker that idled and then sees ready work first lets the thread that made it ready take it: that
 // thread usually waits for it next, and a job run where it was made never crosses a cache.
@@ -710,35 +711,25 @@ void* WorkerJobQueue::WorkerMain(void* argument)
         }
         if (quitMode == kQuitWhenIdle)
             break;
-        if (queue->m_PendingJobs.load(std::memory_order_relaxed) <
-            queue->m_AwakeWorkers.load(std::memory_order_relaxed))
+        // Frame work comes in bursts: stay awake briefly, so that the next burst neither pays for a
+        // system wake-up nor waits for one, then sleep until work is published, also while pending jobs
+        // wait on dependencies that other threads are running. The polls thin out, so that idle
+        // workers leave the shared lines to the threads at work.
+        if (idleSpins == 0)
+            queue->m_SpinningWorkers.fetch_add(1, std::memory_order_seq_cst);
+        if (idleSpins++ < kIdleSpinsBeforeSleep)
         {
-            // Frame work comes in bursts: stay awake briefly, so that the next burst neither pays for
-            // a system wake-up nor waits for one. The polls thin out, so that idle workers leave the
-            // shared lines to the threads at work.
-            if (idleSpins == 0)
-                queue->m_SpinningWorkers.fetch_add(1, std::memory_order_seq_cst);
-            if (idleSpins++ < kIdleSpinsBeforeSleep)
-            {
-                const int pauses = idleSpins < kIdleMaxPauses ? idleSpins : kIdleMaxPauses;
-                for (int i = 0; i < pauses; ++i)
-                    __builtin_ia32_pause();
-                continue;
-            }
-            idleSpins = 0;
-            queue->m_SpinningWorkers.fetch_sub(1, std::memory_order_seq_cst);
-            queue->m_AwakeWorkers.fetch_sub(1, std::memory_order_seq_cst);
-            if (!queue->HasWork())
-                queue->m_WakeSemaphore.Wait();
-            queue->m_AwakeWorkers.fetch_add(1, std::memory_order_relaxed);
+            const int pauses = idleSpins < kIdleMaxPauses ? idleSpins : kIdleMaxPauses;
+            for (int i = 0; i < pauses; ++i)
+                __builtin_ia32_pause();
+            continue;
         }
-        else
-        {
-            if (idleSpins != 0)
-                queue->m_SpinningWorkers.fetch_sub(1, std::memory_order_seq_cst);
-            idleSpins = 0;
-            Thread::Sleep(0);
-        }
+        idleSpins = 0;
+        queue->m_SpinningWorkers.fetch_sub(1, std::memory_order_seq_cst);
+        queue->m_AwakeWorkers.fetch_sub(1, std::memory_order_seq_cst);
+        if (!queue->HasWork())
+            queue->m_WakeSemaphore.Wait();
+        queue->m_AwakeWorkers.fetch_add(1, std::memory_order_relaxed);
     }
     if (idleSpins != 0)
         queue->m_SpinningWorkers.fetch_sub(1, std::memory_order_seq_cst);

@@ -319,6 +319,37 @@ TEST_F(WorkerJobQueueTest, AJobQueuedWhileAnotherHoldsItsWorkerStartsOnTheOther)
     }
 }
 
+// Jobs waiting on a dependency that another worker runs are pending but cannot be taken: an idle worker
+// sleeps instead of polling for them until the dependency ends, however many of them wait.
+TEST_F(WorkerJobQueueTest, AnIdleWorkerSleepsWhileThePendingJobsWaitOnARunningDependency)
+{
+    WorkerJobQueue* queue = MakeQueue(2);
+    HeldJob dependency;
+    const JobDoneFence held = queue->ScheduleSingleJob(&HoldUntilReleased, &dependency, nullptr, 0, 1);
+    ASSERT_TRUE(StartsSoon(dependency.started));
+    std::atomic<int> counters[4] = {};
+    const JobDoneFence waiting =
+        queue->ScheduleForEach(&IncrementIndexed, counters, 4, nullptr, held.group, held.version, 1);
+    // A quick job wakes the other worker, which then finds only the waiting jobs.
+    HeldJob quick;
+    const JobDoneFence woken = queue->ScheduleSingleJob(&MarkStarted, &quick, nullptr, 0, 1);
+    ASSERT_TRUE(StartsSoon(quick.started));
+    ASSERT_GE(queue->GetPendingJobs(), 2);
+    // Only the worker holding the dependency stays awake.
+    bool slept = false;
+    for (int i = 0; i < 2000 && !slept; ++i)
+    {
+        slept = queue->GetAwakeWorkers() == 1;
+        Thread::Sleep(0.001);
+    }
+    dependency.release.store(true);
+    queue->Complete(woken);
+    queue->Complete(waiting);
+    EXPECT_TRUE(slept) << "awake workers: " << queue->GetAwakeWorkers();
+    for (auto& c : counters)
+        EXPECT_EQ(c.load(), 1);
+}
+
 TEST(WorkerJobQueue, ShutdownModes)
 {
     // Mode 2 runs what was queued; mode 1 abandons it, yet every fence reads complete.

@@ -229,12 +229,14 @@ void Thread::Sleep(double seconds)
     }
 }
 
-bool Thread::CurrentThreadIsMainThread()
+void Thread::RenewMainThreadAnswer(unsigned epoch)
 {
-    return pthread_equal(pthread_self(), s_MainThreadID) != 0;
+    t_MainThreadAnswer.isMain = pthread_equal(pthread_self(), s_MainThreadID) != 0;
+    t_MainThreadAnswer.epoch = epoch;
 }
 
 void Thread::SetCurrentThreadAsMainThread()
 {
     s_MainThreadID = pthread_self();
+    s_MainThreadEpoch.fetch_add(1, std::memory_order_release);
 }

@@ -70,7 +70,15 @@ public:
     static timespec GetSleepDuration(double seconds);
 
     static pthread_t GetCurrentThreadID() { return pthread_self(); }
-    static bool CurrentThreadIsMainThread();
+    // Asked on every call into an audio channel: each thread keeps its answer, renewed when the main
+    // thread changes, instead of calling into the C library each time.
+    static bool CurrentThreadIsMainThread()
+    {
+        const unsigned epoch = s_MainThreadEpoch.load(std::memory_order_acquire);
+        if (t_MainThreadAnswer.epoch != epoch)
+            RenewMainThreadAnswer(epoch);
+        return t_MainThreadAnswer.isMain;
+    }
     // Records the calling thread as the main thread; early start-up calls it on the main thread.
     static void SetCurrentThreadAsMainThread();
 
@@ -83,6 +91,15 @@ public:
     static void MakeSystemName(const char* name, char (&out)[kMaxSystemNameLength + 1]);
 
 private:
+    struct MainThreadAnswer
+    {
+        unsigned epoch;
+        bool isMain;
+    };
+    static inline std::atomic<unsigned> s_MainThreadEpoch{1};
+    static inline constinit thread_local MainThreadAnswer t_MainThreadAnswer = {0, false};
+    static void RenewMainThreadAnswer(unsigned epoch);
+
     static void* ThreadMain(void* thread);
     void ApplyPriority();
     void Join();

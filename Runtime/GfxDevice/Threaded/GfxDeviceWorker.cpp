@@ -14,16 +14,32 @@
 #include "Runtime/GfxDevice/Threaded/ThreadedDisplayList.h"
 #include "Runtime/GfxDevice/Threaded/ThreadedResources.h"
 
+#include <cstring>
+
 namespace
 {
-// The platform's pool for objects a command creates: each command runs inside one of its own.
+// The platform's pool for objects the commands create. Pushing and popping one around every command
+// took a third of the replay of small commands: a pool holds a batch of commands, up to a frame's end.
 struct PlatformAutoreleasePool
 {
     PlatformAutoreleasePool() { mtl::AutoreleasePoolPush(); }
     ~PlatformAutoreleasePool() { mtl::AutoreleasePoolPop(); }
+    void Drain()
+    {
+        mtl::AutoreleasePoolPop();
+        mtl::AutoreleasePoolPush();
+    }
     PlatformAutoreleasePool(const PlatformAutoreleasePool&) = delete;
     PlatformAutoreleasePool& operator=(const PlatformAutoreleasePool&) = delete;
 };
+
+// A frame's drawable and what it presents go back before the next frame asks for one.
+bool EndsAPoolBatch(uint32_t id)
+{
+    return id == kGfxCmd_PresentFrame || id == kGfxCmd_EndFrame;
+}
+
+using CommandFamily = bool (GfxDeviceWorker::*)(uint32_t, GfxCommandReader&);
 } // namespace
 
 GfxDeviceWorker::GfxDeviceWorker(int maxDisplayListDepth, ThreadedStreamBuffer* mainStream)
@@ -41,6 +57,7 @@ GfxDeviceWorker::GfxDeviceWorker(int maxDisplayListDepth, ThreadedStreamBuffer* 
         m_Lists[i] = nullptr;
     }
     m_RequestQueue = CreateAtomicQueue(kMemThread);
+    std::memset(m_CommandFamilies, kUnknownFamily, sizeof(m_CommandFamilies));
 }
 
 GfxDeviceWorker::~GfxDeviceWorker()
@@ -106,17 +123,17 @@ void GfxDeviceWorker::Run()
     // A growable or read-only main stream has no writer waiting for space.
     const bool ring = m_MainStream->GetMode() == ThreadedStreamBuffer::kModeThreaded;
     int commandCount = 0;
+    PlatformAutoreleasePool pool;
     while (!m_Quit)
     {
-        {
-            PlatformAutoreleasePool pool;
-            ExecuteCommand(*m_CurrentStream);
-        }
+        ExecuteCommand(*m_CurrentStream);
         // The main stream's space goes back to the writer also while a list is being played: a run of
         // list commands must not hold back the ring the main thread is waiting on.
-        if (ring && ++commandCount == kCommandsPerReadRelease)
+        if (++commandCount == kCommandsPerReadRelease || EndsAPoolBatch(m_LastCommand))
         {
-            m_MainStream->ReadReleaseData();
+            pool.Drain();
+            if (ring)
+                m_MainStream->ReadReleaseData();
             commandCount = 0;
         }
     }
@@ -140,13 +157,31 @@ GfxCommandReader GfxDeviceWorker::MakeReader(ThreadedStreamBuffer& stream)
 
 void GfxDeviceWorker::ExecuteCommand(ThreadedStreamBuffer& stream)
 {
+    static constexpr CommandFamily kFamilies[] = {
+        &GfxDeviceWorker::ExecuteStateCommand,    &GfxDeviceWorker::ExecuteFrameCommand,
+        &GfxDeviceWorker::ExecuteResourceCommand, &GfxDeviceWorker::ExecuteTextureCommand,
+        &GfxDeviceWorker::ExecuteBufferCommand,   &GfxDeviceWorker::ExecuteComputeCommand,
+        &GfxDeviceWorker::ExecutePlatformCommand, &GfxDeviceWorker::ExecuteDynamicVBOCommand};
+    static_assert(sizeof(kFamilies) / sizeof(kFamilies[0]) < kUnknownFamily, "family index too small");
+
     GfxCommandReader in = MakeReader(stream);
     const uint32_t id = in.U32();
-    const bool handled =
-        IsAssignedGfxCommand(id) &&
-        (ExecuteStateCommand(id, in) || ExecuteFrameCommand(id, in) || ExecuteResourceCommand(id, in) ||
-         ExecuteTextureCommand(id, in) || ExecuteBufferCommand(id, in) || ExecuteComputeCommand(id, in) ||
-         ExecutePlatformCommand(id, in) || ExecuteDynamicVBOCommand(id, in));
+    bool handled = false;
+    if (IsAssignedGfxCommand(id))
+    {
+        // Each family answers only its own ids without reading: the first command of an id finds its
+        // family by asking each in turn, the later ones go to it directly.
+        uint8_t& family = m_CommandFamilies[id - kGfxCmdFirst];
+        if (family != kUnknownFamily)
+            handled = (this->*kFamilies[family])(id, in);
+        else
+            for (uint8_t f = 0; f < sizeof(kFamilies) / sizeof(kFamilies[0]) && !handled; ++f)
+                if ((this->*kFamilies[f])(id, in))
+                {
+                    family = f;
+                    handled = true;
+                }
+    }
     if (!handled)
         ReportUnhandledCommand(m_LastCommand, id, stream);
     m_LastCommand = id;

@@ -143,6 +143,9 @@ private:
     Mutex m_StatsMutex;
     GfxDeviceStats m_StatsCopy;
     uint32_t m_LastCommand = 0;
+    // The family of commands each id belongs to, learnt from its first command.
+    static constexpr uint8_t kUnknownFamily = 0xff;
+    uint8_t m_CommandFamilies[kGfxCmdLast - kGfxCmdFirst + 1];
     GfxDevice* m_Device = nullptr;
     Thread* m_Thread = nullptr;
     ThreadedStreamBuffer* m_CurrentStream;
