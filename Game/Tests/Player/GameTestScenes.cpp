@@ -59,6 +59,12 @@ void SwapScripts(rapidjson::Document& level, const std::vector<ScriptSwap>& swap
 }
 } // namespace
 
+fs::path GameDescriptionPath(const std::string& file)
+{
+    const fs::path fixture = fs::path(PLIMO_GAME_DESCRIPTIONS) / file;
+    return fs::exists(fixture) ? fixture : fs::path(PLIMO_GAME_SCENES) / file;
+}
+
 std::vector<uint8_t> GameSceneWith(const char* testObjects, const std::vector<ScriptSwap>& swaps)
 {
     return GameSceneFileWith("level0.json", testObjects, swaps);
@@ -67,7 +73,7 @@ std::vector<uint8_t> GameSceneWith(const char* testObjects, const std::vector<Sc
 std::vector<uint8_t> GameSceneFileWith(const char* description, const char* testObjects,
                                        const std::vector<ScriptSwap>& swaps)
 {
-    return GameSceneTextWith(ReadText(fs::path(PLIMO_GAME_DESCRIPTIONS) / description), testObjects, swaps);
+    return GameSceneTextWith(ReadText(GameDescriptionPath(description)), testObjects, swaps);
 }
 
 std::vector<uint8_t> GameSceneTextWith(const std::string& description, const char* testObjects,
@@ -83,7 +89,7 @@ std::vector<uint8_t> GameSceneTextWith(const std::string& description, const cha
 void GameSceneFileInto(BundleFiles& files, const std::string& name, const char* description, const char* testObjects)
 {
     rapidjson::Document level;
-    level.Parse(ReadText(fs::path(PLIMO_GAME_DESCRIPTIONS) / description).c_str());
+    level.Parse(ReadText(GameDescriptionPath(description)).c_str());
     EXPECT_FALSE(level.HasParseError()) << description;
     SerializeInto(files, name, WithObjects(level, testObjects));
 }
