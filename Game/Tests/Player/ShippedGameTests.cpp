@@ -1,0 +1,95 @@
+#include "Game/Tests/Player/GameTestScenes.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+// The shipped game bundle's scenes and build list in the real player, with only test drivers added: the
+// title screen starts a run, and the warden walks the run's tiles, which carry their own baked navigation.
+
+namespace
+{
+const std::string kGameAssembly = "\"Marrowtide.dll\"";
+
+// The game bundle's own managers, naming the test assemblies too, each paced frame advancing by the step.
+std::vector<uint8_t> ShippedManagers(const char* step)
+{
+    const std::string managers = Replaced(ReadText(GameDescriptionPath("globalgamemanagers.json")), kGameAssembly,
+                                          kGameAssembly + ", \"MarrowtideTests.dll\", \"PlimoPlayerTests.dll\"");
+    EXPECT_NE(managers.find("\"value\": 0.3333333"), std::string::npos);
+    return Serialize(Replaced(managers, "\"value\": 0.3333333", std::string("\"value\": ") + step));
+}
+
+std::string Point(const char* name, float x, float z)
+{
+    return std::string(R"(,{"name":")") + name +
+           R"(","type":"Vector3f","fields":[{"name":"x","type":"float"},{"name":"y","type":"float"},{"name":"z","type":"float"}],"value":{"x":)" +
+           std::to_string(x) + R"(,"y":0,"z":)" + std::to_string(z) + "}}";
+}
+
+// After the run scene's objects: the walk and the frame pacer. The scene's player unit is 2341, its tap
+// simulator 2050 and its HUD camera 2028; the wall between the tiles stands at x 28 with its doorway
+// around z 0.
+std::string RunWalkRig()
+{
+    const std::vector<std::string> records = {
+        SceneScript(5100, "RunWalkScript", "MarrowtideTests.dll"),
+        R"({"localIdentifier":5101,"classID":115,"className":"MonoScript","version":4,"fields":[{"name":"m_Name","type":"string","align":true,"value":"FramePacer"},{"name":"m_ExecutionOrder","type":"int","value":0},{"name":"m_ClassName","type":"string","align":true,"value":"FramePacer"},{"name":"m_Namespace","type":"string","align":true,"value":"PlimoPlayerTests"},{"name":"m_AssemblyName","type":"string","align":true,"value":"PlimoPlayerTests.dll"},{"name":"m_IsEditorScript","type":"bool","value":false}]})",
+        SceneObject(5110, "Test rig", {5112, 5113}),
+        SceneBehaviour(5112, 5110, 5101, R"(,{"name":"quitAtFrame","type":"int","value":6000})"),
+        SceneBehaviour(5113, 5110, 5100,
+                       SceneReference("player", "PlayerUnit", 2341) + SceneReference("taps", "UiTapSimulator", 2050) +
+                           SceneReference("hudCamera", "Camera", 2028) + Point("firstPoint", 14, 4) +
+                           Point("secondPoint", 36, 2) + R"(,{"name":"wallAt","type":"float","value":28})"),
+    };
+    std::string json = "[";
+    for (const std::string& record : records)
+        json += (json.size() > 1 ? "," : "") + record;
+    return json + "]";
+}
+
+// The two numbers after the marker.
+bool NumbersAfter(const std::string& output, const std::string& marker, float& first, float& second)
+{
+    const size_t at = output.find(marker);
+    if (at == std::string::npos)
+        return false;
+    char* end = nullptr;
+    first = std::strtof(output.c_str() + at + marker.size(), &end);
+    second = std::strtof(end, nullptr);
+    return true;
+}
+} // namespace
+
+// From the first scene of the build list: the title's "New run" and the first difficulty load "Game", whose
+// player stands where the flow placed it; a tap walks it over the first tile, a second through the doorway
+// into the next tile, each tile's navigation registered from its own baked surface and the doorway a link.
+TEST(GamePlayer, TheShippedTitleStartsARunWhoseWardenWalksThroughTheDoorway)
+{
+    BundleFiles files = SampleFiles();
+    GameSceneFileInto(files, "level0", "Menu.json", kMenuDriverObjects);
+    GameSceneFileInto(files, "level1", "Game.json", RunWalkRig().c_str());
+    GameSceneFileInto(files, "level2", "Tutorial.json", "[]");
+    files["globalgamemanagers"] = ShippedManagers("0.02");
+    const fs::path bundle = MakeBundle("ShippedRun", files, false);
+    DataHome dataHome(bundle.parent_path() / "ShippedRunHome");
+
+    const PlayerRun run = RunPlayer(bundle, "-batchmode -frames 20000");
+    ASSERT_EQ(0, run.status) << run.output;
+    ExpectInOrder(run.output, {"Tapped New run", "Tapped Easy", "Run scene Game warden at 4.0 0.0", "Tap first 14.0 4.0",
+                               "Stood at ", "Tap second 36.0 2.0", "Crossed the wall at z ", "Stood at "});
+    float x = 0, z = 0;
+    const size_t second = run.output.find("Tap second");
+    ASSERT_NE(second, std::string::npos) << run.output;
+    ASSERT_TRUE(NumbersAfter(run.output.substr(second), "Stood at ", x, z)) << run.output;
+    EXPECT_NEAR(x, 36.0f, 1.0f) << run.output;
+    EXPECT_NEAR(z, 2.0f, 1.0f) << run.output;
+    float crossing = 0, unused = 0;
+    ASSERT_TRUE(NumbersAfter(run.output, "Crossed the wall at z ", crossing, unused)) << run.output;
+    EXPECT_LT(std::abs(crossing), 2.0f) << "through the doorway, 4 units wide\n" << run.output;
+    EXPECT_EQ(run.output.find("no valid NavMesh"), std::string::npos) << run.output;
+    for (const char* unexpected : {"Exception", "rror"})
+        EXPECT_EQ(run.output.find(unexpected), std::string::npos) << unexpected << "\n" << run.output;
+}
