@@ -18,7 +18,8 @@ std::vector<std::string> GameSceneNames()
     std::vector<std::string> names;
     for (const char* folder : {PLIMO_GAME_DESCRIPTIONS, PLIMO_GAME_SCENES})
         for (const fs::directory_entry& entry : fs::directory_iterator(folder))
-            if (entry.path().extension() == ".json" && entry.path().stem() != "globalgamemanagers")
+            if (entry.path().extension() == ".json" && entry.path().stem() != "globalgamemanagers" &&
+                entry.path().stem() != "sharedassets0.assets")
                 names.push_back(entry.path().stem().string());
     std::sort(names.begin(), names.end());
     return names;

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -73,6 +74,7 @@ TEST(GamePlayer, TheShippedTitleStartsARunWhoseWardenWalksThroughTheDoorway)
     GameSceneFileInto(files, "level1", "Game.json", RunWalkRig().c_str());
     GameSceneFileInto(files, "level2", "Tutorial.json", "[]");
     files["globalgamemanagers"] = ShippedManagers("0.02");
+    files["sharedassets0.assets"] = Serialize(ReadText(GameDescriptionPath("sharedassets0.assets.json")));
     const fs::path bundle = MakeBundle("ShippedRun", files, false);
     DataHome dataHome(bundle.parent_path() / "ShippedRunHome");
 
@@ -91,5 +93,31 @@ TEST(GamePlayer, TheShippedTitleStartsARunWhoseWardenWalksThroughTheDoorway)
     EXPECT_LT(std::abs(crossing), 2.0f) << "through the doorway, 4 units wide\n" << run.output;
     EXPECT_EQ(run.output.find("no valid NavMesh"), std::string::npos) << run.output;
     for (const char* unexpected : {"Exception", "rror"})
+        EXPECT_EQ(run.output.find(unexpected), std::string::npos) << unexpected << "\n" << run.output;
+}
+
+// The game bundle as the build writes it: the managers, the scenes of its build list, the demonstration
+// and the shared files, and nothing more, well under 40 MB. Headless, it shows the title for 3000 frames
+// and ends normally with nothing wrong in its log.
+TEST(GamePlayer, TheBuiltGameBundleHoldsTheGameAndRunsItsTitleCleanly)
+{
+    const fs::path data = fs::path(PLIMO_GAME_BUNDLE_FOLDER) / "Data";
+    std::vector<std::string> names;
+    uintmax_t size = 0;
+    for (const fs::directory_entry& entry : fs::directory_iterator(data))
+    {
+        names.push_back(entry.path().filename().string());
+        size += entry.file_size();
+    }
+    std::sort(names.begin(), names.end());
+    const std::vector<std::string> expected = {"demo", "globalgamemanagers", "globalgamemanagers.assets", "level0",
+                                               "level1", "level2", "menu.resS", "plimo default resources",
+                                               "resources.assets", "sharedassets0.assets"};
+    EXPECT_EQ(names, expected);
+    EXPECT_LT(size, 40u * 1024 * 1024);
+
+    const PlayerRun run = RunPlayer(PLIMO_GAME_BUNDLE_FOLDER, "-batchmode -frames 3000");
+    EXPECT_EQ(0, run.status) << run.output;
+    for (const char* unexpected : {"rror", "arning", "Exception", "must use", "Failed"})
         EXPECT_EQ(run.output.find(unexpected), std::string::npos) << unexpected << "\n" << run.output;
 }
