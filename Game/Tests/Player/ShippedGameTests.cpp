@@ -33,13 +33,13 @@ std::string Point(const char* name, float x, float z)
 // After the run scene's objects: the walk and the frame pacer. The scene's player unit is 2341, its tap
 // simulator 2050 and its HUD camera 2028; the wall between the tiles stands at x 28 with its doorway
 // around z 0.
-std::string RunWalkRig()
+std::string RunWalkRig(int quitAtFrame)
 {
     const std::vector<std::string> records = {
         SceneScript(5100, "RunWalkScript", "MarrowtideTests.dll"),
         R"({"localIdentifier":5101,"classID":115,"className":"MonoScript","version":4,"fields":[{"name":"m_Name","type":"string","align":true,"value":"FramePacer"},{"name":"m_ExecutionOrder","type":"int","value":0},{"name":"m_ClassName","type":"string","align":true,"value":"FramePacer"},{"name":"m_Namespace","type":"string","align":true,"value":"PlimoPlayerTests"},{"name":"m_AssemblyName","type":"string","align":true,"value":"PlimoPlayerTests.dll"},{"name":"m_IsEditorScript","type":"bool","value":false}]})",
         SceneObject(5110, "Test rig", {5112, 5113}),
-        SceneBehaviour(5112, 5110, 5101, R"(,{"name":"quitAtFrame","type":"int","value":6000})"),
+        SceneBehaviour(5112, 5110, 5101, R"(,{"name":"quitAtFrame","type":"int","value":)" + std::to_string(quitAtFrame) + "}"),
         SceneBehaviour(5113, 5110, 5100,
                        SceneReference("player", "PlayerUnit", 2341) + SceneReference("taps", "UiTapSimulator", 2050) +
                            SceneReference("hudCamera", "Camera", 2028) + Point("firstPoint", 14, 4) +
@@ -64,14 +64,14 @@ bool NumbersAfter(const std::string& output, const std::string& marker, float& f
 }
 } // namespace
 
-// From the first scene of the build list: the title's "New run" and the first difficulty load "Game", whose
-// player stands where the flow placed it; a tap walks it over the first tile, a second through the doorway
-// into the next tile, each tile's navigation registered from its own baked surface and the doorway a link.
+// From the first scene of the build list: the title's "New run" and first difficulty load "Game", whose
+// player stands where the flow placed it; a tap walks it over the first tile, a second through the doorway into
+// the next tile, each tile's navigation registered from its own baked surface and the doorway a link.
 TEST(GamePlayer, TheShippedTitleStartsARunWhoseWardenWalksThroughTheDoorway)
 {
     BundleFiles files = SampleFiles();
     GameSceneFileInto(files, "level0", "Menu.json", kMenuDriverObjects);
-    GameSceneFileInto(files, "level1", "Game.json", RunWalkRig().c_str());
+    GameSceneFileInto(files, "level1", "Game.json", RunWalkRig(6000).c_str());
     GameSceneFileInto(files, "level2", "Tutorial.json", "[]");
     files["globalgamemanagers"] = ShippedManagers("0.02");
     files["sharedassets0.assets"] = Serialize(ReadText(GameDescriptionPath("sharedassets0.assets.json")));
@@ -80,8 +80,9 @@ TEST(GamePlayer, TheShippedTitleStartsARunWhoseWardenWalksThroughTheDoorway)
 
     const PlayerRun run = RunPlayer(bundle, "-batchmode -frames 20000");
     ASSERT_EQ(0, run.status) << run.output;
-    ExpectInOrder(run.output, {"Tapped New run", "Tapped Easy", "Run scene Game warden at 4.0 0.0", "Tap first 14.0 4.0",
-                               "Stood at ", "Tap second 36.0 2.0", "Crossed the wall at z ", "Stood at "});
+    ExpectInOrder(run.output, {"Tapped New run", "Tapped Easy", "Run scene Game", "Warden at 4.0 0.0",
+                               "Tap first 14.0 4.0", "Stood at ", "Tap second 36.0 2.0", "Crossed the wall at z ",
+                               "Stood at "});
     float x = 0, z = 0;
     const size_t second = run.output.find("Tap second");
     ASSERT_NE(second, std::string::npos) << run.output;
@@ -91,8 +92,7 @@ TEST(GamePlayer, TheShippedTitleStartsARunWhoseWardenWalksThroughTheDoorway)
     float crossing = 0, unused = 0;
     ASSERT_TRUE(NumbersAfter(run.output, "Crossed the wall at z ", crossing, unused)) << run.output;
     EXPECT_LT(std::abs(crossing), 2.0f) << "through the doorway, 4 units wide\n" << run.output;
-    EXPECT_EQ(run.output.find("no valid NavMesh"), std::string::npos) << run.output;
-    for (const char* unexpected : {"Exception", "rror"})
+    for (const char* unexpected : {"Exception", "rror", "no valid NavMesh"})
         EXPECT_EQ(run.output.find(unexpected), std::string::npos) << unexpected << "\n" << run.output;
 }
 
@@ -116,6 +116,7 @@ TEST(GamePlayer, TheBuiltGameBundleHoldsTheGameAndRunsItsTitleCleanly)
     EXPECT_EQ(names, expected);
     EXPECT_LT(size, 40u * 1024 * 1024);
 
+    DataHome dataHome(fs::path(PLIMO_TEST_SCRATCH) / "BuiltGameBundleHome");
     const PlayerRun run = RunPlayer(PLIMO_GAME_BUNDLE_FOLDER, "-batchmode -frames 3000");
     EXPECT_EQ(0, run.status) << run.output;
     for (const char* unexpected : {"rror", "arning", "Exception", "must use", "Failed"})

@@ -19,7 +19,7 @@ using brenic::Ref;
 namespace M = Marrowtide;
 namespace PE = PlimoEngine;
 
-// The run scene walked as a player walks it: a tap on the floor of the first tile, then one on the floor of
+// The run scene walked as a player walks it, once the scene has said its name: a tap on the floor of the first tile, then one on the floor of
 // the next, beyond the doorway. It reports where the warden stands after each walk and where it crossed
 // the wall between the tiles, then quits.
 class RunWalkScript : public PE::MonoBehaviour
@@ -62,6 +62,12 @@ private:
         ++step;
     }
 
+    void Start()
+    {
+        LogLine("Run scene " +
+                std::string(
+                    brenic::Strings::ToUtf8(PE::SceneManagement::SceneManager::GetActiveScene().get_name()).c_str()));
+    }
     void Update()
     {
         Ref<M::PlayerCharacter> warden = player->get_Character();
@@ -70,10 +76,7 @@ private:
         const PE::Vector3 at = warden->get_transform()->get_position();
         if (step == 0)
         {
-            LogLine("Run scene " +
-                    std::string(brenic::Strings::ToUtf8(PE::SceneManagement::SceneManager::GetActiveScene().get_name())
-                                    .c_str()) +
-                    " warden at " + Position(at));
+            LogLine("Warden at " + Position(at));
             last = at;
             Tap(firstPoint, "first");
             return;
@@ -122,5 +125,6 @@ PLIMO_DESCRIBE(RunWalkScript, kMarrowtideTestsImage, "", "RunWalkScript")
         .Field("since", &RunWalkScript::since)
         .Field("last", &RunWalkScript::last)
         .Field("crossed", &RunWalkScript::crossed);
+    d.Method("Start", &RunWalkScript::Start);
     d.Method("Update", &RunWalkScript::Update);
 }
