@@ -1,4 +1,5 @@
 #include "Game/Tests/Player/GameTestScenes.h"
+#include "Runtime/GfxDevice/Testing/GoldenImage.h"
 
 #include <gtest/gtest.h>
 
@@ -49,6 +50,34 @@ std::string RunWalkRig(int quitAtFrame)
     for (const std::string& record : records)
         json += (json.size() > 1 ? "," : "") + record;
     return json + "]";
+}
+
+// The shipped scenes and shared assets, the named description first, under the shipped managers.
+BundleFiles ShippedFiles(const char* first)
+{
+    BundleFiles files = SampleFiles();
+    std::vector<std::string> scenes = {"Menu.json", "Game.json", "Tutorial.json"};
+    std::erase(scenes, first);
+    scenes.insert(scenes.begin(), first);
+    for (size_t i = 0; i < scenes.size(); ++i)
+        GameSceneFileInto(files, "level" + std::to_string(i), scenes[i].c_str(), "[]");
+    files["globalgamemanagers"] = Serialize(ReadText(GameDescriptionPath("globalgamemanagers.json")));
+    files["sharedassets0.assets"] = Serialize(ReadText(GameDescriptionPath("sharedassets0.assets.json")));
+    return files;
+}
+
+// The frame at half size, each pixel the mean of four, which evens out the rasteriser's edges.
+std::vector<uint8_t> HalfSize(const CapturedFrame& frame)
+{
+    const int width = frame.width / 2, height = frame.height / 2;
+    std::vector<uint8_t> half(size_t(width) * height * 4);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            for (int c = 0; c < 4; ++c)
+                half[(size_t(y) * width + x) * 4 + c] = uint8_t(
+                    (frame.At(2 * x, 2 * y)[c] + frame.At(2 * x + 1, 2 * y)[c] + frame.At(2 * x, 2 * y + 1)[c] +
+                     frame.At(2 * x + 1, 2 * y + 1)[c] + 2) / 4);
+    return half;
 }
 
 // The two numbers after the marker.
@@ -121,4 +150,26 @@ TEST(GamePlayer, TheBuiltGameBundleHoldsTheGameAndRunsItsTitleCleanly)
     EXPECT_EQ(0, run.status) << run.output;
     for (const char* unexpected : {"rror", "arning", "Exception", "must use", "Failed"})
         EXPECT_EQ(run.output.find(unexpected), std::string::npos) << unexpected << "\n" << run.output;
+}
+
+// What a person sees: the title screen's lettering, and the run's lit tiles with the warden and the people
+// of the first tile, as the camera rig frames them, each against its golden at half size.
+TEST(GamePlayer, TheShippedTitleAndRunLookAsTheirGoldens)
+{
+    const struct
+    {
+        const char* first;
+        const char* golden;
+    } cases[] = {{"Menu.json", "GameTitleScreen"}, {"Game.json", "GameRunFirstTile"}};
+    for (const auto& each : cases)
+    {
+        const fs::path bundle = MakeBundle(each.golden, ShippedFiles(each.first), false);
+        DataHome dataHome(bundle.parent_path() / (std::string(each.golden) + "Home"));
+        CapturedFrame frame;
+        ASSERT_TRUE(RunAndCaptureFrame(bundle, "-frames 125 -capture-frame 120", frame)) << each.golden;
+        ASSERT_EQ(frame.width, 1136);
+        ASSERT_EQ(frame.height, 640);
+        const std::vector<uint8_t> half = HalfSize(frame);
+        EXPECT_TRUE(MatchesGoldenImage(each.golden, half.data(), frame.width / 2, frame.height / 2, 24));
+    }
 }
