@@ -93,22 +93,29 @@ bool NumbersAfter(const std::string& output, const std::string& marker, float& f
 }
 } // namespace
 
-// From the first scene of the build list: the title's "New run" and first difficulty load "Game", whose
-// player stands where the flow placed it; a tap walks it over the first tile, a second through the doorway into
+// From the first scene of the build list: the first launch plays the tutorial, walked on its own baked
+// surfaces. The next start shows the title, whose "New run" and first difficulty load "Game", whose player
+// stands where the flow placed it; a tap walks it over the first tile, a second through the doorway into
 // the next tile, each tile's navigation registered from its own baked surface and the doorway a link.
-TEST(GamePlayer, TheShippedTitleStartsARunWhoseWardenWalksThroughTheDoorway)
+TEST(GamePlayer, TheShippedGameTeachesFirstThenItsTitleStartsARunWalkedThroughTheDoorway)
 {
     BundleFiles files = SampleFiles();
     GameSceneFileInto(files, "level0", "Menu.json", kMenuDriverObjects);
     GameSceneFileInto(files, "level1", "Game.json", RunWalkRig(6000).c_str());
-    GameSceneFileInto(files, "level2", "Tutorial.json", "[]");
+    GameSceneFileInto(files, "level2", "Tutorial.json", RunWalkRig(300).c_str());
     files["globalgamemanagers"] = ShippedManagers("0.02");
     files["sharedassets0.assets"] = Serialize(ReadText(GameDescriptionPath("sharedassets0.assets.json")));
     const fs::path bundle = MakeBundle("ShippedRun", files, false);
     DataHome dataHome(bundle.parent_path() / "ShippedRunHome");
 
+    const PlayerRun first = RunPlayer(bundle, "-batchmode -frames 2000");
+    ASSERT_EQ(0, first.status) << first.output;
+    ExpectInOrder(first.output, {"Run scene Tutorial", "Warden at "});
+    EXPECT_EQ(first.output.find("Run scene Game"), std::string::npos) << first.output;
+
     const PlayerRun run = RunPlayer(bundle, "-batchmode -frames 20000");
     ASSERT_EQ(0, run.status) << run.output;
+    EXPECT_EQ(run.output.find("Run scene Tutorial"), std::string::npos) << run.output;
     ExpectInOrder(run.output, {"Tapped New run", "Tapped Easy", "Run scene Game", "Warden at 4.0 0.0",
                                "Tap first 14.0 4.0", "Stood at ", "Tap second 36.0 2.0", "Crossed the wall at z ",
                                "Stood at "});
@@ -121,14 +128,15 @@ TEST(GamePlayer, TheShippedTitleStartsARunWhoseWardenWalksThroughTheDoorway)
     float crossing = 0, unused = 0;
     ASSERT_TRUE(NumbersAfter(run.output, "Crossed the wall at z ", crossing, unused)) << run.output;
     EXPECT_LT(std::abs(crossing), 2.0f) << "through the doorway, 4 units wide\n" << run.output;
-    for (const char* unexpected : {"Exception", "rror", "no valid NavMesh"})
-        EXPECT_EQ(run.output.find(unexpected), std::string::npos) << unexpected << "\n" << run.output;
+    for (const PlayerRun* each : {&first, &run})
+        for (const char* unexpected : {"Exception", "rror", "no valid NavMesh"})
+            EXPECT_EQ(each->output.find(unexpected), std::string::npos) << unexpected << "\n" << each->output;
 }
 
 // The game bundle as the build writes it: the managers, the scenes of its build list, the demonstration
-// and the shared files, and nothing more, well under 40 MB. Headless, it shows the title for 3000 frames
-// and ends normally with nothing wrong in its log.
-TEST(GamePlayer, TheBuiltGameBundleHoldsTheGameAndRunsItsTitleCleanly)
+// and the shared files, and nothing more, well under 40 MB. Headless, its first start plays the tutorial
+// and the next shows the title, each for 3000 frames, ending normally with nothing wrong in the log.
+TEST(GamePlayer, TheBuiltGameBundleHoldsTheGameAndStartsCleanlyFirstAndAfter)
 {
     const fs::path data = fs::path(PLIMO_GAME_BUNDLE_FOLDER) / "Data";
     std::vector<std::string> names;
@@ -146,13 +154,16 @@ TEST(GamePlayer, TheBuiltGameBundleHoldsTheGameAndRunsItsTitleCleanly)
     EXPECT_LT(size, 40u * 1024 * 1024);
 
     DataHome dataHome(fs::path(PLIMO_TEST_SCRATCH) / "BuiltGameBundleHome");
-    const PlayerRun run = RunPlayer(PLIMO_GAME_BUNDLE_FOLDER, "-batchmode -frames 3000");
-    EXPECT_EQ(0, run.status) << run.output;
-    for (const char* unexpected : {"rror", "arning", "Exception", "must use", "Failed"})
-        EXPECT_EQ(run.output.find(unexpected), std::string::npos) << unexpected << "\n" << run.output;
+    for (int start = 0; start < 2; ++start)
+    {
+        const PlayerRun run = RunPlayer(PLIMO_GAME_BUNDLE_FOLDER, "-batchmode -frames 3000");
+        EXPECT_EQ(0, run.status) << "start " << start << "\n" << run.output;
+        for (const char* unexpected : {"rror", "arning", "Exception", "must use", "Failed"})
+            EXPECT_EQ(run.output.find(unexpected), std::string::npos) << unexpected << "\n" << run.output;
+    }
 }
 
-// What a person sees: the title screen's lettering, and the run's lit tiles with the warden and the people
+// What a person sees (after the first launch): the title screen's lettering, and the run's lit tiles with the warden and the people
 // of the first tile, as the camera rig frames them, each against its golden at half size.
 TEST(GamePlayer, TheShippedTitleAndRunLookAsTheirGoldens)
 {
@@ -165,6 +176,8 @@ TEST(GamePlayer, TheShippedTitleAndRunLookAsTheirGoldens)
     {
         const fs::path bundle = MakeBundle(each.golden, ShippedFiles(each.first), false);
         DataHome dataHome(bundle.parent_path() / (std::string(each.golden) + "Home"));
+        // The first launch goes to the tutorial; the title shows from the next.
+        ASSERT_EQ(0, RunPlayer(bundle, "-batchmode -frames 30").status);
         CapturedFrame frame;
         ASSERT_TRUE(RunAndCaptureFrame(bundle, "-frames 125 -capture-frame 120", frame)) << each.golden;
         ASSERT_EQ(frame.width, 1136);

@@ -1,5 +1,5 @@
 # The title scene from the menu scene: its font drawn by the writer and the title's lettering, laid out
-# in one place (labels below) for the interface skin to restyle.
+# in one place (labels below) for the interface skin to restyle, and the first launch's turn to the tutorial.
 #   python3 SampleData/Game/Making/make_title_scene.py Game/Tests/Scenes/menu.json SampleData/Game/Menu.json
 import json, copy, sys
 src, out = sys.argv[1], sys.argv[2]
@@ -56,6 +56,26 @@ for i, name, text, x, y, size in labels:
         if isinstance(f.get('value'), dict) and f['value'].get('pathID') == 3250: f['value'] = ref(i + 4)
     objs.extend([go, tr, filt, rend, bt, tl])
     F(hud, 'm_Children')['value'].append(ref(i + 1))
+
+# The first launch plays the tutorial: the title hands its start to a launcher that records the launch.
+def script(i, name):
+    objs.append({"localIdentifier": i, "classID": 115, "className": "MonoScript", "version": 4, "fields": [
+        {"name": "m_Name", "type": "string", "align": True, "value": name}, {"name": "m_ExecutionOrder", "type": "int", "value": 0},
+        {"name": "m_ClassName", "type": "string", "align": True, "value": name}, {"name": "m_Namespace", "type": "string", "align": True, "value": ""},
+        {"name": "m_AssemblyName", "type": "string", "align": True, "value": "Marrowtide.dll"}, {"name": "m_IsEditorScript", "type": "bool", "value": False}]})
+def behaviour(i, go, scr, fields):
+    objs.append({"localIdentifier": i, "classID": 114, "className": "MonoBehaviour", "version": 1, "fields": [
+        {"name": "m_GameObject", "type": "PPtr<GameObject>", "value": ref(go)}, {"name": "m_Enabled", "type": "UInt8", "align": True, "value": 1},
+        {"name": "m_Script", "type": "PPtr<MonoScript>", "value": ref(scr)}, {"name": "m_Name", "type": "string", "align": True, "value": ""}] + fields})
+script(3400, "SceneLauncher")
+script(3401, "FirstLaunchStart")
+title = ids[3231]
+F(title, 'm_Component')['value'] += [{"component": ref(3402)}, {"component": ref(3403)}]
+behaviour(3402, 3231, 3400, [
+    {"name": "notified", "type": "vector", "element": {"type": "PPtr<$LaunchListener>"}, "value": []},
+    {"name": "sceneName", "type": "string", "align": True, "value": "Tutorial"},
+    {"name": "firstLaunchValue", "type": "int", "value": 1}])
+behaviour(3403, 3231, 3401, [{"name": "launcher", "type": "PPtr<$SceneLauncher>", "value": ref(3402)}])
 
 with open(out, 'w') as o:
     o.write('{"externals": %s, "objects": [\n' % json.dumps(d['externals']))
