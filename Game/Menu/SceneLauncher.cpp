@@ -22,6 +22,14 @@ void SceneLauncher::LoadScene(Ref<System::String> name)
     GameSettings::LoadScene(name);
 }
 
+void FirstLaunchStart::Update()
+{
+    // Once, after every object of the title has started.
+    set_enabled(false);
+    if (!GameSettings::get_FirstLaunchDone() && PlimoEngine::Object::op_Implicit(launcher))
+        launcher->Launch();
+}
+
 void DelayedPause::Start()
 {
     Invoke(brenic::Strings::FromUtf8(kPauseMethod), delay);
@@ -34,6 +42,7 @@ void DelayedPause::PauseNow()
 } // namespace Marrowtide
 
 using Marrowtide::DelayedPause;
+using Marrowtide::FirstLaunchStart;
 using Marrowtide::LaunchListener;
 using Marrowtide::SceneLauncher;
 PLIMO_DESCRIBE(LaunchListener, kMarrowtideImage, "", "LaunchListener")
@@ -47,6 +56,11 @@ PLIMO_DESCRIBE(SceneLauncher, kMarrowtideImage, "", "SceneLauncher")
         .Field("firstLaunchValue", &SceneLauncher::firstLaunchValue, brenic::kFieldPublic);
     d.Method("Launch", &SceneLauncher::Launch);
     d.Method("LoadScene", &SceneLauncher::LoadScene);
+}
+PLIMO_DESCRIBE(FirstLaunchStart, kMarrowtideImage, "", "FirstLaunchStart")
+{
+    d.Field("launcher", &FirstLaunchStart::launcher, brenic::kFieldPublic);
+    d.Method("Update", &FirstLaunchStart::Update);
 }
 PLIMO_DESCRIBE(DelayedPause, kMarrowtideImage, "", "DelayedPause")
 {

@@ -6,7 +6,7 @@
 #include <cstdint>
 
 // Scene flow components: a launcher that records the first launch, tells its listeners and loads the
-// next scene, and a pause that comes a set time after the scene starts.
+// next scene, the first launch's turn to it, and a pause that comes a set time after the scene starts.
 
 namespace Marrowtide
 {
@@ -28,6 +28,18 @@ public:
     brenic::Ref<brenic::Array<brenic::Ref<LaunchListener>>> notified;
     brenic::Ref<System::String> sceneName;
     int32_t firstLaunchValue;
+};
+
+// The title's first-launch turn: until a launcher has recorded the first launch, the title hands the
+// start to its launcher (the tutorial) instead of staying.
+class FirstLaunchStart : public PlimoEngine::MonoBehaviour
+{
+    PLIMO_CLASS(FirstLaunchStart, PlimoEngine::MonoBehaviour)
+public:
+    brenic::Ref<SceneLauncher> launcher;
+
+private:
+    void Update();
 };
 
 class DelayedPause : public PlimoEngine::MonoBehaviour

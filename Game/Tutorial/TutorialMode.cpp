@@ -120,6 +120,11 @@ void TutorialMode::Exit(Ref<PlayerUnit>)
     set_enabled(false);
 }
 
+void TutorialMode::OnDestroy()
+{
+    music = nullptr;
+}
+
 void TutorialMode::Update()
 {
     if (!Exists(character))
@@ -554,6 +559,7 @@ PLIMO_DESCRIBE(TutorialMode, kMarrowtideImage, "", "TutorialMode")
         .Field("fightChosen", &TutorialMode::fightChosen)
         .Field("music", &TutorialMode::music);
     d.Method("Update", &TutorialMode::Update);
+    d.Method("OnDestroy", &TutorialMode::OnDestroy);
     d.Method("BeginIntro", &TutorialMode::BeginIntro);
     d.Method("BeginWalkLesson", &TutorialMode::BeginWalkLesson);
     d.Method("BeginAttackLesson", &TutorialMode::BeginAttackLesson);

@@ -82,6 +82,9 @@ public:
 
 private:
     void Update();
+    // The music player outlives the scene: the mode lets go of it, since the panels' handlers that point
+    // back at the mode can keep the mode itself past its object.
+    void OnDestroy();
     // The script's steps, some reached by name after a delay.
     void BeginIntro();
     void ArriveAtMeetingPoint();

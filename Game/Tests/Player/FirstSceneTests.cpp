@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-// Each of the game's scenes, as the data writer writes its description and unchanged, loaded by the real
+// Each of the game's scenes, shipped and of the tests, as the data writer writes its description and unchanged, loaded by the real
 // player as its first scene: every object reads as it was written. Test objects are left out on purpose,
 // since appending them moves the scene's objects in the file and can hide a fault of the reader.
 
@@ -16,9 +16,11 @@ namespace
 std::vector<std::string> GameSceneNames()
 {
     std::vector<std::string> names;
-    for (const fs::directory_entry& entry : fs::directory_iterator(PLIMO_GAME_DESCRIPTIONS))
-        if (entry.path().extension() == ".json")
-            names.push_back(entry.path().stem().string());
+    for (const char* folder : {PLIMO_GAME_DESCRIPTIONS, PLIMO_GAME_SCENES})
+        for (const fs::directory_entry& entry : fs::directory_iterator(folder))
+            if (entry.path().extension() == ".json" && entry.path().stem() != "globalgamemanagers" &&
+                entry.path().stem() != "sharedassets0.assets")
+                names.push_back(entry.path().stem().string());
     std::sort(names.begin(), names.end());
     return names;
 }
@@ -31,7 +33,7 @@ class GameSceneAsFirstScene : public testing::TestWithParam<std::string>
 TEST_P(GameSceneAsFirstScene, EveryObjectReadsAsWritten)
 {
     BundleFiles files = SampleFiles();
-    SerializeInto(files, "level0", ReadText(fs::path(PLIMO_GAME_DESCRIPTIONS) / (GetParam() + ".json")));
+    SerializeInto(files, "level0", ReadText(GameDescriptionPath(GetParam() + ".json")));
     const PlayerRun run = RunPlayer(MakeBundle("FirstScene", files, false));
     EXPECT_EQ(0, run.status) << run.output;
     for (const char* line : {"corrupted", "Mismatched serialization", "different serialization layout"})

@@ -10,15 +10,6 @@
 
 namespace
 {
-// The menu scene's objects end at 3294: the new-run button 3245, the first run entry 3263, the HUD camera
-// 3226 and the preview 3288.
-const char kMenuDriver[] = R"([
-{"localIdentifier":5000,"classID":115,"className":"MonoScript","version":4,"fields":[{"name":"m_Name","type":"string","align":true,"value":"MenuDriver"},{"name":"m_ExecutionOrder","type":"int","value":-100},{"name":"m_ClassName","type":"string","align":true,"value":"MenuDriver"},{"name":"m_Namespace","type":"string","align":true,"value":""},{"name":"m_AssemblyName","type":"string","align":true,"value":"MarrowtideTests.dll"},{"name":"m_IsEditorScript","type":"bool","value":false}]},
-{"localIdentifier":5001,"classID":1,"className":"GameObject","version":5,"fields":[{"name":"m_Component","type":"vector","element":{"type":"ComponentPair","fields":[{"name":"component","type":"PPtr<Component>"}]},"value":[{"component":{"fileID":0,"pathID":5002}},{"component":{"fileID":0,"pathID":5003}}]},{"name":"m_Layer","type":"unsigned int","value":0},{"name":"m_Name","type":"string","value":"Menu driver"},{"name":"m_Tag","type":"UInt16","value":0},{"name":"m_IsActive","type":"bool","align":true,"value":true}]},
-{"localIdentifier":5002,"classID":4,"className":"Transform","version":1,"fields":[{"name":"m_GameObject","type":"PPtr<GameObject>","value":{"fileID":0,"pathID":5001}},{"name":"m_LocalRotation","type":"Quaternionf","fields":[{"name":"x","type":"float"},{"name":"y","type":"float"},{"name":"z","type":"float"},{"name":"w","type":"float"}],"value":{"x":0,"y":0,"z":0,"w":1}},{"name":"m_LocalPosition","type":"Vector3f","fields":[{"name":"x","type":"float"},{"name":"y","type":"float"},{"name":"z","type":"float"}],"value":{"x":0,"y":0,"z":0}},{"name":"m_LocalScale","type":"Vector3f","fields":[{"name":"x","type":"float"},{"name":"y","type":"float"},{"name":"z","type":"float"}],"value":{"x":1,"y":1,"z":1}},{"name":"m_Children","type":"vector","element":{"type":"PPtr<Transform>"},"value":[]},{"name":"m_Father","type":"PPtr<Transform>","value":{"fileID":0,"pathID":0}}]},
-{"localIdentifier":5003,"classID":114,"className":"MonoBehaviour","version":1,"fields":[{"name":"m_GameObject","type":"PPtr<GameObject>","value":{"fileID":0,"pathID":5001}},{"name":"m_Enabled","type":"UInt8","align":true,"value":1},{"name":"m_Script","type":"PPtr<MonoScript>","value":{"fileID":0,"pathID":5000}},{"name":"m_Name","type":"string","align":true,"value":""},{"name":"newRunButton","type":"PPtr<$UiButton>","value":{"fileID":0,"pathID":3245}},{"name":"firstEntry","type":"PPtr<$UiButton>","value":{"fileID":0,"pathID":3263}},{"name":"hudCamera","type":"PPtr<$Camera>","value":{"fileID":0,"pathID":3226}},{"name":"preview","type":"PPtr<$CharacterPreview>","value":{"fileID":0,"pathID":3288}}]}
-])";
-
 // The game scene's encounter and the driver that starts its battle.
 const char kGameDriver[] = R"([
 {"localIdentifier":5010,"classID":115,"className":"MonoScript","version":4,"fields":[{"name":"m_Name","type":"string","align":true,"value":"EncounterManager"},{"name":"m_ExecutionOrder","type":"int","value":0},{"name":"m_ClassName","type":"string","align":true,"value":"EncounterManager"},{"name":"m_Namespace","type":"string","align":true,"value":""},{"name":"m_AssemblyName","type":"string","align":true,"value":"Marrowtide.dll"},{"name":"m_IsEditorScript","type":"bool","value":false}]},
@@ -53,7 +44,7 @@ std::string MusicIdIn(const std::string& output, const std::string& prefix)
 TEST(GamePlayer, TheTitleStartsARunAndItsMusicFollowsIntoTheGameScene)
 {
     BundleFiles files = SampleFiles();
-    GameSceneFileInto(files, "level0", "menu.json", kMenuDriver);
+    GameSceneFileInto(files, "level0", "menu.json", kMenuDriverObjects);
     files["level1"] = GameSceneWith(kGameDriver, {});
     SerializeInto(files, "globalgamemanagers", MenuManagers());
     const fs::path bundle = MakeBundle("FrontEnd", files, false);

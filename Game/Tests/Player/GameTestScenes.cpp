@@ -59,6 +59,12 @@ void SwapScripts(rapidjson::Document& level, const std::vector<ScriptSwap>& swap
 }
 } // namespace
 
+fs::path GameDescriptionPath(const std::string& file)
+{
+    const fs::path fixture = fs::path(PLIMO_GAME_DESCRIPTIONS) / file;
+    return fs::exists(fixture) ? fixture : fs::path(PLIMO_GAME_SCENES) / file;
+}
+
 std::vector<uint8_t> GameSceneWith(const char* testObjects, const std::vector<ScriptSwap>& swaps)
 {
     return GameSceneFileWith("level0.json", testObjects, swaps);
@@ -67,7 +73,7 @@ std::vector<uint8_t> GameSceneWith(const char* testObjects, const std::vector<Sc
 std::vector<uint8_t> GameSceneFileWith(const char* description, const char* testObjects,
                                        const std::vector<ScriptSwap>& swaps)
 {
-    return GameSceneTextWith(ReadText(fs::path(PLIMO_GAME_DESCRIPTIONS) / description), testObjects, swaps);
+    return GameSceneTextWith(ReadText(GameDescriptionPath(description)), testObjects, swaps);
 }
 
 std::vector<uint8_t> GameSceneTextWith(const std::string& description, const char* testObjects,
@@ -83,7 +89,7 @@ std::vector<uint8_t> GameSceneTextWith(const std::string& description, const cha
 void GameSceneFileInto(BundleFiles& files, const std::string& name, const char* description, const char* testObjects)
 {
     rapidjson::Document level;
-    level.Parse(ReadText(fs::path(PLIMO_GAME_DESCRIPTIONS) / description).c_str());
+    level.Parse(ReadText(GameDescriptionPath(description)).c_str());
     EXPECT_FALSE(level.HasParseError()) << description;
     SerializeInto(files, name, WithObjects(level, testObjects));
 }
@@ -236,3 +242,12 @@ testing::AssertionResult RunAndCaptureFrame(const fs::path& bundle, const std::s
         return testing::AssertionFailure() << error << "\n" << run.output;
     return testing::AssertionSuccess();
 }
+
+// The menu scene's objects end at 3294: the new-run button 3245, the first run entry 3263, the HUD camera
+// 3226 and the preview 3288.
+const char kMenuDriverObjects[] = R"([
+{"localIdentifier":5000,"classID":115,"className":"MonoScript","version":4,"fields":[{"name":"m_Name","type":"string","align":true,"value":"MenuDriver"},{"name":"m_ExecutionOrder","type":"int","value":-100},{"name":"m_ClassName","type":"string","align":true,"value":"MenuDriver"},{"name":"m_Namespace","type":"string","align":true,"value":""},{"name":"m_AssemblyName","type":"string","align":true,"value":"MarrowtideTests.dll"},{"name":"m_IsEditorScript","type":"bool","value":false}]},
+{"localIdentifier":5001,"classID":1,"className":"GameObject","version":5,"fields":[{"name":"m_Component","type":"vector","element":{"type":"ComponentPair","fields":[{"name":"component","type":"PPtr<Component>"}]},"value":[{"component":{"fileID":0,"pathID":5002}},{"component":{"fileID":0,"pathID":5003}}]},{"name":"m_Layer","type":"unsigned int","value":0},{"name":"m_Name","type":"string","value":"Menu driver"},{"name":"m_Tag","type":"UInt16","value":0},{"name":"m_IsActive","type":"bool","align":true,"value":true}]},
+{"localIdentifier":5002,"classID":4,"className":"Transform","version":1,"fields":[{"name":"m_GameObject","type":"PPtr<GameObject>","value":{"fileID":0,"pathID":5001}},{"name":"m_LocalRotation","type":"Quaternionf","fields":[{"name":"x","type":"float"},{"name":"y","type":"float"},{"name":"z","type":"float"},{"name":"w","type":"float"}],"value":{"x":0,"y":0,"z":0,"w":1}},{"name":"m_LocalPosition","type":"Vector3f","fields":[{"name":"x","type":"float"},{"name":"y","type":"float"},{"name":"z","type":"float"}],"value":{"x":0,"y":0,"z":0}},{"name":"m_LocalScale","type":"Vector3f","fields":[{"name":"x","type":"float"},{"name":"y","type":"float"},{"name":"z","type":"float"}],"value":{"x":1,"y":1,"z":1}},{"name":"m_Children","type":"vector","element":{"type":"PPtr<Transform>"},"value":[]},{"name":"m_Father","type":"PPtr<Transform>","value":{"fileID":0,"pathID":0}}]},
+{"localIdentifier":5003,"classID":114,"className":"MonoBehaviour","version":1,"fields":[{"name":"m_GameObject","type":"PPtr<GameObject>","value":{"fileID":0,"pathID":5001}},{"name":"m_Enabled","type":"UInt8","align":true,"value":1},{"name":"m_Script","type":"PPtr<MonoScript>","value":{"fileID":0,"pathID":5000}},{"name":"m_Name","type":"string","align":true,"value":""},{"name":"newRunButton","type":"PPtr<$UiButton>","value":{"fileID":0,"pathID":3245}},{"name":"firstEntry","type":"PPtr<$UiButton>","value":{"fileID":0,"pathID":3263}},{"name":"hudCamera","type":"PPtr<$Camera>","value":{"fileID":0,"pathID":3226}},{"name":"preview","type":"PPtr<$CharacterPreview>","value":{"fileID":0,"pathID":3288}}]}
+])";

@@ -18,6 +18,10 @@ struct ScriptSwap
     int script;
 };
 
+// The title screen's driver (MenuDriver, ids 5000 to 5003): it taps "New run" and the first difficulty.
+extern const char kMenuDriverObjects[];
+// A description of the game's test scenes, or else of the shipped game bundle's ("Menu.json", "demo.json").
+fs::path GameDescriptionPath(const std::string& file);
 // The test objects are a JSON array of records whose scripts come before the behaviours naming them.
 std::vector<uint8_t> GameSceneWith(const char* testObjects, const std::vector<ScriptSwap>& swaps);
 // Another scene of the game's descriptions ("hud.json") with test objects appended and scripts swapped.

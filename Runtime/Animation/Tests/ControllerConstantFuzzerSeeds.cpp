@@ -103,8 +103,8 @@ int main(int argc, char** argv)
     }
     // The sample's walker and the game's three fighters.
     const int fromSample = WriteBundleSeeds(argv[1], PLIMO_SAMPLE_SHARED_ASSETS);
-    const int fromGame = WriteBundleSeeds(argv[1], PLIMO_GAME_BUNDLE "/level0") +
-                         WriteBundleSeeds(argv[1], PLIMO_GAME_BUNDLE "/creatures");
+    const int fromGame = WriteBundleSeeds(argv[1], PLIMO_GAME_TEST_SCENES "/level0") +
+                         WriteBundleSeeds(argv[1], PLIMO_GAME_TEST_SCENES "/creatures");
     if (fromSample != 1 || fromGame != 3)
     {
         std::fprintf(stderr,

@@ -1,0 +1,130 @@
+#include "Game/Characters/PlayerCharacter.h"
+#include "Game/Interface/UiTapSimulator.h"
+#include "Game/Player/PlayerUnit.h"
+#include "Game/Tests/Scripts/MarrowtideTestsImage.h"
+#include "Game/Tests/Scripts/ScriptLog.h"
+#include "Managed/PlimoEngine/Core/Application.h"
+#include "Managed/PlimoEngine/Core/MonoBehaviour.h"
+#include "Managed/PlimoEngine/Core/Transform.h"
+#include "Managed/PlimoEngine/Rendering/Camera.h"
+#include "Managed/PlimoEngine/SceneManagement/SceneManager.h"
+#include "Platform/Brenic/ClassLibrary/StringMethods.h"
+#include "Platform/Brenic/Describe.h"
+
+#include <cmath>
+#include <cstdio>
+#include <string>
+
+using brenic::Ref;
+namespace M = Marrowtide;
+namespace PE = PlimoEngine;
+
+// The run scene walked as a player walks it, once the scene has said its name: a tap on the floor of the first tile, then one on the floor of
+// the next, beyond the doorway. It reports where the warden stands after each walk and where it crossed
+// the wall between the tiles, then quits.
+class RunWalkScript : public PE::MonoBehaviour
+{
+    PLIMO_CLASS(RunWalkScript, PE::MonoBehaviour)
+public:
+    Ref<M::PlayerUnit> player;
+    Ref<M::UiTapSimulator> taps;
+    Ref<PE::Camera> hudCamera;
+    PE::Vector3 firstPoint;
+    PE::Vector3 secondPoint;
+    // The x of the wall between the tiles.
+    float wallAt;
+
+private:
+    static std::string Position(PE::Vector3 at)
+    {
+        char line[48];
+        std::snprintf(line, sizeof line, "%.1f %.1f", at.x, at.z);
+        return line;
+    }
+    PE::Vector3 HudPointOver(PE::Vector3 world)
+    {
+        const PE::Vector3 pixel = PE::Camera::get_main()->WorldToScreenPoint(world);
+        const PE::Vector3 centre = hudCamera->get_transform()->get_position();
+        const float unitsPerPixel =
+            hudCamera->get_orthographicSize() * 2.0f / static_cast<float>(PE::Screen::get_height());
+        return PE::Vector3::New(centre.x + (pixel.x - PE::Screen::get_width() * 0.5f) * unitsPerPixel,
+                                centre.y + (pixel.y - PE::Screen::get_height() * 0.5f) * unitsPerPixel, 0.0f);
+    }
+    bool Near(PE::Vector3 at, PE::Vector3 goal) const
+    {
+        return std::hypot(at.x - goal.x, at.z - goal.z) < 1.0f;
+    }
+    void Tap(PE::Vector3 world, const char* what)
+    {
+        LogLine(std::string("Tap ") + what + " " + Position(world));
+        taps->ScheduleTap(HudPointOver(world), 0.05f);
+        since = PE::Time::get_time();
+        ++step;
+    }
+
+    void Start()
+    {
+        LogLine("Run scene " +
+                std::string(
+                    brenic::Strings::ToUtf8(PE::SceneManagement::SceneManager::GetActiveScene().get_name()).c_str()));
+    }
+    void Update()
+    {
+        Ref<M::PlayerCharacter> warden = player->get_Character();
+        if (!PE::Object::op_Implicit(warden))
+            return;
+        const PE::Vector3 at = warden->get_transform()->get_position();
+        if (step == 0)
+        {
+            LogLine("Warden at " + Position(at));
+            last = at;
+            Tap(firstPoint, "first");
+            return;
+        }
+        // The wall is crossed between two frames: where the step between them meets it.
+        if ((last.x - wallAt) * (at.x - wallAt) <= 0.0f && last.x != at.x && !crossed)
+        {
+            const float t = (wallAt - last.x) / (at.x - last.x);
+            char line[64];
+            std::snprintf(line, sizeof line, "Crossed the wall at z %.1f", last.z + t * (at.z - last.z));
+            LogLine(line);
+            crossed = true;
+        }
+        last = at;
+        const bool timedOut = PE::Time::get_time() - since > 40.0f;
+        if (step == 1 && (Near(at, firstPoint) || timedOut))
+        {
+            LogLine("Stood at " + Position(at));
+            Tap(secondPoint, "second");
+        }
+        else if (step == 2 && (Near(at, secondPoint) || timedOut))
+        {
+            LogLine("Stood at " + Position(at));
+            ++step;
+            PE::Application::Quit();
+        }
+    }
+
+    int32_t step;
+    float since;
+    PE::Vector3 last;
+    bool crossed;
+
+    friend struct brenic::Describe<RunWalkScript>;
+};
+
+PLIMO_DESCRIBE(RunWalkScript, kMarrowtideTestsImage, "", "RunWalkScript")
+{
+    d.Field("player", &RunWalkScript::player, brenic::kFieldPublic)
+        .Field("taps", &RunWalkScript::taps, brenic::kFieldPublic)
+        .Field("hudCamera", &RunWalkScript::hudCamera, brenic::kFieldPublic)
+        .Field("firstPoint", &RunWalkScript::firstPoint, brenic::kFieldPublic)
+        .Field("secondPoint", &RunWalkScript::secondPoint, brenic::kFieldPublic)
+        .Field("wallAt", &RunWalkScript::wallAt, brenic::kFieldPublic)
+        .Field("step", &RunWalkScript::step)
+        .Field("since", &RunWalkScript::since)
+        .Field("last", &RunWalkScript::last)
+        .Field("crossed", &RunWalkScript::crossed);
+    d.Method("Start", &RunWalkScript::Start);
+    d.Method("Update", &RunWalkScript::Update);
+}

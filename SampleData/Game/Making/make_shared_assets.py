@@ -1,0 +1,29 @@
+# The game's shared assets from the sample's: the crate texture, the unlit and lit shaders and the crate
+# material, and a text shader (the unlit one blended by alpha), without the sample's terrain.
+#   python3 SampleData/Game/Making/make_shared_assets.py   (from the repository root)
+import json, copy
+d = json.load(open('SampleData/sharedassets0.assets.json'))
+objs = [o for o in d['objects'] if o.get('localIdentifier') in {1, 4, 5, 6, 15}]
+for o in objs:
+    if o['className'] == 'Shader' and o['localIdentifier'] == 15:
+        o['shader']['parsedForm']['m_Name'] = 'Marrowtide/Lit'
+unlit = [o for o in objs if o.get('localIdentifier') == 5][0]
+text = copy.deepcopy(unlit)
+text['localIdentifier'] = 20
+pf = text['shader']['parsedForm']
+pf['m_Name'] = 'Marrowtide/Text'
+pf['m_SubShaders'][0]['m_Tags'] = {"tags": {"RenderType": "Transparent", "Queue": "Transparent"}}
+state = pf['m_SubShaders'][0]['m_Passes'][0]['m_State']
+state['zWrite'] = {"val": 0}
+state['rtBlend0'] = {"srcBlend": {"val": 5}, "destBlend": {"val": 10}, "srcBlendAlpha": {"val": 5},
+                     "destBlendAlpha": {"val": 10}, "colMask": {"val": 15}}
+objs.append(text)
+for o in objs:
+    if o['className'] == 'PreloadData':
+        for f in o['fields']:
+            if f['name'] == 'm_Assets':
+                f['value'] = [{"fileID": 0, "pathID": i} for i in (4, 5, 15, 20, 6)]
+with open('SampleData/Game/sharedassets0.assets.json', 'w') as f:
+    f.write('{"externals": %s, "objects": [\n' % json.dumps(d['externals']))
+    f.write(',\n'.join('  ' + json.dumps(o) for o in objs))
+    f.write('\n]}\n')
