@@ -5,6 +5,7 @@
 #include <rapidjson/stringbuffer.h>
 #include <rapidjson/writer.h>
 
+#include <cstdio>
 #include <cstdlib>
 
 namespace
@@ -227,7 +228,7 @@ testing::AssertionResult RunAndCaptureFrame(const fs::path& bundle, const std::s
     setenv("LSAN_OPTIONS", PLIMO_LSAN_MESA_OPTIONS, 1);
     setenv("GALLIUM_DRIVER", "llvmpipe", 1);
     setenv("LP_NUM_THREADS", "2", 1);
-    const fs::path png = bundle / "frame.png";
+    const fs::path png = CapturedFramePath(bundle);
     const PlayerRun run = RunPlayer(bundle, options + " -capture-file '" + png.string() + "'");
     if (run.status != 0)
         return testing::AssertionFailure() << "exit status " << run.status << "\n" << run.output;
@@ -235,4 +236,32 @@ testing::AssertionResult RunAndCaptureFrame(const fs::path& bundle, const std::s
     if (!EAGLReadPNG(png.c_str(), frame.rgba, frame.width, frame.height, error))
         return testing::AssertionFailure() << error << "\n" << run.output;
     return testing::AssertionSuccess();
+}
+
+fs::path CapturedFramePath(const fs::path& bundle)
+{
+    return bundle / "frame.png";
+}
+
+std::string ReadLineInFrame(const fs::path& png, int x, int y, int width, int height)
+{
+    const fs::path crop = png.parent_path() / ("line-" + std::to_string(x) + "-" + std::to_string(y) + ".png");
+    const std::string command = "convert '" + png.string() + "' -crop " + std::to_string(width) + "x" +
+                                std::to_string(height) + "+" + std::to_string(x) + "+" + std::to_string(y) +
+                                " +repage -scale 200% -scale 200% -colorspace Gray -negate '" + crop.string() +
+                                "' && tesseract '" + crop.string() + "' stdout --psm 7 2>/dev/null";
+    std::string text;
+    FILE* pipe = popen(command.c_str(), "r");
+    if (pipe == nullptr)
+        return text;
+    char buffer[256];
+    size_t got;
+    while ((got = fread(buffer, 1, sizeof(buffer), pipe)) > 0)
+        text.append(buffer, got);
+    pclose(pipe);
+    std::string line;
+    for (char c : text)
+        if (c != ' ' && c != '\n' && c != '\f' && c != '\r')
+            line += c;
+    return line;
 }
