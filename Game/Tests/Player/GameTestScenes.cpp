@@ -248,7 +248,7 @@ std::string ReadLineInFrame(const fs::path& png, int x, int y, int width, int he
     const fs::path crop = png.parent_path() / ("line-" + std::to_string(x) + "-" + std::to_string(y) + ".png");
     const std::string command = "convert '" + png.string() + "' -crop " + std::to_string(width) + "x" +
                                 std::to_string(height) + "+" + std::to_string(x) + "+" + std::to_string(y) +
-                                " +repage -scale 200% -scale 200% -colorspace Gray -negate '" + crop.string() +
+                                " +repage -scale 200% -scale 200% -colorspace Gray -negate -level 0%,75% '" + crop.string() +
                                 "' && tesseract '" + crop.string() + "' stdout --psm 7 2>/dev/null";
     std::string text;
     FILE* pipe = popen(command.c_str(), "r");

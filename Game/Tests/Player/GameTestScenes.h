@@ -68,7 +68,7 @@ testing::AssertionResult RunAndCaptureFrame(const fs::path& bundle, const std::s
 // The frame RunAndCaptureFrame saved in the bundle.
 fs::path CapturedFramePath(const fs::path& bundle);
 // The one line of text tesseract reads in the rectangle [x, x + width) x [y, y + height) of a saved frame,
-// cropped, scaled up twice and turned dark on light, with every space dropped: its word gaps are not the
-// font's.
+// cropped, scaled up twice and turned dark on light (its lighter tones raised to white), with every space
+// dropped: its word gaps are not the font's.
 std::string ReadLineInFrame(const fs::path& png, int x, int y, int width, int height);
 

@@ -13,6 +13,15 @@ namespace
 // Text antialiasing and the frames' bevels vary a little with llvmpipe's threads.
 constexpr int kInterfaceGoldenTolerance = 8;
 
+// After the screens scene's objects, whose identifiers stay below 6000: the inventory screen 1680 and the carried items from
+// 1623 (the stack of 3 bandages first).
+const char kInventoryView[] = R"([
+{"localIdentifier":6000,"classID":115,"className":"MonoScript","version":4,"fields":[{"name":"m_Name","type":"string","align":true,"value":"InventoryViewScript"},{"name":"m_ExecutionOrder","type":"int","value":0},{"name":"m_ClassName","type":"string","align":true,"value":"InventoryViewScript"},{"name":"m_Namespace","type":"string","align":true,"value":""},{"name":"m_AssemblyName","type":"string","align":true,"value":"MarrowtideTests.dll"},{"name":"m_IsEditorScript","type":"bool","value":false}]},
+{"localIdentifier":6001,"classID":1,"className":"GameObject","version":5,"fields":[{"name":"m_Component","type":"vector","element":{"type":"ComponentPair","fields":[{"name":"component","type":"PPtr<Component>"}]},"value":[{"component":{"fileID":0,"pathID":6002}},{"component":{"fileID":0,"pathID":6003}}]},{"name":"m_Layer","type":"unsigned int","value":0},{"name":"m_Name","type":"string","value":"Viewer"},{"name":"m_Tag","type":"UInt16","value":0},{"name":"m_IsActive","type":"bool","align":true,"value":true}]},
+{"localIdentifier":6002,"classID":4,"className":"Transform","version":1,"fields":[{"name":"m_GameObject","type":"PPtr<GameObject>","value":{"fileID":0,"pathID":6001}},{"name":"m_LocalRotation","type":"Quaternionf","fields":[{"name":"x","type":"float"},{"name":"y","type":"float"},{"name":"z","type":"float"},{"name":"w","type":"float"}],"value":{"x":0,"y":0,"z":0,"w":1}},{"name":"m_LocalPosition","type":"Vector3f","fields":[{"name":"x","type":"float"},{"name":"y","type":"float"},{"name":"z","type":"float"}],"value":{"x":0,"y":0,"z":0}},{"name":"m_LocalScale","type":"Vector3f","fields":[{"name":"x","type":"float"},{"name":"y","type":"float"},{"name":"z","type":"float"}],"value":{"x":1,"y":1,"z":1}},{"name":"m_Children","type":"vector","element":{"type":"PPtr<Transform>"},"value":[]},{"name":"m_Father","type":"PPtr<Transform>","value":{"fileID":0,"pathID":0}}]},
+{"localIdentifier":6003,"classID":114,"className":"MonoBehaviour","version":1,"fields":[{"name":"m_GameObject","type":"PPtr<GameObject>","value":{"fileID":0,"pathID":6001}},{"name":"m_Enabled","type":"UInt8","align":true,"value":1},{"name":"m_Script","type":"PPtr<MonoScript>","value":{"fileID":0,"pathID":6000}},{"name":"m_Name","type":"string","align":true,"value":""},{"name":"inventory","type":"PPtr<$InventoryScreen>","value":{"fileID":0,"pathID":1680}},{"name":"carried","type":"vector","element":{"type":"PPtr<$Item>"},"value":[{"fileID":0,"pathID":1623},{"fileID":0,"pathID":1626},{"fileID":0,"pathID":1629},{"fileID":0,"pathID":1632},{"fileID":0,"pathID":1635}]},{"name":"shownItems","type":"int","value":3},{"name":"quitFrame","type":"int","value":12}]}
+])";
+
 std::string TitleScreenPart(const fs::path& bundle, int x, int y, int width, int height)
 {
     return ReadLineInFrame(CapturedFramePath(bundle), x, y, width, height);
@@ -57,4 +66,26 @@ TEST(GamePlayer, ACharacterTheFontLacksDrawsAQuestionMarkAndLogsOnce)
     EXPECT_EQ(ReadLineInFrame(CapturedFramePath(bundle), 468, 188, 200, 40), "HUD?");
     const PlayerRun run = RunPlayer(bundle, "-batchmode -frames 8");
     EXPECT_EQ(CountOf(run.output, "characters the font lacks drawn as '?'"), 1u) << run.output;
+}
+
+// The inventory opened with three carried items: each slot shows its item's short name in its frame (the
+// bandages with their count), the fourth slot stays empty, and the page reads 1/1.
+TEST(GamePlayer, InventoryWithThreeItemsReadsItsItemNamesAndMatchesItsGolden)
+{
+    BundleFiles files = SampleFiles();
+    files["level0"] = GameSceneFileWith("screens.json", kInventoryView);
+    files["globalgamemanagers"] = ManagersWithTestScripts();
+    const fs::path bundle = MakeBundle("InventoryView", files, false);
+    CapturedFrame frame;
+    ASSERT_TRUE(RunAndCaptureFrame(bundle, "-frames 100 -capture-frame 5", frame));
+    ASSERT_EQ(frame.width, 1136);
+    ASSERT_EQ(frame.height, 640);
+    const fs::path png = CapturedFramePath(bundle);
+    // Slot k's centre is at x -375 + 150 k, y 185 of the HUD: pixel 193 + 150 k, 135.
+    const char* const names[] = {"Band", "Knife", "Rope"};
+    for (int k = 0; k < 3; ++k)
+        EXPECT_EQ(ReadLineInFrame(png, 193 + 150 * k - 55, 147 - 16, 110, 32), names[k]) << "slot " << k;
+    EXPECT_EQ(ReadLineInFrame(png, 308, 32, 220, 40), "INVENTORY");
+    EXPECT_TRUE(MatchesGoldenImage("GameInventoryThreeItems", reinterpret_cast<const uint8_t*>(frame.rgba.data()),
+                                   frame.width, frame.height, kInterfaceGoldenTolerance));
 }
