@@ -13,14 +13,17 @@ namespace
 // Text antialiasing and the frames' bevels vary a little with llvmpipe's threads.
 constexpr int kInterfaceGoldenTolerance = 8;
 
-// After the screens scene's objects, whose identifiers stay below 6000: the inventory screen 1680 and the carried items from
-// 1623 (the stack of 3 bandages first).
-const char kInventoryView[] = R"([
-{"localIdentifier":6000,"classID":115,"className":"MonoScript","version":4,"fields":[{"name":"m_Name","type":"string","align":true,"value":"InventoryViewScript"},{"name":"m_ExecutionOrder","type":"int","value":0},{"name":"m_ClassName","type":"string","align":true,"value":"InventoryViewScript"},{"name":"m_Namespace","type":"string","align":true,"value":""},{"name":"m_AssemblyName","type":"string","align":true,"value":"MarrowtideTests.dll"},{"name":"m_IsEditorScript","type":"bool","value":false}]},
+// After the screens scene's objects, whose identifiers stay below 6000: a viewer of the inventory screen 1680
+// with the carried items from 1623 (the stack of 3 bandages first), or of the quantity dialog 1794.
+std::string ScreenView(const std::string& screen)
+{
+    return R"([
+{"localIdentifier":6000,"classID":115,"className":"MonoScript","version":4,"fields":[{"name":"m_Name","type":"string","align":true,"value":"ScreenViewScript"},{"name":"m_ExecutionOrder","type":"int","value":0},{"name":"m_ClassName","type":"string","align":true,"value":"ScreenViewScript"},{"name":"m_Namespace","type":"string","align":true,"value":""},{"name":"m_AssemblyName","type":"string","align":true,"value":"MarrowtideTests.dll"},{"name":"m_IsEditorScript","type":"bool","value":false}]},
 {"localIdentifier":6001,"classID":1,"className":"GameObject","version":5,"fields":[{"name":"m_Component","type":"vector","element":{"type":"ComponentPair","fields":[{"name":"component","type":"PPtr<Component>"}]},"value":[{"component":{"fileID":0,"pathID":6002}},{"component":{"fileID":0,"pathID":6003}}]},{"name":"m_Layer","type":"unsigned int","value":0},{"name":"m_Name","type":"string","value":"Viewer"},{"name":"m_Tag","type":"UInt16","value":0},{"name":"m_IsActive","type":"bool","align":true,"value":true}]},
 {"localIdentifier":6002,"classID":4,"className":"Transform","version":1,"fields":[{"name":"m_GameObject","type":"PPtr<GameObject>","value":{"fileID":0,"pathID":6001}},{"name":"m_LocalRotation","type":"Quaternionf","fields":[{"name":"x","type":"float"},{"name":"y","type":"float"},{"name":"z","type":"float"},{"name":"w","type":"float"}],"value":{"x":0,"y":0,"z":0,"w":1}},{"name":"m_LocalPosition","type":"Vector3f","fields":[{"name":"x","type":"float"},{"name":"y","type":"float"},{"name":"z","type":"float"}],"value":{"x":0,"y":0,"z":0}},{"name":"m_LocalScale","type":"Vector3f","fields":[{"name":"x","type":"float"},{"name":"y","type":"float"},{"name":"z","type":"float"}],"value":{"x":1,"y":1,"z":1}},{"name":"m_Children","type":"vector","element":{"type":"PPtr<Transform>"},"value":[]},{"name":"m_Father","type":"PPtr<Transform>","value":{"fileID":0,"pathID":0}}]},
-{"localIdentifier":6003,"classID":114,"className":"MonoBehaviour","version":1,"fields":[{"name":"m_GameObject","type":"PPtr<GameObject>","value":{"fileID":0,"pathID":6001}},{"name":"m_Enabled","type":"UInt8","align":true,"value":1},{"name":"m_Script","type":"PPtr<MonoScript>","value":{"fileID":0,"pathID":6000}},{"name":"m_Name","type":"string","align":true,"value":""},{"name":"inventory","type":"PPtr<$InventoryScreen>","value":{"fileID":0,"pathID":1680}},{"name":"carried","type":"vector","element":{"type":"PPtr<$Item>"},"value":[{"fileID":0,"pathID":1623},{"fileID":0,"pathID":1626},{"fileID":0,"pathID":1629},{"fileID":0,"pathID":1632},{"fileID":0,"pathID":1635}]},{"name":"shownItems","type":"int","value":3},{"name":"quitFrame","type":"int","value":12}]}
+{"localIdentifier":6003,"classID":114,"className":"MonoBehaviour","version":1,"fields":[{"name":"m_GameObject","type":"PPtr<GameObject>","value":{"fileID":0,"pathID":6001}},{"name":"m_Enabled","type":"UInt8","align":true,"value":1},{"name":"m_Script","type":"PPtr<MonoScript>","value":{"fileID":0,"pathID":6000}},{"name":"m_Name","type":"string","align":true,"value":""},)" + screen + R"(,{"name":"carried","type":"vector","element":{"type":"PPtr<$Item>"},"value":[{"fileID":0,"pathID":1623},{"fileID":0,"pathID":1626},{"fileID":0,"pathID":1629},{"fileID":0,"pathID":1632},{"fileID":0,"pathID":1635}]},{"name":"shownItems","type":"int","value":3},{"name":"quitFrame","type":"int","value":12}]}
 ])";
+}
 
 std::string TitleScreenPart(const fs::path& bundle, int x, int y, int width, int height)
 {
@@ -73,7 +76,8 @@ TEST(GamePlayer, ACharacterTheFontLacksDrawsAQuestionMarkAndLogsOnce)
 TEST(GamePlayer, InventoryWithThreeItemsReadsItsItemNamesAndMatchesItsGolden)
 {
     BundleFiles files = SampleFiles();
-    files["level0"] = GameSceneFileWith("screens.json", kInventoryView);
+    files["level0"] = GameSceneFileWith(
+        "screens.json", ScreenView(R"({"name":"inventory","type":"PPtr<$InventoryScreen>","value":{"fileID":0,"pathID":1680}})").c_str());
     files["globalgamemanagers"] = ManagersWithTestScripts();
     const fs::path bundle = MakeBundle("InventoryView", files, false);
     CapturedFrame frame;
@@ -87,5 +91,29 @@ TEST(GamePlayer, InventoryWithThreeItemsReadsItsItemNamesAndMatchesItsGolden)
         EXPECT_EQ(ReadLineInFrame(png, 193 + 150 * k - 55, 147 - 16, 110, 32), names[k]) << "slot " << k;
     EXPECT_EQ(ReadLineInFrame(png, 308, 32, 220, 40), "INVENTORY");
     EXPECT_TRUE(MatchesGoldenImage("GameInventoryThreeItems", reinterpret_cast<const uint8_t*>(frame.rgba.data()),
+                                   frame.width, frame.height, kInterfaceGoldenTolerance));
+}
+
+// The quantity dialog asking for 4 of 1 to 10: its title, the bounds at the ends of the track, the knob a
+// third of the way along it with the value over the track, and the confirm button.
+TEST(GamePlayer, QuantityDialogReadsItsTitleAndValueAndMatchesItsGolden)
+{
+    BundleFiles files = SampleFiles();
+    files["level0"] = GameSceneFileWith(
+        "screens.json", ScreenView(R"({"name":"quantity","type":"PPtr<$QuantityDialog>","value":{"fileID":0,"pathID":1794}})").c_str());
+    files["globalgamemanagers"] = ManagersWithTestScripts();
+    const fs::path bundle = MakeBundle("QuantityView", files, false);
+    CapturedFrame frame;
+    ASSERT_TRUE(RunAndCaptureFrame(bundle, "-frames 100 -capture-frame 5", frame));
+    ASSERT_EQ(frame.width, 1136);
+    ASSERT_EQ(frame.height, 640);
+    const fs::path png = CapturedFramePath(bundle);
+    // The dialog is centred on the HUD: its title at y 80, the bounds at x -150
+    // and 150, the confirm button at y -90.
+    EXPECT_EQ(ReadLineInFrame(png, 468, 222, 200, 36), "HOWMANY?");
+    EXPECT_EQ(ReadLineInFrame(png, 396, 306, 40, 28), "1");
+    EXPECT_EQ(ReadLineInFrame(png, 696, 306, 56, 28), "10");
+    EXPECT_EQ(ReadLineInFrame(png, 518, 390, 100, 40), "OK");
+    EXPECT_TRUE(MatchesGoldenImage("GameQuantityDialog", reinterpret_cast<const uint8_t*>(frame.rgba.data()),
                                    frame.width, frame.height, kInterfaceGoldenTolerance));
 }

@@ -1,10 +1,12 @@
 #include "Game/Interface/Screens/InventoryScreen.h"
+#include "Game/Interface/Screens/QuantityDialog.h"
 #include "Game/Interface/UiPanel.h"
 #include "Game/Items/Item.h"
 #include "Game/Tests/Scripts/MarrowtideTestsImage.h"
 #include "Game/Tests/Scripts/ScriptLog.h"
 #include "Managed/PlimoEngine/Core/Application.h"
 #include "Managed/PlimoEngine/Core/MonoBehaviour.h"
+#include "Platform/Brenic/ClassLibrary/StringMethods.h"
 #include "Platform/Brenic/Describe.h"
 
 #include <string>
@@ -12,14 +14,15 @@
 namespace M = Marrowtide;
 namespace PE = PlimoEngine;
 
-// Opens the inventory screen as a panel is opened, with the first three carried items, and holds it for
-// the frame the case saves; then quits.
-class InventoryViewScript : public PE::MonoBehaviour
+// Opens one screen of the screens scene and holds it for the frame the case saves, then quits: the
+// inventory as a panel is opened, with the first carried items, or the quantity dialog asking for a count.
+class ScreenViewScript : public PE::MonoBehaviour
 {
-    PLIMO_CLASS(InventoryViewScript, PE::MonoBehaviour)
+    PLIMO_CLASS(ScreenViewScript, PE::MonoBehaviour)
 public:
     using ItemList = System::Collections::Generic::List<brenic::Ref<M::Item>>;
     brenic::Ref<M::InventoryScreen> inventory;
+    brenic::Ref<M::QuantityDialog> quantity;
     brenic::Ref<brenic::Array<brenic::Ref<M::Item>>> carried;
     int32_t shownItems;
     int32_t quitFrame;
@@ -30,7 +33,12 @@ private:
     {
         ++frame;
         // The screens wire their buttons in their own Start; the first frame has run them all.
-        if (frame == 2)
+        if (frame == 2 && PE::Object::op_Implicit(quantity))
+        {
+            quantity->Show(brenic::Strings::FromUtf8("HOW MANY?"), 1, 10, 4);
+            LogLine("Quantity open " + std::to_string(quantity->IsOpen() ? 1 : 0));
+        }
+        else if (frame == 2)
         {
             brenic::Ref<ItemList> items = brenic::New<ItemList>();
             for (int32_t i = 0; i < shownItems && i < carried->GetLength(); ++i)
@@ -46,15 +54,16 @@ private:
         }
     }
 
-    friend struct brenic::Describe<InventoryViewScript>;
+    friend struct brenic::Describe<ScreenViewScript>;
 };
 
-PLIMO_DESCRIBE(InventoryViewScript, kMarrowtideTestsImage, "", "InventoryViewScript")
+PLIMO_DESCRIBE(ScreenViewScript, kMarrowtideTestsImage, "", "ScreenViewScript")
 {
-    d.Field("inventory", &InventoryViewScript::inventory, brenic::kFieldPublic)
-        .Field("carried", &InventoryViewScript::carried, brenic::kFieldPublic)
-        .Field("shownItems", &InventoryViewScript::shownItems, brenic::kFieldPublic)
-        .Field("quitFrame", &InventoryViewScript::quitFrame, brenic::kFieldPublic)
-        .Field("frame", &InventoryViewScript::frame);
-    d.Method("Update", &InventoryViewScript::Update);
+    d.Field("inventory", &ScreenViewScript::inventory, brenic::kFieldPublic)
+        .Field("quantity", &ScreenViewScript::quantity, brenic::kFieldPublic)
+        .Field("carried", &ScreenViewScript::carried, brenic::kFieldPublic)
+        .Field("shownItems", &ScreenViewScript::shownItems, brenic::kFieldPublic)
+        .Field("quitFrame", &ScreenViewScript::quitFrame, brenic::kFieldPublic)
+        .Field("frame", &ScreenViewScript::frame);
+    d.Method("Update", &ScreenViewScript::Update);
 }
