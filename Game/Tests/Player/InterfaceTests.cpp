@@ -13,8 +13,9 @@ namespace
 // Text antialiasing and the frames' bevels vary a little with llvmpipe's threads.
 constexpr int kInterfaceGoldenTolerance = 8;
 
-// After the screens scene's objects, whose identifiers stay below 6000: a viewer of the inventory screen 1680
-// with the carried items from 1623 (the stack of 3 bandages first), or of the quantity dialog 1794.
+// Beside the screens scene's objects, in the identifiers 6000 to 6003 it leaves free: a viewer of the
+// inventory screen 1680 with the carried items from 1623 (the stack of 3 bandages first), of the trade screen
+// 1772 with the trader's compass 1638, or of the quantity dialog 1794.
 std::string ScreenView(const std::string& screen)
 {
     return R"([
@@ -115,5 +116,34 @@ TEST(GamePlayer, QuantityDialogReadsItsTitleAndValueAndMatchesItsGolden)
     EXPECT_EQ(ReadLineInFrame(png, 696, 306, 56, 28), "10");
     EXPECT_EQ(ReadLineInFrame(png, 518, 390, 100, 40), "OK");
     EXPECT_TRUE(MatchesGoldenImage("GameQuantityDialog", reinterpret_cast<const uint8_t*>(frame.rgba.data()),
+                                   frame.width, frame.height, kInterfaceGoldenTolerance));
+}
+
+// A trade of the first three carried items with a trader's wares: the trader's name over the panel, the own
+// pane's first page (the bandages with their count, the knife) and its page 1/2, the trader's compass in the
+// wares' row, and nothing offered or asked yet.
+TEST(GamePlayer, TradeScreenReadsTheTradersOffersAndMatchesItsGolden)
+{
+    BundleFiles files = SampleFiles();
+    files["level0"] = GameSceneFileWith(
+        "screens.json",
+        ScreenView(R"({"name":"trade","type":"PPtr<$TradeScreen>","value":{"fileID":0,"pathID":1772}},)"
+                   R"({"name":"wares","type":"vector","element":{"type":"PPtr<$Item>"},"value":[{"fileID":0,"pathID":1638}]})")
+            .c_str());
+    files["globalgamemanagers"] = ManagersWithTestScripts();
+    const fs::path bundle = MakeBundle("TradeView", files, false);
+    CapturedFrame frame;
+    ASSERT_TRUE(RunAndCaptureFrame(bundle, "-frames 100 -capture-frame 5", frame));
+    ASSERT_EQ(frame.width, 1136);
+    ASSERT_EQ(frame.height, 640);
+    const fs::path png = CapturedFramePath(bundle);
+    // Rows at y 150 (own) and 50 (wares) of the HUD, slots at x -210 and -60, names 10 under a slot's centre.
+    EXPECT_EQ(ReadLineInFrame(png, 478, 74, 180, 36), "TRADER");
+    EXPECT_EQ(ReadLineInFrame(png, 303, 164, 110, 32), "Band");
+    EXPECT_EQ(ReadLineInFrame(png, 453, 164, 110, 32), "Knife");
+    EXPECT_EQ(ReadLineInFrame(png, 303, 264, 110, 32), "Comp");
+    EXPECT_EQ(ReadLineInFrame(png, 138, 156, 120, 28), "YOURS");
+    EXPECT_EQ(ReadLineInFrame(png, 138, 256, 120, 28), "WARES");
+    EXPECT_TRUE(MatchesGoldenImage("GameTradeScreen", reinterpret_cast<const uint8_t*>(frame.rgba.data()),
                                    frame.width, frame.height, kInterfaceGoldenTolerance));
 }
