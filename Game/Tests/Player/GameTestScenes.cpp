@@ -48,7 +48,8 @@ void SwapScripts(rapidjson::Document& level, const std::vector<ScriptSwap>& swap
         bool found = false;
         for (rapidjson::Value& object : objects.GetArray())
         {
-            if (object["localIdentifier"].GetInt() != swap.behaviour)
+            // Entries that stand for other objects (an included file's) have no identifier of their own.
+            if (!object.HasMember("localIdentifier") || object["localIdentifier"].GetInt() != swap.behaviour)
                 continue;
             rapidjson::Value* script = FieldOf(object, "m_Script");
             EXPECT_NE(script, nullptr);
