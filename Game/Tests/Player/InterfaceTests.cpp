@@ -16,7 +16,7 @@ constexpr int kInterfaceGoldenTolerance = 8;
 // Beside the screens scene's objects, in the identifiers 6000 to 6003 it leaves free: a viewer of the
 // inventory screen 1680 with the carried items from 1623 (the stack of 3 bandages first), of the trade screen
 // 1772 with the trader's compass 1638, or of the quantity dialog 1794.
-std::string ScreenView(const std::string& screen)
+std::string InterfaceScreenView(const std::string& screen)
 {
     return R"([
 {"localIdentifier":6000,"classID":115,"className":"MonoScript","version":4,"fields":[{"name":"m_Name","type":"string","align":true,"value":"ScreenViewScript"},{"name":"m_ExecutionOrder","type":"int","value":0},{"name":"m_ClassName","type":"string","align":true,"value":"ScreenViewScript"},{"name":"m_Namespace","type":"string","align":true,"value":""},{"name":"m_AssemblyName","type":"string","align":true,"value":"MarrowtideTests.dll"},{"name":"m_IsEditorScript","type":"bool","value":false}]},
@@ -78,7 +78,7 @@ TEST(GamePlayer, InventoryWithThreeItemsReadsItsItemNamesAndMatchesItsGolden)
 {
     BundleFiles files = SampleFiles();
     files["level0"] = GameSceneFileWith(
-        "screens.json", ScreenView(R"({"name":"inventory","type":"PPtr<$InventoryScreen>","value":{"fileID":0,"pathID":1680}})").c_str());
+        "screens.json", InterfaceScreenView(R"({"name":"inventory","type":"PPtr<$InventoryScreen>","value":{"fileID":0,"pathID":1680}})").c_str());
     files["globalgamemanagers"] = ManagersWithTestScripts();
     const fs::path bundle = MakeBundle("InventoryView", files, false);
     CapturedFrame frame;
@@ -101,7 +101,7 @@ TEST(GamePlayer, QuantityDialogReadsItsTitleAndValueAndMatchesItsGolden)
 {
     BundleFiles files = SampleFiles();
     files["level0"] = GameSceneFileWith(
-        "screens.json", ScreenView(R"({"name":"quantity","type":"PPtr<$QuantityDialog>","value":{"fileID":0,"pathID":1794}})").c_str());
+        "screens.json", InterfaceScreenView(R"({"name":"quantity","type":"PPtr<$QuantityDialog>","value":{"fileID":0,"pathID":1794}})").c_str());
     files["globalgamemanagers"] = ManagersWithTestScripts();
     const fs::path bundle = MakeBundle("QuantityView", files, false);
     CapturedFrame frame;
@@ -127,7 +127,7 @@ TEST(GamePlayer, TradeScreenReadsTheTradersOffersAndMatchesItsGolden)
     BundleFiles files = SampleFiles();
     files["level0"] = GameSceneFileWith(
         "screens.json",
-        ScreenView(R"({"name":"trade","type":"PPtr<$TradeScreen>","value":{"fileID":0,"pathID":1772}},)"
+        InterfaceScreenView(R"({"name":"trade","type":"PPtr<$TradeScreen>","value":{"fileID":0,"pathID":1772}},)"
                    R"({"name":"wares","type":"vector","element":{"type":"PPtr<$Item>"},"value":[{"fileID":0,"pathID":1638}]})")
             .c_str());
     files["globalgamemanagers"] = ManagersWithTestScripts();
