@@ -13,6 +13,7 @@ packages=(
   libogg-dev libvorbis-dev libxmp-dev
   libsdl2-dev libx11-dev
   xvfb xauth xdotool x11-apps imagemagick
+  tesseract-ocr tesseract-ocr-eng
 )
 
 missing=()

@@ -14,6 +14,19 @@ void BitmapFont::Ctor()
     defaultAdvance = 1.0f;
 }
 
+bool BitmapFont::HasCell(int32_t charCode)
+{
+    const int64_t index = static_cast<int64_t>(charCode) - firstCharCode;
+    return HasGrid() && index >= 0 && index < static_cast<int64_t>(gridColumns) * gridRows;
+}
+
+int32_t BitmapFont::CellOf(int32_t charCode)
+{
+    if (HasCell(charCode))
+        return charCode - firstCharCode;
+    return HasCell('?') ? '?' - firstCharCode : 0;
+}
+
 float BitmapFont::GetAdvance(int32_t index)
 {
     if (advances)
@@ -44,4 +57,6 @@ PLIMO_DESCRIBE(BitmapFont, kMarrowtideImage, "", "BitmapFont")
         .Field("firstCharCode", &BitmapFont::firstCharCode, brenic::kFieldPublic)
         .Field("advances", &BitmapFont::advances, brenic::kFieldPublic);
     d.Method("GetAdvance", &BitmapFont::GetAdvance);
+    d.Method("HasCell", &BitmapFont::HasCell);
+    d.Method("CellOf", &BitmapFont::CellOf);
 }

@@ -25,6 +25,10 @@ public:
     // The width of cell index as a fraction of a cell.
     float GetAdvance(int32_t index);
     bool HasGrid() { return gridColumns >= 1 && gridRows >= 1; }
+    bool HasCell(int32_t charCode);
+    // The cell of a character; one outside the grid takes the "?" cell (cell 0 if that is outside too), so
+    // no glyph is cut from beyond the texture.
+    int32_t CellOf(int32_t charCode);
 
     int32_t gridColumns;
     int32_t gridRows;

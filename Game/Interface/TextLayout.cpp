@@ -2,6 +2,8 @@
 
 #include "Game/Core/MarrowtideImage.h"
 #include "Game/Interface/BitmapFont.h"
+#include "Managed/PlimoEngine/Core/Debug.h"
+#include "Platform/Brenic/ClassLibrary/StringMethods.h"
 #include "Platform/Brenic/Describe.h"
 
 using brenic::Ref;
@@ -182,6 +184,8 @@ void TextBlock::Clear(Ref<TextLinePool> linePool, Ref<TextWordPool> wordPool)
     height = 0.0f;
 }
 
+const char* const TextLayout::kMissingCharacterLine = "TextLayout: characters the font lacks drawn as '?': ";
+
 Ref<TextLayout> TextLayout::New(Ref<BitmapFont> font, bool wrap, float maxWidth, float boxHeight,
                                 float lineHeight, float wordGap, float glyphSize)
 {
@@ -206,12 +210,14 @@ float TextLayout::MeasureWidth(Ref<System::String> text, Ref<BitmapFont> font, f
         return width;
     const uint16_t* chars = text->GetChars();
     for (int32_t i = 0; i < text->GetLength(); ++i)
-        width += chars[i] == kSpace ? spaceWidth : font->GetAdvance(chars[i] - font->firstCharCode) * size;
+        width += chars[i] == kSpace ? spaceWidth : font->GetAdvance(font->CellOf(chars[i])) * size;
     return width;
 }
 
 TextGlyph TextLayout::MakeGlyph(int32_t index)
 {
+    if (index < 0 || static_cast<int64_t>(index) >= static_cast<int64_t>(font->gridColumns) * font->gridRows)
+        index = font->CellOf('?');
     const int32_t columns = font->gridColumns;
     const float cellWidth = 1.0f / static_cast<float>(columns);
     const float cellHeight = 1.0f / static_cast<float>(font->gridRows);
@@ -254,6 +260,7 @@ void TextLayout::Layout(Ref<System::String> text)
         return;
     Ref<TextLine> line = NewLine();
     Ref<TextWord> word = NewWord();
+    bool missing = false;
     const int32_t length = text->GetLength();
     for (int32_t i = 0; i < length; ++i)
     {
@@ -276,7 +283,16 @@ void TextLayout::Layout(Ref<System::String> text)
             word = NewWord();
         }
         else
-            word->AddGlyph(MakeGlyph(c - font->firstCharCode));
+        {
+            missing = missing || !font->HasCell(c);
+            word->AddGlyph(MakeGlyph(font->CellOf(c)));
+        }
+    }
+    if (missing && !brenic::Strings::Equals(text, reportedText))
+    {
+        reportedText = text;
+        PE::Debug::LogWarning(brenic::Strings::Concat(brenic::Strings::FromUtf8(kMissingCharacterLine), text),
+                              nullptr);
     }
     if (word->width > 0.0f)
     {
@@ -340,5 +356,6 @@ PLIMO_DESCRIBE(TextLayout, kMarrowtideImage, "", "TextLayout")
         .Field("wordGap", &TextLayout::wordGap)
         .Field("block", &TextLayout::block)
         .Field("linePool", &TextLayout::linePool)
-        .Field("wordPool", &TextLayout::wordPool);
+        .Field("wordPool", &TextLayout::wordPool)
+        .Field("reportedText", &TextLayout::reportedText);
 }

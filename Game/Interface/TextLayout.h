@@ -90,9 +90,11 @@ class TextLayout : public System::Object
 {
     PLIMO_CLASS(TextLayout, System::Object)
 public:
+    static const char* const kMissingCharacterLine;
+
     static brenic::Ref<TextLayout> New(brenic::Ref<BitmapFont> font, bool wrap, float maxWidth,
                                        float boxHeight, float lineHeight, float wordGap, float glyphSize);
-    // Characters one by one: a space is spaceWidth, anything else its advance times size.
+    // Characters one by one: a space is spaceWidth, anything else its cell's advance times size.
     static float MeasureWidth(brenic::Ref<System::String> text, brenic::Ref<BitmapFont> font, float size,
                               float spaceWidth);
     void Layout(brenic::Ref<System::String> text);
@@ -109,6 +111,8 @@ public:
     brenic::Ref<TextBlock> block;
     brenic::Ref<TextLinePool> linePool;
     brenic::Ref<TextWordPool> wordPool;
+    // The last text reported for characters the font lacks: a rebuild of the same text does not log again.
+    brenic::Ref<System::String> reportedText;
 
 private:
     brenic::Ref<TextLine> NewLine();

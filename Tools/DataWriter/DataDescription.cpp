@@ -239,6 +239,35 @@ bool ApplyValue(DescribedField& field, const Json& value, std::string& error)
     }
     return false;
 }
+// A file of shared objects ({"objects": [...]}) named as an input file, its objects read in place of the entry.
+// Its identifiers are its own range: the including file must not use them.
+bool IncludeObjects(const Json& entry, Json& entries, rapidjson::Document::AllocatorType& allocator,
+                    std::string& error)
+{
+    const Json& name = entry["includeObjects"];
+    std::string path;
+    if (entry.MemberCount() != 1 || !name.IsString() || !FindDataWriterInputFile(name.GetString(), path))
+    {
+        error = "an \"includeObjects\" entry names an input file and holds nothing else";
+        return false;
+    }
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    rapidjson::Document included;
+    const std::string json = text.str();
+    included.Parse(json.c_str(), json.size());
+    if (!in || included.HasParseError() || !included.IsObject() || !included.HasMember("objects") ||
+        !included["objects"].IsArray())
+    {
+        error = "the included file '" + std::string(name.GetString()) + "' (" + path +
+                ") is no description with an objects list";
+        return false;
+    }
+    for (const Json& object : included["objects"].GetArray())
+        entries.PushBack(Json(object, allocator), allocator);
+    return true;
+}
 } // namespace
 
 bool ApplyDescribedValue(DescribedField& field, const Json& value, std::string& error)
@@ -288,10 +317,17 @@ bool ParseDataDescription(const std::string& json, DataDescription& description,
         error = "the description has no objects list";
         return false;
     }
-    // A figure's entry stands for its objects, made here so they are read like any others.
+    // A figure's entry stands for its objects, made here so they are read like any others; so does an
+    // included file's.
     rapidjson::Value entries(rapidjson::kArrayType);
     for (const Json& entry : document["objects"].GetArray())
     {
+        if (entry.IsObject() && entry.HasMember("includeObjects"))
+        {
+            if (!IncludeObjects(entry, entries, document.GetAllocator(), error))
+                return false;
+            continue;
+        }
         if (!entry.IsObject() || !entry.HasMember("figureObjects"))
         {
             entries.PushBack(Json(entry, document.GetAllocator()), document.GetAllocator());

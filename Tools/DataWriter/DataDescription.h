@@ -21,7 +21,9 @@
 //   "sound" also appends its samples to a resource file written beside the serialized file, and a
 //   component's "gridFont" (GridFontBuilder.h) fills its fields and makes its texture as a second object;
 //   a navigation surface's "bake" (Generators/NavigationBaker.h) bakes the file's scene into NavMeshData;
-//   an entry {"figureObjects": {...}} stands for a generated figure's objects (Generators/FigureObjects.h)
+//   an entry {"figureObjects": {...}} stands for a generated figure's objects (Generators/FigureObjects.h);
+//   an entry {"includeObjects": "GameInterface"} for the objects of a shared description named as an input
+//   file (FontBuilder.h), whose identifiers the file leaves to it
 // }
 // <field> is {"name": ..., "type": ..., "value": ..., "align": false, "version": 1, "flags": 0} ("alignInside":
 // true pads an array inside it, after its elements, as script arrays are stored) where type is

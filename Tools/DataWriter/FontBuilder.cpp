@@ -19,10 +19,12 @@ std::map<std::string, std::string>& InputFiles()
 {
     static std::map<std::string, std::string> s_Files = [] {
         std::map<std::string, std::string> files;
-        const std::string builtin = PLIMO_DATAWRITER_INPUT_FILE;
-        const size_t equals = builtin.find('=');
-        if (equals != std::string::npos && equals > 0 && equals + 1 < builtin.size())
-            files[builtin.substr(0, equals)] = builtin.substr(equals + 1);
+        for (const std::string builtin : {PLIMO_DATAWRITER_INPUT_FILES})
+        {
+            const size_t equals = builtin.find('=');
+            if (equals != std::string::npos && equals > 0 && equals + 1 < builtin.size())
+                files[builtin.substr(0, equals)] = builtin.substr(equals + 1);
+        }
         return files;
     }();
     return s_Files;

@@ -5,6 +5,7 @@
 #include <rapidjson/stringbuffer.h>
 #include <rapidjson/writer.h>
 
+#include <cstdio>
 #include <cstdlib>
 
 namespace
@@ -47,7 +48,8 @@ void SwapScripts(rapidjson::Document& level, const std::vector<ScriptSwap>& swap
         bool found = false;
         for (rapidjson::Value& object : objects.GetArray())
         {
-            if (object["localIdentifier"].GetInt() != swap.behaviour)
+            // Entries that stand for other objects (an included file's) have no identifier of their own.
+            if (!object.HasMember("localIdentifier") || object["localIdentifier"].GetInt() != swap.behaviour)
                 continue;
             rapidjson::Value* script = FieldOf(object, "m_Script");
             EXPECT_NE(script, nullptr);
@@ -233,7 +235,7 @@ testing::AssertionResult RunAndCaptureFrame(const fs::path& bundle, const std::s
     setenv("LSAN_OPTIONS", PLIMO_LSAN_MESA_OPTIONS, 1);
     setenv("GALLIUM_DRIVER", "llvmpipe", 1);
     setenv("LP_NUM_THREADS", "2", 1);
-    const fs::path png = bundle / "frame.png";
+    const fs::path png = CapturedFramePath(bundle);
     const PlayerRun run = RunPlayer(bundle, options + " -capture-file '" + png.string() + "'");
     if (run.status != 0)
         return testing::AssertionFailure() << "exit status " << run.status << "\n" << run.output;
@@ -251,3 +253,31 @@ const char kMenuDriverObjects[] = R"([
 {"localIdentifier":5002,"classID":4,"className":"Transform","version":1,"fields":[{"name":"m_GameObject","type":"PPtr<GameObject>","value":{"fileID":0,"pathID":5001}},{"name":"m_LocalRotation","type":"Quaternionf","fields":[{"name":"x","type":"float"},{"name":"y","type":"float"},{"name":"z","type":"float"},{"name":"w","type":"float"}],"value":{"x":0,"y":0,"z":0,"w":1}},{"name":"m_LocalPosition","type":"Vector3f","fields":[{"name":"x","type":"float"},{"name":"y","type":"float"},{"name":"z","type":"float"}],"value":{"x":0,"y":0,"z":0}},{"name":"m_LocalScale","type":"Vector3f","fields":[{"name":"x","type":"float"},{"name":"y","type":"float"},{"name":"z","type":"float"}],"value":{"x":1,"y":1,"z":1}},{"name":"m_Children","type":"vector","element":{"type":"PPtr<Transform>"},"value":[]},{"name":"m_Father","type":"PPtr<Transform>","value":{"fileID":0,"pathID":0}}]},
 {"localIdentifier":5003,"classID":114,"className":"MonoBehaviour","version":1,"fields":[{"name":"m_GameObject","type":"PPtr<GameObject>","value":{"fileID":0,"pathID":5001}},{"name":"m_Enabled","type":"UInt8","align":true,"value":1},{"name":"m_Script","type":"PPtr<MonoScript>","value":{"fileID":0,"pathID":5000}},{"name":"m_Name","type":"string","align":true,"value":""},{"name":"newRunButton","type":"PPtr<$UiButton>","value":{"fileID":0,"pathID":3245}},{"name":"firstEntry","type":"PPtr<$UiButton>","value":{"fileID":0,"pathID":3263}},{"name":"hudCamera","type":"PPtr<$Camera>","value":{"fileID":0,"pathID":3226}},{"name":"preview","type":"PPtr<$CharacterPreview>","value":{"fileID":0,"pathID":3288}}]}
 ])";
+
+fs::path CapturedFramePath(const fs::path& bundle)
+{
+    return bundle / "frame.png";
+}
+
+std::string ReadLineInFrame(const fs::path& png, int x, int y, int width, int height)
+{
+    const fs::path crop = png.parent_path() / ("line-" + std::to_string(x) + "-" + std::to_string(y) + ".png");
+    const std::string command = "convert '" + png.string() + "' -crop " + std::to_string(width) + "x" +
+                                std::to_string(height) + "+" + std::to_string(x) + "+" + std::to_string(y) +
+                                " +repage -scale 200% -scale 200% -colorspace Gray -negate -level 0%,75% '" + crop.string() +
+                                "' && tesseract '" + crop.string() + "' stdout --psm 7 2>/dev/null";
+    std::string text;
+    FILE* pipe = popen(command.c_str(), "r");
+    if (pipe == nullptr)
+        return text;
+    char buffer[256];
+    size_t got;
+    while ((got = fread(buffer, 1, sizeof(buffer), pipe)) > 0)
+        text.append(buffer, got);
+    pclose(pipe);
+    std::string line;
+    for (char c : text)
+        if (c != ' ' && c != '\n' && c != '\f' && c != '\r')
+            line += c;
+    return line;
+}

@@ -69,4 +69,10 @@ struct CapturedFrame
 // Runs the player with graphics on Mesa's software driver and reads back the frame it saved.
 testing::AssertionResult RunAndCaptureFrame(const fs::path& bundle, const std::string& options,
                                             CapturedFrame& frame);
+// The frame RunAndCaptureFrame saved in the bundle.
+fs::path CapturedFramePath(const fs::path& bundle);
+// The one line of text tesseract reads in the rectangle [x, x + width) x [y, y + height) of a saved frame,
+// cropped, scaled up twice and turned dark on light (its lighter tones raised to white), with every space
+// dropped: its word gaps are not the font's.
+std::string ReadLineInFrame(const fs::path& png, int x, int y, int width, int height);
 

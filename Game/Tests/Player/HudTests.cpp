@@ -43,9 +43,8 @@ TEST(GamePlayer, HudTapsPressAndClickOnlyTheButtonsTheyHit)
 }
 
 // The same scene drawn: the HUD camera (size 320, one unit a pixel of the 1136 x 640 frame) puts the label
-// "HUD ON" (24-unit glyphs on the line at y 100, centred, 128 wide) above the middle; the hidden button's
-// caption sits on layer 31, which the camera does not see. The bundle has no font texture yet: the
-// scene's text renderers use its one material, so each glyph shows as a solid cell.
+// "HUD ON" (24-unit glyphs of the interface's body font on the line at y 100, centred) above the middle,
+// where it reads as written; the hidden button's caption sits on layer 31, which the camera does not see.
 TEST(GamePlayer, HudFrameShowsTheLabelWhereTheHudCameraPutsItAndNothingOfTheHiddenButton)
 {
     BundleFiles files = SampleFiles();
@@ -56,14 +55,13 @@ TEST(GamePlayer, HudFrameShowsTheLabelWhereTheHudCameraPutsItAndNothingOfTheHidd
     ASSERT_EQ(frame.width, 1136);
     ASSERT_EQ(frame.height, 640);
     const uint8_t background[3] = {26, 38, 51};
-    // "HUD" and "ON" cover their 24-unit cells whole (the crate material has no colour near the
-    // background's); the word gap between them stays clear.
-    EXPECT_EQ(frame.CountUnlike(504, 196, 576, 220, background), 72 * 24);
-    EXPECT_EQ(frame.CountUnlike(576, 196, 584, 220, background), 0);
-    EXPECT_EQ(frame.CountUnlike(584, 196, 632, 220, background), 48 * 24);
+    EXPECT_EQ(ReadLineInFrame(CapturedFramePath(bundle), 468, 188, 200, 40), "HUDON");
+    // The glyphs stay within the label's line: 24 units high around y 100, under 128 wide.
+    const int label = frame.CountUnlike(504, 196, 632, 222, background);
+    EXPECT_GT(label, 500);
     // The hidden caption "NOT SHOWN" would lie across the middle at y -100.
     EXPECT_EQ(frame.CountUnlike(400, 380, 736, 440, background), 0);
     // Nothing else is drawn but the watermark in its corner.
     const int drawn = frame.CountUnlike(0, 0, 1136, 640, background);
-    EXPECT_EQ(drawn - frame.CountUnlike(1136 - 64, 640 - 64, 1136, 640, background), 120 * 24);
+    EXPECT_EQ(drawn - frame.CountUnlike(1136 - 64, 640 - 64, 1136, 640, background), label);
 }

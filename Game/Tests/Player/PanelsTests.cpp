@@ -2,7 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <cstring>
+#include <fstream>
+#include <sstream>
 #include <string>
+#include <vector>
 
 // The panels scene of the game bundle in the real player, driven by a test script of "MarrowtideTests.dll"
 // through the scene's tap simulator and its navigator.
@@ -29,7 +34,7 @@ const char kPanelsDriver[] = R"(
 TEST(GamePlayer, PanelsScenePagesSlidersSoundsAndAnchors)
 {
     BundleFiles files = SampleFiles();
-    files["level0"] = GameSceneFileWith("panels.json", kPanelsDriver);
+    GameSceneFileInto(files, "level0", "panels.json", kPanelsDriver);
     // Game time moves at most 0.05 s a frame, so taps 0.3 s apart land in frames of their own however slow
     // the frames are.
     files["globalgamemanagers"] = PacedManagersWithTestScripts("0.05");
@@ -49,4 +54,84 @@ TEST(GamePlayer, PanelsScenePagesSlidersSoundsAndAnchors)
     EXPECT_EQ(CountOf(run.output, "Press fired"), 1u);
     for (const char* unexpected : {"Exception", "rror", "no audio source"})
         EXPECT_EQ(run.output.find(unexpected), std::string::npos) << unexpected << "\n" << run.output;
+}
+
+namespace
+{
+// The mixed sound as the player captured it: 32-bit float frames after the 44-byte header, interleaved
+// channels; one block of 1024 frames a frame of the player's.
+constexpr size_t kPanelsBlockFrames = 1024;
+
+std::vector<float> PanelsWavSamples(const fs::path& wav, int& channels)
+{
+    std::ifstream in(wav, std::ios::binary);
+    std::stringstream content;
+    content << in.rdbuf();
+    const std::string bytes = content.str();
+    std::vector<float> samples;
+    if (bytes.size() < 44)
+        return samples;
+    uint16_t count = 0;
+    std::memcpy(&count, bytes.data() + 22, 2);
+    channels = count;
+    samples.resize((bytes.size() - 44) / 4);
+    std::memcpy(samples.data(), bytes.data() + 44, samples.size() * 4);
+    return samples;
+}
+
+// The frames the binder's sounds went out in, from the script's "Sound on source N in frame F" lines.
+std::vector<size_t> PanelsSoundFrames(const std::string& output)
+{
+    std::vector<size_t> frames;
+    const std::string marker = " in frame ";
+    for (size_t at = output.find("Sound on source "); at != std::string::npos;
+         at = output.find("Sound on source ", at + 1))
+    {
+        const size_t frame = output.find(marker, at);
+        if (frame != std::string::npos && frame < output.find('\n', at))
+            frames.push_back(std::stoul(output.substr(frame + marker.size())));
+    }
+    return frames;
+}
+
+bool PanelsBlockSounds(const std::vector<float>& samples, int channels, size_t block)
+{
+    const size_t begin = block * kPanelsBlockFrames * channels;
+    for (size_t i = begin; i < begin + kPanelsBlockFrames * channels && i < samples.size(); ++i)
+        if (samples[i] != 0.0f)
+            return true;
+    return false;
+}
+} // namespace
+
+// The same taps heard: with the mix captured, the scene is silent until the first tapped sound, which
+// starts within two blocks of the frame it went out in, and every later sound is heard within two blocks of
+// its frame.
+TEST(GamePlayer, PanelsSceneClicksAreInTheCapturedSoundWithinTwoBlocks)
+{
+    BundleFiles files = SampleFiles();
+    GameSceneFileInto(files, "level0", "panels.json", kPanelsDriver);
+    files["globalgamemanagers"] = PacedManagersWithTestScripts("0.05");
+    const fs::path bundle = MakeBundle("PanelsHeard", files, false);
+    const fs::path wav = bundle / "out.wav";
+    const PlayerRun run = RunPlayer(bundle, "-batchmode -frames 100000 -audio-capture-file " + wav.string());
+    ASSERT_EQ(0, run.status) << run.output;
+    const std::vector<size_t> frames = PanelsSoundFrames(run.output);
+    // Five clicks, a press and a step at least, besides the screens' open and close sounds.
+    ASSERT_GE(frames.size(), 6u) << run.output;
+    int channels = 0;
+    const std::vector<float> samples = PanelsWavSamples(wav, channels);
+    ASSERT_GT(channels, 0);
+    size_t first = 0;
+    while (first * kPanelsBlockFrames * channels < samples.size() && !PanelsBlockSounds(samples, channels, first))
+        ++first;
+    EXPECT_LE(first, frames[0] + 2) << "the first sound went out in frame " << frames[0];
+    EXPECT_GE(first + 2, frames[0]) << "heard before it went out";
+    for (size_t frame : frames)
+    {
+        bool heard = false;
+        for (size_t block = frame >= 2 ? frame - 2 : 0; block <= frame + 2; ++block)
+            heard = heard || PanelsBlockSounds(samples, channels, block);
+        EXPECT_TRUE(heard) << "frame " << frame;
+    }
 }

@@ -73,9 +73,9 @@ TEST(GamePlayer, TextsSceneShowsQueuedMessagesOneASecondThroughPooledPopups)
     }
     ExpectInOrder(run.output, {"Speech shown true background", "Bubble bar", "Popup 12", "Popup Ouch",
                                "Last popup back in the pool"});
-    // The bubble's caps of 14 around "Warden" at 20 a glyph; the 200 x 100 panel's corner and inner lines; the
-    // 160-wide bar half full from its left edge.
-    EXPECT_NE(run.output.find("Bubble bar 148 by 28"), std::string::npos) << run.output;
+    // The bubble's caps of 14 around "Warden" in the world font's advances at 20 a glyph (48.75 wide); the
+    // 200 x 100 panel's corner and inner lines; the 160-wide bar half full from its left edge.
+    EXPECT_NE(run.output.find("Bubble bar 76.75 by 28"), std::string::npos) << run.output;
     EXPECT_NE(run.output.find("Panel 16 vertices, corner -100 -50, inner -84 -34"), std::string::npos);
     EXPECT_NE(run.output.find("Fill bar 0.5 from -80 to 0"), std::string::npos);
     // Every frame advanced by exactly the step.

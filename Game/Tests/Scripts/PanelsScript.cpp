@@ -77,7 +77,8 @@ private:
         // Each tapped sound goes out in a frame of its own, and with three sources every sound moves the
         // index, so a changed index after a frame is the source that sound used.
         if (binder->sourceIndex != lastSource)
-            LogLine("Sound on source " + std::to_string(binder->sourceIndex));
+            LogLine("Sound on source " + std::to_string(binder->sourceIndex) + " in frame " +
+                    std::to_string(PE::Time::get_frameCount()));
         lastSource = binder->sourceIndex;
     }
 

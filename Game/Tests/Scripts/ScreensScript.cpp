@@ -6,6 +6,7 @@
 #include "Game/Interface/TextLabel.h"
 #include "Game/Interface/UiButton.h"
 #include "Game/Interface/UiPageNavigator.h"
+#include "Game/Interface/UiPanel.h"
 #include "Game/Interface/UiTouch.h"
 #include "Game/Items/Item.h"
 #include "Game/Tests/Scripts/ButtonTap.h"
@@ -98,6 +99,8 @@ private:
         if (++frame < 2)
             return;
         Ref<ItemList> own = ListOf(carried);
+        // A closed screen's buttons take no taps: each is opened as the HUD opens it.
+        M::UiPanel::OpenBy(Ref<PE::Object>(this), inventory);
         inventory->SetItems(own, brenic::New<ItemList>());
         LogLine("Inventory page " + Text(inventory->pageLabel->get_Text()));
         TapButtonCentre(inventory->nextButton);
@@ -106,6 +109,7 @@ private:
         TapButtonCentre(Ref<M::UiButton>((*inventory->slots)[2]));
         TapButtonCentre(inventory->primaryButton);
 
+        M::UiPanel::OpenBy(Ref<PE::Object>(this), trade);
         trade->Show(brenic::Strings::FromUtf8("Trader"), own, ListOf(wares), brenic::New<ItemList>(), 30.0f);
         // The stack of 3 is the first item.
         for (int tap = 0; tap < 2; ++tap)

@@ -6,6 +6,7 @@
 #include "Game/Interface/TextPanel.h"
 #include "Game/Tests/Unit/GameTestEngine.h"
 #include "Platform/Brenic/ClassLibrary/StringMethods.h"
+#include "Runtime/Core/Testing/LogCapture.h"
 
 #include <gtest/gtest.h>
 
@@ -177,6 +178,64 @@ TEST(BitmapText, Alignments)
         layout->block->AlignHorizontally(c.horizontal);
         EXPECT_EQ(Centres(layout), c.centres) << c.vertical << " " << c.horizontal;
     }
+}
+
+int MissingCharacterLines(const LogCapture& log)
+{
+    int lines = 0;
+    for (const LogCapture::Entry& entry : log.Entries())
+        lines += entry.message.find(TextLayout::kMissingCharacterLine) != std::string::npos ? 1 : 0;
+    return lines;
+}
+
+// Characters below the first code or past the last cell take the "?" cell, the same size as "?", and the
+// text says so once, however often it is laid out.
+TEST(BitmapText, CharactersOutsideTheCellsDrawTheQuestionMarkAndLogOnce)
+{
+    Scene scene;
+    Ref<BitmapFont> font = scene.Font();
+    font->gridRows = 6; // 96 cells: 32 to 127
+    Ref<TextLayout> layout = LayoutOf(font, "");
+    const TextGlyph question = layout->MakeGlyph('?' - 32);
+    const struct
+    {
+        const char* label;
+        const char* text;
+    } cases[] = {{"below the first code", "A\tB"}, {"past the last cell", "A\xC2\x80" "B"},
+                 {"far past it", "A\xE2\x98\xBA" "B"}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.label);
+        LogCapture log;
+        Ref<System::String> text = Text(c.text);
+        layout->Layout(text);
+        layout->Layout(text);
+        Ref<Marrowtide::TextWordList> words = layout->block->lines->get_Item(0)->words;
+        ASSERT_EQ(words->get_Item(0)->glyphs->get_Count(), 3);
+        const TextGlyph drawn = words->get_Item(0)->glyphs->get_Item(1);
+        EXPECT_FLOAT_EQ(drawn.uvRect.x, question.uvRect.x);
+        EXPECT_FLOAT_EQ(drawn.uvRect.y, question.uvRect.y);
+        EXPECT_GE(drawn.uvRect.y - drawn.uvRect.height, 0.0f) << "inside the texture";
+        EXPECT_EQ(MissingCharacterLines(log), 1);
+        EXPECT_FLOAT_EQ(TextLayout::MeasureWidth(text, font, 10, 1), 30.0f);
+    }
+    // A glyph asked for by a cell index outside the grid is the "?" cell too.
+    EXPECT_FLOAT_EQ(layout->MakeGlyph(-3).uvRect.x, question.uvRect.x);
+    EXPECT_FLOAT_EQ(layout->MakeGlyph(96).uvRect.y, question.uvRect.y);
+    {
+        LogCapture log;
+        layout->Layout(Text("AB?"));
+        EXPECT_EQ(MissingCharacterLines(log), 0) << "a drawn '?' is no fault";
+    }
+    // Through the component: the rebuilt mesh shows the "?" cell.
+    Ref<BitmapText> label = scene.Label(font);
+    LogCapture log;
+    label->set_Text(Text("x\xC3\xA9"));
+    label->Rebuild();
+    Ref<PE::Mesh> mesh = label->get_gameObject()->GetComponent<PE::MeshFilter>()->get_sharedMesh();
+    ASSERT_EQ(mesh->get_vertexCount(), 8);
+    EXPECT_FLOAT_EQ((*mesh->get_uv())[4].x, question.GetUv(0).x);
+    EXPECT_EQ(MissingCharacterLines(log), 1);
 }
 
 TEST(BitmapText, TheMeshIsRewrittenInPlaceForTheSameLength)

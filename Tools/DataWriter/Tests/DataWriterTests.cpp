@@ -44,6 +44,7 @@
 #include <sstream>
 #include <string>
 #include <unistd.h>
+#include <vector>
 
 namespace
 {
@@ -273,6 +274,48 @@ TEST_F(DataWriterTest, FaultyDescriptionsNameWhatIsWrong)
 }
 
 // A script stored before its component, or in another file, is read first: both are written.
+// A shared file's objects stand in for the entry that includes them, in its place; a name that is no input
+// file, an entry with more in it, or a file that is no description stops the writer.
+TEST_F(DataWriterTest, IncludedObjectsAreReadInPlaceOfTheirEntry)
+{
+    const std::string shared = testing::TempDir() + "/datawriter-included.json";
+    const std::string broken = testing::TempDir() + "/datawriter-included-broken.json";
+    std::ofstream(shared) << R"({"objects": [{"localIdentifier": 70, "classID": 1, "className": "A"},
+                                             {"localIdentifier": 71, "classID": 1, "className": "A"}]})";
+    std::ofstream(broken) << R"({"objects": {}})";
+    SetDataWriterInputFile("DataWriterIncluded", shared);
+    SetDataWriterInputFile("DataWriterIncludedBroken", broken);
+    DataDescription description;
+    std::string error;
+    ASSERT_TRUE(ParseDataDescription(R"({"objects": [{"localIdentifier": 1, "classID": 1, "className": "A"},
+        {"includeObjects": "DataWriterIncluded"}, {"localIdentifier": 2, "classID": 1, "className": "A"}]})",
+                                     description, error))
+        << error;
+    std::vector<int64_t> identifiers;
+    for (const DescribedObject& object : description.objects)
+        identifiers.push_back(object.localIdentifier);
+    EXPECT_EQ(identifiers, (std::vector<int64_t>{1, 70, 71, 2}));
+    const std::pair<const char*, const char*> faults[] = {
+        {R"({"objects": [{"includeObjects": "DataWriterNoSuchInput"}]})", "names an input file and holds nothing else"},
+        {R"({"objects": [{"includeObjects": "DataWriterIncluded", "localIdentifier": 3}]})",
+         "names an input file and holds nothing else"},
+        {R"({"objects": [{"includeObjects": 5}]})", "names an input file and holds nothing else"},
+        {R"({"objects": [{"includeObjects": "DataWriterIncludedBroken"}]})",
+         "the included file 'DataWriterIncludedBroken'"},
+    };
+    for (const auto& [json, message] : faults)
+    {
+        DataDescription faulty;
+        std::string why;
+        EXPECT_FALSE(ParseDataDescription(json, faulty, why)) << json;
+        EXPECT_NE(why.find(message), std::string::npos) << why;
+    }
+    ForgetDataWriterInputFile("DataWriterIncluded");
+    ForgetDataWriterInputFile("DataWriterIncludedBroken");
+    std::remove(shared.c_str());
+    std::remove(broken.c_str());
+}
+
 TEST_F(DataWriterTest, ScriptComponentsMayNameEarlierOrOutsideScripts)
 {
     for (const char* json : {

@@ -1,0 +1,149 @@
+#include "Game/Tests/Player/GameTestScenes.h"
+#include "Runtime/GfxDevice/Testing/GoldenImage.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+// The interface as a person reads it: the game's scenes drawn in the real player with the interface skin's
+// fonts, frames and materials, their texts read back by tesseract.
+
+namespace
+{
+// Text antialiasing and the frames' bevels vary a little with llvmpipe's threads.
+constexpr int kInterfaceGoldenTolerance = 8;
+
+// Beside the screens scene's objects, in the identifiers 6000 to 6003 it leaves free: a viewer of the
+// inventory screen 1680 with the carried items from 1623 (the stack of 3 bandages first), of the trade screen
+// 1772 with the trader's compass 1638, or of the quantity dialog 1794.
+std::string InterfaceScreenView(const std::string& screen)
+{
+    return R"([
+{"localIdentifier":6000,"classID":115,"className":"MonoScript","version":4,"fields":[{"name":"m_Name","type":"string","align":true,"value":"ScreenViewScript"},{"name":"m_ExecutionOrder","type":"int","value":0},{"name":"m_ClassName","type":"string","align":true,"value":"ScreenViewScript"},{"name":"m_Namespace","type":"string","align":true,"value":""},{"name":"m_AssemblyName","type":"string","align":true,"value":"MarrowtideTests.dll"},{"name":"m_IsEditorScript","type":"bool","value":false}]},
+{"localIdentifier":6001,"classID":1,"className":"GameObject","version":5,"fields":[{"name":"m_Component","type":"vector","element":{"type":"ComponentPair","fields":[{"name":"component","type":"PPtr<Component>"}]},"value":[{"component":{"fileID":0,"pathID":6002}},{"component":{"fileID":0,"pathID":6003}}]},{"name":"m_Layer","type":"unsigned int","value":0},{"name":"m_Name","type":"string","value":"Viewer"},{"name":"m_Tag","type":"UInt16","value":0},{"name":"m_IsActive","type":"bool","align":true,"value":true}]},
+{"localIdentifier":6002,"classID":4,"className":"Transform","version":1,"fields":[{"name":"m_GameObject","type":"PPtr<GameObject>","value":{"fileID":0,"pathID":6001}},{"name":"m_LocalRotation","type":"Quaternionf","fields":[{"name":"x","type":"float"},{"name":"y","type":"float"},{"name":"z","type":"float"},{"name":"w","type":"float"}],"value":{"x":0,"y":0,"z":0,"w":1}},{"name":"m_LocalPosition","type":"Vector3f","fields":[{"name":"x","type":"float"},{"name":"y","type":"float"},{"name":"z","type":"float"}],"value":{"x":0,"y":0,"z":0}},{"name":"m_LocalScale","type":"Vector3f","fields":[{"name":"x","type":"float"},{"name":"y","type":"float"},{"name":"z","type":"float"}],"value":{"x":1,"y":1,"z":1}},{"name":"m_Children","type":"vector","element":{"type":"PPtr<Transform>"},"value":[]},{"name":"m_Father","type":"PPtr<Transform>","value":{"fileID":0,"pathID":0}}]},
+{"localIdentifier":6003,"classID":114,"className":"MonoBehaviour","version":1,"fields":[{"name":"m_GameObject","type":"PPtr<GameObject>","value":{"fileID":0,"pathID":6001}},{"name":"m_Enabled","type":"UInt8","align":true,"value":1},{"name":"m_Script","type":"PPtr<MonoScript>","value":{"fileID":0,"pathID":6000}},{"name":"m_Name","type":"string","align":true,"value":""},)" + screen + R"(,{"name":"carried","type":"vector","element":{"type":"PPtr<$Item>"},"value":[{"fileID":0,"pathID":1623},{"fileID":0,"pathID":1626},{"fileID":0,"pathID":1629},{"fileID":0,"pathID":1632},{"fileID":0,"pathID":1635}]},{"name":"shownItems","type":"int","value":3},{"name":"quitFrame","type":"int","value":12}]}
+])";
+}
+
+std::string TitleScreenPart(const fs::path& bundle, int x, int y, int width, int height)
+{
+    return ReadLineInFrame(CapturedFramePath(bundle), x, y, width, height);
+}
+} // namespace
+
+// The title screen: the game's name over its subtitle, and the four buttons of the menu in their frames with
+// their captions (the sound button's caption is its label, which says whether sound is on).
+TEST(GamePlayer, TitleScreenReadsItsTitleAndButtonsAndMatchesItsGolden)
+{
+    BundleFiles files = SampleFiles();
+    GameSceneFileInto(files, "level0", "menu.json", "[]");
+    const fs::path bundle = MakeBundle("TitleScreen", files, false);
+    CapturedFrame frame;
+    ASSERT_TRUE(RunAndCaptureFrame(bundle, "-frames 4 -capture-frame 3", frame));
+    ASSERT_EQ(frame.width, 1136);
+    ASSERT_EQ(frame.height, 640);
+    EXPECT_EQ(TitleScreenPart(bundle, 388, 80, 360, 80), "MARROWTIDE");
+    EXPECT_EQ(TitleScreenPart(bundle, 448, 166, 240, 28), "ATACTICALEXPEDITION");
+    EXPECT_EQ(TitleScreenPart(bundle, 468, 246, 200, 28), "CONTINUE");
+    EXPECT_EQ(TitleScreenPart(bundle, 468, 311, 200, 28), "NEWRUN");
+    EXPECT_EQ(TitleScreenPart(bundle, 468, 376, 200, 28), "Soundon");
+    EXPECT_EQ(TitleScreenPart(bundle, 468, 446, 200, 28), "STORE");
+    EXPECT_TRUE(MatchesGoldenImage("InterfaceTitleScreen", reinterpret_cast<const uint8_t*>(frame.rgba.data()),
+                                   frame.width, frame.height, kInterfaceGoldenTolerance));
+}
+
+// A text with a character beyond the font's cells draws the font's "?" in its place, and says so once
+// however many frames the label is drawn.
+TEST(GamePlayer, ACharacterTheFontLacksDrawsAQuestionMarkAndLogsOnce)
+{
+    std::string hud = ReadText(fs::path(PLIMO_GAME_DESCRIPTIONS) / "hud.json");
+    const std::string label = "\"value\": \"HUD ON\"";
+    const size_t at = hud.find(label);
+    ASSERT_NE(at, std::string::npos);
+    hud.replace(at, label.size(), "\"value\": \"HUD \\u00f7\"");
+    BundleFiles files = SampleFiles();
+    files["level0"] = GameSceneTextWith(hud, "[]");
+    const fs::path bundle = MakeBundle("MissingCharacter", files, false);
+    CapturedFrame frame;
+    ASSERT_TRUE(RunAndCaptureFrame(bundle, "-frames 8 -capture-frame 7", frame));
+    EXPECT_EQ(ReadLineInFrame(CapturedFramePath(bundle), 468, 188, 200, 40), "HUD?");
+    const PlayerRun run = RunPlayer(bundle, "-batchmode -frames 8");
+    EXPECT_EQ(CountOf(run.output, "characters the font lacks drawn as '?'"), 1u) << run.output;
+}
+
+// The inventory opened with three carried items: each slot shows its item's short name in its frame (the
+// bandages with their count), the fourth slot stays empty, and the page reads 1/1.
+TEST(GamePlayer, InventoryWithThreeItemsReadsItsItemNamesAndMatchesItsGolden)
+{
+    BundleFiles files = SampleFiles();
+    files["level0"] = GameSceneFileWith(
+        "screens.json", InterfaceScreenView(R"({"name":"inventory","type":"PPtr<$InventoryScreen>","value":{"fileID":0,"pathID":1680}})").c_str());
+    files["globalgamemanagers"] = ManagersWithTestScripts();
+    const fs::path bundle = MakeBundle("InventoryView", files, false);
+    CapturedFrame frame;
+    ASSERT_TRUE(RunAndCaptureFrame(bundle, "-frames 100 -capture-frame 5", frame));
+    ASSERT_EQ(frame.width, 1136);
+    ASSERT_EQ(frame.height, 640);
+    const fs::path png = CapturedFramePath(bundle);
+    // Slot k's centre is at x -375 + 150 k, y 185 of the HUD: pixel 193 + 150 k, 135.
+    const char* const names[] = {"Band", "Knife", "Rope"};
+    for (int k = 0; k < 3; ++k)
+        EXPECT_EQ(ReadLineInFrame(png, 193 + 150 * k - 55, 147 - 16, 110, 32), names[k]) << "slot " << k;
+    EXPECT_EQ(ReadLineInFrame(png, 308, 32, 220, 40), "INVENTORY");
+    EXPECT_TRUE(MatchesGoldenImage("GameInventoryThreeItems", reinterpret_cast<const uint8_t*>(frame.rgba.data()),
+                                   frame.width, frame.height, kInterfaceGoldenTolerance));
+}
+
+// The quantity dialog asking for 4 of 1 to 10: its title, the bounds at the ends of the track, the knob a
+// third of the way along it with the value over the track, and the confirm button.
+TEST(GamePlayer, QuantityDialogReadsItsTitleAndValueAndMatchesItsGolden)
+{
+    BundleFiles files = SampleFiles();
+    files["level0"] = GameSceneFileWith(
+        "screens.json", InterfaceScreenView(R"({"name":"quantity","type":"PPtr<$QuantityDialog>","value":{"fileID":0,"pathID":1794}})").c_str());
+    files["globalgamemanagers"] = ManagersWithTestScripts();
+    const fs::path bundle = MakeBundle("QuantityView", files, false);
+    CapturedFrame frame;
+    ASSERT_TRUE(RunAndCaptureFrame(bundle, "-frames 100 -capture-frame 5", frame));
+    ASSERT_EQ(frame.width, 1136);
+    ASSERT_EQ(frame.height, 640);
+    const fs::path png = CapturedFramePath(bundle);
+    // The dialog is centred on the HUD: its title at y 80, the bounds at x -150
+    // and 150, the confirm button at y -90.
+    EXPECT_EQ(ReadLineInFrame(png, 468, 222, 200, 36), "HOWMANY?");
+    EXPECT_EQ(ReadLineInFrame(png, 396, 306, 40, 28), "1");
+    EXPECT_EQ(ReadLineInFrame(png, 696, 306, 56, 28), "10");
+    EXPECT_EQ(ReadLineInFrame(png, 518, 390, 100, 40), "OK");
+    EXPECT_TRUE(MatchesGoldenImage("GameQuantityDialog", reinterpret_cast<const uint8_t*>(frame.rgba.data()),
+                                   frame.width, frame.height, kInterfaceGoldenTolerance));
+}
+
+// A trade of the first three carried items with a trader's wares: the trader's name over the panel, the own
+// pane's first page (the bandages with their count, the knife) and its page 1/2, the trader's compass in the
+// wares' row, and nothing offered or asked yet.
+TEST(GamePlayer, TradeScreenReadsTheTradersOffersAndMatchesItsGolden)
+{
+    BundleFiles files = SampleFiles();
+    files["level0"] = GameSceneFileWith(
+        "screens.json",
+        InterfaceScreenView(R"({"name":"trade","type":"PPtr<$TradeScreen>","value":{"fileID":0,"pathID":1772}},)"
+                   R"({"name":"wares","type":"vector","element":{"type":"PPtr<$Item>"},"value":[{"fileID":0,"pathID":1638}]})")
+            .c_str());
+    files["globalgamemanagers"] = ManagersWithTestScripts();
+    const fs::path bundle = MakeBundle("TradeView", files, false);
+    CapturedFrame frame;
+    ASSERT_TRUE(RunAndCaptureFrame(bundle, "-frames 100 -capture-frame 5", frame));
+    ASSERT_EQ(frame.width, 1136);
+    ASSERT_EQ(frame.height, 640);
+    const fs::path png = CapturedFramePath(bundle);
+    // Rows at y 150 (own) and 50 (wares) of the HUD, slots at x -210 and -60, names 10 under a slot's centre.
+    EXPECT_EQ(ReadLineInFrame(png, 478, 74, 180, 36), "TRADER");
+    EXPECT_EQ(ReadLineInFrame(png, 303, 164, 110, 32), "Band");
+    EXPECT_EQ(ReadLineInFrame(png, 453, 164, 110, 32), "Knife");
+    EXPECT_EQ(ReadLineInFrame(png, 303, 264, 110, 32), "Comp");
+    EXPECT_EQ(ReadLineInFrame(png, 138, 156, 120, 28), "YOURS");
+    EXPECT_EQ(ReadLineInFrame(png, 138, 256, 120, 28), "WARES");
+    EXPECT_TRUE(MatchesGoldenImage("GameTradeScreen", reinterpret_cast<const uint8_t*>(frame.rgba.data()),
+                                   frame.width, frame.height, kInterfaceGoldenTolerance));
+}

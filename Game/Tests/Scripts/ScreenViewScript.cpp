@@ -1,0 +1,87 @@
+#include "Game/Interface/Screens/InventoryScreen.h"
+#include "Game/Interface/Screens/QuantityDialog.h"
+#include "Game/Interface/Screens/TradeScreen.h"
+#include "Game/Interface/UiPanel.h"
+#include "Game/Items/Item.h"
+#include "Game/Tests/Scripts/MarrowtideTestsImage.h"
+#include "Game/Tests/Scripts/ScriptLog.h"
+#include "Managed/PlimoEngine/Core/Application.h"
+#include "Managed/PlimoEngine/Core/MonoBehaviour.h"
+#include "Platform/Brenic/ClassLibrary/StringMethods.h"
+#include "Platform/Brenic/Describe.h"
+
+#include <string>
+
+namespace M = Marrowtide;
+namespace PE = PlimoEngine;
+
+// Opens one screen of the screens scene and holds it for the frame the case saves, then quits: the
+// inventory as a panel is opened, with the first carried items; a trade of those with a trader's wares; or
+// the quantity dialog asking for a count.
+class ScreenViewScript : public PE::MonoBehaviour
+{
+    PLIMO_CLASS(ScreenViewScript, PE::MonoBehaviour)
+public:
+    using ItemList = System::Collections::Generic::List<brenic::Ref<M::Item>>;
+    brenic::Ref<M::InventoryScreen> inventory;
+    brenic::Ref<M::QuantityDialog> quantity;
+    brenic::Ref<M::TradeScreen> trade;
+    brenic::Ref<brenic::Array<brenic::Ref<M::Item>>> wares;
+    brenic::Ref<brenic::Array<brenic::Ref<M::Item>>> carried;
+    int32_t shownItems;
+    int32_t quitFrame;
+    int32_t frame;
+
+private:
+    void Update()
+    {
+        ++frame;
+        // The screens wire their buttons in their own Start; the first frame has run them all.
+        if (frame == 2 && PE::Object::op_Implicit(quantity))
+        {
+            quantity->Show(brenic::Strings::FromUtf8("HOW MANY?"), 1, 10, 4);
+            LogLine("Quantity open " + std::to_string(quantity->IsOpen() ? 1 : 0));
+        }
+        else if (frame == 2 && PE::Object::op_Implicit(trade))
+        {
+            brenic::Ref<ItemList> own = brenic::New<ItemList>();
+            for (int32_t i = 0; i < shownItems && i < carried->GetLength(); ++i)
+                own->Add((*carried)[i]);
+            brenic::Ref<ItemList> offers = brenic::New<ItemList>();
+            for (int32_t i = 0; i < wares->GetLength(); ++i)
+                offers->Add((*wares)[i]);
+            M::UiPanel::OpenBy(brenic::Ref<PE::Object>(this), trade);
+            trade->Show(brenic::Strings::FromUtf8("TRADER"), own, offers, brenic::New<ItemList>(), 30.0f);
+            LogLine("Trade open " + std::to_string(trade->IsOpen() ? 1 : 0));
+        }
+        else if (frame == 2)
+        {
+            brenic::Ref<ItemList> items = brenic::New<ItemList>();
+            for (int32_t i = 0; i < shownItems && i < carried->GetLength(); ++i)
+                items->Add((*carried)[i]);
+            M::UiPanel::OpenBy(brenic::Ref<PE::Object>(this), inventory);
+            inventory->SetItems(items, brenic::New<ItemList>());
+            LogLine("Inventory open " + std::to_string(inventory->IsOpen() ? 1 : 0));
+        }
+        if (frame >= quitFrame)
+        {
+            PE::Application::Quit();
+            set_enabled(false);
+        }
+    }
+
+    friend struct brenic::Describe<ScreenViewScript>;
+};
+
+PLIMO_DESCRIBE(ScreenViewScript, kMarrowtideTestsImage, "", "ScreenViewScript")
+{
+    d.Field("inventory", &ScreenViewScript::inventory, brenic::kFieldPublic)
+        .Field("quantity", &ScreenViewScript::quantity, brenic::kFieldPublic)
+        .Field("trade", &ScreenViewScript::trade, brenic::kFieldPublic)
+        .Field("wares", &ScreenViewScript::wares, brenic::kFieldPublic)
+        .Field("carried", &ScreenViewScript::carried, brenic::kFieldPublic)
+        .Field("shownItems", &ScreenViewScript::shownItems, brenic::kFieldPublic)
+        .Field("quitFrame", &ScreenViewScript::quitFrame, brenic::kFieldPublic)
+        .Field("frame", &ScreenViewScript::frame);
+    d.Method("Update", &ScreenViewScript::Update);
+}
