@@ -428,6 +428,55 @@ TEST(PlayerProgram, CapturedFramesAreSavedAsPNG)
     EXPECT_TRUE(MatchesGoldenImage("PlayerWatermarkCorner", frame.Corner(corner).data(), corner, corner));
 }
 
+// -capture-frames saves each listed frame where "%d" of the path names it (other "%" signs are kept);
+// a list out of order, with a repeat or with no number, and a path without "%d" are refused with one line
+// naming the option; each listed frame the run never presented is reported.
+TEST(PlayerProgram, ListedFramesAreSavedToNumberedFiles)
+{
+    const fs::path bundle = MakeBundle("CaptureList", SampleFiles(), false);
+    const std::string numbered = " -capture-file '" + (bundle / "frame-%d-50%.png").string() + "'";
+    const struct
+    {
+        const char* options;
+        std::string file;
+    } refused[] = {
+        {"-capture-frames 4,2", numbered},
+        {"-capture-frames 2,2", numbered},
+        {"-capture-frames 2,,4", numbered},
+        {"-capture-frames 0,2", numbered},
+        {"-capture-frames 2,4", " -capture-file '" + (bundle / "frame.png").string() + "'"},
+        {"-capture-frames 2,4", ""},
+        {"-capture-frames 2 -capture-frame 2", numbered},
+    };
+    for (const auto& c : refused)
+    {
+        const PlayerRun run = RunPlayer(bundle, std::string("-frames 3 ") + c.options + c.file);
+        EXPECT_EQ(2, run.status) << c.options << c.file << "\n" << run.output;
+        EXPECT_NE(run.output.find("plimo-player: -capture-frames"), std::string::npos) << c.options << "\n" << run.output;
+    }
+
+    setenv("LSAN_OPTIONS", PLIMO_LSAN_MESA_OPTIONS, 1);
+    setenv("GALLIUM_DRIVER", "llvmpipe", 1);
+    setenv("LP_NUM_THREADS", "2", 1);
+    const PlayerRun run = RunPlayer(bundle, "-frames 5 -capture-frames 2,4,9,12" + numbered);
+    EXPECT_EQ(1, run.status) << run.output;
+    for (const char* frame : {"9", "12"})
+        EXPECT_NE(run.output.find(std::string("frame ") + frame + " was never presented, nothing written to " +
+                                  (bundle / ("frame-" + std::string(frame) + "-50%.png")).string()),
+                  std::string::npos)
+            << run.output;
+    for (const char* frame : {"2", "4"})
+    {
+        std::string rgba, error;
+        int width = 0, height = 0;
+        const fs::path png = bundle / ("frame-" + std::string(frame) + "-50%.png");
+        ASSERT_TRUE(EAGLReadPNG(png.c_str(), rgba, width, height, error)) << error;
+        EXPECT_EQ(width, 1136);
+        EXPECT_EQ(height, 640);
+    }
+    EXPECT_FALSE(fs::exists(bundle / "frame-9-50%.png"));
+}
+
 // The sample's frame drawn through its camera: the background, the quad's "Crate Planks" as the player
 // resolved it (lit by the sun, the crate lamp and the flat ambient, in linear fog), and the watermark over
 // both.
