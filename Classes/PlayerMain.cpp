@@ -226,6 +226,29 @@ bool ReadCaptureOptions(int& status)
     return true;
 }
 
+// Each listed frame not saved is reported once; true when there was one.
+bool ReportUnsavedFrames()
+{
+    const bool missing = s_NextCapture < s_CaptureFrames.size();
+    for (; s_NextCapture < s_CaptureFrames.size(); ++s_NextCapture)
+    {
+        char path[PATH_MAX];
+        if (!FrameFileName(s_CaptureFrames[s_NextCapture], path))
+            std::snprintf(path, sizeof(path), "%s", s_CaptureFile);
+        std::fprintf(stderr, "plimo-player: frame %ld was never presented, nothing written to %s\n",
+                     s_CaptureFrames[s_NextCapture], path);
+    }
+    return missing;
+}
+
+// A quit from the game ends the process through exit(): frames it left unsaved fail the run as a frame limit's
+// end does.
+void ReportUnsavedFramesAtExit()
+{
+    if (ReportUnsavedFrames())
+        std::_Exit(1);
+}
+
 // The options as plain values: engine strings must be gone before the quit releases the memory
 // manager. False (with the exit status) when they are unusable.
 bool ReadOptions(char (&bundlePath)[PATH_MAX], int& status)
@@ -284,19 +307,10 @@ int main(int argc, char** argv)
     RegisterPlimoAppController();
     SetGameCenterRootViewController(&AppRootViewController);
     uikit::RunLoop::Main().AddTurnObserver(&AfterTurn, nullptr);
+    std::atexit(&ReportUnsavedFramesAtExit);
     uikit::ApplicationMain(argc, argv, nullptr, "PlimoAppController");
 
-    if (s_NextCapture < s_CaptureFrames.size())
-    {
-        for (size_t i = s_NextCapture; i < s_CaptureFrames.size(); ++i)
-        {
-            char path[PATH_MAX];
-            if (!FrameFileName(s_CaptureFrames[i], path))
-                std::snprintf(path, sizeof(path), "%s", s_CaptureFile);
-            std::fprintf(stderr, "plimo-player: frame %ld was never presented, nothing written to %s\n",
-                         s_CaptureFrames[i], path);
-        }
+    if (ReportUnsavedFrames())
         return 1;
-    }
     return s_CaptureFailed ? 1 : 0;
 }

@@ -475,6 +475,14 @@ TEST(PlayerProgram, ListedFramesAreSavedToNumberedFiles)
         EXPECT_EQ(height, 640);
     }
     EXPECT_FALSE(fs::exists(bundle / "frame-9-50%.png"));
+
+    // A quit from a script before a listed frame fails the run too.
+    const fs::path quitting = MakeBundle("CaptureListQuit", SampleFilesQuitInFrame5(), false);
+    const PlayerRun quit = RunPlayer(quitting, "-frames 30 -capture-frames 2,8 -capture-file '" +
+                                                   (quitting / "frame-%d.png").string() + "'");
+    EXPECT_EQ(1, quit.status) << quit.output;
+    EXPECT_NE(quit.output.find("frame 8 was never presented"), std::string::npos) << quit.output;
+    EXPECT_TRUE(fs::exists(quitting / "frame-2.png"));
 }
 
 // The sample's frame drawn through its camera: the background, the quad's "Crate Planks" as the player
