@@ -12,7 +12,7 @@ packages=(
   libcurl4-openssl-dev libssl-dev openssl ca-certificates
   libogg-dev libvorbis-dev libxmp-dev
   libsdl2-dev libx11-dev
-  xvfb xauth xdotool x11-apps imagemagick
+  xvfb xauth xdotool x11-apps imagemagick tesseract-ocr tesseract-ocr-eng
 )
 
 missing=()
