@@ -5,6 +5,7 @@
 # paths it prints (Tools/run-game.sh says how).
 #   run-player.sh [-bundle <folder>] [-demo] [player options...]
 # -bundle plays (or records) another bundle; -demo records the demonstration even with a display.
+# PLIMO_JOBS caps the build's parallelism (default: every core).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -12,6 +13,6 @@ bash Tools/setup.sh
 
 build=build/release
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DPLIMO_BUILD_TESTS=OFF -DPLIMO_BUILD_BENCHMARKS=OFF
-cmake --build "$build" -j "$(nproc)" --target plimo-player
+cmake --build "$build" -j "${PLIMO_JOBS:-$(nproc)}" --target plimo-player
 
 exec bash Tools/run-game.sh "$build"/Classes/plimo-player "$build" "$@"
