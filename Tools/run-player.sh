@@ -12,7 +12,9 @@ cd "$(dirname "$0")/.."
 bash Tools/setup.sh
 
 build=build/release
-cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DPLIMO_BUILD_TESTS=OFF -DPLIMO_BUILD_BENCHMARKS=OFF
+# Configured as CI's Release build is (g++, jumbo), so the compiler cache it fills serves this one too.
+CC=gcc CXX=g++ cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_UNITY_BUILD=ON \
+  -DPLIMO_BUILD_TESTS=OFF -DPLIMO_BUILD_BENCHMARKS=OFF
 cmake --build "$build" -j "${PLIMO_JOBS:-$(nproc)}" --target plimo-player
 
 exec bash Tools/run-game.sh "$build"/Classes/plimo-player "$build" "$@"
