@@ -34,9 +34,10 @@ if [ "$demo" -eq 0 ] && { [ -n "${DISPLAY:-}" ] || [ -n "${WAYLAND_DISPLAY:-}" ]
   exit "$status"
 fi
 
-out=$build/run
-rm -rf "$out"
-mkdir -p "$out"
+rm -rf "$build/run"
+mkdir -p "$build/run"
+# The paths printed are whole, whichever folder the command was started from.
+out=$(cd "$build/run" && pwd)
 # Mesa renders without a display; two threads keep the software rasteriser frugal.
 export GALLIUM_DRIVER="${GALLIUM_DRIVER:-llvmpipe}" LP_NUM_THREADS="${LP_NUM_THREADS:-2}"
 
