@@ -1,11 +1,13 @@
 // plimo-player: the program entry of the platform layer. The application controller launches the engine
 // and runs one frame per display-link tick of the application kit's main run loop.
 //   plimo-player [-bundle <folder holding Data>] [-frames <n>] [-batchmode]
-//                [-capture-frame <n>] [-capture-file <path.png>] [-audio-capture-file <path.wav>]
-//                [engine options...]
+//                [-capture-frame <n> | -capture-frames <n,n,...>] [-capture-file <path.png>]
+//                [-audio-capture-file <path.wav>] [engine options...]
 // -frames ends the run, as the system's termination would, after that many display-link ticks.
+// -capture-frames saves each listed frame to the -capture-file path with %d replaced by its number.
 // -audio-capture-file gives the audio kit one output driver, which writes every mixed block (one per
-// frame) to that WAV file of 32-bit float samples.
+// frame) to that WAV file of 32-bit float samples. With frames captured too, each frame lasts at least one
+// block and advances game time by exactly one, so the pictures keep step with the sound.
 
 #include "Classes/AppController/PlatformFlags.h"
 #include "Classes/AppController/PlimoAppController.h"
@@ -19,16 +21,22 @@
 #include "Platform/UIKit/Exception.h"
 #include "Platform/UIKit/PropertyList.h"
 #include "Platform/UIKit/RunLoop.h"
+#include "Runtime/Audio/Manager/AudioManager.h"
 #include "Runtime/Mono/GameCenter/GameCenterDelivery.h"
 #include "Runtime/Core/Utilities/CommandLine.h"
 #include "Runtime/PlayerLoop/PlatformServices/PlatformServices.h"
 #include "Runtime/PlayerLoop/Startup/EngineEntryPoints.h"
+#include "Runtime/PlayerLoop/Time/TimeManager.h"
+#include "Runtime/SceneGraph/Managers/GameManager.h"
 
 #include <climits>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
+#include <time.h>
+#include <vector>
 
 #ifndef PLIMO_SAMPLE_BUNDLE
 #define PLIMO_SAMPLE_BUNDLE "SampleBundle"
@@ -36,27 +44,94 @@
 
 namespace
 {
-// The harness's output sinks: which presented frame goes to which file (frame 0: none), and the tick
-// limit.
+// The harness's output sinks: which presented frames go to which files, and the tick limit. A path of
+// -capture-frames holds "%d" where the frame number goes.
 long s_FrameLimit = 0;
-long s_CaptureFrame = 0;
+std::vector<long> s_CaptureFrames;
+size_t s_NextCapture = 0;
+bool s_NumberedFiles = false;
 char s_CaptureFile[PATH_MAX] = {};
-bool s_CaptureWritten = false;
 bool s_CaptureFailed = false;
+// Frames and sound captured together: each turn is paced to one mixed block.
+bool s_PaceToSound = false;
+double s_LastTurnEnd = 0;
+
+bool FrameFileName(long number, char (&path)[PATH_MAX])
+{
+    if (!s_NumberedFiles)
+        return std::snprintf(path, sizeof(path), "%s", s_CaptureFile) < static_cast<int>(sizeof(path));
+    char digits[24];
+    const int length = std::snprintf(digits, sizeof(digits), "%ld", number);
+    size_t out = 0;
+    for (const char* at = s_CaptureFile; *at != '\0';)
+    {
+        const bool marker = at[0] == '%' && at[1] == 'd';
+        const char* piece = marker ? digits : at;
+        const size_t size = marker ? static_cast<size_t>(length) : 1;
+        if (out + size >= sizeof(path))
+            return false;
+        std::memcpy(path + out, piece, size);
+        out += size;
+        at += marker ? 2 : 1;
+    }
+    path[out] = '\0';
+    return true;
+}
+
+void WantNextCapture()
+{
+    EAGLFrameSinkSetWantedFrame(s_NextCapture < s_CaptureFrames.size()
+                                    ? static_cast<uint64_t>(s_CaptureFrames[s_NextCapture])
+                                    : 0);
+}
+
+double MonotonicSeconds()
+{
+    timespec now;
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
+}
+
+// One block of the mixer a frame: the turn lasts at least that long and the time manager advances by no
+// more, so frame n is shown at the game time its sound starts in the file.
+void PaceToSound()
+{
+    AudioManager* audio = GetAudioManagerPtr();
+    TimeManager* time = static_cast<TimeManager*>(GetGameManager(kTimeManager));
+    if (audio == nullptr || time == nullptr || audio->GetOutputSampleRate() <= 0 || audio->GetDSPBufferSize() <= 0)
+        return;
+    const double block = static_cast<double>(audio->GetDSPBufferSize()) / audio->GetOutputSampleRate();
+    time->SetMaximumDeltaTime(static_cast<float>(block));
+    for (double now = MonotonicSeconds(); now - s_LastTurnEnd < block; now = MonotonicSeconds())
+    {
+        const double left = block - (now - s_LastTurnEnd);
+        const timespec pause = {0, static_cast<long>(left * 1e9) + 1};
+        nanosleep(&pause, nullptr);
+    }
+    s_LastTurnEnd = MonotonicSeconds();
+}
 
 void AfterTurn(void*)
 {
     const EAGLFrame frame = EAGLGetLastFrame();
-    if (s_CaptureFrame != 0 && !s_CaptureWritten && frame.number == static_cast<uint64_t>(s_CaptureFrame))
+    if (s_NextCapture < s_CaptureFrames.size() && frame.number == static_cast<uint64_t>(s_CaptureFrames[s_NextCapture]))
     {
+        char path[PATH_MAX];
         std::string error;
-        s_CaptureWritten = true;
-        if (!EAGLWritePNG(s_CaptureFile, frame.rgba, frame.width, frame.height, error))
+        if (!FrameFileName(s_CaptureFrames[s_NextCapture], path))
+            error = "capture file path too long";
+        if (error.empty() && EAGLWritePNG(path, frame.rgba, frame.width, frame.height, error))
+            error.clear();
+        if (!error.empty())
         {
             std::fprintf(stderr, "plimo-player: %s\n", error.c_str());
             s_CaptureFailed = true;
         }
+        ++s_NextCapture;
+        WantNextCapture();
     }
+    if (s_PaceToSound)
+        PaceToSound();
     uikit::RunLoop& loop = uikit::RunLoop::Main();
     if (s_FrameLimit != 0 && loop.GetTickCount() >= static_cast<uint64_t>(s_FrameLimit))
         uikit::Application::Shared().RequestTermination();
@@ -78,6 +153,102 @@ bool ReadCount(const char* option, long& value, int& status)
     return true;
 }
 
+// "60,300,900": counts as -capture-frame takes them, each above the one before.
+bool ReadFrameList(const core::string& text, int& status)
+{
+    const char* at = text.c_str();
+    while (true)
+    {
+        char* end = nullptr;
+        const long value = std::strtol(at, &end, 10);
+        const bool digits = end != at && *at >= '0' && *at <= '9';
+        if (!digits || (*end != ',' && *end != '\0') || value <= 0)
+        {
+            std::fprintf(stderr, "plimo-player: -capture-frames needs counts above 0 separated by commas, got \"%s\"\n",
+                         text.c_str());
+            status = 2;
+            return false;
+        }
+        if (!s_CaptureFrames.empty() && value <= s_CaptureFrames.back())
+        {
+            std::fprintf(stderr, "plimo-player: -capture-frames needs each frame after the one before, got \"%s\"\n",
+                         text.c_str());
+            status = 2;
+            return false;
+        }
+        s_CaptureFrames.push_back(value);
+        if (*end == '\0')
+            return true;
+        at = end + 1;
+    }
+}
+
+// The frame options: one frame to one file, or listed frames to numbered files.
+bool ReadCaptureOptions(int& status)
+{
+    long captureFrame = 0;
+    if (!ReadCount("capture-frame", captureFrame, status))
+        return false;
+    const core::string frames = GetCommandLineValue("capture-frames");
+    const core::string captureFile = GetCommandLineValue("capture-file");
+    auto refuse = [&status](const char* message) {
+        std::fprintf(stderr, "plimo-player: %s\n", message);
+        status = 2;
+        return false;
+    };
+    if (captureFile.size() >= sizeof(s_CaptureFile))
+        return refuse("-capture-file path too long");
+    if (!frames.empty() && HasCommandLineArgument("capture-frame"))
+        return refuse("-capture-frames and -capture-frame cannot both be given");
+    if (HasCommandLineArgument("capture-frames") && frames.empty())
+        return refuse("-capture-frames needs counts above 0 separated by commas");
+    if (!frames.empty())
+    {
+        if (!ReadFrameList(frames, status))
+            return false;
+        if (captureFile.empty())
+            return refuse("-capture-frames needs -capture-file");
+        if (std::strstr(captureFile.c_str(), "%d") == nullptr)
+            return refuse("-capture-frames needs a -capture-file path holding %d, where the frame number goes");
+        s_NumberedFiles = true;
+    }
+    else
+    {
+        if (captureFrame != 0 && captureFile.empty())
+            return refuse("-capture-frame needs -capture-file");
+        if (!captureFile.empty())
+            s_CaptureFrames.push_back(captureFrame != 0 ? captureFrame : 1);
+    }
+    if (!captureFile.empty())
+        std::snprintf(s_CaptureFile, sizeof(s_CaptureFile), "%s", captureFile.c_str());
+    // A window shows the frames without reading them back: only the captured ones are.
+    WantNextCapture();
+    return true;
+}
+
+// Each listed frame not saved is reported once; true when there was one.
+bool ReportUnsavedFrames()
+{
+    const bool missing = s_NextCapture < s_CaptureFrames.size();
+    for (; s_NextCapture < s_CaptureFrames.size(); ++s_NextCapture)
+    {
+        char path[PATH_MAX];
+        if (!FrameFileName(s_CaptureFrames[s_NextCapture], path))
+            std::snprintf(path, sizeof(path), "%s", s_CaptureFile);
+        std::fprintf(stderr, "plimo-player: frame %ld was never presented, nothing written to %s\n",
+                     s_CaptureFrames[s_NextCapture], path);
+    }
+    return missing;
+}
+
+// A quit from the game ends the process through exit(): frames it left unsaved fail the run as a frame limit's
+// end does.
+void ReportUnsavedFramesAtExit()
+{
+    if (ReportUnsavedFrames())
+        std::_Exit(1);
+}
+
 // The options as plain values: engine strings must be gone before the quit releases the memory
 // manager. False (with the exit status) when they are unusable.
 bool ReadOptions(char (&bundlePath)[PATH_MAX], int& status)
@@ -85,29 +256,8 @@ bool ReadOptions(char (&bundlePath)[PATH_MAX], int& status)
     core::string bundle = GetCommandLineValue("bundle");
     if (bundle.empty())
         bundle = PLIMO_SAMPLE_BUNDLE;
-    if (!ReadCount("frames", s_FrameLimit, status) || !ReadCount("capture-frame", s_CaptureFrame, status))
+    if (!ReadCount("frames", s_FrameLimit, status) || !ReadCaptureOptions(status))
         return false;
-    const core::string captureFile = GetCommandLineValue("capture-file");
-    if (captureFile.size() >= sizeof(s_CaptureFile))
-    {
-        std::fprintf(stderr, "plimo-player: -capture-file path too long\n");
-        status = 2;
-        return false;
-    }
-    if (s_CaptureFrame != 0 && captureFile.empty())
-    {
-        std::fprintf(stderr, "plimo-player: -capture-frame needs -capture-file\n");
-        status = 2;
-        return false;
-    }
-    if (!captureFile.empty())
-    {
-        std::snprintf(s_CaptureFile, sizeof(s_CaptureFile), "%s", captureFile.c_str());
-        if (s_CaptureFrame == 0)
-            s_CaptureFrame = 1;
-    }
-    // A window shows the frames without reading them back: only the captured one is.
-    EAGLFrameSinkSetWantedFrame(static_cast<uint64_t>(s_CaptureFrame));
     const core::string audioCaptureFile = GetCommandLineValue("audio-capture-file");
     if (!audioCaptureFile.empty() && !audiokit::RegisterWavFileDriver(audioCaptureFile.c_str()))
     {
@@ -115,6 +265,7 @@ bool ReadOptions(char (&bundlePath)[PATH_MAX], int& status)
         status = 2;
         return false;
     }
+    s_PaceToSound = !audioCaptureFile.empty() && s_NumberedFiles;
     // The engine is handed an absolute bundle path, as the application bundle always is.
     if (realpath(bundle.c_str(), bundlePath) == nullptr)
     {
@@ -156,13 +307,10 @@ int main(int argc, char** argv)
     RegisterPlimoAppController();
     SetGameCenterRootViewController(&AppRootViewController);
     uikit::RunLoop::Main().AddTurnObserver(&AfterTurn, nullptr);
+    std::atexit(&ReportUnsavedFramesAtExit);
     uikit::ApplicationMain(argc, argv, nullptr, "PlimoAppController");
 
-    if (s_CaptureFrame != 0 && !s_CaptureWritten)
-    {
-        std::fprintf(stderr, "plimo-player: frame %ld was never presented, nothing written to %s\n",
-                     s_CaptureFrame, s_CaptureFile);
+    if (ReportUnsavedFrames())
         return 1;
-    }
     return s_CaptureFailed ? 1 : 0;
 }

@@ -14,6 +14,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <map>
 #include <sstream>
 #include <string>
@@ -426,6 +427,106 @@ TEST(PlayerProgram, CapturedFramesAreSavedAsPNG)
             if (!InSampleQuad(x, y) && !InLampHalo(x, y) && (x < frame.width - corner || y < frame.height - corner))
                 ASSERT_EQ(0, std::memcmp(frame.At(x, y), kSampleBackground, 4)) << x << ", " << y;
     EXPECT_TRUE(MatchesGoldenImage("PlayerWatermarkCorner", frame.Corner(corner).data(), corner, corner));
+}
+
+// -capture-frames saves each listed frame where "%d" of the path names it (other "%" signs are kept);
+// a list out of order, with a repeat or with no number, and a path without "%d" are refused with one line
+// naming the option; each listed frame the run never presented is reported.
+TEST(PlayerProgram, ListedFramesAreSavedToNumberedFiles)
+{
+    const fs::path bundle = MakeBundle("CaptureList", SampleFiles(), false);
+    const std::string numbered = " -capture-file '" + (bundle / "frame-%d-50%.png").string() + "'";
+    const struct
+    {
+        const char* options;
+        std::string file;
+    } refused[] = {
+        {"-capture-frames 4,2", numbered},
+        {"-capture-frames 2,2", numbered},
+        {"-capture-frames 2,,4", numbered},
+        {"-capture-frames 0,2", numbered},
+        {"-capture-frames 2,4", " -capture-file '" + (bundle / "frame.png").string() + "'"},
+        {"-capture-frames 2,4", ""},
+        {"-capture-frames 2 -capture-frame 2", numbered},
+    };
+    for (const auto& c : refused)
+    {
+        const PlayerRun run = RunPlayer(bundle, std::string("-frames 3 ") + c.options + c.file);
+        EXPECT_EQ(2, run.status) << c.options << c.file << "\n" << run.output;
+        EXPECT_NE(run.output.find("plimo-player: -capture-frames"), std::string::npos) << c.options << "\n" << run.output;
+    }
+
+    setenv("LSAN_OPTIONS", PLIMO_LSAN_MESA_OPTIONS, 1);
+    setenv("GALLIUM_DRIVER", "llvmpipe", 1);
+    setenv("LP_NUM_THREADS", "2", 1);
+    const PlayerRun run = RunPlayer(bundle, "-frames 5 -capture-frames 2,4,9,12" + numbered);
+    EXPECT_EQ(1, run.status) << run.output;
+    for (const char* frame : {"9", "12"})
+        EXPECT_NE(run.output.find(std::string("frame ") + frame + " was never presented, nothing written to " +
+                                  (bundle / ("frame-" + std::string(frame) + "-50%.png")).string()),
+                  std::string::npos)
+            << run.output;
+    for (const char* frame : {"2", "4"})
+    {
+        std::string rgba, error;
+        int width = 0, height = 0;
+        const fs::path png = bundle / ("frame-" + std::string(frame) + "-50%.png");
+        ASSERT_TRUE(EAGLReadPNG(png.c_str(), rgba, width, height, error)) << error;
+        EXPECT_EQ(width, 1136);
+        EXPECT_EQ(height, 640);
+    }
+    EXPECT_FALSE(fs::exists(bundle / "frame-9-50%.png"));
+
+    // A quit from a script before a listed frame fails the run too.
+    const fs::path quitting = MakeBundle("CaptureListQuit", SampleFilesQuitInFrame5(), false);
+    const PlayerRun quit = RunPlayer(quitting, "-frames 30 -capture-frames 2,8 -capture-file '" +
+                                                   (quitting / "frame-%d.png").string() + "'");
+    EXPECT_EQ(1, quit.status) << quit.output;
+    EXPECT_NE(quit.output.find("frame 8 was never presented"), std::string::npos) << quit.output;
+    EXPECT_TRUE(fs::exists(quitting / "frame-2.png"));
+}
+
+// Frames and sound captured together keep step: each frame lasts at least one mixed block (1024 samples at
+// 48 kHz) and advances game time by exactly one, so the sound file holds one block for each frame.
+TEST(PlayerProgram, FramesAndSoundCapturedTogetherStepOneMixedBlockAFrame)
+{
+    BundleFiles files = SampleFiles();
+    // The sample's own maximum step, a third of a second: the capture's pace replaces it.
+    files["globalgamemanagers"] = Serialize(PacedGlobalManagers("0.3333333"));
+    files["level0"] = Serialize(SampleLevelWithTestScript("FramePacer", R"(,
+    {"name": "quitAtFrame", "type": "int", "value": 30})"));
+    const fs::path bundle = MakeBundle("CaptureInStep", files, false);
+    const fs::path wav = bundle / "sound.wav";
+    setenv("LSAN_OPTIONS", PLIMO_LSAN_MESA_OPTIONS, 1);
+    setenv("GALLIUM_DRIVER", "llvmpipe", 1);
+    setenv("LP_NUM_THREADS", "2", 1);
+    const PlayerRun run = RunPlayer(bundle, "-frames 60 -capture-frames 10,20 -capture-file '" +
+                                                (bundle / "frame-%d.png").string() + "' -audio-capture-file '" +
+                                                wav.string() + "'");
+    ASSERT_EQ(0, run.status) << run.output;
+    std::vector<double> deltas;
+    std::istringstream lines(run.output);
+    for (std::string line; std::getline(lines, line);)
+    {
+        int frame = 0;
+        double time = 0, delta = 0;
+        if (std::sscanf(line.c_str(), "FramePacer frame %d time %lf delta %lf", &frame, &time, &delta) == 3)
+            deltas.push_back(delta);
+    }
+    ASSERT_EQ(deltas.size(), 30u) << run.output;
+    // The first two frames are the time manager's start-up frames.
+    for (size_t i = 2; i < deltas.size(); ++i)
+        EXPECT_NEAR(deltas[i], 1024.0 / 48000.0, 1e-4) << "update " << i;
+    // A float WAV: the data chunk's size in bytes over 1024 stereo frames of 4-byte samples.
+    std::ifstream in(wav, std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const size_t data = bytes.find("data");
+    ASSERT_NE(data, std::string::npos);
+    uint32_t size = 0;
+    std::memcpy(&size, bytes.data() + data + 4, 4);
+    const double blocks = size / (1024.0 * 2 * 4);
+    EXPECT_NEAR(blocks, 30.0, 2.0) << size;
+    EXPECT_TRUE(fs::exists(bundle / "frame-20.png"));
 }
 
 // The sample's frame drawn through its camera: the background, the quad's "Crate Planks" as the player

@@ -1,0 +1,87 @@
+#!/usr/bin/env python3
+"""Checks what the run command recorded, from the lines it printed (read from the file named):
+every path it names exists, no frame is black, no two frames are alike, and the sound is not silent."""
+import array
+import struct
+import subprocess
+import sys
+
+
+def fail(message):
+    print("check-recording: " + message, file=sys.stderr)
+    sys.exit(1)
+
+
+def printed_paths(log):
+    frames, sheet, sound = [], None, None
+    for line in open(log, encoding="utf-8", errors="replace"):
+        line = line.rstrip("\n")
+        if line.startswith("Frame, "):
+            frames.append(line.split(": ", 1)[1])
+        elif line.startswith("Contact sheet: "):
+            sheet = line.split(": ", 1)[1]
+        elif line.startswith("Sound: "):
+            sound = line.split(": ", 1)[1]
+    if not frames or sheet is None or sound is None:
+        fail("the run printed no frames, contact sheet or sound:\n" + open(log, errors="replace").read()[-3000:])
+    return frames, sheet, sound
+
+
+def magick(*args):
+    done = subprocess.run(args, capture_output=True, text=True)
+    return done.returncode, (done.stdout + done.stderr).strip()
+
+
+def check_frames(frames, sheet):
+    for path in frames + [sheet]:
+        status, size = magick("identify", "-format", "%w %h", path)
+        if status != 0:
+            fail(path + " is not an image: " + size)
+    for path in frames:
+        # Black: (almost) no pixel brighter than a few levels.
+        _, bright = magick("convert", path, "-colorspace", "gray", "-threshold", "4%", "-format", "%[fx:mean]", "info:")
+        if float(bright) < 0.001:
+            fail(path + " is black")
+    for i, first in enumerate(frames):
+        for second in frames[i + 1:]:
+            # compare exits 1 when the images differ; the count is of pixels differing by more than the fuzz.
+            _, count = magick("compare", "-metric", "AE", "-fuzz", "3%", first, second, "null:")
+            changed = float(count.split()[0])
+            if changed < 0.005 * 1136 * 640:
+                fail(first + " and " + second + " are alike (" + count + " pixels differ)")
+
+
+def check_sound(path):
+    data = open(path, "rb").read()
+    if data[:4] != b"RIFF" or data[8:12] != b"WAVE":
+        fail(path + " is not a WAV file")
+    at, channels, rate, samples = 12, 0, 0, None
+    while at + 8 <= len(data):
+        cid, size = data[at:at + 4], struct.unpack("<I", data[at + 4:at + 8])[0]
+        if cid == b"fmt ":
+            kind, channels, rate = struct.unpack("<HHI", data[at + 8:at + 16])
+            if kind != 3:
+                fail(path + " does not hold float samples")
+        elif cid == b"data":
+            samples = array.array("f")
+            samples.frombytes(data[at + 8:at + 8 + size - size % 4])
+        at += 8 + size + (size & 1)
+    if samples is None or channels == 0 or rate == 0:
+        fail(path + " has no samples")
+    block = 1024 * channels
+    loud = 0
+    for start in range(0, len(samples), block):
+        part = samples[start:start + block]
+        if part and (sum(x * x for x in part) / len(part)) ** 0.5 > 1e-3:
+            loud += 1
+    seconds = len(samples) / channels / rate
+    print("check-recording: %s: %.1f s at %d Hz, %d of %d blocks audible" %
+          (path, seconds, rate, loud, (len(samples) + block - 1) // block))
+    if loud == 0:
+        fail(path + " is silent")
+
+
+frames, sheet, sound = printed_paths(sys.argv[1])
+check_frames(frames, sheet)
+check_sound(sound)
+print("check-recording: %d frames, the contact sheet and the sound are as they should be" % len(frames))

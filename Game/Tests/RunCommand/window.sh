@@ -1,0 +1,38 @@
+#!/usr/bin/env bash
+# The run command where there is a display (run under xvfb-run): the game opens its window on the title
+# screen, whose title the OCR reads in a shot of the window, and a window manager's close request
+# (WM_DELETE_WINDOW) ends it with status 0.
+#   window.sh <run-game.sh> <plimo-player> <build folder> <plimo-test-wm-close> <scratch folder>
+set -uo pipefail
+run_game=$1 player=$2 build=$3 wm_close=$4 scratch=$5
+mkdir -p "$scratch"
+shot=$scratch/title-window
+[ -n "${DISPLAY:-}" ] || { echo "window.sh: no display" >&2; exit 1; }
+bash "$run_game" "$player" "$build" > "$scratch/window.log" 2>&1 &
+script=$!
+player_pid=""
+for _ in $(seq 1 600); do
+  player_pid=$(pgrep -P "$script" | head -n 1 || true)
+  [ -n "$player_pid" ] && break
+  sleep 0.1
+done
+[ -n "$player_pid" ] || { cat "$scratch/window.log" >&2; echo "window.sh: the player did not start" >&2; exit 1; }
+window=$(timeout 120 xdotool search --sync --pid "$player_pid" | head -n 1)
+[ -n "$window" ] || { kill "$script"; echo "window.sh: no window" >&2; exit 1; }
+# The title screen, a few seconds in.
+sleep 8
+xwd -silent -id "$window" -out "$shot.xwd" && convert "$shot.xwd" "$shot.png"
+text=$(tesseract "$shot.png" - 2>/dev/null | tr '\n' ' ')
+"$wm_close" "$window"
+wait "$script"
+status=$?
+if [ "$status" -ne 0 ]; then
+  tail -n 30 "$scratch/window.log" >&2
+  echo "window.sh: the run ended with status $status after the close request" >&2
+  exit 1
+fi
+if ! grep -qi "marrowtide" <<<"$text"; then
+  echo "window.sh: no title read in the window's shot $shot.png (read: \"$text\")" >&2
+  exit 1
+fi
+echo "window.sh: the title screen read \"$text\"; closed with status 0"

@@ -1,0 +1,12 @@
+# Writes OUTPUT: the scene description SCENE with the objects of EXTRA appended.
+file(READ ${SCENE} scene)
+file(READ ${EXTRA} extra)
+string(JSON count LENGTH "${scene}" objects)
+string(JSON extras LENGTH "${extra}" objects)
+math(EXPR last "${extras} - 1")
+foreach(i RANGE ${last})
+    string(JSON object GET "${extra}" objects ${i})
+    math(EXPR at "${count} + ${i}")
+    string(JSON scene SET "${scene}" objects ${at} "${object}")
+endforeach()
+file(WRITE ${OUTPUT} "${scene}")
