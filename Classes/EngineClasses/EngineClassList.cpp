@@ -10,6 +10,8 @@
 #include "Runtime/Audio/Mixer/AudioMixer.h"
 #include "Runtime/Audio/Source/AudioSource.h"
 #include "Runtime/Cameras/LOD/LODGroup.h"
+#include "Runtime/Cameras/Renderers/BillboardAsset.h"
+#include "Runtime/Cameras/Renderers/BillboardRenderer.h"
 #include "Runtime/Cameras/Renderers/MeshFilter.h"
 #include "Runtime/Cameras/Renderers/MeshRenderer.h"
 #include "Runtime/Cameras/Renderers/SkinnedMeshRenderer.h"
@@ -40,6 +42,9 @@
 #include "Runtime/Sprites/Trails/TrailRenderer.h"
 #include "Runtime/Terrain/Terrain/Terrain.h"
 #include "Runtime/Terrain/Data/TerrainData.h"
+#include "Runtime/Terrain/Wind/WindAsset.h"
+#include "Runtime/Terrain/Wind/WindReceiver.h"
+#include "Runtime/Terrain/Wind/WindZone.h"
 #include "Runtime/Textures/Base/Texture.h"
 #include "Runtime/Textures/Cubemap/Cubemap.h"
 #include "Runtime/Textures/Procedural/ProceduralMaterial.h"
@@ -57,6 +62,11 @@
     X(Behaviour)                                                                                             \
     X(Mesh)                                                                                                  \
     X(LODGroup)                                                                                              \
+    X(BillboardAsset)                                                                                        \
+    X(BillboardRenderer)                                                                                     \
+    X(WindAsset)                                                                                             \
+    X(WindReceiver)                                                                                          \
+    X(WindZone)                                                                                              \
     X(MeshFilter)                                                                                            \
     X(MeshRenderer)                                                                                          \
     X(SkinnedMeshRenderer)                                                                                   \
@@ -277,6 +287,7 @@ void RegisterEngineClasses()
     Add(r, GetClassRegistration_ProceduralMaterial());
     Add(r, GetClassRegistration_ProceduralTexture());
     Add(r, GetClassRegistration_AudioBehaviour());
+    Add(r, GetClassRegistration_WindZone());
     Add(r, GetClassRegistration_Texture2DArray());
     Add(r, GetClassRegistration_NavMeshAgent());
     Add(r, GetClassRegistration_NavMeshSettings());
@@ -289,6 +300,8 @@ void RegisterEngineClasses()
     Add(r, GetClassRegistration_Sprite());
     Add(r, GetClassRegistration_Terrain());
     Add(r, GetClassRegistration_RectTransform());
+    Add(r, GetClassRegistration_BillboardAsset());
+    Add(r, GetClassRegistration_BillboardRenderer());
     Add(r, GetClassRegistration_NavMeshData());
     Add(r, GetClassRegistration_AudioMixer());
     Add(r, GetClassRegistration_LightProbes());
@@ -298,6 +311,8 @@ void RegisterEngineClasses()
     Add(r, GetClassRegistration_RuntimeInitializeOnLoadManager());
     Add(r, GetClassRegistration_CloudWebServicesManager());
     Add(r, GetClassRegistration_PlimoConnectSettings());
+    Add(r, GetClassRegistration_WindAsset());
+    Add(r, GetClassRegistration_WindReceiver());
     Add(r, GetClassRegistration_LowerResBlitTexture());
     Add(r, GetClassRegistration_CustomRenderTexture());
 }

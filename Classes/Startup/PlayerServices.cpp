@@ -96,8 +96,10 @@
 #include "Runtime/Sprites/Text/Font.h"
 #include "Runtime/Sprites/Text/TextMeshGenerator.h"
 #include "Runtime/Sprites/Text/TextRenderingModule.h"
+#include "Runtime/Terrain/Data/TreeDatabase.h"
 #include "Runtime/Terrain/Manager/TerrainManager.h"
 #include "Runtime/Terrain/Patches/QuadTreeNodeRenderer.h"
+#include "Runtime/Terrain/Trees/TreeComponents.h"
 #include "Runtime/Terrain/Trees/TreeInstanceRenderers.h"
 #include "Runtime/Terrain/Wind/TreeWindRegistry.h"
 #include "Runtime/Textures/Base/TexturePropertySheet.h"
@@ -279,9 +281,8 @@
 //   TreeLODProviderPublisher (LOD -> terrain)            here: LOD trees publish their groups per camera
 //   IntermediateNodeFinisher (render loops -> terrain)   here: patch renderers' nodes draw their buffers,
 //                                                        tree billboards' nodes the billboard draws
-//   LODGroupLookup, TreeComponentLookups (terrain ->     the level-of-detail group, billboard renderer,
-//   LOD groups, billboards, wind assets)                 billboard asset and wind asset components, when
-//                                                        they arrive; until then trees are mesh trees
+//   LODGroupLookup, TreeComponentLookups (terrain ->     here: a prefab's level-of-detail group, billboard
+//   LOD groups, billboards, wind assets)                 renderers and assets, wind receivers and assets
 //
 //   Particles:
 //   kSlotParticlesUpdate, kSlotParticlesEndOfFrame       here (ParticleStages.cpp): the frame update and
@@ -527,6 +528,9 @@ void InstallPlayerServices(const char* bundlePath)
         if (TerrainManager* terrains = GetTerrainManager())
             terrains->CollectTreeCulling(camera, nodes, bounds);
     });
+    // Level-of-detail trees find their groups, billboards and winds among the engine's components.
+    TreeDatabase::SetLODGroupLookup(&FindPrefabLODGroup);
+    SetTreeComponentLookups(&GetEngineTreeComponentLookups());
     SetTreeLODProviderPublisher([](const Camera& camera, LODGroupRegistry** slots, int slotCount)
     {
         if (TerrainManager* terrains = GetTerrainManager())

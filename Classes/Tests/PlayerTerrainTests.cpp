@@ -25,8 +25,8 @@ BundleFiles TerrainReporterFiles()
 } // namespace
 
 // The sample's terrain loads whole: 33 x 33 samples 2 apart and 10 high, a 16-texel alphamap, its tree
-// prototype prepared from the sample quad; a script reads its size and alphamap resolution through the
-// managed terrain calls. The quad's unlit shader has no billboard shader, which the one warning says.
+// prototype prepared from the sample's tree quad; a script reads its size and alphamap resolution through
+// the managed terrain calls. The tree's shader has a billboard shader, so preparing it says nothing.
 TEST(PlayerTerrain, TheSampleTerrainLoadsAndAnswersScripts)
 {
     const PlayerRun run =
@@ -34,11 +34,7 @@ TEST(PlayerTerrain, TheSampleTerrainLoadsAndAnswersScripts)
     ASSERT_EQ(0, run.status) << run.output;
     EXPECT_NE(std::string::npos, run.output.find("TerrainReporter: size (64, 10, 64) alphamap 16"))
         << run.output;
-    EXPECT_EQ(1, CountOccurrences(run.output, "The tree "));
-    EXPECT_EQ(1,
-              CountOccurrences(run.output, "The tree Shared quad must use the Nature/Soft Occlusion shader. "
-                                           "Otherwise billboarding/lighting will not work correctly."))
-        << run.output;
+    EXPECT_EQ(0, CountOccurrences(run.output, "The tree ")) << run.output;
     EXPECT_FALSE(MentionsAnyOf(run.output, {"A tree couldn't", "Tree removed", "Terrain data '"}))
         << run.output;
 }

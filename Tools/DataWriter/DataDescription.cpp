@@ -23,6 +23,7 @@
 #include "Tools/DataWriter/ShaderBuilder.h"
 #include "Tools/DataWriter/TerrainDataBuilder.h"
 #include "Tools/DataWriter/TextureBuilder.h"
+#include "Tools/DataWriter/TreeComponentBuilders.h"
 #include "Tools/DataWriter/WrittenFile.h"
 
 #include <rapidjson/document.h>
@@ -399,7 +400,11 @@ bool ParseDataDescription(const std::string& json, DataDescription& description,
               std::pair{"lightProbes", &BuildLightProbesObject},
               std::pair{"lightmapSettings", &BuildLightmapSettingsObject},
               std::pair{"flare", &BuildFlareObject}, std::pair{"texture", &BuildTextureObject},
-              std::pair{"lodGroup", &BuildLODGroupObject}})
+              std::pair{"lodGroup", &BuildLODGroupObject},
+              std::pair{"billboardAsset", &BuildBillboardAssetObject},
+              std::pair{"billboardRenderer", &BuildBillboardRendererObject},
+              std::pair{"windAsset", &BuildWindAssetObject}, std::pair{"windZone", &BuildWindZoneObject},
+              std::pair{"windReceiver", &BuildWindReceiverObject}})
         {
             if (entry.HasMember(member) && !build(entry[member], object, error))
             {

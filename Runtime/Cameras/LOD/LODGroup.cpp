@@ -77,6 +77,13 @@ void LODGroup::BuildDescription()
     d.size = m_Size;
 }
 
+const LODGroupDescription& LODGroup::GetDescriptionWithLevels()
+{
+    if (m_Description.lodGroupIndex == 0)
+        BuildDescription();
+    return m_Description;
+}
+
 void LODGroup::Register()
 {
     if (m_Description.lodGroupIndex != 0 || !IsAttached() || !GetGameObject().IsActiveInHierarchy())

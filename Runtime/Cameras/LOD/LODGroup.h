@@ -64,6 +64,9 @@ public:
 
     // What the registry reads; its record index is 0 while the group is not registered.
     const LODGroupDescription& GetDescription() const { return m_Description; }
+    // The same with its levels made from the stored ones when the group is not registered (a prefab's
+    // group, which the tree code reads without placing it in the world).
+    const LODGroupDescription& GetDescriptionWithLevels();
     uint32_t GetLODGroupIndex() const { return m_Description.lodGroupIndex; }
     // The live renderers of its levels, each once.
     const dynamic_array<Renderer*>& GetCachedRenderers() const { return m_CachedRenderers; }

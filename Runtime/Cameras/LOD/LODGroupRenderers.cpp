@@ -1,5 +1,7 @@
 #include "Runtime/Cameras/LOD/LODGroupRenderers.h"
 
+#include "Runtime/Cameras/Renderers/BillboardAsset.h"
+#include "Runtime/Cameras/Renderers/BillboardRenderer.h"
 #include "Runtime/Cameras/Renderers/MeshFilter.h"
 #include "Runtime/Cameras/Renderers/MeshRenderer.h"
 #include "Runtime/Cameras/Renderers/RendererCullNode.h"
@@ -22,6 +24,15 @@ bool IsFinite(const Vector3f& v)
 // The renderer's box in its own space; false when it has none worth adding.
 bool RendererLocalBounds(const Renderer& renderer, MinMaxAABB& out)
 {
+    if (renderer.Is<BillboardRenderer>())
+    {
+        const BillboardAsset* asset = static_cast<const BillboardRenderer&>(renderer).GetBillboard();
+        if (asset == nullptr)
+            return false;
+        const AABB bounds = BillboardAssetLocalBounds(*asset);
+        out = MinMaxAABB(bounds.GetMin(), bounds.GetMax());
+        return IsFinite(bounds.m_Center) && IsFinite(bounds.m_Extent);
+    }
     if (!renderer.Is<MeshRenderer>())
         return false;
     const MeshFilter* filter = renderer.GetGameObject().QueryComponent<MeshFilter>();

@@ -44,6 +44,9 @@ public:
     PLIMO_DECLARE_OBJECT_SERIALIZE();
     template <class TransferFunction>
     void Transfer(TransferFunction& transfer);
+    // The renderer's fields after the component's, for the tools that write renderers.
+    template <class TransferFunction>
+    void TransferOwnFields(TransferFunction& transfer);
 
     bool HasEnabledFlag() const override { return true; }
     bool GetEnabled() const override { return m_Enabled != 0; }

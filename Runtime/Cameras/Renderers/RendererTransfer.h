@@ -76,8 +76,14 @@ void TransferID(int32_t& id, const char* name, uint32_t metaFlags, TransferFunct
 template <class TransferFunction>
 void Renderer::Transfer(TransferFunction& transfer)
 {
-    using namespace renderer_transfer;
     Super::Transfer(transfer);
+    TransferOwnFields(transfer);
+}
+
+template <class TransferFunction>
+void Renderer::TransferOwnFields(TransferFunction& transfer)
+{
+    using namespace renderer_transfer;
     transfer.Transfer(m_Enabled, "m_Enabled", kMetaHideInEditor);
     TransferFlagBits(m_RendererFlags, 6, 2, "m_CastShadows", 0, transfer);
     TransferFlagBits(m_RendererFlags, 8, 1, "m_ReceiveShadows", kMetaShowAsCheckBox, transfer);

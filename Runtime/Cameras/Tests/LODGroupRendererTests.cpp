@@ -2,6 +2,8 @@
 #include "Runtime/Cameras/LOD/LODGroup.h"
 #include "Runtime/Cameras/LOD/LODGroupRegistry.h"
 #include "Runtime/Cameras/LOD/LODGroupRenderers.h"
+#include "Runtime/Cameras/Renderers/BillboardAsset.h"
+#include "Runtime/Cameras/Renderers/BillboardRenderer.h"
 #include "Runtime/Cameras/Renderers/MeshFilter.h"
 #include "Runtime/Cameras/Renderers/MeshRenderer.h"
 #include "Runtime/Cameras/Renderers/RendererCullNode.h"
@@ -322,4 +324,66 @@ TEST(LODGroupProviders, SlotZeroIsTheGlobalRegistry)
     EXPECT_EQ(providers[3], nullptr);
     SetTreeLODProviderPublisher(nullptr);
     DestroyObjectImmediateChecked(host, true);
+}
+
+// A billboard renderer in a group adds its asset's upright box, placed by its transform; one whose asset
+// is gone adds nothing.
+TEST_F(LODGroupObjects, BillboardRenderersAddTheirAssetsBox)
+{
+    BillboardAsset* asset = static_cast<BillboardAsset*>(
+        Object::CreateObjectOfType(BillboardAsset::GetClassTypeRecord(), 0, kMemBaseObject));
+    const Vector4f image(0, 0, 1, 1);
+    const Vector2f corners[] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
+    const uint16_t triangles[] = {0, 1, 2, 0, 2, 3};
+    asset->SetShape(2, 4, -1, &image, 1, corners, 4, triangles, 6);
+    Transform* groupTransform = MakeTransform(Vector3f(0, 0, 0));
+    GameObject& host = MakeTransform(Vector3f(3, 0, 0))->GetGameObject();
+    BillboardRenderer* billboard =
+        static_cast<BillboardRenderer*>(AddComponent(host, BillboardRenderer::GetClassTypeRecord()));
+    billboard->SetBillboard(asset->GetInstanceID());
+    EXPECT_EQ(billboard->GetMaterialCount(), 0) << "the asset's material draws it";
+    const int32_t level[] = {billboard->GetInstanceID()};
+    const LODGroupLevel levels[1] = {{0.1f, 0, 1, true, level}};
+    LODGroupDescription group;
+    group.transform = groupTransform;
+    group.levels = levels;
+    group.levelCount = 1;
+
+    MinMaxAABB bounds;
+    CalculateLODGroupBounds(bounds, group);
+    ExpectNear(bounds.m_Min, Vector3f(2, -1, -1));
+    ExpectNear(bounds.m_Max, Vector3f(4, 3, 1));
+
+    Object::DestroyAndFree(asset);
+    CalculateLODGroupBounds(bounds, group);
+    EXPECT_TRUE(bounds.IsEmpty());
+}
+
+// The asset's render data: the accessors, a block that drawing nodes keep through a reload, and a shape
+// whose indices leave the vertices, which draws nothing.
+TEST(BillboardAssetData, NodesKeepTheirBlockAndBadShapesDrawNothing)
+{
+    BillboardAsset* asset = static_cast<BillboardAsset*>(
+        Object::CreateObjectOfType(BillboardAsset::GetClassTypeRecord(), 0, kMemBaseObject));
+    const Vector4f image(0, 0, 1, 1);
+    const Vector2f corners[] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
+    const uint16_t triangles[] = {0, 1, 2, 0, 2, 3};
+    asset->SetShape(2, 4, -1, &image, 1, corners, 4, triangles, 6);
+    const AABB box = BillboardAssetLocalBounds(*asset);
+    EXPECT_EQ(box.m_Center, Vector3f(0, 1, 0));
+    EXPECT_EQ(box.m_Extent, Vector3f(1, 2, 1));
+
+    BillboardRenderData* held = BillboardAssetAcquireData(*asset);
+    EXPECT_EQ(held, &asset->GetRenderData());
+    EXPECT_EQ(held->GetRefCount(), 2);
+    asset->PostLoad(kPostLoadFromFile);
+    EXPECT_NE(held, &asset->GetRenderData()) << "a reload does not change what a node draws";
+    EXPECT_EQ(asset->GetRenderData().indices.size(), 6u);
+    EXPECT_EQ(held->GetRefCount(), 1);
+    held->Release();
+
+    const uint16_t outside[] = {0, 1, 4};
+    asset->SetShape(2, 4, 0, &image, 1, corners, 4, outside, 3);
+    EXPECT_TRUE(asset->GetRenderData().indices.empty());
+    Object::DestroyAndFree(asset);
 }
