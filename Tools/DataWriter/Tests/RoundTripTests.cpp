@@ -502,12 +502,12 @@ TEST_F(RoundTripTest, GeneratedScenesReadBackObjectByObject)
 TEST_F(RoundTripTest, EverySampleDescriptionReadsBackObjectByObject)
 {
     std::vector<std::filesystem::path> descriptions;
-    for (const std::filesystem::directory_entry& entry :
-         std::filesystem::recursive_directory_iterator(PLIMO_SAMPLE_DESCRIPTIONS))
-        if (entry.is_regular_file() && entry.path().extension() == ".json")
-            descriptions.push_back(entry.path());
+    for (const char* root : {PLIMO_SAMPLE_DESCRIPTIONS, PLIMO_GAME_TEST_DESCRIPTIONS})
+        for (const std::filesystem::directory_entry& entry : std::filesystem::recursive_directory_iterator(root))
+            if (entry.is_regular_file() && entry.path().extension() == ".json")
+                descriptions.push_back(entry.path());
     std::sort(descriptions.begin(), descriptions.end());
-    // The game's scenes and the sample's files at least.
+    // The game's scenes, the tests' game scenes and the sample's files at least.
     ASSERT_GE(descriptions.size(), 20u);
     uint32_t seed = 100;
     for (const std::filesystem::path& path : descriptions)
