@@ -1,0 +1,162 @@
+// The game's characters as prefabs, drawn and played by the real player on llvmpipe: each kind a rigged,
+// skinned figure in its faction's colours with its weapon, blob shadow and ground marker.
+#include "Classes/Tests/PlayerTestBundles.h"
+#include "Game/Tests/Player/GameTestScenes.h"
+#include "Runtime/GfxDevice/Testing/GoldenImage.h"
+#include "Tools/DataWriter/DataDescription.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace
+{
+const char* const kLineupKinds[] = {"warden", "raider", "gunner", "guard", "trader", "questgiver", "hound", "brute"};
+
+std::string CharacterPrefab(const char* kind, int index, double x, double z)
+{
+    char entry[512];
+    std::snprintf(entry, sizeof(entry),
+                  R"({"prefab": {"file": "%s/Characters/%s.json", "identifiers": %d, "assets": %d, "position": [%g, 0, %g]}})",
+                  PLIMO_GAME_DESCRIPTIONS, kind, 100000 * (index + 1), 100000 * (index + 1) + 50000, x, z);
+    return entry;
+}
+
+// A camera looking down at 40 degrees from the south onto the origin, orthographic as the game's, with
+// a ground plane in the warden's skin material.
+std::string LineupStage(double orthographicSize, double targetX)
+{
+    char camera[256];
+    const double tilt = 40 * 3.14159265358979 / 180;
+    std::snprintf(camera, sizeof(camera), R"("value": {"x": %g, "y": %g, "z": %g})", targetX, 0.9 + 10 * std::sin(tilt),
+                  10 * std::cos(tilt));
+    std::string stage = Replaced(SceneObject(9001, "Main Camera", {9003}), R"("value":{"x":0,"y":0,"z":0}})",
+                                 std::string(camera) + "}");
+    stage = Replaced(stage, R"("value":{"x":0,"y":0,"z":0,"w":1})",
+                     R"("value":{"x":0,"y":0.93969262,"z":-0.34202014,"w":0})");
+    stage = Replaced(stage, R"("m_Tag","type":"UInt16","value":0)", R"("m_Tag","type":"UInt16","value":5)");
+    std::string lens = R"({"classID": 20, "className": "Camera", "version": 2, "fields": [{"name": "m_GameObject", "type": "PPtr<GameObject>", "value": {"fileID": 0, "pathID": 9001}}, {"name": "m_Enabled", "type": "UInt8", "align": true, "value": 1}, {"name": "m_ClearFlags", "type": "unsigned int", "value": 2}, {"name": "m_BackGroundColor", "type": "ColorRGBA", "fields": [{"name": "r", "type": "float"}, {"name": "g", "type": "float"}, {"name": "b", "type": "float"}, {"name": "a", "type": "float"}], "value": {"r": 0.1, "g": 0.15, "b": 0.2, "a": 1}}, {"name": "m_NormalizedViewPortRect", "type": "Rectf", "version": 2, "fields": [{"name": "x", "type": "float"}, {"name": "y", "type": "float"}, {"name": "width", "type": "float"}, {"name": "height", "type": "float"}], "value": {"x": 0, "y": 0, "width": 1, "height": 1}}, {"name": "near clip plane", "type": "float", "value": 0.3}, {"name": "far clip plane", "type": "float", "value": 1000}, {"name": "field of view", "type": "float", "value": 60}, {"name": "orthographic", "type": "bool", "align": true, "value": true}, {"name": "orthographic size", "type": "float", "value": 3.4}, {"name": "m_Depth", "type": "float", "value": 0}, {"name": "m_CullingMask", "type": "BitField", "version": 2, "fields": [{"name": "m_Bits", "type": "unsigned int"}], "value": {"m_Bits": 1073741823}}, {"name": "m_RenderingPath", "type": "int", "value": -1}, {"name": "m_TargetTexture", "type": "PPtr<RenderTexture>", "value": {"fileID": 0, "pathID": 0}}, {"name": "m_TargetDisplay", "type": "int", "value": 0}, {"name": "m_TargetEye", "type": "int", "value": 3}, {"name": "m_HDR", "type": "bool", "value": false}, {"name": "m_AllowMSAA", "type": "bool", "value": true}, {"name": "m_ForceIntoRT", "type": "bool", "value": false}, {"name": "m_OcclusionCulling", "type": "bool", "align": true, "value": true}, {"name": "m_StereoConvergence", "type": "float", "value": 10}, {"name": "m_StereoSeparation", "type": "float", "value": 0.022}, {"name": "m_StereoMirrorMode", "type": "bool", "value": false}], "localIdentifier": 9003})";
+    char size[64];
+    std::snprintf(size, sizeof(size), R"("orthographic size", "type": "float", "value": %g})", orthographicSize);
+    lens = Replaced(lens, R"("orthographic size", "type": "float", "value": 3.4})", size);
+    stage += "," + lens;
+    // The ground: a plane in the characters' skin material, of the shared assets.
+    stage += "," + Replaced(SceneObject(9010, "Ground", {9012, 9013}), R"("value":{"x":0,"y":0,"z":0}})",
+                            R"("value":{"x":0,"y":-0.01,"z":0}})");
+    stage += R"(,{"localIdentifier": 9014, "classID": 43, "className": "Mesh", "version": 8, "mesh": {"name": "Ground", "generate": {"kind": "plane", "size": [40, 40], "color": [120, 112, 96, 255]}}})";
+    stage += R"(,{"localIdentifier": 9012, "classID": 33, "className": "MeshFilter", "version": 1, "fields": [{"name": "m_GameObject", "type": "PPtr<GameObject>", "value": {"fileID": 0, "pathID": 9010}}, {"name": "m_Mesh", "type": "PPtr<Mesh>", "value": {"fileID": 0, "pathID": 9014}}]})";
+    stage += R"(,{"localIdentifier": 9013, "classID": 23, "className": "MeshRenderer", "version": 1, "fields": [{"name": "m_GameObject", "type": "PPtr<GameObject>", "value": {"fileID": 0, "pathID": 9010}}, {"name": "m_Enabled", "type": "bool", "flags": 1, "value": true}, {"name": "m_Materials", "type": "vector", "element": {"type": "PPtr<Material>"}, "value": [{"fileID": 1, "pathID": 7102}], "align": true}]})";
+    return stage;
+}
+
+// The pacer: every frame one step of 0.02 s, whatever the machine's pace.
+std::string LineupPacer()
+{
+    return R"({"localIdentifier":9020,"classID":115,"className":"MonoScript","version":4,"fields":[{"name":"m_Name","type":"string","align":true,"value":"FramePacer"},{"name":"m_ExecutionOrder","type":"int","value":0},{"name":"m_ClassName","type":"string","align":true,"value":"FramePacer"},{"name":"m_Namespace","type":"string","align":true,"value":"PlimoPlayerTests"},{"name":"m_AssemblyName","type":"string","align":true,"value":"PlimoPlayerTests.dll"},{"name":"m_IsEditorScript","type":"bool","value":false}]},)" +
+           SceneObject(9030, "Pacer", {9032}) + "," + SceneBehaviour(9032, 9030, 9020, R"(,{"name":"quitAtFrame","type":"int","value":0})");
+}
+
+// Every kind side by side, 1.4 apart along x, facing the camera.
+std::string LineupScene()
+{
+    std::string objects = LineupStage(3.4, 0) + "," + LineupPacer();
+    for (int i = 0; i < 8; ++i)
+        objects += "," + CharacterPrefab(kLineupKinds[i], i, -4.9 + 1.4 * i, 0);
+    return R"({"externals": [{"path": "sharedassets0.assets"}], "objects": [)" + objects + "]}";
+}
+} // namespace
+
+// A prefab whose rig lacks a bone its weapon's holder or its avatar names is refused with one message that
+// names the prefab and the bone.
+TEST(CharacterPrefabs, ARigWithoutTheNamedBoneIsRefusedNamingThePrefabAndTheBone)
+{
+    const fs::path folder = fs::path(PLIMO_TEST_SCRATCH) / "CharacterPrefabsRefused";
+    fs::create_directories(folder);
+    struct RefusedCase
+    {
+        const char* rig;
+        const char* bone;
+        const char* namer;
+    };
+    const RefusedCase cases[] = {
+        {R"("figure": {"kind": "humanoid", "name": "Warden"}, "hand": "RightPaw")", "RightPaw", "the weapon rig"},
+        {R"("figure": {"kind": "quadruped", "name": "Warden"})", "UpperChest", "the avatar"},
+    };
+    for (const RefusedCase& c : cases)
+    {
+        SCOPED_TRACE(c.bone);
+        std::ofstream(folder / "broken.json")
+            << R"({"objects": [{"localIdentifier": 10, "classID": 90, "className": "Avatar", "avatar": {"generate": {"kind": "humanoid", "name": "Warden"}}},
+                {"figureObjects": {"firstIdentifier": 1000, "mesh": {"fileID": 0, "pathID": 11}, )"
+            << c.rig << "}}]}";
+        const std::string scene = std::string(R"({"objects": [{"prefab": {"file": ")") + (folder / "broken.json").string() +
+                                  R"(", "identifiers": 1000}}]})";
+        DataDescription description;
+        std::string error;
+        EXPECT_FALSE(ParseDataDescription(scene, description, error));
+        EXPECT_NE(error.find("broken.json"), std::string::npos) << error;
+        EXPECT_NE(error.find(std::string("the rig lacks the bone \"")), std::string::npos) << error;
+        EXPECT_NE(error.find(std::string("\"") + c.bone + "\" that " + c.namer + " names"), std::string::npos) << error;
+    }
+}
+
+// Each prefab written twice in one scene: its assets once, both copies' objects referring to them.
+TEST(CharacterPrefabs, APrefabPlacedTwiceSharesItsAssetsAndTheGameBundleStaysSmall)
+{
+    const std::string two = std::string(R"({"objects": [)") + CharacterPrefab("warden", 0, 0, 0) + "," +
+                            Replaced(CharacterPrefab("warden", 0, 2, 0), R"("identifiers": 100000)", R"("identifiers": 300000)") +
+                            "]}";
+    const std::string one = std::string(R"({"objects": [)") + CharacterPrefab("warden", 0, 0, 0) + "]}";
+    DataDescription once, twice;
+    std::string error;
+    ASSERT_TRUE(ParseDataDescription(one, once, error)) << error;
+    ASSERT_TRUE(ParseDataDescription(two, twice, error)) << error;
+    auto asset = [](const DescribedObject& o) {
+        return o.classID == 43 || o.classID == 21 || o.classID == 48 || o.classID == 74 || o.classID == 90 || o.classID == 91;
+    };
+    const size_t onceAssets = size_t(std::count_if(once.objects.begin(), once.objects.end(), asset));
+    const size_t twiceAssets = size_t(std::count_if(twice.objects.begin(), twice.objects.end(), asset));
+    EXPECT_GT(onceAssets, 10u);
+    EXPECT_EQ(twiceAssets, onceAssets);
+    EXPECT_EQ(twice.objects.size() - twiceAssets, 2 * (once.objects.size() - onceAssets));
+    const std::vector<uint8_t> onceBytes = Serialize(one), twiceBytes = Serialize(two);
+    EXPECT_LT(twiceBytes.size(), onceBytes.size() * 3 / 2);
+    // The shipped game bundle.
+    uintmax_t total = 0;
+    for (const auto& entry : fs::recursive_directory_iterator(PLIMO_GAME_BUNDLE))
+        if (entry.is_regular_file())
+            total += entry.file_size();
+    EXPECT_GT(total, 0u);
+    EXPECT_LT(total, uintmax_t(40) * 1024 * 1024);
+}
+
+// Frame 5 of every kind side by side, each recognisable at the game's camera distance: the golden.
+TEST(CharacterPrefabs, TheLineUpOfEveryKindAtFrame5MatchesItsGolden)
+{
+    BundleFiles files = SampleFiles();
+    files["level0"] = Serialize(LineupScene());
+    files["globalgamemanagers"] = PacedManagersWithTestScripts("0.02");
+    const fs::path bundle = MakeBundle("CharacterLineUp", files, false);
+    CapturedFrame frame;
+    ASSERT_TRUE(RunAndCaptureFrame(bundle, "-frames 7 -capture-frame 5", frame));
+    ASSERT_EQ(frame.width, 1136);
+    ASSERT_EQ(frame.height, 640);
+    std::vector<uint8_t> small(size_t(frame.width / 4) * size_t(frame.height / 4) * 4);
+    for (int y = 0; y < frame.height / 4; ++y)
+        for (int x = 0; x < frame.width / 4; ++x)
+            for (int c = 0; c < 4; ++c)
+            {
+                int sum = 0;
+                for (int dy = 0; dy < 4; ++dy)
+                    for (int dx = 0; dx < 4; ++dx)
+                        sum += frame.At(x * 4 + dx, y * 4 + dy)[c];
+                small[(size_t(y) * size_t(frame.width / 4) + size_t(x)) * 4 + size_t(c)] = uint8_t(sum / 16);
+            }
+    EXPECT_TRUE(MatchesGoldenImage("CharacterLineUpFrame5", small.data(), frame.width / 4, frame.height / 4, 8));
+}
