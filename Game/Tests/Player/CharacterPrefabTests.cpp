@@ -11,6 +11,7 @@
 #include <cmath>
 #include <cstdio>
 #include <fstream>
+#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -159,4 +160,91 @@ TEST(CharacterPrefabs, TheLineUpOfEveryKindAtFrame5MatchesItsGolden)
                 small[(size_t(y) * size_t(frame.width / 4) + size_t(x)) * 4 + size_t(c)] = uint8_t(sum / 16);
             }
     EXPECT_TRUE(MatchesGoldenImage("CharacterLineUpFrame5", small.data(), frame.width / 4, frame.height / 4, 8));
+}
+
+namespace
+{
+struct WalkedFoot
+{
+    double x = 0, z = 0;
+};
+
+} // namespace
+
+// The warden walks 4 units ahead: the walk cycle plays, its feet advance one ahead of the other in turn, a
+// footstep comes at each change of sign of the walk's step phase, and it arrives.
+TEST(CharacterPrefabs, TheWardenWalksWithItsFeetAdvancingAndAFootstepAtEachStepPhaseSignChange)
+{
+    const std::string leftFoot = "Warden/Hips/LeftUpperLeg/LeftLowerLeg/LeftFoot";
+    const std::string rightFoot = "Warden/Hips/RightUpperLeg/RightLowerLeg/RightFoot";
+    const std::string logger = R"({"localIdentifier":9060,"classID":115,"className":"MonoScript","version":4,"fields":[{"name":"m_Name","type":"string","align":true,"value":"TransformLogger"},{"name":"m_ExecutionOrder","type":"int","value":0},{"name":"m_ClassName","type":"string","align":true,"value":"TransformLogger"},{"name":"m_Namespace","type":"string","align":true,"value":"PlimoPlayerTests"},{"name":"m_AssemblyName","type":"string","align":true,"value":"PlimoPlayerTests.dll"},{"name":"m_IsEditorScript","type":"bool","value":false}]},)" +
+                               SceneObject(9061, "Feet Logger", {9063}) + "," +
+                               SceneBehaviour(9063, 9061, 9060,
+                                              R"(,{"name":"paths","type":"string","value":")" + leftFoot + "," + rightFoot +
+                                                  R"("},{"name":"quitAtFrame","type":"int","value":100000})");
+    const std::string objects = LineupPacer() + "," + CharacterPrefab("warden", 0, 0, 0) + "," +
+                                SceneScript(9040, "CharacterStepLog", "MarrowtideTests.dll") + "," +
+                                SceneObject(9041, "Walk Driver", {9043}) + "," +
+                                SceneBehaviour(9043, 9041, 9040,
+                                               R"(,{"name":"target","type":"string","value":"Warden"},{"name":"speed","type":"float","value":1.4},)"
+                                               R"({"name":"distance","type":"float","value":4},{"name":"speedParameter","type":"float","value":0.5})") +
+                                "," + logger;
+    BundleFiles files = SampleFiles();
+    files["level0"] = Serialize(R"({"externals": [{"path": "sharedassets0.assets"}], "objects": [)" + objects + "]}");
+    files["globalgamemanagers"] = PacedManagersWithTestScripts("0.02");
+    const PlayerRun run = RunPlayer(MakeBundle("WalkingWarden", files, false), "-batchmode -frames 1000");
+    ASSERT_EQ(run.status, 0) << run.output;
+    EXPECT_FALSE(MentionsAnyOf(run.output, {"rror", "xception", "missing", "not valid", "no animated"})) << run.output;
+    ASSERT_NE(run.output.find("step log: arrived at frame"), std::string::npos) << run.output;
+    std::map<int, double> phases;
+    std::vector<int> footsteps;
+    std::map<int, std::map<std::string, WalkedFoot>> feet;
+    std::istringstream lines(run.output);
+    std::string line;
+    while (std::getline(lines, line))
+    {
+        int frame = 0;
+        double value = 0;
+        char path[256];
+        if (std::sscanf(line.c_str(), "step log: frame %d phase %lf", &frame, &value) == 2)
+            phases[frame] = value;
+        else if (std::sscanf(line.c_str(), "step log: footstep at frame %d", &frame) == 1)
+            footsteps.push_back(frame);
+        else if (std::sscanf(line.c_str(), "frame %d %255s p (", &frame, path) == 2 && line.find(" w (") != std::string::npos)
+        {
+            WalkedFoot foot;
+            double y = 0;
+            if (std::sscanf(line.c_str() + line.find(" w ("), " w (%lf, %lf, %lf)", &foot.x, &y, &foot.z) == 3)
+                feet[frame][path] = foot;
+        }
+    }
+    // The sign changes of the logged phase, each with its footstep in the same frame.
+    std::vector<int> changes;
+    double last = 0;
+    for (const auto& [frame, phase] : phases)
+    {
+        if ((phase > 0 && last < 0) || (phase < 0 && last > 0))
+            changes.push_back(frame);
+        if (phase != 0)
+            last = phase;
+    }
+    EXPECT_GE(changes.size(), 4u) << run.output;
+    EXPECT_EQ(footsteps, changes);
+    // The feet: from the start to past 3.5 units ahead, the left leading the right by a stride and then
+    // trailing it.
+    ASSERT_GT(feet.size(), 20u) << run.output;
+    double leftLeads = 0, rightLeads = 0;
+    for (const auto& [frame, placed] : feet)
+    {
+        ASSERT_EQ(placed.count(leftFoot), 1u) << frame;
+        ASSERT_EQ(placed.count(rightFoot), 1u) << frame;
+        const double lead = placed.at(leftFoot).z - placed.at(rightFoot).z; // the warden faces +z
+        leftLeads = std::max(leftLeads, lead);
+        rightLeads = std::max(rightLeads, -lead);
+    }
+    EXPECT_LT(feet.begin()->second.at(leftFoot).z, 0.5);
+    EXPECT_GT(feet.rbegin()->second.at(leftFoot).z, 3.5);
+    EXPECT_GT(feet.rbegin()->second.at(rightFoot).z, 3.5);
+    EXPECT_GT(leftLeads, 0.15);
+    EXPECT_GT(rightLeads, 0.15);
 }

@@ -1,0 +1,107 @@
+#include "Game/Tests/Scripts/MarrowtideTestsImage.h"
+#include "Game/Tests/Scripts/ScriptLog.h"
+#include "Managed/PlimoEngine/Animation/AnimationComponents.h"
+#include "Managed/PlimoEngine/Core/Application.h"
+#include "Managed/PlimoEngine/Core/GameObject.h"
+#include "Managed/PlimoEngine/Core/MonoBehaviour.h"
+#include "Managed/PlimoEngine/Core/Transform.h"
+#include "Platform/Brenic/ClassLibrary/StringMethods.h"
+#include "Platform/Brenic/Describe.h"
+
+#include <string>
+
+using brenic::Ref;
+namespace PE = PlimoEngine;
+
+// Walks the character named target straight ahead at speed, its animator's "Speed" at speedParameter, until it
+// has gone distance; logs each frame's step phase, a footstep at each change of the phase's sign, the
+// arrival, and quits two frames after it.
+class CharacterStepLog : public PE::MonoBehaviour
+{
+    PLIMO_CLASS(CharacterStepLog, PE::MonoBehaviour)
+public:
+    void Ctor()
+    {
+        speed = 1.4f;
+        distance = 4.0f;
+        speedParameter = 0.5f;
+        lastPhase = 0.0f;
+        walked = 0.0f;
+        arrivedAt = -1;
+    }
+    Ref<System::String> target;
+    float speed;
+    float distance;
+    float speedParameter;
+
+private:
+    Ref<PE::GameObject> walker;
+    Ref<PE::Animator> animator;
+    float lastPhase;
+    float walked;
+    int32_t arrivedAt;
+
+    void Start()
+    {
+        walker = PE::GameObject::Find(target);
+        if (walker)
+            animator = walker->GetComponent<PE::Animator>();
+        if (!walker || !animator)
+            LogLine("step log: no animated character " + std::string(brenic::Strings::ToUtf8(target).c_str()));
+    }
+
+    void Update()
+    {
+        if (!animator)
+            return;
+        const int32_t frame = PE::Time::get_frameCount();
+        if (arrivedAt >= 0)
+        {
+            animator->SetFloat(PE::Animator::StringToHash(brenic::Strings::FromUtf8("Speed")), 0.0f);
+            if (frame >= arrivedAt + 2)
+                PE::Application::Quit();
+            return;
+        }
+        animator->SetFloat(PE::Animator::StringToHash(brenic::Strings::FromUtf8("Speed")), speedParameter);
+        const float step = speed * PE::Time::get_deltaTime();
+        Ref<PE::Transform> t = walker->get_transform();
+        PE::Vector3 p = t->get_position();
+        const PE::Vector3 ahead = t->get_forward();
+        p.x += ahead.x * step;
+        p.z += ahead.z * step;
+        t->set_position(p);
+        walked += step;
+        if (walked >= distance)
+        {
+            arrivedAt = frame;
+            LogLine("step log: arrived at frame " + std::to_string(frame));
+        }
+    }
+
+    // After the animation stages: the phase the walk clip wrote this frame.
+    void LateUpdate()
+    {
+        if (!animator || arrivedAt >= 0)
+            return;
+        const int32_t frame = PE::Time::get_frameCount();
+        const float phase = animator->GetFloat(PE::Animator::StringToHash(brenic::Strings::FromUtf8("StepPhase")));
+        LogLine("step log: frame " + std::to_string(frame) + " phase " + FloatText(phase));
+        if ((phase > 0 && lastPhase < 0) || (phase < 0 && lastPhase > 0))
+            LogLine("step log: footstep at frame " + std::to_string(frame));
+        if (phase != 0)
+            lastPhase = phase;
+    }
+};
+
+PLIMO_DESCRIBE(CharacterStepLog, kMarrowtideTestsImage, "", "CharacterStepLog")
+{
+    d.Field("target", &CharacterStepLog::target, brenic::kFieldPublic);
+    d.Field("speed", &CharacterStepLog::speed, brenic::kFieldPublic);
+    d.Field("distance", &CharacterStepLog::distance, brenic::kFieldPublic);
+    d.Field("speedParameter", &CharacterStepLog::speedParameter, brenic::kFieldPublic);
+    d.Field("walker", &CharacterStepLog::walker)
+        .Field("animator", &CharacterStepLog::animator)
+        .Field("lastPhase", &CharacterStepLog::lastPhase)
+        .Field("walked", &CharacterStepLog::walked)
+        .Field("arrivedAt", &CharacterStepLog::arrivedAt);
+}
