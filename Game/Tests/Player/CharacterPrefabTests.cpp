@@ -22,10 +22,11 @@ const char* const kLineupKinds[] = {"warden", "raider", "gunner", "guard", "trad
 
 std::string CharacterPrefab(const char* kind, int index, double x, double z)
 {
+    // The assets numbered below the copy's objects: a behaviour's script comes before it.
     char entry[512];
     std::snprintf(entry, sizeof(entry),
                   R"({"prefab": {"file": "%s/Characters/%s.json", "identifiers": %d, "assets": %d, "position": [%g, 0, %g]}})",
-                  PLIMO_GAME_DESCRIPTIONS, kind, 100000 * (index + 1), 100000 * (index + 1) + 50000, x, z);
+                  PLIMO_GAME_DESCRIPTIONS, kind, 100000 * (index + 1) + 50000, 100000 * (index + 1), x, z);
     return entry;
 }
 
@@ -111,7 +112,7 @@ TEST(CharacterPrefabs, ARigWithoutTheNamedBoneIsRefusedNamingThePrefabAndTheBone
 TEST(CharacterPrefabs, APrefabPlacedTwiceSharesItsAssetsAndTheGameBundleStaysSmall)
 {
     const std::string two = std::string(R"({"objects": [)") + CharacterPrefab("warden", 0, 0, 0) + "," +
-                            Replaced(CharacterPrefab("warden", 0, 2, 0), R"("identifiers": 100000)", R"("identifiers": 300000)") +
+                            Replaced(CharacterPrefab("warden", 0, 2, 0), R"("identifiers": 150000)", R"("identifiers": 350000)") +
                             "]}";
     const std::string one = std::string(R"({"objects": [)") + CharacterPrefab("warden", 0, 0, 0) + "]}";
     DataDescription once, twice;
@@ -247,4 +248,31 @@ TEST(CharacterPrefabs, TheWardenWalksWithItsFeetAdvancingAndAFootstepAtEachStepP
     EXPECT_GT(feet.rbegin()->second.at(rightFoot).z, 3.5);
     EXPECT_GT(leftLeads, 0.15);
     EXPECT_GT(rightLeads, 0.15);
+}
+
+// The hound strikes with its own controller: its body starts the attack state, and the strike event comes
+// at the body's event time (0.4 of the state), once, before the state ends.
+TEST(CharacterPrefabs, TheHoundStrikesAtItsEventTimeWithItsOwnController)
+{
+    const std::string objects = LineupPacer() + "," + CharacterPrefab("hound", 6, 0, 0) + "," +
+                                SceneScript(9070, "CreatureStrikeLog", "MarrowtideTests.dll") + "," +
+                                SceneObject(9071, "Strike Driver", {9073}) + "," +
+                                SceneBehaviour(9073, 9071, 9070,
+                                               R"(,{"name":"target","type":"string","value":"Hound"},{"name":"attackAtFrame","type":"int","value":10})");
+    BundleFiles files = SampleFiles();
+    files["level0"] = Serialize(R"({"externals": [{"path": "sharedassets0.assets"}], "objects": [)" + objects + "]}");
+    files["globalgamemanagers"] = PacedManagersWithTestScripts("0.02");
+    const PlayerRun run = RunPlayer(MakeBundle("HoundStrike", files, false), "-batchmode -frames 400");
+    ASSERT_EQ(run.status, 0) << run.output;
+    EXPECT_FALSE(MentionsAnyOf(run.output, {"rror", "xception", "missing", "not valid", "no creature"})) << run.output;
+    ASSERT_NE(run.output.find("strike log: attack at frame 10"), std::string::npos) << run.output;
+    EXPECT_EQ(CountOccurrences(run.output, "strike log: event "), 1) << run.output;
+    double at = -1;
+    const size_t event = run.output.find("strike log: event in the attack state at ");
+    ASSERT_NE(event, std::string::npos) << run.output;
+    ASSERT_EQ(std::sscanf(run.output.c_str() + event, "strike log: event in the attack state at %lf", &at), 1);
+    // Paced at 0.02 s a frame, the 0.8 s state passes 0.4 within one frame's 0.025 of it.
+    EXPECT_GE(at, 0.4);
+    EXPECT_LT(at, 0.4 + 0.03);
+    EXPECT_NE(run.output.find("strike log: finished"), std::string::npos) << run.output;
 }

@@ -46,8 +46,10 @@ void Renumber(rapidjson::Value& value, const PrefabNumbering& numbering)
         value["pathID"].SetInt64(numbering.Renumbered(value["pathID"].GetInt64()));
         return;
     }
-    for (auto& member : value.GetObject())
+    // By index: the member iterators' comparison is ambiguous to C++20 on a value that is not const.
+    for (rapidjson::SizeType i = 0; i < value.MemberCount(); ++i)
     {
+        auto& member = *(value.MemberBegin() + i);
         const char* name = member.name.GetString();
         if ((std::strcmp(name, "localIdentifier") == 0) && member.value.IsInt64())
             member.value.SetInt64(numbering.Renumbered(member.value.GetInt64()));

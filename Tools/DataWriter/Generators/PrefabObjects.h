@@ -9,7 +9,8 @@
 // objects of another description file, renumbered so that several copies fit in one file.
 // {"file": "Characters/warden.json",     beside the describing file, or an absolute path
 //  "identifiers": 20000,                 added to the identifiers of the copy's own objects
-//  "assets": 90000,                      added to those of its assets, written once per file however often placed
+//  "assets": 10000,                      added to those of its assets, written once per file however often
+//                                        placed (below the objects' numbers: a script comes before its behaviour)
 //  "position": [x, y, z]}                the root's place (the first figure entry's "position")
 // A prefab's assets are its meshes, materials, shaders, textures, clips, controllers, avatars, sounds and
 // scripts; every other object belongs to one copy. References inside the prefab ({"fileID": 0, "pathID": n})
