@@ -276,3 +276,66 @@ TEST(CharacterPrefabs, TheHoundStrikesAtItsEventTimeWithItsOwnController)
     EXPECT_LT(at, 0.4 + 0.03);
     EXPECT_NE(run.output.find("strike log: finished"), std::string::npos) << run.output;
 }
+
+// The warden dies: after a few steps its "Death" trigger takes it into the death state, whose clip lays
+// the body down, and it stays there and down to the end.
+TEST(CharacterPrefabs, TheWardensDeathPlaysItsClipAndTheBodyStaysDown)
+{
+    const std::string hips = "Warden/Hips", head = "Warden/Hips/Spine/Chest/UpperChest/Neck/Head";
+    const std::string logger = R"({"localIdentifier":9060,"classID":115,"className":"MonoScript","version":4,"fields":[{"name":"m_Name","type":"string","align":true,"value":"TransformLogger"},{"name":"m_ExecutionOrder","type":"int","value":0},{"name":"m_ClassName","type":"string","align":true,"value":"TransformLogger"},{"name":"m_Namespace","type":"string","align":true,"value":"PlimoPlayerTests"},{"name":"m_AssemblyName","type":"string","align":true,"value":"PlimoPlayerTests.dll"},{"name":"m_IsEditorScript","type":"bool","value":false}]},)" +
+                               SceneObject(9061, "Body Logger", {9063}) + "," +
+                               SceneBehaviour(9063, 9061, 9060,
+                                              R"(,{"name":"paths","type":"string","value":")" + hips + "," + head +
+                                                  R"("},{"name":"quitAtFrame","type":"int","value":100000})");
+    const std::string objects = LineupPacer() + "," + CharacterPrefab("warden", 0, 0, 0) + "," +
+                                SceneScript(9040, "CharacterStepLog", "MarrowtideTests.dll") + "," +
+                                SceneObject(9041, "Walk Driver", {9043}) + "," +
+                                SceneBehaviour(9043, 9041, 9040,
+                                               R"(,{"name":"target","type":"string","value":"Warden"},{"name":"speed","type":"float","value":1.4},)"
+                                               R"({"name":"distance","type":"float","value":40},{"name":"speedParameter","type":"float","value":0.5},)"
+                                               R"({"name":"dieAtFrame","type":"int","value":30})") +
+                                "," + logger;
+    BundleFiles files = SampleFiles();
+    files["level0"] = Serialize(R"({"externals": [{"path": "sharedassets0.assets"}], "objects": [)" + objects + "]}");
+    files["globalgamemanagers"] = PacedManagersWithTestScripts("0.02");
+    const PlayerRun run = RunPlayer(MakeBundle("DyingWarden", files, false), "-batchmode -frames 1000");
+    ASSERT_EQ(run.status, 0) << run.output;
+    EXPECT_FALSE(MentionsAnyOf(run.output, {"rror", "xception", "missing", "not valid", "no animated"})) << run.output;
+    ASSERT_NE(run.output.find("step log: death at frame 30"), std::string::npos) << run.output;
+    // In the death state from shortly after the trigger to the end.
+    int firstDead = 0, lastDead = 0, deadFrames = 0;
+    std::map<int, std::map<std::string, double>> heights;
+    std::istringstream lines(run.output);
+    std::string line;
+    while (std::getline(lines, line))
+    {
+        int frame = 0;
+        char path[256];
+        if (std::sscanf(line.c_str(), "step log: dead at frame %d", &frame) == 1)
+        {
+            firstDead = firstDead == 0 ? frame : firstDead;
+            lastDead = frame;
+            ++deadFrames;
+        }
+        else if (std::sscanf(line.c_str(), "frame %d %255s p (", &frame, path) == 2 && line.find(" w (") != std::string::npos)
+        {
+            double x = 0, y = 0, z = 0;
+            if (std::sscanf(line.c_str() + line.find(" w ("), " w (%lf, %lf, %lf)", &x, &y, &z) == 3)
+                heights[frame][path] = y;
+        }
+    }
+    EXPECT_GT(firstDead, 30);
+    EXPECT_LT(firstDead, 50);
+    EXPECT_EQ(deadFrames, lastDead - firstDead + 1) << "left the death state";
+    EXPECT_GE(lastDead, 175);
+    // Standing before, the head 1.6 up; down from the clip's end on (1.2 s, 60 frames), head and hips low.
+    ASSERT_EQ(heights.count(20), 1u) << run.output;
+    EXPECT_GT(heights[20][head], 1.4);
+    for (const auto& [frame, placed] : heights)
+        if (frame >= 30 + 70)
+        {
+            ASSERT_EQ(placed.count(head), 1u) << frame;
+            EXPECT_LT(placed.at(head), 0.5) << frame;
+            EXPECT_LT(placed.at(hips), 0.4) << frame;
+        }
+}

@@ -15,7 +15,8 @@ namespace PE = PlimoEngine;
 
 // Walks the character named target straight ahead at speed, its animator's "Speed" at speedParameter, until it
 // has gone distance; logs each frame's step phase, a footstep at each change of the phase's sign, the
-// arrival, and quits two frames after it.
+// arrival, and quits two frames after it. With dieAtFrame set it walks until then, sets the animator's
+// "Death" trigger, logs each frame it spends in the "Death" state and quits 150 frames later.
 class CharacterStepLog : public PE::MonoBehaviour
 {
     PLIMO_CLASS(CharacterStepLog, PE::MonoBehaviour)
@@ -25,6 +26,7 @@ public:
         speed = 1.4f;
         distance = 4.0f;
         speedParameter = 0.5f;
+        dieAtFrame = 0;
         lastPhase = 0.0f;
         walked = 0.0f;
         arrivedAt = -1;
@@ -33,6 +35,7 @@ public:
     float speed;
     float distance;
     float speedParameter;
+    int32_t dieAtFrame;
 
 private:
     Ref<PE::GameObject> walker;
@@ -55,6 +58,18 @@ private:
         if (!animator)
             return;
         const int32_t frame = PE::Time::get_frameCount();
+        if (dieAtFrame > 0 && frame >= dieAtFrame)
+        {
+            animator->SetFloat(PE::Animator::StringToHash(brenic::Strings::FromUtf8("Speed")), 0.0f);
+            if (frame == dieAtFrame)
+            {
+                animator->SetTrigger(PE::Animator::StringToHash(brenic::Strings::FromUtf8("Death")));
+                LogLine("step log: death at frame " + std::to_string(frame));
+            }
+            if (frame >= dieAtFrame + 150)
+                PE::Application::Quit();
+            return;
+        }
         if (arrivedAt >= 0)
         {
             animator->SetFloat(PE::Animator::StringToHash(brenic::Strings::FromUtf8("Speed")), 0.0f);
@@ -84,6 +99,12 @@ private:
         if (!animator || arrivedAt >= 0)
             return;
         const int32_t frame = PE::Time::get_frameCount();
+        if (dieAtFrame > 0 && frame >= dieAtFrame)
+        {
+            if (animator->GetCurrentAnimatorStateInfo(0).IsName(brenic::Strings::FromUtf8("Death")))
+                LogLine("step log: dead at frame " + std::to_string(frame));
+            return;
+        }
         const float phase = animator->GetFloat(PE::Animator::StringToHash(brenic::Strings::FromUtf8("StepPhase")));
         LogLine("step log: frame " + std::to_string(frame) + " phase " + FloatText(phase));
         if ((phase > 0 && lastPhase < 0) || (phase < 0 && lastPhase > 0))
@@ -99,6 +120,7 @@ PLIMO_DESCRIBE(CharacterStepLog, kMarrowtideTestsImage, "", "CharacterStepLog")
     d.Field("speed", &CharacterStepLog::speed, brenic::kFieldPublic);
     d.Field("distance", &CharacterStepLog::distance, brenic::kFieldPublic);
     d.Field("speedParameter", &CharacterStepLog::speedParameter, brenic::kFieldPublic);
+    d.Field("dieAtFrame", &CharacterStepLog::dieAtFrame, brenic::kFieldPublic);
     d.Field("walker", &CharacterStepLog::walker)
         .Field("animator", &CharacterStepLog::animator)
         .Field("lastPhase", &CharacterStepLog::lastPhase)
