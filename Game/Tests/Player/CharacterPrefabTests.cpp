@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <map>
 #include <sstream>
@@ -120,7 +121,8 @@ TEST(CharacterPrefabs, APrefabPlacedTwiceSharesItsAssetsAndTheGameBundleStaysSma
     ASSERT_TRUE(ParseDataDescription(one, once, error)) << error;
     ASSERT_TRUE(ParseDataDescription(two, twice, error)) << error;
     auto asset = [](const DescribedObject& o) {
-        return o.classID == 43 || o.classID == 21 || o.classID == 48 || o.classID == 74 || o.classID == 90 || o.classID == 91;
+        return o.classID == 43 || o.classID == 21 || o.classID == 48 || o.classID == 74 || o.classID == 90 || o.classID == 91 ||
+               o.classID == 83 || o.classID == 115;
     };
     const size_t onceAssets = size_t(std::count_if(once.objects.begin(), once.objects.end(), asset));
     const size_t twiceAssets = size_t(std::count_if(twice.objects.begin(), twice.objects.end(), asset));
@@ -142,7 +144,7 @@ TEST(CharacterPrefabs, APrefabPlacedTwiceSharesItsAssetsAndTheGameBundleStaysSma
 TEST(CharacterPrefabs, TheLineUpOfEveryKindAtFrame5MatchesItsGolden)
 {
     BundleFiles files = SampleFiles();
-    files["level0"] = Serialize(LineupScene());
+    SerializeInto(files, "level0", LineupScene());
     files["globalgamemanagers"] = PacedManagersWithTestScripts("0.02");
     const fs::path bundle = MakeBundle("CharacterLineUp", files, false);
     CapturedFrame frame;
@@ -191,7 +193,7 @@ TEST(CharacterPrefabs, TheWardenWalksWithItsFeetAdvancingAndAFootstepAtEachStepP
                                                R"({"name":"distance","type":"float","value":4},{"name":"speedParameter","type":"float","value":0.5})") +
                                 "," + logger;
     BundleFiles files = SampleFiles();
-    files["level0"] = Serialize(R"({"externals": [{"path": "sharedassets0.assets"}], "objects": [)" + objects + "]}");
+    SerializeInto(files, "level0", R"({"externals": [{"path": "sharedassets0.assets"}], "objects": [)" + objects + "]}");
     files["globalgamemanagers"] = PacedManagersWithTestScripts("0.02");
     const PlayerRun run = RunPlayer(MakeBundle("WalkingWarden", files, false), "-batchmode -frames 1000");
     ASSERT_EQ(run.status, 0) << run.output;
@@ -260,7 +262,7 @@ TEST(CharacterPrefabs, TheHoundStrikesAtItsEventTimeWithItsOwnController)
                                 SceneBehaviour(9073, 9071, 9070,
                                                R"(,{"name":"target","type":"string","value":"Hound"},{"name":"attackAtFrame","type":"int","value":10})");
     BundleFiles files = SampleFiles();
-    files["level0"] = Serialize(R"({"externals": [{"path": "sharedassets0.assets"}], "objects": [)" + objects + "]}");
+    SerializeInto(files, "level0", R"({"externals": [{"path": "sharedassets0.assets"}], "objects": [)" + objects + "]}");
     files["globalgamemanagers"] = PacedManagersWithTestScripts("0.02");
     const PlayerRun run = RunPlayer(MakeBundle("HoundStrike", files, false), "-batchmode -frames 400");
     ASSERT_EQ(run.status, 0) << run.output;
@@ -296,7 +298,7 @@ TEST(CharacterPrefabs, TheWardensDeathPlaysItsClipAndTheBodyStaysDown)
                                                R"({"name":"dieAtFrame","type":"int","value":30})") +
                                 "," + logger;
     BundleFiles files = SampleFiles();
-    files["level0"] = Serialize(R"({"externals": [{"path": "sharedassets0.assets"}], "objects": [)" + objects + "]}");
+    SerializeInto(files, "level0", R"({"externals": [{"path": "sharedassets0.assets"}], "objects": [)" + objects + "]}");
     files["globalgamemanagers"] = PacedManagersWithTestScripts("0.02");
     const PlayerRun run = RunPlayer(MakeBundle("DyingWarden", files, false), "-batchmode -frames 1000");
     ASSERT_EQ(run.status, 0) << run.output;
@@ -338,4 +340,67 @@ TEST(CharacterPrefabs, TheWardensDeathPlaysItsClipAndTheBodyStaysDown)
             EXPECT_LT(placed.at(head), 0.5) << frame;
             EXPECT_LT(placed.at(hips), 0.4) << frame;
         }
+}
+
+namespace
+{
+// The 32-bit float samples of the player's captured WAV (its canonical 44-byte header checked), and its
+// channel count.
+std::vector<float> CapturedWavSamples(const fs::path& path, int& channels)
+{
+    const std::string bytes = ReadText(path);
+    std::vector<float> samples;
+    channels = 0;
+    if (bytes.size() < 44 || bytes.compare(0, 4, "RIFF") != 0 || bytes.compare(36, 4, "data") != 0)
+        return samples;
+    uint16_t count = 0, bits = 0;
+    std::memcpy(&count, bytes.data() + 22, 2);
+    std::memcpy(&bits, bytes.data() + 34, 2);
+    if (bits != 32 || count == 0)
+        return samples;
+    channels = count;
+    samples.resize((bytes.size() - 44) / 4);
+    std::memcpy(samples.data(), bytes.data() + 44, samples.size() * 4);
+    return samples;
+}
+
+// The loudest sample of the player's frames [first, last), a block of 1024 sample frames each.
+float PeakOfFrames(const std::vector<float>& samples, int channels, int first, int last)
+{
+    float peak = 0;
+    for (size_t i = size_t(first) * 1024 * size_t(channels); i < size_t(last) * 1024 * size_t(channels) && i < samples.size(); ++i)
+        peak = std::max(peak, std::fabs(samples[i]));
+    return peak;
+}
+} // namespace
+
+// The warden is hit from the front at frame 20: it plays its hurt reaction and goes back to standing,
+// and its sound set's generated hurt cue is heard in the captured WAV from then on, silence before.
+TEST(CharacterPrefabs, AHitPlaysTheWardensHurtReactionAndItsCueIsInTheCapturedWav)
+{
+    const std::string objects = LineupPacer() + "," + CharacterPrefab("warden", 0, 0, 0) + "," +
+                                SceneScript(9040, "CharacterStepLog", "MarrowtideTests.dll") + "," +
+                                SceneObject(9041, "Hit Driver", {9043}) + "," +
+                                SceneBehaviour(9043, 9041, 9040,
+                                               R"(,{"name":"target","type":"string","value":"Warden"},{"name":"hurtAtFrame","type":"int","value":20})");
+    BundleFiles files = SampleFiles();
+    SerializeInto(files, "level0", R"({"externals": [{"path": "sharedassets0.assets"}], "objects": [)" + objects + "]}");
+    files["globalgamemanagers"] = PacedManagersWithTestScripts("0.02");
+    const fs::path bundle = MakeBundle("HurtWarden", files, false);
+    const fs::path wav = bundle / "out.wav";
+    const PlayerRun run = RunPlayer(bundle, "-batchmode -frames 600 -audio-capture-file " + wav.string());
+    ASSERT_EQ(run.status, 0) << run.output;
+    EXPECT_FALSE(MentionsAnyOf(run.output, {"rror", "xception", "missing", "not valid", "no animated"})) << run.output;
+    ASSERT_NE(run.output.find("step log: hurt at frame 20 with its cue"), std::string::npos) << run.output;
+    // The hurt state from just after the hit for about its 0.4 s clip, then back to standing.
+    const int hurting = CountOccurrences(run.output, "step log: hurting at frame ");
+    EXPECT_GE(hurting, 12) << run.output;
+    EXPECT_LE(hurting, 30) << run.output;
+    EXPECT_EQ(run.output.find("step log: hurting at frame 75"), std::string::npos) << run.output;
+    int channels = 0;
+    const std::vector<float> samples = CapturedWavSamples(wav, channels);
+    ASSERT_GT(channels, 0);
+    ASSERT_GE(samples.size(), size_t(60) * 1024 * size_t(channels));
+    EXPECT_LT(PeakOfFrames(samples, channels, 0, 19), 0.001f);
+    EXPECT_GT(PeakOfFrames(samples, channels, 20, 40), 0.05f);
 }

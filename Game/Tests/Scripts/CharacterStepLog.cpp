@@ -1,3 +1,4 @@
+#include "Game/Characters/CharacterSoundSet.h"
 #include "Game/Tests/Scripts/MarrowtideTestsImage.h"
 #include "Game/Tests/Scripts/ScriptLog.h"
 #include "Managed/PlimoEngine/Animation/AnimationComponents.h"
@@ -16,7 +17,9 @@ namespace PE = PlimoEngine;
 // Walks the character named target straight ahead at speed, its animator's "Speed" at speedParameter, until it
 // has gone distance; logs each frame's step phase, a footstep at each change of the phase's sign, the
 // arrival, and quits two frames after it. With dieAtFrame set it walks until then, sets the animator's
-// "Death" trigger, logs each frame it spends in the "Death" state and quits 150 frames later.
+// "Death" trigger, logs each frame it spends in the "Death" state and quits 150 frames later. With
+// hurtAtFrame set it stands, and at that frame is hit from the front: "HurtSide" 1, the "Hurt" trigger
+// and its sound set's hurt cue; it logs each frame in the "Hurt" state and quits 60 frames later.
 class CharacterStepLog : public PE::MonoBehaviour
 {
     PLIMO_CLASS(CharacterStepLog, PE::MonoBehaviour)
@@ -27,6 +30,7 @@ public:
         distance = 4.0f;
         speedParameter = 0.5f;
         dieAtFrame = 0;
+        hurtAtFrame = 0;
         lastPhase = 0.0f;
         walked = 0.0f;
         arrivedAt = -1;
@@ -36,6 +40,7 @@ public:
     float distance;
     float speedParameter;
     int32_t dieAtFrame;
+    int32_t hurtAtFrame;
 
 private:
     Ref<PE::GameObject> walker;
@@ -58,6 +63,21 @@ private:
         if (!animator)
             return;
         const int32_t frame = PE::Time::get_frameCount();
+        if (hurtAtFrame > 0)
+        {
+            if (frame == hurtAtFrame)
+            {
+                animator->SetFloat(PE::Animator::StringToHash(brenic::Strings::FromUtf8("HurtSide")), 1.0f);
+                animator->SetTrigger(PE::Animator::StringToHash(brenic::Strings::FromUtf8("Hurt")));
+                Ref<Marrowtide::CharacterSoundSet> sounds = walker->GetComponent<Marrowtide::CharacterSoundSet>();
+                if (sounds)
+                    sounds->Play(Marrowtide::CharacterSoundSet::kHurt);
+                LogLine(std::string("step log: hurt at frame ") + std::to_string(frame) + (sounds ? " with its cue" : " silently"));
+            }
+            if (frame >= hurtAtFrame + 60)
+                PE::Application::Quit();
+            return;
+        }
         if (dieAtFrame > 0 && frame >= dieAtFrame)
         {
             animator->SetFloat(PE::Animator::StringToHash(brenic::Strings::FromUtf8("Speed")), 0.0f);
@@ -99,6 +119,12 @@ private:
         if (!animator || arrivedAt >= 0)
             return;
         const int32_t frame = PE::Time::get_frameCount();
+        if (hurtAtFrame > 0)
+        {
+            if (animator->GetCurrentAnimatorStateInfo(0).IsName(brenic::Strings::FromUtf8("Hurt")))
+                LogLine("step log: hurting at frame " + std::to_string(frame));
+            return;
+        }
         if (dieAtFrame > 0 && frame >= dieAtFrame)
         {
             if (animator->GetCurrentAnimatorStateInfo(0).IsName(brenic::Strings::FromUtf8("Death")))
@@ -121,6 +147,7 @@ PLIMO_DESCRIBE(CharacterStepLog, kMarrowtideTestsImage, "", "CharacterStepLog")
     d.Field("distance", &CharacterStepLog::distance, brenic::kFieldPublic);
     d.Field("speedParameter", &CharacterStepLog::speedParameter, brenic::kFieldPublic);
     d.Field("dieAtFrame", &CharacterStepLog::dieAtFrame, brenic::kFieldPublic);
+    d.Field("hurtAtFrame", &CharacterStepLog::hurtAtFrame, brenic::kFieldPublic);
     d.Field("walker", &CharacterStepLog::walker)
         .Field("animator", &CharacterStepLog::animator)
         .Field("lastPhase", &CharacterStepLog::lastPhase)
