@@ -170,13 +170,16 @@ TEST(PlayerGeneratedFigure, TheGeneratedGuardWalksItsGeneratedWalk)
 
 namespace
 {
+const char kGuardLeftFoot[] = "Guard/Hips/LeftUpperLeg/LeftLowerLeg/LeftFoot";
+const char kGuardRightFoot[] = "Guard/Hips/RightUpperLeg/RightLowerLeg/RightFoot";
+
 // The generated guard west of a generated wall on generated ground, 100 units east of the sample's own
 // objects, its agent sent round the wall to the far side, on navigation the writer bakes from that scene
 // through the game's surface; frames are paced and the run ends on arrival or at quitAtFrame. Drawn, the
 // guard, the ground and the wall wear the sample's lit material and the main camera looks down on them.
 fs::path GuardOnBakedNavigationBundle(const std::string& name, int quitAtFrame, bool drawn)
 {
-    std::string level = Replaced(PacedGuardLevel("Guard,Guard/Hips/LeftUpperLeg"), R"("value": 24})",
+    std::string level = Replaced(PacedGuardLevel(std::string("Guard,") + kGuardLeftFoot + "," + kGuardRightFoot), R"("value": 24})",
                                  R"("value": )" + std::to_string(quitAtFrame) + "}");
     std::string scene = std::string(kGeneratedGuard) +
                         GeneratedFigureScript(7000, "NavigationAgentWalker", "PlimoPlayerTests", "PlimoPlayerTests.dll") +
@@ -241,9 +244,38 @@ fs::path GuardOnBakedNavigationBundle(const std::string& name, int quitAtFrame, 
 }
 } // namespace
 
+namespace
+{
+struct LoggedPlace
+{
+    double x = 0, y = 0, z = 0;
+};
+
+// The logged world place of each path at each frame.
+std::map<int, std::map<std::string, LoggedPlace>> LoggedPlaces(const std::string& output)
+{
+    std::map<int, std::map<std::string, LoggedPlace>> frames;
+    std::istringstream lines(output);
+    std::string line;
+    while (std::getline(lines, line))
+    {
+        int frame = 0;
+        char path[256];
+        if (std::sscanf(line.c_str(), "frame %d %255s p (", &frame, path) != 2)
+            continue;
+        const size_t at = line.find(" w (");
+        LoggedPlace w;
+        if (at != std::string::npos && std::sscanf(line.c_str() + at, " w (%lf, %lf, %lf)", &w.x, &w.y, &w.z) == 3)
+            frames[frame][path] = w;
+    }
+    return frames;
+}
+} // namespace
+
 // The generated guard walks on navigation the writer baked from the scene's own ground and wall: the game's
 // surface registers the baked data, the guard's agent goes round the wall's end to the far side while its
-// walk plays, and the logged root advances along that way.
+// walk plays, the logged root advances along that way and its feet go with it, one ahead of the other in
+// turn.
 TEST(PlayerGeneratedFigure, TheGeneratedGuardWalksRoundTheWallOnBakedNavigation)
 {
     const PlayerRun run = RunPlayer(GuardOnBakedNavigationBundle("GeneratedGuardOnBakedNavigation", 6000, false),
@@ -254,25 +286,50 @@ TEST(PlayerGeneratedFigure, TheGeneratedGuardWalksRoundTheWallOnBakedNavigation)
     EXPECT_NE(run.output.find("walker 1 walking: path complete"), std::string::npos) << run.output;
     EXPECT_NE(run.output.find("walker 1 arrived at frame"), std::string::npos) << run.output;
     // The root's logged places: from the west side round the wall's end (beyond |z| = 4) to the east side.
-    double firstX = 1e9, lastX = -1e9, furthestZ = 0;
-    std::istringstream lines(run.output);
-    std::string line;
-    int logged = 0;
-    while (std::getline(lines, line))
-    {
-        int frame = 0;
-        double x = 0, y = 0, z = 0;
-        if (std::sscanf(line.c_str(), "frame %d Guard p (%lf, %lf, %lf)", &frame, &x, &y, &z) != 4)
-            continue;
-        if (logged++ == 0)
-            firstX = x;
-        lastX = x;
-        furthestZ = std::max(furthestZ, std::fabs(z));
-    }
-    EXPECT_GT(logged, 10) << run.output;
-    EXPECT_LT(firstX, 96.5);
-    EXPECT_GT(lastX, 103.5);
+    const auto frames = LoggedPlaces(run.output);
+    ASSERT_GT(frames.size(), 10u) << run.output;
+    double furthestZ = 0;
+    for (const auto& [frame, places] : frames)
+        if (places.count("Guard") != 0)
+            furthestZ = std::max(furthestZ, std::fabs(places.at("Guard").z));
+    const auto& first = frames.begin()->second;
+    const auto& last = frames.rbegin()->second;
+    ASSERT_EQ(first.count("Guard"), 1u);
+    ASSERT_EQ(last.count("Guard"), 1u);
+    EXPECT_LT(first.at("Guard").x, 96.5);
+    EXPECT_GT(last.at("Guard").x, 103.5);
     EXPECT_GT(furthestZ, 4.0);
+    // The feet: near the ground and beside the root all the way, arriving with it, and while it walks the
+    // one ahead along its way changes: the left foot leads the right by a stride, then trails it by one.
+    double leftLeads = 0, rightLeads = 0;
+    LoggedPlace before = first.at("Guard");
+    for (const auto& [frame, places] : frames)
+    {
+        SCOPED_TRACE(frame);
+        ASSERT_EQ(places.count(kGuardLeftFoot), 1u) << run.output;
+        ASSERT_EQ(places.count(kGuardRightFoot), 1u) << run.output;
+        const LoggedPlace root = places.at("Guard"), left = places.at(kGuardLeftFoot), right = places.at(kGuardRightFoot);
+        for (const LoggedPlace& foot : {left, right})
+        {
+            EXPECT_LT(std::hypot(foot.x - root.x, foot.z - root.z), 0.8);
+            EXPECT_LT(foot.y, 0.4);
+            EXPECT_GT(foot.y, -0.1);
+        }
+        const double dx = root.x - before.x, dz = root.z - before.z, moved = std::hypot(dx, dz);
+        before = root;
+        if (moved < 1e-3)
+            continue;
+        const double lead = ((left.x - right.x) * dx + (left.z - right.z) * dz) / moved;
+        leftLeads = std::max(leftLeads, lead);
+        rightLeads = std::max(rightLeads, -lead);
+    }
+    EXPECT_GT(leftLeads, 0.2);
+    EXPECT_GT(rightLeads, 0.2);
+    for (const char* foot : {kGuardLeftFoot, kGuardRightFoot})
+    {
+        EXPECT_LT(first.at(foot).x, 97.5) << foot;
+        EXPECT_GT(last.at(foot).x, 102.5) << foot;
+    }
 }
 
 // Drawn by the real player on llvmpipe, lit by the sample's sun with its shadows: frames 10 and 40 of the
@@ -308,5 +365,58 @@ TEST(PlayerGeneratedFigure, TheWalkingGuardIsDrawnLitWithShadowsAtFrames10And40)
                 }
         EXPECT_TRUE(MatchesGoldenImage(("PlayerGeneratedGuardFrame" + std::to_string(frame)).c_str(), small.data(),
                                        width / 4, height / 4, 8));
+    }
+}
+
+// The generated arms, as the player poses them from the muscle clips: the figure stands on its feet, at
+// rest both arms hang by the sides, and an aim holds both out in front, the right one as the left.
+TEST(PlayerGeneratedFigure, TheGeneratedArmsHangAtRestAndReachForwardToAim)
+{
+    const std::string arms = "Guard/Hips/Spine/Chest/UpperChest/";
+    const std::string leftHand = arms + "LeftShoulder/LeftUpperArm/LeftLowerArm/LeftHand";
+    const std::string rightHand = arms + "RightShoulder/RightUpperArm/RightLowerArm/RightHand";
+    struct ArmCase
+    {
+        const char* motion;
+        bool aiming;
+    };
+    for (const ArmCase& pose : {ArmCase{"idle", false}, ArmCase{"aim", true}})
+    {
+        SCOPED_TRACE(pose.motion);
+        std::string level = PacedGuardLevel(leftHand + "," + rightHand);
+        level.insert(level.rfind(']'), Replaced(kGeneratedGuard, R"("kind": "walk", "length": 1)",
+                                                std::string(R"("kind": ")") + pose.motion + "\""));
+        BundleFiles files = SampleFiles();
+        files["level0"] = Serialize(level);
+        files["globalgamemanagers"] = Serialize(PacedGlobalManagers("0.02"));
+        const PlayerRun run = RunPlayer(MakeBundle(std::string("GeneratedGuardArms_") + pose.motion, files, false),
+                                        "-batchmode -frames 60");
+        ASSERT_EQ(run.status, 0) << run.output;
+        EXPECT_FALSE(MentionsAnyOf(run.output, {"rror", "xception", "missing", "not valid"})) << run.output;
+        const auto frames = LoggedPlaces(run.output);
+        ASSERT_FALSE(frames.empty()) << run.output;
+        const auto& last = frames.rbegin()->second;
+        ASSERT_EQ(last.count(leftHand), 1u) << run.output;
+        ASSERT_EQ(last.count(rightHand), 1u) << run.output;
+        // The guard stands at x = 3 facing +z, its shoulders 1.5 up, its arms 0.58 long.
+        for (const LoggedPlace& hand : {last.at(leftHand), last.at(rightHand)})
+        {
+            const double side = std::fabs(hand.x - 3);
+            if (pose.aiming)
+            {
+                EXPECT_GT(hand.z, 0.3) << run.output;
+                EXPECT_GT(hand.y, 1.2) << run.output;
+            }
+            else
+            {
+                EXPECT_LT(hand.y, 1.05) << run.output;
+                EXPECT_GT(hand.y, 0.7) << run.output; // standing, not sunk to the hips
+                EXPECT_LT(side, 0.45) << run.output;
+                EXPECT_LT(std::fabs(hand.z), 0.2) << run.output;
+            }
+        }
+        // Mirrored: the hands on either side of the body.
+        EXPECT_LT(last.at(leftHand).x, 3);
+        EXPECT_GT(last.at(rightHand).x, 3);
     }
 }

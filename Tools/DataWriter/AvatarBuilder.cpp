@@ -396,11 +396,13 @@ void MakeFigureAvatarDescription(const Figure& figure, rapidjson::Document& avat
     {
         // Muscle frames: twist along the bone, front-back about the body's side-to-side axis (the legs' turned
         // the other way), so a positive front-back muscle swings a leg forwards and bends the spine forwards.
-        // The right arm keeps the identity frame, which already runs along it.
+        // The joints turn by their muscles in radians (Euler axes, no limits).
         const double legFrame[4] = {-0.5, 0.5, 0.5, -0.5}, spineFrame[4] = {0.5, 0.5, 0.5, 0.5};
-        // The left arm runs along -x: its frame is turned half round the vertical, so a negative down-up
-        // muscle lowers it as it lowers the right one.
-        const double leftArmFrame[4] = {0, 1, 0, 0};
+        // The arms' frames keep down-up about the body's front-back axis and front-back about the vertical,
+        // signed so that a negative down-up muscle lowers an arm and a positive front-back one swings it
+        // forwards: the left arm, along -x, turned half round the vertical, the right one, along +x, half
+        // round the front-back axis (the identity frame would swing it backwards).
+        const double leftArmFrame[4] = {0, 1, 0, 0}, rightArmFrame[4] = {0, 0, 1, 0};
         rapidjson::Value bones(rapidjson::kObjectType);
         for (const FigureBone& bone : figure.bones)
         {
@@ -415,9 +417,11 @@ void MakeFigureAvatarDescription(const Figure& figure, rapidjson::Document& avat
             entry.AddMember("path", rapidjson::Value(bone.Path(figure.bones).c_str(), a), a);
             const bool leftArm = bone.humanBone == "LeftShoulder" || bone.humanBone == "LeftUpperArm" ||
                                  bone.humanBone == "LeftLowerArm" || bone.humanBone == "LeftHand";
-            if (leg || spine || leftArm)
+            const bool rightArm = bone.humanBone == "RightShoulder" || bone.humanBone == "RightUpperArm" ||
+                                  bone.humanBone == "RightLowerArm" || bone.humanBone == "RightHand";
+            if (leg || spine || leftArm || rightArm)
             {
-                const double* frame = leg ? legFrame : spine ? spineFrame : leftArmFrame;
+                const double* frame = leg ? legFrame : spine ? spineFrame : leftArm ? leftArmFrame : rightArmFrame;
                 for (const char* key : {"preQ", "postQ"})
                 {
                     rapidjson::Value q(rapidjson::kArrayType);

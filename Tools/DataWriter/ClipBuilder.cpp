@@ -261,7 +261,7 @@ int32_t HumanBindingIndex(const DescribedCurve& curve)
     return index == 0xFFFFFFFFu ? -1 : int32_t(index);
 }
 
-bool BuildMuscleClip(AnimationClip& clip, const std::vector<DescribedCurve>& curves, bool loop)
+bool BuildMuscleClip(AnimationClip& clip, const std::vector<DescribedCurve>& curves, bool loop, bool bakeIntoPose)
 {
     std::vector<ComponentCurve> components;
     // Per human binding index, the clip value that drives it.
@@ -349,6 +349,9 @@ bool BuildMuscleClip(AnimationClip& clip, const std::vector<DescribedCurve>& cur
     constant->m_StartTime = start;
     constant->m_StopTime = stop;
     constant->m_LoopTime = loop;
+    // The body's height and tilt stay in the pose rather than moving the root: a fall lays the body down.
+    constant->m_LoopBlendOrientation = bakeIntoPose;
+    constant->m_LoopBlendPositionY = bakeIntoPose;
     for (const auto& [humanIndex, value] : humanCurves)
         constant->m_IndexArray[humanIndex] = value;
     clip.SetMuscleClip(constant, static_cast<uint32_t>(measured.Size()));
@@ -383,6 +386,7 @@ void MakeMotionClipDescription(const GeneratedMotion& motion, const std::string&
     clip.AddMember("wrapMode", motion.loop ? 2 : 1, a);
     clip.AddMember("sampleRate", 30, a);
     clip.AddMember("loop", motion.loop, a);
+    clip.AddMember("bakeIntoPose", true, a);
     rapidjson::Value curves(rapidjson::kArrayType);
     for (const MotionCurve& curve : motion.curves)
     {
@@ -475,7 +479,9 @@ bool BuildClipObject(const rapidjson::Value& description, DescribedObject& objec
         std::stable_sort(clip.m_Events.begin(), clip.m_Events.end(),
                          [](const AnimationEvent& a, const AnimationEvent& b) { return a.time < b.time; });
     }
-    if (!clip.m_Legacy && !BuildMuscleClip(clip, curves, loop))
+    const bool bakeIntoPose = description.HasMember("bakeIntoPose") && description["bakeIntoPose"].IsBool() &&
+                              description["bakeIntoPose"].GetBool();
+    if (!clip.m_Legacy && !BuildMuscleClip(clip, curves, loop, bakeIntoPose))
     {
         error = "out of memory for the clip's muscle constant";
         return false;

@@ -9,6 +9,7 @@ struct DescribedObject;
 // An animation clip:
 // {
 //   "name": "Walk", "legacy": false, "wrapMode": 2, "sampleRate": 30, "loop": true,   all but name optional
+//   "bakeIntoPose": false,        the body's height and tilt stay in the pose instead of moving the root
 //   "curves": [{"path": "Hips/Spine", "attribute": "m_LocalRotation",
 //               "keys": [[time, value..., inSlope..., outSlope...], ...]}, ...],
 //   "events": [{"time": 0.25, "functionName": "OnFootstep", "data": "", "floatParameter": 0,

@@ -10,6 +10,7 @@
 #include "Tools/DataWriter/FontBuilder.h"
 #include "Tools/DataWriter/GUISkinBuilder.h"
 #include "Tools/DataWriter/Generators/FigureObjects.h"
+#include "Tools/DataWriter/Generators/PrefabObjects.h"
 #include "Tools/DataWriter/Generators/NavigationBaker.h"
 #include "Tools/DataWriter/GridFontBuilder.h"
 #include "Tools/DataWriter/LODGroupBuilder.h"
@@ -32,6 +33,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <set>
 #include <sstream>
 #include <unordered_set>
 #include <utility>
@@ -278,6 +280,12 @@ bool ApplyDescribedValue(DescribedField& field, const Json& value, std::string& 
 
 bool ParseDataDescription(const std::string& json, DataDescription& description, std::string& error)
 {
+    return ParseDataDescription(json, description, error, std::string());
+}
+
+bool ParseDataDescription(const std::string& json, DataDescription& description, std::string& error,
+                          const std::string& folder)
+{
     RegisterWrittenClasses();
     rapidjson::Document document;
     document.Parse(json.c_str(), json.size());
@@ -318,17 +326,34 @@ bool ParseDataDescription(const std::string& json, DataDescription& description,
         error = "the description has no objects list";
         return false;
     }
-    // A figure's entry stands for its objects, made here so they are read like any others; so does an
-    // included file's.
-    rapidjson::Value entries(rapidjson::kArrayType);
+    // A prefab's entry stands for its objects, and so does an included file's; then a figure's entry for
+    // its objects, made here so they are read like any others.
+    rapidjson::Value placed(rapidjson::kArrayType);
+    std::set<std::string> placedAssets;
     for (const Json& entry : document["objects"].GetArray())
     {
         if (entry.IsObject() && entry.HasMember("includeObjects"))
         {
-            if (!IncludeObjects(entry, entries, document.GetAllocator(), error))
+            if (!IncludeObjects(entry, placed, document.GetAllocator(), error))
                 return false;
             continue;
         }
+        if (!entry.IsObject() || !entry.HasMember("prefab"))
+        {
+            placed.PushBack(Json(entry, document.GetAllocator()), document.GetAllocator());
+            continue;
+        }
+        if (entry.MemberCount() != 1)
+        {
+            error = "a \"prefab\" entry stands for the prefab's objects and holds nothing else";
+            return false;
+        }
+        if (!ExpandPrefabObjects(entry["prefab"], folder, placedAssets, placed, document.GetAllocator(), error))
+            return false;
+    }
+    rapidjson::Value entries(rapidjson::kArrayType);
+    for (const Json& entry : placed.GetArray())
+    {
         if (!entry.IsObject() || !entry.HasMember("figureObjects"))
         {
             entries.PushBack(Json(entry, document.GetAllocator()), document.GetAllocator());
@@ -551,7 +576,9 @@ bool WriteDescriptionFiles(const std::string& descriptionPath, const std::string
     std::stringstream text;
     text << input.rdbuf();
     DataDescription description;
-    if (!ParseDataDescription(text.str(), description, error))
+    const size_t separator = descriptionPath.rfind('/');
+    if (!ParseDataDescription(text.str(), description, error,
+                              separator == std::string::npos ? std::string(".") : descriptionPath.substr(0, separator)))
         return false;
     for (const auto& [name, resourceBytes] : description.resources)
     {

@@ -21,8 +21,9 @@
 //   "sound" also appends its samples to a resource file written beside the serialized file, and a
 //   component's "gridFont" (GridFontBuilder.h) fills its fields and makes its texture as a second object;
 //   a navigation surface's "bake" (Generators/NavigationBaker.h) bakes the file's scene into NavMeshData;
-//   an entry {"figureObjects": {...}} stands for a generated figure's objects (Generators/FigureObjects.h);
-//   an entry {"includeObjects": "GameInterface"} for the objects of a shared description named as an input
+//   an entry {"figureObjects": {...}} stands for a generated figure's objects (Generators/FigureObjects.h),
+//   an entry {"prefab": {...}} for a prefab description's objects (Generators/PrefabObjects.h) and an
+//   entry {"includeObjects": "GameInterface"} for the objects of a shared description named as an input
 //   file (FontBuilder.h), whose identifiers the file leaves to it
 // }
 // <field> is {"name": ..., "type": ..., "value": ..., "align": false, "version": 1, "flags": 0} ("alignInside":
@@ -51,6 +52,9 @@ bool ApplyDescribedValue(DescribedField& field, const rapidjson::Value& value, s
 
 // False with a message naming what is wrong.
 bool ParseDataDescription(const std::string& json, DataDescription& description, std::string& error);
+// As above, prefab files named relative to the folder (Generators/PrefabObjects.h).
+bool ParseDataDescription(const std::string& json, DataDescription& description, std::string& error,
+                          const std::string& folder);
 bool WriteDataDescription(const DataDescription& description, dynamic_array<uint8_t>& bytes,
                           std::string& error);
 bool WriteDataDescription(const DataDescription& description, dynamic_array<uint8_t>& bytes);

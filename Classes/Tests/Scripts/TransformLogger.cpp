@@ -14,7 +14,8 @@
 namespace PlimoPlayerTests
 {
 // Logs, in every late update (after the animation stages of the frame), the local pose of each transform
-// its paths name (comma-separated scene paths), and quits at frame quitAtFrame.
+// its paths name (comma-separated scene paths) and, last on the line, its world position, and quits at
+// frame quitAtFrame.
 class TransformLogger : public PlimoEngine::MonoBehaviour
 {
     PLIMO_CLASS(TransformLogger, PlimoEngine::MonoBehaviour)
@@ -44,7 +45,7 @@ private:
     void LogPose(int32_t frame, const std::string& path)
     {
         brenic::Ref<PlimoEngine::GameObject> found = PlimoEngine::GameObject::Find(brenic::Strings::FromUtf8(path.c_str()));
-        char line[256];
+        char line[512];
         if (!found)
             std::snprintf(line, sizeof line, "frame %d %s missing", frame, path.c_str());
         else
@@ -52,8 +53,10 @@ private:
             brenic::Ref<PlimoEngine::Transform> transform = found->get_transform();
             const PlimoEngine::Vector3 p = transform->get_localPosition();
             const PlimoEngine::Quaternion r = transform->get_localRotation();
-            std::snprintf(line, sizeof line, "frame %d %s p (%.4f, %.4f, %.4f) r (%.4f, %.4f, %.4f, %.4f)", frame,
-                          path.c_str(), p.x, p.y, p.z, r.x, r.y, r.z, r.w);
+            const PlimoEngine::Vector3 w = transform->get_position();
+            std::snprintf(line, sizeof line,
+                          "frame %d %s p (%.4f, %.4f, %.4f) r (%.4f, %.4f, %.4f, %.4f) w (%.4f, %.4f, %.4f)", frame,
+                          path.c_str(), p.x, p.y, p.z, r.x, r.y, r.z, r.w, w.x, w.y, w.z);
         }
         PlimoEngine::Debug::Log(brenic::Strings::FromUtf8(line));
     }

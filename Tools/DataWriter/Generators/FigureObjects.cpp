@@ -159,6 +159,41 @@ bool ExpandFigureObjects(const rapidjson::Value& description, rapidjson::Value& 
             anchors.push_back({member.name.GetString(), bone});
         }
     }
+    // Shown parts under a bone or the root: a shadow, a ground marker, a helmet.
+    struct Attachment
+    {
+        std::string name, mesh, materials;
+        int bone = 0;
+        double position[3] = {0, 0, 0};
+        std::vector<int64_t> components;
+    };
+    std::vector<Attachment> attachments;
+    const rapidjson::Value* attachmentList = nullptr;
+    if (!reader.List("attachments", attachmentList, false))
+        return false;
+    for (rapidjson::SizeType i = 0; attachmentList != nullptr && i < attachmentList->Size(); ++i)
+    {
+        GeneratorReader part((*attachmentList)[i], reader.Path("attachments") + "[" + std::to_string(i) + "]", error);
+        Attachment attachment;
+        std::string bone;
+        const rapidjson::Value* more = nullptr;
+        if (!part.Valid() || !part.String("name", "Part", attachment.name) || !part.String("bone", "", bone) ||
+            !ReadReference(part, "mesh", attachment.mesh, true) || !ReadReferences(part, "materials", attachment.materials) ||
+            !part.Numbers("position", 3, zero, -1e6, 1e6, attachment.position) || !part.List("components", more, false))
+            return false;
+        attachment.bone = bone.empty() ? 0 : figure.Find(bone);
+        if (attachment.bone < 0)
+            return part.Fail("bone", "names no bone of the figure (\"" + bone + "\")");
+        for (rapidjson::SizeType c = 0; more != nullptr && c < more->Size(); ++c)
+        {
+            if (!(*more)[c].IsInt64())
+                return part.Fail("components", "must list the local identifiers of the part's further components");
+            attachment.components.push_back((*more)[c].GetInt64());
+        }
+        if (!part.Finish())
+            return false;
+        attachments.push_back(attachment);
+    }
     if (!reader.Finish())
         return false;
 
@@ -177,6 +212,12 @@ bool ExpandFigureObjects(const rapidjson::Value& description, rapidjson::Value& 
     {
         anchorIds.push_back(next);
         next += 2;
+    }
+    std::vector<int64_t> attachmentIds;
+    for (size_t i = 0; i < attachments.size(); ++i)
+    {
+        attachmentIds.push_back(next);
+        next += 4;
     }
 
     std::vector<std::string> texts;
@@ -199,6 +240,9 @@ bool ExpandFigureObjects(const rapidjson::Value& description, rapidjson::Value& 
         for (size_t a = 0; a < anchors.size(); ++a)
             if (anchors[a].second == int(b))
                 children.push_back(anchorIds[a] + 1);
+        for (size_t a = 0; a < attachments.size(); ++a)
+            if (attachments[a].bone == int(b))
+                children.push_back(attachmentIds[a] + 1);
         texts.push_back(TransformRecord(transformOf(b), gameObjectOf(b), b == 0 ? position : figure.bones[b].local, children,
                                   b == 0 ? 0 : transformOf(size_t(figure.bones[b].parent))));
     }
@@ -254,6 +298,21 @@ bool ExpandFigureObjects(const rapidjson::Value& description, rapidjson::Value& 
     {
         texts.push_back(GameObjectRecord(anchorIds[a], anchors[a].first, {anchorIds[a] + 1}));
         texts.push_back(TransformRecord(anchorIds[a] + 1, anchorIds[a], zero, {}, transformOf(size_t(anchors[a].second))));
+    }
+    for (size_t a = 0; a < attachments.size(); ++a)
+    {
+        const int64_t id = attachmentIds[a];
+        std::vector<int64_t> components{id + 1, id + 2, id + 3};
+        components.insert(components.end(), attachments[a].components.begin(), attachments[a].components.end());
+        texts.push_back(GameObjectRecord(id, attachments[a].name, components));
+        texts.push_back(TransformRecord(id + 1, id, attachments[a].position, {}, transformOf(size_t(attachments[a].bone))));
+        texts.push_back(R"({"localIdentifier": )" + std::to_string(id + 2) +
+                        R"(, "classID": 33, "className": "MeshFilter", "version": 1, "fields": [{"name": "m_GameObject", "type": "PPtr<GameObject>", "value": )" +
+                        Reference(id) + R"(}, {"name": "m_Mesh", "type": "PPtr<Mesh>", "value": )" + attachments[a].mesh + "}]}");
+        texts.push_back(R"({"localIdentifier": )" + std::to_string(id + 3) +
+                        R"(, "classID": 23, "className": "MeshRenderer", "version": 1, "fields": [{"name": "m_GameObject", "type": "PPtr<GameObject>", "value": )" +
+                        Reference(id) + "}, " + RendererFields(attachments[a].materials) +
+                        R"(, {"name": "m_AdditionalVertexStreams", "type": "PPtr<Mesh>", "value": {"fileID": 0, "pathID": 0}, "flags": 1}]})");
     }
     for (const std::string& text : texts)
     {

@@ -11,12 +11,14 @@
 //  "avatar": {"fileID": 0, "pathID": 1}, "controller": {"fileID": 0, "pathID": 9},       optional Animator
 //  "position": [x, y, z], "components": [7290, 7291],      further components of the root, described apart
 //  "hand": "RightHand", "handMesh": {...}, "handMaterials": [...],                        the weapon's holder
-//  "anchors": {"Hat": "Head", "Pack": "UpperChest"}}                                      detachable parts
+//  "anchors": {"Hat": "Head", "Pack": "UpperChest"},                                     detachable parts
+//  "attachments": [{"name": "Shadow", "bone": "", "mesh": {...}, "materials": [...],       shown parts, under
+//                   "position": [x, y, z], "components": [ids]}]}                           a bone or the root
 // Identifiers follow one another from firstIdentifier: each bone's game object and transform in the
 // figure's order (the root first, at "position"), then the "Body" object's game object, transform and
 // skinned mesh renderer (bones in the figure's order, the hips its root bone), the root's Animator when
 // an avatar or controller is given, the hand object's game object, transform, mesh filter and mesh
-// renderer under its bone, and each anchor's game object and transform under its bone, in the order
-// listed. Names are the bones' own, so the avatar's paths find them.
+// renderer under its bone, each anchor's game object and transform under its bone, in the order
+// listed, then each attachment's game object, transform, mesh filter and mesh renderer. Names are the bones' own, so the avatar's paths find them.
 bool ExpandFigureObjects(const rapidjson::Value& description, rapidjson::Value& objects,
                          rapidjson::Document::AllocatorType& allocator, std::string& error);

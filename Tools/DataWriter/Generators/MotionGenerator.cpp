@@ -101,13 +101,14 @@ bool GenerateMotion(const rapidjson::Value& description, const std::string& path
     const double a = amount;
     std::vector<Muscle> muscles;
     const bool stepping = kind == 1 || kind == 2 || kind == 10 || kind == 11;
+    double deathBack = -1; // a death falls backwards (-1) or forwards
 
     if (kind <= 8)
     {
-        // Arms hang by the sides unless the motion raises them.
+        // Muscles turn the generated joints in radians. Arms hang by the sides unless the motion raises them.
         auto armsDown = [&]() {
-            muscles.push_back({"Left Arm Down-Up", [](double) { return -0.7; }});
-            muscles.push_back({"Right Arm Down-Up", [](double) { return -0.7; }});
+            muscles.push_back({"Left Arm Down-Up", [](double) { return -1.3; }});
+            muscles.push_back({"Right Arm Down-Up", [](double) { return -1.3; }});
         };
         auto aimPose = [&](double recoilDecay, std::vector<double> shots, double recoil) {
             auto kick = [=](double t) {
@@ -117,9 +118,9 @@ bool GenerateMotion(const rapidjson::Value& description, const std::string& path
                 return std::min(1.0, sum) * recoil;
             };
             muscles.push_back({"Right Arm Down-Up", [=](double t) { return 0.05 + 0.5 * kick(t); }});
-            muscles.push_back({"Right Arm Front-Back", [=](double t) { return 0.6 * a + 0.2 * kick(t); }});
+            muscles.push_back({"Right Arm Front-Back", [=](double t) { return 1.2 * a + 0.2 * kick(t); }});
             muscles.push_back({"Left Arm Down-Up", [](double) { return 0.0; }});
-            muscles.push_back({"Left Arm Front-Back", [=](double) { return 0.75 * a; }});
+            muscles.push_back({"Left Arm Front-Back", [=](double) { return 1.35 * a; }});
             muscles.push_back({"Left Forearm Stretch", [](double) { return 0.3; }});
             muscles.push_back({"Right Forearm Stretch", [=](double t) { return 0.5 - 0.4 * kick(t); }});
             muscles.push_back({"Spine Twist Left-Right", [](double) { return 0.1; }});
@@ -145,7 +146,7 @@ bool GenerateMotion(const rapidjson::Value& description, const std::string& path
                 muscles.push_back({s + " Lower Leg Stretch",
                                    [=](double t) { return 0.1 - knee * std::max(0.0, Wave(t, length, offset + 0.5)); }});
                 muscles.push_back({s + " Arm Front-Back", [=](double t) { return -0.8 * stride * Wave(t, length, offset + 0.25); }});
-                muscles.push_back({s + " Arm Down-Up", [](double) { return -0.65; }});
+                muscles.push_back({s + " Arm Down-Up", [](double) { return -1.25; }});
             }
             muscles.push_back({"Spine Twist Left-Right", [=](double t) { return 0.1 * a * Wave(t, length, 0.25); }});
             muscles.push_back({"Spine Front-Back", [=](double) { return kind == 1 ? 0.05 : 0.25 * a; }});
@@ -203,14 +204,15 @@ bool GenerateMotion(const rapidjson::Value& description, const std::string& path
             if (!reader.Integer("variant", 1, 1, 2, variant))
                 return false;
             const double back = variant == 1 ? -1 : 1;
+            deathBack = back;
             auto fall = [=](double t) { return std::min(1.0, t / (0.7 * length)); };
             muscles.push_back({"Spine Front-Back", [=](double t) { return back * 0.7 * fall(t); }});
             muscles.push_back({"Left Upper Leg Front-Back", [=](double t) { return 0.5 * fall(t); }});
             muscles.push_back({"Right Upper Leg Front-Back", [=](double t) { return 0.4 * fall(t); }});
             muscles.push_back({"Left Lower Leg Stretch", [=](double t) { return -0.9 * fall(t); }});
             muscles.push_back({"Right Lower Leg Stretch", [=](double t) { return -0.8 * fall(t); }});
-            muscles.push_back({"Left Arm Down-Up", [=](double t) { return -0.7 + 0.9 * fall(t); }});
-            muscles.push_back({"Right Arm Down-Up", [=](double t) { return -0.7 + 0.7 * fall(t); }});
+            muscles.push_back({"Left Arm Down-Up", [=](double t) { return -1.3 + 1.1 * fall(t); }});
+            muscles.push_back({"Right Arm Down-Up", [=](double t) { return -1.3 + 0.9 * fall(t); }});
             muscles.push_back({"Head Nod Down-Up", [=](double t) { return back * 0.5 * fall(t); }});
             break;
         }
@@ -235,6 +237,30 @@ bool GenerateMotion(const rapidjson::Value& description, const std::string& path
             return reader.Fail("figure", "belongs to a creature's motion; a humanoid's muscles need none");
         for (const Muscle& muscle : muscles)
             motion.curves.push_back(Sample("", "Animator", muscle.name, muscle.f, length, keys));
+        // The body's place, in hips' heights above the figure's root: without it the hips would sit on the
+        // ground. Standing, the body's centre is that far up on every generated humanoid (the proportions
+        // scale with the height); a walk bobs, a crouch lowers it, a death lays it down, turned about x.
+        const double standing = 1.0614;
+        Channel height = [=](double) { return standing; };
+        Channel tilt = [](double) { return 0.0; };
+        if (kind == 1 || kind == 2)
+            height = [=](double t) { return standing - (kind == 1 ? 0.012 : 0.03) * a * (1 - std::cos(4 * kMotionPi * t / length)); };
+        else if (kind == 7)
+            height = [=](double) { return standing - 0.16 * a; };
+        else if (kind == 6)
+        {
+            const double back = deathBack;
+            auto fall = [=](double t) { return std::min(1.0, t / (0.7 * length)); };
+            height = [=](double t) { return standing - 0.88 * fall(t) * fall(t); };
+            tilt = [=](double t) { return back * 1.45 * fall(t) * fall(t); };
+        }
+        motion.curves.push_back(Sample("", "Animator", "RootT.x", [](double) { return 0.0; }, length, keys));
+        motion.curves.push_back(Sample("", "Animator", "RootT.y", height, length, keys));
+        motion.curves.push_back(Sample("", "Animator", "RootT.z", [](double) { return 0.0; }, length, keys));
+        motion.curves.push_back(Sample("", "Animator", "RootQ.x", [=](double t) { return std::sin(tilt(t) / 2); }, length, keys));
+        motion.curves.push_back(Sample("", "Animator", "RootQ.y", [](double) { return 0.0; }, length, keys));
+        motion.curves.push_back(Sample("", "Animator", "RootQ.z", [](double) { return 0.0; }, length, keys));
+        motion.curves.push_back(Sample("", "Animator", "RootQ.w", [=](double t) { return std::cos(tilt(t) / 2); }, length, keys));
     }
     else
     {

@@ -6,7 +6,8 @@
 #include <vector>
 
 // Motions made from a few lines: an animation clip's "generate" object (ClipBuilder.h).
-// Humanoids, as muscle curves (animator curves named by their human bindings) with root motion off:
+// Humanoids, as muscle curves (animator curves named by their human bindings; radians on the generated
+// avatar) and the body's place above the root ("RootT", "RootQ"), with root motion off:
 // {"kind": "idle" | "walk" | "run" | "aim" | "fire" | "hurt" | "death" | "shelter" | "activity",
 //  "length": 1, "amount": 1, "stepCurve": "StepPhase",
 //  "weapon": "pistol" | "rifle" | "shotgun", "shots": [0.2], "burst": 1,    fire: shot times normalised

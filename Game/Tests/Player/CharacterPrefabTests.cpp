@@ -1,0 +1,406 @@
+// The game's characters as prefabs, drawn and played by the real player on llvmpipe: each kind a rigged,
+// skinned figure in its faction's colours with its weapon, blob shadow and ground marker.
+#include "Classes/Tests/PlayerTestBundles.h"
+#include "Game/Tests/Player/GameTestScenes.h"
+#include "Runtime/GfxDevice/Testing/GoldenImage.h"
+#include "Tools/DataWriter/DataDescription.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace
+{
+const char* const kLineupKinds[] = {"warden", "raider", "gunner", "guard", "trader", "questgiver", "hound", "brute"};
+
+std::string CharacterPrefab(const char* kind, int index, double x, double z)
+{
+    // The assets numbered below the copy's objects: a behaviour's script comes before it.
+    char entry[512];
+    std::snprintf(entry, sizeof(entry),
+                  R"({"prefab": {"file": "%s/Characters/%s.json", "identifiers": %d, "assets": %d, "position": [%g, 0, %g]}})",
+                  PLIMO_GAME_SCENES, kind, 100000 * (index + 1) + 50000, 100000 * (index + 1), x, z);
+    return entry;
+}
+
+// A camera looking down at 40 degrees from the south onto the origin, orthographic as the game's, with
+// a ground plane in the warden's skin material.
+std::string LineupStage(double orthographicSize, double targetX)
+{
+    char camera[256];
+    const double tilt = 40 * 3.14159265358979 / 180;
+    std::snprintf(camera, sizeof(camera), R"("value": {"x": %g, "y": %g, "z": %g})", targetX, 0.9 + 10 * std::sin(tilt),
+                  10 * std::cos(tilt));
+    std::string stage = Replaced(SceneObject(9001, "Main Camera", {9003}), R"("value":{"x":0,"y":0,"z":0}})",
+                                 std::string(camera) + "}");
+    stage = Replaced(stage, R"("value":{"x":0,"y":0,"z":0,"w":1})",
+                     R"("value":{"x":0,"y":0.93969262,"z":-0.34202014,"w":0})");
+    stage = Replaced(stage, R"("m_Tag","type":"UInt16","value":0)", R"("m_Tag","type":"UInt16","value":5)");
+    std::string lens = R"({"classID": 20, "className": "Camera", "version": 2, "fields": [{"name": "m_GameObject", "type": "PPtr<GameObject>", "value": {"fileID": 0, "pathID": 9001}}, {"name": "m_Enabled", "type": "UInt8", "align": true, "value": 1}, {"name": "m_ClearFlags", "type": "unsigned int", "value": 2}, {"name": "m_BackGroundColor", "type": "ColorRGBA", "fields": [{"name": "r", "type": "float"}, {"name": "g", "type": "float"}, {"name": "b", "type": "float"}, {"name": "a", "type": "float"}], "value": {"r": 0.1, "g": 0.15, "b": 0.2, "a": 1}}, {"name": "m_NormalizedViewPortRect", "type": "Rectf", "version": 2, "fields": [{"name": "x", "type": "float"}, {"name": "y", "type": "float"}, {"name": "width", "type": "float"}, {"name": "height", "type": "float"}], "value": {"x": 0, "y": 0, "width": 1, "height": 1}}, {"name": "near clip plane", "type": "float", "value": 0.3}, {"name": "far clip plane", "type": "float", "value": 1000}, {"name": "field of view", "type": "float", "value": 60}, {"name": "orthographic", "type": "bool", "align": true, "value": true}, {"name": "orthographic size", "type": "float", "value": 3.4}, {"name": "m_Depth", "type": "float", "value": 0}, {"name": "m_CullingMask", "type": "BitField", "version": 2, "fields": [{"name": "m_Bits", "type": "unsigned int"}], "value": {"m_Bits": 1073741823}}, {"name": "m_RenderingPath", "type": "int", "value": -1}, {"name": "m_TargetTexture", "type": "PPtr<RenderTexture>", "value": {"fileID": 0, "pathID": 0}}, {"name": "m_TargetDisplay", "type": "int", "value": 0}, {"name": "m_TargetEye", "type": "int", "value": 3}, {"name": "m_HDR", "type": "bool", "value": false}, {"name": "m_AllowMSAA", "type": "bool", "value": true}, {"name": "m_ForceIntoRT", "type": "bool", "value": false}, {"name": "m_OcclusionCulling", "type": "bool", "align": true, "value": true}, {"name": "m_StereoConvergence", "type": "float", "value": 10}, {"name": "m_StereoSeparation", "type": "float", "value": 0.022}, {"name": "m_StereoMirrorMode", "type": "bool", "value": false}], "localIdentifier": 9003})";
+    char size[64];
+    std::snprintf(size, sizeof(size), R"("orthographic size", "type": "float", "value": %g})", orthographicSize);
+    lens = Replaced(lens, R"("orthographic size", "type": "float", "value": 3.4})", size);
+    stage += "," + lens;
+    // The ground: a plane in the characters' skin material, of the shared assets.
+    stage += "," + Replaced(SceneObject(9010, "Ground", {9012, 9013}), R"("value":{"x":0,"y":0,"z":0}})",
+                            R"("value":{"x":0,"y":-0.01,"z":0}})");
+    stage += R"(,{"localIdentifier": 9014, "classID": 43, "className": "Mesh", "version": 8, "mesh": {"name": "Ground", "generate": {"kind": "plane", "size": [40, 40], "color": [120, 112, 96, 255]}}})";
+    stage += R"(,{"localIdentifier": 9012, "classID": 33, "className": "MeshFilter", "version": 1, "fields": [{"name": "m_GameObject", "type": "PPtr<GameObject>", "value": {"fileID": 0, "pathID": 9010}}, {"name": "m_Mesh", "type": "PPtr<Mesh>", "value": {"fileID": 0, "pathID": 9014}}]})";
+    stage += R"(,{"localIdentifier": 9013, "classID": 23, "className": "MeshRenderer", "version": 1, "fields": [{"name": "m_GameObject", "type": "PPtr<GameObject>", "value": {"fileID": 0, "pathID": 9010}}, {"name": "m_Enabled", "type": "bool", "flags": 1, "value": true}, {"name": "m_Materials", "type": "vector", "element": {"type": "PPtr<Material>"}, "value": [{"fileID": 1, "pathID": 7102}], "align": true}]})";
+    return stage;
+}
+
+// The pacer: every frame one step of 0.02 s, whatever the machine's pace.
+std::string LineupPacer()
+{
+    return R"({"localIdentifier":9020,"classID":115,"className":"MonoScript","version":4,"fields":[{"name":"m_Name","type":"string","align":true,"value":"FramePacer"},{"name":"m_ExecutionOrder","type":"int","value":0},{"name":"m_ClassName","type":"string","align":true,"value":"FramePacer"},{"name":"m_Namespace","type":"string","align":true,"value":"PlimoPlayerTests"},{"name":"m_AssemblyName","type":"string","align":true,"value":"PlimoPlayerTests.dll"},{"name":"m_IsEditorScript","type":"bool","value":false}]},)" +
+           SceneObject(9030, "Pacer", {9032}) + "," + SceneBehaviour(9032, 9030, 9020, R"(,{"name":"quitAtFrame","type":"int","value":0})");
+}
+
+// Every kind side by side, 1.4 apart along x, facing the camera.
+std::string LineupScene()
+{
+    std::string objects = LineupStage(3.4, 0) + "," + LineupPacer();
+    for (int i = 0; i < 8; ++i)
+        objects += "," + CharacterPrefab(kLineupKinds[i], i, -4.9 + 1.4 * i, 0);
+    return R"({"externals": [{"path": "sharedassets0.assets"}], "objects": [)" + objects + "]}";
+}
+} // namespace
+
+// A prefab whose rig lacks a bone its weapon's holder or its avatar names is refused with one message that
+// names the prefab and the bone.
+TEST(CharacterPrefabs, ARigWithoutTheNamedBoneIsRefusedNamingThePrefabAndTheBone)
+{
+    const fs::path folder = fs::path(PLIMO_TEST_SCRATCH) / "CharacterPrefabsRefused";
+    fs::create_directories(folder);
+    struct RefusedCase
+    {
+        const char* rig;
+        const char* bone;
+        const char* namer;
+    };
+    const RefusedCase cases[] = {
+        {R"("figure": {"kind": "humanoid", "name": "Warden"}, "hand": "RightPaw")", "RightPaw", "the weapon rig"},
+        {R"("figure": {"kind": "quadruped", "name": "Warden"})", "UpperChest", "the avatar"},
+    };
+    for (const RefusedCase& c : cases)
+    {
+        SCOPED_TRACE(c.bone);
+        std::ofstream(folder / "broken.json")
+            << R"({"objects": [{"localIdentifier": 10, "classID": 90, "className": "Avatar", "avatar": {"generate": {"kind": "humanoid", "name": "Warden"}}},
+                {"figureObjects": {"firstIdentifier": 1000, "mesh": {"fileID": 0, "pathID": 11}, )"
+            << c.rig << "}}]}";
+        const std::string scene = std::string(R"({"objects": [{"prefab": {"file": ")") + (folder / "broken.json").string() +
+                                  R"(", "identifiers": 1000}}]})";
+        DataDescription description;
+        std::string error;
+        EXPECT_FALSE(ParseDataDescription(scene, description, error));
+        EXPECT_NE(error.find("broken.json"), std::string::npos) << error;
+        EXPECT_NE(error.find(std::string("the rig lacks the bone \"")), std::string::npos) << error;
+        EXPECT_NE(error.find(std::string("\"") + c.bone + "\" that " + c.namer + " names"), std::string::npos) << error;
+    }
+}
+
+// Each prefab written twice in one scene: its assets once, both copies' objects referring to them.
+TEST(CharacterPrefabs, APrefabPlacedTwiceSharesItsAssetsAndTheGameBundleStaysSmall)
+{
+    const std::string two = std::string(R"({"objects": [)") + CharacterPrefab("warden", 0, 0, 0) + "," +
+                            Replaced(CharacterPrefab("warden", 0, 2, 0), R"("identifiers": 150000)", R"("identifiers": 350000)") +
+                            "]}";
+    const std::string one = std::string(R"({"objects": [)") + CharacterPrefab("warden", 0, 0, 0) + "]}";
+    DataDescription once, twice;
+    std::string error;
+    ASSERT_TRUE(ParseDataDescription(one, once, error)) << error;
+    ASSERT_TRUE(ParseDataDescription(two, twice, error)) << error;
+    auto asset = [](const DescribedObject& o) {
+        return o.classID == 43 || o.classID == 21 || o.classID == 48 || o.classID == 74 || o.classID == 90 || o.classID == 91 ||
+               o.classID == 83 || o.classID == 115;
+    };
+    const size_t onceAssets = size_t(std::count_if(once.objects.begin(), once.objects.end(), asset));
+    const size_t twiceAssets = size_t(std::count_if(twice.objects.begin(), twice.objects.end(), asset));
+    EXPECT_GT(onceAssets, 10u);
+    EXPECT_EQ(twiceAssets, onceAssets);
+    EXPECT_EQ(twice.objects.size() - twiceAssets, 2 * (once.objects.size() - onceAssets));
+    const std::vector<uint8_t> onceBytes = Serialize(one), twiceBytes = Serialize(two);
+    EXPECT_LT(twiceBytes.size(), onceBytes.size() * 3 / 2);
+    // The shipped game bundle.
+    uintmax_t total = 0;
+    for (const auto& entry : fs::recursive_directory_iterator(PLIMO_GAME_BUNDLE))
+        if (entry.is_regular_file())
+            total += entry.file_size();
+    EXPECT_GT(total, 0u);
+    EXPECT_LT(total, uintmax_t(40) * 1024 * 1024);
+}
+
+// Frame 5 of every kind side by side, each recognisable at the game's camera distance: the golden.
+TEST(CharacterPrefabs, TheLineUpOfEveryKindAtFrame5MatchesItsGolden)
+{
+    BundleFiles files = SampleFiles();
+    SerializeInto(files, "level0", LineupScene());
+    files["globalgamemanagers"] = PacedManagersWithTestScripts("0.02");
+    const fs::path bundle = MakeBundle("CharacterLineUp", files, false);
+    CapturedFrame frame;
+    ASSERT_TRUE(RunAndCaptureFrame(bundle, "-frames 7 -capture-frame 5", frame));
+    ASSERT_EQ(frame.width, 1136);
+    ASSERT_EQ(frame.height, 640);
+    std::vector<uint8_t> small(size_t(frame.width / 4) * size_t(frame.height / 4) * 4);
+    for (int y = 0; y < frame.height / 4; ++y)
+        for (int x = 0; x < frame.width / 4; ++x)
+            for (int c = 0; c < 4; ++c)
+            {
+                int sum = 0;
+                for (int dy = 0; dy < 4; ++dy)
+                    for (int dx = 0; dx < 4; ++dx)
+                        sum += frame.At(x * 4 + dx, y * 4 + dy)[c];
+                small[(size_t(y) * size_t(frame.width / 4) + size_t(x)) * 4 + size_t(c)] = uint8_t(sum / 16);
+            }
+    EXPECT_TRUE(MatchesGoldenImage("CharacterLineUpFrame5", small.data(), frame.width / 4, frame.height / 4, 8));
+}
+
+namespace
+{
+struct WalkedFoot
+{
+    double x = 0, z = 0;
+};
+
+} // namespace
+
+// The warden walks 4 units ahead: the walk cycle plays, its feet advance one ahead of the other in turn, a
+// footstep comes at each change of sign of the walk's step phase, and it arrives.
+TEST(CharacterPrefabs, TheWardenWalksWithItsFeetAdvancingAndAFootstepAtEachStepPhaseSignChange)
+{
+    const std::string leftFoot = "Warden/Hips/LeftUpperLeg/LeftLowerLeg/LeftFoot";
+    const std::string rightFoot = "Warden/Hips/RightUpperLeg/RightLowerLeg/RightFoot";
+    const std::string logger = R"({"localIdentifier":9060,"classID":115,"className":"MonoScript","version":4,"fields":[{"name":"m_Name","type":"string","align":true,"value":"TransformLogger"},{"name":"m_ExecutionOrder","type":"int","value":0},{"name":"m_ClassName","type":"string","align":true,"value":"TransformLogger"},{"name":"m_Namespace","type":"string","align":true,"value":"PlimoPlayerTests"},{"name":"m_AssemblyName","type":"string","align":true,"value":"PlimoPlayerTests.dll"},{"name":"m_IsEditorScript","type":"bool","value":false}]},)" +
+                               SceneObject(9061, "Feet Logger", {9063}) + "," +
+                               SceneBehaviour(9063, 9061, 9060,
+                                              R"(,{"name":"paths","type":"string","value":")" + leftFoot + "," + rightFoot +
+                                                  R"("},{"name":"quitAtFrame","type":"int","value":100000})");
+    const std::string objects = LineupPacer() + "," + CharacterPrefab("warden", 0, 0, 0) + "," +
+                                SceneScript(9040, "CharacterStepLog", "MarrowtideTests.dll") + "," +
+                                SceneObject(9041, "Walk Driver", {9043}) + "," +
+                                SceneBehaviour(9043, 9041, 9040,
+                                               R"(,{"name":"target","type":"string","value":"Warden"},{"name":"speed","type":"float","value":1.4},)"
+                                               R"({"name":"distance","type":"float","value":4},{"name":"speedParameter","type":"float","value":0.5})") +
+                                "," + logger;
+    BundleFiles files = SampleFiles();
+    SerializeInto(files, "level0", R"({"externals": [{"path": "sharedassets0.assets"}], "objects": [)" + objects + "]}");
+    files["globalgamemanagers"] = PacedManagersWithTestScripts("0.02");
+    const PlayerRun run = RunPlayer(MakeBundle("WalkingWarden", files, false), "-batchmode -frames 1000");
+    ASSERT_EQ(run.status, 0) << run.output;
+    EXPECT_FALSE(MentionsAnyOf(run.output, {"rror", "xception", "missing", "not valid", "no animated"})) << run.output;
+    ASSERT_NE(run.output.find("step log: arrived at frame"), std::string::npos) << run.output;
+    std::map<int, double> phases;
+    std::vector<int> footsteps;
+    std::map<int, std::map<std::string, WalkedFoot>> feet;
+    std::istringstream lines(run.output);
+    std::string line;
+    while (std::getline(lines, line))
+    {
+        int frame = 0;
+        double value = 0;
+        char path[256];
+        if (std::sscanf(line.c_str(), "step log: frame %d phase %lf", &frame, &value) == 2)
+            phases[frame] = value;
+        else if (std::sscanf(line.c_str(), "step log: footstep at frame %d", &frame) == 1)
+            footsteps.push_back(frame);
+        else if (std::sscanf(line.c_str(), "frame %d %255s p (", &frame, path) == 2 && line.find(" w (") != std::string::npos)
+        {
+            WalkedFoot foot;
+            double y = 0;
+            if (std::sscanf(line.c_str() + line.find(" w ("), " w (%lf, %lf, %lf)", &foot.x, &y, &foot.z) == 3)
+                feet[frame][path] = foot;
+        }
+    }
+    // The sign changes of the logged phase, each with its footstep in the same frame.
+    std::vector<int> changes;
+    double last = 0;
+    for (const auto& [frame, phase] : phases)
+    {
+        if ((phase > 0 && last < 0) || (phase < 0 && last > 0))
+            changes.push_back(frame);
+        if (phase != 0)
+            last = phase;
+    }
+    EXPECT_GE(changes.size(), 4u) << run.output;
+    EXPECT_EQ(footsteps, changes);
+    // The feet: from the start to past 3.5 units ahead, the left leading the right by a stride and then
+    // trailing it.
+    ASSERT_GT(feet.size(), 20u) << run.output;
+    double leftLeads = 0, rightLeads = 0;
+    for (const auto& [frame, placed] : feet)
+    {
+        ASSERT_EQ(placed.count(leftFoot), 1u) << frame;
+        ASSERT_EQ(placed.count(rightFoot), 1u) << frame;
+        const double lead = placed.at(leftFoot).z - placed.at(rightFoot).z; // the warden faces +z
+        leftLeads = std::max(leftLeads, lead);
+        rightLeads = std::max(rightLeads, -lead);
+    }
+    EXPECT_LT(feet.begin()->second.at(leftFoot).z, 0.5);
+    EXPECT_GT(feet.rbegin()->second.at(leftFoot).z, 3.5);
+    EXPECT_GT(feet.rbegin()->second.at(rightFoot).z, 3.5);
+    EXPECT_GT(leftLeads, 0.15);
+    EXPECT_GT(rightLeads, 0.15);
+}
+
+// The hound strikes with its own controller: its body starts the attack state, and the strike event comes
+// at the body's event time (0.4 of the state), once, before the state ends.
+TEST(CharacterPrefabs, TheHoundStrikesAtItsEventTimeWithItsOwnController)
+{
+    const std::string objects = LineupPacer() + "," + CharacterPrefab("hound", 6, 0, 0) + "," +
+                                SceneScript(9070, "CreatureStrikeLog", "MarrowtideTests.dll") + "," +
+                                SceneObject(9071, "Strike Driver", {9073}) + "," +
+                                SceneBehaviour(9073, 9071, 9070,
+                                               R"(,{"name":"target","type":"string","value":"Hound"},{"name":"attackAtFrame","type":"int","value":10})");
+    BundleFiles files = SampleFiles();
+    SerializeInto(files, "level0", R"({"externals": [{"path": "sharedassets0.assets"}], "objects": [)" + objects + "]}");
+    files["globalgamemanagers"] = PacedManagersWithTestScripts("0.02");
+    const PlayerRun run = RunPlayer(MakeBundle("HoundStrike", files, false), "-batchmode -frames 400");
+    ASSERT_EQ(run.status, 0) << run.output;
+    EXPECT_FALSE(MentionsAnyOf(run.output, {"rror", "xception", "missing", "not valid", "no creature"})) << run.output;
+    ASSERT_NE(run.output.find("strike log: attack at frame 10"), std::string::npos) << run.output;
+    EXPECT_EQ(CountOccurrences(run.output, "strike log: event "), 1) << run.output;
+    double at = -1;
+    const size_t event = run.output.find("strike log: event in the attack state at ");
+    ASSERT_NE(event, std::string::npos) << run.output;
+    ASSERT_EQ(std::sscanf(run.output.c_str() + event, "strike log: event in the attack state at %lf", &at), 1);
+    // Paced at 0.02 s a frame, the 0.8 s state passes 0.4 within one frame's 0.025 of it.
+    EXPECT_GE(at, 0.4);
+    EXPECT_LT(at, 0.4 + 0.03);
+    EXPECT_NE(run.output.find("strike log: finished"), std::string::npos) << run.output;
+}
+
+// The warden dies: after a few steps its "Death" trigger takes it into the death state, whose clip lays
+// the body down, and it stays there and down to the end.
+TEST(CharacterPrefabs, TheWardensDeathPlaysItsClipAndTheBodyStaysDown)
+{
+    const std::string hips = "Warden/Hips", head = "Warden/Hips/Spine/Chest/UpperChest/Neck/Head";
+    const std::string logger = R"({"localIdentifier":9060,"classID":115,"className":"MonoScript","version":4,"fields":[{"name":"m_Name","type":"string","align":true,"value":"TransformLogger"},{"name":"m_ExecutionOrder","type":"int","value":0},{"name":"m_ClassName","type":"string","align":true,"value":"TransformLogger"},{"name":"m_Namespace","type":"string","align":true,"value":"PlimoPlayerTests"},{"name":"m_AssemblyName","type":"string","align":true,"value":"PlimoPlayerTests.dll"},{"name":"m_IsEditorScript","type":"bool","value":false}]},)" +
+                               SceneObject(9061, "Body Logger", {9063}) + "," +
+                               SceneBehaviour(9063, 9061, 9060,
+                                              R"(,{"name":"paths","type":"string","value":")" + hips + "," + head +
+                                                  R"("},{"name":"quitAtFrame","type":"int","value":100000})");
+    const std::string objects = LineupPacer() + "," + CharacterPrefab("warden", 0, 0, 0) + "," +
+                                SceneScript(9040, "CharacterStepLog", "MarrowtideTests.dll") + "," +
+                                SceneObject(9041, "Walk Driver", {9043}) + "," +
+                                SceneBehaviour(9043, 9041, 9040,
+                                               R"(,{"name":"target","type":"string","value":"Warden"},{"name":"speed","type":"float","value":1.4},)"
+                                               R"({"name":"distance","type":"float","value":40},{"name":"speedParameter","type":"float","value":0.5},)"
+                                               R"({"name":"dieAtFrame","type":"int","value":30})") +
+                                "," + logger;
+    BundleFiles files = SampleFiles();
+    SerializeInto(files, "level0", R"({"externals": [{"path": "sharedassets0.assets"}], "objects": [)" + objects + "]}");
+    files["globalgamemanagers"] = PacedManagersWithTestScripts("0.02");
+    const PlayerRun run = RunPlayer(MakeBundle("DyingWarden", files, false), "-batchmode -frames 1000");
+    ASSERT_EQ(run.status, 0) << run.output;
+    EXPECT_FALSE(MentionsAnyOf(run.output, {"rror", "xception", "missing", "not valid", "no animated"})) << run.output;
+    ASSERT_NE(run.output.find("step log: death at frame 30"), std::string::npos) << run.output;
+    // In the death state from shortly after the trigger to the end.
+    int firstDead = 0, lastDead = 0, deadFrames = 0;
+    std::map<int, std::map<std::string, double>> heights;
+    std::istringstream lines(run.output);
+    std::string line;
+    while (std::getline(lines, line))
+    {
+        int frame = 0;
+        char path[256];
+        if (std::sscanf(line.c_str(), "step log: dead at frame %d", &frame) == 1)
+        {
+            firstDead = firstDead == 0 ? frame : firstDead;
+            lastDead = frame;
+            ++deadFrames;
+        }
+        else if (std::sscanf(line.c_str(), "frame %d %255s p (", &frame, path) == 2 && line.find(" w (") != std::string::npos)
+        {
+            double x = 0, y = 0, z = 0;
+            if (std::sscanf(line.c_str() + line.find(" w ("), " w (%lf, %lf, %lf)", &x, &y, &z) == 3)
+                heights[frame][path] = y;
+        }
+    }
+    EXPECT_GT(firstDead, 30);
+    EXPECT_LT(firstDead, 50);
+    EXPECT_EQ(deadFrames, lastDead - firstDead + 1) << "left the death state";
+    EXPECT_GE(lastDead, 175);
+    // Standing before, the head 1.6 up; down from the clip's end on (1.2 s, 60 frames), head and hips low.
+    ASSERT_EQ(heights.count(20), 1u) << run.output;
+    EXPECT_GT(heights[20][head], 1.4);
+    for (const auto& [frame, placed] : heights)
+        if (frame >= 30 + 70)
+        {
+            ASSERT_EQ(placed.count(head), 1u) << frame;
+            EXPECT_LT(placed.at(head), 0.5) << frame;
+            EXPECT_LT(placed.at(hips), 0.4) << frame;
+        }
+}
+
+namespace
+{
+// The 32-bit float samples of the player's captured WAV (its canonical 44-byte header checked), and its
+// channel count.
+std::vector<float> CapturedWavSamples(const fs::path& path, int& channels)
+{
+    const std::string bytes = ReadText(path);
+    std::vector<float> samples;
+    channels = 0;
+    if (bytes.size() < 44 || bytes.compare(0, 4, "RIFF") != 0 || bytes.compare(36, 4, "data") != 0)
+        return samples;
+    uint16_t count = 0, bits = 0;
+    std::memcpy(&count, bytes.data() + 22, 2);
+    std::memcpy(&bits, bytes.data() + 34, 2);
+    if (bits != 32 || count == 0)
+        return samples;
+    channels = count;
+    samples.resize((bytes.size() - 44) / 4);
+    std::memcpy(samples.data(), bytes.data() + 44, samples.size() * 4);
+    return samples;
+}
+
+// The loudest sample of the player's frames [first, last), a block of 1024 sample frames each.
+float PeakOfFrames(const std::vector<float>& samples, int channels, int first, int last)
+{
+    float peak = 0;
+    for (size_t i = size_t(first) * 1024 * size_t(channels); i < size_t(last) * 1024 * size_t(channels) && i < samples.size(); ++i)
+        peak = std::max(peak, std::fabs(samples[i]));
+    return peak;
+}
+} // namespace
+
+// The warden is hit from the front at frame 20: it plays its hurt reaction and goes back to standing,
+// and its sound set's generated hurt cue is heard in the captured WAV from then on, silence before.
+TEST(CharacterPrefabs, AHitPlaysTheWardensHurtReactionAndItsCueIsInTheCapturedWav)
+{
+    const std::string objects = LineupPacer() + "," + CharacterPrefab("warden", 0, 0, 0) + "," +
+                                SceneScript(9040, "CharacterStepLog", "MarrowtideTests.dll") + "," +
+                                SceneObject(9041, "Hit Driver", {9043}) + "," +
+                                SceneBehaviour(9043, 9041, 9040,
+                                               R"(,{"name":"target","type":"string","value":"Warden"},{"name":"hurtAtFrame","type":"int","value":20})");
+    BundleFiles files = SampleFiles();
+    SerializeInto(files, "level0", R"({"externals": [{"path": "sharedassets0.assets"}], "objects": [)" + objects + "]}");
+    files["globalgamemanagers"] = PacedManagersWithTestScripts("0.02");
+    const fs::path bundle = MakeBundle("HurtWarden", files, false);
+    const fs::path wav = bundle / "out.wav";
+    const PlayerRun run = RunPlayer(bundle, "-batchmode -frames 600 -audio-capture-file " + wav.string());
+    ASSERT_EQ(run.status, 0) << run.output;
+    EXPECT_FALSE(MentionsAnyOf(run.output, {"rror", "xception", "missing", "not valid", "no animated"})) << run.output;
+    ASSERT_NE(run.output.find("step log: hurt at frame 20 with its cue"), std::string::npos) << run.output;
+    // The hurt state from just after the hit for about its 0.4 s clip, then back to standing.
+    const int hurting = CountOccurrences(run.output, "step log: hurting at frame ");
+    EXPECT_GE(hurting, 12) << run.output;
+    EXPECT_LE(hurting, 30) << run.output;
+    EXPECT_EQ(run.output.find("step log: hurting at frame 75"), std::string::npos) << run.output;
+    int channels = 0;
+    const std::vector<float> samples = CapturedWavSamples(wav, channels);
+    ASSERT_GT(channels, 0);
+    ASSERT_GE(samples.size(), size_t(60) * 1024 * size_t(channels));
+    EXPECT_LT(PeakOfFrames(samples, channels, 0, 19), 0.001f);
+    EXPECT_GT(PeakOfFrames(samples, channels, 20, 40), 0.05f);
+}
