@@ -734,7 +734,7 @@ void BasePlimoConnectClient::RequestConfig()
     char platformId[16];
     std::snprintf(platformId, sizeof platformId, "%u", kConnectPlatformId);
     char sessionId[24];
-    std::snprintf(sessionId, sizeof sessionId, "%llu", static_cast<unsigned long long>(m_Header.sessionId));
+    std::snprintf(sessionId, sizeof sessionId, "%llu", static_cast<unsigned long long>(m_SessionId));
     CloudWebService::WebRequestRestHeaderMap headers;
     headers.SetHeader("platform", kConnectPlatformName, true);
     headers.SetHeader("clouduserid", m_Header.cloudUserId.c_str(), true);
