@@ -56,7 +56,7 @@ uint32_t EngineSeconds()
 
 // Clients alive, so that a main-thread callback queued by one that has gone since does nothing.
 Mutex s_LiveLock;
-BasePlimoConnectClient* s_Live[8];
+BasePlimoConnectClient* s_Live[64];
 int s_LiveCount = 0;
 
 void AddLive(BasePlimoConnectClient* client)
@@ -653,14 +653,24 @@ void BasePlimoConnectClient::OnFileRead(const core::string&, const core::string&
         m_Registry->DispatchConfig(content.c_str());
     if (!m_ConfigFetched.load())
     {
+        // The handler's download queue and the preferences belong to the main thread: the values are
+        // restored and the download asked for there, on the next frame.
         m_ConfigFetched = true;
-        RestoreValues();
-        RequestConfig();
+        GetBackgroundTaskQueue().QueueMainThreadCallback(&FirstRequestOnMainThread, this);
         return;
     }
     m_ConfigChanged = true;
     if (m_State.load() == kConnectClientStarted)
         GetBackgroundTaskQueue().QueueMainThreadCallback(&ApplyConfigOnMainThread, this);
+}
+
+void BasePlimoConnectClient::FirstRequestOnMainThread(void* client)
+{
+    BasePlimoConnectClient* self = static_cast<BasePlimoConnectClient*>(client);
+    if (!IsLive(self) || self->m_State.load() == kConnectClientStopped)
+        return;
+    self->RestoreValues();
+    self->RequestConfig();
 }
 
 void BasePlimoConnectClient::ApplyConfigOnMainThread(void* client)

@@ -187,6 +187,7 @@ protected:
     void ReadCachedConfig();
     void ReleasePendingEvents();
     static void ApplyConfigOnMainThread(void* client);
+    static void FirstRequestOnMainThread(void* client);
 
     std::atomic<ConnectClientState> m_State;
     uint32_t m_BaseProtocolVersion;
