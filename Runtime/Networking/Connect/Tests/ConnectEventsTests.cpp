@@ -2,6 +2,8 @@
 #include "Runtime/Networking/Connect/ConnectDeviceInfo.h"
 #include "Runtime/Networking/Connect/ConnectEvents.h"
 #include "Runtime/ScriptSerialization/Json/JsonDocumentTypes.h"
+#include "Runtime/SceneGraph/Managers/GameManager.h"
+#include "Runtime/Serialization/Settings/BuildSettings.h"
 
 #include <gtest/gtest.h>
 #include <rapidjson/document.h>
@@ -314,4 +316,43 @@ TEST(ConnectEvents, TheSessionHeaderWritesOptionalMembersOnlyWhenSet)
     EXPECT_STREQ(text.c_str(), R"({"appid":"local.abc","userid":"user","sessionid":9007199254740993,)"
                                R"("platform":"iPhonePlayer","platformid":8,"sdk_ver":"p2017.1.0z3",)"
                                R"("debug_device":true,"localprojectid":"abc","build_guid":"0123","deviceid":"dev"})");
+}
+
+// With build settings: the debug flag, the build version and the two lists, written only when they have
+// entries, as JSON arrays of strings after the VR names.
+TEST(ConnectEvents, TheBuildSettingsGiveTheDebugFlagTheVersionAndTheLists)
+{
+    BuildSettings* build = static_cast<BuildSettings*>(
+        Object::CreateObjectOfType(BuildSettings::GetClassTypeRecord(), 0, kMemBaseObject));
+    ASSERT_NE(build, nullptr);
+    Object* previous = GetGameManager(kBuildSettings);
+    SetGameManager(kBuildSettings, build);
+    build->isDebugBuild = true;
+    build->m_Version = "7.1";
+    build->buildTags.push_back(core::string("beta"));
+    build->buildTags.push_back(core::string("eu"));
+    build->enabledVRDevices.push_back(core::string("None"));
+
+    ConnectDeviceSource source = EventsFixedDevice();
+    DeviceInfoEvent info(source);
+    info.FillDeviceDetails(source);
+    JsonDocument document;
+    const std::vector<std::pair<std::string, char>> members = MessageMembers(EventText(info), document);
+    ASSERT_GE(members.size(), 8u);
+    EXPECT_EQ(members[3], std::make_pair(std::string("debug_build"), 'b'));
+    EXPECT_EQ(members[4], std::make_pair(std::string("vr_devices"), 'l'));
+    EXPECT_EQ(members[5], std::make_pair(std::string("build_tags"), 'l'));
+    EXPECT_EQ(members[6], std::make_pair(std::string("device_info_hash"), 'u'));
+    const JsonValue& msg = document["msg"];
+    EXPECT_TRUE(msg["debug_build"].GetBool());
+    ASSERT_EQ(msg["build_tags"].Size(), 2u);
+    EXPECT_STREQ(msg["build_tags"][1].GetString(), "eu");
+    EXPECT_STREQ(msg["vr_devices"][0].GetString(), "None");
+    EXPECT_STREQ(msg["app_build_ver"].GetString(), "7.1");
+    // The debug flag is part of the hash.
+    const std::string text = std::string("Linux 6.1.0") + "1.2" + "2017.1.0z3" + "1";
+    EXPECT_EQ(info.m_Hash, XXH32(text.data(), text.size(), 0x8f37154bu));
+
+    SetGameManager(kBuildSettings, previous);
+    Object::DestroyAndFree(build);
 }
