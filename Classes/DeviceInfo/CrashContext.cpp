@@ -6,6 +6,7 @@
 #include "Runtime/Core/Initialization/RuntimeInitializeAndCleanup.h"
 #include "Runtime/Core/Utilities/GUID.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/Networking/Connect/ConnectClient.h"
 #include "Runtime/Serialization/Async/AsyncOperation.h"
 #include "Runtime/Serialization/Settings/BuildSettings.h"
 
@@ -49,8 +50,9 @@ void RefreshCrashContextSession(int state, uint64_t sessionId, uint64_t /*elapse
     const BuildSettings* settings = GetBuildSettingsPtr();
     const core::string guid =
         settings != nullptr ? GUIDToString(settings->buildGUID) : core::string(kMemTempAlloc);
-    // No analytics manager runs in this player: its user identifier is empty.
-    RecordCrashContextSession(guid.c_str(), GetVendorIdentifier(), "", sessionId);
+    const core::string deviceId = PlimoEngine::Connect::GetDeviceUniqueId();
+    const core::string userId = PlimoEngine::Connect::GetCloudUserId();
+    RecordCrashContextSession(guid.c_str(), deviceId.c_str(), userId.c_str(), sessionId);
 }
 
 void ReleasePendingOperation()

@@ -1,5 +1,6 @@
 #include "Classes/Startup/PlayerServices.h"
 
+#include "Classes/DeviceInfo/ConnectDeviceInformation.h"
 #include "Classes/Messages/PlatformMessages.h"
 #include "Classes/Startup/AudioStages.h"
 #include "Classes/Startup/GIStages.h"
@@ -569,6 +570,7 @@ void InstallPlayerServices(const char* bundlePath)
         RuntimeInitializeAndCleanupTable& runtimeRecords = RegisterRuntimeInitializeAndCleanup::GetTable();
         RegisterPlimoConnectServiceLifetime(runtimeRecords);
         RegisterConnectClientLifetime(runtimeRecords);
+        InstallConnectDeviceInformation();
         RegisterVRDevicePluginInterface(runtimeRecords);
     }
     SkinnedMeshHooks skinning;

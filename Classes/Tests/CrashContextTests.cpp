@@ -1,3 +1,4 @@
+#include "Classes/DeviceInfo/ConnectDeviceInformation.h"
 #include "Classes/DeviceInfo/CrashContext.h"
 #include "Classes/DeviceInfo/DeviceInfo.h"
 #include "Classes/Tests/CaseInOwnProcess.h"
@@ -7,6 +8,7 @@
 #include "Runtime/Core/Initialization/RuntimeInitializeAndCleanup.h"
 #include "Runtime/Core/Memory/MemoryManager.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/Networking/Connect/ConnectDeviceInfo.h"
 #include "Runtime/Serialization/Async/AsyncOperation.h"
 
 #include <gtest/gtest.h>
@@ -46,11 +48,20 @@ TEST(CrashContext, ManagedExceptionTextsAreCutAtTheFieldSize)
 TEST(CrashContext, SessionEventsReplaceTheIdentifiersInPlace)
 {
     ResetCrashRecordForTests();
+    // The ids come from the analytics client, over the device details the start-up hands it.
+    const PlimoEngine::Connect::ConnectDeviceSourceFunction previousSource =
+        PlimoEngine::Connect::GetConnectDeviceSource();
+    const PlimoEngine::Connect::RemoteSettingsUpdatedFunction previousUpdate =
+        PlimoEngine::Connect::GetRemoteSettingsUpdatedFunction();
+    InstallConnectDeviceInformation();
     const ManagedExceptionCrashRecord& record = GetManagedExceptionCrashRecord();
     RefreshCrashContextSession(1, 42, 0);
     EXPECT_STREQ(record.deviceIdentifierText, GetVendorIdentifier());
     EXPECT_EQ(record.sessionIdentifier, 42u);
+    // Without connect settings there is no analytics user.
     EXPECT_STREQ(record.cloudUserIdentifierText, "");
+    PlimoEngine::Connect::SetConnectDeviceSource(previousSource);
+    PlimoEngine::Connect::SetRemoteSettingsUpdatedFunction(previousUpdate);
     // Without build settings the build's identifier is empty; with them 32 digits.
     const std::string guid = record.buildGuidText;
     EXPECT_TRUE(guid.empty() || guid.size() == 32u) << guid;

@@ -5,9 +5,11 @@
 //   plimo-test-http-server --requests <file> [--deadline-ms <n>] [--connections <n>] [--tls]
 //                          [--redirect <path> <location>]... [--text <path> <body>]...
 //                          [--status <path> <code> <uses>]... [--silent <path>]...
+//                          [--header <name> <value>]... [--uses <n>]...
 //
 // A request with a body has it written after its headers between "-- body <n>" and "-- end" lines.
 // Routes of one path answer in the order given; a --status route answers <uses> requests (0: all).
+// --header adds a response header to the route given last, --uses sets how many requests it answers.
 // With --tls it serves https with a certificate made at start and prints "pin <sha256//...>", the key
 // a client pins, after the port. A --silent route answers nothing and holds the connection until the
 // client closes it; one still held at the deadline makes the exit status 3.
@@ -18,6 +20,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 #include <unistd.h>
 
 namespace
@@ -43,7 +46,8 @@ int Usage()
     std::fprintf(stderr,
                  "usage: plimo-test-http-server --requests <file> [--deadline-ms <n>] [--connections <n>] "
                  "[--redirect <path> <location>]... [--text <path> <body>]... "
-                 "[--status <path> <code> <uses>]... [--silent <path>]... [--tls]\n");
+                 "[--status <path> <code> <uses>]... [--silent <path>]... [--header <name> <value>]... "
+                 "[--uses <n>]... [--tls]\n");
     return 2;
 }
 } // namespace
@@ -55,6 +59,8 @@ int main(int argc, char** argv)
     limits.deadlineMs = 60000;
     const char* requestsPath = nullptr;
     bool tls = false;
+    // Kept until all options are read, so that --header and --uses can change the route given last.
+    std::vector<LoopbackRoute> routes;
     for (int i = 1; i < argc; ++i)
     {
         const std::string option = argv[i];
@@ -78,7 +84,7 @@ int main(int argc, char** argv)
                 route.headers.emplace_back("Content-Type", "text/plain");
                 route.body = argv[i + 2];
             }
-            server.AddRoute(route);
+            routes.push_back(route);
             i += 2;
         }
         else if (option == "--tls")
@@ -88,7 +94,7 @@ int main(int argc, char** argv)
             LoopbackRoute route;
             route.path = argv[++i];
             route.silent = true;
-            server.AddRoute(route);
+            routes.push_back(route);
         }
         else if (option == "--status" && i + 3 < argc)
         {
@@ -96,12 +102,21 @@ int main(int argc, char** argv)
             route.path = argv[i + 1];
             route.status = std::atoi(argv[i + 2]);
             route.uses = std::atoi(argv[i + 3]);
-            server.AddRoute(route);
+            routes.push_back(route);
             i += 3;
         }
+        else if (option == "--header" && i + 2 < argc && !routes.empty())
+        {
+            routes.back().headers.emplace_back(argv[i + 1], argv[i + 2]);
+            i += 2;
+        }
+        else if (option == "--uses" && i + 1 < argc && !routes.empty())
+            routes.back().uses = std::atoi(argv[++i]);
         else
             return Usage();
     }
+    for (const LoopbackRoute& route : routes)
+        server.AddRoute(route);
     if (requestsPath == nullptr || limits.deadlineMs <= 0 || limits.maxConnections <= 0)
         return Usage();
     FILE* requests = std::fopen(requestsPath, "w");

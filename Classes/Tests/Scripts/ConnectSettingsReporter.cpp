@@ -33,7 +33,7 @@ void ConnectSettingsReporter::Start()
 {
     char line[512];
     const PlimoConnectSettings* settings = GetPlimoConnectSettings();
-    const PlimoConnectClient* client = GetConnectClientIfExists();
+    const PlimoEngine::Connect::PlimoConnectClient* client = GetConnectClientIfExists();
     const PlimoConnectService* service = GetPlimoConnectService();
     if (settings == nullptr)
         std::snprintf(line, sizeof line, "ConnectSettingsReporter: no settings");

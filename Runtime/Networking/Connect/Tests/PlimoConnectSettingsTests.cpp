@@ -443,12 +443,12 @@ TEST_F(PlimoConnectSettingsTest, DamagedCopiesAreRefusedByEveryReader)
 TEST_F(PlimoConnectSettingsTest, TheSettingsMakeTheOneClientThatTheCleanUpDestroys)
 {
     Make();
-    PlimoConnectClient* client = GetConnectClientIfExists();
+    PlimoEngine::Connect::PlimoConnectClient* client = GetConnectClientIfExists();
     ASSERT_NE(client, nullptr);
     Make();
     EXPECT_EQ(GetConnectClientIfExists(), client);
     EXPECT_EQ(&ConnectClientInstance(), client);
-    EXPECT_EQ(client->GetState(), kConnectClientNone);
+    EXPECT_EQ(client->GetState(), PlimoEngine::Connect::kConnectClientNone);
     EXPECT_STREQ(client->GetServiceName(), "analytics");
     EXPECT_EQ(client->GetBaseProtocolVersion(), 0u);
     EXPECT_EQ(client->GetProtocolVersion(), 1u);
