@@ -21,14 +21,6 @@ void BitStream::Reset()
     m_ReadOffset = 0;
 }
 
-void BitStream::WriteBit(bool bit)
-{
-    if (m_BitsUsed / 8 >= m_Data.size())
-        m_Data.push_back(0);
-    if (bit)
-        m_Data[m_BitsUsed / 8] |= uint8_t(0x80u >> (m_BitsUsed % 8));
-    ++m_BitsUsed;
-}
 
 bool BitStream::ReadBit()
 {
@@ -42,11 +34,17 @@ void BitStream::IgnoreBits(size_t count)
     m_ReadOffset = count > GetNumberOfUnreadBits() ? m_BitsUsed : m_ReadOffset + count;
 }
 
+
 void BitStream::WriteBits(const uint8_t* input, size_t bitCount, bool rightAligned)
 {
     for (size_t byte = 0; byte * 8 < bitCount; ++byte)
     {
         size_t bits = bitCount - byte * 8 >= 8 ? 8 : bitCount - byte * 8;
+        if (bits == 8)
+        {
+            WriteByte(input[byte]);
+            continue;
+        }
         int first = rightAligned ? int(bits) - 1 : 7;
         for (size_t i = 0; i < bits; ++i)
             WriteBit((input[byte] >> (first - int(i))) & 1u);
@@ -72,7 +70,7 @@ bool BitStream::ReadBits(uint8_t* output, size_t bitCount, bool rightAligned)
 void BitStream::WriteTyped(const uint8_t* littleEndian, size_t size)
 {
     for (size_t i = size; i-- > 0;)
-        WriteBits(&littleEndian[i], 8);
+        WriteByte(littleEndian[i]);
 }
 
 bool BitStream::ReadTyped(uint8_t* littleEndian, size_t size)
@@ -84,10 +82,6 @@ bool BitStream::ReadTyped(uint8_t* littleEndian, size_t size)
     return true;
 }
 
-void BitStream::Write(bool value)
-{
-    WriteBit(value);
-}
 
 void BitStream::Write(uint8_t value)
 {
@@ -100,13 +94,6 @@ void BitStream::Write(uint16_t value)
     WriteTyped(bytes, 2);
 }
 
-void BitStream::Write(uint32_t value)
-{
-    uint8_t bytes[4];
-    for (int i = 0; i < 4; ++i)
-        bytes[i] = uint8_t(value >> (8 * i));
-    WriteTyped(bytes, 4);
-}
 
 void BitStream::Write(uint64_t value)
 {
@@ -116,12 +103,6 @@ void BitStream::Write(uint64_t value)
     WriteTyped(bytes, 8);
 }
 
-void BitStream::Write(float value)
-{
-    uint32_t bits;
-    std::memcpy(&bits, &value, sizeof(bits));
-    Write(bits);
-}
 
 void BitStream::WriteBytes(const void* data, size_t size)
 {

@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 namespace RakNet
 {
@@ -23,15 +24,26 @@ public:
     void WriteBits(const uint8_t* input, size_t bitCount, bool rightAligned = true);
     bool ReadBits(uint8_t* output, size_t bitCount, bool rightAligned = true);
 
-    void Write(bool value);
+    void Write(bool value) { WriteBit(value); }
     void Write(uint8_t value);
     void Write(int8_t value) { Write(uint8_t(value)); }
     void Write(uint16_t value);
     void Write(int16_t value) { Write(uint16_t(value)); }
-    void Write(uint32_t value);
+    void Write(uint32_t value)
+    {
+        WriteByte(uint8_t(value >> 24));
+        WriteByte(uint8_t(value >> 16));
+        WriteByte(uint8_t(value >> 8));
+        WriteByte(uint8_t(value));
+    }
     void Write(int32_t value) { Write(uint32_t(value)); }
     void Write(uint64_t value);
-    void Write(float value);
+    void Write(float value)
+    {
+        uint32_t bits;
+        std::memcpy(&bits, &value, sizeof(bits));
+        Write(bits);
+    }
     void WriteBytes(const void* data, size_t size);
 
     // Each read leaves the value untouched and answers false when fewer bits are left than it needs.
@@ -64,7 +76,27 @@ public:
     void Reset();
 
 private:
-    void WriteBit(bool bit);
+    void WriteBit(bool bit)
+    {
+        if (m_BitsUsed % 8 == 0)
+            m_Data.push_back(0);
+        if (bit)
+            m_Data[m_BitsUsed / 8] |= uint8_t(0x80u >> (m_BitsUsed % 8));
+        ++m_BitsUsed;
+    }
+    // A whole byte lands across at most two stored bytes; the stored bytes always end at the last bit.
+    void WriteByte(uint8_t value)
+    {
+        const size_t offset = m_BitsUsed % 8;
+        if (offset == 0)
+            m_Data.push_back(value);
+        else
+        {
+            m_Data[m_BitsUsed / 8] |= uint8_t(value >> offset);
+            m_Data.push_back(uint8_t(value << (8 - offset)));
+        }
+        m_BitsUsed += 8;
+    }
     bool ReadBit();
     void WriteTyped(const uint8_t* littleEndian, size_t size);
     bool ReadTyped(uint8_t* littleEndian, size_t size);

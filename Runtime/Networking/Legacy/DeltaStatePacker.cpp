@@ -67,15 +67,27 @@ DeltaStatePacker::DeltaStatePacker(RakNet::BitStream& stream, bool reading, cons
     : m_Stream(stream), m_Previous(previous), m_PreviousSize(previous ? previousSize : 0), m_Next(next),
       m_Reading(reading)
 {
+    // The next state is about as long as the previous one.
+    if (m_Next != nullptr && m_PreviousSize > 0)
+        m_Next->reserve(m_Next->size() + m_PreviousSize);
 }
 
-void DeltaStatePacker::TakePrevious(void* value, size_t size)
+template <size_t Size>
+inline void DeltaStatePacker::TakePreviousFixed(void* value)
 {
-    if (m_PreviousPosition + size <= m_PreviousSize)
-        std::memcpy(value, m_Previous + m_PreviousPosition, size);
+    if (m_PreviousPosition + Size <= m_PreviousSize)
+        std::memcpy(value, m_Previous + m_PreviousPosition, Size);
     else
-        std::memset(value, 0, size);
-    m_PreviousPosition += size;
+        std::memset(value, 0, Size);
+    m_PreviousPosition += Size;
+}
+
+template <size_t Size>
+inline void DeltaStatePacker::AppendFixed(const void* value)
+{
+    const size_t at = m_Next->size();
+    if (m_Next->resize_uninitialized(at + Size))
+        std::memcpy(m_Next->data() + at, value, Size);
 }
 
 // A string or block record: u32 length and the bytes. A record running past the buffer is empty.
@@ -104,8 +116,10 @@ bool DeltaStatePacker::TakePreviousBlock(core::string& value, bool& present)
 
 void DeltaStatePacker::Append(const void* value, size_t size)
 {
-    const uint8_t* bytes = static_cast<const uint8_t*>(value);
-    m_Next->insert(m_Next->end(), bytes, bytes + size);
+    const size_t at = m_Next->size();
+    if (size == 0 || !m_Next->resize_uninitialized(at + size))
+        return;
+    std::memcpy(m_Next->data() + at, value, size);
 }
 
 void DeltaStatePacker::AppendBlock(const char* data, uint32_t length)
@@ -129,18 +143,18 @@ void DeltaStatePacker::SerializePlain(T& value)
         return;
     }
     T previous;
-    TakePrevious(&previous, sizeof(T));
+    TakePreviousFixed<sizeof(T)>(&previous);
     if (!m_Reading)
     {
         if (std::memcmp(&value, &previous, sizeof(T)) == 0)
         {
             m_Stream.Write(false);
-            Append(&previous, sizeof(T));
+            AppendFixed<sizeof(T)>(&previous);
             return;
         }
         m_Stream.Write(true);
         WriteTo(m_Stream, value);
-        Append(&value, sizeof(T));
+        AppendFixed<sizeof(T)>(&value);
         m_Changed = true;
         return;
     }
@@ -157,7 +171,7 @@ void DeltaStatePacker::SerializePlain(T& value)
         value = previous;
         m_Ok = false;
     }
-    Append(&value, sizeof(T));
+    AppendFixed<sizeof(T)>(&value);
 }
 
 void DeltaStatePacker::Serialize(bool& value)
@@ -174,7 +188,7 @@ void DeltaStatePacker::Serialize(bool& value)
         return;
     }
     uint8_t previous;
-    TakePrevious(&previous, 1);
+    TakePreviousFixed<1>(&previous);
     if (!m_Reading)
     {
         if (uint8_t(value) != previous)
@@ -184,7 +198,7 @@ void DeltaStatePacker::Serialize(bool& value)
     else if (!m_Stream.Read(value))
         m_Ok = false;
     uint8_t byte = value ? 1 : 0;
-    Append(&byte, 1);
+    AppendFixed<1>(&byte);
 }
 
 void DeltaStatePacker::Serialize(char& value)
@@ -221,19 +235,19 @@ void DeltaStatePacker::SerializeFloat(float& value, float maxDelta)
         return;
     }
     float previous;
-    TakePrevious(&previous, sizeof(float));
+    TakePreviousFixed<sizeof(float)>(&previous);
     if (!m_Reading)
     {
         // Against the last value sent, not the last value seen: small drifts add up until they count.
         if (maxDelta >= 0.0f && std::fabs(value - previous) <= maxDelta)
         {
             m_Stream.Write(false);
-            Append(&previous, sizeof(float));
+            AppendFixed<sizeof(float)>(&previous);
             return;
         }
         m_Stream.Write(true);
         m_Stream.Write(value);
-        Append(&value, sizeof(float));
+        AppendFixed<sizeof(float)>(&value);
         m_Changed = true;
         return;
     }
@@ -250,7 +264,7 @@ void DeltaStatePacker::SerializeFloat(float& value, float maxDelta)
         value = previous;
         m_Ok = false;
     }
-    Append(&value, sizeof(float));
+    AppendFixed<sizeof(float)>(&value);
 }
 
 void DeltaStatePacker::Serialize(float& value, float maxDelta)

@@ -40,11 +40,14 @@ public:
 
 private:
     bool Delta() const { return m_Next != nullptr; }
-    // The previous state's next record, zero past its end (the position moves on all the same).
-    void TakePrevious(void* value, size_t size);
     bool TakePreviousBlock(core::string& value, bool& present);
     void Append(const void* value, size_t size);
     void AppendBlock(const char* data, uint32_t length);
+    // The previous state's next record, zero past its end (the position moves on all the same).
+    template <size_t Size>
+    void TakePreviousFixed(void* value);
+    template <size_t Size>
+    void AppendFixed(const void* value);
     template <typename T>
     void SerializePlain(T& value);
     void SerializeFloat(float& value, float maxDelta);
