@@ -445,30 +445,40 @@ bool RakPeer::RPC(const char* name, const BitStream* arguments, PacketPriority p
     return Send(stream, priority, reliability, channel, target, broadcast);
 }
 
-void RakPeer::RunRPC(Packet* packet)
+bool RakPeer::ParseRPC(const uint8_t* data, size_t size, char (&name)[64], BitStream& arguments,
+                       uint64_t& timestamp)
 {
-    BitStream stream(packet->data, packet->length);
-    uint64_t timestamp = 0;
+    BitStream stream(data, size);
+    timestamp = 0;
     uint8_t id = 0;
-    if (packet->data[0] == ID_TIMESTAMP)
-    {
-        stream.Read(id);
-        stream.Read(timestamp);
-    }
-    stream.Read(id);
-    char name[64];
+    if (size > 0 && data[0] == ID_TIMESTAMP && (!stream.Read(id) || !stream.Read(timestamp)))
+        return false;
+    if (!stream.Read(id) || id != ID_RPC)
+        return false;
     long length = StringCompressor::DecodeString(name, sizeof(name) - 1, stream);
     uint32_t bits = 0;
     if (length < 0 || !stream.Read(bits) || bits > stream.GetNumberOfUnreadBits())
-        return;
+        return false;
     name[length] = '\0';
-    BitStream arguments;
-    for (uint32_t i = 0; i < bits; ++i)
+    arguments.Reset();
+    uint8_t chunk[64];
+    while (bits > 0)
     {
-        bool bit = false;
-        stream.Read(bit);
-        arguments.Write(bit);
+        uint32_t take = bits < sizeof(chunk) * 8 ? bits : uint32_t(sizeof(chunk) * 8);
+        stream.ReadBits(chunk, take, false);
+        arguments.WriteBits(chunk, take, false);
+        bits -= take;
     }
+    return true;
+}
+
+void RakPeer::RunRPC(Packet* packet)
+{
+    char name[64];
+    BitStream arguments;
+    uint64_t timestamp = 0;
+    if (!ParseRPC(packet->data, packet->length, name, arguments, timestamp))
+        return;
     for (Procedure* procedure : m_Procedures)
     {
         if (std::strcmp(procedure->name, name) != 0)

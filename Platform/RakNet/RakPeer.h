@@ -125,6 +125,11 @@ public:
     bool RPC(const char* name, const BitStream* arguments, PacketPriority priority, PacketReliability reliability,
              char channel, const SystemAddress& target, bool broadcast, bool timestamp);
 
+    // A call's name, argument bits and time stamp from a received packet; false for one that is cut
+    // short or claims more than it holds.
+    static bool ParseRPC(const uint8_t* data, size_t size, char (&name)[64], BitStream& arguments,
+                         uint64_t& timestamp);
+
     uint64_t GetGuid() const { return m_Guid; }
     uint16_t GetLocalPort() const;
     unsigned GetNumberOfConnections();
