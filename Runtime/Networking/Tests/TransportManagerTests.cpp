@@ -69,7 +69,9 @@ TEST(TransportCleanup, ClearsTheStageAndTheNoticeBeforeTheManagerGoes)
             TransportSuspendNotice(true);
             EXPECT_EQ(log.Count(kSuspendLine), background ? 1 : 0) << mode;
             if (background)
+            {
                 EXPECT_TRUE(log.Contains(kSuspendLine, kLogModeLog));
+            }
 
             CleanupTransportLayer(&ClearStage);
             EXPECT_TRUE(stageClearedFirst);
