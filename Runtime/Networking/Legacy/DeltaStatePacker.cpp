@@ -196,7 +196,10 @@ void DeltaStatePacker::Serialize(bool& value)
         m_Stream.Write(value);
     }
     else if (!m_Stream.Read(value))
+    {
+        value = previous != 0;
         m_Ok = false;
+    }
     uint8_t byte = value ? 1 : 0;
     AppendFixed<1>(&byte);
 }

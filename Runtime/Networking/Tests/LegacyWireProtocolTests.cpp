@@ -201,6 +201,18 @@ TEST(DeltaStatePacker, ABoolCostsOneBitAndCountsAsChangedOnlyWhenItChanges)
         EXPECT_EQ(received, values[i]);
         EXPECT_EQ(sender.state.size(), 1u);
     }
+    // Out of bits: the previous value, and ok cleared.
+    RakNet::BitStream empty;
+    bool received = false;
+    EXPECT_FALSE(receiver.Read(empty, [&](DeltaStatePacker& p) { p.Serialize(received); }));
+    EXPECT_FALSE(received);
+    DeltaChain trueBefore;
+    bool on = true;
+    RakNet::BitStream first = sender.Write([&](DeltaStatePacker& p) { p.Serialize(on); });
+    trueBefore.Read(first, [&](DeltaStatePacker& p) { p.Serialize(received); });
+    received = false;
+    EXPECT_FALSE(trueBefore.Read(empty, [&](DeltaStatePacker& p) { p.Serialize(received); }));
+    EXPECT_TRUE(received);
 }
 
 TEST(DeltaStatePacker, AnUnchangedStringCostsOneBitAndKeepsTheState)
