@@ -75,7 +75,8 @@ void DeltaStatePackerTransforms(benchmark::State& state)
     {
         stream.Reset();
         next.clear();
-        DeltaStatePacker packer(stream, false, states.previousBytes.data(), states.previousBytes.size(), &next);
+        DeltaStatePacker packer(stream, false, states.previousBytes.data(), states.previousBytes.size(),
+                                &next);
         for (TransformState& transform : current)
         {
             packer.Serialize(transform.position, kMaxDelta);

@@ -21,7 +21,6 @@ void BitStream::Reset()
     m_ReadOffset = 0;
 }
 
-
 bool BitStream::ReadBit()
 {
     bool bit = (m_Data[m_ReadOffset / 8] >> (7 - m_ReadOffset % 8)) & 1u;
@@ -33,7 +32,6 @@ void BitStream::IgnoreBits(size_t count)
 {
     m_ReadOffset = count > GetNumberOfUnreadBits() ? m_BitsUsed : m_ReadOffset + count;
 }
-
 
 void BitStream::WriteBits(const uint8_t* input, size_t bitCount, bool rightAligned)
 {
@@ -82,7 +80,6 @@ bool BitStream::ReadTyped(uint8_t* littleEndian, size_t size)
     return true;
 }
 
-
 void BitStream::Write(uint8_t value)
 {
     WriteTyped(&value, 1);
@@ -94,7 +91,6 @@ void BitStream::Write(uint16_t value)
     WriteTyped(bytes, 2);
 }
 
-
 void BitStream::Write(uint64_t value)
 {
     uint8_t bytes[8];
@@ -102,7 +98,6 @@ void BitStream::Write(uint64_t value)
         bytes[i] = uint8_t(value >> (8 * i));
     WriteTyped(bytes, 8);
 }
-
 
 void BitStream::WriteBytes(const void* data, size_t size)
 {
@@ -209,7 +204,8 @@ bool BitStream::ReadField(uint32_t& value, int bitCount)
     uint8_t bytes[4] = {};
     if (!ReadBits(bytes, size_t(bitCount), true))
         return false;
-    value = uint32_t(bytes[0]) | uint32_t(bytes[1]) << 8 | uint32_t(bytes[2]) << 16 | uint32_t(bytes[3]) << 24;
+    value =
+        uint32_t(bytes[0]) | uint32_t(bytes[1]) << 8 | uint32_t(bytes[2]) << 16 | uint32_t(bytes[3]) << 24;
     return true;
 }
 

@@ -61,7 +61,8 @@ void ENetOutOfMemory()
 
 bool InitializeENet()
 {
-    static const bool initialized = [] {
+    static const bool initialized = []
+    {
         ENetCallbacks callbacks = {};
         callbacks.malloc = ENetAllocate;
         callbacks.free = ENetFree;
@@ -163,7 +164,8 @@ bool RakPeer::Startup(uint16_t maxConnections, uint16_t port, const char* bindAd
     ENetAddress address;
     address.host = ENET_HOST_ANY;
     address.port = port;
-    if (bindAddress != nullptr && bindAddress[0] != '\0' && enet_address_set_host_ip(&address, bindAddress) != 0)
+    if (bindAddress != nullptr && bindAddress[0] != '\0' &&
+        enet_address_set_host_ip(&address, bindAddress) != 0)
         return false;
     // A few spare slots, so that a full peer can still answer why it refuses.
     _ENetHost* host = enet_host_create(&address, size_t(maxConnections) + 4, kChannelCount, 0, 0);
@@ -298,10 +300,11 @@ void RakPeer::Forget(ENetPeer* peer)
     peer->data = nullptr;
 }
 
-bool RakPeer::Send(const BitStream& stream, PacketPriority priority, PacketReliability reliability, char channel,
-                   const SystemAddress& target, bool broadcast)
+bool RakPeer::Send(const BitStream& stream, PacketPriority priority, PacketReliability reliability,
+                   char channel, const SystemAddress& target, bool broadcast)
 {
-    return Send(stream.GetData(), stream.GetNumberOfBytesUsed(), priority, reliability, channel, target, broadcast);
+    return Send(stream.GetData(), stream.GetNumberOfBytesUsed(), priority, reliability, channel, target,
+                broadcast);
 }
 
 bool RakPeer::Send(const uint8_t* data, size_t size, PacketPriority, PacketReliability reliability, char,
@@ -345,7 +348,8 @@ bool RakPeer::Send(const uint8_t* data, size_t size, PacketPriority, PacketRelia
 
 void RakPeer::SendControl(ENetPeer* peer, const BitStream& stream)
 {
-    ENetPacket* packet = enet_packet_create(stream.GetData(), stream.GetNumberOfBytesUsed(), ENET_PACKET_FLAG_RELIABLE);
+    ENetPacket* packet =
+        enet_packet_create(stream.GetData(), stream.GetNumberOfBytesUsed(), ENET_PACKET_FLAG_RELIABLE);
     if (packet != nullptr && enet_peer_send(peer, kChannelControl, packet) != 0)
         enet_packet_destroy(packet);
 }
@@ -483,8 +487,8 @@ void RakPeer::RunRPC(Packet* packet)
     {
         if (std::strcmp(procedure->name, name) != 0)
             continue;
-        RPCParameters parameters = {procedure->name, &arguments, packet->systemAddress, packet->guid, timestamp,
-                                    procedure->userData};
+        RPCParameters parameters = {procedure->name, &arguments, packet->systemAddress,
+                                    packet->guid,    timestamp,  procedure->userData};
         procedure->function(&parameters);
         return;
     }
@@ -581,7 +585,8 @@ void RakPeer::Service()
                     if (connection != nullptr && !connection->closedByUs && !connection->refused)
                     {
                         if (connection->accepted)
-                            Queue(event.data == kDisconnectNotified ? ID_DISCONNECTION_NOTIFICATION : ID_CONNECTION_LOST,
+                            Queue(event.data == kDisconnectNotified ? ID_DISCONNECTION_NOTIFICATION
+                                                                    : ID_CONNECTION_LOST,
                                   peer);
                         else if (connection->initiated)
                             Queue(ID_CONNECTION_ATTEMPT_FAILED, peer);
@@ -610,7 +615,8 @@ void RakPeer::Service()
                 Connection* connection = static_cast<Connection*>(peer->data);
                 if (connection == nullptr)
                     continue;
-                if (!connection->accepted && !connection->refused && now - connection->startTime > m_TimeoutMilliseconds)
+                if (!connection->accepted && !connection->refused &&
+                    now - connection->startTime > m_TimeoutMilliseconds)
                 {
                     if (connection->initiated)
                         Queue(ID_CONNECTION_ATTEMPT_FAILED, peer);
@@ -727,8 +733,8 @@ void RakPeer::HandleControl(ENetPeer* peer, const uint8_t* data, size_t size)
         if (!stream.Read(sent) || !stream.Read(remote) || sent > now)
             return;
         uint64_t roundTrip = now - sent;
-        connection->averagePing = connection->averagePing < 0 ? int(roundTrip)
-                                                              : (connection->averagePing * 3 + int(roundTrip)) / 4;
+        connection->averagePing =
+            connection->averagePing < 0 ? int(roundTrip) : (connection->averagePing * 3 + int(roundTrip)) / 4;
         // The remote clock read half a round trip before now.
         connection->clockOffset = int64_t(sent + roundTrip / 2) - int64_t(remote);
         connection->offsetKnown = true;
@@ -757,6 +763,7 @@ void RakPeer::HandleUserPacket(ENetPeer* peer, const uint8_t* data, size_t size)
     converted.Write(uint8_t(ID_TIMESTAMP));
     converted.Write(time);
     converted.WriteBytes(data + 9, size - 9);
-    QueueCopy(converted.GetData(), converted.GetNumberOfBytesUsed(), AddressOf(peer->address), connection->guid);
+    QueueCopy(converted.GetData(), converted.GetNumberOfBytesUsed(), AddressOf(peer->address),
+              connection->guid);
 }
 } // namespace RakNet

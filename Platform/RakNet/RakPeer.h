@@ -122,8 +122,9 @@ public:
     void DeallocatePacket(Packet* packet);
 
     void RegisterAsRemoteProcedureCall(const char* name, RPCFunction function, void* userData);
-    bool RPC(const char* name, const BitStream* arguments, PacketPriority priority, PacketReliability reliability,
-             char channel, const SystemAddress& target, bool broadcast, bool timestamp);
+    bool RPC(const char* name, const BitStream* arguments, PacketPriority priority,
+             PacketReliability reliability, char channel, const SystemAddress& target, bool broadcast,
+             bool timestamp);
 
     // A call's name, argument bits and time stamp from a received packet; false for one that is cut
     // short or claims more than it holds.

@@ -21,8 +21,8 @@ TEST(BitStream, TypedValuesAreBigEndianAtAnyBitPosition)
     stream.Write(int32_t(-2));
     stream.Write(uint64_t(0x0102030405060708ull));
     stream.Write(1.0f);
-    EXPECT_EQ(BytesOf(stream), (std::vector<uint8_t>{0x12, 0x34, 0xFF, 0xFF, 0xFF, 0xFE, 1, 2, 3, 4, 5, 6, 7, 8,
-                                                     0x3F, 0x80, 0x00, 0x00}));
+    EXPECT_EQ(BytesOf(stream), (std::vector<uint8_t>{0x12, 0x34, 0xFF, 0xFF, 0xFF, 0xFE, 1, 2, 3, 4, 5, 6, 7,
+                                                     8, 0x3F, 0x80, 0x00, 0x00}));
 
     // One bit in front shifts every byte by one position.
     RakNet::BitStream shifted;

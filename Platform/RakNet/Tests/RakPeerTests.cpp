@@ -95,7 +95,8 @@ TEST_F(RakPeerTest, ConnectsAcceptsDeliversAndDisconnects)
     for (RakNet::PacketReliability kind : kinds)
     {
         uint8_t message[3] = {200, uint8_t(kind), 7};
-        ASSERT_TRUE(client.Send(message, sizeof(message), RakNet::HIGH_PRIORITY, kind, 0, serverAddress, false));
+        ASSERT_TRUE(
+            client.Send(message, sizeof(message), RakNet::HIGH_PRIORITY, kind, 0, serverAddress, false));
         RakNet::Packet* packet = WaitFor(server, {200});
         ASSERT_NE(packet, nullptr) << kind;
         ASSERT_EQ(packet->length, 3u);
@@ -215,7 +216,8 @@ TEST_F(RakPeerTest, ReliableOrderedDeliveryOutlivesLostDatagrams)
         RakNet::BitStream message;
         message.Write(uint8_t(210));
         message.Write(i);
-        ASSERT_TRUE(client.Send(message, RakNet::HIGH_PRIORITY, RakNet::RELIABLE_ORDERED, 0, serverAddress, false));
+        ASSERT_TRUE(
+            client.Send(message, RakNet::HIGH_PRIORITY, RakNet::RELIABLE_ORDERED, 0, serverAddress, false));
         // Spread over many datagrams, so that losses fall between them.
         if (i % 10 == 0)
             std::this_thread::sleep_for(std::chrono::milliseconds(3));
@@ -274,16 +276,17 @@ TEST_F(RakPeerTest, CallsByNameAndTimeStampsInTheReceiversClock)
     RakNet::BitStream arguments;
     arguments.Write(int32_t(-42));
     const RakNet::SystemAddress serverAddress = Loopback(server.GetLocalPort());
-    ASSERT_TRUE(client.RPC("Greet", &arguments, RakNet::HIGH_PRIORITY, RakNet::RELIABLE_ORDERED, 0, serverAddress,
-                           false, true));
+    ASSERT_TRUE(client.RPC("Greet", &arguments, RakNet::HIGH_PRIORITY, RakNet::RELIABLE_ORDERED, 0,
+                           serverAddress, false, true));
     // An unknown name is reported and dropped.
-    ASSERT_TRUE(client.RPC("Nobody", &arguments, RakNet::HIGH_PRIORITY, RakNet::RELIABLE_ORDERED, 0, serverAddress,
-                           false, false));
+    ASSERT_TRUE(client.RPC("Nobody", &arguments, RakNet::HIGH_PRIORITY, RakNet::RELIABLE_ORDERED, 0,
+                           serverAddress, false, false));
     RakNet::BitStream stamped;
     stamped.Write(uint8_t(RakNet::ID_TIMESTAMP));
     stamped.Write(client.GetTime());
     stamped.Write(uint8_t(220));
-    ASSERT_TRUE(client.Send(stamped, RakNet::HIGH_PRIORITY, RakNet::RELIABLE_ORDERED, 0, serverAddress, false));
+    ASSERT_TRUE(
+        client.Send(stamped, RakNet::HIGH_PRIORITY, RakNet::RELIABLE_ORDERED, 0, serverAddress, false));
 
     RakNet::Packet* packet = WaitFor(server, {RakNet::ID_TIMESTAMP});
     ASSERT_NE(packet, nullptr);

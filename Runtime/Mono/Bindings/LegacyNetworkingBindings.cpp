@@ -3,8 +3,8 @@
 #include "Runtime/Mono/Bindings/BindingSupport.h"
 #include "Runtime/Mono/Scripting/ScriptingClass.h"
 #include "Runtime/Mono/ScriptingManager/ScriptingManager.h"
-#include "Runtime/Networking/Legacy/LocalAddress.h"
 #include "Runtime/Networking/Legacy/DeltaStatePacker.h"
+#include "Runtime/Networking/Legacy/LocalAddress.h"
 #include "Runtime/Networking/Legacy/NetworkManager.h"
 
 // PlimoEngine.NetworkPlayer, NetworkViewID, NetworkView, NetworkMessageInfo and BitStream: the legacy

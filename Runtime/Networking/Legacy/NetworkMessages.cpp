@@ -2,8 +2,8 @@
 
 #include "Runtime/Networking/Legacy/NetworkViewIDPacking.h"
 
-void WritePlayerSetup(RakNet::BitStream& stream, int32_t serverPlayer, int32_t clientPlayer, int32_t batchSize,
-                      const int32_t* batches, uint32_t batchCount)
+void WritePlayerSetup(RakNet::BitStream& stream, int32_t serverPlayer, int32_t clientPlayer,
+                      int32_t batchSize, const int32_t* batches, uint32_t batchCount)
 {
     stream.Write(uint8_t(kIDPlayerSetup));
     stream.Write(uint32_t(kNetworkProtocolVersion));
@@ -66,8 +66,8 @@ void WriteTesterRequest(RakNet::BitStream& stream, uint32_t localPort)
     stream.Write(localPort);
 }
 
-void WriteStateMessageHeader(RakNet::BitStream& stream, bool viaProxy, uint64_t sendTimeMilliseconds, bool full,
-                             const NetworkViewID& viewID)
+void WriteStateMessageHeader(RakNet::BitStream& stream, bool viaProxy, uint64_t sendTimeMilliseconds,
+                             bool full, const NetworkViewID& viewID)
 {
     if (viaProxy)
         stream.Write(uint8_t(kIDProxyClientState));

@@ -31,8 +31,8 @@ enum
     kNetworkProtocolVersion = 1
 };
 
-void WritePlayerSetup(RakNet::BitStream& stream, int32_t serverPlayer, int32_t clientPlayer, int32_t batchSize,
-                      const int32_t* batches, uint32_t batchCount);
+void WritePlayerSetup(RakNet::BitStream& stream, int32_t serverPlayer, int32_t clientPlayer,
+                      int32_t batchSize, const int32_t* batches, uint32_t batchCount);
 // player -1 is any player, the unassigned view ID any view.
 void WriteBufferedRPCRemove(RakNet::BitStream& stream, int32_t player, const NetworkViewID& viewID,
                             uint32_t groupMask);
@@ -45,8 +45,8 @@ void WriteProxyForward(RakNet::BitStream& stream, uint32_t receiverAddress, uint
                        const uint8_t* message, size_t size);
 void WriteTesterRequest(RakNet::BitStream& stream, uint32_t localPort);
 // Everything of a state message before the observed component's state.
-void WriteStateMessageHeader(RakNet::BitStream& stream, bool viaProxy, uint64_t sendTimeMilliseconds, bool full,
-                             const NetworkViewID& viewID);
+void WriteStateMessageHeader(RakNet::BitStream& stream, bool viaProxy, uint64_t sendTimeMilliseconds,
+                             bool full, const NetworkViewID& viewID);
 
 struct ParsedNetworkMessage
 {

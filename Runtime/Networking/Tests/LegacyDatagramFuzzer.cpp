@@ -1,8 +1,8 @@
 #include "Runtime/Core/Initialization/RuntimeInitializeAndCleanup.h"
-#include "Runtime/Core/Memory/MemoryManager.h"
-#include "Runtime/Core/Testing/FuzzConsole.h"
 #include "Runtime/Core/Math/Quaternion.h"
 #include "Runtime/Core/Math/Vector3.h"
+#include "Runtime/Core/Memory/MemoryManager.h"
+#include "Runtime/Core/Testing/FuzzConsole.h"
 #include "Runtime/Networking/Legacy/DeltaStatePacker.h"
 #include "Runtime/Networking/Legacy/NetworkMessages.h"
 

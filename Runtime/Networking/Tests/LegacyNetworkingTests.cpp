@@ -1,7 +1,9 @@
 #include "Runtime/Core/Testing/LogCapture.h"
-#include "Runtime/Networking/Legacy/LocalAddress.h"
 #include "Runtime/Networking/Legacy/DeltaStatePacker.h"
+#include "Runtime/Networking/Legacy/LocalAddress.h"
 #include "Runtime/Networking/Legacy/NetworkManager.h"
+#include "Runtime/SceneGraph/Messages/BuiltinMessages.h"
+#include "Runtime/SceneGraph/Types/BuiltinValueTypes.h"
 
 #include <gtest/gtest.h>
 
@@ -20,6 +22,39 @@ TEST(NetworkViewID, TextAndEquality)
     for (const NetworkViewID& other :
          {NetworkViewID{0, 2, 1}, NetworkViewID{1, 3, 1}, NetworkViewID{1, 2, 0}})
         EXPECT_NE((NetworkViewID{1, 2, 1}), other);
+}
+
+TEST(NetworkMessages, ScriptMessagesCarryOneIntegerUnderTheirScriptTypeButOne)
+{
+    struct Case
+    {
+        const MessageDef& message;
+        const char* name;
+        const char* scriptType;
+    };
+    const Case cases[] = {
+        {kOnFailedToConnectToMasterServer, "OnFailedToConnectToMasterServer", "NetworkConnectionError"},
+        {kOnDisconnectedFromMasterServer, "OnDisconnectedFromMasterServer", "NetworkDisconnection"},
+        {kOnMasterServerEvent, "OnMasterServerEvent", "MasterServerEvent"},
+        {kOnServerInitialized, "OnServerInitialized", "NetworkPlayer"},
+        {kOnPlayerConnected, "OnPlayerConnected", "NetworkPlayer"},
+        {kOnConnectedToServer, "OnConnectedToServer", nullptr},
+        {kOnPlayerDisconnected, "OnPlayerDisconnected", "NetworkPlayer"},
+        {kOnDisconnectedFromServer, "OnDisconnectedFromServer", "NetworkDisconnection"},
+        {kOnFailedToConnect, "OnFailedToConnect", "NetworkConnectionError"},
+    };
+    for (const Case& c : cases)
+    {
+        EXPECT_STREQ(c.message.name, c.name);
+        EXPECT_EQ(c.message.options, 1) << c.name;
+        if (c.scriptType == nullptr)
+        {
+            EXPECT_EQ(c.message.parameterType, nullptr) << c.name;
+            continue;
+        }
+        EXPECT_EQ(c.message.parameterType, &BuiltinValueTypes::Int) << c.name;
+        EXPECT_STREQ(c.message.parameterClassName, c.scriptType) << c.name;
+    }
 }
 
 TEST(NetworkManager, WithoutConnectionsEveryQueryAnswersTheUnconnectedValues)

@@ -43,7 +43,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* input, size_t size)
     {
         RakNet::BitStream stream(data, dataSize);
         dynamic_array<uint8_t> next(kMemNetwork);
-        DeltaStatePacker packer(stream, true, delta ? previous : nullptr, previousSize, delta ? &next : nullptr);
+        DeltaStatePacker packer(stream, true, delta ? previous : nullptr, previousSize,
+                                delta ? &next : nullptr);
         for (int step = 0; step < 64 && stream.GetNumberOfUnreadBits() > 0; ++step)
         {
             uint8_t kind = uint8_t(step * 7 + data[step % dataSize]) % 9;
@@ -59,14 +60,30 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* input, size_t size)
             int length = int(kind) + 3;
             switch (kind)
             {
-            case 0: packer.Serialize(flag); break;
-            case 1: packer.Serialize(byte); break;
-            case 2: packer.Serialize(small); break;
-            case 3: packer.Serialize(number); break;
-            case 4: packer.Serialize(value, 0.1f); break;
-            case 5: packer.Serialize(vector, -1.0f); break;
-            case 6: packer.Serialize(rotation, 0.0f); break;
-            case 7: packer.Serialize(text); break;
+            case 0:
+                packer.Serialize(flag);
+                break;
+            case 1:
+                packer.Serialize(byte);
+                break;
+            case 2:
+                packer.Serialize(small);
+                break;
+            case 3:
+                packer.Serialize(number);
+                break;
+            case 4:
+                packer.Serialize(value, 0.1f);
+                break;
+            case 5:
+                packer.Serialize(vector, -1.0f);
+                break;
+            case 6:
+                packer.Serialize(rotation, 0.0f);
+                break;
+            case 7:
+                packer.Serialize(text);
+                break;
             default:
                 packer.Serialize(block, length);
                 if (length < 0 || length > int(sizeof(block)))

@@ -86,8 +86,8 @@ TEST(PackedViewID, AnUnencodableIDIsWrittenAsTheUnassignedOneWithAnError)
         LogCapture log;
         RakNet::BitStream stream;
         WritePackedViewID(stream, id);
-        const std::string expected = "NetworkViewID " + std::string(NetworkViewIDToString(id).c_str()) +
-                                     " can not be encoded";
+        const std::string expected =
+            "NetworkViewID " + std::string(NetworkViewIDToString(id).c_str()) + " can not be encoded";
         EXPECT_TRUE(log.Contains(expected, kLogModeError)) << expected;
         EXPECT_EQ(Bytes(stream), (std::vector<uint8_t>{0x40, 0x00}));
     }
@@ -240,7 +240,8 @@ TEST(DeltaStatePacker, ReadersFallBackToThePreviousValues)
     int16_t small = 5;
     NetworkViewID view{0, 12, NetworkViewID::kAllocated};
     core::string text("abc");
-    auto all = [&](DeltaStatePacker& p) {
+    auto all = [&](DeltaStatePacker& p)
+    {
         p.Serialize(number);
         p.Serialize(small);
         p.Serialize(view);
@@ -366,7 +367,8 @@ TEST(NetworkMessages, EveryEngineMessageIsBuiltAndParsedAndRefusedWhenCut)
         for (size_t cut = 0; cut < s.GetNumberOfBytesUsed(); ++cut)
         {
             ParsedNetworkMessage partial;
-            EXPECT_FALSE(ParseNetworkMessage(s.GetData(), cut, partial)) << built[i].name << " cut at " << cut;
+            EXPECT_FALSE(ParseNetworkMessage(s.GetData(), cut, partial))
+                << built[i].name << " cut at " << cut;
         }
     }
     EXPECT_EQ(parsed[0].id, kIDPlayerSetup);
@@ -435,7 +437,8 @@ TEST(NetworkMessages, ProxyAnswersAndForwardedMessagesFromHandMadeBytes)
     EXPECT_EQ(parsed.innerID, kIDViewStateFull);
 
     // Counts and lengths beyond the datagram are refused before anything is reserved.
-    const uint8_t lyingCount[] = {129, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0, 1, 0, 0, 0, 50, 0x7F, 0xFF, 0xFF, 0xFF, 0, 0, 0, 1};
+    const uint8_t lyingCount[] = {129, 0, 0, 0,  1,    0,    0,    0,    0, 0, 0, 0, 1,
+                                  0,   0, 0, 50, 0x7F, 0xFF, 0xFF, 0xFF, 0, 0, 0, 1};
     EXPECT_FALSE(ParseNetworkMessage(lyingCount, sizeof(lyingCount), parsed));
     RakNet::BitStream hello;
     WriteProxyClientHello(hello, 0x0100007F, 1, core::string("pw"), false);
