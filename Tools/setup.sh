@@ -9,7 +9,7 @@ packages=(
   liblz4-dev lzma-dev libgc-dev libxxhash-dev libstb-dev zlib1g-dev python3
   libgles-dev libegl-dev libegl-mesa0 libgl1-mesa-dri libpng-dev libjpeg62-turbo-dev libastcenc-dev
   libfreetype-dev fonts-dejavu-core libfontconfig-dev libxml2-dev libicu-dev
-  libcurl4-openssl-dev libssl-dev openssl ca-certificates
+  libcurl4-openssl-dev libssl-dev openssl ca-certificates libenet-dev
   libogg-dev libvorbis-dev libxmp-dev
   libsdl2-dev libx11-dev
   xvfb xauth xdotool x11-apps imagemagick

@@ -3,10 +3,12 @@
 #include "Platform/Brenic/Handles.h"
 #include "Platform/Brenic/Ref.h"
 #include "Platform/Brenic/Runtime.h"
+#include "Runtime/Core/Initialization/RuntimeInitializeAndCleanup.h"
 #include "Runtime/Mono/Scripting/ScriptingMethod.h"
 #include "Runtime/Mono/Scripting/ScriptingExceptionLog.h"
 #include "Runtime/Mono/Scripting/ScriptingObject.h"
 #include "Runtime/Mono/ScriptingManager/ScriptingClassRecord.h"
+#include "Runtime/Networking/Transport/TransportManager.h"
 #include "Runtime/Networking/WebRequest/ScriptDownloadHandler.h"
 #include "Runtime/Networking/WebRequest/WebRequestModule.h"
 #include "Runtime/Networking/WebRequest/WebRequestProto.h"
@@ -130,6 +132,19 @@ void StopWebRequests()
     PlayerLoopCallbacks[kSlotWebRequestUpdate] = nullptr;
     CleanupWebRequestModule();
 }
+
+void ClearTransportStage()
+{
+    PlayerLoopCallbacks[kSlotNetworkingTransportUpdate] = nullptr;
+}
+
+// The newer networking layer's clean-up at quit; its stage slot is the player loop's, so it is joined
+// here beside the web requests.
+void CleanupTransport(void*)
+{
+    CleanupTransportLayer(&ClearTransportStage);
+}
+RegisterRuntimeInitializeAndCleanup s_TransportCleanup(nullptr, &CleanupTransport, 0, nullptr);
 } // namespace
 
 void InstallWebRequestModule()

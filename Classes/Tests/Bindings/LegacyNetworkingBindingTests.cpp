@@ -1,7 +1,7 @@
 #include "Classes/Tests/Bindings/BindingTestEngine.h"
 #include "Managed/PlimoEngine/Networking/LegacyNetworking.h"
 #include "Platform/Brenic/Runtime.h"
-#include "Runtime/Networking/Legacy/NetworkBitStream.h"
+#include "Runtime/Networking/Legacy/DeltaStatePacker.h"
 #include "Runtime/Networking/Legacy/NetworkManager.h"
 #include "Runtime/SceneGraph/GameObjects/GameObject.h"
 
@@ -16,7 +16,7 @@ typedef ScriptingStringPtr (*Text0)();
 typedef int32_t (*Number0)();
 
 // A managed bit stream around the engine's stream, as a view's serialise message gets it.
-ScriptingObjectPtr ManagedStream(NetworkBitStream* stream)
+ScriptingObjectPtr ManagedStream(DeltaStatePacker* stream)
 {
     brenic::Ref<PlimoEngine::BitStream> managed = brenic::New<PlimoEngine::BitStream>();
     managed->m_NativeStream = stream;
@@ -125,7 +125,8 @@ TEST(LegacyNetworkingBindings, BitStreamWritesAndReadsEveryKind)
     auto isReading = BINDING("PlimoEngine.BitStream::get_isReading()", bool (*)(ScriptingObjectPtr));
     auto isWriting = BINDING("PlimoEngine.BitStream::get_isWriting()", bool (*)(ScriptingObjectPtr));
 
-    NetworkBitStream out;
+    RakNet::BitStream outBits;
+    DeltaStatePacker out(outBits, false);
     ScriptingObjectPtr writer = ManagedStream(&out);
     EXPECT_FALSE(isReading(writer));
     EXPECT_TRUE(isWriting(writer));
@@ -153,7 +154,8 @@ TEST(LegacyNetworkingBindings, BitStreamWritesAndReadsEveryKind)
     ScriptingStringPtr none = nullptr;
     serialize(writer, &none);
 
-    NetworkBitStream in(out.GetData().data(), out.GetData().size());
+    RakNet::BitStream inBits(outBits.GetData(), outBits.GetNumberOfBytesUsed());
+    DeltaStatePacker in(inBits, true);
     ScriptingObjectPtr reader = ManagedStream(&in);
     EXPECT_TRUE(isReading(reader));
     EXPECT_FALSE(isWriting(reader));

@@ -3,7 +3,7 @@
 #include "Platform/Brenic/ClassLibrary/StringMethods.h"
 #include "Platform/Brenic/Runtime.h"
 #include "Runtime/Core/Testing/LogCapture.h"
-#include "Runtime/Networking/Legacy/NetworkBitStream.h"
+#include "Runtime/Networking/Legacy/DeltaStatePacker.h"
 
 #include <gtest/gtest.h>
 
@@ -15,7 +15,7 @@ namespace PE = PlimoEngine;
 
 namespace ManagedLegacyNetworkingTests
 {
-Ref<PE::BitStream> Around(NetworkBitStream& stream)
+Ref<PE::BitStream> Around(DeltaStatePacker& stream)
 {
     Ref<PE::BitStream> managed = brenic::New<PE::BitStream>();
     managed->m_NativeStream = &stream;
@@ -24,7 +24,8 @@ Ref<PE::BitStream> Around(NetworkBitStream& stream)
 
 TEST(ManagedLegacyNetworking, EverySerializeFormWritesAndReadsBack)
 {
-    NetworkBitStream out;
+    RakNet::BitStream outBits;
+    DeltaStatePacker out(outBits, false);
     Ref<PE::BitStream> writer = Around(out);
     EXPECT_TRUE(writer->get_isWriting());
     bool flag = true;
@@ -51,7 +52,8 @@ TEST(ManagedLegacyNetworking, EverySerializeFormWritesAndReadsBack)
     writer->Serialize(text);
     EXPECT_TRUE(flag) << "a writing stream leaves the value";
 
-    NetworkBitStream in(out.GetData().data(), out.GetData().size());
+    RakNet::BitStream inBits(outBits.GetData(), outBits.GetNumberOfBytesUsed());
+    DeltaStatePacker in(inBits, true);
     Ref<PE::BitStream> reader = Around(in);
     EXPECT_TRUE(reader->get_isReading());
     bool flagBack = false;

@@ -3,8 +3,8 @@
 #include "Runtime/Mono/Bindings/BindingSupport.h"
 #include "Runtime/Mono/Scripting/ScriptingClass.h"
 #include "Runtime/Mono/ScriptingManager/ScriptingManager.h"
+#include "Runtime/Networking/Legacy/DeltaStatePacker.h"
 #include "Runtime/Networking/Legacy/LocalAddress.h"
-#include "Runtime/Networking/Legacy/NetworkBitStream.h"
 #include "Runtime/Networking/Legacy/NetworkManager.h"
 
 // PlimoEngine.NetworkPlayer, NetworkViewID, NetworkView, NetworkMessageInfo and BitStream: the legacy
@@ -18,12 +18,12 @@ ScriptingStringPtr NetworkText(const core::string& text)
 }
 
 // Only the stream is checked: the managed wrapper is the caller's own object.
-NetworkBitStream& BitStreamOf(ScriptingObjectPtr self)
+DeltaStatePacker& BitStreamOf(ScriptingObjectPtr self)
 {
     void* stream = Scripting::GetNativeRecord(self);
     if (stream == nullptr)
         Scripting::RaiseNullReferenceException("CHECK_PTR");
-    return *static_cast<NetworkBitStream*>(stream);
+    return *static_cast<DeltaStatePacker*>(stream);
 }
 } // namespace
 
@@ -142,9 +142,9 @@ PLIMO_REGISTER_BINDING(BitStream, Serializeb, BitStream_Serializeb)
 
 void BitStream_Serializec(ScriptingObjectPtr self, uint16_t* value)
 {
-    uint8_t byte = uint8_t(*value & 0xFF);
+    char byte = char(*value & 0xFF);
     BitStreamOf(self).Serialize(byte);
-    *value = uint16_t((*value & 0xFF00) | byte);
+    *value = uint16_t((*value & 0xFF00) | uint8_t(byte));
 }
 PLIMO_REGISTER_BINDING(BitStream, Serializec, BitStream_Serializec)
 
@@ -168,20 +168,13 @@ PLIMO_REGISTER_BINDING(BitStream, Serializef, BitStream_Serializef)
 
 void BitStream_INTERNAL_CALL_Serializeq(ScriptingObjectPtr self, Quaternionf* value, float maxDelta)
 {
-    NetworkBitStream& stream = BitStreamOf(self);
-    stream.Serialize(value->x, maxDelta);
-    stream.Serialize(value->y, maxDelta);
-    stream.Serialize(value->z, maxDelta);
-    stream.Serialize(value->w, maxDelta);
+    BitStreamOf(self).Serialize(*value, maxDelta);
 }
 PLIMO_REGISTER_BINDING(BitStream, INTERNAL_CALL_Serializeq, BitStream_INTERNAL_CALL_Serializeq)
 
 void BitStream_INTERNAL_CALL_Serializev(ScriptingObjectPtr self, Vector3f* value, float maxDelta)
 {
-    NetworkBitStream& stream = BitStreamOf(self);
-    stream.Serialize(value->x, maxDelta);
-    stream.Serialize(value->y, maxDelta);
-    stream.Serialize(value->z, maxDelta);
+    BitStreamOf(self).Serialize(*value, maxDelta);
 }
 PLIMO_REGISTER_BINDING(BitStream, INTERNAL_CALL_Serializev, BitStream_INTERNAL_CALL_Serializev)
 
@@ -193,7 +186,7 @@ PLIMO_REGISTER_BINDING(BitStream, INTERNAL_CALL_Serializen, BitStream_INTERNAL_C
 
 void BitStream_Serialize(ScriptingObjectPtr self, ScriptingStringPtr* value)
 {
-    NetworkBitStream& stream = BitStreamOf(self);
+    DeltaStatePacker& stream = BitStreamOf(self);
     if (!stream.IsReading())
     {
         core::string text = ToUTF8(*value);

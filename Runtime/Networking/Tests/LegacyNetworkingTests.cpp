@@ -1,7 +1,9 @@
 #include "Runtime/Core/Testing/LogCapture.h"
+#include "Runtime/Networking/Legacy/DeltaStatePacker.h"
 #include "Runtime/Networking/Legacy/LocalAddress.h"
-#include "Runtime/Networking/Legacy/NetworkBitStream.h"
 #include "Runtime/Networking/Legacy/NetworkManager.h"
+#include "Runtime/SceneGraph/Messages/BuiltinMessages.h"
+#include "Runtime/SceneGraph/Types/BuiltinValueTypes.h"
 
 #include <gtest/gtest.h>
 
@@ -20,6 +22,39 @@ TEST(NetworkViewID, TextAndEquality)
     for (const NetworkViewID& other :
          {NetworkViewID{0, 2, 1}, NetworkViewID{1, 3, 1}, NetworkViewID{1, 2, 0}})
         EXPECT_NE((NetworkViewID{1, 2, 1}), other);
+}
+
+TEST(NetworkMessages, ScriptMessagesCarryOneIntegerUnderTheirScriptTypeButOne)
+{
+    struct Case
+    {
+        const MessageDef& message;
+        const char* name;
+        const char* scriptType;
+    };
+    const Case cases[] = {
+        {kOnFailedToConnectToMasterServer, "OnFailedToConnectToMasterServer", "NetworkConnectionError"},
+        {kOnDisconnectedFromMasterServer, "OnDisconnectedFromMasterServer", "NetworkDisconnection"},
+        {kOnMasterServerEvent, "OnMasterServerEvent", "MasterServerEvent"},
+        {kOnServerInitialized, "OnServerInitialized", "NetworkPlayer"},
+        {kOnPlayerConnected, "OnPlayerConnected", "NetworkPlayer"},
+        {kOnConnectedToServer, "OnConnectedToServer", nullptr},
+        {kOnPlayerDisconnected, "OnPlayerDisconnected", "NetworkPlayer"},
+        {kOnDisconnectedFromServer, "OnDisconnectedFromServer", "NetworkDisconnection"},
+        {kOnFailedToConnect, "OnFailedToConnect", "NetworkConnectionError"},
+    };
+    for (const Case& c : cases)
+    {
+        EXPECT_STREQ(c.message.name, c.name);
+        EXPECT_EQ(c.message.options, 1) << c.name;
+        if (c.scriptType == nullptr)
+        {
+            EXPECT_EQ(c.message.parameterType, nullptr) << c.name;
+            continue;
+        }
+        EXPECT_EQ(c.message.parameterType, &BuiltinValueTypes::Int) << c.name;
+        EXPECT_STREQ(c.message.parameterClassName, c.scriptType) << c.name;
+    }
 }
 
 TEST(NetworkManager, WithoutConnectionsEveryQueryAnswersTheUnconnectedValues)
@@ -60,12 +95,13 @@ TEST(NetworkManager, FindsTheFirstViewWithAllThreeFieldsEqual)
     EXPECT_EQ(manager.FindNetworkView(NetworkViewID{0, 5, 0}), &plain);
 }
 
-TEST(NetworkBitStream, ValuesWrittenAreReadBackInOrder)
+TEST(DeltaStatePacker, ValuesWrittenAreReadBackInOrder)
 {
-    NetworkBitStream out;
+    RakNet::BitStream outBits;
+    DeltaStatePacker out(outBits, false);
     EXPECT_FALSE(out.IsReading());
     bool flag = true;
-    uint8_t byte = 0xA5;
+    char byte = char(0xA5);
     int16_t shortValue = -12345;
     int32_t intValue = -7;
     float floatValue = 2.5f;
@@ -79,10 +115,11 @@ TEST(NetworkBitStream, ValuesWrittenAreReadBackInOrder)
     out.Serialize(viewID);
     out.Serialize(text);
 
-    NetworkBitStream in(out.GetData().data(), out.GetData().size());
+    RakNet::BitStream inBits(outBits.GetData(), outBits.GetNumberOfBytesUsed());
+    DeltaStatePacker in(inBits, true);
     EXPECT_TRUE(in.IsReading());
     bool flagRead = false;
-    uint8_t byteRead = 0;
+    char byteRead = 0;
     int16_t shortRead = 0;
     int32_t intRead = 0;
     float floatRead = 0;
@@ -97,7 +134,7 @@ TEST(NetworkBitStream, ValuesWrittenAreReadBackInOrder)
     in.Serialize(textRead);
     EXPECT_TRUE(in.IsOk());
     EXPECT_TRUE(flagRead);
-    EXPECT_EQ(byteRead, 0xA5);
+    EXPECT_EQ(uint8_t(byteRead), 0xA5);
     EXPECT_EQ(shortRead, -12345);
     EXPECT_EQ(intRead, -7);
     EXPECT_EQ(floatRead, 2.5f);
@@ -110,14 +147,16 @@ TEST(NetworkBitStream, ValuesWrittenAreReadBackInOrder)
     EXPECT_FALSE(in.IsOk());
 }
 
-TEST(NetworkBitStream, AStringLongerThanTheStreamIsNotAllocated)
+TEST(DeltaStatePacker, AStringLongerThanTheStreamIsRefused)
 {
     const uint8_t lying[] = {0xFF, 0xFF, 0xFF, 0xF0, 'a', 'b'};
-    NetworkBitStream in(lying, sizeof(lying));
+    RakNet::BitStream bits(lying, sizeof(lying));
+    DeltaStatePacker in(bits, true);
     core::string text("kept");
     in.Serialize(text);
     EXPECT_FALSE(in.IsOk());
-    EXPECT_STREQ(text.c_str(), "kept");
+    // Without a previous state a failed decode is the empty string.
+    EXPECT_STREQ(text.c_str(), "");
 }
 
 TEST(LocalAddress, ProbeGivesAnIPv4AddressAndFallsBackWhenItCannotConnect)

@@ -17,6 +17,8 @@ enum PlayerLoopSlot : int
 {
     kSlotAnalyticsUpdate = 9,
     kSlotCloudWebServicesUpdate = 10,
+    // The newer networking layer's; nothing in this program fills it, its clean-up clears it.
+    kSlotNetworkingTransportUpdate = 11,
     kSlotWebRequestUpdate = 12,
     // The platform layer's: its event records completed, its application messages, its queued
     // messages to scripts.
