@@ -21,7 +21,13 @@ for fuzzer in "${fuzzers[@]}"; do
     fi
     # A slow input is not a fault: the per-input limit only catches hangs, and it must stay above the
     # player-life target's own 30-second limit on a player that does not quit, on a loaded machine too.
-    "$fuzzer" -max_total_time="$seconds" -timeout=40 -rss_limit_mb=2048 -print_final_stats=1 \
+    # libFuzzer cuts inputs at 1 MB unless told otherwise: whole bundles are larger.
+    largest=$(find "$corpus" -type f -printf '%s\n' | sort -n | tail -n 1)
+    length=()
+    if [ "${largest:-0}" -gt 1048576 ]; then
+        length=(-max_len="$largest")
+    fi
+    "$fuzzer" -max_total_time="$seconds" -timeout=40 -rss_limit_mb=2048 -print_final_stats=1 "${length[@]}" \
         -artifact_prefix="$build/$name-" "$corpus" > "$build/$name.log" 2>&1 &
     pids+=($!)
 done
