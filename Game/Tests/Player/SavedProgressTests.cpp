@@ -176,6 +176,6 @@ TEST(GamePlayer, TheGameStartsOnADamagedSave)
         for (const char* unexpected : {"Exception", "ERROR: AddressSanitizer", "runtime error"})
             EXPECT_EQ(run.output.find(unexpected), std::string::npos) << unexpected << "\n" << run.output;
         if (file.size() < damaged.size())
-            EXPECT_EQ(CountOf(run.output, "is damaged; starting empty"), 1u) << run.output;
+            EXPECT_EQ(CountOf(run.output, "is damaged; its damaged records are dropped"), 1u) << run.output;
     }
 }
