@@ -1056,3 +1056,78 @@ TEST(PlayerAnimator, AHumanWithTheIKPassOnLayerOneOnlyHearsOnAnimatorIKForThatLa
     }
 }
 } // namespace
+
+namespace
+{
+struct LoggedLight
+{
+    int frame;
+    float intensity;
+};
+
+// The walk with a light on the Walker itself, its intensity dimmed by a curve of the walk from 1 to 0.2 over
+// its second, with flat tangents; a LightLogger logs it each frame.
+std::vector<LoggedLight> DimmedWalkerLight(PlayerRun& run)
+{
+    run = RunLoggedWalker("WalkerLight", 40, [](std::string& level, std::string& assets) {
+        const std::string walkerComponents = R"({"component": {"fileID": 0, "pathID": 336}}]})";
+        EXPECT_EQ(CountOccurrences(level, walkerComponents), 1);
+        level = Replaced(level, walkerComponents,
+                         R"({"component": {"fileID": 0, "pathID": 336}}, {"component": {"fileID": 0, "pathID": 337}}]})");
+        // The sample's directional light, as a second component of the Walker.
+        const size_t from = level.find(R"({"localIdentifier": 522, "classID": 108)");
+        ASSERT_NE(from, std::string::npos);
+        std::string light = level.substr(from, level.find('\n', from) - from);
+        light = light.substr(0, light.find_last_not_of(", ") + 1);
+        light = Replaced(light, R"("localIdentifier": 522)", R"("localIdentifier": 337)");
+        light = Replaced(light, R"("value": {"fileID": 0, "pathID": 520}})", R"("value": {"fileID": 0, "pathID": 320}})");
+        level.insert(level.rfind(']'),
+                     "," + light +
+                         MonoScriptDescription(760, "LightLogger", "PlimoPlayerTests", "PlimoPlayerTests.dll") +
+                         ScriptedGameObjectDescription(761, "LightLogger") + ScriptComponentDescription(761, 760, R"(,
+    {"name": "quitAtFrame", "type": "int", "value": 1000})"));
+        const std::string walkCurves = R"("clip": {"name": "Walk", "wrapMode": 2, "sampleRate": 30, "loop": true, "curves": [)";
+        EXPECT_EQ(CountOccurrences(assets, walkCurves), 1);
+        assets = Replaced(assets, walkCurves,
+                          walkCurves + R"({"attribute": "m_Intensity", "class": "Light", "keys": [[0, 1, 0, 0], [1, 0.2, 0, 0]]}, )");
+    });
+    return ParsedLines<LoggedLight>(run.output, [](const char* line, LoggedLight& logged) {
+        return std::sscanf(line, "frame %d light Walker intensity %f", &logged.frame, &logged.intensity) == 2;
+    });
+}
+} // namespace
+
+// A generic float curve of a clip the controller plays reaches the light's intensity each frame: it follows
+// the curve through the walk's cycle (frames of 0.05 s), not its first value.
+TEST(PlayerAnimator, AWalkCurveDimsTheLightOnTheWalker)
+{
+    PlayerRun run;
+    const std::vector<LoggedLight> lights = DimmedWalkerLight(run);
+    ASSERT_EQ(run.status, 0) << run.output;
+    EXPECT_FALSE(MentionsAnyOf(run.output, {"rror", "xception", "not valid"})) << run.output;
+    const std::vector<LoggedAnimatorFrame> states = LoggedAnimatorFrames(run.output);
+    ASSERT_GE(lights.size(), 30u) << run.output;
+    // The values a frame writes are those of the state time the next frame's update reads.
+    const int locomotion = StringToHash("Locomotion");
+    int checked = 0;
+    for (const LoggedLight& logged : lights)
+    {
+        const LoggedAnimatorFrame* state = StateAt(states, logged.frame + 1);
+        if (state == nullptr || state->current != locomotion || state->next != 0)
+            continue;
+        float x = 0, unused = 0;
+        const float cycle = state->time - std::floor(state->time);
+        InterpolateFlatKeys({{0, 1, 0}, {1, 0.2f, 0}}, cycle, x, unused);
+        EXPECT_NEAR(logged.intensity, x, 0.02f) << "frame " << logged.frame << " at " << cycle;
+        ++checked;
+    }
+    EXPECT_GE(checked, 20);
+    float lowest = 1, highest = 0;
+    for (const LoggedLight& logged : lights)
+    {
+        lowest = std::min(lowest, logged.intensity);
+        highest = std::max(highest, logged.intensity);
+    }
+    EXPECT_LT(lowest, 0.4f) << "the light dims";
+    EXPECT_GT(highest, 0.8f);
+}

@@ -1,5 +1,6 @@
 #include "Platform/Substance/SubstanceKitRecorder.h"
 
+#include <deque>
 #include <mutex>
 
 namespace
@@ -15,7 +16,7 @@ struct FailureRule
 struct Recorder
 {
     std::mutex lock;
-    std::vector<SubstanceKitCall> calls;
+    std::deque<SubstanceKitCall> calls;
     std::vector<FailureRule> failures;
 };
 
@@ -30,7 +31,7 @@ std::vector<SubstanceKitCall> GetSubstanceKitCalls()
 {
     Recorder& recorder = GetRecorder();
     std::lock_guard<std::mutex> guard(recorder.lock);
-    return recorder.calls;
+    return std::vector<SubstanceKitCall>(recorder.calls.begin(), recorder.calls.end());
 }
 
 std::vector<std::string> GetSubstanceKitCallNames()
@@ -68,6 +69,9 @@ uint32_t RecordSubstanceKitCall(const char* name, std::vector<uint32_t> values)
 {
     Recorder& recorder = GetRecorder();
     std::lock_guard<std::mutex> guard(recorder.lock);
+    // The player runs the stand-in too, and nothing there clears the record: keep only the latest calls.
+    if (recorder.calls.size() >= kSubstanceKitRecordedCallLimit)
+        recorder.calls.pop_front();
     recorder.calls.push_back({name, std::move(values)});
     for (size_t i = 0; i < recorder.failures.size(); ++i)
     {

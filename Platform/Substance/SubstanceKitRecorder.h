@@ -1,11 +1,15 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
 
 // The stand-in kit's record of calls, for tests: every call of SubstanceKit.h is kept with its values in
-// the order made, from any thread, and a chosen call can be made to answer a chosen code.
+// the order made, from any thread, and a chosen call can be made to answer a chosen code. Only the latest
+// kSubstanceKitRecordedCallLimit calls are kept, so a long-running program's record does not grow.
+
+inline constexpr size_t kSubstanceKitRecordedCallLimit = 4096;
 
 struct SubstanceKitCall
 {

@@ -426,6 +426,20 @@ TEST_F(SubstanceKit, ChosenCallsFailWithTheChosenCode)
     EXPECT_EQ(GetSubstanceKitCallNames().size(), 10u) << "failed calls are recorded too";
 }
 
+// A program that generates for its whole life (the player, a fuzzer) keeps only the latest calls.
+TEST(SubstanceKitRecord, KeepsOnlyTheLatestCalls)
+{
+    ClearSubstanceKitCalls();
+    for (uint32_t i = 0; i < kSubstanceKitRecordedCallLimit + 10; ++i)
+        RecordSubstanceKitCall("substanceHandleStart", {i});
+    std::vector<SubstanceKitCall> calls = GetSubstanceKitCalls();
+    ASSERT_EQ(calls.size(), kSubstanceKitRecordedCallLimit);
+    EXPECT_EQ(calls.front().values, std::vector<uint32_t>{10u}) << "the oldest calls go first";
+    EXPECT_EQ(calls.back().values, std::vector<uint32_t>{kSubstanceKitRecordedCallLimit + 9});
+    ClearSubstanceKitCalls();
+    EXPECT_TRUE(GetSubstanceKitCalls().empty());
+}
+
 TEST(SubstanceAssembly, RoundTripsAndRefusesDamagedData)
 {
     SubstanceGraph graph = SmallGraph();

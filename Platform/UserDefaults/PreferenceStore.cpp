@@ -97,8 +97,30 @@ bool ReadLength(const char*& cursor, const char* end, size_t& length)
     return true;
 }
 
-// A damaged or cut file opens as an empty store with one error: half a store would mix old and new
-// progress. Nothing past the data is read.
+// One record at the cursor, "<kind> <key length> <key> <value length> <value>\n", into the store; false
+// (the store unchanged) when the bytes there are not a whole record.
+bool ParseRecord(Store& store, const char*& cursor, const char* end)
+{
+    const char kind = *cursor++;
+    size_t keyLength = 0, valueLength = 0;
+    if ((kind != kIntValue && kind != kFloatValue && kind != kStringValue) || cursor >= end || *cursor++ != ' ' ||
+        !ReadLength(cursor, end, keyLength) || keyLength > static_cast<size_t>(end - cursor))
+        return false;
+    const char* key = cursor;
+    cursor += keyLength;
+    if (cursor >= end || *cursor++ != ' ' || !ReadLength(cursor, end, valueLength) ||
+        valueLength >= static_cast<size_t>(end - cursor) || cursor[valueLength] != '\n')
+        return false;
+    store.values[core::string(key, keyLength, kMemDefault)] =
+        StoredValue{static_cast<ValueKind>(kind), core::string(cursor, valueLength, kMemDefault)};
+    cursor += valueLength + 1;
+    return true;
+}
+
+// A file of another kind opens as an empty store with one error. In a damaged or cut file each damaged
+// record is dropped and reading goes on at the next line that is a whole record, with one error for the
+// file: the file is replaced whole on every sync, so what is left is one save's values, and a damaged
+// value of one save slot costs no other slot its progress. Nothing past the data is read.
 void Parse(Store& store, const char* data, size_t size)
 {
     const size_t headerLength = sizeof kHeader - 1;
@@ -110,37 +132,19 @@ void Parse(Store& store, const char* data, size_t size)
     }
     const char* cursor = data + headerLength;
     const char* end = data + size;
-    // A record cut short can leave the cursor at the end: only a whole last record counts.
     bool damaged = false;
     while (cursor < end)
     {
-        const char kind = *cursor++;
-        size_t keyLength = 0, valueLength = 0;
-        if ((kind != kIntValue && kind != kFloatValue && kind != kStringValue) || cursor >= end ||
-            *cursor++ != ' ' || !ReadLength(cursor, end, keyLength) ||
-            keyLength > static_cast<size_t>(end - cursor))
-        {
-            damaged = true;
-            break;
-        }
-        core::string key(cursor, keyLength, kMemDefault);
-        cursor += keyLength;
-        if (cursor >= end || *cursor++ != ' ' || !ReadLength(cursor, end, valueLength) ||
-            valueLength >= static_cast<size_t>(end - cursor) || cursor[valueLength] != '\n')
-        {
-            damaged = true;
-            break;
-        }
-        store.values[key] =
-            StoredValue{static_cast<ValueKind>(kind), core::string(cursor, valueLength, kMemDefault)};
-        cursor += valueLength + 1;
+        const char* record = cursor;
+        if (ParseRecord(store, cursor, end))
+            continue;
+        damaged = true;
+        const void* line = std::memchr(record, '\n', static_cast<size_t>(end - record));
+        cursor = line != nullptr ? static_cast<const char*>(line) + 1 : end;
     }
     if (damaged)
-    {
-        store.values.clear();
-        LogReport(kLogModeError, 0, "Player preferences file %s is damaged; starting empty.",
+        LogReport(kLogModeError, 0, "Player preferences file %s is damaged; its damaged records are dropped.",
                   store.path.c_str());
-    }
 }
 
 Store& Loaded()

@@ -137,3 +137,45 @@ TEST(GamePlayer, ProgressSavedInOneRunComesBackInTheNext)
     EXPECT_EQ(CountOf(third.output, "Corrupt preference value"), 1u);
     EXPECT_EQ(third.output.find("Exception"), std::string::npos) << third.output;
 }
+
+// The game bundle as the build writes it, started on a save whose typed values are all damaged: every
+// reader gives its default, the first scene loads and the frames run, with no managed exception. Then the
+// same on a store file cut short, which opens empty with one error line.
+TEST(GamePlayer, TheGameStartsOnADamagedSave)
+{
+    const fs::path home = fs::path(PLIMO_TEST_SCRATCH) / "DamagedSaveHome";
+    fs::remove_all(home);
+    DataHome dataHome(home);
+    const fs::path store = home / "plimo3d" / "Library" / "Preferences" / "plimo.playerprefs";
+    std::string damaged = "PlimoPreferences 1\n";
+    const auto add = [&](char kind, const std::string& key, const std::string& value)
+    {
+        damaged += std::string(1, kind) + " " + std::to_string(key.size()) + " " + key + " " +
+                   std::to_string(value.size()) + " " + value + "\n";
+    };
+    add('s', "SaveIndex", "one");
+    for (const char* slot : {"Save0.", "Save1."})
+    {
+        add('s', std::string(slot) + "State", "\x01\x02");
+        add('i', std::string(slot) + "Difficulty", "99999999999999999999");
+        add('f', std::string(slot) + "Health", "nan");
+        add('s', std::string(slot) + "Flagged", "@@@@|Gate");
+        add('s', std::string(slot) + "Items", "AwQF|ab");
+        add('s', std::string(slot) + "Equipped", "AQAAAA");
+        add('s', std::string(slot) + "Position", "BwAAgD8=");
+        add('s', std::string(slot) + "Rotation", "|");
+    }
+    fs::create_directories(store.parent_path());
+    const fs::path bundle = fs::path(PLIMO_GAME_BUNDLE);
+    for (const std::string& file : {damaged, damaged.substr(0, damaged.size() / 2)})
+    {
+        WriteBytes(store, std::vector<uint8_t>(file.begin(), file.end()));
+        const PlayerRun run = RunPlayer(bundle, "-batchmode -frames 60");
+        EXPECT_EQ(0, run.status) << run.output;
+        EXPECT_NE(run.output.find("UnloadTime"), std::string::npos) << "the first scene loads\n" << run.output;
+        for (const char* unexpected : {"Exception", "ERROR: AddressSanitizer", "runtime error"})
+            EXPECT_EQ(run.output.find(unexpected), std::string::npos) << unexpected << "\n" << run.output;
+        if (file.size() < damaged.size())
+            EXPECT_EQ(CountOf(run.output, "is damaged; its damaged records are dropped"), 1u) << run.output;
+    }
+}

@@ -130,33 +130,39 @@ TEST_F(PreferenceStore, ACrashDuringAWriteLeavesTheOldFile)
     EXPECT_EQ(PlayerPrefs::GetInt("kept", 0), 5);
 }
 
-TEST_F(PreferenceStore, DamagedFilesOpenEmptyWithOneError)
+// A file of another kind opens empty; a damaged one loses only its damaged records. Either says so once.
+TEST_F(PreferenceStore, DamagedFilesKeepTheirWholeRecordsWithOneError)
 {
     PlayerPrefs::SetInt("a", 1);
     PlayerPrefs::SetInt("b", 2);
     ASSERT_TRUE(PlayerPrefs::Sync());
     const std::string good = FileText();
+    const std::string header = good.substr(0, good.find('\n') + 1);
     struct Case
     {
         const char* name;
         std::string text;
+        int a, b; // -1: missing
     };
     const Case cases[] = {
-        {"empty", ""},
-        {"other header", "Something else\n"},
-        {"cut in the second value", good.substr(0, good.size() - 3)},
-        {"cut after the first value", good.substr(0, good.find('\n', good.find("a 1")) + 2)},
-        {"huge key length", "PlimoPreferences 1\ni 4294967295 a 1 1\n"},
-        {"length past the end", "PlimoPreferences 1\ni 1 a 99 1\n"},
-        {"unknown kind", "PlimoPreferences 1\nx 1 a 1 1\n"},
+        {"empty", "", -1, -1},
+        {"other header", "Something else\n", -1, -1},
+        {"cut in the second value", good.substr(0, good.size() - 3), 1, -1},
+        {"cut after the first value", good.substr(0, good.find('\n', good.find("a 1")) + 2), 1, -1},
+        {"huge key length", header + "i 4294967295 a 1 1\n", -1, -1},
+        {"length past the end", header + "i 1 a 99 1\n", -1, -1},
+        {"unknown kind", header + "x 1 a 1 1\n", -1, -1},
+        {"a damaged record before a whole one", header + "x 1 a 1 1\ni 1 b 1 2\n", -1, 2},
+        {"a value longer than its line", header + "i 1 a 3 1\ni 1 b 1 2\n", -1, 2},
+        {"stray bytes between whole records", header + "i 1 a 1 1\n\x01\x02 junk\ni 1 b 1 2\n", 1, 2},
     };
     for (const Case& c : cases)
     {
         std::ofstream(PlayerPrefs::GetStoreFilePath(), std::ios::binary | std::ios::trunc) << c.text;
         PlayerPrefs::ReloadForTests();
         LogCapture capture;
-        EXPECT_FALSE(PlayerPrefs::HasKey("a")) << c.name;
-        EXPECT_FALSE(PlayerPrefs::HasKey("b")) << c.name;
+        EXPECT_EQ(PlayerPrefs::HasKey("a") ? PlayerPrefs::GetInt("a", -1) : -1, c.a) << c.name;
+        EXPECT_EQ(PlayerPrefs::HasKey("b") ? PlayerPrefs::GetInt("b", -1) : -1, c.b) << c.name;
         EXPECT_EQ(capture.Entries().size(), 1u) << c.name;
     }
 }

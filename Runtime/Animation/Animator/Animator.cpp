@@ -126,7 +126,22 @@ void Animator::RemoveOutput(AnimationPlayableOutput& output)
     const int index = FindOutput(output);
     if (index == -1)
         return;
+    // An output listed with the own controller playable that no longer plays it takes it out of the
+    // animator's hands; the graph still owns it. One that only re-registers (a new target, the same
+    // source set again) leaves it with the animator.
+    const PlayableHandle listed = m_Outputs[index].source;
+    const PlayableHandle& current = output.GetSourceHandle();
+    const auto isOwn = [&](const PlayableHandle& handle) {
+        return m_ControllerPlayable.node != nullptr && handle.node == m_ControllerPlayable.node &&
+               handle.version == m_ControllerPlayable.version;
+    };
+    if (isOwn(listed) && !isOwn(current))
+    {
+        m_ControllerPlayable = kNullPlayableHandle;
+        ObjectLinkList::Clear(m_ControllerDependents);
+    }
     m_Outputs.erase(m_Outputs.begin() + index);
+    CollectControllerPlayables();
 }
 
 void Animator::Deactivate(int mode)
@@ -311,6 +326,8 @@ void Animator::DestroyControllerPlayable()
         return;
     if (std::find(m_ControllerPlayables.begin(), m_ControllerPlayables.end(), playable) != m_ControllerPlayables.end())
         Unbind();
+    // Unregistering the own output forgets the handle: keep it for the destruction.
+    const PlayableHandle handle = m_ControllerPlayable;
     if (PlayableGraph* graph = GetGraph())
     {
         if (AnimationPlayableOutput* output = GetOwnOutput())
@@ -318,7 +335,7 @@ void Animator::DestroyControllerPlayable()
             output->SetSourcePlayable(nullptr);
             output->UpdateRegistration();
         }
-        graph->DestroyPlayable(m_ControllerPlayable);
+        graph->DestroyPlayable(handle);
     }
     m_ControllerPlayable = kNullPlayableHandle;
     ObjectLinkList::Clear(m_ControllerDependents);

@@ -377,8 +377,10 @@ void AnimationClipPlayable::EvaluatePose(const AnimationBindingContext& context,
     if (const ValueArray* source = UnboundSource(context, input);
         source != nullptr && context.valueConstant != nullptr)
     {
-        TransformValuesFromClipSamples(*source, *m_ClipOutput, bindings, *out.values, *out.writtenMask,
-                                       !writeDefaults, input.valueMask);
+        // The pose pass writes every value the mask allows: transforms and the generic values alike, so
+        // a curve on another component's property (a light's intensity) reaches its slot every frame.
+        ValuesFromClipSamples(*source, *m_ClipOutput, bindings, sizeof(int32_t), *out.values, *out.writtenMask,
+                              !writeDefaults, input.valueMask);
         ApplyValueArrayCorrections(constant, *context.valueConstant, bindings, context.avatar,
                                    context.nodeValueIndices, out, context.hasRootMotion, m_CycleTime,
                                    input.additive, constant.m_LoopTime && constant.m_LoopBlend);

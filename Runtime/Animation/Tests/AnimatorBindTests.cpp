@@ -542,6 +542,36 @@ TEST_F(AnimatorBindTest, ParametersAnswer64UntilAnOutputFeedsTheAnimator)
     EXPECT_EQ(animator->GetFloat(1234, &value), kParameterDoesNotExist);
 }
 
+// An output leaving the animator takes its controller playables out of the list parameters are forwarded
+// to; one that no longer plays the own controller playable also makes the animator forget that playable.
+TEST_F(AnimatorBindTest, RemovingAnOutputCollectsTheControllerPlayablesAgain)
+{
+    animator->SetRuntimeAnimatorController(MakeController({}));
+    AnimatorControllerPlayable* own = animator->GetControllerPlayable();
+    ASSERT_NE(own, nullptr);
+    ASSERT_EQ(animator->GetOutputs().size(), 1u);
+    ASSERT_EQ(animator->GetControllerPlayables().size(), 1u);
+    EXPECT_EQ(animator->GetControllerPlayables()[0], own);
+    AnimationPlayableOutput* output = animator->GetOwnOutput();
+    ASSERT_NE(output, nullptr);
+
+    // Without a target it still plays the playable: the animator keeps it, but reaches it no more.
+    output->SetTarget(nullptr);
+    EXPECT_TRUE(animator->GetOutputs().empty());
+    EXPECT_TRUE(animator->GetControllerPlayables().empty());
+    EXPECT_EQ(animator->SetFloat(1234, 1.0f), 64);
+    EXPECT_EQ(animator->GetControllerPlayable(), own);
+    output->SetTarget(animator);
+    ASSERT_EQ(animator->GetControllerPlayables().size(), 1u);
+
+    // Switched to another source behind the animator's back, the output leaves the playable behind.
+    AnimationClipPlayable* clip = animator->GetGraph()->CreatePlayable<AnimationClipPlayable>();
+    output->PlayableOutput::SetSourcePlayable(clip);
+    animator->RemoveOutput(*output);
+    EXPECT_EQ(animator->GetControllerPlayable(), nullptr);
+    EXPECT_TRUE(animator->GetControllerPlayables().empty());
+}
+
 TEST_F(AnimatorBindTest, TheLargestLayerCountSeenIsKept)
 {
     // Controllers described in code: their layers make their constants.

@@ -123,6 +123,9 @@ void DecodeSkin(const PackedBitVectorInt& weights, const PackedBitVectorInt& bon
 
 uint8_t ColorByte(float value)
 {
+    // Damaged data may decode to NaN, which no clamp below catches.
+    if (!(value > 0.0f))
+        return 0;
     return uint8_t(std::min(std::max(value, 0.0f), 1.0f) * 255.0f + 0.5f);
 }
 

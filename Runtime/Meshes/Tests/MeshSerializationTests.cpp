@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstring>
 #include <functional>
+#include <limits>
 
 namespace
 {
@@ -587,4 +588,22 @@ TEST_F(MeshSerialization, SkinWeightsAndColourRanges)
                     EXPECT_EQ(it.pointer[(k / 4) * it.stride + k % 4], expected[k]) << k;
             }
         }
+
+    // A damaged colour range whose values are not numbers still passes as byte colours: each becomes 0.
+    for (int bits : {8, 12})
+    {
+        SCOPED_TRACE(::testing::Message() << "non-finite range, " << bits << " bits");
+        CompressedMesh colors;
+        const float values[8] = {0.25f, 0.25f, 0.5f, 1, 1, 1, 1, 1};
+        colors.m_Vertices.Pack(std::vector<float>(6, 1.0f).data(), 3, 12, 2, 16, false);
+        colors.m_FloatColors.Pack(values, 4, 16, 2, bits, false);
+        colors.m_FloatColors.m_Start = 0.5f;
+        colors.m_FloatColors.m_Range = -std::numeric_limits<float>::infinity();
+        Mesh* target = NewMesh();
+        ASSERT_TRUE(colors.Decode(*target));
+        ASSERT_EQ(target->GetGeometry().vertexData.GetChannel(kVertexChannelColor).format, kComponentFormatColor);
+        StrideIterator it = target->GetGeometry().vertexData.MakeStrideIterator(kVertexChannelColor);
+        for (int k = 0; k < 8; ++k)
+            EXPECT_EQ(it.pointer[(k / 4) * it.stride + k % 4], 0) << k;
+    }
 }
