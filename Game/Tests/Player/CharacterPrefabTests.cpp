@@ -404,3 +404,93 @@ TEST(CharacterPrefabs, AHitPlaysTheWardensHurtReactionAndItsCueIsInTheCapturedWa
     EXPECT_LT(PeakOfFrames(samples, channels, 0, 19), 0.001f);
     EXPECT_GT(PeakOfFrames(samples, channels, 20, 40), 0.05f);
 }
+
+namespace
+{
+struct WeaponLookCase
+{
+    int modelIndex;
+    const char* weaponType;
+    const char* name;
+    double muzzleReach; // the model's muzzle offset's length
+    std::vector<double> times;
+};
+
+struct FiredShot
+{
+    double time, flash[3], hand[3];
+};
+} // namespace
+
+// The warden takes up each weapon look of its hand's rig, aims and fires: the aim state comes first, a
+// muzzle flash is put at the look's muzzle point for every shot, each shot leaves at one of the look's
+// times in the fire state (three for the burst rifle), and the weapon's debris copy falls from the hand.
+TEST(CharacterPrefabs, TheWardenAimsAndFiresEachWeaponLookAtItsMuzzleAndShotTimes)
+{
+    const WeaponLookCase cases[] = {
+        {0, "0", "Pistol", std::sqrt(0.18 * 0.18 + 0.02 * 0.02), {0.2}},
+        {1, "1", "Rifle", std::sqrt(0.81 * 0.81 + 0.015 * 0.015), {0.2}},
+        {3, "1", "Burst Rifle", std::sqrt(0.81 * 0.81 + 0.015 * 0.015), {0.2, 0.3, 0.4}},
+    };
+    for (const WeaponLookCase& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const std::string objects =
+            LineupPacer() + "," + CharacterPrefab("warden", 0, 0, 0) + "," + SceneScript(9040, "CharacterFireLog", "MarrowtideTests.dll") +
+            "," + SceneObject(9041, "Fire Driver", {9043}) + "," +
+            SceneBehaviour(9043, 9041, 9040,
+                           std::string(R"(,{"name":"target","type":"string","value":"Warden"},{"name":"modelIndex","type":"int","value":)") +
+                               std::to_string(c.modelIndex) + R"(},{"name":"weaponType","type":"float","value":)" + c.weaponType +
+                               R"(},{"name":"aimAtFrame","type":"int","value":10},{"name":"fireAtFrame","type":"int","value":50})") +
+            // The effects' pool, as the game's scenes hold it, takes the debris back.
+            "," + SceneScript(9050, "ObjectPool", "Marrowtide.dll") + "," + SceneObject(9051, "Object Pool", {9053}) + "," +
+            SceneBehaviour(9053, 9051, 9050, "");
+        BundleFiles files = SampleFiles();
+        SerializeInto(files, "level0", R"({"externals": [{"path": "sharedassets0.assets"}], "objects": [)" + objects + "]}");
+        files["globalgamemanagers"] = PacedManagersWithTestScripts("0.02");
+        const PlayerRun run = RunPlayer(MakeBundle(std::string("FiringWarden") + std::to_string(c.modelIndex), files, false),
+                                        "-batchmode -frames 1000");
+        ASSERT_EQ(run.status, 0) << run.output;
+        EXPECT_FALSE(MentionsAnyOf(run.output, {"rror", "xception", "missing", "not valid", "no armed"})) << run.output;
+        ASSERT_NE(run.output.find(std::string("fire log: aiming the ") + c.name + " at frame 10"), std::string::npos) << run.output;
+        int aimedAt = 0, endedAt = 0;
+        std::vector<FiredShot> shots;
+        std::vector<double> debris;
+        std::istringstream lines(run.output);
+        std::string line;
+        while (std::getline(lines, line))
+        {
+            int frame = 0;
+            FiredShot shot{};
+            double height = 0;
+            if (std::sscanf(line.c_str(), "fire log: in the aim state at frame %d", &frame) == 1)
+                aimedAt = frame;
+            else if (std::sscanf(line.c_str(), "fire log: fire ended at frame %d", &frame) == 1)
+                endedAt = frame;
+            else if (std::sscanf(line.c_str(), "fire log: shot at frame %d time %lf flash %lf %lf %lf hand %lf %lf %lf", &frame, &shot.time,
+                                 &shot.flash[0], &shot.flash[1], &shot.flash[2], &shot.hand[0], &shot.hand[1], &shot.hand[2]) == 8)
+                shots.push_back(shot);
+            else if (std::sscanf(line.c_str(), "fire log: debris at frame %d height %lf", &frame, &height) == 2)
+                debris.push_back(height);
+        }
+        EXPECT_GT(aimedAt, 10);
+        EXPECT_LT(aimedAt, 50) << run.output;
+        ASSERT_EQ(shots.size(), c.times.size()) << run.output;
+        for (size_t i = 0; i < shots.size(); ++i)
+        {
+            SCOPED_TRACE(i);
+            // Paced at 0.02 s a frame through the 1 s fire clip: within a frame's step of the look's time.
+            EXPECT_GE(shots[i].time, c.times[i]);
+            EXPECT_LT(shots[i].time, c.times[i] + 0.03);
+            const double reach = std::sqrt(std::pow(shots[i].flash[0] - shots[i].hand[0], 2) + std::pow(shots[i].flash[1] - shots[i].hand[1], 2) +
+                                           std::pow(shots[i].flash[2] - shots[i].hand[2], 2));
+            EXPECT_NEAR(reach, c.muzzleReach, 0.01);
+            EXPECT_GT(shots[i].hand[1], 0.6) << "the hand is at the body's height";
+        }
+        EXPECT_GT(endedAt, 50 + 45) << run.output;
+        // The debris copy leaves from the hand and falls to the ground, where it is put away.
+        ASSERT_GE(debris.size(), 3u) << run.output;
+        EXPECT_GT(debris.front(), 0.5);
+        EXPECT_LT(debris.back(), debris.front());
+    }
+}
