@@ -494,3 +494,75 @@ TEST(CharacterPrefabs, TheWardenAimsAndFiresEachWeaponLookAtItsMuzzleAndShotTime
         EXPECT_LT(debris.back(), debris.front());
     }
 }
+
+// The line-up's people and creatures carry their game components: each NPC its health, reach, four hit
+// zones and statistics, each creature its attack statistics, two hit zones and its body as driver, and
+// every ground marker its status indicator, whose alert recolours the marker.
+TEST(CharacterPrefabs, TheLineUpCarriesItsCombatantsAndStatusIndicators)
+{
+    std::string objects = LineupStage(3.4, 0) + "," + LineupPacer();
+    for (int i = 0; i < 8; ++i)
+        objects += "," + CharacterPrefab(kLineupKinds[i], i, -4.9 + 1.4 * i, 0);
+    objects += "," + SceneScript(9040, "CharacterPartsLog", "MarrowtideTests.dll") + "," + SceneObject(9041, "Parts Log", {9043}) + "," +
+               SceneBehaviour(9043, 9041, 9040,
+                              R"(,{"name":"targets","type":"string","value":"Raider,Gunner,Guard,Trader,QuestGiver,Hound,Brute"},{"name":"logAtFrame","type":"int","value":5})");
+    BundleFiles files = SampleFiles();
+    SerializeInto(files, "level0", R"({"externals": [{"path": "sharedassets0.assets"}], "objects": [)" + objects + "]}");
+    files["globalgamemanagers"] = PacedManagersWithTestScripts("0.02");
+    const PlayerRun run = RunPlayer(MakeBundle("LineupParts", files, false), "-batchmode -frames 8");
+    ASSERT_EQ(run.status, 0) << run.output;
+    EXPECT_FALSE(MentionsAnyOf(run.output, {"rror", "xception", "missing", "not valid", "no combatant"})) << run.output;
+    struct PartsCase
+    {
+        const char* name;
+        const char* kind;
+        int zones;
+    };
+    const PartsCase cases[] = {{"Raider", "NpcCharacter", 4}, {"Gunner", "NpcCharacter", 4},   {"Guard", "NpcCharacter", 4},
+                               {"Trader", "NpcCharacter", 4}, {"QuestGiver", "NpcCharacter", 4}, {"Hound", "Creature", 2},
+                               {"Brute", "Creature", 2}};
+    for (const PartsCase& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const size_t at = run.output.find(std::string("parts log: ") + c.name + " " + c.kind + " health ");
+        ASSERT_NE(at, std::string::npos) << run.output;
+        const std::string line = run.output.substr(at, run.output.find('\n', at) - at);
+        double health = 0, radius = 0, reach = 0;
+        int zones = 0, filled = 0;
+        ASSERT_EQ(std::sscanf(line.c_str() + line.find(" health "), " health %lf radius %lf reach %lf zones %d filled %d", &health, &radius,
+                              &reach, &zones, &filled),
+                  5)
+            << line;
+        EXPECT_GT(health, 0);
+        EXPECT_GT(radius, 0);
+        EXPECT_GE(reach, radius);
+        EXPECT_EQ(zones, c.zones);
+        EXPECT_EQ(filled, c.zones) << "every zone has its factors";
+        if (std::strcmp(c.kind, "Creature") == 0)
+        {
+            double low = 0, high = 0, hit = 0;
+            ASSERT_EQ(std::sscanf(line.c_str() + line.find(" damage "), " damage %lf %lf hitChance %lf", &low, &high, &hit), 3) << line;
+            EXPECT_GT(low, 0);
+            EXPECT_GT(high, low);
+            EXPECT_GT(hit, 0);
+            EXPECT_LE(hit, 1);
+            EXPECT_NE(line.find(" driver yes"), std::string::npos) << line;
+        }
+        else
+        {
+            int points = 0;
+            double skill = 0;
+            ASSERT_EQ(std::sscanf(line.c_str() + line.find(" actionPoints "), " actionPoints %d skill %lf", &points, &skill), 2) << line;
+            EXPECT_GT(points, 0);
+            EXPECT_GT(skill, 0);
+        }
+        // The marker shows the normal colour from the start, and the alert's red once alerted.
+        double r = 0, g = 0, b = 0, ar = 0, ag = 0, ab = 0;
+        EXPECT_NE(line.find(" renderer yes"), std::string::npos) << line;
+        ASSERT_EQ(std::sscanf(line.c_str() + line.find(" marker "), " marker %lf %lf %lf alert %lf %lf %lf", &r, &g, &b, &ar, &ag, &ab), 6)
+            << line;
+        EXPECT_FALSE(r == ar && g == ag && b == ab) << line;
+        EXPECT_GT(ar, 0.8);
+        EXPECT_LT(ag, 0.3);
+    }
+}
