@@ -451,7 +451,7 @@ TEST(CharacterPrefabs, TheWardenAimsAndFiresEachWeaponLookAtItsMuzzleAndShotTime
         const PlayerRun run = RunPlayer(MakeBundle(std::string("FiringWarden") + std::to_string(c.modelIndex), files, false),
                                         "-batchmode -frames 1000");
         ASSERT_EQ(run.status, 0) << run.output;
-        EXPECT_FALSE(MentionsAnyOf(run.output, {"rror", "xception", "missing", "not valid", "no armed"})) << run.output;
+        EXPECT_FALSE(MentionsAnyOf(run.output, {"rror", "xception", "missing", "not valid", "no armed", "could not be loaded"})) << run.output;
         ASSERT_NE(run.output.find(std::string("fire log: aiming the ") + c.name + " at frame 10"), std::string::npos) << run.output;
         int aimedAt = 0, endedAt = 0;
         std::vector<FiredShot> shots;
@@ -511,7 +511,7 @@ TEST(CharacterPrefabs, TheLineUpCarriesItsCombatantsAndStatusIndicators)
     files["globalgamemanagers"] = PacedManagersWithTestScripts("0.02");
     const PlayerRun run = RunPlayer(MakeBundle("LineupParts", files, false), "-batchmode -frames 8");
     ASSERT_EQ(run.status, 0) << run.output;
-    EXPECT_FALSE(MentionsAnyOf(run.output, {"rror", "xception", "missing", "not valid", "no combatant"})) << run.output;
+    EXPECT_FALSE(MentionsAnyOf(run.output, {"rror", "xception", "missing", "not valid", "no combatant", "could not be loaded"})) << run.output;
     struct PartsCase
     {
         const char* name;
@@ -564,5 +564,49 @@ TEST(CharacterPrefabs, TheLineUpCarriesItsCombatantsAndStatusIndicators)
         EXPECT_FALSE(r == ar && g == ag && b == ab) << line;
         EXPECT_GT(ar, 0.8);
         EXPECT_LT(ag, 0.3);
+    }
+}
+
+// The warden's blob shadow lies under it without a shadow light, and is pushed the light's shadow
+// distance away from a light shining towards +x, on the ground, as the warden's animator places it; the
+// warden's player character, mover and turner are there for the animator to read.
+TEST(CharacterPrefabs, TheWardensBlobShadowIsPushedAwayFromTheShadowLight)
+{
+    struct ShadowCase
+    {
+        const char* name;
+        bool light;
+        double x;
+    };
+    const ShadowCase cases[] = {{"no light", false, 0.0}, {"light towards +x", true, 0.6}};
+    for (const ShadowCase& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        std::string objects = LineupPacer() + "," + CharacterPrefab("warden", 0, 0, 0) + "," +
+                              R"({"localIdentifier":9060,"classID":115,"className":"MonoScript","version":4,"fields":[{"name":"m_Name","type":"string","align":true,"value":"TransformLogger"},{"name":"m_ExecutionOrder","type":"int","value":0},{"name":"m_ClassName","type":"string","align":true,"value":"TransformLogger"},{"name":"m_Namespace","type":"string","align":true,"value":"PlimoPlayerTests"},{"name":"m_AssemblyName","type":"string","align":true,"value":"PlimoPlayerTests.dll"},{"name":"m_IsEditorScript","type":"bool","value":false}]},)" +
+                              SceneObject(9061, "Shadow Logger", {9063}) + "," +
+                              SceneBehaviour(9063, 9061, 9060, R"(,{"name":"paths","type":"string","value":"Warden/Blob Shadow"},{"name":"quitAtFrame","type":"int","value":12})");
+        if (c.light)
+            objects += "," + SceneScript(9070, "ShadowLight", "Marrowtide.dll") + "," +
+                       Replaced(SceneObject(9071, "Shadow Light", {9073}), R"("value":{"x":0,"y":0,"z":0,"w":1})",
+                                R"("value":{"x":0,"y":0.70710678,"z":0,"w":0.70710678})") +
+                       "," + SceneBehaviour(9073, 9071, 9070, R"(,{"name":"shadowDistance","type":"float","value":0.6})");
+        // The warden's animator works once the warden is revealed, as the level's revealer of the player does.
+        objects += "," + SceneScript(9080, "FogRevealer", "Marrowtide.dll") + "," + SceneObject(9081, "Revealer", {9083}) + "," +
+                   SceneBehaviour(9083, 9081, 9080, R"(,{"name":"combatant","type":"PPtr<$Combatant>","value":{"fileID":0,"pathID":150922}},{"name":"radius","type":"float","value":6})");
+        BundleFiles files = SampleFiles();
+        SerializeInto(files, "level0", R"({"externals": [{"path": "sharedassets0.assets"}], "objects": [)" + objects + "]}");
+        files["globalgamemanagers"] = PacedManagersWithTestScripts("0.02");
+        const PlayerRun run = RunPlayer(MakeBundle(std::string("ShadowedWarden") + (c.light ? "Lit" : "Unlit"), files, false),
+                                        "-batchmode -frames 100");
+        ASSERT_EQ(run.status, 0) << run.output;
+        EXPECT_FALSE(MentionsAnyOf(run.output, {"rror", "xception", "missing", "not valid", "could not be loaded"})) << run.output;
+        const size_t at = run.output.find("frame 10 Warden/Blob Shadow p (");
+        ASSERT_NE(at, std::string::npos) << run.output;
+        double x = 0, y = 0, z = 0;
+        ASSERT_EQ(std::sscanf(run.output.c_str() + run.output.find(" w (", at), " w (%lf, %lf, %lf)", &x, &y, &z), 3) << run.output;
+        EXPECT_NEAR(x, c.x, 0.01) << run.output;
+        EXPECT_NEAR(z, 0.0, 0.01);
+        EXPECT_LT(y, 0.05) << "on the ground";
     }
 }
