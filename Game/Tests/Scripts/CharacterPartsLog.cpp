@@ -6,6 +6,7 @@
 #include "Game/Characters/StatusIndicator.h"
 #include "Game/Tests/Scripts/MarrowtideTestsImage.h"
 #include "Game/Tests/Scripts/ScriptLog.h"
+#include "Managed/PlimoEngine/Core/Application.h"
 #include "Managed/PlimoEngine/Core/GameObject.h"
 #include "Managed/PlimoEngine/Core/MonoBehaviour.h"
 #include "Managed/PlimoEngine/Rendering/Renderer.h"
