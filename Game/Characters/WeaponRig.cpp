@@ -85,6 +85,8 @@ void WeaponRig::EjectWeapon(PE::Vector3 point)
     const PE::Vector3 position = get_Position();
     Ref<Debris> copy =
         CastCopy<Debris>(PE::Object::Instantiate(Ref<PE::Object>(ejectPrefab), position, get_Rotation()));
+    // The template may wait inactive beside the character; its copy flies.
+    copy->get_gameObject()->SetActive(true);
     copy->Launch(current->mesh, PE::Vector3::op_Subtraction(position, point).get_normalized());
 }
 

@@ -404,3 +404,209 @@ TEST(CharacterPrefabs, AHitPlaysTheWardensHurtReactionAndItsCueIsInTheCapturedWa
     EXPECT_LT(PeakOfFrames(samples, channels, 0, 19), 0.001f);
     EXPECT_GT(PeakOfFrames(samples, channels, 20, 40), 0.05f);
 }
+
+namespace
+{
+struct WeaponLookCase
+{
+    int modelIndex;
+    const char* weaponType;
+    const char* name;
+    double muzzleReach; // the model's muzzle offset's length
+    std::vector<double> times;
+};
+
+struct FiredShot
+{
+    double time, flash[3], hand[3];
+};
+} // namespace
+
+// The warden takes up each weapon look of its hand's rig, aims and fires: the aim state comes first, a
+// muzzle flash is put at the look's muzzle point for every shot, each shot leaves at one of the look's
+// times in the fire state (three for the burst rifle), and the weapon's debris copy falls from the hand.
+TEST(CharacterPrefabs, TheWardenAimsAndFiresEachWeaponLookAtItsMuzzleAndShotTimes)
+{
+    const WeaponLookCase cases[] = {
+        {0, "0", "Pistol", std::sqrt(0.18 * 0.18 + 0.02 * 0.02), {0.2}},
+        {1, "1", "Rifle", std::sqrt(0.81 * 0.81 + 0.015 * 0.015), {0.2}},
+        {3, "1", "Burst Rifle", std::sqrt(0.81 * 0.81 + 0.015 * 0.015), {0.2, 0.3, 0.4}},
+    };
+    for (const WeaponLookCase& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const std::string objects =
+            LineupPacer() + "," + CharacterPrefab("warden", 0, 0, 0) + "," + SceneScript(9040, "CharacterFireLog", "MarrowtideTests.dll") +
+            "," + SceneObject(9041, "Fire Driver", {9043}) + "," +
+            SceneBehaviour(9043, 9041, 9040,
+                           std::string(R"(,{"name":"target","type":"string","value":"Warden"},{"name":"modelIndex","type":"int","value":)") +
+                               std::to_string(c.modelIndex) + R"(},{"name":"weaponType","type":"float","value":)" + c.weaponType +
+                               R"(},{"name":"aimAtFrame","type":"int","value":10},{"name":"fireAtFrame","type":"int","value":50})") +
+            // The effects' pool, as the game's scenes hold it, takes the debris back.
+            "," + SceneScript(9050, "ObjectPool", "Marrowtide.dll") + "," + SceneObject(9051, "Object Pool", {9053}) + "," +
+            SceneBehaviour(9053, 9051, 9050, "");
+        BundleFiles files = SampleFiles();
+        SerializeInto(files, "level0", R"({"externals": [{"path": "sharedassets0.assets"}], "objects": [)" + objects + "]}");
+        files["globalgamemanagers"] = PacedManagersWithTestScripts("0.02");
+        const PlayerRun run = RunPlayer(MakeBundle(std::string("FiringWarden") + std::to_string(c.modelIndex), files, false),
+                                        "-batchmode -frames 1000");
+        ASSERT_EQ(run.status, 0) << run.output;
+        EXPECT_FALSE(MentionsAnyOf(run.output, {"rror", "xception", "missing", "not valid", "no armed", "could not be loaded"})) << run.output;
+        ASSERT_NE(run.output.find(std::string("fire log: aiming the ") + c.name + " at frame 10"), std::string::npos) << run.output;
+        int aimedAt = 0, endedAt = 0;
+        std::vector<FiredShot> shots;
+        std::vector<double> debris;
+        std::istringstream lines(run.output);
+        std::string line;
+        while (std::getline(lines, line))
+        {
+            int frame = 0;
+            FiredShot shot{};
+            double height = 0;
+            if (std::sscanf(line.c_str(), "fire log: in the aim state at frame %d", &frame) == 1)
+                aimedAt = frame;
+            else if (std::sscanf(line.c_str(), "fire log: fire ended at frame %d", &frame) == 1)
+                endedAt = frame;
+            else if (std::sscanf(line.c_str(), "fire log: shot at frame %d time %lf flash %lf %lf %lf hand %lf %lf %lf", &frame, &shot.time,
+                                 &shot.flash[0], &shot.flash[1], &shot.flash[2], &shot.hand[0], &shot.hand[1], &shot.hand[2]) == 8)
+                shots.push_back(shot);
+            else if (std::sscanf(line.c_str(), "fire log: debris at frame %d height %lf", &frame, &height) == 2)
+                debris.push_back(height);
+        }
+        EXPECT_GT(aimedAt, 10);
+        EXPECT_LT(aimedAt, 50) << run.output;
+        ASSERT_EQ(shots.size(), c.times.size()) << run.output;
+        for (size_t i = 0; i < shots.size(); ++i)
+        {
+            SCOPED_TRACE(i);
+            // Paced at 0.02 s a frame through the 1 s fire clip: within a frame's step of the look's time.
+            EXPECT_GE(shots[i].time, c.times[i]);
+            EXPECT_LT(shots[i].time, c.times[i] + 0.03);
+            const double reach = std::sqrt(std::pow(shots[i].flash[0] - shots[i].hand[0], 2) + std::pow(shots[i].flash[1] - shots[i].hand[1], 2) +
+                                           std::pow(shots[i].flash[2] - shots[i].hand[2], 2));
+            EXPECT_NEAR(reach, c.muzzleReach, 0.01);
+            EXPECT_GT(shots[i].hand[1], 0.6) << "the hand is at the body's height";
+        }
+        EXPECT_GT(endedAt, 50 + 45) << run.output;
+        // The debris copy leaves from the hand and falls to the ground, where it is put away.
+        ASSERT_GE(debris.size(), 3u) << run.output;
+        EXPECT_GT(debris.front(), 0.5);
+        EXPECT_LT(debris.back(), debris.front());
+    }
+}
+
+// The line-up's people and creatures carry their game components: each NPC its health, reach, four hit
+// zones and statistics, each creature its attack statistics, two hit zones and its body as driver, and
+// every ground marker its status indicator, whose alert recolours the marker.
+TEST(CharacterPrefabs, TheLineUpCarriesItsCombatantsAndStatusIndicators)
+{
+    std::string objects = LineupStage(3.4, 0) + "," + LineupPacer();
+    for (int i = 0; i < 8; ++i)
+        objects += "," + CharacterPrefab(kLineupKinds[i], i, -4.9 + 1.4 * i, 0);
+    objects += "," + SceneScript(9040, "CharacterPartsLog", "MarrowtideTests.dll") + "," + SceneObject(9041, "Parts Log", {9043}) + "," +
+               SceneBehaviour(9043, 9041, 9040,
+                              R"(,{"name":"targets","type":"string","value":"Raider,Gunner,Guard,Trader,QuestGiver,Hound,Brute"},{"name":"logAtFrame","type":"int","value":5})");
+    BundleFiles files = SampleFiles();
+    SerializeInto(files, "level0", R"({"externals": [{"path": "sharedassets0.assets"}], "objects": [)" + objects + "]}");
+    files["globalgamemanagers"] = PacedManagersWithTestScripts("0.02");
+    const PlayerRun run = RunPlayer(MakeBundle("LineupParts", files, false), "-batchmode -frames 8");
+    ASSERT_EQ(run.status, 0) << run.output;
+    EXPECT_FALSE(MentionsAnyOf(run.output, {"rror", "xception", "missing", "not valid", "no combatant", "could not be loaded"})) << run.output;
+    struct PartsCase
+    {
+        const char* name;
+        const char* kind;
+        int zones;
+    };
+    const PartsCase cases[] = {{"Raider", "NpcCharacter", 4}, {"Gunner", "NpcCharacter", 4},   {"Guard", "NpcCharacter", 4},
+                               {"Trader", "NpcCharacter", 4}, {"QuestGiver", "NpcCharacter", 4}, {"Hound", "Creature", 2},
+                               {"Brute", "Creature", 2}};
+    for (const PartsCase& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const size_t at = run.output.find(std::string("parts log: ") + c.name + " " + c.kind + " health ");
+        ASSERT_NE(at, std::string::npos) << run.output;
+        const std::string line = run.output.substr(at, run.output.find('\n', at) - at);
+        double health = 0, radius = 0, reach = 0;
+        int zones = 0, filled = 0;
+        ASSERT_EQ(std::sscanf(line.c_str() + line.find(" health "), " health %lf radius %lf reach %lf zones %d filled %d", &health, &radius,
+                              &reach, &zones, &filled),
+                  5)
+            << line;
+        EXPECT_GT(health, 0);
+        EXPECT_GT(radius, 0);
+        EXPECT_GE(reach, radius);
+        EXPECT_EQ(zones, c.zones);
+        EXPECT_EQ(filled, c.zones) << "every zone has its factors";
+        if (std::strcmp(c.kind, "Creature") == 0)
+        {
+            double low = 0, high = 0, hit = 0;
+            ASSERT_EQ(std::sscanf(line.c_str() + line.find(" damage "), " damage %lf %lf hitChance %lf", &low, &high, &hit), 3) << line;
+            EXPECT_GT(low, 0);
+            EXPECT_GT(high, low);
+            EXPECT_GT(hit, 0);
+            EXPECT_LE(hit, 1);
+            EXPECT_NE(line.find(" driver yes"), std::string::npos) << line;
+        }
+        else
+        {
+            int points = 0;
+            double skill = 0;
+            ASSERT_EQ(std::sscanf(line.c_str() + line.find(" actionPoints "), " actionPoints %d skill %lf", &points, &skill), 2) << line;
+            EXPECT_GT(points, 0);
+            EXPECT_GT(skill, 0);
+        }
+        // The marker shows the normal colour from the start, and the alert's red once alerted.
+        double r = 0, g = 0, b = 0, ar = 0, ag = 0, ab = 0;
+        EXPECT_NE(line.find(" renderer yes"), std::string::npos) << line;
+        ASSERT_EQ(std::sscanf(line.c_str() + line.find(" marker "), " marker %lf %lf %lf alert %lf %lf %lf", &r, &g, &b, &ar, &ag, &ab), 6)
+            << line;
+        EXPECT_FALSE(r == ar && g == ag && b == ab) << line;
+        EXPECT_GT(ar, 0.8);
+        EXPECT_LT(ag, 0.3);
+    }
+}
+
+// The warden's blob shadow lies under it without a shadow light, and is pushed the light's shadow
+// distance away from a light shining towards +x, on the ground, as the warden's animator places it; the
+// warden's player character, mover and turner are there for the animator to read.
+TEST(CharacterPrefabs, TheWardensBlobShadowIsPushedAwayFromTheShadowLight)
+{
+    struct ShadowCase
+    {
+        const char* name;
+        bool light;
+        double x;
+    };
+    const ShadowCase cases[] = {{"no light", false, 0.0}, {"light towards +x", true, 0.6}};
+    for (const ShadowCase& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        std::string objects = LineupPacer() + "," + CharacterPrefab("warden", 0, 0, 0) + "," +
+                              R"({"localIdentifier":9060,"classID":115,"className":"MonoScript","version":4,"fields":[{"name":"m_Name","type":"string","align":true,"value":"TransformLogger"},{"name":"m_ExecutionOrder","type":"int","value":0},{"name":"m_ClassName","type":"string","align":true,"value":"TransformLogger"},{"name":"m_Namespace","type":"string","align":true,"value":"PlimoPlayerTests"},{"name":"m_AssemblyName","type":"string","align":true,"value":"PlimoPlayerTests.dll"},{"name":"m_IsEditorScript","type":"bool","value":false}]},)" +
+                              SceneObject(9061, "Shadow Logger", {9063}) + "," +
+                              SceneBehaviour(9063, 9061, 9060, R"(,{"name":"paths","type":"string","value":"Warden/Blob Shadow"},{"name":"quitAtFrame","type":"int","value":12})");
+        if (c.light)
+            objects += "," + SceneScript(9070, "ShadowLight", "Marrowtide.dll") + "," +
+                       Replaced(SceneObject(9071, "Shadow Light", {9073}), R"("value":{"x":0,"y":0,"z":0,"w":1})",
+                                R"("value":{"x":0,"y":0.70710678,"z":0,"w":0.70710678})") +
+                       "," + SceneBehaviour(9073, 9071, 9070, R"(,{"name":"shadowDistance","type":"float","value":0.6})");
+        // The warden's animator works once the warden is revealed, as the level's revealer of the player does.
+        objects += "," + SceneScript(9080, "FogRevealer", "Marrowtide.dll") + "," + SceneObject(9081, "Revealer", {9083}) + "," +
+                   SceneBehaviour(9083, 9081, 9080, R"(,{"name":"combatant","type":"PPtr<$Combatant>","value":{"fileID":0,"pathID":150922}},{"name":"radius","type":"float","value":6})");
+        BundleFiles files = SampleFiles();
+        SerializeInto(files, "level0", R"({"externals": [{"path": "sharedassets0.assets"}], "objects": [)" + objects + "]}");
+        files["globalgamemanagers"] = PacedManagersWithTestScripts("0.02");
+        const PlayerRun run = RunPlayer(MakeBundle(std::string("ShadowedWarden") + (c.light ? "Lit" : "Unlit"), files, false),
+                                        "-batchmode -frames 100");
+        ASSERT_EQ(run.status, 0) << run.output;
+        EXPECT_FALSE(MentionsAnyOf(run.output, {"rror", "xception", "missing", "not valid", "could not be loaded"})) << run.output;
+        const size_t at = run.output.find("frame 10 Warden/Blob Shadow p (");
+        ASSERT_NE(at, std::string::npos) << run.output;
+        double x = 0, y = 0, z = 0;
+        ASSERT_EQ(std::sscanf(run.output.c_str() + run.output.find(" w (", at), " w (%lf, %lf, %lf)", &x, &y, &z), 3) << run.output;
+        EXPECT_NEAR(x, c.x, 0.01) << run.output;
+        EXPECT_NEAR(z, 0.0, 0.01);
+        EXPECT_LT(y, 0.05) << "on the ground";
+    }
+}

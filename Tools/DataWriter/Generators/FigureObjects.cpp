@@ -40,7 +40,7 @@ std::string Vector(const char* name, const char* type, const std::vector<double>
            R"(], "value": {)" + value + "}}";
 }
 
-std::string GameObjectRecord(int64_t id, const std::string& name, const std::vector<int64_t>& components)
+std::string GameObjectRecord(int64_t id, const std::string& name, const std::vector<int64_t>& components, bool active = true)
 {
     std::string list;
     for (size_t i = 0; i < components.size(); ++i)
@@ -49,7 +49,8 @@ std::string GameObjectRecord(int64_t id, const std::string& name, const std::vec
     return R"({"localIdentifier": )" + std::to_string(id) +
            R"(, "classID": 1, "className": "GameObject", "version": 5, "fields": [{"name": "m_Component", "type": "vector", "element": {"type": "ComponentPair", "fields": [{"name": "component", "type": "PPtr<Component>"}]}, "value": [)" +
            list + R"(]}, {"name": "m_Layer", "type": "unsigned int", "value": 0}, {"name": "m_Name", "type": "string", "value": )" +
-           Text(quoted) + R"(}, {"name": "m_Tag", "type": "UInt16", "value": 0}, {"name": "m_IsActive", "type": "bool", "align": true, "value": true}]})";
+           Text(quoted) + R"(}, {"name": "m_Tag", "type": "UInt16", "value": 0}, {"name": "m_IsActive", "type": "bool", "align": true, "value": )" +
+           (active ? "true" : "false") + "}]}";
 }
 
 std::string TransformRecord(int64_t id, int64_t gameObject, const double* position, const std::vector<int64_t>& children,
@@ -136,7 +137,7 @@ bool ExpandFigureObjects(const rapidjson::Value& description, rapidjson::Value& 
         return false;
     if (!hand.empty() && figure.Find(hand) < 0)
         return reader.Fail("hand", "names no bone of the figure (\"" + hand + "\")");
-    std::vector<int64_t> extra;
+    std::vector<int64_t> extra, handExtra;
     const rapidjson::Value* extraList = nullptr;
     if (!reader.List("components", extraList, false))
         return false;
@@ -146,6 +147,17 @@ bool ExpandFigureObjects(const rapidjson::Value& description, rapidjson::Value& 
             return reader.Fail("components", "must list the local identifiers of the root's further components");
         extra.push_back((*extraList)[i].GetInt64());
     }
+    const rapidjson::Value* handList = nullptr;
+    if (!reader.List("handComponents", handList, false))
+        return false;
+    for (rapidjson::SizeType i = 0; handList != nullptr && i < handList->Size(); ++i)
+    {
+        if (!(*handList)[i].IsInt64())
+            return reader.Fail("handComponents", "must list the local identifiers of the hand object's further components");
+        handExtra.push_back((*handList)[i].GetInt64());
+    }
+    if (!handExtra.empty() && hand.empty())
+        return reader.Fail("handComponents", "needs a hand to put them on");
     std::vector<std::pair<std::string, int>> anchors;
     if (const rapidjson::Value* list = reader.Member("anchors"))
     {
@@ -166,6 +178,7 @@ bool ExpandFigureObjects(const rapidjson::Value& description, rapidjson::Value& 
         int bone = 0;
         double position[3] = {0, 0, 0};
         std::vector<int64_t> components;
+        bool active = true;
     };
     std::vector<Attachment> attachments;
     const rapidjson::Value* attachmentList = nullptr;
@@ -179,7 +192,8 @@ bool ExpandFigureObjects(const rapidjson::Value& description, rapidjson::Value& 
         const rapidjson::Value* more = nullptr;
         if (!part.Valid() || !part.String("name", "Part", attachment.name) || !part.String("bone", "", bone) ||
             !ReadReference(part, "mesh", attachment.mesh, true) || !ReadReferences(part, "materials", attachment.materials) ||
-            !part.Numbers("position", 3, zero, -1e6, 1e6, attachment.position) || !part.List("components", more, false))
+            !part.Numbers("position", 3, zero, -1e6, 1e6, attachment.position) || !part.List("components", more, false) ||
+            !part.Bool("active", true, attachment.active))
             return false;
         attachment.bone = bone.empty() ? 0 : figure.Find(bone);
         if (attachment.bone < 0)
@@ -280,7 +294,9 @@ bool ExpandFigureObjects(const rapidjson::Value& description, rapidjson::Value& 
     if (holds)
     {
         const size_t handBone = size_t(figure.Find(hand));
-        texts.push_back(GameObjectRecord(handObject, "WeaponHand", {handTransform, handFilter, handRenderer}));
+        std::vector<int64_t> handComponents{handTransform, handFilter, handRenderer};
+        handComponents.insert(handComponents.end(), handExtra.begin(), handExtra.end());
+        texts.push_back(GameObjectRecord(handObject, "WeaponHand", handComponents));
         // A grip a little past the wrist, along the arm.
         const double* wrist = figure.bones[handBone].local;
         const double grip[3] = {wrist[0] * 0.4, wrist[1] * 0.4, wrist[2] * 0.4};
@@ -304,7 +320,7 @@ bool ExpandFigureObjects(const rapidjson::Value& description, rapidjson::Value& 
         const int64_t id = attachmentIds[a];
         std::vector<int64_t> components{id + 1, id + 2, id + 3};
         components.insert(components.end(), attachments[a].components.begin(), attachments[a].components.end());
-        texts.push_back(GameObjectRecord(id, attachments[a].name, components));
+        texts.push_back(GameObjectRecord(id, attachments[a].name, components, attachments[a].active));
         texts.push_back(TransformRecord(id + 1, id, attachments[a].position, {}, transformOf(size_t(attachments[a].bone))));
         texts.push_back(R"({"localIdentifier": )" + std::to_string(id + 2) +
                         R"(, "classID": 33, "className": "MeshFilter", "version": 1, "fields": [{"name": "m_GameObject", "type": "PPtr<GameObject>", "value": )" +

@@ -11,9 +11,10 @@
 //  "avatar": {"fileID": 0, "pathID": 1}, "controller": {"fileID": 0, "pathID": 9},       optional Animator
 //  "position": [x, y, z], "components": [7290, 7291],      further components of the root, described apart
 //  "hand": "RightHand", "handMesh": {...}, "handMaterials": [...],                        the weapon's holder
+//  "handComponents": [7295],                               further components of the hand object
 //  "anchors": {"Hat": "Head", "Pack": "UpperChest"},                                     detachable parts
 //  "attachments": [{"name": "Shadow", "bone": "", "mesh": {...}, "materials": [...],       shown parts, under
-//                   "position": [x, y, z], "components": [ids]}]}                           a bone or the root
+//                   "position": [x, y, z], "components": [ids], "active": true}]}           a bone or the root
 // Identifiers follow one another from firstIdentifier: each bone's game object and transform in the
 // figure's order (the root first, at "position"), then the "Body" object's game object, transform and
 // skinned mesh renderer (bones in the figure's order, the hips its root bone), the root's Animator when

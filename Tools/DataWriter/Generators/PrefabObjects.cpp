@@ -55,7 +55,7 @@ void Renumber(rapidjson::Value& value, const PrefabNumbering& numbering)
             member.value.SetInt64(numbering.Renumbered(member.value.GetInt64()));
         else if (std::strcmp(name, "firstIdentifier") == 0 && member.value.IsInt64())
             member.value.SetInt64(member.value.GetInt64() + numbering.identifiers);
-        else if (std::strcmp(name, "components") == 0 && member.value.IsArray())
+        else if ((std::strcmp(name, "components") == 0 || std::strcmp(name, "handComponents") == 0) && member.value.IsArray())
         {
             for (rapidjson::Value& id : member.value.GetArray())
                 if (id.IsInt64())
