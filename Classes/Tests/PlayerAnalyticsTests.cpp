@@ -152,12 +152,12 @@ fs::path AnalyticsBundle(const std::string& name, unsigned port)
                         R"({"name": "m_TestConfigUrl", "type": "string", "value": ")" + base + R"(/config"})");
     BundleFiles files = SampleFiles();
     files["globalgamemanagers"] = Serialize(managers);
-    // The listener rides on the quitting object (19) as component 24 with script asset 23 (stored first).
+    // The listener rides on the quitting object (20) as component 24 with script asset 23 (stored first).
     std::string level = WithComponentOn(SampleLevelWithTestScript("QuitAtFrame", R"(,
-    {"name": "frames", "type": "int", "value": 3000})"), 19, 24);
+    {"name": "frames", "type": "int", "value": 3000})"), 20, 24);
     level.insert(level.rfind(']'),
                  MonoScriptDescription(23, "RemoteSettingsListener", "PlimoPlayerTests", "PlimoPlayerTests.dll") +
-                     ScriptComponentOnGameObject(24, 19, 23));
+                     ScriptComponentOnGameObject(24, 20, 23));
     files["level0"] = Serialize(level);
     return MakeBundle(name, files, false);
 }

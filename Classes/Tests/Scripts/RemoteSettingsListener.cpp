@@ -1,4 +1,4 @@
-// RemoteSettingsListener: joins the remote settings' update event when it wakes and logs each call it
+// RemoteSettingsListener: joins the remote settings' update event when it wakes (logging that it does) and logs each call it
 // hears, with the frame count, whether it came on the main thread and whether the crash context's session
 // names the analytics user the client sends (compared here: no identifier reaches the log).
 
@@ -43,6 +43,9 @@ void RemoteSettingsListener::Awake()
                                          brenic::Ref<RemoteSettingsListener>(this), method);
     PlimoEngine::RemoteSettings::updated = brenic::CastClass<PlimoEngine::RemoteSettings::UpdatedEventHandler>(
         System::Delegate::Combine(PlimoEngine::RemoteSettings::updated, handler));
+    PlimoEngine::Debug::Log(brenic::Strings::FromUtf8(PlimoEngine::RemoteSettings::updated != nullptr
+                                                          ? "RemoteSettingsListener: listening"
+                                                          : "RemoteSettingsListener: cannot listen"));
 }
 
 void RemoteSettingsListener::OnRemoteSettingsUpdated()
