@@ -1,6 +1,7 @@
-// RemoteSettingsListener: joins the remote settings' update event when it wakes (logging that it does) and logs each call it
-// hears, with the frame count, whether it came on the main thread and whether the crash context's session
-// names the analytics user the client sends (compared here: no identifier reaches the log).
+// RemoteSettingsListener: joins the remote settings' update event when it wakes (logging that it does)
+// and logs each call it hears, with the frame count, whether it came on the main thread and whether the
+// crash context's session names the analytics user the client sends (compared here: no identifier
+// reaches the log).
 
 #include "Classes/Tests/Scripts/PlimoPlayerTestsImage.h"
 #include "Managed/PlimoEngine/Core/Application.h"
