@@ -8,7 +8,11 @@
 #include "Runtime/Core/Initialization/RuntimeInitializeAndCleanup.h"
 #include "Runtime/Core/Memory/MemoryManager.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/Networking/Connect/ConnectClient.h"
 #include "Runtime/Networking/Connect/ConnectDeviceInfo.h"
+#include "Runtime/Networking/Connect/PlimoConnectSettings.h"
+#include "Runtime/SceneGraph/Managers/GameManager.h"
+#include "Runtime/SceneGraph/Testing/ObjectModelTestEnvironment.h"
 #include "Runtime/Serialization/Async/AsyncOperation.h"
 
 #include <gtest/gtest.h>
@@ -84,6 +88,40 @@ TEST(CrashContext, SessionEventsReplaceTheIdentifiersInPlace)
     EXPECT_STREQ(record.graphicsText, "llvmpipe");
     caps.rendererString = saved;
     ResetCrashRecordForTests();
+}
+
+// With connect settings the session's record names the analytics user the client sends in its header.
+TEST(CrashContext, TheSessionRecordsTheAnalyticsUserOfTheClient)
+{
+    if (RunCaseInOwnProcess())
+        return;
+    ObjectModelTestEnvironment objectModel;
+    objectModel.SetUp();
+    PlimoConnectSettings* settings = static_cast<PlimoConnectSettings*>(
+        Object::CreateObjectOfType(PlimoConnectSettings::GetClassTypeRecord(), 0, kMemBaseObject));
+    ASSERT_NE(settings, nullptr);
+    SetGameManager(kPlimoConnectSettings, settings);
+    // The id the client has settled on this run (kept so that no preference file is written here).
+    settings->GetCloudUserIdCache() = "5f3e0a1b2c4d6e7f8091a2b3c4d5e6f7";
+    ResetCrashRecordForTests();
+    const PlimoEngine::Connect::ConnectDeviceSourceFunction previousSource =
+        PlimoEngine::Connect::GetConnectDeviceSource();
+    const PlimoEngine::Connect::RemoteSettingsUpdatedFunction previousUpdate =
+        PlimoEngine::Connect::GetRemoteSettingsUpdatedFunction();
+    InstallConnectDeviceInformation();
+    const core::string clientUser = PlimoEngine::Connect::GetCloudUserId();
+    EXPECT_STREQ(clientUser.c_str(), "5f3e0a1b2c4d6e7f8091a2b3c4d5e6f7");
+    RefreshCrashContextSession(1, 99, 0);
+    const ManagedExceptionCrashRecord& record = GetManagedExceptionCrashRecord();
+    EXPECT_STREQ(record.cloudUserIdentifierText, clientUser.c_str());
+    EXPECT_STREQ(record.deviceIdentifierText, PlimoEngine::Connect::GetDeviceUniqueId().c_str());
+    EXPECT_EQ(record.sessionIdentifier, 99u);
+    PlimoEngine::Connect::SetConnectDeviceSource(previousSource);
+    PlimoEngine::Connect::SetRemoteSettingsUpdatedFunction(previousUpdate);
+    ResetCrashRecordForTests();
+    SetGameManager(kPlimoConnectSettings, nullptr);
+    Object::DestroyAndFree(settings);
+    objectModel.TearDown();
 }
 
 TEST(CrashContext, CallbacksRegisterAtRuntimeInitialisation)

@@ -138,7 +138,8 @@ private:
 };
 
 // The sample project with the connect settings in test mode, naming the server's routes, and a scene
-// that quits after enough frames for the configuration and the first posts.
+// that quits after enough frames for the configuration and the first posts, with a script that listens
+// to the remote settings' updates.
 fs::path AnalyticsBundle(const std::string& name, unsigned port)
 {
     const std::string base = "http://127.0.0.1:" + std::to_string(port);
@@ -151,8 +152,13 @@ fs::path AnalyticsBundle(const std::string& name, unsigned port)
                         R"({"name": "m_TestConfigUrl", "type": "string", "value": ")" + base + R"(/config"})");
     BundleFiles files = SampleFiles();
     files["globalgamemanagers"] = Serialize(managers);
-    files["level0"] = Serialize(SampleLevelWithTestScript("QuitAtFrame", R"(,
-    {"name": "frames", "type": "int", "value": 3000})"));
+    // The listener rides on the quitting object (20) as component 24 with script asset 23 (stored first).
+    std::string level = WithComponentOn(SampleLevelWithTestScript("QuitAtFrame", R"(,
+    {"name": "frames", "type": "int", "value": 3000})"), 20, 24);
+    level.insert(level.rfind(']'),
+                 MonoScriptDescription(23, "RemoteSettingsListener", "PlimoPlayerTests", "PlimoPlayerTests.dll") +
+                     ScriptComponentOnGameObject(24, 20, 23));
+    files["level0"] = Serialize(level);
     return MakeBundle(name, files, false);
 }
 
@@ -246,6 +252,12 @@ TEST(PlayerAnalytics, FourRunsFetchRevalidateReportArchiveAndDeliver)
     EXPECT_LT(start, install);
     EXPECT_LT(install, device);
     EXPECT_NE(firstBodies.find("\"plimo_ver\":\"2017.1.0z3\""), std::string::npos);
+    // The configuration's "prefs" reach the scripts' update event on the main thread, after the session
+    // gave the crash context the client's user.
+    EXPECT_NE(first.output.find("RemoteSettingsListener: updated at frame"), std::string::npos) << first.output;
+    EXPECT_NE(first.output.find("on the main thread, crash user the client's"), std::string::npos) << first.output;
+    EXPECT_EQ(first.output.find("on the other thread"), std::string::npos) << first.output;
+    EXPECT_EQ(first.output.find("crash user other"), std::string::npos) << first.output;
     // No identifier or header value reaches the log.
     for (const PlayerRun* run : {&first})
     {

@@ -12,6 +12,25 @@ namespace PlimoEngine
 {
 namespace CloudWebService
 {
+WebRequestUploadHandler::WebRequestUploadHandler(const void* body, uint64_t size)
+{
+    if (body == nullptr || size == 0)
+        return;
+    // A body too large to copy fails the read, and so the post, instead of the process.
+    m_Body = static_cast<uint8_t*>(
+        AllocateWithLabel(size_t(size), 16, kMemWebRequest, kAllocateOptionMayFail));
+    if (m_Body == nullptr)
+        return;
+    std::memcpy(m_Body, body, size_t(size));
+    m_Size = size;
+}
+
+WebRequestUploadHandler::~WebRequestUploadHandler()
+{
+    if (m_Body != nullptr)
+        FreeWithLabel(m_Body, kMemWebRequest);
+}
+
 uint32_t WebRequestUploadHandler::Read(void* destination, uint32_t size, uint32_t count)
 {
     if (m_Body == nullptr || m_Size == 0)
@@ -197,7 +216,8 @@ bool WebRequestRestClient::IsDone() const
 
 void WebRequestRestClient::Abort()
 {
-    if (m_Request != nullptr && m_Request->GetState() == kWebRequestInProgress)
+    // A request begun but not yet sending is aborted too, so that it does not go out after its owner.
+    if (m_Request != nullptr && !IsDone())
         m_Request->Abort();
     Cleanup();
 }

@@ -48,7 +48,7 @@ public:
     RestClient() : m_Url(kMemWebRequest) {}
 
     void SetUrl(const core::string& url) override { m_Url = url; }
-    // The bytes are borrowed: they stay alive until the request is finished.
+    // The bytes are borrowed until the next Get or Post, which copies them into its request.
     void SetBody(const void* body, size_t size) override
     {
         m_Body = body;
@@ -83,14 +83,14 @@ protected:
     HeaderMap m_ResponseHeaders;
 };
 
-// Hands out a borrowed body without copying it.
+// Hands out its own copy of the body: the request may still read it on the transport thread after the
+// client and whoever lent the body are gone (a handler freed with a post in flight).
 class WebRequestUploadHandler : public UploadHandler
 {
 public:
-    WebRequestUploadHandler(const void* body, uint64_t size)
-        : m_Body(static_cast<const uint8_t*>(body)), m_Size(size)
-    {
-    }
+    WebRequestUploadHandler(const void* body, uint64_t size);
+    WebRequestUploadHandler(const WebRequestUploadHandler&) = delete;
+    WebRequestUploadHandler& operator=(const WebRequestUploadHandler&) = delete;
 
     void Rewind() override { m_Position = 0; }
     uint32_t Read(void* destination, uint32_t size, uint32_t count) override;
@@ -102,9 +102,12 @@ public:
     }
     const void* GetData() const { return m_Body; }
 
+protected:
+    ~WebRequestUploadHandler() override;
+
 private:
-    const uint8_t* m_Body;
-    uint64_t m_Size;
+    uint8_t* m_Body = nullptr;
+    uint64_t m_Size = 0;
     uint64_t m_Position = 0;
 };
 

@@ -10,9 +10,12 @@
 #include <gtest/gtest.h>
 
 #include <netinet/in.h>
+#include <poll.h>
 #include <sys/socket.h>
+#include <sys/time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <deque>
@@ -137,16 +140,43 @@ public:
         close(m_Listen);
     }
     std::string URL(const char* path) const { return "http://127.0.0.1:" + std::to_string(m_Port) + path; }
+    // A connection waits to be taken.
+    bool HasCaller() const
+    {
+        pollfd listening{m_Listen, POLLIN, 0};
+        return poll(&listening, 1, 0) == 1;
+    }
     // Takes the connection and reads the request's head.
     bool Accept()
     {
-        m_Connection = accept(m_Listen, nullptr, nullptr);
+        if (m_Connection >= 0)
+            close(m_Connection);
+        // Bounded: a client that never comes fails the test instead of hanging it.
+        pollfd listening{m_Listen, POLLIN, 0};
+        m_Connection = poll(&listening, 1, 10000) == 1 ? accept(m_Listen, nullptr, nullptr) : -1;
         std::string head;
         char byte;
         while (m_Connection >= 0 && head.find("\r\n\r\n") == std::string::npos &&
                recv(m_Connection, &byte, 1, 0) == 1)
             head += byte;
         return m_Connection >= 0;
+    }
+    // Up to length bytes of what follows the head, each wait bounded by a few seconds.
+    std::string Receive(size_t length)
+    {
+        timeval wait{5, 0};
+        setsockopt(m_Connection, SOL_SOCKET, SO_RCVTIMEO, &wait, sizeof(wait));
+        std::string bytes;
+        char chunk[65536];
+        while (bytes.size() < length)
+        {
+            const size_t wanted = std::min(sizeof(chunk), length - bytes.size());
+            const ssize_t got = recv(m_Connection, chunk, wanted, 0);
+            if (got <= 0)
+                break;
+            bytes.append(chunk, size_t(got));
+        }
+        return bytes;
     }
     void Send(const std::string& bytes)
     {

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -195,6 +196,36 @@ TEST_F(RestClientTest, WithoutAWebRequestTheCallFailsAtOnce)
     EXPECT_EQ(listener.calls.load(), 1);
     EXPECT_FALSE(client.HasRequest());
     EXPECT_EQ(client.GetResponseCode(), 0);
+}
+
+// A post may still be under way when its client and the owner of the body are gone (a service handler
+// freed at quit): a later hop, here a 307 that sends the body again, still sends it as it was given.
+TEST_F(RestClientTest, APostOutlivesItsClientAndTheBodyItWasGiven)
+{
+    cloudtest::HeldServer server;
+    const std::string expected = "{\"common\":{\"session\":1}}\n{\"e\":1}\n";
+    char* lent = new char[expected.size()];
+    std::memcpy(lent, expected.data(), expected.size());
+    {
+        WebRequestRestClient client;
+        client.SetUrl(core::string(server.URL("/events").c_str()));
+        client.SetBody(lent, expected.size());
+        client.SetRequestHeader("Content-Type", "application/json");
+        client.Post();
+        ASSERT_TRUE(server.Accept());
+        EXPECT_EQ(server.Receive(expected.size()), expected);
+    }
+    std::memset(lent, 'x', expected.size());
+    delete[] lent;
+    server.Send("HTTP/1.1 307 Temporary Redirect\r\nLocation: " + server.URL("/again") +
+                "\r\nContent-Length: 0\r\nConnection: close\r\n\r\n");
+    server.Close();
+    // The redirect is resolved on the main thread.
+    ASSERT_TRUE(cloudtest::WaitUntil([&] { return server.HasCaller(); }));
+    ASSERT_TRUE(server.Accept());
+    EXPECT_EQ(server.Receive(expected.size()), expected);
+    server.Send("HTTP/1.1 200 OK\r\nContent-Length: 0\r\nConnection: close\r\n\r\n");
+    server.Close();
 }
 
 TEST_F(RestClientTest, UploadReadsOfTheBorrowedBody)
