@@ -169,9 +169,44 @@ bool CloudServiceHandler::CloseEventSession()
     return m_Producer.Close();
 }
 
+namespace
+{
+bool SameDispatch(const DataDispatcherConfig& a, const DataDispatcherConfig& b)
+{
+    if (a.format != b.format || a.maxEventsPerRequest != b.maxEventsPerRequest ||
+        a.archivedSessionExpiry != b.archivedSessionExpiry || a.maxContinuousRequests != b.maxContinuousRequests ||
+        a.continuousLimitWait != b.continuousLimitWait || a.headerKey != b.headerKey || a.commonKey != b.commonKey ||
+        a.eventsKey != b.eventsKey || a.url1 != b.url1 || a.url2 != b.url2 ||
+        a.retryDelays.size() != b.retryDelays.size())
+        return false;
+    for (size_t i = 0; i < a.retryDelays.size(); ++i)
+        if (a.retryDelays[i] != b.retryDelays[i])
+            return false;
+    return true;
+}
+
+bool SameHeaders(const WebHeaderList& applied, const WebRequestRestHeaderMap* extraHeaders)
+{
+    const size_t count = extraHeaders != nullptr ? extraHeaders->GetHeaders().size() : 0;
+    if (applied.size() != count)
+        return false;
+    for (size_t i = 0; i < count; ++i)
+    {
+        const WebHeaderPair& header = extraHeaders->GetHeaders()[i];
+        if (applied[i].name != header.name || applied[i].value != header.value)
+            return false;
+    }
+    return true;
+}
+} // namespace
+
 bool CloudServiceHandler::SetConfig(const DataDispatcherConfig& config,
                                     const WebRequestRestHeaderMap* extraHeaders)
 {
+    // While the dispatcher runs, its worker reads the configuration and the client's headers: a session
+    // that starts again with the same settings, the usual case, writes nothing under it.
+    if (m_Dispatcher.IsRunning() && SameDispatch(m_Config, config) && SameHeaders(m_AppliedHeaders, extraHeaders))
+        return true;
     m_Config.format = config.format;
     m_Config.maxEventsPerRequest = config.maxEventsPerRequest;
     m_Config.archivedSessionExpiry = config.archivedSessionExpiry;
@@ -183,9 +218,13 @@ bool CloudServiceHandler::SetConfig(const DataDispatcherConfig& config,
     m_Config.url1 = config.url1;
     m_Config.url2 = config.url2;
     m_Config.retryDelays = config.retryDelays;
+    m_AppliedHeaders.clear();
     if (extraHeaders != nullptr)
         for (const WebHeaderPair& header : extraHeaders->GetHeaders())
+        {
             m_Client.SetRequestHeader(header.name.c_str(), header.value.c_str());
+            m_AppliedHeaders.push_back(header);
+        }
     return m_Dispatcher.Start(&m_Config);
 }
 

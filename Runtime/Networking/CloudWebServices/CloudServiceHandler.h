@@ -118,6 +118,8 @@ private:
     core::string m_ServiceFolder;
     core::string m_ArchiveFolder;
     DataDispatcherConfig m_Config;
+    // The extra headers the last configuration set on the client, read on the main thread only.
+    WebHeaderList m_AppliedHeaders;
     CloudJobScheduler m_Scheduler;
     DataProducer m_Producer;
     WebRequestRestClient m_Client;
