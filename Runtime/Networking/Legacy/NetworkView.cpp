@@ -1,5 +1,6 @@
 #include "Runtime/Networking/Legacy/NetworkView.h"
 
+#include "Runtime/Networking/Legacy/NetworkManager.h"
 #include "Runtime/SceneGraph/Behaviours/BehaviourTransfer.h"
 #include "Runtime/SceneGraph/Types/ClassRegistration.h"
 
@@ -39,6 +40,18 @@ void NetworkView::ResetDefaults()
     m_StateSynchronization = kReliableDeltaCompressed;
     m_Observed = PPtr<Component>();
     m_ViewID = NetworkViewID();
+}
+
+void NetworkView::RegisterWithManager()
+{
+    if (NetworkManager* manager = GetNetworkManager())
+        manager->AddNetworkView(*this, m_ViewID, m_StateSynchronization != kSynchronizationOff);
+}
+
+void NetworkView::UnregisterFromManager()
+{
+    if (NetworkManager* manager = GetNetworkManager())
+        manager->RemoveNetworkView(*this);
 }
 
 template <class TransferFunction>

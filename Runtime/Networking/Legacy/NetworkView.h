@@ -31,6 +31,10 @@ public:
 
     void ResetDefaults() override;
 
+    // While active and enabled the view is known to the loaded network manager by its identifier.
+    void RegisterWithManager() override;
+    void UnregisterFromManager() override;
+
     int32_t m_StateSynchronization = kReliableDeltaCompressed;
     PPtr<Component> m_Observed;
     NetworkViewID m_ViewID;
