@@ -90,7 +90,8 @@ TEST(PlayerNetworkSettings, TheBundlesSettingsAndViewAreLoaded)
     EXPECT_NE(run.output.find("NetworkSettingsReporter: prefab 12345678 00000002 00000003 00000004 set 1"),
               std::string::npos)
         << run.output;
-    EXPECT_NE(run.output.find("NetworkSettingsReporter: view sync 2 observed Transform id 7 type 1 prefix 0 known 1"),
+    EXPECT_NE(run.output.find(
+                  "NetworkSettingsReporter: view sync 2 observed Transform id 7 type 1 prefix 0 known 1"),
               std::string::npos)
         << run.output;
     EXPECT_FALSE(MentionsAnyOf(run.output, {"rror", "arning", "corrupted", "UNREGISTERED"})) << run.output;
@@ -127,29 +128,35 @@ TEST(PlayerNetworkSettings, DamagedCopiesGiveTheirLoadErrorsAndEndCleanly)
     PlayerRun run = RunPlayer(MakeBundle("NetworkSettingsHugeMap", files, false), "-batchmode -frames 100");
     // The read stops at the file's end: the fields before the map are kept, the map stays empty.
     ASSERT_EQ(0, run.status) << run.output;
-    EXPECT_NE(run.output.find("NetworkSettingsHugeMap/Data/globalgamemanagers' is corrupted! Remove it and launch "
-                              "plimo again!\n[Position out of bounds!]"),
-              std::string::npos)
+    EXPECT_NE(
+        run.output.find("NetworkSettingsHugeMap/Data/globalgamemanagers' is corrupted! Remove it and launch "
+                        "plimo again!\n[Position out of bounds!]"),
+        std::string::npos)
         << run.output;
-    EXPECT_NE(run.output.find("Mismatched serialization in the builtin class 'NetworkManager'. (Read 12 bytes but "
-                              "expected 40 bytes)"),
-              std::string::npos)
+    EXPECT_NE(
+        run.output.find("Mismatched serialization in the builtin class 'NetworkManager'. (Read 12 bytes but "
+                        "expected 40 bytes)"),
+        std::string::npos)
         << run.output;
     EXPECT_NE(run.output.find("NetworkSettingsReporter: debug 2 sendrate 20 prefabs 0"), std::string::npos)
         << run.output;
-    EXPECT_NE(run.output.find("NetworkSettingsReporter: view sync 2 observed Transform id 7 type 1 prefix 0 known 1"),
+    EXPECT_NE(run.output.find(
+                  "NetworkSettingsReporter: view sync 2 observed Transform id 7 type 1 prefix 0 known 1"),
               std::string::npos)
         << run.output;
 
     std::string otherClass = NetworkManagersText(kNetworkManagerFields);
-    otherClass = Replaced(otherClass, R"("localIdentifier": 14, "classID": 149, "className": "NetworkManager")",
-                          R"("localIdentifier": 14, "classID": 78, "className": "TagManager")");
+    otherClass =
+        Replaced(otherClass, R"("localIdentifier": 14, "classID": 149, "className": "NetworkManager")",
+                 R"("localIdentifier": 14, "classID": 78, "className": "TagManager")");
     run = RunNetworkBundle("NetworkSettingsOtherClass", otherClass, NetworkLevelText(kNetworkViewFields));
     EXPECT_EQ(1, run.status) << run.output;
-    EXPECT_NE(run.output.find("PlayerInitEngineGraphics: Failed to load NetworkManager (internal index #13)."),
-              std::string::npos)
+    EXPECT_NE(
+        run.output.find("PlayerInitEngineGraphics: Failed to load NetworkManager (internal index #13)."),
+        std::string::npos)
         << run.output;
     EXPECT_NE(run.output.find("gfx intialization failed"), std::string::npos) << run.output;
     EXPECT_EQ(run.output.find("NetworkSettingsReporter"), std::string::npos) << run.output;
-    EXPECT_FALSE(MentionsAnyOf(run.output, {"AddressSanitizer", "runtime error", "Segmentation"})) << run.output;
+    EXPECT_FALSE(MentionsAnyOf(run.output, {"AddressSanitizer", "runtime error", "Segmentation"}))
+        << run.output;
 }

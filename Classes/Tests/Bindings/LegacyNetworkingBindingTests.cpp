@@ -222,8 +222,11 @@ TEST(LegacyNetworkingBindings, AStreamWithoutNativeStreamRaises)
         EXPECT_EQ(raised.message, "CHECK_PTR");
     }
     const Raised reading = RaisedBy(
-        [&] { BINDING("PlimoEngine.BitStream::get_isReading()", bool (*)(ScriptingObjectPtr))
-              (detached); });
+        [&]
+        {
+            BINDING("PlimoEngine.BitStream::get_isReading()", bool (*)(ScriptingObjectPtr))
+            (detached);
+        });
     EXPECT_EQ(reading.message, "CHECK_PTR");
     EXPECT_EQ(value, 1);
 }

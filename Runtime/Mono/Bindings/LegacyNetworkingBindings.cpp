@@ -144,7 +144,8 @@ PLIMO_REGISTER_BINDING(NetworkViewID, INTERNAL_CALL_Internal_Compare,
 ScriptingObjectPtr NetworkView_INTERNAL_CALL_Find(NetworkViewID* value)
 {
     const NetworkManager* manager = GetNetworkManager();
-    return Scripting::GetOrCreateScriptingWrapper(manager != nullptr ? manager->FindNetworkView(*value) : nullptr);
+    return Scripting::GetOrCreateScriptingWrapper(manager != nullptr ? manager->FindNetworkView(*value)
+                                                                     : nullptr);
 }
 PLIMO_REGISTER_BINDING(NetworkView, INTERNAL_CALL_Find, NetworkView_INTERNAL_CALL_Find)
 

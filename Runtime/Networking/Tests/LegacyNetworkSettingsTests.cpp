@@ -81,7 +81,8 @@ bool ReadNetworkStreamed(Object& object, dynamic_array<uint8_t>& bytes, uint32_t
     return !transfer.HasError() && consumed == bytes.size();
 }
 
-bool ReadNetworkByTree(Object& object, const TypeTree& tree, dynamic_array<uint8_t>& bytes, uint32_t flags = 0)
+bool ReadNetworkByTree(Object& object, const TypeTree& tree, dynamic_array<uint8_t>& bytes,
+                       uint32_t flags = 0)
 {
     MemoryCacheReader cacher(bytes);
     TypeTreeReadTransfer transfer;
@@ -132,7 +133,6 @@ public:
     }
     int visits = 0;
 };
-
 
 class LegacyNetworkSettingsTest : public testing::Test
 {
