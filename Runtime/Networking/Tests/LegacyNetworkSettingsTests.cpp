@@ -15,6 +15,8 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -23,35 +25,14 @@
 
 namespace
 {
-// Debug level 2, send rate 20 and a map of three entries, the last repeating the first one's GUID.
-const char* const kNetworkSettingsText = R"({"objects": [
-  {"localIdentifier": 1, "classID": 149, "className": "NetworkManager", "version": 1, "fields": [
-    {"name": "m_DebugLevel", "type": "int", "value": 2},
-    {"name": "m_Sendrate", "type": "float", "value": 20.0},
-    {"name": "m_AssetToPrefab", "type": "map", "element": {"type": "pair", "fields": [
-       {"name": "first", "type": "GUID", "fields": [
-         {"name": "data[0]", "type": "unsigned int"}, {"name": "data[1]", "type": "unsigned int"},
-         {"name": "data[2]", "type": "unsigned int"}, {"name": "data[3]", "type": "unsigned int"}]},
-       {"name": "second", "type": "PPtr<GameObject>"}]},
-     "value": [
-       {"first": {"data[0]": 16909060, "data[1]": 5, "data[2]": 6, "data[3]": 7},
-        "second": {"fileID": 17, "pathID": 0}},
-       {"first": {"data[0]": 1, "data[1]": 2, "data[2]": 3, "data[3]": 4},
-        "second": {"fileID": 23, "pathID": 0}},
-       {"first": {"data[0]": 16909060, "data[1]": 5, "data[2]": 6, "data[3]": 7},
-        "second": {"fileID": 99, "pathID": 0}}]}]},
-  {"localIdentifier": 2, "classID": 148, "className": "NetworkView", "version": 1, "fields": [
-    {"name": "m_GameObject", "type": "PPtr<GameObject>", "value": {"fileID": 0, "pathID": 0}},
-    {"name": "m_Enabled", "type": "UInt8", "value": 1, "flags": 257, "align": true},
-    {"name": "m_StateSynchronization", "type": "int", "value": 2},
-    {"name": "m_Observed", "type": "PPtr<Component>", "value": {"fileID": 31, "pathID": 0}},
-    {"name": "m_ViewID", "type": "NetworkViewID", "flags": 16, "fields": [
-       {"name": "m_ID", "type": "unsigned int"}, {"name": "m_Type", "type": "unsigned int"}],
-     "value": {"m_ID": 168496141, "m_Type": 1}}]}]})";
-
+// The data writer's example: a manager with debug level 2, send rate 20 and a map of three entries, the
+// last repeating the first one's GUID, and a view observing a component by scene view ID 168496141.
 std::string NetworkSettingsText()
 {
-    return kNetworkSettingsText;
+    std::ifstream file(std::string(PLIMO_DATAWRITER_EXAMPLES) + "/network-settings.json");
+    std::stringstream text;
+    text << file.rdbuf();
+    return text.str();
 }
 
 const DescribedObject* FindNetworkDescription(const DataDescription& description, int32_t classID)
