@@ -23,6 +23,8 @@
 #include "Runtime/Navigation/Settings/NavMeshProjectSettings.h"
 #include "Runtime/Networking/CloudWebServices/CloudWebServicesManager.h"
 #include "Runtime/Networking/Connect/PlimoConnectSettings.h"
+#include "Runtime/Networking/Legacy/NetworkManager.h"
+#include "Runtime/Networking/Legacy/NetworkView.h"
 #include "Runtime/Particles/Rendering/ParticleSystemRenderer.h"
 #include "Runtime/Particles/System/ParticleSystem.h"
 #include "Runtime/Physics/Colliders/MeshCollider.h"
@@ -153,6 +155,8 @@
     X(Sprite)                                                                                                \
     X(CloudWebServicesManager)                                                                               \
     X(PlimoConnectSettings)                                                                                  \
+    X(NetworkView)                                                                                           \
+    X(NetworkManager)                                                                                        \
     X(RenderSettings)                                                                                        \
     X(LightProbes)                                                                                           \
     X(LightmapSettings)
@@ -168,8 +172,6 @@ namespace
 // final; such a class has no factory yet. When its subsystem lands, its own registration takes over its
 // line in the list below and its home here goes.
 #define PLIMO_CLASSES_TO_COME(X)                                                                             \
-    X(NetworkView)                                                                                           \
-    X(NetworkManager)                                                                                        \
     X(MasterServerInterface)
 
 struct RecordsToCome
@@ -210,7 +212,6 @@ void RegisterEngineClasses()
 {
     TypeRegistry& r = GetTypeRegistry();
     RecordsToCome& c = s_Records;
-    const TypeRecord* behaviour = Behaviour::GetClassTypeRecord();
     const TypeRecord* globalManager = GlobalGameManager::GetClassTypeRecord();
 
     RegisterBuiltinValueTypes(r);
@@ -277,8 +278,8 @@ void RegisterEngineClasses()
     Add(r, GetClassRegistration_SkinnedMeshRenderer());
     Add(r, GetClassRegistration_BuildSettings());
     Add(r, GetClassRegistration_ResourceManager());
-    AddRecord(r, c.NetworkView, "NetworkView", 148, behaviour);
-    AddRecord(r, c.NetworkManager, "NetworkManager", 149, globalManager);
+    Add(r, GetClassRegistration_NetworkView());
+    Add(r, GetClassRegistration_NetworkManager());
     Add(r, GetClassRegistration_PreloadData());
     AddRecord(r, c.MasterServerInterface, "MasterServerInterface", 155, globalManager);
     Add(r, GetClassRegistration_TerrainData());

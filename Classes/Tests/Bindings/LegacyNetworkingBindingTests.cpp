@@ -89,12 +89,22 @@ TEST(LegacyNetworkingBindings, ViewIdentifiersTheirTextOwnerAndLookup)
     auto find = BINDING("PlimoEngine.NetworkView::INTERNAL_CALL_Find(PlimoEngine.NetworkViewID&)",
                         ScriptingObjectPtr(*)(NetworkViewID*));
     EXPECT_EQ(find(&scene), nullptr);
+    // Views are found through the loaded manager; without one every identifier finds none.
+    Object* const previous = GetGameManager(kNetworkManager);
+    NetworkManager* manager = static_cast<NetworkManager*>(
+        Object::CreateObjectOfType(NetworkManager::GetClassTypeRecord(), 0, kMemBaseObject));
+    ASSERT_NE(manager, nullptr);
+    SetGameManager(kNetworkManager, manager);
     GameObject& view = NewGameObject("view");
-    GetNetworkManager().AddNetworkView(view, scene, true);
+    manager->AddNetworkView(view, scene, true);
     EXPECT_EQ(find(&scene), Wrapper(&view));
     EXPECT_EQ(find(&allocated), nullptr);
-    GetNetworkManager().RemoveNetworkView(view);
+    SetGameManager(kNetworkManager, nullptr);
+    EXPECT_EQ(find(&scene), nullptr);
+    manager->RemoveNetworkView(view);
     DestroyImmediate(&view);
+    Object::DestroyAndFree(manager);
+    SetGameManager(kNetworkManager, previous);
 
     EXPECT_EQ(BINDING("PlimoEngine.NetworkMessageInfo::NullNetworkView()", ScriptingObjectPtr(*)())(),
               nullptr);
@@ -212,8 +222,11 @@ TEST(LegacyNetworkingBindings, AStreamWithoutNativeStreamRaises)
         EXPECT_EQ(raised.message, "CHECK_PTR");
     }
     const Raised reading = RaisedBy(
-        [&] { BINDING("PlimoEngine.BitStream::get_isReading()", bool (*)(ScriptingObjectPtr))
-              (detached); });
+        [&]
+        {
+            BINDING("PlimoEngine.BitStream::get_isReading()", bool (*)(ScriptingObjectPtr))
+            (detached);
+        });
     EXPECT_EQ(reading.message, "CHECK_PTR");
     EXPECT_EQ(value, 1);
 }

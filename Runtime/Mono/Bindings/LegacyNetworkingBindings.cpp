@@ -1,5 +1,6 @@
 #include "Runtime/Core/Math/Quaternion.h"
 #include "Runtime/Core/Math/Vector3.h"
+#include "Runtime/Core/Memory/MemoryManager.h"
 #include "Runtime/Mono/Bindings/BindingSupport.h"
 #include "Runtime/Mono/Scripting/ScriptingClass.h"
 #include "Runtime/Mono/ScriptingManager/ScriptingManager.h"
@@ -25,31 +26,50 @@ DeltaStatePacker& BitStreamOf(ScriptingObjectPtr self)
         Scripting::RaiseNullReferenceException("CHECK_PTR");
     return *static_cast<DeltaStatePacker*>(stream);
 }
+// Without a loaded manager the layer answers as a disconnected peer: scene objects' identifiers belong to
+// the server (index 0), allocated ones to no one.
+int32_t ViewIDOwner(const NetworkViewID& viewID)
+{
+    const NetworkManager* manager = GetNetworkManager();
+    if (manager != nullptr)
+        return manager->GetViewIDOwner(viewID);
+    return viewID.type == NetworkViewID::kSceneObject ? 0 : -1;
+}
+
+int32_t PlayerIndex()
+{
+    const NetworkManager* manager = GetNetworkManager();
+    return manager != nullptr ? manager->GetPlayerIndex() : -1;
+}
 } // namespace
 
 namespace PlimoBindings
 {
 ScriptingStringPtr NetworkPlayer_Internal_GetIPAddress(int32_t player)
 {
-    return NetworkText(GetNetworkManager().GetPlayerAddress(player));
+    const NetworkManager* manager = GetNetworkManager();
+    return NetworkText(manager != nullptr ? manager->GetPlayerAddress(player) : core::string(kMemString));
 }
 PLIMO_REGISTER_BINDING(NetworkPlayer, Internal_GetIPAddress, NetworkPlayer_Internal_GetIPAddress)
 
 int32_t NetworkPlayer_Internal_GetPort(int32_t player)
 {
-    return GetNetworkManager().GetPlayerPort(player);
+    const NetworkManager* manager = GetNetworkManager();
+    return manager != nullptr ? manager->GetPlayerPort(player) : 0;
 }
 PLIMO_REGISTER_BINDING(NetworkPlayer, Internal_GetPort, NetworkPlayer_Internal_GetPort)
 
 ScriptingStringPtr NetworkPlayer_Internal_GetExternalIP()
 {
-    return NetworkText(GetNetworkManager().GetExternalAddress());
+    const NetworkManager* manager = GetNetworkManager();
+    return NetworkText(manager != nullptr ? manager->GetExternalAddress() : core::string(kMemString));
 }
 PLIMO_REGISTER_BINDING(NetworkPlayer, Internal_GetExternalIP, NetworkPlayer_Internal_GetExternalIP)
 
 int32_t NetworkPlayer_Internal_GetExternalPort()
 {
-    return GetNetworkManager().GetExternalPort();
+    const NetworkManager* manager = GetNetworkManager();
+    return manager != nullptr ? manager->GetExternalPort() : 0;
 }
 PLIMO_REGISTER_BINDING(NetworkPlayer, Internal_GetExternalPort, NetworkPlayer_Internal_GetExternalPort)
 
@@ -61,25 +81,29 @@ PLIMO_REGISTER_BINDING(NetworkPlayer, Internal_GetLocalIP, NetworkPlayer_Interna
 
 int32_t NetworkPlayer_Internal_GetLocalPort()
 {
-    return GetNetworkManager().GetLocalPort();
+    const NetworkManager* manager = GetNetworkManager();
+    return manager != nullptr ? manager->GetLocalPort() : 0;
 }
 PLIMO_REGISTER_BINDING(NetworkPlayer, Internal_GetLocalPort, NetworkPlayer_Internal_GetLocalPort)
 
 int32_t NetworkPlayer_Internal_GetPlayerIndex()
 {
-    return GetNetworkManager().GetPlayerIndex();
+    const NetworkManager* manager = GetNetworkManager();
+    return manager != nullptr ? manager->GetPlayerIndex() : -1;
 }
 PLIMO_REGISTER_BINDING(NetworkPlayer, Internal_GetPlayerIndex, NetworkPlayer_Internal_GetPlayerIndex)
 
 ScriptingStringPtr NetworkPlayer_Internal_GetGUID(int32_t player)
 {
-    return NetworkText(GetNetworkManager().GetPlayerGUID(player));
+    const NetworkManager* manager = GetNetworkManager();
+    return NetworkText(manager != nullptr ? manager->GetPlayerGUID(player) : core::string("0"));
 }
 PLIMO_REGISTER_BINDING(NetworkPlayer, Internal_GetGUID, NetworkPlayer_Internal_GetGUID)
 
 ScriptingStringPtr NetworkPlayer_Internal_GetLocalGUID()
 {
-    return NetworkText(GetNetworkManager().GetLocalGUID());
+    const NetworkManager* manager = GetNetworkManager();
+    return NetworkText(manager != nullptr ? manager->GetLocalGUID() : core::string("0"));
 }
 PLIMO_REGISTER_BINDING(NetworkPlayer, Internal_GetLocalGUID, NetworkPlayer_Internal_GetLocalGUID)
 
@@ -91,14 +115,14 @@ PLIMO_REGISTER_BINDING(NetworkViewID, INTERNAL_get_unassigned, NetworkViewID_INT
 
 bool NetworkViewID_INTERNAL_CALL_Internal_IsMine(NetworkViewID* value)
 {
-    return GetNetworkManager().IsViewIDMine(*value);
+    return ViewIDOwner(*value) == PlayerIndex();
 }
 PLIMO_REGISTER_BINDING(NetworkViewID, INTERNAL_CALL_Internal_IsMine,
                        NetworkViewID_INTERNAL_CALL_Internal_IsMine)
 
 void NetworkViewID_INTERNAL_CALL_Internal_GetOwner(NetworkViewID* value, int32_t* player)
 {
-    *player = GetNetworkManager().GetViewIDOwner(*value);
+    *player = ViewIDOwner(*value);
 }
 PLIMO_REGISTER_BINDING(NetworkViewID, INTERNAL_CALL_Internal_GetOwner,
                        NetworkViewID_INTERNAL_CALL_Internal_GetOwner)
@@ -119,7 +143,9 @@ PLIMO_REGISTER_BINDING(NetworkViewID, INTERNAL_CALL_Internal_Compare,
 
 ScriptingObjectPtr NetworkView_INTERNAL_CALL_Find(NetworkViewID* value)
 {
-    return Scripting::GetOrCreateScriptingWrapper(GetNetworkManager().FindNetworkView(*value));
+    const NetworkManager* manager = GetNetworkManager();
+    return Scripting::GetOrCreateScriptingWrapper(manager != nullptr ? manager->FindNetworkView(*value)
+                                                                     : nullptr);
 }
 PLIMO_REGISTER_BINDING(NetworkView, INTERNAL_CALL_Find, NetworkView_INTERNAL_CALL_Find)
 

@@ -1,10 +1,100 @@
 #include "Runtime/Networking/Legacy/NetworkManager.h"
 
 #include "Runtime/Core/Memory/MemoryManager.h"
+#include "Runtime/SceneGraph/GameObjects/GameObject.h"
+#include "Runtime/SceneGraph/Objects/ObjectTransfer.h"
+#include "Runtime/SceneGraph/Objects/PPtr.h"
+#include "Runtime/SceneGraph/Types/ClassRegistration.h"
+#include "Runtime/Shaders/Serialized/StoredMap.h"
+#include "Runtime/Transfer/Transfer/CoreValueTransfers.h"
 
-NetworkManager::NetworkManager()
-    : m_BatchOwners(kMemNetwork), m_SynchronisedViews(kMemNetwork), m_UnsynchronisedViews(kMemNetwork)
+#include <cstring>
+
+PLIMO_REGISTER_CLASS(NetworkManager, 149);
+PLIMO_IMPLEMENT_OBJECT_SERIALIZE(NetworkManager)
+
+namespace
 {
+// Word by word, as the map orders its keys.
+int CompareAssetGUIDs(const GUID& a, const GUID& b)
+{
+    for (int i = 0; i < 4; ++i)
+        if (a.data[i] != b.data[i])
+            return a.data[i] < b.data[i] ? -1 : 1;
+    return 0;
+}
+} // namespace
+
+NetworkManager::NetworkManager(MemLabelIdentifier label, ObjectCreationMode mode)
+    : GlobalGameManager(label, mode), m_BatchOwners(kMemNetwork), m_SynchronisedViews(kMemNetwork),
+      m_UnsynchronisedViews(kMemNetwork), m_AssetToPrefab(kMemNetwork)
+{
+}
+
+NetworkManager::~NetworkManager()
+{
+    m_SynchronisedViews.clear();
+    m_UnsynchronisedViews.clear();
+}
+
+void NetworkManager::ResetDefaults()
+{
+    GlobalGameManager::ResetDefaults();
+    m_DebugLevel = 0;
+    m_Sendrate = 15.0f;
+    m_AssetToPrefab.clear();
+}
+
+bool NetworkManager::AddAssetPrefab(const GUID& asset, int32_t prefab)
+{
+    size_t at = 0;
+    size_t end = m_AssetToPrefab.size();
+    while (at < end)
+    {
+        const size_t middle = at + (end - at) / 2;
+        const int order = CompareAssetGUIDs(m_AssetToPrefab[middle].asset, asset);
+        if (order == 0)
+            return false;
+        if (order < 0)
+            at = middle + 1;
+        else
+            end = middle;
+    }
+    m_AssetToPrefab.insert(m_AssetToPrefab.begin() + at, AssetPrefab{asset, prefab});
+    return true;
+}
+
+int32_t NetworkManager::GetPrefabForAsset(const GUID& asset) const
+{
+    for (const AssetPrefab& entry : m_AssetToPrefab)
+        if (entry.asset == asset)
+            return entry.prefab;
+    return 0;
+}
+
+template <class TransferFunction>
+void NetworkManager::Transfer(TransferFunction& transfer)
+{
+    // The manager base stores nothing.
+    if (!transfer.IsRemapPPtrTransfer())
+    {
+        TRANSFER(m_DebugLevel);
+        TRANSFER(m_Sendrate);
+    }
+    StoredMap<GUID, PPtr<GameObject>> stored;
+    if (!transfer.IsReading())
+        for (const AssetPrefab& entry : m_AssetToPrefab)
+            stored.push_back(std::make_pair(entry.asset, PPtr<GameObject>(entry.prefab)));
+    transfer.Transfer(stored, "m_AssetToPrefab");
+    bool changed = transfer.IsReading() && transfer.DidReadLastField();
+    if constexpr (requires { transfer.GetWriteBack(); })
+        changed = transfer.GetWriteBack();
+    if (!changed)
+        return;
+    // A later entry of a GUID already mapped is dropped.
+    m_AssetToPrefab.clear();
+    for (const auto& [asset, prefab] : stored)
+        AddAssetPrefab(asset, prefab.GetInstanceID());
 }
 
 // The unassigned address has the empty text and port 0; with no connections every index finds it.
@@ -77,8 +167,7 @@ Object* NetworkManager::FindNetworkView(const NetworkViewID& viewID) const
     return nullptr;
 }
 
-NetworkManager& GetNetworkManager()
+NetworkManager* GetNetworkManager()
 {
-    static NetworkManager* manager = PLIMO_NEW(NetworkManager, kMemNetwork)();
-    return *manager;
+    return static_cast<NetworkManager*>(GetGameManager(kNetworkManager));
 }

@@ -2,7 +2,11 @@
 
 #include "Runtime/Core/Containers/DynamicArray.h"
 #include "Runtime/Core/Strings/CoreString.h"
+#include "Runtime/Core/Utilities/GUID.h"
 #include "Runtime/Networking/Legacy/NetworkViewID.h"
+#include "Runtime/SceneGraph/Managers/GameManager.h"
+#include "Runtime/SceneGraph/Objects/TransferVisitorsForward.h"
+#include "Runtime/Transfer/Transfer/TransferMacros.h"
 
 #include <cstdint>
 
@@ -14,11 +18,12 @@ enum
     kNetworkPlayerSelfAsServer = -2
 };
 
-// The legacy multiplayer layer's manager. The transport is not built yet: the manager is disconnected,
-// holds no players and no batches, and its transport is not active, so every query answers as for a
-// peer without connections.
-class NetworkManager
+// The legacy multiplayer layer's manager, a global game manager holding the project's network settings.
+// The transport is not built yet: the manager is disconnected, holds no players and no batches, and its
+// transport is not active, so every query answers as for a peer without connections.
+class NetworkManager : public GlobalGameManager
 {
+    PLIMO_DECLARE_OBJECT_CLASS(NetworkManager, GlobalGameManager)
 public:
     enum PeerType
     {
@@ -27,7 +32,30 @@ public:
         kClient = 2
     };
 
-    NetworkManager();
+    NetworkManager(MemLabelIdentifier label, ObjectCreationMode mode);
+    ~NetworkManager() override;
+
+    DECLARE_SERIALIZE_TYPE("NetworkManager")
+    PLIMO_DECLARE_OBJECT_SERIALIZE();
+    template <class TransferFunction>
+    void Transfer(TransferFunction& transfer);
+
+    void ResetDefaults() override;
+
+    // A prefab for network instantiation, by its asset GUID: the instance ID, 0 when none is mapped.
+    int32_t GetPrefabForAsset(const GUID& asset) const;
+    struct AssetPrefab
+    {
+        GUID asset;
+        int32_t prefab;
+    };
+    // Ordered by GUID, each GUID once.
+    const dynamic_array<AssetPrefab>& GetAssetToPrefab() const { return m_AssetToPrefab; }
+    // Keeps the first entry of a GUID already mapped; true when the entry was added.
+    bool AddAssetPrefab(const GUID& asset, int32_t prefab);
+
+    int32_t m_DebugLevel = 0;
+    float m_Sendrate = 15.0f;
 
     PeerType GetPeerType() const { return m_PeerType; }
     int32_t GetPlayerIndex() const { return m_PlayerIndex; }
@@ -69,6 +97,8 @@ private:
     dynamic_array<int32_t> m_BatchOwners;
     dynamic_array<ViewEntry> m_SynchronisedViews;
     dynamic_array<ViewEntry> m_UnsynchronisedViews;
+    dynamic_array<AssetPrefab> m_AssetToPrefab;
 };
 
-NetworkManager& GetNetworkManager();
+// The loaded manager of the global-manager table, or null when the project has none.
+NetworkManager* GetNetworkManager();

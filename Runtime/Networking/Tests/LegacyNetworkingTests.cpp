@@ -57,9 +57,26 @@ TEST(NetworkMessages, ScriptMessagesCarryOneIntegerUnderTheirScriptTypeButOne)
     }
 }
 
+namespace
+{
+// A manager of its own, freed at the end of the test.
+struct OwnNetworkManager
+{
+    OwnNetworkManager()
+        : object(static_cast<NetworkManager*>(
+              Object::CreateObjectOfType(NetworkManager::GetClassTypeRecord(), 0, kMemBaseObject)))
+    {
+    }
+    ~OwnNetworkManager() { Object::DestroyAndFree(object); }
+    NetworkManager* object;
+};
+} // namespace
+
 TEST(NetworkManager, WithoutConnectionsEveryQueryAnswersTheUnconnectedValues)
 {
-    NetworkManager& manager = GetNetworkManager();
+    OwnNetworkManager own;
+    ASSERT_NE(own.object, nullptr);
+    NetworkManager& manager = *own.object;
     EXPECT_EQ(manager.GetPeerType(), NetworkManager::kDisconnected);
     EXPECT_EQ(manager.GetPlayerIndex(), -1);
     for (int32_t player : {-2, -1, 0, 1, 12})
@@ -80,7 +97,9 @@ TEST(NetworkManager, WithoutConnectionsEveryQueryAnswersTheUnconnectedValues)
 
 TEST(NetworkManager, FindsTheFirstViewWithAllThreeFieldsEqual)
 {
-    NetworkManager manager;
+    OwnNetworkManager own;
+    ASSERT_NE(own.object, nullptr);
+    NetworkManager& manager = *own.object;
     alignas(8) char views[3][8];
     Object& synchronised = *reinterpret_cast<Object*>(views[0]);
     Object& plain = *reinterpret_cast<Object*>(views[1]);
