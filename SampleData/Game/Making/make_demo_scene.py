@@ -16,6 +16,11 @@ ids = {o.get('localIdentifier'): o for o in objs}
 def F(o, name):
     for x in o['fields']:
         if x['name'] == name: return x
+# What an earlier run added is dropped from the lists of what was there.
+mine = lambda r: 5000 <= r['pathID'] < 6000
+for o in objs:
+    if o.get('className') == 'Transform': F(o, 'm_Children')['value'] = [c for c in F(o, 'm_Children')['value'] if not mine(c)]
+    if o.get('className') == 'GameObject': F(o, 'm_Component')['value'] = [c for c in F(o, 'm_Component')['value'] if not mine(c['component'])]
 def set_field(o, field):
     old = F(o, field['name'])
     if old: o['fields'][o['fields'].index(old)] = field
@@ -85,6 +90,7 @@ scripts = {o['localIdentifier']: F(o, 'm_Name')['value'] for o in objs if o.get(
 def behaviours(name):
     return [o for o in objs if o.get('className') == 'MonoBehaviour' and scripts.get(F(o, 'm_Script')['value']['pathID']) == name]
 def owner(o): return F(o, 'm_GameObject')['value']['pathID']
+def transform_of(go): return F(ids[go], 'm_Component')['value'][0]['component']['pathID']
 
 # Art: ground, walls and stand-in bodies, lit by the shared lit shader.
 texture(5000, "Flagstones", size=512, gen={"kind": "cellular", "cells": 40, "mode": "edges", "from": "3c3a34", "to": "8c8474", "seed": 4})
@@ -140,7 +146,14 @@ F(ids[2025], 'field of view')['value'] = 30
 # The interface in the game's skin: text in its font, panels behind the screens and the HUD's buttons.
 objs.append({"includeObjects": "GameInterface"})
 d['externals'] = [{"path": "sharedassets0.assets"}]
-BODY_FONT, BODY_TEXT, PANEL, BUTTON = 70012, 70014, 70040, 70041
+BODY_FONT = 70012
+skin = {o['localIdentifier']: o for o in json.load(open('SampleData/Game/Interface/interface.json'))['objects']}
+def skin_material(i, of):
+    m = copy.deepcopy(skin[of]); m['localIdentifier'] = i
+    m['material']['m_Shader'] = ref(20, 1)
+    objs.append(m)
+    return i
+BODY_TEXT, PANEL, BUTTON = skin_material(5050, 70014), skin_material(5051, 70040), skin_material(5052, 70041)
 for t in behaviours('BitmapText'):
     if F(t, 'font'): F(t, 'font')['value'] = ref(BODY_FONT)
 # The screens are the interface camera's: everything under it on its layer.
@@ -174,7 +187,6 @@ def panel(go, father, size, mat, z=1):
     F(n, 'm_GameObject')['value'] = ref(go)
     F(n, 'size')['value'] = {"x": size[0], "y": size[1]}
     objs.append(n)
-def transform_of(go): return F(ids[go], 'm_Component')['value'][0]['component']['pathID']
 pid = 5500
 for p in behaviours('UiTouchPanel'):
     if F(p, 'passThrough')['value']: continue
