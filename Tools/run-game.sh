@@ -72,8 +72,8 @@ else
   labels+=("title screen")
   # The demonstration's saved chest would empty a little more each run: it runs on a fresh folder.
   rm -rf "$build/DemoHome"
-  XDG_DATA_HOME=$build/DemoHome record "$build/DemoBundle" 800 demo 120,260,450,560,680 "$@"
-  moments=(120:walk "260:chest" "450:to-the-trader" 560:dialogue 680:trade)
+  XDG_DATA_HOME=$build/DemoHome record "$build/DemoBundle" 900 demo 126,260,450,560,754 "$@"
+  moments=(126:walk "260:chest" "450:to-the-trader" 560:dialogue 754:trade)
   for moment in "${moments[@]}"; do
     frame=${moment%%:*}
     name=${moment#*:}

@@ -1,7 +1,10 @@
 #!/usr/bin/env python3
 """Checks what the run command recorded, from the lines it printed (read from the file named):
-every path it names exists, no frame is black, no two frames are alike, and the sound is not silent."""
+every path it names exists, no frame is black, no two frames are alike, and the sound is not silent;
+where the demonstration was recorded, the sound is heard within three blocks of the frames that show
+the walk (its footsteps) and the trade (its clicks)."""
 import array
+import re
 import struct
 import subprocess
 import sys
@@ -18,6 +21,9 @@ def printed_paths(log):
         line = line.rstrip("\n")
         if line.startswith("Frame, "):
             frames.append(line.split(": ", 1)[1])
+            moment = re.match(r"Frame, (walk|trade) \(frame (\d+)\): ", line)
+            if moment:
+                heard_moments[moment.group(1)] = int(moment.group(2))
         elif line.startswith("Contact sheet: "):
             sheet = line.split(": ", 1)[1]
         elif line.startswith("Sound: "):
@@ -70,15 +76,25 @@ def check_sound(path):
         fail(path + " has no samples")
     block = 1024 * channels
     loud = 0
+    audible = []
     for start in range(0, len(samples), block):
         part = samples[start:start + block]
-        if part and (sum(x * x for x in part) / len(part)) ** 0.5 > 1e-3:
-            loud += 1
+        audible.append(bool(part) and (sum(x * x for x in part) / len(part)) ** 0.5 > 1e-3)
+        loud += audible[-1]
     seconds = len(samples) / channels / rate
     print("check-recording: %s: %.1f s at %d Hz, %d of %d blocks audible" %
           (path, seconds, rate, loud, (len(samples) + block - 1) // block))
     if loud == 0:
         fail(path + " is silent")
+    # The demonstration follows the title's 150 blocks; its frame n shows where its block n begins.
+    for name, frame in sorted(heard_moments.items()):
+        at = TITLE_BLOCKS + frame
+        if not any(audible[max(0, at - 3):at + 4]):
+            fail("nothing is heard within three blocks of the %s's frame %d (block %d)" % (name, frame, at))
+
+
+TITLE_BLOCKS = 150
+heard_moments = {}
 
 
 frames, sheet, sound = printed_paths(sys.argv[1])

@@ -1,0 +1,237 @@
+# The demonstration scene's art and sound, laid over its play: a lit floor and walls with the sun and its
+# shadows, stand-in bodies for the warden, the people and the chest (the one place to switch them: body()
+# below), the interface drawn with the game's skin (panels behind the screens and buttons, text in the
+# skin's font), footsteps while the warden walks and a click on every button the demonstration taps.
+# It rewrites the description in place and can be run again: what it adds lives in 5000..5999.
+#   python3 SampleData/Game/Making/make_demo_scene.py SampleData/Game/demo.json
+import json, copy, sys
+path = sys.argv[1]
+d = json.load(open(path))
+objs = [o for o in d['objects'] if 'includeObjects' not in o and not 5000 <= o.get('localIdentifier', 0) < 6000]
+d['objects'] = objs
+sample = json.load(open('SampleData/level0.json'))
+S = {o.get('localIdentifier'): o for o in sample['objects']}
+ids = {o.get('localIdentifier'): o for o in objs}
+
+def F(o, name):
+    for x in o['fields']:
+        if x['name'] == name: return x
+# What an earlier run added is dropped from the lists of what was there.
+mine = lambda r: 5000 <= r['pathID'] < 6000
+for o in objs:
+    if o.get('className') == 'Transform': F(o, 'm_Children')['value'] = [c for c in F(o, 'm_Children')['value'] if not mine(c)]
+    if o.get('className') == 'GameObject': F(o, 'm_Component')['value'] = [c for c in F(o, 'm_Component')['value'] if not mine(c['component'])]
+def set_field(o, field):
+    old = F(o, field['name'])
+    if old: o['fields'][o['fields'].index(old)] = field
+    else: o['fields'].append(field)
+V3 = [{"name": "x", "type": "float"}, {"name": "y", "type": "float"}, {"name": "z", "type": "float"}]
+Q = V3 + [{"name": "w", "type": "float"}]
+def ref(i, fid=0): return {"fileID": fid, "pathID": i}
+def script(i, name, asm="Marrowtide.dll", ns=""):
+    objs.append({"localIdentifier": i, "classID": 115, "className": "MonoScript", "version": 4, "fields": [
+        {"name": "m_Name", "type": "string", "align": True, "value": name}, {"name": "m_ExecutionOrder", "type": "int", "value": 0},
+        {"name": "m_ClassName", "type": "string", "align": True, "value": name}, {"name": "m_Namespace", "type": "string", "align": True, "value": ns},
+        {"name": "m_AssemblyName", "type": "string", "align": True, "value": asm}, {"name": "m_IsEditorScript", "type": "bool", "value": False}]})
+def gameobject(i, name, comps, layer=0):
+    objs.append({"localIdentifier": i, "classID": 1, "className": "GameObject", "version": 5, "fields": [
+        {"name": "m_Component", "type": "vector", "element": {"type": "ComponentPair", "fields": [{"name": "component", "type": "PPtr<Component>"}]},
+         "value": [{"component": ref(c)} for c in comps]},
+        {"name": "m_Layer", "type": "unsigned int", "value": layer}, {"name": "m_Name", "type": "string", "value": name},
+        {"name": "m_Tag", "type": "UInt16", "value": 0}, {"name": "m_IsActive", "type": "bool", "align": True, "value": True}]})
+def transform(i, go, pos, father=0, children=(), rot=(0, 0, 0, 1)):
+    objs.append({"localIdentifier": i, "classID": 4, "className": "Transform", "version": 1, "fields": [
+        {"name": "m_GameObject", "type": "PPtr<GameObject>", "value": ref(go)},
+        {"name": "m_LocalRotation", "type": "Quaternionf", "fields": Q, "value": dict(zip("xyzw", rot))},
+        {"name": "m_LocalPosition", "type": "Vector3f", "fields": V3, "value": dict(zip("xyz", pos))},
+        {"name": "m_LocalScale", "type": "Vector3f", "fields": V3, "value": {"x": 1, "y": 1, "z": 1}},
+        {"name": "m_Children", "type": "vector", "element": {"type": "PPtr<Transform>"}, "value": [ref(c) for c in children]},
+        {"name": "m_Father", "type": "PPtr<Transform>", "value": ref(father)}]})
+    if father:
+        kids = F(ids[father] if father in ids else next(o for o in objs if o.get('localIdentifier') == father), 'm_Children')['value']
+        if ref(i) not in kids: kids.append(ref(i))
+def behaviour(i, go, scr, fields):
+    objs.append({"localIdentifier": i, "classID": 114, "className": "MonoBehaviour", "version": 1, "fields": [
+        {"name": "m_GameObject", "type": "PPtr<GameObject>", "value": ref(go)}, {"name": "m_Enabled", "type": "UInt8", "align": True, "value": 1},
+        {"name": "m_Script", "type": "PPtr<MonoScript>", "value": ref(scr)}, {"name": "m_Name", "type": "string", "align": True, "value": ""}] + fields})
+def add_component(go, comp):
+    comps = F(ids[go], 'm_Component')['value']
+    if {"component": ref(comp)} not in comps: comps.append({"component": ref(comp)})
+def texture(i, name, gen, size=64):
+    objs.append({"localIdentifier": i, "classID": 28, "className": "Texture2D", "version": 2,
+                 "texture": {"name": name, "width": size, "height": size, "generate": gen}})
+def material(i, name, tex, scale=1):
+    objs.append({"localIdentifier": i, "classID": 21, "className": "Material", "material": {
+        "m_Name": name, "m_Shader": ref(15, 1), "m_ShaderKeywords": "", "m_LightmapFlags": 4, "m_CustomRenderQueue": -1,
+        "stringTagMap": {"RenderType": "Opaque"}, "disabledShaderPasses": [],
+        "m_SavedProperties": {"m_TexEnvs": {"_MainTex": {"m_Texture": ref(tex), "m_Scale": {"x": scale, "y": scale}, "m_Offset": {"x": 0, "y": 0}}},
+                              "m_Floats": {"_Reflectivity": 0}, "m_Colors": {"_Color": {"r": 1, "g": 1, "b": 1, "a": 1}}}}})
+def mesh(i, name, gen):
+    objs.append({"localIdentifier": i, "classID": 43, "className": "Mesh", "version": 8, "mesh": {"name": name, "generate": gen}})
+def mesh_renderer(rend, go, mat, shadows=1):
+    r = copy.deepcopy(S[104]); r['localIdentifier'] = rend
+    F(r, 'm_GameObject')['value'] = ref(go); F(r, 'm_Materials')['value'] = [ref(mat)]
+    F(r, 'm_CastShadows')['value'] = shadows
+    objs.append(r)
+def renderer(filt, rend, go, m, mat, shadows=1):
+    objs.append({"localIdentifier": filt, "classID": 33, "className": "MeshFilter", "version": 1, "fields": [
+        {"name": "m_GameObject", "type": "PPtr<GameObject>", "value": ref(go)}, {"name": "m_Mesh", "type": "PPtr<Mesh>", "value": ref(m)}]})
+    mesh_renderer(rend, go, mat, shadows)
+def clip(i, name, synth):
+    objs.append({"localIdentifier": i, "classID": 83, "className": "AudioClip", "version": 1, "sound": {
+        "m_Name": name, "m_LoadType": 0, "m_PreloadAudioData": True, "resource": "demo.resS",
+        "synth": dict(synth, rate=48000), "format": "wav"}})
+def audio_source(i, go):
+    objs.append({"localIdentifier": i, "classID": 82, "className": "AudioSource", "version": 4, "fields": [
+        {"name": "m_GameObject", "type": "PPtr<GameObject>", "value": ref(go)}, {"name": "m_Enabled", "type": "UInt8", "align": True, "value": 1},
+        {"name": "m_audioClip", "type": "PPtr<AudioClip>", "value": ref(0)}, {"name": "m_Pitch", "type": "float", "value": 1.0}]})
+    add_component(go, i)
+scripts = {o['localIdentifier']: F(o, 'm_Name')['value'] for o in objs if o.get('className') == 'MonoScript'}
+def behaviours(name):
+    return [o for o in objs if o.get('className') == 'MonoBehaviour' and scripts.get(F(o, 'm_Script')['value']['pathID']) == name]
+def owner(o): return F(o, 'm_GameObject')['value']['pathID']
+def transform_of(go): return F(ids[go], 'm_Component')['value'][0]['component']['pathID']
+
+# Art: ground, walls and stand-in bodies, lit by the shared lit shader.
+texture(5000, "Flagstones", size=512, gen={"kind": "cellular", "cells": 40, "mode": "edges", "from": "3c3a34", "to": "8c8474", "seed": 4})
+texture(5001, "Harbour Bricks", {"kind": "bricks", "rows": 8, "columns": 4, "seed": 2})
+texture(5002, "Warden Cloth", {"kind": "flat", "color": "3a6ea8"})
+texture(5003, "Townsfolk Cloth", {"kind": "flat", "color": "b89a6a"})
+texture(5005, "Chest Planks", {"kind": "planks", "planks": 4, "seed": 5})
+material(5010, "Flagstones", 5000, 6)
+material(5011, "Harbour Bricks", 5001, 1)
+material(5012, "Warden Cloth", 5002)
+material(5013, "Townsfolk Cloth", 5003)
+material(5015, "Chest Planks", 5005)
+mesh(5020, "Yard Floor", {"kind": "plane", "size": [24, 24], "segments": [4, 4]})
+mesh(5021, "Yard Walls", {"kind": "wall", "points": [[-12, -12], [12, -12], [12, 12], [-12, 12]], "closed": True,
+                          "thickness": 0.5, "height": 3})
+mesh(5023, "Body", {"kind": "capsule", "radius": 0.35, "height": 1.8, "segments": 16, "rings": 4})
+mesh(5025, "Box", {"kind": "box", "size": [1, 0.8, 0.7], "bevel": 0.05, "bevelSegments": 1})
+
+gameobject(5100, "Yard floor", [5101, 5102, 5103])
+transform(5101, 5100, (0, 0, 0))
+renderer(5102, 5103, 5100, 5020, 5010, 0)
+gameobject(5110, "Yard walls", [5111, 5112, 5113])
+transform(5111, 5110, (0, 0, 0))
+renderer(5112, 5113, 5110, 5021, 5011)
+
+# Sun with shadows, and the ambient light the lit shader adds.
+sun = copy.deepcopy(S[522]); sun['localIdentifier'] = 5302
+F(sun, 'm_GameObject')['value'] = ref(5300)
+F(sun, 'm_Intensity')['value'] = 1.0
+F(sun, 'm_Color')['value'] = {"r": 1, "g": 0.95, "b": 0.85, "a": 1}
+gameobject(5300, "Sun", [5301, 5302])
+transform(5301, 5300, (0, 30, 0), 0, (), (0.4082179, 0.2345697, -0.1093817, 0.8754261))
+objs.append(sun)
+rs = copy.deepcopy(S[560]); rs['localIdentifier'] = 5310
+F(rs, 'm_Fog')['value'] = False
+F(rs, 'm_AmbientSkyColor')['value'] = {"r": 0.42, "g": 0.42, "b": 0.46, "a": 1}
+objs.append(rs)
+
+# Stand-in bodies until the characters' own figures come: (owner's transform, mesh, material, height above).
+def body(i, owner_tr, m, mat, y):
+    go = owner(ids[owner_tr])
+    gameobject(i, "Body", [i + 1, i + 2, i + 3])
+    transform(i + 1, i, (0, y, 0), owner_tr)
+    renderer(i + 2, i + 3, i, m, mat)
+body(5400, 2131, 5023, 5012, 0.4)   # warden
+body(5410, 2761, 5023, 5013, 0.4)   # elder
+body(5420, 2771, 5023, 5013, 0.4)   # trader
+body(5440, 2751, 5025, 5015, -0.1)  # chest
+
+# The camera's narrower view frames the yard's middle, so the warden and the people fill the frame.
+F(ids[2025], 'field of view')['value'] = 30
+
+# The interface in the game's skin: text in its font, panels behind the screens and the HUD's buttons.
+objs.append({"includeObjects": "GameInterface"})
+d['externals'] = [{"path": "sharedassets0.assets"}]
+BODY_FONT = 70012
+skin = {o['localIdentifier']: o for o in json.load(open('SampleData/Game/Interface/interface.json'))['objects']}
+def skin_material(i, of):
+    m = copy.deepcopy(skin[of]); m['localIdentifier'] = i
+    m['material']['m_Shader'] = ref(20, 1)
+    objs.append(m)
+    return i
+BODY_TEXT, PANEL, BUTTON = skin_material(5050, 70014), skin_material(5051, 70040), skin_material(5052, 70041)
+for t in behaviours('BitmapText'):
+    if F(t, 'font'): F(t, 'font')['value'] = ref(BODY_FONT)
+# The screens are the interface camera's: everything under it on its layer.
+def hud_layer(tr):
+    go = ids[owner(ids[tr])]
+    if F(go, 'm_Layer')['value'] == 0: F(go, 'm_Layer')['value'] = 30
+    for c in F(ids[tr], 'm_Children')['value']: hud_layer(c['pathID'])
+for c in F(ids[2027], 'm_Children')['value']: hud_layer(c['pathID'])
+filtered = {owner(o) for o in objs if o.get('className') == 'MeshFilter'}
+rendered = {owner(o) for o in objs if o.get('className') == 'MeshRenderer'}
+texts = {owner(o) for o in behaviours('BitmapText')}
+next_id = [5600]
+def new_id():
+    next_id[0] += 1
+    return next_id[0]
+for go in sorted(filtered - rendered):
+    rid = new_id()
+    mesh_renderer(rid, go, BODY_TEXT if go in texts else PANEL, 0)
+    add_component(go, rid)
+template = next(o for o in behaviours('NineSliceMesh'))
+nine_script = F(template, 'm_Script')['value']['pathID']
+def panel(go, father, size, mat, z=1):
+    tr, filt, rend, nine = new_id(), new_id(), new_id(), new_id()
+    # Drawn by the interface's camera: the layer of what it backs.
+    gameobject(go, "Panel", [tr, filt, rend, nine], F(ids[owner(ids[father])], 'm_Layer')['value'])
+    transform(tr, go, (0, 0, z), father)
+    objs.append({"localIdentifier": filt, "classID": 33, "className": "MeshFilter", "version": 1, "fields": [
+        {"name": "m_GameObject", "type": "PPtr<GameObject>", "value": ref(go)}, {"name": "m_Mesh", "type": "PPtr<Mesh>", "value": ref(0)}]})
+    mesh_renderer(rend, go, mat, 0)
+    n = copy.deepcopy(template); n['localIdentifier'] = nine
+    F(n, 'm_GameObject')['value'] = ref(go)
+    F(n, 'size')['value'] = {"x": size[0], "y": size[1]}
+    objs.append(n)
+pid = 5500
+for p in behaviours('UiTouchPanel'):
+    if F(p, 'passThrough')['value']: continue
+    panel(pid, transform_of(owner(p)), (F(p, 'width')['value'], F(p, 'height')['value']), PANEL)
+    pid += 1
+for b in behaviours('UiButton'):
+    if F(b, 'visual') and F(b, 'visual')['value']['pathID'] != 0: continue
+    panel(pid, transform_of(owner(b)), (F(b, 'width')['value'], F(b, 'height')['value']), BUTTON, 0.5)
+    pid += 1
+
+# Sound: footsteps on the warden's walk and a click on each button tapped.
+clip(5200, "Step", {"preset": "footstep", "seed": 8})
+clip(5201, "Click", {"preset": "click", "seed": 1})
+script(5210, "CharacterSoundSet")
+script(5211, "UiSoundBinder")
+warden = 2130
+voice = next(o['localIdentifier'] for o in objs if o.get('className') == 'AudioSource' and owner(o) == warden)
+audio_source(5220, warden)
+behaviour(5221, warden, 5210, [
+    {"name": "voiceSource", "type": "PPtr<$AudioSource>", "value": ref(voice)},
+    {"name": "stepSource", "type": "PPtr<$AudioSource>", "value": ref(5220)},
+    {"name": "stepClips", "type": "vector", "element": {"type": "PPtr<$AudioClip>"}, "align": True, "value": [ref(5200)]}])
+add_component(warden, 5221)
+set_field(next(a for a in behaviours('CharacterAnimator') if owner(a) == warden),
+          {"name": "sounds", "type": "PPtr<$CharacterSoundSet>", "value": ref(5221)})
+gameobject(5230, "Interface sounds", [5231, 5232, 5233, 5234])
+transform(5231, 5230, (0, 0, 0))
+for i in (5232, 5233):
+    objs.append({"localIdentifier": i, "classID": 82, "className": "AudioSource", "version": 4, "fields": [
+        {"name": "m_GameObject", "type": "PPtr<GameObject>", "value": ref(5230)}, {"name": "m_Enabled", "type": "UInt8", "align": True, "value": 1},
+        {"name": "m_audioClip", "type": "PPtr<AudioClip>", "value": ref(0)}, {"name": "m_Pitch", "type": "float", "value": 1.0}]})
+buttons = [ref(b['localIdentifier']) for b in behaviours('UiButton')]
+behaviour(5234, 5230, 5211, [
+    {"name": "sources", "type": "vector", "element": {"type": "PPtr<$AudioSource>"}, "value": [ref(5232), ref(5233)]},
+    {"name": "buttonBindings", "type": "vector", "element": {"type": "ButtonSoundBinding", "fields": [
+        {"name": "pressClip", "type": "PPtr<$AudioClip>"}, {"name": "clickClip", "type": "PPtr<$AudioClip>"},
+        {"name": "buttons", "type": "vector", "element": {"type": "PPtr<$UiButton>"}}]},
+     "value": [{"pressClip": ref(0), "clickClip": ref(5201), "buttons": buttons}]},
+    {"name": "pressButtonBindings", "type": "vector", "element": {"type": "PressButtonSoundBinding", "fields": [
+        {"name": "clip", "type": "PPtr<$AudioClip>"}, {"name": "buttons", "type": "vector", "element": {"type": "PPtr<$UiPressButton>"}}]}, "value": []},
+    {"name": "screenBindings", "type": "vector", "element": {"type": "ScreenSoundBinding", "fields": [
+        {"name": "openClip", "type": "PPtr<$AudioClip>"}, {"name": "closeClip", "type": "PPtr<$AudioClip>"},
+        {"name": "screens", "type": "vector", "element": {"type": "PPtr<$UiScreen>"}}]}, "value": []}])
+
+with open(path, 'w') as o:
+    o.write('{"externals": [{"path": "sharedassets0.assets"}], "objects": [\n')
+    o.write(',\n'.join('  ' + json.dumps(x) for x in objs))
+    o.write('\n]}\n')
