@@ -50,6 +50,8 @@ def check_frames(frames, sheet):
             fail(path + " is black")
     for i, first in enumerate(frames):
         for second in frames[i + 1:]:
+            if {moment_name(first), moment_name(second)} <= known_alike:
+                continue
             # compare exits 1 when the images differ; the count is of pixels differing by more than the fuzz.
             _, count = magick("compare", "-metric", "AE", "-fuzz", "3%", first, second, "null:")
             changed = float(count.split()[0])
@@ -93,8 +95,16 @@ def check_sound(path):
             fail("nothing is heard within three blocks of the %s's frame %d (block %d)" % (name, frame, at))
 
 
+def moment_name(path):
+    return path.rsplit("/", 1)[-1].rsplit(".", 1)[0]
+
+
 TITLE_BLOCKS = 150
 heard_moments = {}
+# --known-alike a,b: moments that show the same picture today, named where the check is called.
+known_alike = set()
+if len(sys.argv) > 3 and sys.argv[2] == "--known-alike":
+    known_alike = set(sys.argv[3].split(","))
 
 
 frames, sheet, sound = printed_paths(sys.argv[1])

@@ -86,6 +86,12 @@ public:
 
     void SetClock(IDispatcherClock* clock) { m_Clock = clock; }
     uint32_t GetState() const { return m_State.load(std::memory_order_acquire); }
+    // Running, or delivering a batch.
+    bool IsRunning() const
+    {
+        const uint32_t state = GetState();
+        return state == kRunning || state == 2;
+    }
     bool IsIdle() const { return m_Idle.load(std::memory_order_acquire); }
     uint32_t GetWaitLength() const { return m_WaitLength.load(std::memory_order_acquire); }
     uint32_t GetWaitStart() const { return m_WaitStart.load(std::memory_order_acquire); }
@@ -96,11 +102,6 @@ private:
     typedef std::set<core::string, std::less<core::string>, stl_allocator<core::string, kMemCloudService>>
         FolderSet;
 
-    bool IsRunning() const
-    {
-        const uint32_t state = GetState();
-        return state == kRunning || state == 2;
-    }
     bool Schedule(void (*job)(void*));
     static void DispatchNextJob(void* dispatcher);
     static void BatchDeliveredJob(void* dispatcher);
