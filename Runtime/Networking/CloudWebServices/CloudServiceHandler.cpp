@@ -328,6 +328,7 @@ void CloudServiceHandler::ReadFileJob(void* data)
     {
         core::string content(kMemCloudService);
         const bool result = handler->ReadFile(record->fileName, content);
+        Mutex::AutoLock lock(handler->m_ListenerLock);
         if (handler->m_Listener != nullptr)
             handler->m_Listener->OnFileRead(record->fileName, content, result);
     }
@@ -344,6 +345,7 @@ void CloudServiceHandler::ProcessDownloads()
     if (!first->IsDone() || (first->GetClient().HasRequest() && !first->GetClient().IsDone()))
         return;
     first->CheckETag();
+    Mutex::AutoLock lock(m_ListenerLock);
     if (m_Listener != nullptr)
         m_Listener->OnFileDownloaded(first->GetFileName(), first->GetETag(), first->IsChanged(),
                                      first->GetClient().GetResponseCode());

@@ -2,6 +2,7 @@
 
 #include "Runtime/Core/Containers/DynamicArray.h"
 #include "Runtime/Core/Strings/CoreString.h"
+#include "Runtime/Core/Threads/Mutex.h"
 #include "Runtime/Networking/CloudWebServices/CloudJobScheduler.h"
 #include "Runtime/Networking/CloudWebServices/DataDispatcher.h"
 #include "Runtime/Networking/CloudWebServices/DataProducer.h"
@@ -58,7 +59,13 @@ public:
     // The last one shuts the handler down and frees it.
     void Release();
 
-    void SetListener(ICloudServiceHandlerListener* listener) { m_Listener = listener; }
+    // A read job may be calling the listener on a worker: the change waits for that call to end, so a
+    // listener cleared here is never called again.
+    void SetListener(ICloudServiceHandlerListener* listener)
+    {
+        Mutex::AutoLock lock(m_ListenerLock);
+        m_Listener = listener;
+    }
     bool Initialize(const core::string& identifier, uint32_t flags);
     bool Shutdown();
     bool StartEventSession(const core::string& sessionHeader, int32_t eventsPerSession,
@@ -128,6 +135,7 @@ private:
     std::atomic<bool> m_Initialized{false};
     std::atomic<int32_t> m_RefCount{1};
     dynamic_array<WebRestFileDownloader*> m_Downloads;
+    Mutex m_ListenerLock;
     ICloudServiceHandlerListener* m_Listener = nullptr;
 };
 } // namespace CloudWebService
