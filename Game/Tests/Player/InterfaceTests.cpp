@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 // The interface as a person reads it: the game's scenes drawn in the real player with the interface skin's
 // fonts, frames and materials, their texts read back by tesseract.
@@ -30,6 +31,19 @@ std::string TitleScreenPart(const fs::path& bundle, int x, int y, int width, int
 {
     return ReadLineInFrame(CapturedFramePath(bundle), x, y, width, height);
 }
+// The shipped run scene first, under the shipped managers and shared assets.
+BundleFiles ShippedRunSceneFiles()
+{
+    BundleFiles files = SampleFiles();
+    GameSceneFileInto(files, "level0", "Game.json", "[]");
+    files["globalgamemanagers"] = Serialize(ReadText(GameDescriptionPath("globalgamemanagers.json")));
+    files["sharedassets0.assets"] = Serialize(ReadText(GameDescriptionPath("sharedassets0.assets.json")));
+    return files;
+}
+
+// The run's HUD buttons, 150 x 56 points each at y -276 of the HUD, their left edges in pixels.
+constexpr int kHudButtonLefts[] = {13, 177, 973};
+constexpr int kHudButtonTop = 568, kHudButtonWidth = 150, kHudButtonHeight = 56;
 } // namespace
 
 // The title screen: the game's name over its subtitle, and the four buttons of the menu in their frames with
@@ -146,4 +160,32 @@ TEST(GamePlayer, TradeScreenReadsTheTradersOffersAndMatchesItsGolden)
     EXPECT_EQ(ReadLineInFrame(png, 138, 256, 120, 28), "WARES");
     EXPECT_TRUE(MatchesGoldenImage("GameTradeScreen", reinterpret_cast<const uint8_t*>(frame.rgba.data()),
                                    frame.width, frame.height, kInterfaceGoldenTolerance));
+}
+
+// The run's exploration HUD over the lit world: the inventory, map and end-turn buttons in their frames with
+// their captions, read by tesseract. The golden holds only the buttons, side by side, so the world behind
+// them may change.
+TEST(GamePlayer, TheRunsHudButtonsAreFramedAndCaptionedAndMatchTheirGolden)
+{
+    const fs::path bundle = MakeBundle("RunHud", ShippedRunSceneFiles(), false);
+    DataHome dataHome(bundle.parent_path() / "RunHudHome");
+    CapturedFrame frame;
+    ASSERT_TRUE(RunAndCaptureFrame(bundle, "-frames 65 -capture-frame 60", frame));
+    ASSERT_EQ(frame.width, 1136);
+    ASSERT_EQ(frame.height, 640);
+    const fs::path png = CapturedFramePath(bundle);
+    const char* const captions[] = {"INVENTORY", "MAP", "ENDTURN"};
+    for (int k = 0; k < 3; ++k)
+        EXPECT_EQ(ReadLineInFrame(png, kHudButtonLefts[k] + 10, kHudButtonTop + 12, kHudButtonWidth - 20, 32),
+                  captions[k]);
+    const int width = 3 * kHudButtonWidth;
+    std::vector<uint8_t> buttons(size_t(width) * kHudButtonHeight * 4);
+    for (int k = 0; k < 3; ++k)
+        for (int y = 0; y < kHudButtonHeight; ++y)
+            for (int x = 0; x < kHudButtonWidth; ++x)
+                for (int c = 0; c < 4; ++c)
+                    buttons[(size_t(y) * width + k * kHudButtonWidth + x) * 4 + c] =
+                        frame.At(kHudButtonLefts[k] + x, kHudButtonTop + y)[c];
+    EXPECT_TRUE(MatchesGoldenImage("GameRunHudButtons", buttons.data(), width, kHudButtonHeight,
+                                   kInterfaceGoldenTolerance));
 }

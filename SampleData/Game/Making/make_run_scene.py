@@ -152,6 +152,45 @@ F(ids[2038], 'm_LocalPosition')['value'] = {"x": 28, "y": 0, "z": 0}
 F(ids[2039], 'width')['value'] = 112
 F(ids[2039], 'depth')['value'] = 56
 
+# The HUD wears the interface skin: each HUD button a framed nine-slice with its caption in the skin's body
+# font, sized for a finger at 1136 x 640. (button, name, caption, x, y, identifiers from)
+def hud_skin():
+    if 2388 not in ids:
+        return
+    objs.insert(0, {"includeObjects": "GameInterface"})
+    nine_slice, bitmap_text = 2272, 2317
+    width, height = 150, 56
+    buttons = [(2386, "Inventory", "INVENTORY", -480, -276, 7600),
+               (2389, "Map", "MAP", -316, -276, 7620),
+               (2392, "End turn", "END TURN", 480, -276, 7640)]
+    for go, name, caption, x, y, i in buttons:
+        F(ids[go], 'm_Name')['value'] = name
+        tr, button = ids[go + 1], ids[go + 2]
+        F(tr, 'm_LocalPosition')['value'] = {"x": x, "y": y, "z": 1}
+        F(tr, 'm_Children')['value'] = [ref(i + 1), ref(i + 11)]
+        F(button, 'width')['value'] = width
+        F(button, 'height')['value'] = height
+        gameobject(i, "Frame", [i + 1, i + 2, i + 3, i + 4], layer=30)
+        transform(i + 1, i, (0, 0, 0.5), father=go + 1)
+        renderer(i + 2, i + 3, i, 0, 70041, shadows=0)
+        behaviour(i + 4, i, nine_slice, [
+            {"name": "size", "type": "Vector2f", "fields": V3[:2], "value": {"x": width, "y": height}},
+            {"name": "border", "type": "Vector2f", "fields": V3[:2], "value": {"x": 12, "y": 12}},
+            {"name": "uvRect", "type": "Rectf", "fields": [{"name": n, "type": "float"} for n in ("x", "y", "width", "height")],
+             "value": {"x": 0, "y": 0, "width": 1, "height": 1}}])
+        gameobject(i + 10, "Caption", [i + 11, i + 12, i + 13, i + 14], layer=30)
+        transform(i + 11, i + 10, (0, 0, 0), father=go + 1)
+        renderer(i + 12, i + 13, i + 10, 0, 70014, shadows=0)
+        behaviour(i + 14, i + 10, bitmap_text, [
+            {"name": "glyphSize", "type": "float", "value": 20}, {"name": "lineHeight", "type": "float", "value": 24},
+            {"name": "wordGap", "type": "float", "value": 6}, {"name": "verticalAlignment", "type": "int", "value": 1},
+            {"name": "horizontalAlignment", "type": "int", "value": 1},
+            {"name": "font", "type": "PPtr<$BitmapFont>", "value": ref(70012)},
+            {"name": "text", "type": "string", "value": caption, "align": True},
+            {"name": "color", "type": "ColorRGBA", "fields": [{"name": n, "type": "float"} for n in "rgba"],
+             "value": {"r": 1, "g": 1, "b": 1, "a": 1}}])
+hud_skin()
+
 with open(out, 'w') as o:
     o.write('{"externals": [{"path": "sharedassets0.assets"}], "objects": [\n')
     o.write(',\n'.join('  ' + json.dumps(x) for x in objs))
