@@ -31,12 +31,15 @@ std::string TitleScreenPart(const fs::path& bundle, int x, int y, int width, int
 {
     return ReadLineInFrame(CapturedFramePath(bundle), x, y, width, height);
 }
-// The shipped run scene first, under the shipped managers and shared assets.
-BundleFiles ShippedRunSceneFiles()
+// The shipped run scene first, with the test objects, under the shipped managers (naming the test
+// scripts' assembly too) and shared assets.
+BundleFiles ShippedRunSceneFiles(const char* testObjects = "[]")
 {
     BundleFiles files = SampleFiles();
-    GameSceneFileInto(files, "level0", "Game.json", "[]");
-    files["globalgamemanagers"] = Serialize(ReadText(GameDescriptionPath("globalgamemanagers.json")));
+    GameSceneFileInto(files, "level0", "Game.json", testObjects);
+    const std::string assembly = "\"Marrowtide.dll\"";
+    files["globalgamemanagers"] = Serialize(Replaced(ReadText(GameDescriptionPath("globalgamemanagers.json")), assembly,
+                                                     assembly + ", \"MarrowtideTests.dll\""));
     files["sharedassets0.assets"] = Serialize(ReadText(GameDescriptionPath("sharedassets0.assets.json")));
     return files;
 }
@@ -188,4 +191,28 @@ TEST(GamePlayer, TheRunsHudButtonsAreFramedAndCaptionedAndMatchTheirGolden)
                         frame.At(kHudButtonLefts[k] + x, kHudButtonTop + y)[c];
     EXPECT_TRUE(MatchesGoldenImage("GameRunHudButtons", buttons.data(), width, kHudButtonHeight,
                                    kInterfaceGoldenTolerance));
+}
+
+// A finger on the HUD's inventory button opens the inventory screen over the run, and one on the screen's
+// back button closes it again.
+TEST(GamePlayer, TheRunsHudButtonsOpenTheirScreensAndBackClosesThem)
+{
+    // The run's tap simulator is 2050, its inventory button 2388, the inventory screen 1680 and its back
+    // button 7702.
+    const std::string rig =
+        "[" + SceneScript(5200, "HudScreensScript", "MarrowtideTests.dll") + "," +
+        SceneObject(5201, "Hud screens", {5203}) + "," +
+        SceneBehaviour(5203, 5201, 5200,
+                       SceneReference("taps", "UiTapSimulator", 2050) +
+                           R"(,{"name":"buttons","type":"vector","element":{"type":"PPtr<$UiButton>"},"value":[{"fileID":0,"pathID":2388},{"fileID":0,"pathID":7702}]})"
+                           R"(,{"name":"screens","type":"vector","element":{"type":"PPtr<$UiScreen>"},"value":[{"fileID":0,"pathID":1680}]})") +
+        "]";
+    const fs::path bundle = MakeBundle("RunHudScreens", ShippedRunSceneFiles(rig.c_str()), false);
+    DataHome dataHome(bundle.parent_path() / "RunHudScreensHome");
+    // The script quits once its taps are done, well before the frames run out.
+    const PlayerRun run = RunPlayer(bundle, "-batchmode -frames 40000");
+    ASSERT_EQ(0, run.status) << run.output;
+    ExpectInOrder(run.output, {"Tap Inventory", "Inventory open 1", "Tap InventoryBack", "Inventory open 0"});
+    for (const char* unexpected : {"Exception", "rror"})
+        EXPECT_EQ(run.output.find(unexpected), std::string::npos) << unexpected << "\n" << run.output;
 }
