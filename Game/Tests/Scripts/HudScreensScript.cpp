@@ -17,7 +17,7 @@ namespace M = Marrowtide;
 namespace PE = PlimoEngine;
 
 // Taps each HUD button, then the back button of the screen it opened, through the scene's tap simulator,
-// a second apart, and writes what each screen says of itself after every tap: the run opens its screens
+// a second apart, and writes each press and click with its frame and what each screen says of itself after every tap: the run opens its screens
 // from the HUD the way a finger does.
 class HudScreensScript : public PE::MonoBehaviour
 {
@@ -32,8 +32,10 @@ private:
     void Start()
     {
         for (int32_t i = 0; i < buttons->GetLength(); ++i)
-            (*buttons)[i]->add_Clicked(brenic::NewDelegate<M::UiButton::ButtonHandler>(
-                Ref<System::Object>(this), brenic::FindMethod(brenic::ClassOf<HudScreensScript>(), "OnClicked", 1)));
+        {
+            (*buttons)[i]->add_Pressed(Handler("OnPressed"));
+            (*buttons)[i]->add_Clicked(Handler("OnClicked"));
+        }
         for (int32_t i = 0; i < buttons->GetLength(); ++i)
             Invoke(brenic::Strings::FromUtf8("TapNext"), kFirstTap + kGap * float(i));
         Invoke(brenic::Strings::FromUtf8("Finish"), kFirstTap + kGap * float(buttons->GetLength()) + kGap);
@@ -52,7 +54,21 @@ private:
         for (int32_t i = 0; i < screens->GetLength(); ++i)
             LogLine(NameOf((*screens)[i]) + " open " + std::to_string((*screens)[i]->IsOpen() ? 1 : 0));
     }
-    void OnClicked(Ref<System::Object> button) { LogLine("Clicked " + NameOf(brenic::CastClass<PE::Component>(button))); }
+    Ref<M::UiButton::ButtonHandler> Handler(const char* method)
+    {
+        return brenic::NewDelegate<M::UiButton::ButtonHandler>(
+            Ref<System::Object>(this), brenic::FindMethod(brenic::ClassOf<HudScreensScript>(), method, 1));
+    }
+    void OnPressed(Ref<System::Object> button)
+    {
+        LogLine("Pressed " + NameOf(brenic::CastClass<PE::Component>(button)) + " in frame " +
+                std::to_string(PE::Time::get_frameCount()));
+    }
+    void OnClicked(Ref<System::Object> button)
+    {
+        LogLine("Clicked " + NameOf(brenic::CastClass<PE::Component>(button)) + " in frame " +
+                std::to_string(PE::Time::get_frameCount()));
+    }
     void Finish() { PE::Application::Quit(); }
     static std::string NameOf(Ref<PE::Component> component)
     {
@@ -75,6 +91,7 @@ PLIMO_DESCRIBE(HudScreensScript, kMarrowtideTestsImage, "", "HudScreensScript")
         .Field("next", &HudScreensScript::next);
     d.Method("TapNext", &HudScreensScript::TapNext);
     d.Method("Report", &HudScreensScript::Report);
+    d.Method("OnPressed", &HudScreensScript::OnPressed);
     d.Method("OnClicked", &HudScreensScript::OnClicked);
     d.Method("Finish", &HudScreensScript::Finish);
 }
