@@ -415,7 +415,12 @@ void PlayerUnit::OnInventoryButton(Ref<UiScreen>)
     if (Exists(currentMode))
         currentMode->OnInventoryOpened();
     if (Ref<InventoryScreen> panel = HudPanel<InventoryScreen>(hud); Exists(panel) && Exists(saveData))
+    {
         panel->Open(saveData);
+        // Filled is not shown: the hub owns the open panel until its back button.
+        if (!panel->IsOpen())
+            UiPanel::OpenBy(Ref<PE::Object>(hud), Ref<UiPanel>(panel));
+    }
 }
 
 void PlayerUnit::OnMapButton(Ref<UiScreen>)

@@ -145,7 +145,8 @@ void InventoryScreen::Select(int32_t index)
     secondaryButton->set_Selected(selected < 0);
     primaryButton->set_Selected(selected < 0);
     const int32_t count = items ? items->get_Count() : 0;
-    if (count == 0 || selected < 0)
+    // A screen laid out without a details panel shows the slots alone.
+    if ((count == 0 || selected < 0) && PE::Object::op_Implicit(details))
         details->Clear();
     const int32_t size = get_PageSize();
     for (int32_t i = 0; i < size && i < count; ++i)
@@ -182,6 +183,8 @@ void InventoryScreen::ShowDetails(Ref<Item> item, bool allowed, int32_t bonus)
     actionLabel->set_Text(brenic::Strings::FromUtf8(action));
     primaryButton->set_Selected(disabled);
 
+    if (!PE::Object::op_Implicit(details))
+        return;
     Ref<Weapon> weapon = brenic::As<Weapon>(item);
     if (weapon)
         details->ShowStats(item->title, weapon->GetDamageText(), PE::Mathf::RoundToInt(2.0f * weapon->range),
@@ -192,6 +195,8 @@ void InventoryScreen::ShowDetails(Ref<Item> item, bool allowed, int32_t bonus)
 
 void InventoryScreen::OnClose(Ref<System::Object>)
 {
+    if (IsOpen())
+        SetOpen(false);
     NotifyClosed();
 }
 

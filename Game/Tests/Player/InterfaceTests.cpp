@@ -3,7 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <fstream>
+#include <sstream>
 #include <string>
+#include <vector>
 
 // The interface as a person reads it: the game's scenes drawn in the real player with the interface skin's
 // fonts, frames and materials, their texts read back by tesseract.
@@ -29,6 +33,84 @@ std::string InterfaceScreenView(const std::string& screen)
 std::string TitleScreenPart(const fs::path& bundle, int x, int y, int width, int height)
 {
     return ReadLineInFrame(CapturedFramePath(bundle), x, y, width, height);
+}
+// The shipped run scene first, with the test objects, under the shipped managers (naming the test
+// scripts' assembly too) and shared assets.
+BundleFiles ShippedRunSceneFiles(const char* testObjects = "[]", const char* step = nullptr)
+{
+    BundleFiles files = SampleFiles();
+    GameSceneFileInto(files, "level0", "Game.json", testObjects);
+    const std::string assembly = "\"Marrowtide.dll\"";
+    std::string managers = Replaced(ReadText(GameDescriptionPath("globalgamemanagers.json")), assembly,
+                                    assembly + ", \"MarrowtideTests.dll\"");
+    // Each frame advances game time by at most the step, however slow the frames are.
+    if (step)
+        managers = Replaced(managers, "\"value\": 0.3333333", std::string("\"value\": ") + step);
+    files["globalgamemanagers"] = Serialize(managers);
+    files["sharedassets0.assets"] = Serialize(ReadText(GameDescriptionPath("sharedassets0.assets.json")));
+    return files;
+}
+
+// The run's HUD buttons, 150 x 56 points each at y -276 of the HUD, their left edges in pixels.
+constexpr int kHudButtonLefts[] = {13, 177, 973};
+constexpr int kHudButtonTop = 568, kHudButtonWidth = 150, kHudButtonHeight = 56;
+// The run's tap simulator is 2050, its inventory button 2388, the inventory screen 1680 and its back button
+// 7702: the script taps the button, then the back button.
+std::string HudScreensRig()
+{
+    return
+        "[" + SceneScript(5200, "HudScreensScript", "MarrowtideTests.dll") + "," +
+        SceneObject(5201, "Hud screens", {5203}) + "," +
+        SceneBehaviour(5203, 5201, 5200,
+                       SceneReference("taps", "UiTapSimulator", 2050) +
+                           R"(,{"name":"buttons","type":"vector","element":{"type":"PPtr<$UiButton>"},"value":[{"fileID":0,"pathID":2388},{"fileID":0,"pathID":7702}]})"
+                           R"(,{"name":"screens","type":"vector","element":{"type":"PPtr<$UiScreen>"},"value":[{"fileID":0,"pathID":1680}]})") +
+        "]";
+}
+
+// The mix the player captured: 32-bit float frames after the 44-byte header, channels interleaved, one
+// block of 1024 frames to each frame of the player's.
+constexpr size_t kHudBlockFrames = 1024;
+
+std::vector<float> HudWavSamples(const fs::path& wav, int& channels)
+{
+    std::ifstream in(wav, std::ios::binary);
+    std::stringstream content;
+    content << in.rdbuf();
+    const std::string bytes = content.str();
+    std::vector<float> samples;
+    if (bytes.size() < 44)
+        return samples;
+    uint16_t count = 0;
+    std::memcpy(&count, bytes.data() + 22, 2);
+    channels = count;
+    samples.resize((bytes.size() - 44) / 4);
+    std::memcpy(samples.data(), bytes.data() + 44, samples.size() * 4);
+    return samples;
+}
+
+bool HudBlockSounds(const std::vector<float>& samples, int channels, size_t block)
+{
+    const size_t begin = block * kHudBlockFrames * channels;
+    for (size_t i = begin; i < begin + kHudBlockFrames * channels && i < samples.size(); ++i)
+        if (samples[i] != 0.0f)
+            return true;
+    return false;
+}
+
+// The frames of the script's "<what> <button> in frame F" lines ("Pressed", "Clicked").
+std::vector<size_t> HudFramesOf(const std::string& output, const std::string& what)
+{
+    std::vector<size_t> frames;
+    const std::string marker = " in frame ";
+    for (size_t at = output.find(what + " "); at != std::string::npos; at = output.find(what + " ", at + 1))
+    {
+        const size_t frame = output.find(marker, at);
+        const size_t line = output.find('\n', at);
+        if (frame != std::string::npos && frame < line)
+            frames.push_back(std::stoul(output.substr(frame + marker.size())));
+    }
+    return frames;
 }
 } // namespace
 
@@ -146,4 +228,80 @@ TEST(GamePlayer, TradeScreenReadsTheTradersOffersAndMatchesItsGolden)
     EXPECT_EQ(ReadLineInFrame(png, 138, 256, 120, 28), "WARES");
     EXPECT_TRUE(MatchesGoldenImage("GameTradeScreen", reinterpret_cast<const uint8_t*>(frame.rgba.data()),
                                    frame.width, frame.height, kInterfaceGoldenTolerance));
+}
+
+// The run's exploration HUD over the lit world: the inventory, map and end-turn buttons in their frames with
+// their captions, read by tesseract. The golden holds only the buttons, side by side, so the world behind
+// them may change.
+TEST(GamePlayer, TheRunsHudButtonsAreFramedAndCaptionedAndMatchTheirGolden)
+{
+    const fs::path bundle = MakeBundle("RunHud", ShippedRunSceneFiles(), false);
+    DataHome dataHome(bundle.parent_path() / "RunHudHome");
+    CapturedFrame frame;
+    ASSERT_TRUE(RunAndCaptureFrame(bundle, "-frames 65 -capture-frame 60", frame));
+    ASSERT_EQ(frame.width, 1136);
+    ASSERT_EQ(frame.height, 640);
+    const fs::path png = CapturedFramePath(bundle);
+    const char* const captions[] = {"INVENTORY", "MAP", "ENDTURN"};
+    for (int k = 0; k < 3; ++k)
+        EXPECT_EQ(ReadLineInFrame(png, kHudButtonLefts[k] + 10, kHudButtonTop + 12, kHudButtonWidth - 20, 32),
+                  captions[k]);
+    const int width = 3 * kHudButtonWidth;
+    std::vector<uint8_t> buttons(size_t(width) * kHudButtonHeight * 4);
+    for (int k = 0; k < 3; ++k)
+        for (int y = 0; y < kHudButtonHeight; ++y)
+            for (int x = 0; x < kHudButtonWidth; ++x)
+                for (int c = 0; c < 4; ++c)
+                    buttons[(size_t(y) * width + k * kHudButtonWidth + x) * 4 + c] =
+                        frame.At(kHudButtonLefts[k] + x, kHudButtonTop + y)[c];
+    EXPECT_TRUE(MatchesGoldenImage("GameRunHudButtons", buttons.data(), width, kHudButtonHeight,
+                                   kInterfaceGoldenTolerance));
+}
+
+// A finger on the HUD's inventory button opens the inventory screen over the run, and one on the screen's
+// back button closes it again.
+TEST(GamePlayer, TheRunsHudButtonsOpenTheirScreensAndBackClosesThem)
+{
+    const std::string rig = HudScreensRig();
+    const fs::path bundle = MakeBundle("RunHudScreens", ShippedRunSceneFiles(rig.c_str()), false);
+    DataHome dataHome(bundle.parent_path() / "RunHudScreensHome");
+    // The script quits once its taps are done, well before the frames run out.
+    const PlayerRun run = RunPlayer(bundle, "-batchmode -frames 40000");
+    ASSERT_EQ(0, run.status) << run.output;
+    ExpectInOrder(run.output, {"Tap Inventory", "Inventory open 1", "Tap InventoryBack", "Inventory open 0"});
+    for (const char* unexpected : {"Exception", "rror"})
+        EXPECT_EQ(run.output.find(unexpected), std::string::npos) << unexpected << "\n" << run.output;
+}
+
+// The same taps heard: with the mix captured, the run is silent until the first press, which starts within
+// two blocks of the frame it went out in, and every press and click is heard within two blocks of its frame.
+TEST(GamePlayer, TheRunsHudClicksAreInTheCapturedSoundWithinTwoBlocks)
+{
+    const std::string rig = HudScreensRig();
+    const fs::path bundle = MakeBundle("RunHudHeard", ShippedRunSceneFiles(rig.c_str(), "0.05"), false);
+    DataHome dataHome(bundle.parent_path() / "RunHudHeardHome");
+    const fs::path wav = bundle / "out.wav";
+    const PlayerRun run = RunPlayer(bundle, "-batchmode -frames 40000 -audio-capture-file " + wav.string());
+    ASSERT_EQ(0, run.status) << run.output;
+    const std::vector<size_t> presses = HudFramesOf(run.output, "Pressed");
+    const std::vector<size_t> clicks = HudFramesOf(run.output, "Clicked");
+    ASSERT_EQ(presses.size(), 2u) << run.output;
+    ASSERT_EQ(clicks.size(), 2u) << run.output;
+    int channels = 0;
+    const std::vector<float> samples = HudWavSamples(wav, channels);
+    ASSERT_GT(channels, 0);
+    size_t first = 0;
+    while (first * kHudBlockFrames * channels < samples.size() && !HudBlockSounds(samples, channels, first))
+        ++first;
+    EXPECT_LE(first, presses[0] + 2) << "the first press went out in frame " << presses[0];
+    EXPECT_GE(first + 2, presses[0]) << "heard before it went out";
+    for (const std::vector<size_t>* each : {&presses, &clicks})
+        for (size_t frame : *each)
+        {
+            bool heard = false;
+            for (size_t block = frame >= 2 ? frame - 2 : 0; block <= frame + 2; ++block)
+                heard = heard || HudBlockSounds(samples, channels, block);
+            EXPECT_TRUE(heard) << "frame " << frame;
+        }
+    EXPECT_EQ(run.output.find("no audio source"), std::string::npos) << run.output;
 }

@@ -152,6 +152,154 @@ F(ids[2038], 'm_LocalPosition')['value'] = {"x": 28, "y": 0, "z": 0}
 F(ids[2039], 'width')['value'] = 112
 F(ids[2039], 'depth')['value'] = 56
 
+# The HUD wears the interface skin: each HUD button a framed nine-slice with its caption in the skin's body
+# font, sized for a finger at 1136 x 640. (button, name, caption, x, y, identifiers from)
+def hud_skin():
+    if 2388 not in ids:
+        return
+    objs.insert(0, {"includeObjects": "GameInterface"})
+    nine_slice, bitmap_text = 2272, 2317
+    width, height = 150, 56
+    buttons = [(2386, "Inventory", "INVENTORY", -480, -276, 7600),
+               (2389, "Map", "MAP", -316, -276, 7620),
+               (2392, "End turn", "END TURN", 480, -276, 7640)]
+    for go, name, caption, x, y, i in buttons:
+        F(ids[go], 'm_Name')['value'] = name
+        tr, button = ids[go + 1], ids[go + 2]
+        # Nearer than the action panel (z 1), which would take their taps.
+        F(tr, 'm_LocalPosition')['value'] = {"x": x, "y": y, "z": 0.8}
+        F(tr, 'm_Children')['value'] = [ref(i + 1), ref(i + 11)]
+        F(button, 'width')['value'] = width
+        F(button, 'height')['value'] = height
+        gameobject(i, "Frame", [i + 1, i + 2, i + 3, i + 4], layer=30)
+        transform(i + 1, i, (0, 0, 0.5), father=go + 1)
+        renderer(i + 2, i + 3, i, 0, 70041, shadows=0)
+        behaviour(i + 4, i, nine_slice, [
+            {"name": "size", "type": "Vector2f", "fields": V3[:2], "value": {"x": width, "y": height}},
+            {"name": "border", "type": "Vector2f", "fields": V3[:2], "value": {"x": 12, "y": 12}},
+            {"name": "uvRect", "type": "Rectf", "fields": [{"name": n, "type": "float"} for n in ("x", "y", "width", "height")],
+             "value": {"x": 0, "y": 0, "width": 1, "height": 1}}])
+        gameobject(i + 10, "Caption", [i + 11, i + 12, i + 13, i + 14], layer=30)
+        transform(i + 11, i + 10, (0, 0, 0), father=go + 1)
+        renderer(i + 12, i + 13, i + 10, 0, 70014, shadows=0)
+        behaviour(i + 14, i + 10, bitmap_text, [
+            {"name": "glyphSize", "type": "float", "value": 20}, {"name": "lineHeight", "type": "float", "value": 24},
+            {"name": "wordGap", "type": "float", "value": 6}, {"name": "verticalAlignment", "type": "int", "value": 1},
+            {"name": "horizontalAlignment", "type": "int", "value": 1},
+            {"name": "font", "type": "PPtr<$BitmapFont>", "value": ref(70012)},
+            {"name": "text", "type": "string", "value": caption, "align": True},
+            {"name": "color", "type": "ColorRGBA", "fields": [{"name": n, "type": "float"} for n in "rgba"],
+             "value": {"r": 1, "g": 1, "b": 1, "a": 1}}])
+hud_skin()
+
+# The HUD's inventory button opens the skinned inventory screen of the screens scene, hung under the HUD
+# camera with a back button of its own; its identifiers from 5000 up move by 3000, clear of the tests' rigs.
+def hud_inventory_screen():
+    if 2466 not in ids:
+        return
+    screens = json.load(open('Game/Tests/Scenes/screens.json'))
+    S = {o['localIdentifier']: o for o in screens['objects'] if 'localIdentifier' in o}
+    def refs(v, out):
+        if isinstance(v, dict):
+            if v.get('fileID') == 0 and isinstance(v.get('pathID'), int) and v['pathID']: out.add(v['pathID'])
+            for x in v.values(): refs(x, out)
+        elif isinstance(v, list):
+            for x in v: refs(x, out)
+        return out
+    taken, todo = set(), [1677]
+    while todo:
+        i = todo.pop()
+        if i in taken or i not in S or i in ids: continue
+        taken.add(i)
+        father = F(S[i], 'm_Father') if S[i].get('className') == 'Transform' else None
+        todo += [r for r in refs(S[i], set()) if not (father and r == father['value']['pathID'])]
+    moved = lambda i: i + 3000 if i >= 5000 else i
+    def remap(v):
+        if isinstance(v, dict):
+            if v.get('fileID') == 0 and isinstance(v.get('pathID'), int) and v['pathID'] in taken: v['pathID'] = moved(v['pathID'])
+            for x in v.values(): remap(x)
+        elif isinstance(v, list):
+            for x in v: remap(x)
+    for i in sorted(taken):
+        o = copy.deepcopy(S[i]); remap(o); o['localIdentifier'] = moved(i)
+        objs.append(o); ids[moved(i)] = o
+    root = ids[1678]
+    F(root, 'm_Father')['value'] = ref(2027)
+    F(root, 'm_LocalPosition')['value'] = {"x": 0, "y": 0, "z": 3}
+    F(ids[2027], 'm_Children')['value'].append(ref(1678))
+    # The back button, bottom right in the panel.
+    i, width, height = 7700, 126, 40
+    gameobject(i, "InventoryBack", [i + 1, i + 2], layer=31)
+    transform(i + 1, i, (75, 12, 0), father=1678, children=(i + 11, i + 21))
+    behaviour(i + 2, i, 2311, [{"name": "visual", "type": "PPtr<$UiButtonVisual>", "value": ref(0)},
+                               {"name": "width", "type": "float", "value": width}, {"name": "height", "type": "float", "value": height}])
+    F(root, 'm_Children')['value'].append(ref(i + 1))
+    gameobject(i + 10, "BackFrame", [i + 11, i + 12, i + 13, i + 14], layer=31)
+    transform(i + 11, i + 10, (0, 0, 0.5), father=i + 1)
+    renderer(i + 12, i + 13, i + 10, 0, 70041, shadows=0)
+    behaviour(i + 14, i + 10, 2272, [
+        {"name": "size", "type": "Vector2f", "fields": V3[:2], "value": {"x": width, "y": height}},
+        {"name": "border", "type": "Vector2f", "fields": V3[:2], "value": {"x": 10, "y": 10}},
+        {"name": "uvRect", "type": "Rectf", "fields": [{"name": n, "type": "float"} for n in ("x", "y", "width", "height")],
+         "value": {"x": 0, "y": 0, "width": 1, "height": 1}}])
+    gameobject(i + 20, "BackCaption", [i + 21, i + 22, i + 23, i + 24], layer=31)
+    transform(i + 21, i + 20, (0, 0, 0), father=i + 1)
+    renderer(i + 22, i + 23, i + 20, 0, 70014, shadows=0)
+    behaviour(i + 24, i + 20, 2317, [
+        {"name": "glyphSize", "type": "float", "value": 20}, {"name": "lineHeight", "type": "float", "value": 24},
+        {"name": "wordGap", "type": "float", "value": 6}, {"name": "verticalAlignment", "type": "int", "value": 1},
+        {"name": "horizontalAlignment", "type": "int", "value": 1},
+        {"name": "font", "type": "PPtr<$BitmapFont>", "value": ref(70012)},
+        {"name": "text", "type": "string", "value": "BACK", "align": True},
+        {"name": "color", "type": "ColorRGBA", "fields": [{"name": n, "type": "float"} for n in "rgba"],
+         "value": {"r": 1, "g": 1, "b": 1, "a": 1}}])
+    F(ids[1680], 'closeButton')['value'] = ref(i + 2)
+    # The screen's buttons take their taps through a touch panel over the whole view, which swallows the
+    # taps that miss them while the screen is open.
+    script(i + 30, "UiTouchPanel")
+    behaviour(i + 31, 1677, i + 30, [{"name": "width", "type": "float", "value": 1136}, {"name": "height", "type": "float", "value": 640},
+                                     {"name": "multiTouch", "type": "bool", "value": False, "align": True},
+                                     {"name": "passThrough", "type": "bool", "value": False, "align": True}])
+    F(ids[1677], 'm_Component')['value'].append({"component": ref(i + 31)})
+    F(ids[2466], 'subScreens')['value'].append(ref(1680))
+hud_inventory_screen()
+
+# The interface's sounds: a binder with a pool of three sources plays a press and a click for the HUD's
+# buttons and the inventory's, and a chime as the inventory opens and another as it closes; the clips are
+# generated by the writer into the run's own resource file.
+def hud_sounds():
+    if 1680 not in ids or not out.endswith('Game.json'):
+        return
+    i = 7740
+    for k, (name, preset) in enumerate([("Click", "click"), ("Press", "click"), ("Open", "chime"), ("Close", "chime")]):
+        objs.append({"localIdentifier": i + k, "classID": 83, "className": "AudioClip", "version": 1, "sound": {
+            "m_Name": "Interface " + name, "m_LoadType": 0, "m_PreloadAudioData": True, "resource": "run.resS",
+            "synth": {"preset": preset, "seed": 11 + k, "rate": 48000}, "format": "wav"}})
+    script(i + 4, "UiSoundBinder")
+    sources = [i + 7, i + 8, i + 9]
+    gameobject(i + 5, "Interface sounds", [i + 6] + sources + [i + 10])
+    transform(i + 6, i + 5, (0, 0, 0))
+    for source in sources:
+        objs.append({"localIdentifier": source, "classID": 82, "className": "AudioSource", "version": 4, "fields": [
+            {"name": "m_GameObject", "type": "PPtr<GameObject>", "value": ref(i + 5)}, {"name": "m_Enabled", "type": "UInt8", "align": True, "value": 1},
+            {"name": "m_audioClip", "type": "PPtr<AudioClip>", "value": ref(0)}, {"name": "m_Pitch", "type": "float", "value": 1.0}]})
+    buttons = [2388, 2391, 2394, 7702, 1657, 1666, 1660, 1663]
+    clip = lambda k: ref(i + k)
+    behaviour(i + 10, i + 5, i + 4, [
+        {"name": "sources", "type": "vector", "element": {"type": "PPtr<$AudioSource>"}, "value": [ref(x) for x in sources]},
+        {"name": "buttonBindings", "type": "vector", "element": {"type": "ButtonSoundBinding", "fields": [
+            {"name": "pressClip", "type": "PPtr<$AudioClip>"}, {"name": "clickClip", "type": "PPtr<$AudioClip>"},
+            {"name": "buttons", "type": "vector", "element": {"type": "PPtr<$UiButton>"}}]},
+         "value": [{"pressClip": clip(1), "clickClip": clip(0), "buttons": [ref(b) for b in buttons]}]},
+        {"name": "pressButtonBindings", "type": "vector", "element": {"type": "PressButtonSoundBinding", "fields": [
+            {"name": "clip", "type": "PPtr<$AudioClip>"}, {"name": "buttons", "type": "vector", "element": {"type": "PPtr<$UiPressButton>"}}]},
+         "value": []},
+        {"name": "screenBindings", "type": "vector", "element": {"type": "ScreenSoundBinding", "fields": [
+            {"name": "openClip", "type": "PPtr<$AudioClip>"}, {"name": "closeClip", "type": "PPtr<$AudioClip>"},
+            {"name": "screens", "type": "vector", "element": {"type": "PPtr<$UiScreen>"}}]},
+         "value": [{"openClip": clip(2), "closeClip": clip(3), "screens": [ref(1680)]}]}])
+hud_sounds()
+
 with open(out, 'w') as o:
     o.write('{"externals": [{"path": "sharedassets0.assets"}], "objects": [\n')
     o.write(',\n'.join('  ' + json.dumps(x) for x in objs))

@@ -1,9 +1,10 @@
 # The game's shared assets from the sample's: the crate texture, the unlit and lit shaders and the crate
-# material, and a text shader (the unlit one blended by alpha), without the sample's terrain.
+# material, a text shader (the unlit one blended by alpha) and the particle shader the interface skin's
+# fonts, frames and icons are drawn with, without the sample's terrain.
 #   python3 SampleData/Game/Making/make_shared_assets.py   (from the repository root)
 import json, copy
 d = json.load(open('SampleData/sharedassets0.assets.json'))
-objs = [o for o in d['objects'] if o.get('localIdentifier') in {1, 4, 5, 6, 15}]
+objs = [o for o in d['objects'] if o.get('localIdentifier') in {1, 4, 5, 6, 15, 434}]
 for o in objs:
     if o['className'] == 'Shader' and o['localIdentifier'] == 15:
         o['shader']['parsedForm']['m_Name'] = 'Marrowtide/Lit'
@@ -22,7 +23,7 @@ for o in objs:
     if o['className'] == 'PreloadData':
         for f in o['fields']:
             if f['name'] == 'm_Assets':
-                f['value'] = [{"fileID": 0, "pathID": i} for i in (4, 5, 15, 20, 6)]
+                f['value'] = [{"fileID": 0, "pathID": i} for i in (4, 5, 15, 20, 434, 6)]
 with open('SampleData/Game/sharedassets0.assets.json', 'w') as f:
     f.write('{"externals": %s, "objects": [\n' % json.dumps(d['externals']))
     f.write(',\n'.join('  ' + json.dumps(o) for o in objs))

@@ -1,5 +1,5 @@
-# The title scene from the menu scene: its font drawn by the writer and the title's lettering, laid out
-# in one place (labels below) for the interface skin to restyle, and the first launch's turn to the tutorial.
+# The title scene from the menu scene, which wears the interface skin: the caption the skin lacks and the
+# first launch's turn to the tutorial.
 #   python3 SampleData/Game/Making/make_title_scene.py Game/Tests/Scenes/menu.json SampleData/Game/Menu.json
 import json, copy, sys
 src, out = sys.argv[1], sys.argv[2]
@@ -11,30 +11,10 @@ def F(o, name):
         if x['name'] == name: return x
 def ref(i, fid=0): return {"fileID": fid, "pathID": i}
 
-# The title's font: DejaVu Sans drawn into a grid by the writer, read through the text shader.
-font = ids[3230]
-F(font, 'gridRows')['value'] = 6
-font['gridFont'] = {"texture": {"localIdentifier": 3300, "name": "Menu Font", "width": 512, "height": 192},
-                    "gridColumns": 16, "gridRows": 6, "firstCharCode": 32, "size": 22,
-                    "outline": {"width": 1.5, "color": "000000"}}
-objs.append({"localIdentifier": 3301, "classID": 21, "className": "Material", "material": {
-    "m_Name": "Menu Text", "m_Shader": ref(20, 1), "m_ShaderKeywords": "", "m_LightmapFlags": 4, "m_CustomRenderQueue": 3000,
-    "stringTagMap": {"RenderType": "Transparent"}, "disabledShaderPasses": [],
-    "m_SavedProperties": {"m_TexEnvs": {"_MainTex": {"m_Texture": ref(3300), "m_Scale": {"x": 1, "y": 1}, "m_Offset": {"x": 0, "y": 0}}},
-                          "m_Floats": {}, "m_Colors": {"_Color": {"r": 1, "g": 1, "b": 1, "a": 1}}}}})
-F(ids[3249], 'm_Materials')['value'] = [ref(3301)]
-# The sound state reads on its button.
-F(ids[3247], 'm_LocalPosition')['value'] = {"x": 0, "y": 0, "z": 1}
-
-# The title screen's layout, in one place: each label is (id, name, text, x, y, glyph size).
+# The base wears the interface skin, which captions the title and every button; the title adds the one
+# caption it lacks, the runs' header, styled as the skin's own sound caption: (id, name, text, x, y, size).
 labels = [
-    (3310, "Title label", "MARROWTIDE", 0, 200, 56),
-    (3320, "Continue label", "CONTINUE", 0, 100, 28),
-    (3330, "Store label", "STORE", 0, 50, 28),
-    (3340, "New run label", "NEW RUN", 0, -50, 28),
-    (3350, "Runs header label", "DIFFICULTY", -200, -100, 24),
-    (3360, "Easy label", "EASY", -200, -150, 24),
-    (3370, "Hard label", "HARD", -200, -200, 24),
+    (3350, "Runs header label", "DIFFICULTY", -420, -100, 24),
 ]
 soundGo, soundTr = ids[3246], ids[3247]
 hud = ids[3225]
@@ -46,6 +26,7 @@ for i, name, text, x, y, size in labels:
     F(tr, 'm_GameObject')['value'] = ref(i)
     F(tr, 'm_LocalPosition')['value'] = {"x": x, "y": y, "z": 1}
     F(tr, 'm_Children')['value'] = []
+    F(tr, 'm_Father')['value'] = ref(3225)
     filt = copy.deepcopy(ids[3248]); filt['localIdentifier'] = i + 2; F(filt, 'm_GameObject')['value'] = ref(i)
     rend = copy.deepcopy(ids[3249]); rend['localIdentifier'] = i + 3; F(rend, 'm_GameObject')['value'] = ref(i)
     bt = copy.deepcopy(ids[3250]); bt['localIdentifier'] = i + 4; F(bt, 'm_GameObject')['value'] = ref(i)
