@@ -52,6 +52,27 @@ std::string RunWalkRig(int quitAtFrame)
     return json + "]";
 }
 
+// After the run scene's objects: the fight's driver and the frame pacer. Beside the walk rig's objects the
+// scene's encounter manager is 2321, its end-turn button 2394 and its raider's character 4648.
+std::string RunBattleRig(int quitAtFrame)
+{
+    const std::vector<std::string> records = {
+        SceneScript(5100, "RunBattleScript", "MarrowtideTests.dll"),
+        R"({"localIdentifier":5101,"classID":115,"className":"MonoScript","version":4,"fields":[{"name":"m_Name","type":"string","align":true,"value":"FramePacer"},{"name":"m_ExecutionOrder","type":"int","value":0},{"name":"m_ClassName","type":"string","align":true,"value":"FramePacer"},{"name":"m_Namespace","type":"string","align":true,"value":"PlimoPlayerTests"},{"name":"m_AssemblyName","type":"string","align":true,"value":"PlimoPlayerTests.dll"},{"name":"m_IsEditorScript","type":"bool","value":false}]})",
+        SceneObject(5110, "Test rig", {5112, 5113}),
+        SceneBehaviour(5112, 5110, 5101, R"(,{"name":"quitAtFrame","type":"int","value":)" + std::to_string(quitAtFrame) + "}"),
+        SceneBehaviour(5113, 5110, 5100,
+                       SceneReference("player", "PlayerUnit", 2341) + SceneReference("taps", "UiTapSimulator", 2050) +
+                           SceneReference("hudCamera", "Camera", 2028) +
+                           SceneReference("manager", "EncounterManager", 2321) +
+                           SceneReference("endTurn", "UiButton", 2394) + SceneReference("raider", "NpcCharacter", 4648)),
+    };
+    std::string json = "[";
+    for (const std::string& record : records)
+        json += (json.size() > 1 ? "," : "") + record;
+    return json + "]";
+}
+
 // The shipped scenes and shared assets, the named description first, under the shipped managers.
 BundleFiles ShippedFiles(const char* first)
 {
@@ -185,4 +206,24 @@ TEST(GamePlayer, TheShippedTitleAndRunLookAsTheirGoldens)
         const std::vector<uint8_t> half = HalfSize(frame);
         EXPECT_TRUE(MatchesGoldenImage(each.golden, half.data(), frame.width / 2, frame.height / 2, 24));
     }
+}
+
+// The run's first fight starts by itself: the warden, walked through the doorway towards the raider who
+// watches it, is seen, and the battle runs the warden's and the raider's turns (the warden's each ended
+// with the end-turn button) until one of them is down.
+TEST(GamePlayer, TheRunsRaiderSeesTheWardenComingThroughTheDoorwayAndTheBattleRunsUntilOneIsDown)
+{
+    BundleFiles files = ShippedFiles("Game.json");
+    GameSceneFileInto(files, "level0", "Game.json", RunBattleRig(6000).c_str());
+    files["globalgamemanagers"] = ShippedManagers("0.02");
+    const fs::path bundle = MakeBundle("ShippedBattle", files, false);
+    DataHome dataHome(bundle.parent_path() / "ShippedBattleHome");
+    const PlayerRun run = RunPlayer(bundle, "-batchmode -frames 20000");
+    ASSERT_EQ(0, run.status) << run.output;
+    ExpectInOrder(run.output, {"Walk to 14 4", "Walk to 36 2", "Walk to 40 2", "Mode 2", "Turn of Player", "Turn of Raider",
+                               "Turn of Player", "Turn of Raider", " is down"});
+    EXPECT_EQ(run.output.find("Mode 2"), run.output.find("Mode 2", run.output.find("Walk to 40 2")))
+        << "no battle before the warden came near\n" << run.output;
+    for (const char* unexpected : {"Exception", "rror", "no valid NavMesh"})
+        EXPECT_EQ(run.output.find(unexpected), std::string::npos) << unexpected << "\n" << run.output;
 }
