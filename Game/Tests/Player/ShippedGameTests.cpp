@@ -73,6 +73,22 @@ std::string RunBattleRig(int quitAtFrame)
     return json + "]";
 }
 
+// After the run scene's objects: the start's log, with the scene's recovery container 4692.
+std::string RunStartRig()
+{
+    const std::vector<std::string> records = {
+        SceneScript(5120, "RunStartLog", "MarrowtideTests.dll"),
+        SceneObject(5121, "Start log", {5123}),
+        SceneBehaviour(5123, 5121, 5120,
+                       SceneReference("player", "PlayerUnit", 2341) +
+                           SceneReference("recovery", "StorageContainer", 4692)),
+    };
+    std::string json = "[";
+    for (const std::string& record : records)
+        json += (json.size() > 1 ? "," : "") + record;
+    return json + "]";
+}
+
 // The shipped scenes and shared assets, the named description first, under the shipped managers.
 BundleFiles ShippedFiles(const char* first)
 {
@@ -210,8 +226,9 @@ TEST(GamePlayer, TheShippedTitleAndRunLookAsTheirGoldens)
 
 // The run's first fight starts by itself: the warden, walked through the doorway towards the raider who
 // watches it, is seen, and the battle runs the warden's and the raider's turns (the warden's each ended
-// with the end-turn button) until one of them is down.
-TEST(GamePlayer, TheRunsRaiderSeesTheWardenComingThroughTheDoorwayAndTheBattleRunsUntilOneIsDown)
+// with the end-turn button) until one of them is down. The defeat is saved, and the next start resumes
+// there.
+TEST(GamePlayer, TheRunsRaiderSeesTheWardenComingThroughTheDoorwayTheBattleRunsToADefeatAndTheNextStartResumes)
 {
     BundleFiles files = ShippedFiles("Game.json");
     GameSceneFileInto(files, "level0", "Game.json", RunBattleRig(6000).c_str());
@@ -226,4 +243,17 @@ TEST(GamePlayer, TheRunsRaiderSeesTheWardenComingThroughTheDoorwayAndTheBattleRu
         << "no battle before the warden came near\n" << run.output;
     for (const char* unexpected : {"Exception", "rror", "no valid NavMesh"})
         EXPECT_EQ(run.output.find(unexpected), std::string::npos) << unexpected << "\n" << run.output;
+    // The warden only ever ends his turns: the raider wins.
+    ASSERT_NE(run.output.find("The warden is down"), std::string::npos) << run.output;
+
+    // The defeat saved the world: the next start is the run after a defeat, the warden at the respawn
+    // point and the recovery kit in the recovery container, and the run goes on from there.
+    BundleFiles next = ShippedFiles("Game.json");
+    GameSceneFileInto(next, "level0", "Game.json", RunStartRig().c_str());
+    next["globalgamemanagers"] = ShippedManagers("0.02");
+    const fs::path nextBundle = MakeBundle("ShippedBattleNext", next, false);
+    const PlayerRun after = RunPlayer(nextBundle, "-batchmode -frames 600");
+    ASSERT_EQ(0, after.status) << after.output;
+    ExpectInOrder(after.output, {"Run state at start 2", "Warden at 2.0 -2.0", "Run state now 1",
+                                 "Recovery holds 1 Bandage"});
 }

@@ -211,6 +211,7 @@ if 'explore' in src:
     body(4693, 4691, 4025, 4015, -0.1)
     flow = ids[2707]['fields']
     flow += [{"name": "recoveryContainer", "type": "PPtr<$StorageContainer>", "value": ref(4692)},
+             {"name": "recoveryKit", "type": "vector", "element": {"type": "PPtr<$Item>"}, "value": [ref(2727)]},
              {"name": "startTransforms", "type": "vector", "element": {"type": "PPtr<Transform>"}, "value": poses},
              {"name": "containers", "type": "vector", "element": {"type": "PPtr<$StorageContainer>"}, "value": [ref(4692)]}]
 
