@@ -257,3 +257,20 @@ TEST(GamePlayer, TheRunsRaiderSeesTheWardenComingThroughTheDoorwayTheBattleRunsT
     ExpectInOrder(after.output, {"Run state at start 2", "Warden at 2.0 -2.0", "Run state now 1",
                                  "Recovery holds 1 Bandage"});
 }
+
+// What a person sees of the first fight: the raider's first battle turn against the warden he saw,
+// as the camera rig frames it, against its golden at half size.
+TEST(GamePlayer, TheRunsFirstBattleLooksAsItsGolden)
+{
+    BundleFiles files = ShippedFiles("Game.json");
+    GameSceneFileInto(files, "level0", "Game.json", RunBattleRig(6000).c_str());
+    files["globalgamemanagers"] = ShippedManagers("0.02");
+    const fs::path bundle = MakeBundle("ShippedBattleFrame", files, false);
+    DataHome dataHome(bundle.parent_path() / "ShippedBattleFrameHome");
+    CapturedFrame frame;
+    ASSERT_TRUE(RunAndCaptureFrame(bundle, "-frames 1065 -capture-frame 1060", frame));
+    ASSERT_EQ(frame.width, 1136);
+    ASSERT_EQ(frame.height, 640);
+    const std::vector<uint8_t> half = HalfSize(frame);
+    EXPECT_TRUE(MatchesGoldenImage("GameRunFirstBattle", half.data(), frame.width / 2, frame.height / 2, 24));
+}
