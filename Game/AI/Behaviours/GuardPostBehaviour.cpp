@@ -25,16 +25,6 @@ void GuardPostBehaviour::Attach(Ref<NpcUnit> unit_)
     state = kStart;
 }
 
-void GuardPostBehaviour::Start()
-{
-    // A guard placed in the scene rather than spawned takes his character himself, as a talker does.
-    Ref<NpcUnit> own = GetComponent<NpcUnit>();
-    if (!Exists(own) || !Exists(own->character) || own->character->get_Controller())
-        return;
-    own->character->SetController(Ref<System::Object>(own));
-    own->SwitchBehaviour(1);
-}
-
 bool GuardPostBehaviour::IsHostile()
 {
     return unit->character->attitude < 0;
@@ -107,7 +97,6 @@ PLIMO_DESCRIBE(GuardPostBehaviour, kMarrowtideImage, "", "GuardPostBehaviour")
         .Field("post", &GuardPostBehaviour::post, brenic::kFieldPublic)
         .Field("state", &GuardPostBehaviour::state, brenic::kFieldPublic)
         .Field("timer", &GuardPostBehaviour::timer);
-    d.Method("Start", &GuardPostBehaviour::Start);
     d.Method("get_State", &GuardPostBehaviour::get_State);
     d.Method("set_State", &GuardPostBehaviour::set_State);
 }

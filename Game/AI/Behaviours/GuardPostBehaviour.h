@@ -22,7 +22,6 @@ public:
         kHolding = 2,
     };
 
-    void Start();
     void Attach(brenic::Ref<NpcUnit> unit_) override;
     void Tick(float elapsed) override;
     void OnPausedChanged(bool paused) override { StopWhileWalking(paused); }

@@ -165,7 +165,7 @@ if 'explore' in src:
     ids2 = {o['localIdentifier']: o for o in objs}
     F(ids2[4641], 'm_LocalPosition')['value'] = {"x": 46, "y": 0.5, "z": 0}
     F(ids2[4641], 'm_LocalRotation')['value'] = {"x": 0, "y": -0.7071068, "z": 0, "w": 0.7071068}
-    F(ids2[4640], 'm_Component')['value'] += [{"component": ref(c)} for c in (4660, 4661, 4662, 4663)]
+    F(ids2[4640], 'm_Component')['value'] += [{"component": ref(c)} for c in (4660, 4661, 4662, 4663, 4664)]
     F(ids2[4648], 'attitude')['value'] = -1
     # The guard's watch walks on the navigation agent, as the warden's mover does.
     for i, cls, name, on in ((4662, 195, "NavMeshAgent", 0), (4663, 208, "NavMeshObstacle", 1)):
@@ -190,6 +190,9 @@ if 'explore' in src:
         {"name": "lookAngle", "type": "FloatRange", "fields": R, "value": {"min": 10, "max": 20}},
         {"name": "lookInterval", "type": "FloatRange", "fields": R, "value": {"min": 2, "max": 4}},
         {"name": "post", "type": "PPtr<$GizmoMarker>", "value": ref(0)}])
+    # No spawner hands him to his unit: the talker's hand-over of a placed person does, and starts his
+    # watch; he has nothing to say.
+    behaviour(4664, 4640, 2263, [{"name": "dialogue", "type": "PPtr<$DialogueAsset>", "value": ref(0)}])
     ids[4641] = ids2[4641]
     body(4450, 4641, 4023, 4014, 0.4)
 
