@@ -11,9 +11,15 @@ void IdleCreatureBehaviour::Attach(brenic::Ref<StateUnit> unit_)
     CreatureBehaviour::Attach(unit_);
     get_Character()->mover->Stop();
 }
+
+void IdleCreatureBehaviour::OnTurn(brenic::Ref<StateUnit> unit_)
+{
+    unit_->EndTurn();
+}
 } // namespace Marrowtide
 
 using Marrowtide::IdleCreatureBehaviour;
 PLIMO_DESCRIBE(IdleCreatureBehaviour, kMarrowtideImage, "", "IdleCreatureBehaviour")
 {
+    d.Method("OnTurn", &IdleCreatureBehaviour::OnTurn);
 }

@@ -100,6 +100,15 @@ void NpcUnit::OnModeChanged(int32_t mode)
         primaryBehaviour->OnModeChanged(mode);
     if (Exists(secondaryBehaviour))
         secondaryBehaviour->OnModeChanged(mode);
+    // A unit whose second behaviour is its fighting one fights with it in battle and goes back to its
+    // first after: the first (a guard's watch, a robber's ambush) only starts the battle and never ends
+    // a turn.
+    if (!Exists(secondaryBehaviour) || !Exists(primaryBehaviour))
+        return;
+    if (mode == 2 && PE::Object::op_Equality(behaviour, primaryBehaviour))
+        SetBehaviour(secondaryBehaviour);
+    else if (mode == 1 && PE::Object::op_Equality(behaviour, secondaryBehaviour))
+        SetBehaviour(primaryBehaviour);
 }
 
 void NpcUnit::OnPausedChanged(bool value)

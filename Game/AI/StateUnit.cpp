@@ -69,6 +69,9 @@ void StateUnit::TakeTurn(Ref<TurnToken> token)
     turn = token;
     if (Exists(currentState))
         currentState->OnTurn(this);
+    else
+        // A creature with no state set yet cannot act; the battle goes on without it.
+        EndTurn();
 }
 
 void StateUnit::OnModeChanged(int32_t mode)

@@ -16,6 +16,11 @@ Ref<PE::Object> TalkerBehaviour::GetDialogue(Ref<SaveData>)
     return Exists(dialogue) ? Ref<PE::Object>(dialogue) : nullptr;
 }
 
+void TalkerBehaviour::OnTurn(Ref<NpcUnit> unit_)
+{
+    unit_->EndTurn();
+}
+
 void TalkerBehaviour::Start()
 {
     Ref<NpcUnit> own = GetComponent<NpcUnit>();
@@ -31,4 +36,5 @@ PLIMO_DESCRIBE(TalkerBehaviour, kMarrowtideImage, "", "TalkerBehaviour")
 {
     d.Field("dialogue", &TalkerBehaviour::dialogue, brenic::kFieldPublic);
     d.Method("Start", &TalkerBehaviour::Start);
+    d.Method("OnTurn", &TalkerBehaviour::OnTurn);
 }

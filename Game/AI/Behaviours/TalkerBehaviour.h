@@ -15,6 +15,8 @@ class TalkerBehaviour : public NpcBehaviour
 public:
     // Null while the scene gave it no conversation.
     brenic::Ref<PlimoEngine::Object> GetDialogue(brenic::Ref<SaveData> save) override;
+    // A talker never acts in a fight: its turn ends at once, or the battle would wait on it for ever.
+    void OnTurn(brenic::Ref<NpcUnit> unit_) override;
 
     brenic::Ref<DialogueAsset> dialogue;
 

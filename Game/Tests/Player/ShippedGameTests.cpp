@@ -52,6 +52,43 @@ std::string RunWalkRig(int quitAtFrame)
     return json + "]";
 }
 
+// After the run scene's objects: the fight's driver and the frame pacer. Beside the walk rig's objects the
+// scene's encounter manager is 2321, its end-turn button 2394 and its raider's character 4648.
+std::string RunBattleRig(int quitAtFrame)
+{
+    const std::vector<std::string> records = {
+        SceneScript(5100, "RunBattleScript", "MarrowtideTests.dll"),
+        R"({"localIdentifier":5101,"classID":115,"className":"MonoScript","version":4,"fields":[{"name":"m_Name","type":"string","align":true,"value":"FramePacer"},{"name":"m_ExecutionOrder","type":"int","value":0},{"name":"m_ClassName","type":"string","align":true,"value":"FramePacer"},{"name":"m_Namespace","type":"string","align":true,"value":"PlimoPlayerTests"},{"name":"m_AssemblyName","type":"string","align":true,"value":"PlimoPlayerTests.dll"},{"name":"m_IsEditorScript","type":"bool","value":false}]})",
+        SceneObject(5110, "Test rig", {5112, 5113}),
+        SceneBehaviour(5112, 5110, 5101, R"(,{"name":"quitAtFrame","type":"int","value":)" + std::to_string(quitAtFrame) + "}"),
+        SceneBehaviour(5113, 5110, 5100,
+                       SceneReference("player", "PlayerUnit", 2341) + SceneReference("taps", "UiTapSimulator", 2050) +
+                           SceneReference("hudCamera", "Camera", 2028) +
+                           SceneReference("manager", "EncounterManager", 2321) +
+                           SceneReference("endTurn", "UiButton", 2394) + SceneReference("raider", "NpcCharacter", 4648)),
+    };
+    std::string json = "[";
+    for (const std::string& record : records)
+        json += (json.size() > 1 ? "," : "") + record;
+    return json + "]";
+}
+
+// After the run scene's objects: the start's log, with the scene's recovery container 4692.
+std::string RunStartRig()
+{
+    const std::vector<std::string> records = {
+        SceneScript(5120, "RunStartLog", "MarrowtideTests.dll"),
+        SceneObject(5121, "Start log", {5123}),
+        SceneBehaviour(5123, 5121, 5120,
+                       SceneReference("player", "PlayerUnit", 2341) +
+                           SceneReference("recovery", "StorageContainer", 4692)),
+    };
+    std::string json = "[";
+    for (const std::string& record : records)
+        json += (json.size() > 1 ? "," : "") + record;
+    return json + "]";
+}
+
 // The shipped scenes and shared assets, the named description first, under the shipped managers.
 BundleFiles ShippedFiles(const char* first)
 {
@@ -185,4 +222,55 @@ TEST(GamePlayer, TheShippedTitleAndRunLookAsTheirGoldens)
         const std::vector<uint8_t> half = HalfSize(frame);
         EXPECT_TRUE(MatchesGoldenImage(each.golden, half.data(), frame.width / 2, frame.height / 2, 24));
     }
+}
+
+// The run's first fight starts by itself: the warden, walked through the doorway towards the raider who
+// watches it, is seen, and the battle runs the warden's and the raider's turns (the warden's each ended
+// with the end-turn button) until one of them is down. The defeat is saved, and the next start resumes
+// there.
+TEST(GamePlayer, TheRunsRaiderSeesTheWardenComingThroughTheDoorwayTheBattleRunsToADefeatAndTheNextStartResumes)
+{
+    BundleFiles files = ShippedFiles("Game.json");
+    GameSceneFileInto(files, "level0", "Game.json", RunBattleRig(6000).c_str());
+    files["globalgamemanagers"] = ShippedManagers("0.02");
+    const fs::path bundle = MakeBundle("ShippedBattle", files, false);
+    DataHome dataHome(bundle.parent_path() / "ShippedBattleHome");
+    const PlayerRun run = RunPlayer(bundle, "-batchmode -frames 20000");
+    ASSERT_EQ(0, run.status) << run.output;
+    ExpectInOrder(run.output, {"Walk to 14 4", "Walk to 36 2", "Walk to 40 2", "Mode 2", "Turn of Player", "Turn of Raider",
+                               "Turn of Player", "Turn of Raider", " is down"});
+    EXPECT_EQ(run.output.find("Mode 2"), run.output.find("Mode 2", run.output.find("Walk to 40 2")))
+        << "no battle before the warden came near\n" << run.output;
+    for (const char* unexpected : {"Exception", "rror", "no valid NavMesh"})
+        EXPECT_EQ(run.output.find(unexpected), std::string::npos) << unexpected << "\n" << run.output;
+    // The warden only ever ends his turns: the raider wins.
+    ASSERT_NE(run.output.find("The warden is down"), std::string::npos) << run.output;
+
+    // The defeat saved the world: the next start is the run after a defeat, the warden at the respawn
+    // point and the recovery kit in the recovery container, and the run goes on from there.
+    BundleFiles next = ShippedFiles("Game.json");
+    GameSceneFileInto(next, "level0", "Game.json", RunStartRig().c_str());
+    next["globalgamemanagers"] = ShippedManagers("0.02");
+    const fs::path nextBundle = MakeBundle("ShippedBattleNext", next, false);
+    const PlayerRun after = RunPlayer(nextBundle, "-batchmode -frames 600");
+    ASSERT_EQ(0, after.status) << after.output;
+    ExpectInOrder(after.output, {"Run state at start 2", "Warden at 2.0 -2.0", "Run state now 1",
+                                 "Recovery holds 1 Bandage"});
+}
+
+// What a person sees of the first fight: the raider's first battle turn against the warden he saw,
+// as the camera rig frames it, against its golden at half size.
+TEST(GamePlayer, TheRunsFirstBattleLooksAsItsGolden)
+{
+    BundleFiles files = ShippedFiles("Game.json");
+    GameSceneFileInto(files, "level0", "Game.json", RunBattleRig(6000).c_str());
+    files["globalgamemanagers"] = ShippedManagers("0.02");
+    const fs::path bundle = MakeBundle("ShippedBattleFrame", files, false);
+    DataHome dataHome(bundle.parent_path() / "ShippedBattleFrameHome");
+    CapturedFrame frame;
+    ASSERT_TRUE(RunAndCaptureFrame(bundle, "-frames 1065 -capture-frame 1060", frame));
+    ASSERT_EQ(frame.width, 1136);
+    ASSERT_EQ(frame.height, 640);
+    const std::vector<uint8_t> half = HalfSize(frame);
+    EXPECT_TRUE(MatchesGoldenImage("GameRunFirstBattle", half.data(), frame.width / 2, frame.height / 2, 24));
 }

@@ -144,6 +144,80 @@ body(4420, 2771, 4023, 4013, 0.4)   # trader
 body(4430, 2781, 4024, 4014, -0.1)  # boar
 body(4440, 2751, 4025, 4015, -0.1)  # chest
 
+# A raider of the second tile, watching the doorway from its middle: the battle scene's raider with a
+# guard's watch first, which starts the battle when he sees the warden, and his fighting behaviour second.
+# Only the run has him.
+if 'explore' in src:
+    battle = {o['localIdentifier']: o for o in json.load(open('Game/Tests/Scenes/battle.json'))['objects']}
+    shift = 2500
+    def moved(o):
+        if isinstance(o, dict):
+            if set(o) == {'fileID', 'pathID'} and o['fileID'] == 0 and 2140 <= o['pathID'] <= 2255 and o['pathID'] not in (2120, 2121, 2122):
+                return {'fileID': 0, 'pathID': o['pathID'] + shift}
+            return {k: moved(v) for k, v in o.items()}
+        if isinstance(o, list):
+            return [moved(v) for v in o]
+        return o
+    raider = [2140, 2141, 2142, 2143, 2144, 2145, 2146, 2147, 2148, 2149, 2254, 2255]
+    for i in raider:
+        o = moved(copy.deepcopy(battle[i])); o['localIdentifier'] = i + shift
+        objs.append(o)
+    ids2 = {o['localIdentifier']: o for o in objs}
+    F(ids2[4641], 'm_LocalPosition')['value'] = {"x": 46, "y": 0.5, "z": 0}
+    F(ids2[4641], 'm_LocalRotation')['value'] = {"x": 0, "y": -0.7071068, "z": 0, "w": 0.7071068}
+    F(ids2[4640], 'm_Component')['value'] += [{"component": ref(c)} for c in (4660, 4661, 4662, 4663, 4664)]
+    F(ids2[4648], 'attitude')['value'] = -1
+    # The guard's watch walks on the navigation agent, as the warden's mover does.
+    for i, cls, name, on in ((4662, 195, "NavMeshAgent", 0), (4663, 208, "NavMeshObstacle", 1)):
+        objs.append({"localIdentifier": i, "classID": cls, "className": name, "version": 1, "fields": [
+            {"name": "m_GameObject", "type": "PPtr<GameObject>", "value": ref(4640)},
+            {"name": "m_Enabled", "type": "UInt8", "align": True, "value": on}]})
+    mover = ids2[4644]['fields']
+    mover[4:4] = [{"name": "agent", "type": "PPtr<$NavMeshAgent>", "value": ref(4662)},
+                  {"name": "obstacle", "type": "PPtr<$NavMeshObstacle>", "value": ref(4663)}]
+    F(ids2[4646], 'minDamage')['value'] = 34
+    F(ids2[4646], 'maxDamage')['value'] = 34
+    script(4650, "GuardPostBehaviour")
+    behaviour(4660, 4640, 2262, [
+        {"name": "character", "type": "PPtr<$NpcCharacter>", "value": ref(4648)},
+        {"name": "eye", "type": "PPtr<$Transform>", "value": ref(4641)},
+        {"name": "sightRange", "type": "float", "value": 8.0}, {"name": "viewAngle", "type": "float", "value": 60.0},
+        {"name": "primaryBehaviour", "type": "PPtr<$NpcBehaviour>", "value": ref(4661)},
+        {"name": "secondaryBehaviour", "type": "PPtr<$NpcBehaviour>", "value": ref(4649)},
+        {"name": "defaultBehaviour", "type": "PPtr<$NpcBehaviour>", "value": ref(0)}])
+    R = [{"name": "min", "type": "float"}, {"name": "max", "type": "float"}]
+    behaviour(4661, 4640, 4650, [
+        {"name": "lookAngle", "type": "FloatRange", "fields": R, "value": {"min": 10, "max": 20}},
+        {"name": "lookInterval", "type": "FloatRange", "fields": R, "value": {"min": 2, "max": 4}},
+        {"name": "post", "type": "PPtr<$GizmoMarker>", "value": ref(0)}])
+    # No spawner hands him to his unit: the talker's hand-over of a placed person does, and starts his
+    # watch; he has nothing to say.
+    behaviour(4664, 4640, 2263, [{"name": "dialogue", "type": "PPtr<$DialogueAsset>", "value": ref(0)}])
+    ids[4641] = ids2[4641]
+    body(4450, 4641, 4023, 4014, 0.4)
+
+# The run's flow: where the warden starts by run state (a new run, a continued run, after a defeat, after
+# completion) and the recovery container that takes what he carried at a defeat. Only the run has them.
+if 'explore' in src:
+    script(4670, "StorageContainer")
+    poses = []
+    for n, (name, at) in enumerate((("New run start", (4, 0.5, 0)), ("Continue start", (4, 0.5, 0)),
+                                    ("Respawn start", (2, 0.5, -2)), ("Completion start", (4, 0.5, 0)))):
+        gameobject(4680 + 2 * n, name, [4681 + 2 * n])
+        transform(4681 + 2 * n, 4680 + 2 * n, at)
+        poses.append(ref(4681 + 2 * n))
+    gameobject(4690, "Recovery", [4691, 4692])
+    transform(4691, 4690, (2, 0.5, -4))
+    ids[4691] = objs[-1]
+    behaviour(4692, 4690, 4670, [{"name": "containerId", "type": "string", "value": "Recovery", "align": True},
+                                 {"name": "interactHeight", "type": "float", "value": 0.5}])
+    body(4693, 4691, 4025, 4015, -0.1)
+    flow = ids[2707]['fields']
+    flow += [{"name": "recoveryContainer", "type": "PPtr<$StorageContainer>", "value": ref(4692)},
+             {"name": "recoveryKit", "type": "vector", "element": {"type": "PPtr<$Item>"}, "value": [ref(2727)]},
+             {"name": "startTransforms", "type": "vector", "element": {"type": "PPtr<Transform>"}, "value": poses},
+             {"name": "containers", "type": "vector", "element": {"type": "PPtr<$StorageContainer>"}, "value": [ref(4692)]}]
+
 # The level's extent: ground for taps and the play area over both tiles.
 ground = ids[2036]
 F(ground, 'm_Size')['value'] = {"x": 112, "y": 1, "z": 56}
