@@ -14,8 +14,7 @@ namespace
 std::string LevelWithProceduralExample(const std::string& from = "", const std::string& to = "")
 {
     const std::string level = ReadText(fs::path(PLIMO_SAMPLE_DESCRIPTIONS) / "level0.json");
-    std::string example =
-        ReadText(fs::path(PLIMO_SAMPLE_DESCRIPTIONS) / ".." / "Tools" / "DataWriter" / "Examples" / "procedural.json");
+    std::string example = ReadText(fs::path(PLIMO_DATAWRITER_EXAMPLES) / "procedural.json");
     if (!from.empty())
         example = Replaced(example, from, to);
     const size_t first = example.find('[') + 1;

@@ -38,8 +38,7 @@ std::string ObjectLine(const std::string& text, int id)
 std::string LevelWithSkinnedStrip(const std::string& meshEdit = "", const std::string& meshEditTo = "")
 {
     const std::string level = ReadText(fs::path(PLIMO_SAMPLE_DESCRIPTIONS) / "level0.json");
-    const std::string example =
-        ReadText(fs::path(PLIMO_SAMPLE_DESCRIPTIONS) / ".." / "Tools" / "DataWriter" / "Examples" / "meshes.json");
+    const std::string example = ReadText(fs::path(PLIMO_DATAWRITER_EXAMPLES) / "meshes.json");
     std::string gameObject = Replaced(ObjectLine(level, 101), "\"localIdentifier\": 101", "\"localIdentifier\": 201");
     gameObject = Replaced(gameObject,
                           "{\"component\": {\"fileID\": 0, \"pathID\": 102}}, {\"component\": {\"fileID\": 0, "

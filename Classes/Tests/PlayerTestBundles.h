@@ -42,7 +42,7 @@ struct PlayerRun
 };
 PlayerRun RunPlayer(const fs::path& bundle, const std::string& options = "-batchmode -frames 5");
 
-// The loose bundle and its packed twin beside it ("SampleBundle" and "SampleBundlePacked").
+// The loose bundle and its packed twin beside it ("PlayerTestSampleBundle" and "PlayerTestSampleBundlePacked").
 std::vector<fs::path> LooseAndPacked(const fs::path& loose);
 // Whether the output holds any of the words.
 bool MentionsAnyOf(const std::string& output, std::initializer_list<const char*> words);

@@ -714,9 +714,10 @@ std::string ReadDescriptionFile(const std::string& path)
 
 TEST_F(DataWriterTest, DescribedCamerasAreLaidOutLikeTheCameraClass)
 {
-    // The sample scene's camera, and the tool's example of an orthographic and a perspective camera.
+    // The sample scene's perspective camera, and the tool's example of an orthographic and a perspective
+    // camera.
     ExpectDescribedCameras(ReadDescriptionFile(std::string(PLIMO_SAMPLE_DESCRIPTIONS) + "/level0.json"),
-                           {{303, true, 2, 0.3f, 60.0f, 0.0f, 0.1f, -1, 0, false}});
+                           {{303, false, 2, 0.3f, 60.0f, 0.0f, 0.1f, -1, 0, false}});
     ExpectDescribedCameras(ReadDescriptionFile(PLIMO_DATAWRITER_EXAMPLES "/camera.json"),
                            {{3, true, 2, 0.3f, 60.0f, 0.0f, 0.1f, -1, 0, false},
                             {6, false, 1, 0.01f, 45.0f, -1.0f, 0.19215687f, 3, 7, true}});

@@ -1,0 +1,99 @@
+// The shipped sample's first scene in the real player: paced, so that its frames are the same on every
+// run, and compared with the frames it is known to draw. The shipped bundle itself names no test script:
+// the pacer is added to a copy of its scene here.
+#include "Classes/Tests/PlayerScriptedObjects.h"
+#include "Classes/Tests/PlayerTestBundles.h"
+#include "Platform/EAGL/EAGLFrameSink.h"
+#include "Runtime/GfxDevice/Testing/GoldenImage.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+namespace
+{
+const int kShowcaseWidth = 1136;
+const int kShowcaseHeight = 640;
+// Frames are compared at a quarter of their size: llvmpipe's threads move an edge by a pixel now and then.
+const int kShowcaseScale = 4;
+
+// The shipped bundle's files as the build wrote them, its managers and scene from the shipped
+// descriptions with the time manager's step fixed and the pacer quitting at the given frame.
+BundleFiles PacedShowcaseFiles(int quitAtFrame)
+{
+    BundleFiles files;
+    for (const fs::directory_entry& entry : fs::directory_iterator(fs::path(PLIMO_SHOWCASE_BUNDLE) / "Data"))
+    {
+        if (!entry.is_regular_file())
+            continue;
+        std::ifstream in(entry.path(), std::ios::binary);
+        files[entry.path().filename().string()] =
+            std::vector<uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    const fs::path descriptions(PLIMO_SHOWCASE_DESCRIPTIONS);
+    std::string managers = Replaced(ReadText(descriptions / "globalgamemanagers.json"), "\"Marrowtide.dll\"",
+                                    "\"Marrowtide.dll\", \"PlimoPlayerTests.dll\"");
+    files["globalgamemanagers"] = Serialize(Replaced(managers, "\"value\": 0.3333333", "\"value\": 0.02"));
+    std::string level = ReadText(descriptions / "level0.json");
+    level.insert(level.rfind(']'),
+                 ScriptedObjectDescriptions("FramePacer", "PlimoPlayerTests", "PlimoPlayerTests.dll",
+                                            R"(, {"name": "quitAtFrame", "type": "int", "value": )" +
+                                                std::to_string(quitAtFrame) + "}"));
+    files["level0"] = Serialize(level);
+    return files;
+}
+
+// The frame shrunk by averaging each block of kShowcaseScale x kShowcaseScale pixels.
+std::vector<uint8_t> ShrunkShowcaseFrame(const std::string& rgba)
+{
+    const int width = kShowcaseWidth / kShowcaseScale, height = kShowcaseHeight / kShowcaseScale;
+    std::vector<uint8_t> out(size_t(width) * height * 4);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            for (int c = 0; c < 4; ++c)
+            {
+                int sum = 0;
+                for (int dy = 0; dy < kShowcaseScale; ++dy)
+                    for (int dx = 0; dx < kShowcaseScale; ++dx)
+                        sum += uint8_t(rgba[(size_t(y * kShowcaseScale + dy) * kShowcaseWidth + x * kShowcaseScale + dx) * 4 + c]);
+                out[(size_t(y) * width + x) * 4 + c] = uint8_t(sum / (kShowcaseScale * kShowcaseScale));
+            }
+    return out;
+}
+} // namespace
+
+// Frames 30 and 120 of the paced scene: the terrain drawn with its layers behind the ground, the crates,
+// the halo and the fountain's sparks.
+TEST(PlayerShowcase, ThePacedSampleSceneDrawsItsKnownFramesThirtyAndOneHundredTwenty)
+{
+    const fs::path bundle = MakeBundle("ShowcasePaced", PacedShowcaseFiles(140), false);
+    const std::string pattern = (bundle / "frame%d.png").string();
+    const PlayerRun run = RunPlayer(bundle, "-frames 200 -capture-frames 30,120 -capture-file '" + pattern + "'");
+    ASSERT_EQ(0, run.status) << run.output;
+    EXPECT_EQ(140, CountOccurrences(run.output, "FramePacer frame ")) << "ended by the pacer";
+    for (int frame : {30, 120})
+    {
+        std::string rgba, error;
+        int width = 0, height = 0;
+        const std::string png = (bundle / ("frame" + std::to_string(frame) + ".png")).string();
+        ASSERT_TRUE(EAGLReadPNG(png.c_str(), rgba, width, height, error)) << error << "\n" << run.output;
+        ASSERT_EQ(kShowcaseWidth, width);
+        ASSERT_EQ(kShowcaseHeight, height);
+        const std::vector<uint8_t> shrunk = ShrunkShowcaseFrame(rgba);
+        const std::string name = "PlayerShowcaseFrame" + std::to_string(frame);
+        EXPECT_TRUE(MatchesGoldenImage(name.c_str(), shrunk.data(), kShowcaseWidth / kShowcaseScale,
+                                       kShowcaseHeight / kShowcaseScale, 24));
+    }
+}
+
+// Headless, the shipped bundle itself runs 600 frames and quits cleanly without a word of warning.
+TEST(PlayerShowcase, TheShippedSampleRunsSixHundredFramesHeadlessWithoutAWarning)
+{
+    const PlayerRun run = RunPlayer(fs::path(PLIMO_SHOWCASE_BUNDLE), "-batchmode -frames 600");
+    ASSERT_EQ(0, run.status) << run.output;
+    EXPECT_FALSE(MentionsAnyOf(run.output, {"arning", "rror", "Exception", "must use", "not found in"}))
+        << run.output;
+}
