@@ -90,6 +90,8 @@ def check_sound(path):
         fail(path + " is silent")
     # The demonstration follows the title's 150 blocks; its frame n shows where its block n begins.
     for name, frame in sorted(heard_moments.items()):
+        if name in unchecked_sounds:
+            continue
         at = TITLE_BLOCKS + frame
         if not any(audible[max(0, at - 3):at + 4]):
             fail("nothing is heard within three blocks of the %s's frame %d (block %d)" % (name, frame, at))
@@ -102,9 +104,14 @@ def moment_name(path):
 TITLE_BLOCKS = 150
 heard_moments = {}
 # --known-alike a,b: moments that show the same picture today, named where the check is called.
-known_alike = set()
-if len(sys.argv) > 3 and sys.argv[2] == "--known-alike":
-    known_alike = set(sys.argv[3].split(","))
+# --unchecked-sound a: moments whose sound is not looked for, named where the check is called.
+known_alike, unchecked_sounds = set(), set()
+options = sys.argv[2:]
+for i in range(0, len(options) - 1, 2):
+    if options[i] == "--known-alike":
+        known_alike = set(options[i + 1].split(","))
+    elif options[i] == "--unchecked-sound":
+        unchecked_sounds = set(options[i + 1].split(","))
 
 
 frames, sheet, sound = printed_paths(sys.argv[1])
