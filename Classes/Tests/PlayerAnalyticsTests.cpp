@@ -1,5 +1,6 @@
 #include "Classes/Tests/PlayerScriptedObjects.h"
 #include "Classes/Tests/PlayerTestBundles.h"
+#include "Classes/Tests/TestServerRequests.h"
 
 #include <gtest/gtest.h>
 
@@ -19,62 +20,7 @@ extern char** environ;
 
 namespace
 {
-struct AnalyticsRequest
-{
-    std::string line;
-    std::vector<std::pair<std::string, std::string>> headers;
-    std::string body;
-
-    bool Has(const std::string& name) const
-    {
-        for (const auto& header : headers)
-            if (header.first == name)
-                return true;
-        return false;
-    }
-    std::string Header(const std::string& name) const
-    {
-        for (const auto& header : headers)
-            if (header.first == name)
-                return header.second;
-        return "";
-    }
-};
-
-std::vector<AnalyticsRequest> ReadAnalyticsRequests(const fs::path& path)
-{
-    const std::string text = fs::exists(path) ? ReadText(path) : std::string();
-    std::vector<AnalyticsRequest> requests;
-    size_t at = 0;
-    while (at < text.size())
-    {
-        size_t lineEnd = text.find('\n', at);
-        if (lineEnd == std::string::npos)
-            break;
-        AnalyticsRequest request;
-        request.line = text.substr(at, lineEnd - at);
-        at = lineEnd + 1;
-        while (at < text.size() && text[at] != '\n')
-        {
-            lineEnd = text.find('\n', at);
-            const std::string line = text.substr(at, lineEnd - at);
-            at = lineEnd + 1;
-            size_t length = 0;
-            if (std::sscanf(line.c_str(), "-- body %zu", &length) == 1)
-            {
-                request.body = text.substr(at, length);
-                at += length + std::string("-- end\n").size();
-                continue;
-            }
-            const size_t colon = line.find(": ");
-            request.headers.emplace_back(line.substr(0, colon),
-                                         colon == std::string::npos ? "" : line.substr(colon + 2));
-        }
-        ++at;
-        requests.push_back(request);
-    }
-    return requests;
-}
+using AnalyticsRequest = TestServerRequest;
 
 // The test server as a child process: the configuration once with its ETag, then 304; events taken.
 // It stops itself at its deadline; the test ends it by its id once the runs it serves are over.
@@ -129,7 +75,7 @@ public:
         m_Pid = -1;
     }
     unsigned Port() const { return m_Port; }
-    std::vector<AnalyticsRequest> Requests() const { return ReadAnalyticsRequests(m_Requests); }
+    std::vector<AnalyticsRequest> Requests() const { return ReadTestServerRequests(m_Requests); }
 
 private:
     fs::path m_Requests;

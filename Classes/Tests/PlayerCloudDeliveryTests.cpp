@@ -1,5 +1,6 @@
 #include "Classes/Tests/PlayerScriptedObjects.h"
 #include "Classes/Tests/PlayerTestBundles.h"
+#include "Classes/Tests/TestServerRequests.h"
 
 #include <gtest/gtest.h>
 
@@ -13,57 +14,7 @@
 
 namespace
 {
-struct RecordedPost
-{
-    std::string target;
-    std::vector<std::pair<std::string, std::string>> headers;
-    std::string body;
-
-    std::string Header(const std::string& name) const
-    {
-        for (const auto& header : headers)
-            if (header.first == name)
-                return header.second;
-        return "";
-    }
-};
-
-// The requests file of the test server: a request line, "Name: value" lines, the body between
-// "-- body <n>" and "-- end", and an empty line.
-std::vector<RecordedPost> ReadPosts(const fs::path& path)
-{
-    const std::string text = ReadText(path);
-    std::vector<RecordedPost> posts;
-    size_t at = 0;
-    while (at < text.size())
-    {
-        size_t lineEnd = text.find('\n', at);
-        if (lineEnd == std::string::npos)
-            break;
-        RecordedPost post;
-        post.target = text.substr(at, lineEnd - at);
-        at = lineEnd + 1;
-        while (at < text.size() && text[at] != '\n')
-        {
-            lineEnd = text.find('\n', at);
-            const std::string line = text.substr(at, lineEnd - at);
-            at = lineEnd + 1;
-            size_t length = 0;
-            if (std::sscanf(line.c_str(), "-- body %zu", &length) == 1)
-            {
-                post.body = text.substr(at, length);
-                at += length + std::string("-- end\n").size();
-                continue;
-            }
-            const size_t colon = line.find(": ");
-            post.headers.emplace_back(line.substr(0, colon),
-                                      colon == std::string::npos ? "" : line.substr(colon + 2));
-        }
-        ++at;
-        posts.push_back(post);
-    }
-    return posts;
-}
+using RecordedPost = TestServerRequest;
 
 struct ServedRun
 {
@@ -96,7 +47,7 @@ ServedRun RunDelivery(const std::string& name, const std::string& routes, int co
     ServedRun served;
     served.run = RunPlayer(MakeBundle(name, files, false), "-batchmode -frames 20000");
     EXPECT_EQ(pclose(server), 0);
-    served.posts = ReadPosts(requests);
+    served.posts = ReadTestServerRequests(requests);
     return served;
 }
 
@@ -133,7 +84,7 @@ TEST(PlayerCloudDelivery, QueuedEventsArePostedAsOneBatchWithTheCustomHeaders)
         << served.run.output;
     ASSERT_EQ(served.posts.size(), 1u);
     const RecordedPost& post = served.posts[0];
-    EXPECT_EQ(post.target, "POST /v1/events");
+    EXPECT_EQ(post.line, "POST /v1/events");
     EXPECT_EQ(post.body, kExpectedBody);
 
     const std::vector<std::string> custom = {
