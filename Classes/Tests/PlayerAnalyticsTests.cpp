@@ -84,9 +84,10 @@ private:
 };
 
 // The sample project with the connect settings in test mode, naming the server's routes, and a scene
-// that quits after enough frames for the configuration and the first posts, with a script that listens
-// to the remote settings' updates.
-fs::path AnalyticsBundle(const std::string& name, unsigned port)
+// that quits after enough frames for the configuration and the first posts (or, with quitter
+// "QuitWhenArchiveDelivered", once everything is sent), with a script that listens to the remote
+// settings' updates.
+fs::path AnalyticsBundle(const std::string& name, unsigned port, const char* quitter = "QuitAtFrame")
 {
     const std::string base = "http://127.0.0.1:" + std::to_string(port);
     std::string managers = GlobalManagersWithAssembly("PlimoPlayerTests.dll");
@@ -99,7 +100,7 @@ fs::path AnalyticsBundle(const std::string& name, unsigned port)
     BundleFiles files = SampleFiles();
     files["globalgamemanagers"] = Serialize(managers);
     // The listener rides on the quitting object (20) as component 24 with script asset 23 (stored first).
-    std::string level = WithComponentOn(SampleLevelWithTestScript("QuitAtFrame", R"(,
+    std::string level = WithComponentOn(SampleLevelWithTestScript(quitter, R"(,
     {"name": "frames", "type": "int", "value": 3000})"), 20, 24);
     level.insert(level.rfind(']'),
                  MonoScriptDescription(23, "RemoteSettingsListener", "PlimoPlayerTests", "PlimoPlayerTests.dll") +
@@ -235,22 +236,20 @@ TEST(PlayerAnalytics, FourRunsFetchRevalidateReportArchiveAndDeliver)
     EXPECT_TRUE(AnalyticsSent(twoRuns, "appStop")) << twoRuns;
     EXPECT_EQ(second.output.find(userId), std::string::npos);
 
-#ifdef NDEBUG
-    // An optimised player runs its frames faster than the dispatcher sends an archived session after the
-    // run's own batch: the third and fourth runs are frame-bound, delivery is time-bound.
-    GTEST_SKIP() << "the archive's delivery is checked in the tests' unoptimised build";
-#endif
     // Third run with the server gone: its session stays in the archive.
     const PlayerRun third = RunPlayer(AnalyticsBundle("AnalyticsDown", 1), "-batchmode");
     ASSERT_EQ(0, third.status) << third.output;
     const std::vector<fs::path> archived = AnalyticsArchivedSessions(home);
     ASSERT_FALSE(archived.empty());
 
-    // Fourth run with a server again: the archived session is delivered and leaves the archive.
+    // Fourth run with a server again: the archived session is delivered and leaves the archive. The run
+    // lasts until nothing is left to send, since an optimised player's frames outrun the posts.
     AnalyticsServer again(fs::path(PLIMO_TEST_SCRATCH) / "AnalyticsRequestsAgain.txt");
     ASSERT_NE(again.Port(), 0u);
-    const PlayerRun fourth = RunPlayer(AnalyticsBundle("AnalyticsAgain", again.Port()), "-batchmode");
+    const PlayerRun fourth =
+        RunPlayer(AnalyticsBundle("AnalyticsAgain", again.Port(), "QuitWhenArchiveDelivered"), "-batchmode");
     ASSERT_EQ(0, fourth.status) << fourth.output;
+    EXPECT_NE(fourth.output.find("QuitWhenArchiveDelivered: delivered"), std::string::npos) << fourth.output;
     again.Stop();
     const std::string fourthBodies = AnalyticsBodies(AnalyticsPosts(again.Requests()));
     // The third run's session, with its own appStart, and this run's.

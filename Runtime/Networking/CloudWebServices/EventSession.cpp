@@ -198,12 +198,8 @@ bool EventSession::WriteEventsFile(const core::string& folderPath) const
 
 bool EventSession::Save()
 {
-    if (m_FolderName.empty())
-    {
-        if (m_BlockId == 0)
-            AssignBlockId();
-        m_FolderName = MakeFolderName(m_BlockId, m_Header);
-    }
+    if (m_FolderName.empty() && !ChooseFolderName())
+        return false;
     const core::string folder = FilePath(m_FolderName, nullptr);
     if (!IsDirectoryCreated(folder) && !CreateDirectoryAtPath(folder))
         return false;
@@ -223,6 +219,26 @@ bool EventSession::Save()
     if (eventsSaved)
         m_Dirty = false;
     return headerSaved && eventsSaved;
+}
+
+bool EventSession::ChooseFolderName()
+{
+    if (m_BlockId == 0)
+        AssignBlockId();
+    // The sequence restarts with each process, so a run that starts within the second the last one
+    // archived a session with the same header would name that session's folder again and overwrite its
+    // events. A folder already there belongs to another session: take the next number.
+    for (uint64_t tries = 0; tries < kBlockIdSequenceRange; ++tries)
+    {
+        const core::string name = MakeFolderName(m_BlockId, m_Header);
+        if (!IsDirectoryCreated(FilePath(name, nullptr)))
+        {
+            m_FolderName = name;
+            return true;
+        }
+        AssignBlockId();
+    }
+    return false;
 }
 
 bool EventSession::SaveEvents()

@@ -101,6 +101,7 @@ public:
 
 private:
     void AssignBlockId();
+    bool ChooseFolderName();
     core::string FilePath(const core::string& folderName, const char* file) const;
     bool WriteEventsFile(const core::string& folderPath) const;
     bool ReadEventsFile(const core::string& path, char* buffer, size_t bufferSize);

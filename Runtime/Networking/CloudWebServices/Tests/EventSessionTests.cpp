@@ -168,6 +168,31 @@ TEST_F(EventSessionTest, BlockIdsOfOneSecondDiffer)
     EXPECT_NE(m_Session.GetSequenceNumber(), other.GetSequenceNumber());
 }
 
+// A run started within the second the last run archived a session under the same header counts its
+// sequence from one again, so the name it would take can already be on disk.
+TEST_F(EventSessionTest, ANewSessionNeverTakesTheFolderOfAnArchivedOne)
+{
+    const std::string header = R"({"sessionid":"7"})";
+    m_Session.SetHeader(core::string(header.c_str()));
+    Add(R"({"type":"mine"})");
+    const std::string taken = Str(EventSession::MakeFolderName(m_Session.GetBlockId(), m_Session.GetHeader()));
+    mkdir((m_Archive + "/" + taken).c_str(), 0755);
+    fstest::WriteFile(SessionFile(taken, "s"), header);
+    fstest::WriteFile(SessionFile(taken, "e"), "{\"type\":\"earlier\"}\n");
+
+    ASSERT_TRUE(m_Session.Save());
+    EXPECT_NE(Str(m_Session.GetFolderName()), taken);
+    EXPECT_EQ(fstest::ReadFile(SessionFile(taken, "e")), "{\"type\":\"earlier\"}\n");
+    EXPECT_EQ(fstest::ReadFile(SessionFile(Str(m_Session.GetFolderName()), "e")), "{\"type\":\"mine\"}\n");
+    EXPECT_EQ(Folders().size(), 2u);
+    // Its later saves stay in the folder it chose.
+    const std::string chosen = Str(m_Session.GetFolderName());
+    Add(R"({"type":"more"})");
+    ASSERT_TRUE(m_Session.Save());
+    EXPECT_EQ(Str(m_Session.GetFolderName()), chosen);
+    EXPECT_EQ(fstest::ReadFile(SessionFile(taken, "e")), "{\"type\":\"earlier\"}\n");
+}
+
 TEST_F(EventSessionTest, SavedSessionLoadsBack)
 {
     m_Session.SetHeader(core::string("{\"h\":1}"));
