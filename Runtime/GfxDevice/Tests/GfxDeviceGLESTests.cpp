@@ -292,6 +292,11 @@ TEST(GfxDeviceGLESCreation, TenDevicesComeAndGoOnTheOneMasterContext)
         device->Clear(kGfxClearColor, ColorRGBA{0, 0, 0, 1}, 1.0f, 0);
         device->EndFrame();
         device->HandleDynamicVBOFrame(DynamicVBO::AdvanceFrame());
+        // Surfaceless EGL has no framebuffer 0, so the clear leaves an error on the shared master
+        // context: drained here, or the next case's device would find it.
+        while (static_cast<GfxDeviceGLES*>(device)->GetCallLayer().GL().glGetError() != GL_NO_ERROR)
+        {
+        }
         PLIMO_DELETE(device, kMemGfxDevice);
         EXPECT_EQ(GetCurrentCallLayer(), nullptr);
         EXPECT_EQ(GetCurrentDeviceStateGLES(), nullptr);
