@@ -136,7 +136,7 @@ DynamicHeapAllocator<LLAllocator>::CreatePool(PoolList& list, size_t size)
         LLAllocator::Free(memory);
         return nullptr;
     }
-    *pool = {nullptr, nullptr, control, memory, static_cast<uint32_t>(poolSize), 0};
+    *pool = {nullptr, nullptr, control, memory, &list, static_cast<uint32_t>(poolSize), 0, 0};
     m_ReservedBytes += poolSize;
     LinkFront(list, pool);
     return pool;
@@ -153,9 +153,62 @@ void DynamicHeapAllocator<LLAllocator>::DestroyPool(PoolList& list, Pool* pool)
 }
 
 template <typename LLAllocator>
+void* DynamicHeapAllocator<LLAllocator>::TakeCached(const PoolList& list, size_t roundedSize, size_t alignment)
+{
+    if (roundedSize == 0 || roundedSize > kCacheBinCount * kCacheGranule)
+        return nullptr;
+    CacheBin& bin = m_Cache[(roundedSize + kCacheGranule - 1) / kCacheGranule - 1];
+    for (int i = bin.count - 1; i >= 0; --i)
+    {
+        const CachedBlock entry = bin.entries[i];
+        if (entry.pool->list != &list || (reinterpret_cast<uintptr_t>(entry.block) & (alignment - 1)) != 0)
+            continue;
+        bin.entries[i] = bin.entries[--bin.count];
+        entry.pool->cachedBlocks--;
+        RegisterAllocationStats(tlsf::BlockSize(entry.block), 0);
+        return entry.block;
+    }
+    return nullptr;
+}
+
+template <typename LLAllocator>
+bool DynamicHeapAllocator<LLAllocator>::KeepCached(Pool* pool, void* p, size_t blockSize)
+{
+    if (blockSize < kCacheGranule || blockSize >= (kCacheBinCount + 1) * kCacheGranule ||
+        pool->liveBlocks - pool->cachedBlocks <= 1)
+        return false;
+    CacheBin& bin = m_Cache[blockSize / kCacheGranule - 1];
+    if (bin.count == kCacheDepth)
+        return false;
+    bin.entries[bin.count++] = {p, pool};
+    pool->cachedBlocks++;
+    return true;
+}
+
+// Gives a pool's kept-back blocks back to it, once nothing else of it is live.
+template <typename LLAllocator>
+void DynamicHeapAllocator<LLAllocator>::ReleaseCached(Pool* pool)
+{
+    for (CacheBin& bin : m_Cache)
+    {
+        for (int i = bin.count - 1; i >= 0 && pool->cachedBlocks != 0; --i)
+        {
+            if (bin.entries[i].pool != pool)
+                continue;
+            tlsf::Free(pool->tlsf, bin.entries[i].block);
+            bin.entries[i] = bin.entries[--bin.count];
+            pool->cachedBlocks--;
+            pool->liveBlocks--;
+        }
+    }
+}
+
+template <typename LLAllocator>
 void* DynamicHeapAllocator<LLAllocator>::AllocateFromPools(PoolList& list, size_t size, size_t roundedSize,
                                                            size_t alignment)
 {
+    if (void* p = TakeCached(list, roundedSize, alignment))
+        return p;
     if (size < m_PoolSize && list.head != nullptr)
     {
         if (void* p = AllocateFromPool(list.head, roundedSize, alignment))
@@ -301,13 +354,17 @@ bool DynamicHeapAllocator<LLAllocator>::DeallocateIfOwned(void* p)
 template <typename LLAllocator>
 bool DynamicHeapAllocator<LLAllocator>::DeallocateLocked(void* p)
 {
-    PoolList* owner = nullptr;
-    if (Pool* pool = FindPool(p, &owner))
+    if (Pool* pool = FindPool(p))
     {
-        RegisterDeallocationStats(tlsf::BlockSize(p), 0);
+        const size_t blockSize = tlsf::BlockSize(p);
+        RegisterDeallocationStats(blockSize, 0);
+        if (KeepCached(pool, p, blockSize))
+            return true;
         tlsf::Free(pool->tlsf, p);
-        if (--pool->liveBlocks == 0)
-            DestroyPool(*owner, pool);
+        if (--pool->liveBlocks == pool->cachedBlocks)
+            ReleaseCached(pool);
+        if (pool->liveBlocks == 0)
+            DestroyPool(*pool->list, pool);
         return true;
     }
     DirectBlock* previous = nullptr;

@@ -11,7 +11,9 @@ struct Control;
 // A heap of pools, each placed with two-level segregated fit; requests too big for a pool get a
 // system block of their own. Pools are made on demand and returned as soon as they empty. When
 // thread-safe, a plain lock covers each whole operation; nothing that may come back into the heap
-// (logging, console output, waiting for memory) runs under it.
+// (logging, console output, waiting for memory) runs under it. A few just-freed small blocks of each
+// size are kept back and handed out again before a pool has to split and coalesce for them; a pool's
+// last live block is never kept, so an emptied pool is still returned at once.
 template <typename LLAllocator>
 class DynamicHeapAllocator : public BaseAllocator
 {
@@ -32,14 +34,34 @@ public:
     static size_t RoundToSizeClass(size_t size, size_t alignment);
 
 private:
+    struct PoolList;
+
     struct Pool
     {
         Pool* previous;
         Pool* next;
         tlsf::Control* tlsf;
         void* memory;
+        PoolList* list;
         uint32_t size;
+        // Blocks taken from the pool, the cached ones among them.
         uint32_t liveBlocks;
+        uint32_t cachedBlocks;
+    };
+
+    // Kept-back blocks by size: bin k holds blocks of at least (k + 1) * kCacheGranule bytes.
+    static constexpr size_t kCacheGranule = 16;
+    static constexpr size_t kCacheBinCount = 16;
+    static constexpr int kCacheDepth = 4;
+    struct CachedBlock
+    {
+        void* block;
+        Pool* pool;
+    };
+    struct CacheBin
+    {
+        CachedBlock entries[kCacheDepth];
+        int count;
     };
 
     struct DirectBlock
@@ -78,6 +100,9 @@ private:
     };
 
     bool DeallocateLocked(void* p);
+    void* TakeCached(const PoolList& list, size_t roundedSize, size_t alignment);
+    bool KeepCached(Pool* pool, void* p, size_t blockSize);
+    void ReleaseCached(Pool* pool);
 
     void* AllocateFromPools(PoolList& list, size_t size, size_t roundedSize, size_t alignment);
     void* AllocateFromPool(Pool* pool, size_t roundedSize, size_t alignment);
@@ -97,4 +122,5 @@ private:
     bool m_ThreadSafe;
     uint32_t m_PoolSize;
     DirectBlock* m_DirectBlocks = nullptr;
+    CacheBin m_Cache[kCacheBinCount] = {};
 };

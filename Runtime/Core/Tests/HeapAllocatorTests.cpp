@@ -265,6 +265,44 @@ TEST(PooledHeap, FreeingThePoolsLastBlockReleasesThePool)
     EXPECT_FALSE(heap.Owns(a));
 }
 
+// A just-freed small block is kept back and is the next block of its size, while the heap counts it as
+// free; it is not handed out for a stricter alignment; and a pool whose other blocks are all freed is
+// returned with the blocks kept back from it.
+TEST(PooledHeap, JustFreedBlocksComeBackFirstAndEmptiedPoolsStillGo)
+{
+    PooledHeap heap(kPoolSize, 0, true, "test");
+    void* keep = heap.Allocate(500, 16);
+    void* a = heap.Allocate(100, 16);
+    void* b = heap.Allocate(100, 16);
+    const size_t used = heap.GetUsedBytes();
+    heap.Deallocate(a);
+    EXPECT_EQ(heap.GetUsedBytes(), used - heap.RoundToSizeClass(100, 16));
+    EXPECT_EQ(heap.GetAllocationCount(), 2);
+    EXPECT_EQ(heap.Allocate(97, 16), a) << "same size class";
+    EXPECT_EQ(heap.GetUsedBytes(), used);
+
+    // Kept back again, then asked for at 256-byte alignment: a block that does not meet it stays.
+    heap.Deallocate(a);
+    void* aligned = heap.Allocate(100, 256);
+    EXPECT_TRUE(IsAligned(aligned, 256));
+    if ((reinterpret_cast<uintptr_t>(a) & 255) != 0)
+        EXPECT_NE(aligned, a);
+    heap.Deallocate(aligned);
+
+    void* other = heap.Allocate(100, 16);
+    EXPECT_TRUE(other == a || other == aligned) << "one of the kept-back blocks";
+    heap.Deallocate(other);
+
+    EXPECT_TRUE(heap.VerifyHeap());
+    heap.Deallocate(b);
+    EXPECT_EQ(heap.GetReservedBytes(), kPoolSize);
+    heap.Deallocate(keep);
+    EXPECT_EQ(heap.GetReservedBytes(), 0u) << "the kept-back blocks went with the pool";
+    EXPECT_EQ(heap.GetUsedBytes(), 0u);
+    EXPECT_EQ(heap.GetAllocationCount(), 0);
+    EXPECT_FALSE(heap.Owns(a));
+}
+
 TEST(PooledHeap, LargeRequestsBypassThePools)
 {
     PooledHeap heap(kPoolSize, 0, true, "test");
