@@ -176,6 +176,7 @@ bool RakPeer::Startup(uint16_t maxConnections, uint16_t port, const char* bindAd
     }
     host->intercept = &RakPeer::Intercept;
     m_Host = host;
+    m_MaxPeers = maxConnections;
     m_Quit = false;
     m_Thread.SetName("Network peer");
     if (!m_Thread.Run(&RakPeer::ServiceThread, this))
@@ -513,6 +514,15 @@ unsigned RakPeer::GetNumberOfConnections()
             ++count;
     }
     return count;
+}
+
+bool RakPeer::IsConnected(const SystemAddress& target)
+{
+    if (m_Host == nullptr)
+        return false;
+    Mutex::AutoLock lock(m_HostLock);
+    ENetPeer* peer = FindPeer(target);
+    return peer != nullptr && peer->state == ENET_PEER_STATE_CONNECTED;
 }
 
 int RakPeer::GetAveragePing(const SystemAddress& target)

@@ -134,6 +134,9 @@ public:
     uint64_t GetGuid() const { return m_Guid; }
     uint16_t GetLocalPort() const;
     unsigned GetNumberOfConnections();
+    // True while a connection with target is accepted.
+    bool IsConnected(const SystemAddress& target);
+    uint16_t GetMaximumNumberOfPeers() const { return m_MaxPeers; }
     int GetAveragePing(const SystemAddress& target);
     // The measured difference of this peer's clock from target's; false before the first pong.
     bool GetClockOffset(const SystemAddress& target, int64_t& offset);
@@ -167,6 +170,7 @@ private:
     uint64_t m_Guid;
     std::atomic<int64_t> m_ClockSkew{0};
     uint16_t m_MaxIncoming = 0;
+    uint16_t m_MaxPeers = 0;
     uint32_t m_TimeoutMilliseconds = 10000;
     dynamic_array<char> m_Password;
     dynamic_array<uint32_t> m_Banned;
