@@ -29,39 +29,39 @@ MasterServerHostProvider s_HostProvider = nullptr;
 MasterServerRedirectHandler s_RedirectHandler = nullptr;
 char s_DefaultHostName[256] = "";
 
-double SystemSeconds()
+double MasterServerSeconds()
 {
     return std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch()).count();
 }
-MasterServerInterface::Clock s_Clock = &SystemSeconds;
+MasterServerInterface::Clock s_MasterServerClock = &MasterServerSeconds;
 
-void BroadcastEvent(const MessageDef& message, int value)
+void BroadcastMasterEvent(const MessageDef& message, int value)
 {
     MessageData data;
     data.SetInt(value);
     BroadcastMessageToAllObjects(message, data);
 }
-MasterServerInterface::EventSender s_SendEvent = &BroadcastEvent;
+MasterServerInterface::EventSender s_SendMasterEvent = &BroadcastMasterEvent;
 
-bool HostState(MasterServerHostState& state)
+bool CurrentHostState(MasterServerHostState& state)
 {
     state = MasterServerHostState();
     return s_HostProvider != nullptr && s_HostProvider(state) && state.peer != nullptr;
 }
 
-void AddressText(const RakNet::SystemAddress& address, char (&text)[32], bool withPort = true)
+void MasterAddressText(const RakNet::SystemAddress& address, char (&text)[32], bool withPort = true)
 {
     address.ToString(text, sizeof(text), withPort);
 }
 
-bool IsLoopback(const RakNet::SystemAddress& address)
+bool IsLoopbackMaster(const RakNet::SystemAddress& address)
 {
     return (ntohl(address.binaryAddress) >> 24) == 127;
 }
 
-const char* const kCellNames[MasterServerInterface::kHostCellCount] = {
+const char* const kHostCellNames[MasterServerInterface::kHostCellCount] = {
     "NAT", "Game name", "Connected players", "Player limit", "Password protected", "IP address", "Port", "Comment"};
-const RakNet::CellType kCellTypes[MasterServerInterface::kHostCellCount] = {
+const RakNet::CellType kHostCellTypes[MasterServerInterface::kHostCellCount] = {
     RakNet::kCellNumeric, RakNet::kCellString, RakNet::kCellNumeric, RakNet::kCellNumeric,
     RakNet::kCellNumeric, RakNet::kCellBinary, RakNet::kCellNumeric, RakNet::kCellString};
 
@@ -80,14 +80,14 @@ enum
     kRowCellCount
 };
 
-int32_t CellInteger(const RakNet::DatabaseCell& cell)
+int32_t HostCellInteger(const RakNet::DatabaseCell& cell)
 {
     if (cell.isEmpty || !std::isfinite(cell.number) || cell.number < -2147483648.0 || cell.number > 2147483647.0)
         return 0;
     return int32_t(cell.number);
 }
 
-core::string CellText(const RakNet::DatabaseCell& cell)
+core::string HostCellText(const RakNet::DatabaseCell& cell)
 {
     size_t length = 0;
     while (length < cell.bytes.size() && cell.bytes[length] != 0)
@@ -114,12 +114,12 @@ const char* GetDefaultMasterServerHostName()
 
 void MasterServerInterface::SetClockForTests(Clock clock)
 {
-    s_Clock = clock != nullptr ? clock : &SystemSeconds;
+    s_MasterServerClock = clock != nullptr ? clock : &MasterServerSeconds;
 }
 
 void MasterServerInterface::SetEventSenderForTests(EventSender sender)
 {
-    s_SendEvent = sender != nullptr ? sender : &BroadcastEvent;
+    s_SendMasterEvent = sender != nullptr ? sender : &BroadcastMasterEvent;
 }
 
 MasterServerInterface::MasterServerInterface(MemLabelIdentifier label, ObjectCreationMode mode)
@@ -127,11 +127,11 @@ MasterServerInterface::MasterServerInterface(MemLabelIdentifier label, ObjectCre
 {
     m_Peer = PLIMO_NEW(RakNet::RakPeer, kMemNetwork);
     m_MasterServerAddress.port = kDefaultMasterServerPort;
-    m_LastQueryTime = s_Clock();
+    m_LastQueryTime = s_MasterServerClock();
     for (int i = 0; i < kHostCellCount; ++i)
     {
-        m_HostCells[i].columnName.assign(kCellNames[i]);
-        m_HostCells[i].type = kCellTypes[i];
+        m_HostCells[i].columnName.assign(kHostCellNames[i]);
+        m_HostCells[i].type = kHostCellTypes[i];
     }
 }
 
@@ -175,7 +175,7 @@ core::string MasterServerInterface::GetAddress() const
     if (m_MasterServerAddress.binaryAddress == RakNet::UNASSIGNED_SYSTEM_ADDRESS.binaryAddress)
         return core::string(kMemString);
     char text[32];
-    AddressText(m_MasterServerAddress, text, false);
+    MasterAddressText(m_MasterServerAddress, text, false);
     return core::string(text);
 }
 
@@ -207,11 +207,11 @@ bool MasterServerInterface::ConnectHostPeer(const MasterServerHostState& state)
     if (state.peer->IsActive() && state.peer->IsConnected(m_MasterServerAddress))
         return true;
     char host[32];
-    AddressText(m_MasterServerAddress, host, false);
+    MasterAddressText(m_MasterServerAddress, host, false);
     if (!state.peer->Connect(host, m_MasterServerAddress.port, "", 0))
     {
         LogReport(kLogModeError, 0, "Internal error while attempting to connect to master server\n");
-        s_SendEvent(kOnFailedToConnectToMasterServer, -5);
+        s_SendMasterEvent(kOnFailedToConnectToMasterServer, -5);
     }
     m_RegistrationPending = true;
     if (Debug(1))
@@ -266,25 +266,25 @@ bool MasterServerInterface::SendRowUpdate(const MasterServerHostState& state, bo
 
 void MasterServerInterface::RegisterHost(const char* gameType, const char* gameName, const char* comment)
 {
-    if (m_RegistrationPending || s_Clock() - m_LastUpdateTime < 2.0)
+    if (m_RegistrationPending || s_MasterServerClock() - m_LastUpdateTime < 2.0)
         return;
     if (gameType == nullptr || gameType[0] == '\0')
     {
         LogReport(kLogModeError, 0, "Empty game type given during host registration, aborting");
-        s_SendEvent(kOnMasterServerEvent, kMasterServerEmptyGameType);
+        s_SendMasterEvent(kOnMasterServerEvent, kMasterServerEmptyGameType);
         return;
     }
     if (gameName == nullptr || gameName[0] == '\0')
     {
         LogReport(kLogModeError, 0, "Empty game name given during host registration, aborting");
-        s_SendEvent(kOnMasterServerEvent, kMasterServerEmptyGameName);
+        s_SendMasterEvent(kOnMasterServerEvent, kMasterServerEmptyGameName);
         return;
     }
     MasterServerHostState state;
-    if (!HostState(state) || !state.peer->IsActive() || state.peer->GetLocalPort() == 0)
+    if (!CurrentHostState(state) || !state.peer->IsActive() || state.peer->GetLocalPort() == 0)
     {
         LogReport(kLogModeError, 0, "It's not possible to register a host until it is running.");
-        s_SendEvent(kOnMasterServerEvent, kMasterServerHostNotRunning);
+        s_SendMasterEvent(kOnMasterServerEvent, kMasterServerHostNotRunning);
         return;
     }
     // The stored texts may be the arguments themselves (a reconnect registers again with them).
@@ -297,14 +297,14 @@ void MasterServerInterface::RegisterHost(const char* gameType, const char* gameN
     if (!ConnectHostPeer(state))
         return;
     RefreshHostCells(state);
-    m_LastUpdateTime = s_Clock();
+    m_LastUpdateTime = s_MasterServerClock();
     SendRowUpdate(state, false);
     if (Debug(2))
         LogReport(kLogModeLog, 0,
                   "Sent host registration to master server, registering a %sNAT assisted game as\n \"%s\", %d, %d, "
                   "%s, \"%s\"",
-                  state.useNat ? "" : "non-", m_GameName.c_str(), CellInteger(m_HostCells[2].cell),
-                  CellInteger(m_HostCells[3].cell),
+                  state.useNat ? "" : "non-", m_GameName.c_str(), HostCellInteger(m_HostCells[2].cell),
+                  HostCellInteger(m_HostCells[3].cell),
                   state.passwordProtected ? "password protected" : "not password protected", m_Comment.c_str());
     m_Registered = true;
 }
@@ -312,11 +312,11 @@ void MasterServerInterface::RegisterHost(const char* gameType, const char* gameN
 void MasterServerInterface::SendHostUpdate()
 {
     MasterServerHostState state;
-    if (!HostState(state) || !ConnectHostPeer(state))
+    if (!CurrentHostState(state) || !ConnectHostPeer(state))
         return;
     if (!RefreshHostCells(state))
         return;
-    m_LastUpdateTime = s_Clock();
+    m_LastUpdateTime = s_MasterServerClock();
     const bool withRowId = m_RowId != -1;
     SendRowUpdate(state, withRowId);
     if (Debug(1))
@@ -332,7 +332,7 @@ void MasterServerInterface::SendHostUpdate()
 void MasterServerInterface::UnregisterHost()
 {
     MasterServerHostState state;
-    if (HostState(state) && state.peer->IsConnected(m_MasterServerAddress))
+    if (CurrentHostState(state) && state.peer->IsConnected(m_MasterServerAddress))
     {
         RakNet::LightweightDatabaseClient remover;
         remover.Attach(state.peer);
@@ -350,7 +350,7 @@ void MasterServerInterface::UnregisterHost()
 
 void MasterServerInterface::QueryHostList(const char* gameType)
 {
-    m_LastQueryTime = s_Clock();
+    m_LastQueryTime = s_MasterServerClock();
     if (m_QueryPending)
         return;
     if (gameType == nullptr || gameType[0] == '\0')
@@ -369,11 +369,11 @@ void MasterServerInterface::QueryHostList(const char* gameType)
         return;
     }
     // A master server on this machine is reached from the loopback address only.
-    if (!m_Peer->IsActive() && !m_Peer->Startup(1, 0, IsLoopback(m_MasterServerAddress) ? "127.0.0.1" : nullptr))
-        s_SendEvent(kOnFailedToConnectToMasterServer, -2);
+    if (!m_Peer->IsActive() && !m_Peer->Startup(1, 0, IsLoopbackMaster(m_MasterServerAddress) ? "127.0.0.1" : nullptr))
+        s_SendMasterEvent(kOnFailedToConnectToMasterServer, -2);
     m_QueryClient.Attach(m_Peer);
     char host[32];
-    AddressText(m_MasterServerAddress, host, false);
+    MasterAddressText(m_MasterServerAddress, host, false);
     if (!m_Peer->Connect(host, m_MasterServerAddress.port, "", 0))
     {
         if (m_Peer->IsActive() && m_Peer->GetNumberOfConnections() >= m_Peer->GetMaximumNumberOfPeers())
@@ -381,7 +381,7 @@ void MasterServerInterface::QueryHostList(const char* gameType)
         else
         {
             LogReport(kLogModeError, 0, "Internal error while attempting to connect to master server.");
-            s_SendEvent(kOnFailedToConnectToMasterServer, -3);
+            s_SendMasterEvent(kOnFailedToConnectToMasterServer, -3);
         }
     }
     m_QueryPending = true;
@@ -405,18 +405,18 @@ void MasterServerInterface::ReadHostList(const RakNet::Packet& packet)
             const dynamic_array<RakNet::DatabaseCell>& cells = row->cells;
             const RakNet::DatabaseCell& addresses = cells[kRowAddresses];
             if (cells[kRowGameName].isEmpty || cells[kRowGameName].bytes.empty() || addresses.isEmpty ||
-                addresses.bytes.empty() || CellInteger(cells[kRowPort]) == 0 || cells[kRowGuid].isEmpty ||
+                addresses.bytes.empty() || HostCellInteger(cells[kRowPort]) == 0 || cells[kRowGuid].isEmpty ||
                 cells[kRowGuid].bytes.empty())
             {
                 LogReport(kLogModeError, 0, "Received malformed data in the host list from the master server\n");
                 continue;
             }
             HostData host;
-            host.useNat = CellInteger(cells[kRowNat]);
+            host.useNat = HostCellInteger(cells[kRowNat]);
             host.gameType = m_GameType;
-            host.gameName = CellText(cells[kRowGameName]);
-            host.connectedPlayers = CellInteger(cells[kRowConnectedPlayers]);
-            host.playerLimit = CellInteger(cells[kRowPlayerLimit]);
+            host.gameName = HostCellText(cells[kRowGameName]);
+            host.connectedPlayers = HostCellInteger(cells[kRowConnectedPlayers]);
+            host.playerLimit = HostCellInteger(cells[kRowPlayerLimit]);
             if (addresses.bytes.size() % 16 != 0)
                 LogReport(kLogModeError, 0, "Malformed data inside IP information packet. Size was %f",
                           double(addresses.bytes.size()));
@@ -431,23 +431,23 @@ void MasterServerInterface::ReadHostList(const RakNet::Packet& packet)
                         break;
                     host.m_IP.push_back(core::string(text, length, kMemNetwork));
                 }
-            host.port = CellInteger(cells[kRowPort]);
-            host.passwordProtected = CellInteger(cells[kRowPasswordProtected]) != 0;
-            host.comment = CellText(cells[kRowComment]);
-            host.guid = CellText(cells[kRowGuid]);
+            host.port = HostCellInteger(cells[kRowPort]);
+            host.passwordProtected = HostCellInteger(cells[kRowPasswordProtected]) != 0;
+            host.comment = HostCellText(cells[kRowComment]);
+            host.guid = HostCellText(cells[kRowGuid]);
             m_HostList.push_back(host);
         }
     }
-    s_SendEvent(kOnMasterServerEvent, kMasterServerHostListReceived);
+    s_SendMasterEvent(kOnMasterServerEvent, kMasterServerHostListReceived);
 }
 
 void MasterServerInterface::ProcessPacket(const RakNet::Packet& packet)
 {
     char sender[32];
-    AddressText(packet.systemAddress, sender);
+    MasterAddressText(packet.systemAddress, sender);
     const int id = packet.length > 0 ? packet.data[0] : -1;
     MasterServerHostState state;
-    const bool isServer = HostState(state) && state.isServer;
+    const bool isServer = CurrentHostState(state) && state.isServer;
     RakNet::BitStream stream(packet.data, packet.length);
     stream.IgnoreBits(8);
     switch (id)
@@ -470,7 +470,7 @@ void MasterServerInterface::ProcessPacket(const RakNet::Packet& packet)
         return;
     case RakNet::ID_CONNECTION_ATTEMPT_FAILED:
         LogReport(kLogModeError, 0, "Failed to connect to master server at %s", sender);
-        s_SendEvent(kOnFailedToConnectToMasterServer, 15);
+        s_SendMasterEvent(kOnFailedToConnectToMasterServer, 15);
         m_RegistrationPending = false;
         m_QueryPending = false;
         return;
@@ -478,13 +478,13 @@ void MasterServerInterface::ProcessPacket(const RakNet::Packet& packet)
         LogReport(kLogModeError, 0,
                   "Already connected to the master server, the server probably hasn't cleaned up because of an "
                   "abrupt disconnection.");
-        s_SendEvent(kOnFailedToConnectToMasterServer, 16);
+        s_SendMasterEvent(kOnFailedToConnectToMasterServer, 16);
         m_QueryPending = false;
         return;
     case RakNet::ID_DISCONNECTION_NOTIFICATION:
         if (Debug(1))
             LogReport(kLogModeLog, 0, "Disconnected from master server");
-        s_SendEvent(kOnDisconnectedFromMasterServer, 19);
+        s_SendMasterEvent(kOnDisconnectedFromMasterServer, 19);
         m_QueryPending = false;
         return;
     case RakNet::ID_CONNECTION_LOST:
@@ -500,13 +500,13 @@ void MasterServerInterface::ProcessPacket(const RakNet::Packet& packet)
         else
         {
             LogReport(kLogModeError, 0, "Connection with master server lost");
-            s_SendEvent(kOnDisconnectedFromMasterServer, 20);
+            s_SendMasterEvent(kOnDisconnectedFromMasterServer, 20);
             m_QueryPending = false;
         }
         return;
     case RakNet::ID_CONNECTION_BANNED:
         LogReport(kLogModeError, 0, "Temporarily banned from the master server");
-        s_SendEvent(kOnFailedToConnectToMasterServer, 22);
+        s_SendMasterEvent(kOnFailedToConnectToMasterServer, 22);
         return;
     case RakNet::ID_DATABASE_QUERY_REPLY:
         if (Debug(1))
@@ -526,7 +526,7 @@ void MasterServerInterface::ProcessPacket(const RakNet::Packet& packet)
             break;
         if (Debug(1))
             LogReport(kLogModeLog, 0, "Received identifier %u from master server", rowId);
-        s_SendEvent(kOnMasterServerEvent, kMasterServerRegistrationSucceeded);
+        s_SendMasterEvent(kOnMasterServerEvent, kMasterServerRegistrationSucceeded);
         m_RowId = int32_t(rowId);
         return;
     }
@@ -543,8 +543,8 @@ void MasterServerInterface::ProcessPacket(const RakNet::Packet& packet)
         m_RegistrationPending = false;
         m_QueryPending = false;
         char updateText[32], facilitatorText[32];
-        AddressText(update, updateText);
-        AddressText(facilitator, facilitatorText);
+        MasterAddressText(update, updateText);
+        MasterAddressText(facilitator, facilitatorText);
         if (isServer)
         {
             state.peer->CloseConnection(old, true);
@@ -595,7 +595,7 @@ void MasterServerInterface::NetworkUpdate()
 {
     if (m_Peer == nullptr)
         return;
-    const double now = s_Clock();
+    const double now = s_MasterServerClock();
     if (m_UpdateRate > 0 && m_Registered && now - m_LastUpdateTime > m_UpdateRate && m_GameName.size() >= 2 &&
         !m_RegistrationPending)
         SendHostUpdate();
