@@ -394,7 +394,7 @@ Packet* RakPeer::Receive()
         if (packet == nullptr)
             return nullptr;
         size_t idAt = packet->length > 9 && packet->data[0] == ID_TIMESTAMP ? 9 : 0;
-        if (idAt < packet->length && packet->data[idAt] == ID_RPC)
+        if (idAt < packet->length && packet->data[idAt] == ID_RPC && !m_ReturnRPCs)
         {
             RunRPC(packet);
             DeallocatePacket(packet);

@@ -121,6 +121,8 @@ public:
     Packet* Receive();
     void DeallocatePacket(Packet* packet);
 
+    // A relay hands remote procedure calls on as packets instead of running them.
+    void SetReturnRPCPackets(bool on) { m_ReturnRPCs = on; }
     void RegisterAsRemoteProcedureCall(const char* name, RPCFunction function, void* userData);
     bool RPC(const char* name, const BitStream* arguments, PacketPriority priority,
              PacketReliability reliability, char channel, const SystemAddress& target, bool broadcast,
@@ -171,6 +173,7 @@ private:
     std::atomic<int64_t> m_ClockSkew{0};
     uint16_t m_MaxIncoming = 0;
     uint16_t m_MaxPeers = 0;
+    std::atomic<bool> m_ReturnRPCs{false};
     uint32_t m_TimeoutMilliseconds = 10000;
     dynamic_array<char> m_Password;
     dynamic_array<uint32_t> m_Banned;
