@@ -7,6 +7,8 @@
 //                       [--redirect <update port> <facilitator port>] [--facilitator-fails lost|failed]
 //                       [--proxy [--relay-port-zero]] [--tester [--nat-type <n>]]
 
+#include "Runtime/Core/Initialization/RuntimeInitializeAndCleanup.h"
+#include "Runtime/Core/Memory/MemoryManager.h"
 #include "Tools/MasterServer/MasterServer.h"
 
 #include <chrono>
@@ -35,7 +37,18 @@ bool ReadNumber(const char* text, long low, long high, long& value)
 }
 } // namespace
 
+int Serve(int argc, char** argv);
+
 int main(int argc, char** argv)
+{
+    InitializeMemoryManager();
+    RegisterRuntimeInitializeAndCleanup::ExecuteInitializations();
+    const int result = Serve(argc, argv);
+    RegisterRuntimeInitializeAndCleanup::ExecuteCleanup();
+    return result;
+}
+
+int Serve(int argc, char** argv)
 {
     LegacyServiceLimits limits;
     long port = 0, updatePort = 0, facilitatorPort = 0, natType = 0;
