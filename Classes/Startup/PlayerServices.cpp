@@ -10,6 +10,7 @@
 #include "Classes/Startup/NavMeshGeometryAccess.h"
 #include "Classes/Startup/ParticleStages.h"
 #include "Classes/Startup/SkinnedMeshAnimatorHooks.h"
+#include "Classes/Startup/LegacyNetworkingStages.h"
 #include "Classes/Startup/WebRequestStages.h"
 #include "Classes/UI/Keyboard.h"
 
@@ -319,6 +320,10 @@
 //   WebRequestRedirectResolver, ScriptDownloadHandler-   script-backed download handlers; redirects are
 //   Calls (networking -> bridge)                         resolved and handlers fed through managed code
 //
+//   The legacy master server:
+//   MasterServerUpdate stage, playerQuit (player loop    here (LegacyNetworkingStages.cpp): the interface's
+//   -> networking)                                       network update while playing, its quit hook
+//
 //   The game centre:
 //   kSlotGameCenterUpdate (player loop -> bridge)        here: the oldest queued game-centre result is
 //                                                        delivered to managed code
@@ -517,6 +522,8 @@ void InstallPlayerServices(const char* bundlePath)
     InstallNavMeshGeometryAccess();
     // Web requests step in the loop and reach managed code, both above networking.
     InstallWebRequestModule();
+    // The master server interface steps in its stage and shuts its peer at quit, both above networking.
+    InstallLegacyNetworkingStages();
     // Mouse messages to scripts come from the managed side of the bridge, above the player loop.
     SetMouseEventsDispatch(&DispatchMouseEventsToScripts);
     // Culling groups report to scripts through the bridge, above the cameras.

@@ -179,9 +179,13 @@ void NetworkManagerUpdate()
     // The legacy network manager updates here with the networking subsystem.
 }
 
+PlayerLoopCallback s_MasterServerUpdate = nullptr;
+
+// The master server interface, which sits below the loop, steps here while the world plays.
 void MasterServerUpdate()
 {
-    // The master server interface updates here with the networking subsystem.
+    if (s_MasterServerUpdate != nullptr && IsWorldPlayingThisFrame())
+        s_MasterServerUpdate();
 }
 
 void LateBehaviourUpdate()
@@ -361,6 +365,11 @@ void RunAsyncUploadStep()
 void SetMouseEventsDispatch(MouseEventsDispatch dispatch)
 {
     s_MouseEventsDispatch = dispatch;
+}
+
+void SetMasterServerUpdate(PlayerLoopCallback update)
+{
+    s_MasterServerUpdate = update;
 }
 
 bool IsForcedPresent()
