@@ -127,6 +127,7 @@ int Serve(int argc, char** argv)
             running = testerServer.Poll() && running;
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
-    std::printf("rows received %d, queries %d\n", master.GetUpdatesReceived(), master.GetQueriesReceived());
+    // The caller may have stopped reading: the totals go to the error stream.
+    std::fprintf(stderr, "rows received %d, queries %d\n", master.GetUpdatesReceived(), master.GetQueriesReceived());
     return 0;
 }
