@@ -32,6 +32,8 @@ enum PeerMessageID : uint8_t
     ID_CONNECTION_BANNED = 22,
     ID_INVALID_PASSWORD = 23,
     ID_TIMESTAMP = 27,
+    // An unconnected ping's answer: the pinging peer's u64 clock at the ping follows.
+    ID_PONG = 28,
 };
 
 enum PacketPriority
@@ -111,6 +113,9 @@ public:
 
     bool Connect(const char* host, uint16_t port, const char* password, size_t passwordLength);
     void CloseConnection(const SystemAddress& target, bool sendNotification);
+    // One datagram to a system this peer need not be connected to; a running peer there answers with a
+    // pong, which arrives here as ID_PONG from its address.
+    bool Ping(const char* host, uint16_t port);
 
     // A stream starting with ID_TIMESTAMP carries this peer's clock after it; the receiver sees its own.
     bool Send(const BitStream& stream, PacketPriority priority, PacketReliability reliability, char channel,
