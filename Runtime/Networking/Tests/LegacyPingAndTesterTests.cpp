@@ -1,5 +1,6 @@
 #include "Runtime/Core/Testing/LogCapture.h"
 #include "Runtime/Networking/Legacy/ConnectionTester.h"
+#include "Runtime/Networking/Legacy/LocalAddress.h"
 #include "Runtime/Networking/Legacy/NetworkPing.h"
 #include "Runtime/Networking/Testing/LegacyTestServices.h"
 
@@ -210,6 +211,24 @@ TEST_F(LegacyPingTest, ARealPingOfTheLoopbackAddressAnswersWhereTheSystemAllowsI
     EXPECT_TRUE(request->IsDone());
     EXPECT_GE(request->GetTime(), 0);
     request->Release();
+}
+
+TEST(LegacyLocalAddress, AFailedProbeFallsBackToTheFirstInterfaceOrToNoAddress)
+{
+    LogCapture log;
+    SetLocalIPProbeAddress("not an address");
+    const char* const interfaces[] = {"10.1.2.3", "192.168.7.9"};
+    SetInterfaceAddressesOverride(interfaces, 2);
+    EXPECT_STREQ(GetLocalIP().c_str(), "10.1.2.3");
+    // Only the loopback interface is up: it is left out, and nothing is found.
+    SetInterfaceAddressesOverride(nullptr, 0);
+    EXPECT_STREQ(GetLocalIP().c_str(), "0.0.0.0");
+    EXPECT_EQ(log.Count("GetLocalIP: Error during connect"), 2);
+    // A probe of the loopback address itself finds it through the route.
+    SetLocalIPProbeAddress("127.0.0.1");
+    EXPECT_STREQ(GetLocalIP().c_str(), "127.0.0.1");
+    SetInterfaceAddressesOverride(nullptr, -1);
+    SetLocalIPProbeAddress(nullptr);
 }
 
 double s_TesterNow = 5000.0;

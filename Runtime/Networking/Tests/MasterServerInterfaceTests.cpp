@@ -418,6 +418,48 @@ TEST_F(MasterServerInterfaceTest, ARedirectedClientQueriesTheNewServerWithTheSam
     ASSERT_TRUE(Pump([&] { return log.Contains("Unkown game type"); }, {&first, &moved}));
 }
 
+TEST_F(MasterServerInterfaceTest, AServerReconnectsWhenLostAndFollowsARedirect)
+{
+    LegacyServiceLimits limits;
+    LegacyMasterServer moved(limits), first(limits);
+    ASSERT_TRUE(moved.Start(0));
+    ASSERT_TRUE(first.Start(0));
+    StartHost();
+    s_Host.debugLevel = 1;
+    master->SetAddress("127.0.0.1");
+    master->SetPort(first.GetPort());
+    master->RegisterHost("plimo-test", "Sample", "");
+    ASSERT_TRUE(Pump([&] { return master->GetRowId() != -1; }, {&first}));
+
+    // A lost master server is reconnected and told the host again, though nothing changed.
+    std::vector<uint8_t> lost = {20};
+    RakNet::Packet packet = PacketOf(lost);
+    master->ProcessPacket(packet);
+    EXPECT_TRUE(log.Contains("Lost connection to master server, reconnecting and resending host info"));
+    EXPECT_FALSE(HasEvent("OnDisconnectedFromMasterServer", 20));
+    ASSERT_TRUE(Pump([&] { return first.GetUpdatesReceived() == 2; }, {&first}));
+
+    // Redirected: the old connection closes and the row goes to the new server.
+    RakNet::BitStream redirect;
+    redirect.Write(uint8_t(201));
+    const RakNet::SystemAddress to = Loopback(moved.GetPort());
+    redirect.WriteSystemAddress(to.binaryAddress, to.port);
+    redirect.WriteSystemAddress(to.binaryAddress, 50005);
+    std::vector<uint8_t> bytes(redirect.GetData(), redirect.GetData() + redirect.GetNumberOfBytesUsed());
+    master->ProcessPacket(PacketOf(bytes));
+    EXPECT_TRUE(log.Contains("Redirecting master server host updates to " + std::string("127.0.0.1|") +
+                             std::to_string(moved.GetPort())));
+    EXPECT_TRUE(log.Contains("Changing facilitator location to 127.0.0.1|50005"));
+    ASSERT_EQ(s_Redirects.size(), 1u);
+    EXPECT_EQ(s_Redirects[0].first.port, 50005);
+    // The new connection's registration falls within 2 s of the last update; the next periodic update
+    // takes the row there.
+    ASSERT_TRUE(Pump([&] { return hostPeer.IsConnected(to); }, {&first, &moved}));
+    s_Now += 11;
+    ASSERT_TRUE(Pump([&] { return moved.GetRowCount("plimo-test") == 1; }, {&first, &moved}));
+    EXPECT_TRUE(Pump([&] { return !hostPeer.IsConnected(Loopback(first.GetPort())); }, {&first, &moved}));
+}
+
 TEST_F(MasterServerInterfaceTest, TheQuitHookRestoresTheDefaults)
 {
     LegacyServiceLimits limits;
