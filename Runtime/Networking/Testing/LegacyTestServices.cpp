@@ -153,7 +153,7 @@ void LegacyConnectionTesterServer::Handle(RakNet::Packet& packet)
     if (id == RakNet::ID_NAT_TYPE_DETECTION_REQUEST)
     {
         const uint8_t answer[] = {RakNet::ID_NAT_TYPE_DETECTION_RESULT, m_NatType};
-        m_Peer.Send(answer, sizeof(answer), RakNet::HIGH_PRIORITY, RakNet::RELIABLE_ORDERED, 0, packet.systemAddress,
+        m_Peer.Send(answer, m_CutNatAnswer ? 1 : sizeof(answer), RakNet::HIGH_PRIORITY, RakNet::RELIABLE_ORDERED, 0, packet.systemAddress,
                     false);
         return;
     }

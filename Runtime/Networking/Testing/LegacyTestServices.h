@@ -91,6 +91,8 @@ public:
     {
     }
     ~LegacyConnectionTesterServer() override { m_Back.Shutdown(); }
+    // The NAT type answer without its type byte, as a damaged tester would send it.
+    void SetCutNatAnswer(bool cut) { m_CutNatAnswer = cut; }
 
 protected:
     void Handle(RakNet::Packet& packet) override;
@@ -98,6 +100,7 @@ protected:
 
 private:
     uint8_t m_NatType;
+    bool m_CutNatAnswer = false;
     // The peer that connects back, and whom to answer when it cannot.
     RakNet::RakPeer m_Back;
     bool m_Trying = false;

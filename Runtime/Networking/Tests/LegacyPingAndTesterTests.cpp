@@ -13,18 +13,27 @@
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <thread>
+#include <mutex>
 #include <unistd.h>
+#include <vector>
 
 namespace LegacyPingAndTesterTests
 {
 using Clock = std::chrono::steady_clock;
 
-// A UDP peer on 127.0.0.1 that echoes what it gets, or stays silent; pings are sent to it instead of
-// over ICMP.
+// A UDP peer on 127.0.0.1 that echoes what it gets, answers with an empty datagram, or stays silent;
+// pings are sent to it instead of over ICMP.
+enum class EchoMode
+{
+    kEcho,
+    kEmpty,
+    kSilent
+};
+
 class UdpEchoPeer
 {
 public:
-    explicit UdpEchoPeer(bool echo) : m_Echo(echo)
+    explicit UdpEchoPeer(EchoMode mode) : m_Mode(mode)
     {
         m_Socket = socket(AF_INET, SOCK_DGRAM, 0);
         sockaddr_in address = {};
@@ -46,7 +55,11 @@ public:
     }
     uint16_t Port() const { return m_Port; }
     int Received() const { return m_Received; }
-    const uint8_t* LastDatagram() const { return m_Last; }
+    std::vector<uint8_t> LastDatagram()
+    {
+        std::lock_guard<std::mutex> lock(m_LastLock);
+        return std::vector<uint8_t>(m_Last, m_Last + 64);
+    }
 
 private:
     void Serve()
@@ -63,18 +76,23 @@ private:
             if (size <= 0)
                 continue;
             if (size == 64)
+            {
+                std::lock_guard<std::mutex> lock(m_LastLock);
                 std::memcpy(m_Last, buffer, 64);
+            }
             ++m_Received;
-            if (m_Echo)
-                sendto(m_Socket, buffer, size_t(size), 0, reinterpret_cast<sockaddr*>(&from), length);
+            if (m_Mode != EchoMode::kSilent)
+                sendto(m_Socket, buffer, m_Mode == EchoMode::kEcho ? size_t(size) : 0, 0,
+                       reinterpret_cast<sockaddr*>(&from), length);
         }
     }
 
-    bool m_Echo;
+    EchoMode m_Mode;
     int m_Socket = -1;
     uint16_t m_Port = 0;
     std::atomic<bool> m_Quit{false};
     std::atomic<int> m_Received{0};
+    std::mutex m_LastLock;
     uint8_t m_Last[64] = {};
     std::thread m_Thread;
 };
@@ -102,7 +120,7 @@ protected:
 
 TEST_F(LegacyPingTest, AnEchoedPingIsTimedAndCarriesTheEchoRequest)
 {
-    UdpEchoPeer echo(true);
+    UdpEchoPeer echo(EchoMode::kEcho);
     s_EchoPort = echo.Port();
     SetPingSocketOpener(&OpenUdpToEcho);
     PingRequest* request = PingRequest::Create("127.0.0.1");
@@ -111,7 +129,7 @@ TEST_F(LegacyPingTest, AnEchoedPingIsTimedAndCarriesTheEchoRequest)
     EXPECT_GE(request->GetTime(), 0);
     EXPECT_LT(request->GetTime(), 1000);
     // Type 8, code 0, the Internet checksum, identifier and sequence 0, then 56 'X'.
-    const uint8_t* sent = echo.LastDatagram();
+    const std::vector<uint8_t> sent = echo.LastDatagram();
     EXPECT_EQ(sent[0], 8);
     EXPECT_EQ(sent[1], 0);
     EXPECT_EQ(sent[2], 0x4E);
@@ -125,24 +143,28 @@ TEST_F(LegacyPingTest, AnEchoedPingIsTimedAndCarriesTheEchoRequest)
 
 TEST_F(LegacyPingTest, EveryFailureEndsDoneWithMinusOne)
 {
-    UdpEchoPeer silent(false);
-    s_EchoPort = silent.Port();
+    UdpEchoPeer silent(EchoMode::kSilent);
+    UdpEchoPeer empty(EchoMode::kEmpty);
     struct Case
     {
         const char* address;
         PingSocketOpener opener;
+        UdpEchoPeer* peer;
         const char* line;
     } cases[] = {
-        {"", &OpenUdpToEcho, "No IP present in PingTime structure."},
-        {"not an address at all", &OpenUdpToEcho, "Incorrectly formatted IP address."},
-        {"::ffff:127.0.0.1", &OpenUdpToEcho,
+        {"", &OpenUdpToEcho, &silent, "No IP present in PingTime structure."},
+        {"not an address at all", &OpenUdpToEcho, &silent, "Incorrectly formatted IP address."},
+        {"::ffff:127.0.0.1", &OpenUdpToEcho, &silent,
          "Ping address is IPv4 mapped to IPv6, but we do not handle mapped addresses."},
-        {"127.0.0.1", &RefuseSocket, "Cannot open socket"},
-        {"127.0.0.1", &OpenUdpToEcho, "Ping: Error receiving ICMP packet response. Possibly a timeout."},
+        {"127.0.0.1", &RefuseSocket, &silent, "Cannot open socket"},
+        // An empty answer is no measurement: done all the same.
+        {"127.0.0.1", &OpenUdpToEcho, &empty, "Ping: Nothing to receive"},
+        {"127.0.0.1", &OpenUdpToEcho, &silent, "Ping: Error receiving ICMP packet response. Possibly a timeout."},
     };
     for (const Case& entry : cases)
     {
         log.Clear();
+        s_EchoPort = entry.peer->Port();
         SetPingSocketOpener(entry.opener);
         PingRequest* request = PingRequest::Create(entry.address);
         const auto start = Clock::now();
@@ -152,7 +174,7 @@ TEST_F(LegacyPingTest, EveryFailureEndsDoneWithMinusOne)
         EXPECT_EQ(request->GetTime(), -1) << entry.line;
         EXPECT_TRUE(log.Contains(entry.line)) << entry.line;
         // Only the silent peer makes it wait, for the one-second receive limit.
-        if (entry.opener == &OpenUdpToEcho && std::strcmp(entry.address, "127.0.0.1") == 0)
+        if (entry.peer == &silent && entry.opener == &OpenUdpToEcho && std::strcmp(entry.address, "127.0.0.1") == 0)
         {
             EXPECT_GE(took, std::chrono::milliseconds(900));
             EXPECT_LT(took, std::chrono::milliseconds(3000));
@@ -160,11 +182,12 @@ TEST_F(LegacyPingTest, EveryFailureEndsDoneWithMinusOne)
         request->Release();
     }
     EXPECT_EQ(silent.Received(), 1);
+    EXPECT_EQ(empty.Received(), 1);
 }
 
 TEST_F(LegacyPingTest, TheQueueRunsOneRequestAtATimeOnItsThread)
 {
-    UdpEchoPeer echo(true);
+    UdpEchoPeer echo(EchoMode::kEcho);
     s_EchoPort = echo.Port();
     SetPingSocketOpener(&OpenUdpToEcho);
     PingRequest* first = PingRequest::Create("127.0.0.1");
@@ -292,6 +315,29 @@ TEST_F(ConnectionTesterTest, TheNATTypeAnswerGivesItsStatus)
         EXPECT_EQ(tester.GetTest(), 0);
         EXPECT_FALSE(tester.GetPeer().IsActive());
     }
+}
+
+TEST_F(ConnectionTesterTest, ANATTypeAnswerWithoutItsTypeIsNoResult)
+{
+    LegacyServiceLimits limits;
+    LegacyConnectionTesterServer service(limits, 1);
+    service.SetCutNatAnswer(true);
+    ASSERT_TRUE(service.Start(0));
+    ConnectionTester tester(Loopback(service.GetPort()), ConnectionTester::kNATTypeTest, 0);
+    ASSERT_TRUE(tester.Begin());
+    const std::string line =
+        "Received invalid message type 108 from connection tester at 127.0.0.1|" + std::to_string(service.GetPort());
+    const auto end = Clock::now() + std::chrono::seconds(5);
+    while (!log.Contains(line) && Clock::now() < end)
+    {
+        service.Poll();
+        EXPECT_EQ(tester.Update(), kConnectionTestUndetermined);
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    EXPECT_TRUE(log.Contains(line));
+    // The test still runs, waiting for a real answer.
+    EXPECT_EQ(tester.GetTest(), ConnectionTester::kNATTypeTest);
+    EXPECT_TRUE(tester.GetPeer().IsActive());
 }
 
 TEST_F(ConnectionTesterTest, APublicAddressTestIsAnsweredOrConnectedBack)
