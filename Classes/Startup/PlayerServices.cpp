@@ -7,10 +7,10 @@
 #include "Classes/Startup/DesktopStartup.h"
 #include "Classes/Startup/DirectorStages.h"
 #include "Classes/Startup/LegacyAnimationStages.h"
+#include "Classes/Startup/LegacyNetworkingStages.h"
 #include "Classes/Startup/NavMeshGeometryAccess.h"
 #include "Classes/Startup/ParticleStages.h"
 #include "Classes/Startup/SkinnedMeshAnimatorHooks.h"
-#include "Classes/Startup/LegacyNetworkingStages.h"
 #include "Classes/Startup/WebRequestStages.h"
 #include "Classes/UI/Keyboard.h"
 
@@ -520,10 +520,10 @@ void InstallPlayerServices(const char* bundlePath)
     // Particles step at their two stages by the time manager's clock, both above them.
     InstallParticleStages();
     InstallNavMeshGeometryAccess();
-    // Web requests step in the loop and reach managed code, both above networking.
-    InstallWebRequestModule();
     // The master server interface steps in its stage and shuts its peer at quit, both above networking.
     InstallLegacyNetworkingStages();
+    // Web requests step in the loop and reach managed code, both above networking.
+    InstallWebRequestModule();
     // Mouse messages to scripts come from the managed side of the bridge, above the player loop.
     SetMouseEventsDispatch(&DispatchMouseEventsToScripts);
     // Culling groups report to scripts through the bridge, above the cameras.

@@ -99,14 +99,14 @@ void ClearPlayerLoopCallbacks();
 // frame calls it while the world plays and the build uses mouse events.
 typedef void (*MouseEventsDispatch)();
 void SetMouseEventsDispatch(MouseEventsDispatch dispatch);
-// The legacy master-server step of its stage (filled in InstallPlayerServices); called while the world
-// plays.
-void SetMasterServerUpdate(PlayerLoopCallback update);
 
 // One time-sliced step of the texture upload queue with the quality level's slice and staging size.
 void RunAsyncUploadStep();
 
 bool IsWorldPlayingThisFrame();
+// The legacy master-server step of its stage (filled in InstallPlayerServices); called while the world
+// plays.
+void SetMasterServerUpdate(PlayerLoopCallback update);
 bool IsPlayerRenderingEnabled();
 void SetPlayerRenderingEnabled(bool enabled);
 int32_t GetTargetFrameRate();

@@ -155,6 +155,7 @@ void SampleInputReset()
 }
 
 MouseEventsDispatch s_MouseEventsDispatch = nullptr;
+PlayerLoopCallback s_MasterServerUpdate = nullptr;
 
 void SendMouseEvents()
 {
@@ -179,11 +180,9 @@ void NetworkManagerUpdate()
     // The legacy network manager updates here with the networking subsystem.
 }
 
-PlayerLoopCallback s_MasterServerUpdate = nullptr;
-
-// The master server interface, which sits below the loop, steps here while the world plays.
 void MasterServerUpdate()
 {
+    // The master server interface sits below the loop: it steps here while the world plays.
     if (s_MasterServerUpdate != nullptr && IsWorldPlayingThisFrame())
         s_MasterServerUpdate();
 }
