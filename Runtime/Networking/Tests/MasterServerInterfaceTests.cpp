@@ -11,6 +11,8 @@
 
 #include <arpa/inet.h>
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <string>
@@ -485,5 +487,74 @@ TEST_F(MasterServerInterfaceTest, TheQuitHookRestoresTheDefaults)
     master->SetPort(server.GetPort());
     master->QueryHostList("Sample");
     ASSERT_TRUE(Pump([&] { return server.GetQueriesReceived() == 1; }, {&server}));
+}
+} // namespace MasterServerInterfaceTests
+
+namespace MasterServerInterfaceTests
+{
+// The program as the player's cases start it: its ports on the first lines, its services behind them,
+// and its end once its connections came and went.
+TEST(MasterServerProgram, PrintsItsPortsServesAndEndsAfterItsConnections)
+{
+    FILE* program = popen((std::string(PLIMO_MASTER_SERVER) +
+                           " --deadline-ms 20000 --connections 1 --notice welcome --tester --nat-type 3")
+                              .c_str(),
+                          "r");
+    ASSERT_NE(program, nullptr);
+    unsigned port = 0, testerPort = 0;
+    ASSERT_EQ(std::fscanf(program, "port %u", &port), 1);
+    ASSERT_EQ(std::fscanf(program, " tester-port %u", &testerPort), 1);
+
+    // The notice arrives on connecting, its text exactly.
+    RakNet::RakPeer peer;
+    ASSERT_TRUE(peer.Startup(1, 0, "127.0.0.1"));
+    ASSERT_TRUE(peer.Connect("127.0.0.1", uint16_t(port), "", 0));
+    std::string notice;
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (notice.empty() && std::chrono::steady_clock::now() < end)
+    {
+        while (RakNet::Packet* packet = peer.Receive())
+        {
+            if (packet->length > 5 && packet->data[0] == 202)
+                notice.assign(reinterpret_cast<const char*>(packet->data + 5), packet->length - 5);
+            peer.DeallocatePacket(packet);
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    EXPECT_EQ(notice, "welcome");
+
+    // The tester beside it answers with the NAT type it was given.
+    RakNet::RakPeer tester;
+    ASSERT_TRUE(tester.Startup(1, 0, "127.0.0.1"));
+    ASSERT_TRUE(tester.Connect("127.0.0.1", uint16_t(testerPort), "", 0));
+    int natType = -1;
+    const auto testerEnd = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (natType < 0 && std::chrono::steady_clock::now() < testerEnd)
+    {
+        while (RakNet::Packet* packet = tester.Receive())
+        {
+            if (packet->length > 0 && packet->data[0] == RakNet::ID_CONNECTION_REQUEST_ACCEPTED)
+            {
+                const uint8_t request = 107;
+                tester.Send(&request, 1, RakNet::HIGH_PRIORITY, RakNet::RELIABLE_ORDERED, 0, packet->systemAddress,
+                            false);
+            }
+            if (packet->length == 2 && packet->data[0] == 108)
+                natType = packet->data[1];
+            tester.DeallocatePacket(packet);
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    EXPECT_EQ(natType, 3);
+
+    // Its one connection ends: so does the program, well before its deadline.
+    const auto closing = std::chrono::steady_clock::now();
+    peer.Shutdown();
+    EXPECT_EQ(pclose(program), 0);
+    EXPECT_LT(std::chrono::steady_clock::now() - closing, std::chrono::seconds(10));
+    tester.Shutdown();
+
+    // An option it does not know is refused.
+    EXPECT_NE(std::system((std::string(PLIMO_MASTER_SERVER) + " --no-such-option 2>/dev/null").c_str()), 0);
 }
 } // namespace MasterServerInterfaceTests
