@@ -330,6 +330,9 @@ TEST_F(MasterServerInterfaceTest, AHostRegistersOnceAndUpdatesOnlyWhatChanged)
     EXPECT_EQ(server.GetRowCount("plimo-test"), 1u);
     EXPECT_TRUE(log.Contains("Sent host registration to master server, registering a non-NAT assisted game as\n "
                              "\"Sample\", 4, 9, not password protected, \"first game\""));
+    const std::string at = "127.0.0.1:" + std::to_string(server.GetPort());
+    EXPECT_TRUE(log.Contains("Attempting to connect to master server at " + at));
+    EXPECT_TRUE(log.Contains("Connected to master server at 127.0.0.1|" + std::to_string(server.GetPort())));
 
     // A second registration within 2 seconds sends nothing.
     s_Now += 1.5;
@@ -353,6 +356,8 @@ TEST_F(MasterServerInterfaceTest, AHostRegistersOnceAndUpdatesOnlyWhatChanged)
     client->SetPort(server.GetPort());
     client->QueryHostList("plimo-test");
     ASSERT_TRUE(Pump([&] { return !client->GetHostList().empty(); }, {&server}));
+    EXPECT_TRUE(log.Contains("Incoming host list query response from master server."));
+    EXPECT_EQ(log.Count("Attempting to connect to master server at " + at), 1);
     const HostData& host = client->GetHostList()[0];
     EXPECT_STREQ(host.gameType.c_str(), "plimo-test");
     EXPECT_STREQ(host.gameName.c_str(), "Sample");
