@@ -23,6 +23,7 @@
 #include "Runtime/Navigation/Settings/NavMeshProjectSettings.h"
 #include "Runtime/Networking/CloudWebServices/CloudWebServicesManager.h"
 #include "Runtime/Networking/Connect/PlimoConnectSettings.h"
+#include "Runtime/Networking/Legacy/MasterServerInterface.h"
 #include "Runtime/Networking/Legacy/NetworkManager.h"
 #include "Runtime/Networking/Legacy/NetworkView.h"
 #include "Runtime/Particles/Rendering/ParticleSystemRenderer.h"
@@ -157,6 +158,7 @@
     X(PlimoConnectSettings)                                                                                  \
     X(NetworkView)                                                                                           \
     X(NetworkManager)                                                                                        \
+    X(MasterServerInterface)                                                                                 \
     X(RenderSettings)                                                                                        \
     X(LightProbes)                                                                                           \
     X(LightmapSettings)
@@ -167,52 +169,15 @@ PLIMO_CLASSES_IN_BUILD(PLIMO_DECLARE_CLASS_IN_BUILD)
 
 namespace
 {
-// Classes whose code arrives with a later subsystem. Their records are registered already, so the
-// runtime type indices, the class-ID lookups, the manager slots and the required-component rules are
-// final; such a class has no factory yet. When its subsystem lands, its own registration takes over its
-// line in the list below and its home here goes.
-#define PLIMO_CLASSES_TO_COME(X)                                                                             \
-    X(MasterServerInterface)
-
-struct RecordsToCome
-{
-#define PLIMO_RECORD_HOME(Name) TypeRecord Name;
-    PLIMO_CLASSES_TO_COME(PLIMO_RECORD_HOME)
-#undef PLIMO_RECORD_HOME
-};
-RecordsToCome s_Records;
-
 void Add(TypeRegistry& registry, ClassRegistration& registration)
 {
     registration.Register(registry);
-}
-
-// Name, class ID, base and flags; no factory and no native size yet.
-void AddRecord(TypeRegistry& registry, TypeRecord& home, const char* name, int32_t classID,
-               const TypeRecord* base, const ClassRegistrationOptions& options = {})
-{
-    TypeRegistrationDescriptor descriptor;
-    descriptor.record.base = base;
-    descriptor.record.className = name;
-    descriptor.record.classNamespace = options.classNamespace;
-    descriptor.record.persistentTypeID = classID;
-    descriptor.record.size = 0;
-    descriptor.record.isAbstract = options.isAbstract ? 1 : 0;
-    descriptor.record.flags1 = options.flags1;
-    descriptor.record.flags2 = options.flags2;
-    descriptor.initializer = options.initializer;
-    descriptor.postInitializer = options.postInitializer;
-    descriptor.cleanup = options.cleanup;
-    descriptor.home = &home;
-    registry.RegisterType(descriptor);
 }
 } // namespace
 
 void RegisterEngineClasses()
 {
     TypeRegistry& r = GetTypeRegistry();
-    RecordsToCome& c = s_Records;
-    const TypeRecord* globalManager = GlobalGameManager::GetClassTypeRecord();
 
     RegisterBuiltinValueTypes(r);
     // The generated order: these three first, then by class ID.
@@ -281,7 +246,7 @@ void RegisterEngineClasses()
     Add(r, GetClassRegistration_NetworkView());
     Add(r, GetClassRegistration_NetworkManager());
     Add(r, GetClassRegistration_PreloadData());
-    AddRecord(r, c.MasterServerInterface, "MasterServerInterface", 155, globalManager);
+    Add(r, GetClassRegistration_MasterServerInterface());
     Add(r, GetClassRegistration_TerrainData());
     Add(r, GetClassRegistration_LightmapSettings());
     Add(r, GetClassRegistration_SubstanceArchive());

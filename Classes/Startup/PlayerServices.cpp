@@ -7,6 +7,7 @@
 #include "Classes/Startup/DesktopStartup.h"
 #include "Classes/Startup/DirectorStages.h"
 #include "Classes/Startup/LegacyAnimationStages.h"
+#include "Classes/Startup/LegacyNetworkingStages.h"
 #include "Classes/Startup/NavMeshGeometryAccess.h"
 #include "Classes/Startup/ParticleStages.h"
 #include "Classes/Startup/SkinnedMeshAnimatorHooks.h"
@@ -319,6 +320,10 @@
 //   WebRequestRedirectResolver, ScriptDownloadHandler-   script-backed download handlers; redirects are
 //   Calls (networking -> bridge)                         resolved and handlers fed through managed code
 //
+//   The legacy master server:
+//   MasterServerUpdate stage, playerQuit (player loop    here (LegacyNetworkingStages.cpp): the interface's
+//   -> networking)                                       network update while playing, its quit hook
+//
 //   The game centre:
 //   kSlotGameCenterUpdate (player loop -> bridge)        here: the oldest queued game-centre result is
 //                                                        delivered to managed code
@@ -515,6 +520,8 @@ void InstallPlayerServices(const char* bundlePath)
     // Particles step at their two stages by the time manager's clock, both above them.
     InstallParticleStages();
     InstallNavMeshGeometryAccess();
+    // The master server interface steps in its stage and shuts its peer at quit, both above networking.
+    InstallLegacyNetworkingStages();
     // Web requests step in the loop and reach managed code, both above networking.
     InstallWebRequestModule();
     // Mouse messages to scripts come from the managed side of the bridge, above the player loop.

@@ -176,6 +176,7 @@ bool RakPeer::Startup(uint16_t maxConnections, uint16_t port, const char* bindAd
     }
     host->intercept = &RakPeer::Intercept;
     m_Host = host;
+    m_MaxPeers = maxConnections;
     m_Quit = false;
     m_Thread.SetName("Network peer");
     if (!m_Thread.Run(&RakPeer::ServiceThread, this))
@@ -393,7 +394,7 @@ Packet* RakPeer::Receive()
         if (packet == nullptr)
             return nullptr;
         size_t idAt = packet->length > 9 && packet->data[0] == ID_TIMESTAMP ? 9 : 0;
-        if (idAt < packet->length && packet->data[idAt] == ID_RPC)
+        if (idAt < packet->length && packet->data[idAt] == ID_RPC && !m_ReturnRPCs)
         {
             RunRPC(packet);
             DeallocatePacket(packet);
@@ -515,6 +516,15 @@ unsigned RakPeer::GetNumberOfConnections()
     return count;
 }
 
+bool RakPeer::IsConnected(const SystemAddress& target)
+{
+    if (m_Host == nullptr)
+        return false;
+    Mutex::AutoLock lock(m_HostLock);
+    ENetPeer* peer = FindPeer(target);
+    return peer != nullptr && peer->state == ENET_PEER_STATE_CONNECTED;
+}
+
 int RakPeer::GetAveragePing(const SystemAddress& target)
 {
     if (m_Host == nullptr)
@@ -536,10 +546,70 @@ bool RakPeer::GetClockOffset(const SystemAddress& target, int64_t& offset)
     return true;
 }
 
-int RakPeer::Intercept(_ENetHost*, _ENetEvent*)
+namespace
+{
+// An unconnected ping or pong: the magic, the kind and the sender's u64 clock. ENet's own datagrams never
+// start so: their first two bytes name a peer slot far beyond any host's count.
+const uint8_t kUnconnectedMagic[8] = {0xFF, 0xF0, 'p', 'l', 'i', 'm', 'o', 0x01};
+enum
+{
+    kUnconnectedPing = 0,
+    kUnconnectedPong = 1,
+    kUnconnectedSize = 8 + 1 + 8
+};
+
+void WriteUnconnected(uint8_t (&datagram)[kUnconnectedSize], uint8_t kind, uint64_t time)
+{
+    std::memcpy(datagram, kUnconnectedMagic, sizeof(kUnconnectedMagic));
+    datagram[8] = kind;
+    for (int i = 0; i < 8; ++i)
+        datagram[9 + i] = uint8_t(time >> (56 - 8 * i));
+}
+} // namespace
+
+bool RakPeer::Ping(const char* host, uint16_t port)
+{
+    if (m_Host == nullptr)
+        return false;
+    ENetAddress address;
+    if (enet_address_set_host_ip(&address, host) != 0)
+        return false;
+    address.port = port;
+    uint8_t datagram[kUnconnectedSize];
+    WriteUnconnected(datagram, kUnconnectedPing, GetTime());
+    ENetBuffer buffer;
+    buffer.data = datagram;
+    buffer.dataLength = sizeof(datagram);
+    Mutex::AutoLock lock(m_HostLock);
+    return enet_socket_send(m_Host->socket, &address, &buffer, 1) == int(sizeof(datagram));
+}
+
+int RakPeer::Intercept(_ENetHost* host, _ENetEvent*)
 {
     RakPeer* self = t_ServicedPeer;
-    return self != nullptr && self->m_DropHook != nullptr && self->m_DropHook(self->m_DropUserData) ? 1 : 0;
+    if (self != nullptr && self->m_DropHook != nullptr && self->m_DropHook(self->m_DropUserData))
+        return 1;
+    if (host->receivedDataLength != kUnconnectedSize ||
+        std::memcmp(host->receivedData, kUnconnectedMagic, sizeof(kUnconnectedMagic)) != 0 || self == nullptr)
+        return 0;
+    const uint8_t kind = host->receivedData[8];
+    if (kind == kUnconnectedPing)
+    {
+        uint8_t datagram[kUnconnectedSize];
+        WriteUnconnected(datagram, kUnconnectedPong, self->GetTime());
+        ENetBuffer buffer;
+        buffer.data = datagram;
+        buffer.dataLength = sizeof(datagram);
+        enet_socket_send(host->socket, &host->receivedAddress, &buffer, 1);
+    }
+    else if (kind == kUnconnectedPong)
+    {
+        uint8_t pong[9];
+        pong[0] = ID_PONG;
+        std::memcpy(pong + 1, host->receivedData + 9, 8);
+        self->QueueCopy(pong, sizeof(pong), AddressOf(host->receivedAddress), UNASSIGNED_GUID);
+    }
+    return 1;
 }
 
 void* RakPeer::ServiceThread(void* self)

@@ -32,6 +32,8 @@ enum PeerMessageID : uint8_t
     ID_CONNECTION_BANNED = 22,
     ID_INVALID_PASSWORD = 23,
     ID_TIMESTAMP = 27,
+    // An unconnected ping's answer: the pinging peer's u64 clock at the ping follows.
+    ID_PONG = 28,
 };
 
 enum PacketPriority
@@ -111,6 +113,9 @@ public:
 
     bool Connect(const char* host, uint16_t port, const char* password, size_t passwordLength);
     void CloseConnection(const SystemAddress& target, bool sendNotification);
+    // One datagram to a system this peer need not be connected to; a running peer there answers with a
+    // pong, which arrives here as ID_PONG from its address.
+    bool Ping(const char* host, uint16_t port);
 
     // A stream starting with ID_TIMESTAMP carries this peer's clock after it; the receiver sees its own.
     bool Send(const BitStream& stream, PacketPriority priority, PacketReliability reliability, char channel,
@@ -121,6 +126,8 @@ public:
     Packet* Receive();
     void DeallocatePacket(Packet* packet);
 
+    // A relay hands remote procedure calls on as packets instead of running them.
+    void SetReturnRPCPackets(bool on) { m_ReturnRPCs = on; }
     void RegisterAsRemoteProcedureCall(const char* name, RPCFunction function, void* userData);
     bool RPC(const char* name, const BitStream* arguments, PacketPriority priority,
              PacketReliability reliability, char channel, const SystemAddress& target, bool broadcast,
@@ -134,6 +141,9 @@ public:
     uint64_t GetGuid() const { return m_Guid; }
     uint16_t GetLocalPort() const;
     unsigned GetNumberOfConnections();
+    // True while a connection with target is accepted.
+    bool IsConnected(const SystemAddress& target);
+    uint16_t GetMaximumNumberOfPeers() const { return m_MaxPeers; }
     int GetAveragePing(const SystemAddress& target);
     // The measured difference of this peer's clock from target's; false before the first pong.
     bool GetClockOffset(const SystemAddress& target, int64_t& offset);
@@ -167,6 +177,8 @@ private:
     uint64_t m_Guid;
     std::atomic<int64_t> m_ClockSkew{0};
     uint16_t m_MaxIncoming = 0;
+    uint16_t m_MaxPeers = 0;
+    std::atomic<bool> m_ReturnRPCs{false};
     uint32_t m_TimeoutMilliseconds = 10000;
     dynamic_array<char> m_Password;
     dynamic_array<uint32_t> m_Banned;

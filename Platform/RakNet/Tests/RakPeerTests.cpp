@@ -305,3 +305,29 @@ TEST_F(RakPeerTest, CallsByNameAndTimeStampsInTheReceiversClock)
     server.DeallocatePacket(packet);
 }
 } // namespace RakPeerTests
+
+namespace RakPeerTests
+{
+TEST(RakPeerPing, AnUnconnectedPeerAnswersAPingWithAPong)
+{
+    RakNet::RakPeer pinger, answerer;
+    ASSERT_TRUE(pinger.Startup(1, 0, "127.0.0.1"));
+    ASSERT_TRUE(answerer.Startup(1, 0, "127.0.0.1"));
+    ASSERT_TRUE(pinger.Ping("127.0.0.1", answerer.GetLocalPort()));
+    RakNet::Packet* pong = WaitFor(pinger, {28});
+    ASSERT_NE(pong, nullptr);
+    EXPECT_EQ(pong->length, 9u);
+    EXPECT_EQ(pong->systemAddress, Loopback(answerer.GetLocalPort()));
+    pinger.DeallocatePacket(pong);
+    // The answerer saw nothing of it, and no connection was made.
+    EXPECT_EQ(answerer.Receive(), nullptr);
+    EXPECT_EQ(pinger.GetNumberOfConnections(), 0u);
+
+    // Where nothing runs, nothing answers.
+    const uint16_t gone = answerer.GetLocalPort();
+    answerer.Shutdown();
+    ASSERT_TRUE(pinger.Ping("127.0.0.1", gone));
+    EXPECT_EQ(WaitFor(pinger, {28}, std::chrono::milliseconds(300)), nullptr);
+    EXPECT_FALSE(pinger.Ping("not an address", 1));
+}
+} // namespace RakPeerTests

@@ -17,6 +17,9 @@ namespace
 // Dotted IPv4 text is at most 15 characters; a longer setting is no IPv4 address and fails the probe.
 char s_ProbeAddress[32] = "192.0.2.1";
 
+int s_OverrideCount = -1;
+char s_OverrideAddresses[10][16];
+
 core::string FirstInterfaceAddressOr(const char* fallback)
 {
     char addresses[10][16];
@@ -37,8 +40,23 @@ void SetLocalIPProbeAddress(const char* address)
     std::strcpy(s_ProbeAddress, text);
 }
 
+void SetInterfaceAddressesOverride(const char* const* addresses, int count)
+{
+    s_OverrideCount = count < 0 ? -1 : (count > 10 ? 10 : count);
+    for (int i = 0; i < s_OverrideCount; ++i)
+    {
+        std::strncpy(s_OverrideAddresses[i], addresses[i], 15);
+        s_OverrideAddresses[i][15] = '\0';
+    }
+}
+
 int GetInterfaceAddresses(char addresses[10][16])
 {
+    if (s_OverrideCount >= 0)
+    {
+        std::memcpy(addresses, s_OverrideAddresses, sizeof(s_OverrideAddresses));
+        return s_OverrideCount;
+    }
     ifaddrs* interfaces = nullptr;
     if (getifaddrs(&interfaces) != 0)
     {

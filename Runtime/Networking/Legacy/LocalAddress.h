@@ -16,3 +16,6 @@ void SetLocalIPProbeAddress(const char* address);
 
 // Up to ten addresses of the interfaces that are up and have an IPv4 address, "127.0.0.1" left out.
 int GetInterfaceAddresses(char addresses[10][16]);
+
+// Replaces what GetInterfaceAddresses finds (at most ten texts); a negative count restores the lookup.
+void SetInterfaceAddressesOverride(const char* const* addresses, int count);

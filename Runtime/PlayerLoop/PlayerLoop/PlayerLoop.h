@@ -104,6 +104,9 @@ void SetMouseEventsDispatch(MouseEventsDispatch dispatch);
 void RunAsyncUploadStep();
 
 bool IsWorldPlayingThisFrame();
+// The legacy master-server step of its stage (filled in InstallPlayerServices); called while the world
+// plays.
+void SetMasterServerUpdate(PlayerLoopCallback update);
 bool IsPlayerRenderingEnabled();
 void SetPlayerRenderingEnabled(bool enabled);
 int32_t GetTargetFrameRate();

@@ -155,6 +155,7 @@ void SampleInputReset()
 }
 
 MouseEventsDispatch s_MouseEventsDispatch = nullptr;
+PlayerLoopCallback s_MasterServerUpdate = nullptr;
 
 void SendMouseEvents()
 {
@@ -181,7 +182,9 @@ void NetworkManagerUpdate()
 
 void MasterServerUpdate()
 {
-    // The master server interface updates here with the networking subsystem.
+    // The master server interface sits below the loop: it steps here while the world plays.
+    if (s_MasterServerUpdate != nullptr && IsWorldPlayingThisFrame())
+        s_MasterServerUpdate();
 }
 
 void LateBehaviourUpdate()
@@ -361,6 +364,11 @@ void RunAsyncUploadStep()
 void SetMouseEventsDispatch(MouseEventsDispatch dispatch)
 {
     s_MouseEventsDispatch = dispatch;
+}
+
+void SetMasterServerUpdate(PlayerLoopCallback update)
+{
+    s_MasterServerUpdate = update;
 }
 
 bool IsForcedPresent()
