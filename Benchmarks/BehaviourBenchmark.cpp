@@ -102,18 +102,18 @@ void BM_BehaviourUpdatePass(benchmark::State& state)
 }
 BENCHMARK(BM_BehaviourUpdatePass)->Args({1000, 1})->Args({10000, 1})->Args({100000, 1})->Args({100000, 8});
 
-// Script components on active game objects, a hundred to each, bound to one script class.
+// Script components on active game objects, a hundred to each unless told, bound to one script class.
 struct ScriptPopulation
 {
     std::vector<GameObject*> gameObjects;
     std::vector<MonoBehaviour*> scripts;
 
-    explicit ScriptPopulation(int count)
+    explicit ScriptPopulation(int count, int perObject = 100)
     {
         scripts.reserve(count);
         for (int i = 0; i < count; ++i)
         {
-            if (i % 100 == 0)
+            if (i % perObject == 0)
             {
                 GameObject* gameObject = static_cast<GameObject*>(
                     Object::CreateObjectOfType(GameObject::GetClassTypeRecord(), 0, kMemBaseObject));
@@ -129,7 +129,8 @@ struct ScriptPopulation
             scripts.push_back(script);
         }
     }
-    ~ScriptPopulation()
+    ~ScriptPopulation() { Clear(); }
+    void Clear()
     {
         for (GameObject* gameObject : gameObjects)
         {
@@ -141,6 +142,8 @@ struct ScriptPopulation
             }
             Object::DestroyAndFree(gameObject);
         }
+        gameObjects.clear();
+        scripts.clear();
     }
 };
 
@@ -157,6 +160,35 @@ void BM_ScriptUpdatePass(benchmark::State& state)
                            benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_ScriptUpdatePass)->Arg(10000);
+
+// Loading script components: each one's post-load folds its messages into its object's mask. A
+// hundred on one object should cost what a hundred on objects of their own do.
+void LoadScripts(benchmark::State& state, int perObject)
+{
+    const int count = static_cast<int>(state.range(0));
+    for (auto _ : state)
+    {
+        ScriptPopulation population(count, perObject);
+        state.PauseTiming();
+        population.Clear();
+        state.ResumeTiming();
+    }
+    state.counters["ns_per_script"] =
+        benchmark::Counter(static_cast<double>(count) * 1e-9,
+                           benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+
+void BM_ScriptsLoadedOntoOneObject(benchmark::State& state)
+{
+    LoadScripts(state, static_cast<int>(state.range(0)));
+}
+BENCHMARK(BM_ScriptsLoadedOntoOneObject)->Arg(100)->Arg(1000);
+
+void BM_ScriptsLoadedOntoOwnObjects(benchmark::State& state)
+{
+    LoadScripts(state, 1);
+}
+BENCHMARK(BM_ScriptsLoadedOntoOwnObjects)->Arg(100)->Arg(1000);
 
 // The runtime with the engine's managed image and this program's, as the player's scripting manager has
 // them.
@@ -202,7 +234,9 @@ int main(int argc, char** argv)
     reporter.PrintRatios({{"BM_BehaviourUpdatePass/1000/1", "BM_VirtualCallLoop/1000"},
                           {"BM_BehaviourUpdatePass/10000/1", "BM_VirtualCallLoop/10000"},
                           {"BM_BehaviourUpdatePass/100000/1", "BM_VirtualCallLoop/100000"},
-                          {"BM_ScriptUpdatePass/10000", "BM_BehaviourUpdatePass/10000/1"}});
+                          {"BM_ScriptUpdatePass/10000", "BM_BehaviourUpdatePass/10000/1"},
+                          {"BM_ScriptsLoadedOntoOneObject/100", "BM_ScriptsLoadedOntoOwnObjects/100"},
+                          {"BM_ScriptsLoadedOntoOneObject/1000", "BM_ScriptsLoadedOntoOwnObjects/1000"}});
     SetScriptingManager(nullptr);
     registry.CallClassCleanups();
     benchmark::Shutdown();

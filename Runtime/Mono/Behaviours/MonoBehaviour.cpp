@@ -50,7 +50,7 @@ void InitNode(BehaviourListNode& node, Behaviour* owner)
 MonoBehaviour::MonoBehaviour(MemLabelIdentifier label, ObjectCreationMode mode)
     : Behaviour(label, mode), m_Script(0), m_DidAwake(0), m_DidStart(0), m_UseGUILayout(1), m_Destroying(0),
       m_ScriptCache(nullptr), m_Methods(nullptr), m_OnGUITarget(1), m_GUIRecord(nullptr), m_Name(kMemString),
-      m_AudioCustomFilter(nullptr)
+      m_AudioCustomFilter(nullptr), m_ReportedMessages(0)
 {
     InitNode(m_UpdateNode, this);
     InitNode(m_FixedUpdateNode, this);
@@ -159,7 +159,17 @@ void MonoBehaviour::ReleaseScriptCache()
 void MonoBehaviour::PostLoad(PostLoadMode mode)
 {
     if (GameObject* gameObject = GetGameObjectPtr())
-        gameObject->UpdateSupportedMessages();
+    {
+        // Only this script's part of the mask can have changed. Asking every component again for each
+        // script loaded onto an object made loading quadratic in its components: a script that kept or
+        // gained messages adds its own, one that lost some has the mask built again.
+        const uint32_t mine = GetSupportedMessagesMask();
+        if ((m_ReportedMessages & ~mine) == 0)
+            gameObject->AddSupportedMessages(mine);
+        else
+            gameObject->UpdateSupportedMessages();
+        m_ReportedMessages = mine;
+    }
     ScriptingObjectPtr instance = GetInstance();
     if (instance == nullptr)
     {

@@ -186,4 +186,6 @@ private:
     core::string m_Name;
     void* m_AudioCustomFilter;
     CoroutineList m_ActiveCoroutines;
+    // The messages this script last added to its game object's mask.
+    uint32_t m_ReportedMessages;
 };

@@ -121,7 +121,16 @@ void GameObject::AttachComponent(Component& component)
 {
     component.m_GameObject = this;
     component.SetHideFlags(GetHideFlags());
-    UpdateSupportedMessages();
+    // A new component adds its own messages, and changes another's part only by taking transform
+    // changes, which the Transform reports for the whole object. Asking every component again for each
+    // one added made building an object quadratic in its components.
+    MessageData data;
+    data.SetInt(0);
+    const ComponentPair pair = ComponentPair::FromComponent(&component);
+    if (GetMessageHandler().WillHandleMessage(pair.component, pair.typeIndex, kOnTransformChanged, data))
+        UpdateSupportedMessages();
+    else
+        AddSupportedMessages(component.GetSupportedMessagesMask());
     component.PostLoad(IsActiveInHierarchy() ? kPostLoadOnActivation : kPostLoadDefault);
 }
 
@@ -323,6 +332,16 @@ void GameObject::UpdateSupportedMessages()
         return;
     for (size_t i = 0; i < m_Component.size(); ++i)
         m_Component[i].component->SupportedMessagesChanged(mask);
+}
+
+void GameObject::AddSupportedMessages(uint32_t mask)
+{
+    const uint32_t grown = m_SupportedMessages | mask;
+    if (IsDestroying() || grown == m_SupportedMessages)
+        return;
+    m_SupportedMessages = grown;
+    for (size_t i = 0; i < m_Component.size(); ++i)
+        m_Component[i].component->SupportedMessagesChanged(grown);
 }
 
 void GameObject::UnlinkFromActiveList()

@@ -114,6 +114,8 @@ public:
     uint64_t GetSceneCullingMask() const;
     uint32_t GetSupportedMessages() const { return m_SupportedMessages; }
     void UpdateSupportedMessages();
+    // Adds one component's messages to the mask, telling the components only if it grew.
+    void AddSupportedMessages(uint32_t mask);
     void UpdateActiveList();
     void CopyBasicsFrom(const GameObject& source);
 

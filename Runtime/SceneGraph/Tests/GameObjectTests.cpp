@@ -266,6 +266,15 @@ TEST_F(GameObjectFixture, SupportedMessagesAreTheOrOfTheComponentsMasks)
     gameObject->UpdateSupportedMessages();
     EXPECT_EQ(TestEventLog(),
               (std::vector<std::string>{"a:SupportedMessagesChanged1", "b:SupportedMessagesChanged1"}));
+
+    // One component's messages added: the components hear of it only when the mask grows.
+    TestEventLog().clear();
+    gameObject->AddSupportedMessages(0x1);
+    EXPECT_TRUE(TestEventLog().empty());
+    gameObject->AddSupportedMessages(0x8);
+    EXPECT_EQ(gameObject->GetSupportedMessages(), 0x9u);
+    EXPECT_EQ(TestEventLog(),
+              (std::vector<std::string>{"a:SupportedMessagesChanged9", "b:SupportedMessagesChanged9"}));
 }
 
 TEST_F(GameObjectFixture, HideFlagsReachEveryComponent)
