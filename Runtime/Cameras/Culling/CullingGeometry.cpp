@@ -251,28 +251,6 @@ int PackPlanesSoA(const Vector4f* planes, int count, Vector4f* packed)
     return packedCount;
 }
 
-bool IntersectAABBPackedPlanes(const AABB& box, const Vector4f* packed, int packedCount)
-{
-    for (int first = 0; first < packedCount; first += 4)
-    {
-        const Vector4f* block = packed + first;
-        bool outside = false;
-        // The four lanes are computed alike so that the compiler can treat them as one vector.
-        for (int lane = 0; lane < 4; ++lane)
-        {
-            const float distance =
-                (block[0][lane] * box.m_Center.x + block[1][lane] * box.m_Center.y +
-                 block[2][lane] * box.m_Center.z + block[3][lane]) +
-                (std::fabs(block[0][lane]) * box.m_Extent.x + std::fabs(block[1][lane]) * box.m_Extent.y +
-                 std::fabs(block[2][lane]) * box.m_Extent.z);
-            outside |= distance < 0.0f;
-        }
-        if (outside)
-            return false;
-    }
-    return true;
-}
-
 bool IntersectSpherePackedPlanes(const Vector4f& sphere, const Vector4f* packed, int packedCount)
 {
     for (int first = 0; first < packedCount; first += 4)

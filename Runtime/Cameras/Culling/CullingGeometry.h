@@ -8,6 +8,7 @@
 #include "Runtime/Core/Math/Vector3.h"
 #include "Runtime/Core/Math/Vector4.h"
 
+#include <cmath>
 #include <cstdint>
 
 // Bounding-volume and plane tests shared by culling, shadows, lights and level of detail. Every function
@@ -53,7 +54,29 @@ constexpr int kMaxPackedCullingPlanes = 12;
 // multiple of four (0 for none); at most kMaxPackedCullingPlanes planes are taken.
 int PackPlanesSoA(const Vector4f* planes, int count, Vector4f* packed);
 // The box test of IntersectAABBPlaneBounds on packed planes, a block of four at a time.
-bool IntersectAABBPackedPlanes(const AABB& box, const Vector4f* packed, int packedCount);
+// Inline: the culling jobs call it once per renderer.
+inline bool IntersectAABBPackedPlanes(const AABB& box, const Vector4f* packed, int packedCount)
+{
+    for (int first = 0; first < packedCount; first += 4)
+    {
+        const Vector4f* block = packed + first;
+        bool outside = false;
+        // The four lanes are computed alike so that the compiler can treat them as one vector.
+        for (int lane = 0; lane < 4; ++lane)
+        {
+            const float distance =
+                (block[0][lane] * box.m_Center.x + block[1][lane] * box.m_Center.y +
+                 block[2][lane] * box.m_Center.z + block[3][lane]) +
+                (std::fabs(block[0][lane]) * box.m_Extent.x + std::fabs(block[1][lane]) * box.m_Extent.y +
+                 std::fabs(block[2][lane]) * box.m_Extent.z);
+            outside |= distance < 0.0f;
+        }
+        if (outside)
+            return false;
+    }
+    return true;
+}
+
 // Outside when, for some plane, n . c + w < -radius (touching counts as inside). True for no planes.
 bool IntersectSpherePackedPlanes(const Vector4f& sphere, const Vector4f* packed, int packedCount);
 

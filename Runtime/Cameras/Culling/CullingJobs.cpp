@@ -71,7 +71,22 @@ void CombineSceneCullingJob(void* userData)
 }
 } // namespace
 
-bool IsNodeVisible(const RendererCullNode& node, const CullingParameters& parameters)
+namespace
+{
+// A LOD group's member shows when the group's provider chose one of its levels.
+__attribute__((noinline)) bool IsLODLevelChosen(const RendererCullNode& node, const CullingParameters& parameters,
+                                                uint32_t group)
+{
+    // A group the provider has no choice for shows none of its levels.
+    if (node.lodProvider >= parameters.lodDataCount)
+        return false;
+    const CullingLODData& lod = parameters.lodData[node.lodProvider];
+    return lod.masks != nullptr && group < lod.count && (lod.masks[group] & node.lodMask) != 0;
+}
+
+// Inlined into the culling loops, which run it for every renderer of every camera.
+__attribute__((always_inline)) inline bool NodeVisible(const RendererCullNode& node,
+                                                       const CullingParameters& parameters)
 {
     if ((1u << (node.layer & 31u) & parameters.cullingMask) == 0)
         return false;
@@ -80,13 +95,13 @@ bool IsNodeVisible(const RendererCullNode& node, const CullingParameters& parame
     if (node.renderer == nullptr || (node.flags & RendererCullNode::kPendingRemoval) != 0)
         return false;
     const uint32_t group = node.flags & RendererCullNode::kLODGroupIndexMask;
-    if (group == 0)
-        return true;
-    // A group the provider has no choice for shows none of its levels.
-    if (node.lodProvider >= parameters.lodDataCount)
-        return false;
-    const CullingLODData& lod = parameters.lodData[node.lodProvider];
-    return lod.masks != nullptr && group < lod.count && (lod.masks[group] & node.lodMask) != 0;
+    return group == 0 || IsLODLevelChosen(node, parameters, group);
+}
+} // namespace
+
+bool IsNodeVisible(const RendererCullNode& node, const CullingParameters& parameters)
+{
+    return NodeVisible(node, parameters);
 }
 
 bool IsNodeWithinLayerCullDistance(const RendererCullNode& node, const AABB& bounds,
@@ -117,7 +132,7 @@ void CullNodeRangeByFlags(const CullingParameters& parameters, const RendererCul
 {
     int32_t size = 0;
     for (int32_t i = begin; i < end; ++i)
-        if (IsNodeVisible(nodes[i], parameters) && !IsShadowsOnly(nodes[i]))
+        if (NodeVisible(nodes[i], parameters) && !IsShadowsOnly(nodes[i]))
             out.indices[size++] = i;
     out.size = size;
 }
@@ -155,7 +170,7 @@ void CullNodesByFlagsAndDistance(const CullingParameters& parameters, const Rend
     CompactVisibleIndices(list,
                           [&](int32_t i)
                           {
-                              return IsNodeVisible(nodes[i], parameters) &&
+                              return NodeVisible(nodes[i], parameters) &&
                                      IsNodeWithinLayerCullDistance(nodes[i], bounds[i], parameters);
                           });
 }
@@ -166,7 +181,7 @@ void FilterCameraVisibleNodes(const CullingParameters& parameters, const Rendere
     CompactVisibleIndices(list,
                           [&](int32_t i)
                           {
-                              return IsNodeVisible(nodes[i], parameters) && !IsShadowsOnly(nodes[i]) &&
+                              return NodeVisible(nodes[i], parameters) && !IsShadowsOnly(nodes[i]) &&
                                      IsNodeWithinLayerCullDistance(nodes[i], bounds[i], parameters);
                           });
 }
