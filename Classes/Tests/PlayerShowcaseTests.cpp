@@ -8,6 +8,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -66,7 +69,8 @@ std::vector<uint8_t> ShrunkShowcaseFrame(const std::string& rgba)
 } // namespace
 
 // Frames 30 and 120 of the paced scene: the terrain drawn with its layers behind the ground, the crates,
-// the halo and the fountain's sparks.
+// the halo and the fountain's sparks, the campfire's flames and smoke, the walker on its loop with the
+// torch's trail, and the sun's shadows of the crate and the walker.
 TEST(PlayerShowcase, ThePacedSampleSceneDrawsItsKnownFramesThirtyAndOneHundredTwenty)
 {
     const fs::path bundle = MakeBundle("ShowcasePaced", PacedShowcaseFiles(140), false);
@@ -96,4 +100,66 @@ TEST(PlayerShowcase, TheShippedSampleRunsSixHundredFramesHeadlessWithoutAWarning
     ASSERT_EQ(0, run.status) << run.output;
     EXPECT_FALSE(MentionsAnyOf(run.output, {"arning", "rror", "Exception", "must use", "not found in"}))
         << run.output;
+}
+
+namespace
+{
+// One frequency's amplitude in the samples (a Goertzel filter): half the peak of a sine at that frequency.
+double ShowcaseToneAmplitude(const std::vector<float>& samples, double frequency, double rate)
+{
+    const double coefficient = 2 * std::cos(2 * M_PI * frequency / rate);
+    double s1 = 0, s2 = 0;
+    for (float sample : samples)
+    {
+        const double s0 = sample + coefficient * s1 - s2;
+        s2 = s1;
+        s1 = s0;
+    }
+    return std::sqrt(std::max(0.0, s1 * s1 + s2 * s2 - coefficient * s1 * s2)) / double(samples.size());
+}
+
+// The root mean square of the step from each sample to the next: what lies far above the ambience's drone.
+double ShowcaseHighBand(const std::vector<float>& samples)
+{
+    double sum = 0;
+    for (size_t i = 1; i < samples.size(); ++i)
+        sum += double(samples[i] - samples[i - 1]) * (samples[i] - samples[i - 1]);
+    return std::sqrt(sum / double(samples.size() - 1));
+}
+} // namespace
+
+// The shipped bundle, captured: a second of the run's middle holds the ambience's 220 Hz drone, standing
+// clear of its neighbours, and the fountain's splash high above it, louder on the left, where the fountain
+// stands before the camera.
+TEST(PlayerShowcase, TheCapturedSoundHoldsTheAmbienceAndTheFountain)
+{
+    const fs::path folder = MakeBundle("ShowcaseSound", {}, false);
+    const fs::path wav = folder / "sample.wav";
+    const PlayerRun run =
+        RunPlayer(fs::path(PLIMO_SHOWCASE_BUNDLE), "-batchmode -frames 300 -audio-capture-file '" + wav.string() + "'");
+    ASSERT_EQ(0, run.status) << run.output;
+    const std::string bytes = ReadText(wav);
+    ASSERT_GT(bytes.size(), 44u + 48000u * 8u * 2u) << run.output;
+    uint32_t rate = 0;
+    std::memcpy(&rate, bytes.data() + 24, 4);
+    ASSERT_EQ(48000u, rate);
+    std::vector<float> left, right;
+    const size_t frames = (bytes.size() - 44) / 8;
+    for (size_t frame = frames / 2; frame < frames / 2 + rate; ++frame)
+    {
+        float pair[2];
+        std::memcpy(pair, bytes.data() + 44 + frame * 8, 8);
+        left.push_back(pair[0]);
+        right.push_back(pair[1]);
+    }
+    for (const std::vector<float>* channel : {&left, &right})
+    {
+        const double drone = ShowcaseToneAmplitude(*channel, 220, rate);
+        EXPECT_GT(drone, 0.02);
+        for (double neighbour : {150.0, 300.0})
+            EXPECT_GT(drone, 20 * ShowcaseToneAmplitude(*channel, neighbour, rate)) << neighbour;
+        // The drone alone steps by at most its amplitude times 2 pi 220 / 48000 a sample.
+        EXPECT_GT(ShowcaseHighBand(*channel), 5 * 2 * drone * 2 * M_PI * 220 / rate);
+    }
+    EXPECT_GT(ShowcaseHighBand(left), 1.15 * ShowcaseHighBand(right));
 }

@@ -1,0 +1,179 @@
+# The sample scene's living parts, laid over the hand-written level: a generated figure walking a loop
+# with a torch whose flame leaves a trail, a campfire with its smoke, the sun turned so that shadows fall
+# beside what casts them, and the ambience and the fountain's sound. It rewrites the level and the shared
+# assets in place and can be run again: what it adds lives in 2000..2999 of either file.
+#   python3 SampleData/Making/make_sample_scene.py
+import json, math, os
+
+here = os.path.dirname(os.path.abspath(__file__))
+level_path = os.path.join(here, '..', 'level0.json')
+shared_path = os.path.join(here, '..', 'sharedassets0.assets.json')
+level = json.load(open(level_path))
+shared = json.load(open(shared_path))
+
+mine = lambda i: isinstance(i, int) and 2000 <= i < 3000
+# The hand-built walker this replaces: a mesh without normals or material, so it never showed.
+old_walker = set(range(320, 337))
+level['objects'] = [o for o in level['objects'] if 'figureObjects' not in o
+                    and not mine(o.get('localIdentifier')) and o.get('localIdentifier') not in old_walker]
+shared['objects'] = [o for o in shared['objects'] if not mine(o.get('localIdentifier'))]
+objs, assets = level['objects'], shared['objects']
+L = {o.get('localIdentifier'): o for o in objs}
+
+V3 = [{"name": "x", "type": "float"}, {"name": "y", "type": "float"}, {"name": "z", "type": "float"}]
+Q = V3 + [{"name": "w", "type": "float"}]
+def F(o, name):
+    for x in o['fields']:
+        if x['name'] == name: return x
+def ref(i, fid=0): return {"fileID": fid, "pathID": i}
+def gameobject(i, name, comps):
+    objs.append({"localIdentifier": i, "classID": 1, "className": "GameObject", "version": 5, "fields": [
+        {"name": "m_Component", "type": "vector", "element": {"type": "ComponentPair", "fields": [{"name": "component", "type": "PPtr<Component>"}]},
+         "value": [{"component": ref(c)} for c in comps]},
+        {"name": "m_Layer", "type": "unsigned int", "value": 0}, {"name": "m_Name", "type": "string", "value": name},
+        {"name": "m_Tag", "type": "UInt16", "value": 0}, {"name": "m_IsActive", "type": "bool", "align": True, "value": True}]})
+def transform(i, go, pos, rot=(0, 0, 0, 1)):
+    objs.append({"localIdentifier": i, "classID": 4, "className": "Transform", "version": 1, "fields": [
+        {"name": "m_GameObject", "type": "PPtr<GameObject>", "value": ref(go)},
+        {"name": "m_LocalRotation", "type": "Quaternionf", "fields": Q, "value": dict(zip("xyzw", rot))},
+        {"name": "m_LocalPosition", "type": "Vector3f", "fields": V3, "value": dict(zip("xyz", pos))},
+        {"name": "m_LocalScale", "type": "Vector3f", "fields": V3, "value": {"x": 1, "y": 1, "z": 1}},
+        {"name": "m_Children", "type": "vector", "element": {"type": "PPtr<Transform>"}, "value": []},
+        {"name": "m_Father", "type": "PPtr<Transform>", "value": ref(0)}]})
+def particle_renderer(i, go, material, max_size):
+    r = json.loads(json.dumps(L[433])); r['localIdentifier'] = i
+    F(r, 'm_GameObject')['value'] = ref(go)
+    F(r, 'm_Materials')['value'] = [ref(material, 1)]
+    F(r, 'm_MaxParticleSize')['value'] = max_size
+    objs.append(r)
+def curve(value): return {"minMaxState": 0, "scalar": value}
+def between(low, high): return {"minMaxState": 3, "scalar": high, "minScalar": low}
+def colour(r, g, b, a=1): return {"r": r, "g": g, "b": b, "a": a}
+
+# The sun turned about the vertical, so that the crate's shadow falls on the ground to its right.
+F(L[521], 'm_LocalRotation')['value'] = {"x": 0.36599, "y": 0.45315, "z": -0.21131, "w": 0.78488}
+
+# The walker: a generated humanoid playing its generated walk, carried round a loop in front of the
+# crates by a looping clip on its root. It holds a torch whose tip leaves a trail.
+FIGURE = {"kind": "humanoid", "name": "Walker", "height": 1.3}
+FIRST = 2100
+BONES = 23  # the humanoid's root and bones without fingers: the hand object follows them
+hand_object = FIRST + 2 * BONES + 4
+assets += [
+    {"localIdentifier": 2001, "classID": 21, "className": "Material", "material": {
+        "m_Name": "Torch Flame", "m_Shader": ref(434), "m_ShaderKeywords": "", "m_LightmapFlags": 4,
+        "m_CustomRenderQueue": -1, "stringTagMap": {"RenderType": "Transparent"}, "disabledShaderPasses": [],
+        "m_SavedProperties": {"m_TexEnvs": {"_MainTex": {"m_Texture": ref(436), "m_Scale": {"x": 1, "y": 1}, "m_Offset": {"x": 0, "y": 0}}},
+                              "m_Floats": {}, "m_Colors": {}}}},
+]
+objs += [
+    {"localIdentifier": 2010, "classID": 90, "className": "Avatar", "avatar": {"name": "Walker Avatar", "generate": FIGURE}},
+    {"localIdentifier": 2011, "classID": 43, "className": "Mesh", "version": 8, "mesh": {"name": "Walker Body",
+     "generate": {"kind": "figure", "figure": FIGURE}}},
+    {"localIdentifier": 2012, "classID": 74, "className": "AnimationClip", "clip": {"name": "Walker Walk",
+     "generate": {"kind": "walk", "length": 1}}},
+    {"localIdentifier": 2013, "classID": 91, "className": "AnimatorController", "animatorController": {
+     "name": "Walker Controller", "layers": [{"name": "Base Layer", "states": [
+        {"name": "Walk", "clip": ref(2012), "length": 1, "loop": True}]}]}},
+    {"localIdentifier": 2014, "classID": 43, "className": "Mesh", "version": 8, "mesh": {"name": "Torch",
+     "generate": {"kind": "cylinder", "radius": 0.03, "height": 0.45, "segments": 8}}},
+]
+# The loop: a circle of radius R about C, once round in PERIOD seconds, the walker facing its way.
+C, R, PERIOD, KEYS = (1.9, -0.5, -1.5), 0.8, 8.0, 16
+positions, rotations = [], []
+for k in range(KEYS + 1):
+    t = PERIOD * k / KEYS
+    a = 2 * math.pi * k / KEYS
+    w = 2 * math.pi / PERIOD
+    p = (C[0] + R * math.cos(a), C[1], C[2] + R * math.sin(a))
+    v = (-R * w * math.sin(a), 0, R * w * math.cos(a))
+    positions.append([t, *p, *v, *v])
+    yaw = -a  # forward (+z) turned to the way round
+    q = (0, math.sin(yaw / 2), 0, math.cos(yaw / 2))
+    dq = (0, -w / 2 * math.cos(yaw / 2), 0, w / 2 * math.sin(yaw / 2))
+    rotations.append([t, *q, *dq, *dq])
+assets.append({"localIdentifier": 2002, "classID": 74, "className": "AnimationClip", "version": 6, "clip": {
+    "name": "Walker Loop", "wrapMode": 2, "sampleRate": 30, "loop": True, "legacy": True, "curves": [
+        {"path": "", "attribute": "m_LocalPosition", "keys": [[round(x, 6) for x in key] for key in positions]},
+        {"path": "", "attribute": "m_LocalRotation", "keys": [[round(x, 6) for x in key] for key in rotations]}]}})
+objs.append({"localIdentifier": 2020, "classID": 111, "className": "Animation", "version": 3, "fields": [
+    {"name": "m_GameObject", "type": "PPtr<GameObject>", "value": ref(FIRST)},
+    {"name": "m_Enabled", "type": "UInt8", "align": True, "value": 1},
+    {"name": "m_Animation", "type": "PPtr<AnimationClip>", "value": ref(2002, 1)},
+    {"name": "m_Animations", "type": "vector", "element": {"type": "PPtr<AnimationClip>"}, "align": True, "value": [ref(2002, 1)]},
+    {"name": "m_WrapMode", "type": "int", "value": 0}, {"name": "m_PlayAutomatically", "type": "bool", "value": True},
+    {"name": "m_AnimatePhysics", "type": "bool", "align": True, "value": False}, {"name": "m_CullingType", "type": "int", "value": 0}]})
+trail = json.loads(json.dumps(L[313])); trail['localIdentifier'] = 2021
+F(trail, 'm_GameObject')['value'] = ref(hand_object)
+F(trail, 'm_Materials')['value'] = [ref(2001, 1)]
+F(trail, 'm_Time')['value'] = 1.2
+objs.append(trail)
+objs.append({"figureObjects": {"figure": FIGURE, "firstIdentifier": FIRST, "position": [C[0] + R, C[1], C[2]],
+    "mesh": ref(2011), "materials": [ref(16, 1)], "avatar": ref(2010), "controller": ref(2013),
+    "components": [2020], "handMesh": ref(2014), "handMaterials": [ref(16, 1)], "handComponents": [2021]}})
+
+# The campfire beside the ground's far corner: flames rising fast and short-lived, smoke slower above.
+gameobject(2030, "Campfire", [2031, 2032, 2033])
+transform(2031, 2030, (-2.6, -0.5, -0.6), (-0.7071068, 0, 0, 0.7071068))
+objs.append({"localIdentifier": 2032, "classID": 198, "className": "ParticleSystem", "particleSystem": {
+    "m_GameObject": ref(2030), "lengthInSec": 1, "randomSeed": 5151, "autoRandomSeed": False, "looping": True,
+    "InitialModule": {"startLifetime": between(0.4, 0.8), "startSpeed": between(0.5, 1.0), "startSize": between(0.12, 0.25),
+                      "startColor": {"minMaxState": 0, "maxColor": colour(1, 0.45, 0.1)}, "maxNumParticles": 200,
+                      "gravityModifier": curve(-0.2)},
+    "ShapeModule": {"enabled": True, "type": 4, "angle": 8, "radius": 0.15, "radiusThickness": 1},
+    "EmissionModule": {"enabled": True, "rateOverTime": curve(60), "m_BurstCount": 0}}})
+particle_renderer(2033, 2030, 2001, 0.1)
+gameobject(2040, "Smoke", [2041, 2042, 2043])
+transform(2041, 2040, (-2.6, 0.1, -0.6), (-0.7071068, 0, 0, 0.7071068))
+objs.append({"localIdentifier": 2042, "classID": 198, "className": "ParticleSystem", "particleSystem": {
+    "m_GameObject": ref(2040), "lengthInSec": 2, "randomSeed": 6161, "autoRandomSeed": False, "looping": True,
+    "InitialModule": {"startLifetime": between(2, 3), "startSpeed": between(0.4, 0.7), "startSize": between(0.4, 0.7),
+                      "startColor": {"minMaxState": 0, "maxColor": colour(0.35, 0.35, 0.38, 0.6)}, "maxNumParticles": 200},
+    "ShapeModule": {"enabled": True, "type": 4, "angle": 20, "radiusThickness": 1},
+    "EmissionModule": {"enabled": True, "rateOverTime": curve(12), "m_BurstCount": 0}}})
+particle_renderer(2043, 2040, 435, 0.2)
+
+# The sounds: a looping ambience everywhere (a low drone under soft wind) and the fountain's splash at the
+# sparks, heard through a listener on the main camera. Their samples lie in "level0.resS" beside the level.
+for go in (301, 430):
+    comps = F(L[go], 'm_Component')
+    comps['value'] = [c for c in comps['value'] if not mine(c['component']['pathID'])]
+comps301, comps430 = F(L[301], 'm_Component'), F(L[430], 'm_Component')
+comps301['value'].append({"component": ref(2050)})
+comps430['value'].append({"component": ref(2052)})
+objs += [
+    {"localIdentifier": 2050, "classID": 81, "className": "AudioListener", "version": 1, "fields": [
+        {"name": "m_GameObject", "type": "PPtr<GameObject>", "value": ref(301)},
+        {"name": "m_Enabled", "type": "UInt8", "value": 1, "align": True}]},
+    {"localIdentifier": 2051, "classID": 82, "className": "AudioSource", "audioSource": {
+        "m_GameObject": ref(301), "m_Enabled": 1, "m_audioClip": ref(2055), "m_PlayOnAwake": True, "Loop": True,
+        "m_Volume": 0.5, "panLevelCustomCurve": {"m_Curve": [{"time": 0, "value": 0, "inSlope": 0, "outSlope": 0}],
+                                                 "m_PreInfinity": 2, "m_PostInfinity": 2}}},
+    {"localIdentifier": 2052, "classID": 82, "className": "AudioSource", "audioSource": {
+        "m_GameObject": ref(430), "m_Enabled": 1, "m_audioClip": ref(2056), "m_PlayOnAwake": True, "Loop": True,
+        "m_Volume": 0.8, "MinDistance": 2, "MaxDistance": 40}},
+    {"localIdentifier": 2055, "classID": 83, "className": "AudioClip", "version": 1, "sound": {
+        "m_Name": "Ambience", "m_LoadType": 0, "m_PreloadAudioData": True, "resource": "level0.resS", "format": "ogg",
+        "synth": {"seconds": 4, "rate": 48000, "channels": 1, "level": 0.6, "seed": 21, "voices": [
+            {"wave": "sine", "frequency": 220, "seconds": 4, "gain": 0.6},
+            {"wave": "noise", "seconds": 4, "gain": 0.4, "lowPass": 400}]}}},
+    {"localIdentifier": 2056, "classID": 83, "className": "AudioClip", "version": 1, "sound": {
+        "m_Name": "Fountain", "m_LoadType": 0, "m_PreloadAudioData": True, "resource": "level0.resS", "format": "ogg",
+        "synth": {"seconds": 2, "rate": 48000, "channels": 1, "level": 0.7, "seed": 22, "voices": [
+            {"wave": "noise", "seconds": 2, "gain": 1, "highPass": 3000}]}}},
+]
+comps301['value'].append({"component": ref(2051)})
+
+# The level loads the shared assets it names through the preload list.
+preload = F(assets[0], 'm_Assets')
+preload['value'] = [r for r in preload['value'] if not (r['fileID'] == 0 and mine(r['pathID']))] + \
+    [ref(o['localIdentifier']) for o in assets if mine(o.get('localIdentifier'))]
+
+# One object a line, so that a change shows as the objects it touches.
+def write(d, path):
+    with open(path, 'w') as out:
+        out.write('{\n "externals": ' + json.dumps(d['externals']) + ',\n "objects": [\n')
+        out.write(',\n'.join('  ' + json.dumps(o) for o in d['objects']))
+        out.write('\n ]\n}\n')
+write(level, level_path)
+write(shared, shared_path)
