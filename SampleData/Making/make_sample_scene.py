@@ -53,6 +53,14 @@ def colour(r, g, b, a=1): return {"r": r, "g": g, "b": b, "a": a}
 # The sun turned about the vertical, so that the crate's shadow falls on the ground to its right.
 F(L[521], 'm_LocalRotation')['value'] = {"x": 0.36599, "y": 0.45315, "z": -0.21131, "w": 0.78488}
 
+# The trees stand on the terrain's surface: an instance's height is a fraction of the terrain's, and the
+# heights are the plane the terrain's formula gives.
+terrain = next(o for o in assets if o.get('localIdentifier') == 14)['terrainData']
+formula = terrain['heights']['formula']
+for tree in terrain['m_DetailDatabase']['m_TreeInstances']:
+    at = tree['position']
+    at['y'] = round(min(1.0, max(0.0, formula.get('constant', 0) + formula.get('x', 0) * at['x'] + formula.get('z', 0) * at['z'])), 6)
+
 # The walker: a generated humanoid playing its generated walk, carried round a loop in front of the
 # crates by a looping clip on its root. It holds a torch whose tip leaves a trail.
 FIGURE = {"kind": "humanoid", "name": "Walker", "height": 1.3}
