@@ -141,6 +141,39 @@ objs.append({"localIdentifier": 2042, "classID": 198, "className": "ParticleSyst
     "EmissionModule": {"enabled": True, "rateOverTime": curve(12), "m_BurstCount": 0}}})
 particle_renderer(2043, 2040, 435, 0.2)
 
+# A mirror ball before the crates: the lit shader's reflection of the skybox-generated cube map, strong.
+def shown_mesh(go, name, pos, mesh_id, generate, renderer_from, renderer_id, materials, rot=(0, 0, 0, 1)):
+    gameobject(go, name, [go + 1, mesh_id + 1, renderer_id])
+    transform(go + 1, go, pos, rot)
+    objs.append({"localIdentifier": mesh_id, "classID": 43, "className": "Mesh", "version": 8,
+                 "mesh": {"name": name, "generate": generate}})
+    objs.append({"localIdentifier": mesh_id + 1, "classID": 33, "className": "MeshFilter", "version": 1, "fields": [
+        {"name": "m_GameObject", "type": "PPtr<GameObject>", "value": ref(go)},
+        {"name": "m_Mesh", "type": "PPtr<Mesh>", "value": ref(mesh_id)}]})
+    r = json.loads(json.dumps(L[renderer_from])); r['localIdentifier'] = renderer_id
+    F(r, 'm_GameObject')['value'] = ref(go)
+    F(r, 'm_Materials')['value'] = [ref(m, 1) for m in materials]
+    objs.append(r)
+    return r
+assets.append({"localIdentifier": 2003, "classID": 21, "className": "Material", "material": {
+    "m_Name": "Mirror", "m_Shader": ref(15), "m_ShaderKeywords": "", "m_LightmapFlags": 4, "m_CustomRenderQueue": -1,
+    "stringTagMap": {"RenderType": "Opaque"}, "disabledShaderPasses": [],
+    "m_SavedProperties": {"m_TexEnvs": {}, "m_Floats": {"_Glossiness": 0.9, "_Reflectivity": 0.85},
+                          "m_Colors": {"_Color": colour(0.9, 0.9, 0.95)}}}})
+shown_mesh(2060, "Mirror Ball", (-1.0, -0.05, -2.4), 2063,
+           {"kind": "sphere", "radius": 0.45, "segments": 32, "rings": 16}, 104, 2065, [2003])
+
+# A cottage lit by its own lightmap, as the baked tile is: warm light on its upper walls fading into the
+# dark at its foot, the planks under it. The lightmap is the level's second.
+assets.append({"localIdentifier": 2004, "classID": 28, "className": "Texture2D", "version": 2, "texture": {
+    "name": "Cottage Lightmap", "width": 8, "height": 32, "wrap": "clamp",
+    "generate": {"kind": "gradient", "from": "281c14", "to": "ffd8a0"}}})
+lightmaps = L[640]['lightmapSettings']['m_Lightmaps']
+lightmaps[:] = [m for m in lightmaps if not mine(m['m_Lightmap']['pathID'])] + [{"m_Lightmap": ref(2004, 1)}]
+cottage = shown_mesh(2070, "Cottage", (3.3, 0.1, 2.6), 2073,
+                     {"kind": "box", "size": [1.6, 1.2, 1.2]}, 645, 2075, [632])
+F(cottage, 'm_LightmapIndex')['value'] = len(lightmaps) - 1
+
 # The sounds: a looping ambience everywhere (a low drone under soft wind) and the fountain's splash at the
 # sparks, heard through a listener on the main camera. Their samples lie in "level0.resS" beside the level.
 for go in (301, 430):
