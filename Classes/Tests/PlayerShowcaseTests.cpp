@@ -13,6 +13,7 @@
 #include <cstring>
 #include <fstream>
 #include <iterator>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -28,12 +29,13 @@ const int kShowcaseScale = 4;
 BundleFiles PacedShowcaseFiles(int quitAtFrame)
 {
     BundleFiles files;
-    for (const fs::directory_entry& entry : fs::directory_iterator(fs::path(PLIMO_SHOWCASE_BUNDLE) / "Data"))
+    const fs::path data = fs::path(PLIMO_SHOWCASE_BUNDLE) / "Data";
+    for (const fs::directory_entry& entry : fs::recursive_directory_iterator(data))
     {
         if (!entry.is_regular_file())
             continue;
         std::ifstream in(entry.path(), std::ios::binary);
-        files[entry.path().filename().string()] =
+        files[entry.path().lexically_relative(data).generic_string()] =
             std::vector<uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
     }
     const fs::path descriptions(PLIMO_SHOWCASE_DESCRIPTIONS);
@@ -69,8 +71,10 @@ std::vector<uint8_t> ShrunkShowcaseFrame(const std::string& rgba)
 } // namespace
 
 // Frames 30 and 120 of the paced scene: the terrain drawn with its layers behind the ground, the crates,
-// the halo and the fountain's sparks, the campfire's flames and smoke, the walker on its loop with the
-// torch's trail, and the sun's shadows of the crate and the walker.
+// the halo and the fountain's sparks, the near trees' trunks and the far ones' billboards, the campfire's
+// flames and smoke, the walker on its loop with the torch's trail, the mirror ball, the sun's shadows of
+// the crate, the ball and the walker, the cottage under its lightmap and the red floor's light bounced onto
+// the white wall by the realtime GI.
 TEST(PlayerShowcase, ThePacedSampleSceneDrawsItsKnownFramesThirtyAndOneHundredTwenty)
 {
     const fs::path bundle = MakeBundle("ShowcasePaced", PacedShowcaseFiles(140), false);
@@ -93,13 +97,39 @@ TEST(PlayerShowcase, ThePacedSampleSceneDrawsItsKnownFramesThirtyAndOneHundredTw
     }
 }
 
-// Headless, the shipped bundle itself runs 600 frames and quits cleanly without a word of warning.
+// Headless, the shipped bundle itself runs 600 frames and quits cleanly without a word of warning: drawn on
+// EGL's surfaceless platform, as a run without a display is, and in batch mode, where there is no graphics
+// device and the realtime GI says once that it cannot render the bounce wall's albedo, and nothing else.
 TEST(PlayerShowcase, TheShippedSampleRunsSixHundredFramesHeadlessWithoutAWarning)
 {
-    const PlayerRun run = RunPlayer(fs::path(PLIMO_SHOWCASE_BUNDLE), "-batchmode -frames 600");
-    ASSERT_EQ(0, run.status) << run.output;
-    EXPECT_FALSE(MentionsAnyOf(run.output, {"arning", "rror", "Exception", "must use", "not found in"}))
-        << run.output;
+    const std::string kGIRefusal = "Error: Global Illumination requires a graphics device to render albedo.";
+    const struct
+    {
+        const char* options;
+        int giRefusals;
+    } runs[] = {{"-frames 600", 0}, {"-batchmode -frames 600", 1}};
+    for (const auto& r : runs)
+    {
+        SCOPED_TRACE(r.options);
+        const PlayerRun run = RunPlayer(fs::path(PLIMO_SHOWCASE_BUNDLE), r.options);
+        ASSERT_EQ(0, run.status) << run.output;
+        EXPECT_EQ(r.giRefusals, CountOccurrences(run.output, kGIRefusal)) << run.output;
+        // What the log says but the GI refusal counted above and the device's extension list (between
+        // "GLES:" and the device's creation), whose names ("GL_KHR_no_error") are no errors.
+        std::string said;
+        std::istringstream lines(run.output);
+        bool extensions = false;
+        for (std::string line; std::getline(lines, line);)
+        {
+            if (line.rfind("OPENGL LOG:", 0) == 0)
+                extensions = false;
+            if (!extensions && line.find(kGIRefusal) == std::string::npos)
+                said += line + "\n";
+            if (line.rfind("GLES:", 0) == 0)
+                extensions = true;
+        }
+        EXPECT_FALSE(MentionsAnyOf(said, {"arning", "rror", "Exception", "must use", "not found in"})) << run.output;
+    }
 }
 
 namespace

@@ -120,9 +120,9 @@ objs.append({"figureObjects": {"figure": FIGURE, "firstIdentifier": FIRST, "posi
     "mesh": ref(2011), "materials": [ref(16, 1)], "avatar": ref(2010), "controller": ref(2013),
     "components": [2020], "handMesh": ref(2014), "handMaterials": [ref(16, 1)], "handComponents": [2021]}})
 
-# The campfire beside the ground's far corner: flames rising fast and short-lived, smoke slower above.
+# The campfire at the ground's far left: flames rising fast and short-lived, smoke slower above.
 gameobject(2030, "Campfire", [2031, 2032, 2033])
-transform(2031, 2030, (-2.6, -0.5, -0.6), (-0.7071068, 0, 0, 0.7071068))
+transform(2031, 2030, (-3.0, -0.5, 1.6), (-0.7071068, 0, 0, 0.7071068))
 objs.append({"localIdentifier": 2032, "classID": 198, "className": "ParticleSystem", "particleSystem": {
     "m_GameObject": ref(2030), "lengthInSec": 1, "randomSeed": 5151, "autoRandomSeed": False, "looping": True,
     "InitialModule": {"startLifetime": between(0.4, 0.8), "startSpeed": between(0.5, 1.0), "startSize": between(0.12, 0.25),
@@ -132,7 +132,7 @@ objs.append({"localIdentifier": 2032, "classID": 198, "className": "ParticleSyst
     "EmissionModule": {"enabled": True, "rateOverTime": curve(60), "m_BurstCount": 0}}})
 particle_renderer(2033, 2030, 2001, 0.1)
 gameobject(2040, "Smoke", [2041, 2042, 2043])
-transform(2041, 2040, (-2.6, 0.1, -0.6), (-0.7071068, 0, 0, 0.7071068))
+transform(2041, 2040, (-3.0, 0.1, 1.6), (-0.7071068, 0, 0, 0.7071068))
 objs.append({"localIdentifier": 2042, "classID": 198, "className": "ParticleSystem", "particleSystem": {
     "m_GameObject": ref(2040), "lengthInSec": 2, "randomSeed": 6161, "autoRandomSeed": False, "looping": True,
     "InitialModule": {"startLifetime": between(2, 3), "startSpeed": between(0.4, 0.7), "startSize": between(0.4, 0.7),
@@ -173,6 +173,68 @@ lightmaps[:] = [m for m in lightmaps if not mine(m['m_Lightmap']['pathID'])] + [
 cottage = shown_mesh(2070, "Cottage", (3.3, 0.1, 2.6), 2073,
                      {"kind": "box", "size": [1.6, 1.2, 1.2]}, 645, 2075, [632])
 F(cottage, 'm_LightmapIndex')['value'] = len(lightmaps) - 1
+
+# Light bounced by the realtime GI: a red floor patch in the sun before a white wall turned from it, so
+# that the wall shows only what the solve bounces onto it from the patch. One GI system of two 1 x 1
+# charts, at the start of a 4 x 4 atlas; its data lies in the scene's GI folder, written from gi.json.
+GI_SYSTEM = "5a5b5c5d5e5f60616263646566676869"
+GI_ATLAS = "33000000000000000000000000000002"
+shader = json.load(open(os.path.join(here, 'bounce-lit-shader.json')))
+shader['localIdentifier'] = 2005
+assets.append(shader)
+for i, name, rgb in ((2006, "Bounce Floor", colour(0.95, 0.25, 0.1)), (2007, "Bounce Wall", colour(1, 1, 1))):
+    assets.append({"localIdentifier": i, "classID": 21, "className": "Material", "material": {
+        "m_Name": name, "m_Shader": ref(2005), "m_ShaderKeywords": "", "m_LightmapFlags": 4, "m_CustomRenderQueue": -1,
+        "stringTagMap": {"RenderType": "Opaque"}, "disabledShaderPasses": [],
+        "m_SavedProperties": {"m_TexEnvs": {}, "m_Floats": {}, "m_Colors": {"_Color": rgb}}}})
+def turn(axis, degrees):
+    h = math.radians(degrees) / 2
+    return tuple([math.sin(h) * a for a in axis] + [math.cos(h)])
+def times(a, b):
+    ax, ay, az, aw = a; bx, by, bz, bw = b
+    return (aw * bx + ax * bw + ay * bz - az * by, aw * by - ax * bz + ay * bw + az * bx,
+            aw * bz + ax * by - ay * bx + az * bw, aw * bw - ax * bx - ay * by - az * bz)
+def rotated(q, v):
+    x, y, z, w = q
+    r = times(times(q, (v[0], v[1], v[2], 0)), (-x, -y, -z, w))
+    return r[:3]
+# The wall's face turned 53 degrees from the camera's view towards +x, away from the sun.
+wall_turn = times(turn((0, 1, 0), -53.13), turn((1, 0, 0), -90))
+wall_normal = rotated(wall_turn, (0, 1, 0))
+wall_at = (-3.4, 0.0, -1.5)
+floor_at = (wall_at[0] + 0.65 * wall_normal[0], -0.49, wall_at[2] + 0.65 * wall_normal[2])
+SIDE = 1.0
+floor = shown_mesh(2080, "Bounce Floor", floor_at, 2083, {"kind": "plane", "size": [SIDE, SIDE], "uv1": True},
+                   114, 2085, [2006], turn((0, 1, 0), -53.13))
+wall = shown_mesh(2090, "Bounce Wall", wall_at, 2093, {"kind": "plane", "size": [SIDE, SIDE], "uv1": True},
+                  114, 2095, [2007], wall_turn)
+for r, st in ((floor, {"x": 0.25, "y": 0.25, "z": 0, "w": 0}), (wall, {"x": 0.25, "y": 0.25, "z": 0.25, "w": 0})):
+    F(r, 'm_LightmapIndexDynamic')['value'] = 0
+    F(r, 'm_LightmapTilingOffsetDynamic')['value'] = st
+    F(r, 'm_CastShadows')['value'] = 0
+def hash_of(hex_digits): return {"bytes[%d]" % i: int(hex_digits[2 * i:2 * i + 2], 16) for i in range(16)}
+lighting = L[640]['lightmapSettings']
+lighting['m_EnlightenSceneMapping'] = {
+    "m_Renderers": [{"renderer": ref(2085), "dynamicLightmapSTInSystem": {"x": 0.5, "y": 1, "z": 0, "w": 0},
+                     "systemId": 0, "instanceHash": hash_of(GI_SYSTEM)},
+                    {"renderer": ref(2095), "dynamicLightmapSTInSystem": {"x": 0.5, "y": 1, "z": 0.5, "w": 0},
+                     "systemId": 0, "instanceHash": hash_of(GI_SYSTEM)}],
+    "m_Systems": [{"rendererIndex": 0, "rendererSize": 2, "atlasIndex": 0, "atlasOffsetX": 0, "atlasOffsetY": 0,
+                   "inputSystemHash": hash_of(GI_SYSTEM), "radiositySystemHash": hash_of(GI_SYSTEM)}],
+    "m_Probesets": [], "m_SystemAtlases": [{"atlasSize": 4, "atlasHash": hash_of(GI_ATLAS), "firstSystemId": 0}],
+    "m_TerrainChunks": []}
+lighting['m_GISettings'] = {"m_BounceScale": 1, "m_IndirectOutputScale": 2.5, "m_AlbedoBoost": 1,
+                            "m_TemporalCoherenceThreshold": 1, "m_EnvironmentLightingMode": 0,
+                            "m_EnableBakedLightmaps": True, "m_EnableRealtimeLightmaps": True}
+area = SIDE * SIDE
+gi = {"giData": {"systems": [{"identifier": GI_SYSTEM, "output": [2, 1],
+    "charts": [{"x": 0, "y": 0, "width": 1, "height": 1}, {"x": 1, "y": 0, "width": 1, "height": 1}],
+    "clusters": [{"chart": 0, "albedo": [0.95, 0.25, 0.1]}, {"chart": 1, "albedo": [1, 1, 1]}],
+    "points": [{"position": [round(v, 4) for v in floor_at], "normal": [0, 1, 0], "cluster": 0, "area": area, "uv": [0.5, 0.5]},
+               {"position": [round(v, 4) for v in wall_at], "normal": [round(v, 4) for v in wall_normal], "cluster": 1,
+                "area": area, "uv": [0.5, 0.5]}]}], "probeSets": []}}
+with open(os.path.join(here, '..', 'gi.json'), 'w') as out:
+    out.write(json.dumps(gi, indent=1) + '\n')
 
 # The sounds: a looping ambience everywhere (a low drone under soft wind) and the fountain's splash at the
 # sparks, heard through a listener on the main camera. Their samples lie in "level0.resS" beside the level.
