@@ -236,6 +236,79 @@ gi = {"giData": {"systems": [{"identifier": GI_SYSTEM, "output": [2, 1],
 with open(os.path.join(here, '..', 'gi.json'), 'w') as out:
     out.write(json.dumps(gi, indent=1) + '\n')
 
+# A label and two sprites in the sky over the scene: quads cut from the grid font's cells and from two
+# generated icons, drawn with the particles' blended shader. The font's component stays out of the preload
+# list: only its texture is used.
+TEXT, FONT_COLUMNS, FONT_ROWS, FIRST_CHAR = "Plimo engine sample", 16, 6, 32
+assets.append({"localIdentifier": 2400, "classID": 114, "className": "MonoBehaviour", "version": 1, "fields": [
+    {"name": "m_GameObject", "type": "PPtr<GameObject>", "value": ref(0)},
+    {"name": "m_Enabled", "type": "UInt8", "align": True, "value": 1},
+    {"name": "m_Script", "type": "PPtr<MonoScript>", "value": ref(0)},
+    {"name": "m_Name", "type": "string", "align": True, "value": ""},
+    {"name": "gridColumns", "type": "int"}, {"name": "gridRows", "type": "int"},
+    {"name": "defaultAdvance", "type": "float"}, {"name": "firstCharCode", "type": "int"}],
+    "gridFont": {"texture": {"localIdentifier": 2401, "name": "Label Font", "width": 512, "height": 192},
+                 "gridColumns": FONT_COLUMNS, "gridRows": FONT_ROWS, "firstCharCode": FIRST_CHAR, "size": 22,
+                 "outline": {"width": 1.5, "color": "203040"}}})
+unpreloaded = {2400}
+def blended(i, name, texture):
+    assets.append({"localIdentifier": i, "classID": 21, "className": "Material", "material": {
+        "m_Name": name, "m_Shader": ref(434), "m_ShaderKeywords": "", "m_LightmapFlags": 4, "m_CustomRenderQueue": -1,
+        "stringTagMap": {"RenderType": "Transparent"}, "disabledShaderPasses": [],
+        "m_SavedProperties": {"m_TexEnvs": {"_MainTex": {"m_Texture": ref(texture), "m_Scale": {"x": 1, "y": 1},
+                                                         "m_Offset": {"x": 0, "y": 0}}}, "m_Floats": {}, "m_Colors": {}}}})
+blended(2402, "Label", 2401)
+def quads(name, rects, tint):
+    # Each rect: x0, y0, x1, y1 in the object's plane and u0, v0, u1, v1; the quads face -z, the camera.
+    vertices, uv, colors, indices = [], [], [], []
+    for (x0, y0, x1, y1, u0, v0, u1, v1) in rects:
+        n = len(vertices)
+        vertices += [[x0, y0, 0], [x1, y0, 0], [x1, y1, 0], [x0, y1, 0]]
+        uv += [[u0, v0], [u1, v0], [u1, v1], [u0, v1]]
+        colors += [[round(255 * c) for c in tint]] * 4
+        indices += [n, n + 2, n + 1, n, n + 3, n + 2]
+    return {"name": name, "vertices": vertices, "normals": [[0, 0, -1]] * len(vertices), "uv": uv, "colors": colors,
+            "subMeshes": [{"indices": indices, "topology": 0}]}
+HEIGHT, ADVANCE = 0.55, 0.25
+rects = []
+for k, ch in enumerate(TEXT):
+    cell = ord(ch) - FIRST_CHAR
+    column, row = cell % FONT_COLUMNS, cell // FONT_COLUMNS
+    x0 = (k - len(TEXT) / 2) * ADVANCE - (HEIGHT - ADVANCE) / 2
+    rects.append((round(x0, 4), 0, round(x0 + HEIGHT, 4), HEIGHT, column / FONT_COLUMNS, 1 - (row + 1) / FONT_ROWS,
+                  (column + 1) / FONT_COLUMNS, 1 - row / FONT_ROWS))
+def shown_quads(go, name, pos, mesh, material, rot=(0, 0, 0, 1)):
+    gameobject(go, name, [go + 1, go + 3, go + 4])
+    transform(go + 1, go, pos, rot)
+    objs.append({"localIdentifier": go + 2, "classID": 43, "className": "Mesh", "version": 8, "mesh": mesh})
+    objs.append({"localIdentifier": go + 3, "classID": 33, "className": "MeshFilter", "version": 1, "fields": [
+        {"name": "m_GameObject", "type": "PPtr<GameObject>", "value": ref(go)},
+        {"name": "m_Mesh", "type": "PPtr<Mesh>", "value": ref(go + 2)}]})
+    r = json.loads(json.dumps(L[104])); r['localIdentifier'] = go + 4
+    F(r, 'm_GameObject')['value'] = ref(go)
+    F(r, 'm_Materials')['value'] = [ref(material, 1)]
+    F(r, 'm_CastShadows')['value'] = 0
+    F(r, 'm_ReceiveShadows')['value'] = 0
+    objs.append(r)
+shown_quads(2410, "Label", (0, 2.75, 3), quads("Label", rects, [1, 0.95, 0.8, 1]), 2402)
+# The sprites: a star and a crescent moon beside the label.
+for i, name, shapes, pos in (
+        (2420, "Star", [{"shape": "path", "closed": True, "color": "ffe070", "points": [
+            [round(0.5 + (0.46 if p % 2 == 0 else 0.19) * math.sin(math.pi * p / 5), 4),
+             round(0.52 - (0.46 if p % 2 == 0 else 0.19) * math.cos(math.pi * p / 5), 4)] for p in range(10)]}],
+         (-3.3, 2.6, 3)),
+        (2430, "Moon", [{"shape": "path", "closed": True, "color": "e8ecff", "points":
+            [[round(0.5 + 0.42 * math.cos(a), 4), round(0.5 + 0.42 * math.sin(a), 4)]
+             for a in (math.radians(60 + 240 * t / 24) for t in range(25))] +
+            [[round(0.66 + 0.3 * math.cos(a), 4), round(0.5 + 0.3 * math.sin(a), 4)]
+             for a in (math.radians(280 - 200 * t / 24) for t in range(25))]}],
+         (3.3, 2.7, 3))):
+    assets.append({"localIdentifier": i + 5, "classID": 28, "className": "Texture2D", "version": 2, "texture": {
+        "name": name, "width": 64, "height": 64, "wrap": "clamp",
+        "generate": {"kind": "icon", "background": "00000000", "shapes": shapes}}})
+    blended(i + 6, name, i + 5)
+    shown_quads(i, name, pos, quads(name, [(-0.3, 0, 0.3, 0.6, 0, 0, 1, 1)], [1, 1, 1, 1]), i + 6)
+
 # The sounds: a looping ambience everywhere (a low drone under soft wind) and the fountain's splash at the
 # sparks, heard through a listener on the main camera. Their samples lie in "level0.resS" beside the level.
 for go in (301, 430):
@@ -270,7 +343,7 @@ comps301['value'].append({"component": ref(2051)})
 # The level loads the shared assets it names through the preload list.
 preload = F(assets[0], 'm_Assets')
 preload['value'] = [r for r in preload['value'] if not (r['fileID'] == 0 and mine(r['pathID']))] + \
-    [ref(o['localIdentifier']) for o in assets if mine(o.get('localIdentifier'))]
+    [ref(o['localIdentifier']) for o in assets if mine(o.get('localIdentifier')) and o['localIdentifier'] not in unpreloaded]
 
 # One object a line, so that a change shows as the objects it touches.
 def write(d, path):
