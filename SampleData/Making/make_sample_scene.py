@@ -179,7 +179,7 @@ F(cottage, 'm_LightmapIndex')['value'] = len(lightmaps) - 1
 # charts, at the start of a 4 x 4 atlas; its data lies in the scene's GI folder, written from gi.json.
 GI_SYSTEM = "5a5b5c5d5e5f60616263646566676869"
 GI_ATLAS = "33000000000000000000000000000002"
-shader = json.load(open(os.path.join(here, 'bounce-lit-shader.json')))
+shader = json.load(open(os.path.join(here, 'bounce-lit-shader.json')))['objects'][0]
 shader['localIdentifier'] = 2005
 assets.append(shader)
 for i, name, rgb in ((2006, "Bounce Floor", colour(0.95, 0.25, 0.1)), (2007, "Bounce Wall", colour(1, 1, 1))):
