@@ -1,7 +1,9 @@
-# The sample scene's living parts, laid over the hand-written level: a generated figure walking a loop
-# with a torch whose flame leaves a trail, a campfire with its smoke, the sun turned so that shadows fall
-# beside what casts them, and the ambience and the fountain's sound. It rewrites the level and the shared
-# assets in place and can be run again: what it adds lives in 2000..2999 of either file.
+# The sample scene's showcase parts, laid over the hand-written level and shared assets: the sun turned
+# so that shadows fall beside what casts them, the trees set on the terrain's surface, a generated figure
+# walking a loop with a torch whose flame leaves a trail, a campfire with its smoke, a mirror ball, a
+# cottage under its own lightmap, a wall lit by the realtime GI's bounce (its GI data description beside
+# the level, gi.json), a label and two sprites in the sky, and the ambience and the fountain's sound. It
+# rewrites the files in place and can be run again: what it adds lives in 2000..2999 of either file.
 #   python3 SampleData/Making/make_sample_scene.py
 import json, math, os
 
