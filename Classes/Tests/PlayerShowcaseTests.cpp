@@ -8,8 +8,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+#include <cstring>
 #include <fstream>
 #include <iterator>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -25,12 +29,13 @@ const int kShowcaseScale = 4;
 BundleFiles PacedShowcaseFiles(int quitAtFrame)
 {
     BundleFiles files;
-    for (const fs::directory_entry& entry : fs::directory_iterator(fs::path(PLIMO_SHOWCASE_BUNDLE) / "Data"))
+    const fs::path data = fs::path(PLIMO_SHOWCASE_BUNDLE) / "Data";
+    for (const fs::directory_entry& entry : fs::recursive_directory_iterator(data))
     {
         if (!entry.is_regular_file())
             continue;
         std::ifstream in(entry.path(), std::ios::binary);
-        files[entry.path().filename().string()] =
+        files[entry.path().lexically_relative(data).generic_string()] =
             std::vector<uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
     }
     const fs::path descriptions(PLIMO_SHOWCASE_DESCRIPTIONS);
@@ -66,7 +71,10 @@ std::vector<uint8_t> ShrunkShowcaseFrame(const std::string& rgba)
 } // namespace
 
 // Frames 30 and 120 of the paced scene: the terrain drawn with its layers behind the ground, the crates,
-// the halo and the fountain's sparks.
+// the halo and the fountain's sparks, the near trees' trunks and the far ones' billboards, the campfire's
+// flames and smoke, the walker on its loop with the torch's trail, the mirror ball, the sun's shadows of
+// the crate, the ball and the walker, the cottage under its lightmap, the red floor's light bounced onto
+// the white wall by the realtime GI, and the label between its two sprites in the sky.
 TEST(PlayerShowcase, ThePacedSampleSceneDrawsItsKnownFramesThirtyAndOneHundredTwenty)
 {
     const fs::path bundle = MakeBundle("ShowcasePaced", PacedShowcaseFiles(140), false);
@@ -89,11 +97,99 @@ TEST(PlayerShowcase, ThePacedSampleSceneDrawsItsKnownFramesThirtyAndOneHundredTw
     }
 }
 
-// Headless, the shipped bundle itself runs 600 frames and quits cleanly without a word of warning.
+// Headless, the shipped bundle itself runs 600 frames and quits cleanly without a word of warning: drawn on
+// EGL's surfaceless platform, as a run without a display is, and in batch mode, where there is no graphics
+// device and the realtime GI says once that it cannot render the bounce wall's albedo, and nothing else.
 TEST(PlayerShowcase, TheShippedSampleRunsSixHundredFramesHeadlessWithoutAWarning)
 {
-    const PlayerRun run = RunPlayer(fs::path(PLIMO_SHOWCASE_BUNDLE), "-batchmode -frames 600");
+    const std::string kGIRefusal = "Error: Global Illumination requires a graphics device to render albedo.";
+    const struct
+    {
+        const char* options;
+        int giRefusals;
+    } runs[] = {{"-frames 600", 0}, {"-batchmode -frames 600", 1}};
+    for (const auto& r : runs)
+    {
+        SCOPED_TRACE(r.options);
+        const PlayerRun run = RunPlayer(fs::path(PLIMO_SHOWCASE_BUNDLE), r.options);
+        ASSERT_EQ(0, run.status) << run.output;
+        EXPECT_EQ(r.giRefusals, CountOccurrences(run.output, kGIRefusal)) << run.output;
+        // What the log says but the GI refusal counted above and the device's extension list (between
+        // "GLES:" and the device's creation), whose names ("GL_KHR_no_error") are no errors.
+        std::string said;
+        std::istringstream lines(run.output);
+        bool extensions = false;
+        for (std::string line; std::getline(lines, line);)
+        {
+            if (line.rfind("OPENGL LOG:", 0) == 0)
+                extensions = false;
+            if (!extensions && line.find(kGIRefusal) == std::string::npos)
+                said += line + "\n";
+            if (line.rfind("GLES:", 0) == 0)
+                extensions = true;
+        }
+        EXPECT_FALSE(MentionsAnyOf(said, {"arning", "rror", "Exception", "must use", "not found in"})) << run.output;
+    }
+}
+
+namespace
+{
+// One frequency's amplitude in the samples (a Goertzel filter): half the peak of a sine at that frequency.
+double ShowcaseToneAmplitude(const std::vector<float>& samples, double frequency, double rate)
+{
+    const double coefficient = 2 * std::cos(2 * M_PI * frequency / rate);
+    double s1 = 0, s2 = 0;
+    for (float sample : samples)
+    {
+        const double s0 = sample + coefficient * s1 - s2;
+        s2 = s1;
+        s1 = s0;
+    }
+    return std::sqrt(std::max(0.0, s1 * s1 + s2 * s2 - coefficient * s1 * s2)) / double(samples.size());
+}
+
+// The root mean square of the step from each sample to the next: what lies far above the ambience's drone.
+double ShowcaseHighBand(const std::vector<float>& samples)
+{
+    double sum = 0;
+    for (size_t i = 1; i < samples.size(); ++i)
+        sum += double(samples[i] - samples[i - 1]) * (samples[i] - samples[i - 1]);
+    return std::sqrt(sum / double(samples.size() - 1));
+}
+} // namespace
+
+// The shipped bundle, captured: a second of the run's middle holds the ambience's 220 Hz drone, standing
+// clear of its neighbours, and the fountain's splash high above it, louder on the left, where the fountain
+// stands before the camera.
+TEST(PlayerShowcase, TheCapturedSoundHoldsTheAmbienceAndTheFountain)
+{
+    const fs::path folder = MakeBundle("ShowcaseSound", {}, false);
+    const fs::path wav = folder / "sample.wav";
+    const PlayerRun run =
+        RunPlayer(fs::path(PLIMO_SHOWCASE_BUNDLE), "-batchmode -frames 300 -audio-capture-file '" + wav.string() + "'");
     ASSERT_EQ(0, run.status) << run.output;
-    EXPECT_FALSE(MentionsAnyOf(run.output, {"arning", "rror", "Exception", "must use", "not found in"}))
-        << run.output;
+    const std::string bytes = ReadText(wav);
+    ASSERT_GT(bytes.size(), 44u + 48000u * 8u * 2u) << run.output;
+    uint32_t rate = 0;
+    std::memcpy(&rate, bytes.data() + 24, 4);
+    ASSERT_EQ(48000u, rate);
+    std::vector<float> left, right;
+    const size_t frames = (bytes.size() - 44) / 8;
+    for (size_t frame = frames / 2; frame < frames / 2 + rate; ++frame)
+    {
+        float pair[2];
+        std::memcpy(pair, bytes.data() + 44 + frame * 8, 8);
+        left.push_back(pair[0]);
+        right.push_back(pair[1]);
+    }
+    for (const std::vector<float>* channel : {&left, &right})
+    {
+        const double drone = ShowcaseToneAmplitude(*channel, 220, rate);
+        EXPECT_GT(drone, 0.02);
+        for (double neighbour : {150.0, 300.0})
+            EXPECT_GT(drone, 20 * ShowcaseToneAmplitude(*channel, neighbour, rate)) << neighbour;
+        // The drone alone steps by at most its amplitude times 2 pi 220 / 48000 a sample.
+        EXPECT_GT(ShowcaseHighBand(*channel), 5 * 2 * drone * 2 * M_PI * 220 / rate);
+    }
+    EXPECT_GT(ShowcaseHighBand(left), 1.15 * ShowcaseHighBand(right));
 }

@@ -45,7 +45,15 @@ bool FillChannel(Mesh& mesh, const ChannelSource& source, const rapidjson::Value
                 return false;
             }
             if (source.channel == kVertexChannelColor)
+            {
+                // Colours are bytes: a fraction or a number past 255 would wrap into another colour.
+                if (!entry[c].IsUint() || entry[c].GetUint() > 255)
+                {
+                    error = std::string("\"") + source.key + "\" holds a value that is not a byte from 0 to 255";
+                    return false;
+                }
                 it.pointer[c] = uint8_t(entry[c].GetUint());
+            }
             else
             {
                 const float value = entry[c].GetFloat();

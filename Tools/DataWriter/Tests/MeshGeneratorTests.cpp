@@ -294,6 +294,34 @@ TEST(MeshGenerator, BadDescriptionsNameTheObjectAndTheKey)
     EXPECT_NE(error.find("\"mesh.vertices\" does not go with \"generate\""), std::string::npos) << error;
 }
 
+// A written-out mesh's colours are bytes: fractions or numbers past a byte are refused by name instead of
+// wrapping into another colour.
+TEST(MeshGenerator, WrittenOutColoursMustBeBytes)
+{
+    RegisterDataWriterTestTypes();
+    const struct
+    {
+        const char* colour;
+        bool accepted;
+    } cases[] = {{"[255, 128, 0, 255]", true}, {"[1, 0.5, 0, 1]", false}, {"[0, 0, 300, 255]", false},
+                 {"[0, -1, 0, 255]", false}};
+    for (const auto& test : cases)
+    {
+        SCOPED_TRACE(test.colour);
+        const std::string colour = test.colour;
+        const std::string json = R"({"objects": [{"localIdentifier": 5, "classID": 43, "className": "Mesh",
+            "version": 8, "mesh": {"name": "tinted", "vertices": [[0, 0, 0], [1, 0, 0], [0, 1, 0]],
+            "colors": [)" + colour + ", " + colour + ", " + colour + R"(],
+            "subMeshes": [{"indices": [0, 1, 2], "topology": 0}]}}]})";
+        DataDescription description;
+        std::string error;
+        EXPECT_EQ(test.accepted, ParseDataDescription(json, description, error)) << error;
+        if (!test.accepted)
+            EXPECT_NE(error.find("\"colors\" holds a value that is not a byte from 0 to 255"), std::string::npos)
+                << error;
+    }
+}
+
 // Through the writer: the mesh read back holds the generated vertices, bounds and sub-meshes, and the
 // same description gives the same bytes.
 TEST(MeshGenerator, GeneratedMeshesAreWrittenAsMeshesAndAlwaysTheSame)
