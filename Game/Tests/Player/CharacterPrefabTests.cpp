@@ -610,3 +610,207 @@ TEST(CharacterPrefabs, TheWardensBlobShadowIsPushedAwayFromTheShadowLight)
         EXPECT_LT(y, 0.05) << "on the ground";
     }
 }
+
+namespace
+{
+const std::string kWornGameAssembly = "\"Marrowtide.dll\"";
+
+// The shipped run scene first, with the rig's objects, under the game's own managers naming the test
+// assemblies too, each paced frame 0.02 s.
+BundleFiles WornRunFiles(const std::string& rig)
+{
+    BundleFiles files = SampleFiles();
+    GameSceneFileInto(files, "level0", "Game.json", rig.c_str());
+    GameSceneFileInto(files, "level1", "Menu.json", "[]");
+    const std::string managers = Replaced(ReadText(GameDescriptionPath("globalgamemanagers.json")), kWornGameAssembly,
+                                          kWornGameAssembly + ", \"MarrowtideTests.dll\", \"PlimoPlayerTests.dll\"");
+    files["globalgamemanagers"] = Serialize(Replaced(managers, "\"value\": 0.3333333", "\"value\": 0.02"));
+    files["sharedassets0.assets"] = Serialize(ReadText(GameDescriptionPath("sharedassets0.assets.json")));
+    return files;
+}
+
+std::string WornPoint(const char* name, float x, float z)
+{
+    return std::string(R"(,{"name":")") + name +
+           R"(","type":"Vector3f","fields":[{"name":"x","type":"float"},{"name":"y","type":"float"},{"name":"z","type":"float"}],"value":{"x":)" +
+           std::to_string(x) + R"(,"y":0,"z":)" + std::to_string(z) + "}}";
+}
+} // namespace
+
+// The shipped run's people wear the characters' prefabs: each character's object holds its kind's figure,
+// standing on the ground. Tapped over the first tile, the warden walks there in his figure, driven by the
+// scene's own character animator: his feet take turns to lead by a stride, they arrive with him, and his
+// sound set's footsteps are heard in the captured WAV while he walks, not before.
+TEST(CharacterPrefabs, TheShippedRunsPeopleWearTheirPrefabsAndTheWardenWalksInHisFigure)
+{
+    const std::string leftFoot = "Warden/Warden/Hips/LeftUpperLeg/LeftLowerLeg/LeftFoot";
+    const std::string rightFoot = "Warden/Warden/Hips/RightUpperLeg/RightLowerLeg/RightFoot";
+    // Each figure's hips, and how high above the ground they stand: a person's at about half its height,
+    // the hound's lower.
+    const struct
+    {
+        std::string hips;
+        double low, high;
+    } others[] = {{"Raider/Raider/Hips", 0.8, 1.05}, {"Elder/QuestGiver/Hips", 0.8, 1.05},
+                  {"Trader/Trader/Hips", 0.8, 1.05}, {"Boar/Hound/Hips", 0.4, 0.7}};
+    std::string paths = leftFoot + "," + rightFoot;
+    for (const auto& other : others)
+        paths += "," + other.hips;
+    const std::string rig =
+        "[" + SceneScript(5100, "RunWalkScript", "MarrowtideTests.dll") + "," + LineupPacer() + "," +
+        R"({"localIdentifier":5101,"classID":115,"className":"MonoScript","version":4,"fields":[{"name":"m_Name","type":"string","align":true,"value":"TransformLogger"},{"name":"m_ExecutionOrder","type":"int","value":0},{"name":"m_ClassName","type":"string","align":true,"value":"TransformLogger"},{"name":"m_Namespace","type":"string","align":true,"value":"PlimoPlayerTests"},{"name":"m_AssemblyName","type":"string","align":true,"value":"PlimoPlayerTests.dll"},{"name":"m_IsEditorScript","type":"bool","value":false}]},)" +
+        SceneObject(5110, "Test rig", {5112, 5113}) + "," +
+        SceneBehaviour(5112, 5110, 5101, R"(,{"name":"paths","type":"string","value":")" + paths + R"("},{"name":"quitAtFrame","type":"int","value":100000})") +
+        "," +
+        SceneBehaviour(5113, 5110, 5100,
+                       SceneReference("player", "PlayerUnit", 2341) + SceneReference("taps", "UiTapSimulator", 2050) +
+                           SceneReference("hudCamera", "Camera", 2028) + WornPoint("firstPoint", 14, 4) +
+                           WornPoint("secondPoint", 14, 0) + R"(,{"name":"wallAt","type":"float","value":28})") +
+        "]";
+    const fs::path bundle = MakeBundle("WornRun", WornRunFiles(rig), false);
+    DataHome dataHome(bundle.parent_path() / "WornRunHome");
+    const fs::path wav = bundle / "out.wav";
+    const PlayerRun run = RunPlayer(bundle, "-batchmode -frames 3000 -audio-capture-file " + wav.string());
+    ASSERT_EQ(run.status, 0) << run.output;
+    EXPECT_FALSE(MentionsAnyOf(run.output, {"rror", "xception", "missing", "not valid"})) << run.output;
+    ExpectInOrder(run.output, {"Warden at 4.0 0.0", "Tap first 14.0 4.0", "Stood at "});
+
+    // Frame by frame, the logged world positions; the frames of the walk to the first point.
+    std::map<int, std::map<std::string, WalkedFoot>> placed;
+    std::map<std::string, double> heights;
+    double lowestFoot = 1e9;
+    int tapFrame = -1, stoodFrame = -1, lastFrame = 0;
+    std::istringstream lines(run.output);
+    std::string line;
+    while (std::getline(lines, line))
+    {
+        int frame = 0;
+        char path[256];
+        if (std::sscanf(line.c_str(), "frame %d %255s p (", &frame, path) == 2 && line.find(" w (") != std::string::npos)
+        {
+            WalkedFoot at;
+            double y = 0;
+            if (std::sscanf(line.c_str() + line.find(" w ("), " w (%lf, %lf, %lf)", &at.x, &y, &at.z) == 3)
+            {
+                placed[frame][path] = at;
+                heights[path] = y;
+                if (std::string(path) == leftFoot || std::string(path) == rightFoot)
+                    lowestFoot = std::min(lowestFoot, y);
+            }
+            lastFrame = frame;
+        }
+        else if (line.find("Tap first") != std::string::npos && tapFrame < 0)
+            tapFrame = lastFrame;
+        else if (line.find("Stood at") != std::string::npos && stoodFrame < 0)
+            stoodFrame = lastFrame;
+    }
+    ASSERT_GE(tapFrame, 0) << run.output;
+    ASSERT_GT(stoodFrame, tapFrame + 50) << run.output;
+    // Every figure is there, standing on the ground, not in it; the warden's feet too, walking.
+    for (const auto& other : others)
+    {
+        SCOPED_TRACE(other.hips);
+        ASSERT_EQ(heights.count(other.hips), 1u);
+        EXPECT_GT(heights[other.hips], other.low);
+        EXPECT_LT(heights[other.hips], other.high);
+    }
+    EXPECT_GT(lowestFoot, -0.02);
+    EXPECT_LT(lowestFoot, 0.2);
+    // Along the walk's direction, each foot leads the other by a stride in turn; both end near the point.
+    const double dx = 10 / std::sqrt(116.0), dz = 4 / std::sqrt(116.0);
+    double leftLeads = 0, rightLeads = 0;
+    int changes = 0, lastSign = 0;
+    for (int frame = tapFrame; frame <= stoodFrame; ++frame)
+    {
+        if (!placed.count(frame))
+            continue;
+        const WalkedFoot left = placed[frame][leftFoot], right = placed[frame][rightFoot];
+        const double lead = (left.x - right.x) * dx + (left.z - right.z) * dz;
+        leftLeads = std::max(leftLeads, lead);
+        rightLeads = std::max(rightLeads, -lead);
+        const int sign = lead > 0.1 ? 1 : lead < -0.1 ? -1 : 0;
+        if (sign != 0 && sign != lastSign)
+        {
+            changes += lastSign != 0;
+            lastSign = sign;
+        }
+    }
+    EXPECT_GT(leftLeads, 0.15);
+    EXPECT_GT(rightLeads, 0.15);
+    EXPECT_GE(changes, 4);
+    ASSERT_EQ(placed[stoodFrame].count(leftFoot), 1u);
+    EXPECT_NEAR(placed[stoodFrame][leftFoot].x, 14, 1.5);
+    EXPECT_NEAR(placed[stoodFrame][leftFoot].z, 4, 1.5);
+    // The footsteps: while he walks, a sound starts after a quiet block again and again, one for each
+    // change of the leading foot or so.
+    int channels = 0;
+    const std::vector<float> samples = CapturedWavSamples(wav, channels);
+    ASSERT_GT(channels, 0);
+    int onsets = 0;
+    for (int frame = tapFrame + 1; frame < stoodFrame; ++frame)
+        onsets += PeakOfFrames(samples, channels, frame - 1, frame) < 0.001f && PeakOfFrames(samples, channels, frame, frame + 1) > 0.05f;
+    EXPECT_GE(onsets, changes * 2 / 3);
+    EXPECT_GE(onsets, 3);
+}
+
+// A prefab worn by a character the scene already holds: its figure's root hangs under the character's
+// transform, listed among its children; the objects the entry leaves out are neither written nor named
+// by the root; a parent that is no transform placed before the entry and an asset left out are refused.
+TEST(CharacterPrefabs, AWornPrefabHangsUnderItsParentAndLeavesOutWhatTheEntryNames)
+{
+    const std::string owner = SceneObject(10, "Owner", {});
+    const std::string worn = R"({"prefab": {"file": "GameCharacters/warden.json", "identifiers": 100000, "assets": 50000, "parent": 11, "leave": [922, 925]}})";
+    DataDescription description;
+    std::string error;
+    ASSERT_TRUE(ParseDataDescription(R"({"objects": [)" + owner + "," + worn + "]}", description, error)) << error;
+    auto find = [&](int64_t id) -> const DescribedObject* {
+        for (const DescribedObject& o : description.objects)
+            if (o.localIdentifier == id)
+                return &o;
+        return nullptr;
+    };
+    auto field = [](const DescribedObject& o, const char* name) -> const DescribedField* {
+        for (const DescribedField& f : o.fields)
+            if (f.name == name)
+                return &f;
+        return nullptr;
+    };
+    // The figure's root: its game object at the prefab's 1000, its transform next.
+    const DescribedObject* root = find(101001);
+    ASSERT_NE(root, nullptr);
+    ASSERT_NE(field(*root, "m_Father"), nullptr);
+    EXPECT_EQ(field(*root, "m_Father")->pathID, 11);
+    const DescribedObject* parent = find(11);
+    ASSERT_NE(parent, nullptr);
+    const DescribedField* children = field(*parent, "m_Children");
+    ASSERT_NE(children, nullptr);
+    ASSERT_EQ(children->children.size(), 1u);
+    EXPECT_EQ(children->children[0].pathID, 101001);
+    EXPECT_EQ(find(100922), nullptr);
+    EXPECT_EQ(find(100925), nullptr);
+    EXPECT_NE(find(100923), nullptr);
+    const DescribedObject* rootObject = find(101000);
+    ASSERT_NE(rootObject, nullptr);
+    for (const DescribedField& pair : field(*rootObject, "m_Component")->children)
+        for (const DescribedField& component : pair.children)
+        {
+            EXPECT_NE(component.pathID, 100922);
+            EXPECT_NE(component.pathID, 100925);
+        }
+
+    const struct
+    {
+        const char* entry;
+        const char* message;
+    } refused[] = {
+        {R"({"prefab": {"file": "GameCharacters/warden.json", "identifiers": 100000, "parent": 12}})", "the parent 12 is no transform placed before it"},
+        {R"({"prefab": {"file": "GameCharacters/warden.json", "identifiers": 100000, "leave": [11]}})", "11 is an asset, which a copy cannot leave out"},
+    };
+    for (const auto& c : refused)
+    {
+        SCOPED_TRACE(c.entry);
+        DataDescription other;
+        EXPECT_FALSE(ParseDataDescription(R"({"objects": [)" + owner + "," + c.entry + "]}", other, error));
+        EXPECT_NE(error.find(c.message), std::string::npos) << error;
+    }
+}

@@ -186,7 +186,7 @@ TEST(GamePlayer, TheBuiltGameBundleHoldsTheGameAndStartsCleanlyFirstAndAfter)
     std::sort(names.begin(), names.end());
     const std::vector<std::string> expected = {"demo", "globalgamemanagers", "globalgamemanagers.assets", "level0",
                                                "level1", "level2", "menu.resS", "plimo default resources",
-                                               "resources.assets", "run.resS", "sharedassets0.assets"};
+                                               "resources.assets", "run.resS", "sharedassets0.assets", "tutorial.resS"};
     EXPECT_EQ(names, expected);
     EXPECT_LT(size, 40u * 1024 * 1024);
 
