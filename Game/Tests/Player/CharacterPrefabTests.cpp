@@ -814,3 +814,49 @@ TEST(CharacterPrefabs, AWornPrefabHangsUnderItsParentAndLeavesOutWhatTheEntryNam
         EXPECT_NE(error.find(c.message), std::string::npos) << error;
     }
 }
+
+// The warden is handed three weapons in turn as the inventory hands them (the player character's equip):
+// each time its hand shows the look the item's model index names, the rig's current look is that one, and
+// the animator's "WeaponType" is the item's animation set.
+TEST(CharacterPrefabs, EquippingAWeaponShowsTheLookOfItsModelIndexInTheWardensHand)
+{
+    const struct
+    {
+        int modelIndex, animationSet;
+        const char* mesh;
+        const char* look;
+    } weapons[] = {{0, 0, "Warden Pistol", "Pistol"},
+                   {3, 1, "Warden Burst Rifle", "Burst Rifle"},
+                   {2, 2, "Warden Shotgun", "Shotgun"},
+                   {1, 1, "Warden Rifle", "Rifle"}};
+    std::string objects = LineupPacer() + "," + CharacterPrefab("warden", 0, 0, 0) + "," +
+                          SceneScript(9080, "CharacterEquipLog", "MarrowtideTests.dll") + "," +
+                          SceneScript(9081, "StrikeWeapon", "Marrowtide.dll");
+    std::string list;
+    for (int i = 0; i < 4; ++i)
+    {
+        const int item = 9090 + 4 * i;
+        objects += "," + SceneObject(item, "Weapon", {item + 2}) + "," +
+                   SceneBehaviour(item + 2, item, 9081,
+                                  R"(,{"name":"animationSet","type":"int","value":)" + std::to_string(weapons[i].animationSet) +
+                                      R"(},{"name":"modelIndex","type":"int","value":)" + std::to_string(weapons[i].modelIndex) + "}");
+        list += std::string(i ? "," : "") + R"({"fileID":0,"pathID":)" + std::to_string(item + 2) + "}";
+    }
+    objects += "," + SceneObject(9082, "Equip Driver", {9084}) + "," +
+               SceneBehaviour(9084, 9082, 9080,
+                              R"(,{"name":"target","type":"string","value":"Warden"},{"name":"weapons","type":"vector","element":{"type":"PPtr<$Weapon>"},"value":[)" +
+                                  list + R"(]},{"name":"equipEvery","type":"int","value":20})");
+    BundleFiles files = SampleFiles();
+    SerializeInto(files, "level0", R"({"externals": [{"path": "sharedassets0.assets"}], "objects": [)" + objects + "]}");
+    files["globalgamemanagers"] = PacedManagersWithTestScripts("0.02");
+    const PlayerRun run = RunPlayer(MakeBundle("EquippedWarden", files, false), "-batchmode -frames 400");
+    ASSERT_EQ(run.status, 0) << run.output;
+    EXPECT_FALSE(MentionsAnyOf(run.output, {"rror", "xception", "no armed"})) << run.output;
+    std::vector<std::string> expected;
+    for (const auto& w : weapons)
+        expected.push_back("equip log: model " + std::to_string(w.modelIndex) + " set " + std::to_string(w.animationSet) +
+                           " shows " + w.mesh + " look " + w.look + " weapon type " + std::to_string(w.animationSet) +
+                           " equipped yes");
+    ExpectInOrder(run.output, expected);
+    EXPECT_EQ(CountOccurrences(run.output, "equip log: model "), 4) << run.output;
+}

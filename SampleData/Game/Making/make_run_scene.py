@@ -376,6 +376,10 @@ def people():
                                    ("trader", 2771, 1200000), ("hound", 2781, 1300000), ("raider", 4641, 1400000)):
         if any(o.get('localIdentifier') == owner_tr for o in objs):
             wear(objs, kind, owner_tr, number, "run.resS" if out.endswith('Game.json') else "tutorial.resS")
+    # The boar stands side-on to the camera, which sees a beast facing it as a thin stick.
+    boar = next((o for o in objs if o.get('localIdentifier') == 2781), None)
+    if boar:
+        F(boar, 'm_LocalRotation')['value'] = {"x": 0, "y": 0.7071068, "z": 0, "w": 0.7071068}
 people()
 
 with open(out, 'w') as o:
