@@ -755,7 +755,8 @@ TEST(CharacterPrefabs, TheShippedRunsPeopleWearTheirPrefabsAndTheWardenWalksInHi
 
 // A prefab worn by a character the scene already holds: its figure's root hangs under the character's
 // transform, listed among its children; the objects the entry leaves out are neither written nor named
-// by the root; a parent that is no transform placed before the entry and an asset left out are refused.
+// by the root, and the copy's references to one name its stand-in where the entry gives one; a parent
+// that is no transform placed before the entry, an asset left out and a malformed list are refused.
 TEST(CharacterPrefabs, AWornPrefabHangsUnderItsParentAndLeavesOutWhatTheEntryNames)
 {
     const std::string owner = SceneObject(10, "Owner", {});
@@ -798,6 +799,27 @@ TEST(CharacterPrefabs, AWornPrefabHangsUnderItsParentAndLeavesOutWhatTheEntryNam
             EXPECT_NE(component.pathID, 100925);
         }
 
+    // Left out for a stand-in: the copy's references to it name the scene's object instead, or none.
+    DataDescription stoodIn;
+    ASSERT_TRUE(ParseDataDescription(R"({"objects": [)" + owner +
+                                         R"(,{"prefab": {"file": "GameCharacters/warden.json", "identifiers": 100000, "parent": 11, "leave": {"922": 10, "924": 0}}}]})",
+                                     stoodIn, error))
+        << error;
+    const DescribedObject* driver = nullptr;
+    bool moverWritten = false, characterWritten = false;
+    for (const DescribedObject& o : stoodIn.objects)
+    {
+        driver = o.localIdentifier == 100925 ? &o : driver;
+        moverWritten = moverWritten || o.localIdentifier == 100923;
+        characterWritten = characterWritten || o.localIdentifier == 100922;
+    }
+    ASSERT_NE(driver, nullptr);
+    EXPECT_EQ(field(*driver, "character")->pathID, 10);
+    EXPECT_EQ(field(*driver, "turner")->pathID, 0);
+    EXPECT_EQ(field(*driver, "weaponRig")->pathID, 100913);
+    EXPECT_TRUE(moverWritten);
+    EXPECT_FALSE(characterWritten);
+
     const struct
     {
         const char* entry;
@@ -805,6 +827,7 @@ TEST(CharacterPrefabs, AWornPrefabHangsUnderItsParentAndLeavesOutWhatTheEntryNam
     } refused[] = {
         {R"({"prefab": {"file": "GameCharacters/warden.json", "identifiers": 100000, "parent": 12}})", "the parent 12 is no transform placed before it"},
         {R"({"prefab": {"file": "GameCharacters/warden.json", "identifiers": 100000, "leave": [11]}})", "11 is an asset, which a copy cannot leave out"},
+        {R"({"prefab": {"file": "GameCharacters/warden.json", "identifiers": 100000, "leave": {"x": 1}}})", "must list the prefab's own identifiers"},
     };
     for (const auto& c : refused)
     {
@@ -859,4 +882,98 @@ TEST(CharacterPrefabs, EquippingAWeaponShowsTheLookOfItsModelIndexInTheWardensHa
                            " equipped yes");
     ExpectInOrder(run.output, expected);
     EXPECT_EQ(CountOccurrences(run.output, "equip log: model "), 4) << run.output;
+}
+
+// The hound walks 3 units ahead through its own mover, as its behaviours move it: its body gives the
+// mover's speed to its controller, whose walk's "StepCurve" changes sign with the feet; the back feet take
+// turns to lead by a stride, it arrives, and its own step clips are heard in the captured WAV while it
+// walks.
+TEST(CharacterPrefabs, TheHoundWalksThroughItsMoverWithItsOwnControllerAndSteps)
+{
+    const std::string leftFoot = "Hound/Hips/BackLeftUpperLeg/BackLeftLowerLeg/BackLeftFoot";
+    const std::string rightFoot = "Hound/Hips/BackRightUpperLeg/BackRightLowerLeg/BackRightFoot";
+    const std::string logger = R"({"localIdentifier":9060,"classID":115,"className":"MonoScript","version":4,"fields":[{"name":"m_Name","type":"string","align":true,"value":"TransformLogger"},{"name":"m_ExecutionOrder","type":"int","value":0},{"name":"m_ClassName","type":"string","align":true,"value":"TransformLogger"},{"name":"m_Namespace","type":"string","align":true,"value":"PlimoPlayerTests"},{"name":"m_AssemblyName","type":"string","align":true,"value":"PlimoPlayerTests.dll"},{"name":"m_IsEditorScript","type":"bool","value":false}]},)" +
+                               SceneObject(9061, "Feet Logger", {9063}) + "," +
+                               SceneBehaviour(9063, 9061, 9060,
+                                              R"(,{"name":"paths","type":"string","value":")" + leftFoot + "," + rightFoot +
+                                                  R"("},{"name":"quitAtFrame","type":"int","value":100000})");
+    const std::string objects = LineupPacer() + "," + CharacterPrefab("hound", 6, 0, 0) + "," +
+                                SceneScript(9070, "CreatureWalkLog", "MarrowtideTests.dll") + "," +
+                                SceneObject(9071, "Walk Driver", {9073}) + "," +
+                                SceneBehaviour(9073, 9071, 9070,
+                                               R"(,{"name":"target","type":"string","value":"Hound"},{"name":"distance","type":"float","value":3})") +
+                                "," + logger;
+    BundleFiles files = SampleFiles();
+    SerializeInto(files, "level0", R"({"externals": [{"path": "sharedassets0.assets"}], "objects": [)" + objects + "]}");
+    files["globalgamemanagers"] = PacedManagersWithTestScripts("0.02");
+    const fs::path bundle = MakeBundle("WalkingHound", files, false);
+    const fs::path wav = bundle / "out.wav";
+    const PlayerRun run = RunPlayer(bundle, "-batchmode -frames 1000 -audio-capture-file " + wav.string());
+    ASSERT_EQ(run.status, 0) << run.output;
+    EXPECT_FALSE(MentionsAnyOf(run.output, {"rror", "xception", "missing", "not valid", "no moving", "refused"})) << run.output;
+    ASSERT_NE(run.output.find("walk log: walking at frame 10"), std::string::npos) << run.output;
+    const size_t arrived = run.output.find("walk log: arrived at frame ");
+    ASSERT_NE(arrived, std::string::npos) << run.output;
+    int arrivedAt = 0;
+    double arrivedZ = 0;
+    ASSERT_EQ(std::sscanf(run.output.c_str() + arrived, "walk log: arrived at frame %d z %lf", &arrivedAt, &arrivedZ), 2);
+    EXPECT_NEAR(arrivedZ, 3, 0.1);
+    std::map<int, double> curves, speeds;
+    std::map<int, std::map<std::string, WalkedFoot>> feet;
+    std::istringstream lines(run.output);
+    std::string line;
+    while (std::getline(lines, line))
+    {
+        int frame = 0;
+        double speed = 0, curve = 0;
+        char path[256];
+        if (std::sscanf(line.c_str(), "walk log: frame %d speed %lf curve %lf", &frame, &speed, &curve) == 3)
+        {
+            curves[frame] = curve;
+            speeds[frame] = speed;
+        }
+        else if (std::sscanf(line.c_str(), "frame %d %255s p (", &frame, path) == 2 && line.find(" w (") != std::string::npos)
+        {
+            WalkedFoot foot;
+            double y = 0;
+            if (std::sscanf(line.c_str() + line.find(" w ("), " w (%lf, %lf, %lf)", &foot.x, &y, &foot.z) == 3)
+                feet[frame][path] = foot;
+        }
+    }
+    // Moving at its speed, and the curve's sign changing as the feet change.
+    double fastest = 0;
+    for (const auto& [frame, speed] : speeds)
+        fastest = std::max(fastest, speed);
+    EXPECT_GT(fastest, 0.9);
+    int changes = 0;
+    double last = 0;
+    for (const auto& [frame, curve] : curves)
+    {
+        changes += (curve > 0 && last < 0) || (curve < 0 && last > 0);
+        if (curve != 0)
+            last = curve;
+    }
+    EXPECT_GE(changes, 3) << run.output;
+    double leftLeads = 0, rightLeads = 0;
+    for (const auto& [frame, placed] : feet)
+    {
+        if (frame < 10 || frame > arrivedAt || placed.size() != 2)
+            continue;
+        const double lead = placed.at(leftFoot).z - placed.at(rightFoot).z;
+        leftLeads = std::max(leftLeads, lead);
+        rightLeads = std::max(rightLeads, -lead);
+    }
+    EXPECT_GT(leftLeads, 0.08);
+    EXPECT_GT(rightLeads, 0.08);
+    ASSERT_EQ(feet[arrivedAt].size(), 2u);
+    EXPECT_GT(feet[arrivedAt][leftFoot].z, 2.4);
+    // Its step clips: a sound starts after a quiet block again and again while it walks.
+    int channels = 0;
+    const std::vector<float> samples = CapturedWavSamples(wav, channels);
+    ASSERT_GT(channels, 0);
+    int onsets = 0;
+    for (int frame = 12; frame < arrivedAt; ++frame)
+        onsets += PeakOfFrames(samples, channels, frame - 1, frame) < 0.001f && PeakOfFrames(samples, channels, frame, frame + 1) > 0.05f;
+    EXPECT_GE(onsets, changes * 2 / 3);
+    EXPECT_GE(onsets, 2);
 }

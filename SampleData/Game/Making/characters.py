@@ -46,7 +46,6 @@ def wear(objs, kind, owner_tr, number, resource, keep_sounds=False):
         return next((o for o in own.values() if o.get('className') == 'MonoBehaviour' and script_of(o) == name), None)
 
     root_go = figure['firstIdentifier']
-    leave = sorted(i for i, o in own.items() if script_of(o) in LEFT_OUT and _F(o, 'm_GameObject')['value']['pathID'] == root_go)
     owner = ids[owner_tr]
     owner_go = ids[_F(owner, 'm_GameObject')['value']['pathID']]
     comps = [c['component']['pathID'] for c in _F(owner_go, 'm_Component')['value']]
@@ -57,6 +56,13 @@ def wear(objs, kind, owner_tr, number, resource, keep_sounds=False):
         return next((o for o in mine if o.get('className') == 'MonoBehaviour' and
                      scene_scripts.get(_F(o, 'm_Script')['value']['pathID']) == name), None)
 
+    # The prefab's game half gives way to the character's own: what the copy's parts say of it goes to the
+    # scene's component of the same script (none where the character has none).
+    leave = {}
+    for i, o in sorted(own.items()):
+        if script_of(o) in LEFT_OUT and _F(o, 'm_GameObject')['value']['pathID'] == root_go:
+            stand_in = scene_behaviour(script_of(o))
+            leave[str(i)] = stand_in['localIdentifier'] if stand_in else 0
     # On the ground: a character with a mover is put on the navigation surface as it starts, one without
     # stays where its object stands, above the ground.
     height = 0 if scene_behaviour("NavMover") else _F(owner, 'm_LocalPosition')['value']['y']

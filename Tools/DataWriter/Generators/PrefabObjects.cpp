@@ -6,8 +6,10 @@
 
 #include <rapidjson/error/en.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <map>
 #include <sstream>
 #include <vector>
 
@@ -27,7 +29,17 @@ struct PrefabNumbering
 {
     std::set<int64_t> assets;
     int64_t identifiers = 0, assetOffset = 0;
-    int64_t Renumbered(int64_t id) const { return id == 0 ? 0 : id + (assets.count(id) ? assetOffset : identifiers); }
+    std::set<int64_t> left;
+    std::map<int64_t, int64_t> standIns;
+    int64_t Renumbered(int64_t id) const
+    {
+        if (left.count(id))
+        {
+            const auto standIn = standIns.find(id);
+            return standIn == standIns.end() ? 0 : standIn->second;
+        }
+        return id == 0 ? 0 : id + (assets.count(id) ? assetOffset : identifiers);
+    }
 };
 
 // Renumbers the references inside a value and the plain identifier lists a figure entry keeps.
@@ -144,22 +156,47 @@ bool ExpandPrefabObjects(const rapidjson::Value& description, const std::string&
     int64_t identifiers = 0, assets = 0, parent = 0;
     const double zero[3] = {0, 0, 0};
     double position[3];
-    const rapidjson::Value* leaveList = nullptr;
     if (!reader.Valid() || !reader.String("file", "", file) ||
         !reader.Integer("identifiers", 0, 0, int64_t(1) << 60, identifiers) ||
         !reader.Integer("assets", 0, 0, int64_t(1) << 60, assets) || !reader.Numbers("position", 3, zero, -1e6, 1e6, position) ||
-        !reader.Integer("parent", 0, 0, int64_t(1) << 60, parent) || !reader.List("leave", leaveList, false) ||
-        !reader.String("resource", "", resource) || !reader.Finish())
+        !reader.Integer("parent", 0, 0, int64_t(1) << 60, parent) || !reader.String("resource", "", resource))
+        return false;
+    // What the copy leaves out: a list of the prefab's own identifiers, or a map from each to the scene's
+    // object that stands in for it (0: none), which the copy's references to it then name.
+    std::set<int64_t> left;
+    std::map<int64_t, int64_t> standIns;
+    if (const rapidjson::Value* leave = reader.Member("leave"))
+    {
+        const char* wrong = "must list the prefab's own identifiers of the objects to leave out, or map each (\"922\") to "
+                            "the identifier of the scene's object that stands in for it";
+        if (leave->IsArray())
+        {
+            for (const rapidjson::Value& id : leave->GetArray())
+            {
+                if (!id.IsInt64())
+                    return reader.Fail("leave", wrong);
+                left.insert(id.GetInt64());
+            }
+        }
+        else if (leave->IsObject())
+        {
+            for (const auto& member : leave->GetObject())
+            {
+                char* end = nullptr;
+                const long long id = std::strtoll(member.name.GetString(), &end, 10);
+                if (end == member.name.GetString() || *end != 0 || !member.value.IsInt64() || member.value.GetInt64() < 0)
+                    return reader.Fail("leave", wrong);
+                left.insert(id);
+                standIns[id] = member.value.GetInt64();
+            }
+        }
+        else
+            return reader.Fail("leave", wrong);
+    }
+    if (!reader.Finish())
         return false;
     if (file.empty())
         return reader.Fail("file", "is required: the prefab's description file");
-    std::set<int64_t> left;
-    for (rapidjson::SizeType i = 0; leaveList != nullptr && i < leaveList->Size(); ++i)
-    {
-        if (!(*leaveList)[i].IsInt64())
-            return reader.Fail("leave", "must list the prefab's own identifiers of the objects to leave out");
-        left.insert((*leaveList)[i].GetInt64());
-    }
     std::string path = file[0] == '/' || folder.empty() ? file : folder + "/" + file;
     // A folder the build names as an input ("GameCharacters/warden.json"), found wherever the description is read.
     const size_t slash = file.find('/');
@@ -191,6 +228,8 @@ bool ExpandPrefabObjects(const rapidjson::Value& description, const std::string&
     if (!CheckRigBones(list, file, error))
         return false;
     PrefabNumbering numbering;
+    numbering.left = left;
+    numbering.standIns = standIns;
     numbering.identifiers = identifiers;
     numbering.assetOffset = assets;
     for (const rapidjson::Value& entry : list.GetArray())

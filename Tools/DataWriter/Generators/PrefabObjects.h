@@ -15,8 +15,10 @@
 //  "parent": 2131,                       a transform of the scene, placed before the prefab, that the root
 //                                        hangs under (then "position" is its local place): a body for a
 //                                        character the scene already holds
-//  "leave": [922, 925],                  the prefab's own identifiers of objects the copy leaves out, such as
-//                                        components the scene's character has its own of
+//  "leave": {"922": 2133, "925": 0},     the prefab's own identifiers of objects the copy leaves out, such as
+//                                        components the scene's character has its own of, each mapped to the
+//                                        scene's object the copy's references to it then name (0: none);
+//                                        or a plain list of them, every reference to them then none
 //  "resource": "run.resS"}               the resource file its sounds are written into (the scene's own)
 // A file whose first folder names one of the writer's input files ("GameCharacters/warden.json") is read
 // from that input's folder, wherever the describing file is.
