@@ -977,3 +977,77 @@ TEST(CharacterPrefabs, TheHoundWalksThroughItsMoverWithItsOwnControllerAndSteps)
     EXPECT_GE(onsets, changes * 2 / 3);
     EXPECT_GE(onsets, 2);
 }
+
+// The hound's head and tail pieces stand on the ground under their anchors while it lives and walks; when
+// it dies its body releases them and they slide out to their places beside it in the parts' 0.4 s.
+TEST(CharacterPrefabs, TheHoundsPiecesFollowItsHeadAndTailThenSlideOutWhenItDies)
+{
+    const std::string head = "Hound/Hips/Spine/Chest/Neck/Head/Head Part", tail = "Hound/Hips/Tail/Tail Part";
+    const std::string headPiece = "Hound/Head Part Shadow", tailPiece = "Hound/Tail Part Shadow";
+    const std::string logger = R"({"localIdentifier":9060,"classID":115,"className":"MonoScript","version":4,"fields":[{"name":"m_Name","type":"string","align":true,"value":"TransformLogger"},{"name":"m_ExecutionOrder","type":"int","value":0},{"name":"m_ClassName","type":"string","align":true,"value":"TransformLogger"},{"name":"m_Namespace","type":"string","align":true,"value":"PlimoPlayerTests"},{"name":"m_AssemblyName","type":"string","align":true,"value":"PlimoPlayerTests.dll"},{"name":"m_IsEditorScript","type":"bool","value":false}]},)" +
+                               SceneObject(9061, "Parts Logger", {9063}) + "," +
+                               SceneBehaviour(9063, 9061, 9060,
+                                              R"(,{"name":"paths","type":"string","value":")" + head + "," + tail + "," + headPiece + "," +
+                                                  tailPiece + R"("},{"name":"quitAtFrame","type":"int","value":100000})");
+    const std::string objects = LineupPacer() + "," + CharacterPrefab("hound", 6, 0, 0) + "," +
+                                SceneScript(9070, "CreatureWalkLog", "MarrowtideTests.dll") + "," +
+                                SceneObject(9071, "Walk Driver", {9073}) + "," +
+                                SceneBehaviour(9073, 9071, 9070,
+                                               R"(,{"name":"target","type":"string","value":"Hound"},{"name":"distance","type":"float","value":2},{"name":"dieAfter","type":"int","value":10})") +
+                                "," + logger;
+    BundleFiles files = SampleFiles();
+    SerializeInto(files, "level0", R"({"externals": [{"path": "sharedassets0.assets"}], "objects": [)" + objects + "]}");
+    files["globalgamemanagers"] = PacedManagersWithTestScripts("0.02");
+    const PlayerRun run = RunPlayer(MakeBundle("HoundPieces", files, false), "-batchmode -frames 1000");
+    ASSERT_EQ(run.status, 0) << run.output;
+    EXPECT_FALSE(MentionsAnyOf(run.output, {"rror", "xception", "missing", "no moving"})) << run.output;
+    const size_t dies = run.output.find("walk log: dies at frame ");
+    ASSERT_NE(dies, std::string::npos) << run.output;
+    int diedAt = 0;
+    ASSERT_EQ(std::sscanf(run.output.c_str() + dies, "walk log: dies at frame %d", &diedAt), 1);
+    struct Placed
+    {
+        double local[3], world[3];
+    };
+    std::map<int, std::map<std::string, Placed>> placed;
+    std::istringstream lines(run.output);
+    std::string line;
+    while (std::getline(lines, line))
+    {
+        int frame = 0;
+        Placed p{};
+        const size_t at = line.find(" p (");
+        if (at == std::string::npos || std::sscanf(line.c_str(), "frame %d", &frame) != 1)
+            continue;
+        const std::string name = line.substr(line.find(' ', 6) + 1, at - line.find(' ', 6) - 1);
+        if (std::sscanf(line.c_str() + at, " p (%lf, %lf, %lf)", &p.local[0], &p.local[1], &p.local[2]) == 3 &&
+            std::sscanf(line.c_str() + line.find(" w ("), " w (%lf, %lf, %lf)", &p.world[0], &p.world[1], &p.world[2]) == 3)
+            placed[frame][name] = p;
+    }
+    // Alive, walking or standing: each piece under its anchor, on the ground.
+    int checked = 0;
+    for (const auto& [frame, at] : placed)
+    {
+        if (frame < 5 || frame >= diedAt || at.size() != 4)
+            continue;
+        for (const auto& [anchor, piece] : {std::make_pair(head, headPiece), std::make_pair(tail, tailPiece)})
+        {
+            EXPECT_NEAR(at.at(piece).world[0], at.at(anchor).world[0], 0.03) << frame << " " << piece;
+            EXPECT_NEAR(at.at(piece).world[2], at.at(anchor).world[2], 0.07) << frame << " " << piece;
+            EXPECT_LT(at.at(piece).world[1], 0.1) << frame << " " << piece;
+        }
+        ++checked;
+    }
+    EXPECT_GT(checked, 40);
+    // Released: after the 0.4 s slide, at their places beside the body, and there to the end.
+    const int settled = diedAt + 25;
+    ASSERT_TRUE(placed.count(settled)) << run.output;
+    const double reach = 0.55 * 1.1;
+    EXPECT_NEAR(placed[settled][headPiece].local[0], 0.35, 0.01);
+    EXPECT_NEAR(placed[settled][headPiece].local[2], reach, 0.01);
+    EXPECT_NEAR(placed[settled][tailPiece].local[2], -reach, 0.01);
+    EXPECT_NEAR(placed.rbegin()->second[headPiece].local[2], reach, 0.01);
+    // Sliding between: halfway through it has left its anchor's place but not yet reached its own.
+    const double halfway = placed[diedAt + 11][tailPiece].local[2];
+    EXPECT_GT(halfway, -reach + 0.02);
+}

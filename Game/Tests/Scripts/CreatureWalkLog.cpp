@@ -18,9 +18,10 @@ using brenic::Ref;
 namespace M = Marrowtide;
 namespace PE = PlimoEngine;
 
-// Sends the creature named target distance units ahead along z at walkAtFrame through its own mover, as
+// Shows the creature named target as the fog of war does when it comes into sight, sends it distance units ahead along z at walkAtFrame through its own mover, as
 // its behaviours do; logs, each frame of the walk, the mover's speed fraction and the body's "StepCurve",
-// then its arrival, and quits 20 frames after it.
+// then its arrival; with dieAfter, kills it (Creature::Die) that many frames after arriving and quits 60
+// frames later, else quits 20 frames after arriving.
 class CreatureWalkLog : public PE::MonoBehaviour
 {
     PLIMO_CLASS(CreatureWalkLog, PE::MonoBehaviour)
@@ -29,11 +30,13 @@ public:
     {
         walkAtFrame = 10;
         distance = 4.0f;
+        dieAfter = -1;
         arrivedAt = -1;
     }
     Ref<System::String> target;
     int32_t walkAtFrame;
     float distance;
+    int32_t dieAfter;
 
 private:
     Ref<M::Creature> creature;
@@ -50,6 +53,8 @@ private:
         }
         if (!creature || !body || !creature->mover)
             LogLine("walk log: no moving creature " + std::string(brenic::Strings::ToUtf8(target).c_str()));
+        else
+            creature->SetVisible(true); // in sight, as the fog of war shows it
     }
 
     void Update()
@@ -68,7 +73,12 @@ private:
         }
         if (frame < walkAtFrame || arrivedAt >= 0)
         {
-            if (arrivedAt >= 0 && frame > arrivedAt + 20)
+            if (arrivedAt >= 0 && dieAfter >= 0 && frame == arrivedAt + dieAfter)
+            {
+                LogLine("walk log: dies at frame " + std::to_string(frame));
+                creature->Die();
+            }
+            if (arrivedAt >= 0 && frame > arrivedAt + (dieAfter >= 0 ? dieAfter + 60 : 20))
                 PE::Application::Quit();
             return;
         }
@@ -91,6 +101,7 @@ PLIMO_DESCRIBE(CreatureWalkLog, kMarrowtideTestsImage, "", "CreatureWalkLog")
     d.Field("target", &CreatureWalkLog::target, brenic::kFieldPublic);
     d.Field("walkAtFrame", &CreatureWalkLog::walkAtFrame, brenic::kFieldPublic);
     d.Field("distance", &CreatureWalkLog::distance, brenic::kFieldPublic);
+    d.Field("dieAfter", &CreatureWalkLog::dieAfter, brenic::kFieldPublic);
     d.Field("creature", &CreatureWalkLog::creature)
         .Field("body", &CreatureWalkLog::body)
         .Field("arrivedAt", &CreatureWalkLog::arrivedAt);
