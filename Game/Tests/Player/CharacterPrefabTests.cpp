@@ -615,13 +615,16 @@ namespace
 {
 const std::string kWornGameAssembly = "\"Marrowtide.dll\"";
 
-// The shipped run scene first, with the rig's objects, under the game's own managers naming the test
-// assemblies too, each paced frame 0.02 s.
-BundleFiles WornRunFiles(const std::string& rig)
+// The shipped scene named first, with the rig's objects, then the others of the build list, under the
+// game's own managers naming the test assemblies too, each paced frame 0.02 s.
+BundleFiles WornRunFiles(const std::string& rig, const char* first = "Game.json")
 {
     BundleFiles files = SampleFiles();
-    GameSceneFileInto(files, "level0", "Game.json", rig.c_str());
-    GameSceneFileInto(files, "level1", "Menu.json", "[]");
+    std::vector<std::string> scenes = {"Menu.json", "Game.json", "Tutorial.json"};
+    std::erase(scenes, first);
+    GameSceneFileInto(files, "level0", first, rig.c_str());
+    for (size_t i = 0; i < scenes.size(); ++i)
+        GameSceneFileInto(files, "level" + std::to_string(i + 1), scenes[i].c_str(), "[]");
     const std::string managers = Replaced(ReadText(GameDescriptionPath("globalgamemanagers.json")), kWornGameAssembly,
                                           kWornGameAssembly + ", \"MarrowtideTests.dll\", \"PlimoPlayerTests.dll\"");
     files["globalgamemanagers"] = Serialize(Replaced(managers, "\"value\": 0.3333333", "\"value\": 0.02"));
@@ -1050,4 +1053,49 @@ TEST(CharacterPrefabs, TheHoundsPiecesFollowItsHeadAndTailThenSlideOutWhenItDies
     // Sliding between: halfway through it has left its anchor's place but not yet reached its own.
     const double halfway = placed[diedAt + 11][tailPiece].local[2];
     EXPECT_GT(halfway, -reach + 0.02);
+}
+
+// The title's preview: a posed warden beside the buttons, holding his rifle, who plays his action (a
+// flinch) after the preview's 0.1 s. Before it he stands; during it the figure is seen moving; the crop
+// of the figure in the flinch matches its golden.
+TEST(CharacterPrefabs, TheTitlesPreviewWardenPlaysHisActionAfterItsDelay)
+{
+    const std::string rig = "[" + LineupPacer() + "]";
+    const fs::path bundle = MakeBundle("TitlePreview", WornRunFiles(rig, "Menu.json"), false);
+    DataHome dataHome(bundle.parent_path() / "TitlePreviewHome");
+    // The first launch goes to the tutorial; the title shows from the next.
+    ASSERT_EQ(0, RunPlayer(bundle, "-batchmode -frames 30").status);
+    const int x0 = 830, y0 = 380, size = 128;
+    auto crop = [&](int at, std::vector<uint8_t>& pixels) {
+        CapturedFrame frame;
+        const std::string options = "-frames " + std::to_string(at + 3) + " -capture-frame " + std::to_string(at);
+        if (!RunAndCaptureFrame(bundle, options, frame) || frame.width != 1136 || frame.height != 640)
+            return false;
+        pixels.resize(size_t(size) * size * 4);
+        for (int y = 0; y < size; ++y)
+            std::memcpy(&pixels[size_t(y) * size * 4], frame.At(x0, y0 + y), size_t(size) * 4);
+        return true;
+    };
+    std::vector<uint8_t> standing, flinching, after;
+    ASSERT_TRUE(crop(3, standing));
+    ASSERT_TRUE(crop(14, flinching));
+    ASSERT_TRUE(crop(60, after));
+    // The figure is in the crop: many pixels off the title's background.
+    const uint8_t background[3] = {standing[0], standing[1], standing[2]};
+    auto unlike = [&](const std::vector<uint8_t>& a, const std::vector<uint8_t>& b) {
+        int count = 0;
+        for (size_t i = 0; i + 3 < a.size(); i += 4)
+            count += std::abs(a[i] - b[i]) + std::abs(a[i + 1] - b[i + 1]) + std::abs(a[i + 2] - b[i + 2]) > 30;
+        return count;
+    };
+    int figure = 0;
+    for (size_t i = 0; i + 3 < standing.size(); i += 4)
+        figure += std::abs(standing[i] - background[0]) + std::abs(standing[i + 1] - background[1]) +
+                      std::abs(standing[i + 2] - background[2]) >
+                  30;
+    EXPECT_GT(figure, 400);
+    // The flinch moves the figure; once it is over he stands again.
+    EXPECT_GT(unlike(standing, flinching), 60);
+    EXPECT_LT(unlike(standing, after), unlike(standing, flinching));
+    EXPECT_TRUE(MatchesGoldenImage("TitlePreviewFlinch", flinching.data(), size, size, 24));
 }

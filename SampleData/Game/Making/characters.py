@@ -28,7 +28,7 @@ def _set(o, name, type_, value, extra=None):
         o['fields'].append(dict({"name": name, "type": type_, "value": value}, **(extra or {})))
 
 
-def wear(objs, kind, owner_tr, number, resource, keep_sounds=False):
+def wear(objs, kind, owner_tr, number, resource, keep_sounds=False, silent=False):
     """Places prefab `kind` under the scene transform `owner_tr`; its objects are numbered from `number`
     (its assets from `number` - 50000), its sounds written into the scene's `resource` file. Returns the
     prefab's entry after appending it."""
@@ -63,9 +63,14 @@ def wear(objs, kind, owner_tr, number, resource, keep_sounds=False):
         if script_of(o) in LEFT_OUT and _F(o, 'm_GameObject')['value']['pathID'] == root_go:
             stand_in = scene_behaviour(script_of(o))
             leave[str(i)] = stand_in['localIdentifier'] if stand_in else 0
+    # A silent figure leaves out its sound set and the sources it plays on.
+    if silent:
+        for i, o in own.items():
+            if o.get('className') == 'AudioSource' or script_of(o) == "CharacterSoundSet":
+                leave[str(i)] = 0
     # On the ground: a character with a mover is put on the navigation surface as it starts, one without
-    # stays where its object stands, above the ground.
-    height = 0 if scene_behaviour("NavMover") else _F(owner, 'm_LocalPosition')['value']['y']
+    # stays where its object stands, above the ground; a preview's figure stands where the preview is.
+    height = 0 if scene_behaviour("NavMover") or scene_behaviour("CharacterPreview") else _F(owner, 'm_LocalPosition')['value']['y']
     entry = {"prefab": {"file": "GameCharacters/%s.json" % kind, "identifiers": number, "assets": number - 50000,
                         "position": [0, -height, 0], "parent": owner_tr, "leave": leave,
                         "resource": resource}}
@@ -104,6 +109,17 @@ def wear(objs, kind, owner_tr, number, resource, keep_sounds=False):
              {"element": {"type": "PPtr<$Renderer>"}, "align": True})
         _set(driver, 'hasShadow', "bool", True)
         _set(driver, 'shadow', "PPtr<$Transform>", _ref(shadow + number))
+    preview = scene_behaviour("CharacterPreview")
+    if preview:
+        # A posed figure: the preview takes the figure's animator, weapon rig and blob shadow for its own.
+        old = _F(preview, 'animatorComponent')['value']['pathID']
+        if old and old in comps:
+            _F(owner_go, 'm_Component')['value'] = [c for c in _F(owner_go, 'm_Component')['value'] if c['component']['pathID'] != old]
+            objs.remove(ids[old])
+        _set(preview, 'animatorComponent', "PPtr<$Animator>", _ref(animator + number))
+        if rig:
+            _set(preview, 'weaponRig', "PPtr<$WeaponRig>", _ref(rig['localIdentifier'] + number))
+        _set(preview, 'shadow', "PPtr<$Transform>", _ref(shadow + number))
     creature = scene_behaviour("Creature")
     if creature and body:
         _set(creature, 'driver', "PPtr<$CharacterBody>", _ref(body['localIdentifier'] + number))
