@@ -610,3 +610,492 @@ TEST(CharacterPrefabs, TheWardensBlobShadowIsPushedAwayFromTheShadowLight)
         EXPECT_LT(y, 0.05) << "on the ground";
     }
 }
+
+namespace
+{
+const std::string kWornGameAssembly = "\"Marrowtide.dll\"";
+
+// The shipped scene named first, with the rig's objects, then the others of the build list, under the
+// game's own managers naming the test assemblies too, each paced frame 0.02 s.
+BundleFiles WornRunFiles(const std::string& rig, const char* first = "Game.json")
+{
+    BundleFiles files = SampleFiles();
+    std::vector<std::string> scenes = {"Menu.json", "Game.json", "Tutorial.json"};
+    std::erase(scenes, first);
+    GameSceneFileInto(files, "level0", first, rig.c_str());
+    for (size_t i = 0; i < scenes.size(); ++i)
+        GameSceneFileInto(files, "level" + std::to_string(i + 1), scenes[i].c_str(), "[]");
+    const std::string managers = Replaced(ReadText(GameDescriptionPath("globalgamemanagers.json")), kWornGameAssembly,
+                                          kWornGameAssembly + ", \"MarrowtideTests.dll\", \"PlimoPlayerTests.dll\"");
+    files["globalgamemanagers"] = Serialize(Replaced(managers, "\"value\": 0.3333333", "\"value\": 0.02"));
+    files["sharedassets0.assets"] = Serialize(ReadText(GameDescriptionPath("sharedassets0.assets.json")));
+    return files;
+}
+
+std::string WornPoint(const char* name, float x, float z)
+{
+    return std::string(R"(,{"name":")") + name +
+           R"(","type":"Vector3f","fields":[{"name":"x","type":"float"},{"name":"y","type":"float"},{"name":"z","type":"float"}],"value":{"x":)" +
+           std::to_string(x) + R"(,"y":0,"z":)" + std::to_string(z) + "}}";
+}
+} // namespace
+
+// The shipped run's people wear the characters' prefabs: each character's object holds its kind's figure,
+// standing on the ground. Tapped over the first tile, the warden walks there in his figure, driven by the
+// scene's own character animator: his feet take turns to lead by a stride, they arrive with him, and his
+// sound set's footsteps are heard in the captured WAV while he walks, not before.
+TEST(CharacterPrefabs, TheShippedRunsPeopleWearTheirPrefabsAndTheWardenWalksInHisFigure)
+{
+    const std::string leftFoot = "Warden/Warden/Hips/LeftUpperLeg/LeftLowerLeg/LeftFoot";
+    const std::string rightFoot = "Warden/Warden/Hips/RightUpperLeg/RightLowerLeg/RightFoot";
+    // Each figure's hips, and how high above the ground they stand: a person's at about half its height,
+    // the hound's lower.
+    const struct
+    {
+        std::string hips;
+        double low, high;
+    } others[] = {{"Raider/Raider/Hips", 0.8, 1.05}, {"Elder/QuestGiver/Hips", 0.8, 1.05},
+                  {"Trader/Trader/Hips", 0.8, 1.05}, {"Boar/Hound/Hips", 0.4, 0.7}};
+    std::string paths = leftFoot + "," + rightFoot;
+    for (const auto& other : others)
+        paths += "," + other.hips;
+    const std::string rig =
+        "[" + SceneScript(5100, "RunWalkScript", "MarrowtideTests.dll") + "," + LineupPacer() + "," +
+        R"({"localIdentifier":5101,"classID":115,"className":"MonoScript","version":4,"fields":[{"name":"m_Name","type":"string","align":true,"value":"TransformLogger"},{"name":"m_ExecutionOrder","type":"int","value":0},{"name":"m_ClassName","type":"string","align":true,"value":"TransformLogger"},{"name":"m_Namespace","type":"string","align":true,"value":"PlimoPlayerTests"},{"name":"m_AssemblyName","type":"string","align":true,"value":"PlimoPlayerTests.dll"},{"name":"m_IsEditorScript","type":"bool","value":false}]},)" +
+        SceneObject(5110, "Test rig", {5112, 5113}) + "," +
+        SceneBehaviour(5112, 5110, 5101, R"(,{"name":"paths","type":"string","value":")" + paths + R"("},{"name":"quitAtFrame","type":"int","value":100000})") +
+        "," +
+        SceneBehaviour(5113, 5110, 5100,
+                       SceneReference("player", "PlayerUnit", 2341) + SceneReference("taps", "UiTapSimulator", 2050) +
+                           SceneReference("hudCamera", "Camera", 2028) + WornPoint("firstPoint", 14, 4) +
+                           WornPoint("secondPoint", 14, 0) + R"(,{"name":"wallAt","type":"float","value":28})") +
+        "]";
+    const fs::path bundle = MakeBundle("WornRun", WornRunFiles(rig), false);
+    DataHome dataHome(bundle.parent_path() / "WornRunHome");
+    const fs::path wav = bundle / "out.wav";
+    const PlayerRun run = RunPlayer(bundle, "-batchmode -frames 3000 -audio-capture-file " + wav.string());
+    ASSERT_EQ(run.status, 0) << run.output;
+    EXPECT_FALSE(MentionsAnyOf(run.output, {"rror", "xception", "missing", "not valid"})) << run.output;
+    ExpectInOrder(run.output, {"Warden at 4.0 0.0", "Tap first 14.0 4.0", "Stood at "});
+
+    // Frame by frame, the logged world positions; the frames of the walk to the first point.
+    std::map<int, std::map<std::string, WalkedFoot>> placed;
+    std::map<std::string, double> heights;
+    double lowestFoot = 1e9;
+    int tapFrame = -1, stoodFrame = -1, lastFrame = 0;
+    std::istringstream lines(run.output);
+    std::string line;
+    while (std::getline(lines, line))
+    {
+        int frame = 0;
+        char path[256];
+        if (std::sscanf(line.c_str(), "frame %d %255s p (", &frame, path) == 2 && line.find(" w (") != std::string::npos)
+        {
+            WalkedFoot at;
+            double y = 0;
+            if (std::sscanf(line.c_str() + line.find(" w ("), " w (%lf, %lf, %lf)", &at.x, &y, &at.z) == 3)
+            {
+                placed[frame][path] = at;
+                heights[path] = y;
+                if (std::string(path) == leftFoot || std::string(path) == rightFoot)
+                    lowestFoot = std::min(lowestFoot, y);
+            }
+            lastFrame = frame;
+        }
+        else if (line.find("Tap first") != std::string::npos && tapFrame < 0)
+            tapFrame = lastFrame;
+        else if (line.find("Stood at") != std::string::npos && stoodFrame < 0)
+            stoodFrame = lastFrame;
+    }
+    ASSERT_GE(tapFrame, 0) << run.output;
+    ASSERT_GT(stoodFrame, tapFrame + 50) << run.output;
+    // Every figure is there, standing on the ground, not in it; the warden's feet too, walking.
+    for (const auto& other : others)
+    {
+        SCOPED_TRACE(other.hips);
+        ASSERT_EQ(heights.count(other.hips), 1u);
+        EXPECT_GT(heights[other.hips], other.low);
+        EXPECT_LT(heights[other.hips], other.high);
+    }
+    EXPECT_GT(lowestFoot, -0.02);
+    EXPECT_LT(lowestFoot, 0.2);
+    // Along the walk's direction, each foot leads the other by a stride in turn; both end near the point.
+    const double dx = 10 / std::sqrt(116.0), dz = 4 / std::sqrt(116.0);
+    double leftLeads = 0, rightLeads = 0;
+    int changes = 0, lastSign = 0;
+    for (int frame = tapFrame; frame <= stoodFrame; ++frame)
+    {
+        if (!placed.count(frame))
+            continue;
+        const WalkedFoot left = placed[frame][leftFoot], right = placed[frame][rightFoot];
+        const double lead = (left.x - right.x) * dx + (left.z - right.z) * dz;
+        leftLeads = std::max(leftLeads, lead);
+        rightLeads = std::max(rightLeads, -lead);
+        const int sign = lead > 0.1 ? 1 : lead < -0.1 ? -1 : 0;
+        if (sign != 0 && sign != lastSign)
+        {
+            changes += lastSign != 0;
+            lastSign = sign;
+        }
+    }
+    EXPECT_GT(leftLeads, 0.15);
+    EXPECT_GT(rightLeads, 0.15);
+    EXPECT_GE(changes, 4);
+    ASSERT_EQ(placed[stoodFrame].count(leftFoot), 1u);
+    EXPECT_NEAR(placed[stoodFrame][leftFoot].x, 14, 1.5);
+    EXPECT_NEAR(placed[stoodFrame][leftFoot].z, 4, 1.5);
+    // The footsteps: while he walks, a sound starts after a quiet block again and again, one for each
+    // change of the leading foot or so.
+    int channels = 0;
+    const std::vector<float> samples = CapturedWavSamples(wav, channels);
+    ASSERT_GT(channels, 0);
+    int onsets = 0;
+    for (int frame = tapFrame + 1; frame < stoodFrame; ++frame)
+        onsets += PeakOfFrames(samples, channels, frame - 1, frame) < 0.001f && PeakOfFrames(samples, channels, frame, frame + 1) > 0.05f;
+    EXPECT_GE(onsets, changes * 2 / 3);
+    EXPECT_GE(onsets, 3);
+}
+
+// A prefab worn by a character the scene already holds: its figure's root hangs under the character's
+// transform, listed among its children; the objects the entry leaves out are neither written nor named
+// by the root, and the copy's references to one name its stand-in where the entry gives one; a parent
+// that is no transform placed before the entry, an asset left out and a malformed list are refused.
+TEST(CharacterPrefabs, AWornPrefabHangsUnderItsParentAndLeavesOutWhatTheEntryNames)
+{
+    const std::string owner = SceneObject(10, "Owner", {});
+    const std::string worn = R"({"prefab": {"file": "GameCharacters/warden.json", "identifiers": 100000, "assets": 50000, "parent": 11, "leave": [922, 925]}})";
+    DataDescription description;
+    std::string error;
+    ASSERT_TRUE(ParseDataDescription(R"({"objects": [)" + owner + "," + worn + "]}", description, error)) << error;
+    auto find = [&](int64_t id) -> const DescribedObject* {
+        for (const DescribedObject& o : description.objects)
+            if (o.localIdentifier == id)
+                return &o;
+        return nullptr;
+    };
+    auto field = [](const DescribedObject& o, const char* name) -> const DescribedField* {
+        for (const DescribedField& f : o.fields)
+            if (f.name == name)
+                return &f;
+        return nullptr;
+    };
+    // The figure's root: its game object at the prefab's 1000, its transform next.
+    const DescribedObject* root = find(101001);
+    ASSERT_NE(root, nullptr);
+    ASSERT_NE(field(*root, "m_Father"), nullptr);
+    EXPECT_EQ(field(*root, "m_Father")->pathID, 11);
+    const DescribedObject* parent = find(11);
+    ASSERT_NE(parent, nullptr);
+    const DescribedField* children = field(*parent, "m_Children");
+    ASSERT_NE(children, nullptr);
+    ASSERT_EQ(children->children.size(), 1u);
+    EXPECT_EQ(children->children[0].pathID, 101001);
+    EXPECT_EQ(find(100922), nullptr);
+    EXPECT_EQ(find(100925), nullptr);
+    EXPECT_NE(find(100923), nullptr);
+    const DescribedObject* rootObject = find(101000);
+    ASSERT_NE(rootObject, nullptr);
+    for (const DescribedField& pair : field(*rootObject, "m_Component")->children)
+        for (const DescribedField& component : pair.children)
+        {
+            EXPECT_NE(component.pathID, 100922);
+            EXPECT_NE(component.pathID, 100925);
+        }
+
+    // Left out for a stand-in: the copy's references to it name the scene's object instead, or none.
+    DataDescription stoodIn;
+    ASSERT_TRUE(ParseDataDescription(R"({"objects": [)" + owner +
+                                         R"(,{"prefab": {"file": "GameCharacters/warden.json", "identifiers": 100000, "parent": 11, "leave": {"922": 10, "924": 0}}}]})",
+                                     stoodIn, error))
+        << error;
+    const DescribedObject* driver = nullptr;
+    bool moverWritten = false, characterWritten = false;
+    for (const DescribedObject& o : stoodIn.objects)
+    {
+        driver = o.localIdentifier == 100925 ? &o : driver;
+        moverWritten = moverWritten || o.localIdentifier == 100923;
+        characterWritten = characterWritten || o.localIdentifier == 100922;
+    }
+    ASSERT_NE(driver, nullptr);
+    EXPECT_EQ(field(*driver, "character")->pathID, 10);
+    EXPECT_EQ(field(*driver, "turner")->pathID, 0);
+    EXPECT_EQ(field(*driver, "weaponRig")->pathID, 100913);
+    EXPECT_TRUE(moverWritten);
+    EXPECT_FALSE(characterWritten);
+
+    const struct
+    {
+        const char* entry;
+        const char* message;
+    } refused[] = {
+        {R"({"prefab": {"file": "GameCharacters/warden.json", "identifiers": 100000, "parent": 12}})", "the parent 12 is no transform placed before it"},
+        {R"({"prefab": {"file": "GameCharacters/warden.json", "identifiers": 100000, "leave": [11]}})", "11 is an asset, which a copy cannot leave out"},
+        {R"({"prefab": {"file": "GameCharacters/warden.json", "identifiers": 100000, "leave": {"x": 1}}})", "must list the prefab's own identifiers"},
+    };
+    for (const auto& c : refused)
+    {
+        SCOPED_TRACE(c.entry);
+        DataDescription other;
+        EXPECT_FALSE(ParseDataDescription(R"({"objects": [)" + owner + "," + c.entry + "]}", other, error));
+        EXPECT_NE(error.find(c.message), std::string::npos) << error;
+    }
+}
+
+// The warden is handed three weapons in turn as the inventory hands them (the player character's equip):
+// each time its hand shows the look the item's model index names, the rig's current look is that one, and
+// the animator's "WeaponType" is the item's animation set.
+TEST(CharacterPrefabs, EquippingAWeaponShowsTheLookOfItsModelIndexInTheWardensHand)
+{
+    const struct
+    {
+        int modelIndex, animationSet;
+        const char* mesh;
+        const char* look;
+    } weapons[] = {{0, 0, "Warden Pistol", "Pistol"},
+                   {3, 1, "Warden Burst Rifle", "Burst Rifle"},
+                   {2, 2, "Warden Shotgun", "Shotgun"},
+                   {1, 1, "Warden Rifle", "Rifle"}};
+    std::string objects = LineupPacer() + "," + CharacterPrefab("warden", 0, 0, 0) + "," +
+                          SceneScript(9080, "CharacterEquipLog", "MarrowtideTests.dll") + "," +
+                          SceneScript(9081, "StrikeWeapon", "Marrowtide.dll");
+    std::string list;
+    for (int i = 0; i < 4; ++i)
+    {
+        const int item = 9090 + 4 * i;
+        objects += "," + SceneObject(item, "Weapon", {item + 2}) + "," +
+                   SceneBehaviour(item + 2, item, 9081,
+                                  R"(,{"name":"animationSet","type":"int","value":)" + std::to_string(weapons[i].animationSet) +
+                                      R"(},{"name":"modelIndex","type":"int","value":)" + std::to_string(weapons[i].modelIndex) + "}");
+        list += std::string(i ? "," : "") + R"({"fileID":0,"pathID":)" + std::to_string(item + 2) + "}";
+    }
+    objects += "," + SceneObject(9082, "Equip Driver", {9084}) + "," +
+               SceneBehaviour(9084, 9082, 9080,
+                              R"(,{"name":"target","type":"string","value":"Warden"},{"name":"weapons","type":"vector","element":{"type":"PPtr<$Weapon>"},"value":[)" +
+                                  list + R"(]},{"name":"equipEvery","type":"int","value":20})");
+    BundleFiles files = SampleFiles();
+    SerializeInto(files, "level0", R"({"externals": [{"path": "sharedassets0.assets"}], "objects": [)" + objects + "]}");
+    files["globalgamemanagers"] = PacedManagersWithTestScripts("0.02");
+    const PlayerRun run = RunPlayer(MakeBundle("EquippedWarden", files, false), "-batchmode -frames 400");
+    ASSERT_EQ(run.status, 0) << run.output;
+    EXPECT_FALSE(MentionsAnyOf(run.output, {"rror", "xception", "no armed"})) << run.output;
+    std::vector<std::string> expected;
+    for (const auto& w : weapons)
+        expected.push_back("equip log: model " + std::to_string(w.modelIndex) + " set " + std::to_string(w.animationSet) +
+                           " shows " + w.mesh + " look " + w.look + " weapon type " + std::to_string(w.animationSet) +
+                           " equipped yes");
+    ExpectInOrder(run.output, expected);
+    EXPECT_EQ(CountOccurrences(run.output, "equip log: model "), 4) << run.output;
+}
+
+// The hound walks 3 units ahead through its own mover, as its behaviours move it: its body gives the
+// mover's speed to its controller, whose walk's "StepCurve" changes sign with the feet; the back feet take
+// turns to lead by a stride, it arrives, and its own step clips are heard in the captured WAV while it
+// walks.
+TEST(CharacterPrefabs, TheHoundWalksThroughItsMoverWithItsOwnControllerAndSteps)
+{
+    const std::string leftFoot = "Hound/Hips/BackLeftUpperLeg/BackLeftLowerLeg/BackLeftFoot";
+    const std::string rightFoot = "Hound/Hips/BackRightUpperLeg/BackRightLowerLeg/BackRightFoot";
+    const std::string logger = R"({"localIdentifier":9060,"classID":115,"className":"MonoScript","version":4,"fields":[{"name":"m_Name","type":"string","align":true,"value":"TransformLogger"},{"name":"m_ExecutionOrder","type":"int","value":0},{"name":"m_ClassName","type":"string","align":true,"value":"TransformLogger"},{"name":"m_Namespace","type":"string","align":true,"value":"PlimoPlayerTests"},{"name":"m_AssemblyName","type":"string","align":true,"value":"PlimoPlayerTests.dll"},{"name":"m_IsEditorScript","type":"bool","value":false}]},)" +
+                               SceneObject(9061, "Feet Logger", {9063}) + "," +
+                               SceneBehaviour(9063, 9061, 9060,
+                                              R"(,{"name":"paths","type":"string","value":")" + leftFoot + "," + rightFoot +
+                                                  R"("},{"name":"quitAtFrame","type":"int","value":100000})");
+    const std::string objects = LineupPacer() + "," + CharacterPrefab("hound", 6, 0, 0) + "," +
+                                SceneScript(9070, "CreatureWalkLog", "MarrowtideTests.dll") + "," +
+                                SceneObject(9071, "Walk Driver", {9073}) + "," +
+                                SceneBehaviour(9073, 9071, 9070,
+                                               R"(,{"name":"target","type":"string","value":"Hound"},{"name":"distance","type":"float","value":3})") +
+                                "," + logger;
+    BundleFiles files = SampleFiles();
+    SerializeInto(files, "level0", R"({"externals": [{"path": "sharedassets0.assets"}], "objects": [)" + objects + "]}");
+    files["globalgamemanagers"] = PacedManagersWithTestScripts("0.02");
+    const fs::path bundle = MakeBundle("WalkingHound", files, false);
+    const fs::path wav = bundle / "out.wav";
+    const PlayerRun run = RunPlayer(bundle, "-batchmode -frames 1000 -audio-capture-file " + wav.string());
+    ASSERT_EQ(run.status, 0) << run.output;
+    EXPECT_FALSE(MentionsAnyOf(run.output, {"rror", "xception", "missing", "not valid", "no moving", "refused"})) << run.output;
+    ASSERT_NE(run.output.find("walk log: walking at frame 10"), std::string::npos) << run.output;
+    const size_t arrived = run.output.find("walk log: arrived at frame ");
+    ASSERT_NE(arrived, std::string::npos) << run.output;
+    int arrivedAt = 0;
+    double arrivedZ = 0;
+    ASSERT_EQ(std::sscanf(run.output.c_str() + arrived, "walk log: arrived at frame %d z %lf", &arrivedAt, &arrivedZ), 2);
+    EXPECT_NEAR(arrivedZ, 3, 0.1);
+    std::map<int, double> curves, speeds;
+    std::map<int, std::map<std::string, WalkedFoot>> feet;
+    std::istringstream lines(run.output);
+    std::string line;
+    while (std::getline(lines, line))
+    {
+        int frame = 0;
+        double speed = 0, curve = 0;
+        char path[256];
+        if (std::sscanf(line.c_str(), "walk log: frame %d speed %lf curve %lf", &frame, &speed, &curve) == 3)
+        {
+            curves[frame] = curve;
+            speeds[frame] = speed;
+        }
+        else if (std::sscanf(line.c_str(), "frame %d %255s p (", &frame, path) == 2 && line.find(" w (") != std::string::npos)
+        {
+            WalkedFoot foot;
+            double y = 0;
+            if (std::sscanf(line.c_str() + line.find(" w ("), " w (%lf, %lf, %lf)", &foot.x, &y, &foot.z) == 3)
+                feet[frame][path] = foot;
+        }
+    }
+    // Moving at its speed, and the curve's sign changing as the feet change.
+    double fastest = 0;
+    for (const auto& [frame, speed] : speeds)
+        fastest = std::max(fastest, speed);
+    EXPECT_GT(fastest, 0.9);
+    int changes = 0;
+    double last = 0;
+    for (const auto& [frame, curve] : curves)
+    {
+        changes += (curve > 0 && last < 0) || (curve < 0 && last > 0);
+        if (curve != 0)
+            last = curve;
+    }
+    EXPECT_GE(changes, 3) << run.output;
+    double leftLeads = 0, rightLeads = 0;
+    for (const auto& [frame, placed] : feet)
+    {
+        if (frame < 10 || frame > arrivedAt || placed.size() != 2)
+            continue;
+        const double lead = placed.at(leftFoot).z - placed.at(rightFoot).z;
+        leftLeads = std::max(leftLeads, lead);
+        rightLeads = std::max(rightLeads, -lead);
+    }
+    EXPECT_GT(leftLeads, 0.08);
+    EXPECT_GT(rightLeads, 0.08);
+    ASSERT_EQ(feet[arrivedAt].size(), 2u);
+    EXPECT_GT(feet[arrivedAt][leftFoot].z, 2.4);
+    // Its step clips: a sound starts after a quiet block again and again while it walks.
+    int channels = 0;
+    const std::vector<float> samples = CapturedWavSamples(wav, channels);
+    ASSERT_GT(channels, 0);
+    int onsets = 0;
+    for (int frame = 12; frame < arrivedAt; ++frame)
+        onsets += PeakOfFrames(samples, channels, frame - 1, frame) < 0.001f && PeakOfFrames(samples, channels, frame, frame + 1) > 0.05f;
+    EXPECT_GE(onsets, changes * 2 / 3);
+    EXPECT_GE(onsets, 2);
+}
+
+// The hound's head and tail pieces stand on the ground under their anchors while it lives and walks; when
+// it dies its body releases them and they slide out to their places beside it in the parts' 0.4 s.
+TEST(CharacterPrefabs, TheHoundsPiecesFollowItsHeadAndTailThenSlideOutWhenItDies)
+{
+    const std::string head = "Hound/Hips/Spine/Chest/Neck/Head/Head Part", tail = "Hound/Hips/Tail/Tail Part";
+    const std::string headPiece = "Hound/Head Part Shadow", tailPiece = "Hound/Tail Part Shadow";
+    const std::string logger = R"({"localIdentifier":9060,"classID":115,"className":"MonoScript","version":4,"fields":[{"name":"m_Name","type":"string","align":true,"value":"TransformLogger"},{"name":"m_ExecutionOrder","type":"int","value":0},{"name":"m_ClassName","type":"string","align":true,"value":"TransformLogger"},{"name":"m_Namespace","type":"string","align":true,"value":"PlimoPlayerTests"},{"name":"m_AssemblyName","type":"string","align":true,"value":"PlimoPlayerTests.dll"},{"name":"m_IsEditorScript","type":"bool","value":false}]},)" +
+                               SceneObject(9061, "Parts Logger", {9063}) + "," +
+                               SceneBehaviour(9063, 9061, 9060,
+                                              R"(,{"name":"paths","type":"string","value":")" + head + "," + tail + "," + headPiece + "," +
+                                                  tailPiece + R"("},{"name":"quitAtFrame","type":"int","value":100000})");
+    const std::string objects = LineupPacer() + "," + CharacterPrefab("hound", 6, 0, 0) + "," +
+                                SceneScript(9070, "CreatureWalkLog", "MarrowtideTests.dll") + "," +
+                                SceneObject(9071, "Walk Driver", {9073}) + "," +
+                                SceneBehaviour(9073, 9071, 9070,
+                                               R"(,{"name":"target","type":"string","value":"Hound"},{"name":"distance","type":"float","value":2},{"name":"dieAfter","type":"int","value":10})") +
+                                "," + logger;
+    BundleFiles files = SampleFiles();
+    SerializeInto(files, "level0", R"({"externals": [{"path": "sharedassets0.assets"}], "objects": [)" + objects + "]}");
+    files["globalgamemanagers"] = PacedManagersWithTestScripts("0.02");
+    const PlayerRun run = RunPlayer(MakeBundle("HoundPieces", files, false), "-batchmode -frames 1000");
+    ASSERT_EQ(run.status, 0) << run.output;
+    EXPECT_FALSE(MentionsAnyOf(run.output, {"rror", "xception", "missing", "no moving"})) << run.output;
+    const size_t dies = run.output.find("walk log: dies at frame ");
+    ASSERT_NE(dies, std::string::npos) << run.output;
+    int diedAt = 0;
+    ASSERT_EQ(std::sscanf(run.output.c_str() + dies, "walk log: dies at frame %d", &diedAt), 1);
+    struct Placed
+    {
+        double local[3], world[3];
+    };
+    std::map<int, std::map<std::string, Placed>> placed;
+    std::istringstream lines(run.output);
+    std::string line;
+    while (std::getline(lines, line))
+    {
+        int frame = 0;
+        Placed p{};
+        const size_t at = line.find(" p (");
+        if (at == std::string::npos || std::sscanf(line.c_str(), "frame %d", &frame) != 1)
+            continue;
+        const std::string name = line.substr(line.find(' ', 6) + 1, at - line.find(' ', 6) - 1);
+        if (std::sscanf(line.c_str() + at, " p (%lf, %lf, %lf)", &p.local[0], &p.local[1], &p.local[2]) == 3 &&
+            std::sscanf(line.c_str() + line.find(" w ("), " w (%lf, %lf, %lf)", &p.world[0], &p.world[1], &p.world[2]) == 3)
+            placed[frame][name] = p;
+    }
+    // Alive, walking or standing: each piece under its anchor, on the ground.
+    int checked = 0;
+    for (const auto& [frame, at] : placed)
+    {
+        if (frame < 5 || frame >= diedAt || at.size() != 4)
+            continue;
+        for (const auto& [anchor, piece] : {std::make_pair(head, headPiece), std::make_pair(tail, tailPiece)})
+        {
+            EXPECT_NEAR(at.at(piece).world[0], at.at(anchor).world[0], 0.03) << frame << " " << piece;
+            EXPECT_NEAR(at.at(piece).world[2], at.at(anchor).world[2], 0.07) << frame << " " << piece;
+            EXPECT_LT(at.at(piece).world[1], 0.1) << frame << " " << piece;
+        }
+        ++checked;
+    }
+    EXPECT_GT(checked, 40);
+    // Released: after the 0.4 s slide, at their places beside the body, and there to the end.
+    const int settled = diedAt + 25;
+    ASSERT_TRUE(placed.count(settled)) << run.output;
+    const double reach = 0.55 * 1.1;
+    EXPECT_NEAR(placed[settled][headPiece].local[0], 0.35, 0.01);
+    EXPECT_NEAR(placed[settled][headPiece].local[2], reach, 0.01);
+    EXPECT_NEAR(placed[settled][tailPiece].local[2], -reach, 0.01);
+    EXPECT_NEAR(placed.rbegin()->second[headPiece].local[2], reach, 0.01);
+    // Sliding between: halfway through it has left its anchor's place but not yet reached its own.
+    const double halfway = placed[diedAt + 11][tailPiece].local[2];
+    EXPECT_GT(halfway, -reach + 0.02);
+}
+
+// The title's preview: a posed warden beside the buttons, holding his rifle, who plays his action (a
+// flinch) after the preview's 0.1 s. Before it he stands; during it the figure is seen moving; the crop
+// of the figure in the flinch matches its golden.
+TEST(CharacterPrefabs, TheTitlesPreviewWardenPlaysHisActionAfterItsDelay)
+{
+    const std::string rig = "[" + LineupPacer() + "]";
+    const fs::path bundle = MakeBundle("TitlePreview", WornRunFiles(rig, "Menu.json"), false);
+    DataHome dataHome(bundle.parent_path() / "TitlePreviewHome");
+    // The first launch goes to the tutorial; the title shows from the next.
+    ASSERT_EQ(0, RunPlayer(bundle, "-batchmode -frames 30").status);
+    const int x0 = 830, y0 = 380, size = 128;
+    auto crop = [&](int at, std::vector<uint8_t>& pixels) {
+        CapturedFrame frame;
+        const std::string options = "-frames " + std::to_string(at + 3) + " -capture-frame " + std::to_string(at);
+        if (!RunAndCaptureFrame(bundle, options, frame) || frame.width != 1136 || frame.height != 640)
+            return false;
+        pixels.resize(size_t(size) * size * 4);
+        for (int y = 0; y < size; ++y)
+            std::memcpy(&pixels[size_t(y) * size * 4], frame.At(x0, y0 + y), size_t(size) * 4);
+        return true;
+    };
+    std::vector<uint8_t> standing, flinching, after;
+    ASSERT_TRUE(crop(3, standing));
+    ASSERT_TRUE(crop(14, flinching));
+    ASSERT_TRUE(crop(60, after));
+    // The figure is in the crop: many pixels off the title's background.
+    const uint8_t background[3] = {standing[0], standing[1], standing[2]};
+    auto unlike = [&](const std::vector<uint8_t>& a, const std::vector<uint8_t>& b) {
+        int count = 0;
+        for (size_t i = 0; i + 3 < a.size(); i += 4)
+            count += std::abs(a[i] - b[i]) + std::abs(a[i + 1] - b[i + 1]) + std::abs(a[i + 2] - b[i + 2]) > 30;
+        return count;
+    };
+    int figure = 0;
+    for (size_t i = 0; i + 3 < standing.size(); i += 4)
+        figure += std::abs(standing[i] - background[0]) + std::abs(standing[i + 1] - background[1]) +
+                      std::abs(standing[i + 2] - background[2]) >
+                  30;
+    EXPECT_GT(figure, 400);
+    // The flinch moves the figure; once it is over he stands again.
+    EXPECT_GT(unlike(standing, flinching), 60);
+    EXPECT_LT(unlike(standing, after), unlike(standing, flinching));
+    EXPECT_TRUE(MatchesGoldenImage("TitlePreviewFlinch", flinching.data(), size, size, 24));
+}

@@ -273,7 +273,7 @@ TEST(GamePlayer, TheRunsHudButtonsOpenTheirScreensAndBackClosesThem)
         EXPECT_EQ(run.output.find(unexpected), std::string::npos) << unexpected << "\n" << run.output;
 }
 
-// The same taps heard: with the mix captured, the run is silent until the first press, which starts within
+// The same taps heard: with the mix captured, the run is silent (after the warden's first footstep) until the first press, which starts within
 // two blocks of the frame it went out in, and every press and click is heard within two blocks of its frame.
 TEST(GamePlayer, TheRunsHudClicksAreInTheCapturedSoundWithinTwoBlocks)
 {
@@ -290,7 +290,10 @@ TEST(GamePlayer, TheRunsHudClicksAreInTheCapturedSoundWithinTwoBlocks)
     int channels = 0;
     const std::vector<float> samples = HudWavSamples(wav, channels);
     ASSERT_GT(channels, 0);
-    size_t first = 0;
+    // The warden's first footstep as he comes into view (his sound set plays one at its first step
+    // phase) is over by frame 30; from then on the run is silent until the press.
+    size_t first = 30;
+    ASSERT_GT(presses[0], first + 2) << run.output;
     while (first * kHudBlockFrames * channels < samples.size() && !HudBlockSounds(samples, channels, first))
         ++first;
     EXPECT_LE(first, presses[0] + 2) << "the first press went out in frame " << presses[0];

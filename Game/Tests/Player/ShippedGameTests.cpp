@@ -186,7 +186,7 @@ TEST(GamePlayer, TheBuiltGameBundleHoldsTheGameAndStartsCleanlyFirstAndAfter)
     std::sort(names.begin(), names.end());
     const std::vector<std::string> expected = {"demo", "globalgamemanagers", "globalgamemanagers.assets", "level0",
                                                "level1", "level2", "menu.resS", "plimo default resources",
-                                               "resources.assets", "run.resS", "sharedassets0.assets"};
+                                               "resources.assets", "run.resS", "sharedassets0.assets", "tutorial.resS"};
     EXPECT_EQ(names, expected);
     EXPECT_LT(size, 40u * 1024 * 1024);
 
@@ -209,9 +209,18 @@ TEST(GamePlayer, TheShippedTitleAndRunLookAsTheirGoldens)
         const char* first;
         const char* golden;
     } cases[] = {{"Menu.json", "GameTitleScreen"}, {"Game.json", "GameRunFirstTile"}};
+    // Paced, so that the figures' idle motion is the same at the captured frame whatever the machine's pace.
+    const std::string pacer =
+        std::string("[") +
+        R"({"localIdentifier":5101,"classID":115,"className":"MonoScript","version":4,"fields":[{"name":"m_Name","type":"string","align":true,"value":"FramePacer"},{"name":"m_ExecutionOrder","type":"int","value":0},{"name":"m_ClassName","type":"string","align":true,"value":"FramePacer"},{"name":"m_Namespace","type":"string","align":true,"value":"PlimoPlayerTests"},{"name":"m_AssemblyName","type":"string","align":true,"value":"PlimoPlayerTests.dll"},{"name":"m_IsEditorScript","type":"bool","value":false}]},)" +
+        SceneObject(5110, "Test rig", {5112}) + "," +
+        SceneBehaviour(5112, 5110, 5101, R"(,{"name":"quitAtFrame","type":"int","value":0})") + "]";
     for (const auto& each : cases)
     {
-        const fs::path bundle = MakeBundle(each.golden, ShippedFiles(each.first), false);
+        BundleFiles files = ShippedFiles(each.first);
+        GameSceneFileInto(files, "level0", each.first, pacer.c_str());
+        files["globalgamemanagers"] = ShippedManagers("0.02");
+        const fs::path bundle = MakeBundle(each.golden, files, false);
         DataHome dataHome(bundle.parent_path() / (std::string(each.golden) + "Home"));
         // The first launch goes to the tutorial; the title shows from the next.
         ASSERT_EQ(0, RunPlayer(bundle, "-batchmode -frames 30").status);

@@ -40,8 +40,18 @@ SampleClip::~SampleClip()
     CleanupSound();
 }
 
+void SampleClip::OnWillDestroy()
+{
+    NamedObject::OnWillDestroy();
+    CleanupSound();
+}
+
 void SampleClip::CleanupSound()
 {
+    // Once: before the object is freed, and then not again from the freeing thread.
+    if (m_SoundCleanedUp)
+        return;
+    m_SoundCleanedUp = true;
     ReleaseSound();
     m_ModifiedNode.RemoveFromList();
     if (m_WeakBlock != nullptr)
@@ -212,6 +222,15 @@ AudioClip::~AudioClip()
         if (SoundManager* manager = GetSoundManager())
             manager->DestroyUnintegrated(m_PendingInstance);
     m_PendingInstance = nullptr;
+}
+
+void AudioClip::OnWillDestroy()
+{
+    if (m_PendingInstance != nullptr)
+        if (SoundManager* manager = GetSoundManager())
+            manager->DestroyUnintegrated(m_PendingInstance);
+    m_PendingInstance = nullptr;
+    SampleClip::OnWillDestroy();
 }
 
 void AudioClip::PostLoadThreaded()

@@ -25,6 +25,9 @@ public:
 
     SampleClip(MemLabelIdentifier label, ObjectCreationMode mode);
     ~SampleClip() override;
+    // The sound goes before the object is freed, on the destroying (main) thread: a batch of unloaded
+    // assets is freed on its own thread, where the sound kit may not be called.
+    void OnWillDestroy() override;
 
     // The kit mode bits and the instance flags the clip's sound is opened with.
     unsigned GetMode() const;
@@ -108,6 +111,7 @@ protected:
 
     SoundHandle m_Sound;
     WeakPtr<SampleClip>::SharedData* m_WeakBlock = nullptr;
+    bool m_SoundCleanedUp = false;
 };
 
 class AudioClip : public SampleClip
@@ -116,6 +120,7 @@ class AudioClip : public SampleClip
 public:
     AudioClip(MemLabelIdentifier label, ObjectCreationMode mode);
     ~AudioClip() override;
+    void OnWillDestroy() override;
 
     PLIMO_DECLARE_OBJECT_SERIALIZE();
     template <class TransferFunction>

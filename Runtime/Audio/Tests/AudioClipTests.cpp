@@ -1,7 +1,9 @@
 #include "Runtime/Audio/Tests/SoundTestFixture.h"
 #include "Runtime/Core/Testing/LogCapture.h"
+#include "Runtime/SceneGraph/Destruction/BatchDelete.h"
 #include "Runtime/Serialization/PersistentManager/PersistentManager.h"
 
+#include <algorithm>
 #include <thread>
 
 // How a clip opens its sound (mode bits and instance flags from its description), when (on the loading
@@ -202,3 +204,27 @@ TEST_F(AudioClipSound, AKitReloadUnlistsModifiedClipsAndTheyOpenAgainOnTheNewKit
     EXPECT_EQ(Sounds().GetLoadedList().Count(), 1);
 }
 } // namespace
+
+// Unloaded assets are freed in batches on their own thread, where the sound kit may not be called: a
+// loaded clip in a batch gives its sound back as the batch is committed on the main thread, and the
+// freeing thread leaves the kit alone.
+TEST_F(AudioClipSound, AClipFreedInABatchReleasesItsSoundOnTheCommittingThread)
+{
+    const bool wasRunning = IsBatchDeleteThreadRunning();
+    if (!wasRunning)
+        StartBatchDeleteThread();
+    AudioClip& clip = NewClip(ToneResource("AudioClipBatch.resS"));
+    std::thread loader([&clip] { clip.PostLoadThreaded(); });
+    loader.join();
+    clip.PostLoad(kPostLoadFromFile);
+    ASSERT_EQ(clip.GetLoadState(), SoundHandle::kLoadStateLoaded);
+    ASSERT_EQ(Sounds().GetLoadedList().Count(), 1);
+    m_Clips.erase(std::find(m_Clips.begin(), m_Clips.end(), &clip));
+    BatchDelete* batch = CreateBatchDelete(1);
+    AddToBatchDelete(batch, &clip);
+    CommitBatchDelete(batch);
+    EXPECT_TRUE(Sounds().GetLoadedList().IsEmpty());
+    WaitForPendingBatchDeletes();
+    if (!wasRunning)
+        StopBatchDeleteThread();
+}

@@ -1,13 +1,13 @@
 # The demonstration scene's art and sound, laid over its play: a lit floor and walls with the sun and its
-# shadows, stand-in bodies for the warden, the people and the chest (the one place to switch them: body()
-# below), the interface drawn with the game's skin (panels behind the screens and buttons, text in the
+# shadows, the warden and the people in the characters' prefabs (people() below) and a stand-in body for the
+# chest, the interface drawn with the game's skin (panels behind the screens and buttons, text in the
 # skin's font), footsteps while the warden walks and a click on every button the demonstration taps.
 # It rewrites the description in place and can be run again: what it adds lives in 5000..5999.
 #   python3 SampleData/Game/Making/make_demo_scene.py SampleData/Game/demo.json
 import json, copy, sys
 path = sys.argv[1]
 d = json.load(open(path))
-objs = [o for o in d['objects'] if 'includeObjects' not in o and not 5000 <= o.get('localIdentifier', 0) < 6000]
+objs = [o for o in d['objects'] if 'includeObjects' not in o and 'prefab' not in o and not 5000 <= o.get('localIdentifier', 0) < 6000]
 d['objects'] = objs
 sample = json.load(open('SampleData/level0.json'))
 S = {o.get('localIdentifier'): o for o in sample['objects']}
@@ -129,16 +129,19 @@ F(rs, 'm_Fog')['value'] = False
 F(rs, 'm_AmbientSkyColor')['value'] = {"r": 0.42, "g": 0.42, "b": 0.46, "a": 1}
 objs.append(rs)
 
-# Stand-in bodies until the characters' own figures come: (owner's transform, mesh, material, height above).
+# A stand-in body for the chest: (owner's transform, mesh, material, height above).
 def body(i, owner_tr, m, mat, y):
     go = owner(ids[owner_tr])
     gameobject(i, "Body", [i + 1, i + 2, i + 3])
     transform(i + 1, i, (0, y, 0), owner_tr)
     renderer(i + 2, i + 3, i, m, mat)
-body(5400, 2131, 5023, 5012, 0.4)   # warden
-body(5410, 2761, 5023, 5013, 0.4)   # elder
-body(5420, 2771, 5023, 5013, 0.4)   # trader
 body(5440, 2751, 5025, 5015, -0.1)  # chest
+# The people wear the characters' prefabs: (prefab, the character's transform, its copy's first number).
+def people():
+    from characters import wear
+    for kind, owner_tr, number in (("warden", 2131, 1000000), ("questgiver", 2761, 1100000), ("trader", 2771, 1200000)):
+        wear(objs, kind, owner_tr, number, "demo.resS")
+people()
 
 # The camera's narrower view frames the yard's middle, so the warden and the people fill the frame.
 F(ids[2025], 'field of view')['value'] = 30

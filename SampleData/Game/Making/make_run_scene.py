@@ -1,7 +1,6 @@
 # The run scene (and the tutorial) from an exploration scene: two lit tiles of 56 units, each its own
 # navigation surface baked by the data writer, a doorway between them crossed by a link, the sun and the
-# ambient light, and stand-in bodies for the people until their own figures come (the one place to
-# switch them: body() below).
+# ambient light; the people wear the characters' prefabs (wear() below), the chest a stand-in body.
 #   python3 SampleData/Game/Making/make_run_scene.py Game/Tests/Scenes/explore.json SampleData/Game/Game.json
 #   python3 SampleData/Game/Making/make_run_scene.py Game/Tests/Scenes/tutorial.json SampleData/Game/Tutorial.json
 import json, copy, sys
@@ -138,10 +137,6 @@ def body(i, owner_tr, m, mat, y):
     transform(i + 1, i, (0, y, 0), owner_tr)
     renderer(i + 2, i + 3, i, m, mat)
     F(owner, 'm_Children')['value'].append(ref(i + 1))
-body(4400, 2131, 4023, 4012, 0.4)   # warden
-body(4410, 2761, 4023, 4013, 0.4)   # elder
-body(4420, 2771, 4023, 4013, 0.4)   # trader
-body(4430, 2781, 4024, 4014, -0.1)  # boar
 body(4440, 2751, 4025, 4015, -0.1)  # chest
 
 # A raider of the second tile, watching the doorway from its middle: the battle scene's raider with a
@@ -194,7 +189,6 @@ if 'explore' in src:
     # watch; he has nothing to say.
     behaviour(4664, 4640, 2263, [{"name": "dialogue", "type": "PPtr<$DialogueAsset>", "value": ref(0)}])
     ids[4641] = ids2[4641]
-    body(4450, 4641, 4023, 4014, 0.4)
 
 # The run's flow: where the warden starts by run state (a new run, a continued run, after a defeat, after
 # completion) and the recovery container that takes what he carried at a defeat. Only the run has them.
@@ -373,6 +367,20 @@ def hud_sounds():
             {"name": "screens", "type": "vector", "element": {"type": "PPtr<$UiScreen>"}}]},
          "value": [{"openClip": clip(2), "closeClip": clip(3), "screens": [ref(1680)]}]}])
 hud_sounds()
+
+# The people wear the characters' prefabs, placed last (their entries stand for objects the writer makes):
+# (prefab, the character's transform, its copy's first number).
+def people():
+    from characters import wear
+    for kind, owner_tr, number in (("warden", 2131, 1000000), ("questgiver", 2761, 1100000),
+                                   ("trader", 2771, 1200000), ("hound", 2781, 1300000), ("raider", 4641, 1400000)):
+        if any(o.get('localIdentifier') == owner_tr for o in objs):
+            wear(objs, kind, owner_tr, number, "run.resS" if out.endswith('Game.json') else "tutorial.resS")
+    # The boar stands side-on to the camera, which sees a beast facing it as a thin stick.
+    boar = next((o for o in objs if o.get('localIdentifier') == 2781), None)
+    if boar:
+        F(boar, 'm_LocalRotation')['value'] = {"x": 0, "y": 0.7071068, "z": 0, "w": 0.7071068}
+people()
 
 with open(out, 'w') as o:
     o.write('{"externals": [{"path": "sharedassets0.assets"}], "objects": [\n')

@@ -1,10 +1,11 @@
 # The game's shared assets from the sample's: the crate texture, the unlit and lit shaders and the crate
 # material, a text shader (the unlit one blended by alpha) and the particle shader the interface skin's
-# fonts, frames and icons are drawn with, without the sample's terrain.
+# fonts, frames and icons are drawn with, and the characters' skin and blob-shadow shaders and materials,
+# without the sample's terrain.
 #   python3 SampleData/Game/Making/make_shared_assets.py   (from the repository root)
 import json, copy
 d = json.load(open('SampleData/sharedassets0.assets.json'))
-objs = [o for o in d['objects'] if o.get('localIdentifier') in {1, 4, 5, 6, 15, 434}]
+objs = [o for o in d['objects'] if o.get('localIdentifier') in {1, 4, 5, 6, 15, 434, 7100, 7101, 7102, 7103}]
 for o in objs:
     if o['className'] == 'Shader' and o['localIdentifier'] == 15:
         o['shader']['parsedForm']['m_Name'] = 'Marrowtide/Lit'

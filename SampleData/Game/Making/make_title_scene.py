@@ -1,7 +1,7 @@
-# The title scene from the menu scene, which wears the interface skin: the caption the skin lacks and the
-# first launch's turn to the tutorial.
+# The title scene from the menu scene, which wears the interface skin: the caption the skin lacks, the
+# first launch's turn to the tutorial and the preview's figure.
 #   python3 SampleData/Game/Making/make_title_scene.py Game/Tests/Scenes/menu.json SampleData/Game/Menu.json
-import json, copy, sys
+import json, copy, os, sys
 src, out = sys.argv[1], sys.argv[2]
 d = json.load(open(src))
 objs = d['objects']
@@ -57,6 +57,23 @@ behaviour(3402, 3231, 3400, [
     {"name": "sceneName", "type": "string", "align": True, "value": "Tutorial"},
     {"name": "firstLaunchValue", "type": "int", "value": 1}])
 behaviour(3403, 3231, 3401, [{"name": "launcher", "type": "PPtr<$SceneLauncher>", "value": ref(3402)}])
+
+# The preview is a posed warden in his prefab, to the right of the buttons, facing the camera, with his
+# rifle; it plays its action after its delay, silently (the title has its music).
+def preview():
+    sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+    from characters import wear
+    stand = ids[3285]
+    F(stand, 'm_LocalPosition')['value'] = {"x": 8.5, "y": -4.6, "z": 5}
+    F(stand, 'm_LocalRotation')['value'] = {"x": 0, "y": 1, "z": 0, "w": 0}
+    # The stand-in shadow gives way to the figure's own.
+    kids = F(stand, 'm_Children')['value']
+    for old in [k['pathID'] for k in kids]:
+        go = F(ids[old], 'm_GameObject')['value']['pathID']
+        objs[:] = [o for o in objs if o.get('localIdentifier') not in (old, go)]
+    F(stand, 'm_Children')['value'] = []
+    wear(objs, "warden", 3285, 1000000, "menu.resS", silent=True)
+preview()
 
 with open(out, 'w') as o:
     o.write('{"externals": %s, "objects": [\n' % json.dumps(d['externals']))

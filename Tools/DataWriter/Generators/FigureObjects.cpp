@@ -123,7 +123,7 @@ bool ExpandFigureObjects(const rapidjson::Value& description, rapidjson::Value& 
     Figure figure;
     if (!GenerateFigure(*figureDescription, reader.Path("figure"), figure, error))
         return false;
-    int64_t first = 0;
+    int64_t first = 0, parent = 0;
     std::string mesh, materials, avatar, controller, handMesh, handMaterials, hand;
     const double zero[3] = {0, 0, 0};
     double position[3];
@@ -133,7 +133,8 @@ bool ExpandFigureObjects(const rapidjson::Value& description, rapidjson::Value& 
         !ReadReferences(reader, "materials", materials) || !ReadReference(reader, "avatar", avatar, false) ||
         !ReadReference(reader, "controller", controller, false) || !reader.Numbers("position", 3, zero, -1e6, 1e6, position) ||
         !reader.String("hand", figure.humanoid ? "RightHand" : "", hand) ||
-        !ReadReference(reader, "handMesh", handMesh, false) || !ReadReferences(reader, "handMaterials", handMaterials))
+        !ReadReference(reader, "handMesh", handMesh, false) || !ReadReferences(reader, "handMaterials", handMaterials) ||
+        !reader.Integer("parent", 0, 0, int64_t(1) << 60, parent))
         return false;
     if (!hand.empty() && figure.Find(hand) < 0)
         return reader.Fail("hand", "names no bone of the figure (\"" + hand + "\")");
@@ -258,7 +259,7 @@ bool ExpandFigureObjects(const rapidjson::Value& description, rapidjson::Value& 
             if (attachments[a].bone == int(b))
                 children.push_back(attachmentIds[a] + 1);
         texts.push_back(TransformRecord(transformOf(b), gameObjectOf(b), b == 0 ? position : figure.bones[b].local, children,
-                                  b == 0 ? 0 : transformOf(size_t(figure.bones[b].parent))));
+                                  b == 0 ? parent : transformOf(size_t(figure.bones[b].parent))));
     }
     texts.push_back(GameObjectRecord(bodyObject, "Body", {bodyTransform, renderer}));
     texts.push_back(TransformRecord(bodyTransform, bodyObject, zero, {}, transformOf(0)));

@@ -10,6 +10,7 @@
 //  "mesh": {"fileID": 0, "pathID": 2}, "materials": [{"fileID": 0, "pathID": 5}],       the body
 //  "avatar": {"fileID": 0, "pathID": 1}, "controller": {"fileID": 0, "pathID": 9},       optional Animator
 //  "position": [x, y, z], "components": [7290, 7291],      further components of the root, described apart
+//  "parent": 2131,                                         the transform the root hangs under (none: a scene root)
 //  "hand": "RightHand", "handMesh": {...}, "handMaterials": [...],                        the weapon's holder
 //  "handComponents": [7295],                               further components of the hand object
 //  "anchors": {"Hat": "Head", "Pack": "UpperChest"},                                     detachable parts

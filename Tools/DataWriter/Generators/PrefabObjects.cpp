@@ -1,12 +1,15 @@
 #include "Tools/DataWriter/Generators/PrefabObjects.h"
 
+#include "Tools/DataWriter/FontBuilder.h"
 #include "Tools/DataWriter/Generators/FigureGenerator.h"
 #include "Tools/DataWriter/Generators/GeneratorReader.h"
 
 #include <rapidjson/error/en.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <map>
 #include <sstream>
 #include <vector>
 
@@ -26,7 +29,17 @@ struct PrefabNumbering
 {
     std::set<int64_t> assets;
     int64_t identifiers = 0, assetOffset = 0;
-    int64_t Renumbered(int64_t id) const { return id == 0 ? 0 : id + (assets.count(id) ? assetOffset : identifiers); }
+    std::set<int64_t> left;
+    std::map<int64_t, int64_t> standIns;
+    int64_t Renumbered(int64_t id) const
+    {
+        if (left.count(id))
+        {
+            const auto standIn = standIns.find(id);
+            return standIn == standIns.end() ? 0 : standIn->second;
+        }
+        return id == 0 ? 0 : id + (assets.count(id) ? assetOffset : identifiers);
+    }
 };
 
 // Renumbers the references inside a value and the plain identifier lists a figure entry keeps.
@@ -64,6 +77,34 @@ void Renumber(rapidjson::Value& value, const PrefabNumbering& numbering)
         else
             Renumber(member.value, numbering);
     }
+}
+
+// The children list of the transform with the identifier among the objects placed so far.
+rapidjson::Value* ChildrenOf(rapidjson::Value& objects, int64_t transform)
+{
+    for (rapidjson::Value& placed : objects.GetArray())
+    {
+        if (!placed.IsObject() || !placed.HasMember("localIdentifier") || !placed["localIdentifier"].IsInt64() ||
+            placed["localIdentifier"].GetInt64() != transform || !placed.HasMember("classID") || !placed["classID"].IsInt() ||
+            placed["classID"].GetInt() != 4 || !placed.HasMember("fields") || !placed["fields"].IsArray())
+            continue;
+        for (rapidjson::Value& field : placed["fields"].GetArray())
+            if (field.IsObject() && field.HasMember("name") && field["name"] == "m_Children" && field.HasMember("value") &&
+                field["value"].IsArray())
+                return &field["value"];
+    }
+    return nullptr;
+}
+
+// Drops the identifiers a copy leaves out from a figure entry's list of further components.
+void LeaveOut(rapidjson::Value& owner, const char* key, const std::set<int64_t>& left)
+{
+    if (left.empty() || !owner.HasMember(key) || !owner[key].IsArray())
+        return;
+    rapidjson::Value& list = owner[key];
+    for (rapidjson::SizeType i = list.Size(); i-- > 0;)
+        if (list[i].IsInt64() && left.count(list[i].GetInt64()))
+            list.Erase(list.Begin() + i);
 }
 
 // The rig of the prefab's first figure entry holds every bone its avatars and its weapon's holder name.
@@ -111,18 +152,57 @@ bool ExpandPrefabObjects(const rapidjson::Value& description, const std::string&
                          rapidjson::Value& objects, rapidjson::Document::AllocatorType& allocator, std::string& error)
 {
     GeneratorReader reader(description, "prefab", error);
-    std::string file;
-    int64_t identifiers = 0, assets = 0;
+    std::string file, resource;
+    int64_t identifiers = 0, assets = 0, parent = 0;
     const double zero[3] = {0, 0, 0};
     double position[3];
     if (!reader.Valid() || !reader.String("file", "", file) ||
         !reader.Integer("identifiers", 0, 0, int64_t(1) << 60, identifiers) ||
         !reader.Integer("assets", 0, 0, int64_t(1) << 60, assets) || !reader.Numbers("position", 3, zero, -1e6, 1e6, position) ||
-        !reader.Finish())
+        !reader.Integer("parent", 0, 0, int64_t(1) << 60, parent) || !reader.String("resource", "", resource))
+        return false;
+    // What the copy leaves out: a list of the prefab's own identifiers, or a map from each to the scene's
+    // object that stands in for it (0: none), which the copy's references to it then name.
+    std::set<int64_t> left;
+    std::map<int64_t, int64_t> standIns;
+    if (const rapidjson::Value* leave = reader.Member("leave"))
+    {
+        const char* wrong = "must list the prefab's own identifiers of the objects to leave out, or map each (\"922\") to "
+                            "the identifier of the scene's object that stands in for it";
+        if (leave->IsArray())
+        {
+            for (const rapidjson::Value& id : leave->GetArray())
+            {
+                if (!id.IsInt64())
+                    return reader.Fail("leave", wrong);
+                left.insert(id.GetInt64());
+            }
+        }
+        else if (leave->IsObject())
+        {
+            for (const auto& member : leave->GetObject())
+            {
+                char* end = nullptr;
+                const long long id = std::strtoll(member.name.GetString(), &end, 10);
+                if (end == member.name.GetString() || *end != 0 || !member.value.IsInt64() || member.value.GetInt64() < 0)
+                    return reader.Fail("leave", wrong);
+                left.insert(id);
+                standIns[id] = member.value.GetInt64();
+            }
+        }
+        else
+            return reader.Fail("leave", wrong);
+    }
+    if (!reader.Finish())
         return false;
     if (file.empty())
         return reader.Fail("file", "is required: the prefab's description file");
-    const std::string path = file[0] == '/' || folder.empty() ? file : folder + "/" + file;
+    std::string path = file[0] == '/' || folder.empty() ? file : folder + "/" + file;
+    // A folder the build names as an input ("GameCharacters/warden.json"), found wherever the description is read.
+    const size_t slash = file.find('/');
+    std::string inputFolder;
+    if (file[0] != '/' && slash != std::string::npos && FindDataWriterInputFile(file.substr(0, slash), inputFolder))
+        path = inputFolder + file.substr(slash);
     std::ifstream input(path, std::ios::binary);
     if (!input)
     {
@@ -148,15 +228,29 @@ bool ExpandPrefabObjects(const rapidjson::Value& description, const std::string&
     if (!CheckRigBones(list, file, error))
         return false;
     PrefabNumbering numbering;
+    numbering.left = left;
+    numbering.standIns = standIns;
     numbering.identifiers = identifiers;
     numbering.assetOffset = assets;
     for (const rapidjson::Value& entry : list.GetArray())
         if (entry.IsObject() && entry.HasMember("localIdentifier") && entry["localIdentifier"].IsInt64() &&
             entry.HasMember("classID") && entry["classID"].IsInt() && IsAssetClass(entry["classID"].GetInt()))
             numbering.assets.insert(entry["localIdentifier"].GetInt64());
+    for (int64_t id : left)
+        if (numbering.assets.count(id) != 0)
+        {
+            error = "prefab " + file + ": " + std::to_string(id) + " is an asset, which a copy cannot leave out";
+            return false;
+        }
+    if (parent != 0 && ChildrenOf(objects, parent) == nullptr)
+    {
+        error = "prefab " + file + ": the parent " + std::to_string(parent) + " is no transform placed before it";
+        return false;
+    }
     // The assets once per file: a second copy at the same numbering shares the first one's.
     const bool assetsPlaced = !placedAssets.insert(path + "@" + std::to_string(assets)).second;
     bool rootPlaced = false;
+    int64_t rootTransform = 0;
     for (rapidjson::Value& entry : list.GetArray())
     {
         if (!entry.IsObject())
@@ -168,12 +262,25 @@ bool ExpandPrefabObjects(const rapidjson::Value& description, const std::string&
                            numbering.assets.count(entry["localIdentifier"].GetInt64()) != 0;
         if (asset && assetsPlaced)
             continue;
+        if (entry.HasMember("localIdentifier") && entry["localIdentifier"].IsInt64() && left.count(entry["localIdentifier"].GetInt64()))
+            continue;
         if (entry.HasMember("prefab"))
         {
             error = "prefab " + file + ": a prefab inside a prefab is not taken";
             return false;
         }
+        if (entry.HasMember("figureObjects") && entry["figureObjects"].IsObject())
+            for (const char* key : {"components", "handComponents"})
+                LeaveOut(entry["figureObjects"], key, left);
+        if (entry.HasMember("figureObjects") && entry["figureObjects"].IsObject() &&
+            entry["figureObjects"].HasMember("attachments") && entry["figureObjects"]["attachments"].IsArray())
+            for (rapidjson::Value& attachment : entry["figureObjects"]["attachments"].GetArray())
+                LeaveOut(attachment, "components", left);
         Renumber(entry, numbering);
+        // Sounds go into the scene's own resource file: two scenes writing one of the prefab's name into
+        // the same folder would overwrite each other's.
+        if (!resource.empty() && entry.HasMember("sound") && entry["sound"].IsObject() && entry["sound"].HasMember("resource"))
+            entry["sound"]["resource"].SetString(resource.c_str(), rapidjson::SizeType(resource.size()), allocator);
         if (!rootPlaced && entry.HasMember("figureObjects") && entry["figureObjects"].IsObject())
         {
             rapidjson::Value place(rapidjson::kArrayType);
@@ -184,9 +291,30 @@ bool ExpandPrefabObjects(const rapidjson::Value& description, const std::string&
                 figure["position"] = place;
             else
                 figure.AddMember("position", place, allocator);
+            if (parent != 0)
+            {
+                if (!figure.HasMember("firstIdentifier") || !figure["firstIdentifier"].IsInt64())
+                {
+                    error = "prefab " + file + ": a prefab placed under a parent needs its figure's \"firstIdentifier\"";
+                    return false;
+                }
+                // The figure's root bone: its game object first, its transform next.
+                rootTransform = figure["firstIdentifier"].GetInt64() + 1;
+                if (figure.HasMember("parent"))
+                    figure["parent"].SetInt64(parent);
+                else
+                    figure.AddMember("parent", parent, allocator);
+            }
             rootPlaced = true;
         }
         objects.PushBack(rapidjson::Value(entry, allocator), allocator);
+    }
+    if (rootTransform != 0)
+    {
+        rapidjson::Value child(rapidjson::kObjectType);
+        child.AddMember("fileID", 0, allocator);
+        child.AddMember("pathID", rootTransform, allocator);
+        ChildrenOf(objects, parent)->PushBack(child, allocator);
     }
     return true;
 }
