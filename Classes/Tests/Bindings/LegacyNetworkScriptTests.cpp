@@ -32,6 +32,9 @@
 #include <gtest/gtest.h>
 
 #include <arpa/inet.h>
+#include <chrono>
+#include <functional>
+#include <thread>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -393,6 +396,110 @@ TEST_F(NetworkViewCase, ScopeGrowsInScopeAndLoadingGivesSceneIDsTheLevelPrefix)
     view.m_ViewID = NetworkViewID{0, 9, 0};
     view.PostLoad(kPostLoadFromFile);
     EXPECT_EQ(view.GetViewID().levelPrefix, 0u);
+}
+
+namespace
+{
+double s_StateClock = 0.0;
+double StateClock()
+{
+    return s_StateClock;
+}
+
+size_t CountStarting(const LogCapture& log, const std::string& start)
+{
+    size_t count = 0;
+    for (const LogCapture::Entry& entry : log.Entries())
+        count += entry.message.rfind(start, 0) == 0 ? 1 : 0;
+    return count;
+}
+} // namespace
+
+// The loaded manager serves; a second manager of the case's own connects and owns the receiving view.
+TEST_F(NetworkViewCase, StateGoesOutEachIntervalToPlayersOnlyAndUpdatesApplyAfterTheFullState)
+{
+    manager->m_DebugLevel = 2;
+    manager->SetClockForTests(&StateClock);
+    s_StateClock = 0.0;
+    NetworkManager* client = static_cast<NetworkManager*>(
+        Object::CreateObjectOfType(NetworkManager::GetClassTypeRecord(), 0, kMemBaseObject));
+    client->m_DebugLevel = 1;
+    ASSERT_EQ(manager->InitializeServer(2, 0, "127.0.0.1"), 0);
+
+    NetworkView& reliable = ViewOn("Reliable");
+    reliable.ResetFromContext();
+    reliable.SetViewID(NetworkViewID{0, 1, 1});
+    NetworkView& unreliable = ViewOn("Unreliable");
+    unreliable.ResetFromContext();
+    unreliable.m_StateSynchronization = NetworkView::kUnreliable;
+    unreliable.SetViewID(NetworkViewID{0, 2, 1});
+    NetworkView& mirror = ViewOn("Mirror");
+    mirror.ResetFromContext();
+    mirror.m_ViewID = NetworkViewID{0, 1, 1};
+    manager->RemoveNetworkView(mirror);
+    client->AddNetworkView(mirror, true);
+    TransformOf(reliable.GetGameObject()).SetLocalPosition(Vector3f(4, 5, 6));
+
+    LogCapture log;
+    // No players: nothing goes however long the interval.
+    s_StateClock = 100.0;
+    manager->SendStates();
+    EXPECT_EQ(CountStarting(log, "Sending generic"), 0u);
+
+    // Group 0 is off while the client joins, so the pumping sends nothing yet.
+    manager->SetSendingEnabled(-1, 0, false);
+    ASSERT_EQ(client->Connect("127.0.0.1", manager->GetLocalPort(), "", "127.0.0.1"), 0);
+    auto pump = [&](const std::function<bool()>& done) {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        while (std::chrono::steady_clock::now() < end && !done())
+        {
+            manager->NetworkUpdate();
+            client->NetworkUpdate();
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+        return done();
+    };
+    ASSERT_TRUE(pump([&] { return client->IsClient() && manager->GetPlayerCount() == 1; }));
+    manager->SetSendingEnabled(-1, 0, true);
+
+    // An update for a reliable view before its full state is ignored.
+    RakNet::BitStream early;
+    WriteStateMessageHeader(early, false, 0, false, NetworkViewID{0, 1, 1});
+    early.Write(true);
+    RakNet::Packet packet;
+    packet.systemAddress = client->GetServerAddress();
+    packet.data = const_cast<uint8_t*>(early.GetData());
+    packet.length = early.GetNumberOfBytesUsed();
+    client->DispatchPacket(packet);
+    EXPECT_TRUE(log.Contains("Received state update for view ID SceneID: 1 Level Prefix: 0 but no initial state has "
+                             "ever been sent. Ignoring message.\n"));
+
+    log.Clear();
+    s_StateClock += 1.0;
+    manager->SendStates();
+    EXPECT_EQ(CountStarting(log, "Sending generic initial state update, broadcast on"), 2u);
+    const Transform& mirrored = TransformOf(mirror.GetGameObject());
+    ASSERT_TRUE(pump([&] { return mirrored.GetLocalPosition() == Vector3f(4, 5, 6); }));
+
+    // Within the interval nothing goes; after it, the unchanged unreliable view sends and the reliable one
+    // does not, until its transform moves.
+    log.Clear();
+    s_StateClock += 0.01;
+    manager->SendStates();
+    EXPECT_EQ(CountStarting(log, "Sending generic"), 0u);
+    s_StateClock += 1.0;
+    manager->SendStates();
+    EXPECT_TRUE(log.Contains("Sending generic state update, broadcast on, view ID 'SceneID: 2 Level Prefix: 0'\n"));
+    EXPECT_EQ(CountStarting(log, "Sending generic"), 1u);
+    TransformOf(reliable.GetGameObject()).SetLocalPosition(Vector3f(7, 5, 6));
+    s_StateClock += 1.0;
+    manager->SendStates();
+    EXPECT_TRUE(log.Contains("Sending generic state update, broadcast on, view ID 'SceneID: 1 Level Prefix: 0'\n"));
+    ASSERT_TRUE(pump([&] { return mirrored.GetLocalPosition() == Vector3f(7, 5, 6); }));
+
+    client->RemoveNetworkView(mirror);
+    client->Disconnect(0);
+    Object::DestroyAndFree(client);
 }
 } // namespace LegacyNetworkScriptTests
 
