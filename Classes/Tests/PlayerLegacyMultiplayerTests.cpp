@@ -149,7 +149,7 @@ std::string MultiplayerManagers()
 
 // The test script's object (20, transform 21) with a network view (24) observing the transform under
 // scene view ID 1, reliable delta-compressed.
-fs::path MultiplayerBundle(const std::string& name, const std::string& role, unsigned port)
+fs::path MultiplayerBundle(const std::string& name, const std::string& role, unsigned port, float quitAt = -1.0f)
 {
     const std::string fields = R"(,
     {"name": "role", "type": "string", "value": ")" + role + R"("},
@@ -157,7 +157,8 @@ fs::path MultiplayerBundle(const std::string& name, const std::string& role, uns
     {"name": "port", "type": "int", "value": )" + std::to_string(port) + R"(},
     {"name": "password", "type": "string", "value": ""},
     {"name": "timeoutMs", "type": "int", "value": 2000},
-    {"name": "moves", "type": "int", "value": 20})";
+    {"name": "moves", "type": "int", "value": 20},
+    {"name": "quitAt", "type": "float", "value": )" + std::to_string(quitAt) + "}";
     std::string level = WithComponentOn(SampleLevelWithTestScript("NetworkTestScript", fields), 20, 24);
     level.insert(level.rfind(']'), R"(,
   {"localIdentifier": 24, "classID": 148, "className": "NetworkView", "version": 1, "fields": [
@@ -219,4 +220,30 @@ TEST(PlayerLegacyMultiplayer, TwoPlayersConnectCallAndSynchroniseThenTheClientSe
     EXPECT_EQ(received.back(), 5.0) << clientOutput;
     for (const std::string* output : {&serverOutput, &clientOutput})
         EXPECT_FALSE(MentionsAnyOf(*output, {"rror", "xception", "UNREGISTERED"})) << *output;
+}
+
+// A client that quits while connected says goodbye on its way out: its scripts hear the disconnect (19)
+// after "OnApplicationQuit", and the server sees the player leave at once rather than after the time-out.
+TEST(PlayerLegacyMultiplayer, AClientThatQuitsDisconnectsOnItsWayOut)
+{
+    const unsigned port = FreeLoopbackUDPPort();
+    ASSERT_NE(port, 0u);
+    const fs::path serverBundle = MultiplayerBundle("MultiplayerQuitServer", "server", port);
+    const fs::path clientBundle = MultiplayerBundle("MultiplayerQuitClient", "client", port, 1.0f);
+    const MultiplayerClock::time_point deadline = MultiplayerClock::now() + kMultiplayerDeadline;
+    MultiplayerPlayer server(serverBundle, serverBundle.parent_path() / "MultiplayerQuitServer.log");
+    ASSERT_TRUE(server.WaitFor("NetworkTestScript: InitializeServer 0", deadline)) << server.Output();
+    MultiplayerPlayer client(clientBundle, clientBundle.parent_path() / "MultiplayerQuitClient.log");
+    ASSERT_TRUE(client.WaitForExit(deadline)) << client.Output();
+    const auto quit = MultiplayerClock::now();
+    EXPECT_EQ(client.Status(), 0);
+    const std::string clientOutput = client.Output();
+    EXPECT_NE(clientOutput.find("NetworkTestScript: received 1.00"), std::string::npos) << clientOutput;
+    EXPECT_NE(clientOutput.find("NetworkTestScript: OnDisconnectedFromServer 19"), std::string::npos) << clientOutput;
+    EXPECT_TRUE(server.WaitFor("NetworkTestScript: OnPlayerDisconnected 1", deadline)) << server.Output();
+    EXPECT_LT(MultiplayerClock::now() - quit, std::chrono::milliseconds(1500));
+    EXPECT_NE(server.Output().find("A client has disconnected from this server. Player ID 1, IP 127.0.0.1|"),
+              std::string::npos)
+        << server.Output();
+    EXPECT_FALSE(server.Exited());
 }

@@ -33,6 +33,7 @@ public:
         port = 0;
         timeoutMs = 2000;
         moves = 20;
+        quitAt = -1.0f;
         frames = 0;
         lastX = -1.0f;
     }
@@ -43,12 +44,15 @@ public:
     int32_t timeoutMs;
     // How many frames the server moves its object once a client is there.
     int32_t moves;
+    // The client quits once it has received this position (never when negative).
+    float quitAt;
     void Greet(int32_t value, brenic::Ref<System::String> text, PlimoEngine::NetworkMessageInfo info);
 
 private:
     void Start();
     void Update();
     void OnPlayerConnected(int32_t player);
+    void OnPlayerDisconnected(int32_t player);
     void OnConnectedToServer();
     void OnDisconnectedFromServer(int32_t reason);
     void OnFailedToConnect(int32_t error);
@@ -147,6 +151,8 @@ void NetworkTestScript::Update()
         lastX = x;
         std::snprintf(line, sizeof line, "received %.2f", double(x));
         Say(line);
+        if (quitAt >= 0.0f && x >= quitAt)
+            PlimoEngine::Application::Quit();
     }
 }
 
@@ -162,6 +168,13 @@ void NetworkTestScript::OnPlayerConnected(int32_t player)
 {
     char line[64];
     std::snprintf(line, sizeof line, "OnPlayerConnected %d", int(player));
+    Say(line);
+}
+
+void NetworkTestScript::OnPlayerDisconnected(int32_t player)
+{
+    char line[64];
+    std::snprintf(line, sizeof line, "OnPlayerDisconnected %d", int(player));
     Say(line);
 }
 
@@ -195,6 +208,7 @@ PLIMO_DESCRIBE(PlimoPlayerTests::NetworkTestScript, kPlimoPlayerTestsImage, "Pli
     d.Field("password", &Script::password, brenic::kFieldPublic);
     d.Field("timeoutMs", &Script::timeoutMs, brenic::kFieldPublic);
     d.Field("moves", &Script::moves, brenic::kFieldPublic);
+    d.Field("quitAt", &Script::quitAt, brenic::kFieldPublic);
     d.Field("frames", &Script::frames);
     d.Field("lastX", &Script::lastX);
     d.Method("Greet", &Script::Greet, brenic::kMethodPublic).Attr<PlimoEngine::RPC>();

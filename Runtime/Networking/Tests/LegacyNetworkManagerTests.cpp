@@ -437,3 +437,30 @@ TEST(LegacyNetworkManager, AClientsRemoveRequestCountsOnlyForItsOwnCalls)
     ASSERT_TRUE(net.PumpUntil([&] { return net[0].GetBufferedRPCs().size() == 1; }));
     EXPECT_EQ(net[0].GetBufferedRPCs()[0]->sender, 0);
 }
+
+TEST(LegacyNetworkManager, TheQuitHookDisconnectsAndPutsTheConnectionSettingsBack)
+{
+    LegacyManagers net(2);
+    ASSERT_TRUE(net.Join(1));
+    NetworkManager& client = net[1];
+    client.SetMaxConnections(7);
+    client.m_FacilitatorPort = 1;
+    client.m_ConnTesterPort = 2;
+    client.m_ConnTesterStatus = 3;
+    client.m_ProxyPort = 4;
+    client.m_UseProxy = true;
+    client.m_ProxyPassword = "secret";
+    client.NetworkOnApplicationQuit();
+    EXPECT_EQ(client.GetPeerType(), NetworkManager::kDisconnected);
+    EXPECT_EQ(client.GetLocalPort(), 0);
+    EXPECT_EQ(client.GetMinimumAllocatableViewIDs(), 100u);
+    EXPECT_EQ(client.GetMaxConnections(), 0);
+    EXPECT_EQ(client.m_FacilitatorPort, 50005);
+    EXPECT_EQ(client.m_ConnTesterPort, 10737);
+    EXPECT_EQ(client.m_ConnTesterStatus, -1);
+    EXPECT_EQ(client.m_ProxyPort, 10746);
+    EXPECT_FALSE(client.m_UseProxy);
+    EXPECT_TRUE(client.m_ProxyPassword.empty());
+    // The server hears the goodbye, not a time-out.
+    ASSERT_TRUE(net.PumpUntil([&] { return net[0].GetPlayers().empty(); }));
+}
