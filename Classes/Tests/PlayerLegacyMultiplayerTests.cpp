@@ -228,7 +228,7 @@ TEST(PlayerLegacyMultiplayer, AClientThatQuitsDisconnectsOnItsWayOut)
 {
     const unsigned port = FreeLoopbackUDPPort();
     ASSERT_NE(port, 0u);
-    const fs::path serverBundle = MultiplayerBundle("MultiplayerQuitServer", "server", port);
+    const fs::path serverBundle = MultiplayerBundle("MultiplayerQuitServer", "server", port, 0.0f);
     const fs::path clientBundle = MultiplayerBundle("MultiplayerQuitClient", "client", port, 1.0f);
     const MultiplayerClock::time_point deadline = MultiplayerClock::now() + kMultiplayerDeadline;
     MultiplayerPlayer server(serverBundle, serverBundle.parent_path() / "MultiplayerQuitServer.log");
@@ -245,5 +245,7 @@ TEST(PlayerLegacyMultiplayer, AClientThatQuitsDisconnectsOnItsWayOut)
     EXPECT_NE(server.Output().find("A client has disconnected from this server. Player ID 1, IP 127.0.0.1|"),
               std::string::npos)
         << server.Output();
-    EXPECT_FALSE(server.Exited());
+    // The server quits when its player left.
+    EXPECT_TRUE(server.WaitForExit(deadline));
+    EXPECT_EQ(server.Status(), 0);
 }

@@ -44,7 +44,8 @@ public:
     int32_t timeoutMs;
     // How many frames the server moves its object once a client is there.
     int32_t moves;
-    // The client quits once it has received this position (never when negative).
+    // The client quits once it has received this position, the server once its player left (never when
+    // negative).
     float quitAt;
     void Greet(int32_t value, brenic::Ref<System::String> text, PlimoEngine::NetworkMessageInfo info);
 
@@ -176,6 +177,8 @@ void NetworkTestScript::OnPlayerDisconnected(int32_t player)
     char line[64];
     std::snprintf(line, sizeof line, "OnPlayerDisconnected %d", int(player));
     Say(line);
+    if (quitAt >= 0.0f)
+        PlimoEngine::Application::Quit();
 }
 
 void NetworkTestScript::OnConnectedToServer()

@@ -219,6 +219,15 @@ public:
     // The state sending of the frame step, alone.
     void SendStates();
 
+    // Where state messages go: the peer, unless replaced (the benchmark measures a send without transport).
+    typedef bool (*StateSend)(void* user, const RakNet::BitStream& message, RakNet::PacketReliability reliability,
+                              const RakNet::SystemAddress& target);
+    void SetStateSendForBenchmarks(StateSend send, void* user)
+    {
+        m_StateSend = send;
+        m_StateSendUser = user;
+    }
+
     // Seconds since start-up by default; tests drive their own clock.
     typedef double (*Clock)();
     void SetClockForTests(Clock clock) { m_Clock = clock; }
@@ -242,6 +251,8 @@ private:
     };
 
     void NetLog(int mode, const char* format, va_list arguments) const;
+    bool SendState(const RakNet::BitStream& message, RakNet::PacketReliability reliability,
+                   const RakNet::SystemAddress& target);
     void Broadcast(const MessageDef& message, int value, bool withValue);
     bool StartPeer(int connections, uint16_t port, const char* bindAddress);
     void ConnectionAccepted(const RakNet::Packet& packet);
@@ -271,6 +282,8 @@ private:
 
     RakNet::RakPeer* m_Peer;
     Clock m_Clock;
+    StateSend m_StateSend = nullptr;
+    void* m_StateSendUser = nullptr;
     PeerType m_PeerType = kDisconnected;
     bool m_MessageQueueRunning = true;
     int32_t m_PlayerIndex = -1;

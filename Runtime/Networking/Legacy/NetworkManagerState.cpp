@@ -94,6 +94,14 @@ NetworkViewID NetworkManager::ValidateSceneViewID(const NetworkView& view, const
     return GetNextSceneViewID();
 }
 
+bool NetworkManager::SendState(const RakNet::BitStream& message, RakNet::PacketReliability reliability,
+                               const RakNet::SystemAddress& target)
+{
+    if (m_StateSend != nullptr)
+        return m_StateSend(m_StateSendUser, message, reliability, target);
+    return m_Peer->Send(message, RakNet::HIGH_PRIORITY, reliability, 0, target, false);
+}
+
 void NetworkManager::SendStates()
 {
     const double now = Now();
@@ -154,9 +162,8 @@ void NetworkManager::SendViewState(NetworkView& view, const RakNet::SystemAddres
         if (changed)
         {
             for (const ConnectedPlayer* player : updates)
-                if (!m_Peer->Send(stream, RakNet::HIGH_PRIORITY,
-                                  reliable ? RakNet::RELIABLE_ORDERED : RakNet::UNRELIABLE_SEQUENCED, 0,
-                                  player->address, false))
+                if (!SendState(stream, reliable ? RakNet::RELIABLE_ORDERED : RakNet::UNRELIABLE_SEQUENCED,
+                               player->address))
                     NetError("Failed to send state update");
             NetFull("Sending generic state update, broadcast %s, view ID '%s'\n", broadcastText,
                     NetworkViewIDToString(view.GetViewID()).c_str());
@@ -171,7 +178,7 @@ void NetworkManager::SendViewState(NetworkView& view, const RakNet::SystemAddres
         if (view.PackState(stream, nullptr, reliable ? &next : nullptr, kIDViewStateFull))
         {
             for (const ConnectedPlayer* player : fulls)
-                if (!m_Peer->Send(stream, RakNet::HIGH_PRIORITY, RakNet::RELIABLE_ORDERED, 0, player->address, false))
+                if (!SendState(stream, RakNet::RELIABLE_ORDERED, player->address))
                     NetError("Failed to send initial update");
             NetFull("Sending generic initial state update, broadcast %s, view ID '%s'\n", broadcastText,
                     NetworkViewIDToString(view.GetViewID()).c_str());
