@@ -303,6 +303,12 @@ private:
     int m_MaxConnections = 0;
     uint32_t m_TimeoutMilliseconds = 10000;
     RakNet::BitStream m_Scratch;
+    // Reused by every state send: the message, the next state, the recipients and the views walked.
+    RakNet::BitStream m_StateStream;
+    dynamic_array<uint8_t> m_NextState;
+    dynamic_array<const ConnectedPlayer*> m_UpdateRecipients;
+    dynamic_array<const ConnectedPlayer*> m_FullRecipients;
+    dynamic_array<NetworkView*> m_SendingViews;
     dynamic_array<ViewEntry> m_SynchronisedViews;
     dynamic_array<ViewEntry> m_UnsynchronisedViews;
     dynamic_array<NetworkView*> m_AllViews;

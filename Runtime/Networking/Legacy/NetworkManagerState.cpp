@@ -109,29 +109,32 @@ void NetworkManager::SendStates()
         return;
     const RakNet::SystemAddress own = GetOwnAddress();
     // Sending may change the list (a view's script can destroy it): walk a copy.
-    dynamic_array<NetworkView*> views(kMemTempAlloc);
+    m_SendingViews.clear();
     for (const ViewEntry& entry : m_SynchronisedViews)
         if (entry.networkView != nullptr)
-            views.push_back(entry.networkView);
-    for (NetworkView* view : views)
+            m_SendingViews.push_back(entry.networkView);
+    for (size_t i = 0; i < m_SendingViews.size(); ++i)
     {
-        if (((m_SendGroupMask >> (view->GetGroup() & 31u)) & 1u) == 0)
+        NetworkView& view = *m_SendingViews[i];
+        if (((m_SendGroupMask >> (view.GetGroup() & 31u)) & 1u) == 0)
             continue;
         if (IsClient())
         {
-            if (view->GetOwnerAddress() == own)
-                SendViewState(*view, m_ServerAddress, false);
+            if (view.GetOwnerAddress() == own)
+                SendViewState(view, m_ServerAddress, false);
         }
         else if (IsServer())
-            SendViewState(*view, view->GetOwnerAddress(), true);
+            SendViewState(view, view.GetOwnerAddress(), true);
     }
     m_LastSendTime = now;
 }
 
 void NetworkManager::SendViewState(NetworkView& view, const RakNet::SystemAddress& target, bool broadcast)
 {
-    dynamic_array<const ConnectedPlayer*> updates(kMemTempAlloc);
-    dynamic_array<const ConnectedPlayer*> fulls(kMemTempAlloc);
+    dynamic_array<const ConnectedPlayer*>& updates = m_UpdateRecipients;
+    dynamic_array<const ConnectedPlayer*>& fulls = m_FullRecipients;
+    updates.clear();
+    fulls.clear();
     for (const ConnectedPlayer& player : m_Players)
     {
         if ((player.address == target) == broadcast)
@@ -152,10 +155,11 @@ void NetworkManager::SendViewState(NetworkView& view, const RakNet::SystemAddres
     }
     const bool reliable = view.m_StateSynchronization == NetworkView::kReliableDeltaCompressed;
     const char* broadcastText = broadcast ? "on" : "off";
+    RakNet::BitStream& stream = m_StateStream;
+    dynamic_array<uint8_t>& next = m_NextState;
     if (!updates.empty())
     {
-        RakNet::BitStream stream;
-        dynamic_array<uint8_t> next(kMemNetwork);
+        next.clear();
         const bool changed =
             view.PackState(stream, reliable ? &view.GetLastSentState() : nullptr, reliable ? &next : nullptr,
                            kIDViewStateUpdate);
@@ -165,23 +169,24 @@ void NetworkManager::SendViewState(NetworkView& view, const RakNet::SystemAddres
                 if (!SendState(stream, reliable ? RakNet::RELIABLE_ORDERED : RakNet::UNRELIABLE_SEQUENCED,
                                player->address))
                     NetError("Failed to send state update");
-            NetFull("Sending generic state update, broadcast %s, view ID '%s'\n", broadcastText,
-                    NetworkViewIDToString(view.GetViewID()).c_str());
+            if (m_DebugLevel >= 2)
+                NetFull("Sending generic state update, broadcast %s, view ID '%s'\n", broadcastText,
+                        NetworkViewIDToString(view.GetViewID()).c_str());
             if (reliable)
                 view.GetLastSentState().swap(next);
         }
     }
     if (!fulls.empty())
     {
-        RakNet::BitStream stream;
-        dynamic_array<uint8_t> next(kMemNetwork);
+        next.clear();
         if (view.PackState(stream, nullptr, reliable ? &next : nullptr, kIDViewStateFull))
         {
             for (const ConnectedPlayer* player : fulls)
                 if (!SendState(stream, RakNet::RELIABLE_ORDERED, player->address))
                     NetError("Failed to send initial update");
-            NetFull("Sending generic initial state update, broadcast %s, view ID '%s'\n", broadcastText,
-                    NetworkViewIDToString(view.GetViewID()).c_str());
+            if (m_DebugLevel >= 2)
+                NetFull("Sending generic initial state update, broadcast %s, view ID '%s'\n", broadcastText,
+                        NetworkViewIDToString(view.GetViewID()).c_str());
             if (reliable)
                 view.GetLastSentState().swap(next);
         }
@@ -252,7 +257,8 @@ void NetworkManager::ReceiveViewState(const RakNet::SystemAddress& sender)
     if (!view->UnpackState(stream, delta ? &view->GetLastReceivedState() : nullptr, reliable ? &next : nullptr,
                            timestamp, GetIndexFromSystemAddress(sender)))
         return;
-    NetFull("Received state update for view ID %s\n", NetworkViewIDToString(viewID).c_str());
+    if (m_DebugLevel >= 2)
+        NetFull("Received state update for view ID %s\n", NetworkViewIDToString(viewID).c_str());
     if (reliable)
         view->GetLastReceivedState().swap(next);
 }

@@ -279,7 +279,6 @@ bool NetworkView::UnpackState(RakNet::BitStream& stream, const dynamic_array<uin
 bool NetworkView::SerializeState(DeltaStatePacker& packer, double timestamp, int32_t sender)
 {
     Object* observed = GetObserved();
-    const NetworkManager* manager = GetNetworkManager();
     switch (ClassifyObserved(observed))
     {
     case kObservedNone:
@@ -354,7 +353,6 @@ bool NetworkView::SerializeState(DeltaStatePacker& packer, double timestamp, int
         return scripting->SerializeScript(*observed, packer, timestamp, sender, m_ViewID);
     }
     case kObservedOther:
-        (void)manager;
         LogReport(kLogModeError, GetInstanceID(),
                   "Network View synchronization of  %s is not supported. Pack the state manually from a script.",
                   observed->GetTypeRecord()->className);
