@@ -7,7 +7,10 @@
 #include "Runtime/Networking/Legacy/NetworkView.h"
 #include "Runtime/Networking/Legacy/NetworkViewIDPacking.h"
 #include "Runtime/Networking/Legacy/ViewIDBatchPool.h"
+#include "Runtime/SceneGraph/GameObjects/DestroyObjects.h"
+#include "Runtime/SceneGraph/GameObjects/GameObject.h"
 #include "Runtime/SceneGraph/Managers/GameManager.h"
+#include "Runtime/SceneGraph/Transform/Transform.h"
 
 #include <gtest/gtest.h>
 
@@ -463,4 +466,135 @@ TEST(LegacyNetworkManager, TheQuitHookDisconnectsAndPutsTheConnectionSettingsBac
     EXPECT_TRUE(client.m_ProxyPassword.empty());
     // The server hears the goodbye, not a time-out.
     ASSERT_TRUE(net.PumpUntil([&] { return net[0].GetPlayers().empty(); }));
+}
+
+TEST(LegacyNetworkManager, ASceneViewIDAlreadyTakenBecomesTheNextFreeOne)
+{
+    LegacyManagers net(1);
+    LooseView first(net[0], NetworkViewID{0, 4, 1});
+    LooseView other(net[0], NetworkViewID{0, 9, 1});
+    LooseView copy(net[0], NetworkViewID{0, 4, 1});
+    LooseView allocated(net[0], NetworkViewID{0, 4, 0});
+    struct Case
+    {
+        const NetworkView* view;
+        NetworkViewID asked;
+        NetworkViewID given;
+    };
+    const Case cases[] = {
+        // The second of a pair gets one more than the largest scene ID.
+        {copy.view, {0, 4, 1}, {0, 10, 1}},
+        {other.view, {0, 9, 1}, {0, 9, 1}},
+        // Another prefix is another ID; id 0 and allocated IDs are no scene IDs.
+        {copy.view, {2, 4, 1}, {2, 4, 1}},
+        {allocated.view, {0, 0, 1}, {0, 10, 1}},
+        {allocated.view, {0, 4, 0}, {0, 10, 1}},
+    };
+    for (const Case& c : cases)
+    {
+        LogCapture log;
+        EXPECT_EQ(net[0].ValidateSceneViewID(*c.view, c.asked), c.given) << c.asked.id << " " << c.asked.levelPrefix;
+        EXPECT_EQ(log.Contains("Fixing invalid scene view ID " + std::string(NetworkViewIDToString(c.asked).c_str())),
+                  c.asked != c.given);
+    }
+}
+
+TEST(LegacyNetworkManager, AGroupSwitchedOffForReceivingDropsItsCallsAndStates)
+{
+    LegacyManagers net(2, 1);
+    ASSERT_TRUE(net.Join(1));
+    NetworkManager& server = net[0];
+    NetworkManager& client = net[1];
+    const NetworkViewID scene{0, 1, 1};
+    LooseView onServer(server, scene), onClient(client, scene);
+    onServer.view->SetGroup(3);
+    onClient.view->SetGroup(3);
+    server.RegisterRPCName("Ping");
+    server.SetReceivingEnabled(1, 3, false);
+    ASSERT_TRUE(client.SendRPC(*onClient.view, "Ping", kRPCOthers | kRPCBuffered, -1, nullptr));
+    // A call on another group's view still arrives, so the first one had its chance to.
+    LooseView open(server, NetworkViewID{0, 2, 1}), openClient(client, NetworkViewID{0, 2, 1});
+    ASSERT_TRUE(client.SendRPC(*openClient.view, "Ping", kRPCOthers | kRPCBuffered, -1, nullptr));
+    ASSERT_TRUE(net.PumpUntil([&] { return !server.GetBufferedRPCs().empty(); }));
+    ASSERT_EQ(server.GetBufferedRPCs().size(), 1u);
+    EXPECT_EQ(server.GetBufferedRPCs()[0]->viewID, (NetworkViewID{0, 2, 1}));
+
+    // A state message for the group from that player is dropped before it is read.
+    client.SetReceivingEnabled(0, 3, false);
+    LogCapture log;
+    RakNet::BitStream state;
+    WriteStateMessageHeader(state, false, 0, true, scene);
+    std::vector<uint8_t> bytes = BytesOf(state);
+    client.DispatchPacket(PacketOf(bytes, client.GetServerAddress()));
+    EXPECT_TRUE(log.Contains("Received state update for view 'SceneID: 1 Level Prefix: 0' and ignored it because the "
+                             "channel 3 is disabled.\n"));
+    EXPECT_FALSE(onClient.view->HasReceivedInitialState());
+    // A scope the server takes a player out of gets no state, and a send switch does the same.
+    EXPECT_TRUE(server.IsPlayerInGroupScope(client.GetOwnAddress(), 3));
+    server.SetSendingEnabled(1, 3, false);
+    EXPECT_FALSE(server.IsPlayerInGroupScope(client.GetOwnAddress(), 3));
+    EXPECT_TRUE(server.IsPlayerInGroupScope(client.GetOwnAddress(), 2));
+}
+
+// A client instantiates a mapped prefab with a network view: the server makes it with the client's view
+// ID, buffers the call for later players, and removing the client's buffered calls removes it too.
+TEST(LegacyNetworkManager, AnInstantiationIsMadeOnTheServerBufferedAndRemovedWithItsPlayersCalls)
+{
+    LegacyManagers net(2, 2);
+    ASSERT_TRUE(net.Join(1));
+    NetworkManager& server = net[0];
+    NetworkManager& client = net[1];
+    GameObject* prefab = static_cast<GameObject*>(
+        Object::CreateObjectOfType(GameObject::GetClassTypeRecord(), 0, kMemBaseObject));
+    prefab->SetName("Crate");
+    Transform* transform = static_cast<Transform*>(
+        Object::CreateObjectOfType(Transform::GetClassTypeRecord(), 0, kMemBaseObject));
+    transform->ResetDefaults();
+    prefab->AddComponentInternal(transform);
+    prefab->AddComponentInternal(static_cast<Component*>(
+        Object::CreateObjectOfType(NetworkView::GetClassTypeRecord(), 0, kMemBaseObject)));
+    const GUID asset = {{0x11, 0x22, 0x33, 0x44}};
+    server.AddAssetPrefab(asset, prefab->GetInstanceID());
+    client.AddAssetPrefab(asset, prefab->GetInstanceID());
+    // Active, as a loaded prefab is stored, so that its copies are.
+    prefab->Activate();
+    // The server's views find their manager as the loaded one.
+    Object* const previous = GetGameManager(kNetworkManager);
+    SetGameManager(kNetworkManager, &server);
+
+    LogCapture log;
+    Object* mine = client.Instantiate(asset, Vector3f(1, 2, 3), Quaternionf(0, 0, 0, 1), 0);
+    ASSERT_NE(mine, nullptr);
+    ASSERT_TRUE(net.PumpUntil([&] { return server.GetBufferedRPCs().size() == 1; }));
+    const BufferedRPC& buffered = *server.GetBufferedRPCs()[0];
+    EXPECT_STREQ(buffered.name.c_str(), "__RPCNetworkInstantiate");
+    EXPECT_EQ(buffered.sender, 1);
+    EXPECT_EQ(buffered.viewID, NetworkViewID());
+    // The server's copy has the client's first free ID, from its first batch. (In this one process the
+    // client's own copy finds the loaded manager too: look past it.)
+    GameObject* made = nullptr;
+    for (int32_t id : [] {
+             dynamic_array<int32_t> ids(kMemTempAlloc);
+             Object::FindInstanceIDsOfType(NetworkView::GetClassTypeRecord(), ids);
+             return std::vector<int32_t>(ids.begin(), ids.end());
+         }())
+    {
+        NetworkView* view = static_cast<NetworkView*>(Object::IDToPointer(id));
+        if (view->GetViewID() == NetworkViewID{0, 100, 0} && view->GetGameObjectPtr() != mine)
+            made = view->GetGameObjectPtr();
+    }
+    ASSERT_NE(made, nullptr);
+    EXPECT_EQ(made->QueryComponent<Transform>()->GetLocalPosition(), Vector3f(1, 2, 3));
+    for (const LogCapture::Entry& entry : log.Entries())
+        EXPECT_EQ(entry.mode & kLogModeError, 0) << entry.message;
+
+    server.RemoveBufferedRPCs(1, NetworkViewID(), ~0u);
+    EXPECT_TRUE(server.GetBufferedRPCs().empty());
+    EXPECT_TRUE(log.Contains("1 RPC function were removed with RemoveRPC"));
+
+    // The copies leave the loaded manager's lists as they go.
+    DestroyGameObjectHierarchy(*made);
+    DestroyGameObjectHierarchy(*static_cast<GameObject*>(mine));
+    DestroyGameObjectHierarchy(*prefab);
+    SetGameManager(kNetworkManager, previous);
 }
