@@ -12,6 +12,7 @@
 #include "Runtime/Core/Math/Quaternion.h"
 #include "Runtime/Core/Math/Vector3.h"
 #include "Runtime/Core/Modules/IAnimationStateNetworkProvider.h"
+#include "Runtime/Core/Modules/IPhysics.h"
 #include "Runtime/Core/Modules/ModuleInterfaces.h"
 #include "Runtime/Core/Testing/LogCapture.h"
 #include "Runtime/Mono/Networking/NetworkScripting.h"
@@ -396,6 +397,51 @@ TEST_F(NetworkViewCase, ScopeGrowsInScopeAndLoadingGivesSceneIDsTheLevelPrefix)
     view.m_ViewID = NetworkViewID{0, 9, 0};
     view.PostLoad(kPostLoadFromFile);
     EXPECT_EQ(view.GetViewID().levelPrefix, 0u);
+}
+
+namespace
+{
+// A body state handed out and recorded as it is set back; the rest of the interface keeps its defaults
+// for the short while it is installed.
+struct RecordingBodies : IPhysics
+{
+    void GetRigidBodyState(Object*, Vector3f& position, Quaternionf& rotation, Vector3f& velocity,
+                           Vector3f& angularVelocity) override
+    {
+        position = Vector3f(1, 2, 3);
+        rotation = Quaternionf(0, 0, 0.6f, 0.8f);
+        velocity = Vector3f(0, -9, 0);
+        angularVelocity = Vector3f(0.5f, 0, 0);
+    }
+    void SetRigidBodyState(Object* body, const Vector3f& position, const Quaternionf& rotation,
+                           const Vector3f& velocity, const Vector3f& angularVelocity) override
+    {
+        setOn = body;
+        set = {position.x, position.y, position.z, rotation.z, rotation.w, velocity.y, angularVelocity.x};
+    }
+    Object* setOn = nullptr;
+    std::vector<float> set;
+};
+} // namespace
+
+TEST_F(NetworkViewCase, ARigidbodysStateGoesThroughThePhysicsInterface)
+{
+    NetworkView& sender = ViewOn("Sender");
+    NetworkView& receiver = ViewOn("Receiver");
+    Component* body = AddComponentByClassName(sender.GetGameObject(), "Rigidbody");
+    Component* other = AddComponentByClassName(receiver.GetGameObject(), "Rigidbody");
+    ASSERT_NE(body, nullptr);
+    ASSERT_NE(other, nullptr);
+    sender.m_Observed = PPtr<Component>(body->GetInstanceID());
+    receiver.m_Observed = PPtr<Component>(other->GetInstanceID());
+    IPhysics* installed = GetIPhysics();
+    RecordingBodies bodies;
+    SetIPhysics(&bodies);
+    const bool carried = RoundTrip(sender, receiver);
+    SetIPhysics(installed);
+    ASSERT_TRUE(carried);
+    EXPECT_EQ(bodies.setOn, other);
+    EXPECT_EQ(bodies.set, (std::vector<float>{1, 2, 3, 0.6f, 0.8f, -9, 0.5f}));
 }
 
 namespace
