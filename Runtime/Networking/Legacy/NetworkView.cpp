@@ -199,16 +199,13 @@ void NetworkView::SetViewID(const NetworkViewID& viewID)
         manager->AddNetworkView(*this, m_StateSynchronization != kSynchronizationOff);
 }
 
-bool NetworkView::IsInScope(int32_t initIndex)
+// An index past the set's end is put in scope, growing the set.
+bool NetworkView::IsInScopeGrowing(int32_t initIndex)
 {
     if (initIndex < 0)
         return false;
-    if (size_t(initIndex) >= m_Scope.size())
-    {
-        SetScope(initIndex, true);
-        return true;
-    }
-    return m_Scope.test(size_t(initIndex));
+    SetScope(initIndex, true);
+    return true;
 }
 
 void NetworkView::SetScope(int32_t initIndex, bool inScope)
@@ -229,11 +226,6 @@ void NetworkView::SetScope(int32_t initIndex, bool inScope)
     if (manager != nullptr)
         manager->NetInfo("%s %d is now %s scope for %s", grows ? "New scope index" : "Scope index", initIndex,
                          inScope ? "in" : "out of", NetworkViewIDToString(m_ViewID).c_str());
-}
-
-bool NetworkView::IsInitialStateSent(int32_t initIndex) const
-{
-    return initIndex >= 0 && size_t(initIndex) < m_InitialStateSent.size() && m_InitialStateSent.test(size_t(initIndex));
 }
 
 void NetworkView::SetInitialStateSent(int32_t initIndex, bool sent)

@@ -57,9 +57,18 @@ public:
     Object* GetObserved() const;
 
     // Per player (by init index): in scope unless set out; a bit past the end grows the set.
-    bool IsInScope(int32_t initIndex);
+    bool IsInScope(int32_t initIndex)
+    {
+        if (initIndex >= 0 && size_t(initIndex) < m_Scope.size()) [[likely]]
+            return m_Scope.test(size_t(initIndex));
+        return IsInScopeGrowing(initIndex);
+    }
     void SetScope(int32_t initIndex, bool inScope);
-    bool IsInitialStateSent(int32_t initIndex) const;
+    bool IsInitialStateSent(int32_t initIndex) const
+    {
+        return initIndex >= 0 && size_t(initIndex) < m_InitialStateSent.size() &&
+               m_InitialStateSent.test(size_t(initIndex));
+    }
     void SetInitialStateSent(int32_t initIndex, bool sent);
     void ClearInitialStateSent() { m_InitialStateSent.free(); }
     size_t GetScopeSize() const { return m_Scope.size(); }
@@ -82,6 +91,7 @@ public:
     NetworkViewID m_ViewID;
 
 private:
+    bool IsInScopeGrowing(int32_t initIndex);
     bool SerializeState(class DeltaStatePacker& packer, double timestamp, int32_t sender);
 
     RakNet::SystemAddress m_OwnerAddress{0, 0};
