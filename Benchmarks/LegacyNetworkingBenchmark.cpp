@@ -248,6 +248,9 @@ void ServerStateSendToPlayers(benchmark::State& state)
         manager->AddToAllViews(*view);
         manager->AddNetworkView(*view, true);
     }
+    // The transport's own thread would share this pinned processor: with the send replaced it has
+    // nothing to do, so it goes.
+    manager->GetPeer().Shutdown();
     PlayerQueues queues;
     manager->SetStateSendForBenchmarks(&QueueState, &queues);
     manager->SetClockForTests(&StateBenchmarkClock);
