@@ -1,9 +1,18 @@
+#include "Benchmarks/BenchmarkEngineStart.h"
 #include "Benchmarks/BenchmarkRatios.h"
 #include "Platform/RakNet/BitStream.h"
+#include "Platform/RakNet/RakPeer.h"
 #include "Runtime/Core/Math/Quaternion.h"
 #include "Runtime/Core/Math/Vector3.h"
 #include "Runtime/Core/Memory/MemoryManager.h"
 #include "Runtime/Networking/Legacy/DeltaStatePacker.h"
+#include "Runtime/Networking/Legacy/NetworkManager.h"
+#include "Runtime/Networking/Legacy/NetworkMessages.h"
+#include "Runtime/Networking/Legacy/NetworkView.h"
+#include "Runtime/SceneGraph/GameObjects/GameObject.h"
+#include "Runtime/SceneGraph/Transform/Transform.h"
+
+#include <arpa/inet.h>
 
 #include <benchmark/benchmark.h>
 
@@ -136,19 +145,179 @@ void PlainDeltaLoopTransforms(benchmark::State& state)
     }
     state.counters["bits"] = double(buffer.bits);
 }
+
+// The server's state send: 200 unreliable transform views to 4 players. The manager checks each view's
+// group and each player's scope and initial state, packs the view once and hands its bytes to each
+// player; the transport is replaced by one byte queue per player. The plain loop packs each view once
+// with the packer and appends its bytes to the 4 queues.
+const int kStateViews = 200;
+const int kStatePlayers = 4;
+
+struct PlayerQueues
+{
+    std::vector<uint8_t> bytes[kStatePlayers];
+    void Clear()
+    {
+        for (std::vector<uint8_t>& queue : bytes)
+            queue.clear();
+    }
+    void Append(int player, const RakNet::BitStream& message)
+    {
+        bytes[player].insert(bytes[player].end(), message.GetData(), message.GetData() + message.GetNumberOfBytesUsed());
+    }
+};
+
+uint16_t StatePlayerPort(int player)
+{
+    return uint16_t(41000 + player);
+}
+
+bool QueueState(void* user, const RakNet::BitStream& message, RakNet::PacketReliability,
+                const RakNet::SystemAddress& target)
+{
+    static_cast<PlayerQueues*>(user)->Append(int(target.port - StatePlayerPort(0)), message);
+    return true;
+}
+
+double s_StateBenchmarkClock = 0.0;
+double StateBenchmarkClock()
+{
+    return s_StateBenchmarkClock;
+}
+
+struct StateScene
+{
+    std::vector<GameObject*> objects;
+    std::vector<NetworkView*> views;
+    std::vector<Transform*> transforms;
+
+    StateScene()
+    {
+        for (int i = 0; i < kStateViews; ++i)
+        {
+            GameObject* go = static_cast<GameObject*>(
+                Object::CreateObjectOfType(GameObject::GetClassTypeRecord(), 0, kMemBaseObject));
+            Transform* transform = static_cast<Transform*>(
+                Object::CreateObjectOfType(Transform::GetClassTypeRecord(), 0, kMemBaseObject));
+            transform->ResetDefaults();
+            go->AddComponentInternal(transform);
+            NetworkView* view = static_cast<NetworkView*>(
+                Object::CreateObjectOfType(NetworkView::GetClassTypeRecord(), 0, kMemBaseObject));
+            go->AddComponentInternal(view);
+            view->m_Observed = PPtr<Component>(transform->GetInstanceID());
+            view->m_StateSynchronization = NetworkView::kUnreliable;
+            view->m_ViewID = NetworkViewID{0, uint32_t(i + 1), NetworkViewID::kSceneObject};
+            transform->SetLocalPosition(Vector3f(float(i), 1.0f, -float(i)));
+            objects.push_back(go);
+            views.push_back(view);
+            transforms.push_back(transform);
+        }
+    }
+};
+
+StateScene& TheStateScene()
+{
+    static StateScene scene;
+    return scene;
+}
+
+void ServerStateSendToPlayers(benchmark::State& state)
+{
+    StateScene& scene = TheStateScene();
+    NetworkManager* manager = static_cast<NetworkManager*>(
+        Object::CreateObjectOfType(NetworkManager::GetClassTypeRecord(), 0, kMemBaseObject));
+    manager->m_DebugLevel = -1;
+    if (manager->InitializeServer(kStatePlayers, 0, "127.0.0.1") != 0)
+    {
+        state.SkipWithError("no server");
+        Object::DestroyAndFree(manager);
+        return;
+    }
+    for (int player = 0; player < kStatePlayers; ++player)
+    {
+        RakNet::BitStream request;
+        WritePlayerSetupRequest(request);
+        RakNet::Packet packet;
+        packet.systemAddress = RakNet::SystemAddress{htonl(INADDR_LOOPBACK), StatePlayerPort(player)};
+        packet.data = const_cast<uint8_t*>(request.GetData());
+        packet.length = request.GetNumberOfBytesUsed();
+        manager->DispatchPacket(packet);
+    }
+    for (NetworkView* view : scene.views)
+    {
+        manager->AddToAllViews(*view);
+        manager->AddNetworkView(*view, true);
+    }
+    // The transport's own thread would share this pinned processor: with the send replaced it has
+    // nothing to do, so it goes.
+    manager->GetPeer().Shutdown();
+    PlayerQueues queues;
+    manager->SetStateSendForBenchmarks(&QueueState, &queues);
+    manager->SetClockForTests(&StateBenchmarkClock);
+    // The full states go first, once.
+    s_StateBenchmarkClock += 1.0;
+    manager->SendStates();
+    for (auto _ : state)
+    {
+        queues.Clear();
+        s_StateBenchmarkClock += 1.0;
+        manager->SendStates();
+        benchmark::DoNotOptimize(queues.bytes[kStatePlayers - 1].data());
+    }
+    state.counters["bytes"] = double(queues.bytes[0].size());
+    state.counters["players"] = double(manager->GetPlayerCount());
+    for (NetworkView* view : scene.views)
+    {
+        manager->RemoveNetworkView(*view);
+        manager->RemoveFromAllViews(*view);
+    }
+    manager->Disconnect(0);
+    Object::DestroyAndFree(manager);
+}
+
+void PlainStatePackToPlayers(benchmark::State& state)
+{
+    StateScene& scene = TheStateScene();
+    PlayerQueues queues;
+    RakNet::BitStream stream;
+    for (auto _ : state)
+    {
+        queues.Clear();
+        for (size_t i = 0; i < scene.views.size(); ++i)
+        {
+            stream.Reset();
+            WriteStateMessageHeader(stream, false, 0, false, scene.views[i]->m_ViewID);
+            DeltaStatePacker packer(stream, false);
+            Transform& transform = *scene.transforms[i];
+            Vector3f position = transform.GetLocalPosition();
+            Quaternionf rotation = transform.GetLocalRotation();
+            Vector3f scale = transform.GetLocalScale();
+            packer.Serialize(position, 1e-5f);
+            packer.Serialize(rotation, 1e-4f);
+            packer.Serialize(scale, 1e-5f);
+            for (int player = 0; player < kStatePlayers; ++player)
+                queues.Append(player, stream);
+        }
+        benchmark::DoNotOptimize(queues.bytes[kStatePlayers - 1].data());
+    }
+    state.counters["bytes"] = double(queues.bytes[0].size());
+}
 } // namespace
 
 BENCHMARK(DeltaStatePackerTransforms);
 BENCHMARK(PlainDeltaLoopTransforms);
+BENCHMARK(ServerStateSendToPlayers);
+BENCHMARK(PlainStatePackToPlayers);
 
 int main(int argc, char** argv)
 {
-    InitializeMemoryManager();
+    StartBenchmarkRuntime(argc, argv, BenchmarkClasses::kStatic);
     KeepOnCurrentProcessor();
     benchmark::Initialize(&argc, argv);
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    reporter.PrintRatios({{"DeltaStatePackerTransforms", "PlainDeltaLoopTransforms"}});
+    reporter.PrintRatios({{"DeltaStatePackerTransforms", "PlainDeltaLoopTransforms"},
+                          {"ServerStateSendToPlayers", "PlainStatePackToPlayers"}});
     benchmark::Shutdown();
     return 0;
 }

@@ -45,6 +45,7 @@
 #include "Runtime/Mono/Bindings/RenderPipelineCall.h"
 #include "Runtime/Mono/Bindings/GameCenterBindings.h"
 #include "Runtime/Mono/Bindings/InternalCallRegistration.h"
+#include "Runtime/Mono/Networking/NetworkScripting.h"
 #include "Runtime/Mono/Scripting/ScriptingRuntimeServices.h"
 #include "Runtime/Mono/ScriptingManager/ManagedAttributeManager.h"
 #include "Runtime/Mono/ScriptingManager/MonoManager.h"
@@ -57,12 +58,14 @@
 #include "Runtime/Navigation/Manager/NavMeshManager.h"
 #include "Runtime/Networking/Connect/ConnectClient.h"
 #include "Runtime/Networking/Connect/PlimoConnectService.h"
+#include "Runtime/Networking/Legacy/NetworkManager.h"
 #include "Runtime/Networking/VR/VRDeviceRegistry.h"
 #include "Runtime/Physics/Manager/PhysicsTimeSource.h"
 #include "Runtime/Physics/Module/PhysicsModule.h"
 #include "Runtime/Physics/Module/ScriptCollision.h"
 #include "Runtime/PlayerLoop/IMGUI/IMGUIModule.h"
 #include "Runtime/PlayerLoop/PlayerLoop/PlayerLoop.h"
+#include "Runtime/PlayerLoop/Startup/PlatformEntryPoints.h"
 #include "Runtime/PlayerLoop/Screen/ScreenManager.h"
 #include "Runtime/PlayerLoop/Startup/ArchiveFileReading.h"
 #include "Runtime/PlayerLoop/Startup/GlobalManagerLoading.h"
@@ -524,6 +527,16 @@ void InstallPlayerServices(const char* bundlePath)
     InstallLegacyNetworkingStages();
     // Web requests step in the loop and reach managed code, both above networking.
     InstallWebRequestModule();
+    // The legacy network manager steps at its stage and reaches scripts through the bridge, above it.
+    InstallNetworkScripting();
+    SetNetworkManagerUpdate([] {
+        if (NetworkManager* manager = GetNetworkManager())
+            manager->NetworkUpdate();
+    });
+    SetNetworkQuitHook([] {
+        if (NetworkManager* manager = GetNetworkManager())
+            manager->NetworkOnApplicationQuit();
+    });
     // Mouse messages to scripts come from the managed side of the bridge, above the player loop.
     SetMouseEventsDispatch(&DispatchMouseEventsToScripts);
     // Culling groups report to scripts through the bridge, above the cameras.

@@ -100,6 +100,10 @@ void ClearPlayerLoopCallbacks();
 typedef void (*MouseEventsDispatch)();
 void SetMouseEventsDispatch(MouseEventsDispatch dispatch);
 
+// The legacy network manager's frame step (installed by the start-up function); the frame calls it at
+// its stage after script Update while the world plays.
+void SetNetworkManagerUpdate(PlayerLoopCallback update);
+
 // One time-sliced step of the texture upload queue with the quality level's slice and staging size.
 void RunAsyncUploadStep();
 

@@ -175,9 +175,12 @@ void DelayedCallsAfterUpdate()
     UpdateDelayedCalls(kRunDynamicFrameRate);
 }
 
+PlayerLoopCallback s_NetworkManagerUpdate = nullptr;
+
 void NetworkManagerUpdate()
 {
-    // The legacy network manager updates here with the networking subsystem.
+    if (s_NetworkManagerUpdate != nullptr && IsWorldPlayingThisFrame())
+        s_NetworkManagerUpdate();
 }
 
 void MasterServerUpdate()
@@ -359,6 +362,11 @@ void RunAsyncUploadStep()
     const QualitySettings* quality = TryGetQualitySettings();
     const QualitySetting& level = quality != nullptr ? quality->GetCurrentLevel() : kDefaultLevel;
     CurrentGfxDevice().AsyncResourceUploadStep(level.asyncUploadTimeSlice, level.asyncUploadBufferSize, 0);
+}
+
+void SetNetworkManagerUpdate(PlayerLoopCallback update)
+{
+    s_NetworkManagerUpdate = update;
 }
 
 void SetMouseEventsDispatch(MouseEventsDispatch dispatch)

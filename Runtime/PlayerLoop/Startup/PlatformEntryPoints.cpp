@@ -313,13 +313,26 @@ void NotifyLowMemory()
     EngineCallbackHub::Get().lowMemory.Invoke();
 }
 
+namespace
+{
+void (*s_NetworkQuitHook)() = nullptr;
+}
+
+void SetNetworkQuitHook(void (*hook)())
+{
+    s_NetworkQuitHook = hook;
+}
+
 void NotifyQuit()
 {
     if (GetGameManager(kPlayerSettings) == nullptr)
         return;
-    if (InputManager* input = GetInputManager())
+    InputManager* input = GetInputManager();
+    if (input != nullptr)
         input->RequestQuit();
     Broadcast(kOnApplicationQuit, false, false);
+    if (s_NetworkQuitHook != nullptr && input != nullptr && input->IsQuitApplicationRequested())
+        s_NetworkQuitHook();
     if (ScreenManager* screen = FindScreenManager())
     {
         screen->SetShowCursor(true);

@@ -45,6 +45,9 @@ void SetPlayerPause(bool paused, bool notify);
 void SetApplicationFocus(bool focused);
 void NotifyLowMemory();
 void NotifyQuit();
+// Runs in NotifyQuit after "OnApplicationQuit" when a quit was requested: the legacy network manager's
+// (installed by the start-up function).
+void SetNetworkQuitHook(void (*hook)());
 bool IsOrientationEnabled(int code);
 // Maps the build's graphics APIs to the platform's (16 Metal -> 4, 11 GLES3 -> 3, 8 GLES2 -> 2).
 int SelectRenderingAPIs(int maxCount, int* apis);

@@ -1,0 +1,251 @@
+#include "Classes/Tests/PlayerScriptedObjects.h"
+#include "Classes/Tests/PlayerTestBundles.h"
+
+#include <gtest/gtest.h>
+
+#include <arpa/inet.h>
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <spawn.h>
+#include <string>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+extern char** environ;
+
+// Two real players in one session over UDP on 127.0.0.1: one runs as server, the other connects. Each
+// runs under a frame limit, and the test ends both by their ids at its deadline.
+
+namespace
+{
+using MultiplayerClock = std::chrono::steady_clock;
+constexpr std::chrono::seconds kMultiplayerDeadline(90);
+
+// A UDP port on 127.0.0.1 that nothing holds right now.
+unsigned FreeLoopbackUDPPort()
+{
+    const int probe = socket(AF_INET, SOCK_DGRAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    unsigned port = 0;
+    if (probe >= 0 && bind(probe, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
+        getsockname(probe, reinterpret_cast<sockaddr*>(&address), &length) == 0)
+        port = ntohs(address.sin_port);
+    if (probe >= 0)
+        close(probe);
+    return port;
+}
+
+// One player process, its output going to a file the test reads while it runs.
+class MultiplayerPlayer
+{
+public:
+    MultiplayerPlayer(const fs::path& bundle, const fs::path& log) : m_Log(log)
+    {
+        fs::remove(log);
+        std::vector<std::string> args = {PLIMO_PLAYER_PROGRAM, "-bundle", bundle.string(), "-batchmode",
+                                         "-frames", "200000"};
+        std::vector<char*> argv;
+        for (std::string& arg : args)
+            argv.push_back(arg.data());
+        argv.push_back(nullptr);
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        posix_spawn_file_actions_adddup2(&actions, STDOUT_FILENO, STDERR_FILENO);
+        if (posix_spawn(&m_Pid, argv[0], &actions, nullptr, argv.data(), environ) != 0)
+            m_Pid = -1;
+        posix_spawn_file_actions_destroy(&actions);
+    }
+    ~MultiplayerPlayer() { Kill(); }
+    bool Running() const { return m_Pid > 0; }
+    std::string Output() const { return fs::exists(m_Log) ? ReadText(m_Log) : std::string(); }
+    // Waits until the output holds the text, the process ends or the deadline passes.
+    bool WaitFor(const std::string& text, MultiplayerClock::time_point deadline)
+    {
+        while (MultiplayerClock::now() < deadline)
+        {
+            if (Output().find(text) != std::string::npos)
+                return true;
+            if (Exited())
+                return Output().find(text) != std::string::npos;
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        return false;
+    }
+    // The process ended (and was reaped); its exit status is kept.
+    bool Exited()
+    {
+        if (m_Pid <= 0)
+            return true;
+        int status = 0;
+        if (waitpid(m_Pid, &status, WNOHANG) != m_Pid)
+            return false;
+        m_Status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        m_Pid = -1;
+        return true;
+    }
+    bool WaitForExit(MultiplayerClock::time_point deadline)
+    {
+        while (!Exited())
+        {
+            if (MultiplayerClock::now() >= deadline)
+                return false;
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        return true;
+    }
+    void Kill()
+    {
+        if (m_Pid <= 0)
+            return;
+        kill(m_Pid, SIGKILL);
+        int status = 0;
+        waitpid(m_Pid, &status, 0);
+        m_Pid = -1;
+    }
+    int Status() const { return m_Status; }
+
+private:
+    fs::path m_Log;
+    pid_t m_Pid = -1;
+    int m_Status = -2;
+};
+
+// The client script's "received" positions in order.
+std::vector<double> ReceivedPositions(const std::string& output)
+{
+    std::vector<double> positions;
+    const std::string mark = "NetworkTestScript: received ";
+    for (size_t at = output.find(mark); at != std::string::npos; at = output.find(mark, at + 1))
+        positions.push_back(std::stod(output.substr(at + mark.size(), 8)));
+    return positions;
+}
+
+// The managers with the network manager at debug level 1 in slot 13's place.
+std::string MultiplayerManagers()
+{
+    std::string managers = GlobalManagersWithAssembly("PlimoPlayerTests.dll");
+    managers.insert(managers.rfind(']'), R"(,
+  {"localIdentifier": 14, "classID": 149, "className": "NetworkManager", "version": 1, "fields": [
+    {"name": "m_DebugLevel", "type": "int", "value": 1},
+    {"name": "m_Sendrate", "type": "float", "value": 15.0},
+    {"name": "m_AssetToPrefab", "type": "map", "element": {"type": "pair", "fields": [
+       {"name": "first", "type": "GUID", "fields": [
+         {"name": "data[0]", "type": "unsigned int"}, {"name": "data[1]", "type": "unsigned int"},
+         {"name": "data[2]", "type": "unsigned int"}, {"name": "data[3]", "type": "unsigned int"}]},
+       {"name": "second", "type": "PPtr<GameObject>"}]}, "value": []}]}
+)");
+    return managers;
+}
+
+// The test script's object (20, transform 21) with a network view (24) observing the transform under
+// scene view ID 1, reliable delta-compressed.
+fs::path MultiplayerBundle(const std::string& name, const std::string& role, unsigned port, float quitAt = -1.0f)
+{
+    const std::string fields = R"(,
+    {"name": "role", "type": "string", "value": ")" + role + R"("},
+    {"name": "address", "type": "string", "value": "127.0.0.1"},
+    {"name": "port", "type": "int", "value": )" + std::to_string(port) + R"(},
+    {"name": "password", "type": "string", "value": ""},
+    {"name": "timeoutMs", "type": "int", "value": 2000},
+    {"name": "moves", "type": "int", "value": 20},
+    {"name": "quitAt", "type": "float", "value": )" + std::to_string(quitAt) + "}";
+    std::string level = WithComponentOn(SampleLevelWithTestScript("NetworkTestScript", fields), 20, 24);
+    level.insert(level.rfind(']'), R"(,
+  {"localIdentifier": 24, "classID": 148, "className": "NetworkView", "version": 1, "fields": [
+    {"name": "m_GameObject", "type": "PPtr<GameObject>", "value": {"fileID": 0, "pathID": 20}},
+    {"name": "m_Enabled", "type": "UInt8", "value": 1, "align": true},
+    {"name": "m_StateSynchronization", "type": "int", "value": 1},
+    {"name": "m_Observed", "type": "PPtr<Component>", "value": {"fileID": 0, "pathID": 21}},
+    {"name": "m_ViewID", "type": "NetworkViewID", "flags": 16, "fields": [
+       {"name": "m_ID", "type": "unsigned int"}, {"name": "m_Type", "type": "unsigned int"}],
+     "value": {"m_ID": 1, "m_Type": 1}}]}
+)");
+    BundleFiles files = SampleFiles();
+    files["globalgamemanagers"] = Serialize(MultiplayerManagers());
+    files["level0"] = Serialize(level);
+    return MakeBundle(name, files, false);
+}
+} // namespace
+
+TEST(PlayerLegacyMultiplayer, TwoPlayersConnectCallAndSynchroniseThenTheClientSeesTheServerGo)
+{
+    const unsigned port = FreeLoopbackUDPPort();
+    ASSERT_NE(port, 0u);
+    const fs::path serverBundle = MultiplayerBundle("MultiplayerServer", "server", port);
+    const fs::path clientBundle = MultiplayerBundle("MultiplayerClient", "client", port);
+    const MultiplayerClock::time_point deadline = MultiplayerClock::now() + kMultiplayerDeadline;
+
+    MultiplayerPlayer server(serverBundle, serverBundle.parent_path() / "MultiplayerServer.log");
+    ASSERT_TRUE(server.Running());
+    ASSERT_TRUE(server.WaitFor("NetworkTestScript: InitializeServer 0", deadline)) << server.Output();
+    MultiplayerPlayer client(clientBundle, clientBundle.parent_path() / "MultiplayerClient.log");
+    ASSERT_TRUE(client.Running());
+
+    // The server moves its object 20 times, 0.25 each, once the client is there.
+    EXPECT_TRUE(server.WaitFor("NetworkTestScript: moved to 5.00", deadline)) << server.Output();
+    EXPECT_TRUE(client.WaitFor("NetworkTestScript: received 5.00", deadline)) << client.Output();
+    const std::string serverOutput = server.Output();
+    const auto killed = MultiplayerClock::now();
+    server.Kill();
+    // The peer time-out is 2 s; the frame that notices it comes soon after.
+    EXPECT_TRUE(client.WaitFor("NetworkTestScript: OnDisconnectedFromServer 20", deadline)) << client.Output();
+    EXPECT_LT(MultiplayerClock::now() - killed, std::chrono::seconds(6));
+    EXPECT_TRUE(client.WaitForExit(deadline));
+    const std::string clientOutput = client.Output();
+
+    EXPECT_NE(serverOutput.find("New connection established (127.0.0.1|"), std::string::npos) << serverOutput;
+    EXPECT_NE(serverOutput.find("NetworkTestScript: OnPlayerConnected 1"), std::string::npos) << serverOutput;
+    EXPECT_NE(serverOutput.find("NetworkTestScript: Greet 42 hello from 0"), std::string::npos) << serverOutput;
+    EXPECT_NE(clientOutput.find("NetworkTestScript: Connect 0"), std::string::npos) << clientOutput;
+    EXPECT_NE(clientOutput.find("Set player ID to 1"), std::string::npos) << clientOutput;
+    EXPECT_NE(clientOutput.find("NetworkTestScript: OnConnectedToServer"), std::string::npos) << clientOutput;
+    // The call buffered before the client came is run there, from the server (player 0).
+    EXPECT_NE(clientOutput.find("NetworkTestScript: Greet 42 hello from 0"), std::string::npos) << clientOutput;
+    // Positions arrive in order, most steps among them, and the last is the server's last.
+    const std::vector<double> received = ReceivedPositions(clientOutput);
+    ASSERT_FALSE(received.empty()) << clientOutput;
+    EXPECT_GE(received.size(), 10u) << clientOutput;
+    for (size_t i = 1; i < received.size(); ++i)
+        EXPECT_GT(received[i], received[i - 1]) << clientOutput;
+    EXPECT_EQ(received.back(), 5.0) << clientOutput;
+    for (const std::string* output : {&serverOutput, &clientOutput})
+        EXPECT_FALSE(MentionsAnyOf(*output, {"rror", "xception", "UNREGISTERED"})) << *output;
+}
+
+// A client that quits while connected says goodbye on its way out: its scripts hear the disconnect (19)
+// after "OnApplicationQuit", and the server sees the player leave at once rather than after the time-out.
+TEST(PlayerLegacyMultiplayer, AClientThatQuitsDisconnectsOnItsWayOut)
+{
+    const unsigned port = FreeLoopbackUDPPort();
+    ASSERT_NE(port, 0u);
+    const fs::path serverBundle = MultiplayerBundle("MultiplayerQuitServer", "server", port, 0.0f);
+    const fs::path clientBundle = MultiplayerBundle("MultiplayerQuitClient", "client", port, 1.0f);
+    const MultiplayerClock::time_point deadline = MultiplayerClock::now() + kMultiplayerDeadline;
+    MultiplayerPlayer server(serverBundle, serverBundle.parent_path() / "MultiplayerQuitServer.log");
+    ASSERT_TRUE(server.WaitFor("NetworkTestScript: InitializeServer 0", deadline)) << server.Output();
+    MultiplayerPlayer client(clientBundle, clientBundle.parent_path() / "MultiplayerQuitClient.log");
+    ASSERT_TRUE(client.WaitForExit(deadline)) << client.Output();
+    const auto quit = MultiplayerClock::now();
+    EXPECT_EQ(client.Status(), 0);
+    const std::string clientOutput = client.Output();
+    EXPECT_NE(clientOutput.find("NetworkTestScript: received 1.00"), std::string::npos) << clientOutput;
+    EXPECT_NE(clientOutput.find("NetworkTestScript: OnDisconnectedFromServer 19"), std::string::npos) << clientOutput;
+    EXPECT_TRUE(server.WaitFor("NetworkTestScript: OnPlayerDisconnected 1", deadline)) << server.Output();
+    EXPECT_LT(MultiplayerClock::now() - quit, std::chrono::milliseconds(1500));
+    EXPECT_NE(server.Output().find("A client has disconnected from this server. Player ID 1, IP 127.0.0.1|"),
+              std::string::npos)
+        << server.Output();
+    // The server quits when its player left.
+    EXPECT_TRUE(server.WaitForExit(deadline));
+    EXPECT_EQ(server.Status(), 0);
+}
