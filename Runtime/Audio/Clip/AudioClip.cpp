@@ -37,7 +37,15 @@ SampleClip::SampleClip(MemLabelIdentifier label, ObjectCreationMode mode)
 
 SampleClip::~SampleClip()
 {
+    // Cleaned already when it was destroyed as an object.
+    if (m_WeakBlock != nullptr)
+        CleanupSound();
+}
+
+void SampleClip::OnWillDestroy()
+{
     CleanupSound();
+    Super::OnWillDestroy();
 }
 
 void SampleClip::CleanupSound()

@@ -25,6 +25,8 @@ public:
 
     SampleClip(MemLabelIdentifier label, ObjectCreationMode mode);
     ~SampleClip() override;
+    // The sound goes here, on the main thread: a batch delete frees the clip on its own thread after.
+    void OnWillDestroy() override;
 
     // The kit mode bits and the instance flags the clip's sound is opened with.
     unsigned GetMode() const;

@@ -1,5 +1,6 @@
 #include "Runtime/Audio/Tests/SoundTestFixture.h"
 #include "Runtime/Core/Testing/LogCapture.h"
+#include "Runtime/SceneGraph/Destruction/BatchDelete.h"
 #include "Runtime/Serialization/PersistentManager/PersistentManager.h"
 
 #include <thread>
@@ -116,6 +117,27 @@ TEST_F(AudioClipSound, TheLoadingThreadOpensAPreloadingClipAndItsPostLoadTakesTh
         EXPECT_TRUE(later.CreateChannel(true, 0).IsValid());
         EXPECT_EQ(later.GetLoadState(), SoundHandle::kLoadStateLoaded);
     }
+}
+
+// Unloading unused assets frees them in a batch on the batch delete thread; the clip's sound belongs to the
+// main thread and goes as the batch is committed there, before the clip is freed.
+TEST_F(AudioClipSound, AClipFreedInABatchLetsItsSoundGoOnTheMainThreadFirst)
+{
+    AudioClip& clip = NewClip(ToneResource("AudioClipBatch.resS"));
+    clip.LoadSound();
+    ASSERT_EQ(clip.GetLoadState(), SoundHandle::kLoadStateLoaded);
+    ASSERT_EQ(Sounds().GetLoadedList().Count(), 1);
+    m_Clips.erase(std::find(m_Clips.begin(), m_Clips.end(), &clip));
+    const bool wasRunning = IsBatchDeleteThreadRunning();
+    if (!wasRunning)
+        StartBatchDeleteThread();
+    BatchDelete* batch = CreateBatchDelete(1);
+    AddToBatchDelete(batch, &clip);
+    CommitBatchDelete(batch);
+    EXPECT_TRUE(Sounds().GetLoadedList().IsEmpty());
+    WaitForPendingBatchDeletes();
+    if (!wasRunning)
+        StopBatchDeleteThread();
 }
 
 TEST_F(AudioClipSound, AChannelStartsAtOnceOrAtItsDSPClock)
