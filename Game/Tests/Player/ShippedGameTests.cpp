@@ -132,6 +132,24 @@ std::string TutorialPlayRig()
     return json + "]";
 }
 
+// After the run scene's objects, beside the walk rig's: the fog's log on the raider 4648, whose stand-in
+// body's renderer is 4453.
+std::string RunWalkWithFogLog(int quitAtFrame)
+{
+    const std::string walk = RunWalkRig(quitAtFrame);
+    const std::vector<std::string> records = {
+        SceneScript(5130, "RunFogLog", "MarrowtideTests.dll"),
+        SceneObject(5131, "Fog log", {5133}),
+        SceneBehaviour(5133, 5131, 5130,
+                       SceneReference("player", "PlayerUnit", 2341) + SceneReference("raider", "NpcCharacter", 4648) +
+                           SceneReference("raiderBody", "Renderer", 4453)),
+    };
+    std::string json = walk.substr(0, walk.size() - 1);
+    for (const std::string& record : records)
+        json += "," + record;
+    return json + "]";
+}
+
 // The title's driver given the title's continue button (3236), which it taps while the title offers it.
 std::string ContinuingMenuDriver()
 {
@@ -346,6 +364,28 @@ TEST(GamePlayer, TheShippedTutorialIsPlayedByTheSlotsValueAndEndsOnTheTitle)
     for (const PlayerRun* each : {&first, &second})
         for (const char* unexpected : {"Exception", "rror", "missing"})
             EXPECT_EQ(each->output.find(unexpected), std::string::npos) << unexpected << "\n" << each->output;
+}
+
+// The run under its fog: the raider beyond the doorway stands hidden under it while the warden is far, and
+// shows once the warden, walked through the doorway, comes within his sight's radius of 12.
+TEST(GamePlayer, TheRunsRaiderIsHiddenUnderTheFogUntilTheWardensSightReachesHim)
+{
+    BundleFiles files = ShippedFiles("Game.json");
+    GameSceneFileInto(files, "level0", "Game.json", RunWalkWithFogLog(6000).c_str());
+    files["globalgamemanagers"] = ShippedManagers("0.02");
+    const fs::path bundle = MakeBundle("ShippedFog", files, false);
+    DataHome dataHome(bundle.parent_path() / "ShippedFogHome");
+    const PlayerRun run = RunPlayer(bundle, "-batchmode -frames 20000");
+    ASSERT_EQ(0, run.status) << run.output;
+    ExpectInOrder(run.output, {"Raider hidden, the warden 42.0 away, his place under the fog", "Tap second",
+                               "Crossed the wall at z ", "Raider shown, the warden ", "his place revealed"});
+    EXPECT_EQ(CountOf(run.output, "Raider shown"), 1u) << run.output;
+    float distance = 0, unused = 0;
+    ASSERT_TRUE(NumbersAfter(run.output, "Raider shown, the warden ", distance, unused)) << run.output;
+    EXPECT_LT(distance, 12.0f) << run.output;
+    EXPECT_GT(distance, 9.0f) << "shown as the sight reaches him, not later\n" << run.output;
+    for (const char* unexpected : {"Exception", "rror"})
+        EXPECT_EQ(run.output.find(unexpected), std::string::npos) << unexpected << "\n" << run.output;
 }
 
 // What a person sees: the title screen's lettering (after the first launch), and a new run's lit tiles with

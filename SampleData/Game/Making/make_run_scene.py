@@ -374,6 +374,43 @@ def hud_sounds():
          "value": [{"openClip": clip(2), "closeClip": clip(3), "screens": [ref(1680)]}]}])
 hud_sounds()
 
+# The fog of war over the run: a dark vertex-coloured overlay the size of the view, travelling with the
+# camera rig in whole steps, cleared around the warden's sight; the raider beyond the doorway stays hidden
+# under it until the warden's sight reaches him. Only the run has them.
+def run_fog():
+    if 'explore' not in src:
+        return
+    i = 7900
+    fog = {o['localIdentifier']: o for o in json.load(open('Game/Tests/Scenes/fog.json'))['objects'] if 'localIdentifier' in o}
+    shader = copy.deepcopy(fog[1190]); shader['localIdentifier'] = i
+    objs.append(shader)
+    overlay = copy.deepcopy(fog[1191]); overlay['localIdentifier'] = i + 1
+    overlay['material']['m_Shader'] = ref(i)
+    objs.append(overlay)
+    mesh(i + 2, "Fog overlay", {"kind": "plane", "size": [140, 140], "segments": [140, 140], "color": [0, 0, 0, 255]})
+    F(ids[2325], 'm_Component')['value'] += [{"component": ref(i + 3)}, {"component": ref(i + 4)}]
+    F(ids[2326], 'm_LocalPosition')['value'] = {"x": 0, "y": 0.06, "z": 0}
+    renderer(i + 3, i + 4, 2325, i + 2, i + 1, 0)
+    F(objs[-1], 'm_ReceiveShadows')['value'] = 0
+    C = [{"name": c, "type": "float"} for c in "rgba"]
+    ids[2327]['fields'] += [
+        {"name": "followTarget", "type": "PPtr<$GameBehaviour>", "value": ref(2022)},
+        {"name": "meshFilter", "type": "PPtr<$MeshFilter>", "value": ref(i + 3)},
+        {"name": "overlayRenderer", "type": "PPtr<$Renderer>", "value": ref(i + 4)},
+        {"name": "fogColor", "type": "ColorRGBA", "fields": C, "value": {"r": 0.02, "g": 0.03, "b": 0.05, "a": 0.97}},
+        {"name": "fadeWidth", "type": "float", "value": 2.0},
+        {"name": "range", "type": "float", "value": 70.0},
+        {"name": "stepSize", "type": "float", "value": 1.0}]
+    script(i + 5, "FogConcealed")
+    raider = {o['localIdentifier']: o for o in objs if 'localIdentifier' in o}
+    F(raider[4640], 'm_Component')['value'].append({"component": ref(i + 6)})
+    behaviour(i + 6, 4640, i + 5, [{"name": "combatant", "type": "PPtr<$Combatant>", "value": ref(4648)}])
+    # Concealing hides the animator's body renderers: the stand-in body's, while the raider has no figure.
+    if 4453 in raider and F(raider[4754], 'bodyRenderers') is None:
+        raider[4754]['fields'].append({"name": "bodyRenderers", "type": "vector", "element": {"type": "PPtr<$Renderer>"},
+                                       "value": [ref(4453)]})
+run_fog()
+
 with open(out, 'w') as o:
     o.write('{"externals": [{"path": "sharedassets0.assets"}], "objects": [\n')
     o.write(',\n'.join('  ' + json.dumps(x) for x in objs))
