@@ -284,7 +284,7 @@ TEST(GamePlayer, TheBuiltGameBundleHoldsTheGameAndStartsCleanlyFirstAndAfter)
 // first launch's tutorial the title offers no run to continue, so "New run" starts one; the warden walks to
 // the chest, opens it and takes its first item, and the player quits. The next start's title offers
 // "Continue", which brings back the run in progress: the warden where he stood, carrying what he took,
-// and the chest opened with what was left in it.
+// the chest opened with what was left in it, and what he explored on the way.
 TEST(GamePlayer, LootTakenFromTheRunsChestIsCarriedAgainAfterAQuitAndContinue)
 {
     BundleFiles files = SampleFiles();
@@ -321,6 +321,10 @@ TEST(GamePlayer, LootTakenFromTheRunsChestIsCarriedAgainAfterAQuitAndContinue)
     EXPECT_EQ(RestOfLine(after.output, "Continued: chest opened holds "),
               RestOfLine(loot.output, "Looted: chest opened holds "))
         << after.output;
+    // What he explored on the way to the chest is still explored.
+    const std::string explored = RestOfLine(loot.output, "Looted: explored ");
+    EXPECT_NE(explored.rfind("0 ", 0), 0u) << loot.output;
+    EXPECT_EQ(RestOfLine(after.output, "Continued: explored "), explored) << after.output;
     float x = 0, z = 0, x2 = 0, z2 = 0;
     ASSERT_TRUE(NumbersAfter(loot.output, "Looted: warden at ", x, z)) << loot.output;
     ASSERT_TRUE(NumbersAfter(after.output, "Continued: warden at ", x2, z2)) << after.output;

@@ -10,6 +10,7 @@
 #include "Game/Tests/Scripts/ButtonTap.h"
 #include "Game/Tests/Scripts/MarrowtideTestsImage.h"
 #include "Game/Tests/Scripts/ScriptLog.h"
+#include "Game/World/ExploredMap.h"
 #include "Managed/PlimoEngine/Core/Application.h"
 #include "Managed/PlimoEngine/Core/MonoBehaviour.h"
 #include "Managed/PlimoEngine/Core/Transform.h"
@@ -27,7 +28,8 @@ namespace PE = PlimoEngine;
 // The run's chest looted as a player loots it, then the run left by quitting: two taps on the chest walk
 // the warden there and open it, a tap on the transfer panel's first chest item takes it, the close button
 // shuts the panel, and the player quits. A start that continues the run (run state 1 before the flow reads
-// it) only reports. Each reports what the warden carries, what the chest holds and where he stands.
+// it) only reports. Each reports what the warden carries, what the chest holds, where he stands and how
+// many cells of the explored-area map he has seen.
 class RunLootScript : public PE::MonoBehaviour
 {
     PLIMO_CLASS(RunLootScript, PE::MonoBehaviour)
@@ -71,6 +73,11 @@ private:
         LogLine(std::string(when) + ": carried " + Listed(warden->GetItems()));
         LogLine(std::string(when) + ": chest " + (chest->IsOpened() ? "opened" : "closed") + " holds " +
                 Listed(chest->items));
+        int32_t explored = 0;
+        Ref<M::ExploredMap> map = M::ExploredMap::get_Instance();
+        for (int32_t i = 0; Exists(map) && map->cells && i < map->cells->GetLength(); ++i)
+            explored += (*map->cells)[i]->explored ? 1 : 0;
+        LogLine(std::string(when) + ": explored " + std::to_string(explored) + " cells");
     }
 
     void Awake()

@@ -411,6 +411,26 @@ def run_fog():
                                        "value": [ref(4453)]})
 run_fog()
 
+# The explored-area map over the whole level, two-unit cells from the level's south-west corner, painted as
+# the warden walks and saved with the run by its flow. Only the run has it.
+def run_explored_map():
+    if 'explore' not in src:
+        return
+    i = 7920
+    script(i, "ExploredMap")
+    gameobject(i + 1, "Explored map", [i + 2, i + 3])
+    transform(i + 2, i + 1, (-28, 0, -28))
+    behaviour(i + 3, i + 1, i, [
+        {"name": "mapCamera", "type": "PPtr<$Camera>", "value": ref(0)},
+        {"name": "saveData", "type": "PPtr<$SaveData>", "value": ref(2324)},
+        {"name": "cellSize", "type": "float", "value": 2.0}, {"name": "columns", "type": "int", "value": 56},
+        {"name": "rows", "type": "int", "value": 28}, {"name": "mapWidth", "type": "float", "value": 112.0},
+        {"name": "mapDepth", "type": "float", "value": 56.0}, {"name": "followViewHeight", "type": "float", "value": 24.0},
+        {"name": "textureSize", "type": "int", "value": 256}, {"name": "brushBorder", "type": "int", "value": 1},
+        {"name": "revealRadius", "type": "int", "value": 3}])
+    ids[2707]['fields'].append({"name": "exploredMap", "type": "PPtr<$ExploredMap>", "value": ref(i + 3)})
+run_explored_map()
+
 with open(out, 'w') as o:
     o.write('{"externals": [{"path": "sharedassets0.assets"}], "objects": [\n')
     o.write(',\n'.join('  ' + json.dumps(x) for x in objs))
