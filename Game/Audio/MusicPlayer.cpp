@@ -3,6 +3,7 @@
 #include "Game/Core/MarrowtideImage.h"
 #include "Managed/PlimoEngine/Core/Application.h"
 #include "Managed/PlimoEngine/Core/GameObject.h"
+#include "Managed/PlimoEngine/Core/SmallUtilities.h"
 #include "Managed/PlimoEngine/Math/Mathf.h"
 #include "Managed/PlimoEngine/Math/Random.h"
 #include "Platform/Brenic/Describe.h"
@@ -28,8 +29,26 @@ Ref<MusicPlayer> MusicPlayer::get_Instance()
     return instance;
 }
 
+void MusicPlayer::Awake()
+{
+    Ref<brenic::Array<Ref<MusicPlayer>>> players = PE::Object::FindObjectsOfType<MusicPlayer>();
+    for (int32_t i = 0; i < players->GetLength(); ++i)
+    {
+        Ref<MusicPlayer> other = (*players)[i];
+        if (other != Ref<MusicPlayer>(this) && PE::Object::op_Implicit(other) && other->kept)
+        {
+            instance = other;
+            PE::Object::Destroy(Ref<PE::Object>(get_gameObject()));
+            return;
+        }
+    }
+}
+
 void MusicPlayer::Start()
 {
+    if (PE::Object::op_Implicit(instance) && instance != Ref<MusicPlayer>(this) && instance->kept)
+        return;
+    kept = true;
     PE::Object::DontDestroyOnLoad(Ref<PE::Object>(get_gameObject()));
 }
 
@@ -189,7 +208,8 @@ PLIMO_DESCRIBE(MusicPlayer, kMarrowtideImage, "", "MusicPlayer")
         .Field("fadeCurve", &MusicPlayer::fadeCurve, brenic::kFieldPublic)
         .Field("track", &MusicPlayer::track)
         .Field("fadeDuration", &MusicPlayer::fadeDuration)
-        .Field("fadeTimer", &MusicPlayer::fadeTimer);
+        .Field("fadeTimer", &MusicPlayer::fadeTimer)
+        .Field("kept", &MusicPlayer::kept);
     d.StaticField("instance", &MusicPlayer::instance);
     d.Method("get_Instance", &MusicPlayer::get_Instance);
     d.Method("SetMode", static_cast<void (MusicPlayer::*)(int32_t, bool)>(&MusicPlayer::SetMode));
@@ -199,6 +219,7 @@ PLIMO_DESCRIBE(MusicPlayer, kMarrowtideImage, "", "MusicPlayer")
     d.Method("NextTrack", &MusicPlayer::NextTrack);
     d.Method("ModeVolume", &MusicPlayer::ModeVolume);
     d.Method("get_Clip", &MusicPlayer::get_Clip);
+    d.Method("Awake", &MusicPlayer::Awake);
     d.Method("Start", &MusicPlayer::Start);
     d.Method("Update", &MusicPlayer::Update);
     d.Method("OnDestroy", &MusicPlayer::OnDestroy);

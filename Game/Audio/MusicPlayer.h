@@ -53,6 +53,9 @@ public:
     float playlistVolume;
 
 private:
+    // A scene loaded again brings its own player beside the one kept from the first scene: the kept one
+    // plays on and the newcomer goes before anything finds it.
+    void Awake();
     void Start();
     void Update();
     // The cached player goes with its object, so that nothing holds it past its end.
@@ -71,6 +74,8 @@ private:
     int32_t track;
     float fadeDuration;
     float fadeTimer;
+    // Started and carried across scene loads; a later scene's player gives way to it.
+    bool kept;
     static brenic::Ref<MusicPlayer> instance;
 
     friend struct brenic::Describe<MusicPlayer>;

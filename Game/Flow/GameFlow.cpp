@@ -217,9 +217,15 @@ void GameFlow::Start()
         preparation->get_Item(i)->Warm();
     placed = true;
     RaiseEvent(PlayerPlaced, Ref<GameFlow>(this));
-    // The scene opens in exploration once the player is placed; a scene that set a mode keeps it.
+    // The scene opens in exploration once the player is placed; a scene that set a mode keeps it. A new
+    // run opens as a run in progress, so that a quit from here on is continued from the title.
     if (Exists(manager) && manager->get_Mode() == 0 && SaveData::get_State() < 3)
-        manager->SetMode(1);
+    {
+        if (SaveData::get_State() == 0 && !Exists(tutorial))
+            Continue();
+        else
+            manager->SetMode(1);
+    }
     RaiseEvent(Started, Ref<GameFlow>(this));
 }
 

@@ -52,7 +52,9 @@ Ref<brenic::Array<Ref<System::String>>> ToArray(Ref<StringList> names)
 }
 } // namespace
 
-int32_t SaveData::saveIndex;
+// Unread until the first use: the title reads the slot through static calls before any record exists, so
+// the class's constructor may not have run yet.
+int32_t SaveData::saveIndex = -1;
 Ref<SaveData> SaveData::instance;
 
 void SaveData::Cctor()

@@ -1,6 +1,7 @@
 #include "Game/Menu/SceneLauncher.h"
 
 #include "Game/Core/MarrowtideImage.h"
+#include "Game/Flow/SaveData.h"
 #include "Game/Menu/GameSettings.h"
 #include "Platform/Brenic/ClassLibrary/StringMethods.h"
 #include "Platform/Brenic/Describe.h"
@@ -9,6 +10,12 @@ using brenic::Ref;
 
 namespace Marrowtide
 {
+namespace
+{
+// The slot's tutorial value once its first part is played; its end stores 4.
+constexpr int32_t kTutorialFirstPartDone = 1;
+} // namespace
+
 void SceneLauncher::Launch()
 {
     GameSettings::set_FirstLaunchDone(firstLaunchValue);
@@ -26,7 +33,9 @@ void FirstLaunchStart::Update()
 {
     // Once, after every object of the title has started.
     set_enabled(false);
-    if (!GameSettings::get_FirstLaunchDone() && PlimoEngine::Object::op_Implicit(launcher))
+    const bool teaching =
+        !GameSettings::get_FirstLaunchDone() || SaveData::get_TutorialValue() == kTutorialFirstPartDone;
+    if (teaching && PlimoEngine::Object::op_Implicit(launcher))
         launcher->Launch();
 }
 

@@ -31,7 +31,8 @@ public:
 };
 
 // The title's first-launch turn: until a launcher has recorded the first launch, the title hands the
-// start to its launcher (the tutorial) instead of staying.
+// start to its launcher (the tutorial) instead of staying. It does so again while the save slot's tutorial
+// waits for its second visit: its first part played, its end not yet.
 class FirstLaunchStart : public PlimoEngine::MonoBehaviour
 {
     PLIMO_CLASS(FirstLaunchStart, PlimoEngine::MonoBehaviour)

@@ -125,8 +125,13 @@ void ExploredMap::Start()
         GetTexture();
     Ref<SaveData> data = SaveData::get_Instance();
     if (PE::Object::op_Inequality(data, nullptr))
+    {
         data->add_CharacterAttached(brenic::NewDelegate<SaveData::CharacterHandler>(
             Ref<System::Object>(this), brenic::FindMethod(brenic::ClassOf<ExploredMap>(), "Track", 2)));
+        // A character attached before this start is tracked at once: its attaching was not heard.
+        if (Ref<Character> attached = data->get_PlayerCharacter(); PE::Object::op_Inequality(attached, nullptr))
+            Track(data, attached);
+    }
     if (PE::Object::op_Inequality(mapCamera, nullptr))
         cameraTransform = mapCamera->get_transform();
     SetMode(0);

@@ -16,6 +16,9 @@ void FogConcealed::Start()
     fog = FogOfWar::get_Instance();
     combatant->add_ControllerChanged(brenic::NewDelegate<Combatant::CombatantHandler>(
         Ref<System::Object>(this), brenic::FindMethod(brenic::ClassOf<FogConcealed>(), "OnControllerChanged", 1)));
+    // A combatant handed to its unit before this start would otherwise stay shown under the fog.
+    if (combatant->get_Controller())
+        OnControllerChanged(combatant);
 }
 
 void FogConcealed::OnControllerChanged(Ref<Combatant> sender)

@@ -330,11 +330,25 @@ bool ParseDataDescription(const std::string& json, DataDescription& description,
     // its objects, made here so they are read like any others.
     rapidjson::Value placed(rapidjson::kArrayType);
     std::set<std::string> placedAssets;
+    std::vector<std::string> externalPaths;
+    for (const DataDescription::External& external : description.externals)
+        externalPaths.push_back(external.path);
     for (const Json& entry : document["objects"].GetArray())
     {
         if (entry.IsObject() && entry.HasMember("includeObjects"))
         {
             if (!IncludeObjects(entry, placed, document.GetAllocator(), error))
+                return false;
+            continue;
+        }
+        if (entry.IsObject() && entry.HasMember("prefabAssets"))
+        {
+            if (entry.MemberCount() != 1)
+            {
+                error = "a \"prefabAssets\" entry stands for the prefab's assets and holds nothing else";
+                return false;
+            }
+            if (!ExpandPrefabAssets(entry["prefabAssets"], folder, placedAssets, placed, document.GetAllocator(), error))
                 return false;
             continue;
         }
@@ -348,7 +362,8 @@ bool ParseDataDescription(const std::string& json, DataDescription& description,
             error = "a \"prefab\" entry stands for the prefab's objects and holds nothing else";
             return false;
         }
-        if (!ExpandPrefabObjects(entry["prefab"], folder, placedAssets, placed, document.GetAllocator(), error))
+        if (!ExpandPrefabObjects(entry["prefab"], folder, placedAssets, placed, document.GetAllocator(), error,
+                                 externalPaths))
             return false;
     }
     rapidjson::Value entries(rapidjson::kArrayType);

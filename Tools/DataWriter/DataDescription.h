@@ -22,7 +22,8 @@
 //   component's "gridFont" (GridFontBuilder.h) fills its fields and makes its texture as a second object;
 //   a navigation surface's "bake" (Generators/NavigationBaker.h) bakes the file's scene into NavMeshData;
 //   an entry {"figureObjects": {...}} stands for a generated figure's objects (Generators/FigureObjects.h),
-//   an entry {"prefab": {...}} for a prefab description's objects (Generators/PrefabObjects.h) and an
+//   an entry {"prefab": {...}} for a prefab description's objects (Generators/PrefabObjects.h), an entry
+//   {"prefabAssets": {...}} for the assets a bundle's scenes share of a prefab they place, and an
 //   entry {"includeObjects": "GameInterface"} for the objects of a shared description named as an input
 //   file (FontBuilder.h), whose identifiers the file leaves to it
 // }

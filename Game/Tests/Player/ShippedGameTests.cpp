@@ -89,6 +89,86 @@ std::string RunStartRig()
     return json + "]";
 }
 
+// After the run scene's objects: the chest's looter and the frame pacer. Beside the walk rig's objects the
+// scene's chest is 2752 and its transfer screen 2803.
+std::string RunLootRig(int quitAtFrame)
+{
+    const std::vector<std::string> records = {
+        SceneScript(5100, "RunLootScript", "MarrowtideTests.dll"),
+        R"({"localIdentifier":5101,"classID":115,"className":"MonoScript","version":4,"fields":[{"name":"m_Name","type":"string","align":true,"value":"FramePacer"},{"name":"m_ExecutionOrder","type":"int","value":0},{"name":"m_ClassName","type":"string","align":true,"value":"FramePacer"},{"name":"m_Namespace","type":"string","align":true,"value":"PlimoPlayerTests"},{"name":"m_AssemblyName","type":"string","align":true,"value":"PlimoPlayerTests.dll"},{"name":"m_IsEditorScript","type":"bool","value":false}]})",
+        SceneObject(5110, "Test rig", {5112, 5113}),
+        SceneBehaviour(5112, 5110, 5101, R"(,{"name":"quitAtFrame","type":"int","value":)" + std::to_string(quitAtFrame) + "}"),
+        SceneBehaviour(5113, 5110, 5100,
+                       SceneReference("player", "PlayerUnit", 2341) + SceneReference("chest", "LootChest", 2752) +
+                           SceneReference("transfer", "TransferScreen", 2803) +
+                           SceneReference("taps", "UiTapSimulator", 2050) + SceneReference("hudCamera", "Camera", 2028)),
+    };
+    std::string json = "[";
+    for (const std::string& record : records)
+        json += (json.size() > 1 ? "," : "") + record;
+    return json + "]";
+}
+
+// After the tutorial scene's objects: its driver, which leaves the scene's end to take the player on, a
+// fixed seed and the frame pacer. The scene's tutorial mode is 5410, its set-up 5412, the play camera 2025
+// and the HUD camera 2028.
+std::string TutorialPlayRig()
+{
+    const std::vector<std::string> records = {
+        R"({"localIdentifier":5480,"classID":115,"className":"MonoScript","version":4,"fields":[{"name":"m_Name","type":"string","align":true,"value":"TutorialDriver"},{"name":"m_ExecutionOrder","type":"int","value":-100},{"name":"m_ClassName","type":"string","align":true,"value":"TutorialDriver"},{"name":"m_Namespace","type":"string","align":true,"value":""},{"name":"m_AssemblyName","type":"string","align":true,"value":"MarrowtideTests.dll"},{"name":"m_IsEditorScript","type":"bool","value":false}]})",
+        SceneScript(5481, "FixedSeed", "MarrowtideTests.dll"),
+        R"({"localIdentifier":5483,"classID":115,"className":"MonoScript","version":4,"fields":[{"name":"m_Name","type":"string","align":true,"value":"FramePacer"},{"name":"m_ExecutionOrder","type":"int","value":0},{"name":"m_ClassName","type":"string","align":true,"value":"FramePacer"},{"name":"m_Namespace","type":"string","align":true,"value":"PlimoPlayerTests"},{"name":"m_AssemblyName","type":"string","align":true,"value":"PlimoPlayerTests.dll"},{"name":"m_IsEditorScript","type":"bool","value":false}]})",
+        SceneObject(5490, "Test rig", {5492, 5493, 5495}),
+        SceneBehaviour(5492, 5490, 5483, R"(,{"name":"quitAtFrame","type":"int","value":20000})"),
+        SceneBehaviour(5493, 5490, 5481, R"(,{"name":"seed","type":"int","value":20261220})"),
+        SceneBehaviour(5495, 5490, 5480,
+                       SceneReference("mode", "TutorialMode", 5410) + SceneReference("setup", "TutorialSetup", 5412) +
+                           SceneReference("worldCamera", "Camera", 2025) + SceneReference("hudCamera", "Camera", 2028) +
+                           R"(,{"name":"leaveToScene","type":"bool","value":true})"),
+    };
+    std::string json = "[";
+    for (const std::string& record : records)
+        json += (json.size() > 1 ? "," : "") + record;
+    return json + "]";
+}
+
+// After the run scene's objects, beside the walk rig's: the fog's log on the raider 4648, whose stand-in
+// body's renderer is 4453.
+std::string RunWalkWithFogLog(int quitAtFrame)
+{
+    const std::string walk = RunWalkRig(quitAtFrame);
+    const std::vector<std::string> records = {
+        SceneScript(5130, "RunFogLog", "MarrowtideTests.dll"),
+        SceneObject(5131, "Fog log", {5133}),
+        SceneBehaviour(5133, 5131, 5130,
+                       SceneReference("player", "PlayerUnit", 2341) + SceneReference("raider", "NpcCharacter", 4648) +
+                           SceneReference("raiderBody", "Renderer", 4453)),
+    };
+    std::string json = walk.substr(0, walk.size() - 1);
+    for (const std::string& record : records)
+        json += "," + record;
+    return json + "]";
+}
+
+// The title's driver given the title's continue button (3236), which it taps while the title offers it.
+std::string ContinuingMenuDriver()
+{
+    const std::string driver = kMenuDriverObjects;
+    const std::string last = R"("pathID":3288}}]})";
+    EXPECT_NE(driver.find(last), std::string::npos);
+    return Replaced(driver, last, R"("pathID":3288}})" + SceneReference("continueButton", "UiButton", 3236) + "]}");
+}
+
+// The rest of the line after the marker, or empty.
+std::string RestOfLine(const std::string& output, const std::string& marker)
+{
+    const size_t at = output.find(marker);
+    if (at == std::string::npos)
+        return "";
+    const size_t from = at + marker.size();
+    return output.substr(from, output.find('\n', from) - from);
+}
+
 // The shipped scenes and shared assets, the named description first, under the shipped managers.
 BundleFiles ShippedFiles(const char* first)
 {
@@ -200,8 +280,121 @@ TEST(GamePlayer, TheBuiltGameBundleHoldsTheGameAndStartsCleanlyFirstAndAfter)
     }
 }
 
-// What a person sees (after the first launch): the title screen's lettering, and the run's lit tiles with the warden and the people
-// of the first tile, as the camera rig frames them, each against its golden at half size.
+// A run is left and taken up again as a person does it, across starts of the player on one save: after the
+// first launch's tutorial the title offers no run to continue, so "New run" starts one; the warden walks to
+// the chest, opens it and takes its first item, and the player quits. The next start's title offers
+// "Continue", which brings back the run in progress: the warden where he stood, carrying what he took,
+// the chest opened with what was left in it, and what he explored on the way.
+TEST(GamePlayer, LootTakenFromTheRunsChestIsCarriedAgainAfterAQuitAndContinue)
+{
+    BundleFiles files = SampleFiles();
+    GameSceneFileInto(files, "level0", "Menu.json", ContinuingMenuDriver().c_str());
+    GameSceneFileInto(files, "level1", "Game.json", RunLootRig(20000).c_str());
+    GameSceneFileInto(files, "level2", "Tutorial.json", RunWalkRig(300).c_str());
+    files["globalgamemanagers"] = ShippedManagers("0.02");
+    files["sharedassets0.assets"] = Serialize(ReadText(GameDescriptionPath("sharedassets0.assets.json")));
+    const fs::path bundle = MakeBundle("ShippedContinue", files, false);
+    DataHome dataHome(bundle.parent_path() / "ShippedContinueHome");
+
+    const PlayerRun first = RunPlayer(bundle, "-batchmode -frames 2000");
+    ASSERT_EQ(0, first.status) << first.output;
+    ExpectInOrder(first.output, {"Run scene Tutorial"});
+
+    const PlayerRun loot = RunPlayer(bundle, "-batchmode -frames 20000");
+    ASSERT_EQ(0, loot.status) << loot.output;
+    EXPECT_EQ(loot.output.find("Tapped Continue"), std::string::npos) << "nothing to continue yet\n" << loot.output;
+    ExpectInOrder(loot.output, {"Tapped New run", "Tapped Easy", "Run state at start 0", "Tap chest",
+                                "Tap chest again", "Transfer ", "Run state now 1", "Looted: warden at ",
+                                "Looted: carried ", "Looted: chest opened holds "});
+    const std::string offered = RestOfLine(loot.output, "\nTransfer ");
+    const std::string taken = offered.substr(0, offered.find(" x"));
+    const std::string carried = RestOfLine(loot.output, "Looted: carried ");
+    ASSERT_FALSE(taken.empty()) << loot.output;
+    EXPECT_NE(carried.find(taken), std::string::npos) << taken << "\n" << loot.output;
+
+    const PlayerRun after = RunPlayer(bundle, "-batchmode -frames 6000");
+    ASSERT_EQ(0, after.status) << after.output;
+    EXPECT_EQ(after.output.find("Tapped New run"), std::string::npos) << after.output;
+    ExpectInOrder(after.output, {"Tapped Continue", "Run state at start 1", "Run state now 1",
+                                 "Continued: warden at ", "Continued: carried ", "Continued: chest opened holds "});
+    EXPECT_EQ(RestOfLine(after.output, "Continued: carried "), carried) << after.output;
+    EXPECT_EQ(RestOfLine(after.output, "Continued: chest opened holds "),
+              RestOfLine(loot.output, "Looted: chest opened holds "))
+        << after.output;
+    // What he explored on the way to the chest is still explored.
+    const std::string explored = RestOfLine(loot.output, "Looted: explored ");
+    EXPECT_NE(explored.rfind("0 ", 0), 0u) << loot.output;
+    EXPECT_EQ(RestOfLine(after.output, "Continued: explored "), explored) << after.output;
+    float x = 0, z = 0, x2 = 0, z2 = 0;
+    ASSERT_TRUE(NumbersAfter(loot.output, "Looted: warden at ", x, z)) << loot.output;
+    ASSERT_TRUE(NumbersAfter(after.output, "Continued: warden at ", x2, z2)) << after.output;
+    EXPECT_NEAR(x2, x, 0.2f) << after.output;
+    EXPECT_NEAR(z2, z, 0.2f) << after.output;
+    for (const PlayerRun* each : {&first, &loot, &after})
+        for (const char* unexpected : {"Exception", "rror", "never opened"})
+            EXPECT_EQ(each->output.find(unexpected), std::string::npos) << unexpected << "\n" << each->output;
+}
+
+// The tutorial is played by the save slot's tutorial value across starts of the shipped game: the first
+// launch plays its first part, which stores 1. The next start's title sends the player back for the second
+// visit, which walks to the goal, talks, walks out to the exit and stores 4; the tutorial's end then brings
+// the title back, which now stays and starts a run.
+TEST(GamePlayer, TheShippedTutorialIsPlayedByTheSlotsValueAndEndsOnTheTitle)
+{
+    BundleFiles files = SampleFiles();
+    GameSceneFileInto(files, "level0", "Menu.json", kMenuDriverObjects);
+    GameSceneFileInto(files, "level1", "Game.json", RunWalkRig(6000).c_str());
+    GameSceneFileInto(files, "level2", "Tutorial.json", TutorialPlayRig().c_str());
+    files["globalgamemanagers"] = ShippedManagers("0.02");
+    files["sharedassets0.assets"] = Serialize(ReadText(GameDescriptionPath("sharedassets0.assets.json")));
+    const fs::path bundle = MakeBundle("ShippedTutorial", files, false);
+    DataHome dataHome(bundle.parent_path() / "ShippedTutorialHome");
+
+    const PlayerRun first = RunPlayer(bundle, "-batchmode -frames 8000");
+    ASSERT_EQ(0, first.status) << first.output;
+    ExpectInOrder(first.output, {"Tutorial value at start 0", "Tutorial step 1", "Tutorial step 3", "Tutorial step 4",
+                                 "Tutorial step 6", "Tutorial step 7", "Tutorial step 8", "Tutorial step 9",
+                                 "Tutorial value 1", "Gate opened and shown"});
+    for (const char* unexpected : {"Tutorial step 10", "Tapped New run"})
+        EXPECT_EQ(first.output.find(unexpected), std::string::npos) << unexpected << "\n" << first.output;
+
+    const PlayerRun second = RunPlayer(bundle, "-batchmode -frames 20000");
+    ASSERT_EQ(0, second.status) << second.output;
+    ExpectInOrder(second.output, {"Tutorial value at start 1", "Gate opened at start", "Tutorial step 10",
+                                  "Tutorial step 11", "Tutorial value 4", "At the exit", "Preview Hurt",
+                                  "Tapped New run", "Tapped Easy", "Run scene Game"});
+    for (const char* unexpected : {"Tutorial step 1\n", "Tutorial step 9"})
+        EXPECT_EQ(second.output.find(unexpected), std::string::npos) << unexpected << "\n" << second.output;
+    for (const PlayerRun* each : {&first, &second})
+        for (const char* unexpected : {"Exception", "rror", "missing"})
+            EXPECT_EQ(each->output.find(unexpected), std::string::npos) << unexpected << "\n" << each->output;
+}
+
+// The run under its fog: the raider beyond the doorway stands hidden under it while the warden is far, and
+// shows once the warden, walked through the doorway, comes within his sight's radius of 12.
+TEST(GamePlayer, TheRunsRaiderIsHiddenUnderTheFogUntilTheWardensSightReachesHim)
+{
+    BundleFiles files = ShippedFiles("Game.json");
+    GameSceneFileInto(files, "level0", "Game.json", RunWalkWithFogLog(6000).c_str());
+    files["globalgamemanagers"] = ShippedManagers("0.02");
+    const fs::path bundle = MakeBundle("ShippedFog", files, false);
+    DataHome dataHome(bundle.parent_path() / "ShippedFogHome");
+    const PlayerRun run = RunPlayer(bundle, "-batchmode -frames 20000");
+    ASSERT_EQ(0, run.status) << run.output;
+    ExpectInOrder(run.output, {"Raider hidden, the warden 42.0 away, his place under the fog", "Tap second",
+                               "Crossed the wall at z ", "Raider shown, the warden ", "his place revealed"});
+    EXPECT_EQ(CountOf(run.output, "Raider shown"), 1u) << run.output;
+    float distance = 0, unused = 0;
+    ASSERT_TRUE(NumbersAfter(run.output, "Raider shown, the warden ", distance, unused)) << run.output;
+    EXPECT_LT(distance, 12.0f) << run.output;
+    EXPECT_GT(distance, 9.0f) << "shown as the sight reaches him, not later\n" << run.output;
+    for (const char* unexpected : {"Exception", "rror"})
+        EXPECT_EQ(run.output.find(unexpected), std::string::npos) << unexpected << "\n" << run.output;
+}
+
+// What a person sees: the title screen's lettering (after the first launch), and a new run's lit tiles with
+// the warden and the people of the first tile, as the camera rig frames them, each against its golden at
+// half size.
 TEST(GamePlayer, TheShippedTitleAndRunLookAsTheirGoldens)
 {
     const struct
@@ -222,8 +415,10 @@ TEST(GamePlayer, TheShippedTitleAndRunLookAsTheirGoldens)
         files["globalgamemanagers"] = ShippedManagers("0.02");
         const fs::path bundle = MakeBundle(each.golden, files, false);
         DataHome dataHome(bundle.parent_path() / (std::string(each.golden) + "Home"));
-        // The first launch goes to the tutorial; the title shows from the next.
-        ASSERT_EQ(0, RunPlayer(bundle, "-batchmode -frames 30").status);
+        // The first launch goes to the tutorial; the title shows from the next. A run started once is
+        // continued from then on, so the run's frame is its first start's.
+        if (each.first == std::string("Menu.json"))
+            ASSERT_EQ(0, RunPlayer(bundle, "-batchmode -frames 30").status);
         CapturedFrame frame;
         ASSERT_TRUE(RunAndCaptureFrame(bundle, "-frames 125 -capture-frame 120", frame)) << each.golden;
         ASSERT_EQ(frame.width, 1136);

@@ -1,5 +1,6 @@
 #include "Game/Audio/MusicPlayer.h"
 #include "Game/Characters/CharacterPreview.h"
+#include "Game/Flow/SaveData.h"
 #include "Game/Interface/UiButton.h"
 #include "Game/Tests/Scripts/MarrowtideTestsImage.h"
 #include "Game/Tests/Scripts/PlatformTouch.h"
@@ -30,8 +31,9 @@ std::string MusicLine(Ref<MusicPlayer> music)
 } // namespace
 
 // The menu scene's driver: it reports the quality level, the title's music and the preview's flinch, then
-// taps the new-run button and the first run entry through the platform's touch table. Its updates come
-// before the touch root's, so each published touch is read in the frame it is published.
+// taps the new-run button and the first run entry through the platform's touch table; given the continue
+// button, it taps that instead while the title offers it. Its updates come before the touch root's, so each
+// published touch is read in the frame it is published.
 class MenuDriver : public PE::MonoBehaviour
 {
     PLIMO_CLASS(MenuDriver, PE::MonoBehaviour)
@@ -40,6 +42,7 @@ public:
     Ref<Marrowtide::UiButton> firstEntry;
     Ref<PE::Camera> hudCamera;
     Ref<Marrowtide::CharacterPreview> preview;
+    Ref<Marrowtide::UiButton> continueButton;
 
 private:
     void Start() { LogLine("Quality " + std::to_string(GetQualitySettings().GetCurrentIndex())); }
@@ -53,7 +56,16 @@ private:
                 return;
             LogLine("Preview Hurt");
             LogLine("Title " + MusicLine(music));
+            continuing = PE::Object::op_Implicit(continueButton) && !continueButton->get_Selected();
+            if (PE::Object::op_Implicit(continueButton))
+                LogLine(std::string("Title offers continue: ") + (continuing ? "yes" : "no") + " (save " +
+                        std::to_string(Marrowtide::SaveData::get_SaveIndex()) + " state " +
+                        std::to_string(Marrowtide::SaveData::get_State()) + ")");
         }
+        else if (continuing && (step == 1 || step == 2))
+            Touch(continueButton, step == 1 ? kTouchBegan : kTouchEnded);
+        else if (continuing)
+            return;
         else if (step == 1 || step == 3)
             Touch(step == 1 ? newRunButton : firstEntry, kTouchBegan);
         else if (step == 2 || step == 4)
@@ -68,6 +80,7 @@ private:
     }
 
     int32_t step;
+    bool continuing;
 
     friend struct brenic::Describe<MenuDriver>;
 };
@@ -112,7 +125,9 @@ PLIMO_DESCRIBE(MenuDriver, kMarrowtideTestsImage, "", "MenuDriver")
         .Field("firstEntry", &MenuDriver::firstEntry, brenic::kFieldPublic)
         .Field("hudCamera", &MenuDriver::hudCamera, brenic::kFieldPublic)
         .Field("preview", &MenuDriver::preview, brenic::kFieldPublic)
-        .Field("step", &MenuDriver::step);
+        .Field("continueButton", &MenuDriver::continueButton, brenic::kFieldPublic)
+        .Field("step", &MenuDriver::step)
+        .Field("continuing", &MenuDriver::continuing);
     d.Method("Start", &MenuDriver::Start);
     d.Method("Update", &MenuDriver::Update);
 }

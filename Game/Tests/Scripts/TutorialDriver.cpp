@@ -87,7 +87,8 @@ const char* TargetName(Target target)
 // tutorial value, and taps what its table names through the platform's touch table, at the target's
 // screen point. Its updates come before the touch root's, so each published touch is read in the frame it
 // is published; a tap is a touch down in one frame and up in the next. After the first part it quits;
-// after the second once the character has walked to the exit.
+// after the second once the character has walked to the exit, unless it leaves the scene's own end to
+// take the player on ("leaveToScene").
 class TutorialDriver : public PE::MonoBehaviour
 {
     PLIMO_CLASS(TutorialDriver, PE::MonoBehaviour)
@@ -96,6 +97,7 @@ public:
     Ref<M::TutorialSetup> setup;
     Ref<PE::Camera> worldCamera;
     Ref<PE::Camera> hudCamera;
+    bool leaveToScene;
 
 private:
     void Start()
@@ -181,7 +183,10 @@ private:
         if (walkLogged && std::fabs(at.x - exit.x) < kExitReach && std::fabs(at.z - exit.z) < kExitReach)
         {
             LogLine("At the exit");
-            Quit();
+            if (leaveToScene)
+                quitting = true;
+            else
+                Quit();
         }
     }
     // The screen point of the row's target, when the target is there to be tapped.
@@ -246,6 +251,7 @@ PLIMO_DESCRIBE(TutorialDriver, kMarrowtideTestsImage, "", "TutorialDriver")
         .Field("setup", &TutorialDriver::setup, brenic::kFieldPublic)
         .Field("worldCamera", &TutorialDriver::worldCamera, brenic::kFieldPublic)
         .Field("hudCamera", &TutorialDriver::hudCamera, brenic::kFieldPublic)
+        .Field("leaveToScene", &TutorialDriver::leaveToScene, brenic::kFieldPublic)
         .Field("step", &TutorialDriver::step)
         .Field("value", &TutorialDriver::value)
         .Field("startValue", &TutorialDriver::startValue)

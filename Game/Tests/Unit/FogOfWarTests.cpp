@@ -386,6 +386,33 @@ TEST(FogConcealed, ShowsItsCombatantOnTheFirstFrameInARevealedSpotAndOnlyOnChang
     EXPECT_EQ(enemy->visibilityCalls, 3);
 }
 
+// A combatant handed to its unit before the concealment starts has no change of controller left to hide it:
+// the start looks at once, hiding it under the fog and leaving it shown where it is revealed.
+TEST(FogConcealed, ACombatantAlreadyControlledIsHiddenUnderTheFogFromTheStart)
+{
+    const struct
+    {
+        float x;
+        bool visible;
+    } cases[] = {{6, false}, {2, true}};
+    for (const auto& c : cases)
+    {
+        Scene scene;
+        Ref<IFogRevealer> source = NewParticipant(V(0, 0, 0), 3);
+        scene.fog->Register(source);
+        Ref<SeenCombatant> enemy = scene.Combatant<SeenCombatant>("Enemy", V(c.x, 0, 0));
+        enemy->SetController(Ref<System::Object>(enemy));
+        const int callsBefore = enemy->visibilityCalls;
+        Ref<M::FogConcealed> concealed = enemy->get_gameObject()->AddComponent<M::FogConcealed>();
+        concealed->combatant = enemy;
+        RunFrames(1);
+        EXPECT_EQ(enemy->get_Visible(), c.visible) << c.x;
+        RunFrames(12);
+        EXPECT_EQ(enemy->get_Visible(), c.visible) << c.x;
+        EXPECT_EQ(enemy->visibilityCalls, callsBefore + 1) << c.x;
+    }
+}
+
 TEST(SightWatcher, AppearsByWhatIsSeenRetestsOneFrameInTenAndReportsMovesWhileForcedVisible)
 {
     Scene scene;

@@ -502,6 +502,52 @@ TEST(SceneLauncher, LaunchStoresTheFirstLaunchValueAndTellsItsListeners)
     EXPECT_TRUE(PE::Object::op_Implicit(launcher)) << "the scene stays";
 }
 
+// The title hands the start to the tutorial on a first launch, and again while the save slot's tutorial
+// waits for its second visit; before it and after its end the title stays.
+TEST(SceneLauncher, TheTitleLaunchesTheTutorialFirstAndForItsSecondVisitOnly)
+{
+    const struct
+    {
+        bool firstLaunchDone;
+        int32_t tutorialValue;
+        bool launches;
+    } cases[] = {{false, 0, true}, {true, 0, false}, {true, 1, true}, {true, 4, false}};
+    for (const auto& c : cases)
+    {
+        Kit kit;
+        if (c.firstLaunchDone)
+            M::GameSettings::set_FirstLaunchDone(1);
+        M::SaveData::set_TutorialValue(c.tutorialValue);
+        Ref<M::SceneLauncher> launcher = kit.Add<M::SceneLauncher>("Launcher");
+        launcher->notified = brenic::NewArrayOf<Ref<M::LaunchListener>>(1);
+        (*launcher->notified)[0] = kit.Add<LaunchProbe>("Tutorial");
+        launcher->sceneName = Str("NoSuchScene");
+        launcher->firstLaunchValue = 1;
+        Ref<M::FirstLaunchStart> start = kit.Add<M::FirstLaunchStart>("First launch");
+        start->launcher = launcher;
+        RunFrames(3);
+        EXPECT_EQ(Heard(), c.launches ? std::vector<std::string>{"Launched Tutorial"} : std::vector<std::string>{})
+            << c.firstLaunchDone << " " << c.tutorialValue;
+    }
+}
+
+// A title loaded again brings a second music player: the one kept from the first scene plays on, and the
+// newcomer goes before the title asks for the player.
+TEST(MusicPlayer, ASecondPlayerGivesWayToTheOneKeptAcrossLoads)
+{
+    Kit kit;
+    Ref<M::MusicPlayer> kept = kit.Music(2);
+    RunFrames(1);
+    kept->SetMode(M::MusicPlayer::kModePlaylist, false);
+    Ref<M::MusicPlayer> newcomer = kit.Music(2);
+    EXPECT_EQ(M::MusicPlayer::get_Instance(), kept);
+    RunFrames(2);
+    EXPECT_FALSE(PE::Object::op_Implicit(newcomer));
+    EXPECT_TRUE(PE::Object::op_Implicit(kept));
+    EXPECT_EQ(M::MusicPlayer::get_Instance(), kept);
+    EXPECT_EQ(kept->get_Mode(), M::MusicPlayer::kModePlaylist);
+}
+
 TEST(SceneLauncher, DelayedPauseStopsTimeAfterItsDelay)
 {
     Kit kit;

@@ -289,7 +289,8 @@ TEST(GameFlow, EachRunStateStartsTheSceneItsOwnWay)
         int32_t mode;
         int32_t stateAfter;
         int kitItems;
-    } cases[] = {{0, 10, true, 1, 0, 0},
+    } cases[] = {// A new run opens as a run in progress: a quit from here on is continued.
+                 {0, 10, true, 1, 1, 0},
                  {1, 20, true, 1, 1, 0},
                  {2, 30, true, 1, 1, 1},
                  {3, 40, false, 0, 3, 0},

@@ -368,6 +368,63 @@ def hud_sounds():
          "value": [{"openClip": clip(2), "closeClip": clip(3), "screens": [ref(1680)]}]}])
 hud_sounds()
 
+# The fog of war over the run: a dark vertex-coloured overlay the size of the view, travelling with the
+# camera rig in whole steps, cleared around the warden's sight; the raider beyond the doorway stays hidden
+# under it until the warden's sight reaches him. Only the run has them.
+def run_fog():
+    if 'explore' not in src:
+        return
+    i = 7900
+    fog = {o['localIdentifier']: o for o in json.load(open('Game/Tests/Scenes/fog.json'))['objects'] if 'localIdentifier' in o}
+    shader = copy.deepcopy(fog[1190]); shader['localIdentifier'] = i
+    objs.append(shader)
+    overlay = copy.deepcopy(fog[1191]); overlay['localIdentifier'] = i + 1
+    overlay['material']['m_Shader'] = ref(i)
+    objs.append(overlay)
+    mesh(i + 2, "Fog overlay", {"kind": "plane", "size": [140, 140], "segments": [140, 140], "color": [0, 0, 0, 255]})
+    F(ids[2325], 'm_Component')['value'] += [{"component": ref(i + 3)}, {"component": ref(i + 4)}]
+    F(ids[2326], 'm_LocalPosition')['value'] = {"x": 0, "y": 0.06, "z": 0}
+    renderer(i + 3, i + 4, 2325, i + 2, i + 1, 0)
+    F(objs[-1], 'm_ReceiveShadows')['value'] = 0
+    C = [{"name": c, "type": "float"} for c in "rgba"]
+    ids[2327]['fields'] += [
+        {"name": "followTarget", "type": "PPtr<$GameBehaviour>", "value": ref(2022)},
+        {"name": "meshFilter", "type": "PPtr<$MeshFilter>", "value": ref(i + 3)},
+        {"name": "overlayRenderer", "type": "PPtr<$Renderer>", "value": ref(i + 4)},
+        {"name": "fogColor", "type": "ColorRGBA", "fields": C, "value": {"r": 0.02, "g": 0.03, "b": 0.05, "a": 0.97}},
+        {"name": "fadeWidth", "type": "float", "value": 2.0},
+        {"name": "range", "type": "float", "value": 70.0},
+        {"name": "stepSize", "type": "float", "value": 1.0}]
+    script(i + 5, "FogConcealed")
+    raider = {o['localIdentifier']: o for o in objs if 'localIdentifier' in o}
+    F(raider[4640], 'm_Component')['value'].append({"component": ref(i + 6)})
+    behaviour(i + 6, 4640, i + 5, [{"name": "combatant", "type": "PPtr<$Combatant>", "value": ref(4648)}])
+    # Concealing hides the animator's body renderers: the stand-in body's, while the raider has no figure.
+    if 4453 in raider and F(raider[4754], 'bodyRenderers') is None:
+        raider[4754]['fields'].append({"name": "bodyRenderers", "type": "vector", "element": {"type": "PPtr<$Renderer>"},
+                                       "value": [ref(4453)]})
+run_fog()
+
+# The explored-area map over the whole level, two-unit cells from the level's south-west corner, painted as
+# the warden walks and saved with the run by its flow. Only the run has it.
+def run_explored_map():
+    if 'explore' not in src:
+        return
+    i = 7920
+    script(i, "ExploredMap")
+    gameobject(i + 1, "Explored map", [i + 2, i + 3])
+    transform(i + 2, i + 1, (-28, 0, -28))
+    behaviour(i + 3, i + 1, i, [
+        {"name": "mapCamera", "type": "PPtr<$Camera>", "value": ref(0)},
+        {"name": "saveData", "type": "PPtr<$SaveData>", "value": ref(2324)},
+        {"name": "cellSize", "type": "float", "value": 2.0}, {"name": "columns", "type": "int", "value": 56},
+        {"name": "rows", "type": "int", "value": 28}, {"name": "mapWidth", "type": "float", "value": 112.0},
+        {"name": "mapDepth", "type": "float", "value": 56.0}, {"name": "followViewHeight", "type": "float", "value": 24.0},
+        {"name": "textureSize", "type": "int", "value": 256}, {"name": "brushBorder", "type": "int", "value": 1},
+        {"name": "revealRadius", "type": "int", "value": 3}])
+    ids[2707]['fields'].append({"name": "exploredMap", "type": "PPtr<$ExploredMap>", "value": ref(i + 3)})
+run_explored_map()
+
 # The people wear the characters' prefabs, placed last (their entries stand for objects the writer makes):
 # (prefab, the character's transform, its copy's first number).
 def people():

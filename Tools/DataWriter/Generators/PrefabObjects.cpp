@@ -6,6 +6,7 @@
 
 #include <rapidjson/error/en.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -25,9 +26,18 @@ bool IsAssetClass(int classID)
     return false;
 }
 
+// The assets a bundle's shared file may hold for its scenes: all but the scripts, which every file keeps.
+bool IsSharedAssetClass(int classID)
+{
+    return IsAssetClass(classID) && classID != 115;
+}
+
 struct PrefabNumbering
 {
     std::set<int64_t> assets;
+    // Of the assets, those another file holds, and that file's index among the placing file's externals.
+    std::set<int64_t> shared;
+    int sharedFile = 0;
     int64_t identifiers = 0, assetOffset = 0;
     std::set<int64_t> left;
     std::map<int64_t, int64_t> standIns;
@@ -56,7 +66,10 @@ void Renumber(rapidjson::Value& value, const PrefabNumbering& numbering)
     if (value.HasMember("fileID") && value.HasMember("pathID") && value["fileID"].IsInt64() && value["fileID"].GetInt64() == 0 &&
         value["pathID"].IsInt64())
     {
-        value["pathID"].SetInt64(numbering.Renumbered(value["pathID"].GetInt64()));
+        const int64_t id = value["pathID"].GetInt64();
+        if (numbering.shared.count(id) != 0)
+            value["fileID"].SetInt64(numbering.sharedFile);
+        value["pathID"].SetInt64(numbering.Renumbered(id));
         return;
     }
     // By index: the member iterators' comparison is ambiguous to C++20 on a value that is not const.
@@ -148,18 +161,81 @@ bool CheckRigBones(const rapidjson::Value& objects, const std::string& file, std
 }
 } // namespace
 
+namespace
+{
+std::string PrefabPath(const std::string& file, const std::string& folder)
+{
+    // A folder the build names as an input ("GameCharacters/warden.json"), found wherever the description is read.
+    const size_t slash = file.find('/');
+    std::string inputFolder;
+    if (file[0] != '/' && slash != std::string::npos && FindDataWriterInputFile(file.substr(0, slash), inputFolder))
+        return inputFolder + file.substr(slash);
+    return file[0] == '/' || folder.empty() ? file : folder + "/" + file;
+}
+
+// The prefab description's objects list, with its asset identifiers (the shared ones apart).
+bool ReadPrefab(const std::string& file, const std::string& path, rapidjson::Document& prefab, PrefabNumbering& numbering,
+                std::string& error)
+{
+    std::ifstream input(path, std::ios::binary);
+    if (!input)
+    {
+        error = "prefab " + file + ": cannot read " + path;
+        return false;
+    }
+    std::stringstream text;
+    text << input.rdbuf();
+    prefab.Parse(text.str().c_str());
+    if (prefab.HasParseError())
+    {
+        error = "prefab " + file + ": JSON error at offset " + std::to_string(prefab.GetErrorOffset()) + ": " +
+                rapidjson::GetParseError_En(prefab.GetParseError());
+        return false;
+    }
+    if (!prefab.IsObject() || !prefab.HasMember("objects") || !prefab["objects"].IsArray())
+    {
+        error = "prefab " + file + ": the description has no objects list";
+        return false;
+    }
+    for (const rapidjson::Value& entry : prefab["objects"].GetArray())
+    {
+        if (!entry.IsObject())
+        {
+            error = "prefab " + file + ": an entry of its objects is not an object";
+            return false;
+        }
+        if (entry.HasMember("localIdentifier") && entry["localIdentifier"].IsInt64() && entry.HasMember("classID") &&
+            entry["classID"].IsInt() && IsAssetClass(entry["classID"].GetInt()))
+        {
+            numbering.assets.insert(entry["localIdentifier"].GetInt64());
+            if (IsSharedAssetClass(entry["classID"].GetInt()))
+                numbering.shared.insert(entry["localIdentifier"].GetInt64());
+        }
+    }
+    return true;
+}
+
+bool IsOneOf(const rapidjson::Value& entry, const std::set<int64_t>& ids)
+{
+    return entry.HasMember("localIdentifier") && entry["localIdentifier"].IsInt64() &&
+           ids.count(entry["localIdentifier"].GetInt64()) != 0;
+}
+} // namespace
+
 bool ExpandPrefabObjects(const rapidjson::Value& description, const std::string& folder, std::set<std::string>& placedAssets,
-                         rapidjson::Value& objects, rapidjson::Document::AllocatorType& allocator, std::string& error)
+                         rapidjson::Value& objects, rapidjson::Document::AllocatorType& allocator, std::string& error,
+                         const std::vector<std::string>& externals)
 {
     GeneratorReader reader(description, "prefab", error);
-    std::string file, resource;
+    std::string file, resource, sharedPath;
     int64_t identifiers = 0, assets = 0, parent = 0;
     const double zero[3] = {0, 0, 0};
     double position[3];
     if (!reader.Valid() || !reader.String("file", "", file) ||
         !reader.Integer("identifiers", 0, 0, int64_t(1) << 60, identifiers) ||
         !reader.Integer("assets", 0, 0, int64_t(1) << 60, assets) || !reader.Numbers("position", 3, zero, -1e6, 1e6, position) ||
-        !reader.Integer("parent", 0, 0, int64_t(1) << 60, parent) || !reader.String("resource", "", resource))
+        !reader.Integer("parent", 0, 0, int64_t(1) << 60, parent) || !reader.String("resource", "", resource) ||
+        !reader.String("shared", "", sharedPath))
         return false;
     // What the copy leaves out: a list of the prefab's own identifiers, or a map from each to the scene's
     // object that stands in for it (0: none), which the copy's references to it then name.
@@ -197,45 +273,27 @@ bool ExpandPrefabObjects(const rapidjson::Value& description, const std::string&
         return false;
     if (file.empty())
         return reader.Fail("file", "is required: the prefab's description file");
-    std::string path = file[0] == '/' || folder.empty() ? file : folder + "/" + file;
-    // A folder the build names as an input ("GameCharacters/warden.json"), found wherever the description is read.
-    const size_t slash = file.find('/');
-    std::string inputFolder;
-    if (file[0] != '/' && slash != std::string::npos && FindDataWriterInputFile(file.substr(0, slash), inputFolder))
-        path = inputFolder + file.substr(slash);
-    std::ifstream input(path, std::ios::binary);
-    if (!input)
+    PrefabNumbering numbering;
+    if (!sharedPath.empty())
     {
-        error = "prefab " + file + ": cannot read " + path;
-        return false;
+        const auto at = std::find(externals.begin(), externals.end(), sharedPath);
+        if (at == externals.end())
+            return reader.Fail("shared", "names " + sharedPath + ", which is not among the file's externals");
+        numbering.sharedFile = int(at - externals.begin()) + 1;
     }
-    std::stringstream text;
-    text << input.rdbuf();
+    const std::string path = PrefabPath(file, folder);
     rapidjson::Document prefab(&allocator);
-    prefab.Parse(text.str().c_str());
-    if (prefab.HasParseError())
-    {
-        error = "prefab " + file + ": JSON error at offset " + std::to_string(prefab.GetErrorOffset()) + ": " +
-                rapidjson::GetParseError_En(prefab.GetParseError());
+    if (!ReadPrefab(file, path, prefab, numbering, error))
         return false;
-    }
-    if (!prefab.IsObject() || !prefab.HasMember("objects") || !prefab["objects"].IsArray())
-    {
-        error = "prefab " + file + ": the description has no objects list";
-        return false;
-    }
     rapidjson::Value& list = prefab["objects"];
     if (!CheckRigBones(list, file, error))
         return false;
-    PrefabNumbering numbering;
     numbering.left = left;
     numbering.standIns = standIns;
     numbering.identifiers = identifiers;
     numbering.assetOffset = assets;
-    for (const rapidjson::Value& entry : list.GetArray())
-        if (entry.IsObject() && entry.HasMember("localIdentifier") && entry["localIdentifier"].IsInt64() &&
-            entry.HasMember("classID") && entry["classID"].IsInt() && IsAssetClass(entry["classID"].GetInt()))
-            numbering.assets.insert(entry["localIdentifier"].GetInt64());
+    if (numbering.sharedFile == 0)
+        numbering.shared.clear();
     for (int64_t id : left)
         if (numbering.assets.count(id) != 0)
         {
@@ -258,9 +316,9 @@ bool ExpandPrefabObjects(const rapidjson::Value& description, const std::string&
             error = "prefab " + file + ": an entry of its objects is not an object";
             return false;
         }
-        const bool asset = entry.HasMember("localIdentifier") && entry["localIdentifier"].IsInt64() &&
-                           numbering.assets.count(entry["localIdentifier"].GetInt64()) != 0;
-        if (asset && assetsPlaced)
+        if (IsOneOf(entry, numbering.shared))
+            continue;
+        if (IsOneOf(entry, numbering.assets) && assetsPlaced)
             continue;
         if (entry.HasMember("localIdentifier") && entry["localIdentifier"].IsInt64() && left.count(entry["localIdentifier"].GetInt64()))
             continue;
@@ -315,6 +373,35 @@ bool ExpandPrefabObjects(const rapidjson::Value& description, const std::string&
         child.AddMember("fileID", 0, allocator);
         child.AddMember("pathID", rootTransform, allocator);
         ChildrenOf(objects, parent)->PushBack(child, allocator);
+    }
+    return true;
+}
+
+bool ExpandPrefabAssets(const rapidjson::Value& description, const std::string& folder, std::set<std::string>& placedAssets,
+                        rapidjson::Value& objects, rapidjson::Document::AllocatorType& allocator, std::string& error)
+{
+    GeneratorReader reader(description, "prefabAssets", error);
+    std::string file;
+    int64_t assets = 0;
+    if (!reader.Valid() || !reader.String("file", "", file) || !reader.Integer("assets", 0, 0, int64_t(1) << 60, assets) ||
+        !reader.Finish())
+        return false;
+    if (file.empty())
+        return reader.Fail("file", "is required: the prefab's description file");
+    const std::string path = PrefabPath(file, folder);
+    PrefabNumbering numbering;
+    rapidjson::Document prefab(&allocator);
+    if (!ReadPrefab(file, path, prefab, numbering, error))
+        return false;
+    numbering.assetOffset = assets;
+    if (!placedAssets.insert("shared:" + path + "@" + std::to_string(assets)).second)
+        return true;
+    for (rapidjson::Value& entry : prefab["objects"].GetArray())
+    {
+        if (!IsOneOf(entry, numbering.shared))
+            continue;
+        Renumber(entry, numbering);
+        objects.PushBack(rapidjson::Value(entry, allocator), allocator);
     }
     return true;
 }
