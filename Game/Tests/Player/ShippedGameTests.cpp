@@ -132,8 +132,8 @@ std::string TutorialPlayRig()
     return json + "]";
 }
 
-// After the run scene's objects, beside the walk rig's: the fog's log on the raider 4648, whose stand-in
-// body's renderer is 4453.
+// After the run scene's objects, beside the walk rig's: the fog's log on the raider 4648, whose figure's
+// body renderer (his prefab's copy, numbered from 1400000) is 1401048.
 std::string RunWalkWithFogLog(int quitAtFrame)
 {
     const std::string walk = RunWalkRig(quitAtFrame);
@@ -142,7 +142,7 @@ std::string RunWalkWithFogLog(int quitAtFrame)
         SceneObject(5131, "Fog log", {5133}),
         SceneBehaviour(5133, 5131, 5130,
                        SceneReference("player", "PlayerUnit", 2341) + SceneReference("raider", "NpcCharacter", 4648) +
-                           SceneReference("raiderBody", "Renderer", 4453)),
+                           SceneReference("raiderBody", "Renderer", 1401048)),
     };
     std::string json = walk.substr(0, walk.size() - 1);
     for (const std::string& record : records)
