@@ -6,8 +6,9 @@
 #include <cstdlib>
 #include <string>
 
-// The platform's answers to scripts through the real player: preferences across two runs, the device
-// generation, a local notification's record and the crash report of an unhandled exception.
+// The platform's answers to scripts through the real player: preferences across two runs, and kept from runs
+// outside a case's data home; the device generation, a local notification's record and the crash report of
+// an unhandled exception.
 
 namespace
 {
@@ -41,6 +42,37 @@ TEST(PlayerPlatformInfo, PreferencesStoredInOneRunReadBackInTheNext)
         std::string::npos,
         second.output.find("PreferencesScript: level 42 volume 0.75 name Ada \xC3\xA9 missing -1 has 1"))
         << second.output;
+}
+
+// A run outside every DataHome keeps off the folder the environment names, which stands here for the user's
+// own, where other runs save: it starts from an empty folder of its own, the second run too.
+TEST(PlayerPlatformInfo, ARunWithoutADataHomeReadsNothingAnotherRunStored)
+{
+    const fs::path others = fs::path(PLIMO_TEST_SCRATCH) / "PreferencesOfOthersHome";
+    {
+        DataHome dataHome(others);
+        ASSERT_EQ(0, RunPlayer(PlatformInfoBundle("PreferencesOfOthers", "PreferencesScript"), "-batchmode -frames 20")
+                         .status);
+    }
+    ASSERT_TRUE(fs::exists(others / "plimo3d" / "Library" / "Preferences" / "plimo.playerprefs"));
+    const fs::path reader = PlatformInfoBundle("PreferencesNotOurs", "PreferencesScript", R"(,
+    {"name": "mode", "type": "int", "value": 1})");
+    const char* outer = std::getenv("XDG_DATA_HOME");
+    const std::string kept = outer != nullptr ? outer : "";
+    setenv("XDG_DATA_HOME", others.c_str(), 1);
+    const PlayerRun first = RunPlayer(reader, "-batchmode -frames 20");
+    const PlayerRun second = RunPlayer(reader, "-batchmode -frames 20");
+    if (outer != nullptr)
+        setenv("XDG_DATA_HOME", kept.c_str(), 1);
+    else
+        unsetenv("XDG_DATA_HOME");
+    for (const PlayerRun* run : {&first, &second})
+    {
+        EXPECT_EQ(0, run->status) << run->output;
+        EXPECT_NE(std::string::npos,
+                  run->output.find("PreferencesScript: level -1 volume -1.00 name none missing -1 has 0"))
+            << run->output;
+    }
 }
 
 // The application's pause writes the store: a paused application may be ended without another word.

@@ -102,6 +102,9 @@ fs::path ScratchOfRunningCase()
     std::snprintf(folder, sizeof(folder), "case-%08x", hash);
     return scratch / folder;
 }
+
+// DataHome objects alive in this process.
+int s_DataHomes = 0;
 } // namespace
 
 fs::path MakeBundle(const std::string& name, const BundleFiles& files, bool packed)
@@ -156,8 +159,19 @@ int CountOccurrences(const std::string& text, const std::string& part)
 
 PlayerRun RunPlayer(const fs::path& bundle, const std::string& options)
 {
-    const std::string command =
-        std::string("'") + PLIMO_PLAYER_PROGRAM + "' -bundle '" + bundle.string() + "' " + options + " 2>&1";
+    // The user's own data folder holds whatever run last saved there, this machine's other cases and
+    // developers included, and a game scene continues a saved run: a run without a DataHome of its case
+    // starts from an empty one instead.
+    std::string home;
+    if (s_DataHomes == 0)
+    {
+        const fs::path fresh = ScratchOfRunningCase() / "DataHome";
+        fs::remove_all(fresh);
+        fs::create_directories(fresh);
+        home = "XDG_DATA_HOME='" + fresh.string() + "' ";
+    }
+    const std::string command = home + "'" + PLIMO_PLAYER_PROGRAM + "' -bundle '" + bundle.string() + "' " +
+                                options + " 2>&1";
     PlayerRun run;
     FILE* pipe = popen(command.c_str(), "r");
     if (pipe == nullptr)
@@ -230,10 +244,12 @@ DataHome::DataHome(const fs::path& folder)
     fs::remove_all(folder);
     fs::create_directories(folder);
     setenv("XDG_DATA_HOME", folder.c_str(), 1);
+    ++s_DataHomes;
 }
 
 DataHome::~DataHome()
 {
+    --s_DataHomes;
     if (m_Had)
         setenv("XDG_DATA_HOME", m_Old.c_str(), 1);
     else

@@ -58,7 +58,8 @@ std::string Data(const fs::path& bundle);
 std::vector<uint8_t> SampleManagersWithSplashScreen(int logoCount, float logoSeconds = 0.5f,
                                                     const std::string& fields = "");
 
-// The player's preferences and documents in a fresh folder of their own (XDG_DATA_HOME) while it lives.
+// The player's preferences and documents in a fresh folder of their own (XDG_DATA_HOME) while it lives, kept
+// from one run to the next. Without one, every run starts from an empty folder of its own.
 class DataHome
 {
 public:
