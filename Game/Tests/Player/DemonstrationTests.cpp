@@ -103,6 +103,12 @@ TEST(GamePlayer, TheDemonstrationBundlePlaysOnItsBakedGroundAndShowsItsMoments)
     BundleFiles files = SampleFiles();
     files["level0"] = GameSceneTextWith(ReadText(PLIMO_DEMO_SCENE_DESCRIPTION), DemoRig(false, 3500, false).c_str());
     files["globalgamemanagers"] = PacedManagersWithTestScripts("0.021333333");
+    // The game's shared files, as the demonstration bundle holds them: its skin's shader is among them.
+    const fs::path shared = fs::path(PLIMO_DEMO_SCENE_DESCRIPTION).parent_path().parent_path().parent_path() /
+                            "DemoBundle" / "Data" / "sharedassets0.assets";
+    const std::string sharedBytes = ReadText(shared);
+    ASSERT_FALSE(sharedBytes.empty()) << shared;
+    files["sharedassets0.assets"] = std::vector<uint8_t>(sharedBytes.begin(), sharedBytes.end());
     const fs::path bundle = MakeBundle("DemonstrationBundle", files, false);
     DataHome dataHome(bundle.parent_path() / "DemonstrationBundleHome");
     // The walk to the chest, its panel, the walk to the trader, the dialogue and the trade panel.
