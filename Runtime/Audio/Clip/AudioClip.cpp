@@ -40,8 +40,17 @@ SampleClip::~SampleClip()
     CleanupSound();
 }
 
+void SampleClip::OnWillDestroy()
+{
+    CleanupSound();
+}
+
 void SampleClip::CleanupSound()
 {
+    // Once: before destruction on the main thread, and not again from the destructor a batch runs.
+    if (m_CleanedUp)
+        return;
+    m_CleanedUp = true;
     ReleaseSound();
     m_ModifiedNode.RemoveFromList();
     if (m_WeakBlock != nullptr)
@@ -212,6 +221,15 @@ AudioClip::~AudioClip()
         if (SoundManager* manager = GetSoundManager())
             manager->DestroyUnintegrated(m_PendingInstance);
     m_PendingInstance = nullptr;
+}
+
+void AudioClip::OnWillDestroy()
+{
+    if (m_PendingInstance != nullptr)
+        if (SoundManager* manager = GetSoundManager())
+            manager->DestroyUnintegrated(m_PendingInstance);
+    m_PendingInstance = nullptr;
+    SampleClip::OnWillDestroy();
 }
 
 void AudioClip::PostLoadThreaded()

@@ -25,6 +25,8 @@ public:
 
     SampleClip(MemLabelIdentifier label, ObjectCreationMode mode);
     ~SampleClip() override;
+    // The sound goes on the main thread, before a batch frees the clip on its own thread.
+    void OnWillDestroy() override;
 
     // The kit mode bits and the instance flags the clip's sound is opened with.
     unsigned GetMode() const;
@@ -108,6 +110,7 @@ protected:
 
     SoundHandle m_Sound;
     WeakPtr<SampleClip>::SharedData* m_WeakBlock = nullptr;
+    bool m_CleanedUp = false;
 };
 
 class AudioClip : public SampleClip
@@ -116,6 +119,7 @@ class AudioClip : public SampleClip
 public:
     AudioClip(MemLabelIdentifier label, ObjectCreationMode mode);
     ~AudioClip() override;
+    void OnWillDestroy() override;
 
     PLIMO_DECLARE_OBJECT_SERIALIZE();
     template <class TransferFunction>
