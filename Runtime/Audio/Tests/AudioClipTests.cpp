@@ -2,6 +2,7 @@
 #include "Runtime/Core/Testing/LogCapture.h"
 #include "Runtime/Serialization/PersistentManager/PersistentManager.h"
 
+#include <algorithm>
 #include <thread>
 
 // How a clip opens its sound (mode bits and instance flags from its description), when (on the loading
@@ -116,6 +117,24 @@ TEST_F(AudioClipSound, TheLoadingThreadOpensAPreloadingClipAndItsPostLoadTakesTh
         EXPECT_TRUE(later.CreateChannel(true, 0).IsValid());
         EXPECT_EQ(later.GetLoadState(), SoundHandle::kLoadStateLoaded);
     }
+}
+
+// A batch runs its objects' pre-destroy steps on the main thread and frees them on its own: a clip lets go of
+// its sound in those steps, since the kit disposes of a sound on the main thread only (it aborted before).
+TEST_F(AudioClipSound, AClipFreedByABatchLetsGoOfItsSoundOnTheMainThread)
+{
+    AudioClip& clip = NewClip(ToneResource("AudioClipBatch.resS"));
+    clip.PostLoadThreaded();
+    clip.PostLoad(kPostLoadFromFile);
+    ASSERT_EQ(clip.GetLoadState(), SoundHandle::kLoadStateLoaded);
+    ASSERT_EQ(Sounds().GetLoadedList().Count(), 1);
+    m_Clips.erase(std::find(m_Clips.begin(), m_Clips.end(), &clip));
+    Object::LockInstanceIDMap();
+    Object::RunPreDestroySteps(&clip);
+    Object::UnlockInstanceIDMap();
+    EXPECT_TRUE(Sounds().GetLoadedList().IsEmpty());
+    std::thread batch([&clip] { Object::FreeAfterPreDestroy(&clip); });
+    batch.join();
 }
 
 TEST_F(AudioClipSound, AChannelStartsAtOnceOrAtItsDSPClock)
