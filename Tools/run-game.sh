@@ -11,8 +11,13 @@
 set -euo pipefail
 player=$1
 # Whole, for XDG_DATA_HOME below: a relative one is ignored, and the demonstration would then play on the
-# user's own store, whose chest the earlier runs have filled.
-build=$(cd "$2" && pwd)
+# user's own store, whose chest the earlier runs have filled. (No subshell: the player is to be the only
+# process this one starts, for those who look for it by its parent.)
+build=$2
+case "$build" in
+  /*) ;;
+  *) build=$PWD/$build ;;
+esac
 shift 2
 bundle=""
 demo=0
