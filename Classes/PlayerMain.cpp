@@ -2,12 +2,14 @@
 // and runs one frame per display-link tick of the application kit's main run loop.
 //   plimo-player [-bundle <folder holding Data>] [-frames <n>] [-batchmode]
 //                [-capture-frame <n> | -capture-frames <n,n,...>] [-capture-file <path.png>]
-//                [-audio-capture-file <path.wav>] [engine options...]
+//                [-audio-capture-file <path.wav>] [-random-seed <n>] [engine options...]
 // -frames ends the run, as the system's termination would, after that many display-link ticks.
 // -capture-frames saves each listed frame to the -capture-file path with %d replaced by its number.
 // -audio-capture-file gives the audio kit one output driver, which writes every mixed block (one per
 // frame) to that WAV file of 32-bit float samples. With frames captured too, each frame lasts at least one
 // block and advances game time by exactly one, so the pictures keep step with the sound.
+// -random-seed seeds the engine's random stream (otherwise seeded from the clock), so that a recording
+// draws the same rolls each run.
 
 #include "Classes/AppController/PlatformFlags.h"
 #include "Classes/AppController/PlimoAppController.h"
@@ -18,6 +20,7 @@
 #include "Platform/Clock/PlatformClock.h"
 #include "Platform/EAGL/EAGLFrameSink.h"
 #include "Platform/UIKit/Application.h"
+#include "Runtime/Core/Math/Random.h"
 #include "Platform/UIKit/Exception.h"
 #include "Platform/UIKit/PropertyList.h"
 #include "Platform/UIKit/RunLoop.h"
@@ -54,7 +57,6 @@ char s_CaptureFile[PATH_MAX] = {};
 bool s_CaptureFailed = false;
 // Frames and sound captured together: each turn is paced to one mixed block.
 bool s_PaceToSound = false;
-double s_LastTurnEnd = 0;
 
 bool FrameFileName(long number, char (&path)[PATH_MAX])
 {
@@ -85,15 +87,12 @@ void WantNextCapture()
                                     : 0);
 }
 
-double MonotonicSeconds()
-{
-    timespec now;
-    clock_gettime(CLOCK_MONOTONIC, &now);
-    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
-}
-
-// One block of the mixer a frame: the turn lasts at least that long and the time manager advances by no
-// more, so frame n is shown at the game time its sound starts in the file.
+// One block of the mixer a frame: the time manager advances by no more, and the turn waits until at
+// least a block has passed since the time manager read its clock, so that its next reading is a block or
+// more later and every frame advances by exactly one: frame n is shown at the game time its sound starts
+// in the file. Timed from the turn's end instead, a turn begun late against one begun early reads less
+// than a block, and the game falls behind its sound by that much for good, the more the busier the
+// machine.
 void PaceToSound()
 {
     AudioManager* audio = GetAudioManagerPtr();
@@ -102,13 +101,13 @@ void PaceToSound()
         return;
     const double block = static_cast<double>(audio->GetDSPBufferSize()) / audio->GetOutputSampleRate();
     time->SetMaximumDeltaTime(static_cast<float>(block));
-    for (double now = MonotonicSeconds(); now - s_LastTurnEnd < block; now = MonotonicSeconds())
+    const double read = time->GetDynamicRecord().realTime;
+    for (double since = time->GetRealtimeSinceStartup() - read; since < block;
+         since = time->GetRealtimeSinceStartup() - read)
     {
-        const double left = block - (now - s_LastTurnEnd);
-        const timespec pause = {0, static_cast<long>(left * 1e9) + 1};
+        const timespec pause = {0, static_cast<long>((block - since) * 1e9) + 1};
         nanosleep(&pause, nullptr);
     }
-    s_LastTurnEnd = MonotonicSeconds();
 }
 
 void AfterTurn(void*)
@@ -258,6 +257,19 @@ bool ReadOptions(char (&bundlePath)[PATH_MAX], int& status)
         bundle = PLIMO_SAMPLE_BUNDLE;
     if (!ReadCount("frames", s_FrameLimit, status) || !ReadCaptureOptions(status))
         return false;
+    long seed = 0;
+    if (!ReadCount("random-seed", seed, status))
+        return false;
+    if (HasCommandLineArgument("random-seed"))
+    {
+        if (GetCommandLineValue("random-seed").empty())
+        {
+            std::fprintf(stderr, "plimo-player: -random-seed needs a count\n");
+            status = 2;
+            return false;
+        }
+        GetGlobalRandom().Seed(static_cast<uint32_t>(seed));
+    }
     const core::string audioCaptureFile = GetCommandLineValue("audio-capture-file");
     if (!audioCaptureFile.empty() && !audiokit::RegisterWavFileDriver(audioCaptureFile.c_str()))
     {

@@ -10,7 +10,14 @@
 # shown at the game time where block n of the sound begins.
 set -euo pipefail
 player=$1
+# Whole, for XDG_DATA_HOME below: a relative one is ignored, and the demonstration would then play on the
+# user's own store, whose chest the earlier runs have filled. (No subshell: the player is to be the only
+# process this one starts, for those who look for it by its parent.)
 build=$2
+case "$build" in
+  /*) ;;
+  *) build=$PWD/$build ;;
+esac
 shift 2
 bundle=""
 demo=0
@@ -70,10 +77,12 @@ else
   mv "$out/title-150.png" "$out/title.png"
   shots+=("$out/title.png")
   labels+=("title screen")
-  # The demonstration's saved chest would empty a little more each run: it runs on a fresh folder.
+  # The demonstration's saved chest would empty a little more each run: it runs on a fresh folder. Its
+  # rolls (what the chest and the trader hold, so how many taps it makes) come from one seed, so that its
+  # moments fall on the same frames each run.
   rm -rf "$build/DemoHome"
-  XDG_DATA_HOME=$build/DemoHome record "$build/DemoBundle" 900 demo 126,260,450,560,754 "$@"
-  moments=(126:walk "260:chest" "450:to-the-trader" 560:dialogue 754:trade)
+  XDG_DATA_HOME=$build/DemoHome record "$build/DemoBundle" 900 demo 126,260,450,560,725 -random-seed 20261220 "$@"
+  moments=(126:walk "260:chest" "450:to-the-trader" 560:dialogue 725:trade)
   for moment in "${moments[@]}"; do
     frame=${moment%%:*}
     name=${moment#*:}
@@ -120,6 +129,11 @@ with open(sys.argv[1], "wb") as out:
     out.write(b"RIFF" + struct.pack("<I", 4 + 8 + len(fmt) + 8 + len(samples)) + b"WAVE")
     out.write(b"fmt " + struct.pack("<I", len(fmt)) + fmt)
     out.write(b"data" + struct.pack("<I", len(samples)) + samples)
+# Where the demonstration's sound begins: the title's recording mixes a few blocks more than its frames
+# while it loads, so the demonstration's frame n is heard at this block plus n.
+if len(parts) > 1:
+    channels = struct.unpack("<H", fmt[2:4])[0]
+    print("Demonstration sound from block %d" % (sum(len(s) for _, s in parts[:-1]) // (4 * channels * 1024)))
 PY
 rm -f "${sounds[@]}"
 

@@ -398,6 +398,9 @@ TEST(PlayerProgram, RefusesABadFrameCountAndAMissingBundle)
 {
     const fs::path bundle = MakeBundle("FrameCount", SampleFiles(), false);
     EXPECT_EQ(2, RunPlayer(bundle, "-batchmode -frames many").status);
+    EXPECT_EQ(2, RunPlayer(bundle, "-batchmode -frames 2 -random-seed many").status);
+    EXPECT_EQ(2, RunPlayer(bundle, "-batchmode -frames 2 -random-seed").status);
+    EXPECT_EQ(0, RunPlayer(bundle, "-batchmode -frames 2 -random-seed 7").status);
     EXPECT_EQ(1, RunPlayer(fs::path(PLIMO_TEST_SCRATCH) / "NoSuchBundle").status);
 }
 
@@ -504,19 +507,27 @@ TEST(PlayerProgram, FramesAndSoundCapturedTogetherStepOneMixedBlockAFrame)
                                                 (bundle / "frame-%d.png").string() + "' -audio-capture-file '" +
                                                 wav.string() + "'");
     ASSERT_EQ(0, run.status) << run.output;
-    std::vector<double> deltas;
+    std::vector<double> deltas, times;
     std::istringstream lines(run.output);
     for (std::string line; std::getline(lines, line);)
     {
         int frame = 0;
         double time = 0, delta = 0;
         if (std::sscanf(line.c_str(), "FramePacer frame %d time %lf delta %lf", &frame, &time, &delta) == 3)
+        {
             deltas.push_back(delta);
+            times.push_back(time);
+        }
     }
     ASSERT_EQ(deltas.size(), 30u) << run.output;
-    // The first two frames are the time manager's start-up frames.
+    // The first two frames are the time manager's start-up frames. After them no frame falls behind the
+    // sound, not even by less than a block: frame i is shown i - 2 blocks after frame 2 (the times are
+    // printed to four places).
     for (size_t i = 2; i < deltas.size(); ++i)
+    {
         EXPECT_NEAR(deltas[i], 1024.0 / 48000.0, 1e-4) << "update " << i;
+        EXPECT_NEAR(times[i] - times[2], static_cast<double>(i - 2) * 1024.0 / 48000.0, 1.5e-4) << "update " << i;
+    }
     // A float WAV: the data chunk's size in bytes over 1024 stereo frames of 4-byte samples.
     std::ifstream in(wav, std::ios::binary);
     const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());

@@ -44,6 +44,36 @@ void UiScreen::NotifyClosed()
 {
     RaiseEvent(Closed, Ref<UiScreen>(this));
 }
+
+Ref<UiPageNavigator> UiScreen::OwningNavigator()
+{
+    Ref<UiPageNavigator> byOwner = brenic::As<UiPageNavigator>(owner);
+    return PE::Object::op_Implicit(byOwner) ? byOwner : navigator;
+}
+
+void UiScreen::ShowThroughNavigator()
+{
+    Ref<UiPageNavigator> target = OwningNavigator();
+    if (PE::Object::op_Implicit(target) && !IsOpen())
+    {
+        target->ShowPageNamed(get_gameObject()->get_name());
+        if (IsOpen())
+            return;
+    }
+    NotifyOpened();
+}
+
+void UiScreen::CloseThroughNavigator()
+{
+    Ref<UiPageNavigator> target = OwningNavigator();
+    if (PE::Object::op_Implicit(target) && IsOpen())
+    {
+        target->Back();
+        if (!IsOpen())
+            return;
+    }
+    NotifyClosed();
+}
 } // namespace Marrowtide
 
 using Marrowtide::UiScreen;
@@ -58,4 +88,6 @@ PLIMO_DESCRIBE(UiScreen, kMarrowtideImage, "", "UiScreen")
     d.Method("remove_Opened", &UiScreen::remove_Opened);
     d.Method("NotifyOpened", &UiScreen::NotifyOpened);
     d.Method("NotifyClosed", &UiScreen::NotifyClosed);
+    d.Method("ShowThroughNavigator", &UiScreen::ShowThroughNavigator);
+    d.Method("CloseThroughNavigator", &UiScreen::CloseThroughNavigator);
 }

@@ -26,6 +26,12 @@ public:
     virtual void NotifyOpened();
     virtual void NotifyClosed();
 
+    // A screen's own show and close: through its navigator when it has one, whose open and close hooks
+    // turn the root's layer and raise the event once; without one (or when the navigator has no page of
+    // the screen's name) only the event.
+    void ShowThroughNavigator();
+    void CloseThroughNavigator();
+
     // Subclasses that override these call them, so that the events still come.
     void OnOpened() override { NotifyOpened(); }
     void OnClosed() override { NotifyClosed(); }
@@ -33,5 +39,8 @@ public:
     brenic::Ref<ScreenHandler> Closed;
     brenic::Ref<ScreenHandler> Opened;
     brenic::Ref<UiPageNavigator> navigator;
+
+private:
+    brenic::Ref<UiPageNavigator> OwningNavigator();
 };
 } // namespace Marrowtide

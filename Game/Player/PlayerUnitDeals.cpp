@@ -313,7 +313,7 @@ void PlayerUnit::CloseDialogue()
 {
     dialogue = nullptr;
     if (Ref<ChoiceScreen> panel = HudPanel<ChoiceScreen>(hud); Exists(panel) && dialogueOpen)
-        panel->NotifyClosed();
+        panel->CloseThroughNavigator();
     // Without a panel nobody hears the close.
     if (dialogueOpen)
         FinishDialogue();

@@ -307,7 +307,7 @@ void TutorialPlayerUnit::OnOptionChosen(Ref<ChoiceScreen> panel, int32_t index)
     if (!option || option->kind != kTradeOption || !Exists(character) || !Exists(partner))
         return;
     dialogue = nullptr;
-    panel->NotifyClosed();
+    panel->CloseThroughNavigator();
     Ref<TradeScreen> trade = HudPanel<TradeScreen>(hud);
     if (!Exists(trade))
         return;

@@ -79,7 +79,7 @@ void ChoiceScreen::Show(Ref<System::String> title, Ref<System::String> message, 
     frame->set_Size(PE::Vector2::New(maxWidth + 2.0f * border.x, totalHeight + 2.0f * border.y));
     const PE::Vector3 frameAt = frameAnchor->GetLocalPosition();
     frameAnchor->SetLocalPosition(origin.x - maxWidth / 2.0f, origin.y + totalHeight / 2.0f, frameAt.z);
-    NotifyOpened();
+    ShowThroughNavigator();
 }
 
 void ChoiceScreen::OnOption(Ref<System::Object> button)

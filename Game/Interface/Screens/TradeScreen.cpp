@@ -57,7 +57,7 @@ void TradeScreen::Show(Ref<System::String> title, Ref<ItemList> own, Ref<ItemLis
     traderPane->page = 0;
     loadLimit = limit;
     SetSources(own, trader, markedItems);
-    NotifyOpened();
+    ShowThroughNavigator();
 }
 
 void TradeScreen::SetSources(Ref<ItemList> own, Ref<ItemList> trader, Ref<ItemList> markedItems)
@@ -239,7 +239,7 @@ void TradeScreen::OnPaneTapped(Ref<ItemPane> pane, int32_t i)
 
 void TradeScreen::OnClose(Ref<System::Object>)
 {
-    NotifyClosed();
+    CloseThroughNavigator();
 }
 
 void TradeScreen::OnConfirm(Ref<System::Object>)

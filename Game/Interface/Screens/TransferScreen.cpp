@@ -52,7 +52,7 @@ void TransferScreen::Show(Ref<System::String> title, Ref<ItemList> container, Re
     loadLimit = limit;
     containerPane->page = 0;
     RefreshOnShow();
-    NotifyOpened();
+    ShowThroughNavigator();
 }
 
 void TransferScreen::RefreshOnShow()
@@ -109,7 +109,7 @@ void TransferScreen::OnPaneTapped(Ref<ItemPane> pane, int32_t i)
 
 void TransferScreen::OnClose(Ref<System::Object>)
 {
-    NotifyClosed();
+    CloseThroughNavigator();
 }
 } // namespace Marrowtide
 

@@ -16,15 +16,20 @@ namespace
 {
 // In ids the scene leaves free: the scripts 4960 to 4963 and the test rig 4970 (pacer 4972,
 // seed 4973, ground 4974, log 4975). The scene's unit is 2341, the chest 2752 and the step sequence 4912.
-std::string DemoRig(bool walkableGround = true, int quitAtFrame = 3000)
+// Unseeded, the rig leaves the rolls to the player's -random-seed, as the run command's recording does.
+std::string DemoRig(bool walkableGround = true, int quitAtFrame = 3000, bool seeded = true)
 {
+    std::vector<int> parts = {4972, 4973, 4974, 4975};
+    if (!walkableGround)
+        parts.erase(parts.begin() + 2);
+    if (!seeded)
+        parts.erase(parts.begin() + 1);
     const std::vector<std::string> records = {
         SceneScript(4960, "DemoLog", "MarrowtideTests.dll"),
         SceneScript(4961, "FixedSeed", "MarrowtideTests.dll"),
         SceneScript(4962, "WalkableGround", "MarrowtideTests.dll"),
         R"({"localIdentifier":4963,"classID":115,"className":"MonoScript","version":4,"fields":[{"name":"m_Name","type":"string","align":true,"value":"FramePacer"},{"name":"m_ExecutionOrder","type":"int","value":0},{"name":"m_ClassName","type":"string","align":true,"value":"FramePacer"},{"name":"m_Namespace","type":"string","align":true,"value":"PlimoPlayerTests"},{"name":"m_AssemblyName","type":"string","align":true,"value":"PlimoPlayerTests.dll"},{"name":"m_IsEditorScript","type":"bool","value":false}]})",
-        walkableGround ? SceneObject(4970, "Test rig", {4972, 4973, 4974, 4975})
-                       : SceneObject(4970, "Test rig", {4972, 4973, 4975}),
+        SceneObject(4970, "Test rig", parts),
         SceneBehaviour(4972, 4970, 4963,
                        R"(,{"name":"quitAtFrame","type":"int","value":)" + std::to_string(quitAtFrame) + "}"),
         SceneBehaviour(4973, 4970, 4961, R"(,{"name":"seed","type":"int","value":20261220})"),
@@ -36,6 +41,8 @@ std::string DemoRig(bool walkableGround = true, int quitAtFrame = 3000)
     std::vector<std::string> chosen = records;
     if (walkableGround)
         chosen.insert(chosen.end() - 1, SceneBehaviour(4974, 4970, 4962, R"(,{"name":"size","type":"float","value":30})"));
+    if (!seeded)
+        chosen.erase(chosen.begin() + 6);
     std::string json = "[";
     for (const std::string& record : chosen)
         json += (json.size() > 1 ? "," : "") + record;
@@ -94,17 +101,23 @@ TEST(GamePlayer, TheDemonstrationBundlePlaysOnItsBakedGroundAndShowsItsMoments)
     setenv("GALLIUM_DRIVER", "llvmpipe", 1);
     setenv("LP_NUM_THREADS", "2", 1);
     BundleFiles files = SampleFiles();
-    files["level0"] = GameSceneTextWith(ReadText(PLIMO_DEMO_SCENE_DESCRIPTION), DemoRig(false, 3500).c_str());
+    files["level0"] = GameSceneTextWith(ReadText(PLIMO_DEMO_SCENE_DESCRIPTION), DemoRig(false, 3500, false).c_str());
     files["globalgamemanagers"] = PacedManagersWithTestScripts("0.021333333");
+    // The game's shared files, as the demonstration bundle holds them: its skin's shader is among them.
+    const fs::path shared = fs::path(PLIMO_DEMO_SCENE_DESCRIPTION).parent_path().parent_path().parent_path() /
+                            "DemoBundle" / "Data" / "sharedassets0.assets";
+    const std::string sharedBytes = ReadText(shared);
+    ASSERT_FALSE(sharedBytes.empty()) << shared;
+    files["sharedassets0.assets"] = std::vector<uint8_t>(sharedBytes.begin(), sharedBytes.end());
     const fs::path bundle = MakeBundle("DemonstrationBundle", files, false);
     DataHome dataHome(bundle.parent_path() / "DemonstrationBundleHome");
     // The walk to the chest, its panel, the walk to the trader, the dialogue and the trade panel.
-    const std::vector<int> moments = {126, 260, 450, 560, 754};
+    const std::vector<int> moments = {126, 260, 450, 560, 725};
     std::string list;
     for (int frame : moments)
         list += (list.empty() ? "" : ",") + std::to_string(frame);
-    const PlayerRun run = RunPlayer(bundle, "-frames 4000 -capture-frames " + list + " -capture-file '" +
-                                                (bundle / "moment-%d.png").string() + "'");
+    const PlayerRun run = RunPlayer(bundle, "-frames 4000 -random-seed 20261220 -capture-frames " + list +
+                                                " -capture-file '" + (bundle / "moment-%d.png").string() + "'");
     EXPECT_EQ(0, run.status) << run.output;
     ExpectInOrder(run.output, {"Step completed: To the chest", "Chest holds 0", "Step completed: Trader",
                                "Character carries Rope, Lamp, Flask", "Demonstration done"});

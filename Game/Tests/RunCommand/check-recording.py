@@ -28,6 +28,8 @@ def printed_paths(log):
             sheet = line.split(": ", 1)[1]
         elif line.startswith("Sound: "):
             sound = line.split(": ", 1)[1]
+        elif line.startswith("Demonstration sound from block "):
+            demo_start[0] = int(line.rsplit(" ", 1)[1])
     if not frames or sheet is None or sound is None:
         fail("the run printed no frames, contact sheet or sound:\n" + open(log, errors="replace").read()[-3000:])
     return frames, sheet, sound
@@ -50,8 +52,6 @@ def check_frames(frames, sheet):
             fail(path + " is black")
     for i, first in enumerate(frames):
         for second in frames[i + 1:]:
-            if {moment_name(first), moment_name(second)} <= known_alike:
-                continue
             # compare exits 1 when the images differ; the count is of pixels differing by more than the fuzz.
             _, count = magick("compare", "-metric", "AE", "-fuzz", "3%", first, second, "null:")
             changed = float(count.split()[0])
@@ -88,30 +88,19 @@ def check_sound(path):
           (path, seconds, rate, loud, (len(samples) + block - 1) // block))
     if loud == 0:
         fail(path + " is silent")
-    # The demonstration follows the title's 150 blocks; its frame n shows where its block n begins.
+    # The demonstration follows the title's blocks; its frame n shows where its block n begins.
+    if heard_moments and demo_start[0] is None:
+        fail("the run did not print where the demonstration's sound begins")
     for name, frame in sorted(heard_moments.items()):
-        if name in unchecked_sounds:
-            continue
-        at = TITLE_BLOCKS + frame
+        at = demo_start[0] + frame
         if not any(audible[max(0, at - 3):at + 4]):
             fail("nothing is heard within three blocks of the %s's frame %d (block %d)" % (name, frame, at))
 
 
-def moment_name(path):
-    return path.rsplit("/", 1)[-1].rsplit(".", 1)[0]
-
-
-TITLE_BLOCKS = 150
 heard_moments = {}
-# --known-alike a,b: moments that show the same picture today, named where the check is called.
-# --unchecked-sound a: moments whose sound is not looked for, named where the check is called.
-known_alike, unchecked_sounds = set(), set()
-options = sys.argv[2:]
-for i in range(0, len(options) - 1, 2):
-    if options[i] == "--known-alike":
-        known_alike = set(options[i + 1].split(","))
-    elif options[i] == "--unchecked-sound":
-        unchecked_sounds = set(options[i + 1].split(","))
+demo_start = [None]
+if len(sys.argv) != 2:
+    fail("usage: check-recording.py <log of the run command>")
 
 
 frames, sheet, sound = printed_paths(sys.argv[1])

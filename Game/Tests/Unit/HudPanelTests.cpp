@@ -266,6 +266,50 @@ TEST(UiScreen, OpenedTurnsTheOwningOrNamedNavigatorToItsPage)
     EXPECT_TRUE(menu->owner == Ref<PE::Object>(stack));
 }
 
+// A screen's own show and close go through its navigator, which turns its layer and raises each event
+// once (a listener counting closes would otherwise hear two); without a navigator, or with none of its
+// pages named for the screen, only the event comes and the layer stays.
+TEST(UiScreen, ShowAndCloseThroughTheNavigatorRaiseEachEventOnce)
+{
+    Scene scene;
+    Ref<UiScreen> hub = scene.Screen("Hub");
+    Ref<UiScreen> chest = scene.Screen("Chest");
+    Ref<UiScreen> unpaged = scene.Screen("Unpaged");
+    Ref<UiScreen> alone = scene.Screen("Alone");
+    Ref<UiPageNavigator> navigator = scene.Navigator("Navigator", {chest, unpaged});
+    Scene::AddPage(navigator, "Hub", {});
+    Scene::AddPage(navigator, "Chest", {0});
+    navigator->ShowStartPage();
+    for (Ref<UiScreen> screen : {hub, chest, unpaged})
+        screen->navigator = navigator;
+    Take();
+
+    chest->ShowThroughNavigator();
+    EXPECT_TRUE(chest->IsOpen());
+    EXPECT_EQ(Current(navigator), "Chest");
+    EXPECT_EQ(Take(), (Lines{"Opened Chest"}));
+    // Shown again while open: the event again, the page stays.
+    chest->ShowThroughNavigator();
+    EXPECT_EQ(Take(), (Lines{"Opened Chest"}));
+    chest->CloseThroughNavigator();
+    EXPECT_FALSE(chest->IsOpen());
+    EXPECT_EQ(Current(navigator), "Hub");
+    EXPECT_EQ(Take(), (Lines{"Closed Chest"}));
+    // Closed when it is not open: only the event.
+    chest->CloseThroughNavigator();
+    EXPECT_EQ(Current(navigator), "Hub");
+    EXPECT_EQ(Take(), (Lines{"Closed Chest"}));
+
+    for (Ref<UiScreen> screen : {unpaged, alone})
+    {
+        screen->ShowThroughNavigator();
+        EXPECT_FALSE(screen->IsOpen()) << NameOf(screen->get_gameObject());
+        screen->CloseThroughNavigator();
+        EXPECT_EQ(Take(), (Lines{"Opened " + NameOf(screen->get_gameObject()), "Closed " + NameOf(screen->get_gameObject())}));
+    }
+    EXPECT_EQ(Current(navigator), "Hub");
+}
+
 TEST(UiContainer, ShowAndHideReachNestedChildren)
 {
     Scene scene;

@@ -2,12 +2,14 @@
 # shadows, the warden and the people in the characters' prefabs (people() below) and a stand-in body for the
 # chest, the interface drawn with the game's skin (panels behind the screens and buttons, text in the
 # skin's font), footsteps while the warden walks and a click on every button the demonstration taps.
-# It rewrites the description in place and can be run again: what it adds lives in 5000..5999.
+# It rewrites the description in place and can be run again: what it adds lives in 5000..5999 and
+# 7000..7999 (the ground's navigation, merged in by the build, holds 6000 up).
 #   python3 SampleData/Game/Making/make_demo_scene.py SampleData/Game/demo.json
 import json, copy, sys
+ours = lambda i: 5000 <= i < 6000 or 7000 <= i < 8000
 path = sys.argv[1]
 d = json.load(open(path))
-objs = [o for o in d['objects'] if 'includeObjects' not in o and 'prefab' not in o and not 5000 <= o.get('localIdentifier', 0) < 6000]
+objs = [o for o in d['objects'] if 'includeObjects' not in o and 'prefab' not in o and not ours(o.get('localIdentifier', 0))]
 d['objects'] = objs
 sample = json.load(open('SampleData/level0.json'))
 S = {o.get('localIdentifier'): o for o in sample['objects']}
@@ -17,7 +19,7 @@ def F(o, name):
     for x in o['fields']:
         if x['name'] == name: return x
 # What an earlier run added is dropped from the lists of what was there.
-mine = lambda r: 5000 <= r['pathID'] < 6000
+mine = lambda r: ours(r['pathID'])
 for o in objs:
     if o.get('className') == 'Transform': F(o, 'm_Children')['value'] = [c for c in F(o, 'm_Children')['value'] if not mine(c)]
     if o.get('className') == 'GameObject': F(o, 'm_Component')['value'] = [c for c in F(o, 'm_Component')['value'] if not mine(c['component'])]
@@ -176,6 +178,61 @@ for go in sorted(filtered - rendered):
     rid = new_id()
     mesh_renderer(rid, go, BODY_TEXT if go in texts else PANEL, 0)
     add_component(go, rid)
+# The screens' layout at 1136 x 640, in front of the HUD (the interface camera sees 0..10 ahead of it):
+# the chest's transfer, the dialogue's choice and the trade, each centred in the view. A button's or slot's
+# visual of an earlier run is let go first, so that the panels below are made again.
+SCREEN_ROOTS = (2800, 3100, 1769)
+def lay_out_screens():
+    def at(go, x, y, z=0.0):
+        F(ids[transform_of(go)], 'm_LocalPosition')['value'] = {"x": x, "y": y, "z": z}
+    def size(go, w, h, script=('UiButton', 'InventorySlot', 'UiTouchPanel')):
+        for b in objs:
+            if b.get('className') == 'MonoBehaviour' and owner(b) == go and scripts.get(F(b, 'm_Script')['value']['pathID']) in script:
+                F(b, 'width')['value'], F(b, 'height')['value'] = w, h
+    for b in behaviours('UiButton') + behaviours('InventorySlot'):
+        v = F(b, 'visual')
+        if v and ours(v['value']['pathID']): v['value'] = ref(0)
+    # Nothing nearer than the camera's near plane (z 0) is drawn: the screens' nearest texts stand at 0.1.
+    for go in SCREEN_ROOTS:
+        at(go, 0, 0, 0.2)
+    # The transfer: the chest's items on the left, the warden's on the right, three to a page.
+    size(2800, 760, 480)
+    at(2810, 0, 200); at(2815, 0, -200); at(2805, 290, -200); size(2805, 120, 44)
+    for pane, x, kids in ((2820, -180, (2830, 2835, 2840, 2860, 2865)), (2870, 180, (2880, 2885, 2890, 2910, 2915))):
+        at(pane, x, 150)
+        for k, slot in enumerate(kids[:3]):
+            at(slot, 0, -56 - 56 * k); size(slot, 280, 48)
+        at(kids[3], -70, -230); at(kids[4], 70, -230)
+        for b in kids[3:]: size(b, 60, 40)
+    # The choice: its title, the message and the options under it, each text nearer than its frame.
+    size(3100, 640, 420)
+    at(3105, 0, 150)
+    F(ids[transform_of(3125)], 'm_LocalPosition')['value']['z'] = 0.3
+    at(3115, 0, 0, 0.2); at(3120, 0, 0, -0.1)
+    for option, caption in ((3140, 3150), (3160, 3170), (3180, 3190)):
+        at(caption, 0, 0, -0.1)
+    set_field(ids[3103], {"name": "optionOffset", "type": "Vector3f", "fields": V3, "value": {"x": 90, "y": -160, "z": 0}})
+    for visual in (3143, 3163, 3183):
+        set_field(ids[visual], {"name": "margin", "type": "float", "value": 18})
+    # The trader's dialogue has two options: the third button would stand empty under them.
+    F(ids[3103], 'optionButtons')['value'] = [ref(3142), ref(3162)]
+    F(ids[3180], 'm_IsActive')['value'] = False
+    # The trade: what the warden has and the trader's wares above, what each side gives below.
+    size(1769, 1040, 580)
+    at(1752, 0, 250); at(1756, 0, -150); at(1760, -300, -240)
+    at(1764, -150, -100)
+    set_field(ids[1767], {"name": "size", "type": "Vector2f", "fields": V3[:2], "value": {"x": 300, "y": 18}})
+    at(1749, 170, -240); size(1749, 140, 44); at(4955, 360, -240); size(4955, 140, 44)
+    rows = [(1695, -260, 150, (1681, 1685), 1689, 1692), (1710, 260, 150, (1700, 4980), 1704, 1707),
+            (1729, -260, -10, (1715, 1719), 1723, 1726), (1744, 260, -10, (1734, 4984), 1738, 1741)]
+    for label, x, y, slots, previous, following in rows:
+        at(label, x, y - 50)
+        for k, slot in enumerate(slots):
+            at(slot, x - 70 + 140 * k, y); size(slot, 130, 44)
+        at(previous, x - 200, y); at(following, x + 200, y)
+        size(previous, 44, 44); size(following, 44, 44)
+lay_out_screens()
+
 template = next(o for o in behaviours('NineSliceMesh'))
 nine_script = F(template, 'm_Script')['value']['pathID']
 def panel(go, father, size, mat, z=1):
@@ -200,6 +257,160 @@ for b in behaviours('UiButton'):
     panel(pid, transform_of(owner(b)), (F(b, 'width')['value'], F(b, 'height')['value']), BUTTON, 0.5)
     pid += 1
 
+# The screens shown as the game's are: hidden on the hidden layer until the navigator opens the page of
+# their name, and back on the hub's page (none of them) when they close. A screen's show reaches every
+# part through its root, a container: frames and texts carry an element, a container stands first on a
+# pane that holds slots, a plain button shows its frame and caption through a caption visual, a slot its
+# item's name. Identifiers from 7000.
+def screens_in_view():
+    ids.update({o['localIdentifier']: o for o in objs if 'localIdentifier' in o})
+    by_name = {name: i for i, name in scripts.items()}
+    def script_id(i, name):
+        if name not in by_name:
+            script(i, name); scripts[i] = name; by_name[name] = i
+        return by_name[name]
+    # Scripts are stored before what uses them: below the screens' own identifiers.
+    CONTAINER, NAVIGATOR = script_id(5990, "UiContainer"), script_id(5991, "UiPageNavigator")
+    LINK, CAPTION = script_id(5992, "UiVisualLink"), script_id(5993, "UiIconCaption")
+    CAPTION_VISUAL, ELEMENT = script_id(5994, "UiCaptionButtonVisual"), script_id(5995, "UiElement")
+    TEXT, LABEL = by_name['BitmapText'], script_id(5996, "TextLabel")
+    element_kinds = {'UiElement', 'UiContainer', 'TextLabel', 'UiButton', 'InventorySlot', 'UiTouchPanel',
+                     'UiVisualLink', 'UiIconCaption'}
+    def sync(): ids.update({o['localIdentifier']: o for o in objs if 'localIdentifier' in o})
+    nid = [7100]
+    def new():
+        nid[0] += 1
+        return nid[0]
+    def comps(go): return [c['component']['pathID'] for c in F(ids[go], 'm_Component')['value']]
+    def kind(c):
+        o = ids.get(c)
+        return scripts.get(F(o, 'm_Script')['value']['pathID']) if o and o.get('className') == 'MonoBehaviour' else None
+    def first_element(go): return next((c for c in comps(go) if kind(c) in element_kinds), None)
+    def children(go): return [owner(ids[c['pathID']]) for c in F(ids[transform_of(go)], 'm_Children')['value']]
+    def of_kind(go, name): return next((ids[c] for c in comps(go) if kind(c) == name), None)
+    def color(r, g, b, a=1):
+        return {"name": "color", "type": "ColorRGBA", "fields": [{"name": n, "type": "float"} for n in "rgba"],
+                "value": {"r": r, "g": g, "b": b, "a": a}}
+    def text_part(father, name, text, glyph, z, layer, tint=(1, 1, 1)):
+        go, tr, filt, rend, bt, label = new(), new(), new(), new(), new(), new()
+        gameobject(go, name, [tr, filt, rend, bt, label], layer)
+        transform(tr, go, (0, 0, z), transform_of(father))
+        objs.append({"localIdentifier": filt, "classID": 33, "className": "MeshFilter", "version": 1, "fields": [
+            {"name": "m_GameObject", "type": "PPtr<GameObject>", "value": ref(go)}, {"name": "m_Mesh", "type": "PPtr<Mesh>", "value": ref(0)}]})
+        mesh_renderer(rend, go, BODY_TEXT, 0)
+        behaviour(bt, go, TEXT, [
+            {"name": "glyphSize", "type": "float", "value": glyph}, {"name": "lineHeight", "type": "float", "value": glyph * 1.2},
+            {"name": "wordGap", "type": "float", "value": glyph * 0.3}, {"name": "verticalAlignment", "type": "int", "value": 1},
+            {"name": "horizontalAlignment", "type": "int", "value": 1},
+            {"name": "font", "type": "PPtr<$BitmapFont>", "value": ref(BODY_FONT)},
+            {"name": "text", "type": "string", "value": text, "align": True}, color(*tint)])
+        behaviour(label, go, LABEL, [])
+        sync()
+        return go, bt, label
+    def frame_part(father, w, h, z, layer, mat):
+        go, tr, filt, rend, nine, link = new(), new(), new(), new(), new(), new()
+        gameobject(go, "Frame", [tr, filt, rend, nine, link], layer)
+        transform(tr, go, (0, 0, z), transform_of(father))
+        objs.append({"localIdentifier": filt, "classID": 33, "className": "MeshFilter", "version": 1, "fields": [
+            {"name": "m_GameObject", "type": "PPtr<GameObject>", "value": ref(go)}, {"name": "m_Mesh", "type": "PPtr<Mesh>", "value": ref(0)}]})
+        mesh_renderer(rend, go, mat, 0)
+        n = copy.deepcopy(template); n['localIdentifier'] = nine
+        F(n, 'm_GameObject')['value'] = ref(go)
+        F(n, 'size')['value'] = {"x": w, "y": h}
+        objs.append(n)
+        behaviour(link, go, LINK, [])
+        sync()
+        return go, nine, link
+
+    # The HUD's own buttons read what they open.
+    for go, caption in ((2386, "INVENTORY"), (2389, "STATS"), (2392, "END TURN")):
+        text_part(go, "Caption", caption, 18, -0.2, 30)
+
+    captions = {2805: "CLOSE", 4955: "CLOSE", 1749: "TRADE"}
+    # The trade's texts came without a mesh to draw into, or a font.
+    for t in behaviours('BitmapText'):
+        go = owner(t)
+        set_field(t, {"name": "font", "type": "PPtr<$BitmapFont>", "value": ref(BODY_FONT)})
+        if not any(ids.get(c, {}).get('className') == 'MeshFilter' for c in comps(go)):
+            filt, rend = new(), new()
+            objs.append({"localIdentifier": filt, "classID": 33, "className": "MeshFilter", "version": 1, "fields": [
+                {"name": "m_GameObject", "type": "PPtr<GameObject>", "value": ref(go)}, {"name": "m_Mesh", "type": "PPtr<Mesh>", "value": ref(0)}]})
+            mesh_renderer(rend, go, BODY_TEXT, 0)
+            add_component(go, filt); add_component(go, rend); sync()
+    for root in SCREEN_ROOTS:
+        tree, todo = [], [root]
+        while todo:
+            go = todo.pop(); tree.append(go); todo += children(go)
+        for go in tree:
+            b = of_kind(go, 'UiButton')
+            slot = of_kind(go, 'InventorySlot')
+            if b and not (F(b, 'visual') and F(b, 'visual')['value']['pathID']):
+                # The frame the panel pass gave it becomes the visual's background, with a caption over it.
+                frame = next(c for c in children(go) if F(ids[c], 'm_Name')['value'] == "Panel")
+                link = new(); behaviour(link, frame, LINK, []); add_component(frame, link); sync()
+                F(ids[transform_of(frame)], 'm_LocalPosition')['value']['z'] = 0.2
+                name = F(ids[go], 'm_Name')['value']
+                text = captions.get(go, "<" if name.endswith("Previous") else ">")
+                _, bt, label = text_part(go, "Caption", text, 20, 0, 31)
+                visual = new()
+                behaviour(visual, go, CAPTION_VISUAL, [
+                    {"name": "background", "type": "PPtr<$UiVisualLink>", "value": ref(link)},
+                    {"name": "caption", "type": "PPtr<$TextLabel>", "value": ref(label)},
+                    {"name": "frame", "type": "PPtr<$PanelMesh>", "value": ref(next(c for c in comps(frame) if kind(c) == 'NineSliceMesh'))},
+                    {"name": "captionText", "type": "PPtr<$BitmapText>", "value": ref(bt)},
+                    {"name": "margin", "type": "float", "value": 12}])
+                add_component(go, visual); sync()
+                set_field(b, {"name": "visual", "type": "PPtr<$UiButtonVisual>", "value": ref(visual)})
+            if slot:
+                # A slot: a frame behind the item's name.
+                w, h = F(slot, 'width')['value'], F(slot, 'height')['value']
+                _, _, link = frame_part(go, w, h, 0.2, 31, BUTTON)
+                name_go, _, label = text_part(go, "Name", "", 18, 0, 31)
+                caption = new()
+                behaviour(caption, name_go, CAPTION, [{"name": "caption", "type": "PPtr<$TextLabel>", "value": ref(label)}])
+                add_component(name_go, caption); sync()
+                visual = ids[F(slot, 'visual')['value']['pathID']]
+                set_field(visual, {"name": "background", "type": "PPtr<$UiVisualLink>", "value": ref(link)})
+                set_field(visual, {"name": "nameCaption", "type": "PPtr<$UiIconCaption>", "value": ref(caption)})
+        for go in tree:
+            kids = children(go)
+            first = first_element(go)
+            if first is None:
+                e = new(); behaviour(e, go, ELEMENT, []); add_component(go, e); sync()
+            elif kids and kind(first) in ('UiElement', 'TextLabel'):
+                # A root, an anchor or a pane's label holding its slots: a container stands first, where the
+                # show of the element above finds it, and takes the rest of the object along.
+                e = new(); behaviour(e, go, CONTAINER, [])
+                pairs = F(ids[go], 'm_Component')['value']
+                pairs.insert(1, {"component": ref(e)}); sync()
+                if go == root:
+                    screen = next(ids[c] for c in comps(go) if kind(c) in ('TransferScreen', 'ChoiceScreen', 'TradeScreen'))
+                    F(screen, 'root')['value'] = ref(e)
+            if F(ids[go], 'm_Name')['value'] == "Panel" and not of_kind(go, 'UiVisualLink'):
+                # A screen's backdrop, nearer than the HUD's captions.
+                F(ids[transform_of(go)], 'm_LocalPosition')['value']['z'] = 0.4
+        # Hidden until opened.
+        def hide(go):
+            F(ids[go], 'm_Layer')['value'] = 31
+            for c in children(go): hide(c)
+        hide(root)
+
+    # The navigator: the hub's page shows no screen, each screen's page its own.
+    screens = [2803, 3103, 1772]
+    nav_go, nav_tr, nav = 7010, 7011, 7012
+    gameobject(nav_go, "Screens", [nav_tr, nav], 30)
+    transform(nav_tr, nav_go, (0, 0, 0), 2027)
+    behaviour(nav, nav_go, NAVIGATOR, [
+        {"name": "root", "type": "PPtr<$UiElement>", "value": ref(0)},
+        {"name": "panels", "type": "vector", "element": {"type": "PPtr<$UiPanel>"}, "value": [ref(s) for s in screens]},
+        {"name": "pages", "type": "vector", "element": {"type": "UiPage", "fields": [{"name": "name", "type": "string"}, {"name": "panelIndices", "type": "vector", "element": {"type": "int"}}]},
+         "value": [{"name": "Hud", "panelIndices": []}, {"name": "Transfer", "panelIndices": [0]},
+                   {"name": "Choice", "panelIndices": [1]}, {"name": "Trade", "panelIndices": [2]}]},
+        {"name": "openOnStart", "type": "bool", "value": True, "align": True}, {"name": "startPage", "type": "int", "value": 0}])
+    for s in screens + [2466]:
+        set_field(ids[s], {"name": "navigator", "type": "PPtr<$UiPageNavigator>", "value": ref(nav)})
+screens_in_view()
+
 # Sound: footsteps on the warden's walk and a click on each button tapped.
 clip(5200, "Step", {"preset": "footstep", "seed": 8})
 clip(5201, "Click", {"preset": "click", "seed": 1})
@@ -221,7 +432,7 @@ for i in (5232, 5233):
     objs.append({"localIdentifier": i, "classID": 82, "className": "AudioSource", "version": 4, "fields": [
         {"name": "m_GameObject", "type": "PPtr<GameObject>", "value": ref(5230)}, {"name": "m_Enabled", "type": "UInt8", "align": True, "value": 1},
         {"name": "m_audioClip", "type": "PPtr<AudioClip>", "value": ref(0)}, {"name": "m_Pitch", "type": "float", "value": 1.0}]})
-buttons = [ref(b['localIdentifier']) for b in behaviours('UiButton')]
+buttons = [ref(b['localIdentifier']) for b in behaviours('UiButton') + behaviours('InventorySlot')]
 behaviour(5234, 5230, 5211, [
     {"name": "sources", "type": "vector", "element": {"type": "PPtr<$AudioSource>"}, "value": [ref(5232), ref(5233)]},
     {"name": "buttonBindings", "type": "vector", "element": {"type": "ButtonSoundBinding", "fields": [
