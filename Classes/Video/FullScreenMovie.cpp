@@ -122,6 +122,7 @@ MPVideoPlayback::MPVideoPlayback(const avf::URL& url, const avkit::Colour& backg
 
 MPVideoPlayback::~MPVideoPlayback()
 {
+    m_Destroying = true;
     Finish();
     if (m_PendingStart != nullptr)
         m_PendingStart->owner = nullptr;
@@ -218,6 +219,11 @@ void MPVideoPlayback::Finish()
     if (CurrentMPVideoPlayback == this)
         CurrentMPVideoPlayback = nullptr;
     ResumeEngineIfPaused();
+    if (!m_Destroying && !m_DeleteScheduled)
+    {
+        m_DeleteScheduled = true;
+        DeleteNextTurn(this);
+    }
 }
 
 // The player view controller way.
@@ -288,6 +294,7 @@ AVKitVideoPlayback::AVKitVideoPlayback(const avf::URL& url, const avkit::Colour&
 
 AVKitVideoPlayback::~AVKitVideoPlayback()
 {
+    m_Destroying = true;
     Finish();
     if (m_PendingStart != nullptr)
         m_PendingStart->owner = nullptr;
@@ -385,6 +392,11 @@ void AVKitVideoPlayback::Finish()
     if (CurrentAVKitVideoPlayback == this)
         CurrentAVKitVideoPlayback = nullptr;
     ResumeEngineIfPaused();
+    if (!m_Destroying && !m_DeleteScheduled)
+    {
+        m_DeleteScheduled = true;
+        DeleteNextTurn(this);
+    }
 }
 
 // The start entry.

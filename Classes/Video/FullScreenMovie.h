@@ -26,7 +26,8 @@ private:
 };
 
 // A full-screen movie through the older media kit's movie player, laid over the root view. The engine
-// stays paused while it plays; it resumes when the movie finishes for any reason.
+// stays paused while it plays; it resumes when the movie finishes for any reason. A finished playback
+// frees itself at the next turn of the run loop.
 class MPVideoPlayback
 {
 public:
@@ -56,6 +57,8 @@ private:
     LayoutListener* m_Listener;
     std::recursive_mutex m_Lock;
     Start* m_PendingStart = nullptr;
+    bool m_Destroying = false;
+    bool m_DeleteScheduled = false;
 };
 
 // The player view controller as the engine presents it: its orientations are the root controller's,
@@ -109,6 +112,8 @@ private:
     bool m_CancelOnTouch;
     std::recursive_mutex m_Lock;
     Start* m_PendingStart = nullptr;
+    bool m_Destroying = false;
+    bool m_DeleteScheduled = false;
 };
 
 // The running playback of each kind; null when none.

@@ -674,7 +674,8 @@ void Player::Poll()
         {
             m_AtEnd = true;
             ended = true;
-            if (actionAtItemEnd == kActionAtItemEndPause)
+            // Pausing, or advancing past the one item: the clock stops at the end.
+            if (actionAtItemEnd != kActionAtItemEndNone)
             {
                 Anchor(end);
                 m_Rate = 0;

@@ -8,6 +8,7 @@ extern "C" {
 #include <libswscale/swscale.h>
 }
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -36,6 +37,9 @@ int MediaSource::ReadPacket(void* opaque, uint8_t* buffer, int size)
     MediaSource* self = static_cast<MediaSource*>(opaque);
     if (self->m_Length >= 0 && self->m_Position >= self->m_Length)
         return AVERROR_EOF;
+    // Never past the content's length, as the framework asks.
+    if (self->m_Length >= 0)
+        size = static_cast<int>(std::min<int64_t>(size, self->m_Length - self->m_Position));
     LoadingRequest request(self->m_URL, false, self->m_Position, size, buffer);
     if (!self->m_Loader->Load(request) || request.received() == 0)
         return AVERROR_EOF;

@@ -41,9 +41,31 @@ public:
     {
         std::lock_guard<std::mutex> lock(m_Mutex);
         m_Blocks.push_back(block);
+        if (m_Exited && m_Thread.joinable())
+            m_Thread.join();
         if (!m_Thread.joinable())
+        {
+            m_Exited = false;
             m_Thread = std::thread([this] { Run(); });
+        }
         m_Changed.notify_all();
+    }
+
+    // Runs what is queued, then ends the thread; a later post starts a new one.
+    void Stop()
+    {
+        std::thread thread;
+        {
+            std::lock_guard<std::mutex> lock(m_Mutex);
+            m_Stopping = true;
+            thread = std::move(m_Thread);
+        }
+        m_Changed.notify_all();
+        if (thread.joinable())
+            thread.join();
+        std::lock_guard<std::mutex> lock(m_Mutex);
+        m_Stopping = false;
+        m_Exited = false;
     }
 
     void WaitIdle()
@@ -58,9 +80,14 @@ private:
         std::unique_lock<std::mutex> lock(m_Mutex);
         for (;;)
         {
-            m_Changed.wait(lock, [this] { return m_Stopping || !m_Blocks.empty(); });
+            // An idle worker ends, so that a program done with its media has no thread left.
+            m_Changed.wait_for(lock, std::chrono::milliseconds(100), [this] { return m_Stopping || !m_Blocks.empty(); });
             if (m_Blocks.empty())
+            {
+                m_Exited = true;
+                m_Changed.notify_all();
                 return;
+            }
             const Block block = m_Blocks.front();
             m_Blocks.pop_front();
             m_Busy = true;
@@ -78,6 +105,7 @@ private:
     std::thread m_Thread;
     bool m_Busy = false;
     bool m_Stopping = false;
+    bool m_Exited = false;
 };
 
 Worker& WorkerFor(QueuePriority priority)
@@ -152,12 +180,19 @@ size_t DrainMainQueue()
 
 void AttachMainQueue(uikit::RunLoop& loop)
 {
-    loop.AddTurnObserver(DrainAfterTurn, nullptr);
+    if (!loop.HasTurnObserver(DrainAfterTurn, nullptr))
+        loop.AddTurnObserver(DrainAfterTurn, nullptr);
 }
 
 void GlobalQueueAsync(QueuePriority priority, Function function, void* context)
 {
     WorkerFor(priority).Post({function, context});
+}
+
+void StopGlobalQueues()
+{
+    for (QueuePriority priority : {kQueuePriorityHigh, kQueuePriorityDefault, kQueuePriorityLow})
+        WorkerFor(priority).Stop();
 }
 
 void WaitForGlobalQueues()

@@ -39,6 +39,9 @@ void AttachMainQueue(uikit::RunLoop& loop);
 void GlobalQueueAsync(QueuePriority priority, Function function, void* context);
 // Waits until every worker has run what it was given (tests, shutdown).
 void WaitForGlobalQueues();
+// Runs what the workers were given and ends their threads (the player's shutdown, before the engine's
+// memory goes); a later block starts a worker again.
+void StopGlobalQueues();
 
 class Semaphore
 {
