@@ -81,6 +81,7 @@ ClipColour ClipColourOf(int frame)
 
 bool WriteClip(const std::string& path, const ClipSettings& settings, std::string& error)
 {
+    av_log_set_level(AV_LOG_ERROR);
     Writer w;
     if (avformat_alloc_output_context2(&w.format, nullptr, "mov", path.c_str()) < 0 || w.format == nullptr)
         return Fail(error, "no QuickTime muxer");
