@@ -204,3 +204,82 @@ TEST(PlayerVideo, AMovieThatCannotPlayLeavesTheGameRunning)
         EXPECT_NE(run.output.find("MovieTestScript: quit"), std::string::npos) << c.path << "\n" << run.output;
     }
 }
+
+namespace
+{
+struct ClipFrameShown
+{
+    double seconds;
+    long presentation;
+};
+
+std::vector<ClipFrameShown> ClipFramesShown(const std::string& output)
+{
+    std::vector<ClipFrameShown> shown;
+    const std::string prefix = "ClipTextureScript: clip at ";
+    for (size_t at = output.find(prefix); at != std::string::npos; at = output.find(prefix, at + 1))
+    {
+        ClipFrameShown frame{};
+        if (std::sscanf(output.c_str() + at + prefix.size(), "%lf s for presentation %ld", &frame.seconds,
+                        &frame.presentation) == 2)
+            shown.push_back(frame);
+    }
+    return shown;
+}
+} // namespace
+
+// The clip plays into a texture the game draws, loose and from inside a larger file alike: each frame
+// that takes a new clip frame shows that frame's colour where the texture is drawn.
+TEST(PlayerVideo, AClipPlaysIntoATextureFromItsOwnFileOrInsideALargerOne)
+{
+    const std::vector<uint8_t> clip = VideoClipBytes();
+    std::vector<uint8_t> packed(7777, 0x5a);
+    packed.insert(packed.end(), clip.begin(), clip.end());
+    packed.insert(packed.end(), 999, 0xa5);
+    const struct
+    {
+        const char* name;
+        const char* file;
+        size_t offset, size;
+    } cases[] = {{"ClipTextureLoose", "clip.mov", 0, 0}, {"ClipTexturePacked", "packed.bin", 7777, clip.size()}};
+    for (const auto& c : cases)
+    {
+        BundleFiles files = SampleFiles();
+        files["globalgamemanagers"] = Serialize(GlobalManagersWithAssembly("PlimoPlayerTests.dll"));
+        files["level0"] = Serialize(SampleLevelWithTestScript("ClipTextureScript", std::string(R"(,
+    {"name": "file", "type": "string", "value": ")") + c.file + R"("},
+    {"name": "offset", "type": "int", "value": )" + std::to_string(c.offset) + R"(},
+    {"name": "size", "type": "int", "value": )" + std::to_string(c.size) + "}"));
+        files["Raw/clip.mov"] = clip;
+        files["Raw/packed.bin"] = packed;
+        const fs::path bundle = MakeBundle(c.name, files, false);
+        UseMesa();
+        const std::string pattern = (bundle / "frame%d.png").string();
+        const PlayerRun run =
+            RunPlayer(bundle, "-frames 400 -capture-frames " + CaptureList(40) + " -capture-file '" + pattern + "'");
+        ASSERT_NE(run.output.find("ClipTextureScript: opened"), std::string::npos) << c.name << "\n" << run.output;
+        EXPECT_EQ(run.output.find("ClipTextureScript: error"), std::string::npos) << c.name << "\n" << run.output;
+        const std::vector<ClipFrameShown> shown = ClipFramesShown(run.output);
+        ASSERT_GE(shown.size(), 3u) << c.name << "\n" << run.output;
+        int checked = 0;
+        for (size_t i = 0; i < shown.size(); ++i)
+        {
+            if (shown[i].presentation > 40)
+                break;
+            if (i > 0)
+                EXPECT_GT(shown[i].seconds, shown[i - 1].seconds) << c.name;
+            std::string rgba;
+            int width = 0, height = 0;
+            if (!ReadFrame(bundle / ("frame" + std::to_string(shown[i].presentation) + ".png"), rgba, width, height))
+                continue;
+            const int frame = std::min(9, static_cast<int>(shown[i].seconds * 10 + 1e-6));
+            const ClipColour want = ClipColourOf(frame);
+            const size_t centre = (static_cast<size_t>(40) * width + 72) * 4;
+            EXPECT_NEAR(static_cast<uint8_t>(rgba[centre]), want.r, 3) << c.name << " at " << shown[i].seconds;
+            EXPECT_NEAR(static_cast<uint8_t>(rgba[centre + 1]), want.g, 3) << c.name << " at " << shown[i].seconds;
+            EXPECT_NEAR(static_cast<uint8_t>(rgba[centre + 2]), want.b, 3) << c.name << " at " << shown[i].seconds;
+            ++checked;
+        }
+        EXPECT_GE(checked, 3) << c.name << "\n" << run.output;
+    }
+}
