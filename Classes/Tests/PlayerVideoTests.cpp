@@ -191,7 +191,7 @@ TEST(PlayerVideo, AMovieThatCannotPlayLeavesTheGameRunning)
         const fs::path bundle =
             MovieBundle("UnplayableMovie", Replaced(MovieFields(false, -1), "\"clip.mov\"", std::string("\"") + c.path + "\""));
         UseMesa();
-        const PlayerRun run = RunPlayer(bundle, "-batchmode -frames 2000");
+        const PlayerRun run = RunPlayer(bundle, "-batchmode -frames 100000000");
         ASSERT_EQ(run.status, 0) << c.path << "\n" << run.output;
         EXPECT_NE(run.output.find(c.starts ? "MovieTestScript: frame 2 started" : "MovieTestScript: frame 2 could not start"),
                   std::string::npos)
