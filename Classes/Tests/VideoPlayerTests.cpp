@@ -311,3 +311,88 @@ TEST_F(LoaderDirectAudio, AClipWithoutAudioConfiguresNothing)
     EXPECT_TRUE(m_Loader->GetDirectAudioInfos().empty());
 }
 } // namespace
+
+namespace
+{
+// A clip of the given size in the scratch folder; removed with the object.
+struct ScratchClip
+{
+    ScratchClip(const char* name, int width, int height)
+        : path((pfs::path(testing::TempDir()) / (std::to_string(getpid()) + name)).string())
+    {
+        ClipSettings settings;
+        settings.width = width;
+        settings.height = height;
+        std::string error;
+        EXPECT_TRUE(WriteClip(path, settings, error)) << error;
+    }
+    ~ScratchClip() { pfs::remove(path); }
+    std::string path;
+};
+
+void SettleVideo()
+{
+    for (int i = 0; i < 3; ++i)
+    {
+        uikit::RunLoop::Main().RunOneTurn();
+        dispatch::WaitForGlobalQueues();
+        dispatch::DrainMainQueue();
+    }
+}
+} // namespace
+
+// Asked to fit, a clip of the screen's own shape fills it; a 4:3 clip on the same screen stays fitted.
+TEST(VideoFullScreen, AspectFitBecomesFillOnlyForAClipOfTheScreensShape)
+{
+    const uikit::Size screen = uikit::Screen::Main().bounds().size();
+    // The screen's shape at a small size (1136 x 640 is 71:40).
+    const int height = 80;
+    const int width = static_cast<int>(screen.width * height / screen.height + 0.5);
+    ScratchClip same("-same-shape.mov", width, height), narrow("-four-three.mov", 64, 48);
+    ASSERT_TRUE(VideoPlayer::CheckScalingModeAspectFill({double(width), double(height)}, screen));
+    const struct
+    {
+        const std::string& path;
+        const char* gravity;
+    } cases[] = {{same.path, avkit::kVideoGravityResizeAspectFill}, {narrow.path, avkit::kVideoGravityResizeAspect}};
+    for (const auto& c : cases)
+    {
+        AVKitVideoPlayback* playback = new AVKitVideoPlayback(avf::URL::FileURL(c.path), avkit::Colour(), false,
+                                                              avkit::kVideoGravityResizeAspect, false);
+        CurrentAVKitVideoPlayback = playback;
+        uikit::RunLoop::Main().RunOneTurn();
+        ASSERT_TRUE(PlayerWaitFor([&] { return playback->videoViewController()->player() != nullptr; })) << c.path;
+        EXPECT_EQ(playback->videoGravity(), c.gravity) << c.path;
+        EXPECT_EQ(playback->videoViewController()->videoGravity, c.gravity) << c.path;
+        EXPECT_TRUE(playback->videoPlayer()->IsPlaying());
+        playback->Finish();
+        SettleVideo();
+    }
+}
+
+// The movie player's way: a movie whose source turns out unknown finishes at once; one that plays gets
+// aspect fill for the screen's shape and ends with its clip.
+TEST(VideoFullScreen, TheMoviePlayerFinishesOnAnUnknownSourceAndAtTheEnd)
+{
+    MPVideoPlayback* missing = new MPVideoPlayback(avf::URL::FileURL("/nonexistent/movie.mov"), avkit::Colour(),
+                                                   mediaplayer::kMovieControlStyleNone, 1, false);
+    CurrentMPVideoPlayback = missing;
+    uikit::RunLoop::Main().RunOneTurn();
+    ASSERT_NE(missing->moviePlayer(), nullptr);
+    ASSERT_TRUE(PlayerWaitFor([&] { return CurrentMPVideoPlayback == nullptr; }));
+    SettleVideo();
+
+    const uikit::Size screen = uikit::Screen::Main().bounds().size();
+    ScratchClip clip("-movie-player.mov", static_cast<int>(screen.width * 80 / screen.height + 0.5), 80);
+    MPVideoPlayback* playing =
+        new MPVideoPlayback(avf::URL::FileURL(clip.path), avkit::Colour(), mediaplayer::kMovieControlStyleNone, 1, true);
+    CurrentMPVideoPlayback = playing;
+    uikit::RunLoop::Main().RunOneTurn();
+    ASSERT_NE(playing->cancelOnTouchView(), nullptr);
+    EXPECT_EQ(playing->moviePlayer()->view()->superview(), playing->cancelOnTouchView());
+    ASSERT_TRUE(PlayerWaitFor([&] { return playing->moviePlayer() != nullptr && playing->moviePlayer()->rate() != 0; }));
+    EXPECT_EQ(playing->scalingMode(), 2) << "fit became fill";
+    EXPECT_EQ(playing->moviePlayer()->scalingMode, 2);
+    ASSERT_TRUE(PlayerWaitFor([&] { return CurrentMPVideoPlayback == nullptr; })) << "finished at the clip's end";
+    SettleVideo();
+}
