@@ -46,7 +46,7 @@ long NumberAfter(const std::string& output, const std::string& prefix)
     return at == std::string::npos ? -1 : std::strtol(output.c_str() + at + prefix.size(), nullptr, 10);
 }
 
-std::string CaptureList(int count)
+std::string MovieCaptureList(int count)
 {
     std::string list;
     for (int i = 1; i <= count; ++i)
@@ -89,7 +89,7 @@ TEST(PlayerVideo, AFullScreenMoviePlaysOverThePausedGameToItsEnd)
     UseMesa();
     const std::string pattern = (bundle / "frame%d.png").string();
     const PlayerRun run =
-        RunPlayer(bundle, "-frames 100000000 -capture-frames " + CaptureList(12) + " -capture-file '" + pattern + "'");
+        RunPlayer(bundle, "-frames 100000000 -capture-frames " + MovieCaptureList(12) + " -capture-file '" + pattern + "'");
     ASSERT_EQ(run.status, 0) << run.output;
     const size_t started = run.output.find("MovieTestScript: frame 2 started \"clip.mov\"");
     const size_t paused = run.output.find("MovieTestScript: OnApplicationPause true");
@@ -256,7 +256,7 @@ TEST(PlayerVideo, AClipPlaysIntoATextureFromItsOwnFileOrInsideALargerOne)
         UseMesa();
         const std::string pattern = (bundle / "frame%d.png").string();
         const PlayerRun run =
-            RunPlayer(bundle, "-frames 400 -capture-frames " + CaptureList(40) + " -capture-file '" + pattern + "'");
+            RunPlayer(bundle, "-frames 400 -capture-frames " + MovieCaptureList(40) + " -capture-file '" + pattern + "'");
         ASSERT_NE(run.output.find("ClipTextureScript: opened"), std::string::npos) << c.name << "\n" << run.output;
         EXPECT_EQ(run.output.find("ClipTextureScript: error"), std::string::npos) << c.name << "\n" << run.output;
         const std::vector<ClipFrameShown> shown = ClipFramesShown(run.output);

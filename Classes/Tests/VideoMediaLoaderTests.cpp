@@ -51,6 +51,16 @@ void LoaderSettle()
     }
 }
 
+// What a case leaves of the process's media threads: none (a later case may fork, and a forked child
+// would count what only a thread's stack holds as leaked).
+void LoaderLeaveNoThreads()
+{
+    LoaderSettle();
+    dispatch::StopGlobalQueues();
+    dispatch::DrainMainQueue();
+    VideoReadBufferPool::Get().Purge();
+}
+
 std::string LoaderBytesOf(const std::string& path)
 {
     std::ifstream in(path, std::ios::binary);
@@ -115,7 +125,7 @@ protected:
         m_Loader->StopOutput();
         LoaderSettle();
         m_Loader->Release();
-        LoaderSettle();
+        LoaderLeaveNoThreads();
         vfs::remove_all(m_Folder);
     }
     bool OpenAndWait(const core::string& path)
@@ -382,7 +392,11 @@ protected:
         std::ofstream(m_Path, std::ios::binary) << bytes;
         m_Bytes = bytes;
     }
-    void TearDown() override { vfs::remove(m_Path); }
+    void TearDown() override
+    {
+        LoaderLeaveNoThreads();
+        vfs::remove(m_Path);
+    }
     std::string m_Path;
     std::string m_Bytes;
 };

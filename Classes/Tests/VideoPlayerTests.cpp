@@ -38,6 +38,8 @@ bool PlayerWaitFor(Condition condition)
     return true;
 }
 
+void SettleVideo();
+
 struct PlayerNotes : VideoPlayerDelegate
 {
     int ready = 0, finished = 0, errors = 0;
@@ -66,6 +68,7 @@ protected:
         dispatch::WaitForGlobalQueues();
         dispatch::DrainMainQueue();
         VideoAudioRouteChanged = false;
+        dispatch::StopGlobalQueues();
         pfs::remove_all(m_Folder);
     }
     avf::URL Clip(const char* name) const { return avf::URL::FileURL((m_Folder / name).string()); }
@@ -211,9 +214,7 @@ TEST(VideoFullScreen, TheAVKitControllerHasNoPictureInPictureAndTheStatusBarFoll
         // A second finish frees nothing twice (the pause itself is the player's case).
         playback->Finish();
         // The finished playback frees itself on the next turn.
-        uikit::RunLoop::Main().RunOneTurn();
-        dispatch::WaitForGlobalQueues();
-        dispatch::DrainMainQueue();
+        SettleVideo();
     }
 }
 
@@ -242,6 +243,7 @@ protected:
             dispatch::DrainMainQueue();
         }
         m_Loader->Release();
+        dispatch::StopGlobalQueues();
         pfs::remove(m_Path);
         if (m_Made)
             DestroyFileSystem();
@@ -338,6 +340,8 @@ void SettleVideo()
         dispatch::WaitForGlobalQueues();
         dispatch::DrainMainQueue();
     }
+    // No media thread stays behind for a later case.
+    dispatch::StopGlobalQueues();
 }
 } // namespace
 

@@ -140,20 +140,7 @@ VideoReadBufferPool::VideoReadBufferPool(bool ageingTimer) : m_UseTimer(ageingTi
 
 VideoReadBufferPool::~VideoReadBufferPool()
 {
-    dispatch::TimerSource* timer;
-    {
-        Locked locked(m_Lock);
-        timer = m_Timer;
-        m_Timer = nullptr;
-    }
-    // Cancelling waits for a tick in progress, which takes the lock: not under it.
-    PLIMO_DELETE(timer, kMemVideo);
-    for (const Entry& entry : m_Entries)
-    {
-        FreeWithLabel(entry.buffer, kMemVideo);
-        ++m_Freed;
-    }
-    m_Entries.clear();
+    Purge();
 }
 
 uint8_t* VideoReadBufferPool::Acquire()
@@ -224,6 +211,25 @@ void VideoReadBufferPool::Age()
         // From its own handler: the timer stops after this tick.
         finished->Cancel();
         PLIMO_DELETE(finished, kMemVideo);
+    }
+}
+
+void VideoReadBufferPool::Purge()
+{
+    dispatch::TimerSource* timer;
+    dynamic_array<Entry> entries(kMemVideo);
+    {
+        Locked locked(m_Lock);
+        timer = m_Timer;
+        m_Timer = nullptr;
+        entries.swap(m_Entries);
+    }
+    // Cancelling waits for a tick in progress, which takes the lock: not under it.
+    PLIMO_DELETE(timer, kMemVideo);
+    for (const Entry& entry : entries)
+    {
+        FreeWithLabel(entry.buffer, kMemVideo);
+        ++m_Freed;
     }
 }
 

@@ -78,6 +78,9 @@ public:
     uint8_t* Acquire();
     void Release(uint8_t* buffer);
     void Age();
+    // Frees every idle buffer and stops the timer (the end of a run, and tests that must leave no
+    // thread behind).
+    void Purge();
     size_t GetPooledCount();
     bool HasTimer();
     // The buffers made so far and freed so far (tests).
