@@ -588,3 +588,39 @@ TEST(VideoReadBufferPool, ManyThreadsAcquireReleaseAndAgeTogether)
     EXPECT_EQ(pool.GetAllocatedCount() - pool.GetFreedCount(), pool.GetPooledCount());
 }
 } // namespace
+
+namespace
+{
+// The keys load, then the file goes before the item opens it: the item fails, which is a decoding error
+// that leaves the status alone.
+TEST_F(MediaLoader, AFileGoneBeforeItsItemOpensIsADecodingError)
+{
+    const std::string doomed = (m_Folder / "doomed.mov").string();
+    vfs::copy_file(m_Clip, doomed);
+    ASSERT_TRUE(m_Loader->OpenWithURL(doomed.c_str()));
+    dispatch::WaitForGlobalQueues();
+    vfs::remove(doomed);
+    ASSERT_TRUE(LoaderWaitFor([&] { return !m_Events.errors.empty(); }));
+    const std::string url = avf::URL::FileURL(doomed).absoluteString();
+    EXPECT_EQ(m_Events.errors[0].rfind("Error decoding " + url + "\n", 0), 0u) << m_Events.errors[0];
+    EXPECT_EQ(m_Loader->GetStatus(), 0);
+    EXPECT_FALSE(m_Loader->IsReady());
+}
+} // namespace
+
+namespace
+{
+TEST_F(MediaLoader, AClipWithoutVideoIsReported)
+{
+    const std::string tone = (m_Folder / "tone.mov").string();
+    ClipSettings settings;
+    settings.video = false;
+    std::string error;
+    ASSERT_TRUE(WriteClip(tone, settings, error)) << error;
+    ASSERT_TRUE(m_Loader->OpenWithURL(tone.c_str()));
+    ASSERT_TRUE(LoaderWaitFor([&] { return !m_Events.errors.empty(); }));
+    EXPECT_EQ(m_Events.errors[0], "No video tracks found in " + avf::URL::FileURL(tone).absoluteString());
+    EXPECT_FALSE(m_Loader->IsReady());
+    EXPECT_EQ(m_Loader->GetWidth(), 0u);
+}
+} // namespace

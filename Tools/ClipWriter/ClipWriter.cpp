@@ -102,9 +102,12 @@ bool WriteClip(const std::string& path, const ClipSettings& settings, std::strin
         w.video->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
     if (avcodec_open2(w.video, mjpeg, nullptr) < 0)
         return Fail(error, "MJPEG encoder does not open");
-    w.videoStream = avformat_new_stream(w.format, nullptr);
-    avcodec_parameters_from_context(w.videoStream->codecpar, w.video);
-    w.videoStream->time_base = w.video->time_base;
+    if (settings.video)
+    {
+        w.videoStream = avformat_new_stream(w.format, nullptr);
+        avcodec_parameters_from_context(w.videoStream->codecpar, w.video);
+        w.videoStream->time_base = w.video->time_base;
+    }
 
     const int sampleRate = 44100;
     if (settings.toneHertz > 0)
@@ -161,7 +164,7 @@ bool WriteClip(const std::string& path, const ClipSettings& settings, std::strin
         const int strides[1] = {settings.width * 3};
         sws_scale(w.scaler, planes, strides, 0, settings.height, w.frame->data, w.frame->linesize);
         w.frame->pts = k;
-        if (avcodec_send_frame(w.video, w.frame) < 0 || !w.Drain(w.video, w.videoStream))
+        if (settings.video && (avcodec_send_frame(w.video, w.frame) < 0 || !w.Drain(w.video, w.videoStream)))
             return Fail(error, "MJPEG encoding failed");
         if (w.audio != nullptr)
         {
@@ -183,8 +186,11 @@ bool WriteClip(const std::string& path, const ClipSettings& settings, std::strin
                 return Fail(error, "PCM encoding failed");
         }
     }
-    avcodec_send_frame(w.video, nullptr);
-    w.Drain(w.video, w.videoStream);
+    if (settings.video)
+    {
+        avcodec_send_frame(w.video, nullptr);
+        w.Drain(w.video, w.videoStream);
+    }
     if (w.audio != nullptr)
     {
         avcodec_send_frame(w.audio, nullptr);

@@ -15,6 +15,8 @@ struct ClipSettings
     double toneHertz = 440.0;
     // Each frame flat (false: a moving gradient over the colour, as a real clip would have).
     bool flat = true;
+    // False writes the tone alone.
+    bool video = true;
 };
 
 struct ClipColour
