@@ -137,9 +137,10 @@ void LoadingRequest::respondWithData(const Data& data)
 
 void ResourceLoader::SetDelegate(ResourceLoaderDelegate* delegate, dispatch::QueuePriority queue)
 {
-    std::lock_guard<std::mutex> lock(m_Mutex);
+    std::unique_lock<std::mutex> lock(m_Mutex);
     m_Delegate = delegate;
     m_Queue = queue;
+    m_Idle.wait(lock, [this] { return m_Running == 0; });
 }
 
 ResourceLoaderDelegate* ResourceLoader::delegate() const
@@ -169,15 +170,25 @@ void RunDelegateCall(void* context)
 
 bool ResourceLoader::Load(LoadingRequest& request)
 {
-    ResourceLoaderDelegate* current = delegate();
-    if (current == nullptr)
-        return false;
     DelegateCall call;
+    dispatch::QueuePriority queue;
+    {
+        std::lock_guard<std::mutex> lock(m_Mutex);
+        if (m_Delegate == nullptr)
+            return false;
+        call.delegate = m_Delegate;
+        queue = m_Queue;
+        ++m_Running;
+    }
     call.loader = this;
-    call.delegate = current;
     call.request = &request;
-    dispatch::GlobalQueueAsync(m_Queue, RunDelegateCall, &call);
+    dispatch::GlobalQueueAsync(queue, RunDelegateCall, &call);
     call.done.Wait();
+    {
+        std::lock_guard<std::mutex> lock(m_Mutex);
+        if (--m_Running == 0)
+            m_Idle.notify_all();
+    }
     if (!call.answer)
         return false;
     return !request.hasDataRequest() || request.isFinished();

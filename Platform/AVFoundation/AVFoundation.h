@@ -11,6 +11,7 @@
 #include "Platform/Metal/MetalObject.h"
 
 #include <atomic>
+#include <condition_variable>
 #include <cstdint>
 #include <mutex>
 #include <string>
@@ -166,6 +167,8 @@ private:
 class ResourceLoader
 {
 public:
+    // A new delegate (or none) takes over once the requests already given to the old one have ended,
+    // so that the old one may go right after.
     void SetDelegate(ResourceLoaderDelegate* delegate, dispatch::QueuePriority queue);
     ResourceLoaderDelegate* delegate() const;
     dispatch::QueuePriority queue() const { return m_Queue; }
@@ -175,6 +178,8 @@ public:
 
 private:
     mutable std::mutex m_Mutex;
+    std::condition_variable m_Idle;
+    int m_Running = 0;
     ResourceLoaderDelegate* m_Delegate = nullptr;
     dispatch::QueuePriority m_Queue = dispatch::kQueuePriorityDefault;
 };
