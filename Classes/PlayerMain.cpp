@@ -296,6 +296,13 @@ void RegisterScriptModules()
 const char kProgramConstant[] = "plimo-player";
 } // namespace
 
+// Under the leak checker the suppressions that spare the libraries' own blocks are not reported, so that
+// the player's output stays its own.
+extern "C" const char* __lsan_default_options()
+{
+    return "print_suppressions=0";
+}
+
 int main(int argc, char** argv)
 {
     const uint64_t startTicks = GetPlatformTicks();

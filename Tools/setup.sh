@@ -12,6 +12,7 @@ packages=(
   libcurl4-openssl-dev libssl-dev openssl ca-certificates libenet-dev
   libogg-dev libvorbis-dev libxmp-dev
   libsdl2-dev libx11-dev
+  libavformat-dev libavcodec-dev libswscale-dev libswresample-dev libavutil-dev
   xvfb xauth xdotool x11-apps imagemagick
   tesseract-ocr tesseract-ocr-eng
 )

@@ -1,4 +1,7 @@
 #include "Classes/Startup/PlayerServices.h"
+#include "Classes/Video/FullScreenMovie.h"
+#include "Platform/Dispatch/Dispatch.h"
+#include "Platform/UIKit/RunLoop.h"
 
 #include "Classes/DeviceInfo/ConnectDeviceInformation.h"
 #include "Classes/Messages/PlatformMessages.h"
@@ -464,6 +467,19 @@ void InstallPlayerServices(const char* bundlePath)
     SetBundlePath(bundlePath);
     // The desktop's window becomes the main screen before anything asks for the screen.
     InstallDesktop();
+    // The media framework's completions come through the main queue, drained at the end of each turn.
+    // At the end, the movies still showing go and the media workers end while the engine's memory is there.
+    dispatch::AttachMainQueue(uikit::RunLoop::Main());
+    static bool s_VideoCleanupRegistered = false;
+    if (!s_VideoCleanupRegistered)
+    {
+        s_VideoCleanupRegistered = true;
+        RegisterRuntimeInitializeAndCleanup::Register(nullptr, [](void*) {
+            ReleaseFullScreenMovies();
+            dispatch::StopGlobalQueues();
+            dispatch::DrainMainQueue();
+        }, -1, nullptr);
+    }
 
     InstallFileSystemCacherBackend();
 

@@ -95,6 +95,9 @@ void PlimoView::LayoutSubviews()
             m_CurOrientation = portrait ? 1 : 3;
     }
     OnUpdateSurfaceSize(size);
+    for (uikit::View* subview : subviews())
+        if (PlimoViewLayoutFollower* follower = dynamic_cast<PlimoViewLayoutFollower*>(subview))
+            follower->OnPlimoUpdateViewLayout();
 }
 
 void PlimoView::WillRotateToOrientation(int32_t to, int32_t from)

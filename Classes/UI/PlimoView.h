@@ -16,6 +16,14 @@ public:
 
 // The game's view: reports its size to the engine, follows the content orientation and rebuilds the
 // main display surface when the size or the engine's wanted options change.
+// A subview that follows the rendering view's layout: told each time the rendering view lays out.
+class PlimoViewLayoutFollower
+{
+public:
+    virtual ~PlimoViewLayoutFollower() = default;
+    virtual void OnPlimoUpdateViewLayout() = 0;
+};
+
 class PlimoView : public PlimoRenderingView
 {
 public:

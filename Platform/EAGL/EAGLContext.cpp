@@ -238,9 +238,10 @@ void* EAGLGetProcAddress(const char* name)
 // The leak checker's built-in suppressions for every program that opens the display: terminating it at
 // exit leaves a few blocks of the driver's own that nothing points to any more, and the driver's shader
 // compiler keeps its objects past the end of the process. A window's display also brings the session
-// bus library, whose connection blocks live until the process ends.
+// bus library, whose connection blocks live until the process ends. The media libraries' dependencies
+// (SRT over GnuTLS, GLib) keep what they set up at load for the life of the process.
 extern "C" const char* __lsan_default_suppressions()
 {
-    return "leak:_dri.so\nleak:libLLVM\nleak:libdbus-1.so\n";
+    return "leak:_dri.so\nleak:libLLVM\nleak:libdbus-1.so\nleak:libsrt-gnutls\nleak:g_malloc0\n";
 }
 #endif

@@ -45,6 +45,14 @@ void RunLoop::PerformAfterTick(uint64_t tick, RunLoopBlock block, void* context)
     m_AfterTick.push_back({block, context, tick});
 }
 
+bool RunLoop::HasTurnObserver(RunLoopBlock block, void* context) const
+{
+    for (const Entry& entry : m_Observers)
+        if (entry.block == block && entry.context == context)
+            return true;
+    return false;
+}
+
 void RunLoop::AddTurnObserver(RunLoopBlock block, void* context)
 {
     m_Observers.push_back({block, context, 0});

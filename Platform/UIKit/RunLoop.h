@@ -61,6 +61,7 @@ public:
     void PerformAfterTick(uint64_t tick, RunLoopBlock block, void* context);
     // Called at the end of every turn.
     void AddTurnObserver(RunLoopBlock block, void* context);
+    bool HasTurnObserver(RunLoopBlock block, void* context) const;
     uint64_t GetTickCount() const { return m_Ticks; }
 
     // One turn: the blocks queued before it, then each display link added before it that is not paused

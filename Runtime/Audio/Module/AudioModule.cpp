@@ -2,6 +2,7 @@
 
 #include "Runtime/Audio/Filters/AudioCustomFilter.h"
 #include "Runtime/Audio/Manager/AudioManager.h"
+#include "Runtime/Audio/Video/VideoPlayback.h"
 #include "Runtime/Core/Memory/MemoryManager.h"
 #include "Runtime/Core/Modules/IAudio.h"
 #include "Runtime/Core/Modules/ModuleInterfaces.h"
@@ -48,12 +49,12 @@ public:
         AudioManager* manager = GetAudioManagerPtr();
         return manager != nullptr ? manager->GetDSPBufferSize() : 0;
     }
-    // No video module on this platform.
-    void VideoApplicationStateChanged() override {}
-    void VideoGraphicsUpdate() override {}
-    void VideoSceneLoaded() override {}
-    void VideoPlaybackPause() override {}
-    void VideoPlaybackResume() override {}
+    // The live video playbacks, in the order of the interface.
+    void VideoApplicationStateChanged() override { VideoPlaybackList::OnQuit(); }
+    void VideoGraphicsUpdate() override { VideoPlaybackList::UpdateAll(); }
+    void VideoSceneLoaded() override { VideoPlaybackList::OnSceneReplaced(); }
+    void VideoPlaybackPause() override { VideoPlaybackList::PauseAll(); }
+    void VideoPlaybackResume() override { VideoPlaybackList::ResumeAll(); }
     void* CreateStreamedClip() override { return nullptr; }
     bool IsFormatSupported(const char* extension) override
     {

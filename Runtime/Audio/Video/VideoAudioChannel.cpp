@@ -16,6 +16,11 @@ VideoAudioChannel::~VideoAudioChannel()
     Release();
 }
 
+uint32_t VideoAudioChannel::WriteSamples(AudioRingBuffer& ring, const float* samples, uint32_t count, uint32_t channels)
+{
+    return ring.Write(samples, count, channels);
+}
+
 bool VideoAudioChannel::AllocateRing()
 {
     return m_RingBuffer.Allocate(AudioRingBuffer::CapacityFor(m_Channels, m_SampleRate), kMemAudio);

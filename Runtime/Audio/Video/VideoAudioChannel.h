@@ -24,6 +24,9 @@ public:
     void Release();
 
     AudioRingBuffer& GetRingBuffer() { return m_RingBuffer; }
+    // The video side's write: whole frames of the given channel count; what does not fit is dropped.
+    // The samples taken.
+    static uint32_t WriteSamples(AudioRingBuffer& ring, const float* samples, uint32_t count, uint32_t channels);
     const SoundChannel& GetChannel() const { return m_Channel; }
     audiokit::DSP* GetDSP() const { return m_DSP; }
     int GetChannelCount() const { return m_Channels; }

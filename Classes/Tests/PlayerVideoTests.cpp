@@ -1,0 +1,285 @@
+#include "Classes/Tests/PlayerMesaEnvironment.h"
+#include "Classes/Tests/PlayerScriptedObjects.h"
+#include "Classes/Tests/PlayerTestBundles.h"
+#include "Platform/EAGL/EAGLFrameSink.h"
+#include "Runtime/GfxDevice/Testing/GoldenImage.h"
+#include "Tools/ClipWriter/ClipWriter.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+// Full-screen movies through the real player: the test clip (ten frames of flat colours, a tone) in the
+// bundle's raw data, started by MovieTestScript over the running game.
+
+namespace
+{
+std::vector<uint8_t> VideoClipBytes()
+{
+    const fs::path path = fs::path(testing::TempDir()) / ("player-video-clip-" + std::to_string(getpid()) + ".mov");
+    std::string error;
+    EXPECT_TRUE(WriteClip(path.string(), ClipSettings(), error)) << error;
+    std::ifstream in(path, std::ios::binary);
+    std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    fs::remove(path);
+    return bytes;
+}
+
+fs::path MovieBundle(const std::string& name, const std::string& fields)
+{
+    BundleFiles files = SampleFiles();
+    files["globalgamemanagers"] = Serialize(GlobalManagersWithAssembly("PlimoPlayerTests.dll"));
+    files["level0"] = Serialize(SampleLevelWithTestScript("MovieTestScript", fields));
+    files["Raw/clip.mov"] = VideoClipBytes();
+    return MakeBundle(name, files, false);
+}
+
+// The number after the prefix on its line; -1 without the line.
+long NumberAfter(const std::string& output, const std::string& prefix)
+{
+    const size_t at = output.find(prefix);
+    return at == std::string::npos ? -1 : std::strtol(output.c_str() + at + prefix.size(), nullptr, 10);
+}
+
+std::string MovieCaptureList(int count)
+{
+    std::string list;
+    for (int i = 1; i <= count; ++i)
+        list += (i == 1 ? "" : ",") + std::to_string(i);
+    return list;
+}
+
+bool ReadFrame(const fs::path& png, std::string& rgba, int& width, int& height)
+{
+    std::string error;
+    const bool read = EAGLReadPNG(png.c_str(), rgba, width, height, error);
+    EXPECT_TRUE(read) << png << ": " << error;
+    return read;
+}
+
+const char* const kMovieFields = R"(,
+    {"name": "path", "type": "string", "value": "clip.mov"},
+    {"name": "r", "type": "float", "value": 0},
+    {"name": "g", "type": "float", "value": 0},
+    {"name": "b", "type": "float", "value": 0},
+    {"name": "controlMode", "type": "int", "value": 3},
+    {"name": "scalingMode", "type": "int", "value": 1},
+    {"name": "cancelOnTouch", "type": "int", "value": CANCEL},
+    {"name": "startAt", "type": "int", "value": 2},
+    {"name": "tapAtMs", "type": "int", "value": TAP},
+    {"name": "watchAtMs", "type": "int", "value": 550},
+    {"name": "quitAfter", "type": "int", "value": 3})";
+
+std::string MovieFields(bool cancelOnTouch, int tapAtMs)
+{
+    return Replaced(Replaced(kMovieFields, "CANCEL", cancelOnTouch ? "1" : "0"), "TAP", std::to_string(tapAtMs));
+}
+} // namespace
+
+// The movie pauses the game, shows its frames in the sink in order (colour 5 once the movie passes
+// 0.55 s, scaled to fit over the black background), and the game resumes after it ends.
+TEST(PlayerVideo, AFullScreenMoviePlaysOverThePausedGameToItsEnd)
+{
+    const fs::path bundle = MovieBundle("FullScreenMovie", MovieFields(false, -1));
+    UseMesa();
+    const std::string pattern = (bundle / "frame%d.png").string();
+    const PlayerRun run =
+        RunPlayer(bundle, "-frames 100000000 -capture-frames " + MovieCaptureList(12) + " -capture-file '" + pattern + "'");
+    ASSERT_EQ(run.status, 0) << run.output;
+    const size_t started = run.output.find("MovieTestScript: frame 2 started \"clip.mov\"");
+    const size_t paused = run.output.find("MovieTestScript: OnApplicationPause true");
+    const size_t watched = run.output.find("MovieTestScript: at 0.5");
+    const size_t resumed = run.output.find("MovieTestScript: OnApplicationPause false");
+    const size_t quit = run.output.find("MovieTestScript: quit");
+    ASSERT_NE(started, std::string::npos) << run.output;
+    ASSERT_NE(paused, std::string::npos) << run.output;
+    ASSERT_NE(watched, std::string::npos) << run.output;
+    ASSERT_NE(resumed, std::string::npos) << run.output;
+    ASSERT_NE(quit, std::string::npos) << run.output;
+    // The start pauses the game at once, within the script's Update.
+    EXPECT_LT(paused, started);
+    EXPECT_LT(started, watched);
+    EXPECT_LT(watched, resumed);
+    EXPECT_LT(resumed, quit);
+    EXPECT_EQ(run.output.find("Error"), std::string::npos) << run.output;
+
+    const long shown = NumberAfter(run.output, "the sink shows presentation ");
+    const long atPause = NumberAfter(run.output, "OnApplicationPause true after 2 frames (presentation ");
+    const long atResume = NumberAfter(run.output, "OnApplicationPause false after 2 frames (presentation ");
+    ASSERT_GT(shown, atPause) << run.output;
+    // Every frame of the clip is shown once while the game waits: the last ten presentations before
+    // the game resumes (the frame that started the movie presents first).
+    const long firstMovieFrame = atResume - 9;
+    EXPECT_GT(firstMovieFrame, atPause) << run.output;
+    ASSERT_LE(atResume, 12) << "the captures end at 12\n" << run.output;
+    EXPECT_EQ(shown, firstMovieFrame + 5) << run.output;
+
+    std::string rgba;
+    int width = 0, height = 0;
+    ASSERT_TRUE(ReadFrame(bundle / ("frame" + std::to_string(shown) + ".png"), rgba, width, height));
+    // Fitted: the 2:1 clip on the 16:9 screen fills its width, with black bars above and below.
+    const std::vector<uint8_t> crop = CropRGBAAround(rgba, width, width / 2, height / 2, 32);
+    EXPECT_TRUE(MatchesGoldenImage("PlayerMovieFrameFive", crop.data(), 32, 32));
+    const ClipColour five = ClipColourOf(5);
+    EXPECT_NEAR(crop[0], five.r, 2);
+    EXPECT_NEAR(crop[1], five.g, 2);
+    EXPECT_NEAR(crop[2], five.b, 2);
+    const uint8_t* corner = reinterpret_cast<const uint8_t*>(rgba.data());
+    EXPECT_EQ(corner[0] + corner[1] + corner[2], 0) << "the background shows beside the fitted clip";
+
+    // The frames in order: each movie presentation shows the clip's next colour.
+    for (long k = 0; k < 10; ++k)
+    {
+        const long presentation = firstMovieFrame + k;
+        ASSERT_TRUE(ReadFrame(bundle / ("frame" + std::to_string(presentation) + ".png"), rgba, width, height));
+        const ClipColour want = ClipColourOf(static_cast<int>(k));
+        const size_t centre = (static_cast<size_t>(height / 2) * width + width / 2) * 4;
+        EXPECT_NEAR(static_cast<uint8_t>(rgba[centre]), want.r, 2) << "presentation " << presentation;
+        EXPECT_NEAR(static_cast<uint8_t>(rgba[centre + 1]), want.g, 2) << "presentation " << presentation;
+        EXPECT_NEAR(static_cast<uint8_t>(rgba[centre + 2]), want.b, 2) << "presentation " << presentation;
+    }
+}
+
+// With cancel on touch, a tap on the cancel view once the movie passes 0.3 s ends it early: the touch
+// does nothing until it ends, and the game resumes with frames of the clip left unshown.
+TEST(PlayerVideo, ATapOnTheCancelViewEndsTheMovieEarly)
+{
+    const fs::path bundle = MovieBundle("CancelledMovie", MovieFields(true, 300));
+    UseMesa();
+    const PlayerRun run = RunPlayer(bundle, "-frames 100000000");
+    ASSERT_EQ(run.status, 0) << run.output;
+    const size_t tap = run.output.find("MovieTestScript: tap at 0.");
+    ASSERT_NE(tap, std::string::npos) << run.output;
+    EXPECT_NE(run.output.find("on the cancel view", tap), std::string::npos) << run.output;
+    const size_t began = run.output.find("MovieTestScript: phase 0 delivered, movie playing", tap);
+    const size_t moved = run.output.find("MovieTestScript: phase 1 delivered, movie playing", tap);
+    const size_t ended = run.output.find("MovieTestScript: phase 3 delivered, movie finished", tap);
+    const size_t resumed = run.output.find("MovieTestScript: OnApplicationPause false");
+    EXPECT_NE(began, std::string::npos) << run.output;
+    EXPECT_NE(moved, std::string::npos) << run.output;
+    ASSERT_NE(ended, std::string::npos) << run.output;
+    ASSERT_NE(resumed, std::string::npos) << run.output;
+    // The game resumes within the touch's end.
+    EXPECT_LT(moved, resumed);
+    EXPECT_LT(resumed, ended);
+    EXPECT_NE(run.output.find("MovieTestScript: quit", resumed), std::string::npos) << run.output;
+    EXPECT_EQ(run.output.find("the sink shows presentation"), std::string::npos)
+        << "the movie ended before 0.55 s\n" << run.output;
+    const long atPause = NumberAfter(run.output, "OnApplicationPause true after 2 frames (presentation ");
+    const long atResume = NumberAfter(run.output, "OnApplicationPause false after 2 frames (presentation ");
+    // The movie showed its first frames only (the frame that started it presents first).
+    EXPECT_LT(atResume - atPause, 1 + 10) << run.output;
+    EXPECT_GE(atResume - atPause, 1 + 3) << run.output;
+}
+
+// A movie that cannot be found, or named outside the bundle, starts nothing or ends at once: the game is
+// never left paused.
+TEST(PlayerVideo, AMovieThatCannotPlayLeavesTheGameRunning)
+{
+    const struct
+    {
+        const char* path;
+        bool starts;
+    } cases[] = {{"missing.mov", true}, {"../Data/level0", false}, {"/etc/passwd", false}, {"ftp://127.0.0.1/a.mov", false}};
+    for (const auto& c : cases)
+    {
+        const fs::path bundle =
+            MovieBundle("UnplayableMovie", Replaced(MovieFields(false, -1), "\"clip.mov\"", std::string("\"") + c.path + "\""));
+        UseMesa();
+        const PlayerRun run = RunPlayer(bundle, "-batchmode -frames 100000000");
+        ASSERT_EQ(run.status, 0) << c.path << "\n" << run.output;
+        EXPECT_NE(run.output.find(c.starts ? "MovieTestScript: frame 2 started" : "MovieTestScript: frame 2 could not start"),
+                  std::string::npos)
+            << c.path << "\n" << run.output;
+        if (c.starts)
+        {
+            EXPECT_NE(run.output.find("[prepareAsset]Error: "), std::string::npos) << run.output;
+            EXPECT_NE(run.output.find("MovieTestScript: OnApplicationPause false"), std::string::npos) << run.output;
+        }
+        EXPECT_NE(run.output.find("MovieTestScript: quit"), std::string::npos) << c.path << "\n" << run.output;
+    }
+}
+
+namespace
+{
+struct ClipFrameShown
+{
+    double seconds;
+    long presentation;
+};
+
+std::vector<ClipFrameShown> ClipFramesShown(const std::string& output)
+{
+    std::vector<ClipFrameShown> shown;
+    const std::string prefix = "ClipTextureScript: clip at ";
+    for (size_t at = output.find(prefix); at != std::string::npos; at = output.find(prefix, at + 1))
+    {
+        ClipFrameShown frame{};
+        if (std::sscanf(output.c_str() + at + prefix.size(), "%lf s for presentation %ld", &frame.seconds,
+                        &frame.presentation) == 2)
+            shown.push_back(frame);
+    }
+    return shown;
+}
+} // namespace
+
+// The clip plays into a texture the game draws, loose and from inside a larger file alike: each frame
+// that takes a new clip frame shows that frame's colour where the texture is drawn.
+TEST(PlayerVideo, AClipPlaysIntoATextureFromItsOwnFileOrInsideALargerOne)
+{
+    const std::vector<uint8_t> clip = VideoClipBytes();
+    std::vector<uint8_t> packed(7777, 0x5a);
+    packed.insert(packed.end(), clip.begin(), clip.end());
+    packed.insert(packed.end(), 999, 0xa5);
+    const struct
+    {
+        const char* name;
+        const char* file;
+        size_t offset, size;
+    } cases[] = {{"ClipTextureLoose", "clip.mov", 0, 0}, {"ClipTexturePacked", "packed.bin", 7777, clip.size()}};
+    for (const auto& c : cases)
+    {
+        BundleFiles files = SampleFiles();
+        files["globalgamemanagers"] = Serialize(GlobalManagersWithAssembly("PlimoPlayerTests.dll"));
+        files["level0"] = Serialize(SampleLevelWithTestScript("ClipTextureScript", std::string(R"(,
+    {"name": "file", "type": "string", "value": ")") + c.file + R"("},
+    {"name": "offset", "type": "int", "value": )" + std::to_string(c.offset) + R"(},
+    {"name": "size", "type": "int", "value": )" + std::to_string(c.size) + "}"));
+        files["Raw/clip.mov"] = clip;
+        files["Raw/packed.bin"] = packed;
+        const fs::path bundle = MakeBundle(c.name, files, false);
+        UseMesa();
+        const std::string pattern = (bundle / "frame%d.png").string();
+        const PlayerRun run =
+            RunPlayer(bundle, "-frames 400 -capture-frames " + MovieCaptureList(40) + " -capture-file '" + pattern + "'");
+        ASSERT_NE(run.output.find("ClipTextureScript: opened"), std::string::npos) << c.name << "\n" << run.output;
+        EXPECT_EQ(run.output.find("ClipTextureScript: error"), std::string::npos) << c.name << "\n" << run.output;
+        const std::vector<ClipFrameShown> shown = ClipFramesShown(run.output);
+        ASSERT_GE(shown.size(), 3u) << c.name << "\n" << run.output;
+        int checked = 0;
+        for (size_t i = 0; i < shown.size(); ++i)
+        {
+            if (shown[i].presentation > 40)
+                break;
+            if (i > 0)
+                EXPECT_GT(shown[i].seconds, shown[i - 1].seconds) << c.name;
+            std::string rgba;
+            int width = 0, height = 0;
+            if (!ReadFrame(bundle / ("frame" + std::to_string(shown[i].presentation) + ".png"), rgba, width, height))
+                continue;
+            const int frame = std::min(9, static_cast<int>(shown[i].seconds * 10 + 1e-6));
+            const ClipColour want = ClipColourOf(frame);
+            const size_t centre = (static_cast<size_t>(40) * width + 72) * 4;
+            EXPECT_NEAR(static_cast<uint8_t>(rgba[centre]), want.r, 3) << c.name << " at " << shown[i].seconds;
+            EXPECT_NEAR(static_cast<uint8_t>(rgba[centre + 1]), want.g, 3) << c.name << " at " << shown[i].seconds;
+            EXPECT_NEAR(static_cast<uint8_t>(rgba[centre + 2]), want.b, 3) << c.name << " at " << shown[i].seconds;
+            ++checked;
+        }
+        EXPECT_GE(checked, 3) << c.name << "\n" << run.output;
+    }
+}

@@ -1,0 +1,293 @@
+#include "Platform/AVFoundation/AVFoundation.h"
+#include "Platform/AVFoundation/MediaSource.h"
+
+#include "Tools/ClipWriter/ClipWriter.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+namespace
+{
+// Drains the main queue until the condition holds or five seconds pass.
+template <class Condition>
+bool AVFWaitFor(Condition condition)
+{
+    const auto start = std::chrono::steady_clock::now();
+    while (!condition())
+    {
+        if (std::chrono::steady_clock::now() - start > std::chrono::seconds(5))
+            return false;
+        dispatch::DrainMainQueue();
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return true;
+}
+
+std::string AVFScratch(const char* name)
+{
+    return (testing::TempDir() + "avf-" + std::to_string(getpid()) + "-") + name;
+}
+
+class AVFClip : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        m_Path = AVFScratch("clip.mov");
+        std::string error;
+        ASSERT_TRUE(WriteClip(m_Path, ClipSettings(), error)) << error;
+    }
+    void TearDown() override
+    {
+        dispatch::WaitForGlobalQueues();
+        dispatch::DrainMainQueue();
+        std::remove(m_Path.c_str());
+    }
+
+    avf::URLAsset* LoadedAsset(const avf::URL& url)
+    {
+        avf::URLAsset* asset = avf::URLAsset::Create(url, true);
+        bool done = false;
+        asset->LoadValuesAsynchronously({"tracks", "playable", "duration"},
+                                        [](void* c) { *static_cast<bool*>(c) = true; }, &done);
+        dispatch::WaitForGlobalQueues();
+        EXPECT_TRUE(done);
+        return asset;
+    }
+
+    std::string m_Path;
+};
+
+// The centre pixel of a BGRA buffer as RGB.
+ClipColour AVFCentre(const cv::PixelBuffer* image)
+{
+    const uint8_t* p = image->baseAddress() + (image->height() / 2) * image->bytesPerRow() + (image->width() / 2) * 4;
+    return {p[2], p[1], p[0]};
+}
+
+void AVFExpectColour(const ClipColour& seen, int frame, const char* where)
+{
+    const ClipColour want = ClipColourOf(frame);
+    EXPECT_NEAR(seen.r, want.r, 3) << where << " frame " << frame;
+    EXPECT_NEAR(seen.g, want.g, 3) << where << " frame " << frame;
+    EXPECT_NEAR(seen.b, want.b, 3) << where << " frame " << frame;
+}
+
+TEST_F(AVFClip, AssetKeysLoadTheTracksOfTheClip)
+{
+    avf::URLAsset* asset = LoadedAsset(avf::URL::FileURL(m_Path));
+    EXPECT_EQ(asset->StatusOfValue("tracks"), avf::kKeyStatusLoaded);
+    EXPECT_EQ(asset->StatusOfValue("duration"), avf::kKeyStatusLoaded);
+    EXPECT_EQ(asset->StatusOfValue("never asked"), avf::kKeyStatusUnknown);
+    EXPECT_TRUE(asset->playable());
+    EXPECT_NEAR(asset->duration().seconds(), 1.0, 0.02);
+    const auto video = asset->TracksWithMediaType(avf::kMediaTypeVideo);
+    ASSERT_EQ(video.size(), 1u);
+    EXPECT_EQ(video[0]->naturalWidth, 64);
+    EXPECT_EQ(video[0]->naturalHeight, 32);
+    EXPECT_NEAR(video[0]->nominalFrameRate, 10.0, 1e-6);
+    EXPECT_NEAR(video[0]->duration.seconds(), 1.0, 1e-6);
+    const auto audio = asset->TracksWithMediaType(avf::kMediaTypeAudio);
+    ASSERT_EQ(audio.size(), 1u);
+    EXPECT_EQ(audio[0]->formatDescriptions.at(0).channelsPerFrame, 2u);
+    EXPECT_EQ(audio[0]->formatDescriptions.at(0).sampleRate, 44100);
+    asset->release();
+}
+
+TEST_F(AVFClip, MissingOrDamagedFilesFailTheirKeys)
+{
+    const std::string damaged = AVFScratch("damaged.mov");
+    {
+        std::ifstream in(m_Path, std::ios::binary);
+        std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        for (size_t i = 0; i < bytes.size(); i += 7)
+            bytes[i] = static_cast<char>(bytes[i] ^ 0x5a);
+        std::ofstream(damaged, std::ios::binary) << bytes;
+    }
+    for (const std::string& path : {AVFScratch("missing.mov"), damaged})
+    {
+        avf::URLAsset* asset = LoadedAsset(avf::URL::FileURL(path));
+        EXPECT_EQ(asset->StatusOfValue("tracks"), avf::kKeyStatusFailed) << path;
+        EXPECT_FALSE(asset->playable());
+        asset->release();
+    }
+    std::remove(damaged.c_str());
+}
+
+TEST_F(AVFClip, VideoOutputGivesTheFrameDueAtEachTimeOnlyWhenNew)
+{
+    avf::URLAsset* asset = LoadedAsset(avf::URL::FileURL(m_Path));
+    avf::PlayerItem* item = avf::PlayerItem::Create(asset);
+    ASSERT_TRUE(AVFWaitFor([&] { return item->status() == avf::kPlayerItemStatusReadyToPlay; }));
+    avf::PlayerItemVideoOutput* output = avf::PlayerItemVideoOutput::Create({true, true, true});
+    item->AddOutput(output);
+    // Forwards, back (a seek in the decoder) and past the end (the last frame stays).
+    const struct
+    {
+        double seconds;
+        int frame;
+        bool isNew;
+    } cases[] = {{0.0, 0, true}, {0.05, 0, false}, {0.55, 5, true}, {0.59, 5, false},
+                 {0.2, 2, true}, {0.95, 9, true},  {3.0, 9, false}, {0.0, 0, true}};
+    for (const auto& c : cases)
+    {
+        const avf::Time time = avf::Time::Seconds(c.seconds, 1000);
+        EXPECT_EQ(output->hasNewPixelBufferForItemTime(time), c.isNew) << c.seconds;
+        cv::PixelBuffer* image = output->copyPixelBufferForItemTime(time, nullptr);
+        EXPECT_EQ(image != nullptr, c.isNew) << c.seconds;
+        if (image == nullptr)
+            continue;
+        EXPECT_EQ(image->width(), 64u);
+        EXPECT_EQ(image->height(), 32u);
+        AVFExpectColour(AVFCentre(image), c.frame, "output");
+        image->release();
+    }
+    item->RemoveOutput(output);
+    output->release();
+    item->release();
+    asset->release();
+}
+
+// Serves the clip from inside a larger file, as a data archive holds it.
+class AVFRangeDelegate : public avf::ResourceLoaderDelegate
+{
+public:
+    AVFRangeDelegate(const std::string& bytes, size_t offset, size_t size) : m_Bytes(bytes), m_Offset(offset), m_Size(size) {}
+    bool ShouldWaitForLoadingOfRequestedResource(avf::ResourceLoader&, avf::LoadingRequest& request) override
+    {
+        ++requests;
+        if (avf::ContentInformationRequest* information = request.contentInformationRequest())
+        {
+            information->contentLength = static_cast<int64_t>(m_Size);
+            information->byteRangeAccessSupported = true;
+        }
+        if (!request.hasDataRequest())
+            return true;
+        const int64_t start = request.requestedOffset();
+        if (start >= static_cast<int64_t>(m_Size))
+            return false;
+        const size_t length = std::min<size_t>(request.requestedLength(), m_Size - start);
+        avf::Data data(m_Bytes.data() + m_Offset + start, length, nullptr, nullptr);
+        request.respondWithData(data);
+        request.finishLoading();
+        return true;
+    }
+    int requests = 0;
+
+private:
+    const std::string& m_Bytes;
+    size_t m_Offset, m_Size;
+};
+
+TEST_F(AVFClip, ResourceLoaderDelegateServesAClipInsideALargerFile)
+{
+    std::ifstream in(m_Path, std::ios::binary);
+    const std::string clip((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::string larger = std::string(4099, 'x') + clip + std::string(777, 'y');
+    AVFRangeDelegate delegate(larger, 4099, clip.size());
+    avf::URLAsset* asset = avf::URLAsset::Create(avf::URL::FromString("rovoriravu:///packed/data.bin"), true);
+    asset->resourceLoader().SetDelegate(&delegate, dispatch::kQueuePriorityHigh);
+    bool done = false;
+    asset->LoadValuesAsynchronously({"tracks"}, [](void* c) { *static_cast<bool*>(c) = true; }, &done);
+    dispatch::WaitForGlobalQueues();
+    ASSERT_TRUE(done);
+    ASSERT_EQ(asset->StatusOfValue("tracks"), avf::kKeyStatusLoaded);
+    EXPECT_GT(delegate.requests, 1);
+    std::string error;
+    avf::MediaSource* source = asset->OpenSource(error);
+    ASSERT_NE(source, nullptr) << error;
+    delete source;
+    avf::PlayerItem* item = avf::PlayerItem::Create(asset);
+    ASSERT_TRUE(AVFWaitFor([&] { return item->status() == avf::kPlayerItemStatusReadyToPlay; }));
+    avf::PlayerItemVideoOutput* output = avf::PlayerItemVideoOutput::Create({true, true, true});
+    item->AddOutput(output);
+    for (int frame : {3, 7})
+    {
+        cv::PixelBuffer* image = output->copyPixelBufferForItemTime(avf::Time::Seconds(frame * 0.1 + 0.01, 1000), nullptr);
+        ASSERT_NE(image, nullptr);
+        AVFExpectColour(AVFCentre(image), frame, "range");
+        image->release();
+    }
+    item->RemoveOutput(output);
+    output->release();
+    item->release();
+    asset->release();
+}
+
+TEST_F(AVFClip, PlayerClockRunsAtItsRateAndEndsTheItem)
+{
+    avf::URLAsset* asset = LoadedAsset(avf::URL::FileURL(m_Path));
+    avf::MutableComposition* composition = avf::MutableComposition::Create();
+    ASSERT_TRUE(composition->InsertTimeRange(asset, asset->duration()));
+    // Twice as fast on the composition's axis: half a second of item time.
+    composition->ScaleToDuration(avf::Time::Seconds(0.5, 1000));
+    avf::PlayerItem* item = avf::PlayerItem::Create(composition);
+    avf::Player* player = avf::Player::Create(item);
+    ASSERT_TRUE(AVFWaitFor([&] { return item->status() == avf::kPlayerItemStatusReadyToPlay; }));
+    EXPECT_NEAR(item->duration().seconds(), 0.5, 1e-3);
+    EXPECT_DOUBLE_EQ(item->MediaSecondsPerItemSecond(), 2.0);
+    int ends = 0;
+    item->SetDidPlayToEndObserver([](void* c, avf::PlayerItem*) { ++*static_cast<int*>(c); }, &ends);
+    player->actionAtItemEnd = avf::kActionAtItemEndPause;
+    EXPECT_EQ(player->currentTime().seconds(), 0.0);
+    player->SetRate(2.0f);
+    ASSERT_TRUE(AVFWaitFor([&] { return ends == 1; }));
+    EXPECT_EQ(player->rate(), 0.0f) << "paused at the end";
+    EXPECT_NEAR(player->currentTime().seconds(), 0.5, 1e-3);
+
+    // A seek overtaken by another reports itself unfinished; the later one finishes.
+    std::vector<int> finished;
+    struct Seek
+    {
+        std::vector<int>* log;
+        int id;
+    } first{&finished, 1}, second{&finished, 2};
+    auto note = [](void* c, bool done) {
+        Seek* seek = static_cast<Seek*>(c);
+        seek->log->push_back(done ? seek->id : -seek->id);
+    };
+    player->SeekToTime(avf::Time::Seconds(0.1, 1000), avf::Time::Zero(), avf::Time::Zero(), note, &first);
+    player->SeekToTime(avf::Time::Seconds(0.2, 1000), avf::Time::Zero(), avf::Time::Zero(), note, &second);
+    dispatch::DrainMainQueue();
+    EXPECT_EQ(finished, (std::vector<int>{-1, 2}));
+    EXPECT_NEAR(player->currentTime().seconds(), 0.2, 1e-6);
+    player->release();
+    item->release();
+    composition->release();
+    asset->release();
+}
+
+TEST(AVFURL, SchemesPathsAndEscapes)
+{
+    const struct
+    {
+        const char* text;
+        const char* scheme;
+        const char* path;
+    } cases[] = {
+        {"http://127.0.0.1:8080/a.mov", "http", "127.0.0.1:8080/a.mov"},
+        {"HTTPS://host/x", "https", "host/x"},
+        {"rovoriravu:///data/a%20b.bin", "rovoriravu", "/data/a b.bin"},
+        {"/plain/path.mov", "", "/plain/path.mov"},
+        {"1abc://no", "", "1abc://no"},
+    };
+    for (const auto& c : cases)
+    {
+        const avf::URL url = avf::URL::FromString(c.text);
+        EXPECT_EQ(url.scheme(), c.scheme) << c.text;
+        EXPECT_EQ(url.path(), c.path) << c.text;
+    }
+    EXPECT_EQ(avf::AddPercentEscapes("/a b/ü.mov"), "/a%20b/%C3%BC.mov");
+    EXPECT_TRUE(avf::URL::FileURL("/x y").isFileURL());
+    EXPECT_EQ(avf::URL::FileURL("/x y").path(), "/x y");
+}
+} // namespace
