@@ -4,7 +4,7 @@
 # switch them: body() below).
 #   python3 SampleData/Game/Making/make_run_scene.py Game/Tests/Scenes/explore.json SampleData/Game/Game.json
 #   python3 SampleData/Game/Making/make_run_scene.py Game/Tests/Scenes/tutorial.json SampleData/Game/Tutorial.json
-import json, copy, sys
+import json, copy, os, sys
 src, out = sys.argv[1], sys.argv[2]
 d = json.load(open(src))
 sample = json.load(open('SampleData/level0.json'))
@@ -373,6 +373,16 @@ def hud_sounds():
             {"name": "screens", "type": "vector", "element": {"type": "PPtr<$UiScreen>"}}]},
          "value": [{"openClip": clip(2), "closeClip": clip(3), "screens": [ref(1680)]}]}])
 hud_sounds()
+
+# The run's effects and sound (make_effects.py): the pooled shot effects and the bolt, the scene's cues,
+# its level music and the raider's pistol.
+def effects_and_sound():
+    if not out.endswith('Game.json'):
+        return
+    sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+    import make_effects
+    make_effects.run_scene(objs, ids)
+effects_and_sound()
 
 with open(out, 'w') as o:
     o.write('{"externals": [{"path": "sharedassets0.assets"}], "objects": [\n')

@@ -1,7 +1,7 @@
 # The title scene from the menu scene, which wears the interface skin: the caption the skin lacks and the
 # first launch's turn to the tutorial.
 #   python3 SampleData/Game/Making/make_title_scene.py Game/Tests/Scenes/menu.json SampleData/Game/Menu.json
-import json, copy, sys
+import json, copy, os, sys
 src, out = sys.argv[1], sys.argv[2]
 d = json.load(open(src))
 objs = d['objects']
@@ -57,6 +57,13 @@ behaviour(3402, 3231, 3400, [
     {"name": "sceneName", "type": "string", "align": True, "value": "Tutorial"},
     {"name": "firstLaunchValue", "type": "int", "value": 1}])
 behaviour(3403, 3231, 3401, [{"name": "launcher", "type": "PPtr<$SceneLauncher>", "value": ref(3402)}])
+
+# The music player's clips are generated and play through the game mixer's music group (make_effects.py).
+def music():
+    sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+    import make_effects
+    make_effects.menu_music(ids)
+music()
 
 with open(out, 'w') as o:
     o.write('{"externals": %s, "objects": [\n' % json.dumps(d['externals']))
