@@ -26,11 +26,12 @@ class ShotWatch : public PE::MonoBehaviour
     PLIMO_CLASS(ShotWatch, PE::MonoBehaviour)
 public:
     using BoltList = System::Collections::Generic::List<Ref<M::StraightProjectile>>;
+    using EffectList = System::Collections::Generic::List<Ref<M::TimedSoundEffect>>;
 
     void Ctor()
     {
         bolts = brenic::New<BoltList>();
-        flashes = brenic::New<System::Collections::Generic::List<Ref<M::TimedSoundEffect>>>();
+        flashes = brenic::New<EffectList>();
     }
     void OnModeChanged(Ref<M::EncounterManager>, int32_t mode)
     {
@@ -66,23 +67,24 @@ private:
                 from, PE::Vector3::op_Multiply(bolt->get_transform()->get_forward(), bolt->get_RemainingDistance()));
             LogLine("Shot at frame " + frame + " from " + Point(from) + " to " + Point(to));
         }
+        // The pool's copies come and go: one is new whenever it was not out the frame before.
         auto effects = PE::Object::FindObjectsOfType<M::TimedSoundEffect>();
+        Ref<EffectList> out = brenic::New<EffectList>();
         for (int32_t i = 0; i < effects->GetLength(); ++i)
         {
             Ref<M::TimedSoundEffect> effect = (*effects)[i];
-            const bool active = effect->get_isActiveAndEnabled();
-            if (active && !flashes->Contains(effect))
-            {
-                flashes->Add(effect);
-                LogLine("Muzzle effect at frame " + frame + " at " + Point(effect->get_transform()->get_position()));
-            }
-            else if (!active && flashes->Contains(effect))
-                flashes->RemoveAt(flashes->IndexOf(effect));
+            if (!effect->get_isActiveAndEnabled())
+                continue;
+            out->Add(effect);
+            if (!flashes->Contains(effect))
+                LogLine("Muzzle effect at frame " + frame + " at " + Point(effect->get_transform()->get_position()) +
+                        (effect->audioSource->get_isPlaying() ? ", sounding" : ", silent"));
         }
+        flashes = out;
     }
 
     Ref<BoltList> bolts;
-    Ref<System::Collections::Generic::List<Ref<M::TimedSoundEffect>>> flashes;
+    Ref<EffectList> flashes;
 };
 
 PLIMO_DESCRIBE(ShotWatch, kMarrowtideTestsImage, "", "ShotWatch")

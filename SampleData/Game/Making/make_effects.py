@@ -33,7 +33,10 @@ def shared_objects(effects_scene):
                    {"name": "Interface", "parent": "Master", "localIdentifier": INTERFACE}],
         # Shots and blasts push the music down while they sound.
         "effects": [{"name": "Duck", "group": "Music", "kind": "duckVolume",
-                     "parameters": [{"name": "Threshold", "value": -36}, {"name": "Ratio", "value": 4}]},
+                     "parameters": [{"name": "Threshold", "value": -30}, {"name": "Ratio", "value": 3},
+                                    {"name": "Attack Time", "value": 0.02}, {"name": "Release Time", "value": 0.5},
+                                    {"name": "Make-up Gain", "value": 0}, {"name": "Knee", "value": 10},
+                                    {"name": "Sidechain Mix", "value": 1}]},
                     {"name": "Effects to duck", "group": "Effects", "kind": "send", "sendTarget": "Duck", "wet": 0}],
         "snapshots": [{"name": "Normal", "localIdentifier": NORMAL}],
         "startSnapshot": "Normal"}}
@@ -359,6 +362,7 @@ def arm_raider(objs, ids, bolt, muzzle, base):
 def run_scene(objs, ids):
     """The run's effects and sound: the bolt and the muzzle effects placed as pooled templates, the pool
     that warms them, the cues, the level's music and the raider's pistol."""
+    ids = {o.get('localIdentifier'): o for o in objs if 'localIdentifier' in o}
     place(objs, 'bolt.json', 9000)
     bolt = 9012
     roots = []
@@ -366,6 +370,13 @@ def run_scene(objs, ids):
         place(objs, 'muzzle_%s.json' % each[0], 9100 + 100 * n)
         roots.append(9110 + 100 * n)
     pool(objs, 9400, roots, 3)
+    # The main camera hears the scene: without a listener the sources that play as they wake stay silent.
+    camera = ids.get(2023)
+    if camera is not None:
+        objs.append({"localIdentifier": 9470, "classID": 81, "className": "AudioListener", "version": 1, "fields": [
+            {"name": "m_GameObject", "type": "PPtr<GameObject>", "value": ref(2023)},
+            {"name": "m_Enabled", "type": "UInt8", "value": 1, "align": True}]})
+        F(camera, 'm_Component')['value'].append({"component": ref(9470)})
     game_sounds(objs, 9420)
     level_music(objs, 9460)
     if 4646 in ids:
