@@ -1,4 +1,6 @@
+#include "Classes/Tests/PlayerMesaEnvironment.h"
 #include "Game/Tests/Player/GameTestScenes.h"
+#include "Platform/EAGL/EAGLFrameSink.h"
 #include "Runtime/GfxDevice/Testing/GoldenImage.h"
 #include "Tools/DataWriter/Generators/SoundGenerator.h"
 
@@ -248,6 +250,30 @@ std::string LikestClip(const std::map<std::string, std::vector<float>>& clips, i
     margin = bestLikeness - second;
     return best;
 }
+// A saved frame's pixels (rows top-down), and the frame at half size, each pixel the mean of four, which
+// evens out the rasteriser's edges.
+struct SavedFrame
+{
+    std::string rgba;
+    int width = 0, height = 0;
+    const uint8_t* At(int x, int y) const
+    {
+        return reinterpret_cast<const uint8_t*>(rgba.data()) + (size_t(y) * width + x) * 4;
+    }
+};
+
+std::vector<uint8_t> HalvedFrame(const SavedFrame& frame)
+{
+    const int width = frame.width / 2, height = frame.height / 2;
+    std::vector<uint8_t> half(size_t(width) * height * 4);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            for (int c = 0; c < 4; ++c)
+                half[(size_t(y) * width + x) * 4 + c] = uint8_t(
+                    (frame.At(2 * x, 2 * y)[c] + frame.At(2 * x + 1, 2 * y)[c] + frame.At(2 * x, 2 * y + 1)[c] +
+                     frame.At(2 * x + 1, 2 * y + 1)[c] + 2) / 4);
+    return half;
+}
 } // namespace
 
 // The run's fight without the title, so without music: the raider's shots are the loudest thing heard.
@@ -313,6 +339,46 @@ TEST(GamePlayer, TheRunsRaiderShootsBoltsFromHisMuzzleAndEachShotIsHeardAtItsFra
         ASSERT_GE(onset, 0) << "no shot heard near its frame";
         EXPECT_LE(std::abs(onset - block), 2) << "heard at block " << onset;
     }
+
+    // Seen: the same fight drawn, its frames numbered as the sound's blocks. Just after the first shot the
+    // bolt's trail leaves the muzzle, where the flash and its light brighten the ground, all of it near
+    // the raider: against the frame before his shot only a small patch grew brighter. The first run saved
+    // its defeat, so this one starts on fresh preferences.
+    DataHome drawnHome(bundle.parent_path() / "BattleEffectsShotsDrawnHome");
+    UseMesa();
+    const int shot = shots.front().frame;
+    const fs::path pngs = bundle / "shot%d.png";
+    const PlayerRun drawn = RunPlayer(bundle, "-frames " + std::to_string(shot + 3) + " -capture-frames " +
+                                                  std::to_string(shot - 3) + "," + std::to_string(shot + 1) +
+                                                  " -capture-file '" + pngs.string() + "'");
+    ASSERT_EQ(0, drawn.status) << drawn.output;
+    ASSERT_NE(drawn.output.find("Shot at frame " + std::to_string(shot) + " "), std::string::npos)
+        << "the drawn fight fires at the same frame\n" << drawn.output;
+    SavedFrame before, after;
+    std::string error;
+    ASSERT_TRUE(EAGLReadPNG((bundle / ("shot" + std::to_string(shot - 3) + ".png")).c_str(), before.rgba,
+                            before.width, before.height, error)) << error;
+    ASSERT_TRUE(EAGLReadPNG((bundle / ("shot" + std::to_string(shot + 1) + ".png")).c_str(), after.rgba,
+                            after.width, after.height, error)) << error;
+    ASSERT_EQ(after.width, 1136);
+    ASSERT_EQ(after.height, 640);
+    int brighter = 0, left = after.width, right = 0, top = after.height, bottom = 0;
+    for (int y = 0; y < after.height; ++y)
+        for (int x = 0; x < after.width; ++x)
+        {
+            int rise = 0;
+            for (int c = 0; c < 3; ++c)
+                rise += int(after.At(x, y)[c]) - int(before.At(x, y)[c]);
+            if (rise <= 45)
+                continue;
+            ++brighter;
+            left = std::min(left, x), right = std::max(right, x), top = std::min(top, y), bottom = std::max(bottom, y);
+        }
+    EXPECT_GT(brighter, 100) << "the flash, its light and the bolt";
+    EXPECT_LT(right - left, 200) << left << " to " << right;
+    EXPECT_LT(bottom - top, 150) << top << " to " << bottom;
+    const std::vector<uint8_t> half = HalvedFrame(after);
+    EXPECT_TRUE(MatchesGoldenImage("GameRunRaidersShot", half.data(), after.width / 2, after.height / 2, 24));
 }
 
 // Heard: the run plays the exploring playlist until the raider sees the warden; from the frame the

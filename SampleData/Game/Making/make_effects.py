@@ -134,9 +134,9 @@ def trail(i, go, material, seconds, width, head, tail):
 # flash's size and colour. Pistols crack, rifles bark lower, shotguns boom longest.
 WEAPON_KINDS = [
     # (kind, name, flash size, light intensity, sound)
-    ("pistol", "Pistol", 0.5, 2.0, {"preset": "shot", "seed": 21, "seconds": 0.25, "level": 0.8}),
-    ("rifle", "Rifle", 0.7, 2.5, {"preset": "shot", "seed": 22, "seconds": 0.35, "level": 0.9}),
-    ("shotgun", "Shotgun", 0.9, 3.0, {"preset": "shot", "seed": 23, "seconds": 0.5, "level": 0.95}),
+    ("pistol", "Pistol", 1.0, 2.0, {"preset": "shot", "seed": 21, "seconds": 0.25, "level": 0.8}),
+    ("rifle", "Rifle", 1.3, 2.5, {"preset": "shot", "seed": 22, "seconds": 0.35, "level": 0.9}),
+    ("shotgun", "Shotgun", 1.6, 3.0, {"preset": "shot", "seed": 23, "seconds": 0.5, "level": 0.95}),
 ]
 
 def muzzle_prefab(kind, name, size, intensity, shot):
@@ -170,7 +170,7 @@ def muzzle_prefab(kind, name, size, intensity, shot):
             {"name": "m_GameObject", "type": "PPtr<GameObject>", "value": ref(20)}, {"name": "m_Mesh", "type": "PPtr<Mesh>", "value": ref(5)}]},
         dict(mesh_renderer_fields(20, [ref(4)]), localIdentifier=23),
         behaviour(24, 20, 2, [{"name": "sheetRenderer", "type": "PPtr<$Renderer>", "value": ref(23)},
-                              {"name": "duration", "type": "float", "value": 0.1},
+                              {"name": "duration", "type": "float", "value": 0.12},
                               {"name": "columns", "type": "int", "value": 4}, {"name": "rows", "type": "int", "value": 2},
                               {"name": "frame", "type": "int", "value": 0}]),
     ]
@@ -188,7 +188,7 @@ def bolt_prefab():
         gameobject(10, "Bolt", [11, 12, 13]),
         transform(11, 10, (0, -20, 0)),
         behaviour(12, 10, 1, [{"name": "speed", "type": "float", "value": 24}]),
-        trail(13, 10, 2, 0.12, 0.09, {"r": 1, "g": 0.95, "b": 0.6, "a": 1}, {"r": 1, "g": 0.45, "b": 0.1, "a": 0}),
+        trail(13, 10, 2, 0.15, 0.16, {"r": 1, "g": 0.95, "b": 0.6, "a": 1}, {"r": 1, "g": 0.45, "b": 0.1, "a": 0}),
     ]
     return {"objects": objs}
 
