@@ -419,3 +419,53 @@ TEST(GamePlayer, TheRunsMusicTurnsFromThePlaylistToTensionWhenTheBattleStarts)
     EXPECT_EQ(LikestClip(clips, clipRate, mono, first, last, rate, margin), "Drums");
     EXPECT_GT(margin, 0.05);
 }
+
+namespace
+{
+// The volley scene's rig: the seed (under which both of the gunner's shots miss), the gunner's turn of eight points, the battle log, the shot watch and the
+// frame pacer; the gunner's combat behaviour is swapped for the logging one, which ends the run when the
+// attack is over.
+const char kMissedVolleyObjects[] = R"([
+{"localIdentifier":14,"classID":115,"className":"MonoScript","version":4,"fields":[{"name":"m_Name","type":"string","align":true,"value":"LoggedCombatBehaviour"},{"name":"m_ExecutionOrder","type":"int","value":0},{"name":"m_ClassName","type":"string","align":true,"value":"LoggedCombatBehaviour"},{"name":"m_Namespace","type":"string","align":true,"value":""},{"name":"m_AssemblyName","type":"string","align":true,"value":"MarrowtideTests.dll"},{"name":"m_IsEditorScript","type":"bool","value":false}]},
+{"localIdentifier":15,"classID":115,"className":"MonoScript","version":4,"fields":[{"name":"m_Name","type":"string","align":true,"value":"FixedSeed"},{"name":"m_ExecutionOrder","type":"int","value":0},{"name":"m_ClassName","type":"string","align":true,"value":"FixedSeed"},{"name":"m_Namespace","type":"string","align":true,"value":""},{"name":"m_AssemblyName","type":"string","align":true,"value":"MarrowtideTests.dll"},{"name":"m_IsEditorScript","type":"bool","value":false}]},
+{"localIdentifier":17,"classID":115,"className":"MonoScript","version":4,"fields":[{"name":"m_Name","type":"string","align":true,"value":"TurnStarter"},{"name":"m_ExecutionOrder","type":"int","value":0},{"name":"m_ClassName","type":"string","align":true,"value":"TurnStarter"},{"name":"m_Namespace","type":"string","align":true,"value":""},{"name":"m_AssemblyName","type":"string","align":true,"value":"MarrowtideTests.dll"},{"name":"m_IsEditorScript","type":"bool","value":false}]},
+{"localIdentifier":18,"classID":115,"className":"MonoScript","version":4,"fields":[{"name":"m_Name","type":"string","align":true,"value":"BattleLog"},{"name":"m_ExecutionOrder","type":"int","value":0},{"name":"m_ClassName","type":"string","align":true,"value":"BattleLog"},{"name":"m_Namespace","type":"string","align":true,"value":""},{"name":"m_AssemblyName","type":"string","align":true,"value":"MarrowtideTests.dll"},{"name":"m_IsEditorScript","type":"bool","value":false}]},
+{"localIdentifier":24,"classID":115,"className":"MonoScript","version":4,"fields":[{"name":"m_Name","type":"string","align":true,"value":"ShotWatch"},{"name":"m_ExecutionOrder","type":"int","value":0},{"name":"m_ClassName","type":"string","align":true,"value":"ShotWatch"},{"name":"m_Namespace","type":"string","align":true,"value":""},{"name":"m_AssemblyName","type":"string","align":true,"value":"MarrowtideTests.dll"},{"name":"m_IsEditorScript","type":"bool","value":false}]},
+{"localIdentifier":25,"classID":115,"className":"MonoScript","version":4,"fields":[{"name":"m_Name","type":"string","align":true,"value":"FramePacer"},{"name":"m_ExecutionOrder","type":"int","value":0},{"name":"m_ClassName","type":"string","align":true,"value":"FramePacer"},{"name":"m_Namespace","type":"string","align":true,"value":"PlimoPlayerTests"},{"name":"m_AssemblyName","type":"string","align":true,"value":"PlimoPlayerTests.dll"},{"name":"m_IsEditorScript","type":"bool","value":false}]},
+{"localIdentifier":170,"classID":1,"className":"GameObject","version":5,"fields":[{"name":"m_Component","type":"vector","element":{"type":"ComponentPair","fields":[{"name":"component","type":"PPtr<Component>"}]},"value":[{"component":{"fileID":0,"pathID":171}},{"component":{"fileID":0,"pathID":172}},{"component":{"fileID":0,"pathID":174}},{"component":{"fileID":0,"pathID":177}},{"component":{"fileID":0,"pathID":178}},{"component":{"fileID":0,"pathID":179}}]},{"name":"m_Layer","type":"unsigned int","value":0},{"name":"m_Name","type":"string","value":"Test rig"},{"name":"m_Tag","type":"UInt16","value":0},{"name":"m_IsActive","type":"bool","align":true,"value":true}]},
+{"localIdentifier":171,"classID":4,"className":"Transform","version":1,"fields":[{"name":"m_GameObject","type":"PPtr<GameObject>","value":{"fileID":0,"pathID":170}},{"name":"m_LocalRotation","type":"Quaternionf","fields":[{"name":"x","type":"float"},{"name":"y","type":"float"},{"name":"z","type":"float"},{"name":"w","type":"float"}],"value":{"x":0,"y":0,"z":0,"w":1}},{"name":"m_LocalPosition","type":"Vector3f","fields":[{"name":"x","type":"float"},{"name":"y","type":"float"},{"name":"z","type":"float"}],"value":{"x":0,"y":0,"z":0}},{"name":"m_LocalScale","type":"Vector3f","fields":[{"name":"x","type":"float"},{"name":"y","type":"float"},{"name":"z","type":"float"}],"value":{"x":1,"y":1,"z":1}},{"name":"m_Children","type":"vector","element":{"type":"PPtr<Transform>"},"value":[]},{"name":"m_Father","type":"PPtr<Transform>","value":{"fileID":0,"pathID":0}}]},
+{"localIdentifier":172,"classID":114,"className":"MonoBehaviour","version":1,"fields":[{"name":"m_GameObject","type":"PPtr<GameObject>","value":{"fileID":0,"pathID":170}},{"name":"m_Enabled","type":"UInt8","align":true,"value":1},{"name":"m_Script","type":"PPtr<MonoScript>","value":{"fileID":0,"pathID":15}},{"name":"m_Name","type":"string","align":true,"value":""},{"name":"seed","type":"int","value":4}]},
+{"localIdentifier":174,"classID":114,"className":"MonoBehaviour","version":1,"fields":[{"name":"m_GameObject","type":"PPtr<GameObject>","value":{"fileID":0,"pathID":170}},{"name":"m_Enabled","type":"UInt8","align":true,"value":1},{"name":"m_Script","type":"PPtr<MonoScript>","value":{"fileID":0,"pathID":17}},{"name":"m_Name","type":"string","align":true,"value":""},{"name":"agent","type":"PPtr<$CombatBehaviour>","value":{"fileID":0,"pathID":120}},{"name":"points","type":"int","value":8}]},
+{"localIdentifier":177,"classID":114,"className":"MonoBehaviour","version":1,"fields":[{"name":"m_GameObject","type":"PPtr<GameObject>","value":{"fileID":0,"pathID":170}},{"name":"m_Enabled","type":"UInt8","align":true,"value":1},{"name":"m_Script","type":"PPtr<MonoScript>","value":{"fileID":0,"pathID":24}},{"name":"m_Name","type":"string","align":true,"value":""},{"name":"manager","type":"PPtr<$EncounterManager>","value":{"fileID":0,"pathID":0}}]},
+{"localIdentifier":178,"classID":114,"className":"MonoBehaviour","version":1,"fields":[{"name":"m_GameObject","type":"PPtr<GameObject>","value":{"fileID":0,"pathID":170}},{"name":"m_Enabled","type":"UInt8","align":true,"value":1},{"name":"m_Script","type":"PPtr<MonoScript>","value":{"fileID":0,"pathID":18}},{"name":"m_Name","type":"string","align":true,"value":""},{"name":"walker","type":"PPtr<$NavMover>","value":{"fileID":0,"pathID":113}},{"name":"target","type":"PPtr<$Combatant>","value":{"fileID":0,"pathID":33}}]},
+{"localIdentifier":179,"classID":114,"className":"MonoBehaviour","version":1,"fields":[{"name":"m_GameObject","type":"PPtr<GameObject>","value":{"fileID":0,"pathID":170}},{"name":"m_Enabled","type":"UInt8","align":true,"value":1},{"name":"m_Script","type":"PPtr<MonoScript>","value":{"fileID":0,"pathID":25}},{"name":"m_Name","type":"string","align":true,"value":""},{"name":"quitAtFrame","type":"int","value":0}]}
+])";
+} // namespace
+
+// Misses of one volley drift: the gunner's carbine, all but unable to hit, fires both its rounds and misses; each missed bolt
+// goes past the warden, and the second goes on from where the first went, the same step further along the
+// shooter's forward and a quarter higher again.
+TEST(GamePlayer, EachMissOfAVolleyDriftsFurtherThanTheOneBefore)
+{
+    BundleFiles files = SampleFiles();
+    files["level0"] = GameSceneWith(kMissedVolleyObjects, {{120, 14}});
+    files["globalgamemanagers"] = PacedManagersWithTestScripts("0.02");
+    const fs::path bundle = MakeBundle("MissedVolley", files, false);
+    const PlayerRun run = RunPlayer(bundle, "-batchmode -frames 100000");
+    ASSERT_EQ(0, run.status) << run.output;
+    for (const char* unexpected : {"Exception", "rror", "missing"})
+        EXPECT_EQ(run.output.find(unexpected), std::string::npos) << unexpected << "\n" << run.output;
+    ExpectInOrder(run.output, {"Shot at frame", "Shot at frame", "OnAttackResolved 0", "OnAttackResolved 0",
+                               "OnAttackFinished"});
+    const std::vector<WatchedShot> shots = ShotsIn(run.output);
+    ASSERT_EQ(shots.size(), 2u) << run.output;
+    float step[3], second[3];
+    for (int i = 0; i < 3; ++i)
+        step[i] = shots[1].to[i] - shots[0].to[i];
+    EXPECT_NEAR(step[1], 0.25f, 1e-4f);
+    EXPECT_NEAR(std::sqrt(step[0] * step[0] + step[2] * step[2]), 1.0f, 1e-3f) << "a unit along the forward";
+    for (int i = 0; i < 3; ++i)
+        second[i] = shots[1].to[i] - shots[1].from[i];
+    const float firstReach = std::hypot(shots[0].to[0] - shots[0].from[0], shots[0].to[2] - shots[0].from[2]);
+    EXPECT_GT(std::hypot(second[0], second[2]), firstReach + 0.5f) << "the second goes further";
+}
