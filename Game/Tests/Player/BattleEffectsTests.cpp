@@ -442,9 +442,9 @@ const char kMissedVolleyObjects[] = R"([
 ])";
 } // namespace
 
-// Misses of one volley drift: the gunner's carbine, all but unable to hit, fires both its rounds and misses; each missed bolt
-// goes past the warden, and the second goes on from where the first went, the same step further along the
-// shooter's forward and a quarter higher again.
+// Misses of one volley drift: the gunner's carbine fires both its rounds at the warden behind the crate and,
+// under the seed, misses with both; the second bolt goes on from where the first went, a unit further along
+// the shooter's forward and a quarter higher again.
 TEST(GamePlayer, EachMissOfAVolleyDriftsFurtherThanTheOneBefore)
 {
     BundleFiles files = SampleFiles();
