@@ -28,9 +28,11 @@ def shared_objects(effects_scene):
     mixer = {"localIdentifier": MIXER, "classID": 240, "className": "AudioMixer", "audioMixer": {
         "name": "Game Mix",
         "groups": [{"name": "Master", "localIdentifier": MASTER},
-                   {"name": "Music", "parent": "Master", "localIdentifier": MUSIC},
-                   {"name": "Effects", "parent": "Master", "localIdentifier": EFFECTS_GROUP},
-                   {"name": "Interface", "parent": "Master", "localIdentifier": INTERFACE}],
+                   # A shot over the loudest of the music, a turn's cues over each other (its end, the next
+                   # one's start, the button's click): the groups sit low enough to stay below full scale.
+                   {"name": "Music", "parent": "Master", "localIdentifier": MUSIC, "volume": -2},
+                   {"name": "Effects", "parent": "Master", "localIdentifier": EFFECTS_GROUP, "volume": -3},
+                   {"name": "Interface", "parent": "Master", "localIdentifier": INTERFACE, "volume": -5}],
         # Shots and blasts push the music down while they sound.
         "effects": [{"name": "Duck", "group": "Music", "kind": "duckVolume",
                      "parameters": [{"name": "Threshold", "value": -30}, {"name": "Ratio", "value": 3},
