@@ -477,6 +477,24 @@ bool RakPeer::ParseRPC(const uint8_t* data, size_t size, char (&name)[64], BitSt
     return true;
 }
 
+const char* RakPeer::RunRPCFrom(const uint8_t* data, size_t size, const SystemAddress& sender, uint64_t guid)
+{
+    char name[64];
+    BitStream arguments;
+    uint64_t timestamp = 0;
+    if (!ParseRPC(data, size, name, arguments, timestamp))
+        return "damaged remote procedure call";
+    for (Procedure* procedure : m_Procedures)
+    {
+        if (std::strcmp(procedure->name, name) != 0)
+            continue;
+        RPCParameters parameters = {procedure->name, &arguments, sender, guid, timestamp, procedure->userData};
+        procedure->function(&parameters);
+        return nullptr;
+    }
+    return "no remote procedure call of that name";
+}
+
 void RakPeer::RunRPC(Packet* packet)
 {
     char name[64];

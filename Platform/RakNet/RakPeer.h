@@ -137,6 +137,9 @@ public:
     // short or claims more than it holds.
     static bool ParseRPC(const uint8_t* data, size_t size, char (&name)[64], BitStream& arguments,
                          uint64_t& timestamp);
+    // Runs a call that reached this peer wrapped in another message (a relay's), as if sender had sent
+    // it; null, or why it was not run.
+    const char* RunRPCFrom(const uint8_t* data, size_t size, const SystemAddress& sender, uint64_t guid);
 
     uint64_t GetGuid() const { return m_Guid; }
     uint16_t GetLocalPort() const;

@@ -231,7 +231,7 @@ void NetworkManager::ReceiveViewState(const RakNet::SystemAddress& sender)
             NetError("State update for an object this players owns has been received. Packet was ignored.");
             return;
         }
-        if (sender != (m_UseProxy ? m_ProxyAddress : m_ServerAddress))
+        if (sender != (m_Nat.m_UseProxy ? m_Nat.m_ProxyAddress : m_ServerAddress))
         {
             NetError("State update was received from someone else than the server. Packet was ignored. Sender was %s",
                      AddressText(sender).c_str());
