@@ -75,6 +75,15 @@ int NetworkManager::InitializeServer(int connections, uint16_t port, const char*
         view->SetOwnerAddress(GetOwnAddress());
     NetInfo("Running as server. Player ID is 0.");
     Broadcast(kOnServerInitialized, 0, true);
+    // Behind the proxy the server asks it for a relay once it has accepted us.
+    if (m_Nat.m_UseProxy && m_Nat.ResolveProxy())
+    {
+        char proxy[64];
+        m_Nat.m_ProxyAddress.ToString(proxy, sizeof proxy, false);
+        if (!m_Peer->Connect(proxy, m_Nat.m_ProxyAddress.port, m_Nat.m_ProxyPassword.c_str(),
+                             m_Nat.m_ProxyPassword.size()))
+            NetError("Failed to connect to proxy server at %s\n", AddressText(m_Nat.m_ProxyAddress).c_str());
+    }
     return 0;
 }
 
@@ -451,7 +460,8 @@ void NetworkManager::ClientSetup(const RakNet::Packet& packet)
         NetError("Received a damaged player set-up from %s", AddressText(packet.systemAddress).c_str());
         return;
     }
-    if (IsServer() || packet.systemAddress != m_ServerAddress)
+    // Through the proxy the set-up comes from the proxy on the server's behalf.
+    if (IsServer() || packet.systemAddress != (m_Nat.m_UseProxy ? m_Nat.m_ProxyAddress : m_ServerAddress))
         return;
     m_PlayerIndex = message.otherPlayerIndex;
     m_Pool.Initialize(uint32_t(message.batchSize), m_MinimumAllocatableViewIDs, message.playerIndex, m_PlayerIndex);

@@ -1,0 +1,235 @@
+#include "Platform/RakNet/NatPunchthroughClient.h"
+#include "Platform/RakNet/RakPeer.h"
+#include "Runtime/Core/Testing/LogCapture.h"
+#include "Runtime/Networking/Legacy/ConnectionTester.h"
+#include "Runtime/Networking/Legacy/NetworkManager.h"
+#include "Runtime/Networking/Legacy/NetworkManagerNat.h"
+#include "Runtime/Networking/Testing/LegacyTestServices.h"
+#include "Runtime/SceneGraph/Managers/GameManager.h"
+
+#include <gtest/gtest.h>
+
+#include <arpa/inet.h>
+#include <chrono>
+#include <functional>
+#include <string>
+#include <thread>
+#include <vector>
+
+// The manager with the outside services it reaches: the proxy relay and the connection tester on
+// loopback, and the NAT messages it hands to its NAT part.
+
+namespace
+{
+struct ServiceManagers
+{
+    explicit ServiceManagers(int count, int debugLevel)
+    {
+        for (int i = 0; i < count; ++i)
+        {
+            NetworkManager* manager = static_cast<NetworkManager*>(
+                Object::CreateObjectOfType(NetworkManager::GetClassTypeRecord(), 0, kMemBaseObject));
+            manager->m_DebugLevel = debugLevel;
+            managers.push_back(manager);
+        }
+    }
+    ~ServiceManagers()
+    {
+        for (NetworkManager* manager : managers)
+            Object::DestroyAndFree(manager);
+    }
+    NetworkManager& operator[](size_t i) { return *managers[i]; }
+    // Steps the managers and services until the condition holds; false at the deadline.
+    bool PumpUntil(const std::vector<LegacyTestService*>& services, const std::function<bool()>& done)
+    {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        while (std::chrono::steady_clock::now() < end)
+        {
+            for (LegacyTestService* service : services)
+                service->Poll();
+            for (NetworkManager* manager : managers)
+                manager->NetworkUpdate();
+            if (done())
+                return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+        return false;
+    }
+    std::vector<NetworkManager*> managers;
+};
+
+RakNet::SystemAddress ServiceLoopback(uint16_t port)
+{
+    return RakNet::SystemAddress{htonl(INADDR_LOOPBACK), port};
+}
+
+RakNet::Packet ServicePacket(std::vector<uint8_t>& bytes, const RakNet::SystemAddress& from)
+{
+    RakNet::Packet packet;
+    packet.systemAddress = from;
+    packet.guid = 7;
+    packet.data = bytes.data();
+    packet.length = bytes.size();
+    return packet;
+}
+
+double s_ServiceNatNow = 0.0;
+double ServiceNatClock()
+{
+    return s_ServiceNatNow;
+}
+} // namespace
+
+TEST(LegacyManagerServices, AClientBehindTheProxyIsSetUpThroughItAndItsLeavingReachesTheServer)
+{
+    LegacyServiceLimits limits;
+    limits.deadlineMs = 10000;
+    LegacyProxyServer proxy(limits, false);
+    ASSERT_TRUE(proxy.Start(0));
+    ServiceManagers net(2, 2);
+    NetworkManager& server = net[0];
+    NetworkManager& client = net[1];
+    LogCapture log;
+
+    server.UseProxy(true, "127.0.0.1", proxy.GetPort(), "");
+    ASSERT_EQ(server.InitializeServer(4, 0, "127.0.0.1"), 0);
+    ASSERT_TRUE(net.PumpUntil({&proxy}, [&] { return server.GetPlayerPort(kNetworkPlayerSelfAsServer) != 0; }));
+    EXPECT_TRUE(log.Contains("Successfully initialized relay service from proxy server. Using port " +
+                             std::to_string(proxy.GetPort()) + "."));
+    EXPECT_EQ(server.GetPlayerAddress(kNetworkPlayerSelfAsServer), "127.0.0.1");
+
+    client.UseProxy(true, "127.0.0.1", proxy.GetPort(), "");
+    ASSERT_EQ(client.Connect("127.0.0.1", server.GetLocalPort(), "", "127.0.0.1"), 0);
+    ASSERT_TRUE(net.PumpUntil({&proxy}, [&] { return client.IsClient(); }));
+    const RakNet::SystemAddress clientAddress = client.GetOwnAddress();
+    ASSERT_EQ(server.GetPlayerCount(), 1);
+    EXPECT_TRUE(server.GetPlayers()[0].relayed);
+    EXPECT_EQ(server.GetPlayers()[0].address, clientAddress);
+    EXPECT_TRUE(log.Contains(std::string("Registering new proxied client ") +
+                             NetworkManager::AddressText(clientAddress).c_str()));
+    EXPECT_TRUE(log.Contains("Sending init req. to " +
+                             std::string(NetworkManager::AddressText(ServiceLoopback(server.GetLocalPort())).c_str()) +
+                             ", relayed through proxy"));
+    EXPECT_TRUE(log.Contains("Set player ID to 1\n"));
+    // From now on the client speaks to the server through the proxy.
+    EXPECT_EQ(client.GetServerAddress(), ServiceLoopback(proxy.GetPort()));
+
+    client.Disconnect(200);
+    ASSERT_TRUE(net.PumpUntil({&proxy}, [&] { return server.GetPlayerCount() == 0; }));
+    EXPECT_TRUE(log.Contains("A proxied client has disconnected from this server. Player ID 1, IP " +
+                             std::string(NetworkManager::AddressText(clientAddress).c_str())));
+}
+
+TEST(LegacyManagerServices, TheConnectionTesterIsOwnedAndSteppedByTheManager)
+{
+    const struct
+    {
+        int test;
+        uint8_t natType;
+        int status;
+    } cases[] = {
+        // The tester reaches the manager's own port: the 17 from its address settles it.
+        {ConnectionTester::kPublicAddressTest, 0, kConnectionTestPublicIPIsConnectable},
+        {ConnectionTester::kNATTypeTest, 1, kConnectionTestNATPunchthroughFullCone},
+        {ConnectionTester::kNATTypeTest, 7, kConnectionTestError},
+    };
+    for (const auto& entry : cases)
+    {
+        SCOPED_TRACE(entry.test * 10 + entry.natType);
+        LegacyServiceLimits limits;
+        limits.deadlineMs = 10000;
+        LegacyConnectionTesterServer tester(limits, entry.natType);
+        ASSERT_TRUE(tester.Start(0));
+        ServiceManagers net(1, 1);
+        NetworkManager& server = net[0];
+        ASSERT_EQ(server.InitializeServer(4, 0, "127.0.0.1"), 0);
+        EXPECT_EQ(server.TestConnection("127.0.0.1", tester.GetPort(), entry.test), kConnectionTestUndetermined);
+        // Asked again while it runs, the same test is not started over.
+        ConnectionTester* running = server.m_ConnTester;
+        EXPECT_EQ(server.TestConnection("127.0.0.1", tester.GetPort(), entry.test), kConnectionTestUndetermined);
+        EXPECT_EQ(server.m_ConnTester, running);
+        ASSERT_TRUE(net.PumpUntil({&tester}, [&] { return server.GetConnectionTesterStatus() != -1; }));
+        EXPECT_EQ(server.GetConnectionTesterStatus(), entry.status);
+        // The tester's own connection is no player.
+        EXPECT_EQ(server.GetPlayerCount(), 0);
+        server.NetworkOnApplicationQuit();
+        EXPECT_EQ(server.m_ConnTester, nullptr);
+        EXPECT_EQ(server.GetConnectionTesterStatus(), -1);
+    }
+}
+
+TEST(LegacyManagerServices, TheInternalFallbackConnectsOnAPongOrGivesUpAfterFiveSeconds)
+{
+    ServiceManagers net(2, 1);
+    NetworkManager& server = net[0];
+    NetworkManager& client = net[1];
+    ASSERT_EQ(server.InitializeServer(4, 0, "127.0.0.1"), 0);
+    LogCapture log;
+    dynamic_array<core::string> addresses(kMemNetwork);
+    addresses.push_back(core::string("127.0.0.1", kMemNetwork));
+    ASSERT_EQ(client.ConnectWithNat("0", addresses, server.GetLocalPort(), ""), 0);
+    ASSERT_TRUE(net.PumpUntil({}, [&] { return client.IsClient(); }));
+    EXPECT_TRUE(log.Contains("Received pong from " +
+                             std::string(NetworkManager::AddressText(ServiceLoopback(server.GetLocalPort())).c_str())));
+    EXPECT_FALSE(client.m_Nat.m_NatConnectPending);
+
+    // No answer: the manager's step gives up once five seconds have passed, once.
+    NetworkManagerNat::SetClockForTests(&ServiceNatClock);
+    ServiceManagers silent(1, 1);
+    s_ServiceNatNow = 100.0;
+    dynamic_array<core::string> nobody(kMemNetwork);
+    nobody.push_back(core::string("127.0.0.1", kMemNetwork));
+    ASSERT_EQ(silent[0].ConnectWithNat("0", nobody, 9, ""), 0);
+    s_ServiceNatNow = 105.0;
+    silent[0].NetworkUpdate();
+    EXPECT_TRUE(silent[0].m_Nat.m_NatConnectPending);
+    s_ServiceNatNow = 105.5;
+    silent[0].NetworkUpdate();
+    silent[0].NetworkUpdate();
+    NetworkManagerNat::SetClockForTests(nullptr);
+    EXPECT_FALSE(silent[0].m_Nat.m_NatConnectPending);
+    int giveUps = 0;
+    for (const LogCapture::Entry& line : log.Entries())
+        giveUps += line.message == "Unable to connect internally to NAT target(s), no response." ? 1 : 0;
+    EXPECT_EQ(giveUps, 1);
+}
+
+TEST(LegacyManagerServices, TheDispatcherHandsNatAndProxyMessagesToTheirPart)
+{
+    const RakNet::SystemAddress facilitator = ServiceLoopback(50005);
+    const RakNet::SystemAddress proxy = ServiceLoopback(10746);
+    const struct
+    {
+        std::vector<uint8_t> bytes;
+        RakNet::SystemAddress from;
+        const char* line;
+    } cases[] = {
+        {{RakNet::ID_NAT_TARGET_NOT_CONNECTED, 0, 0, 0, 0, 0, 0, 0, 77}, facilitator,
+         "NAT target 77 not connected to NAT facilitator 127.0.0.1|50005\n"},
+        {{RakNet::ID_NAT_TARGET_CONNECTION_LOST, 0, 0, 0, 0, 0, 0, 0, 77}, facilitator, "Connection to target 77 lost\n"},
+        // Too short for their fields.
+        {{RakNet::ID_NAT_PUNCHTHROUGH_SUCCEEDED}, facilitator, "Unhandled message 74 from 127.0.0.1|50005"},
+        {{RakNet::ID_NAT_TARGET_NOT_CONNECTED, 1}, facilitator, "Unhandled message 69 from 127.0.0.1|50005"},
+        {{135, 1, 2}, proxy, "Unhandled message 135 from 127.0.0.1|10746"},
+        {{136, 1, 0, 0, 0, 0, 0}, proxy, "Failed to initialize relay service from proxy server. No available ports reported."},
+        // Accepted by the proxy while this server does not use it.
+        {{RakNet::ID_CONNECTION_REQUEST_ACCEPTED}, proxy, "Connected to proxy server but proxy support not enabled."},
+        // A pong without a NAT connect only logs.
+        {{RakNet::ID_PONG}, facilitator, "Received pong from 127.0.0.1|50005"},
+    };
+    for (const auto& entry : cases)
+    {
+        SCOPED_TRACE(entry.line);
+        ServiceManagers net(1, 2);
+        NetworkManager& server = net[0];
+        ASSERT_EQ(server.InitializeServer(4, 0, "127.0.0.1"), 0);
+        server.m_Nat.m_Facilitator = facilitator;
+        server.m_Nat.m_ProxyAddress = proxy;
+        LogCapture log;
+        std::vector<uint8_t> bytes = entry.bytes;
+        server.DispatchPacket(ServicePacket(bytes, entry.from));
+        EXPECT_TRUE(log.Contains(entry.line));
+        EXPECT_TRUE(server.IsServer());
+        EXPECT_EQ(server.GetPlayerCount(), 0);
+    }
+}
