@@ -436,6 +436,12 @@ bool RakPeer::RPC(const char* name, const BitStream* arguments, PacketPriority p
                   bool timestamp)
 {
     BitStream stream;
+    WriteRPC(stream, name, arguments, timestamp);
+    return Send(stream, priority, reliability, channel, target, broadcast);
+}
+
+void RakPeer::WriteRPC(BitStream& stream, const char* name, const BitStream* arguments, bool timestamp) const
+{
     if (timestamp)
     {
         stream.Write(uint8_t(ID_TIMESTAMP));
@@ -447,7 +453,6 @@ bool RakPeer::RPC(const char* name, const BitStream* arguments, PacketPriority p
     stream.Write(bits);
     if (arguments != nullptr)
         stream.WriteBits(arguments->GetData(), bits, false);
-    return Send(stream, priority, reliability, channel, target, broadcast);
 }
 
 bool RakPeer::ParseRPC(const uint8_t* data, size_t size, char (&name)[64], BitStream& arguments,

@@ -132,6 +132,8 @@ public:
     bool RPC(const char* name, const BitStream* arguments, PacketPriority priority,
              PacketReliability reliability, char channel, const SystemAddress& target, bool broadcast,
              bool timestamp);
+    // The message RPC sends, for a caller that wraps it before sending.
+    void WriteRPC(BitStream& stream, const char* name, const BitStream* arguments, bool timestamp) const;
 
     // A call's name, argument bits and time stamp from a received packet; false for one that is cut
     // short or claims more than it holds.

@@ -354,6 +354,8 @@ private:
     void RegisterPlayer(const RakNet::SystemAddress& address, uint64_t guid, uint32_t version, bool relayed);
     bool SendToPlayer(const RakNet::BitStream& message, RakNet::PacketPriority priority,
                       RakNet::PacketReliability reliability, const ConnectedPlayer& player);
+    bool SendPlayerRPC(const char* name, const RakNet::BitStream& arguments, const ConnectedPlayer& player,
+                       bool timestamp);
     bool IsFromMasterServer(const RakNet::SystemAddress& address) const;
     void DeleteConnectionTester();
 

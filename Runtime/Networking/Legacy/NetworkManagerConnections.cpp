@@ -443,6 +443,17 @@ bool NetworkManager::SendToPlayer(const RakNet::BitStream& message, RakNet::Pack
     return m_Peer->Send(wrapped, priority, reliability, 0, m_Nat.m_ProxyAddress, false);
 }
 
+bool NetworkManager::SendPlayerRPC(const char* name, const RakNet::BitStream& arguments, const ConnectedPlayer& player,
+                                   bool timestamp)
+{
+    if (!player.relayed)
+        return m_Peer->RPC(name, &arguments, RakNet::HIGH_PRIORITY, RakNet::RELIABLE_ORDERED, 0, player.address, false,
+                           timestamp);
+    RakNet::BitStream call;
+    m_Peer->WriteRPC(call, name, &arguments, timestamp);
+    return SendToPlayer(call, RakNet::HIGH_PRIORITY, RakNet::RELIABLE_ORDERED, player);
+}
+
 bool NetworkManager::IsFromMasterServer(const RakNet::SystemAddress& address) const
 {
     if (address == m_MasterServerAddress)

@@ -99,6 +99,10 @@ bool NetworkManager::SendState(const RakNet::BitStream& message, RakNet::PacketR
 {
     if (m_StateSend != nullptr)
         return m_StateSend(m_StateSendUser, message, reliability, target);
+    // Only a server with a relay has players behind the proxy.
+    if (m_Nat.m_RelayPort != 0 && IsServer())
+        if (const ConnectedPlayer* player = GetPlayer(target); player != nullptr && player->relayed)
+            return SendToPlayer(message, RakNet::HIGH_PRIORITY, reliability, *player);
     return m_Peer->Send(message, RakNet::HIGH_PRIORITY, reliability, 0, target, false);
 }
 
