@@ -233,3 +233,50 @@ TEST(LegacyManagerServices, TheDispatcherHandsNatAndProxyMessagesToTheirPart)
         EXPECT_EQ(server.GetPlayerCount(), 0);
     }
 }
+
+TEST(LegacyManagerServices, NoticesFromTheFacilitatorProxyAndTesterAreTheirsNotAPlayers)
+{
+    const RakNet::SystemAddress facilitator = ServiceLoopback(50005);
+    const RakNet::SystemAddress previous = ServiceLoopback(50006);
+    const RakNet::SystemAddress proxy = ServiceLoopback(10746);
+    const RakNet::SystemAddress tester = ServiceLoopback(10737);
+    const struct
+    {
+        uint8_t id;
+        RakNet::SystemAddress from;
+        // Empty: nothing is logged.
+        const char* line;
+    } cases[] = {
+        // A lost facilitator is connected to again; nothing listens there, but the connect starts.
+        {RakNet::ID_CONNECTION_LOST, facilitator, "Connection lost to NAT facilitator, reconnecting.\n"},
+        {RakNet::ID_DISCONNECTION_NOTIFICATION, previous, ""},
+        {RakNet::ID_CONNECTION_LOST, tester, ""},
+        {RakNet::ID_DISCONNECTION_NOTIFICATION, proxy, "Lost connection to proxy server at 127.0.0.1|10746"},
+        {RakNet::ID_INVALID_PASSWORD, proxy,
+         "The proxy server is using a password and has refused our connection because we did not set it correctly."},
+        {RakNet::ID_INVALID_PASSWORD, facilitator,
+         "The remote system is using a password and has refused our connection because we did not set the correct "
+         "password."},
+    };
+    for (const auto& entry : cases)
+    {
+        SCOPED_TRACE(int(entry.id) * 100000 + entry.from.port);
+        ServiceManagers net(1, 2);
+        NetworkManager& server = net[0];
+        ASSERT_EQ(server.InitializeServer(4, 0, "127.0.0.1"), 0);
+        server.m_Nat.m_Facilitator = facilitator;
+        server.m_Nat.m_PreviousFacilitator = previous;
+        server.m_Nat.m_ProxyAddress = proxy;
+        server.m_ConnTesterAddress = tester;
+        LogCapture log;
+        std::vector<uint8_t> bytes = {entry.id};
+        server.DispatchPacket(ServicePacket(bytes, entry.from));
+        if (entry.line[0] == '\0')
+            EXPECT_TRUE(log.Entries().empty());
+        else
+            EXPECT_TRUE(log.Contains(entry.line));
+        // None of them is a player leaving.
+        EXPECT_FALSE(log.Contains("A client which was not in the connected player list disconnected. ???"));
+        EXPECT_TRUE(server.IsServer());
+    }
+}
