@@ -252,6 +252,7 @@ void NetworkManager::NetworkOnApplicationQuit()
     DeleteConnectionTester();
     m_ConnTesterStatus = -1;
     m_MaxConnections = 0;
+    m_PingQueue.Stop();
     m_Nat.m_ProxyAddress.port = kDefaultProxyPort;
     m_Nat.m_UseProxy = false;
     m_Nat.m_ProxyPassword.clear();

@@ -4,12 +4,16 @@
 #include "Runtime/Networking/Legacy/ConnectionTester.h"
 #include "Runtime/Networking/Legacy/NetworkManager.h"
 #include "Runtime/Networking/Legacy/NetworkManagerNat.h"
+#include "Runtime/Networking/Legacy/NetworkPing.h"
 #include "Runtime/Networking/Testing/LegacyTestServices.h"
 #include "Runtime/SceneGraph/Managers/GameManager.h"
 
 #include <gtest/gtest.h>
 
 #include <arpa/inet.h>
+#include <atomic>
+#include <sys/socket.h>
+#include <unistd.h>
 #include <chrono>
 #include <functional>
 #include <string>
@@ -71,6 +75,17 @@ RakNet::Packet ServicePacket(std::vector<uint8_t>& bytes, const RakNet::SystemAd
     packet.data = bytes.data();
     packet.length = bytes.size();
     return packet;
+}
+
+// A UDP socket on 127.0.0.1 that never answers: pings to it wait out their receive time-out.
+std::atomic<uint16_t> s_SilentPingPort{0};
+int OpenUdpToSilentPeer(int family, sockaddr_storage& address, socklen_t& length)
+{
+    if (family != AF_INET)
+        return -1;
+    reinterpret_cast<sockaddr_in*>(&address)->sin_port = htons(s_SilentPingPort);
+    length = sizeof(sockaddr_in);
+    return socket(AF_INET, SOCK_DGRAM, 0);
 }
 
 double s_ServiceNatNow = 0.0;
@@ -279,4 +294,48 @@ TEST(LegacyManagerServices, NoticesFromTheFacilitatorProxyAndTesterAreTheirsNotA
         EXPECT_FALSE(log.Contains("A client which was not in the connected player list disconnected. ???"));
         EXPECT_TRUE(server.IsServer());
     }
+}
+
+TEST(LegacyManagerServices, QueuedPingsRunOneAtATimeFromTheFrameStepAndTheQuitHookWaitsForTheCurrentOne)
+{
+    const int silent = socket(AF_INET, SOCK_DGRAM, 0);
+    ASSERT_GE(silent, 0);
+    sockaddr_in bound = {};
+    bound.sin_family = AF_INET;
+    bound.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof(bound);
+    ASSERT_EQ(bind(silent, reinterpret_cast<sockaddr*>(&bound), sizeof(bound)), 0);
+    ASSERT_EQ(getsockname(silent, reinterpret_cast<sockaddr*>(&bound), &length), 0);
+    s_SilentPingPort = ntohs(bound.sin_port);
+    SetPingSocketOpener(&OpenUdpToSilentPeer);
+    {
+        ServiceManagers net(1, 1);
+        NetworkManager& manager = net[0];
+        PingRequest* first = manager.QueuePing("127.0.0.1");
+        PingRequest* second = manager.QueuePing("127.0.0.1");
+        manager.NetworkUpdate();
+        EXPECT_FALSE(manager.GetPingQueue().IsIdle());
+        EXPECT_EQ(manager.GetPingQueue().GetPendingCount(), 1u);
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        while (!(first->IsDone() && second->IsDone()) && std::chrono::steady_clock::now() < end)
+        {
+            manager.NetworkUpdate();
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        EXPECT_TRUE(first->IsDone());
+        EXPECT_TRUE(second->IsDone());
+        EXPECT_EQ(first->GetTime(), -1);
+        EXPECT_EQ(second->GetTime(), -1);
+        first->Release();
+        second->Release();
+
+        PingRequest* third = manager.QueuePing("127.0.0.1");
+        manager.NetworkUpdate();
+        manager.NetworkOnApplicationQuit();
+        EXPECT_TRUE(manager.GetPingQueue().IsIdle());
+        EXPECT_TRUE(third->IsDone());
+        third->Release();
+    }
+    SetPingSocketOpener(nullptr);
+    close(silent);
 }
