@@ -26,7 +26,8 @@ bool NetworkManagerHostState(MasterServerHostState& state)
     return true;
 }
 
-void NetworkManagerRedirect(const RakNet::SystemAddress& facilitator, const RakNet::SystemAddress& oldMasterServer)
+void NetworkManagerRedirect(const RakNet::SystemAddress& facilitator,
+                            const RakNet::SystemAddress& oldMasterServer)
 {
     NetworkManager* manager = GetNetworkManager();
     if (manager == nullptr)

@@ -91,6 +91,7 @@ private:
     bool Debug(int level) const { return m_Calls.debugLevel >= level; }
     void Broadcast(const MessageDef& message, int value);
     void Unhandled(const RakNet::Packet& packet);
+    void NatError(const char* format, ...) const __attribute__((format(printf, 2, 3)));
 
     NetworkNatCalls m_Calls;
 };

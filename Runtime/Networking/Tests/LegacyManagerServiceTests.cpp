@@ -12,12 +12,12 @@
 
 #include <arpa/inet.h>
 #include <atomic>
-#include <sys/socket.h>
-#include <unistd.h>
 #include <chrono>
 #include <functional>
 #include <string>
+#include <sys/socket.h>
 #include <thread>
+#include <unistd.h>
 #include <vector>
 
 // The manager with the outside services it reaches: the proxy relay and the connection tester on
@@ -108,7 +108,8 @@ TEST(LegacyManagerServices, AClientBehindTheProxyIsSetUpThroughItAndItsLeavingRe
 
     server.UseProxy(true, "127.0.0.1", proxy.GetPort(), "");
     ASSERT_EQ(server.InitializeServer(4, 0, "127.0.0.1"), 0);
-    ASSERT_TRUE(net.PumpUntil({&proxy}, [&] { return server.GetPlayerPort(kNetworkPlayerSelfAsServer) != 0; }));
+    ASSERT_TRUE(
+        net.PumpUntil({&proxy}, [&] { return server.GetPlayerPort(kNetworkPlayerSelfAsServer) != 0; }));
     EXPECT_TRUE(log.Contains("Successfully initialized relay service from proxy server. Using port " +
                              std::to_string(proxy.GetPort()) + "."));
     EXPECT_EQ(server.GetPlayerAddress(kNetworkPlayerSelfAsServer), "127.0.0.1");
@@ -122,9 +123,10 @@ TEST(LegacyManagerServices, AClientBehindTheProxyIsSetUpThroughItAndItsLeavingRe
     EXPECT_EQ(server.GetPlayers()[0].address, clientAddress);
     EXPECT_TRUE(log.Contains(std::string("Registering new proxied client ") +
                              NetworkManager::AddressText(clientAddress).c_str()));
-    EXPECT_TRUE(log.Contains("Sending init req. to " +
-                             std::string(NetworkManager::AddressText(ServiceLoopback(server.GetLocalPort())).c_str()) +
-                             ", relayed through proxy"));
+    EXPECT_TRUE(log.Contains(
+        "Sending init req. to " +
+        std::string(NetworkManager::AddressText(ServiceLoopback(server.GetLocalPort())).c_str()) +
+        ", relayed through proxy"));
     EXPECT_TRUE(log.Contains("Set player ID to 1\n"));
     // From now on the client speaks to the server through the proxy.
     EXPECT_EQ(client.GetServerAddress(), ServiceLoopback(proxy.GetPort()));
@@ -158,10 +160,12 @@ TEST(LegacyManagerServices, TheConnectionTesterIsOwnedAndSteppedByTheManager)
         ServiceManagers net(1, 1);
         NetworkManager& server = net[0];
         ASSERT_EQ(server.InitializeServer(4, 0, "127.0.0.1"), 0);
-        EXPECT_EQ(server.TestConnection("127.0.0.1", tester.GetPort(), entry.test), kConnectionTestUndetermined);
+        EXPECT_EQ(server.TestConnection("127.0.0.1", tester.GetPort(), entry.test),
+                  kConnectionTestUndetermined);
         // Asked again while it runs, the same test is not started over.
         ConnectionTester* running = server.m_ConnTester;
-        EXPECT_EQ(server.TestConnection("127.0.0.1", tester.GetPort(), entry.test), kConnectionTestUndetermined);
+        EXPECT_EQ(server.TestConnection("127.0.0.1", tester.GetPort(), entry.test),
+                  kConnectionTestUndetermined);
         EXPECT_EQ(server.m_ConnTester, running);
         ASSERT_TRUE(net.PumpUntil({&tester}, [&] { return server.GetConnectionTesterStatus() != -1; }));
         EXPECT_EQ(server.GetConnectionTesterStatus(), entry.status);
@@ -184,8 +188,9 @@ TEST(LegacyManagerServices, TheInternalFallbackConnectsOnAPongOrGivesUpAfterFive
     addresses.push_back(core::string("127.0.0.1", kMemNetwork));
     ASSERT_EQ(client.ConnectWithNat("0", addresses, server.GetLocalPort(), ""), 0);
     ASSERT_TRUE(net.PumpUntil({}, [&] { return client.IsClient(); }));
-    EXPECT_TRUE(log.Contains("Received pong from " +
-                             std::string(NetworkManager::AddressText(ServiceLoopback(server.GetLocalPort())).c_str())));
+    EXPECT_TRUE(log.Contains(
+        "Received pong from " +
+        std::string(NetworkManager::AddressText(ServiceLoopback(server.GetLocalPort())).c_str())));
     EXPECT_FALSE(client.m_Nat.m_NatConnectPending);
 
     // No answer: the manager's step gives up once five seconds have passed, once.
@@ -219,16 +224,23 @@ TEST(LegacyManagerServices, TheDispatcherHandsNatAndProxyMessagesToTheirPart)
         RakNet::SystemAddress from;
         const char* line;
     } cases[] = {
-        {{RakNet::ID_NAT_TARGET_NOT_CONNECTED, 0, 0, 0, 0, 0, 0, 0, 77}, facilitator,
+        {{RakNet::ID_NAT_TARGET_NOT_CONNECTED, 0, 0, 0, 0, 0, 0, 0, 77},
+         facilitator,
          "NAT target 77 not connected to NAT facilitator 127.0.0.1|50005\n"},
-        {{RakNet::ID_NAT_TARGET_CONNECTION_LOST, 0, 0, 0, 0, 0, 0, 0, 77}, facilitator, "Connection to target 77 lost\n"},
+        {{RakNet::ID_NAT_TARGET_CONNECTION_LOST, 0, 0, 0, 0, 0, 0, 0, 77},
+         facilitator,
+         "Connection to target 77 lost\n"},
         // Too short for their fields.
         {{RakNet::ID_NAT_PUNCHTHROUGH_SUCCEEDED}, facilitator, "Unhandled message 74 from 127.0.0.1|50005"},
         {{RakNet::ID_NAT_TARGET_NOT_CONNECTED, 1}, facilitator, "Unhandled message 69 from 127.0.0.1|50005"},
         {{135, 1, 2}, proxy, "Unhandled message 135 from 127.0.0.1|10746"},
-        {{136, 1, 0, 0, 0, 0, 0}, proxy, "Failed to initialize relay service from proxy server. No available ports reported."},
+        {{136, 1, 0, 0, 0, 0, 0},
+         proxy,
+         "Failed to initialize relay service from proxy server. No available ports reported."},
         // Accepted by the proxy while this server does not use it.
-        {{RakNet::ID_CONNECTION_REQUEST_ACCEPTED}, proxy, "Connected to proxy server but proxy support not enabled."},
+        {{RakNet::ID_CONNECTION_REQUEST_ACCEPTED},
+         proxy,
+         "Connected to proxy server but proxy support not enabled."},
         // A pong without a NAT connect only logs.
         {{RakNet::ID_PONG}, facilitator, "Received pong from 127.0.0.1|50005"},
     };
@@ -268,9 +280,11 @@ TEST(LegacyManagerServices, NoticesFromTheFacilitatorProxyAndTesterAreTheirsNotA
         {RakNet::ID_CONNECTION_LOST, tester, ""},
         {RakNet::ID_DISCONNECTION_NOTIFICATION, proxy, "Lost connection to proxy server at 127.0.0.1|10746"},
         {RakNet::ID_INVALID_PASSWORD, proxy,
-         "The proxy server is using a password and has refused our connection because we did not set it correctly."},
+         "The proxy server is using a password and has refused our connection because we did not set it "
+         "correctly."},
         {RakNet::ID_INVALID_PASSWORD, facilitator,
-         "The remote system is using a password and has refused our connection because we did not set the correct "
+         "The remote system is using a password and has refused our connection because we did not set the "
+         "correct "
          "password."},
     };
     for (const auto& entry : cases)
