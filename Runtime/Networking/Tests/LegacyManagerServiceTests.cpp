@@ -7,6 +7,7 @@
 #include "Runtime/Networking/Legacy/NetworkPing.h"
 #include "Runtime/Networking/Testing/LegacyTestServices.h"
 #include "Runtime/SceneGraph/Managers/GameManager.h"
+#include "Tools/MasterServer/MasterServer.h"
 
 #include <gtest/gtest.h>
 
@@ -352,4 +353,36 @@ TEST(LegacyManagerServices, QueuedPingsRunOneAtATimeFromTheFrameStepAndTheQuitHo
     }
     SetPingSocketOpener(nullptr);
     close(silent);
+}
+
+TEST(LegacyManagerServices, AClientPunchesThroughTheFacilitatorToTheServerAndIsSetUp)
+{
+    LegacyServiceLimits limits;
+    limits.deadlineMs = 10000;
+    LegacyMasterServer facilitator(limits);
+    facilitator.SetFacilitatorMode(LegacyMasterServer::kPunchthroughSucceeds);
+    ASSERT_TRUE(facilitator.Start(0));
+    ServiceManagers net(2, 1);
+    NetworkManager& server = net[0];
+    NetworkManager& client = net[1];
+    LogCapture log;
+    const RakNet::SystemAddress facilitatorAddress = ServiceLoopback(facilitator.GetPort());
+    const std::string facilitatorText = NetworkManager::AddressText(facilitatorAddress).c_str();
+    ASSERT_EQ(server.InitializeServer(4, 0, "127.0.0.1"), 0);
+    server.m_Nat.m_Facilitator = facilitatorAddress;
+    ASSERT_TRUE(server.GetPeer().Connect("127.0.0.1", facilitator.GetPort(), "", 0));
+    ASSERT_TRUE(
+        net.PumpUntil({&facilitator},
+                      [&] { return log.Contains("Connected to facilitator at " + facilitatorText + "\n"); }));
+
+    client.m_Nat.m_Facilitator = facilitatorAddress;
+    const std::string target = std::to_string(server.GetPeer().GetGuid());
+    ASSERT_EQ(client.ConnectWithNat(target.c_str(), dynamic_array<core::string>(kMemNetwork), 0, ""), 0);
+    ASSERT_TRUE(net.PumpUntil({&facilitator}, [&] { return client.IsClient(); }));
+    EXPECT_TRUE(log.Contains("Doing NAT punch through to " + target + " using " + facilitatorText + "\n"));
+    EXPECT_TRUE(log.Contains(
+        "Successfully performed NAT punchthrough to " +
+        std::string(NetworkManager::AddressText(ServiceLoopback(server.GetLocalPort())).c_str()) + "\n"));
+    EXPECT_EQ(client.GetServerAddress(), ServiceLoopback(server.GetLocalPort()));
+    ASSERT_TRUE(net.PumpUntil({&facilitator}, [&] { return server.GetPlayerCount() == 1; }));
 }
