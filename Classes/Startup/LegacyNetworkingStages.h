@@ -1,5 +1,6 @@
 #pragma once
 
-// The legacy master-server interface's frame step in the player loop's master-server stage and its
-// quit hook on the engine's quit list. The player loop sits above networking, so they are joined here.
+// The legacy network manager's and master-server interface's frame steps in the player loop's stages,
+// their quit hooks, and the manager's state lent to the interface's host registration. The player loop
+// sits above networking, so they are joined here.
 void InstallLegacyNetworkingStages();

@@ -61,7 +61,6 @@
 #include "Runtime/Navigation/Manager/NavMeshManager.h"
 #include "Runtime/Networking/Connect/ConnectClient.h"
 #include "Runtime/Networking/Connect/PlimoConnectService.h"
-#include "Runtime/Networking/Legacy/NetworkManager.h"
 #include "Runtime/Networking/VR/VRDeviceRegistry.h"
 #include "Runtime/Physics/Manager/PhysicsTimeSource.h"
 #include "Runtime/Physics/Module/PhysicsModule.h"
@@ -326,9 +325,10 @@
 //   WebRequestRedirectResolver, ScriptDownloadHandler-   script-backed download handlers; redirects are
 //   Calls (networking -> bridge)                         resolved and handlers fed through managed code
 //
-//   The legacy master server:
-//   MasterServerUpdate stage, playerQuit (player loop    here (LegacyNetworkingStages.cpp): the interface's
-//   -> networking)                                       network update while playing, its quit hook
+//   The legacy network manager and master server:
+//   NetworkManagerUpdate and MasterServerUpdate stages,  here (LegacyNetworkingStages.cpp): both network
+//   network quit hook, playerQuit (player loop ->        updates while playing, both quit hooks, and the
+//   networking), MasterServerHostProvider (networking)   manager's peer and counts for host registration
 //
 //   The game centre:
 //   kSlotGameCenterUpdate (player loop -> bridge)        here: the oldest queued game-centre result is
@@ -539,20 +539,13 @@ void InstallPlayerServices(const char* bundlePath)
     // Particles step at their two stages by the time manager's clock, both above them.
     InstallParticleStages();
     InstallNavMeshGeometryAccess();
-    // The master server interface steps in its stage and shuts its peer at quit, both above networking.
+    // The legacy network manager and master server interface step in their stages and have their quit
+    // hooks, all above networking.
     InstallLegacyNetworkingStages();
     // Web requests step in the loop and reach managed code, both above networking.
     InstallWebRequestModule();
-    // The legacy network manager steps at its stage and reaches scripts through the bridge, above it.
+    // The legacy network manager reaches scripts through the bridge, above it.
     InstallNetworkScripting();
-    SetNetworkManagerUpdate([] {
-        if (NetworkManager* manager = GetNetworkManager())
-            manager->NetworkUpdate();
-    });
-    SetNetworkQuitHook([] {
-        if (NetworkManager* manager = GetNetworkManager())
-            manager->NetworkOnApplicationQuit();
-    });
     // Mouse messages to scripts come from the managed side of the bridge, above the player loop.
     SetMouseEventsDispatch(&DispatchMouseEventsToScripts);
     // Culling groups report to scripts through the bridge, above the cameras.

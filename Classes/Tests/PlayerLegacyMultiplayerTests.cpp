@@ -48,11 +48,14 @@ unsigned FreeLoopbackUDPPort()
 class MultiplayerPlayer
 {
 public:
-    MultiplayerPlayer(const fs::path& bundle, const fs::path& log) : m_Log(log)
+    MultiplayerPlayer(const fs::path& bundle, const fs::path& log)
+        : MultiplayerPlayer({PLIMO_PLAYER_PROGRAM, "-bundle", bundle.string(), "-batchmode", "-frames", "200000"}, log)
+    {
+    }
+    // Any program, as the master server.
+    MultiplayerPlayer(std::vector<std::string> args, const fs::path& log) : m_Log(log)
     {
         fs::remove(log);
-        std::vector<std::string> args = {PLIMO_PLAYER_PROGRAM, "-bundle", bundle.string(), "-batchmode",
-                                         "-frames", "200000"};
         std::vector<char*> argv;
         for (std::string& arg : args)
             argv.push_back(arg.data());
@@ -131,9 +134,13 @@ std::vector<double> ReceivedPositions(const std::string& output)
 }
 
 // The managers with the network manager at debug level 1 in slot 13's place.
-std::string MultiplayerManagers()
+std::string MultiplayerManagers(bool withMasterServer)
 {
     std::string managers = GlobalManagersWithAssembly("PlimoPlayerTests.dll");
+    if (withMasterServer)
+        managers.insert(managers.rfind(']'), R"(,
+  {"localIdentifier": 15, "classID": 155, "className": "MasterServerInterface", "version": 1, "fields": []}
+)");
     managers.insert(managers.rfind(']'), R"(,
   {"localIdentifier": 14, "classID": 149, "className": "NetworkManager", "version": 1, "fields": [
     {"name": "m_DebugLevel", "type": "int", "value": 1},
@@ -149,7 +156,15 @@ std::string MultiplayerManagers()
 
 // The test script's object (20, transform 21) with a network view (24) observing the transform under
 // scene view ID 1, reliable delta-compressed.
-fs::path MultiplayerBundle(const std::string& name, const std::string& role, unsigned port, float quitAt = -1.0f)
+// Master server and proxy ports of 0 leave them out.
+struct MultiplayerServices
+{
+    unsigned masterServerPort = 0;
+    unsigned proxyPort = 0;
+};
+
+fs::path MultiplayerBundle(const std::string& name, const std::string& role, unsigned port, float quitAt = -1.0f,
+                           const MultiplayerServices& services = MultiplayerServices())
 {
     const std::string fields = R"(,
     {"name": "role", "type": "string", "value": ")" + role + R"("},
@@ -158,7 +173,11 @@ fs::path MultiplayerBundle(const std::string& name, const std::string& role, uns
     {"name": "password", "type": "string", "value": ""},
     {"name": "timeoutMs", "type": "int", "value": 2000},
     {"name": "moves", "type": "int", "value": 20},
-    {"name": "quitAt", "type": "float", "value": )" + std::to_string(quitAt) + "}";
+    {"name": "quitAt", "type": "float", "value": )" + std::to_string(quitAt) + R"(},
+    {"name": "masterServerPort", "type": "int", "value": )" + std::to_string(services.masterServerPort) + R"(},
+    {"name": "gameType", "type": "string", "value": "plimo-test"},
+    {"name": "gameName", "type": "string", "value": "Sample"},
+    {"name": "proxyPort", "type": "int", "value": )" + std::to_string(services.proxyPort) + "}";
     std::string level = WithComponentOn(SampleLevelWithTestScript("NetworkTestScript", fields), 20, 24);
     level.insert(level.rfind(']'), R"(,
   {"localIdentifier": 24, "classID": 148, "className": "NetworkView", "version": 1, "fields": [
@@ -171,11 +190,92 @@ fs::path MultiplayerBundle(const std::string& name, const std::string& role, uns
      "value": {"m_ID": 1, "m_Type": 1}}]}
 )");
     BundleFiles files = SampleFiles();
-    files["globalgamemanagers"] = Serialize(MultiplayerManagers());
+    files["globalgamemanagers"] = Serialize(MultiplayerManagers(services.masterServerPort != 0));
     files["level0"] = Serialize(level);
     return MakeBundle(name, files, false);
 }
+// The value after "<name> " in the program's output, 0 until it is there.
+unsigned PrintedPort(const std::string& output, const std::string& name)
+{
+    const size_t at = output.find(name + " ");
+    return at == std::string::npos ? 0u : unsigned(std::stoul(output.substr(at + name.size() + 1)));
+}
 } // namespace
+
+// The server registers its game with the master server program; the client finds it in the host list and
+// connects at the listed port.
+TEST(PlayerLegacyMultiplayer, AClientFindsTheRegisteredServerInTheHostListAndConnects)
+{
+    const MultiplayerClock::time_point deadline = MultiplayerClock::now() + kMultiplayerDeadline;
+    const fs::path scratch = fs::path(PLIMO_TEST_SCRATCH);
+    fs::create_directories(scratch);
+    MultiplayerPlayer master({PLIMO_MASTER_SERVER, "--deadline-ms", "80000"}, scratch / "MultiplayerMaster.log");
+    ASSERT_TRUE(master.WaitFor("\n", deadline)) << master.Output();
+    MultiplayerServices services;
+    services.masterServerPort = PrintedPort(master.Output(), "port");
+    ASSERT_NE(services.masterServerPort, 0u) << master.Output();
+    const unsigned port = FreeLoopbackUDPPort();
+    ASSERT_NE(port, 0u);
+    const fs::path serverBundle = MultiplayerBundle("MultiplayerListedServer", "server", port, 0.0f, services);
+    const fs::path clientBundle = MultiplayerBundle("MultiplayerListedClient", "client", 0, 1.0f, services);
+
+    MultiplayerPlayer server(serverBundle, serverBundle.parent_path() / "MultiplayerListedServer.log");
+    ASSERT_TRUE(server.WaitFor("NetworkTestScript: OnMasterServerEvent 3", deadline)) << server.Output();
+    MultiplayerPlayer client(clientBundle, clientBundle.parent_path() / "MultiplayerListedClient.log");
+    EXPECT_TRUE(client.WaitFor("NetworkTestScript: OnConnectedToServer", deadline)) << client.Output();
+    EXPECT_TRUE(client.WaitForExit(deadline)) << client.Output();
+    EXPECT_TRUE(server.WaitForExit(deadline)) << server.Output();
+    master.Kill();
+    const std::string clientOutput = client.Output();
+    EXPECT_NE(clientOutput.find("NetworkTestScript: OnMasterServerEvent 4"), std::string::npos) << clientOutput;
+    // A server that also plays counts itself among its players and its limit.
+    EXPECT_NE(clientOutput.find("NetworkTestScript: row \"Sample\" 1/5 port " + std::to_string(port)),
+              std::string::npos)
+        << clientOutput;
+    EXPECT_NE(clientOutput.find("NetworkTestScript: Connect 0"), std::string::npos) << clientOutput;
+    EXPECT_NE(server.Output().find("NetworkTestScript: OnPlayerConnected 1"), std::string::npos) << server.Output();
+    for (const std::string& output : {server.Output(), clientOutput})
+        EXPECT_FALSE(MentionsAnyOf(output, {"rror", "xception", "UNREGISTERED"})) << output;
+}
+
+// Both players reach each other only through the test proxy: the server asks it for a relay, the client
+// connects through it, and the server registers the client as proxied.
+TEST(PlayerLegacyMultiplayer, AClientConnectsThroughTheProxy)
+{
+    const MultiplayerClock::time_point deadline = MultiplayerClock::now() + kMultiplayerDeadline;
+    const fs::path scratch = fs::path(PLIMO_TEST_SCRATCH);
+    fs::create_directories(scratch);
+    MultiplayerPlayer master({PLIMO_MASTER_SERVER, "--deadline-ms", "80000", "--proxy"},
+                             scratch / "MultiplayerProxy.log");
+    ASSERT_TRUE(master.WaitFor("proxy-port ", deadline)) << master.Output();
+    ASSERT_TRUE(master.WaitFor("\n", deadline));
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    MultiplayerServices services;
+    services.proxyPort = PrintedPort(master.Output(), "proxy-port");
+    ASSERT_NE(services.proxyPort, 0u) << master.Output();
+    const unsigned port = FreeLoopbackUDPPort();
+    ASSERT_NE(port, 0u);
+    const fs::path serverBundle = MultiplayerBundle("MultiplayerProxiedServer", "server", port, 0.0f, services);
+    const fs::path clientBundle = MultiplayerBundle("MultiplayerProxiedClient", "client", port, 1.0f, services);
+
+    MultiplayerPlayer server(serverBundle, serverBundle.parent_path() / "MultiplayerProxiedServer.log");
+    ASSERT_TRUE(server.WaitFor("Sending init req. to proxy server at 127.0.0.1|", deadline)) << server.Output();
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    MultiplayerPlayer client(clientBundle, clientBundle.parent_path() / "MultiplayerProxiedClient.log");
+    EXPECT_TRUE(client.WaitFor("NetworkTestScript: OnConnectedToServer", deadline)) << client.Output();
+    EXPECT_TRUE(server.WaitFor("Registering new proxied client 127.0.0.1|", deadline)) << server.Output();
+    // The buffered call and the moving object's state reach the client wrapped for the proxy.
+    EXPECT_TRUE(client.WaitFor("NetworkTestScript: received 1.00", deadline)) << client.Output();
+    EXPECT_TRUE(client.WaitForExit(deadline)) << client.Output();
+    server.Kill();
+    master.Kill();
+    const std::string clientOutput = client.Output();
+    EXPECT_NE(clientOutput.find("Sending init req. to 127.0.0.1|" + std::to_string(port) + ", relayed through proxy"),
+              std::string::npos)
+        << clientOutput;
+    EXPECT_NE(clientOutput.find("NetworkTestScript: Greet 42 hello from 0"), std::string::npos) << clientOutput;
+    EXPECT_NE(server.Output().find("NetworkTestScript: OnPlayerConnected 1"), std::string::npos) << server.Output();
+}
 
 TEST(PlayerLegacyMultiplayer, TwoPlayersConnectCallAndSynchroniseThenTheClientSeesTheServerGo)
 {

@@ -436,6 +436,12 @@ bool RakPeer::RPC(const char* name, const BitStream* arguments, PacketPriority p
                   bool timestamp)
 {
     BitStream stream;
+    WriteRPC(stream, name, arguments, timestamp);
+    return Send(stream, priority, reliability, channel, target, broadcast);
+}
+
+void RakPeer::WriteRPC(BitStream& stream, const char* name, const BitStream* arguments, bool timestamp) const
+{
     if (timestamp)
     {
         stream.Write(uint8_t(ID_TIMESTAMP));
@@ -447,7 +453,6 @@ bool RakPeer::RPC(const char* name, const BitStream* arguments, PacketPriority p
     stream.Write(bits);
     if (arguments != nullptr)
         stream.WriteBits(arguments->GetData(), bits, false);
-    return Send(stream, priority, reliability, channel, target, broadcast);
 }
 
 bool RakPeer::ParseRPC(const uint8_t* data, size_t size, char (&name)[64], BitStream& arguments,
@@ -475,6 +480,24 @@ bool RakPeer::ParseRPC(const uint8_t* data, size_t size, char (&name)[64], BitSt
         bits -= take;
     }
     return true;
+}
+
+const char* RakPeer::RunRPCFrom(const uint8_t* data, size_t size, const SystemAddress& sender, uint64_t guid)
+{
+    char name[64];
+    BitStream arguments;
+    uint64_t timestamp = 0;
+    if (!ParseRPC(data, size, name, arguments, timestamp))
+        return "damaged remote procedure call";
+    for (Procedure* procedure : m_Procedures)
+    {
+        if (std::strcmp(procedure->name, name) != 0)
+            continue;
+        RPCParameters parameters = {procedure->name, &arguments, sender, guid, timestamp, procedure->userData};
+        procedure->function(&parameters);
+        return nullptr;
+    }
+    return "no remote procedure call of that name";
 }
 
 void RakPeer::RunRPC(Packet* packet)

@@ -132,11 +132,16 @@ public:
     bool RPC(const char* name, const BitStream* arguments, PacketPriority priority,
              PacketReliability reliability, char channel, const SystemAddress& target, bool broadcast,
              bool timestamp);
+    // The message RPC sends, for a caller that wraps it before sending.
+    void WriteRPC(BitStream& stream, const char* name, const BitStream* arguments, bool timestamp) const;
 
     // A call's name, argument bits and time stamp from a received packet; false for one that is cut
     // short or claims more than it holds.
     static bool ParseRPC(const uint8_t* data, size_t size, char (&name)[64], BitStream& arguments,
                          uint64_t& timestamp);
+    // Runs a call that reached this peer wrapped in another message (a relay's), as if sender had sent
+    // it; null, or why it was not run.
+    const char* RunRPCFrom(const uint8_t* data, size_t size, const SystemAddress& sender, uint64_t guid);
 
     uint64_t GetGuid() const { return m_Guid; }
     uint16_t GetLocalPort() const;

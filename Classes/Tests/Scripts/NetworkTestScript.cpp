@@ -1,6 +1,8 @@
 // NetworkTestScript: one side of a two-player session. The server listens and, once a client is there,
 // moves its game object a step every tenth of a second; the client connects and logs the positions it receives. Both log the connection messages
-// and the "Greet" RPC, which the server sends buffered before any client connects.
+// and the "Greet" RPC, which the server sends buffered before any client connects. With a master-server
+// port the server registers its game type there and the client connects to the first host it lists; with
+// a proxy port both go through the proxy on 127.0.0.1.
 
 #include "Classes/Tests/Scripts/PlimoPlayerTestsImage.h"
 #include "Managed/PlimoEngine/Core/Application.h"
@@ -13,6 +15,7 @@
 #include "Platform/RakNet/BitStream.h"
 #include "Platform/RakNet/StringCompressor.h"
 #include "Runtime/Core/Math/Vector3.h"
+#include "Runtime/Networking/Legacy/MasterServerInterface.h"
 #include "Runtime/Networking/Legacy/NetworkManager.h"
 #include "Runtime/Networking/Legacy/NetworkView.h"
 #include "Runtime/SceneGraph/GameObjects/GameObject.h"
@@ -34,6 +37,8 @@ public:
         timeoutMs = 2000;
         moves = 20;
         quitAt = -1.0f;
+        masterServerPort = 0;
+        proxyPort = 0;
         frames = 0;
         lastX = -1.0f;
     }
@@ -47,6 +52,10 @@ public:
     // The client quits once it has received this position, the server once its player left (never when
     // negative).
     float quitAt;
+    int32_t masterServerPort;
+    brenic::Ref<System::String> gameType;
+    brenic::Ref<System::String> gameName;
+    int32_t proxyPort;
     void Greet(int32_t value, brenic::Ref<System::String> text, PlimoEngine::NetworkMessageInfo info);
 
 private:
@@ -57,6 +66,9 @@ private:
     void OnConnectedToServer();
     void OnDisconnectedFromServer(int32_t reason);
     void OnFailedToConnect(int32_t error);
+    void OnMasterServerEvent(int32_t event);
+    void OnFailedToConnectToMasterServer(int32_t error);
+    void ConnectTo(const std::string& host, int32_t hostPort);
     ::Transform* OwnTransform();
     ::NetworkView* OwnView();
     void Say(const char* text);
@@ -99,6 +111,16 @@ void NetworkTestScript::Start()
     }
     manager->SetTimeoutTime(uint32_t(timeoutMs));
     const std::string bind = brenic::Strings::ToUtf8(address).c_str();
+    if (proxyPort != 0)
+        manager->UseProxy(true, bind.c_str(), uint16_t(proxyPort), "");
+    MasterServerInterface* master = masterServerPort != 0 ? GetMasterServerInterface() : nullptr;
+    if (master != nullptr)
+    {
+        master->SetAddress(bind.c_str());
+        master->SetPort(uint16_t(masterServerPort));
+    }
+    else if (masterServerPort != 0)
+        Say("no master server interface");
     char line[128];
     if (IsServer())
     {
@@ -114,11 +136,50 @@ void NetworkTestScript::Start()
             RakNet::StringCompressor::EncodeString("hello", 5, arguments);
             manager->SendRPC(*view, "Greet", kRPCAll | kRPCBuffered, -1, &arguments);
         }
+        if (master != nullptr)
+            master->RegisterHost(brenic::Strings::ToUtf8(gameType).c_str(), brenic::Strings::ToUtf8(gameName).c_str(),
+                                 "");
         return;
     }
-    const int result = manager->Connect(bind.c_str(), uint16_t(port), brenic::Strings::ToUtf8(password).c_str(),
+    if (master != nullptr)
+    {
+        master->QueryHostList(brenic::Strings::ToUtf8(gameType).c_str());
+        return;
+    }
+    ConnectTo(bind, port);
+}
+
+void NetworkTestScript::ConnectTo(const std::string& host, int32_t hostPort)
+{
+    ::NetworkManager* manager = GetNetworkManager();
+    const std::string bind = brenic::Strings::ToUtf8(address).c_str();
+    const int result = manager->Connect(host.c_str(), uint16_t(hostPort), brenic::Strings::ToUtf8(password).c_str(),
                                         bind.c_str());
+    char line[128];
     std::snprintf(line, sizeof line, "Connect %d", result);
+    Say(line);
+}
+
+void NetworkTestScript::OnMasterServerEvent(int32_t event)
+{
+    char line[256];
+    std::snprintf(line, sizeof line, "OnMasterServerEvent %d", int(event));
+    Say(line);
+    const MasterServerInterface* master = GetMasterServerInterface();
+    if (IsServer() || master == nullptr || event != kMasterServerHostListReceived || master->GetHostList().empty())
+        return;
+    const HostData& host = master->GetHostList()[0];
+    std::snprintf(line, sizeof line, "row \"%s\" %d/%d port %d", host.gameName.c_str(), int(host.connectedPlayers),
+                  int(host.playerLimit), int(host.port));
+    Say(line);
+    // The listed addresses are the host's own; on this machine it is reached at loopback.
+    ConnectTo(brenic::Strings::ToUtf8(address).c_str(), host.port);
+}
+
+void NetworkTestScript::OnFailedToConnectToMasterServer(int32_t error)
+{
+    char line[64];
+    std::snprintf(line, sizeof line, "OnFailedToConnectToMasterServer %d", int(error));
     Say(line);
 }
 
@@ -212,6 +273,10 @@ PLIMO_DESCRIBE(PlimoPlayerTests::NetworkTestScript, kPlimoPlayerTestsImage, "Pli
     d.Field("timeoutMs", &Script::timeoutMs, brenic::kFieldPublic);
     d.Field("moves", &Script::moves, brenic::kFieldPublic);
     d.Field("quitAt", &Script::quitAt, brenic::kFieldPublic);
+    d.Field("masterServerPort", &Script::masterServerPort, brenic::kFieldPublic);
+    d.Field("gameType", &Script::gameType, brenic::kFieldPublic);
+    d.Field("gameName", &Script::gameName, brenic::kFieldPublic);
+    d.Field("proxyPort", &Script::proxyPort, brenic::kFieldPublic);
     d.Field("frames", &Script::frames);
     d.Field("lastX", &Script::lastX);
     d.Method("Greet", &Script::Greet, brenic::kMethodPublic).Attr<PlimoEngine::RPC>();

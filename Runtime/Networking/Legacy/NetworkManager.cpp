@@ -2,6 +2,7 @@
 
 #include "Runtime/Core/Logging/LogMessage.h"
 #include "Runtime/Core/Memory/MemoryManager.h"
+#include "Runtime/Networking/Legacy/MasterServerInterface.h"
 #include "Runtime/Networking/Legacy/NetworkMessages.h"
 #include "Runtime/Networking/Legacy/NetworkView.h"
 #include "Runtime/SceneGraph/GameObjects/GameObject.h"
@@ -57,7 +58,7 @@ NetworkManager::NetworkManager(MemLabelIdentifier label, ObjectCreationMode mode
       m_Clock(&SecondsSinceStartup), m_Players(kMemNetwork), m_NextState(kMemNetwork),
       m_UpdateRecipients(kMemNetwork), m_FullRecipients(kMemNetwork), m_SendingViews(kMemNetwork), m_RPCBuffer(kMemNetwork), m_InitIndices(kMemNetwork),
       m_SynchronisedViews(kMemNetwork), m_UnsynchronisedViews(kMemNetwork), m_AllViews(kMemNetwork),
-      m_AssetToPrefab(kMemNetwork)
+      m_AssetToPrefab(kMemNetwork), m_Nat(MakeNatCalls(*this))
 {
     m_Peer->RegisterAsRemoteProcedureCall("__RPCRequestViewIDBatch", &RPCRequestViewIDBatch, this);
     m_Peer->RegisterAsRemoteProcedureCall("__RPCReceiveViewIDBatch", &RPCReceiveViewIDBatch, this);
@@ -70,6 +71,8 @@ NetworkManager::NetworkManager(MemLabelIdentifier label, ObjectCreationMode mode
 
 NetworkManager::~NetworkManager()
 {
+    DeleteConnectionTester();
+    m_Nat.m_Punchthrough.Detach();
     m_Peer->Shutdown();
     FreeBufferedRPCs();
     PLIMO_DELETE(m_Peer, kMemNetwork);
@@ -212,7 +215,7 @@ void NetworkManager::ResetPeerState()
     m_PlayerIndex = -1;
     m_PlayerCounter = 0;
     m_LastSendTime = -1.0;
-    m_NatConnectPending = false;
+    m_Nat.m_NatConnectPending = false;
     m_InitIndices.clear();
     for (NetworkView* view : m_AllViews)
     {
@@ -223,14 +226,19 @@ void NetworkManager::ResetPeerState()
 
 void NetworkManager::Disconnect(uint32_t timeoutMilliseconds, bool resetParameters)
 {
-    // The master-server client's part of a disconnect is its own code's.
     (void)timeoutMilliseconds;
+    // The master server hears of it before the peer its host rows went through is gone.
+    if (MasterServerInterface* master = GetMasterServerInterface())
+        master->UnregisterHost();
     const bool wasConnected = m_PeerType != kDisconnected;
     m_Peer->Shutdown();
     if (wasConnected)
         Broadcast(kOnDisconnectedFromServer, RakNet::ID_DISCONNECTION_NOTIFICATION, true);
     if (resetParameters)
+    {
         m_Peer->SetIncomingPassword("", 0);
+        m_HasIncomingPassword = false;
+    }
     ResetPeerState();
 }
 
@@ -238,13 +246,16 @@ void NetworkManager::NetworkOnApplicationQuit()
 {
     Disconnect(100, true);
     m_MinimumAllocatableViewIDs = 100;
-    m_FacilitatorPort = 50005;
-    m_ConnTesterPort = 10737;
+    m_Nat.m_Punchthrough.Detach();
+    m_Nat.m_Facilitator.port = kDefaultFacilitatorPort;
+    m_ConnTesterAddress.port = kDefaultConnectionTesterPort;
+    DeleteConnectionTester();
     m_ConnTesterStatus = -1;
     m_MaxConnections = 0;
-    m_ProxyPort = 10746;
-    m_UseProxy = false;
-    m_ProxyPassword.clear();
+    m_PingQueue.Stop();
+    m_Nat.m_ProxyAddress.port = kDefaultProxyPort;
+    m_Nat.m_UseProxy = false;
+    m_Nat.m_ProxyPassword.clear();
 }
 
 void NetworkManager::SetMaxConnections(int connections)
@@ -259,6 +270,7 @@ void NetworkManager::SetMaxConnections(int connections)
 void NetworkManager::SetIncomingPassword(const char* password)
 {
     m_Peer->SetIncomingPassword(password, password != nullptr ? std::strlen(password) : 0);
+    m_HasIncomingPassword = password != nullptr && password[0] != '\0';
 }
 
 void NetworkManager::SetTimeoutTime(uint32_t milliseconds)
@@ -337,10 +349,10 @@ void NetworkManager::SetReceivingEnabled(int32_t player, uint32_t group, bool en
 
 core::string NetworkManager::GetPlayerAddress(int32_t player) const
 {
-    if (player == kNetworkPlayerSelfAsServer && IsServer() && m_UseProxy)
+    if (player == kNetworkPlayerSelfAsServer && IsServer() && m_Nat.m_UseProxy)
     {
         char text[64];
-        m_ProxyAddress.ToString(text, sizeof text, false);
+        m_Nat.m_ProxyAddress.ToString(text, sizeof text, false);
         return core::string(text, kMemString);
     }
     if (player == m_PlayerIndex && m_PlayerIndex != -1)
@@ -361,8 +373,8 @@ core::string NetworkManager::GetPlayerAddress(int32_t player) const
 
 uint16_t NetworkManager::GetPlayerPort(int32_t player) const
 {
-    if (player == kNetworkPlayerSelfAsServer && IsServer() && m_UseProxy)
-        return m_ProxyAddress.port;
+    if (player == kNetworkPlayerSelfAsServer && IsServer() && m_Nat.m_UseProxy)
+        return m_Nat.m_RelayPort;
     if (player == m_PlayerIndex && m_PlayerIndex != -1)
         return m_Peer->GetLocalPort();
     for (const ConnectedPlayer& entry : m_Players)

@@ -7,6 +7,9 @@
 #include "Runtime/Core/Math/Vector3.h"
 #include "Runtime/Core/Strings/CoreString.h"
 #include "Runtime/Core/Utilities/GUID.h"
+#include "Runtime/Networking/Legacy/ConnectionTester.h"
+#include "Runtime/Networking/Legacy/NetworkManagerNat.h"
+#include "Runtime/Networking/Legacy/NetworkPing.h"
 #include "Runtime/Networking/Legacy/NetworkViewID.h"
 #include "Runtime/Networking/Legacy/ViewIDBatchPool.h"
 #include "Runtime/SceneGraph/Managers/GameManager.h"
@@ -118,6 +121,7 @@ public:
     void SetMaxConnections(int connections);
     int GetMaxConnections() const { return m_MaxConnections; }
     void SetIncomingPassword(const char* password);
+    bool HasIncomingPassword() const { return m_HasIncomingPassword; }
     // How long a silent connection is kept and a connect waits for its answer.
     void SetTimeoutTime(uint32_t milliseconds);
 
@@ -302,6 +306,7 @@ private:
     uint32_t m_MinimumAllocatableViewIDs = 100;
     int m_MaxConnections = 0;
     uint32_t m_TimeoutMilliseconds = 10000;
+    bool m_HasIncomingPassword = false;
     RakNet::BitStream m_Scratch;
     // Reused by every state send: the message, the next state, the recipients and the views walked.
     RakNet::BitStream m_StateStream;
@@ -315,21 +320,46 @@ private:
     dynamic_array<AssetPrefab> m_AssetToPrefab;
 
 public:
-    // The NAT facilitator, proxy, connection tester and master server: filled by their own code. An
+    // --- NAT punch-through, proxy relay, connection tester and pings ---
+
+    // Connects through NAT punch-through (the facilitator, to the server's GUID) or, with internal
+    // addresses given, by pinging them and connecting to the first that answers. 0, or -1 when the peer
+    // cannot start or the facilitator cannot be reached.
+    int ConnectWithNat(const char* serverGuid, const dynamic_array<core::string>& internalAddresses, uint16_t port,
+                       const char* password);
+    // Use the proxy (at address:port, with its password; an empty address keeps the resolved default)
+    // for the next connect or server start.
+    void UseProxy(bool use, const char* address, uint16_t port, const char* password);
+    // A new connectivity test against the tester at address:port, replacing a running one: test 1 asks
+    // for the NAT type, any other the public address. The status it answers so far.
+    int TestConnection(const char* address, uint16_t port, int test);
+    int32_t GetConnectionTesterStatus() const { return m_ConnTesterStatus; }
+    // Queues a ping of the address text; the caller holds the returned reference and releases it.
+    PingRequest* QueuePing(const char* address);
+    PingQueue& GetPingQueue() { return m_PingQueue; }
+
+    // The NAT facilitator, punch-through and proxy state with the handlers of their messages. An
     // unassigned address never matches a packet's sender.
-    bool m_UseNat = false;
-    bool m_NatConnectPending = false;
-    double m_NatConnectTime = 0.0;
-    RakNet::SystemAddress m_FacilitatorAddress;
-    uint16_t m_FacilitatorPort = 50005;
-    RakNet::SystemAddress m_ConnTesterAddress;
-    uint16_t m_ConnTesterPort = 10737;
+    NetworkManagerNat m_Nat;
+    ConnectionTester* m_ConnTester = nullptr;
+    RakNet::SystemAddress m_ConnTesterAddress{RakNet::UNASSIGNED_SYSTEM_ADDRESS.binaryAddress,
+                                              kDefaultConnectionTesterPort};
     int32_t m_ConnTesterStatus = -1;
-    bool m_UseProxy = false;
-    RakNet::SystemAddress m_ProxyAddress;
-    uint16_t m_ProxyPort = 10746;
-    core::string m_ProxyPassword{kMemNetwork};
+    // The master server this peer registered with, as the interface last gave it; its packets are the
+    // interface's.
     RakNet::SystemAddress m_MasterServerAddress;
+
+private:
+    static NetworkNatCalls MakeNatCalls(NetworkManager& manager);
+    void RegisterPlayer(const RakNet::SystemAddress& address, uint64_t guid, uint32_t version, bool relayed);
+    bool SendToPlayer(const RakNet::BitStream& message, RakNet::PacketPriority priority,
+                      RakNet::PacketReliability reliability, const ConnectedPlayer& player);
+    bool SendPlayerRPC(const char* name, const RakNet::BitStream& arguments, const ConnectedPlayer& player,
+                       bool timestamp);
+    bool IsFromMasterServer(const RakNet::SystemAddress& address) const;
+    void DeleteConnectionTester();
+
+    PingQueue m_PingQueue;
 };
 
 // The loaded manager of the global-manager table, or null when the project has none.

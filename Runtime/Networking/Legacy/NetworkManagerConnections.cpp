@@ -2,6 +2,7 @@
 #include "Platform/RakNet/RakPeer.h"
 #include "Runtime/Core/Logging/LogMessage.h"
 #include "Runtime/Core/Memory/MemoryManager.h"
+#include "Runtime/Networking/Legacy/MasterServerInterface.h"
 #include "Runtime/Networking/Legacy/NetworkManager.h"
 #include "Runtime/Networking/Legacy/NetworkMessages.h"
 #include "Runtime/Networking/Legacy/NetworkView.h"
@@ -74,6 +75,15 @@ int NetworkManager::InitializeServer(int connections, uint16_t port, const char*
         view->SetOwnerAddress(GetOwnAddress());
     NetInfo("Running as server. Player ID is 0.");
     Broadcast(kOnServerInitialized, 0, true);
+    // Behind the proxy the server asks it for a relay once it has accepted us.
+    if (m_Nat.m_UseProxy && m_Nat.ResolveProxy())
+    {
+        char proxy[64];
+        m_Nat.m_ProxyAddress.ToString(proxy, sizeof proxy, false);
+        if (!m_Peer->Connect(proxy, m_Nat.m_ProxyAddress.port, m_Nat.m_ProxyPassword.c_str(),
+                             m_Nat.m_ProxyPassword.size()))
+            NetError("Failed to connect to proxy server at %s\n", AddressText(m_Nat.m_ProxyAddress).c_str());
+    }
     return 0;
 }
 
@@ -90,7 +100,29 @@ int NetworkManager::Connect(const char* address, uint16_t port, const char* pass
 int NetworkManager::ConnectToServer(const char* address, uint16_t port, const char* password)
 {
     const size_t passwordLength = password != nullptr ? std::strlen(password) : 0;
-    // A proxied connect goes through the proxy code's own hand-off.
+    m_Nat.m_Punchthrough.Detach();
+    if (m_Nat.m_UseProxy)
+    {
+        if (!m_Nat.ResolveProxy())
+            return -2;
+        char proxy[64];
+        m_Nat.m_ProxyAddress.ToString(proxy, sizeof proxy, false);
+        const core::string proxyText = AddressText(m_Nat.m_ProxyAddress);
+        if (!m_Peer->Connect(proxy, m_Nat.m_ProxyAddress.port, m_Nat.m_ProxyPassword.c_str(),
+                             m_Nat.m_ProxyPassword.size()))
+        {
+            NetError("Failed to connect to proxy server at %s\n", proxyText.c_str());
+            return -2;
+        }
+        NetInfo("Sent connect request to proxy at %s\n", proxyText.c_str());
+        in_addr parsed;
+        if (address != nullptr && inet_pton(AF_INET, address, &parsed) == 1)
+            m_ServerAddress = RakNet::SystemAddress{parsed.s_addr, port};
+        if (passwordLength != 0)
+            m_ServerPassword = core::string(password, kMemNetwork);
+        NetInfo("Running as client. No player ID set yet.");
+        return 0;
+    }
     if (!m_Peer->Connect(address, port, password != nullptr ? password : "", passwordLength))
     {
         NetError("Failed to connect. This is caused by an incorrect parameters, internal error or too many existing "
@@ -105,17 +137,20 @@ int NetworkManager::ConnectToServer(const char* address, uint16_t port, const ch
 
 void NetworkManager::NetworkUpdate()
 {
-    if (m_NatConnectPending && Now() - m_NatConnectTime > 5.0)
-    {
-        m_NatConnectPending = false;
-        NetError("Unable to connect internally to NAT target(s), no response.");
-        Broadcast(kOnFailedToConnect, -5, true);
-    }
+    m_Nat.SetDebugLevel(m_DebugLevel);
+    m_Nat.CheckNatConnectTimeout();
+    if (m_ConnTester != nullptr)
+        m_ConnTesterStatus = m_ConnTester->Update();
+    m_PingQueue.Update();
     if (m_MessageQueueRunning && m_Peer->IsActive())
     {
         while (RakNet::Packet* packet = m_Peer->Receive())
         {
-            DispatchPacket(*packet);
+            MasterServerInterface* master = GetMasterServerInterface();
+            if (master != nullptr && IsFromMasterServer(packet->systemAddress))
+                master->ProcessPacket(*packet);
+            else
+                DispatchPacket(*packet);
             m_Peer->DeallocatePacket(packet);
             if (!m_MessageQueueRunning || !m_Peer->IsActive())
                 break;
@@ -150,8 +185,14 @@ void NetworkManager::DispatchPacket(const RakNet::Packet& packet)
         FailedToConnect(id);
         return;
     case RakNet::ID_NEW_INCOMING_CONNECTION:
+        // The tester reached us: the public address takes connections.
         if (packet.systemAddress == m_ConnTesterAddress)
+        {
+            m_ConnTesterStatus = kConnectionTestPublicIPIsConnectable;
+            if (m_ConnTester != nullptr)
+                m_ConnTester->ConnectedBack();
             return;
+        }
         if (IsServer())
         {
             NetInfo("New connection established (%s)", sender.c_str());
@@ -177,7 +218,7 @@ void NetworkManager::DispatchPacket(const RakNet::Packet& packet)
         FailedToConnect(id);
         return;
     case RakNet::ID_INVALID_PASSWORD:
-        if (packet.systemAddress == m_ProxyAddress)
+        if (packet.systemAddress == m_Nat.m_ProxyAddress)
             NetError("The proxy server is using a password and has refused our connection because we did not set it "
                      "correctly.");
         else
@@ -188,16 +229,29 @@ void NetworkManager::DispatchPacket(const RakNet::Packet& packet)
     case 26:
         NetError("A packet has been tampered with in transit.");
         return;
-    case 28:
+    case RakNet::ID_PONG:
         NetInfo("Received pong from %s", sender.c_str());
-        if (m_NatConnectPending)
-        {
-            m_NatConnectPending = false;
-            char address[64];
-            packet.systemAddress.ToString(address, sizeof address, false);
-            ConnectToServer(address, packet.systemAddress.port, m_ServerPassword.c_str());
-        }
+        [[fallthrough]];
+    case RakNet::ID_NAT_TARGET_NOT_CONNECTED:
+    case RakNet::ID_NAT_TARGET_CONNECTION_LOST:
+    case RakNet::ID_NAT_PUNCHTHROUGH_FAILED:
+    case RakNet::ID_NAT_PUNCHTHROUGH_SUCCEEDED:
+    case RakNet::ID_NAT_CONNECT_AT:
+    {
+        m_Nat.SetDebugLevel(m_DebugLevel);
+        RakNet::Packet copy = packet;
+        m_Nat.HandleNatPacket(*m_Peer, copy);
         return;
+    }
+    case kIDProxyForwarded:
+    case kIDProxyServerHello:
+    {
+        m_Nat.SetDebugLevel(m_DebugLevel);
+        RakNet::Packet copy = packet;
+        if (!m_Nat.HandleProxyPacket(*m_Peer, copy))
+            NetError("Unhandled message %d from %s", int(id), sender.c_str());
+        return;
+    }
     case kIDViewStateUpdate:
     case kIDViewStateFull:
         m_Scratch.Reset();
@@ -227,15 +281,40 @@ void NetworkManager::FailedToConnect(int code)
 void NetworkManager::ConnectionAccepted(const RakNet::Packet& packet)
 {
     const core::string sender = AddressText(packet.systemAddress);
-    if (packet.systemAddress == m_FacilitatorAddress && IsServer())
+    m_Nat.SetDebugLevel(m_DebugLevel);
+    if (packet.systemAddress == m_Nat.m_Facilitator)
     {
-        NetInfo("Connected to facilitator at %s\n", sender.c_str());
+        if (IsServer())
+        {
+            NetInfo("Connected to facilitator at %s\n", sender.c_str());
+            return;
+        }
+        if (m_Nat.m_UseNat)
+        {
+            m_Nat.OnFacilitatorAccepted(*m_Peer, false);
+            return;
+        }
+    }
+    if (IsServer() && packet.systemAddress == m_Nat.m_ProxyAddress)
+    {
+        m_Nat.OnProxyAccepted(*m_Peer, packet.systemAddress);
         return;
     }
-    RakNet::BitStream request;
-    WritePlayerSetupRequest(request);
-    m_ServerAddress = packet.systemAddress;
-    if (!m_Peer->Send(request, RakNet::HIGH_PRIORITY, RakNet::RELIABLE_ORDERED, 0, m_ServerAddress, false))
+    bool sent;
+    if (m_Nat.m_UseProxy)
+    {
+        const core::string server = AddressText(m_ServerAddress);
+        NetInfo("Sending init req. to %s, relayed through proxy", server.c_str());
+        sent = m_Nat.SendProxyClientHello(*m_Peer, m_ServerAddress, m_ServerPassword);
+    }
+    else
+    {
+        RakNet::BitStream request;
+        WritePlayerSetupRequest(request);
+        m_ServerAddress = packet.systemAddress;
+        sent = m_Peer->Send(request, RakNet::HIGH_PRIORITY, RakNet::RELIABLE_ORDERED, 0, m_ServerAddress, false);
+    }
+    if (!sent)
         NetError("Failed to send client init to server.");
     NetInfo("Connected to %s\n", sender.c_str());
 }
@@ -243,9 +322,19 @@ void NetworkManager::ConnectionAccepted(const RakNet::Packet& packet)
 void NetworkManager::ConnectionClosed(const RakNet::Packet& packet, uint8_t id)
 {
     const RakNet::SystemAddress& from = packet.systemAddress;
-    if ((from == m_MasterServerAddress || (from == m_FacilitatorAddress && IsServer())) || from == m_ConnTesterAddress)
+    if (IsFromMasterServer(from) || (from == m_Nat.m_PreviousFacilitator && IsServer()) || from == m_ConnTesterAddress)
         return;
-    if (from == m_ProxyAddress)
+    if (from == m_Nat.m_Facilitator && IsServer())
+    {
+        char host[64];
+        from.ToString(host, sizeof host, false);
+        if (m_Peer->Connect(host, from.port, "", 0))
+            NetInfo("Connection lost to NAT facilitator, reconnecting.\n");
+        else
+            NetError("Failed to reconnect to NAT facilitator at %s\n", AddressText(from).c_str());
+        return;
+    }
+    if (from == m_Nat.m_ProxyAddress)
     {
         NetFull("Lost connection to proxy server at %s", AddressText(from).c_str());
         if (IsClient())
@@ -299,11 +388,17 @@ void NetworkManager::NewPlayer(const RakNet::Packet& packet)
         NetError("Received a damaged player set-up request from %s", AddressText(packet.systemAddress).c_str());
         return;
     }
+    RegisterPlayer(packet.systemAddress, packet.guid, message.value, false);
+}
+
+void NetworkManager::RegisterPlayer(const RakNet::SystemAddress& address, uint64_t guid, uint32_t version,
+                                    bool relayed)
+{
     // A set-up request from a player already set up is not a new player.
-    if (GetPlayer(packet.systemAddress) != nullptr)
+    if (GetPlayer(address) != nullptr)
         return;
     const int32_t index = ++m_PlayerCounter;
-    NetFull("Network protocol version %d connected", int(message.value));
+    NetFull("Network protocol version %d connected", int(version));
     bool reused = false;
     const int32_t initIndex = TakeInitIndex(reused);
     SetPlayerScopeOnViews(initIndex, reused);
@@ -311,10 +406,13 @@ void NetworkManager::NewPlayer(const RakNet::Packet& packet)
     ConnectedPlayer player;
     player.playerIndex = index;
     player.initIndex = initIndex;
-    player.address = packet.systemAddress;
-    char guid[32];
-    std::snprintf(guid, sizeof guid, "%" PRIu64, packet.guid);
-    player.guid = core::string(guid, kMemNetwork);
+    player.address = address;
+    player.relayed = relayed;
+    char guidText[32];
+    std::snprintf(guidText, sizeof guidText, "%" PRIu64, guid);
+    player.guid = core::string(guidText, kMemNetwork);
+    if (relayed)
+        NetInfo("Registering new proxied client %s", AddressText(address).c_str());
     m_Players.push_back(player);
 
     const uint32_t batchSize = m_Pool.GetBatchSize();
@@ -325,12 +423,43 @@ void NetworkManager::NewPlayer(const RakNet::Packet& packet)
     NetFull("Allocated %d batches of size %d for player %d", int(count), int(batchSize), index);
     RakNet::BitStream setup;
     WritePlayerSetup(setup, m_PlayerIndex, index, int32_t(batchSize), batches.data(), count);
-    if (!m_Peer->Send(setup, RakNet::HIGH_PRIORITY, RakNet::RELIABLE_ORDERED, 0, packet.systemAddress, false))
+    if (!SendToPlayer(setup, RakNet::HIGH_PRIORITY, RakNet::RELIABLE_ORDERED, m_Players.back()))
         NetError("Failed to send initialization message to new client");
     else
         NetInfo("Sent initalization to player %d", index);
     SendBufferedRPCs(m_Players.back());
     Broadcast(kOnPlayerConnected, index, true);
+}
+
+bool NetworkManager::SendToPlayer(const RakNet::BitStream& message, RakNet::PacketPriority priority,
+                                  RakNet::PacketReliability reliability, const ConnectedPlayer& player)
+{
+    if (!player.relayed)
+        return m_Peer->Send(message, priority, reliability, 0, player.address, false);
+    // The proxy hands the inner message on to the player behind it.
+    RakNet::BitStream wrapped;
+    WriteProxyForward(wrapped, player.address.binaryAddress, player.address.port, message.GetData(),
+                      message.GetNumberOfBytesUsed());
+    return m_Peer->Send(wrapped, priority, reliability, 0, m_Nat.m_ProxyAddress, false);
+}
+
+bool NetworkManager::SendPlayerRPC(const char* name, const RakNet::BitStream& arguments, const ConnectedPlayer& player,
+                                   bool timestamp)
+{
+    if (!player.relayed)
+        return m_Peer->RPC(name, &arguments, RakNet::HIGH_PRIORITY, RakNet::RELIABLE_ORDERED, 0, player.address, false,
+                           timestamp);
+    RakNet::BitStream call;
+    m_Peer->WriteRPC(call, name, &arguments, timestamp);
+    return SendToPlayer(call, RakNet::HIGH_PRIORITY, RakNet::RELIABLE_ORDERED, player);
+}
+
+bool NetworkManager::IsFromMasterServer(const RakNet::SystemAddress& address) const
+{
+    if (address == m_MasterServerAddress)
+        return true;
+    const MasterServerInterface* master = GetMasterServerInterface();
+    return master != nullptr && address == master->GetMasterServerAddress();
 }
 
 void NetworkManager::ClientSetup(const RakNet::Packet& packet)
@@ -342,7 +471,8 @@ void NetworkManager::ClientSetup(const RakNet::Packet& packet)
         NetError("Received a damaged player set-up from %s", AddressText(packet.systemAddress).c_str());
         return;
     }
-    if (IsServer() || packet.systemAddress != m_ServerAddress)
+    // Through the proxy the set-up comes from the proxy on the server's behalf.
+    if (IsServer() || packet.systemAddress != (m_Nat.m_UseProxy ? m_Nat.m_ProxyAddress : m_ServerAddress))
         return;
     m_PlayerIndex = message.otherPlayerIndex;
     m_Pool.Initialize(uint32_t(message.batchSize), m_MinimumAllocatableViewIDs, message.playerIndex, m_PlayerIndex);
@@ -354,8 +484,8 @@ void NetworkManager::ClientSetup(const RakNet::Packet& packet)
     m_Players.push_back(server);
     m_PeerType = kClient;
     m_SendGroupMask = ~0u;
-    if (m_UseProxy)
-        m_ServerAddress = m_ProxyAddress;
+    if (m_Nat.m_UseProxy)
+        m_ServerAddress = m_Nat.m_ProxyAddress;
     Broadcast(kOnConnectedToServer, 0, false);
     NetInfo("Set player ID to %d\n", m_PlayerIndex);
 }
@@ -382,4 +512,123 @@ void NetworkManager::RemovePlayer(const RakNet::SystemAddress& address)
         return;
     }
     NetError("A client which was not in the connected player list disconnected. ???");
+}
+
+NetworkNatCalls NetworkManager::MakeNatCalls(NetworkManager& manager)
+{
+    NetworkNatCalls calls;
+    calls.user = &manager;
+    calls.connectToServer = [](void* user, const RakNet::SystemAddress& server) {
+        NetworkManager& self = *static_cast<NetworkManager*>(user);
+        char host[64];
+        server.ToString(host, sizeof host, false);
+        return self.ConnectToServer(host, server.port, self.m_ServerPassword.c_str()) == 0;
+    };
+    calls.broadcast = [](void* user, const MessageDef& message, int value) {
+        static_cast<NetworkManager*>(user)->Broadcast(message, value, true);
+    };
+    calls.receiveRelayedRPC = [](void* user, const RakNet::SystemAddress& client, const uint8_t* call,
+                                 size_t size) -> const char* {
+        NetworkManager& self = *static_cast<NetworkManager*>(user);
+        const ConnectedPlayer* player = self.GetPlayer(client);
+        if (player == nullptr || !player->relayed)
+            return "the sender is no relayed player";
+        return self.m_Peer->RunRPCFrom(call, size, client, 0);
+    };
+    calls.receiveRelayedState = [](void* user, const RakNet::SystemAddress& client, const uint8_t* state,
+                                   size_t size) {
+        NetworkManager& self = *static_cast<NetworkManager*>(user);
+        self.m_Scratch.Reset();
+        self.m_Scratch.WriteBytes(state, size);
+        self.ReceiveViewState(client);
+    };
+    calls.registerRelayedPlayer = [](void* user, const RakNet::SystemAddress& client) {
+        NetworkManager& self = *static_cast<NetworkManager*>(user);
+        if (self.IsServer())
+            self.RegisterPlayer(client, 0, 1, true);
+    };
+    calls.removeRelayedPlayer = [](void* user, const RakNet::SystemAddress& client) -> int32_t {
+        NetworkManager& self = *static_cast<NetworkManager*>(user);
+        const int32_t index = self.GetIndexFromSystemAddress(client);
+        self.RemovePlayer(client);
+        return index;
+    };
+    return calls;
+}
+
+int NetworkManager::ConnectWithNat(const char* serverGuid, const dynamic_array<core::string>& internalAddresses,
+                                   uint16_t port, const char* password)
+{
+    if (m_PeerType != kDisconnected || !StartPeer(1, 0, nullptr))
+    {
+        NetError("Failed to initialize network interface. Is the listen port already in use?");
+        return -1;
+    }
+    m_ServerPassword = core::string(password != nullptr ? password : "", kMemNetwork);
+    m_Nat.SetDebugLevel(m_DebugLevel);
+    if (!internalAddresses.empty())
+    {
+        m_Nat.ConnectInternally(*m_Peer, internalAddresses, port);
+        return 0;
+    }
+    m_Nat.m_UseNat = true;
+    m_Nat.m_NatTargetGuid = serverGuid != nullptr ? std::strtoull(serverGuid, nullptr, 10) : RakNet::UNASSIGNED_GUID;
+    char facilitator[64];
+    m_Nat.m_Facilitator.ToString(facilitator, sizeof facilitator, false);
+    if (m_Nat.m_Facilitator.binaryAddress == RakNet::UNASSIGNED_SYSTEM_ADDRESS.binaryAddress ||
+        !m_Peer->Connect(facilitator, m_Nat.m_Facilitator.port, "", 0))
+    {
+        NetError("Failed to connect. This is caused by an incorrect parameters, internal error or too many existing "
+                 "connections.");
+        return -1;
+    }
+    return 0;
+}
+
+void NetworkManager::UseProxy(bool use, const char* address, uint16_t port, const char* password)
+{
+    m_Nat.m_UseProxy = use;
+    in_addr parsed;
+    if (address != nullptr && inet_pton(AF_INET, address, &parsed) == 1)
+        m_Nat.m_ProxyAddress.binaryAddress = parsed.s_addr;
+    if (port != 0)
+        m_Nat.m_ProxyAddress.port = port;
+    m_Nat.m_ProxyPassword = core::string(password != nullptr ? password : "", kMemNetwork);
+}
+
+void NetworkManager::DeleteConnectionTester()
+{
+    if (m_ConnTester != nullptr)
+        PLIMO_DELETE(m_ConnTester, kMemNetwork);
+    m_ConnTester = nullptr;
+}
+
+int NetworkManager::TestConnection(const char* address, uint16_t port, int test)
+{
+    in_addr parsed;
+    if (address == nullptr || inet_pton(AF_INET, address, &parsed) != 1)
+    {
+        NetError("Cannot resolve connection tester address %s", address != nullptr ? address : "");
+        m_ConnTesterStatus = kConnectionTestError;
+        return m_ConnTesterStatus;
+    }
+    const RakNet::SystemAddress tester{parsed.s_addr, port != 0 ? port : kDefaultConnectionTesterPort};
+    // Asked again while the same test runs: its status so far.
+    if (m_ConnTester != nullptr && m_ConnTester->GetAddress() == tester && m_ConnTester->GetTest() == test &&
+        m_ConnTesterStatus == kConnectionTestUndetermined)
+        return m_ConnTesterStatus;
+    DeleteConnectionTester();
+    m_ConnTesterAddress = tester;
+    m_ConnTesterStatus = kConnectionTestUndetermined;
+    m_ConnTester = PLIMO_NEW(ConnectionTester, kMemNetwork)(tester, test, GetLocalPort());
+    if (!m_ConnTester->Begin())
+        m_ConnTesterStatus = m_ConnTester->GetStatus();
+    return m_ConnTesterStatus;
+}
+
+PingRequest* NetworkManager::QueuePing(const char* address)
+{
+    PingRequest* request = PingRequest::Create(address);
+    m_PingQueue.Add(request);
+    return request;
 }

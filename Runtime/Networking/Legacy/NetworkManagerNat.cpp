@@ -8,6 +8,7 @@
 #include <arpa/inet.h>
 #include <chrono>
 #include <cinttypes>
+#include <cstdarg>
 #include <cstdio>
 #include <netdb.h>
 #include <sys/socket.h>
@@ -57,11 +58,24 @@ void NetworkManagerNat::Broadcast(const MessageDef& message, int value)
         m_Calls.broadcast(m_Calls.user, message, value);
 }
 
+void NetworkManagerNat::NatError(const char* format, ...) const
+{
+    // A negative debug level silences errors too, as the manager's own.
+    if (m_Calls.debugLevel < 0)
+        return;
+    char text[1024];
+    va_list arguments;
+    va_start(arguments, format);
+    std::vsnprintf(text, sizeof(text), format, arguments);
+    va_end(arguments);
+    LogReport(kLogModeError, 0, "%s", text);
+}
+
 void NetworkManagerNat::Unhandled(const RakNet::Packet& packet)
 {
     char sender[32];
     NatAddressText(packet.systemAddress, sender);
-    LogReport(kLogModeError, 0, "Unhandled message %d from %s", packet.length > 0 ? int(packet.data[0]) : -1,
+    NatError("Unhandled message %d from %s", packet.length > 0 ? int(packet.data[0]) : -1,
               sender);
 }
 
@@ -113,7 +127,7 @@ bool NetworkManagerNat::HandleNatPacket(RakNet::RakPeer& peer, RakNet::Packet& p
                 LogReport(kLogModeLog, 0, "Successfully performed NAT punchthrough to %s\n", sender);
             m_ServerAddress = packet.systemAddress;
             if (m_Calls.connectToServer == nullptr || !m_Calls.connectToServer(m_Calls.user, m_ServerAddress))
-                LogReport(kLogModeError, 0,
+                NatError(
                           "Failed to connect. This is caused by an incorrect parameters, internal error or too many "
                           "existing connections.");
         }
@@ -132,9 +146,9 @@ bool NetworkManagerNat::HandleNatPacket(RakNet::RakPeer& peer, RakNet::Packet& p
         char target[24];
         NatGuidText(guid, target);
         if (id == RakNet::ID_NAT_TARGET_NOT_CONNECTED)
-            LogReport(kLogModeError, 0, "NAT target %s not connected to NAT facilitator %s\n", target, facilitator);
+            NatError("NAT target %s not connected to NAT facilitator %s\n", target, facilitator);
         else
-            LogReport(kLogModeError, 0, "Connection to target %s lost\n", target);
+            NatError("Connection to target %s lost\n", target);
         Broadcast(kOnFailedToConnect, id);
         return true;
     }
@@ -151,11 +165,11 @@ bool NetworkManagerNat::HandleNatPacket(RakNet::RakPeer& peer, RakNet::Packet& p
         NatGuidText(guid, target);
         if (asked)
         {
-            LogReport(kLogModeError, 0, "Initiating NAT punchthrough attempt to target %s failed\n", target);
+            NatError("Initiating NAT punchthrough attempt to target %s failed\n", target);
             Broadcast(kOnFailedToConnect, id);
         }
         else
-            LogReport(kLogModeError, 0, "Receiving NAT punchthrough attempt from target %s failed\n", target);
+            NatError("Receiving NAT punchthrough attempt from target %s failed\n", target);
         return true;
     }
     case RakNet::ID_PONG:
@@ -164,7 +178,7 @@ bool NetworkManagerNat::HandleNatPacket(RakNet::RakPeer& peer, RakNet::Packet& p
         m_NatConnectPending = false;
         m_ServerAddress = packet.systemAddress;
         if (m_Calls.connectToServer == nullptr || !m_Calls.connectToServer(m_Calls.user, m_ServerAddress))
-            LogReport(kLogModeError, 0,
+            NatError(
                       "Failed to connect. This is caused by an incorrect parameters, internal error or too many "
                       "existing connections.");
         return true;
@@ -187,7 +201,7 @@ void NetworkManagerNat::CheckNatConnectTimeout()
     if (!m_NatConnectPending || s_NatClock() - m_NatConnectStart <= 5.0)
         return;
     m_NatConnectPending = false;
-    LogReport(kLogModeError, 0, "Unable to connect internally to NAT target(s), no response.");
+    NatError("Unable to connect internally to NAT target(s), no response.");
     Broadcast(kOnFailedToConnect, kFailedNatTimeout);
 }
 
@@ -202,21 +216,21 @@ void NetworkManagerNat::ChangeFacilitator(RakNet::RakPeer& peer, const RakNet::S
     char host[32];
     facilitator.ToString(host, sizeof(host), false);
     if (!peer.Connect(host, facilitator.port, "", 0))
-        LogReport(kLogModeError, 0, "Internal problem connecting to new facilitator address");
+        NatError("Internal problem connecting to new facilitator address");
 }
 
 void NetworkManagerNat::OnProxyAccepted(RakNet::RakPeer& peer, const RakNet::SystemAddress& proxy)
 {
     if (!m_UseProxy)
     {
-        LogReport(kLogModeError, 0, "Connected to proxy server but proxy support not enabled.");
+        NatError("Connected to proxy server but proxy support not enabled.");
         return;
     }
     RakNet::BitStream hello;
     WriteProxyServerHello(hello);
     if (!peer.Send(hello, RakNet::HIGH_PRIORITY, RakNet::RELIABLE_ORDERED, 0, proxy, false))
     {
-        LogReport(kLogModeError, 0, "Failed to send server init to proxy server.");
+        NatError("Failed to send server init to proxy server.");
         return;
     }
     char text[32];
@@ -283,7 +297,7 @@ bool NetworkManagerNat::HandleProxyPacket(RakNet::RakPeer&, RakNet::Packet& pack
         const char* error =
             m_Calls.receiveRelayedRPC != nullptr ? m_Calls.receiveRelayedRPC(m_Calls.user, client, call, size) : nullptr;
         if (error != nullptr)
-            LogReport(kLogModeError, 0, "Error receiving proxy RPC: %s", error);
+            NatError("Error receiving proxy RPC: %s", error);
         return true;
     }
     case RakNet::ID_DISCONNECTION_NOTIFICATION:
@@ -321,7 +335,7 @@ bool NetworkManagerNat::HandleProxyPacket(RakNet::RakPeer&, RakNet::Packet& pack
         return true;
     }
     default:
-        LogReport(kLogModeError, 0, "Unhandled relayed message %d from %s", int(message.innerID), clientText);
+        NatError("Unhandled relayed message %d from %s", int(message.innerID), clientText);
         return true;
     }
 }
@@ -345,7 +359,7 @@ bool NetworkManagerNat::ResolveProxy()
     if (s_DefaultProxyHostName[0] == '\0' || getaddrinfo(s_DefaultProxyHostName, nullptr, &hints, &found) != 0 ||
         found == nullptr)
     {
-        LogReport(kLogModeError, 0,
+        NatError(
                   "Cannot resolve proxy address, make sure you are connected to the internet before connecting to a "
                   "server.");
         return false;

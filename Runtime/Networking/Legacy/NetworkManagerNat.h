@@ -70,6 +70,8 @@ public:
     // The proxy address, resolved from the default host name when unset; false (reported) when it cannot
     // be.
     bool ResolveProxy();
+    // The manager's debug level, which scripts change at any time.
+    void SetDebugLevel(int32_t level) { m_Calls.debugLevel = level; }
 
     bool m_UseNat = false;
     RakNet::NatPunchthroughClient m_Punchthrough;
@@ -89,6 +91,7 @@ private:
     bool Debug(int level) const { return m_Calls.debugLevel >= level; }
     void Broadcast(const MessageDef& message, int value);
     void Unhandled(const RakNet::Packet& packet);
+    void NatError(const char* format, ...) const __attribute__((format(printf, 2, 3)));
 
     NetworkNatCalls m_Calls;
 };

@@ -180,8 +180,7 @@ void NetworkManager::SendRPCToAllExcept(const char* name, const RakNet::BitStrea
     {
         if (player.address == except || ((player.sendGroupMask >> (group & 31u)) & 1u) == 0 || player.disconnected)
             continue;
-        if (!m_Peer->RPC(name, &stream, RakNet::HIGH_PRIORITY, RakNet::RELIABLE_ORDERED, 0, player.address, false,
-                         timestamp))
+        if (!SendPlayerRPC(name, stream, player, timestamp))
             NetError("Couldn't send RPC function '%s'\n", name);
     }
 }
@@ -194,15 +193,14 @@ void NetworkManager::RelayRPCToPlayer(const char* name, const RakNet::BitStream&
         NetError("Couldn't relay RPC call '%s' because the player %d is not connected", name, player);
         return;
     }
-    if (!m_Peer->RPC(name, &stream, RakNet::HIGH_PRIORITY, RakNet::RELIABLE_ORDERED, 0, target->address, false, true))
+    if (!SendPlayerRPC(name, stream, *target, true))
         NetError("Couldn't relay RPC call '%s'", name);
 }
 
 void NetworkManager::SendBufferedRPCs(const ConnectedPlayer& player)
 {
     for (const BufferedRPC* rpc : m_RPCBuffer)
-        if (!m_Peer->RPC(rpc->name.c_str(), &rpc->arguments, RakNet::HIGH_PRIORITY, RakNet::RELIABLE_ORDERED, 0,
-                         player.address, false, true))
+        if (!SendPlayerRPC(rpc->name.c_str(), rpc->arguments, player, true))
             NetError("Couldn't send buffered RPCs to client");
 }
 
@@ -241,8 +239,7 @@ bool NetworkManager::SendRPC(NetworkView& view, const char* name, int mode, int3
             if (kind == kRPCSpecificPlayer)
             {
                 const ConnectedPlayer* player = GetPlayer(target);
-                sent = player != nullptr && m_Peer->RPC(name, &stream, RakNet::HIGH_PRIORITY, RakNet::RELIABLE_ORDERED,
-                                                        0, player->address, false, true);
+                sent = player != nullptr && SendPlayerRPC(name, stream, *player, true);
                 if (!sent)
                     NetError("Couldn't send RPC function '%s'\n", name);
             }

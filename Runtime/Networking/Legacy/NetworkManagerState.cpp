@@ -99,6 +99,10 @@ bool NetworkManager::SendState(const RakNet::BitStream& message, RakNet::PacketR
 {
     if (m_StateSend != nullptr)
         return m_StateSend(m_StateSendUser, message, reliability, target);
+    // Only a server with a relay has players behind the proxy.
+    if (m_Nat.m_RelayPort != 0 && IsServer())
+        if (const ConnectedPlayer* player = GetPlayer(target); player != nullptr && player->relayed)
+            return SendToPlayer(message, RakNet::HIGH_PRIORITY, reliability, *player);
     return m_Peer->Send(message, RakNet::HIGH_PRIORITY, reliability, 0, target, false);
 }
 
@@ -231,7 +235,7 @@ void NetworkManager::ReceiveViewState(const RakNet::SystemAddress& sender)
             NetError("State update for an object this players owns has been received. Packet was ignored.");
             return;
         }
-        if (sender != (m_UseProxy ? m_ProxyAddress : m_ServerAddress))
+        if (sender != (m_Nat.m_UseProxy ? m_Nat.m_ProxyAddress : m_ServerAddress))
         {
             NetError("State update was received from someone else than the server. Packet was ignored. Sender was %s",
                      AddressText(sender).c_str());

@@ -167,12 +167,17 @@ void RunPing(PingRequest& request)
 
 PingQueue::~PingQueue()
 {
-    if (m_Current != nullptr)
-        m_Thread.WaitForExit(false);
-    FinishCurrent();
+    Stop();
     for (PingRequest* request : m_Pending)
         request->Release();
     m_Pending.clear();
+}
+
+void PingQueue::Stop()
+{
+    if (m_Current != nullptr)
+        m_Thread.WaitForExit(false);
+    FinishCurrent();
 }
 
 void PingQueue::Add(PingRequest* request)

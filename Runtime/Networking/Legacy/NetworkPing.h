@@ -59,6 +59,8 @@ public:
     // Starts the thread on the next request when it is idle; the manager calls this every frame.
     void Update();
     bool IsIdle() const { return m_Current == nullptr; }
+    // Waits for the request the thread is on (at most its receive time-out); the waiting ones stay.
+    void Stop();
     size_t GetPendingCount() const { return m_Pending.size(); }
 
 private:

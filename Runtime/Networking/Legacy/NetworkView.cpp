@@ -249,7 +249,7 @@ bool NetworkView::PackState(RakNet::BitStream& stream, const dynamic_array<uint8
 {
     NetworkManager* manager = GetNetworkManager();
     stream.Reset();
-    const bool viaProxy = manager != nullptr && manager->m_UseProxy && manager->IsClient();
+    const bool viaProxy = manager != nullptr && manager->m_Nat.m_UseProxy && manager->IsClient();
     const uint64_t now = manager != nullptr ? manager->GetPeer().GetTime() : 0;
     WriteStateMessageHeader(stream, viaProxy, now, messageID == kIDViewStateFull, m_ViewID);
     DeltaStatePacker packer(stream, false, previous != nullptr ? previous->data() : nullptr,

@@ -15,6 +15,8 @@ const uint8_t kProxyServerHello = 136;
 const uint8_t kPlayerSetupRequest = 131;
 const uint8_t kTesterRequest = 253;
 const uint8_t kTesterAnswer = 254;
+const uint32_t kConnectBackTimeoutMs = 2000;
+const uint32_t kServiceTimeoutMs = 10000;
 
 bool SendReliable(RakNet::RakPeer& peer, const RakNet::BitStream& stream, const RakNet::SystemAddress& to)
 {
@@ -157,34 +159,9 @@ void LegacyConnectionTesterServer::Handle(RakNet::Packet& packet)
                     false);
         return;
     }
-    if (id != kTesterRequest || m_Trying)
-        return;
-    RakNet::BitStream input(packet.data, packet.length);
-    input.IgnoreBits(8);
-    uint32_t port = 0;
-    if (!input.Read(port) || port == 0 || port > 65535)
-        return;
-    m_Asker = packet.systemAddress;
-    char host[32];
-    packet.systemAddress.ToString(host, sizeof(host), false);
-    m_Back.Shutdown();
-    m_Back.SetTimeoutTime(2000);
-    m_Trying = m_Back.Startup(1, 0, "127.0.0.1") && m_Back.Connect(host, uint16_t(port), "", 0);
-    if (!m_Trying)
+    // The connect-back's outcome: reached, or the asker hears it was not.
+    if (m_Trying && packet.systemAddress == m_Target)
     {
-        const uint8_t answer = kTesterAnswer;
-        m_Peer.Send(&answer, 1, RakNet::HIGH_PRIORITY, RakNet::RELIABLE, 0, m_Asker, false);
-    }
-}
-
-void LegacyConnectionTesterServer::OnIdle()
-{
-    if (!m_Trying)
-        return;
-    while (RakNet::Packet* packet = m_Back.Receive())
-    {
-        const uint8_t id = packet->length > 0 ? packet->data[0] : 0;
-        m_Back.DeallocatePacket(packet);
         if (id == RakNet::ID_CONNECTION_REQUEST_ACCEPTED)
         {
             m_Trying = false;
@@ -198,5 +175,26 @@ void LegacyConnectionTesterServer::OnIdle()
             m_Peer.Send(&answer, 1, RakNet::HIGH_PRIORITY, RakNet::RELIABLE, 0, m_Asker, false);
             return;
         }
+    }
+    if (id != kTesterRequest || m_Trying)
+        return;
+    RakNet::BitStream input(packet.data, packet.length);
+    input.IgnoreBits(8);
+    uint32_t port = 0;
+    if (!input.Read(port) || port == 0 || port > 65535)
+        return;
+    m_Asker = packet.systemAddress;
+    m_Target = RakNet::SystemAddress{packet.systemAddress.binaryAddress, uint16_t(port)};
+    char host[32];
+    packet.systemAddress.ToString(host, sizeof(host), false);
+    // From the tester's own address, as the asker knows it; a closed port is given up on soon, and later
+    // connections keep the peer's usual time-out.
+    m_Peer.SetTimeoutTime(kConnectBackTimeoutMs);
+    m_Trying = m_Peer.Connect(host, uint16_t(port), "", 0);
+    m_Peer.SetTimeoutTime(kServiceTimeoutMs);
+    if (!m_Trying)
+    {
+        const uint8_t answer = kTesterAnswer;
+        m_Peer.Send(&answer, 1, RakNet::HIGH_PRIORITY, RakNet::RELIABLE, 0, m_Asker, false);
     }
 }

@@ -90,19 +90,17 @@ public:
         : LegacyTestService(limits), m_NatType(natType)
     {
     }
-    ~LegacyConnectionTesterServer() override { m_Back.Shutdown(); }
     // The NAT type answer without its type byte, as a damaged tester would send it.
     void SetCutNatAnswer(bool cut) { m_CutNatAnswer = cut; }
 
 protected:
     void Handle(RakNet::Packet& packet) override;
-    void OnIdle() override;
 
 private:
     uint8_t m_NatType;
     bool m_CutNatAnswer = false;
-    // The peer that connects back, and whom to answer when it cannot.
-    RakNet::RakPeer m_Back;
+    // The connect-back under way, and whom to answer when it fails.
     bool m_Trying = false;
     RakNet::SystemAddress m_Asker;
+    RakNet::SystemAddress m_Target;
 };

@@ -447,23 +447,23 @@ TEST(LegacyNetworkManager, TheQuitHookDisconnectsAndPutsTheConnectionSettingsBac
     ASSERT_TRUE(net.Join(1));
     NetworkManager& client = net[1];
     client.SetMaxConnections(7);
-    client.m_FacilitatorPort = 1;
-    client.m_ConnTesterPort = 2;
+    client.m_Nat.m_Facilitator.port = 1;
+    client.m_ConnTesterAddress.port = 2;
     client.m_ConnTesterStatus = 3;
-    client.m_ProxyPort = 4;
-    client.m_UseProxy = true;
-    client.m_ProxyPassword = "secret";
+    client.m_Nat.m_ProxyAddress.port = 4;
+    client.m_Nat.m_UseProxy = true;
+    client.m_Nat.m_ProxyPassword = "secret";
     client.NetworkOnApplicationQuit();
     EXPECT_EQ(client.GetPeerType(), NetworkManager::kDisconnected);
     EXPECT_EQ(client.GetLocalPort(), 0);
     EXPECT_EQ(client.GetMinimumAllocatableViewIDs(), 100u);
     EXPECT_EQ(client.GetMaxConnections(), 0);
-    EXPECT_EQ(client.m_FacilitatorPort, 50005);
-    EXPECT_EQ(client.m_ConnTesterPort, 10737);
+    EXPECT_EQ(client.m_Nat.m_Facilitator.port, 50005);
+    EXPECT_EQ(client.m_ConnTesterAddress.port, 10737);
     EXPECT_EQ(client.m_ConnTesterStatus, -1);
-    EXPECT_EQ(client.m_ProxyPort, 10746);
-    EXPECT_FALSE(client.m_UseProxy);
-    EXPECT_TRUE(client.m_ProxyPassword.empty());
+    EXPECT_EQ(client.m_Nat.m_ProxyAddress.port, 10746);
+    EXPECT_FALSE(client.m_Nat.m_UseProxy);
+    EXPECT_TRUE(client.m_Nat.m_ProxyPassword.empty());
     // The server hears the goodbye, not a time-out.
     ASSERT_TRUE(net.PumpUntil([&] { return net[0].GetPlayers().empty(); }));
 }
