@@ -8,8 +8,7 @@
 
 // A sprite sheet played once over its duration on a quad, cross-fading each frame into the next through a
 // material with two texture slots (current and next frame) and a blend factor. It stays on its last frame.
-// A sheet of fewer than one column or row plays as a single frame. A pooled copy plays again from its start
-// frame each time it is enabled after its start.
+// A sheet of fewer than one column or row plays as a single frame.
 
 namespace Marrowtide
 {
@@ -40,7 +39,6 @@ public:
 
 private:
     void Start();
-    void OnEnable();
     void Update();
     void SetBlend(float amount);
 
@@ -52,7 +50,6 @@ public:
     int32_t frame;
 
 private:
-    int32_t startFrame;
     int32_t lastFrame;
     float timeLeft;
     int32_t currentFrameId;

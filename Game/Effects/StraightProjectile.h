@@ -21,7 +21,6 @@ public:
     static brenic::Ref<StraightProjectile> Launch(brenic::Ref<StraightProjectile> prefab,
                                                   PlimoEngine::Vector3 from, PlimoEngine::Vector3 to);
     float SetTarget(PlimoEngine::Vector3 point);
-    float get_RemainingDistance() { return remainingDistance; }
 
 private:
     void Update();

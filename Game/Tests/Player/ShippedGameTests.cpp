@@ -462,9 +462,8 @@ TEST(GamePlayer, TheRunsRaiderSeesTheWardenComingThroughTheDoorwayTheBattleRunsT
                                  "Recovery holds 1 Bandage"});
 }
 
-// What a person sees of the first fight: the raider's first battle turn against the warden he saw, as
-// he raises his pistol (before his first shot, whose roll the case leaves free), as the camera rig frames
-// it, against its golden at half size.
+// What a person sees of the first fight: the raider's first battle turn against the warden he saw,
+// as the camera rig frames it, against its golden at half size.
 TEST(GamePlayer, TheRunsFirstBattleLooksAsItsGolden)
 {
     BundleFiles files = ShippedFiles("Game.json");
@@ -473,7 +472,7 @@ TEST(GamePlayer, TheRunsFirstBattleLooksAsItsGolden)
     const fs::path bundle = MakeBundle("ShippedBattleFrame", files, false);
     DataHome dataHome(bundle.parent_path() / "ShippedBattleFrameHome");
     CapturedFrame frame;
-    ASSERT_TRUE(RunAndCaptureFrame(bundle, "-frames 995 -capture-frame 990", frame));
+    ASSERT_TRUE(RunAndCaptureFrame(bundle, "-frames 1065 -capture-frame 1060", frame));
     ASSERT_EQ(frame.width, 1136);
     ASSERT_EQ(frame.height, 640);
     const std::vector<uint8_t> half = HalfSize(frame);

@@ -3,7 +3,7 @@
 # ambient light; the people wear the characters' prefabs (wear() below), the chest a stand-in body.
 #   python3 SampleData/Game/Making/make_run_scene.py Game/Tests/Scenes/explore.json SampleData/Game/Game.json
 #   python3 SampleData/Game/Making/make_run_scene.py Game/Tests/Scenes/tutorial.json SampleData/Game/Tutorial.json
-import json, copy, os, sys
+import json, copy, sys
 src, out = sys.argv[1], sys.argv[2]
 d = json.load(open(src))
 sample = json.load(open('SampleData/level0.json'))
@@ -424,16 +424,6 @@ def run_explored_map():
         {"name": "revealRadius", "type": "int", "value": 3}])
     ids[2707]['fields'].append({"name": "exploredMap", "type": "PPtr<$ExploredMap>", "value": ref(i + 3)})
 run_explored_map()
-
-# The run's effects and sound (make_effects.py): the pooled shot effects and the bolt, the scene's cues,
-# its level music and the raider's pistol.
-def effects_and_sound():
-    if not out.endswith('Game.json'):
-        return
-    sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-    import make_effects
-    make_effects.run_scene(objs, ids)
-effects_and_sound()
 
 # The people wear the characters' prefabs, placed last (their entries stand for objects the writer makes):
 # (prefab, the character's transform, its copy's first number).

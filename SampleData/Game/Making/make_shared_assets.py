@@ -3,9 +3,7 @@
 # fonts, frames and icons are drawn with, and the characters' skin and blob-shadow shaders and materials,
 # without the sample's terrain.
 #   python3 SampleData/Game/Making/make_shared_assets.py   (from the repository root)
-import json, copy, os, sys
-sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-import make_effects
+import json, copy
 d = json.load(open('SampleData/sharedassets0.assets.json'))
 objs = [o for o in d['objects'] if o.get('localIdentifier') in {1, 4, 5, 6, 15, 434, 7100, 7101, 7102, 7103}]
 for o in objs:
@@ -22,13 +20,11 @@ state['zWrite'] = {"val": 0}
 state['rtBlend0'] = {"srcBlend": {"val": 5}, "destBlend": {"val": 10}, "srcBlendAlpha": {"val": 5},
                      "destBlendAlpha": {"val": 10}, "colMask": {"val": 15}}
 objs.append(text)
-# The game's mixer and the effects' additive flipbook shader.
-objs += make_effects.shared_objects(json.load(open('Game/Tests/Scenes/effects.json')))
 for o in objs:
     if o['className'] == 'PreloadData':
         for f in o['fields']:
             if f['name'] == 'm_Assets':
-                f['value'] = [{"fileID": 0, "pathID": i} for i in (4, 5, 15, 20, 434, 6, make_effects.EFFECT_SHADER)]
+                f['value'] = [{"fileID": 0, "pathID": i} for i in (4, 5, 15, 20, 434, 6)]
 with open('SampleData/Game/sharedassets0.assets.json', 'w') as f:
     f.write('{"externals": %s, "objects": [\n' % json.dumps(d['externals']))
     f.write(',\n'.join('  ' + json.dumps(o) for o in objs))

@@ -121,13 +121,6 @@ def title_sounds():
          "value": [{"openClip": clip(2), "closeClip": clip(3), "screens": [ref(3260)]}]}])
 title_sounds()
 
-# The music player's clips are generated and play through the game mixer's music group (make_effects.py).
-def music():
-    sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-    import make_effects
-    make_effects.menu_music(ids)
-music()
-
 with open(out, 'w') as o:
     o.write('{"externals": %s, "objects": [\n' % json.dumps(d['externals']))
     o.write(',\n'.join('  ' + json.dumps(x) for x in objs))
