@@ -30,9 +30,12 @@ Ref<EncounterManager::ModeHandler> LevelMusic::ModeHandler()
 
 void LevelMusic::OnDestroy()
 {
-    if (PE::Object::op_Implicit(encounter))
+    // At the end of the program the encounter may go first while its cached instance keeps it: the
+    // handler leaves it all the same, and nothing here keeps the music player (and its curve) past it.
+    if (encounter != nullptr)
         encounter->remove_ModeChanged(ModeHandler());
     encounter = nullptr;
+    musicPlayer = nullptr;
 }
 
 void LevelMusic::OnEncounterMode(Ref<EncounterManager>, int32_t state)

@@ -40,8 +40,18 @@ void FlipbookEffect::Start()
     material = sheetRenderer->get_material();
     material->SetTextureScale(currentFrameId, tileSize);
     material->SetTextureScale(nextFrameId, tileSize);
+    startFrame = frame;
     SetFrame(frame);
     lastFrame = columns * rows - 1;
+    timeLeft = duration;
+}
+
+void FlipbookEffect::OnEnable()
+{
+    // The first enable comes before the start, which plays the sheet itself.
+    if (!PE::Object::op_Implicit(material))
+        return;
+    SetFrame(startFrame);
     timeLeft = duration;
 }
 
@@ -90,6 +100,7 @@ PLIMO_DESCRIBE(FlipbookEffect, kMarrowtideImage, "", "FlipbookEffect")
         .Field("material", &FlipbookEffect::material)
         .Field("tileSize", &FlipbookEffect::tileSize)
         .Field("frame", &FlipbookEffect::frame, brenic::kFieldPublic)
+        .Field("startFrame", &FlipbookEffect::startFrame)
         .Field("lastFrame", &FlipbookEffect::lastFrame)
         .Field("timeLeft", &FlipbookEffect::timeLeft)
         .Field("currentFrameId", &FlipbookEffect::currentFrameId)

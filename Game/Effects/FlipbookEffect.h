@@ -8,7 +8,8 @@
 
 // A sprite sheet played once over its duration on a quad, cross-fading each frame into the next through a
 // material with two texture slots (current and next frame) and a blend factor. It stays on its last frame.
-// A sheet of fewer than one column or row plays as a single frame.
+// A sheet of fewer than one column or row plays as a single frame. A pooled copy plays again from its start
+// frame each time it is enabled after its start.
 
 namespace Marrowtide
 {
@@ -39,6 +40,7 @@ public:
 
 private:
     void Start();
+    void OnEnable();
     void Update();
     void SetBlend(float amount);
 
@@ -50,6 +52,7 @@ public:
     int32_t frame;
 
 private:
+    int32_t startFrame;
     int32_t lastFrame;
     float timeLeft;
     int32_t currentFrameId;

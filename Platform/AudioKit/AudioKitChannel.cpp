@@ -729,7 +729,9 @@ Result Channel::stop()
     return kOK;
 }
 
-// Setters and getters change the channel under the graph lock, which each block's mix holds.
+// Setters and getters change the channel under the graph lock, which each block's mix holds. A channel
+// that ended in a mix on the sink's own thread keeps its handle until the next update delivers its end,
+// so the caller's per-frame settings between the two still succeed (and change nothing that sounds).
 #define PLIMO_CHANNEL_LOCKED                                                                                 \
     if (const Result usable = Usable(this))                                                                  \
         return usable;                                                                                       \
@@ -737,8 +739,7 @@ Result Channel::stop()
         testing::NotifyChannelCall(__func__);                                                                \
     Mutex::AutoLock lock(LockOf(this));                                                                      \
     Data& data = *m_Data;                                                                                    \
-    if (data.ended)                                                                                          \
-    return kErrInvalidHandle
+    (void)data
 
 Result Channel::setPaused(bool paused)
 {

@@ -1,5 +1,6 @@
 #include "Platform/AudioKit/AudioKit.h"
 #include "Platform/AudioKit/AudioKitOutputs.h"
+#include "Platform/AudioKit/AudioKitState.h"
 #include "Platform/AudioKit/AudioKitTesting.h"
 
 #include <gtest/gtest.h>
@@ -481,6 +482,30 @@ TEST_F(KitSounds, ChannelsResampleLinearlyLoopAndEndWithTheirCallback)
     EXPECT_EQ(channel->stop(), kOK);
     EXPECT_EQ(s_Ended, std::vector<Channel*>{channel});
     EXPECT_EQ(channel->stop(), kErrInvalidHandle);
+}
+
+// A real-time sink mixes on its own thread: a sound that runs out there is not playing from then on, but
+// its handle takes the caller's settings until the next update delivers its end, after which it is gone.
+TEST_F(KitSounds, AChannelThatEndsInAThreadedMixKeepsItsHandleUntilTheUpdateDeliversItsEnd)
+{
+    Sound* sound = nullptr;
+    ASSERT_EQ(Create(Pcm16({16384, 16384, 16384, 16384}, 48000), kModeCreateSample, &sound), kOK);
+    Channel* channel = Play(sound);
+    ASSERT_EQ(channel->setCallback(&RecordEnd), kOK);
+    ASSERT_NE(MixBlock(*m_System), nullptr);
+    bool playing = true;
+    EXPECT_EQ(channel->isPlaying(&playing), kOK);
+    EXPECT_FALSE(playing);
+    EXPECT_TRUE(s_Ended.empty());
+    EXPECT_EQ(channel->setVolume(0.5f), kOK);
+    EXPECT_EQ(channel->setPan(-1.0f), kOK);
+    float volume = 0.0f;
+    EXPECT_EQ(channel->getVolume(&volume), kOK);
+    EXPECT_EQ(volume, 0.5f);
+    EXPECT_EQ(m_System->update(), kOK);
+    EXPECT_EQ(s_Ended, std::vector<Channel*>{channel});
+    EXPECT_EQ(channel->setVolume(1.0f), kErrInvalidHandle);
+    EXPECT_EQ(sound->release(), kOK);
 }
 
 TEST_F(KitSounds, ClockDelaysStartEndAndPauseAtTheirSample)
