@@ -81,8 +81,8 @@ else
   # rolls (what the chest and the trader hold, so how many taps it makes) come from one seed, so that its
   # moments fall on the same frames each run.
   rm -rf "$build/DemoHome"
-  XDG_DATA_HOME=$build/DemoHome record "$build/DemoBundle" 900 demo 126,260,450,560,725 -random-seed 20261220 "$@"
-  moments=(126:walk "260:chest" "450:to-the-trader" 560:dialogue 725:trade)
+  XDG_DATA_HOME=$build/DemoHome record "$build/DemoBundle" 900 demo 133,260,450,560,725 -random-seed 20261220 "$@"
+  moments=(133:walk "260:chest" "450:to-the-trader" 560:dialogue 725:trade)
   for moment in "${moments[@]}"; do
     frame=${moment%%:*}
     name=${moment#*:}

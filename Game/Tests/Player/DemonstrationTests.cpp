@@ -112,7 +112,7 @@ TEST(GamePlayer, TheDemonstrationBundlePlaysOnItsBakedGroundAndShowsItsMoments)
     const fs::path bundle = MakeBundle("DemonstrationBundle", files, false);
     DataHome dataHome(bundle.parent_path() / "DemonstrationBundleHome");
     // The walk to the chest, its panel, the walk to the trader, the dialogue and the trade panel.
-    const std::vector<int> moments = {126, 260, 450, 560, 725};
+    const std::vector<int> moments = {133, 260, 450, 560, 725};
     std::string list;
     for (int frame : moments)
         list += (list.empty() ? "" : ",") + std::to_string(frame);
