@@ -104,8 +104,7 @@ std::string TintedSystemDescriptions(const std::string& level)
     return text + renderer;
 }
 
-// The tinted system's shader and material, for the shared assets: the player uses shaders that the scene's
-// shared assets hold.
+// The tinted system's shader and material, for the shared assets.
 std::string CustomStreamAssetDescriptions()
 {
     return R"json(,

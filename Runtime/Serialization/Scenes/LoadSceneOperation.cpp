@@ -41,9 +41,12 @@ enum : uint32_t
 };
 
 // Classes whose objects need no class-ordered step: they are handed over through the ID queue.
+// A material builds its properties as it is handed over, before the post-load queue's objects are in
+// the instance-ID map: its shader comes through the same queue, so that the material's reference takes
+// a shader of its own file on demand instead of falling back to the error shader.
 bool IsAssetWithoutOrderedStep(const TypeRecord* type)
 {
-    static const char* const kNames[] = {"Material", "Sprite",    "AnimationClip",
+    static const char* const kNames[] = {"Material", "Shader",    "Sprite", "AnimationClip",
                                          "Texture",  "AudioClip", "Mesh"};
     const TypeRegistry& registry = GetTypeRegistry();
     for (const char* name : kNames)
