@@ -11,8 +11,6 @@
 #include "Runtime/GfxDevice/opengles/RenderSurfaceGLES.h"
 #include "Runtime/GfxDevice/opengles/RenderSurfacesGLES.h"
 
-namespace
-{
 GfxDeviceGLES* GetDeviceGLES()
 {
     GfxDevice* device = GetUncheckedRealGfxDevice();
@@ -25,6 +23,9 @@ GfxDeviceGLES* GetDeviceGLES()
         return nullptr;
     return static_cast<GfxDeviceGLES*>(device);
 }
+
+namespace
+{
 
 void BuildSystemSurface(GfxDeviceGLES& device, PlimoDisplaySurfaceGLES& surface)
 {

@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+class GfxDeviceGLES;
+
 // One screen the game draws to, on OpenGL ES: the drawable's renderbuffer in a framebuffer of its own,
 // a depth buffer beside it, and the engine's surfaces wrapping both. The engine renders straight into the
 // drawable when the rendering size is the drawable's, without multisampling; otherwise into an off-size
@@ -26,6 +28,10 @@ struct PlimoDisplaySurfaceGLES : PlimoDisplaySurfaceBase
     uint32_t colorFormat = 0;
     uint32_t depthFormat = 0;
 };
+
+// The OpenGL ES graphics device (the real one behind a threaded device), or null when the device is
+// another API's or there is none.
+GfxDeviceGLES* GetDeviceGLES();
 
 // The capability flags for the API (2 or 3; anything else is a contract failure): OpenGL ES 3 has all
 // three, OpenGL ES 2 asks for each extension by name.

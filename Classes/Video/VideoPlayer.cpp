@@ -2,6 +2,7 @@
 
 #include "Classes/AppController/AppControllerRendering.h"
 #include "Classes/Display/CVTextureCache.h"
+#include "Classes/Display/GlesHelper.h"
 #include "Platform/Dispatch/Dispatch.h"
 #include "Platform/MediaPlayer/MediaPlayer.h"
 #include "Platform/UIKit/NotificationCenter.h"
@@ -15,23 +16,6 @@
 #include <cstdio>
 
 bool VideoAudioRouteChanged = false;
-
-namespace
-{
-// The GL calls of the texture path go through the device's entry points.
-GfxDeviceGLES* VideoDeviceGLES()
-{
-    GfxDevice* device = GetUncheckedRealGfxDevice();
-    if (device == nullptr)
-        device = GetUncheckedGfxDevice();
-    if (device == nullptr)
-        return nullptr;
-    const GfxDeviceRenderer renderer = device->GetRenderer();
-    if (renderer != kGfxRendererOpenGLES20 && renderer != kGfxRendererOpenGLES3x)
-        return nullptr;
-    return static_cast<GfxDeviceGLES*>(device);
-}
-} // namespace
 
 void VideoPlayerView::SetPlayer(avf::Player* player)
 {
@@ -88,7 +72,8 @@ intptr_t SampleVideoFrame(CMVideoSampling* sampling, avf::SampleBuffer* buffer, 
         return 0;
     const intptr_t texture = static_cast<intptr_t>(GetTextureFromCVTextureCache(sampling->cvTextureCacheTexture));
     const int api = PlimoSelectedRenderingAPI();
-    GfxDeviceGLES* device = VideoDeviceGLES();
+    // The GL calls of the texture path go through the device's entry points.
+    GfxDeviceGLES* device = GetDeviceGLES();
     if ((api == 2 || api == 3) && device != nullptr)
     {
         EntryPointsGLES& gl = device->GetCallLayer().GL();
