@@ -95,11 +95,21 @@ private:
     MPVideoPlayback& m_Owner;
 };
 
-struct MPVideoPlayback::Start
+template <class Playback>
+PendingMovieStart<Playback>* PendingMovieStart<Playback>::Schedule(Playback* owner, const avf::URL& url)
 {
-    MPVideoPlayback* owner;
-    avf::URL url;
-};
+    PendingMovieStart* pending = new PendingMovieStart{owner, url};
+    uikit::RunLoop::Main().PerformNextTurn([](void* raw) {
+        PendingMovieStart* start = static_cast<PendingMovieStart*>(raw);
+        if (start->owner != nullptr)
+        {
+            start->owner->m_PendingStart = nullptr;
+            start->owner->ActuallyStartTheMovie(start->url);
+        }
+        delete start;
+    }, pending);
+    return pending;
+}
 
 MPVideoPlayback::MPVideoPlayback(const avf::URL& url, const avkit::Colour& background, int64_t controlMode,
                                  int64_t scalingMode, bool cancelOnTouch)
@@ -108,16 +118,7 @@ MPVideoPlayback::MPVideoPlayback(const avf::URL& url, const avkit::Colour& backg
 {
     PlimoPause(1);
     AddViewControllerListener(m_Listener);
-    m_PendingStart = new Start{this, url};
-    uikit::RunLoop::Main().PerformNextTurn([](void* raw) {
-        Start* start = static_cast<Start*>(raw);
-        if (start->owner != nullptr)
-        {
-            start->owner->m_PendingStart = nullptr;
-            start->owner->ActuallyStartTheMovie(start->url);
-        }
-        delete start;
-    }, m_PendingStart);
+    m_PendingStart = PendingMovieStart<MPVideoPlayback>::Schedule(this, url);
 }
 
 MPVideoPlayback::~MPVideoPlayback()
@@ -269,27 +270,12 @@ bool AVKitVideoPlayback::IsSupported()
     return s_AVPlayerViewControllerClass != nullptr;
 }
 
-struct AVKitVideoPlayback::Start
-{
-    AVKitVideoPlayback* owner;
-    avf::URL url;
-};
-
 AVKitVideoPlayback::AVKitVideoPlayback(const avf::URL& url, const avkit::Colour& background, bool showControls,
                                        const std::string& videoGravity, bool cancelOnTouch)
     : m_BgColor(background), m_VideoGravity(videoGravity), m_ShowControls(showControls), m_CancelOnTouch(cancelOnTouch)
 {
     PlimoPause(1);
-    m_PendingStart = new Start{this, url};
-    uikit::RunLoop::Main().PerformNextTurn([](void* raw) {
-        Start* start = static_cast<Start*>(raw);
-        if (start->owner != nullptr)
-        {
-            start->owner->m_PendingStart = nullptr;
-            start->owner->ActuallyStartTheMovie(start->url);
-        }
-        delete start;
-    }, m_PendingStart);
+    m_PendingStart = PendingMovieStart<AVKitVideoPlayback>::Schedule(this, url);
 }
 
 AVKitVideoPlayback::~AVKitVideoPlayback()

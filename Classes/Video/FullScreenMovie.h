@@ -25,6 +25,16 @@ private:
     void* m_Context;
 };
 
+// A playback's movie starts at the run loop's next turn; a playback destroyed before then clears the
+// start's owner, and the start does nothing.
+template <class Playback>
+struct PendingMovieStart
+{
+    Playback* owner;
+    avf::URL url;
+    static PendingMovieStart* Schedule(Playback* owner, const avf::URL& url);
+};
+
 // A full-screen movie through the older media kit's movie player, laid over the root view. The engine
 // stays paused while it plays; it resumes when the movie finishes for any reason. A finished playback
 // frees itself at the next turn of the run loop.
@@ -44,7 +54,7 @@ public:
 
 private:
     class LayoutListener;
-    struct Start;
+    friend struct PendingMovieStart<MPVideoPlayback>;
     void ActuallyStartTheMovie(const avf::URL& url);
     static void Notified(void* self, const uikit::Notification& notification);
 
@@ -56,7 +66,7 @@ private:
     bool m_CancelOnTouch;
     LayoutListener* m_Listener;
     std::recursive_mutex m_Lock;
-    Start* m_PendingStart = nullptr;
+    PendingMovieStart<MPVideoPlayback>* m_PendingStart = nullptr;
     bool m_Destroying = false;
     bool m_DeleteScheduled = false;
 };
@@ -100,7 +110,7 @@ public:
     bool showControls() const { return m_ShowControls; }
 
 private:
-    struct Start;
+    friend struct PendingMovieStart<AVKitVideoPlayback>;
     void ActuallyStartTheMovie(const avf::URL& url);
 
     avkit::AVPlayerViewController* m_VideoViewController = nullptr;
@@ -111,7 +121,7 @@ private:
     bool m_ShowControls;
     bool m_CancelOnTouch;
     std::recursive_mutex m_Lock;
-    Start* m_PendingStart = nullptr;
+    PendingMovieStart<AVKitVideoPlayback>* m_PendingStart = nullptr;
     bool m_Destroying = false;
     bool m_DeleteScheduled = false;
 };
