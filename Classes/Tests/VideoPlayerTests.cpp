@@ -2,6 +2,7 @@
 #include "Classes/Video/FullScreenMovie.h"
 #include "Classes/Video/VideoPlayer.h"
 #include "Platform/Dispatch/Dispatch.h"
+#include "Platform/Dispatch/DrainUntil.h"
 #include "Platform/UIKit/RunLoop.h"
 #include "Runtime/Audio/Video/AVFoundationVideoPlayback.h"
 #include "Runtime/FileSystem/FileSystem.h"
@@ -24,19 +25,6 @@ namespace
 {
 namespace pfs = std::filesystem;
 
-template <class Condition>
-bool PlayerWaitFor(Condition condition)
-{
-    const auto start = std::chrono::steady_clock::now();
-    while (!condition())
-    {
-        if (std::chrono::steady_clock::now() - start > std::chrono::seconds(5))
-            return false;
-        dispatch::DrainMainQueue();
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    return true;
-}
 
 void SettleVideo();
 
@@ -88,7 +76,7 @@ TEST_F(InViewPlayer, PlaysOnlyOnceReadyAndASecondURLBecomesCurrent)
     EXPECT_FALSE(m_Player.PlayWithPrepareBlock(block, &blocks)) << "not ready";
     EXPECT_EQ(blocks, 0);
     ASSERT_TRUE(m_Player.LoadVideo(Clip("a.mov")));
-    ASSERT_TRUE(PlayerWaitFor([&] { return m_Notes.ready == 1; }));
+    ASSERT_TRUE(dispatch::DrainMainQueueUntil([&] { return m_Notes.ready == 1; }));
     EXPECT_EQ(m_Player.VideoSize().width, 64);
     EXPECT_NEAR(m_Player.DurationSeconds(), 1.0f, 1e-3);
     EXPECT_TRUE(m_Player.PlayWithPrepareBlock(block, &blocks));
@@ -96,7 +84,7 @@ TEST_F(InViewPlayer, PlaysOnlyOnceReadyAndASecondURLBecomesCurrent)
     EXPECT_TRUE(m_Player.IsPlaying());
     avf::PlayerItem* first = m_Player.playerItem();
     ASSERT_TRUE(m_Player.LoadVideo(Clip("b.mov")));
-    ASSERT_TRUE(PlayerWaitFor([&] { return m_Player.playerItem() != first; }));
+    ASSERT_TRUE(dispatch::DrainMainQueueUntil([&] { return m_Player.playerItem() != first; }));
     EXPECT_EQ(m_Player.player()->currentItem(), m_Player.playerItem());
     EXPECT_TRUE(m_Player.playerItem()->asset()->url().absoluteString().find("b.mov") != std::string::npos);
 }
@@ -104,7 +92,7 @@ TEST_F(InViewPlayer, PlaysOnlyOnceReadyAndASecondURLBecomesCurrent)
 TEST_F(InViewPlayer, SeeksGoByWholeSeconds)
 {
     ASSERT_TRUE(m_Player.LoadVideo(Clip("a.mov")));
-    ASSERT_TRUE(PlayerWaitFor([&] { return m_Notes.ready == 1; }));
+    ASSERT_TRUE(dispatch::DrainMainQueueUntil([&] { return m_Notes.ready == 1; }));
     m_Player.SeekTo(0.8f);
     EXPECT_EQ(m_Player.player()->lastSeekTime, avf::Time::Make(0, 1)) << "a fraction of a second does not reach the player";
     m_Player.SeekTo(1.7f);
@@ -117,7 +105,7 @@ TEST_F(InViewPlayer, SeeksGoByWholeSeconds)
 TEST_F(InViewPlayer, TheTexturePathReadsOnlyWhenTheTimeMoves)
 {
     ASSERT_TRUE(m_Player.LoadVideo(Clip("a.mov")));
-    ASSERT_TRUE(PlayerWaitFor([&] { return m_Notes.ready == 1; }));
+    ASSERT_TRUE(dispatch::DrainMainQueueUntil([&] { return m_Notes.ready == 1; }));
     ASSERT_TRUE(m_Player.PlayToTexture());
     m_Player.Pause();
     m_Player.SeekToTimestamp(avf::Time::Seconds(0.45, 1000));
@@ -138,7 +126,7 @@ TEST_F(InViewPlayer, AnUnloadableClipIsReportedToTheDelegate)
 {
     ASSERT_TRUE(m_Player.LoadVideo(Clip("missing.mov")));
     testing::internal::CaptureStdout();
-    ASSERT_TRUE(PlayerWaitFor([&] { return m_Notes.errors == 1; }));
+    ASSERT_TRUE(dispatch::DrainMainQueueUntil([&] { return m_Notes.errors == 1; }));
     const std::string printed = testing::internal::GetCapturedStdout();
     EXPECT_EQ(printed.rfind("[prepareAsset]Error: ", 0), 0u) << printed;
     EXPECT_FALSE(m_Player.ReadyToPlay());
@@ -250,7 +238,7 @@ protected:
     }
     bool Open()
     {
-        return m_Loader->OpenWithURL(m_Path.c_str()) && PlayerWaitFor([&] { return m_Loader->IsReady(); });
+        return m_Loader->OpenWithURL(m_Path.c_str()) && dispatch::DrainMainQueueUntil([&] { return m_Loader->IsReady(); });
     }
     bool m_Made = false;
     std::string m_Path;
@@ -365,7 +353,7 @@ TEST(VideoFullScreen, AspectFitBecomesFillOnlyForAClipOfTheScreensShape)
                                                               avkit::kVideoGravityResizeAspect, false);
         CurrentAVKitVideoPlayback = playback;
         uikit::RunLoop::Main().RunOneTurn();
-        ASSERT_TRUE(PlayerWaitFor([&] { return playback->videoViewController()->player() != nullptr; })) << c.path;
+        ASSERT_TRUE(dispatch::DrainMainQueueUntil([&] { return playback->videoViewController()->player() != nullptr; })) << c.path;
         EXPECT_EQ(playback->videoGravity(), c.gravity) << c.path;
         EXPECT_EQ(playback->videoViewController()->videoGravity, c.gravity) << c.path;
         EXPECT_TRUE(playback->videoPlayer()->IsPlaying());
@@ -383,7 +371,7 @@ TEST(VideoFullScreen, TheMoviePlayerFinishesOnAnUnknownSourceAndAtTheEnd)
     CurrentMPVideoPlayback = missing;
     uikit::RunLoop::Main().RunOneTurn();
     ASSERT_NE(missing->moviePlayer(), nullptr);
-    ASSERT_TRUE(PlayerWaitFor([&] { return CurrentMPVideoPlayback == nullptr; }));
+    ASSERT_TRUE(dispatch::DrainMainQueueUntil([&] { return CurrentMPVideoPlayback == nullptr; }));
     SettleVideo();
 
     const uikit::Size screen = uikit::Screen::Main().bounds().size();
@@ -394,9 +382,9 @@ TEST(VideoFullScreen, TheMoviePlayerFinishesOnAnUnknownSourceAndAtTheEnd)
     uikit::RunLoop::Main().RunOneTurn();
     ASSERT_NE(playing->cancelOnTouchView(), nullptr);
     EXPECT_EQ(playing->moviePlayer()->view()->superview(), playing->cancelOnTouchView());
-    ASSERT_TRUE(PlayerWaitFor([&] { return playing->moviePlayer() != nullptr && playing->moviePlayer()->rate() != 0; }));
+    ASSERT_TRUE(dispatch::DrainMainQueueUntil([&] { return playing->moviePlayer() != nullptr && playing->moviePlayer()->rate() != 0; }));
     EXPECT_EQ(playing->scalingMode(), 2) << "fit became fill";
     EXPECT_EQ(playing->moviePlayer()->scalingMode, 2);
-    ASSERT_TRUE(PlayerWaitFor([&] { return CurrentMPVideoPlayback == nullptr; })) << "finished at the clip's end";
+    ASSERT_TRUE(dispatch::DrainMainQueueUntil([&] { return CurrentMPVideoPlayback == nullptr; })) << "finished at the clip's end";
     SettleVideo();
 }

@@ -1,5 +1,6 @@
 #include "Platform/AVFoundation/AVFoundation.h"
 #include "Platform/AVFoundation/MediaSource.h"
+#include "Platform/Dispatch/DrainUntil.h"
 
 #include "Tools/ClipWriter/ClipWriter.h"
 
@@ -17,20 +18,6 @@
 
 namespace
 {
-// Drains the main queue until the condition holds or five seconds pass.
-template <class Condition>
-bool AVFWaitFor(Condition condition)
-{
-    const auto start = std::chrono::steady_clock::now();
-    while (!condition())
-    {
-        if (std::chrono::steady_clock::now() - start > std::chrono::seconds(5))
-            return false;
-        dispatch::DrainMainQueue();
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    return true;
-}
 
 std::string AVFScratch(const char* name)
 {
@@ -127,7 +114,7 @@ TEST_F(AVFClip, VideoOutputGivesTheFrameDueAtEachTimeOnlyWhenNew)
 {
     avf::URLAsset* asset = LoadedAsset(avf::URL::FileURL(m_Path));
     avf::PlayerItem* item = avf::PlayerItem::Create(asset);
-    ASSERT_TRUE(AVFWaitFor([&] { return item->status() == avf::kPlayerItemStatusReadyToPlay; }));
+    ASSERT_TRUE(dispatch::DrainMainQueueUntil([&] { return item->status() == avf::kPlayerItemStatusReadyToPlay; }));
     avf::PlayerItemVideoOutput* output = avf::PlayerItemVideoOutput::Create({true, true, true});
     item->AddOutput(output);
     // Forwards, back (a seek in the decoder) and past the end (the last frame stays).
@@ -207,7 +194,7 @@ TEST_F(AVFClip, ResourceLoaderDelegateServesAClipInsideALargerFile)
     ASSERT_NE(source, nullptr) << error;
     delete source;
     avf::PlayerItem* item = avf::PlayerItem::Create(asset);
-    ASSERT_TRUE(AVFWaitFor([&] { return item->status() == avf::kPlayerItemStatusReadyToPlay; }));
+    ASSERT_TRUE(dispatch::DrainMainQueueUntil([&] { return item->status() == avf::kPlayerItemStatusReadyToPlay; }));
     avf::PlayerItemVideoOutput* output = avf::PlayerItemVideoOutput::Create({true, true, true});
     item->AddOutput(output);
     for (int frame : {3, 7})
@@ -232,7 +219,7 @@ TEST_F(AVFClip, PlayerClockRunsAtItsRateAndEndsTheItem)
     composition->ScaleToDuration(avf::Time::Seconds(0.5, 1000));
     avf::PlayerItem* item = avf::PlayerItem::Create(composition);
     avf::Player* player = avf::Player::Create(item);
-    ASSERT_TRUE(AVFWaitFor([&] { return item->status() == avf::kPlayerItemStatusReadyToPlay; }));
+    ASSERT_TRUE(dispatch::DrainMainQueueUntil([&] { return item->status() == avf::kPlayerItemStatusReadyToPlay; }));
     EXPECT_NEAR(item->duration().seconds(), 0.5, 1e-3);
     EXPECT_DOUBLE_EQ(item->MediaSecondsPerItemSecond(), 2.0);
     int ends = 0;
@@ -240,7 +227,7 @@ TEST_F(AVFClip, PlayerClockRunsAtItsRateAndEndsTheItem)
     player->actionAtItemEnd = avf::kActionAtItemEndPause;
     EXPECT_EQ(player->currentTime().seconds(), 0.0);
     player->SetRate(2.0f);
-    ASSERT_TRUE(AVFWaitFor([&] { return ends == 1; }));
+    ASSERT_TRUE(dispatch::DrainMainQueueUntil([&] { return ends == 1; }));
     EXPECT_EQ(player->rate(), 0.0f) << "paused at the end";
     EXPECT_NEAR(player->currentTime().seconds(), 0.5, 1e-3);
 
