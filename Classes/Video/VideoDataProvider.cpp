@@ -26,6 +26,7 @@ void VideoDataFileProvider::Release()
 
 void VideoDataFileProvider::CloseFile()
 {
+    std::lock_guard<std::mutex> lock(m_FileMutex);
     if (m_File == nullptr)
         return;
     if (m_File->IsOpen())
@@ -55,6 +56,7 @@ bool VideoDataFileProvider::Init(const char* path, uint64_t offset, uint64_t siz
 
 uint64_t VideoDataFileProvider::ReadAt(uint64_t position, uint64_t size, uint8_t* buffer)
 {
+    std::lock_guard<std::mutex> lock(m_FileMutex);
     if (m_File == nullptr || !m_File->IsOpen())
         return 0;
     const uint64_t left = position < m_Size ? m_Size - position : 0;
@@ -63,15 +65,17 @@ uint64_t VideoDataFileProvider::ReadAt(uint64_t position, uint64_t size, uint8_t
 
 uint64_t VideoDataFileProvider::Read(uint64_t size, uint8_t* buffer)
 {
+    std::lock_guard<std::mutex> lock(m_FileMutex);
     if (m_File == nullptr || !m_File->IsOpen())
         return 0;
-    const uint64_t position = GetPosition();
+    const uint64_t position = PositionHeld();
     const uint64_t left = position < m_Size ? m_Size - position : 0;
     return m_File->Read(buffer, std::min(size, left));
 }
 
 bool VideoDataFileProvider::Seek(uint64_t position)
 {
+    std::lock_guard<std::mutex> lock(m_FileMutex);
     if (m_File == nullptr || !m_File->IsOpen())
         return false;
     m_File->Read(m_Offset + position, nullptr, 0);
@@ -80,8 +84,14 @@ bool VideoDataFileProvider::Seek(uint64_t position)
 
 uint64_t VideoDataFileProvider::GetPosition()
 {
+    std::lock_guard<std::mutex> lock(m_FileMutex);
     if (m_File == nullptr || !m_File->IsOpen())
         return 0;
+    return PositionHeld();
+}
+
+uint64_t VideoDataFileProvider::PositionHeld() const
+{
     const uint64_t position = m_File->GetPosition();
     return position > m_Offset ? position - m_Offset : 0;
 }

@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <mutex>
 
 namespace dispatch
 {
@@ -52,7 +53,12 @@ public:
 
 private:
     void CloseFile();
+    // The position within the range; the caller holds the lock and has an open file.
+    uint64_t PositionHeld() const;
 
+    // The media framework may ask for bytes on its loader queue while a request is served on another
+    // thread; the file's position is shared, so each access holds this lock for its one read.
+    std::mutex m_FileMutex;
     File* m_File = nullptr;
     core::string m_Path;
     uint64_t m_Size = 0;

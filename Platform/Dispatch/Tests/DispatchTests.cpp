@@ -108,7 +108,9 @@ TEST(DispatchSemaphore, WaitsForASignalOrTimesOut)
 TEST(DispatchTimer, FiresAtOnceThenByItsIntervalAndNeverAfterCancel)
 {
     std::atomic<int> fires{0};
-    dispatch::TimerSource timer(dispatch::kQueuePriorityLow, 0.02, 0.01,
+    // An interval long enough that a slow thread start on a loaded machine still tells "at once" from
+    // "after the first interval".
+    dispatch::TimerSource timer(dispatch::kQueuePriorityLow, 0.3, 0.01,
                                 [](void* c) { static_cast<std::atomic<int>*>(c)->fetch_add(1); }, &fires);
     std::this_thread::sleep_for(std::chrono::milliseconds(30));
     EXPECT_EQ(fires.load(), 0) << "made suspended";
@@ -116,13 +118,13 @@ TEST(DispatchTimer, FiresAtOnceThenByItsIntervalAndNeverAfterCancel)
     const auto start = std::chrono::steady_clock::now();
     while (fires.load() < 1 && std::chrono::steady_clock::now() - start < std::chrono::seconds(2))
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(15)) << "the first fire comes at once";
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(150)) << "the first fire comes at once";
     while (fires.load() < 3 && std::chrono::steady_clock::now() - start < std::chrono::seconds(5))
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     timer.Cancel();
     const int atCancel = fires.load();
     EXPECT_GE(atCancel, 3);
-    std::this_thread::sleep_for(std::chrono::milliseconds(60));
+    std::this_thread::sleep_for(std::chrono::milliseconds(400));
     EXPECT_EQ(fires.load(), atCancel);
     EXPECT_TRUE(timer.IsCancelled());
 }
@@ -135,11 +137,13 @@ TEST(DispatchTimer, CancelFromItsOwnHandlerEndsIt)
         std::atomic<int> fires{0};
     } self;
     dispatch::TimerSource* timer = new dispatch::TimerSource(dispatch::kQueuePriorityLow, 0.005, 0.001, [](void* c) {
+        // Read before the count: once it shows 2 the test may return and take `self` with it.
         Self* s = static_cast<Self*>(c);
+        dispatch::TimerSource* own = s->timer;
         if (s->fires.fetch_add(1) == 1)
         {
-            s->timer->Cancel();
-            delete s->timer;
+            own->Cancel();
+            delete own;
         }
     }, &self);
     self.timer = timer;

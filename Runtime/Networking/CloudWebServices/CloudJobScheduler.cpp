@@ -25,9 +25,13 @@ bool CloudJobScheduler::Start()
 {
     if (m_Started)
         return false;
-    m_Queue = PLIMO_NEW(WorkerJobQueue, kMemCloudService)(1, kTempBlockSize, kNoAffinity, kQueueFlags,
-                                                          "CloudJobScheduler", "Worker Thread");
-    m_Queue->SetThreadPriority(kBelowNormalPriority);
+    WorkerJobQueue* queue = PLIMO_NEW(WorkerJobQueue, kMemCloudService)(1, kTempBlockSize, kNoAffinity, kQueueFlags,
+                                                                        "CloudJobScheduler", "Worker Thread");
+    queue->SetThreadPriority(kBelowNormalPriority);
+    {
+        Mutex::AutoLock lock(m_QueueMutex);
+        m_Queue = queue;
+    }
     m_Started = true;
     return true;
 }
@@ -36,8 +40,12 @@ bool CloudJobScheduler::Stop()
 {
     if (!m_Started)
         return false;
-    WorkerJobQueue* queue = m_Queue;
-    m_Queue = nullptr;
+    WorkerJobQueue* queue;
+    {
+        Mutex::AutoLock lock(m_QueueMutex);
+        queue = m_Queue;
+        m_Queue = nullptr;
+    }
     queue->Shutdown(WorkerJobQueue::kQuitWhenIdle);
     PLIMO_DELETE(queue, kMemCloudService);
     m_Started = false;
@@ -46,6 +54,7 @@ bool CloudJobScheduler::Stop()
 
 bool CloudJobScheduler::ScheduleJob(JobFunc function, void* userData)
 {
+    Mutex::AutoLock lock(m_QueueMutex);
     if (m_Queue == nullptr)
         return false;
     // Through the group queue, which keeps the order of scheduling.

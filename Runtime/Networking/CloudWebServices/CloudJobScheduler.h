@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Runtime/Core/Jobs/JobTypes.h"
+#include "Runtime/Core/Threads/Mutex.h"
 
 class WorkerJobQueue;
 
@@ -36,6 +37,9 @@ public:
 
 private:
     bool m_Started = false;
+    // Jobs are scheduled from other services' threads (a finished download schedules its answer):
+    // the lock keeps a schedule in progress from meeting the queue's deletion.
+    Mutex m_QueueMutex;
     WorkerJobQueue* m_Queue = nullptr;
 };
 } // namespace CloudWebService

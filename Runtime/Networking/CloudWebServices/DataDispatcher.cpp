@@ -91,7 +91,7 @@ bool DataDispatcher::Init(const core::string& archiveFolder, char* readBuffer, s
     m_ArchiveFolder = archiveFolder;
     m_ReadBuffer = readBuffer;
     m_ReadBufferSize = readBufferSize;
-    m_Scheduler = scheduler;
+    m_Scheduler.store(scheduler, std::memory_order_release);
     m_Current.store(nullptr, std::memory_order_release);
     m_Own.Reset();
     m_Own.Setup(DataProducer::kSessionCount, nullptr, archiveFolder);
@@ -132,13 +132,13 @@ bool DataDispatcher::Shutdown()
 {
     if (m_State.exchange(kStopped, std::memory_order_acq_rel) == kStopped)
         return false;
-    m_Scheduler = nullptr;
+    m_Scheduler.store(nullptr, std::memory_order_release);
     return true;
 }
 
 bool DataDispatcher::Schedule(void (*job)(void*))
 {
-    ICloudJobScheduler* scheduler = m_Scheduler;
+    ICloudJobScheduler* scheduler = m_Scheduler.load(std::memory_order_acquire);
     return scheduler != nullptr && scheduler->ScheduleJob(job, this);
 }
 

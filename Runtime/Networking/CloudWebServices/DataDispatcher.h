@@ -127,7 +127,8 @@ private:
     std::atomic<uint32_t> m_State{kStopped};
     const DataDispatcherConfig* m_Config = nullptr;
     core::string m_ArchiveFolder;
-    ICloudJobScheduler* m_Scheduler = nullptr;
+    // A finished download schedules from a web request's thread while the owner may shut down.
+    std::atomic<ICloudJobScheduler*> m_Scheduler{nullptr};
     core::string m_ProducerSession;
     std::atomic<bool> m_Idle{true};
     char* m_ReadBuffer = nullptr;

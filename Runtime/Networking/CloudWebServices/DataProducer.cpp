@@ -66,7 +66,7 @@ bool DataProducer::Start(const core::string& sessionHeader, int32_t eventsPerSes
         Mutex::AutoLock lock(m_Mutex);
         m_SessionHeader = sessionHeader;
     }
-    m_EventsPerSession = eventsPerSession;
+    m_EventsPerSession.store(eventsPerSession, std::memory_order_relaxed);
     m_FlushInterval = flushIntervalSeconds;
     m_TimerPending.store(0, std::memory_order_release);
     m_ArmedIdentity.store(0, std::memory_order_release);
@@ -201,7 +201,8 @@ bool DataProducer::AddEvent(QueuedEvent* event)
     }
 
     session->AddEvent(event);
-    const bool full = session->GetEventCount() >= static_cast<size_t>(m_EventsPerSession < 0 ? 0 : m_EventsPerSession);
+    const int32_t perSession = m_EventsPerSession.load(std::memory_order_relaxed);
+    const bool full = session->GetEventCount() >= static_cast<size_t>(perSession < 0 ? 0 : perSession);
     const uint32_t state = GetState();
     if (state == kRunning || state == kStopping)
     {

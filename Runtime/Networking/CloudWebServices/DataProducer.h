@@ -78,7 +78,8 @@ private:
     static uint64_t IdentityOf(const EventSession& session);
 
     std::atomic<uint32_t> m_State{kStopped};
-    int32_t m_EventsPerSession = 0;
+    // Read by the event jobs of a session closed a moment ago while the next one starts.
+    std::atomic<int32_t> m_EventsPerSession{0};
     int32_t m_FlushInterval = 0;
     core::string m_SessionHeader;
     Mutex m_Mutex;

@@ -134,6 +134,32 @@ TEST(CloudJobScheduler, RunsJobsInOrderOnOneNamedWorker)
     EXPECT_EQ(record.threadName, "Worker Thread");
 }
 
+// Another service's thread (a finished download) may schedule while the owner stops the scheduler:
+// each schedule either lands before the stop, and runs, or is refused.
+TEST(CloudJobScheduler, ASchedulePendingFromAnotherThreadMeetsAStopSafely)
+{
+    for (int round = 0; round < 20; ++round)
+    {
+        CloudJobScheduler scheduler;
+        ASSERT_TRUE(scheduler.Start());
+        std::atomic<int> accepted{0};
+        std::atomic<int> ran{0};
+        std::atomic<bool> oneAccepted{false};
+        std::thread other([&] {
+            while (scheduler.ScheduleJob([](void* c) { static_cast<std::atomic<int>*>(c)->fetch_add(1); }, &ran))
+            {
+                accepted.fetch_add(1);
+                oneAccepted = true;
+            }
+        });
+        while (!oneAccepted)
+            std::this_thread::yield();
+        EXPECT_TRUE(scheduler.Stop());
+        other.join();
+        EXPECT_EQ(ran.load(), accepted.load());
+    }
+}
+
 TEST_F(DataProducerTest, StatesAcceptOnlyTheirOperations)
 {
     DataProducer producer;
