@@ -28,6 +28,7 @@
 #include "Game/Player/PlayerUnitWiring.h"
 #include "Game/Player/TradeDeal.h"
 #include "Game/Progress/PersistentFlags.h"
+#include "Game/Tutorial/TutorialButtons.h"
 #include "Game/Tutorial/TutorialSetup.h"
 #include "Game/World/CameraRig.h"
 #include "Game/World/NavMover.h"
@@ -45,9 +46,6 @@ namespace Marrowtide
 {
 namespace
 {
-constexpr int32_t kFirstButton = 0;
-constexpr int32_t kSecondButton = 1;
-constexpr int32_t kEndTurnButton = 2;
 constexpr float kWalkLessonDelay = 1.0f;
 constexpr float kAttackLessonDelay = 0.5f;
 constexpr float kSecondTalkDelay = 2.0f;
@@ -92,9 +90,9 @@ void TutorialMode::Enter(Ref<PlayerUnit> unit)
         hints = LocalizedTable::get_Instance();
     if (!Exists(music))
         music = MusicPlayer::get_Instance();
-    SetButtonSelected(kFirstButton, true);
-    SetButtonSelected(kEndTurnButton, true);
-    SetButtonSelected(kSecondButton, true);
+    SetButtonSelected(kTutorialFirstButton, true);
+    SetButtonSelected(kTutorialEndTurnButton, true);
+    SetButtonSelected(kTutorialSecondButton, true);
     if (Ref<UiIconRow> bar = get_Bar(); Exists(bar))
         bar->SetCollapsed(true);
     if (Exists(cameraRig))
@@ -270,7 +268,7 @@ void TutorialMode::OnEndTurn()
 {
     if (step != 8)
         return;
-    SetButtonSelected(kEndTurnButton, true);
+    SetButtonSelected(kTutorialEndTurnButton, true);
     if (Ref<UiIconRow> bar = get_Bar(); Exists(bar))
         bar->SetCollapsed(true);
     ShowHint("AfterFight", true);
@@ -347,7 +345,7 @@ void TutorialMode::OnAttackFinished(Ref<Combatant>)
     step = 8;
     if (Exists(hud) && Exists(hud->modeSwitch))
         hud->modeSwitch->SetFrame(2);
-    SetButtonSelected(kEndTurnButton, false);
+    SetButtonSelected(kTutorialEndTurnButton, false);
     ShowHint("Hint2", false);
 }
 

@@ -23,6 +23,7 @@
 #include "Game/Player/PlayerUnitWiring.h"
 #include "Game/Player/TradeDeal.h"
 #include "Game/Tutorial/StepSequence.h"
+#include "Game/Tutorial/TutorialButtons.h"
 #include "Game/World/CameraRig.h"
 #include "Game/World/EncounterManager.h"
 #include "Game/World/NavMover.h"
@@ -44,8 +45,6 @@ constexpr float kFirstTap = 1.0f;
 constexpr float kTapStep = 0.5f;
 // The close button after a confirmed trade.
 constexpr float kCloseAfterTrade = 1.0f;
-constexpr int32_t kEndTurnButton = 2;
-constexpr int32_t kStatisticsButton = 3;
 
 Ref<UiButton> SlotButton(Ref<ItemPane> pane, int32_t slot)
 {
@@ -124,14 +123,14 @@ void TutorialPlayerUnit::OnModeChanged(int32_t mode)
 {
     if (mode == 2)
         return;
-    SetSelected(kEndTurnButton, true);
-    SetSelected(kStatisticsButton, true);
+    SetSelected(kTutorialEndTurnButton, true);
+    SetSelected(kTutorialStatisticsButton, true);
     CollapseBar();
 }
 
 void TutorialPlayerUnit::ClearHighlights()
 {
-    SetSelected(kEndTurnButton, false);
+    SetSelected(kTutorialEndTurnButton, false);
     CollapseBar();
 }
 

@@ -58,8 +58,11 @@ void DrawMeshNode(const RenderNodeQueue& queue, int nodeIndex, uint32_t channelM
 
 DynamicVBODrawRange LineRange(const LineGeometryNodeData& data, const LineGeometryNodeData& first)
 {
-    return DynamicVBODrawRange{first.withNormalsAndTangents ? kLineStrideWithTangents : kLineStride,
-                               data.vertexCount, data.indexCount, 0, 0};
+    DynamicVBODrawRange range{};
+    range.stride = first.withNormalsAndTangents ? kLineStrideWithTangents : kLineStride;
+    range.vertexCount = data.vertexCount;
+    range.indexCount = data.indexCount;
+    return range;
 }
 } // namespace
 

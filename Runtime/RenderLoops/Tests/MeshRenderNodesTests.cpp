@@ -350,8 +350,16 @@ TEST_F(MeshNodes, LineBatchesSubmitOneRangePerNode)
         LineGeometryRenderNodeRenderBatch(queue, run, 0x0D);
         const auto draws = device.Vbo().Draws();
         ASSERT_EQ(draws.size(), before + 1) << count;
-        EXPECT_EQ(draws.back().ranges.size(), size_t(count));
+        ASSERT_EQ(draws.back().ranges.size(), size_t(count));
         EXPECT_EQ(draws.back().availableChannels, 0x0Du);
+        // Each node draws its own vertices and indices from the chunk's start.
+        for (const DrawBuffersRange& range : draws.back().ranges)
+        {
+            EXPECT_EQ(range.vertexCount, 4u);
+            EXPECT_EQ(range.indexCount, 6u);
+            EXPECT_EQ(range.baseVertex, 0u);
+            EXPECT_EQ(range.firstIndexByte, 0u);
+        }
     }
 }
 
