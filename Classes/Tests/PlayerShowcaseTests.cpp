@@ -13,6 +13,7 @@
 #include <cstring>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -70,10 +71,10 @@ std::vector<uint8_t> ShrunkShowcaseFrame(const std::string& rgba)
 }
 } // namespace
 
-// Frames 30 and 120 of the paced scene: the terrain drawn with its layers behind the ground, the crates,
+// Frames 30 and 120 of the paced scene: the terrain drawn with its layers and grass behind the ground, the crates,
 // the halo and the fountain's sparks, the near trees' trunks and the far ones' billboards, the campfire's
 // flames and smoke, the walker on its loop with the torch's trail, the mirror ball, the sun's shadows of
-// the crate, the ball and the walker, the cottage under its lightmap, the red floor's light bounced onto
+// the crate, the ball and the walker, the lamp's shadow of the post, the cottage under its lightmap, the red floor's light bounced onto
 // the white wall by the realtime GI, and the label between its two sprites in the sky.
 TEST(PlayerShowcase, ThePacedSampleSceneDrawsItsKnownFramesThirtyAndOneHundredTwenty)
 {
@@ -82,6 +83,7 @@ TEST(PlayerShowcase, ThePacedSampleSceneDrawsItsKnownFramesThirtyAndOneHundredTw
     const PlayerRun run = RunPlayer(bundle, "-frames 200 -capture-frames 30,120 -capture-file '" + pattern + "'");
     ASSERT_EQ(0, run.status) << run.output;
     EXPECT_EQ(140, CountOccurrences(run.output, "FramePacer frame ")) << "ended by the pacer";
+    std::map<int, std::string> frames;
     for (int frame : {30, 120})
     {
         std::string rgba, error;
@@ -94,6 +96,25 @@ TEST(PlayerShowcase, ThePacedSampleSceneDrawsItsKnownFramesThirtyAndOneHundredTw
         const std::string name = "PlayerShowcaseFrame" + std::to_string(frame);
         EXPECT_TRUE(MatchesGoldenImage(name.c_str(), shrunk.data(), kShowcaseWidth / kShowcaseScale,
                                        kShowcaseHeight / kShowcaseScale, 24));
+        frames[frame] = rgba;
+    }
+    // What each piece looks like at full size, where the quarter-size frames blur it.
+    const struct
+    {
+        const char* golden;
+        int frame, x, y;
+    } crops[] = {
+        // The terrain's waving grass at its near edge, right of the cottage.
+        {"PlayerShowcaseGrass", 120, 1010, 232},
+        // The lamp's soft shadow of the post before the cube, falling towards the camera across the planks
+        // (the post's shadow from the sun falls to its right).
+        {"PlayerShowcaseLampShadow", 120, 550, 465},
+    };
+    for (const auto& crop : crops)
+    {
+        SCOPED_TRACE(crop.golden);
+        const std::vector<uint8_t> pixels = CropRGBAAround(frames[crop.frame], kShowcaseWidth, crop.x, crop.y);
+        EXPECT_TRUE(MatchesGoldenImage(crop.golden, pixels.data(), 64, 64, 24));
     }
 }
 

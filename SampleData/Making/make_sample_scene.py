@@ -1,5 +1,6 @@
 # The sample scene's showcase parts, laid over the hand-written level and shared assets: the sun turned
-# so that shadows fall beside what casts them, the trees set on the terrain's surface, a generated figure
+# so that shadows fall beside what casts them, the lamp's soft shadow of a post, the trees set on the
+# terrain's surface and grass along its near edge, a generated figure
 # walking a loop with a torch whose flame leaves a trail, a campfire with its smoke, a mirror ball, a
 # cottage under its own lightmap, a wall lit by the realtime GI's bounce (its GI data description beside
 # the level, gi.json), a label and two sprites in the sky, and the ambience and the fountain's sound. It
@@ -62,6 +63,40 @@ formula = terrain['heights']['formula']
 for tree in terrain['m_DetailDatabase']['m_TreeInstances']:
     at = tree['position']
     at['y'] = round(min(1.0, max(0.0, formula.get('constant', 0) + formula.get('x', 0) * at['x'] + formula.get('z', 0) * at['z'])), 6)
+
+# Grass on the terrain's near edge, in view above the striped ground: a detail layer of generated blades,
+# waving, in the first two rows of an 8 x 8 patch grid, thinning towards the sides. The blade picture is
+# readable, since the detail atlas is packed from its pixels.
+def grass(terrain):
+    blades = []
+    for k, (x, lean, top) in enumerate(((0.18, -0.08, 0.08), (0.36, 0.05, 0.02), (0.52, -0.03, 0.12),
+                                        (0.68, 0.07, 0.04), (0.84, -0.06, 0.1))):
+        blades.append({"shape": "path", "closed": True, "color": ("5fb838" if k % 2 else "3f9a2a"),
+                       "points": [[x - 0.06, 1.0], [x + lean, top], [x + 0.06, 1.0]]})
+    assets.append({"localIdentifier": 2008, "classID": 28, "className": "Texture2D", "version": 2, "texture": {
+        "name": "Grass Blades", "width": 64, "height": 64, "wrap": "clamp", "mipMaps": False, "readable": True,
+        "generate": {"kind": "icon", "background": "00000000", "shapes": blades}}})
+    PATCHES, SAMPLES = 8, 4
+    patches = []
+    for z in range(PATCHES):
+        for x in range(PATCHES):
+            if z < 2 and 1 <= x <= 6:
+                full = 4 if 2 <= x <= 5 else 2
+                counts = [(full + (sx + sz + x) % 2) for sz in range(SAMPLES) for sx in range(SAMPLES)]
+                patches.append({"layerIndices": [0], "numberOfObjects": counts})
+            else:
+                patches.append({"layerIndices": [], "numberOfObjects": []})
+    details = terrain['m_DetailDatabase']
+    details.update({
+        "m_DetailPrototypes": [{"prototypeTexture": ref(2008), "minWidth": 0.8, "maxWidth": 1.3,
+                                "minHeight": 0.6, "maxHeight": 1.1, "noiseSpread": 0.3,
+                                "healthyColor": colour(0.55, 0.95, 0.4), "dryColor": colour(0.85, 0.8, 0.35),
+                                "renderMode": 2}],
+        "m_Patches": patches, "m_PatchCount": PATCHES, "m_PatchSamples": SAMPLES,
+        "m_WavingGrassStrength": 0.4, "m_WavingGrassAmount": 0.5, "m_WavingGrassSpeed": 0.5,
+        "WavingGrassTint": colour(0.7, 0.6, 0.5),
+        "m_PreloadTextureAtlasData": [ref(2008)]})
+grass(terrain)
 
 # The walker: a generated humanoid playing its generated walk, carried round a loop in front of the
 # crates by a looping clip on its root. It holds a torch whose tip leaves a trail.
@@ -164,6 +199,17 @@ assets.append({"localIdentifier": 2003, "classID": 21, "className": "Material", 
                           "m_Colors": {"_Color": colour(0.9, 0.9, 0.95)}}}})
 shown_mesh(2060, "Mirror Ball", (-1.0, -0.05, -2.4), 2063,
            {"kind": "sphere", "radius": 0.45, "segments": 32, "rings": 16}, 104, 2065, [2003])
+
+# The crate's lamp casts soft shadows: it hangs a little before the cube, and a post standing before it
+# throws its shadow towards the camera across the planks the lamp lights.
+def lamp_shadows():
+    F(L[532], 'm_Shadows')['value']['m_Type'] = 2
+    F(L[532], 'm_Range')['value'] = 1.6
+    F(L[532], "m_Intensity")["value"] = 2
+    F(L[531], 'm_LocalPosition')['value'] = {"x": 0.35, "y": 0.2, "z": -1.05}
+    shown_mesh(2440, "Lamp Post", (0.15, -0.1, -1.3), 2443, {"kind": "box", "size": [0.14, 0.8, 0.14]},
+               104, 2445, [16])
+lamp_shadows()
 
 # A cottage lit by its own lightmap, as the baked tile is: warm light on its upper walls fading into the
 # dark at its foot, the planks under it. The lightmap is the level's second.
