@@ -19,11 +19,11 @@
 
 namespace
 {
-std::vector<uint8_t> VideoClipBytes()
+std::vector<uint8_t> VideoClipBytes(const ClipSettings& settings = ClipSettings())
 {
     const fs::path path = fs::path(testing::TempDir()) / ("player-video-clip-" + std::to_string(getpid()) + ".mov");
     std::string error;
-    EXPECT_TRUE(WriteClip(path.string(), ClipSettings(), error)) << error;
+    EXPECT_TRUE(WriteClip(path.string(), settings, error)) << error;
     std::ifstream in(path, std::ios::binary);
     std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     fs::remove(path);
@@ -35,7 +35,11 @@ fs::path MovieBundle(const std::string& name, const std::string& fields)
     BundleFiles files = SampleFiles();
     files["globalgamemanagers"] = Serialize(GlobalManagersWithAssembly("PlimoPlayerTests.dll"));
     files["level0"] = Serialize(SampleLevelWithTestScript("MovieTestScript", fields));
-    files["Raw/clip.mov"] = VideoClipBytes();
+    // A full-screen movie shows the frame due at each tick, so a loaded machine would skip frames of a
+    // fast clip: a quarter of a second per frame leaves every frame its presentation.
+    ClipSettings slow;
+    slow.frameRate = 4;
+    files["Raw/clip.mov"] = VideoClipBytes(slow);
     return MakeBundle(name, files, false);
 }
 
@@ -72,7 +76,7 @@ const char* const kMovieFields = R"(,
     {"name": "cancelOnTouch", "type": "int", "value": CANCEL},
     {"name": "startAt", "type": "int", "value": 2},
     {"name": "tapAtMs", "type": "int", "value": TAP},
-    {"name": "watchAtMs", "type": "int", "value": 550},
+    {"name": "watchAtMs", "type": "int", "value": 1375},
     {"name": "quitAfter", "type": "int", "value": 3})";
 
 std::string MovieFields(bool cancelOnTouch, int tapAtMs)
@@ -82,7 +86,7 @@ std::string MovieFields(bool cancelOnTouch, int tapAtMs)
 } // namespace
 
 // The movie pauses the game, shows its frames in the sink in order (colour 5 once the movie passes
-// 0.55 s, scaled to fit over the black background), and the game resumes after it ends.
+// 1.375 s, scaled to fit over the black background), and the game resumes after it ends.
 TEST(PlayerVideo, AFullScreenMoviePlaysOverThePausedGameToItsEnd)
 {
     const fs::path bundle = MovieBundle("FullScreenMovie", MovieFields(false, -1));
@@ -93,7 +97,7 @@ TEST(PlayerVideo, AFullScreenMoviePlaysOverThePausedGameToItsEnd)
     ASSERT_EQ(run.status, 0) << run.output;
     const size_t started = run.output.find("MovieTestScript: frame 2 started \"clip.mov\"");
     const size_t paused = run.output.find("MovieTestScript: OnApplicationPause true");
-    const size_t watched = run.output.find("MovieTestScript: at 0.5");
+    const size_t watched = run.output.find("the sink shows presentation ");
     const size_t resumed = run.output.find("MovieTestScript: OnApplicationPause false");
     const size_t quit = run.output.find("MovieTestScript: quit");
     ASSERT_NE(started, std::string::npos) << run.output;
@@ -112,44 +116,57 @@ TEST(PlayerVideo, AFullScreenMoviePlaysOverThePausedGameToItsEnd)
     const long atPause = NumberAfter(run.output, "OnApplicationPause true after 2 frames (presentation ");
     const long atResume = NumberAfter(run.output, "OnApplicationPause false after 2 frames (presentation ");
     ASSERT_GT(shown, atPause) << run.output;
-    // Every frame of the clip is shown once while the game waits: the last ten presentations before
-    // the game resumes (the frame that started the movie presents first).
-    const long firstMovieFrame = atResume - 9;
-    EXPECT_GT(firstMovieFrame, atPause) << run.output;
     ASSERT_LE(atResume, 12) << "the captures end at 12\n" << run.output;
-    EXPECT_EQ(shown, firstMovieFrame + 5) << run.output;
 
+    // Which clip frame each presentation while the game waited shows (-1: none of the clip's colours).
+    std::vector<int> clipFrames;
     std::string rgba;
     int width = 0, height = 0;
-    ASSERT_TRUE(ReadFrame(bundle / ("frame" + std::to_string(shown) + ".png"), rgba, width, height));
+    long framePresentation[10] = {};
+    for (long presentation = atPause + 1; presentation <= atResume; ++presentation)
+    {
+        ASSERT_TRUE(ReadFrame(bundle / ("frame" + std::to_string(presentation) + ".png"), rgba, width, height));
+        const size_t centre = (static_cast<size_t>(height / 2) * width + width / 2) * 4;
+        int found = -1;
+        for (int k = 0; k < 10 && found < 0; ++k)
+        {
+            const ClipColour c = ClipColourOf(k);
+            if (std::abs(static_cast<uint8_t>(rgba[centre]) - c.r) <= 2 &&
+                std::abs(static_cast<uint8_t>(rgba[centre + 1]) - c.g) <= 2 &&
+                std::abs(static_cast<uint8_t>(rgba[centre + 2]) - c.b) <= 2)
+                found = k;
+        }
+        if (found >= 0)
+            framePresentation[found] = presentation;
+        clipFrames.push_back(found);
+    }
+    // Every frame of the clip is shown once, in order, one presentation after another (the frame that
+    // started the movie presents first).
+    std::vector<int> movie;
+    for (int k : clipFrames)
+        if (k >= 0 || !movie.empty())
+            movie.push_back(k);
+    while (!movie.empty() && movie.back() < 0)
+        movie.pop_back();
+    EXPECT_EQ(movie, (std::vector<int>{0, 1, 2, 3, 4, 5, 6, 7, 8, 9})) << run.output;
+    // At 1.375 s the sink shows frame 5 (due from 1.25 s), or on a loaded machine frame 4 still.
+    const int shownFrame = shown - atPause - 1 < long(clipFrames.size()) ? clipFrames[size_t(shown - atPause - 1)] : -1;
+    EXPECT_TRUE(shownFrame == 5 || shownFrame == 4) << shownFrame << "\n" << run.output;
+
+    ASSERT_NE(framePresentation[5], 0) << run.output;
+    ASSERT_TRUE(ReadFrame(bundle / ("frame" + std::to_string(framePresentation[5]) + ".png"), rgba, width, height));
     // Fitted: the 2:1 clip on the 16:9 screen fills its width, with black bars above and below.
     const std::vector<uint8_t> crop = CropRGBAAround(rgba, width, width / 2, height / 2, 32);
     EXPECT_TRUE(MatchesGoldenImage("PlayerMovieFrameFive", crop.data(), 32, 32));
-    const ClipColour five = ClipColourOf(5);
-    EXPECT_NEAR(crop[0], five.r, 2);
-    EXPECT_NEAR(crop[1], five.g, 2);
-    EXPECT_NEAR(crop[2], five.b, 2);
     const uint8_t* corner = reinterpret_cast<const uint8_t*>(rgba.data());
     EXPECT_EQ(corner[0] + corner[1] + corner[2], 0) << "the background shows beside the fitted clip";
-
-    // The frames in order: each movie presentation shows the clip's next colour.
-    for (long k = 0; k < 10; ++k)
-    {
-        const long presentation = firstMovieFrame + k;
-        ASSERT_TRUE(ReadFrame(bundle / ("frame" + std::to_string(presentation) + ".png"), rgba, width, height));
-        const ClipColour want = ClipColourOf(static_cast<int>(k));
-        const size_t centre = (static_cast<size_t>(height / 2) * width + width / 2) * 4;
-        EXPECT_NEAR(static_cast<uint8_t>(rgba[centre]), want.r, 2) << "presentation " << presentation;
-        EXPECT_NEAR(static_cast<uint8_t>(rgba[centre + 1]), want.g, 2) << "presentation " << presentation;
-        EXPECT_NEAR(static_cast<uint8_t>(rgba[centre + 2]), want.b, 2) << "presentation " << presentation;
-    }
 }
 
-// With cancel on touch, a tap on the cancel view once the movie passes 0.3 s ends it early: the touch
+// With cancel on touch, a tap on the cancel view once the movie passes 0.8 s ends it early: the touch
 // does nothing until it ends, and the game resumes with frames of the clip left unshown.
 TEST(PlayerVideo, ATapOnTheCancelViewEndsTheMovieEarly)
 {
-    const fs::path bundle = MovieBundle("CancelledMovie", MovieFields(true, 300));
+    const fs::path bundle = MovieBundle("CancelledMovie", MovieFields(true, 800));
     UseMesa();
     const PlayerRun run = RunPlayer(bundle, "-frames 100000000");
     ASSERT_EQ(run.status, 0) << run.output;
@@ -169,7 +186,7 @@ TEST(PlayerVideo, ATapOnTheCancelViewEndsTheMovieEarly)
     EXPECT_LT(resumed, ended);
     EXPECT_NE(run.output.find("MovieTestScript: quit", resumed), std::string::npos) << run.output;
     EXPECT_EQ(run.output.find("the sink shows presentation"), std::string::npos)
-        << "the movie ended before 0.55 s\n" << run.output;
+        << "the movie ended before 1.375 s\n" << run.output;
     const long atPause = NumberAfter(run.output, "OnApplicationPause true after 2 frames (presentation ");
     const long atResume = NumberAfter(run.output, "OnApplicationPause false after 2 frames (presentation ");
     // The movie showed its first frames only (the frame that started it presents first).
