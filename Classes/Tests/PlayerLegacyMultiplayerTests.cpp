@@ -1,23 +1,18 @@
 #include "Classes/Tests/PlayerScriptedObjects.h"
 #include "Classes/Tests/PlayerTestBundles.h"
+#include "Classes/Tests/TestChildProcess.h"
 
 #include <gtest/gtest.h>
 
 #include <arpa/inet.h>
 #include <chrono>
 #include <csignal>
-#include <cstdio>
-#include <fcntl.h>
 #include <netinet/in.h>
-#include <spawn.h>
 #include <string>
 #include <sys/socket.h>
-#include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
 #include <vector>
-
-extern char** environ;
 
 // Two real players in one session over UDP on 127.0.0.1: one runs as server, the other connects. Each
 // runs under a frame limit, and the test ends both by their ids at its deadline.
@@ -53,23 +48,11 @@ public:
     {
     }
     // Any program, as the master server.
-    MultiplayerPlayer(std::vector<std::string> args, const fs::path& log) : m_Log(log)
+    MultiplayerPlayer(const std::vector<std::string>& args, const fs::path& log) : m_Log(log)
     {
-        fs::remove(log);
-        std::vector<char*> argv;
-        for (std::string& arg : args)
-            argv.push_back(arg.data());
-        argv.push_back(nullptr);
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        posix_spawn_file_actions_adddup2(&actions, STDOUT_FILENO, STDERR_FILENO);
-        if (posix_spawn(&m_Pid, argv[0], &actions, nullptr, argv.data(), environ) != 0)
-            m_Pid = -1;
-        posix_spawn_file_actions_destroy(&actions);
+        m_Process.StartWithLog(args, log);
     }
-    ~MultiplayerPlayer() { Kill(); }
-    bool Running() const { return m_Pid > 0; }
+    bool Running() const { return m_Process.Running(); }
     std::string Output() const { return fs::exists(m_Log) ? ReadText(m_Log) : std::string(); }
     // Waits until the output holds the text, the process ends or the deadline passes.
     bool WaitFor(const std::string& text, MultiplayerClock::time_point deadline)
@@ -84,43 +67,14 @@ public:
         }
         return false;
     }
-    // The process ended (and was reaped); its exit status is kept.
-    bool Exited()
-    {
-        if (m_Pid <= 0)
-            return true;
-        int status = 0;
-        if (waitpid(m_Pid, &status, WNOHANG) != m_Pid)
-            return false;
-        m_Status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-        m_Pid = -1;
-        return true;
-    }
-    bool WaitForExit(MultiplayerClock::time_point deadline)
-    {
-        while (!Exited())
-        {
-            if (MultiplayerClock::now() >= deadline)
-                return false;
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        }
-        return true;
-    }
-    void Kill()
-    {
-        if (m_Pid <= 0)
-            return;
-        kill(m_Pid, SIGKILL);
-        int status = 0;
-        waitpid(m_Pid, &status, 0);
-        m_Pid = -1;
-    }
-    int Status() const { return m_Status; }
+    bool Exited() { return m_Process.Exited(); }
+    bool WaitForExit(MultiplayerClock::time_point deadline) { return m_Process.WaitForExit(deadline); }
+    void Kill() { m_Process.Stop(SIGKILL); }
+    int Status() const { return m_Process.Status(); }
 
 private:
     fs::path m_Log;
-    pid_t m_Pid = -1;
-    int m_Status = -2;
+    TestChildProcess m_Process;
 };
 
 // The client script's "received" positions in order.
