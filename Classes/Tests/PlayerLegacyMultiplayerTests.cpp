@@ -113,7 +113,8 @@ std::string MultiplayerManagers(bool withMasterServer)
 std::string MultiplayerViewDescription(int viewID, int gameObjectID, int sceneViewID)
 {
     return R"(,
-  {"localIdentifier": )" + std::to_string(viewID) + R"(, "classID": 148, "className": "NetworkView", "version": 1, "fields": [
+  {"localIdentifier": )" + std::to_string(viewID) +
+           R"(, "classID": 148, "className": "NetworkView", "version": 1, "fields": [
     {"name": "m_GameObject", "type": "PPtr<GameObject>", "value": {"fileID": 0, "pathID": )" +
            std::to_string(gameObjectID) + R"(}},
     {"name": "m_Enabled", "type": "UInt8", "value": 1, "align": true},

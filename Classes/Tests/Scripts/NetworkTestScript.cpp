@@ -321,8 +321,9 @@ void NetworkTestScript::Update()
         Say(line);
     }
     // A client that moves its own object stays until it has made every step and the last has gone out.
-    const bool movesDone = clientFrames >= clientMoves &&
-                           (clientMoves == 0 || std::chrono::steady_clock::now() - lastMove > std::chrono::milliseconds(500));
+    const bool movesDone =
+        clientFrames >= clientMoves &&
+        (clientMoves == 0 || std::chrono::steady_clock::now() - lastMove > std::chrono::milliseconds(500));
     if (quitAt >= 0.0f && lastX >= quitAt && movesDone)
     {
         quitAt = -1.0f;
