@@ -302,12 +302,68 @@ void PlainStatePackToPlayers(benchmark::State& state)
     }
     state.counters["bytes"] = double(queues.bytes[0].size());
 }
+
+// The least a server's state send must do beyond the plain loop: find each view's observed transform by
+// its instance ID, test the view's group against the send mask and, per player, the player's group mask,
+// scope and initial-state bits held by the view; then pack once and append to the queues. The manager's
+// figure against this one is its own cost; this one against the plain loop is the floor of the target.
+void PlainStatePackCheckedToPlayers(benchmark::State& state)
+{
+    StateScene& scene = TheStateScene();
+    for (NetworkView* view : scene.views)
+        for (int player = 0; player < kStatePlayers; ++player)
+        {
+            view->SetScope(player, true);
+            view->SetInitialStateSent(player, true);
+        }
+    const uint32_t sendGroupMask = ~0u;
+    const uint32_t playerGroupMasks[kStatePlayers] = {~0u, ~0u, ~0u, ~0u};
+    PlayerQueues queues;
+    RakNet::BitStream stream;
+    for (auto _ : state)
+    {
+        queues.Clear();
+        for (NetworkView* view : scene.views)
+        {
+            const uint32_t group = view->GetGroup() & 31u;
+            if (((sendGroupMask >> group) & 1u) == 0)
+                continue;
+            bool to[kStatePlayers];
+            bool any = false;
+            for (int player = 0; player < kStatePlayers; ++player)
+            {
+                to[player] = ((playerGroupMasks[player] >> group) & 1u) != 0 && view->IsInScope(player) &&
+                             view->IsInitialStateSent(player);
+                any = any || to[player];
+            }
+            Object* observed = Object::IDToPointer(view->m_Observed.GetInstanceID());
+            if (!any || observed == nullptr)
+                continue;
+            stream.Reset();
+            WriteStateMessageHeader(stream, false, 0, false, view->m_ViewID);
+            DeltaStatePacker packer(stream, false);
+            Transform& transform = *static_cast<Transform*>(observed);
+            Vector3f position = transform.GetLocalPosition();
+            Quaternionf rotation = transform.GetLocalRotation();
+            Vector3f scale = transform.GetLocalScale();
+            packer.Serialize(position, 1e-5f);
+            packer.Serialize(rotation, 1e-4f);
+            packer.Serialize(scale, 1e-5f);
+            for (int player = 0; player < kStatePlayers; ++player)
+                if (to[player])
+                    queues.Append(player, stream);
+        }
+        benchmark::DoNotOptimize(queues.bytes[kStatePlayers - 1].data());
+    }
+    state.counters["bytes"] = double(queues.bytes[0].size());
+}
 } // namespace
 
 BENCHMARK(DeltaStatePackerTransforms);
 BENCHMARK(PlainDeltaLoopTransforms);
 BENCHMARK(ServerStateSendToPlayers);
 BENCHMARK(PlainStatePackToPlayers);
+BENCHMARK(PlainStatePackCheckedToPlayers);
 
 int main(int argc, char** argv)
 {
@@ -317,7 +373,9 @@ int main(int argc, char** argv)
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     reporter.PrintRatios({{"DeltaStatePackerTransforms", "PlainDeltaLoopTransforms"},
-                          {"ServerStateSendToPlayers", "PlainStatePackToPlayers"}});
+                          {"ServerStateSendToPlayers", "PlainStatePackToPlayers"},
+                          {"PlainStatePackCheckedToPlayers", "PlainStatePackToPlayers"},
+                          {"ServerStateSendToPlayers", "PlainStatePackCheckedToPlayers"}});
     benchmark::Shutdown();
     return 0;
 }

@@ -1,18 +1,15 @@
 #include "Classes/Tests/PlayerScriptedObjects.h"
 #include "Classes/Tests/PlayerTestBundles.h"
+#include "Classes/Tests/TestChildProcess.h"
 #include "Classes/Tests/TestServerRequests.h"
 
 #include <gtest/gtest.h>
 
 #include <csignal>
 #include <cstdio>
-#include <spawn.h>
 #include <string>
-#include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
-
-extern char** environ;
 
 // The analytics client through the real player: four runs of one project in one sandbox against the
 // test server, which serves the configuration with an ETag and then "not modified", and records what
@@ -31,30 +28,16 @@ public:
     {
         fs::create_directories(requests.parent_path());
         fs::remove(requests);
-        int out[2];
-        if (pipe(out) != 0)
-            return;
         const std::string requestsPath = requests.string();
         const char* config = R"({"connect":{"session":{"grouping":{"max_num_in_group":30,"max_timeout_in_sec":1}}},)"
                              R"("prefs":{"level":3}})";
-        std::vector<std::string> args = {PLIMO_TEST_HTTP_SERVER, "--requests", requestsPath, "--deadline-ms", "120000",
-                                         "--connections", "200", "--text", "/config/localproject.json", config,
-                                         "--header", "ETag", "\"v1\"", "--uses", "1",
-                                         "--status", "/config/localproject.json", "304", "0",
-                                         "--status", "/events", "200", "0"};
-        std::vector<char*> argv;
-        for (std::string& arg : args)
-            argv.push_back(arg.data());
-        argv.push_back(nullptr);
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
-        posix_spawn_file_actions_addclose(&actions, out[0]);
-        if (posix_spawn(&m_Pid, argv[0], &actions, nullptr, argv.data(), environ) != 0)
-            m_Pid = -1;
-        posix_spawn_file_actions_destroy(&actions);
-        close(out[1]);
-        FILE* output = fdopen(out[0], "r");
+        const int out = m_Process.StartWithPipe(
+            {PLIMO_TEST_HTTP_SERVER, "--requests", requestsPath, "--deadline-ms", "120000", "--connections", "200",
+             "--text", "/config/localproject.json", config, "--header", "ETag", "\"v1\"", "--uses", "1", "--status",
+             "/config/localproject.json", "304", "0", "--status", "/events", "200", "0"});
+        if (out < 0)
+            return;
+        FILE* output = fdopen(out, "r");
         if (output != nullptr)
         {
             if (std::fscanf(output, "port %u", &m_Port) != 1)
@@ -62,24 +45,16 @@ public:
             fclose(output);
         }
         else
-            close(out[0]);
+            close(out);
     }
     ~AnalyticsServer() { Stop(); }
-    void Stop()
-    {
-        if (m_Pid <= 0)
-            return;
-        kill(m_Pid, SIGTERM);
-        int status = 0;
-        waitpid(m_Pid, &status, 0);
-        m_Pid = -1;
-    }
+    void Stop() { m_Process.Stop(SIGTERM); }
     unsigned Port() const { return m_Port; }
     std::vector<AnalyticsRequest> Requests() const { return ReadTestServerRequests(m_Requests); }
 
 private:
     fs::path m_Requests;
-    pid_t m_Pid = -1;
+    TestChildProcess m_Process;
     unsigned m_Port = 0;
 };
 

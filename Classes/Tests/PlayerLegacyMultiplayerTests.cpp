@@ -1,23 +1,18 @@
 #include "Classes/Tests/PlayerScriptedObjects.h"
 #include "Classes/Tests/PlayerTestBundles.h"
+#include "Classes/Tests/TestChildProcess.h"
 
 #include <gtest/gtest.h>
 
 #include <arpa/inet.h>
 #include <chrono>
 #include <csignal>
-#include <cstdio>
-#include <fcntl.h>
 #include <netinet/in.h>
-#include <spawn.h>
 #include <string>
 #include <sys/socket.h>
-#include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
 #include <vector>
-
-extern char** environ;
 
 // Two real players in one session over UDP on 127.0.0.1: one runs as server, the other connects. Each
 // runs under a frame limit, and the test ends both by their ids at its deadline.
@@ -53,23 +48,11 @@ public:
     {
     }
     // Any program, as the master server.
-    MultiplayerPlayer(std::vector<std::string> args, const fs::path& log) : m_Log(log)
+    MultiplayerPlayer(const std::vector<std::string>& args, const fs::path& log) : m_Log(log)
     {
-        fs::remove(log);
-        std::vector<char*> argv;
-        for (std::string& arg : args)
-            argv.push_back(arg.data());
-        argv.push_back(nullptr);
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        posix_spawn_file_actions_adddup2(&actions, STDOUT_FILENO, STDERR_FILENO);
-        if (posix_spawn(&m_Pid, argv[0], &actions, nullptr, argv.data(), environ) != 0)
-            m_Pid = -1;
-        posix_spawn_file_actions_destroy(&actions);
+        m_Process.StartWithLog(args, log);
     }
-    ~MultiplayerPlayer() { Kill(); }
-    bool Running() const { return m_Pid > 0; }
+    bool Running() const { return m_Process.Running(); }
     std::string Output() const { return fs::exists(m_Log) ? ReadText(m_Log) : std::string(); }
     // Waits until the output holds the text, the process ends or the deadline passes.
     bool WaitFor(const std::string& text, MultiplayerClock::time_point deadline)
@@ -84,43 +67,14 @@ public:
         }
         return false;
     }
-    // The process ended (and was reaped); its exit status is kept.
-    bool Exited()
-    {
-        if (m_Pid <= 0)
-            return true;
-        int status = 0;
-        if (waitpid(m_Pid, &status, WNOHANG) != m_Pid)
-            return false;
-        m_Status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-        m_Pid = -1;
-        return true;
-    }
-    bool WaitForExit(MultiplayerClock::time_point deadline)
-    {
-        while (!Exited())
-        {
-            if (MultiplayerClock::now() >= deadline)
-                return false;
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        }
-        return true;
-    }
-    void Kill()
-    {
-        if (m_Pid <= 0)
-            return;
-        kill(m_Pid, SIGKILL);
-        int status = 0;
-        waitpid(m_Pid, &status, 0);
-        m_Pid = -1;
-    }
-    int Status() const { return m_Status; }
+    bool Exited() { return m_Process.Exited(); }
+    bool WaitForExit(MultiplayerClock::time_point deadline) { return m_Process.WaitForExit(deadline); }
+    void Kill() { m_Process.Stop(SIGKILL); }
+    int Status() const { return m_Process.Status(); }
 
 private:
     fs::path m_Log;
-    pid_t m_Pid = -1;
-    int m_Status = -2;
+    TestChildProcess m_Process;
 };
 
 // The client script's "received" positions in order.
@@ -154,13 +108,32 @@ std::string MultiplayerManagers(bool withMasterServer)
     return managers;
 }
 
-// The test script's object (20, transform 21) with a network view (24) observing the transform under
-// scene view ID 1, reliable delta-compressed.
-// Master server and proxy ports of 0 leave them out.
+// A network view observing the transform of its game object under a scene view ID, reliable
+// delta-compressed.
+std::string MultiplayerViewDescription(int viewID, int gameObjectID, int sceneViewID)
+{
+    return R"(,
+  {"localIdentifier": )" + std::to_string(viewID) +
+           R"(, "classID": 148, "className": "NetworkView", "version": 1, "fields": [
+    {"name": "m_GameObject", "type": "PPtr<GameObject>", "value": {"fileID": 0, "pathID": )" +
+           std::to_string(gameObjectID) + R"(}},
+    {"name": "m_Enabled", "type": "UInt8", "value": 1, "align": true},
+    {"name": "m_StateSynchronization", "type": "int", "value": 1},
+    {"name": "m_Observed", "type": "PPtr<Component>", "value": {"fileID": 0, "pathID": )" +
+           std::to_string(gameObjectID + 1) + R"(}},
+    {"name": "m_ViewID", "type": "NetworkViewID", "flags": 16, "fields": [
+       {"name": "m_ID", "type": "unsigned int"}, {"name": "m_Type", "type": "unsigned int"}],
+     "value": {"m_ID": )" + std::to_string(sceneViewID) + R"(, "m_Type": 1}}]}
+)";
+}
+
+// Master server and proxy ports of 0 leave them out; with client moves the client takes the second object
+// and moves it that many steps.
 struct MultiplayerServices
 {
     unsigned masterServerPort = 0;
     unsigned proxyPort = 0;
+    int clientMoves = 0;
 };
 
 fs::path MultiplayerBundle(const std::string& name, const std::string& role, unsigned port, float quitAt = -1.0f,
@@ -177,18 +150,13 @@ fs::path MultiplayerBundle(const std::string& name, const std::string& role, uns
     {"name": "masterServerPort", "type": "int", "value": )" + std::to_string(services.masterServerPort) + R"(},
     {"name": "gameType", "type": "string", "value": "plimo-test"},
     {"name": "gameName", "type": "string", "value": "Sample"},
-    {"name": "proxyPort", "type": "int", "value": )" + std::to_string(services.proxyPort) + "}";
+    {"name": "proxyPort", "type": "int", "value": )" + std::to_string(services.proxyPort) + R"(},
+    {"name": "clientMoves", "type": "int", "value": )" + std::to_string(services.clientMoves) + "}";
+    // The test script's object (20, transform 21) with its view (24) under scene view ID 1, and a second
+    // object (30, transform 31) with its view (32) under scene view ID 2.
     std::string level = WithComponentOn(SampleLevelWithTestScript("NetworkTestScript", fields), 20, 24);
-    level.insert(level.rfind(']'), R"(,
-  {"localIdentifier": 24, "classID": 148, "className": "NetworkView", "version": 1, "fields": [
-    {"name": "m_GameObject", "type": "PPtr<GameObject>", "value": {"fileID": 0, "pathID": 20}},
-    {"name": "m_Enabled", "type": "UInt8", "value": 1, "align": true},
-    {"name": "m_StateSynchronization", "type": "int", "value": 1},
-    {"name": "m_Observed", "type": "PPtr<Component>", "value": {"fileID": 0, "pathID": 21}},
-    {"name": "m_ViewID", "type": "NetworkViewID", "flags": 16, "fields": [
-       {"name": "m_ID", "type": "unsigned int"}, {"name": "m_Type", "type": "unsigned int"}],
-     "value": {"m_ID": 1, "m_Type": 1}}]}
-)");
+    level.insert(level.rfind(']'), MultiplayerViewDescription(24, 20, 1) + ScriptedGameObjectDescription(30, "Taken") +
+                                       MultiplayerViewDescription(32, 30, 2));
     BundleFiles files = SampleFiles();
     files["globalgamemanagers"] = Serialize(MultiplayerManagers(services.masterServerPort != 0));
     files["level0"] = Serialize(level);
@@ -239,7 +207,9 @@ TEST(PlayerLegacyMultiplayer, AClientFindsTheRegisteredServerInTheHostListAndCon
 }
 
 // Both players reach each other only through the test proxy: the server asks it for a relay, the client
-// connects through it, and the server registers the client as proxied.
+// connects through it, and the server registers the client as proxied. The way back works too: the client
+// takes an object, and its call and the object's state reach the server, as does the view-ID batch the
+// client asked for on the way there.
 TEST(PlayerLegacyMultiplayer, AClientConnectsThroughTheProxy)
 {
     const MultiplayerClock::time_point deadline = MultiplayerClock::now() + kMultiplayerDeadline;
@@ -253,6 +223,7 @@ TEST(PlayerLegacyMultiplayer, AClientConnectsThroughTheProxy)
     MultiplayerServices services;
     services.proxyPort = PrintedPort(master.Output(), "proxy-port");
     ASSERT_NE(services.proxyPort, 0u) << master.Output();
+    services.clientMoves = 8;
     const unsigned port = FreeLoopbackUDPPort();
     ASSERT_NE(port, 0u);
     const fs::path serverBundle = MultiplayerBundle("MultiplayerProxiedServer", "server", port, 0.0f, services);
@@ -266,10 +237,18 @@ TEST(PlayerLegacyMultiplayer, AClientConnectsThroughTheProxy)
     EXPECT_TRUE(server.WaitFor("Registering new proxied client 127.0.0.1|", deadline)) << server.Output();
     // The buffered call and the moving object's state reach the client wrapped for the proxy.
     EXPECT_TRUE(client.WaitFor("NetworkTestScript: received 1.00", deadline)) << client.Output();
+    // The client's first ID is the first of its two batches after the server's two, 50 each; taking it
+    // leaves fewer than 100, so it asks for one more, which comes back through the proxy.
+    EXPECT_TRUE(server.WaitFor("NetworkTestScript: TakeView 100 from 1", deadline)) << server.Output();
+    EXPECT_TRUE(client.WaitFor("NetworkTestScript: view ID batches 3", deadline)) << client.Output();
+    EXPECT_TRUE(server.WaitFor("NetworkTestScript: client object at 4.00", deadline)) << server.Output();
     EXPECT_TRUE(client.WaitForExit(deadline)) << client.Output();
-    server.Kill();
+    EXPECT_TRUE(server.WaitForExit(deadline)) << server.Output();
     master.Kill();
     const std::string clientOutput = client.Output();
+    const std::string serverOutput = server.Output();
+    for (const std::string* output : {&serverOutput, &clientOutput})
+        EXPECT_FALSE(MentionsAnyOf(*output, {"rror", "xception", "UNREGISTERED"})) << *output;
     EXPECT_NE(clientOutput.find("Sending init req. to 127.0.0.1|" + std::to_string(port) + ", relayed through proxy"),
               std::string::npos)
         << clientOutput;

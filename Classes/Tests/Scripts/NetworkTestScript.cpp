@@ -2,7 +2,9 @@
 // moves its game object a step every tenth of a second; the client connects and logs the positions it receives. Both log the connection messages
 // and the "Greet" RPC, which the server sends buffered before any client connects. With a master-server
 // port the server registers its game type there and the client connects to the first host it lists; with
-// a proxy port both go through the proxy on 127.0.0.1.
+// a proxy port both go through the proxy on 127.0.0.1. With client moves the client also takes the second
+// object (scene view 2) as its own: it allocates a view ID for it, tells the server in the "TakeView" RPC
+// and moves it; the server logs where the client's object is.
 
 #include "Classes/Tests/Scripts/PlimoPlayerTestsImage.h"
 #include "Managed/PlimoEngine/Core/Application.h"
@@ -39,8 +41,12 @@ public:
         quitAt = -1.0f;
         masterServerPort = 0;
         proxyPort = 0;
+        clientMoves = 0;
         frames = 0;
         lastX = -1.0f;
+        clientFrames = 0;
+        ownedX = 0.0f;
+        batches = 0;
     }
     brenic::Ref<System::String> role;
     brenic::Ref<System::String> address;
@@ -56,7 +62,10 @@ public:
     brenic::Ref<System::String> gameType;
     brenic::Ref<System::String> gameName;
     int32_t proxyPort;
+    // How many steps the client moves the object it takes; none when 0.
+    int32_t clientMoves;
     void Greet(int32_t value, brenic::Ref<System::String> text, PlimoEngine::NetworkMessageInfo info);
+    void TakeView(int32_t id, PlimoEngine::NetworkMessageInfo info);
 
 private:
     void Start();
@@ -71,12 +80,20 @@ private:
     void ConnectTo(const std::string& host, int32_t hostPort);
     ::Transform* OwnTransform();
     ::NetworkView* OwnView();
+    // The second object's view, found under its scene view ID or the one it was given since.
+    ::NetworkView* OwnedView();
+    ::Transform* OwnedTransform();
+    void MoveOwnedObject();
     void Say(const char* text);
     bool IsServer() { return brenic::Strings::ToUtf8(role) == "server"; }
 
     int32_t frames;
     float lastX;
     std::chrono::steady_clock::time_point lastMove;
+    int32_t clientFrames;
+    float ownedX;
+    int32_t batches;
+    NetworkViewID ownedID;
 };
 } // namespace PlimoPlayerTests
 
@@ -99,6 +116,80 @@ void NetworkTestScript::Say(const char* text)
     ::Object* self = ::Object::IDToPointer(GetInstanceID());
     ::GameObject* gameObject = self != nullptr ? static_cast<::Component*>(self)->GetGameObjectPtr() : nullptr;
     return gameObject != nullptr ? gameObject->QueryComponent<::NetworkView>() : nullptr;
+}
+
+::NetworkView* NetworkTestScript::OwnedView()
+{
+    const ::NetworkManager* manager = GetNetworkManager();
+    if (manager == nullptr)
+        return nullptr;
+    if (ownedID.id != 0)
+        return manager->FindView(ownedID);
+    NetworkViewID scene;
+    scene.id = 2;
+    scene.type = NetworkViewID::kSceneObject;
+    return manager->FindView(scene);
+}
+
+::Transform* NetworkTestScript::OwnedTransform()
+{
+    ::NetworkView* view = OwnedView();
+    ::GameObject* gameObject = view != nullptr ? view->GetGameObjectPtr() : nullptr;
+    return gameObject != nullptr ? gameObject->QueryComponent<::Transform>() : nullptr;
+}
+
+void NetworkTestScript::TakeView(int32_t id, PlimoEngine::NetworkMessageInfo info)
+{
+    ::NetworkView* view = OwnedView();
+    char line[96];
+    std::snprintf(line, sizeof line, "TakeView %d from %d", int(id), int(info.m_Sender.m_Index));
+    Say(line);
+    if (view == nullptr)
+        return;
+    NetworkViewID given;
+    given.id = uint32_t(id);
+    given.type = NetworkViewID::kAllocated;
+    view->SetViewID(given);
+    ownedID = given;
+}
+
+// The client's side of its object: taken once it is set up, then a step every tenth of a second.
+void NetworkTestScript::MoveOwnedObject()
+{
+    ::NetworkManager* manager = GetNetworkManager();
+    if (manager == nullptr || !manager->IsClient() || clientFrames >= clientMoves)
+        return;
+    char line[96];
+    if (ownedID.id == 0)
+    {
+        ::NetworkView* view = OwnedView();
+        ::NetworkView* own = OwnView();
+        if (view == nullptr || own == nullptr)
+            return;
+        const NetworkViewID allocated = manager->AllocateViewID();
+        std::snprintf(line, sizeof line, "allocated %u", unsigned(allocated.id));
+        Say(line);
+        if (allocated.id == 0)
+            return;
+        // The server learns the ID before any state of the view goes out (the next network update).
+        RakNet::BitStream arguments;
+        arguments.Write(int32_t(allocated.id));
+        manager->SendRPC(*own, "TakeView", kRPCServer, -1, &arguments);
+        view->SetViewID(allocated);
+        ownedID = allocated;
+        lastMove = std::chrono::steady_clock::now();
+        return;
+    }
+    const auto now = std::chrono::steady_clock::now();
+    ::Transform* transform = OwnedTransform();
+    if (transform == nullptr || now - lastMove < std::chrono::milliseconds(100))
+        return;
+    lastMove = now;
+    ++clientFrames;
+    const float x = float(clientFrames) * 0.5f;
+    transform->SetLocalPosition(Vector3f(x, 0, 0));
+    std::snprintf(line, sizeof line, "client moved to %.2f", double(x));
+    Say(line);
 }
 
 void NetworkTestScript::Start()
@@ -192,6 +283,13 @@ void NetworkTestScript::Update()
     if (IsServer())
     {
         const ::NetworkManager* manager = GetNetworkManager();
+        ::Transform* owned = ownedID.id != 0 ? OwnedTransform() : nullptr;
+        if (owned != nullptr && owned->GetLocalPosition().x != ownedX)
+        {
+            ownedX = owned->GetLocalPosition().x;
+            std::snprintf(line, sizeof line, "client object at %.2f", double(ownedX));
+            Say(line);
+        }
         // Moves only while a client is there to see it.
         if (manager == nullptr || manager->GetPlayerCount() == 0 || frames >= moves)
             return;
@@ -207,14 +305,29 @@ void NetworkTestScript::Update()
         Say(line);
         return;
     }
+    MoveOwnedObject();
+    if (const ::NetworkManager* manager = GetNetworkManager())
+        if (int32_t(manager->GetBatchPool().GetOwnBatches().size()) != batches)
+        {
+            batches = int32_t(manager->GetBatchPool().GetOwnBatches().size());
+            std::snprintf(line, sizeof line, "view ID batches %d", int(batches));
+            Say(line);
+        }
     const float x = transform->GetLocalPosition().x;
     if (x != lastX)
     {
         lastX = x;
         std::snprintf(line, sizeof line, "received %.2f", double(x));
         Say(line);
-        if (quitAt >= 0.0f && x >= quitAt)
-            PlimoEngine::Application::Quit();
+    }
+    // A client that moves its own object stays until it has made every step and the last has gone out.
+    const bool movesDone =
+        clientFrames >= clientMoves &&
+        (clientMoves == 0 || std::chrono::steady_clock::now() - lastMove > std::chrono::milliseconds(500));
+    if (quitAt >= 0.0f && lastX >= quitAt && movesDone)
+    {
+        quitAt = -1.0f;
+        PlimoEngine::Application::Quit();
     }
 }
 
@@ -277,7 +390,12 @@ PLIMO_DESCRIBE(PlimoPlayerTests::NetworkTestScript, kPlimoPlayerTestsImage, "Pli
     d.Field("gameType", &Script::gameType, brenic::kFieldPublic);
     d.Field("gameName", &Script::gameName, brenic::kFieldPublic);
     d.Field("proxyPort", &Script::proxyPort, brenic::kFieldPublic);
+    d.Field("clientMoves", &Script::clientMoves, brenic::kFieldPublic);
     d.Field("frames", &Script::frames);
     d.Field("lastX", &Script::lastX);
+    d.Field("clientFrames", &Script::clientFrames);
+    d.Field("ownedX", &Script::ownedX);
+    d.Field("batches", &Script::batches);
     d.Method("Greet", &Script::Greet, brenic::kMethodPublic).Attr<PlimoEngine::RPC>();
+    d.Method("TakeView", &Script::TakeView, brenic::kMethodPublic).Attr<PlimoEngine::RPC>();
 }

@@ -392,6 +392,12 @@ void MasterServerInterface::ShutdownOwnPeer()
     m_Peer->Shutdown();
 }
 
+void MasterServerInterface::CloseQueryConnection()
+{
+    ShutdownOwnPeer();
+    m_QueryClient.Detach();
+}
+
 void MasterServerInterface::ReadHostList(const RakNet::Packet& packet)
 {
     m_HostList.clear();

@@ -87,6 +87,8 @@ public:
     void SendHostUpdate();
     void UnregisterHost();
     void QueryHostList(const char* gameType);
+    // The network manager disconnects: the query connection closes with it.
+    void CloseQueryConnection();
     const dynamic_array<HostData>& GetHostList() const { return m_HostList; }
     void ClearHostList() { m_HostList.clear(); }
 

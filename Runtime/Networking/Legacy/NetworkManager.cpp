@@ -229,7 +229,10 @@ void NetworkManager::Disconnect(uint32_t timeoutMilliseconds, bool resetParamete
     (void)timeoutMilliseconds;
     // The master server hears of it before the peer its host rows went through is gone.
     if (MasterServerInterface* master = GetMasterServerInterface())
+    {
         master->UnregisterHost();
+        master->CloseQueryConnection();
+    }
     const bool wasConnected = m_PeerType != kDisconnected;
     m_Peer->Shutdown();
     if (wasConnected)

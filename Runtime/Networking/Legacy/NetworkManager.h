@@ -217,7 +217,8 @@ public:
     NetworkViewID GetNextSceneViewID() const;
     NetworkViewID ValidateSceneViewID(const NetworkView& view, const NetworkViewID& viewID) const;
 
-    void SendViewState(NetworkView& view, const RakNet::SystemAddress& target, bool broadcast);
+    // sendTime is the peer's time stamp for the pass (one for every view sent in it).
+    void SendViewState(NetworkView& view, const RakNet::SystemAddress& target, bool broadcast, uint64_t sendTime);
     // The state message in the scratch stream, from the sender.
     void ReceiveViewState(const RakNet::SystemAddress& sender);
     // The state sending of the frame step, alone.

@@ -518,6 +518,7 @@ NetworkNatCalls NetworkManager::MakeNatCalls(NetworkManager& manager)
 {
     NetworkNatCalls calls;
     calls.user = &manager;
+    calls.serverAddress = &manager.m_ServerAddress;
     calls.connectToServer = [](void* user, const RakNet::SystemAddress& server) {
         NetworkManager& self = *static_cast<NetworkManager*>(user);
         char host[64];

@@ -125,8 +125,9 @@ bool NetworkManagerNat::HandleNatPacket(RakNet::RakPeer& peer, RakNet::Packet& p
         {
             if (Debug(1))
                 LogReport(kLogModeLog, 0, "Successfully performed NAT punchthrough to %s\n", sender);
-            m_ServerAddress = packet.systemAddress;
-            if (m_Calls.connectToServer == nullptr || !m_Calls.connectToServer(m_Calls.user, m_ServerAddress))
+            if (m_Calls.serverAddress != nullptr)
+                *m_Calls.serverAddress = packet.systemAddress;
+            if (m_Calls.connectToServer == nullptr || !m_Calls.connectToServer(m_Calls.user, packet.systemAddress))
                 NatError(
                           "Failed to connect. This is caused by an incorrect parameters, internal error or too many "
                           "existing connections.");
@@ -176,8 +177,7 @@ bool NetworkManagerNat::HandleNatPacket(RakNet::RakPeer& peer, RakNet::Packet& p
         if (!m_NatConnectPending)
             return false;
         m_NatConnectPending = false;
-        m_ServerAddress = packet.systemAddress;
-        if (m_Calls.connectToServer == nullptr || !m_Calls.connectToServer(m_Calls.user, m_ServerAddress))
+        if (m_Calls.connectToServer == nullptr || !m_Calls.connectToServer(m_Calls.user, packet.systemAddress))
             NatError(
                       "Failed to connect. This is caused by an incorrect parameters, internal error or too many "
                       "existing connections.");

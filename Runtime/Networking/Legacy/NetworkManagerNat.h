@@ -18,6 +18,8 @@ const uint16_t kDefaultProxyPort = 10746;
 struct NetworkNatCalls
 {
     void* user = nullptr;
+    // The manager's server address: a punch-through to the server sets it.
+    RakNet::SystemAddress* serverAddress = nullptr;
     // Connects the manager's peer to server with the server password (12 attempts, 500 ms apart).
     bool (*connectToServer)(void* user, const RakNet::SystemAddress& server) = nullptr;
     void (*broadcast)(void* user, const MessageDef& message, int value) = nullptr;
@@ -85,7 +87,6 @@ public:
     bool m_UseProxy = false;
     core::string m_ProxyPassword{kMemNetwork};
     uint16_t m_RelayPort = 0;
-    RakNet::SystemAddress m_ServerAddress;
 
 private:
     bool Debug(int level) const { return m_Calls.debugLevel >= level; }

@@ -347,8 +347,8 @@ void NetworkManager::RequestViewIDBatch(const RakNet::RPCParameters& parameters)
     const uint32_t batch = m_Pool.AllocateBatchForPlayer(player->playerIndex);
     RakNet::BitStream answer;
     answer.Write(batch);
-    if (!m_Peer->RPC("__RPCReceiveViewIDBatch", &answer, RakNet::HIGH_PRIORITY, RakNet::RELIABLE_ORDERED, 0,
-                     parameters.sender, false, false))
+    // A player behind the proxy is reached only through it.
+    if (!SendPlayerRPC("__RPCReceiveViewIDBatch", answer, *player, false))
     {
         NetError("Failed to send RPC batch to client!");
         return;

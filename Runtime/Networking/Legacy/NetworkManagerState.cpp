@@ -112,6 +112,7 @@ void NetworkManager::SendStates()
     if (!(now > m_LastSendTime + 1.0 / double(m_Sendrate)) || m_Players.empty())
         return;
     const RakNet::SystemAddress own = GetOwnAddress();
+    const uint64_t sendTime = m_Peer->GetTime();
     // Sending may change the list (a view's script can destroy it): walk a copy.
     m_SendingViews.clear();
     for (const ViewEntry& entry : m_SynchronisedViews)
@@ -125,15 +126,16 @@ void NetworkManager::SendStates()
         if (IsClient())
         {
             if (view.GetOwnerAddress() == own)
-                SendViewState(view, m_ServerAddress, false);
+                SendViewState(view, m_ServerAddress, false, sendTime);
         }
         else if (IsServer())
-            SendViewState(view, view.GetOwnerAddress(), true);
+            SendViewState(view, view.GetOwnerAddress(), true, sendTime);
     }
     m_LastSendTime = now;
 }
 
-void NetworkManager::SendViewState(NetworkView& view, const RakNet::SystemAddress& target, bool broadcast)
+void NetworkManager::SendViewState(NetworkView& view, const RakNet::SystemAddress& target, bool broadcast,
+                                   uint64_t sendTime)
 {
     dynamic_array<const ConnectedPlayer*>& updates = m_UpdateRecipients;
     dynamic_array<const ConnectedPlayer*>& fulls = m_FullRecipients;
@@ -158,6 +160,7 @@ void NetworkManager::SendViewState(NetworkView& view, const RakNet::SystemAddres
         }
     }
     const bool reliable = view.m_StateSynchronization == NetworkView::kReliableDeltaCompressed;
+    const bool viaProxy = m_Nat.m_UseProxy && IsClient();
     const char* broadcastText = broadcast ? "on" : "off";
     RakNet::BitStream& stream = m_StateStream;
     dynamic_array<uint8_t>& next = m_NextState;
@@ -166,7 +169,7 @@ void NetworkManager::SendViewState(NetworkView& view, const RakNet::SystemAddres
         next.clear();
         const bool changed =
             view.PackState(stream, reliable ? &view.GetLastSentState() : nullptr, reliable ? &next : nullptr,
-                           kIDViewStateUpdate);
+                           kIDViewStateUpdate, viaProxy, sendTime);
         if (changed)
         {
             for (const ConnectedPlayer* player : updates)
@@ -183,7 +186,7 @@ void NetworkManager::SendViewState(NetworkView& view, const RakNet::SystemAddres
     if (!fulls.empty())
     {
         next.clear();
-        if (view.PackState(stream, nullptr, reliable ? &next : nullptr, kIDViewStateFull))
+        if (view.PackState(stream, nullptr, reliable ? &next : nullptr, kIDViewStateFull, viaProxy, sendTime))
         {
             for (const ConnectedPlayer* player : fulls)
                 if (!SendState(stream, RakNet::RELIABLE_ORDERED, player->address))

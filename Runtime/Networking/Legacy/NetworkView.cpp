@@ -248,10 +248,16 @@ bool NetworkView::PackState(RakNet::BitStream& stream, const dynamic_array<uint8
                             dynamic_array<uint8_t>* next, uint8_t messageID)
 {
     NetworkManager* manager = GetNetworkManager();
-    stream.Reset();
     const bool viaProxy = manager != nullptr && manager->m_Nat.m_UseProxy && manager->IsClient();
     const uint64_t now = manager != nullptr ? manager->GetPeer().GetTime() : 0;
-    WriteStateMessageHeader(stream, viaProxy, now, messageID == kIDViewStateFull, m_ViewID);
+    return PackState(stream, previous, next, messageID, viaProxy, now);
+}
+
+bool NetworkView::PackState(RakNet::BitStream& stream, const dynamic_array<uint8_t>* previous,
+                            dynamic_array<uint8_t>* next, uint8_t messageID, bool viaProxy, uint64_t sendTime)
+{
+    stream.Reset();
+    WriteStateMessageHeader(stream, viaProxy, sendTime, messageID == kIDViewStateFull, m_ViewID);
     DeltaStatePacker packer(stream, false, previous != nullptr ? previous->data() : nullptr,
                             previous != nullptr ? previous->size() : 0, next);
     if (!SerializeState(packer, -1.0, -1))

@@ -77,6 +77,9 @@ public:
     // send. previous is the state to delta against (null for a full one); next receives the sent state.
     bool PackState(RakNet::BitStream& stream, const dynamic_array<uint8_t>* previous, dynamic_array<uint8_t>* next,
                    uint8_t messageID);
+    // The same with the proxy prefix and send time given, which the manager's send takes once per pass.
+    bool PackState(RakNet::BitStream& stream, const dynamic_array<uint8_t>* previous, dynamic_array<uint8_t>* next,
+                   uint8_t messageID, bool viaProxy, uint64_t sendTime);
     // Reads the observed state from stream's read position; previous and next as for PackState.
     bool UnpackState(RakNet::BitStream& stream, const dynamic_array<uint8_t>* previous,
                      dynamic_array<uint8_t>* next, double timestamp, int32_t sender);

@@ -262,6 +262,34 @@ TEST(LegacyManagerServices, TheDispatcherHandsNatAndProxyMessagesToTheirPart)
     }
 }
 
+// A punch-through this client asked for makes the punched system the manager's server at once, before its
+// accept; one the other side asked for leaves the server address alone.
+TEST(LegacyManagerServices, APunchThroughThisClientAskedForMakesTheTargetItsServer)
+{
+    const RakNet::SystemAddress target = ServiceLoopback(9);
+    const struct
+    {
+        uint8_t asked;
+        RakNet::SystemAddress server;
+    } cases[] = {{1, target}, {0, RakNet::UNASSIGNED_SYSTEM_ADDRESS}};
+    for (const auto& entry : cases)
+    {
+        SCOPED_TRACE(int(entry.asked));
+        ServiceManagers net(1, 1);
+        NetworkManager& client = net[0];
+        // A started peer, waiting on an internal address that never answers.
+        dynamic_array<core::string> nobody(kMemNetwork);
+        nobody.push_back(core::string("127.0.0.1", kMemNetwork));
+        ASSERT_EQ(client.ConnectWithNat("0", nobody, 9, ""), 0);
+        LogCapture log;
+        std::vector<uint8_t> bytes = {RakNet::ID_NAT_PUNCHTHROUGH_SUCCEEDED, entry.asked};
+        client.DispatchPacket(ServicePacket(bytes, target));
+        EXPECT_EQ(client.GetServerAddress(), entry.server);
+        for (const LogCapture::Entry& line : log.Entries())
+            EXPECT_EQ(line.mode & kLogModeError, 0) << line.message;
+    }
+}
+
 TEST(LegacyManagerServices, NoticesFromTheFacilitatorProxyAndTesterAreTheirsNotAPlayers)
 {
     const RakNet::SystemAddress facilitator = ServiceLoopback(50005);

@@ -2,6 +2,8 @@
 #include "Runtime/Core/Testing/LogCapture.h"
 #include "Runtime/Networking/Legacy/LocalAddress.h"
 #include "Runtime/Networking/Legacy/MasterServerInterface.h"
+#include "Runtime/Networking/Legacy/NetworkManager.h"
+#include "Runtime/SceneGraph/Managers/GameManager.h"
 #include "Runtime/SceneGraph/Messages/BuiltinMessages.h"
 #include "Runtime/SceneGraph/Messages/MessageDef.h"
 #include "Runtime/SceneGraph/Objects/Object.h"
@@ -492,6 +494,31 @@ TEST_F(MasterServerInterfaceTest, TheQuitHookRestoresTheDefaults)
     master->SetPort(server.GetPort());
     master->QueryHostList("Sample");
     ASSERT_TRUE(Pump([&] { return server.GetQueriesReceived() == 1; }, {&server}));
+}
+// The network manager's disconnect closes the interface's query connection with its own peer; a later
+// query connects again.
+TEST_F(MasterServerInterfaceTest, TheNetworkManagersDisconnectClosesTheQueryConnection)
+{
+    LegacyServiceLimits limits;
+    LegacyMasterServer server(limits);
+    ASSERT_TRUE(server.Start(0));
+    master->SetAddress("127.0.0.1");
+    master->SetPort(server.GetPort());
+    master->QueryHostList("Sample");
+    ASSERT_TRUE(Pump([&] { return server.GetQueriesReceived() == 1; }, {&server}));
+    ASSERT_TRUE(master->GetOwnPeer().IsActive());
+
+    NetworkManager* manager = static_cast<NetworkManager*>(
+        Object::CreateObjectOfType(NetworkManager::GetClassTypeRecord(), 0, kMemBaseObject));
+    Object* const previous = GetGameManager(kMasterServerInterface);
+    SetGameManager(kMasterServerInterface, master);
+    manager->Disconnect(200, true);
+    EXPECT_FALSE(master->GetOwnPeer().IsActive());
+    Object::DestroyAndFree(manager);
+    SetGameManager(kMasterServerInterface, previous);
+
+    master->QueryHostList("Sample");
+    EXPECT_TRUE(Pump([&] { return server.GetQueriesReceived() == 2; }, {&server}));
 }
 } // namespace MasterServerInterfaceTests
 
