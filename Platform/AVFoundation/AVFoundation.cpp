@@ -4,8 +4,10 @@
 
 #include <algorithm>
 #include <cctype>
+#include <chrono>
 #include <cmath>
 #include <cstring>
+#include <thread>
 #include <time.h>
 
 namespace avf
@@ -386,13 +388,16 @@ void PlayerItem::StatusOnMain(void* self)
     PlayerItem* item = static_cast<PlayerItem*>(self);
     if (item->m_Source != nullptr)
     {
-        item->m_Tracks.clear();
-        for (const AssetTrack& track : item->m_Asset->tracks())
-            item->m_Tracks.push_back({&track, true});
-        item->m_Status = kPlayerItemStatusReadyToPlay;
+        {
+            std::lock_guard<std::mutex> lock(item->m_AudioMutex);
+            item->m_Tracks.clear();
+            for (const AssetTrack& track : item->m_Asset->tracks())
+                item->m_Tracks.push_back({&track, true});
+        }
+        item->m_Status.store(kPlayerItemStatusReadyToPlay, std::memory_order_release);
     }
     else
-        item->m_Status = kPlayerItemStatusFailed;
+        item->m_Status.store(kPlayerItemStatusFailed, std::memory_order_release);
     if (item->m_StatusObserver != nullptr)
         item->m_StatusObserver(item->m_StatusContext, item);
     item->release();
@@ -483,7 +488,36 @@ void PlayerItem::StepByCount(int32_t count)
 
 void PlayerItem::SetAudioMix(const AudioMix& mix)
 {
+    std::lock_guard<std::mutex> lock(m_AudioMutex);
     m_AudioMix = mix;
+}
+
+AudioMix PlayerItem::RetainAudioMix() const
+{
+    std::lock_guard<std::mutex> lock(m_AudioMutex);
+    for (const AudioMixInputParameters& parameters : m_AudioMix.inputParameters)
+        AudioProcessingTapRetain(parameters.audioTapProcessor);
+    return m_AudioMix;
+}
+
+void PlayerItem::SetTrackEnabled(int32_t trackID, bool enabled)
+{
+    std::lock_guard<std::mutex> lock(m_AudioMutex);
+    for (PlayerItemTrack& track : m_Tracks)
+        if (track.assetTrack->trackID == trackID)
+        {
+            track.enabled = enabled;
+            return;
+        }
+}
+
+bool PlayerItem::IsTrackEnabled(int32_t trackID) const
+{
+    std::lock_guard<std::mutex> lock(m_AudioMutex);
+    for (const PlayerItemTrack& track : m_Tracks)
+        if (track.assetTrack->trackID == trackID)
+            return track.enabled;
+    return false;
 }
 
 // Players and their clock.
@@ -525,6 +559,185 @@ void PollTick(void*)
 }
 } // namespace
 
+namespace
+{
+std::mutex s_DirectOutputMutex;
+DirectAudioOutput s_DirectOutput = nullptr;
+void* s_DirectOutputContext = nullptr;
+
+// How far ahead of the clock the sound is decoded, and the block it goes out in.
+const double kAudioLeadSeconds = 0.06;
+const long kAudioBlockFrames = 1024;
+} // namespace
+
+void SetDirectAudioOutput(DirectAudioOutput output, void* context)
+{
+    std::lock_guard<std::mutex> lock(s_DirectOutputMutex);
+    s_DirectOutput = output;
+    s_DirectOutputContext = context;
+}
+
+class PlayerAudio
+{
+public:
+    explicit PlayerAudio(Player* player) : m_Player(player), m_Thread([this] { Run(); }) {}
+    ~PlayerAudio()
+    {
+        {
+            std::lock_guard<std::mutex> lock(m_Mutex);
+            m_Stop = true;
+        }
+        m_Wake.notify_all();
+        m_Thread.join();
+        delete m_Source;
+        mtl::Release(m_Item);
+    }
+    PlayerAudio(const PlayerAudio&) = delete;
+    PlayerAudio& operator=(const PlayerAudio&) = delete;
+
+private:
+    void Run()
+    {
+        std::unique_lock<std::mutex> lock(m_Mutex);
+        while (!m_Stop)
+        {
+            lock.unlock();
+            Round();
+            lock.lock();
+            m_Wake.wait_for(lock, std::chrono::milliseconds(10), [this] { return m_Stop; });
+        }
+    }
+
+    void Round()
+    {
+        float rate = 0;
+        double itemSeconds = 0;
+        PlayerItem* item = m_Player->RetainItemAndClock(rate, itemSeconds);
+        if (item != m_Item)
+        {
+            delete m_Source;
+            m_Source = nullptr;
+            m_Opened = false;
+            mtl::Release(m_Item);
+            m_Item = item;
+        }
+        else
+            mtl::Release(item);
+        if (m_Item == nullptr || m_Item->status() != kPlayerItemStatusReadyToPlay)
+            return;
+        if (!m_Opened)
+        {
+            // A session of its own, so that the sound never moves the pictures' read position.
+            m_Opened = true;
+            std::string error;
+            m_Source = m_Item->asset()->OpenSource(error);
+            if (m_Source != nullptr && !m_Source->OpenAudio())
+            {
+                delete m_Source;
+                m_Source = nullptr;
+            }
+            m_Position = -1;
+        }
+        if (m_Source == nullptr)
+            return;
+        const double perItemSecond = m_Item->MediaSecondsPerItemSecond();
+        const double media = itemSeconds * perItemSecond;
+        const double speed = rate * perItemSecond;
+        if (rate == 0 || std::fabs(speed - 1.0) > 0.01)
+        {
+            // Paused, or at a speed the sound cannot follow: pick up where the clock is later.
+            if (m_Position >= 0 && std::fabs(media - m_Position) > 1e-3 && rate != 0)
+                m_Position = -1;
+            return;
+        }
+        // A seek, a loop, or a thread that fell behind: start again at the clock.
+        if (m_Position < 0 || std::fabs(media - m_Position) > 0.25)
+        {
+            m_Source->SeekAudio(media);
+            m_Position = media;
+        }
+        const AudioMix mix = m_Item->RetainAudioMix();
+        const int firstRate = m_Source->AudioRate(0);
+        while (m_Position < media + kAudioLeadSeconds)
+        {
+            bool any = false;
+            for (int track = 0; track < m_Source->AudioTrackCount(); ++track)
+                any = Deliver(track, mix) || any;
+            if (!any)
+                break;
+            m_Position += static_cast<double>(kAudioBlockFrames) / firstRate;
+        }
+        for (const AudioMixInputParameters& parameters : mix.inputParameters)
+            AudioProcessingTapRelease(parameters.audioTapProcessor);
+    }
+
+    // One block of the track through its tap, what is left going out directly. False at its end.
+    bool Deliver(int track, const AudioMix& mix)
+    {
+        const int channels = m_Source->AudioChannels(track);
+        const int trackRate = m_Source->AudioRate(track);
+        const long frames = kAudioBlockFrames * trackRate / m_Source->AudioRate(0);
+        m_Planes.resize(static_cast<size_t>(channels) * static_cast<size_t>(frames));
+        float* planes[8] = {};
+        for (int c = 0; c < channels; ++c)
+            planes[c] = m_Planes.data() + static_cast<size_t>(c) * static_cast<size_t>(frames);
+        const long got = m_Source->PullAudio(track, frames, planes);
+        if (got <= 0)
+            return false;
+        const int32_t trackID = m_Source->AudioTrackID(track);
+        if (!m_Item->IsTrackEnabled(trackID))
+            return true;
+        const AudioMixInputParameters* parameters = nullptr;
+        for (const AudioMixInputParameters& candidate : mix.inputParameters)
+            if (candidate.trackID == trackID)
+                parameters = &candidate;
+        AudioBufferList list = {};
+        list.numberBuffers = static_cast<uint32_t>(channels);
+        for (int c = 0; c < channels; ++c)
+            list.buffers[c] = AudioBuffer{1, static_cast<uint32_t>(sizeof(float) * got), planes[c]};
+        if (parameters != nullptr && parameters->audioTapProcessor != nullptr)
+        {
+            const AudioStreamDescription format{static_cast<double>(trackRate), static_cast<uint32_t>(channels)};
+            AudioProcessingTapRun(parameters->audioTapProcessor, format, &list, got);
+        }
+        const float volume = parameters != nullptr ? parameters->volume : 1.0f;
+        std::lock_guard<std::mutex> lock(s_DirectOutputMutex);
+        if (s_DirectOutput == nullptr)
+            return true;
+        // A buffer the tap emptied plays silence.
+        const float* out[8] = {};
+        for (int c = 0; c < channels; ++c)
+        {
+            const bool silenced = list.buffers[c].dataByteSize == 0;
+            for (long f = 0; f < got; ++f)
+                planes[c][f] = silenced ? 0.0f : planes[c][f] * volume;
+            out[c] = planes[c];
+        }
+        s_DirectOutput(s_DirectOutputContext, trackID, out, got, static_cast<uint32_t>(channels), trackRate);
+        return true;
+    }
+
+    Player* m_Player;
+    PlayerItem* m_Item = nullptr;
+    MediaSource* m_Source = nullptr;
+    bool m_Opened = false;
+    // The media time of the next sample to go out; negative until placed.
+    double m_Position = -1;
+    std::vector<float> m_Planes;
+    std::mutex m_Mutex;
+    std::condition_variable m_Wake;
+    bool m_Stop = false;
+    std::thread m_Thread;
+};
+
+PlayerItem* Player::RetainItemAndClock(float& rate, double& itemSeconds) const
+{
+    std::lock_guard<std::mutex> lock(m_Mutex);
+    rate = m_Rate;
+    itemSeconds = ClockSeconds();
+    return mtl::Retain(m_Item);
+}
+
 Player* Player::Create(PlayerItem* item)
 {
     Player* player = new Player;
@@ -543,6 +756,7 @@ Player* Player::Create(PlayerItem* item)
 
 Player::~Player()
 {
+    delete m_Audio;
     dispatch::TimerSource* timer = nullptr;
     {
         std::lock_guard<std::mutex> lock(s_PlayersMutex);
@@ -565,12 +779,16 @@ void Player::ReplaceCurrentItem(PlayerItem* item)
 {
     if (item == m_Item)
         return;
-    if (m_Item != nullptr)
+    PlayerItem* old = m_Item;
     {
-        m_Item->player = nullptr;
-        m_Item->release();
+        std::lock_guard<std::mutex> lock(m_Mutex);
+        m_Item = mtl::Retain(item);
     }
-    m_Item = mtl::Retain(item);
+    if (old != nullptr)
+    {
+        old->player = nullptr;
+        old->release();
+    }
     if (m_Item != nullptr)
         m_Item->player = this;
     {
@@ -614,6 +832,10 @@ float Player::rate() const
 
 void Player::SetRate(float rate)
 {
+    // The sound's thread starts with the first play of an item that has sound.
+    if (rate != 0 && m_Audio == nullptr && m_Item != nullptr &&
+        !m_Item->asset()->TracksWithMediaType(kMediaTypeAudio).empty())
+        m_Audio = new PlayerAudio(this);
     std::lock_guard<std::mutex> lock(m_Mutex);
     Anchor(ClockSeconds());
     m_Rate = rate;

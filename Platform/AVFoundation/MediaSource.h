@@ -11,6 +11,7 @@ struct AVCodecContext;
 struct AVFrame;
 struct AVPacket;
 struct SwsContext;
+struct SwrContext;
 
 namespace avf
 {
@@ -37,7 +38,23 @@ public:
     // The next frame in order; false at the end.
     bool NextFrame(double& frameSeconds, cv::PixelBuffer** image, const cv::PixelBufferAttributes& attributes);
 
+    // Audio: a session opened for sound decodes every audio track in one pass over the bytes, each to
+    // non-interleaved float at the track's own rate and channel count. False without a decodable track.
+    bool OpenAudio();
+    int AudioTrackCount() const { return static_cast<int>(m_Audio.size()); }
+    int32_t AudioTrackID(int track) const;
+    int AudioChannels(int track) const;
+    int AudioRate(int track) const;
+    // Up to frames of the track into one plane per channel; fewer only at the end of the track.
+    long PullAudio(int track, long frames, float* const* planes);
+    // The next pull starts at that media time.
+    void SeekAudio(double seconds);
+
 private:
+    struct AudioStream;
+    bool ReadAudioPacket();
+    void TakeAudioFrames(AudioStream& stream);
+
     MediaSource() = default;
     bool DecodeOne();
     bool SeekTo(double seconds);
@@ -62,5 +79,7 @@ private:
     bool m_HaveFrame = false;
     bool m_Ended = false;
     double m_FrameSeconds = -1;
+    std::vector<AudioStream*> m_Audio;
+    bool m_AudioEnded = false;
 };
 } // namespace avf

@@ -15,6 +15,8 @@ struct ClipSettings
     double toneHertz = 440.0;
     // Each frame flat (false: a moving gradient over the colour, as a real clip would have).
     bool flat = true;
+    // 0 for none; else a second audio track after the first, a stereo tone of this pitch.
+    double secondToneHertz = 0.0;
     // False writes the tone alone.
     bool video = true;
 };
