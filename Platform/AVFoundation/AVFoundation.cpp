@@ -260,7 +260,9 @@ void URLAsset::LoadNow(const std::vector<std::string>& keys)
     if (source != nullptr)
     {
         source->DescribeTracks(m_Tracks, m_Duration);
-        m_Playable = source->HasVideo() || !m_Tracks.empty();
+        // Playable means a picture (or, without video, the sound) decodes, not just that the
+        // container opened.
+        m_Playable = source->Decodes();
         delete source;
     }
     for (auto& entry : m_Keys)
@@ -452,6 +454,12 @@ void PlayerItem::NotifyEnd()
 {
     if (m_EndObserver != nullptr)
         m_EndObserver(m_EndContext, this);
+}
+
+void PlayerItem::NotifyStall()
+{
+    if (m_StallObserver != nullptr)
+        m_StallObserver(m_StallContext, this);
 }
 
 void PlayerItem::AddOutput(PlayerItemVideoOutput* output)
@@ -949,8 +957,14 @@ cv::PixelBuffer* PlayerItemVideoOutput::copyPixelBufferForItemTime(const Time& i
     const double media = itemTime.seconds() * item->MediaSecondsPerItemSecond();
     int64_t frame = 0;
     double seconds = 0;
-    if (!item->source()->FrameAt(media, frame, seconds, nullptr, m_Attributes) || frame == m_LastFrame)
+    if (!item->source()->FrameAt(media, frame, seconds, nullptr, m_Attributes))
         return nullptr;
+    if (frame == m_LastFrame)
+    {
+        NoteStall(media, seconds);
+        return nullptr;
+    }
+    NoteStall(media, seconds);
     cv::PixelBuffer* image = nullptr;
     if (!item->source()->FrameAt(media, frame, seconds, &image, m_Attributes))
         return nullptr;
@@ -958,6 +972,25 @@ cv::PixelBuffer* PlayerItemVideoOutput::copyPixelBufferForItemTime(const Time& i
     if (displayTime != nullptr)
         *displayTime = Time::Seconds(seconds / item->MediaSecondsPerItemSecond(), 1000000);
     return image;
+}
+
+void PlayerItemVideoOutput::NoteStall(double media, double frameSeconds)
+{
+    // The frame due is missing while the clip has not ended: its bytes never came (a file cut short, a
+    // download that broke off). Noticed once until a frame catches up.
+    const double frame = item->source()->FrameDuration();
+    const double end = item->asset()->duration().seconds();
+    const bool behind = frameSeconds + 2 * frame < media && (end <= 0 || media < end - frame);
+    if (behind && !m_Stalled)
+    {
+        mtl::Retain(item);
+        dispatch::MainQueueAsync([](void* raw) {
+            PlayerItem* stalled = static_cast<PlayerItem*>(raw);
+            stalled->NotifyStall();
+            stalled->release();
+        }, item);
+    }
+    m_Stalled = behind;
 }
 
 // Asset readers.

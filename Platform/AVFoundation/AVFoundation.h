@@ -296,6 +296,7 @@ public:
     // The "status" observation: called with the status as it is now (initial) and on each change (main queue).
     void SetStatusObserver(Observer observer, void* context);
     void SetDidPlayToEndObserver(Observer observer, void* context);
+    // Posted when the video output finds the frame due missing before the clip's end.
     void SetStallObserver(Observer observer, void* context);
 
     void AddOutput(PlayerItemVideoOutput* output);
@@ -316,6 +317,7 @@ public:
     MediaSource* source() const { return m_Source; }
     double MediaSecondsPerItemSecond() const;
     void NotifyEnd();
+    void NotifyStall();
 
 private:
     PlayerItem() = default;
@@ -427,8 +429,11 @@ public:
 
 private:
     PlayerItemVideoOutput() = default;
+    void NoteStall(double media, double frameSeconds);
+
     cv::PixelBufferAttributes m_Attributes;
     int64_t m_LastFrame = INT64_MIN;
+    bool m_Stalled = false;
 };
 
 // A sample read from a track: its BGRA image and presentation time.

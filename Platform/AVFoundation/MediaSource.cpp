@@ -280,6 +280,21 @@ bool MediaSource::DecodeOne()
     }
 }
 
+bool MediaSource::Decodes()
+{
+    if (m_Video == nullptr)
+    {
+        for (unsigned i = 0; i < m_Format->nb_streams; ++i)
+            if (m_Format->streams[i]->codecpar->codec_type == AVMEDIA_TYPE_AUDIO &&
+                avcodec_find_decoder(m_Format->streams[i]->codecpar->codec_id) != nullptr)
+                return true;
+        return false;
+    }
+    const bool decoded = m_HaveFrame || DecodeOne();
+    SeekTo(0);
+    return decoded;
+}
+
 bool MediaSource::SeekTo(double seconds)
 {
     if (m_Video == nullptr)

@@ -28,6 +28,9 @@ public:
 
     void DescribeTracks(std::vector<AssetTrack>& tracks, Time& duration) const;
     bool HasVideo() const { return m_VideoStream >= 0; }
+    // Whether the first picture decodes (with no video: whether an audio track can be decoded); the
+    // session is left at its start.
+    bool Decodes();
     double FrameDuration() const { return m_FrameDuration; }
 
     // The frame due at that media time (the last one starting at or before it): its number (its

@@ -137,6 +137,8 @@ bool WriteClip(const std::string& path, const ClipSettings& settings, std::strin
         return Fail(error, "cannot write " + path);
     AVDictionary* options = nullptr;
     av_dict_set(&options, "fflags", "+bitexact", 0);
+    if (settings.indexFirst)
+        av_dict_set(&options, "movflags", "+faststart", 0);
     if (avformat_write_header(w.format, &options) < 0)
     {
         av_dict_free(&options);

@@ -17,6 +17,8 @@ struct ClipSettings
     bool flat = true;
     // 0 for none; else a second audio track after the first, a stereo tone of this pitch.
     double secondToneHertz = 0.0;
+    // The index before the samples, so that a reader that cannot seek (a plain HTTP download) plays it.
+    bool indexFirst = false;
     // False writes the tone alone.
     bool video = true;
 };
