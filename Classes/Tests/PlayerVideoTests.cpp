@@ -307,11 +307,25 @@ std::vector<float> VideoWavLeft(const fs::path& path, uint32_t& rate)
         std::memcpy(&left[f], bytes.data() + 44 + f * 8, 4);
     return left;
 }
+
+// The level of one pitch in a stretch of samples (a single-bin transform).
+double VideoToneLevel(const std::vector<float>& samples, size_t from, size_t count, double hertz, double rate)
+{
+    double re = 0, im = 0;
+    for (size_t i = 0; i < count; ++i)
+    {
+        const double angle = 2.0 * M_PI * hertz * static_cast<double>(i) / rate;
+        re += samples[from + i] * std::cos(angle);
+        im += samples[from + i] * std::sin(angle);
+    }
+    return 2.0 * std::sqrt(re * re + im * im) / static_cast<double>(count);
+}
 } // namespace
 
 // A clip's first audio track routed to an audio source in the scene is heard in the captured WAV: its
 // 440 Hz tone at the clip's level, for most of the clip's second. A second track enabled without a
-// source plays straight out of the media player (at volume 1, unmuted) and not through the engine.
+// source plays straight out of the media player (at volume 1, unmuted) to the device beside the
+// engine's mix, so the WAV holds its 882 Hz tone too.
 TEST(PlayerVideo, ARoutedAudioTrackSoundsThroughItsAudioSource)
 {
     const struct
@@ -366,22 +380,21 @@ TEST(PlayerVideo, ARoutedAudioTrackSoundsThroughItsAudioSource)
 
         uint32_t rate = 0;
         const std::vector<float> left = VideoWavLeft(wav, rate);
-        ASSERT_GT(rate, 0u) << c.name;
-        // The pitch is counted over the frames that sound, should the tone come in stretches.
-        size_t sounding = 0, crossings = 0;
-        float peak = 0;
-        for (size_t f = 1; f < left.size(); ++f)
-        {
-            if (left[f] == 0.0f)
-                continue;
-            ++sounding;
-            peak = std::max(peak, std::fabs(left[f]));
-            crossings += left[f - 1] < 0.0f && left[f] >= 0.0f ? 1 : 0;
-        }
-        EXPECT_GE(sounding, rate * 3 / 10) << c.name << ": the tone is heard for too short a time";
+        ASSERT_EQ(rate, 48000u) << c.name;
+        size_t first = left.size(), sounding = 0;
+        for (size_t f = 0; f < left.size(); ++f)
+            if (left[f] != 0.0f)
+            {
+                first = std::min(first, f);
+                ++sounding;
+            }
+        EXPECT_GE(sounding, rate * 7 / 10) << c.name << ": the tone is heard for too short a time";
         EXPECT_LE(sounding, rate * 11 / 10) << c.name << ": more than the clip's second";
-        ASSERT_GT(sounding, 0u) << c.name;
-        EXPECT_NEAR(crossings * static_cast<double>(rate) / sounding, 440.0, 5.0) << c.name << ": at its own pitch";
-        EXPECT_NEAR(peak, 0.5f, 0.02f) << c.name;
+        // Half a second from 0.2 s into the sound holds whole cycles of both tones.
+        const size_t from = first + rate / 5, count = rate / 2;
+        ASSERT_LE(from + count, left.size()) << c.name;
+        EXPECT_NEAR(VideoToneLevel(left, from, count, 440.0, rate), 0.5, 0.03) << c.name << ": the routed track";
+        EXPECT_NEAR(VideoToneLevel(left, from, count, 882.0, rate), c.direct != 0 ? 0.5 : 0.0, 0.03)
+            << c.name << ": the direct track";
     }
 }

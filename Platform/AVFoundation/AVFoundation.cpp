@@ -668,19 +668,30 @@ private:
         const int firstRate = m_Source->AudioRate(0);
         while (m_Position < media + kAudioLeadSeconds)
         {
+            // The player's own output is one stereo stream at the first track's rate: the tracks add up.
+            m_Mixed.assign(2 * static_cast<size_t>(kAudioBlockFrames), 0.0f);
+            long mixed = 0;
             bool any = false;
             for (int track = 0; track < m_Source->AudioTrackCount(); ++track)
-                any = Deliver(track, mix) || any;
+                any = Deliver(track, mix, mixed) || any;
             if (!any)
                 break;
+            if (mixed > 0)
+            {
+                std::lock_guard<std::mutex> lock(s_DirectOutputMutex);
+                const float* planes[2] = {m_Mixed.data(), m_Mixed.data() + kAudioBlockFrames};
+                if (s_DirectOutput != nullptr)
+                    s_DirectOutput(s_DirectOutputContext, planes, mixed, 2, firstRate);
+            }
             m_Position += static_cast<double>(kAudioBlockFrames) / firstRate;
         }
         for (const AudioMixInputParameters& parameters : mix.inputParameters)
             AudioProcessingTapRelease(parameters.audioTapProcessor);
     }
 
-    // One block of the track through its tap, what is left going out directly. False at its end.
-    bool Deliver(int track, const AudioMix& mix)
+    // One block of the track through its tap, what is left added to the direct output (at the first
+    // track's rate; a track at another rate is not heard directly). False at its end.
+    bool Deliver(int track, const AudioMix& mix, long& mixed)
     {
         const int channels = m_Source->AudioChannels(track);
         const int trackRate = m_Source->AudioRate(track);
@@ -708,20 +719,20 @@ private:
             const AudioStreamDescription format{static_cast<double>(trackRate), static_cast<uint32_t>(channels)};
             AudioProcessingTapRun(parameters->audioTapProcessor, format, &list, got);
         }
-        const float volume = parameters != nullptr ? parameters->volume : 1.0f;
-        std::lock_guard<std::mutex> lock(s_DirectOutputMutex);
-        if (s_DirectOutput == nullptr)
+        if (trackRate != m_Source->AudioRate(0) || got > kAudioBlockFrames)
             return true;
-        // A buffer the tap emptied plays silence.
-        const float* out[8] = {};
-        for (int c = 0; c < channels; ++c)
+        const float volume = parameters != nullptr ? parameters->volume : 1.0f;
+        // A buffer the tap emptied plays silence; one channel plays on both sides.
+        for (int side = 0; side < 2; ++side)
         {
-            const bool silenced = list.buffers[c].dataByteSize == 0;
+            const int c = std::min(side, channels - 1);
+            if (list.buffers[c].dataByteSize == 0)
+                continue;
+            float* out = m_Mixed.data() + static_cast<size_t>(side) * kAudioBlockFrames;
             for (long f = 0; f < got; ++f)
-                planes[c][f] = silenced ? 0.0f : planes[c][f] * volume;
-            out[c] = planes[c];
+                out[f] += planes[c][f] * volume;
+            mixed = std::max(mixed, got);
         }
-        s_DirectOutput(s_DirectOutputContext, trackID, out, got, static_cast<uint32_t>(channels), trackRate);
         return true;
     }
 
@@ -732,6 +743,7 @@ private:
     // The media time of the next sample to go out; negative until placed.
     double m_Position = -1;
     std::vector<float> m_Planes;
+    std::vector<float> m_Mixed;
     std::mutex m_Mutex;
     std::condition_variable m_Wake;
     bool m_Stop = false;
@@ -944,9 +956,13 @@ bool PlayerItemVideoOutput::hasNewPixelBufferForItemTime(const Time& itemTime)
         return false;
     int64_t frame = 0;
     double seconds = 0;
-    if (!item->source()->FrameAt(itemTime.seconds() * item->MediaSecondsPerItemSecond(), frame, seconds, nullptr,
-                                 m_Attributes))
+    const double media = itemTime.seconds() * item->MediaSecondsPerItemSecond();
+    if (!item->source()->FrameAt(media, frame, seconds, nullptr, m_Attributes))
+    {
+        NoteStall(media, m_LastSeconds);
         return false;
+    }
+    NoteStall(media, seconds);
     return frame != m_LastFrame;
 }
 
@@ -958,17 +974,18 @@ cv::PixelBuffer* PlayerItemVideoOutput::copyPixelBufferForItemTime(const Time& i
     int64_t frame = 0;
     double seconds = 0;
     if (!item->source()->FrameAt(media, frame, seconds, nullptr, m_Attributes))
-        return nullptr;
-    if (frame == m_LastFrame)
     {
-        NoteStall(media, seconds);
+        NoteStall(media, m_LastSeconds);
         return nullptr;
     }
     NoteStall(media, seconds);
+    if (frame == m_LastFrame)
+        return nullptr;
     cv::PixelBuffer* image = nullptr;
     if (!item->source()->FrameAt(media, frame, seconds, &image, m_Attributes))
         return nullptr;
     m_LastFrame = frame;
+    m_LastSeconds = seconds;
     if (displayTime != nullptr)
         *displayTime = Time::Seconds(seconds / item->MediaSecondsPerItemSecond(), 1000000);
     return image;
@@ -980,7 +997,8 @@ void PlayerItemVideoOutput::NoteStall(double media, double frameSeconds)
     // download that broke off). Noticed once until a frame catches up.
     const double frame = item->source()->FrameDuration();
     const double end = item->asset()->duration().seconds();
-    const bool behind = frameSeconds + 2 * frame < media && (end <= 0 || media < end - frame);
+    const bool playing = item->player != nullptr && item->player->rate() != 0;
+    const bool behind = playing && frameSeconds + 2 * frame < media && (end <= 0 || media < end - frame);
     if (behind && !m_Stalled)
     {
         mtl::Retain(item);

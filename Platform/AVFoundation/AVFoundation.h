@@ -351,10 +351,11 @@ enum ActionAtItemEnd
 
 class PlayerAudio;
 
-// Where a player's own sound goes: the audio left in a track after its tap (if any), at the mix's
-// volume, one plane per channel. None is installed by default, and then it is dropped.
-typedef void (*DirectAudioOutput)(void* context, int32_t trackID, const float* const* planes, long frames,
-                                  uint32_t channels, double sampleRate);
+// Where a player's own sound goes: what its tracks leave after their taps (if any), each at the mix's
+// volume, added into one stereo stream (two planes) at the first audio track's rate. None is installed
+// by default, and then it is dropped.
+typedef void (*DirectAudioOutput)(void* context, const float* const* planes, long frames, uint32_t channels,
+                                  double sampleRate);
 void SetDirectAudioOutput(DirectAudioOutput output, void* context);
 
 // A player decodes its item's audio tracks on an audio thread of its own, kept a little ahead of its
@@ -433,6 +434,7 @@ private:
 
     cv::PixelBufferAttributes m_Attributes;
     int64_t m_LastFrame = INT64_MIN;
+    double m_LastSeconds = 0;
     bool m_Stalled = false;
 };
 

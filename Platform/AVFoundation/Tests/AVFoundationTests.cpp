@@ -263,27 +263,27 @@ struct AVFHeard
 {
     std::mutex mutex;
     std::vector<float> tapped;
-    // By track ID.
-    std::vector<float> direct[4];
+    std::vector<float> direct;
+    double directRate = 0;
     size_t Tapped()
     {
         std::lock_guard<std::mutex> lock(mutex);
         return tapped.size();
     }
-    size_t Direct(int trackID)
+    size_t Direct()
     {
         std::lock_guard<std::mutex> lock(mutex);
-        return direct[trackID].size();
+        return direct.size();
     }
 };
 
-void AVFHearDirect(void* context, int32_t trackID, const float* const* planes, long frames, uint32_t channels,
-                   double)
+void AVFHearDirect(void* context, const float* const* planes, long frames, uint32_t channels, double rate)
 {
     AVFHeard* heard = static_cast<AVFHeard*>(context);
     std::lock_guard<std::mutex> lock(heard->mutex);
-    if (trackID >= 0 && trackID < 4 && channels == 2)
-        heard->direct[trackID].insert(heard->direct[trackID].end(), planes[0], planes[0] + frames);
+    EXPECT_EQ(channels, 2u);
+    heard->directRate = rate;
+    heard->direct.insert(heard->direct.end(), planes[0], planes[0] + frames);
 }
 
 // Takes the source audio and leaves the buffers empty, as a routing tap does.
@@ -359,7 +359,7 @@ TEST_F(AVFClip, PlayerSoundGoesThroughTheTapOrOutDirectly)
     mix.inputParameters.push_back({3, 0.5f, nullptr});
     item->SetAudioMix(mix);
     player->Play();
-    EXPECT_TRUE(dispatch::DrainMainQueueUntil([&] { return heard.Tapped() >= 22050 && heard.Direct(3) >= 22050; },
+    EXPECT_TRUE(dispatch::DrainMainQueueUntil([&] { return heard.Tapped() >= 22050 && heard.Direct() >= 22050; },
                                               std::chrono::seconds(20)));
     {
         std::lock_guard<std::mutex> lock(heard.mutex);
@@ -368,27 +368,24 @@ TEST_F(AVFClip, PlayerSoundGoesThroughTheTapOrOutDirectly)
         AVFMeasureTone(heard.tapped, 44100, hertz, peak);
         EXPECT_NEAR(hertz, 441.0, 5.0);
         EXPECT_NEAR(peak, 0.5f, 0.01f);
-        AVFMeasureTone(heard.direct[3], 44100, hertz, peak);
+        // Only the untapped track is heard directly: its pitch alone, at the mix's volume.
+        EXPECT_EQ(heard.directRate, 44100.0);
+        AVFMeasureTone(heard.direct, 44100, hertz, peak);
         EXPECT_NEAR(hertz, 882.0, 8.0);
-        EXPECT_NEAR(peak, 0.25f, 0.01f) << "at the mix's volume";
-        ASSERT_FALSE(heard.direct[2].empty()) << "the tapped track still goes out";
-        float loudest = 0;
-        for (float sample : heard.direct[2])
-            loudest = std::max(loudest, std::fabs(sample));
-        EXPECT_EQ(loudest, 0.0f) << "as silence";
+        EXPECT_NEAR(peak, 0.25f, 0.01f);
     }
 
-    // Switched off, the direct track is not heard at all; from the start again both are.
+    // Switched off, the direct track is not heard at all; the tapped one still reaches its tap.
     item->SetTrackEnabled(3, false);
     player->SeekToTime(avf::Time::Zero(), avf::Time::Zero(), avf::Time::Zero(), nullptr, nullptr);
     std::this_thread::sleep_for(std::chrono::milliseconds(30));
     {
         std::lock_guard<std::mutex> lock(heard.mutex);
         heard.tapped.clear();
-        heard.direct[3].clear();
+        heard.direct.clear();
     }
     EXPECT_TRUE(dispatch::DrainMainQueueUntil([&] { return heard.Tapped() >= 8192; }, std::chrono::seconds(20)));
-    EXPECT_EQ(heard.Direct(3), 0u);
+    EXPECT_EQ(heard.Direct(), 0u) << "nothing left to hear directly";
 
     player->release();
     avf::SetDirectAudioOutput(nullptr, nullptr);
