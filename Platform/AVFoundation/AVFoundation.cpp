@@ -198,7 +198,8 @@ bool ResourceLoader::Load(LoadingRequest& request)
 
 namespace
 {
-void (*s_LoadObserver)(URLAsset*) = nullptr;
+// Set by a test's main thread while a load of an earlier case may still be running.
+std::atomic<void (*)(URLAsset*)> s_LoadObserver{nullptr};
 
 struct LoadJob
 {
@@ -218,7 +219,7 @@ URLAsset* URLAsset::Create(const URL& url, bool /*preferPreciseDuration*/)
 
 void URLAsset::SetLoadObserverForTests(void (*observer)(URLAsset* asset))
 {
-    s_LoadObserver = observer;
+    s_LoadObserver.store(observer, std::memory_order_release);
 }
 
 void URLAsset::LoadValuesAsynchronously(const std::vector<std::string>& keys, LoadCompletion completion, void* context)
@@ -252,8 +253,8 @@ void URLAsset::LoadValuesAsynchronously(const std::vector<std::string>& keys, Lo
 
 void URLAsset::LoadNow(const std::vector<std::string>& keys)
 {
-    if (s_LoadObserver != nullptr)
-        s_LoadObserver(this);
+    if (void (*observer)(URLAsset*) = s_LoadObserver.load(std::memory_order_acquire))
+        observer(this);
     std::string error;
     MediaSource* source = MediaSource::Open(m_URL, &m_Loader, error);
     std::lock_guard<std::mutex> lock(m_Mutex);
