@@ -353,6 +353,7 @@ TEST(PlayerVideo, ARoutedAudioTrackSoundsThroughItsAudioSource)
     {"name": "offset", "type": "int", "value": 0},
     {"name": "size", "type": "int", "value": 0},
     {"name": "source", "type": "PPtr<AudioSource>", "value": {"fileID": 0, "pathID": 602}},
+    {"name": "minimumFrames", "type": "int", "value": 110},
     {"name": "direct", "type": "int", "value": )") + std::to_string(c.direct) + "}");
         const std::string speaker = ScriptedGameObjectDescription(600, "Speaker") + R"(,
   {"localIdentifier": 602, "classID": 82, "className": "AudioSource", "version": 4, "fields": [
@@ -368,7 +369,9 @@ TEST(PlayerVideo, ARoutedAudioTrackSoundsThroughItsAudioSource)
         const fs::path bundle = MakeBundle(c.name, files, false);
         UseMesa();
         const fs::path wav = bundle / "out.wav";
-        // A captured frame paces each frame to one mixed block, so the mix keeps step with the clip.
+        // A captured frame makes each frame last at least one mixed block; on a slow machine frames last
+        // longer, the clip's sound waits in its ring, and the run goes on (110 blocks, 2.3 s) until it is
+        // all mixed.
         const PlayerRun run = RunPlayer(bundle, "-frames 400 -capture-frames 1 -capture-file '" +
                                                     (bundle / "frame%d.png").string() + "' -audio-capture-file " +
                                                     wav.string());

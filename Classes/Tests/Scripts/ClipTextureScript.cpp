@@ -4,6 +4,7 @@
 // the texture logs the clip's time and the presentation that shows it; the run quits two frames after
 // the clip ends (or at frame 300). With a source, the clip's first audio track plays through it; with
 // direct set, its second plays straight out of the media player, and the loader's routing is logged.
+// With minimumFrames the run goes on at least that long.
 
 #include "Classes/Tests/Scripts/PlimoPlayerTestsImage.h"
 #include "Classes/Video/AVFoundationMediaLoader.h"
@@ -37,6 +38,9 @@ public:
     int32_t size;
     brenic::Ref<PlimoEngine::AudioSource> source;
     int32_t direct;
+    // The run lasts at least this many frames, so that a mix of one block per frame catches up with
+    // sound the clip gave faster.
+    int32_t minimumFrames;
 
 private:
     void Start();
@@ -141,7 +145,7 @@ void ClipTextureScript::Update()
         if (s_ClipTexture->ended && endedAt == 0)
             endedAt = updates;
     }
-    if ((endedAt != 0 && updates == endedAt + 2) || updates == 300)
+    if ((endedAt != 0 && updates >= endedAt + 2 && updates >= minimumFrames) || updates == 300)
     {
         ClipTextureLog("ClipTextureScript: quit");
         PlimoEngine::Application::Quit();
@@ -171,6 +175,7 @@ PLIMO_DESCRIBE(PlimoPlayerTests::ClipTextureScript, kPlimoPlayerTestsImage, "Pli
     d.Field("size", &PlimoPlayerTests::ClipTextureScript::size, brenic::kFieldPublic);
     d.Field("source", &PlimoPlayerTests::ClipTextureScript::source, brenic::kFieldPublic);
     d.Field("direct", &PlimoPlayerTests::ClipTextureScript::direct, brenic::kFieldPublic);
+    d.Field("minimumFrames", &PlimoPlayerTests::ClipTextureScript::minimumFrames, brenic::kFieldPublic);
     d.Field("updates", &PlimoPlayerTests::ClipTextureScript::updates);
     d.Field("endedAt", &PlimoPlayerTests::ClipTextureScript::endedAt);
     d.Field("routingLogged", &PlimoPlayerTests::ClipTextureScript::routingLogged);
