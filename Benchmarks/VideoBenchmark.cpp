@@ -129,7 +129,7 @@ int main(int argc, char** argv)
     benchmark::Initialize(&argc, argv);
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    reporter.PrintRatios({{"BM_Loader_CopyPixelBufferForItemTime", "BM_Direct_DecodeAndConvert"}});
+    reporter.PrintRatios({{"BM_Loader_CopyPixelBufferForItemTime/repeats:3", "BM_Direct_DecodeAndConvert/repeats:3"}});
     std::remove(BenchmarkClip().c_str());
     benchmark::Shutdown();
     return 0;

@@ -1,5 +1,7 @@
 #include "Classes/Startup/PlayerServices.h"
 #include "Classes/Video/FullScreenMovie.h"
+#include "Platform/AVFoundation/AVFoundation.h"
+#include "Platform/AudioKit/AudioKitOutputs.h"
 #include "Platform/Dispatch/Dispatch.h"
 #include "Platform/UIKit/RunLoop.h"
 
@@ -470,6 +472,11 @@ void InstallPlayerServices(const char* bundlePath)
     // The media framework's completions come through the main queue, drained at the end of each turn.
     // At the end, the movies still showing go and the media workers end while the engine's memory is there.
     dispatch::AttachMainQueue(uikit::RunLoop::Main());
+    // A clip's own sound (its tracks not routed to an audio source) goes to the output device beside
+    // the engine's mix.
+    avf::SetDirectAudioOutput([](void*, const float* const* planes, long frames, uint32_t channels, double sampleRate) {
+        audiokit::QueueDeviceSound(planes, frames, channels, sampleRate);
+    }, nullptr);
     static bool s_VideoCleanupRegistered = false;
     if (!s_VideoCleanupRegistered)
     {

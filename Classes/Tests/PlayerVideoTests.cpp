@@ -9,6 +9,9 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <cmath>
+#include <algorithm>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -298,5 +301,120 @@ TEST(PlayerVideo, AClipPlaysIntoATextureFromItsOwnFileOrInsideALargerOne)
             ++checked;
         }
         EXPECT_GE(checked, 3) << c.name << "\n" << run.output;
+    }
+}
+
+namespace
+{
+std::vector<float> VideoWavLeft(const fs::path& path, uint32_t& rate)
+{
+    const std::string bytes = ReadText(path);
+    std::vector<float> left;
+    rate = 0;
+    EXPECT_GE(bytes.size(), 44u) << path;
+    if (bytes.size() < 44 || bytes.substr(0, 4) != "RIFF")
+        return left;
+    uint16_t channels = 0;
+    std::memcpy(&channels, bytes.data() + 22, 2);
+    std::memcpy(&rate, bytes.data() + 24, 4);
+    EXPECT_EQ(channels, 2);
+    const size_t frames = (bytes.size() - 44) / 8;
+    left.resize(frames);
+    for (size_t f = 0; f < frames; ++f)
+        std::memcpy(&left[f], bytes.data() + 44 + f * 8, 4);
+    return left;
+}
+
+// The level of one pitch in a stretch of samples (a single-bin transform).
+double VideoToneLevel(const std::vector<float>& samples, size_t from, size_t count, double hertz, double rate)
+{
+    double re = 0, im = 0;
+    for (size_t i = 0; i < count; ++i)
+    {
+        const double angle = 2.0 * M_PI * hertz * static_cast<double>(i) / rate;
+        re += samples[from + i] * std::cos(angle);
+        im += samples[from + i] * std::sin(angle);
+    }
+    return 2.0 * std::sqrt(re * re + im * im) / static_cast<double>(count);
+}
+} // namespace
+
+// A clip's first audio track routed to an audio source in the scene is heard in the captured WAV: its
+// 440 Hz tone at the clip's level, for most of the clip's second. A second track enabled without a
+// source plays straight out of the media player (at volume 1, unmuted) to the device beside the
+// engine's mix, so the WAV holds its 882 Hz tone too.
+TEST(PlayerVideo, ARoutedAudioTrackSoundsThroughItsAudioSource)
+{
+    const struct
+    {
+        const char* name;
+        double secondTone;
+        int direct;
+        const char* routing;
+    } cases[] = {{"ClipRoutedAudio", 0.0, 0, "ClipTextureScript: audio tracks 1 routed 1 direct volume 0.00 0.00 mute 0"},
+                 {"ClipRoutedAndDirect", 882.0, 1,
+                  "ClipTextureScript: audio tracks 2 routed 1 direct volume 1.00 1.00 mute 0"}};
+    for (const auto& c : cases)
+    {
+        ClipSettings settings;
+        settings.secondToneHertz = c.secondTone;
+        const fs::path clipPath = fs::path(testing::TempDir()) / (std::string(c.name) + std::to_string(getpid()) + ".mov");
+        std::string error;
+        ASSERT_TRUE(WriteClip(clipPath.string(), settings, error)) << error;
+        std::ifstream in(clipPath, std::ios::binary);
+        const std::vector<uint8_t> clip((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        fs::remove(clipPath);
+
+        std::string level = SampleLevelWithTestScript("ClipTextureScript", std::string(R"(,
+    {"name": "file", "type": "string", "value": "clip.mov"},
+    {"name": "offset", "type": "int", "value": 0},
+    {"name": "size", "type": "int", "value": 0},
+    {"name": "source", "type": "PPtr<AudioSource>", "value": {"fileID": 0, "pathID": 602}},
+    {"name": "minimumFrames", "type": "int", "value": 110},
+    {"name": "direct", "type": "int", "value": )") + std::to_string(c.direct) + "}");
+        const std::string speaker = ScriptedGameObjectDescription(600, "Speaker") + R"(,
+  {"localIdentifier": 602, "classID": 82, "className": "AudioSource", "version": 4, "fields": [
+    {"name": "m_GameObject", "type": "PPtr<GameObject>", "value": {"fileID": 0, "pathID": 600}},
+    {"name": "m_Enabled", "type": "UInt8", "value": 1, "align": true},
+    {"name": "m_PlayOnAwake", "type": "bool", "value": false, "align": true},
+    {"name": "m_Pitch", "type": "float", "value": 1}]})";
+        level.insert(level.rfind(']'), speaker);
+        BundleFiles files = SampleFiles();
+        files["globalgamemanagers"] = Serialize(GlobalManagersWithAssembly("PlimoPlayerTests.dll"));
+        files["level0"] = Serialize(level);
+        files["Raw/clip.mov"] = clip;
+        const fs::path bundle = MakeBundle(c.name, files, false);
+        UseMesa();
+        const fs::path wav = bundle / "out.wav";
+        // A captured frame makes each frame last at least one mixed block; on a slow machine frames last
+        // longer, the clip's sound waits in its ring, and the run goes on (110 blocks, 2.3 s) until it is
+        // all mixed.
+        const PlayerRun run = RunPlayer(bundle, "-frames 400 -capture-frames 1 -capture-file '" +
+                                                    (bundle / "frame%d.png").string() + "' -audio-capture-file " +
+                                                    wav.string());
+        ASSERT_EQ(run.status, 0) << c.name << "\n" << run.output;
+        ASSERT_NE(run.output.find("ClipTextureScript: opened"), std::string::npos) << c.name << "\n" << run.output;
+        EXPECT_EQ(run.output.find("ClipTextureScript: error"), std::string::npos) << c.name << "\n" << run.output;
+        EXPECT_NE(run.output.find(c.routing), std::string::npos) << c.name << "\n" << run.output;
+        EXPECT_EQ(run.output.find("audio buffer overflow"), std::string::npos) << c.name << "\n" << run.output;
+
+        uint32_t rate = 0;
+        const std::vector<float> left = VideoWavLeft(wav, rate);
+        ASSERT_EQ(rate, 48000u) << c.name;
+        size_t first = left.size(), sounding = 0;
+        for (size_t f = 0; f < left.size(); ++f)
+            if (left[f] != 0.0f)
+            {
+                first = std::min(first, f);
+                ++sounding;
+            }
+        EXPECT_GE(sounding, rate * 7 / 10) << c.name << ": the tone is heard for too short a time";
+        EXPECT_LE(sounding, rate * 11 / 10) << c.name << ": more than the clip's second";
+        // Half a second from 0.2 s into the sound holds whole cycles of both tones.
+        const size_t from = first + rate / 5, count = rate / 2;
+        ASSERT_LE(from + count, left.size()) << c.name;
+        EXPECT_NEAR(VideoToneLevel(left, from, count, 440.0, rate), 0.5, 0.03) << c.name << ": the routed track";
+        EXPECT_NEAR(VideoToneLevel(left, from, count, 882.0, rate), c.direct != 0 ? 0.5 : 0.0, 0.03)
+            << c.name << ": the direct track";
     }
 }

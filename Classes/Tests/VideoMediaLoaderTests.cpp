@@ -3,12 +3,15 @@
 #include "Platform/Dispatch/Dispatch.h"
 #include "Runtime/Audio/Video/AVFoundationVideoPlayback.h"
 #include "Runtime/Core/Testing/LogCapture.h"
+#include "Runtime/Networking/Testing/LoopbackHttpServer.h"
 #include "Runtime/FileSystem/FileSystem.h"
 #include "Tools/ClipWriter/ClipWriter.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
+#include <cstdlib>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -242,6 +245,8 @@ TEST_F(MediaLoader, TheTracksKeyIsRetriedFourTimes)
         }
         m_Loader->Close();
         LoaderSettle();
+        // Closing lets the callbacks go.
+        m_Loader->SetErrorCallback(LoaderEvents::Error, &m_Events);
     }
 }
 
@@ -622,5 +627,152 @@ TEST_F(MediaLoader, AClipWithoutVideoIsReported)
     EXPECT_EQ(m_Events.errors[0], "No video tracks found in " + avf::URL::FileURL(tone).absoluteString());
     EXPECT_FALSE(m_Loader->IsReady());
     EXPECT_EQ(m_Loader->GetWidth(), 0u);
+}
+} // namespace
+
+namespace
+{
+std::string LoaderMessagesOf(const LogCapture& log, LogType type)
+{
+    std::string messages;
+    for (const LogCapture::Entry& entry : log.Entries())
+        if (entry.logType == type)
+            messages += entry.message + "|";
+    return messages;
+}
+
+// What cannot be opened ends in the load error, naming the URL as the loader made it.
+TEST_F(MediaLoader, MissingFilesNonMediaAndUnreachableURLsFailToLoad)
+{
+    const std::string notMedia = (m_Folder / "notes.mov").string();
+    std::ofstream(notMedia) << "these are not the bytes of a clip\n";
+    const std::string missing = (m_Folder / "missing.mov").string();
+    const struct
+    {
+        std::string opened;
+        std::string named;
+    } cases[] = {{missing, avf::URL::FileURL(missing).absoluteString()},
+                 {notMedia, avf::URL::FileURL(notMedia).absoluteString()},
+                 {"http://127.0.0.1:9/clip.mov", "http://127.0.0.1:9/clip.mov"}};
+    for (const auto& c : cases)
+    {
+        m_Events.errors.clear();
+        ASSERT_TRUE(m_Loader->OpenWithURL(c.opened.c_str())) << c.opened;
+        ASSERT_TRUE(LoaderWaitFor([&] { return !m_Events.errors.empty(); }, 20.0)) << c.opened;
+        EXPECT_EQ(m_Events.errors, (std::vector<std::string>{"Player failed to load \"" + c.named + "\""}));
+        EXPECT_EQ(m_Loader->GetStatus(), 2) << c.opened;
+        EXPECT_FALSE(m_Loader->IsReady()) << c.opened;
+        m_Loader->Close();
+        LoaderSettle();
+        // Closing lets the callbacks go.
+        m_Loader->SetErrorCallback(LoaderEvents::Error, &m_Events);
+    }
+}
+
+// A clip whose pictures do not decode still opens (its container is sound): the loader warns that it
+// may not be playable and goes on to readiness, with no frame to give.
+TEST_F(MediaLoader, AClipWhosePicturesDoNotDecodeIsWarnedOf)
+{
+    // Each picture's bytes after its start-of-image marker are wiped to its end.
+    std::string bytes = LoaderBytesOf(m_Clip);
+    size_t broken = 0;
+    for (size_t at = bytes.find("\xff\xd8\xff"); at != std::string::npos; at = bytes.find("\xff\xd8\xff", at + 2))
+    {
+        const size_t end = bytes.find("\xff\xd9", at + 2);
+        if (end == std::string::npos)
+            break;
+        std::fill(bytes.begin() + static_cast<std::ptrdiff_t>(at + 2), bytes.begin() + static_cast<std::ptrdiff_t>(end), '\0');
+        ++broken;
+    }
+    ASSERT_GE(broken, 10u) << "every picture";
+    const std::string damaged = (m_Folder / "damaged.mov").string();
+    std::ofstream(damaged, std::ios::binary) << bytes;
+    LogCapture log;
+    ASSERT_TRUE(OpenAndWait(damaged.c_str())) << (m_Events.errors.empty() ? "" : m_Events.errors[0]);
+    EXPECT_EQ(LoaderMessagesOf(log, kLogTypeWarning), "Video may not be playable.|");
+    EXPECT_EQ(m_Loader->CopyPixelBufferForItemTime(avf::Time::Seconds(0.3, 1000)), nullptr);
+    // The whole clip opens without the warning.
+    m_Loader->Close();
+    LoaderSettle();
+    LogCapture clean;
+    m_Events.ready = 0;
+    m_Loader->SetReadyCallback(LoaderEvents::Ready, &m_Events);
+    m_Loader->SetErrorCallback(LoaderEvents::Error, &m_Events);
+    ASSERT_TRUE(OpenAndWait(m_Clip.c_str()));
+    EXPECT_EQ(LoaderMessagesOf(clean, kLogTypeWarning), "");
+}
+
+// A clip cut short (its index first, its samples ending at half) stalls where the pictures run out:
+// the loader warns once with the time and seeks exactly there.
+TEST_F(MediaLoader, AClipCutShortStallsWhereItsPicturesEnd)
+{
+    ClipSettings settings;
+    settings.indexFirst = true;
+    const std::string whole = (m_Folder / "whole.mov").string();
+    std::string error;
+    ASSERT_TRUE(WriteClip(whole, settings, error)) << error;
+    const std::string bytes = LoaderBytesOf(whole);
+    const std::string cut = (m_Folder / "cut.mov").string();
+    std::ofstream(cut, std::ios::binary) << bytes.substr(0, bytes.size() / 2);
+    LogCapture log;
+    ASSERT_TRUE(OpenAndWait(cut.c_str())) << (m_Events.errors.empty() ? "" : m_Events.errors[0]);
+    m_Loader->Play();
+    const int seeksBefore = m_Loader->GetPlayer()->seekCount;
+    const std::string prefix = "Video playback stalled at ";
+    const std::string suffix = "s. Forcing resume.\n\nUnable to maintain real-time playback of clip.";
+    ASSERT_TRUE(LoaderWaitFor([&] {
+        mtl::Release(m_Loader->CopyPixelBufferForItemTime(m_Loader->GetCurrentTime()));
+        return LoaderMessagesOf(log, kLogTypeWarning).find(prefix) != std::string::npos;
+    }, 10.0));
+    const std::string warnings = LoaderMessagesOf(log, kLogTypeWarning);
+    const size_t at = warnings.find(prefix);
+    const size_t end = warnings.find(suffix, at);
+    ASSERT_NE(end, std::string::npos) << warnings;
+    const double stalledAt = std::atof(warnings.substr(at + prefix.size(), end - at - prefix.size()).c_str());
+    EXPECT_GT(stalledAt, 0.15) << warnings;
+    EXPECT_LT(stalledAt, 0.9) << warnings;
+    EXPECT_EQ(warnings.find(prefix, end), std::string::npos) << "once: " << warnings;
+    EXPECT_GT(m_Loader->GetPlayer()->seekCount, seeksBefore);
+    EXPECT_NEAR(m_Loader->GetPlayer()->lastSeekTime.seconds(), stalledAt, 0.006);
+}
+} // namespace
+
+namespace
+{
+// A clip served over HTTP from the test server: an http URL loads no duration key, and the frames come
+// by time as from a file.
+TEST_F(MediaLoader, AClipOverHttpFromTheTestServerGivesItsFrames)
+{
+    ClipSettings settings;
+    settings.indexFirst = true;
+    settings.toneHertz = 0;
+    const std::string served = (m_Folder / "served.mov").string();
+    std::string error;
+    ASSERT_TRUE(WriteClip(served, settings, error)) << error;
+    LoopbackHttpServer server;
+    LoopbackRoute route;
+    route.path = "/clips/served.mov";
+    route.headers = {{"Content-Type", "video/quicktime"}};
+    route.body = LoaderBytesOf(served);
+    server.AddRoute(route);
+    LoopbackHttpServer::Limits limits;
+    limits.maxConnections = 16;
+    limits.deadlineMs = 30000;
+    ASSERT_TRUE(server.Start(limits));
+    const std::string url = server.URL("/clips/served.mov");
+    ASSERT_TRUE(OpenAndWait(url.c_str())) << (m_Events.errors.empty() ? "" : m_Events.errors[0]);
+    EXPECT_EQ(m_Loader->GetLoadingKeys(), (std::vector<std::string>{"tracks", "playable"}));
+    EXPECT_EQ(m_Loader->GetAsset()->url().absoluteString(), url);
+    EXPECT_EQ(m_Loader->GetWidth(), 64u);
+    ExpectFrame(0.0, 0);
+    ExpectFrame(0.35, 3);
+    ExpectFrame(0.75, 7);
+    const std::vector<LoopbackRequest> requests = server.Requests();
+    ASSERT_FALSE(requests.empty());
+    for (const LoopbackRequest& request : requests)
+        EXPECT_EQ(request.target, "/clips/served.mov");
+    m_Loader->Close();
+    LoaderSettle();
+    server.Stop();
 }
 } // namespace

@@ -6,6 +6,7 @@
 #include "Platform/UIKit/RunLoop.h"
 #include "Runtime/Audio/Video/AVFoundationVideoPlayback.h"
 #include "Runtime/FileSystem/FileSystem.h"
+#include "Runtime/Networking/Testing/LoopbackHttpServer.h"
 #include "Runtime/PlayerLoop/Startup/EngineEntryPoints.h"
 #include "Tools/ClipWriter/ClipWriter.h"
 
@@ -13,6 +14,8 @@
 
 #include <chrono>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <thread>
 #include <unistd.h>
@@ -130,6 +133,43 @@ TEST_F(InViewPlayer, AnUnloadableClipIsReportedToTheDelegate)
     const std::string printed = testing::internal::GetCapturedStdout();
     EXPECT_EQ(printed.rfind("[prepareAsset]Error: ", 0), 0u) << printed;
     EXPECT_FALSE(m_Player.ReadyToPlay());
+}
+
+// A clip over http from the test server gets ready and plays as a bare player, but not into a texture:
+// the reader needs a file.
+TEST_F(InViewPlayer, AClipOverHttpIsRefusedToATexture)
+{
+    ClipSettings settings;
+    settings.indexFirst = true;
+    settings.toneHertz = 0;
+    std::string error;
+    ASSERT_TRUE(WriteClip((m_Folder / "served.mov").string(), settings, error)) << error;
+    std::ifstream in(m_Folder / "served.mov", std::ios::binary);
+    LoopbackRoute route;
+    route.path = "/served.mov";
+    route.body.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    LoopbackHttpServer server;
+    server.AddRoute(route);
+    LoopbackHttpServer::Limits limits;
+    limits.maxConnections = 16;
+    limits.deadlineMs = 30000;
+    ASSERT_TRUE(server.Start(limits));
+    ASSERT_TRUE(m_Player.LoadVideo(avf::URL::FromString(server.URL("/served.mov"))));
+    ASSERT_TRUE(dispatch::DrainMainQueueUntil([&] { return m_Notes.ready == 1 || m_Notes.errors > 0; },
+                                              std::chrono::seconds(20)));
+    ASSERT_EQ(m_Notes.errors, 0);
+    EXPECT_EQ(m_Player.VideoSize().width, 64);
+    testing::internal::CaptureStdout();
+    EXPECT_FALSE(m_Player.PlayToTexture());
+    const std::string printed = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(printed, "[prepareReader]Error: non-file url. no video to texture.\n");
+    EXPECT_EQ(m_Notes.errors, 1);
+    EXPECT_FALSE(m_Player.IsPlaying());
+    EXPECT_EQ(m_Player.CurFrameTexture(), 0);
+    EXPECT_TRUE(m_Player.PlayVideoPlayer()) << "as a bare player it plays";
+    m_Player.UnloadPlayer();
+    SettleVideo();
+    server.Stop();
 }
 
 TEST(VideoAspectFill, OnlyAClipOfTheScreensShapeSwitchesToFill)

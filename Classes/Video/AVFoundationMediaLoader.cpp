@@ -382,10 +382,10 @@ void AVFoundationMediaLoader::ConfigureOutput()
     m_PlayerItem->AddOutput(m_VideoOutput);
     ConfigureAudioOutput();
     bool first = true;
-    for (avf::PlayerItemTrack& track : m_PlayerItem->tracks())
+    for (const avf::PlayerItemTrack& track : m_PlayerItem->tracks())
         if (track.assetTrack->mediaType == avf::kMediaTypeVideo)
         {
-            track.enabled = first;
+            m_PlayerItem->SetTrackEnabled(track.assetTrack->trackID, first);
             first = false;
         }
     m_PlayerReady = true;
@@ -816,12 +816,7 @@ bool AVFoundationMediaLoader::ConfigureAudioOutput()
     {
         const uint16_t track = static_cast<uint16_t>(i);
         const bool enabled = playback != nullptr && playback->IsAudioTrackEnabled(track);
-        for (avf::PlayerItemTrack& itemTrack : m_PlayerItem->tracks())
-            if (itemTrack.assetTrack->trackID == audioTracks[i]->trackID)
-            {
-                itemTrack.enabled = enabled;
-                break;
-            }
+        m_PlayerItem->SetTrackEnabled(audioTracks[i]->trackID, enabled);
         if (enabled && playback->HasAudioTrackTarget(track))
         {
             const avf::FormatDescription format = audioTracks[i]->formatDescriptions.empty()

@@ -4,8 +4,10 @@
 
 #include <algorithm>
 #include <cctype>
+#include <chrono>
 #include <cmath>
 #include <cstring>
+#include <thread>
 #include <time.h>
 
 namespace avf
@@ -196,7 +198,8 @@ bool ResourceLoader::Load(LoadingRequest& request)
 
 namespace
 {
-void (*s_LoadObserver)(URLAsset*) = nullptr;
+// Set by a test's main thread while a load of an earlier case may still be running.
+std::atomic<void (*)(URLAsset*)> s_LoadObserver{nullptr};
 
 struct LoadJob
 {
@@ -216,7 +219,7 @@ URLAsset* URLAsset::Create(const URL& url, bool /*preferPreciseDuration*/)
 
 void URLAsset::SetLoadObserverForTests(void (*observer)(URLAsset* asset))
 {
-    s_LoadObserver = observer;
+    s_LoadObserver.store(observer, std::memory_order_release);
 }
 
 void URLAsset::LoadValuesAsynchronously(const std::vector<std::string>& keys, LoadCompletion completion, void* context)
@@ -250,15 +253,17 @@ void URLAsset::LoadValuesAsynchronously(const std::vector<std::string>& keys, Lo
 
 void URLAsset::LoadNow(const std::vector<std::string>& keys)
 {
-    if (s_LoadObserver != nullptr)
-        s_LoadObserver(this);
+    if (void (*observer)(URLAsset*) = s_LoadObserver.load(std::memory_order_acquire))
+        observer(this);
     std::string error;
     MediaSource* source = MediaSource::Open(m_URL, &m_Loader, error);
     std::lock_guard<std::mutex> lock(m_Mutex);
     if (source != nullptr)
     {
         source->DescribeTracks(m_Tracks, m_Duration);
-        m_Playable = source->HasVideo() || !m_Tracks.empty();
+        // Playable means a picture (or, without video, the sound) decodes, not just that the
+        // container opened.
+        m_Playable = source->Decodes();
         delete source;
     }
     for (auto& entry : m_Keys)
@@ -386,13 +391,16 @@ void PlayerItem::StatusOnMain(void* self)
     PlayerItem* item = static_cast<PlayerItem*>(self);
     if (item->m_Source != nullptr)
     {
-        item->m_Tracks.clear();
-        for (const AssetTrack& track : item->m_Asset->tracks())
-            item->m_Tracks.push_back({&track, true});
-        item->m_Status = kPlayerItemStatusReadyToPlay;
+        {
+            std::lock_guard<std::mutex> lock(item->m_AudioMutex);
+            item->m_Tracks.clear();
+            for (const AssetTrack& track : item->m_Asset->tracks())
+                item->m_Tracks.push_back({&track, true});
+        }
+        item->m_Status.store(kPlayerItemStatusReadyToPlay, std::memory_order_release);
     }
     else
-        item->m_Status = kPlayerItemStatusFailed;
+        item->m_Status.store(kPlayerItemStatusFailed, std::memory_order_release);
     if (item->m_StatusObserver != nullptr)
         item->m_StatusObserver(item->m_StatusContext, item);
     item->release();
@@ -449,6 +457,12 @@ void PlayerItem::NotifyEnd()
         m_EndObserver(m_EndContext, this);
 }
 
+void PlayerItem::NotifyStall()
+{
+    if (m_StallObserver != nullptr)
+        m_StallObserver(m_StallContext, this);
+}
+
 void PlayerItem::AddOutput(PlayerItemVideoOutput* output)
 {
     if (output == nullptr || std::find(m_Outputs.begin(), m_Outputs.end(), output) != m_Outputs.end())
@@ -483,7 +497,36 @@ void PlayerItem::StepByCount(int32_t count)
 
 void PlayerItem::SetAudioMix(const AudioMix& mix)
 {
+    std::lock_guard<std::mutex> lock(m_AudioMutex);
     m_AudioMix = mix;
+}
+
+AudioMix PlayerItem::RetainAudioMix() const
+{
+    std::lock_guard<std::mutex> lock(m_AudioMutex);
+    for (const AudioMixInputParameters& parameters : m_AudioMix.inputParameters)
+        AudioProcessingTapRetain(parameters.audioTapProcessor);
+    return m_AudioMix;
+}
+
+void PlayerItem::SetTrackEnabled(int32_t trackID, bool enabled)
+{
+    std::lock_guard<std::mutex> lock(m_AudioMutex);
+    for (PlayerItemTrack& track : m_Tracks)
+        if (track.assetTrack->trackID == trackID)
+        {
+            track.enabled = enabled;
+            return;
+        }
+}
+
+bool PlayerItem::IsTrackEnabled(int32_t trackID) const
+{
+    std::lock_guard<std::mutex> lock(m_AudioMutex);
+    for (const PlayerItemTrack& track : m_Tracks)
+        if (track.assetTrack->trackID == trackID)
+            return track.enabled;
+    return false;
 }
 
 // Players and their clock.
@@ -525,6 +568,197 @@ void PollTick(void*)
 }
 } // namespace
 
+namespace
+{
+std::mutex s_DirectOutputMutex;
+DirectAudioOutput s_DirectOutput = nullptr;
+void* s_DirectOutputContext = nullptr;
+
+// How far ahead of the clock the sound is decoded, and the block it goes out in.
+const double kAudioLeadSeconds = 0.06;
+const long kAudioBlockFrames = 1024;
+} // namespace
+
+void SetDirectAudioOutput(DirectAudioOutput output, void* context)
+{
+    std::lock_guard<std::mutex> lock(s_DirectOutputMutex);
+    s_DirectOutput = output;
+    s_DirectOutputContext = context;
+}
+
+class PlayerAudio
+{
+public:
+    explicit PlayerAudio(Player* player) : m_Player(player), m_Thread([this] { Run(); }) {}
+    ~PlayerAudio()
+    {
+        {
+            std::lock_guard<std::mutex> lock(m_Mutex);
+            m_Stop = true;
+        }
+        m_Wake.notify_all();
+        m_Thread.join();
+        delete m_Source;
+        mtl::Release(m_Item);
+    }
+    PlayerAudio(const PlayerAudio&) = delete;
+    PlayerAudio& operator=(const PlayerAudio&) = delete;
+
+private:
+    void Run()
+    {
+        std::unique_lock<std::mutex> lock(m_Mutex);
+        while (!m_Stop)
+        {
+            lock.unlock();
+            Round();
+            lock.lock();
+            m_Wake.wait_for(lock, std::chrono::milliseconds(10), [this] { return m_Stop; });
+        }
+    }
+
+    void Round()
+    {
+        float rate = 0;
+        double itemSeconds = 0;
+        PlayerItem* item = m_Player->RetainItemAndClock(rate, itemSeconds);
+        if (item != m_Item)
+        {
+            delete m_Source;
+            m_Source = nullptr;
+            m_Opened = false;
+            mtl::Release(m_Item);
+            m_Item = item;
+        }
+        else
+            mtl::Release(item);
+        if (m_Item == nullptr || m_Item->status() != kPlayerItemStatusReadyToPlay)
+            return;
+        if (!m_Opened)
+        {
+            // A session of its own, so that the sound never moves the pictures' read position.
+            m_Opened = true;
+            std::string error;
+            m_Source = m_Item->asset()->OpenSource(error);
+            if (m_Source != nullptr && !m_Source->OpenAudio())
+            {
+                delete m_Source;
+                m_Source = nullptr;
+            }
+            m_Position = -1;
+        }
+        if (m_Source == nullptr)
+            return;
+        const double perItemSecond = m_Item->MediaSecondsPerItemSecond();
+        const double media = itemSeconds * perItemSecond;
+        const double speed = rate * perItemSecond;
+        if (rate == 0 || std::fabs(speed - 1.0) > 0.01)
+        {
+            // Paused, or at a speed the sound cannot follow: pick up where the clock is later.
+            if (m_Position >= 0 && std::fabs(media - m_Position) > 1e-3 && rate != 0)
+                m_Position = -1;
+            return;
+        }
+        // A seek, a loop, or a thread that fell behind: start again at the clock.
+        if (m_Position < 0 || std::fabs(media - m_Position) > 0.25)
+        {
+            m_Source->SeekAudio(media);
+            m_Position = media;
+        }
+        const AudioMix mix = m_Item->RetainAudioMix();
+        const int firstRate = m_Source->AudioRate(0);
+        while (m_Position < media + kAudioLeadSeconds)
+        {
+            // The player's own output is one stereo stream at the first track's rate: the tracks add up.
+            m_Mixed.assign(2 * static_cast<size_t>(kAudioBlockFrames), 0.0f);
+            long mixed = 0;
+            bool any = false;
+            for (int track = 0; track < m_Source->AudioTrackCount(); ++track)
+                any = Deliver(track, mix, mixed) || any;
+            if (!any)
+                break;
+            if (mixed > 0)
+            {
+                std::lock_guard<std::mutex> lock(s_DirectOutputMutex);
+                const float* planes[2] = {m_Mixed.data(), m_Mixed.data() + kAudioBlockFrames};
+                if (s_DirectOutput != nullptr)
+                    s_DirectOutput(s_DirectOutputContext, planes, mixed, 2, firstRate);
+            }
+            m_Position += static_cast<double>(kAudioBlockFrames) / firstRate;
+        }
+        for (const AudioMixInputParameters& parameters : mix.inputParameters)
+            AudioProcessingTapRelease(parameters.audioTapProcessor);
+    }
+
+    // One block of the track through its tap, what is left added to the direct output (at the first
+    // track's rate; a track at another rate is not heard directly). False at its end.
+    bool Deliver(int track, const AudioMix& mix, long& mixed)
+    {
+        const int channels = m_Source->AudioChannels(track);
+        const int trackRate = m_Source->AudioRate(track);
+        const long frames = kAudioBlockFrames * trackRate / m_Source->AudioRate(0);
+        m_Planes.resize(static_cast<size_t>(channels) * static_cast<size_t>(frames));
+        float* planes[8] = {};
+        for (int c = 0; c < channels; ++c)
+            planes[c] = m_Planes.data() + static_cast<size_t>(c) * static_cast<size_t>(frames);
+        const long got = m_Source->PullAudio(track, frames, planes);
+        if (got <= 0)
+            return false;
+        const int32_t trackID = m_Source->AudioTrackID(track);
+        if (!m_Item->IsTrackEnabled(trackID))
+            return true;
+        const AudioMixInputParameters* parameters = nullptr;
+        for (const AudioMixInputParameters& candidate : mix.inputParameters)
+            if (candidate.trackID == trackID)
+                parameters = &candidate;
+        AudioBufferList list = {};
+        list.numberBuffers = static_cast<uint32_t>(channels);
+        for (int c = 0; c < channels; ++c)
+            list.buffers[c] = AudioBuffer{1, static_cast<uint32_t>(sizeof(float) * got), planes[c]};
+        if (parameters != nullptr && parameters->audioTapProcessor != nullptr)
+        {
+            const AudioStreamDescription format{static_cast<double>(trackRate), static_cast<uint32_t>(channels)};
+            AudioProcessingTapRun(parameters->audioTapProcessor, format, &list, got);
+        }
+        if (trackRate != m_Source->AudioRate(0) || got > kAudioBlockFrames)
+            return true;
+        const float volume = parameters != nullptr ? parameters->volume : 1.0f;
+        // A buffer the tap emptied plays silence; one channel plays on both sides.
+        for (int side = 0; side < 2; ++side)
+        {
+            const int c = std::min(side, channels - 1);
+            if (list.buffers[c].dataByteSize == 0)
+                continue;
+            float* out = m_Mixed.data() + static_cast<size_t>(side) * kAudioBlockFrames;
+            for (long f = 0; f < got; ++f)
+                out[f] += planes[c][f] * volume;
+            mixed = std::max(mixed, got);
+        }
+        return true;
+    }
+
+    Player* m_Player;
+    PlayerItem* m_Item = nullptr;
+    MediaSource* m_Source = nullptr;
+    bool m_Opened = false;
+    // The media time of the next sample to go out; negative until placed.
+    double m_Position = -1;
+    std::vector<float> m_Planes;
+    std::vector<float> m_Mixed;
+    std::mutex m_Mutex;
+    std::condition_variable m_Wake;
+    bool m_Stop = false;
+    std::thread m_Thread;
+};
+
+PlayerItem* Player::RetainItemAndClock(float& rate, double& itemSeconds) const
+{
+    std::lock_guard<std::mutex> lock(m_Mutex);
+    rate = m_Rate;
+    itemSeconds = ClockSeconds();
+    return mtl::Retain(m_Item);
+}
+
 Player* Player::Create(PlayerItem* item)
 {
     Player* player = new Player;
@@ -543,6 +777,7 @@ Player* Player::Create(PlayerItem* item)
 
 Player::~Player()
 {
+    delete m_Audio;
     dispatch::TimerSource* timer = nullptr;
     {
         std::lock_guard<std::mutex> lock(s_PlayersMutex);
@@ -565,12 +800,16 @@ void Player::ReplaceCurrentItem(PlayerItem* item)
 {
     if (item == m_Item)
         return;
-    if (m_Item != nullptr)
+    PlayerItem* old = m_Item;
     {
-        m_Item->player = nullptr;
-        m_Item->release();
+        std::lock_guard<std::mutex> lock(m_Mutex);
+        m_Item = mtl::Retain(item);
     }
-    m_Item = mtl::Retain(item);
+    if (old != nullptr)
+    {
+        old->player = nullptr;
+        old->release();
+    }
     if (m_Item != nullptr)
         m_Item->player = this;
     {
@@ -614,6 +853,10 @@ float Player::rate() const
 
 void Player::SetRate(float rate)
 {
+    // The sound's thread starts with the first play of an item that has sound.
+    if (rate != 0 && m_Audio == nullptr && m_Item != nullptr &&
+        !m_Item->asset()->TracksWithMediaType(kMediaTypeAudio).empty())
+        m_Audio = new PlayerAudio(this);
     std::lock_guard<std::mutex> lock(m_Mutex);
     Anchor(ClockSeconds());
     m_Rate = rate;
@@ -714,9 +957,13 @@ bool PlayerItemVideoOutput::hasNewPixelBufferForItemTime(const Time& itemTime)
         return false;
     int64_t frame = 0;
     double seconds = 0;
-    if (!item->source()->FrameAt(itemTime.seconds() * item->MediaSecondsPerItemSecond(), frame, seconds, nullptr,
-                                 m_Attributes))
+    const double media = itemTime.seconds() * item->MediaSecondsPerItemSecond();
+    if (!item->source()->FrameAt(media, frame, seconds, nullptr, m_Attributes))
+    {
+        NoteStall(media, m_LastSeconds);
         return false;
+    }
+    NoteStall(media, seconds);
     return frame != m_LastFrame;
 }
 
@@ -727,15 +974,42 @@ cv::PixelBuffer* PlayerItemVideoOutput::copyPixelBufferForItemTime(const Time& i
     const double media = itemTime.seconds() * item->MediaSecondsPerItemSecond();
     int64_t frame = 0;
     double seconds = 0;
-    if (!item->source()->FrameAt(media, frame, seconds, nullptr, m_Attributes) || frame == m_LastFrame)
+    if (!item->source()->FrameAt(media, frame, seconds, nullptr, m_Attributes))
+    {
+        NoteStall(media, m_LastSeconds);
+        return nullptr;
+    }
+    NoteStall(media, seconds);
+    if (frame == m_LastFrame)
         return nullptr;
     cv::PixelBuffer* image = nullptr;
     if (!item->source()->FrameAt(media, frame, seconds, &image, m_Attributes))
         return nullptr;
     m_LastFrame = frame;
+    m_LastSeconds = seconds;
     if (displayTime != nullptr)
         *displayTime = Time::Seconds(seconds / item->MediaSecondsPerItemSecond(), 1000000);
     return image;
+}
+
+void PlayerItemVideoOutput::NoteStall(double media, double frameSeconds)
+{
+    // The frame due is missing while the clip has not ended: its bytes never came (a file cut short, a
+    // download that broke off). Noticed once until a frame catches up.
+    const double frame = item->source()->FrameDuration();
+    const double end = item->asset()->duration().seconds();
+    const bool playing = item->player != nullptr && item->player->rate() != 0;
+    const bool behind = playing && frameSeconds + 2 * frame < media && (end <= 0 || media < end - frame);
+    if (behind && !m_Stalled)
+    {
+        mtl::Retain(item);
+        dispatch::MainQueueAsync([](void* raw) {
+            PlayerItem* stalled = static_cast<PlayerItem*>(raw);
+            stalled->NotifyStall();
+            stalled->release();
+        }, item);
+    }
+    m_Stalled = behind;
 }
 
 // Asset readers.

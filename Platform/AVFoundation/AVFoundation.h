@@ -283,16 +283,20 @@ public:
 
     URLAsset* asset() const;
     MutableComposition* composition() const { return m_Composition; }
-    int32_t status() const { return m_Status; }
+    int32_t status() const { return m_Status.load(std::memory_order_acquire); }
     const std::string& errorDescription() const { return m_Error; }
     Time duration() const;
     Time currentTime() const;
-    std::vector<PlayerItemTrack>& tracks() { return m_Tracks; }
+    // Main thread; the player's audio thread reads the enabled flags through IsTrackEnabled.
+    const std::vector<PlayerItemTrack>& tracks() const { return m_Tracks; }
+    void SetTrackEnabled(int32_t trackID, bool enabled);
+    bool IsTrackEnabled(int32_t trackID) const;
 
     typedef void (*Observer)(void* context, PlayerItem* item);
     // The "status" observation: called with the status as it is now (initial) and on each change (main queue).
     void SetStatusObserver(Observer observer, void* context);
     void SetDidPlayToEndObserver(Observer observer, void* context);
+    // Posted when the video output finds the frame due missing before the clip's end.
     void SetStallObserver(Observer observer, void* context);
 
     void AddOutput(PlayerItemVideoOutput* output);
@@ -302,6 +306,8 @@ public:
 
     void SetAudioMix(const AudioMix& mix);
     const AudioMix& audioMix() const { return m_AudioMix; }
+    // The mix as it stands, its taps retained for the caller (the audio thread releases them).
+    AudioMix RetainAudioMix() const;
     int32_t audioTimePitchAlgorithm = 0;
 
     const char* kindName() const override { return "PlayerItem"; }
@@ -311,6 +317,7 @@ public:
     MediaSource* source() const { return m_Source; }
     double MediaSecondsPerItemSecond() const;
     void NotifyEnd();
+    void NotifyStall();
 
 private:
     PlayerItem() = default;
@@ -320,8 +327,10 @@ private:
     URLAsset* m_Asset = nullptr;
     MutableComposition* m_Composition = nullptr;
     MediaSource* m_Source = nullptr;
-    int32_t m_Status = kPlayerItemStatusUnknown;
+    std::atomic<int32_t> m_Status{kPlayerItemStatusUnknown};
     std::string m_Error;
+    // Guards the tracks' enabled flags and the audio mix, which the audio thread reads.
+    mutable std::mutex m_AudioMutex;
     std::vector<PlayerItemTrack> m_Tracks;
     std::vector<PlayerItemVideoOutput*> m_Outputs;
     AudioMix m_AudioMix;
@@ -340,6 +349,18 @@ enum ActionAtItemEnd
     kActionAtItemEndNone = 2,
 };
 
+class PlayerAudio;
+
+// Where a player's own sound goes: what its tracks leave after their taps (if any), each at the mix's
+// volume, added into one stereo stream (two planes) at the first audio track's rate. None is installed
+// by default, and then it is dropped.
+typedef void (*DirectAudioOutput)(void* context, const float* const* planes, long frames, uint32_t channels,
+                                  double sampleRate);
+void SetDirectAudioOutput(DirectAudioOutput output, void* context);
+
+// A player decodes its item's audio tracks on an audio thread of its own, kept a little ahead of its
+// clock, and runs each track through its tap before the rest goes out directly. There is no time
+// stretching: at any speed other than 1 the sound stays silent and catches up where the clock is.
 class Player : public mtl::Object
 {
 public:
@@ -370,6 +391,8 @@ public:
 
     // Ends a clip that ran out (main thread, from the poll).
     void Poll();
+    // The audio thread's view: the item (+1, or null), the rate and the item time, at one instant.
+    PlayerItem* RetainItemAndClock(float& rate, double& itemSeconds) const;
     const char* kindName() const override { return "Player"; }
 
 private:
@@ -386,6 +409,7 @@ private:
     double m_AnchorHost = 0;
     uint64_t m_SeekGeneration = 0;
     bool m_AtEnd = false;
+    PlayerAudio* m_Audio = nullptr;
 };
 
 // Seconds of the host clock the players run on.
@@ -406,8 +430,12 @@ public:
 
 private:
     PlayerItemVideoOutput() = default;
+    void NoteStall(double media, double frameSeconds);
+
     cv::PixelBufferAttributes m_Attributes;
     int64_t m_LastFrame = INT64_MIN;
+    double m_LastSeconds = 0;
+    bool m_Stalled = false;
 };
 
 // A sample read from a track: its BGRA image and presentation time.

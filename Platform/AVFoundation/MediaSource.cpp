@@ -5,6 +5,7 @@ extern "C" {
 #include <libavformat/avformat.h>
 #include <libavutil/dict.h>
 #include <libavutil/imgutils.h>
+#include <libswresample/swresample.h>
 #include <libswscale/swscale.h>
 }
 
@@ -160,8 +161,31 @@ MediaSource* MediaSource::Open(const URL& url, ResourceLoader* loader, std::stri
     return source;
 }
 
+struct MediaSource::AudioStream
+{
+    int stream = -1;
+    int32_t trackID = 0;
+    AVCodecContext* codec = nullptr;
+    SwrContext* resampler = nullptr;
+    int channels = 0;
+    int rate = 0;
+    double timeBase = 0;
+    // Decoded frames not yet pulled, one plane per channel, from head on.
+    std::vector<std::vector<float>> planes;
+    size_t head = 0;
+    // Samples before this media time are dropped (after a seek, which lands on a packet before it).
+    double discardUntil = 0;
+    size_t Available() const { return planes.empty() ? 0 : planes[0].size() - head; }
+};
+
 MediaSource::~MediaSource()
 {
+    for (AudioStream* audio : m_Audio)
+    {
+        swr_free(&audio->resampler);
+        avcodec_free_context(&audio->codec);
+        delete audio;
+    }
     av_packet_free(&m_Packet);
     av_frame_free(&m_Frame);
     sws_freeContext(m_Scaler);
@@ -254,6 +278,21 @@ bool MediaSource::DecodeOne()
             avcodec_send_packet(m_Video, m_Packet);
         av_packet_unref(m_Packet);
     }
+}
+
+bool MediaSource::Decodes()
+{
+    if (m_Video == nullptr)
+    {
+        for (unsigned i = 0; i < m_Format->nb_streams; ++i)
+            if (m_Format->streams[i]->codecpar->codec_type == AVMEDIA_TYPE_AUDIO &&
+                avcodec_find_decoder(m_Format->streams[i]->codecpar->codec_id) != nullptr)
+                return true;
+        return false;
+    }
+    const bool decoded = m_HaveFrame || DecodeOne();
+    SeekTo(0);
+    return decoded;
 }
 
 bool MediaSource::SeekTo(double seconds)
@@ -357,5 +396,153 @@ bool MediaSource::NextFrame(double& frameSeconds, cv::PixelBuffer** image, const
         *image = Convert(attributes);
     m_HaveFrame = false;
     return true;
+}
+bool MediaSource::OpenAudio()
+{
+    for (unsigned i = 0; i < m_Format->nb_streams; ++i)
+    {
+        const AVStream* stream = m_Format->streams[i];
+        const AVCodecParameters* parameters = stream->codecpar;
+        if (parameters->codec_type != AVMEDIA_TYPE_AUDIO || parameters->ch_layout.nb_channels <= 0 ||
+            parameters->ch_layout.nb_channels > 8 || parameters->sample_rate <= 0)
+            continue;
+        const AVCodec* codec = avcodec_find_decoder(parameters->codec_id);
+        AVCodecContext* context = codec != nullptr ? avcodec_alloc_context3(codec) : nullptr;
+        if (context == nullptr || avcodec_parameters_to_context(context, parameters) < 0 ||
+            avcodec_open2(context, codec, nullptr) < 0)
+        {
+            avcodec_free_context(&context);
+            continue;
+        }
+        SwrContext* resampler = nullptr;
+        if (swr_alloc_set_opts2(&resampler, &context->ch_layout, AV_SAMPLE_FMT_FLTP, context->sample_rate,
+                                &context->ch_layout, context->sample_fmt, context->sample_rate, 0, nullptr) < 0 ||
+            swr_init(resampler) < 0)
+        {
+            swr_free(&resampler);
+            avcodec_free_context(&context);
+            continue;
+        }
+        AudioStream* audio = new AudioStream;
+        audio->stream = static_cast<int>(i);
+        audio->trackID = static_cast<int32_t>(i + 1);
+        audio->codec = context;
+        audio->resampler = resampler;
+        audio->channels = context->ch_layout.nb_channels;
+        audio->rate = context->sample_rate;
+        audio->timeBase = av_q2d(stream->time_base);
+        audio->planes.resize(static_cast<size_t>(audio->channels));
+        m_Audio.push_back(audio);
+    }
+    return !m_Audio.empty();
+}
+
+int32_t MediaSource::AudioTrackID(int track) const
+{
+    return track >= 0 && track < AudioTrackCount() ? m_Audio[track]->trackID : 0;
+}
+
+int MediaSource::AudioChannels(int track) const
+{
+    return track >= 0 && track < AudioTrackCount() ? m_Audio[track]->channels : 0;
+}
+
+int MediaSource::AudioRate(int track) const
+{
+    return track >= 0 && track < AudioTrackCount() ? m_Audio[track]->rate : 0;
+}
+
+void MediaSource::TakeAudioFrames(AudioStream& audio)
+{
+    while (avcodec_receive_frame(audio.codec, m_Frame) == 0)
+    {
+        const int64_t pts = m_Frame->best_effort_timestamp != AV_NOPTS_VALUE ? m_Frame->best_effort_timestamp
+                                                                             : m_Frame->pts;
+        long skip = 0;
+        if (pts != AV_NOPTS_VALUE && audio.discardUntil > 0)
+        {
+            const double start = static_cast<double>(pts) * audio.timeBase;
+            skip = std::max(0L, std::lround((audio.discardUntil - start) * audio.rate));
+        }
+        const int room = swr_get_out_samples(audio.resampler, m_Frame->nb_samples);
+        if (room > 0)
+        {
+            std::vector<std::vector<float>> converted(static_cast<size_t>(audio.channels),
+                                                      std::vector<float>(static_cast<size_t>(room)));
+            uint8_t* out[8] = {};
+            for (int c = 0; c < audio.channels; ++c)
+                out[c] = reinterpret_cast<uint8_t*>(converted[c].data());
+            const int made = swr_convert(audio.resampler, out, room, const_cast<const uint8_t**>(m_Frame->extended_data),
+                                         m_Frame->nb_samples);
+            if (made > skip)
+                for (int c = 0; c < audio.channels; ++c)
+                    audio.planes[c].insert(audio.planes[c].end(), converted[c].begin() + skip,
+                                           converted[c].begin() + made);
+        }
+        av_frame_unref(m_Frame);
+    }
+}
+
+bool MediaSource::ReadAudioPacket()
+{
+    if (m_AudioEnded)
+        return false;
+    if (av_read_frame(m_Format, m_Packet) < 0)
+    {
+        // Drains what the decoders still hold.
+        for (AudioStream* audio : m_Audio)
+        {
+            avcodec_send_packet(audio->codec, nullptr);
+            TakeAudioFrames(*audio);
+        }
+        m_AudioEnded = true;
+        return true;
+    }
+    for (AudioStream* audio : m_Audio)
+        if (audio->stream == m_Packet->stream_index)
+        {
+            if (avcodec_send_packet(audio->codec, m_Packet) >= 0)
+                TakeAudioFrames(*audio);
+            break;
+        }
+    av_packet_unref(m_Packet);
+    return true;
+}
+
+long MediaSource::PullAudio(int track, long frames, float* const* planes)
+{
+    if (track < 0 || track >= AudioTrackCount() || frames <= 0)
+        return 0;
+    AudioStream& audio = *m_Audio[track];
+    while (audio.Available() < static_cast<size_t>(frames) && ReadAudioPacket())
+    {
+    }
+    const long take = std::min<long>(frames, static_cast<long>(audio.Available()));
+    for (int c = 0; c < audio.channels; ++c)
+        std::memcpy(planes[c], audio.planes[c].data() + audio.head, sizeof(float) * static_cast<size_t>(take));
+    audio.head += static_cast<size_t>(take);
+    // Pulled samples go once they outweigh what is left.
+    if (audio.head > 0 && audio.head >= audio.Available())
+    {
+        for (std::vector<float>& plane : audio.planes)
+            plane.erase(plane.begin(), plane.begin() + static_cast<std::ptrdiff_t>(audio.head));
+        audio.head = 0;
+    }
+    return take;
+}
+
+void MediaSource::SeekAudio(double seconds)
+{
+    seconds = std::max(seconds, 0.0);
+    av_seek_frame(m_Format, -1, static_cast<int64_t>(seconds * AV_TIME_BASE), AVSEEK_FLAG_BACKWARD);
+    for (AudioStream* audio : m_Audio)
+    {
+        avcodec_flush_buffers(audio->codec);
+        for (std::vector<float>& plane : audio->planes)
+            plane.clear();
+        audio->head = 0;
+        audio->discardUntil = seconds;
+    }
+    m_AudioEnded = false;
 }
 } // namespace avf

@@ -11,6 +11,7 @@ struct AVCodecContext;
 struct AVFrame;
 struct AVPacket;
 struct SwsContext;
+struct SwrContext;
 
 namespace avf
 {
@@ -27,6 +28,9 @@ public:
 
     void DescribeTracks(std::vector<AssetTrack>& tracks, Time& duration) const;
     bool HasVideo() const { return m_VideoStream >= 0; }
+    // Whether the first picture decodes (with no video: whether an audio track can be decoded); the
+    // session is left at its start.
+    bool Decodes();
     double FrameDuration() const { return m_FrameDuration; }
 
     // The frame due at that media time (the last one starting at or before it): its number (its
@@ -37,7 +41,23 @@ public:
     // The next frame in order; false at the end.
     bool NextFrame(double& frameSeconds, cv::PixelBuffer** image, const cv::PixelBufferAttributes& attributes);
 
+    // Audio: a session opened for sound decodes every audio track in one pass over the bytes, each to
+    // non-interleaved float at the track's own rate and channel count. False without a decodable track.
+    bool OpenAudio();
+    int AudioTrackCount() const { return static_cast<int>(m_Audio.size()); }
+    int32_t AudioTrackID(int track) const;
+    int AudioChannels(int track) const;
+    int AudioRate(int track) const;
+    // Up to frames of the track into one plane per channel; fewer only at the end of the track.
+    long PullAudio(int track, long frames, float* const* planes);
+    // The next pull starts at that media time.
+    void SeekAudio(double seconds);
+
 private:
+    struct AudioStream;
+    bool ReadAudioPacket();
+    void TakeAudioFrames(AudioStream& stream);
+
     MediaSource() = default;
     bool DecodeOne();
     bool SeekTo(double seconds);
@@ -62,5 +82,7 @@ private:
     bool m_HaveFrame = false;
     bool m_Ended = false;
     double m_FrameSeconds = -1;
+    std::vector<AudioStream*> m_Audio;
+    bool m_AudioEnded = false;
 };
 } // namespace avf

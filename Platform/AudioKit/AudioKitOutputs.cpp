@@ -6,7 +6,9 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <deque>
 #include <mutex>
+#include <vector>
 
 namespace audiokit
 {
@@ -95,11 +97,57 @@ bool WavOpen(void* context, int sampleRate, int channels)
     return true;
 }
 
+// The device's other sound: stereo frames at their own rate, and where the next block takes up.
+struct DeviceSound
+{
+    std::mutex lock;
+    std::deque<float> left, right;
+    double rate = 0;
+    double phase = 0;
+    std::vector<float> block;
+};
+
+DeviceSound& TheDeviceSound()
+{
+    static DeviceSound* sound = new DeviceSound;
+    return *sound;
+}
+
+// Adds the queued sound into a copy of the block; the block itself when nothing is queued.
+const float* WithDeviceSound(const float* samples, unsigned frames, int channels, int deviceRate)
+{
+    DeviceSound& sound = TheDeviceSound();
+    std::lock_guard<std::mutex> lock(sound.lock);
+    if (sound.left.size() < 2 || deviceRate <= 0 || channels <= 0)
+        return samples;
+    sound.block.assign(samples, samples + static_cast<size_t>(frames) * static_cast<size_t>(channels));
+    const double step = sound.rate / deviceRate;
+    for (unsigned f = 0; f < frames && sound.left.size() >= 2; ++f)
+    {
+        const float t = static_cast<float>(sound.phase);
+        const float l = sound.left[0] + (sound.left[1] - sound.left[0]) * t;
+        const float r = sound.right[0] + (sound.right[1] - sound.right[0]) * t;
+        float* out = &sound.block[static_cast<size_t>(f) * static_cast<size_t>(channels)];
+        out[0] += l;
+        if (channels > 1)
+            out[1] += r;
+        sound.phase += step;
+        while (sound.phase >= 1.0 && !sound.left.empty())
+        {
+            sound.left.pop_front();
+            sound.right.pop_front();
+            sound.phase -= 1.0;
+        }
+    }
+    return sound.block.data();
+}
+
 void WavWrite(void* context, const float* samples, unsigned frames, int channels)
 {
     WavFile& wav = *static_cast<WavFile*>(context);
     if (wav.file == nullptr)
         return;
+    samples = WithDeviceSound(samples, frames, channels, wav.rate);
     const size_t count = static_cast<size_t>(frames) * static_cast<size_t>(channels);
     // Little-endian floats, as the machine holds them.
     if (std::fwrite(samples, sizeof(float), count, wav.file) == count)
@@ -228,6 +276,36 @@ bool RegisterWavFileDriver(const char* path, int speakerMode)
         return false;
     }
     return true;
+}
+
+void QueueDeviceSound(const float* const* planes, long frames, unsigned channels, double sampleRate)
+{
+    if (planes == nullptr || frames <= 0 || channels == 0 || sampleRate <= 0)
+        return;
+    DeviceSound& sound = TheDeviceSound();
+    std::lock_guard<std::mutex> lock(sound.lock);
+    if (sound.rate != sampleRate)
+    {
+        sound.left.clear();
+        sound.right.clear();
+        sound.phase = 0;
+        sound.rate = sampleRate;
+    }
+    const size_t room = static_cast<size_t>(2 * sampleRate);
+    for (long f = 0; f < frames && sound.left.size() < room; ++f)
+    {
+        sound.left.push_back(planes[0][f]);
+        sound.right.push_back(planes[channels > 1 ? 1 : 0][f]);
+    }
+}
+
+void ClearDeviceSound()
+{
+    DeviceSound& sound = TheDeviceSound();
+    std::lock_guard<std::mutex> lock(sound.lock);
+    sound.left.clear();
+    sound.right.clear();
+    sound.phase = 0;
 }
 
 MemorySink::~MemorySink()

@@ -47,6 +47,13 @@ bool GetOutputDriver(int index, DriverRecord& driver);
 // closes. False when the path does not fit or the list is full.
 bool RegisterWavFileDriver(const char* path, int speakerMode = 2);
 
+// Sound that reaches the output device besides the kit's mix (a media player's own output), one plane
+// per channel at its own rate: queued (at most two seconds; the excess is dropped) and added, brought to
+// the device's rate, into the blocks the WAV driver writes. Any thread.
+void QueueDeviceSound(const float* const* planes, long frames, unsigned channels, double sampleRate);
+// Drops what is queued (a test that queued sound without a driver to take it).
+void ClearDeviceSound();
+
 // Keeps every mixed frame in memory, for tests of the graph.
 class MemorySink
 {

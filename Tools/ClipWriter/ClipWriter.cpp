@@ -28,6 +28,7 @@ struct Writer
     AVCodecContext* audio = nullptr;
     AVStream* videoStream = nullptr;
     AVStream* audioStream = nullptr;
+    AVStream* secondAudioStream = nullptr;
     AVFrame* frame = nullptr;
     AVPacket* packet = nullptr;
     SwsContext* scaler = nullptr;
@@ -124,11 +125,20 @@ bool WriteClip(const std::string& path, const ClipSettings& settings, std::strin
         w.audioStream = avformat_new_stream(w.format, nullptr);
         avcodec_parameters_from_context(w.audioStream->codecpar, w.audio);
         w.audioStream->time_base = w.audio->time_base;
+        if (settings.secondToneHertz > 0)
+        {
+            // PCM keeps no state between frames, so one encoder serves both tracks.
+            w.secondAudioStream = avformat_new_stream(w.format, nullptr);
+            avcodec_parameters_from_context(w.secondAudioStream->codecpar, w.audio);
+            w.secondAudioStream->time_base = w.audio->time_base;
+        }
     }
     if (avio_open(&w.format->pb, path.c_str(), AVIO_FLAG_WRITE) < 0)
         return Fail(error, "cannot write " + path);
     AVDictionary* options = nullptr;
     av_dict_set(&options, "fflags", "+bitexact", 0);
+    if (settings.indexFirst)
+        av_dict_set(&options, "movflags", "+faststart", 0);
     if (avformat_write_header(w.format, &options) < 0)
     {
         av_dict_free(&options);
@@ -166,8 +176,10 @@ bool WriteClip(const std::string& path, const ClipSettings& settings, std::strin
         w.frame->pts = k;
         if (settings.video && (avcodec_send_frame(w.video, w.frame) < 0 || !w.Drain(w.video, w.videoStream)))
             return Fail(error, "MJPEG encoding failed");
-        if (w.audio != nullptr)
+        for (int track = 0; w.audio != nullptr && track < (w.secondAudioStream != nullptr ? 2 : 1); ++track)
         {
+            const double hertz = track == 0 ? settings.toneHertz : settings.secondToneHertz;
+            AVStream* stream = track == 0 ? w.audioStream : w.secondAudioStream;
             av_frame_unref(w.frame);
             w.frame->format = AV_SAMPLE_FMT_S16;
             w.frame->sample_rate = sampleRate;
@@ -178,11 +190,11 @@ bool WriteClip(const std::string& path, const ClipSettings& settings, std::strin
             for (int i = 0; i < samplesPerFrame; ++i)
             {
                 const long n = static_cast<long>(k) * samplesPerFrame + i;
-                const double value = 0.5 * std::sin(2.0 * M_PI * settings.toneHertz * n / sampleRate);
+                const double value = 0.5 * std::sin(2.0 * M_PI * hertz * n / sampleRate);
                 samples[2 * i] = samples[2 * i + 1] = static_cast<int16_t>(std::lround(value * 32767));
             }
             w.frame->pts = static_cast<int64_t>(k) * samplesPerFrame;
-            if (avcodec_send_frame(w.audio, w.frame) < 0 || !w.Drain(w.audio, w.audioStream))
+            if (avcodec_send_frame(w.audio, w.frame) < 0 || !w.Drain(w.audio, stream))
                 return Fail(error, "PCM encoding failed");
         }
     }

@@ -15,6 +15,10 @@ struct ClipSettings
     double toneHertz = 440.0;
     // Each frame flat (false: a moving gradient over the colour, as a real clip would have).
     bool flat = true;
+    // 0 for none; else a second audio track after the first, a stereo tone of this pitch.
+    double secondToneHertz = 0.0;
+    // The index before the samples, so that a reader that cannot seek (a plain HTTP download) plays it.
+    bool indexFirst = false;
     // False writes the tone alone.
     bool video = true;
 };

@@ -2,10 +2,13 @@
 // the clip being the byte range [offset, offset + size) of that file (size 0: to its end), and draws the
 // texture with GUI.DrawTexture at (8, 8), 128 x 64. Each frame whose Update puts a new clip frame into
 // the texture logs the clip's time and the presentation that shows it; the run quits two frames after
-// the clip ends (or at frame 300).
+// the clip ends (or at frame 300). With a source, the clip's first audio track plays through it; with
+// direct set, its second plays straight out of the media player, and the loader's routing is logged.
+// With minimumFrames the run goes on at least that long.
 
 #include "Classes/Tests/Scripts/PlimoPlayerTestsImage.h"
 #include "Classes/Video/AVFoundationMediaLoader.h"
+#include "Managed/PlimoEngine/Audio/AudioComponents.h"
 #include "Managed/PlimoEngine/Core/Application.h"
 #include "Managed/PlimoEngine/Core/Debug.h"
 #include "Managed/PlimoEngine/Core/MonoBehaviour.h"
@@ -16,6 +19,7 @@
 #include "Platform/Brenic/Describe.h"
 #include "Platform/Brenic/Runtime.h"
 #include "Platform/EAGL/EAGLFrameSink.h"
+#include "Runtime/Audio/Source/AudioSource.h"
 #include "Runtime/Audio/Video/AVFoundationVideoPlayback.h"
 #include "Runtime/Core/Memory/MemoryManager.h"
 #include "Runtime/FileSystem/FileSystem.h"
@@ -32,6 +36,11 @@ public:
     brenic::Ref<System::String> file;
     int32_t offset;
     int32_t size;
+    brenic::Ref<PlimoEngine::AudioSource> source;
+    int32_t direct;
+    // The run lasts at least this many frames, so that a mix of one block per frame catches up with
+    // sound the clip gave faster.
+    int32_t minimumFrames;
 
 private:
     void Start();
@@ -40,6 +49,7 @@ private:
     void OnDestroy();
     int32_t updates;
     int32_t endedAt;
+    bool routingLogged;
     brenic::Ref<PlimoEngine::Texture2D> texture;
 };
 } // namespace PlimoPlayerTests
@@ -80,6 +90,10 @@ void ClipTextureScript::Start()
     texture = PlimoEngine::Texture2D::New(64, 32, PlimoEngine::TextureFormat::RGBA32, false);
     s_ClipTexture = PLIMO_NEW(ClipTextureState, kMemVideo)();
     s_ClipTexture->priv.playback = &s_ClipTexture->playback;
+    if (source)
+        s_ClipTexture->playback.SetAudioTrack(0, static_cast<AudioSource*>(source->GetNativeObject()), true);
+    if (direct != 0)
+        s_ClipTexture->playback.SetAudioTrack(1, nullptr, true);
     s_ClipTexture->loader = AVFoundationMediaLoader::Create(&s_ClipTexture->priv, false);
     s_ClipTexture->priv.loader = s_ClipTexture->loader;
     s_ClipTexture->loader->SetReachedEndCallback(ClipTextureEnded, nullptr);
@@ -98,6 +112,17 @@ void ClipTextureScript::Update()
     AVFoundationMediaLoader* loader = s_ClipTexture != nullptr ? s_ClipTexture->loader : nullptr;
     if (loader != nullptr && loader->IsReady())
     {
+        if (!routingLogged)
+        {
+            routingLogged = true;
+            char routing[160];
+            std::snprintf(routing, sizeof(routing),
+                          "ClipTextureScript: audio tracks %u routed %d direct volume %.2f %.2f mute %d",
+                          loader->GetNumAudioTracks(), loader->GetNumAudioTracks() > 0 && source ? 1 : 0,
+                          loader->GetDirectAudioVolume(0), loader->GetDirectAudioVolume(1),
+                          loader->GetDirectAudioMute(1) ? 1 : 0);
+            ClipTextureLog(routing);
+        }
         const avf::Time now = loader->GetCurrentTime();
         if (cv::PixelBuffer* frame = loader->CopyPixelBufferForItemTime(now))
         {
@@ -120,7 +145,7 @@ void ClipTextureScript::Update()
         if (s_ClipTexture->ended && endedAt == 0)
             endedAt = updates;
     }
-    if ((endedAt != 0 && updates == endedAt + 2) || updates == 300)
+    if ((endedAt != 0 && updates >= endedAt + 2 && updates >= minimumFrames) || updates == 300)
     {
         ClipTextureLog("ClipTextureScript: quit");
         PlimoEngine::Application::Quit();
@@ -148,7 +173,11 @@ PLIMO_DESCRIBE(PlimoPlayerTests::ClipTextureScript, kPlimoPlayerTestsImage, "Pli
     d.Field("file", &PlimoPlayerTests::ClipTextureScript::file, brenic::kFieldPublic);
     d.Field("offset", &PlimoPlayerTests::ClipTextureScript::offset, brenic::kFieldPublic);
     d.Field("size", &PlimoPlayerTests::ClipTextureScript::size, brenic::kFieldPublic);
+    d.Field("source", &PlimoPlayerTests::ClipTextureScript::source, brenic::kFieldPublic);
+    d.Field("direct", &PlimoPlayerTests::ClipTextureScript::direct, brenic::kFieldPublic);
+    d.Field("minimumFrames", &PlimoPlayerTests::ClipTextureScript::minimumFrames, brenic::kFieldPublic);
     d.Field("updates", &PlimoPlayerTests::ClipTextureScript::updates);
     d.Field("endedAt", &PlimoPlayerTests::ClipTextureScript::endedAt);
+    d.Field("routingLogged", &PlimoPlayerTests::ClipTextureScript::routingLogged);
     d.Field("texture", &PlimoPlayerTests::ClipTextureScript::texture);
 }

@@ -6,11 +6,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <unistd.h>
@@ -251,6 +254,145 @@ TEST_F(AVFClip, PlayerClockRunsAtItsRateAndEndsTheItem)
     item->release();
     composition->release();
     asset->release();
+}
+
+namespace
+{
+// What the player's audio thread hands a tap and the direct output, left channel only, per track.
+struct AVFHeard
+{
+    std::mutex mutex;
+    std::vector<float> tapped;
+    std::vector<float> direct;
+    double directRate = 0;
+    size_t Tapped()
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        return tapped.size();
+    }
+    size_t Direct()
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        return direct.size();
+    }
+};
+
+void AVFHearDirect(void* context, const float* const* planes, long frames, uint32_t channels, double rate)
+{
+    AVFHeard* heard = static_cast<AVFHeard*>(context);
+    std::lock_guard<std::mutex> lock(heard->mutex);
+    EXPECT_EQ(channels, 2u);
+    heard->directRate = rate;
+    heard->direct.insert(heard->direct.end(), planes[0], planes[0] + frames);
+}
+
+// Takes the source audio and leaves the buffers empty, as a routing tap does.
+void AVFTapTakes(avf::AudioProcessingTap* tap, long frames, uint32_t, avf::AudioBufferList* buffers, long* framesOut,
+                 uint32_t*)
+{
+    long got = 0;
+    uint32_t flags = 0;
+    avf::AudioProcessingTapGetSourceAudio(tap, frames, buffers, &flags, &got);
+    AVFHeard* heard = static_cast<AVFHeard*>(avf::AudioProcessingTapGetStorage(tap));
+    {
+        std::lock_guard<std::mutex> lock(heard->mutex);
+        heard->tapped.insert(heard->tapped.end(), buffers->buffers[0].data, buffers->buffers[0].data + got);
+    }
+    for (uint32_t b = 0; b < buffers->numberBuffers; ++b)
+        buffers->buffers[b].dataByteSize = 0;
+    *framesOut = 0;
+}
+
+void AVFTapInit(avf::AudioProcessingTap*, void* clientInfo, void** storage)
+{
+    *storage = clientInfo;
+}
+
+// The pitch from rising zero crossings, and the peak.
+void AVFMeasureTone(const std::vector<float>& samples, double rate, double& hertz, float& peak)
+{
+    size_t crossings = 0, first = 0, last = 0;
+    peak = 0;
+    for (size_t i = 1; i < samples.size(); ++i)
+    {
+        peak = std::max(peak, std::fabs(samples[i]));
+        if (samples[i - 1] < 0.0f && samples[i] >= 0.0f)
+        {
+            if (crossings++ == 0)
+                first = i;
+            last = i;
+        }
+    }
+    hertz = crossings > 1 ? (crossings - 1) * rate / static_cast<double>(last - first) : 0.0;
+}
+} // namespace
+
+// A playing player decodes both tone tracks in step with its clock: the tapped track reaches its tap and
+// plays silence, the other plays directly at its mix volume, and a disabled track plays nothing.
+TEST_F(AVFClip, PlayerSoundGoesThroughTheTapOrOutDirectly)
+{
+    const std::string path = AVFScratch("two-tones.mov");
+    ClipSettings settings;
+    settings.frames = 20;
+    settings.secondToneHertz = 882.0;
+    std::string error;
+    ASSERT_TRUE(WriteClip(path, settings, error)) << error;
+    avf::URLAsset* asset = LoadedAsset(avf::URL::FileURL(path));
+    const auto tracks = asset->TracksWithMediaType(avf::kMediaTypeAudio);
+    ASSERT_EQ(tracks.size(), 2u);
+    ASSERT_EQ(tracks[0]->trackID, 2);
+    ASSERT_EQ(tracks[1]->trackID, 3);
+    avf::PlayerItem* item = avf::PlayerItem::Create(asset);
+    avf::Player* player = avf::Player::Create(item);
+    ASSERT_TRUE(dispatch::DrainMainQueueUntil([&] { return item->status() == avf::kPlayerItemStatusReadyToPlay; }));
+
+    AVFHeard heard;
+    avf::SetDirectAudioOutput(AVFHearDirect, &heard);
+    avf::AudioProcessingTapCallbacks callbacks = {};
+    callbacks.clientInfo = &heard;
+    callbacks.init = AVFTapInit;
+    callbacks.process = AVFTapTakes;
+    avf::AudioProcessingTap* tap = nullptr;
+    ASSERT_EQ(avf::AudioProcessingTapCreate(callbacks, avf::kAudioProcessingTapCreationPostEffects, &tap), 0);
+    avf::AudioMix mix;
+    mix.inputParameters.push_back({2, 1.0f, tap});
+    mix.inputParameters.push_back({3, 0.5f, nullptr});
+    item->SetAudioMix(mix);
+    player->Play();
+    EXPECT_TRUE(dispatch::DrainMainQueueUntil([&] { return heard.Tapped() >= 22050 && heard.Direct() >= 22050; },
+                                              std::chrono::seconds(20)));
+    {
+        std::lock_guard<std::mutex> lock(heard.mutex);
+        double hertz = 0;
+        float peak = 0;
+        AVFMeasureTone(heard.tapped, 44100, hertz, peak);
+        EXPECT_NEAR(hertz, 441.0, 5.0);
+        EXPECT_NEAR(peak, 0.5f, 0.01f);
+        // Only the untapped track is heard directly: its pitch alone, at the mix's volume.
+        EXPECT_EQ(heard.directRate, 44100.0);
+        AVFMeasureTone(heard.direct, 44100, hertz, peak);
+        EXPECT_NEAR(hertz, 882.0, 8.0);
+        EXPECT_NEAR(peak, 0.25f, 0.01f);
+    }
+
+    // Switched off, the direct track is not heard at all; the tapped one still reaches its tap.
+    item->SetTrackEnabled(3, false);
+    player->SeekToTime(avf::Time::Zero(), avf::Time::Zero(), avf::Time::Zero(), nullptr, nullptr);
+    std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    {
+        std::lock_guard<std::mutex> lock(heard.mutex);
+        heard.tapped.clear();
+        heard.direct.clear();
+    }
+    EXPECT_TRUE(dispatch::DrainMainQueueUntil([&] { return heard.Tapped() >= 8192; }, std::chrono::seconds(20)));
+    EXPECT_EQ(heard.Direct(), 0u) << "nothing left to hear directly";
+
+    player->release();
+    avf::SetDirectAudioOutput(nullptr, nullptr);
+    item->release();
+    asset->release();
+    avf::AudioProcessingTapRelease(tap);
+    std::remove(path.c_str());
 }
 
 TEST(AVFURL, SchemesPathsAndEscapes)

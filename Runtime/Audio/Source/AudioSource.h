@@ -146,6 +146,8 @@ public:
     // A video's audio track played through the source, fed by the video side through the channel's
     // ring; null, with the source unchanged, when the kit cannot play it.
     VideoAudioChannel* CreateVideoAudioChannel(int channels, int sampleRate);
+    // The video side is done with a channel the source still holds: the source stops and frees it.
+    void DestroyVideoAudioChannel(VideoAudioChannel* channel);
     const dynamic_array<VideoAudioChannel*>& GetVideoChannels() const { return m_VideoChannels; }
 
     // The 3-D update.

@@ -28,6 +28,17 @@ VideoAudioChannel* AudioSource::CreateVideoAudioChannel(int channels, int sample
     return video;
 }
 
+void AudioSource::DestroyVideoAudioChannel(VideoAudioChannel* channel)
+{
+    for (size_t i = 0; i < m_VideoChannels.size(); ++i)
+        if (m_VideoChannels[i] == channel)
+        {
+            m_VideoChannels.erase(m_VideoChannels.begin() + i);
+            PLIMO_DELETE(channel, kMemVideo);
+            return;
+        }
+}
+
 void AudioSource::OnWillDestroy()
 {
     for (VideoAudioChannel* video : m_VideoChannels)

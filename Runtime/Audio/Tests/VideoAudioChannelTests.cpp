@@ -1,5 +1,6 @@
 #include "Runtime/Audio/Tests/AudioSourceFixture.h"
 #include "Runtime/Audio/Tests/FilterStandIns.h"
+#include "Runtime/Audio/Video/AVFoundationVideoPlayback.h"
 #include "Runtime/Audio/Video/VideoAudioChannel.h"
 #include "Runtime/Core/Memory/MemoryManager.h"
 
@@ -188,6 +189,54 @@ TEST_F(VideoAudio, DestroyingTheSourceDetachesItsChannels)
     EXPECT_TRUE(video->IsDetached());
     EXPECT_FALSE(channel.IsValid());
     EXPECT_EQ(video->GetDSP(), nullptr);
+    Frame();
+}
+
+// A track at another rate than the mix plays at its own pitch and length: a 1 kHz tone written at
+// 24 kHz is heard at 1 kHz, each written frame lasting two mixed ones.
+TEST_F(VideoAudio, ATrackAtAnotherRateKeepsItsPitch)
+{
+    NewListener();
+    AudioSource& source = NewSource();
+    VideoAudioChannel* video = Video(source, 2, 24000);
+    ASSERT_NE(video, nullptr);
+    const uint32_t frames = 6000;
+    std::vector<float> tone(frames * 2);
+    for (uint32_t f = 0; f < frames; ++f)
+        tone[f * 2] = tone[f * 2 + 1] = 0.5f * static_cast<float>(std::sin(2.0 * M_PI * 1000.0 * f / 24000.0));
+    ASSERT_EQ(video->GetRingBuffer().Write(tone.data(), frames * 2, 2), frames * 2);
+    const size_t before = m_Sink.FrameCount();
+    for (int i = 0; i < 16; ++i)
+        Frame();
+    ASSERT_EQ(m_Sink.SampleRate(), 48000);
+    size_t sounding = 0, crossings = 0;
+    for (size_t f = before + 1; f < m_Sink.FrameCount(); ++f)
+    {
+        const float now = m_Sink.Samples()[f * 2], last = m_Sink.Samples()[(f - 1) * 2];
+        if (now == 0.0f && last == 0.0f)
+            continue;
+        ++sounding;
+        crossings += last < 0.0f && now >= 0.0f ? 1 : 0;
+    }
+    EXPECT_NEAR(static_cast<double>(sounding), 12000.0, 64.0);
+    ASSERT_GT(sounding, 0u);
+    EXPECT_NEAR(crossings * 48000.0 / sounding, 1000.0, 20.0);
+}
+
+// A playback that goes before its track's source hands the live channel back to the source, which
+// stops and frees it; nothing is left for the source to detach later.
+TEST_F(VideoAudio, APlaybackThatGoesFirstHasItsSourceFreeTheChannel)
+{
+    NewListener();
+    AudioSource& source = NewSource();
+    {
+        AVFoundationVideoPlayback playback;
+        playback.SetAudioTrack(0, &source, true);
+        ASSERT_TRUE(playback.SetAudioTrackFormat(0, 2, 44100));
+        ASSERT_NE(playback.GetAudioTracks()[0].channel, nullptr);
+        ASSERT_EQ(source.GetVideoChannels().size(), 1u);
+    }
+    EXPECT_TRUE(source.GetVideoChannels().empty());
     Frame();
 }
 } // namespace

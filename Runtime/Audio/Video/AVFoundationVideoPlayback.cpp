@@ -20,11 +20,15 @@ AVFoundationVideoPlayback::~AVFoundationVideoPlayback()
 
 void AVFoundationVideoPlayback::ReleaseResources()
 {
-    // Channels the sources detached are ours to free; live ones stay with their sources.
-    for (AudioTrackOutput& output : m_AudioTracks)
+    // Channels the sources detached are ours to free; live ones their sources free, or nobody would.
+    for (size_t track = 0; track < m_AudioTracks.size(); ++track)
     {
+        AudioTrackOutput& output = m_AudioTracks[track];
         if (output.channel != nullptr && output.channel->IsDetached())
             PLIMO_DELETE(output.channel, kMemVideo);
+        else if (output.channel != nullptr)
+            if (AudioSource* source = ResolveSource(static_cast<uint16_t>(track)))
+                source->DestroyVideoAudioChannel(output.channel);
         output.channel = nullptr;
     }
 }

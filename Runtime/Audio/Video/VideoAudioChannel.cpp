@@ -32,6 +32,7 @@ bool VideoAudioChannel::Start()
     audiokit::System* system = manager != nullptr ? manager->GetFMODSystem() : nullptr;
     if (system == nullptr)
         return false;
+    AUDIO_KIT_CALL(system->getSoftwareFormat(&m_MixRate, nullptr, nullptr, nullptr, nullptr, nullptr));
     audiokit::DSPDescription dspDesc = {};
     std::snprintf(dspDesc.name, sizeof(dspDesc.name), "Video Audio");
     dspDesc.channels = m_Channels;
@@ -79,9 +80,45 @@ audiokit::Result VideoAudioChannel::ReadCallback(audiokit::DSPState* state, floa
     audiokit::DSP* dsp = state->instance;
     AUDIO_KIT_CALL(dsp->getUserData((void**)&data));
     const uint32_t wanted = length * static_cast<uint32_t>(outChannels);
-    uint32_t read = 0;
-    if (data != nullptr)
-        read = data->m_RingBuffer.Read(out, wanted, static_cast<uint32_t>(outChannels));
-    std::memset(out + read, 0, sizeof(float) * (wanted - read));
+    if (data == nullptr)
+    {
+        std::memset(out, 0, sizeof(float) * wanted);
+        return audiokit::kOK;
+    }
+    if (data->m_MixRate <= 0 || data->m_MixRate == data->m_SampleRate || outChannels > 8)
+    {
+        const uint32_t read = data->m_RingBuffer.Read(out, wanted, static_cast<uint32_t>(outChannels));
+        std::memset(out + read, 0, sizeof(float) * (wanted - read));
+        return audiokit::kOK;
+    }
+    const double step = static_cast<double>(data->m_SampleRate) / data->m_MixRate;
+    const uint32_t channels = static_cast<uint32_t>(outChannels);
+    for (unsigned f = 0; f < length; ++f)
+    {
+        float* frame = out + static_cast<size_t>(f) * channels;
+        bool starved = false;
+        while (data->m_Phase >= 1.0)
+        {
+            float next[8];
+            if (data->m_RingBuffer.Read(next, channels, channels) != channels)
+            {
+                starved = true;
+                break;
+            }
+            std::memcpy(data->m_Before, data->m_After, sizeof(float) * channels);
+            std::memcpy(data->m_After, next, sizeof(float) * channels);
+            data->m_Phase -= 1.0;
+        }
+        if (starved)
+        {
+            // Nothing written yet: silence, and the track waits where it is.
+            std::memset(frame, 0, sizeof(float) * (length - f) * channels);
+            break;
+        }
+        const float t = static_cast<float>(data->m_Phase);
+        for (uint32_t c = 0; c < channels; ++c)
+            frame[c] = data->m_Before[c] + (data->m_After[c] - data->m_Before[c]) * t;
+        data->m_Phase += step;
+    }
     return audiokit::kOK;
 }

@@ -44,5 +44,11 @@ private:
     AudioRingBuffer m_RingBuffer;
     int m_Channels;
     int m_SampleRate;
+    // The kit pulls its units at the mix's rate: the track's frames are stepped through at the ratio
+    // of the rates, between the two frames either side (mixer thread only).
+    int m_MixRate = 0;
+    double m_Phase = 1.0;
+    float m_Before[8] = {};
+    float m_After[8] = {};
     std::atomic<bool> m_Detached{false};
 };

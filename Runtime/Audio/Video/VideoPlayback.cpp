@@ -37,6 +37,10 @@ void Remove(VideoPlayback* playback)
     auto found = std::find(playbacks.begin(), playbacks.end(), playback);
     if (found != playbacks.end())
         playbacks.erase(found);
+    // The last one out frees the storage while the memory manager surely still stands: at exit the
+    // list's own destructor may come after the manager's.
+    if (playbacks.empty())
+        playbacks.clear_dealloc();
 }
 
 const dynamic_array<VideoPlayback*>& Get()
