@@ -55,9 +55,9 @@ INetworkScripting* GetNetworkScripting()
 
 NetworkManager::NetworkManager(MemLabelIdentifier label, ObjectCreationMode mode)
     : GlobalGameManager(label, mode), m_Peer(PLIMO_NEW(RakNet::RakPeer, kMemNetwork)()),
-      m_Clock(&SecondsSinceStartup), m_Players(kMemNetwork), m_NextState(kMemNetwork),
-      m_UpdateRecipients(kMemNetwork), m_FullRecipients(kMemNetwork), m_SendingViews(kMemNetwork), m_RPCBuffer(kMemNetwork), m_InitIndices(kMemNetwork),
-      m_SynchronisedViews(kMemNetwork), m_UnsynchronisedViews(kMemNetwork), m_AllViews(kMemNetwork),
+      m_Clock(&SecondsSinceStartup), m_Players(kMemNetwork), m_RPCBuffer(kMemNetwork), m_InitIndices(kMemNetwork),
+      m_NextState(kMemNetwork), m_UpdateRecipients(kMemNetwork), m_FullRecipients(kMemNetwork),
+      m_SendingViews(kMemNetwork), m_SynchronisedViews(kMemNetwork), m_UnsynchronisedViews(kMemNetwork), m_AllViews(kMemNetwork),
       m_AssetToPrefab(kMemNetwork), m_Nat(MakeNatCalls(*this))
 {
     m_Peer->RegisterAsRemoteProcedureCall("__RPCRequestViewIDBatch", &RPCRequestViewIDBatch, this);
