@@ -253,14 +253,15 @@ public:
     {
         std::printf("\n%-28s %12s %12s %12s %14s\n", "ns per transform", "1000", "10000", "100000",
                     "100000 / 1000");
-        for (const auto& [name, sizes] : m_PerTransform)
+        for (const auto& entry : m_PerTransform)
         {
-            auto at = [&](int n)
+            const std::map<int, double>& sizes = entry.second;
+            auto at = [&sizes](int n)
             {
                 const auto it = sizes.find(n);
                 return it != sizes.end() ? it->second : 0.0;
             };
-            std::printf("%-28s %12.2f %12.2f %12.2f %14.2f\n", name.c_str(), at(1000), at(10000), at(100000),
+            std::printf("%-28s %12.2f %12.2f %12.2f %14.2f\n", entry.first.c_str(), at(1000), at(10000), at(100000),
                         at(1000) > 0 ? at(100000) / at(1000) : 0.0);
         }
     }
