@@ -258,7 +258,7 @@ void TextLayout::RunPlainGlyphs(int32_t end)
         out[4] = uint16_t(base + 3);
         out[5] = base;
 
-        MarkWordStart();
+        // No spaces inside a run, so no word starts here: the run's first character marked it.
         if (wrapWidth > 0 && m_Pen.x + advance > wrapWidth)
             WrapAtWordStart();
         m_Pen.x += advance;
