@@ -8,6 +8,7 @@
 #include "Runtime/Core/Memory/MemoryManager.h"
 #include "Runtime/Core/Utilities/CommandLine.h"
 #include "Runtime/Mono/Behaviours/MonoBehaviour.h"
+#include "Runtime/Mono/Scripting/ManagedCall.h"
 #include "Runtime/Mono/Scripting/ScriptingRuntimeServices.h"
 #include "Runtime/Mono/ScriptingManager/CoreScriptingClasses.h"
 #include "Runtime/Mono/ScriptingManager/ScriptingManager.h"
@@ -161,6 +162,36 @@ void BM_ScriptUpdatePass(benchmark::State& state)
 }
 BENCHMARK(BM_ScriptUpdatePass)->Arg(10000);
 
+// The managed call alone, made for each of the same scripts without the behaviour list or the script
+// component's checks: the floor under the update pass, and against the native pass the cost of the
+// call layers into managed code.
+void BM_ScriptCallFloor(benchmark::State& state)
+{
+    ScriptPopulation population(static_cast<int>(state.range(0)));
+    struct Call
+    {
+        ScriptingObjectPtr instance;
+        ScriptingMethodPtr method;
+        int32_t instanceID;
+    };
+    std::vector<Call> calls;
+    for (MonoBehaviour* script : population.scripts)
+        calls.push_back(Call{script->GetInstance(), script->FindMethod("Update"), script->GetInstanceID()});
+    for (auto _ : state)
+    {
+        for (const Call& call : calls)
+        {
+            ScriptingObjectPtr exception = nullptr;
+            ManagedCall::InvokeWithoutArguments(call.instance, call.method, call.instanceID, &exception);
+        }
+        benchmark::ClobberMemory();
+    }
+    CountingScript* first = static_cast<CountingScript*>(population.scripts[0]->GetInstance());
+    if (first->counter == 0)
+        state.SkipWithError("the script's Update was not called");
+}
+BENCHMARK(BM_ScriptCallFloor)->Arg(10000);
+
 // Loading script components: each one's post-load folds its messages into its object's mask. A
 // hundred on one object should cost what a hundred on objects of their own do.
 void LoadScripts(benchmark::State& state, int perObject)
@@ -235,6 +266,8 @@ int main(int argc, char** argv)
                           {"BM_BehaviourUpdatePass/10000/1", "BM_VirtualCallLoop/10000"},
                           {"BM_BehaviourUpdatePass/100000/1", "BM_VirtualCallLoop/100000"},
                           {"BM_ScriptUpdatePass/10000", "BM_BehaviourUpdatePass/10000/1"},
+                          {"BM_ScriptUpdatePass/10000", "BM_ScriptCallFloor/10000"},
+                          {"BM_ScriptCallFloor/10000", "BM_BehaviourUpdatePass/10000/1"},
                           {"BM_ScriptsLoadedOntoOneObject/100", "BM_ScriptsLoadedOntoOwnObjects/100"},
                           {"BM_ScriptsLoadedOntoOneObject/1000", "BM_ScriptsLoadedOntoOwnObjects/1000"}});
     SetScriptingManager(nullptr);

@@ -114,6 +114,26 @@ void BM_JobRoundTripFloor(benchmark::State& state)
 }
 BENCHMARK(BM_JobRoundTripFloor)->Unit(benchmark::kMicrosecond)->UseRealTime()->Repetitions(5);
 
+// The jobs' own per-renderer test over the whole scene on this thread alone: against the jobs, what the
+// job split costs; against the plain loop, what the engine's flag and box tests cost.
+void BM_CullingTestsOnOneThread(benchmark::State& state)
+{
+    Scene& scene = TheScene();
+    int32_t count = 0;
+    for (auto _ : state)
+    {
+        VisibleIndexList list{scene.visible.data(), 0, kRenderers};
+        CullNodeRangeByFlagsAndFrustum(scene.parameters, scene.nodes.data(), scene.boxes.data(), 0, kRenderers,
+                                       list);
+        count = list.size;
+        benchmark::DoNotOptimize(count);
+        benchmark::ClobberMemory();
+    }
+    state.counters["visible"] = double(count);
+    state.SetItemsProcessed(state.iterations() * kRenderers);
+}
+BENCHMARK(BM_CullingTestsOnOneThread)->Unit(benchmark::kMicrosecond)->UseRealTime()->Repetitions(5);
+
 bool InsidePlanes(const AABB& box, const Vector4f* planes)
 {
     const Vector3f& c = box.m_Center;
@@ -160,7 +180,9 @@ int main(int argc, char** argv)
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     reporter.PrintRatios({{"BM_CullingJobs/repeats:5/real_time", "BM_PlainLoop/repeats:5/real_time"},
-                          {"BM_JobRoundTripFloor/repeats:5/real_time", "BM_PlainLoop/repeats:5/real_time"}});
+                          {"BM_JobRoundTripFloor/repeats:5/real_time", "BM_PlainLoop/repeats:5/real_time"},
+                          {"BM_CullingJobs/repeats:5/real_time", "BM_CullingTestsOnOneThread/repeats:5/real_time"},
+                          {"BM_CullingTestsOnOneThread/repeats:5/real_time", "BM_PlainLoop/repeats:5/real_time"}});
     benchmark::Shutdown();
     DestroyJobSystemQueue();
     return 0;

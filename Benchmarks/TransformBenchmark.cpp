@@ -181,12 +181,53 @@ void BM_PlainArraySetAndCollect(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * count);
 }
 
+// The least the engine path can do: reach each transform's storage through the transform, as a setter
+// must, write the position and list the node. Against the plain array this is the cost of objects
+// spread in memory; against the engine path, the cost of the change tracking.
+void StoreThroughTransforms(benchmark::State& state, bool wide)
+{
+    const int count = static_cast<int>(state.range(0));
+    Scene& scene = GetScene(count, wide);
+    std::vector<TransformRef> changed;
+    changed.reserve(count);
+    float frame = 0;
+    for (auto _ : state)
+    {
+        frame += 1.0f;
+        changed.clear();
+        const Vector4f value(frame, 0.5f, -frame, 0.0f);
+        for (Transform* t : scene.transforms)
+        {
+            TransformHierarchy* h = t->GetHierarchy();
+            const uint32_t node = t->GetNodeIndex();
+            Vector4f& stored = h->localTRS[node].t;
+            if (stored.x != value.x || stored.y != value.y || stored.z != value.z)
+            {
+                stored = value;
+                changed.push_back(TransformRef{h, node});
+            }
+        }
+        benchmark::DoNotOptimize(changed.data());
+    }
+    state.SetItemsProcessed(state.iterations() * count);
+}
+void BM_WideStoreFloor(benchmark::State& state)
+{
+    StoreThroughTransforms(state, true);
+}
+void BM_DeepStoreFloor(benchmark::State& state)
+{
+    StoreThroughTransforms(state, false);
+}
+
 #define TRANSFORM_SIZES RangeMultiplier(10)->Range(1000, 100000)->Unit(benchmark::kMicrosecond)
 BENCHMARK(BM_WideSetAndCollect)->TRANSFORM_SIZES;
 BENCHMARK(BM_DeepSetAndCollect)->TRANSFORM_SIZES;
 BENCHMARK(BM_WideWorldPositions)->TRANSFORM_SIZES;
 BENCHMARK(BM_DeepWorldPositions)->TRANSFORM_SIZES;
 BENCHMARK(BM_PlainArraySetAndCollect)->TRANSFORM_SIZES;
+BENCHMARK(BM_WideStoreFloor)->TRANSFORM_SIZES;
+BENCHMARK(BM_DeepStoreFloor)->TRANSFORM_SIZES;
 
 // Remembers time per transform (the size is the last part of the name) to print the growth.
 class GrowthReporter : public RatioReporter
@@ -212,14 +253,15 @@ public:
     {
         std::printf("\n%-28s %12s %12s %12s %14s\n", "ns per transform", "1000", "10000", "100000",
                     "100000 / 1000");
-        for (const auto& [name, sizes] : m_PerTransform)
+        for (const auto& entry : m_PerTransform)
         {
-            auto at = [&](int n)
+            const std::map<int, double>& sizes = entry.second;
+            auto at = [&sizes](int n)
             {
                 const auto it = sizes.find(n);
                 return it != sizes.end() ? it->second : 0.0;
             };
-            std::printf("%-28s %12.2f %12.2f %12.2f %14.2f\n", name.c_str(), at(1000), at(10000), at(100000),
+            std::printf("%-28s %12.2f %12.2f %12.2f %14.2f\n", entry.first.c_str(), at(1000), at(10000), at(100000),
                         at(1000) > 0 ? at(100000) / at(1000) : 0.0);
         }
     }
@@ -241,7 +283,11 @@ int main(int argc, char** argv)
     reporter.PrintRatios({{"BM_WideSetAndCollect/10000", "BM_PlainArraySetAndCollect/10000"},
                           {"BM_DeepSetAndCollect/10000", "BM_PlainArraySetAndCollect/10000"},
                           {"BM_WideSetAndCollect/100000", "BM_PlainArraySetAndCollect/100000"},
-                          {"BM_DeepSetAndCollect/100000", "BM_PlainArraySetAndCollect/100000"}});
+                          {"BM_DeepSetAndCollect/100000", "BM_PlainArraySetAndCollect/100000"},
+                          {"BM_WideSetAndCollect/100000", "BM_WideStoreFloor/100000"},
+                          {"BM_DeepSetAndCollect/100000", "BM_DeepStoreFloor/100000"},
+                          {"BM_WideStoreFloor/100000", "BM_PlainArraySetAndCollect/100000"},
+                          {"BM_DeepStoreFloor/100000", "BM_PlainArraySetAndCollect/100000"}});
     reporter.PrintGrowth();
     benchmark::Shutdown();
     Scenes().clear();

@@ -23,6 +23,7 @@ class Avatar;
 class RuntimeAnimatorController;
 struct ClipSetBindings;
 struct AnimatorJob;
+struct TransformHierarchy;
 struct AnimatorJobList;
 class PlayableOutput;
 
@@ -115,6 +116,8 @@ public:
     // Binds the avatar when needed.
     const kinevra::AvatarConstant* GetAvatarConstant();
     bool IsHuman() const;
+    // Whether the pose step reads the world pose: the human passes, and an avatar skeleton's root node.
+    bool PoseStepReadsWorldPose() const;
     const AnimatorAvatarRuntime& GetAvatarRuntime() const { return m_AvatarRuntime; }
     const AnimationBindingContext& GetBindingContext() const { return m_BindingContext; }
     const dynamic_array<int32_t>& GetAnimatedRenderers() const { return m_AnimatedRenderers; }
@@ -190,7 +193,8 @@ public:
 
 private:
 
-    bool HasBindings() const;
+    // Asked several times per animator and step: inline.
+    bool HasBindings() const { return m_AvatarRuntime.isAvatarBound && m_AvatarRuntime.generic.bindings != nullptr; }
     bool AnyTrackedRendererVisible() const;
     int FindOutput(AnimationPlayableOutput& output);
     void CreateGraph();
@@ -207,6 +211,7 @@ private:
     // Whether some controller playable it plays holds state-machine behaviours.
     void NoteStateMachineBehaviours();
     void ComputeWorldPose();
+    void ComputeWorldPose(const TransformHierarchy& hierarchy, uint32_t node);
 
     // The batch steps' per-Animator work (AnimatorBatchUpdate.cpp, AnimatorRootMotion.cpp).
     static void CollectJobs(PlayableOutput* const* outputs, size_t count, AnimatorJobList jobs,

@@ -344,7 +344,7 @@ void Animator::StateJob(void* jobs, unsigned index)
     Animator& animator = *job.animator;
     if (!animator.HasBindings())
         return;
-    animator.ComputeWorldPose();
+    animator.ComputeWorldPose(*job.hierarchy, job.node);
     animator.EvaluateRootMotion(job);
     if ((animator.m_BusyFlags & kBusyFiringEvents) != 0)
         return;
@@ -361,7 +361,10 @@ void Animator::PoseJob(void* jobs, unsigned index)
     Animator& animator = *job.animator;
     if (!animator.HasBindings())
         return;
-    animator.ComputeWorldPose();
+    // The state step's pose may be stale (root motion and scripts move the transform in between), so
+    // it is computed again, but only for an animator whose pose step reads it.
+    if (animator.PoseStepReadsWorldPose())
+        animator.ComputeWorldPose(*job.hierarchy, job.node);
     animator.EvaluatePose(job);
 }
 
@@ -390,7 +393,7 @@ void Animator::IKJob(void* jobs, unsigned index)
     AnimatorAvatarRuntime& runtime = animator.m_AvatarRuntime;
     if (!animator.HasBindings() || runtime.workspace == nullptr || runtime.output == nullptr)
         return;
-    animator.ComputeWorldPose();
+    animator.ComputeWorldPose(*job.hierarchy, job.node);
     if (!runtime.workspace->ikPassEnabled)
         return;
     SolveHumanIK(*runtime.avatarConstant, *runtime.input, *runtime.output, *runtime.memory, *runtime.workspace,

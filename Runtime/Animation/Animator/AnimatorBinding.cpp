@@ -105,11 +105,6 @@ bool Animator::IsBound()
     return HasBindings();
 }
 
-bool Animator::HasBindings() const
-{
-    return m_AvatarRuntime.isAvatarBound && m_AvatarRuntime.generic.bindings != nullptr;
-}
-
 bool Animator::IsGameObjectActiveInHierarchy() const
 {
     return GetGameObjectPtr() != nullptr && GetGameObject().IsActiveInHierarchy();

@@ -95,12 +95,27 @@ AnimationRootMotionRequest AvatarRootMotionRequest(const AvatarInput& input)
 
 void Animator::ComputeWorldPose()
 {
-    AvatarMemory* memory = m_AvatarRuntime.memory;
     Transform* self = GetGameObjectPtr() != nullptr ? GetGameObject().QueryComponent<Transform>() : nullptr;
-    if (self == nullptr || memory == nullptr || self->GetHierarchy() == nullptr)
+    if (self == nullptr || self->GetHierarchy() == nullptr)
         return;
-    const TransformHierarchy& h = *self->GetHierarchy();
-    int32_t node = static_cast<int32_t>(self->GetNodeIndex());
+    ComputeWorldPose(*self->GetHierarchy(), self->GetNodeIndex());
+}
+
+bool Animator::PoseStepReadsWorldPose() const
+{
+    if (m_BindingContext.isHuman)
+        return true;
+    const AvatarConstant* constant = m_AvatarRuntime.avatarConstant;
+    return constant != nullptr && !constant->m_AvatarSkeleton.IsNull() && constant->m_AvatarSkeleton->m_Count != 0;
+}
+
+// The job holds the animator's own hierarchy and node: no look-up of the transform.
+void Animator::ComputeWorldPose(const TransformHierarchy& h, uint32_t ownNode)
+{
+    AvatarMemory* memory = m_AvatarRuntime.memory;
+    if (memory == nullptr)
+        return;
+    const int32_t node = static_cast<int32_t>(ownNode);
     const TransformTRS& own = h.localTRS[node];
     float3 p(own.t.x, own.t.y, own.t.z);
     float4 q(own.q.x, own.q.y, own.q.z, own.q.w);

@@ -827,5 +827,51 @@ TEST_F(AnimatorBindTest, AnOutputsCheckRebindsATreeWhoseTopologyChanged)
     EXPECT_TRUE(mixer->HasTopologyChanged());
     PlayableGraph::Destroy(graph);
 }
+// The pose step reads the world pose for an avatar skeleton's root node (and the human passes); a
+// script may move the animator between the steps, so it must see where the animator stands then.
+TEST_F(AnimatorBindTest, ThePoseStepSeesTheAnimatorWhereItStandsAfterTheStateStep)
+{
+    for (bool hierarchy : {true, false})
+    {
+        SCOPED_TRACE(hierarchy);
+        AnimationClip* clip = MakeClip("Walk");
+        animator->SetAvatar(MakeAvatar(false));
+        animator->SetHasTransformHierarchy(hierarchy);
+        animator->SetBoundClips(&clip, 1);
+        PlayableGraph* graph = PlayableGraph::Create();
+        AnimationPlayableOutput* output = graph->CreateOutput<AnimationPlayableOutput>("Script");
+        AnimationClipPlayable* playable = graph->CreatePlayable<AnimationClipPlayable>();
+        playable->SetClip(clip);
+        output->SetSourcePlayable(playable);
+        output->SetTarget(animator);
+        graph->EvaluateNow(0.1);
+        ASSERT_TRUE(animator->IsBound());
+        ASSERT_TRUE(animator->PoseStepReadsWorldPose());
+
+        PlayableOutput* const outputs[] = {output};
+        Animator::StateStep(outputs, 1);
+        root->SetLocalPosition(Vector3f(7, 0, -2));
+        root->SetLocalRotation(Quaternionf(0, 0.6f, 0, 0.8f));
+        Animator::PoseStep(outputs, 1);
+        const xform& pose = animator->GetAvatarRuntime().memory->m_AvatarX;
+        EXPECT_NEAR(pose.t.x, 7.0f, 1e-5f);
+        EXPECT_NEAR(pose.t.z, -2.0f, 1e-5f);
+        EXPECT_NEAR(pose.q.y, 0.6f, 1e-5f);
+        EXPECT_NEAR(pose.q.w, 0.8f, 1e-5f);
+
+        PlayableGraph::Destroy(graph);
+        animator->ClearBindings();
+        root->SetLocalPosition(Vector3f(0, 0, 0));
+        root->SetLocalRotation(Quaternionf(0, 0, 0, 1));
+    }
+    // Without an avatar nothing in the pose step reads it.
+    animator->SetAvatar(nullptr);
+    animator->SetHasTransformHierarchy(true);
+    animator->Rebind();
+    ASSERT_TRUE(animator->IsBound());
+    EXPECT_FALSE(animator->PoseStepReadsWorldPose());
+    animator->ClearBindings();
+}
+
 } // namespace
 

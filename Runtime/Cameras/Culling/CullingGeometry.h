@@ -10,6 +10,9 @@
 
 #include <cmath>
 #include <cstdint>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 // Bounding-volume and plane tests shared by culling, shadows, lights and level of detail. Every function
 // is pure: no state, no allocation (but for the extrusion's output list), callable from any thread.
@@ -57,6 +60,30 @@ int PackPlanesSoA(const Vector4f* planes, int count, Vector4f* packed);
 // Inline: the culling jobs call it once per renderer.
 inline bool IntersectAABBPackedPlanes(const AABB& box, const Vector4f* packed, int packedCount)
 {
+#if defined(__SSE2__)
+    // The compiler leaves the lane loop scalar: four planes in one register each step, with the
+    // same operations in the same order per lane, so the answers are the scalar loop's.
+    const __m128 cx = _mm_set1_ps(box.m_Center.x), cy = _mm_set1_ps(box.m_Center.y);
+    const __m128 cz = _mm_set1_ps(box.m_Center.z);
+    const __m128 ex = _mm_set1_ps(box.m_Extent.x), ey = _mm_set1_ps(box.m_Extent.y);
+    const __m128 ez = _mm_set1_ps(box.m_Extent.z);
+    const __m128 magnitude = _mm_castsi128_ps(_mm_set1_epi32(0x7FFFFFFF));
+    const __m128 zero = _mm_setzero_ps();
+    for (int first = 0; first < packedCount; first += 4)
+    {
+        const float* block = &packed[first].x;
+        const __m128 nx = _mm_loadu_ps(block), ny = _mm_loadu_ps(block + 4);
+        const __m128 nz = _mm_loadu_ps(block + 8), w = _mm_loadu_ps(block + 12);
+        const __m128 distance = _mm_add_ps(
+            _mm_add_ps(_mm_add_ps(_mm_mul_ps(nx, cx), _mm_mul_ps(ny, cy)), _mm_mul_ps(nz, cz)), w);
+        const __m128 reach = _mm_add_ps(_mm_add_ps(_mm_mul_ps(_mm_and_ps(nx, magnitude), ex),
+                                                   _mm_mul_ps(_mm_and_ps(ny, magnitude), ey)),
+                                        _mm_mul_ps(_mm_and_ps(nz, magnitude), ez));
+        if (_mm_movemask_ps(_mm_cmplt_ps(_mm_add_ps(distance, reach), zero)) != 0)
+            return false;
+    }
+    return true;
+#else
     for (int first = 0; first < packedCount; first += 4)
     {
         const Vector4f* block = packed + first;
@@ -75,6 +102,7 @@ inline bool IntersectAABBPackedPlanes(const AABB& box, const Vector4f* packed, i
             return false;
     }
     return true;
+#endif
 }
 
 // Outside when, for some plane, n . c + w < -radius (touching counts as inside). True for no planes.

@@ -46,9 +46,8 @@ void CullSceneRangeJob(void* userData, unsigned index)
     const CullingParameters& parameters = *job.parameters;
     const JobRange& range = job.ranges[index];
     VisibleIndexList slice{job.list->indices + range.start, 0, int32_t(range.count)};
-    CullNodeRangeByFlags(parameters, job.source.nodes, int32_t(range.start),
-                         int32_t(range.start + range.count), slice);
-    CullNodesByFrustum(parameters, job.source.bounds, slice);
+    CullNodeRangeByFlagsAndFrustum(parameters, job.source.nodes, job.source.bounds, int32_t(range.start),
+                                   int32_t(range.start + range.count), slice);
     CullNodesByLayerCullDistance(parameters, job.source.nodes, job.source.bounds, slice);
     if (parameters.cullCallback != nullptr)
         parameters.cullCallback(job.source.nodes, job.source.bounds, slice, parameters.cullCallbackUserData);
@@ -133,6 +132,19 @@ void CullNodeRangeByFlags(const CullingParameters& parameters, const RendererCul
     int32_t size = 0;
     for (int32_t i = begin; i < end; ++i)
         if (NodeVisible(nodes[i], parameters) && !IsShadowsOnly(nodes[i]))
+            out.indices[size++] = i;
+    out.size = size;
+}
+
+void CullNodeRangeByFlagsAndFrustum(const CullingParameters& parameters, const RendererCullNode* nodes,
+                                    const AABB* bounds, int32_t begin, int32_t end, VisibleIndexList& out)
+{
+    // One pass: the survivors of the flags are not written out and read back for the planes.
+    const PackedPlanes packed(parameters);
+    int32_t size = 0;
+    for (int32_t i = begin; i < end; ++i)
+        if (NodeVisible(nodes[i], parameters) && !IsShadowsOnly(nodes[i]) &&
+            IntersectAABBPackedPlanes(bounds[i], packed.planes, packed.count))
             out.indices[size++] = i;
     out.size = size;
 }

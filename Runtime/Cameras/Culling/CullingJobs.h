@@ -18,6 +18,9 @@ bool IsNodeWithinLayerCullDistance(const RendererCullNode& node, const AABB& bou
 // The indices in [begin, end) that pass the flag test and are not shadows only, from the list's start.
 void CullNodeRangeByFlags(const CullingParameters& parameters, const RendererCullNode* nodes, int32_t begin,
                           int32_t end, VisibleIndexList& out);
+// Both tests in one pass: what the two above give one after the other.
+void CullNodeRangeByFlagsAndFrustum(const CullingParameters& parameters, const RendererCullNode* nodes,
+                                    const AABB* bounds, int32_t begin, int32_t end, VisibleIndexList& out);
 // The indices in [begin, end) whose boxes are inside the planes, from the list's start.
 void CullNodeRangeByFrustum(VisibleIndexList& out, const CullingParameters& parameters, const AABB* bounds,
                             int32_t begin, int32_t end);

@@ -122,6 +122,9 @@ TEST(CullingJobs, ShadowsOnlyRecordsPassTheFlagTestButStayOutOfTheCamerasList)
     VisibleIndexList filtered{all, 3, 3};
     FilterCameraVisibleNodes(parameters, nodes, boxes, filtered);
     EXPECT_EQ(Indices(filtered), (std::vector<int32_t>{0, 2}));
+    VisibleIndexList fused{storage, 0, 3};
+    CullNodeRangeByFlagsAndFrustum(parameters, nodes, boxes, 0, 3, fused);
+    EXPECT_EQ(Indices(fused), (std::vector<int32_t>{0, 2}));
 }
 
 TEST(CullingJobs, LayerCullDistancesAreSpheresAroundThePositionOrPlanesAlongTheFarPlane)

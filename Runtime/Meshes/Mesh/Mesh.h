@@ -98,6 +98,8 @@ public:
         kIndicesNoData = 1u << 3,
         kIndicesWholeMeshRange = 1u << 4,
         kIndicesKeepBounds = 1u << 5,
+        // The caller made the indices for this mesh's vertices (generated meshes): no range check.
+        kIndicesInRange = 1u << 6,
     };
     bool SetPositions(const Vector3f* values, uint32_t count);
     // The vertex count and every vertex of the channels at once, from vertices packed as one stream of

@@ -284,7 +284,7 @@ bool Mesh::SetSubMeshIndices(const void* indices, uint32_t count, int subMesh, u
             "Failed setting triangles. The number of supplied triangle indices must be a multiple of 3.");
         return false;
     }
-    if (!noData)
+    if (!noData && (flags & kIndicesInRange) == 0)
     {
         const bool sixteenBit = (flags & kIndices16Bit) != 0;
         const uint32_t vertexCount = GetVertexCount();
@@ -354,10 +354,13 @@ void Mesh::ReplaceSubMeshIndices(int subMesh, uint32_t count, const void* indice
     {
         const size_t grow = newBytes - (oldEnd - first);
         const size_t tail = buffer.size() - oldEnd;
-        buffer.resize_initialized(buffer.size() + grow, 0);
+        if (!buffer.resize_uninitialized(buffer.size() + grow))
+            return;
         uint8_t* at = buffer.data() + oldEnd;
         std::memmove(at + grow, at, tail);
-        std::memset(at, 0, grow);
+        // Given indices write over the new bytes below.
+        if ((flags & kIndicesNoData) != 0 || indices == nullptr)
+            std::memset(at, 0, grow);
     }
     target.firstByte = uint32_t(first);
     target.indexCount = count;
@@ -368,6 +371,11 @@ void Mesh::ReplaceSubMeshIndices(int subMesh, uint32_t count, const void* indice
         return;
     const bool sixteenBit = (flags & kIndices16Bit) != 0;
     uint8_t* out = buffer.data() + first;
+    if (sixteenBit)
+    {
+        std::memcpy(out, indices, size_t(count) * 2);
+        return;
+    }
     for (uint32_t i = 0; i < count; ++i)
     {
         const uint16_t value = uint16_t(ReadIndex(indices, i, sixteenBit));

@@ -391,7 +391,7 @@ uint32_t StoreWorldRotation(TransformHierarchy& h, uint32_t node, Quaternionf wo
         return 0;
     stored = world;
     TransformHierarchy::FlagSubtree(h, node, h.RotationSelection());
-    h.pendingChangeFlags[node] |= kTransformRotationChanged;
+    h.MarkPending(node, kTransformRotationChanged);
     return kTransformRotationChanged;
 }
 } // namespace
@@ -465,7 +465,7 @@ uint32_t NavMeshAgent::WriteSimulationToTransform(const TransformRef& access, fl
         {
             t = Vector4f(target.x, target.y, target.z, t.w);
             TransformHierarchy::FlagSubtree(h, node, h.PositionSelection());
-            h.pendingChangeFlags[node] |= kTransformPositionChanged;
+            h.MarkPending(node, kTransformPositionChanged);
             result |= kTransformPositionChanged;
         }
     }

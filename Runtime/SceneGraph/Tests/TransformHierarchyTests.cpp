@@ -3,6 +3,7 @@
 #include "Runtime/SceneGraph/Transform/TransformChangeDispatch.h"
 
 #include <cmath>
+#include <functional>
 #include <gtest/gtest.h>
 
 namespace
@@ -219,4 +220,97 @@ TEST_F(TransformHierarchyStorage, SupportedMessagesFollowTheReceivers)
     child->SupportedMessagesChanged(0);
     EXPECT_FALSE(h->IsChangeReceiver(child->GetNodeIndex()));
 }
+// Change messages skip trees without receivers or pending flags; these cases pin what receivers get
+// once they appear, move or go, and what flags a quiet change leaves for the next message.
+TEST_F(TransformHierarchyStorage, ChangeMessagesCarryPendingFlagsAndFollowTheReceivers)
+{
+    struct Tree
+    {
+        Transform* root;
+        Transform* a;
+        Transform* leaf;
+        Transform* b;
+    };
+    struct Case
+    {
+        const char* name;
+        std::function<void(const Tree&)> prepare;
+        std::function<void(const Tree&)> act;
+        std::vector<std::string> expected;
+    };
+    const Quaternionf turned(0, 0, 0.6f, 0.8f);
+    const Case cases[] = {
+        {"a receiver added after a quiet change in a tree without receivers",
+         [this, turned](const Tree& t)
+         {
+             t.leaf->SetLocalRotationWithoutNotification(turned);
+             AddRecorder(t.leaf);
+         },
+         [](const Tree& t) { t.root->SetLocalPosition(Vector3f(1, 0, 0)); },
+         {"leaf:Changed:3"}},
+        {"a pass from the root leaves nothing pending",
+         [this, turned](const Tree& t)
+         {
+             t.leaf->SetLocalRotationWithoutNotification(turned);
+             AddRecorder(t.leaf);
+             t.root->SetLocalPosition(Vector3f(1, 0, 0));
+         },
+         [](const Tree& t) { t.root->SetLocalPosition(Vector3f(2, 0, 0)); },
+         {"leaf:Changed:11"}},
+        {"a pass below the root keeps a sibling's pending flags",
+         [this, turned](const Tree& t)
+         {
+             t.b->SetLocalRotationWithoutNotification(turned);
+             AddRecorder(t.b);
+             AddRecorder(t.leaf);
+             t.a->SetLocalPosition(Vector3f(1, 0, 0));
+         },
+         [](const Tree& t) { t.root->SetLocalPosition(Vector3f(1, 0, 0)); },
+         {"leaf:Changed:11", "b:Changed:3"}},
+        {"without pending flags the node and its descendants get their own",
+         [this](const Tree& t)
+         {
+             AddRecorder(t.root);
+             AddRecorder(t.leaf);
+         },
+         [](const Tree& t) { t.root->SetLocalScale(Vector3f(2, 2, 2)); },
+         {"root:Changed:B", "leaf:Changed:1B"}},
+        {"a receiver moved under another root hears that root",
+         [this](const Tree& t)
+         {
+             AddRecorder(t.leaf);
+             t.leaf->SetParent(Make("other"), false);
+         },
+         [](const Tree& t)
+         {
+             t.root->SetLocalPosition(Vector3f(1, 0, 0));
+             t.leaf->GetParent()->SetLocalPosition(Vector3f(1, 0, 0));
+         },
+         {"leaf:Changed:11"}},
+        {"a receiver after the last one was destroyed",
+         [this](const Tree& t)
+         {
+             AddRecorder(t.leaf);
+             DestroyTree(t.leaf);
+             AddRecorder(t.b);
+         },
+         [turned](const Tree& t) { t.root->SetLocalRotation(turned); },
+         {"b:Changed:13"}},
+    };
+    for (const Case& c : cases)
+    {
+        Tree tree;
+        tree.root = Make("root");
+        tree.a = Make("a", tree.root);
+        tree.leaf = Make("leaf", tree.a);
+        tree.b = Make("b", tree.root);
+        c.prepare(tree);
+        TransformMessageLog().clear();
+        c.act(tree);
+        EXPECT_EQ(TransformMessageLog(), c.expected) << c.name;
+        ExpectHierarchyInvariants(tree.root);
+        DestroyTree(tree.root);
+    }
+}
+
 } // namespace

@@ -363,6 +363,8 @@ void Transform::SendTransformChangedToSubtree(uint32_t sourceFlags)
 {
     TransformHierarchy& h = Node();
     TransformChangeDispatch::QueueIfDispatching(h);
+    if (!h.hasPendingFlags)
+        return;
     const uint32_t count = h.deepChildCount[m_NodeIndex];
     int32_t n = static_cast<int32_t>(m_NodeIndex);
     uint32_t walked = 0;
@@ -502,7 +504,7 @@ void Transform::RecordChange(TransformHierarchy& h, bool notify, uint32_t notifi
     if (notify)
         NotifyChanged(notified);
     else
-        h.pendingChangeFlags[m_NodeIndex] |= pending;
+        h.MarkPending(m_NodeIndex, static_cast<uint8_t>(pending));
 }
 
 void Transform::SetLocalTRS(const Vector3f& position, const Quaternionf& rotation, const Vector3f& scale)

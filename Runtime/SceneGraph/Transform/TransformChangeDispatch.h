@@ -65,6 +65,9 @@ public:
     // Queues the hierarchy on the dispatch when one exists (none before start-up or after shutdown).
     static void QueueIfDispatching(TransformHierarchy& hierarchy)
     {
+        // Every setter ends here: an already queued hierarchy costs no call.
+        if (hierarchy.queuePosition != -1)
+            return;
         if (TransformChangeDispatch* dispatch = Get())
             dispatch->QueueHierarchy(&hierarchy);
     }

@@ -44,6 +44,8 @@ TransformHierarchy* TransformHierarchy::Create(uint32_t capacity, MemLabelIdenti
     // Receiver bits are set and cleared one at a time: start from a clean word.
     for (size_t i = 0; i < (n + 31) / 32; ++i)
         h->changeReceiverBits[i] = 0;
+    h->receiverCount = 0;
+    h->hasPendingFlags = false;
     h->queuePosition = -1;
     h->combinedChangedMask = 0;
     h->memoryLabel = label;
@@ -210,6 +212,13 @@ void TransformHierarchy::UnlinkRunToFreeList(TransformHierarchy& hierarchy, int3
         hierarchy.next[before] = after;
     if (after != -1)
         hierarchy.previous[after] = before;
+    // Freed slots receive nothing, so the receiver count stays a count of live receivers.
+    for (int32_t n = d;; n = hierarchy.next[n])
+    {
+        hierarchy.SetChangeReceiver(static_cast<uint32_t>(n), false);
+        if (n == z)
+            break;
+    }
     hierarchy.previous[d] = -1;
     hierarchy.next[z] = hierarchy.freeHead;
     if (hierarchy.freeHead != -1)
@@ -237,6 +246,8 @@ void TransformHierarchy::FixUpClonedTransforms(TransformHierarchy& hierarchy, Tr
 
 void TransformHierarchy::FlagSubtree(TransformHierarchy& hierarchy, uint32_t node, uint32_t selection)
 {
+    if (selection == 0)
+        return;
     const uint32_t count = hierarchy.deepChildCount[node];
     uint32_t combined = 0;
     int32_t n = static_cast<int32_t>(node);
@@ -261,28 +272,41 @@ constexpr uint32_t kStackRecordCount = 124;
 
 void TransformHierarchy::SendChangeMessages(TransformHierarchy& hierarchy, uint32_t node, uint32_t flags)
 {
+    const bool pendingAnywhere = hierarchy.hasPendingFlags;
+    if (hierarchy.receiverCount == 0 && !pendingAnywhere)
+        return;
     uint8_t* pending = hierarchy.pendingChangeFlags;
     const int32_t* next = hierarchy.next;
     const uint32_t count = hierarchy.deepChildCount[node];
-    pending[node] |= static_cast<uint8_t>(flags & kTransformStoredFlagsMask);
+    const uint8_t ownFlags = static_cast<uint8_t>(flags & kTransformStoredFlagsMask);
 
     // Descendants take their parent's flags, plus "through an ancestor" unless they had their own.
-    int32_t n = next[node];
-    for (uint32_t k = 1; k < count; ++k, n = next[n])
+    // With nothing pending every descendant ends up with the same value, so the pass is skipped.
+    if (pendingAnywhere)
     {
-        const uint8_t own = pending[n];
-        uint8_t value = static_cast<uint8_t>(own | pending[hierarchy.parentIndices[n]] |
-                                             kTransformPositionChanged | kTransformChangedThroughAncestor);
-        if (own != 0)
-            value &= static_cast<uint8_t>(~kTransformChangedThroughAncestor);
-        pending[n] = value;
+        pending[node] |= ownFlags;
+        int32_t n = next[node];
+        for (uint32_t k = 1; k < count; ++k, n = next[n])
+        {
+            const uint8_t own = pending[n];
+            uint8_t value = static_cast<uint8_t>(own | pending[hierarchy.parentIndices[n]] |
+                                                 kTransformPositionChanged | kTransformChangedThroughAncestor);
+            if (own != 0)
+                value &= static_cast<uint8_t>(~kTransformChangedThroughAncestor);
+            pending[n] = value;
+        }
+        // A pass from a root leaves nothing pending in the whole tree.
+        if (hierarchy.parentIndices[node] == -1)
+            hierarchy.hasPendingFlags = false;
     }
+    const uint8_t descendantFlags =
+        static_cast<uint8_t>(ownFlags | kTransformPositionChanged | kTransformChangedThroughAncestor);
 
     // Receivers are recorded first: their handlers may change transforms again.
     ChangeMessageRecord stackRecords[kStackRecordCount];
     ChangeMessageRecord* records = stackRecords;
     uint32_t recordCount = 0;
-    n = static_cast<int32_t>(node);
+    int32_t n = static_cast<int32_t>(node);
     for (uint32_t k = 0; k < count; ++k, n = next[n])
     {
         if (hierarchy.IsChangeReceiver(static_cast<uint32_t>(n)))
@@ -294,10 +318,11 @@ void TransformHierarchy::SendChangeMessages(TransformHierarchy& hierarchy, uint3
                 for (uint32_t r = 0; r < recordCount; ++r)
                     records[r] = stackRecords[r];
             }
-            records[recordCount++] =
-                ChangeMessageRecord{hierarchy.transforms[n], static_cast<int>(flags | pending[n])};
+            const uint8_t value = pendingAnywhere ? pending[n] : (k == 0 ? ownFlags : descendantFlags);
+            records[recordCount++] = ChangeMessageRecord{hierarchy.transforms[n], static_cast<int>(flags | value)};
         }
-        pending[n] = 0;
+        if (pendingAnywhere)
+            pending[n] = 0;
     }
 
     for (uint32_t r = 0; r < recordCount; ++r)

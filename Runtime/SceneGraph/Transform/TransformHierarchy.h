@@ -49,6 +49,10 @@ struct TransformHierarchy
     // -1 when not queued with the change dispatch, -2 only during a collection pass.
     int32_t queuePosition;
     uint32_t combinedChangedMask;
+    // Nodes with their receiver bit set; with none and nothing pending, change messages go nowhere.
+    uint32_t receiverCount;
+    // Set by any quiet change that leaves flags pending; cleared when a message pass covers the tree.
+    bool hasPendingFlags;
     uint32_t positionInterest;
     uint32_t rotationInterest;
     uint32_t scaleInterest;
@@ -65,8 +69,17 @@ struct TransformHierarchy
     void SetChangeReceiver(uint32_t node, bool receiver)
     {
         const uint32_t bit = 1u << (node & 31);
-        changeReceiverBits[node >> 5] =
-            receiver ? (changeReceiverBits[node >> 5] | bit) : (changeReceiverBits[node >> 5] & ~bit);
+        uint32_t& word = changeReceiverBits[node >> 5];
+        if (((word & bit) != 0) == receiver)
+            return;
+        word = receiver ? (word | bit) : (word & ~bit);
+        receiverCount = receiver ? receiverCount + 1 : receiverCount - 1;
+    }
+    // Flags the next change message to node's subtree carries.
+    void MarkPending(uint32_t node, uint8_t flags)
+    {
+        pendingChangeFlags[node] |= flags;
+        hasPendingFlags = true;
     }
     // The interest copies a change of each kind selects.
     uint32_t PositionSelection() const { return positionInterest; }

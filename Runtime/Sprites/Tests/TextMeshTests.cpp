@@ -10,6 +10,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 using namespace TextRendering;
 
@@ -348,4 +349,76 @@ TEST_F(TextLayoutFixture, PixelCorrectQuadsFollowTheScaleTrackingAndPadding)
     m_Font->SetTexture(nullptr);
     Object::DestroyAndFree(texture);
 }
+// Runs of plain characters are laid out in one loop; a font with a kerning table (here a pair the texts
+// never use) takes the character-by-character path. Both must give the same quads, carets and lines.
+TEST_F(TextLayoutFixture, PlainRunsLayOutAsCharacterByCharacter)
+{
+    struct Laid
+    {
+        std::vector<UIVertex> vertices;
+        std::vector<uint16_t> indices;
+        std::vector<Vector2f> carets;
+        std::vector<UILineInfo> lines;
+    };
+    const auto take = [](const TextLayout& layout)
+    {
+        Laid laid;
+        laid.vertices.assign(layout.GetVertices().begin(), layout.GetVertices().end());
+        laid.indices.assign(layout.GetIndices(0).begin(), layout.GetIndices(0).end());
+        laid.carets.assign(layout.GetCarets().begin(), layout.GetCarets().end());
+        laid.lines.assign(layout.GetLines().begin(), layout.GetLines().end());
+        return laid;
+    };
+    struct Case
+    {
+        const char* name;
+        std::u16string text;
+        TextLayoutSettings settings;
+    };
+    TextLayoutSettings wrapped;
+    wrapped.wrapWidth = 70;
+    TextLayoutSettings centred = wrapped;
+    centred.alignment = 1;
+    centred.wrapWidth = 45;
+    TextLayoutSettings halfPixels;
+    halfPixels.pixelCorrect = true;
+    halfPixels.pixelsPerPoint = 2;
+    halfPixels.wrapWidth = 48;
+    const Case cases[] = {
+        {"wrapped words and a word longer than the line", u"The quick brown foxjumpsover it", wrapped},
+        {"spans inside runs", u"ab<color=#ff0000ff>cd</color>ef<size=20>gh</size>ij", Rich()},
+        {"a code the cache skips, tabs, new lines and spaces", u"ab\u00e9cd\tef\ngh  ij", TextLayoutSettings()},
+        {"centred wrapped lines", u"aaaa bbbbbb cc", centred},
+        {"two pixels per point", u"abc defg hij", halfPixels},
+    };
+    for (const Case& c : cases)
+    {
+        const Laid plain = take(Lay(c.text, c.settings));
+        m_Font->GetBody().m_KerningValues.push_back(KerningEntry(std::make_pair(uint16_t(1), uint16_t(2)), -3.0f));
+        const Laid general = take(Lay(c.text, c.settings));
+        m_Font->GetBody().m_KerningValues.clear();
+
+        ASSERT_EQ(plain.vertices.size(), general.vertices.size()) << c.name;
+        for (size_t v = 0; v < plain.vertices.size(); ++v)
+        {
+            EXPECT_EQ(plain.vertices[v].position, general.vertices[v].position) << c.name << " vertex " << v;
+            EXPECT_EQ(plain.vertices[v].uv, general.vertices[v].uv) << c.name << " vertex " << v;
+            EXPECT_TRUE(plain.vertices[v].color == general.vertices[v].color) << c.name << " vertex " << v;
+        }
+        EXPECT_EQ(plain.indices, general.indices) << c.name;
+        ASSERT_EQ(plain.carets.size(), general.carets.size()) << c.name;
+        for (size_t k = 0; k < plain.carets.size(); ++k)
+            EXPECT_EQ(plain.carets[k], general.carets[k]) << c.name << " caret " << k;
+        ASSERT_EQ(plain.lines.size(), general.lines.size()) << c.name;
+        for (size_t l = 0; l < plain.lines.size(); ++l)
+        {
+            EXPECT_EQ(plain.lines[l].startCharIdx, general.lines[l].startCharIdx) << c.name;
+            EXPECT_EQ(plain.lines[l].topY, general.lines[l].topY) << c.name;
+        }
+        // The wrapped cases really wrap.
+        if (c.settings.wrapWidth > 0)
+            EXPECT_GT(plain.lines.size(), 1u) << c.name;
+    }
+}
+
 } // namespace

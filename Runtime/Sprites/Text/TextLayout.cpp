@@ -197,7 +197,74 @@ void TextLayout::Run()
         else if (unit == kNewLine)
             NewLine();
         else
+        {
             AddCharacter(unit);
+            const int32_t spanStart =
+                m_NextSpan < int32_t(m_Spans.size()) ? m_Spans[m_NextSpan].start : m_Count;
+            RunPlainGlyphs(std::min(spanStart, m_Count));
+        }
+    }
+}
+
+void TextLayout::RunPlainGlyphs(int32_t end)
+{
+    if (!m_Font.GetBody().m_KerningValues.empty())
+        return;
+    const Format& top = m_Formats.back();
+    const int32_t size = top.size;
+    const ColorRGBA8 color = top.color;
+    if (size != m_CachedSize || top.style != m_CachedStyle)
+        return;
+    dynamic_array<uint16_t>& indices = m_Indices[std::clamp(top.material, 0, kMaxMaterials - 1)];
+    const float wrapWidth = m_Settings.wrapWidth;
+    while (m_Index + 1 < end)
+    {
+        const int32_t i = m_Index + 1;
+        const uint16_t code = m_Text[i];
+        if (code >= kCachedCodes || code == kTab || code == kSpace || code == kNewLine)
+            return;
+        if (m_CachedCodes[code] == 0)
+        {
+            m_CachedGlyphs[code] = PlaceGlyph(code, size, top.style);
+            m_CachedCodes[code] = 1;
+        }
+        m_Index = i;
+        m_Sizes[i] = size;
+        if (size != m_CaretSize || m_Pen.y != m_CaretPenY)
+        {
+            m_CaretSize = size;
+            m_CaretPenY = m_Pen.y;
+            m_CaretTop = Round(m_Pen.y - ScaledMetric(m_Font.GetBody().m_Ascent, size));
+        }
+        m_Carets[i] = Vector2f(Round(m_Pen.x), m_CaretTop);
+
+        const PlacedGlyph& glyph = m_CachedGlyphs[code];
+        const float advance = glyph.advance;
+        m_Advances[i] = advance;
+        const float x = m_Pen.x, y = m_Pen.y, z = m_Pen.z;
+        UIVertex* quad = m_Vertices.data() + size_t(i) * 4;
+        quad[0] = UIVertex{Vector3f(x + glyph.left, y + glyph.top, z), color, glyph.uvs[0]};
+        quad[1] = UIVertex{Vector3f(x + glyph.right, y + glyph.top, z), color, glyph.uvs[1]};
+        quad[2] = UIVertex{Vector3f(x + glyph.right, y + glyph.bottom, z), color, glyph.uvs[2]};
+        quad[3] = UIVertex{Vector3f(x + glyph.left, y + glyph.bottom, z), color, glyph.uvs[3]};
+        const uint16_t base = uint16_t(4 * i);
+        const size_t at = indices.size();
+        indices.resize_uninitialized(at + 6);
+        uint16_t* out = indices.data() + at;
+        out[0] = uint16_t(base + 1);
+        out[1] = uint16_t(base + 2);
+        out[2] = base;
+        out[3] = uint16_t(base + 2);
+        out[4] = uint16_t(base + 3);
+        out[5] = base;
+
+        // No spaces inside a run, so no word starts here: the run's first character marked it.
+        if (wrapWidth > 0 && m_Pen.x + advance > wrapWidth)
+            WrapAtWordStart();
+        m_Pen.x += advance;
+        m_LineWidth += advance;
+        m_WordWidth += advance;
+        m_PreviousCode = code;
     }
 }
 

@@ -106,6 +106,9 @@ private:
     const PlacedGlyph& Glyph(uint16_t code, int32_t size, int32_t style);
     void ApplySpans();
     void AddCharacter(uint16_t code);
+    // The characters after m_Index up to end that AddCharacter would place in one format without
+    // kerning, in one loop; stops at anything else.
+    void RunPlainGlyphs(int32_t end);
     void AddSpace();
     void Tab();
     void NewLine();

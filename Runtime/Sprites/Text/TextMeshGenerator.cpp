@@ -157,11 +157,15 @@ void TextMeshGenerator::Generate(Font& font)
                                 (1u << kVertexChannelTexCoord0),
                             vertices.data(), count, false);
     mesh->ResizeSubMeshList(uint32_t(text.GetMaterialCount()), false);
+    // The layout's quads index its own vertices: unchecked unless the mesh had to cut them off.
+    uint32_t flags = Mesh::kIndices16Bit | Mesh::kIndicesMarkCollisionStale | Mesh::kIndicesKeepBounds;
+    if (count == vertices.size())
+        flags |= Mesh::kIndicesInRange;
     for (int32_t material = 0; material < text.GetMaterialCount(); ++material)
     {
         const dynamic_array<uint16_t>& indices = text.GetIndices(material);
         if (!indices.empty())
-            mesh->SetIndices(indices.data(), uint32_t(indices.size()), material, kPrimitiveTriangles, false);
+            mesh->SetSubMeshIndices(indices.data(), uint32_t(indices.size()), material, kPrimitiveTriangles, flags);
     }
     mesh->AssignBounds(AABB(Vector3f(m_Rect.x + m_Rect.width / 2, m_Rect.y + m_Rect.height / 2, 0),
                             Vector3f(m_Rect.width / 2, m_Rect.height / 2, 0)));

@@ -230,7 +230,15 @@ TerrainPatchNode* TerrainPatchTree::SameLevelNeighbour(TerrainPatchTree*& tree, 
                                                        int32_t side)
 {
     static const int32_t kOffsets[4][2] = {{-1, 0}, {1, 0}, {0, 1}, {0, -1}};
-    return Locate(tree, node.x + kOffsets[side][0], node.y + kOffsets[side][1], node.level);
+    const int32_t x = node.x + kOffsets[side][0], y = node.y + kOffsets[side][1];
+    // Asked eight times for every drawn patch; most neighbours lie in the same tree, which needs no walk.
+    if (node.level >= 0 && node.level <= tree->m_Levels)
+    {
+        const int32_t length = 1 << (tree->m_Levels - node.level);
+        if (x >= 0 && y >= 0 && x < length && y < length)
+            return &tree->Node(x, y, node.level);
+    }
+    return Locate(tree, x, y, node.level);
 }
 
 void TerrainPatchTree::RestrictNeighbours()
