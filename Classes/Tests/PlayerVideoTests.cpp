@@ -7,11 +7,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <cmath>
-#include <algorithm>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -293,11 +293,19 @@ TEST(PlayerVideo, AClipPlaysIntoATextureFromItsOwnFileOrInsideALargerOne)
             if (!ReadFrame(bundle / ("frame" + std::to_string(shown[i].presentation) + ".png"), rgba, width, height))
                 continue;
             const int frame = std::min(9, static_cast<int>(shown[i].seconds * 10 + 1e-6));
-            const ClipColour want = ClipColourOf(frame);
             const size_t centre = (static_cast<size_t>(40) * width + 72) * 4;
-            EXPECT_NEAR(static_cast<uint8_t>(rgba[centre]), want.r, 3) << c.name << " at " << shown[i].seconds;
-            EXPECT_NEAR(static_cast<uint8_t>(rgba[centre + 1]), want.g, 3) << c.name << " at " << shown[i].seconds;
-            EXPECT_NEAR(static_cast<uint8_t>(rgba[centre + 2]), want.b, 3) << c.name << " at " << shown[i].seconds;
+            const auto shows = [&](int k) {
+                const ClipColour want = ClipColourOf(k);
+                return std::abs(static_cast<uint8_t>(rgba[centre]) - want.r) <= 3 &&
+                       std::abs(static_cast<uint8_t>(rgba[centre + 1]) - want.g) <= 3 &&
+                       std::abs(static_cast<uint8_t>(rgba[centre + 2]) - want.b) <= 3;
+            };
+            // A time reported on a frame's start (to the script's millisecond) may still show the frame
+            // before it: the texture took the frame due a moment earlier.
+            const bool onBoundary = std::abs(shown[i].seconds * 10 - std::round(shown[i].seconds * 10)) < 0.02;
+            EXPECT_TRUE(shows(frame) || (onBoundary && frame > 0 && shows(frame - 1)))
+                << c.name << " at " << shown[i].seconds << ": " << int(static_cast<uint8_t>(rgba[centre])) << " "
+                << int(static_cast<uint8_t>(rgba[centre + 1])) << " " << int(static_cast<uint8_t>(rgba[centre + 2]));
             ++checked;
         }
         EXPECT_GE(checked, 3) << c.name << "\n" << run.output;

@@ -307,7 +307,9 @@ void CombatBehaviour::OnDamaged(Ref<Combatant>, DamageRecord)
     Ref<NpcCharacter> self = Self();
     if (ShouldEngage())
     {
-        if (PE::Object::op_Inequality(tactic, fallbackTactic) && self->GetHealthFraction() < 0.5f &&
+        // A fighter without a fallback keeps to his tactic when hurt.
+        if (Exists(fallbackTactic) && PE::Object::op_Inequality(tactic, fallbackTactic) &&
+            self->GetHealthFraction() < 0.5f &&
             PE::Random::get_value() < 1.0f - aggression)
         {
             tactic = fallbackTactic;

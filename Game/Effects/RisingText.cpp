@@ -78,6 +78,12 @@ void RisingText::Update()
     if (remaining <= 0.0f)
         Despawn();
 }
+
+void RisingText::OnDestroy()
+{
+    alphaCurve = nullptr;
+    scaleCurve = nullptr;
+}
 } // namespace Marrowtide
 
 using Marrowtide::RisingText;

@@ -41,6 +41,8 @@ public:
 
 private:
     void Update();
+    // The curves' engine halves go with the popup, whatever still holds the popup.
+    void OnDestroy();
     // Restarts the life and shows the curves at its start.
     void Restart();
     void ShowAt(float t);
