@@ -418,7 +418,8 @@ struct WeaponLookCase
 
 struct FiredShot
 {
-    double time, flash[3], hand[3];
+    double time, flash[3], hand[3], along[3], facing[3];
+    std::string line;
 };
 } // namespace
 
@@ -467,9 +468,15 @@ TEST(CharacterPrefabs, TheWardenAimsAndFiresEachWeaponLookAtItsMuzzleAndShotTime
                 aimedAt = frame;
             else if (std::sscanf(line.c_str(), "fire log: fire ended at frame %d", &frame) == 1)
                 endedAt = frame;
-            else if (std::sscanf(line.c_str(), "fire log: shot at frame %d time %lf flash %lf %lf %lf hand %lf %lf %lf", &frame, &shot.time,
-                                 &shot.flash[0], &shot.flash[1], &shot.flash[2], &shot.hand[0], &shot.hand[1], &shot.hand[2]) == 8)
+            else if (std::sscanf(line.c_str(),
+                                 "fire log: shot at frame %d time %lf flash %lf %lf %lf hand %lf %lf %lf along %lf %lf %lf facing %lf %lf %lf",
+                                 &frame, &shot.time, &shot.flash[0], &shot.flash[1], &shot.flash[2], &shot.hand[0], &shot.hand[1],
+                                 &shot.hand[2], &shot.along[0], &shot.along[1], &shot.along[2], &shot.facing[0], &shot.facing[1],
+                                 &shot.facing[2]) == 14)
+            {
+                shot.line = line;
                 shots.push_back(shot);
+            }
             else if (std::sscanf(line.c_str(), "fire log: debris at frame %d height %lf", &frame, &height) == 2)
                 debris.push_back(height);
         }
@@ -478,7 +485,7 @@ TEST(CharacterPrefabs, TheWardenAimsAndFiresEachWeaponLookAtItsMuzzleAndShotTime
         ASSERT_EQ(shots.size(), c.times.size()) << run.output;
         for (size_t i = 0; i < shots.size(); ++i)
         {
-            SCOPED_TRACE(i);
+            SCOPED_TRACE(shots[i].line);
             // Paced at 0.02 s a frame through the 1 s fire clip: within a frame's step of the look's time.
             EXPECT_GE(shots[i].time, c.times[i]);
             EXPECT_LT(shots[i].time, c.times[i] + 0.03);
@@ -486,6 +493,18 @@ TEST(CharacterPrefabs, TheWardenAimsAndFiresEachWeaponLookAtItsMuzzleAndShotTime
                                            std::pow(shots[i].flash[2] - shots[i].hand[2], 2));
             EXPECT_NEAR(reach, c.muzzleReach, 0.01);
             EXPECT_GT(shots[i].hand[1], 0.6) << "the hand is at the body's height";
+            // The barrel points where the body faces, and the rig's forward axis with it: the muzzle effect
+            // faces that way and a miss flies on past the target along it.
+            double barrel = 0, rigAlong = 0, rigAlongBarrel = 0;
+            for (int k = 0; k < 3; ++k)
+            {
+                barrel += (shots[i].flash[k] - shots[i].hand[k]) / reach * shots[i].facing[k];
+                rigAlong += shots[i].along[k] * shots[i].facing[k];
+                rigAlongBarrel += shots[i].along[k] * (shots[i].flash[k] - shots[i].hand[k]) / reach;
+            }
+            EXPECT_GT(barrel, 0.8) << "the barrel points ahead of the body";
+            EXPECT_GT(rigAlong, 0.8) << "the rig faces ahead of the body";
+            EXPECT_GT(rigAlongBarrel, 0.95) << "the rig faces along the barrel";
         }
         EXPECT_GT(endedAt, 50 + 45) << run.output;
         // The debris copy leaves from the hand and falls to the ground, where it is put away.

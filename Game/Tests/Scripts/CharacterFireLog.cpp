@@ -46,10 +46,14 @@ public:
         flash->get_transform()->set_position(muzzlePoint);
         const PE::Vector3 at = flash->get_transform()->get_position();
         const PE::Vector3 hand = rig->get_transform()->get_position();
+        // The way the rig faces, which muzzle effects and misses follow, and the way the body faces.
+        const PE::Vector3 along = rig->get_transform()->get_forward();
+        const PE::Vector3 facing = owner->get_transform()->get_forward();
         LogLine("fire log: shot at frame " + std::to_string(PE::Time::get_frameCount()) + " time " +
                 (info.IsName(Marrowtide::WeaponRig::FireStateName()) ? FloatText(info.get_normalizedTime()) : std::string("outside")) +
                 " flash " + FloatText(at.x) + " " + FloatText(at.y) + " " + FloatText(at.z) + " hand " + FloatText(hand.x) + " " +
-                FloatText(hand.y) + " " + FloatText(hand.z));
+                FloatText(hand.y) + " " + FloatText(hand.z) + " along " + FloatText(along.x) + " " + FloatText(along.y) + " " +
+                FloatText(along.z) + " facing " + FloatText(facing.x) + " " + FloatText(facing.y) + " " + FloatText(facing.z));
     }
     void OnFireEnd(Ref<Marrowtide::WeaponRig> rig) override
     {

@@ -274,27 +274,43 @@ void SkinnedMeshRenderer::RemoveFromScene()
 
 void SkinnedMeshRenderer::BecameVisible()
 {
-    m_Visible = true;
-    m_SkinPending = true;
     if (IsAttached())
     {
         MessageData none;
         SendMessageToGameObject(kOnBecameVisible, none);
     }
-    if (g_Manager != nullptr && IsInScene())
-        g_Manager->SetVisible(*this, true);
+    SetSkinnedWhileVisible(true);
 }
 
 void SkinnedMeshRenderer::BecameInvisible()
 {
-    m_Visible = false;
     if (IsAttached())
     {
         MessageData none;
         SendMessageToGameObject(kOnBecameInvisible, none);
     }
+    SetSkinnedWhileVisible(false);
+}
+
+void SkinnedMeshRenderer::RendererBecameVisible()
+{
+    Super::RendererBecameVisible();
+    SetSkinnedWhileVisible(true);
+}
+
+void SkinnedMeshRenderer::RendererBecameInvisible()
+{
+    Super::RendererBecameInvisible();
+    SetSkinnedWhileVisible(false);
+}
+
+void SkinnedMeshRenderer::SetSkinnedWhileVisible(bool visible)
+{
+    m_Visible = visible;
+    if (visible)
+        m_SkinPending = true;
     if (g_Manager != nullptr && IsInScene())
-        g_Manager->SetVisible(*this, false);
+        g_Manager->SetVisible(*this, visible);
 }
 
 Mesh* SkinnedMeshRenderer::GetMesh() const

@@ -55,6 +55,9 @@ public:
     bool IsInScene() const { return m_ManagerIndex >= 0; }
     void BecameVisible();
     void BecameInvisible();
+    // Culling's reports: the renderer's own messages and events, and the skinning of the frames it is seen.
+    void RendererBecameVisible() override;
+    void RendererBecameInvisible() override;
 
     Mesh* GetMesh() const;
     Mesh* GetCachedMesh() const { return m_CachedMesh; }
@@ -124,6 +127,8 @@ public:
     void OnMeshModified();
 
 private:
+    // Whether the manager skins it every drawn frame.
+    void SetSkinnedWhileVisible(bool visible);
     // Fits the skinned buffer to the mesh's skinned stream, a new one holding the unskinned vertices; false
     // when the device gives none.
     bool EnsureSkinnedVertexBuffer(uint32_t size, uint32_t stride, bool gpu, const void* vertices);

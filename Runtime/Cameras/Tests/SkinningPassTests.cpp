@@ -106,6 +106,25 @@ TEST_F(SkinningPass, ARendererBecomingVisibleIsSkinnedBeforeItsFirstDraw)
     EXPECT_EQ(manager.GetVisibleCount(), 0);
 }
 
+// Culling reports through the renderer's own interface, as the scene's renderer list does: seen, the
+// renderer is skinned every pass with its bones' new places; no longer seen, it leaves the pass.
+TEST_F(SkinningPass, CullingsReportsPutTheRendererIntoThePassAndTakeItOut)
+{
+    SkinnedMeshRenderer* renderer = MakeRenderer();
+    SkinnedMeshRendererManager& manager = *GetSkinnedMeshRendererManager();
+    Renderer& culled = *renderer;
+    culled.RendererBecameVisible();
+    EXPECT_EQ(manager.GetVisibleCount(), 1);
+    for (float lift : {1.0f, 3.0f})
+    {
+        bones[1]->SetLocalPosition(Vector3f(2, lift, 0));
+        manager.SkinVisibleRenderers();
+        ExpectFloats(SkinnedFloats(*renderer), Expected(Vector3f(0, lift, 0), 0));
+    }
+    culled.RendererBecameInvisible();
+    EXPECT_EQ(manager.GetVisibleCount(), 0);
+}
+
 TEST_F(SkinningPass, OnlyTheLastGPUJobOfAMixedFrameIsFlagged)
 {
     PlayerSettings* settings =

@@ -7,7 +7,11 @@ import json, os
 
 FOLDER = os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', 'Characters')
 # The prefab's game half, which the scene's character brings itself.
-LEFT_OUT = {"PlayerCharacter", "NpcCharacter", "Creature", "NavMover", "SmoothTurn", "CharacterAnimator"}
+LEFT_OUT = {"PlayerCharacter", "NpcCharacter", "Creature", "NavMover", "SmoothTurn", "CharacterAnimator", "Inventory"}
+ROLES = {"PlayerCharacter", "NpcCharacter", "Creature"}
+ASSET_CLASSES = {"Mesh", "Material", "Shader", "Texture2D", "AnimationClip", "AnimatorController", "Avatar", "AudioClip", "MonoScript"}
+# The scripts a character's moved components need, where the scene has none of the name.
+SCENE_SCRIPTS = {"NavMover": 20190, "SmoothTurn": 20191, "CharacterAnimator": 20192, "Inventory": 20193}
 
 
 def _F(o, name):
@@ -26,6 +30,14 @@ def _set(o, name, type_, value, extra=None):
         old['value'] = value
     else:
         o['fields'].append(dict({"name": name, "type": type_, "value": value}, **(extra or {})))
+
+
+def _scene_script(objs, name):
+    found = next((o for o in objs if o.get('className') == 'MonoScript' and _F(o, 'm_Name')['value'] == name), None)
+    if found:
+        return found['localIdentifier']
+    _script(objs, SCENE_SCRIPTS[name], name)
+    return SCENE_SCRIPTS[name]
 
 
 def wear(objs, kind, owner_tr, number, resource, keep_sounds=False, silent=False):
@@ -57,12 +69,60 @@ def wear(objs, kind, owner_tr, number, resource, keep_sounds=False, silent=False
                      scene_scripts.get(_F(o, 'm_Script')['value']['pathID']) == name), None)
 
     # The prefab's game half gives way to the character's own: what the copy's parts say of it goes to the
-    # scene's component of the same script (none where the character has none).
-    leave = {}
+    # scene's component of the same script. A character that lacks one of the half's components (a person
+    # without a driver or turner, a creature without a mover) gets the prefab's, on its own object, and its
+    # game role the fields the prefab gives and it does not; a figure that stands for no character (a
+    # preview) leaves them out.
+    root = lambda o: _F(o, 'm_GameObject')['value']['pathID'] == root_go
+    role = next((o for o in own.values() if script_of(o) in ROLES and root(o)), None)
+    scene_role = scene_behaviour(script_of(role)) if role else None
+    leave, moved = {}, {}
+    base = 20100 + 10 * (number // 100000 - 10)
     for i, o in sorted(own.items()):
-        if script_of(o) in LEFT_OUT and _F(o, 'm_GameObject')['value']['pathID'] == root_go:
+        if script_of(o) in LEFT_OUT and root(o):
             stand_in = scene_behaviour(script_of(o))
-            leave[str(i)] = stand_in['localIdentifier'] if stand_in else 0
+            if stand_in:
+                leave[str(i)] = stand_in['localIdentifier']
+            elif scene_role:
+                moved[i] = base + len(moved)
+                leave[str(i)] = moved[i]
+            else:
+                leave[str(i)] = 0
+    assert len(moved) < 10, kind
+
+    def renumbered(v):
+        if isinstance(v, dict):
+            if set(v) == {'fileID', 'pathID'} and v['fileID'] == 0 and v['pathID']:
+                p = v['pathID']
+                if str(p) in leave:
+                    return _ref(leave[str(p)])
+                assert own.get(p, {}).get('className') not in ASSET_CLASSES - {'MonoScript'}, (kind, p)
+                return _ref(p + number)
+            return {k: renumbered(x) for k, x in v.items()}
+        if isinstance(v, list):
+            return [renumbered(x) for x in v]
+        return v
+    for i, at in sorted(moved.items()):
+        copy_ = renumbered(json.loads(json.dumps(own[i])))
+        copy_['localIdentifier'] = at
+        _F(copy_, 'm_GameObject')['value'] = _ref(owner_go['localIdentifier'])
+        _F(copy_, 'm_Script')['value'] = _ref(_scene_script(objs, script_of(own[i])))
+        objs.append(copy_)
+        ids[at] = copy_
+        _F(owner_go, 'm_Component')['value'].append({"component": _ref(at)})
+        mine.append(copy_)
+    if scene_role:
+        names = [x['name'] for x in scene_role['fields']]
+        for n, field in enumerate(role['fields'][4:], 4):
+            if field['name'] in names:
+                # A reference the character leaves empty takes the prefab's (its inventory, its driver).
+                mine_ = scene_role['fields'][names.index(field['name'])]
+                if mine_.get('value') == _ref(0) and field.get('value') != _ref(0):
+                    mine_['value'] = renumbered(field['value'])
+                continue
+            before = next((names.index(x['name']) for x in reversed(role['fields'][4:n]) if x['name'] in names), 3)
+            scene_role['fields'].insert(before + 1, renumbered(json.loads(json.dumps(field))))
+            names.insert(before + 1, field['name'])
     # A silent figure leaves out its sound set and the sources it plays on.
     if silent:
         for i, o in own.items():
@@ -109,6 +169,12 @@ def wear(objs, kind, owner_tr, number, resource, keep_sounds=False, silent=False
              {"element": {"type": "PPtr<$Renderer>"}, "align": True})
         _set(driver, 'hasShadow', "bool", True)
         _set(driver, 'shadow', "PPtr<$Transform>", _ref(shadow + number))
+        # The body darkens in the walls' baked shadow, where the scene has a shadow map.
+        if any(o.get('bakeShadows') is not None for o in objs):
+            _set(driver, 'shadowFade', "bool", True)
+            _set(driver, 'fadeRenderer', "PPtr<$Renderer>", _ref(renderer + number))
+            _set(driver, 'shadowColor', "ColorRGBA", {"r": 0.45, "g": 0.45, "b": 0.52, "a": 1.0},
+                 {"fields": [{"name": c, "type": "float"} for c in "rgba"]})
     preview = scene_behaviour("CharacterPreview")
     if preview:
         # A posed figure: the preview takes the figure's animator, weapon rig and blob shadow for its own.
@@ -124,3 +190,91 @@ def wear(objs, kind, owner_tr, number, resource, keep_sounds=False, silent=False
     if creature and body:
         _set(creature, 'driver', "PPtr<$CharacterBody>", _ref(body['localIdentifier'] + number))
     return entry
+
+
+def _script(objs, i, name):
+    objs.append({"localIdentifier": i, "classID": 115, "className": "MonoScript", "version": 4, "fields": [
+        {"name": "m_Name", "type": "string", "align": True, "value": name}, {"name": "m_ExecutionOrder", "type": "int", "value": 0},
+        {"name": "m_ClassName", "type": "string", "align": True, "value": name}, {"name": "m_Namespace", "type": "string", "align": True, "value": ""},
+        {"name": "m_AssemblyName", "type": "string", "align": True, "value": "Marrowtide.dll"}, {"name": "m_IsEditorScript", "type": "bool", "value": False}]})
+
+
+def _behaviour(i, go, script, fields):
+    return {"localIdentifier": i, "classID": 114, "className": "MonoBehaviour", "version": 1, "fields": [
+        {"name": "m_GameObject", "type": "PPtr<GameObject>", "value": _ref(go)}, {"name": "m_Enabled", "type": "UInt8", "align": True, "value": 1},
+        {"name": "m_Script", "type": "PPtr<MonoScript>", "value": _ref(script)}, {"name": "m_Name", "type": "string", "align": True, "value": ""}] + fields}
+
+
+SHADOW_IDS = range(20000, 20100)
+
+
+def light_for_characters(objs, sun_go, grid=None, first=20000):
+    """The scene's ShadowLight on the sun's object `sun_go`, which pushes the blob shadows away from it, and
+    with `grid` (x, z, columns, rows, cell size: the south-west corner cell's centre and the cells) the
+    ShadowMap the data writer bakes from the scene's walls: every generated wall the scene shows is put on
+    layer 11, the casters', with a mesh collider of its mesh. Numbers from `first` (within SHADOW_IDS)."""
+    V3 = [{"name": c, "type": "float"} for c in "xyz"]
+    if sun_go is None:
+        # A scene without a sun: the light's own object, turned as the run's sun is.
+        sun_go = first + 7
+        objs.append({"localIdentifier": sun_go, "classID": 1, "className": "GameObject", "version": 5, "fields": [
+            {"name": "m_Component", "type": "vector", "element": {"type": "ComponentPair", "fields": [{"name": "component", "type": "PPtr<Component>"}]},
+             "value": [{"component": _ref(first + 8)}]},
+            {"name": "m_Layer", "type": "unsigned int", "value": 0}, {"name": "m_Name", "type": "string", "value": "Shadow light"},
+            {"name": "m_Tag", "type": "UInt16", "value": 0}, {"name": "m_IsActive", "type": "bool", "align": True, "value": True}]})
+        objs.append({"localIdentifier": first + 8, "classID": 4, "className": "Transform", "version": 1, "fields": [
+            {"name": "m_GameObject", "type": "PPtr<GameObject>", "value": _ref(sun_go)},
+            {"name": "m_LocalRotation", "type": "Quaternionf", "fields": V3 + [{"name": "w", "type": "float"}],
+             "value": {"x": 0.4082179, "y": 0.2345697, "z": -0.1093817, "w": 0.8754261}},
+            {"name": "m_LocalPosition", "type": "Vector3f", "fields": V3, "value": {"x": 0, "y": 30, "z": 0}},
+            {"name": "m_LocalScale", "type": "Vector3f", "fields": V3, "value": {"x": 1, "y": 1, "z": 1}},
+            {"name": "m_Children", "type": "vector", "element": {"type": "PPtr<Transform>"}, "value": []},
+            {"name": "m_Father", "type": "PPtr<Transform>", "value": _ref(0)}]})
+    ids = {o.get('localIdentifier'): o for o in objs}
+    _script(objs, first, "ShadowLight")
+    light_fields = [{"name": "shadowDistance", "type": "float", "value": 0.3},
+                    {"name": "shadowMap", "type": "PPtr<$ShadowMap>", "value": _ref(first + 4 if grid else 0)}]
+    objs.append(_behaviour(first + 2, sun_go, first, light_fields))
+    _F(ids[sun_go], 'm_Component')['value'].append({"component": _ref(first + 2)})
+    if not grid:
+        return
+    x, z, columns, rows, size = grid
+    _script(objs, first + 1, "ShadowMap")
+    objs.append({"localIdentifier": first + 5, "classID": 1, "className": "GameObject", "version": 5, "fields": [
+        {"name": "m_Component", "type": "vector", "element": {"type": "ComponentPair", "fields": [{"name": "component", "type": "PPtr<Component>"}]},
+         "value": [{"component": _ref(first + 6)}, {"component": _ref(first + 4)}]},
+        {"name": "m_Layer", "type": "unsigned int", "value": 0}, {"name": "m_Name", "type": "string", "value": "Shadow map"},
+        {"name": "m_Tag", "type": "UInt16", "value": 0}, {"name": "m_IsActive", "type": "bool", "align": True, "value": True}]})
+    objs.append({"localIdentifier": first + 6, "classID": 4, "className": "Transform", "version": 1, "fields": [
+        {"name": "m_GameObject", "type": "PPtr<GameObject>", "value": _ref(first + 5)},
+        {"name": "m_LocalRotation", "type": "Quaternionf", "fields": V3 + [{"name": "w", "type": "float"}], "value": {"x": 0, "y": 0, "z": 0, "w": 1}},
+        {"name": "m_LocalPosition", "type": "Vector3f", "fields": V3, "value": {"x": x, "y": 0, "z": z}},
+        {"name": "m_LocalScale", "type": "Vector3f", "fields": V3, "value": {"x": 1, "y": 1, "z": 1}},
+        {"name": "m_Children", "type": "vector", "element": {"type": "PPtr<Transform>"}, "value": []},
+        {"name": "m_Father", "type": "PPtr<Transform>", "value": _ref(0)}]})
+    shadow_map = _behaviour(first + 4, first + 5, first + 1, [
+        {"name": "cellSize", "type": "float", "value": size}, {"name": "width", "type": "int", "value": columns},
+        {"name": "height", "type": "int", "value": rows}, {"name": "sampleHeight", "type": "float", "value": 0.5},
+        {"name": "cells", "type": "vector", "element": {"type": "int"}, "align": True, "value": []}])
+    shadow_map["bakeShadows"] = {}
+    objs.append(shadow_map)
+    # The walls cast: each shown generated wall joins the casters' layer with a collider of its mesh.
+    walls = {o['localIdentifier'] for o in objs if o.get('className') == 'Mesh' and
+             o.get('mesh', {}).get('generate', {}).get('kind') == 'wall'}
+    collider = first + 10
+    for o in list(objs):
+        if o.get('className') == 'MeshFilter' and _F(o, 'm_Mesh')['value']['pathID'] in walls and _F(o, 'm_Mesh')['value']['fileID'] == 0:
+            go = ids[_F(o, 'm_GameObject')['value']['pathID']]
+            _F(go, 'm_Layer')['value'] = 11
+            objs.append({"localIdentifier": collider, "classID": 64, "className": "MeshCollider", "version": 2, "fields": [
+                {"name": "m_GameObject", "type": "PPtr<GameObject>", "value": _ref(go['localIdentifier'])},
+                {"name": "m_Material", "type": "PPtr<PhysicMaterial>", "value": _ref(0)},
+                {"name": "m_IsTrigger", "type": "bool", "value": False},
+                {"name": "m_Enabled", "type": "bool", "align": True, "value": True},
+                {"name": "m_Convex", "type": "bool", "value": False},
+                {"name": "m_InflateMesh", "type": "bool", "align": True, "value": False},
+                {"name": "m_SkinWidth", "type": "float", "value": 0.01},
+                {"name": "m_Mesh", "type": "PPtr<Mesh>", "value": _F(o, 'm_Mesh')['value']}]})
+            _F(go, 'm_Component')['value'].append({"component": _ref(collider)})
+            collider += 1
+    assert collider <= first + 100

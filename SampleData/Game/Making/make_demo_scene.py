@@ -6,7 +6,7 @@
 # 7000..7999 (the ground's navigation, merged in by the build, holds 6000 up).
 #   python3 SampleData/Game/Making/make_demo_scene.py SampleData/Game/demo.json
 import json, copy, sys
-ours = lambda i: 5000 <= i < 6000 or 7000 <= i < 8000
+ours = lambda i: 5000 <= i < 6000 or 7000 <= i < 8000 or 20000 <= i < 20200
 path = sys.argv[1]
 d = json.load(open(path))
 objs = [o for o in d['objects'] if 'includeObjects' not in o and 'prefab' not in o and not ours(o.get('localIdentifier', 0))]
@@ -138,6 +138,11 @@ def body(i, owner_tr, m, mat, y):
     transform(i + 1, i, (0, y, 0), owner_tr)
     renderer(i + 2, i + 3, i, m, mat)
 body(5440, 2751, 5025, 5015, -0.1)  # chest
+# The sun is the characters' shadow light; the yard walls' shadows are baked by the writer.
+def characters_light():
+    from characters import light_for_characters
+    light_for_characters(objs, 5300, (-12, -12, 48, 48, 0.5))
+characters_light()
 # The people wear the characters' prefabs: (prefab, the character's transform, its copy's first number).
 def people():
     from characters import wear

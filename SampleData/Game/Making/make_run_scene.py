@@ -425,6 +425,12 @@ def run_explored_map():
     ids[2707]['fields'].append({"name": "exploredMap", "type": "PPtr<$ExploredMap>", "value": ref(i + 3)})
 run_explored_map()
 
+# The sun is the characters' shadow light; the walls' shadows over both tiles are baked by the writer.
+def characters_light():
+    from characters import light_for_characters
+    light_for_characters(objs, 4300, (-28, -28, 224, 112, 0.5))
+characters_light()
+
 # The people wear the characters' prefabs, placed last (their entries stand for objects the writer makes):
 # (prefab, the character's transform, its copy's first number).
 def people():

@@ -7,6 +7,7 @@
 #include <rapidjson/writer.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <vector>
 
@@ -54,18 +55,35 @@ std::string GameObjectRecord(int64_t id, const std::string& name, const std::vec
 }
 
 std::string TransformRecord(int64_t id, int64_t gameObject, const double* position, const std::vector<int64_t>& children,
-                      int64_t father)
+                      int64_t father, const std::vector<double>& rotation = {0, 0, 0, 1})
 {
     std::string list;
     for (size_t i = 0; i < children.size(); ++i)
         list += std::string(i ? ", " : "") + Reference(children[i]);
     return R"({"localIdentifier": )" + std::to_string(id) +
            R"(, "classID": 4, "className": "Transform", "version": 1, "fields": [{"name": "m_GameObject", "type": "PPtr<GameObject>", "value": )" +
-           Reference(gameObject) + "}, " + Vector("m_LocalRotation", "Quaternionf", {0, 0, 0, 1}) + ", " +
+           Reference(gameObject) + "}, " + Vector("m_LocalRotation", "Quaternionf", rotation) + ", " +
            Vector("m_LocalPosition", "Vector3f", {position[0], position[1], position[2]}) + ", " +
            Vector("m_LocalScale", "Vector3f", {1, 1, 1}) +
            R"(, {"name": "m_Children", "type": "vector", "element": {"type": "PPtr<Transform>"}, "value": [)" + list +
            R"(]}, {"name": "m_Father", "type": "PPtr<Transform>", "value": )" + Reference(father) + "}]}";
+}
+
+// The turn that takes +z onto the direction (the shortest one; none for a direction of no length).
+std::vector<double> FacingAlong(const double* direction)
+{
+    const double length = std::sqrt(direction[0] * direction[0] + direction[1] * direction[1] + direction[2] * direction[2]);
+    if (length < 1e-9)
+        return {0, 0, 0, 1};
+    const double d[3] = {direction[0] / length, direction[1] / length, direction[2] / length};
+    // Half-way between +z and d: the quaternion (z x h, z . h) with h = normalize(z + d).
+    double h[3] = {d[0], d[1], d[2] + 1};
+    const double hl = std::sqrt(h[0] * h[0] + h[1] * h[1] + h[2] * h[2]);
+    if (hl < 1e-9)
+        return {0, 1, 0, 0}; // straight back: half a turn about y
+    for (double& c : h)
+        c /= hl;
+    return {-h[1], h[0], 0, h[2]};
 }
 
 // The renderer fields every renderer shares, after its game object and before its own.
@@ -298,10 +316,11 @@ bool ExpandFigureObjects(const rapidjson::Value& description, rapidjson::Value& 
         std::vector<int64_t> handComponents{handTransform, handFilter, handRenderer};
         handComponents.insert(handComponents.end(), handExtra.begin(), handExtra.end());
         texts.push_back(GameObjectRecord(handObject, "WeaponHand", handComponents));
-        // A grip a little past the wrist, along the arm.
+        // A grip a little past the wrist, along the arm, facing down it: the weapon's forward axis (its
+        // barrel, where muzzle effects face and misses fly) is the way the hand points.
         const double* wrist = figure.bones[handBone].local;
         const double grip[3] = {wrist[0] * 0.4, wrist[1] * 0.4, wrist[2] * 0.4};
-        texts.push_back(TransformRecord(handTransform, handObject, grip, {}, transformOf(handBone)));
+        texts.push_back(TransformRecord(handTransform, handObject, grip, {}, transformOf(handBone), FacingAlong(wrist)));
         texts.push_back(R"({"localIdentifier": )" + std::to_string(handFilter) +
                         R"(, "classID": 33, "className": "MeshFilter", "version": 1, "fields": [{"name": "m_GameObject", "type": "PPtr<GameObject>", "value": )" +
                         Reference(handObject) + R"(}, {"name": "m_Mesh", "type": "PPtr<Mesh>", "value": )" +

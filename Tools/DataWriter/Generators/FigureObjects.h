@@ -19,7 +19,8 @@
 // Identifiers follow one another from firstIdentifier: each bone's game object and transform in the
 // figure's order (the root first, at "position"), then the "Body" object's game object, transform and
 // skinned mesh renderer (bones in the figure's order, the hips its root bone), the root's Animator when
-// an avatar or controller is given, the hand object's game object, transform, mesh filter and mesh
+// an avatar or controller is given, the hand object's game object, transform (facing down the hand: its +z, a
+// held mesh's barrel, points from the wrist on), mesh filter and mesh
 // renderer under its bone, each anchor's game object and transform under its bone, in the order
 // listed, then each attachment's game object, transform, mesh filter and mesh renderer. Names are the bones' own, so the avatar's paths find them.
 bool ExpandFigureObjects(const rapidjson::Value& description, rapidjson::Value& objects,

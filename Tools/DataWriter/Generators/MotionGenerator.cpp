@@ -13,54 +13,76 @@ const double kMotionPi = 3.14159265358979323846;
 
 typedef std::function<double(double)> Channel; // of the time in seconds
 
-// A one-component curve sampled at even times, slopes from the function itself, so the curve passes
-// through the motion at every key and follows its direction there.
-MotionCurve Sample(const std::string& path, const std::string& className, const std::string& attribute,
-                   const Channel& f, double length, int keys)
+// A curve of one or more components sampled at even times: keys at the function's own values, slopes from
+// the function on either side of the key. A slope is kept within three times the rise to the neighbouring
+// key on its side (and to none against it), so a motion that jumps (a recoil, a strike) steps from one key
+// to the next without overshooting, while a smooth one keeps its own direction at every key.
+typedef std::function<void(double, double*)> Channels;
+
+double LimitedSlope(double slope, double rise)
+{
+    if (rise == 0 || (slope > 0) != (rise > 0))
+        return 0;
+    return rise > 0 ? std::min(slope, 3 * rise) : std::max(slope, 3 * rise);
+}
+
+MotionCurve SampleChannels(const std::string& path, const std::string& className, const std::string& attribute,
+                           int components, const Channels& f, double length, int keys)
 {
     MotionCurve curve;
     curve.path = path;
     curve.className = className;
     curve.attribute = attribute;
-    const double h = length * 1e-4;
+    curve.components = components;
+    const double h = length * 1e-4, step = length / keys;
+    std::vector<double> values(size_t(keys + 1) * size_t(components));
+    for (int k = 0; k <= keys; ++k)
+        f(length * k / keys, &values[size_t(k) * size_t(components)]);
+    std::vector<double> before(static_cast<size_t>(components)), after(static_cast<size_t>(components));
     for (int k = 0; k <= keys; ++k)
     {
         const double t = length * k / keys;
-        const double slope = (f(std::min(length, t + h)) - f(std::max(0.0, t - h))) / (std::min(length, t + h) - std::max(0.0, t - h));
-        curve.keys.push_back({t, f(t), slope, slope});
+        f(std::max(0.0, t - h), before.data());
+        f(std::min(length, t + h), after.data());
+        const double* v = &values[size_t(k) * size_t(components)];
+        std::vector<double> key{t};
+        key.insert(key.end(), v, v + components);
+        for (int side = 0; side < 2; ++side)
+            for (int c = 0; c < components; ++c)
+            {
+                const bool in = side == 0;
+                const double slope = in ? (k > 0 ? (v[c] - before[size_t(c)]) / h : (after[size_t(c)] - v[c]) / h)
+                                        : (k < keys ? (after[size_t(c)] - v[c]) / h : (v[c] - before[size_t(c)]) / h);
+                const int neighbour = in ? k - 1 : k + 1;
+                if (neighbour < 0 || neighbour > keys)
+                {
+                    key.push_back(slope);
+                    continue;
+                }
+                const double rise = (in ? v[c] - values[size_t(neighbour) * size_t(components) + size_t(c)]
+                                        : values[size_t(neighbour) * size_t(components) + size_t(c)] - v[c]) / step;
+                key.push_back(LimitedSlope(slope, rise));
+            }
+        curve.keys.push_back(key);
     }
     return curve;
+}
+
+MotionCurve Sample(const std::string& path, const std::string& className, const std::string& attribute,
+                   const Channel& f, double length, int keys)
+{
+    return SampleChannels(path, className, attribute, 1, [&](double t, double* out) { *out = f(t); }, length, keys);
 }
 
 // A rotation about one axis (0 x, 1 y, 2 z) by the angle in degrees the function gives.
 MotionCurve SampleRotation(const std::string& path, int axis, const Channel& degrees, double length, int keys)
 {
-    MotionCurve curve;
-    curve.path = path;
-    curve.attribute = "m_LocalRotation";
-    curve.components = 4;
-    const double h = length * 1e-4;
-    auto quaternion = [&](double t, double* q) {
+    return SampleChannels(path, "", "m_LocalRotation", 4, [&](double t, double* q) {
         const double half = degrees(t) * kMotionPi / 360;
         q[0] = q[1] = q[2] = 0;
         q[axis] = std::sin(half);
         q[3] = std::cos(half);
-    };
-    for (int k = 0; k <= keys; ++k)
-    {
-        const double t = length * k / keys, t0 = std::max(0.0, t - h), t1 = std::min(length, t + h);
-        double q[4], a[4], b[4];
-        quaternion(t, q);
-        quaternion(t0, a);
-        quaternion(t1, b);
-        std::vector<double> key{t};
-        key.insert(key.end(), q, q + 4);
-        for (int twice = 0; twice < 2; ++twice)
-            for (int c = 0; c < 4; ++c)
-                key.push_back((b[c] - a[c]) / (t1 - t0));
-        curve.keys.push_back(key);
-    }
-    return curve;
+    }, length, keys);
 }
 
 double Wave(double t, double length, double offset = 0) { return std::sin(2 * kMotionPi * (t / length + offset)); }
@@ -119,7 +141,7 @@ bool GenerateMotion(const rapidjson::Value& description, const std::string& path
             };
             muscles.push_back({"Right Arm Down-Up", [=](double t) { return 0.05 + 0.5 * kick(t); }});
             muscles.push_back({"Right Arm Front-Back", [=](double t) { return 1.2 * a + 0.2 * kick(t); }});
-            muscles.push_back({"Left Arm Down-Up", [](double) { return 0.0; }});
+            muscles.push_back({"Left Arm Down-Up", [](double) { return -0.3; }});
             muscles.push_back({"Left Arm Front-Back", [=](double) { return 1.35 * a; }});
             muscles.push_back({"Left Forearm Stretch", [](double) { return 0.3; }});
             muscles.push_back({"Right Forearm Stretch", [=](double t) { return 0.5 - 0.4 * kick(t); }});

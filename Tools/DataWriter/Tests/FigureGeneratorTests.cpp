@@ -284,6 +284,42 @@ TEST(FigureGenerator, WalkClipsCarryTheirKeysAndTheStepCurve)
     EXPECT_TRUE(log.Entries().empty());
 }
 
+// A recoil or a strike jumps between two keys: read back by the engine's curves, every curve stays between
+// the values of the keys around each moment, where slopes taken at the jump would have flung the body about.
+TEST(FigureGenerator, MotionsThatJumpStayBetweenTheirKeys)
+{
+    LogCapture log;
+    for (const char* generate : {R"({"kind": "fire", "weapon": "shotgun", "shots": [0.2]})",
+                                 R"({"kind": "fire", "weapon": "rifle", "shots": [0.2], "burst": 3})"})
+    {
+        SCOPED_TRACE(generate);
+        GeneratedMotion motion;
+        std::string error;
+        ASSERT_TRUE(GenerateMotion(ParseFigureJson(generate), "generate", motion, error)) << error;
+        AnimationClip* clip = ReadGeneratedClip(generate, error);
+        ASSERT_NE(clip, nullptr) << error;
+        for (const MotionCurve& curve : motion.curves)
+        {
+            const FloatCurve* read = FindFloatCurve(*clip, curve.attribute.c_str());
+            ASSERT_NE(read, nullptr) << curve.attribute;
+            for (size_t k = 0; k + 1 < curve.keys.size(); ++k)
+            {
+                const double low = std::min(curve.keys[k][1], curve.keys[k + 1][1]) - 1e-4;
+                const double high = std::max(curve.keys[k][1], curve.keys[k + 1][1]) + 1e-4;
+                for (double part : {0.25, 0.5, 0.75})
+                {
+                    const double t = curve.keys[k][0] + part * (curve.keys[k + 1][0] - curve.keys[k][0]);
+                    const double value = read->curve.EvaluateClamped(float(t));
+                    EXPECT_GE(value, low) << curve.attribute << " at " << t;
+                    EXPECT_LE(value, high) << curve.attribute << " at " << t;
+                }
+            }
+        }
+        Object::DestroyAndFree(clip);
+    }
+    EXPECT_TRUE(log.Entries().empty());
+}
+
 TEST(FigureGenerator, EveryMotionKindIsWrittenWithItsShape)
 {
     const struct
