@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <iterator>
 #include <map>
 #include <sstream>
 #include <string>
@@ -647,7 +648,7 @@ BundleFiles WornRunFiles(const std::string& rig, const char* first = "Game.json"
     const std::string managers = Replaced(ReadText(GameDescriptionPath("globalgamemanagers.json")), kWornGameAssembly,
                                           kWornGameAssembly + ", \"MarrowtideTests.dll\", \"PlimoPlayerTests.dll\"");
     files["globalgamemanagers"] = Serialize(Replaced(managers, "\"value\": 0.3333333", "\"value\": 0.02"));
-    files["sharedassets0.assets"] = Serialize(ReadText(GameDescriptionPath("sharedassets0.assets.json")));
+    SerializeInto(files, "sharedassets0.assets", ReadText(GameDescriptionPath("sharedassets0.assets.json")));
     return files;
 }
 
@@ -1117,4 +1118,47 @@ TEST(CharacterPrefabs, TheTitlesPreviewWardenPlaysHisActionAfterItsDelay)
     EXPECT_GT(unlike(standing, flinching), 60);
     EXPECT_LT(unlike(standing, after), unlike(standing, flinching));
     EXPECT_TRUE(MatchesGoldenImage("TitlePreviewFlinch", flinching.data(), size, size, 24));
+}
+
+// The shipped run's walls cast the shadow the writer baked for the characters: beside the west and south
+// walls, on their far side from the sun, a point stands in shadow; in the open and in a wall's lee beyond
+// the wall's reach it does not.
+TEST(CharacterPrefabs, TheShippedRunsWallsCastTheirBakedShadowForTheCharacters)
+{
+    const struct
+    {
+        float x, z;
+        const char* answer;
+    } points[] = {{-27.3f, 0, "in"}, {0, -26.9f, "in"}, {4, 0, "out"}, {-25.5f, 0, "out"}};
+    std::string list;
+    for (const auto& p : points)
+    {
+        char point[96];
+        std::snprintf(point, sizeof(point), R"({"x":%g,"y":0.5,"z":%g})", p.x, p.z);
+        list += std::string(list.empty() ? "" : ",") + point;
+    }
+    const std::string rig = "[" + SceneScript(5100, "ShadowProbe", "MarrowtideTests.dll") + "," + SceneObject(5110, "Probe", {5112}) +
+                            "," +
+                            SceneBehaviour(5112, 5110, 5100,
+                                           R"(,{"name":"points","type":"vector","element":{"type":"Vector3f","fields":[{"name":"x","type":"float"},{"name":"y","type":"float"},{"name":"z","type":"float"}]},"value":[)" +
+                                               list + "]}") +
+                            "]";
+    const fs::path bundle = MakeBundle("ShadowedRun", WornRunFiles(rig), false);
+    DataHome dataHome(bundle.parent_path() / "ShadowedRunHome");
+    const PlayerRun run = RunPlayer(bundle, "-batchmode -frames 300");
+    ASSERT_EQ(run.status, 0) << run.output;
+    EXPECT_FALSE(MentionsAnyOf(run.output, {"rror", "xception", "missing", "not valid"})) << run.output;
+    std::vector<std::string> answers;
+    std::istringstream lines(run.output);
+    std::string line;
+    while (std::getline(lines, line))
+    {
+        float x = 0, z = 0;
+        char answer[8] = {};
+        if (std::sscanf(line.c_str(), "shadow probe: %f %f %7s", &x, &z, answer) == 3)
+            answers.push_back(answer);
+    }
+    ASSERT_EQ(answers.size(), std::size(points)) << run.output;
+    for (size_t i = 0; i < answers.size(); ++i)
+        EXPECT_EQ(answers[i], points[i].answer) << points[i].x << ", " << points[i].z;
 }

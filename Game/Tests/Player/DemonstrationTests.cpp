@@ -54,6 +54,8 @@ TEST(GamePlayer, TheDemonstrationEmptiesTheChestAndTradesWithTheSpawnedTrader)
 {
     BundleFiles files = SampleFiles();
     files["level0"] = GameSceneFileWith("demo.json", DemoRig().c_str());
+    // The game's shared file, which holds the people's assets.
+    SerializeInto(files, "sharedassets0.assets", ReadText(GameDescriptionPath("sharedassets0.assets.json")));
     files["globalgamemanagers"] = PacedManagersWithTestScripts("0.02");
     const fs::path bundle = MakeBundle("Demonstration", files, false);
     // A fresh store: the chest's contents and the character's kit are saved, and would pile up across runs.
@@ -109,6 +111,9 @@ TEST(GamePlayer, TheDemonstrationBundlePlaysOnItsBakedGroundAndShowsItsMoments)
     const std::string sharedBytes = ReadText(shared);
     ASSERT_FALSE(sharedBytes.empty()) << shared;
     files["sharedassets0.assets"] = std::vector<uint8_t>(sharedBytes.begin(), sharedBytes.end());
+    const std::string characterSounds = ReadText(shared.parent_path() / "characters.resS");
+    ASSERT_FALSE(characterSounds.empty());
+    files["characters.resS"] = std::vector<uint8_t>(characterSounds.begin(), characterSounds.end());
     const fs::path bundle = MakeBundle("DemonstrationBundle", files, false);
     DataHome dataHome(bundle.parent_path() / "DemonstrationBundleHome");
     // The walk to the chest, its panel, the walk to the trader, the dialogue and the trade panel.

@@ -47,7 +47,7 @@ BundleFiles ShippedRunSceneFiles(const char* testObjects = "[]", const char* ste
     if (step)
         managers = Replaced(managers, "\"value\": 0.3333333", std::string("\"value\": ") + step);
     files["globalgamemanagers"] = Serialize(managers);
-    files["sharedassets0.assets"] = Serialize(ReadText(GameDescriptionPath("sharedassets0.assets.json")));
+    SerializeInto(files, "sharedassets0.assets", ReadText(GameDescriptionPath("sharedassets0.assets.json")));
     return files;
 }
 

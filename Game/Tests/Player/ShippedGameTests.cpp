@@ -179,7 +179,7 @@ BundleFiles ShippedFiles(const char* first)
     for (size_t i = 0; i < scenes.size(); ++i)
         GameSceneFileInto(files, "level" + std::to_string(i), scenes[i].c_str(), "[]");
     files["globalgamemanagers"] = Serialize(ReadText(GameDescriptionPath("globalgamemanagers.json")));
-    files["sharedassets0.assets"] = Serialize(ReadText(GameDescriptionPath("sharedassets0.assets.json")));
+    SerializeInto(files, "sharedassets0.assets", ReadText(GameDescriptionPath("sharedassets0.assets.json")));
     return files;
 }
 
@@ -221,7 +221,7 @@ TEST(GamePlayer, TheShippedGameTeachesFirstThenItsTitleStartsARunWalkedThroughTh
     GameSceneFileInto(files, "level1", "Game.json", RunWalkRig(6000).c_str());
     GameSceneFileInto(files, "level2", "Tutorial.json", RunWalkRig(300).c_str());
     files["globalgamemanagers"] = ShippedManagers("0.02");
-    files["sharedassets0.assets"] = Serialize(ReadText(GameDescriptionPath("sharedassets0.assets.json")));
+    SerializeInto(files, "sharedassets0.assets", ReadText(GameDescriptionPath("sharedassets0.assets.json")));
     const fs::path bundle = MakeBundle("ShippedRun", files, false);
     DataHome dataHome(bundle.parent_path() / "ShippedRunHome");
 
@@ -264,9 +264,10 @@ TEST(GamePlayer, TheBuiltGameBundleHoldsTheGameAndStartsCleanlyFirstAndAfter)
         size += entry.file_size();
     }
     std::sort(names.begin(), names.end());
-    const std::vector<std::string> expected = {"demo", "globalgamemanagers", "globalgamemanagers.assets", "level0",
-                                               "level1", "level2", "menu.resS", "plimo default resources",
-                                               "resources.assets", "run.resS", "sharedassets0.assets", "tutorial.resS"};
+    const std::vector<std::string> expected = {"characters.resS", "demo", "demo.resS", "globalgamemanagers",
+                                               "globalgamemanagers.assets", "level0", "level1", "level2", "menu.resS",
+                                               "plimo default resources", "resources.assets", "run.resS",
+                                               "sharedassets0.assets", "tutorial.resS"};
     EXPECT_EQ(names, expected);
     EXPECT_LT(size, 40u * 1024 * 1024);
 
@@ -292,7 +293,7 @@ TEST(GamePlayer, LootTakenFromTheRunsChestIsCarriedAgainAfterAQuitAndContinue)
     GameSceneFileInto(files, "level1", "Game.json", RunLootRig(20000).c_str());
     GameSceneFileInto(files, "level2", "Tutorial.json", RunWalkRig(300).c_str());
     files["globalgamemanagers"] = ShippedManagers("0.02");
-    files["sharedassets0.assets"] = Serialize(ReadText(GameDescriptionPath("sharedassets0.assets.json")));
+    SerializeInto(files, "sharedassets0.assets", ReadText(GameDescriptionPath("sharedassets0.assets.json")));
     const fs::path bundle = MakeBundle("ShippedContinue", files, false);
     DataHome dataHome(bundle.parent_path() / "ShippedContinueHome");
 
@@ -346,7 +347,7 @@ TEST(GamePlayer, TheShippedTutorialIsPlayedByTheSlotsValueAndEndsOnTheTitle)
     GameSceneFileInto(files, "level1", "Game.json", RunWalkRig(6000).c_str());
     GameSceneFileInto(files, "level2", "Tutorial.json", TutorialPlayRig().c_str());
     files["globalgamemanagers"] = ShippedManagers("0.02");
-    files["sharedassets0.assets"] = Serialize(ReadText(GameDescriptionPath("sharedassets0.assets.json")));
+    SerializeInto(files, "sharedassets0.assets", ReadText(GameDescriptionPath("sharedassets0.assets.json")));
     const fs::path bundle = MakeBundle("ShippedTutorial", files, false);
     DataHome dataHome(bundle.parent_path() / "ShippedTutorialHome");
 

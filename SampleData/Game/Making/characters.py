@@ -9,6 +9,9 @@ FOLDER = os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', 'Charact
 # The prefab's game half, which the scene's character brings itself.
 LEFT_OUT = {"PlayerCharacter", "NpcCharacter", "Creature", "NavMover", "SmoothTurn", "CharacterAnimator", "Inventory"}
 ROLES = {"PlayerCharacter", "NpcCharacter", "Creature"}
+# The prefabs the game's scenes place, with the first number of their copies; their assets are numbered
+# 50000 below it, in the shared file that holds them for every scene.
+PLACED = {"warden": 1000000, "questgiver": 1100000, "trader": 1200000, "hound": 1300000, "raider": 1400000}
 ASSET_CLASSES = {"Mesh", "Material", "Shader", "Texture2D", "AnimationClip", "AnimatorController", "Avatar", "AudioClip", "MonoScript"}
 # The scripts a character's moved components need, where the scene has none of the name.
 SCENE_SCRIPTS = {"NavMover": 20190, "SmoothTurn": 20191, "CharacterAnimator": 20192, "Inventory": 20193}
@@ -131,9 +134,11 @@ def wear(objs, kind, owner_tr, number, resource, keep_sounds=False, silent=False
     # On the ground: a character with a mover is put on the navigation surface as it starts, one without
     # stays where its object stands, above the ground; a preview's figure stands where the preview is.
     height = 0 if scene_behaviour("NavMover") or scene_behaviour("CharacterPreview") else _F(owner, 'm_LocalPosition')['value']['y']
+    # The prefab's assets lie once in the bundle's shared file (make_shared_assets.py), numbered as here.
+    assert PLACED.get(kind) == number, (kind, number)
     entry = {"prefab": {"file": "GameCharacters/%s.json" % kind, "identifiers": number, "assets": number - 50000,
                         "position": [0, -height, 0], "parent": owner_tr, "leave": leave,
-                        "resource": resource}}
+                        "resource": resource, "shared": "sharedassets0.assets"}}
     objs.append(entry)
 
     # The figure's presentation, read from the prefab's own references: the animator its weapon rig or

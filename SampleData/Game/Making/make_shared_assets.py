@@ -1,7 +1,7 @@
 # The game's shared assets from the sample's: the crate texture, the unlit and lit shaders and the crate
 # material, a text shader (the unlit one blended by alpha) and the particle shader the interface skin's
 # fonts, frames and icons are drawn with, and the characters' skin and blob-shadow shaders and materials,
-# without the sample's terrain.
+# without the sample's terrain; and the character prefabs' assets.
 #   python3 SampleData/Game/Making/make_shared_assets.py   (from the repository root)
 import json, copy
 d = json.load(open('SampleData/sharedassets0.assets.json'))
@@ -25,6 +25,13 @@ for o in objs:
         for f in o['fields']:
             if f['name'] == 'm_Assets':
                 f['value'] = [{"fileID": 0, "pathID": i} for i in (4, 5, 15, 20, 434, 6)]
+# The assets of the character prefabs the scenes place, once for the whole bundle (their sounds in
+# characters.resS beside it); the scenes' copies refer to them.
+import sys, os
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from characters import PLACED
+for kind, number in sorted(PLACED.items(), key=lambda k: k[1]):
+    objs.append({"prefabAssets": {"file": "GameCharacters/%s.json" % kind, "assets": number - 50000}})
 with open('SampleData/Game/sharedassets0.assets.json', 'w') as f:
     f.write('{"externals": %s, "objects": [\n' % json.dumps(d['externals']))
     f.write(',\n'.join('  ' + json.dumps(o) for o in objs))
