@@ -4,7 +4,7 @@
 #include "Game/World/ShadowMap.h"
 #include "Managed/PlimoEngine/Core/Application.h"
 #include "Managed/PlimoEngine/Core/MonoBehaviour.h"
-#include "Managed/PlimoEngine/Math/Vector3.h"
+#include "Managed/PlimoEngine/Math/Vectors.h"
 #include "Platform/Brenic/Describe.h"
 
 #include <string>
