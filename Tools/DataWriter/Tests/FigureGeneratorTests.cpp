@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 #include <rapidjson/document.h>
 
+#include <algorithm>
 #include <cmath>
 #include <fstream>
 #include <map>
@@ -195,6 +196,13 @@ TEST(FigureGenerator, SkinnedBodiesAreWeightedAndBoundWhereTheAvatarPutsTheBones
     ASSERT_TRUE(ParseDataDescription(text.str(), description, error)) << error;
     dynamic_array<uint8_t> bytes(kMemSerialization);
     ASSERT_TRUE(WriteDataDescription(description, bytes, error)) << error;
+    // Described and written again, the same bytes.
+    {
+        DataDescription again;
+        dynamic_array<uint8_t> second(kMemSerialization);
+        ASSERT_TRUE(ParseDataDescription(text.str(), again, error) && WriteDataDescription(again, second, error)) << error;
+        EXPECT_TRUE(second.size() == bytes.size() && std::equal(bytes.begin(), bytes.end(), second.begin()));
+    }
     LoadedSerializedFile* file = PLIMO_NEW(LoadedSerializedFile, kMemSerialization)(kMemSerialization);
     MemoryCacheReader* cacher = PLIMO_NEW(MemoryCacheReader, kMemSerialization)(bytes);
     ASSERT_EQ(file->OpenWithCacher(cacher, nullptr, 0, 0, -1), kSerializedFileOpenSucceeded);

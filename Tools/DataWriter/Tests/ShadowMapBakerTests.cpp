@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -154,6 +155,16 @@ TEST(ShadowMapBaker, CellsTheWallHidesFromTheLightAreInShadow)
         const std::string row = std::string(test.row) + "|";
         EXPECT_EQ(BakedCells(test.scene), row + row + row);
     }
+    // The same description written twice gives the same bytes.
+    dynamic_array<uint8_t> written[2] = {dynamic_array<uint8_t>(kMemSerialization), dynamic_array<uint8_t>(kMemSerialization)};
+    for (dynamic_array<uint8_t>& bytes : written)
+    {
+        DataDescription description;
+        std::string error;
+        ASSERT_TRUE(ParseDataDescription(ShadowSceneJson(Walled(2, 11, Wall::kMesh)), description, error)) << error;
+        ASSERT_TRUE(WriteDataDescription(description, bytes, error)) << error;
+    }
+    EXPECT_TRUE(written[0].size() == written[1].size() && std::equal(written[0].begin(), written[0].end(), written[1].begin()));
 }
 
 TEST(ShadowMapBaker, BadBakesNameTheMapAndTheKey)
