@@ -12,6 +12,7 @@
 #include "Tools/DataWriter/Generators/FigureObjects.h"
 #include "Tools/DataWriter/Generators/PrefabObjects.h"
 #include "Tools/DataWriter/Generators/NavigationBaker.h"
+#include "Tools/DataWriter/MazeTileCheck.h"
 #include "Tools/DataWriter/GridFontBuilder.h"
 #include "Tools/DataWriter/LODGroupBuilder.h"
 #include "Tools/DataWriter/LightingBuilder.h"
@@ -387,6 +388,8 @@ bool ParseDataDescription(const std::string& json, DataDescription& description,
     }
     // Surfaces bake once every object of the file is read: their sources may come after them.
     std::vector<PendingNavigationBake> bakes;
+    // Maze builders whose entries say "emptySquares" may leave cells without a tile.
+    std::set<int64_t> gapsAllowed;
     for (const Json& entry : entries.GetArray())
     {
         DescribedObject object;
@@ -489,11 +492,14 @@ bool ParseDataDescription(const std::string& json, DataDescription& description,
         }
         if (entry.HasMember("bake"))
             bakes.push_back({description.objects.size(), &entry["bake"]});
+        if (entry.HasMember("emptySquares") && entry["emptySquares"].IsTrue())
+            gapsAllowed.insert(object.localIdentifier);
         description.objects.push_back(std::move(object));
         for (DescribedObject& asset : mixerAssets)
             description.objects.push_back(std::move(asset));
     }
-    return bakes.empty() || BakeNavigationSurfaces(description.objects, bakes, error);
+    return (bakes.empty() || BakeNavigationSurfaces(description.objects, bakes, error)) &&
+           CheckMazeTileSets(description.objects, gapsAllowed, error);
 }
 
 namespace

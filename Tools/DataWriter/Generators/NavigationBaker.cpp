@@ -125,13 +125,16 @@ public:
         const DescribedObject* father = Find(LocalReference(*transform->second, "m_Father"));
         return father != nullptr ? LocalReference(*father, "m_GameObject") : 0;
     }
-    bool ActiveInHierarchy(int64_t gameObject) const
+    // Active up to and with `top`; what holds `top` (a prefab's inactive holder) is not asked unless top is 0.
+    bool ActiveInHierarchy(int64_t gameObject, int64_t top = 0) const
     {
         for (int depth = 0; gameObject != 0 && depth < 1024; ++depth, gameObject = ParentOf(gameObject))
         {
             const DescribedObject* object = Find(gameObject);
             if (object == nullptr || NumberField(*object, "m_IsActive", 1) == 0)
                 return false;
+            if (gameObject == top)
+                break;
         }
         return true;
     }
@@ -289,6 +292,7 @@ bool BakeOne(std::vector<DescribedObject>& objects, const PendingNavigationBake&
     std::string name;
     NavMeshBuildSettings settings;
     double radius = 0, height = 0, climb = 0, slope = 0;
+    bool prefab = false;
     if (!reader.Valid())
         return false;
     if (!reader.Has("localIdentifier"))
@@ -297,7 +301,8 @@ bool BakeOne(std::vector<DescribedObject>& objects, const PendingNavigationBake&
         !reader.NumberAbove("agentRadius", settings.agentRadius, 0, 100, radius) ||
         !reader.NumberAbove("agentHeight", settings.agentHeight, 0, 100, height) ||
         !reader.Number("agentClimb", settings.agentClimb, 0, 100, climb) ||
-        !reader.Number("agentSlope", settings.agentSlope, 0, 60, slope) || !reader.Finish())
+        !reader.Number("agentSlope", settings.agentSlope, 0, 60, slope) || !reader.Bool("prefab", false, prefab) ||
+        !reader.Finish())
         return false;
     for (const DescribedObject& object : objects)
         if (object.localIdentifier == identifier)
@@ -361,7 +366,7 @@ bool BakeOne(std::vector<DescribedObject>& objects, const PendingNavigationBake&
     bool boxAny = false;
     TransformBounds(surfaceTR, boxCenter, boxSize, boxLow, boxHigh, boxAny);
     auto counts = [&](int64_t gameObject) {
-        return scene.ActiveInHierarchy(gameObject) && (layers & (1u << (uint32_t(scene.LayerOf(gameObject)) % 32))) != 0 &&
+        return scene.ActiveInHierarchy(gameObject, prefab ? surfaceObject : 0) && (layers & (1u << (uint32_t(scene.LayerOf(gameObject)) % 32))) != 0 &&
                (scope != 2 || scene.IsUnder(gameObject, surfaceObject));
     };
 
