@@ -154,7 +154,8 @@ std::vector<int32_t> MazeShapeCodes(int32_t columns, int32_t rows)
     std::set<int32_t> codes;
     if (columns < 1 || rows < 2 || int64_t(columns) * rows > 4096)
         return {};
-    const auto collect = [&](const std::vector<int32_t>& walls) {
+    const auto collect = [&](const std::vector<int32_t>& walls)
+    {
         for (int32_t i = 0; i < columns; ++i)
             for (int32_t k = 0; k < rows; ++k)
                 codes.insert(ShapeOf(walls, columns, i, k));
@@ -167,11 +168,13 @@ std::vector<int32_t> MazeShapeCodes(int32_t columns, int32_t rows)
         for (;;)
         {
             size_t used = 0;
-            collect(Generate(columns, rows, [&] {
-                if (used == outcomes.size())
-                    outcomes.push_back(false);
-                return bool(outcomes[used++]);
-            }));
+            collect(Generate(columns, rows,
+                             [&]
+                             {
+                                 if (used == outcomes.size())
+                                     outcomes.push_back(false);
+                                 return bool(outcomes[used++]);
+                             }));
             outcomes.resize(used);
             while (!outcomes.empty() && outcomes.back())
                 outcomes.pop_back();
@@ -184,12 +187,14 @@ std::vector<int32_t> MazeShapeCodes(int32_t columns, int32_t rows)
     {
         uint32_t state = 20261228u;
         for (int run = 0; run < 65536; ++run)
-            collect(Generate(columns, rows, [&] {
-                state ^= state << 13;
-                state ^= state >> 17;
-                state ^= state << 5;
-                return (state & 0x80000000u) != 0;
-            }));
+            collect(Generate(columns, rows,
+                             [&]
+                             {
+                                 state ^= state << 13;
+                                 state ^= state >> 17;
+                                 state ^= state << 5;
+                                 return (state & 0x80000000u) != 0;
+                             }));
     }
     return std::vector<int32_t>(codes.begin(), codes.end());
 }
@@ -221,7 +226,8 @@ bool CheckMazeTileSets(const std::vector<DescribedObject>& objects, const std::s
                 const auto tile = byIdentifier.find(prefab.fileID == 0 ? prefab.pathID : 0);
                 const DescribedField* openings =
                     tile != byIdentifier.end() ? Member(tile->second->fields, "openings") : nullptr;
-                const DescribedField* bits = openings != nullptr ? Member(openings->children, "bits") : nullptr;
+                const DescribedField* bits =
+                    openings != nullptr ? Member(openings->children, "bits") : nullptr;
                 if (bits != nullptr)
                     held.insert(int32_t(bits->integer));
             }
@@ -233,8 +239,9 @@ bool CheckMazeTileSets(const std::vector<DescribedObject>& objects, const std::s
                 missing += (missing.empty() ? "" : ", ") + Hex(code);
         if (!missing.empty())
         {
-            error = "the maze builder " + std::to_string(builder.localIdentifier) + " of " + std::to_string(columns) +
-                    " x " + std::to_string(rows) + " cells has no tile prefab for the shape codes " + missing +
+            error = "the maze builder " + std::to_string(builder.localIdentifier) + " of " +
+                    std::to_string(columns) + " x " + std::to_string(rows) +
+                    " cells has no tile prefab for the shape codes " + missing +
                     ", whose squares it would leave empty";
             return false;
         }

@@ -122,9 +122,26 @@ if 'explore' in src:
     import types
     for i, name in ((30000, "MazeGrid"), (30002, "MazeTile"), (30003, "NavMeshModifier")):
         script(i, name, ns="PlimoEngine.AI" if name == "NavMeshModifier" else "")
+    def point_light(i, go, color, intensity, reach):
+        light = copy.deepcopy(S[532]); light['localIdentifier'] = i
+        F(light, 'm_GameObject')['value'] = ref(go)
+        F(light, 'm_Color')['value'] = dict(zip("rgba", list(color) + [1]))
+        F(light, 'm_Intensity')['value'] = intensity
+        F(light, 'm_Range')['value'] = reach
+        F(light, 'm_Shadows')['value']['m_Type'] = 0
+        F(light, 'm_DrawHalo')['value'] = False
+        objs.append(light)
+    def box_collider(i, go, size):
+        box = copy.deepcopy(ids[2036]); box['localIdentifier'] = i
+        F(box, 'm_GameObject')['value'] = ref(go)
+        F(box, 'm_Size')['value'] = dict(zip("xyz", size))
+        F(box, 'm_Center')['value'] = {"x": 0, "y": 0, "z": 0}
+        objs.append(box)
+    script(30008, "CoverZone")
     maker = types.SimpleNamespace(mesh=mesh, gameobject=gameobject, transform=transform, behaviour=behaviour,
-                                  renderer=renderer, ref=ref, V3=V3)
-    _, prefabs = add_tiles(maker, 30010, 4010, 4011, 4030, 4031, 30002, 30003)
+                                  renderer=renderer, texture=texture, material=material, point_light=point_light,
+                                  box_collider=box_collider, ref=ref, V3=V3)
+    _, prefabs = add_tiles(maker, 30010, 4010, 4011, 4030, 4031, 30002, 30003, 30008, 4015)
     # Scripts start in the order of their objects' identifiers, and the level must stand before the flow
     # places the warden and the people take their agents: the builder's number (and its script's) is below
     # theirs.

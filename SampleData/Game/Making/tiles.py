@@ -1,9 +1,10 @@
 # The maze's tile prefabs (SampleData/Game/Tiles/tiles.json): one per shape code a maze of the described
 # size can produce, each a room of 56 units whose walls stand inside its own square, solid on a wall side
-# and with a doorway on an open one, and a pillar at each corner its code marks. A tile is its own
-# navigation surface over its children, baked by the data writer (tiles with the same sides share one
-# bake: the pillars stand aside of it); each doorway east and north carries a link across the shared edge
-# into the neighbour's surface. The prefabs hang under an inactive holder, so only their copies wake.
+# and with a doorway on an open one, a pillar at each corner its code marks, a lamp and cover pieces. A
+# tile is its own navigation surface over its children, baked by the data writer (tiles with the same
+# sides share one bake: the pillars stand aside of it); each doorway east and north carries a link across
+# the shared edge into the neighbour's surface. The prefabs hang under an inactive holder, so only their
+# copies wake.
 import json, os
 
 FOLDER = os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', 'Tiles')
@@ -114,11 +115,19 @@ def shape_codes(columns, rows):
 
 
 def add_tiles(scene, first, floor_material, wall_material, surface_script, link_script, tile_script,
-              modifier_script):
+              modifier_script, cover_script, crate_material):
     """Appends the holder, the tile art and one prefab per shape code to `scene` (the run's maker, with its
     helpers), numbered from `first`; returns (holder transform, [prefab MazeTile behaviours])."""
     d = description()
     t = d['tile']
+    lamp, cover = d['lamp'], d['cover']
+    # The lamp's post, head and glass, and the cover pieces' crates.
+    post_mesh, head_mesh, glass_texture, glass_material, crate_mesh = first + 10, first + 11, first + 12, first + 13, first + 14
+    scene.mesh(post_mesh, "Lamp Post", {"kind": "cylinder", "radius": 0.1, "height": lamp['height'], "segments": 10})
+    scene.mesh(head_mesh, "Lamp Head", {"kind": "sphere", "radius": 0.28, "segments": 12, "rings": 6})
+    scene.texture(glass_texture, "Lamp Glass", {"kind": "flat", "color": "fff0b0"})
+    scene.material(glass_material, "Lamp Glass", glass_texture)
+    scene.mesh(crate_mesh, "Cover Crates", {"kind": "box", "size": cover['size'], "bevel": 0.06, "bevelSegments": 1})
     half = t['size'] / 2
     inner = half - t['wallThickness'] / 2
     codes = shape_codes(d['maze']['columns'], d['maze']['rows'])
@@ -149,8 +158,10 @@ def add_tiles(scene, first, floor_material, wall_material, surface_script, link_
         name = "Tile 0x%x" % code
         floor, wall, posts = go + 10, go + 20, go + 30
         corners = [(bit, x, z) for bit, x, z in CORNERS if code & bit]
+        light_post, cover_pieces = go + 60, [go + 72, go + 80]
         scene.gameobject(go, name, [tr, tile, surface] + [l[0] for l in links])
-        scene.transform(tr, go, (0, 0, 0), holder + 1, [floor + 1, wall + 1, posts + 1])
+        scene.transform(tr, go, (0, 0, 0), holder + 1, [floor + 1, wall + 1, posts + 1, light_post + 1] +
+                        [c + 1 for c in cover_pieces])
         children.append(tr)
         scene.behaviour(tile, go, tile_script, [
             {"name": "openings", "type": "TileOpenings", "fields": [{"name": "bits", "type": "int"}], "value": {"bits": code}},
@@ -198,6 +209,28 @@ def add_tiles(scene, first, floor_material, wall_material, surface_script, link_
             scene.gameobject(p, "Pillar", [p + 1, p + 2, p + 3])
             scene.transform(p + 1, p, (x * offset, t['pillar'][1] / 2, z * offset), posts + 1)
             scene.renderer(p + 2, p + 3, p, pillar_mesh, wall_material)
+        # The room's lamp: a post with a glowing head and a warm point light under it, which no shadow costs.
+        x, z = lamp['at']
+        scene.gameobject(light_post, "Lamp", [light_post + 1, light_post + 2, light_post + 3])
+        scene.transform(light_post + 1, light_post, (x, lamp['height'] / 2, z), tr, [light_post + 5, light_post + 9])
+        scene.renderer(light_post + 2, light_post + 3, light_post, post_mesh, wall_material)
+        scene.gameobject(light_post + 4, "Lamp head", [light_post + 5, light_post + 6, light_post + 7])
+        scene.transform(light_post + 5, light_post + 4, (0, lamp['height'] / 2, 0), light_post + 1)
+        scene.renderer(light_post + 6, light_post + 7, light_post + 4, head_mesh, glass_material, 0)
+        scene.gameobject(light_post + 8, "Lamp light", [light_post + 9, light_post + 10])
+        scene.transform(light_post + 9, light_post + 8, (0, lamp['height'] / 2 - 0.4, 0), light_post + 1)
+        scene.point_light(light_post + 10, light_post + 8, lamp['color'], lamp['intensity'], lamp['range'])
+        # Cover pieces: crates whose zone around them covers who crouches behind (the tiles of one set of
+        # sides share their bake, so every room has them at the same places, clear of the doorways' lines).
+        for c, (cx, cz) in zip(cover_pieces, cover['at']):
+            scene.gameobject(c, "Cover crates", [c + 1, c + 2, c + 3, c + 4, c + 5])
+            scene.transform(c + 1, c, (cx, cover['size'][1] / 2, cz), tr)
+            scene.renderer(c + 2, c + 3, c, crate_mesh, crate_material)
+            scene.box_collider(c + 4, c, cover['size'])
+            scene.behaviour(c + 5, c, cover_script, [
+                {"name": "blocker", "type": "PPtr<$Collider>", "value": scene.ref(c + 4)},
+                {"name": "coverValue", "type": "float", "value": cover['value']},
+                {"name": "size", "type": "Vector2f", "fields": scene.V3[:2], "value": dict(zip("xy", cover['zone']))}])
     scene.transform(holder + 1, holder, (0, 0, 0), 0, children)
     return holder + 1, prefabs
 

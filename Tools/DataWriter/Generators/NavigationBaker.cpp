@@ -366,7 +366,8 @@ bool BakeOne(std::vector<DescribedObject>& objects, const PendingNavigationBake&
     bool boxAny = false;
     TransformBounds(surfaceTR, boxCenter, boxSize, boxLow, boxHigh, boxAny);
     auto counts = [&](int64_t gameObject) {
-        return scene.ActiveInHierarchy(gameObject, prefab ? surfaceObject : 0) && (layers & (1u << (uint32_t(scene.LayerOf(gameObject)) % 32))) != 0 &&
+        return scene.ActiveInHierarchy(gameObject, prefab ? surfaceObject : 0) &&
+               (layers & (1u << (uint32_t(scene.LayerOf(gameObject)) % 32))) != 0 &&
                (scope != 2 || scene.IsUnder(gameObject, surfaceObject));
     };
 
