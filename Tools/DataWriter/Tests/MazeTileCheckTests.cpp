@@ -38,11 +38,11 @@ std::string MazeScene(int columns, int rows, const std::vector<int>& codes, bool
 } // namespace
 
 // The codes a maze can produce, from every maze of its size: a single column has walls on both sides of
-// every cell, the first row's bottom open and the last row's closed; three by two gives twenty codes, wider
-// mazes more, and every code marks the corners its walls meet.
+// every cell, its first row (to the south) open to the north only and its last row to the south only;
+// three by two gives twenty codes, wider mazes more, and every code marks the corners its walls meet.
 TEST(MazeTileCheck, ShapeCodesAreThoseEveryMazeOfTheSizeProduces)
 {
-    EXPECT_EQ(MazeShapeCodes(1, 2), (std::vector<int32_t>{0x1DC, 0x1F6}));
+    EXPECT_EQ(MazeShapeCodes(1, 2), (std::vector<int32_t>{0x1F6, 0x1FC}));
     const std::vector<int32_t> threeByTwo = MazeShapeCodes(3, 2);
     EXPECT_EQ(threeByTwo,
               (std::vector<int32_t>{0x62,  0xe2,  0xf2,  0x162, 0x166, 0x188, 0x1a8, 0x1b8, 0x1c8, 0x1cc,
@@ -82,7 +82,7 @@ TEST(MazeTileCheck, TheWriterRefusesATileSetLackingAShapeCode)
         << error;
     for (const std::string& json : {MazeScene(3, 2, full), MazeScene(3, 2, lacking, true),
                                     MazeScene(3, 2, lacking, false, R"(, "emptySquares": true)"),
-                                    MazeScene(1, 2, {0x1DC, 0x1F6}), std::string(R"({"objects": []})")})
+                                    MazeScene(1, 2, {0x1F6, 0x1FC}), std::string(R"({"objects": []})")})
     {
         DataDescription passing;
         EXPECT_TRUE(ParseDataDescription(json, passing, error)) << error;
