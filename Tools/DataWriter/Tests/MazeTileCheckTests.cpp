@@ -57,7 +57,9 @@ TEST(MazeTileCheck, ShapeCodesAreThoseEveryMazeOfTheSizeProduces)
              {std::pair{2, 0x60}, std::pair{4, 0x140}, std::pair{8, 0x180}, std::pair{16, 0xA0}})
         {
             if (code & side)
+            {
                 EXPECT_EQ(code & corners, corners) << std::hex << code;
+            }
         }
     }
     EXPECT_TRUE(MazeShapeCodes(3, 1).empty());
