@@ -134,6 +134,7 @@ struct MultiplayerServices
     unsigned masterServerPort = 0;
     unsigned proxyPort = 0;
     int clientMoves = 0;
+    int timeoutMs = 2000;
 };
 
 fs::path MultiplayerBundle(const std::string& name, const std::string& role, unsigned port, float quitAt = -1.0f,
@@ -144,7 +145,7 @@ fs::path MultiplayerBundle(const std::string& name, const std::string& role, uns
     {"name": "address", "type": "string", "value": "127.0.0.1"},
     {"name": "port", "type": "int", "value": )" + std::to_string(port) + R"(},
     {"name": "password", "type": "string", "value": ""},
-    {"name": "timeoutMs", "type": "int", "value": 2000},
+    {"name": "timeoutMs", "type": "int", "value": )" + std::to_string(services.timeoutMs) + R"(},
     {"name": "moves", "type": "int", "value": 20},
     {"name": "quitAt", "type": "float", "value": )" + std::to_string(quitAt) + R"(},
     {"name": "masterServerPort", "type": "int", "value": )" + std::to_string(services.masterServerPort) + R"(},
@@ -307,7 +308,11 @@ TEST(PlayerLegacyMultiplayer, AClientThatQuitsDisconnectsOnItsWayOut)
 {
     const unsigned port = FreeLoopbackUDPPort();
     ASSERT_NE(port, 0u);
-    const fs::path serverBundle = MultiplayerBundle("MultiplayerQuitServer", "server", port, 0.0f);
+    // The server's time-out is long, so that a leave it sees soon can only be the client's goodbye, however
+    // slowly a loaded machine runs the players.
+    MultiplayerServices longTimeout;
+    longTimeout.timeoutMs = 30000;
+    const fs::path serverBundle = MultiplayerBundle("MultiplayerQuitServer", "server", port, 0.0f, longTimeout);
     const fs::path clientBundle = MultiplayerBundle("MultiplayerQuitClient", "client", port, 1.0f);
     const MultiplayerClock::time_point deadline = MultiplayerClock::now() + kMultiplayerDeadline;
     MultiplayerPlayer server(serverBundle, serverBundle.parent_path() / "MultiplayerQuitServer.log");
@@ -320,7 +325,7 @@ TEST(PlayerLegacyMultiplayer, AClientThatQuitsDisconnectsOnItsWayOut)
     EXPECT_NE(clientOutput.find("NetworkTestScript: received 1.00"), std::string::npos) << clientOutput;
     EXPECT_NE(clientOutput.find("NetworkTestScript: OnDisconnectedFromServer 19"), std::string::npos) << clientOutput;
     EXPECT_TRUE(server.WaitFor("NetworkTestScript: OnPlayerDisconnected 1", deadline)) << server.Output();
-    EXPECT_LT(MultiplayerClock::now() - quit, std::chrono::milliseconds(1500));
+    EXPECT_LT(MultiplayerClock::now() - quit, std::chrono::seconds(15));
     EXPECT_NE(server.Output().find("A client has disconnected from this server. Player ID 1, IP 127.0.0.1|"),
               std::string::npos)
         << server.Output();

@@ -13,6 +13,7 @@
 #include "Tools/DataWriter/Generators/PrefabObjects.h"
 #include "Tools/DataWriter/Generators/NavigationBaker.h"
 #include "Tools/DataWriter/Generators/ShadowMapBaker.h"
+#include "Tools/DataWriter/MazeTileCheck.h"
 #include "Tools/DataWriter/GridFontBuilder.h"
 #include "Tools/DataWriter/LODGroupBuilder.h"
 #include "Tools/DataWriter/LightingBuilder.h"
@@ -389,6 +390,8 @@ bool ParseDataDescription(const std::string& json, DataDescription& description,
     // Surfaces bake once every object of the file is read: their sources may come after them.
     std::vector<PendingNavigationBake> bakes;
     std::vector<PendingShadowBake> shadowBakes;
+    // Maze builders whose entries say "emptySquares" may leave cells without a tile.
+    std::set<int64_t> gapsAllowed;
     for (const Json& entry : entries.GetArray())
     {
         DescribedObject object;
@@ -493,12 +496,15 @@ bool ParseDataDescription(const std::string& json, DataDescription& description,
             bakes.push_back({description.objects.size(), &entry["bake"]});
         if (entry.HasMember("bakeShadows"))
             shadowBakes.push_back({description.objects.size(), &entry["bakeShadows"]});
+        if (entry.HasMember("emptySquares") && entry["emptySquares"].IsTrue())
+            gapsAllowed.insert(object.localIdentifier);
         description.objects.push_back(std::move(object));
         for (DescribedObject& asset : mixerAssets)
             description.objects.push_back(std::move(asset));
     }
     return (bakes.empty() || BakeNavigationSurfaces(description.objects, bakes, error)) &&
-           (shadowBakes.empty() || BakeShadowMaps(description.objects, shadowBakes, error));
+           (shadowBakes.empty() || BakeShadowMaps(description.objects, shadowBakes, error)) &&
+           CheckMazeTileSets(description.objects, gapsAllowed, error);
 }
 
 namespace

@@ -687,8 +687,8 @@ TEST(CharacterPrefabs, TheShippedRunsPeopleWearTheirPrefabsAndTheWardenWalksInHi
         "," +
         SceneBehaviour(5113, 5110, 5100,
                        SceneReference("player", "PlayerUnit", 2341) + SceneReference("taps", "UiTapSimulator", 2050) +
-                           SceneReference("hudCamera", "Camera", 2028) + WornPoint("firstPoint", 14, 4) +
-                           WornPoint("secondPoint", 14, 0) + R"(,{"name":"wallAt","type":"float","value":28})") +
+                           SceneReference("hudCamera", "Camera", 2028) + WornPoint("firstPoint", 41.5f, 31.5f) +
+                           WornPoint("secondPoint", 41.5f, 27.5f) + R"(,{"name":"wallAt","type":"float","value":55.5})") +
         "]";
     const fs::path bundle = MakeBundle("WornRun", WornRunFiles(rig), false);
     DataHome dataHome(bundle.parent_path() / "WornRunHome");
@@ -696,7 +696,7 @@ TEST(CharacterPrefabs, TheShippedRunsPeopleWearTheirPrefabsAndTheWardenWalksInHi
     const PlayerRun run = RunPlayer(bundle, "-batchmode -frames 3000 -audio-capture-file " + wav.string());
     ASSERT_EQ(run.status, 0) << run.output;
     EXPECT_FALSE(MentionsAnyOf(run.output, {"rror", "xception", "missing", "not valid"})) << run.output;
-    ExpectInOrder(run.output, {"Warden at 4.0 0.0", "Tap first 14.0 4.0", "Stood at "});
+    ExpectInOrder(run.output, {"Warden at 31.5 27.5", "Tap first 41.5 31.5", "Stood at "});
 
     // Frame by frame, the logged world positions; the frames of the walk to the first point.
     std::map<int, std::map<std::string, WalkedFoot>> placed;
@@ -762,8 +762,8 @@ TEST(CharacterPrefabs, TheShippedRunsPeopleWearTheirPrefabsAndTheWardenWalksInHi
     EXPECT_GT(rightLeads, 0.15);
     EXPECT_GE(changes, 4);
     ASSERT_EQ(placed[stoodFrame].count(leftFoot), 1u);
-    EXPECT_NEAR(placed[stoodFrame][leftFoot].x, 14, 1.5);
-    EXPECT_NEAR(placed[stoodFrame][leftFoot].z, 4, 1.5);
+    EXPECT_NEAR(placed[stoodFrame][leftFoot].x, 41.5, 1.5);
+    EXPECT_NEAR(placed[stoodFrame][leftFoot].z, 31.5, 1.5);
     // The footsteps: while he walks, a sound starts after a quiet block again and again, one for each
     // change of the leading foot or so.
     int channels = 0;
@@ -1120,10 +1120,10 @@ TEST(CharacterPrefabs, TheTitlesPreviewWardenPlaysHisActionAfterItsDelay)
     EXPECT_TRUE(MatchesGoldenImage("TitlePreviewFlinch", flinching.data(), size, size, 24));
 }
 
-// The shipped run's walls cast the shadow the writer baked for the characters: beside the west and south
-// walls, on their far side from the sun, a point stands in shadow; in the open and in a wall's lee beyond
-// the wall's reach it does not.
-TEST(CharacterPrefabs, TheShippedRunsWallsCastTheirBakedShadowForTheCharacters)
+// The shipped tutorial's walls cast the shadow the writer baked for the characters: beside the west and
+// south walls, on their far side from the sun, a point stands in shadow; in the open and in a wall's lee
+// beyond the wall's reach it does not.
+TEST(CharacterPrefabs, TheShippedTutorialsWallsCastTheirBakedShadowForTheCharacters)
 {
     const struct
     {
@@ -1143,8 +1143,8 @@ TEST(CharacterPrefabs, TheShippedRunsWallsCastTheirBakedShadowForTheCharacters)
                                            R"(,{"name":"points","type":"vector","element":{"type":"Vector3f","fields":[{"name":"x","type":"float"},{"name":"y","type":"float"},{"name":"z","type":"float"}]},"value":[)" +
                                                list + "]}") +
                             "]";
-    const fs::path bundle = MakeBundle("ShadowedRun", WornRunFiles(rig), false);
-    DataHome dataHome(bundle.parent_path() / "ShadowedRunHome");
+    const fs::path bundle = MakeBundle("ShadowedTutorial", WornRunFiles(rig, "Tutorial.json"), false);
+    DataHome dataHome(bundle.parent_path() / "ShadowedTutorialHome");
     const PlayerRun run = RunPlayer(bundle, "-batchmode -frames 300");
     ASSERT_EQ(run.status, 0) << run.output;
     EXPECT_FALSE(MentionsAnyOf(run.output, {"rror", "xception", "missing", "not valid"})) << run.output;

@@ -4,7 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -31,20 +34,26 @@ std::string Point(const char* name, float x, float z)
            std::to_string(x) + R"(,"y":0,"z":)" + std::to_string(z) + "}}";
 }
 
-// After the run scene's objects: the walk and the frame pacer. The scene's player unit is 2341, its tap
-// simulator 2050 and its HUD camera 2028; the wall between the tiles stands at x 28 with its doorway
-// around z 0.
+// The maze's seed for the run's cases: its first tile, centred at (27.5, 27.5), opens east into the next,
+// where the raider stands, which opens north and east into the others.
+const char* const kRunSeed = R"(,{"name":"seed","type":"int","value":2})";
+
+// After the run scene's objects: the walk, the maze's fixed seed and the frame pacer. The scene's player
+// unit is 2341, its tap simulator 2050 and its HUD camera 2028; the walls between the first two tiles stand
+// at x 55.5 with their doorway around z 27.5.
 std::string RunWalkRig(int quitAtFrame)
 {
     const std::vector<std::string> records = {
+        SceneScript(5150, "FixedSeed", "MarrowtideTests.dll"), SceneObject(5151, "Seed", {5153}),
+        SceneBehaviour(5153, 5151, 5150, kRunSeed),
         SceneScript(5100, "RunWalkScript", "MarrowtideTests.dll"),
         R"({"localIdentifier":5101,"classID":115,"className":"MonoScript","version":4,"fields":[{"name":"m_Name","type":"string","align":true,"value":"FramePacer"},{"name":"m_ExecutionOrder","type":"int","value":0},{"name":"m_ClassName","type":"string","align":true,"value":"FramePacer"},{"name":"m_Namespace","type":"string","align":true,"value":"PlimoPlayerTests"},{"name":"m_AssemblyName","type":"string","align":true,"value":"PlimoPlayerTests.dll"},{"name":"m_IsEditorScript","type":"bool","value":false}]})",
         SceneObject(5110, "Test rig", {5112, 5113}),
         SceneBehaviour(5112, 5110, 5101, R"(,{"name":"quitAtFrame","type":"int","value":)" + std::to_string(quitAtFrame) + "}"),
         SceneBehaviour(5113, 5110, 5100,
                        SceneReference("player", "PlayerUnit", 2341) + SceneReference("taps", "UiTapSimulator", 2050) +
-                           SceneReference("hudCamera", "Camera", 2028) + Point("firstPoint", 14, 4) +
-                           Point("secondPoint", 36, 2) + R"(,{"name":"wallAt","type":"float","value":28})"),
+                           SceneReference("hudCamera", "Camera", 2028) + Point("firstPoint", 41.5f, 31.5f) +
+                           Point("secondPoint", 63.5f, 29.5f) + R"(,{"name":"wallAt","type":"float","value":55.5})"),
     };
     std::string json = "[";
     for (const std::string& record : records)
@@ -57,6 +66,8 @@ std::string RunWalkRig(int quitAtFrame)
 std::string RunBattleRig(int quitAtFrame)
 {
     const std::vector<std::string> records = {
+        SceneScript(5150, "FixedSeed", "MarrowtideTests.dll"), SceneObject(5151, "Seed", {5153}),
+        SceneBehaviour(5153, 5151, 5150, kRunSeed),
         SceneScript(5100, "RunBattleScript", "MarrowtideTests.dll"),
         R"({"localIdentifier":5101,"classID":115,"className":"MonoScript","version":4,"fields":[{"name":"m_Name","type":"string","align":true,"value":"FramePacer"},{"name":"m_ExecutionOrder","type":"int","value":0},{"name":"m_ClassName","type":"string","align":true,"value":"FramePacer"},{"name":"m_Namespace","type":"string","align":true,"value":"PlimoPlayerTests"},{"name":"m_AssemblyName","type":"string","align":true,"value":"PlimoPlayerTests.dll"},{"name":"m_IsEditorScript","type":"bool","value":false}]})",
         SceneObject(5110, "Test rig", {5112, 5113}),
@@ -77,6 +88,8 @@ std::string RunBattleRig(int quitAtFrame)
 std::string RunStartRig()
 {
     const std::vector<std::string> records = {
+        SceneScript(5150, "FixedSeed", "MarrowtideTests.dll"), SceneObject(5151, "Seed", {5153}),
+        SceneBehaviour(5153, 5151, 5150, kRunSeed),
         SceneScript(5120, "RunStartLog", "MarrowtideTests.dll"),
         SceneObject(5121, "Start log", {5123}),
         SceneBehaviour(5123, 5121, 5120,
@@ -94,6 +107,8 @@ std::string RunStartRig()
 std::string RunLootRig(int quitAtFrame)
 {
     const std::vector<std::string> records = {
+        SceneScript(5150, "FixedSeed", "MarrowtideTests.dll"), SceneObject(5151, "Seed", {5153}),
+        SceneBehaviour(5153, 5151, 5150, kRunSeed),
         SceneScript(5100, "RunLootScript", "MarrowtideTests.dll"),
         R"({"localIdentifier":5101,"classID":115,"className":"MonoScript","version":4,"fields":[{"name":"m_Name","type":"string","align":true,"value":"FramePacer"},{"name":"m_ExecutionOrder","type":"int","value":0},{"name":"m_ClassName","type":"string","align":true,"value":"FramePacer"},{"name":"m_Namespace","type":"string","align":true,"value":"PlimoPlayerTests"},{"name":"m_AssemblyName","type":"string","align":true,"value":"PlimoPlayerTests.dll"},{"name":"m_IsEditorScript","type":"bool","value":false}]})",
         SceneObject(5110, "Test rig", {5112, 5113}),
@@ -147,6 +162,20 @@ std::string RunWalkWithFogLog(int quitAtFrame)
     std::string json = walk.substr(0, walk.size() - 1);
     for (const std::string& record : records)
         json += "," + record;
+    return json + "]";
+}
+
+// After the run scene's objects: the maze's log of its builder 1009, which quits once the level stands.
+std::string RunMazeRig()
+{
+    const std::vector<std::string> records = {
+        SceneScript(5140, "MazeBuildLog", "MarrowtideTests.dll"),
+        SceneObject(5141, "Maze log", {5143}),
+        SceneBehaviour(5143, 5141, 5140, SceneReference("builder", "MazeBuilder", 1009)),
+    };
+    std::string json = "[";
+    for (const std::string& record : records)
+        json += (json.size() > 1 ? "," : "") + record;
     return json + "]";
 }
 
@@ -233,18 +262,18 @@ TEST(GamePlayer, TheShippedGameTeachesFirstThenItsTitleStartsARunWalkedThroughTh
     const PlayerRun run = RunPlayer(bundle, "-batchmode -frames 20000");
     ASSERT_EQ(0, run.status) << run.output;
     EXPECT_EQ(run.output.find("Run scene Tutorial"), std::string::npos) << run.output;
-    ExpectInOrder(run.output, {"Tapped New run", "Tapped Easy", "Run scene Game", "Warden at 4.0 0.0",
-                               "Tap first 14.0 4.0", "Stood at ", "Tap second 36.0 2.0", "Crossed the wall at z ",
+    ExpectInOrder(run.output, {"Tapped New run", "Tapped Easy", "Run scene Game", "Warden at 31.5 27.5",
+                               "Tap first 41.5 31.5", "Stood at ", "Tap second 63.5 29.5", "Crossed the wall at z ",
                                "Stood at "});
     float x = 0, z = 0;
     const size_t second = run.output.find("Tap second");
     ASSERT_NE(second, std::string::npos) << run.output;
     ASSERT_TRUE(NumbersAfter(run.output.substr(second), "Stood at ", x, z)) << run.output;
-    EXPECT_NEAR(x, 36.0f, 1.0f) << run.output;
-    EXPECT_NEAR(z, 2.0f, 1.0f) << run.output;
+    EXPECT_NEAR(x, 63.5f, 1.0f) << run.output;
+    EXPECT_NEAR(z, 29.5f, 1.0f) << run.output;
     float crossing = 0, unused = 0;
     ASSERT_TRUE(NumbersAfter(run.output, "Crossed the wall at z ", crossing, unused)) << run.output;
-    EXPECT_LT(std::abs(crossing), 2.0f) << "through the doorway, 4 units wide\n" << run.output;
+    EXPECT_LT(std::abs(crossing - 27.5f), 2.0f) << "through the doorway, 4 units wide\n" << run.output;
     for (const PlayerRun* each : {&first, &run})
         for (const char* unexpected : {"Exception", "rror", "no valid NavMesh"})
             EXPECT_EQ(each->output.find(unexpected), std::string::npos) << unexpected << "\n" << each->output;
@@ -393,6 +422,44 @@ TEST(GamePlayer, TheRunsRaiderIsHiddenUnderTheFogUntilTheWardensSightReachesHim)
         EXPECT_EQ(run.output.find(unexpected), std::string::npos) << unexpected << "\n" << run.output;
 }
 
+// The run's level is its maze: under any seed every one of its 3 x 2 cells gets the tile prefab of its
+// shape code, centred 56 units from its neighbours, the south-west cell's at (27.5, 27.5).
+TEST(GamePlayer, TheRunsMazeStandsATileOfEachCellsShapeOnEveryCell)
+{
+    BundleFiles files = ShippedFiles("Game.json");
+    GameSceneFileInto(files, "level0", "Game.json", RunMazeRig().c_str());
+    files["globalgamemanagers"] = ShippedManagers("0.02");
+    const fs::path bundle = MakeBundle("ShippedMaze", files, false);
+    for (const char* seed : {"1", "20261228", "77"})
+    {
+        DataHome dataHome(bundle.parent_path() / "ShippedMazeHome");
+        const PlayerRun run = RunPlayer(bundle, std::string("-batchmode -frames 300 -random-seed ") + seed);
+        ASSERT_EQ(0, run.status) << run.output;
+        ASSERT_EQ(CountOf(run.output, "Built 3x2"), 1u) << run.output;
+        EXPECT_EQ(CountOf(run.output, "\nTile "), 6u) << run.output;
+        for (int x = 0; x < 3; ++x)
+            for (int k = 0; k < 2; ++k)
+            {
+                const std::string shape =
+                    RestOfLine(run.output, "Cell " + std::to_string(x) + " " + std::to_string(k) + " shape ");
+                ASSERT_FALSE(shape.empty()) << run.output;
+                char name[32];
+                std::snprintf(name, sizeof(name), "Tile Tile 0x%x", unsigned(std::stoi(shape)));
+                char place[64];
+                std::snprintf(place, sizeof(place), " at %.1f 0 %.1f slots", 27.5 + 56 * x, 27.5 + 56 * k);
+                bool found = false;
+                std::istringstream lines(run.output);
+                for (std::string line; std::getline(lines, line) && !found;)
+                    found = line.rfind(name, 0) == 0 && line.size() > std::strlen(name) &&
+                            (line[std::strlen(name)] == ' ' || line[std::strlen(name)] == '(') &&
+                            line.find(place) != std::string::npos;
+                EXPECT_TRUE(found) << seed << " " << name << place << "\n" << run.output;
+            }
+        for (const char* unexpected : {"Exception", "rror", "arning"})
+            EXPECT_EQ(run.output.find(unexpected), std::string::npos) << unexpected << "\n" << run.output;
+    }
+}
+
 // What a person sees: the title screen's lettering (after the first launch), and a new run's lit tiles with
 // the warden and the people of the first tile, as the camera rig frames them, each against its golden at
 // half size.
@@ -409,10 +476,15 @@ TEST(GamePlayer, TheShippedTitleAndRunLookAsTheirGoldens)
         R"({"localIdentifier":5101,"classID":115,"className":"MonoScript","version":4,"fields":[{"name":"m_Name","type":"string","align":true,"value":"FramePacer"},{"name":"m_ExecutionOrder","type":"int","value":0},{"name":"m_ClassName","type":"string","align":true,"value":"FramePacer"},{"name":"m_Namespace","type":"string","align":true,"value":"PlimoPlayerTests"},{"name":"m_AssemblyName","type":"string","align":true,"value":"PlimoPlayerTests.dll"},{"name":"m_IsEditorScript","type":"bool","value":false}]},)" +
         SceneObject(5110, "Test rig", {5112}) + "," +
         SceneBehaviour(5112, 5110, 5101, R"(,{"name":"quitAtFrame","type":"int","value":0})") + "]";
+    // The run's maze under the run cases' seed.
+    const std::string seededPacer = pacer.substr(0, pacer.size() - 1) + "," +
+                                    SceneScript(5150, "FixedSeed", "MarrowtideTests.dll") + "," +
+                                    SceneObject(5151, "Seed", {5153}) + "," + SceneBehaviour(5153, 5151, 5150, kRunSeed) + "]";
     for (const auto& each : cases)
     {
         BundleFiles files = ShippedFiles(each.first);
-        GameSceneFileInto(files, "level0", each.first, pacer.c_str());
+        GameSceneFileInto(files, "level0", each.first,
+                          (each.first == std::string("Game.json") ? seededPacer : pacer).c_str());
         files["globalgamemanagers"] = ShippedManagers("0.02");
         const fs::path bundle = MakeBundle(each.golden, files, false);
         DataHome dataHome(bundle.parent_path() / (std::string(each.golden) + "Home"));
@@ -442,9 +514,9 @@ TEST(GamePlayer, TheRunsRaiderSeesTheWardenComingThroughTheDoorwayTheBattleRunsT
     DataHome dataHome(bundle.parent_path() / "ShippedBattleHome");
     const PlayerRun run = RunPlayer(bundle, "-batchmode -frames 20000");
     ASSERT_EQ(0, run.status) << run.output;
-    ExpectInOrder(run.output, {"Walk to 14 4", "Walk to 36 2", "Walk to 40 2", "Mode 2", "Turn of Player", "Turn of Raider",
+    ExpectInOrder(run.output, {"Walk to 41.5 31.5", "Walk to 63.5 29.5", "Walk to 67.5 29.5", "Mode 2", "Turn of Player", "Turn of Raider",
                                "Turn of Player", "Turn of Raider", " is down"});
-    EXPECT_EQ(run.output.find("Mode 2"), run.output.find("Mode 2", run.output.find("Walk to 40 2")))
+    EXPECT_EQ(run.output.find("Mode 2"), run.output.find("Mode 2", run.output.find("Walk to 67.5 29.5")))
         << "no battle before the warden came near\n" << run.output;
     for (const char* unexpected : {"Exception", "rror", "no valid NavMesh"})
         EXPECT_EQ(run.output.find(unexpected), std::string::npos) << unexpected << "\n" << run.output;
@@ -459,7 +531,7 @@ TEST(GamePlayer, TheRunsRaiderSeesTheWardenComingThroughTheDoorwayTheBattleRunsT
     const fs::path nextBundle = MakeBundle("ShippedBattleNext", next, false);
     const PlayerRun after = RunPlayer(nextBundle, "-batchmode -frames 600");
     ASSERT_EQ(0, after.status) << after.output;
-    ExpectInOrder(after.output, {"Run state at start 2", "Warden at 2.0 -2.0", "Run state now 1",
+    ExpectInOrder(after.output, {"Run state at start 2", "Warden at 29.5 25.5", "Run state now 1",
                                  "Recovery holds 1 Bandage"});
 }
 

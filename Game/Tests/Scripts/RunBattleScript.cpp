@@ -87,15 +87,15 @@ private:
             return;
         }
         const PE::Vector3 at = warden->get_transform()->get_position();
-        const PE::Vector3 points[] = {PE::Vector3::New(14, 0, 4), PE::Vector3::New(36, 0, 2),
-                                      PE::Vector3::New(40, 0, 2)};
+        const PE::Vector3 points[] = {PE::Vector3::New(41.5f, 0, 31.5f), PE::Vector3::New(63.5f, 0, 29.5f),
+                                      PE::Vector3::New(67.5f, 0, 29.5f)};
         const bool arrived = step > 0 && (at.x - points[step - 1].x) * (at.x - points[step - 1].x) +
                                                  (at.z - points[step - 1].z) * (at.z - points[step - 1].z) <
                                              0.09f;
         if (step < 3 && (step == 0 || arrived || PE::Time::get_time() - since > 40.0f))
         {
             char line[48];
-            std::snprintf(line, sizeof line, "Walk to %.0f %.0f", points[step].x, points[step].z);
+            std::snprintf(line, sizeof line, "Walk to %.1f %.1f", points[step].x, points[step].z);
             LogLine(line);
             taps->ScheduleTap(HudPointOver(points[step]), 0.05f);
             since = PE::Time::get_time();

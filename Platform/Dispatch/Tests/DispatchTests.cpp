@@ -110,7 +110,7 @@ TEST(DispatchTimer, FiresAtOnceThenByItsIntervalAndNeverAfterCancel)
     std::atomic<int> fires{0};
     // An interval long enough that a slow thread start on a loaded machine still tells "at once" from
     // "after the first interval".
-    dispatch::TimerSource timer(dispatch::kQueuePriorityLow, 0.3, 0.01,
+    dispatch::TimerSource timer(dispatch::kQueuePriorityLow, 1.0, 0.01,
                                 [](void* c) { static_cast<std::atomic<int>*>(c)->fetch_add(1); }, &fires);
     std::this_thread::sleep_for(std::chrono::milliseconds(30));
     EXPECT_EQ(fires.load(), 0) << "made suspended";
@@ -118,13 +118,14 @@ TEST(DispatchTimer, FiresAtOnceThenByItsIntervalAndNeverAfterCancel)
     const auto start = std::chrono::steady_clock::now();
     while (fires.load() < 1 && std::chrono::steady_clock::now() - start < std::chrono::seconds(2))
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(150)) << "the first fire comes at once";
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(500)) << "the first fire comes at once";
     while (fires.load() < 3 && std::chrono::steady_clock::now() - start < std::chrono::seconds(5))
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     timer.Cancel();
     const int atCancel = fires.load();
     EXPECT_GE(atCancel, 3);
-    std::this_thread::sleep_for(std::chrono::milliseconds(400));
+    // Longer than an interval, so that a fire the cancel missed would show.
+    std::this_thread::sleep_for(std::chrono::milliseconds(1200));
     EXPECT_EQ(fires.load(), atCancel);
     EXPECT_TRUE(timer.IsCancelled());
 }

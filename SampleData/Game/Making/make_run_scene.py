@@ -1,6 +1,6 @@
-# The run scene (and the tutorial) from an exploration scene: two lit tiles of 56 units, each its own
-# navigation surface baked by the data writer, a doorway between them crossed by a link, the sun and the
-# ambient light; the people wear the characters' prefabs (wear() below), the chest a stand-in body.
+# The run scene (and the tutorial) from an exploration scene: the run's maze of lit tiles of 56 units
+# (tiles.py), the tutorial's two, each tile its own navigation surface baked by the data writer and each
+# doorway between them crossed by a link, the sun and the ambient light; the people wear the characters' prefabs (wear() below), the chest a stand-in body.
 #   python3 SampleData/Game/Making/make_run_scene.py Game/Tests/Scenes/explore.json SampleData/Game/Game.json
 #   python3 SampleData/Game/Making/make_run_scene.py Game/Tests/Scenes/tutorial.json SampleData/Game/Tutorial.json
 import json, copy, sys
@@ -23,12 +23,12 @@ def script(i, name, asm="Marrowtide.dll", ns=""):
         {"name": "m_Name", "type": "string", "align": True, "value": name}, {"name": "m_ExecutionOrder", "type": "int", "value": 0},
         {"name": "m_ClassName", "type": "string", "align": True, "value": name}, {"name": "m_Namespace", "type": "string", "align": True, "value": ns},
         {"name": "m_AssemblyName", "type": "string", "align": True, "value": asm}, {"name": "m_IsEditorScript", "type": "bool", "value": False}]})
-def gameobject(i, name, comps, layer=0):
+def gameobject(i, name, comps, layer=0, active=True):
     objs.append({"localIdentifier": i, "classID": 1, "className": "GameObject", "version": 5, "fields": [
         {"name": "m_Component", "type": "vector", "element": {"type": "ComponentPair", "fields": [{"name": "component", "type": "PPtr<Component>"}]},
          "value": [{"component": ref(c)} for c in comps]},
         {"name": "m_Layer", "type": "unsigned int", "value": layer}, {"name": "m_Name", "type": "string", "value": name},
-        {"name": "m_Tag", "type": "UInt16", "value": 0}, {"name": "m_IsActive", "type": "bool", "align": True, "value": True}]})
+        {"name": "m_Tag", "type": "UInt16", "value": 0}, {"name": "m_IsActive", "type": "bool", "align": True, "value": active}]})
 def transform(i, go, pos, father=0, children=(), rot=(0, 0, 0, 1)):
     objs.append({"localIdentifier": i, "classID": 4, "className": "Transform", "version": 1, "fields": [
         {"name": "m_GameObject", "type": "PPtr<GameObject>", "value": ref(go)},
@@ -75,11 +75,12 @@ material(4012, "Warden Cloth", 4002)
 material(4013, "Townsfolk Cloth", 4003)
 material(4014, "Hide", 4004)
 material(4015, "Chest Planks", 4005)
-mesh(4020, "Tile Floor", {"kind": "plane", "size": [56, 56], "segments": [8, 8]})
-mesh(4021, "Tile A Walls", {"kind": "wall", "points": [[-28, -28], [28, -28], [28, 28], [-28, 28]], "closed": True,
-                            "thickness": 0.5, "height": 3, "openings": [{"segment": 1, "at": 28, "width": 4, "top": 2.6}]})
-mesh(4022, "Tile B Walls", {"kind": "wall", "points": [[-28, 28], [28, 28], [28, -28], [-28, -28]], "closed": False,
-                            "thickness": 0.5, "height": 3})
+if 'explore' not in src:
+    mesh(4020, "Tile Floor", {"kind": "plane", "size": [56, 56], "segments": [8, 8]})
+    mesh(4021, "Tile A Walls", {"kind": "wall", "points": [[-28, -28], [28, -28], [28, 28], [-28, 28]], "closed": True,
+                                "thickness": 0.5, "height": 3, "openings": [{"segment": 1, "at": 28, "width": 4, "top": 2.6}]})
+    mesh(4022, "Tile B Walls", {"kind": "wall", "points": [[-28, 28], [28, 28], [28, -28], [-28, -28]], "closed": False,
+                                "thickness": 0.5, "height": 3})
 mesh(4023, "Body", {"kind": "capsule", "radius": 0.35, "height": 1.8, "segments": 16, "rings": 4})
 mesh(4024, "Beast", {"kind": "box", "size": [0.8, 0.8, 1.4], "bevel": 0.1, "bevelSegments": 1})
 mesh(4025, "Box", {"kind": "box", "size": [1, 0.8, 0.7], "bevel": 0.05, "bevelSegments": 1})
@@ -113,8 +114,53 @@ def tile(go, name, x, walls, link=None):
     gameobject(wall, name + " walls", [wall + 1, wall + 2, wall + 3])
     transform(wall + 1, wall, (0, 0, 0), tr)
     renderer(wall + 2, wall + 3, wall, walls, 4011)
-tile(4100, "Tile A", 0, 4021, ((27.0, 0, 0), (29.0, 0, 0)))
-tile(4200, "Tile B", 56, 4022)
+# The run's level is a maze of tile prefabs (tiles.py) the builder places at start, its south-west cell's
+# tile centred on (27.5, 27.5); the tutorial keeps its two tiles.
+from tiles import add_tiles, description as tile_description
+MAZE = tile_description()['maze']
+if 'explore' in src:
+    import types
+    for i, name in ((30000, "MazeGrid"), (30002, "MazeTile"), (30003, "NavMeshModifier")):
+        script(i, name, ns="PlimoEngine.AI" if name == "NavMeshModifier" else "")
+    def point_light(i, go, color, intensity, reach):
+        light = copy.deepcopy(S[532]); light['localIdentifier'] = i
+        F(light, 'm_GameObject')['value'] = ref(go)
+        F(light, 'm_Color')['value'] = dict(zip("rgba", list(color) + [1]))
+        F(light, 'm_Intensity')['value'] = intensity
+        F(light, 'm_Range')['value'] = reach
+        F(light, 'm_Shadows')['value']['m_Type'] = 0
+        F(light, 'm_DrawHalo')['value'] = False
+        objs.append(light)
+    def box_collider(i, go, size):
+        box = copy.deepcopy(ids[2036]); box['localIdentifier'] = i
+        F(box, 'm_GameObject')['value'] = ref(go)
+        F(box, 'm_Size')['value'] = dict(zip("xyz", size))
+        F(box, 'm_Center')['value'] = {"x": 0, "y": 0, "z": 0}
+        objs.append(box)
+    script(30008, "CoverZone")
+    maker = types.SimpleNamespace(mesh=mesh, gameobject=gameobject, transform=transform, behaviour=behaviour,
+                                  renderer=renderer, texture=texture, material=material, point_light=point_light,
+                                  box_collider=box_collider, ref=ref, V3=V3)
+    _, prefabs = add_tiles(maker, 30010, 4010, 4011, 4030, 4031, 30002, 30003, 30008, 4015)
+    # Scripts start in the order of their objects' identifiers, and the level must stand before the flow
+    # places the warden and the people take their agents: the builder's number (and its script's) is below
+    # theirs.
+    builder = 1009
+    script(builder - 1, "MazeBuilder")
+    gameobject(30004, "Maze", [30005, 30006, builder])
+    transform(30005, 30004, (0, 0, 0))
+    behaviour(30006, 30004, 30000, [
+        {"name": "cells", "type": "vector", "element": {"type": "PPtr<$MazeCell>"}, "value": []},
+        {"name": "columns", "type": "int", "value": MAZE['columns']}, {"name": "rows", "type": "int", "value": MAZE['rows']}])
+    behaviour(builder, 30004, builder - 1, [
+        {"name": "grid", "type": "PPtr<$MazeGrid>", "value": ref(30006)},
+        {"name": "tilePrefabs", "type": "vector", "element": {"type": "PPtr<$MazeTile>"}, "value": [ref(p) for p in prefabs]},
+        {"name": "columns", "type": "int", "value": MAZE['columns']}, {"name": "rows", "type": "int", "value": MAZE['rows']},
+        {"name": "useSingleTile", "type": "bool", "value": False, "align": True},
+        {"name": "singleTile", "type": "PPtr<$MazeTile>", "value": ref(0)}])
+else:
+    tile(4100, "Tile A", 0, 4021, ((27.0, 0, 0), (29.0, 0, 0)))
+    tile(4200, "Tile B", 56, 4022)
 
 # Sun with shadows, and the ambient light the lit shader adds.
 sun = copy.deepcopy(S[522]); sun['localIdentifier'] = 4302
@@ -212,13 +258,18 @@ if 'explore' in src:
              {"name": "startTransforms", "type": "vector", "element": {"type": "PPtr<Transform>"}, "value": poses},
              {"name": "containers", "type": "vector", "element": {"type": "PPtr<$StorageContainer>"}, "value": [ref(4692)]}]
 
-# The level's extent: ground for taps and the play area over both tiles.
+# The level's extent: ground for taps and the play area over both tiles, or over the run's maze.
+# The maze's first tile is centred at (27.5, 27.5), where the run's people are moved (SHIFT below).
+columns, rows = (MAZE['columns'], MAZE['rows']) if 'explore' in src else (2, 1)
+SHIFT = 27.5 if 'explore' in src else 0
+width, depth = 56 * columns, 56 * rows
+centre = {"x": SHIFT - 28 + width / 2, "z": SHIFT - 28 + depth / 2} if SHIFT else {"x": width // 2 - 28, "z": depth // 2 - 28}
 ground = ids[2036]
-F(ground, 'm_Size')['value'] = {"x": 112, "y": 1, "z": 56}
-F(ground, 'm_Center')['value'] = {"x": 28, "y": -0.5, "z": 0}
-F(ids[2038], 'm_LocalPosition')['value'] = {"x": 28, "y": 0, "z": 0}
-F(ids[2039], 'width')['value'] = 112
-F(ids[2039], 'depth')['value'] = 56
+F(ground, 'm_Size')['value'] = {"x": width, "y": 1, "z": depth}
+F(ground, 'm_Center')['value'] = {"x": centre['x'], "y": -0.5, "z": centre['z']}
+F(ids[2038], 'm_LocalPosition')['value'] = {"x": centre['x'], "y": 0, "z": centre['z']}
+F(ids[2039], 'width')['value'] = width
+F(ids[2039], 'depth')['value'] = depth
 
 # The HUD wears the interface skin: each HUD button a framed nine-slice with its caption in the skin's body
 # font, sized for a finger at 1136 x 640. (button, name, caption, x, y, identifiers from)
@@ -417,18 +468,19 @@ def run_explored_map():
     behaviour(i + 3, i + 1, i, [
         {"name": "mapCamera", "type": "PPtr<$Camera>", "value": ref(0)},
         {"name": "saveData", "type": "PPtr<$SaveData>", "value": ref(2324)},
-        {"name": "cellSize", "type": "float", "value": 2.0}, {"name": "columns", "type": "int", "value": 56},
-        {"name": "rows", "type": "int", "value": 28}, {"name": "mapWidth", "type": "float", "value": 112.0},
-        {"name": "mapDepth", "type": "float", "value": 56.0}, {"name": "followViewHeight", "type": "float", "value": 24.0},
+        {"name": "cellSize", "type": "float", "value": 2.0}, {"name": "columns", "type": "int", "value": width // 2},
+        {"name": "rows", "type": "int", "value": depth // 2}, {"name": "mapWidth", "type": "float", "value": float(width)},
+        {"name": "mapDepth", "type": "float", "value": float(depth)}, {"name": "followViewHeight", "type": "float", "value": 24.0},
         {"name": "textureSize", "type": "int", "value": 256}, {"name": "brushBorder", "type": "int", "value": 1},
         {"name": "revealRadius", "type": "int", "value": 3}])
     ids[2707]['fields'].append({"name": "exploredMap", "type": "PPtr<$ExploredMap>", "value": ref(i + 3)})
 run_explored_map()
 
-# The sun is the characters' shadow light; the walls' shadows over both tiles are baked by the writer.
+# The sun is the characters' shadow light; the tutorial's walls, fixed in the scene, have their shadows over
+# both tiles baked by the writer (the run's maze is laid at start, so nothing of it is baked).
 def characters_light():
     from characters import light_for_characters
-    light_for_characters(objs, 4300, (-28, -28, 224, 112, 0.5))
+    light_for_characters(objs, 4300, None if 'explore' in src else (-28, -28, 224, 112, 0.5))
 characters_light()
 
 # The people wear the characters' prefabs, placed last (their entries stand for objects the writer makes):
@@ -444,6 +496,21 @@ def people():
     if boar:
         F(boar, 'm_LocalRotation')['value'] = {"x": 0, "y": 0.7071068, "z": 0, "w": 0.7071068}
 people()
+
+# The run's world stands on its maze's first tile: the objects of the exploration scene, laid out around
+# the origin, move onto its centre.
+WORLD = {"Rig", "Battlefield", "Warden", "Crate", "Encounter", "Progress", "Fog", "Move preview", "Player", "Start",
+         "Chest", "Elder", "Trader", "Boar", "Raider", "New run start", "Continue start", "Respawn start",
+         "Completion start", "Recovery", "Explored map"}
+if SHIFT:
+    every = {o['localIdentifier']: o for o in objs if 'localIdentifier' in o}
+    for o in objs:
+        if o.get('className') != 'Transform' or F(o, 'm_Father')['value']['pathID'] != 0:
+            continue
+        if F(every[F(o, 'm_GameObject')['value']['pathID']], 'm_Name')['value'] in WORLD:
+            at = F(o, 'm_LocalPosition')['value']
+            at['x'] += SHIFT
+            at['z'] += SHIFT
 
 with open(out, 'w') as o:
     o.write('{"externals": [{"path": "sharedassets0.assets"}], "objects": [\n')

@@ -126,6 +126,7 @@ bool BakeOne(std::vector<DescribedObject>& objects, const PendingNavigationBake&
     std::string name;
     NavMeshBuildSettings settings;
     double radius = 0, height = 0, climb = 0, slope = 0;
+    bool prefab = false;
     if (!reader.Valid())
         return false;
     if (!reader.Has("localIdentifier"))
@@ -134,7 +135,8 @@ bool BakeOne(std::vector<DescribedObject>& objects, const PendingNavigationBake&
         !reader.NumberAbove("agentRadius", settings.agentRadius, 0, 100, radius) ||
         !reader.NumberAbove("agentHeight", settings.agentHeight, 0, 100, height) ||
         !reader.Number("agentClimb", settings.agentClimb, 0, 100, climb) ||
-        !reader.Number("agentSlope", settings.agentSlope, 0, 60, slope) || !reader.Finish())
+        !reader.Number("agentSlope", settings.agentSlope, 0, 60, slope) || !reader.Bool("prefab", false, prefab) ||
+        !reader.Finish())
         return false;
     for (const DescribedObject& object : objects)
         if (object.localIdentifier == identifier)
@@ -198,7 +200,8 @@ bool BakeOne(std::vector<DescribedObject>& objects, const PendingNavigationBake&
     bool boxAny = false;
     TransformBounds(surfaceTR, boxCenter, boxSize, boxLow, boxHigh, boxAny);
     auto counts = [&](int64_t gameObject) {
-        return scene.ActiveInHierarchy(gameObject) && (layers & (1u << (uint32_t(scene.LayerOf(gameObject)) % 32))) != 0 &&
+        return scene.ActiveInHierarchy(gameObject, prefab ? surfaceObject : 0) &&
+               (layers & (1u << (uint32_t(scene.LayerOf(gameObject)) % 32))) != 0 &&
                (scope != 2 || scene.IsUnder(gameObject, surfaceObject));
     };
 

@@ -93,13 +93,15 @@ int64_t SceneView::ParentOf(int64_t gameObject) const
     return father != nullptr ? LocalReference(*father, "m_GameObject") : 0;
 }
 
-bool SceneView::ActiveInHierarchy(int64_t gameObject) const
+bool SceneView::ActiveInHierarchy(int64_t gameObject, int64_t top) const
 {
     for (int depth = 0; gameObject != 0 && depth < 1024; ++depth, gameObject = ParentOf(gameObject))
     {
         const DescribedObject* object = Find(gameObject);
         if (object == nullptr || NumberField(*object, "m_IsActive", 1) == 0)
             return false;
+        if (gameObject == top)
+            break;
     }
     return true;
 }

@@ -33,7 +33,8 @@ public:
     const DescribedObject* Find(int64_t identifier) const;
     const std::vector<const DescribedObject*>& ComponentsOf(int64_t gameObject) const;
     int64_t ParentOf(int64_t gameObject) const;
-    bool ActiveInHierarchy(int64_t gameObject) const;
+    // Active up to and with `top`; what holds `top` (a prefab's inactive holder) is not asked unless top is 0.
+    bool ActiveInHierarchy(int64_t gameObject, int64_t top = 0) const;
     bool IsUnder(int64_t gameObject, int64_t root) const;
     int32_t LayerOf(int64_t gameObject) const;
     // The world's matrix, position and rotation of a game object's transform.

@@ -252,6 +252,32 @@ TEST(NavigationBaker, ModifiersLayersAndActivityDecideWhatIsBaked)
     }
 }
 
+// A prefab kept under an inactive holder bakes what its copies will stand on only when its bake says so.
+TEST(NavigationBaker, APrefabsSurfaceBakesUnderItsInactiveHolder)
+{
+    RegisterDataWriterTestTypes();
+    const auto scene = [](const char* bakeExtra, bool tileActive) {
+        return R"({"objects": [)" + Script(1, "NavMeshSurface") + ",\n" +
+               SceneObject(5, "Holder", 0, 0, 0, 0, false) + ",\n" + SceneObject(30, "Tile", 0, 0, 0, 0, tileActive, 6) +
+               ",\n" + SceneObject(10, "Ground", 0, -0.5f, 0, 0, true, 31) + ",\n" + ShownBox(10, 12, 20, 1, 20) + ",\n" +
+               R"({"localIdentifier": 32, "classID": 114, "className": "MonoBehaviour", "fields": [)" +
+               Reference("m_GameObject", "GameObject", 30) + ", " + Int("m_Enabled", 1, "UInt8") + ", " +
+               Reference("m_Script", "MonoScript", 1) + ", " + Int("collectScope", 2) + ", " +
+               Reference("bakedData", "NavMeshData", 0) + R"(], "bake": {"localIdentifier": 900, "agentRadius": 0.3)" +
+               bakeExtra + "}}\n]}";
+    };
+    const BakedNavigation baked(scene(R"(, "prefab": true)", true));
+    EXPECT_NE(baked.Nearest(Vector3f(5, 0, 5), Vector3f(0.2f, 0.5f, 0.2f)), 0u);
+    // The tile's own activity and the plain bake still count.
+    for (const auto& [extra, active] : {std::pair{"", true}, std::pair{R"(, "prefab": true)", false}})
+    {
+        DataDescription description;
+        std::string error;
+        EXPECT_FALSE(ParseDataDescription(scene(extra, active), description, error)) << extra << active;
+        EXPECT_NE(error.find("\"bake\" finds nothing to build on"), std::string::npos) << error;
+    }
+}
+
 TEST(NavigationBaker, BadBakesNameTheSurfaceAndTheKey)
 {
     RegisterDataWriterTestTypes();

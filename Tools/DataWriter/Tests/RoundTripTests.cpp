@@ -504,9 +504,10 @@ TEST_F(RoundTripTest, EverySampleDescriptionReadsBackObjectByObject)
     std::vector<std::filesystem::path> descriptions;
     for (const char* root : {PLIMO_SAMPLE_DESCRIPTIONS, PLIMO_GAME_TEST_DESCRIPTIONS})
         for (const std::filesystem::directory_entry& entry : std::filesystem::recursive_directory_iterator(root))
-            // The demonstration's folder holds objects merged into another scene, not a file of its own.
+            // The demonstration's folder holds objects merged into another scene, not a file of its own; the
+            // tiles' folder the maze's measures, which the run's maker reads.
             if (entry.is_regular_file() && entry.path().extension() == ".json" &&
-                entry.path().parent_path().filename() != "Demo")
+                entry.path().parent_path().filename() != "Demo" && entry.path().parent_path().filename() != "Tiles")
                 descriptions.push_back(entry.path());
     std::sort(descriptions.begin(), descriptions.end());
     // The game's scenes, the tests' game scenes and the sample's files at least.

@@ -1,0 +1,241 @@
+# The maze's tile prefabs (SampleData/Game/Tiles/tiles.json): one per shape code a maze of the described
+# size can produce, each a room of 56 units whose walls stand inside its own square, solid on a wall side
+# and with a doorway on an open one, a pillar at each corner its code marks, a lamp and cover pieces. A
+# tile is its own navigation surface over its children, baked by the data writer (tiles with the same
+# sides share one bake: the pillars stand aside of it); each doorway east and north carries a link across
+# the shared edge into the neighbour's surface. The prefabs hang under an inactive holder, so only their
+# copies wake.
+import json, os
+
+FOLDER = os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', 'Tiles')
+NORTH, EAST, SOUTH, WEST = 2, 4, 8, 16
+# Corner bits: 0x20 north-west, 0x40 north-east, 0x80 south-west, 0x100 south-east (the cell's bottom
+# side faces north as the builder places it).
+CORNERS = ((0x20, -1, 1), (0x40, 1, 1), (0x80, -1, -1), (0x100, 1, -1))
+
+
+def description():
+    return json.load(open(os.path.join(FOLDER, 'tiles.json')))
+
+
+def _mazes(columns, rows):
+    """Every maze the generator can make at this size: its draws only matter as above or below one half,
+    so each run is replayed with one sequence of outcomes, all of them in turn."""
+    T, R, B, L = 2, 4, 8, 16
+    outcomes = []
+    while True:
+        used = [0]
+
+        def draw():
+            if used[0] == len(outcomes):
+                outcomes.append(False)
+            used[0] += 1
+            return outcomes[used[0] - 1]
+        cells = [[0, -1] for _ in range(columns * rows)]
+        C = lambda c, r: cells[r * columns + c]
+        next_set = 0
+        for r in range(rows):
+            if r == rows - 1:
+                for c in range(columns):
+                    above, cell = C(c, r - 1), C(c, r)
+                    if above[0] & B:
+                        cell[0] |= T
+                        cell[1] = next_set
+                        next_set += 1
+                    else:
+                        cell[1] = above[1]
+                    cell[0] = (cell[0] | B) & ~(L | R) | (above[0] & (L | R))
+                for c in range(1, columns):
+                    left, cell = C(c - 1, r), C(c, r)
+                    if left[0] & R and left[1] != cell[1]:
+                        left[0] &= ~R
+                        cell[0] &= ~L
+                break
+            for c in range(columns):
+                cell = C(c, r)
+                if r == 0:
+                    cell[0] |= T
+                elif C(c, r - 1)[0] & B:
+                    cell[0] |= T
+                else:
+                    cell[1] = C(c, r - 1)[1]
+                cell[0] = cell[0] & ~(L | R) | (L if c == 0 else 0) | (R if c == columns - 1 else 0)
+            for c in range(columns):
+                if C(c, r)[1] < 0:
+                    C(c, r)[1] = next_set
+                    next_set += 1
+            for c in range(1, columns):
+                left, cell = C(c - 1, r), C(c, r)
+                if left[1] == cell[1] or draw():
+                    left[0] |= R
+                    cell[0] |= L
+                else:
+                    cell[1] = left[1]
+            for first in range(columns):
+                s = C(first, r)[1]
+                if any(C(c, r)[1] == s for c in range(first)):
+                    continue
+                group = [c for c in range(first, columns) if C(c, r)[1] == s]
+                if len(group) < 2:
+                    continue
+                kept = 0
+                for c in group:
+                    if kept == 0 and c == group[-1]:
+                        continue
+                    if draw():
+                        C(c, r)[0] |= B
+                    else:
+                        kept += 1
+        yield [x[0] for x in cells]
+        del outcomes[used[0]:]
+        while outcomes and outcomes[-1]:
+            outcomes.pop()
+        if not outcomes:
+            return
+        outcomes[-1] = True
+
+
+def _shape(walls, columns, i, k):
+    T, R, B, L = 2, 4, 8, 16
+    W = lambda c, r: walls[r * columns + c]
+    cell, s = W(i, k), 0
+    s |= (2 | 0x20 | 0x40) if cell & B else (0x20 if W(i, k + 1) & L else 0) | (0x40 if W(i, k + 1) & R else 0)
+    s |= (8 | 0x80 | 0x100) if cell & T else (0x80 if W(i, k - 1) & L else 0) | (0x100 if W(i, k - 1) & R else 0)
+    s |= (16 | 0x20 | 0x80) if cell & L else (0x80 if W(i - 1, k) & T else 0) | (0x20 if W(i - 1, k) & B else 0)
+    s |= (4 | 0x40 | 0x100) if cell & R else (0x100 if W(i + 1, k) & T else 0) | (0x40 if W(i + 1, k) & B else 0)
+    return s
+
+
+def shape_codes(columns, rows):
+    """The shape codes a maze of columns x rows can produce, ascending."""
+    codes = set()
+    for walls in _mazes(columns, rows):
+        codes.update(_shape(walls, columns, i, k) for i in range(columns) for k in range(rows))
+    return sorted(codes)
+
+
+def add_tiles(scene, first, floor_material, wall_material, surface_script, link_script, tile_script,
+              modifier_script, cover_script, crate_material):
+    """Appends the holder, the tile art and one prefab per shape code to `scene` (the run's maker, with its
+    helpers), numbered from `first`; returns (holder transform, [prefab MazeTile behaviours])."""
+    d = description()
+    t = d['tile']
+    lamp, cover = d['lamp'], d['cover']
+    # The lamp's post, head and glass, and the cover pieces' crates.
+    post_mesh, head_mesh, glass_texture, glass_material, crate_mesh = first + 10, first + 11, first + 12, first + 13, first + 14
+    scene.mesh(post_mesh, "Lamp Post", {"kind": "cylinder", "radius": 0.1, "height": lamp['height'], "segments": 10})
+    scene.mesh(head_mesh, "Lamp Head", {"kind": "sphere", "radius": 0.28, "segments": 12, "rings": 6})
+    scene.texture(glass_texture, "Lamp Glass", {"kind": "flat", "color": "fff0b0"})
+    scene.material(glass_material, "Lamp Glass", glass_texture)
+    scene.mesh(crate_mesh, "Cover Crates", {"kind": "box", "size": cover['size'], "bevel": 0.06, "bevelSegments": 1})
+    half = t['size'] / 2
+    inner = half - t['wallThickness'] / 2
+    codes = shape_codes(d['maze']['columns'], d['maze']['rows'])
+    floor_mesh, pillar_mesh, holder = first, first + 1, first + 2
+    scene.mesh(floor_mesh, "Tile Floor", {"kind": "plane", "size": [t['size'], t['size']], "segments": [8, 8]})
+    scene.mesh(pillar_mesh, "Tile Pillar", {"kind": "box", "size": t['pillar'], "bevel": 0.08, "bevelSegments": 1})
+    # One wall mesh per set of wall sides, made as they come.
+    walls_of = {}
+    # The closed loop runs south, east, north, west from the south-west corner.
+    loop = [[-inner, -inner], [inner, -inner], [inner, inner], [-inner, inner]]
+    sides = (SOUTH, EAST, NORTH, WEST)
+    scene.gameobject(holder, "Tile prefabs", [holder + 1], active=False)
+    children = []
+    prefabs = []
+    bakes = {}
+    for n, code in enumerate(codes):
+        side_bits = code & 0x1E
+        if side_bits not in walls_of:
+            walls_of[side_bits] = first + 100 + side_bits
+            scene.mesh(walls_of[side_bits], "Tile Walls %d" % side_bits, {
+                "kind": "wall", "points": loop, "closed": True, "thickness": t['wallThickness'], "height": t['wallHeight'],
+                "openings": [{"segment": k, "at": inner, "width": t['doorWidth'], "top": t['doorTop']}
+                             for k, side in enumerate(sides) if not code & side]})
+        go = first + 200 + 100 * n
+        tr, tile, surface = go + 1, go + 2, go + 3
+        links = [(go + 4, (half - 1, 0, 0), (half + 1, 0, 0))] if not code & EAST else []
+        links += [(go + 5, (0, 0, half - 1), (0, 0, half + 1))] if not code & NORTH else []
+        name = "Tile 0x%x" % code
+        floor, wall, posts = go + 10, go + 20, go + 30
+        corners = [(bit, x, z) for bit, x, z in CORNERS if code & bit]
+        light_post, cover_pieces = go + 60, [go + 72, go + 80]
+        scene.gameobject(go, name, [tr, tile, surface] + [l[0] for l in links])
+        scene.transform(tr, go, (0, 0, 0), holder + 1, [floor + 1, wall + 1, posts + 1, light_post + 1] +
+                        [c + 1 for c in cover_pieces])
+        children.append(tr)
+        scene.behaviour(tile, go, tile_script, [
+            {"name": "openings", "type": "TileOpenings", "fields": [{"name": "bits", "type": "int"}], "value": {"bits": code}},
+            {"name": "spawnSlots", "type": "vector", "element": {"type": "PPtr<$MarkerSpawner>"}, "value": []},
+            {"name": "pools", "type": "vector", "element": {"type": "TilePool", "fields": [
+                {"name": "name", "type": "string"}, {"name": "key", "type": "int"},
+                {"name": "items", "type": "vector", "element": {"type": "PPtr<$GameObject>"}}, {"name": "nextIndex", "type": "int"}]},
+             "value": []}])
+        prefabs.append(tile)
+        fields = [{"name": "agentType", "type": "int", "value": 0}, {"name": "collectScope", "type": "int", "value": 2},
+                  {"name": "geometrySource", "type": "int", "value": 0}]
+        if side_bits in bakes:
+            scene.behaviour(surface, go, surface_script, fields + [
+                {"name": "bakedData", "type": "PPtr<NavMeshData>", "value": scene.ref(bakes[side_bits])}])
+        else:
+            bakes[side_bits] = go + 90
+            scene.behaviour(surface, go, surface_script, fields + [
+                {"name": "bakedData", "type": "PPtr<NavMeshData>", "value": scene.ref(0)}],
+                {"bake": {"localIdentifier": go + 90, "name": "Tile walls %d" % side_bits, "agentRadius": t['agentRadius'],
+                          "agentHeight": t['agentHeight'], "prefab": True}})
+        for link, start, end in links:
+            scene.behaviour(link, go, link_script, [
+                {"name": "agentType", "type": "int", "value": 0},
+                {"name": "startLocal", "type": "Vector3f", "fields": scene.V3, "value": dict(zip("xyz", start))},
+                {"name": "endLocal", "type": "Vector3f", "fields": scene.V3, "value": dict(zip("xyz", end))},
+                {"name": "linkWidth", "type": "float", "value": t['doorWidth'] - 1}, {"name": "costOverride", "type": "int", "value": -1},
+                {"name": "twoWay", "type": "bool", "value": True}, {"name": "followTransform", "type": "bool", "value": False},
+                {"name": "areaType", "type": "int", "value": 0}])
+        scene.gameobject(floor, name + " floor", [floor + 1, floor + 2, floor + 3])
+        scene.transform(floor + 1, floor, (0, 0, 0), tr)
+        scene.renderer(floor + 2, floor + 3, floor, floor_mesh, floor_material, 0)
+        scene.gameobject(wall, name + " walls", [wall + 1, wall + 2, wall + 3])
+        scene.transform(wall + 1, wall, (0, 0, 0), tr)
+        scene.renderer(wall + 2, wall + 3, wall, walls_of[side_bits], wall_material)
+        # The pillars stand aside of the bake, which the tiles of one set of sides share.
+        scene.gameobject(posts, name + " pillars", [posts + 1, posts + 2])
+        scene.transform(posts + 1, posts, (0, 0, 0), tr, [posts + 11 + 4 * k for k in range(len(corners))])
+        scene.behaviour(posts + 2, posts, modifier_script, [
+            {"name": "replaceArea", "type": "bool", "value": False}, {"name": "areaType", "type": "int", "value": 0},
+            {"name": "excludeFromBuild", "type": "bool", "value": True, "align": True},
+            {"name": "agentTypes", "type": "vector", "element": {"type": "int"}, "value": [-1]}])
+        offset = half - t['pillar'][0] / 2
+        for k, (bit, x, z) in enumerate(corners):
+            p = posts + 10 + 4 * k
+            scene.gameobject(p, "Pillar", [p + 1, p + 2, p + 3])
+            scene.transform(p + 1, p, (x * offset, t['pillar'][1] / 2, z * offset), posts + 1)
+            scene.renderer(p + 2, p + 3, p, pillar_mesh, wall_material)
+        # The room's lamp: a post with a glowing head and a warm point light under it, which no shadow costs.
+        x, z = lamp['at']
+        scene.gameobject(light_post, "Lamp", [light_post + 1, light_post + 2, light_post + 3])
+        scene.transform(light_post + 1, light_post, (x, lamp['height'] / 2, z), tr, [light_post + 5, light_post + 9])
+        scene.renderer(light_post + 2, light_post + 3, light_post, post_mesh, wall_material)
+        scene.gameobject(light_post + 4, "Lamp head", [light_post + 5, light_post + 6, light_post + 7])
+        scene.transform(light_post + 5, light_post + 4, (0, lamp['height'] / 2, 0), light_post + 1)
+        scene.renderer(light_post + 6, light_post + 7, light_post + 4, head_mesh, glass_material, 0)
+        scene.gameobject(light_post + 8, "Lamp light", [light_post + 9, light_post + 10])
+        scene.transform(light_post + 9, light_post + 8, (0, lamp['height'] / 2 - 0.4, 0), light_post + 1)
+        scene.point_light(light_post + 10, light_post + 8, lamp['color'], lamp['intensity'], lamp['range'])
+        # Cover pieces: crates whose zone around them covers who crouches behind (the tiles of one set of
+        # sides share their bake, so every room has them at the same places, clear of the doorways' lines).
+        for c, (cx, cz) in zip(cover_pieces, cover['at']):
+            scene.gameobject(c, "Cover crates", [c + 1, c + 2, c + 3, c + 4, c + 5])
+            scene.transform(c + 1, c, (cx, cover['size'][1] / 2, cz), tr)
+            scene.renderer(c + 2, c + 3, c, crate_mesh, crate_material)
+            scene.box_collider(c + 4, c, cover['size'])
+            scene.behaviour(c + 5, c, cover_script, [
+                {"name": "blocker", "type": "PPtr<$Collider>", "value": scene.ref(c + 4)},
+                {"name": "coverValue", "type": "float", "value": cover['value']},
+                {"name": "size", "type": "Vector2f", "fields": scene.V3[:2], "value": dict(zip("xy", cover['zone']))}])
+    scene.transform(holder + 1, holder, (0, 0, 0), 0, children)
+    return holder + 1, prefabs
+
+
+if __name__ == '__main__':
+    d = description()
+    codes = shape_codes(d['maze']['columns'], d['maze']['rows'])
+    print(len(codes), ' '.join(hex(c) for c in codes))
