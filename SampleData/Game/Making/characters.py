@@ -44,9 +44,9 @@ def _scene_script(objs, name):
 
 
 def wear(objs, kind, owner_tr, number, resource, keep_sounds=False, silent=False):
-    """Places prefab `kind` under the scene transform `owner_tr`; its objects are numbered from `number`
-    (its assets from `number` - 50000), its sounds written into the scene's `resource` file. Returns the
-    prefab's entry after appending it."""
+    """Places prefab `kind` under the scene transform `owner_tr`; its objects are numbered from `number`,
+    its assets (from `number` - 50000) referred to in the bundle's shared file, which holds them and their
+    sounds; `resource` names the scene's own resource file. Returns the prefab's entry after appending it."""
     prefab = json.load(open(os.path.join(FOLDER, kind + '.json')))['objects']
     ids = {o.get('localIdentifier'): o for o in objs}
     own = {o['localIdentifier']: o for o in prefab if 'localIdentifier' in o}
@@ -210,14 +210,12 @@ def _behaviour(i, go, script, fields):
         {"name": "m_Script", "type": "PPtr<MonoScript>", "value": _ref(script)}, {"name": "m_Name", "type": "string", "align": True, "value": ""}] + fields}
 
 
-SHADOW_IDS = range(20000, 20100)
-
-
 def light_for_characters(objs, sun_go, grid=None, first=20000):
-    """The scene's ShadowLight on the sun's object `sun_go`, which pushes the blob shadows away from it, and
-    with `grid` (x, z, columns, rows, cell size: the south-west corner cell's centre and the cells) the
-    ShadowMap the data writer bakes from the scene's walls: every generated wall the scene shows is put on
-    layer 11, the casters', with a mesh collider of its mesh. Numbers from `first` (within SHADOW_IDS)."""
+    """The scene's ShadowLight on the sun's object `sun_go` (or an object of its own), which pushes the blob
+    shadows away from it, and with `grid` (x, z, columns, rows, cell size: the south-west corner cell's centre
+    and the cells) the ShadowMap the data writer bakes from the scene's walls: every generated wall the scene
+    shows is put on layer 11, the casters', with a mesh collider of its mesh. Numbers from `first` up to
+    `first` + 99."""
     V3 = [{"name": c, "type": "float"} for c in "xyz"]
     if sun_go is None:
         # A scene without a sun: the light's own object, turned as the run's sun is.
