@@ -1,9 +1,12 @@
+#include "Runtime/Core/Jobs/JobSystem.h"
 #include "Runtime/Lighting/Probes/LightProbeVolume.h"
 #include "Runtime/Lighting/Probes/ProbeVolumeManager.h"
+#include "Runtime/Lighting/Tests/LightmapTestFixture.h"
 #include "Runtime/SceneGraph/GameObjects/AddComponent.h"
 #include "Runtime/SceneGraph/GameObjects/DestroyObjects.h"
 #include "Runtime/SceneGraph/GameObjects/GameObject.h"
 #include "Runtime/SceneGraph/Transform/Transform.h"
+#include "Runtime/Textures/Volume/Texture3D.h"
 
 #include <gtest/gtest.h>
 
@@ -62,6 +65,50 @@ TEST(LightProbeVolume, ItsVolumeIsListedWhileEnabledOnAnActiveGameObject)
 
     DestroyObjectImmediateChecked(host, true);
     EXPECT_EQ(GetProbeVolumeManager()->GetVolumeCount(), 0) << "gone with its game object";
+    if (owned)
+        CleanupProbeVolumeManager();
+}
+
+namespace
+{
+// A device to make the coefficient textures on and the job queue their fill runs on.
+class LightProbeVolumeTextures : public LightmapFixture
+{
+protected:
+    static void SetUpTestSuite() { CreateJobSystemQueue(); }
+    static void TearDownTestSuite() { DestroyJobSystemQueue(); }
+};
+} // namespace
+
+// A refreshed volume's two coefficient textures go with the component: nothing keeps them once its game
+// object is destroyed.
+TEST_F(LightProbeVolumeTextures, TheCoefficientTexturesGoWithTheComponent)
+{
+    const bool owned = GetProbeVolumeManager() == nullptr;
+    InitializeProbeVolumeManager();
+    GameObject* host =
+        static_cast<GameObject*>(Object::CreateObjectOfType(GameObject::GetClassTypeRecord(), 0, kMemBaseObject));
+    AddComponent(*host, Transform::GetClassTypeRecord());
+    LightProbeVolume* volume =
+        static_cast<LightProbeVolume*>(AddComponent(*host, LightProbeVolume::GetClassTypeRecord()));
+    host->Activate();
+    ProbeVolumeManager& manager = *GetProbeVolumeManager();
+    // Refreshed twice, so that both textures of the pair are made.
+    manager.Update(true, nullptr);
+    manager.GetVolumes()[0]->dirty = true;
+    manager.Update(true, nullptr);
+    int32_t ids[2] = {};
+    for (int slot = 0; slot < 2; ++slot)
+    {
+        Texture3D* texture = volume->GetVolume().textures[slot];
+        ASSERT_NE(texture, nullptr) << slot;
+        ids[slot] = texture->GetInstanceID();
+    }
+    DestroyObjectImmediateChecked(host, true);
+    for (int32_t id : ids)
+        EXPECT_EQ(Object::IDToPointer(id), nullptr);
+    EXPECT_EQ(manager.GetVolumeCount(), 0);
+    manager.GetFrameRenderData().clear();
     if (owned)
         CleanupProbeVolumeManager();
 }
