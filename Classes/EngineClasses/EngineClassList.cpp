@@ -161,6 +161,7 @@
     X(MasterServerInterface)                                                                                 \
     X(RenderSettings)                                                                                        \
     X(LightProbes)                                                                                           \
+    X(LightProbeVolume)                                                                                      \
     X(LightmapSettings)
 
 #define PLIMO_DECLARE_CLASS_IN_BUILD(Name) PLIMO_DECLARE_CLASS_REGISTRATION(Name);
@@ -271,6 +272,7 @@ void RegisterEngineClasses()
     Add(r, GetClassRegistration_NavMeshData());
     Add(r, GetClassRegistration_AudioMixer());
     Add(r, GetClassRegistration_LightProbes());
+    Add(r, GetClassRegistration_LightProbeVolume());
     Add(r, GetClassRegistration_SampleClip());
     Add(r, GetClassRegistration_AudioMixerSnapshot());
     Add(r, GetClassRegistration_AudioMixerGroup());

@@ -124,12 +124,14 @@ TEST(PlayerAnalytics, FourRunsFetchRevalidateReportArchiveAndDeliver)
     DataHome dataHome(home);
     AnalyticsServer server(fs::path(PLIMO_TEST_SCRATCH) / "AnalyticsRequests.txt");
     ASSERT_NE(server.Port(), 0u);
-    const fs::path bundle = AnalyticsBundle("Analytics", server.Port());
+    // The runs with a server last until nothing is left to send: an optimised player's frames outrun the
+    // posts, and a loaded machine's posts outrun any count of frames.
+    const fs::path bundle = AnalyticsBundle("Analytics", server.Port(), "QuitWhenArchiveDelivered");
 
     // First run: the configuration without a stored ETag, then the first session's events.
     const PlayerRun first = RunPlayer(bundle, "-batchmode");
     ASSERT_EQ(0, first.status) << first.output;
-    EXPECT_NE(first.output.find("QuitAtFrame: quit"), std::string::npos) << first.output;
+    EXPECT_NE(first.output.find("QuitWhenArchiveDelivered: delivered"), std::string::npos) << first.output;
     const std::vector<AnalyticsRequest> afterFirst = server.Requests();
     ASSERT_FALSE(afterFirst.empty());
     const AnalyticsRequest& get = afterFirst[0];
@@ -190,6 +192,7 @@ TEST(PlayerAnalytics, FourRunsFetchRevalidateReportArchiveAndDeliver)
     // Second run within the half hour: the stored ETag, the same session, nothing installed or new.
     const PlayerRun second = RunPlayer(bundle, "-batchmode");
     ASSERT_EQ(0, second.status) << second.output;
+    EXPECT_NE(second.output.find("QuitWhenArchiveDelivered: delivered"), std::string::npos) << second.output;
     server.Stop();
     const std::vector<AnalyticsRequest> afterSecond = server.Requests();
     std::vector<AnalyticsRequest> gets;
@@ -217,8 +220,7 @@ TEST(PlayerAnalytics, FourRunsFetchRevalidateReportArchiveAndDeliver)
     const std::vector<fs::path> archived = AnalyticsArchivedSessions(home);
     ASSERT_FALSE(archived.empty());
 
-    // Fourth run with a server again: the archived session is delivered and leaves the archive. The run
-    // lasts until nothing is left to send, since an optimised player's frames outrun the posts.
+    // Fourth run with a server again: the archived session is delivered and leaves the archive.
     AnalyticsServer again(fs::path(PLIMO_TEST_SCRATCH) / "AnalyticsRequestsAgain.txt");
     ASSERT_NE(again.Port(), 0u);
     const PlayerRun fourth =

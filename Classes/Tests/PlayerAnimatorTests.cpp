@@ -1131,3 +1131,67 @@ TEST(PlayerAnimator, AWalkCurveDimsTheLightOnTheWalker)
     EXPECT_LT(lowest, 0.4f) << "the light dims";
     EXPECT_GT(highest, 0.8f);
 }
+
+// A walker switched on after the scene loaded walks from then on, as one switched on at load does: one whose
+// animator was disabled at load and is enabled, and one whose game object was inactive at load and is
+// activated, each by a script in frame 5.
+TEST(PlayerAnimator, AWalkerSwitchedOnAfterLoadWalks)
+{
+    const struct
+    {
+        const char* name;
+        const char* stored;
+        const char* off;
+        std::string switchedOn;
+    } cases[] = {
+        {"WalkerAnimatorEnabledLater",
+         R"("pathID": 320}}, {"name": "m_Enabled", "type": "UInt8", "align": true, "value": 1}, {"name": "m_Avatar")",
+         R"("pathID": 320}}, {"name": "m_Enabled", "type": "UInt8", "align": true, "value": 0}, {"name": "m_Avatar")",
+         R"(, {"name": "behaviour", "type": "PPtr<Behaviour>", "value": {"fileID": 0, "pathID": 336}})"},
+        {"WalkerActivatedLater",
+         R"("value": "Walker"}, {"name": "m_Tag", "type": "UInt16", "value": 0}, {"name": "m_IsActive", "type": "bool", "value": true)",
+         R"("value": "Walker"}, {"name": "m_Tag", "type": "UInt16", "value": 0}, {"name": "m_IsActive", "type": "bool", "value": false)",
+         R"(, {"name": "target", "type": "PPtr<GameObject>", "value": {"fileID": 0, "pathID": 320}})"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        std::string level = SampleLevelWithTestScript("TransformLogger", R"(,
+    {"name": "paths", "type": "string", "value": "Walker/Hips/LegL"},
+    {"name": "quitAtFrame", "type": "int", "value": 40})");
+        ASSERT_EQ(CountOccurrences(level, c.stored), 1);
+        level = Replaced(level, c.stored, c.off);
+        level.insert(level.rfind(']'),
+                     MonoScriptDescription(740, "SwitchOnAtFrame", "PlimoPlayerTests", "PlimoPlayerTests.dll") +
+                         ScriptedGameObjectDescription(741, "Switch") +
+                         ScriptComponentDescription(741, 740, c.switchedOn + R"(, {"name": "atFrame", "type": "int", "value": 5})") +
+                         MonoScriptDescription(750, "FramePacer", "PlimoPlayerTests", "PlimoPlayerTests.dll") +
+                         ScriptedGameObjectDescription(751, "Pacer") +
+                         ScriptComponentDescription(751, 750, R"(, {"name": "quitAtFrame", "type": "int", "value": 1000})"));
+        BundleFiles files = SampleFiles();
+        files["level0"] = Serialize(level);
+        files["globalgamemanagers"] = Serialize(PacedGlobalManagers("0.05"));
+        const PlayerRun run = RunPlayer(MakeBundle(c.name, files, false), "-batchmode -frames 60");
+        ASSERT_EQ(run.status, 0) << run.output;
+        EXPECT_EQ(CountOccurrences(run.output, "SwitchOnAtFrame: 5"), 1) << run.output;
+        EXPECT_FALSE(MentionsAnyOf(run.output, {"rror", "xception", "not valid"})) << run.output;
+        // From the frame after the switch the leg swings with the walk, a twentieth of a second a frame: it
+        // moves every frame, over the walk's whole swing.
+        const std::vector<LoggedPose> legs = LoggedPoses(run.output, "Walker/Hips/LegL");
+        int moved = 0, after = 0;
+        float lowest = 1, highest = -1;
+        for (size_t i = 1; i < legs.size(); ++i)
+        {
+            if (legs[i].frame <= 6 || legs[i].frame > 25)
+                continue;
+            ++after;
+            if (std::fabs(legs[i].r[0] - legs[i - 1].r[0]) > 1e-3f)
+                ++moved;
+            lowest = std::min(lowest, legs[i].r[0]);
+            highest = std::max(highest, legs[i].r[0]);
+        }
+        EXPECT_EQ(after, 19) << run.output;
+        EXPECT_GE(moved, after - 2) << run.output;
+        EXPECT_GT(highest - lowest, 0.3f) << run.output;
+    }
+}

@@ -1,9 +1,9 @@
 # The sample scene's showcase parts, laid over the hand-written level and shared assets: the sun turned
 # so that shadows fall beside what casts them, the lamp's soft shadow of a post, the trees set on the
-# terrain's surface and grass along its near edge, a generated figure
-# walking a loop with a torch whose flame leaves a trail, a campfire with its smoke, a mirror ball, a
-# cottage under its own lightmap, a wall lit by the realtime GI's bounce (its GI data description beside
-# the level, gi.json), a label and two sprites in the sky, and the ambience and the fountain's sound. It
+# terrain's surface and grass along its near edge, a generated figure walking a loop with a torch whose
+# flame leaves a trail, a campfire with its smoke, a mirror ball with a probe volume of its own, a cottage
+# under its own lightmap, a wall lit by the realtime GI's bounce (its GI data description beside the
+# level, gi.json), a label and two sprites in the sky, and the ambience and the fountain's sound. It
 # rewrites the files in place and can be run again: what it adds lives in 2000..2999 of either file.
 #   python3 SampleData/Making/make_sample_scene.py
 import json, math, os
@@ -197,8 +197,15 @@ assets.append({"localIdentifier": 2003, "classID": 21, "className": "Material", 
     "stringTagMap": {"RenderType": "Opaque"}, "disabledShaderPasses": [],
     "m_SavedProperties": {"m_TexEnvs": {}, "m_Floats": {"_Glossiness": 0.9, "_Reflectivity": 0.85},
                           "m_Colors": {"_Color": colour(0.9, 0.9, 0.95)}}}})
-shown_mesh(2060, "Mirror Ball", (-1.0, -0.05, -2.4), 2063,
-           {"kind": "sphere", "radius": 0.45, "segments": 32, "rings": 16}, 104, 2065, [2003])
+ball = shown_mesh(2060, "Mirror Ball", (-1.0, -0.05, -2.4), 2063,
+                  {"kind": "sphere", "radius": 0.45, "segments": 32, "rings": 16}, 104, 2065, [2003])
+# The ball asks for a probe volume of its own, four cells a side over its box, sampled from the level's
+# light probes; a device without float volume textures lights it from the blended probes instead.
+F(ball, 'm_LightProbeUsage')['value'] = 2
+F(next(o for o in objs if o.get('localIdentifier') == 2060), 'm_Component')['value'].append({"component": ref(2066)})
+objs.append({"localIdentifier": 2066, "classID": 262, "className": "LightProbeVolume", "lightProbeVolume": {
+    "m_GameObject": ref(2060), "m_ResolutionMode": 1, "m_CustomResolutionX": 4, "m_CustomResolutionY": 4,
+    "m_CustomResolutionZ": 4}})
 
 # The crate's lamp casts soft shadows: it hangs a little before the cube, and a post standing before it
 # throws its shadow towards the camera across the planks the lamp lights.

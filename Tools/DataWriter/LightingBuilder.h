@@ -16,3 +16,8 @@ bool BuildLightProbesObject(const rapidjson::Value& description, DescribedObject
 // "m_ShadowMask"} references, "m_LightProbes", "m_LightmapsMode", "m_GISettings", "m_UseShadowmask",
 // "m_EnlightenSceneMapping").
 bool BuildLightmapSettingsObject(const rapidjson::Value& description, DescribedObject& object, std::string& error);
+
+// A probe volume by its field names ("m_GameObject", "m_Enabled", "m_BoundingMode", "m_ResolutionMode",
+// "m_RefreshMode", "m_CustomResolutionX", "m_CustomResolutionY", "m_CustomResolutionZ", "m_Density",
+// "m_CustomSize", "m_CustomOrigin", "m_SamplesOnCorners"); fields left out keep the class's defaults.
+bool BuildLightProbeVolumeObject(const rapidjson::Value& description, DescribedObject& object, std::string& error);

@@ -57,7 +57,8 @@ void ReleaseProbeVolumeTextures(ProbeVolume& volume);
 int32_t ProbeVolumeAutomaticResolution(float size, float density);
 
 // The registered light-probe proxy volumes and the per-frame list of what the render loops bind for each.
-// No component registers volumes yet, so renderers asking for one fall back to blended probes.
+// The probe volume component registers them; renderers asking for one where none applies, or where the
+// device cannot sample them, fall back to blended probes.
 class ProbeVolumeManager
 {
 public:

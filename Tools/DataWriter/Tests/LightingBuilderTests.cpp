@@ -1,5 +1,6 @@
 #include "Runtime/Cameras/LOD/LODGroup.h"
 #include "Runtime/Lighting/Probes/LightProbeInterpolation.h"
+#include "Runtime/Lighting/Probes/LightProbeVolume.h"
 #include "Runtime/Lighting/Probes/LightProbes.h"
 #include "Runtime/Lighting/Settings/LightmapSettings.h"
 #include "Runtime/Serialization/SerializedFile/LoadedSerializedFile.h"
@@ -9,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 
 namespace
@@ -106,6 +108,48 @@ TEST(LightingBuilderTest, DescribedLightmapSettingsKeepTheirReferencesAndModes)
         ReadLightingRecord<LightmapSettings>(157, "LightmapSettings", "lightmapSettings", "{\"m_LightmapsMode\": \"one\"}", error);
     EXPECT_EQ(wrong, nullptr);
     EXPECT_NE(error.find("m_LightmapsMode"), std::string::npos) << error;
+}
+
+// A described probe volume reads back with its box, grid and refresh settings; left-out fields keep their
+// defaults, a mode the engine does not know is the automatic local box, and a value of the wrong kind names
+// its field.
+TEST(LightingBuilderTest, DescribedProbeVolumesKeepTheirBoxAndGrid)
+{
+    std::string error;
+    LightProbeVolume* volume = ReadLightingRecord<LightProbeVolume>(
+        262, "LightProbeVolume", "lightProbeVolume",
+        R"({"m_GameObject": {"fileID": 0, "pathID": 3}, "m_BoundingMode": 2, "m_ResolutionMode": 1,
+            "m_RefreshMode": 1, "m_CustomResolutionX": 8, "m_CustomResolutionY": 64, "m_CustomResolutionZ": 0,
+            "m_CustomSize": {"x": 2, "y": 3, "z": 4}, "m_CustomOrigin": {"x": 0, "y": 1.5, "z": 0},
+            "m_SamplesOnCorners": true})",
+        error);
+    ASSERT_NE(volume, nullptr) << error;
+    const ProbeVolume& v = volume->GetVolume();
+    EXPECT_TRUE(volume->GetEnabled());
+    EXPECT_EQ(v.boundingMode, int32_t(ProbeVolume::kBoundingCustom));
+    EXPECT_EQ(v.resolutionMode, 1);
+    EXPECT_EQ(v.refreshMode, 1);
+    EXPECT_EQ(v.customResolution[0], 8);
+    EXPECT_EQ(v.customResolution[1], 32) << "at most 32 cells";
+    EXPECT_EQ(v.customResolution[2], 1) << "at least one cell";
+    EXPECT_EQ(v.density, 1.0f) << "left out, kept";
+    EXPECT_EQ(v.customSize, Vector3f(2, 3, 4));
+    EXPECT_EQ(v.customOrigin, Vector3f(0, 1.5f, 0));
+    EXPECT_TRUE(v.cellCorner);
+    Object::DestroyAndFree(volume);
+
+    volume = ReadLightingRecord<LightProbeVolume>(262, "LightProbeVolume", "lightProbeVolume",
+                                                   R"({"m_BoundingMode": 7})", error);
+    ASSERT_NE(volume, nullptr) << error;
+    EXPECT_EQ(volume->GetVolume().boundingMode, int32_t(ProbeVolume::kBoundingAutomaticLocal));
+    EXPECT_TRUE(std::isinf(volume->GetVolume().customSize.x)) << "not set until the first refresh";
+    Object::DestroyAndFree(volume);
+
+    error.clear();
+    LightProbeVolume* wrong = ReadLightingRecord<LightProbeVolume>(262, "LightProbeVolume", "lightProbeVolume",
+                                                                   R"({"m_Density": "dense"})", error);
+    EXPECT_EQ(wrong, nullptr);
+    EXPECT_NE(error.find("m_Density"), std::string::npos) << error;
 }
 
 // A described level-of-detail group reads back with its settings, its levels and their renderer
