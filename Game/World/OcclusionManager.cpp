@@ -68,6 +68,11 @@ void OcclusionManager::Awake()
     if (PE::Object::op_Inequality(saveData, nullptr))
         saveData->add_CharacterAttached(
             Marrowtide::ManagerHandler<SaveData::CharacterHandler>(this, "OnPlayerCharacterSet", 2));
+    CollectOccluders();
+}
+
+void OcclusionManager::CollectOccluders()
+{
     occluders = PE::Object::FindObjectsOfType<Occluder>();
     const int32_t count = occluders->GetLength();
     for (int32_t i = 0; i < count; ++i)
@@ -224,6 +229,7 @@ PLIMO_DESCRIBE(OcclusionManager, kMarrowtideImage, "", "OcclusionManager")
     d.Method("add_Refreshed", &OcclusionManager::add_Refreshed);
     d.Method("remove_Refreshed", &OcclusionManager::remove_Refreshed);
     d.Method("Awake", &OcclusionManager::Awake);
+    d.Method("CollectOccluders", &OcclusionManager::CollectOccluders);
     d.Method("Start", &OcclusionManager::Start);
     d.Method("OnPlayerCharacterSet", &OcclusionManager::OnPlayerCharacterSet);
     d.Method("OnZoomChanged", &OcclusionManager::OnZoomChanged);

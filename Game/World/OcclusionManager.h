@@ -40,6 +40,9 @@ public:
     void remove_Refreshed(brenic::Ref<ManagerHandler> handler);
 
     void Awake();
+    // The scene's occluders and their see-through materials, gathered as it wakes and again for
+    // occluders placed after it woke (a maze's tiles).
+    void CollectOccluders();
     void Start();
     void OnPlayerCharacterSet(brenic::Ref<SaveData> sender, brenic::Ref<Character> character);
     void OnZoomChanged(brenic::Ref<CameraRig> sender, float value);

@@ -179,6 +179,32 @@ std::string RunMazeRig()
     return json + "]";
 }
 
+// After the run scene's objects: the walk through the maze's rooms, the maze's fixed seed,
+// the frame pacer and the occlusion's log of the scene's manager 30032.
+std::string RunOcclusionRig()
+{
+    const std::vector<std::string> records = {
+        SceneScript(5150, "FixedSeed", "MarrowtideTests.dll"), SceneObject(5151, "Seed", {5153}),
+        SceneBehaviour(5153, 5151, 5150, kRunSeed),
+        SceneScript(5100, "RunWalkScript", "MarrowtideTests.dll"),
+        R"({"localIdentifier":5101,"classID":115,"className":"MonoScript","version":4,"fields":[{"name":"m_Name","type":"string","align":true,"value":"FramePacer"},{"name":"m_ExecutionOrder","type":"int","value":0},{"name":"m_ClassName","type":"string","align":true,"value":"FramePacer"},{"name":"m_Namespace","type":"string","align":true,"value":"PlimoPlayerTests"},{"name":"m_AssemblyName","type":"string","align":true,"value":"PlimoPlayerTests.dll"},{"name":"m_IsEditorScript","type":"bool","value":false}]})",
+        SceneScript(5102, "OcclusionLog", "MarrowtideTests.dll"),
+        SceneObject(5110, "Test rig", {5112, 5113, 5114}),
+        SceneBehaviour(5112, 5110, 5101, R"(,{"name":"quitAtFrame","type":"int","value":6000})"),
+        SceneBehaviour(5113, 5110, 5100,
+                       SceneReference("player", "PlayerUnit", 2341) + SceneReference("taps", "UiTapSimulator", 2050) +
+                           SceneReference("hudCamera", "Camera", 2028) + Point("firstPoint", 75.0f, 50.0f) +
+                           Point("secondPoint", 40.0f, 58.5f) +
+                           R"(,{"name":"wallAt","type":"float","value":500})"),
+        SceneBehaviour(5114, 5110, 5102,
+                       SceneReference("manager", "OcclusionManager", 30032) + SceneReference("player", "PlayerUnit", 2341)),
+    };
+    std::string json = "[";
+    for (const std::string& record : records)
+        json += (json.size() > 1 ? "," : "") + record;
+    return json + "]";
+}
+
 // The title's driver given the title's continue button (3236), which it taps while the title offers it.
 std::string ContinuingMenuDriver()
 {
@@ -458,6 +484,28 @@ TEST(GamePlayer, TheRunsMazeStandsATileOfEachCellsShapeOnEveryCell)
         for (const char* unexpected : {"Exception", "rror", "arning"})
             EXPECT_EQ(run.output.find(unexpected), std::string::npos) << unexpected << "\n" << run.output;
     }
+}
+
+// The view's occlusion over the maze: once the level stands the manager follows the four walls of each of
+// its six tiles. Walked east through the first doorway, round through the rooms to the north-west room's
+// southern doorway, the warden sees each wall that stands between the camera and him turn see-through and
+// solid again once he has passed it: first the first room's east wall, last the north-west room's south
+// wall as he stands just beyond it.
+TEST(GamePlayer, TheRunsWallBetweenTheCameraAndTheWardenTurnsSeeThrough)
+{
+    BundleFiles files = ShippedFiles("Game.json");
+    GameSceneFileInto(files, "level0", "Game.json", RunOcclusionRig().c_str());
+    files["globalgamemanagers"] = ShippedManagers("0.02");
+    const fs::path bundle = MakeBundle("ShippedOcclusion", files, false);
+    DataHome dataHome(bundle.parent_path() / "ShippedOcclusionHome");
+    const PlayerRun run = RunPlayer(bundle, "-batchmode -frames 8000");
+    ASSERT_EQ(0, run.status) << run.output;
+    ExpectInOrder(run.output, {"Tap first 75.0 50.0", "Occluders followed 24",
+                               "Wall Tile 0x1fa wall 4 see-through in Wall see-through",
+                               "Wall Tile 0x1fa wall 4 solid in Harbour Bricks", "Stood at ", "Tap second 40.0 58.5",
+                               "Wall Tile 0x1fa wall 8 see-through in Wall see-through", "Stood at "});
+    for (const char* unexpected : {"Exception", "rror"})
+        EXPECT_EQ(run.output.find(unexpected), std::string::npos) << unexpected << "\n" << run.output;
 }
 
 // What a person sees: the title screen's lettering (after the first launch), and a new run's lit tiles with

@@ -131,23 +131,30 @@ if 'explore' in src:
         F(light, 'm_Shadows')['value']['m_Type'] = 0
         F(light, 'm_DrawHalo')['value'] = False
         objs.append(light)
-    def box_collider(i, go, size):
+    def box_collider(i, go, size, centre=(0, 0, 0)):
         box = copy.deepcopy(ids[2036]); box['localIdentifier'] = i
         F(box, 'm_GameObject')['value'] = ref(go)
         F(box, 'm_Size')['value'] = dict(zip("xyz", size))
-        F(box, 'm_Center')['value'] = {"x": 0, "y": 0, "z": 0}
+        F(box, 'm_Center')['value'] = dict(zip("xyz", centre))
         objs.append(box)
     script(30008, "CoverZone")
     maker = types.SimpleNamespace(mesh=mesh, gameobject=gameobject, transform=transform, behaviour=behaviour,
                                   renderer=renderer, texture=texture, material=material, point_light=point_light,
                                   box_collider=box_collider, ref=ref, V3=V3)
-    _, prefabs = add_tiles(maker, 30010, 4010, 4011, 4030, 4031, 30002, 30003, 30008, 4015)
+    # The walls' see-through look: the fog's unlit vertex-colour shader (run_fog below) in the bricks' tint.
+    for i, name in ((30026, "OcclusionManager"), (30027, "Occluder"), (30028, "MazeOccluders")):
+        script(i, name)
+    objs.append({"localIdentifier": 30029, "classID": 21, "className": "Material", "material": {
+        "m_Name": "Wall see-through", "m_Shader": ref(7900), "m_ShaderKeywords": "", "m_LightmapFlags": 4,
+        "m_CustomRenderQueue": -1, "stringTagMap": {}, "disabledShaderPasses": [],
+        "m_SavedProperties": {"m_TexEnvs": {}, "m_Floats": {}, "m_Colors": {"_Color": {"r": 0.55, "g": 0.3, "b": 0.2, "a": 0.3}}}}})
+    _, prefabs = add_tiles(maker, 30010, 4010, 4011, 4030, 4031, 30002, 30003, 30008, 4015, 30027, 30029)
     # Scripts start in the order of their objects' identifiers, and the level must stand before the flow
     # places the warden and the people take their agents: the builder's number (and its script's) is below
     # theirs.
     builder = 1009
     script(builder - 1, "MazeBuilder")
-    gameobject(30004, "Maze", [30005, 30006, builder])
+    gameobject(30004, "Maze", [30005, 30006, builder, 30033])
     transform(30005, 30004, (0, 0, 0))
     behaviour(30006, 30004, 30000, [
         {"name": "cells", "type": "vector", "element": {"type": "PPtr<$MazeCell>"}, "value": []},
@@ -158,6 +165,18 @@ if 'explore' in src:
         {"name": "columns", "type": "int", "value": MAZE['columns']}, {"name": "rows", "type": "int", "value": MAZE['rows']},
         {"name": "useSingleTile", "type": "bool", "value": False, "align": True},
         {"name": "singleTile", "type": "PPtr<$MazeTile>", "value": ref(0)}])
+    # The view's occlusion over the maze's walls: the manager follows the warden and the camera rig, and
+    # takes the tiles' occluders once they stand.
+    R = [{"name": "min", "type": "float"}, {"name": "max", "type": "float"}]
+    gameobject(30030, "Occlusion", [30031, 30032])
+    transform(30031, 30030, (0, 0, 0))
+    behaviour(30032, 30030, 30026, [
+        {"name": "saveData", "type": "PPtr<$SaveData>", "value": ref(2324)},
+        {"name": "cameraRig", "type": "PPtr<$CameraRig>", "value": ref(2022)},
+        {"name": "range", "type": "float", "value": 45.0},
+        {"name": "maskSize", "type": "FloatRange", "fields": R, "value": {"min": 0.75, "max": 1.25}}])
+    behaviour(30033, 30004, 30028, [{"name": "builder", "type": "PPtr<$MazeBuilder>", "value": ref(builder)},
+                                    {"name": "manager", "type": "PPtr<$OcclusionManager>", "value": ref(30032)}])
 else:
     tile(4100, "Tile A", 0, 4021, ((27.0, 0, 0), (29.0, 0, 0)))
     tile(4200, "Tile B", 56, 4022)

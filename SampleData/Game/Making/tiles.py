@@ -9,6 +9,7 @@ import json, os
 
 FOLDER = os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', 'Tiles')
 NORTH, EAST, SOUTH, WEST = 2, 4, 8, 16
+IGNORE_RAYCAST = 2
 # Corner bits: 0x20 north-west, 0x40 north-east, 0x80 south-west, 0x100 south-east (the cell's bottom
 # side faces north as the builder places it).
 CORNERS = ((0x20, -1, 1), (0x40, 1, 1), (0x80, -1, -1), (0x100, 1, -1))
@@ -115,7 +116,7 @@ def shape_codes(columns, rows):
 
 
 def add_tiles(scene, first, floor_material, wall_material, surface_script, link_script, tile_script,
-              modifier_script, cover_script, crate_material):
+              modifier_script, cover_script, crate_material, occluder_script, see_through_material):
     """Appends the holder, the tile art and one prefab per shape code to `scene` (the run's maker, with its
     helpers), numbered from `first`; returns (holder transform, [prefab MazeTile behaviours])."""
     d = description()
@@ -134,34 +135,36 @@ def add_tiles(scene, first, floor_material, wall_material, surface_script, link_
     floor_mesh, pillar_mesh, holder = first, first + 1, first + 2
     scene.mesh(floor_mesh, "Tile Floor", {"kind": "plane", "size": [t['size'], t['size']], "segments": [8, 8]})
     scene.mesh(pillar_mesh, "Tile Pillar", {"kind": "box", "size": t['pillar'], "bevel": 0.08, "bevelSegments": 1})
-    # One wall mesh per set of wall sides, made as they come.
-    walls_of = {}
-    # The closed loop runs south, east, north, west from the south-west corner.
-    loop = [[-inner, -inner], [inner, -inner], [inner, inner], [-inner, inner]]
-    sides = (SOUTH, EAST, NORTH, WEST)
+    # One wall mesh per side, solid or with its doorway, in the tile's own space: each runs the side's whole
+    # length, so that neighbouring sides overlap at the corner. South, east, north, west.
+    sides = ((SOUTH, (-half, -inner), (half, -inner)), (EAST, (inner, -half), (inner, half)),
+             (NORTH, (half, inner), (-half, inner)), (WEST, (-inner, half), (-inner, -half)))
+    side_meshes = {}
+    for k, (side, start, end) in enumerate(sides):
+        for door in (False, True):
+            side_meshes[k, door] = first + 100 + 2 * k + door
+            scene.mesh(side_meshes[k, door], "Tile Wall %d%s" % (side, " Door" if door else ""), {
+                "kind": "wall", "points": [list(start), list(end)], "thickness": t['wallThickness'],
+                "height": t['wallHeight'], "color": [255, 255, 255, 255],
+                "openings": [{"segment": 0, "at": half, "width": t['doorWidth'], "top": t['doorTop']}] if door else []})
     scene.gameobject(holder, "Tile prefabs", [holder + 1], active=False)
     children = []
     prefabs = []
     bakes = {}
     for n, code in enumerate(codes):
         side_bits = code & 0x1E
-        if side_bits not in walls_of:
-            walls_of[side_bits] = first + 100 + side_bits
-            scene.mesh(walls_of[side_bits], "Tile Walls %d" % side_bits, {
-                "kind": "wall", "points": loop, "closed": True, "thickness": t['wallThickness'], "height": t['wallHeight'],
-                "openings": [{"segment": k, "at": inner, "width": t['doorWidth'], "top": t['doorTop']}
-                             for k, side in enumerate(sides) if not code & side]})
-        go = first + 200 + 100 * n
+        go = first + 200 + 200 * n
         tr, tile, surface = go + 1, go + 2, go + 3
         links = [(go + 4, (half - 1, 0, 0), (half + 1, 0, 0))] if not code & EAST else []
         links += [(go + 5, (0, 0, half - 1), (0, 0, half + 1))] if not code & NORTH else []
         name = "Tile 0x%x" % code
-        floor, wall, posts = go + 10, go + 20, go + 30
+        floor, posts = go + 10, go + 30
+        walls = [go + 100 + 10 * k for k in range(4)]
         corners = [(bit, x, z) for bit, x, z in CORNERS if code & bit]
         light_post, cover_pieces = go + 60, [go + 72, go + 80]
         scene.gameobject(go, name, [tr, tile, surface] + [l[0] for l in links])
-        scene.transform(tr, go, (0, 0, 0), holder + 1, [floor + 1, wall + 1, posts + 1, light_post + 1] +
-                        [c + 1 for c in cover_pieces])
+        scene.transform(tr, go, (0, 0, 0), holder + 1, [floor + 1] + [w + 1 for w in walls] +
+                        [posts + 1, light_post + 1] + [c + 1 for c in cover_pieces])
         children.append(tr)
         scene.behaviour(tile, go, tile_script, [
             {"name": "openings", "type": "TileOpenings", "fields": [{"name": "bits", "type": "int"}], "value": {"bits": code}},
@@ -193,9 +196,26 @@ def add_tiles(scene, first, floor_material, wall_material, surface_script, link_
         scene.gameobject(floor, name + " floor", [floor + 1, floor + 2, floor + 3])
         scene.transform(floor + 1, floor, (0, 0, 0), tr)
         scene.renderer(floor + 2, floor + 3, floor, floor_mesh, floor_material, 0)
-        scene.gameobject(wall, name + " walls", [wall + 1, wall + 2, wall + 3])
-        scene.transform(wall + 1, wall, (0, 0, 0), tr)
-        scene.renderer(wall + 2, wall + 3, wall, walls_of[side_bits], wall_material)
+        # Each side an occluder, which turns see-through while it stands between the camera and the warden;
+        # its collider, which only the occlusion asks, lies on the layer the world's rays pass through.
+        for k, (wall, (side, start, end)) in enumerate(zip(walls, sides)):
+            scene.gameobject(wall, name + " wall %d" % side, [wall + 1, wall + 2, wall + 3, wall + 4, wall + 5],
+                             layer=IGNORE_RAYCAST)
+            scene.transform(wall + 1, wall, (0, 0, 0), tr)
+            scene.renderer(wall + 2, wall + 3, wall, side_meshes[k, not code & side], wall_material)
+            along_x = start[1] == end[1]
+            scene.box_collider(wall + 4, wall, [t['size'] if along_x else t['wallThickness'], t['wallHeight'],
+                                                t['wallThickness'] if along_x else t['size']],
+                               ((start[0] + end[0]) / 2, t['wallHeight'] / 2, (start[1] + end[1]) / 2))
+            scene.behaviour(wall + 5, wall, occluder_script, [
+                {"name": "collider", "type": "PPtr<$Collider>", "value": scene.ref(wall + 4)},
+                {"name": "penalty", "type": "float", "value": 1},
+                {"name": "parts", "type": "vector", "element": {"type": "OccluderPart", "fields": [
+                    {"name": "name", "type": "string"}, {"name": "renderer", "type": "PPtr<$Renderer>"},
+                    {"name": "normalMaterials", "type": "vector", "element": {"type": "PPtr<$Material>"}},
+                    {"name": "seeThroughMaterials", "type": "vector", "element": {"type": "PPtr<$Material>"}}]},
+                 "value": [{"name": "Wall", "renderer": scene.ref(wall + 3), "normalMaterials": [scene.ref(wall_material)],
+                            "seeThroughMaterials": [scene.ref(see_through_material)]}]}])
         # The pillars stand aside of the bake, which the tiles of one set of sides share.
         scene.gameobject(posts, name + " pillars", [posts + 1, posts + 2])
         scene.transform(posts + 1, posts, (0, 0, 0), tr, [posts + 11 + 4 * k for k in range(len(corners))])
