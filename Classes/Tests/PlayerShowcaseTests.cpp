@@ -118,6 +118,55 @@ TEST(PlayerShowcase, ThePacedSampleSceneDrawsItsKnownFramesThirtyAndOneHundredTw
     }
 }
 
+// The walker goes round its loop on the scene's baked navigation, its agent led from way point to way point
+// by the sample's own script: paced at a fiftieth of a second, its logged root stays on the ground near the
+// circle of radius 0.8 about (1.9, -1.5) the points lie on, and goes round it, the angle about the centre
+// growing a little every frame (but for the first, while the agent starts) until more than a whole turn.
+TEST(PlayerShowcase, TheWalkerFollowsItsLoopOnTheBakedNavigation)
+{
+    BundleFiles files = PacedShowcaseFiles(1000);
+    std::string level = ReadText(fs::path(PLIMO_SHOWCASE_DESCRIPTIONS) / "level0.json");
+    level.insert(level.rfind(']'),
+                 ScriptedObjectDescriptions("FramePacer", "PlimoPlayerTests", "PlimoPlayerTests.dll",
+                                            R"(, {"name": "quitAtFrame", "type": "int", "value": 1000})") +
+                     MonoScriptDescription(29, "TransformLogger", "PlimoPlayerTests", "PlimoPlayerTests.dll") +
+                     ScriptedGameObjectDescription(30, "Logger") +
+                     ScriptComponentDescription(30, 29, R"(, {"name": "paths", "type": "string", "value": "Walker"},
+    {"name": "quitAtFrame", "type": "int", "value": 700})"));
+    files["level0"] = Serialize(level);
+    const PlayerRun run = RunPlayer(MakeBundle("ShowcaseWalker", files, false), "-batchmode -frames 800");
+    ASSERT_EQ(0, run.status) << run.output;
+    EXPECT_FALSE(MentionsAnyOf(run.output, {"Failed to create agent", "xception"})) << run.output;
+    double turned = 0, previous = 0;
+    int frames = 0, still = 0;
+    std::istringstream lines(run.output);
+    for (std::string line; std::getline(lines, line);)
+    {
+        int frame = 0;
+        double x, y, z;
+        const size_t at = line.find(" w (");
+        if (std::sscanf(line.c_str(), "frame %d Walker p (", &frame) != 1 || at == std::string::npos ||
+            std::sscanf(line.c_str() + at, " w (%lf, %lf, %lf)", &x, &y, &z) != 3)
+            continue;
+        SCOPED_TRACE(line);
+        EXPECT_NEAR(y, -0.5, 0.05);
+        EXPECT_NEAR(std::hypot(x - 1.9, z + 1.5), 0.8, 0.2);
+        const double angle = std::atan2(z + 1.5, x - 1.9);
+        if (frames > 0)
+        {
+            const double step = std::remainder(angle - previous, 2 * M_PI);
+            EXPECT_LT(std::fabs(step), 0.1);
+            turned += step;
+            still += std::fabs(step) < 1e-4 ? 1 : 0;
+        }
+        previous = angle;
+        ++frames;
+    }
+    EXPECT_EQ(700, frames) << run.output;
+    EXPECT_GT(std::fabs(turned), 2 * M_PI) << run.output;
+    EXPECT_LE(still, 3) << run.output;
+}
+
 // Headless, the shipped bundle itself runs 600 frames and quits cleanly without a word of warning: drawn on
 // EGL's surfaceless platform, as a run without a display is, and in batch mode, where there is no graphics
 // device and the realtime GI says once that it cannot render the bounce wall's albedo, and nothing else.

@@ -1,6 +1,6 @@
 # The sample scene's showcase parts, laid over the hand-written level and shared assets: the sun turned
 # so that shadows fall beside what casts them, the lamp's soft shadow of a post, the trees set on the
-# terrain's surface and grass along its near edge, a generated figure walking a loop with a torch whose
+# terrain's surface and grass along its near edge, a generated figure walking a loop on baked navigation with a torch whose
 # flame leaves a trail, a campfire with its smoke, a mirror ball with a probe volume of its own, a cottage
 # under its own lightmap, a wall lit by the realtime GI's bounce (its GI data description beside the
 # level, gi.json), a label and two sprites in the sky, and the ambience and the fountain's sound. It
@@ -98,8 +98,8 @@ def grass(terrain):
         "m_PreloadTextureAtlasData": [ref(2008)]})
 grass(terrain)
 
-# The walker: a generated humanoid playing its generated walk, carried round a loop in front of the
-# crates by a looping clip on its root. It holds a torch whose tip leaves a trail.
+# The walker: a generated humanoid playing its generated walk, led round a loop in front of the crates by
+# its navigation agent. It holds a torch whose tip leaves a trail.
 FIGURE = {"kind": "humanoid", "name": "Walker", "height": 1.3}
 FIRST = 2100
 BONES = 23  # the humanoid's root and bones without fingers: the hand object follows them
@@ -123,39 +123,43 @@ objs += [
     {"localIdentifier": 2014, "classID": 43, "className": "Mesh", "version": 8, "mesh": {"name": "Torch",
      "generate": {"kind": "cylinder", "radius": 0.03, "height": 0.45, "segments": 8}}},
 ]
-# The loop: a circle of radius R about C, once round in PERIOD seconds, the walker facing its way.
-C, R, PERIOD, KEYS = (1.9, -0.5, -1.5), 0.8, 8.0, 16
-positions, rotations = [], []
-for k in range(KEYS + 1):
-    t = PERIOD * k / KEYS
-    a = 2 * math.pi * k / KEYS
-    w = 2 * math.pi / PERIOD
-    p = (C[0] + R * math.cos(a), C[1], C[2] + R * math.sin(a))
-    v = (-R * w * math.sin(a), 0, R * w * math.cos(a))
-    positions.append([t, *p, *v, *v])
-    yaw = -a  # forward (+z) turned to the way round
-    q = (0, math.sin(yaw / 2), 0, math.cos(yaw / 2))
-    dq = (0, -w / 2 * math.cos(yaw / 2), 0, w / 2 * math.sin(yaw / 2))
-    rotations.append([t, *q, *dq, *dq])
-assets.append({"localIdentifier": 2002, "classID": 74, "className": "AnimationClip", "version": 6, "clip": {
-    "name": "Walker Loop", "wrapMode": 2, "sampleRate": 30, "loop": True, "legacy": True, "curves": [
-        {"path": "", "attribute": "m_LocalPosition", "keys": [[round(x, 6) for x in key] for key in positions]},
-        {"path": "", "attribute": "m_LocalRotation", "keys": [[round(x, 6) for x in key] for key in rotations]}]}})
-objs.append({"localIdentifier": 2020, "classID": 111, "className": "Animation", "version": 3, "fields": [
-    {"name": "m_GameObject", "type": "PPtr<GameObject>", "value": ref(FIRST)},
-    {"name": "m_Enabled", "type": "UInt8", "align": True, "value": 1},
-    {"name": "m_Animation", "type": "PPtr<AnimationClip>", "value": ref(2002, 1)},
-    {"name": "m_Animations", "type": "vector", "element": {"type": "PPtr<AnimationClip>"}, "align": True, "value": [ref(2002, 1)]},
-    {"name": "m_WrapMode", "type": "int", "value": 0}, {"name": "m_PlayAutomatically", "type": "bool", "value": True},
-    {"name": "m_AnimatePhysics", "type": "bool", "align": True, "value": False}, {"name": "m_CullingType", "type": "int", "value": 0}]})
+# The loop: eight way points on a circle of radius R about C, which the sample's LoopWalker hands the
+# walker's agent in turn (switching it on at its first frame), on the navigation the writer bakes from the scene's meshes into its settings.
+C, R, POINTS = (1.9, -0.5, -1.5), 0.8, 8
+points = []
+for k in range(POINTS):
+    a = 2 * math.pi * k / POINTS
+    points += [round(C[0] + R * math.cos(a), 4), C[1], round(C[2] + R * math.sin(a), 4)]
+def field(name, type_, value, **extra): return dict({"name": name, "type": type_, "value": value}, **extra)
+objs += [
+    {"localIdentifier": 2020, "classID": 195, "className": "NavMeshAgent", "version": 1, "fields": [
+        field("m_GameObject", "PPtr<GameObject>", ref(FIRST)), field("m_Enabled", "UInt8", 0, align=True),
+        field("m_AgentTypeID", "int", 0), field("m_Radius", "float", 0.25), field("m_Speed", "float", 0.7),
+        field("m_Acceleration", "float", 4), field("avoidancePriority", "int", 50), field("m_AngularSpeed", "float", 240),
+        field("m_StoppingDistance", "float", 0), field("m_AutoTraverseOffMeshLink", "bool", True),
+        field("m_AutoBraking", "bool", False), field("m_AutoRepath", "bool", True, align=True),
+        field("m_Height", "float", FIGURE["height"]), field("m_BaseOffset", "float", 0),
+        field("m_WalkableMask", "unsigned int", 4294967295), field("m_ObstacleAvoidanceType", "int", 0)]},
+    {"localIdentifier": 2022, "classID": 115, "className": "MonoScript", "version": 4, "fields": [
+        field("m_Name", "string", "LoopWalker", align=True), field("m_ExecutionOrder", "int", 0),
+        field("m_ClassName", "string", "LoopWalker", align=True), field("m_Namespace", "string", "PlimoSample", align=True),
+        field("m_AssemblyName", "string", "PlimoSample.dll", align=True), field("m_IsEditorScript", "bool", False)]},
+    {"localIdentifier": 2023, "classID": 114, "className": "MonoBehaviour", "version": 1, "fields": [
+        field("m_GameObject", "PPtr<GameObject>", ref(FIRST)), field("m_Enabled", "UInt8", 1, align=True),
+        field("m_Script", "PPtr<MonoScript>", ref(2022)), field("m_Name", "string", "", align=True),
+        field("points", "vector", points, element={"type": "float"}), field("reach", "float", 0.3)]},
+    {"localIdentifier": 2024, "classID": 196, "className": "NavMeshSettings", "version": 2, "fields": [
+        field("m_NavMeshData", "PPtr<NavMeshData>", ref(0))],
+     "bake": {"localIdentifier": 2025, "name": "Sample Navigation", "agentRadius": 0.25, "agentHeight": FIGURE["height"]}},
+]
 trail = json.loads(json.dumps(L[313])); trail['localIdentifier'] = 2021
 F(trail, 'm_GameObject')['value'] = ref(hand_object)
 F(trail, 'm_Materials')['value'] = [ref(2001, 1)]
 F(trail, 'm_Time')['value'] = 1.2
 objs.append(trail)
-objs.append({"figureObjects": {"figure": FIGURE, "firstIdentifier": FIRST, "position": [C[0] + R, C[1], C[2]],
+objs.append({"figureObjects": {"figure": FIGURE, "firstIdentifier": FIRST, "position": points[:3],
     "mesh": ref(2011), "materials": [ref(16, 1)], "avatar": ref(2010), "controller": ref(2013),
-    "components": [2020], "handMesh": ref(2014), "handMaterials": [ref(16, 1)], "handComponents": [2021]}})
+    "components": [2020, 2023], "handMesh": ref(2014), "handMaterials": [ref(16, 1)], "handComponents": [2021]}})
 
 # The campfire at the ground's far left: flames rising fast and short-lived, smoke slower above.
 gameobject(2030, "Campfire", [2031, 2032, 2033])

@@ -1,0 +1,3 @@
+#include "SampleData/Scripts/PlimoSampleImage.h"
+
+const brenic::ImageRecord kPlimoSampleImage = {"PlimoSample.dll"};
