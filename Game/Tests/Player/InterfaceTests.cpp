@@ -5,8 +5,10 @@
 
 #include <cstring>
 #include <fstream>
+#include <initializer_list>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 // The interface as a person reads it: the game's scenes drawn in the real player with the interface skin's
@@ -54,18 +56,78 @@ BundleFiles ShippedRunSceneFiles(const char* testObjects = "[]", const char* ste
 // The run's HUD buttons, 150 x 56 points each at y -276 of the HUD, their left edges in pixels.
 constexpr int kHudButtonLefts[] = {13, 177, 973};
 constexpr int kHudButtonTop = 568, kHudButtonWidth = 150, kHudButtonHeight = 56;
-// The run's tap simulator is 2050, its inventory button 2388, the inventory screen 1680 and its back button
-// 7702: the script taps the button, then the back button.
+// The run's tap simulator is 2050. Its HUD buttons and the screens they open, each with its back button:
+// inventory 2388, screen 1680, back 7702; map 2391, screen 40603, back 40613; character 40705, screen 40103,
+// back 40113.
+constexpr int kInventoryButton = 2388, kInventoryScreen = 1680, kInventoryBack = 7702;
+constexpr int kMapButton = 2391, kMapScreen = 40603, kMapBack = 40613;
+constexpr int kCharacterButton = 40705, kCharacterScreen = 40103, kCharacterBack = 40113;
+
+std::string ReferenceList(const char* name, const char* type, std::initializer_list<int> ids)
+{
+    std::string list = std::string(R"(,{"name":")") + name + R"(","type":"vector","element":{"type":"PPtr<$)" + type +
+                       R"(>"},"value":[)";
+    const char* comma = "";
+    for (int id : ids)
+    {
+        list += std::string(comma) + R"({"fileID":0,"pathID":)" + std::to_string(id) + "}";
+        comma = ",";
+    }
+    return list + "]}";
+}
+
+// The script taps each HUD button, then the back button of the screen it opened.
 std::string HudScreensRig()
 {
-    return
-        "[" + SceneScript(5200, "HudScreensScript", "MarrowtideTests.dll") + "," +
-        SceneObject(5201, "Hud screens", {5203}) + "," +
-        SceneBehaviour(5203, 5201, 5200,
-                       SceneReference("taps", "UiTapSimulator", 2050) +
-                           R"(,{"name":"buttons","type":"vector","element":{"type":"PPtr<$UiButton>"},"value":[{"fileID":0,"pathID":2388},{"fileID":0,"pathID":7702}]})"
-                           R"(,{"name":"screens","type":"vector","element":{"type":"PPtr<$UiScreen>"},"value":[{"fileID":0,"pathID":1680}]})") +
-        "]";
+    return "[" + SceneScript(5200, "HudScreensScript", "MarrowtideTests.dll") + "," +
+           SceneObject(5201, "Hud screens", {5203}) + "," +
+           SceneBehaviour(5203, 5201, 5200,
+                          SceneReference("taps", "UiTapSimulator", 2050) +
+                              ReferenceList("buttons", "UiButton",
+                                            {kInventoryButton, kInventoryBack, kMapButton, kMapBack,
+                                             kCharacterButton, kCharacterBack}) +
+                              ReferenceList("screens", "UiScreen", {kInventoryScreen, kMapScreen, kCharacterScreen})) +
+           "]";
+}
+
+// A tap on one HUD button in frame 40, counted in frames, and the run ends at frame 70.
+std::string HudViewRig(int button)
+{
+    return "[" + SceneScript(5200, "HudViewScript", "MarrowtideTests.dll") + "," + SceneObject(5201, "Hud view", {5203}) +
+           "," +
+           SceneBehaviour(5203, 5201, 5200,
+                          SceneReference("taps", "UiTapSimulator", 2050) + ReferenceList("buttons", "UiButton", {button}) +
+                              R"(,{"name":"firstFrame","type":"int","value":40},{"name":"gapFrames","type":"int","value":10})"
+                              R"(,{"name":"quitFrame","type":"int","value":70})") +
+           "]";
+}
+
+// A continued run whose warden has earned his first level, and with it a point for the character sheet,
+// which the HUD's character button opens only while there is one to spend.
+void StoreRunWithAFreePoint(const fs::path& home)
+{
+    std::string store = "PlimoPreferences 1\n";
+    for (const auto& [key, value] :
+         {std::pair<std::string, std::string>{"SaveIndex", "0"}, {"Save0.State", "1"}, {"Save0.Experience", "150"}})
+        store += "i " + std::to_string(key.size()) + " " + key + " " + std::to_string(value.size()) + " " + value + "\n";
+    const fs::path file = home / "plimo3d" / "Library" / "Preferences" / "plimo.playerprefs";
+    fs::create_directories(file.parent_path());
+    WriteBytes(file, std::vector<uint8_t>(store.begin(), store.end()));
+}
+
+// The part of the frame a screen's 820 x 490 panel covers in the middle of the view, for its golden: the
+// world around it may change.
+std::vector<uint8_t> ScreenPanelPart(const CapturedFrame& frame, int& width, int& height)
+{
+    width = 820;
+    height = 490;
+    const int left = (frame.width - width) / 2, top = (frame.height - height) / 2;
+    std::vector<uint8_t> part(size_t(width) * height * 4);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            for (int c = 0; c < 4; ++c)
+                part[(size_t(y) * width + x) * 4 + c] = frame.At(left + x, top + y)[c];
+    return part;
 }
 
 // The mix the player captured: 32-bit float frames after the 44-byte header, channels interleaved, one
@@ -258,17 +320,22 @@ TEST(GamePlayer, TheRunsHudButtonsAreFramedAndCaptionedAndMatchTheirGolden)
                                    kInterfaceGoldenTolerance));
 }
 
-// A finger on the HUD's inventory button opens the inventory screen over the run, and one on the screen's
-// back button closes it again.
+// A finger on each HUD button opens its screen over the run (the inventory, the map, the character sheet),
+// and one on the screen's back button closes it again.
 TEST(GamePlayer, TheRunsHudButtonsOpenTheirScreensAndBackClosesThem)
 {
     const std::string rig = HudScreensRig();
     const fs::path bundle = MakeBundle("RunHudScreens", ShippedRunSceneFiles(rig.c_str()), false);
     DataHome dataHome(bundle.parent_path() / "RunHudScreensHome");
+    StoreRunWithAFreePoint(bundle.parent_path() / "RunHudScreensHome");
     // The script quits once its taps are done, well before the frames run out.
     const PlayerRun run = RunPlayer(bundle, "-batchmode -frames 40000");
     ASSERT_EQ(0, run.status) << run.output;
-    ExpectInOrder(run.output, {"Tap Inventory", "Inventory open 1", "Tap InventoryBack", "Inventory open 0"});
+    ExpectInOrder(run.output, {"Tap Inventory", "Inventory open 1", "Tap InventoryBack", "Inventory open 0",
+                               "Tap Map", "Map open 1", "Tap MapBack", "Map open 0", "Tap Character",
+                               "Character open 1", "Tap CharacterBack", "Character open 0"});
+    // One screen at a time: while the map is open the other two are closed.
+    ExpectInOrder(run.output, {"Tap Map", "Inventory open 0", "Map open 1", "Character open 0"});
     for (const char* unexpected : {"Exception", "rror"})
         EXPECT_EQ(run.output.find(unexpected), std::string::npos) << unexpected << "\n" << run.output;
 }
@@ -280,13 +347,14 @@ TEST(GamePlayer, TheRunsHudClicksAreInTheCapturedSoundWithinTwoBlocks)
     const std::string rig = HudScreensRig();
     const fs::path bundle = MakeBundle("RunHudHeard", ShippedRunSceneFiles(rig.c_str(), "0.05"), false);
     DataHome dataHome(bundle.parent_path() / "RunHudHeardHome");
+    StoreRunWithAFreePoint(bundle.parent_path() / "RunHudHeardHome");
     const fs::path wav = bundle / "out.wav";
     const PlayerRun run = RunPlayer(bundle, "-batchmode -frames 40000 -audio-capture-file " + wav.string());
     ASSERT_EQ(0, run.status) << run.output;
     const std::vector<size_t> presses = HudFramesOf(run.output, "Pressed");
     const std::vector<size_t> clicks = HudFramesOf(run.output, "Clicked");
-    ASSERT_EQ(presses.size(), 2u) << run.output;
-    ASSERT_EQ(clicks.size(), 2u) << run.output;
+    ASSERT_EQ(presses.size(), 6u) << run.output;
+    ASSERT_EQ(clicks.size(), 6u) << run.output;
     int channels = 0;
     const std::vector<float> samples = HudWavSamples(wav, channels);
     ASSERT_GT(channels, 0);
@@ -307,4 +375,48 @@ TEST(GamePlayer, TheRunsHudClicksAreInTheCapturedSoundWithinTwoBlocks)
             EXPECT_TRUE(heard) << "frame " << frame;
         }
     EXPECT_EQ(run.output.find("no audio source"), std::string::npos) << run.output;
+}
+
+// The character sheet opened by the HUD's character button: its title, the five attributes with their
+// steppers, what they give and the skills' bars, the free points and the accept and back buttons.
+TEST(GamePlayer, TheHudsCharacterButtonOpensTheCharacterSheetWhichMatchesItsGolden)
+{
+    const std::string rig = HudViewRig(kCharacterButton);
+    const fs::path bundle = MakeBundle("CharacterSheet", ShippedRunSceneFiles(rig.c_str()), false);
+    DataHome dataHome(bundle.parent_path() / "CharacterSheetHome");
+    StoreRunWithAFreePoint(bundle.parent_path() / "CharacterSheetHome");
+    CapturedFrame frame;
+    ASSERT_TRUE(RunAndCaptureFrame(bundle, "-frames 100 -capture-frame 60", frame));
+    ASSERT_EQ(frame.width, 1136);
+    ASSERT_EQ(frame.height, 640);
+    const fs::path png = CapturedFramePath(bundle);
+    // The HUD's y 207 is pixel row 113; the attribute names centred at x -310, rows 54 apart from y 145.
+    EXPECT_EQ(ReadLineInFrame(png, 468, 93, 200, 40), "CHARACTER");
+    const char* const attributes[] = {"STRENGTH", "AGILITY", "VITALITY", "INTELLECT", "LUCK"};
+    for (int k = 0; k < 5; ++k)
+        EXPECT_EQ(ReadLineInFrame(png, 178, 161 + 54 * k, 160, 30), attributes[k]) << k;
+    // The preview's captions end at x 160, its first line on the attributes' first row.
+    EXPECT_EQ(ReadLineInFrame(png, 638, 160, 100, 30), "LEVEL");
+    EXPECT_EQ(ReadLineInFrame(png, 853, 504, 90, 28), "BACK");
+    int width = 0, height = 0;
+    const std::vector<uint8_t> part = ScreenPanelPart(frame, width, height);
+    EXPECT_TRUE(MatchesGoldenImage("GameCharacterSheet", part.data(), width, height, kInterfaceGoldenTolerance));
+}
+
+// The map opened by the HUD's map button: its title, the level's map around the warden in its frame, the
+// sound switch saying whether sound is on, and the back button.
+TEST(GamePlayer, TheHudsMapButtonOpensTheMapWhichMatchesItsGolden)
+{
+    const std::string rig = HudViewRig(kMapButton);
+    const fs::path bundle = MakeBundle("MapScreen", ShippedRunSceneFiles(rig.c_str()), false);
+    DataHome dataHome(bundle.parent_path() / "MapScreenHome");
+    CapturedFrame frame;
+    ASSERT_TRUE(RunAndCaptureFrame(bundle, "-frames 100 -capture-frame 60", frame));
+    const fs::path png = CapturedFramePath(bundle);
+    EXPECT_EQ(ReadLineInFrame(png, 508, 93, 120, 40), "MAP");
+    EXPECT_EQ(ReadLineInFrame(png, 213, 510, 110, 28), "Soundon");
+    EXPECT_EQ(ReadLineInFrame(png, 853, 510, 90, 28), "BACK");
+    int width = 0, height = 0;
+    const std::vector<uint8_t> part = ScreenPanelPart(frame, width, height);
+    EXPECT_TRUE(MatchesGoldenImage("GameMapScreen", part.data(), width, height, kInterfaceGoldenTolerance));
 }

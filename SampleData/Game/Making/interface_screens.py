@@ -1,0 +1,355 @@
+# The run's screens beyond the inventory, laid out at 1136 x 640 in the interface skin under the HUD camera:
+# the character sheet and the map, each a page of a page navigator that the hub hands the view back to when
+# they close, and the HUD's fourth button, which opens the character sheet. The HUD buttons keep to the
+# view's bottom corners through edge anchors, so a 4:3 screen still shows them whole.
+# make_run_scene.py calls build() with its own writers; everything here takes identifiers from 40000 up (the
+# skin's own objects, which the scenes include, from 40000 to 40009).
+
+BODY_FONT, BODY_TEXT = 70012, 70014
+PANEL, BUTTON, BUTTON_PRESSED, FILL = 70040, 70041, 70042, 70044
+# A whole screen's panel is opaque, so that the world moving behind it does not show through its text.
+SCREEN_PANEL = 40003
+GOLD = {"r": 0.95, "g": 0.8, "b": 0.45, "a": 1}
+WHITE = {"r": 1, "g": 1, "b": 1, "a": 1}
+RGBA = [{"name": n, "type": "float"} for n in "rgba"]
+XY = [{"name": n, "type": "float"} for n in "xy"]
+RECT = [{"name": n, "type": "float"} for n in ("x", "y", "width", "height")]
+
+
+class Ui:
+    """Writes interface pieces into a scene's object list through the generator's own writers."""
+
+    # The player reads a component's script before the component: scripts take the lower numbers.
+    FIRST_SCRIPT = 40010
+
+    def __init__(self, w, first):
+        self.w, self.next, self.next_script = w, first, self.FIRST_SCRIPT
+        self.scripts = {}
+        for o in w.objs:
+            if o.get('className') == 'MonoScript':
+                name = next(f['value'] for f in o['fields'] if f['name'] == 'm_ClassName')
+                self.scripts.setdefault(name, o['localIdentifier'])
+
+    def take(self, n=1):
+        """One fresh identifier, or a tuple of n."""
+        first = self.next
+        self.next += n
+        return first if n == 1 else tuple(range(first, first + n))
+
+    def script(self, name):
+        if name not in self.scripts:
+            self.scripts[name] = self.next_script
+            self.next_script += 1
+            self.w.script(self.scripts[name], name)
+        return self.scripts[name]
+
+    def node(self, name, father, pos, comps, layer=31):
+        """A game object with its transform and the components comps(go) writes; returns (go, transform)."""
+        go, tr = self.take(2)
+        made = comps(go) if comps else []
+        self.w.gameobject(go, name, [tr] + made, layer=layer)
+        self.w.transform(tr, go, pos, father=father)
+        self.w.child(father, tr)
+        return go, tr
+
+    def behaviour(self, go, cls, fields=()):
+        i = self.take()
+        self.w.behaviour(i, go, self.script(cls), list(fields))
+        return i
+
+    def drawn(self, go, material):
+        filt, rend = self.take(2)
+        self.w.renderer(filt, rend, go, 0, material, shadows=0)
+        return [filt, rend]
+
+    def frame(self, name, father, pos, size, material=PANEL, border=16, element="UiElement"):
+        """A nine-slice frame of the skin, shown and hidden with its container."""
+        out = {}
+        def comps(go):
+            c = self.drawn(go, material)
+            c.append(self.behaviour(go, "NineSliceMesh", [
+                {"name": "size", "type": "Vector2f", "fields": XY, "value": {"x": size[0], "y": size[1]}},
+                {"name": "border", "type": "Vector2f", "fields": XY, "value": {"x": border, "y": border}},
+                {"name": "uvRect", "type": "Rectf", "fields": RECT, "value": {"x": 0, "y": 0, "width": 1, "height": 1}}]))
+            out['element'] = self.behaviour(go, element)
+            return c + [out['element']]
+        self.node(name, father, pos, comps)
+        return out['element']
+
+    def text(self, name, father, pos, text, size=22, color=WHITE, align=1, label=True):
+        """A line in the body font; with label its TextLabel (which the screens set), else a plain element."""
+        out = {}
+        def comps(go):
+            c = self.drawn(go, BODY_TEXT)
+            c.append(self.behaviour(go, "BitmapText", [
+                {"name": "glyphSize", "type": "float", "value": size}, {"name": "lineHeight", "type": "float", "value": round(size * 1.2)},
+                {"name": "wordGap", "type": "float", "value": round(size * 0.3)}, {"name": "verticalAlignment", "type": "int", "value": 1},
+                {"name": "horizontalAlignment", "type": "int", "value": align},
+                {"name": "font", "type": "PPtr<$BitmapFont>", "value": self.w.ref(BODY_FONT)},
+                {"name": "text", "type": "string", "value": text, "align": True},
+                {"name": "color", "type": "ColorRGBA", "fields": RGBA, "value": color}]))
+            out['element'] = self.behaviour(go, "TextLabel" if label else "UiElement")
+            return c + [out['element']]
+        self.node(name, father, pos, comps)
+        return out['element']
+
+    def button(self, name, father, pos, size, caption, glyph=20):
+        """A framed, captioned button; its frame and caption are elements beside it in the same container."""
+        width, height = size
+        out = {}
+        def comps(go):
+            out['button'] = self.behaviour(go, "UiButton", [
+                {"name": "visual", "type": "PPtr<$UiButtonVisual>", "value": self.w.ref(0)},
+                {"name": "width", "type": "float", "value": width}, {"name": "height", "type": "float", "value": height}])
+            return [out['button']]
+        self.node(name, father, pos, comps)
+        button = out['button']
+        self.frame(name + " frame", father, (pos[0], pos[1], pos[2] + 0.5), size, BUTTON, border=10)
+        self.text(name + " caption", father, (pos[0], pos[1], pos[2]), caption, size=glyph, label=False)
+        return button
+
+    def container(self, name, father, pos, extra=None):
+        """A container element, which shows and hides the elements under it; extra(go) adds components."""
+        out = {}
+        def comps(go):
+            out['element'] = self.behaviour(go, "UiContainer")
+            return [out['element']] + (extra(go) if extra else [])
+        go, tr = self.node(name, father, pos, comps)
+        out['go'], out['tr'] = go, tr
+        return out
+
+
+def touch_panel(ui, go):
+    return ui.behaviour(go, "UiTouchPanel", [
+        {"name": "width", "type": "float", "value": 1136}, {"name": "height", "type": "float", "value": 640},
+        {"name": "multiTouch", "type": "bool", "value": False, "align": True},
+        {"name": "passThrough", "type": "bool", "value": False, "align": True}])
+
+
+def screen_root(ui, name, hud_tr, cls, fields):
+    """A screen's root: a container named as its page, with the screen and a touch panel that takes every
+    tap while it is open; returns (root container, screen behaviour, root transform, root object)."""
+    screen = {}
+    def extra(go):
+        screen['id'] = ui.take()
+        screen['touch'] = touch_panel(ui, go)
+        return [screen['id'], screen['touch']]
+    root = ui.container(name, hud_tr, (0, 0, 3), extra)
+    screen['fields'] = fields
+    screen['script'] = ui.script(cls)
+    screen['go'] = root['go']
+    return root, screen
+
+
+def finish_screen(ui, root, screen, fields):
+    ui.w.behaviour(screen['id'], screen['go'], screen['script'],
+                   [{"name": "root", "type": "PPtr<$UiElement>", "value": ui.w.ref(root['element'])}] + fields)
+
+
+def character_screen(ui, hud_tr):
+    """The character sheet: the five attributes with their steppers on the left, what they give on the right,
+    the five skills as bars, the free points, a hint line, and the accept and back buttons."""
+    root, screen = screen_root(ui, "Character", hud_tr, "CharacterScreen", [])
+    tr = root['tr']
+    ref = ui.w.ref
+    ui.frame("CharacterPanel", tr, (0, 0, 2), (820, 490), SCREEN_PANEL, border=24)
+    # The back button first, so that its identifier stays put as the rest of the layout changes.
+    back = ui.button("CharacterBack", tr, (330, -198, 1), (130, 44), "BACK")
+    # The header: the title, golden, or green once a point is placed.
+    header = {}
+    def frames(go):
+        header['id'] = ui.take()
+        return [header['id']]
+    hgo, htr = ui.node("CharacterHeader", tr, (0, 207, 1), frames)
+    plain = ui.text("CharacterTitle", htr, (0, 0, 0), "CHARACTER", size=30, color=GOLD, label=False)
+    raised = ui.text("CharacterTitleRaised", htr, (0, 0, 0), "CHARACTER", size=30,
+                     color={"r": 0.55, "g": 0.9, "b": 0.45, "a": 1}, label=False)
+    ui.w.behaviour(header['id'], hgo, ui.script("UiFrameSet"), [
+        {"name": "frames", "type": "vector", "element": {"type": "PPtr<$UiElement>"}, "value": [ref(plain), ref(raised)]},
+        {"name": "currentFrame", "type": "int", "value": 0}])
+
+    rows = []
+    names = ("STRENGTH", "AGILITY", "VITALITY", "INTELLECT", "LUCK")
+    for k, name in enumerate(names):
+        y = 145 - 54 * k
+        row = {}
+        def stepper(go):
+            row['id'] = ui.take()
+            return [row['id']]
+        r = ui.container("Attribute " + name.title(), tr, (-200, y, 1), stepper)
+        ui.text(name.title() + " name", r['tr'], (-110, 0, 0), name, size=22, label=False)
+        minus = ui.button(name.title() + " minus", r['tr'], (40, 0, 0), (44, 40), "-", glyph=24)
+        value = ui.text(name.title() + " value", r['tr'], (95, 0, 0), "0", size=24)
+        plus = ui.button(name.title() + " plus", r['tr'], (150, 0, 0), (44, 40), "+", glyph=24)
+        ui.w.behaviour(row['id'], r['go'], ui.script("UiStepper"), [
+            {"name": "valueLabel", "type": "PPtr<$TextLabel>", "value": ref(value)},
+            {"name": "plusButton", "type": "PPtr<$UiButton>", "value": ref(plus)},
+            {"name": "minusButton", "type": "PPtr<$UiButton>", "value": ref(minus)},
+            {"name": "normalColor", "type": "ColorRGBA", "fields": RGBA, "value": WHITE},
+            {"name": "changedColor", "type": "ColorRGBA", "fields": RGBA, "value": {"r": 0.55, "g": 0.9, "b": 0.45, "a": 1}}])
+        rows.append(row['id'])
+
+    # What the attributes give: a caption and its value on each line.
+    preview = {}
+    def panels(go):
+        preview['stats'], preview['skills'] = ui.take(2)
+        return [preview['stats'], preview['skills']]
+    p = ui.container("CharacterPreview", tr, (200, 0, 1), panels)
+    lines = []
+    for k, caption in enumerate(("LEVEL", "STANDING", "LOAD", "MOVES", "LUCK")):
+        y = 145 - 54 * k
+        first = ui.text(caption.title() + " caption", p['tr'], (-40, y, 0), caption, size=22, align=2)
+        second = ui.text(caption.title() + " value", p['tr'], (10, y, 0), "", size=22, align=0)
+        pair = ui.behaviour(ui.w.owner(first), "LabelPair", [
+            {"name": "first", "type": "PPtr<$TextLabel>", "value": ref(first)},
+            {"name": "second", "type": "PPtr<$TextLabel>", "value": ref(second)}])
+        ui.w.add_component(ui.w.owner(first), pair)
+        lines.append(pair)
+    ui.w.behaviour(preview['stats'], p['go'], ui.script("StatsPreviewPanel"), [
+        {"name": "root", "type": "PPtr<$UiElement>", "value": ref(0)},
+        {"name": "levelLine", "type": "PPtr<$LabelPair>", "value": ref(lines[0])},
+        {"name": "standingLine", "type": "PPtr<$LabelPair>", "value": ref(lines[1])},
+        {"name": "loadLine", "type": "PPtr<$LabelPair>", "value": ref(lines[2])},
+        {"name": "agilityLine", "type": "PPtr<$LabelPair>", "value": ref(lines[3])},
+        {"name": "luckLine", "type": "PPtr<$LabelPair>", "value": ref(lines[4])},
+        {"name": "normalColor", "type": "ColorRGBA", "fields": RGBA, "value": WHITE},
+        {"name": "betterColor", "type": "ColorRGBA", "fields": RGBA, "value": {"r": 0.55, "g": 0.9, "b": 0.45, "a": 1}},
+        {"name": "worseColor", "type": "ColorRGBA", "fields": RGBA, "value": {"r": 0.95, "g": 0.4, "b": 0.3, "a": 1}}])
+
+    # The skills, each a bar over a dark track with its name under it.
+    bars = []
+    for k, skill in enumerate(("MELEE", "PISTOL", "RIFLE", "THROWN", "SURVIVAL")):
+        x = -300 + 150 * k
+        ui.frame(skill.title() + " track", tr, (x, -128, 1.5), (124, 18), BUTTON_PRESSED, border=4)
+        bar = {}
+        def fill(go):
+            c = ui.drawn(go, FILL)
+            c.append(ui.behaviour(go, "FillBarMesh", [
+                {"name": "uvRect", "type": "Rectf", "fields": RECT, "value": {"x": 0, "y": 0, "width": 1, "height": 1}},
+                {"name": "size", "type": "Vector2f", "fields": XY, "value": {"x": 116, "y": 10}},
+                {"name": "fill", "type": "float", "value": 0}, {"name": "textureAnchor", "type": "int", "value": 0}]))
+            bar['id'] = ui.behaviour(go, "FillBar", [{"name": "value", "type": "float", "value": 0}])
+            return c + [bar['id'], ui.behaviour(go, "UiElement")]
+        ui.node(skill.title() + " bar", tr, (x, -128, 1), fill)
+        ui.text(skill.title() + " skill", tr, (x, -152, 1), skill, size=16, color=GOLD, label=False)
+        bars.append(bar['id'])
+    ui.w.behaviour(preview['skills'], p['go'], ui.script("SkillBarsPanel"), [
+        {"name": "root", "type": "PPtr<$UiElement>", "value": ref(0)},
+        {"name": "bars", "type": "vector", "element": {"type": "PPtr<$FillBar>"}, "value": [ref(b) for b in bars]}])
+
+    ui.text("Points caption", tr, (-250, -198, 1), "FREE POINTS", size=22, color=GOLD, label=False)
+    points = ui.text("Points value", tr, (-120, -198, 1), "0", size=24)
+    hint = ui.text("Attribute hint", tr, (0, 176, 1), "", size=18)
+    accept = ui.button("CharacterAccept", tr, (180, -198, 1), (130, 44), "ACCEPT")
+    finish_screen(ui, root, screen, [
+        {"name": "navigator", "type": "PPtr<$UiPageNavigator>", "value": ref(0)},
+        {"name": "closeButton", "type": "PPtr<$UiButton>", "value": ref(back)},
+        {"name": "acceptButton", "type": "PPtr<$UiButton>", "value": ref(accept)},
+        {"name": "rows", "type": "vector", "element": {"type": "PPtr<$UiStepper>"}, "value": [ref(r) for r in rows]},
+        {"name": "pointsLabel", "type": "PPtr<$TextLabel>", "value": ref(points)},
+        {"name": "preview", "type": "PPtr<$StatsPreviewPanel>", "value": ref(preview['stats'])},
+        {"name": "skillBars", "type": "PPtr<$SkillBarsPanel>", "value": ref(preview['skills'])},
+        {"name": "hintLabel", "type": "PPtr<$TextLabel>", "value": ref(hint)},
+        {"name": "header", "type": "PPtr<$UiFrameSet>", "value": ref(header['id'])}])
+    return screen['id'], back
+
+
+def map_screen(ui, hud_tr):
+    """The map: the explored map's view in a frame, which a drag moves, the sound switch with its label,
+    and the back button."""
+    root, screen = screen_root(ui, "Map", hud_tr, "MapScreen", [])
+    tr = root['tr']
+    ref = ui.w.ref
+    ui.frame("MapPanel", tr, (0, 0, 2), (820, 490), SCREEN_PANEL, border=24)
+    back = ui.button("MapBack", tr, (330, -204, 1), (130, 44), "BACK")
+    ui.text("MapTitle", tr, (0, 207, 1), "MAP", size=30, color=GOLD, label=False)
+    ui.frame("MapViewFrame", tr, (0, 4, 1.5), (700, 360), BUTTON_PRESSED, border=12)
+    pad = {}
+    def view(go):
+        c = ui.drawn(go, ui.w.map_material)
+        pad['id'] = ui.take()
+        pad['filter'], pad['renderer'] = c
+        return c + [pad['id']]
+    pgo, ptr = ui.node("MapView", tr, (0, 4, 1), view)
+    ui.w.behaviour(pad['id'], pgo, ui.script("UiDragPad"), [
+        {"name": "quadRenderer", "type": "PPtr<$Renderer>", "value": ref(pad['renderer'])},
+        {"name": "quadFilter", "type": "PPtr<$MeshFilter>", "value": ref(pad['filter'])},
+        {"name": "width", "type": "float", "value": 680}, {"name": "height", "type": "float", "value": 340},
+        {"name": "uvRotation", "type": "float", "value": 0}])
+    sound = ui.button("MapSound", tr, (-300, -204, 1), (150, 44), "")
+    sound_label = ui.text("MapSoundLabel", tr, (-300, -204, 0.9), "", size=20)
+    finish_screen(ui, root, screen, [
+        {"name": "navigator", "type": "PPtr<$UiPageNavigator>", "value": ref(0)},
+        {"name": "closeButton", "type": "PPtr<$UiButton>", "value": ref(back)},
+        {"name": "firstButton", "type": "PPtr<$UiButton>", "value": ref(0)},
+        {"name": "secondButton", "type": "PPtr<$UiButton>", "value": ref(0)},
+        {"name": "soundButton", "type": "PPtr<$UiButton>", "value": ref(sound)},
+        {"name": "mapView", "type": "PPtr<$UiDragPad>", "value": ref(pad['id'])},
+        {"name": "soundLabel", "type": "PPtr<$TextLabel>", "value": ref(sound_label)}])
+    return screen['id'], back
+
+
+def anchored(ui, go, left=None, right=None, bottom=None):
+    """Keeps a HUD piece at its distance from the view's edges, whatever the screen's aspect."""
+    entries = []
+    for edge, offset in ((0, left), (2, right), (3, bottom)):
+        if offset is not None:
+            entries.append({"edge": edge, "reference": ui.w.ref(0), "sizeMode": 0, "offset": offset})
+    anchor = ui.behaviour(go, "ScreenAnchor", [
+        {"name": "entries", "type": "vector", "element": {"type": "ScreenAnchorEntry", "fields": [
+            {"name": "edge", "type": "int"}, {"name": "reference", "type": "PPtr<Transform>"},
+            {"name": "sizeMode", "type": "int"}, {"name": "offset", "type": "float"}]}, "value": entries}])
+    ui.w.add_component(go, anchor)
+
+
+def hud_button(ui, hud, name, caption, x, y):
+    """A HUD button as the skin draws them: 150 x 56, its frame and caption on the shown layer under it."""
+    out = {}
+    def comps(go):
+        out['button'] = ui.behaviour(go, "UiButton", [
+            {"name": "visual", "type": "PPtr<$UiButtonVisual>", "value": ui.w.ref(0)},
+            {"name": "width", "type": "float", "value": 150}, {"name": "height", "type": "float", "value": 56}])
+        return [out['button']]
+    go, tr = ui.node(name, hud, (x, y, 0.8), comps, layer=30)
+    frame = ui.frame(name + " frame", tr, (0, 0, 0.5), (150, 56), BUTTON, border=12)
+    caption = ui.text(name + " caption", tr, (0, 0, 0), caption, size=20, label=False)
+    for element in (frame, caption):
+        ui.w.set_layer(ui.w.owner(element), 30)
+    return go, out['button']
+
+
+def build(w, hud_camera, hub, hud_buttons):
+    """The character sheet and the map under the HUD camera, their navigator, the HUD's character button and
+    the HUD buttons' edge anchors. hud_buttons: (game object, left, right, bottom) of each existing button."""
+    # Each part from a round number of its own, so that one's layout does not move the others' identifiers.
+    ui = Ui(w, 40100)
+    character, character_back = character_screen(ui, hud_camera)
+    ui.next = 40600
+    map_, map_back = map_screen(ui, hud_camera)
+    ui.next = 40700
+    ref = w.ref
+    # The hub's page shows none of them; each screen's page its own.
+    nav = {}
+    def navigator(go):
+        nav['id'] = ui.take()
+        return [nav['id']]
+    ngo, ntr = ui.node("Screens", hud_camera, (0, 0, 0), navigator, layer=0)
+    ui.w.behaviour(nav['id'], ngo, ui.script("UiPageNavigator"), [
+        {"name": "root", "type": "PPtr<$UiElement>", "value": ref(0)},
+        {"name": "panels", "type": "vector", "element": {"type": "PPtr<$UiPanel>"}, "value": [ref(character), ref(map_)]},
+        {"name": "pages", "type": "vector", "element": {"type": "UiPage", "fields": [
+            {"name": "name", "type": "string"}, {"name": "panelIndices", "type": "vector", "element": {"type": "int"}}]},
+         "value": [{"name": "Hud", "panelIndices": []}, {"name": "Character", "panelIndices": [0]},
+                   {"name": "Map", "panelIndices": [1]}]},
+        {"name": "openOnStart", "type": "bool", "value": True, "align": True}, {"name": "startPage", "type": "int", "value": 0}])
+    for screen in (character, map_):
+        w.set_field(screen, "navigator", "PPtr<$UiPageNavigator>", ref(nav['id']))
+    w.set_field(hub, "navigator", "PPtr<$UiPageNavigator>", ref(nav['id']))
+    w.field(hub, "subScreens").extend([ref(character), ref(map_)])
+    # The fourth button opens the character sheet.
+    go, button = hud_button(ui, hud_camera, "Character", "CHARACTER", -152, -276)
+    w.field(hub, "buttons").append(ref(button))
+    for owner, left, right, bottom in list(hud_buttons) + [(go, 416, None, 44)]:
+        anchored(ui, owner, left=left, right=right, bottom=bottom)
+    return {"character": character, "characterBack": character_back, "map": map_, "mapBack": map_back,
+            "characterButton": button, "navigator": nav['id']}
