@@ -229,7 +229,7 @@ int CapturedFrame::CountUnlike(int x0, int y0, int x1, int y1, const uint8_t (&r
 }
 
 testing::AssertionResult RunAndCaptureFrame(const fs::path& bundle, const std::string& options,
-                                            CapturedFrame& frame)
+                                            CapturedFrame& frame, std::string* output)
 {
     // Mesa's compiler keeps objects past the end of the process.
     setenv("LSAN_OPTIONS", PLIMO_LSAN_MESA_OPTIONS, 1);
@@ -237,6 +237,8 @@ testing::AssertionResult RunAndCaptureFrame(const fs::path& bundle, const std::s
     setenv("LP_NUM_THREADS", "2", 1);
     const fs::path png = CapturedFramePath(bundle);
     const PlayerRun run = RunPlayer(bundle, options + " -capture-file '" + png.string() + "'");
+    if (output)
+        *output = run.output;
     if (run.status != 0)
         return testing::AssertionFailure() << "exit status " << run.status << "\n" << run.output;
     std::string error;

@@ -66,9 +66,10 @@ struct CapturedFrame
     // Pixels of the rectangle [x0, x1) x [y0, y1) whose colour is more than 2 off the given one in a channel.
     int CountUnlike(int x0, int y0, int x1, int y1, const uint8_t (&rgb)[3]) const;
 };
-// Runs the player with graphics on Mesa's software driver and reads back the frame it saved.
+// Runs the player with graphics on Mesa's software driver and reads back the frame it saved; with output,
+// what the player wrote too.
 testing::AssertionResult RunAndCaptureFrame(const fs::path& bundle, const std::string& options,
-                                            CapturedFrame& frame);
+                                            CapturedFrame& frame, std::string* output = nullptr);
 // The frame RunAndCaptureFrame saved in the bundle.
 fs::path CapturedFramePath(const fs::path& bundle);
 // The one line of text tesseract reads in the rectangle [x, x + width) x [y, y + height) of a saved frame,

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <fstream>
 #include <initializer_list>
+#include <iostream>
 #include <sstream>
 #include <string>
 #include <utility>
@@ -44,7 +45,7 @@ BundleFiles ShippedRunSceneFiles(const char* testObjects = "[]", const char* ste
     GameSceneFileInto(files, "level0", "Game.json", testObjects);
     const std::string assembly = "\"Marrowtide.dll\"";
     std::string managers = Replaced(ReadText(GameDescriptionPath("globalgamemanagers.json")), assembly,
-                                    assembly + ", \"MarrowtideTests.dll\"");
+                                    assembly + ", \"MarrowtideTests.dll\", \"PlimoPlayerTests.dll\"");
     // Each frame advances game time by at most the step, however slow the frames are.
     if (step)
         managers = Replaced(managers, "\"value\": 0.3333333", std::string("\"value\": ") + step);
@@ -99,6 +100,27 @@ std::string HudViewRig(int button)
                           SceneReference("taps", "UiTapSimulator", 2050) + ReferenceList("buttons", "UiButton", {button}) +
                               R"(,{"name":"firstFrame","type":"int","value":40},{"name":"gapFrames","type":"int","value":10})"
                               R"(,{"name":"quitFrame","type":"int","value":70})") +
+           "]";
+}
+
+// The run played into its first battle by the run's fight driver, every frame paced to 0.02 s: the warden
+// walks through the doorway until the raider sees him, ends his first turn, and on his second, with the
+// raider come up to strike him, taps the raider twice, which opens the action panel over him. The run's
+// encounter is 2321, its end-turn button 2394, the raider's character 4648 and the action panel 2465.
+std::string BattleHudRig(int quitAtFrame)
+{
+    return "[" + SceneScript(5100, "RunBattleScript", "MarrowtideTests.dll") + "," +
+           R"({"localIdentifier":5101,"classID":115,"className":"MonoScript","version":4,"fields":[{"name":"m_Name","type":"string","align":true,"value":"FramePacer"},{"name":"m_ExecutionOrder","type":"int","value":0},{"name":"m_ClassName","type":"string","align":true,"value":"FramePacer"},{"name":"m_Namespace","type":"string","align":true,"value":"PlimoPlayerTests"},{"name":"m_AssemblyName","type":"string","align":true,"value":"PlimoPlayerTests.dll"},{"name":"m_IsEditorScript","type":"bool","value":false}]},)" +
+           SceneObject(5110, "Test rig", {5112, 5113}) + "," +
+           SceneBehaviour(5112, 5110, 5101, R"(,{"name":"quitAtFrame","type":"int","value":)" + std::to_string(quitAtFrame) + "}") +
+           "," +
+           SceneBehaviour(5113, 5110, 5100,
+                          SceneReference("player", "PlayerUnit", 2341) + SceneReference("taps", "UiTapSimulator", 2050) +
+                              SceneReference("hudCamera", "Camera", 2028) +
+                              SceneReference("manager", "EncounterManager", 2321) +
+                              SceneReference("endTurn", "UiButton", 2394) + SceneReference("raider", "NpcCharacter", 4648) +
+                              SceneReference("panel", "UnitActionPanel", 2465) +
+                              R"(,{"name":"chooseOnTurn","type":"int","value":2})") +
            "]";
 }
 
@@ -419,4 +441,38 @@ TEST(GamePlayer, TheHudsMapButtonOpensTheMapWhichMatchesItsGolden)
     int width = 0, height = 0;
     const std::vector<uint8_t> part = ScreenPanelPart(frame, width, height);
     EXPECT_TRUE(MatchesGoldenImage("GameMapScreen", part.data(), width, height, kInterfaceGoldenTolerance));
+}
+
+// The battle HUD with the action panel: the raider's four hit zones, each a framed button with the zone's
+// name and chance in the skin's font, over him on the warden's second turn, beside the HUD's buttons.
+TEST(GamePlayer, TheBattleHudShowsTheActionPanelOverTheRaiderAndMatchesItsGolden)
+{
+    const std::string rig = BattleHudRig(1265);
+    const fs::path bundle = MakeBundle("BattleHud", ShippedRunSceneFiles(rig.c_str(), "0.02"), false);
+    DataHome dataHome(bundle.parent_path() / "BattleHudHome");
+    CapturedFrame frame;
+    std::string output;
+    ASSERT_TRUE(RunAndCaptureFrame(bundle, "-frames 20000 -capture-frame 1260", frame, &output));
+    ExpectInOrder(output, {"Mode 2", "Turn of Player", "Turn of Raider", "Turn of Player", "Tap the raider",
+                           "Tap the raider", "Action panel shown 1 in frame"});
+    const size_t shown = output.find("Action panel shown 1 in frame ");
+    ASSERT_NE(shown, std::string::npos) << output;
+    EXPECT_LT(std::stoi(output.substr(shown + 30)), 1260) << "the panel opens before the frame is saved";
+    EXPECT_NE(output.find("| BODY 60% | ARMS 45% | HEAD 30% | LEGS 75%"), std::string::npos) << output;
+    // The panel over the raider, who stands at pixel (610, 330) of this frame: the zones' chances on the
+    // buttons' lower lines, 100 pixels apart from x 460.
+    const fs::path png = CapturedFramePath(bundle);
+    const char* const chances[] = {"60%", "45%", "30%", "75%"};
+    for (int k = 0; k < 4; ++k)
+        EXPECT_EQ(ReadLineInFrame(png, 420 + 100 * k, 379, 80, 28), chances[k]) << k;
+    const std::vector<uint8_t> half = [&]
+    {
+        std::vector<uint8_t> out(size_t(frame.width / 2) * (frame.height / 2) * 4);
+        for (int y = 0; y < frame.height / 2; ++y)
+            for (int x = 0; x < frame.width / 2; ++x)
+                for (int c = 0; c < 4; ++c)
+                    out[(size_t(y) * (frame.width / 2) + x) * 4 + c] = frame.At(2 * x, 2 * y)[c];
+        return out;
+    }();
+    EXPECT_TRUE(MatchesGoldenImage("GameBattleHudActionPanel", half.data(), frame.width / 2, frame.height / 2, 24));
 }

@@ -1,7 +1,11 @@
 #include "Game/Characters/NpcCharacter.h"
 #include "Game/Characters/PlayerCharacter.h"
+#include "Game/Interface/ActionPage.h"
+#include "Game/Interface/TextLabel.h"
 #include "Game/Interface/UiButton.h"
 #include "Game/Interface/UiTapSimulator.h"
+#include "Game/Interface/UiTintVisuals.h"
+#include "Game/Interface/UnitActionPanel.h"
 #include "Game/Player/PlayerUnit.h"
 #include "Game/Tests/Scripts/MarrowtideTestsImage.h"
 #include "Game/Tests/Scripts/ScriptLog.h"
@@ -24,7 +28,9 @@ namespace PE = PlimoEngine;
 // The run played as a person plays it into its first fight: taps walk the warden over the first tile,
 // through the doorway and on towards the raider of the next tile, and nothing starts the battle but the
 // raider seeing him. In battle every turn of the warden is ended with the HUD's end-turn button. It writes
-// the encounter's modes and turns and which side went down, then quits.
+// the encounter's modes and turns and which side went down, then quits. Given a turn to choose on, the
+// warden's turn of that number taps the raider instead, twice as a person picks a target, and writes what
+// the action panel then shows; the frame pacer ends that run.
 class RunBattleScript : public PE::MonoBehaviour
 {
     PLIMO_CLASS(RunBattleScript, PE::MonoBehaviour)
@@ -35,6 +41,8 @@ public:
     Ref<M::EncounterManager> manager;
     Ref<M::UiButton> endTurn;
     Ref<M::NpcCharacter> raider;
+    Ref<M::UnitActionPanel> panel;
+    int32_t chooseOnTurn;
 
 private:
     template <typename D>
@@ -67,8 +75,28 @@ private:
     {
         const bool warden = unit == Ref<M::Unit>(player);
         LogLine(std::string("Turn of ") + brenic::Strings::ToUtf8(unit->get_name()).c_str());
-        if (warden)
+        if (warden && ++wardenTurns == chooseOnTurn)
+            // Once the camera has come to the warden.
+            Invoke(brenic::Strings::FromUtf8("TapRaider"), 1.5f);
+        else if (warden)
             taps->ScheduleTap(endTurn->get_transform()->get_position(), 0.5f);
+    }
+    void TapRaider()
+    {
+        LogLine("Tap the raider");
+        taps->ScheduleTap(HudPointOver(raider->get_transform()->get_position()), 0.05f);
+        Invoke(brenic::Strings::FromUtf8(++raiderTaps < 2 ? "TapRaider" : "ReportPanel"), 0.6f);
+    }
+    void ReportPanel()
+    {
+        std::string line = "Action panel shown " + std::to_string(panel->IsShown() ? 1 : 0) + " in frame " +
+                           std::to_string(PE::Time::get_frameCount());
+        if (Ref<M::ActionPage> page = panel->currentPage)
+            for (int32_t i = 0; i < page->GetButtonCount(); ++i)
+                if (Ref<M::UiLabelButtonVisual> visual = brenic::As<M::UiLabelButtonVisual>(page->buttons->get_Item(i)->visual))
+                    line += std::string(" | ") + brenic::Strings::ToUtf8(visual->primaryLabel->get_Text()).c_str() + " " +
+                            brenic::Strings::ToUtf8(visual->secondaryLabel->get_Text()).c_str();
+        LogLine(line);
     }
     void Update()
     {
@@ -108,6 +136,8 @@ private:
     }
 
     int32_t step;
+    int32_t wardenTurns;
+    int32_t raiderTaps;
     float since;
     bool fighting;
     bool finished;
@@ -123,13 +153,19 @@ PLIMO_DESCRIBE(RunBattleScript, kMarrowtideTestsImage, "", "RunBattleScript")
         .Field("manager", &RunBattleScript::manager, brenic::kFieldPublic)
         .Field("endTurn", &RunBattleScript::endTurn, brenic::kFieldPublic)
         .Field("raider", &RunBattleScript::raider, brenic::kFieldPublic)
+        .Field("panel", &RunBattleScript::panel, brenic::kFieldPublic)
+        .Field("chooseOnTurn", &RunBattleScript::chooseOnTurn, brenic::kFieldPublic)
         .Field("step", &RunBattleScript::step)
+        .Field("wardenTurns", &RunBattleScript::wardenTurns)
+        .Field("raiderTaps", &RunBattleScript::raiderTaps)
         .Field("since", &RunBattleScript::since)
         .Field("fighting", &RunBattleScript::fighting)
         .Field("finished", &RunBattleScript::finished);
     d.Method("Awake", &RunBattleScript::Awake);
     d.Method("Update", &RunBattleScript::Update);
     d.Method("Finish", &RunBattleScript::Finish);
+    d.Method("TapRaider", &RunBattleScript::TapRaider);
+    d.Method("ReportPanel", &RunBattleScript::ReportPanel);
     d.Method("OnModeChanged", &RunBattleScript::OnModeChanged);
     d.Method("OnTurnStarted", &RunBattleScript::OnTurnStarted);
 }

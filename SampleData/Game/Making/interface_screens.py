@@ -62,6 +62,11 @@ class Ui:
         self.w.renderer(filt, rend, go, 0, material, shadows=0)
         return [filt, rend]
 
+    def drawn_into(self, go, material):
+        """A filter and a renderer added to an object that was written already."""
+        for c in self.drawn(go, material):
+            self.w.add_component(go, c)
+
     def frame(self, name, father, pos, size, material=PANEL, border=16, element="UiElement"):
         """A nine-slice frame of the skin, shown and hidden with its container."""
         out = {}
@@ -318,6 +323,57 @@ def hud_button(ui, hud, name, caption, x, y):
     return go, out['button']
 
 
+ZONE_NAMES = ("BODY", "ARMS", "HEAD", "LEGS")
+
+
+def action_panel_skin(ui, panel_tr):
+    """The battle's action panel in the skin: its texts drawn in the body font (they had no renderer), the
+    zone buttons framed, the page's frame a panel behind them."""
+    w = ui.w
+    def components(go):
+        return [w.find(c['component']['pathID']) for c in w.field(go, 'm_Component')]
+    def script_of(o):
+        s = w.find(o['fields'][2]['value']['pathID']) if o.get('className') == 'MonoBehaviour' else None
+        return next(f['value'] for f in s['fields'] if f['name'] == 'm_ClassName') if s else o.get('className')
+    def walk(tr):
+        yield tr
+        for child in w.field(tr, 'm_Children'):
+            yield from walk(child['pathID'])
+    for tr in list(walk(panel_tr)):
+        go = w.owner(tr)
+        parts = {script_of(o): o for o in components(go)}
+        if 'BitmapText' in parts and 'MeshRenderer' not in parts:
+            rend = ui.take()
+            w.mesh_renderer(rend, go, BODY_TEXT)
+            w.add_component(go, rend)
+            text = parts['BitmapText']
+            w.set_field(text, "font", "PPtr<$BitmapFont>", w.ref(BODY_FONT))
+            w.set_field(text, "verticalAlignment", "int", 1)
+            name = w.field(go, 'm_Name')
+            if name.startswith("Zone ") and name.endswith(" name"):
+                # The zones in the order the fighters' hit zones list them.
+                w.set_field(text, "text", "string", ZONE_NAMES[int(name.split()[1])])
+                w.set_field(text, "glyphSize", "float", 15)
+            else:
+                w.set_field(text, "glyphSize", "float", 20)
+        if 'UiButton' in parts:
+            button = parts['UiButton']
+            size = (w.field(button, 'width'), w.field(button, 'height'))
+            frame = ui.frame(w.field(go, 'm_Name') + " frame", tr, (0, 0, 0.3), size, BUTTON, border=10,
+                             element="UiVisualLink")
+            visual = w.find(w.field(button, 'visual')['pathID'])
+            w.set_field(visual, "tintA", "PPtr<$UiVisualLink>", w.ref(frame))
+        if 'UiElement' in parts and w.field(go, 'm_Name') == 'Zone frame':
+            # Behind the zone buttons, which lie at z 0.5 of the panel.
+            w.field(tr, 'm_LocalPosition').update({"x": 0, "y": -60, "z": 1})
+            ui.drawn_into(go, PANEL)
+            nine = ui.behaviour(go, "NineSliceMesh", [
+                {"name": "size", "type": "Vector2f", "fields": XY, "value": {"x": 420, "y": 80}},
+                {"name": "border", "type": "Vector2f", "fields": XY, "value": {"x": 14, "y": 14}},
+                {"name": "uvRect", "type": "Rectf", "fields": RECT, "value": {"x": 0, "y": 0, "width": 1, "height": 1}}])
+            w.add_component(go, nine)
+
+
 def build(w, hud_camera, hub, hud_buttons):
     """The character sheet and the map under the HUD camera, their navigator, the HUD's character button and
     the HUD buttons' edge anchors. hud_buttons: (game object, left, right, bottom) of each existing button."""
@@ -351,5 +407,7 @@ def build(w, hud_camera, hub, hud_buttons):
     w.field(hub, "buttons").append(ref(button))
     for owner, left, right, bottom in list(hud_buttons) + [(go, 416, None, 44)]:
         anchored(ui, owner, left=left, right=right, bottom=bottom)
+    ui.next = 40800
+    action_panel_skin(ui, w.transform_of(w.owner(w.field(hub, "actionPanel")['pathID'])))
     return {"character": character, "characterBack": character_back, "map": map_, "mapBack": map_back,
             "characterButton": button, "navigator": nav['id']}

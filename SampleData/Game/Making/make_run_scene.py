@@ -418,6 +418,13 @@ class SceneWriter:
             if o.get('localIdentifier') == i:
                 return o
         raise KeyError(i)
+    def mesh_renderer(self, rend, go, mat):
+        r = copy.deepcopy(S[104]); r['localIdentifier'] = rend
+        F(r, 'm_GameObject')['value'] = ref(go); F(r, 'm_Materials')['value'] = [ref(mat)]
+        F(r, 'm_CastShadows')['value'] = 0
+        objs.append(r)
+    def transform_of(self, go):
+        return F(self.find(go), 'm_Component')['value'][0]['component']['pathID']
     def child(self, father, tr):
         F(self.find(father), 'm_Children')['value'].append(ref(tr))
     def owner(self, component):
