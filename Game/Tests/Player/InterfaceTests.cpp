@@ -1,16 +1,20 @@
 #include "Game/Tests/Player/GameTestScenes.h"
+#include "Platform/EAGL/EAGLFrameSink.h"
 #include "Runtime/GfxDevice/Testing/GoldenImage.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <initializer_list>
-#include <iostream>
 #include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
+
+#include <sys/wait.h>
 
 // The interface as a person reads it: the game's scenes drawn in the real player with the interface skin's
 // fonts, frames and materials, their texts read back by tesseract.
@@ -122,6 +126,37 @@ std::string BattleHudRig(int quitAtFrame)
                               SceneReference("panel", "UnitActionPanel", 2465) +
                               R"(,{"name":"chooseOnTurn","type":"int","value":2})") +
            "]";
+}
+
+// The player in a window of width x height pixels on a virtual display of that size, as a 4:3 tablet's screen
+// is: without a display the screen is always 1136 x 640. The frame it saved is read back.
+testing::AssertionResult RunWindowedAndCaptureFrame(const fs::path& bundle, int width, int height,
+                                                    const std::string& options, CapturedFrame& frame)
+{
+    setenv("LSAN_OPTIONS", PLIMO_LSAN_MESA_OPTIONS, 1);
+    setenv("GALLIUM_DRIVER", "llvmpipe", 1);
+    setenv("LP_NUM_THREADS", "2", 1);
+    const std::string size = std::to_string(width) + "x" + std::to_string(height);
+    const fs::path png = CapturedFramePath(bundle);
+    fs::remove(png);
+    const std::string command = "env -u WAYLAND_DISPLAY SDL_AUDIODRIVER=dummy xvfb-run -a -s '-screen 0 " + size +
+                                "x24' '" + PLIMO_PLAYER_PROGRAM + "' -bundle '" + bundle.string() + "' -window-size " +
+                                size + " " + options + " -capture-file '" + png.string() + "' 2>&1";
+    std::string output;
+    FILE* pipe = popen(command.c_str(), "r");
+    if (pipe == nullptr)
+        return testing::AssertionFailure() << "cannot run " << command;
+    char buffer[4096];
+    size_t got;
+    while ((got = fread(buffer, 1, sizeof(buffer), pipe)) > 0)
+        output.append(buffer, got);
+    const int status = pclose(pipe);
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        return testing::AssertionFailure() << "exit status " << status << "\n" << output;
+    std::string error;
+    if (!EAGLReadPNG(png.c_str(), frame.rgba, frame.width, frame.height, error))
+        return testing::AssertionFailure() << error << "\n" << output;
+    return testing::AssertionSuccess();
 }
 
 // A continued run whose warden has earned his first level, and with it a point for the character sheet,
@@ -475,4 +510,34 @@ TEST(GamePlayer, TheBattleHudShowsTheActionPanelOverTheRaiderAndMatchesItsGolden
         return out;
     }();
     EXPECT_TRUE(MatchesGoldenImage("GameBattleHudActionPanel", half.data(), frame.width / 2, frame.height / 2, 24));
+}
+
+// On a 2048 x 1536 screen the HUD camera sees 1024 x 768 units, two pixels each: the HUD's buttons keep to the
+// view's bottom corners by their edge anchors and read whole, where at their 1136 x 640 places the outer ones
+// would be cut off; the character sheet opened from its button fits the view with its title and back button.
+TEST(GamePlayer, OnA2048By1536ScreenTheHudButtonsStayInViewAndTheCharacterSheetFits)
+{
+    const std::string rig = HudViewRig(kCharacterButton);
+    const fs::path bundle = MakeBundle("TabletHud", ShippedRunSceneFiles(rig.c_str()), false);
+    DataHome dataHome(bundle.parent_path() / "TabletHudHome");
+    StoreRunWithAFreePoint(bundle.parent_path() / "TabletHudHome");
+    CapturedFrame hud;
+    ASSERT_TRUE(RunWindowedAndCaptureFrame(bundle, 2048, 1536, "-frames 100 -capture-frame 30", hud));
+    ASSERT_EQ(hud.width, 2048);
+    ASSERT_EQ(hud.height, 1536);
+    const fs::path png = CapturedFramePath(bundle);
+    // Centres 88, 252 and 416 units from the left edge and 88 from the right, 44 above the bottom.
+    const struct
+    {
+        int centre;
+        const char* caption;
+    } buttons[] = {{176, "INVENTORY"}, {504, "MAP"}, {832, "CHARACTER"}, {2048 - 176, "ENDTURN"}};
+    for (const auto& button : buttons)
+        EXPECT_EQ(ReadLineInFrame(png, button.centre - 130, 1536 - 88 - 30, 260, 60), button.caption);
+
+    CapturedFrame sheet;
+    ASSERT_TRUE(RunWindowedAndCaptureFrame(bundle, 2048, 1536, "-frames 100 -capture-frame 60", sheet));
+    // The sheet's title at y 207 of the HUD and its back button at (330, -198).
+    EXPECT_EQ(ReadLineInFrame(png, 1024 - 200, 768 - 414 - 40, 400, 80), "CHARACTER");
+    EXPECT_EQ(ReadLineInFrame(png, 1024 + 660 - 90, 768 + 396 - 28, 180, 56), "BACK");
 }
