@@ -541,3 +541,61 @@ TEST(GamePlayer, OnA2048By1536ScreenTheHudButtonsStayInViewAndTheCharacterSheetF
     EXPECT_EQ(ReadLineInFrame(png, 1024 - 200, 768 - 414 - 40, 400, 80), "CHARACTER");
     EXPECT_EQ(ReadLineInFrame(png, 1024 + 660 - 90, 768 + 396 - 28, 180, 56), "BACK");
 }
+
+namespace
+{
+// Beside the run's objects: a viewer (ScreenViewScript) of one of its screens, with the run's bandage 2727 and
+// knife 2732 carried and its compass 2737 for wares, holding the screen open until frame 40.
+std::string RunScreenView(const std::string& screen)
+{
+    return "[" + SceneScript(5200, "ScreenViewScript", "MarrowtideTests.dll") + "," + SceneObject(5201, "Viewer", {5203}) +
+           "," +
+           SceneBehaviour(5203, 5201, 5200,
+                          "," + screen + ReferenceList("carried", "Item", {2727, 2732}) +
+                              ReferenceList("wares", "Item", {2737}) +
+                              R"(,{"name":"shownItems","type":"int","value":2},{"name":"quitFrame","type":"int","value":40})") +
+           "]";
+}
+} // namespace
+
+// The exchange: a stranger wants two bandages, of which the warden has one, for his compass; the confirm
+// button cannot be used, and the line under the two says what is missing.
+TEST(GamePlayer, TheRunsExchangeScreenReadsWhatIsWantedAndGivenAndMatchesItsGolden)
+{
+    const std::string view = RunScreenView(R"({"name":"exchange","type":"PPtr<$ExchangeScreen>","value":{"fileID":0,"pathID":40903}})");
+    const fs::path bundle = MakeBundle("ExchangeView", ShippedRunSceneFiles(view.c_str()), false);
+    DataHome dataHome(bundle.parent_path() / "ExchangeViewHome");
+    CapturedFrame frame;
+    std::string output;
+    ASSERT_TRUE(RunAndCaptureFrame(bundle, "-frames 100 -capture-frame 20", frame, &output));
+    EXPECT_NE(output.find("Exchange open 1"), std::string::npos) << output;
+    const fs::path png = CapturedFramePath(bundle);
+    // The title at y 207 of the HUD, the columns at x -160 and 160: names at y -30, counts at y -62.
+    EXPECT_EQ(ReadLineInFrame(png, 448, 93, 240, 40), "EXCHANGE");
+    EXPECT_EQ(ReadLineInFrame(png, 348, 336, 120, 30), "Band");
+    EXPECT_EQ(ReadLineInFrame(png, 348, 368, 120, 30), "1/2");
+    EXPECT_EQ(ReadLineInFrame(png, 668, 336, 120, 30), "Comp");
+    int width = 0, height = 0;
+    const std::vector<uint8_t> part = ScreenPanelPart(frame, width, height);
+    EXPECT_TRUE(MatchesGoldenImage("GameExchangeScreen", part.data(), width, height, kInterfaceGoldenTolerance));
+}
+
+// The help pages: the first of two pages, its title and its text wrapped inside the panel, and the page
+// count.
+TEST(GamePlayer, TheRunsHelpPagesShowTheirFirstPageWrappedAndMatchTheirGolden)
+{
+    const std::string view = RunScreenView(
+        R"({"name":"paged","type":"PPtr<$PagedTextScreen>","value":{"fileID":0,"pathID":41103}},)"
+        R"({"name":"texts","type":"vector","element":{"type":"string"},"value":["Walking","Tap the ground to walk there. Tap a person to talk, a chest to open it, and the buttons at the foot of the screen for your pack, the map and your character.","Fighting","In battle each step and blow costs action points."]})");
+    const fs::path bundle = MakeBundle("HelpView", ShippedRunSceneFiles(view.c_str()), false);
+    DataHome dataHome(bundle.parent_path() / "HelpViewHome");
+    CapturedFrame frame;
+    std::string output;
+    ASSERT_TRUE(RunAndCaptureFrame(bundle, "-frames 100 -capture-frame 20", frame, &output));
+    EXPECT_NE(output.find("Help open 1 pages 2"), std::string::npos) << output;
+    const fs::path png = CapturedFramePath(bundle);
+    EXPECT_EQ(ReadLineInFrame(png, 518, 498, 100, 40), "1/2");
+    int width = 0, height = 0;
+    const std::vector<uint8_t> part = ScreenPanelPart(frame, width, height);
+    EXPECT_TRUE(MatchesGoldenImage("GameHelpPages", part.data(), width, height, kInterfaceGoldenTolerance));
+}

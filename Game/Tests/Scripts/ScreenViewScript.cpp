@@ -1,4 +1,6 @@
+#include "Game/Interface/Screens/ExchangeScreen.h"
 #include "Game/Interface/Screens/InventoryScreen.h"
+#include "Game/Interface/Screens/PagedTextScreen.h"
 #include "Game/Interface/Screens/QuantityDialog.h"
 #include "Game/Interface/Screens/TradeScreen.h"
 #include "Game/Interface/UiPanel.h"
@@ -17,7 +19,8 @@ namespace PE = PlimoEngine;
 
 // Opens one screen of the screens scene and holds it for the frame the case saves, then quits: the
 // inventory as a panel is opened, with the first carried items; a trade of those with a trader's wares; or
-// the quantity dialog asking for a count.
+// the quantity dialog asking for a count; an exchange asking for two of the first carried item, which the
+// warden has one of, for one of the first ware; or the help pages of the given titles and texts.
 class ScreenViewScript : public PE::MonoBehaviour
 {
     PLIMO_CLASS(ScreenViewScript, PE::MonoBehaviour)
@@ -26,6 +29,9 @@ public:
     brenic::Ref<M::InventoryScreen> inventory;
     brenic::Ref<M::QuantityDialog> quantity;
     brenic::Ref<M::TradeScreen> trade;
+    brenic::Ref<M::ExchangeScreen> exchange;
+    brenic::Ref<M::PagedTextScreen> paged;
+    brenic::Ref<brenic::Array<brenic::Ref<System::String>>> texts;
     brenic::Ref<brenic::Array<brenic::Ref<M::Item>>> wares;
     brenic::Ref<brenic::Array<brenic::Ref<M::Item>>> carried;
     int32_t shownItems;
@@ -41,6 +47,20 @@ private:
         {
             quantity->Show(brenic::Strings::FromUtf8("HOW MANY?"), 1, 10, 4);
             LogLine("Quantity open " + std::to_string(quantity->IsOpen() ? 1 : 0));
+        }
+        else if (frame == 2 && PE::Object::op_Implicit(exchange))
+        {
+            exchange->Show((*carried)[0], 1, 2, (*wares)[0], 1, false);
+            LogLine("Exchange open " + std::to_string(exchange->IsOpen() ? 1 : 0));
+        }
+        else if (frame == 2 && PE::Object::op_Implicit(paged))
+        {
+            brenic::Ref<M::PagedTextScreen::StringList> pages = brenic::New<M::PagedTextScreen::StringList>();
+            for (int32_t i = 0; i < texts->GetLength(); ++i)
+                pages->Add((*texts)[i]);
+            paged->ShowPages(pages);
+            LogLine("Help open " + std::to_string(paged->IsOpen() ? 1 : 0) + " pages " +
+                    std::to_string(paged->get_PageCount()));
         }
         else if (frame == 2 && PE::Object::op_Implicit(trade))
         {
@@ -78,6 +98,9 @@ PLIMO_DESCRIBE(ScreenViewScript, kMarrowtideTestsImage, "", "ScreenViewScript")
     d.Field("inventory", &ScreenViewScript::inventory, brenic::kFieldPublic)
         .Field("quantity", &ScreenViewScript::quantity, brenic::kFieldPublic)
         .Field("trade", &ScreenViewScript::trade, brenic::kFieldPublic)
+        .Field("exchange", &ScreenViewScript::exchange, brenic::kFieldPublic)
+        .Field("paged", &ScreenViewScript::paged, brenic::kFieldPublic)
+        .Field("texts", &ScreenViewScript::texts, brenic::kFieldPublic)
         .Field("wares", &ScreenViewScript::wares, brenic::kFieldPublic)
         .Field("carried", &ScreenViewScript::carried, brenic::kFieldPublic)
         .Field("shownItems", &ScreenViewScript::shownItems, brenic::kFieldPublic)

@@ -1,5 +1,5 @@
 # The run's screens beyond the inventory, laid out at 1136 x 640 in the interface skin under the HUD camera:
-# the character sheet and the map, each a page of a page navigator that the hub hands the view back to when
+# the character sheet, the map, the exchange and the help pages, each a page of a page navigator that the hub hands the view back to when
 # they close, and the HUD's fourth button, which opens the character sheet. The HUD buttons keep to the
 # view's bottom corners through edge anchors, so a 4:3 screen still shows them whole.
 # make_run_scene.py calls build() with its own writers; everything here takes identifiers from 40000 up (the
@@ -68,14 +68,16 @@ class Ui:
             self.w.add_component(go, c)
 
     def frame(self, name, father, pos, size, material=PANEL, border=16, element="UiElement"):
-        """A nine-slice frame of the skin, shown and hidden with its container."""
+        """A nine-slice frame of the skin, shown and hidden with its container; without a border a plain quad
+        of the whole texture, as an icon is."""
         out = {}
         def comps(go):
             c = self.drawn(go, material)
-            c.append(self.behaviour(go, "NineSliceMesh", [
-                {"name": "size", "type": "Vector2f", "fields": XY, "value": {"x": size[0], "y": size[1]}},
-                {"name": "border", "type": "Vector2f", "fields": XY, "value": {"x": border, "y": border}},
-                {"name": "uvRect", "type": "Rectf", "fields": RECT, "value": {"x": 0, "y": 0, "width": 1, "height": 1}}]))
+            shape = [{"name": "size", "type": "Vector2f", "fields": XY, "value": {"x": size[0], "y": size[1]}}]
+            if border:
+                shape.append({"name": "border", "type": "Vector2f", "fields": XY, "value": {"x": border, "y": border}})
+            shape.append({"name": "uvRect", "type": "Rectf", "fields": RECT, "value": {"x": 0, "y": 0, "width": 1, "height": 1}})
+            c.append(self.behaviour(go, "NineSliceMesh" if border else "QuadMesh", shape))
             out['element'] = self.behaviour(go, element)
             return c + [out['element']]
         self.node(name, father, pos, comps)
@@ -323,6 +325,91 @@ def hud_button(ui, hud, name, caption, x, y):
     return go, out['button']
 
 
+def exchange_screen(ui, hud_tr):
+    """A fixed exchange: what is wanted with how many the warden has of how many, what is given for it, a
+    line saying what is missing, and the confirm and back buttons."""
+    root, screen = screen_root(ui, "Exchange", hud_tr, "ExchangeScreen", [])
+    tr = root['tr']
+    ref = ui.w.ref
+    ui.frame("ExchangePanel", tr, (0, 0, 2), (820, 490), SCREEN_PANEL, border=24)
+    back = ui.button("ExchangeBack", tr, (330, -198, 1), (130, 44), "BACK")
+    ui.text("ExchangeTitle", tr, (0, 207, 1), "EXCHANGE", size=30, color=GOLD, label=False)
+    columns = {}
+    for side, x, caption in (("required", -160, "WANTED"), ("offered", 160, "GIVEN")):
+        ui.text(caption.title() + " caption", tr, (x, 115, 1), caption, size=22, color=GOLD, label=False)
+        ui.frame(caption.title() + " slot", tr, (x, 40, 1.5), (96, 96), BUTTON_PRESSED, border=10)
+        icon = ui.frame(caption.title() + " icon", tr, (x, 40, 1), (64, 64), 70061, border=0, element="UiVisualLink")
+        name = ui.text(caption.title() + " name", tr, (x, -30, 1), "", size=22)
+        count = ui.text(caption.title() + " count", tr, (x, -62, 1), "", size=22)
+        columns[side] = (icon, name, count)
+    ui.text("Exchange arrow", tr, (0, 40, 1), "FOR", size=22, color=GOLD, label=False)
+    message = ui.text("ExchangeMessage", tr, (0, -110, 1), "", size=20, color={"r": 0.95, "g": 0.4, "b": 0.3, "a": 1})
+    confirm = ui.button("ExchangeConfirm", tr, (180, -198, 1), (130, 44), "CONFIRM")
+    finish_screen(ui, root, screen, [
+        {"name": "navigator", "type": "PPtr<$UiPageNavigator>", "value": ref(0)},
+        {"name": "closeButton", "type": "PPtr<$UiButton>", "value": ref(back)},
+        {"name": "confirmButton", "type": "PPtr<$UiButton>", "value": ref(confirm)},
+        {"name": "requiredName", "type": "PPtr<$TextLabel>", "value": ref(columns['required'][1])},
+        {"name": "requiredCounts", "type": "PPtr<$TextLabel>", "value": ref(columns['required'][2])},
+        {"name": "requiredIcon", "type": "PPtr<$UiVisualLink>", "value": ref(columns['required'][0])},
+        {"name": "offeredName", "type": "PPtr<$TextLabel>", "value": ref(columns['offered'][1])},
+        {"name": "offeredCountLabel", "type": "PPtr<$TextLabel>", "value": ref(columns['offered'][2])},
+        {"name": "offeredIcon", "type": "PPtr<$UiVisualLink>", "value": ref(columns['offered'][0])},
+        {"name": "messageLabel", "type": "PPtr<$TextLabel>", "value": ref(message)}])
+    return screen['id'], back
+
+
+def paged_text_screen(ui, hud_tr):
+    """Help texts a page at a time: the page's title and its text wrapped in the panel, the page count, and
+    the previous, next and skip buttons."""
+    root, screen = screen_root(ui, "Help", hud_tr, "PagedTextScreen", [])
+    tr = root['tr']
+    ref = ui.w.ref
+    ui.frame("HelpPanel", tr, (0, 0, 2), (820, 490), SCREEN_PANEL, border=24)
+    skip = ui.button("HelpSkip", tr, (330, -198, 1), (130, 44), "SKIP")
+    title = ui.text("HelpTitle", tr, (0, 207, 1), "", size=30, color=GOLD)
+    body = {}
+    def text(go):
+        c = ui.drawn(go, BODY_TEXT)
+        c.append(ui.behaviour(go, "BitmapText", [
+            {"name": "glyphSize", "type": "float", "value": 24}, {"name": "lineHeight", "type": "float", "value": 34},
+            {"name": "wordGap", "type": "float", "value": 8}, {"name": "boxWidth", "type": "float", "value": 700},
+            {"name": "boxHeight", "type": "float", "value": 300}, {"name": "wrap", "type": "bool", "value": True, "align": True},
+            {"name": "verticalAlignment", "type": "int", "value": 0}, {"name": "horizontalAlignment", "type": "int", "value": 0},
+            {"name": "font", "type": "PPtr<$BitmapFont>", "value": ref(BODY_FONT)},
+            {"name": "text", "type": "string", "value": "", "align": True},
+            {"name": "color", "type": "ColorRGBA", "fields": RGBA, "value": WHITE}]))
+        body['label'] = ui.behaviour(go, "TextLabel")
+        return c + [body['label']]
+    ui.node("HelpText", tr, (-350, 150, 1), text)
+    page = ui.text("HelpPage", tr, (0, -198, 1), "", size=22)
+    previous = ui.button("HelpPrevious", tr, (-330, -198, 1), (130, 44), "PREVIOUS")
+    following = ui.button("HelpNext", tr, (180, -198, 1), (130, 44), "NEXT")
+    finish_screen(ui, root, screen, [
+        {"name": "navigator", "type": "PPtr<$UiPageNavigator>", "value": ref(0)},
+        {"name": "skipButton", "type": "PPtr<$UiButton>", "value": ref(skip)},
+        {"name": "nextButton", "type": "PPtr<$UiButton>", "value": ref(following)},
+        {"name": "previousButton", "type": "PPtr<$UiButton>", "value": ref(previous)},
+        {"name": "titleLabel", "type": "PPtr<$TextLabel>", "value": ref(title)},
+        {"name": "textLabel", "type": "PPtr<$TextLabel>", "value": ref(body['label'])},
+        {"name": "pageLabel", "type": "PPtr<$TextLabel>", "value": ref(page)}])
+    return screen['id'], skip
+
+
+# Each item of the run by its short name, and its icon of the skin.
+ITEM_ICONS = {"Band": 70051, "Knife": 70050, "Coin": 70054, "Rope": 40004, "Lamp": 40005, "Comp": 40006, "Flask": 40007}
+
+
+def item_icons(w):
+    """The run's items show their icons of the skin on the screens that list them."""
+    for o in w.objs:
+        if o.get('className') != 'MonoBehaviour':
+            continue
+        short = next((f['value'] for f in o['fields'] if f['name'] == 'shortName'), None)
+        if short in ITEM_ICONS:
+            w.set_field(o, "icon", "PPtr<Object>", w.ref(ITEM_ICONS[short]))
+
+
 ZONE_NAMES = ("BODY", "ARMS", "HEAD", "LEGS")
 
 
@@ -382,6 +469,10 @@ def build(w, hud_camera, hub, hud_buttons):
     character, character_back = character_screen(ui, hud_camera)
     ui.next = 40600
     map_, map_back = map_screen(ui, hud_camera)
+    ui.next = 40900
+    exchange, exchange_back = exchange_screen(ui, hud_camera)
+    ui.next = 41100
+    help_, help_skip = paged_text_screen(ui, hud_camera)
     ui.next = 40700
     ref = w.ref
     # The hub's page shows none of them; each screen's page its own.
@@ -392,22 +483,26 @@ def build(w, hud_camera, hub, hud_buttons):
     ngo, ntr = ui.node("Screens", hud_camera, (0, 0, 0), navigator, layer=0)
     ui.w.behaviour(nav['id'], ngo, ui.script("UiPageNavigator"), [
         {"name": "root", "type": "PPtr<$UiElement>", "value": ref(0)},
-        {"name": "panels", "type": "vector", "element": {"type": "PPtr<$UiPanel>"}, "value": [ref(character), ref(map_)]},
+        {"name": "panels", "type": "vector", "element": {"type": "PPtr<$UiPanel>"},
+         "value": [ref(character), ref(map_), ref(exchange), ref(help_)]},
         {"name": "pages", "type": "vector", "element": {"type": "UiPage", "fields": [
             {"name": "name", "type": "string"}, {"name": "panelIndices", "type": "vector", "element": {"type": "int"}}]},
          "value": [{"name": "Hud", "panelIndices": []}, {"name": "Character", "panelIndices": [0]},
-                   {"name": "Map", "panelIndices": [1]}]},
+                   {"name": "Map", "panelIndices": [1]}, {"name": "Exchange", "panelIndices": [2]},
+                   {"name": "Help", "panelIndices": [3]}]},
         {"name": "openOnStart", "type": "bool", "value": True, "align": True}, {"name": "startPage", "type": "int", "value": 0}])
-    for screen in (character, map_):
+    for screen in (character, map_, exchange, help_):
         w.set_field(screen, "navigator", "PPtr<$UiPageNavigator>", ref(nav['id']))
     w.set_field(hub, "navigator", "PPtr<$UiPageNavigator>", ref(nav['id']))
-    w.field(hub, "subScreens").extend([ref(character), ref(map_)])
+    w.field(hub, "subScreens").extend([ref(character), ref(map_), ref(exchange), ref(help_)])
     # The fourth button opens the character sheet.
     go, button = hud_button(ui, hud_camera, "Character", "CHARACTER", -152, -276)
     w.field(hub, "buttons").append(ref(button))
     for owner, left, right, bottom in list(hud_buttons) + [(go, 416, None, 44)]:
         anchored(ui, owner, left=left, right=right, bottom=bottom)
+    item_icons(w)
     ui.next = 40800
     action_panel_skin(ui, w.transform_of(w.owner(w.field(hub, "actionPanel")['pathID'])))
     return {"character": character, "characterBack": character_back, "map": map_, "mapBack": map_back,
+            "exchange": exchange, "exchangeBack": exchange_back, "help": help_, "helpSkip": help_skip,
             "characterButton": button, "navigator": nav['id']}
