@@ -84,7 +84,7 @@ std::string ReferenceList(const char* name, const char* type, std::initializer_l
 // The script taps each HUD button, then the back button of the screen it opened.
 std::string HudScreensRig()
 {
-    return "[" + SceneScript(5200, "HudScreensScript", "MarrowtideTests.dll") + "," +
+    return std::string("[") + SceneScript(5200, "HudScreensScript", "MarrowtideTests.dll") + "," +
            SceneObject(5201, "Hud screens", {5203}) + "," +
            SceneBehaviour(5203, 5201, 5200,
                           SceneReference("taps", "UiTapSimulator", 2050) +
@@ -98,7 +98,7 @@ std::string HudScreensRig()
 // A tap on one HUD button in frame 40, counted in frames, and the run ends at frame 70.
 std::string HudViewRig(int button)
 {
-    return "[" + SceneScript(5200, "HudViewScript", "MarrowtideTests.dll") + "," + SceneObject(5201, "Hud view", {5203}) +
+    return std::string("[") + SceneScript(5200, "HudViewScript", "MarrowtideTests.dll") + "," + SceneObject(5201, "Hud view", {5203}) +
            "," +
            SceneBehaviour(5203, 5201, 5200,
                           SceneReference("taps", "UiTapSimulator", 2050) + ReferenceList("buttons", "UiButton", {button}) +
@@ -113,7 +113,7 @@ std::string HudViewRig(int button)
 // encounter is 2321, its end-turn button 2394, the raider's character 4648 and the action panel 2465.
 std::string BattleHudRig(int quitAtFrame)
 {
-    return "[" + SceneScript(5100, "RunBattleScript", "MarrowtideTests.dll") + "," +
+    return std::string("[") + SceneScript(5100, "RunBattleScript", "MarrowtideTests.dll") + "," +
            R"({"localIdentifier":5101,"classID":115,"className":"MonoScript","version":4,"fields":[{"name":"m_Name","type":"string","align":true,"value":"FramePacer"},{"name":"m_ExecutionOrder","type":"int","value":0},{"name":"m_ClassName","type":"string","align":true,"value":"FramePacer"},{"name":"m_Namespace","type":"string","align":true,"value":"PlimoPlayerTests"},{"name":"m_AssemblyName","type":"string","align":true,"value":"PlimoPlayerTests.dll"},{"name":"m_IsEditorScript","type":"bool","value":false}]},)" +
            SceneObject(5110, "Test rig", {5112, 5113}) + "," +
            SceneBehaviour(5112, 5110, 5101, R"(,{"name":"quitAtFrame","type":"int","value":)" + std::to_string(quitAtFrame) + "}") +
@@ -548,7 +548,7 @@ namespace
 // knife 2732 carried and its compass 2737 for wares, holding the screen open until frame 40.
 std::string RunScreenView(const std::string& screen)
 {
-    return "[" + SceneScript(5200, "ScreenViewScript", "MarrowtideTests.dll") + "," + SceneObject(5201, "Viewer", {5203}) +
+    return std::string("[") + SceneScript(5200, "ScreenViewScript", "MarrowtideTests.dll") + "," + SceneObject(5201, "Viewer", {5203}) +
            "," +
            SceneBehaviour(5203, 5201, 5200,
                           "," + screen + ReferenceList("carried", "Item", {2727, 2732}) +
