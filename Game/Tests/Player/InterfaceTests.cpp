@@ -482,17 +482,17 @@ TEST(GamePlayer, TheHudsMapButtonOpensTheMapWhichMatchesItsGolden)
 // name and chance in the skin's font, over him on the warden's second turn, beside the HUD's buttons.
 TEST(GamePlayer, TheBattleHudShowsTheActionPanelOverTheRaiderAndMatchesItsGolden)
 {
-    const std::string rig = BattleHudRig(1265);
+    const std::string rig = BattleHudRig(1275);
     const fs::path bundle = MakeBundle("BattleHud", ShippedRunSceneFiles(rig.c_str(), "0.02"), false);
     DataHome dataHome(bundle.parent_path() / "BattleHudHome");
     CapturedFrame frame;
     std::string output;
-    ASSERT_TRUE(RunAndCaptureFrame(bundle, "-frames 20000 -capture-frame 1260", frame, &output));
+    ASSERT_TRUE(RunAndCaptureFrame(bundle, "-frames 20000 -capture-frame 1270", frame, &output));
     ExpectInOrder(output, {"Mode 2", "Turn of Player", "Turn of Raider", "Turn of Player", "Tap the raider",
                            "Tap the raider", "Action panel shown 1 in frame"});
     const size_t shown = output.find("Action panel shown 1 in frame ");
     ASSERT_NE(shown, std::string::npos) << output;
-    EXPECT_LT(std::stoi(output.substr(shown + 30)), 1260) << "the panel opens before the frame is saved";
+    EXPECT_LT(std::stoi(output.substr(shown + 30)), 1270) << "the panel opens before the frame is saved";
     EXPECT_NE(output.find("| BODY 60% | ARMS 45% | HEAD 30% | LEGS 75%"), std::string::npos) << output;
     // The panel over the raider, who stands at pixel (610, 330) of this frame: the zones' chances on the
     // buttons' lower lines, 100 pixels apart from x 460.
