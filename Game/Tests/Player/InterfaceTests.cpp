@@ -107,13 +107,17 @@ std::string HudViewRig(int button)
            "]";
 }
 
-// The run played into its first battle by the run's fight driver, every frame paced to 0.02 s: the warden
-// walks through the doorway until the raider sees him, ends his first turn, and on his second, with the
-// raider come up to strike him, taps the raider twice, which opens the action panel over him. The run's
-// encounter is 2321, its end-turn button 2394, the raider's character 4648 and the action panel 2465.
+// The run played into its first battle by the run's fight driver, every frame paced to 0.02 s, on the maze
+// of seed 2, whose first two rooms share a doorway: the warden walks through it until the raider sees him,
+// ends his first turn, and on his second, with the raider come up to strike him, taps the raider twice,
+// which opens the action panel over him. The run's encounter is 2321, its end-turn button 2394, the raider's
+// character 4648 and the action panel 2465.
 std::string BattleHudRig(int quitAtFrame)
 {
-    return std::string("[") + SceneScript(5100, "RunBattleScript", "MarrowtideTests.dll") + "," +
+    return std::string("[") + SceneScript(5150, "FixedSeed", "MarrowtideTests.dll") + "," +
+           SceneObject(5151, "Seed", {5153}) + "," +
+           SceneBehaviour(5153, 5151, 5150, R"(,{"name":"seed","type":"int","value":2})") + "," +
+           SceneScript(5100, "RunBattleScript", "MarrowtideTests.dll") + "," +
            R"({"localIdentifier":5101,"classID":115,"className":"MonoScript","version":4,"fields":[{"name":"m_Name","type":"string","align":true,"value":"FramePacer"},{"name":"m_ExecutionOrder","type":"int","value":0},{"name":"m_ClassName","type":"string","align":true,"value":"FramePacer"},{"name":"m_Namespace","type":"string","align":true,"value":"PlimoPlayerTests"},{"name":"m_AssemblyName","type":"string","align":true,"value":"PlimoPlayerTests.dll"},{"name":"m_IsEditorScript","type":"bool","value":false}]},)" +
            SceneObject(5110, "Test rig", {5112, 5113}) + "," +
            SceneBehaviour(5112, 5110, 5101, R"(,{"name":"quitAtFrame","type":"int","value":)" + std::to_string(quitAtFrame) + "}") +
@@ -479,20 +483,22 @@ TEST(GamePlayer, TheHudsMapButtonOpensTheMapWhichMatchesItsGolden)
 }
 
 // The battle HUD with the action panel: the raider's four hit zones, each a framed button with the zone's
-// name and chance in the skin's font, over him on the warden's second turn, beside the HUD's buttons.
+// name and chance in the skin's font, over him on the warden's second turn. The paths are found on worker
+// threads, so on a loaded machine the walk takes more frames: the frame is saved well after the panel opens,
+// while the warden's turn waits for him, and only the panel's part of it is held to its golden.
 TEST(GamePlayer, TheBattleHudShowsTheActionPanelOverTheRaiderAndMatchesItsGolden)
 {
-    const std::string rig = BattleHudRig(1275);
+    const std::string rig = BattleHudRig(2405);
     const fs::path bundle = MakeBundle("BattleHud", ShippedRunSceneFiles(rig.c_str(), "0.02"), false);
     DataHome dataHome(bundle.parent_path() / "BattleHudHome");
     CapturedFrame frame;
     std::string output;
-    ASSERT_TRUE(RunAndCaptureFrame(bundle, "-frames 20000 -capture-frame 1270", frame, &output));
+    ASSERT_TRUE(RunAndCaptureFrame(bundle, "-frames 20000 -capture-frame 2400", frame, &output));
     ExpectInOrder(output, {"Mode 2", "Turn of Player", "Turn of Raider", "Turn of Player", "Tap the raider",
                            "Tap the raider", "Action panel shown 1 in frame"});
     const size_t shown = output.find("Action panel shown 1 in frame ");
     ASSERT_NE(shown, std::string::npos) << output;
-    EXPECT_LT(std::stoi(output.substr(shown + 30)), 1270) << "the panel opens before the frame is saved";
+    EXPECT_LT(std::stoi(output.substr(shown + 30)), 2400) << "the panel opens before the frame is saved";
     EXPECT_NE(output.find("| BODY 60% | ARMS 45% | HEAD 30% | LEGS 75%"), std::string::npos) << output;
     // The panel over the raider, who stands at pixel (610, 330) of this frame: the zones' chances on the
     // buttons' lower lines, 100 pixels apart from x 460.
@@ -500,16 +506,13 @@ TEST(GamePlayer, TheBattleHudShowsTheActionPanelOverTheRaiderAndMatchesItsGolden
     const char* const chances[] = {"60%", "45%", "30%", "75%"};
     for (int k = 0; k < 4; ++k)
         EXPECT_EQ(ReadLineInFrame(png, 420 + 100 * k, 379, 80, 28), chances[k]) << k;
-    const std::vector<uint8_t> half = [&]
-    {
-        std::vector<uint8_t> out(size_t(frame.width / 2) * (frame.height / 2) * 4);
-        for (int y = 0; y < frame.height / 2; ++y)
-            for (int x = 0; x < frame.width / 2; ++x)
-                for (int c = 0; c < 4; ++c)
-                    out[(size_t(y) * (frame.width / 2) + x) * 4 + c] = frame.At(2 * x, 2 * y)[c];
-        return out;
-    }();
-    EXPECT_TRUE(MatchesGoldenImage("GameBattleHudActionPanel", half.data(), frame.width / 2, frame.height / 2, 24));
+    const int left = 396, top = 340, width = 428, height = 86;
+    std::vector<uint8_t> panel(size_t(width) * height * 4);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            for (int c = 0; c < 4; ++c)
+                panel[(size_t(y) * width + x) * 4 + c] = frame.At(left + x, top + y)[c];
+    EXPECT_TRUE(MatchesGoldenImage("GameBattleHudActionPanel", panel.data(), width, height, kInterfaceGoldenTolerance));
 }
 
 // On a 2048 x 1536 screen the HUD camera sees 1024 x 768 units, two pixels each: the HUD's buttons keep to the
