@@ -188,14 +188,13 @@ TEST(PlayerBouncedLight, ABlackFloorBouncesNothing)
         ASSERT_EQ(0, wall[i] + wall[i + 1] + wall[i + 2]) << "texel " << i / 4 << " of the wall is lit";
 }
 
-// Without a graphics device nothing renders the albedo: the one system says so once, and the run goes on
-// to its last frame.
-TEST(PlayerBouncedLight, InBatchModeTheAlbedoRefusalIsLoggedOnceAndTheRunGoesOn)
+// Without a graphics device nothing renders the albedo: a headless run is no fault, so the GI tries no
+// render and says nothing, and the run goes on to its last frame.
+TEST(PlayerBouncedLight, InBatchModeTheAlbedoIsLeftQuietlyAndTheRunGoesOn)
 {
     const PlayerRun run = RunPlayer(FloorAndWallBundle("BouncedLightBatch", 1.0f), "-batchmode -frames 40");
     EXPECT_EQ(run.status, 0) << run.output;
-    EXPECT_EQ(1, CountOccurrences(run.output, "Error: Global Illumination requires a graphics device to render albedo."))
-        << run.output;
+    EXPECT_FALSE(MentionsAnyOf(run.output, {"rror", "Global Illumination"})) << run.output;
     EXPECT_NE(run.output.find("QuitAtFrame: quit"), std::string::npos) << run.output;
 }
 

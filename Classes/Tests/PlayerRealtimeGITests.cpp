@@ -101,7 +101,7 @@ TEST(PlayerRealtimeGI, WithADamagedCoreTheOtherSystemStillRuns)
     // The atlas's textures are handed over through its first system, whose data is missing.
     EXPECT_NE(run.output.find("realtime GI report 0: systems 1, atlases 1"), std::string::npos) << run.output;
     EXPECT_NE(run.output.find(std::string("GI output for inputsystem: ") + kSystem), std::string::npos) << run.output;
-    // In batch mode nothing renders the albedo: the system that runs says so once and the run goes on.
-    EXPECT_EQ(1, CountOccurrences(run.output, "Error: Global Illumination requires a graphics device to render albedo."))
+    // In batch mode nothing renders the albedo, and nothing is said of it.
+    EXPECT_EQ(0, CountOccurrences(run.output, "Error: Global Illumination requires a graphics device to render albedo."))
         << run.output;
 }

@@ -167,38 +167,41 @@ TEST(PlayerShowcase, TheWalkerFollowsItsLoopOnTheBakedNavigation)
     EXPECT_LE(still, 3) << run.output;
 }
 
-// Headless, the shipped bundle itself runs 600 frames and quits cleanly without a word of warning: drawn on
-// EGL's surfaceless platform, as a run without a display is, and in batch mode, where there is no graphics
-// device and the realtime GI says once that it cannot render the bounce wall's albedo, and nothing else.
-TEST(PlayerShowcase, TheShippedSampleRunsSixHundredFramesHeadlessWithoutAWarning)
+// Headless, the shipped bundle itself runs 600 frames and quits cleanly without a word of warning or error:
+// drawn on EGL's surfaceless platform, as a run without a display is, and in batch mode, on the null
+// device, where the realtime GI leaves the bounce wall's albedo unrendered without a word. Every message
+// the engine's log function reports ends in its "(Filename: ... Line: ...)" trailer (the sample's settings
+// give every log type a stack trace), so the log holds no such trailer at all, nor a word of trouble outside
+// one (the device's extension list between "GLES:" and the device's creation is skipped, since its names,
+// "GL_KHR_no_error", are no errors).
+TEST(PlayerShowcase, TheShippedSampleRunsSixHundredFramesHeadlessWithoutAWarningOrAnError)
 {
-    const std::string kGIRefusal = "Error: Global Illumination requires a graphics device to render albedo.";
-    const struct
+    for (const char* options : {"-frames 600", "-batchmode -frames 600"})
     {
-        const char* options;
-        int giRefusals;
-    } runs[] = {{"-frames 600", 0}, {"-batchmode -frames 600", 1}};
-    for (const auto& r : runs)
-    {
-        SCOPED_TRACE(r.options);
-        const PlayerRun run = RunPlayer(fs::path(PLIMO_SHOWCASE_BUNDLE), r.options);
+        SCOPED_TRACE(options);
+        const PlayerRun run = RunPlayer(fs::path(PLIMO_SHOWCASE_BUNDLE), options);
         ASSERT_EQ(0, run.status) << run.output;
-        EXPECT_EQ(r.giRefusals, CountOccurrences(run.output, kGIRefusal)) << run.output;
-        // What the log says but the GI refusal counted above and the device's extension list (between
-        // "GLES:" and the device's creation), whose names ("GL_KHR_no_error") are no errors.
-        std::string said;
+        std::string said, reported, previous;
         std::istringstream lines(run.output);
         bool extensions = false;
         for (std::string line; std::getline(lines, line);)
         {
             if (line.rfind("OPENGL LOG:", 0) == 0)
                 extensions = false;
-            if (!extensions && line.find(kGIRefusal) == std::string::npos)
+            if (!extensions)
                 said += line + "\n";
+            if (line.find("(Filename:") != std::string::npos)
+                reported += previous + "\n" + line + "\n";
             if (line.rfind("GLES:", 0) == 0)
                 extensions = true;
+            if (line.find_first_not_of(' ') != std::string::npos)
+                previous = line;
         }
-        EXPECT_FALSE(MentionsAnyOf(said, {"arning", "rror", "Exception", "must use", "not found in"})) << run.output;
+        EXPECT_EQ("", reported) << run.output;
+        EXPECT_FALSE(MentionsAnyOf(said, {"arning", "rror", "xception", "missing", "must use", "not found in",
+                                          "Failed"}))
+            << run.output;
+        EXPECT_NE(std::string::npos, run.output.find("-> applicationWillTerminate()")) << "quit at its last frame";
     }
 }
 

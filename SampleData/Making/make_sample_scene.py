@@ -124,7 +124,7 @@ objs += [
      "generate": {"kind": "cylinder", "radius": 0.03, "height": 0.45, "segments": 8}}},
 ]
 # The loop: eight way points on a circle of radius R about C, which the sample's LoopWalker hands the
-# walker's agent in turn (switching it on at its first frame), on the navigation the writer bakes from the scene's meshes into its settings.
+# walker's agent in turn, on the navigation the writer bakes from the scene's meshes into its settings.
 C, R, POINTS = (1.9, -0.5, -1.5), 0.8, 8
 points = []
 for k in range(POINTS):
@@ -133,7 +133,7 @@ for k in range(POINTS):
 def field(name, type_, value, **extra): return dict({"name": name, "type": type_, "value": value}, **extra)
 objs += [
     {"localIdentifier": 2020, "classID": 195, "className": "NavMeshAgent", "version": 1, "fields": [
-        field("m_GameObject", "PPtr<GameObject>", ref(FIRST)), field("m_Enabled", "UInt8", 0, align=True),
+        field("m_GameObject", "PPtr<GameObject>", ref(FIRST)), field("m_Enabled", "UInt8", 1, align=True),
         field("m_AgentTypeID", "int", 0), field("m_Radius", "float", 0.25), field("m_Speed", "float", 0.7),
         field("m_Acceleration", "float", 4), field("avoidancePriority", "int", 50), field("m_AngularSpeed", "float", 240),
         field("m_StoppingDistance", "float", 0), field("m_AutoTraverseOffMeshLink", "bool", True),
@@ -295,21 +295,13 @@ gi = {"giData": {"systems": [{"identifier": GI_SYSTEM, "output": [2, 1],
 with open(os.path.join(here, '..', 'gi.json'), 'w') as out:
     out.write(json.dumps(gi, indent=1) + '\n')
 
-# A label and two sprites in the sky over the scene: quads cut from the grid font's cells and from two
-# generated icons, drawn with the particles' blended shader. The font's component stays out of the preload
-# list: only its texture is used.
+# A label and two sprites in the sky over the scene: quads cut from a texture of a grid font's cells and
+# from two generated icons, drawn with the particles' blended shader.
 TEXT, FONT_COLUMNS, FONT_ROWS, FIRST_CHAR = "Plimo engine sample", 16, 6, 32
-assets.append({"localIdentifier": 2400, "classID": 114, "className": "MonoBehaviour", "version": 1, "fields": [
-    {"name": "m_GameObject", "type": "PPtr<GameObject>", "value": ref(0)},
-    {"name": "m_Enabled", "type": "UInt8", "align": True, "value": 1},
-    {"name": "m_Script", "type": "PPtr<MonoScript>", "value": ref(0)},
-    {"name": "m_Name", "type": "string", "align": True, "value": ""},
-    {"name": "gridColumns", "type": "int"}, {"name": "gridRows", "type": "int"},
-    {"name": "defaultAdvance", "type": "float"}, {"name": "firstCharCode", "type": "int"}],
-    "gridFont": {"texture": {"localIdentifier": 2401, "name": "Label Font", "width": 512, "height": 192},
-                 "gridColumns": FONT_COLUMNS, "gridRows": FONT_ROWS, "firstCharCode": FIRST_CHAR, "size": 22,
-                 "outline": {"width": 1.5, "color": "203040"}}})
-unpreloaded = {2400}
+assets.append({"localIdentifier": 2401, "classID": 28, "className": "Texture2D", "version": 2, "texture": {
+    "name": "Label Font", "width": 512, "height": 192, "wrap": "clamp", "mipMaps": False,
+    "generate": {"kind": "glyphs", "gridColumns": FONT_COLUMNS, "gridRows": FONT_ROWS, "firstCharCode": FIRST_CHAR,
+                 "size": 22, "outline": {"width": 1.5, "color": "203040"}}}})
 def blended(i, name, texture):
     assets.append({"localIdentifier": i, "classID": 21, "className": "Material", "material": {
         "m_Name": name, "m_Shader": ref(434), "m_ShaderKeywords": "", "m_LightmapFlags": 4, "m_CustomRenderQueue": -1,
@@ -402,7 +394,7 @@ comps301['value'].append({"component": ref(2051)})
 # The level loads the shared assets it names through the preload list.
 preload = F(assets[0], 'm_Assets')
 preload['value'] = [r for r in preload['value'] if not (r['fileID'] == 0 and mine(r['pathID']))] + \
-    [ref(o['localIdentifier']) for o in assets if mine(o.get('localIdentifier')) and o['localIdentifier'] not in unpreloaded]
+    [ref(o['localIdentifier']) for o in assets if mine(o.get('localIdentifier'))]
 
 # One object a line, so that a change shows as the objects it touches.
 def write(d, path):

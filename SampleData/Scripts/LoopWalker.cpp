@@ -12,9 +12,7 @@ using PlimoEngine::Vector3;
 
 // Walks the NavMeshAgent of its game object round the way points its scene sets, for ever: `points`
 // holds x, y, z of each in turn. The next point is asked for once the agent is within `reach` of the one
-// it walks to, measured over the ground, so that it keeps its pace round the corners. The scene stores the
-// agent disabled and this switches it on at its first frame: an agent enabled while the scene loads comes
-// before the scene's navigation data is placed, and is refused.
+// it walks to, measured over the ground, so that it keeps its pace round the corners.
 class LoopWalker : public PlimoEngine::MonoBehaviour
 {
     PLIMO_CLASS(LoopWalker, PlimoEngine::MonoBehaviour)
@@ -33,10 +31,8 @@ private:
 
     void Start()
     {
-        brenic::Ref<PlimoEngine::AI::NavMeshAgent> agent = GetComponent<PlimoEngine::AI::NavMeshAgent>();
-        agent->set_enabled(true);
         if (Count() > 0)
-            agent->SetDestination(Point(next));
+            GetComponent<PlimoEngine::AI::NavMeshAgent>()->SetDestination(Point(next));
     }
     void Update()
     {

@@ -268,11 +268,16 @@ bool RenderGIImage(int kind, int width, int height, const GIRendererInputs& inpu
 }
 } // namespace
 
+bool CanRenderGIInputImages()
+{
+    GfxDevice* device = GetUncheckedGfxDevice();
+    return device != nullptr && device->GetRenderer() != kGfxRendererNull;
+}
+
 bool RenderGIAlbedo(int width, int height, const GIRendererInputs& inputs, uint8_t* output, int downsampleSteps,
                     int dilationPasses, uint32_t flags, bool postProcess, const GITexelIdMap* ids)
 {
-    GfxDevice* device = GetUncheckedGfxDevice();
-    if (device == nullptr || device->GetRenderer() == kGfxRendererNull)
+    if (!CanRenderGIInputImages())
     {
         LogReport(kLogModeError, 0, "Error: Global Illumination requires a graphics device to render albedo.");
         return false;

@@ -43,6 +43,8 @@ enum GIMetaRenderFlags : uint32_t
     kGIMetaStaticUVs = 8,
 };
 
+// Whether there is a device that draws: none, or the null device of a batch-mode run, draws nothing.
+bool CanRenderGIInputImages();
 // width x height is the render size (twice the system's); the output gets the finished image of the
 // final size, four bytes a texel.
 bool RenderGIAlbedo(int width, int height, const GIRendererInputs& inputs, uint8_t* output, int downsampleSteps,

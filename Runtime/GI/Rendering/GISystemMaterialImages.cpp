@@ -71,7 +71,10 @@ bool RenderSystemMaterialImages(RadiosityData& data, const Hash128& inputSystem,
     GIRendererInputs inputs(kMemTempAlloc);
     CollectSystemRenderers(mapping, inputSystem, inputs);
     const GITexelIdMap* ids = UsableTexelIdMap(data.texelIdMap, inputSystem, 2 * w, 2 * h, warned);
-    bool rendered = RenderGIAlbedo(2 * w, 2 * h, inputs, buffer, 1, 1, kGIMetaAlbedo, true, ids);
+    // A run without a device that draws (batch mode's null device) is no fault: nothing is rendered and
+    // nothing said, and the system keeps the albedo it has, as after a failed render.
+    bool rendered =
+        CanRenderGIInputImages() && RenderGIAlbedo(2 * w, 2 * h, inputs, buffer, 1, 1, kGIMetaAlbedo, true, ids);
     if (rendered)
         std::memcpy(data.albedoTextureData, buffer, bytes);
     if (rendered && emission)

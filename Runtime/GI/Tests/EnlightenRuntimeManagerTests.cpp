@@ -32,9 +32,9 @@ TEST_F(EnlightenRuntimeTest, TwoSystemsShareOneAtlasWhoseTexturesReachTheLightma
     EXPECT_EQ(2u, m_Manager->GetMaterialUpdateQueue().Keys().size());
 
     m_Manager->Update();
-    // The recording device is a null device: neither system's albedo can be rendered, and a failed
-    // preparation uploads nothing.
-    EXPECT_EQ(2, Mentions(kNoDeviceForAlbedo)) << "once per system";
+    // The recording device is a null device: neither system's albedo can be rendered, so none is tried
+    // (a headless run is no fault and says nothing of it) and nothing is uploaded.
+    EXPECT_EQ(0, Mentions(kNoDeviceForAlbedo));
     EXPECT_EQ(0u, m_Manager->GetMaterialVersion());
     EXPECT_EQ(1u, m_Manager->GetOutputVersion());
     EXPECT_TRUE(m_Manager->AreGIOutputTexturesReady());
@@ -52,7 +52,7 @@ TEST_F(EnlightenRuntimeTest, TwoSystemsShareOneAtlasWhoseTexturesReachTheLightma
     EXPECT_EQ(atlas, Atlas());
     m_Manager->Update();
     EXPECT_TRUE(m_Manager->AreGIOutputTexturesReady());
-    EXPECT_EQ(Mentions(kNoDeviceForAlbedo), Mentions("Error"));
+    EXPECT_EQ(0, Mentions("Error"));
 }
 
 TEST_F(EnlightenRuntimeTest, AnEmptyFolderAfterRemovalUnloadsAndFreesTheAtlas)
@@ -67,7 +67,7 @@ TEST_F(EnlightenRuntimeTest, AnEmptyFolderAfterRemovalUnloadsAndFreesTheAtlas)
     // The kit drops the systems on its next run; the atlas goes once nobody uses it.
     m_Manager->Update();
     EXPECT_EQ(0u, m_Manager->GetAtlasTextureSetCount());
-    EXPECT_EQ(Mentions(kNoDeviceForAlbedo), Mentions("Error"));
+    EXPECT_EQ(0, Mentions("Error"));
 }
 
 TEST_F(EnlightenRuntimeTest, WithRealtimeLightmapsOffSystemsRegisterButNothingRuns)

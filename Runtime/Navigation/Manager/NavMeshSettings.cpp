@@ -20,6 +20,8 @@ int32_t SceneHandle(PlimoScene* scene)
     return scene != nullptr ? RuntimeScene::FromPlimoScene(scene)->GetHandle() : 0;
 }
 
+// Heard once the scene's objects and managers are in place, before they wake: an agent enabled in the
+// scene then finds the scene's navigation already in the world.
 void OnSceneLoaded(PlimoScene* scene, LoadSceneOperation*, int mode)
 {
     if (scene == nullptr)
@@ -76,7 +78,7 @@ void NavMeshSettings::InitializeClass()
     CreateNavMeshManager();
     EngineCallbackHub& hub = EngineCallbackHub::Get();
     hub.sceneUnloading.Register(&OnSceneUnloading);
-    hub.afterSceneIntegration.Register(&OnSceneLoaded);
+    hub.beforeSceneIntegration.Register(&OnSceneLoaded);
     hub.collectingUnusedAssets.Register(&OnCollectingUnusedAssets);
     hub.scenesMerged.Register(&OnScenesMerged);
 }
@@ -85,7 +87,7 @@ void NavMeshSettings::CleanupClass()
 {
     EngineCallbackHub& hub = EngineCallbackHub::Get();
     hub.sceneUnloading.Unregister(&OnSceneUnloading);
-    hub.afterSceneIntegration.Unregister(&OnSceneLoaded);
+    hub.beforeSceneIntegration.Unregister(&OnSceneLoaded);
     hub.collectingUnusedAssets.Unregister(&OnCollectingUnusedAssets);
     hub.scenesMerged.Unregister(&OnScenesMerged);
     DestroyNavMeshManager();

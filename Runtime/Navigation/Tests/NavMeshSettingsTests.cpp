@@ -56,7 +56,7 @@ TEST_F(NavMeshSettingsClassTest, TheClassOwnsTheManagerAndHearsSceneEvents)
     NavMeshManager& manager = GetNavMeshManager();
     RuntimeScene* scene = RuntimeScene::Create(kMemSceneManager, "Assets/A.plimo", "", GUID(), 0);
     // An additive scene without navigation settings changes nothing.
-    EngineCallbackHub::Get().afterSceneIntegration.Invoke(scene, nullptr, kLoadSceneAdditive);
+    EngineCallbackHub::Get().beforeSceneIntegration.Invoke(scene, nullptr, kLoadSceneAdditive);
     EXPECT_FALSE(manager.HasMesh());
 
     manager.AddSceneNavMeshData(scene->GetHandle(), data);

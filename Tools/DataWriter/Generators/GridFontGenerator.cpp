@@ -104,7 +104,7 @@ bool GenerateGridFont(const rapidjson::Value& description, const std::string& pa
     if (textureValue == nullptr)
         return reader.Fail("texture", "is required: {\"localIdentifier\": n, \"width\": w, \"height\": h}");
     GeneratorReader texture(*textureValue, reader.Path("texture"), error);
-    int64_t width = 0, height = 0, columns = 0, rows = 0, first = 0;
+    int64_t width = 0, height = 0, columns = 0, rows = 0;
     if (!texture.Valid())
         return false;
     if (!texture.Has("localIdentifier"))
@@ -112,8 +112,7 @@ bool GenerateGridFont(const rapidjson::Value& description, const std::string& pa
     if (!texture.Integer("localIdentifier", 0, 1, int64_t(1) << 62, font.textureIdentifier) ||
         !texture.String("name", "", font.textureName) || !texture.Integer("width", 256, 1, 4096, width) ||
         !texture.Integer("height", 256, 1, 4096, height) || !texture.Finish() ||
-        !reader.Integer("gridColumns", 16, 1, 256, columns) || !reader.Integer("gridRows", 16, 1, 256, rows) ||
-        !reader.Integer("firstCharCode", 32, 0, 0x10FFFF, first))
+        !reader.Integer("gridColumns", 16, 1, 256, columns) || !reader.Integer("gridRows", 16, 1, 256, rows))
         return false;
     if (width % columns != 0)
         return texture.Fail("width", "must be a multiple of gridColumns (" + std::to_string(columns) +
@@ -121,6 +120,21 @@ bool GenerateGridFont(const rapidjson::Value& description, const std::string& pa
     if (height % rows != 0)
         return texture.Fail("height", "must be a multiple of gridRows (" + std::to_string(rows) +
                                           "), so every cell is as high");
+    return GenerateGlyphGrid(reader, int(width), int(height), font) && reader.Finish();
+}
+
+bool GenerateGlyphGrid(GeneratorReader& reader, int width, int height, GridFont& font)
+{
+    int64_t columns = 0, rows = 0, first = 0;
+    if (!reader.Integer("gridColumns", 16, 1, 256, columns) || !reader.Integer("gridRows", 16, 1, 256, rows) ||
+        !reader.Integer("firstCharCode", 32, 0, 0x10FFFF, first))
+        return false;
+    if (width % columns != 0)
+        return reader.Fail("gridColumns", "must divide the picture's width (" + std::to_string(width) +
+                                              "), so every cell is as wide");
+    if (height % rows != 0)
+        return reader.Fail("gridRows", "must divide the picture's height (" + std::to_string(height) +
+                                           "), so every cell is as high");
     const int cellWidth = int(width / columns), cellHeight = int(height / rows);
     std::string file;
     double size = 0;
@@ -129,7 +143,7 @@ bool GenerateGridFont(const rapidjson::Value& description, const std::string& pa
     bool outlined = false, shadowed = false;
     if (!ResolveFontFile(reader, file) || !reader.NumberAbove("size", cellHeight * 0.7, 0, 1024, size) ||
         !ReadImageColour(reader, "color", "ffffffff", colour) || !ReadEffect(reader, "outline", true, outline, outlined) ||
-        !ReadEffect(reader, "shadow", false, shadow, shadowed) || !reader.Finish())
+        !ReadEffect(reader, "shadow", false, shadow, shadowed))
         return false;
 
     FT_Face face = TextRendering::OpenFontFile(file.c_str(), 0);

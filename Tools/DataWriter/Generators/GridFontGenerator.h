@@ -9,6 +9,8 @@
 #include <utility>
 #include <vector>
 
+class GeneratorReader;
+
 // Grid fonts for the HUD's bitmap text: a MonoBehaviour's "gridFont" object (DataDescription.h) gives a
 // BitmapFont its grid and advances and makes the texture it reads.
 // {"texture": {"localIdentifier": 41, "name": "HUD Font", "width": 256, "height": 256},
@@ -37,3 +39,6 @@ struct GridFont
 // path names the object in messages ("gridFont").
 bool GenerateGridFont(const rapidjson::Value& description, const std::string& path, GridFont& font,
                       std::string& error);
+// The cells alone, drawn over a picture of the size given from the keys above but "texture": also a
+// texture layer of kind "glyphs" (TextureGenerator.h), for text cut from a texture without a BitmapFont.
+bool GenerateGlyphGrid(GeneratorReader& reader, int width, int height, GridFont& font);

@@ -5,6 +5,7 @@
 #include "Tools/DataWriter/Generators/FlipbookGenerator.h"
 #include "Tools/DataWriter/Generators/FrameGenerator.h"
 #include "Tools/DataWriter/Generators/GeneratorReader.h"
+#include "Tools/DataWriter/Generators/GridFontGenerator.h"
 #include "Tools/DataWriter/Generators/IconGenerator.h"
 
 #include <algorithm>
@@ -105,7 +106,7 @@ namespace
 typedef rapidjson::Value Json;
 
 const char* const kImageKinds[] = {"flat",   "gradient",  "noise",  "cellular", "checker", "bricks", "planks",
-                                   "normalMap", "layers", "icon", "flipbook", "frame", "png", nullptr};
+                                   "normalMap", "layers", "icon", "flipbook", "frame", "glyphs", "png", nullptr};
 
 // Every pixel from its centre's (u, v), both from 0 to 1.
 template <class Shade>
@@ -401,6 +402,15 @@ bool GenerateLayers(GeneratorReader& reader, GeneratedImage& image, int depth)
     }
     return true;
 }
+// A grid font's cells over the layer, which the font draws on a clear picture of the layer's size.
+bool GenerateGlyphs(GeneratorReader& reader, GeneratedImage& image)
+{
+    GridFont font;
+    if (!GenerateGlyphGrid(reader, image.width, image.height, font))
+        return false;
+    image.pixels = std::move(font.image.pixels);
+    return true;
+}
 } // namespace
 
 bool GenerateNestedImage(const rapidjson::Value& description, const std::string& path, int width, int height,
@@ -413,7 +423,7 @@ bool GenerateNestedImage(const rapidjson::Value& description, const std::string&
         return reader.FailHere("nests layers more than 8 deep");
     if (!reader.Has("kind"))
         return reader.Fail("kind", "is required: flat, gradient, noise, cellular, checker, bricks, planks, "
-                                   "normalMap, layers, icon, flipbook, frame or png");
+                                   "normalMap, layers, icon, flipbook, frame, glyphs or png");
     int kind = 0;
     if (!reader.Choice("kind", kImageKinds, 0, kind))
         return false;
@@ -433,6 +443,7 @@ bool GenerateNestedImage(const rapidjson::Value& description, const std::string&
     case 9: made = GenerateIcon(reader, image); break;
     case 10: made = GenerateFlipbook(reader, image); break;
     case 11: made = GenerateFrame(reader, image); break;
+    case 12: made = GenerateGlyphs(reader, image); break;
     default: made = ReadPicture(reader, image); break;
     }
     return made && reader.Finish();

@@ -26,7 +26,7 @@ class GeneratorReader;
 //  "overlay", "opacity": 1}, ...]}                         bottom layer first
 // {"kind": "png", "file": "name"}   a PNG input file given to the writer ("name=path"), of the texture's size
 // Kinds in their own files: "icon" (IconGenerator.h), "flipbook" (FlipbookGenerator.h), "frame"
-// (FrameGenerator.h).
+// (FrameGenerator.h), "glyphs" (a grid font's cells, GridFontGenerator.h).
 struct GeneratedImage
 {
     int width = 0, height = 0;

@@ -118,6 +118,27 @@ TEST(GridFontGenerator, OutlinesAndShadowsWidenTheInk)
     EXPECT_TRUE(dark);
 }
 
+// A texture layer of kind "glyphs" draws the same cells as the grid font, at the texture's size, for text
+// cut from the texture without a BitmapFont; a grid that does not divide it is named.
+TEST(GridFontGenerator, AGlyphsLayerDrawsTheGridFontsCells)
+{
+    GridFont font;
+    std::string error;
+    ASSERT_TRUE(MakeGridFont(kGridFontDescription, font, error)) << error;
+    rapidjson::Document layer;
+    layer.Parse(R"({"kind": "glyphs", "gridColumns": 16, "gridRows": 6, "firstCharCode": 32, "size": 11})");
+    GeneratedImage image;
+    ASSERT_TRUE(GenerateImage(layer, "texture.generate", 256, 96, image, error)) << error;
+    EXPECT_EQ(image.pixels, font.image.pixels);
+
+    EXPECT_FALSE(GenerateImage(layer, "texture.generate", 250, 96, image, error));
+    EXPECT_NE(error.find("\"texture.generate.gridColumns\" must divide the picture's width (250)"), std::string::npos)
+        << error;
+    layer.Parse(R"({"kind": "glyphs", "gridRows": 6, "colour": "ffffff"})");
+    EXPECT_FALSE(GenerateImage(layer, "texture.generate", 256, 96, image, error));
+    EXPECT_NE(error.find("\"texture.generate.colour\""), std::string::npos) << error;
+}
+
 TEST(GridFontGenerator, BadGridFontsNameTheObjectAndTheKey)
 {
     RegisterDataWriterTestTypes();
