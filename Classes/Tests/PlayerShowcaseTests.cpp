@@ -205,6 +205,22 @@ TEST(PlayerShowcase, TheShippedSampleRunsSixHundredFramesHeadlessWithoutAWarning
     }
 }
 
+// The shipped sample stays small, loose and packed alike: its art is made by the build from a few lines.
+TEST(PlayerShowcase, TheShippedSampleIsUnderTwentyMegabytes)
+{
+    const std::string loose = PLIMO_SHOWCASE_BUNDLE;
+    for (const fs::path& bundle : {fs::path(loose), fs::path(loose + "Packed")})
+    {
+        SCOPED_TRACE(bundle.string());
+        uintmax_t size = 0;
+        for (const fs::directory_entry& entry : fs::recursive_directory_iterator(bundle))
+            if (entry.is_regular_file())
+                size += entry.file_size();
+        EXPECT_GT(size, 0u);
+        EXPECT_LT(size, 20u * 1024 * 1024);
+    }
+}
+
 namespace
 {
 // One frequency's amplitude in the samples (a Goertzel filter): half the peak of a sine at that frequency.

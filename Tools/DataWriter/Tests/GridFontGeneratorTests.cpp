@@ -229,11 +229,11 @@ TEST(GridFontGenerator, TheComponentGetsItsValuesAndItsTexture)
         }
     EXPECT_TRUE(found);
 
-    // The README's example.
+    // The README's example: the component with its texture, and a texture of the cells alone.
     std::ifstream example(std::string(PLIMO_DATAWRITER_EXAMPLES) + "/grid-font.json");
     std::stringstream text;
     text << example.rdbuf();
     DataDescription described;
     ASSERT_TRUE(ParseDataDescription(text.str(), described, error)) << error;
-    EXPECT_EQ(described.objects.size(), 2u);
+    EXPECT_EQ(described.objects.size(), 3u);
 }
