@@ -71,11 +71,12 @@ std::vector<uint8_t> ShrunkShowcaseFrame(const std::string& rgba)
 }
 } // namespace
 
-// Frames 30 and 120 of the paced scene: the terrain drawn with its layers and grass behind the ground, the crates,
-// the halo and the fountain's sparks, the near trees' trunks and the far ones' billboards, the campfire's
-// flames and smoke, the walker on its loop with the torch's trail, the mirror ball, the sun's shadows of
-// the crate, the ball and the walker, the lamp's shadow of the post, the cottage under its lightmap, the red floor's light bounced onto
-// the white wall by the realtime GI, and the label between its two sprites in the sky.
+// Frames 30 and 120 of the paced scene: the terrain drawn with its layers and grass behind the ground, the
+// crates, the lamp's halo and flare, the fountain's sparks, the near trees' trunks and the far ones'
+// billboards, the campfire's flames and smoke, the walker on its loop with the torch's trail, the mirror
+// ball, the sun's shadows of the crate, the ball and the walker, the lamp's shadow of the post, the cottage
+// under its lightmap, the red floor's light bounced onto the white wall by the realtime GI, and the label
+// between its two sprites in the sky.
 TEST(PlayerShowcase, ThePacedSampleSceneDrawsItsKnownFramesThirtyAndOneHundredTwenty)
 {
     const fs::path bundle = MakeBundle("ShowcasePaced", PacedShowcaseFiles(140), false);

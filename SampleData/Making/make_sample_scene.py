@@ -3,8 +3,9 @@
 # terrain's surface and grass along its near edge, a generated figure walking a loop on baked navigation with a torch whose
 # flame leaves a trail, a campfire with its smoke, a mirror ball with a probe volume of its own, a cottage
 # under its own lightmap, a wall lit by the realtime GI's bounce (its GI data description beside the
-# level, gi.json), a label and two sprites in the sky, and the ambience and the fountain's sound. It
-# rewrites the files in place and can be run again: what it adds lives in 2000..2999 of either file.
+# level, gi.json), a label and two sprites in the sky, the lamp's lens flare, and the ambience and the
+# fountain's sound. It rewrites the files in place and can be run again: what it adds lives in 2000..2999
+# of either file.
 #   python3 SampleData/Making/make_sample_scene.py
 import json, math, os
 
@@ -390,6 +391,24 @@ objs += [
             {"wave": "noise", "seconds": 2, "gain": 1, "highPass": 3000}]}}},
 ]
 comps301['value'].append({"component": ref(2051)})
+
+# The lamp's lens flare, seen through the main camera's flare layer: a soft glow, large on the lamp, a
+# blue one half-way to the view's centre and one past it that zooms with the brightness.
+def lamp_flare():
+    assets.append({"localIdentifier": 2452, "classID": 28, "className": "Texture2D", "version": 2, "texture": {
+        "name": "Flare Glow", "width": 64, "height": 64, "wrap": "clamp",
+        "generate": {"kind": "gradient", "direction": "radial", "from": "ffffffff", "to": "00000000"}}})
+    assets.append({"localIdentifier": 2450, "classID": 121, "className": "Flare", "flare": {
+        "m_Name": "Lamp Flare", "m_FlareTexture": ref(2452), "m_TextureLayout": 2, "m_UseFog": False, "m_Elements": [
+            {"m_Position": 0, "m_Size": 8},
+            {"m_Position": 0.5, "m_Size": 2.5, "m_UseLightColor": False, "m_Color": colour(0.2, 0.6, 1)},
+            {"m_Position": 1.4, "m_Size": 2, "m_Zoom": True, "m_Rotate": True}]}})
+    F(L[532], 'm_Flare')['value'] = ref(2450, 1)
+    objs.append({"localIdentifier": 2451, "classID": 124, "className": "FlareLayer", "fields": [
+        {"name": "m_GameObject", "type": "PPtr<GameObject>", "value": ref(301)},
+        {"name": "m_Enabled", "type": "UInt8", "align": True, "value": 1}]})
+    F(L[301], 'm_Component')['value'].append({"component": ref(2451)})
+lamp_flare()
 
 # The level loads the shared assets it names through the preload list.
 preload = F(assets[0], 'm_Assets')
