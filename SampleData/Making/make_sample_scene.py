@@ -153,10 +153,22 @@ objs += [
         field("m_NavMeshData", "PPtr<NavMeshData>", ref(0))],
      "bake": {"localIdentifier": 2025, "name": "Sample Navigation", "agentRadius": 0.25, "agentHeight": FIGURE["height"]}},
 ]
+# The torch's trail: a glowing band, bright along its middle, that lingers for two seconds behind the walk.
+assets += [
+    {"localIdentifier": 2002, "classID": 28, "className": "Texture2D", "version": 2, "texture": {
+        "name": "Trail Glow", "width": 16, "height": 16, "wrap": "clamp", "generate": {"kind": "icon", "background": "00000000",
+        "shapes": [{"shape": "rect", "min": [0, 0.2], "max": [1, 0.8], "color": "ff9a3080"},
+                   {"shape": "rect", "min": [0, 0.38], "max": [1, 0.62], "color": "ffe8a0ff"}]}}},
+    {"localIdentifier": 2009, "classID": 21, "className": "Material", "material": {
+        "m_Name": "Torch Trail", "m_Shader": ref(434), "m_ShaderKeywords": "", "m_LightmapFlags": 4,
+        "m_CustomRenderQueue": -1, "stringTagMap": {"RenderType": "Transparent"}, "disabledShaderPasses": [],
+        "m_SavedProperties": {"m_TexEnvs": {"_MainTex": {"m_Texture": ref(2002), "m_Scale": {"x": 1, "y": 1}, "m_Offset": {"x": 0, "y": 0}}},
+                              "m_Floats": {}, "m_Colors": {}}}},
+]
 trail = json.loads(json.dumps(L[313])); trail['localIdentifier'] = 2021
 F(trail, 'm_GameObject')['value'] = ref(hand_object)
-F(trail, 'm_Materials')['value'] = [ref(2001, 1)]
-F(trail, 'm_Time')['value'] = 1.2
+F(trail, 'm_Materials')['value'] = [ref(2009, 1)]
+F(trail, 'm_Time')['value'] = 2
 objs.append(trail)
 objs.append({"figureObjects": {"figure": FIGURE, "firstIdentifier": FIRST, "position": points[:3],
     "mesh": ref(2011), "materials": [ref(16, 1)], "avatar": ref(2010), "controller": ref(2013),
