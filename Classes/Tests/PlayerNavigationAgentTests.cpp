@@ -148,7 +148,10 @@ TEST(PlayerNavigationAgents, AgentsWalkAroundTheUAndAcrossItsLinkAndArriveOnTheS
     // crossed at twice the speed, is far shorter than the 20 units around.
     EXPECT_NEAR(aroundFrame, 185, 25) << run.output;
     EXPECT_LT(acrossFrame, 130) << run.output;
-    // The agent off the mesh was refused once; it never walked.
+    // The scene's navigation is in the world before its agents, stored enabled, wake: none is refused for
+    // want of it, and the agent off the mesh was refused once, for its place; it never walked.
+    EXPECT_EQ(CountOccurrences(run.output, "Failed to create agent because there is no valid NavMesh"), 0)
+        << run.output;
     EXPECT_EQ(
         CountOccurrences(run.output, "Failed to create agent because it is not close enough to the NavMesh"),
         1)
