@@ -291,6 +291,9 @@ void CombatBehaviour::OnAttackFinished(Ref<Combatant>)
 void CombatBehaviour::ShowHitResult(int32_t kind, Ref<Combatant> target, float amount)
 {
     Ref<FloatingTextQueue> queue = target->statusText;
+    // A target without floating texts (a fixture, a plain prop) shows nothing.
+    if (!Exists(queue))
+        return;
     if (kind == 0)
     {
         queue->Enqueue(brenic::Strings::FromUtf8(kMissText), 0);

@@ -376,6 +376,11 @@ TEST(CombatBehaviour, HitResultsShowTheMissOrTheEvenRoundedDamageOfALivingTarget
     enemy.player->damage = 100;
     CombatBehaviour::ShowHitResult(1, enemy.player, 5);
     EXPECT_EQ(QueuedTexts(enemy.player->statusText).size(), count) << "nothing for the dead";
+    // A target that shows no texts takes its hits and misses all the same.
+    enemy.player->damage = 0;
+    enemy.player->statusText = nullptr;
+    for (int32_t kind : {0, 1, 2})
+        EXPECT_EQ(RaisedName([&] { CombatBehaviour::ShowHitResult(kind, enemy.player, 5); }), "") << kind;
 }
 TEST(GuardBehaviour, AGuardTurnsHostileWithTheStandingAndEngagingAlertsTheGuardsOfItsZone)
 {
