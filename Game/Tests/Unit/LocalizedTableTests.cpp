@@ -1,7 +1,10 @@
+#include "Game/Interface/BitmapText.h"
 #include "Game/Interface/LocalizedTable.h"
+#include "Game/Interface/TableText.h"
 #include "Game/Tests/Unit/GameTestEngine.h"
 #include "Platform/Brenic/ClassLibrary/Collections.h"
 #include "Platform/Brenic/ClassLibrary/StringMethods.h"
+#include "Runtime/Core/Testing/LogCapture.h"
 
 #include <gtest/gtest.h>
 
@@ -133,5 +136,45 @@ TEST(LocalizedTable, GetPairsGivesTwelvePairsInIndexOrderAndNumbersHaveTheirOwnS
     PE::Object::DestroyImmediate(texts->table);
     PE::Object::DestroyImmediate(owner);
     M::LocalizedTable::get_Instance();
+}
+
+// A caption takes its words from the table as it wakes; without the entry, the section or the table it keeps
+// what it showed and says which entry it missed.
+TEST(TableText, TheCaptionTakesItsTableEntryAndKeepsItsTextWithoutOne)
+{
+    Ref<M::TextTable> table = NewTable({Section("Interface", {{"Back", "BACK"}}), Section("Other", {{"Map", "wrong"}})});
+    const struct
+    {
+        const char* section;
+        const char* entry;
+        bool withTable;
+        const char* shown;
+        const char* warned;
+    } cases[] = {{"Interface", "Back", true, "BACK", nullptr},
+                 {"Interface", "Map", true, "before", "no entry Interface/Map"},
+                 {"Hud", "Back", true, "before", "no entry Hud/Back"},
+                 {"Interface", "Back", false, "before", "no entry Interface/Back"}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(std::string(c.section) + "/" + c.entry);
+        Ref<PE::GameObject> owner = NewObject("Caption");
+        Ref<M::BitmapText> text = owner->AddComponent<M::BitmapText>();
+        text->set_Text(Key("before"));
+        Ref<M::TableText> caption = owner->AddComponent<M::TableText>();
+        caption->table = c.withTable ? table : nullptr;
+        caption->sectionKey = Key(c.section);
+        caption->entryKey = Key(c.entry);
+        caption->text = text;
+        LogCapture log;
+        caption->Apply();
+        EXPECT_EQ(Utf8(text->get_Text()), c.shown);
+        int warnings = 0;
+        for (const LogCapture::Entry& entry : log.Entries())
+            warnings += c.warned && entry.message.find(c.warned) != std::string::npos ? 1 : 0;
+        EXPECT_EQ(warnings, c.warned ? 1 : 0);
+        EXPECT_EQ(log.Entries().size(), c.warned ? 1u : 0u);
+        PE::Object::DestroyImmediate(owner);
+    }
+    PE::Object::DestroyImmediate(table);
 }
 } // namespace GameTextTableTests

@@ -127,6 +127,10 @@ def title_sounds():
          "value": [{"openClip": clip(2), "closeClip": clip(3), "screens": [ref(3260)]}]}])
 title_sounds()
 
+# The title's captions take their words from the interface's text table.
+from interface_texts import table_texts
+table_texts(objs, 83100)
+
 with open(out, 'w') as o:
     o.write('{"externals": %s, "objects": [\n' % json.dumps(d['externals']))
     o.write(',\n'.join('  ' + json.dumps(x) for x in objs))

@@ -1,0 +1,88 @@
+# The interface's words in English, by key: the one table the scenes' captions read as they wake (TableText
+# beside each bitmap text), so the layouts carry no words of their own. table_texts() moves a scene's
+# literal captions into its text table; a caption whose words are not here stops the generator.
+
+SECTION = "Interface"
+TEXTS = {
+    "Title": "MARROWTIDE", "Subtitle": "A TACTICAL EXPEDITION", "Continue": "CONTINUE", "NewRun": "NEW RUN",
+    "Store": "STORE", "Difficulty": "DIFFICULTY", "Easy": "EASY", "Hard": "HARD",
+    "Inventory": "INVENTORY", "Map": "MAP", "EndTurn": "END TURN", "Character": "CHARACTER", "Back": "BACK",
+    "Accept": "ACCEPT", "FreePoints": "FREE POINTS",
+    "Strength": "STRENGTH", "Agility": "AGILITY", "Vitality": "VITALITY", "Intellect": "INTELLECT", "Luck": "LUCK",
+    "Level": "LEVEL", "Standing": "STANDING", "Load": "LOAD", "Moves": "MOVES",
+    "Melee": "MELEE", "Pistol": "PISTOL", "Rifle": "RIFLE", "Thrown": "THROWN", "Survival": "SURVIVAL",
+    "Exchange": "EXCHANGE", "Wanted": "WANTED", "Given": "GIVEN", "For": "FOR", "Confirm": "CONFIRM",
+    "Skip": "SKIP", "Previous": "PREVIOUS", "Next": "NEXT",
+    "Drop": "DROP", "Ok": "OK", "Yours": "YOURS", "Wares": "WARES", "Offered": "OFFERED", "Asked": "ASKED",
+    "Trade": "TRADE",
+    "Body": "BODY", "Arms": "ARMS", "Head": "HEAD", "Legs": "LEGS",
+}
+KEYS = {text: key for key, text in TEXTS.items()}
+
+
+def _field(o, name):
+    return next((f for f in o.get('fields', []) if f['name'] == name), None)
+
+
+def _ref(i):
+    return {"fileID": 0, "pathID": i}
+
+
+def _script(i, name):
+    return {"localIdentifier": i, "classID": 115, "className": "MonoScript", "version": 4, "fields": [
+        {"name": "m_Name", "type": "string", "align": True, "value": name}, {"name": "m_ExecutionOrder", "type": "int", "value": 0},
+        {"name": "m_ClassName", "type": "string", "align": True, "value": name}, {"name": "m_Namespace", "type": "string", "align": True, "value": ""},
+        {"name": "m_AssemblyName", "type": "string", "align": True, "value": "Marrowtide.dll"}, {"name": "m_IsEditorScript", "type": "bool", "value": False}]}
+
+
+def _behaviour(i, go, script, name, fields):
+    return {"localIdentifier": i, "classID": 114, "className": "MonoBehaviour", "version": 1, "fields": [
+        {"name": "m_GameObject", "type": "PPtr<GameObject>", "value": _ref(go)}, {"name": "m_Enabled", "type": "UInt8", "align": True, "value": 1},
+        {"name": "m_Script", "type": "PPtr<MonoScript>", "value": _ref(script)}, {"name": "m_Name", "type": "string", "align": True, "value": name}] + fields}
+
+
+def table_texts(objs, first):
+    """Every caption of the scene that no code sets (a bitmap text without a text label beside it) takes its
+    words from the scene's text table, identifiers from first: two scripts, the table, then one TableText a
+    caption. The captions' own texts are emptied."""
+    classes = {o['localIdentifier']: _field(o, 'm_ClassName')['value'] for o in objs if o.get('className') == 'MonoScript'}
+    scripts = {name: i for i, name in sorted(classes.items(), reverse=True)}
+    by_id = {o['localIdentifier']: o for o in objs if 'localIdentifier' in o}
+    def class_of(o):
+        if o.get('className') != 'MonoBehaviour' or _field(o, 'm_Script') is None:
+            return None
+        return classes.get(_field(o, 'm_Script')['value']['pathID'])
+    labelled = {_field(o, 'm_GameObject')['value']['pathID'] for o in objs if class_of(o) == 'TextLabel'}
+    captions = []
+    for o in objs:
+        if class_of(o) != 'BitmapText' or 'localIdentifier' not in o:
+            continue
+        text = _field(o, 'text')
+        go = _field(o, 'm_GameObject')['value']['pathID']
+        if text is None or go in labelled or not any(c.isalpha() for c in text['value']):
+            continue
+        if text['value'] not in KEYS:
+            raise SystemExit("interface_texts: the caption %r of object %d has no entry" % (text['value'], o['localIdentifier']))
+        captions.append((o, go, KEYS[text['value']]))
+    if not captions:
+        return
+    table_script, text_script, table = scripts.get("TextTable", first), scripts.get("TableText", first + 1), first + 2
+    for i, name in ((table_script, "TextTable"), (text_script, "TableText")):
+        if name not in scripts:
+            objs.append(_script(i, name))
+    used = sorted({key for _, _, key in captions}, key=list(TEXTS).index)
+    objs.append(_behaviour(table, 0, table_script, "Interface texts", [
+        {"name": "sections", "type": "vector", "align": True, "element": {"type": "TextSection", "fields": [
+            {"name": "key", "type": "string", "align": True},
+            {"name": "entries", "type": "vector", "align": True, "element": {"type": "TextEntry", "fields": [
+                {"name": "key", "type": "string", "align": True}, {"name": "value", "type": "string", "align": True}]}}]},
+         "value": [{"key": SECTION, "entries": [{"key": k, "value": TEXTS[k]} for k in used]}]}]))
+    for n, (o, go, key) in enumerate(captions):
+        i = first + 10 + n
+        objs.append(_behaviour(i, go, text_script, "", [
+            {"name": "table", "type": "PPtr<$TextTable>", "value": _ref(table)},
+            {"name": "sectionKey", "type": "string", "align": True, "value": SECTION},
+            {"name": "entryKey", "type": "string", "align": True, "value": key},
+            {"name": "text", "type": "PPtr<$BitmapText>", "value": _ref(o['localIdentifier'])}]))
+        _field(by_id[go], 'm_Component')['value'].append({"component": _ref(i)})
+        _field(o, 'text')['value'] = ""
