@@ -88,11 +88,13 @@ std::vector<uint8_t> GameSceneTextWith(const std::string& description, const cha
     return Serialize(WithObjects(level, testObjects));
 }
 
-void GameSceneFileInto(BundleFiles& files, const std::string& name, const char* description, const char* testObjects)
+void GameSceneFileInto(BundleFiles& files, const std::string& name, const char* description, const char* testObjects,
+                       const std::vector<ScriptSwap>& swaps)
 {
     rapidjson::Document level;
     level.Parse(ReadText(GameDescriptionPath(description)).c_str());
     EXPECT_FALSE(level.HasParseError()) << description;
+    SwapScripts(level, swaps);
     SerializeInto(files, name, WithObjects(level, testObjects));
 }
 

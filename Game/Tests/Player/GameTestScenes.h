@@ -31,7 +31,8 @@ std::vector<uint8_t> GameSceneFileWith(const char* description, const char* test
 std::vector<uint8_t> GameSceneTextWith(const std::string& description, const char* testObjects,
                                        const std::vector<ScriptSwap>& swaps = {});
 // The same written into the bundle's files under the name, with the resources its clips make.
-void GameSceneFileInto(BundleFiles& files, const std::string& name, const char* description, const char* testObjects);
+void GameSceneFileInto(BundleFiles& files, const std::string& name, const char* description, const char* testObjects,
+                       const std::vector<ScriptSwap>& swaps = {});
 // The sample's managers, whose script manager also names the test scripts' assembly.
 std::vector<uint8_t> ManagersWithTestScripts();
 // The same, also naming "PlimoPlayerTests.dll" for its frame pacer, with the time manager's "Maximum

@@ -43,10 +43,11 @@ std::string TitleScreenPart(const fs::path& bundle, int x, int y, int width, int
 }
 // The shipped run scene first, with the test objects, under the shipped managers (naming the test
 // scripts' assembly too) and shared assets.
-BundleFiles ShippedRunSceneFiles(const char* testObjects = "[]", const char* step = nullptr)
+BundleFiles ShippedRunSceneFiles(const char* testObjects = "[]", const char* step = nullptr,
+                                 const std::vector<ScriptSwap>& swaps = {})
 {
     BundleFiles files = SampleFiles();
-    GameSceneFileInto(files, "level0", "Game.json", testObjects);
+    GameSceneFileInto(files, "level0", "Game.json", testObjects, swaps);
     const std::string assembly = "\"Marrowtide.dll\"";
     std::string managers = Replaced(ReadText(GameDescriptionPath("globalgamemanagers.json")), assembly,
                                     assembly + ", \"MarrowtideTests.dll\", \"PlimoPlayerTests.dll\"");
@@ -67,6 +68,12 @@ constexpr int kHudButtonTop = 568, kHudButtonWidth = 150, kHudButtonHeight = 56;
 constexpr int kInventoryButton = 2388, kInventoryScreen = 1680, kInventoryBack = 7702;
 constexpr int kMapButton = 2391, kMapScreen = 40603, kMapBack = 40613;
 constexpr int kCharacterButton = 40705, kCharacterScreen = 40103, kCharacterBack = 40113;
+
+// A behaviour's int field, after a comma.
+std::string IntField(const char* name, int value)
+{
+    return std::string(R"(,{"name":")") + name + R"(","type":"int","value":)" + std::to_string(value) + "}";
+}
 
 std::string ReferenceList(const char* name, const char* type, std::initializer_list<int> ids)
 {
@@ -112,7 +119,7 @@ std::string HudViewRig(int button)
 // ends his first turn, and on his second, with the raider come up to strike him, taps the raider twice,
 // which opens the action panel over him. The run's encounter is 2321, its end-turn button 2394, the raider's
 // character 4648 and the action panel 2465.
-std::string BattleHudRig(int quitAtFrame)
+std::string BattleHudRig(int quitAtFrame, int zoneToStrike = 0, const std::string& more = "")
 {
     return std::string("[") + SceneScript(5150, "FixedSeed", "MarrowtideTests.dll") + "," +
            SceneObject(5151, "Seed", {5153}) + "," +
@@ -128,8 +135,9 @@ std::string BattleHudRig(int quitAtFrame)
                               SceneReference("manager", "EncounterManager", 2321) +
                               SceneReference("endTurn", "UiButton", 2394) + SceneReference("raider", "NpcCharacter", 4648) +
                               SceneReference("panel", "UnitActionPanel", 2465) +
-                              R"(,{"name":"chooseOnTurn","type":"int","value":2})") +
-           "]";
+                              R"(,{"name":"chooseOnTurn","type":"int","value":2},{"name":"strikes","type":"int","value":4})" +
+                              IntField("zoneToStrike", zoneToStrike)) +
+           more + "]";
 }
 
 // The player in a window of width x height pixels on a virtual display of that size, as a 4:3 tablet's screen
@@ -601,4 +609,120 @@ TEST(GamePlayer, TheRunsHelpPagesShowTheirFirstPageWrappedAndMatchTheirGolden)
     int width = 0, height = 0;
     const std::vector<uint8_t> part = ScreenPanelPart(frame, width, height);
     EXPECT_TRUE(MatchesGoldenImage("GameHelpPages", part.data(), width, height, kInterfaceGoldenTolerance));
+}
+
+namespace
+{
+// The run's damage number prefab 83025, its script swapped for the logging one (5160), watched by
+// DamageNumberWatch (5161) over the warden 2133 and the raider 4648. Its hold begins some frames into the
+// number's life and ends at a given frame.
+constexpr int kDamageNumberPrefab = 83025, kLoggedDamageNumberScript = 5160;
+
+std::string DamageNumberWatchRig(int holdAfterFrames, int releaseFrame)
+{
+    return std::string(",") + SceneScript(kLoggedDamageNumberScript, "LoggedRisingText", "MarrowtideTests.dll") + "," +
+           SceneScript(5161, "DamageNumberWatch", "MarrowtideTests.dll") + "," +
+           SceneObject(5162, "Damage number watch", {5164}) + "," +
+           SceneBehaviour(5164, 5162, 5161,
+                          SceneReference("popupPrefab", "LoggedRisingText", kDamageNumberPrefab) +
+                              ReferenceList("fighters", "Combatant", {2133, 4648}) +
+                              IntField("holdAfterFrames", holdAfterFrames) + IntField("releaseFrame", releaseFrame));
+}
+
+// The words of a world text in the frame: its outlined white fill alone, smoothed up before it is cut from
+// the lit floor behind it, then read by tesseract as one line.
+std::string ReadWorldTextInFrame(const fs::path& png, int x, int y, int width, int height)
+{
+    const fs::path crop = png.parent_path() / ("world-" + std::to_string(x) + "-" + std::to_string(y) + ".png");
+    const std::string command = "convert '" + png.string() + "' -crop " + std::to_string(width) + "x" +
+                                std::to_string(height) + "+" + std::to_string(x) + "+" + std::to_string(y) +
+                                " +repage -colorspace Gray -resize 400% -threshold 60% -negate -bordercolor white"
+                                " -border 20 '" + crop.string() + "' && tesseract '" + crop.string() +
+                                "' stdout --psm 7 2>/dev/null";
+    std::string text;
+    FILE* pipe = popen(command.c_str(), "r");
+    if (pipe == nullptr)
+        return text;
+    char buffer[256];
+    size_t got;
+    while ((got = fread(buffer, 1, sizeof(buffer), pipe)) > 0)
+        text.append(buffer, got);
+    pclose(pipe);
+    std::string line;
+    for (char c : text)
+        if (c != ' ' && c != '\n' && c != '\f' && c != '\r')
+            line += c;
+    return line;
+}
+
+struct ScreenPoint
+{
+    int x = 0, y = 0;
+};
+
+// The two numbers after "<marker>" in the output.
+ScreenPoint PointAfter(const std::string& output, const std::string& marker)
+{
+    ScreenPoint point;
+    const size_t at = output.find(marker);
+    if (at != std::string::npos)
+        std::sscanf(output.c_str() + at + marker.size(), "%d %d", &point.x, &point.y);
+    return point;
+}
+} // namespace
+
+// A hit in the run's first battle, every frame paced to 0.02 s on the maze of seed 2: on his second turn the
+// warden strikes the raider come up to him in the body, again after a miss. The number the hit did rises over the one hit in
+// the outlined world font, read by tesseract over the lit floor while the watch holds the game a few frames
+// into its life, and is gone once its second of game time has run.
+TEST(GamePlayer, AHitInBattleShowsItsDamageNumberOverTheTargetForItsInterval)
+{
+    constexpr int kRelease = 3200;
+    const std::string rig = BattleHudRig(kRelease + 200, 1, DamageNumberWatchRig(8, kRelease));
+    const fs::path bundle = MakeBundle("DamageNumber", ShippedRunSceneFiles(rig.c_str(), "0.02",
+                                                                            {{kDamageNumberPrefab, kLoggedDamageNumberScript}}),
+                                       false);
+    DataHome dataHome(bundle.parent_path() / "DamageNumberHome");
+    CapturedFrame frame;
+    std::string output;
+    ASSERT_TRUE(RunAndCaptureFrame(bundle, std::string("-frames 20000 -capture-frame ") + std::to_string(kRelease - 10), frame, &output));
+    ExpectInOrder(output, {"Mode 2", "Damaged ", "Damage number ", "Held in frame", "Released in frame",
+                           "Damage number gone after"});
+    const size_t damaged = output.find("Damaged ");
+    ASSERT_NE(damaged, std::string::npos) << output;
+    const std::string target = output.substr(damaged + 8, output.find(" by ", damaged) - damaged - 8);
+    const std::string amount = output.substr(output.find(" by ", damaged) + 4,
+                                             output.find(" in frame", damaged) - output.find(" by ", damaged) - 4);
+    EXPECT_NE(output.find("Damage number " + amount + " shown in frame"), std::string::npos) << output;
+    EXPECT_NE(output.find(" over " + target + " at "), std::string::npos) << output;
+    const size_t held = output.find("Held in frame ");
+    ASSERT_NE(held, std::string::npos) << output;
+    EXPECT_LT(std::stoi(output.substr(held + 14)), kRelease - 10) << "held before the frame is saved";
+    const ScreenPoint number = PointAfter(output, "with the number at ");
+    const ScreenPoint hit = PointAfter(output, " over " + target + " at ");
+    EXPECT_NEAR(number.x, hit.x, 12);
+    EXPECT_LT(number.y, hit.y - 20) << "above the one hit's head";
+    const fs::path png = CapturedFramePath(bundle);
+    EXPECT_EQ(ReadWorldTextInFrame(png, number.x - 30, number.y - 18, 60, 36), amount);
+    // The popup's life is its second of game time, less at most one frame of 0.02 s.
+    const size_t gone = output.find("Damage number gone after ");
+    ASSERT_NE(gone, std::string::npos) << output;
+    EXPECT_NEAR(std::stof(output.substr(gone + 25)), 1.0f, 0.021f) << output;
+}
+
+// The inventory opened from the HUD shows its back button framed with its caption in the panel's top right
+// corner, where a tap closes it (the HUD screens' case).
+TEST(GamePlayer, TheRunsInventoryShowsItsFramedBackButton)
+{
+    const std::string rig = HudViewRig(kInventoryButton);
+    const fs::path bundle = MakeBundle("InventoryBack", ShippedRunSceneFiles(rig.c_str()), false);
+    DataHome dataHome(bundle.parent_path() / "InventoryBackHome");
+    CapturedFrame frame;
+    ASSERT_TRUE(RunAndCaptureFrame(bundle, "-frames 100 -capture-frame 60", frame));
+    const fs::path png = CapturedFramePath(bundle);
+    // The button's 126 x 40 frame at (75, 262) of the HUD: pixels 580 to 706 across, 38 to 78 down.
+    EXPECT_EQ(ReadLineInFrame(png, 593, 43, 100, 30), "BACK");
+    const uint8_t* edge = frame.At(582, 58);
+    const uint8_t* inside = frame.At(600, 58);
+    EXPECT_GT(int(edge[0]) + edge[1] + edge[2], int(inside[0]) + inside[1] + inside[2]) << "the frame's light border";
 }

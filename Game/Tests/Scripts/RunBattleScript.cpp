@@ -30,7 +30,9 @@ namespace PE = PlimoEngine;
 // raider seeing him. In battle every turn of the warden is ended with the HUD's end-turn button. It writes
 // the encounter's modes and turns and which side went down, then quits. Given a turn to choose on, the
 // warden's turn of that number taps the raider instead, twice as a person picks a target, and writes what
-// the action panel then shows; the frame pacer ends that run.
+// the action panel then shows; the frame pacer ends that run. Given a zone to strike (counted from 1), it
+// then taps that zone's button, and strikes again, from the raider's taps on, while he is unhurt and the
+// attempts last.
 class RunBattleScript : public PE::MonoBehaviour
 {
     PLIMO_CLASS(RunBattleScript, PE::MonoBehaviour)
@@ -43,6 +45,8 @@ public:
     Ref<M::NpcCharacter> raider;
     Ref<M::UnitActionPanel> panel;
     int32_t chooseOnTurn;
+    int32_t zoneToStrike;
+    int32_t strikes;
 
 private:
     template <typename D>
@@ -97,6 +101,25 @@ private:
                     line += std::string(" | ") + brenic::Strings::ToUtf8(visual->primaryLabel->get_Text()).c_str() + " " +
                             brenic::Strings::ToUtf8(visual->secondaryLabel->get_Text()).c_str();
         LogLine(line);
+        if (zoneToStrike > 0 && strikes > 0)
+            Invoke(brenic::Strings::FromUtf8("StrikeZone"), 0.3f);
+    }
+    void StrikeZone()
+    {
+        Ref<M::ActionPage> page = panel->currentPage;
+        if (!page || zoneToStrike > page->GetButtonCount())
+            return;
+        --strikes;
+        LogLine(std::string("Strike zone ") + std::to_string(zoneToStrike));
+        taps->ScheduleTap(page->buttons->get_Item(zoneToStrike - 1)->GetPosition(), 0.05f);
+        Invoke(brenic::Strings::FromUtf8("StrikeAgain"), 3.0f);
+    }
+    void StrikeAgain()
+    {
+        if (raider->GetHealthFraction() < 1.0f || strikes <= 0 || !raider->IsAlive())
+            return;
+        raiderTaps = 0;
+        TapRaider();
     }
     void Update()
     {
@@ -155,6 +178,9 @@ PLIMO_DESCRIBE(RunBattleScript, kMarrowtideTestsImage, "", "RunBattleScript")
         .Field("raider", &RunBattleScript::raider, brenic::kFieldPublic)
         .Field("panel", &RunBattleScript::panel, brenic::kFieldPublic)
         .Field("chooseOnTurn", &RunBattleScript::chooseOnTurn, brenic::kFieldPublic)
+        .Field("zoneToStrike", &RunBattleScript::zoneToStrike, brenic::kFieldPublic)
+        .Field("strikes", &RunBattleScript::strikes, brenic::kFieldPublic)
+
         .Field("step", &RunBattleScript::step)
         .Field("wardenTurns", &RunBattleScript::wardenTurns)
         .Field("raiderTaps", &RunBattleScript::raiderTaps)
@@ -166,6 +192,8 @@ PLIMO_DESCRIBE(RunBattleScript, kMarrowtideTestsImage, "", "RunBattleScript")
     d.Method("Finish", &RunBattleScript::Finish);
     d.Method("TapRaider", &RunBattleScript::TapRaider);
     d.Method("ReportPanel", &RunBattleScript::ReportPanel);
+    d.Method("StrikeZone", &RunBattleScript::StrikeZone);
+    d.Method("StrikeAgain", &RunBattleScript::StrikeAgain);
     d.Method("OnModeChanged", &RunBattleScript::OnModeChanged);
     d.Method("OnTurnStarted", &RunBattleScript::OnTurnStarted);
 }

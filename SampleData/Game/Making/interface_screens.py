@@ -6,6 +6,7 @@
 # skin's own objects, which the scenes include, from 40000 to 40009).
 
 BODY_FONT, BODY_TEXT = 70012, 70014
+WORLD_FONT, WORLD_TEXT = 70022, 70024
 PANEL, BUTTON, BUTTON_PRESSED, FILL = 70040, 70041, 70042, 70044
 # A whole screen's panel is opaque, so that the world moving behind it does not show through its text.
 SCREEN_PANEL = 40003
@@ -14,6 +15,7 @@ WHITE = {"r": 1, "g": 1, "b": 1, "a": 1}
 RGBA = [{"name": n, "type": "float"} for n in "rgba"]
 XY = [{"name": n, "type": "float"} for n in "xy"]
 RECT = [{"name": n, "type": "float"} for n in ("x", "y", "width", "height")]
+V3 = [{"name": n, "type": "float"} for n in "xyz"]
 
 
 class Ui:
@@ -400,14 +402,29 @@ def paged_text_screen(ui, hud_tr):
 ITEM_ICONS = {"Band": 70051, "Knife": 70050, "Coin": 70054, "Rope": 40004, "Lamp": 40005, "Comp": 40006, "Flask": 40007}
 
 
+# What the item details say of each of the catalogue's items.
+ITEM_DESCRIPTIONS = {
+    "Band": "A clean strip of linen. Binds a wound and stops the bleeding.",
+    "Knife": "A short blade, sharp enough for rope and worse.",
+    "Coin": "Harbour silver, good at any stall on the quay.",
+    "Rope": "Ten yards of tarred hemp.",
+    "Lamp": "A storm lantern that keeps its flame in the wind.",
+    "Comp": "A brass compass; the needle still finds north.",
+    "Flask": "A tin flask of strong spirit.",
+}
+
+
 def item_icons(w):
-    """The run's items show their icons of the skin on the screens that list them."""
+    """The run's items show their icons of the skin on the screens that list them, and the catalogue's
+    items their descriptions."""
     for o in w.objs:
         if o.get('className') != 'MonoBehaviour':
             continue
         short = next((f['value'] for f in o['fields'] if f['name'] == 'shortName'), None)
         if short in ITEM_ICONS:
             w.set_field(o, "icon", "PPtr<Object>", w.ref(ITEM_ICONS[short]))
+        if short in ITEM_DESCRIPTIONS:
+            w.set_field(o, "description", "string", ITEM_DESCRIPTIONS[short])
 
 
 ZONE_NAMES = ("BODY", "ARMS", "HEAD", "LEGS")
@@ -461,6 +478,138 @@ def action_panel_skin(ui, panel_tr):
             w.add_component(go, nine)
 
 
+def exists(w, i):
+    try:
+        w.find(i)
+        return True
+    except KeyError:
+        return False
+
+
+def inventory_back(ui, button_tr=7701, frame=7710, caption=7720):
+    """The inventory's back button draws its frame and caption: they become elements beside it in the
+    screen's container, which shows and hides only the elements directly under it. It sits in the panel's
+    top right corner, clear of the load line at the panel's foot."""
+    w = ui.w
+    if not (exists(w, frame) and exists(w, caption)):
+        return
+    root = w.field(button_tr, 'm_Father')['pathID']
+    at = w.field(button_tr, 'm_LocalPosition')
+    at.update({"x": 75, "y": 262})
+    for go in (frame, caption):
+        tr = w.transform_of(go)
+        own = w.field(tr, 'm_LocalPosition')
+        own.update({"x": at['x'] + own['x'], "y": at['y'] + own['y'], "z": at['z'] + own['z']})
+        w.field(tr, 'm_Father')['pathID'] = root
+        w.child(root, tr)
+        w.add_component(go, ui.behaviour(go, "UiElement"))
+    w.field(button_tr, 'm_Children').clear()
+
+
+def curve(*keys):
+    """An animation curve through (time, value) keys, straight between them."""
+    frames = []
+    for k, (t, v) in enumerate(keys):
+        before = keys[k - 1] if k else None
+        after = keys[k + 1] if k + 1 < len(keys) else None
+        slope_in = (v - before[1]) / (t - before[0]) if before else 0
+        slope_out = (after[1] - v) / (after[0] - t) if after else 0
+        frames.append({"time": t, "value": v, "inSlope": slope_in, "outSlope": slope_out})
+    return {"m_Curve": frames, "m_PreInfinity": 2, "m_PostInfinity": 2, "m_RotationOrder": 4}
+
+
+CURVE = [{"name": "m_Curve", "type": "vector", "element": {"type": "Keyframe", "version": 2, "fields": [
+    {"name": n, "type": "float"} for n in ("time", "value", "inSlope", "outSlope")]}, "alignInside": True},
+    {"name": "m_PreInfinity", "type": "int"}, {"name": "m_PostInfinity", "type": "int"}, {"name": "m_RotationOrder", "type": "int"}]
+# The looks of the damage numbers by style: plain hits, critical hits, other amounts, standing changes.
+DAMAGE_STYLES = [(40, WHITE), (54, {"r": 1, "g": 0.55, "b": 0.15, "a": 1}), (40, WHITE), (32, GOLD)]
+
+
+def facing_text(ui, name, camera_rotation, glyph, active=False):
+    """A world text's prefab in the outlined world font, its copies turned to the camera through their
+    middle object, which also scales the glyphs' units to the world's, leaving the label's own scale free.
+    Returns (root object, its script's identifier, bitmap text, label)."""
+    w = ui.w
+    root, root_tr, script, facing, facing_tr, number, number_tr, filt, rend, text, label = ui.take(11)
+    w.gameobject(root, name, [root_tr, script], active=active)
+    w.transform(root_tr, root, (0, 0, 0), children=(facing_tr,))
+    w.gameobject(facing, "Facing", [facing_tr])
+    w.transform(facing_tr, facing, (0, 0, 0), father=root_tr, children=(number_tr,), rot=camera_rotation)
+    w.field(facing_tr, 'm_LocalScale').update({"x": 0.04, "y": 0.04, "z": 0.04})
+    w.gameobject(number, "Text", [number_tr, filt, rend, text, label])
+    w.transform(number_tr, number, (0, 0, 0), father=facing_tr)
+    w.renderer(filt, rend, number, 0, WORLD_TEXT, shadows=0)
+    w.behaviour(text, number, ui.script("BitmapText"), [
+        {"name": "glyphSize", "type": "float", "value": glyph}, {"name": "lineHeight", "type": "float", "value": glyph},
+        {"name": "wordGap", "type": "float", "value": round(glyph * 0.3)}, {"name": "verticalAlignment", "type": "int", "value": 1},
+        {"name": "horizontalAlignment", "type": "int", "value": 1},
+        {"name": "font", "type": "PPtr<$BitmapFont>", "value": w.ref(WORLD_FONT)},
+        {"name": "text", "type": "string", "value": "", "align": True},
+        {"name": "color", "type": "ColorRGBA", "fields": RGBA, "value": WHITE}])
+    w.behaviour(label, number, ui.script("TextLabel"), [])
+    return root, script, text, label
+
+
+def cover_popup(ui, battle_mode, camera_rotation):
+    """The cover a planned step would give, as a percentage over its blocker: the battle mode's popup and
+    its label's prefab."""
+    w = ui.w
+    root, floating, text, label = facing_text(ui, "Cover percent", camera_rotation, 36)
+    w.behaviour(floating, root, ui.script("FloatingLabel"), [{"name": "text", "type": "PPtr<$TextLabel>", "value": w.ref(label)}])
+    go, tr, popup = ui.take(3)
+    w.gameobject(go, "Cover popup", [tr, popup])
+    w.transform(tr, go, (0, 0, 0))
+    w.behaviour(popup, go, ui.script("PercentPopup"), [
+        {"name": "labelPrefab", "type": "PPtr<$FloatingLabel>", "value": w.ref(floating)}])
+    w.set_field(battle_mode, "coverPopup", "PPtr<$PercentPopup>", w.ref(popup))
+    return floating
+
+
+def damage_numbers(ui, fighters, camera_rotation):
+    """The floating combat text over the fighters: a queue and an anchor over the head of each, and the
+    popup they spawn from the scene's pool, a number in the outlined world font that faces the camera,
+    pops, rises and fades over a second. fighters: (game object, combatant) of each."""
+    w = ui.w
+    def script_of(o):
+        if o.get('className') != 'MonoBehaviour':
+            return None
+        return next((k for k, v in ui.scripts.items() if v == o['fields'][2]['value']['pathID']), None)
+    if not any(script_of(o) == 'ObjectPool' for o in w.objs if 'fields' in o):
+        go, tr, pool = ui.take(3)
+        w.gameobject(go, "Interface pool", [tr, pool])
+        w.transform(tr, go, (0, 0, 0))
+        w.behaviour(pool, go, ui.script("ObjectPool"), [])
+    # The prefab stays awake, showing nothing until a copy is given a text: a behaviour that never woke is
+    # never told it goes, and the popup's curves go with it only then.
+    root, rising, text, label = facing_text(ui, "Damage number", camera_rotation, 40, active=True)
+    w.behaviour(rising, root, ui.script("RisingText"), [
+        {"name": "label", "type": "PPtr<$TextLabel>", "value": w.ref(label)},
+        {"name": "textMesh", "type": "PPtr<$BitmapText>", "value": w.ref(text)},
+        {"name": "alphaCurve", "type": "AnimationCurve", "version": 2, "fields": CURVE,
+         "value": curve((0, 1), (0.7, 1), (1, 0))},
+        {"name": "scaleCurve", "type": "AnimationCurve", "version": 2, "fields": CURVE,
+         "value": curve((0, 1.4), (0.15, 1), (1, 1))},
+        {"name": "velocity", "type": "Vector3f", "fields": V3, "value": {"x": 0, "y": 0.8, "z": 0}},
+        {"name": "duration", "type": "float", "value": 1.0},
+        {"name": "normalColor", "type": "ColorRGBA", "fields": RGBA, "value": WHITE},
+        {"name": "highlightColor", "type": "ColorRGBA", "fields": RGBA, "value": GOLD}])
+    for go, combatant in fighters:
+        anchor, queue = ui.take(2)
+        w.behaviour(anchor, go, ui.script("UnitBounds"), [
+            {"name": "centerOffset", "type": "Vector3f", "fields": V3, "value": {"x": 0, "y": 2.8, "z": 0}}])
+        w.behaviour(queue, go, ui.script("FloatingTextQueue"), [
+            {"name": "anchor", "type": "PPtr<$UnitBounds>", "value": w.ref(anchor)},
+            {"name": "popupPrefab", "type": "PPtr<$RisingText>", "value": w.ref(rising)},
+            {"name": "styles", "type": "vector", "element": {"type": "FloatingTextStyle", "fields": [
+                {"name": "size", "type": "float"}, {"name": "color", "type": "ColorRGBA", "fields": RGBA}]},
+             "value": [{"size": size, "color": color} for size, color in DAMAGE_STYLES]},
+            {"name": "interval", "type": "float", "value": 1.0}])
+        for c in (anchor, queue):
+            w.add_component(go, c)
+        w.set_field(combatant, "statusText", "PPtr<$FloatingTextQueue>", w.ref(queue))
+    return rising
+
+
 def build(w, hud_camera, hub, hud_buttons):
     """The character sheet and the map under the HUD camera, their navigator, the HUD's character button and
     the HUD buttons' edge anchors. hud_buttons: (game object, left, right, bottom) of each existing button."""
@@ -501,8 +650,19 @@ def build(w, hud_camera, hub, hud_buttons):
     for owner, left, right, bottom in list(hud_buttons) + [(go, 416, None, 44)]:
         anchored(ui, owner, left=left, right=right, bottom=bottom)
     item_icons(w)
+    ui.next = 83000
+    inventory_back(ui)
+    ui.next = 83020
+    fighters = [(w.owner(c), c) for c in (2133, 4648) if exists(w, c)]
+    camera = w.field(w.transform_of(w.owner(2025)), 'm_LocalRotation')
+    damage = damage_numbers(ui, fighters, tuple(camera[k] for k in "xyzw"))
+    ui.next = 83060
+    cover = cover_popup(ui, 2340, tuple(camera[k] for k in "xyzw")) if exists(w, 2340) else None
     ui.next = 40800
     action_panel_skin(ui, w.transform_of(w.owner(w.field(hub, "actionPanel")['pathID'])))
+    from interface_texts import table_texts
+    table_texts(w.objs, 83100)
     return {"character": character, "characterBack": character_back, "map": map_, "mapBack": map_back,
             "exchange": exchange, "exchangeBack": exchange_back, "help": help_, "helpSkip": help_skip,
-            "characterButton": button, "navigator": nav['id']}
+            "characterButton": button, "navigator": nav['id'], "damageNumber": damage,
+            "coverLabel": cover}
