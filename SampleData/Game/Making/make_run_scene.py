@@ -130,6 +130,9 @@ if 'explore' in src:
         F(light, 'm_Range')['value'] = reach
         F(light, 'm_Shadows')['value']['m_Type'] = 0
         F(light, 'm_DrawHalo')['value'] = False
+        # The sample's lamp flare lives in the sample's shared file, not the game's.
+        if F(light, 'm_Flare'):
+            F(light, 'm_Flare')['value'] = ref(0)
         objs.append(light)
     def box_collider(i, go, size, centre=(0, 0, 0)):
         box = copy.deepcopy(ids[2036]); box['localIdentifier'] = i
