@@ -84,6 +84,7 @@
 #include "Runtime/RenderLoops/RenderNodes/MeshRenderNodes.h"
 #include "Runtime/RenderLoops/RenderNodes/RenderNodeBuilding.h"
 #include "Runtime/SceneGraph/Managers/GameManager.h"
+#include "Runtime/SceneGraph/Objects/PostLoadQueue.h"
 #include "Runtime/SceneGraph/Registration/EngineRegistration.h"
 #include "Runtime/SceneGraph/Types/TypeRegistry.h"
 #include "Runtime/ScriptSerialization/Commands/TransferCommandTables.h"
@@ -209,7 +210,10 @@
 //                                                        to scripts delivered
 //
 //   The scripting runtime fills, when it starts: ScriptingStackTraceHandler (the scripting manager's
-//   post-load); then, when they arrive: ScriptExecutionOrderQuery, ScriptObjectClassFunction
+//   post-load); then, when they arrive: ScriptObjectClassFunction
+//   ScriptExecutionOrderQuery (post-load queues ->       here: a script component's order is its script
+//   script components)                                   cache's, so activation and cloning wake scripts
+//                                                        in their scripts' execution order
 //
 //   The graphics device:
 //   kSlotGfxDeviceFrameStep (player loop -> device)      here: the device's frame step
@@ -692,6 +696,7 @@ void InstallPlayerServices(const char* bundlePath)
     collector.willUnloadScriptComponent = &WillUnloadScriptComponent;
     SetGarbageCollectorScriptingHooks(collector);
     InstallScriptComponentHooks();
+    SetScriptExecutionOrderQuery(&GetScriptComponentExecutionOrder);
     SetTransferCommandTableInitializer(&InitializeTransferCommandTables);
     InstallScriptLayerTransfers();
     // The loading thread reads script components: it joins the scripting domain it was started from.

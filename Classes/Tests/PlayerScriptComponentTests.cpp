@@ -110,3 +110,58 @@ TEST(PlayerScriptComponents, TypedReferencesToLaterComponentsResolveWhateverThei
         EXPECT_EQ(std::string::npos, run.output.find("The field '", at + 1)) << run.output;
     }
 }
+
+namespace
+{
+// An inactive game object 600 with two script components, 602 of script 590 (AwakeLogger, tag 1) and
+// 604 of script 591 (OtherAwakeLogger, tag 2), whose scripts store the given execution orders.
+std::string SleepingPairDescriptions(int firstOrder, int secondOrder)
+{
+    auto script = [](int id, const char* name, int order)
+    {
+        return Replaced(MonoScriptDescription(id, name, "PlimoPlayerTests", "PlimoPlayerTests.dll"),
+                        R"("m_ExecutionOrder", "type": "int", "value": 0)",
+                        R"("m_ExecutionOrder", "type": "int", "value": )" + std::to_string(order));
+    };
+    std::string pair = ScriptedGameObjectDescription(600, "Sleeper");
+    pair = Replaced(pair, R"("value": true, "align": true)", R"("value": false, "align": true)");
+    pair = WithComponentOn(pair, 600, 604);
+    return script(590, "AwakeLogger", firstOrder) + script(591, "OtherAwakeLogger", secondOrder) + pair +
+           ScriptComponentOnGameObject(602, 600, 590, R"(, {"name": "tag", "type": "int", "value": 1})") +
+           ScriptComponentOnGameObject(604, 600, 591, R"(, {"name": "tag", "type": "int", "value": 2})");
+}
+} // namespace
+
+// A game object switched on in play wakes its script components in their scripts' execution order, the
+// lower first, whichever of them the object lists first.
+TEST(PlayerScriptComponents, AnActivatedObjectWakesItsScriptsInTheirExecutionOrder)
+{
+    struct Case
+    {
+        int firstOrder;
+        int secondOrder;
+        const char* earlier;
+        const char* later;
+    };
+    const Case cases[] = {{5, -10, "Awake 2\n", "Awake 1\n"}, {-10, 5, "Awake 1\n", "Awake 2\n"}};
+    BundleFiles files = SampleFiles();
+    files["globalgamemanagers"] = Serialize(GlobalManagersWithAssembly("PlimoPlayerTests.dll"));
+    for (const Case& c : cases)
+    {
+        std::string level = SampleLevelWithTestScript(
+            "SwitchOnAtFrame",
+            R"(, {"name": "target", "type": "PPtr<GameObject>", "value": {"fileID": 0, "pathID": 600}},
+    {"name": "behaviour", "type": "PPtr<$Behaviour>", "value": {"fileID": 0, "pathID": 0}},
+    {"name": "atFrame", "type": "int", "value": 3})");
+        level.insert(level.rfind(']'), SleepingPairDescriptions(c.firstOrder, c.secondOrder) + "\n");
+        files["level0"] = Serialize(level);
+        const PlayerRun run = RunPlayer(
+            MakeBundle("ScriptWakeOrder" + std::to_string(c.firstOrder), files, false), "-batchmode -frames 6");
+        EXPECT_EQ(0, run.status) << run.output;
+        ASSERT_NE(std::string::npos, run.output.find("SwitchOnAtFrame: 3")) << run.output;
+        const size_t earlier = run.output.find(c.earlier), later = run.output.find(c.later);
+        ASSERT_NE(std::string::npos, earlier) << run.output;
+        ASSERT_NE(std::string::npos, later) << run.output;
+        EXPECT_LT(earlier, later) << run.output;
+    }
+}

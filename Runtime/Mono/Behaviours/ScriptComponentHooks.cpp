@@ -212,6 +212,12 @@ void WillUnloadScriptComponent(Object& behaviour)
     static_cast<MonoBehaviour&>(behaviour).ScriptableObjectDisable();
 }
 
+int32_t GetScriptComponentExecutionOrder(Object* behaviour)
+{
+    const MonoScriptCache* cache = static_cast<MonoBehaviour*>(behaviour)->GetScriptCache();
+    return cache != nullptr ? cache->executionOrder.load(std::memory_order_relaxed) : 0;
+}
+
 void InstallScriptComponentHooks()
 {
     ScriptComponentAccess access;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstdint>
+
 struct GarbageCollectorObjectMapping;
 class Object;
 
@@ -13,3 +15,6 @@ void ScanScriptComponent(Object& behaviour, bool persistent, void* state,
                          GarbageCollectorObjectMapping* collector);
 // Before a script component is deleted as unused.
 void WillUnloadScriptComponent(Object& behaviour);
+// The execution order of the component's script (0 without a script cache), by which activation and
+// cloning wake script components.
+int32_t GetScriptComponentExecutionOrder(Object* behaviour);
