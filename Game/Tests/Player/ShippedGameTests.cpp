@@ -165,13 +165,17 @@ std::string RunWalkWithFogLog(int quitAtFrame)
     return json + "]";
 }
 
-// After the run scene's objects: the maze's log of its builder 1009, which quits once the level stands.
-std::string RunMazeRig()
+// After the run scene's objects: the maze's log of its builder 1009, which quits once the level stands, or
+// the given number of frames later.
+std::string RunMazeRig(int framesAfterBuild = 0)
 {
     const std::vector<std::string> records = {
         SceneScript(5140, "MazeBuildLog", "MarrowtideTests.dll"),
         SceneObject(5141, "Maze log", {5143}),
-        SceneBehaviour(5143, 5141, 5140, SceneReference("builder", "MazeBuilder", 1009)),
+        SceneBehaviour(5143, 5141, 5140,
+                       SceneReference("builder", "MazeBuilder", 1009) +
+                           R"(,{"name":"framesAfterBuild","type":"int","value":)" +
+                           std::to_string(framesAfterBuild) + "}"),
     };
     std::string json = "[";
     for (const std::string& record : records)
@@ -483,6 +487,48 @@ TEST(GamePlayer, TheRunsMazeStandsATileOfEachCellsShapeOnEveryCell)
             }
         for (const char* unexpected : {"Exception", "rror", "arning"})
             EXPECT_EQ(run.output.find(unexpected), std::string::npos) << unexpected << "\n" << run.output;
+    }
+}
+
+// The maze is the run's: a new run draws it from the random stream, which every start of the player seeds
+// afresh, and keeps it in the save slot. Quit and taken up again from the title's "Continue", the run
+// stands on the same maze, every cell with its shape and the same tile.
+TEST(GamePlayer, ARunContinuedAfterAQuitStandsOnTheMazeItsNewRunDrew)
+{
+    BundleFiles files = SampleFiles();
+    GameSceneFileInto(files, "level0", "Menu.json", ContinuingMenuDriver().c_str());
+    GameSceneFileInto(files, "level1", "Game.json", RunMazeRig(30).c_str());
+    GameSceneFileInto(files, "level2", "Tutorial.json", RunWalkRig(300).c_str());
+    files["globalgamemanagers"] = ShippedManagers("0.02");
+    SerializeInto(files, "sharedassets0.assets", ReadText(GameDescriptionPath("sharedassets0.assets.json")));
+    const fs::path bundle = MakeBundle("ShippedSameMaze", files, false);
+    DataHome dataHome(bundle.parent_path() / "ShippedSameMazeHome");
+    ASSERT_EQ(0, RunPlayer(bundle, "-batchmode -frames 2000").status);
+    // The maze's lines of a start: each cell's shape and each tile with its place.
+    auto mazeOf = [](const std::string& output)
+    {
+        std::string maze;
+        std::istringstream lines(output);
+        for (std::string line; std::getline(lines, line);)
+            if (line.rfind("Cell ", 0) == 0 || line.rfind("Tile ", 0) == 0)
+                maze += line + "\n";
+        return maze;
+    };
+    const PlayerRun newRun = RunPlayer(bundle, "-batchmode -frames 3000 -random-seed 5");
+    ASSERT_EQ(0, newRun.status) << newRun.output;
+    ExpectInOrder(newRun.output, {"Tapped New run", "Tapped Easy", "Built 3x2"});
+    const std::string drawn = mazeOf(newRun.output);
+    EXPECT_EQ(CountOf(drawn, "Cell "), 6u) << newRun.output;
+    EXPECT_EQ(CountOf(drawn, " at "), 6u) << newRun.output;
+    // Starts whose streams would draw other mazes.
+    for (const char* seed : {"6", "7"})
+    {
+        const PlayerRun continued = RunPlayer(bundle, std::string("-batchmode -frames 3000 -random-seed ") + seed);
+        ASSERT_EQ(0, continued.status) << continued.output;
+        ExpectInOrder(continued.output, {"Tapped Continue", "Built 3x2"});
+        EXPECT_EQ(mazeOf(continued.output), drawn) << seed << "\n" << continued.output;
+        for (const char* unexpected : {"Exception", "rror"})
+            EXPECT_EQ(continued.output.find(unexpected), std::string::npos) << unexpected << "\n" << continued.output;
     }
 }
 

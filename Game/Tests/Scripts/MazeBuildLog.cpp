@@ -16,14 +16,18 @@ using Marrowtide::MazeTile;
 namespace PE = PlimoEngine;
 
 // Subscribes to the maze builder when the scene wakes and writes what stands once it has built: each
-// cell's shape code, each placed tile's position and the objects spawned in its slots; then ends the run.
+// cell's shape code, each placed tile's position and the objects spawned in its slots; then ends the run,
+// or, with framesAfterBuild, as many frames later.
 class MazeBuildLog : public PE::MonoBehaviour
 {
     PLIMO_CLASS(MazeBuildLog, PE::MonoBehaviour)
 public:
     Ref<MazeBuilder> builder;
+    int32_t framesAfterBuild;
 
 private:
+    bool logged;
+    int32_t frames;
     void Awake()
     {
         builder->add_Built(brenic::NewDelegate<MazeBuilder::BuiltHandler>(
@@ -53,12 +57,22 @@ private:
             }
             LogLine(line);
         }
-        PE::Application::Quit();
+        logged = true;
+        if (framesAfterBuild <= 0)
+            PE::Application::Quit();
+    }
+    void Update()
+    {
+        if (logged && framesAfterBuild > 0 && ++frames == framesAfterBuild)
+            PE::Application::Quit();
     }
 };
 
 PLIMO_DESCRIBE(MazeBuildLog, kMarrowtideTestsImage, "", "MazeBuildLog")
 {
-    d.Field("builder", &MazeBuildLog::builder, brenic::kFieldPublic);
+    d.Field("builder", &MazeBuildLog::builder, brenic::kFieldPublic)
+        .Field("framesAfterBuild", &MazeBuildLog::framesAfterBuild, brenic::kFieldPublic)
+        .Field("logged", &MazeBuildLog::logged)
+        .Field("frames", &MazeBuildLog::frames);
     d.Method("OnBuilt", &MazeBuildLog::OnBuilt);
 }

@@ -1,6 +1,10 @@
+#include "Game/Flow/SaveData.h"
+#include "Game/Progress/PrefsArrays.h"
 #include "Game/Tests/Unit/GameTestEngine.h"
 #include "Game/World/Maze/MazeBuilder.h"
 #include "Game/World/Maze/TileCatalog.h"
+#include "Managed/PlimoEngine/Platform/PlayerPrefs.h"
+#include "Platform/Brenic/ClassLibrary/StringMethods.h"
 #include "Platform/Brenic/Testing/HeldRefs.h"
 #include "Runtime/Core/Math/Random.h"
 
@@ -9,6 +13,8 @@
 #include <cmath>
 #include <map>
 #include <set>
+#include <string>
+#include <vector>
 
 // The generated maze's invariants over seeded runs, the shape codes, the builder's tiles and sizes and the
 // catalogue's categories.
@@ -19,6 +25,8 @@ using Marrowtide::MazeBuilder;
 using Marrowtide::MazeCell;
 using Marrowtide::MazeGrid;
 using Marrowtide::MazeTile;
+using Marrowtide::PrefsArrays;
+using Marrowtide::SaveData;
 using Marrowtide::ShapeTable;
 using Marrowtide::TileCatalog;
 using Marrowtide::TileCatalogEntry;
@@ -224,6 +232,99 @@ TEST(MazeBuilder, PlacesATileWhereAPrefabHasTheCellsCodeAndLeavesOtherSquaresEmp
 
     builder->tilePrefabs = nullptr;
     EXPECT_EQ(RaisedName([&] { builder->Build(); }), "System.NullReferenceException");
+}
+
+// The run's layout in the save slot: the builder that keeps it stores the maze its new run drew, and the
+// run in progress is built on that maze whatever the random stream draws; a stored layout that is damaged
+// or no longer fits the tile set is drawn afresh and stored again.
+TEST(MazeBuilder, ARunInProgressIsBuiltOnTheLayoutItsNewRunStored)
+{
+    MazeScene scene;
+    PE::PlayerPrefs::DeleteAll();
+    auto makeBuilder = [&]
+    {
+        Ref<MazeBuilder> builder = scene.Add<MazeBuilder>("Builder");
+        builder->grid = scene.Add<MazeGrid>("Grid");
+        builder->columns = 3;
+        builder->rows = 2;
+        builder->keepsLayout = true;
+        // Two prefabs of every code a 3 x 2 maze can have, so that the pick varies too.
+        std::vector<Ref<MazeTile>> prefabs;
+        for (int32_t code = 0; code < 0x200; code += 2)
+            for (int copy = 0; copy < 2; ++copy)
+            {
+                prefabs.push_back(scene.Prefab(code));
+                prefabs.back()->get_gameObject()->set_name(brenic::Strings::FromUtf8(
+                    ("Tile " + std::to_string(code) + " " + std::to_string(copy)).c_str()));
+            }
+        builder->tilePrefabs = brenic::NewArrayOf<Ref<MazeTile>>(static_cast<int32_t>(prefabs.size()));
+        for (size_t i = 0; i < prefabs.size(); ++i)
+            (*builder->tilePrefabs)[static_cast<int32_t>(i)] = prefabs[i];
+        return builder;
+    };
+    // Each tile's place and prefab, and each cell's walls.
+    auto layoutOf = [](Ref<MazeBuilder> builder)
+    {
+        std::string text;
+        Ref<MazeBuilder::TileList> tiles = builder->get_Tiles();
+        for (int32_t i = 0; i < tiles->get_Count(); ++i)
+        {
+            const PE::Vector3 at = tiles->get_Item(i)->get_Position();
+            text += std::string(brenic::Strings::ToUtf8(tiles->get_Item(i)->get_name()).c_str()) + " at " +
+                    std::to_string(int(at.x)) + "," + std::to_string(int(at.z)) + "; ";
+        }
+        for (int32_t i = 0; i < builder->grid->cells->GetLength(); ++i)
+            text += std::to_string((*builder->grid->cells)[i]->walls) + " ";
+        return text;
+    };
+    SaveData::set_State(0);
+    GetGlobalRandom().Seed(11);
+    Ref<MazeBuilder> first = makeBuilder();
+    first->Build();
+    ASSERT_TRUE(PE::PlayerPrefs::HasKey(MazeBuilder::get_LayoutKey()));
+    const Ref<brenic::Array<int32_t>> stored = PrefsArrays::GetIntArray(MazeBuilder::get_LayoutKey());
+    ASSERT_EQ(stored->GetLength(), 12);
+
+    SaveData::set_State(1);
+    for (uint32_t seed : {12u, 13u, 14u})
+    {
+        GetGlobalRandom().Seed(seed);
+        Ref<MazeBuilder> again = makeBuilder();
+        again->Build();
+        EXPECT_EQ(layoutOf(again), layoutOf(first)) << seed;
+        for (int32_t x = 0; x < 3; ++x)
+            for (int32_t k = 0; k < 2; ++k)
+                EXPECT_EQ(again->ShapeAt(x, k), first->ShapeAt(x, k));
+    }
+
+    struct Damage
+    {
+        const char* what;
+        int32_t at;
+        int32_t value;
+    };
+    const Damage damages[] = {
+        {"a prefab of another shape", 6, (*stored)[6] ^ 2}, {"a prefab outside the set", 7, 999},
+        {"a border wall missing", 0, (*stored)[0] & ~MazeCell::kLeft}, {"a wall bit unknown", 1, (*stored)[1] | 1},
+        {"a layout too short", -1, 0}};
+    for (const Damage& damage : damages)
+    {
+        Ref<brenic::Array<int32_t>> damaged = brenic::NewArrayOf<int32_t>(damage.at < 0 ? 11 : 12);
+        for (int32_t i = 0; i < damaged->GetLength(); ++i)
+            (*damaged)[i] = i == damage.at ? damage.value : (*stored)[i];
+        PrefsArrays::SetIntArray(MazeBuilder::get_LayoutKey(), damaged);
+        Ref<MazeBuilder> fresh = makeBuilder();
+        fresh->Build();
+        EXPECT_EQ(fresh->get_Tiles()->get_Count(), 6) << damage.what;
+        const Ref<brenic::Array<int32_t>> restored = PrefsArrays::GetIntArray(MazeBuilder::get_LayoutKey());
+        ASSERT_EQ(restored->GetLength(), 12) << damage.what;
+        for (int32_t x = 0; x < 3; ++x)
+            for (int32_t y = 0; y < 2; ++y)
+                EXPECT_EQ((*fresh->tilePrefabs)[(*restored)[6 + x * 2 + y]]->openings.bits, fresh->ShapeAt(x, 1 - y))
+                    << damage.what;
+    }
+    PE::PlayerPrefs::DeleteAll();
+    SaveData::set_State(0);
 }
 
 TEST(MazeBuilder, CenterTileAndWorldSizeFollowTheTilesAndTheSingleTileSwitch)

@@ -2,8 +2,13 @@
 
 #include "Game/Core/EventField.h"
 #include "Game/Core/MarrowtideImage.h"
+#include "Game/Flow/SaveData.h"
+#include "Game/Progress/PrefsArrays.h"
+#include "Game/World/Maze/MazeCell.h"
 #include "Managed/PlimoEngine/Math/Random.h"
+#include "Managed/PlimoEngine/Platform/PlayerPrefs.h"
 #include "Platform/Brenic/Describe.h"
+#include "Platform/Brenic/Runtime.h"
 
 using brenic::Ref;
 namespace PE = PlimoEngine;
@@ -40,22 +45,104 @@ void MazeBuilder::Build()
         tiles->Add(singleTile);
     else
     {
-        Ref<ShapeTable> shapes = ComputeShapes(columns, rows);
+        // A new run draws its maze; a run in progress builds the one it saved.
+        Ref<brenic::Array<int32_t>> saved = keepsLayout && SaveData::get_State() != 0 ? LoadLayout() : nullptr;
+        Ref<ShapeTable> shapes = saved ? nullptr : ComputeShapes(columns, rows);
+        Ref<brenic::Array<int32_t>> picks = brenic::NewArrayOf<int32_t>(columns * rows);
         for (int32_t x = 0; x < columns; ++x)
             for (int32_t y = 0; y < rows; ++y)
             {
-                Ref<TileList> choices = nullptr;
-                if (!prefabsByShape->TryGetValue(shapes->Get(x, y), choices))
+                int32_t& pick = (*picks)[x * rows + y];
+                if (saved)
+                    pick = (*saved)[columns * rows + x * rows + y];
+                else
+                {
+                    Ref<TileList> choices = nullptr;
+                    pick = prefabsByShape->TryGetValue(shapes->Get(x, y), choices)
+                               ? IndexOfPrefab(choices->get_Item(PE::Random::Range(0, choices->get_Count())))
+                               : -1;
+                }
+                if (pick < 0)
                     continue;
-                Ref<MazeTile> prefab = choices->get_Item(PE::Random::Range(0, choices->get_Count()));
                 const PE::Vector3 position =
                     PE::Vector3::New(static_cast<float>(x) * MazeTile::kSize + 27.5f, 0,
                                      static_cast<float>(rows - 1 - y) * MazeTile::kSize + 27.5f);
-                tiles->Add(MazeTile::Create(prefab, get_CachedTransform(), position,
+                tiles->Add(MazeTile::Create((*tilePrefabs)[pick], get_CachedTransform(), position,
                                             PE::Quaternion::get_identity()));
             }
+        if (keepsLayout && !saved)
+            SaveLayout(picks);
     }
     RaiseEvent(Built, Ref<MazeBuilder>(this));
+}
+
+Ref<System::String> MazeBuilder::get_LayoutKey()
+{
+    return SaveData::FormatKey("Save{0}.MazeLayout");
+}
+
+int32_t MazeBuilder::IndexOfPrefab(Ref<MazeTile> prefab)
+{
+    for (int32_t i = 0; i < tilePrefabs->GetLength(); ++i)
+        if ((*tilePrefabs)[i] == prefab)
+            return i;
+    return -1;
+}
+
+void MazeBuilder::SaveLayout(Ref<brenic::Array<int32_t>> picks)
+{
+    const int32_t count = columns * rows;
+    Ref<brenic::Array<int32_t>> layout = brenic::NewArrayOf<int32_t>(2 * count);
+    for (int32_t i = 0; i < count; ++i)
+    {
+        (*layout)[i] = (*grid->cells)[i]->walls;
+        (*layout)[count + i] = (*picks)[i];
+    }
+    PrefsArrays::SetIntArray(get_LayoutKey(), layout);
+}
+
+Ref<brenic::Array<int32_t>> MazeBuilder::LoadLayout()
+{
+    if (!PE::PlayerPrefs::HasKey(get_LayoutKey()) || columns < 1 || rows < 2)
+        return nullptr;
+    Ref<brenic::Array<int32_t>> layout = PrefsArrays::GetIntArray(get_LayoutKey());
+    const int32_t count = columns * rows;
+    if (layout->GetLength() != 2 * count)
+        return nullptr;
+    for (int32_t i = 0; i < count; ++i)
+    {
+        const int32_t walls = (*layout)[i], pick = (*layout)[count + i];
+        const int32_t c = i % columns, r = i / columns;
+        // The border walls keep the shapes from reading outside the grid.
+        const int32_t border = (r == 0 ? MazeCell::kTop : 0) | (r == rows - 1 ? MazeCell::kBottom : 0) |
+                               (c == 0 ? MazeCell::kLeft : 0) | (c == columns - 1 ? MazeCell::kRight : 0);
+        if ((walls & ~(MazeCell::kTop | MazeCell::kRight | MazeCell::kBottom | MazeCell::kLeft)) != 0 ||
+            (walls & border) != border || pick < -1 || pick >= tilePrefabs->GetLength())
+            return nullptr;
+    }
+    // The grid is put back only once the layout is known to fit: a damaged or outdated one draws afresh.
+    Ref<MazeGrid::CellArray> kept = grid->cells;
+    const int32_t keptColumns = grid->columns, keptRows = grid->rows;
+    grid->columns = columns;
+    grid->rows = rows;
+    grid->cells = MazeGrid::CreateCells(columns, rows);
+    for (int32_t i = 0; i < count; ++i)
+        (*grid->cells)[i]->walls = (*layout)[i];
+    for (int32_t x = 0; x < columns; ++x)
+        for (int32_t y = 0; y < rows; ++y)
+        {
+            const int32_t pick = (*layout)[count + x * rows + y];
+            const int32_t shape = ShapeAt(x, rows - 1 - y);
+            Ref<TileList> choices = nullptr;
+            if (pick >= 0 ? (*tilePrefabs)[pick]->openings.bits == shape
+                          : !prefabsByShape->TryGetValue(shape, choices))
+                continue;
+            grid->cells = kept;
+            grid->columns = keptColumns;
+            grid->rows = keptRows;
+            return nullptr;
+        }
+    return layout;
 }
 
 int32_t MazeBuilder::ShapeAt(int32_t i, int32_t k)
@@ -166,7 +253,8 @@ PLIMO_DESCRIBE(MazeBuilder, kMarrowtideImage, "", "MazeBuilder")
         .Field("useSingleTile", &MazeBuilder::useSingleTile, brenic::kFieldPublic)
         .Field("singleTile", &MazeBuilder::singleTile, brenic::kFieldPublic)
         .Field("tiles", &MazeBuilder::tiles, brenic::kFieldPrivate)
-        .Field("prefabsByShape", &MazeBuilder::prefabsByShape, brenic::kFieldPrivate);
+        .Field("prefabsByShape", &MazeBuilder::prefabsByShape, brenic::kFieldPrivate)
+        .Field("keepsLayout", &MazeBuilder::keepsLayout, brenic::kFieldPublic);
     d.Method("Build", &MazeBuilder::Build);
     d.Method("add_Built", &MazeBuilder::add_Built);
     d.Method("remove_Built", &MazeBuilder::remove_Built);

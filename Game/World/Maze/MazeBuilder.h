@@ -11,6 +11,8 @@
 
 // Turns a generated maze into tiles at start: per cell a random prefab of the cell's shape code, one tile
 // per 56 units with maze rows along +z, then announces that the level stands. Subscribe before its start.
+// A builder that keeps its layout stores a new run's maze in the save slot and builds that one again
+// for the run in progress, since the shared random stream is seeded afresh at every start.
 
 namespace Marrowtide
 {
@@ -38,6 +40,9 @@ public:
     int32_t ShapeAt(int32_t column, int32_t row);
     // A signed test, as the tile's.
     static bool HasBit(int32_t mask, int32_t bit);
+    // The slot's layout: each cell's walls (row-major, as the grid's), then each square's prefab index
+    // (column-major, -1 for an empty square).
+    static brenic::Ref<System::String> get_LayoutKey();
 
 private:
     brenic::Ref<BuiltHandler> Built;
@@ -51,9 +56,15 @@ public:
     brenic::Ref<MazeTile> singleTile;
     brenic::Ref<TileList> tiles;
     brenic::Ref<ShapeMap> prefabsByShape;
+    bool keepsLayout;
 
 private:
     void Start() { Build(); }
+    // The saved layout with the grid restored from it; null, leaving the grid alone, when none was saved
+    // or it does not fit this builder's size and tile set.
+    brenic::Ref<brenic::Array<int32_t>> LoadLayout();
+    void SaveLayout(brenic::Ref<brenic::Array<int32_t>> picks);
+    int32_t IndexOfPrefab(brenic::Ref<MazeTile> prefab);
     friend struct brenic::Describe<MazeBuilder>;
 };
 } // namespace Marrowtide

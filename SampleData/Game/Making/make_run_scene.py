@@ -167,7 +167,9 @@ if 'explore' in src:
         {"name": "tilePrefabs", "type": "vector", "element": {"type": "PPtr<$MazeTile>"}, "value": [ref(p) for p in prefabs]},
         {"name": "columns", "type": "int", "value": MAZE['columns']}, {"name": "rows", "type": "int", "value": MAZE['rows']},
         {"name": "useSingleTile", "type": "bool", "value": False, "align": True},
-        {"name": "singleTile", "type": "PPtr<$MazeTile>", "value": ref(0)}])
+        {"name": "singleTile", "type": "PPtr<$MazeTile>", "value": ref(0)},
+        # A run in progress is built on the maze its new run drew.
+        {"name": "keepsLayout", "type": "bool", "value": True, "align": True}])
     # The view's occlusion over the maze's walls: the manager follows the warden and the camera rig, and
     # takes the tiles' occluders once they stand.
     R = [{"name": "min", "type": "float"}, {"name": "max", "type": "float"}]
