@@ -103,7 +103,7 @@ std::string RunStartRig()
 }
 
 // After the run scene's objects: the chest's looter and the frame pacer. Beside the walk rig's objects the
-// scene's chest is 2752 and its transfer screen 2803.
+// scene's transfer screen is 2803; the chest is the first room's, of the tile on the maze's cell 0, 0.
 std::string RunLootRig(int quitAtFrame)
 {
     const std::vector<std::string> records = {
@@ -114,7 +114,8 @@ std::string RunLootRig(int quitAtFrame)
         SceneObject(5110, "Test rig", {5112, 5113}),
         SceneBehaviour(5112, 5110, 5101, R"(,{"name":"quitAtFrame","type":"int","value":)" + std::to_string(quitAtFrame) + "}"),
         SceneBehaviour(5113, 5110, 5100,
-                       SceneReference("player", "PlayerUnit", 2341) + SceneReference("chest", "LootChest", 2752) +
+                       SceneReference("player", "PlayerUnit", 2341) +
+                           R"(,{"name":"chestId","type":"string","align":true,"value":"chest@0,0"})" +
                            SceneReference("transfer", "TransferScreen", 2803) +
                            SceneReference("taps", "UiTapSimulator", 2050) + SceneReference("hudCamera", "Camera", 2028)),
     };
@@ -453,7 +454,8 @@ TEST(GamePlayer, TheRunsRaiderIsHiddenUnderTheFogUntilTheWardensSightReachesHim)
 }
 
 // The run's level is its maze: under any seed every one of its 3 x 2 cells gets the tile prefab of its
-// shape code, centred 56 units from its neighbours, the south-west cell's at (27.5, 27.5).
+// shape code, centred 56 units from its neighbours, the south-west cell's at (27.5, 27.5), with its chest
+// and its crate under ids of the cell's own.
 TEST(GamePlayer, TheRunsMazeStandsATileOfEachCellsShapeOnEveryCell)
 {
     BundleFiles files = ShippedFiles("Game.json");
@@ -477,12 +479,15 @@ TEST(GamePlayer, TheRunsMazeStandsATileOfEachCellsShapeOnEveryCell)
                 std::snprintf(name, sizeof(name), "Tile Tile 0x%x", unsigned(std::stoi(shape)));
                 char place[64];
                 std::snprintf(place, sizeof(place), " at %.1f 0 %.1f slots", 27.5 + 56 * x, 27.5 + 56 * k);
+                const std::string cell = "@" + std::to_string(x) + "," + std::to_string(k);
                 bool found = false;
                 std::istringstream lines(run.output);
                 for (std::string line; std::getline(lines, line) && !found;)
                     found = line.rfind(name, 0) == 0 && line.size() > std::strlen(name) &&
                             (line[std::strlen(name)] == ' ' || line[std::strlen(name)] == '(') &&
-                            line.find(place) != std::string::npos;
+                            line.find(place) != std::string::npos &&
+                            line.find(" chest" + cell) != std::string::npos &&
+                            line.find(" crate" + cell) != std::string::npos;
                 EXPECT_TRUE(found) << seed << " " << name << place << "\n" << run.output;
             }
         for (const char* unexpected : {"Exception", "rror", "arning"})

@@ -1,5 +1,6 @@
 #include "Game/Tests/Scripts/MarrowtideTestsImage.h"
 #include "Game/Tests/Scripts/ScriptLog.h"
+#include "Game/Items/StorageContainer.h"
 #include "Game/World/Maze/MazeBuilder.h"
 #include "Managed/PlimoEngine/Core/Application.h"
 #include "Managed/PlimoEngine/Core/GameObject.h"
@@ -16,7 +17,8 @@ using Marrowtide::MazeTile;
 namespace PE = PlimoEngine;
 
 // Subscribes to the maze builder when the scene wakes and writes what stands once it has built: each
-// cell's shape code, each placed tile's position and the objects spawned in its slots; then ends the run,
+// cell's shape code, each placed tile's position, the objects spawned in its slots and the ids of its
+// containers; then ends the run,
 // or, with framesAfterBuild, as many frames later.
 class MazeBuildLog : public PE::MonoBehaviour
 {
@@ -55,6 +57,11 @@ private:
                                    ? std::string("-")
                                    : Text(slot->GetChild(0)->get_gameObject()->get_name()));
             }
+            line += " containers";
+            Ref<brenic::Array<Ref<Marrowtide::StorageContainer>>> containers =
+                tile->get_gameObject()->GetComponentsInChildren<Marrowtide::StorageContainer>(true);
+            for (int32_t c = 0; c < containers->GetLength(); ++c)
+                line += " " + Text((*containers)[c]->containerId);
             LogLine(line);
         }
         logged = true;

@@ -13,6 +13,7 @@
 #include "Game/World/ExploredMap.h"
 #include "Managed/PlimoEngine/Core/Application.h"
 #include "Managed/PlimoEngine/Core/MonoBehaviour.h"
+#include "Managed/PlimoEngine/Core/SmallUtilities.h"
 #include "Managed/PlimoEngine/Core/Transform.h"
 #include "Managed/PlimoEngine/Rendering/Camera.h"
 #include "Platform/Brenic/ClassLibrary/StringMethods.h"
@@ -29,13 +30,15 @@ namespace PE = PlimoEngine;
 // the warden there and open it, a tap on the transfer panel's first chest item takes it, the close button
 // shuts the panel, and the player quits. A start that continues the run (run state 1 before the flow reads
 // it) only reports. Each reports what the warden carries, what the chest holds, where he stands and how
-// many cells of the explored-area map he has seen.
+// many cells of the explored-area map he has seen. The chest is the scene's, or the room's chest of the
+// given id, found once the maze stands.
 class RunLootScript : public PE::MonoBehaviour
 {
     PLIMO_CLASS(RunLootScript, PE::MonoBehaviour)
 public:
     Ref<M::PlayerUnit> player;
     Ref<M::LootChest> chest;
+    Ref<System::String> chestId;
     Ref<M::TransferScreen> transfer;
     Ref<M::UiTapSimulator> taps;
     Ref<PE::Camera> hudCamera;
@@ -91,6 +94,19 @@ private:
         Ref<M::PlayerCharacter> warden = player->get_Character();
         if (!Exists(warden) || PE::Time::get_time() < waitUntil)
             return;
+        if (!Exists(chest))
+        {
+            Ref<brenic::Array<Ref<M::LootChest>>> chests = PE::Object::FindObjectsOfType<M::LootChest>();
+            for (int32_t i = 0; i < chests->GetLength(); ++i)
+                if (Text((*chests)[i]->containerId) == Text(chestId))
+                    chest = (*chests)[i];
+            LogLine("Chest " + Text(chestId) + (Exists(chest) ? " found" : " missing"));
+            if (!Exists(chest))
+            {
+                PE::Application::Quit();
+                return;
+            }
+        }
         if (continued)
         {
             if (step == 0)
@@ -158,6 +174,7 @@ PLIMO_DESCRIBE(RunLootScript, kMarrowtideTestsImage, "", "RunLootScript")
 {
     d.Field("player", &RunLootScript::player, brenic::kFieldPublic)
         .Field("chest", &RunLootScript::chest, brenic::kFieldPublic)
+        .Field("chestId", &RunLootScript::chestId, brenic::kFieldPublic)
         .Field("transfer", &RunLootScript::transfer, brenic::kFieldPublic)
         .Field("taps", &RunLootScript::taps, brenic::kFieldPublic)
         .Field("hudCamera", &RunLootScript::hudCamera, brenic::kFieldPublic)

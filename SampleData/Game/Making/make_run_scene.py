@@ -18,9 +18,9 @@ def F(o, name):
 V3 = [{"name": "x", "type": "float"}, {"name": "y", "type": "float"}, {"name": "z", "type": "float"}]
 Q = V3 + [{"name": "w", "type": "float"}]
 def ref(i, fid=0): return {"fileID": fid, "pathID": i}
-def script(i, name, asm="Marrowtide.dll", ns=""):
+def script(i, name, asm="Marrowtide.dll", ns="", order=0):
     objs.append({"localIdentifier": i, "classID": 115, "className": "MonoScript", "version": 4, "fields": [
-        {"name": "m_Name", "type": "string", "align": True, "value": name}, {"name": "m_ExecutionOrder", "type": "int", "value": 0},
+        {"name": "m_Name", "type": "string", "align": True, "value": name}, {"name": "m_ExecutionOrder", "type": "int", "value": order},
         {"name": "m_ClassName", "type": "string", "align": True, "value": name}, {"name": "m_Namespace", "type": "string", "align": True, "value": ns},
         {"name": "m_AssemblyName", "type": "string", "align": True, "value": asm}, {"name": "m_IsEditorScript", "type": "bool", "value": False}]})
 def gameobject(i, name, comps, layer=0, active=True):
@@ -141,7 +141,7 @@ if 'explore' in src:
         F(box, 'm_Center')['value'] = dict(zip("xyz", centre))
         objs.append(box)
     script(30008, "CoverZone")
-    maker = types.SimpleNamespace(mesh=mesh, gameobject=gameobject, transform=transform, behaviour=behaviour,
+    maker = types.SimpleNamespace(script=script, mesh=mesh, gameobject=gameobject, transform=transform, behaviour=behaviour,
                                   renderer=renderer, texture=texture, material=material, point_light=point_light,
                                   box_collider=box_collider, ref=ref, V3=V3)
     # The walls' see-through look: the fog's unlit vertex-colour shader (run_fog below) in the bricks' tint.
@@ -151,7 +151,13 @@ if 'explore' in src:
         "m_Name": "Wall see-through", "m_Shader": ref(7900), "m_ShaderKeywords": "", "m_LightmapFlags": 4,
         "m_CustomRenderQueue": -1, "stringTagMap": {}, "disabledShaderPasses": [],
         "m_SavedProperties": {"m_TexEnvs": {}, "m_Floats": {}, "m_Colors": {"_Color": {"r": 0.55, "g": 0.3, "b": 0.2, "a": 0.3}}}}})
-    _, prefabs = add_tiles(maker, 30010, 4010, 4011, 4030, 4031, 30002, 30003, 30008, 4015, 30027, 30029)
+    _, prefabs = add_tiles(maker, 30010, 4010, 4011, 4030, 4031, 30002, 30003, 30008, 4015, 30027, 30029,
+                           2260, 4025, 2261, [2747])
+    # The rooms hold the run's chests and crates: the exploration scene's own go.
+    gone = {2750, 2751, 2752, 2755, 2756, 2757}
+    objs[:] = [o for o in objs if o.get('localIdentifier') not in gone]
+    for i in gone:
+        ids.pop(i, None)
     # Scripts start in the order of their objects' identifiers, and the level must stand before the flow
     # places the warden and the people take their agents: the builder's number (and its script's) is below
     # theirs.
@@ -207,7 +213,8 @@ def body(i, owner_tr, m, mat, y):
     transform(i + 1, i, (0, y, 0), owner_tr)
     renderer(i + 2, i + 3, i, m, mat)
     F(owner, 'm_Children')['value'].append(ref(i + 1))
-body(4440, 2751, 4025, 4015, -0.1)  # chest
+if 2751 in ids:
+    body(4440, 2751, 4025, 4015, -0.1)  # chest
 
 # A raider of the second tile, watching the doorway from its middle: the battle scene's raider with a
 # guard's watch first, which starts the battle when he sees the warden, and his fighting behaviour second.

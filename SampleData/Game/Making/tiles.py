@@ -3,8 +3,10 @@
 # and with a doorway on an open one, a pillar at each corner its code marks, a lamp and cover pieces. A
 # tile is its own navigation surface over its children, baked by the data writer (tiles with the same
 # sides share one bake: the pillars stand aside of it); each doorway east and north carries a link across
-# the shared edge into the neighbour's surface. The prefabs hang under an inactive holder, so only their
-# copies wake.
+# the shared edge into the neighbour's surface. Each room holds a chest of the item catalogue's loot and
+# a cover crate that opens on what it was given, whose ids its tile's cell completes as the copy wakes
+# (TileIds, first of the tile's scripts). The prefabs
+# hang under an inactive holder, so only their copies wake.
 import json, os
 
 FOLDER = os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', 'Tiles')
@@ -115,8 +117,13 @@ def shape_codes(columns, rows):
     return sorted(codes)
 
 
+# The tiles' contents are numbered from here, 40 per tile, after the script of their ids.
+CONTENTS, TILE_IDS_SCRIPT = 81010, 81000
+
+
 def add_tiles(scene, first, floor_material, wall_material, surface_script, link_script, tile_script,
-              modifier_script, cover_script, crate_material, occluder_script, see_through_material):
+              modifier_script, cover_script, crate_material, occluder_script, see_through_material,
+              chest_script, chest_mesh, crate_script, crate_items):
     """Appends the holder, the tile art and one prefab per shape code to `scene` (the run's maker, with its
     helpers), numbered from `first`; returns (holder transform, [prefab MazeTile behaviours])."""
     d = description()
@@ -129,6 +136,9 @@ def add_tiles(scene, first, floor_material, wall_material, surface_script, link_
     scene.texture(glass_texture, "Lamp Glass", {"kind": "flat", "color": "fff0b0"})
     scene.material(glass_material, "Lamp Glass", glass_texture)
     scene.mesh(crate_mesh, "Cover Crates", {"kind": "box", "size": cover['size'], "bevel": 0.06, "bevelSegments": 1})
+    chest, crate = d['chest'], d['crate']
+    # Ordered before the tile's other scripts: clones wake by their scripts' execution order.
+    scene.script(TILE_IDS_SCRIPT, "TileIds", order=-200)
     half = t['size'] / 2
     inner = half - t['wallThickness'] / 2
     codes = shape_codes(d['maze']['columns'], d['maze']['rows'])
@@ -162,9 +172,12 @@ def add_tiles(scene, first, floor_material, wall_material, surface_script, link_
         walls = [go + 100 + 10 * k for k in range(4)]
         corners = [(bit, x, z) for bit, x, z in CORNERS if code & bit]
         light_post, cover_pieces = go + 60, [go + 72, go + 80]
-        scene.gameobject(go, name, [tr, tile, surface] + [l[0] for l in links])
+        contents = CONTENTS + 40 * n
+        box, tile_ids = contents, contents + 39
+        scene.gameobject(go, name, [tr, tile, surface] + [l[0] for l in links] + [tile_ids])
         scene.transform(tr, go, (0, 0, 0), holder + 1, [floor + 1] + [w + 1 for w in walls] +
-                        [posts + 1, light_post + 1] + [c + 1 for c in cover_pieces])
+                        [posts + 1, light_post + 1] + [c + 1 for c in cover_pieces] + [box + 1])
+        scene.behaviour(tile_ids, go, TILE_IDS_SCRIPT, [])
         children.append(tr)
         scene.behaviour(tile, go, tile_script, [
             {"name": "openings", "type": "TileOpenings", "fields": [{"name": "bits", "type": "int"}], "value": {"bits": code}},
@@ -242,8 +255,17 @@ def add_tiles(scene, first, floor_material, wall_material, surface_script, link_
         scene.point_light(light_post + 10, light_post + 8, lamp['color'], lamp['intensity'], lamp['range'])
         # Cover pieces: crates whose zone around them covers who crouches behind (the tiles of one set of
         # sides share their bake, so every room has them at the same places, clear of the doorways' lines).
-        for c, (cx, cz) in zip(cover_pieces, cover['at']):
-            scene.gameobject(c, "Cover crates", [c + 1, c + 2, c + 3, c + 4, c + 5])
+        for k, (c, (cx, cz)) in enumerate(zip(cover_pieces, cover['at'])):
+            opens = k == crate['cover']
+            scene.gameobject(c, "Cover crates", [c + 1, c + 2, c + 3, c + 4, c + 5] + ([box + 10] if opens else []))
+            if opens:
+                scene.behaviour(box + 10, c, crate_script, [
+                    {"name": "radius", "type": "float", "value": 1.0}, {"name": "reachRadius", "type": "float", "value": 1.8},
+                    {"name": "hidden", "type": "bool", "value": False, "align": True},
+                    {"name": "containerId", "type": "string", "value": crate['id'], "align": True},
+                    {"name": "interactHeight", "type": "float", "value": 0.5},
+                    {"name": "items", "type": "vector", "element": {"type": "PPtr<$Item>"},
+                     "value": [scene.ref(i) for i in crate_items]}])
             scene.transform(c + 1, c, (cx, cover['size'][1] / 2, cz), tr)
             scene.renderer(c + 2, c + 3, c, crate_mesh, crate_material)
             scene.box_collider(c + 4, c, cover['size'])
@@ -251,6 +273,24 @@ def add_tiles(scene, first, floor_material, wall_material, surface_script, link_
                 {"name": "blocker", "type": "PPtr<$Collider>", "value": scene.ref(c + 4)},
                 {"name": "coverValue", "type": "float", "value": cover['value']},
                 {"name": "size", "type": "Vector2f", "fields": scene.V3[:2], "value": dict(zip("xy", cover['zone']))}])
+        # The room's chest: its loot drawn from the catalogue's first tiers as it is first opened.
+        x, z = chest['at']
+        scene.gameobject(box, "Chest", [box + 1, box + 2])
+        scene.transform(box + 1, box, (x, 0.5, z), tr, [box + 4])
+        scene.behaviour(box + 2, box, chest_script, [
+            {"name": "radius", "type": "float", "value": 0.6}, {"name": "reachRadius", "type": "float", "value": 1.5},
+            {"name": "hidden", "type": "bool", "value": False, "align": True},
+            {"name": "containerId", "type": "string", "value": chest['id'], "align": True},
+            {"name": "interactHeight", "type": "float", "value": 0.5},
+            {"name": "items", "type": "vector", "element": {"type": "PPtr<$Item>"}, "value": []},
+            {"name": "firstTier", "type": "int", "value": chest['tiers'][0]},
+            {"name": "lastTier", "type": "int", "value": chest['tiers'][1]},
+            {"name": "presetContents", "type": "bool", "value": False, "align": True},
+            {"name": "minCount", "type": "int", "value": chest['count'][0]},
+            {"name": "maxCount", "type": "int", "value": chest['count'][1]}])
+        scene.gameobject(box + 3, "Body", [box + 4, box + 5, box + 6])
+        scene.transform(box + 4, box + 3, (0, -0.1, 0), box + 1)
+        scene.renderer(box + 5, box + 6, box + 3, chest_mesh, crate_material)
     scene.transform(holder + 1, holder, (0, 0, 0), 0, children)
     return holder + 1, prefabs
 
