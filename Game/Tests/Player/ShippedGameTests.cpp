@@ -485,10 +485,13 @@ TEST(GamePlayer, TheRunsMazeStandsATileOfEachCellsShapeOnEveryCell)
                 for (std::string line; std::getline(lines, line) && !found;)
                     found = line.rfind(name, 0) == 0 && line.size() > std::strlen(name) &&
                             (line[std::strlen(name)] == ' ' || line[std::strlen(name)] == '(') &&
-                            line.find(place) != std::string::npos &&
-                            line.find(" chest" + cell) != std::string::npos &&
-                            line.find(" crate" + cell) != std::string::npos;
+                            line.find(place) != std::string::npos;
                 EXPECT_TRUE(found) << seed << " " << name << place << "\n" << run.output;
+                char held[64];
+                std::snprintf(held, sizeof(held), "Containers at %.1f 0 %.1f: ", 27.5 + 56 * x, 27.5 + 56 * k);
+                const std::string ids = RestOfLine(run.output, held);
+                EXPECT_NE(ids.find("chest" + cell), std::string::npos) << seed << " " << held << "\n" << run.output;
+                EXPECT_NE(ids.find("crate" + cell), std::string::npos) << seed << " " << held << "\n" << run.output;
             }
         for (const char* unexpected : {"Exception", "rror", "arning"})
             EXPECT_EQ(run.output.find(unexpected), std::string::npos) << unexpected << "\n" << run.output;

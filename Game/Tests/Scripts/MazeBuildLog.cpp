@@ -17,8 +17,8 @@ using Marrowtide::MazeTile;
 namespace PE = PlimoEngine;
 
 // Subscribes to the maze builder when the scene wakes and writes what stands once it has built: each
-// cell's shape code, each placed tile's position, the objects spawned in its slots and the ids of its
-// containers; then ends the run,
+// cell's shape code, each placed tile's position and the objects spawned in its slots, and the ids of its
+// containers on a line of their own; then ends the run,
 // or, with framesAfterBuild, as many frames later.
 class MazeBuildLog : public PE::MonoBehaviour
 {
@@ -53,16 +53,18 @@ private:
             for (int32_t s = 0; s < tile->spawnSlots->GetLength(); ++s)
             {
                 Ref<PE::Transform> slot = (*tile->spawnSlots)[s]->get_transform();
-                line += " " + (slot->get_childCount() == 0
-                                   ? std::string("-")
-                                   : Text(slot->GetChild(0)->get_gameObject()->get_name()));
+                line.append(" ").append(slot->get_childCount() == 0
+                                            ? std::string("-")
+                                            : Text(slot->GetChild(0)->get_gameObject()->get_name()));
             }
-            line += " containers";
+            LogLine(line);
+            std::string held = std::string("Containers at ") + FloatText(at.x) + " " + FloatText(at.y) + " " +
+                               FloatText(at.z) + ":";
             Ref<brenic::Array<Ref<Marrowtide::StorageContainer>>> containers =
                 tile->get_gameObject()->GetComponentsInChildren<Marrowtide::StorageContainer>(true);
             for (int32_t c = 0; c < containers->GetLength(); ++c)
-                line += " " + Text((*containers)[c]->containerId);
-            LogLine(line);
+                held.append(" ").append(Text((*containers)[c]->containerId));
+            LogLine(held);
         }
         logged = true;
         if (framesAfterBuild <= 0)
