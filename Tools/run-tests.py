@@ -7,15 +7,18 @@ each time and hides cases that depend on one another. Here each program runs onc
 --gtest_shuffle and a fixed seed printed in the log, so an order dependence shows and is repeatable. The
 tests that are not GoogleTest cases run through CTest itself. Programs run side by side, the longest first.
 
-    run-tests.py <build folder> [--jobs N] [--seed S] [--label L] [--exclude-label L]
+    run-tests.py <build folder> [--jobs N] [--seed S] [--label L] [--exclude-label L] [--program NAME]
 
 --label keeps only the cases carrying that CTest label (the program then runs just those cases, still
-shuffled); --exclude-label drops them. Ends with the line "N passed, N failed" and status 1 on a failure.
+shuffled); --exclude-label drops them; --program runs only the named test programs, whole. Ends with the line "N passed, N failed" and status 1 on a failure.
 
 A program that would take longer alone than the whole run should on the cores there are splits into that
 many shards (GoogleTest's own sharding), each still shuffled: on two cores every program runs whole. The
 programs' durations come from .ci/test-times.json (written from a run's <build>/test-times.json); a
 program it does not list is weighed by its number of cases.
+
+Each case's wall and CPU seconds (its own and those of the programs it ran, players included) go to
+<build>/case-times.tsv, and the costliest are printed before the closing line.
 """
 
 import argparse
@@ -77,6 +80,8 @@ class Program:
         self.timeout = 0.0
         self.cost = 0.0
         self.shards = 1
+        # Whether a label left some of its cases out, so that it runs only the cases kept.
+        self.partial = False
 
     @property
     def name(self):
@@ -91,12 +96,12 @@ def collect(build, labels, excluded):
     for test in json.loads(listing)["tests"]:
         props = properties(test)
         test_labels = set(props.get("LABELS", []))
-        if labels and not labels & test_labels:
-            continue
-        if excluded & test_labels:
-            continue
         command = test.get("command", [])
         case = case_name(command)
+        if (labels and not labels & test_labels) or excluded & test_labels:
+            if case is not None:
+                programs.setdefault(command[0], Program(command[0])).partial = True
+            continue
         if case is None:
             others.append(test["name"])
             continue
@@ -115,16 +120,16 @@ def collect(build, labels, excluded):
         program.cases.append(case)
         program.timeout += min(float(props.get("TIMEOUT", 300)), 300.0)
         program.cost += float(props.get("COST", 0)) or 1.0
-    return list(programs.values()), others
+    return [p for p in programs.values() if p.cases], others
 
 
 RESULT = re.compile(r"^\[\s+(PASSED|FAILED|SKIPPED)\s+\] (\d+) tests?[,.]")
 FAILED_CASE = re.compile(r"^\[\s+FAILED\s+\] ([^ ,]+)")
 
 
-def run_program(program, shard, seed, whole, log_folder, print_lock):
+def run_program(program, shard, seed, log_folder, print_lock):
     args = [program.executable, "--gtest_shuffle", f"--gtest_random_seed={seed}"]
-    if not whole:
+    if program.partial:
         args.append("--gtest_filter=" + ":".join(program.cases))
     env = apply_environment(program.props)
     name = program.name
@@ -214,6 +219,22 @@ def run_others(build, names, jobs):
     return int(match.group(3)) - failed, failed
 
 
+def print_costliest(path, count):
+    if not os.path.exists(path):
+        return
+    cases = []
+    with open(path) as f:
+        for line in f:
+            fields = line.rstrip("\n").split("\t")
+            if len(fields) == 4:
+                cases.append((float(fields[2]) + float(fields[3]), float(fields[1]), fields[0]))
+    cases.sort(reverse=True)
+    total = sum(cpu for cpu, _, _ in cases)
+    print(f"run-tests: the cases took {total:.0f} CPU s; the costliest (CPU s, wall s):", flush=True)
+    for cpu, wall, name in cases[:count]:
+        print(f"   {cpu:7.1f} {wall:7.1f}  {name}", flush=True)
+
+
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("build")
@@ -221,11 +242,23 @@ def main():
     parser.add_argument("--seed", type=int, default=None)
     parser.add_argument("--label", action="append", default=[])
     parser.add_argument("--exclude-label", action="append", default=[])
+    parser.add_argument("--program", action="append", default=[])
     args = parser.parse_args()
     seed = args.seed if args.seed is not None else int(time.time()) % 100000
     print(f"run-tests: every program whole, shuffled with seed {seed} "
           f"(repeat with --seed {seed})", flush=True)
     programs, others = collect(args.build, set(args.label), set(args.exclude_label))
+    if args.program:
+        unknown = set(args.program) - {p.name for p in programs}
+        if unknown:
+            sys.exit(f"run-tests: no test program {' '.join(sorted(unknown))} in {args.build}")
+        programs = [p for p in programs if p.name in args.program]
+        others = []
+    # The test main appends a line for each case (Runtime/Core/Testing/TestMain.cpp).
+    case_times = os.path.join(os.path.abspath(args.build), "case-times.tsv")
+    if os.path.exists(case_times):
+        os.remove(case_times)
+    os.environ["PLIMO_TEST_CASE_TIMES"] = case_times
     weigh(programs, args.build, args.jobs)
     runs = sorted(((p, shard) for p in programs for shard in range(p.shards)),
                   key=lambda run: run[0].cost / run[0].shards, reverse=True)
@@ -233,8 +266,7 @@ def main():
     totals = [0, 0, 0]
     took = {}
     with tempfile.TemporaryDirectory() as logs, ThreadPoolExecutor(max_workers=max(1, args.jobs)) as pool:
-        whole = not args.label and not args.exclude_label
-        futures = [(p, pool.submit(run_program, p, shard, seed, whole, logs, lock)) for p, shard in runs]
+        futures = [(p, pool.submit(run_program, p, shard, seed, logs, lock)) for p, shard in runs]
         others_future = pool.submit(run_others, args.build, others, 1)
         for program, future in futures:
             result = future.result()
@@ -244,9 +276,18 @@ def main():
         other_result = others_future.result()
     totals[0] += other_result[0]
     totals[1] += other_result[1]
+    whole = {p.name for p in programs if not p.partial}
     if whole:
-        with open(os.path.join(args.build, "test-times.json"), "w") as f:
-            json.dump({name: round(seconds) for name, seconds in sorted(took.items())}, f, indent=1)
+        # The programs run whole; those a label cut keep the times of their last whole run.
+        path = os.path.join(args.build, "test-times.json")
+        times = {}
+        if os.path.exists(path):
+            with open(path) as f:
+                times = json.load(f)
+        times.update({name: round(seconds) for name, seconds in took.items() if name in whole})
+        with open(path, "w") as f:
+            json.dump(dict(sorted(times.items())), f, indent=1)
+    print_costliest(case_times, 10)
     print(f"{totals[0]} passed, {totals[1]} failed, {totals[2]} skipped")
     return 1 if totals[1] else 0
 

@@ -175,7 +175,8 @@ run_gc_stress() {
 }
 stage "managed tests in GC-stress mode" run_gc_stress
 
-# Every test last, so its summary closes the output.
+# Every test last, so its summary closes the output; those that use nothing of the build they are in
+# (the clean clone's, which makes a Release build of its own) ran with the Release tests.
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:allocator_may_return_null=1:detect_stack_use_after_return=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
-stage "tests" python3 Tools/run-tests.py "$build" --jobs "$jobs" --seed "$seed"
+stage "tests" python3 Tools/run-tests.py "$build" --jobs "$jobs" --seed "$seed" --exclude-label own-build

@@ -10,26 +10,73 @@
 #include <fstream>
 #include <sstream>
 #include <sys/wait.h>
+#include <unordered_map>
+#include <utility>
+
+namespace
+{
+struct WrittenDescription
+{
+    std::vector<uint8_t> bytes;
+    std::vector<std::pair<std::string, std::vector<uint8_t>>> resources;
+};
+
+// The cases of a program write the same descriptions again and again (the sample's files, the game's
+// scenes with their bakes), and the data writer's output depends on nothing but the text: each text is
+// written once a process, as long as what is kept stays within a bound. A description that fails is
+// written again each time, so that every case reports it.
+const WrittenDescription* WrittenOnce(const std::string& json)
+{
+    static std::unordered_map<std::string, WrittenDescription> written;
+    static size_t keptBytes = 0;
+    const auto known = written.find(json);
+    if (known != written.end())
+        return &known->second;
+    DataDescription description;
+    std::string error;
+    if (!ParseDataDescription(json, description, error))
+    {
+        ADD_FAILURE() << error;
+        return nullptr;
+    }
+    dynamic_array<uint8_t> bytes(kMemTempAlloc);
+    if (!WriteDataDescription(description, bytes, error))
+    {
+        ADD_FAILURE() << error;
+        return nullptr;
+    }
+    WrittenDescription entry;
+    entry.bytes.assign(bytes.begin(), bytes.end());
+    size_t size = json.size() + entry.bytes.size();
+    for (const auto& [resource, content] : description.resources)
+    {
+        entry.resources.emplace_back(resource, content);
+        size += content.size();
+    }
+    const size_t kKeptBytesLimit = size_t(512) << 20;
+    if (keptBytes + size > kKeptBytesLimit)
+    {
+        written.clear();
+        keptBytes = 0;
+    }
+    keptBytes += size;
+    return &written.emplace(json, std::move(entry)).first->second;
+}
+} // namespace
 
 std::vector<uint8_t> Serialize(const std::string& json)
 {
-    DataDescription description;
-    std::string error;
-    EXPECT_TRUE(ParseDataDescription(json, description, error)) << error;
-    dynamic_array<uint8_t> bytes(kMemTempAlloc);
-    EXPECT_TRUE(WriteDataDescription(description, bytes, error)) << error;
-    return std::vector<uint8_t>(bytes.begin(), bytes.end());
+    const WrittenDescription* written = WrittenOnce(json);
+    return written ? written->bytes : std::vector<uint8_t>();
 }
 
 void SerializeInto(BundleFiles& files, const std::string& name, const std::string& json)
 {
-    DataDescription description;
-    std::string error;
-    EXPECT_TRUE(ParseDataDescription(json, description, error)) << error;
-    dynamic_array<uint8_t> bytes(kMemTempAlloc);
-    EXPECT_TRUE(WriteDataDescription(description, bytes, error)) << error;
-    files[name] = std::vector<uint8_t>(bytes.begin(), bytes.end());
-    for (const auto& [resource, content] : description.resources)
+    const WrittenDescription* written = WrittenOnce(json);
+    files[name] = written ? written->bytes : std::vector<uint8_t>();
+    if (written == nullptr)
+        return;
+    for (const auto& [resource, content] : written->resources)
         files[resource] = content;
 }
 
