@@ -5,6 +5,8 @@
 #include "Game/Core/MarrowtideImage.h"
 #include "Game/Core/TypedOperations.h"
 #include "Game/World/CoverZone.h"
+#include "Managed/PlimoEngine/Core/GameObject.h"
+#include "Managed/PlimoEngine/Core/Object.h"
 #include "Managed/PlimoEngine/Math/Mathf.h"
 #include "Managed/PlimoEngine/Math/Random.h"
 #include "Managed/PlimoEngine/Physics/Physics.h"
@@ -129,6 +131,9 @@ float Firearm::GetDamageAgainst(Ref<Combatant> target_, PE::Vector3 from, float 
 
 void Firearm::OnShot(Ref<WeaponRig> rig, PE::Vector3 muzzlePoint)
 {
+    // Not equipped, so nothing to count rounds from: no shot, as when the rounds have run out.
+    if (!Exists(ammoStore))
+        return;
     const int32_t available = ammoStore->CountOf(ammoKind);
     if (shotsFired >= available)
         return;
@@ -175,6 +180,8 @@ void Firearm::OnShot(Ref<WeaponRig> rig, PE::Vector3 muzzlePoint)
 void Firearm::OnProjectileArrived(Ref<StraightProjectile> projectile)
 {
     projectile->remove_Arrived(ArrivalHandler());
+    // Launched as a copy of its own, so nothing else would take it out of the view once it has landed.
+    PE::Object::Destroy(projectile->get_gameObject());
     // An attack armed since the shot left has nothing of it to report.
     if (pendingShots->get_Count() == 0)
         return;
@@ -189,7 +196,8 @@ void Firearm::OnProjectileArrived(Ref<StraightProjectile> projectile)
 
 void Firearm::OnFireEnd(Ref<WeaponRig>)
 {
-    ammoStore->RemoveUnits(ammoKind, shotsFired);
+    if (Exists(ammoStore))
+        ammoStore->RemoveUnits(ammoKind, shotsFired);
     listener->OnAttackFinished(target);
 }
 

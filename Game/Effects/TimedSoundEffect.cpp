@@ -1,6 +1,7 @@
 #include "Game/Effects/TimedSoundEffect.h"
 
 #include "Game/Core/MarrowtideImage.h"
+#include "Managed/PlimoEngine/Audio/AudioComponents.h"
 #include "Managed/PlimoEngine/Core/Application.h"
 #include "Managed/PlimoEngine/Math/Random.h"
 #include "Platform/Brenic/Describe.h"
@@ -13,6 +14,10 @@ void TimedSoundEffect::OnEnable()
 {
     elapsed = 0.0f;
     audioSource->set_pitch(PE::Random::Range(kLowestPitch, kHighestPitch));
+    // A copy the pool switches on is not started by its source's play-on-awake; a source without a clip
+    // has nothing to play.
+    if (PE::Object::op_Implicit(audioSource->get_clip()))
+        audioSource->Play();
 }
 
 void TimedSoundEffect::Update()

@@ -121,6 +121,9 @@ void PlayerUnit::SpawnCharacter(Ref<GameFlow> director)
         return;
     // A scene keeps its prefab switched off, so that only the copy plays.
     character->get_gameObject()->SetActive(true);
+    // Its unit controls it, which also registers it among the targets: blasts find it there, and the
+    // people who hail or follow the leader find its unit through it.
+    character->SetController(Ref<System::Object>(this));
     BindCharacter(true);
     if (Exists(cameraRig))
     {

@@ -135,7 +135,7 @@ std::string BattleHudRig(int quitAtFrame, int zoneToStrike = 0, const std::strin
                               SceneReference("manager", "EncounterManager", 2321) +
                               SceneReference("endTurn", "UiButton", 2394) + SceneReference("raider", "NpcCharacter", 4648) +
                               SceneReference("panel", "UnitActionPanel", 2465) +
-                              R"(,{"name":"chooseOnTurn","type":"int","value":2},{"name":"strikes","type":"int","value":4})" +
+                              R"(,{"name":"chooseOnTurn","type":"int","value":1},{"name":"strikes","type":"int","value":4})" +
                               IntField("zoneToStrike", zoneToStrike)) +
            more + "]";
 }
@@ -491,9 +491,12 @@ TEST(GamePlayer, TheHudsMapButtonOpensTheMapWhichMatchesItsGolden)
 }
 
 // The battle HUD with the action panel: the raider's four hit zones, each a framed button with the zone's
-// name and chance in the skin's font, over him on the warden's second turn. The paths are found on worker
-// threads, so on a loaded machine the walk takes more frames: the frame is saved well after the panel opens,
-// while the warden's turn waits for him, and only the panel's part of it is held to its golden.
+// name and chance in the skin's font, over him once the warden has picked him. The raider stands off and
+// shoots, so from his first turn the warden's taps on him walk him within reach, a turn's points at a time,
+// and then pick him. The paths are found on worker
+// threads, so on a loaded machine the walks take more frames: the frame is saved well after the panel
+// opens, while the warden's turn waits for him, and only the panel's part of it, found from where the raider
+// stands, is held to its golden.
 TEST(GamePlayer, TheBattleHudShowsTheActionPanelOverTheRaiderAndMatchesItsGolden)
 {
     const std::string rig = BattleHudRig(2405);
@@ -502,19 +505,26 @@ TEST(GamePlayer, TheBattleHudShowsTheActionPanelOverTheRaiderAndMatchesItsGolden
     CapturedFrame frame;
     std::string output;
     ASSERT_TRUE(RunAndCaptureFrame(bundle, "-frames 20000 -capture-frame 2400", frame, &output));
-    ExpectInOrder(output, {"Mode 2", "Turn of Player", "Turn of Raider", "Turn of Player", "Tap the raider",
-                           "Tap the raider", "Action panel shown 1 in frame"});
+    ExpectInOrder(output, {"Mode 2", "Turn of Player", "Tap the raider", "Tap the raider", "Action panel shown 1 in frame"});
     const size_t shown = output.find("Action panel shown 1 in frame ");
     ASSERT_NE(shown, std::string::npos) << output;
     EXPECT_LT(std::stoi(output.substr(shown + 30)), 2400) << "the panel opens before the frame is saved";
     EXPECT_NE(output.find("| BODY 60% | ARMS 45% | HEAD 30% | LEGS 75%"), std::string::npos) << output;
-    // The panel over the raider, who stands at pixel (610, 330) of this frame: the zones' chances on the
-    // buttons' lower lines, 100 pixels apart from x 460.
+    const size_t raider = output.find("Raider at pixel ");
+    ASSERT_NE(raider, std::string::npos) << output;
+    int raiderX = 0, raiderY = 0;
+    ASSERT_EQ(std::sscanf(output.c_str() + raider + 16, "%d %d", &raiderX, &raiderY), 2) << output;
+    // The zones' chances on the buttons' lower lines, the buttons 100 pixels apart from 149 left of the raider.
     const fs::path png = CapturedFramePath(bundle);
     const char* const chances[] = {"60%", "45%", "30%", "75%"};
     for (int k = 0; k < 4; ++k)
-        EXPECT_EQ(ReadLineInFrame(png, 420 + 100 * k, 379, 80, 28), chances[k]) << k;
-    const int left = 396, top = 340, width = 428, height = 86;
+        EXPECT_EQ(ReadLineInFrame(png, raiderX - 179 + 100 * k, raiderY + 45, 60, 28), chances[k])
+            << k << " with the raider at " << raiderX << " " << raiderY;
+    // The panel's frame, without the ground around it.
+    const int left = raiderX - 205, top = raiderY + 8, width = 412, height = 80;
+    ASSERT_GE(left, 0);
+    ASSERT_LE(left + width, frame.width);
+    ASSERT_LE(top + height, frame.height);
     std::vector<uint8_t> panel(size_t(width) * height * 4);
     for (int y = 0; y < height; ++y)
         for (int x = 0; x < width; ++x)

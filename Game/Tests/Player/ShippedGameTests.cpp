@@ -1,9 +1,14 @@
 #include "Game/Tests/Player/GameTestScenes.h"
+#include "Platform/EAGL/EAGLFrameSink.h"
 #include "Runtime/GfxDevice/Testing/GoldenImage.h"
+#include "Tools/DataWriter/Generators/SoundGenerator.h"
 
 #include <gtest/gtest.h>
+#include <rapidjson/document.h>
 
 #include <algorithm>
+#include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -81,6 +86,52 @@ std::string RunBattleRig(int quitAtFrame)
     std::string json = "[";
     for (const std::string& record : records)
         json += (json.size() > 1 ? "," : "") + record;
+    return json + "]";
+}
+
+// The fight's rig with the shots' watch beside it, given the pistol round's template 50115.
+std::string RunShotRig(int quitAtFrame)
+{
+    const std::string battle = RunBattleRig(quitAtFrame);
+    const std::vector<std::string> records = {
+        SceneScript(5140, "ShotWatch", "MarrowtideTests.dll"),
+        SceneObject(5141, "Shot watch", {5143}),
+        SceneBehaviour(5143, 5141, 5140,
+                       SceneReference("prefab", "StraightProjectile", 50115)),
+    };
+    std::string json = battle.substr(0, battle.size() - 1);
+    for (const std::string& record : records)
+        json += "," + record;
+    return json + "]";
+}
+
+// The fight's rig with the shots' watch and the impacts' watch beside it.
+std::string RunImpactRig(int quitAtFrame)
+{
+    const std::string shots = RunShotRig(quitAtFrame);
+    const std::vector<std::string> records = {
+        SceneScript(5170, "ImpactWatch", "MarrowtideTests.dll"),
+        SceneObject(5171, "Impact watch", {5173}),
+        SceneBehaviour(5173, 5171, 5170, SceneReference("player", "PlayerUnit", 2341)),
+    };
+    std::string json = shots.substr(0, shots.size() - 1);
+    for (const std::string& record : records)
+        json += "," + record;
+    return json + "]";
+}
+
+// The fight's rig with the music's log beside it.
+std::string RunMusicRig(int quitAtFrame)
+{
+    const std::string battle = RunBattleRig(quitAtFrame);
+    const std::vector<std::string> records = {
+        SceneScript(5160, "MusicLog", "MarrowtideTests.dll"),
+        SceneObject(5161, "Music log", {5163}),
+        SceneBehaviour(5163, 5161, 5160),
+    };
+    std::string json = battle.substr(0, battle.size() - 1);
+    for (const std::string& record : records)
+        json += "," + record;
     return json + "]";
 }
 
@@ -652,4 +703,432 @@ TEST(GamePlayer, TheRunsFirstBattleLooksAsItsGolden)
     ASSERT_EQ(frame.height, 640);
     const std::vector<uint8_t> half = HalfSize(frame);
     EXPECT_TRUE(MatchesGoldenImage("GameRunFirstBattle", half.data(), frame.width / 2, frame.height / 2, 24));
+}
+
+namespace
+{
+// The frames of the watch's "<what> in frame F" lines, in order.
+std::vector<int> ShotFrames(const std::string& output, const std::string& what)
+{
+    std::vector<int> frames;
+    const std::string marker = what + " in frame ";
+    for (size_t at = output.find(marker); at != std::string::npos; at = output.find(marker, at + 1))
+        frames.push_back(std::atoi(output.c_str() + at + marker.size()));
+    return frames;
+}
+
+// The loudest sample of a captured block, the mix's 32-bit float frames after the 44-byte header, one block
+// of 1024 frames to each frame of the player's.
+constexpr size_t kShotBlockFrames = 1024;
+struct CapturedMix
+{
+    std::vector<float> samples;
+    int channels = 0;
+
+    float Peak(size_t block) const
+    {
+        float peak = 0.0f;
+        const size_t begin = block * kShotBlockFrames * channels;
+        for (size_t i = begin; i < begin + kShotBlockFrames * channels && i < samples.size(); ++i)
+            peak = std::max(peak, std::abs(samples[i]));
+        return peak;
+    }
+};
+CapturedMix ReadMix(const fs::path& wav)
+{
+    const std::string bytes = ReadText(wav);
+    CapturedMix mix;
+    if (bytes.size() < 44)
+        return mix;
+    uint16_t channels = 0;
+    std::memcpy(&channels, bytes.data() + 22, 2);
+    mix.channels = channels;
+    mix.samples.resize((bytes.size() - 44) / 4);
+    std::memcpy(mix.samples.data(), bytes.data() + 44, mix.samples.size() * 4);
+    return mix;
+}
+} // namespace
+
+// The raider's pistol in the run's first fight: each shot hands a muzzle effect out of the pool at the
+// muzzle and sends a round from there in the same frame, which lands on the warden or flies past him; the
+// shot's bang begins within two blocks of its frame.
+TEST(GamePlayer, TheRunsRaiderShootsWithAFlashARoundAndABangForEveryShot)
+{
+    BundleFiles files = ShippedFiles("Game.json");
+    GameSceneFileInto(files, "level0", "Game.json", RunShotRig(6000).c_str());
+    files["globalgamemanagers"] = ShippedManagers("0.02");
+    const fs::path bundle = MakeBundle("ShippedShots", files, false);
+    DataHome dataHome(bundle.parent_path() / "ShippedShotsHome");
+    const fs::path wav = bundle / "out.wav";
+    const PlayerRun run = RunPlayer(bundle, "-batchmode -frames 20000 -audio-capture-file " + wav.string());
+    ASSERT_EQ(0, run.status) << run.output;
+    for (const char* unexpected : {"Exception", "rror"})
+        EXPECT_EQ(run.output.find(unexpected), std::string::npos) << unexpected << "\n" << run.output;
+    const std::vector<int> flashes = ShotFrames(run.output, "Muzzle effect out");
+    const std::vector<int> rounds = ShotFrames(run.output, "Round left");
+    const std::vector<int> landings = ShotFrames(run.output, "Round landed");
+    ASSERT_GE(flashes.size(), 2u) << run.output;
+    EXPECT_EQ(rounds, flashes) << run.output;
+    EXPECT_EQ(landings.size(), rounds.size()) << run.output;
+    ASSERT_NE(run.output.find("The warden is down"), std::string::npos) << run.output;
+    EXPECT_EQ(run.output.find("GameSounds has no audio source"), std::string::npos) << "the fight's cues play";
+
+    // Each round leaves from where its muzzle effect stands.
+    for (size_t i = 0; i < flashes.size(); ++i)
+    {
+        const std::string at = " in frame " + std::to_string(flashes[i]) + " at ";
+        EXPECT_EQ(RestOfLine(run.output, "Muzzle effect out" + at), RestOfLine(run.output, "Round left" + at));
+        if (i < landings.size())
+            EXPECT_GT(landings[i], rounds[i]);
+    }
+
+    const CapturedMix mix = ReadMix(wav);
+    ASSERT_GT(mix.channels, 0);
+    // A bang begins where a block is loud and at least three times louder than the one before it.
+    for (int frame : flashes)
+    {
+        bool begins = false;
+        for (int block = frame - 2; block <= frame + 2; ++block)
+        {
+            const float peak = mix.Peak(size_t(block));
+            begins = begins || (peak >= 0.2f && peak >= 3.0f * mix.Peak(size_t(block - 1)));
+        }
+        EXPECT_TRUE(begins) << "no bang begins within two blocks of the shot in frame " << frame;
+    }
+}
+
+// What a person sees of the first shot: the frame after it, the round just off the muzzle with its trail
+// and the flash lit before it, against its golden at half size. The shot's frame comes from a run without
+// graphics, which paces the same frames.
+TEST(GamePlayer, TheFrameAfterTheRaidersFirstShotShowsItsRoundAndFlashAsItsGolden)
+{
+    BundleFiles files = ShippedFiles("Game.json");
+    GameSceneFileInto(files, "level0", "Game.json", RunShotRig(6000).c_str());
+    files["globalgamemanagers"] = ShippedManagers("0.02");
+    const fs::path bundle = MakeBundle("ShippedShotFrame", files, false);
+    int shot = 0;
+    {
+        DataHome dataHome(bundle.parent_path() / "ShippedShotFrameHome");
+        const PlayerRun run = RunPlayer(bundle, "-batchmode -frames 20000");
+        ASSERT_EQ(0, run.status) << run.output;
+        const std::vector<int> flashes = ShotFrames(run.output, "Muzzle effect out");
+        ASSERT_FALSE(flashes.empty()) << run.output;
+        shot = flashes[0];
+    }
+    DataHome dataHome(bundle.parent_path() / "ShippedShotFrameGraphicsHome");
+    CapturedFrame frame;
+    const std::string after = std::to_string(shot + 1);
+    ASSERT_TRUE(RunAndCaptureFrame(bundle, "-frames " + std::to_string(shot + 5) + " -capture-frame " + after, frame));
+    ASSERT_EQ(frame.width, 1136);
+    ASSERT_EQ(frame.height, 640);
+    // The raider stands near (595, 320) of the frame, facing the warden on his left: the flash lights the
+    // pixels around his muzzle to a full red, the round and its trail those just left of it nearly so (a
+    // round that hits flies low enough to fall across two rows of pixels), and nothing else of the dim floor
+    // is that bright.
+    const auto bright = [&](int x0, int y0, int x1, int y1, int level = 250) {
+        int count = 0;
+        for (int y = y0; y < y1; ++y)
+            for (int x = x0; x < x1; ++x)
+                count += frame.At(x, y)[0] >= level ? 1 : 0;
+        return count;
+    };
+    EXPECT_GE(bright(575, 295, 625, 340), 8) << "the muzzle flash";
+    EXPECT_GE(bright(480, 295, 575, 340, 200), 3) << "the round leaving the muzzle";
+    EXPECT_EQ(bright(0, 0, 400, 200), 0);
+    // The trail's few pixels come out up to 30 apart between an optimised build and the sanitized one, the
+    // strip's points falling differently along the round's first step.
+    const std::vector<uint8_t> half = HalfSize(frame);
+    EXPECT_TRUE(MatchesGoldenImage("GameRunPistolShot", half.data(), frame.width / 2, frame.height / 2, 36));
+}
+
+namespace
+{
+// A sound's share in each of a few bands a sixth of an octave wide from 55 Hz up, measured with one
+// Goertzel filter per band over the mono samples; the shares sum to 1.
+constexpr int kMusicBands = 48;
+std::vector<double> BandShares(const std::vector<float>& mono, size_t from, size_t count, int rate)
+{
+    std::vector<double> shares(kMusicBands);
+    double total = 0.0;
+    for (int band = 0; band < kMusicBands; ++band)
+    {
+        const double frequency = 55.0 * std::pow(2.0, band / 6.0);
+        const double coefficient = 2.0 * std::cos(2.0 * M_PI * frequency / rate);
+        double previous = 0.0, before = 0.0;
+        for (size_t i = from; i < from + count && i < mono.size(); ++i)
+        {
+            const double next = mono[i] + coefficient * previous - before;
+            before = previous;
+            previous = next;
+        }
+        shares[band] = previous * previous + before * before - coefficient * previous * before;
+        total += shares[band];
+    }
+    for (double& share : shares)
+        share = total > 0.0 ? share / total : 0.0;
+    return shares;
+}
+
+double Likeness(const std::vector<double>& a, const std::vector<double>& b)
+{
+    double dot = 0.0, aa = 0.0, bb = 0.0;
+    for (size_t i = 0; i < a.size(); ++i)
+    {
+        dot += a[i] * b[i];
+        aa += a[i] * a[i];
+        bb += b[i] * b[i];
+    }
+    return aa > 0.0 && bb > 0.0 ? dot / std::sqrt(aa * bb) : 0.0;
+}
+
+// The clip of that name as the writer makes it from the shipped description of the scene.
+GeneratedSound GeneratedClip(const std::string& description, const std::string& name)
+{
+    rapidjson::Document scene;
+    scene.Parse(ReadText(GameDescriptionPath(description)).c_str());
+    GeneratedSound sound;
+    for (const rapidjson::Value& object : scene["objects"].GetArray())
+        if (object.HasMember("sound") && object["sound"]["m_Name"].GetString() == name)
+        {
+            std::string error;
+            EXPECT_TRUE(GenerateSound(object["sound"]["synth"], "synth", sound, error)) << error;
+            return sound;
+        }
+    ADD_FAILURE() << "no clip " << name << " in " << description;
+    return sound;
+}
+
+// The bands of the title's clip of that name.
+std::vector<double> ClipBands(const std::string& name, int rate)
+{
+    const GeneratedSound sound = GeneratedClip("Menu.json", name);
+    EXPECT_EQ(sound.rate, rate);
+    std::vector<float> mono(sound.Frames());
+    for (size_t i = 0; i < mono.size(); ++i)
+        mono[i] = sound.samples[i * sound.channels];
+    return BandShares(mono, 0, mono.size(), rate);
+}
+} // namespace
+
+// The game's music heard through a run: after the title's theme, the run plays a clip of the exploring playlist,
+// and in the frame the raider's sighting turns the encounter to battle the music player turns to the
+// tension loop. In the captured mix the second before that frame sounds like the playlist's clip and what
+// follows the battle's cue like the tension loop, each told by its spectrum against the clips the writer makes.
+TEST(GamePlayer, TheRunsMusicTurnsFromThePlaylistToTensionWhenTheBattleStarts)
+{
+    BundleFiles files = SampleFiles();
+    GameSceneFileInto(files, "level0", "Menu.json", kMenuDriverObjects);
+    GameSceneFileInto(files, "level1", "Game.json", RunMusicRig(8000).c_str());
+    GameSceneFileInto(files, "level2", "Tutorial.json", RunWalkRig(300).c_str());
+    files["globalgamemanagers"] = ShippedManagers("0.02");
+    SerializeInto(files, "sharedassets0.assets", ReadText(GameDescriptionPath("sharedassets0.assets.json")));
+    const fs::path bundle = MakeBundle("ShippedMusic", files, false);
+    DataHome dataHome(bundle.parent_path() / "ShippedMusicHome");
+    // The first launch teaches; the title shows from the next.
+    ASSERT_EQ(0, RunPlayer(bundle, "-batchmode -frames 2000").status);
+    const fs::path wav = bundle / "out.wav";
+    const PlayerRun run = RunPlayer(bundle, "-batchmode -frames 30000 -audio-capture-file " + wav.string());
+    ASSERT_EQ(0, run.status) << run.output;
+    for (const char* unexpected : {"Exception", "rror"})
+        EXPECT_EQ(run.output.find(unexpected), std::string::npos) << unexpected << "\n" << run.output;
+    // The title's theme fades out before the playlist's clip begins.
+    ExpectInOrder(run.output, {"Tapped New run", "Music mode 2 clip Menu theme", "Music mode 2 clip ",
+                               "Encounter mode 2 in frame ", "Music mode 3 clip Drums in frame "});
+    const size_t tide = run.output.find("Music mode 2 clip Tide"), reef = run.output.find("Music mode 2 clip Reef");
+    ASSERT_TRUE(tide != std::string::npos || reef != std::string::npos) << run.output;
+    const std::string playlist = tide < reef ? "Tide" : "Reef";
+    const int battle = std::atoi(RestOfLine(run.output, "Encounter mode 2 in frame ").c_str());
+    EXPECT_EQ(std::atoi(RestOfLine(run.output, "Music mode 3 clip Drums in frame ").c_str()), battle)
+        << "the music turns in the battle's own frame";
+
+    const CapturedMix mix = ReadMix(wav);
+    ASSERT_GT(mix.channels, 0);
+    const int rate = 48000;
+    std::vector<float> mono(mix.samples.size() / mix.channels);
+    for (size_t i = 0; i < mono.size(); ++i)
+        mono[i] = mix.samples[i * mix.channels];
+    const size_t second = rate;
+    const size_t at = size_t(battle) * kShotBlockFrames;
+    ASSERT_GT(at, 2 * second);
+    ASSERT_LT(at + 2 * second, mono.size());
+    const std::vector<double> exploring = ClipBands(playlist, rate);
+    const std::vector<double> tension = ClipBands("Drums", rate);
+    const std::vector<double> before = BandShares(mono, at - second - 4 * kShotBlockFrames, second, rate);
+    // The battle's own cue sounds over the music from that frame, a loud square chord that shares the
+    // playlist's strongest band, and the leader's turn begins with its cue a second later: between the two
+    // the music is heard alone.
+    const size_t cue = GeneratedClip("Game.json", "Cue Battle entered").Frames();
+    const size_t quiet = at + 4 * kShotBlockFrames + cue;
+    ASSERT_LT(quiet + second / 4, at + second);
+    const std::vector<double> after = BandShares(mono, quiet, at + second - quiet, rate);
+    EXPECT_GT(Likeness(before, exploring), Likeness(before, tension));
+    EXPECT_GT(Likeness(after, tension), Likeness(after, exploring));
+}
+
+namespace
+{
+// Where the watch saw the named effect come out: the frame it was seen in, the one after its spawn, and
+// its place on the screen, in order.
+struct EffectOut
+{
+    int frame = 0;
+    int x = 0;
+    int y = 0;
+};
+std::vector<EffectOut> EffectsOut(const std::string& output, const std::string& name)
+{
+    std::vector<EffectOut> out;
+    const std::string marker = "\n" + name + " out in frame ";
+    for (size_t at = output.find(marker); at != std::string::npos; at = output.find(marker, at + 1))
+    {
+        EffectOut effect;
+        effect.frame = std::atoi(output.c_str() + at + marker.size());
+        const size_t screen = output.find(" on screen ", at);
+        if (screen != std::string::npos)
+            std::sscanf(output.c_str() + screen, " on screen %d %d", &effect.x, &effect.y);
+        out.push_back(effect);
+    }
+    return out;
+}
+
+// A frame the player saved, and what a person sees of a square of it.
+struct SavedFrame
+{
+    std::string rgba;
+    int width = 0;
+    int height = 0;
+
+    const uint8_t* At(int x, int y) const
+    {
+        return reinterpret_cast<const uint8_t*>(rgba.data()) + (size_t(y) * width + x) * 4;
+    }
+    // The mean brightness (0..255) of the square of half size r about (cx, cy).
+    double Brightness(int cx, int cy, int r) const
+    {
+        double sum = 0;
+        for (int y = cy - r; y < cy + r; ++y)
+            for (int x = cx - r; x < cx + r; ++x)
+                sum += (At(x, y)[0] + At(x, y)[1] + At(x, y)[2]) / 3.0;
+        return sum / (4.0 * r * r);
+    }
+    // Pixels of that square lit in the fire's colours, red high and above green above blue, that were not
+    // so in the frame before.
+    int Fiery(const SavedFrame& before, int cx, int cy, int r) const
+    {
+        const auto fiery = [](const uint8_t* p) { return p[0] >= 180 && p[0] > p[1] && p[1] > p[2]; };
+        int count = 0;
+        for (int y = cy - r; y < cy + r; ++y)
+            for (int x = cx - r; x < cx + r; ++x)
+                count += fiery(At(x, y)) && !fiery(before.At(x, y)) ? 1 : 0;
+        return count;
+    }
+    std::vector<uint8_t> Square(int cx, int cy, int r) const
+    {
+        std::vector<uint8_t> square;
+        for (int y = cy - r; y < cy + r; ++y)
+            square.insert(square.end(), At(cx - r, y), At(cx + r, y));
+        return square;
+    }
+};
+} // namespace
+
+// The run's first fight with the impacts' watch: every round that lands shows an impact the frame it
+// lands, blood where it hits the warden (his health drops in that frame), each with its own sound; the
+// raider, finding the warden staying put, throws a grenade on him, whose blast comes out where it lands and
+// hurts him, whom the blast can only find since his unit controls him.
+TEST(GamePlayer, TheRunsRoundsShowTheirImpactsAndTheRaidersGrenadeBlastsWhereItLands)
+{
+    BundleFiles files = ShippedFiles("Game.json");
+    GameSceneFileInto(files, "level0", "Game.json", RunImpactRig(6000).c_str());
+    files["globalgamemanagers"] = ShippedManagers("0.02");
+    const fs::path bundle = MakeBundle("ShippedImpacts", files, false);
+    DataHome dataHome(bundle.parent_path() / "ShippedImpactsHome");
+    const PlayerRun run = RunPlayer(bundle, "-batchmode -frames 20000");
+    ASSERT_EQ(0, run.status) << run.output;
+    for (const char* unexpected : {"Exception", "rror"})
+        EXPECT_EQ(run.output.find(unexpected), std::string::npos) << unexpected << "\n" << run.output;
+    // The watch sees a spawned effect in the frame after, as it sees a landing.
+    const std::vector<int> landings = ShotFrames(run.output, "Round landed");
+    std::vector<int> hurts;
+    for (size_t at = run.output.find("Warden's health "); at != std::string::npos;
+         at = run.output.find("Warden's health ", at + 1))
+        hurts.push_back(std::atoi(run.output.c_str() + run.output.find(" in frame ", at) + 10));
+    std::vector<int> impacts;
+    for (const char* kind : {"Body Impact", "Wall Impact", "Ground Impact"})
+        for (const EffectOut& impact : EffectsOut(run.output, kind))
+            impacts.push_back(impact.frame - 1);
+    std::sort(impacts.begin(), impacts.end());
+    ASSERT_GE(landings.size(), 2u) << run.output;
+    EXPECT_EQ(impacts, landings) << run.output;
+    for (const EffectOut& blood : EffectsOut(run.output, "Body Impact"))
+        EXPECT_NE(std::find(hurts.begin(), hurts.end(), blood.frame), hurts.end()) << "no hurt with the blood in frame "
+                                                                                   << blood.frame;
+    const std::vector<int> thrown = ShotFrames(run.output, "Grenade left");
+    const std::vector<EffectOut> blasts = EffectsOut(run.output, "Grenade Blast");
+    ASSERT_EQ(thrown.size(), 1u) << run.output;
+    ASSERT_EQ(blasts.size(), 1u) << run.output;
+    EXPECT_GT(blasts[0].frame, thrown[0] + 10);
+    EXPECT_NE(std::find(hurts.begin(), hurts.end(), blasts[0].frame), hurts.end()) << "the blast hurts the warden";
+}
+
+// What a person sees of the grenade's blast, from the frame it comes out: the fireball's sheet in order,
+// its bright core first and a wider, darker ball of smoke after, gone when the sheet ends; the scorch mark
+// under it then, fading back into the floor, darkest first. Against their goldens, the square of 120
+// pixels about the blast. The blast's frame comes from a run without graphics, which paces the same frames.
+TEST(GamePlayer, TheRaidersGrenadeBlastShowsItsFireballInOrderAndThenItsMarkFading)
+{
+    BundleFiles files = ShippedFiles("Game.json");
+    GameSceneFileInto(files, "level0", "Game.json", RunImpactRig(6000).c_str());
+    files["globalgamemanagers"] = ShippedManagers("0.02");
+    const fs::path bundle = MakeBundle("ShippedBlast", files, false);
+    EffectOut blast;
+    {
+        DataHome dataHome(bundle.parent_path() / "ShippedBlastHome");
+        const PlayerRun run = RunPlayer(bundle, "-batchmode -frames 20000");
+        ASSERT_EQ(0, run.status) << run.output;
+        const std::vector<EffectOut> blasts = EffectsOut(run.output, "Grenade Blast");
+        ASSERT_FALSE(blasts.empty()) << run.output;
+        blast = blasts[0];
+    }
+    // Drawn first in the frame before the watch sees it; the sheet plays over 40 frames, the mark holds to
+    // frame 27 and is gone at 90, and the warden falls at 79, when the camera turns to him.
+    const int spawn = blast.frame - 1;
+    const std::vector<int> after = {-2, 1, 10, 20, 30, 52, 64, 76};
+    std::string list;
+    for (int at : after)
+        list += (list.empty() ? "" : ",") + std::to_string(spawn + at);
+    DataHome dataHome(bundle.parent_path() / "ShippedBlastGraphicsHome");
+    setenv("LSAN_OPTIONS", PLIMO_LSAN_MESA_OPTIONS, 1);
+    setenv("GALLIUM_DRIVER", "llvmpipe", 1);
+    setenv("LP_NUM_THREADS", "2", 1);
+    const PlayerRun seen = RunPlayer(bundle, "-frames " + std::to_string(spawn + 80) + " -capture-frames " + list +
+                                                 " -capture-file '" + (bundle / "blast-%d.png").string() + "'");
+    ASSERT_EQ(0, seen.status) << seen.output;
+    std::vector<SavedFrame> frames(after.size());
+    for (size_t i = 0; i < after.size(); ++i)
+    {
+        std::string error;
+        const fs::path png = bundle / ("blast-" + std::to_string(spawn + after[i]) + ".png");
+        ASSERT_TRUE(EAGLReadPNG(png.c_str(), frames[i].rgba, frames[i].width, frames[i].height, error)) << error;
+    }
+    const SavedFrame& before = frames[0];
+    const int x = blast.x, y = blast.y;
+    // The sheet's first frames burn; by its fourth the fire has turned to smoke, which the last frame clears.
+    EXPECT_GE(frames[1].Fiery(before, x, y, 30), 20) << "the fireball's core";
+    EXPECT_LT(frames[4].Fiery(before, x, y, 30), frames[1].Fiery(before, x, y, 30));
+    EXPECT_LT(frames[3].Brightness(x, y, 30), before.Brightness(x, y, 30) - 5) << "the ball of smoke";
+    EXPECT_LT(frames[5].Fiery(before, x, y, 30), 10) << "the sheet's last frame is clear";
+    // The mark, below and left of the warden standing at the blast's middle, lighter each time.
+    const int mx = x - 12, my = y + 10;
+    const double floor = before.Brightness(mx, my, 6);
+    EXPECT_LT(frames[5].Brightness(mx, my, 6), floor - 15) << "the scorch mark";
+    EXPECT_GT(frames[6].Brightness(mx, my, 6), frames[5].Brightness(mx, my, 6) + 3);
+    EXPECT_GT(frames[7].Brightness(mx, my, 6), frames[6].Brightness(mx, my, 6) + 3);
+    EXPECT_LT(frames[7].Brightness(mx, my, 6), floor);
+    for (size_t i = 1; i < after.size(); ++i)
+    {
+        const std::vector<uint8_t> square = frames[i].Square(x, y, 60);
+        EXPECT_TRUE(MatchesGoldenImage(("GameRunGrenadeBlast" + std::to_string(after[i])).c_str(), square.data(), 120,
+                                       120, 24));
+    }
 }

@@ -6,18 +6,22 @@
 #include "Game/Interface/UiTapSimulator.h"
 #include "Game/Interface/UiTintVisuals.h"
 #include "Game/Interface/UnitActionPanel.h"
+#include "Game/Player/BattleMode.h"
 #include "Game/Player/PlayerUnit.h"
 #include "Game/Tests/Scripts/MarrowtideTestsImage.h"
 #include "Game/Tests/Scripts/ScriptLog.h"
 #include "Game/World/EncounterManager.h"
+#include "Game/World/NavMover.h"
 #include "Managed/PlimoEngine/Core/Application.h"
 #include "Managed/PlimoEngine/Core/MonoBehaviour.h"
 #include "Managed/PlimoEngine/Core/Transform.h"
+#include "Managed/PlimoEngine/Math/Mathf.h"
 #include "Managed/PlimoEngine/Rendering/Camera.h"
 #include "Platform/Brenic/ClassLibrary/Reflection.h"
 #include "Platform/Brenic/ClassLibrary/StringMethods.h"
 #include "Platform/Brenic/Describe.h"
 
+#include <cmath>
 #include <cstdio>
 #include <string>
 
@@ -29,10 +33,12 @@ namespace PE = PlimoEngine;
 // through the doorway and on towards the raider of the next tile, and nothing starts the battle but the
 // raider seeing him. In battle every turn of the warden is ended with the HUD's end-turn button. It writes
 // the encounter's modes and turns and which side went down, then quits. Given a turn to choose on, the
-// warden's turn of that number taps the raider instead, twice as a person picks a target, and writes what
-// the action panel then shows; the frame pacer ends that run. Given a zone to strike (counted from 1), it
-// then taps that zone's button, and strikes again, from the raider's taps on, while he is unhurt and the
-// attempts last.
+// warden's turns from that one tap the raider instead, twice as a person picks a target: while the raider
+// stands beyond the warden's reach the two taps walk him closer, and once the walk has ended the next two
+// pick the raider; a turn whose points give out on the way is ended with the button. It writes what the
+// action panel then shows; the frame pacer ends that run. Given a zone to strike (counted from 1), it then
+// taps that zone's button, and strikes again, from the raider's taps on, while he is unhurt and the attempts
+// last.
 class RunBattleScript : public PE::MonoBehaviour
 {
     PLIMO_CLASS(RunBattleScript, PE::MonoBehaviour)
@@ -77,22 +83,60 @@ private:
     }
     void OnTurnStarted(Ref<M::EncounterManager>, Ref<M::Unit> unit)
     {
-        const bool warden = unit == Ref<M::Unit>(player);
         LogLine(std::string("Turn of ") + brenic::Strings::ToUtf8(unit->get_name()).c_str());
-        if (warden && ++wardenTurns == chooseOnTurn)
+        if (unit != Ref<M::Unit>(player))
+            return;
+        if (chooseOnTurn > 0 && ++wardenTurns >= chooseOnTurn && !reported)
+        {
+            approaches = 0;
             // Once the camera has come to the warden.
-            Invoke(brenic::Strings::FromUtf8("TapRaider"), 1.5f);
-        else if (warden)
+            Invoke(brenic::Strings::FromUtf8("CloseIn"), 1.5f);
+        }
+        else
             taps->ScheduleTap(endTurn->get_transform()->get_position(), 0.5f);
+    }
+    void CloseIn()
+    {
+        // The other units' turns start beside the warden's; his own has ended once his mode waits.
+        Ref<M::BattleMode> battle = brenic::As<M::BattleMode>(player->get_CurrentMode());
+        if (reported || !PE::Object::op_Implicit(battle) || battle->state == M::BattleMode::kWaiting)
+            return;
+        // The panel holds a target once a pick has opened it.
+        if (PE::Object::op_Implicit(panel->get_Target()))
+        {
+            ReportPanel();
+            return;
+        }
+        Ref<M::NavMover> mover = player->get_Character()->mover;
+        if (battle->state == M::BattleMode::kWalking || mover->IsMoving() || !mover->IsQueueEmpty())
+        {
+            Invoke(brenic::Strings::FromUtf8("CloseIn"), 0.5f);
+            return;
+        }
+        // Two walks that did not bring him within reach have spent the turn's points.
+        if (++approaches > 2)
+        {
+            LogLine("The raider is out of reach this turn");
+            taps->ScheduleTap(endTurn->get_transform()->get_position(), 0.05f);
+            return;
+        }
+        raiderTaps = 0;
+        TapRaider();
     }
     void TapRaider()
     {
-        LogLine("Tap the raider");
-        taps->ScheduleTap(HudPointOver(raider->get_transform()->get_position()), 0.05f);
-        Invoke(brenic::Strings::FromUtf8(++raiderTaps < 2 ? "TapRaider" : "ReportPanel"), 0.6f);
+        const PE::Vector3 from = player->get_Character()->get_transform()->get_position();
+        const PE::Vector3 to = raider->get_transform()->get_position();
+        char line[64];
+        std::snprintf(line, sizeof line, "Tap the raider %.1f away", std::sqrt((to.x - from.x) * (to.x - from.x) +
+                                                                              (to.z - from.z) * (to.z - from.z)));
+        LogLine(line);
+        taps->ScheduleTap(HudPointOver(to), 0.05f);
+        Invoke(brenic::Strings::FromUtf8(++raiderTaps < 2 ? "TapRaider" : "CloseIn"), 0.6f);
     }
     void ReportPanel()
     {
+        reported = true;
         std::string line = "Action panel shown " + std::to_string(panel->IsShown() ? 1 : 0) + " in frame " +
                            std::to_string(PE::Time::get_frameCount());
         if (Ref<M::ActionPage> page = panel->currentPage)
@@ -101,6 +145,10 @@ private:
                     line += std::string(" | ") + brenic::Strings::ToUtf8(visual->primaryLabel->get_Text()).c_str() + " " +
                             brenic::Strings::ToUtf8(visual->secondaryLabel->get_Text()).c_str();
         LogLine(line);
+        // Where the panel's target stands in the frame, counted from the frame's top left.
+        const PE::Vector3 pixel = PE::Camera::get_main()->WorldToScreenPoint(raider->get_transform()->get_position());
+        LogLine("Raider at pixel " + std::to_string(PE::Mathf::RoundToInt(pixel.x)) + " " +
+                std::to_string(PE::Mathf::RoundToInt(PE::Screen::get_height() - pixel.y)));
         if (zoneToStrike > 0 && strikes > 0)
             Invoke(brenic::Strings::FromUtf8("StrikeZone"), 0.3f);
     }
@@ -118,6 +166,8 @@ private:
     {
         if (raider->GetHealthFraction() < 1.0f || strikes <= 0 || !raider->IsAlive())
             return;
+        reported = false;
+        approaches = 0;
         raiderTaps = 0;
         TapRaider();
     }
@@ -161,7 +211,9 @@ private:
     int32_t step;
     int32_t wardenTurns;
     int32_t raiderTaps;
+    int32_t approaches;
     float since;
+    bool reported;
     bool fighting;
     bool finished;
 
@@ -184,13 +236,16 @@ PLIMO_DESCRIBE(RunBattleScript, kMarrowtideTestsImage, "", "RunBattleScript")
         .Field("step", &RunBattleScript::step)
         .Field("wardenTurns", &RunBattleScript::wardenTurns)
         .Field("raiderTaps", &RunBattleScript::raiderTaps)
+        .Field("approaches", &RunBattleScript::approaches)
         .Field("since", &RunBattleScript::since)
+        .Field("reported", &RunBattleScript::reported)
         .Field("fighting", &RunBattleScript::fighting)
         .Field("finished", &RunBattleScript::finished);
     d.Method("Awake", &RunBattleScript::Awake);
     d.Method("Update", &RunBattleScript::Update);
     d.Method("Finish", &RunBattleScript::Finish);
     d.Method("TapRaider", &RunBattleScript::TapRaider);
+    d.Method("CloseIn", &RunBattleScript::CloseIn);
     d.Method("ReportPanel", &RunBattleScript::ReportPanel);
     d.Method("StrikeZone", &RunBattleScript::StrikeZone);
     d.Method("StrikeAgain", &RunBattleScript::StrikeAgain);

@@ -265,6 +265,19 @@ TEST(Firearm, ABurstFiresNoMoreShotsThanRoundsAndPaysThemWhenTheFiringEnds)
     EXPECT_EQ(range.shooter->get_ItemStore()->CountOf(4), 0);
 }
 
+// A firearm nobody has equipped has no store to count rounds from: its shots are refused as when the
+// rounds have run out, and the end of its firing pays nothing and still ends the attack.
+TEST(Firearm, AFirearmNotEquippedRefusesItsShots)
+{
+    Range range(5);
+    range.firearm->SetEquipped(range.shooter, false);
+    range.Arm(1);
+    range.Shoot();
+    range.EndFire();
+    EXPECT_EQ(Heard(), std::vector<std::string>{"Finished target"});
+    EXPECT_EQ(range.rounds->count, 10);
+}
+
 struct Projectiles : Range
 {
     Ref<Marrowtide::StraightProjectile> bolt;
@@ -296,6 +309,20 @@ TEST(Firearm, ProjectilesLandInFiringOrderWithTheZoneAsKind)
     EXPECT_EQ(Heard()[1].substr(0, 7), "TakeHit");
     EXPECT_NE(Heard()[2].find("from 0.5 kind 3"), std::string::npos) << Heard()[2];
     EXPECT_NE(Heard()[4].find("from 1.5 kind 3"), std::string::npos) << Heard()[4];
+}
+
+// A round that has landed leaves the scene; only the template stays.
+TEST(Firearm, ALandedRoundIsTakenAway)
+{
+    Projectiles range;
+    range.Arm(1);
+    range.Shoot();
+    range.Shoot();
+    EXPECT_EQ(PE::Object::FindObjectsOfType<Marrowtide::StraightProjectile>()->GetLength(), 3);
+    RunFrames(10);
+    auto left = PE::Object::FindObjectsOfType<Marrowtide::StraightProjectile>();
+    ASSERT_EQ(left->GetLength(), 1);
+    EXPECT_EQ((*left)[0], range.bolt);
 }
 
 TEST(Firearm, ProjectilesArrivingAfterTheTargetDiedApplyAndReportNothing)

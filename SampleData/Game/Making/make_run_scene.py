@@ -571,6 +571,109 @@ def characters_light():
     light_for_characters(objs, 4300, None if 'explore' in src else (-28, -28, 224, 112, 0.5))
 characters_light()
 
+# The raider's pistol: its shots leave the muzzle with a flash, a light and a bang taken from the effects'
+# pool, warmed as the scene starts, and fly as bright rounds with a trail. He carries twelve rounds of
+# kind 3 in a store of his own; the strike weapon stays his default, the pistol his choice while he has
+# rounds, since it does more. Only the run has it.
+def run_effects():
+    if 'explore' not in src:
+        return
+    import effects
+    muzzle = effects.place(objs, "pistol_muzzle", "run.resS")
+    bullet = effects.place(objs, "pistol_round", "run.resS")
+    i = 50200
+    script(i, "ObjectPool")
+    script(i + 1, "PoolWarmer")
+    gameobject(i + 2, "Effects pool", [i + 3, i + 4, i + 5])
+    transform(i + 3, i + 2, (0, 0, 0))
+    behaviour(i + 4, i + 2, i, [])
+    behaviour(i + 5, i + 2, i + 1, [
+        {"name": "prefabs", "type": "vector", "element": {"type": "PPtr<$GameObject>"}, "value": [ref(muzzle)]},
+        {"name": "copies", "type": "int", "value": 2}])
+    raider = {o['localIdentifier']: o for o in objs if 'localIdentifier' in o}
+    i = 50300
+    gameobject(i, "Pistol Rounds", [i + 1, i + 2])
+    transform(i + 1, i, (0, 0, 0), father=4641)
+    F(raider[4641], 'm_Children')['value'].append(ref(i + 1))
+    behaviour(i + 2, i, 2183, [
+        {"name": "stackable", "type": "bool", "align": True, "value": True}, {"name": "count", "type": "int", "value": 12},
+        {"name": "maxCount", "type": "int", "value": 30}, {"name": "unitValue", "type": "int", "value": 2},
+        {"name": "unitWeight", "type": "float", "value": 0.05}, {"name": "stockKind", "type": "int", "value": 3}])
+    R = [{"name": "min", "type": "float"}, {"name": "max", "type": "float"}]
+    behaviour(i + 3, 4640, 2181, [{"name": "items", "type": "vector", "element": {"type": "PPtr<$Item>"}, "value": [ref(i + 2), ref(i + 5)]}])
+    behaviour(i + 4, 4640, 2182, [])
+    behaviour(i + 5, 4640, 2180, [
+        {"name": "stackable", "type": "bool", "align": True, "value": False}, {"name": "count", "type": "int", "value": 1},
+        {"name": "unitValue", "type": "int", "value": 30}, {"name": "unitWeight", "type": "float", "value": 1.2},
+        {"name": "actionCost", "type": "int", "value": 4}, {"name": "melee", "type": "bool", "align": True, "value": False},
+        {"name": "range", "type": "float", "value": 12}, {"name": "sourceType", "type": "int", "value": 2},
+        {"name": "modelIndex", "type": "int", "value": 0}, {"name": "minDamage", "type": "float", "value": 34},
+        {"name": "maxDamage", "type": "float", "value": 40}, {"name": "ammoKind", "type": "int", "value": 3},
+        {"name": "projectilePrefab", "type": "PPtr<$StraightProjectile>", "value": ref(bullet + 5)},
+        {"name": "muzzleEffectPrefab", "type": "PPtr<$PooledEffect>", "value": ref(muzzle + 3)},
+        {"name": "nearAccuracy", "type": "FloatRange", "fields": R, "value": {"min": 0.8, "max": 0.95}},
+        {"name": "farAccuracy", "type": "FloatRange", "fields": R, "value": {"min": 0.4, "max": 0.7}},
+        {"name": "burst", "type": "bool", "align": True, "value": False}])
+    F(raider[4640], 'm_Component')['value'] += [{"component": ref(c)} for c in (i + 3, i + 4, i + 5)]
+    F(raider[4648], 'inventory')['value'] = ref(i + 3)
+    F(raider[4648], 'weapon')['value'] = ref(i + 5)
+run_effects()
+
+# The music of the run: the title's music player, come along from the title, plays the exploring playlist,
+# turned to the tension loop when a battle starts and back when it ends.
+def run_music():
+    if 'explore' not in src:
+        return
+    import music
+    music.level_music(50400, script, gameobject, transform, behaviour)
+run_music()
+
+# Where the run's rounds and grenades land (impacts.py): dust, sparks or blood, the blast and its mark.
+def run_impacts():
+    if 'explore' in src:
+        __import__('impacts').place_in_run(objs, "run.resS")
+run_impacts()
+
+# The game's eight sound cues (discard, turn begins, turn ends, battle entered, battle left, target selected,
+# action refused, level reached), each a short generated sound, played in turn over three sources heard at
+# full strength wherever the camera hangs. Only the run has them.
+def run_sounds():
+    if 'explore' not in src:
+        return
+    i = 50500
+    def tone(wave, frequency, start, seconds, sweep=None, gain=1.0):
+        voice = {"wave": wave, "frequency": frequency, "start": start, "seconds": seconds, "gain": gain,
+                 "envelope": {"attack": 0.005, "decay": 0.05, "sustain": 0.6, "release": min(0.1, seconds / 2)}}
+        if sweep:
+            voice["sweepTo"] = sweep
+        return voice
+    cues = [("Discard", [dict(tone("noise", 1, 0, 0.18), lowPass=3000, highPass=300)]),
+            ("Turn begins", [tone("sine", 660, 0, 0.12), tone("sine", 880, 0.1, 0.18)]),
+            ("Turn ends", [tone("sine", 880, 0, 0.12), tone("sine", 660, 0.1, 0.18)]),
+            ("Battle entered", [tone("square", 220, 0, 0.45, gain=0.6), tone("square", 330, 0, 0.45, gain=0.4)]),
+            ("Battle left", [tone("triangle", 523, 0, 0.2), tone("triangle", 392, 0.18, 0.3)]),
+            ("Target selected", [tone("square", 1320, 0, 0.05, gain=0.5)]),
+            ("Action refused", [dict(tone("saw", 140, 0, 0.22, gain=0.7), lowPass=1500)]),
+            ("Level reached", [tone("sine", 523, 0, 0.14), tone("sine", 659, 0.12, 0.14), tone("sine", 784, 0.24, 0.3)])]
+    for k, (name, voices) in enumerate(cues):
+        objs.append({"localIdentifier": i + 10 + k, "classID": 83, "className": "AudioClip", "version": 1, "sound": {
+            "m_Name": "Cue " + name, "m_LoadType": 0, "m_PreloadAudioData": True, "resource": "run.resS",
+            "synth": {"voices": voices, "rate": 48000, "level": 0.7, "seed": 50 + k}, "format": "wav"}})
+    script(i, "GameSounds")
+    sources = [i + 3, i + 4, i + 5]
+    gameobject(i + 1, "Game sounds", [i + 2] + sources + [i + 6])
+    transform(i + 2, i + 1, (0, 0, 0))
+    for source in sources:
+        objs.append({"localIdentifier": source, "classID": 82, "className": "AudioSource", "audioSource": {
+            "m_GameObject": ref(i + 1), "m_Enabled": 1, "m_audioClip": ref(0), "m_PlayOnAwake": False, "Loop": False,
+            "panLevelCustomCurve": {"m_Curve": [{"time": 0, "value": 0, "inSlope": 0, "outSlope": 0}],
+                                    "m_PreInfinity": 2, "m_PostInfinity": 2}}})
+    behaviour(i + 6, i + 1, i, [
+        {"name": "sources", "type": "vector", "element": {"type": "PPtr<$AudioSource>"}, "value": [ref(x) for x in sources]}] + [
+        {"name": "cue%d" % k, "type": "PPtr<$AudioClip>", "value": ref(i + 10 + k)} for k in range(8)] + [
+        {"name": "music", "type": "PPtr<$MusicPlayer>", "value": ref(0)}])
+run_sounds()
+
 # The people wear the characters' prefabs, placed last (their entries stand for objects the writer makes):
 # (prefab, the character's transform, its copy's first number).
 def people():

@@ -131,6 +131,12 @@ title_sounds()
 from interface_texts import table_texts
 table_texts(objs, 83100)
 
+# The title's music player plays the game's music (music.py) in place of the menu scene's plain tones.
+def title_music():
+    import music
+    music.score(ids, 3277, [3278, 3279], [3280], "menu.resS")
+title_music()
+
 with open(out, 'w') as o:
     o.write('{"externals": %s, "objects": [\n' % json.dumps(d['externals']))
     o.write(',\n'.join('  ' + json.dumps(x) for x in objs))

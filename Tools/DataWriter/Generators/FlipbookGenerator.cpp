@@ -94,6 +94,9 @@ bool GenerateFlipbook(GeneratorReader& reader, GeneratedImage& image)
     if (!reader.Choice("effect", kEffects, 0, effect) || !reader.Integer("columns", 4, 1, 64, columns) ||
         !reader.Integer("rows", 4, 1, 64, rows) || !reader.Integer("seed", 1, 0, int64_t(1) << 53, seedValue))
         return false;
+    bool upwards = false;
+    if (!reader.Bool("upwards", false, upwards))
+        return false;
     if (image.width % columns != 0)
         return reader.Fail("columns", "must divide the texture's width (" + std::to_string(image.width) + ")");
     if (image.height % rows != 0)
@@ -104,8 +107,9 @@ bool GenerateFlipbook(GeneratorReader& reader, GeneratedImage& image)
     for (int py = 0; py < image.height; ++py)
         for (int px = 0; px < image.width; ++px)
         {
-            const int column = px / frameWidth, rowFromTop = (image.height - 1 - py) / frameHeight;
-            const int frame = rowFromTop * int(columns) + column;
+            const int column = px / frameWidth;
+            const int row = upwards ? py / frameHeight : (image.height - 1 - py) / frameHeight;
+            const int frame = row * int(columns) + column;
             const double t = frames > 1 ? double(frame) / (frames - 1) : 0;
             const double x = ((px % frameWidth) + 0.5) / frameWidth * 2 - 1;
             const double y = ((py % frameHeight) + 0.5) / frameHeight * 2 - 1;

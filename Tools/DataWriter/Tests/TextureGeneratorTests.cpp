@@ -205,6 +205,19 @@ TEST(TextureGenerator, FlipbookFramesRunFromTopLeftAndStayInsideTheirCells)
     }
 }
 
+// Laid upwards, frame i sits where the game's flipbook effect points for it: row i div columns counted up
+// from the first stored row, so the rows swap places against the sheet laid from the top.
+TEST(TextureGenerator, FlipbookFramesLaidUpwardsStartInTheFirstStoredRow)
+{
+    const GeneratedImage down = Picture(R"({"kind": "flipbook", "columns": 4, "rows": 2, "effect": "explosion"})", 128, 64);
+    const GeneratedImage up =
+        Picture(R"({"kind": "flipbook", "columns": 4, "rows": 2, "effect": "explosion", "upwards": true})", 128, 64);
+    for (int y = 0; y < 64; ++y)
+        for (int x = 0; x < 128; ++x)
+            for (int c = 0; c < 4; ++c)
+                ASSERT_EQ(up.At(x, y)[c], down.At(x, (y + 32) % 64)[c]) << x << ", " << y;
+}
+
 // The panel meshes cut the texture into thirds: the border fills the outer third of each side exactly.
 TEST(TextureGenerator, FramesFillExactlyTheOuterThirds)
 {
