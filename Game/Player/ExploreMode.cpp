@@ -126,6 +126,17 @@ void ExploreMode::Enter(Ref<PlayerUnit> unit)
     state = kIdle;
 }
 
+// From a walk on, the camera keeps the character in frame, as it keeps the fighters in battle: a walk
+// through a doorway would otherwise leave it behind in the room it came from.
+void ExploreMode::FollowCharacter()
+{
+    if (!Exists(cameraRig) || !Exists(character))
+        return;
+    Ref<CameraRig::TargetList> followed = brenic::New<CameraRig::TargetList>();
+    followed->Add(Ref<GameBehaviour>(character));
+    cameraRig->SetFollowTargets(followed);
+}
+
 void ExploreMode::Exit(Ref<PlayerUnit>)
 {
     if (Exists(character))
@@ -154,6 +165,7 @@ void ExploreMode::OnGroundTapped(PE::Vector3 point)
     if (Exists(markers))
         markers->PlaceGoalMarker(true, character->mover->GetFinalDestination());
     state = kWalking;
+    FollowCharacter();
 }
 
 void ExploreMode::ShowMarks(Ref<Interactable> object)

@@ -64,6 +64,7 @@ private:
     void Approach(brenic::Ref<Interactable> object);
     void ShowMarks(brenic::Ref<Interactable> object);
     void HideMarks();
+    void FollowCharacter();
     bool IsOverloaded();
     void Say(const char* line);
     void PlayCue(int32_t cue);

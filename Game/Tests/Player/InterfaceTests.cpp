@@ -472,15 +472,16 @@ TEST(GamePlayer, TheHudsCharacterButtonOpensTheCharacterSheetWhichMatchesItsGold
     EXPECT_TRUE(MatchesGoldenImage("GameCharacterSheet", part.data(), width, height, kInterfaceGoldenTolerance));
 }
 
-// The map opened by the HUD's map button: its title, the level's map around the warden in its frame, the
-// sound switch saying whether sound is on, and the back button.
+// The map opened by the HUD's map button: its title, the explored part of the level's maze around the
+// warden in its frame, the sound switch saying whether sound is on, and the back button.
 TEST(GamePlayer, TheHudsMapButtonOpensTheMapWhichMatchesItsGolden)
 {
     const std::string rig = HudViewRig(kMapButton);
     const fs::path bundle = MakeBundle("MapScreen", ShippedRunSceneFiles(rig.c_str()), false);
     DataHome dataHome(bundle.parent_path() / "MapScreenHome");
     CapturedFrame frame;
-    ASSERT_TRUE(RunAndCaptureFrame(bundle, "-frames 100 -capture-frame 60", frame));
+    // The map shows the maze as it stands: one maze, the same each time.
+    ASSERT_TRUE(RunAndCaptureFrame(bundle, "-frames 100 -capture-frame 60 -random-seed 2", frame));
     const fs::path png = CapturedFramePath(bundle);
     EXPECT_EQ(ReadLineInFrame(png, 508, 93, 120, 40), "MAP");
     EXPECT_EQ(ReadLineInFrame(png, 213, 510, 110, 28), "Soundon");

@@ -66,6 +66,16 @@ std::string RunWalkRig(int quitAtFrame)
     return json + "]";
 }
 
+// The walk rig's walk into the second room, after which the script taps the HUD's map button (2391) and the
+// pacer ends the run at the frame given.
+std::string RunWalkToTheMapRig(int quitAtFrame)
+{
+    const std::string walk = RunWalkRig(quitAtFrame);
+    const std::string last = R"(,{"name":"wallAt","type":"float","value":55.5})";
+    EXPECT_NE(walk.find(last), std::string::npos);
+    return Replaced(walk, last, last + SceneReference("afterwards", "UiButton", 2391));
+}
+
 // After the run scene's objects: the fight's driver and the frame pacer. Beside the walk rig's objects the
 // scene's encounter manager is 2321, its end-turn button 2394 and its raider's character 4648.
 std::string RunBattleRig(int quitAtFrame)
@@ -353,6 +363,12 @@ TEST(GamePlayer, TheShippedGameTeachesFirstThenItsTitleStartsARunWalkedThroughTh
     ASSERT_TRUE(NumbersAfter(run.output.substr(second), "Stood at ", x, z)) << run.output;
     EXPECT_NEAR(x, 63.5f, 1.0f) << run.output;
     EXPECT_NEAR(z, 29.5f, 1.0f) << run.output;
+    // The camera followed him through the doorway: he stands in the middle of the view, where the first
+    // room's camera would have left him beyond its right edge.
+    float u = 0, v = 0;
+    ASSERT_TRUE(NumbersAfter(run.output.substr(second), " on screen ", u, v)) << run.output;
+    EXPECT_NEAR(u, 0.5f, 0.15f) << run.output;
+    EXPECT_NEAR(v, 0.5f, 0.2f) << run.output;
     float crossing = 0, unused = 0;
     ASSERT_TRUE(NumbersAfter(run.output, "Crossed the wall at z ", crossing, unused)) << run.output;
     EXPECT_LT(std::abs(crossing - 27.5f), 2.0f) << "through the doorway, 4 units wide\n" << run.output;
@@ -433,10 +449,12 @@ TEST(GamePlayer, LootTakenFromTheRunsChestIsCarriedAgainAfterAQuitAndContinue)
     EXPECT_EQ(RestOfLine(after.output, "Continued: chest opened holds "),
               RestOfLine(loot.output, "Looted: chest opened holds "))
         << after.output;
-    // What he explored on the way to the chest is still explored.
+    // What he explored on the way to the chest is still explored; standing where he stopped, which lies
+    // inside the cell whose entry last revealed, the map reveals around him once more.
     const std::string explored = RestOfLine(loot.output, "Looted: explored ");
     EXPECT_NE(explored.rfind("0 ", 0), 0u) << loot.output;
-    EXPECT_EQ(RestOfLine(after.output, "Continued: explored "), explored) << after.output;
+    EXPECT_GE(std::atoi(RestOfLine(after.output, "Continued: explored ").c_str()), std::atoi(explored.c_str()))
+        << after.output;
     float x = 0, z = 0, x2 = 0, z2 = 0;
     ASSERT_TRUE(NumbersAfter(loot.output, "Looted: warden at ", x, z)) << loot.output;
     ASSERT_TRUE(NumbersAfter(after.output, "Continued: warden at ", x2, z2)) << after.output;
@@ -506,7 +524,7 @@ TEST(GamePlayer, TheRunsRaiderIsHiddenUnderTheFogUntilTheWardensSightReachesHim)
 
 // The run's level is its maze: under any seed every one of its 3 x 2 cells gets the tile prefab of its
 // shape code, centred 56 units from its neighbours, the south-west cell's at (27.5, 27.5), with its chest
-// and its crate under ids of the cell's own.
+// and its crate under ids of the cell's own; and the play area that bounds the camera covers the maze.
 TEST(GamePlayer, TheRunsMazeStandsATileOfEachCellsShapeOnEveryCell)
 {
     BundleFiles files = ShippedFiles("Game.json");
@@ -544,6 +562,8 @@ TEST(GamePlayer, TheRunsMazeStandsATileOfEachCellsShapeOnEveryCell)
                 EXPECT_NE(ids.find("chest" + cell), std::string::npos) << seed << " " << held << "\n" << run.output;
                 EXPECT_NE(ids.find("crate" + cell), std::string::npos) << seed << " " << held << "\n" << run.output;
             }
+        // The camera's play area is the maze's whole extent: its six rooms, each 56 units square.
+        EXPECT_EQ(RestOfLine(run.output, "Play area from "), "-0.5 -0.5 to 167.5 111.5") << run.output;
         for (const char* unexpected : {"Exception", "rror", "arning"})
             EXPECT_EQ(run.output.find(unexpected), std::string::npos) << unexpected << "\n" << run.output;
     }
@@ -592,10 +612,10 @@ TEST(GamePlayer, ARunContinuedAfterAQuitStandsOnTheMazeItsNewRunDrew)
 }
 
 // The view's occlusion over the maze: once the level stands the manager follows the four walls of each of
-// its six tiles. Walked east through the first doorway, round through the rooms to the north-west room's
-// southern doorway, the warden sees each wall that stands between the camera and him turn see-through and
-// solid again once he has passed it: first the first room's east wall, last the north-west room's south
-// wall as he stands just beyond it.
+// its six tiles. The camera follows the warden, looking over him from the south, so no wall stands between
+// them while he walks east through the first doorway; walked on north through the second room's northern
+// doorway and round to the north-west room, he sees the wall he passes under turn see-through and solid
+// again once he is beyond it.
 TEST(GamePlayer, TheRunsWallBetweenTheCameraAndTheWardenTurnsSeeThrough)
 {
     BundleFiles files = ShippedFiles("Game.json");
@@ -605,10 +625,12 @@ TEST(GamePlayer, TheRunsWallBetweenTheCameraAndTheWardenTurnsSeeThrough)
     DataHome dataHome(bundle.parent_path() / "ShippedOcclusionHome");
     const PlayerRun run = RunPlayer(bundle, "-batchmode -frames 8000");
     ASSERT_EQ(0, run.status) << run.output;
-    ExpectInOrder(run.output, {"Tap first 75.0 50.0", "Occluders followed 24",
-                               "Wall Tile 0x1fa wall 4 see-through in Wall see-through",
-                               "Wall Tile 0x1fa wall 4 solid in Harbour Bricks", "Stood at ", "Tap second 40.0 58.5",
-                               "Wall Tile 0x1fa wall 8 see-through in Wall see-through", "Stood at "});
+    ExpectInOrder(run.output, {"Tap first 75.0 50.0", "Occluders followed 24", "Stood at ", "Tap second 40.0 58.5",
+                               "Wall Tile 0x1a8 wall 2 see-through in Wall see-through",
+                               "Wall Tile 0x1a8 wall 2 solid in Harbour Bricks", "Stood at "});
+    EXPECT_EQ(run.output.find("see-through in Wall see-through"), run.output.find("see-through in Wall see-through",
+                                                                                    run.output.find("Tap second")))
+        << "no wall between them on the way east\n" << run.output;
     for (const char* unexpected : {"Exception", "rror"})
         EXPECT_EQ(run.output.find(unexpected), std::string::npos) << unexpected << "\n" << run.output;
 }
@@ -1131,4 +1153,82 @@ TEST(GamePlayer, TheRaidersGrenadeBlastShowsItsFireballInOrderAndThenItsMarkFadi
         EXPECT_TRUE(MatchesGoldenImage(("GameRunGrenadeBlast" + std::to_string(after[i])).c_str(), square.data(), 120,
                                        120, 24));
     }
+}
+
+// The explored-area map after the warden walked through the doorway into the second room: the map screen
+// shows the real maze's plan where he has been (the first room and the part of the second he has seen, with
+// the wall and the doorway between them and his marker), and the rooms he has not seen dark. Its view is
+// held to its golden.
+TEST(GamePlayer, TheRunsMapShowsTheRoomsTheWardenWalkedExploredAndTheOthersDark)
+{
+    BundleFiles files = ShippedFiles("Game.json");
+    GameSceneFileInto(files, "level0", "Game.json", RunWalkToTheMapRig(1110).c_str());
+    files["globalgamemanagers"] = ShippedManagers("0.02");
+    const fs::path bundle = MakeBundle("ShippedMap", files, false);
+    DataHome dataHome(bundle.parent_path() / "ShippedMapHome");
+    CapturedFrame frame;
+    std::string output;
+    ASSERT_TRUE(RunAndCaptureFrame(bundle, "-frames 1200 -capture-frame 1100", frame, &output));
+    ExpectInOrder(output, {"Tap second 63.5 29.5", "Crossed the wall at z ", "Stood at ", "Tap Map in frame "});
+    // The walk takes about 780 paced frames; the map has long been open at the saved one.
+    EXPECT_LT(std::atoi(RestOfLine(output, "Tap Map in frame ").c_str()), 1050) << output;
+    ASSERT_EQ(frame.width, 1136);
+    ASSERT_EQ(frame.height, 640);
+    // The map's view, 680 x 340 points centred 4 above the screen's centre, shows 224 x 112 units of the
+    // level around the warden at (63.5, 29.5), about 3.04 pixels to the unit.
+    const auto pixel = [&](float x, float z) {
+        const int px = int(568.0f + (x - 63.5f) * 680.0f / 224.0f), py = int(316.0f - (z - 29.5f) * 680.0f / 224.0f);
+        return frame.At(px, py);
+    };
+    const auto brightness = [](const uint8_t* p) { return int(p[0]) + p[1] + p[2]; };
+    const struct
+    {
+        const char* where;
+        float x, z;
+        bool explored;
+    } places[] = {{"the first room", 35.0f, 27.5f, true}, {"the second room", 75.0f, 27.5f, true},
+                  {"the room east of the second", 140.0f, 27.5f, false},
+                  {"the room north of the first", 27.5f, 70.0f, false},
+                  {"the room north of the second", 75.0f, 72.0f, false}};
+    for (const auto& place : places)
+    {
+        const uint8_t* p = pixel(place.x, place.z);
+        if (place.explored)
+        {
+            EXPECT_GT(brightness(p), 400) << place.where;
+            EXPECT_GT(int(p[0]), int(p[2]) + 30) << place.where << ": the plan's floor is a warm paper";
+        }
+        else
+            EXPECT_LT(brightness(p), 80) << place.where;
+    }
+    // The wall between the rooms is drawn dark on the explored floor, its doorway open at z 27.5.
+    EXPECT_LT(brightness(pixel(55.5f, 40.0f)), 300) << "the wall";
+    EXPECT_GT(brightness(pixel(55.5f, 27.5f)), 400) << "the doorway";
+    std::vector<uint8_t> view(size_t(680) * 340 * 4);
+    for (int y = 0; y < 340; ++y)
+        std::memcpy(&view[size_t(y) * 680 * 4], frame.At(228, 146 + y), 680 * 4);
+    EXPECT_TRUE(MatchesGoldenImage("GameRunMap", view.data(), 680, 340, 24));
+}
+
+// The characters are lit by the run's light probes: the warden's body blends the probes of the lattice laid
+// over the maze, and the cell its drawing found holds the body's centre.
+TEST(GamePlayer, TheRunsWardenIsLitByTheLightProbesAroundHim)
+{
+    BundleFiles files = ShippedFiles("Game.json");
+    const std::string rig = std::string("[") + SceneScript(5160, "CharacterProbeLog", "MarrowtideTests.dll") + "," +
+                            SceneObject(5161, "Probe log", {5163}) + "," +
+                            SceneBehaviour(5163, 5161, 5160,
+                                           SceneReference("player", "PlayerUnit", 2341) +
+                                               R"(,{"name":"atFrame","type":"int","value":30})") +
+                            "]";
+    GameSceneFileInto(files, "level0", "Game.json", rig.c_str());
+    files["globalgamemanagers"] = ShippedManagers("0.02");
+    const fs::path bundle = MakeBundle("ShippedProbes", files, false);
+    DataHome dataHome(bundle.parent_path() / "ShippedProbesHome");
+    CapturedFrame frame;
+    std::string output;
+    ASSERT_TRUE(RunAndCaptureFrame(bundle, "-frames 100 -capture-frame 20", frame, &output));
+    const std::string line = RestOfLine(output, "Body probes: ");
+    EXPECT_EQ(line.rfind("usage 1 of 234, cell ", 0), 0u) << output;
+    EXPECT_NE(line.find(", inside"), std::string::npos) << output;
 }

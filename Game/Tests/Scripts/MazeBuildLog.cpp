@@ -2,6 +2,7 @@
 #include "Game/Tests/Scripts/ScriptLog.h"
 #include "Game/Items/StorageContainer.h"
 #include "Game/World/Maze/MazeBuilder.h"
+#include "Game/World/PlayArea.h"
 #include "Managed/PlimoEngine/Core/Application.h"
 #include "Managed/PlimoEngine/Core/GameObject.h"
 #include "Managed/PlimoEngine/Core/MonoBehaviour.h"
@@ -9,6 +10,7 @@
 #include "Platform/Brenic/ClassLibrary/StringMethods.h"
 #include "Platform/Brenic/Describe.h"
 
+#include <cstdio>
 #include <string>
 
 using brenic::Ref;
@@ -17,9 +19,9 @@ using Marrowtide::MazeTile;
 namespace PE = PlimoEngine;
 
 // Subscribes to the maze builder when the scene wakes and writes what stands once it has built: each
-// cell's shape code, each placed tile's position and the objects spawned in its slots, and the ids of its
-// containers on a line of their own; then ends the run,
-// or, with framesAfterBuild, as many frames later.
+// cell's shape code, each placed tile's position and the objects spawned in its slots, the ids of its
+// containers on a line of their own, and the play area's rectangle ("Play area from x z to x z"); then
+// ends the run, or, with framesAfterBuild, as many frames later.
 class MazeBuildLog : public PE::MonoBehaviour
 {
     PLIMO_CLASS(MazeBuildLog, PE::MonoBehaviour)
@@ -65,6 +67,14 @@ private:
             for (int32_t c = 0; c < containers->GetLength(); ++c)
                 held.append(" ").append(Text((*containers)[c]->containerId));
             LogLine(held);
+        }
+        if (Ref<Marrowtide::PlayArea> area = Marrowtide::PlayArea::get_Instance(); PE::Object::op_Implicit(area))
+        {
+            const PE::Vector3 low = area->ClampPoint(PE::Vector3::New(-1.0e4f, 0.0f, -1.0e4f));
+            const PE::Vector3 high = area->ClampPoint(PE::Vector3::New(1.0e4f, 0.0f, 1.0e4f));
+            char text[96];
+            std::snprintf(text, sizeof text, "Play area from %.1f %.1f to %.1f %.1f", low.x, low.z, high.x, high.z);
+            LogLine(text);
         }
         logged = true;
         if (framesAfterBuild <= 0)

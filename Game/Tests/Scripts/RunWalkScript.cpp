@@ -1,9 +1,11 @@
 #include "Game/Characters/PlayerCharacter.h"
+#include "Game/Interface/UiButton.h"
 #include "Game/Interface/UiTapSimulator.h"
 #include "Game/Player/PlayerUnit.h"
 #include "Game/Tests/Scripts/MarrowtideTestsImage.h"
 #include "Game/Tests/Scripts/ScriptLog.h"
 #include "Managed/PlimoEngine/Core/Application.h"
+#include "Managed/PlimoEngine/Core/GameObject.h"
 #include "Managed/PlimoEngine/Core/MonoBehaviour.h"
 #include "Managed/PlimoEngine/Core/Transform.h"
 #include "Managed/PlimoEngine/Rendering/Camera.h"
@@ -20,8 +22,9 @@ namespace M = Marrowtide;
 namespace PE = PlimoEngine;
 
 // The run scene walked as a player walks it, once the scene has said its name: a tap on the floor of the first tile, then one on the floor of
-// the next, beyond the doorway. It reports where the warden stands after each walk and where it crossed
-// the wall between the tiles, then quits.
+// the next, beyond the doorway, then on each further point. It reports where the warden stands after each
+// walk, and where on the screen, and where it crossed the wall between the tiles, then quits, or taps the
+// HUD button it was given and leaves the end to the frame pacer.
 class RunWalkScript : public PE::MonoBehaviour
 {
     PLIMO_CLASS(RunWalkScript, PE::MonoBehaviour)
@@ -33,6 +36,8 @@ public:
     PE::Vector3 secondPoint;
     // The x of the wall between the tiles.
     float wallAt;
+    Ref<brenic::Array<PE::Vector3>> morePoints;
+    Ref<M::UiButton> afterwards;
 
 private:
     static std::string Position(PE::Vector3 at)
@@ -49,6 +54,23 @@ private:
             hudCamera->get_orthographicSize() * 2.0f / static_cast<float>(PE::Screen::get_height());
         return PE::Vector3::New(centre.x + (pixel.x - PE::Screen::get_width() * 0.5f) * unitsPerPixel,
                                 centre.y + (pixel.y - PE::Screen::get_height() * 0.5f) * unitsPerPixel, 0.0f);
+    }
+    // As fractions of the screen's width and height.
+    static std::string OnScreen(PE::Vector3 at)
+    {
+        const PE::Vector3 pixel = PE::Camera::get_main()->WorldToScreenPoint(at);
+        char line[48];
+        std::snprintf(line, sizeof line, "%.2f %.2f", pixel.x / static_cast<float>(PE::Screen::get_width()),
+                      pixel.y / static_cast<float>(PE::Screen::get_height()));
+        return line;
+    }
+    PE::Vector3 Goal() const
+    {
+        if (step == 1)
+            return firstPoint;
+        if (step == 2)
+            return secondPoint;
+        return (*morePoints)[step - 3];
     }
     bool Near(PE::Vector3 at, PE::Vector3 goal) const
     {
@@ -92,16 +114,25 @@ private:
         }
         last = at;
         const bool timedOut = PE::Time::get_time() - since > 40.0f;
-        if (step == 1 && (Near(at, firstPoint) || timedOut))
-        {
-            LogLine("Stood at " + Position(at));
+        const int32_t walks = 2 + (morePoints ? morePoints->GetLength() : 0);
+        if (step < 1 || step > walks || !(Near(at, Goal()) || timedOut))
+            return;
+        LogLine("Stood at " + Position(at) + " on screen " + OnScreen(at));
+        if (step == 1)
             Tap(secondPoint, "second");
-        }
-        else if (step == 2 && (Near(at, secondPoint) || timedOut))
+        else if (step < walks)
+            Tap((*morePoints)[step - 2], "further");
+        else
         {
-            LogLine("Stood at " + Position(at));
             ++step;
-            PE::Application::Quit();
+            if (!PE::Object::op_Implicit(afterwards))
+            {
+                PE::Application::Quit();
+                return;
+            }
+            LogLine("Tap " + std::string(brenic::Strings::ToUtf8(afterwards->get_gameObject()->get_name()).c_str()) +
+                    " in frame " + std::to_string(PE::Time::get_frameCount()));
+            taps->ScheduleTap(afterwards->GetPosition(), 0.05f);
         }
     }
 
@@ -121,6 +152,8 @@ PLIMO_DESCRIBE(RunWalkScript, kMarrowtideTestsImage, "", "RunWalkScript")
         .Field("firstPoint", &RunWalkScript::firstPoint, brenic::kFieldPublic)
         .Field("secondPoint", &RunWalkScript::secondPoint, brenic::kFieldPublic)
         .Field("wallAt", &RunWalkScript::wallAt, brenic::kFieldPublic)
+        .Field("morePoints", &RunWalkScript::morePoints, brenic::kFieldPublic)
+        .Field("afterwards", &RunWalkScript::afterwards, brenic::kFieldPublic)
         .Field("step", &RunWalkScript::step)
         .Field("since", &RunWalkScript::since)
         .Field("last", &RunWalkScript::last)

@@ -117,6 +117,7 @@ def tile(go, name, x, walls, link=None):
 # The run's level is a maze of tile prefabs (tiles.py) the builder places at start, its south-west cell's
 # tile centred on (27.5, 27.5); the tutorial keeps its two tiles.
 from tiles import add_tiles, description as tile_description
+import explored_map, light_probes
 MAZE = tile_description()['maze']
 if 'explore' in src:
     import types
@@ -422,7 +423,7 @@ class SceneWriter:
         staticmethod(transform), staticmethod(behaviour), staticmethod(renderer)
     ref = staticmethod(ref)
     objs = objs
-    map_material = 40001
+    map_material = explored_map.VIEW_MATERIAL
     def find(self, i):
         if isinstance(i, dict):
             return i
@@ -544,25 +545,6 @@ def run_fog():
                                        "value": [ref(4453)]})
 run_fog()
 
-# The explored-area map over the whole level, two-unit cells from the level's south-west corner, painted as
-# the warden walks and saved with the run by its flow. Only the run has it.
-def run_explored_map():
-    if 'explore' not in src:
-        return
-    i = 7920
-    script(i, "ExploredMap")
-    gameobject(i + 1, "Explored map", [i + 2, i + 3])
-    transform(i + 2, i + 1, (-28, 0, -28))
-    behaviour(i + 3, i + 1, i, [
-        {"name": "mapCamera", "type": "PPtr<$Camera>", "value": ref(0)},
-        {"name": "saveData", "type": "PPtr<$SaveData>", "value": ref(2324)},
-        {"name": "cellSize", "type": "float", "value": 2.0}, {"name": "columns", "type": "int", "value": width // 2},
-        {"name": "rows", "type": "int", "value": depth // 2}, {"name": "mapWidth", "type": "float", "value": float(width)},
-        {"name": "mapDepth", "type": "float", "value": float(depth)}, {"name": "followViewHeight", "type": "float", "value": 24.0},
-        {"name": "textureSize", "type": "int", "value": 256}, {"name": "brushBorder", "type": "int", "value": 1},
-        {"name": "revealRadius", "type": "int", "value": 3}])
-    ids[2707]['fields'].append({"name": "exploredMap", "type": "PPtr<$ExploredMap>", "value": ref(i + 3)})
-run_explored_map()
 
 # The sun is the characters' shadow light; the tutorial's walls, fixed in the scene, have their shadows over
 # both tiles baked by the writer (the run's maze is laid at start, so nothing of it is baked).
@@ -687,6 +669,21 @@ def people():
     if boar:
         F(boar, 'm_LocalRotation')['value'] = {"x": 0, "y": 0.7071068, "z": 0, "w": 0.7071068}
 people()
+
+# The explored-area map over the maze, with its camera, the tiles' plans and the warden's marker
+# (explored_map.py), the marker after the warden's figure. Only the run has it.
+def run_explored_map():
+    if 'explore' not in src:
+        return
+    import types
+    explored_map.add_explored_map(types.SimpleNamespace(
+        mesh=mesh, texture=texture, gameobject=gameobject, transform=transform, behaviour=behaviour,
+        renderer=renderer, script=script, ref=ref), objs, prefabs, 30003, 2324, 2707, 2131, 2025, width, depth)
+run_explored_map()
+
+# The run's light probes over the maze, which light the characters as they walk (light_probes.py).
+if 'explore' in src:
+    light_probes.add_light_probes(objs, (SHIFT, SHIFT), MAZE['columns'], MAZE['rows'])
 
 # The run's world stands on its maze's first tile: the objects of the exploration scene, laid out around
 # the origin, move onto its centre.

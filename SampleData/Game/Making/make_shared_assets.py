@@ -9,6 +9,18 @@ objs = [o for o in d['objects'] if o.get('localIdentifier') in {1, 4, 5, 6, 15, 
 for o in objs:
     if o['className'] == 'Shader' and o['localIdentifier'] == 15:
         o['shader']['parsedForm']['m_Name'] = 'Marrowtide/Lit'
+# The characters' skin takes its fill light from the light probes where a scene has them, beside its key
+# light; never less than the fill it had before, which the scenes without probes keep.
+skin = [o for o in objs if o.get('localIdentifier') == 7100][0]
+glsl = skin['shader']['parsedForm']['m_SubShaders'][0]['m_Passes'][0]['glsl']
+fill = "    fragColor = vec4(tint.rgb * _Color.rgb * (0.42 + 0.68 * key), 1.0);"
+assert fill in glsl
+glsl[glsl.index("uniform lowp vec4 _Color;") + 1:glsl.index("uniform lowp vec4 _Color;") + 1] = [
+    "uniform mediump vec4 plimo_SHAr;", "uniform mediump vec4 plimo_SHAg;", "uniform mediump vec4 plimo_SHAb;"]
+glsl[glsl.index(fill):glsl.index(fill) + 1] = [
+    "    vec4 n = vec4(normalize(normal), 1.0);",
+    "    vec3 probe = max(vec3(dot(plimo_SHAr, n), dot(plimo_SHAg, n), dot(plimo_SHAb, n)), vec3(0.42));",
+    "    fragColor = vec4(tint.rgb * _Color.rgb * (probe + 0.68 * key), 1.0);"]
 unlit = [o for o in objs if o.get('localIdentifier') == 5][0]
 text = copy.deepcopy(unlit)
 text['localIdentifier'] = 20
