@@ -511,6 +511,7 @@ TEST(GamePlayer, TheBattleHudShowsTheActionPanelOverTheRaiderAndMatchesItsGolden
     ASSERT_NE(shown, std::string::npos) << output;
     EXPECT_LT(std::stoi(output.substr(shown + 30)), 2400) << "the panel opens before the frame is saved";
     EXPECT_NE(output.find("| BODY 60% | ARMS 45% | HEAD 30% | LEGS 75%"), std::string::npos) << output;
+    { const size_t a = output.find("Raider at pixel "), b = output.find("Panel at pixel "); std::printf("CAL %s | %s\n", output.substr(a, 24).c_str(), output.substr(b, 24).c_str()); }
     const size_t raider = output.find("Raider at pixel ");
     ASSERT_NE(raider, std::string::npos) << output;
     int raiderX = 0, raiderY = 0;

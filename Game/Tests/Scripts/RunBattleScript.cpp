@@ -149,6 +149,10 @@ private:
         const PE::Vector3 pixel = PE::Camera::get_main()->WorldToScreenPoint(raider->get_transform()->get_position());
         LogLine("Raider at pixel " + std::to_string(PE::Mathf::RoundToInt(pixel.x)) + " " +
                 std::to_string(PE::Mathf::RoundToInt(PE::Screen::get_height() - pixel.y)));
+        // The panel stands where the raider's aim point is seen, whichever way the camera looks at him.
+        const PE::Vector3 aim = PE::Camera::get_main()->WorldToScreenPoint(raider->GetAimPoint());
+        LogLine("Panel at pixel " + std::to_string(PE::Mathf::RoundToInt(aim.x)) + " " +
+                std::to_string(PE::Mathf::RoundToInt(PE::Screen::get_height() - aim.y)));
         if (zoneToStrike > 0 && strikes > 0)
             Invoke(brenic::Strings::FromUtf8("StrikeZone"), 0.3f);
     }
