@@ -270,6 +270,11 @@ std::string ReadLineInFrame(const fs::path& png, int x, int y, int width, int he
                                 std::to_string(height) + "+" + std::to_string(x) + "+" + std::to_string(y) +
                                 " +repage -scale 200% -scale 200% -colorspace Gray -negate -level 0%,75% '" + crop.string() +
                                 "' && tesseract '" + crop.string() + "' stdout --psm 7 2>/dev/null";
+    return ReadTextOfCommand(command);
+}
+
+std::string ReadTextOfCommand(const std::string& command)
+{
     std::string text;
     FILE* pipe = popen(command.c_str(), "r");
     if (pipe == nullptr)

@@ -77,4 +77,6 @@ fs::path CapturedFramePath(const fs::path& bundle);
 // cropped, scaled up twice and turned dark on light (its lighter tones raised to white), with every space
 // dropped: its word gaps are not the font's.
 std::string ReadLineInFrame(const fs::path& png, int x, int y, int width, int height);
+// What a shell command that ends in tesseract prints, without spaces or line breaks: one line of text.
+std::string ReadTextOfCommand(const std::string& command);
 

@@ -651,20 +651,7 @@ std::string ReadWorldTextInFrame(const fs::path& png, int x, int y, int width, i
                                 " +repage -colorspace Gray -resize 400% -threshold 60% -negate -bordercolor white"
                                 " -border 20 '" + crop.string() + "' && tesseract '" + crop.string() +
                                 "' stdout --psm 7 2>/dev/null";
-    std::string text;
-    FILE* pipe = popen(command.c_str(), "r");
-    if (pipe == nullptr)
-        return text;
-    char buffer[256];
-    size_t got;
-    while ((got = fread(buffer, 1, sizeof(buffer), pipe)) > 0)
-        text.append(buffer, got);
-    pclose(pipe);
-    std::string line;
-    for (char c : text)
-        if (c != ' ' && c != '\n' && c != '\f' && c != '\r')
-            line += c;
-    return line;
+    return ReadTextOfCommand(command);
 }
 
 struct ScreenPoint
