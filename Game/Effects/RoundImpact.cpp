@@ -57,7 +57,8 @@ void RoundImpact::OnArrived(Ref<StraightProjectile> round)
             }
         }
     PE::RaycastHit hit;
-    if (!PE::Physics::Raycast(landing, forward, hit, reach, kImpactLayers))
+    if (!PE::Physics::Raycast(landing, forward, hit, reach, kImpactLayers) &&
+        !PE::Physics::Raycast(landing, PE::Vector3::New(0.0f, -1.0f, 0.0f), hit, reach, kImpactLayers))
         return;
     const bool ground = hit.m_Normal.y >= kGroundFacing;
     Ref<PooledEffect> effect = ground ? groundEffect : wallEffect;

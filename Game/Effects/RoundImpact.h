@@ -5,7 +5,7 @@
 
 // Rides on a round and shows where it lands: blood on a body standing at the landing point, otherwise
 // sparks on the wall or dust on the ground that the round's line meets within its reach past the point.
-// A round that meets nothing shows nothing.
+// A round whose line meets nothing, as a miss flying on through a doorway, drops: dust on the ground below.
 
 namespace Marrowtide
 {
@@ -22,7 +22,8 @@ public:
     brenic::Ref<PooledEffect> groundEffect;
     // How near a living combatant's aim point the round must land to have struck the body.
     float bodyRadius;
-    // How far past the landing point the round's line is followed for a wall or the ground.
+    // How far past the landing point the round's line is followed for a wall or the ground, and how far
+    // below it the ground is looked for where the line meets nothing.
     float reach;
 
 private:

@@ -263,12 +263,13 @@ fs::path CapturedFramePath(const fs::path& bundle)
     return bundle / "frame.png";
 }
 
-std::string ReadLineInFrame(const fs::path& png, int x, int y, int width, int height)
+std::string ReadLineInFrame(const fs::path& png, int x, int y, int width, int height, LineScaling scaling)
 {
+    const char* const scale = scaling == LineScaling::Smooth ? " -resize 200% -resize 200%" : " -scale 200% -scale 200%";
     const fs::path crop = png.parent_path() / ("line-" + std::to_string(x) + "-" + std::to_string(y) + ".png");
     const std::string command = "convert '" + png.string() + "' -crop " + std::to_string(width) + "x" +
                                 std::to_string(height) + "+" + std::to_string(x) + "+" + std::to_string(y) +
-                                " +repage -scale 200% -scale 200% -colorspace Gray -negate -level 0%,75% '" + crop.string() +
+                                " +repage" + scale + " -colorspace Gray -negate -level 0%,75% '" + crop.string() +
                                 "' && tesseract '" + crop.string() + "' stdout --psm 7 2>/dev/null";
     return ReadTextOfCommand(command);
 }

@@ -75,8 +75,15 @@ testing::AssertionResult RunAndCaptureFrame(const fs::path& bundle, const std::s
 fs::path CapturedFramePath(const fs::path& bundle);
 // The one line of text tesseract reads in the rectangle [x, x + width) x [y, y + height) of a saved frame,
 // cropped, scaled up twice and turned dark on light (its lighter tones raised to white), with every space
-// dropped: its word gaps are not the font's.
-std::string ReadLineInFrame(const fs::path& png, int x, int y, int width, int height);
+// dropped: its word gaps are not the font's. Scaled in blocks, a panel's edge in the rectangle stays a sharp
+// line tesseract leaves out; glyphs only ten pixels high, away from any edge, read better scaled smoothly.
+enum class LineScaling
+{
+    Blocks,
+    Smooth
+};
+std::string ReadLineInFrame(const fs::path& png, int x, int y, int width, int height,
+                            LineScaling scaling = LineScaling::Blocks);
 // What a shell command that ends in tesseract prints, without spaces or line breaks: one line of text.
 std::string ReadTextOfCommand(const std::string& command);
 

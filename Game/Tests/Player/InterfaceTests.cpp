@@ -496,7 +496,7 @@ TEST(GamePlayer, TheHudsMapButtonOpensTheMapWhichMatchesItsGolden)
 // shoots, so from his first turn the warden's taps on him walk him within reach, a turn's points at a time,
 // and then pick him. The paths are found on worker
 // threads, so on a loaded machine the walks take more frames: the frame is saved well after the panel
-// opens, while the warden's turn waits for him, and only the panel's part of it, found from where the raider
+// opens, while the warden's turn waits for him, and only the panel's part of it, found from where the panel
 // stands, is held to its golden.
 TEST(GamePlayer, TheBattleHudShowsTheActionPanelOverTheRaiderAndMatchesItsGolden)
 {
@@ -511,19 +511,19 @@ TEST(GamePlayer, TheBattleHudShowsTheActionPanelOverTheRaiderAndMatchesItsGolden
     ASSERT_NE(shown, std::string::npos) << output;
     EXPECT_LT(std::stoi(output.substr(shown + 30)), 2400) << "the panel opens before the frame is saved";
     EXPECT_NE(output.find("| BODY 60% | ARMS 45% | HEAD 30% | LEGS 75%"), std::string::npos) << output;
-    { const size_t a = output.find("Raider at pixel "), b = output.find("Panel at pixel "); std::printf("CAL %s | %s\n", output.substr(a, 24).c_str(), output.substr(b, 24).c_str()); }
-    const size_t raider = output.find("Raider at pixel ");
-    ASSERT_NE(raider, std::string::npos) << output;
-    int raiderX = 0, raiderY = 0;
-    ASSERT_EQ(std::sscanf(output.c_str() + raider + 16, "%d %d", &raiderX, &raiderY), 2) << output;
-    // The zones' chances on the buttons' lower lines, the buttons 100 pixels apart from 149 left of the raider.
+    const size_t at = output.find("Panel at pixel ");
+    ASSERT_NE(at, std::string::npos) << output;
+    int panelX = 0, panelY = 0;
+    ASSERT_EQ(std::sscanf(output.c_str() + at + 15, "%d %d", &panelX, &panelY), 2) << output;
+    // The zones' chances on the buttons' lower lines, the buttons 100 pixels apart from 150 left of the panel's
+    // point, their lower lines 70 below it, in glyphs ten pixels high.
     const fs::path png = CapturedFramePath(bundle);
     const char* const chances[] = {"60%", "45%", "30%", "75%"};
     for (int k = 0; k < 4; ++k)
-        EXPECT_EQ(ReadLineInFrame(png, raiderX - 179 + 100 * k, raiderY + 45, 60, 28), chances[k])
-            << k << " with the raider at " << raiderX << " " << raiderY;
+        EXPECT_EQ(ReadLineInFrame(png, panelX - 180 + 100 * k, panelY + 59, 60, 22, LineScaling::Smooth), chances[k])
+            << k << " with the panel at " << panelX << " " << panelY;
     // The panel's frame, without the ground around it.
-    const int left = raiderX - 205, top = raiderY + 8, width = 412, height = 80;
+    const int left = panelX - 206, top = panelY + 19, width = 412, height = 80;
     ASSERT_GE(left, 0);
     ASSERT_LE(left + width, frame.width);
     ASSERT_LE(top + height, frame.height);

@@ -145,10 +145,6 @@ private:
                     line += std::string(" | ") + brenic::Strings::ToUtf8(visual->primaryLabel->get_Text()).c_str() + " " +
                             brenic::Strings::ToUtf8(visual->secondaryLabel->get_Text()).c_str();
         LogLine(line);
-        // Where the panel's target stands in the frame, counted from the frame's top left.
-        const PE::Vector3 pixel = PE::Camera::get_main()->WorldToScreenPoint(raider->get_transform()->get_position());
-        LogLine("Raider at pixel " + std::to_string(PE::Mathf::RoundToInt(pixel.x)) + " " +
-                std::to_string(PE::Mathf::RoundToInt(PE::Screen::get_height() - pixel.y)));
         // The panel stands where the raider's aim point is seen, whichever way the camera looks at him.
         const PE::Vector3 aim = PE::Camera::get_main()->WorldToScreenPoint(raider->GetAimPoint());
         LogLine("Panel at pixel " + std::to_string(PE::Mathf::RoundToInt(aim.x)) + " " +
