@@ -5,7 +5,7 @@
 # are compiled on their own, as the build without the jumbo option compiles them. A ThreadSanitizer build
 # of the test programs with cases labelled "threads" runs those cases. The Release build (g++) builds
 # everything the README's by-hand build does, runs the brief benchmarks and every test. The managed test
-# programs run a share of their cases in GC-stress mode. Every test of the sanitized build runs last.
+# programs run a share of their cases in GC-stress mode there. Every test of the sanitized build runs last.
 # Test programs run whole, each in one process, in an order shuffled by a fixed seed the log prints
 # (Tools/run-tests.py); PLIMO_TEST_SEED tries another.
 # Each stage's time is printed as it ends and again in a summary, with a warning when the run nears
@@ -152,11 +152,12 @@ managed_test_programs=(Platform/Brenic/PlimoBrenicTests Runtime/Mono/PlimoMonoTe
     Runtime/ScriptSerialization/Json/PlimoScriptSerializationJsonTests Game/Tests/MarrowtideGameTests)
 
 # The managed test programs again in GC-stress mode (a collection every few managed allocations and every
-# frame), without AddressSanitizer's fake stacks, which would hide stack references from the collector.
+# frame), in the Release build: the stress is for the collector's roots, which the sanitizers do not see,
+# and a reference the collector missed fails there as it does in the sanitized build, in half the time.
 # A collection at every third allocation makes them many times slower, so each run takes one of
-# PLIMO_GC_STRESS_SHARES shares of every program's cases, chosen by the commit: one run always takes the
-# same share, and consecutive commits take the others in turn. They run side by side, each into its own
-# log, printed whole only when the program fails.
+# PLIMO_GC_STRESS_SHARES (3) shares of every program's cases, chosen by the commit: one run always takes
+# the same share, and consecutive commits take the others in turn. They run side by side, each into its
+# own log, printed whole only when the program fails.
 gc_shares=${PLIMO_GC_STRESS_SHARES:-3}
 gc_share=$(( $(git log --oneline 2>/dev/null | wc -l) % gc_shares ))
 run_gc_stress() {
@@ -165,12 +166,10 @@ run_gc_stress() {
     echo "share $gc_share of $gc_shares"
     printf '%s\n' "${managed_test_programs[@]}" | PLIMO_GC_STRESS=3 \
         GTEST_TOTAL_SHARDS="$gc_shares" GTEST_SHARD_INDEX="$gc_share" \
-        UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-        ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:detect_stack_use_after_return=0 \
         xargs -P "$jobs" -I{} bash -c 'log="$2/$(basename "$0").log"
             if "$1/$0" --gtest_shuffle --gtest_random_seed="$3" > "$log" 2>&1; then
                 echo "$0: $(tail -n 1 "$log")"
-            else echo "$0 FAILED:"; cat "$log"; exit 255; fi' {} "$build" "$logs" "$seed"
+            else echo "$0 FAILED:"; cat "$log"; exit 255; fi' {} "$release" "$logs" "$seed"
     rm -rf "$logs"
 }
 stage "managed tests in GC-stress mode" run_gc_stress
