@@ -140,20 +140,32 @@ std::string BattleHudRig(int quitAtFrame, int zoneToStrike = 0, const std::strin
            more + "]";
 }
 
+// The frame n RunWindowedAndCaptureFrames saved in the bundle.
+fs::path WindowedFramePath(const fs::path& bundle, int n)
+{
+    return bundle / ("frame-" + std::to_string(n) + ".png");
+}
+
 // The player in a window of width x height pixels on a virtual display of that size, as a 4:3 tablet's screen
-// is: without a display the screen is always 1136 x 640. The frame it saved is read back.
-testing::AssertionResult RunWindowedAndCaptureFrame(const fs::path& bundle, int width, int height,
-                                                    const std::string& options, CapturedFrame& frame)
+// is: without a display the screen is always 1136 x 640. It runs frameLimit frames and saves the listed
+// ones, "frame-<n>.png" in the bundle, which are read back in their order.
+testing::AssertionResult RunWindowedAndCaptureFrames(const fs::path& bundle, int width, int height, int frameLimit,
+                                                     const std::vector<int>& captured, std::vector<CapturedFrame>& frames)
 {
     setenv("LSAN_OPTIONS", PLIMO_LSAN_MESA_OPTIONS, 1);
     setenv("GALLIUM_DRIVER", "llvmpipe", 1);
     setenv("LP_NUM_THREADS", "2", 1);
     const std::string size = std::to_string(width) + "x" + std::to_string(height);
-    const fs::path png = CapturedFramePath(bundle);
-    fs::remove(png);
+    std::string list;
+    for (int number : captured)
+    {
+        list += (list.empty() ? "" : ",") + std::to_string(number);
+        fs::remove(WindowedFramePath(bundle, number));
+    }
     const std::string command = "env -u WAYLAND_DISPLAY SDL_AUDIODRIVER=dummy xvfb-run -a -s '-screen 0 " + size +
                                 "x24' '" + PLIMO_PLAYER_PROGRAM + "' -bundle '" + bundle.string() + "' -window-size " +
-                                size + " " + options + " -capture-file '" + png.string() + "' 2>&1";
+                                size + " -frames " + std::to_string(frameLimit) + " -capture-frames " + list +
+                                " -capture-file '" + (bundle / "frame-%d.png").string() + "' 2>&1";
     std::string output;
     FILE* pipe = popen(command.c_str(), "r");
     if (pipe == nullptr)
@@ -165,9 +177,14 @@ testing::AssertionResult RunWindowedAndCaptureFrame(const fs::path& bundle, int 
     const int status = pclose(pipe);
     if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
         return testing::AssertionFailure() << "exit status " << status << "\n" << output;
-    std::string error;
-    if (!EAGLReadPNG(png.c_str(), frame.rgba, frame.width, frame.height, error))
-        return testing::AssertionFailure() << error << "\n" << output;
+    frames.assign(captured.size(), CapturedFrame());
+    for (size_t i = 0; i < captured.size(); ++i)
+    {
+        std::string error;
+        if (!EAGLReadPNG(WindowedFramePath(bundle, captured[i]).c_str(), frames[i].rgba, frames[i].width,
+                         frames[i].height, error))
+            return testing::AssertionFailure() << error << "\n" << output;
+    }
     return testing::AssertionSuccess();
 }
 
@@ -544,11 +561,13 @@ TEST(GamePlayer, OnA2048By1536ScreenTheHudButtonsStayInViewAndTheCharacterSheetF
     const fs::path bundle = MakeBundle("TabletHud", ShippedRunSceneFiles(rig.c_str()), false);
     DataHome dataHome(bundle.parent_path() / "TabletHudHome");
     StoreRunWithAFreePoint(bundle.parent_path() / "TabletHudHome");
-    CapturedFrame hud;
-    ASSERT_TRUE(RunWindowedAndCaptureFrame(bundle, 2048, 1536, "-frames 100 -capture-frame 30", hud));
+    // One run: the HUD at frame 30, the sheet its button opened at frame 60.
+    std::vector<CapturedFrame> frames;
+    ASSERT_TRUE(RunWindowedAndCaptureFrames(bundle, 2048, 1536, 100, {30, 60}, frames));
+    const CapturedFrame& hud = frames[0];
     ASSERT_EQ(hud.width, 2048);
     ASSERT_EQ(hud.height, 1536);
-    const fs::path png = CapturedFramePath(bundle);
+    const fs::path png = WindowedFramePath(bundle, 30);
     // Centres 88, 252 and 416 units from the left edge and 88 from the right, 44 above the bottom.
     const struct
     {
@@ -558,11 +577,10 @@ TEST(GamePlayer, OnA2048By1536ScreenTheHudButtonsStayInViewAndTheCharacterSheetF
     for (const auto& button : buttons)
         EXPECT_EQ(ReadLineInFrame(png, button.centre - 130, 1536 - 88 - 30, 260, 60), button.caption);
 
-    CapturedFrame sheet;
-    ASSERT_TRUE(RunWindowedAndCaptureFrame(bundle, 2048, 1536, "-frames 100 -capture-frame 60", sheet));
+    const fs::path sheet = WindowedFramePath(bundle, 60);
     // The sheet's title at y 207 of the HUD and its back button at (330, -198).
-    EXPECT_EQ(ReadLineInFrame(png, 1024 - 200, 768 - 414 - 40, 400, 80), "CHARACTER");
-    EXPECT_EQ(ReadLineInFrame(png, 1024 + 660 - 90, 768 + 396 - 28, 180, 56), "BACK");
+    EXPECT_EQ(ReadLineInFrame(sheet, 1024 - 200, 768 - 414 - 40, 400, 80), "CHARACTER");
+    EXPECT_EQ(ReadLineInFrame(sheet, 1024 + 660 - 90, 768 + 396 - 28, 180, 56), "BACK");
 }
 
 namespace
