@@ -695,7 +695,8 @@ ScreenPoint PointAfter(const std::string& output, const std::string& marker)
 TEST(GamePlayer, AHitInBattleShowsItsDamageNumberOverTheTargetForItsInterval)
 {
     constexpr int kRelease = 3200;
-    const std::string rig = BattleHudRig(kRelease + 200, 1, DamageNumberWatchRig(8, kRelease));
+    // Released, the number has under a second of game time left, 50 frames: the run ends 100 frames on.
+    const std::string rig = BattleHudRig(kRelease + 100, 1, DamageNumberWatchRig(8, kRelease));
     const fs::path bundle = MakeBundle("DamageNumber", ShippedRunSceneFiles(rig.c_str(), "0.02",
                                                                             {{kDamageNumberPrefab, kLoggedDamageNumberScript}}),
                                        false);
