@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -34,6 +36,8 @@ const char kVolleyObjects[] = R"([
 // The gunner's combat behaviour, and the test class that writes its attacks.
 const int kGunnerAgent = 120;
 const int kLoggedGunnerScript = 14;
+// A seed under which both shots of the volley miss.
+const int kDriftSeed = 4;
 } // namespace
 
 // Eight action points pay two attacks, and standing well inside its preferred distance with nowhere to walk
@@ -58,6 +62,84 @@ TEST(GamePlayer, ABurstFiresWhatTheRoundsAllowAndEachShotLandsWhenItsBoltArrives
     EXPECT_EQ(CountOf(run.output, "Bolt launched"), 2u) << "no third shot without a third round";
     EXPECT_EQ(CountOf(run.output, "OnAttackResolved"), 2u) << run.output;
     EXPECT_EQ(run.output.find("Stock 1"), std::string::npos) << "paid at once, at the end";
+    for (const char* unexpected : {"Exception", "missing", "rror", "does not exist"})
+        EXPECT_EQ(run.output.find(unexpected), std::string::npos) << unexpected << "\n" << run.output;
+}
+
+namespace
+{
+// The volley's rig with the shots' watch in place of the bolts' one, told the warden 33 as the target, under
+// the given seed.
+std::string DriftRig(int seed)
+{
+    // The script's name and its class name.
+    const std::string bolts = R"("value":"BoltWatch")", shots = R"("value":"ShotWatch")";
+    std::string rig = Replaced(Replaced(Replaced(kVolleyObjects, bolts, shots), bolts, shots),
+                               R"("value":{"fileID":0,"pathID":109}}]})",
+                               R"("value":{"fileID":0,"pathID":109}},{"name":"target","type":"PPtr<$Combatant>","value":{"fileID":0,"pathID":33}}]})");
+    return Replaced(rig, R"({"name":"seed","type":"int","value":9})",
+                    R"({"name":"seed","type":"int","value":)" + std::to_string(seed) + "}");
+}
+
+struct DriftPoint
+{
+    float x = 0, y = 0, z = 0;
+};
+float DriftDistance(DriftPoint a, DriftPoint b)
+{
+    return std::sqrt((a.x - b.x) * (a.x - b.x) + (a.y - b.y) * (a.y - b.y) + (a.z - b.z) * (a.z - b.z));
+}
+
+// The points written after each "<marker> ... at ", in order.
+std::vector<DriftPoint> DriftPointsAfter(const std::string& output, const std::string& marker)
+{
+    std::vector<DriftPoint> points;
+    for (size_t at = output.find(marker); at != std::string::npos; at = output.find(marker, at + 1))
+    {
+        const size_t values = output.find(" at ", at);
+        DriftPoint p;
+        if (values != std::string::npos && std::sscanf(output.c_str() + values + 4, "%f %f %f", &p.x, &p.y, &p.z) == 3)
+            points.push_back(p);
+    }
+    return points;
+}
+} // namespace
+
+// Under this seed both shots of the gunner's volley miss. A missed round does not stop at the warden: it flies
+// on past him along the line of fire, and the second miss lands further from where the volley was aimed
+// than the first, its aim having been moved on by the first miss.
+TEST(GamePlayer, AVolleysConsecutiveMissesFlyPastTheTargetAndDriftFurther)
+{
+    BundleFiles files = SampleFiles();
+    files["level0"] = GameSceneWith(DriftRig(kDriftSeed).c_str(), {{kGunnerAgent, kLoggedGunnerScript}});
+    files["globalgamemanagers"] = PacedManagersWithTestScripts("0.02");
+    const fs::path bundle = MakeBundle("FirearmDrift", files, false);
+    const PlayerRun run = RunPlayer(bundle, "-batchmode -frames 1000000");
+    EXPECT_EQ(0, run.status) << run.output;
+    ExpectInOrder(run.output, {"Target's aim point at ", "Round left", "Round left", "OnAttackResolved 0",
+                               "Round landed", "OnAttackResolved 0", "Round landed", "OnAttackFinished"});
+    EXPECT_EQ(CountOf(run.output, "OnAttackResolved 0"), 2u) << run.output;
+    const std::vector<DriftPoint> aim = DriftPointsAfter(run.output, "Target's aim point");
+    const std::vector<DriftPoint> muzzle = DriftPointsAfter(run.output, "Round left");
+    const std::vector<DriftPoint> landed = DriftPointsAfter(run.output, "Round landed");
+    ASSERT_EQ(aim.size(), 1u) << run.output;
+    ASSERT_EQ(muzzle.size(), 2u) << run.output;
+    ASSERT_EQ(landed.size(), 2u) << run.output;
+    for (size_t i = 0; i < landed.size(); ++i)
+    {
+        // Past the warden: further along the line of fire than where he was aimed at.
+        const float reach = DriftDistance(muzzle[i], aim[0]);
+        const DriftPoint along = {(aim[0].x - muzzle[i].x) / reach, (aim[0].y - muzzle[i].y) / reach,
+                                  (aim[0].z - muzzle[i].z) / reach};
+        const float flown = (landed[i].x - muzzle[i].x) * along.x + (landed[i].y - muzzle[i].y) * along.y +
+                            (landed[i].z - muzzle[i].z) * along.z;
+        EXPECT_GT(flown, reach + 0.5f) << "round " << i;
+    }
+    // Each miss moves the aim on by the shooter's forward and a quarter up, a little over one unit.
+    const float first = DriftDistance(landed[0], aim[0]), second = DriftDistance(landed[1], aim[0]);
+    EXPECT_NEAR(first, 1.03f, 0.1f);
+    EXPECT_NEAR(second, 2.06f, 0.2f);
+    EXPECT_GT(second, first + 0.9f);
     for (const char* unexpected : {"Exception", "missing", "rror", "does not exist"})
         EXPECT_EQ(run.output.find(unexpected), std::string::npos) << unexpected << "\n" << run.output;
 }

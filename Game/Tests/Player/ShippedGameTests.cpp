@@ -130,7 +130,7 @@ std::string RunImpactRig(int quitAtFrame)
     return json + "]";
 }
 
-// The fight's rig with the music's log beside it.
+// The fight's rig with the music's log and the shots' watch beside it.
 std::string RunMusicRig(int quitAtFrame)
 {
     const std::string battle = RunBattleRig(quitAtFrame);
@@ -138,6 +138,9 @@ std::string RunMusicRig(int quitAtFrame)
         SceneScript(5160, "MusicLog", "MarrowtideTests.dll"),
         SceneObject(5161, "Music log", {5163}),
         SceneBehaviour(5163, 5161, 5160),
+        SceneScript(5140, "ShotWatch", "MarrowtideTests.dll"),
+        SceneObject(5141, "Shot watch", {5143}),
+        SceneBehaviour(5143, 5141, 5140, SceneReference("prefab", "StraightProjectile", 50115)),
     };
     std::string json = battle.substr(0, battle.size() - 1);
     for (const std::string& record : records)
@@ -755,6 +758,18 @@ struct CapturedMix
             peak = std::max(peak, std::abs(samples[i]));
         return peak;
     }
+    // Whether a sound begins within two blocks of the frame's: a block there at least as loud as given and
+    // three times louder than the one before it.
+    bool SoundBeginsNear(int frame, float loud) const
+    {
+        for (int block = std::max(frame - 2, 1); block <= frame + 2; ++block)
+        {
+            const float peak = Peak(size_t(block));
+            if (peak >= loud && peak >= 3.0f * Peak(size_t(block - 1)))
+                return true;
+        }
+        return false;
+    }
 };
 CapturedMix ReadMix(const fs::path& wav)
 {
@@ -806,22 +821,15 @@ TEST(GamePlayer, TheRunsRaiderShootsWithAFlashARoundAndABangForEveryShot)
 
     const CapturedMix mix = ReadMix(wav);
     ASSERT_GT(mix.channels, 0);
-    // A bang begins where a block is loud and at least three times louder than the one before it.
     for (int frame : flashes)
-    {
-        bool begins = false;
-        for (int block = frame - 2; block <= frame + 2; ++block)
-        {
-            const float peak = mix.Peak(size_t(block));
-            begins = begins || (peak >= 0.2f && peak >= 3.0f * mix.Peak(size_t(block - 1)));
-        }
-        EXPECT_TRUE(begins) << "no bang begins within two blocks of the shot in frame " << frame;
-    }
+        EXPECT_TRUE(mix.SoundBeginsNear(frame, 0.2f))
+            << "no bang begins within two blocks of the shot in frame " << frame;
 }
 
 // What a person sees of the first shot: the frame after it, the round just off the muzzle with its trail
-// and the flash lit before it, against its golden at half size. The shot's frame comes from a run without
-// graphics, which paces the same frames.
+// and the flash lit before it, against its golden at half size. The flash's sheet plays in order, brightest
+// in the shot's own frame, dimmer in the next and clear from the one after. The shot's frame comes from a
+// run without graphics, which paces the same frames; the watch sees the shot in the frame after it.
 TEST(GamePlayer, TheFrameAfterTheRaidersFirstShotShowsItsRoundAndFlashAsItsGolden)
 {
     BundleFiles files = ShippedFiles("Game.json");
@@ -835,32 +843,53 @@ TEST(GamePlayer, TheFrameAfterTheRaidersFirstShotShowsItsRoundAndFlashAsItsGolde
         ASSERT_EQ(0, run.status) << run.output;
         const std::vector<int> flashes = ShotFrames(run.output, "Muzzle effect out");
         ASSERT_FALSE(flashes.empty()) << run.output;
-        shot = flashes[0];
+        shot = flashes[0] - 1;
     }
     DataHome dataHome(bundle.parent_path() / "ShippedShotFrameGraphicsHome");
-    CapturedFrame frame;
-    const std::string after = std::to_string(shot + 1);
-    ASSERT_TRUE(RunAndCaptureFrame(bundle, "-frames " + std::to_string(shot + 5) + " -capture-frame " + after, frame));
-    ASSERT_EQ(frame.width, 1136);
-    ASSERT_EQ(frame.height, 640);
+    setenv("LSAN_OPTIONS", PLIMO_LSAN_MESA_OPTIONS, 1);
+    setenv("GALLIUM_DRIVER", "llvmpipe", 1);
+    setenv("LP_NUM_THREADS", "2", 1);
+    // The shot's frame, the one after it, the next, and the flash's last.
+    const std::vector<int> after = {0, 1, 2, 5};
+    std::string list;
+    for (int at : after)
+        list += (list.empty() ? "" : ",") + std::to_string(shot + at);
+    const PlayerRun seen = RunPlayer(bundle, "-frames " + std::to_string(shot + 8) + " -capture-frames " + list +
+                                                 " -capture-file '" + (bundle / "shot-%d.png").string() + "'");
+    ASSERT_EQ(0, seen.status) << seen.output;
+    std::vector<CapturedFrame> frames(after.size());
+    for (size_t i = 0; i < after.size(); ++i)
+    {
+        std::string error;
+        const fs::path png = bundle / ("shot-" + std::to_string(shot + after[i]) + ".png");
+        ASSERT_TRUE(EAGLReadPNG(png.c_str(), frames[i].rgba, frames[i].width, frames[i].height, error)) << error;
+        ASSERT_EQ(frames[i].width, 1136);
+        ASSERT_EQ(frames[i].height, 640);
+    }
     // The raider stands near (595, 320) of the frame, facing the warden on his left: the flash lights the
     // pixels around his muzzle to a full red, the round and its trail those just left of it nearly so (a
     // round that hits flies low enough to fall across two rows of pixels), and nothing else of the dim floor
     // is that bright.
-    const auto bright = [&](int x0, int y0, int x1, int y1, int level = 250) {
+    const auto bright = [](const CapturedFrame& frame, int x0, int y0, int x1, int y1, int level = 250) {
         int count = 0;
         for (int y = y0; y < y1; ++y)
             for (int x = x0; x < x1; ++x)
                 count += frame.At(x, y)[0] >= level ? 1 : 0;
         return count;
     };
-    EXPECT_GE(bright(575, 295, 625, 340), 8) << "the muzzle flash";
-    EXPECT_GE(bright(480, 295, 575, 340, 200), 3) << "the round leaving the muzzle";
-    EXPECT_EQ(bright(0, 0, 400, 200), 0);
+    const auto flash = [&](const CapturedFrame& frame) { return bright(frame, 575, 295, 625, 340); };
+    const CapturedFrame& next = frames[1];
+    EXPECT_GE(flash(frames[0]), 8) << "the flash's first, brightest frame";
+    EXPECT_GE(flash(next), 3) << "the muzzle flash";
+    EXPECT_LT(flash(next), flash(frames[0]));
+    EXPECT_LE(flash(frames[2]), flash(next));
+    EXPECT_EQ(flash(frames[3]), 0) << "the sheet's last frame is clear";
+    EXPECT_GE(bright(next, 480, 295, 575, 340, 200), 3) << "the round leaving the muzzle";
+    EXPECT_EQ(bright(next, 0, 0, 400, 200), 0);
     // The trail's few pixels come out up to 30 apart between an optimised build and the sanitized one, the
     // strip's points falling differently along the round's first step.
-    const std::vector<uint8_t> half = HalfSize(frame);
-    EXPECT_TRUE(MatchesGoldenImage("GameRunPistolShot", half.data(), frame.width / 2, frame.height / 2, 36));
+    const std::vector<uint8_t> half = HalfSize(next);
+    EXPECT_TRUE(MatchesGoldenImage("GameRunPistolShot", half.data(), next.width / 2, next.height / 2, 36));
 }
 
 namespace
@@ -930,6 +959,58 @@ std::vector<double> ClipBands(const std::string& name, int rate)
         mono[i] = sound.samples[i * sound.channels];
     return BandShares(mono, 0, mono.size(), rate);
 }
+
+// A run from the title into the first fight, with the mix captured: its log, the frame the encounter turned
+// to battle in, and the mix's left channel. The music's cases hear the same run, made once.
+constexpr int kMusicRate = 48000;
+struct MusicRun
+{
+    std::string output;
+    int battle = 0;
+    std::vector<float> mono;
+};
+MusicRun RunTheMusic()
+{
+    const std::string name = "ShippedMusic";
+    BundleFiles files = SampleFiles();
+    GameSceneFileInto(files, "level0", "Menu.json", kMenuDriverObjects);
+    GameSceneFileInto(files, "level1", "Game.json", RunMusicRig(8000).c_str());
+    GameSceneFileInto(files, "level2", "Tutorial.json", RunWalkRig(300).c_str());
+    files["globalgamemanagers"] = ShippedManagers("0.02");
+    SerializeInto(files, "sharedassets0.assets", ReadText(GameDescriptionPath("sharedassets0.assets.json")));
+    const fs::path bundle = MakeBundle(name, files, false);
+    DataHome dataHome(bundle.parent_path() / (name + "Home"));
+    MusicRun music;
+    // The first launch teaches; the title shows from the next.
+    EXPECT_EQ(0, RunPlayer(bundle, "-batchmode -frames 2000").status);
+    const fs::path wav = bundle / "out.wav";
+    const PlayerRun run = RunPlayer(bundle, "-batchmode -frames 30000 -audio-capture-file " + wav.string());
+    music.output = run.output;
+    EXPECT_EQ(0, run.status) << run.output;
+    for (const char* unexpected : {"Exception", "rror"})
+        EXPECT_EQ(run.output.find(unexpected), std::string::npos) << unexpected << "\n" << run.output;
+    // The title's theme fades out before the playlist's clip begins.
+    ExpectInOrder(run.output, {"Tapped New run", "Music mode 2 clip Menu theme", "Music mode 2 clip ",
+                               "Encounter mode 2 in frame ", "Music mode 3 clip Drums in frame "});
+    music.battle = std::atoi(RestOfLine(run.output, "Encounter mode 2 in frame ").c_str());
+    EXPECT_EQ(std::atoi(RestOfLine(run.output, "Music mode 3 clip Drums in frame ").c_str()), music.battle)
+        << "the music turns in the battle's own frame";
+    const CapturedMix mix = ReadMix(wav);
+    EXPECT_GT(mix.channels, 0);
+    if (mix.channels > 0 &&
+        size_t(music.battle) * kShotBlockFrames + 2 * kMusicRate < mix.samples.size() / mix.channels)
+    {
+        music.mono.resize(mix.samples.size() / mix.channels);
+        for (size_t i = 0; i < music.mono.size(); ++i)
+            music.mono[i] = mix.samples[i * mix.channels];
+    }
+    return music;
+}
+const MusicRun& TheMusicRun()
+{
+    static const MusicRun run = RunTheMusic();
+    return run;
+}
 } // namespace
 
 // The game's music heard through a run: after the title's theme, the run plays a clip of the exploring playlist,
@@ -938,41 +1019,16 @@ std::vector<double> ClipBands(const std::string& name, int rate)
 // follows the battle's cue like the tension loop, each told by its spectrum against the clips the writer makes.
 TEST(GamePlayer, TheRunsMusicTurnsFromThePlaylistToTensionWhenTheBattleStarts)
 {
-    BundleFiles files = SampleFiles();
-    GameSceneFileInto(files, "level0", "Menu.json", kMenuDriverObjects);
-    GameSceneFileInto(files, "level1", "Game.json", RunMusicRig(8000).c_str());
-    GameSceneFileInto(files, "level2", "Tutorial.json", RunWalkRig(300).c_str());
-    files["globalgamemanagers"] = ShippedManagers("0.02");
-    SerializeInto(files, "sharedassets0.assets", ReadText(GameDescriptionPath("sharedassets0.assets.json")));
-    const fs::path bundle = MakeBundle("ShippedMusic", files, false);
-    DataHome dataHome(bundle.parent_path() / "ShippedMusicHome");
-    // The first launch teaches; the title shows from the next.
-    ASSERT_EQ(0, RunPlayer(bundle, "-batchmode -frames 2000").status);
-    const fs::path wav = bundle / "out.wav";
-    const PlayerRun run = RunPlayer(bundle, "-batchmode -frames 30000 -audio-capture-file " + wav.string());
-    ASSERT_EQ(0, run.status) << run.output;
-    for (const char* unexpected : {"Exception", "rror"})
-        EXPECT_EQ(run.output.find(unexpected), std::string::npos) << unexpected << "\n" << run.output;
-    // The title's theme fades out before the playlist's clip begins.
-    ExpectInOrder(run.output, {"Tapped New run", "Music mode 2 clip Menu theme", "Music mode 2 clip ",
-                               "Encounter mode 2 in frame ", "Music mode 3 clip Drums in frame "});
+    const MusicRun& run = TheMusicRun();
+    ASSERT_FALSE(run.mono.empty());
     const size_t tide = run.output.find("Music mode 2 clip Tide"), reef = run.output.find("Music mode 2 clip Reef");
     ASSERT_TRUE(tide != std::string::npos || reef != std::string::npos) << run.output;
     const std::string playlist = tide < reef ? "Tide" : "Reef";
-    const int battle = std::atoi(RestOfLine(run.output, "Encounter mode 2 in frame ").c_str());
-    EXPECT_EQ(std::atoi(RestOfLine(run.output, "Music mode 3 clip Drums in frame ").c_str()), battle)
-        << "the music turns in the battle's own frame";
-
-    const CapturedMix mix = ReadMix(wav);
-    ASSERT_GT(mix.channels, 0);
-    const int rate = 48000;
-    std::vector<float> mono(mix.samples.size() / mix.channels);
-    for (size_t i = 0; i < mono.size(); ++i)
-        mono[i] = mix.samples[i * mix.channels];
+    const std::vector<float>& mono = run.mono;
+    const int rate = kMusicRate;
     const size_t second = rate;
-    const size_t at = size_t(battle) * kShotBlockFrames;
+    const size_t at = size_t(run.battle) * kShotBlockFrames;
     ASSERT_GT(at, 2 * second);
-    ASSERT_LT(at + 2 * second, mono.size());
     const std::vector<double> exploring = ClipBands(playlist, rate);
     const std::vector<double> tension = ClipBands("Drums", rate);
     const std::vector<double> before = BandShares(mono, at - second - 4 * kShotBlockFrames, second, rate);
@@ -985,6 +1041,71 @@ TEST(GamePlayer, TheRunsMusicTurnsFromThePlaylistToTensionWhenTheBattleStarts)
     const std::vector<double> after = BandShares(mono, quiet, at + second - quiet, rate);
     EXPECT_GT(Likeness(before, exploring), Likeness(before, tension));
     EXPECT_GT(Likeness(after, tension), Likeness(after, exploring));
+}
+
+namespace
+{
+// How strongly the clip, looping from sample `start` on, sounds in the mix over [from, to): the least-squares
+// gain of the clip's samples against the mix's.
+double ClipGain(const std::vector<float>& mix, const std::vector<float>& clip, size_t start, size_t from, size_t to)
+{
+    double dot = 0.0, power = 0.0;
+    for (size_t i = std::max(from, start); i < to && i < mix.size() && !clip.empty(); ++i)
+    {
+        const double c = clip[(i - start) % clip.size()];
+        dot += mix[i] * c;
+        power += c * c;
+    }
+    return power > 0.0 ? dot / power : 0.0;
+}
+} // namespace
+
+// In battle the music goes down under the world's sounds: between the battle's cue and the leader's turn
+// only the music plays, and the tension loop is heard there at its volume of 0.75; while each of the raider's
+// bangs sounds, the mixer's ducking holds the loop at well under half of that (without the ducking the same
+// measure reads 0.6 to 0.8). The loop's level is measured against the clip the writer makes, so the bang over
+// it hardly counts.
+TEST(GamePlayer, InBattleTheMusicIsDuckedUnderEachShotsBang)
+{
+    const MusicRun& run = TheMusicRun();
+    ASSERT_FALSE(run.mono.empty());
+    const GeneratedSound drums = GeneratedClip("Menu.json", "Drums");
+    ASSERT_EQ(drums.rate, kMusicRate);
+    std::vector<float> clip(drums.Frames());
+    for (size_t i = 0; i < clip.size(); ++i)
+        clip[i] = drums.samples[i * drums.channels];
+    const size_t at = size_t(run.battle) * kShotBlockFrames;
+    const size_t quiet = at + 4 * kShotBlockFrames + GeneratedClip("Game.json", "Cue Battle entered").Frames();
+    const size_t turn = at + kMusicRate;
+    // The loop starts at the edge of a block a few blocks after the frame that asks for it.
+    size_t start = 0;
+    double alone = -1.0;
+    for (int k = -2; k <= 8; ++k)
+    {
+        const size_t candidate = size_t(run.battle + k) * kShotBlockFrames;
+        const double gain = ClipGain(run.mono, clip, candidate, quiet, turn);
+        if (gain > alone)
+        {
+            alone = gain;
+            start = candidate;
+        }
+    }
+    EXPECT_NEAR(alone, 0.75, 0.08) << "the music alone, at its tension volume";
+    int bangs = 0;
+    for (int shot : ShotFrames(run.output, "Muzzle effect out"))
+    {
+        if (shot <= run.battle)
+            continue;
+        // The bang from its sixth block to its fifteenth, past its loud crack, whose noise would blur the
+        // measure, and before its end.
+        const size_t bang = size_t(shot + 6) * kShotBlockFrames, end = size_t(shot + 15) * kShotBlockFrames;
+        if (end > run.mono.size())
+            break;
+        EXPECT_LT(ClipGain(run.mono, clip, start, bang, end), 0.4 * alone)
+            << "the music under the bang of the shot in frame " << shot;
+        ++bangs;
+    }
+    EXPECT_GE(bangs, 2) << run.output;
 }
 
 namespace
@@ -1065,7 +1186,8 @@ TEST(GamePlayer, TheRunsRoundsShowTheirImpactsAndTheRaidersGrenadeBlastsWhereItL
     files["globalgamemanagers"] = ShippedManagers("0.02");
     const fs::path bundle = MakeBundle("ShippedImpacts", files, false);
     DataHome dataHome(bundle.parent_path() / "ShippedImpactsHome");
-    const PlayerRun run = RunPlayer(bundle, "-batchmode -frames 20000");
+    const fs::path wav = bundle / "out.wav";
+    const PlayerRun run = RunPlayer(bundle, "-batchmode -frames 20000 -audio-capture-file " + wav.string());
     ASSERT_EQ(0, run.status) << run.output;
     for (const char* unexpected : {"Exception", "rror"})
         EXPECT_EQ(run.output.find(unexpected), std::string::npos) << unexpected << "\n" << run.output;
@@ -1091,6 +1213,15 @@ TEST(GamePlayer, TheRunsRoundsShowTheirImpactsAndTheRaidersGrenadeBlastsWhereItL
     ASSERT_EQ(blasts.size(), 1u) << run.output;
     EXPECT_GT(blasts[0].frame, thrown[0] + 10);
     EXPECT_NE(std::find(hurts.begin(), hurts.end(), blasts[0].frame), hurts.end()) << "the blast hurts the warden";
+
+    // Each impact's sound and the blast's bang begin within two blocks of the frame they come out in.
+    const CapturedMix mix = ReadMix(wav);
+    ASSERT_GT(mix.channels, 0);
+    for (int impact : impacts)
+        EXPECT_TRUE(mix.SoundBeginsNear(impact, 0.2f))
+            << "no sound begins within two blocks of the impact in frame " << impact;
+    EXPECT_TRUE(mix.SoundBeginsNear(blasts[0].frame - 1, 0.2f))
+        << "no bang begins within two blocks of the blast in frame " << blasts[0].frame - 1;
 }
 
 // What a person sees of the grenade's blast, from the frame it comes out: the fireball's sheet in order,

@@ -1,3 +1,4 @@
+#include "Game/Characters/Combatant.h"
 #include "Game/Effects/StraightProjectile.h"
 #include "Game/Effects/TimedSoundEffect.h"
 #include "Game/Tests/Scripts/MarrowtideTestsImage.h"
@@ -18,7 +19,7 @@ namespace M = Marrowtide;
 namespace PE = PlimoEngine;
 
 // Writes, with the frame it is seen in, each muzzle effect the pool hands out, each round that leaves
-// (where it is then) and where each lands.
+// (where it is then) and where each lands; given the shots' target, where it is aimed at first.
 class ShotWatch : public PE::MonoBehaviour
 {
     PLIMO_CLASS(ShotWatch, PE::MonoBehaviour)
@@ -33,6 +34,7 @@ public:
     }
 
     Ref<M::StraightProjectile> prefab;
+    Ref<M::Combatant> target;
 
 private:
     static std::string Point(PE::Vector3 p) { return FloatText(p.x) + " " + FloatText(p.y) + " " + FloatText(p.z); }
@@ -40,6 +42,11 @@ private:
     void Update()
     {
         const std::string frame = std::to_string(PE::Time::get_frameCount());
+        if (PE::Object::op_Implicit(target) && !aimWritten)
+        {
+            LogLine("Target's aim point at " + Point(target->GetAimPoint()));
+            aimWritten = true;
+        }
         // Impacts and blasts are pooled sounds too; only the muzzle's count here.
         auto effects = PE::Object::FindObjectsOfType<M::TimedSoundEffect>();
         int32_t flashes = 0;
@@ -65,6 +72,7 @@ private:
 
     Ref<RoundList> seen;
     int32_t active;
+    bool aimWritten;
 
     friend struct brenic::Describe<ShotWatch>;
 };
@@ -72,7 +80,9 @@ private:
 PLIMO_DESCRIBE(ShotWatch, kMarrowtideTestsImage, "", "ShotWatch")
 {
     d.Field("prefab", &ShotWatch::prefab, brenic::kFieldPublic)
+        .Field("target", &ShotWatch::target, brenic::kFieldPublic)
         .Field("seen", &ShotWatch::seen)
-        .Field("active", &ShotWatch::active);
+        .Field("active", &ShotWatch::active)
+        .Field("aimWritten", &ShotWatch::aimWritten);
     d.Method("OnArrived", &ShotWatch::OnArrived);
 }

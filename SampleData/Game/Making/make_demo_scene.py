@@ -450,6 +450,9 @@ behaviour(5234, 5230, 5211, [
         {"name": "openClip", "type": "PPtr<$AudioClip>"}, {"name": "closeClip", "type": "PPtr<$AudioClip>"},
         {"name": "screens", "type": "vector", "element": {"type": "PPtr<$UiScreen>"}}]}, "value": []}])
 
+# The footsteps play through the game mixer's effects group, the clicks through its interface group (mixing.py).
+__import__('mixing').route(objs)
+
 with open(path, 'w') as o:
     o.write('{"externals": [{"path": "sharedassets0.assets"}], "objects": [\n')
     o.write(',\n'.join('  ' + json.dumps(x) for x in objs))

@@ -118,7 +118,9 @@ def point_light(i, go, color, intensity, reach):
 
 
 # The pistol's muzzle effect, a pool's template: its sound plays as the pool hands it out and takes it
-# back when done; the flash's last frame is clear, so it shows only for its first tenth of a second.
+# back when done; the flash's last frame is clear, so it shows only for its first tenth of a second. Its
+# sheet is laid from the bottom row up, the way the flipbook effect steps through it, so the flash plays
+# from its brightest frame on.
 def pistol_muzzle():
     p = Prefab()
     p.script(50000, "TimedSoundEffect")
@@ -126,7 +128,7 @@ def pistol_muzzle():
     p.objs.append(flipbook_shader(50002, "Marrowtide/Additive Flipbook"))
     p.objs.append({"localIdentifier": 50003, "classID": 28, "className": "Texture2D", "version": 2, "texture": {
         "name": "Muzzle Flash Sheet", "width": 256, "height": 128,
-        "generate": {"kind": "flipbook", "effect": "muzzleFlash", "columns": 4, "rows": 2, "seed": 3}}})
+        "generate": {"kind": "flipbook", "effect": "muzzleFlash", "columns": 4, "rows": 2, "seed": 3, "upwards": True}}})
     p.objs.append(sheet_material(50004, "Muzzle Flash", 50002, 50003))
     p.objs.append({"localIdentifier": 50005, "classID": 43, "className": "Mesh", "version": 8, "mesh": {
         "name": "Effect Quad", "generate": {"kind": "plane", "size": [1, 1], "segments": [1, 1]}}})

@@ -656,6 +656,10 @@ def run_sounds():
         {"name": "music", "type": "PPtr<$MusicPlayer>", "value": ref(0)}])
 run_sounds()
 
+# Every source of the scene plays through its group of the game's mixer (mixing.py): the cues and the
+# interface's clicks through the interface's, the world's sounds through the effects', which duck the music.
+__import__('mixing').route(objs)
+
 # The people wear the characters' prefabs, placed last (their entries stand for objects the writer makes):
 # (prefab, the character's transform, its copy's first number).
 def people():

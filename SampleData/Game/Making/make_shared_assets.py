@@ -44,6 +44,8 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from characters import PLACED
 for kind, number in sorted(PLACED.items(), key=lambda k: k[1]):
     objs.append({"prefabAssets": {"file": "GameCharacters/%s.json" % kind, "assets": number - 50000}})
+# The game's audio mixer, which every scene's sources play through (mixing.py).
+objs.append(__import__('mixing').mixer())
 with open('SampleData/Game/sharedassets0.assets.json', 'w') as f:
     f.write('{"externals": %s, "objects": [\n' % json.dumps(d['externals']))
     f.write(',\n'.join('  ' + json.dumps(o) for o in objs))

@@ -137,6 +137,9 @@ def title_music():
     music.score(ids, 3277, [3278, 3279], [3280], "menu.resS")
 title_music()
 
+# The title's music and interface sounds play through their groups of the game's mixer (mixing.py).
+__import__('mixing').route(objs)
+
 with open(out, 'w') as o:
     o.write('{"externals": %s, "objects": [\n' % json.dumps(d['externals']))
     o.write(',\n'.join('  ' + json.dumps(x) for x in objs))
