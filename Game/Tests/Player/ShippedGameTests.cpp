@@ -1176,9 +1176,9 @@ struct SavedFrame
 } // namespace
 
 // The run's first fight with the impacts' watch: every round that lands shows an impact the frame it
-// lands, blood where it hits the warden (his health drops in that frame), each with its own sound; the
-// raider, finding the warden staying put, throws a grenade on him, whose blast comes out where it lands and
-// hurts him, whom the blast can only find since his unit controls him.
+// lands, blood where it hits the warden (his health drops in that frame), each with its own sound beginning
+// with it; the raider, finding the warden staying put, throws a grenade on him, whose blast comes out where
+// it lands with its bang and hurts him, whom the blast can only find since his unit controls him.
 TEST(GamePlayer, TheRunsRoundsShowTheirImpactsAndTheRaidersGrenadeBlastsWhereItLands)
 {
     BundleFiles files = ShippedFiles("Game.json");
