@@ -44,6 +44,13 @@ void PulseHighlight::Stop()
     target = nullptr;
 }
 
+// The curves' native keys go with their finalisers, which run only once nothing holds them.
+void PulseHighlight::OnDestroy()
+{
+    scaleCurve = nullptr;
+    colorCurve = nullptr;
+}
+
 void PulseHighlight::Apply(float progress, PE::Color from, PE::Color to)
 {
     target->set_LocalScale(Vector3::op_Multiply(Vector3::get_one(), scaleCurve->Evaluate(progress)));

@@ -28,6 +28,7 @@ public:
 
 private:
     void Update();
+    void OnDestroy();
     void Apply(float progress, PlimoEngine::Color from, PlimoEngine::Color to);
 
     brenic::Ref<QuadSprite> target;

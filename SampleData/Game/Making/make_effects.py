@@ -193,3 +193,4 @@ if __name__ == '__main__':
     os.makedirs(OUT, exist_ok=True)
     pistol_muzzle()
     pistol_round()
+    __import__('markers').write_prefabs()

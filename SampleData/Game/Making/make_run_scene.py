@@ -616,6 +616,11 @@ def run_impacts():
         __import__('impacts').place_in_run(objs, "run.resS")
 run_impacts()
 
+# What the player's orders show (markers.py): the move mark, the path and refusal marks with their pulse, the
+# bracket around what is tapped, and the battle's targeting reticle; each selectable its box.
+if 'explore' in src:
+    __import__('markers').place_in_run(objs, "run.resS", hud_more.get("coverLabel"))
+
 # The game's eight sound cues (discard, turn begins, turn ends, battle entered, battle left, target selected,
 # action refused, level reached), each a short generated sound, played in turn over three sources heard at
 # full strength wherever the camera hangs. Only the run has them.
