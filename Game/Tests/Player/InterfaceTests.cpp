@@ -4,11 +4,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <initializer_list>
+#include <map>
 #include <sstream>
 #include <string>
 #include <utility>
@@ -743,4 +746,179 @@ TEST(GamePlayer, TheRunsInventoryShowsItsFramedBackButton)
     const uint8_t* edge = frame.At(582, 58);
     const uint8_t* inside = frame.At(600, 58);
     EXPECT_GT(int(edge[0]) + edge[1] + edge[2], int(inside[0]) + inside[1] + inside[2]) << "the frame's light border";
+}
+
+namespace
+{
+// The run's order marks (400103) watched: the move mark for its first frames after the warden's first walk
+// is tapped, and the battle's first bracket, held still a few frames in until the release frame.
+std::string OrderMarkWatchRig(int pulseFrames, int holdAfterFrames, int releaseFrame)
+{
+    return std::string(",") + SceneScript(5171, "OrderMarkWatch", "MarrowtideTests.dll") + "," +
+           SceneObject(5172, "Order mark watch", {5174}) + "," +
+           SceneBehaviour(5174, 5172, 5171,
+                          SceneReference("markers", "MarkerPool", 400103) + IntField("pulseFrames", pulseFrames) +
+                              IntField("holdAfterFrames", holdAfterFrames) + IntField("releaseFrame", releaseFrame));
+}
+
+// A mark's pixels by colour: the move mark's and the reachable steps' teal, the unreachable steps' ember and
+// the hostile bracket's red, over the lit floor.
+bool IsTeal(const uint8_t* p)
+{
+    return p[2] > 170 && p[1] > 160 && p[0] < 150;
+}
+bool IsEmber(const uint8_t* p)
+{
+    return p[0] > 190 && p[1] > 80 && p[1] < 170 && p[2] < 100;
+}
+bool IsRed(const uint8_t* p)
+{
+    return p[0] > 170 && p[1] < 60 && p[2] < 60;
+}
+
+struct MarkSeen
+{
+    int pixels = 0; // of the colour within the square
+    int reach = 0;  // the farthest of them from the middle
+};
+
+MarkSeen ColourAround(const CapturedFrame& frame, ScreenPoint middle, int half, bool (*like)(const uint8_t*))
+{
+    MarkSeen seen;
+    for (int y = std::max(0, middle.y - half); y <= std::min(frame.height - 1, middle.y + half); ++y)
+        for (int x = std::max(0, middle.x - half); x <= std::min(frame.width - 1, middle.x + half); ++x)
+            if (like(frame.At(x, y)))
+            {
+                ++seen.pixels;
+                seen.reach = std::max(seen.reach, int(std::lround(std::hypot(x - middle.x, y - middle.y))));
+            }
+    return seen;
+}
+
+struct MoveMarkLine
+{
+    ScreenPoint at;
+    int radius = 0;
+    float alpha = 0;
+};
+
+// The watch's lines "Move mark in frame <n> at <x> <y> radius <r> alpha <a>", by frame.
+std::map<int, MoveMarkLine> MoveMarkLines(const std::string& output)
+{
+    std::map<int, MoveMarkLine> lines;
+    const std::string marker = "Move mark in frame ";
+    for (size_t at = output.find(marker); at != std::string::npos; at = output.find(marker, at + 1))
+    {
+        int frame = 0;
+        MoveMarkLine line;
+        if (std::sscanf(output.c_str() + at + marker.size(), "%d at %d %d radius %d alpha %f", &frame, &line.at.x,
+                        &line.at.y, &line.radius, &line.alpha) == 5)
+            lines[frame] = line;
+    }
+    return lines;
+}
+
+CapturedFrame ReadFrame(const fs::path& png)
+{
+    CapturedFrame frame;
+    std::string error;
+    EXPECT_TRUE(EAGLReadPNG(png.c_str(), frame.rgba, frame.width, frame.height, error)) << error;
+    return frame;
+}
+} // namespace
+
+// The run's orders as a person sees them, every frame paced to 0.02 s on the maze of seed 2 (the battle HUD's
+// run). The warden's first walk leaves the teal move mark where it ends, landing with its pulse: twice its
+// size and faint as it appears, shrinking onto its spot as it fades in, whole and small half a second on. In
+// the battle the warden's first tap on the raider, who stands beyond reach, shows the way there, teal steps
+// while the turn's points last and ember ones beyond, and frames the raider in the hostile red bracket with
+// his name above and his health below; the watch holds the game there until the frame is saved.
+TEST(GamePlayer, TheRunsOrdersShowTheMoveMarkPulsingAndTheBracketAroundTheRaider)
+{
+    constexpr int kRelease = 2800, kFirstFrame = 9, kLastFrame = 45;
+    const std::string rig = BattleHudRig(kRelease + 60, 0, OrderMarkWatchRig(40, 8, kRelease));
+    const fs::path bundle = MakeBundle("OrderMarks", ShippedRunSceneFiles(rig.c_str(), "0.02"), false);
+    DataHome dataHome(bundle.parent_path() / "OrderMarksHome");
+    setenv("LSAN_OPTIONS", PLIMO_LSAN_MESA_OPTIONS, 1);
+    setenv("GALLIUM_DRIVER", "llvmpipe", 1);
+    setenv("LP_NUM_THREADS", "2", 1);
+    std::string frames;
+    for (int k = kFirstFrame; k <= kLastFrame; ++k)
+        frames += std::to_string(k) + ",";
+    const PlayerRun run = RunPlayer(bundle, "-frames 20000 -capture-frames " + frames + std::to_string(kRelease - 10) +
+                                                " -capture-file '" + (bundle / "marks-%d.png").string() + "'");
+    ASSERT_EQ(0, run.status) << run.output;
+    const std::string& output = run.output;
+    ExpectInOrder(output, {"Walk to ", "Move mark in frame ", "Mode 2", "Tap the raider", "Bracket shown in frame ",
+                           "Held in frame", "Released in frame"});
+
+    // The pulse, from the frame after the mark appears to one well after it has landed.
+    const std::map<int, MoveMarkLine> marks = MoveMarkLines(output);
+    ASSERT_FALSE(marks.empty()) << output;
+    const int shown = marks.begin()->first;
+    ASSERT_LE(shown + 25, kLastFrame) << "the mark appears within the frames saved";
+    ASSERT_TRUE(marks.count(shown + 25)) << output;
+    const MoveMarkLine& early = marks.at(shown + 1);
+    const MoveMarkLine& middle = marks.at(shown + 6);
+    const MoveMarkLine& landed = marks.at(shown + 25);
+    EXPECT_LT(early.alpha, 0.25f);
+    EXPECT_GT(early.radius, landed.radius * 17 / 10);
+    EXPECT_FLOAT_EQ(landed.alpha, 1.0f);
+    const auto seen = [&](int frame, const MoveMarkLine& line) {
+        return ColourAround(ReadFrame(bundle / ("marks-" + std::to_string(frame) + ".png")), line.at, early.radius + 4,
+                            IsTeal);
+    };
+    const MarkSeen faint = seen(shown + 1, early), growing = seen(shown + 6, middle), whole = seen(shown + 25, landed);
+    EXPECT_GT(whole.pixels, 60) << "the landed mark's ring and dot";
+    EXPECT_LE(whole.reach, landed.radius + 2);
+    EXPECT_LT(faint.pixels, whole.pixels / 4) << "faint as it appears";
+    EXPECT_GT(growing.pixels, faint.pixels);
+    EXPECT_GT(growing.reach, whole.reach + 3) << "still wider than where it lands";
+
+    // The bracket, its name and numbers, and the way there.
+    const CapturedFrame held = ReadFrame(bundle / ("marks-" + std::to_string(kRelease - 10) + ".png"));
+    EXPECT_NE(output.find("Bracket shown in frame"), std::string::npos);
+    EXPECT_NE(output.find(" around Raider"), std::string::npos) << output;
+    for (const char* corner : {"front left", "front right", "back right", "back left"})
+    {
+        const ScreenPoint at = PointAfter(output, std::string("Bracket corner ") + corner + " at ");
+        EXPECT_GT(ColourAround(held, at, 8, IsRed).pixels, 10) << corner << " at " << at.x << " " << at.y;
+    }
+    const ScreenPoint topLeft = PointAfter(output, "Bracket corner front left at ");
+    const ScreenPoint bottomRight = PointAfter(output, "Bracket corner back right at ");
+    const ScreenPoint raider = PointAfter(output, "Bracket target at ");
+    EXPECT_LT(topLeft.x, raider.x);
+    EXPECT_GT(bottomRight.x, raider.x);
+    EXPECT_LT(topLeft.y, raider.y - 20) << "above his head";
+    EXPECT_GE(bottomRight.y, raider.y) << "below his feet";
+    const fs::path png = bundle / ("marks-" + std::to_string(kRelease - 10) + ".png");
+    const ScreenPoint name = PointAfter(output, "Bracket name Raider at ");
+    EXPECT_EQ(ReadWorldTextInFrame(png, name.x - 50, name.y - 14, 100, 28), "Raider");
+    // His health alone while he wears no armour, as he does here.
+    const size_t numbers = output.find("Bracket numbers ");
+    ASSERT_NE(numbers, std::string::npos);
+    int health = 0;
+    ScreenPoint under;
+    ASSERT_EQ(std::sscanf(output.c_str() + numbers + 16, "%d at %d %d", &health, &under.x, &under.y), 3)
+        << output.substr(numbers, 80);
+    EXPECT_GT(health, 0);
+    EXPECT_GT(under.y, bottomRight.y);
+    EXPECT_EQ(ReadWorldTextInFrame(png, under.x - 30, under.y - 14, 60, 28), std::to_string(health));
+    const size_t path = output.find("Path marks:");
+    ASSERT_NE(path, std::string::npos);
+    const std::string marksLine = output.substr(path, output.find('\n', path) - path);
+    int reached = 0, beyond = 0;
+    std::istringstream entries(marksLine.substr(11));
+    for (std::string entry; std::getline(entries, entry, ';');)
+    {
+        ScreenPoint at;
+        const size_t where = entry.find(" at ");
+        if (where == std::string::npos || std::sscanf(entry.c_str() + where + 4, "%d %d", &at.x, &at.y) != 2)
+            continue;
+        const bool reachable = entry.find("unreached") == std::string::npos;
+        (reachable ? reached : beyond)++;
+        EXPECT_GT(ColourAround(held, at, 3, reachable ? IsTeal : IsEmber).pixels, 0) << entry;
+    }
+    EXPECT_GT(reached, 3) << marksLine;
+    EXPECT_GT(beyond, 0) << marksLine;
 }

@@ -1,0 +1,158 @@
+#include "Game/Effects/QuadSprite.h"
+#include "Game/Interface/CountDisplay.h"
+#include "Game/Interface/MarkerPool.h"
+#include "Game/Interface/TargetBracket.h"
+#include "Game/Interface/TextBubble.h"
+#include "Game/Interface/TextLabel.h"
+#include "Game/Interface/ValueReadouts.h"
+#include "Game/Tests/Scripts/MarrowtideTestsImage.h"
+#include "Game/Tests/Scripts/ScriptLog.h"
+#include "Managed/PlimoEngine/Core/MonoBehaviour.h"
+#include "Managed/PlimoEngine/Core/Application.h"
+#include "Managed/PlimoEngine/Core/GameObject.h"
+#include "Managed/PlimoEngine/Core/Transform.h"
+#include "Managed/PlimoEngine/Rendering/Camera.h"
+#include "Platform/Brenic/ClassLibrary/StringMethods.h"
+#include "Platform/Brenic/Describe.h"
+
+#include <cmath>
+#include <cstdio>
+#include <string>
+
+namespace M = Marrowtide;
+namespace PE = PlimoEngine;
+
+// Watches what the run's orders show, in pixels from the frame's top left: the move mark a ground tap
+// leaves, frame by frame while its pulse lands it (its middle, the pixel radius of its quad and its alpha);
+// and the first bracket shown in battle, which it holds still a few frames in until a given frame, so that a
+// case can save that frame: the bracket's corners, its name and numbers with what they read, and the path
+// marks beside it.
+class OrderMarkWatch : public PE::MonoBehaviour
+{
+    PLIMO_CLASS(OrderMarkWatch, PE::MonoBehaviour)
+public:
+    brenic::Ref<M::MarkerPool> markers;
+    int32_t pulseFrames;
+    int32_t holdAfterFrames;
+    int32_t releaseFrame;
+
+private:
+    static std::string Pixel(PE::Vector3 world)
+    {
+        const PE::Vector3 at = PE::Camera::get_main()->WorldToScreenPoint(world);
+        char text[32];
+        std::snprintf(text, sizeof text, "%d %d", static_cast<int>(std::lround(at.x)),
+                      PE::Screen::get_height() - static_cast<int>(std::lround(at.y)));
+        return text;
+    }
+    static std::string Text(brenic::Ref<M::TextLabel> label)
+    {
+        return brenic::Strings::ToUtf8(label->get_Text()).c_str();
+    }
+    static std::string NameOf(brenic::Ref<M::QuadSprite> mark)
+    {
+        return brenic::Strings::ToUtf8(mark->get_gameObject()->get_name()).c_str();
+    }
+    brenic::Ref<M::QuadSprite> MoveMark()
+    {
+        brenic::Ref<M::MarkerPool::MarkerList> shown = markers->get_ActiveMarkers();
+        for (int32_t i = 0; i < shown->get_Count(); ++i)
+            if (NameOf(shown->get_Item(i)) == "Move mark" && shown->get_Item(i)->get_Visible())
+                return shown->get_Item(i);
+        return nullptr;
+    }
+    void LogMoveMark(brenic::Ref<M::QuadSprite> mark, int32_t frame)
+    {
+        const PE::Vector3 at = mark->get_transform()->get_position();
+        const float half = mark->size * mark->get_transform()->get_localScale().x * 0.5f;
+        const PE::Vector3 centre = PE::Camera::get_main()->WorldToScreenPoint(at);
+        const PE::Vector3 edge = PE::Camera::get_main()->WorldToScreenPoint(PE::Vector3::New(at.x + half, at.y, at.z));
+        char line[160];
+        std::snprintf(line, sizeof line, "Move mark in frame %d at %s radius %d alpha %.2f", frame, Pixel(at).c_str(),
+                      static_cast<int>(std::lround(edge.x - centre.x)), mark->color.a);
+        LogLine(line);
+    }
+    void LogBracket(brenic::Ref<M::TargetBracket> bracket)
+    {
+        const char* const names[] = {"front left", "front right", "back right", "back left"};
+        const brenic::Ref<M::QuadSprite> corners[] = {bracket->cornerFrontLeft, bracket->cornerFrontRight,
+                                                      bracket->cornerBackRight, bracket->cornerBackLeft};
+        for (int k = 0; k < 4; ++k)
+            LogLine(std::string("Bracket corner ") + names[k] + " at " + Pixel(corners[k]->get_transform()->get_position()));
+        brenic::Ref<M::CountDisplay> numbers = bracket->valueDisplay;
+        const std::string readout = numbers->pairView->get_Active()
+                                      ? Text(numbers->pairView->firstLabel) + " " + Text(numbers->pairView->secondLabel)
+                                      : Text(numbers->singleView->label);
+        LogLine("Bracket name " + Text(bracket->nameTag->text) + " at " +
+                Pixel(bracket->nameTag->get_transform()->get_position()));
+        LogLine("Bracket numbers " + readout + " at " + Pixel(numbers->get_transform()->get_position()));
+        LogLine("Bracket target at " + Pixel(bracket->get_Target()->get_transform()->get_position()));
+        brenic::Ref<M::MarkerPool::MarkerList> shown = markers->get_ActiveMarkers();
+        std::string marks = "Path marks:";
+        for (int32_t i = 0; i < shown->get_Count(); ++i)
+        {
+            // Appended piece by piece: g++ 12 warns of an overlap in a literal joined to a temporary.
+            marks += ' ';
+            marks += NameOf(shown->get_Item(i));
+            marks += " at ";
+            marks += Pixel(shown->get_Item(i)->get_transform()->get_position());
+            marks += ';';
+        }
+        LogLine(marks);
+    }
+    void LateUpdate()
+    {
+        const int32_t frame = PE::Time::get_frameCount();
+        if (moveFrame == 0)
+        {
+            if (brenic::Ref<M::QuadSprite> mark = MoveMark())
+            {
+                moveFrame = frame;
+                LogMoveMark(mark, frame);
+            }
+        }
+        else if (frame <= moveFrame + pulseFrames)
+        {
+            if (brenic::Ref<M::QuadSprite> mark = MoveMark())
+                LogMoveMark(mark, frame);
+        }
+        brenic::Ref<M::TargetBracket> bracket = markers->bracket;
+        if (bracketFrame == 0 && bracket->get_gameObject()->get_activeSelf() &&
+            PE::Object::op_Implicit(bracket->get_Target()))
+        {
+            bracketFrame = frame;
+            LogLine("Bracket shown in frame " + std::to_string(frame) + " around " +
+                    brenic::Strings::ToUtf8(bracket->get_Target()->get_name()).c_str());
+        }
+        if (bracketFrame > 0 && !held && frame == bracketFrame + holdAfterFrames)
+        {
+            held = true;
+            PE::Time::set_timeScale(0.0f);
+            LogLine("Held in frame " + std::to_string(frame));
+            LogBracket(bracket);
+        }
+        if (held && frame == releaseFrame)
+        {
+            PE::Time::set_timeScale(1.0f);
+            LogLine("Released in frame " + std::to_string(frame));
+        }
+    }
+
+    int32_t moveFrame;
+    int32_t bracketFrame;
+    bool held;
+
+    friend struct brenic::Describe<OrderMarkWatch>;
+};
+
+PLIMO_DESCRIBE(OrderMarkWatch, kMarrowtideTestsImage, "", "OrderMarkWatch")
+{
+    d.Field("markers", &OrderMarkWatch::markers, brenic::kFieldPublic)
+        .Field("pulseFrames", &OrderMarkWatch::pulseFrames, brenic::kFieldPublic)
+        .Field("holdAfterFrames", &OrderMarkWatch::holdAfterFrames, brenic::kFieldPublic)
+        .Field("releaseFrame", &OrderMarkWatch::releaseFrame, brenic::kFieldPublic)
+        .Field("moveFrame", &OrderMarkWatch::moveFrame)
+        .Field("bracketFrame", &OrderMarkWatch::bracketFrame)
+        .Field("held", &OrderMarkWatch::held);
+    d.Method("LateUpdate", &OrderMarkWatch::LateUpdate);
+}
