@@ -378,15 +378,16 @@ def targeting_reticle():
     scripts(p, "TargetingReticle")
     size = 2 * REACH
     clear = {"kind": "flat", "color": "00000000"}
-    p.objs.append(texture(400600, "Throw Reach", (512, 512), {"kind": "icon", "shapes": outlined(
-        [ring(0.475, 0.008)], 0.006) + [dict(dot(0.47), color="8ff0ff14")]}, "clamp"))
-    tick = lambda a, b: {"shape": "path", "points": [a, b], "closed": False, "stroke": 0.006}
+    # A quarter megabyte each: a texel is about a pixel and a half of the decal at the run's zoom.
+    p.objs.append(texture(400600, "Throw Reach", (256, 256), {"kind": "icon", "shapes": outlined(
+        [ring(0.475, 0.01)], 0.008) + [dict(dot(0.47), color="8ff0ff14")]}, "clamp"))
+    tick = lambda a, b: {"shape": "path", "points": [a, b], "closed": False, "stroke": 0.01}
     r = 0.7 / size
-    p.objs.append(texture(400601, "Aim Crosshair", (512, 512), {"kind": "icon", "shapes": outlined(
-        [ring(r, 0.006), tick([0.5, 0.5 - 2 * r], [0.5, 0.5 - 1.2 * r]), tick([0.5, 0.5 + 1.2 * r], [0.5, 0.5 + 2 * r]),
-         tick([0.5 - 2 * r, 0.5], [0.5 - 1.2 * r, 0.5]), tick([0.5 + 1.2 * r, 0.5], [0.5 + 2 * r, 0.5])], 0.005)}, "clamp"))
-    p.objs.append(texture(400602, "Blast Disc", (512, 512), {"kind": "icon", "shapes": [
-        dict(dot(BLAST / size), color="ff70304a"), dict(ring(BLAST / size, 0.006), color="ff8040d0")]}, "clamp"))
+    p.objs.append(texture(400601, "Aim Crosshair", (256, 256), {"kind": "icon", "shapes": outlined(
+        [ring(r, 0.01), tick([0.5, 0.5 - 2 * r], [0.5, 0.5 - 1.2 * r]), tick([0.5, 0.5 + 1.2 * r], [0.5, 0.5 + 2 * r]),
+         tick([0.5 - 2 * r, 0.5], [0.5 - 1.2 * r, 0.5]), tick([0.5 + 1.2 * r, 0.5], [0.5 + 2 * r, 0.5])], 0.008)}, "clamp"))
+    p.objs.append(texture(400602, "Blast Disc", (256, 256), {"kind": "icon", "shapes": [
+        dict(dot(BLAST / size), color="ff70304a"), dict(ring(BLAST / size, 0.01), color="ff8040d0")]}, "clamp"))
     p.objs.append(texture(400603, "Clear", (4, 4), clear, "clamp"))
     p.objs.append(decal_shader(400610))
     p.objs.append(material(400611, "Throw Reach", 400610, {"_MainTex": 400600, "_OverlayTex": 400603}, 3010))
