@@ -297,6 +297,15 @@ void GameFlow::Place(Ref<Item> item, Ref<ItemCache> cache)
     placedCaches->Add(cache);
 }
 
+void GameFlow::AddCandidate(Ref<ItemCache> cache)
+{
+    if (!candidates)
+        candidates = brenic::New<CacheList>();
+    candidates->Add(cache);
+    if (!Exists(firstCache))
+        firstCache = cache;
+}
+
 void GameFlow::PlaceKeyItems()
 {
     usedCaches = brenic::New<CacheList>();
@@ -797,6 +806,7 @@ PLIMO_DESCRIBE(GameFlow, kMarrowtideImage, "", "GameFlow")
     d.Method("FinishTutorial", &GameFlow::FinishTutorial);
     d.Method("Continue", &GameFlow::Continue);
     d.Method("OnKeyItemTaken", &GameFlow::OnKeyItemTaken);
+    d.Method("AddCandidate", &GameFlow::AddCandidate);
     d.Method("DropIntoRandomContainer", &GameFlow::DropIntoRandomContainer);
     d.Method("TakeRandom", &GameFlow::TakeRandom);
     d.Method("ObjectiveCleared", &GameFlow::ObjectiveCleared);

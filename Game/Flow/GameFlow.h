@@ -85,6 +85,9 @@ public:
     static void SetBestProgress(float progress);
     static void ResumeRun();
 
+    // A cache of the level built at start joins the candidates after the scene's own; the first
+    // candidate is the first cache when the scene names none.
+    void AddCandidate(brenic::Ref<ItemCache> cache);
     // The first key item goes to the first cache, each further one to a random other candidate; the
     // candidates left over are emptied.
     void PlaceKeyItems();

@@ -16,14 +16,21 @@ namespace PE = PlimoEngine;
 
 namespace Marrowtide
 {
+Ref<System::String> SpawnService::PrefabName(Ref<System::String> id)
+{
+    const int32_t at = id ? brenic::Strings::IndexOf(id, u'@') : -1;
+    return at < 0 ? id : brenic::Strings::Substring(id, 0, at);
+}
+
 Ref<PE::GameObject> SpawnService::SpawnObject(Ref<System::String> id, PE::Vector3 position,
                                               PE::Quaternion rotation)
 {
-    if (prefabs && id)
+    Ref<System::String> name = PrefabName(id);
+    if (prefabs && name)
         for (int32_t i = 0; i < prefabs->get_Count(); ++i)
         {
             Ref<PE::GameObject> prefab = prefabs->get_Item(i);
-            if (!Exists(prefab) || !brenic::Strings::Equals(prefab->get_name(), id))
+            if (!Exists(prefab) || !brenic::Strings::Equals(prefab->get_name(), name))
                 continue;
             Ref<PE::GameObject> made = ObjectPool::Create(prefab, position, rotation);
             // Prefabs wait switched off in the scene, so that only their copies play.
@@ -54,6 +61,7 @@ using Marrowtide::SpawnService;
 PLIMO_DESCRIBE(SpawnService, kMarrowtideImage, "", "SpawnService")
 {
     d.Field("prefabs", &SpawnService::prefabs, brenic::kFieldPublic);
+    d.Method("PrefabName", &SpawnService::PrefabName);
     d.Method("SpawnObject", &SpawnService::SpawnObject);
     d.Method("Assign", &SpawnService::Assign);
 }

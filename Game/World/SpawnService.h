@@ -6,7 +6,9 @@
 #include "Platform/Brenic/ClassLibrary/Reflection.h"
 
 // Turns an id into a new object of the world: the id names one of the service's prefabs, and the copy,
-// named after the prefab and switched on, is placed at the pose.
+// named after the prefab and switched on, is placed at the pose. An id completed by its place ("Raider@1,0",
+// a spawner's in a maze tile) names the prefab before its '@', so that the rooms of one tile prefab keep
+// apart saves of the same kind of unit.
 
 namespace Marrowtide
 {
@@ -15,6 +17,9 @@ class SpawnService : public GameBehaviour
     PLIMO_CLASS(SpawnService, GameBehaviour)
 public:
     using PrefabList = System::Collections::Generic::List<brenic::Ref<PlimoEngine::GameObject>>;
+
+    // The prefab's name an id stands for: the id up to its first '@', the whole id without one.
+    static brenic::Ref<System::String> PrefabName(brenic::Ref<System::String> id);
 
     // Null, with an error line, for an id no prefab has.
     brenic::Ref<PlimoEngine::GameObject> SpawnObject(brenic::Ref<System::String> id,

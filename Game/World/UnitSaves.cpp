@@ -2,10 +2,13 @@
 
 #include "Game/Characters/NpcCharacter.h"
 #include "Game/Core/TypedOperations.h"
+#include "Game/Items/Inventory.h"
+#include "Game/Items/Item.h"
 #include "Game/Progress/ItemCatalogue.h"
 #include "Game/Progress/PrefsArrays.h"
 #include "Game/Progress/ProgressKeys.h"
 #include "Game/World/SpawnService.h"
+#include "Managed/PlimoEngine/Core/GameObject.h"
 #include "Managed/PlimoEngine/Math/Colors.h"
 #include "Managed/PlimoEngine/Platform/PlayerPrefs.h"
 #include "Managed/PlimoEngine/Rendering/Gizmos.h"
@@ -30,6 +33,17 @@ Ref<NpcCharacter> SpawnStocked(Ref<SpawnService> service, Ref<ItemCatalogue>& ca
     Ref<System::String> itemsKey = UnitKey("Items", id);
     if (PE::PlayerPrefs::HasKey(itemsKey))
     {
+        // What the unit carried when saved takes the place of what its prefab gives it, of every kind the
+        // save can name; what the catalogue does not know (a weapon of its own) stays with it.
+        if (!Exists(catalogue))
+            catalogue = ItemCatalogue::get_Instance();
+        Ref<Inventory::ItemList> own = spawned->GetItems();
+        for (int32_t i = own->get_Count() - 1; Exists(catalogue) && i >= 0; --i)
+            if (Ref<Item> item = own->get_Item(i); Exists(catalogue->FindByName(item->get_name())))
+            {
+                spawned->RemoveItem(item);
+                PE::Object::Destroy(item->get_gameObject());
+            }
         Ref<ItemCatalogue::ItemList> saved = ItemCatalogue::ReadItems(itemsKey);
         for (int32_t i = 0; i < saved->get_Count(); ++i)
             spawned->AddItem(saved->get_Item(i));

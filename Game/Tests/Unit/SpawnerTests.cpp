@@ -111,7 +111,7 @@ struct World
         for (int32_t index : {kSaveIndex, kNewGameIndex})
         {
             M::SaveData::set_SaveIndex(index);
-            for (const char* id : {"Raider", "Scout", "Camp"})
+            for (const char* id : {"Raider", "Scout", "Camp", "Raider@1,0"})
             {
                 M::ForgetUnit(Str(id));
                 for (const char* part : {"Done", "Timer"})
@@ -231,6 +231,56 @@ TEST(UnitSpawner, ASavedUnitComesBackAtOnceWhereItWasWithWhatItCarried)
     EXPECT_NEAR(at.z, 12.0f, 1e-4f);
     EXPECT_NEAR(spawner->unit->get_Rotation().y, PE::Quaternion::Euler(0, 90, 0).y, 1e-4f);
     EXPECT_EQ(ItemsOf(spawner->unit), " Coin") << "the saved items, no new loadout";
+}
+
+TEST(SpawnService, AnIdCompletedByItsPlaceNamesThePrefabBeforeItsAt)
+{
+    const struct
+    {
+        const char* id;
+        const char* prefab;
+    } cases[] = {{"Raider@1,0", "Raider"}, {"Raider", "Raider"}, {"@2,1", ""}, {"Raider@1,0@2", "Raider"}};
+    for (const auto& c : cases)
+        EXPECT_EQ(Text(M::SpawnService::PrefabName(Str(c.id))), c.prefab) << c.id;
+
+    // A room's spawner spawns the prefab of its kind and keeps its unit under its own, whole id.
+    World world;
+    Ref<M::UnitSpawner> spawner = world.Spawner<M::UnitSpawner>("Raider@1,0", {15, 0, 0});
+    spawner->OnPlayerAttached(world.save, world.player);
+    world.Keep(spawner->unit);
+    ASSERT_TRUE(Exists(spawner->unit));
+    EXPECT_EQ(Text(spawner->unit->get_name()), "Raider");
+    spawner->SaveState();
+    EXPECT_TRUE(PE::PlayerPrefs::HasKey(M::UnitKey("Position", Str("Raider@1,0"))));
+    EXPECT_FALSE(PE::PlayerPrefs::HasKey(M::UnitKey("Position", Str("Raider"))));
+
+    LogCapture log;
+    EXPECT_FALSE(Exists(world.service->SpawnObject(Str("Ghost@1,0"), Vector3{0, 0, 0}, PE::Quaternion::get_identity())));
+    ASSERT_EQ(log.Entries().size(), 1u);
+    EXPECT_EQ(log.Entries()[0].message, "Nothing to spawn for id Ghost@1,0");
+}
+
+// A unit whose prefab carries items comes back with what it carried in their place: the saved items
+// replace its prefab's of the kinds the catalogue names, and what the catalogue does not know stays.
+TEST(UnitSpawner, ASavedUnitsItemsTakeThePlaceOfThoseItsPrefabCarries)
+{
+    World world;
+    Ref<PE::GameObject> prefab = world.service->prefabs->get_Item(0);
+    for (const char* name : {"Knife", "Badge"})
+    {
+        Ref<M::Item> own = world.Object(name, {0, 0, 0})->AddComponent<M::Item>();
+        own->get_transform()->set_parent(prefab->get_transform());
+        prefab->GetComponent<M::Inventory>()->Add(own);
+    }
+    world.coin->set_Count(1);
+    Ref<M::ItemCatalogue::ItemList> saved = brenic::New<M::ItemCatalogue::ItemList>();
+    saved->Add(world.coin);
+    M::ItemCatalogue::WriteItems(M::UnitKey("Items", Str("Raider")), saved);
+    Ref<M::UnitSpawner> spawner = world.Spawner<M::UnitSpawner>("Raider", {15, 0, 0});
+    spawner->OnPlayerAttached(world.save, world.player);
+    world.Keep(spawner->unit);
+    ASSERT_TRUE(Exists(spawner->unit));
+    EXPECT_EQ(ItemsOf(spawner->unit), " Badge Coin");
 }
 
 TEST(UnitSpawner, ARemovedRespawningUnitForgetsItsKeysAndComesBackAfterTheCountdown)

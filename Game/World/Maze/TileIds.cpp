@@ -1,8 +1,12 @@
 #include "Game/World/Maze/TileIds.h"
 
 #include "Game/Core/MarrowtideImage.h"
+#include "Game/Core/TypedOperations.h"
+#include "Game/Flow/GameFlow.h"
 #include "Game/Items/StorageContainer.h"
+#include "Game/World/ItemCache.h"
 #include "Game/World/Maze/MazeTile.h"
+#include "Game/World/WorldObject.h"
 #include "Managed/PlimoEngine/Core/GameObject.h"
 #include "Managed/PlimoEngine/Math/Mathf.h"
 #include "Platform/Brenic/ClassLibrary/StringMethods.h"
@@ -31,6 +35,18 @@ void TileIds::Awake()
     {
         Ref<StorageContainer> container = (*containers)[i];
         container->containerId = brenic::Strings::Concat(container->containerId, suffix);
+    }
+    Ref<brenic::Array<Ref<WorldObject>>> objects = get_gameObject()->GetComponentsInChildren<WorldObject>(true);
+    for (int32_t i = 0; i < objects->GetLength(); ++i)
+        (*objects)[i]->id = brenic::Strings::Concat((*objects)[i]->id, suffix);
+    Ref<brenic::Array<Ref<ItemCache>>> caches = get_gameObject()->GetComponentsInChildren<ItemCache>(true);
+    Ref<GameFlow> flow = caches->GetLength() > 0 ? GameFlow::get_Instance() : nullptr;
+    for (int32_t i = 0; i < caches->GetLength(); ++i)
+    {
+        Ref<ItemCache> cache = (*caches)[i];
+        cache->get_gameObject()->set_name(brenic::Strings::Concat(cache->get_gameObject()->get_name(), suffix));
+        if (Exists(flow))
+            flow->AddCandidate(cache);
     }
 }
 } // namespace Marrowtide

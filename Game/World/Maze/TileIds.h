@@ -2,9 +2,11 @@
 
 #include "Game/Core/GameBehaviour.h"
 
-// Gives the containers of a placed tile ids of their own: each container id gets the tile's cell
-// ("@column,row"), so that the copies of one tile prefab keep apart contents and opened flags in the save
-// slot. Its script runs first of the tile's when the tile is cloned, before any container reads its keys.
+// Gives what a placed tile keeps in the save slot ids of its own: each container id, each world object's
+// id (its spawners') and each item cache's name gets the tile's cell ("@column,row"), so that the copies
+// of one tile prefab keep apart contents, opened flags, units and cache flags. The caches become the
+// scene flow's candidates for the run's key items, in the order the tiles are built. Its script runs
+// first of the tile's when the tile is cloned, before anything of the tile reads its keys.
 
 namespace Marrowtide
 {
