@@ -48,6 +48,11 @@ void FloatingText::Update()
     if (remaining <= 0.0f)
         set_Active(false);
 }
+
+void FloatingText::OnDestroy()
+{
+    fadeCurve = nullptr;
+}
 } // namespace Marrowtide
 
 using Marrowtide::FloatingText;

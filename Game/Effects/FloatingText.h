@@ -34,6 +34,8 @@ public:
 
 private:
     void Update();
+    // Lets go of its curve as it goes, which its native data goes with.
+    void OnDestroy();
 
     friend struct brenic::Describe<FloatingText>;
 };

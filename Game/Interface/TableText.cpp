@@ -3,6 +3,7 @@
 #include "Game/Core/MarrowtideImage.h"
 #include "Game/Interface/BitmapText.h"
 #include "Game/Interface/LocalizedTable.h"
+#include "Game/Interface/TextBubble.h"
 #include "Managed/PlimoEngine/Core/Debug.h"
 #include "Platform/Brenic/ClassLibrary/StringMethods.h"
 #include "Platform/Brenic/Describe.h"
@@ -33,7 +34,10 @@ void TableText::Apply()
                               Ref<PE::Object>(this));
         return;
     }
-    text->set_Text(value);
+    if (PE::Object::op_Implicit(bubble))
+        bubble->SetText(value);
+    else
+        text->set_Text(value);
 }
 } // namespace Marrowtide
 
@@ -43,7 +47,8 @@ PLIMO_DESCRIBE(TableText, kMarrowtideImage, "", "TableText")
     d.Field("table", &TableText::table, brenic::kFieldPublic)
         .Field("sectionKey", &TableText::sectionKey, brenic::kFieldPublic)
         .Field("entryKey", &TableText::entryKey, brenic::kFieldPublic)
-        .Field("text", &TableText::text, brenic::kFieldPublic);
+        .Field("text", &TableText::text, brenic::kFieldPublic)
+        .Field("bubble", &TableText::bubble, brenic::kFieldPublic);
     d.Method("Awake", &TableText::Awake);
     d.Method("Lookup", &TableText::Lookup);
     d.Method("Apply", &TableText::Apply);

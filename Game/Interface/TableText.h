@@ -4,11 +4,13 @@
 
 // A caption whose words come from the game's text table: as the scene wakes, the bitmap text beside it
 // takes the table's entry, so that the interface's texts live in one table rather than in each scene's
-// layout. A missing entry leaves the text as it was and says so.
+// layout. Given a bubble, the words go through it, so that its bar stretches to them. A missing entry leaves
+// the text as it was and says so.
 
 namespace Marrowtide
 {
 class BitmapText;
+class TextBubble;
 class TextTable;
 
 class TableText : public PlimoEngine::MonoBehaviour
@@ -25,6 +27,7 @@ public:
     brenic::Ref<System::String> sectionKey;
     brenic::Ref<System::String> entryKey;
     brenic::Ref<BitmapText> text;
+    brenic::Ref<TextBubble> bubble;
 
 private:
     void Awake() { Apply(); }

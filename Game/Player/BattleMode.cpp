@@ -8,6 +8,7 @@
 #include "Game/Flow/SaveData.h"
 #include "Game/Interface/InventoryPanel.h"
 #include "Game/Interface/UnitBounds.h"
+#include "Game/Interface/TextLines.h"
 #include "Game/Player/BattleTexts.h"
 #include "Game/Player/GameSounds.h"
 #include "Game/Player/PlayerUnit.h"
@@ -72,11 +73,11 @@ void BattleMode::ShowSpentPoints()
         bar->MarkRangeB(actionPoints, get_TurnMaximum());
 }
 
-void BattleMode::Refuse(const char* text)
+void BattleMode::Refuse(Ref<System::String> text)
 {
     PlayCue(6);
     if (Exists(character) && Exists(character->speechLine))
-        character->speechLine->Show(brenic::Strings::FromUtf8(text), 0, 2.0f);
+        character->speechLine->Show(text, 0, 2.0f);
 }
 
 void BattleMode::RefusalMark(PE::Vector3 point)
@@ -110,11 +111,11 @@ void BattleMode::RefreshCombatants()
     combatants = Exists(registry) ? registry->GetAll<NpcCharacter>() : brenic::New<NpcList>();
 }
 
-static Ref<System::String> FormatNumber(const char* format, int32_t value)
+static Ref<System::String> FormatNumber(Ref<System::String> format, int32_t value)
 {
     Ref<brenic::Array<Ref<System::Object>>> args = brenic::NewArrayOf<Ref<System::Object>>(1);
     (*args)[0] = Ref<System::Object>::FromObject(brenic::BoxValue(brenic::ClassOf<int32_t>(), &value));
-    return brenic::FormatComposite(brenic::Strings::FromUtf8(format), args);
+    return brenic::FormatComposite(format, args);
 }
 
 int32_t BattleMode::ExperienceValue(Ref<Combatant> defeated)
@@ -234,7 +235,7 @@ void BattleMode::Enter(Ref<PlayerUnit> unit)
     }
 
     if (Exists(hud) && Exists(hud->flashLabel))
-        hud->flashLabel->Show(brenic::Strings::FromUtf8(BattleTexts::kBattleStart), false);
+        hud->flashLabel->Show(TextLines::Get("BattleStart", BattleTexts::kBattleStart), false);
     SetModeSwitch(0);
     SetButtonSelected(1, false);
     SetButtonSelected(2, true);
@@ -261,7 +262,7 @@ void BattleMode::Exit(Ref<PlayerUnit>)
         character->remove_PointReached(ModeHandler<PlayerCharacter::PlayerHandler>(self, "OnPointReached", 1));
         character->SetAiming(false);
         if (character->IsAlive() && Exists(hud) && Exists(hud->flashLabel))
-            hud->flashLabel->Show(brenic::Strings::FromUtf8(BattleTexts::kBattleEnd), false);
+            hud->flashLabel->Show(TextLines::Get("BattleEnd", BattleTexts::kBattleEnd), false);
     }
     ClearMarkers();
     PlayCue(4);
@@ -519,9 +520,9 @@ void BattleMode::ConfirmMove()
 {
     Ref<SaveData> save = get_SaveData();
     if (Exists(save) && save->get_IsOverloaded())
-        Refuse(BattleTexts::kOverload);
+        Refuse(TextLines::Get("Overload", BattleTexts::kOverload));
     else if (actionPoints < 1)
-        Refuse(BattleTexts::kNoPoints);
+        Refuse(TextLines::Get("NoPoints", BattleTexts::kNoPoints));
     else if (Exists(pathPreview) && pathPreview->points->get_Count() > 0)
     {
         state = kWalking;
@@ -580,7 +581,7 @@ void BattleMode::OnObjectTapped(Ref<Interactable> tapped)
     }
     if (target == tappedObject)
     {
-        Refuse(BattleTexts::kCannotAct);
+        Refuse(TextLines::Get("CannotAct", BattleTexts::kCannotAct));
         return;
     }
     target = tappedObject;
@@ -593,7 +594,7 @@ void BattleMode::TapCombatant(Ref<Combatant> tapped)
     Ref<Weapon> weapon = character->GetCurrentWeapon();
     if (!weapon)
     {
-        Refuse(BattleTexts::kCannotAct);
+        Refuse(TextLines::Get("CannotAct", BattleTexts::kCannotAct));
         return;
     }
     const PE::Vector3 from = character->get_Position();
@@ -642,9 +643,9 @@ float BattleMode::HitChance(Ref<Weapon> weapon, Ref<Combatant> chosen, PE::Vecto
 
 void BattleMode::SelectTarget(Ref<Combatant> chosen, Ref<Weapon> weapon)
 {
-    const char* message = BattleTexts::kNoAmmunition;
+    Ref<System::String> message = nullptr;
     if (actionPoints < weapon->actionCost)
-        message = BattleTexts::kNoPoints;
+        message = TextLines::Get("NoPoints", BattleTexts::kNoPoints);
     else if (weapon->HasAmmo())
     {
         Ref<SaveData> save = get_SaveData();
@@ -658,6 +659,8 @@ void BattleMode::SelectTarget(Ref<Combatant> chosen, Ref<Weapon> weapon)
         target = nullptr;
         return;
     }
+    else
+        message = TextLines::Get("NoAmmunition", BattleTexts::kNoAmmunition);
     Refuse(message);
 }
 
@@ -698,15 +701,15 @@ void BattleMode::OnAttackResolved(int32_t outcome, Ref<Combatant> hit, const Dam
             return;
         const int32_t gained = save->AddExperience(ExperienceValue(hit));
         if (Exists(texts))
-            texts->ShowNow(FormatNumber(BattleTexts::kExperience, gained), 0);
+            texts->ShowNow(FormatNumber(TextLines::Get("Experience", BattleTexts::kExperience), gained), 0);
         return;
     }
     if (!Exists(texts))
         return;
     if (outcome == 0)
-        texts->Enqueue(brenic::Strings::FromUtf8(BattleTexts::kMiss), 0);
+        texts->Enqueue(TextLines::Get("Miss", BattleTexts::kMiss), 0);
     else
-        texts->Enqueue(FormatNumber("{0}", PE::Mathf::RoundToInt(record.amount)), outcome == 2 ? 1 : 0);
+        texts->Enqueue(FormatNumber(brenic::Strings::FromUtf8("{0}"), PE::Mathf::RoundToInt(record.amount)), outcome == 2 ? 1 : 0);
 }
 
 void BattleMode::OnAttackFinished(Ref<Combatant>)
@@ -749,7 +752,7 @@ void BattleMode::OnArrived(Ref<PlayerCharacter>)
     }
     else if (Ref<PE::Object> other = brenic::As<PE::Object>(target);
              Exists(other) && target != Ref<System::Object>(character))
-        Refuse(BattleTexts::kCannotAct);
+        Refuse(TextLines::Get("CannotAct", BattleTexts::kCannotAct));
     target = nullptr;
     ClearMarkers();
     if (Exists(pathPreview))

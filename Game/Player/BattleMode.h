@@ -102,7 +102,7 @@ private:
     // Mark A over the last n remaining points; n below 1 clears it.
     void HighlightPoints(int32_t n);
     void ShowSpentPoints();
-    void Refuse(const char* text);
+    void Refuse(brenic::Ref<System::String> text);
     // The object's bracket from its bounds: name, health and armour for a hostile combatant, the name
     // alone otherwise, after the path marks when a path is given.
     void ShowMarks(brenic::Ref<Interactable> shown, bool hostile, brenic::Ref<PointList> path);

@@ -19,6 +19,7 @@
 #include "Game/Player/PlayerUnit.h"
 #include "Game/World/CameraRig.h"
 #include "Game/World/NavMover.h"
+#include "Game/Interface/TextLines.h"
 #include "Managed/PlimoEngine/Math/Mathf.h"
 #include "Platform/Brenic/ClassLibrary/Reflection.h"
 #include "Platform/Brenic/ClassLibrary/StringMethods.h"
@@ -74,10 +75,10 @@ bool ExploreMode::IsOverloaded()
     return Exists(record) && record->get_IsOverloaded();
 }
 
-void ExploreMode::Say(const char* line)
+void ExploreMode::Say(const char* key, const char* words)
 {
     if (Exists(character) && Exists(character->speechLine))
-        character->speechLine->Show(brenic::Strings::FromUtf8(line), 0, 2.0f);
+        character->speechLine->Show(TextLines::Get(key, words), 0, 2.0f);
 }
 
 void ExploreMode::PlayCue(int32_t cue)
@@ -157,7 +158,7 @@ void ExploreMode::OnGroundTapped(PE::Vector3 point)
     {
         if (Exists(markers))
             markers->PlacePointMarker(true, PE::Vector3::New(point.x, character->get_Position().y, point.z));
-        Say(kOverloadLine);
+        Say("CarryTooMuch", kOverloadLine);
         return;
     }
     if (!Exists(character->mover) || !character->mover->MoveTo(point))
@@ -247,7 +248,7 @@ void ExploreMode::Approach(Ref<Interactable> object)
     if (IsOverloaded())
     {
         PlayCue(6);
-        Say(kOverloadLine);
+        Say("CarryTooMuch", kOverloadLine);
         return;
     }
     if (Exists(character->mover) && character->mover->MoveTo(approach))
@@ -339,7 +340,7 @@ void ExploreMode::Cancel()
 bool ExploreMode::BeginItemUse(Ref<Item>)
 {
     PlayCue(6);
-    Say(kRefusalLine);
+    Say("NotNow", kRefusalLine);
     return true;
 }
 

@@ -66,7 +66,8 @@ private:
     void HideMarks();
     void FollowCharacter();
     bool IsOverloaded();
-    void Say(const char* line);
+    // The line of the key from the scene's text table, or these words.
+    void Say(const char* key, const char* words);
     void PlayCue(int32_t cue);
     brenic::Ref<MarkerPool> Markers();
     bool WithinReach(brenic::Ref<Interactable> object);

@@ -37,6 +37,7 @@
 #include "Game/World/EncounterManager.h"
 #include "Game/World/TargetRegistry.h"
 #include "Game/World/TurnToken.h"
+#include "Game/Interface/TextLines.h"
 #include "Platform/Brenic/ClassLibrary/StringMethods.h"
 #include "Platform/Brenic/Describe.h"
 
@@ -102,6 +103,9 @@ void PlayerUnit::OnDestroy()
         BindCharacter(false);
     if (Exists(saveData))
         BindRecord(false);
+    // The prefab never woke, so it is never told it goes: what it holds (a speech line's curve) goes with
+    // the last reference to it.
+    characterPrefab = nullptr;
 }
 
 void PlayerUnit::SpawnCharacter(Ref<GameFlow> director)
@@ -639,7 +643,7 @@ void PlayerUnit::OnLevelUp(Ref<SaveData>)
 {
     UpdateStatisticsButton();
     if (Exists(hud) && Exists(hud->flashLabel))
-        hud->flashLabel->Show(brenic::Strings::FromUtf8(PlayerTexts::kLevelText), false);
+        hud->flashLabel->Show(TextLines::Get("LevelUp", PlayerTexts::kLevelText), false);
     if (Exists(sounds))
         sounds->PlayCue(7);
 }
@@ -649,7 +653,7 @@ void PlayerUnit::OnStandingChanged(Ref<SaveData>, int32_t delta)
     Ref<System::String> number = brenic::Strings::FromUtf8(std::to_string(delta).c_str());
     if (delta > 0)
         number = FormatOne(PlayerTexts::kPlus, Ref<System::Object>(number));
-    Ref<System::String> line = FormatOne(PlayerTexts::kReputationLine, Ref<System::Object>(number));
+    Ref<System::String> line = FormatOne(TextLines::Get("Reputation", PlayerTexts::kReputationLine), Ref<System::Object>(number));
     if (dialogueOpen)
         pendingLines->Add(line);
     else

@@ -23,6 +23,7 @@
 #include "Game/Player/TradeDeal.h"
 #include "Game/World/EncounterManager.h"
 #include "Game/World/TargetRegistry.h"
+#include "Game/Interface/TextLines.h"
 
 #include <utility>
 
@@ -269,7 +270,8 @@ void PlayerUnit::Exchange()
     {
         character->AddItem(reward);
         if (Exists(hud) && Exists(hud->flashLabel))
-            hud->flashLabel->Show(FormatOne(PlayerTexts::kRewardText, Ref<System::Object>(reward->get_name())), false);
+            hud->flashLabel->Show(FormatOne(TextLines::Get("Received", PlayerTexts::kRewardText), Ref<System::Object>(reward->get_name())),
+                                  false);
     }
 }
 

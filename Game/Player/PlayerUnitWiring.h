@@ -54,10 +54,15 @@ void ToggleReadouts(bool add, brenic::Ref<PlayerCharacter> character, brenic::Re
            PlayerUnitHandler<Combatant::HealthHandler>(self, "OnCharacterHealthChanged", 2));
 }
 
-inline brenic::Ref<System::String> FormatOne(const char* format, brenic::Ref<System::Object> argument)
+inline brenic::Ref<System::String> FormatOne(brenic::Ref<System::String> format, brenic::Ref<System::Object> argument)
 {
     brenic::Ref<brenic::Array<brenic::Ref<System::Object>>> args = brenic::NewArrayOf<brenic::Ref<System::Object>>(1);
     (*args)[0] = argument;
-    return brenic::FormatComposite(brenic::Strings::FromUtf8(format), args);
+    return brenic::FormatComposite(format, args);
+}
+
+inline brenic::Ref<System::String> FormatOne(const char* format, brenic::Ref<System::Object> argument)
+{
+    return FormatOne(brenic::Strings::FromUtf8(format), argument);
 }
 } // namespace Marrowtide

@@ -117,21 +117,30 @@ std::string HudViewRig(int button)
            "]";
 }
 
+// The frame pacer (5101, 5112) on the test rig 5110, which also holds the given components, quitting at a
+// frame.
+std::string FramePacerRig(int quitAtFrame, std::initializer_list<int> more = {})
+{
+    std::vector<int> components = {5112};
+    components.insert(components.end(), more.begin(), more.end());
+    return std::string(
+               R"({"localIdentifier":5101,"classID":115,"className":"MonoScript","version":4,"fields":[{"name":"m_Name","type":"string","align":true,"value":"FramePacer"},{"name":"m_ExecutionOrder","type":"int","value":0},{"name":"m_ClassName","type":"string","align":true,"value":"FramePacer"},{"name":"m_Namespace","type":"string","align":true,"value":"PlimoPlayerTests"},{"name":"m_AssemblyName","type":"string","align":true,"value":"PlimoPlayerTests.dll"},{"name":"m_IsEditorScript","type":"bool","value":false}]},)") +
+           SceneObject(5110, "Test rig", components) + "," +
+           SceneBehaviour(5112, 5110, 5101, R"(,{"name":"quitAtFrame","type":"int","value":)" + std::to_string(quitAtFrame) + "}");
+}
+
 // The run played into its first battle by the run's fight driver, every frame paced to 0.02 s, on the maze
 // of seed 2, whose first two rooms share a doorway: the warden walks through it until the raider sees him,
 // ends his first turn, and on his second, with the raider come up to strike him, taps the raider twice,
 // which opens the action panel over him. The run's encounter is 2321, its end-turn button 2394, the raider's
 // character 4648 and the action panel 2465.
-std::string BattleHudRig(int quitAtFrame, int zoneToStrike = 0, const std::string& more = "")
+std::string BattleHudRig(int quitAtFrame, int zoneToStrike = 0, const std::string& more = "",
+                         const std::string& scriptFields = "")
 {
     return std::string("[") + SceneScript(5150, "FixedSeed", "MarrowtideTests.dll") + "," +
            SceneObject(5151, "Seed", {5153}) + "," +
            SceneBehaviour(5153, 5151, 5150, R"(,{"name":"seed","type":"int","value":2})") + "," +
-           SceneScript(5100, "RunBattleScript", "MarrowtideTests.dll") + "," +
-           R"({"localIdentifier":5101,"classID":115,"className":"MonoScript","version":4,"fields":[{"name":"m_Name","type":"string","align":true,"value":"FramePacer"},{"name":"m_ExecutionOrder","type":"int","value":0},{"name":"m_ClassName","type":"string","align":true,"value":"FramePacer"},{"name":"m_Namespace","type":"string","align":true,"value":"PlimoPlayerTests"},{"name":"m_AssemblyName","type":"string","align":true,"value":"PlimoPlayerTests.dll"},{"name":"m_IsEditorScript","type":"bool","value":false}]},)" +
-           SceneObject(5110, "Test rig", {5112, 5113}) + "," +
-           SceneBehaviour(5112, 5110, 5101, R"(,{"name":"quitAtFrame","type":"int","value":)" + std::to_string(quitAtFrame) + "}") +
-           "," +
+           SceneScript(5100, "RunBattleScript", "MarrowtideTests.dll") + "," + FramePacerRig(quitAtFrame, {5113}) + "," +
            SceneBehaviour(5113, 5110, 5100,
                           SceneReference("player", "PlayerUnit", 2341) + SceneReference("taps", "UiTapSimulator", 2050) +
                               SceneReference("hudCamera", "Camera", 2028) +
@@ -139,7 +148,7 @@ std::string BattleHudRig(int quitAtFrame, int zoneToStrike = 0, const std::strin
                               SceneReference("endTurn", "UiButton", 2394) + SceneReference("raider", "NpcCharacter", 4648) +
                               SceneReference("panel", "UnitActionPanel", 2465) +
                               R"(,{"name":"chooseOnTurn","type":"int","value":1},{"name":"strikes","type":"int","value":4})" +
-                              IntField("zoneToStrike", zoneToStrike)) +
+                              IntField("zoneToStrike", zoneToStrike) + scriptFields) +
            more + "]";
 }
 
@@ -663,13 +672,14 @@ std::string DamageNumberWatchRig(int holdAfterFrames, int releaseFrame)
 }
 
 // The words of a world text in the frame: its outlined white fill alone, smoothed up before it is cut from
-// the lit floor behind it, then read by tesseract as one line.
-std::string ReadWorldTextInFrame(const fs::path& png, int x, int y, int width, int height)
+// the lit floor behind it at the given grey, then read by tesseract as one line.
+std::string ReadWorldTextInFrame(const fs::path& png, int x, int y, int width, int height, int cutPercent = 60)
 {
     const fs::path crop = png.parent_path() / ("world-" + std::to_string(x) + "-" + std::to_string(y) + ".png");
     const std::string command = "convert '" + png.string() + "' -crop " + std::to_string(width) + "x" +
                                 std::to_string(height) + "+" + std::to_string(x) + "+" + std::to_string(y) +
-                                " +repage -colorspace Gray -resize 400% -threshold 60% -negate -bordercolor white"
+                                " +repage -colorspace Gray -resize 400% -threshold " + std::to_string(cutPercent) +
+                                "% -negate -bordercolor white"
                                 " -border 20 '" + crop.string() + "' && tesseract '" + crop.string() +
                                 "' stdout --psm 7 2>/dev/null";
     return ReadTextOfCommand(command);
@@ -921,4 +931,172 @@ TEST(GamePlayer, TheRunsOrdersShowTheMoveMarkPulsingAndTheBracketAroundTheRaider
     }
     EXPECT_GT(reached, 3) << marksLine;
     EXPECT_GT(beyond, 0) << marksLine;
+}
+
+namespace
+{
+// The run's name plates' words over the elder (500113) and the trader (500128).
+constexpr int kElderName = 500113, kTraderName = 500128;
+
+// WorldTextWatch (5170) over the given texts, after a comma.
+std::string WorldTextWatchRig(std::initializer_list<int> texts, int reportFrame)
+{
+    return std::string(",") + SceneScript(5170, "WorldTextWatch", "MarrowtideTests.dll") + "," +
+           SceneObject(5171, "World text watch", {5173}) + "," +
+           SceneBehaviour(5173, 5171, 5170,
+                          ReferenceList("texts", "BitmapText", texts) + IntField("reportFrame", reportFrame));
+}
+
+// The frames of a run saved at the given counts, as <bundle>/frame-<count>.png.
+testing::AssertionResult RunAndCaptureFrames(const fs::path& bundle, const std::string& options,
+                                             const std::vector<int>& counts, std::string& output)
+{
+    setenv("LSAN_OPTIONS", PLIMO_LSAN_MESA_OPTIONS, 1);
+    setenv("GALLIUM_DRIVER", "llvmpipe", 1);
+    setenv("LP_NUM_THREADS", "2", 1);
+    std::string list;
+    for (int count : counts)
+    {
+        if (!list.empty())
+            list += ',';
+        list += std::to_string(count);
+    }
+    const PlayerRun run = RunPlayer(bundle, options + " -capture-frames " + list + " -capture-file '" +
+                                                (bundle / "frame-%d.png").string() + "'");
+    output = run.output;
+    if (run.status != 0)
+        return testing::AssertionFailure() << "exit status " << run.status << "\n" << run.output;
+    return testing::AssertionSuccess();
+}
+
+// The text and the place of the first line "<marker><text> in frame <n> at pixel <x> <y>".
+struct WorldTextSeen
+{
+    std::string text;
+    int frame = 0;
+    ScreenPoint at;
+};
+
+WorldTextSeen WorldTextAfter(const std::string& output, const std::string& marker)
+{
+    WorldTextSeen seen;
+    const size_t from = output.find(marker);
+    if (from == std::string::npos)
+        return seen;
+    const size_t frame = output.find(" in frame ", from);
+    if (frame == std::string::npos)
+        return seen;
+    seen.text = output.substr(from + marker.size(), frame - from - marker.size());
+    std::sscanf(output.c_str() + frame, " in frame %d at pixel %d %d", &seen.frame, &seen.at.x, &seen.at.y);
+    return seen;
+}
+} // namespace
+
+// The run as it starts: the elder and the trader stand near the warden with their roles over their heads,
+// gold words in the outlined world font on a bar stretched to them, read by tesseract over the lit floor
+// where each plate is seen.
+TEST(GamePlayer, TheRunsElderAndTraderShowTheirNamePlatesOverTheLitFloor)
+{
+    const std::string rig =
+        std::string("[").append(FramePacerRig(80)).append(WorldTextWatchRig({kElderName, kTraderName}, 60)).append("]");
+    const fs::path bundle = MakeBundle("NamePlates", ShippedRunSceneFiles(rig.c_str(), "0.02"), false);
+    DataHome dataHome(bundle.parent_path() / "NamePlatesHome");
+    CapturedFrame frame;
+    std::string output;
+    ASSERT_TRUE(RunAndCaptureFrame(bundle, "-frames 200 -capture-frame 60", frame, &output));
+    const fs::path png = CapturedFramePath(bundle);
+    for (const char* name : {"ELDER", "TRADER"})
+    {
+        const WorldTextSeen plate = WorldTextAfter(output, std::string("World text: ").append(name));
+        ASSERT_EQ(plate.frame, 60) << name << "\n" << output;
+        ASSERT_GT(plate.at.x, 80);
+        ASSERT_LT(plate.at.x, frame.width - 80);
+        ASSERT_GT(plate.at.y, 24);
+        // The words alone on their bar, which is darker than the floor: they are cut from it at half grey.
+        const int width = 12 * int(std::strlen(name)) + 4;
+        EXPECT_EQ(ReadWorldTextInFrame(png, plate.at.x - width / 2, plate.at.y - 11, width, 22, 50), name)
+            << "at " << plate.at.x << " " << plate.at.y;
+    }
+    EXPECT_EQ(output.find("TableText: the text table has no entry"), std::string::npos) << output;
+}
+
+// The run's first battle, paced to 0.02 s on the maze of seed 2. The warden walks his turns towards the cover
+// crate nearest him until it stands a few steps off, and then plans a step into its shelter:
+// the cover popup shows the crate's cover, half of a shot, as "50%" over it in the outlined world font, its
+// white words seen over the lit floor where the popup's point is, and the action-point bar at the top of the
+// HUD shows the points the step would cost in gold beside the points left in cream. Later he taps the crate
+// twice, which he cannot act on, and says so in his speech line over his head, read while the script holds
+// the game still in the line's life.
+TEST(GamePlayer, APlannedStepIntoCoverShowsTheCoverPercentOverTheCrateAndItsCostOnTheBar)
+{
+    constexpr int kSpeak = 2600, kRelease = 2900;
+    const std::string rig = BattleHudRig(kRelease + 50, 0, "",
+                                         R"(,{"name":"previewCover","type":"bool","align":true,"value":true})" +
+                                             IntField("speakAtFrame", kSpeak) + IntField("releaseFrame", kRelease) +
+                                             SceneReference("points", "UiIconRow", 2385));
+    const fs::path bundle = MakeBundle("CoverPopup", ShippedRunSceneFiles(rig.c_str(), "0.02"), false);
+    DataHome dataHome(bundle.parent_path() / "CoverPopupHome");
+    std::string output;
+    ASSERT_TRUE(RunAndCaptureFrames(bundle, "-frames 20000", {kSpeak - 10, kRelease - 10}, output));
+    ExpectInOrder(output, {"Mode 2", "Turn of Player", "Plan a step into the cover at ", "Cover popup 50% in frame ",
+                           "Tap the cover twice", "Target Cover crates", "Speech line shown: I cannot do that",
+                           "Speech line held: ", "Released in frame"});
+    const WorldTextSeen popup = WorldTextAfter(output, "Cover popup ");
+    ASSERT_EQ(popup.text, "50%") << output;
+    EXPECT_LT(popup.frame, kSpeak - 10) << "the popup shows before the frame is saved";
+    ASSERT_GT(popup.at.x, 40);
+    ASSERT_GT(popup.at.y, 24);
+    const fs::path first = bundle / std::string("frame-").append(std::to_string(kSpeak - 10)).append(".png");
+    CapturedFrame frame;
+    std::string error;
+    ASSERT_TRUE(EAGLReadPNG(first.c_str(), frame.rgba, frame.width, frame.height, error)) << error;
+    // The popup's white words where its point is seen, and none of that white on the lit floor below it (the
+    // path's marks stand close beside the words, too close for tesseract to read them alone).
+    const auto whites = [&](int left, int top)
+    {
+        int count = 0;
+        for (int y = top; y < top + 24; ++y)
+            for (int x = left; x < left + 44; ++x)
+                count += std::min({frame.At(x, y)[0], frame.At(x, y)[1], frame.At(x, y)[2]}) > 215 ? 1 : 0;
+        return count;
+    };
+    ASSERT_LT(popup.at.y + 64, frame.height);
+    EXPECT_GT(whites(popup.at.x - 22, popup.at.y - 12), 30) << "the popup's words";
+    EXPECT_LT(whites(popup.at.x - 22, popup.at.y + 40), 5) << "the floor below them";
+    // The bar's points as the script saw them, and their colours in the frame.
+    int left = 0, planned = 0;
+    for (int i = 0; i < 12; ++i)
+    {
+        const std::string marker = std::string("Point ").append(std::to_string(i)).append(" ");
+        const size_t at = output.find(marker);
+        ASSERT_NE(at, std::string::npos) << output;
+        char look[16] = {};
+        ScreenPoint pip;
+        ASSERT_EQ(std::sscanf(output.c_str() + at + marker.size(), "%15s at pixel %d %d", look, &pip.x, &pip.y), 3);
+        if (std::string(look) == "none")
+            continue;
+        const uint8_t* p = frame.At(pip.x, pip.y);
+        if (std::string(look) == "left")
+        {
+            ++left;
+            EXPECT_GT(p[2], 150) << "a cream point " << i;
+        }
+        else if (std::string(look) == "planned")
+        {
+            ++planned;
+            EXPECT_GT(p[0], 200) << "a gold point " << i;
+            EXPECT_LT(p[2], 100) << "a gold point " << i;
+        }
+    }
+    EXPECT_GT(planned, 0) << output;
+    EXPECT_GT(left + planned, 4) << output;
+    // The speech line, held in its life.
+    const WorldTextSeen said = WorldTextAfter(output, "Speech line held: ");
+    ASSERT_EQ(said.text, "I cannot do that") << output;
+    const fs::path second = bundle / std::string("frame-").append(std::to_string(kRelease - 10)).append(".png");
+    // On its frame, darker than the floor, so cut at half grey; the font's capital I is a bare stroke, which
+    // tesseract takes for a bar.
+    std::string words = ReadWorldTextInFrame(second, said.at.x - 95, said.at.y - 11, 190, 22, 50);
+    std::replace(words.begin(), words.end(), '|', 'I');
+    EXPECT_EQ(words, "Icannotdothat");
 }

@@ -43,6 +43,9 @@ private:
                 brenic::Ref<System::Object>(this),
                 brenic::FindMethod(brenic::ClassOf<DamageNumberWatch>(), "OnDamaged", 2)));
     }
+    // Lets go of the fighters as it goes: one may be a prefab that never woke, whose speech line's curve
+    // goes with the last reference to it.
+    void OnDestroy() { fighters = nullptr; }
     void OnDamaged(brenic::Ref<M::Combatant> hit, M::DamageRecord record)
     {
         if (!PE::Object::op_Implicit(lastHit))

@@ -1,15 +1,22 @@
 #include "Game/Characters/NpcCharacter.h"
 #include "Game/Characters/PlayerCharacter.h"
+#include "Game/Effects/FloatingText.h"
 #include "Game/Interface/ActionPage.h"
+#include "Game/Interface/FloatingLabel.h"
+#include "Game/Interface/PercentPopup.h"
 #include "Game/Interface/TextLabel.h"
 #include "Game/Interface/UiButton.h"
+#include "Game/Interface/UiIconRow.h"
+#include "Game/Interface/UiStateIcon.h"
 #include "Game/Interface/UiTapSimulator.h"
 #include "Game/Interface/UiTintVisuals.h"
 #include "Game/Interface/UnitActionPanel.h"
 #include "Game/Player/BattleMode.h"
+#include "Game/Player/PathPreview.h"
 #include "Game/Player/PlayerUnit.h"
 #include "Game/Tests/Scripts/MarrowtideTestsImage.h"
 #include "Game/Tests/Scripts/ScriptLog.h"
+#include "Game/World/CoverZone.h"
 #include "Game/World/EncounterManager.h"
 #include "Game/World/NavMover.h"
 #include "Managed/PlimoEngine/Core/Application.h"
@@ -21,6 +28,7 @@
 #include "Platform/Brenic/ClassLibrary/StringMethods.h"
 #include "Platform/Brenic/Describe.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <string>
@@ -38,7 +46,11 @@ namespace PE = PlimoEngine;
 // pick the raider; a turn whose points give out on the way is ended with the button. It writes what the
 // action panel then shows; the frame pacer ends that run. Given a zone to strike (counted from 1), it then
 // taps that zone's button, and strikes again, from the raider's taps on, while he is unhurt and the attempts
-// last.
+// last. Asked to preview cover, the warden's chosen turn instead plans a step into the shelter of the cover
+// piece nearest him, walking a few steps towards it first while it lies beyond his sight, and writes what
+// the cover popup then shows and where; from a given frame on it then taps that cover piece twice, which the
+// warden cannot act on, and writes what his speech line says and where, holding the game still some frames
+// into the line's life until a given frame.
 class RunBattleScript : public PE::MonoBehaviour
 {
     PLIMO_CLASS(RunBattleScript, PE::MonoBehaviour)
@@ -53,6 +65,10 @@ public:
     int32_t chooseOnTurn;
     int32_t zoneToStrike;
     int32_t strikes;
+    bool previewCover;
+    int32_t speakAtFrame;
+    int32_t releaseFrame;
+    Ref<M::UiIconRow> points;
 
 private:
     template <typename D>
@@ -101,6 +117,11 @@ private:
         Ref<M::BattleMode> battle = brenic::As<M::BattleMode>(player->get_CurrentMode());
         if (reported || !PE::Object::op_Implicit(battle) || battle->state == M::BattleMode::kWaiting)
             return;
+        if (previewCover)
+        {
+            PreviewCover(battle);
+            return;
+        }
         // The panel holds a target once a pick has opened it.
         if (PE::Object::op_Implicit(panel->get_Target()))
         {
@@ -152,6 +173,140 @@ private:
         if (zoneToStrike > 0 && strikes > 0)
             Invoke(brenic::Strings::FromUtf8("StrikeZone"), 0.3f);
     }
+    // A point of the nearest cover's shelter on the warden's side of it.
+    void PreviewCover(Ref<M::BattleMode> battle)
+    {
+        Ref<M::NavMover> mover = player->get_Character()->mover;
+        if (battle->state == M::BattleMode::kWalking || mover->IsMoving() || !mover->IsQueueEmpty())
+        {
+            Invoke(brenic::Strings::FromUtf8("CloseIn"), 0.5f);
+            return;
+        }
+        const PE::Vector3 from = player->get_Character()->get_transform()->get_position();
+        Ref<M::CoverZone> nearest = nullptr;
+        float best = 0.0f;
+        for (int32_t i = 0; battle->covers && i < battle->covers->GetLength(); ++i)
+        {
+            Ref<M::CoverZone> cover = (*battle->covers)[i];
+            const PE::Vector3 at = cover->get_Position();
+            const float d = (at.x - from.x) * (at.x - from.x) + (at.z - from.z) * (at.z - from.z);
+            if (!nearest || d < best)
+            {
+                nearest = cover;
+                best = d;
+            }
+        }
+        if (!nearest)
+        {
+            LogLine("No cover in the battle");
+            return;
+        }
+        const PE::Vector3 at = nearest->get_Position();
+        // Beside the crate across the camera's view, where the tap's ray meets the floor before the crate.
+        const PE::Vector3 shelter = PE::Vector3::New(at.x + (from.x > at.x ? 1.3f : -1.3f), 0.0f, at.z);
+        const float away = std::sqrt((shelter.x - from.x) * (shelter.x - from.x) + (shelter.z - from.z) * (shelter.z - from.z));
+        char line[96];
+        if (away > 5.0f && steps++ < 4)
+        {
+            // Two taps on one point short of the shelter: the first plans the walk there, the second, on its
+            // preview, walks as far as the turn's points go; then the turn ends, and the next goes on.
+            const float t = (away - 3.5f) / away;
+            const PE::Vector3 step = PE::Vector3::New(from.x + (shelter.x - from.x) * t, 0.0f, from.z + (shelter.z - from.z) * t);
+            std::snprintf(line, sizeof line, "Step towards the cover at %.1f %.1f", at.x, at.z);
+            LogLine(line);
+            taps->ScheduleTap(HudPointOver(step), 0.05f);
+            taps->ScheduleTap(HudPointOver(step), 0.6f);
+            Invoke(brenic::Strings::FromUtf8("EndStep"), 1.2f);
+            return;
+        }
+        reported = true;
+        coverAt = at;
+        std::snprintf(line, sizeof line, "Plan a step into the cover at %.1f %.1f, %.1f away", at.x, at.z, away);
+        LogLine(line);
+        taps->ScheduleTap(HudPointOver(shelter), 0.05f);
+        Invoke(brenic::Strings::FromUtf8("ReportCover"), 0.5f);
+    }
+    void EndStep()
+    {
+        Ref<M::BattleMode> battle = brenic::As<M::BattleMode>(player->get_CurrentMode());
+        Ref<M::NavMover> mover = player->get_Character()->mover;
+        if (PE::Object::op_Implicit(battle) &&
+            (battle->state == M::BattleMode::kWalking || mover->IsMoving() || !mover->IsQueueEmpty()))
+        {
+            Invoke(brenic::Strings::FromUtf8("EndStep"), 0.5f);
+            return;
+        }
+        taps->ScheduleTap(endTurn->get_transform()->get_position(), 0.05f);
+    }
+    void ReportTarget()
+    {
+        Ref<M::BattleMode> battle = brenic::As<M::BattleMode>(player->get_CurrentMode());
+        Ref<PE::Component> chosen = PE::Object::op_Implicit(battle) ? brenic::As<PE::Component>(battle->target) : nullptr;
+        LogLine(std::string("Target ") +
+                (PE::Object::op_Implicit(chosen) ? brenic::Strings::ToUtf8(chosen->get_gameObject()->get_name()).c_str() : "none"));
+    }
+    void ReportCover()
+    {
+        Ref<M::BattleMode> battle = brenic::As<M::BattleMode>(player->get_CurrentMode());
+        Ref<M::PercentPopup> popup = PE::Object::op_Implicit(battle) ? battle->coverPopup : nullptr;
+        Ref<M::FloatingLabel> label = PE::Object::op_Implicit(popup) ? popup->label : nullptr;
+        if (!PE::Object::op_Implicit(label) || !label->get_Active())
+        {
+            Ref<M::PathPreview> preview = PE::Object::op_Implicit(battle) ? battle->pathPreview : nullptr;
+            char line[160];
+            const PE::Vector3 end = PE::Object::op_Implicit(preview) ? preview->get_transform()->get_position() : PE::Vector3::New(0, 0, 0);
+            std::snprintf(line, sizeof line, "No cover popup: state %d, preview %s at %.2f %.2f, %d points",
+                          PE::Object::op_Implicit(battle) ? battle->state : -1,
+                          PE::Object::op_Implicit(preview) && !preview->cleared ? "shown" : "cleared", end.x, end.z,
+                          PE::Object::op_Implicit(preview) ? preview->points->get_Count() : -1);
+            LogLine(line);
+            return;
+        }
+        // Each point of the action-point bar: the look it shows (left, planned, spent) and where, by the HUD camera.
+        if (PE::Object::op_Implicit(points))
+            for (int32_t i = 0; i < points->items->get_Count(); ++i)
+            {
+                Ref<M::UiStateIcon> icon = points->items->get_Item(i);
+                const char* look = icon->normalVisual->IsShown()  ? "left"
+                                   : icon->markAVisual->IsShown() ? "planned"
+                                   : icon->markBVisual->IsShown() ? "spent"
+                                                                  : "none";
+                const PE::Vector3 at = hudCamera->WorldToScreenPoint(icon->get_transform()->get_position());
+                LogLine(std::string("Point ") + std::to_string(i) + " " + look + " at pixel " +
+                        std::to_string(PE::Mathf::RoundToInt(at.x)) + " " +
+                        std::to_string(PE::Mathf::RoundToInt(PE::Screen::get_height() - at.y)));
+            }
+        const PE::Vector3 pixel = PE::Camera::get_main()->WorldToScreenPoint(label->get_Position());
+        LogLine(std::string("Cover popup ") + brenic::Strings::ToUtf8(label->text->get_Text()).c_str() + " in frame " +
+                std::to_string(PE::Time::get_frameCount()) + " at pixel " + std::to_string(PE::Mathf::RoundToInt(pixel.x)) +
+                " " + std::to_string(PE::Mathf::RoundToInt(PE::Screen::get_height() - pixel.y)));
+    }
+    void WatchSpeech()
+    {
+        Ref<M::FloatingText> speech = player->get_Character()->speechLine;
+        const int32_t frame = PE::Time::get_frameCount();
+        if (!PE::Object::op_Implicit(speech) || heard < 0)
+            return;
+        if (heard == 0 && speech->get_Active() && !brenic::Strings::IsNullOrEmpty(speech->label->get_Text()))
+        {
+            heard = frame;
+            LogLine(std::string("Speech line shown: ") + brenic::Strings::ToUtf8(speech->label->get_Text()).c_str());
+        }
+        if (heard > 0 && frame == heard + 25)
+        {
+            PE::Time::set_timeScale(0.0f);
+            const PE::Vector3 pixel = PE::Camera::get_main()->WorldToScreenPoint(speech->label->get_transform()->get_position());
+            LogLine(std::string("Speech line held: ") + brenic::Strings::ToUtf8(speech->label->get_Text()).c_str() +
+                    " in frame " + std::to_string(frame) + " at pixel " + std::to_string(PE::Mathf::RoundToInt(pixel.x)) +
+                    " " + std::to_string(PE::Mathf::RoundToInt(PE::Screen::get_height() - pixel.y)));
+        }
+        if (heard > 0 && frame == releaseFrame)
+        {
+            PE::Time::set_timeScale(1.0f);
+            heard = -1;
+            LogLine(std::string("Released in frame ") + std::to_string(frame));
+        }
+    }
     void StrikeZone()
     {
         Ref<M::ActionPage> page = panel->currentPage;
@@ -176,6 +331,17 @@ private:
         Ref<M::PlayerCharacter> warden = player->get_Character();
         if (!PE::Object::op_Implicit(warden) || finished)
             return;
+        if (fighting && previewCover && speakAtFrame > 0 && !spoke && reported &&
+            PE::Time::get_frameCount() >= speakAtFrame)
+        {
+            spoke = true;
+            LogLine("Tap the cover twice");
+            taps->ScheduleTap(HudPointOver(coverAt), 0.05f);
+            Invoke(brenic::Strings::FromUtf8("ReportTarget"), 0.4f);
+            taps->ScheduleTap(HudPointOver(coverAt), 0.6f);
+        }
+        if (spoke)
+            WatchSpeech();
         if (fighting)
         {
             const bool wardenDown = !warden->IsAlive(), raiderDown = !raider->IsAlive();
@@ -212,8 +378,12 @@ private:
     int32_t wardenTurns;
     int32_t raiderTaps;
     int32_t approaches;
+    int32_t steps;
+    int32_t heard;
     float since;
+    PE::Vector3 coverAt;
     bool reported;
+    bool spoke;
     bool fighting;
     bool finished;
 
@@ -232,13 +402,21 @@ PLIMO_DESCRIBE(RunBattleScript, kMarrowtideTestsImage, "", "RunBattleScript")
         .Field("chooseOnTurn", &RunBattleScript::chooseOnTurn, brenic::kFieldPublic)
         .Field("zoneToStrike", &RunBattleScript::zoneToStrike, brenic::kFieldPublic)
         .Field("strikes", &RunBattleScript::strikes, brenic::kFieldPublic)
+        .Field("previewCover", &RunBattleScript::previewCover, brenic::kFieldPublic)
+        .Field("speakAtFrame", &RunBattleScript::speakAtFrame, brenic::kFieldPublic)
+        .Field("releaseFrame", &RunBattleScript::releaseFrame, brenic::kFieldPublic)
+        .Field("points", &RunBattleScript::points, brenic::kFieldPublic)
 
         .Field("step", &RunBattleScript::step)
         .Field("wardenTurns", &RunBattleScript::wardenTurns)
         .Field("raiderTaps", &RunBattleScript::raiderTaps)
         .Field("approaches", &RunBattleScript::approaches)
+        .Field("steps", &RunBattleScript::steps)
+        .Field("heard", &RunBattleScript::heard)
         .Field("since", &RunBattleScript::since)
+        .Field("coverAt", &RunBattleScript::coverAt)
         .Field("reported", &RunBattleScript::reported)
+        .Field("spoke", &RunBattleScript::spoke)
         .Field("fighting", &RunBattleScript::fighting)
         .Field("finished", &RunBattleScript::finished);
     d.Method("Awake", &RunBattleScript::Awake);
@@ -247,6 +425,9 @@ PLIMO_DESCRIBE(RunBattleScript, kMarrowtideTestsImage, "", "RunBattleScript")
     d.Method("TapRaider", &RunBattleScript::TapRaider);
     d.Method("CloseIn", &RunBattleScript::CloseIn);
     d.Method("ReportPanel", &RunBattleScript::ReportPanel);
+    d.Method("ReportCover", &RunBattleScript::ReportCover);
+    d.Method("EndStep", &RunBattleScript::EndStep);
+    d.Method("ReportTarget", &RunBattleScript::ReportTarget);
     d.Method("StrikeZone", &RunBattleScript::StrikeZone);
     d.Method("StrikeAgain", &RunBattleScript::StrikeAgain);
     d.Method("OnModeChanged", &RunBattleScript::OnModeChanged);

@@ -16,8 +16,18 @@ TEXTS = {
     "Drop": "DROP", "Ok": "OK", "Yours": "YOURS", "Wares": "WARES", "Offered": "OFFERED", "Asked": "ASKED",
     "Trade": "TRADE",
     "Body": "BODY", "Arms": "ARMS", "Head": "HEAD", "Legs": "LEGS",
+    "Elder": "ELDER", "Trader": "TRADER",
 }
 KEYS = {text: key for key, text in TEXTS.items()}
+# What the game says to the player, by the key its code asks for: refusals, battle calls, rewards and their
+# formats ({0} the number or the name).
+LINES_SECTION = "Lines"
+LINES = {
+    "BattleStart": "Battle!", "BattleEnd": "The battle is over", "Miss": "Miss", "Experience": "+{0} XP",
+    "NoPoints": "Not enough action points", "NoAmmunition": "No ammunition", "Overload": "I am carrying too much",
+    "CannotAct": "I cannot do that", "CarryTooMuch": "I carry too much.", "NotNow": "Not now.",
+    "LevelUp": "Level up!", "Received": "Received {0}", "Reputation": "Reputation {0}",
+}
 
 
 def _field(o, name):
@@ -86,3 +96,39 @@ def table_texts(objs, first):
             {"name": "text", "type": "PPtr<$BitmapText>", "value": _ref(o['localIdentifier'])}]))
         _field(by_id[go], 'm_Component')['value'].append({"component": _ref(i)})
         _field(o, 'text')['value'] = ""
+
+
+def add_entries(objs, keys):
+    """The scene's text table (the one table_texts() wrote) with the given entries too, in the order of
+    TEXTS; returns its identifier."""
+    table = next(o for o in objs if o.get('className') == 'MonoBehaviour' and _field(o, 'm_Name')['value'] == "Interface texts")
+    section = next(s for s in _field(table, 'sections')['value'] if s['key'] == SECTION)
+    have = {e['key'] for e in section['entries']}
+    wanted = have | set(keys)
+    section['entries'] = [{"key": k, "value": TEXTS[k]} for k in TEXTS if k in wanted]
+    return table['localIdentifier']
+
+
+def add_lines(objs, front, front_script):
+    """The game's lines as a section of the scene's text table, and the scene's table front (a LocalizedTable
+    on an object of its own, identifiers front to front + 2, of the scene's script front_script) that the code
+    reads them through."""
+    table = next(o for o in objs if o.get('className') == 'MonoBehaviour' and _field(o, 'm_Name')['value'] == "Interface texts")
+    sections = _field(table, 'sections')['value']
+    sections[:] = [s for s in sections if s['key'] != LINES_SECTION]
+    sections.append({"key": LINES_SECTION, "entries": [{"key": k, "value": v} for k, v in LINES.items()]})
+    objs.append({"localIdentifier": front, "classID": 1, "className": "GameObject", "version": 5, "fields": [
+        {"name": "m_Component", "type": "vector", "element": {"type": "ComponentPair", "fields": [{"name": "component", "type": "PPtr<Component>"}]},
+         "value": [{"component": _ref(front + 1)}, {"component": _ref(front + 2)}]},
+        {"name": "m_Layer", "type": "unsigned int", "value": 0}, {"name": "m_Name", "type": "string", "value": "Texts"},
+        {"name": "m_Tag", "type": "UInt16", "value": 0}, {"name": "m_IsActive", "type": "bool", "align": True, "value": True}]})
+    V3 = [{"name": n, "type": "float"} for n in "xyz"]
+    objs.append({"localIdentifier": front + 1, "classID": 4, "className": "Transform", "version": 1, "fields": [
+        {"name": "m_GameObject", "type": "PPtr<GameObject>", "value": _ref(front)},
+        {"name": "m_LocalRotation", "type": "Quaternionf", "fields": V3 + [{"name": "w", "type": "float"}], "value": {"x": 0, "y": 0, "z": 0, "w": 1}},
+        {"name": "m_LocalPosition", "type": "Vector3f", "fields": V3, "value": {"x": 0, "y": 0, "z": 0}},
+        {"name": "m_LocalScale", "type": "Vector3f", "fields": V3, "value": {"x": 1, "y": 1, "z": 1}},
+        {"name": "m_Children", "type": "vector", "element": {"type": "PPtr<Transform>"}, "value": []},
+        {"name": "m_Father", "type": "PPtr<Transform>", "value": _ref(0)}]})
+    objs.append(_behaviour(front + 2, front, front_script, "", [
+        {"name": "table", "type": "PPtr<$TextTable>", "value": _ref(table['localIdentifier'])}]))

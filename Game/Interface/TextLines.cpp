@@ -1,0 +1,19 @@
+#include "Game/Interface/TextLines.h"
+
+#include "Game/Interface/LocalizedTable.h"
+#include "Platform/Brenic/ClassLibrary/StringMethods.h"
+
+using brenic::Ref;
+namespace PE = PlimoEngine;
+
+namespace Marrowtide::TextLines
+{
+Ref<System::String> Get(const char* key, const char* words)
+{
+    Ref<LocalizedTable> front = LocalizedTable::get_Instance();
+    if (PE::Object::op_Implicit(front) && PE::Object::op_Implicit(front->table))
+        if (Ref<System::String> line = front->table->Get(brenic::Strings::FromUtf8(kSection), brenic::Strings::FromUtf8(key)))
+            return line;
+    return brenic::Strings::FromUtf8(words);
+}
+} // namespace Marrowtide::TextLines
