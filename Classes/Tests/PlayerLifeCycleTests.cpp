@@ -1,3 +1,4 @@
+#include "Classes/Tests/PlayerMesaEnvironment.h"
 #include "Classes/Tests/PlayerScriptedObjects.h"
 #include "Classes/Tests/PlayerTestBundles.h"
 
@@ -57,9 +58,7 @@ long PresentedAt(const std::string& output, const std::string& prefix)
 // while the application is inactive.
 TEST(PlayerLifeCycle, ResignBecomeActiveAndMemoryWarningFromTheRunLoop)
 {
-    setenv("LSAN_OPTIONS", PLIMO_LSAN_MESA_OPTIONS, 1);
-    setenv("GALLIUM_DRIVER", "llvmpipe", 1);
-    setenv("LP_NUM_THREADS", "2", 1);
+    UseMesa();
     const fs::path bundle =
         LifeCycleBundle("LifeCycle", {"10 resign", "15 becomeActive", "20 memoryWarning", "30 quit"});
     const PlayerRun run = RunPlayer(bundle, "-frames 100");

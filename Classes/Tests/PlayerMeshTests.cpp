@@ -1,5 +1,6 @@
 // The sample meshes and the game objects that draw them, as the player loads them: headless from both
 // sample bundles and uploaded by Mesa's OpenGL ES device.
+#include "Classes/Tests/PlayerMesaEnvironment.h"
 #include "Classes/Tests/PlayerTestBundles.h"
 
 #include <gtest/gtest.h>
@@ -43,9 +44,7 @@ TEST(PlayerMeshes, DamagedSubMeshesAreReportedAndDropped)
 // With graphics the meshes go to the device as they load.
 TEST(PlayerMeshes, SampleMeshesUploadOnMesa)
 {
-    setenv("LSAN_OPTIONS", PLIMO_LSAN_MESA_OPTIONS, 1);
-    setenv("GALLIUM_DRIVER", "llvmpipe", 1);
-    setenv("LP_NUM_THREADS", "2", 1);
+    UseMesa();
     const PlayerRun run = RunPlayer(fs::path(PLIMO_SAMPLE_BUNDLE), "-frames 3");
     ASSERT_EQ(0, run.status) << run.output;
     EXPECT_NE(run.output.find("Context level  <OpenGL ES 3.0>"), std::string::npos) << run.output;

@@ -1,3 +1,4 @@
+#include "Classes/Tests/PlayerMesaEnvironment.h"
 #include "Classes/Tests/PlayerScriptedObjects.h"
 #include "Classes/Tests/PlayerTestBundles.h"
 
@@ -78,9 +79,7 @@ TEST(PlayerPlatformInfo, ARunWithoutADataHomeReadsNothingAnotherRunStored)
 // The application's pause writes the store: a paused application may be ended without another word.
 TEST(PlayerPlatformInfo, PreferencesReachTheDiskWhenTheApplicationPauses)
 {
-    setenv("LSAN_OPTIONS", PLIMO_LSAN_MESA_OPTIONS, 1);
-    setenv("GALLIUM_DRIVER", "llvmpipe", 1);
-    setenv("LP_NUM_THREADS", "2", 1);
+    UseMesa();
     DataHome dataHome(fs::path(PLIMO_TEST_SCRATCH) / "PreferencesPauseHome");
     const PlayerRun run = RunPlayer(PlatformInfoBundle("PreferencesPause", "PreferencesScript", R"(,
     {"name": "mode", "type": "int", "value": 2})"),

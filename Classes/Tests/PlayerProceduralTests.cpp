@@ -2,6 +2,7 @@
 // material and its two texture outputs) in the first scene. The player makes no substance system, so
 // nothing is generated: the scene loads and runs as usual, a baked output shows its stored pixels and the
 // other its placeholder.
+#include "Classes/Tests/PlayerMesaEnvironment.h"
 #include "Classes/Tests/PlayerTestBundles.h"
 
 #include <gtest/gtest.h>
@@ -47,9 +48,7 @@ TEST(PlayerProcedural, AProceduralMaterialLoadsWithoutASystemHeadlessAndOnMesa)
     EXPECT_EQ(0, headless.status) << headless.output;
     EXPECT_FALSE(SaysAnythingProcedural(headless.output)) << headless.output;
 
-    setenv("LSAN_OPTIONS", PLIMO_LSAN_MESA_OPTIONS, 1);
-    setenv("GALLIUM_DRIVER", "llvmpipe", 1);
-    setenv("LP_NUM_THREADS", "2", 1);
+    UseMesa();
     const PlayerRun mesa = RunWithProceduralLevel("GraphMaterialMesa", level, "-frames 3");
     EXPECT_EQ(0, mesa.status) << mesa.output;
     EXPECT_FALSE(SaysAnythingProcedural(mesa.output)) << mesa.output;

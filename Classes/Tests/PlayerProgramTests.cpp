@@ -1,3 +1,4 @@
+#include "Classes/Tests/PlayerMesaEnvironment.h"
 #include "Classes/Tests/PlayerScriptedObjects.h"
 #include "Classes/Tests/PlayerTestBundles.h"
 #include "Platform/EAGL/EAGLDrawable.h"
@@ -131,10 +132,7 @@ bool InLampHalo(int x, int y)
 // Runs the player with graphics on Mesa and reads back the frame it saved.
 testing::AssertionResult RunAndCapture(const fs::path& bundle, const std::string& options, SavedFrame& frame)
 {
-    // Mesa's compiler keeps objects past the end of the process.
-    setenv("LSAN_OPTIONS", PLIMO_LSAN_MESA_OPTIONS, 1);
-    setenv("GALLIUM_DRIVER", "llvmpipe", 1);
-    setenv("LP_NUM_THREADS", "2", 1);
+    UseMesa();
     const fs::path png = bundle / "frame.png";
     const PlayerRun run = RunPlayer(bundle, options + " -capture-file '" + png.string() + "'");
     if (run.status != 0)
@@ -459,9 +457,7 @@ TEST(PlayerProgram, ListedFramesAreSavedToNumberedFiles)
         EXPECT_NE(run.output.find("plimo-player: -capture-frames"), std::string::npos) << c.options << "\n" << run.output;
     }
 
-    setenv("LSAN_OPTIONS", PLIMO_LSAN_MESA_OPTIONS, 1);
-    setenv("GALLIUM_DRIVER", "llvmpipe", 1);
-    setenv("LP_NUM_THREADS", "2", 1);
+    UseMesa();
     const PlayerRun run = RunPlayer(bundle, "-frames 5 -capture-frames 2,4,9,12" + numbered);
     EXPECT_EQ(1, run.status) << run.output;
     for (const char* frame : {"9", "12"})
@@ -500,9 +496,7 @@ TEST(PlayerProgram, FramesAndSoundCapturedTogetherStepOneMixedBlockAFrame)
     {"name": "quitAtFrame", "type": "int", "value": 30})"));
     const fs::path bundle = MakeBundle("CaptureInStep", files, false);
     const fs::path wav = bundle / "sound.wav";
-    setenv("LSAN_OPTIONS", PLIMO_LSAN_MESA_OPTIONS, 1);
-    setenv("GALLIUM_DRIVER", "llvmpipe", 1);
-    setenv("LP_NUM_THREADS", "2", 1);
+    UseMesa();
     const PlayerRun run = RunPlayer(bundle, "-frames 60 -capture-frames 10,20 -capture-file '" +
                                                 (bundle / "frame-%d.png").string() + "' -audio-capture-file '" +
                                                 wav.string() + "'");
@@ -719,9 +713,7 @@ TEST(PlayerProgram, TheBuildSettingsChooseTheRenderingAPI)
         {"ApiUnknownThenGLES3", "4, 11", true},
         {"ApiNothingUsable", "1, 2", true},
     };
-    setenv("LSAN_OPTIONS", PLIMO_LSAN_MESA_OPTIONS, 1);
-    setenv("GALLIUM_DRIVER", "llvmpipe", 1);
-    setenv("LP_NUM_THREADS", "2", 1);
+    UseMesa();
     const std::string sample = SampleDescription("globalgamemanagers");
     const size_t field = sample.find("\"m_GraphicsAPIs\"");
     ASSERT_NE(std::string::npos, field);

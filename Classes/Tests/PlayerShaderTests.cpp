@@ -1,5 +1,6 @@
 // The sample shaders as the player loads them: the built-in ones from "plimo default resources" and the
 // level's own, headless and on Mesa's OpenGL ES device.
+#include "Classes/Tests/PlayerMesaEnvironment.h"
 #include "Classes/Tests/PlayerTestBundles.h"
 #include "Tools/DataWriter/DataDescription.h"
 
@@ -56,10 +57,7 @@ TEST(PlayerShaders, MissingBuiltinShadersAreReported)
 // compiles and links, which the device would report otherwise.
 TEST(PlayerShaders, SampleShadersBuildOnMesa)
 {
-    // Mesa's compiler keeps objects past the end of the process.
-    setenv("LSAN_OPTIONS", PLIMO_LSAN_MESA_OPTIONS, 1);
-    setenv("GALLIUM_DRIVER", "llvmpipe", 1);
-    setenv("LP_NUM_THREADS", "2", 1);
+    UseMesa();
     const PlayerRun run = RunPlayer(fs::path(PLIMO_SAMPLE_BUNDLE), "-frames 3");
     ASSERT_EQ(0, run.status) << run.output;
     EXPECT_NE(run.output.find("Context level  <OpenGL ES 3.0>"), std::string::npos) << run.output;

@@ -1,4 +1,5 @@
 // The sample scene's trail and the sample array and volume textures, as the player loads them.
+#include "Classes/Tests/PlayerMesaEnvironment.h"
 #include "Classes/Tests/PlayerTestBundles.h"
 
 #include <gtest/gtest.h>
@@ -26,9 +27,7 @@ TEST(PlayerTrails, BothSampleBundlesLoadTheTrailAndTheLayeredTexturesSilently)
 // With graphics the array goes to the device slice by slice, and only its own bytes are read.
 TEST(PlayerTrails, TheLayeredTexturesUploadOnMesaSilently)
 {
-    setenv("LSAN_OPTIONS", PLIMO_LSAN_MESA_OPTIONS, 1);
-    setenv("GALLIUM_DRIVER", "llvmpipe", 1);
-    setenv("LP_NUM_THREADS", "2", 1);
+    UseMesa();
     const PlayerRun run = RunPlayer(fs::path(PLIMO_SAMPLE_BUNDLE), "-frames 3");
     ASSERT_EQ(0, run.status) << run.output;
     EXPECT_NE(run.output.find("Context level  <OpenGL ES 3.0>"), std::string::npos) << run.output;

@@ -1,3 +1,4 @@
+#include "Classes/Tests/PlayerMesaEnvironment.h"
 #include "Game/Tests/Player/GameTestScenes.h"
 #include "Platform/EAGL/EAGLFrameSink.h"
 #include "Runtime/GfxDevice/Testing/GoldenImage.h"
@@ -99,9 +100,7 @@ std::vector<uint8_t> DemoFrameCells(const std::string& rgba, int width, int heig
 // their goldens loosely (llvmpipe's threads and the characters' blending move a few levels).
 TEST(GamePlayer, TheDemonstrationBundlePlaysOnItsBakedGroundAndShowsItsMoments)
 {
-    setenv("LSAN_OPTIONS", PLIMO_LSAN_MESA_OPTIONS, 1);
-    setenv("GALLIUM_DRIVER", "llvmpipe", 1);
-    setenv("LP_NUM_THREADS", "2", 1);
+    UseMesa();
     BundleFiles files = SampleFiles();
     files["level0"] = GameSceneTextWith(ReadText(PLIMO_DEMO_SCENE_DESCRIPTION), DemoRig(false, 3500, false).c_str());
     files["globalgamemanagers"] = PacedManagersWithTestScripts("0.021333333");

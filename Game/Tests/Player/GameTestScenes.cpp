@@ -1,3 +1,4 @@
+#include "Classes/Tests/PlayerMesaEnvironment.h"
 #include "Game/Tests/Player/GameTestScenes.h"
 #include "Platform/EAGL/EAGLFrameSink.h"
 
@@ -233,10 +234,7 @@ int CapturedFrame::CountUnlike(int x0, int y0, int x1, int y1, const uint8_t (&r
 testing::AssertionResult RunAndCaptureFrame(const fs::path& bundle, const std::string& options,
                                             CapturedFrame& frame, std::string* output)
 {
-    // Mesa's compiler keeps objects past the end of the process.
-    setenv("LSAN_OPTIONS", PLIMO_LSAN_MESA_OPTIONS, 1);
-    setenv("GALLIUM_DRIVER", "llvmpipe", 1);
-    setenv("LP_NUM_THREADS", "2", 1);
+    UseMesa();
     const fs::path png = CapturedFramePath(bundle);
     const PlayerRun run = RunPlayer(bundle, options + " -capture-file '" + png.string() + "'");
     if (output)

@@ -101,14 +101,13 @@ TEST(GamePlayer, MazeSceneBuildsTilesWherePrefabsMatchTheCellsAndFillsTheirSlots
     for (const auto& [cell, shape] : shapes)
     {
         const auto [x, k] = cell;
-        if (x == 0)
-            EXPECT_NE(shape & 16, 0) << x << "," << k;
-        if (x == 3)
-            EXPECT_NE(shape & 4, 0) << x << "," << k;
-        if (k == 0)
-            EXPECT_NE(shape & 8, 0) << x << "," << k;
-        if (k == 2)
-            EXPECT_NE(shape & 2, 0) << x << "," << k;
+        const struct
+        {
+            bool border;
+            int side;
+        } sides[] = {{x == 0, 16}, {x == 3, 4}, {k == 0, 8}, {k == 2, 2}};
+        for (const auto& each : sides)
+            EXPECT_TRUE(!each.border || (shape & each.side) != 0) << x << "," << k << " side " << each.side;
     }
 
     // One tile for each cell a prefab's code matches, at the cell's square, of that prefab; none elsewhere.
