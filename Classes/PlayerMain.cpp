@@ -4,13 +4,16 @@
 //                [-capture-frame <n> | -capture-frames <n,n,...>] [-capture-file <path.png>]
 //                [-audio-capture-file <path.wav>] [-random-seed <n>] [engine options...]
 // -frames ends the run, as the system's termination would, after that many display-link ticks.
-// -capture-frames saves each listed frame to the -capture-file path with %d replaced by its number.
+// -capture-frames saves each listed frame to the -capture-file path with %d replaced by its number. A
+// -capture-file path holding %d alone lists no frame: the test scripts linked into the player name theirs
+// as they come (Classes/PlayerCapture.h).
 // -audio-capture-file gives the audio kit one output driver, which writes every mixed block (one per
 // frame) to that WAV file of 32-bit float samples. With frames captured too, each frame lasts at least one
 // block and advances game time by exactly one, so the pictures keep step with the sound.
 // -random-seed seeds the engine's random stream (otherwise seeded from the clock), so that a recording
 // draws the same rolls each run.
 
+#include "Classes/PlayerCapture.h"
 #include "Classes/AppController/PlatformFlags.h"
 #include "Classes/AppController/PlimoAppController.h"
 #include "Classes/Input/Sensors.h"
@@ -55,6 +58,8 @@ size_t s_NextCapture = 0;
 bool s_NumberedFiles = false;
 char s_CaptureFile[PATH_MAX] = {};
 bool s_CaptureFailed = false;
+// The presentation a test script asked for, 0 for none.
+uint64_t s_RequestedFrame = 0;
 // Frames and sound captured together: each turn is paced to one mixed block.
 bool s_PaceToSound = false;
 
@@ -82,9 +87,25 @@ bool FrameFileName(long number, char (&path)[PATH_MAX])
 
 void WantNextCapture()
 {
-    EAGLFrameSinkSetWantedFrame(s_NextCapture < s_CaptureFrames.size()
-                                    ? static_cast<uint64_t>(s_CaptureFrames[s_NextCapture])
-                                    : 0);
+    uint64_t wanted = s_NextCapture < s_CaptureFrames.size() ? static_cast<uint64_t>(s_CaptureFrames[s_NextCapture]) : 0;
+    if (s_RequestedFrame != 0 && (wanted == 0 || s_RequestedFrame < wanted))
+        wanted = s_RequestedFrame;
+    EAGLFrameSinkSetWantedFrame(wanted);
+}
+
+void SaveFrame(const EAGLFrame& frame)
+{
+    char path[PATH_MAX];
+    std::string error;
+    if (!FrameFileName(static_cast<long>(frame.number), path))
+        error = "capture file path too long";
+    if (error.empty() && EAGLWritePNG(path, frame.rgba, frame.width, frame.height, error))
+        error.clear();
+    if (!error.empty())
+    {
+        std::fprintf(stderr, "plimo-player: %s\n", error.c_str());
+        s_CaptureFailed = true;
+    }
 }
 
 // One block of the mixer a frame: the time manager advances by no more, and the turn waits until at
@@ -113,20 +134,16 @@ void PaceToSound()
 void AfterTurn(void*)
 {
     const EAGLFrame frame = EAGLGetLastFrame();
-    if (s_NextCapture < s_CaptureFrames.size() && frame.number == static_cast<uint64_t>(s_CaptureFrames[s_NextCapture]))
+    const bool listed =
+        s_NextCapture < s_CaptureFrames.size() && frame.number == static_cast<uint64_t>(s_CaptureFrames[s_NextCapture]);
+    const bool requested = s_RequestedFrame != 0 && frame.number == s_RequestedFrame;
+    if (listed || requested)
     {
-        char path[PATH_MAX];
-        std::string error;
-        if (!FrameFileName(s_CaptureFrames[s_NextCapture], path))
-            error = "capture file path too long";
-        if (error.empty() && EAGLWritePNG(path, frame.rgba, frame.width, frame.height, error))
-            error.clear();
-        if (!error.empty())
-        {
-            std::fprintf(stderr, "plimo-player: %s\n", error.c_str());
-            s_CaptureFailed = true;
-        }
-        ++s_NextCapture;
+        SaveFrame(frame);
+        if (listed)
+            ++s_NextCapture;
+        if (requested)
+            s_RequestedFrame = 0;
         WantNextCapture();
     }
     if (s_PaceToSound)
@@ -215,7 +232,8 @@ bool ReadCaptureOptions(int& status)
     {
         if (captureFrame != 0 && captureFile.empty())
             return refuse("-capture-frame needs -capture-file");
-        if (!captureFile.empty())
+        s_NumberedFiles = captureFrame == 0 && std::strstr(captureFile.c_str(), "%d") != nullptr;
+        if (!captureFile.empty() && !s_NumberedFiles)
             s_CaptureFrames.push_back(captureFrame != 0 ? captureFrame : 1);
     }
     if (!captureFile.empty())
@@ -228,7 +246,11 @@ bool ReadCaptureOptions(int& status)
 // Each listed frame not saved is reported once; true when there was one.
 bool ReportUnsavedFrames()
 {
-    const bool missing = s_NextCapture < s_CaptureFrames.size();
+    const bool missing = s_NextCapture < s_CaptureFrames.size() || s_RequestedFrame != 0;
+    if (s_RequestedFrame != 0)
+        std::fprintf(stderr, "plimo-player: frame %llu, which a script asked for, was never presented\n",
+                     static_cast<unsigned long long>(s_RequestedFrame));
+    s_RequestedFrame = 0;
     for (; s_NextCapture < s_CaptureFrames.size(); ++s_NextCapture)
     {
         char path[PATH_MAX];
@@ -332,4 +354,17 @@ int main(int argc, char** argv)
     if (ReportUnsavedFrames())
         return 1;
     return s_CaptureFailed ? 1 : 0;
+}
+
+uint64_t PlayerCaptureThisFrame()
+{
+    if (s_CaptureFile[0] == '\0' || !s_NumberedFiles)
+    {
+        std::fprintf(stderr, "plimo-player: a script asked for a frame, but -capture-file holds no %%d\n");
+        s_CaptureFailed = true;
+        return 0;
+    }
+    s_RequestedFrame = EAGLGetLastFrame().number + 1;
+    WantNextCapture();
+    return s_RequestedFrame;
 }

@@ -1,3 +1,4 @@
+#include "Classes/Tests/PlayerMesaEnvironment.h"
 #include "Game/Tests/Player/GameTestScenes.h"
 #include "Platform/EAGL/EAGLFrameSink.h"
 #include "Runtime/GfxDevice/Testing/GoldenImage.h"
@@ -164,9 +165,7 @@ fs::path WindowedFramePath(const fs::path& bundle, int n)
 testing::AssertionResult RunWindowedAndCaptureFrames(const fs::path& bundle, int width, int height, int frameLimit,
                                                      const std::vector<int>& captured, std::vector<CapturedFrame>& frames)
 {
-    setenv("LSAN_OPTIONS", PLIMO_LSAN_MESA_OPTIONS, 1);
-    setenv("GALLIUM_DRIVER", "llvmpipe", 1);
-    setenv("LP_NUM_THREADS", "2", 1);
+    UseMesa();
     const std::string size = std::to_string(width) + "x" + std::to_string(height);
     std::string list;
     for (int number : captured)
@@ -520,50 +519,6 @@ TEST(GamePlayer, TheHudsMapButtonOpensTheMapWhichMatchesItsGolden)
     EXPECT_TRUE(MatchesGoldenImage("GameMapScreen", part.data(), width, height, kInterfaceGoldenTolerance));
 }
 
-// The battle HUD with the action panel: the raider's four hit zones, each a framed button with the zone's
-// name and chance in the skin's font, over him once the warden has picked him. The raider stands off and
-// shoots, so from his first turn the warden's taps on him walk him within reach, a turn's points at a time,
-// and then pick him. The paths are found on worker
-// threads, so on a loaded machine the walks take more frames: the frame is saved well after the panel
-// opens, while the warden's turn waits for him, and only the panel's part of it, found from where the panel
-// stands, is held to its golden.
-TEST(GamePlayer, TheBattleHudShowsTheActionPanelOverTheRaiderAndMatchesItsGolden)
-{
-    const std::string rig = BattleHudRig(2405);
-    const fs::path bundle = MakeBundle("BattleHud", ShippedRunSceneFiles(rig.c_str(), "0.02"), false);
-    DataHome dataHome(bundle.parent_path() / "BattleHudHome");
-    CapturedFrame frame;
-    std::string output;
-    ASSERT_TRUE(RunAndCaptureFrame(bundle, "-frames 20000 -capture-frame 2400", frame, &output));
-    ExpectInOrder(output, {"Mode 2", "Turn of Player", "Tap the raider", "Tap the raider", "Action panel shown 1 in frame"});
-    const size_t shown = output.find("Action panel shown 1 in frame ");
-    ASSERT_NE(shown, std::string::npos) << output;
-    EXPECT_LT(std::stoi(output.substr(shown + 30)), 2400) << "the panel opens before the frame is saved";
-    EXPECT_NE(output.find("| BODY 60% | ARMS 45% | HEAD 30% | LEGS 75%"), std::string::npos) << output;
-    const size_t at = output.find("Panel at pixel ");
-    ASSERT_NE(at, std::string::npos) << output;
-    int panelX = 0, panelY = 0;
-    ASSERT_EQ(std::sscanf(output.c_str() + at + 15, "%d %d", &panelX, &panelY), 2) << output;
-    // The zones' chances on the buttons' lower lines, the buttons 100 pixels apart from 150 left of the panel's
-    // point, their lower lines 70 below it, in glyphs ten pixels high.
-    const fs::path png = CapturedFramePath(bundle);
-    const char* const chances[] = {"60%", "45%", "30%", "75%"};
-    for (int k = 0; k < 4; ++k)
-        EXPECT_EQ(ReadLineInFrame(png, panelX - 180 + 100 * k, panelY + 59, 60, 22, LineScaling::Smooth), chances[k])
-            << k << " with the panel at " << panelX << " " << panelY;
-    // The panel's frame, without the ground around it.
-    const int left = panelX - 206, top = panelY + 19, width = 412, height = 80;
-    ASSERT_GE(left, 0);
-    ASSERT_LE(left + width, frame.width);
-    ASSERT_LE(top + height, frame.height);
-    std::vector<uint8_t> panel(size_t(width) * height * 4);
-    for (int y = 0; y < height; ++y)
-        for (int x = 0; x < width; ++x)
-            for (int c = 0; c < 4; ++c)
-                panel[(size_t(y) * width + x) * 4 + c] = frame.At(left + x, top + y)[c];
-    EXPECT_TRUE(MatchesGoldenImage("GameBattleHudActionPanel", panel.data(), width, height, kInterfaceGoldenTolerance));
-}
-
 // On a 2048 x 1536 screen the HUD camera sees 1024 x 768 units, two pixels each: the HUD's buttons keep to the
 // view's bottom corners by their edge anchors and read whole, where at their 1136 x 640 places the outer ones
 // would be cut off; the character sheet opened from its button fits the view with its title and back button.
@@ -656,11 +611,11 @@ TEST(GamePlayer, TheRunsHelpPagesShowTheirFirstPageWrappedAndMatchTheirGolden)
 namespace
 {
 // The run's damage number prefab 83025, its script swapped for the logging one (5160), watched by
-// DamageNumberWatch (5161) over the warden 2133 and the raider 4648. Its hold begins some frames into the
-// number's life and ends at a given frame.
+// DamageNumberWatch (5161) over the warden 2133 and the raider 4648, which saves the frame some frames into
+// the number's life and ends the run once the number has gone.
 constexpr int kDamageNumberPrefab = 83025, kLoggedDamageNumberScript = 5160;
 
-std::string DamageNumberWatchRig(int holdAfterFrames, int releaseFrame)
+std::string DamageNumberWatchRig(int captureAfterFrames)
 {
     return std::string(",") + SceneScript(kLoggedDamageNumberScript, "LoggedRisingText", "MarrowtideTests.dll") + "," +
            SceneScript(5161, "DamageNumberWatch", "MarrowtideTests.dll") + "," +
@@ -668,7 +623,7 @@ std::string DamageNumberWatchRig(int holdAfterFrames, int releaseFrame)
            SceneBehaviour(5164, 5162, 5161,
                           SceneReference("popupPrefab", "LoggedRisingText", kDamageNumberPrefab) +
                               ReferenceList("fighters", "Combatant", {2133, 4648}) +
-                              IntField("holdAfterFrames", holdAfterFrames) + IntField("releaseFrame", releaseFrame));
+                              IntField("captureAfterFrames", captureAfterFrames));
 }
 
 // The words of a world text in the frame: its outlined white fill alone, smoothed up before it is cut from
@@ -701,46 +656,6 @@ ScreenPoint PointAfter(const std::string& output, const std::string& marker)
 }
 } // namespace
 
-// A hit in the run's first battle, every frame paced to 0.02 s on the maze of seed 2: on his second turn the
-// warden strikes the raider come up to him in the body, again after a miss. The number the hit did rises over the one hit in
-// the outlined world font, read by tesseract over the lit floor while the watch holds the game a few frames
-// into its life, and is gone once its second of game time has run.
-TEST(GamePlayer, AHitInBattleShowsItsDamageNumberOverTheTargetForItsInterval)
-{
-    constexpr int kRelease = 3200;
-    // Released, the number has under a second of game time left, 50 frames: the run ends 100 frames on.
-    const std::string rig = BattleHudRig(kRelease + 100, 1, DamageNumberWatchRig(8, kRelease));
-    const fs::path bundle = MakeBundle("DamageNumber", ShippedRunSceneFiles(rig.c_str(), "0.02",
-                                                                            {{kDamageNumberPrefab, kLoggedDamageNumberScript}}),
-                                       false);
-    DataHome dataHome(bundle.parent_path() / "DamageNumberHome");
-    CapturedFrame frame;
-    std::string output;
-    ASSERT_TRUE(RunAndCaptureFrame(bundle, std::string("-frames 20000 -capture-frame ") + std::to_string(kRelease - 10), frame, &output));
-    ExpectInOrder(output, {"Mode 2", "Damaged ", "Damage number ", "Held in frame", "Released in frame",
-                           "Damage number gone after"});
-    const size_t damaged = output.find("Damaged ");
-    ASSERT_NE(damaged, std::string::npos) << output;
-    const std::string target = output.substr(damaged + 8, output.find(" by ", damaged) - damaged - 8);
-    const std::string amount = output.substr(output.find(" by ", damaged) + 4,
-                                             output.find(" in frame", damaged) - output.find(" by ", damaged) - 4);
-    EXPECT_NE(output.find("Damage number " + amount + " shown in frame"), std::string::npos) << output;
-    EXPECT_NE(output.find(" over " + target + " at "), std::string::npos) << output;
-    const size_t held = output.find("Held in frame ");
-    ASSERT_NE(held, std::string::npos) << output;
-    EXPECT_LT(std::stoi(output.substr(held + 14)), kRelease - 10) << "held before the frame is saved";
-    const ScreenPoint number = PointAfter(output, "with the number at ");
-    const ScreenPoint hit = PointAfter(output, " over " + target + " at ");
-    EXPECT_NEAR(number.x, hit.x, 12);
-    EXPECT_LT(number.y, hit.y - 20) << "above the one hit's head";
-    const fs::path png = CapturedFramePath(bundle);
-    EXPECT_EQ(ReadWorldTextInFrame(png, number.x - 30, number.y - 18, 60, 36), amount);
-    // The popup's life is its second of game time, less at most one frame of 0.02 s.
-    const size_t gone = output.find("Damage number gone after ");
-    ASSERT_NE(gone, std::string::npos) << output;
-    EXPECT_NEAR(std::stof(output.substr(gone + 25)), 1.0f, 0.021f) << output;
-}
-
 // The inventory opened from the HUD shows its back button framed with its caption in the panel's top right
 // corner, where a tap closes it (the HUD screens' case).
 TEST(GamePlayer, TheRunsInventoryShowsItsFramedBackButton)
@@ -762,13 +677,13 @@ namespace
 {
 // The run's order marks (400103) watched: the move mark for its first frames after the warden's first walk
 // is tapped, and the battle's first bracket, held still a few frames in until the release frame.
-std::string OrderMarkWatchRig(int pulseFrames, int holdAfterFrames, int releaseFrame)
+std::string OrderMarkWatchRig(int pulseFrames, int captureAfterFrames)
 {
     return std::string(",") + SceneScript(5171, "OrderMarkWatch", "MarrowtideTests.dll") + "," +
            SceneObject(5172, "Order mark watch", {5174}) + "," +
            SceneBehaviour(5174, 5172, 5171,
                           SceneReference("markers", "MarkerPool", 400103) + IntField("pulseFrames", pulseFrames) +
-                              IntField("holdAfterFrames", holdAfterFrames) + IntField("releaseFrame", releaseFrame));
+                              IntField("captureAfterFrames", captureAfterFrames));
 }
 
 // A mark's pixels by colour: the move mark's and the reachable steps' teal, the unreachable steps' ember and
@@ -837,36 +752,31 @@ CapturedFrame ReadFrame(const fs::path& png)
 }
 } // namespace
 
-// The run's orders as a person sees them, every frame paced to 0.02 s on the maze of seed 2 (the battle HUD's
-// run). The warden's first walk leaves the teal move mark where it ends, landing with its pulse: twice its
-// size and faint as it appears, shrinking onto its spot as it fades in, whole and small half a second on. In
-// the battle the warden's first tap on the raider, who stands beyond reach, shows the way there, teal steps
-// while the turn's points last and ember ones beyond, and frames the raider in the hostile red bracket with
-// his name above and his health below; the watch holds the game there until the frame is saved.
-TEST(GamePlayer, TheRunsOrdersShowTheMoveMarkPulsingAndTheBracketAroundTheRaider)
+namespace
 {
-    constexpr int kRelease = 2800, kFirstFrame = 9, kLastFrame = 45;
-    const std::string rig = BattleHudRig(kRelease + 60, 0, OrderMarkWatchRig(40, 8, kRelease));
-    const fs::path bundle = MakeBundle("OrderMarks", ShippedRunSceneFiles(rig.c_str(), "0.02"), false);
-    DataHome dataHome(bundle.parent_path() / "OrderMarksHome");
-    setenv("LSAN_OPTIONS", PLIMO_LSAN_MESA_OPTIONS, 1);
-    setenv("GALLIUM_DRIVER", "llvmpipe", 1);
-    setenv("LP_NUM_THREADS", "2", 1);
-    std::string frames;
-    for (int k = kFirstFrame; k <= kLastFrame; ++k)
-        frames += std::to_string(k) + ",";
-    const PlayerRun run = RunPlayer(bundle, "-frames 20000 -capture-frames " + frames + std::to_string(kRelease - 10) +
-                                                " -capture-file '" + (bundle / "marks-%d.png").string() + "'");
-    ASSERT_EQ(0, run.status) << run.output;
-    const std::string& output = run.output;
+// The frame the script that wrote "<marker>N" saved, N its number.
+fs::path SavedFrameAfter(const fs::path& bundle, const std::string& output, const std::string& marker)
+{
+    const size_t at = output.find(marker);
+    return bundle / ("battle-" + (at == std::string::npos ? std::string("none") : std::to_string(std::atoi(output.c_str() + at + marker.size()))) +
+                     ".png");
+}
+
+// The warden's first walk leaves the teal move mark where it ends, landing with its pulse: twice its size and
+// faint as it appears, shrinking onto its spot as it fades in, whole and small half a second on. In the battle
+// his first tap on the raider, who stands beyond reach, shows the way there, teal steps while the turn's points
+// last and ember ones beyond, and frames the raider in the hostile red bracket with his name above and his
+// health below.
+void ExpectTheOrders(const fs::path& bundle, const std::string& output, int lastPulseFrame)
+{
     ExpectInOrder(output, {"Walk to ", "Move mark in frame ", "Mode 2", "Tap the raider", "Bracket shown in frame ",
-                           "Held in frame", "Released in frame"});
+                           "Bracket saved in frame "});
 
     // The pulse, from the frame after the mark appears to one well after it has landed.
     const std::map<int, MoveMarkLine> marks = MoveMarkLines(output);
     ASSERT_FALSE(marks.empty()) << output;
     const int shown = marks.begin()->first;
-    ASSERT_LE(shown + 25, kLastFrame) << "the mark appears within the frames saved";
+    ASSERT_LE(shown + 25, lastPulseFrame) << "the mark appears within the frames saved";
     ASSERT_TRUE(marks.count(shown + 25)) << output;
     const MoveMarkLine& early = marks.at(shown + 1);
     const MoveMarkLine& middle = marks.at(shown + 6);
@@ -875,7 +785,7 @@ TEST(GamePlayer, TheRunsOrdersShowTheMoveMarkPulsingAndTheBracketAroundTheRaider
     EXPECT_GT(early.radius, landed.radius * 17 / 10);
     EXPECT_FLOAT_EQ(landed.alpha, 1.0f);
     const auto seen = [&](int frame, const MoveMarkLine& line) {
-        return ColourAround(ReadFrame(bundle / ("marks-" + std::to_string(frame) + ".png")), line.at, early.radius + 4,
+        return ColourAround(ReadFrame(bundle / ("battle-" + std::to_string(frame) + ".png")), line.at, early.radius + 4,
                             IsTeal);
     };
     const MarkSeen faint = seen(shown + 1, early), growing = seen(shown + 6, middle), whole = seen(shown + 25, landed);
@@ -885,9 +795,10 @@ TEST(GamePlayer, TheRunsOrdersShowTheMoveMarkPulsingAndTheBracketAroundTheRaider
     EXPECT_GT(growing.pixels, faint.pixels);
     EXPECT_GT(growing.reach, whole.reach + 3) << "still wider than where it lands";
 
-    // The bracket, its name and numbers, and the way there.
-    const CapturedFrame held = ReadFrame(bundle / ("marks-" + std::to_string(kRelease - 10) + ".png"));
-    EXPECT_NE(output.find("Bracket shown in frame"), std::string::npos);
+    // The bracket, its name and numbers, and the way there, on the frame saved as they were written.
+    const fs::path png = SavedFrameAfter(bundle, output, "Bracket saved in frame ");
+    const CapturedFrame held = ReadFrame(png);
+    ASSERT_GT(held.width, 0) << output;
     EXPECT_NE(output.find(" around Raider"), std::string::npos) << output;
     for (const char* corner : {"front left", "front right", "back right", "back left"})
     {
@@ -901,7 +812,6 @@ TEST(GamePlayer, TheRunsOrdersShowTheMoveMarkPulsingAndTheBracketAroundTheRaider
     EXPECT_GT(bottomRight.x, raider.x);
     EXPECT_LT(topLeft.y, raider.y - 20) << "above his head";
     EXPECT_GE(bottomRight.y, raider.y) << "below his feet";
-    const fs::path png = bundle / ("marks-" + std::to_string(kRelease - 10) + ".png");
     const ScreenPoint name = PointAfter(output, "Bracket name Raider at ");
     EXPECT_EQ(ReadWorldTextInFrame(png, name.x - 50, name.y - 14, 100, 28), "Raider");
     // His health alone while he wears no armour, as he does here.
@@ -933,6 +843,101 @@ TEST(GamePlayer, TheRunsOrdersShowTheMoveMarkPulsingAndTheBracketAroundTheRaider
     EXPECT_GT(beyond, 0) << marksLine;
 }
 
+// The action panel: the raider's four hit zones, each a framed button with the zone's name and chance in the
+// skin's font, over him once the warden has picked him; only the panel's part of the frame, found from where
+// the panel stands, is held to its golden.
+void ExpectTheActionPanel(const fs::path& bundle, const std::string& output)
+{
+    ExpectInOrder(output, {"Mode 2", "Turn of Player", "Tap the raider", "Tap the raider", "Action panel shown 1 in frame",
+                           "Panel saved in frame "});
+    EXPECT_NE(output.find("| BODY 60% | ARMS 45% | HEAD 30% | LEGS 75%"), std::string::npos) << output;
+    const size_t at = output.find("Panel at pixel ");
+    ASSERT_NE(at, std::string::npos) << output;
+    int panelX = 0, panelY = 0;
+    ASSERT_EQ(std::sscanf(output.c_str() + at + 15, "%d %d", &panelX, &panelY), 2) << output;
+    const fs::path png = SavedFrameAfter(bundle, output, "Panel saved in frame ");
+    const CapturedFrame frame = ReadFrame(png);
+    ASSERT_GT(frame.width, 0) << output;
+    // The zones' chances on the buttons' lower lines, the buttons 100 pixels apart from 150 left of the panel's
+    // point, their lower lines 70 below it, in glyphs ten pixels high.
+    const char* const chances[] = {"60%", "45%", "30%", "75%"};
+    for (int k = 0; k < 4; ++k)
+        EXPECT_EQ(ReadLineInFrame(png, panelX - 180 + 100 * k, panelY + 59, 60, 22, LineScaling::Smooth), chances[k])
+            << k << " with the panel at " << panelX << " " << panelY;
+    // The panel's frame, without the ground around it.
+    const int left = panelX - 206, top = panelY + 19, width = 412, height = 80;
+    ASSERT_GE(left, 0);
+    ASSERT_LE(left + width, frame.width);
+    ASSERT_LE(top + height, frame.height);
+    std::vector<uint8_t> panel(size_t(width) * height * 4);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            for (int c = 0; c < 4; ++c)
+                panel[(size_t(y) * width + x) * 4 + c] = frame.At(left + x, top + y)[c];
+    EXPECT_TRUE(MatchesGoldenImage("GameBattleHudActionPanel", panel.data(), width, height, kInterfaceGoldenTolerance));
+}
+
+// On his second turn the warden strikes the raider come up to him in the body, again after a miss. The number
+// the hit did rises over the one hit in the outlined world font, read by tesseract over the lit floor a few
+// frames into its life, and is gone once its second of game time has run.
+void ExpectTheDamageNumber(const fs::path& bundle, const std::string& output)
+{
+    ExpectInOrder(output, {"Mode 2", "Damaged ", "Damage number ", "Saved in frame ", "Damage number gone after"});
+    const size_t damaged = output.find("Damaged ");
+    ASSERT_NE(damaged, std::string::npos) << output;
+    const std::string target = output.substr(damaged + 8, output.find(" by ", damaged) - damaged - 8);
+    const std::string amount = output.substr(output.find(" by ", damaged) + 4,
+                                             output.find(" in frame", damaged) - output.find(" by ", damaged) - 4);
+    EXPECT_NE(output.find("Damage number " + amount + " shown in frame"), std::string::npos) << output;
+    EXPECT_NE(output.find(" over " + target + " at "), std::string::npos) << output;
+    const ScreenPoint number = PointAfter(output, "with the number at ");
+    const ScreenPoint hit = PointAfter(output, " over " + target + " at ");
+    EXPECT_NEAR(number.x, hit.x, 12);
+    EXPECT_LT(number.y, hit.y - 20) << "above the one hit's head";
+    const fs::path png = SavedFrameAfter(bundle, output, "Saved in frame ");
+    EXPECT_EQ(ReadWorldTextInFrame(png, number.x - 30, number.y - 18, 60, 36), amount);
+    // The popup's life is its second of game time, less at most one frame of 0.02 s.
+    const size_t gone = output.find("Damage number gone after ");
+    ASSERT_NE(gone, std::string::npos) << output;
+    EXPECT_NEAR(std::stof(output.substr(gone + 25)), 1.0f, 0.021f) << output;
+}
+} // namespace
+
+// The run's first battle as a person sees it, every frame paced to 0.02 s on the maze of seed 2, in one run
+// whose scripts save the frames of its moments as they come: the orders the warden gives, the action panel
+// over the raider he picks, and the number his hit does. The raider stands off and shoots, so from his first
+// turn the warden's taps on him walk him within reach, a turn's points at a time, and then pick him. The paths
+// are found on worker threads, so on a loaded machine the walks take more frames: each moment's frame is the
+// one its script saw it in, and the run ends once the damage number has gone.
+TEST(GamePlayer, TheRunsFirstBattleShowsItsOrdersTheActionPanelAndTheDamageNumberOfAHit)
+{
+    constexpr int kFirstFrame = 9, kLastFrame = 45, kFrameLimit = 8000;
+    const std::string rig = BattleHudRig(kFrameLimit, 1, OrderMarkWatchRig(40, 8) + DamageNumberWatchRig(8));
+    const fs::path bundle = MakeBundle("FirstBattleMoments", ShippedRunSceneFiles(rig.c_str(), "0.02",
+                                                                                  {{kDamageNumberPrefab, kLoggedDamageNumberScript}}),
+                                       false);
+    DataHome dataHome(bundle.parent_path() / "FirstBattleMomentsHome");
+    UseMesa();
+    std::string frames;
+    for (int k = kFirstFrame; k <= kLastFrame; ++k)
+        frames += (frames.empty() ? "" : ",") + std::to_string(k);
+    const PlayerRun run = RunPlayer(bundle, "-frames " + std::to_string(kFrameLimit) + " -capture-frames " + frames +
+                                                " -capture-file '" + (bundle / "battle-%d.png").string() + "'");
+    ASSERT_EQ(0, run.status) << run.output;
+    {
+        SCOPED_TRACE("the orders");
+        ExpectTheOrders(bundle, run.output, kLastFrame);
+    }
+    {
+        SCOPED_TRACE("the action panel");
+        ExpectTheActionPanel(bundle, run.output);
+    }
+    {
+        SCOPED_TRACE("the damage number");
+        ExpectTheDamageNumber(bundle, run.output);
+    }
+}
+
 namespace
 {
 // The run's name plates' words over the elder (500113) and the trader (500128).
@@ -945,28 +950,6 @@ std::string WorldTextWatchRig(std::initializer_list<int> texts, int reportFrame)
            SceneObject(5171, "World text watch", {5173}) + "," +
            SceneBehaviour(5173, 5171, 5170,
                           ReferenceList("texts", "BitmapText", texts) + IntField("reportFrame", reportFrame));
-}
-
-// The frames of a run saved at the given counts, as <bundle>/frame-<count>.png.
-testing::AssertionResult RunAndCaptureFrames(const fs::path& bundle, const std::string& options,
-                                             const std::vector<int>& counts, std::string& output)
-{
-    setenv("LSAN_OPTIONS", PLIMO_LSAN_MESA_OPTIONS, 1);
-    setenv("GALLIUM_DRIVER", "llvmpipe", 1);
-    setenv("LP_NUM_THREADS", "2", 1);
-    std::string list;
-    for (int count : counts)
-    {
-        if (!list.empty())
-            list += ',';
-        list += std::to_string(count);
-    }
-    const PlayerRun run = RunPlayer(bundle, options + " -capture-frames " + list + " -capture-file '" +
-                                                (bundle / "frame-%d.png").string() + "'");
-    output = run.output;
-    if (run.status != 0)
-        return testing::AssertionFailure() << "exit status " << run.status << "\n" << run.output;
-    return testing::AssertionSuccess();
 }
 
 // The text and the place of the first line "<marker><text> in frame <n> at pixel <x> <y>".
@@ -1025,28 +1008,30 @@ TEST(GamePlayer, TheRunsElderAndTraderShowTheirNamePlatesOverTheLitFloor)
 // the cover popup shows the crate's cover, half of a shot, as "50%" over it in the outlined world font, its
 // white words seen over the lit floor where the popup's point is, and the action-point bar at the top of the
 // HUD shows the points the step would cost in gold beside the points left in cream. Later he taps the crate
-// twice, which he cannot act on, and says so in his speech line over his head, read while the script holds
-// the game still in the line's life.
+// twice, which he cannot act on, and says so in his speech line over his head, read in the frame the script
+// saved in the line's life.
 TEST(GamePlayer, APlannedStepIntoCoverShowsTheCoverPercentOverTheCrateAndItsCostOnTheBar)
 {
-    constexpr int kSpeak = 2600, kRelease = 2900;
-    const std::string rig = BattleHudRig(kRelease + 50, 0, "",
+    constexpr int kFrameLimit = 8000;
+    const std::string rig = BattleHudRig(kFrameLimit, 0, "",
                                          R"(,{"name":"previewCover","type":"bool","align":true,"value":true})" +
-                                             IntField("speakAtFrame", kSpeak) + IntField("releaseFrame", kRelease) +
+                                             IntField("speakAfterFrames", 100) +
                                              SceneReference("points", "UiIconRow", 2385));
     const fs::path bundle = MakeBundle("CoverPopup", ShippedRunSceneFiles(rig.c_str(), "0.02"), false);
     DataHome dataHome(bundle.parent_path() / "CoverPopupHome");
-    std::string output;
-    ASSERT_TRUE(RunAndCaptureFrames(bundle, "-frames 20000", {kSpeak - 10, kRelease - 10}, output));
+    UseMesa();
+    const PlayerRun run = RunPlayer(bundle, "-frames " + std::to_string(kFrameLimit) + " -capture-file '" +
+                                                (bundle / "battle-%d.png").string() + "'");
+    ASSERT_EQ(0, run.status) << run.output;
+    const std::string& output = run.output;
     ExpectInOrder(output, {"Mode 2", "Turn of Player", "Plan a step into the cover at ", "Cover popup 50% in frame ",
-                           "Tap the cover twice", "Target Cover crates", "Speech line shown: I cannot do that",
-                           "Speech line held: ", "Released in frame"});
+                           "Cover saved in frame ", "Tap the cover twice", "Target Cover crates",
+                           "Speech line shown: I cannot do that", "Speech line saved: "});
     const WorldTextSeen popup = WorldTextAfter(output, "Cover popup ");
     ASSERT_EQ(popup.text, "50%") << output;
-    EXPECT_LT(popup.frame, kSpeak - 10) << "the popup shows before the frame is saved";
     ASSERT_GT(popup.at.x, 40);
     ASSERT_GT(popup.at.y, 24);
-    const fs::path first = bundle / std::string("frame-").append(std::to_string(kSpeak - 10)).append(".png");
+    const fs::path first = SavedFrameAfter(bundle, output, "Cover saved in frame ");
     CapturedFrame frame;
     std::string error;
     ASSERT_TRUE(EAGLReadPNG(first.c_str(), frame.rgba, frame.width, frame.height, error)) << error;
@@ -1090,10 +1075,10 @@ TEST(GamePlayer, APlannedStepIntoCoverShowsTheCoverPercentOverTheCrateAndItsCost
     }
     EXPECT_GT(planned, 0) << output;
     EXPECT_GT(left + planned, 4) << output;
-    // The speech line, held in its life.
-    const WorldTextSeen said = WorldTextAfter(output, "Speech line held: ");
+    // The speech line, in its life.
+    const WorldTextSeen said = WorldTextAfter(output, "Speech line saved: ");
     ASSERT_EQ(said.text, "I cannot do that") << output;
-    const fs::path second = bundle / std::string("frame-").append(std::to_string(kRelease - 10)).append(".png");
+    const fs::path second = bundle / ("battle-" + std::to_string(said.frame) + ".png");
     // On its frame, darker than the floor, so cut at half grey; the font's capital I is a bare stroke, which
     // tesseract takes for a bar.
     std::string words = ReadWorldTextInFrame(second, said.at.x - 95, said.at.y - 11, 190, 22, 50);

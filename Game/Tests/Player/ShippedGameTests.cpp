@@ -1,3 +1,4 @@
+#include "Classes/Tests/PlayerMesaEnvironment.h"
 #include "Game/Tests/Player/GameTestScenes.h"
 #include "Platform/EAGL/EAGLFrameSink.h"
 #include "Runtime/GfxDevice/Testing/GoldenImage.h"
@@ -846,9 +847,7 @@ TEST(GamePlayer, TheFrameAfterTheRaidersFirstShotShowsItsRoundAndFlashAsItsGolde
         shot = flashes[0] - 1;
     }
     DataHome dataHome(bundle.parent_path() / "ShippedShotFrameGraphicsHome");
-    setenv("LSAN_OPTIONS", PLIMO_LSAN_MESA_OPTIONS, 1);
-    setenv("GALLIUM_DRIVER", "llvmpipe", 1);
-    setenv("LP_NUM_THREADS", "2", 1);
+    UseMesa();
     // The shot's frame, the one after it, the next, and the flash's last.
     const std::vector<int> after = {0, 1, 2, 5};
     std::string list;
@@ -1251,9 +1250,7 @@ TEST(GamePlayer, TheRaidersGrenadeBlastShowsItsFireballInOrderAndThenItsMarkFadi
     for (int at : after)
         list += (list.empty() ? "" : ",") + std::to_string(spawn + at);
     DataHome dataHome(bundle.parent_path() / "ShippedBlastGraphicsHome");
-    setenv("LSAN_OPTIONS", PLIMO_LSAN_MESA_OPTIONS, 1);
-    setenv("GALLIUM_DRIVER", "llvmpipe", 1);
-    setenv("LP_NUM_THREADS", "2", 1);
+    UseMesa();
     const PlayerRun seen = RunPlayer(bundle, "-frames " + std::to_string(spawn + 80) + " -capture-frames " + list +
                                                  " -capture-file '" + (bundle / "blast-%d.png").string() + "'");
     ASSERT_EQ(0, seen.status) << seen.output;

@@ -1,3 +1,4 @@
+#include "Classes/PlayerCapture.h"
 #include "Game/Characters/Combatant.h"
 #include "Game/Combat/DamageRecord.h"
 #include "Game/Interface/TextLabel.h"
@@ -23,17 +24,15 @@ namespace PE = PlimoEngine;
 
 // Watches the first damage number of a fight: writes each hit the fighters take, and once the popup prefab
 // (its script swapped for the logging one) hands out a popup showing the first hit's amount, where it and
-// the one hit stand on the screen in pixels from the top left; holds the game still a few frames into the
-// number's life until a given frame, so that a case can save that frame, and writes how long in game time
-// the number stayed.
+// the one hit stand on the screen in pixels from the top left; saves the frame a few frames into the number's
+// life, writes how long in game time the number stayed, and then ends the run.
 class DamageNumberWatch : public PE::MonoBehaviour
 {
     PLIMO_CLASS(DamageNumberWatch, PE::MonoBehaviour)
 public:
     brenic::Ref<LoggedRisingText> popupPrefab;
     brenic::Ref<brenic::Array<brenic::Ref<M::Combatant>>> fighters;
-    int32_t holdAfterFrames;
-    int32_t releaseFrame;
+    int32_t captureAfterFrames;
 
 private:
     void Awake()
@@ -83,23 +82,15 @@ private:
         }
         if (!PE::Object::op_Implicit(shown) || gone)
             return;
-        if (!held && frame == shownFrame + holdAfterFrames)
-        {
-            held = true;
-            PE::Time::set_timeScale(0.0f);
-            LogLine(std::string("Held in frame ") + std::to_string(frame) + " with the number at " +
+        if (frame == shownFrame + captureAfterFrames)
+            LogLine(std::string("Saved in frame ") + std::to_string(PlayerCaptureThisFrame()) + " with the number at " +
                     Pixel(shown->label->get_transform()->get_position()));
-        }
-        if (held && frame == releaseFrame)
-        {
-            PE::Time::set_timeScale(1.0f);
-            LogLine(std::string("Released in frame ") + std::to_string(frame));
-        }
         if (!shown->get_gameObject()->get_activeSelf())
         {
             gone = true;
             LogLine(std::string("Damage number gone after ") + FloatText(PE::Time::get_time() - shownTime) + " s in frame " +
                     std::to_string(frame));
+            PE::Application::Quit();
         }
     }
 
@@ -108,7 +99,6 @@ private:
     brenic::Ref<M::RisingText> shown;
     int32_t shownFrame;
     float shownTime;
-    bool held;
     bool gone;
 
     friend struct brenic::Describe<DamageNumberWatch>;
@@ -118,14 +108,12 @@ PLIMO_DESCRIBE(DamageNumberWatch, kMarrowtideTestsImage, "", "DamageNumberWatch"
 {
     d.Field("popupPrefab", &DamageNumberWatch::popupPrefab, brenic::kFieldPublic)
         .Field("fighters", &DamageNumberWatch::fighters, brenic::kFieldPublic)
-        .Field("holdAfterFrames", &DamageNumberWatch::holdAfterFrames, brenic::kFieldPublic)
-        .Field("releaseFrame", &DamageNumberWatch::releaseFrame, brenic::kFieldPublic)
+        .Field("captureAfterFrames", &DamageNumberWatch::captureAfterFrames, brenic::kFieldPublic)
         .Field("lastHit", &DamageNumberWatch::lastHit)
         .Field("amount", &DamageNumberWatch::amount)
         .Field("shown", &DamageNumberWatch::shown)
         .Field("shownFrame", &DamageNumberWatch::shownFrame)
         .Field("shownTime", &DamageNumberWatch::shownTime)
-        .Field("held", &DamageNumberWatch::held)
         .Field("gone", &DamageNumberWatch::gone);
     d.Method("Awake", &DamageNumberWatch::Awake);
     d.Method("OnDamaged", &DamageNumberWatch::OnDamaged);

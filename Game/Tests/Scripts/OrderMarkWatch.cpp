@@ -1,3 +1,4 @@
+#include "Classes/PlayerCapture.h"
 #include "Game/Effects/QuadSprite.h"
 #include "Game/Interface/CountDisplay.h"
 #include "Game/Interface/MarkerPool.h"
@@ -24,17 +25,15 @@ namespace PE = PlimoEngine;
 
 // Watches what the run's orders show, in pixels from the frame's top left: the move mark a ground tap
 // leaves, frame by frame while its pulse lands it (its middle, the pixel radius of its quad and its alpha);
-// and the first bracket shown in battle, which it holds still a few frames in until a given frame, so that a
-// case can save that frame: the bracket's corners, its name and numbers with what they read, and the path
-// marks beside it.
+// and the first bracket shown in battle, whose frame a few frames in it saves: the bracket's corners, its name
+// and numbers with what they read, and the path marks beside it.
 class OrderMarkWatch : public PE::MonoBehaviour
 {
     PLIMO_CLASS(OrderMarkWatch, PE::MonoBehaviour)
 public:
     brenic::Ref<M::MarkerPool> markers;
     int32_t pulseFrames;
-    int32_t holdAfterFrames;
-    int32_t releaseFrame;
+    int32_t captureAfterFrames;
 
 private:
     static std::string Pixel(PE::Vector3 world)
@@ -124,23 +123,15 @@ private:
             LogLine("Bracket shown in frame " + std::to_string(frame) + " around " +
                     brenic::Strings::ToUtf8(bracket->get_Target()->get_name()).c_str());
         }
-        if (bracketFrame > 0 && !held && frame == bracketFrame + holdAfterFrames)
+        if (bracketFrame > 0 && frame == bracketFrame + captureAfterFrames)
         {
-            held = true;
-            PE::Time::set_timeScale(0.0f);
-            LogLine("Held in frame " + std::to_string(frame));
+            LogLine("Bracket saved in frame " + std::to_string(PlayerCaptureThisFrame()));
             LogBracket(bracket);
-        }
-        if (held && frame == releaseFrame)
-        {
-            PE::Time::set_timeScale(1.0f);
-            LogLine("Released in frame " + std::to_string(frame));
         }
     }
 
     int32_t moveFrame;
     int32_t bracketFrame;
-    bool held;
 
     friend struct brenic::Describe<OrderMarkWatch>;
 };
@@ -149,10 +140,8 @@ PLIMO_DESCRIBE(OrderMarkWatch, kMarrowtideTestsImage, "", "OrderMarkWatch")
 {
     d.Field("markers", &OrderMarkWatch::markers, brenic::kFieldPublic)
         .Field("pulseFrames", &OrderMarkWatch::pulseFrames, brenic::kFieldPublic)
-        .Field("holdAfterFrames", &OrderMarkWatch::holdAfterFrames, brenic::kFieldPublic)
-        .Field("releaseFrame", &OrderMarkWatch::releaseFrame, brenic::kFieldPublic)
+        .Field("captureAfterFrames", &OrderMarkWatch::captureAfterFrames, brenic::kFieldPublic)
         .Field("moveFrame", &OrderMarkWatch::moveFrame)
-        .Field("bracketFrame", &OrderMarkWatch::bracketFrame)
-        .Field("held", &OrderMarkWatch::held);
+        .Field("bracketFrame", &OrderMarkWatch::bracketFrame);
     d.Method("LateUpdate", &OrderMarkWatch::LateUpdate);
 }

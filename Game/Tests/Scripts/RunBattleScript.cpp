@@ -1,3 +1,4 @@
+#include "Classes/PlayerCapture.h"
 #include "Game/Characters/NpcCharacter.h"
 #include "Game/Characters/PlayerCharacter.h"
 #include "Game/Effects/FloatingText.h"
@@ -48,9 +49,9 @@ namespace PE = PlimoEngine;
 // taps that zone's button, and strikes again, from the raider's taps on, while he is unhurt and the attempts
 // last. Asked to preview cover, the warden's chosen turn instead plans a step into the shelter of the cover
 // piece nearest him, walking a few steps towards it first while it lies beyond his sight, and writes what
-// the cover popup then shows and where; from a given frame on it then taps that cover piece twice, which the
-// warden cannot act on, and writes what his speech line says and where, holding the game still some frames
-// into the line's life until a given frame.
+// the cover popup then shows and where; some frames on it then taps that cover piece twice, which the
+// warden cannot act on, and writes what his speech line says and where some frames into the line's life, and
+// quits. It saves the frame of each report it writes (the action panel's, the cover popup's, the speech line's).
 class RunBattleScript : public PE::MonoBehaviour
 {
     PLIMO_CLASS(RunBattleScript, PE::MonoBehaviour)
@@ -66,8 +67,7 @@ public:
     int32_t zoneToStrike;
     int32_t strikes;
     bool previewCover;
-    int32_t speakAtFrame;
-    int32_t releaseFrame;
+    int32_t speakAfterFrames;
     Ref<M::UiIconRow> points;
 
 private:
@@ -170,6 +170,7 @@ private:
         const PE::Vector3 aim = PE::Camera::get_main()->WorldToScreenPoint(raider->GetAimPoint());
         LogLine("Panel at pixel " + std::to_string(PE::Mathf::RoundToInt(aim.x)) + " " +
                 std::to_string(PE::Mathf::RoundToInt(PE::Screen::get_height() - aim.y)));
+        LogLine("Panel saved in frame " + std::to_string(PlayerCaptureThisFrame()));
         if (zoneToStrike > 0 && strikes > 0)
             Invoke(brenic::Strings::FromUtf8("StrikeZone"), 0.3f);
     }
@@ -280,6 +281,8 @@ private:
         LogLine(std::string("Cover popup ") + brenic::Strings::ToUtf8(label->text->get_Text()).c_str() + " in frame " +
                 std::to_string(PE::Time::get_frameCount()) + " at pixel " + std::to_string(PE::Mathf::RoundToInt(pixel.x)) +
                 " " + std::to_string(PE::Mathf::RoundToInt(PE::Screen::get_height() - pixel.y)));
+        LogLine("Cover saved in frame " + std::to_string(PlayerCaptureThisFrame()));
+        coverFrame = PE::Time::get_frameCount();
     }
     void WatchSpeech()
     {
@@ -294,17 +297,14 @@ private:
         }
         if (heard > 0 && frame == heard + 25)
         {
-            PE::Time::set_timeScale(0.0f);
             const PE::Vector3 pixel = PE::Camera::get_main()->WorldToScreenPoint(speech->label->get_transform()->get_position());
-            LogLine(std::string("Speech line held: ") + brenic::Strings::ToUtf8(speech->label->get_Text()).c_str() +
-                    " in frame " + std::to_string(frame) + " at pixel " + std::to_string(PE::Mathf::RoundToInt(pixel.x)) +
-                    " " + std::to_string(PE::Mathf::RoundToInt(PE::Screen::get_height() - pixel.y)));
-        }
-        if (heard > 0 && frame == releaseFrame)
-        {
-            PE::Time::set_timeScale(1.0f);
+            LogLine(std::string("Speech line saved: ") + brenic::Strings::ToUtf8(speech->label->get_Text()).c_str() +
+                    " in frame " + std::to_string(PlayerCaptureThisFrame()) + " at pixel " +
+                    std::to_string(PE::Mathf::RoundToInt(pixel.x)) + " " +
+                    std::to_string(PE::Mathf::RoundToInt(PE::Screen::get_height() - pixel.y)));
             heard = -1;
-            LogLine(std::string("Released in frame ") + std::to_string(frame));
+            finished = true;
+            Invoke(brenic::Strings::FromUtf8("Finish"), 0.1f);
         }
     }
     void StrikeZone()
@@ -331,8 +331,8 @@ private:
         Ref<M::PlayerCharacter> warden = player->get_Character();
         if (!PE::Object::op_Implicit(warden) || finished)
             return;
-        if (fighting && previewCover && speakAtFrame > 0 && !spoke && reported &&
-            PE::Time::get_frameCount() >= speakAtFrame)
+        if (fighting && previewCover && speakAfterFrames > 0 && !spoke && coverFrame > 0 &&
+            PE::Time::get_frameCount() >= coverFrame + speakAfterFrames)
         {
             spoke = true;
             LogLine("Tap the cover twice");
@@ -380,6 +380,7 @@ private:
     int32_t approaches;
     int32_t steps;
     int32_t heard;
+    int32_t coverFrame;
     float since;
     PE::Vector3 coverAt;
     bool reported;
@@ -403,8 +404,7 @@ PLIMO_DESCRIBE(RunBattleScript, kMarrowtideTestsImage, "", "RunBattleScript")
         .Field("zoneToStrike", &RunBattleScript::zoneToStrike, brenic::kFieldPublic)
         .Field("strikes", &RunBattleScript::strikes, brenic::kFieldPublic)
         .Field("previewCover", &RunBattleScript::previewCover, brenic::kFieldPublic)
-        .Field("speakAtFrame", &RunBattleScript::speakAtFrame, brenic::kFieldPublic)
-        .Field("releaseFrame", &RunBattleScript::releaseFrame, brenic::kFieldPublic)
+        .Field("speakAfterFrames", &RunBattleScript::speakAfterFrames, brenic::kFieldPublic)
         .Field("points", &RunBattleScript::points, brenic::kFieldPublic)
 
         .Field("step", &RunBattleScript::step)
@@ -413,6 +413,7 @@ PLIMO_DESCRIBE(RunBattleScript, kMarrowtideTestsImage, "", "RunBattleScript")
         .Field("approaches", &RunBattleScript::approaches)
         .Field("steps", &RunBattleScript::steps)
         .Field("heard", &RunBattleScript::heard)
+        .Field("coverFrame", &RunBattleScript::coverFrame)
         .Field("since", &RunBattleScript::since)
         .Field("coverAt", &RunBattleScript::coverAt)
         .Field("reported", &RunBattleScript::reported)
