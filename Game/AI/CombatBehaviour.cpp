@@ -9,6 +9,7 @@
 #include "Game/Core/MarrowtideImage.h"
 #include "Game/Core/TypedOperations.h"
 #include "Game/Core/VectorUtil.h"
+#include "Game/Interface/TextLines.h"
 #include "Game/Items/ConsumableItem.h"
 #include "Game/World/CameraRig.h"
 #include "Game/World/CoverZone.h"
@@ -35,7 +36,6 @@ constexpr float kAfterAttackDelay = 0.25f;
 constexpr float kAfterThrowDelay = 1.0f;
 constexpr float kThrowUrgeStep = 0.25f;
 constexpr float kShelteredThrowUrgeStep = 1.25f;
-constexpr const char* kMissText = "Miss";
 
 Ref<NavMover::MoverHandler> MoverHandler(Ref<CombatBehaviour> self, const char* method)
 {
@@ -296,7 +296,7 @@ void CombatBehaviour::ShowHitResult(int32_t kind, Ref<Combatant> target, float a
         return;
     if (kind == 0)
     {
-        queue->Enqueue(brenic::Strings::FromUtf8(kMissText), 0);
+        queue->Enqueue(TextLines::Get("Miss"), 0);
         return;
     }
     if (!target->IsAlive())

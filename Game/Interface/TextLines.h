@@ -3,12 +3,12 @@
 #include "Platform/Brenic/ObjectModel.h"
 
 // The lines the game says to the player (refusals, battle calls, rewards and their formats) by key, from the
-// lines section of the table the scene's text-table front holds, so that a scene carries its words; a scene
-// without that table or entry keeps the game's own English words.
+// lines section of the table the scene's text-table front holds: the table is the one home of their words.
+// A scene without that table or entry shows the key itself, so that a missing line is plain to see.
 
 namespace Marrowtide::TextLines
 {
 inline constexpr const char* kSection = "Lines";
 
-brenic::Ref<System::String> Get(const char* key, const char* words);
+brenic::Ref<System::String> Get(const char* key);
 } // namespace Marrowtide::TextLines

@@ -9,7 +9,6 @@
 #include "Game/Interface/InventoryPanel.h"
 #include "Game/Interface/UnitBounds.h"
 #include "Game/Interface/TextLines.h"
-#include "Game/Player/BattleTexts.h"
 #include "Game/Player/GameSounds.h"
 #include "Game/Player/PlayerUnit.h"
 #include "Game/World/EncounterManager.h"
@@ -235,7 +234,7 @@ void BattleMode::Enter(Ref<PlayerUnit> unit)
     }
 
     if (Exists(hud) && Exists(hud->flashLabel))
-        hud->flashLabel->Show(TextLines::Get("BattleStart", BattleTexts::kBattleStart), false);
+        hud->flashLabel->Show(TextLines::Get("BattleStart"), false);
     SetModeSwitch(0);
     SetButtonSelected(1, false);
     SetButtonSelected(2, true);
@@ -262,7 +261,7 @@ void BattleMode::Exit(Ref<PlayerUnit>)
         character->remove_PointReached(ModeHandler<PlayerCharacter::PlayerHandler>(self, "OnPointReached", 1));
         character->SetAiming(false);
         if (character->IsAlive() && Exists(hud) && Exists(hud->flashLabel))
-            hud->flashLabel->Show(TextLines::Get("BattleEnd", BattleTexts::kBattleEnd), false);
+            hud->flashLabel->Show(TextLines::Get("BattleEnd"), false);
     }
     ClearMarkers();
     PlayCue(4);
@@ -520,9 +519,9 @@ void BattleMode::ConfirmMove()
 {
     Ref<SaveData> save = get_SaveData();
     if (Exists(save) && save->get_IsOverloaded())
-        Refuse(TextLines::Get("Overload", BattleTexts::kOverload));
+        Refuse(TextLines::Get("Overload"));
     else if (actionPoints < 1)
-        Refuse(TextLines::Get("NoPoints", BattleTexts::kNoPoints));
+        Refuse(TextLines::Get("NoPoints"));
     else if (Exists(pathPreview) && pathPreview->points->get_Count() > 0)
     {
         state = kWalking;
@@ -581,7 +580,7 @@ void BattleMode::OnObjectTapped(Ref<Interactable> tapped)
     }
     if (target == tappedObject)
     {
-        Refuse(TextLines::Get("CannotAct", BattleTexts::kCannotAct));
+        Refuse(TextLines::Get("CannotAct"));
         return;
     }
     target = tappedObject;
@@ -594,7 +593,7 @@ void BattleMode::TapCombatant(Ref<Combatant> tapped)
     Ref<Weapon> weapon = character->GetCurrentWeapon();
     if (!weapon)
     {
-        Refuse(TextLines::Get("CannotAct", BattleTexts::kCannotAct));
+        Refuse(TextLines::Get("CannotAct"));
         return;
     }
     const PE::Vector3 from = character->get_Position();
@@ -645,7 +644,7 @@ void BattleMode::SelectTarget(Ref<Combatant> chosen, Ref<Weapon> weapon)
 {
     Ref<System::String> message = nullptr;
     if (actionPoints < weapon->actionCost)
-        message = TextLines::Get("NoPoints", BattleTexts::kNoPoints);
+        message = TextLines::Get("NoPoints");
     else if (weapon->HasAmmo())
     {
         Ref<SaveData> save = get_SaveData();
@@ -660,7 +659,7 @@ void BattleMode::SelectTarget(Ref<Combatant> chosen, Ref<Weapon> weapon)
         return;
     }
     else
-        message = TextLines::Get("NoAmmunition", BattleTexts::kNoAmmunition);
+        message = TextLines::Get("NoAmmunition");
     Refuse(message);
 }
 
@@ -701,13 +700,13 @@ void BattleMode::OnAttackResolved(int32_t outcome, Ref<Combatant> hit, const Dam
             return;
         const int32_t gained = save->AddExperience(ExperienceValue(hit));
         if (Exists(texts))
-            texts->ShowNow(FormatNumber(TextLines::Get("Experience", BattleTexts::kExperience), gained), 0);
+            texts->ShowNow(FormatNumber(TextLines::Get("Experience"), gained), 0);
         return;
     }
     if (!Exists(texts))
         return;
     if (outcome == 0)
-        texts->Enqueue(TextLines::Get("Miss", BattleTexts::kMiss), 0);
+        texts->Enqueue(TextLines::Get("Miss"), 0);
     else
         texts->Enqueue(FormatNumber(brenic::Strings::FromUtf8("{0}"), PE::Mathf::RoundToInt(record.amount)), outcome == 2 ? 1 : 0);
 }
@@ -752,7 +751,7 @@ void BattleMode::OnArrived(Ref<PlayerCharacter>)
     }
     else if (Ref<PE::Object> other = brenic::As<PE::Object>(target);
              Exists(other) && target != Ref<System::Object>(character))
-        Refuse(TextLines::Get("CannotAct", BattleTexts::kCannotAct));
+        Refuse(TextLines::Get("CannotAct"));
     target = nullptr;
     ClearMarkers();
     if (Exists(pathPreview))

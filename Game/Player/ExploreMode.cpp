@@ -75,10 +75,10 @@ bool ExploreMode::IsOverloaded()
     return Exists(record) && record->get_IsOverloaded();
 }
 
-void ExploreMode::Say(const char* key, const char* words)
+void ExploreMode::Say(const char* key)
 {
     if (Exists(character) && Exists(character->speechLine))
-        character->speechLine->Show(TextLines::Get(key, words), 0, 2.0f);
+        character->speechLine->Show(TextLines::Get(key), 0, 2.0f);
 }
 
 void ExploreMode::PlayCue(int32_t cue)
@@ -158,7 +158,7 @@ void ExploreMode::OnGroundTapped(PE::Vector3 point)
     {
         if (Exists(markers))
             markers->PlacePointMarker(true, PE::Vector3::New(point.x, character->get_Position().y, point.z));
-        Say("CarryTooMuch", kOverloadLine);
+        Say("CarryTooMuch");
         return;
     }
     if (!Exists(character->mover) || !character->mover->MoveTo(point))
@@ -248,7 +248,7 @@ void ExploreMode::Approach(Ref<Interactable> object)
     if (IsOverloaded())
     {
         PlayCue(6);
-        Say("CarryTooMuch", kOverloadLine);
+        Say("CarryTooMuch");
         return;
     }
     if (Exists(character->mover) && character->mover->MoveTo(approach))
@@ -340,7 +340,7 @@ void ExploreMode::Cancel()
 bool ExploreMode::BeginItemUse(Ref<Item>)
 {
     PlayCue(6);
-    Say("NotNow", kRefusalLine);
+    Say("NotNow");
     return true;
 }
 

@@ -26,8 +26,6 @@ public:
     static constexpr int32_t kIdle = 0;
     static constexpr int32_t kWalking = 1;
     static constexpr int32_t kApproaching = 2;
-    static constexpr const char* kOverloadLine = "I carry too much.";
-    static constexpr const char* kRefusalLine = "Not now.";
 
     void Enter(brenic::Ref<PlayerUnit> unit) override;
     void Exit(brenic::Ref<PlayerUnit> unit) override;
@@ -66,8 +64,8 @@ private:
     void HideMarks();
     void FollowCharacter();
     bool IsOverloaded();
-    // The line of the key from the scene's text table, or these words.
-    void Say(const char* key, const char* words);
+    // Says the line of the key from the scene's text table over the character.
+    void Say(const char* key);
     void PlayCue(int32_t cue);
     brenic::Ref<MarkerPool> Markers();
     bool WithinReach(brenic::Ref<Interactable> object);

@@ -10,9 +10,6 @@ namespace Marrowtide::PlayerTexts
 inline constexpr const char* kSeparator = ", {0}";
 inline constexpr const char* kMessage = "{0}";
 inline constexpr const char* kPlus = "+{0}";
-inline constexpr const char* kReputationLine = "Reputation {0}";
-inline constexpr const char* kLevelText = "Level up!";
-inline constexpr const char* kRewardText = "Received {0}";
 // The methods the two delayed buttons invoke: leaving for the menu, and the scene again.
 inline constexpr const char* kFirstDelayedMethod = "LeaveScene";
 inline constexpr const char* kSecondDelayedMethod = "Defeat";

@@ -643,7 +643,7 @@ void PlayerUnit::OnLevelUp(Ref<SaveData>)
 {
     UpdateStatisticsButton();
     if (Exists(hud) && Exists(hud->flashLabel))
-        hud->flashLabel->Show(TextLines::Get("LevelUp", PlayerTexts::kLevelText), false);
+        hud->flashLabel->Show(TextLines::Get("LevelUp"), false);
     if (Exists(sounds))
         sounds->PlayCue(7);
 }
@@ -653,7 +653,7 @@ void PlayerUnit::OnStandingChanged(Ref<SaveData>, int32_t delta)
     Ref<System::String> number = brenic::Strings::FromUtf8(std::to_string(delta).c_str());
     if (delta > 0)
         number = FormatOne(PlayerTexts::kPlus, Ref<System::Object>(number));
-    Ref<System::String> line = FormatOne(TextLines::Get("Reputation", PlayerTexts::kReputationLine), Ref<System::Object>(number));
+    Ref<System::String> line = FormatOne(TextLines::Get("Reputation"), Ref<System::Object>(number));
     if (dialogueOpen)
         pendingLines->Add(line);
     else

@@ -270,7 +270,7 @@ void PlayerUnit::Exchange()
     {
         character->AddItem(reward);
         if (Exists(hud) && Exists(hud->flashLabel))
-            hud->flashLabel->Show(FormatOne(TextLines::Get("Received", PlayerTexts::kRewardText), Ref<System::Object>(reward->get_name())),
+            hud->flashLabel->Show(FormatOne(TextLines::Get("Received"), Ref<System::Object>(reward->get_name())),
                                   false);
     }
 }

@@ -19,11 +19,11 @@
 #include "Game/Interface/UnitBounds.h"
 #include "Game/Items/Item.h"
 #include "Game/Player/BattleMode.h"
-#include "Game/Player/BattleTexts.h"
 #include "Game/Player/PlayerUnit.h"
 #include "Game/Tests/Unit/CharacterBody.h"
 #include "Game/Tests/Unit/GameTestEngine.h"
 #include "Game/Tests/Unit/OrderFeedbackFixture.h"
+#include "Game/Tests/Unit/SceneLines.h"
 #include "Game/Tests/Unit/WalkableGround.h"
 #include "Game/World/FogOfWar.h"
 #include "Game/World/FogRevealer.h"
@@ -461,6 +461,7 @@ TEST(BattleMode, TappedObjectsShowTheirMarksAndTheCharacterTappedAgainRefreshesT
 // in style 1); a kill adds the target's experience through the learning factor and shows the gain at once.
 TEST(BattleMode, AttackOutcomesQueueTheirTextsAndAKillShowsTheExperienceGained)
 {
+    const SceneLines lines({{"Miss", "Miss"}, {"Experience", "+{0} XP"}});
     Battle b;
     b.Object("Pool")->AddComponent<M::ObjectPool>();
     CharacterBody<M::NpcCharacter> foe("Raider");
@@ -494,7 +495,7 @@ TEST(BattleMode, AttackOutcomesQueueTheirTextsAndAKillShowsTheExperienceGained)
     ASSERT_EQ(texts->queue->get_Count(), 2);
     const M::QueuedText miss = texts->queue->Dequeue();
     const M::QueuedText hit = texts->queue->Dequeue();
-    EXPECT_EQ(GameOrderFeedbackFixture::Utf8(miss.text), M::BattleTexts::kMiss);
+    EXPECT_EQ(GameOrderFeedbackFixture::Utf8(miss.text), "Miss");
     EXPECT_EQ(miss.style, 0);
     EXPECT_EQ(GameOrderFeedbackFixture::Utf8(hit.text), "3");
     EXPECT_EQ(hit.style, 1) << "a critical hit";
@@ -547,9 +548,9 @@ TEST(BattleMode, FoggedPathsAreRefusedAndOverloadIsReportedBeforeMissingPoints)
         int32_t state;
     };
     Ref<M::SaveData> save = b.unit->saveData;
-    for (const Case c : {Case{true, 0, M::BattleTexts::kOverload, M::BattleMode::kReady},
-                         Case{true, 6, M::BattleTexts::kOverload, M::BattleMode::kReady},
-                         Case{false, 0, M::BattleTexts::kNoPoints, M::BattleMode::kReady},
+    for (const Case c : {Case{true, 0, "Overload", M::BattleMode::kReady},
+                         Case{true, 6, "Overload", M::BattleMode::kReady},
+                         Case{false, 0, "NoPoints", M::BattleMode::kReady},
                          Case{false, 6, "", M::BattleMode::kWalking}})
     {
         b.body.character->speechLine->label->set_Text(brenic::Strings::FromUtf8(""));

@@ -179,24 +179,23 @@ TEST(TableText, TheCaptionTakesItsTableEntryAndKeepsItsTextWithoutOne)
     PE::Object::DestroyImmediate(table);
 }
 // A line the game says comes from the lines section of the table the scene's front holds; without the
-// front, its table or the entry, the game's own words stand.
-TEST(TextLines, ALineComesFromTheFrontsLinesSectionElseTheGamesWordsStand)
+// front, its table or the entry, the key shows.
+TEST(TextLines, ALineComesFromTheFrontsLinesSectionElseItsKeyShows)
 {
-    EXPECT_EQ(Utf8(M::TextLines::Get("Miss", "Miss")), "Miss") << "no front in the scene";
+    EXPECT_EQ(Utf8(M::TextLines::Get("Miss")), "Miss") << "no front in the scene";
     Ref<PE::GameObject> owner = NewObject("Texts");
     Ref<M::LocalizedTable> front = owner->AddComponent<M::LocalizedTable>();
     M::LocalizedTable::get_Instance();
-    EXPECT_EQ(Utf8(M::TextLines::Get("Miss", "Miss")), "Miss") << "a front without a table";
+    EXPECT_EQ(Utf8(M::TextLines::Get("Experience")), "Experience") << "a front without a table";
     front->table = NewTable({Section("Interface", {{"NotNow", "wrong"}}),
                              Section(M::TextLines::kSection, {{"Miss", "Missed!"}, {"Experience", "{0} XP gained"}})});
     const struct
     {
         const char* key;
-        const char* words;
         const char* said;
-    } cases[] = {{"Miss", "Miss", "Missed!"}, {"Experience", "+{0} XP", "{0} XP gained"}, {"NotNow", "Not now.", "Not now."}};
+    } cases[] = {{"Miss", "Missed!"}, {"Experience", "{0} XP gained"}, {"NotNow", "NotNow"}};
     for (const auto& c : cases)
-        EXPECT_EQ(Utf8(M::TextLines::Get(c.key, c.words)), c.said) << c.key;
+        EXPECT_EQ(Utf8(M::TextLines::Get(c.key)), c.said) << c.key;
     PE::Object::DestroyImmediate(front->table);
     PE::Object::DestroyImmediate(owner);
     M::LocalizedTable::get_Instance();

@@ -28,6 +28,7 @@
 #include "Game/Player/GameMode.h"
 #include "Game/Player/PlayerUnit.h"
 #include "Game/Tests/Unit/GameTestEngine.h"
+#include "Game/Tests/Unit/SceneLines.h"
 #include "Game/World/EncounterManager.h"
 #include "Game/World/NavMover.h"
 #include "Managed/PlimoEngine/Platform/PlayerPrefs.h"
@@ -434,6 +435,7 @@ TEST(PlayerUnit, DemandedGoodsTakeTheMostValuableEligibleItems)
 // Standing changes during a dialogue are said when it closes, in arrival order; outside one at once.
 TEST(PlayerUnit, ReputationLinesWaitForTheDialogueToClose)
 {
+    const SceneLines lines({{"Reputation", "Reputation {0}"}});
     Meeting meeting;
     meeting.Option(1);
     meeting.unit->Talk(meeting.partner);

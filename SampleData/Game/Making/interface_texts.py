@@ -109,14 +109,30 @@ def add_entries(objs, keys):
     return table['localIdentifier']
 
 
+def put_lines(table):
+    """The game's lines as the lines section of the given text table, in place of any it had."""
+    sections = _field(table, 'sections')['value']
+    sections[:] = [s for s in sections if s['key'] != LINES_SECTION]
+    sections.append({"key": LINES_SECTION, "entries": [{"key": k, "value": v} for k, v in LINES.items()]})
+
+
+def lines_for_fronts(objs):
+    """The game's lines in the table of each text-table front the scene already has (the tutorial's)."""
+    by_id = {o['localIdentifier']: o for o in objs if 'localIdentifier' in o}
+    fronts = {i for i, o in by_id.items() if o.get('className') == 'MonoScript' and _field(o, 'm_ClassName')['value'] == "LocalizedTable"}
+    for o in objs:
+        if o.get('className') == 'MonoBehaviour' and _field(o, 'm_Script')['value']['pathID'] in fronts:
+            table = _field(o, 'table')
+            if table and table['value']['pathID'] in by_id:
+                put_lines(by_id[table['value']['pathID']])
+
+
 def add_lines(objs, front, front_script):
     """The game's lines as a section of the scene's text table, and the scene's table front (a LocalizedTable
     on an object of its own, identifiers front to front + 2, of the scene's script front_script) that the code
     reads them through."""
     table = next(o for o in objs if o.get('className') == 'MonoBehaviour' and _field(o, 'm_Name')['value'] == "Interface texts")
-    sections = _field(table, 'sections')['value']
-    sections[:] = [s for s in sections if s['key'] != LINES_SECTION]
-    sections.append({"key": LINES_SECTION, "entries": [{"key": k, "value": v} for k, v in LINES.items()]})
+    put_lines(table)
     objs.append({"localIdentifier": front, "classID": 1, "className": "GameObject", "version": 5, "fields": [
         {"name": "m_Component", "type": "vector", "element": {"type": "ComponentPair", "fields": [{"name": "component", "type": "PPtr<Component>"}]},
          "value": [{"component": _ref(front + 1)}, {"component": _ref(front + 2)}]},

@@ -717,3 +717,5 @@ with open(out, 'w') as o:
     o.write('{"externals": [{"path": "sharedassets0.assets"}], "objects": [\n')
     o.write(',\n'.join('  ' + json.dumps(x) for x in objs))
     o.write('\n]}\n')
+# The tutorial says the game's lines too: they go into the table its front already reads.
+__import__('interface_texts').lines_for_fronts(objs) if 'explore' not in src else None
