@@ -101,7 +101,15 @@ void Character::SetVisible(bool value)
     Combatant::SetVisible(value);
     if (Exists(animator))
         animator->SetVisible(value);
+    if (Exists(labels))
+        labels->SetActive(value);
     hidden = !value;
+}
+
+void Character::ShowSpeech(Ref<System::String> words)
+{
+    if (Exists(speechBubble))
+        speechBubble->SetText(words);
 }
 
 float Character::SideOf(Vector3 point)
@@ -347,6 +355,8 @@ PLIMO_DESCRIBE(Character, kMarrowtideImage, "", "Character")
         .Field("attachments", &Character::attachments, brenic::kFieldPublic)
         .Field("effects", &Character::effects)
         .Field("speechLine", &Character::speechLine, brenic::kFieldPublic)
+        .Field("speechBubble", &Character::speechBubble, brenic::kFieldPublic)
+        .Field("labels", &Character::labels, brenic::kFieldPublic)
         .Field("ConditionBChanged", &Character::ConditionBChanged)
         .Field("conditionB", &Character::conditionB)
         .Field("Moved", &Character::Moved);
@@ -369,6 +379,7 @@ PLIMO_DESCRIBE(Character, kMarrowtideImage, "", "Character")
     d.Method("TurnTowardsSlowly", &Character::TurnTowardsSlowly);
     d.Method("SetAiming", &Character::SetAiming);
     d.Method("SetVisible", &Character::SetVisible);
+    d.Method("ShowSpeech", &Character::ShowSpeech);
     d.Method("SideOf", &Character::SideOf);
     d.Method("GetCurrentWeapon", &Character::GetCurrentWeapon);
     d.Method("GetSkill", &Character::GetSkill);

@@ -9,6 +9,7 @@
 #include "Game/Items/Inventory.h"
 #include "Game/Items/ItemStore.h"
 #include "Game/Effects/FloatingText.h"
+#include "Game/Interface/TextBubble.h"
 #include "Game/World/NavMover.h"
 
 #include <cstdint>
@@ -55,7 +56,10 @@ public:
     void TurnTowards(PlimoEngine::Vector3 point);
     void TurnTowardsSlowly(PlimoEngine::Vector3 point);
     void SetAiming(bool value);
+    // Hides or shows its body and the texts over it.
     void SetVisible(bool value) override;
+    // The words on the bubble over its head; empty words take the bubble down.
+    void ShowSpeech(brenic::Ref<System::String> words);
     // 1 for a point on its left or straight ahead or behind, -1 on its right.
     float SideOf(PlimoEngine::Vector3 point);
     virtual brenic::Ref<Weapon> GetCurrentWeapon() { return nullptr; }
@@ -134,6 +138,10 @@ private:
 
 public:
     brenic::Ref<FloatingText> speechLine;
+    // What it says in a conversation, over its head.
+    brenic::Ref<TextBubble> speechBubble;
+    // The texts standing over it (its name plate and speech bubble), hidden while it is (under the fog).
+    brenic::Ref<PlimoEngine::GameObject> labels;
 
 private:
     brenic::Ref<FlagHandler> ConditionBChanged;

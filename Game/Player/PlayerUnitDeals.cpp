@@ -295,6 +295,7 @@ void PlayerUnit::Talk(Ref<NpcCharacter> other)
         return;
     Pause(true);
     dialogueOpen = true;
+    partner->ShowSpeech(dialogue->text);
     Ref<ChoiceScreen> panel = HudPanel<ChoiceScreen>(hud);
     if (!Exists(panel))
         return;
@@ -307,6 +308,8 @@ void PlayerUnit::Talk(Ref<NpcCharacter> other)
 void PlayerUnit::ShowNode(Ref<DialogueNode> node)
 {
     dialogue = node;
+    if (Exists(partner))
+        partner->ShowSpeech(node->text);
     if (Ref<ChoiceScreen> panel = HudPanel<ChoiceScreen>(hud); Exists(panel))
         panel->Show(PartnerName(), node->text, node->OptionTexts());
 }
@@ -324,6 +327,8 @@ void PlayerUnit::CloseDialogue()
 void PlayerUnit::FinishDialogue()
 {
     dialogueOpen = false;
+    if (Exists(partner))
+        partner->ShowSpeech(brenic::Strings::Empty());
     for (int32_t i = 0; i < pendingLines->get_Count(); ++i)
         Say(pendingLines->get_Item(i));
     pendingLines->Clear();

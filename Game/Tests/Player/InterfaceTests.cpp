@@ -940,8 +940,8 @@ TEST(GamePlayer, TheRunsFirstBattleShowsItsOrdersTheActionPanelAndTheDamageNumbe
 
 namespace
 {
-// The run's name plates' words over the elder (500113) and the trader (500128).
-constexpr int kElderName = 500113, kTraderName = 500128;
+// The bitmap texts of the elder's and the trader's plates, and of the words on the elder's speech bubble.
+constexpr int kElderName = 500113, kTraderName = 500128, kElderWords = 800112;
 
 // WorldTextWatch (5170) over the given texts, after a comma.
 std::string WorldTextWatchRig(std::initializer_list<int> texts, int reportFrame)
@@ -975,32 +975,79 @@ WorldTextSeen WorldTextAfter(const std::string& output, const std::string& marke
 }
 } // namespace
 
+// PeopleTalkScript (5190) over the run's player unit 2341, its elder 2765, its choice panel 3103, its tap
+// simulator 2050 and HUD camera 2028, after a comma.
+std::string PeopleTalkRig(int plateFrame, int talkAtFrame, int closeAtFrame)
+{
+    return std::string(",") + SceneScript(5190, "PeopleTalkScript", "MarrowtideTests.dll") + "," +
+           SceneObject(5191, "People talk", {5193}) + "," +
+           SceneBehaviour(5193, 5191, 5190,
+                          SceneReference("player", "PlayerUnit", 2341) + SceneReference("elder", "NpcCharacter", 2765) +
+                              SceneReference("choice", "ChoiceScreen", 3103) +
+                              SceneReference("taps", "UiTapSimulator", 2050) + SceneReference("hudCamera", "Camera", 2028) +
+                              IntField("plateFrame", plateFrame) + IntField("talkAtFrame", talkAtFrame) +
+                              IntField("closeAtFrame", closeAtFrame));
+}
+
 // The run as it starts: the elder and the trader stand near the warden with their roles over their heads,
 // gold words in the outlined world font on a bar stretched to them, read by tesseract over the lit floor
-// where each plate is seen.
-TEST(GamePlayer, TheRunsElderAndTraderShowTheirNamePlatesOverTheLitFloor)
+// where each plate is seen. Then the warden talks with the elder, whose words stand over his head on a
+// bubble above his plate while the conversation shows them, read there too, and gone with the farewell.
+TEST(GamePlayer, TheRunsPeopleWearNamePlatesAndSayTheirWordsOnBubblesOverThem)
 {
-    const std::string rig =
-        std::string("[").append(FramePacerRig(80)).append(WorldTextWatchRig({kElderName, kTraderName}, 60)).append("]");
+    constexpr int kTalk = 62, kClose = 230;
+    const std::string rig = std::string("[")
+                                .append(FramePacerRig(kClose + 20))
+                                .append(WorldTextWatchRig({kElderName, kTraderName, kElderWords}, 60))
+                                .append(PeopleTalkRig(60, kTalk, kClose))
+                                .append("]");
     const fs::path bundle = MakeBundle("NamePlates", ShippedRunSceneFiles(rig.c_str(), "0.02"), false);
     DataHome dataHome(bundle.parent_path() / "NamePlatesHome");
-    CapturedFrame frame;
-    std::string output;
-    ASSERT_TRUE(RunAndCaptureFrame(bundle, "-frames 200 -capture-frame 60", frame, &output));
-    const fs::path png = CapturedFramePath(bundle);
+    UseMesa();
+    const PlayerRun run = RunPlayer(bundle, "-frames 2000 -capture-file '" + (bundle / "talk-%d.png").string() + "'");
+    ASSERT_EQ(0, run.status) << run.output;
+    const std::string& output = run.output;
+    // The frame the script saved where the marker says.
+    const auto savedAfter = [&](const char* marker)
+    {
+        const size_t at = output.find(marker);
+        return bundle / ("talk-" + std::to_string(at == std::string::npos ? -1 : std::atoi(output.c_str() + at + std::strlen(marker))) +
+                         ".png");
+    };
+    const fs::path first = savedAfter("Plates saved in frame ");
+    CapturedFrame start;
+    std::string error;
+    ASSERT_TRUE(EAGLReadPNG(first.c_str(), start.rgba, start.width, start.height, error)) << error << "\n" << output;
+    ASSERT_EQ(start.width, 1136);
     for (const char* name : {"ELDER", "TRADER"})
     {
         const WorldTextSeen plate = WorldTextAfter(output, std::string("World text: ").append(name));
         ASSERT_EQ(plate.frame, 60) << name << "\n" << output;
         ASSERT_GT(plate.at.x, 80);
-        ASSERT_LT(plate.at.x, frame.width - 80);
+        ASSERT_LT(plate.at.x, start.width - 80);
         ASSERT_GT(plate.at.y, 24);
         // The words alone on their bar, which is darker than the floor: they are cut from it at half grey.
         const int width = 12 * int(std::strlen(name)) + 4;
-        EXPECT_EQ(ReadWorldTextInFrame(png, plate.at.x - width / 2, plate.at.y - 11, width, 22, 50), name)
+        EXPECT_EQ(ReadWorldTextInFrame(first, plate.at.x - width / 2, plate.at.y - 11, width, 22, 50), name)
             << "at " << plate.at.x << " " << plate.at.y;
     }
     EXPECT_EQ(output.find("TableText: the text table has no entry"), std::string::npos) << output;
+
+    // The elder's words on his bubble while the conversation shows them, white on the bar above his plate.
+    ExpectInOrder(output, {"Tap elder in frame ", "Node Welcome, warden. in frame ", "Tap Farewell. in frame ",
+                           "Bubble after the farewell: \"\""});
+    const WorldTextSeen shown = WorldTextAfter(output, "World text shown: Welcome");
+    ASSERT_GT(shown.frame, kTalk) << output;
+    ASSERT_LT(shown.frame, kClose - 10) << output;
+    const WorldTextSeen words = WorldTextAfter(output, "Bubble: ");
+    ASSERT_EQ(words.text, "Welcome, warden.") << output;
+    const ScreenPoint elderPlate = PointAfter(output, "Elder plate shown in frame " + std::to_string(kClose - 10) + " at pixel ");
+    EXPECT_NEAR(words.at.x, elderPlate.x, 8) << "over the elder\n" << output;
+    EXPECT_LT(words.at.y, elderPlate.y - 24) << "above his plate";
+    // Tesseract reads the narrow gap after the comma as none.
+    std::string read = ReadWorldTextInFrame(savedAfter("Bubble saved in frame "), words.at.x - 60, words.at.y - 11, 120, 22, 50);
+    std::erase(read, ' ');
+    EXPECT_EQ(read, "Welcome,warden.");
 }
 
 // The run's first battle, paced to 0.02 s on the maze of seed 2. The warden walks his turns towards the cover

@@ -289,16 +289,24 @@ TEST(Character, EveryHitThatDoesNotKillPlaysTheHurtReaction)
     EXPECT_EQ(Take(), (Log{"Damaged 0", "Damaged 4"}));
 }
 
-TEST(Character, SetVisibleShowsTheBodyAndMakesItPickable)
+// The texts over a character (its plate and speech bubble) hide and show with it.
+TEST(Character, SetVisibleShowsTheBodyAndItsLabelsAndMakesItPickable)
 {
     Fighter<Character> fighter;
+    Ref<PE::GameObject> labels = NewObject("Labels");
+    fighter.character->labels = labels;
     fighter.character->SetVisible(true);
     EXPECT_TRUE(fighter.animator->get_Visible());
     EXPECT_FALSE(fighter.character->hidden);
+    EXPECT_TRUE(labels->get_activeSelf());
     fighter.character->SetVisible(false);
     EXPECT_FALSE(fighter.character->get_Visible());
     EXPECT_FALSE(fighter.animator->get_Visible());
     EXPECT_TRUE(fighter.character->hidden);
+    EXPECT_FALSE(labels->get_activeSelf());
+    fighter.character->SetVisible(true);
+    EXPECT_TRUE(labels->get_activeSelf());
+    PE::Object::DestroyImmediate(labels);
 }
 
 // Bare hands are weapon type 1, the axe 2 and the bow 3.

@@ -712,10 +712,10 @@ if SHIFT:
 # Name plates over the elder and the trader, the warden's speech line, the action-point bar's looks and the
 # game's lines in the text table (world_labels.py).
 __import__('world_labels').add(SceneWriter(), 2025) if 'explore' in src else None
+# The tutorial says the game's lines too: they go into the table its front already reads.
+__import__('interface_texts').lines_for_fronts(objs) if 'explore' not in src else None
 
 with open(out, 'w') as o:
     o.write('{"externals": [{"path": "sharedassets0.assets"}], "objects": [\n')
     o.write(',\n'.join('  ' + json.dumps(x) for x in objs))
     o.write('\n]}\n')
-# The tutorial says the game's lines too: they go into the table its front already reads.
-__import__('interface_texts').lines_for_fronts(objs) if 'explore' not in src else None

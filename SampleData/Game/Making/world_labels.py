@@ -1,18 +1,19 @@
 # The run's texts and marks over its people, in the outlined world font so that they read over the lit
 # floor: a name plate over the elder and one over the trader (a text bubble whose bar stretches to its
-# words, taken from the interface's text table), the warden's speech line (a line in a colour of its
-# palette on a frame as wide as the words, fading over a few seconds and turned to the camera), and the
-# battle HUD's action-point bar, whose state icons show a point left, a point the planned action costs and
-# a point spent; and the lines the game says to the player, in the interface's text table. make_run_scene.py
-# calls add() once its world stands where it plays; identifiers from
-# 500000 up (scripts first, so that the player reads them before their components).
+# words, taken from the interface's text table) with a speech bubble above it for what they say in a
+# conversation, the warden's speech line (a line in a colour of its palette on a frame as wide as the
+# words, fading over a few seconds and turned to the camera), and the battle HUD's action-point bar, whose
+# state icons show a point left, a point the planned action costs and a point spent; and the lines the game
+# says to the player, in the interface's text table. make_run_scene.py calls add() once its world stands
+# where it plays; identifiers from 500000 up (scripts first, so that the player reads them before their
+# components), the speech bubbles' from 800100.
 import math
 
 from interface_screens import Ui, WORLD_FONT, WORLD_TEXT, PANEL, RGBA, XY, RECT, WHITE, GOLD, CURVE, curve, exists
 import interface_texts
 
-# (character transform, its plate's text entry) of the people with a plate.
-PLATES = ((2761, "Elder"), (2771, "Trader"))
+# (character transform, its plate's text entry, the character) of the people with a plate.
+PLATES = ((2761, "Elder", 2765), (2771, "Trader", 2775))
 WARDEN, WARDEN_CHARACTER = 2131, 2133
 POINTS_ROW = 2385
 # The pips of the action-point bar: a point left, a point the planned action costs, a point spent.
@@ -89,6 +90,38 @@ def name_plate(ui, table, person, entry, facing):
         {"name": "text", "type": "PPtr<$BitmapText>", "value": ref(text)},
         {"name": "bubble", "type": "PPtr<$TextBubble>", "value": ref(bubble)}])
     return bubble
+
+
+def speech_bubble(ui, plate, character):
+    """What a person with a plate says in a conversation, on a bubble standing just above the plate and
+    turned with it: white words on a bar stretched to them, down (bar off, words empty) until it is said.
+    The plate, and the bubble with it, is the person's labels, which hide whenever the person does."""
+    w = ui.w
+    plate_tr = w.transform_of(w.owner(plate))
+    root, tr, bubble = ui.take(3)
+    w.gameobject(root, "Speech bubble", [tr, bubble])
+    w.transform(tr, root, (0, 52, 0), father=plate_tr)
+    w.child(plate_tr, tr)
+    bar, bar_tr, bar_filt, bar_rend, bar_mesh = ui.take(5)
+    w.gameobject(bar, "Bar", [bar_tr, bar_filt, bar_rend, bar_mesh])
+    w.transform(bar_tr, bar, (0, 0, 0.5), father=tr)
+    w.child(tr, bar_tr)
+    w.renderer(bar_filt, bar_rend, bar, 0, PANEL, shadows=0)
+    w.set_field(bar_rend, "m_Enabled", "UInt8", 0)
+    w.behaviour(bar_mesh, bar, ui.script("ThreeSliceMesh"), [
+        {"name": "size", "type": "Vector2f", "fields": XY, "value": {"x": 40, "y": 44}},
+        {"name": "capSize", "type": "float", "value": 14},
+        {"name": "vertical", "type": "bool", "align": True, "value": False},
+        {"name": "uvRect", "type": "Rectf", "fields": RECT, "value": {"x": 0, "y": 0, "width": 1, "height": 1}}])
+    _, text, label = world_text(ui, "Words", tr, (0, 0, 0), 28)
+    ref = w.ref
+    w.behaviour(bubble, root, ui.script("TextBubble"), [
+        {"name": "text", "type": "PPtr<$TextLabel>", "value": ref(label)},
+        {"name": "textMesh", "type": "PPtr<$BitmapText>", "value": ref(text)},
+        {"name": "background", "type": "PPtr<$ThreeSliceMesh>", "value": ref(bar_mesh)},
+        {"name": "backgroundRenderer", "type": "PPtr<$Renderer>", "value": ref(bar_rend)}])
+    w.set_field(character, "speechBubble", "PPtr<$TextBubble>", ref(bubble))
+    w.set_field(character, "labels", "PPtr<GameObject>", ref(w.owner(plate)))
 
 
 def speech_line(ui, facing):
@@ -189,11 +222,14 @@ def add(w, camera):
     ui.next_script = 500000
     rot = w.field(w.transform_of(camera), 'm_LocalRotation')
     facing = tuple(rot[k] for k in "xyzw")
-    table = interface_texts.add_entries(w.objs, [entry for _, entry in PLATES])
-    for person, entry in PLATES:
-        if exists(w, person):
-            name_plate(ui, table, person, entry, facing)
+    table = interface_texts.add_entries(w.objs, [entry for _, entry, _ in PLATES])
+    plates = [(name_plate(ui, table, person, entry, facing), character) for person, entry, character in PLATES
+              if exists(w, person)]
     speech_line(ui, facing)
     action_points(ui)
     # What the warden and the HUD say comes from the same table, through the scene's table front.
     interface_texts.add_lines(w.objs, ui.take(3)[0], ui.script("LocalizedTable"))
+    talk = Ui(w, 800100)
+    talk.next_script = 800000
+    for plate, character in plates:
+        speech_bubble(talk, plate, character)

@@ -1,0 +1,123 @@
+#include "Classes/PlayerCapture.h"
+#include "Game/Characters/NpcCharacter.h"
+#include "Game/Characters/PlayerCharacter.h"
+#include "Game/Interface/BitmapText.h"
+#include "Game/Interface/Screens/ChoiceScreen.h"
+#include "Game/Interface/TextBubble.h"
+#include "Game/Interface/TextLabel.h"
+#include "Game/Interface/UiTapSimulator.h"
+#include "Game/Player/PlayerUnit.h"
+#include "Game/Tests/Scripts/ButtonTap.h"
+#include "Game/Tests/Scripts/MarrowtideTestsImage.h"
+#include "Game/Tests/Scripts/ScriptLog.h"
+#include "Managed/PlimoEngine/Core/Application.h"
+#include "Managed/PlimoEngine/Core/GameObject.h"
+#include "Managed/PlimoEngine/Core/MonoBehaviour.h"
+#include "Managed/PlimoEngine/Core/Transform.h"
+#include "Managed/PlimoEngine/Rendering/Camera.h"
+#include "Platform/Brenic/ClassLibrary/StringMethods.h"
+#include "Platform/Brenic/Describe.h"
+
+#include <cmath>
+#include <string>
+
+using brenic::Ref;
+namespace M = Marrowtide;
+namespace PE = PlimoEngine;
+
+// Talks with the elder as a player would, through the tap simulator: it saves the frame in plateFrame; in
+// talkAtFrame the elder is tapped twice, so the warden walks up and the conversation opens; ten frames
+// before closeAtFrame it saves the frame and writes what the elder's bubble says and where it and his plate
+// stand on the screen; in closeAtFrame the
+// conversation's "Farewell." ends it, and a few frames later it writes what the bubble says then and quits.
+class PeopleTalkScript : public PE::MonoBehaviour
+{
+    PLIMO_CLASS(PeopleTalkScript, PE::MonoBehaviour)
+public:
+    Ref<M::PlayerUnit> player;
+    Ref<M::NpcCharacter> elder;
+    Ref<M::ChoiceScreen> choice;
+    Ref<M::UiTapSimulator> taps;
+    Ref<PE::Camera> hudCamera;
+    int32_t plateFrame;
+    int32_t talkAtFrame;
+    int32_t closeAtFrame;
+
+private:
+    // The HUD point under the pixel where the main camera sees the world point.
+    PE::Vector3 HudPointOver(PE::Vector3 world)
+    {
+        const PE::Vector3 pixel = PE::Camera::get_main()->WorldToScreenPoint(world);
+        const PE::Vector3 centre = hudCamera->get_transform()->get_position();
+        const float unitsPerPixel =
+            hudCamera->get_orthographicSize() * 2.0f / static_cast<float>(PE::Screen::get_height());
+        return PE::Vector3::New(centre.x + (pixel.x - PE::Screen::get_width() * 0.5f) * unitsPerPixel,
+                                centre.y + (pixel.y - PE::Screen::get_height() * 0.5f) * unitsPerPixel, 0.0f);
+    }
+    static std::string Text(Ref<System::String> text) { return text ? brenic::Strings::ToUtf8(text).c_str() : ""; }
+    static std::string Frame() { return std::to_string(PE::Time::get_frameCount()); }
+    static std::string Pixel(Ref<PE::Transform> where)
+    {
+        const PE::Vector3 at = PE::Camera::get_main()->WorldToScreenPoint(where->get_position());
+        return "in frame " + Frame() + " at pixel " + std::to_string(std::lround(at.x)) + " " +
+               std::to_string(PE::Screen::get_height() - std::lround(at.y));
+    }
+    void ReportPlate(const char* who, Ref<M::NpcCharacter> person)
+    {
+        Ref<PE::GameObject> plate = person->labels;
+        LogLine(std::string(who) + " plate " + (plate->get_activeSelf() ? "shown " : "hidden ") +
+                Pixel(plate->get_transform()));
+    }
+    void Update()
+    {
+        const int32_t frame = PE::Time::get_frameCount();
+        if (!Exists(player->get_Character()))
+            return;
+        if (frame == plateFrame)
+            LogLine("Plates saved in frame " + std::to_string(PlayerCaptureThisFrame()));
+        if (frame == talkAtFrame || frame == talkAtFrame + 15)
+        {
+            LogLine("Tap elder in frame " + Frame());
+            taps->ScheduleTap(HudPointOver(elder->get_Position()), 0.05f);
+        }
+        const std::string node = Text(choice->messageLabel->get_Text());
+        if (node != Text(shownNode) && !node.empty())
+            LogLine("Node " + node + " in frame " + Frame());
+        shownNode = choice->messageLabel->get_Text();
+        if (frame == closeAtFrame - 10)
+        {
+            Ref<M::BitmapText> words = elder->speechBubble->textMesh;
+            LogLine("Bubble: " + Text(words->get_Text()) + " " + Pixel(words->get_transform()));
+            ReportPlate("Elder", elder);
+            LogLine("Bubble saved in frame " + std::to_string(PlayerCaptureThisFrame()));
+        }
+        if (frame == closeAtFrame)
+        {
+            LogLine("Tap Farewell. in frame " + Frame());
+            MarrowtideTests::TapButtonCentre((*choice->optionButtons)[1]);
+        }
+        if (frame == closeAtFrame + 5)
+        {
+            LogLine(std::string("Bubble after the farewell: \"") + Text(elder->speechBubble->textMesh->get_Text()) + "\"");
+            PE::Application::Quit();
+        }
+    }
+
+    Ref<System::String> shownNode;
+
+    friend struct brenic::Describe<PeopleTalkScript>;
+};
+
+PLIMO_DESCRIBE(PeopleTalkScript, kMarrowtideTestsImage, "", "PeopleTalkScript")
+{
+    d.Field("player", &PeopleTalkScript::player, brenic::kFieldPublic)
+        .Field("elder", &PeopleTalkScript::elder, brenic::kFieldPublic)
+        .Field("choice", &PeopleTalkScript::choice, brenic::kFieldPublic)
+        .Field("taps", &PeopleTalkScript::taps, brenic::kFieldPublic)
+        .Field("hudCamera", &PeopleTalkScript::hudCamera, brenic::kFieldPublic)
+        .Field("plateFrame", &PeopleTalkScript::plateFrame, brenic::kFieldPublic)
+        .Field("talkAtFrame", &PeopleTalkScript::talkAtFrame, brenic::kFieldPublic)
+        .Field("closeAtFrame", &PeopleTalkScript::closeAtFrame, brenic::kFieldPublic)
+        .Field("shownNode", &PeopleTalkScript::shownNode);
+    d.Method("Update", &PeopleTalkScript::Update);
+}
