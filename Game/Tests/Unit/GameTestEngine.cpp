@@ -1,5 +1,7 @@
 #include "Game/Tests/Unit/GameTestEngine.h"
 
+#include "Classes/PlayerCapture.h"
+
 #include "Classes/Tests/PlayerInProcess.h"
 #include "Classes/Tests/PlayerTestBundles.h"
 #include "Game/Effects/FloatingTextQueue.h"
@@ -130,6 +132,12 @@ private:
 
 testing::Environment* const s_Environment = testing::AddGlobalTestEnvironment(new GameEngine);
 } // namespace
+
+// The cases' engine runs in this process, not in the player, so the test scripts linked here save no frame.
+uint64_t PlayerCaptureThisFrame()
+{
+    return 0;
+}
 
 void RunFrames(int count)
 {
