@@ -383,6 +383,7 @@ PLIMO_DESCRIBE(Character, kMarrowtideImage, "", "Character")
     d.Method("SideOf", &Character::SideOf);
     d.Method("GetCurrentWeapon", &Character::GetCurrentWeapon);
     d.Method("GetSkill", &Character::GetSkill);
+    d.Method("ApplyLevels", &Character::ApplyLevels);
     d.Method("GetArmourPoints", &Character::GetArmourPoints);
     d.Method("SetController", &Character::SetController);
     d.Method("TakeHit", &Character::TakeHit);

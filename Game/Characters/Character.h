@@ -65,6 +65,8 @@ public:
     virtual brenic::Ref<Weapon> GetCurrentWeapon() { return nullptr; }
     // The skill the weapons' hit chances take.
     virtual float GetSkill() { return 0.0f; }
+    // The level-ups a spawner gives a new unit; a character that does not grow ignores them.
+    virtual void ApplyLevels(int32_t) {}
     // The armour left as the player is shown it: 0 without any, else at least 1.
     int32_t GetArmourPoints();
 

@@ -79,6 +79,7 @@ public:
     void HideStatusIcon();
     // Five level points a level, and one random roll a level and one for each bonus roll.
     void LevelUp(int32_t levels);
+    void ApplyLevels(int32_t levels) override { LevelUp(levels); }
     int32_t get_LevelPoints() { return levelPoints; }
     // The carried items go to the loot bag, which becomes a target of its own.
     void Die() override;

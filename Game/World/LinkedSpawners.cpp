@@ -1,6 +1,6 @@
 #include "Game/World/LinkedSpawners.h"
 
-#include "Game/Characters/NpcCharacter.h"
+#include "Game/Characters/Character.h"
 #include "Game/Core/MarrowtideImage.h"
 #include "Game/Core/TypedOperations.h"
 #include "Game/Progress/ItemCatalogue.h"
@@ -12,14 +12,14 @@ using brenic::Ref;
 
 namespace Marrowtide
 {
-void LinkedSpawner::OnSpawned(Ref<NpcCharacter> spawned)
+void LinkedSpawner::OnSpawned(Ref<Character> spawned)
 {
     UnitSpawner::OnSpawned(spawned);
     if (Ref<UnitLink> link = spawned->GetComponent<UnitLink>(); Exists(link))
         link->reference = reference;
 }
 
-void DoubleLinkedSpawner::OnSpawned(Ref<NpcCharacter> spawned)
+void DoubleLinkedSpawner::OnSpawned(Ref<Character> spawned)
 {
     UnitSpawner::OnSpawned(spawned);
     if (Ref<UnitLink> link = spawned->GetComponent<UnitLink>(); Exists(link))
@@ -28,7 +28,7 @@ void DoubleLinkedSpawner::OnSpawned(Ref<NpcCharacter> spawned)
         follower->target = reference;
 }
 
-void AltLinkedSpawner::OnSpawned(Ref<NpcCharacter> spawned)
+void AltLinkedSpawner::OnSpawned(Ref<Character> spawned)
 {
     UnitSpawner::OnSpawned(spawned);
     if (Ref<UnitAltLink> link = spawned->GetComponent<UnitAltLink>(); Exists(link))

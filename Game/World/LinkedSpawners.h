@@ -10,7 +10,7 @@ class LinkedSpawner : public UnitSpawner
 {
     PLIMO_CLASS(LinkedSpawner, UnitSpawner)
 public:
-    void OnSpawned(brenic::Ref<NpcCharacter> spawned) override;
+    void OnSpawned(brenic::Ref<Character> spawned) override;
 
     brenic::Ref<PlimoEngine::Object> reference;
 };
@@ -20,7 +20,7 @@ class DoubleLinkedSpawner : public UnitSpawner
     PLIMO_CLASS(DoubleLinkedSpawner, UnitSpawner)
 public:
     // The linked component's reference and the follower's target.
-    void OnSpawned(brenic::Ref<NpcCharacter> spawned) override;
+    void OnSpawned(brenic::Ref<Character> spawned) override;
 
     brenic::Ref<PlimoEngine::Object> reference;
 };
@@ -29,7 +29,7 @@ class AltLinkedSpawner : public UnitSpawner
 {
     PLIMO_CLASS(AltLinkedSpawner, UnitSpawner)
 public:
-    void OnSpawned(brenic::Ref<NpcCharacter> spawned) override;
+    void OnSpawned(brenic::Ref<Character> spawned) override;
 
     brenic::Ref<PlimoEngine::Object> reference;
 };

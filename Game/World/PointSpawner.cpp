@@ -1,6 +1,6 @@
 #include "Game/World/PointSpawner.h"
 
-#include "Game/Characters/NpcCharacter.h"
+#include "Game/Characters/Character.h"
 #include "Game/Core/MarrowtideImage.h"
 #include "Game/Core/TypedOperations.h"
 #include "Game/Core/VectorUtil.h"
@@ -62,7 +62,7 @@ void PointSpawner::OnPlayerAttached(Ref<SaveData>, Ref<Character> character)
         PointHandler<Combatant::CombatantHandler>(Ref<PointSpawner>(this), "OnPlayerDied", 1));
     const PE::Vector3 player = character->get_Position();
     Ref<System::String> positionKey = UnitKey("Position", id);
-    Ref<NpcCharacter> spawned;
+    Ref<Character> spawned;
     if (PE::PlayerPrefs::HasKey(positionKey))
     {
         const PE::Vector3 saved = PrefsArrays::GetVector3(positionKey);
@@ -107,14 +107,19 @@ void PointSpawner::Update()
         OnSpawned(SpawnUnit(id, point->get_position(), point->get_rotation()));
 }
 
-Ref<NpcCharacter> PointSpawner::SpawnUnit(Ref<System::String> unitId, PE::Vector3 position,
+Ref<Character> PointSpawner::SpawnUnit(Ref<System::String> unitId, PE::Vector3 position,
                                           PE::Quaternion rotation)
 {
     return SpawnStocked(spawnService, catalogue, unitId, level, position, rotation);
 }
 
-void PointSpawner::OnSpawned(Ref<NpcCharacter> spawned)
+void PointSpawner::OnSpawned(Ref<Character> spawned)
 {
+    if (!Exists(spawned))
+    {
+        set_enabled(false);
+        return;
+    }
     unit = spawned;
     spawned->add_Destroyed(
         PointHandler<Combatant::CombatantHandler>(Ref<PointSpawner>(this), "OnUnitDestroyed", 1));
@@ -124,10 +129,10 @@ void PointSpawner::OnSpawned(Ref<NpcCharacter> spawned)
 
 void PointSpawner::OnUnitDestroyed(Ref<Combatant> removed)
 {
-    OnUnitRemoved(brenic::CastClass<NpcCharacter>(removed));
+    OnUnitRemoved(brenic::CastClass<Character>(removed));
 }
 
-void PointSpawner::OnUnitRemoved(Ref<NpcCharacter> removed)
+void PointSpawner::OnUnitRemoved(Ref<Character> removed)
 {
     removed->remove_Destroyed(
         PointHandler<Combatant::CombatantHandler>(Ref<PointSpawner>(this), "OnUnitDestroyed", 1));

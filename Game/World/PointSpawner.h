@@ -11,7 +11,6 @@ namespace Marrowtide
 class Character;
 class Combatant;
 class ItemCatalogue;
-class NpcCharacter;
 class SaveData;
 class SpawnService;
 
@@ -26,17 +25,17 @@ public:
     void Setup(brenic::Ref<System::Object> assignment_) override;
     void OnPlayerAttached(brenic::Ref<SaveData> record, brenic::Ref<Character> character);
     void OnPlayerDied(brenic::Ref<Combatant> player);
-    brenic::Ref<NpcCharacter> SpawnUnit(brenic::Ref<System::String> unitId, PlimoEngine::Vector3 position,
+    brenic::Ref<Character> SpawnUnit(brenic::Ref<System::String> unitId, PlimoEngine::Vector3 position,
                                         PlimoEngine::Quaternion rotation);
-    virtual void OnSpawned(brenic::Ref<NpcCharacter> spawned);
-    virtual void OnUnitRemoved(brenic::Ref<NpcCharacter> removed);
+    virtual void OnSpawned(brenic::Ref<Character> spawned);
+    virtual void OnUnitRemoved(brenic::Ref<Character> removed);
     void SaveState() override;
 
     brenic::Ref<SpawnService> spawnService;
     brenic::Ref<System::Object> assignment;
     float NearRange;
     float FarRange;
-    brenic::Ref<NpcCharacter> unit;
+    brenic::Ref<Character> unit;
     int32_t level;
     float RespawnDelay;
     brenic::Ref<PointArray> spawnPoints;

@@ -1,6 +1,6 @@
 #include "Game/World/UnitSaves.h"
 
-#include "Game/Characters/NpcCharacter.h"
+#include "Game/Characters/Character.h"
 #include "Game/Core/TypedOperations.h"
 #include "Game/Items/Inventory.h"
 #include "Game/Items/Item.h"
@@ -25,11 +25,13 @@ Ref<System::String> UnitKey(const char* part, Ref<System::String> id)
     return SlotKeyFor(("Save{0}.Unit.{1}." + std::string(part)).c_str(), id);
 }
 
-Ref<NpcCharacter> SpawnStocked(Ref<SpawnService> service, Ref<ItemCatalogue>& catalogue,
+Ref<Character> SpawnStocked(Ref<SpawnService> service, Ref<ItemCatalogue>& catalogue,
                                Ref<System::String> id, int32_t level, PE::Vector3 position,
                                PE::Quaternion rotation)
 {
-    Ref<NpcCharacter> spawned = service->Spawn<NpcCharacter>(id, position, rotation);
+    Ref<Character> spawned = service->Spawn<Character>(id, position, rotation);
+    if (!Exists(spawned))
+        return nullptr;
     Ref<System::String> itemsKey = UnitKey("Items", id);
     if (PE::PlayerPrefs::HasKey(itemsKey))
     {
@@ -56,11 +58,11 @@ Ref<NpcCharacter> SpawnStocked(Ref<SpawnService> service, Ref<ItemCatalogue>& ca
         for (int32_t i = 0; i < loadout->get_Count(); ++i)
             spawned->AddItem(Item::CreateCopy(loadout->get_Item(i), position, rotation));
     }
-    spawned->LevelUp(level);
+    spawned->ApplyLevels(level);
     return spawned;
 }
 
-void SaveUnit(Ref<System::String> id, Ref<NpcCharacter> unit)
+void SaveUnit(Ref<System::String> id, Ref<Character> unit)
 {
     PrefsArrays::SetVector3(UnitKey("Position", id), unit->get_Position());
     PrefsArrays::SetQuaternion(UnitKey("Rotation", id), unit->get_Rotation());

@@ -10,19 +10,20 @@
 
 namespace Marrowtide
 {
+class Character;
 class ItemCatalogue;
-class NpcCharacter;
 class SpawnService;
 
 // The key of one part ("Done", "Timer", "Position", "Rotation", "Items") of a spawner's unit.
 brenic::Ref<System::String> UnitKey(const char* part, brenic::Ref<System::String> id);
 // The id spawned at the pose with the saved items when there are, else new copies of the catalogue's
-// loadout for the level (the catalogue is found once); then the level's level-ups.
-brenic::Ref<NpcCharacter> SpawnStocked(brenic::Ref<SpawnService> service,
+// loadout for the level (the catalogue is found once); then the level's level-ups. Null, with the spawn
+// service's error line, for an id it has no character prefab of.
+brenic::Ref<Character> SpawnStocked(brenic::Ref<SpawnService> service,
                                        brenic::Ref<ItemCatalogue>& catalogue, brenic::Ref<System::String> id,
                                        int32_t level, PlimoEngine::Vector3 position,
                                        PlimoEngine::Quaternion rotation);
-void SaveUnit(brenic::Ref<System::String> id, brenic::Ref<NpcCharacter> unit);
+void SaveUnit(brenic::Ref<System::String> id, brenic::Ref<Character> unit);
 void ForgetUnit(brenic::Ref<System::String> id);
 // The scene editor's look of a spawn ring: cyan at the near range, blue at the far one.
 void DrawRangeSpheres(PlimoEngine::Vector3 center, float nearRange, float farRange);

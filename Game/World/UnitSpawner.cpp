@@ -1,6 +1,6 @@
 #include "Game/World/UnitSpawner.h"
 
-#include "Game/Characters/NpcCharacter.h"
+#include "Game/Characters/Character.h"
 #include "Game/Core/EventField.h"
 #include "Game/Core/MarrowtideImage.h"
 #include "Game/Core/TypedOperations.h"
@@ -106,7 +106,7 @@ void UnitSpawner::OnPlayerAttached(Ref<SaveData>, Ref<Character> character)
     if (Respawns && countdown > 0.0f)
         return;
     const PE::Vector3 player = character->get_Position();
-    Ref<NpcCharacter> spawned;
+    Ref<Character> spawned;
     if (PE::PlayerPrefs::HasKey(PositionKey()))
     {
         const PE::Vector3 saved = PrefsArrays::GetVector3(PositionKey());
@@ -145,16 +145,23 @@ void UnitSpawner::SpawnHere()
     OnSpawned(SpawnUnit(id, get_Position(), get_Rotation()));
 }
 
-Ref<NpcCharacter> UnitSpawner::SpawnUnit(Ref<System::String> unitId, PE::Vector3 position,
+Ref<Character> UnitSpawner::SpawnUnit(Ref<System::String> unitId, PE::Vector3 position,
                                          PE::Quaternion rotation)
 {
-    Ref<NpcCharacter> spawned = SpawnStocked(spawnService, catalogue, unitId, level, position, rotation);
-    RaiseSpawned(Ref<Character>(spawned));
+    Ref<Character> spawned = SpawnStocked(spawnService, catalogue, unitId, level, position, rotation);
+    if (Exists(spawned))
+        RaiseSpawned(spawned);
     return spawned;
 }
 
-void UnitSpawner::OnSpawned(Ref<NpcCharacter> spawned)
+void UnitSpawner::OnSpawned(Ref<Character> spawned)
 {
+    // An id with no character to spawn was reported by the service; asking again would only repeat it.
+    if (!Exists(spawned))
+    {
+        set_enabled(false);
+        return;
+    }
     unit = spawned;
     spawned->add_Destroyed(
         SpawnerHandler<Combatant::CombatantHandler>(Ref<UnitSpawner>(this), "OnUnitDestroyed", 1));
@@ -164,10 +171,10 @@ void UnitSpawner::OnSpawned(Ref<NpcCharacter> spawned)
 
 void UnitSpawner::OnUnitDestroyed(Ref<Combatant> removed)
 {
-    OnUnitRemoved(brenic::CastClass<NpcCharacter>(removed));
+    OnUnitRemoved(brenic::CastClass<Character>(removed));
 }
 
-void UnitSpawner::OnUnitRemoved(Ref<NpcCharacter> removed)
+void UnitSpawner::OnUnitRemoved(Ref<Character> removed)
 {
     removed->remove_Destroyed(
         SpawnerHandler<Combatant::CombatantHandler>(Ref<UnitSpawner>(this), "OnUnitDestroyed", 1));

@@ -13,7 +13,6 @@ namespace Marrowtide
 class Character;
 class Combatant;
 class ItemCatalogue;
-class NpcCharacter;
 class SaveData;
 class SpawnService;
 
@@ -39,10 +38,10 @@ public:
     void Setup(brenic::Ref<System::Object> assignment_) override;
     void OnPlayerAttached(brenic::Ref<SaveData> record, brenic::Ref<Character> character);
     // The saved items when there are, else new copies of the level's loadout; then the level-ups.
-    brenic::Ref<NpcCharacter> SpawnUnit(brenic::Ref<System::String> unitId, PlimoEngine::Vector3 position,
+    brenic::Ref<Character> SpawnUnit(brenic::Ref<System::String> unitId, PlimoEngine::Vector3 position,
                                         PlimoEngine::Quaternion rotation);
-    virtual void OnSpawned(brenic::Ref<NpcCharacter> spawned);
-    virtual void OnUnitRemoved(brenic::Ref<NpcCharacter> removed);
+    virtual void OnSpawned(brenic::Ref<Character> spawned);
+    virtual void OnUnitRemoved(brenic::Ref<Character> removed);
     void SaveState() override;
 
     float get_Countdown() { return countdown; }
@@ -58,7 +57,7 @@ public:
     float FarRange;
     bool Respawns;
     float RespawnDelay;
-    brenic::Ref<NpcCharacter> unit;
+    brenic::Ref<Character> unit;
     int32_t level;
     brenic::Ref<Character> target;
     float countdown;

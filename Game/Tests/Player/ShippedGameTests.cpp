@@ -8,6 +8,7 @@
 #include <rapidjson/document.h>
 
 #include <algorithm>
+#include <bitset>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -168,7 +169,8 @@ std::string RunStartRig()
 }
 
 // After the run scene's objects: the chest's looter and the frame pacer. Beside the walk rig's objects the
-// scene's transfer screen is 2803; the chest is the first room's, of the tile on the maze's cell 0, 0.
+// scene's transfer screen is 2803; the chest is the first room's, of the tile on the maze's cell 0, 0, a
+// dead end under the seed, whose camp stands in its south-west corner, which the looter walks towards.
 std::string RunLootRig(int quitAtFrame)
 {
     const std::vector<std::string> records = {
@@ -182,7 +184,8 @@ std::string RunLootRig(int quitAtFrame)
                        SceneReference("player", "PlayerUnit", 2341) +
                            R"(,{"name":"chestId","type":"string","align":true,"value":"chest@0,0"})" +
                            SceneReference("transfer", "TransferScreen", 2803) +
-                           SceneReference("taps", "UiTapSimulator", 2050) + SceneReference("hudCamera", "Camera", 2028)),
+                           SceneReference("taps", "UiTapSimulator", 2050) + SceneReference("hudCamera", "Camera", 2028) +
+                           R"(,{"name":"walkPoints","type":"vector","element":{"type":"Vector3f","fields":[{"name":"x","type":"float"},{"name":"y","type":"float"},{"name":"z","type":"float"}]},"align":true,"value":[{"x":29,"y":0,"z":24},{"x":22,"y":0,"z":17}]})"),
     };
     std::string json = "[";
     for (const std::string& record : records)
@@ -322,6 +325,24 @@ std::vector<uint8_t> HalfSize(const CapturedFrame& frame)
     return half;
 }
 
+// A spawned person as the looter lists him: " <spawner id> <name> at <x> <z>".
+struct Person
+{
+    std::string id, name;
+    float x = 0, z = 0;
+};
+
+std::vector<Person> PeopleIn(const std::string& line)
+{
+    std::vector<Person> people;
+    std::istringstream words(line);
+    Person one;
+    std::string at;
+    while (words >> one.id >> one.name >> at >> one.x >> one.z)
+        people.push_back(one);
+    return people;
+}
+
 // The two numbers after the marker.
 bool NumbersAfter(const std::string& output, const std::string& marker, float& first, float& second)
 {
@@ -414,9 +435,11 @@ TEST(GamePlayer, TheBuiltGameBundleHoldsTheGameAndStartsCleanlyFirstAndAfter)
 
 // A run is left and taken up again as a person does it, across starts of the player on one save: after the
 // first launch's tutorial the title offers no run to continue, so "New run" starts one; the warden walks to
-// the chest, opens it and takes its first item, and the player quits. The next start's title offers
-// "Continue", which brings back the run in progress: the warden where he stood, carrying what he took,
-// the chest opened with what was left in it, and what he explored on the way.
+// the chest, opens it and takes its first item, walks on towards the room's camp, whose worker and guard
+// its spawners place at their spots as he comes within their reach, and the player quits. The next start's
+// title offers "Continue", which brings back the run in progress: the warden where he stood, carrying what
+// he took, the chest opened with what was left in it, what he explored on the way, and the camp's people
+// back at once where they stood, under their ids.
 TEST(GamePlayer, LootTakenFromTheRunsChestIsCarriedAgainAfterAQuitAndContinue)
 {
     BundleFiles files = SampleFiles();
@@ -436,8 +459,21 @@ TEST(GamePlayer, LootTakenFromTheRunsChestIsCarriedAgainAfterAQuitAndContinue)
     ASSERT_EQ(0, loot.status) << loot.output;
     EXPECT_EQ(loot.output.find("Tapped Continue"), std::string::npos) << "nothing to continue yet\n" << loot.output;
     ExpectInOrder(loot.output, {"Tapped New run", "Tapped Easy", "Run state at start 0", "Tap chest",
-                                "Tap chest again", "Transfer ", "Run state now 1", "Looted: warden at ",
-                                "Looted: carried ", "Looted: chest opened holds "});
+                                "Tap chest again", "Transfer ", "Tap walk 29.0 24.0", "Tap walk 22.0 17.0",
+                                "Run state now 1", "Looted: warden at ", "Looted: carried ",
+                                "Looted: chest opened holds ", "Looted: people "});
+    // The camp of the dead end on cell 0, 0, centred at (27.5, 27.5): the worker and the guard each on
+    // the spot of his spawner; no raider's hold was near enough to spawn.
+    const std::vector<Person> camp = PeopleIn(RestOfLine(loot.output, "Looted: people "));
+    ASSERT_EQ(camp.size(), 2u) << loot.output;
+    const Person expected[] = {{"Guard@0,0", "Guard", 11.5f, 7.5f}, {"Worker@0,0", "Worker", 7.5f, 7.5f}};
+    for (size_t i = 0; i < camp.size(); ++i)
+    {
+        EXPECT_EQ(camp[i].id, expected[i].id) << loot.output;
+        EXPECT_EQ(camp[i].name, expected[i].name) << loot.output;
+        EXPECT_NEAR(camp[i].x, expected[i].x, 0.5f) << camp[i].id;
+        EXPECT_NEAR(camp[i].z, expected[i].z, 0.5f) << camp[i].id;
+    }
     const std::string offered = RestOfLine(loot.output, "\nTransfer ");
     const std::string taken = offered.substr(0, offered.find(" x"));
     const std::string carried = RestOfLine(loot.output, "Looted: carried ");
@@ -448,7 +484,16 @@ TEST(GamePlayer, LootTakenFromTheRunsChestIsCarriedAgainAfterAQuitAndContinue)
     ASSERT_EQ(0, after.status) << after.output;
     EXPECT_EQ(after.output.find("Tapped New run"), std::string::npos) << after.output;
     ExpectInOrder(after.output, {"Tapped Continue", "Run state at start 1", "Run state now 1",
-                                 "Continued: warden at ", "Continued: carried ", "Continued: chest opened holds "});
+                                 "Continued: warden at ", "Continued: carried ", "Continued: chest opened holds ",
+                                 "Continued: people "});
+    const std::vector<Person> back = PeopleIn(RestOfLine(after.output, "Continued: people "));
+    ASSERT_EQ(back.size(), camp.size()) << after.output;
+    for (size_t i = 0; i < back.size(); ++i)
+    {
+        EXPECT_EQ(back[i].id, camp[i].id) << after.output;
+        EXPECT_NEAR(back[i].x, camp[i].x, 0.2f) << back[i].id << "\n" << after.output;
+        EXPECT_NEAR(back[i].z, camp[i].z, 0.2f) << back[i].id << "\n" << after.output;
+    }
     EXPECT_EQ(RestOfLine(after.output, "Continued: carried "), carried) << after.output;
     EXPECT_EQ(RestOfLine(after.output, "Continued: chest opened holds "),
               RestOfLine(loot.output, "Looted: chest opened holds "))
@@ -527,8 +572,9 @@ TEST(GamePlayer, TheRunsRaiderIsHiddenUnderTheFogUntilTheWardensSightReachesHim)
 }
 
 // The run's level is its maze: under any seed every one of its 3 x 2 cells gets the tile prefab of its
-// shape code, centred 56 units from its neighbours, the south-west cell's at (27.5, 27.5), with its chest
-// and its crate under ids of the cell's own; and the play area that bounds the camera covers the maze.
+// shape code, centred 56 units from its neighbours, the south-west cell's at (27.5, 27.5), with its chest,
+// its crate and its people's spawners under ids of the cell's own; and the play area that bounds the
+// camera covers the maze.
 TEST(GamePlayer, TheRunsMazeStandsATileOfEachCellsShapeOnEveryCell)
 {
     BundleFiles files = ShippedFiles("Game.json");
@@ -565,6 +611,15 @@ TEST(GamePlayer, TheRunsMazeStandsATileOfEachCellsShapeOnEveryCell)
                 const std::string ids = RestOfLine(run.output, held);
                 EXPECT_NE(ids.find("chest" + cell), std::string::npos) << seed << " " << held << "\n" << run.output;
                 EXPECT_NE(ids.find("crate" + cell), std::string::npos) << seed << " " << held << "\n" << run.output;
+                // A dead end, walled on three sides, holds the townsfolk's camp; every other room a
+                // raider's hold: each spawner at its spot in the room, under the cell's id.
+                char spawners[64];
+                std::snprintf(spawners, sizeof(spawners), "Spawners at %.1f 0 %.1f: ", 27.5 + 56 * x, 27.5 + 56 * k);
+                const bool deadEnd = std::bitset<5>(unsigned(std::stoi(shape)) & 0x1E).count() == 3;
+                EXPECT_EQ(RestOfLine(run.output, spawners),
+                          deadEnd ? "Worker" + cell + " -20,-20 Guard" + cell + " -16,-20"
+                                  : "Gunner" + cell + " 20,20")
+                    << seed << " " << spawners << " shape " << shape << "\n" << run.output;
             }
         // The camera's play area is the maze's whole extent: its six rooms, each 56 units square.
         EXPECT_EQ(RestOfLine(run.output, "Play area from "), "-0.5 -0.5 to 167.5 111.5") << run.output;

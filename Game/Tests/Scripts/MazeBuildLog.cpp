@@ -3,6 +3,7 @@
 #include "Game/Items/StorageContainer.h"
 #include "Game/World/Maze/MazeBuilder.h"
 #include "Game/World/PlayArea.h"
+#include "Game/World/UnitSpawner.h"
 #include "Managed/PlimoEngine/Core/Application.h"
 #include "Managed/PlimoEngine/Core/GameObject.h"
 #include "Managed/PlimoEngine/Core/MonoBehaviour.h"
@@ -67,6 +68,18 @@ private:
             for (int32_t c = 0; c < containers->GetLength(); ++c)
                 held.append(" ").append(Text((*containers)[c]->containerId));
             LogLine(held);
+            // The people the tile's spawners place, each under its cell's id and at its spot.
+            std::string people = std::string("Spawners at ") + FloatText(at.x) + " " + FloatText(at.y) + " " +
+                                 FloatText(at.z) + ":";
+            Ref<brenic::Array<Ref<Marrowtide::UnitSpawner>>> spawners =
+                tile->get_gameObject()->GetComponentsInChildren<Marrowtide::UnitSpawner>(true);
+            for (int32_t k = 0; k < spawners->GetLength(); ++k)
+            {
+                const PE::Vector3 spot = (*spawners)[k]->get_Position();
+                people.append(" ").append(Text((*spawners)[k]->id)).append(" ").append(FloatText(spot.x - at.x))
+                    .append(",").append(FloatText(spot.z - at.z));
+            }
+            LogLine(people);
         }
         if (Ref<Marrowtide::PlayArea> area = Marrowtide::PlayArea::get_Instance(); PE::Object::op_Implicit(area))
         {

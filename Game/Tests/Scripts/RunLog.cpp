@@ -96,7 +96,7 @@ private:
         Ref<M::ItemCatalogue> catalogue = M::ItemCatalogue::get_Instance();
         if (launch == 1)
         {
-            Ref<M::NpcCharacter> raider = spawner->unit;
+            Ref<M::Character> raider = spawner->unit;
             raider->set_Position(PE::Vector3::New(12, 0, 5));
             raider->AddItem(catalogue->FindByName(brenic::Strings::FromUtf8("Coin"))->Spawn());
             LogLine("Raider moved");

@@ -11,6 +11,7 @@
 #include "Game/Tests/Scripts/MarrowtideTestsImage.h"
 #include "Game/Tests/Scripts/ScriptLog.h"
 #include "Game/World/ExploredMap.h"
+#include "Game/World/UnitSpawner.h"
 #include "Managed/PlimoEngine/Core/Application.h"
 #include "Managed/PlimoEngine/Core/MonoBehaviour.h"
 #include "Managed/PlimoEngine/Core/SmallUtilities.h"
@@ -19,8 +20,10 @@
 #include "Platform/Brenic/ClassLibrary/StringMethods.h"
 #include "Platform/Brenic/Describe.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 using brenic::Ref;
 namespace M = Marrowtide;
@@ -28,9 +31,10 @@ namespace PE = PlimoEngine;
 
 // The run's chest looted as a player loots it, then the run left by quitting: two taps on the chest walk
 // the warden there and open it, a tap on the transfer panel's first chest item takes it, the close button
-// shuts the panel, and the player quits. A start that continues the run (run state 1 before the flow reads
+// shuts the panel, and with walk points given the warden is tapped on over each towards the room's people
+// (who come as he nears their spawners), and the player quits. A start that continues the run (run state 1 before the flow reads
 // it) only reports. Each reports what the warden carries, what the chest holds, where he stands and how
-// many cells of the explored-area map he has seen. The chest is the scene's, or the room's chest of the
+// many cells of the explored-area map he has seen, and every spawner of the world with its unit's place. The chest is the scene's, or the room's chest of the
 // given id, found once the maze stands.
 class RunLootScript : public PE::MonoBehaviour
 {
@@ -42,6 +46,7 @@ public:
     Ref<M::TransferScreen> transfer;
     Ref<M::UiTapSimulator> taps;
     Ref<PE::Camera> hudCamera;
+    Ref<brenic::Array<PE::Vector3>> walkPoints;
 
 private:
     static std::string Text(Ref<System::String> text) { return text ? brenic::Strings::ToUtf8(text).c_str() : ""; }
@@ -81,6 +86,37 @@ private:
         for (int32_t i = 0; Exists(map) && map->cells && i < map->cells->GetLength(); ++i)
             explored += (*map->cells)[i]->explored ? 1 : 0;
         LogLine(std::string(when) + ": explored " + std::to_string(explored) + " cells");
+        Ref<brenic::Array<Ref<M::UnitSpawner>>> spawners = PE::Object::FindObjectsOfType<M::UnitSpawner>();
+        std::vector<std::string> people;
+        for (int32_t i = 0; i < spawners->GetLength(); ++i)
+        {
+            Ref<M::UnitSpawner> spawner = (*spawners)[i];
+            if (!Exists(spawner->unit))
+                continue;
+            const PE::Vector3 spot = spawner->unit->get_transform()->get_position();
+            std::snprintf(line, sizeof line, " %s %s at %.1f %.1f", Text(spawner->id).c_str(),
+                          Text(spawner->unit->get_name()).c_str(), spot.x, spot.z);
+            people.push_back(line);
+        }
+        std::sort(people.begin(), people.end());
+        std::string listed;
+        for (const std::string& one : people)
+            listed += one;
+        LogLine(std::string(when) + ": people" + (listed.empty() ? " none" : listed));
+    }
+    // The walk's next point tapped, or false when all were walked.
+    bool TapNextPoint()
+    {
+        if (!walkPoints || walked >= walkPoints->GetLength())
+            return false;
+        goal = (*walkPoints)[walked++];
+        char line[64];
+        std::snprintf(line, sizeof line, "Tap walk %.1f %.1f", goal.x, goal.z);
+        LogLine(line);
+        taps->ScheduleTap(HudPointOver(goal), 0.05f);
+        Wait(0.3f);
+        walkStarted = PE::Time::get_time();
+        return true;
     }
 
     void Awake()
@@ -153,6 +189,24 @@ private:
             Wait(0.3f);
             break;
         case 4:
+            if (!TapNextPoint())
+                step = 6;
+            break;
+        case 5:
+        {
+            // Stood near the point (or given up on it), then on to the next; the spawners look every
+            // twentieth frame, so the last stop waits a second for them.
+            const PE::Vector3 at = warden->get_transform()->get_position();
+            const float dx = at.x - goal.x, dz = at.z - goal.z;
+            if (dx * dx + dz * dz > 1.0f && PE::Time::get_time() - walkStarted < 30.0f)
+                return;
+            if (walked < walkPoints->GetLength())
+                step = 4;
+            else
+                Wait(1.0f);
+            break;
+        }
+        case 6:
             LogLine("Run state now " + std::to_string(M::SaveData::get_State()));
             Report(warden, "Looted");
             ++step;
@@ -166,6 +220,9 @@ private:
     int32_t step;
     float waitUntil;
     bool continued;
+    int32_t walked;
+    PE::Vector3 goal;
+    float walkStarted;
 
     friend struct brenic::Describe<RunLootScript>;
 };
@@ -178,9 +235,13 @@ PLIMO_DESCRIBE(RunLootScript, kMarrowtideTestsImage, "", "RunLootScript")
         .Field("transfer", &RunLootScript::transfer, brenic::kFieldPublic)
         .Field("taps", &RunLootScript::taps, brenic::kFieldPublic)
         .Field("hudCamera", &RunLootScript::hudCamera, brenic::kFieldPublic)
+        .Field("walkPoints", &RunLootScript::walkPoints, brenic::kFieldPublic)
         .Field("step", &RunLootScript::step)
         .Field("waitUntil", &RunLootScript::waitUntil)
-        .Field("continued", &RunLootScript::continued);
+        .Field("continued", &RunLootScript::continued)
+        .Field("walked", &RunLootScript::walked)
+        .Field("goal", &RunLootScript::goal)
+        .Field("walkStarted", &RunLootScript::walkStarted);
     d.Method("Awake", &RunLootScript::Awake);
     d.Method("Update", &RunLootScript::Update);
 }

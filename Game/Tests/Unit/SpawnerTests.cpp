@@ -111,7 +111,7 @@ struct World
         for (int32_t index : {kSaveIndex, kNewGameIndex})
         {
             M::SaveData::set_SaveIndex(index);
-            for (const char* id : {"Raider", "Scout", "Camp", "Raider@1,0"})
+            for (const char* id : {"Raider", "Scout", "Camp", "Raider@1,0", "Follower@2,1"})
             {
                 M::ForgetUnit(Str(id));
                 for (const char* part : {"Done", "Timer"})
@@ -262,6 +262,45 @@ TEST(SpawnService, AnIdCompletedByItsPlaceNamesThePrefabBeforeItsAt)
 
 // A unit whose prefab carries items comes back with what it carried in their place: the saved items
 // replace its prefab's of the kinds the catalogue names, and what the catalogue does not know stays.
+// A spawner's unit is any character: a person who grows takes the level's level-ups, one who does not
+// (a player-side character, as a follower is) is spawned all the same; an id without a character prefab
+// is reported once and leaves the spawner off, rather than asking every twentieth frame.
+TEST(UnitSpawner, AnyCharacterSpawnsAndOnlyAGrowingOneTakesTheLevels)
+{
+    World world;
+    Ref<PE::GameObject> follower = world.Object("Follower", {0, 0, 0});
+    follower->AddComponent<M::Inventory>();
+    Ref<M::PlayerCharacter> followerCharacter = follower->AddComponent<M::PlayerCharacter>();
+    followerCharacter->maxHealth = 50.0f;
+    followerCharacter->mover = follower->AddComponent<M::NavMover>();
+    follower->SetActive(false);
+    world.service->prefabs->Add(follower);
+    const struct
+    {
+        const char* id;
+        bool grows;
+    } cases[] = {{"Raider", true}, {"Follower@2,1", false}};
+    for (const auto& c : cases)
+    {
+        Ref<M::UnitSpawner> spawner = world.Spawner<M::UnitSpawner>(c.id, {15, 0, 0});
+        spawner->level = 2;
+        spawner->OnPlayerAttached(world.save, world.player);
+        world.Keep(spawner->unit);
+        ASSERT_TRUE(Exists(spawner->unit)) << c.id;
+        Ref<M::NpcCharacter> person = brenic::As<M::NpcCharacter>(spawner->unit);
+        EXPECT_EQ(Exists(person), c.grows) << c.id;
+        if (person)
+            EXPECT_EQ(person->get_LevelPoints(), 10) << "five points for each of two levels";
+    }
+    LogCapture log;
+    Ref<M::UnitSpawner> ghost = world.Spawner<M::UnitSpawner>("Ghost@1,0", {15, 0, 0});
+    ghost->target = world.player;
+    RunFrames(60);
+    EXPECT_FALSE(Exists(ghost->unit));
+    EXPECT_FALSE(ghost->get_enabled());
+    EXPECT_EQ(log.Entries().size(), 1u);
+}
+
 TEST(UnitSpawner, ASavedUnitsItemsTakeThePlaceOfThoseItsPrefabCarries)
 {
     World world;

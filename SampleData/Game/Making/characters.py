@@ -11,7 +11,8 @@ LEFT_OUT = {"PlayerCharacter", "NpcCharacter", "Creature", "NavMover", "SmoothTu
 ROLES = {"PlayerCharacter", "NpcCharacter", "Creature"}
 # The prefabs the game's scenes place, with the first number of their copies; their assets are numbered
 # 50000 below it, in the shared file that holds them for every scene.
-PLACED = {"warden": 1000000, "questgiver": 1100000, "trader": 1200000, "hound": 1300000, "raider": 1400000}
+PLACED = {"warden": 1000000, "questgiver": 1100000, "trader": 1200000, "hound": 1300000, "raider": 1400000,
+          "worker": 660000, "guard": 670000, "gunner": 680000}
 ASSET_CLASSES = {"Mesh", "Material", "Shader", "Texture2D", "AnimationClip", "AnimatorController", "Avatar", "AudioClip", "MonoScript"}
 # The scripts a character's moved components need, where the scene has none of the name.
 SCENE_SCRIPTS = {"NavMover": 20190, "SmoothTurn": 20191, "CharacterAnimator": 20192, "Inventory": 20193}
@@ -80,7 +81,8 @@ def wear(objs, kind, owner_tr, number, resource, keep_sounds=False, silent=False
     role = next((o for o in own.values() if script_of(o) in ROLES and root(o)), None)
     scene_role = scene_behaviour(script_of(role)) if role else None
     leave, moved = {}, {}
-    base = 20100 + 10 * (number // 100000 - 10)
+    # The components moved onto the character: the first kinds' below 20200, the later ones' after their copy.
+    base = 20100 + 10 * (number // 100000 - 10) if number >= 1000000 else number + 9000
     for i, o in sorted(own.items()):
         if script_of(o) in LEFT_OUT and root(o):
             stand_in = scene_behaviour(script_of(o))

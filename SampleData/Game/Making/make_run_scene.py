@@ -119,6 +119,8 @@ def tile(go, name, x, walls, link=None):
 from tiles import add_tiles, description as tile_description
 import explored_map, light_probes
 MAZE = tile_description()['maze']
+# The people the tiles' spawners place: the scripts, the spawn service's object and the prefabs it holds.
+PEOPLE_SCRIPTS, PEOPLE_SERVICE = 600000, 600910
 if 'explore' in src:
     import types
     for i, name in ((30000, "MazeGrid"), (30002, "MazeTile"), (30003, "NavMeshModifier")):
@@ -152,8 +154,10 @@ if 'explore' in src:
         "m_Name": "Wall see-through", "m_Shader": ref(7900), "m_ShaderKeywords": "", "m_LightmapFlags": 4,
         "m_CustomRenderQueue": -1, "stringTagMap": {}, "disabledShaderPasses": [],
         "m_SavedProperties": {"m_TexEnvs": {}, "m_Floats": {}, "m_Colors": {"_Color": {"r": 0.55, "g": 0.3, "b": 0.2, "a": 0.3}}}}})
+    script(PEOPLE_SCRIPTS, "SpawnService")
+    script(PEOPLE_SCRIPTS + 1, "UnitSpawner")
     _, prefabs = add_tiles(maker, 30010, 4010, 4011, 4030, 4031, 30002, 30003, 30008, 4015, 30027, 30029,
-                           2260, 4025, 2261, [2747])
+                           2260, 4025, 2261, [2747], PEOPLE_SCRIPTS + 1, PEOPLE_SERVICE + 2)
     # The rooms hold the run's chests and crates: the exploration scene's own go.
     gone = {2750, 2751, 2752, 2755, 2756, 2757}
     objs[:] = [o for o in objs if o.get('localIdentifier') not in gone]
@@ -665,10 +669,65 @@ run_sounds()
 # interface's clicks through the interface's, the world's sounds through the effects', which duck the music.
 __import__('mixing').route(objs)
 
+# The prefabs the tiles' spawners spawn, made from the scene's own people before they wear their figures:
+# the camps' worker and guard are townsfolk as the elder is, with nothing to say; the holds' gunner is a
+# raider, with his watch, his pistol and his fog. Each is a switched-off copy (numbered from its first
+# number) that the spawn service turns into a live one.
+SPAWNED = (("Worker", 2760, 601000), ("Guard", 2760, 602000), ("Gunner", 4640, 603000))
+def spawnable_people():
+    if 'explore' not in src:
+        return []
+    every = {o['localIdentifier']: o for o in objs if 'localIdentifier' in o}
+    dialogues = {o['localIdentifier'] for o in objs if o.get('className') == 'MonoBehaviour' and
+                 F(o, 'nodes') is not None and F(o, 'start') is not None}
+    made = []
+    for name, source, first in SPAWNED:
+        tree, todo = [], [source]
+        while todo:
+            go = every[todo.pop(0)]
+            tree.append(go['localIdentifier'])
+            for c in F(go, 'm_Component')['value']:
+                c = c['component']['pathID']
+                if c in dialogues:
+                    continue
+                tree.append(c)
+                if every[c].get('className') == 'Transform':
+                    todo += [F(every[t['pathID']], 'm_GameObject')['value']['pathID'] for t in F(every[c], 'm_Children')['value']]
+        number = {old: first + k for k, old in enumerate(tree)}
+        def renumbered(v):
+            if isinstance(v, dict):
+                if set(v) == {'fileID', 'pathID'} and v['fileID'] == 0 and v['pathID'] in number:
+                    return ref(number[v['pathID']])
+                if set(v) == {'fileID', 'pathID'} and v['fileID'] == 0 and v['pathID'] in dialogues:
+                    return ref(0)
+                return {k: renumbered(x) for k, x in v.items()}
+            if isinstance(v, list):
+                return [renumbered(x) for x in v if not (isinstance(x, dict) and x.get('component', {}).get('pathID') in dialogues)]
+            return v
+        for old in tree:
+            o = renumbered(copy.deepcopy(every[old]))
+            o['localIdentifier'] = number[old]
+            objs.append(o)
+        root = ids[number[source]] = objs[len(objs) - len(tree)]
+        F(root, 'm_Name')['value'] = name
+        F(root, 'm_IsActive')['value'] = False
+        for o in objs[len(objs) - len(tree):]:
+            if F(o, 'displayName') is not None:
+                F(o, 'displayName')['value'] = name
+        made.append((name, number[source], number[source] + 1))
+    gameobject(PEOPLE_SERVICE, "People", [PEOPLE_SERVICE + 1, PEOPLE_SERVICE + 2])
+    transform(PEOPLE_SERVICE + 1, PEOPLE_SERVICE, (0, 0, 0))
+    behaviour(PEOPLE_SERVICE + 2, PEOPLE_SERVICE, PEOPLE_SCRIPTS, [
+        {"name": "prefabs", "type": "vector", "element": {"type": "PPtr<GameObject>"}, "value": [ref(go) for _, go, _ in made]}])
+    return made
+spawned_people = spawnable_people()
+
 # The people wear the characters' prefabs, placed last (their entries stand for objects the writer makes):
 # (prefab, the character's transform, its copy's first number).
 def people():
-    from characters import wear
+    from characters import wear, PLACED
+    for name, _, tr in spawned_people:
+        wear(objs, name.lower(), tr, PLACED[name.lower()], "run.resS")
     for kind, owner_tr, number in (("warden", 2131, 1000000), ("questgiver", 2761, 1100000),
                                    ("trader", 2771, 1200000), ("hound", 2781, 1300000), ("raider", 4641, 1400000)):
         if any(o.get('localIdentifier') == owner_tr for o in objs):

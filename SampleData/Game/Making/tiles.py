@@ -5,8 +5,11 @@
 # sides share one bake: the pillars stand aside of it); each doorway east and north carries a link across
 # the shared edge into the neighbour's surface. Each room holds a chest of the item catalogue's loot and
 # a cover crate that opens on what it was given, whose ids its tile's cell completes as the copy wakes
-# (TileIds, first of the tile's scripts). The prefabs
-# hang under an inactive holder, so only their copies wake.
+# (TileIds, first of the tile's scripts). A dead end (a room with one doorway) holds a townsfolk camp,
+# every other room a raider's hold: unit spawners at their spots, whose ids the cell completes too, so
+# that each room keeps its own people across saves. The prefabs hang under an inactive holder, so only
+# their copies wake.
+import math
 import json, os
 
 FOLDER = os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', 'Tiles')
@@ -117,15 +120,29 @@ def shape_codes(columns, rows):
     return sorted(codes)
 
 
-# The tiles' contents are numbered from here, 40 per tile, after the script of their ids.
+# The tiles' contents are numbered from here, 40 per tile, after the script of their ids; their people's
+# spawners from PEOPLE, 20 per tile.
 CONTENTS, TILE_IDS_SCRIPT = 81010, 81000
+PEOPLE = 600010
+
+
+def is_dead_end(code):
+    """A room with walls on three sides, its only way in the fourth."""
+    return bin(code & 0x1E).count('1') == 3
+
+
+def people_of(code):
+    """The spawners' entries of the tile of this shape code: its camp or its hold."""
+    people = description()['people']
+    return people['camp'] if is_dead_end(code) else people['hold']
 
 
 def add_tiles(scene, first, floor_material, wall_material, surface_script, link_script, tile_script,
               modifier_script, cover_script, crate_material, occluder_script, see_through_material,
-              chest_script, chest_mesh, crate_script, crate_items):
+              chest_script, chest_mesh, crate_script, crate_items, spawner_script, spawn_service):
     """Appends the holder, the tile art and one prefab per shape code to `scene` (the run's maker, with its
-    helpers), numbered from `first`; returns (holder transform, [prefab MazeTile behaviours])."""
+    helpers), numbered from `first`; returns (holder transform, [prefab MazeTile behaviours]). The tiles'
+    spawners spawn through the scene's `spawn_service`."""
     d = description()
     t = d['tile']
     lamp, cover = d['lamp'], d['cover']
@@ -174,9 +191,11 @@ def add_tiles(scene, first, floor_material, wall_material, surface_script, link_
         light_post, cover_pieces = go + 60, [go + 72, go + 80]
         contents = CONTENTS + 40 * n
         box, tile_ids = contents, contents + 39
+        spawners = [(PEOPLE + 20 * n + 3 * k, person) for k, person in enumerate(people_of(code))]
         scene.gameobject(go, name, [tr, tile, surface] + [l[0] for l in links] + [tile_ids])
         scene.transform(tr, go, (0, 0, 0), holder + 1, [floor + 1] + [w + 1 for w in walls] +
-                        [posts + 1, light_post + 1] + [c + 1 for c in cover_pieces] + [box + 1])
+                        [posts + 1, light_post + 1] + [c + 1 for c in cover_pieces] + [box + 1] +
+                        [s + 1 for s, _ in spawners])
         scene.behaviour(tile_ids, go, TILE_IDS_SCRIPT, [])
         children.append(tr)
         scene.behaviour(tile, go, tile_script, [
@@ -291,6 +310,22 @@ def add_tiles(scene, first, floor_material, wall_material, surface_script, link_
         scene.gameobject(box + 3, "Body", [box + 4, box + 5, box + 6])
         scene.transform(box + 4, box + 3, (0, -0.1, 0), box + 1)
         scene.renderer(box + 5, box + 6, box + 3, chest_mesh, crate_material)
+        # The room's people: each spawner stands on its spot, turned the way its unit will face.
+        people = d['people']
+        for spawner, person in spawners:
+            x, z = person['at']
+            half_angle = math.radians(person['facing']) / 2
+            scene.gameobject(spawner, "Spawner " + person['id'], [spawner + 1, spawner + 2])
+            scene.transform(spawner + 1, spawner, (x, 0, z), tr, (),
+                            (0, round(math.sin(half_angle), 7), 0, round(math.cos(half_angle), 7)))
+            scene.behaviour(spawner + 2, spawner, spawner_script, [
+                {"name": "id", "type": "string", "value": person['id'], "align": True},
+                {"name": "spawnService", "type": "PPtr<$SpawnService>", "value": scene.ref(spawn_service)},
+                {"name": "NearRange", "type": "float", "value": people['nearRange']},
+                {"name": "FarRange", "type": "float", "value": people['farRange']},
+                {"name": "Respawns", "type": "bool", "value": False, "align": True},
+                {"name": "RespawnDelay", "type": "float", "value": 120},
+                {"name": "level", "type": "int", "value": 0}])
     scene.transform(holder + 1, holder, (0, 0, 0), 0, children)
     return holder + 1, prefabs
 
