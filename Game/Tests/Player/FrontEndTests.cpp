@@ -48,7 +48,7 @@ TEST(GamePlayer, TheTitleStartsARunAndItsMusicFollowsIntoTheGameScene)
     files["level1"] = GameSceneWith(kGameDriver, {});
     SerializeInto(files, "globalgamemanagers", MenuManagers());
     const fs::path bundle = MakeBundle("FrontEnd", files, false);
-    const PlayerRun run = RunPlayer(bundle, "-batchmode -frames 100000");
+    const PlayerRun run = RunPlayer(bundle, kBatchUntilTheScriptQuits);
     EXPECT_EQ(0, run.status) << run.output;
     ExpectInOrder(run.output, {"Quality 7", "Preview Hurt", "Title music ", " mode 1 clip Menu theme playing",
                                "Tapped New run", "Tapped Easy", "Game music ", " mode 2 clip ", " playing",

@@ -41,6 +41,11 @@ std::vector<uint8_t> PacedManagersWithTestScripts(const char* step);
 // The sample's managers as text, naming the test scripts' assembly too, with the build list the given scene
 // paths ("Assets/Scenes/Menu.plimo", ...) and eight quality levels, as the menu's device table names.
 std::string ManagersWithScenesText(const std::vector<std::string>& scenes);
+// The player's options for a batch-mode run that its test script ends with a quit once it has done its
+// part. Batch-mode frames draw nothing and take as little as 15 microseconds on an idle core, so a frame
+// limit worth a few seconds of game time on a loaded machine ends such a run before its last taps on an
+// idle one; this limit only stops a script that never quits.
+inline const std::string kBatchUntilTheScriptQuits = "-batchmode -frames 10000000";
 // Each line in order, each after the one before.
 void ExpectInOrder(const std::string& output, const std::vector<std::string>& lines);
 size_t CountOf(const std::string& output, const std::string& line);

@@ -29,7 +29,7 @@ TEST(GamePlayer, HudTapsPressAndClickOnlyTheButtonsTheyHit)
     files["level0"] = GameSceneFileWith("hud.json", kHudObjects);
     files["globalgamemanagers"] = ManagersWithTestScripts();
     const fs::path bundle = MakeBundle("HudTaps", files, false);
-    const PlayerRun run = RunPlayer(bundle, "-batchmode -frames 100000");
+    const PlayerRun run = RunPlayer(bundle, kBatchUntilTheScriptQuits);
     EXPECT_EQ(0, run.status) << run.output;
     ExpectInOrder(run.output, {"Pressed Button", "Clicked Button", "Pressed Front", "Clicked Front",
                                "Pressed InPanel", "Clicked InPanel", "Label HUD ON with 20 vertices"});

@@ -426,7 +426,7 @@ TEST(GamePlayer, TheRunsHudButtonsOpenTheirScreensAndBackClosesThem)
     DataHome dataHome(bundle.parent_path() / "RunHudScreensHome");
     StoreRunWithAFreePoint(bundle.parent_path() / "RunHudScreensHome");
     // The script quits once its taps are done, well before the frames run out.
-    const PlayerRun run = RunPlayer(bundle, "-batchmode -frames 40000");
+    const PlayerRun run = RunPlayer(bundle, kBatchUntilTheScriptQuits);
     ASSERT_EQ(0, run.status) << run.output;
     ExpectInOrder(run.output, {"Tap Inventory", "Inventory open 1", "Tap InventoryBack", "Inventory open 0",
                                "Tap Map", "Map open 1", "Tap MapBack", "Map open 0", "Tap Character",
@@ -446,7 +446,7 @@ TEST(GamePlayer, TheRunsHudClicksAreInTheCapturedSoundWithinTwoBlocks)
     DataHome dataHome(bundle.parent_path() / "RunHudHeardHome");
     StoreRunWithAFreePoint(bundle.parent_path() / "RunHudHeardHome");
     const fs::path wav = bundle / "out.wav";
-    const PlayerRun run = RunPlayer(bundle, "-batchmode -frames 40000 -audio-capture-file " + wav.string());
+    const PlayerRun run = RunPlayer(bundle, kBatchUntilTheScriptQuits + " -audio-capture-file " + wav.string());
     ASSERT_EQ(0, run.status) << run.output;
     const std::vector<size_t> presses = HudFramesOf(run.output, "Pressed");
     const std::vector<size_t> clicks = HudFramesOf(run.output, "Clicked");

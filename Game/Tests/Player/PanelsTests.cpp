@@ -39,7 +39,7 @@ TEST(GamePlayer, PanelsScenePagesSlidersSoundsAndAnchors)
     // the frames are.
     files["globalgamemanagers"] = PacedManagersWithTestScripts("0.05");
     const fs::path bundle = MakeBundle("Panels", files, false);
-    const PlayerRun run = RunPlayer(bundle, "-batchmode -frames 100000");
+    const PlayerRun run = RunPlayer(bundle, kBatchUntilTheScriptQuits);
     EXPECT_EQ(0, run.status) << run.output;
     ExpectInOrder(run.output, {"Sound on source 1", "Sound on source 2", "Sound on source 0",
                                "Sound on source 1", "Sound on source 2", "Slider 5 animated",
@@ -114,7 +114,7 @@ TEST(GamePlayer, PanelsSceneClicksAreInTheCapturedSoundWithinTwoBlocks)
     files["globalgamemanagers"] = PacedManagersWithTestScripts("0.05");
     const fs::path bundle = MakeBundle("PanelsHeard", files, false);
     const fs::path wav = bundle / "out.wav";
-    const PlayerRun run = RunPlayer(bundle, "-batchmode -frames 100000 -audio-capture-file " + wav.string());
+    const PlayerRun run = RunPlayer(bundle, kBatchUntilTheScriptQuits + " -audio-capture-file " + wav.string());
     ASSERT_EQ(0, run.status) << run.output;
     const std::vector<size_t> frames = PanelsSoundFrames(run.output);
     // Five clicks, a press and a step at least, besides the screens' open and close sounds.

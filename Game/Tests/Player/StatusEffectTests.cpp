@@ -45,7 +45,7 @@ TEST(GamePlayer, DamageOverTimeBleedsACharacterToDeathAndARootLastsTwoTurns)
     files["globalgamemanagers"] = PacedManagersWithTestScripts("0.1");
     const fs::path bundle = MakeBundle("StatusEffects", files, false);
     // The test script ends the run; the frame count only bounds it.
-    const PlayerRun run = RunPlayer(bundle, "-batchmode -frames 100000");
+    const PlayerRun run = RunPlayer(bundle, kBatchUntilTheScriptQuits);
     EXPECT_EQ(0, run.status) << run.output;
     ExpectInOrder(run.output, {"Rooted true", "Effects on the rooted 1", "Crate rooted false"});
     ExpectInOrder(run.output, {"HealthChanged 0.583", "HealthChanged 0.167", "Died Raider"});

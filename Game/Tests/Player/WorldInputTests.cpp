@@ -57,7 +57,7 @@ TEST(GamePlayer, WorldTouchesTapTheGroundAndATargetAndADragPansTheRigInsideThePl
     const fs::path bundle = MakeBundle("WorldInput", files, false);
     DataHome dataHome(fs::path(PLIMO_TEST_SCRATCH) / "WorldInputHome");
 
-    const PlayerRun first = RunPlayer(bundle, "-batchmode -frames 100000");
+    const PlayerRun first = RunPlayer(bundle, kBatchUntilTheScriptQuits);
     EXPECT_EQ(0, first.status) << first.output;
     ExpectInOrder(first.output, {"Start zoom 0.5 hud size 320", "GroundTapped", "TouchEnded", "TargetPressed Guard",
                                  "TargetTapped Guard", "Drag", "Moved", "TouchEnded"});
@@ -70,7 +70,7 @@ TEST(GamePlayer, WorldTouchesTapTheGroundAndATargetAndADragPansTheRigInsideThePl
     for (const char* unexpected : {"Exception", "rror", "no play area"})
         EXPECT_EQ(first.output.find(unexpected), std::string::npos) << unexpected << "\n" << first.output;
 
-    const PlayerRun second = RunPlayer(bundle, "-batchmode -frames 100000");
+    const PlayerRun second = RunPlayer(bundle, kBatchUntilTheScriptQuits);
     EXPECT_EQ(0, second.status) << second.output;
     ExpectInOrder(second.output, {"Start zoom 0.75 hud size 320"});
 }
