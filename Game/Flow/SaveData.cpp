@@ -8,6 +8,7 @@
 #include "Game/Progress/ItemCatalogue.h"
 #include "Game/Progress/PrefsArrays.h"
 #include "Game/Progress/Skills.h"
+#include "Game/World/UnitSaves.h"
 #include "Managed/PlimoEngine/Core/Debug.h"
 #include "Managed/PlimoEngine/Math/Mathf.h"
 #include "Managed/PlimoEngine/Platform/PlayerPrefs.h"
@@ -348,9 +349,8 @@ void SaveData::SetCharacter(Ref<PlayerCharacter> character)
     character->add_ArmourChanged(brenic::NewDelegate<PlayerCharacter::PlayerHandler>(
         Ref<System::Object>(self),
         brenic::FindMethod(brenic::ClassOf<SaveData>(), "DiscardDepletedItem", 1)));
-    Ref<ItemList> items = ItemCatalogue::ReadItems(get_ItemsKey());
-    for (int32_t i = 0; i < items->get_Count(); ++i)
-        character->AddItem(items->get_Item(i));
+    Ref<ItemCatalogue> catalogue = nullptr;
+    TakeSavedItems(character, catalogue, get_ItemsKey());
     character->RefreshWeapon();
     if (PlayerPrefs::HasKey(get_EquippedKey()))
     {

@@ -56,13 +56,6 @@ float ExploreMode::ApproachDistance(Ref<Interactable> object)
     return object->reachRadius * 0.5f;
 }
 
-Ref<MarkerPool> ExploreMode::Markers()
-{
-    if (Exists(controller) && Exists(controller->get_Markers()))
-        return controller->get_Markers();
-    return PE::Object::FindObjectOfType<MarkerPool>();
-}
-
 void ExploreMode::HideMarks()
 {
     if (Ref<MarkerPool> markers = Markers(); Exists(markers))

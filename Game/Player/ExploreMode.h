@@ -67,7 +67,6 @@ private:
     // Says the line of the key from the scene's text table over the character.
     void Say(const char* key);
     void PlayCue(int32_t cue);
-    brenic::Ref<MarkerPool> Markers();
     bool WithinReach(brenic::Ref<Interactable> object);
 };
 } // namespace Marrowtide

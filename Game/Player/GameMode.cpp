@@ -1,8 +1,10 @@
 #include "Game/Player/GameMode.h"
 
 #include "Game/Core/MarrowtideImage.h"
+#include "Game/Core/TypedOperations.h"
 #include "Game/Flow/SaveData.h"
 #include "Game/Interface/InventoryPanel.h"
+#include "Game/Interface/MarkerPool.h"
 #include "Game/Player/PlayerUnit.h"
 #include "Game/World/EncounterManager.h"
 #include "Platform/Brenic/Describe.h"
@@ -22,6 +24,13 @@ Ref<EncounterManager> GameMode::get_Manager()
 Ref<SaveData> GameMode::get_SaveData()
 {
     return controller->saveData;
+}
+
+Ref<MarkerPool> GameMode::Markers()
+{
+    if (Exists(controller) && Exists(controller->get_Markers()))
+        return controller->get_Markers();
+    return PE::Object::FindObjectOfType<MarkerPool>();
 }
 
 void GameMode::set_Controller(Ref<PlayerUnit> value)

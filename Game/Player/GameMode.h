@@ -15,6 +15,7 @@ class EncounterManager;
 class Interactable;
 class InventoryPanel;
 class Item;
+class MarkerPool;
 class PlayerUnit;
 class SaveData;
 class StorageContainer;
@@ -52,5 +53,9 @@ public:
 
     brenic::Ref<PlayerUnit> controller;
     brenic::Ref<EncounterManager> manager;
+
+protected:
+    // The unit's own order marks, else the scene's.
+    brenic::Ref<MarkerPool> Markers();
 };
 } // namespace Marrowtide

@@ -487,7 +487,7 @@ void PlayerUnit::OnItemUsed(Ref<InventoryScreen> panel, int32_t index)
         if (!currentMode->BeginItemUse(item))
             return;
         playUseSound();
-        panel->NotifyClosed();
+        panel->Close();
         return;
     }
     if (!currentMode->CanUseItem(item))
@@ -496,7 +496,7 @@ void PlayerUnit::OnItemUsed(Ref<InventoryScreen> panel, int32_t index)
     {
         playUseSound();
         character->UseItem(item, 1);
-        panel->NotifyClosed();
+        panel->Close();
     }
     else if (item->kind == 1)
     {

@@ -80,6 +80,9 @@ void TutorialMode::Enter(Ref<PlayerUnit> unit)
     if (Exists(character) && Exists(character->mover))
         character->mover->SetAgentMode(true);
     BindMovement(true);
+    // The pool's marks stand hidden until an order places one.
+    if (Ref<MarkerPool> markers = Markers(); Exists(markers))
+        markers->HideAll();
     if (!Exists(pathService))
         pathService = PathPlanner::get_Instance();
     if (!Exists(hud))
@@ -107,7 +110,7 @@ void TutorialMode::Enter(Ref<PlayerUnit> unit)
     Ref<TutorialSetup> setup = Setup();
     if (Exists(setup) && Exists(setup->startMark) && Exists(character) && Exists(character->mover) &&
         !VectorUtil::IsWithinRangeXZ(character->get_Position(), setup->startMark->get_position(), kStartMarkReach))
-        character->mover->MoveTo(setup->startMark->get_position());
+        WalkTo(setup->startMark->get_position());
     step = 10;
     goal = Exists(director) ? director->OpenGoalZone() : nullptr;
 }
@@ -158,8 +161,7 @@ void TutorialMode::BeginIntro()
         guide->attitude = -1;
     if (Exists(setup) && Exists(setup->meetingPoint))
         meetingPoint = setup->meetingPoint->get_position();
-    if (Exists(character) && Exists(character->mover))
-        character->mover->MoveTo(meetingPoint);
+    WalkTo(meetingPoint);
     Focus(Ref<GameBehaviour>(character), Exists(setup) ? setup->framingObject : nullptr);
 }
 
@@ -250,7 +252,7 @@ void TutorialMode::OnObjectTapped(Ref<Interactable> tapped)
         const int32_t length = lessonPath->get_Count();
         if (Ref<UiIconRow> bar = get_Bar(); Exists(bar))
             bar->MarkRangeA(actionPoints - length - weapon->actionCost, actionPoints);
-        if (Ref<MarkerPool> markers = controller->get_Markers(); Exists(markers))
+        if (Ref<MarkerPool> markers = Markers(); Exists(markers))
             markers->ShowPath(lessonPath, std::min(actionPoints, length));
         ShowHint("Hint1", false);
         step = 5;
@@ -294,7 +296,7 @@ void TutorialMode::OnCharacterStep(Ref<PlayerCharacter>)
     actionPoints -= 1;
     if (Ref<UiIconRow> bar = get_Bar(); Exists(bar))
         bar->MarkRangeB(actionPoints, PointTotal());
-    if (Ref<MarkerPool> markers = Exists(controller) ? controller->get_Markers() : nullptr; Exists(markers))
+    if (Ref<MarkerPool> markers = Markers(); Exists(markers))
         markers->RemoveFirst();
 }
 
@@ -302,7 +304,7 @@ void TutorialMode::OnCharacterArrived(Ref<PlayerCharacter>)
 {
     if (step != 6)
         return;
-    if (Ref<MarkerPool> markers = controller->get_Markers(); Exists(markers))
+    if (Ref<MarkerPool> markers = Markers(); Exists(markers))
         markers->HideAll();
     BindMovement(false);
     Later("BeginAttackLesson", kAttackLessonDelay);
@@ -432,7 +434,7 @@ void TutorialMode::OnDialogueClosed(Ref<UiScreen> panel)
         {
             character->mover->SetSpeed(kExitSpeed);
             if (Ref<TutorialSetup> setup = Setup(); Exists(setup) && Exists(setup->exitPoint))
-                character->mover->MoveTo(setup->exitPoint->get_position());
+                WalkTo(setup->exitPoint->get_position());
         }
         if (Exists(director))
             director->FinishTutorial();
@@ -527,6 +529,14 @@ Ref<System::String> TutorialMode::Line(const char* key)
                                    ? hints->table->Get(brenic::Strings::FromUtf8(kTextSection), brenic::Strings::FromUtf8(key))
                                    : nullptr;
     return text ? text : brenic::Strings::Empty();
+}
+
+void TutorialMode::WalkTo(PE::Vector3 point)
+{
+    if (!Exists(character) || !Exists(character->mover) || !character->mover->MoveTo(point))
+        return;
+    if (Ref<MarkerPool> markers = Markers(); Exists(markers))
+        markers->PlaceGoalMarker(true, character->mover->GetFinalDestination());
 }
 
 void TutorialMode::Later(const char* method, float delay)

@@ -107,6 +107,8 @@ private:
     int32_t PointTotal();
     brenic::Ref<UiIconRow> get_Bar();
     brenic::Ref<System::String> Line(const char* key);
+    // Walks the warden there, the move mark landing where the walk ends, as in the run.
+    void WalkTo(PlimoEngine::Vector3 point);
     void Later(const char* method, float delay);
 
     friend struct brenic::Describe<TutorialMode>;

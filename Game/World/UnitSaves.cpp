@@ -25,6 +25,29 @@ Ref<System::String> UnitKey(const char* part, Ref<System::String> id)
     return SlotKeyFor(("Save{0}.Unit.{1}." + std::string(part)).c_str(), id);
 }
 
+bool TakeSavedItems(Ref<Character> unit, Ref<ItemCatalogue>& catalogue, Ref<System::String> key)
+{
+    if (!PE::PlayerPrefs::HasKey(key))
+        return false;
+    if (!Exists(catalogue))
+        catalogue = ItemCatalogue::get_Instance();
+    // Those to go are picked first: a removal's handlers may change the unit's list.
+    Ref<Inventory::ItemList> own = unit->GetItems(), known = brenic::New<Inventory::ItemList>();
+    for (int32_t i = 0; Exists(catalogue) && i < own->get_Count(); ++i)
+        if (Ref<Item> item = own->get_Item(i); Exists(item) && Exists(catalogue->FindByName(item->get_name())))
+            known->Add(item);
+    for (int32_t i = 0; i < known->get_Count(); ++i)
+    {
+        // The item alone: its object may hold the unit's other items too, as the warden's does.
+        unit->RemoveItem(known->get_Item(i));
+        PE::Object::Destroy(known->get_Item(i));
+    }
+    Ref<ItemCatalogue::ItemList> saved = ItemCatalogue::ReadItems(key);
+    for (int32_t i = 0; i < saved->get_Count(); ++i)
+        unit->AddItem(saved->get_Item(i));
+    return true;
+}
+
 Ref<Character> SpawnStocked(Ref<SpawnService> service, Ref<ItemCatalogue>& catalogue,
                                Ref<System::String> id, int32_t level, PE::Vector3 position,
                                PE::Quaternion rotation)
@@ -32,25 +55,7 @@ Ref<Character> SpawnStocked(Ref<SpawnService> service, Ref<ItemCatalogue>& catal
     Ref<Character> spawned = service->Spawn<Character>(id, position, rotation);
     if (!Exists(spawned))
         return nullptr;
-    Ref<System::String> itemsKey = UnitKey("Items", id);
-    if (PE::PlayerPrefs::HasKey(itemsKey))
-    {
-        // What the unit carried when saved takes the place of what its prefab gives it, of every kind the
-        // save can name; what the catalogue does not know (a weapon of its own) stays with it.
-        if (!Exists(catalogue))
-            catalogue = ItemCatalogue::get_Instance();
-        Ref<Inventory::ItemList> own = spawned->GetItems();
-        for (int32_t i = own->get_Count() - 1; Exists(catalogue) && i >= 0; --i)
-            if (Ref<Item> item = own->get_Item(i); Exists(catalogue->FindByName(item->get_name())))
-            {
-                spawned->RemoveItem(item);
-                PE::Object::Destroy(item->get_gameObject());
-            }
-        Ref<ItemCatalogue::ItemList> saved = ItemCatalogue::ReadItems(itemsKey);
-        for (int32_t i = 0; i < saved->get_Count(); ++i)
-            spawned->AddItem(saved->get_Item(i));
-    }
-    else
+    if (!TakeSavedItems(spawned, catalogue, UnitKey("Items", id)))
     {
         if (!Exists(catalogue))
             catalogue = ItemCatalogue::get_Instance();

@@ -6,7 +6,8 @@
 
 #include <cstdint>
 
-// What the unit spawners keep of their unit in the save slot, under the spawner's id: its pose and items.
+// What the unit spawners keep of their unit in the save slot, under the spawner's id: its pose and items;
+// and how a saved unit's items come back, the player's too.
 
 namespace Marrowtide
 {
@@ -16,6 +17,11 @@ class SpawnService;
 
 // The key of one part ("Done", "Timer", "Position", "Rotation", "Items") of a spawner's unit.
 brenic::Ref<System::String> UnitKey(const char* part, brenic::Ref<System::String> id);
+// What the unit carried when saved under the key takes the place of what it was given, of every kind the
+// save can name; what the catalogue does not know (a weapon of its own) stays with it. False, the unit
+// untouched, without such a save (the catalogue is found once).
+bool TakeSavedItems(brenic::Ref<Character> unit, brenic::Ref<ItemCatalogue>& catalogue,
+                    brenic::Ref<System::String> key);
 // The id spawned at the pose with the saved items when there are, else new copies of the catalogue's
 // loadout for the level (the catalogue is found once); then the level's level-ups. Null, with the spawn
 // service's error line, for an id it has no character prefab of.

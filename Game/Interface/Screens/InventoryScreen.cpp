@@ -193,11 +193,16 @@ void InventoryScreen::ShowDetails(Ref<Item> item, bool allowed, int32_t bonus)
         details->ShowItem(item->title, item->description, bonusText, item->get_Weight());
 }
 
-void InventoryScreen::OnClose(Ref<System::Object>)
+void InventoryScreen::Close()
 {
     if (IsOpen())
         SetOpen(false);
     NotifyClosed();
+}
+
+void InventoryScreen::OnClose(Ref<System::Object>)
+{
+    Close();
 }
 
 void InventoryScreen::OnPrimary(Ref<System::Object>)

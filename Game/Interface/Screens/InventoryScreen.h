@@ -39,6 +39,8 @@ public:
     virtual void Refresh();
     // -1 chooses nothing and disables both actions.
     void Select(int32_t index);
+    // As its back button does; an item used from it closes it too, so the world it covered can be tapped.
+    void Close();
     void ShowDetails(brenic::Ref<Item> item, bool allowed, int32_t bonus);
 
     int32_t get_PageSize();

@@ -1050,18 +1050,39 @@ TEST(GamePlayer, TheRunsPeopleWearNamePlatesAndSayTheirWordsOnBubblesOverThem)
     EXPECT_EQ(read, "Welcome,warden.");
 }
 
+namespace
+{
+// The warden's grenade thrown on his turn some frames after his speech line shows (ThrowScript), the reach
+// ring's and the aim's frames saved some frames after each shows.
+std::string ThrowRig(int startAfterSpeech, int saveAfterFrames)
+{
+    return std::string(",") + SceneScript(700100, "ThrowScript", "MarrowtideTests.dll") + "," +
+           SceneObject(700101, "Throw", {700103}) + "," +
+           SceneBehaviour(700103, 700101, 700100,
+                          SceneReference("player", "PlayerUnit", 2341) + SceneReference("taps", "UiTapSimulator", 2050) +
+                              SceneReference("hudCamera", "Camera", 2028) + SceneReference("hud", "HubScreen", 2466) +
+                              SceneReference("inventory", "InventoryScreen", 1680) +
+                              SceneReference("raider", "NpcCharacter", 4648) +
+                              SceneReference("reticle", "TargetingReticle", 400645) + IntField("startAfterSpeech", startAfterSpeech) +
+                              IntField("saveAfterFrames", saveAfterFrames));
+}
+} // namespace
+
 // The run's first battle, paced to 0.02 s on the maze of seed 2. The warden walks his turns towards the cover
 // crate nearest him until it stands a few steps off, and then plans a step into its shelter:
 // the cover popup shows the crate's cover, half of a shot, as "50%" over it in the outlined world font, its
 // white words seen over the lit floor where the popup's point is, and the action-point bar at the top of the
 // HUD shows the points the step would cost in gold beside the points left in cream. Later he taps the crate
 // twice, which he cannot act on, and says so in his speech line over his head, read in the frame the script
-// saved in the line's life.
+// saved in the line's life. Then he throws a grenade from his inventory: the reticle's reach ring stands round
+// him, a ground tap shows the crosshair and the blast disc at the aim and a second throws it, which climbs and
+// falls on its arc and bursts where it lands, and the run ends.
 TEST(GamePlayer, APlannedStepIntoCoverShowsTheCoverPercentOverTheCrateAndItsCostOnTheBar)
 {
     constexpr int kFrameLimit = 8000;
-    const std::string rig = BattleHudRig(kFrameLimit, 0, "",
-                                         R"(,{"name":"previewCover","type":"bool","align":true,"value":true})" +
+    const std::string rig = BattleHudRig(kFrameLimit, 0, ThrowRig(30, 6),
+                                         R"(,{"name":"previewCover","type":"bool","align":true,"value":true})"
+                                         R"(,{"name":"goOnAfterSpeech","type":"bool","align":true,"value":true})" +
                                              IntField("speakAfterFrames", 100) +
                                              SceneReference("points", "UiIconRow", 2385));
     const fs::path bundle = MakeBundle("CoverPopup", ShippedRunSceneFiles(rig.c_str(), "0.02"), false);
@@ -1131,4 +1152,61 @@ TEST(GamePlayer, APlannedStepIntoCoverShowsTheCoverPercentOverTheCrateAndItsCost
     std::string words = ReadWorldTextInFrame(second, said.at.x - 95, said.at.y - 11, 190, 22, 50);
     std::replace(words.begin(), words.end(), '|', 'I');
     EXPECT_EQ(words, "Icannotdothat");
+
+    // Then his grenade, from the inventory: the reach ring around him, the crosshair and the blast disc at the
+    // aim, the arc, and the blast where it lands.
+    ExpectInOrder(output, {"Speech line saved: ", "Open the inventory in frame ", "Use the grenade of slot 0, 2 held", "Reach ring in frame ",
+                           "Reach ring saved in frame ", "Aim at ", "Aim shown in frame ", "Aim saved in frame ",
+                           "Throw in frame ", "Grenade in flight in frame ", "Blast in frame ", "Blast saved in frame "});
+    EXPECT_NE(output.find(", 1 grenade left"), std::string::npos) << output;
+    // The pixel after " at " on the first line that begins with the marker.
+    const auto PointOnLine = [&](const char* marker) {
+        const size_t line = output.find(marker);
+        return line == std::string::npos ? ScreenPoint{} : PointAfter(output.substr(line), " at ");
+    };
+    const auto white = [](const uint8_t* p) { return p[0] > 200 && p[1] > 200 && p[2] > 200; };
+    // The ring's white line on the floor, all round him.
+    const ScreenPoint ring = PointOnLine("Reach ring in frame ");
+    int ringRadius = 0;
+    {
+        const size_t at = output.find(" radius ", output.find("Reach ring in frame "));
+        ASSERT_NE(at, std::string::npos);
+        ringRadius = std::atoi(output.c_str() + at + 8);
+    }
+    ASSERT_GT(ringRadius, 100) << output;
+    const CapturedFrame ringFrame = ReadFrame(SavedFrameAfter(bundle, output, "Reach ring saved in frame "));
+    int sides = 0;
+    for (const auto& [dx, dy] : {std::pair{1, 0}, std::pair{-1, 0}, std::pair{0, 1}, std::pair{0, -1}})
+    {
+        bool seen = false;
+        for (int r = ringRadius * 6 / 10; r <= ringRadius * 14 / 10 && !seen; ++r)
+        {
+            const int x = ring.x + dx * r, y = ring.y + dy * r;
+            seen = x >= 0 && y >= 0 && x < ringFrame.width && y < ringFrame.height && white(ringFrame.At(x, y));
+        }
+        sides += seen ? 1 : 0;
+    }
+    EXPECT_GE(sides, 3) << "the ring round " << ring.x << " " << ring.y;
+    // The crosshair's white at the aim, inside the blast disc's ember glow.
+    const ScreenPoint aim = PointOnLine("Aim shown in frame ");
+    const CapturedFrame aimFrame = ReadFrame(SavedFrameAfter(bundle, output, "Aim saved in frame "));
+    EXPECT_GT(ColourAround(aimFrame, aim, 12, white).pixels, 10) << "the crosshair at " << aim.x << " " << aim.y;
+    const auto glow = [](const uint8_t* p) { return p[0] > p[2] + 40 && p[0] > 90; };
+    EXPECT_GT(ColourAround(aimFrame, aim, 30, glow).pixels, ColourAround(ringFrame, aim, 30, glow).pixels + 100)
+        << "the blast disc's glow";
+    // The arc climbs and comes down again.
+    std::vector<float> heights;
+    for (size_t at = output.find("Grenade in flight in frame "); at != std::string::npos;
+         at = output.find("Grenade in flight in frame ", at + 1))
+        heights.push_back(std::strtof(output.c_str() + output.find(" height ", at) + 8, nullptr));
+    ASSERT_GT(heights.size(), 4u) << output;
+    const float top = *std::max_element(heights.begin(), heights.end());
+    EXPECT_GT(top, heights.front() + 0.5f) << output;
+    EXPECT_GT(top, heights.back() + 0.5f) << output;
+    // The blast's fire in the frame saved just after it lands.
+    const ScreenPoint blast = PointOnLine("Blast in frame ");
+    const fs::path after = SavedFrameAfter(bundle, output, "Blast saved in frame ");
+    const auto fire = [](const uint8_t* p) { return p[0] > 200 && p[1] > 90 && p[2] < 120; };
+    EXPECT_GT(ColourAround(ReadFrame(after), blast, 40, fire).pixels, 40) << "the blast at " << blast.x << " " << blast.y
+                                                                            << " in " << after;
 }

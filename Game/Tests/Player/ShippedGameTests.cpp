@@ -517,7 +517,7 @@ TEST(GamePlayer, LootTakenFromTheRunsChestIsCarriedAgainAfterAQuitAndContinue)
 // The tutorial is played by the save slot's tutorial value across starts of the shipped game: the first
 // launch plays its first part, which stores 1. The next start's title sends the player back for the second
 // visit, which walks to the goal, talks, walks out to the exit and stores 4; the tutorial's end then brings
-// the title back, which now stays and starts a run.
+// the title back, which now stays and starts a run. Its walks leave the move mark where they end, as the run's do.
 TEST(GamePlayer, TheShippedTutorialIsPlayedByTheSlotsValueAndEndsOnTheTitle)
 {
     BundleFiles files = SampleFiles();
@@ -531,7 +531,10 @@ TEST(GamePlayer, TheShippedTutorialIsPlayedByTheSlotsValueAndEndsOnTheTitle)
 
     const PlayerRun first = RunPlayer(bundle, "-batchmode -frames 8000");
     ASSERT_EQ(0, first.status) << first.output;
-    ExpectInOrder(first.output, {"Tutorial value at start 0", "Tutorial step 1", "Tutorial step 3", "Tutorial step 4",
+    // The walk to the meeting point leaves the move mark where it ends, as a walk of the run does; so do the
+    // second visit's walks to the start mark and out to the exit.
+    ExpectInOrder(first.output, {"Tutorial value at start 0", "Tutorial step 1", "Move mark shown at (0, 0)",
+                                 "Tutorial step 2", "Tutorial step 3", "Tutorial step 4",
                                  "Tutorial step 6", "Tutorial step 7", "Tutorial step 8", "Tutorial step 9",
                                  "Tutorial value 1", "Gate opened and shown"});
     for (const char* unexpected : {"Tutorial step 10", "Tapped New run"})
@@ -540,7 +543,8 @@ TEST(GamePlayer, TheShippedTutorialIsPlayedByTheSlotsValueAndEndsOnTheTitle)
     const PlayerRun second = RunPlayer(bundle, "-batchmode -frames 20000");
     ASSERT_EQ(0, second.status) << second.output;
     ExpectInOrder(second.output, {"Tutorial value at start 1", "Gate opened at start", "Tutorial step 10",
-                                  "Tutorial step 11", "Tutorial value 4", "At the exit", "Preview Hurt",
+                                  "Move mark shown at (6.5, 4)", "Tutorial step 11", "Tutorial value 4",
+                                  "Move mark shown at (3.5, 4)", "At the exit", "Preview Hurt",
                                   "Tapped New run", "Tapped Easy", "Run scene Game"});
     for (const char* unexpected : {"Tutorial step 1\n", "Tutorial step 9"})
         EXPECT_EQ(second.output.find(unexpected), std::string::npos) << unexpected << "\n" << second.output;

@@ -51,7 +51,8 @@ namespace PE = PlimoEngine;
 // piece nearest him, walking a few steps towards it first while it lies beyond his sight, and writes what
 // the cover popup then shows and where; some frames on it then taps that cover piece twice, which the
 // warden cannot act on, and writes what his speech line says and where some frames into the line's life, and
-// quits. It saves the frame of each report it writes (the action panel's, the cover popup's, the speech line's).
+// quits, or, asked to go on, leaves the run to a later script to end. It saves the frame of each report it
+// writes (the action panel's, the cover popup's, the speech line's).
 class RunBattleScript : public PE::MonoBehaviour
 {
     PLIMO_CLASS(RunBattleScript, PE::MonoBehaviour)
@@ -68,6 +69,7 @@ public:
     int32_t strikes;
     bool previewCover;
     int32_t speakAfterFrames;
+    bool goOnAfterSpeech;
     Ref<M::UiIconRow> points;
 
 private:
@@ -304,7 +306,8 @@ private:
                     std::to_string(PE::Mathf::RoundToInt(PE::Screen::get_height() - pixel.y)));
             heard = -1;
             finished = true;
-            Invoke(brenic::Strings::FromUtf8("Finish"), 0.1f);
+            if (!goOnAfterSpeech)
+                Invoke(brenic::Strings::FromUtf8("Finish"), 0.1f);
         }
     }
     void StrikeZone()
@@ -405,6 +408,7 @@ PLIMO_DESCRIBE(RunBattleScript, kMarrowtideTestsImage, "", "RunBattleScript")
         .Field("strikes", &RunBattleScript::strikes, brenic::kFieldPublic)
         .Field("previewCover", &RunBattleScript::previewCover, brenic::kFieldPublic)
         .Field("speakAfterFrames", &RunBattleScript::speakAfterFrames, brenic::kFieldPublic)
+        .Field("goOnAfterSpeech", &RunBattleScript::goOnAfterSpeech, brenic::kFieldPublic)
         .Field("points", &RunBattleScript::points, brenic::kFieldPublic)
 
         .Field("step", &RunBattleScript::step)

@@ -2,7 +2,9 @@
 #include "Game/Characters/PlayerCharacter.h"
 #include "Game/Flow/SaveData.h"
 #include "Game/Interface/ActionPage.h"
+#include "Game/Effects/QuadSprite.h"
 #include "Game/Interface/HubScreen.h"
+#include "Game/Interface/MarkerPool.h"
 #include "Game/Interface/LessonPanel.h"
 #include "Game/Interface/Screens/ChoiceScreen.h"
 #include "Game/Interface/UiButton.h"
@@ -114,6 +116,7 @@ private:
         if (quitting)
             return;
         Report();
+        ReportMoveMark();
         if (held)
         {
             MarrowtideTests::PublishTouchAt(point, kTouchEnded);
@@ -141,6 +144,25 @@ private:
             waited = 0.0f;
             ++next;
         }
+    }
+    // The move mark where a walk ends, once for each spot it is shown on.
+    void ReportMoveMark()
+    {
+        Ref<M::MarkerPool> markers = PE::Object::FindObjectOfType<M::MarkerPool>();
+        bool shown = false;
+        for (int32_t i = 0; PE::Object::op_Implicit(markers) && i < markers->get_ActiveMarkers()->get_Count(); ++i)
+        {
+            Ref<M::QuadSprite> mark = markers->get_ActiveMarkers()->get_Item(i);
+            if (!mark->get_Visible() ||
+                std::string(brenic::Strings::ToUtf8(mark->get_gameObject()->get_name()).c_str()) != "Move mark")
+                continue;
+            const PE::Vector3 at = mark->get_transform()->get_position();
+            if (!markShown || std::abs(at.x - markAt.x) + std::abs(at.z - markAt.z) > 0.01f)
+                LogLine("Move mark shown at (" + FloatText(at.x) + ", " + FloatText(at.z) + ")");
+            markAt = at;
+            shown = true;
+        }
+        markShown = shown;
     }
     void Report()
     {
@@ -239,6 +261,8 @@ private:
     float waited;
     bool held;
     bool walkLogged;
+    bool markShown;
+    PE::Vector3 markAt;
     bool quitting;
     PE::Vector3 point;
 
@@ -259,6 +283,8 @@ PLIMO_DESCRIBE(TutorialDriver, kMarrowtideTestsImage, "", "TutorialDriver")
         .Field("waited", &TutorialDriver::waited)
         .Field("held", &TutorialDriver::held)
         .Field("walkLogged", &TutorialDriver::walkLogged)
+        .Field("markShown", &TutorialDriver::markShown)
+        .Field("markAt", &TutorialDriver::markAt)
         .Field("quitting", &TutorialDriver::quitting)
         .Field("point", &TutorialDriver::point);
     d.Method("Start", &TutorialDriver::Start);

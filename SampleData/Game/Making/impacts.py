@@ -347,26 +347,58 @@ def place_in_run(objs, resource):
     raider = every.get(4640)
     if raider is None:
         return
-    p.behaviour(64630, 4640, 64601, [
+    p.behaviour(64630, 4640, 64601, grenade_fields(blast, 64631))
+    p.behaviour(64631, 4640, 64602, BLAST_DAMAGE)
+    F(raider, 'm_Component')['value'] += [{"component": ref(64630)}, {"component": ref(64631)}]
+    inventory = next((o for o in objs if o.get('className') == 'MonoBehaviour' and F(o, 'm_GameObject')['value']['pathID'] == 4640
+                      and F(o, 'items')), None)
+    if inventory:
+        F(inventory, 'items')['value'].append(ref(64630))
+    warden_grenades(p, every, blast)
+
+
+# A grenade's item fields: two in a stack of up to five, thrown for four points up to 12 units, its blast
+# 2.5 units wide and scattering more the further it is thrown.
+def grenade_fields(blast, damage):
+    return [
         {"name": "kind", "type": "int", "value": 2}, {"name": "shortName", "type": "string", "align": True, "value": "Grenade"},
         {"name": "title", "type": "string", "align": True, "value": "Grenade"},
         {"name": "stackable", "type": "bool", "align": True, "value": True}, {"name": "count", "type": "int", "value": 2},
-        {"name": "maxCount", "type": "int", "value": 5}, {"name": "unitValue", "type": "int", "value": 15},
+        {"name": "maxCount", "type": "int", "value": 5},
+        {"name": "description", "type": "string", "align": True,
+         "value": "A tin of black powder and nails. Thrown, it bursts where it lands."},
+        {"name": "unitValue", "type": "int", "value": 15},
         {"name": "unitWeight", "type": "float", "value": 0.4}, {"name": "actionCost", "type": "int", "value": 4},
         {"name": "projectilePrefab", "type": "PPtr<$ArcProjectile>", "value": ref(64424)},
         {"name": "explosionPrefab", "type": "PPtr<$PooledEffect>", "value": ref(blast + 3)},
         {"name": "maxThrowRange", "type": "float", "value": 12}, {"name": "blastRadius", "type": "float", "value": 2.5},
         {"name": "nearScatter", "type": "FloatRange", "fields": RANGE, "value": {"min": 0, "max": 0.5}},
         {"name": "farScatter", "type": "FloatRange", "fields": RANGE, "value": {"min": 0.5, "max": 2}},
-        {"name": "damage", "type": "PPtr<$AreaDamage>", "value": ref(64631)}])
-    p.behaviour(64631, 4640, 64602, [{"name": "edgeDamage", "type": "float", "value": 8},
-                                     {"name": "centreDamage", "type": "float", "value": 30}])
-    F(raider, 'm_Component')['value'] += [{"component": ref(64630)}, {"component": ref(64631)}]
-    inventory = next((o for o in objs if o.get('className') == 'MonoBehaviour' and F(o, 'm_GameObject')['value']['pathID'] == 4640
-                      and F(o, 'items')), None)
-    if inventory:
-        F(inventory, 'items')['value'].append(ref(64630))
+        {"name": "damage", "type": "PPtr<$AreaDamage>", "value": ref(damage)}]
 
+
+BLAST_DAMAGE = [{"name": "edgeDamage", "type": "float", "value": 8}, {"name": "centreDamage", "type": "float", "value": 30}]
+
+
+# The warden sets out with two grenades, an item of his own under him, and the item catalogue names the
+# kind, so that a saved "Grenade:n" comes back as grenades (identifiers 700000..700019).
+def warden_grenades(p, every, blast):
+    warden, catalogue = every.get(2130), every.get(2712)
+    if warden is None:
+        return
+    def item(go, father):
+        p.gameobject(go, "Grenade", [go + 1, go + 2, go + 3])
+        p.transform(go + 1, go, (0, 0, 0), father=father)
+        p.behaviour(go + 2, go, 64601, grenade_fields(blast, go + 3))
+        p.behaviour(go + 3, go, 64602, BLAST_DAMAGE)
+        F(every[father], 'm_Children')['value'].append(ref(go + 1))
+        return go + 2
+    own = item(700000, 2131)
+    inventory = next(o for o in p.objs if o.get('localIdentifier') == 2337)
+    F(inventory, 'items')['value'].append(ref(own))
+    if catalogue is not None:
+        kind = item(700010, F(every[F(catalogue, 'm_GameObject')['value']['pathID']], 'm_Component')['value'][0]['component']['pathID'])
+        F(catalogue, 'AllItems')['value'].append(ref(kind))
 
 if __name__ == '__main__':
     ground_impact()

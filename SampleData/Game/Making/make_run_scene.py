@@ -621,9 +621,12 @@ def run_impacts():
 run_impacts()
 
 # What the player's orders show (markers.py): the move mark, the path and refusal marks with their pulse, the
-# bracket around what is tapped, and the battle's targeting reticle; each selectable its box.
+# bracket around what is tapped, and the battle's targeting reticle; each selectable its box. The tutorial
+# has the marks alone: its walks and its lesson's path show them.
 if 'explore' in src:
     __import__('markers').place_in_run(objs, "run.resS", hud_more.get("coverLabel"))
+else:
+    __import__('effects').place(objs, "order_marks", "tutorial.resS")
 
 # The game's eight sound cues (discard, turn begins, turn ends, battle entered, battle left, target selected,
 # action refused, level reached), each a short generated sound, played in turn over three sources heard at

@@ -87,7 +87,10 @@ def decal_shader(i):
     return {"localIdentifier": i, "classID": 48, "className": "Shader", "shader": {"parsedForm": {
         "m_Name": "Marrowtide/Aim Decal", "m_PropInfo": {"m_Props": [
             {"m_Name": t, "m_Description": t, "m_Type": 4, "m_DefTexture": {"m_DefaultName": "white", "m_TexDim": 2}}
-            for t in ("_MainTex", "_OverlayTex")]},
+            for t in ("_MainTex", "_OverlayTex")] + [
+            # Declared, or the material's tint never reaches the shader and the decal draws clear.
+            {"m_Name": "_Color", "m_Description": "Color", "m_Type": 0, "m_DefValue[0]": 1, "m_DefValue[1]": 1,
+             "m_DefValue[2]": 1, "m_DefValue[3]": 1}]},
         "m_SubShaders": [{"m_Passes": [{"m_State": {
             "m_Name": "", "zTest": {"val": 4}, "zWrite": {"val": 0}, "culling": {"val": 0},
             "stencilOp": {"comp": {"val": 8}}, "stencilOpFront": {"comp": {"val": 8}}, "stencilOpBack": {"comp": {"val": 8}},
