@@ -419,7 +419,7 @@ TEST(GamePlayer, TheBuiltGameBundleHoldsTheGameAndStartsCleanlyFirstAndAfter)
     const std::vector<std::string> expected = {"characters.resS", "demo", "demo.resS", "globalgamemanagers",
                                                "globalgamemanagers.assets", "level0", "level1", "level2", "menu.resS",
                                                "plimo default resources", "resources.assets", "run.resS",
-                                               "sharedassets0.assets"};
+                                               "sharedassets0.assets", "tutorial.resS"};
     EXPECT_EQ(names, expected);
     EXPECT_LT(size, 40u * 1024 * 1024);
 
