@@ -41,6 +41,7 @@ void ChoiceScreen::Show(Ref<System::String> title, Ref<System::String> message, 
     messageAnchor->SetLocalPosition(messageAt.x, -height / 2.0f, messageAt.z);
 
     const int32_t count = options->get_Count();
+    optionCount = count;
     float maxWidth = 0.0f;
     float totalHeight = 0.0f;
     for (int32_t i = 0; i < optionButtons->GetLength(); ++i)
@@ -79,7 +80,21 @@ void ChoiceScreen::Show(Ref<System::String> title, Ref<System::String> message, 
     frame->set_Size(PE::Vector2::New(maxWidth + 2.0f * border.x, totalHeight + 2.0f * border.y));
     const PE::Vector3 frameAt = frameAnchor->GetLocalPosition();
     frameAnchor->SetLocalPosition(origin.x - maxWidth / 2.0f, origin.y + totalHeight / 2.0f, frameAt.z);
+    if (IsOpen())
+        ShowOptionButtons();
     ShowThroughNavigator();
+}
+
+void ChoiceScreen::OnOpened()
+{
+    ShowOptionButtons();
+    UiScreen::OnOpened();
+}
+
+void ChoiceScreen::ShowOptionButtons()
+{
+    for (int32_t i = 0; i < optionButtons->GetLength(); ++i)
+        (*optionButtons)[i]->SetShown(i < optionCount);
 }
 
 void ChoiceScreen::OnOption(Ref<System::Object> button)
@@ -109,7 +124,8 @@ PLIMO_DESCRIBE(ChoiceScreen, kMarrowtideImage, "", "ChoiceScreen")
         .Field("frameAnchor", &ChoiceScreen::frameAnchor, brenic::kFieldPublic)
         .Field("optionButtons", &ChoiceScreen::optionButtons, brenic::kFieldPublic)
         .Field("optionAnchor", &ChoiceScreen::optionAnchor, brenic::kFieldPublic)
-        .Field("optionOffset", &ChoiceScreen::optionOffset, brenic::kFieldPublic);
+        .Field("optionOffset", &ChoiceScreen::optionOffset, brenic::kFieldPublic)
+        .Field("optionCount", &ChoiceScreen::optionCount);
     d.Method("add_OptionChosen", &ChoiceScreen::add_OptionChosen);
     d.Method("remove_OptionChosen", &ChoiceScreen::remove_OptionChosen);
     d.Method("Show", &ChoiceScreen::Show);

@@ -8,6 +8,8 @@
 
 // A question with its options: the message background grows with the text, and the option buttons, each
 // as wide as its caption, stack upwards right-aligned at the option origin inside a frame sized to them.
+// A button with no option is disabled and, while the screen is open, hidden too: it would stand empty
+// where the last layout left it.
 
 namespace Marrowtide
 {
@@ -41,9 +43,13 @@ public:
     // Optional: the options' corner is taken from its size.
     brenic::Ref<PanelMesh> optionAnchor;
     PlimoEngine::Vector3 optionOffset;
+    int32_t optionCount;
+
+    void OnOpened() override;
 
 private:
     void Start();
+    void ShowOptionButtons();
     void OnOption(brenic::Ref<System::Object> button);
     void OnDrawGizmos();
 

@@ -997,7 +997,7 @@ TEST(GamePlayer, TheRunsPeopleWearNamePlatesAndSayTheirWordsOnBubblesOverThem)
 {
     constexpr int kTalk = 62, kClose = 230;
     const std::string rig = std::string("[")
-                                .append(FramePacerRig(kClose + 20))
+                                .append(FramePacerRig(kClose + 40))
                                 .append(WorldTextWatchRig({kElderName, kTraderName, kElderWords}, 60))
                                 .append(PeopleTalkRig(60, kTalk, kClose))
                                 .append("]");
@@ -1048,6 +1048,32 @@ TEST(GamePlayer, TheRunsPeopleWearNamePlatesAndSayTheirWordsOnBubblesOverThem)
     std::string read = ReadWorldTextInFrame(savedAfter("Bubble saved in frame "), words.at.x - 60, words.at.y - 11, 120, 22, 50);
     std::erase(read, ' ');
     EXPECT_EQ(read, "Welcome,warden.");
+
+    // The conversation's panel on the HUD in the same frame, in the body font on the skin's frames: the
+    // elder's name, his words and the two options of his greeting, with the third button hidden. A tap on
+    // "Farewell." through the HUD's dispatch closes it.
+    const struct
+    {
+        const char* marker;
+        const char* words;
+        const char* read;
+        int width;
+    } lines[] = {{"Panel title shown: ", "Elder", "Elder", 120},
+                 {"Panel words shown: ", "Welcome, warden.", "Welcome,warden.", 260},
+                 {"Panel option 0 shown: ", "Any news?", "Anynews?", 92},
+                 {"Panel option 1 shown: ", "Farewell.", "Farewell.", 92}};
+    for (const auto& line : lines)
+    {
+        const WorldTextSeen seen = WorldTextAfter(output, line.marker);
+        ASSERT_EQ(seen.frame, kClose - 10) << line.marker << "\n" << output;
+        EXPECT_EQ(seen.text, line.words) << line.marker;
+        EXPECT_EQ(ReadLineInFrame(savedAfter("Bubble saved in frame "), seen.at.x - line.width / 2, seen.at.y - 11,
+                                  line.width, 22),
+                  line.read)
+            << line.marker << " at " << seen.at.x << " " << seen.at.y;
+    }
+    EXPECT_NE(output.find("Panel option 2 hidden"), std::string::npos) << output;
+    ExpectInOrder(output, {"Tap Farewell. in frame ", "Panel closed in frame "});
 }
 
 namespace

@@ -5,9 +5,10 @@
 #include "Game/Interface/Screens/ChoiceScreen.h"
 #include "Game/Interface/TextBubble.h"
 #include "Game/Interface/TextLabel.h"
+#include "Game/Interface/UiButton.h"
+#include "Game/Interface/UiTintVisuals.h"
 #include "Game/Interface/UiTapSimulator.h"
 #include "Game/Player/PlayerUnit.h"
-#include "Game/Tests/Scripts/ButtonTap.h"
 #include "Game/Tests/Scripts/MarrowtideTestsImage.h"
 #include "Game/Tests/Scripts/ScriptLog.h"
 #include "Managed/PlimoEngine/Core/Application.h"
@@ -28,8 +29,8 @@ namespace PE = PlimoEngine;
 // Talks with the elder as a player would, through the tap simulator: it saves the frame in plateFrame; in
 // talkAtFrame the elder is tapped twice, so the warden walks up and the conversation opens; ten frames
 // before closeAtFrame it saves the frame and writes what the elder's bubble says and where it and his plate
-// stand on the screen; in closeAtFrame the
-// conversation's "Farewell." ends it, and a few frames later it writes what the bubble says then and quits.
+// stand on the screen, and what the conversation's panel shows and where; in closeAtFrame it taps the
+// panel's "Farewell.", and once the panel has closed it writes what the bubble says then and quits.
 class PeopleTalkScript : public PE::MonoBehaviour
 {
     PLIMO_CLASS(PeopleTalkScript, PE::MonoBehaviour)
@@ -62,6 +63,31 @@ private:
         return "in frame " + Frame() + " at pixel " + std::to_string(std::lround(at.x)) + " " +
                std::to_string(PE::Screen::get_height() - std::lround(at.y));
     }
+    // Where the HUD camera shows a piece of the HUD.
+    std::string HudPixel(Ref<PE::Transform> where)
+    {
+        const PE::Vector3 at = hudCamera->WorldToScreenPoint(where->get_position());
+        return "in frame " + Frame() + " at pixel " + std::to_string(std::lround(at.x)) + " " +
+               std::to_string(PE::Screen::get_height() - std::lround(at.y));
+    }
+    void ReportPanelText(const std::string& what, Ref<M::TextLabel> label)
+    {
+        LogLine("Panel " + what + (label->IsShown() ? " shown: " : " hidden: ") + Text(label->get_Text()) + " " +
+                HudPixel(label->get_transform()));
+    }
+    void ReportPanel()
+    {
+        ReportPanelText("title", choice->titleLabel);
+        ReportPanelText("words", choice->messageLabel);
+        for (int32_t i = 0; i < choice->optionButtons->GetLength(); ++i)
+        {
+            Ref<M::UiButton> button = (*choice->optionButtons)[i];
+            Ref<M::UiCaptionButtonVisual> visual = brenic::CastClass<M::UiCaptionButtonVisual>(button->visual);
+            LogLine("Panel option " + std::to_string(i) + (button->IsShown() ? " shown" : " hidden"));
+            if (button->IsShown())
+                ReportPanelText("option " + std::to_string(i), visual->caption);
+        }
+    }
     void ReportPlate(const char* who, Ref<M::NpcCharacter> person)
     {
         Ref<PE::GameObject> plate = person->labels;
@@ -89,15 +115,17 @@ private:
             Ref<M::BitmapText> words = elder->speechBubble->textMesh;
             LogLine("Bubble: " + Text(words->get_Text()) + " " + Pixel(words->get_transform()));
             ReportPlate("Elder", elder);
+            ReportPanel();
             LogLine("Bubble saved in frame " + std::to_string(PlayerCaptureThisFrame()));
         }
         if (frame == closeAtFrame)
         {
             LogLine("Tap Farewell. in frame " + Frame());
-            MarrowtideTests::TapButtonCentre((*choice->optionButtons)[1]);
+            taps->ScheduleTap((*choice->optionButtons)[1]->GetPosition(), 0.05f);
         }
-        if (frame == closeAtFrame + 5)
+        if (frame > closeAtFrame && !choice->IsOpen())
         {
+            LogLine("Panel closed in frame " + Frame());
             LogLine(std::string("Bubble after the farewell: \"") + Text(elder->speechBubble->textMesh->get_Text()) + "\"");
             PE::Application::Quit();
         }

@@ -287,7 +287,8 @@ TEST(GameDialogs, CharacterSheetStandingColoursBothLabels)
 }
 
 // Two options on four buttons: the first two are sized to their captions and stack upwards from the
-// origin with the widest ending at its x; the frame wraps them.
+// origin with the widest ending at its x; the frame wraps them. The buttons without an option are hidden
+// while the screen is open, and a later choice with more options shows them again.
 TEST(GameDialogs, ChoiceStacksItsOptionsUpwards)
 {
     DialogKit kit;
@@ -340,10 +341,17 @@ TEST(GameDialogs, ChoiceStacksItsOptionsUpwards)
     EXPECT_FLOAT_EQ(screen->messageBackground->get_Size().y, 24.0f);
     EXPECT_FLOAT_EQ(screen->messageAnchor->GetLocalPosition().y, -12.0f);
     EXPECT_EQ(TakeHeard(), (std::vector<std::string>{"Opened Choice"}));
+    for (int32_t i = 0; i < 4; ++i)
+        EXPECT_EQ((*buttons)[i]->IsShown(), i < 2) << "button " << i;
 
     TapButtonCentre((*buttons)[1]);
     TapButtonCentre((*buttons)[2]);
     EXPECT_EQ(TakeHeard(), (std::vector<std::string>{"Option 1"}));
+
+    options->Add(Str("  "));
+    screen->Show(Str("Well?"), Str("And now?"), options);
+    for (int32_t i = 0; i < 4; ++i)
+        EXPECT_EQ((*buttons)[i]->IsShown(), i < 3) << "button " << i << " of three options";
 }
 
 TEST(GameDialogs, PagedTextPagesAndTheSingleText)

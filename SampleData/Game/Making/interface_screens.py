@@ -610,6 +610,108 @@ def damage_numbers(ui, fighters, camera_rotation):
     return rising
 
 
+def text_style(w, text, size, color=WHITE, align=1, wrap_width=0):
+    """A bitmap text of the scene drawn in the skin's body font: its fields set afresh, in the order the
+    text declares them."""
+    fields = [f for f in w.find(text)['fields'][:4]]
+    fields += [
+        {"name": "glyphSize", "type": "float", "value": size}, {"name": "lineHeight", "type": "float", "value": round(size * 1.2)},
+        {"name": "wordGap", "type": "float", "value": round(size * 0.3)},
+        {"name": "boxWidth", "type": "float", "value": wrap_width}, {"name": "boxHeight", "type": "float", "value": 0},
+        {"name": "wrap", "type": "bool", "value": bool(wrap_width), "align": True},
+        {"name": "verticalAlignment", "type": "int", "value": 1}, {"name": "horizontalAlignment", "type": "int", "value": align},
+        {"name": "font", "type": "PPtr<$BitmapFont>", "value": w.ref(BODY_FONT)},
+        {"name": "text", "type": "string", "value": "", "align": True},
+        {"name": "color", "type": "ColorRGBA", "fields": RGBA, "value": color}]
+    w.find(text)['fields'] = fields
+
+
+DIALOGUE_SCREEN = 3103
+
+
+def dialogue_panel(ui, hud_tr, choice):
+    """The conversation's panel on the HUD, above the bottom row of buttons: the partner's name in gold, his
+    words in an inset box on the left, the options on the right in a well, stacked upwards from its foot.
+    The scene's choice screen (its objects from 3100) is moved under the HUD camera and given the skin's
+    renderers, fonts and frames; it stays hidden until its page opens."""
+    w = ui.w
+    ref = w.ref
+    root = w.owner(choice)
+    root_tr = w.transform_of(root)
+    def parts(go):
+        return {script_name(ui, w.find(c['component']['pathID'])): c['component']['pathID'] for c in w.field(go, 'm_Component')}
+    def at(go, x, y, z):
+        w.field(w.transform_of(go), 'm_LocalPosition').update({"x": x, "y": y, "z": z})
+    def drawn(go, material):
+        rend = ui.take()
+        w.mesh_renderer(rend, go, material)
+        w.add_component(go, rend)
+    def element(go, cls="UiElement"):
+        w.add_component(go, ui.behaviour(go, cls))
+    def become(component, cls):
+        w.find(component)['fields'][2]['value'] = ref(ui.script(cls))
+    def hide(go):
+        w.set_layer(go, 31)
+        for child in w.field(w.transform_of(go), 'm_Children'):
+            hide(w.owner(child['pathID']))
+    w.field(root_tr, 'm_Father')['pathID'] = hud_tr
+    w.child(hud_tr, root_tr)
+    at(root, 0, -120, 3)
+    become(w.field(choice, 'root')['pathID'], "UiContainer")
+    w.add_component(root, touch_panel(ui, root))
+    anchored(ui, root, bottom=320 - 120)
+    ui.frame("ChoicePanel", root_tr, (0, -32, 2), (720, 166), SCREEN_PANEL, border=24)
+
+    title = w.owner(w.field(choice, 'titleLabel')['pathID'])
+    at(title, -130, 24, 1)
+    drawn(title, BODY_TEXT)
+    text_style(w, parts(title)['BitmapText'], 24, GOLD)
+    # The words: the anchor, moved down by half the box's height as they are shown, holds the box and them.
+    anchor = w.owner(w.field(choice, 'messageAnchor')['pathID'])
+    at(anchor, -130, 0, 1)
+    become(parts(anchor)['UiElement'], "UiContainer")
+    box = w.owner(w.field(choice, 'messageBackground')['pathID'])
+    at(box, 0, 0, 0.5)
+    drawn(box, BUTTON_PRESSED)
+    element(box)
+    w.set_field(w.field(choice, 'messageBackground')['pathID'], "border", "Vector2f", {"x": 10, "y": 10})
+    w.set_field(w.field(choice, 'messageBackground')['pathID'], "size", "Vector2f", {"x": 400, "y": 60})
+    words = w.owner(w.field(choice, 'messageLabel')['pathID'])
+    at(words, 0, 0, 0)
+    drawn(words, BODY_TEXT)
+    text_style(w, w.field(choice, 'messageText')['pathID'], 22, wrap_width=370)
+    # The options' well, sized and placed around them as they are shown.
+    well = w.owner(w.field(choice, 'frameAnchor')['pathID'])
+    at(well, 0, 0, 1.5)
+    become(parts(well)['UiElement'], "UiContainer")
+    frame = w.owner(w.field(choice, 'frame')['pathID'])
+    drawn(frame, BUTTON_PRESSED)
+    element(frame)
+    w.set_field(w.field(choice, 'frame')['pathID'], "border", "Vector2f", {"x": 8, "y": 8})
+    for button in w.field(choice, 'optionButtons'):
+        go = w.owner(button['pathID'])
+        at(go, 0, 0, 1)
+        drawn(go, BUTTON)
+        own = parts(go)
+        w.set_field(own['NineSliceMesh'], "border", "Vector2f", {"x": 8, "y": 8})
+        w.set_field(own['NineSliceMesh'], "size", "Vector2f", {"x": 200, "y": 40})
+        w.set_field(own['UiCaptionButtonVisual'], "margin", "float", 18)
+        caption = w.owner(w.field(own['UiCaptionButtonVisual'], 'caption')['pathID'])
+        at(caption, 0, 0, -0.3)
+        drawn(caption, BODY_TEXT)
+        text_style(w, w.field(own['UiCaptionButtonVisual'], 'captionText')['pathID'], 20)
+    # Right-aligned inside the panel's right edge, the first option at the foot of the well.
+    w.set_field(choice, "optionOffset", "Vector3f", {"x": 328, "y": -102, "z": 0})
+    hide(root)
+
+
+def script_name(ui, o):
+    """A component's class: its script's name, or the engine's class name."""
+    if o.get('className') != 'MonoBehaviour':
+        return o.get('className')
+    return ui.w.field(o['fields'][2]['value']['pathID'], 'm_ClassName')
+
+
 def build(w, hud_camera, hub, hud_buttons):
     """The character sheet and the map under the HUD camera, their navigator, the HUD's character button and
     the HUD buttons' edge anchors. hud_buttons: (game object, left, right, bottom) of each existing button."""
@@ -622,6 +724,11 @@ def build(w, hud_camera, hub, hud_buttons):
     exchange, exchange_back = exchange_screen(ui, hud_camera)
     ui.next = 41100
     help_, help_skip = paged_text_screen(ui, hud_camera)
+    # The conversation's panel, the scene's own choice screen skinned in place (identifiers from 960000).
+    ui.next = 960000
+    choice = DIALOGUE_SCREEN if exists(w, DIALOGUE_SCREEN) else None
+    if choice:
+        dialogue_panel(ui, hud_camera, choice)
     ui.next = 40700
     ref = w.ref
     # The hub's page shows none of them; each screen's page its own.
@@ -633,14 +740,14 @@ def build(w, hud_camera, hub, hud_buttons):
     ui.w.behaviour(nav['id'], ngo, ui.script("UiPageNavigator"), [
         {"name": "root", "type": "PPtr<$UiElement>", "value": ref(0)},
         {"name": "panels", "type": "vector", "element": {"type": "PPtr<$UiPanel>"},
-         "value": [ref(character), ref(map_), ref(exchange), ref(help_)]},
+         "value": [ref(character), ref(map_), ref(exchange), ref(help_)] + ([ref(choice)] if choice else [])},
         {"name": "pages", "type": "vector", "element": {"type": "UiPage", "fields": [
             {"name": "name", "type": "string"}, {"name": "panelIndices", "type": "vector", "element": {"type": "int"}}]},
          "value": [{"name": "Hud", "panelIndices": []}, {"name": "Character", "panelIndices": [0]},
                    {"name": "Map", "panelIndices": [1]}, {"name": "Exchange", "panelIndices": [2]},
-                   {"name": "Help", "panelIndices": [3]}]},
+                   {"name": "Help", "panelIndices": [3]}] + ([{"name": "Choice", "panelIndices": [4]}] if choice else [])},
         {"name": "openOnStart", "type": "bool", "value": True, "align": True}, {"name": "startPage", "type": "int", "value": 0}])
-    for screen in (character, map_, exchange, help_):
+    for screen in (character, map_, exchange, help_) + ((choice,) if choice else ()):
         w.set_field(screen, "navigator", "PPtr<$UiPageNavigator>", ref(nav['id']))
     w.set_field(hub, "navigator", "PPtr<$UiPageNavigator>", ref(nav['id']))
     w.field(hub, "subScreens").extend([ref(character), ref(map_), ref(exchange), ref(help_)])
@@ -665,4 +772,5 @@ def build(w, hud_camera, hub, hud_buttons):
     return {"character": character, "characterBack": character_back, "map": map_, "mapBack": map_back,
             "exchange": exchange, "exchangeBack": exchange_back, "help": help_, "helpSkip": help_skip,
             "characterButton": button, "navigator": nav['id'], "damageNumber": damage,
-            "coverLabel": cover}
+            "coverLabel": cover,
+            "choiceOptions": [b['pathID'] for b in w.field(choice, 'optionButtons')] if choice else []}

@@ -493,7 +493,8 @@ def hud_sounds():
             {"name": "m_GameObject", "type": "PPtr<GameObject>", "value": ref(i + 5)}, {"name": "m_Enabled", "type": "UInt8", "align": True, "value": 1},
             {"name": "m_audioClip", "type": "PPtr<AudioClip>", "value": ref(0)}, {"name": "m_Pitch", "type": "float", "value": 1.0}]})
     buttons = [2388, 2391, 2394, 7702, 1657, 1666, 1660, 1663] + \
-        [hud_more[k] for k in ("characterButton", "characterBack", "mapBack", "exchangeBack", "helpSkip") if k in hud_more]
+        [hud_more[k] for k in ("characterButton", "characterBack", "mapBack", "exchangeBack", "helpSkip") if k in hud_more] + \
+        hud_more.get("choiceOptions", [])
     clip = lambda k: ref(i + k)
     behaviour(i + 10, i + 5, i + 4, [
         {"name": "sources", "type": "vector", "element": {"type": "PPtr<$AudioSource>"}, "value": [ref(x) for x in sources]},
