@@ -5,16 +5,15 @@
 #include "Game/Flow/GameFlow.h"
 #include "Game/Flow/SaveData.h"
 #include "Game/Interface/Screens/ButtonListScreen.h"
-#include "Game/Interface/Screens/ScreenTexts.h"
 #include "Game/Interface/Screens/ScreenWiring.h"
 #include "Game/Interface/Screens/SmallDialogs.h"
 #include "Game/Interface/TextLabel.h"
+#include "Game/Interface/TextLines.h"
 #include "Game/Interface/UiPageNavigator.h"
 #include "Game/Menu/GameSettings.h"
 #include "Game/Menu/RatePrompt.h"
 #include "Game/Menu/StoreLinks.h"
 #include "Managed/PlimoEngine/Core/Application.h"
-#include "Platform/Brenic/ClassLibrary/StringMethods.h"
 
 using brenic::Ref;
 namespace PE = PlimoEngine;
@@ -69,8 +68,7 @@ void TitleScreen::Start()
 
 void TitleScreen::ShowSound()
 {
-    soundLabel->set_Text(brenic::Strings::FromUtf8(GameSettings::get_SoundOn() ? ScreenTexts::kSoundOnText
-                                                                               : ScreenTexts::kSoundOffText));
+    soundLabel->set_Text(TextLines::Get(GameSettings::get_SoundOn() ? "SoundOn" : "SoundOff"));
 }
 
 void TitleScreen::LeaveForGame()

@@ -5,6 +5,7 @@
 #include "Game/Core/TypedOperations.h"
 #include "Game/Flow/SaveData.h"
 #include "Game/Interface/SpeechPanel.h"
+#include "Game/Interface/TextLines.h"
 #include "Game/World/HintProvider.h"
 #include "Game/World/ItemCache.h"
 #include "Platform/Brenic/ClassLibrary/StringMethods.h"
@@ -18,9 +19,9 @@ void HintGiver::Talk(Ref<Character> listener)
 {
     Ref<ItemCache> cache = Exists(provider) ? provider->GetTarget() : nullptr;
     if (!Exists(cache))
-        speechPanel->text = brenic::Strings::FromUtf8(kNothingLeftText);
+        speechPanel->text = TextLines::Get("NothingLeft");
     else if (ItemCache::IsHinted(cache))
-        speechPanel->text = brenic::Strings::FromUtf8(kAlreadyPointedText);
+        speechPanel->text = TextLines::Get("AlreadyPointed");
     else
     {
         Ref<SaveData> save = SaveData::get_Instance();

@@ -14,9 +14,6 @@ class HintGiver : public PlimoEngine::MonoBehaviour
 {
     PLIMO_CLASS(HintGiver, PlimoEngine::MonoBehaviour)
 public:
-    static constexpr const char* kNothingLeftText = "There is nothing left to find around here.";
-    static constexpr const char* kAlreadyPointedText = "I have already told you where to look.";
-
     void Talk(brenic::Ref<Character> listener);
 
     brenic::Ref<HintProvider> provider;

@@ -5,6 +5,7 @@
 #include "Game/Interface/Screens/ScreenTexts.h"
 #include "Game/Interface/Screens/ScreenWiring.h"
 #include "Game/Interface/TextLabel.h"
+#include "Game/Interface/TextLines.h"
 #include "Game/Interface/UiPageNavigator.h"
 #include "Game/Interface/UiVisualLink.h"
 #include "Game/Interface/UiVisualParts.h"
@@ -44,7 +45,7 @@ void ExchangeScreen::Show(Ref<Item> required, int32_t have, int32_t need, Ref<It
     offeredCountLabel->set_Text(IntegerText(offeredCount));
     UiVisualLink::SetMainTexture(offeredIcon, brenic::As<PE::Texture>(offered->icon));
     messageLabel->set_Text(possible ? brenic::Strings::Empty()
-                                    : ScreenTexts::Format(ScreenTexts::kMissingItemFormat, required->shortName));
+                                    : ScreenTexts::Format(TextLines::Get("MissingItem"), required->shortName));
     confirmButton->set_Selected(!possible);
     NotifyOpened();
 }

@@ -11,6 +11,7 @@
 #include "Game/Interface/Screens/ScreenTexts.h"
 #include "Game/Interface/Screens/ScreenWiring.h"
 #include "Game/Interface/TextLabel.h"
+#include "Game/Interface/TextLines.h"
 #include "Game/Interface/UiPageNavigator.h"
 #include "Game/Items/Item.h"
 #include "Managed/PlimoEngine/Math/Mathf.h"
@@ -165,22 +166,22 @@ void InventoryScreen::Select(int32_t index)
 void InventoryScreen::ShowDetails(Ref<Item> item, bool allowed, int32_t bonus)
 {
     secondaryButton->set_Selected(item->important);
-    const char* action = ScreenTexts::kUseAction;
+    const char* action = "Use";
     const char* bonusFormat = nullptr;
     bool disabled = !allowed;
     if (item->kind == 2)
-        bonusFormat = ScreenTexts::kUseBonusFormat;
+        bonusFormat = "UseBonus";
     else if (item->kind == 1)
     {
         const bool marked = markedItems && markedItems->Contains(item);
-        bonusFormat = marked ? ScreenTexts::kEquippedBonusFormat : ScreenTexts::kWearBonusFormat;
-        action = marked ? ScreenTexts::kUnequipAction : ScreenTexts::kEquipAction;
+        bonusFormat = marked ? "EquippedBonus" : "WearBonus";
+        action = marked ? "Unequip" : "Equip";
     }
     else
         disabled = true;
     Ref<System::String> bonusText =
-        bonusFormat && bonus > 0 ? ScreenTexts::Format(bonusFormat, bonus) : brenic::Strings::Empty();
-    actionLabel->set_Text(brenic::Strings::FromUtf8(action));
+        bonusFormat && bonus > 0 ? ScreenTexts::Format(TextLines::Get(bonusFormat), bonus) : brenic::Strings::Empty();
+    actionLabel->set_Text(TextLines::Get(action));
     primaryButton->set_Selected(disabled);
 
     if (!PE::Object::op_Implicit(details))

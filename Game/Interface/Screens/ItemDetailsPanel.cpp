@@ -6,6 +6,7 @@
 #include "Game/Interface/Screens/ScreenTexts.h"
 #include "Game/Interface/StatsWidget.h"
 #include "Game/Interface/TextLabel.h"
+#include "Game/Interface/TextLines.h"
 #include "Game/Interface/TextPanel.h"
 #include "Game/Interface/UiButton.h"
 #include "Game/Interface/UiFrameSet.h"
@@ -51,7 +52,7 @@ void ItemDetailsPanel::Finish(float firstBlockHeight, Ref<System::String> bonusT
     int32_t digit = 0;
     ScreenTexts::SplitTenths(weight, whole, digit);
     weightLine->SetEmpty(false);
-    weightLine->SetText(ScreenTexts::Format(ScreenTexts::kWeightFormat, whole, digit));
+    weightLine->SetText(ScreenTexts::Format(TextLines::Get("Weight"), whole, digit));
     const PE::Vector3 weightAt = weightLine->GetLocalPosition();
     weightLine->SetLocalPosition(weightAt.x, y - weightLine->height / 2.0f, weightAt.z);
     y -= weightLine->height + spacing;

@@ -6,6 +6,7 @@
 #include "Game/Interface/Screens/ScreenTexts.h"
 #include "Game/Interface/Screens/ScreenWiring.h"
 #include "Game/Interface/TextLabel.h"
+#include "Game/Interface/TextLines.h"
 #include "Game/Interface/UiDragPad.h"
 #include "Game/Interface/UiPageNavigator.h"
 #include "Game/Menu/GameSettings.h"
@@ -55,8 +56,7 @@ void MapScreen::Start()
 
 void MapScreen::ShowSound()
 {
-    soundLabel->set_Text(
-        brenic::Strings::FromUtf8(GameSettings::get_SoundOn() ? ScreenTexts::kSoundOnText : ScreenTexts::kSoundOffText));
+    soundLabel->set_Text(TextLines::Get(GameSettings::get_SoundOn() ? "SoundOn" : "SoundOff"));
 }
 
 void MapScreen::Open(Ref<GameBehaviour> followedObject)

@@ -19,35 +19,54 @@ Ref<System::Object> Boxed(int32_t value)
     return Ref<System::Object>::FromObject(brenic::BoxValue(brenic::ClassOf<int32_t>(), &value));
 }
 
-Ref<System::String> Fill(const char* format, Ref<System::Object> first, Ref<System::Object> second)
+Ref<System::String> Fill(Ref<System::String> format, Ref<System::Object> first, Ref<System::Object> second)
 {
     Ref<brenic::Array<Ref<System::Object>>> args = brenic::NewArrayOf<Ref<System::Object>>(second ? 2 : 1);
     (*args)[0] = first;
     if (second)
         (*args)[1] = second;
-    return brenic::FormatComposite(brenic::Strings::FromUtf8(format), args);
+    return brenic::FormatComposite(format, args);
+}
+
+Ref<System::Object> TextOrEmpty(Ref<System::String> text)
+{
+    return Ref<System::Object>(text ? text : brenic::Strings::Empty());
 }
 } // namespace
 
-Ref<System::String> Format(const char* format, int32_t value)
+Ref<System::String> Format(Ref<System::String> format, int32_t value)
 {
     return Fill(format, Boxed(value), nullptr);
 }
 
-Ref<System::String> Format(const char* format, Ref<System::String> value)
+Ref<System::String> Format(Ref<System::String> format, Ref<System::String> value)
 {
-    return Fill(format, Ref<System::Object>(value ? value : brenic::Strings::Empty()), nullptr);
+    return Fill(format, TextOrEmpty(value), nullptr);
 }
 
-Ref<System::String> Format(const char* format, int32_t first, int32_t second)
+Ref<System::String> Format(Ref<System::String> format, int32_t first, int32_t second)
 {
     return Fill(format, Boxed(first), Boxed(second));
 }
 
+Ref<System::String> Format(const char* format, int32_t value)
+{
+    return Format(brenic::Strings::FromUtf8(format), value);
+}
+
+Ref<System::String> Format(const char* format, Ref<System::String> value)
+{
+    return Format(brenic::Strings::FromUtf8(format), value);
+}
+
+Ref<System::String> Format(const char* format, int32_t first, int32_t second)
+{
+    return Format(brenic::Strings::FromUtf8(format), first, second);
+}
+
 Ref<System::String> Format(const char* format, Ref<System::String> first, Ref<System::String> second)
 {
-    return Fill(format, Ref<System::Object>(first ? first : brenic::Strings::Empty()),
-                Ref<System::Object>(second ? second : brenic::Strings::Empty()));
+    return Fill(brenic::Strings::FromUtf8(format), TextOrEmpty(first), TextOrEmpty(second));
 }
 
 Ref<System::String> Pair(int32_t first, int32_t second)

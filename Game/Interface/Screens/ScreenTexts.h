@@ -4,8 +4,9 @@
 
 #include <cstdint>
 
-// The texts the screens show: composite formats filled with their values, the action names of the
-// inventory screen and the paging rule every paged list keeps.
+// The number formats the screens fill with their values and the paging rule every paged list keeps. Their
+// words (action names, bonus and weight formats, refusals, the sound switch) are the game's lines, asked
+// for by key (TextLines).
 
 namespace Marrowtide
 {
@@ -15,21 +16,13 @@ namespace ScreenTexts
 inline constexpr const char* kPairFormat = "{0}/{1}";
 // A weight: whole part, then the tenths digit.
 inline constexpr const char* kTenthsFormat = "{0}.{1}";
-inline constexpr const char* kWeightFormat = "{0}.{1} kg";
 inline constexpr const char* kPlusFormat = "+{0}";
 inline constexpr const char* kTitleFormat = "- {0} -";
-inline constexpr const char* kEquippedBonusFormat = "Bonus +{0}";
-inline constexpr const char* kWearBonusFormat = "Wear for +{0}";
-inline constexpr const char* kUseBonusFormat = "Restores {0}";
-inline constexpr const char* kUnequipAction = "Unequip";
-inline constexpr const char* kEquipAction = "Equip";
-inline constexpr const char* kUseAction = "Use";
-inline constexpr const char* kDealRefused = "Not worth my while.";
-inline constexpr const char* kMissingItemFormat = "You have too few of {0}.";
 inline constexpr const char* kNoMapLine = "MapScreen: the scene has no explored map";
-inline constexpr const char* kSoundOnText = "Sound on";
-inline constexpr const char* kSoundOffText = "Sound off";
 
+brenic::Ref<System::String> Format(brenic::Ref<System::String> format, int32_t value);
+brenic::Ref<System::String> Format(brenic::Ref<System::String> format, brenic::Ref<System::String> value);
+brenic::Ref<System::String> Format(brenic::Ref<System::String> format, int32_t first, int32_t second);
 brenic::Ref<System::String> Format(const char* format, int32_t value);
 brenic::Ref<System::String> Format(const char* format, brenic::Ref<System::String> value);
 brenic::Ref<System::String> Format(const char* format, int32_t first, int32_t second);

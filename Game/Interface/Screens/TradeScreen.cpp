@@ -7,6 +7,7 @@
 #include "Game/Interface/Screens/ScreenTexts.h"
 #include "Game/Interface/Screens/ScreenWiring.h"
 #include "Game/Interface/TextLabel.h"
+#include "Game/Interface/TextLines.h"
 #include "Game/Interface/UiPageNavigator.h"
 #include "Game/Items/Item.h"
 #include "Platform/Brenic/ClassLibrary/StringMethods.h"
@@ -90,7 +91,7 @@ void TradeScreen::Refresh()
     confirmButton->set_Selected(!deal);
     dealIndicator->set_Value(deal ? kDealLevel : kNoDealLevel);
     const bool refused = !deal && (given > 0 || received > 0);
-    messageLabel->set_Text(refused ? brenic::Strings::FromUtf8(ScreenTexts::kDealRefused)
+    messageLabel->set_Text(refused ? TextLines::Get("DealRefused")
                                    : brenic::Strings::Empty());
 
     float load = 0.0f;

@@ -69,13 +69,15 @@ std::string RunWalkRig(int quitAtFrame)
 }
 
 // The walk rig's walk into the second room, after which the script taps the HUD's map button (2391) and the
-// pacer ends the run at the frame given.
+// pacer ends the run at the frame given; at each stand the script reports whether the elder's (2765) labels
+// are shown.
 std::string RunWalkToTheMapRig(int quitAtFrame)
 {
     const std::string walk = RunWalkRig(quitAtFrame);
     const std::string last = R"(,{"name":"wallAt","type":"float","value":55.5})";
     EXPECT_NE(walk.find(last), std::string::npos);
-    return Replaced(walk, last, last + SceneReference("afterwards", "UiButton", 2391));
+    return Replaced(walk, last,
+                    last + SceneReference("afterwards", "UiButton", 2391) + SceneReference("person", "Character", 2765));
 }
 
 // After the run scene's objects: the fight's driver and the frame pacer. Beside the walk rig's objects the
@@ -1357,6 +1359,9 @@ TEST(GamePlayer, TheRunsMapShowsTheRoomsTheWardenWalkedExploredAndTheOthersDark)
     std::string output;
     ASSERT_TRUE(RunAndCaptureFrame(bundle, "-frames 1200 -capture-frame 1100", frame, &output));
     ExpectInOrder(output, {"Tap second 63.5 29.5", "Crossed the wall at z ", "Stood at ", "Tap Map in frame "});
+    // The elder's plate, over him as the run starts (the name-plate case reads it there), has gone under the
+    // fog with his place once the warden stands in the second room.
+    ExpectInOrder(output, {"Tap second", "Stood at ", "Person's labels hidden"});
     // The walk takes about 780 paced frames; the map has long been open at the saved one.
     EXPECT_LT(std::atoi(RestOfLine(output, "Tap Map in frame ").c_str()), 1050) << output;
     ASSERT_EQ(frame.width, 1136);

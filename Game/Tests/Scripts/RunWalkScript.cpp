@@ -38,6 +38,8 @@ public:
     float wallAt;
     Ref<brenic::Array<PE::Vector3>> morePoints;
     Ref<M::UiButton> afterwards;
+    // Optional: a person whose labels the fog may hide, reported at each stand.
+    Ref<M::Character> person;
 
 private:
     static std::string Position(PE::Vector3 at)
@@ -118,6 +120,8 @@ private:
         if (step < 1 || step > walks || !(Near(at, Goal()) || timedOut))
             return;
         LogLine("Stood at " + Position(at) + " on screen " + OnScreen(at));
+        if (PE::Object::op_Implicit(person))
+            LogLine(std::string("Person's labels ") + (person->labels->get_activeSelf() ? "shown" : "hidden"));
         if (step == 1)
             Tap(secondPoint, "second");
         else if (step < walks)
@@ -154,6 +158,7 @@ PLIMO_DESCRIBE(RunWalkScript, kMarrowtideTestsImage, "", "RunWalkScript")
         .Field("wallAt", &RunWalkScript::wallAt, brenic::kFieldPublic)
         .Field("morePoints", &RunWalkScript::morePoints, brenic::kFieldPublic)
         .Field("afterwards", &RunWalkScript::afterwards, brenic::kFieldPublic)
+        .Field("person", &RunWalkScript::person, brenic::kFieldPublic)
         .Field("step", &RunWalkScript::step)
         .Field("since", &RunWalkScript::since)
         .Field("last", &RunWalkScript::last)

@@ -1,3 +1,4 @@
+#include "Game/Characters/Character.h"
 #include "Game/Characters/Combatant.h"
 #include "Game/Tests/Unit/GameTestEngine.h"
 #include "Game/World/FogConcealed.h"
@@ -411,6 +412,31 @@ TEST(FogConcealed, ACombatantAlreadyControlledIsHiddenUnderTheFogFromTheStart)
         EXPECT_EQ(enemy->get_Visible(), c.visible) << c.x;
         EXPECT_EQ(enemy->visibilityCalls, callsBefore + 1) << c.x;
     }
+}
+
+// With labels only, a person's labels (his plate and bubble) are hidden under the fog from the start and
+// come back with the sight on the next counted frame, while his own visibility, which the battles read, is
+// never touched.
+TEST(FogConcealed, LabelsOnlyTakeAPersonsLabelsUnderTheFogAndLeaveHimAsHeIs)
+{
+    Scene scene;
+    Ref<IFogRevealer> source = NewParticipant(V(0, 0, 0), 3);
+    scene.fog->Register(source);
+    Ref<M::Character> person = scene.Combatant<M::Character>("Elder", V(6, 0, 0));
+    person->labels = scene.Made("Labels", V(6, 2, 0));
+    const bool visible = person->get_Visible();
+    Ref<M::FogConcealed> concealed = person->get_gameObject()->AddComponent<M::FogConcealed>();
+    concealed->combatant = person;
+    concealed->labelsOnly = true;
+    RunFrames(1);
+    EXPECT_FALSE(person->labels->get_activeSelf()) << "under the fog from the first frame";
+    Of(source)->position = V(4, 0, 0);
+    RunFrames(10);
+    EXPECT_TRUE(person->labels->get_activeSelf()) << "in sight";
+    Of(source)->position = V(-5, 0, 0);
+    RunFrames(10);
+    EXPECT_FALSE(person->labels->get_activeSelf()) << "out of sight again";
+    EXPECT_EQ(person->get_Visible(), visible);
 }
 
 TEST(SightWatcher, AppearsByWhatIsSeenRetestsOneFrameInTenAndReportsMovesWhileForcedVisible)

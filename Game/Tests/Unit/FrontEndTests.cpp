@@ -274,7 +274,7 @@ TEST(TitleScreen, ContinueIsOfferedOnlyForARunInProgressAndTheTitleShowsWithoutT
         ASSERT_EQ(Send(title.screen, "Start"), "");
         EXPECT_EQ(title.screen->continueButton->get_Selected(), c.disabled) << "state " << c.state;
         EXPECT_EQ(Heard(), (std::vector<std::string>{"Opened Title"})) << "state " << c.state;
-        EXPECT_EQ(Text8(title.screen->soundLabel->get_Text()), "Sound on");
+        EXPECT_EQ(Text8(title.screen->soundLabel->get_Text()), "SoundOn");
     }
 }
 
@@ -283,10 +283,10 @@ TEST(TitleScreen, TheSoundButtonAndTheRunListOptionToggleWhatTheyShow)
     Title title;
     ASSERT_EQ(Send(title.screen, "Start"), "");
     title.screen->ToggleSound(nullptr);
-    EXPECT_EQ(Text8(title.screen->soundLabel->get_Text()), "Sound off");
+    EXPECT_EQ(Text8(title.screen->soundLabel->get_Text()), "SoundOff");
     EXPECT_EQ(ListenerVolume(), 0.0f);
     title.screen->ToggleSound(nullptr);
-    EXPECT_EQ(Text8(title.screen->soundLabel->get_Text()), "Sound on");
+    EXPECT_EQ(Text8(title.screen->soundLabel->get_Text()), "SoundOn");
 
     title.screen->ToggleNewRunOption(title.screen->runList);
     EXPECT_EQ(M::GameSettings::get_NewRunOption(), 1);

@@ -240,7 +240,7 @@ TEST(HintGiver, GiversSharingAProviderPointAtOneCacheAndTheSecondSaysItWasPointe
     EXPECT_TRUE(M::ItemCache::IsHinted(scene.near));
     EXPECT_EQ(Caches::Marker(scene.near), 1);
     scene.Giver(shared)->Talk(scene.player);
-    EXPECT_EQ(Text(scene.panel->text), M::HintGiver::kAlreadyPointedText);
+    EXPECT_EQ(Text(scene.panel->text), "AlreadyPointed");
 
     // A provider of its own asks afresh: the far cache, straight ahead; then none is left.
     Ref<M::HintProvider> fresh = scene.Object("Provider", {0, 0, 0})->AddComponent<M::HintProvider>();
@@ -248,7 +248,7 @@ TEST(HintGiver, GiversSharingAProviderPointAtOneCacheAndTheSecondSaysItWasPointe
     EXPECT_EQ(Text(scene.panel->text), "Look ahead.");
     Ref<M::HintProvider> last = scene.Object("Provider", {0, 0, 0})->AddComponent<M::HintProvider>();
     scene.Giver(last)->Talk(scene.player);
-    EXPECT_EQ(Text(scene.panel->text), M::HintGiver::kNothingLeftText);
+    EXPECT_EQ(Text(scene.panel->text), "NothingLeft");
     PE::Object::DestroyImmediate(table);
 }
 

@@ -465,11 +465,11 @@ TEST(GameDialogs, MapSoundButtonTogglesTheStoredSetting)
     screen->soundLabel = kit.Label("Sound");
     screen->soundButton = kit.Button("SoundButton");
     RunFrames(1);
-    EXPECT_EQ(Text8(screen->soundLabel->get_Text()), M::ScreenTexts::kSoundOnText);
+    EXPECT_EQ(Text8(screen->soundLabel->get_Text()), "SoundOn");
     TapButtonCentre(screen->soundButton);
     EXPECT_FALSE(M::GameSettings::get_SoundOn());
     EXPECT_EQ(PE::PlayerPrefs::GetInt(Str(M::GameSettings::kSoundKey), 7), 0);
-    EXPECT_EQ(Text8(screen->soundLabel->get_Text()), M::ScreenTexts::kSoundOffText);
+    EXPECT_EQ(Text8(screen->soundLabel->get_Text()), "SoundOff");
     TapButtonCentre(screen->soundButton);
     EXPECT_TRUE(M::GameSettings::get_SoundOn());
     PE::PlayerPrefs::DeleteKey(Str(M::GameSettings::kSoundKey));

@@ -29,6 +29,7 @@
 #include "Game/Items/Item.h"
 #include "Game/Tests/Scripts/ButtonTap.h"
 #include "Game/Tests/Unit/GameTestEngine.h"
+#include "Game/Tests/Unit/SceneLines.h"
 #include "Managed/PlimoEngine/Animation/AnimationCurve.h"
 #include "Managed/PlimoEngine/Core/Application.h"
 #include "Managed/PlimoEngine/Rendering/Camera.h"
@@ -420,13 +421,16 @@ TEST(GameScreens, DetailsActionByKind)
         bool disabled;
         const char* extra;
     };
+    // The action names and bonus formats are the scene's lines; the table's words stand out from the keys.
+    const SceneLines lines({{"Use", "Drink"}, {"Unequip", "Take off"}, {"Equip", "Put on"},
+                            {"EquippedBonus", "Bonus +{0}"}, {"WearBonus", "Wear for +{0}"}, {"UseBonus", "Restores {0}"}});
     const Case cases[] = {
-        {0, false, true, 3, ST::kUseAction, true, ""},
-        {1, true, true, 3, ST::kUnequipAction, false, "Bonus +3"},
-        {1, false, true, 3, ST::kEquipAction, false, "Wear for +3"},
-        {1, false, false, 0, ST::kEquipAction, true, ""},
-        {2, false, true, 4, ST::kUseAction, false, "Restores 4"},
-        {2, false, false, 4, ST::kUseAction, true, "Restores 4"},
+        {0, false, true, 3, "Drink", true, ""},
+        {1, true, true, 3, "Take off", false, "Bonus +3"},
+        {1, false, true, 3, "Put on", false, "Wear for +3"},
+        {1, false, false, 0, "Put on", true, ""},
+        {2, false, true, 4, "Drink", false, "Restores 4"},
+        {2, false, false, 4, "Drink", true, "Restores 4"},
     };
     Kit kit;
     Ref<M::InventoryScreen> screen = kit.Inventory(2);
@@ -460,6 +464,7 @@ TEST(GameScreens, DetailsActionByKind)
 // buttons; the background spans them plus the margin.
 TEST(GameScreens, DetailsLayoutStacksDownFromTheHeader)
 {
+    const SceneLines lines({{"Weight", "{0}.{1} kg"}});
     Kit kit;
     Ref<M::ItemDetailsPanel> details = kit.Details();
     details->ShowStats(brenic::Strings::FromUtf8("Rifle"), brenic::Strings::FromUtf8("4-8"), 12,
@@ -575,7 +580,7 @@ TEST(GameScreens, TradeConfirmsOnlyAnOfferWorthMore)
         const std::string label = std::to_string(c.given) + " for " + std::to_string(c.received);
         EXPECT_EQ(!trade->confirmButton->get_Selected(), c.enabled) << label;
         EXPECT_FLOAT_EQ(trade->dealIndicator->get_Value(), c.enabled ? 1.0f : 0.2f) << label;
-        EXPECT_EQ(Utf8(trade->messageLabel->get_Text()), c.message ? ST::kDealRefused : "") << label;
+        EXPECT_EQ(Utf8(trade->messageLabel->get_Text()), c.message ? "DealRefused" : "") << label;
     }
 }
 
@@ -703,6 +708,7 @@ TEST(GameScreens, TransferTapPassesOneUnitOfAStack)
 
 TEST(GameScreens, ExchangeShowsWhatIsMissing)
 {
+    const SceneLines lines({{"MissingItem", "You have too few of {0}."}});
     Kit kit;
     Ref<PE::GameObject> object = kit.Object("Exchange");
     Ref<M::ExchangeScreen> screen = object->AddComponent<M::ExchangeScreen>();

@@ -27,6 +27,14 @@ LINES = {
     "NoPoints": "Not enough action points", "NoAmmunition": "No ammunition", "Overload": "I am carrying too much",
     "CannotAct": "I cannot do that", "CarryTooMuch": "I carry too much.", "NotNow": "Not now.",
     "LevelUp": "Level up!", "Received": "Received {0}", "Reputation": "Reputation {0}",
+    # The screens' words: the inventory's actions and bonus formats ({0} the bonus), a weight ({0} its whole
+    # part, {1} its tenths), the trader's refusal, what an exchange lacks ({0} the item) and the sound switch.
+    "Use": "Use", "Equip": "Equip", "Unequip": "Unequip",
+    "UseBonus": "Restores {0}", "EquippedBonus": "Bonus +{0}", "WearBonus": "Wear for +{0}", "Weight": "{0}.{1} kg",
+    "DealRefused": "Not worth my while.", "MissingItem": "You have too few of {0}.",
+    "SoundOn": "Sound on", "SoundOff": "Sound off",
+    # What a hint giver says once he has nothing more to point at.
+    "NothingLeft": "There is nothing left to find around here.", "AlreadyPointed": "I have already told you where to look.",
 }
 
 
@@ -49,6 +57,15 @@ def _behaviour(i, go, script, name, fields):
     return {"localIdentifier": i, "classID": 114, "className": "MonoBehaviour", "version": 1, "fields": [
         {"name": "m_GameObject", "type": "PPtr<GameObject>", "value": _ref(go)}, {"name": "m_Enabled", "type": "UInt8", "align": True, "value": 1},
         {"name": "m_Script", "type": "PPtr<MonoScript>", "value": _ref(script)}, {"name": "m_Name", "type": "string", "align": True, "value": name}] + fields}
+
+
+def _table(i, script, sections):
+    return _behaviour(i, 0, script, "Interface texts", [
+        {"name": "sections", "type": "vector", "align": True, "element": {"type": "TextSection", "fields": [
+            {"name": "key", "type": "string", "align": True},
+            {"name": "entries", "type": "vector", "align": True, "element": {"type": "TextEntry", "fields": [
+                {"name": "key", "type": "string", "align": True}, {"name": "value", "type": "string", "align": True}]}}]},
+         "value": sections}])
 
 
 def table_texts(objs, first):
@@ -81,12 +98,7 @@ def table_texts(objs, first):
         if name not in scripts:
             objs.append(_script(i, name))
     used = sorted({key for _, _, key in captions}, key=list(TEXTS).index)
-    objs.append(_behaviour(table, 0, table_script, "Interface texts", [
-        {"name": "sections", "type": "vector", "align": True, "element": {"type": "TextSection", "fields": [
-            {"name": "key", "type": "string", "align": True},
-            {"name": "entries", "type": "vector", "align": True, "element": {"type": "TextEntry", "fields": [
-                {"name": "key", "type": "string", "align": True}, {"name": "value", "type": "string", "align": True}]}}]},
-         "value": [{"key": SECTION, "entries": [{"key": k, "value": TEXTS[k]} for k in used]}]}]))
+    objs.append(_table(table, table_script, [{"key": SECTION, "entries": [{"key": k, "value": TEXTS[k]} for k in used]}]))
     for n, (o, go, key) in enumerate(captions):
         i = first + 10 + n
         objs.append(_behaviour(i, go, text_script, "", [
@@ -148,3 +160,30 @@ def add_lines(objs, front, front_script):
         {"name": "m_Father", "type": "PPtr<Transform>", "value": _ref(0)}]})
     objs.append(_behaviour(front + 2, front, front_script, "", [
         {"name": "table", "type": "PPtr<$TextTable>", "value": _ref(table['localIdentifier'])}]))
+
+
+def lines_with_front(objs, first):
+    """The game's lines in the scene's text table and the front the code reads them through, for a scene
+    without a front script: identifiers first (the script) to first + 3."""
+    objs.append(_script(first, "LocalizedTable"))
+    add_lines(objs, first + 1, first)
+
+
+def lines_in_fixture(path, first):
+    """A test scene that says the game's lines gets a table of them and its front, made afresh on every run,
+    identifiers first to first + 5 (the two scripts, the table, the front's object, transform and front).
+      python3 SampleData/Game/Making/interface_texts.py Game/Tests/Scenes/visits.json"""
+    import json
+    d = json.load(open(path))
+    objs = [o for o in d['objects'] if not first <= o.get('localIdentifier', -1) < first + 6]
+    objs += [_script(first, "TextTable"), _script(first + 1, "LocalizedTable"), _table(first + 2, first, [])]
+    add_lines(objs, first + 3, first + 1)
+    with open(path, 'w') as o:
+        o.write('{%s"objects": [\n' % ('"externals": %s, ' % json.dumps(d['externals']) if 'externals' in d else ''))
+        o.write(',\n'.join('  ' + json.dumps(x) for x in objs))
+        o.write('\n]}\n')
+
+
+if __name__ == '__main__':
+    import sys
+    lines_in_fixture(sys.argv[1], 960200)

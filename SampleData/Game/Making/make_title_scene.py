@@ -127,9 +127,11 @@ def title_sounds():
          "value": [{"openClip": clip(2), "closeClip": clip(3), "screens": [ref(3260)]}]}])
 title_sounds()
 
-# The title's captions take their words from the interface's text table.
-from interface_texts import table_texts
+# The title's captions take their words from the interface's text table, and its sound switch the game's
+# lines there.
+from interface_texts import table_texts, lines_with_front
 table_texts(objs, 83100)
+lines_with_front(objs, 960100)
 
 # The title's music player plays the game's music (music.py) in place of the menu scene's plain tones.
 def title_music():

@@ -233,3 +233,14 @@ def add(w, camera):
     talk.next_script = 800000
     for plate, character in plates:
         speech_bubble(talk, plate, character)
+    # The plates and bubbles go under the fog with the ground they stand over; the people themselves keep
+    # out of it, since the battles read a concealed combatant's visibility.
+    fogged = Ui(w, 960300)
+    fogged.next_script = 960299
+    for person, _, character in PLATES:
+        if exists(w, person):
+            go = w.owner(character)
+            concealed = fogged.behaviour(go, "FogConcealed", [
+                {"name": "combatant", "type": "PPtr<$Combatant>", "value": w.ref(character)},
+                {"name": "labelsOnly", "type": "bool", "value": True, "align": True}])
+            w.add_component(go, concealed)
