@@ -169,13 +169,23 @@ def lines_with_front(objs, first):
     add_lines(objs, first + 1, first)
 
 
-def lines_in_fixture(path, first):
+FIXTURE_LINES = 960200
+
+
+def without_fixture_lines(objs):
+    """A scene's objects without the table of lines and front that lines_in_fixture() gave it."""
+    return [o for o in objs if not FIXTURE_LINES <= o.get('localIdentifier', -1) < FIXTURE_LINES + 6]
+
+
+def lines_in_fixture(path):
     """A test scene that says the game's lines gets a table of them and its front, made afresh on every run,
-    identifiers first to first + 5 (the two scripts, the table, the front's object, transform and front).
-      python3 SampleData/Game/Making/interface_texts.py Game/Tests/Scenes/visits.json"""
+    identifiers from FIXTURE_LINES: the two scripts, the table, the front's object, transform and front.
+      python3 SampleData/Game/Making/interface_texts.py Game/Tests/Scenes/visits.json
+      python3 SampleData/Game/Making/interface_texts.py Game/Tests/Scenes/menu.json"""
     import json
     d = json.load(open(path))
-    objs = [o for o in d['objects'] if not first <= o.get('localIdentifier', -1) < first + 6]
+    objs = without_fixture_lines(d['objects'])
+    first = FIXTURE_LINES
     objs += [_script(first, "TextTable"), _script(first + 1, "LocalizedTable"), _table(first + 2, first, [])]
     add_lines(objs, first + 3, first + 1)
     with open(path, 'w') as o:
@@ -186,4 +196,4 @@ def lines_in_fixture(path, first):
 
 if __name__ == '__main__':
     import sys
-    lines_in_fixture(sys.argv[1], 960200)
+    lines_in_fixture(sys.argv[1])

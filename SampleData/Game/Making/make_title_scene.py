@@ -4,7 +4,9 @@
 import json, copy, os, sys
 src, out = sys.argv[1], sys.argv[2]
 d = json.load(open(src))
-objs = d['objects']
+# The menu scene's own table of the game's lines is its tests'; the title makes its own below.
+from interface_texts import without_fixture_lines
+objs = d['objects'] = without_fixture_lines(d['objects'])
 ids = {o.get('localIdentifier'): o for o in objs}
 def F(o, name):
     for x in o['fields']:
