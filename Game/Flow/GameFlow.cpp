@@ -20,6 +20,7 @@
 #include "Game/World/EncounterManager.h"
 #include "Game/World/ExploredMap.h"
 #include "Game/World/ItemCache.h"
+#include "Game/World/Maze/TileIds.h"
 #include "Game/World/PoolWarmer.h"
 #include "Game/World/Stash.h"
 #include "Game/World/WorldObject.h"
@@ -191,7 +192,8 @@ void GameFlow::PoseFrom(int32_t index)
 
 bool GameFlow::HidesKeyItems()
 {
-    return Exists(mission) && mission->keyItems && mission->keyItems->get_Count() > 0 && candidates;
+    return Exists(mission) && mission->keyItems && mission->keyItems->get_Count() > 0 && candidates &&
+           candidates->get_Count() > 0;
 }
 
 // After every Awake, so that the player's unit and the world objects have subscribed.
@@ -302,8 +304,34 @@ void GameFlow::AddCandidate(Ref<ItemCache> cache)
     if (!candidates)
         candidates = brenic::New<CacheList>();
     candidates->Add(cache);
-    if (!Exists(firstCache))
-        firstCache = cache;
+}
+
+Ref<ItemCache> GameFlow::FirstCache()
+{
+    if (Exists(firstCache) || !candidates)
+        return firstCache;
+    Ref<PE::Transform> start =
+        startTransforms && startTransforms->GetLength() > 0 ? (*startTransforms)[0] : nullptr;
+    const PE::Vector3 from = (Exists(start) ? start : get_CachedTransform())->get_position();
+    Ref<System::String> startCell = TileIds::CellSuffix(from);
+    Ref<ItemCache> nearest = nullptr;
+    bool nearestInCell = false;
+    float best = 0.0f;
+    // A cache on the start's tile comes before any other, however near a neighbour's stands to it.
+    for (int32_t i = 0; i < candidates->get_Count(); ++i)
+    {
+        Ref<ItemCache> cache = candidates->get_Item(i);
+        const PE::Vector3 at = cache->get_Position();
+        const bool inCell = brenic::Strings::Equals(TileIds::CellSuffix(at), startCell);
+        const float dx = at.x - from.x, dz = at.z - from.z;
+        if (!nearest || (inCell && !nearestInCell) || (inCell == nearestInCell && dx * dx + dz * dz < best))
+        {
+            nearest = cache;
+            nearestInCell = inCell;
+            best = dx * dx + dz * dz;
+        }
+    }
+    return nearest;
 }
 
 void GameFlow::PlaceKeyItems()
@@ -317,7 +345,7 @@ void GameFlow::PlaceKeyItems()
     for (int32_t i = 0; i < candidates->get_Count(); ++i)
         free->Add(candidates->get_Item(i));
     const int32_t first = PE::Random::Range(0, pool->get_Count());
-    Ref<ItemCache> filled = firstCache;
+    Ref<ItemCache> filled = FirstCache();
     Place(pool->get_Item(first)->Spawn(), filled);
     pool->RemoveAt(first);
     for (int32_t i = 0;; ++i)
@@ -807,6 +835,7 @@ PLIMO_DESCRIBE(GameFlow, kMarrowtideImage, "", "GameFlow")
     d.Method("Continue", &GameFlow::Continue);
     d.Method("OnKeyItemTaken", &GameFlow::OnKeyItemTaken);
     d.Method("AddCandidate", &GameFlow::AddCandidate);
+    d.Method("FirstCache", &GameFlow::FirstCache);
     d.Method("DropIntoRandomContainer", &GameFlow::DropIntoRandomContainer);
     d.Method("TakeRandom", &GameFlow::TakeRandom);
     d.Method("ObjectiveCleared", &GameFlow::ObjectiveCleared);

@@ -85,9 +85,12 @@ public:
     static void SetBestProgress(float progress);
     static void ResumeRun();
 
-    // A cache of the level built at start joins the candidates after the scene's own; the first
-    // candidate is the first cache when the scene names none.
+    // A cache of the level built at start joins the candidates after the scene's own.
     void AddCandidate(brenic::Ref<ItemCache> cache);
+    // The cache of the first key item: the scene's, or else the candidate nearest the new run's start on
+    // its tile of the maze (the nearest of all when none stands there), so that a level built at start
+    // hides one in the room the run begins in. Null without candidates.
+    brenic::Ref<ItemCache> FirstCache();
     // The first key item goes to the first cache, each further one to a random other candidate; the
     // candidates left over are emptied.
     void PlaceKeyItems();
@@ -167,7 +170,7 @@ public:
     brenic::Ref<PlaceList> respawnPlaces;
     // Indexed by difficulty.
     brenic::Ref<brenic::Array<brenic::Ref<StartItemSet>>> startItemSets;
-    // One of the candidates: it always receives the first key item.
+    // One of the candidates: it always receives the first key item. Null leaves it to FirstCache.
     brenic::Ref<ItemCache> firstCache;
     brenic::Ref<brenic::Array<brenic::Ref<WorldObject>>> firstWorldObjects;
     brenic::Ref<brenic::Array<brenic::Ref<Stash>>> secondWorldObjects;

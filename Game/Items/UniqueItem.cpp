@@ -52,7 +52,7 @@ void UniqueItem::OnTouched(Ref<System::Object> toucher)
     if (!Exists(character) || !character->IsAlive())
         return;
     if (Ref<ItemHolder> holder = get_Holder(); Exists(holder))
-        holder->OnItemTouched(Ref<Item>(this));
+        holder->OnItemTouched(Ref<Item>(this), character);
 }
 } // namespace Marrowtide
 

@@ -35,6 +35,7 @@
 #include "Game/Player/PlayerUnitWiring.h"
 #include "Game/World/CameraRig.h"
 #include "Game/World/EncounterManager.h"
+#include "Game/World/ItemHolder.h"
 #include "Game/World/TargetRegistry.h"
 #include "Game/World/TurnToken.h"
 #include "Game/Interface/TextLines.h"
@@ -519,6 +520,9 @@ void PlayerUnit::OpenContainer(Ref<StorageContainer> container)
     if (!Exists(currentMode) || !currentMode->OnContainerTapped(container, container->get_Position()))
         return;
     container->Open();
+    // What the run hid in it is his as it opens, before the panel lists his things.
+    if (Ref<ItemHolder> cache = container->GetComponentInChildren<ItemHolder>(); Exists(cache) && Exists(character))
+        cache->TouchedBy(Ref<Character>(character));
     if (Ref<TransferScreen> panel = HudPanel<TransferScreen>(hud); Exists(panel) && Exists(character))
         panel->Show(container->get_name(), container->items, character->GetItems(), character->get_Equipped(),
                     get_CarryCapacity());

@@ -14,6 +14,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -172,7 +173,8 @@ std::string RunStartRig()
 
 // After the run scene's objects: the chest's looter and the frame pacer. Beside the walk rig's objects the
 // scene's transfer screen is 2803; the chest is the first room's, of the tile on the maze's cell 0, 0, a
-// dead end under the seed, whose camp stands in its south-west corner, which the looter walks towards.
+// dead end under the seed, whose camp stands in its south-west corner, which the looter walks towards, on
+// to the room's strongbox against its back wall, which he opens, and back towards the camp.
 std::string RunLootRig(int quitAtFrame)
 {
     const std::vector<std::string> records = {
@@ -185,9 +187,11 @@ std::string RunLootRig(int quitAtFrame)
         SceneBehaviour(5113, 5110, 5100,
                        SceneReference("player", "PlayerUnit", 2341) +
                            R"(,{"name":"chestId","type":"string","align":true,"value":"chest@0,0"})" +
+                           R"(,{"name":"strongboxId","type":"string","align":true,"value":"strongbox@0,0"})" +
+                           R"(,{"name":"strongboxAfter","type":"int","value":3})" +
                            SceneReference("transfer", "TransferScreen", 2803) +
                            SceneReference("taps", "UiTapSimulator", 2050) + SceneReference("hudCamera", "Camera", 2028) +
-                           R"(,{"name":"walkPoints","type":"vector","element":{"type":"Vector3f","fields":[{"name":"x","type":"float"},{"name":"y","type":"float"},{"name":"z","type":"float"}]},"align":true,"value":[{"x":29,"y":0,"z":24},{"x":22,"y":0,"z":17}]})"),
+                           R"(,{"name":"walkPoints","type":"vector","element":{"type":"Vector3f","fields":[{"name":"x","type":"float"},{"name":"y","type":"float"},{"name":"z","type":"float"}]},"align":true,"value":[{"x":29,"y":0,"z":24},{"x":22,"y":0,"z":17},{"x":8,"y":0,"z":24},{"x":22,"y":0,"z":17}]})"),
     };
     std::string json = "[";
     for (const std::string& record : records)
@@ -438,11 +442,13 @@ TEST(GamePlayer, TheBuiltGameBundleHoldsTheGameAndStartsCleanlyFirstAndAfter)
 // A run is left and taken up again as a person does it, across starts of the player on one save: after the
 // first launch's tutorial the title offers no run to continue, so "New run" starts one; the warden walks to
 // the chest, opens it and takes its first item, walks on towards the room's camp, whose worker and guard
-// its spawners place at their spots as he comes within their reach, and the player quits. The next start's
-// title offers "Continue", which brings back the run in progress: the warden where he stood, carrying what
-// he took, the chest opened with what was left in it, what he explored on the way, and the camp's people
+// its spawners place at their spots as he comes within their reach, and on to the room's strongbox, the
+// first of the caches the run hid its three key items in: opening it puts the key item it held into his
+// inventory. The player quits. The next start's title offers "Continue", which brings back the run in
+// progress: the warden where he stood, carrying what he took and the key item, the chest opened with what
+// was left in it, the strongbox's cache taken and empty, what he explored on the way, and the camp's people
 // back at once where they stood, under their ids.
-TEST(GamePlayer, LootTakenFromTheRunsChestIsCarriedAgainAfterAQuitAndContinue)
+TEST(GamePlayer, LootAndAKeyItemTakenInTheRunAreCarriedAgainAfterAQuitAndContinue)
 {
     BundleFiles files = SampleFiles();
     GameSceneFileInto(files, "level0", "Menu.json", ContinuingMenuDriver().c_str());
@@ -462,8 +468,10 @@ TEST(GamePlayer, LootTakenFromTheRunsChestIsCarriedAgainAfterAQuitAndContinue)
     EXPECT_EQ(loot.output.find("Tapped Continue"), std::string::npos) << "nothing to continue yet\n" << loot.output;
     ExpectInOrder(loot.output, {"Tapped New run", "Tapped Easy", "Run state at start 0", "Tap chest",
                                 "Tap chest again", "Transfer ", "Tap walk 29.0 24.0", "Tap walk 22.0 17.0",
-                                "Run state now 1", "Looted: warden at ", "Looted: carried ",
-                                "Looted: chest opened holds ", "Looted: people "});
+                                "Tap walk 8.0 24.0", "Strongbox cache holds ", "Tap strongbox", "Tap strongbox again",
+                                "Strongbox transfer ", "Tap walk 22.0 17.0", "Run state now 1", "Looted: warden at ", "Looted: carried ",
+                                "Looted: chest opened holds ", "Looted: strongbox opened, its cache taken holds none",
+                                "Looted: people "});
     // The camp of the dead end on cell 0, 0, centred at (27.5, 27.5): the worker and the guard each on
     // the spot of his spawner; no raider's hold was near enough to spawn.
     const std::vector<Person> camp = PeopleIn(RestOfLine(loot.output, "Looted: people "));
@@ -481,13 +489,19 @@ TEST(GamePlayer, LootTakenFromTheRunsChestIsCarriedAgainAfterAQuitAndContinue)
     const std::string carried = RestOfLine(loot.output, "Looted: carried ");
     ASSERT_FALSE(taken.empty()) << loot.output;
     EXPECT_NE(carried.find(taken), std::string::npos) << taken << "\n" << loot.output;
+    // The first room's cache held one of the run's three key items, and it is his now.
+    const std::string hidden = RestOfLine(loot.output, "Strongbox cache holds ");
+    const std::string keyItem = hidden.substr(0, hidden.find(" x"));
+    EXPECT_TRUE(keyItem == "Harbour Seal" || keyItem == "Tide Chart" || keyItem == "Vault Key") << loot.output;
+    EXPECT_EQ(hidden, keyItem + " x1") << "one item alone\n" << loot.output;
+    EXPECT_NE(carried.find(keyItem + " x1"), std::string::npos) << keyItem << "\n" << loot.output;
 
     const PlayerRun after = RunPlayer(bundle, "-batchmode -frames 6000");
     ASSERT_EQ(0, after.status) << after.output;
     EXPECT_EQ(after.output.find("Tapped New run"), std::string::npos) << after.output;
     ExpectInOrder(after.output, {"Tapped Continue", "Run state at start 1", "Run state now 1",
                                  "Continued: warden at ", "Continued: carried ", "Continued: chest opened holds ",
-                                 "Continued: people "});
+                                 "Continued: strongbox opened, its cache taken holds none", "Continued: people "});
     const std::vector<Person> back = PeopleIn(RestOfLine(after.output, "Continued: people "));
     ASSERT_EQ(back.size(), camp.size()) << after.output;
     for (size_t i = 0; i < back.size(); ++i)
@@ -512,7 +526,7 @@ TEST(GamePlayer, LootTakenFromTheRunsChestIsCarriedAgainAfterAQuitAndContinue)
     EXPECT_NEAR(x2, x, 0.2f) << after.output;
     EXPECT_NEAR(z2, z, 0.2f) << after.output;
     for (const PlayerRun* each : {&first, &loot, &after})
-        for (const char* unexpected : {"Exception", "rror", "never opened"})
+        for (const char* unexpected : {"Exception", "rror", "never opened", "missing"})
             EXPECT_EQ(each->output.find(unexpected), std::string::npos) << unexpected << "\n" << each->output;
 }
 
@@ -579,8 +593,9 @@ TEST(GamePlayer, TheRunsRaiderIsHiddenUnderTheFogUntilTheWardensSightReachesHim)
 
 // The run's level is its maze: under any seed every one of its 3 x 2 cells gets the tile prefab of its
 // shape code, centred 56 units from its neighbours, the south-west cell's at (27.5, 27.5), with its chest,
-// its crate and its people's spawners under ids of the cell's own; and the play area that bounds the
-// camera covers the maze.
+// its crate, its strongbox with the cache in it and its people's spawners under ids of the cell's own;
+// the run hides its three key items in three of the caches; and the play area that bounds the camera
+// covers the maze.
 TEST(GamePlayer, TheRunsMazeStandsATileOfEachCellsShapeOnEveryCell)
 {
     BundleFiles files = ShippedFiles("Game.json");
@@ -617,6 +632,7 @@ TEST(GamePlayer, TheRunsMazeStandsATileOfEachCellsShapeOnEveryCell)
                 const std::string ids = RestOfLine(run.output, held);
                 EXPECT_NE(ids.find("chest" + cell), std::string::npos) << seed << " " << held << "\n" << run.output;
                 EXPECT_NE(ids.find("crate" + cell), std::string::npos) << seed << " " << held << "\n" << run.output;
+                EXPECT_NE(ids.find("strongbox" + cell), std::string::npos) << seed << " " << held << "\n" << run.output;
                 // A dead end, walled on three sides, holds the townsfolk's camp; every other room a
                 // raider's hold: each spawner at its spot in the room, under the cell's id.
                 char spawners[64];
@@ -626,7 +642,40 @@ TEST(GamePlayer, TheRunsMazeStandsATileOfEachCellsShapeOnEveryCell)
                           deadEnd ? "Worker" + cell + " -20,-20 Guard" + cell + " -16,-20"
                                   : "Gunner" + cell + " 20,20")
                     << seed << " " << spawners << " shape " << shape << "\n" << run.output;
+                // The room's one cache, in its strongbox, stands in the middle of a solid side, 0.9 off
+                // the wall; a dead end's against its back wall, facing its only doorway.
+                char cachesAt[64];
+                std::snprintf(cachesAt, sizeof(cachesAt), "Caches at %.1f 0 %.1f: ", 27.5 + 56 * x, 27.5 + 56 * k);
+                const std::string caches = RestOfLine(run.output, cachesAt);
+                const std::string cacheName = "Strongbox cache" + cell + " ";
+                ASSERT_EQ(caches.rfind(cacheName, 0), 0u) << seed << " " << cachesAt << "\n" << run.output;
+                char* end = nullptr;
+                const float sx = std::strtof(caches.c_str() + cacheName.size(), &end);
+                const float sz = std::strtof(end + 1, nullptr);
+                const unsigned code = unsigned(std::stoi(shape));
+                const unsigned side = sz > 1 ? 2u : sz < -1 ? 8u : sx < -1 ? 16u : 4u;
+                EXPECT_NEAR(std::abs(sx) + std::abs(sz), 26.6f, 0.01f) << caches;
+                EXPECT_NEAR(std::min(std::abs(sx), std::abs(sz)), 0.0f, 0.01f) << caches;
+                EXPECT_TRUE(code & side) << "against a solid side: " << caches << " shape " << shape;
+                if (deadEnd)
+                    EXPECT_FALSE(code & (side == 2u ? 8u : side == 8u ? 2u : side == 16u ? 4u : 16u))
+                        << "facing the doorway: " << caches << " shape " << shape;
             }
+        // The run's three key items each lie in a cache of its own, the first room's among them.
+        std::vector<std::string> keyItems, keyCaches;
+        std::istringstream lines(run.output);
+        for (std::string line; std::getline(lines, line);)
+            if (line.rfind("Key item ", 0) == 0)
+            {
+                const size_t in = line.find(" in ");
+                keyItems.push_back(line.substr(9, in - 9));
+                keyCaches.push_back(line.substr(in + 4));
+            }
+        std::sort(keyItems.begin(), keyItems.end());
+        EXPECT_EQ(keyItems, (std::vector<std::string>{"Harbour Seal", "Tide Chart", "Vault Key"})) << seed << "\n" << run.output;
+        EXPECT_EQ(std::set<std::string>(keyCaches.begin(), keyCaches.end()).size(), keyCaches.size()) << run.output;
+        EXPECT_NE(std::find(keyCaches.begin(), keyCaches.end(), "Strongbox cache@0,0"), keyCaches.end())
+            << seed << "\n" << run.output;
         // The camera's play area is the maze's whole extent: its six rooms, each 56 units square.
         EXPECT_EQ(RestOfLine(run.output, "Play area from "), "-0.5 -0.5 to 167.5 111.5") << run.output;
         for (const char* unexpected : {"Exception", "rror", "arning"})

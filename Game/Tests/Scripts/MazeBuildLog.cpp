@@ -1,6 +1,9 @@
 #include "Game/Tests/Scripts/MarrowtideTestsImage.h"
 #include "Game/Tests/Scripts/ScriptLog.h"
+#include "Game/Flow/GameFlow.h"
+#include "Game/Items/Item.h"
 #include "Game/Items/StorageContainer.h"
+#include "Game/World/ItemCache.h"
 #include "Game/World/Maze/MazeBuilder.h"
 #include "Game/World/PlayArea.h"
 #include "Game/World/UnitSpawner.h"
@@ -21,8 +24,10 @@ namespace PE = PlimoEngine;
 
 // Subscribes to the maze builder when the scene wakes and writes what stands once it has built: each
 // cell's shape code, each placed tile's position and the objects spawned in its slots, the ids of its
-// containers on a line of their own, and the play area's rectangle ("Play area from x z to x z"); then
-// ends the run, or, with framesAfterBuild, as many frames later.
+// containers on a line of their own, its caches with their spots, and the play area's rectangle ("Play
+// area from x z to x z"). In the frame's updates, once the scene's flow has started, each key item it
+// placed and its cache ("Key item <title> in <cache>"); then it ends the run, or, with framesAfterBuild,
+// as many frames later.
 class MazeBuildLog : public PE::MonoBehaviour
 {
     PLIMO_CLASS(MazeBuildLog, PE::MonoBehaviour)
@@ -80,6 +85,17 @@ private:
                     .append(",").append(FloatText(spot.z - at.z));
             }
             LogLine(people);
+            std::string caches = std::string("Caches at ") + FloatText(at.x) + " " + FloatText(at.y) + " " +
+                                 FloatText(at.z) + ":";
+            Ref<brenic::Array<Ref<Marrowtide::ItemCache>>> found =
+                tile->get_gameObject()->GetComponentsInChildren<Marrowtide::ItemCache>(true);
+            for (int32_t c = 0; c < found->GetLength(); ++c)
+            {
+                const PE::Vector3 spot = (*found)[c]->get_Position();
+                caches.append(" ").append(Text((*found)[c]->get_name())).append(" ").append(FloatText(spot.x - at.x))
+                    .append(",").append(FloatText(spot.z - at.z));
+            }
+            LogLine(caches);
         }
         if (Ref<Marrowtide::PlayArea> area = Marrowtide::PlayArea::get_Instance(); PE::Object::op_Implicit(area))
         {
@@ -90,12 +106,23 @@ private:
             LogLine(text);
         }
         logged = true;
-        if (framesAfterBuild <= 0)
-            PE::Application::Quit();
+    }
+    void LogKeyItems()
+    {
+        Ref<Marrowtide::GameFlow> flow = Marrowtide::GameFlow::get_Instance();
+        if (!PE::Object::op_Implicit(flow) || !flow->placedItems)
+            return;
+        for (int32_t i = 0; i < flow->placedItems->get_Count(); ++i)
+            LogLine("Key item " + Text(flow->placedItems->get_Item(i)->title) + " in " +
+                    Text(flow->placedCaches->get_Item(i)->get_name()));
     }
     void Update()
     {
-        if (logged && framesAfterBuild > 0 && ++frames == framesAfterBuild)
+        if (!logged)
+            return;
+        if (frames == 0)
+            LogKeyItems();
+        if (++frames >= framesAfterBuild)
             PE::Application::Quit();
     }
 };

@@ -11,6 +11,8 @@
 #include "Game/Tests/Scripts/MarrowtideTestsImage.h"
 #include "Game/Tests/Scripts/ScriptLog.h"
 #include "Game/World/ExploredMap.h"
+#include "Game/World/ItemCache.h"
+#include "Game/World/ItemHolder.h"
 #include "Game/World/UnitSpawner.h"
 #include "Managed/PlimoEngine/Core/Application.h"
 #include "Managed/PlimoEngine/Core/MonoBehaviour.h"
@@ -32,10 +34,12 @@ namespace PE = PlimoEngine;
 // The run's chest looted as a player loots it, then the run left by quitting: two taps on the chest walk
 // the warden there and open it, a tap on the transfer panel's first chest item takes it, the close button
 // shuts the panel, and with walk points given the warden is tapped on over each towards the room's people
-// (who come as he nears their spawners), and the player quits. A start that continues the run (run state 1 before the flow reads
+// (who come as he nears their spawners); given a strongbox's id, two taps on that box open it too, after
+// the given number of walk points, and its panel is closed; then the player quits. A start that continues the run (run state 1 before the flow reads
 // it) only reports. Each reports what the warden carries, what the chest holds, where he stands and how
-// many cells of the explored-area map he has seen, and every spawner of the world with its unit's place. The chest is the scene's, or the room's chest of the
-// given id, found once the maze stands.
+// many cells of the explored-area map he has seen, what the strongbox and its cache hold, and every spawner
+// of the world with its unit's place. The chest is the scene's, or the room's chest of the given id, found
+// once the maze stands.
 class RunLootScript : public PE::MonoBehaviour
 {
     PLIMO_CLASS(RunLootScript, PE::MonoBehaviour)
@@ -43,6 +47,9 @@ public:
     Ref<M::PlayerUnit> player;
     Ref<M::LootChest> chest;
     Ref<System::String> chestId;
+    Ref<System::String> strongboxId;
+    // How many walk points are walked before the strongbox is opened.
+    int32_t strongboxAfter;
     Ref<M::TransferScreen> transfer;
     Ref<M::UiTapSimulator> taps;
     Ref<PE::Camera> hudCamera;
@@ -86,6 +93,12 @@ private:
         for (int32_t i = 0; Exists(map) && map->cells && i < map->cells->GetLength(); ++i)
             explored += (*map->cells)[i]->explored ? 1 : 0;
         LogLine(std::string(when) + ": explored " + std::to_string(explored) + " cells");
+        if (Exists(strongbox))
+        {
+            Ref<M::ItemCache> cache = strongbox->GetComponentInChildren<M::ItemCache>();
+            LogLine(std::string(when) + ": strongbox " + (strongbox->IsOpened() ? "opened" : "closed") + ", its cache " +
+                    (cache->IsTaken() ? "taken" : "untouched") + " holds " + Listed(cache->holder->get_Items()));
+        }
         Ref<brenic::Array<Ref<M::UnitSpawner>>> spawners = PE::Object::FindObjectsOfType<M::UnitSpawner>();
         std::vector<std::string> people;
         for (int32_t i = 0; i < spawners->GetLength(); ++i)
@@ -119,6 +132,15 @@ private:
         return true;
     }
 
+    static Ref<M::LootChest> FindChest(Ref<System::String> id)
+    {
+        Ref<brenic::Array<Ref<M::LootChest>>> chests = PE::Object::FindObjectsOfType<M::LootChest>();
+        for (int32_t i = 0; i < chests->GetLength(); ++i)
+            if (Text((*chests)[i]->containerId) == Text(id))
+                return (*chests)[i];
+        return nullptr;
+    }
+
     void Awake()
     {
         continued = M::SaveData::get_State() == 1;
@@ -132,11 +154,12 @@ private:
             return;
         if (!Exists(chest))
         {
-            Ref<brenic::Array<Ref<M::LootChest>>> chests = PE::Object::FindObjectsOfType<M::LootChest>();
-            for (int32_t i = 0; i < chests->GetLength(); ++i)
-                if (Text((*chests)[i]->containerId) == Text(chestId))
-                    chest = (*chests)[i];
+            chest = FindChest(chestId);
+            if (strongboxId)
+                strongbox = FindChest(strongboxId);
             LogLine("Chest " + Text(chestId) + (Exists(chest) ? " found" : " missing"));
+            if (strongboxId)
+                LogLine("Strongbox " + Text(strongboxId) + (Exists(strongbox) ? " found" : " missing"));
             if (!Exists(chest))
             {
                 PE::Application::Quit();
@@ -200,7 +223,9 @@ private:
             const float dx = at.x - goal.x, dz = at.z - goal.z;
             if (dx * dx + dz * dz > 1.0f && PE::Time::get_time() - walkStarted < 30.0f)
                 return;
-            if (walked < walkPoints->GetLength())
+            if (Exists(strongbox) && !strongboxOpened && walked == strongboxAfter)
+                step = 10;
+            else if (walked < walkPoints->GetLength())
                 step = 4;
             else
                 Wait(1.0f);
@@ -212,11 +237,47 @@ private:
             ++step;
             PE::Application::Quit();
             break;
+        case 10:
+        {
+            Ref<M::ItemCache> cache = strongbox->GetComponentInChildren<M::ItemCache>();
+            LogLine("Strongbox cache holds " + Listed(cache->holder->get_Items()));
+            LogLine("Tap strongbox");
+            taps->ScheduleTap(HudPointOver(strongbox->get_Position()), 0.05f);
+            Wait(0.5f);
+            break;
+        }
+        case 11:
+            LogLine("Tap strongbox again");
+            taps->ScheduleTap(HudPointOver(strongbox->get_Position()), 0.05f);
+            Wait(0.5f);
+            break;
+        case 12:
+            // Its opening lists the box's loot on the transfer panel.
+            if (transfer->containerItems != strongbox->items)
+            {
+                if (PE::Time::get_time() - waitUntil > 40.0f)
+                {
+                    LogLine("The strongbox never opened");
+                    step = 6;
+                }
+                return;
+            }
+            LogLine("Strongbox transfer " + Listed(transfer->containerItems) + "; carried " +
+                    Listed(warden->GetItems()));
+            MarrowtideTests::TapButtonCentre(transfer->closeButton);
+            Wait(0.3f);
+            break;
+        case 13:
+            strongboxOpened = true;
+            step = 4;
+            break;
         default:
             break;
         }
     }
 
+    Ref<M::LootChest> strongbox;
+    bool strongboxOpened;
     int32_t step;
     float waitUntil;
     bool continued;
@@ -232,6 +293,10 @@ PLIMO_DESCRIBE(RunLootScript, kMarrowtideTestsImage, "", "RunLootScript")
     d.Field("player", &RunLootScript::player, brenic::kFieldPublic)
         .Field("chest", &RunLootScript::chest, brenic::kFieldPublic)
         .Field("chestId", &RunLootScript::chestId, brenic::kFieldPublic)
+        .Field("strongboxId", &RunLootScript::strongboxId, brenic::kFieldPublic)
+        .Field("strongboxAfter", &RunLootScript::strongboxAfter, brenic::kFieldPublic)
+        .Field("strongbox", &RunLootScript::strongbox)
+        .Field("strongboxOpened", &RunLootScript::strongboxOpened)
         .Field("transfer", &RunLootScript::transfer, brenic::kFieldPublic)
         .Field("taps", &RunLootScript::taps, brenic::kFieldPublic)
         .Field("hudCamera", &RunLootScript::hudCamera, brenic::kFieldPublic)

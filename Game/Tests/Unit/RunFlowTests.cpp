@@ -229,6 +229,23 @@ TEST(GameFlow, KeyItemsGoToTheFirstCacheAndThreeOthersAndComeBackFromTheSavedPla
     }
 }
 
+// A scene that names no first cache, as a level built at start, hides the first key item in the candidate
+// nearest the new run's start (x 10: the last cache, at x 5), and the others in distinct other caches.
+TEST(GameFlow, WithoutANamedFirstCacheTheCacheNearestTheNewRunsStartHoldsAKeyItem)
+{
+    for (uint32_t seed : {1u, 2u, 3u})
+    {
+        RunScene run;
+        run.flow->firstCache = nullptr;
+        GetGlobalRandom().Seed(seed);
+        run.Start();
+        const std::vector<int> placed = run.Placement();
+        EXPECT_EQ(std::count(placed.begin(), placed.end(), 5), 1) << seed;
+        EXPECT_EQ(std::set<int>(placed.begin(), placed.end()).size(), 4u) << seed;
+        EXPECT_EQ(std::count(placed.begin(), placed.end(), -1), 0) << seed;
+    }
+}
+
 // A new run hands the character of the first attach its difficulty's start items, once; a key item
 // taken from its cache marks that cache taken.
 TEST(GameFlow, ANewRunGivesTheStartItemsOnceAndMarksTheCacheOfATakenKeyItem)
@@ -258,6 +275,55 @@ TEST(GameFlow, ANewRunGivesTheStartItemsOnceAndMarksTheCacheOfATakenKeyItem)
     EXPECT_FALSE(cache->IsTaken());
     run.flow->OnKeyItemTaken(taken);
     EXPECT_TRUE(cache->IsTaken());
+}
+
+// A key item lying in its cache is the toucher's while he lives: the holder hands it to his inventory and
+// the flow marks its cache taken, so that the next start leaves that cache empty. A dead character's touch,
+// or a plain item in the holder, takes nothing.
+TEST(GameFlow, AKeyItemTouchedInItsCacheByALivingCharacterIsCarriedAndItsCacheStaysEmptyAfter)
+{
+    std::string saved;
+    int first = -1;
+    {
+        RunScene run;
+        GetGlobalRandom().Seed(7);
+        run.Start();
+        first = run.Placement()[0];
+        ASSERT_GE(first, 0);
+        Ref<M::ItemCache> cache = run.caches[size_t(first)];
+        Ref<M::Item> plain = run.Object("Pebble", {0, 0, 0})->AddComponent<M::Item>();
+        cache->holder->Add(plain);
+
+        Ref<M::PlayerCharacter> dead = run.Carrier(0, false);
+        cache->holder->TouchedBy(Ref<M::Character>(dead));
+        EXPECT_EQ(dead->GetItems()->get_Count(), 0) << "no health, no taking";
+        EXPECT_FALSE(cache->IsTaken());
+
+        Ref<M::PlayerCharacter> warden = run.Carrier(0, false);
+        warden->maxHealth = 10.0f;
+        cache->holder->TouchedBy(Ref<M::Character>(warden));
+        ASSERT_EQ(warden->GetItems()->get_Count(), 1);
+        Ref<M::Item> carried = warden->GetItems()->get_Item(0);
+        EXPECT_TRUE(carried->IsSameKind(run.flow->mission->keyItems->get_Item(0)));
+        EXPECT_EQ(carried->get_transform()->get_parent(), warden->get_Inventory()->get_transform());
+        ASSERT_EQ(cache->holder->get_Items()->get_Count(), 1) << "the pebble stays";
+        EXPECT_EQ(cache->holder->get_Items()->get_Item(0), plain);
+        EXPECT_TRUE(cache->IsTaken());
+        EXPECT_EQ(run.Placement()[0], -1);
+        saved = Text(PE::PlayerPrefs::GetString(M::GameFlow::get_PlacementKey()));
+        run.flowObject->SetActive(false);
+        PE::Object::DestroyImmediate(run.flowObject);
+        // Its taken flag outlives the scene, for the next start to read.
+        run.caches.erase(run.caches.begin() + first);
+    }
+    RunScene next;
+    PE::PlayerPrefs::SetString(M::GameFlow::get_PlacementKey(), brenic::Strings::FromUtf8(saved.c_str()));
+    M::SaveData::set_State(1);
+    next.Start();
+    const std::vector<int> placed = next.Placement();
+    EXPECT_EQ(placed[0], -1) << "its cache was emptied";
+    EXPECT_EQ(std::count(placed.begin(), placed.end(), -1), 1) << "the others come back";
+    EXPECT_EQ(next.flow->usedCaches->IndexOf(next.caches[size_t(first)]), -1);
 }
 
 // A damaged placement, or one saved for a scene with more candidates, is placed afresh, not indexed.

@@ -399,7 +399,8 @@ def paged_text_screen(ui, hud_tr):
 
 
 # Each item of the run by its short name, and its icon of the skin.
-ITEM_ICONS = {"Band": 70051, "Knife": 70050, "Coin": 70054, "Rope": 40004, "Lamp": 40005, "Comp": 40006, "Flask": 40007}
+ITEM_ICONS = {"Band": 70051, "Knife": 70050, "Coin": 70054, "Rope": 40004, "Lamp": 40005, "Comp": 40006, "Flask": 40007,
+              "Seal": 930200, "Chart": 930201, "Key": 930202}
 
 
 # What the item details say of each of the catalogue's items.
@@ -411,6 +412,9 @@ ITEM_DESCRIPTIONS = {
     "Lamp": "A storm lantern that keeps its flame in the wind.",
     "Comp": "A brass compass; the needle still finds north.",
     "Flask": "A tin flask of strong spirit.",
+    "Seal": "The harbourmaster's brass seal, stamped with the tide mark. One of the three the run is after.",
+    "Chart": "A salt-stained chart of the channel's tides. One of the three the run is after.",
+    "Key": "A heavy iron key to the old customs vault. One of the three the run is after.",
 }
 
 

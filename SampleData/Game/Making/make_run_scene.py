@@ -121,6 +121,8 @@ import explored_map, light_probes
 MAZE = tile_description()['maze']
 # The people the tiles' spawners place: the scripts, the spawn service's object and the prefabs it holds.
 PEOPLE_SCRIPTS, PEOPLE_SERVICE = 600000, 600910
+# The run's key items and the caches that hide them: their scripts, the mission and the items.
+KEY_SCRIPTS, KEY_MISSION, KEY_ITEMS = 930100, 930110, 930120
 if 'explore' in src:
     import types
     for i, name in ((30000, "MazeGrid"), (30002, "MazeTile"), (30003, "NavMeshModifier")):
@@ -156,8 +158,11 @@ if 'explore' in src:
         "m_SavedProperties": {"m_TexEnvs": {}, "m_Floats": {}, "m_Colors": {"_Color": {"r": 0.55, "g": 0.3, "b": 0.2, "a": 0.3}}}}})
     script(PEOPLE_SCRIPTS, "SpawnService")
     script(PEOPLE_SCRIPTS + 1, "UnitSpawner")
+    script(KEY_SCRIPTS, "ItemCache")
+    script(KEY_SCRIPTS + 1, "ItemHolder")
     _, prefabs = add_tiles(maker, 30010, 4010, 4011, 4030, 4031, 30002, 30003, 30008, 4015, 30027, 30029,
-                           2260, 4025, 2261, [2747], PEOPLE_SCRIPTS + 1, PEOPLE_SERVICE + 2)
+                           2260, 4025, 2261, [2747], PEOPLE_SCRIPTS + 1, PEOPLE_SERVICE + 2, KEY_SCRIPTS,
+                           KEY_SCRIPTS + 1)
     # The rooms hold the run's chests and crates: the exploration scene's own go.
     gone = {2750, 2751, 2752, 2755, 2756, 2757}
     objs[:] = [o for o in objs if o.get('localIdentifier') not in gone]
@@ -288,8 +293,37 @@ if 'explore' in src:
     behaviour(4692, 4690, 4670, [{"name": "containerId", "type": "string", "value": "Recovery", "align": True},
                                  {"name": "interactHeight", "type": "float", "value": 0.5}])
     body(4693, 4691, 4025, 4015, -0.1)
+    # The run's mission: three key items of the catalogue, one of a kind in a save slot, which the flow
+    # hides in the rooms' strongboxes (the room the run starts in always holds one) and the warden keeps when he
+    # is defeated.
+    script(KEY_SCRIPTS + 2, "Mission")
+    script(KEY_SCRIPTS + 3, "UniqueItem")
+    catalogue = ids[2711]
+    key_items = []
+    for k, (short, title, value) in enumerate((("Seal", "Harbour Seal", 12), ("Chart", "Tide Chart", 10),
+                                               ("Key", "Vault Key", 8))):
+        go = KEY_ITEMS + 4 * k
+        gameobject(go, title, [go + 1, go + 2])
+        transform(go + 1, go, (0, 0, 0), 2711)
+        F(catalogue, 'm_Children')['value'].append(ref(go + 1))
+        behaviour(go + 2, go, KEY_SCRIPTS + 3, [
+            {"name": "kind", "type": "int", "value": 0}, {"name": "shortName", "type": "string", "value": short, "align": True},
+            {"name": "title", "type": "string", "value": title, "align": True},
+            {"name": "stackable", "type": "bool", "value": False, "align": True},
+            {"name": "count", "type": "int", "value": 1}, {"name": "maxCount", "type": "int", "value": 1},
+            {"name": "description", "type": "string", "value": "", "align": True},
+            {"name": "unitValue", "type": "int", "value": value}, {"name": "unitWeight", "type": "float", "value": 0.2},
+            {"name": "important", "type": "bool", "value": True, "align": True}])
+        key_items.append(ref(go + 2))
+    F(ids[2712], 'AllItems')['value'].extend(key_items)
+    gameobject(KEY_MISSION, "Mission", [KEY_MISSION + 1, KEY_MISSION + 2])
+    transform(KEY_MISSION + 1, KEY_MISSION, (0, 0, 0))
+    behaviour(KEY_MISSION + 2, KEY_MISSION, KEY_SCRIPTS + 2, [
+        {"name": "id", "type": "string", "value": "Mission", "align": True},
+        {"name": "keyItems", "type": "vector", "element": {"type": "PPtr<$Item>"}, "value": key_items}])
     flow = ids[2707]['fields']
-    flow += [{"name": "recoveryContainer", "type": "PPtr<$StorageContainer>", "value": ref(4692)},
+    flow += [{"name": "mission", "type": "PPtr<$Mission>", "value": ref(KEY_MISSION + 2)},
+             {"name": "recoveryContainer", "type": "PPtr<$StorageContainer>", "value": ref(4692)},
              {"name": "recoveryKit", "type": "vector", "element": {"type": "PPtr<$Item>"}, "value": [ref(2727)]},
              {"name": "startTransforms", "type": "vector", "element": {"type": "PPtr<Transform>"}, "value": poses},
              {"name": "containers", "type": "vector", "element": {"type": "PPtr<$StorageContainer>"}, "value": [ref(4692)]}]

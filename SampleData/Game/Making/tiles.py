@@ -5,7 +5,10 @@
 # sides share one bake: the pillars stand aside of it); each doorway east and north carries a link across
 # the shared edge into the neighbour's surface. Each room holds a chest of the item catalogue's loot and
 # a cover crate that opens on what it was given, whose ids its tile's cell completes as the copy wakes
-# (TileIds, first of the tile's scripts). A dead end (a room with one doorway) holds a townsfolk camp,
+# (TileIds, first of the tile's scripts). Against one of its solid sides, where its shape calls for it,
+# stands a strongbox: a chest of the catalogue's loot that is also one of the caches the run hides its key
+# items in, which the warden takes as he opens it; the cache's name gets the cell too, so that its taken
+# flag is the room's own. A dead end (a room with one doorway) holds a townsfolk camp,
 # every other room a raider's hold: unit spawners at their spots, whose ids the cell completes too, so
 # that each room keeps its own people across saves. The prefabs hang under an inactive holder, so only
 # their copies wake.
@@ -121,14 +124,31 @@ def shape_codes(columns, rows):
 
 
 # The tiles' contents are numbered from here, 40 per tile, after the script of their ids; their people's
-# spawners from PEOPLE, 20 per tile.
+# spawners from PEOPLE, 20 per tile; their strongboxes from STRONGBOXES, 20 per tile, after the strongbox's art.
 CONTENTS, TILE_IDS_SCRIPT = 81010, 81000
 PEOPLE = 600010
+STRONGBOX_ART, STRONGBOXES = 930000, 931000
 
 
 def is_dead_end(code):
     """A room with walls on three sides, its only way in the fourth."""
     return bin(code & 0x1E).count('1') == 3
+
+
+def strongbox_side(code):
+    """The solid side the room's strongbox stands against: a dead end's back wall, facing its only
+    doorway; any other room's first solid side of north, south, west and east."""
+    if is_dead_end(code):
+        open_side = next(side for side in (NORTH, EAST, SOUTH, WEST) if not code & side)
+        return {NORTH: SOUTH, SOUTH: NORTH, EAST: WEST, WEST: EAST}[open_side]
+    return next(side for side in (NORTH, SOUTH, WEST, EAST) if code & side)
+
+
+def strongbox_spot(code):
+    """The strongbox's place in the tile's own space, (x, z): in the middle of its side, clear of the wall."""
+    t = description()['tile']
+    reach = t['size'] / 2 - t['wallThickness'] - description()['strongbox']['fromWall']
+    return {NORTH: (0, reach), SOUTH: (0, -reach), WEST: (-reach, 0), EAST: (reach, 0)}[strongbox_side(code)]
 
 
 def people_of(code):
@@ -139,7 +159,8 @@ def people_of(code):
 
 def add_tiles(scene, first, floor_material, wall_material, surface_script, link_script, tile_script,
               modifier_script, cover_script, crate_material, occluder_script, see_through_material,
-              chest_script, chest_mesh, crate_script, crate_items, spawner_script, spawn_service):
+              chest_script, chest_mesh, crate_script, crate_items, spawner_script, spawn_service, cache_script,
+              holder_script):
     """Appends the holder, the tile art and one prefab per shape code to `scene` (the run's maker, with its
     helpers), numbered from `first`; returns (holder transform, [prefab MazeTile behaviours]). The tiles'
     spawners spawn through the scene's `spawn_service`."""
@@ -153,7 +174,11 @@ def add_tiles(scene, first, floor_material, wall_material, surface_script, link_
     scene.texture(glass_texture, "Lamp Glass", {"kind": "flat", "color": "fff0b0"})
     scene.material(glass_material, "Lamp Glass", glass_texture)
     scene.mesh(crate_mesh, "Cover Crates", {"kind": "box", "size": cover['size'], "bevel": 0.06, "bevelSegments": 1})
-    chest, crate = d['chest'], d['crate']
+    chest, crate, strongbox = d['chest'], d['crate'], d['strongbox']
+    strongbox_mesh, iron_texture, iron_material = STRONGBOX_ART, STRONGBOX_ART + 1, STRONGBOX_ART + 2
+    scene.mesh(strongbox_mesh, "Strongbox", {"kind": "box", "size": strongbox['size'], "bevel": 0.05, "bevelSegments": 1})
+    scene.texture(iron_texture, "Strongbox Iron", {"kind": "planks", "planks": 3, "seed": 9, "color": "5a5e66", "gapColor": "26282c"})
+    scene.material(iron_material, "Strongbox Iron", iron_texture)
     # Ordered before the tile's other scripts: clones wake by their scripts' execution order.
     scene.script(TILE_IDS_SCRIPT, "TileIds", order=-200)
     half = t['size'] / 2
@@ -192,10 +217,11 @@ def add_tiles(scene, first, floor_material, wall_material, surface_script, link_
         contents = CONTENTS + 40 * n
         box, tile_ids = contents, contents + 39
         spawners = [(PEOPLE + 20 * n + 3 * k, person) for k, person in enumerate(people_of(code))]
+        safe = STRONGBOXES + 20 * n
         scene.gameobject(go, name, [tr, tile, surface] + [l[0] for l in links] + [tile_ids])
         scene.transform(tr, go, (0, 0, 0), holder + 1, [floor + 1] + [w + 1 for w in walls] +
                         [posts + 1, light_post + 1] + [c + 1 for c in cover_pieces] + [box + 1] +
-                        [s + 1 for s, _ in spawners])
+                        [s + 1 for s, _ in spawners] + [safe + 1])
         scene.behaviour(tile_ids, go, TILE_IDS_SCRIPT, [])
         children.append(tr)
         scene.behaviour(tile, go, tile_script, [
@@ -310,6 +336,36 @@ def add_tiles(scene, first, floor_material, wall_material, surface_script, link_
         scene.gameobject(box + 3, "Body", [box + 4, box + 5, box + 6])
         scene.transform(box + 4, box + 3, (0, -0.1, 0), box + 1)
         scene.renderer(box + 5, box + 6, box + 3, chest_mesh, crate_material)
+        # The room's strongbox: loot drawn as the chest's, and the cache (a child of its own, whose name
+        # the keys carry) that holds what the run hid in it, the warden's as he opens the box.
+        x, z = strongbox_spot(code)
+        cache = safe + 10
+        scene.gameobject(safe, "Strongbox", [safe + 1, safe + 2])
+        scene.transform(safe + 1, safe, (x, strongbox['size'][1] / 2, z), tr, [safe + 4, cache + 1])
+        scene.behaviour(safe + 2, safe, chest_script, [
+            {"name": "radius", "type": "float", "value": 0.6}, {"name": "reachRadius", "type": "float", "value": 1.8},
+            {"name": "hidden", "type": "bool", "value": False, "align": True},
+            {"name": "containerId", "type": "string", "value": strongbox['id'], "align": True},
+            {"name": "interactHeight", "type": "float", "value": 0.4},
+            {"name": "items", "type": "vector", "element": {"type": "PPtr<$Item>"}, "value": []},
+            {"name": "firstTier", "type": "int", "value": strongbox['tiers'][0]},
+            {"name": "lastTier", "type": "int", "value": strongbox['tiers'][1]},
+            {"name": "presetContents", "type": "bool", "value": False, "align": True},
+            {"name": "minCount", "type": "int", "value": strongbox['count'][0]},
+            {"name": "maxCount", "type": "int", "value": strongbox['count'][1]}])
+        scene.gameobject(safe + 3, "Body", [safe + 4, safe + 5, safe + 6])
+        scene.transform(safe + 4, safe + 3, (0, 0, 0), safe + 1)
+        scene.renderer(safe + 5, safe + 6, safe + 3, strongbox_mesh, iron_material)
+        scene.gameobject(cache, "Strongbox cache", [cache + 1, cache + 2, cache + 3])
+        scene.transform(cache + 1, cache, (0, 0, 0), safe + 1)
+        scene.behaviour(cache + 2, cache, cache_script, [
+            {"name": "textTable", "type": "PPtr<$TextTable>", "value": scene.ref(0)},
+            {"name": "textId", "type": "string", "value": "", "align": True},
+            {"name": "textVariant", "type": "string", "value": "", "align": True},
+            {"name": "holder", "type": "PPtr<$ItemHolder>", "value": scene.ref(cache + 3)},
+            {"name": "marker", "type": "PPtr<$MeshToggle>", "value": scene.ref(0)}])
+        scene.behaviour(cache + 3, cache, holder_script, [
+            {"name": "items", "type": "vector", "element": {"type": "PPtr<$Item>"}, "value": []}])
         # The room's people: each spawner stands on its spot, turned the way its unit will face.
         people = d['people']
         for spawner, person in spawners:
