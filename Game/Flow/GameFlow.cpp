@@ -66,11 +66,37 @@ bool RemoveFrom(Ref<System::Collections::Generic::List<Ref<T>>> list, Ref<T> val
     return true;
 }
 
-template <typename T>
-Ref<T> RandomEntry(Ref<System::Collections::Generic::List<Ref<T>>> list)
+// The draws that hide the run's key items: a generator of the run's own (xorshift), seeded by the save
+// index, which every new run takes afresh, and by where the candidates stand, so that hiding them leaves
+// the world's stream, and with it the run's people and fights, as it was whatever the level's caches.
+class PlacementDraws
 {
-    return list->get_Item(PE::Random::Range(0, list->get_Count()));
-}
+public:
+    explicit PlacementDraws(Ref<System::Collections::Generic::List<Ref<ItemCache>>> candidates)
+    {
+        Mix(static_cast<uint32_t>(SaveData::get_SaveIndex()));
+        for (int32_t i = 0; i < candidates->get_Count(); ++i)
+        {
+            const PE::Vector3 at = candidates->get_Item(i)->get_Position();
+            Mix(static_cast<uint32_t>(static_cast<int32_t>(PE::Mathf::Floor(at.x * 16.0f))));
+            Mix(static_cast<uint32_t>(static_cast<int32_t>(PE::Mathf::Floor(at.z * 16.0f))));
+        }
+        if (state == 0)
+            state = 1;
+    }
+    // Uniform enough in [0, count) for a handful of items and caches.
+    int32_t Below(int32_t count)
+    {
+        state ^= state << 13;
+        state ^= state >> 17;
+        state ^= state << 5;
+        return static_cast<int32_t>(state % static_cast<uint32_t>(count));
+    }
+
+private:
+    void Mix(uint32_t value) { state = (state ^ value) * 16777619u; }
+    uint32_t state = 2166136261u;
+};
 
 // Every pair of distinct entries with equal ids (ordinal) is logged.
 template <typename T>
@@ -344,7 +370,8 @@ void GameFlow::PlaceKeyItems()
     Ref<CacheList> free = brenic::New<CacheList>();
     for (int32_t i = 0; i < candidates->get_Count(); ++i)
         free->Add(candidates->get_Item(i));
-    const int32_t first = PE::Random::Range(0, pool->get_Count());
+    PlacementDraws draws(candidates);
+    const int32_t first = draws.Below(pool->get_Count());
     Ref<ItemCache> filled = FirstCache();
     Place(pool->get_Item(first)->Spawn(), filled);
     pool->RemoveAt(first);
@@ -353,7 +380,7 @@ void GameFlow::PlaceKeyItems()
         RemoveFrom(free, filled);
         if (i >= pool->get_Count() || free->get_Count() == 0)
             break;
-        filled = RandomEntry(free);
+        filled = free->get_Item(draws.Below(free->get_Count()));
         Place(pool->get_Item(i)->Spawn(), filled);
     }
     for (int32_t i = 0; i < free->get_Count(); ++i)

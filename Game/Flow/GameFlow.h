@@ -92,7 +92,8 @@ public:
     // hides one in the room the run begins in. Null without candidates.
     brenic::Ref<ItemCache> FirstCache();
     // The first key item goes to the first cache, each further one to a random other candidate; the
-    // candidates left over are emptied.
+    // candidates left over are emptied. The draws are the run's own (by its save index and its
+    // candidates' places), not the world's stream.
     void PlaceKeyItems();
     void SavePlacement();
     // False, changing nothing, when no placement was saved or one of its indices names no candidate.

@@ -44,6 +44,11 @@ private:
             Ref<System::Object>(this), brenic::FindMethod(brenic::ClassOf<MazeBuildLog>(), "OnBuilt", 1)));
     }
     static std::string Text(Ref<System::String> text) { return brenic::Strings::ToUtf8(text).c_str(); }
+    // " <name> <x>,<z>": the spot in the tile's own space.
+    static std::string Placed(const std::string& name, PE::Vector3 spot, PE::Vector3 tile)
+    {
+        return " " + name + " " + FloatText(spot.x - tile.x) + "," + FloatText(spot.z - tile.z);
+    }
     void OnBuilt(Ref<MazeBuilder> built)
     {
         LogLine("Built " + std::to_string(built->columns) + "x" + std::to_string(built->rows));
@@ -73,28 +78,21 @@ private:
             for (int32_t c = 0; c < containers->GetLength(); ++c)
                 held.append(" ").append(Text((*containers)[c]->containerId));
             LogLine(held);
-            // The people the tile's spawners place, each under its cell's id and at its spot.
+            // The people the tile's spawners place, each under its cell's id and at its spot; its caches
+            // under their names, which carry the cell too.
             std::string people = std::string("Spawners at ") + FloatText(at.x) + " " + FloatText(at.y) + " " +
                                  FloatText(at.z) + ":";
             Ref<brenic::Array<Ref<Marrowtide::UnitSpawner>>> spawners =
                 tile->get_gameObject()->GetComponentsInChildren<Marrowtide::UnitSpawner>(true);
             for (int32_t k = 0; k < spawners->GetLength(); ++k)
-            {
-                const PE::Vector3 spot = (*spawners)[k]->get_Position();
-                people.append(" ").append(Text((*spawners)[k]->id)).append(" ").append(FloatText(spot.x - at.x))
-                    .append(",").append(FloatText(spot.z - at.z));
-            }
+                people.append(Placed(Text((*spawners)[k]->id), (*spawners)[k]->get_Position(), at));
             LogLine(people);
             std::string caches = std::string("Caches at ") + FloatText(at.x) + " " + FloatText(at.y) + " " +
                                  FloatText(at.z) + ":";
             Ref<brenic::Array<Ref<Marrowtide::ItemCache>>> found =
                 tile->get_gameObject()->GetComponentsInChildren<Marrowtide::ItemCache>(true);
             for (int32_t c = 0; c < found->GetLength(); ++c)
-            {
-                const PE::Vector3 spot = (*found)[c]->get_Position();
-                caches.append(" ").append(Text((*found)[c]->get_name())).append(" ").append(FloatText(spot.x - at.x))
-                    .append(",").append(FloatText(spot.z - at.z));
-            }
+                caches.append(Placed(Text((*found)[c]->get_name()), (*found)[c]->get_Position(), at));
             LogLine(caches);
         }
         if (Ref<Marrowtide::PlayArea> area = Marrowtide::PlayArea::get_Instance(); PE::Object::op_Implicit(area))

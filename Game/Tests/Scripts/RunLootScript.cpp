@@ -141,6 +141,28 @@ private:
         return nullptr;
     }
 
+    // A tap over the box, half a second for it to land.
+    void TapOn(Ref<M::LootChest> box, const char* line)
+    {
+        LogLine(line);
+        taps->ScheduleTap(HudPointOver(box->get_Position()), 0.05f);
+        Wait(0.5f);
+    }
+    // Whether the transfer panel lists the box's contents yet: the approach ends in the opening, which
+    // fills it. A box that never opens ends the run.
+    bool Listing(Ref<M::LootChest> box, const char* name)
+    {
+        if (transfer->containerItems == box->items)
+            return true;
+        if (PE::Time::get_time() - waitUntil > 40.0f)
+        {
+            LogLine(std::string("The ") + name + " never opened");
+            step = 99;
+            PE::Application::Quit();
+        }
+        return false;
+    }
+
     void Awake()
     {
         continued = M::SaveData::get_State() == 1;
@@ -182,27 +204,14 @@ private:
         switch (step)
         {
         case 0:
-            LogLine("Tap chest");
-            taps->ScheduleTap(HudPointOver(chest->get_Position()), 0.05f);
-            Wait(0.5f);
+            TapOn(chest, "Tap chest");
             break;
         case 1:
-            LogLine("Tap chest again");
-            taps->ScheduleTap(HudPointOver(chest->get_Position()), 0.05f);
-            Wait(0.5f);
+            TapOn(chest, "Tap chest again");
             break;
         case 2:
-            // The approach ends in the opening, which fills the transfer panel.
-            if (!transfer->containerItems)
-            {
-                if (PE::Time::get_time() - waitUntil > 40.0f)
-                {
-                    LogLine("The chest never opened");
-                    step = 99;
-                    PE::Application::Quit();
-                }
+            if (!Listing(chest, "chest"))
                 return;
-            }
             LogLine("Transfer " + Listed(transfer->containerItems));
             MarrowtideTests::TapButtonCentre(Ref<M::UiButton>((*transfer->containerPane->slots)[0]));
             Wait(0.3f);
@@ -238,30 +247,16 @@ private:
             PE::Application::Quit();
             break;
         case 10:
-        {
-            Ref<M::ItemCache> cache = strongbox->GetComponentInChildren<M::ItemCache>();
-            LogLine("Strongbox cache holds " + Listed(cache->holder->get_Items()));
-            LogLine("Tap strongbox");
-            taps->ScheduleTap(HudPointOver(strongbox->get_Position()), 0.05f);
-            Wait(0.5f);
+            LogLine("Strongbox cache holds " +
+                    Listed(strongbox->GetComponentInChildren<M::ItemCache>()->holder->get_Items()));
+            TapOn(strongbox, "Tap strongbox");
             break;
-        }
         case 11:
-            LogLine("Tap strongbox again");
-            taps->ScheduleTap(HudPointOver(strongbox->get_Position()), 0.05f);
-            Wait(0.5f);
+            TapOn(strongbox, "Tap strongbox again");
             break;
         case 12:
-            // Its opening lists the box's loot on the transfer panel.
-            if (transfer->containerItems != strongbox->items)
-            {
-                if (PE::Time::get_time() - waitUntil > 40.0f)
-                {
-                    LogLine("The strongbox never opened");
-                    step = 6;
-                }
+            if (!Listing(strongbox, "strongbox"))
                 return;
-            }
             LogLine("Strongbox transfer " + Listed(transfer->containerItems) + "; carried " +
                     Listed(warden->GetItems()));
             MarrowtideTests::TapButtonCentre(transfer->closeButton);

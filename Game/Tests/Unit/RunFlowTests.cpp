@@ -11,6 +11,7 @@
 #include "Game/World/ItemHolder.h"
 #include "Game/World/NavMover.h"
 #include "Managed/PlimoEngine/Animation/AnimationCurve.h"
+#include "Managed/PlimoEngine/Math/Random.h"
 #include "Managed/PlimoEngine/Platform/PlayerPrefs.h"
 #include "Platform/Brenic/ClassLibrary/Reflection.h"
 #include "Platform/Brenic/ClassLibrary/StringMethods.h"
@@ -199,12 +200,14 @@ struct RunScene
 
 TEST(GameFlow, KeyItemsGoToTheFirstCacheAndThreeOthersAndComeBackFromTheSavedPlacement)
 {
-    for (uint32_t seed : {1u, 2u, 3u, 4u, 5u})
+    // The draws are the run's own, by its save index: five runs.
+    std::set<std::vector<int>> placements;
+    for (int32_t seed : {1, 2, 3, 4, 5})
     {
         std::vector<int> placed;
         {
-            RunScene run;
-            GetGlobalRandom().Seed(seed);
+            RunScene run(9190 + seed);
+            GetGlobalRandom().Seed(uint32_t(seed));
             run.Start();
             placed = run.Placement();
             ASSERT_EQ(placed.size(), 4u);
@@ -218,26 +221,39 @@ TEST(GameFlow, KeyItemsGoToTheFirstCacheAndThreeOthersAndComeBackFromTheSavedPla
             const std::string saved = Text(PE::PlayerPrefs::GetString(M::GameFlow::get_PlacementKey()));
             run.flowObject->SetActive(false);
             PE::Object::DestroyImmediate(run.flowObject);
-            RunScene next;
+            RunScene next(9190 + seed);
             PE::PlayerPrefs::SetString(M::GameFlow::get_PlacementKey(),
                                        brenic::Strings::FromUtf8(saved.c_str()));
             M::SaveData::set_State(1);
-            GetGlobalRandom().Seed(seed + 100);
+            GetGlobalRandom().Seed(uint32_t(seed) + 100);
             next.Start();
             EXPECT_EQ(next.Placement(), placed) << seed;
         }
+        placements.insert(placed);
     }
+    EXPECT_GT(placements.size(), 1u) << "the runs hide them apart";
+}
+
+// Hiding the key items leaves the world's stream where it was: the run's people and fights draw after it.
+TEST(GameFlow, HidingTheKeyItemsDrawsNothingFromTheWorldsStream)
+{
+    RunScene run;
+    GetGlobalRandom().Seed(11);
+    const float expected = PE::Random::get_value();
+    GetGlobalRandom().Seed(11);
+    run.Start();
+    ASSERT_EQ(run.flow->placedItems->get_Count(), 4);
+    EXPECT_EQ(PE::Random::get_value(), expected);
 }
 
 // A scene that names no first cache, as a level built at start, hides the first key item in the candidate
 // nearest the new run's start (x 10: the last cache, at x 5), and the others in distinct other caches.
 TEST(GameFlow, WithoutANamedFirstCacheTheCacheNearestTheNewRunsStartHoldsAKeyItem)
 {
-    for (uint32_t seed : {1u, 2u, 3u})
+    for (int32_t seed : {1, 2, 3})
     {
-        RunScene run;
+        RunScene run(9190 + seed);
         run.flow->firstCache = nullptr;
-        GetGlobalRandom().Seed(seed);
         run.Start();
         const std::vector<int> placed = run.Placement();
         EXPECT_EQ(std::count(placed.begin(), placed.end(), 5), 1) << seed;
