@@ -127,6 +127,23 @@ RESULT = re.compile(r"^\[\s+(PASSED|FAILED|SKIPPED)\s+\] (\d+) tests?[,.]")
 FAILED_CASE = re.compile(r"^\[\s+FAILED\s+\] ([^ ,]+)")
 
 
+def failure_report(output, failures, limit=20000):
+    """What to print of a failed program: each failed case's own output, from its start to its verdict,
+    then the program's last lines. The tail alone loses a case that failed early in a long program."""
+    parts = []
+    for case in failures:
+        start = output.find(f"[ RUN      ] {case}\n")
+        end = output.find(f"[  FAILED  ] {case} (", start) if start >= 0 else -1
+        if start >= 0 and end >= 0:
+            block = output[start:output.find("\n", end) + 1]
+            if len(block) > limit:
+                block = block[:limit // 2] + "\n[...]\n" + block[-limit // 2:]
+            parts.append(block)
+    tail = limit // 4 if parts else limit
+    parts.append(output[-tail:])
+    return "".join(parts)
+
+
 def run_program(program, shard, seed, log_folder, print_lock):
     args = [program.executable, "--gtest_shuffle", f"--gtest_random_seed={seed}"]
     if program.partial:
@@ -177,7 +194,7 @@ def run_program(program, shard, seed, log_folder, print_lock):
         print(f"{name}: {passed} passed, {failed} failed, {skipped} skipped, {took:.0f} s: {state}",
               flush=True)
         if not ok:
-            print(output[-20000:], flush=True)
+            print(failure_report(output, failures), flush=True)
             print(f"-- {name} failed; seed {seed}; cases failed: {' '.join(failures) or '(none named)'}",
                   flush=True)
     return passed, failed, skipped, took
