@@ -13,9 +13,10 @@ tests that are not GoogleTest cases run through CTest itself. Programs run side 
 shuffled); --exclude-label drops them; --program runs only the named test programs, whole. Ends with the line "N passed, N failed" and status 1 on a failure.
 
 A program that would take longer alone than the whole run should on the cores there are splits into that
-many shards (GoogleTest's own sharding), each still shuffled: on two cores every program runs whole. The
-programs' durations come from .ci/test-times.json (written from a run's <build>/test-times.json); a
-program it does not list is weighed by its number of cases.
+many shards, each still shuffled. The shards take the program's cases by their last wall seconds
+(.ci/case-times.json, from a run's <build>/case-times.tsv), the costliest first, each to the shard with the
+least so far, so that no shard ends long after the others. The programs' durations come from .ci/test-times.json (written
+from a run's <build>/test-times.json); a program it does not list is weighed by its number of cases.
 
 Each case's wall and CPU seconds (its own and those of the programs it ran, players included) go to
 <build>/case-times.tsv, and the costliest are printed before the closing line.
@@ -80,6 +81,8 @@ class Program:
         self.timeout = 0.0
         self.cost = 0.0
         self.shards = 1
+        # The cases of each shard, when the program runs in several.
+        self.shard_cases = []
         # Whether a label left some of its cases out, so that it runs only the cases kept.
         self.partial = False
 
@@ -146,17 +149,15 @@ def failure_report(output, failures, limit=20000):
 
 def run_program(program, shard, seed, log_folder, print_lock):
     args = [program.executable, "--gtest_shuffle", f"--gtest_random_seed={seed}"]
-    if program.partial:
-        args.append("--gtest_filter=" + ":".join(program.cases))
+    cases = program.shard_cases[shard] if program.shards > 1 else program.cases
+    if program.partial or program.shards > 1:
+        args.append("--gtest_filter=" + ":".join(cases))
     env = apply_environment(program.props)
+    env.pop("GTEST_TOTAL_SHARDS", None)
+    env.pop("GTEST_SHARD_INDEX", None)
     name = program.name
     if program.shards > 1:
-        env["GTEST_TOTAL_SHARDS"] = str(program.shards)
-        env["GTEST_SHARD_INDEX"] = str(shard)
         name = f"{program.name} (shard {shard + 1} of {program.shards})"
-    else:
-        env.pop("GTEST_TOTAL_SHARDS", None)
-        env.pop("GTEST_SHARD_INDEX", None)
     log_path = os.path.join(log_folder, f"{program.name}-{shard}.log")
     # A program's cases have their own time-outs under CTest; whole, it gets their sum, bounded.
     timeout = max(600.0, min(program.timeout, 3600.0))
@@ -215,9 +216,29 @@ def weigh(programs, build, jobs):
     for program in programs:
         program.cost = times.get(program.name, per_case * len(program.cases))
     ideal = sum(p.cost for p in programs) / max(1, jobs)
+    case_times = {}
+    path = os.path.join(root, ".ci", "case-times.json")
+    if os.path.exists(path):
+        with open(path) as f:
+            case_times = json.load(f)
     for program in programs:
         if ideal > 0 and program.cost > ideal:
             program.shards = min(jobs, len(program.cases), int(-(-program.cost // ideal)))
+            program.shard_cases = split_cases(program.cases, case_times, program.shards)
+
+
+def split_cases(cases, seconds, shards):
+    """The cases in that many shards of about equal seconds, each kept in the program's order."""
+    # The table lists the cases of a second or more; a case it does not list, quicker or new, weighs a second.
+    unknown = 1.0
+    loads = [0.0] * shards
+    picked = [[] for _ in range(shards)]
+    for case in sorted(cases, key=lambda c: seconds.get(c, unknown), reverse=True):
+        least = loads.index(min(loads))
+        loads[least] += seconds.get(case, unknown)
+        picked[least].append(case)
+    order = {case: i for i, case in enumerate(cases)}
+    return [sorted(p, key=order.get) for p in picked]
 
 
 def run_others(build, names, jobs):
