@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -57,20 +58,23 @@ Ref<PE::GUILayoutEntry> Fixed(float width, float height, Ref<PE::GUIStyle> style
     return entry;
 }
 
-Ref<PE::GUILayoutGroup> Group(bool vertical, std::vector<Ref<PE::GUILayoutEntry>> children)
+// The children and options come as the caller's own list, on its stack, where the collector sees them: in
+// a std::vector's heap block they were unseen, and the allocation of their group or array could free them.
+Ref<PE::GUILayoutGroup> Group(bool vertical, std::initializer_list<Ref<PE::GUILayoutEntry>> children)
 {
     Ref<PE::GUILayoutGroup> group = PE::GUILayoutGroup::New();
     group->isVertical = vertical;
-    for (Ref<PE::GUILayoutEntry>& child : children)
+    for (const Ref<PE::GUILayoutEntry>& child : children)
         group->entries->Add(child);
     return group;
 }
 
-Ref<PE::GUILayoutOptionArray> Options(std::vector<Ref<PE::GUILayoutOption>> options)
+Ref<PE::GUILayoutOptionArray> Options(std::initializer_list<Ref<PE::GUILayoutOption>> options)
 {
     Ref<PE::GUILayoutOptionArray> array = brenic::NewArrayOf<Ref<PE::GUILayoutOption>>(static_cast<int32_t>(options.size()));
-    for (size_t i = 0; i < options.size(); ++i)
-        array->Data()[i] = options[i];
+    int32_t i = 0;
+    for (const Ref<PE::GUILayoutOption>& option : options)
+        array->Data()[i++] = option;
     return array;
 }
 
