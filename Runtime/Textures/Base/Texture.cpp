@@ -2,6 +2,7 @@
 
 #include "Runtime/Core/Logging/LogMessage.h"
 #include "Runtime/Core/Math/ColorUtility.h"
+#include "Runtime/Core/Threads/Thread.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/Images/TextureFormat.h"
@@ -100,7 +101,9 @@ void Texture::ResetDefaults()
 
 void Texture::SetName(const char* name)
 {
-    if (m_TexID != 0 && std::strcmp(name, GetName()) != 0)
+    // Loading threads name the objects they read, and only the main thread may speak to the device: a
+    // name read there reaches the device when the texture is uploaded.
+    if (m_TexID != 0 && Thread::CurrentThreadIsMainThread() && std::strcmp(name, GetName()) != 0)
     {
         if (GfxDevice* device = GetUncheckedGfxDevice())
             device->SetTextureName(m_TexID, name);

@@ -14,6 +14,7 @@
 #include <functional>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 // A concrete texture of a given size that counts its device reloads.
@@ -379,6 +380,15 @@ TEST_F(TextureTest, RenamingGivesTheDeviceTheNewName)
     EXPECT_EQ("Bricks", s_Device->names[0].second);
     EXPECT_EQ("Stones", s_Device->names[1].second);
     EXPECT_STREQ("Stones", texture->GetName());
+    // A loading thread reads names too; the device, which a threaded client records for from the main
+    // thread alone, hears of it only from there.
+    std::thread loading([&] { texture->SetName("Gravel"); });
+    loading.join();
+    EXPECT_EQ(2u, s_Device->names.size());
+    EXPECT_STREQ("Gravel", texture->GetName());
+    texture->SetName("Sand");
+    ASSERT_EQ(3u, s_Device->names.size());
+    EXPECT_EQ("Sand", s_Device->names[2].second);
 }
 
 TEST_F(TextureTest, ConsistencyCheckClampsAndResetClearsTheEncoding)
