@@ -935,6 +935,16 @@ TEST(GamePlayer, TheRunsRaiderShootsWithAFlashARoundAndABangForEveryShot)
     for (int frame : flashes)
         EXPECT_TRUE(mix.SoundBeginsNear(frame, 0.2f))
             << "no bang begins within two blocks of the shot in frame " << frame;
+    // Nothing of the fight clips: the people's steps as the run starts, the turns' cues over the click that
+    // ended the turn, the bangs, the hits with the warden's hurt voice over them and his death with the
+    // battle-left cue all stay under full scale with room to spare.
+    ASSERT_FALSE(mix.samples.empty());
+    size_t loudest = 0;
+    for (size_t i = 0; i < mix.samples.size(); ++i)
+        if (std::fabs(mix.samples[i]) > std::fabs(mix.samples[loudest]))
+            loudest = i;
+    EXPECT_LT(std::fabs(mix.samples[loudest]), 0.9f)
+        << "in frame " << loudest / size_t(mix.channels) / kShotBlockFrames;
 }
 
 // What a person sees of the first shot: the frame after it, the round just off the muzzle with its trail

@@ -2,8 +2,10 @@
 # the prefab's figure hangs under the character's own object, its feet on the ground, with its weapon, blob
 # shadow, ground marker and sounds; the components the character has its own of (its game role, mover,
 # turner and animator driver) are left out of the copy, and the character's own driver is pointed at the
-# figure's animator, weapon rig, body, shadow and sounds. The data writer places the copy.
+# figure's animator, weapon rig, body, shadow and sounds. The data writer places the copy, its voice and
+# footsteps playing through the mixer's characters group (mixing.py).
 import json, os
+from mixing import CHARACTERS
 
 FOLDER = os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', 'Characters')
 # The prefab's game half, which the scene's character brings itself.
@@ -140,7 +142,7 @@ def wear(objs, kind, owner_tr, number, resource, keep_sounds=False, silent=False
     assert PLACED.get(kind) == number, (kind, number)
     entry = {"prefab": {"file": "GameCharacters/%s.json" % kind, "identifiers": number, "assets": number - 50000,
                         "position": [0, -height, 0], "parent": owner_tr, "leave": leave,
-                        "resource": resource, "shared": "sharedassets0.assets"}}
+                        "resource": resource, "shared": "sharedassets0.assets", "output": CHARACTERS}}
     objs.append(entry)
 
     # The figure's presentation, read from the prefab's own references: the animator its weapon rig or

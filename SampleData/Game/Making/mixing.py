@@ -1,11 +1,16 @@
 # The game's audio mixer, kept in the shared assets (make_shared_assets.py) so that every scene's sources
-# reach the same groups: music, effects and interface under the master. The effects group sends what it
-# plays to a ducking unit on the music, so the world's sounds of a fight (shots, hits, blasts) push the
-# music down under them and let it back up as they fade; the interface's clicks and cues leave it alone.
-# The effects play 6 dB down, leaving room for a hit's sound over a bang and a hurt voice.
+# reach the same groups: music, effects, interface and characters under the master. The effects group sends
+# what it plays to a ducking unit on the music, so the world's sounds of a fight (shots, hits, blasts) push
+# the music down under them and let it back up as they fade; the interface's clicks and cues leave it alone.
+# The effects play 6 dB down, leaving room for a hit's sound over a bang and a hurt voice. The characters'
+# voices and footsteps play in a group of their own, beside the effects rather than under them (a walk's
+# steps would otherwise duck the music at every step), 9 dB down, under the hit that makes them cry out.
+# The interface plays as far down: a turn's end and the next's beginning cue together over the click of
+# the button that ended it, and a fight's last hit, its victim's voice and the battle-left cue come at once.
 
 MIXER = 300000
 MASTER, MUSIC, EFFECTS, INTERFACE = 300001, 300002, 300003, 300004
+CHARACTERS = 2200001
 SNAPSHOT = 300010
 
 # The ducking unit's parameters: the side chain's threshold (dB) and ratio, the detector's attack and
@@ -22,7 +27,8 @@ def mixer():
         "groups": [{"name": "Master", "localIdentifier": MASTER},
                    {"name": "Music", "parent": "Master", "localIdentifier": MUSIC},
                    {"name": "Effects", "parent": "Master", "localIdentifier": EFFECTS, "volume": -6},
-                   {"name": "Interface", "parent": "Master", "localIdentifier": INTERFACE}],
+                   {"name": "Interface", "parent": "Master", "localIdentifier": INTERFACE, "volume": -9},
+                   {"name": "Characters", "parent": "Master", "localIdentifier": CHARACTERS, "volume": -9}],
         "effects": [{"name": "Under effects", "group": "Music", "kind": "duckVolume",
                      "parameters": [{"name": n, "value": v} for n, v in DUCKING]},
                     {"name": "To the music's ducking", "group": "Effects", "kind": "send",

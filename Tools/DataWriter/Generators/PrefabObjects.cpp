@@ -220,6 +220,46 @@ bool IsOneOf(const rapidjson::Value& entry, const std::set<int64_t>& ids)
     return entry.HasMember("localIdentifier") && entry["localIdentifier"].IsInt64() &&
            ids.count(entry["localIdentifier"].GetInt64()) != 0;
 }
+
+// Points an audio source of the copy at a mixer group of another file, in its typed form after m_Enabled
+// (the order its fields are stored in) or in its described form.
+void SetOutputGroup(rapidjson::Value& entry, int file, int64_t group, rapidjson::Document::AllocatorType& allocator)
+{
+    if (!entry.HasMember("classID") || !entry["classID"].IsInt() || entry["classID"].GetInt() != 82)
+        return;
+    rapidjson::Value reference(rapidjson::kObjectType);
+    reference.AddMember("fileID", file, allocator);
+    reference.AddMember("pathID", group, allocator);
+    if (entry.HasMember("audioSource") && entry["audioSource"].IsObject())
+    {
+        rapidjson::Value& described = entry["audioSource"];
+        described.RemoveMember("OutputAudioMixerGroup");
+        described.AddMember("OutputAudioMixerGroup", reference, allocator);
+        return;
+    }
+    if (!entry.HasMember("fields") || !entry["fields"].IsArray())
+        return;
+    rapidjson::Value& fields = entry["fields"];
+    rapidjson::SizeType at = 0;
+    for (rapidjson::SizeType i = fields.Size(); i-- > 0;)
+    {
+        const rapidjson::Value& field = fields[i];
+        if (!field.IsObject() || !field.HasMember("name") || !field["name"].IsString())
+            continue;
+        if (field["name"] == "OutputAudioMixerGroup")
+            fields.Erase(fields.Begin() + i);
+        else if (field["name"] == "m_Enabled")
+            at = i + 1;
+    }
+    rapidjson::Value field(rapidjson::kObjectType);
+    field.AddMember("name", "OutputAudioMixerGroup", allocator);
+    field.AddMember("type", "PPtr<AudioMixerGroup>", allocator);
+    field.AddMember("value", reference, allocator);
+    fields.PushBack(field, allocator);
+    // Moved from the end to its place.
+    for (rapidjson::SizeType i = fields.Size() - 1; i > at; --i)
+        fields[i].Swap(fields[i - 1]);
+}
 } // namespace
 
 bool ExpandPrefabObjects(const rapidjson::Value& description, const std::string& folder, std::set<std::string>& placedAssets,
@@ -228,14 +268,14 @@ bool ExpandPrefabObjects(const rapidjson::Value& description, const std::string&
 {
     GeneratorReader reader(description, "prefab", error);
     std::string file, resource, sharedPath;
-    int64_t identifiers = 0, assets = 0, parent = 0;
+    int64_t identifiers = 0, assets = 0, parent = 0, output = 0;
     const double zero[3] = {0, 0, 0};
     double position[3];
     if (!reader.Valid() || !reader.String("file", "", file) ||
         !reader.Integer("identifiers", 0, 0, int64_t(1) << 60, identifiers) ||
         !reader.Integer("assets", 0, 0, int64_t(1) << 60, assets) || !reader.Numbers("position", 3, zero, -1e6, 1e6, position) ||
         !reader.Integer("parent", 0, 0, int64_t(1) << 60, parent) || !reader.String("resource", "", resource) ||
-        !reader.String("shared", "", sharedPath))
+        !reader.String("shared", "", sharedPath) || !reader.Integer("output", 0, 0, int64_t(1) << 60, output))
         return false;
     // What the copy leaves out: a list of the prefab's own identifiers, or a map from each to the scene's
     // object that stands in for it (0: none), which the copy's references to it then name.
@@ -281,6 +321,8 @@ bool ExpandPrefabObjects(const rapidjson::Value& description, const std::string&
             return reader.Fail("shared", "names " + sharedPath + ", which is not among the file's externals");
         numbering.sharedFile = int(at - externals.begin()) + 1;
     }
+    if (output != 0 && sharedPath.empty())
+        return reader.Fail("output", "names a mixer group of the shared file, and needs \"shared\"");
     const std::string path = PrefabPath(file, folder);
     rapidjson::Document prefab(&allocator);
     if (!ReadPrefab(file, path, prefab, numbering, error))
@@ -335,6 +377,8 @@ bool ExpandPrefabObjects(const rapidjson::Value& description, const std::string&
             for (rapidjson::Value& attachment : entry["figureObjects"]["attachments"].GetArray())
                 LeaveOut(attachment, "components", left);
         Renumber(entry, numbering);
+        if (output != 0)
+            SetOutputGroup(entry, numbering.sharedFile, output, allocator);
         // Sounds go into the scene's own resource file: two scenes writing one of the prefab's name into
         // the same folder would overwrite each other's.
         if (!resource.empty() && entry.HasMember("sound") && entry["sound"].IsObject() && entry["sound"].HasMember("resource"))

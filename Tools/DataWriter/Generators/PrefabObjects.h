@@ -21,7 +21,9 @@
 //                                        scene's object the copy's references to it then name (0: none);
 //                                        or a plain list of them, every reference to them then none
 //  "resource": "run.resS",               the resource file its sounds are written into (the scene's own)
-//  "shared": "sharedassets0.assets"}     optional: an external of the placing file that holds the assets
+//  "shared": "sharedassets0.assets",    optional: an external of the placing file that holds the assets
+//  "output": 300003}                     optional, with "shared": the shared file's mixer group that the
+//                                        copy's audio sources play through
 // A file whose first folder names one of the writer's input files ("GameCharacters/warden.json") is read
 // from that input's folder, wherever the describing file is.
 // A prefab's assets are its meshes, materials, shaders, textures, clips, controllers, avatars, sounds and

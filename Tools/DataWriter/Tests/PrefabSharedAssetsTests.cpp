@@ -27,7 +27,11 @@ const char kCratePrefab[] = R"({"objects": [
 {"localIdentifier": 12, "classID": 114, "className": "MonoBehaviour", "version": 1, "fields": [
   {"name": "m_GameObject", "type": "PPtr<GameObject>", "value": {"fileID": 0, "pathID": 10}},
   {"name": "m_Script", "type": "PPtr<MonoScript>", "value": {"fileID": 0, "pathID": 3}},
-  {"name": "knock", "type": "PPtr<$AudioClip>", "value": {"fileID": 0, "pathID": 2}}]}
+  {"name": "knock", "type": "PPtr<$AudioClip>", "value": {"fileID": 0, "pathID": 2}}]},
+{"localIdentifier": 13, "classID": 82, "className": "AudioSource", "version": 4, "fields": [
+  {"name": "m_GameObject", "type": "PPtr<GameObject>", "value": {"fileID": 0, "pathID": 10}},
+  {"name": "m_Enabled", "type": "UInt8", "align": true, "value": 1},
+  {"name": "m_audioClip", "type": "PPtr<AudioClip>", "value": {"fileID": 0, "pathID": 2}}]}
 ]})";
 
 class PrefabSharedAssets : public ::testing::Test
@@ -45,14 +49,16 @@ protected:
     void TearDown() override { fs::remove_all(m_Folder); }
 
     // A scene placing the crate at each x, its assets in the shared file (the second external).
-    std::string Scene(std::initializer_list<int> xs, const char* shared = "sharedassets0.assets") const
+    // With an output, the copies' sources play through that group of the shared file.
+    std::string Scene(std::initializer_list<int> xs, const char* shared = "sharedassets0.assets", int output = 0) const
     {
         std::string objects;
         int copy = 0;
         for (int x : xs)
             objects += std::string(objects.empty() ? "" : ",") + R"({"prefab": {"file": "crate.json", "identifiers": )" +
                        std::to_string(20000 + 1000 * copy++) + R"(, "assets": 10000, "position": [)" + std::to_string(x) +
-                       R"(, 0, 0], "shared": ")" + shared + R"("}})";
+                       R"(, 0, 0])" + (*shared ? std::string(R"(, "shared": ")") + shared + "\"" : std::string()) +
+                       (output ? R"(, "output": )" + std::to_string(output) : std::string()) + "}}";
         return R"({"externals": [{"path": "globalgamemanagers.assets"}, {"path": "sharedassets0.assets"}], "objects": [)" +
                objects + "]}";
     }
@@ -125,6 +131,9 @@ TEST_F(PrefabSharedAssets, ScenesReferToTheSharedFilesOneCopyOfThePrefabsAssets)
     ASSERT_EQ(shared.resources.count("crates.resS"), 1u);
     EXPECT_GT(shared.resources.at("crates.resS").size(), 0u);
 
+    // Without an output the copies' sources name no group: they play straight to the master.
+    EXPECT_EQ(FieldOf(first, 20013, "OutputAudioMixerGroup"), nullptr);
+
     // Without "shared" a scene keeps the assets itself, once for both copies.
     DataDescription own;
     std::string plain = Scene({0, 2});
@@ -134,6 +143,29 @@ TEST_F(PrefabSharedAssets, ScenesReferToTheSharedFilesOneCopyOfThePrefabsAssets)
     EXPECT_EQ(CountOfClass(own, 43), 1);
     EXPECT_EQ(CountOfClass(own, 83), 1);
     EXPECT_EQ(FieldOf(own, 20011, "m_Mesh")->fileID, 0);
+}
+
+// Placed with an output, every copy's audio source plays through that mixer group of the shared file, the
+// group's field stored after m_Enabled where a source keeps it.
+TEST_F(PrefabSharedAssets, ACopysAudioSourcesPlayThroughTheOutputGroupOfTheSharedFile)
+{
+    DataDescription scene;
+    std::string error;
+    ASSERT_TRUE(Parse(Scene({0, 2}, "sharedassets0.assets", 300003), scene, error)) << error;
+    for (const int64_t copy : {20013, 21013})
+    {
+        const DescribedField* group = FieldOf(scene, copy, "OutputAudioMixerGroup");
+        ASSERT_NE(group, nullptr) << copy;
+        EXPECT_EQ(group->fileID, 2) << copy;
+        EXPECT_EQ(group->pathID, 300003) << copy;
+        const auto source = std::find_if(scene.objects.begin(), scene.objects.end(),
+                                         [copy](const DescribedObject& o) { return o.localIdentifier == copy; });
+        ASSERT_NE(source, scene.objects.end());
+        ASSERT_EQ(source->fields.size(), 4u);
+        EXPECT_EQ(source->fields[1].name, "m_Enabled");
+        EXPECT_EQ(source->fields[2].name, "OutputAudioMixerGroup");
+        EXPECT_EQ(source->fields[3].name, "m_audioClip");
+    }
 }
 
 // A shared file the scene does not name, and entries that hold more than the prefab, are refused with a
@@ -146,6 +178,7 @@ TEST_F(PrefabSharedAssets, ASharedFileThatIsNoExternalOrAnOverfullEntryIsRefused
         const char* message;
     } cases[] = {
         {Scene({0}, "sharedassets1.assets"), "sharedassets1.assets, which is not among the file's externals"},
+        {Scene({0}, "", 300003), "names a mixer group of the shared file, and needs \"shared\""},
         {R"({"objects": [{"prefabAssets": {"file": "crate.json", "assets": 10000}, "localIdentifier": 4}]})",
          "a \"prefabAssets\" entry stands for the prefab's assets and holds nothing else"},
         {R"({"objects": [{"prefabAssets": {"file": "crate.json", "assets": 10000, "position": [0, 0, 0]}}]})", "position"},
