@@ -212,12 +212,13 @@ void StoreRunWithAFreePoint(const fs::path& home)
     WriteBytes(file, std::vector<uint8_t>(store.begin(), store.end()));
 }
 
-// The part of the frame a screen's 820 x 490 panel covers in the middle of the view, for its golden: the
-// world around it may change.
-std::vector<uint8_t> ScreenPanelPart(const CapturedFrame& frame, int& width, int& height)
+// The part of the frame a screen's panel (820 x 490 unless given) covers in the middle of the view, for its
+// golden: the world around it may change.
+std::vector<uint8_t> ScreenPanelPart(const CapturedFrame& frame, int& width, int& height, int panelWidth = 820,
+                                     int panelHeight = 490)
 {
-    width = 820;
-    height = 490;
+    width = panelWidth;
+    height = panelHeight;
     const int left = (frame.width - width) / 2, top = (frame.height - height) / 2;
     std::vector<uint8_t> part(size_t(width) * height * 4);
     for (int y = 0; y < height; ++y)
@@ -357,35 +358,6 @@ TEST(GamePlayer, QuantityDialogReadsItsTitleAndValueAndMatchesItsGolden)
     EXPECT_EQ(ReadLineInFrame(png, 696, 306, 56, 28), "10");
     EXPECT_EQ(ReadLineInFrame(png, 518, 390, 100, 40), "OK");
     EXPECT_TRUE(MatchesGoldenImage("GameQuantityDialog", reinterpret_cast<const uint8_t*>(frame.rgba.data()),
-                                   frame.width, frame.height, kInterfaceGoldenTolerance));
-}
-
-// A trade of the first three carried items with a trader's wares: the trader's name over the panel, the own
-// pane's first page (the bandages with their count, the knife) and its page 1/2, the trader's compass in the
-// wares' row, and nothing offered or asked yet.
-TEST(GamePlayer, TradeScreenReadsTheTradersOffersAndMatchesItsGolden)
-{
-    BundleFiles files = SampleFiles();
-    files["level0"] = GameSceneFileWith(
-        "screens.json",
-        InterfaceScreenView(R"({"name":"trade","type":"PPtr<$TradeScreen>","value":{"fileID":0,"pathID":1772}},)"
-                   R"({"name":"wares","type":"vector","element":{"type":"PPtr<$Item>"},"value":[{"fileID":0,"pathID":1638}]})")
-            .c_str());
-    files["globalgamemanagers"] = ManagersWithTestScripts();
-    const fs::path bundle = MakeBundle("TradeView", files, false);
-    CapturedFrame frame;
-    ASSERT_TRUE(RunAndCaptureFrame(bundle, "-frames 100 -capture-frame 5", frame));
-    ASSERT_EQ(frame.width, 1136);
-    ASSERT_EQ(frame.height, 640);
-    const fs::path png = CapturedFramePath(bundle);
-    // Rows at y 150 (own) and 50 (wares) of the HUD, slots at x -210 and -60, names 10 under a slot's centre.
-    EXPECT_EQ(ReadLineInFrame(png, 478, 74, 180, 36), "TRADER");
-    EXPECT_EQ(ReadLineInFrame(png, 303, 164, 110, 32), "Band");
-    EXPECT_EQ(ReadLineInFrame(png, 453, 164, 110, 32), "Knife");
-    EXPECT_EQ(ReadLineInFrame(png, 303, 264, 110, 32), "Comp");
-    EXPECT_EQ(ReadLineInFrame(png, 138, 156, 120, 28), "YOURS");
-    EXPECT_EQ(ReadLineInFrame(png, 138, 256, 120, 28), "WARES");
-    EXPECT_TRUE(MatchesGoldenImage("GameTradeScreen", reinterpret_cast<const uint8_t*>(frame.rgba.data()),
                                    frame.width, frame.height, kInterfaceGoldenTolerance));
 }
 
@@ -554,14 +526,14 @@ namespace
 {
 // Beside the run's objects: a viewer (ScreenViewScript) of one of its screens, with the run's bandage 2727 and
 // knife 2732 carried and its compass 2737 for wares, holding the screen open until frame 40.
-std::string RunScreenView(const std::string& screen)
+std::string RunScreenView(const std::string& screen, int quitFrame = 40)
 {
     return std::string("[") + SceneScript(5200, "ScreenViewScript", "MarrowtideTests.dll") + "," + SceneObject(5201, "Viewer", {5203}) +
            "," +
            SceneBehaviour(5203, 5201, 5200,
                           "," + screen + ReferenceList("carried", "Item", {2727, 2732}) +
                               ReferenceList("wares", "Item", {2737}) +
-                              R"(,{"name":"shownItems","type":"int","value":2},{"name":"quitFrame","type":"int","value":40})") +
+                              R"(,{"name":"shownItems","type":"int","value":2})" + IntField("quitFrame", quitFrame)) +
            "]";
 }
 } // namespace
@@ -586,6 +558,68 @@ TEST(GamePlayer, TheRunsExchangeScreenReadsWhatIsWantedAndGivenAndMatchesItsGold
     int width = 0, height = 0;
     const std::vector<uint8_t> part = ScreenPanelPart(frame, width, height);
     EXPECT_TRUE(MatchesGoldenImage("GameExchangeScreen", part.data(), width, height, kInterfaceGoldenTolerance));
+}
+
+// A trade of the two carried items with a trader's wares, then a chest's transfer, as a person goes from one
+// to the other, in one run: each opens under the HUD through its page, the transfer's closing the trade's.
+// The trade shows the trader's name over the panel, the warden's bandage and knife in his row, the trader's
+// compass in the wares' row, nothing offered or asked yet, and its back button; the transfer the chest's
+// name, the compass it holds under its heading on the left and what the warden carries under his on the
+// right, each column's page count between its page buttons, and the back button.
+TEST(GamePlayer, TheRunsTradeAndTransferScreensReadTheirItemsAndMatchTheirGoldens)
+{
+    const std::string view = RunScreenView(
+        R"({"name":"trade","type":"PPtr<$TradeScreen>","value":{"fileID":0,"pathID":1772}},)"
+        R"({"name":"transfer","type":"PPtr<$TransferScreen>","value":{"fileID":0,"pathID":2803}},)"
+        R"({"name":"transferFrame","type":"int","value":21})",
+        42);
+    const fs::path bundle = MakeBundle("TradeView", ShippedRunSceneFiles(view.c_str()), false);
+    DataHome dataHome(bundle.parent_path() / "TradeViewHome");
+    UseMesa();
+    const PlayerRun run = RunPlayer(bundle, "-frames 100 -capture-file '" + (bundle / "frame-%d.png").string() + "'");
+    ASSERT_EQ(0, run.status) << run.output;
+    ExpectInOrder(run.output, {"Trade open 1", "Saved in frame ", "Transfer open 1 trade open 0", "Saved in frame "});
+    // The two frames the script saved, the trade's and then the transfer's.
+    const size_t second = run.output.rfind("Saved in frame ");
+    const fs::path tradePng =
+        bundle / ("frame-" + std::to_string(std::atoi(run.output.c_str() + run.output.find("Saved in frame ") + 15)) + ".png");
+    const fs::path transferPng = bundle / ("frame-" + std::to_string(std::atoi(run.output.c_str() + second + 15)) + ".png");
+    CapturedFrame trade, transfer;
+    std::string error;
+    ASSERT_TRUE(EAGLReadPNG(tradePng.c_str(), trade.rgba, trade.width, trade.height, error)) << error << run.output;
+    ASSERT_TRUE(EAGLReadPNG(transferPng.c_str(), transfer.rgba, transfer.width, transfer.height, error))
+        << error << run.output;
+    ASSERT_EQ(trade.width, 1136);
+    ASSERT_EQ(trade.height, 640);
+
+    // The trade's title at y 205 of the HUD, its rows at y 140 (own) and 58 (wares), slots at x -210 and -60,
+    // names 10 under a slot's centre; its back button at (400, 205).
+    struct Line
+    {
+        int x, y, width, height;
+        const char* text;
+    };
+    const Line tradeLines[] = {{478, 97, 180, 36, "TRADER"}, {303, 174, 110, 32, "Band"}, {453, 174, 110, 32, "Knife"},
+                               {303, 256, 110, 32, "Comp"},  {138, 166, 120, 28, "YOURS"}, {138, 248, 120, 28, "WARES"},
+                               {918, 99, 100, 32, "BACK"}};
+    for (const Line& line : tradeLines)
+        EXPECT_EQ(ReadLineInFrame(tradePng, line.x, line.y, line.width, line.height), line.text);
+    int width = 0, height = 0;
+    const std::vector<uint8_t> tradePart = ScreenPanelPart(trade, width, height, 960, 470);
+    EXPECT_TRUE(MatchesGoldenImage("GameTradeScreen", tradePart.data(), width, height, kInterfaceGoldenTolerance));
+
+    // The transfer's columns at x -210 and 210 of the HUD, headings at y 150, slots from y 95 down by 70,
+    // names 20 left of a slot's centre, and the back button at (330, -200); the page counts at y -125, which
+    // tesseract reads as "L/l", are left to the golden.
+    const Line transferLines[] = {{468, 95, 200, 40, "CHEST"}, {268, 154, 180, 32, "CONTENTS"},
+                                  {688, 154, 180, 32, "YOURS"}, {278, 209, 120, 32, "Comp"},
+                                  {698, 209, 120, 32, "Band"},  {698, 279, 120, 32, "Knife"},
+                                  {843, 504, 110, 32, "BACK"}};
+    for (const Line& line : transferLines)
+        EXPECT_EQ(ReadLineInFrame(transferPng, line.x, line.y, line.width, line.height), line.text);
+    const std::vector<uint8_t> transferPart = ScreenPanelPart(transfer, width, height, 880, 480);
+    EXPECT_TRUE(
+        MatchesGoldenImage("GameTransferScreen", transferPart.data(), width, height, kInterfaceGoldenTolerance));
 }
 
 // The help pages: the first of two pages, its title and its text wrapped inside the panel, and the page

@@ -1,8 +1,11 @@
+#include "Classes/PlayerCapture.h"
 #include "Game/Interface/Screens/ExchangeScreen.h"
 #include "Game/Interface/Screens/InventoryScreen.h"
 #include "Game/Interface/Screens/PagedTextScreen.h"
 #include "Game/Interface/Screens/QuantityDialog.h"
 #include "Game/Interface/Screens/TradeScreen.h"
+#include "Game/Interface/Screens/TransferScreen.h"
+#include "Game/Interface/UiPageNavigator.h"
 #include "Game/Interface/UiPanel.h"
 #include "Game/Items/Item.h"
 #include "Game/Tests/Scripts/MarrowtideTestsImage.h"
@@ -20,7 +23,10 @@ namespace PE = PlimoEngine;
 // Opens one screen of the screens scene and holds it for the frame the case saves, then quits: the
 // inventory as a panel is opened, with the first carried items; a trade of those with a trader's wares; or
 // the quantity dialog asking for a count; an exchange asking for two of the first carried item, which the
-// warden has one of, for one of the first ware; or the help pages of the given titles and texts.
+// warden has one of, for one of the first ware; or the help pages of the given titles and texts. A trade on a
+// screen with a navigator opens through it, and a transfer between a chest holding the wares and the carried
+// items can follow it at transferFrame, as a person goes from one to the other; the frame before the
+// transfer opens and the one before the script quits are saved then.
 class ScreenViewScript : public PE::MonoBehaviour
 {
     PLIMO_CLASS(ScreenViewScript, PE::MonoBehaviour)
@@ -29,6 +35,7 @@ public:
     brenic::Ref<M::InventoryScreen> inventory;
     brenic::Ref<M::QuantityDialog> quantity;
     brenic::Ref<M::TradeScreen> trade;
+    brenic::Ref<M::TransferScreen> transfer;
     brenic::Ref<M::ExchangeScreen> exchange;
     brenic::Ref<M::PagedTextScreen> paged;
     brenic::Ref<brenic::Array<brenic::Ref<System::String>>> texts;
@@ -36,9 +43,19 @@ public:
     brenic::Ref<brenic::Array<brenic::Ref<M::Item>>> carried;
     int32_t shownItems;
     int32_t quitFrame;
+    int32_t transferFrame;
     int32_t frame;
 
 private:
+    // The first count items of the array, as a list.
+    static brenic::Ref<ItemList> Listed(brenic::Ref<brenic::Array<brenic::Ref<M::Item>>> items, int32_t count)
+    {
+        brenic::Ref<ItemList> list = brenic::New<ItemList>();
+        for (int32_t i = 0; i < count && i < items->GetLength(); ++i)
+            list->Add((*items)[i]);
+        return list;
+    }
+
     void Update()
     {
         ++frame;
@@ -64,25 +81,28 @@ private:
         }
         else if (frame == 2 && PE::Object::op_Implicit(trade))
         {
-            brenic::Ref<ItemList> own = brenic::New<ItemList>();
-            for (int32_t i = 0; i < shownItems && i < carried->GetLength(); ++i)
-                own->Add((*carried)[i]);
-            brenic::Ref<ItemList> offers = brenic::New<ItemList>();
-            for (int32_t i = 0; i < wares->GetLength(); ++i)
-                offers->Add((*wares)[i]);
-            M::UiPanel::OpenBy(brenic::Ref<PE::Object>(this), trade);
+            brenic::Ref<ItemList> own = Listed(carried, shownItems);
+            brenic::Ref<ItemList> offers = Listed(wares, wares->GetLength());
+            if (!PE::Object::op_Implicit(trade->navigator))
+                M::UiPanel::OpenBy(brenic::Ref<PE::Object>(this), trade);
             trade->Show(brenic::Strings::FromUtf8("TRADER"), own, offers, brenic::New<ItemList>(), 30.0f);
             LogLine("Trade open " + std::to_string(trade->IsOpen() ? 1 : 0));
         }
+        else if (frame == transferFrame && PE::Object::op_Implicit(transfer))
+        {
+            transfer->Show(brenic::Strings::FromUtf8("CHEST"), Listed(wares, wares->GetLength()),
+                           Listed(carried, shownItems), brenic::New<ItemList>(), 30.0f);
+            LogLine("Transfer open " + std::to_string(transfer->IsOpen() ? 1 : 0) + " trade open " +
+                    std::to_string(PE::Object::op_Implicit(trade) && trade->IsOpen() ? 1 : 0));
+        }
         else if (frame == 2)
         {
-            brenic::Ref<ItemList> items = brenic::New<ItemList>();
-            for (int32_t i = 0; i < shownItems && i < carried->GetLength(); ++i)
-                items->Add((*carried)[i]);
             M::UiPanel::OpenBy(brenic::Ref<PE::Object>(this), inventory);
-            inventory->SetItems(items, brenic::New<ItemList>());
+            inventory->SetItems(Listed(carried, shownItems), brenic::New<ItemList>());
             LogLine("Inventory open " + std::to_string(inventory->IsOpen() ? 1 : 0));
         }
+        if (transferFrame > 0 && (frame == transferFrame - 1 || frame == quitFrame - 1))
+            LogLine("Saved in frame " + std::to_string(PlayerCaptureThisFrame()));
         if (frame >= quitFrame)
         {
             PE::Application::Quit();
@@ -98,6 +118,7 @@ PLIMO_DESCRIBE(ScreenViewScript, kMarrowtideTestsImage, "", "ScreenViewScript")
     d.Field("inventory", &ScreenViewScript::inventory, brenic::kFieldPublic)
         .Field("quantity", &ScreenViewScript::quantity, brenic::kFieldPublic)
         .Field("trade", &ScreenViewScript::trade, brenic::kFieldPublic)
+        .Field("transfer", &ScreenViewScript::transfer, brenic::kFieldPublic)
         .Field("exchange", &ScreenViewScript::exchange, brenic::kFieldPublic)
         .Field("paged", &ScreenViewScript::paged, brenic::kFieldPublic)
         .Field("texts", &ScreenViewScript::texts, brenic::kFieldPublic)
@@ -105,6 +126,7 @@ PLIMO_DESCRIBE(ScreenViewScript, kMarrowtideTestsImage, "", "ScreenViewScript")
         .Field("carried", &ScreenViewScript::carried, brenic::kFieldPublic)
         .Field("shownItems", &ScreenViewScript::shownItems, brenic::kFieldPublic)
         .Field("quitFrame", &ScreenViewScript::quitFrame, brenic::kFieldPublic)
+        .Field("transferFrame", &ScreenViewScript::transferFrame, brenic::kFieldPublic)
         .Field("frame", &ScreenViewScript::frame);
     d.Method("Update", &ScreenViewScript::Update);
 }

@@ -5,6 +5,8 @@
 # make_run_scene.py calls build() with its own writers; everything here takes identifiers from 40000 up (the
 # skin's own objects, which the scenes include, from 40000 to 40009).
 
+import copy
+
 BODY_FONT, BODY_TEXT = 70012, 70014
 WORLD_FONT, WORLD_TEXT = 70022, 70024
 PANEL, BUTTON, BUTTON_PRESSED, FILL = 70040, 70041, 70042, 70044
@@ -709,6 +711,166 @@ def dialogue_panel(ui, hud_tr, choice):
     hide(root)
 
 
+TRADE_SCREEN, TRANSFER_SCREEN = 1772, 2803
+# The trade's own slot, whose background, name and count the transfer's slots are given copies of.
+SLOT_TEMPLATE = 1681
+
+
+def hang(ui, hud_tr, root):
+    """A screen of the scene moved under the HUD camera, in front of the HUD where the other screens stand,
+    with a touch panel that takes every tap while it is open; returns its transform."""
+    w = ui.w
+    root_tr = w.transform_of(root)
+    w.field(root_tr, 'm_Father')['pathID'] = hud_tr
+    w.child(hud_tr, root_tr)
+    w.field(root_tr, 'm_LocalPosition').update({"x": 0, "y": 0, "z": 3})
+    w.add_component(root, touch_panel(ui, root))
+    return root_tr
+
+
+def trade_panel(ui, hud_tr, trade):
+    """The trader's screen, laid out and skinned already, under the HUD with a back button in its top right
+    corner, beside the trader's name: its rows of the warden's items, the trader's wares, what is offered
+    and what is asked, the load, the trader's word and the deal's bar and button at the foot."""
+    w = ui.w
+    tr = hang(ui, hud_tr, w.owner(trade))
+    # Its rows drawn closer together, so that the panel stays above the HUD's bottom row of buttons as the
+    # other screens do: each piece's height by the row it stands in, the slots a little lower.
+    rows = {228: 205, 150: 140, 50: 58, -50: -24, -150: -106, -175: -150, -225: -190, -10: 0}
+    for child in w.field(tr, 'm_Children'):
+        go = w.owner(child['pathID'])
+        at = w.field(child['pathID'], 'm_LocalPosition')
+        at['y'] = rows[at['y']]
+        own = {script_name(ui, w.find(c['component']['pathID'])): c['component']['pathID'] for c in w.field(go, 'm_Component')}
+        if 'InventorySlot' in own:
+            w.set_field(own['InventorySlot'], "height", "float", 74)
+            for slot_child in w.field(child['pathID'], 'm_Children'):
+                part = w.owner(slot_child['pathID'])
+                if w.field(part, 'm_Name') == "Background":
+                    nine = next(c['component']['pathID'] for c in w.field(part, 'm_Component')
+                                if script_name(ui, w.find(c['component']['pathID'])) == 'NineSliceMesh')
+                    w.field(nine, 'size')['y'] = 74
+        if w.field(go, 'm_Name') == "TradePanel":
+            w.field(own['NineSliceMesh'], 'size')['y'] = 470
+            # Opaque, as the other screens' panels are: the world moving behind would show through the texts.
+            w.field(own['MeshRenderer'], 'm_Materials')[0] = w.ref(SCREEN_PANEL)
+    back = ui.button("TradeBack", tr, (400, 205, 1), (126, 40), "BACK")
+    w.set_field(trade, "closeButton", "PPtr<$UiButton>", w.ref(back))
+    return back
+
+
+def clone_children(ui, source_tr, father_tr):
+    """Copies of the objects under source_tr, with their components, under father_tr; returns the map from
+    each copied object's identifier to its copy's."""
+    w = ui.w
+    made, todo = {}, [c['pathID'] for c in w.field(source_tr, 'm_Children')]
+    while todo:
+        tr = todo.pop(0)
+        go = w.owner(tr)
+        for c in w.field(go, 'm_Component'):
+            made[c['component']['pathID']] = ui.take()
+        made[go] = ui.take()
+        todo += [c['pathID'] for c in w.field(tr, 'm_Children')]
+    def remap(v):
+        if isinstance(v, dict):
+            if v.get('fileID') == 0 and v.get('pathID') in made:
+                v['pathID'] = made[v['pathID']]
+            for x in v.values():
+                remap(x)
+        elif isinstance(v, list):
+            for x in v:
+                remap(x)
+    for old in sorted(made, key=made.get):
+        o = copy.deepcopy(w.find(old))
+        remap(o)
+        o['localIdentifier'] = made[old]
+        w.objs.append(o)
+    w.field(father_tr, 'm_Children').clear()
+    for c in w.field(source_tr, 'm_Children'):
+        t = made[c['pathID']]
+        w.field(t, 'm_Father')['pathID'] = father_tr
+        w.child(father_tr, t)
+    return made
+
+
+def transfer_panel(ui, hud_tr, transfer):
+    """A container's transfer under the HUD: its name over what it holds on the left, what the warden carries
+    on the right, three slots to a page with the page buttons and count under each column, the load and the
+    back button at the foot. The scene's own screen is skinned in place: its slots and buttons move up under
+    the root, whose container shows and hides only what stands directly under it, and the slots take copies
+    of the trade's slot pieces."""
+    w = ui.w
+    ref = w.ref
+    root = w.owner(transfer)
+    tr = hang(ui, hud_tr, root)
+    parts = lambda go: {script_name(ui, w.find(c['component']['pathID'])): c['component']['pathID'] for c in w.field(go, 'm_Component')}
+    w.find(w.field(transfer, 'root')['pathID'])['fields'][2]['value'] = ref(ui.script("UiContainer"))
+    ui.frame("TransferPanel", tr, (0, 0, 2), (880, 480), SCREEN_PANEL, border=24)
+    def place(go, x, y):
+        t = w.transform_of(go)
+        father = w.field(t, 'm_Father')['pathID']
+        if father != tr:
+            kids = w.field(father, 'm_Children')
+            kids[:] = [c for c in kids if c['pathID'] != t]
+            w.field(t, 'm_Father')['pathID'] = tr
+            w.child(tr, t)
+        w.field(t, 'm_LocalPosition').update({"x": x, "y": y, "z": 1})
+    def text(go, x, y, size, color=WHITE):
+        place(go, x, y)
+        rend = ui.take()
+        w.mesh_renderer(rend, go, BODY_TEXT)
+        w.add_component(go, rend)
+        text_style(w, parts(go)['BitmapText'], size, color)
+    def button(go, x, y, size, caption, glyph=20):
+        place(go, x, y)
+        own = parts(go)['UiButton']
+        w.set_field(own, "width", "float", size[0])
+        w.set_field(own, "height", "float", size[1])
+        name = w.field(go, 'm_Name')
+        ui.frame(name + " frame", tr, (x, y, 1.5), size, BUTTON, border=10)
+        ui.text(name + " caption", tr, (x, y, 1), caption, size=glyph, label=False)
+    title = w.owner(w.field(transfer, 'titleLabel')['pathID'])
+    text(title, 0, 205, 30, GOLD)
+    button(w.owner(w.field(transfer, 'closeButton')['pathID']), 330, -200, (130, 44), "BACK")
+    text(w.owner(w.field(transfer, 'loadLabel')['pathID']), -300, -200, 22)
+    template = w.transform_of(SLOT_TEMPLATE)
+    template_visual = parts(SLOT_TEMPLATE)['UiItemSlotVisual']
+    for pane, x, heading in (('containerPane', -210, "CONTENTS"), ('ownPane', 210, "YOURS")):
+        pane = w.field(transfer, pane)['pathID']
+        ui.text(heading.title() + " heading", tr, (x, 150, 1), heading, size=22, color=GOLD, label=False)
+        # The pane's own text is its page count, between its page buttons.
+        text(w.owner(pane), x, -125, 22)
+        for k, slot in enumerate(w.field(pane, 'slots')):
+            go = w.owner(slot['pathID'])
+            place(go, x, 95 - 70 * k)
+            w.set_field(slot['pathID'], "width", "float", 340)
+            w.set_field(slot['pathID'], "height", "float", 60)
+            made = clone_children(ui, template, w.transform_of(go))
+            visual = parts(go)['UiItemSlotVisual']
+            for field, kind in (("background", "UiVisualLink"), ("countCaption", "UiIconCaption"), ("nameCaption", "UiIconCaption")):
+                w.set_field(visual, field, "PPtr<$%s>" % kind, ref(made[w.field(template_visual, field)['pathID']]))
+            for old, new in made.items():
+                o = w.find(new)
+                if o.get('className') == 'GameObject':
+                    name = w.field(o, 'm_Name')
+                    at = w.field(w.transform_of(new), 'm_LocalPosition')
+                    if name == "Background":
+                        w.set_field(parts(new)['NineSliceMesh'], "size", "Vector2f", {"x": 340, "y": 60})
+                    elif name == "Name":
+                        at.update({"x": -20, "y": 0})
+                    elif name == "Count":
+                        at.update({"x": 135, "y": 0})
+        for field, dx, caption in (('previousButton', -85, "<"), ('nextButton', 85, ">")):
+            button(w.owner(w.field(pane, field)['pathID']), x + dx, -125, (64, 50), caption, glyph=24)
+
+    def hide(go):
+        w.set_layer(go, 31)
+        for child in w.field(w.transform_of(go), 'm_Children'):
+            hide(w.owner(child['pathID']))
+    hide(root)
+    return w.field(transfer, 'closeButton')['pathID']
+
+
 def script_name(ui, o):
     """A component's class: its script's name, or the engine's class name."""
     if o.get('className') != 'MonoBehaviour':
@@ -733,6 +895,13 @@ def build(w, hud_camera, hub, hud_buttons):
     choice = DIALOGUE_SCREEN if exists(w, DIALOGUE_SCREEN) else None
     if choice:
         dialogue_panel(ui, hud_camera, choice)
+    # The trader's screen and a container's transfer (identifiers from 2101000 and 2102000).
+    ui.next = 2101000
+    trade = TRADE_SCREEN if exists(w, TRADE_SCREEN) else None
+    trade_back = trade_panel(ui, hud_camera, trade) if trade else None
+    ui.next = 2102000
+    transfer = TRANSFER_SCREEN if exists(w, TRANSFER_SCREEN) else None
+    transfer_back = transfer_panel(ui, hud_camera, transfer) if transfer else None
     ui.next = 40700
     ref = w.ref
     # The hub's page shows none of them; each screen's page its own.
@@ -741,17 +910,19 @@ def build(w, hud_camera, hub, hud_buttons):
         nav['id'] = ui.take()
         return [nav['id']]
     ngo, ntr = ui.node("Screens", hud_camera, (0, 0, 0), navigator, layer=0)
+    paged = [("Character", character), ("Map", map_), ("Exchange", exchange), ("Help", help_), ("Choice", choice),
+             ("Trade", trade), ("Transfer", transfer)]
+    paged = [(name, screen) for name, screen in paged if screen]
     ui.w.behaviour(nav['id'], ngo, ui.script("UiPageNavigator"), [
         {"name": "root", "type": "PPtr<$UiElement>", "value": ref(0)},
         {"name": "panels", "type": "vector", "element": {"type": "PPtr<$UiPanel>"},
-         "value": [ref(character), ref(map_), ref(exchange), ref(help_)] + ([ref(choice)] if choice else [])},
+         "value": [ref(screen) for _, screen in paged]},
         {"name": "pages", "type": "vector", "element": {"type": "UiPage", "fields": [
             {"name": "name", "type": "string"}, {"name": "panelIndices", "type": "vector", "element": {"type": "int"}}]},
-         "value": [{"name": "Hud", "panelIndices": []}, {"name": "Character", "panelIndices": [0]},
-                   {"name": "Map", "panelIndices": [1]}, {"name": "Exchange", "panelIndices": [2]},
-                   {"name": "Help", "panelIndices": [3]}] + ([{"name": "Choice", "panelIndices": [4]}] if choice else [])},
+         "value": [{"name": "Hud", "panelIndices": []}] +
+                  [{"name": name, "panelIndices": [k]} for k, (name, _) in enumerate(paged)]},
         {"name": "openOnStart", "type": "bool", "value": True, "align": True}, {"name": "startPage", "type": "int", "value": 0}])
-    for screen in (character, map_, exchange, help_) + ((choice,) if choice else ()):
+    for _, screen in paged:
         w.set_field(screen, "navigator", "PPtr<$UiPageNavigator>", ref(nav['id']))
     w.set_field(hub, "navigator", "PPtr<$UiPageNavigator>", ref(nav['id']))
     w.field(hub, "subScreens").extend([ref(character), ref(map_), ref(exchange), ref(help_)])
@@ -777,4 +948,6 @@ def build(w, hud_camera, hub, hud_buttons):
             "exchange": exchange, "exchangeBack": exchange_back, "help": help_, "helpSkip": help_skip,
             "characterButton": button, "navigator": nav['id'], "damageNumber": damage,
             "coverLabel": cover,
-            "choiceOptions": [b['pathID'] for b in w.field(choice, 'optionButtons')] if choice else []}
+            "choiceOptions": [b['pathID'] for b in w.field(choice, 'optionButtons')] if choice else [],
+            "trade": trade, "tradeBack": trade_back, "tradeConfirm": w.field(trade, 'confirmButton')['pathID'] if trade else None,
+            "transfer": transfer, "transferBack": transfer_back}

@@ -381,11 +381,10 @@ def hud_skin():
              "value": {"r": 1, "g": 1, "b": 1, "a": 1}}])
 hud_skin()
 
-# The HUD's inventory button opens the skinned inventory screen of the screens scene, hung under the HUD
-# camera with a back button of its own; its identifiers from 5000 up move by 3000, clear of the tests' rigs.
-def hud_inventory_screen():
-    if 2466 not in ids:
-        return
+# A screen of the screens scene, skinned there, taken into this one with everything it reaches from its
+# game object `first`: what this scene has already is kept, unless replaced(id) says the screens scene's
+# own takes its place; moved(id) gives a taken object its identifier here.
+def from_screens_scene(first, moved, replaced=lambda i: False):
     screens = json.load(open('Game/Tests/Scenes/screens.json'))
     S = {o['localIdentifier']: o for o in screens['objects'] if 'localIdentifier' in o}
     def refs(v, out):
@@ -395,14 +394,13 @@ def hud_inventory_screen():
         elif isinstance(v, list):
             for x in v: refs(x, out)
         return out
-    taken, todo = set(), [1677]
+    taken, todo = set(), [first]
     while todo:
         i = todo.pop()
-        if i in taken or i not in S or i in ids: continue
+        if i in taken or i not in S or (moved(i) in ids and not replaced(moved(i))): continue
         taken.add(i)
         father = F(S[i], 'm_Father') if S[i].get('className') == 'Transform' else None
         todo += [r for r in refs(S[i], set()) if not (father and r == father['value']['pathID'])]
-    moved = lambda i: i + 3000 if i >= 5000 else i
     def remap(v):
         if isinstance(v, dict):
             if v.get('fileID') == 0 and isinstance(v.get('pathID'), int) and v['pathID'] in taken: v['pathID'] = moved(v['pathID'])
@@ -411,7 +409,18 @@ def hud_inventory_screen():
             for x in v: remap(x)
     for i in sorted(taken):
         o = copy.deepcopy(S[i]); remap(o); o['localIdentifier'] = moved(i)
-        objs.append(o); ids[moved(i)] = o
+        if moved(i) in ids:
+            objs[objs.index(ids[moved(i)])] = o
+        else:
+            objs.append(o)
+        ids[moved(i)] = o
+
+# The HUD's inventory button opens the skinned inventory screen of the screens scene, hung under the HUD
+# camera with a back button of its own; its identifiers from 5000 up move by 3000, clear of the tests' rigs.
+def hud_inventory_screen():
+    if 2466 not in ids:
+        return
+    from_screens_scene(1677, lambda i: i + 3000 if i >= 5000 else i)
     root = ids[1678]
     F(root, 'm_Father')['value'] = ref(2027)
     F(root, 'm_LocalPosition')['value'] = {"x": 0, "y": 0, "z": 3}
@@ -452,6 +461,14 @@ def hud_inventory_screen():
     F(ids[1677], 'm_Component')['value'].append({"component": ref(i + 31)})
     F(ids[2466], 'subScreens')['value'].append(ref(1680))
 hud_inventory_screen()
+
+# The trader's screen is the screens scene's skinned one, in place of the bare objects of the same
+# identifiers here (its own from 5000 up from 2100000); interface_screens.py hangs it under the HUD.
+def hud_trade_screen():
+    if 2466 not in ids or 1772 not in ids or 'explore' not in src:
+        return
+    from_screens_scene(1769, lambda i: i - 6990 + 2100000 if i >= 5000 else i, lambda i: 1681 <= i <= 1772)
+hud_trade_screen()
 
 # The character sheet and the map beside the inventory, the HUD's character button, and the edge anchors that
 # keep the HUD's buttons in view on any screen's aspect (interface_screens.py). Only the run has them.
@@ -528,7 +545,8 @@ def hud_sounds():
             {"name": "m_audioClip", "type": "PPtr<AudioClip>", "value": ref(0)}, {"name": "m_Pitch", "type": "float", "value": 1.0}]})
     buttons = [2388, 2391, 2394, 7702, 1657, 1666, 1660, 1663] + \
         [hud_more[k] for k in ("characterButton", "characterBack", "mapBack", "exchangeBack", "helpSkip") if k in hud_more] + \
-        hud_more.get("choiceOptions", [])
+        hud_more.get("choiceOptions", []) + \
+        [hud_more[k] for k in ("tradeBack", "tradeConfirm", "transferBack") if hud_more.get(k)]
     clip = lambda k: ref(i + k)
     behaviour(i + 10, i + 5, i + 4, [
         {"name": "sources", "type": "vector", "element": {"type": "PPtr<$AudioSource>"}, "value": [ref(x) for x in sources]},
@@ -543,8 +561,8 @@ def hud_sounds():
             {"name": "openClip", "type": "PPtr<$AudioClip>"}, {"name": "closeClip", "type": "PPtr<$AudioClip>"},
             {"name": "screens", "type": "vector", "element": {"type": "PPtr<$UiScreen>"}}]},
          "value": [{"openClip": clip(2), "closeClip": clip(3),
-                    "screens": [ref(1680)] + [ref(hud_more[k]) for k in ("character", "map", "exchange", "help")
-                                               if k in hud_more]}]}])
+                    "screens": [ref(1680)] + [ref(hud_more[k]) for k in ("character", "map", "exchange", "help", "trade", "transfer")
+                                               if hud_more.get(k)]}]}])
 hud_sounds()
 
 # The fog of war over the run: a dark vertex-coloured overlay the size of the view, travelling with the
