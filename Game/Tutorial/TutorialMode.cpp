@@ -381,7 +381,8 @@ void TutorialMode::OnDialogueOption(Ref<ChoiceScreen> panel, int32_t index)
         [[fallthrough]];
     case kFarewell:
         dialogue = nullptr;
-        panel->NotifyClosed();
+        // Back to the HUD's page where the panel has one; its close tells the listeners.
+        panel->CloseThroughNavigator();
         break;
     case kGoOn:
         dialogue = Exists(dialogueAsset) ? dialogueAsset->Resolve(option->next) : nullptr;

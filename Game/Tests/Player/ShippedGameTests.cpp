@@ -201,8 +201,9 @@ std::string RunLootRig(int quitAtFrame)
 
 // After the tutorial scene's objects: its driver, which leaves the scene's end to take the player on, a
 // fixed seed and the frame pacer. The scene's tutorial mode is 5410, its set-up 5412, the play camera 2025
-// and the HUD camera 2028.
-std::string TutorialPlayRig()
+// and the HUD camera 2028. With talkFrames the driver saves the frame the first talk has been open that many
+// frames in, and quits.
+std::string TutorialPlayRig(int talkFrames = 0)
 {
     const std::vector<std::string> records = {
         R"({"localIdentifier":5480,"classID":115,"className":"MonoScript","version":4,"fields":[{"name":"m_Name","type":"string","align":true,"value":"TutorialDriver"},{"name":"m_ExecutionOrder","type":"int","value":-100},{"name":"m_ClassName","type":"string","align":true,"value":"TutorialDriver"},{"name":"m_Namespace","type":"string","align":true,"value":""},{"name":"m_AssemblyName","type":"string","align":true,"value":"MarrowtideTests.dll"},{"name":"m_IsEditorScript","type":"bool","value":false}]})",
@@ -214,7 +215,8 @@ std::string TutorialPlayRig()
         SceneBehaviour(5495, 5490, 5480,
                        SceneReference("mode", "TutorialMode", 5410) + SceneReference("setup", "TutorialSetup", 5412) +
                            SceneReference("worldCamera", "Camera", 2025) + SceneReference("hudCamera", "Camera", 2028) +
-                           R"(,{"name":"leaveToScene","type":"bool","value":true})"),
+                           R"(,{"name":"leaveToScene","type":"bool","value":true})" +
+                           R"(,{"name":"talkFrames","type":"int","value":)" + std::to_string(talkFrames) + "}"),
     };
     std::string json = "[";
     for (const std::string& record : records)
@@ -567,6 +569,34 @@ TEST(GamePlayer, TheShippedTutorialIsPlayedByTheSlotsValueAndEndsOnTheTitle)
     for (const PlayerRun* each : {&first, &second})
         for (const char* unexpected : {"Exception", "rror", "missing"})
             EXPECT_EQ(each->output.find(unexpected), std::string::npos) << unexpected << "\n" << each->output;
+}
+
+// The tutorial's first talk is on the HUD as the run's conversations are: the panel above the bottom row
+// of buttons with the guide's name in gold, his words, and the options the driver taps, read by tesseract.
+TEST(GamePlayer, TheShippedTutorialsFirstTalkShowsItsPanelOnTheHud)
+{
+    BundleFiles files = ShippedFiles("Tutorial.json");
+    GameSceneFileInto(files, "level0", "Tutorial.json", TutorialPlayRig(10).c_str());
+    files["globalgamemanagers"] = ShippedManagers("0.02");
+    const fs::path bundle = MakeBundle("ShippedTutorialTalk", files, false);
+    DataHome dataHome(bundle.parent_path() / "ShippedTutorialTalkHome");
+    UseMesa();
+    const PlayerRun run = RunPlayer(bundle, "-frames 3000 -capture-file '" + (bundle / "talk-%d.png").string() + "'");
+    ASSERT_EQ(0, run.status) << run.output;
+    const size_t at = run.output.find("Talk saved in frame ");
+    ASSERT_NE(at, std::string::npos) << run.output;
+    const fs::path png = bundle / ("talk-" + std::to_string(std::atoi(run.output.c_str() + at + 20)) + ".png");
+    ASSERT_TRUE(fs::exists(png)) << run.output;
+    // The panel hangs 200 above the view's foot: the name at (-130, -96) of the HUD, the words in their box
+    // under it, the options stacked up from the well's foot at the panel's right.
+    const struct
+    {
+        int x, y, width;
+        const char* text;
+    } lines[] = {{378, 405, 120, "Elder"}, {308, 452, 260, "Welcome,warden."}, {790, 471, 92, "Farewell."},
+                 {795, 511, 92, "Teachme."}};
+    for (const auto& line : lines)
+        EXPECT_EQ(ReadLineInFrame(png, line.x, line.y, line.width, 22), line.text);
 }
 
 // The run under its fog: the raider beyond the doorway stands hidden under it while the warden is far, and

@@ -1,3 +1,4 @@
+#include "Classes/PlayerCapture.h"
 #include "Game/Characters/NpcCharacter.h"
 #include "Game/Characters/PlayerCharacter.h"
 #include "Game/Flow/SaveData.h"
@@ -100,6 +101,7 @@ public:
     Ref<PE::Camera> worldCamera;
     Ref<PE::Camera> hudCamera;
     bool leaveToScene;
+    int32_t talkFrames;
 
 private:
     void Start()
@@ -117,6 +119,8 @@ private:
             return;
         Report();
         ReportMoveMark();
+        if (SaveTheFirstTalk())
+            return;
         if (held)
         {
             MarrowtideTests::PublishTouchAt(point, kTouchEnded);
@@ -144,6 +148,18 @@ private:
             waited = 0.0f;
             ++next;
         }
+    }
+    // With talkFrames, the frame the first talk's panel has been open for that many frames is saved, and the
+    // player quits once it is presented: all that is seen of the panel is there by then.
+    bool SaveTheFirstTalk()
+    {
+        if (talkFrames <= 0 || !HudPanel<M::ChoiceScreen>(mode->hud)->IsOpen())
+            return false;
+        if (++talkSeen == talkFrames)
+            LogLine("Talk saved in frame " + std::to_string(PlayerCaptureThisFrame()));
+        else if (talkSeen > talkFrames)
+            Quit();
+        return talkSeen >= talkFrames;
     }
     // The move mark where a walk ends, once for each spot it is shown on.
     void ReportMoveMark()
@@ -254,6 +270,7 @@ private:
         PE::Application::Quit();
     }
 
+    int32_t talkSeen;
     int32_t step;
     int32_t value;
     int32_t startValue;
@@ -276,6 +293,8 @@ PLIMO_DESCRIBE(TutorialDriver, kMarrowtideTestsImage, "", "TutorialDriver")
         .Field("worldCamera", &TutorialDriver::worldCamera, brenic::kFieldPublic)
         .Field("hudCamera", &TutorialDriver::hudCamera, brenic::kFieldPublic)
         .Field("leaveToScene", &TutorialDriver::leaveToScene, brenic::kFieldPublic)
+        .Field("talkFrames", &TutorialDriver::talkFrames, brenic::kFieldPublic)
+        .Field("talkSeen", &TutorialDriver::talkSeen)
         .Field("step", &TutorialDriver::step)
         .Field("value", &TutorialDriver::value)
         .Field("startValue", &TutorialDriver::startValue)

@@ -664,7 +664,8 @@ def dialogue_panel(ui, hud_tr, choice):
     w.child(hud_tr, root_tr)
     at(root, 0, -120, 3)
     become(w.field(choice, 'root')['pathID'], "UiContainer")
-    w.add_component(root, touch_panel(ui, root))
+    if not any(script_name(ui, w.find(c['component']['pathID'])) == "UiTouchPanel" for c in w.field(root, 'm_Component')):
+        w.add_component(root, touch_panel(ui, root))
     anchored(ui, root, bottom=320 - 120)
     ui.frame("ChoicePanel", root_tr, (0, -32, 2), (720, 166), SCREEN_PANEL, border=24)
 
@@ -878,6 +879,43 @@ def script_name(ui, o):
     return ui.w.field(o['fields'][2]['value']['pathID'], 'm_ClassName')
 
 
+def screens_navigator(ui, hud_camera, hub, paged):
+    """The screens' navigator: the hub's page shows none of them, each screen's page, named by paged's
+    (name, screen) pairs, its own; a screen that is None has none."""
+    w, ref = ui.w, ui.w.ref
+    nav = {}
+    def navigator(go):
+        nav['id'] = ui.take()
+        return [nav['id']]
+    ngo, ntr = ui.node("Screens", hud_camera, (0, 0, 0), navigator, layer=0)
+    paged = [(name, screen) for name, screen in paged if screen]
+    w.behaviour(nav['id'], ngo, ui.script("UiPageNavigator"), [
+        {"name": "root", "type": "PPtr<$UiElement>", "value": ref(0)},
+        {"name": "panels", "type": "vector", "element": {"type": "PPtr<$UiPanel>"},
+         "value": [ref(screen) for _, screen in paged]},
+        {"name": "pages", "type": "vector", "element": {"type": "UiPage", "fields": [
+            {"name": "name", "type": "string"}, {"name": "panelIndices", "type": "vector", "element": {"type": "int"}}]},
+         "value": [{"name": "Hud", "panelIndices": []}] +
+                  [{"name": name, "panelIndices": [k]} for k, (name, _) in enumerate(paged)]},
+        {"name": "openOnStart", "type": "bool", "value": True, "align": True}, {"name": "startPage", "type": "int", "value": 0}])
+    for _, screen in paged:
+        w.set_field(screen, "navigator", "PPtr<$UiPageNavigator>", ref(nav['id']))
+    w.set_field(hub, "navigator", "PPtr<$UiPageNavigator>", ref(nav['id']))
+    return nav['id']
+
+
+def build_tutorial(w, hud_camera, hub):
+    """The tutorial's HUD has the run's conversation panel, placed as the run's is, on a navigator of its
+    own; its scripts and objects take identifiers from 2103000. Returns the options' buttons."""
+    ui = Ui(w, 2103100)
+    ui.next_script = 2103000
+    if not exists(w, DIALOGUE_SCREEN):
+        return {}
+    dialogue_panel(ui, hud_camera, DIALOGUE_SCREEN)
+    screens_navigator(ui, hud_camera, hub, [("Choice", DIALOGUE_SCREEN)])
+    return {"choiceOptions": [b['pathID'] for b in w.field(DIALOGUE_SCREEN, 'optionButtons')]}
+
+
 def build(w, hud_camera, hub, hud_buttons):
     """The character sheet and the map under the HUD camera, their navigator, the HUD's character button and
     the HUD buttons' edge anchors. hud_buttons: (game object, left, right, bottom) of each existing button."""
@@ -904,27 +942,9 @@ def build(w, hud_camera, hub, hud_buttons):
     transfer_back = transfer_panel(ui, hud_camera, transfer) if transfer else None
     ui.next = 40700
     ref = w.ref
-    # The hub's page shows none of them; each screen's page its own.
-    nav = {}
-    def navigator(go):
-        nav['id'] = ui.take()
-        return [nav['id']]
-    ngo, ntr = ui.node("Screens", hud_camera, (0, 0, 0), navigator, layer=0)
-    paged = [("Character", character), ("Map", map_), ("Exchange", exchange), ("Help", help_), ("Choice", choice),
-             ("Trade", trade), ("Transfer", transfer)]
-    paged = [(name, screen) for name, screen in paged if screen]
-    ui.w.behaviour(nav['id'], ngo, ui.script("UiPageNavigator"), [
-        {"name": "root", "type": "PPtr<$UiElement>", "value": ref(0)},
-        {"name": "panels", "type": "vector", "element": {"type": "PPtr<$UiPanel>"},
-         "value": [ref(screen) for _, screen in paged]},
-        {"name": "pages", "type": "vector", "element": {"type": "UiPage", "fields": [
-            {"name": "name", "type": "string"}, {"name": "panelIndices", "type": "vector", "element": {"type": "int"}}]},
-         "value": [{"name": "Hud", "panelIndices": []}] +
-                  [{"name": name, "panelIndices": [k]} for k, (name, _) in enumerate(paged)]},
-        {"name": "openOnStart", "type": "bool", "value": True, "align": True}, {"name": "startPage", "type": "int", "value": 0}])
-    for _, screen in paged:
-        w.set_field(screen, "navigator", "PPtr<$UiPageNavigator>", ref(nav['id']))
-    w.set_field(hub, "navigator", "PPtr<$UiPageNavigator>", ref(nav['id']))
+    nav = screens_navigator(ui, hud_camera, hub, [
+        ("Character", character), ("Map", map_), ("Exchange", exchange), ("Help", help_), ("Choice", choice),
+        ("Trade", trade), ("Transfer", transfer)])
     w.field(hub, "subScreens").extend([ref(character), ref(map_), ref(exchange), ref(help_)])
     # The fourth button opens the character sheet.
     go, button = hud_button(ui, hud_camera, "Character", "CHARACTER", -152, -276)
@@ -946,7 +966,7 @@ def build(w, hud_camera, hub, hud_buttons):
     table_texts(w.objs, 83100)
     return {"character": character, "characterBack": character_back, "map": map_, "mapBack": map_back,
             "exchange": exchange, "exchangeBack": exchange_back, "help": help_, "helpSkip": help_skip,
-            "characterButton": button, "navigator": nav['id'], "damageNumber": damage,
+            "characterButton": button, "navigator": nav, "damageNumber": damage,
             "coverLabel": cover,
             "choiceOptions": [b['pathID'] for b in w.field(choice, 'optionButtons')] if choice else [],
             "trade": trade, "tradeBack": trade_back, "tradeConfirm": w.field(trade, 'confirmButton')['pathID'] if trade else None,

@@ -511,9 +511,11 @@ class SceneWriter:
             o['fields'].append({"name": name, "type": kind, "value": value})
 
 def hud_screens():
-    if 2466 not in ids or 'explore' not in src:
+    if 2466 not in ids:
         return {}
     import interface_screens
+    if 'explore' not in src:
+        return interface_screens.build_tutorial(SceneWriter(), 2027, ids[2466])
     # A level gives the warden a point for the character sheet, which opens only while he has one; without
     # thresholds he never reaches a level, and the sheet's level line has no next threshold to show.
     progress = ids[2324]
