@@ -46,6 +46,15 @@ std::string ManagersWithScenesText(const std::vector<std::string>& scenes);
 // limit worth a few seconds of game time on a loaded machine ends such a run before its last taps on an
 // idle one; this limit only stops a script that never quits.
 inline const std::string kBatchUntilTheScriptQuits = "-batchmode -frames 10000000";
+// The options that capture the mix to the WAV file, one block a frame, each frame paced to its block. The
+// numbered frame path lists no frame, so none is saved, but it makes game time run as the sound does:
+// unpaced, a script that quits after eight seconds of game time writes a block for each of the half a
+// million batch frames an idle core turns in them, gigabytes that the case then reads back whole.
+inline std::string SoundCapturedInGameTime(const fs::path& wav)
+{
+    return " -audio-capture-file '" + wav.string() + "' -capture-file '" +
+           (wav.parent_path() / "unsaved-%d.png").string() + "'";
+}
 // Each line in order, each after the one before.
 void ExpectInOrder(const std::string& output, const std::vector<std::string>& lines);
 size_t CountOf(const std::string& output, const std::string& line);

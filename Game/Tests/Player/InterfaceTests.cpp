@@ -418,7 +418,7 @@ TEST(GamePlayer, TheRunsHudClicksAreInTheCapturedSoundWithinTwoBlocks)
     DataHome dataHome(bundle.parent_path() / "RunHudHeardHome");
     StoreRunWithAFreePoint(bundle.parent_path() / "RunHudHeardHome");
     const fs::path wav = bundle / "out.wav";
-    const PlayerRun run = RunPlayer(bundle, kBatchUntilTheScriptQuits + " -audio-capture-file " + wav.string());
+    const PlayerRun run = RunPlayer(bundle, kBatchUntilTheScriptQuits + SoundCapturedInGameTime(wav));
     ASSERT_EQ(0, run.status) << run.output;
     const std::vector<size_t> presses = HudFramesOf(run.output, "Pressed");
     const std::vector<size_t> clicks = HudFramesOf(run.output, "Clicked");

@@ -114,7 +114,7 @@ TEST(GamePlayer, PanelsSceneClicksAreInTheCapturedSoundWithinTwoBlocks)
     files["globalgamemanagers"] = PacedManagersWithTestScripts("0.05");
     const fs::path bundle = MakeBundle("PanelsHeard", files, false);
     const fs::path wav = bundle / "out.wav";
-    const PlayerRun run = RunPlayer(bundle, kBatchUntilTheScriptQuits + " -audio-capture-file " + wav.string());
+    const PlayerRun run = RunPlayer(bundle, kBatchUntilTheScriptQuits + SoundCapturedInGameTime(wav));
     ASSERT_EQ(0, run.status) << run.output;
     const std::vector<size_t> frames = PanelsSoundFrames(run.output);
     // Five clicks, a press and a step at least, besides the screens' open and close sounds.
