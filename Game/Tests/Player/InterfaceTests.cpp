@@ -106,15 +106,15 @@ std::string HudScreensRig()
            "]";
 }
 
-// A tap on one HUD button in frame 40, counted in frames, and the run ends at frame 70.
-std::string HudViewRig(int button)
+// A tap on one HUD button in frame 40, counted in frames, and the run ends at frame 70 unless given.
+std::string HudViewRig(int button, int quitFrame = 70)
 {
     return std::string("[") + SceneScript(5200, "HudViewScript", "MarrowtideTests.dll") + "," + SceneObject(5201, "Hud view", {5203}) +
            "," +
            SceneBehaviour(5203, 5201, 5200,
                           SceneReference("taps", "UiTapSimulator", 2050) + ReferenceList("buttons", "UiButton", {button}) +
-                              R"(,{"name":"firstFrame","type":"int","value":40},{"name":"gapFrames","type":"int","value":10})"
-                              R"(,{"name":"quitFrame","type":"int","value":70})") +
+                              R"(,{"name":"firstFrame","type":"int","value":40},{"name":"gapFrames","type":"int","value":10})" +
+                              IntField("quitFrame", quitFrame)) +
            "]";
 }
 
@@ -491,18 +491,43 @@ TEST(GamePlayer, TheHudsMapButtonOpensTheMapWhichMatchesItsGolden)
     EXPECT_TRUE(MatchesGoldenImage("GameMapScreen", part.data(), width, height, kInterfaceGoldenTolerance));
 }
 
+namespace
+{
+// Beside the run's objects: a viewer (ScreenViewScript) of one of its screens, with the run's bandage 2727 and
+// knife 2732 carried and its compass 2737 for wares, holding the screen open until frame 40 unless given;
+// its objects from 5200 unless given.
+std::string RunScreenView(const std::string& screen, int quitFrame = 40, int first = 5200)
+{
+    return std::string("[") + SceneScript(first, "ScreenViewScript", "MarrowtideTests.dll") + "," +
+           SceneObject(first + 1, "Viewer", {first + 3}) + "," +
+           SceneBehaviour(first + 3, first + 1, first,
+                          "," + screen + ReferenceList("carried", "Item", {2727, 2732}) +
+                              ReferenceList("wares", "Item", {2737}) +
+                              R"(,{"name":"shownItems","type":"int","value":2})" + IntField("quitFrame", quitFrame)) +
+           "]";
+}
+} // namespace
+
 // On a 2048 x 1536 screen the HUD camera sees 1024 x 768 units, two pixels each: the HUD's buttons keep to the
 // view's bottom corners by their edge anchors and read whole, where at their 1136 x 640 places the outer ones
-// would be cut off; the character sheet opened from its button fits the view with its title and back button.
-TEST(GamePlayer, OnA2048By1536ScreenTheHudButtonsStayInViewAndTheCharacterSheetFits)
+// would be cut off; the character sheet opened from its button fits the view with its title and back button,
+// and so do the trade and the transfer opened after it.
+TEST(GamePlayer, OnA2048By1536ScreenTheHudButtonsStayInViewAndTheScreensFit)
 {
-    const std::string rig = HudViewRig(kCharacterButton);
+    const std::string taps = HudViewRig(kCharacterButton, 86);
+    const std::string view = RunScreenView(
+        R"({"name":"trade","type":"PPtr<$TradeScreen>","value":{"fileID":0,"pathID":1772}},)"
+        R"({"name":"transfer","type":"PPtr<$TransferScreen>","value":{"fileID":0,"pathID":2803}},)"
+        R"({"name":"showFrame","type":"int","value":64},{"name":"transferFrame","type":"int","value":74})",
+        200, 5204);
+    const std::string rig = taps.substr(0, taps.size() - 1) + "," + view.substr(1);
     const fs::path bundle = MakeBundle("TabletHud", ShippedRunSceneFiles(rig.c_str()), false);
     DataHome dataHome(bundle.parent_path() / "TabletHudHome");
     StoreRunWithAFreePoint(bundle.parent_path() / "TabletHudHome");
-    // One run: the HUD at frame 30, the sheet its button opened at frame 60.
+    // One run: the HUD at frame 30, the sheet its button opened at frame 60, the trade at 72 and the transfer
+    // at 82.
     std::vector<CapturedFrame> frames;
-    ASSERT_TRUE(RunWindowedAndCaptureFrames(bundle, 2048, 1536, 100, {30, 60}, frames));
+    ASSERT_TRUE(RunWindowedAndCaptureFrames(bundle, 2048, 1536, 100, {30, 60, 72, 82}, frames));
     const CapturedFrame& hud = frames[0];
     ASSERT_EQ(hud.width, 2048);
     ASSERT_EQ(hud.height, 1536);
@@ -520,23 +545,16 @@ TEST(GamePlayer, OnA2048By1536ScreenTheHudButtonsStayInViewAndTheCharacterSheetF
     // The sheet's title at y 207 of the HUD and its back button at (330, -198).
     EXPECT_EQ(ReadLineInFrame(sheet, 1024 - 200, 768 - 414 - 40, 400, 80), "CHARACTER");
     EXPECT_EQ(ReadLineInFrame(sheet, 1024 + 660 - 90, 768 + 396 - 28, 180, 56), "BACK");
+    // The trade's title at y 205 and its back button at (400, 205); the transfer's title at y 205 and its
+    // back button at (330, -200).
+    const fs::path trade = WindowedFramePath(bundle, 72);
+    EXPECT_EQ(ReadLineInFrame(trade, 1024 - 180, 768 - 410 - 36, 360, 72), "TRADER");
+    EXPECT_EQ(ReadLineInFrame(trade, 1024 + 800 - 100, 768 - 410 - 32, 200, 64), "BACK");
+    const fs::path transfer = WindowedFramePath(bundle, 82);
+    EXPECT_EQ(ReadLineInFrame(transfer, 1024 - 180, 768 - 410 - 36, 360, 72), "CHEST");
+    EXPECT_EQ(ReadLineInFrame(transfer, 1024 + 660 - 100, 768 + 400 - 32, 200, 64), "BACK");
 }
 
-namespace
-{
-// Beside the run's objects: a viewer (ScreenViewScript) of one of its screens, with the run's bandage 2727 and
-// knife 2732 carried and its compass 2737 for wares, holding the screen open until frame 40.
-std::string RunScreenView(const std::string& screen, int quitFrame = 40)
-{
-    return std::string("[") + SceneScript(5200, "ScreenViewScript", "MarrowtideTests.dll") + "," + SceneObject(5201, "Viewer", {5203}) +
-           "," +
-           SceneBehaviour(5203, 5201, 5200,
-                          "," + screen + ReferenceList("carried", "Item", {2727, 2732}) +
-                              ReferenceList("wares", "Item", {2737}) +
-                              R"(,{"name":"shownItems","type":"int","value":2})" + IntField("quitFrame", quitFrame)) +
-           "]";
-}
-} // namespace
 
 // The exchange: a stranger wants two bandages, of which the warden has one, for his compass; the confirm
 // button cannot be used, and the line under the two says what is missing.

@@ -43,6 +43,8 @@ public:
     brenic::Ref<brenic::Array<brenic::Ref<M::Item>>> carried;
     int32_t shownItems;
     int32_t quitFrame;
+    // The frame the first screen opens in, 2 unless given.
+    int32_t showFrame;
     int32_t transferFrame;
     int32_t frame;
 
@@ -59,18 +61,19 @@ private:
     void Update()
     {
         ++frame;
+        const int32_t first = showFrame > 0 ? showFrame : 2;
         // The screens wire their buttons in their own Start; the first frame has run them all.
-        if (frame == 2 && PE::Object::op_Implicit(quantity))
+        if (frame == first && PE::Object::op_Implicit(quantity))
         {
             quantity->Show(brenic::Strings::FromUtf8("HOW MANY?"), 1, 10, 4);
             LogLine("Quantity open " + std::to_string(quantity->IsOpen() ? 1 : 0));
         }
-        else if (frame == 2 && PE::Object::op_Implicit(exchange))
+        else if (frame == first && PE::Object::op_Implicit(exchange))
         {
             exchange->Show((*carried)[0], 1, 2, (*wares)[0], 1, false);
             LogLine("Exchange open " + std::to_string(exchange->IsOpen() ? 1 : 0));
         }
-        else if (frame == 2 && PE::Object::op_Implicit(paged))
+        else if (frame == first && PE::Object::op_Implicit(paged))
         {
             brenic::Ref<M::PagedTextScreen::StringList> pages = brenic::New<M::PagedTextScreen::StringList>();
             for (int32_t i = 0; i < texts->GetLength(); ++i)
@@ -79,7 +82,7 @@ private:
             LogLine("Help open " + std::to_string(paged->IsOpen() ? 1 : 0) + " pages " +
                     std::to_string(paged->get_PageCount()));
         }
-        else if (frame == 2 && PE::Object::op_Implicit(trade))
+        else if (frame == first && PE::Object::op_Implicit(trade))
         {
             brenic::Ref<ItemList> own = Listed(carried, shownItems);
             brenic::Ref<ItemList> offers = Listed(wares, wares->GetLength());
@@ -95,7 +98,7 @@ private:
             LogLine("Transfer open " + std::to_string(transfer->IsOpen() ? 1 : 0) + " trade open " +
                     std::to_string(PE::Object::op_Implicit(trade) && trade->IsOpen() ? 1 : 0));
         }
-        else if (frame == 2)
+        else if (frame == first)
         {
             M::UiPanel::OpenBy(brenic::Ref<PE::Object>(this), inventory);
             inventory->SetItems(Listed(carried, shownItems), brenic::New<ItemList>());
@@ -126,6 +129,7 @@ PLIMO_DESCRIBE(ScreenViewScript, kMarrowtideTestsImage, "", "ScreenViewScript")
         .Field("carried", &ScreenViewScript::carried, brenic::kFieldPublic)
         .Field("shownItems", &ScreenViewScript::shownItems, brenic::kFieldPublic)
         .Field("quitFrame", &ScreenViewScript::quitFrame, brenic::kFieldPublic)
+        .Field("showFrame", &ScreenViewScript::showFrame, brenic::kFieldPublic)
         .Field("transferFrame", &ScreenViewScript::transferFrame, brenic::kFieldPublic)
         .Field("frame", &ScreenViewScript::frame);
     d.Method("Update", &ScreenViewScript::Update);
