@@ -237,16 +237,18 @@ size_t NullDeviceOperations<Base>::GetRenderSurfaceRecordSize(bool)
     return sizeof(RenderSurfaceBase);
 }
 
+// Surfaces are made with nothing behind them, so that render textures and the cameras drawing into them
+// work as on a real device.
 template <class Base>
 bool NullDeviceOperations<Base>::CreateColorRenderSurfacePlatform(RenderSurfaceBase*, GraphicsFormat)
 {
-    return false;
+    return true;
 }
 
 template <class Base>
 bool NullDeviceOperations<Base>::CreateDepthRenderSurfacePlatform(RenderSurfaceBase*, DepthBufferFormat)
 {
-    return false;
+    return true;
 }
 
 template <class Base>

@@ -58,11 +58,16 @@ TEST(NullGfxDevice, IsMadeWithoutRenderingAPIAndRunsFramesWithNothingToDraw)
     EXPECT_EQ(nullptr, chunk.vertexData);
     RunDeviceFrameStepInRender(device);
 
-    // Every surface it is asked for is marked failed.
+    // Every surface it is asked for is made, with nothing behind it: a render texture on it is created
+    // as on a real device, rather than failing, and logging so, each time a camera draws into it.
     RenderSurfaceHandle color = device.CreateRenderColorSurface(11, 4, 4, 1, 1, kTexDim2D, 8, 0);
-    EXPECT_EQ(kSurfaceCreateFailed, color.object->flags & kSurfaceCreateFailed);
+    RenderSurfaceHandle depth = device.CreateRenderDepthSurface(11, 4, 4, 1, 1, kTexDim2D, 2, 0);
+    EXPECT_EQ(0u, color.object->flags & kSurfaceCreateFailed);
+    EXPECT_EQ(0u, depth.object->flags & kSurfaceCreateFailed);
     device.DestroyRenderSurface(color);
+    device.DestroyRenderSurface(depth);
     EXPECT_FALSE(color.IsValid());
+    EXPECT_FALSE(depth.IsValid());
 
     DestroyGfxDevice();
     EXPECT_FALSE(IsGfxDevice());
