@@ -1,8 +1,14 @@
 #include "Benchmarks/BenchmarkRatios.h"
 #include "Classes/Startup/PlayerServices.h"
+#include "Game/Characters/Creature.h"
+#include "Game/Characters/NpcCharacter.h"
+#include "Game/Characters/PlayerCharacter.h"
 #include "Game/Combat/Firearm.h"
 #include "Game/Effects/PooledEffect.h"
 #include "Game/Effects/StraightProjectile.h"
+#include "Game/Player/PlayerUnit.h"
+#include "Game/World/EncounterManager.h"
+#include "Game/World/TurnToken.h"
 #include "Managed/PlimoEngine/Core/Application.h"
 #include "Managed/PlimoEngine/Core/GameObject.h"
 #include "Managed/PlimoEngine/Core/Object.h"
@@ -12,6 +18,7 @@
 #include "Runtime/Core/Memory/MemoryManager.h"
 #include "Runtime/Core/Utilities/CommandLine.h"
 #include "Runtime/PlayerLoop/Startup/PlatformEntryPoints.h"
+#include "Runtime/PlayerLoop/Time/TimeManager.h"
 
 #include <benchmark/benchmark.h>
 
@@ -21,22 +28,27 @@
 #include <string>
 #include <vector>
 
-// A fight's frame of the game bundle through the whole player loop on the null device: the run scene
-// (its lit tiles, the fog over them, the HUD) with eight of its raiders standing in a line, each firing his
-// pistol once a second of the game's time, staggered, so that every eighth of a second a muzzle effect
-// comes from the pool and a round with its trail flies six units; beside it the same frame with nobody
-// firing, whose difference is the effects' share. The game runs at 30 frames a second: a frame has 33.3 ms.
+// A battle's frame of the game bundle through the whole player loop on the null device: the run scene
+// (its lit tiles, the fog over them, the battle's HUD on the warden's turn) with eight raiders in two lines
+// of four across the warden's room, each firing his pistol at the one facing him once a second of the
+// game's time, staggered, every other shot a miss that flies past him to the wall or the floor. Every
+// eighth of a second a muzzle effect comes from the pool and a round with its trail flies, landing as
+// blood on a body, sparks on a wall or dust on the floor. Beside it the same frame with nobody firing,
+// whose difference is the effects' share. The game runs at 30 frames a second: a frame has 33.3 ms.
 
 namespace fs = std::filesystem;
+namespace M = Marrowtide;
 namespace PE = PlimoEngine;
 using brenic::Ref;
 
 namespace
 {
 constexpr int kShooters = 8;
+constexpr float kFrameStep = 1.0f / 30.0f;
 constexpr float kShotEvery = 1.0f / kShooters;
-// Long enough for a round to land, so that as many fly as in the game.
-constexpr float kRoundLife = 0.5f;
+// The lines stand this far either side of the warden, their raiders this far apart.
+constexpr float kLineOffset = 3.0f;
+constexpr float kRaiderSpacing = 2.0f;
 
 // The built game bundle with the run as its first scene, in a folder of its own.
 std::string RunFirstBundle()
@@ -51,24 +63,55 @@ std::string RunFirstBundle()
     return bundle.string();
 }
 
-struct Fight
+[[noreturn]] void Fail(const char* what)
 {
-    Ref<Marrowtide::PooledEffect> muzzle;
-    Ref<Marrowtide::StraightProjectile> round;
-    std::vector<PE::Vector3> muzzles;
+    std::fprintf(stderr, "GameFrameBenchmark: %s\n", what);
+    std::exit(1);
+}
+
+struct Shooter
+{
+    Ref<M::NpcCharacter> raider;
+    Ref<M::NpcCharacter> facing;
+};
+
+struct Battle
+{
+    Ref<M::PooledEffect> muzzle;
+    Ref<M::StraightProjectile> round;
+    std::vector<Shooter> shooters;
+    // The rounds in flight, by strong handle, and when each lands: the game takes a round away then.
     struct Flying
     {
         uint32_t handle;
-        float until;
+        float lands;
     };
     std::vector<Flying> flying;
     float nextShot = 0.0f;
     int nextShooter = 0;
     int shots = 0;
+    bool firing = false;
 };
-Fight s_Fight;
+Battle s_Battle;
 bool s_Started = false;
 
+// Each frame advances the game's clock by a 30th of a second, however long the machine took, as the
+// game's frames do: at the largest time scale a frame's step is the largest one allowed, scaled.
+void PaceAtThirtyFramesASecond()
+{
+    TimeManager& time = GetTimeManager();
+    time.SetTimeScale(100.0f);
+    time.SetMaximumDeltaTime(kFrameStep / 100.0f);
+}
+
+void Frames(int count)
+{
+    for (int i = 0; i < count; ++i)
+        PlatformFrameStep(false);
+}
+
+// The run's raider, his pistol's effects taken for the shots, and seven copies of him: two lines facing
+// each other across the warden, who then starts the battle with him and has the first turn.
 void StartOnce()
 {
     if (s_Started)
@@ -79,80 +122,132 @@ void StartOnce()
     PlatformInitApplication(bundle.c_str());
     PlatformInitGraphics(false);
     PlatformLoadFirstScene();
-    for (int i = 0; i < 10; ++i)
-        PlatformFrameStep(false);
-    auto firearms = PE::Object::FindObjectsOfType<Marrowtide::Firearm>();
+    PaceAtThirtyFramesASecond();
+    Frames(10);
+
+    auto firearms = PE::Object::FindObjectsOfType<M::Firearm>();
     if (firearms->GetLength() != 1)
-    {
-        std::fprintf(stderr, "the run holds %d firearms, not the raider's one\n", int(firearms->GetLength()));
-        std::exit(1);
-    }
-    Ref<Marrowtide::Firearm> pistol = (*firearms)[0];
-    s_Fight.muzzle = pistol->muzzleEffectPrefab;
-    s_Fight.round = pistol->projectilePrefab;
-    Ref<PE::GameObject> raider = pistol->get_gameObject();
-    const PE::Vector3 at = raider->get_transform()->get_position();
-    // The raider and seven copies a unit and a half apart across the tile, each firing from his hand's
-    // height.
+        Fail("the run does not hold the raider's one firearm");
+    Ref<M::Firearm> pistol = (*firearms)[0];
+    s_Battle.muzzle = pistol->muzzleEffectPrefab;
+    s_Battle.round = pistol->projectilePrefab;
+    Ref<M::NpcCharacter> raider = pistol->get_gameObject()->GetComponent<M::NpcCharacter>();
+    auto units = PE::Object::FindObjectsOfType<M::PlayerUnit>();
+    if (!PE::Object::op_Implicit(raider) || units->GetLength() != 1)
+        Fail("the run has no raider or no warden");
+    Ref<M::PlayerUnit> warden = (*units)[0];
+    const PE::Vector3 centre = warden->get_Character()->get_transform()->get_position();
+
+    std::vector<Ref<M::NpcCharacter>> raiders;
     for (int i = 0; i < kShooters; ++i)
     {
-        const PE::Vector3 place = PE::Vector3::New(at.x, at.y, at.z - 5.0f + 1.5f * float(i));
+        const bool west = i < kShooters / 2;
+        const int row = i % (kShooters / 2);
+        const PE::Vector3 place = PE::Vector3::New(centre.x + (west ? -kLineOffset : kLineOffset), centre.y,
+                                                   centre.z + kRaiderSpacing * (float(row) - 1.5f));
+        const PE::Quaternion facing =
+            PE::Quaternion::LookRotation(PE::Vector3::New(west ? 1.0f : -1.0f, 0, 0));
+        Ref<M::NpcCharacter> one = raider;
         if (i > 0)
-            PE::Object::Instantiate(Ref<PE::Object>(raider), place, raider->get_transform()->get_rotation());
-        s_Fight.muzzles.push_back(PE::Vector3::New(place.x - 0.4f, place.y + 0.75f, place.z));
+            one = brenic::As<PE::GameObject>(
+                      PE::Object::Instantiate(Ref<PE::Object>(raider->get_gameObject()), place, facing))
+                      ->GetComponent<M::NpcCharacter>();
+        one->get_transform()->set_position(place);
+        one->get_transform()->set_rotation(facing);
+        raiders.push_back(one);
     }
-    for (int i = 0; i < 10; ++i)
-        PlatformFrameStep(false);
+    for (int i = 0; i < kShooters; ++i)
+        s_Battle.shooters.push_back({raiders[size_t(i)], raiders[size_t((i + kShooters / 2) % kShooters)]});
+
+    warden->StartBattleWith(raider);
+    // The leader's turn begins a second after the battle's start, and waits for the player.
+    Frames(45);
+    Ref<M::EncounterManager> encounter = M::EncounterManager::get_Instance();
+    if (encounter->get_Mode() != 2 || encounter->get_TurnToken()->get_Holder() != Ref<M::Unit>(warden))
+        Fail("the battle did not start on the warden's turn");
 }
 
-// One shot when its time has come, and the rounds whose time is over taken away.
+// The rounds that have landed taken away, and one shot when its time has come.
 void Fire()
 {
     const float now = PE::Time::get_time();
-    for (size_t i = 0; i < s_Fight.flying.size();)
+    for (size_t i = 0; i < s_Battle.flying.size();)
     {
-        if (s_Fight.flying[i].until > now)
+        if (s_Battle.flying[i].lands > now)
         {
             ++i;
             continue;
         }
-        Ref<PE::Object> landed = Ref<PE::Object>::FromObject(brenic::GetHandleTarget(s_Fight.flying[i].handle));
+        Ref<PE::Object> landed =
+            Ref<PE::Object>::FromObject(brenic::GetHandleTarget(s_Battle.flying[i].handle));
         if (PE::Object::op_Implicit(landed))
             PE::Object::Destroy(landed);
-        brenic::FreeHandle(s_Fight.flying[i].handle);
-        s_Fight.flying[i] = s_Fight.flying.back();
-        s_Fight.flying.pop_back();
+        brenic::FreeHandle(s_Battle.flying[i].handle);
+        s_Battle.flying[i] = s_Battle.flying.back();
+        s_Battle.flying.pop_back();
     }
-    if (now < s_Fight.nextShot)
+    if (!s_Battle.firing || now < s_Battle.nextShot)
         return;
-    s_Fight.nextShot = now + kShotEvery;
-    const PE::Vector3 from = s_Fight.muzzles[size_t(s_Fight.nextShooter)];
-    s_Fight.nextShooter = (s_Fight.nextShooter + 1) % kShooters;
-    ++s_Fight.shots;
-    const PE::Vector3 to = PE::Vector3::New(from.x - 6.0f, from.y - 0.2f, from.z);
-    Marrowtide::PooledEffect::Spawn(s_Fight.muzzle, from, PE::Quaternion::LookRotation(PE::Vector3::New(-1, 0, 0)));
-    Ref<Marrowtide::StraightProjectile> round = Marrowtide::StraightProjectile::Launch(s_Fight.round, from, to);
-    s_Fight.flying.push_back({brenic::NewStrongHandle(round->get_gameObject().GetObject()), now + kRoundLife});
+    s_Battle.nextShot = now + kShotEvery;
+    const Shooter& shooter = s_Battle.shooters[size_t(s_Battle.nextShooter)];
+    s_Battle.nextShooter = (s_Battle.nextShooter + 1) % kShooters;
+    const PE::Vector3 forward = shooter.raider->get_transform()->get_forward();
+    const PE::Vector3 muzzle =
+        PE::Vector3::op_Addition(shooter.raider->GetAimPoint(), PE::Vector3::op_Multiply(forward, 0.5f));
+    PE::Vector3 aim = shooter.facing->GetAimPoint();
+    // As a firearm's miss: past the target, a little high.
+    if (s_Battle.shots++ % 2 == 1)
+        aim = PE::Vector3::op_Addition(
+            aim, PE::Vector3::op_Addition(forward, PE::Vector3::New(0.0f, 0.25f, 0.0f)));
+    M::PooledEffect::Spawn(s_Battle.muzzle, muzzle, PE::Quaternion::LookRotation(forward));
+    Ref<M::StraightProjectile> round = M::StraightProjectile::Launch(s_Battle.round, muzzle, aim);
+    s_Battle.flying.push_back({brenic::NewStrongHandle(round->get_gameObject().GetObject()),
+                               now + PE::Vector3::Distance(muzzle, aim) / round->speed});
 }
 
-void BM_FightFrameWithEffects(benchmark::State& state)
+// Fire or hold fire; a change runs two seconds of the game first, so that the effects of the one before
+// have ended and those of the firing have reached their number.
+void SetFiring(bool firing)
+{
+    if (s_Battle.firing == firing)
+        return;
+    s_Battle.firing = firing;
+    for (int i = 0; i < int(2.0f / kFrameStep); ++i)
+    {
+        Fire();
+        PlatformFrameStep(false);
+    }
+}
+
+void BM_BattleFrameWithEffects(benchmark::State& state)
 {
     StartOnce();
+    SetFiring(true);
     for (auto _ : state)
     {
         Fire();
         PlatformFrameStep(false);
     }
 }
-BENCHMARK(BM_FightFrameWithEffects)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_BattleFrameWithEffects)
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
 
-void BM_FightFrameWithoutEffects(benchmark::State& state)
+void BM_BattleFrameWithoutEffects(benchmark::State& state)
 {
     StartOnce();
+    SetFiring(false);
     for (auto _ : state)
+    {
+        Fire();
         PlatformFrameStep(false);
+    }
 }
-BENCHMARK(BM_FightFrameWithoutEffects)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_BattleFrameWithoutEffects)
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
 } // namespace
 
 int main(int argc, char** argv)
@@ -162,17 +257,20 @@ int main(int argc, char** argv)
     const char* playerArguments[] = {"plimo-player", "-batchmode"};
     PlatformPreInit(2, playerArguments);
     benchmark::Initialize(&argc, argv);
-    KeepOnCurrentProcessor();
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    const double with = reporter.TimeOf("BM_FightFrameWithEffects/repeats:5");
-    const double without = reporter.TimeOf("BM_FightFrameWithoutEffects/repeats:5");
+    const double with = reporter.TimeOf("BM_BattleFrameWithEffects/repeats:5");
+    const double without = reporter.TimeOf("BM_BattleFrameWithoutEffects/repeats:5");
     if (with > 0.0 && without > 0.0)
-        std::printf("\nA fight's frame: %.2f ms of the 33.3 ms a frame has at 30 frames a second (%.0f%%); "
-                    "the effects take %.2f ms of it (%.0f%%)\n",
-                    with, 100.0 * with / 33.3, with - without, 100.0 * (with - without) / with);
-    std::printf("%d shooters fired %d shots; %d raiders in the scene\n", kShooters, s_Fight.shots,
-                int(PE::Object::FindObjectsOfType<Marrowtide::Firearm>()->GetLength()));
+        std::printf(
+            "\nA battle's frame on the main thread: %.2f ms of the 33.3 ms a frame has at 30 frames a second "
+            "(%.0f%%); the effects take %.2f ms of it (%.0f%%)\n",
+            with, 100.0 * with / 33.3, with - without, 100.0 * (with - without) / with);
+    if (s_Started)
+        std::printf("%d raiders fired %d shots, %d units in the battle, %d rounds in flight at the end\n",
+                    kShooters, s_Battle.shots,
+                    int(M::EncounterManager::get_Instance()->get_Members()->get_Count()),
+                    int(s_Battle.flying.size()));
     benchmark::Shutdown();
     return 0;
 }

@@ -120,7 +120,7 @@ brief_benchmarks=(
     ManagedInterfaceBenchmark RenderingInterfaceBenchmark SceneInterfaceBenchmark PlatformBenchmark
     NavigationBenchmark PhysicsNavigationInterfaceBenchmark MeshLoadBenchmark MeshUtilitiesBenchmark
     PhysicsBenchmark SpriteTilingBenchmark ParticleBenchmark AudioBenchmark WebRequestBenchmark
-    FogOfWarBenchmark
+    FogOfWarBenchmark GameFrameBenchmark
 )
 
 # The README's by-hand build, Release with g++, jumbo: the player, every test program and every benchmark.
